@@ -4,6 +4,8 @@
 #include <exception>
 
 #include "FuzzSupport.h"
+#include "document/project/MeasurementItemsSax.h"
+#include "document/project/ModuleItemsSax.h"
 #include "document/project/ProjectContexts.h"
 #include "document/project/ProjectFile.h"
 #include "document/project/ProjectInformation.h"
@@ -18,6 +20,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     const std::wstring path = hvn::win::Utf8ToWide(fuzz::InputPath());
     static CorvanCore::Application application;
+    // Measurements, features and their dependencies are read as the program reads them.
+    static const bool measurements = [] {
+        InstallMeasurementItemFiles();
+        RegisterCorvanTemporarySaxHandler();
+        return true;
+    }();
+    (void)measurements;
     hvn::win::Prompter::ClearLog();
     CorvanCore::Database database;
     CorvanReadContext context(&database);

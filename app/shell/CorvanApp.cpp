@@ -26,6 +26,7 @@
 #include "support/editing/preferences/SupportColoursPage.h"
 #include "kernel/repair/profile/CorvanFixProfileCurrent.h"
 #include "measure/items/MeasurementItem.h"
+#include "measure/ui/MeasurementPages.h"
 #include "model/operations/ApplicationFiles.h"
 #include "model/operations/manager/OperationManager.h"
 #include "model/operations/undo/OperationTemplates.h"
@@ -818,6 +819,8 @@ BOOL CCorvanApp::InitInstance()
     InstallViewServices();
     AddLaserOverlapLayer();
     AddMeasurementLayer();
+    // The buttons every measurement page shares.
+    Measure::InstallMeasurementPageServices();
     RegisterAnalysisDialogs();
     RenderTestFactory() = [](const RenderTestDialogDescription& description) -> HWND {
         static std::unique_ptr<CDlgRenderTest> dialog;

@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "model/scene/database/DataSet.h"
 #include "model/scene/database/Database.h"
@@ -33,6 +34,12 @@ public:
     explicit SAXIDataItem(CorvanCore::DataSet* set) : m_set(set), m_persist() {}
     // Writing the item.
     explicit SAXIDataItem(Item* item) : m_persist(item) {}
+    // Reading into the data set with T made from the arguments (an item made beforehand).
+    template <class... Args>
+    SAXIDataItem(CorvanCore::DataSet* set, std::in_place_t, Args&&... args)
+        : m_set(set), m_persist(std::forward<Args>(args)...)
+    {
+    }
 
     bool HandleTag(const std::wstring& tag, MSAXReader& reader) override { return m_persist.HandleTag(tag, reader); }
     bool Write(MSAXWriter& writer) const override { return m_persist.Write(writer); }

@@ -12,6 +12,7 @@
 #include "document/FileNameParts.h"
 #include "document/dialogs/PartSelectDialog.h"
 #include "document/project/FixtureItemsSax.h"
+#include "document/project/MeasurementItemsSax.h"
 #include "document/project/ImportHistory.h"
 #include "document/project/ProjectContexts.h"
 #include "document/project/ProjectFile.h"
@@ -440,4 +441,5 @@ void InstallDocumentProjectFiles()
     files.saveProject = [](CCorvanDoc& document) { return document.SaveProject(); };
     SetDocumentProjectFiles(files);
     InstallFixtureItemFiles();
+    InstallMeasurementItemFiles();
 }

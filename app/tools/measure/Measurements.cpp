@@ -1,5 +1,7 @@
 #include "measure/Measurements.h"
 
+#include "ui/preferences/MeasurementChapter.h"
+
 #include <algorithm>
 #include <iterator>
 #include <cmath>
@@ -321,6 +323,23 @@ bool HitTestAnnotation(const RPMeasurement& annotation, int32_t x, int32_t y)
     default:
         return false;
     }
+}
+
+RPMeasurement* CreateDrawingItem(const std::vector<std::array<int32_t, 2>>& points, int32_t kind)
+{
+    constexpr MeasurementKind kDrawingKinds[] = {MeasurementKind::DrawingRectangle, MeasurementKind::DrawingEllipse,
+                                                 MeasurementKind::DrawingFreehand};
+    if (kind < 0 || kind > 2)
+        return nullptr;
+    auto* drawing = new RPMeasurement(kDrawingKinds[kind]);
+    drawing->screenPoints = points;
+    static const CPreferencesRPMeasurements defaults;
+    const CPreferencesRPMeasurements* chapter = CurrentMeasurementPreferences();
+    const CPreferencesRPMeasurements& brush = chapter ? *chapter : defaults;
+    drawing->brushSize = brush.brushSize->GetValue();
+    const MColor colour = brush.brushColor->GetValue();
+    drawing->brushColor = {colour.red, colour.green, colour.blue};
+    return drawing;
 }
 
 RPMeasurement* MakeAttachment(int32_t x, int32_t y, const std::wstring& path)

@@ -90,6 +90,9 @@ inline constexpr int32_t kAttachmentIconSize = 32;
 // ellipse's corner rectangle, within the brush of a freehand stroke, the attachment's icon.
 // Other kinds are never hit here.
 bool HitTestAnnotation(const RPMeasurement& annotation, int32_t x, int32_t y);
+// A drawing annotation through the screen points: kind 0 a rectangle, 1 an ellipse, 2 a
+// freehand stroke, with the brush the preferences hold now; null for any other kind.
+RPMeasurement* CreateDrawingItem(const std::vector<std::array<int32_t, 2>>& points, int32_t kind);
 // An attachment annotation of the file at a screen position.
 RPMeasurement* MakeAttachment(int32_t x, int32_t y, const std::wstring& path);
 inline constexpr UINT kOpenAttachmentQuestion = 37278;

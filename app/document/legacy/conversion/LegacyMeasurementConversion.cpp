@@ -1,13 +1,13 @@
 #include "document/legacy/conversion/LegacyMeasurementConversion.h"
 
 #include <algorithm>
-#include <cstring>
 #include <memory>
 #include <vector>
 
 #include "document/legacy/model/LegacyFeatures.h"
 #include "document/legacy/model/LegacyMeasurements.h"
 #include "measure/Measurements.h"
+#include "measure/items/MeasurementKinds.h"
 #include "measure/parameters/ParameterSets.h"
 #include "model/scene/database/Database.h"
 #include "model/scene/parts/Part.h"
@@ -27,41 +27,12 @@ std::vector<double> Join(std::initializer_list<std::pair<const double*, size_t>>
     return out;
 }
 
-struct KindName {
-    const wchar_t* element;
-    MeasurementKind kind;
-};
-
-const KindName kKinds[] = {
-    {L"MeasurementDistanceLineToLine", MeasurementKind::DistanceLineToLine},
-    {L"MeasurementDistancePlaneToPlane", MeasurementKind::DistancePlaneToPlane},
-    {L"MeasurementDistanceLineToPlane", MeasurementKind::DistanceLineToPlane},
-    {L"MeasurementDistancePointToLine", MeasurementKind::DistancePointToLine},
-    {L"MeasurementDistancePointToPoint", MeasurementKind::DistancePointToPoint},
-    {L"MeasurementDistancePointToPlane", MeasurementKind::DistancePointToPlane},
-    {L"MeasurementAngleLineToLine", MeasurementKind::AngleLineToLine},
-    {L"MeasurementAngle3Points", MeasurementKind::Angle3Points},
-    {L"MeasurementAngleLineToPlane", MeasurementKind::AngleLineToPlane},
-    {L"MeasurementAnglePlaneToPlane", MeasurementKind::AnglePlaneToPlane},
-    {L"MeasurementRadius3Points", MeasurementKind::Radius3Points},
-    {L"MeasurementRadiusArc", MeasurementKind::RadiusArc},
-    {L"MeasurementRadiusSphere", MeasurementKind::RadiusSphere},
-    {L"AnnotationText", MeasurementKind::AnnotationText},
-    {L"AnnotationDrawingRectangle", MeasurementKind::DrawingRectangle},
-    {L"AnnotationDrawingEllipse", MeasurementKind::DrawingEllipse},
-    {L"AnnotationDrawingFreehand", MeasurementKind::DrawingFreehand},
-    {L"AnnotationAttachment", MeasurementKind::AnnotationAttachment},
-};
-
+// The kinds a legacy measurement converts to, by the type name both carry; a legacy
+// bounding box has no conversion.
 bool KindOf(const RPMeasurement& legacy, MeasurementKind& kind)
 {
     const wchar_t* name = legacy.GetTypeName();
-    for (const KindName& k : kKinds)
-        if (name && std::wcscmp(name, k.element) == 0) {
-            kind = k.kind;
-            return true;
-        }
-    return false;
+    return name && Measure::MeasurementKindOfTypeName(name, kind) && kind != MeasurementKind::BoundingBox;
 }
 
 bool Present(const RPMeasurement& legacy, uint32_t sceneId)
@@ -104,11 +75,9 @@ Measure::RPMeasurement* ConvertLegacyMeasurement(const RPMeasurement& legacy,
     for (size_t i = 0; i < slots.size() && i < 4; ++i)
         if (features[i] && std::find(slots[i].begin(), slots[i].end(), features[i]->GetKind()) != slots[i].end())
             taken[i] = features[i];
-    // Distances measure through their drawing object; the other kinds keep their values.
-    Measure::RPMeasurement* made =
-        Measure::IsDistanceKind(kind)
-            ? new Measure::RPMeasurementDistance(kind, taken[0], taken[1], &Measure::RPParametersMeasurementDistance::Shared())
-            : new Measure::RPMeasurement(kind);
+    // Distances and angles measure through their drawing object; the other kinds keep their
+    // values.
+    Measure::RPMeasurement* made = Measure::MakeMeasurement(kind, taken[0], taken[1], taken[2]);
     for (size_t i = 0; i < 4; ++i)
         made->features[i] = taken[i];
     if (const auto* drawing = dynamic_cast<const RPAnnotationDrawing*>(&legacy)) {

@@ -352,7 +352,7 @@ public:
     void FollowOperation(int32_t, const CorvanCore::MeasurementUpdateRecord&) override {}
     bool WriteBinary(MFile& file) const override;
     bool ReadBinary(MFile& file) override;
-    const wchar_t* GetTypeName() const override { return L"BoundingBox"; }
+    const wchar_t* GetTypeName() const override { return L"BBoxFeature"; }
     void ResetGeometry() override;
     bool ReadElement(const std::wstring&, MSAXReader&) override { return false; }
     bool WriteElements(MSAXWriter&) const override { return true; }

@@ -5,6 +5,7 @@
 
 #include "common/MColor.h"
 #include "kernel/geometry/transforms/MMTransform.h"
+#include "measure/drawing/MeasurementAngle.h"
 #include "measure/drawing/MeasurementDistance.h"
 #include "measure/features/CoordinateSystem.h"
 #include "measure/parameters/ParameterSets.h"
@@ -88,6 +89,12 @@ void ItemWritePoint(CorvanCore::UndoStreamOut& stream, const MPoint& p)
 {
     const double v[3] = {p.x, p.y, p.z};
     stream.WriteDoubles(v, 3);
+}
+
+// Truncated toward zero and held to the 32-bit range.
+int32_t ItemWhole(double v)
+{
+    return int32_t(std::fmin(std::fmax(std::trunc(v), -2147483648.0), 2147483647.0));
 }
 
 // The fill colour of the shared distance parameters, replaced for one item's drawing and
@@ -182,6 +189,22 @@ RPMeasurement* RPMeasurement::Clone() const
     copy->settings = settings;
     copy->displayMode = displayMode;
     return copy;
+}
+
+void RPMeasurement::FinishClone(RPMeasurement& copy) const
+{
+    auto* target = dynamic_cast<MMeasurement*>(copy.m_drawing.get());
+    const auto* source = dynamic_cast<const MMeasurement*>(m_drawing.get());
+    if (target && source) {
+        // What the drawing object's own copy leaves out but the item shows.
+        target->overruledValue = source->overruledValue;
+        target->overruledText = source->overruledText;
+        target->drawFeatures = source->drawFeatures;
+        target->SetHandleState(MAnnotation::kNoHandle);
+    }
+    copy.name = name;
+    copy.labelFormat = labelFormat;
+    copy.label = label;
 }
 
 bool RPMeasurement::IsShown() const
@@ -348,16 +371,8 @@ RPMeasurement* RPMeasurementDistance::Clone() const
     const MMeasurementDistance* source = GetDistance();
     auto* copy = new RPMeasurementDistance(kind, features[0], features[1], source->GetParameters(), source->useX,
                                            source->useY, source->useZ);
-    MMeasurementDistance* drawing = copy->GetDistance();
-    drawing->CopyDistanceData(*source, StubCopy::Share);
-    // What the drawing object's own copy leaves out but the item shows.
-    drawing->overruledValue = source->overruledValue;
-    drawing->overruledText = source->overruledText;
-    drawing->drawFeatures = source->drawFeatures;
-    drawing->SetHandleState(MAnnotation::kNoHandle);
-    copy->name = name;
-    copy->labelFormat = labelFormat;
-    copy->label = label;
+    copy->GetDistance()->CopyDistanceData(*source, StubCopy::Share);
+    FinishClone(*copy);
     return copy;
 }
 
@@ -366,16 +381,15 @@ void RPMeasurementDistance::FillMeasureInfo(CorvanCore::MeasureInfo& info) const
     const MMeasurementDistance* d = GetDistance();
     double length = 0, dx = 0, dy = 0, dz = 0;
     d->GetComponents(length, dx, dy, dz);
-    auto whole = [](double v) { return int32_t(std::fmin(std::fmax(std::trunc(v), -2147483648.0), 2147483647.0)); };
     info.kind = 1;
-    info.value = whole(length);
-    info.deltaX = whole(dx);
-    info.deltaY = whole(dy);
-    info.deltaZ = whole(dz);
+    info.value = ItemWhole(length);
+    info.deltaX = ItemWhole(dx);
+    info.deltaY = ItemWhole(dy);
+    info.deltaZ = ItemWhole(dz);
     const MPoint a = d->GetPointFrom(), b = d->GetComponentPoint();
     for (int i = 0; i < 3; ++i) {
-        info.pointA[i] = whole(a[i]);
-        info.pointB[i] = whole(b[i]);
+        info.pointA[i] = ItemWhole(a[i]);
+        info.pointB[i] = ItemWhole(b[i]);
     }
     const IMeasurementFeature* from = ItemFeatureOf(d->GetStubFrom());
     const IMeasurementFeature* to = ItemFeatureOf(d->GetStubTo());
@@ -393,6 +407,122 @@ const wchar_t* RPMeasurementDistance::GetTypeName() const
     case MeasurementKind::DistancePointToPlane: return L"MeasurementDistancePointToPlane";
     default: return L"MeasurementDistancePointToPoint";
     }
+}
+
+// ---- angles
+
+namespace {
+
+std::unique_ptr<MMeasurementAngle> ItemMakeAngle(MeasurementKind kind, IMeasurementFeature* first,
+                                                 IMeasurementFeature* second, IMeasurementFeature* corner,
+                                                 IParametersAnnotation* p, bool x, bool y, bool z)
+{
+    switch (kind) {
+    case MeasurementKind::Angle3Points:
+        return std::make_unique<MMeasurementAngle3Points>(first, second, corner, p, x, y, z);
+    case MeasurementKind::AngleLineToPlane:
+        return std::make_unique<MMeasurementAngleLineToPlane>(first, second, p, x, y, z);
+    case MeasurementKind::AnglePlaneToPlane:
+        return std::make_unique<MMeasurementAnglePlaneToPlane>(first, second, p, x, y, z);
+    default:
+        return std::make_unique<MMeasurementAngleLineToLine>(first, second, p, x, y, z);
+    }
+}
+
+} // namespace
+
+bool IsAngleKind(MeasurementKind kind)
+{
+    return kind == MeasurementKind::AngleLineToLine || kind == MeasurementKind::Angle3Points ||
+           kind == MeasurementKind::AngleLineToPlane || kind == MeasurementKind::AnglePlaneToPlane;
+}
+
+RPMeasurementAngle::RPMeasurementAngle(MeasurementKind kind, IMeasurementFeature* first, IMeasurementFeature* second,
+                                       IMeasurementFeature* corner, IParametersAnnotation* parameters, bool x, bool y,
+                                       bool z)
+    : RPMeasurement(IsAngleKind(kind) ? kind : MeasurementKind::AngleLineToLine,
+                    ItemMakeAngle(kind, first, second, corner, parameters, x, y, z))
+{
+    features[0] = first;
+    features[1] = second;
+    if (this->kind == MeasurementKind::Angle3Points)
+        features[2] = corner;
+}
+
+MMeasurementAngle* RPMeasurementAngle::GetAngle() const
+{
+    return dynamic_cast<MMeasurementAngle*>(m_drawing.get());
+}
+
+RPMeasurement* RPMeasurementAngle::Clone() const
+{
+    const MMeasurementAngle* source = GetAngle();
+    auto* copy = new RPMeasurementAngle(kind, nullptr, nullptr, nullptr, source->GetParameters());
+    copy->GetAngle()->CopyAngleData(*source, StubCopy::Share);
+    copy->features = features;
+    FinishClone(*copy);
+    return copy;
+}
+
+void RPMeasurementAngle::FillMeasureInfo(CorvanCore::MeasureInfo& info) const
+{
+    const MMeasurementAngle* a = GetAngle();
+    info.kind = 3;
+    info.angle = float(a->GetAngleDegrees());
+    const MPoint c = a->GetCornerPoint(nullptr);
+    for (int i = 0; i < 3; ++i)
+        info.vertex[i] = ItemWhole(c[i]);
+    if (a->toleranceType != ToleranceType::No) {
+        info.toleranceUpper = float(a->upperTolerance);
+        info.toleranceLower = float(a->lowerTolerance);
+    }
+    const IMeasurementFeature* from = ItemFeatureOf(a->GetStubFrom());
+    const IMeasurementFeature* to = ItemFeatureOf(a->GetStubTo());
+    info.partA = from ? from->pickedItem : nullptr;
+    info.partB = to ? to->pickedItem : nullptr;
+}
+
+const wchar_t* RPMeasurementAngle::GetTypeName() const
+{
+    switch (kind) {
+    case MeasurementKind::Angle3Points: return L"MeasurementAngle3Points";
+    case MeasurementKind::AngleLineToPlane: return L"MeasurementAngleLineToPlane";
+    case MeasurementKind::AnglePlaneToPlane: return L"MeasurementAnglePlaneToPlane";
+    default: return L"MeasurementAngleLineToLine";
+    }
+}
+
+void RPMeasurementAngle::SaveUndoState(CorvanCore::UndoStreamOut& stream, const CorvanCore::UndoStateInfo& infos)
+{
+    RPMeasurement::SaveUndoState(stream, infos);
+    const MMeasurementAngle* a = GetAngle();
+    ItemWritePoint(stream, a->GetExtensionVector());
+    if (const auto* three = dynamic_cast<const MMeasurementAngle3Points*>(a))
+        stream.WriteReference(ItemFeatureOf(three->GetCornerStub()));
+    else if (const auto* planes = dynamic_cast<const MMeasurementAnglePlaneToPlane*>(a))
+        ItemWritePoint(stream, planes->GetStoredCorner());
+}
+
+void RPMeasurementAngle::LoadUndoState(CorvanCore::UndoStreamIn& stream, const CorvanCore::UndoStateInfo& infos)
+{
+    RPMeasurement::LoadUndoState(stream, infos);
+    MMeasurementAngle* a = GetAngle();
+    const MPoint extension = ItemReadPoint(stream);
+    if (auto* three = dynamic_cast<MMeasurementAngle3Points*>(a)) {
+        CorvanCore::UndoReference reference = 0;
+        const bool read = stream.ReadDword(reference);
+        CorvanCore::IUndoPersist* object = reference && GetRegistry() ? GetRegistry()->Find(reference) : nullptr;
+        if (read && stream.IsOk()) {
+            three->SetCornerStub(reference ? dynamic_cast<IMeasurementStub*>(object) : nullptr);
+            features[2] = ItemFeatureOf(three->GetCornerStub());
+        }
+    } else if (auto* planes = dynamic_cast<MMeasurementAnglePlaneToPlane*>(a)) {
+        const MPoint corner = ItemReadPoint(stream);
+        if (stream.IsOk())
+            planes->SetStoredCorner(corner);
+    }
+    if (stream.IsOk())
+        a->SetExtensionVector(extension);
 }
 
 void DrawMeasurementItems(CorvanCore::IRenderingContext* context, CorvanCore::DataSet* set)

@@ -32,6 +32,7 @@ struct MeasureInfo;
 namespace Measure {
 
 class IParametersAnnotation;
+class MMeasurementAngle;
 class MMeasurementDistance;
 
 enum class MeasurementKind : int32_t {
@@ -146,6 +147,10 @@ public:
     bool ApplyTransformChange(const CorvanCore::Part* moved, const MMTransformMatrix& change);
 
 protected:
+    // A kind's clone after its drawing object took the source's data: the values that copy
+    // leaves out, a fresh handle state and the item's names.
+    void FinishClone(RPMeasurement& copy) const;
+
     std::unique_ptr<MAnnotation> m_drawing;
     std::wstring m_designation;
 };
@@ -161,10 +166,26 @@ public:
     const wchar_t* GetTypeName() const override;
 };
 
+// An angle of the kind: three points (the third is the corner), or two lines, a line and a
+// plane, two planes (the third feature is ignored). Any feature may be none.
 class RPMeasurementAngle : public RPMeasurement {
 public:
-    using RPMeasurement::RPMeasurement;
+    RPMeasurementAngle(MeasurementKind kind, IMeasurementFeature* first, IMeasurementFeature* second,
+                       IMeasurementFeature* corner, IParametersAnnotation* parameters, bool x = true, bool y = true,
+                       bool z = true);
+    MMeasurementAngle* GetAngle() const;
+    // The same features (a three-point corner too), the values of the drawing object and,
+    // between planes, the stored corner.
+    RPMeasurement* Clone() const override;
+    void FillMeasureInfo(CorvanCore::MeasureInfo& info) const override;
+    const wchar_t* GetTypeName() const override;
+    // The measurement's record, the extension vector, then a three-point corner's reference
+    // or the stored corner between planes.
+    void SaveUndoState(CorvanCore::UndoStreamOut& stream, const CorvanCore::UndoStateInfo& infos) override;
+    void LoadUndoState(CorvanCore::UndoStreamIn& stream, const CorvanCore::UndoStateInfo& infos) override;
 };
+
+bool IsAngleKind(MeasurementKind kind);
 
 class RPMeasurementRadius : public RPMeasurement {
 public:

@@ -5,17 +5,21 @@
 
 #include <sys/stat.h>
 
+#include <array>
 #include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "common/MColor.h"
 #include "measure/Measurements.h"
 #include "model/scene/database/Database.h"
 #include "platform/tests/TempFolder.h"
 #include "platform/win/CodePage.h"
 #include "platform/win/system/Process.h"
 #include "platform/win/window/Prompter.h"
+#include "ui/preferences/MeasurementChapter.h"
+#include "ui/preferences/tests/PreferenceTestRoot.h"
 
 namespace {
 
@@ -96,6 +100,46 @@ TEST(Annotations, OnlyASingleSelectedAnnotationIsTheSelectedOne)
     a->selected = true;
     EXPECT_EQ(Measure::GetSingleSelectedMeasurement(&set), nullptr);
     EXPECT_EQ(Measure::GetSingleSelectedMeasurement(nullptr), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+TEST(DrawingItems, KindsZeroToTwoMakeDrawingsWithTheCurrentBrushAndCopiesStandAlone)
+{
+    preferencestest::TestRoot test{"measure-drawings-"};
+    CPreferencesRPMeasurements* chapter = CurrentMeasurementPreferences();
+    ASSERT_NE(chapter, nullptr);
+    chapter->brushSize->SetValue(7);
+    chapter->brushColor->SetValue(MColor(0.0f, 0.5f, 1.0f, 1.0f));
+    const std::vector<std::array<int32_t, 2>> points{{10, 20}, {30, 40}};
+    const struct {
+        int32_t kind;
+        bool made;
+        Measure::MeasurementKind made_kind;
+    } cases[] = {
+        {0, true, Measure::MeasurementKind::DrawingRectangle}, {1, true, Measure::MeasurementKind::DrawingEllipse},
+        {2, true, Measure::MeasurementKind::DrawingFreehand},  {3, false, Measure::MeasurementKind::DrawingRectangle},
+        {-1, false, Measure::MeasurementKind::DrawingRectangle},
+    };
+    for (const auto& c : cases) {
+        std::unique_ptr<Measure::RPMeasurement> item(Measure::CreateDrawingItem(points, c.kind));
+        ASSERT_EQ(item != nullptr, c.made) << c.kind;
+        if (!item)
+            continue;
+        EXPECT_EQ(item->kind, c.made_kind);
+        EXPECT_EQ(item->screenPoints, points);
+        EXPECT_EQ(item->brushSize, 7);
+        EXPECT_EQ(item->brushColor, (std::array<float, 3>{0.0f, 0.5f, 1.0f}));
+        // A copy keeps what it draws when its source goes.
+        std::unique_ptr<Measure::RPMeasurement> copy(item->Clone());
+        item.reset();
+        EXPECT_EQ(copy->kind, c.made_kind);
+        EXPECT_EQ(copy->screenPoints, points);
+        EXPECT_EQ(copy->brushSize, 7);
+        EXPECT_TRUE(Measure::HitTestAnnotation(*copy, 10, 20)) << "its own points answer clicks";
+    }
 }
 
 } // namespace

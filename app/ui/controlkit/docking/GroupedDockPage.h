@@ -3,6 +3,7 @@
 // to the page of the group that was activated last, so that the tool-sheet manager and the
 // group's pages reach it without searching the tool boxes. The pointer survives the page's
 // deactivation; the manager clears every group's pointer when it tears the pages down.
+#include <functional>
 #include <string>
 
 #include "ui/controlkit/docking/CDockToolBox.h"
@@ -59,9 +60,40 @@ public:
     using CActivatingGroupedDockPage::CActivatingGroupedDockPage;
 };
 
+// What the buttons every measurement page shares do; the measurement pages' module fills
+// them at start-up (empty: the button does nothing).
+struct MeasurementPageHooks {
+    // Deletes all measurements of the active data set after asking; true when they went.
+    std::function<bool()> deleteAllMeasurements;
+    // Leaves the measuring mode.
+    std::function<void()> endMeasuring;
+    // Opens the measurement preferences.
+    std::function<void()> showPreferences;
+};
+MeasurementPageHooks& GetMeasurementPageHooks();
+
 // The base of the measurement tool pages: the page activated last is the current
-// measurement page.
+// measurement page; it shows the current measurement's information text and handles the
+// common buttons.
 class CMeasurementGroupedDockPropertyPage : public CActivatingGroupedDockPage<CMeasurementGroupedDockPropertyPage> {
 public:
+    static constexpr UINT kInfoText = 4242;
+    static constexpr UINT kDeleteAllButton = 1065, kEndButton = 189, kPreferencesButton = 190;
+    // Enables the end button and takes the controls' values.
+    static constexpr UINT kTakeValuesCommand = 1025;
+
     using CActivatingGroupedDockPage::CActivatingGroupedDockPage;
+
+    BOOL OnInitDialog() override;
+    // The text shown in the information control (kept while the page has no window).
+    void SetInfoText(const std::wstring& text);
+    const std::wstring& GetInfoText() const { return m_infoText; }
+
+protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    // A common command; false for any other.
+    bool OnMeasurementCommand(UINT id);
+
+private:
+    std::wstring m_infoText;
 };

@@ -17,7 +17,7 @@ public:
     static constexpr UINT kStartText = 2131, kPreferencesText = 36268;
     static constexpr const wchar_t* kStrip = L"BUTTONS_FIX_WIZARD";
     // The measurement pages' controls this page does not use.
-    static constexpr UINT kUnused[] = {4947, 2939, 5517, 6413, 4242};
+    static constexpr UINT kUnused[] = {4947, 2939, 5517, 6413, 4242, 1065, 189, 190};
 
     CToolPageRealMeasurements();
 

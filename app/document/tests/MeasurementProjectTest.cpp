@@ -1,0 +1,413 @@
+// Measurements, annotation features and their part bindings through the project files:
+// what a save writes (element order pinned), what a load gives back, what the write context
+// leaves out, and files written by others with missing or stray references.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "ProjectTestSupport.h"
+#include "document/project/MeasurementItemsSax.h"
+#include "document/project/ModuleItemsSax.h"
+#include "document/project/ProjectContexts.h"
+#include "document/project/ProjectDatabaseSax.h"
+#include "document/project/ProjectFile.h"
+#include "measure/drawing/MeasurementAngle.h"
+#include "measure/drawing/MeasurementDistance.h"
+#include "measure/Measurements.h"
+#include "measure/items/MeasurementKinds.h"
+#include "measure/persist/MeasurementSax.h"
+#include "model/scene/core/Application.h"
+#include "model/scene/database/DataSet.h"
+#include "model/scene/database/Database.h"
+#include "model/scene/database/ViewProperties.h"
+#include "platform/win/CodePage.h"
+
+using namespace CorvanCore;
+using namespace Measure;
+using projecttest::CubePart;
+
+namespace {
+
+template <class T>
+std::vector<T*> MeasuredItemsOf(const DataSet* set)
+{
+    std::vector<T*> out;
+    for (IDataItem* item : set->GetItems())
+        if (auto* own = dynamic_cast<T*>(item))
+            out.push_back(own);
+    return out;
+}
+
+// The element outline of the file's text from the first `from` element to its end: one line
+// per element, indented by depth, leaf values left out.
+std::string Outline(const std::string& xml, const std::string& from)
+{
+    std::string out;
+    const std::regex tag("<(/?)([A-Za-z_][A-Za-z0-9_.:-]*)[^>]*?(/?)>");
+    int depth = -1;
+    bool inside = false;
+    for (auto it = std::sregex_iterator(xml.begin(), xml.end(), tag); it != std::sregex_iterator(); ++it) {
+        const std::string name = (*it)[2];
+        const bool closing = (*it)[1].length() > 0;
+        const bool empty = (*it)[3].length() > 0;
+        if (!inside) {
+            if (closing || name != from)
+                continue;
+            inside = true;
+            depth = 0;
+        }
+        if (closing) {
+            if (--depth == 0)
+                break;
+            continue;
+        }
+        out += std::string(size_t(2 * depth), ' ') + name + "\n";
+        if (!empty)
+            ++depth;
+    }
+    return out;
+}
+
+// The header as UTF-8 text.
+std::string HeaderText(const projecttest::Sandbox& sandbox, const std::string& project)
+{
+    std::string bytes = projecttest::ExtractHeader(sandbox.File(project), sandbox.File(project + ".xml"));
+    if (bytes.size() >= 2 && (unsigned char)bytes[0] == 0xFF && (unsigned char)bytes[1] == 0xFE) {
+        std::string narrow;
+        for (size_t i = 2; i + 1 < bytes.size(); i += 2)
+            narrow += bytes[i + 1] == 0 ? bytes[i] : '?';
+        return std::regex_replace(narrow, std::regex("encoding=\"UTF-16\""), "encoding=\"UTF-8\"");
+    }
+    return bytes;
+}
+
+class MeasurementProject : public testing::Test {
+protected:
+    MeasurementProject()
+    {
+        InstallMeasurementItemFiles();
+        RegisterCorvanTemporarySaxHandler();
+        set = db->GetMainDataSet();
+        db->MoveItemToDataSet(set, a, false);
+        db->MoveItemToDataSet(set, b, false);
+        a->SetName(L"a.stl");
+        b->SetName(L"b.stl");
+    }
+    ~MeasurementProject() override
+    {
+        GetModuleItemSlots().measurementWriter = nullptr;
+        GetModuleItemSlots().measurementFeatureWriter = nullptr;
+        GetModuleItemSlots().measurementReader = nullptr;
+        GetModuleItemSlots().measurementFeatureReader = nullptr;
+        GetProjectDatabaseSlots() = ProjectDatabaseSlots();
+    }
+    template <class F>
+    F* Feature(F* feature, IPickable* on)
+    {
+        feature->pickedItem = on;
+        db->MoveItemToDataSet(set, feature, false);
+        return feature;
+    }
+    RPMeasurement* Measure(MeasurementKind kind, IMeasurementFeature* f1, IMeasurementFeature* f2,
+                           IMeasurementFeature* f3 = nullptr)
+    {
+        RPMeasurement* made = MakeMeasurement(kind, f1, f2, f3);
+        db->MoveItemToDataSet(set, made, false);
+        return made;
+    }
+    bool SaveTo(ISAXWriteContext& context, const std::string& name)
+    {
+        CorvanSAXProjectFile root;
+        return Save(context, root, sandbox.WFile(name));
+    }
+    bool LoadFrom(const std::string& name)
+    {
+        CorvanReadContext read(&target);
+        CorvanSAXProjectFile loader;
+        return Load(read, loader, sandbox.WFile(name));
+    }
+
+    projecttest::Sandbox sandbox;
+    Application app;
+    Database* db = app.GetDatabase();
+    DataSet* set = nullptr;
+    Part* a = CubePart(L"", 10);
+    Part* b = CubePart(L"", 20, 40);
+    Database target;
+};
+
+TEST_F(MeasurementProject, EveryMeasurementAndFeatureComesBackWithItsBindings)
+{
+    auto* p1 = Feature(new RPMeasurementPoint({1, 2, 3}), a);
+    auto* p2 = Feature(new RPMeasurementPoint({40, 5, 6}), b);
+    auto* corner = Feature(new RPMeasurementPoint({0, 0, 0}), a);
+    auto* plane1 = Feature(new RPMeasurementPlane(MMPlane({0, 0, 0}, {0, 0, 1})), a);
+    auto* plane2 = Feature(new RPMeasurementPlane(MMPlane({0, 0, 0}, {1, 0, 0})), b);
+    auto* loose = Feature(new RPMeasurementLine(MMLine({0, 0, 0}, {0, 9, 0})), nullptr);
+    const double box[6] = {0, 10, 0, 10, 0, 10};
+    Feature(new RPMeasurementBoundingBox(box), a);
+
+    RPMeasurement* distance = Measure(MeasurementKind::DistancePointToPoint, p1, p2);
+    MMeasurementDistance* d = distance->GetDistance();
+    d->SetLabelName(L"A");
+    d->SetLabelTemplate(L"%l = %v");
+    d->useY = false;
+    d->SetRoundOff(3);
+    d->SetPrecision(4);
+    d->toleranceType = ToleranceType::Bilateral;
+    d->upperTolerance = 0.25;
+    d->lowerTolerance = 0.5;
+    d->SetExtensionVectors({1, 2, 3}, {4, 5, 6});
+    distance->SetAdvancedToleranceDesignation(L"IT7");
+    RPMeasurement* planes = Measure(MeasurementKind::AnglePlaneToPlane, plane1, plane2);
+    dynamic_cast<MMeasurementAnglePlaneToPlane*>(planes->GetDrawing())->SetStoredCorner({0, 3, 0});
+    RPMeasurement* three = Measure(MeasurementKind::Angle3Points, p1, p2, corner);
+    three->GetDrawing()->SetLabelName(L"");
+    // Drawn on the line that lies on nothing.
+    Measure(MeasurementKind::DistancePointToLine, p1, loose);
+    // Screen annotations: a rectangle with the view it was drawn in, an attachment placed
+    // beyond what its screen point can hold.
+    RPMeasurement* rectangle = CreateDrawingItem({{10, 20}, {30, -40}}, 0);
+    rectangle->brushSize = 5;
+    rectangle->brushColor = {0.0f, 1.0f, 0.0f};
+    rectangle->label = L"sketch";
+    rectangle->SetAdvancedToleranceDesignation(L"D1");
+    CorvanCore::ViewPoint drawnIn;
+    drawnIn.SetViewportRect(0, 0, 800, 600);
+    drawnIn.SetViewWindow(-10, -10, 30, 30);
+    drawnIn.SetAngles(10, 20, 30);
+    drawnIn.SetCenter({1, 2, 3});
+    rectangle->viewPoint = drawnIn;
+    db->MoveItemToDataSet(set, rectangle, false);
+    db->MoveItemToDataSet(set, MakeAttachment(70000, 12, L"/data/notes.txt"), false);
+
+    ProjectFileWriteContext context(db);
+    ASSERT_TRUE(SaveTo(context, "m.corvan"));
+    const std::string xml = HeaderText(sandbox, "m.corvan");
+    ASSERT_FALSE(xml.empty());
+    const std::string lint = projecttest::XmlLint("--noout " + sandbox.File("m.corvan.xml"));
+    EXPECT_TRUE(lint.empty() || lint == "missing") << lint;
+
+    // Six features, each listed once; the line on nothing names no part; the box feature
+    // stays out while its measurement cannot be saved.
+    EXPECT_EQ(Outline(xml, "AnnotationDependencies"), "AnnotationDependencies\n"
+                                                      "  Feature\n    FeatureID\n    VirtualCopyID\n"
+                                                      "  Feature\n    FeatureID\n    VirtualCopyID\n"
+                                                      "  Feature\n    FeatureID\n    VirtualCopyID\n"
+                                                      "  Feature\n    FeatureID\n    VirtualCopyID\n"
+                                                      "  Feature\n    FeatureID\n    VirtualCopyID\n"
+                                                      "  Feature\n    FeatureID\n");
+    EXPECT_EQ(Outline(xml, "Point3D"), "Point3D\n  id\n  CoordinateSystem\n  Point\n");
+    EXPECT_EQ(xml.find("BBoxFeature"), std::string::npos);
+    EXPECT_EQ(Outline(xml, "Measurement"), "Measurement\n"
+                                           "  MeasurementDistancePointToPoint\n"
+                                           "    id\n    CoordinateSystem\n    Label\n    CoordinateSystemAnnotation\n"
+                                           "    StubFrom\n    StubTo\n    AnnotationParseText\n    ArrowPosition\n"
+                                           "    MeasurementXYZ\n    RoundOff\n    Precision\n    Overruled\n"
+                                           "    OverruledValue\n    OverruledText\n    RealLifeValue\n"
+                                           "    ToleranceType\n    ToleranceLimitUpper\n    ToleranceLimitLower\n"
+                                           "    TolerancePrecision\n"
+                                           "    ExtensionVectorFrom\n    ExtensionVectorTo\n"
+                                           "    AdvancedToleranceDesignation\n");
+    EXPECT_NE(xml.find("<Label></Label>"), std::string::npos) << "an empty label is still written";
+
+    ASSERT_TRUE(LoadFrom("m.corvan"));
+    DataSet* main = target.GetMainDataSet();
+    const std::vector<Part*> parts = projecttest::PartsOf(main);
+    ASSERT_EQ(parts.size(), 2u);
+    Part* la = parts[0]->GetStl()->CountTriangles() == a->GetStl()->CountTriangles() &&
+                       parts[0]->GetName() == a->GetName()
+                   ? parts[0]
+                   : parts[1];
+    Part* lb = la == parts[0] ? parts[1] : parts[0];
+    const std::vector<IMeasurementFeature*> features = MeasuredItemsOf<IMeasurementFeature>(main);
+    ASSERT_EQ(features.size(), 6u);
+    const IPickable* expected[6] = {la, lb, la, la, lb, nullptr};
+    for (size_t i = 0; i < features.size(); ++i)
+        EXPECT_EQ(features[i]->pickedItem, expected[i]) << i;
+    EXPECT_EQ(FeatureValues(*features[0]), FeatureValues(*p1));
+    EXPECT_EQ(FeatureValues(*features[5]), FeatureValues(*loose));
+    EXPECT_FALSE(GetBoolProperty(*la, L"part_dimensions_suppression"));
+    EXPECT_FALSE(GetBoolProperty(*lb, L"part_dimensions_suppression"));
+
+    const std::vector<RPMeasurement*> items = MeasuredItemsOf<RPMeasurement>(main);
+    ASSERT_EQ(items.size(), 6u);
+    const MMeasurementDistance* ld = items[0]->GetDistance();
+    ASSERT_NE(ld, nullptr);
+    EXPECT_EQ(ld->GetLabelName(), L"A");
+    EXPECT_EQ(items[0]->name, L"A");
+    EXPECT_EQ(items[0]->labelFormat, L"%l = %v");
+    EXPECT_EQ(ld->GetLabelTemplate(), L"%l = %v");
+    EXPECT_TRUE(ld->useX && !ld->useY && ld->useZ);
+    EXPECT_EQ(ld->GetRoundOff(), 3);
+    EXPECT_EQ(ld->GetPrecision(), 4);
+    EXPECT_EQ(ld->toleranceType, ToleranceType::Bilateral);
+    EXPECT_EQ(ld->upperTolerance, 0.25);
+    EXPECT_EQ(ld->lowerTolerance, 0.5);
+    EXPECT_EQ(ld->GetExtensionVectorFrom(), MPoint(1, 2, 3));
+    EXPECT_EQ(ld->GetExtensionVectorTo(), MPoint(4, 5, 6));
+    EXPECT_EQ(items[0]->GetAdvancedToleranceDesignation(), L"IT7");
+    EXPECT_EQ(ld->GetStubFrom(), dynamic_cast<IMeasurementStub*>(features[0]));
+    EXPECT_EQ(ld->GetStubTo(), dynamic_cast<IMeasurementStub*>(features[1]));
+    EXPECT_EQ(items[0]->features[0], features[0]) << "the item lists what its drawing measures";
+    EXPECT_DOUBLE_EQ(ld->GetValue(), d->GetValue());
+
+    const auto* lp = dynamic_cast<const MMeasurementAnglePlaneToPlane*>(items[1]->GetDrawing());
+    ASSERT_NE(lp, nullptr);
+    EXPECT_EQ(lp->GetStoredCorner(), MPoint(0, 3, 0));
+    EXPECT_NEAR(lp->GetAngleDegrees(), 90.0, 1e-9);
+    const auto* l3 = dynamic_cast<const MMeasurementAngle3Points*>(items[2]->GetDrawing());
+    ASSERT_NE(l3, nullptr);
+    EXPECT_EQ(l3->GetCornerStub(), dynamic_cast<IMeasurementStub*>(features[2]));
+    EXPECT_EQ(items[2]->features[2], features[2]);
+    EXPECT_EQ(l3->GetLabelName(), L"");
+    EXPECT_EQ(items[3]->kind, MeasurementKind::DistancePointToLine);
+    EXPECT_EQ(items[3]->features[1], features[5]);
+
+    const RPMeasurement& drawing = *items[4];
+    EXPECT_EQ(drawing.kind, MeasurementKind::DrawingRectangle);
+    EXPECT_EQ(drawing.screenPoints, (std::vector<std::array<int32_t, 2>>{{10, 20}, {30, -40}}));
+    EXPECT_EQ(drawing.brushSize, 5);
+    EXPECT_EQ(drawing.brushColor, (std::array<float, 3>{0.0f, 1.0f, 0.0f}));
+    EXPECT_EQ(drawing.label, L"sketch");
+    EXPECT_EQ(drawing.GetAdvancedToleranceDesignation(), L"D1");
+    ASSERT_TRUE(drawing.viewPoint.has_value());
+    double angles[3] = {};
+    drawing.viewPoint->GetAngles(angles[0], angles[1], angles[2]);
+    EXPECT_EQ(std::vector<double>(angles, angles + 3), (std::vector<double>{10, 20, 30}));
+    EXPECT_EQ(drawing.viewPoint->GetCenter(), MMPoint3d<double>(1, 2, 3));
+    double window[6] = {}, drawnWindow[6] = {};
+    drawing.viewPoint->GetViewWindow(window);
+    drawnIn.GetViewWindow(drawnWindow);
+    EXPECT_EQ(std::vector<double>(window, window + 4), std::vector<double>(drawnWindow, drawnWindow + 4));
+    const RPMeasurement& attachment = *items[5];
+    EXPECT_TRUE(attachment.IsAttachment());
+    EXPECT_EQ(attachment.attachmentPath, L"/data/notes.txt");
+    EXPECT_EQ(attachment.screenPoints, (std::vector<std::array<int32_t, 2>>{{65535, 12}}));
+}
+
+TEST_F(MeasurementProject, FeaturesTheContextLeavesOutAreInNeitherBlock)
+{
+    auto* kept = Feature(new RPMeasurementPoint({1, 2, 3}), a);
+    Feature(new RPMeasurementPoint({9, 9, 9}), b);
+    const std::vector<IDataItem*> items{a, kept};
+    PartListWriteContext context(items);
+    ASSERT_TRUE(SaveTo(context, "part.corvan"));
+    const std::string xml = HeaderText(sandbox, "part.corvan");
+    EXPECT_EQ(Outline(xml, "AnnotationDependencies"),
+              "AnnotationDependencies\n  Feature\n    FeatureID\n    VirtualCopyID\n");
+    size_t points = 0;
+    for (size_t at = xml.find("<Point3D>"); at != std::string::npos; at = xml.find("<Point3D>", at + 1))
+        ++points;
+    EXPECT_EQ(points, 1u);
+}
+
+TEST_F(MeasurementProject, AFeatureOnSomethingNoReferenceNamesFailsTheSave)
+{
+    struct Unnamed : IPickable {
+        MStlBase* GetPickStl() override { return nullptr; }
+    } unnamed;
+    Feature(new RPMeasurementPoint({1, 2, 3}), &unnamed);
+    ProjectFileWriteContext context(db);
+    EXPECT_FALSE(SaveTo(context, "bad.corvan"));
+}
+
+// Files written by others: references that are missing or name nothing, a bounding box on
+// something that is no part, names in the wrong case, and dependencies in the wrong order.
+TEST_F(MeasurementProject, StrayOrMissingReferencesLoadWithoutBindings)
+{
+    auto* p1 = Feature(new RPMeasurementPoint({1, 2, 3}), a);
+    auto* p2 = Feature(new RPMeasurementPoint({4, 5, 6}), a);
+    Measure(MeasurementKind::DistancePointToPoint, p1, p2)->GetDrawing()->SetLabelName(L"B");
+    ProjectFileWriteContext context(db);
+    ASSERT_TRUE(SaveTo(context, "plain.corvan"));
+    std::string xml = HeaderText(sandbox, "plain.corvan");
+    ASSERT_FALSE(xml.empty());
+
+    struct Edit {
+        const char* what;
+        std::regex pattern;
+        const char* replacement;
+        size_t measurements;
+        size_t features;
+        bool boundFirst; // the first feature lies on a part
+    };
+    const Edit edits[] = {
+        {"no coordinate systems", std::regex("<CoordinateSystem(Annotation)?>[0-9]*</CoordinateSystem(Annotation)?>"),
+         "", 1, 2, true},
+        {"coordinate systems naming nothing",
+         std::regex("<CoordinateSystemAnnotation>[0-9]*</CoordinateSystemAnnotation>"),
+         "<CoordinateSystemAnnotation>999</CoordinateSystemAnnotation>", 1, 2, true},
+        {"dependencies naming nothing", std::regex("<VirtualCopyID>[0-9]*</VirtualCopyID>"),
+         "<VirtualCopyID>999</VirtualCopyID>", 1, 2, false},
+        {"a part before any feature", std::regex("<AnnotationDependencies><Feature><FeatureID>"),
+         "<AnnotationDependencies><Feature><VirtualCopyID>1</VirtualCopyID><FeatureID>", 1, 2, true},
+        {"kinds in another case", std::regex("MeasurementDistancePointToPoint"), "measurementdistancepointtopoint", 0, 2,
+         true},
+        {"features in another case", std::regex("Point3D"), "point3d", 1, 0, false},
+        {"no measurement elements at all", std::regex("<Measurement>.*</Measurement>"), "", 0, 2, true},
+    };
+    int n = 0;
+    for (const Edit& edit : edits) {
+        SCOPED_TRACE(edit.what);
+        const std::string edited = std::regex_replace(xml, edit.pattern, edit.replacement);
+        ASSERT_NE(edited, xml);
+        const std::string name = "edited" + std::to_string(n++) + ".xml";
+        projecttest::WriteBytes(sandbox.File(name), edited);
+        Database into;
+        CorvanReadContext read(&into);
+        CorvanSAXProjectFile loader;
+        hvn::win::Prompter::ClearLog();
+        const bool loaded = Load(read, loader, sandbox.WFile(name));
+        const auto told = hvn::win::Prompter::Log();
+        ASSERT_TRUE(loaded) << (told.empty() ? std::string() : hvn::win::WideToUtf8(told.back().text)) << "\n"
+                            << edited.substr(0, 3000);
+        const std::vector<RPMeasurement*> items = MeasuredItemsOf<RPMeasurement>(into.GetMainDataSet());
+        const std::vector<IMeasurementFeature*> features = MeasuredItemsOf<IMeasurementFeature>(into.GetMainDataSet());
+        EXPECT_EQ(items.size(), edit.measurements);
+        EXPECT_EQ(features.size(), edit.features);
+        EXPECT_EQ(projecttest::PartsOf(into.GetMainDataSet()).size(), 2u);
+        if (!features.empty())
+            EXPECT_EQ(features[0]->pickedItem != nullptr, edit.boundFirst);
+        if (!items.empty()) {
+            EXPECT_EQ(items[0]->GetDrawing()->GetLabelName(), L"B");
+            EXPECT_EQ(items[0]->features[0] != nullptr, !features.empty());
+        }
+    }
+}
+
+// A box feature from a file written elsewhere stops its part drawing its own dimensions; a
+// point feature on the other part does not.
+TEST_F(MeasurementProject, ABoxFeatureReadOnAPartSuppressesItsDimensions)
+{
+    Feature(new RPMeasurementPoint({1, 2, 3}), a);
+    Feature(new RPMeasurementPoint({40, 2, 3}), b);
+    ProjectFileWriteContext context(db);
+    ASSERT_TRUE(SaveTo(context, "box.corvan"));
+    const std::string xml = HeaderText(sandbox, "box.corvan");
+    // The first point's part also carries a box feature of id 900.
+    std::string edited = std::regex_replace(
+        xml, std::regex("<AnnotationDependencies><Feature><FeatureID>([0-9]+)</FeatureID><VirtualCopyID>([0-9]+)<"),
+        "<AnnotationDependencies><Feature><FeatureID>900</FeatureID><VirtualCopyID>$2</VirtualCopyID></Feature>"
+        "<Feature><FeatureID>$1</FeatureID><VirtualCopyID>$2<");
+    edited = std::regex_replace(edited, std::regex("<Point3D>"), "<BBoxFeature><id>900</id></BBoxFeature><Point3D>",
+                                std::regex_constants::format_first_only);
+    ASSERT_NE(edited.find("<BBoxFeature>"), std::string::npos);
+    projecttest::WriteBytes(sandbox.File("box.xml"), edited);
+    ASSERT_TRUE(LoadFrom("box.xml"));
+    const std::vector<IMeasurementFeature*> features = MeasuredItemsOf<IMeasurementFeature>(target.GetMainDataSet());
+    ASSERT_EQ(features.size(), 3u);
+    ASSERT_EQ(features[0]->GetKind(), FeatureKind::BoundingBox);
+    auto* boxed = dynamic_cast<Part*>(features[0]->pickedItem);
+    auto* other = dynamic_cast<Part*>(features[2]->pickedItem);
+    ASSERT_TRUE(boxed && other);
+    EXPECT_NE(boxed, other);
+    EXPECT_EQ(features[1]->pickedItem, boxed);
+    EXPECT_TRUE(GetBoolProperty(*boxed, L"part_dimensions_suppression"));
+    EXPECT_FALSE(GetBoolProperty(*other, L"part_dimensions_suppression"));
+}
+
+} // namespace

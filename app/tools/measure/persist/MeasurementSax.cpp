@@ -1,0 +1,238 @@
+#include "measure/persist/MeasurementSax.h"
+
+#include "measure/items/MeasurementKinds.h"
+#include "measure/persist/AnnotationSax.h"
+#include "model/scene/ModelSax.h"
+#include "model/scene/database/Database.h"
+#include "model/scene/database/ViewProperties.h"
+#include "model/scene/parts/Part.h"
+#include "xmlpersist/MSAXReader.h"
+#include "xmlpersist/MSAXWriter.h"
+
+namespace Measure {
+
+namespace {
+
+IMeasurementFeature* PersistFeatureOf(IMeasurementStub* stub)
+{
+    return dynamic_cast<IMeasurementFeature*>(stub);
+}
+
+// The shared measurement coordinate system as a reference element.
+bool PersistWriteSharedSystem(MSAXWriter& writer, const wchar_t* tag)
+{
+    return writer.WriteReference(tag, CorvanCore::GetSharedCoordinateSystem());
+}
+
+} // namespace
+
+std::unique_ptr<RPMeasurement> CreateMeasurementByTypeName(const std::wstring& name)
+{
+    MeasurementKind kind{};
+    if (!MeasurementKindOfTypeName(name, kind))
+        return nullptr;
+    std::unique_ptr<RPMeasurement> item(MakeMeasurement(kind));
+    if (!item->GetDrawing() && !IsScreenAnnotation(*item))
+        return nullptr;
+    return item;
+}
+
+std::unique_ptr<IMeasurementFeature> CreateFeatureByTypeName(const std::wstring& name)
+{
+    if (name == L"Point3D")
+        return std::make_unique<RPMeasurementPoint>();
+    if (name == L"Line3D")
+        return std::make_unique<RPMeasurementLine>();
+    if (name == L"Plane3D")
+        return std::make_unique<RPMeasurementPlane>();
+    if (name == L"Arc3D")
+        return std::make_unique<RPMeasurementArc>();
+    if (name == L"Cylinder")
+        return std::make_unique<RPMeasurementCylinder>();
+    if (name == L"Sphere")
+        return std::make_unique<RPMeasurementSphere>();
+    if (name == L"BBoxFeature")
+        return std::make_unique<RPMeasurementBoundingBox>();
+    return nullptr;
+}
+
+bool IsFeatureWritten(const IMeasurementFeature& feature)
+{
+    return feature.GetKind() != FeatureKind::BoundingBox;
+}
+
+// ---- measurements
+
+bool CorvanSAXMeasurement::HandleTag(const std::wstring& tag, MSAXReader& reader)
+{
+    RPMeasurement* item = GetObject();
+    if (!item)
+        return false;
+    if (tag == L"Label") {
+        std::wstring text;
+        if (!reader.ReadValue(text))
+            text.clear();
+        if (MAnnotation* drawing = item->GetDrawing())
+            drawing->SetLabelName(text);
+        else if (item->IsAttachment())
+            item->attachmentPath = item->label = text;
+        else
+            item->label = text;
+        return true;
+    }
+    if (tag == L"CoordinateSystem" || tag == L"CoordinateSystemAnnotation")
+        return true;
+    if (!item->GetDrawing())
+        return IsScreenAnnotation(*item) && ReadScreenAnnotationElement(*item, tag, reader);
+    if (item->GetDrawing()->HandleTag(tag, reader))
+        return true;
+    return item->ReadElement(tag, reader);
+}
+
+void CorvanSAXMeasurement::InitAfterLoading()
+{
+    RPMeasurement* item = GetObject();
+    MAnnotation* drawing = item ? item->GetDrawing() : nullptr;
+    if (!drawing)
+        return;
+    // The item shows the names its drawing object was read with.
+    item->name = drawing->GetLabelName();
+    item->labelFormat = drawing->GetLabelTemplate();
+    std::vector<IMeasurementStub*> stubs;
+    drawing->CollectStubs(stubs);
+    item->features = {};
+    // The stubs come first then second, a three-point angle's corner last; a missing first
+    // leaves its slot empty.
+    item->features[0] = PersistFeatureOf(drawing->GetStubFrom());
+    item->features[1] = PersistFeatureOf(drawing->GetStubTo());
+    size_t slot = 2;
+    for (IMeasurementStub* stub : stubs)
+        if (stub != drawing->GetStubFrom() && stub != drawing->GetStubTo() && slot < item->features.size())
+            item->features[slot++] = PersistFeatureOf(stub);
+}
+
+bool CorvanSAXMeasurement::Write(MSAXWriter& writer) const
+{
+    const RPMeasurement* item = GetObject();
+    const MAnnotation* drawing = item ? item->GetDrawing() : nullptr;
+    if (!item || (!drawing && !IsScreenAnnotation(*item)))
+        return false;
+    bool ok = writer.RegisterReference(item);
+    ok = PersistWriteSharedSystem(writer, L"CoordinateSystem") && ok;
+    ok = writer.WriteStartTag(L"Label") && ok;
+    // An attachment's label is its file.
+    ok = writer.WriteValue(drawing              ? drawing->GetLabelName()
+                           : item->IsAttachment() ? item->attachmentPath
+                                                  : item->label) &&
+         ok;
+    ok = writer.WriteEndTag(L"Label") && ok;
+    ok = PersistWriteSharedSystem(writer, L"CoordinateSystemAnnotation") && ok;
+    if (!drawing)
+        return WriteScreenAnnotationElements(*item, writer) && ok;
+    ok = drawing->Write(writer) && ok;
+    return item->WriteElements(writer) && ok;
+}
+
+// ---- features
+
+bool CorvanSAXMeasurementFeature::HandleTag(const std::wstring& tag, MSAXReader& reader)
+{
+    IMeasurementFeature* feature = GetObject();
+    return feature && feature->ReadElement(tag, reader);
+}
+
+bool CorvanSAXMeasurementFeature::Write(MSAXWriter& writer) const
+{
+    const IMeasurementFeature* feature = GetObject();
+    if (!feature)
+        return false;
+    bool ok = writer.RegisterReference(feature);
+    ok = PersistWriteSharedSystem(writer, L"CoordinateSystem") && ok;
+    return feature->WriteElements(writer) && ok;
+}
+
+// ---- dependencies
+
+std::vector<IMeasurementFeature*> CollectDatabaseFeatures(CorvanCore::Database& database)
+{
+    std::vector<IMeasurementFeature*> out;
+    for (IMeasurementFeature* feature : CorvanCore::DatabaseQuery<IMeasurementFeature>(&database))
+        out.push_back(feature);
+    return out;
+}
+
+bool CorvanSAXAnnotationDependencies::WriteDependencies(MSAXWriter& writer, CorvanCore::ISAXWriteContext* context)
+{
+    CorvanCore::Database* database = context ? context->GetDatabase() : nullptr;
+    if (!database)
+        return true;
+    for (IMeasurementFeature* feature : CollectDatabaseFeatures(*database)) {
+        if (!IsFeatureWritten(*feature) || !context->IsDataSetIncluded(feature->GetDataSet()) ||
+            !context->IsItemIncluded(feature))
+            continue;
+        bool ok = writer.WriteStartTag(L"Feature");
+        unsigned int id = 0;
+        writer.GetReferenceID(feature, id);
+        ok = writer.WriteValue(L"FeatureID", id) && ok;
+        if (feature->pickedItem) {
+            // What a feature lies on is named by its reference; a pickable thing that no
+            // reference can name would load unbound, so the save fails instead.
+            const auto* target = dynamic_cast<const ISAXReference*>(feature->pickedItem);
+            ok = target && writer.WriteReference(L"VirtualCopyID", target) && ok;
+        }
+        ok = writer.WriteEndTag(L"Feature") && ok;
+        if (!ok)
+            return false;
+    }
+    return true;
+}
+
+bool CorvanSAXAnnotationDependencies::HandleTag(const std::wstring& tag, MSAXReader& reader)
+{
+    if (tag == L"Feature")
+        return true;
+    if (tag == L"FeatureID") {
+        Entry entry;
+        reader.ReadValue(entry.featureId);
+        m_entries.push_back(entry);
+        reader.AddToReferenceResolver(this);
+        return true;
+    }
+    if (tag == L"VirtualCopyID") {
+        if (m_entries.empty())
+            return true;
+        reader.ReadValue(m_entries.back().pickedId);
+        reader.AddToReferenceResolver(this);
+        return true;
+    }
+    return false;
+}
+
+void CorvanSAXAnnotationDependencies::ResolveReferences(MSAXReader& reader)
+{
+    const HvnSAX::ReaderReferenceTable& table = reader.GetReferenceTable();
+    auto find = [&table](unsigned int id) -> ISAXReference* {
+        if (id == 0)
+            return nullptr;
+        const auto found = table.objects.find(id);
+        return found == table.objects.end() ? nullptr : found->second;
+    };
+    for (Entry& entry : m_entries) {
+        entry.feature = dynamic_cast<IMeasurementFeature*>(find(entry.featureId));
+        entry.picked = dynamic_cast<CorvanCore::IPickable*>(find(entry.pickedId));
+    }
+}
+
+void CorvanSAXAnnotationDependencies::InitAfterLoading()
+{
+    for (const Entry& entry : m_entries) {
+        if (!entry.feature || !entry.picked)
+            continue;
+        entry.feature->pickedItem = entry.picked;
+        if (entry.feature->GetKind() == FeatureKind::BoundingBox)
+            if (auto* part = dynamic_cast<CorvanCore::Part*>(entry.picked))
+                CorvanCore::SetBoolProperty(*part, L"part_dimensions_suppression", true);
+    }
+}
+
+} // namespace Measure

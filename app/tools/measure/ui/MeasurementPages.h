@@ -1,0 +1,62 @@
+#pragma once
+// The measurement pages' window side: the measure information shown on a page, the base of
+// the pages with X, Y and Z components (three menu buttons, the third holding which
+// components count), and what the buttons every measurement page shares do.
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "guicontrols/buttons/MButtonMenu.h"
+#include "model/scene/items/MeasureInfo.h"
+#include "ui/controlkit/docking/GroupedDockPage.h"
+
+namespace Measure {
+
+// The record becomes the page's own copy and its text is shown in the information control.
+void ShowMeasureInfo(const CorvanCore::MeasureInfo& info, CMeasurementGroupedDockPropertyPage& page);
+// The record the page showed last (an empty one before any).
+const CorvanCore::MeasureInfo& GetShownMeasureInfo(const CMeasurementGroupedDockPropertyPage& page);
+
+// What the common buttons reach: the document's deletion of all measurements, the mouse
+// modes and the main window, the preferences dialog. Replaceable for tests.
+struct MeasurementPageServices {
+    // The document's delete-all (it asks first): 2 deleted, 0 declined, 1 none existed.
+    std::function<int()> deleteAllMeasurements;
+    // The index of the mouse mode running now (-1 without a mouse manager).
+    std::function<int()> activeMouseMode;
+    // A command to the main window.
+    std::function<void(UINT)> sendMainCommand;
+    // The preferences dialog on the page of that name.
+    std::function<void(const std::wstring&)> showPreferences;
+};
+MeasurementPageServices& GetMeasurementPageServices();
+// The program's services, and the pages' hooks over them.
+void InstallMeasurementPageServices();
+
+class CMeasurementXYZGroupedDockPropertyPage : public CMeasurementGroupedDockPropertyPage {
+public:
+    static constexpr UINT kTemplate = 141;
+    static constexpr UINT kFirstMenu = 6413, kSecondMenu = 4947, kComponentsMenu = 5517;
+    static constexpr UINT kLinkPicture = 1160;
+
+    explicit CMeasurementXYZGroupedDockPropertyPage(const std::wstring& name);
+
+    BOOL OnInitDialog() override;
+    // The components bit set of the third menu: X 1, Y 2, Z 4.
+    virtual void SetXYZState(int32_t state);
+    int32_t GetXYZState() const;
+    bool IsXChecked() const { return (GetXYZState() & 1) != 0; }
+    bool IsYChecked() const { return (GetXYZState() & 2) != 0; }
+    bool IsZChecked() const { return (GetXYZState() & 4) != 0; }
+
+    MButtonMenu& FirstMenu() { return m_first; }
+    MButtonMenu& SecondMenu() { return m_second; }
+    MButtonMenu& ComponentsMenu() { return m_components; }
+
+private:
+    MButtonMenu m_first, m_second, m_components;
+    CStatic m_link;
+    int32_t m_state = 7;
+};
+
+} // namespace Measure

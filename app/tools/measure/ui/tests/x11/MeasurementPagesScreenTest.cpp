@@ -1,0 +1,172 @@
+// A measurement page on the XYZ base docked in a tool box on a real screen (a private
+// Xvfb): the measure information shown appears in the drawn information text, and the
+// buttons every measurement page shares, clicked with the mouse, open the preferences on
+// their page, delete all measurements and end the measuring.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "common/MUserUnit.h"
+#include "common/strings/LoadResourceText.h"
+#include "measure/ui/MeasurementPages.h"
+#include "platform/tests/x11/XServer.h"
+#include "platform/win/window/Input.h"
+#include "platform/win/window/Window.h"
+#include "ui/preferences/tests/PreferenceTestRoot.h"
+#include "ui/toolpages/tests/ToolPagesTestSupport.h"
+
+namespace {
+
+using namespace Measure;
+
+POINT Middle(HWND control)
+{
+    RECT r{};
+    ::GetWindowRect(control, &r);
+    return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+}
+
+void ClickOn(HWND control)
+{
+    const POINT p = Middle(control);
+    x11_test::Click(p.x, p.y);
+}
+
+std::wstring TextOf(HWND control)
+{
+    wchar_t buffer[1024] = {};
+    ::GetWindowTextW(control, buffer, 1024);
+    return buffer;
+}
+
+class MeasurementPagesScreen : public testing::Test {
+protected:
+    MeasurementPagesScreen()
+    {
+        hvn::win::ResetInputState();
+        texts.Set(35971, L"Distance:");
+        texts.Set(36729, L"From");
+        texts.Set(36730, L"To");
+        texts.Set(36265, L"Snapping");
+        texts.Set(673, L"mm");
+        MUserUnit::GetInstance().SetUnit(MUserUnit::UNIT_MM);
+        InstallMeasurementPageServices();
+        MeasurementPageServices& services = GetMeasurementPageServices();
+        services.deleteAllMeasurements = [this] {
+            ++deletions;
+            return deleteAnswer;
+        };
+        services.activeMouseMode = [this] { return mode; };
+        services.sendMainCommand = [this](UINT command) { commands.push_back(command); };
+        services.showPreferences = [this](const std::wstring& page) { preferencePages.push_back(page); };
+    }
+    ~MeasurementPagesScreen() override
+    {
+        GetMeasurementPageServices() = MeasurementPageServices();
+        GetMeasurementPageHooks() = MeasurementPageHooks();
+        hvn::win::PumpMessages();
+    }
+    HWND Control(UINT id) const { return ::GetDlgItem(page.m_hWnd, int(id)); }
+    // Shown on the screen with the control visible there.
+    bool OnScreen(UINT id)
+    {
+        HWND control = Control(id);
+        return control && x11_test::PumpUntil([&] { return x11_test::Mapped(host.frame.m_hWnd) && ::IsWindowVisible(control); });
+    }
+
+    preferencestest::TestRoot test{"corvan-measurepages-"};
+    ResourceTextTable texts;
+    ScopedResourceTextProvider provider{&texts};
+    toolpagestest::PageHost host{L"Measure"};
+    CMeasurementXYZGroupedDockPropertyPage page{L"View.Toolsheet.Measure.Test"};
+    int deletions = 0;
+    int deleteAnswer = 2;
+    int mode = 31;
+    std::vector<UINT> commands;
+    std::vector<std::wstring> preferencePages;
+};
+
+TEST_F(MeasurementPagesScreen, TheShownInformationIsDrawnAndTheCommonButtonsWork)
+{
+    ASSERT_TRUE(x11_test::Failure().empty()) << x11_test::Failure();
+    ASSERT_NE(test.english, nullptr);
+    host.Show(page);
+    ASSERT_TRUE(OnScreen(CMeasurementGroupedDockPropertyPage::kInfoText));
+    EXPECT_EQ(CMeasurementGroupedDockPropertyPage::GetActivePage(), &page) << "shown, it is the current page";
+
+    // The link picture, 9 by 9 pixels, sits halfway between the first two menu buttons.
+    RECT first{}, second{};
+    ::GetWindowRect(Control(CMeasurementXYZGroupedDockPropertyPage::kFirstMenu), &first);
+    ::GetWindowRect(Control(CMeasurementXYZGroupedDockPropertyPage::kSecondMenu), &second);
+    bool linked = false;
+    for (HWND child = ::GetWindow(page.m_hWnd, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
+        RECT c{};
+        ::GetWindowRect(child, &c);
+        linked = linked || (c.right - c.left == 9 && c.bottom - c.top == 9 &&
+                            (c.left + c.right) / 2 == (first.right + second.left) / 2 &&
+                            (c.top + c.bottom) / 2 == (first.top + first.bottom) / 2);
+    }
+    EXPECT_TRUE(linked);
+
+    CorvanCore::MeasureInfo info;
+    info.kind = 1;
+    info.value = MUnit::ConvertFromMmToStlUnits(12.5);
+    ShowMeasureInfo(info, page);
+    HWND text = Control(CMeasurementGroupedDockPropertyPage::kInfoText);
+    EXPECT_EQ(TextOf(text).rfind(L"Distance: 12.5000 mm\r\n", 0), 0u) << hvn::win::WideToUtf8(TextOf(text));
+    EXPECT_EQ(GetShownMeasureInfo(page).value, info.value);
+    // The text is drawn: dark pixels appear on the first line of the control.
+    RECT r{};
+    ::GetWindowRect(text, &r);
+    const auto inked = [&] {
+        for (int x = r.left + 4; x < r.left + 80; ++x)
+            for (int y = r.top + 3; y < r.top + 14; ++y)
+                if ((x11_test::ScreenPixel(x, y) & 0xFF) < 0x60)
+                    return true;
+        return false;
+    };
+    EXPECT_TRUE(x11_test::PumpUntil(inked));
+
+    ASSERT_TRUE(OnScreen(CMeasurementGroupedDockPropertyPage::kPreferencesButton));
+    ClickOn(Control(CMeasurementGroupedDockPropertyPage::kPreferencesButton));
+    EXPECT_TRUE(x11_test::PumpUntil([&] { return !preferencePages.empty(); }));
+    EXPECT_EQ(preferencePages, std::vector<std::wstring>{L"Snapping"});
+
+    // Declined: the text stays; deleted: it is cleared.
+    deleteAnswer = 0;
+    ClickOn(Control(CMeasurementGroupedDockPropertyPage::kDeleteAllButton));
+    EXPECT_TRUE(x11_test::PumpUntil([&] { return deletions == 1; }));
+    EXPECT_FALSE(TextOf(text).empty());
+    deleteAnswer = 2;
+    ClickOn(Control(CMeasurementGroupedDockPropertyPage::kDeleteAllButton));
+    EXPECT_TRUE(x11_test::PumpUntil([&] { return deletions == 2; }));
+    EXPECT_TRUE(TextOf(text).empty());
+    EXPECT_TRUE(page.GetInfoText().empty());
+
+    // Done: the selection mode starts unless it already runs.
+    ClickOn(Control(CMeasurementGroupedDockPropertyPage::kEndButton));
+    EXPECT_TRUE(x11_test::PumpUntil([&] { return !commands.empty(); }));
+    EXPECT_EQ(commands, std::vector<UINT>{32847});
+    mode = 11;
+    page.SendMessage(WM_COMMAND, MAKEWPARAM(CMeasurementGroupedDockPropertyPage::kEndButton, BN_CLICKED), 0);
+    EXPECT_EQ(commands.size(), 1u);
+    host.box.RemovePage(&page, false);
+}
+
+TEST_F(MeasurementPagesScreen, TheComponentsStateGivesXYAndZ)
+{
+    const struct {
+        int32_t state;
+        bool x, y, z;
+    } cases[] = {{7, true, true, true}, {5, true, false, true}, {2, false, true, false}, {0, false, false, false},
+                 {15, true, true, true}};
+    for (const auto& c : cases) {
+        page.SetXYZState(c.state);
+        EXPECT_EQ(page.IsXChecked(), c.x) << c.state;
+        EXPECT_EQ(page.IsYChecked(), c.y) << c.state;
+        EXPECT_EQ(page.IsZChecked(), c.z) << c.state;
+    }
+}
+
+} // namespace
