@@ -2,9 +2,11 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
+#include "platform/gdiplus/ImageEncode.h"
 #include "platform/tests/TempFolder.h"
 #include "platform/win/CodePage.h"
 #include "reports/engine/model/OfficeDispatchIds.h"
@@ -19,9 +21,9 @@ using namespace reports::office;
 
 namespace {
 
-// A report template: a tag split by proofing marks over two runs (the second bold), a tag in
-// a table cell, a text box whose text is its own story, a macro part.
-void WriteWordTemplate(const std::wstring& path)
+// A package with the content types (a template's main part, and the overrides given) and the
+// package relationship to word/document.xml.
+OoxmlPackage WordTestFrame(const std::string& overrides)
 {
     OoxmlPackage p;
     p.SetPart("[Content_Types].xml",
@@ -29,13 +31,21 @@ void WriteWordTemplate(const std::wstring& path)
               "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
               "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
               "<Override PartName=\"/word/document.xml\" "
-              "ContentType=\"application/vnd.openxmlformats-officedocument.wordprocessingml.template.main+xml\"/>"
-              "<Override PartName=\"/word/vbaProject.bin\" ContentType=\"application/vnd.ms-office.vbaProject\"/>"
-              "</Types>");
+              "ContentType=\"application/vnd.openxmlformats-officedocument.wordprocessingml.template.main+xml\"/>" +
+                  overrides + "</Types>");
     p.SetPart("_rels/.rels",
               "<?xml version=\"1.0\"?><Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
               "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/"
               "officeDocument\" Target=\"word/document.xml\"/></Relationships>");
+    return p;
+}
+
+// A report template: a tag split by proofing marks over two runs (the second bold), a tag in
+// a table cell, a text box whose text is its own story, a macro part.
+void WriteWordTemplate(const std::wstring& path)
+{
+    OoxmlPackage p = WordTestFrame(
+        "<Override PartName=\"/word/vbaProject.bin\" ContentType=\"application/vnd.ms-office.vbaProject\"/>");
     p.SetPart("word/_rels/document.xml.rels",
               "<?xml version=\"1.0\"?><Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
               "<Relationship Id=\"rId9\" Type=\"http://schemas.microsoft.com/office/2006/relationships/vbaProject\" "
@@ -148,15 +158,7 @@ TEST(WordStandIn, FindsWithinOneParagraphAndRefusesSpansAcrossParagraphs)
 TEST(WordStandIn, ReplacementsInAnyOrderKeepTextAndRunsInStep)
 {
     testsupport::TempFolder folder;
-    OoxmlPackage p;
-    p.SetPart("[Content_Types].xml",
-              "<?xml version=\"1.0\"?><Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
-              "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
-              "<Default Extension=\"xml\" ContentType=\"application/xml\"/></Types>");
-    p.SetPart("_rels/.rels",
-              "<?xml version=\"1.0\"?><Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
-              "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/"
-              "officeDocument\" Target=\"word/document.xml\"/></Relationships>");
+    OoxmlPackage p = WordTestFrame("");
     std::string body;
     for (int i = 0; i < 12; ++i)
         body += "<w:p><w:r><w:t>a" + std::to_string(i) + " %%T</w:t></w:r><w:r><w:t></w:t></w:r><w:r><w:t>ag" +
@@ -189,4 +191,332 @@ TEST(WordStandIn, ReplacementsInAnyOrderKeepTextAndRunsInStep)
     }
     doc->SaveAs(hvn::win::Utf8ToWide(folder.Path() + "/out.docx"), 16);
     EXPECT_EQ(WordDocument::Open(hvn::win::Utf8ToWide(folder.Path() + "/out.docx"), true)->StoryText(), expected);
+}
+
+namespace {
+
+constexpr const char* kWordNamespaces =
+    "xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\" "
+    "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\" "
+    "xmlns:wp=\"http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing\" "
+    "xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\" "
+    "xmlns:wps=\"http://schemas.microsoft.com/office/word/2010/wordprocessingShape\" "
+    "xmlns:mc=\"http://schemas.openxmlformats.org/markup-compatibility/2006\" "
+    "xmlns:v=\"urn:schemas-microsoft-com:vml\"";
+
+// A template whose tags lie in every story the reports walk: the body (one tag in a table
+// row), the text box of an anchored shape (written as a compatibility choice with its VML
+// fallback), the default header and footer of the first section (which the second section
+// inherits) and a first-page header that the reports leave alone.
+void WriteStoriesTemplate(const std::wstring& path)
+{
+    OoxmlPackage p = WordTestFrame("");
+    const std::string rel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
+    p.SetPart(
+        "word/_rels/document.xml.rels",
+        "<?xml version=\"1.0\"?><Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+        "<Relationship Id=\"rId2\" Type=\"" +
+            rel +
+            "header\" Target=\"header1.xml\"/>"
+            "<Relationship Id=\"rId3\" Type=\"" +
+            rel +
+            "footer\" Target=\"footer1.xml\"/>"
+            "<Relationship Id=\"rId4\" Type=\"" +
+            rel + "header\" Target=\"header2.xml\"/></Relationships>");
+    p.SetPart("word/header1.xml",
+              std::string("<?xml version=\"1.0\"?><w:hdr ") + kWordNamespaces +
+                  "><w:p><w:r><w:t xml:space=\"preserve\">Head %%Title%%</w:t></w:r></w:p></w:hdr>");
+    p.SetPart("word/footer1.xml", std::string("<?xml version=\"1.0\"?><w:ftr ") + kWordNamespaces +
+                                      "><w:p><w:r><w:t>%%Page%%</w:t></w:r></w:p></w:ftr>");
+    p.SetPart("word/header2.xml", std::string("<?xml version=\"1.0\"?><w:hdr ") + kWordNamespaces +
+                                      "><w:p><w:r><w:t>%%First%%</w:t></w:r></w:p></w:hdr>");
+    const std::string box = "<w:txbxContent><w:p><w:r><w:t>%%Box%%</w:t></w:r></w:p></w:txbxContent>";
+    p.SetPart(
+        "word/document.xml",
+        std::string("<?xml version=\"1.0\"?><w:document ") + kWordNamespaces +
+            "><w:body>"
+            "<w:p><w:r><w:t xml:space=\"preserve\">Part: %%Stl</w:t></w:r><w:proofErr w:type=\"spellStart\"/>"
+            "<w:r><w:rPr><w:b/></w:rPr><w:t>Name%% done</w:t></w:r><w:proofErr w:type=\"spellEnd\"/></w:p>"
+            "<w:tbl><w:tr><w:tc><w:p><w:r><w:t>%%Count%%</w:t></w:r></w:p></w:tc></w:tr></w:tbl>"
+            "<w:p><w:r><mc:AlternateContent><mc:Choice Requires=\"wps\"><w:drawing><wp:anchor>"
+            "<wp:extent cx=\"1270000\" cy=\"635000\"/><wp:docPr id=\"7\" name=\"View1:Top\"/><a:graphic>"
+            "<a:graphicData uri=\"http://schemas.microsoft.com/office/word/2010/wordprocessingShape\"><wps:wsp>"
+            "<wps:txbx>" +
+            box +
+            "</wps:txbx><wps:bodyPr lIns=\"127000\" tIns=\"0\" rIns=\"254000\"/></wps:wsp>"
+            "</a:graphicData></a:graphic></wp:anchor></w:drawing></mc:Choice><mc:Fallback><w:pict><v:shape>"
+            "<v:textbox>" +
+            box +
+            "</v:textbox></v:shape></w:pict></mc:Fallback></mc:AlternateContent></w:r>"
+            "<w:r><w:t xml:space=\"preserve\">see %%Picture%% here</w:t></w:r></w:p>"
+            "<w:p><w:pPr><w:sectPr><w:headerReference w:type=\"default\" r:id=\"rId2\"/>"
+            "<w:footerReference w:type=\"default\" r:id=\"rId3\"/><w:headerReference w:type=\"first\" r:id=\"rId4\"/>"
+            "<w:pgSz w:w=\"11906\" w:h=\"16838\"/><w:pgMar w:top=\"1440\" w:bottom=\"720\" w:left=\"1000\" "
+            "w:right=\"1000\"/></w:sectPr></w:pPr></w:p>"
+            "<w:p><w:r><w:t>second section</w:t></w:r></w:p><w:sectPr/></w:body></w:document>");
+    p.Write(path);
+}
+
+// A JPEG of the pixel size whose JFIF header names the density (units 0: none, 1: per inch,
+// 2: per centimetre).
+std::string WordTestJpeg(uint32_t width, uint32_t height, uint8_t units, uint16_t x, uint16_t y)
+{
+    hvn::gdiplus::DecodedImage image;
+    image.width = width;
+    image.height = height;
+    image.pixels.assign(size_t(width) * height, 0xFF3366CCu);
+    std::vector<uint8_t> bytes;
+    EXPECT_TRUE(hvn::gdiplus::EncodeJpeg(image, 90, bytes));
+    // SOI, then APP0: length, "JFIF\0", version, units, x and y density.
+    EXPECT_EQ(std::string(bytes.begin() + 6, bytes.begin() + 11), std::string("JFIF\0", 5));
+    bytes[13] = units;
+    bytes[14] = uint8_t(x >> 8);
+    bytes[15] = uint8_t(x);
+    bytes[16] = uint8_t(y >> 8);
+    bytes[17] = uint8_t(y);
+    return std::string(bytes.begin(), bytes.end());
+}
+
+void WordWriteFile(const std::string& path, const std::string& bytes)
+{
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+LONG WordLong(COleDispatchDriver& d, DISPID id)
+{
+    LONG v = 0;
+    d.GetProperty(id, VT_I4, &v);
+    return v;
+}
+
+float WordFloat(COleDispatchDriver& d, DISPID id)
+{
+    float v = 0;
+    d.GetProperty(id, VT_R4, &v);
+    return v;
+}
+
+IDispatch* WordItem(COleDispatchDriver& collection, LONG index)
+{
+    IDispatch* out = nullptr;
+    collection.InvokeHelper(wordid::kCollectionItem, DISPATCH_METHOD, VT_DISPATCH, &out,
+                            reinterpret_cast<const BYTE*>(VTS_I4), index);
+    return out;
+}
+
+// Walks the tags of a range as the Word report does: each found tag is replaced by its value
+// (a value starting with "jpeg:" puts that picture file there instead); returns the tags met
+// and, for each, whether it lay in a table.
+std::vector<std::wstring> WordFillRange(IDispatch* rangeDispatch, const std::map<std::wstring, std::wstring>& values,
+                                        std::vector<bool>* inTable = nullptr)
+{
+    std::vector<std::wstring> tags;
+    COleDispatchDriver r(rangeDispatch);
+    COleDispatchDriver find(WordGet(r, wordid::kRangeFind));
+    r.InvokeHelper(wordid::kRangeCollapse, DISPATCH_METHOD, VT_EMPTY, nullptr, reinterpret_cast<const BYTE*>(VTS_I4),
+                   1);
+    for (int guard = 0; guard < 20 && ExecuteFind(find); ++guard) {
+        CString text;
+        r.GetProperty(wordid::kRangeText, VT_BSTR, &text);
+        tags.push_back(text.str());
+        if (inTable) {
+            COleDispatchDriver tables(WordGet(r, wordid::kRangeTables));
+            inTable->push_back(WordLong(tables, wordid::kCollectionCount) > 0);
+        }
+        const auto value = values.find(text.str());
+        if (value != values.end() && value->second.rfind(L"jpeg:", 0) == 0) {
+            r.SetProperty(wordid::kRangeText, VT_BSTR, L"");
+            COleDispatchDriver shapes(WordGet(r, wordid::kRangeInlineShapes));
+            IDispatch* picture = nullptr;
+            VARIANT* f = CMSOfficeDocModel::False();
+            VARIANT* t = CMSOfficeDocModel::True();
+            shapes.InvokeHelper(wordid::kInlineShapesAddPicture, DISPATCH_METHOD, VT_DISPATCH, &picture,
+                                reinterpret_cast<const BYTE*>(VTS_BSTR VTS_PVARIANT VTS_PVARIANT VTS_PVARIANT),
+                                value->second.substr(5).c_str(), f, t, CMSOfficeDocModel::Missing());
+            COleDispatchDriver(picture).ReleaseDispatch();
+        } else if (value != values.end()) {
+            r.SetProperty(wordid::kRangeText, VT_BSTR, value->second.c_str());
+        }
+        r.InvokeHelper(wordid::kRangeCollapse, DISPATCH_METHOD, VT_EMPTY, nullptr,
+                       reinterpret_cast<const BYTE*>(VTS_I4), 0);
+    }
+    return tags;
+}
+
+} // namespace
+
+TEST(WordStandIn, ShapesHeadersFootersAndTablesAreStoriesOfTheirOwn)
+{
+    testsupport::TempFolder folder;
+    const std::wstring templatePath = hvn::win::Utf8ToWide(folder.Path() + "/stories.dotx");
+    const std::wstring outPath = hvn::win::Utf8ToWide(folder.Path() + "/stories.docx");
+    const std::string jpeg = folder.Path() + "/view.jpg";
+    WriteStoriesTemplate(templatePath);
+    WordWriteFile(jpeg, WordTestJpeg(300, 150, 1, 150, 150)); // 2 by 1 inches
+    const std::map<std::wstring, std::wstring> values{{L"%%StlName%%", L"gear"},
+                                                      {L"%%Count%%", L"3"},
+                                                      {L"%%Box%%", L"in the box"},
+                                                      {L"%%Title%%", L"Report"},
+                                                      {L"%%Page%%", L"page one"},
+                                                      {L"%%First%%", L"never"},
+                                                      {L"%%Picture%%", L"jpeg:" + hvn::win::Utf8ToWide(jpeg)}};
+    ASSERT_TRUE(RegisterOfficeStandIns());
+    std::vector<std::wstring> body, box, headers, footers;
+    std::vector<bool> inTable;
+    {
+        CMSWordDocModel word;
+        ASSERT_TRUE(word.StartApplication()) << word.GetErrorText();
+        ASSERT_TRUE(word.CreateFromTemplate(templatePath)) << word.GetErrorText();
+        COleDispatchDriver& doc = word.Document();
+        try {
+            COleDispatchDriver page(WordGet(doc, wordid::kDocPageSetup));
+            EXPECT_FLOAT_EQ(WordFloat(page, wordid::kPageWidth), 595.3f);
+            EXPECT_FLOAT_EQ(WordFloat(page, wordid::kPageHeight), 841.9f);
+            EXPECT_FLOAT_EQ(WordFloat(page, wordid::kPageTopMargin), 72.0f);
+            EXPECT_FLOAT_EQ(WordFloat(page, wordid::kPageBottomMargin), 36.0f);
+            EXPECT_FLOAT_EQ(WordFloat(page, wordid::kPageLeftMargin), 50.0f);
+
+            COleDispatchDriver shapes(WordGet(doc, wordid::kDocShapes));
+            ASSERT_EQ(WordLong(shapes, wordid::kCollectionCount), 1);
+            COleDispatchDriver shape(WordItem(shapes, 1));
+            CString name;
+            shape.GetProperty(wordid::kShapeName, VT_BSTR, &name);
+            EXPECT_EQ(name.str(), L"View1:Top");
+            EXPECT_FLOAT_EQ(WordFloat(shape, wordid::kShapeWidth), 100.0f);
+            EXPECT_FLOAT_EQ(WordFloat(shape, wordid::kShapeHeight), 50.0f);
+            COleDispatchDriver frame(WordGet(shape, wordid::kShapeTextFrame));
+            EXPECT_NE(WordLong(frame, wordid::kTextFrameHasText), 0);
+            EXPECT_FLOAT_EQ(WordFloat(frame, wordid::kTextFrameMarginLeft), 10.0f);
+            EXPECT_FLOAT_EQ(WordFloat(frame, wordid::kTextFrameMarginRight), 20.0f);
+            EXPECT_FLOAT_EQ(WordFloat(frame, wordid::kTextFrameMarginTop), 0.0f);
+            EXPECT_FLOAT_EQ(WordFloat(frame, wordid::kTextFrameMarginBottom), 3.6f); // left out: Word's inset
+            box = WordFillRange(WordGet(frame, wordid::kTextFrameTextRange), values);
+
+            IDispatch* whole = nullptr;
+            doc.InvokeHelper(wordid::kDocRange, DISPATCH_METHOD, VT_DISPATCH, &whole,
+                             reinterpret_cast<const BYTE*>(VTS_PVARIANT VTS_PVARIANT), CMSOfficeDocModel::Missing(),
+                             CMSOfficeDocModel::Missing());
+            body = WordFillRange(whole, values, &inTable);
+
+            COleDispatchDriver sections(WordGet(doc, wordid::kDocSections));
+            ASSERT_EQ(WordLong(sections, wordid::kCollectionCount), 2);
+            for (LONG s = 1; s <= 2; ++s) {
+                COleDispatchDriver section(WordItem(sections, s));
+                for (DISPID which : {wordid::kSectionHeaders, wordid::kSectionFooters}) {
+                    COleDispatchDriver collection(WordGet(section, which));
+                    COleDispatchDriver primary(WordItem(collection, 1));
+                    COleDispatchDriver inner(WordGet(primary, wordid::kHeaderShapes));
+                    EXPECT_EQ(WordLong(inner, wordid::kCollectionCount), 0);
+                    const std::vector<std::wstring> met = WordFillRange(WordGet(primary, wordid::kItemRange), values);
+                    auto& into = which == wordid::kSectionHeaders ? headers : footers;
+                    into.insert(into.end(), met.begin(), met.end());
+                }
+            }
+        } catch (const COleDispatchException& e) {
+            FAIL() << hvn::win::WideToUtf8(e.m_strDescription.str());
+        }
+        // Only the primary header is served; asking for another one fails with words.
+        try {
+            COleDispatchDriver sections(WordGet(doc, wordid::kDocSections));
+            COleDispatchDriver section(WordItem(sections, 1));
+            COleDispatchDriver collection(WordGet(section, wordid::kSectionHeaders));
+            COleDispatchDriver(WordItem(collection, 2)).ReleaseDispatch();
+            ADD_FAILURE() << "a first-page header was served";
+        } catch (const COleDispatchException& e) {
+            EXPECT_NE(e.m_strDescription.str().find(L"primary"), std::wstring::npos);
+        }
+        ASSERT_TRUE(word.SaveAsFormat(outPath, 16)) << word.GetErrorText();
+    }
+    UnregisterOfficeStandIns();
+    EXPECT_EQ(box, (std::vector<std::wstring>{L"%%Box%%"}));
+    EXPECT_EQ(body, (std::vector<std::wstring>{L"%%StlName%%", L"%%Count%%", L"%%Picture%%"}));
+    EXPECT_EQ(inTable, (std::vector<bool>{false, true, false}));
+    // The second section inherits the first one's header and footer: their tags are gone by then.
+    EXPECT_EQ(headers, (std::vector<std::wstring>{L"%%Title%%"}));
+    EXPECT_EQ(footers, (std::vector<std::wstring>{L"%%Page%%"}));
+
+    std::unique_ptr<WordDocument> back = WordDocument::Open(outPath, true);
+    EXPECT_EQ(hvn::win::Utf16ToWide(back->StoryText()), L"Part: gear done\r3\rsee  here\r\rsecond section\r");
+    const OoxmlPackage written = OoxmlPackage::Read(outPath);
+    EXPECT_NE(written.Part("word/header1.xml").find("Head Report"), std::string::npos);
+    EXPECT_NE(written.Part("word/footer1.xml").find("page one"), std::string::npos);
+    EXPECT_NE(written.Part("word/header2.xml").find("%%First%%"), std::string::npos);
+    const std::string& xml = written.Part("word/document.xml");
+    EXPECT_NE(xml.find(">in the box</w:t>"), std::string::npos) << xml;
+    // The stale fallback copy of the text box is gone; the choice stays as written around it.
+    EXPECT_EQ(xml.find("Fallback"), std::string::npos);
+    EXPECT_EQ(xml.find("%%"), std::string::npos) << xml;
+    // The picture: embedded beside the document, sized from its density, between the texts.
+    ASSERT_TRUE(written.Has("word/media/image1.jpeg"));
+    EXPECT_EQ(written.Part("word/media/image1.jpeg"), WordTestJpeg(300, 150, 1, 150, 150));
+    EXPECT_EQ(written.ContentType("word/media/image1.jpeg"), "image/jpeg");
+    const size_t picture = xml.find("<wp:extent cx=\"1828800\" cy=\"914400\"/>");
+    ASSERT_NE(picture, std::string::npos) << xml;
+    EXPECT_LT(xml.find(">see </w:t>"), picture);
+    EXPECT_GT(xml.find("> here</w:t>"), picture);
+    EXPECT_NE(xml.find("<wp:docPr id=\"8\""), std::string::npos) << "a drawing id no other drawing has";
+    std::map<std::string, std::string> rels = written.Relationships("word/document.xml");
+    const size_t embed = xml.find("r:embed=\"");
+    ASSERT_NE(embed, std::string::npos);
+    const std::string id = xml.substr(embed + 9, xml.find('"', embed + 9) - embed - 9);
+    EXPECT_EQ(rels[id], "word/media/image1.jpeg");
+
+    CheckPackageOutside(hvn::win::WideToUtf8(outPath));
+}
+
+TEST(WordStandIn, PicturesAreSizedFromTheirDensityAndOthersRefused)
+{
+    testsupport::TempFolder folder;
+    struct Case {
+        const char* what;
+        uint32_t width, height;
+        uint8_t units;
+        uint16_t x, y;
+        double points[2];
+    };
+    const Case cases[] = {
+        {"no density: 96 dpi", 96, 48, 0, 1, 1, {72, 36}},
+        {"per inch", 300, 300, 1, 300, 150, {72, 144}},
+        {"per centimetre", 254, 127, 2, 100, 100, {72, 36}},
+        {"a density of zero is none", 192, 96, 1, 0, 0, {144, 72}},
+    };
+    for (const Case& c : cases) {
+        std::unique_ptr<WordDocument> doc = WordDocument::Blank();
+        const std::string file = folder.Path() + "/p.jpg";
+        WordWriteFile(file, WordTestJpeg(c.width, c.height, c.units, c.x, c.y));
+        const std::pair<double, double> size = doc->AddPicture(WordDocument::kBody, 0, hvn::win::Utf8ToWide(file));
+        EXPECT_DOUBLE_EQ(size.first, c.points[0]) << c.what;
+        EXPECT_DOUBLE_EQ(size.second, c.points[1]) << c.what;
+        // The picture is no text: the story is the empty paragraph still.
+        EXPECT_EQ(doc->StoryText(), u"\r") << c.what;
+    }
+
+    struct Bad {
+        const char* what;
+        std::string bytes; // none: the file does not exist
+        const wchar_t* words;
+    };
+    const std::string good = WordTestJpeg(8, 8, 0, 1, 1);
+    const Bad bad[] = {
+        {"missing file", "", L"cannot be read"},
+        {"a PNG", "\x89PNG\r\n\x1a\n0000", L"no JPEG"},
+        {"cut short before its frame header", good.substr(0, 20), L"no JPEG"},
+        {"a segment running past the end", std::string("\xFF\xD8\xFF\xE0\x7F\xFF", 6), L"no JPEG"},
+    };
+    for (const Bad& b : bad) {
+        std::unique_ptr<WordDocument> doc = WordDocument::Blank();
+        const std::string file = folder.Path() + "/bad" + std::to_string(&b - bad) + ".jpg";
+        if (!b.bytes.empty())
+            WordWriteFile(file, b.bytes);
+        try {
+            doc->AddPicture(WordDocument::kBody, 0, hvn::win::Utf8ToWide(file));
+            ADD_FAILURE() << b.what;
+        } catch (const PackageError& e) {
+            EXPECT_NE(e.Message().find(b.words), std::wstring::npos) << b.what;
+        }
+        const std::wstring out = hvn::win::Utf8ToWide(folder.Path() + "/bad.docx");
+        doc->SaveAs(out, 16);
+        EXPECT_FALSE(OoxmlPackage::Read(out).Has("word/media/image1.jpeg")) << b.what;
+        EXPECT_TRUE(OoxmlPackage::Read(out).Relationships("word/document.xml").empty()) << b.what;
+    }
 }

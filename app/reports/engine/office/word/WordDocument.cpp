@@ -1,7 +1,13 @@
 #include "reports/engine/office/word/WordDocument.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "platform/win/CodePage.h"
 
@@ -82,38 +88,166 @@ std::unique_ptr<WordDocument> WordDocument::Blank()
     return doc;
 }
 
-void WordDocument::Load()
+namespace {
+
+// An attribute by its local name, whatever prefix the package gives it.
+const std::string* WordAttribute(const XmlNode& node, const char* local)
 {
-    m_main = WordMainPart(m_package);
-    m_root = ParseXml(m_package.Part(m_main), m_main);
-    for (size_t i = 0; i < m_root.children.size(); ++i)
-        if (m_root.children[i].kind == XmlNode::Kind::Element && WordLocal(m_root.children[i].name) == "body")
-            m_bodyPath = {i};
-    if (m_bodyPath.empty())
-        throw PackageError(L"The document has no body.");
+    for (const auto& [key, value] : node.attributes)
+        if (WordLocal(key) == local)
+            return &value;
+    return nullptr;
+}
+
+int64_t WordNumber(const std::string* text, int64_t fallback)
+{
+    if (!text || text->empty())
+        return fallback;
+    char* end = nullptr;
+    const long long value = std::strtoll(text->c_str(), &end, 10);
+    return end && *end == '\0' ? int64_t(value) : fallback;
+}
+
+// The first element of the local name below the node, in document order, not looking into a
+// compatibility fallback (it repeats what its choice holds, for older readers).
+bool WordFindBelow(const XmlNode& node, const char* local, std::vector<size_t>& path)
+{
+    for (size_t i = 0; i < node.children.size(); ++i) {
+        const XmlNode& c = node.children[i];
+        if (c.kind != XmlNode::Kind::Element)
+            continue;
+        const std::string name = WordLocal(c.name);
+        if (name == "Fallback")
+            continue;
+        path.push_back(i);
+        if (name == local || WordFindBelow(c, local, path))
+            return true;
+        path.pop_back();
+    }
+    return false;
+}
+
+// The anchored shapes below the node: each w:drawing's wp:anchor, in document order.
+void WordCollectAnchors(const XmlNode& node, std::vector<size_t>& path, std::vector<std::vector<size_t>>& anchors)
+{
+    const bool drawing = WordLocal(node.name) == "drawing";
+    for (size_t i = 0; i < node.children.size(); ++i) {
+        const XmlNode& c = node.children[i];
+        if (c.kind != XmlNode::Kind::Element || WordLocal(c.name) == "Fallback")
+            continue;
+        path.push_back(i);
+        if (drawing && WordLocal(c.name) == "anchor")
+            anchors.push_back(path);
+        else
+            WordCollectAnchors(c, path, anchors);
+        path.pop_back();
+    }
+}
+
+uint32_t WordMaxDrawingId(const XmlNode& node)
+{
+    uint32_t most = 0;
+    if (node.kind == XmlNode::Kind::Element && WordLocal(node.name) == "docPr")
+        most = uint32_t(std::max<int64_t>(0, std::min<int64_t>(WordNumber(WordAttribute(node, "id"), 0), UINT32_MAX)));
+    for (const XmlNode& c : node.children)
+        most = std::max(most, WordMaxDrawingId(c));
+    return most;
+}
+
+// A JPEG's pixel size and density (dots per inch; 0 when it names none).
+struct WordJpegInfo {
+    uint32_t width = 0, height = 0;
+    double dpiX = 0, dpiY = 0;
+};
+
+bool WordReadJpeg(const std::string& bytes, WordJpegInfo& info)
+{
+    const auto byte = [&](size_t at) { return uint32_t(uint8_t(bytes[at])); };
+    if (bytes.size() < 4 || byte(0) != 0xFF || byte(1) != 0xD8)
+        return false;
+    size_t at = 2;
+    while (at + 4 <= bytes.size()) {
+        if (byte(at) != 0xFF)
+            return false;
+        const uint32_t marker = byte(at + 1);
+        if (marker == 0xFF) { // fill byte
+            ++at;
+            continue;
+        }
+        if (marker == 0xD8 || marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) {
+            at += 2;
+            continue;
+        }
+        if (marker == 0xD9 || marker == 0xDA) // end of image, or the scan before any frame header
+            return false;
+        const size_t length = (byte(at + 2) << 8) | byte(at + 3);
+        if (length < 2 || at + 2 + length > bytes.size())
+            return false;
+        const size_t body = at + 4;
+        if (marker == 0xE0 && length >= 16 && bytes.compare(body, 5, std::string("JFIF\0", 5)) == 0) {
+            const uint32_t units = byte(body + 7);
+            const double x = double((byte(body + 8) << 8) | byte(body + 9));
+            const double y = double((byte(body + 10) << 8) | byte(body + 11));
+            if (units == 1 || units == 2) {
+                const double scale = units == 1 ? 1.0 : 2.54;
+                info.dpiX = x * scale;
+                info.dpiY = y * scale;
+            }
+        }
+        const bool frame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+        if (frame) {
+            if (length < 7)
+                return false;
+            info.height = (byte(body + 1) << 8) | byte(body + 2);
+            info.width = (byte(body + 3) << 8) | byte(body + 4);
+            return info.width > 0 && info.height > 0;
+        }
+        at += 2 + length;
+    }
+    return false;
+}
+
+} // namespace
+
+// ---- stories -----------------------------------------------------------------------------
+
+WordStory::WordStory(XmlNode* partRoot, std::vector<size_t> container)
+{
+    Reindex(partRoot, std::move(container));
+}
+
+void WordStory::Reindex(XmlNode* partRoot, std::vector<size_t> container)
+{
+    m_root = partRoot;
+    m_container = std::move(container);
     Index();
 }
 
-XmlNode& WordDocument::NodeAt(const std::vector<size_t>& path)
+XmlNode& WordStory::NodeAt(const std::vector<size_t>& path)
 {
-    XmlNode* node = &m_root;
+    XmlNode* node = m_root;
+    for (size_t i : m_container)
+        node = &node->children[i];
     for (size_t i : path)
         node = &node->children[i];
     return *node;
 }
 
-void WordDocument::Index()
+void WordStory::Index()
 {
     m_segments.clear();
+    m_tables.clear();
     m_shiftFrom = 0;
     m_shift = 0;
     m_before.clear();
     m_after.clear();
-    std::vector<size_t> path = m_bodyPath;
-    // Text boxes, drawings and deleted text are not part of the body's story.
+    std::vector<size_t> path;
+    // Drawings (their text boxes are stories of their own) and deleted text are not part of
+    // the story.
     struct Walker {
-        WordDocument& doc;
+        WordStory& story;
         std::vector<size_t>& path;
+        int tableDepth = 0;
         void Walk(XmlNode& node)
         {
             for (size_t i = 0; i < node.children.size(); ++i) {
@@ -127,26 +261,415 @@ void WordDocument::Index()
                 path.push_back(i);
                 if (local == "t") {
                     const std::u16string text = hvn::win::WideToUtf16(hvn::win::Utf8ToWide(c.InnerText()));
-                    doc.m_segments.push_back({path, int32_t(doc.m_before.size()), int32_t(text.size())});
-                    doc.m_before += text;
+                    story.m_segments.push_back({path, int32_t(story.m_before.size()), int32_t(text.size()), false});
+                    story.m_before += text;
                 } else {
+                    const bool table = local == "tbl";
+                    const size_t first = story.m_segments.size();
+                    tableDepth += table ? 1 : 0;
                     Walk(c);
+                    tableDepth -= table ? 1 : 0;
+                    if (table && tableDepth == 0 && story.m_segments.size() > first)
+                        story.m_tables.emplace_back(first, story.m_segments.size() - 1);
                     if (local == "p") {
-                        doc.m_segments.push_back({{}, int32_t(doc.m_before.size()), 1});
-                        doc.m_before += u'\r';
+                        story.m_segments.push_back({path, int32_t(story.m_before.size()), 1, true});
+                        story.m_before += u'\r';
                     }
                 }
                 path.pop_back();
             }
         }
     } walker{*this, path};
-    walker.Walk(NodeAt(m_bodyPath));
+    if (m_root)
+        walker.Walk(NodeAt({}));
 }
 
-std::u16string WordDocument::StoryText(int32_t start, int32_t end) const
+std::vector<std::pair<int32_t, int32_t>> WordStory::TablesMeeting(int32_t start, int32_t end) const
 {
-    start = std::max(0, std::min(start, StoryLength()));
-    end = std::max(start, std::min(end, StoryLength()));
+    const auto spanOf = [this](size_t table) {
+        const auto& [first, last] = m_tables[table];
+        return std::make_pair(SegmentStart(first), SegmentStart(last) + m_segments[last].length);
+    };
+    // Tables lie in order without overlapping: skip those ending before the span.
+    size_t lo = 0, hi = m_tables.size();
+    while (lo < hi) {
+        const size_t mid = (lo + hi) / 2;
+        if (spanOf(mid).second <= start)
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    std::vector<std::pair<int32_t, int32_t>> out;
+    for (size_t t = lo; t < m_tables.size(); ++t) {
+        const auto [ts, te] = spanOf(t);
+        if (start == end ? ts > start : ts >= end)
+            break;
+        out.emplace_back(ts, te);
+    }
+    return out;
+}
+
+size_t WordStory::FirstSegmentReaching(int32_t position) const
+{
+    size_t lo = 0, hi = m_segments.size();
+    while (lo < hi) {
+        const size_t mid = (lo + hi) / 2;
+        if (SegmentStart(mid) + m_segments[mid].length < position)
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    return lo;
+}
+
+void WordStory::InsertRun(int32_t position, XmlNode run)
+{
+    position = std::max(0, std::min(position, Length()));
+    for (size_t k = FirstSegmentReaching(position); k < m_segments.size(); ++k) {
+        const Segment& seg = m_segments[k];
+        const int32_t ss = SegmentStart(k);
+        if (ss > position)
+            break;
+        if (seg.mark) {
+            if (ss != position)
+                continue;
+            XmlNode& paragraph = NodeAt(seg.path);
+            paragraph.children.push_back(std::move(run));
+            m_changed = true;
+            return;
+        }
+        if (position > ss + seg.length || seg.path.size() < 2)
+            continue;
+        std::vector<size_t> runPath(seg.path.begin(), seg.path.end() - 1);
+        const size_t textIndex = seg.path.back();
+        const size_t runIndex = runPath.back();
+        runPath.pop_back();
+        XmlNode& parent = NodeAt(runPath);
+        const auto at = [&](size_t i) { return parent.children.begin() + std::ptrdiff_t(i); };
+        if (position == ss) {
+            parent.children.insert(at(runIndex), std::move(run));
+        } else if (position == ss + seg.length) {
+            parent.children.insert(at(runIndex + 1), std::move(run));
+        } else {
+            // Split the run: the text before stays, the rest goes into a copy after the new run.
+            XmlNode tail = parent.children[runIndex];
+            XmlNode& head = parent.children[runIndex];
+            const std::u16string text =
+                hvn::win::WideToUtf16(hvn::win::Utf8ToWide(head.children[textIndex].InnerText()));
+            const size_t cut = size_t(position - ss);
+            auto setText = [](XmlNode& t, const std::u16string& value) {
+                t.children.assign(1, XmlNode::TextNode(hvn::win::WideToUtf8(hvn::win::Utf16ToWide(value))));
+                t.SetAttribute("xml:space", "preserve");
+            };
+            setText(head.children[textIndex], text.substr(0, cut));
+            setText(tail.children[textIndex], text.substr(cut));
+            parent.children.insert(at(runIndex + 1), std::move(tail));
+            parent.children.insert(at(runIndex + 1), std::move(run));
+        }
+        m_changed = true;
+        return;
+    }
+    throw PackageError(L"There is no paragraph at the place to put the picture.");
+}
+
+// ---- the document ------------------------------------------------------------------------
+
+void WordDocument::Load()
+{
+    m_main = WordMainPart(m_package);
+    PartState& main = m_parts[m_main];
+    main.root = ParseXml(m_package.Part(m_main), m_main);
+    for (size_t i = 0; i < main.root.children.size(); ++i)
+        if (main.root.children[i].kind == XmlNode::Kind::Element && WordLocal(main.root.children[i].name) == "body")
+            m_bodyPath = {i};
+    if (m_bodyPath.empty())
+        throw PackageError(L"The document has no body.");
+    IndexPart(m_main);
+
+    // Sections end at a paragraph's section properties and at the body's own.
+    const std::map<std::string, std::string> targets = m_package.Relationships(m_main);
+    Section previous;
+    auto addSection = [&](const XmlNode& properties) {
+        Section section = previous;
+        section.page = {72, 72, 72, 72, 612, 792};
+        for (const XmlNode& c : properties.children) {
+            const std::string local = c.kind == XmlNode::Kind::Element ? WordLocal(c.name) : std::string();
+            // Twips: twenty to a point.
+            auto twips = [&c](const char* key, double& points) {
+                points = double(WordNumber(WordAttribute(c, key), int64_t(points * 20))) / 20.0;
+            };
+            if (local == "pgMar") {
+                twips("top", section.page[0]);
+                twips("bottom", section.page[1]);
+                twips("left", section.page[2]);
+                twips("right", section.page[3]);
+            } else if (local == "pgSz") {
+                twips("w", section.page[4]);
+                twips("h", section.page[5]);
+            }
+            if (local != "headerReference" && local != "footerReference")
+                continue;
+            const std::string* type = WordAttribute(c, "type");
+            const std::string* id = WordAttribute(c, "id");
+            if ((type && *type != "default") || !id)
+                continue;
+            const auto target = targets.find(*id);
+            if (target == targets.end() || !m_package.Has(target->second))
+                continue;
+            (local == "headerReference" ? section.header : section.footer) = target->second;
+        }
+        m_sections.push_back(section);
+        previous = section;
+    };
+    const XmlNode& body = main.root.children[m_bodyPath[0]];
+    for (const XmlNode& c : body.children) {
+        if (c.kind != XmlNode::Kind::Element)
+            continue;
+        const std::string local = WordLocal(c.name);
+        const XmlNode* properties = nullptr;
+        if (local == "sectPr")
+            properties = &c;
+        else if (local == "p")
+            for (const XmlNode& pc : c.children)
+                if (pc.kind == XmlNode::Kind::Element && WordLocal(pc.name) == "pPr")
+                    for (const XmlNode& ppc : pc.children)
+                        if (ppc.kind == XmlNode::Kind::Element && WordLocal(ppc.name) == "sectPr")
+                            properties = &ppc;
+        if (properties)
+            addSection(*properties);
+    }
+    if (m_sections.empty())
+        m_sections.push_back({{}, {}, {72, 72, 72, 72, 612, 792}});
+    for (const Section& s : m_sections) {
+        LoadHeaderFooter(s.header);
+        LoadHeaderFooter(s.footer);
+    }
+}
+
+void WordDocument::LoadHeaderFooter(const std::string& part)
+{
+    if (part.empty() || m_parts.count(part))
+        return;
+    PartState& state = m_parts[part];
+    state.root = ParseXml(m_package.Part(part), part);
+    IndexPart(part);
+}
+
+void WordDocument::IndexPart(const std::string& part)
+{
+    PartState& state = m_parts.at(part);
+    std::vector<std::vector<size_t>> containers;
+    containers.push_back(part == m_main ? m_bodyPath : std::vector<size_t>{});
+    std::vector<size_t> path;
+    std::vector<std::vector<size_t>> anchors;
+    WordCollectAnchors(state.root, path, anchors);
+    state.shapeStory.assign(anchors.size(), kNoStory);
+    std::vector<size_t> boxOfShape(anchors.size(), kNoStory);
+    for (size_t i = 0; i < anchors.size(); ++i) {
+        const XmlNode* anchor = &state.root;
+        for (size_t k : anchors[i])
+            anchor = &anchor->children[k];
+        std::vector<size_t> box;
+        if (WordFindBelow(*anchor, "txbxContent", box)) {
+            std::vector<size_t> full = anchors[i];
+            full.insert(full.end(), box.begin(), box.end());
+            boxOfShape[i] = containers.size();
+            containers.push_back(std::move(full));
+        }
+    }
+    state.anchors = std::move(anchors);
+    for (size_t i = 0; i < containers.size(); ++i) {
+        if (i < state.stories.size()) {
+            m_stories[state.stories[i]]->Reindex(&state.root, containers[i]);
+        } else {
+            state.stories.push_back(m_stories.size());
+            m_stories.push_back(std::make_unique<WordStory>(&state.root, containers[i]));
+            m_storyPart.push_back(part);
+        }
+    }
+    for (size_t i = 0; i < boxOfShape.size(); ++i)
+        if (boxOfShape[i] != kNoStory)
+            state.shapeStory[i] = state.stories[boxOfShape[i]];
+}
+
+std::vector<WordShape> WordDocument::Shapes(const std::string& part) const
+{
+    std::vector<WordShape> out;
+    const auto found = m_parts.find(part);
+    if (found == m_parts.end())
+        return out;
+    for (size_t i = 0; i < found->second.anchors.size(); ++i)
+        out.push_back({part, i, found->second.shapeStory[i]});
+    return out;
+}
+
+const XmlNode* WordDocument::ShapeNode(const WordShape& shape) const
+{
+    const auto found = m_parts.find(shape.part);
+    if (found == m_parts.end() || shape.ordinal >= found->second.anchors.size())
+        return nullptr;
+    const XmlNode* node = &found->second.root;
+    for (size_t k : found->second.anchors[shape.ordinal])
+        node = &node->children[k];
+    return node;
+}
+
+std::string WordDocument::ShapeName(const WordShape& shape) const
+{
+    const XmlNode* anchor = ShapeNode(shape);
+    std::vector<size_t> path;
+    if (!anchor || !WordFindBelow(*anchor, "docPr", path))
+        return {};
+    const XmlNode* node = anchor;
+    for (size_t k : path)
+        node = &node->children[k];
+    const std::string* name = WordAttribute(*node, "name");
+    return name ? *name : std::string();
+}
+
+void WordDocument::SetShapeName(const WordShape& shape, const std::string& name)
+{
+    XmlNode* anchor = ShapeNode(shape);
+    std::vector<size_t> path;
+    if (!anchor || !WordFindBelow(*anchor, "docPr", path))
+        throw PackageError(L"The shape has no properties to hold a name.");
+    XmlNode* node = anchor;
+    for (size_t k : path)
+        node = &node->children[k];
+    node->SetAttribute("name", name);
+}
+
+std::pair<double, double> WordDocument::ShapeSize(const WordShape& shape) const
+{
+    const XmlNode* anchor = ShapeNode(shape);
+    const XmlNode* extent = nullptr;
+    if (anchor)
+        for (const XmlNode& c : anchor->children)
+            if (c.kind == XmlNode::Kind::Element && WordLocal(c.name) == "extent")
+                extent = &c;
+    if (!extent)
+        return {0.0, 0.0};
+    return {double(WordNumber(WordAttribute(*extent, "cx"), 0)) / 12700.0,
+            double(WordNumber(WordAttribute(*extent, "cy"), 0)) / 12700.0};
+}
+
+std::vector<double> WordDocument::ShapeMargins(const WordShape& shape) const
+{
+    // Word's insets when the text box names none: 0.1 inch left and right, 0.05 inch above and below.
+    std::vector<double> emu{91440, 45720, 91440, 45720};
+    const XmlNode* anchor = ShapeNode(shape);
+    std::vector<size_t> path;
+    if (anchor && WordFindBelow(*anchor, "bodyPr", path)) {
+        const XmlNode* node = anchor;
+        for (size_t k : path)
+            node = &node->children[k];
+        const char* keys[] = {"lIns", "tIns", "rIns", "bIns"};
+        for (size_t i = 0; i < 4; ++i)
+            emu[i] = double(WordNumber(WordAttribute(*node, keys[i]), int64_t(emu[i])));
+    }
+    for (double& v : emu)
+        v /= 12700.0;
+    return emu;
+}
+
+std::vector<double> WordDocument::PageSetup() const
+{
+    return m_sections.front().page;
+}
+
+size_t WordDocument::HeaderFooterStory(size_t section, bool footer) const
+{
+    const std::string& part = HeaderFooterPart(section, footer);
+    if (part.empty())
+        return kNoStory;
+    return m_parts.at(part).stories.front();
+}
+
+const std::string& WordDocument::HeaderFooterPart(size_t section, bool footer) const
+{
+    const Section& s = m_sections.at(section);
+    return footer ? s.footer : s.header;
+}
+
+std::pair<double, double> WordDocument::AddPicture(size_t story, int32_t position, const std::wstring& file)
+{
+    std::ifstream in(std::filesystem::path(hvn::win::WideToUtf8(FileSystemPath(file))), std::ios::binary);
+    if (!in)
+        throw PackageError(L"The picture file " + file + L" cannot be read.");
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad())
+        throw PackageError(L"The picture file " + file + L" cannot be read.");
+    WordJpegInfo info;
+    if (!WordReadJpeg(bytes, info))
+        throw PackageError(L"The picture file " + file + L" is no JPEG picture.");
+    const double dpiX = info.dpiX > 0 ? info.dpiX : 96.0, dpiY = info.dpiY > 0 ? info.dpiY : 96.0;
+    const int64_t cx = std::llround(double(info.width) * 914400.0 / dpiX);
+    const int64_t cy = std::llround(double(info.height) * 914400.0 / dpiY);
+
+    const std::string& part = StoryPart(story);
+    const size_t slash = part.rfind('/');
+    const std::string folder = slash == std::string::npos ? std::string() : part.substr(0, slash + 1);
+    std::string target;
+    for (size_t n = 1;; ++n) {
+        target = "media/image" + std::to_string(n) + ".jpeg";
+        if (!m_package.Has(folder + target))
+            break;
+    }
+    for (const auto& [name, state] : m_parts)
+        m_nextDrawingId = std::max(m_nextDrawingId, WordMaxDrawingId(state.root) + 1);
+    const uint32_t drawingId = m_nextDrawingId++;
+
+    const std::string id = m_package.AddRelationship(
+        part, "http://schemas.openxmlformats.org/officeDocument/2006/relationships/image", target);
+    // The run uses the prefix the part gives WordprocessingML; the drawing's own namespaces are
+    // declared where they are used, so the part's root stays as written.
+    const std::string& rootName = m_parts.at(part).root.name;
+    const size_t colon = rootName.find(':');
+    const std::string w = colon == std::string::npos ? std::string() : rootName.substr(0, colon + 1);
+    const std::string size = "cx=\"" + std::to_string(cx) + "\" cy=\"" + std::to_string(cy) + "\"";
+    XmlNode run = ParseXml(
+        "<" + w + "r><" + w +
+            "drawing>"
+            "<wp:inline xmlns:wp=\"http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing\" "
+            "distT=\"0\" distB=\"0\" distL=\"0\" distR=\"0\"><wp:extent " +
+            size +
+            "/>"
+            "<wp:docPr id=\"" +
+            std::to_string(drawingId) + "\" name=\"Picture " + std::to_string(drawingId) +
+            "\"/>"
+            "<a:graphic xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\">"
+            "<a:graphicData uri=\"http://schemas.openxmlformats.org/drawingml/2006/picture\">"
+            "<pic:pic xmlns:pic=\"http://schemas.openxmlformats.org/drawingml/2006/picture\">"
+            "<pic:nvPicPr><pic:cNvPr id=\"0\" name=\"" +
+            EscapeXml(target.substr(6), true) +
+            "\"/><pic:cNvPicPr/></pic:nvPicPr>"
+            "<pic:blipFill><a:blip xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\" "
+            "r:embed=\"" +
+            id +
+            "\"/><a:stretch><a:fillRect/></a:stretch></pic:blipFill>"
+            "<pic:spPr><a:xfrm><a:off x=\"0\" y=\"0\"/><a:ext " +
+            size +
+            "/></a:xfrm>"
+            "<a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom></pic:spPr></pic:pic></a:graphicData></a:graphic>"
+            "</wp:inline></" +
+            w + "drawing></" + w + "r>",
+        part);
+    try {
+        Story(story).InsertRun(position, std::move(run));
+    } catch (const PackageError&) {
+        m_package.RemoveRelationshipsTo(part, folder + target);
+        throw;
+    }
+    m_package.SetPart(folder + target, std::move(bytes));
+    m_package.SetContentTypeDefault("jpeg", "image/jpeg");
+    IndexPart(part);
+    return {double(cx) / 12700.0, double(cy) / 12700.0};
+}
+
+std::u16string WordStory::Text(int32_t start, int32_t end) const
+{
+    start = std::max(0, std::min(start, Length()));
+    end = std::max(start, std::min(end, Length()));
     std::u16string out;
     out.reserve(size_t(end - start));
     for (int32_t i = start; i < end; ++i)
@@ -154,7 +677,7 @@ std::u16string WordDocument::StoryText(int32_t start, int32_t end) const
     return out;
 }
 
-void WordDocument::MoveGap(int32_t position)
+void WordStory::MoveGap(int32_t position)
 {
     while (int32_t(m_before.size()) < position && !m_after.empty()) {
         m_before += m_after.back();
@@ -166,7 +689,7 @@ void WordDocument::MoveGap(int32_t position)
     }
 }
 
-void WordDocument::SettleShift(size_t upTo)
+void WordStory::SettleShift(size_t upTo)
 {
     upTo = std::min(upTo, m_segments.size());
     if (m_shift == 0 || upTo <= m_shiftFrom) {
@@ -181,9 +704,9 @@ void WordDocument::SettleShift(size_t upTo)
         m_shift = 0;
 }
 
-void WordDocument::ReplaceText(int32_t start, int32_t end, const std::u16string& text)
+void WordStory::ReplaceText(int32_t start, int32_t end, const std::u16string& text)
 {
-    const int32_t size = StoryLength();
+    const int32_t size = Length();
     start = std::max(0, std::min(start, size));
     end = std::max(start, std::min(end, size));
     for (int32_t i = start; i < end; ++i)
@@ -194,22 +717,14 @@ void WordDocument::ReplaceText(int32_t start, int32_t end, const std::u16string&
     auto touches = [&](int32_t ss, int32_t se) {
         return start == end ? (ss <= start && start <= se) : (ss < end && se > start);
     };
-    // The first segment that ends at or after the start.
-    size_t lo = 0, hi = m_segments.size();
-    while (lo < hi) {
-        const size_t mid = (lo + hi) / 2;
-        if (SegmentStart(mid) + m_segments[mid].length < start)
-            lo = mid + 1;
-        else
-            hi = mid;
-    }
+    const size_t lo = FirstSegmentReaching(start);
     size_t first = m_segments.size(), last = 0;
     for (size_t k = lo; k < m_segments.size(); ++k) {
         const int32_t ss = SegmentStart(k);
         if (ss > end || (ss == end && start != end))
             break;
         const Segment& seg = m_segments[k];
-        if (seg.path.empty() || !touches(ss, ss + seg.length))
+        if (seg.mark || !touches(ss, ss + seg.length))
             continue;
         XmlNode& t = NodeAt(seg.path);
         const std::u16string old = hvn::win::WideToUtf16(hvn::win::Utf8ToWide(t.InnerText()));
@@ -238,7 +753,7 @@ void WordDocument::ReplaceText(int32_t start, int32_t end, const std::u16string&
     for (size_t k = first; k <= last; ++k) {
         Segment& seg = m_segments[k];
         const int32_t ss = seg.start, se = ss + seg.length;
-        if (!seg.path.empty() && touches(ss, se)) {
+        if (!seg.mark && touches(ss, se)) {
             seg.length -= std::max(0, std::min(end, se) - std::max(start, ss));
             if (k == first)
                 seg.length += added;
@@ -250,6 +765,7 @@ void WordDocument::ReplaceText(int32_t start, int32_t end, const std::u16string&
                 seg.start = start + added;
         }
     }
+    m_changed = true;
     MoveGap(end);
     m_before.resize(size_t(start));
     m_before += text;
@@ -257,13 +773,13 @@ void WordDocument::ReplaceText(int32_t start, int32_t end, const std::u16string&
     m_shift += delta;
 }
 
-bool WordDocument::Find(const std::u16string& pattern, int32_t from, int32_t limit, int32_t& start, int32_t& end) const
+bool WordStory::Find(const std::u16string& pattern, int32_t from, int32_t limit, int32_t& start, int32_t& end) const
 {
-    const int32_t size = StoryLength();
+    const int32_t size = Length();
     limit = std::min(limit, size);
     // Lazy matching from one start; returns the end or -1.
     struct Matcher {
-        const WordDocument& doc;
+        const WordStory& doc;
         const std::u16string& pattern;
         int32_t limit;
         int32_t Match(size_t p, int32_t t) const
@@ -319,7 +835,36 @@ void WordDocument::SaveAs(const std::wstring& path, int32_t format)
         out.RemoveContentTypeOverride(name);
         out.RemoveRelationshipsTo(m_main, name);
     }
-    out.SetPart(m_main, WriteXml(m_root));
+    for (const auto& [name, state] : m_parts) {
+        // A text box written in a compatibility choice makes its fallback copy stale: the
+        // fallback goes (it is optional) rather than show the old text to older readers.
+        std::vector<const std::vector<size_t>*> stale;
+        for (size_t i = 1; i < state.stories.size(); ++i)
+            if (m_stories[state.stories[i]]->Changed())
+                stale.push_back(&m_stories[state.stories[i]]->Container());
+        if (stale.empty()) {
+            out.SetPart(name, WriteXml(state.root));
+            continue;
+        }
+        XmlNode root = state.root;
+        for (const std::vector<size_t>* container : stale) {
+            XmlNode* node = &root;
+            XmlNode* alternate = nullptr;
+            for (size_t k : *container) {
+                node = &node->children[k];
+                if (WordLocal(node->name) == "AlternateContent")
+                    alternate = node;
+            }
+            if (alternate)
+                alternate->children.erase(std::remove_if(alternate->children.begin(), alternate->children.end(),
+                                                         [](const XmlNode& c) {
+                                                             return c.kind == XmlNode::Kind::Element &&
+                                                                    WordLocal(c.name) == "Fallback";
+                                                         }),
+                                          alternate->children.end());
+        }
+        out.SetPart(name, WriteXml(root));
+    }
     out.Write(path);
     m_path = path;
     m_readOnly = false;

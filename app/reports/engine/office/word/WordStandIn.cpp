@@ -1,7 +1,11 @@
 #include "reports/engine/office/word/WordStandIn.h"
 
+#include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/com/Dispatch.h"
 #include "platform/win/CodePage.h"
@@ -29,10 +33,194 @@ struct WordDoc {
     bool open = true;
 };
 
-// A span of the body; Find redefines it to what it found.
+// A span of a story; Find redefines it to what it found.
 struct WordSpan {
     std::shared_ptr<WordDoc> doc;
+    size_t story = WordDocument::kBody;
     int32_t start = 0, end = 0;
+    WordStory& Story() const { return doc->doc->Story(story); }
+};
+
+HRESULT WordReturnRange(VARIANT* out, const std::shared_ptr<WordDoc>& doc, size_t story, int32_t start, int32_t end);
+
+HRESULT WordReturnFloat(VARIANT* out, double value)
+{
+    out->vt = VT_R4;
+    out->fltVal = float(value);
+    return S_OK;
+}
+
+// A property that answers a new object made from the one asked.
+template <class T>
+hvn::com::DispatchMember<T> WordObjectMember(const wchar_t* name, DISPID id, IDispatch* (*make)(const T&))
+{
+    return {name,
+            id,
+            MemberKind::Property,
+            {VT_DISPATCH},
+            [make](T& t, VARIANT*, VARIANT* out) {
+                StandInReturn(out, make(t));
+                return S_OK;
+            },
+            nullptr};
+}
+
+// A collection as Word serves them: its Count, and Item by an index from 1, over items made
+// when asked for; an item made as null is one the stand-in does not serve (the refusal says so).
+class WordCollection final : public DispatchObject<WordCollection> {
+public:
+    explicit WordCollection(std::vector<std::function<IDispatch*()>> items, std::wstring refusal = {})
+        : m_items(std::move(items)), m_refusal(std::move(refusal))
+    {
+    }
+    const GUID& DispatchInterfaceId() const { return IID_IDispatch; }
+    static const DispatchTable<WordCollection>& Table()
+    {
+        using C = WordCollection;
+        static const DispatchTable<C> table({
+            {L"Count",
+             wordid::kCollectionCount,
+             MemberKind::Property,
+             {VT_I4},
+             [](C& c, VARIANT*, VARIANT* out) { return StandInReturnLong(out, LONG(c.m_items.size())); },
+             nullptr},
+            {L"Item",
+             wordid::kCollectionItem,
+             MemberKind::Method,
+             {VT_VARIANT},
+             [](C& c, VARIANT* a, VARIANT* out) {
+                 LONG index = 0;
+                 if (!StandInLong(a[0], index) || index < 1 || size_t(index) > c.m_items.size())
+                     return WordFail(L"The requested member of the collection does not exist.", DISP_E_BADINDEX);
+                 IDispatch* item = c.m_items[size_t(index - 1)]();
+                 if (!item)
+                     return WordFail(c.m_refusal, E_NOTIMPL);
+                 StandInReturn(out, item);
+                 return S_OK;
+             },
+             nullptr},
+        });
+        return table;
+    }
+
+private:
+    std::vector<std::function<IDispatch*()>> m_items;
+    std::wstring m_refusal;
+};
+
+// The outermost tables a span of a story meets.
+class WordTable final : public DispatchObject<WordTable> {
+public:
+    WordTable(std::shared_ptr<WordDoc> doc, size_t story, int32_t start, int32_t end)
+        : m_doc(std::move(doc)), m_story(story), m_start(start), m_end(end)
+    {
+    }
+    const GUID& DispatchInterfaceId() const { return IID_IDispatch; }
+    static const DispatchTable<WordTable>& Table()
+    {
+        using T = WordTable;
+        static const DispatchTable<T> table({
+            {L"Range",
+             wordid::kItemRange,
+             MemberKind::Property,
+             {VT_DISPATCH},
+             [](T& t, VARIANT*, VARIANT* out) { return WordReturnRange(out, t.m_doc, t.m_story, t.m_start, t.m_end); },
+             nullptr},
+        });
+        return table;
+    }
+
+private:
+    std::shared_ptr<WordDoc> m_doc;
+    size_t m_story;
+    int32_t m_start, m_end;
+};
+
+// The outermost tables a span meets.
+IDispatch* WordTablesOf(const WordSpan& span)
+{
+    std::vector<std::function<IDispatch*()>> items;
+    for (const auto& [ts, te] : span.Story().TablesMeeting(span.start, span.end))
+        items.push_back(
+            [doc = span.doc, story = span.story, ts = ts, te = te] { return new WordTable(doc, story, ts, te); });
+    return new WordCollection(std::move(items));
+}
+
+// A picture put into the text; its size in points.
+class WordInlineShape final : public DispatchObject<WordInlineShape> {
+public:
+    WordInlineShape(double width, double height) : m_width(width), m_height(height) {}
+    const GUID& DispatchInterfaceId() const { return IID_IDispatch; }
+    static const DispatchTable<WordInlineShape>& Table()
+    {
+        using S = WordInlineShape;
+        static const DispatchTable<S> table({
+            {L"Width",
+             wordid::kShapeWidth,
+             MemberKind::Property,
+             {VT_R4},
+             [](S& s, VARIANT*, VARIANT* out) { return WordReturnFloat(out, s.m_width); },
+             nullptr},
+            {L"Height",
+             wordid::kShapeHeight,
+             MemberKind::Property,
+             {VT_R4},
+             [](S& s, VARIANT*, VARIANT* out) { return WordReturnFloat(out, s.m_height); },
+             nullptr},
+        });
+        return table;
+    }
+
+private:
+    double m_width, m_height;
+};
+
+class WordInlineShapes final : public DispatchObject<WordInlineShapes> {
+public:
+    explicit WordInlineShapes(std::shared_ptr<WordSpan> span) : m_span(std::move(span)) {}
+    const GUID& DispatchInterfaceId() const { return IID_IDispatch; }
+    static const DispatchTable<WordInlineShapes>& Table()
+    {
+        using S = WordInlineShapes;
+        static const DispatchTable<S> table({
+            {L"AddPicture",
+             wordid::kInlineShapesAddPicture,
+             MemberKind::Method,
+             {VT_VARIANT, VT_VARIANT, VT_VARIANT, VT_VARIANT},
+             [](S& s, VARIANT* a, VARIANT* out) {
+                 std::wstring file;
+                 if (!StandInText(a[0], file) || file.empty())
+                     return WordFail(L"AddPicture needs the picture's file name.", DISP_E_TYPEMISMATCH);
+                 if (StandInBool(a[1], false) || !StandInBool(a[2], true))
+                     return WordFail(L"Pictures are saved in the document; links to files are not supported.",
+                                     E_NOTIMPL);
+                 if (!StandInMissing(a[3]))
+                     return WordFail(L"The picture goes at the range's place; another place is not supported.",
+                                     E_NOTIMPL);
+                 WordSpan& span = *s.m_span;
+                 if (!span.doc->open)
+                     return WordFail(L"The document is closed.");
+                 std::pair<double, double> size;
+                 try {
+                     // A span that is not collapsed is replaced by the picture.
+                     if (span.end > span.start) {
+                         span.Story().ReplaceText(span.start, span.end, u"");
+                         span.end = span.start;
+                     }
+                     size = span.doc->doc->AddPicture(span.story, span.start, file);
+                 } catch (const PackageError& e) {
+                     return WordFail(e.Message());
+                 }
+                 StandInReturn(out, new WordInlineShape(size.first, size.second));
+                 return S_OK;
+             },
+             nullptr},
+        });
+        return table;
+    }
+
+private:
+    std::shared_ptr<WordSpan> m_span;
 };
 
 class WordFind final : public DispatchObject<WordFind> {
@@ -59,12 +247,11 @@ public:
                  WordSpan& s = *f.m_span;
                  if (!s.doc->open)
                      return WordFail(L"The document is closed.");
-                 const int32_t size = s.doc->doc->StoryLength();
+                 const int32_t size = s.Story().Length();
                  // A collapsed range searches to the end of the story, a span within itself.
                  const int32_t limit = s.start == s.end ? size : s.end;
                  int32_t start = 0, end = 0;
-                 const bool found =
-                     s.doc->doc->Find(hvn::win::WideToUtf16(what), s.start, limit, start, end);
+                 const bool found = s.Story().Find(hvn::win::WideToUtf16(what), s.start, limit, start, end);
                  if (found) {
                      s.start = start;
                      s.end = end;
@@ -90,11 +277,14 @@ public:
     {
         using R = WordRange;
         static const DispatchTable<R> table({
-            {L"Text", wordid::kRangeText, MemberKind::Property, {VT_BSTR},
+            {L"Text",
+             wordid::kRangeText,
+             MemberKind::Property,
+             {VT_BSTR},
              [](R& r, VARIANT*, VARIANT* out) {
                  const WordSpan& s = *r.m_span;
                  out->vt = VT_BSTR;
-                 out->bstrVal = hvn::com::AllocBstr(hvn::win::Utf16ToWide(s.doc->doc->StoryText(s.start, s.end)));
+                 out->bstrVal = hvn::com::AllocBstr(hvn::win::Utf16ToWide(s.Story().Text(s.start, s.end)));
                  return out->bstrVal ? S_OK : E_OUTOFMEMORY;
              },
              [](R& r, const VARIANT& v) {
@@ -103,34 +293,40 @@ public:
                      return WordFail(L"The document is closed.");
                  const std::u16string text = hvn::win::WideToUtf16(hvn::com::BstrToWide(v.bstrVal));
                  try {
-                     s.doc->doc->ReplaceText(s.start, s.end, text);
+                     s.Story().ReplaceText(s.start, s.end, text);
                  } catch (const PackageError& e) {
                      return WordFail(e.Message());
                  }
                  s.end = s.start + int32_t(text.size());
                  return S_OK;
              }},
-            {L"Start", wordid::kRangeStart, MemberKind::Property, {VT_I4},
+            {L"Start",
+             wordid::kRangeStart,
+             MemberKind::Property,
+             {VT_I4},
              [](R& r, VARIANT*, VARIANT* out) { return StandInReturnLong(out, r.m_span->start); },
              [](R& r, const VARIANT& v) {
                  r.m_span->start = std::max<LONG>(0, v.lVal);
                  r.m_span->end = std::max(r.m_span->end, r.m_span->start);
                  return S_OK;
              }},
-            {L"End", wordid::kRangeEnd, MemberKind::Property, {VT_I4},
+            {L"End",
+             wordid::kRangeEnd,
+             MemberKind::Property,
+             {VT_I4},
              [](R& r, VARIANT*, VARIANT* out) { return StandInReturnLong(out, r.m_span->end); },
              [](R& r, const VARIANT& v) {
                  r.m_span->end = std::max<LONG>(0, v.lVal);
                  r.m_span->start = std::min(r.m_span->start, r.m_span->end);
                  return S_OK;
              }},
-            {L"Duplicate", wordid::kRangeDuplicate, MemberKind::Property, {VT_DISPATCH},
-             [](R& r, VARIANT*, VARIANT* out) {
-                 StandInReturn(out, new WordRange(std::make_shared<WordSpan>(*r.m_span)));
-                 return S_OK;
-             },
-             nullptr},
-            {L"Collapse", wordid::kRangeCollapse, MemberKind::Method, {VT_VARIANT},
+            WordObjectMember<R>(
+                L"Duplicate", wordid::kRangeDuplicate,
+                [](const R& r) -> IDispatch* { return new WordRange(std::make_shared<WordSpan>(*r.m_span)); }),
+            {L"Collapse",
+             wordid::kRangeCollapse,
+             MemberKind::Method,
+             {VT_VARIANT},
              [](R& r, VARIANT* a, VARIANT*) {
                  LONG direction = 1;
                  if (!StandInMissing(a[0]))
@@ -142,18 +338,255 @@ public:
                  return S_OK;
              },
              nullptr},
-            {L"Find", wordid::kRangeFind, MemberKind::Property, {VT_DISPATCH},
-             [](R& r, VARIANT*, VARIANT* out) {
-                 StandInReturn(out, new WordFind(r.m_span));
-                 return S_OK;
-             },
-             nullptr},
+            WordObjectMember<R>(L"Find", wordid::kRangeFind,
+                                [](const R& r) -> IDispatch* { return new WordFind(r.m_span); }),
+            WordObjectMember<R>(L"Tables", wordid::kRangeTables,
+                                [](const R& r) -> IDispatch* { return WordTablesOf(*r.m_span); }),
+            WordObjectMember<R>(L"InlineShapes", wordid::kRangeInlineShapes,
+                                [](const R& r) -> IDispatch* { return new WordInlineShapes(r.m_span); }),
         });
         return table;
     }
 
 private:
     std::shared_ptr<WordSpan> m_span;
+};
+
+HRESULT WordReturnRange(VARIANT* out, const std::shared_ptr<WordDoc>& doc, size_t story, int32_t start, int32_t end)
+{
+    auto span = std::make_shared<WordSpan>();
+    span->doc = doc;
+    span->story = story;
+    span->start = start;
+    span->end = end;
+    StandInReturn(out, new WordRange(std::move(span)));
+    return S_OK;
+}
+
+// What an object about one shape of a document holds.
+template <class T>
+class WordOnShape : public DispatchObject<T> {
+public:
+    WordOnShape(std::shared_ptr<WordDoc> doc, WordShape shape) : m_doc(std::move(doc)), m_shape(std::move(shape)) {}
+    const GUID& DispatchInterfaceId() const { return IID_IDispatch; }
+
+protected:
+    std::shared_ptr<WordDoc> m_doc;
+    WordShape m_shape;
+};
+
+class WordTextFrame final : public WordOnShape<WordTextFrame> {
+public:
+    using WordOnShape::WordOnShape;
+    static const DispatchTable<WordTextFrame>& Table()
+    {
+        using F = WordTextFrame;
+        auto margin = [](const wchar_t* name, DISPID id, size_t which) {
+            return hvn::com::DispatchMember<F>{name,
+                                               id,
+                                               MemberKind::Property,
+                                               {VT_R4},
+                                               [which](F& f, VARIANT*, VARIANT* out) {
+                                                   return WordReturnFloat(out,
+                                                                          f.m_doc->doc->ShapeMargins(f.m_shape)[which]);
+                                               },
+                                               nullptr};
+        };
+        static const DispatchTable<F> table({
+            {L"HasText",
+             wordid::kTextFrameHasText,
+             MemberKind::Property,
+             {VT_I4},
+             [](F& f, VARIANT*, VARIANT* out) {
+                 bool text = false;
+                 if (f.m_shape.story != WordDocument::kNoStory)
+                     for (char16_t c : f.m_doc->doc->Story(f.m_shape.story).Text())
+                         text = text || c != u'\r';
+                 return StandInReturnLong(out, text ? -1 : 0);
+             },
+             nullptr},
+            {L"TextRange",
+             wordid::kTextFrameTextRange,
+             MemberKind::Property,
+             {VT_DISPATCH},
+             [](F& f, VARIANT*, VARIANT* out) {
+                 if (f.m_shape.story == WordDocument::kNoStory)
+                     return WordFail(L"This shape has no text box.", E_FAIL);
+                 return WordReturnRange(out, f.m_doc, f.m_shape.story, 0,
+                                        f.m_doc->doc->Story(f.m_shape.story).Length());
+             },
+             nullptr},
+            margin(L"MarginLeft", wordid::kTextFrameMarginLeft, 0),
+            margin(L"MarginTop", wordid::kTextFrameMarginTop, 1),
+            margin(L"MarginRight", wordid::kTextFrameMarginRight, 2),
+            margin(L"MarginBottom", wordid::kTextFrameMarginBottom, 3),
+        });
+        return table;
+    }
+};
+
+class WordShapeObject final : public WordOnShape<WordShapeObject> {
+public:
+    using WordOnShape::WordOnShape;
+    static const DispatchTable<WordShapeObject>& Table()
+    {
+        using S = WordShapeObject;
+        static const DispatchTable<S> table({
+            {L"Name",
+             wordid::kShapeName,
+             MemberKind::Property,
+             {VT_BSTR},
+             [](S& s, VARIANT*, VARIANT* out) {
+                 return StandInReturnText(out, hvn::win::Utf8ToWide(s.m_doc->doc->ShapeName(s.m_shape)));
+             },
+             [](S& s, const VARIANT& v) {
+                 try {
+                     s.m_doc->doc->SetShapeName(s.m_shape, hvn::win::WideToUtf8(hvn::com::BstrToWide(v.bstrVal)));
+                 } catch (const PackageError& e) {
+                     return WordFail(e.Message());
+                 }
+                 return S_OK;
+             }},
+            WordObjectMember<S>(L"TextFrame", wordid::kShapeTextFrame,
+                                [](const S& s) -> IDispatch* { return new WordTextFrame(s.m_doc, s.m_shape); }),
+            {L"Width",
+             wordid::kShapeWidth,
+             MemberKind::Property,
+             {VT_R4},
+             [](S& s, VARIANT*, VARIANT* out) {
+                 return WordReturnFloat(out, s.m_doc->doc->ShapeSize(s.m_shape).first);
+             },
+             nullptr},
+            {L"Height",
+             wordid::kShapeHeight,
+             MemberKind::Property,
+             {VT_R4},
+             [](S& s, VARIANT*, VARIANT* out) {
+                 return WordReturnFloat(out, s.m_doc->doc->ShapeSize(s.m_shape).second);
+             },
+             nullptr},
+        });
+        return table;
+    }
+};
+
+// The anchored shapes of a part, as they are when the collection is taken.
+IDispatch* WordShapesOf(const std::shared_ptr<WordDoc>& doc, const std::string& part)
+{
+    std::vector<std::function<IDispatch*()>> items;
+    for (const WordShape& shape : doc->doc->Shapes(part))
+        items.push_back([doc, shape] { return new WordShapeObject(doc, shape); });
+    return new WordCollection(std::move(items));
+}
+
+// A section's default header or footer; a section without one (and none before it) has an
+// empty one that holds no tags.
+class WordHeaderFooter final : public DispatchObject<WordHeaderFooter> {
+public:
+    WordHeaderFooter(std::shared_ptr<WordDoc> doc, size_t section, bool footer)
+        : m_doc(std::move(doc)), m_section(section), m_footer(footer)
+    {
+    }
+    const GUID& DispatchInterfaceId() const { return IID_IDispatch; }
+    static const DispatchTable<WordHeaderFooter>& Table()
+    {
+        using H = WordHeaderFooter;
+        static const DispatchTable<H> table({
+            {L"Range",
+             wordid::kItemRange,
+             MemberKind::Property,
+             {VT_DISPATCH},
+             [](H& h, VARIANT*, VARIANT* out) {
+                 const size_t story = h.m_doc->doc->HeaderFooterStory(h.m_section, h.m_footer);
+                 if (story == WordDocument::kNoStory)
+                     return WordFail(L"This section has no header or footer to write into.", E_FAIL);
+                 return WordReturnRange(out, h.m_doc, story, 0, h.m_doc->doc->Story(story).Length());
+             },
+             nullptr},
+            WordObjectMember<H>(L"Shapes", wordid::kHeaderShapes,
+                                [](const H& h) -> IDispatch* {
+                                    return WordShapesOf(h.m_doc,
+                                                        h.m_doc->doc->HeaderFooterPart(h.m_section, h.m_footer));
+                                }),
+        });
+        return table;
+    }
+
+private:
+    std::shared_ptr<WordDoc> m_doc;
+    size_t m_section;
+    bool m_footer;
+};
+
+// A section's headers or footers: the primary one, and the first-page and even-page ones,
+// which the stand-in does not serve.
+IDispatch* WordHeadersFootersOf(const std::shared_ptr<WordDoc>& doc, size_t section, bool footer)
+{
+    std::vector<std::function<IDispatch*()>> items(3, [] { return static_cast<IDispatch*>(nullptr); });
+    items[0] = [doc, section, footer] { return new WordHeaderFooter(doc, section, footer); };
+    return new WordCollection(std::move(items), L"Only the primary header and footer of a section are served.");
+}
+
+class WordSection final : public DispatchObject<WordSection> {
+public:
+    WordSection(std::shared_ptr<WordDoc> doc, size_t section) : m_doc(std::move(doc)), m_section(section) {}
+    const GUID& DispatchInterfaceId() const { return IID_IDispatch; }
+    static const DispatchTable<WordSection>& Table()
+    {
+        using S = WordSection;
+        static const DispatchTable<S> table({
+            WordObjectMember<S>(
+                L"Headers", wordid::kSectionHeaders,
+                [](const S& s) -> IDispatch* { return WordHeadersFootersOf(s.m_doc, s.m_section, false); }),
+            WordObjectMember<S>(
+                L"Footers", wordid::kSectionFooters,
+                [](const S& s) -> IDispatch* { return WordHeadersFootersOf(s.m_doc, s.m_section, true); }),
+        });
+        return table;
+    }
+
+private:
+    std::shared_ptr<WordDoc> m_doc;
+    size_t m_section;
+};
+
+IDispatch* WordSectionsOf(const std::shared_ptr<WordDoc>& doc)
+{
+    std::vector<std::function<IDispatch*()>> items;
+    for (size_t i = 0; i < doc->doc->SectionCount(); ++i)
+        items.push_back([doc, i] { return new WordSection(doc, i); });
+    return new WordCollection(std::move(items));
+}
+
+class WordPageSetup final : public DispatchObject<WordPageSetup> {
+public:
+    explicit WordPageSetup(std::vector<double> page) : m_page(std::move(page)) {}
+    const GUID& DispatchInterfaceId() const { return IID_IDispatch; }
+    static const DispatchTable<WordPageSetup>& Table()
+    {
+        using P = WordPageSetup;
+        auto value = [](const wchar_t* name, DISPID id, size_t which) {
+            return hvn::com::DispatchMember<P>{
+                name,
+                id,
+                MemberKind::Property,
+                {VT_R4},
+                [which](P& p, VARIANT*, VARIANT* out) { return WordReturnFloat(out, p.m_page[which]); },
+                nullptr};
+        };
+        static const DispatchTable<P> table({
+            value(L"TopMargin", wordid::kPageTopMargin, 0),
+            value(L"BottomMargin", wordid::kPageBottomMargin, 1),
+            value(L"LeftMargin", wordid::kPageLeftMargin, 2),
+            value(L"RightMargin", wordid::kPageRightMargin, 3),
+            value(L"PageWidth", wordid::kPageWidth, 4),
+            value(L"PageHeight", wordid::kPageHeight, 5),
+        });
+        return table;
+    }
+
+private:
+    std::vector<double> m_page;
 };
 
 class WordDocumentObject final : public DispatchObject<WordDocumentObject> {
@@ -182,7 +615,10 @@ public:
                  return S_OK;
              },
              nullptr},
-            {L"Close", wordid::kDocClose, MemberKind::Method, {VT_VARIANT, VT_VARIANT, VT_VARIANT},
+            {L"Close",
+             wordid::kDocClose,
+             MemberKind::Method,
+             {VT_VARIANT, VT_VARIANT, VT_VARIANT},
              [](D& d, VARIANT* a, VARIANT*) {
                  if (StandInBool(a[0], false) && d.m_doc->open) {
                      try {
@@ -195,7 +631,17 @@ public:
                  return S_OK;
              },
              nullptr},
-            {L"Range", wordid::kDocRange, MemberKind::Method, {VT_VARIANT, VT_VARIANT},
+            WordObjectMember<D>(
+                L"Shapes", wordid::kDocShapes,
+                [](const D& d) -> IDispatch* { return WordShapesOf(d.m_doc, d.m_doc->doc->MainPart()); }),
+            WordObjectMember<D>(L"PageSetup", wordid::kDocPageSetup,
+                                [](const D& d) -> IDispatch* { return new WordPageSetup(d.m_doc->doc->PageSetup()); }),
+            WordObjectMember<D>(L"Sections", wordid::kDocSections,
+                                [](const D& d) -> IDispatch* { return WordSectionsOf(d.m_doc); }),
+            {L"Range",
+             wordid::kDocRange,
+             MemberKind::Method,
+             {VT_VARIANT, VT_VARIANT},
              [](D& d, VARIANT* a, VARIANT* out) {
                  auto span = std::make_shared<WordSpan>();
                  span->doc = d.m_doc;
