@@ -14,6 +14,7 @@
 #include "reports/engine/office/OfficeStandIns.h"
 #include "reports/engine/office/package/OoxmlPackage.h"
 #include "reports/engine/office/word/WordDocument.h"
+#include "reports/engine/office/word/WordStandIn.h"
 #include "OutsideChecks.h"
 
 using namespace reports;
@@ -519,4 +520,215 @@ TEST(WordStandIn, PicturesAreSizedFromTheirDensityAndOthersRefused)
         EXPECT_FALSE(OoxmlPackage::Read(out).Has("word/media/image1.jpeg")) << b.what;
         EXPECT_TRUE(OoxmlPackage::Read(out).Relationships("word/document.xml").empty()) << b.what;
     }
+}
+
+namespace {
+
+// "ab\r" (a bold "a"), "cd\r", a table of one cell "x\r", "ef\r": positions 0-3, 3-6, 6-8, 8-11.
+std::unique_ptr<WordDocument> WordEditDocument(testsupport::TempFolder& folder)
+{
+    OoxmlPackage p = WordTestFrame("");
+    p.SetPart(
+        "word/document.xml",
+        std::string("<?xml version=\"1.0\"?><w:document ") + kWordNamespaces +
+            "><w:body>"
+            "<w:p><w:pPr><w:jc w:val=\"left\"/></w:pPr><w:r><w:rPr><w:b/></w:rPr><w:t>a</w:t></w:r>"
+            "<w:r><w:t>b</w:t></w:r></w:p>"
+            "<w:p><w:pPr><w:jc w:val=\"center\"/></w:pPr><w:bookmarkStart w:id=\"1\"/><w:r><w:t>cd</w:t></w:r></w:p>"
+            "<w:tbl><w:tr><w:tc><w:p><w:r><w:t>x</w:t></w:r></w:p></w:tc></w:tr></w:tbl>"
+            "<w:p><w:r><w:t>ef</w:t></w:r></w:p><w:sectPr/></w:body></w:document>");
+    const std::wstring path = hvn::win::Utf8ToWide(folder.Path() + "/edit.docx");
+    p.Write(path);
+    return WordDocument::FromTemplate(path);
+}
+
+// The document's text after a save and a fresh read, so the markup itself is checked.
+std::u16string WordTextAfterSave(WordDocument& doc, testsupport::TempFolder& folder)
+{
+    const std::wstring path = hvn::win::Utf8ToWide(folder.Path() + "/edited.docx");
+    doc.SaveAs(path, 16);
+    return WordDocument::Open(path, true)->StoryText();
+}
+
+} // namespace
+
+TEST(WordStandIn, DeletesOverParagraphsAndWholeTables)
+{
+    testsupport::TempFolder folder;
+    struct Case {
+        int32_t start, end;
+        const char16_t* text; // null: refused (the span cuts into the table)
+    };
+    const Case cases[] = {
+        {1, 2, u"a\rcd\rx\ref\r"},
+        {1, 4, u"ad\rx\ref\r"},
+        {0, 3, u"cd\rx\ref\r"},
+        {3, 8, u"ab\ref\r"},
+        {4, 8, u"ab\rcef\r"},
+        {2, 9, u"abf\r"},
+        {0, 11, u"\r"},
+        {9, 11, u"ab\rcd\rx\re\r"},
+        {7, 9, nullptr},
+        {3, 7, nullptr},
+        {5, 5, u"ab\rcd\rx\ref\r"},
+    };
+    for (const Case& c : cases) {
+        std::unique_ptr<WordDocument> doc = WordEditDocument(folder);
+        ASSERT_EQ(doc->StoryText(), u"ab\rcd\rx\ref\r");
+        if (!c.text) {
+            EXPECT_THROW(doc->DeleteSpan(WordDocument::kBody, c.start, c.end), PackageError) << c.start;
+            EXPECT_EQ(doc->StoryText(), u"ab\rcd\rx\ref\r") << c.start;
+            continue;
+        }
+        doc->DeleteSpan(WordDocument::kBody, c.start, c.end);
+        EXPECT_EQ(doc->StoryText(), c.text) << c.start << "-" << c.end;
+        EXPECT_EQ(WordTextAfterSave(*doc, folder), c.text) << c.start << "-" << c.end;
+    }
+}
+
+TEST(WordStandIn, CopiedContentPastesAsItsTextWherePasted)
+{
+    testsupport::TempFolder folder;
+    const std::u16string original = u"ab\rcd\rx\ref\r";
+    const int32_t ends[] = {0, 1, 2, 3, 4, 6, 8, 9, 11};
+    const int32_t places[] = {0, 1, 3, 5, 8, 10};
+    for (int32_t s : ends)
+        for (int32_t e : ends)
+            for (int32_t p : places) {
+                // A clip that starts with the table and goes into a paragraph's middle makes the
+                // text before it a paragraph of its own; that case is checked below.
+                if (e <= s || (s == 6 && p != 0 && p != 3 && p != 8))
+                    continue;
+                std::unique_ptr<WordDocument> doc = WordEditDocument(folder);
+                const WordClip clip = doc->Story(WordDocument::kBody).Copy(s, e);
+                doc->PasteClip(WordDocument::kBody, p, clip);
+                std::u16string expected = original;
+                expected.insert(size_t(p), original.substr(size_t(s), size_t(e - s)));
+                ASSERT_EQ(doc->StoryText(), expected) << s << "-" << e << " at " << p;
+                ASSERT_EQ(WordTextAfterSave(*doc, folder), expected) << s << "-" << e << " at " << p;
+            }
+
+    std::unique_ptr<WordDocument> doc = WordEditDocument(folder);
+    // The table into the middle of "cd": "c" keeps a paragraph before it.
+    doc->PasteClip(WordDocument::kBody, 4, doc->Story(WordDocument::kBody).Copy(6, 8));
+    EXPECT_EQ(doc->StoryText(), u"ab\rc\rx\rd\rx\ref\r");
+    // The end of the story is the place before its last mark.
+    doc->PasteClip(WordDocument::kBody, doc->StoryLength(), doc->Story(WordDocument::kBody).Copy(0, 2));
+    EXPECT_EQ(doc->StoryText(), u"ab\rc\rx\rd\rx\refab\r");
+    doc->InsertParagraphMark(WordDocument::kBody, 1);
+    EXPECT_EQ(doc->StoryText(), u"a\rb\rc\rx\rd\rx\refab\r");
+    // Copies keep their runs' formatting and a pasted mark brings its paragraph's.
+    const std::string path = folder.Path() + "/formats.docx";
+    doc->SaveAs(hvn::win::Utf8ToWide(path), 16);
+    const std::string xml = OoxmlPackage::Read(hvn::win::Utf8ToWide(path)).Part("word/document.xml");
+    const char* expected[] = {
+        // the split paragraph: both halves formatted as it was
+        ("<w:p><w:pPr><w:jc w:val=\"left\"/></w:pPr><w:r><w:rPr><w:b/></w:rPr><w:t>a</w:t></w:r></w:p>"
+         "<w:p><w:pPr><w:jc w:val=\"left\"/></w:pPr><w:r><w:t>b</w:t></w:r></w:p>"),
+        // the text after the pasted table goes on formatted as its paragraph was
+        "</w:tbl><w:p><w:pPr><w:jc w:val=\"center\"/></w:pPr><w:r><w:t xml:space=\"preserve\">d</w:t>",
+        // the copy at the end keeps the bold run
+        "<w:r><w:t>ef</w:t></w:r><w:r><w:rPr><w:b/></w:rPr><w:t>a</w:t></w:r><w:r><w:t>b</w:t></w:r></w:p><w:sectPr/>",
+    };
+    for (const char* piece : expected)
+        EXPECT_NE(xml.find(piece), std::string::npos) << piece << "\n" << xml;
+}
+
+namespace {
+
+IDispatch* WordWholeRange(COleDispatchDriver& doc)
+{
+    IDispatch* range = nullptr;
+    doc.InvokeHelper(wordid::kDocRange, DISPATCH_METHOD, VT_DISPATCH, &range,
+                     reinterpret_cast<const BYTE*>(VTS_PVARIANT VTS_PVARIANT), CMSOfficeDocModel::Missing(),
+                     CMSOfficeDocModel::Missing());
+    return range;
+}
+
+void WordCall(COleDispatchDriver& d, DISPID id)
+{
+    d.InvokeHelper(id, DISPATCH_METHOD, VT_EMPTY, nullptr, reinterpret_cast<const BYTE*>(VTS_NONE));
+}
+
+} // namespace
+
+// A For Each block repeated as the Word report repeats it: the block copied into a scratch
+// document of the same Word, pasted there once per item with its tags resolved, and the
+// whole scratch document pasted back over the block; the copies go through the stand-in's
+// own buffer, which the model's ClearClipboard empties.
+TEST(WordStandIn, BlocksRepeatThroughAScratchDocumentAndTheStandInsBuffer)
+{
+    testsupport::TempFolder folder;
+    OoxmlPackage p = WordTestFrame("");
+    p.SetPart("word/document.xml",
+              std::string("<?xml version=\"1.0\"?><w:document ") + kWordNamespaces +
+                  "><w:body>"
+                  "<w:p><w:r><w:t>Parts:</w:t></w:r></w:p><w:p><w:r><w:t>%%For Each:STL%%</w:t></w:r></w:p>"
+                  "<w:p><w:r><w:t xml:space=\"preserve\">Name: %%StlName%%</w:t></w:r></w:p>"
+                  "<w:p><w:r><w:t>%%Next:STL%%</w:t></w:r></w:p><w:p><w:r><w:t>end</w:t></w:r></w:p>"
+                  "<w:sectPr/></w:body></w:document>");
+    const std::wstring templatePath = hvn::win::Utf8ToWide(folder.Path() + "/loop.dotx");
+    const std::wstring outPath = hvn::win::Utf8ToWide(folder.Path() + "/loop.docx");
+    p.Write(templatePath);
+    ASSERT_TRUE(RegisterOfficeStandIns());
+    {
+        CMSWordDocModel word;
+        ASSERT_TRUE(word.StartApplication()) << word.GetErrorText();
+        ASSERT_TRUE(word.CreateFromTemplate(templatePath)) << word.GetErrorText();
+        try {
+            COleDispatchDriver block(WordWholeRange(word.Document()));
+            COleDispatchDriver find(WordGet(block, wordid::kRangeFind));
+            block.InvokeHelper(wordid::kRangeCollapse, DISPATCH_METHOD, VT_EMPTY, nullptr,
+                               reinterpret_cast<const BYTE*>(VTS_I4), 1);
+            ASSERT_TRUE(ExecuteFind(find));
+            COleDispatchDriver forEach(WordGet(block, wordid::kRangeDuplicate));
+            // The block's end: the next Next tag of its section.
+            for (CString text; text.str() != L"%%Next:STL%%";) {
+                block.InvokeHelper(wordid::kRangeCollapse, DISPATCH_METHOD, VT_EMPTY, nullptr,
+                                   reinterpret_cast<const BYTE*>(VTS_I4), 0);
+                ASSERT_TRUE(ExecuteFind(find));
+                block.GetProperty(wordid::kRangeText, VT_BSTR, &text);
+            }
+            forEach.SetProperty(wordid::kRangeText, VT_BSTR, L"");
+            block.SetProperty(wordid::kRangeText, VT_BSTR, L"");
+            block.SetProperty(wordid::kRangeStart, VT_I4, WordLong(forEach, wordid::kRangeStart));
+
+            COleDispatchDriver application(WordGet(block, wordid::kRangeApplication));
+            COleDispatchDriver documents(WordGet(application, wordid::kAppDocuments));
+            IDispatch* scratchDispatch = nullptr;
+            documents.InvokeHelper(wordid::kDocumentsAdd, DISPATCH_METHOD, VT_DISPATCH, &scratchDispatch,
+                                   reinterpret_cast<const BYTE*>(VTS_PVARIANT VTS_PVARIANT),
+                                   CMSOfficeDocModel::Missing(), CMSOfficeDocModel::Missing());
+            COleDispatchDriver scratch(scratchDispatch);
+            WordCall(block, wordid::kRangeCopy);
+            COleDispatchDriver current(WordWholeRange(scratch));
+            WordCall(current, wordid::kRangePaste);
+            const std::wstring items[] = {L"gear", L"axle"};
+            for (size_t i = 0; i < 2; ++i) {
+                WordFillRange(WordGet(current, wordid::kRangeDuplicate), {{L"%%StlName%%", items[i]}});
+                if (i + 1 == 2)
+                    break;
+                COleDispatchDriver whole(WordWholeRange(scratch));
+                WordCall(whole, wordid::kRangeInsertParagraphAfter);
+                whole.InvokeHelper(wordid::kRangeCollapse, DISPATCH_METHOD, VT_EMPTY, nullptr,
+                                   reinterpret_cast<const BYTE*>(VTS_I4), 0);
+                WordCall(whole, wordid::kRangePaste);
+                current.AttachDispatch(whole.DetachDispatch());
+            }
+            COleDispatchDriver all(WordWholeRange(scratch));
+            WordCall(all, wordid::kRangeCopy);
+            WordCall(block, wordid::kRangePaste);
+        } catch (const COleDispatchException& e) {
+            FAIL() << hvn::win::WideToUtf8(e.m_strDescription.str());
+        }
+        EXPECT_TRUE(WordCopyBufferHolds());
+        word.ClearClipboard();
+        EXPECT_FALSE(WordCopyBufferHolds());
+        ASSERT_TRUE(word.SaveAsFormat(outPath, 16)) << word.GetErrorText();
+    }
+    UnregisterOfficeStandIns();
+    // Word's way leaves the blank paragraphs the block's tags stood in and those put between
+    // the copies.
+    EXPECT_EQ(WordDocument::Open(outPath, true)->StoryText(), u"Parts:\r\rName: gear\r\r\rName: axle\r\r\rend\r");
+    CheckPackageOutside(hvn::win::WideToUtf8(outPath));
 }

@@ -154,6 +154,137 @@ uint32_t WordMaxDrawingId(const XmlNode& node)
     return most;
 }
 
+// Markup that holds no text of the story: drawings (their text boxes are stories of their own),
+// deleted text, and properties.
+bool WordOutsideStory(const std::string& local)
+{
+    return local == "drawing" || local == "pict" || local == "txbxContent" || local == "AlternateContent" ||
+           local == "del" || local == "sectPr" || local == "pPr" || local == "rPr";
+}
+
+// Properties of an element (pPr, rPr, tcPr...), which both halves of a split keep.
+bool WordIsProperties(const std::string& local)
+{
+    return local.size() > 2 && local.compare(local.size() - 2, 2, "Pr") == 0;
+}
+
+std::u16string WordTextOf(const XmlNode& t)
+{
+    return hvn::win::WideToUtf16(hvn::win::Utf8ToWide(t.InnerText()));
+}
+
+void WordSetText(XmlNode& t, const std::u16string& value)
+{
+    t.children.assign(1, XmlNode::TextNode(hvn::win::WideToUtf8(hvn::win::Utf16ToWide(value))));
+    t.SetAttribute("xml:space", "preserve");
+}
+
+// The story units of inline markup (its w:t text), paragraph marks not counted.
+int32_t WordInlineLength(const XmlNode& node)
+{
+    if (node.kind != XmlNode::Kind::Element)
+        return 0;
+    const std::string local = WordLocal(node.name);
+    if (local == "t")
+        return int32_t(WordTextOf(node).size());
+    if (WordOutsideStory(local))
+        return 0;
+    int32_t n = 0;
+    for (const XmlNode& c : node.children)
+        n += WordInlineLength(c);
+    return n;
+}
+
+// Splits inline markup at an offset of its text into the part before and the part after;
+// both keep the element's name, attributes and properties, markup without text goes with the
+// side it lies on (at the offset itself: after).
+void WordSplitInline(const XmlNode& node, int32_t offset, XmlNode& head, XmlNode& tail)
+{
+    head = node;
+    head.children.clear();
+    tail = head;
+    int32_t consumed = 0;
+    for (const XmlNode& c : node.children) {
+        const std::string local = c.kind == XmlNode::Kind::Element ? WordLocal(c.name) : std::string();
+        if (c.kind == XmlNode::Kind::Element && WordIsProperties(local) && local != "sectPr") {
+            head.children.push_back(c);
+            tail.children.push_back(c);
+            continue;
+        }
+        const int32_t length = WordInlineLength(c);
+        if (length == 0) {
+            (consumed < offset ? head : tail).children.push_back(c);
+        } else if (consumed + length <= offset) {
+            head.children.push_back(c);
+        } else if (consumed >= offset) {
+            tail.children.push_back(c);
+        } else if (local == "t") {
+            const std::u16string text = WordTextOf(c);
+            XmlNode before = c, after = c;
+            WordSetText(before, text.substr(0, size_t(offset - consumed)));
+            WordSetText(after, text.substr(size_t(offset - consumed)));
+            head.children.push_back(std::move(before));
+            tail.children.push_back(std::move(after));
+        } else {
+            XmlNode before, after;
+            WordSplitInline(c, offset - consumed, before, after);
+            head.children.push_back(std::move(before));
+            tail.children.push_back(std::move(after));
+        }
+        consumed += length;
+    }
+}
+
+// A paragraph's content after its properties, moved onto the end of another paragraph.
+void WordAppendInlines(XmlNode& into, XmlNode&& from)
+{
+    for (XmlNode& c : from.children)
+        if (!(c.kind == XmlNode::Kind::Element && WordLocal(c.name) == "pPr"))
+            into.children.push_back(std::move(c));
+}
+
+// The paragraph with the properties (the mark's formatting) of another.
+void WordTakeProperties(XmlNode& paragraph, const XmlNode& from)
+{
+    std::vector<XmlNode> kept;
+    for (const XmlNode& c : from.children)
+        if (c.kind == XmlNode::Kind::Element && WordLocal(c.name) == "pPr")
+            kept.push_back(c);
+    for (XmlNode& c : paragraph.children)
+        if (!(c.kind == XmlNode::Kind::Element && WordLocal(c.name) == "pPr"))
+            kept.push_back(std::move(c));
+    paragraph.children = std::move(kept);
+}
+
+bool WordIsParagraph(const XmlNode& node)
+{
+    return node.kind == XmlNode::Kind::Element && WordLocal(node.name) == "p";
+}
+
+// The prefix of an element name with its colon ("w:" of "w:body"; empty without one).
+std::string WordPrefix(const std::string& name)
+{
+    const size_t colon = name.find(':');
+    return colon == std::string::npos ? std::string() : name.substr(0, colon + 1);
+}
+
+// An empty paragraph in the prefix the container's own name uses.
+XmlNode WordNewParagraph(const XmlNode& container)
+{
+    return XmlNode::Element(WordPrefix(container.name) + "p");
+}
+
+// An empty paragraph with the properties of the one given.
+XmlNode WordEmptyLike(const XmlNode& paragraph)
+{
+    XmlNode empty = paragraph;
+    empty.children.clear();
+    for (const XmlNode& c : paragraph.children)
+        if (c.kind == XmlNode::Kind::Element && WordLocal(c.name) == "pPr")
+            empty.children.push_back(c);
+    return empty;
+}
+
 // A JPEG's pixel size and density (dots per inch; 0 when it names none).
 struct WordJpegInfo {
     uint32_t width = 0, height = 0;
@@ -255,8 +386,7 @@ void WordStory::Index()
                 if (c.kind != XmlNode::Kind::Element)
                     continue;
                 const std::string local = WordLocal(c.name);
-                if (local == "drawing" || local == "pict" || local == "txbxContent" || local == "AlternateContent" ||
-                    local == "del" || local == "sectPr" || local == "pPr" || local == "rPr")
+                if (WordOutsideStory(local))
                     continue;
                 path.push_back(i);
                 if (local == "t") {
@@ -370,6 +500,210 @@ void WordStory::InsertRun(int32_t position, XmlNode run)
         return;
     }
     throw PackageError(L"There is no paragraph at the place to put the picture.");
+}
+
+// ---- structural edits: copy, delete and paste over paragraphs and whole tables ----------------
+
+std::vector<WordStory::Block> WordStory::Blocks() const
+{
+    std::vector<Block> blocks;
+    for (size_t k = 0; k < m_segments.size(); ++k) {
+        const Segment& seg = m_segments[k];
+        const int32_t ss = SegmentStart(k);
+        if (blocks.empty() || blocks.back().child != seg.path.front())
+            blocks.push_back({seg.path.front(), ss, ss});
+        blocks.back().end = ss + seg.length;
+    }
+    return blocks;
+}
+
+WordStory::Place WordStory::Locate(const std::vector<Block>& blocks, int32_t position) const
+{
+    size_t lo = 0, hi = blocks.size();
+    while (lo < hi) {
+        const size_t mid = (lo + hi) / 2;
+        if (blocks[mid].end <= position)
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    if (lo == blocks.size())
+        return {lo, 0};
+    const Place place{lo, std::max(0, position - blocks[lo].start)};
+    if (place.offset > 0 && !WordIsParagraph(NodeAt({blocks[lo].child})))
+        throw PackageError(L"The span starts or ends inside a table; only whole tables can be copied or moved.");
+    return place;
+}
+
+WordClip WordStory::Copy(int32_t start, int32_t end) const
+{
+    start = std::max(0, std::min(start, Length()));
+    end = std::max(start, std::min(end, Length()));
+    const std::vector<Block> blocks = Blocks();
+    const Place from = Locate(blocks, start), to = Locate(blocks, end);
+    WordClip clip;
+    if (start == end)
+        return clip;
+    auto node = [&](size_t block) -> const XmlNode& { return NodeAt({blocks[block].child}); };
+    XmlNode head, tail;
+    if (from.block == to.block) {
+        WordSplitInline(node(from.block), to.offset, head, tail);
+        XmlNode middle;
+        WordSplitInline(head, from.offset, tail, middle);
+        clip.blocks.push_back(std::move(middle));
+        clip.lastOpen = true;
+        return clip;
+    }
+    if (from.offset > 0) {
+        WordSplitInline(node(from.block), from.offset, head, tail);
+        clip.blocks.push_back(std::move(tail));
+    } else {
+        clip.blocks.push_back(node(from.block));
+    }
+    for (size_t b = from.block + 1; b < to.block; ++b)
+        clip.blocks.push_back(node(b));
+    if (to.block < blocks.size() && to.offset > 0) {
+        WordSplitInline(node(to.block), to.offset, head, tail);
+        clip.blocks.push_back(std::move(head));
+        clip.lastOpen = true;
+    }
+    return clip;
+}
+
+void WordStory::Delete(int32_t start, int32_t end)
+{
+    start = std::max(0, std::min(start, Length()));
+    end = std::max(start, std::min(end, Length()));
+    if (start == end)
+        return;
+    const std::vector<Block> blocks = Blocks();
+    const Place from = Locate(blocks, start), to = Locate(blocks, end);
+    XmlNode& container = NodeAt({});
+    auto node = [&](size_t block) -> XmlNode& { return container.children[blocks[block].child]; };
+    XmlNode head, tail, rest;
+    if (from.block == to.block) {
+        XmlNode gone;
+        WordSplitInline(node(from.block), from.offset, head, rest);
+        WordSplitInline(rest, to.offset - from.offset, gone, tail);
+        WordAppendInlines(head, std::move(tail));
+        node(from.block) = std::move(head);
+        m_changed = true;
+        return;
+    }
+    // The paragraph the span ends in keeps its mark; the one it starts in gives its text before
+    // the span to it. Without such a paragraph (the span ends before a table or at the end),
+    // text before the span keeps its own paragraph.
+    size_t firstGone = from.block, lastGone = to.block; // blocks [firstGone, lastGone) go
+    if (to.block < blocks.size() && WordIsParagraph(node(to.block))) {
+        WordSplitInline(node(to.block), to.offset, rest, tail);
+        if (from.offset > 0) {
+            WordSplitInline(node(from.block), from.offset, head, rest);
+            WordTakeProperties(head, tail);
+            WordAppendInlines(head, std::move(tail));
+            node(to.block) = std::move(head);
+        } else {
+            node(to.block) = std::move(tail);
+        }
+    } else if (from.offset > 0) {
+        WordSplitInline(node(from.block), from.offset, head, rest);
+        node(from.block) = std::move(head);
+        firstGone = from.block + 1;
+    }
+    if (firstGone < lastGone) {
+        const size_t first = blocks[firstGone].child;
+        container.children.erase(container.children.begin() + std::ptrdiff_t(first),
+                                 container.children.begin() + std::ptrdiff_t(blocks[lastGone - 1].child) + 1);
+        // A story keeps at least one paragraph.
+        if (firstGone == 0 && lastGone == blocks.size()) {
+            container.children.insert(container.children.begin() + std::ptrdiff_t(first), WordNewParagraph(container));
+        }
+    }
+    m_changed = true;
+}
+
+WordStory::Place WordStory::InsertionPlace(const std::vector<Block>& blocks, int32_t position) const
+{
+    position = std::max(0, std::min(position, Length()));
+    if (position == Length() && position > 0)
+        --position;
+    return Locate(blocks, position);
+}
+
+void WordStory::Paste(int32_t position, const WordClip& clip)
+{
+    if (clip.blocks.empty())
+        return;
+    const std::vector<Block> blocks = Blocks();
+    const Place at = InsertionPlace(blocks, position);
+    XmlNode& container = NodeAt({});
+    std::vector<XmlNode> out;
+    size_t replaced = 0; // container children the result takes the place of
+    size_t where = container.children.size();
+    if (at.block < blocks.size() && WordIsParagraph(container.children[blocks[at.block].child])) {
+        const XmlNode& paragraph = container.children[blocks[at.block].child];
+        XmlNode current, tail;
+        WordSplitInline(paragraph, at.offset, current, tail);
+        bool holdsText = at.offset > 0;
+        for (size_t i = 0; i < clip.blocks.size(); ++i) {
+            const XmlNode& block = clip.blocks[i];
+            const bool open = clip.lastOpen && i + 1 == clip.blocks.size();
+            if (WordIsParagraph(block)) {
+                XmlNode copy = block;
+                WordAppendInlines(current, std::move(copy));
+                holdsText = true;
+                if (open)
+                    continue;
+                // A pasted paragraph mark brings its formatting.
+                WordTakeProperties(current, block);
+            } else if (holdsText) {
+                // A table cannot continue a paragraph: the text before it keeps a paragraph.
+                out.push_back(std::move(current));
+                current = WordEmptyLike(paragraph);
+                holdsText = false;
+            }
+            if (!WordIsParagraph(block)) {
+                out.push_back(block);
+                continue;
+            }
+            out.push_back(std::move(current));
+            current = WordEmptyLike(paragraph);
+            holdsText = false;
+        }
+        WordAppendInlines(current, std::move(tail));
+        out.push_back(std::move(current));
+        where = blocks[at.block].child;
+        replaced = 1;
+    } else {
+        // Before a table or at the story's end: the clip's blocks go in whole, an open last
+        // paragraph with a mark of its own.
+        out = clip.blocks;
+        if (at.block < blocks.size())
+            where = blocks[at.block].child;
+        else if (!blocks.empty())
+            where = blocks.back().child + 1;
+    }
+    container.children.erase(container.children.begin() + std::ptrdiff_t(where),
+                             container.children.begin() + std::ptrdiff_t(where + replaced));
+    container.children.insert(container.children.begin() + std::ptrdiff_t(where), std::make_move_iterator(out.begin()),
+                              std::make_move_iterator(out.end()));
+    m_changed = true;
+}
+
+void WordStory::InsertParagraphMark(int32_t position)
+{
+    const std::vector<Block> blocks = Blocks();
+    const Place at = InsertionPlace(blocks, position);
+    XmlNode& container = NodeAt({});
+    size_t where = at.block < blocks.size() ? blocks[at.block].child : container.children.size();
+    if (at.block < blocks.size() && WordIsParagraph(container.children[where])) {
+        XmlNode head, tail;
+        WordSplitInline(container.children[where], at.offset, head, tail);
+        container.children[where] = std::move(tail);
+        container.children.insert(container.children.begin() + std::ptrdiff_t(where), std::move(head));
+    } else {
+        container.children.insert(container.children.begin() + std::ptrdiff_t(where), WordNewParagraph(container));
+    }
+    m_changed = true;
 }
 
 // ---- the document ------------------------------------------------------------------------
@@ -490,6 +824,24 @@ void WordDocument::IndexPart(const std::string& part)
     for (size_t i = 0; i < boxOfShape.size(); ++i)
         if (boxOfShape[i] != kNoStory)
             state.shapeStory[i] = state.stories[boxOfShape[i]];
+}
+
+void WordDocument::DeleteSpan(size_t story, int32_t start, int32_t end)
+{
+    Story(story).Delete(start, end);
+    IndexPart(StoryPart(story));
+}
+
+void WordDocument::PasteClip(size_t story, int32_t position, const WordClip& clip)
+{
+    Story(story).Paste(position, clip);
+    IndexPart(StoryPart(story));
+}
+
+void WordDocument::InsertParagraphMark(size_t story, int32_t position)
+{
+    Story(story).InsertParagraphMark(position);
+    IndexPart(StoryPart(story));
 }
 
 std::vector<WordShape> WordDocument::Shapes(const std::string& part) const
@@ -624,8 +976,7 @@ std::pair<double, double> WordDocument::AddPicture(size_t story, int32_t positio
     // The run uses the prefix the part gives WordprocessingML; the drawing's own namespaces are
     // declared where they are used, so the part's root stays as written.
     const std::string& rootName = m_parts.at(part).root.name;
-    const size_t colon = rootName.find(':');
-    const std::string w = colon == std::string::npos ? std::string() : rootName.substr(0, colon + 1);
+    const std::string w = WordPrefix(rootName);
     const std::string size = "cx=\"" + std::to_string(cx) + "\" cy=\"" + std::to_string(cy) + "\"";
     XmlNode run = ParseXml(
         "<" + w + "r><" + w +

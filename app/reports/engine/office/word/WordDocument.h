@@ -15,6 +15,13 @@
 
 namespace reports::office {
 
+// Content copied from a story: whole paragraphs and tables in order; the last paragraph is
+// open (it goes without its mark) when the copy ended inside it.
+struct WordClip {
+    std::vector<XmlNode> blocks;
+    bool lastOpen = false;
+};
+
 // One story over a container element of a part (the body, a header, a text box's content).
 class WordStory {
 public:
@@ -39,6 +46,20 @@ public:
     // position falls inside it), or at the end of the paragraph when the position is its mark.
     // The part's markup changes shape; the caller reindexes the part's stories.
     void InsertRun(int32_t position, XmlNode run);
+    // The span's content; its ends lie in paragraphs or at the edges of whole tables
+    // (PackageError otherwise).
+    WordClip Copy(int32_t start, int32_t end) const;
+    // Removes the span; the paragraph it ends in keeps its mark and takes the text before it.
+    void Delete(int32_t start, int32_t end);
+    // Puts the clip's content in at the position, as Word pastes: the first paragraph continues
+    // the one there, an open last one runs on into the text after the position. The end of the
+    // story is taken as the place before its last paragraph mark, as Word has it.
+    void Paste(int32_t position, const WordClip& clip);
+    // Ends the paragraph at the position with a new mark; the text after it goes on in a new
+    // paragraph formatted like the old one.
+    void InsertParagraphMark(int32_t position);
+    // Delete, Paste and InsertParagraphMark change the shape of the part's markup: the
+    // document's wrappers below reindex the part's stories after them.
     // Text was written or a run put into the story.
     bool Changed() const { return m_changed; }
     const std::vector<size_t>& Container() const { return m_container; }
@@ -50,8 +71,23 @@ private:
         int32_t length = 0;
         bool mark = false; // a paragraph mark
     };
+    // A child of the container that holds text, and the span of its text (marks included).
+    struct Block {
+        size_t child = 0;
+        int32_t start = 0, end = 0;
+    };
+    struct Place {
+        size_t block = 0; // the blocks' count: the end of the story
+        int32_t offset = 0;
+    };
+    std::vector<Block> Blocks() const;
+    Place Locate(const std::vector<Block>& blocks, int32_t position) const;
+    // Where content goes in at the position: the end of the story is the place before its
+    // last mark.
+    Place InsertionPlace(const std::vector<Block>& blocks, int32_t position) const;
     void Index();
     XmlNode& NodeAt(const std::vector<size_t>& path);
+    const XmlNode& NodeAt(const std::vector<size_t>& path) const { return const_cast<WordStory*>(this)->NodeAt(path); }
     char16_t At(int32_t position) const
     {
         return size_t(position) < m_before.size() ? m_before[size_t(position)]
@@ -114,6 +150,11 @@ public:
     {
         return Story(kBody).Find(pattern, from, limit, start, end);
     }
+
+    // Structural edits of a story, its part's stories reindexed after them.
+    void DeleteSpan(size_t story, int32_t start, int32_t end);
+    void PasteClip(size_t story, int32_t position, const WordClip& clip);
+    void InsertParagraphMark(size_t story, int32_t position);
 
     // The anchored shapes of the main part or of a header or footer part, in document order.
     std::vector<WordShape> Shapes(const std::string& part) const;

@@ -28,9 +28,24 @@ HRESULT WordFail(const std::wstring& description, HRESULT code = kWordStandInFai
     return StandInFail(L"Microsoft Word", description, code);
 }
 
+// The copy buffer the ranges' Copy, Cut and Paste go through: the stand-in's own, never the
+// desktop clipboard.
+WordClip& WordCopyBuffer()
+{
+    static WordClip buffer;
+    return buffer;
+}
+
+struct WordSpan;
+
 struct WordDoc {
     std::unique_ptr<WordDocument> doc;
     bool open = true;
+    // The ranges clients hold: like Word's, they follow the edits of their story.
+    std::vector<std::weak_ptr<WordSpan>> spans;
+    // The span [start, end) of the story became `inserted` units long; ranges other than the
+    // editing one move with it.
+    void Moved(size_t story, int32_t start, int32_t end, int32_t inserted, const WordSpan* editing);
 };
 
 // A span of a story; Find redefines it to what it found.
@@ -40,6 +55,42 @@ struct WordSpan {
     int32_t start = 0, end = 0;
     WordStory& Story() const { return doc->doc->Story(story); }
 };
+
+void WordDoc::Moved(size_t story, int32_t start, int32_t end, int32_t inserted, const WordSpan* editing)
+{
+    const int32_t delta = inserted - (end - start);
+    auto move = [&](int32_t& position, bool isEnd) {
+        if (position >= end && (position > start || end > start))
+            position += delta;
+        else if (position > start)
+            position = isEnd ? start + inserted : start;
+    };
+    size_t kept = 0;
+    for (size_t i = 0; i < spans.size(); ++i) {
+        const std::shared_ptr<WordSpan> span = spans[i].lock();
+        if (!span)
+            continue;
+        spans[kept++] = spans[i];
+        if (span.get() == editing || span->story != story)
+            continue;
+        move(span->start, false);
+        move(span->end, true);
+        span->end = std::max(span->end, span->start);
+    }
+    spans.resize(kept);
+}
+
+// A new range of the document, registered so that it follows the edits.
+std::shared_ptr<WordSpan> WordNewSpan(const std::shared_ptr<WordDoc>& doc, size_t story, int32_t start, int32_t end)
+{
+    auto span = std::make_shared<WordSpan>();
+    span->doc = doc;
+    span->story = story;
+    span->start = start;
+    span->end = end;
+    doc->spans.push_back(span);
+    return span;
+}
 
 HRESULT WordReturnRange(VARIANT* out, const std::shared_ptr<WordDoc>& doc, size_t story, int32_t start, int32_t end);
 
@@ -205,6 +256,7 @@ public:
                      // A span that is not collapsed is replaced by the picture.
                      if (span.end > span.start) {
                          span.Story().ReplaceText(span.start, span.end, u"");
+                         span.doc->Moved(span.story, span.start, span.end, 0, &span);
                          span.end = span.start;
                      }
                      size = span.doc->doc->AddPicture(span.story, span.start, file);
@@ -297,6 +349,7 @@ public:
                  } catch (const PackageError& e) {
                      return WordFail(e.Message());
                  }
+                 s.doc->Moved(s.story, s.start, s.end, int32_t(text.size()), &s);
                  s.end = s.start + int32_t(text.size());
                  return S_OK;
              }},
@@ -320,9 +373,11 @@ public:
                  r.m_span->start = std::min(r.m_span->start, r.m_span->end);
                  return S_OK;
              }},
-            WordObjectMember<R>(
-                L"Duplicate", wordid::kRangeDuplicate,
-                [](const R& r) -> IDispatch* { return new WordRange(std::make_shared<WordSpan>(*r.m_span)); }),
+            WordObjectMember<R>(L"Duplicate", wordid::kRangeDuplicate,
+                                [](const R& r) -> IDispatch* {
+                                    return new WordRange(
+                                        WordNewSpan(r.m_span->doc, r.m_span->story, r.m_span->start, r.m_span->end));
+                                }),
             {L"Collapse",
              wordid::kRangeCollapse,
              MemberKind::Method,
@@ -338,6 +393,64 @@ public:
                  return S_OK;
              },
              nullptr},
+            {L"Copy",
+             wordid::kRangeCopy,
+             MemberKind::Method,
+             {},
+             [](R& r, VARIANT*, VARIANT*) {
+                 return r.Edit([](WordSpan& s) { WordCopyBuffer() = s.Story().Copy(s.start, s.end); });
+             },
+             nullptr},
+            {L"Cut",
+             wordid::kRangeCut,
+             MemberKind::Method,
+             {},
+             [](R& r, VARIANT*, VARIANT*) {
+                 return r.Edit([](WordSpan& s) {
+                     WordCopyBuffer() = s.Story().Copy(s.start, s.end);
+                     s.doc->doc->DeleteSpan(s.story, s.start, s.end);
+                     s.doc->Moved(s.story, s.start, s.end, 0, &s);
+                     s.end = s.start;
+                 });
+             },
+             nullptr},
+            {L"Paste",
+             wordid::kRangePaste,
+             MemberKind::Method,
+             {},
+             [](R& r, VARIANT*, VARIANT*) {
+                 return r.Edit([](WordSpan& s) {
+                     if (s.end > s.start) {
+                         s.doc->doc->DeleteSpan(s.story, s.start, s.end);
+                         s.doc->Moved(s.story, s.start, s.end, 0, &s);
+                     }
+                     const int32_t before = s.Story().Length();
+                     // At the very end the content goes in before the story's last mark.
+                     const int32_t at = s.start == before && before > 0 ? before - 1 : s.start;
+                     s.doc->doc->PasteClip(s.story, at, WordCopyBuffer());
+                     s.start = at;
+                     s.end = at + (s.Story().Length() - before);
+                     s.doc->Moved(s.story, at, at, s.end - at, &s);
+                 });
+             },
+             nullptr},
+            {L"InsertParagraphAfter",
+             wordid::kRangeInsertParagraphAfter,
+             MemberKind::Method,
+             {},
+             [](R& r, VARIANT*, VARIANT*) {
+                 return r.Edit([](WordSpan& s) {
+                     const int32_t length = s.Story().Length();
+                     s.doc->doc->InsertParagraphMark(s.story, s.end);
+                     const int32_t at = s.end == length && length > 0 ? length - 1 : s.end;
+                     s.doc->Moved(s.story, at, at, 1, &s);
+                     // The range grows by the new mark.
+                     s.end = s.end == length && length > 0 ? length + 1 : s.end + 1;
+                 });
+             },
+             nullptr},
+            WordObjectMember<R>(L"Application", wordid::kRangeApplication,
+                                [](const R&) -> IDispatch* { return CreateWordApplication(); }),
             WordObjectMember<R>(L"Find", wordid::kRangeFind,
                                 [](const R& r) -> IDispatch* { return new WordFind(r.m_span); }),
             WordObjectMember<R>(L"Tables", wordid::kRangeTables,
@@ -349,17 +462,27 @@ public:
     }
 
 private:
+    // Runs an edit of the span's story; a closed document or a span the edit cannot take
+    // fails with words.
+    template <class F>
+    HRESULT Edit(F&& edit)
+    {
+        if (!m_span->doc->open)
+            return WordFail(L"The document is closed.");
+        try {
+            edit(*m_span);
+        } catch (const PackageError& e) {
+            return WordFail(e.Message());
+        }
+        return S_OK;
+    }
+
     std::shared_ptr<WordSpan> m_span;
 };
 
 HRESULT WordReturnRange(VARIANT* out, const std::shared_ptr<WordDoc>& doc, size_t story, int32_t start, int32_t end)
 {
-    auto span = std::make_shared<WordSpan>();
-    span->doc = doc;
-    span->story = story;
-    span->start = start;
-    span->end = end;
-    StandInReturn(out, new WordRange(std::move(span)));
+    StandInReturn(out, new WordRange(WordNewSpan(doc, story, start, end)));
     return S_OK;
 }
 
@@ -643,9 +766,8 @@ public:
              MemberKind::Method,
              {VT_VARIANT, VT_VARIANT},
              [](D& d, VARIANT* a, VARIANT* out) {
-                 auto span = std::make_shared<WordSpan>();
-                 span->doc = d.m_doc;
-                 span->end = d.m_doc->doc->StoryLength();
+                 std::shared_ptr<WordSpan> span =
+                     WordNewSpan(d.m_doc, WordDocument::kBody, 0, d.m_doc->doc->StoryLength());
                  LONG value = 0;
                  if (!StandInMissing(a[0]) && StandInLong(a[0], value))
                      span->start = std::max<LONG>(0, value);
@@ -726,6 +848,16 @@ public:
 IDispatch* CreateWordApplication()
 {
     return new WordApplication;
+}
+
+void ClearWordCopyBuffer()
+{
+    WordCopyBuffer() = WordClip();
+}
+
+bool WordCopyBufferHolds()
+{
+    return !WordCopyBuffer().blocks.empty();
 }
 
 } // namespace reports::office
