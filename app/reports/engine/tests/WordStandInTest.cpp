@@ -645,6 +645,18 @@ IDispatch* WordWholeRange(COleDispatchDriver& doc)
     return range;
 }
 
+// A blank document added to the Word of a range or table, as the reports make scratch copies.
+IDispatch* WordScratchDocument(COleDispatchDriver& rangeOrTable)
+{
+    COleDispatchDriver application(WordGet(rangeOrTable, wordid::kRangeApplication));
+    COleDispatchDriver documents(WordGet(application, wordid::kAppDocuments));
+    IDispatch* scratch = nullptr;
+    documents.InvokeHelper(wordid::kDocumentsAdd, DISPATCH_METHOD, VT_DISPATCH, &scratch,
+                           reinterpret_cast<const BYTE*>(VTS_PVARIANT VTS_PVARIANT), CMSOfficeDocModel::Missing(),
+                           CMSOfficeDocModel::Missing());
+    return scratch;
+}
+
 void WordCall(COleDispatchDriver& d, DISPID id)
 {
     d.InvokeHelper(id, DISPATCH_METHOD, VT_EMPTY, nullptr, reinterpret_cast<const BYTE*>(VTS_NONE));
@@ -693,13 +705,7 @@ TEST(WordStandIn, BlocksRepeatThroughAScratchDocumentAndTheStandInsBuffer)
             block.SetProperty(wordid::kRangeText, VT_BSTR, L"");
             block.SetProperty(wordid::kRangeStart, VT_I4, WordLong(forEach, wordid::kRangeStart));
 
-            COleDispatchDriver application(WordGet(block, wordid::kRangeApplication));
-            COleDispatchDriver documents(WordGet(application, wordid::kAppDocuments));
-            IDispatch* scratchDispatch = nullptr;
-            documents.InvokeHelper(wordid::kDocumentsAdd, DISPATCH_METHOD, VT_DISPATCH, &scratchDispatch,
-                                   reinterpret_cast<const BYTE*>(VTS_PVARIANT VTS_PVARIANT),
-                                   CMSOfficeDocModel::Missing(), CMSOfficeDocModel::Missing());
-            COleDispatchDriver scratch(scratchDispatch);
+            COleDispatchDriver scratch(WordScratchDocument(block));
             WordCall(block, wordid::kRangeCopy);
             COleDispatchDriver current(WordWholeRange(scratch));
             WordCall(current, wordid::kRangePaste);
@@ -730,5 +736,142 @@ TEST(WordStandIn, BlocksRepeatThroughAScratchDocumentAndTheStandInsBuffer)
     // Word's way leaves the blank paragraphs the block's tags stood in and those put between
     // the copies.
     EXPECT_EQ(WordDocument::Open(outPath, true)->StoryText(), u"Parts:\r\rName: gear\r\r\rName: axle\r\r\rend\r");
+    CheckPackageOutside(hvn::win::WideToUtf8(outPath));
+}
+
+namespace {
+
+IDispatch* WordRangeOf(COleDispatchDriver& doc, LONG start, LONG end)
+{
+    VARIANT s, e;
+    VariantInit(&s);
+    VariantInit(&e);
+    s.vt = e.vt = VT_I4;
+    s.lVal = start;
+    e.lVal = end;
+    IDispatch* range = nullptr;
+    doc.InvokeHelper(wordid::kDocRange, DISPATCH_METHOD, VT_DISPATCH, &range,
+                     reinterpret_cast<const BYTE*>(VTS_PVARIANT VTS_PVARIANT), &s, &e);
+    return range;
+}
+
+CString WordText(COleDispatchDriver& range)
+{
+    CString text;
+    range.GetProperty(wordid::kRangeText, VT_BSTR, &text);
+    return text;
+}
+
+} // namespace
+
+// A table whose rows 2 and 4 hold tags of a loop repeated as the Word report repeats it: the
+// table copied into a scratch document, rows 2 to 4 pasted once more per further item, tags
+// from there on resolved, and the table put back in place of the report's.
+TEST(WordStandIn, TableRowsRepeatPerItemAndTheTableGoesBack)
+{
+    testsupport::TempFolder folder;
+    OoxmlPackage p = WordTestFrame("");
+    std::string rows;
+    const char* cells[] = {"%%Header%%", "%%StlName%%", "plain", "%%StlVolume%%", "%%Tail%%"};
+    for (const char* cell : cells)
+        rows += std::string("<w:tr><w:trPr><w:trHeight w:val=\"400\"/></w:trPr><w:tc><w:tcPr><w:tcW w:w=\"3000\" "
+                            "w:type=\"dxa\"/></w:tcPr><w:p><w:r><w:t>") +
+                cell + "</w:t></w:r></w:p></w:tc></w:tr>";
+    p.SetPart("word/document.xml",
+              std::string("<?xml version=\"1.0\"?><w:document ") + kWordNamespaces +
+                  "><w:body><w:p><w:r><w:t>Before</w:t></w:r></w:p><w:tbl><w:tblPr/><w:tblGrid><w:gridCol "
+                  "w:w=\"3000\"/></w:tblGrid>" +
+                  rows + "</w:tbl><w:p><w:r><w:t>After</w:t></w:r></w:p><w:sectPr/></w:body></w:document>");
+    const std::wstring templatePath = hvn::win::Utf8ToWide(folder.Path() + "/table.dotx");
+    const std::wstring outPath = hvn::win::Utf8ToWide(folder.Path() + "/table.docx");
+    p.Write(templatePath);
+    const std::map<std::wstring, std::wstring> items[] = {
+        {{L"%%StlName%%", L"gear"}, {L"%%StlVolume%%", L"1"}, {L"%%Tail%%", L"last"}},
+        {{L"%%StlName%%", L"axle"}, {L"%%StlVolume%%", L"2"}, {L"%%Tail%%", L"never"}},
+    };
+    ASSERT_TRUE(RegisterOfficeStandIns());
+    {
+        CMSWordDocModel word;
+        ASSERT_TRUE(word.StartApplication()) << word.GetErrorText();
+        ASSERT_TRUE(word.CreateFromTemplate(templatePath)) << word.GetErrorText();
+        try {
+            COleDispatchDriver body(WordWholeRange(word.Document()));
+            COleDispatchDriver bodyTables(WordGet(body, wordid::kRangeTables));
+            COleDispatchDriver reportTable(WordItem(bodyTables, 1));
+            COleDispatchDriver reportTableRange(WordGet(reportTable, wordid::kItemRange));
+            EXPECT_EQ(WordText(reportTableRange).str(), L"%%Header%%\r%%StlName%%\rplain\r%%StlVolume%%\r%%Tail%%\r");
+
+            COleDispatchDriver scratch(WordScratchDocument(reportTable));
+            WordCall(reportTableRange, wordid::kRangeCopy);
+            COleDispatchDriver pasted(WordWholeRange(scratch));
+            WordCall(pasted, wordid::kRangePaste);
+            COleDispatchDriver pastedTables(WordGet(pasted, wordid::kRangeTables));
+            COleDispatchDriver tableCopy(WordItem(pastedTables, 1));
+
+            // The loop rows: from the first to the last row holding a tag of the loop.
+            LONG first = -1, last = -1;
+            {
+                COleDispatchDriver walk(WordWholeRange(scratch));
+                COleDispatchDriver find(WordGet(walk, wordid::kRangeFind));
+                walk.InvokeHelper(wordid::kRangeCollapse, DISPATCH_METHOD, VT_EMPTY, nullptr,
+                                  reinterpret_cast<const BYTE*>(VTS_I4), 1);
+                while (ExecuteFind(find)) {
+                    const std::wstring tag = WordText(walk).str();
+                    if (tag == L"%%StlName%%" || tag == L"%%StlVolume%%") {
+                        COleDispatchDriver cellsOfTag(WordGet(walk, wordid::kRangeCells));
+                        COleDispatchDriver cell(WordItem(cellsOfTag, 1));
+                        last = WordLong(cell, wordid::kCellRowIndex);
+                        first = first < 0 ? last : first;
+                        EXPECT_FLOAT_EQ(WordFloat(cell, wordid::kCellWidth), 150.0f);
+                        EXPECT_FLOAT_EQ(WordFloat(cell, wordid::kCellHeight), 20.0f);
+                        COleDispatchDriver padding(WordGet(cell, wordid::kCellRowObject));
+                        EXPECT_FLOAT_EQ(WordFloat(padding, wordid::kCellWidth), 10.8f);
+                    }
+                    walk.InvokeHelper(wordid::kRangeCollapse, DISPATCH_METHOD, VT_EMPTY, nullptr,
+                                      reinterpret_cast<const BYTE*>(VTS_I4), 0);
+                }
+            }
+            ASSERT_EQ(first, 2);
+            ASSERT_EQ(last, 4);
+            COleDispatchDriver tableRows(WordGet(tableCopy, wordid::kTableRows));
+            EXPECT_EQ(WordLong(tableRows, wordid::kCollectionCount), 5);
+            COleDispatchDriver firstRow(WordItem(tableRows, first));
+            COleDispatchDriver lastRow(WordItem(tableRows, last));
+            COleDispatchDriver firstRange(WordGet(firstRow, wordid::kItemRange));
+            COleDispatchDriver lastRange(WordGet(lastRow, wordid::kItemRange));
+            COleDispatchDriver current(WordRangeOf(scratch, WordLong(firstRange, wordid::kRangeStart),
+                                                   WordLong(lastRange, wordid::kRangeEnd)));
+            WordCall(current, wordid::kRangeCopy);
+            for (size_t i = 0; i < 2; ++i) {
+                COleDispatchDriver kept(WordGet(current, wordid::kRangeDuplicate));
+                WordFillRange(WordGet(current, wordid::kRangeDuplicate), items[i]);
+                if (i + 1 == 2)
+                    break;
+                kept.InvokeHelper(wordid::kRangeCollapse, DISPATCH_METHOD, VT_EMPTY, nullptr,
+                                  reinterpret_cast<const BYTE*>(VTS_I4), 0);
+                WordCall(kept, wordid::kRangePaste);
+                current.AttachDispatch(kept.DetachDispatch());
+            }
+            EXPECT_EQ(WordLong(tableRows, wordid::kCollectionCount), 5) << "a collection as it was when taken";
+            COleDispatchDriver rowsNow(WordGet(tableCopy, wordid::kTableRows));
+            EXPECT_EQ(WordLong(rowsNow, wordid::kCollectionCount), 8);
+
+            WordCall(reportTableRange, wordid::kRangeCut);
+            COleDispatchDriver scratchAll(WordWholeRange(scratch));
+            COleDispatchDriver scratchTable(WordRangeOf(scratch, 0, WordLong(scratchAll, wordid::kRangeEnd) - 1));
+            WordCall(scratchTable, wordid::kRangeCopy);
+            WordCall(reportTableRange, wordid::kRangePaste);
+            word.ClearClipboard();
+        } catch (const COleDispatchException& e) {
+            FAIL() << hvn::win::WideToUtf8(e.m_strDescription.str());
+        }
+        ASSERT_TRUE(word.SaveAsFormat(outPath, 16)) << word.GetErrorText();
+    }
+    UnregisterOfficeStandIns();
+    std::unique_ptr<WordDocument> back = WordDocument::Open(outPath, true);
+    EXPECT_EQ(back->StoryText(), u"Before\r%%Header%%\rgear\rplain\r1\raxle\rplain\r2\rlast\rAfter\r");
+    WordTableLayout layout;
+    ASSERT_TRUE(back->Story(WordDocument::kBody).TableAt(7, layout));
+    EXPECT_EQ(layout.rows.size(), 8u);
     CheckPackageOutside(hvn::win::WideToUtf8(outPath));
 }

@@ -285,6 +285,28 @@ XmlNode WordEmptyLike(const XmlNode& paragraph)
     return empty;
 }
 
+const XmlNode* WordChild(const XmlNode& node, const char* local)
+{
+    for (const XmlNode& c : node.children)
+        if (c.kind == XmlNode::Kind::Element && WordLocal(c.name) == local)
+            return &c;
+    return nullptr;
+}
+
+// The left and right padding of cell margins (twips) together, in points; the fallback for
+// sides the margins leave out.
+double WordSideMargins(const XmlNode& margins, double fallback)
+{
+    double total = 0;
+    int sides = 0;
+    for (const char* side : {"left", "right", "start", "end"})
+        if (const XmlNode* m = WordChild(margins, side)) {
+            total += double(WordNumber(WordAttribute(*m, "w"), 0)) / 20.0;
+            ++sides;
+        }
+    return sides == 0 ? fallback : sides == 1 ? total + fallback / 2 : total;
+}
+
 // A JPEG's pixel size and density (dots per inch; 0 when it names none).
 struct WordJpegInfo {
     uint32_t width = 0, height = 0;
@@ -540,10 +562,20 @@ WordClip WordStory::Copy(int32_t start, int32_t end) const
     start = std::max(0, std::min(start, Length()));
     end = std::max(start, std::min(end, Length()));
     const std::vector<Block> blocks = Blocks();
-    const Place from = Locate(blocks, start), to = Locate(blocks, end);
     WordClip clip;
     if (start == end)
         return clip;
+    size_t table = 0, firstRow = 0, endRow = 0;
+    if (RowSpan(blocks, start, end, table, firstRow, endRow)) {
+        const XmlNode& t = NodeAt({blocks[table].child});
+        size_t row = 0;
+        for (const XmlNode& c : t.children)
+            if (c.kind == XmlNode::Kind::Element && WordLocal(c.name) == "tr" && row++ >= firstRow && row <= endRow)
+                clip.blocks.push_back(c);
+        clip.rows = true;
+        return clip;
+    }
+    const Place from = Locate(blocks, start), to = Locate(blocks, end);
     auto node = [&](size_t block) -> const XmlNode& { return NodeAt({blocks[block].child}); };
     XmlNode head, tail;
     if (from.block == to.block) {
@@ -621,6 +653,137 @@ void WordStory::Delete(int32_t start, int32_t end)
     m_changed = true;
 }
 
+WordTableLayout WordStory::Layout(const std::vector<Block>& blocks, size_t block) const
+{
+    WordTableLayout layout;
+    layout.start = blocks[block].start;
+    layout.end = blocks[block].end;
+    const XmlNode& table = NodeAt({blocks[block].child});
+    // Column widths of the grid, for cells that name none; the table's default padding.
+    std::vector<double> grid;
+    double margins = 10.8;
+    for (const XmlNode& c : table.children) {
+        const std::string local = c.kind == XmlNode::Kind::Element ? WordLocal(c.name) : std::string();
+        if (local == "tblGrid")
+            for (const XmlNode& g : c.children)
+                if (g.kind == XmlNode::Kind::Element && WordLocal(g.name) == "gridCol")
+                    grid.push_back(double(WordNumber(WordAttribute(g, "w"), 0)) / 20.0);
+        if (local == "tblPr")
+            if (const XmlNode* mar = WordChild(c, "tblCellMar"))
+                margins = WordSideMargins(*mar, margins);
+    }
+    std::map<size_t, size_t> rowOf, cellOf; // child index -> row, (row child << 32 | cell child) -> cell
+    for (size_t k = 0; k < m_segments.size(); ++k) {
+        const Segment& seg = m_segments[k];
+        if (seg.path.front() != blocks[block].child || seg.path.size() < 3)
+            continue;
+        const XmlNode& tr = table.children[seg.path[1]];
+        if (WordLocal(tr.name) != "tr" || WordLocal(tr.children[seg.path[2]].name) != "tc")
+            continue;
+        const int32_t ss = SegmentStart(k), se = ss + seg.length;
+        auto row = rowOf.find(seg.path[1]);
+        if (row == rowOf.end()) {
+            row = rowOf.emplace(seg.path[1], layout.rows.size()).first;
+            WordTableLayout::Row r;
+            r.start = ss;
+            if (const XmlNode* trPr = WordChild(tr, "trPr"))
+                if (const XmlNode* height = WordChild(*trPr, "trHeight"))
+                    r.height = double(WordNumber(WordAttribute(*height, "val"), 0)) / 20.0;
+            layout.rows.push_back(r);
+        }
+        WordTableLayout::Row& r = layout.rows[row->second];
+        r.end = se;
+        const size_t key = (seg.path[1] << 32) | seg.path[2];
+        auto cell = cellOf.find(key);
+        if (cell == cellOf.end()) {
+            cell = cellOf.emplace(key, r.cells.size()).first;
+            WordTableLayout::Cell c;
+            c.start = ss;
+            c.margins = margins;
+            if (r.cells.size() < grid.size())
+                c.width = grid[r.cells.size()];
+            const XmlNode& tc = tr.children[seg.path[2]];
+            if (const XmlNode* tcPr = WordChild(tc, "tcPr")) {
+                const XmlNode* w = WordChild(*tcPr, "tcW");
+                const std::string* type = w ? WordAttribute(*w, "type") : nullptr;
+                if (w && (!type || *type == "dxa"))
+                    c.width = double(WordNumber(WordAttribute(*w, "w"), 0)) / 20.0;
+                if (const XmlNode* mar = WordChild(*tcPr, "tcMar"))
+                    c.margins = WordSideMargins(*mar, c.margins);
+            }
+            r.cells.push_back(c);
+        }
+        r.cells[cell->second].end = se;
+    }
+    return layout;
+}
+
+bool WordStory::TableAt(int32_t position, WordTableLayout& layout) const
+{
+    const std::vector<Block> blocks = Blocks();
+    for (size_t b = 0; b < blocks.size(); ++b)
+        if (blocks[b].start <= position && position <= blocks[b].end && !WordIsParagraph(NodeAt({blocks[b].child}))) {
+            layout = Layout(blocks, b);
+            return true;
+        }
+    return false;
+}
+
+bool WordStory::RowSpan(const std::vector<Block>& blocks, int32_t start, int32_t end, size_t& table, size_t& firstRow,
+                        size_t& endRow) const
+{
+    for (size_t b = 0; b < blocks.size(); ++b) {
+        if (WordIsParagraph(NodeAt({blocks[b].child})) || start < blocks[b].start || end > blocks[b].end ||
+            (start == blocks[b].start && end == blocks[b].end))
+            continue;
+        const WordTableLayout layout = Layout(blocks, b);
+        firstRow = endRow = layout.rows.size();
+        for (size_t r = 0; r < layout.rows.size(); ++r) {
+            if (layout.rows[r].start == start)
+                firstRow = r;
+            if (layout.rows[r].end == end)
+                endRow = r + 1;
+        }
+        if (firstRow >= endRow || endRow > layout.rows.size())
+            throw PackageError(L"The span lies inside a table without taking whole rows of it.");
+        table = b;
+        return true;
+    }
+    return false;
+}
+
+void WordStory::PasteRows(int32_t position, const WordClip& clip)
+{
+    const std::vector<Block> blocks = Blocks();
+    for (size_t b = 0; b < blocks.size(); ++b) {
+        if (WordIsParagraph(NodeAt({blocks[b].child})) || position < blocks[b].start || position > blocks[b].end)
+            continue;
+        const WordTableLayout layout = Layout(blocks, b);
+        // The row the rows go in front of; the rows' count: after the last one.
+        size_t before = layout.rows.size();
+        for (size_t r = 0; r < layout.rows.size() && before == layout.rows.size(); ++r)
+            if (layout.rows[r].start == position)
+                before = r;
+        if (before == layout.rows.size() && position != blocks[b].end)
+            break;
+        XmlNode& table = NodeAt({blocks[b].child});
+        size_t where = table.children.size(), row = 0;
+        for (size_t i = 0; i < table.children.size(); ++i)
+            if (table.children[i].kind == XmlNode::Kind::Element && WordLocal(table.children[i].name) == "tr") {
+                if (row == before) {
+                    where = i;
+                    break;
+                }
+                ++row;
+                where = i + 1;
+            }
+        table.children.insert(table.children.begin() + std::ptrdiff_t(where), clip.blocks.begin(), clip.blocks.end());
+        m_changed = true;
+        return;
+    }
+    throw PackageError(L"Rows of a table can be pasted only between the rows of a table.");
+}
+
 WordStory::Place WordStory::InsertionPlace(const std::vector<Block>& blocks, int32_t position) const
 {
     position = std::max(0, std::min(position, Length()));
@@ -633,6 +796,10 @@ void WordStory::Paste(int32_t position, const WordClip& clip)
 {
     if (clip.blocks.empty())
         return;
+    if (clip.rows) {
+        PasteRows(position, clip);
+        return;
+    }
     const std::vector<Block> blocks = Blocks();
     const Place at = InsertionPlace(blocks, position);
     XmlNode& container = NodeAt({});

@@ -20,6 +20,23 @@ namespace reports::office {
 struct WordClip {
     std::vector<XmlNode> blocks;
     bool lastOpen = false;
+    bool rows = false; // the blocks are rows of a table, pasted between rows of a table
+};
+
+// The rows of a table and the cells of each, with their spans in the story.
+struct WordTableLayout {
+    struct Cell {
+        int32_t start = 0, end = 0;
+        double width = 0; // points; 0 when the table gives none
+        double margins = 10.8; // left and right padding together, points
+    };
+    struct Row {
+        int32_t start = 0, end = 0;
+        double height = 9999999; // points; Word's "undefined" when the row names none
+        std::vector<Cell> cells;
+    };
+    int32_t start = 0, end = 0;
+    std::vector<Row> rows;
 };
 
 // One story over a container element of a part (the body, a header, a text box's content).
@@ -42,16 +59,19 @@ public:
     // The spans of the story's outermost tables that the span meets (for a collapsed span:
     // that hold its place), in order.
     std::vector<std::pair<int32_t, int32_t>> TablesMeeting(int32_t start, int32_t end) const;
+    // The outermost table whose span holds the position (its end included); false when none.
+    bool TableAt(int32_t position, WordTableLayout& layout) const;
     // Puts a run before the text at the position: into the run there (split in two when the
     // position falls inside it), or at the end of the paragraph when the position is its mark.
     // The part's markup changes shape; the caller reindexes the part's stories.
     void InsertRun(int32_t position, XmlNode run);
-    // The span's content; its ends lie in paragraphs or at the edges of whole tables
-    // (PackageError otherwise).
+    // The span's content; its ends lie in paragraphs or at the edges of whole tables, or both
+    // between rows of one table, which copies those rows (PackageError otherwise).
     WordClip Copy(int32_t start, int32_t end) const;
     // Removes the span; the paragraph it ends in keeps its mark and takes the text before it.
     void Delete(int32_t start, int32_t end);
-    // Puts the clip's content in at the position, as Word pastes: the first paragraph continues
+    // Puts the clip's content in at the position, as Word pastes (rows go in between the rows
+    // of the table there): the first paragraph continues
     // the one there, an open last one runs on into the text after the position. The end of the
     // story is taken as the place before its last paragraph mark, as Word has it.
     void Paste(int32_t position, const WordClip& clip);
@@ -81,10 +101,17 @@ private:
         int32_t offset = 0;
     };
     std::vector<Block> Blocks() const;
+    // The layout of the table at the block.
+    WordTableLayout Layout(const std::vector<Block>& blocks, size_t block) const;
+    // For a span inside one table that does not take it whole: true with its rows, which
+    // it must cover exactly (PackageError otherwise); false when the span is no such span.
+    bool RowSpan(const std::vector<Block>& blocks, int32_t start, int32_t end, size_t& table, size_t& firstRow,
+                 size_t& endRow) const;
     Place Locate(const std::vector<Block>& blocks, int32_t position) const;
     // Where content goes in at the position: the end of the story is the place before its
     // last mark.
     Place InsertionPlace(const std::vector<Block>& blocks, int32_t position) const;
+    void PasteRows(int32_t position, const WordClip& clip);
     void Index();
     XmlNode& NodeAt(const std::vector<size_t>& path);
     const XmlNode& NodeAt(const std::vector<size_t>& path) const { return const_cast<WordStory*>(this)->NodeAt(path); }

@@ -116,6 +116,18 @@ hvn::com::DispatchMember<T> WordObjectMember(const wchar_t* name, DISPID id, IDi
             nullptr};
 }
 
+// A property read as a number of points.
+template <class T, class F>
+hvn::com::DispatchMember<T> WordFloatProperty(const wchar_t* name, DISPID id, F value)
+{
+    return {name,
+            id,
+            MemberKind::Property,
+            {VT_R4},
+            [value](T& t, VARIANT*, VARIANT* out) { return WordReturnFloat(out, value(t)); },
+            nullptr};
+}
+
 // A collection as Word serves them: its Count, and Item by an index from 1, over items made
 // when asked for; an item made as null is one the stand-in does not serve (the refusal says so).
 class WordCollection final : public DispatchObject<WordCollection> {
@@ -160,12 +172,197 @@ private:
 };
 
 // The outermost tables a span of a story meets.
-class WordTable final : public DispatchObject<WordTable> {
+std::shared_ptr<WordSpan> WordNewSpan(const std::shared_ptr<WordDoc>& doc, size_t story, int32_t start, int32_t end);
+
+// The layout of the table a span (following the edits) starts in, as it is when asked.
+WordTableLayout WordLayoutAt(const WordSpan& span)
+{
+    WordTableLayout layout;
+    if (!span.Story().TableAt(span.start, layout))
+        throw PackageError(L"The table is no longer there.");
+    return layout;
+}
+
+// Answers from the layout of the table a span starts in; failures in words.
+template <class F>
+HRESULT WordWithLayout(const WordSpan& table, F&& use)
+{
+    try {
+        return use(WordLayoutAt(table));
+    } catch (const PackageError& e) {
+        return WordFail(e.Message());
+    }
+}
+
+// An object answering one number (a cell's padding, read as property 6 by the reports).
+class WordNumberObject final : public DispatchObject<WordNumberObject> {
 public:
-    WordTable(std::shared_ptr<WordDoc> doc, size_t story, int32_t start, int32_t end)
-        : m_doc(std::move(doc)), m_story(story), m_start(start), m_end(end)
+    explicit WordNumberObject(double value) : m_value(value) {}
+    const GUID& DispatchInterfaceId() const { return IID_IDispatch; }
+    static const DispatchTable<WordNumberObject>& Table()
+    {
+        using N = WordNumberObject;
+        static const DispatchTable<N> table({
+            WordFloatProperty<N>(L"Value", wordid::kCellWidth, [](const N& n) { return n.m_value; }),
+        });
+        return table;
+    }
+
+private:
+    double m_value;
+};
+
+// What an object about one row of a table holds: the table's span (following the edits) and
+// the row's number from 0 in the table's layout.
+template <class T>
+class WordOnRow : public DispatchObject<T> {
+public:
+    WordOnRow(std::shared_ptr<WordSpan> table, size_t row) : m_table(std::move(table)), m_row(row) {}
+    const GUID& DispatchInterfaceId() const { return IID_IDispatch; }
+
+protected:
+    // Answers from the table's layout as it is now and the row in it.
+    template <class F>
+    HRESULT WithRow(F&& use) const
+    {
+        return WordWithLayout(*m_table, [&](const WordTableLayout& layout) {
+            if (m_row >= layout.rows.size())
+                return WordFail(L"The row is no longer there.");
+            return use(layout, layout.rows[m_row]);
+        });
+    }
+
+    std::shared_ptr<WordSpan> m_table;
+    size_t m_row;
+};
+
+// A cell of a table: its number from 0 in its row.
+class WordCell final : public WordOnRow<WordCell> {
+public:
+    WordCell(std::shared_ptr<WordSpan> table, size_t row, size_t cell) : WordOnRow(std::move(table), row), m_cell(cell)
     {
     }
+    static const DispatchTable<WordCell>& Table()
+    {
+        using C = WordCell;
+        using Row = WordTableLayout::Row;
+        using Cell = WordTableLayout::Cell;
+        static const DispatchTable<C> table({
+            {L"Range",
+             wordid::kItemRange,
+             MemberKind::Property,
+             {VT_DISPATCH},
+             [](C& c, VARIANT*, VARIANT* out) {
+                 return c.With([&](const Row&, const Cell& cell) {
+                     return WordReturnRange(out, c.m_table->doc, c.m_table->story, cell.start, cell.end);
+                 });
+             },
+             nullptr},
+            {L"Width",
+             wordid::kCellWidth,
+             MemberKind::Property,
+             {VT_R4},
+             [](C& c, VARIANT*, VARIANT* out) {
+                 return c.With([&](const Row&, const Cell& cell) { return WordReturnFloat(out, cell.width); });
+             },
+             nullptr},
+            {L"Height",
+             wordid::kCellHeight,
+             MemberKind::Property,
+             {VT_R4},
+             [](C& c, VARIANT*, VARIANT* out) {
+                 return c.With([&](const Row& row, const Cell&) { return WordReturnFloat(out, row.height); });
+             },
+             nullptr},
+            // The cell's left and right padding together, which a picture in it leaves free.
+            {L"Padding",
+             wordid::kCellRowObject,
+             MemberKind::Property,
+             {VT_DISPATCH},
+             [](C& c, VARIANT*, VARIANT* out) {
+                 return c.With([&](const Row&, const Cell& cell) {
+                     StandInReturn(out, new WordNumberObject(cell.margins));
+                     return S_OK;
+                 });
+             },
+             nullptr},
+            {L"RowIndex",
+             wordid::kCellRowIndex,
+             MemberKind::Property,
+             {VT_I4},
+             [](C& c, VARIANT*, VARIANT* out) { return StandInReturnLong(out, LONG(c.m_row + 1)); },
+             nullptr},
+        });
+        return table;
+    }
+
+private:
+    template <class F>
+    HRESULT With(F&& use) const
+    {
+        return WithRow([&](const WordTableLayout&, const WordTableLayout::Row& row) {
+            if (m_cell >= row.cells.size())
+                return WordFail(L"The cell is no longer there.");
+            return use(row, row.cells[m_cell]);
+        });
+    }
+
+    size_t m_cell;
+};
+
+IDispatch* WordCellsOf(const std::shared_ptr<WordSpan>& table, size_t row, const WordTableLayout& layout)
+{
+    std::vector<std::function<IDispatch*()>> items;
+    for (size_t c = 0; c < layout.rows[row].cells.size(); ++c)
+        items.push_back([table, row, c] { return new WordCell(table, row, c); });
+    return new WordCollection(std::move(items));
+}
+
+class WordRow final : public WordOnRow<WordRow> {
+public:
+    using WordOnRow::WordOnRow;
+    static const DispatchTable<WordRow>& Table()
+    {
+        using R = WordRow;
+        static const DispatchTable<R> table({
+            {L"Range",
+             wordid::kItemRange,
+             MemberKind::Property,
+             {VT_DISPATCH},
+             [](R& r, VARIANT*, VARIANT* out) {
+                 return r.With([&](const WordTableLayout& layout) {
+                     return WordReturnRange(out, r.m_table->doc, r.m_table->story, layout.rows[r.m_row].start,
+                                            layout.rows[r.m_row].end);
+                 });
+             },
+             nullptr},
+            {L"Cells",
+             wordid::kRowCells,
+             MemberKind::Property,
+             {VT_DISPATCH},
+             [](R& r, VARIANT*, VARIANT* out) {
+                 return r.With([&](const WordTableLayout& layout) {
+                     StandInReturn(out, WordCellsOf(r.m_table, r.m_row, layout));
+                     return S_OK;
+                 });
+             },
+             nullptr},
+        });
+        return table;
+    }
+
+private:
+    template <class F>
+    HRESULT With(F&& use) const
+    {
+        return WithRow([&](const WordTableLayout& layout, const WordTableLayout::Row&) { return use(layout); });
+    }
+};
+
+// A table of a story: its span follows the edits, its rows and cells are read when asked.
+class WordTable final : public DispatchObject<WordTable> {
+public:
+    explicit WordTable(std::shared_ptr<WordSpan> span) : m_span(std::move(span)) {}
     const GUID& DispatchInterfaceId() const { return IID_IDispatch; }
     static const DispatchTable<WordTable>& Table()
     {
@@ -175,16 +372,34 @@ public:
              wordid::kItemRange,
              MemberKind::Property,
              {VT_DISPATCH},
-             [](T& t, VARIANT*, VARIANT* out) { return WordReturnRange(out, t.m_doc, t.m_story, t.m_start, t.m_end); },
+             [](T& t, VARIANT*, VARIANT* out) {
+                 return WordWithLayout(*t.m_span, [&](const WordTableLayout& layout) {
+                     return WordReturnRange(out, t.m_span->doc, t.m_span->story, layout.start, layout.end);
+                 });
+             },
              nullptr},
+            {L"Rows",
+             wordid::kTableRows,
+             MemberKind::Property,
+             {VT_DISPATCH},
+             [](T& t, VARIANT*, VARIANT* out) {
+                 return WordWithLayout(*t.m_span, [&](const WordTableLayout& layout) {
+                     std::vector<std::function<IDispatch*()>> items;
+                     for (size_t r = 0; r < layout.rows.size(); ++r)
+                         items.push_back([span = t.m_span, r] { return new WordRow(span, r); });
+                     StandInReturn(out, new WordCollection(std::move(items)));
+                     return S_OK;
+                 });
+             },
+             nullptr},
+            WordObjectMember<T>(L"Application", wordid::kRangeApplication,
+                                [](const T&) -> IDispatch* { return CreateWordApplication(); }),
         });
         return table;
     }
 
 private:
-    std::shared_ptr<WordDoc> m_doc;
-    size_t m_story;
-    int32_t m_start, m_end;
+    std::shared_ptr<WordSpan> m_span;
 };
 
 // The outermost tables a span meets.
@@ -192,8 +407,26 @@ IDispatch* WordTablesOf(const WordSpan& span)
 {
     std::vector<std::function<IDispatch*()>> items;
     for (const auto& [ts, te] : span.Story().TablesMeeting(span.start, span.end))
-        items.push_back(
-            [doc = span.doc, story = span.story, ts = ts, te = te] { return new WordTable(doc, story, ts, te); });
+        items.push_back([doc = span.doc, story = span.story, ts = ts, te = te] {
+            return new WordTable(WordNewSpan(doc, story, ts, te));
+        });
+    return new WordCollection(std::move(items));
+}
+
+// The cells a span starts in (none outside a table).
+IDispatch* WordRangeCellsOf(const WordSpan& span)
+{
+    std::vector<std::function<IDispatch*()>> items;
+    WordTableLayout layout;
+    if (span.Story().TableAt(span.start, layout)) {
+        const std::shared_ptr<WordSpan> table = WordNewSpan(span.doc, span.story, layout.start, layout.end);
+        for (size_t r = 0; r < layout.rows.size(); ++r)
+            for (size_t c = 0; c < layout.rows[r].cells.size(); ++c) {
+                const WordTableLayout::Cell& cell = layout.rows[r].cells[c];
+                if (cell.start <= span.start && span.start < cell.end)
+                    items.push_back([table, r, c] { return new WordCell(table, r, c); });
+            }
+    }
     return new WordCollection(std::move(items));
 }
 
@@ -206,18 +439,8 @@ public:
     {
         using S = WordInlineShape;
         static const DispatchTable<S> table({
-            {L"Width",
-             wordid::kShapeWidth,
-             MemberKind::Property,
-             {VT_R4},
-             [](S& s, VARIANT*, VARIANT* out) { return WordReturnFloat(out, s.m_width); },
-             nullptr},
-            {L"Height",
-             wordid::kShapeHeight,
-             MemberKind::Property,
-             {VT_R4},
-             [](S& s, VARIANT*, VARIANT* out) { return WordReturnFloat(out, s.m_height); },
-             nullptr},
+            WordFloatProperty<S>(L"Width", wordid::kShapeWidth, [](const S& s) { return s.m_width; }),
+            WordFloatProperty<S>(L"Height", wordid::kShapeHeight, [](const S& s) { return s.m_height; }),
         });
         return table;
     }
@@ -451,6 +674,8 @@ public:
              nullptr},
             WordObjectMember<R>(L"Application", wordid::kRangeApplication,
                                 [](const R&) -> IDispatch* { return CreateWordApplication(); }),
+            WordObjectMember<R>(L"Cells", wordid::kRangeCells,
+                                [](const R& r) -> IDispatch* { return WordRangeCellsOf(*r.m_span); }),
             WordObjectMember<R>(L"Find", wordid::kRangeFind,
                                 [](const R& r) -> IDispatch* { return new WordFind(r.m_span); }),
             WordObjectMember<R>(L"Tables", wordid::kRangeTables,
@@ -505,15 +730,8 @@ public:
     {
         using F = WordTextFrame;
         auto margin = [](const wchar_t* name, DISPID id, size_t which) {
-            return hvn::com::DispatchMember<F>{name,
-                                               id,
-                                               MemberKind::Property,
-                                               {VT_R4},
-                                               [which](F& f, VARIANT*, VARIANT* out) {
-                                                   return WordReturnFloat(out,
-                                                                          f.m_doc->doc->ShapeMargins(f.m_shape)[which]);
-                                               },
-                                               nullptr};
+            return WordFloatProperty<F>(name, id,
+                                        [which](const F& f) { return f.m_doc->doc->ShapeMargins(f.m_shape)[which]; });
         };
         static const DispatchTable<F> table({
             {L"HasText",
@@ -572,22 +790,10 @@ public:
              }},
             WordObjectMember<S>(L"TextFrame", wordid::kShapeTextFrame,
                                 [](const S& s) -> IDispatch* { return new WordTextFrame(s.m_doc, s.m_shape); }),
-            {L"Width",
-             wordid::kShapeWidth,
-             MemberKind::Property,
-             {VT_R4},
-             [](S& s, VARIANT*, VARIANT* out) {
-                 return WordReturnFloat(out, s.m_doc->doc->ShapeSize(s.m_shape).first);
-             },
-             nullptr},
-            {L"Height",
-             wordid::kShapeHeight,
-             MemberKind::Property,
-             {VT_R4},
-             [](S& s, VARIANT*, VARIANT* out) {
-                 return WordReturnFloat(out, s.m_doc->doc->ShapeSize(s.m_shape).second);
-             },
-             nullptr},
+            WordFloatProperty<S>(L"Width", wordid::kShapeWidth,
+                                 [](const S& s) { return s.m_doc->doc->ShapeSize(s.m_shape).first; }),
+            WordFloatProperty<S>(L"Height", wordid::kShapeHeight,
+                                 [](const S& s) { return s.m_doc->doc->ShapeSize(s.m_shape).second; }),
         });
         return table;
     }
@@ -689,13 +895,7 @@ public:
     {
         using P = WordPageSetup;
         auto value = [](const wchar_t* name, DISPID id, size_t which) {
-            return hvn::com::DispatchMember<P>{
-                name,
-                id,
-                MemberKind::Property,
-                {VT_R4},
-                [which](P& p, VARIANT*, VARIANT* out) { return WordReturnFloat(out, p.m_page[which]); },
-                nullptr};
+            return WordFloatProperty<P>(name, id, [which](const P& p) { return p.m_page[which]; });
         };
         static const DispatchTable<P> table({
             value(L"TopMargin", wordid::kPageTopMargin, 0),
