@@ -64,6 +64,23 @@ void WriteWordTemplate(const std::wstring& path)
     p.Write(path);
 }
 
+// Word started through the model with a new document made from a template; the stand-ins
+// are registered for the session's life and unregistered after the model has gone.
+struct WordStandInsRegistered {
+    bool ok = RegisterOfficeStandIns();
+    ~WordStandInsRegistered() { UnregisterOfficeStandIns(); }
+};
+
+struct WordSession {
+    explicit WordSession(const std::wstring& templatePath)
+        : started(registration.ok && word.StartApplication() && word.CreateFromTemplate(templatePath))
+    {
+    }
+    WordStandInsRegistered registration;
+    CMSWordDocModel word;
+    bool started;
+};
+
 IDispatch* WordGet(COleDispatchDriver& d, DISPID id)
 {
     IDispatch* out = nullptr;
@@ -242,7 +259,7 @@ void WriteStoriesTemplate(const std::wstring& path)
             "<w:p><w:r><mc:AlternateContent><mc:Choice Requires=\"wps\"><w:drawing><wp:anchor>"
             "<wp:extent cx=\"1270000\" cy=\"635000\"/><wp:docPr id=\"7\" name=\"View1:Top\"/><a:graphic>"
             "<a:graphicData uri=\"http://schemas.microsoft.com/office/word/2010/wordprocessingShape\"><wps:wsp>"
-            "<wps:txbx>" +
+            "<wps:spPr><a:xfrm/><a:prstGeom prst=\"rect\"/><a:solidFill/><a:ln/></wps:spPr><wps:txbx>" +
             box +
             "</wps:txbx><wps:bodyPr lIns=\"127000\" tIns=\"0\" rIns=\"254000\"/></wps:wsp>"
             "</a:graphicData></a:graphic></wp:anchor></w:drawing></mc:Choice><mc:Fallback><w:pict><v:shape>"
@@ -682,11 +699,10 @@ TEST(WordStandIn, BlocksRepeatThroughAScratchDocumentAndTheStandInsBuffer)
     const std::wstring templatePath = hvn::win::Utf8ToWide(folder.Path() + "/loop.dotx");
     const std::wstring outPath = hvn::win::Utf8ToWide(folder.Path() + "/loop.docx");
     p.Write(templatePath);
-    ASSERT_TRUE(RegisterOfficeStandIns());
     {
-        CMSWordDocModel word;
-        ASSERT_TRUE(word.StartApplication()) << word.GetErrorText();
-        ASSERT_TRUE(word.CreateFromTemplate(templatePath)) << word.GetErrorText();
+        WordSession session(templatePath);
+        ASSERT_TRUE(session.started) << session.word.GetErrorText();
+        CMSWordDocModel& word = session.word;
         try {
             COleDispatchDriver block(WordWholeRange(word.Document()));
             COleDispatchDriver find(WordGet(block, wordid::kRangeFind));
@@ -732,7 +748,6 @@ TEST(WordStandIn, BlocksRepeatThroughAScratchDocumentAndTheStandInsBuffer)
         EXPECT_FALSE(WordCopyBufferHolds());
         ASSERT_TRUE(word.SaveAsFormat(outPath, 16)) << word.GetErrorText();
     }
-    UnregisterOfficeStandIns();
     // Word's way leaves the blank paragraphs the block's tags stood in and those put between
     // the copies.
     EXPECT_EQ(WordDocument::Open(outPath, true)->StoryText(), u"Parts:\r\rName: gear\r\r\rName: axle\r\r\rend\r");
@@ -789,11 +804,10 @@ TEST(WordStandIn, TableRowsRepeatPerItemAndTheTableGoesBack)
         {{L"%%StlName%%", L"gear"}, {L"%%StlVolume%%", L"1"}, {L"%%Tail%%", L"last"}},
         {{L"%%StlName%%", L"axle"}, {L"%%StlVolume%%", L"2"}, {L"%%Tail%%", L"never"}},
     };
-    ASSERT_TRUE(RegisterOfficeStandIns());
     {
-        CMSWordDocModel word;
-        ASSERT_TRUE(word.StartApplication()) << word.GetErrorText();
-        ASSERT_TRUE(word.CreateFromTemplate(templatePath)) << word.GetErrorText();
+        WordSession session(templatePath);
+        ASSERT_TRUE(session.started) << session.word.GetErrorText();
+        CMSWordDocModel& word = session.word;
         try {
             COleDispatchDriver body(WordWholeRange(word.Document()));
             COleDispatchDriver bodyTables(WordGet(body, wordid::kRangeTables));
@@ -867,11 +881,77 @@ TEST(WordStandIn, TableRowsRepeatPerItemAndTheTableGoesBack)
         }
         ASSERT_TRUE(word.SaveAsFormat(outPath, 16)) << word.GetErrorText();
     }
-    UnregisterOfficeStandIns();
     std::unique_ptr<WordDocument> back = WordDocument::Open(outPath, true);
     EXPECT_EQ(back->StoryText(), u"Before\r%%Header%%\rgear\rplain\r1\raxle\rplain\r2\rlast\rAfter\r");
     WordTableLayout layout;
     ASSERT_TRUE(back->Story(WordDocument::kBody).TableAt(7, layout));
     EXPECT_EQ(layout.rows.size(), 8u);
+    CheckPackageOutside(hvn::win::WideToUtf8(outPath));
+}
+
+// A shape named as a picture tag is filled with the picture; the shapes placed in a range and
+// whether one range lies in another are what the reports ask for their blocks and pictures.
+TEST(WordStandIn, ShapesOfARangeAndPicturesFillingThem)
+{
+    testsupport::TempFolder folder;
+    const std::wstring templatePath = hvn::win::Utf8ToWide(folder.Path() + "/shapes.dotx");
+    const std::wstring outPath = hvn::win::Utf8ToWide(folder.Path() + "/shapes.docx");
+    const std::string jpeg = folder.Path() + "/fill.jpg", notJpeg = folder.Path() + "/fill.png";
+    WriteStoriesTemplate(templatePath);
+    WordWriteFile(jpeg, WordTestJpeg(64, 32, 0, 1, 1));
+    WordWriteFile(notJpeg, "\x89PNG\r\n\x1a\n");
+    {
+        WordSession session(templatePath);
+        ASSERT_TRUE(session.started) << session.word.GetErrorText();
+        CMSWordDocModel& word = session.word;
+        try {
+            COleDispatchDriver body(WordWholeRange(word.Document()));
+            COleDispatchDriver inBody(WordGet(body, wordid::kRangeShapeRange));
+            EXPECT_EQ(WordLong(inBody, wordid::kCollectionCount), 1);
+            // "Part: gear done\r" and the table hold no shape; the shape's paragraph does.
+            COleDispatchDriver start(WordRangeOf(word.Document(), 0, 5));
+            COleDispatchDriver none(WordGet(start, wordid::kRangeShapeRange));
+            EXPECT_EQ(WordLong(none, wordid::kCollectionCount), 0);
+
+            COleDispatchDriver shape(WordItem(inBody, 1));
+            COleDispatchDriver frame(WordGet(shape, wordid::kShapeTextFrame));
+            COleDispatchDriver boxText(WordGet(frame, wordid::kTextFrameTextRange));
+            auto inRange = [](COleDispatchDriver& inner, COleDispatchDriver& outer) {
+                BOOL answer = FALSE;
+                inner.InvokeHelper(wordid::kRangeInRange, DISPATCH_METHOD, VT_BOOL, &answer,
+                                   reinterpret_cast<const BYTE*>(VTS_DISPATCH), outer.m_lpDispatch);
+                return answer != FALSE;
+            };
+            EXPECT_TRUE(inRange(start, body));
+            EXPECT_FALSE(inRange(body, start));
+            EXPECT_FALSE(inRange(boxText, body)) << "another story";
+
+            COleDispatchDriver fill(WordGet(shape, wordid::kShapeFill));
+            try {
+                fill.InvokeHelper(wordid::kFillUserPicture, DISPATCH_METHOD, VT_EMPTY, nullptr,
+                                  reinterpret_cast<const BYTE*>(VTS_BSTR), hvn::win::Utf8ToWide(notJpeg).c_str());
+                ADD_FAILURE() << "a PNG filled the shape";
+            } catch (const COleDispatchException& e) {
+                EXPECT_NE(e.m_strDescription.str().find(L"no JPEG"), std::wstring::npos);
+            }
+            fill.InvokeHelper(wordid::kFillUserPicture, DISPATCH_METHOD, VT_EMPTY, nullptr,
+                              reinterpret_cast<const BYTE*>(VTS_BSTR), hvn::win::Utf8ToWide(jpeg).c_str());
+        } catch (const COleDispatchException& e) {
+            FAIL() << hvn::win::WideToUtf8(e.m_strDescription.str());
+        }
+        ASSERT_TRUE(word.SaveAsFormat(outPath, 16)) << word.GetErrorText();
+    }
+    const OoxmlPackage written = OoxmlPackage::Read(outPath);
+    const std::string& xml = written.Part("word/document.xml");
+    const size_t fill = xml.find("<a:blipFill");
+    ASSERT_NE(fill, std::string::npos) << xml;
+    // The shape's own fill gives way to the picture, in the schema's place after the geometry.
+    EXPECT_NE(xml.find("<a:prstGeom prst=\"rect\"/><a:blipFill"), std::string::npos) << xml;
+    EXPECT_EQ(xml.find("solidFill"), std::string::npos);
+    EXPECT_NE(xml.find("</a:blipFill><a:ln/></wps:spPr>"), std::string::npos);
+    const size_t embed = xml.find("r:embed=\"", fill) + 9;
+    const std::string id = xml.substr(embed, xml.find('"', embed) - embed);
+    EXPECT_EQ(written.Relationships("word/document.xml")[id], "word/media/image1.jpeg");
+    EXPECT_FALSE(written.Has("word/media/image2.jpeg")) << "the refused picture left nothing behind";
     CheckPackageOutside(hvn::win::WideToUtf8(outPath));
 }

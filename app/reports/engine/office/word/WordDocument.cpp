@@ -144,6 +144,19 @@ void WordCollectAnchors(const XmlNode& node, std::vector<size_t>& path, std::vec
     }
 }
 
+// The anchored shapes of one element itself (a w:drawing, or a compatibility block around one).
+void WordCollectAnchorsOf(const XmlNode& element, std::vector<std::vector<size_t>>& anchors)
+{
+    std::vector<size_t> path;
+    if (WordLocal(element.name) == "drawing") {
+        for (size_t i = 0; i < element.children.size(); ++i)
+            if (element.children[i].kind == XmlNode::Kind::Element && WordLocal(element.children[i].name) == "anchor")
+                anchors.push_back({i});
+        return;
+    }
+    WordCollectAnchors(element, path, anchors);
+}
+
 uint32_t WordMaxDrawingId(const XmlNode& node)
 {
     uint32_t most = 0;
@@ -390,6 +403,7 @@ void WordStory::Index()
 {
     m_segments.clear();
     m_tables.clear();
+    m_anchorAt.clear();
     m_shiftFrom = 0;
     m_shift = 0;
     m_before.clear();
@@ -408,8 +422,15 @@ void WordStory::Index()
                 if (c.kind != XmlNode::Kind::Element)
                     continue;
                 const std::string local = WordLocal(c.name);
-                if (WordOutsideStory(local))
+                if (WordOutsideStory(local)) {
+                    // Anchored shapes have their place before the text that follows them.
+                    if (local == "drawing" || local == "AlternateContent") {
+                        std::vector<std::vector<size_t>> anchors;
+                        WordCollectAnchorsOf(c, anchors);
+                        story.m_anchorAt.insert(story.m_anchorAt.end(), anchors.size(), story.m_segments.size());
+                    }
                     continue;
+                }
                 path.push_back(i);
                 if (local == "t") {
                     const std::u16string text = hvn::win::WideToUtf16(hvn::win::Utf8ToWide(c.InnerText()));
@@ -434,6 +455,17 @@ void WordStory::Index()
     } walker{*this, path};
     if (m_root)
         walker.Walk(NodeAt({}));
+}
+
+std::vector<size_t> WordStory::AnchorsWithin(int32_t start, int32_t end) const
+{
+    std::vector<size_t> out;
+    for (size_t k = 0; k < m_anchorAt.size(); ++k) {
+        const int32_t at = m_anchorAt[k] < m_segments.size() ? SegmentStart(m_anchorAt[k]) : Length();
+        if (start <= at && at <= end)
+            out.push_back(k);
+    }
+    return out;
 }
 
 std::vector<std::pair<int32_t, int32_t>> WordStory::TablesMeeting(int32_t start, int32_t end) const
@@ -1011,6 +1043,23 @@ void WordDocument::InsertParagraphMark(size_t story, int32_t position)
     IndexPart(StoryPart(story));
 }
 
+std::vector<WordShape> WordDocument::ShapesWithin(size_t story, int32_t start, int32_t end) const
+{
+    std::vector<WordShape> out;
+    const std::string& part = StoryPart(story);
+    const PartState& state = m_parts.at(part);
+    // Only a part's own story holds its shapes' anchors; text boxes hold none of them.
+    if (state.stories.empty() || state.stories.front() != story)
+        return out;
+    // Shapes in markup the story leaves out (deleted text) would put the two counts out of step.
+    if (Story(story).AnchorCount() != state.anchors.size())
+        return out;
+    for (size_t k : Story(story).AnchorsWithin(start, end))
+        if (k < state.anchors.size())
+            out.push_back({part, k, state.shapeStory[k]});
+    return out;
+}
+
 std::vector<WordShape> WordDocument::Shapes(const std::string& part) const
 {
     std::vector<WordShape> out;
@@ -1110,36 +1159,56 @@ const std::string& WordDocument::HeaderFooterPart(size_t section, bool footer) c
     return footer ? s.footer : s.header;
 }
 
-std::pair<double, double> WordDocument::AddPicture(size_t story, int32_t position, const std::wstring& file)
+WordDocument::Picture WordDocument::ReadPicture(const std::wstring& file)
 {
     std::ifstream in(std::filesystem::path(hvn::win::WideToUtf8(FileSystemPath(file))), std::ios::binary);
     if (!in)
         throw PackageError(L"The picture file " + file + L" cannot be read.");
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    Picture picture;
+    picture.bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     if (in.bad())
         throw PackageError(L"The picture file " + file + L" cannot be read.");
     WordJpegInfo info;
-    if (!WordReadJpeg(bytes, info))
+    if (!WordReadJpeg(picture.bytes, info))
         throw PackageError(L"The picture file " + file + L" is no JPEG picture.");
     const double dpiX = info.dpiX > 0 ? info.dpiX : 96.0, dpiY = info.dpiY > 0 ? info.dpiY : 96.0;
-    const int64_t cx = std::llround(double(info.width) * 914400.0 / dpiX);
-    const int64_t cy = std::llround(double(info.height) * 914400.0 / dpiY);
+    picture.cx = std::llround(double(info.width) * 914400.0 / dpiX);
+    picture.cy = std::llround(double(info.height) * 914400.0 / dpiY);
+    return picture;
+}
 
-    const std::string& part = StoryPart(story);
+std::string WordDocument::EmbedPicture(const std::string& part, Picture& picture)
+{
     const size_t slash = part.rfind('/');
     const std::string folder = slash == std::string::npos ? std::string() : part.substr(0, slash + 1);
-    std::string target;
     for (size_t n = 1;; ++n) {
-        target = "media/image" + std::to_string(n) + ".jpeg";
-        if (!m_package.Has(folder + target))
+        picture.target = "media/image" + std::to_string(n) + ".jpeg";
+        if (!m_package.Has(folder + picture.target))
             break;
     }
+    picture.part = folder + picture.target;
+    m_package.SetPart(picture.part, picture.bytes);
+    m_package.SetContentTypeDefault("jpeg", "image/jpeg");
+    return m_package.AddRelationship(part, "http://schemas.openxmlformats.org/officeDocument/2006/relationships/image",
+                                     picture.target);
+}
+
+void WordDocument::ForgetPicture(const std::string& part, const Picture& picture)
+{
+    m_package.RemoveRelationshipsTo(part, picture.part);
+    m_package.RemovePart(picture.part);
+}
+
+std::pair<double, double> WordDocument::AddPicture(size_t story, int32_t position, const std::wstring& file)
+{
+    Picture picture = ReadPicture(file);
+    const int64_t cx = picture.cx, cy = picture.cy;
+    const std::string& part = StoryPart(story);
     for (const auto& [name, state] : m_parts)
         m_nextDrawingId = std::max(m_nextDrawingId, WordMaxDrawingId(state.root) + 1);
     const uint32_t drawingId = m_nextDrawingId++;
-
-    const std::string id = m_package.AddRelationship(
-        part, "http://schemas.openxmlformats.org/officeDocument/2006/relationships/image", target);
+    const std::string id = EmbedPicture(part, picture);
+    const std::string& target = picture.target;
     // The run uses the prefix the part gives WordprocessingML; the drawing's own namespaces are
     // declared where they are used, so the part's root stays as written.
     const std::string& rootName = m_parts.at(part).root.name;
@@ -1175,13 +1244,44 @@ std::pair<double, double> WordDocument::AddPicture(size_t story, int32_t positio
     try {
         Story(story).InsertRun(position, std::move(run));
     } catch (const PackageError&) {
-        m_package.RemoveRelationshipsTo(part, folder + target);
+        ForgetPicture(part, picture);
         throw;
     }
-    m_package.SetPart(folder + target, std::move(bytes));
-    m_package.SetContentTypeDefault("jpeg", "image/jpeg");
     IndexPart(part);
     return {double(cx) / 12700.0, double(cy) / 12700.0};
+}
+
+std::pair<double, double> WordDocument::FillShapeWithPicture(const WordShape& shape, const std::wstring& file)
+{
+    Picture picture = ReadPicture(file);
+    XmlNode* anchor = ShapeNode(shape);
+    std::vector<size_t> path;
+    if (!anchor || !WordFindBelow(*anchor, "spPr", path))
+        throw PackageError(L"The shape has no outline to fill with a picture.");
+    const std::string id = EmbedPicture(shape.part, picture);
+    XmlNode* properties = anchor;
+    for (size_t k : path)
+        properties = &properties->children[k];
+    // The picture takes the place of the shape's fill, after its geometry as the schema orders it.
+    std::vector<XmlNode> kept;
+    size_t at = 0;
+    for (XmlNode& c : properties->children) {
+        const std::string local = c.kind == XmlNode::Kind::Element ? WordLocal(c.name) : std::string();
+        if (local == "noFill" || local == "solidFill" || local == "gradFill" || local == "blipFill" ||
+            local == "pattFill" || local == "grpFill")
+            continue;
+        kept.push_back(std::move(c));
+        if (local == "xfrm" || local == "custGeom" || local == "prstGeom")
+            at = kept.size();
+    }
+    kept.insert(kept.begin() + std::ptrdiff_t(at),
+                ParseXml("<a:blipFill xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\">"
+                         "<a:blip xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\" "
+                         "r:embed=\"" +
+                             id + "\"/><a:stretch><a:fillRect/></a:stretch></a:blipFill>",
+                         shape.part));
+    properties->children = std::move(kept);
+    return {double(picture.cx) / 12700.0, double(picture.cy) / 12700.0};
 }
 
 std::u16string WordStory::Text(int32_t start, int32_t end) const

@@ -59,6 +59,9 @@ public:
     // The spans of the story's outermost tables that the span meets (for a collapsed span:
     // that hold its place), in order.
     std::vector<std::pair<int32_t, int32_t>> TablesMeeting(int32_t start, int32_t end) const;
+    // The anchored shapes placed in the span (its ends included), by their order in the story.
+    std::vector<size_t> AnchorsWithin(int32_t start, int32_t end) const;
+    size_t AnchorCount() const { return m_anchorAt.size(); }
     // The outermost table whose span holds the position (its end included); false when none.
     bool TableAt(int32_t position, WordTableLayout& layout) const;
     // Puts a run before the text at the position: into the run there (split in two when the
@@ -136,6 +139,8 @@ private:
     std::vector<Segment> m_segments;
     // Each outermost table as its first and last segment, so its span follows the edits.
     std::vector<std::pair<size_t, size_t>> m_tables;
+    // Each anchored shape of the story as the segment it stands before.
+    std::vector<size_t> m_anchorAt;
     // Segments from m_shiftFrom on are m_shift units further on than their stored start.
     size_t m_shiftFrom = 0;
     int32_t m_shift = 0;
@@ -185,6 +190,8 @@ public:
 
     // The anchored shapes of the main part or of a header or footer part, in document order.
     std::vector<WordShape> Shapes(const std::string& part) const;
+    // The anchored shapes placed in a span of a story (of the body, a header or a footer).
+    std::vector<WordShape> ShapesWithin(size_t story, int32_t start, int32_t end) const;
     const std::string& MainPart() const { return m_main; }
     std::string ShapeName(const WordShape& shape) const;
     void SetShapeName(const WordShape& shape, const std::string& name);
@@ -210,6 +217,10 @@ public:
     // a file that cannot be read or is no JPEG. Returns its width and height in points.
     std::pair<double, double> AddPicture(size_t story, int32_t position, const std::wstring& file);
 
+    // Fills the anchored shape with a JPEG picture in place of its fill (PackageError for a
+    // shape without an outline, or a file as for AddPicture); returns the picture's size.
+    std::pair<double, double> FillShapeWithPicture(const WordShape& shape, const std::wstring& file);
+
     // Formats 12 and 16 (and none) write a document; PackageError for the others.
     void SaveAs(const std::wstring& path, int32_t format);
     const std::wstring& Path() const { return m_path; }
@@ -221,6 +232,16 @@ private:
         std::vector<std::vector<size_t>> anchors; // paths to the anchored shapes
         std::vector<size_t> shapeStory; // each anchored shape's text box story, or kNoStory
     };
+    struct Picture {
+        std::string bytes;
+        int64_t cx = 0, cy = 0; // EMU
+        std::string target; // relative to the part it is embedded for
+        std::string part; // the media part
+    };
+    static Picture ReadPicture(const std::wstring& file);
+    // Adds the picture as a media part beside the part, related to it; returns the id.
+    std::string EmbedPicture(const std::string& part, Picture& picture);
+    void ForgetPicture(const std::string& part, const Picture& picture);
     struct Section {
         std::string header;
         std::string footer;

@@ -93,6 +93,7 @@ std::shared_ptr<WordSpan> WordNewSpan(const std::shared_ptr<WordDoc>& doc, size_
 }
 
 HRESULT WordReturnRange(VARIANT* out, const std::shared_ptr<WordDoc>& doc, size_t story, int32_t start, int32_t end);
+IDispatch* WordShapeRangeOf(const WordSpan& span);
 
 HRESULT WordReturnFloat(VARIANT* out, double value)
 {
@@ -674,6 +675,23 @@ public:
              nullptr},
             WordObjectMember<R>(L"Application", wordid::kRangeApplication,
                                 [](const R&) -> IDispatch* { return CreateWordApplication(); }),
+            WordObjectMember<R>(L"ShapeRange", wordid::kRangeShapeRange,
+                                [](const R& r) -> IDispatch* { return WordShapeRangeOf(*r.m_span); }),
+            {L"InRange",
+             wordid::kRangeInRange,
+             MemberKind::Method,
+             {VT_DISPATCH},
+             [](R& r, VARIANT* a, VARIANT* out) {
+                 const WordRange* other = a[0].pdispVal ? dynamic_cast<const WordRange*>(a[0].pdispVal) : nullptr;
+                 if (!other)
+                     return WordFail(L"InRange needs a range of this Word.", DISP_E_TYPEMISMATCH);
+                 const WordSpan &s = *r.m_span, &o = *other->m_span;
+                 const bool inside = s.doc == o.doc && s.story == o.story && o.start <= s.start && s.end <= o.end;
+                 out->vt = VT_BOOL;
+                 out->boolVal = inside ? VARIANT_TRUE : VARIANT_FALSE;
+                 return S_OK;
+             },
+             nullptr},
             WordObjectMember<R>(L"Cells", wordid::kRangeCells,
                                 [](const R& r) -> IDispatch* { return WordRangeCellsOf(*r.m_span); }),
             WordObjectMember<R>(L"Find", wordid::kRangeFind,
@@ -766,6 +784,37 @@ public:
     }
 };
 
+// A shape's fill: UserPicture puts a picture in it.
+class WordShapeFill final : public WordOnShape<WordShapeFill> {
+public:
+    using WordOnShape::WordOnShape;
+    static const DispatchTable<WordShapeFill>& Table()
+    {
+        using F = WordShapeFill;
+        static const DispatchTable<F> table({
+            {L"UserPicture",
+             wordid::kFillUserPicture,
+             MemberKind::Method,
+             {VT_VARIANT},
+             [](F& f, VARIANT* a, VARIANT*) {
+                 std::wstring file;
+                 if (!StandInText(a[0], file) || file.empty())
+                     return WordFail(L"UserPicture needs the picture's file name.", DISP_E_TYPEMISMATCH);
+                 if (!f.m_doc->open)
+                     return WordFail(L"The document is closed.");
+                 try {
+                     f.m_doc->doc->FillShapeWithPicture(f.m_shape, file);
+                 } catch (const PackageError& e) {
+                     return WordFail(e.Message());
+                 }
+                 return S_OK;
+             },
+             nullptr},
+        });
+        return table;
+    }
+};
+
 class WordShapeObject final : public WordOnShape<WordShapeObject> {
 public:
     using WordOnShape::WordOnShape;
@@ -788,6 +837,8 @@ public:
                  }
                  return S_OK;
              }},
+            WordObjectMember<S>(L"Fill", wordid::kShapeFill,
+                                [](const S& s) -> IDispatch* { return new WordShapeFill(s.m_doc, s.m_shape); }),
             WordObjectMember<S>(L"TextFrame", wordid::kShapeTextFrame,
                                 [](const S& s) -> IDispatch* { return new WordTextFrame(s.m_doc, s.m_shape); }),
             WordFloatProperty<S>(L"Width", wordid::kShapeWidth,
@@ -798,6 +849,14 @@ public:
         return table;
     }
 };
+
+IDispatch* WordShapeRangeOf(const WordSpan& span)
+{
+    std::vector<std::function<IDispatch*()>> items;
+    for (const WordShape& shape : span.doc->doc->ShapesWithin(span.story, span.start, span.end))
+        items.push_back([doc = span.doc, shape] { return new WordShapeObject(doc, shape); });
+    return new WordCollection(std::move(items));
+}
 
 // The anchored shapes of a part, as they are when the collection is taken.
 IDispatch* WordShapesOf(const std::shared_ptr<WordDoc>& doc, const std::string& part)
