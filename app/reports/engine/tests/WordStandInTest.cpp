@@ -926,6 +926,15 @@ TEST(WordStandIn, ShapesOfARangeAndPicturesFillingThem)
             EXPECT_FALSE(inRange(body, start));
             EXPECT_FALSE(inRange(boxText, body)) << "another story";
 
+            // Short values go into the shape's name, long ones into its alternative text.
+            shape.SetProperty(wordid::kShapeName, VT_BSTR, L"View2:Iso");
+            shape.SetProperty(wordid::kShapeLongText, VT_BSTR, L"a value longer than a name should hold & more");
+            WordCall(word.Document(), wordid::kDocActivate);
+            WordCall(word.Application(), wordid::kAppActivate);
+            word.Document().SetProperty(wordid::kDocProperty40, VT_BOOL, FALSE);
+            BOOL saved = TRUE;
+            word.Document().GetProperty(wordid::kDocProperty40, VT_BOOL, &saved);
+            EXPECT_FALSE(saved);
             COleDispatchDriver fill(WordGet(shape, wordid::kShapeFill));
             try {
                 fill.InvokeHelper(wordid::kFillUserPicture, DISPATCH_METHOD, VT_EMPTY, nullptr,
@@ -943,6 +952,9 @@ TEST(WordStandIn, ShapesOfARangeAndPicturesFillingThem)
     }
     const OoxmlPackage written = OoxmlPackage::Read(outPath);
     const std::string& xml = written.Part("word/document.xml");
+    EXPECT_NE(xml.find("name=\"View2:Iso\" descr=\"a value longer than a name should hold &amp; more\""),
+              std::string::npos)
+        << xml;
     const size_t fill = xml.find("<a:blipFill");
     ASSERT_NE(fill, std::string::npos) << xml;
     // The shape's own fill gives way to the picture, in the schema's place after the geometry.

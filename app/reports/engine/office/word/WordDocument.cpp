@@ -1082,29 +1082,50 @@ const XmlNode* WordDocument::ShapeNode(const WordShape& shape) const
     return node;
 }
 
-std::string WordDocument::ShapeName(const WordShape& shape) const
+const std::string* WordDocument::ShapeProperty(const WordShape& shape, const char* key) const
 {
     const XmlNode* anchor = ShapeNode(shape);
     std::vector<size_t> path;
     if (!anchor || !WordFindBelow(*anchor, "docPr", path))
-        return {};
+        return nullptr;
     const XmlNode* node = anchor;
     for (size_t k : path)
         node = &node->children[k];
-    const std::string* name = WordAttribute(*node, "name");
+    return WordAttribute(*node, key);
+}
+
+void WordDocument::SetShapeProperty(const WordShape& shape, const char* key, const std::string& value)
+{
+    XmlNode* anchor = ShapeNode(shape);
+    std::vector<size_t> path;
+    if (!anchor || !WordFindBelow(*anchor, "docPr", path))
+        throw PackageError(L"The shape has no properties to hold a name or a description.");
+    XmlNode* node = anchor;
+    for (size_t k : path)
+        node = &node->children[k];
+    node->SetAttribute(key, value);
+}
+
+std::string WordDocument::ShapeName(const WordShape& shape) const
+{
+    const std::string* name = ShapeProperty(shape, "name");
     return name ? *name : std::string();
 }
 
 void WordDocument::SetShapeName(const WordShape& shape, const std::string& name)
 {
-    XmlNode* anchor = ShapeNode(shape);
-    std::vector<size_t> path;
-    if (!anchor || !WordFindBelow(*anchor, "docPr", path))
-        throw PackageError(L"The shape has no properties to hold a name.");
-    XmlNode* node = anchor;
-    for (size_t k : path)
-        node = &node->children[k];
-    node->SetAttribute("name", name);
+    SetShapeProperty(shape, "name", name);
+}
+
+std::string WordDocument::ShapeDescription(const WordShape& shape) const
+{
+    const std::string* text = ShapeProperty(shape, "descr");
+    return text ? *text : std::string();
+}
+
+void WordDocument::SetShapeDescription(const WordShape& shape, const std::string& text)
+{
+    SetShapeProperty(shape, "descr", text);
 }
 
 std::pair<double, double> WordDocument::ShapeSize(const WordShape& shape) const

@@ -195,6 +195,9 @@ public:
     const std::string& MainPart() const { return m_main; }
     std::string ShapeName(const WordShape& shape) const;
     void SetShapeName(const WordShape& shape, const std::string& name);
+    // The shape's alternative text (its description).
+    std::string ShapeDescription(const WordShape& shape) const;
+    void SetShapeDescription(const WordShape& shape, const std::string& text);
     // The shape's width and height in points.
     std::pair<double, double> ShapeSize(const WordShape& shape) const;
     // The text box's insets (left, top, right, bottom) in points.
@@ -253,6 +256,9 @@ private:
     void IndexPart(const std::string& part);
     void LoadHeaderFooter(const std::string& part);
     const XmlNode* ShapeNode(const WordShape& shape) const;
+    // An attribute of the shape's drawing properties (wp:docPr), or null.
+    const std::string* ShapeProperty(const WordShape& shape, const char* key) const;
+    void SetShapeProperty(const WordShape& shape, const char* key, const std::string& value);
     XmlNode* ShapeNode(const WordShape& shape)
     {
         return const_cast<XmlNode*>(static_cast<const WordDocument*>(this)->ShapeNode(shape));

@@ -41,6 +41,7 @@ struct WordSpan;
 struct WordDoc {
     std::unique_ptr<WordDocument> doc;
     bool open = true;
+    bool saved = true;
     // The ranges clients hold: like Word's, they follow the edits of their story.
     std::vector<std::weak_ptr<WordSpan>> spans;
     // The span [start, end) of the story became `inserted` units long; ranges other than the
@@ -837,6 +838,23 @@ public:
                  }
                  return S_OK;
              }},
+            // A long value goes into the shape's alternative text (its name stays short).
+            {L"AlternativeText",
+             wordid::kShapeLongText,
+             MemberKind::Property,
+             {VT_BSTR},
+             [](S& s, VARIANT*, VARIANT* out) {
+                 return StandInReturnText(out, hvn::win::Utf8ToWide(s.m_doc->doc->ShapeDescription(s.m_shape)));
+             },
+             [](S& s, const VARIANT& v) {
+                 try {
+                     s.m_doc->doc->SetShapeDescription(s.m_shape,
+                                                       hvn::win::WideToUtf8(hvn::com::BstrToWide(v.bstrVal)));
+                 } catch (const PackageError& e) {
+                     return WordFail(e.Message());
+                 }
+                 return S_OK;
+             }},
             WordObjectMember<S>(L"Fill", wordid::kShapeFill,
                                 [](const S& s) -> IDispatch* { return new WordShapeFill(s.m_doc, s.m_shape); }),
             WordObjectMember<S>(L"TextFrame", wordid::kShapeTextFrame,
@@ -979,6 +997,26 @@ public:
     {
         using D = WordDocumentObject;
         static const DispatchTable<D> table({
+            {L"Activate",
+             wordid::kDocActivate,
+             MemberKind::Method,
+             {},
+             [](D&, VARIANT*, VARIANT*) { return S_OK; },
+             nullptr},
+            // Whether the document counts as saved; the reports clear it for a document they show.
+            {L"Saved",
+             wordid::kDocProperty40,
+             MemberKind::Property,
+             {VT_BOOL},
+             [](D& d, VARIANT*, VARIANT* out) {
+                 out->vt = VT_BOOL;
+                 out->boolVal = d.m_doc->saved ? VARIANT_TRUE : VARIANT_FALSE;
+                 return S_OK;
+             },
+             [](D& d, const VARIANT& v) {
+                 d.m_doc->saved = v.boolVal != 0;
+                 return S_OK;
+             }},
             {L"SaveAs", wordid::kDocSaveAs, MemberKind::Method, std::vector<VARTYPE>(11, VT_VARIANT),
              [](D& d, VARIANT* a, VARIANT*) {
                  if (!d.m_doc->open)
@@ -1088,7 +1126,16 @@ public:
         using A = WordApplication;
         static const DispatchTable<A> table({
             StandInFlagMember<A>(L"Visible", wordid::kAppVisible, &A::m_visible),
-            {L"Documents", wordid::kAppDocuments, MemberKind::Property, {VT_DISPATCH},
+            {L"Activate",
+             wordid::kAppActivate,
+             MemberKind::Method,
+             {},
+             [](A&, VARIANT*, VARIANT*) { return S_OK; },
+             nullptr},
+            {L"Documents",
+             wordid::kAppDocuments,
+             MemberKind::Property,
+             {VT_DISPATCH},
              [](A&, VARIANT*, VARIANT* out) {
                  StandInReturn(out, new WordDocuments);
                  return S_OK;
