@@ -967,3 +967,42 @@ TEST(WordStandIn, ShapesOfARangeAndPicturesFillingThem)
     EXPECT_FALSE(written.Has("word/media/image2.jpeg")) << "the refused picture left nothing behind";
     CheckPackageOutside(hvn::win::WideToUtf8(outPath));
 }
+
+TEST(WordStandIn, HeadersThatAreBrokenOrMissingAreNamedOrLeftOut)
+{
+    testsupport::TempFolder folder;
+    struct Case {
+        const char* what;
+        bool withPart;
+        const char* header; // the header part's bytes
+        const wchar_t* error; // null: the document reads, without a header
+    };
+    const Case cases[] = {
+        {"a header that is no XML", true, "<w:hdr><w:p>", L"header1.xml"},
+        {"a header with a document type", true, "<!DOCTYPE x [<!ENTITY a \"b\">]><w:hdr/>", L"refused"},
+        {"a relationship to a part the package lacks", false, "", nullptr},
+    };
+    for (const Case& c : cases) {
+        OoxmlPackage p = WordTestFrame("");
+        p.SetPart("word/_rels/document.xml.rels",
+                  "<?xml version=\"1.0\"?><Relationships "
+                  "xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\"><Relationship Id=\"rId2\" "
+                  "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/header\" "
+                  "Target=\"header1.xml\"/></Relationships>");
+        if (c.withPart)
+            p.SetPart("word/header1.xml", c.header);
+        p.SetPart("word/document.xml", std::string("<?xml version=\"1.0\"?><w:document ") + kWordNamespaces +
+                                           "><w:body><w:p/><w:sectPr><w:headerReference w:type=\"default\" "
+                                           "r:id=\"rId2\"/></w:sectPr></w:body></w:document>");
+        const std::wstring path = hvn::win::Utf8ToWide(folder.Path() + "/header.dotx");
+        p.Write(path);
+        try {
+            std::unique_ptr<WordDocument> doc = WordDocument::FromTemplate(path);
+            EXPECT_EQ(c.error, nullptr) << c.what;
+            EXPECT_EQ(doc->HeaderFooterStory(0, false), WordDocument::kNoStory) << c.what;
+        } catch (const PackageError& e) {
+            ASSERT_NE(c.error, nullptr) << c.what << ": " << hvn::win::WideToUtf8(e.Message());
+            EXPECT_NE(e.Message().find(c.error), std::wstring::npos) << hvn::win::WideToUtf8(e.Message());
+        }
+    }
+}
