@@ -1006,3 +1006,25 @@ TEST(WordStandIn, HeadersThatAreBrokenOrMissingAreNamedOrLeftOut)
         }
     }
 }
+
+TEST(WordStandIn, ATextBoxDeletedWithItsParagraphLeavesAnEmptyStory)
+{
+    testsupport::TempFolder folder;
+    const std::wstring path = hvn::win::Utf8ToWide(folder.Path() + "/gone.dotx");
+    WriteStoriesTemplate(path);
+    std::unique_ptr<WordDocument> doc = WordDocument::FromTemplate(path);
+    ASSERT_EQ(doc->Shapes(doc->MainPart()).size(), 1u);
+    const size_t box = doc->Shapes(doc->MainPart()).front().story;
+    doc->Story(box).ReplaceText(0, 7, u"written");
+    const std::u16string body = doc->StoryText();
+    const size_t paragraph = body.find(u"see ");
+    ASSERT_EQ(paragraph, 33u);
+    doc->DeleteSpan(WordDocument::kBody, 33, int32_t(body.find(u'\r', paragraph)) + 1);
+    EXPECT_TRUE(doc->Shapes(doc->MainPart()).empty());
+    EXPECT_EQ(doc->Story(box).Text(), u"");
+    EXPECT_THROW(doc->Story(box).ReplaceText(0, 0, u"x"), PackageError);
+    EXPECT_THROW(doc->PasteClip(box, 0, doc->Story(WordDocument::kBody).Copy(0, 3)), PackageError);
+    const std::wstring out = hvn::win::Utf8ToWide(folder.Path() + "/gone.docx");
+    doc->SaveAs(out, 16);
+    EXPECT_EQ(WordDocument::Open(out, true)->StoryText(), u"Part: %%StlName%% done\r%%Count%%\r\rsecond section\r");
+}

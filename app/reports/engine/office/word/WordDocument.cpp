@@ -391,6 +391,8 @@ void WordStory::Reindex(XmlNode* partRoot, std::vector<size_t> container)
 
 XmlNode& WordStory::NodeAt(const std::vector<size_t>& path)
 {
+    if (!m_root)
+        throw PackageError(L"The text box is no longer in the document.");
     XmlNode* node = m_root;
     for (size_t i : m_container)
         node = &node->children[i];
@@ -1020,6 +1022,9 @@ void WordDocument::IndexPart(const std::string& part)
             m_storyPart.push_back(part);
         }
     }
+    // Text boxes an edit took out leave their stories empty and detached.
+    for (size_t i = containers.size(); i < state.stories.size(); ++i)
+        m_stories[state.stories[i]]->Reindex(nullptr, {});
     for (size_t i = 0; i < boxOfShape.size(); ++i)
         if (boxOfShape[i] != kNoStory)
             state.shapeStory[i] = state.stories[boxOfShape[i]];
