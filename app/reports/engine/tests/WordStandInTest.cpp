@@ -1028,3 +1028,44 @@ TEST(WordStandIn, ATextBoxDeletedWithItsParagraphLeavesAnEmptyStory)
     doc->SaveAs(out, 16);
     EXPECT_EQ(WordDocument::Open(out, true)->StoryText(), u"Part: %%StlName%% done\r%%Count%%\r\rsecond section\r");
 }
+
+// Ranges a client holds move with the edits of their story as Word's do: before the edit they
+// stay, after it they move by the change, and a range over the replaced text closes onto it.
+TEST(WordStandIn, HeldRangesFollowTheEditsOfTheirStory)
+{
+    testsupport::TempFolder folder;
+    OoxmlPackage p = WordTestFrame("");
+    p.SetPart("word/document.xml", std::string("<?xml version=\"1.0\"?><w:document ") + kWordNamespaces +
+                                       "><w:body><w:p><w:r><w:t>0123456789</w:t></w:r></w:p>"
+                                       "<w:p><w:r><w:t>abc</w:t></w:r></w:p><w:sectPr/></w:body></w:document>");
+    const std::wstring templatePath = hvn::win::Utf8ToWide(folder.Path() + "/held.dotx");
+    p.Write(templatePath);
+    struct Case {
+        const char* what;
+        LONG editStart, editEnd;
+        const wchar_t* text; // put over the edit's span; null: a paragraph after it
+        LONG heldStart, heldEnd;
+        LONG movedStart, movedEnd;
+    };
+    const Case cases[] = {
+        {"before the edit", 5, 7, L"xyz", 1, 3, 1, 3},
+        {"after the edit", 2, 4, L"", 6, 8, 4, 6},
+        {"touching the edit's end", 2, 4, L"wxyz", 4, 6, 6, 8},
+        {"ending where an insertion goes", 4, 4, L"ab", 1, 4, 1, 4},
+        {"around the edit", 3, 5, L"a", 2, 8, 2, 7},
+        {"inside the replaced text", 2, 8, L"xy", 3, 5, 2, 4},
+        {"in the next paragraph, a paragraph put after", 0, 4, nullptr, 11, 13, 12, 14},
+    };
+    for (const Case& c : cases) {
+        WordSession session(templatePath);
+        ASSERT_TRUE(session.started) << session.word.GetErrorText();
+        COleDispatchDriver held(WordRangeOf(session.word.Document(), c.heldStart, c.heldEnd));
+        COleDispatchDriver edit(WordRangeOf(session.word.Document(), c.editStart, c.editEnd));
+        if (c.text)
+            edit.SetProperty(wordid::kRangeText, VT_BSTR, c.text);
+        else
+            WordCall(edit, wordid::kRangeInsertParagraphAfter);
+        EXPECT_EQ(WordLong(held, wordid::kRangeStart), c.movedStart) << c.what;
+        EXPECT_EQ(WordLong(held, wordid::kRangeEnd), c.movedEnd) << c.what;
+    }
+}
