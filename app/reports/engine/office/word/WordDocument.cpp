@@ -1310,7 +1310,7 @@ std::pair<double, double> WordDocument::FillShapeWithPicture(const WordShape& sh
     return {double(picture.cx) / 12700.0, double(picture.cy) / 12700.0};
 }
 
-std::u16string WordStory::Text(int32_t start, int32_t end) const
+std::u16string WordStory::TextBetween(int32_t start, int32_t end) const
 {
     start = std::max(0, std::min(start, Length()));
     end = std::max(start, std::min(end, Length()));

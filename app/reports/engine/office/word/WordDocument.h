@@ -47,8 +47,8 @@ public:
     void Reindex(XmlNode* partRoot, std::vector<size_t> container);
 
     int32_t Length() const { return int32_t(m_before.size() + m_after.size()); }
-    std::u16string Text(int32_t start, int32_t end) const;
-    std::u16string Text() const { return Text(0, Length()); }
+    std::u16string TextBetween(int32_t start, int32_t end) const;
+    std::u16string Text() const { return TextBetween(0, Length()); }
     // Replaces the span [start, end) by the text; the span is clamped to the story and must
     // not hold a paragraph mark (PackageError).
     void ReplaceText(int32_t start, int32_t end, const std::u16string& text);
@@ -172,7 +172,7 @@ public:
 
     // The body's text (UTF-16 units): its length, a span of it, and all of it (a copy).
     int32_t StoryLength() const { return Story(kBody).Length(); }
-    std::u16string StoryText(int32_t start, int32_t end) const { return Story(kBody).Text(start, end); }
+    std::u16string StoryText(int32_t start, int32_t end) const { return Story(kBody).TextBetween(start, end); }
     std::u16string StoryText() const { return Story(kBody).Text(); }
     void ReplaceText(int32_t start, int32_t end, const std::u16string& text)
     {

@@ -561,7 +561,7 @@ public:
              [](R& r, VARIANT*, VARIANT* out) {
                  const WordSpan& s = *r.m_span;
                  out->vt = VT_BSTR;
-                 out->bstrVal = hvn::com::AllocBstr(hvn::win::Utf16ToWide(s.Story().Text(s.start, s.end)));
+                 out->bstrVal = hvn::com::AllocBstr(hvn::win::Utf16ToWide(s.Story().TextBetween(s.start, s.end)));
                  return out->bstrVal ? S_OK : E_OUTOFMEMORY;
              },
              [](R& r, const VARIANT& v) {
