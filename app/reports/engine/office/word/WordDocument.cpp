@@ -567,8 +567,9 @@ std::vector<WordStory::Block> WordStory::Blocks() const
         const Segment& seg = m_segments[k];
         const int32_t ss = SegmentStart(k);
         if (blocks.empty() || blocks.back().child != seg.path.front())
-            blocks.push_back({seg.path.front(), ss, ss});
+            blocks.push_back({seg.path.front(), ss, ss, k, k});
         blocks.back().end = ss + seg.length;
+        blocks.back().endSegment = k + 1;
     }
     return blocks;
 }
@@ -707,9 +708,9 @@ WordTableLayout WordStory::Layout(const std::vector<Block>& blocks, size_t block
                 margins = WordSideMargins(*mar, margins);
     }
     std::map<size_t, size_t> rowOf, cellOf; // child index -> row, (row child << 32 | cell child) -> cell
-    for (size_t k = 0; k < m_segments.size(); ++k) {
+    for (size_t k = blocks[block].firstSegment; k < blocks[block].endSegment; ++k) {
         const Segment& seg = m_segments[k];
-        if (seg.path.front() != blocks[block].child || seg.path.size() < 3)
+        if (seg.path.size() < 3)
             continue;
         const XmlNode& tr = table.children[seg.path[1]];
         if (WordLocal(tr.name) != "tr" || WordLocal(tr.children[seg.path[2]].name) != "tc")
@@ -754,13 +755,24 @@ WordTableLayout WordStory::Layout(const std::vector<Block>& blocks, size_t block
 
 bool WordStory::TableAt(int32_t position, WordTableLayout& layout) const
 {
-    const std::vector<Block> blocks = Blocks();
-    for (size_t b = 0; b < blocks.size(); ++b)
-        if (blocks[b].start <= position && position <= blocks[b].end && !WordIsParagraph(NodeAt({blocks[b].child}))) {
-            layout = Layout(blocks, b);
-            return true;
-        }
-    return false;
+    // The outermost tables lie in order: the first one not ending before the position.
+    const auto blockOf = [this](size_t table) {
+        const auto& [first, last] = m_tables[table];
+        return Block{m_segments[first].path.front(), SegmentStart(first), SegmentStart(last) + m_segments[last].length,
+                     first, last + 1};
+    };
+    size_t lo = 0, hi = m_tables.size();
+    while (lo < hi) {
+        const size_t mid = (lo + hi) / 2;
+        if (blockOf(mid).end < position)
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    if (lo == m_tables.size() || blockOf(lo).start > position)
+        return false;
+    layout = Layout({blockOf(lo)}, 0);
+    return true;
 }
 
 bool WordStory::RowSpan(const std::vector<Block>& blocks, int32_t start, int32_t end, size_t& table, size_t& firstRow,

@@ -98,6 +98,7 @@ private:
     struct Block {
         size_t child = 0;
         int32_t start = 0, end = 0;
+        size_t firstSegment = 0, endSegment = 0; // its segments, [first, end)
     };
     struct Place {
         size_t block = 0; // the blocks' count: the end of the story
