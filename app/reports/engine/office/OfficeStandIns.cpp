@@ -108,6 +108,7 @@ void UnregisterOfficeStandIns()
     RevokeStandIn(L"Word.Application", g_wordCookie);
     SetWordCopyBufferClearer(nullptr);
     ClearWordCopyBuffer();
+    ForgetWordSelection();
 }
 
 bool AreOfficeStandInsRegistered()

@@ -1069,3 +1069,83 @@ TEST(WordStandIn, HeldRangesFollowTheEditsOfTheirStory)
         EXPECT_EQ(WordLong(held, wordid::kRangeEnd), c.movedEnd) << c.what;
     }
 }
+
+// An inline picture made a floating shape, selected and deleted, and a picture put in its
+// place through the selection: the way the reports replace an inline shape by a picture.
+TEST(WordStandIn, InlinePicturesBecomeShapesAndTheSelectionReplacesThem)
+{
+    testsupport::TempFolder folder;
+    const std::wstring templatePath = hvn::win::Utf8ToWide(folder.Path() + "/inline.dotx");
+    const std::wstring outPath = hvn::win::Utf8ToWide(folder.Path() + "/inline.docx");
+    const std::string jpeg = folder.Path() + "/inline.jpg";
+    WriteStoriesTemplate(templatePath);
+    WordWriteFile(jpeg, WordTestJpeg(96, 96, 0, 1, 1));
+    {
+        WordSession session(templatePath);
+        ASSERT_TRUE(session.started) << session.word.GetErrorText();
+        CMSWordDocModel& word = session.word;
+        try {
+            auto addPicture = [&](COleDispatchDriver& shapes) {
+                IDispatch* picture = nullptr;
+                shapes.InvokeHelper(wordid::kInlineShapesAddPicture, DISPATCH_METHOD, VT_DISPATCH, &picture,
+                                    reinterpret_cast<const BYTE*>(VTS_BSTR VTS_PVARIANT VTS_PVARIANT VTS_PVARIANT),
+                                    hvn::win::Utf8ToWide(jpeg).c_str(), CMSOfficeDocModel::False(),
+                                    CMSOfficeDocModel::True(), CMSOfficeDocModel::Missing());
+                COleDispatchDriver(picture).ReleaseDispatch();
+            };
+            auto count = [&](DISPID collection, DISPID countId) {
+                COleDispatchDriver body(WordWholeRange(word.Document()));
+                COleDispatchDriver shapes(collection == wordid::kDocShapes ? WordGet(word.Document(), collection)
+                                                                           : WordGet(body, collection));
+                return WordLong(shapes, countId);
+            };
+            COleDispatchDriver place(WordRangeOf(word.Document(), 3, 3));
+            COleDispatchDriver inlineShapes(WordGet(place, wordid::kRangeInlineShapes));
+            addPicture(inlineShapes);
+            EXPECT_EQ(count(wordid::kRangeInlineShapes, wordid::kInlineShapesCount), 1);
+            EXPECT_EQ(count(wordid::kDocShapes, wordid::kCollectionCount), 1);
+
+            COleDispatchDriver all(WordWholeRange(word.Document()));
+            COleDispatchDriver inBody(WordGet(all, wordid::kRangeInlineShapes));
+            COleDispatchDriver picture(WordItem(inBody, 1));
+            IDispatch* shapeDispatch = nullptr;
+            picture.InvokeHelper(wordid::kInlineConvertToShape, DISPATCH_METHOD, VT_DISPATCH, &shapeDispatch,
+                                 reinterpret_cast<const BYTE*>(VTS_NONE));
+            COleDispatchDriver shape(shapeDispatch);
+            EXPECT_FLOAT_EQ(WordFloat(shape, wordid::kShapeWidth), 72.0f);
+            EXPECT_EQ(count(wordid::kRangeInlineShapes, wordid::kInlineShapesCount), 0);
+            EXPECT_EQ(count(wordid::kDocShapes, wordid::kCollectionCount), 2);
+
+            shape.InvokeHelper(wordid::kShapeSelect, DISPATCH_METHOD, VT_EMPTY, nullptr,
+                               reinterpret_cast<const BYTE*>(VTS_PVARIANT), CMSOfficeDocModel::True());
+            COleDispatchDriver selection(WordGet(word.Application(), wordid::kAppSelection));
+            LONG deleted = 0;
+            VARIANT one;
+            VariantInit(&one);
+            one.vt = VT_I4;
+            one.lVal = 1;
+            selection.InvokeHelper(wordid::kSelectionDelete, DISPATCH_METHOD, VT_I4, &deleted,
+                                   reinterpret_cast<const BYTE*>(VTS_PVARIANT VTS_PVARIANT), &one, &one);
+            EXPECT_EQ(deleted, 1);
+            EXPECT_EQ(count(wordid::kDocShapes, wordid::kCollectionCount), 1);
+            COleDispatchDriver atSelection(WordGet(selection, wordid::kSelectionInlineShapes));
+            addPicture(atSelection);
+            EXPECT_EQ(count(wordid::kRangeInlineShapes, wordid::kInlineShapesCount), 1);
+        } catch (const COleDispatchException& e) {
+            FAIL() << hvn::win::WideToUtf8(e.m_strDescription.str());
+        }
+        ASSERT_TRUE(word.SaveAsFormat(outPath, 16)) << word.GetErrorText();
+    }
+    const std::string xml = OoxmlPackage::Read(outPath).Part("word/document.xml");
+    // The picture stands inline at its place, in the first paragraph after "Par".
+    const size_t picture = xml.find("<wp:inline");
+    ASSERT_NE(picture, std::string::npos) << xml;
+    EXPECT_LT(xml.find(">Par</w:t>"), picture);
+    EXPECT_GT(xml.find("t: %%StlName%%", picture), picture);
+    // Only the text box floats: the converted picture went with the selection's delete.
+    const size_t anchor = xml.find("<wp:anchor");
+    EXPECT_NE(anchor, std::string::npos);
+    EXPECT_EQ(xml.find("<wp:anchor", anchor + 1), std::string::npos) << xml;
+    EXPECT_EQ(xml.find("<wp:inline", picture + 1), std::string::npos) << xml;
+    CheckPackageOutside(hvn::win::WideToUtf8(outPath));
+}

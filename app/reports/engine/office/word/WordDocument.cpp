@@ -406,6 +406,7 @@ void WordStory::Index()
     m_segments.clear();
     m_tables.clear();
     m_anchorAt.clear();
+    m_inlines.clear();
     m_shiftFrom = 0;
     m_shift = 0;
     m_before.clear();
@@ -430,6 +431,15 @@ void WordStory::Index()
                         std::vector<std::vector<size_t>> anchors;
                         WordCollectAnchorsOf(c, anchors);
                         story.m_anchorAt.insert(story.m_anchorAt.end(), anchors.size(), story.m_segments.size());
+                        if (local == "drawing")
+                            for (size_t k = 0; k < c.children.size(); ++k)
+                                if (c.children[k].kind == XmlNode::Kind::Element &&
+                                    WordLocal(c.children[k].name) == "inline") {
+                                    std::vector<size_t> at = path;
+                                    at.push_back(i);
+                                    at.push_back(k);
+                                    story.m_inlines.push_back({story.m_segments.size(), std::move(at)});
+                                }
                     }
                     continue;
                 }
@@ -457,6 +467,90 @@ void WordStory::Index()
     } walker{*this, path};
     if (m_root)
         walker.Walk(NodeAt({}));
+}
+
+std::vector<int32_t> WordStory::InlinesWithin(int32_t start, int32_t end) const
+{
+    std::vector<int32_t> out;
+    for (const auto& [segment, path] : m_inlines) {
+        const int32_t at = segment < m_segments.size() ? SegmentStart(segment) : Length();
+        if (start <= at && (at < end || (start == end && at == end)))
+            out.push_back(at);
+    }
+    return out;
+}
+
+int32_t WordStory::AnchorPosition(size_t anchor) const
+{
+    if (anchor >= m_anchorAt.size())
+        return -1;
+    return m_anchorAt[anchor] < m_segments.size() ? SegmentStart(m_anchorAt[anchor]) : Length();
+}
+
+std::vector<size_t> WordStory::ConvertInline(int32_t position)
+{
+    for (const auto& [segment, path] : m_inlines) {
+        const int32_t at = segment < m_segments.size() ? SegmentStart(segment) : Length();
+        if (at != position)
+            continue;
+        XmlNode& inlineNode = NodeAt(path);
+        // An anchor in the line at the picture's place, without wrapping: the drawing's extent,
+        // properties and graphic stay as they were.
+        const std::string prefix = WordPrefix(inlineNode.name);
+        XmlNode anchor = XmlNode::Element(prefix + "anchor");
+        anchor.attributes = {{"distT", "0"},        {"distB", "0"},          {"distL", "0"},     {"distR", "0"},
+                             {"simplePos", "0"},    {"relativeHeight", "1"}, {"behindDoc", "0"}, {"locked", "0"},
+                             {"layoutInCell", "1"}, {"allowOverlap", "1"}};
+        for (const auto& [key, value] : inlineNode.attributes)
+            if (WordLocal(key) != "distT" && WordLocal(key) != "distB" && WordLocal(key) != "distL" &&
+                WordLocal(key) != "distR")
+                anchor.attributes.emplace_back(key, value);
+        XmlNode simple = XmlNode::Element(prefix + "simplePos");
+        simple.attributes = {{"x", "0"}, {"y", "0"}};
+        anchor.children.push_back(std::move(simple));
+        for (const char* axis : {"positionH", "positionV"}) {
+            XmlNode position = XmlNode::Element(prefix + axis);
+            position.attributes = {{"relativeFrom", std::string(axis) == "positionH" ? "character" : "line"}};
+            XmlNode offset = XmlNode::Element(prefix + "posOffset");
+            offset.children.push_back(XmlNode::TextNode("0"));
+            position.children.push_back(std::move(offset));
+            anchor.children.push_back(std::move(position));
+        }
+        bool wrapped = false;
+        for (XmlNode& c : inlineNode.children) {
+            const std::string local = c.kind == XmlNode::Kind::Element ? WordLocal(c.name) : std::string();
+            if (!wrapped && (local == "docPr" || local == "cNvGraphicFramePr" || local == "graphic")) {
+                anchor.children.push_back(XmlNode::Element(prefix + "wrapNone"));
+                wrapped = true;
+            }
+            anchor.children.push_back(std::move(c));
+        }
+        inlineNode = std::move(anchor);
+        m_changed = true;
+        std::vector<size_t> full = m_container;
+        full.insert(full.end(), path.begin(), path.end());
+        return full;
+    }
+    throw PackageError(L"There is no inline picture at that place.");
+}
+
+void WordStory::RemoveDrawingOf(const std::vector<size_t>& anchorPath)
+{
+    // The anchor's drawing (or the compatibility block around it) goes from its run.
+    XmlNode* node = m_root;
+    XmlNode* run = nullptr;
+    size_t index = 0;
+    for (size_t k = 0; k < anchorPath.size(); ++k) {
+        if (node && WordLocal(node->name) == "r" && !run) {
+            run = node;
+            index = anchorPath[k];
+        }
+        node = &node->children[anchorPath[k]];
+    }
+    if (!run)
+        throw PackageError(L"The shape stands in no run of the text.");
+    run->children.erase(run->children.begin() + std::ptrdiff_t(index));
+    m_changed = true;
 }
 
 std::vector<size_t> WordStory::AnchorsWithin(int32_t start, int32_t end) const
@@ -1040,6 +1134,30 @@ void WordDocument::IndexPart(const std::string& part)
     for (size_t i = 0; i < boxOfShape.size(); ++i)
         if (boxOfShape[i] != kNoStory)
             state.shapeStory[i] = state.stories[boxOfShape[i]];
+}
+
+WordShape WordDocument::ConvertInlineToShape(size_t story, int32_t position)
+{
+    const std::vector<size_t> path = Story(story).ConvertInline(position);
+    const std::string& part = StoryPart(story);
+    IndexPart(part);
+    const PartState& state = m_parts.at(part);
+    for (size_t k = 0; k < state.anchors.size(); ++k)
+        if (state.anchors[k] == path)
+            return {part, k, state.shapeStory[k]};
+    throw PackageError(L"The picture could not be made a shape.");
+}
+
+int32_t WordDocument::DeleteShape(const WordShape& shape)
+{
+    const PartState& state = m_parts.at(shape.part);
+    if (shape.ordinal >= state.anchors.size() || state.stories.empty())
+        throw PackageError(L"The shape is no longer in the document.");
+    WordStory& story = Story(state.stories.front());
+    const int32_t at = story.AnchorCount() == state.anchors.size() ? story.AnchorPosition(shape.ordinal) : -1;
+    story.RemoveDrawingOf(state.anchors[shape.ordinal]);
+    IndexPart(shape.part);
+    return std::max(0, at);
 }
 
 void WordDocument::DeleteSpan(size_t story, int32_t start, int32_t end)

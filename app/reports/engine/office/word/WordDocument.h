@@ -62,6 +62,16 @@ public:
     // The anchored shapes placed in the span (its ends included), by their order in the story.
     std::vector<size_t> AnchorsWithin(int32_t start, int32_t end) const;
     size_t AnchorCount() const { return m_anchorAt.size(); }
+    // Where the k-th anchored shape of the story stands; -1 when there is none.
+    int32_t AnchorPosition(size_t anchor) const;
+    // The places of the inline pictures in the span (for a collapsed span: at its place).
+    std::vector<int32_t> InlinesWithin(int32_t start, int32_t end) const;
+    // Makes the inline picture at the place an anchored shape in the line; returns the new
+    // anchor's path from the part's root. The caller reindexes the part.
+    std::vector<size_t> ConvertInline(int32_t position);
+    // Takes the drawing of the anchor at the path (from the part's root) out of its run. The
+    // caller reindexes the part.
+    void RemoveDrawingOf(const std::vector<size_t>& anchorPath);
     // The outermost table whose span holds the position (its end included); false when none.
     bool TableAt(int32_t position, WordTableLayout& layout) const;
     // Puts a run before the text at the position: into the run there (split in two when the
@@ -142,6 +152,8 @@ private:
     std::vector<std::pair<size_t, size_t>> m_tables;
     // Each anchored shape of the story as the segment it stands before.
     std::vector<size_t> m_anchorAt;
+    // Each inline picture: the segment it stands before and its path from the container.
+    std::vector<std::pair<size_t, std::vector<size_t>>> m_inlines;
     // Segments from m_shiftFrom on are m_shift units further on than their stored start.
     size_t m_shiftFrom = 0;
     int32_t m_shift = 0;
@@ -184,6 +196,11 @@ public:
         return Story(kBody).Find(pattern, from, limit, start, end);
     }
 
+    // The inline picture at the place of a part's own story made an anchored shape.
+    WordShape ConvertInlineToShape(size_t story, int32_t position);
+    // Deletes an anchored shape of the part's own story; returns where it stood there.
+    int32_t DeleteShape(const WordShape& shape);
+
     // Structural edits of a story, its part's stories reindexed after them.
     void DeleteSpan(size_t story, int32_t start, int32_t end);
     void PasteClip(size_t story, int32_t position, const WordClip& clip);
@@ -213,6 +230,8 @@ public:
     // The first section's page in points: top, bottom, left and right margins, page width
     // and height (Word's letter page with inch margins for what the document leaves out).
     std::vector<double> PageSetup() const;
+    // The part's own story (the body of the main part, a header's or footer's text).
+    size_t PartStory(const std::string& part) const { return m_parts.at(part).stories.front(); }
     // The part a story lies in.
     const std::string& StoryPart(size_t story) const { return m_storyPart.at(story); }
 

@@ -37,6 +37,21 @@ WordClip& WordCopyBuffer()
 }
 
 struct WordSpan;
+struct WordDoc;
+
+// What the user would have selected: a shape the reports selected, or a place in a story.
+struct WordSelectionState {
+    std::shared_ptr<WordDoc> doc;
+    bool hasShape = false;
+    WordShape shape;
+    std::shared_ptr<WordSpan> span;
+};
+
+WordSelectionState& WordSelected()
+{
+    static WordSelectionState selection;
+    return selection;
+}
 
 struct WordDoc {
     std::unique_ptr<WordDocument> doc;
@@ -95,6 +110,7 @@ std::shared_ptr<WordSpan> WordNewSpan(const std::shared_ptr<WordDoc>& doc, size_
 
 HRESULT WordReturnRange(VARIANT* out, const std::shared_ptr<WordDoc>& doc, size_t story, int32_t start, int32_t end);
 IDispatch* WordShapeRangeOf(const WordSpan& span);
+IDispatch* WordNewShapeObject(const std::shared_ptr<WordDoc>& doc, const WordShape& shape);
 
 HRESULT WordReturnFloat(VARIANT* out, double value)
 {
@@ -451,6 +467,40 @@ private:
     double m_width, m_height;
 };
 
+// An inline picture found in a range, by its place; ConvertToShape makes it a floating shape.
+class WordInlinePicture final : public DispatchObject<WordInlinePicture> {
+public:
+    WordInlinePicture(std::shared_ptr<WordSpan> place) : m_place(std::move(place)) {}
+    const GUID& DispatchInterfaceId() const { return IID_IDispatch; }
+    static const DispatchTable<WordInlinePicture>& Table()
+    {
+        using P = WordInlinePicture;
+        static const DispatchTable<P> table({
+            {L"ConvertToShape",
+             wordid::kInlineConvertToShape,
+             MemberKind::Method,
+             {},
+             [](P& p, VARIANT*, VARIANT* out) {
+                 WordSpan& place = *p.m_place;
+                 if (!place.doc->open)
+                     return WordFail(L"The document is closed.");
+                 try {
+                     const WordShape shape = place.doc->doc->ConvertInlineToShape(place.story, place.start);
+                     StandInReturn(out, WordNewShapeObject(place.doc, shape));
+                 } catch (const PackageError& e) {
+                     return WordFail(e.Message());
+                 }
+                 return S_OK;
+             },
+             nullptr},
+        });
+        return table;
+    }
+
+private:
+    std::shared_ptr<WordSpan> m_place;
+};
+
 class WordInlineShapes final : public DispatchObject<WordInlineShapes> {
 public:
     explicit WordInlineShapes(std::shared_ptr<WordSpan> span) : m_span(std::move(span)) {}
@@ -459,6 +509,29 @@ public:
     {
         using S = WordInlineShapes;
         static const DispatchTable<S> table({
+            {L"Count",
+             wordid::kInlineShapesCount,
+             MemberKind::Property,
+             {VT_I4},
+             [](S& s, VARIANT*, VARIANT* out) {
+                 return StandInReturnLong(out,
+                                          LONG(s.m_span->Story().InlinesWithin(s.m_span->start, s.m_span->end).size()));
+             },
+             nullptr},
+            {L"Item",
+             wordid::kCollectionItem,
+             MemberKind::Method,
+             {VT_VARIANT},
+             [](S& s, VARIANT* a, VARIANT* out) {
+                 const std::vector<int32_t> places = s.m_span->Story().InlinesWithin(s.m_span->start, s.m_span->end);
+                 LONG index = 0;
+                 if (!StandInLong(a[0], index) || index < 1 || size_t(index) > places.size())
+                     return WordFail(L"The requested member of the collection does not exist.", DISP_E_BADINDEX);
+                 const int32_t at = places[size_t(index - 1)];
+                 StandInReturn(out, new WordInlinePicture(WordNewSpan(s.m_span->doc, s.m_span->story, at, at)));
+                 return S_OK;
+             },
+             nullptr},
             {L"AddPicture",
              wordid::kInlineShapesAddPicture,
              MemberKind::Method,
@@ -855,6 +928,19 @@ public:
                  }
                  return S_OK;
              }},
+            {L"Select",
+             wordid::kShapeSelect,
+             MemberKind::Method,
+             {VT_VARIANT},
+             [](S& s, VARIANT*, VARIANT*) {
+                 WordSelectionState& selection = WordSelected();
+                 selection.doc = s.m_doc;
+                 selection.hasShape = true;
+                 selection.shape = s.m_shape;
+                 selection.span.reset();
+                 return S_OK;
+             },
+             nullptr},
             WordObjectMember<S>(L"Fill", wordid::kShapeFill,
                                 [](const S& s) -> IDispatch* { return new WordShapeFill(s.m_doc, s.m_shape); }),
             WordObjectMember<S>(L"TextFrame", wordid::kShapeTextFrame,
@@ -867,6 +953,11 @@ public:
         return table;
     }
 };
+
+IDispatch* WordNewShapeObject(const std::shared_ptr<WordDoc>& doc, const WordShape& shape)
+{
+    return new WordShapeObject(doc, shape);
+}
 
 IDispatch* WordShapeRangeOf(const WordSpan& span)
 {
@@ -1118,6 +1209,59 @@ private:
     }
 };
 
+// The selection: Delete takes a selected shape (or text) out and leaves the place where it
+// stood; InlineShapes puts pictures there.
+class WordSelection final : public DispatchObject<WordSelection> {
+public:
+    const GUID& DispatchInterfaceId() const { return IID_IDispatch; }
+    static const DispatchTable<WordSelection>& Table()
+    {
+        using L = WordSelection;
+        static const DispatchTable<L> table({
+            {L"Delete",
+             wordid::kSelectionDelete,
+             MemberKind::Method,
+             {VT_VARIANT, VT_VARIANT},
+             [](L&, VARIANT*, VARIANT* out) {
+                 WordSelectionState& selection = WordSelected();
+                 LONG deleted = 0;
+                 try {
+                     if (selection.hasShape && selection.doc && selection.doc->open) {
+                         const int32_t at = selection.doc->doc->DeleteShape(selection.shape);
+                         const size_t story = selection.doc->doc->PartStory(selection.shape.part);
+                         selection.span = WordNewSpan(selection.doc, story, at, at);
+                         selection.hasShape = false;
+                         deleted = 1;
+                     } else if (selection.span && selection.span->end > selection.span->start) {
+                         WordSpan& s = *selection.span;
+                         s.Story().ReplaceText(s.start, s.end, u"");
+                         s.doc->Moved(s.story, s.start, s.end, 0, &s);
+                         s.end = s.start;
+                         deleted = 1;
+                     }
+                 } catch (const PackageError& e) {
+                     return WordFail(e.Message());
+                 }
+                 return StandInReturnLong(out, deleted);
+             },
+             nullptr},
+            {L"InlineShapes",
+             wordid::kSelectionInlineShapes,
+             MemberKind::Property,
+             {VT_DISPATCH},
+             [](L&, VARIANT*, VARIANT* out) {
+                 const WordSelectionState& selection = WordSelected();
+                 if (!selection.span)
+                     return WordFail(L"Nothing is selected to put pictures at.", E_FAIL);
+                 StandInReturn(out, new WordInlineShapes(selection.span));
+                 return S_OK;
+             },
+             nullptr},
+        });
+        return table;
+    }
+};
+
 class WordApplication final : public DispatchObject<WordApplication> {
 public:
     const GUID& DispatchInterfaceId() const { return IID_IDispatch; }
@@ -1126,6 +1270,8 @@ public:
         using A = WordApplication;
         static const DispatchTable<A> table({
             StandInFlagMember<A>(L"Visible", wordid::kAppVisible, &A::m_visible),
+            WordObjectMember<A>(L"Selection", wordid::kAppSelection,
+                                [](const A&) -> IDispatch* { return new WordSelection; }),
             {L"Activate",
              wordid::kAppActivate,
              MemberKind::Method,
@@ -1159,6 +1305,11 @@ IDispatch* CreateWordApplication()
 void ClearWordCopyBuffer()
 {
     WordCopyBuffer() = WordClip();
+}
+
+void ForgetWordSelection()
+{
+    WordSelected() = WordSelectionState();
 }
 
 bool WordCopyBufferHolds()

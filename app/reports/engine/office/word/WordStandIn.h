@@ -13,5 +13,7 @@ IDispatch* CreateWordApplication();
 // The copy buffer of the stand-in: emptied by the reports' ClearClipboard.
 void ClearWordCopyBuffer();
 bool WordCopyBufferHolds();
+// The selection goes with the stand-in (it holds on to its document).
+void ForgetWordSelection();
 
 } // namespace reports::office
