@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "platform/com/ComServer.h"
+#include "reports/engine/model/OfficeDocModel.h"
 #include "reports/engine/office/excel/ExcelStandIn.h"
 #include "reports/engine/office/word/WordStandIn.h"
 
@@ -96,6 +97,7 @@ bool RegisterOfficeStandIns()
         all = RegisterStandIn(kExcelStandInClass, L"Excel.Application", &CreateExcelApplication, g_excelCookie) && all;
     if (!g_wordCookie)
         all = RegisterStandIn(kWordStandInClass, L"Word.Application", &CreateWordApplication, g_wordCookie) && all;
+    SetWordCopyBufferClearer(&ClearWordCopyBuffer);
     return all;
 }
 
@@ -104,6 +106,9 @@ void UnregisterOfficeStandIns()
     std::lock_guard<std::mutex> lock(g_standInLock);
     RevokeStandIn(L"Excel.Application", g_excelCookie);
     RevokeStandIn(L"Word.Application", g_wordCookie);
+    SetWordCopyBufferClearer(nullptr);
+    ClearWordCopyBuffer();
+    ForgetWordSelection();
 }
 
 bool AreOfficeStandInsRegistered()

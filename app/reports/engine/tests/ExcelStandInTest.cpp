@@ -355,3 +355,74 @@ TEST(ExcelStandIn, InsertMovesOnlyTheStripWithItsMergesAndReferences)
     EXPECT_EQ(back->Sheets()[0].Find(3, 3)->formula, L"=C2*2");
     CheckPackageOutside(hvn::win::WideToUtf8(out));
 }
+
+// Shared formulas become each cell's own when read, so that an insert moves every one of them
+// and nothing refers to a group whose first cell has gone.
+TEST(ExcelStandIn, SharedFormulasBecomeEachCellsOwn)
+{
+    testsupport::TempFolder folder;
+    const std::wstring path = hvn::win::Utf8ToWide(folder.Path() + "/shared.xltx");
+    auto writeSheet = [&](const std::string& rows) {
+        WriteStandInTemplate(path);
+        OoxmlPackage p = OoxmlPackage::Read(path);
+        p.SetPart("xl/worksheets/sheet1.xml",
+                  "<?xml version=\"1.0\"?><x:worksheet xmlns:x=\"http://schemas.openxmlformats.org/spreadsheetml/2006/"
+                  "main\"><x:sheetData>" +
+                      rows + "</x:sheetData></x:worksheet>");
+        p.Write(path);
+    };
+    writeSheet("<x:row r=\"1\"><x:c r=\"A1\"><x:v>1</x:v></x:c><x:c r=\"B1\"><x:f t=\"shared\" ref=\"B1:C3\" si=\"0\">"
+               "A1*2+$A$1</x:f><x:v>3</x:v></x:c><x:c r=\"C1\"><x:f t=\"shared\" si=\"0\"/><x:v>7</x:v></x:c></x:row>"
+               "<x:row r=\"2\"><x:c r=\"A2\"><x:v>2</x:v></x:c><x:c r=\"B2\"><x:f t=\"shared\" si=\"0\"/><x:v>5</x:v>"
+               "</x:c></x:row><x:row r=\"3\"><x:c r=\"B3\"><x:f t=\"shared\" si=\"0\"/><x:v>1</x:v></x:c></x:row>");
+    std::unique_ptr<ExcelWorkbook> book = ExcelWorkbook::FromTemplate(path);
+    ExcelSheet& sheet = book->Sheets().at(0);
+    const std::pair<std::pair<int32_t, int32_t>, const wchar_t*> read[] = {{{1, 2}, L"=A1*2+$A$1"},
+                                                                           {{1, 3}, L"=B1*2+$A$1"},
+                                                                           {{2, 2}, L"=A2*2+$A$1"},
+                                                                           {{3, 2}, L"=A3*2+$A$1"}};
+    for (const auto& [at, formula] : read)
+        EXPECT_EQ(sheet.Find(at.first, at.second)->formula, formula) << at.first << "," << at.second;
+    sheet.Insert(2, 1, 2, 3, true);
+    const std::wstring out = hvn::win::Utf8ToWide(folder.Path() + "/shared.xlsx");
+    book->SaveAs(out, kExcelFormatOpenXml);
+    std::unique_ptr<ExcelWorkbook> back = ExcelWorkbook::Open(out, true);
+    const std::pair<std::pair<int32_t, int32_t>, const wchar_t*> moved[] = {{{1, 2}, L"=A1*2+$A$1"},
+                                                                            {{1, 3}, L"=B1*2+$A$1"},
+                                                                            {{3, 2}, L"=A3*2+$A$1"},
+                                                                            {{4, 2}, L"=A4*2+$A$1"}};
+    for (const auto& [at, formula] : moved) {
+        const ExcelCell* cell = back->Sheets().at(0).Find(at.first, at.second);
+        ASSERT_NE(cell, nullptr) << at.first << "," << at.second;
+        EXPECT_EQ(cell->formula, formula) << at.first << "," << at.second;
+    }
+    EXPECT_EQ(OoxmlPackage::Read(out).Part("xl/worksheets/sheet1.xml").find("shared"), std::string::npos);
+    CheckPackageOutside(hvn::win::WideToUtf8(out));
+
+    // A cell of a group that no cell before it starts is refused with words.
+    writeSheet("<x:row r=\"1\"><x:c r=\"B1\"><x:f t=\"shared\" si=\"4\"/></x:c></x:row>");
+    try {
+        ExcelWorkbook::FromTemplate(path);
+        ADD_FAILURE() << "a dangling shared formula was read";
+    } catch (const PackageError& e) {
+        EXPECT_NE(e.Message().find(L"shares a formula"), std::wstring::npos);
+    }
+}
+
+TEST(ExcelStandIn, FormulasTranslateTheirRelativeReferences)
+{
+    struct Case {
+        const wchar_t* formula;
+        int32_t rows, columns;
+        const wchar_t* moved;
+    };
+    const Case cases[] = {
+        {L"=A1+B2", 2, 1, L"=B3+C4"},
+        {L"=$A1+A$1+$A$1", 1, 1, L"=$A2+B$1+$A$1"},
+        {L"=SUM(A1:A3)*\"A1\"", 1, 0, L"=SUM(A2:A4)*\"A1\""},
+        {L"=Other!A1+LOG10(A1)", 1, 0, L"=Other!A1+LOG10(A2)"},
+        {L"=A1", -1, 0, L"=A1"}, // off the sheet: kept as written
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(TranslateFormula(c.formula, c.rows, c.columns), c.moved) << hvn::win::WideToUtf8(c.formula);
+}

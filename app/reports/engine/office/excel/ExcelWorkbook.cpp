@@ -249,8 +249,13 @@ bool WorkbookRefChar(wchar_t c)
 
 } // namespace
 
-std::wstring ShiftFormulaReferences(const std::wstring& formula, bool down, int32_t first, int32_t lo, int32_t hi,
-                                    int32_t by)
+namespace {
+
+// Rewrites each A1 reference of a formula on this sheet through `map`(row, column, absolute
+// row, absolute column), which changes row and column and answers whether it did; references
+// of other sheets, in texts and in function names are left alone.
+template <class Map>
+std::wstring WorkbookMapReferences(const std::wstring& formula, Map&& map)
 {
     std::wstring out;
     size_t i = 0;
@@ -274,15 +279,11 @@ std::wstring ShiftFormulaReferences(const std::wstring& formula, bool down, int3
         const std::wstring token = formula.substr(i, j - i);
         int32_t row = 0, column = 0;
         const bool call = j < formula.size() && formula[j] == L'(';
+        const bool absColumn = !token.empty() && token[0] == L'$';
+        const size_t digits = token.find_first_of(L"0123456789");
+        const bool absRow = digits != std::wstring::npos && digits > 0 && token[digits - 1] == L'$';
         if (!call && token.find(L'!') == std::wstring::npos && ParseCellReference(token, row, column) &&
-            WorkbookInStrip(row, column, down, first, lo, hi)) {
-            const bool absColumn = token[0] == L'$';
-            const size_t digits = token.find_first_of(L"0123456789");
-            const bool absRow = digits > 0 && token[digits - 1] == L'$';
-            if (down)
-                row += by;
-            else
-                column += by;
+            map(row, column, absRow, absColumn)) {
             std::wstring moved = CellReference(row, column, false);
             const size_t split = moved.find_first_of(L"0123456789");
             out += (absColumn ? L"$" : L"") + moved.substr(0, split) + (absRow ? L"$" : L"") + moved.substr(split);
@@ -292,6 +293,31 @@ std::wstring ShiftFormulaReferences(const std::wstring& formula, bool down, int3
         i = j;
     }
     return out;
+}
+
+} // namespace
+
+std::wstring ShiftFormulaReferences(const std::wstring& formula, bool down, int32_t first, int32_t lo, int32_t hi,
+                                    int32_t by)
+{
+    return WorkbookMapReferences(formula, [&](int32_t& row, int32_t& column, bool, bool) {
+        if (!WorkbookInStrip(row, column, down, first, lo, hi))
+            return false;
+        (down ? row : column) += by;
+        return true;
+    });
+}
+
+std::wstring TranslateFormula(const std::wstring& formula, int32_t rows, int32_t columns)
+{
+    return WorkbookMapReferences(formula, [&](int32_t& row, int32_t& column, bool absRow, bool absColumn) {
+        const int32_t r = absRow ? row : row + rows, c = absColumn ? column : column + columns;
+        if (r < 1 || r > kExcelMaxRows || c < 1 || c > kExcelMaxColumns)
+            return false; // off the sheet: Excel shows #REF!; the reference stays as written
+        row = r;
+        column = c;
+        return true;
+    });
 }
 
 void ExcelSheet::Insert(int32_t r1, int32_t c1, int32_t r2, int32_t c2, bool down)
@@ -544,6 +570,11 @@ void ExcelWorkbook::Load()
             continue;
         }
         sheet.root = ParseXml(m_package.Part(sheet.part), sheet.part);
+        struct SharedFormula {
+            std::wstring formula;
+            int32_t row, column;
+        };
+        std::map<std::string, SharedFormula> shared; // by group
         if (XmlNode* data = WorkbookChild(sheet.root, "sheetData")) {
             int32_t lastRow = 0;
             for (XmlNode& row : data->children) {
@@ -569,6 +600,25 @@ void ExcelWorkbook::Load()
                     lastColumn = cc;
                     ExcelCell cell;
                     WorkbookReadCell(c, m_sharedStrings, cell);
+                    // Shared formulas become each cell's own, so that inserts can move any of
+                    // them; those cells are written anew.
+                    if (const XmlNode* f = WorkbookChild(c, "f")) {
+                        const std::string* type = f->Attribute("t");
+                        const std::string* group = f->Attribute("si");
+                        if (type && *type == "shared" && group) {
+                            if (!cell.formula.empty()) {
+                                shared[*group] = {cell.formula, r, cc};
+                            } else {
+                                const auto master = shared.find(*group);
+                                if (master == shared.end())
+                                    throw PackageError(L"A cell shares a formula that no cell before it holds.");
+                                cell.formula = TranslateFormula(master->second.formula, r - master->second.row,
+                                                                cc - master->second.column);
+                            }
+                            cell.changed = true;
+                            sheet.changed = true;
+                        }
+                    }
                     cell.node = std::move(c);
                     if (!cell.formula.empty())
                         sheet.formulaCells.insert({r, cc});

@@ -59,6 +59,10 @@ struct ExcelSheet {
 std::wstring ShiftFormulaReferences(const std::wstring& formula, bool down, int32_t first, int32_t lo, int32_t hi,
                                     int32_t by);
 
+// The formula as it reads in a cell `rows` and `columns` further on: relative references move,
+// absolute ones stay (how a shared formula reads in each cell of its group).
+std::wstring TranslateFormula(const std::wstring& formula, int32_t rows, int32_t columns);
+
 // Excel's file format codes the stand-in writes.
 enum : int32_t {
     kExcelFormatText = -4158,     // tab-separated text of the active sheet

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstddef>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -540,6 +541,53 @@ void OoxmlPackage::RemoveRelationshipsTo(const std::string& sourcePart, const st
     }
     rels.children = std::move(kept);
     SetPart(relsName, WriteXml(rels));
+}
+
+void OoxmlPackage::SetContentTypeDefault(const std::string& extension, const std::string& type)
+{
+    XmlNode types = ParseXml(Part(kPackageContentTypes), kPackageContentTypes);
+    auto lower = [](std::string t) {
+        for (char& c : t)
+            if (c >= 'A' && c <= 'Z')
+                c = char(c - 'A' + 'a');
+        return t;
+    };
+    for (const XmlNode& c : types.children)
+        if (c.kind == XmlNode::Kind::Element && c.name == "Default" && c.Attribute("Extension") &&
+            lower(*c.Attribute("Extension")) == lower(extension))
+            return;
+    XmlNode d = XmlNode::Element("Default");
+    d.attributes = {{"Extension", extension}, {"ContentType", type}};
+    // Defaults come before overrides in the schema's order.
+    size_t at = 0;
+    while (at < types.children.size() &&
+           !(types.children[at].kind == XmlNode::Kind::Element && types.children[at].name == "Override"))
+        ++at;
+    types.children.insert(types.children.begin() + std::ptrdiff_t(at), std::move(d));
+    SetPart(kPackageContentTypes, WriteXml(types));
+}
+
+std::string OoxmlPackage::AddRelationship(const std::string& sourcePart, const std::string& type,
+                                          const std::string& target)
+{
+    const std::string relsName = RelationshipPartOf(sourcePart);
+    XmlNode rels = Has(relsName) ? ParseXml(Part(relsName), relsName) : XmlNode::Element("Relationships");
+    if (!rels.Attribute("xmlns"))
+        rels.SetAttribute("xmlns", "http://schemas.openxmlformats.org/package/2006/relationships");
+    std::string id;
+    for (size_t n = rels.children.size() + 1;; ++n) {
+        id = "rId" + std::to_string(n);
+        bool taken = false;
+        for (const XmlNode& c : rels.children)
+            taken = taken || (c.kind == XmlNode::Kind::Element && c.Attribute("Id") && *c.Attribute("Id") == id);
+        if (!taken)
+            break;
+    }
+    XmlNode r = XmlNode::Element("Relationship");
+    r.attributes = {{"Id", id}, {"Type", type}, {"Target", target}};
+    rels.children.push_back(std::move(r));
+    SetPart(relsName, WriteXml(rels));
+    return id;
 }
 
 } // namespace reports::office

@@ -75,11 +75,16 @@ public:
     std::string ContentType(const std::string& name) const;
     void SetContentTypeOverride(const std::string& name, const std::string& type);
     void RemoveContentTypeOverride(const std::string& name);
+    // Gives parts with the extension (no dot, any case) the type unless a default names it.
+    void SetContentTypeDefault(const std::string& extension, const std::string& type);
 
     // The targets of a relationship part, by id, resolved against the source part's folder.
     std::map<std::string, std::string> Relationships(const std::string& sourcePart) const;
     // Removes the relationships of the source whose target resolves to the part.
     void RemoveRelationshipsTo(const std::string& sourcePart, const std::string& target);
+    // Adds a relationship of the source to the target (relative to the source's folder) and
+    // returns its new id.
+    std::string AddRelationship(const std::string& sourcePart, const std::string& type, const std::string& target);
 
 private:
     std::map<std::string, std::string> m_parts;

@@ -1,7 +1,13 @@
 #include "reports/engine/office/word/WordDocument.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "platform/win/CodePage.h"
 
@@ -82,38 +88,336 @@ std::unique_ptr<WordDocument> WordDocument::Blank()
     return doc;
 }
 
-void WordDocument::Load()
+namespace {
+
+// An attribute by its local name, whatever prefix the package gives it.
+const std::string* WordAttribute(const XmlNode& node, const char* local)
 {
-    m_main = WordMainPart(m_package);
-    m_root = ParseXml(m_package.Part(m_main), m_main);
-    for (size_t i = 0; i < m_root.children.size(); ++i)
-        if (m_root.children[i].kind == XmlNode::Kind::Element && WordLocal(m_root.children[i].name) == "body")
-            m_bodyPath = {i};
-    if (m_bodyPath.empty())
-        throw PackageError(L"The document has no body.");
+    for (const auto& [key, value] : node.attributes)
+        if (WordLocal(key) == local)
+            return &value;
+    return nullptr;
+}
+
+int64_t WordNumber(const std::string* text, int64_t fallback)
+{
+    if (!text || text->empty())
+        return fallback;
+    char* end = nullptr;
+    const long long value = std::strtoll(text->c_str(), &end, 10);
+    return end && *end == '\0' ? int64_t(value) : fallback;
+}
+
+// The first element of the local name below the node, in document order, not looking into a
+// compatibility fallback (it repeats what its choice holds, for older readers).
+bool WordFindBelow(const XmlNode& node, const char* local, std::vector<size_t>& path)
+{
+    for (size_t i = 0; i < node.children.size(); ++i) {
+        const XmlNode& c = node.children[i];
+        if (c.kind != XmlNode::Kind::Element)
+            continue;
+        const std::string name = WordLocal(c.name);
+        if (name == "Fallback")
+            continue;
+        path.push_back(i);
+        if (name == local || WordFindBelow(c, local, path))
+            return true;
+        path.pop_back();
+    }
+    return false;
+}
+
+// The anchored shapes below the node: each w:drawing's wp:anchor, in document order.
+void WordCollectAnchors(const XmlNode& node, std::vector<size_t>& path, std::vector<std::vector<size_t>>& anchors)
+{
+    const bool drawing = WordLocal(node.name) == "drawing";
+    for (size_t i = 0; i < node.children.size(); ++i) {
+        const XmlNode& c = node.children[i];
+        if (c.kind != XmlNode::Kind::Element || WordLocal(c.name) == "Fallback")
+            continue;
+        path.push_back(i);
+        if (drawing && WordLocal(c.name) == "anchor")
+            anchors.push_back(path);
+        else
+            WordCollectAnchors(c, path, anchors);
+        path.pop_back();
+    }
+}
+
+// The anchored shapes of one element itself (a w:drawing, or a compatibility block around one).
+void WordCollectAnchorsOf(const XmlNode& element, std::vector<std::vector<size_t>>& anchors)
+{
+    std::vector<size_t> path;
+    if (WordLocal(element.name) == "drawing") {
+        for (size_t i = 0; i < element.children.size(); ++i)
+            if (element.children[i].kind == XmlNode::Kind::Element && WordLocal(element.children[i].name) == "anchor")
+                anchors.push_back({i});
+        return;
+    }
+    WordCollectAnchors(element, path, anchors);
+}
+
+uint32_t WordMaxDrawingId(const XmlNode& node)
+{
+    uint32_t most = 0;
+    if (node.kind == XmlNode::Kind::Element && WordLocal(node.name) == "docPr")
+        most = uint32_t(std::max<int64_t>(0, std::min<int64_t>(WordNumber(WordAttribute(node, "id"), 0), UINT32_MAX)));
+    for (const XmlNode& c : node.children)
+        most = std::max(most, WordMaxDrawingId(c));
+    return most;
+}
+
+// Markup that holds no text of the story: drawings (their text boxes are stories of their own),
+// deleted text, and properties.
+bool WordOutsideStory(const std::string& local)
+{
+    return local == "drawing" || local == "pict" || local == "txbxContent" || local == "AlternateContent" ||
+           local == "del" || local == "sectPr" || local == "pPr" || local == "rPr";
+}
+
+// Properties of an element (pPr, rPr, tcPr...), which both halves of a split keep.
+bool WordIsProperties(const std::string& local)
+{
+    return local.size() > 2 && local.compare(local.size() - 2, 2, "Pr") == 0;
+}
+
+std::u16string WordTextOf(const XmlNode& t)
+{
+    return hvn::win::WideToUtf16(hvn::win::Utf8ToWide(t.InnerText()));
+}
+
+void WordSetText(XmlNode& t, const std::u16string& value)
+{
+    t.children.assign(1, XmlNode::TextNode(hvn::win::WideToUtf8(hvn::win::Utf16ToWide(value))));
+    t.SetAttribute("xml:space", "preserve");
+}
+
+// The story units of inline markup (its w:t text), paragraph marks not counted.
+int32_t WordInlineLength(const XmlNode& node)
+{
+    if (node.kind != XmlNode::Kind::Element)
+        return 0;
+    const std::string local = WordLocal(node.name);
+    if (local == "t")
+        return int32_t(WordTextOf(node).size());
+    if (WordOutsideStory(local))
+        return 0;
+    int32_t n = 0;
+    for (const XmlNode& c : node.children)
+        n += WordInlineLength(c);
+    return n;
+}
+
+// Splits inline markup at an offset of its text into the part before and the part after;
+// both keep the element's name, attributes and properties, markup without text goes with the
+// side it lies on (at the offset itself: after).
+void WordSplitInline(const XmlNode& node, int32_t offset, XmlNode& head, XmlNode& tail)
+{
+    head = node;
+    head.children.clear();
+    tail = head;
+    int32_t consumed = 0;
+    for (const XmlNode& c : node.children) {
+        const std::string local = c.kind == XmlNode::Kind::Element ? WordLocal(c.name) : std::string();
+        if (c.kind == XmlNode::Kind::Element && WordIsProperties(local) && local != "sectPr") {
+            head.children.push_back(c);
+            tail.children.push_back(c);
+            continue;
+        }
+        const int32_t length = WordInlineLength(c);
+        if (length == 0) {
+            (consumed < offset ? head : tail).children.push_back(c);
+        } else if (consumed + length <= offset) {
+            head.children.push_back(c);
+        } else if (consumed >= offset) {
+            tail.children.push_back(c);
+        } else if (local == "t") {
+            const std::u16string text = WordTextOf(c);
+            XmlNode before = c, after = c;
+            WordSetText(before, text.substr(0, size_t(offset - consumed)));
+            WordSetText(after, text.substr(size_t(offset - consumed)));
+            head.children.push_back(std::move(before));
+            tail.children.push_back(std::move(after));
+        } else {
+            XmlNode before, after;
+            WordSplitInline(c, offset - consumed, before, after);
+            head.children.push_back(std::move(before));
+            tail.children.push_back(std::move(after));
+        }
+        consumed += length;
+    }
+}
+
+// A paragraph's content after its properties, moved onto the end of another paragraph.
+void WordAppendInlines(XmlNode& into, XmlNode&& from)
+{
+    for (XmlNode& c : from.children)
+        if (!(c.kind == XmlNode::Kind::Element && WordLocal(c.name) == "pPr"))
+            into.children.push_back(std::move(c));
+}
+
+// The paragraph with the properties (the mark's formatting) of another.
+void WordTakeProperties(XmlNode& paragraph, const XmlNode& from)
+{
+    std::vector<XmlNode> kept;
+    for (const XmlNode& c : from.children)
+        if (c.kind == XmlNode::Kind::Element && WordLocal(c.name) == "pPr")
+            kept.push_back(c);
+    for (XmlNode& c : paragraph.children)
+        if (!(c.kind == XmlNode::Kind::Element && WordLocal(c.name) == "pPr"))
+            kept.push_back(std::move(c));
+    paragraph.children = std::move(kept);
+}
+
+bool WordIsParagraph(const XmlNode& node)
+{
+    return node.kind == XmlNode::Kind::Element && WordLocal(node.name) == "p";
+}
+
+// The prefix of an element name with its colon ("w:" of "w:body"; empty without one).
+std::string WordPrefix(const std::string& name)
+{
+    const size_t colon = name.find(':');
+    return colon == std::string::npos ? std::string() : name.substr(0, colon + 1);
+}
+
+// An empty paragraph in the prefix the container's own name uses.
+XmlNode WordNewParagraph(const XmlNode& container)
+{
+    return XmlNode::Element(WordPrefix(container.name) + "p");
+}
+
+// An empty paragraph with the properties of the one given.
+XmlNode WordEmptyLike(const XmlNode& paragraph)
+{
+    XmlNode empty = paragraph;
+    empty.children.clear();
+    for (const XmlNode& c : paragraph.children)
+        if (c.kind == XmlNode::Kind::Element && WordLocal(c.name) == "pPr")
+            empty.children.push_back(c);
+    return empty;
+}
+
+const XmlNode* WordChild(const XmlNode& node, const char* local)
+{
+    for (const XmlNode& c : node.children)
+        if (c.kind == XmlNode::Kind::Element && WordLocal(c.name) == local)
+            return &c;
+    return nullptr;
+}
+
+// The left and right padding of cell margins (twips) together, in points; the fallback for
+// sides the margins leave out.
+double WordSideMargins(const XmlNode& margins, double fallback)
+{
+    double total = 0;
+    int sides = 0;
+    for (const char* side : {"left", "right", "start", "end"})
+        if (const XmlNode* m = WordChild(margins, side)) {
+            total += double(WordNumber(WordAttribute(*m, "w"), 0)) / 20.0;
+            ++sides;
+        }
+    return sides == 0 ? fallback : sides == 1 ? total + fallback / 2 : total;
+}
+
+// A JPEG's pixel size and density (dots per inch; 0 when it names none).
+struct WordJpegInfo {
+    uint32_t width = 0, height = 0;
+    double dpiX = 0, dpiY = 0;
+};
+
+bool WordReadJpeg(const std::string& bytes, WordJpegInfo& info)
+{
+    const auto byte = [&](size_t at) { return uint32_t(uint8_t(bytes[at])); };
+    if (bytes.size() < 4 || byte(0) != 0xFF || byte(1) != 0xD8)
+        return false;
+    size_t at = 2;
+    while (at + 4 <= bytes.size()) {
+        if (byte(at) != 0xFF)
+            return false;
+        const uint32_t marker = byte(at + 1);
+        if (marker == 0xFF) { // fill byte
+            ++at;
+            continue;
+        }
+        if (marker == 0xD8 || marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) {
+            at += 2;
+            continue;
+        }
+        if (marker == 0xD9 || marker == 0xDA) // end of image, or the scan before any frame header
+            return false;
+        const size_t length = (byte(at + 2) << 8) | byte(at + 3);
+        if (length < 2 || at + 2 + length > bytes.size())
+            return false;
+        const size_t body = at + 4;
+        if (marker == 0xE0 && length >= 16 && bytes.compare(body, 5, std::string("JFIF\0", 5)) == 0) {
+            const uint32_t units = byte(body + 7);
+            const double x = double((byte(body + 8) << 8) | byte(body + 9));
+            const double y = double((byte(body + 10) << 8) | byte(body + 11));
+            if (units == 1 || units == 2) {
+                const double scale = units == 1 ? 1.0 : 2.54;
+                info.dpiX = x * scale;
+                info.dpiY = y * scale;
+            }
+        }
+        const bool frame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+        if (frame) {
+            if (length < 7)
+                return false;
+            info.height = (byte(body + 1) << 8) | byte(body + 2);
+            info.width = (byte(body + 3) << 8) | byte(body + 4);
+            return info.width > 0 && info.height > 0;
+        }
+        at += 2 + length;
+    }
+    return false;
+}
+
+} // namespace
+
+// ---- stories -----------------------------------------------------------------------------
+
+WordStory::WordStory(XmlNode* partRoot, std::vector<size_t> container)
+{
+    Reindex(partRoot, std::move(container));
+}
+
+void WordStory::Reindex(XmlNode* partRoot, std::vector<size_t> container)
+{
+    m_root = partRoot;
+    m_container = std::move(container);
     Index();
 }
 
-XmlNode& WordDocument::NodeAt(const std::vector<size_t>& path)
+XmlNode& WordStory::NodeAt(const std::vector<size_t>& path)
 {
-    XmlNode* node = &m_root;
+    if (!m_root)
+        throw PackageError(L"The text box is no longer in the document.");
+    XmlNode* node = m_root;
+    for (size_t i : m_container)
+        node = &node->children[i];
     for (size_t i : path)
         node = &node->children[i];
     return *node;
 }
 
-void WordDocument::Index()
+void WordStory::Index()
 {
     m_segments.clear();
+    m_tables.clear();
+    m_anchorAt.clear();
+    m_inlines.clear();
     m_shiftFrom = 0;
     m_shift = 0;
     m_before.clear();
     m_after.clear();
-    std::vector<size_t> path = m_bodyPath;
-    // Text boxes, drawings and deleted text are not part of the body's story.
+    std::vector<size_t> path;
+    // Drawings (their text boxes are stories of their own) and deleted text are not part of
+    // the story.
     struct Walker {
-        WordDocument& doc;
+        WordStory& story;
         std::vector<size_t>& path;
+        int tableDepth = 0;
         void Walk(XmlNode& node)
         {
             for (size_t i = 0; i < node.children.size(); ++i) {
@@ -121,32 +425,1025 @@ void WordDocument::Index()
                 if (c.kind != XmlNode::Kind::Element)
                     continue;
                 const std::string local = WordLocal(c.name);
-                if (local == "drawing" || local == "pict" || local == "txbxContent" || local == "AlternateContent" ||
-                    local == "del" || local == "sectPr" || local == "pPr" || local == "rPr")
+                if (WordOutsideStory(local)) {
+                    // Anchored shapes have their place before the text that follows them.
+                    if (local == "drawing" || local == "AlternateContent") {
+                        std::vector<std::vector<size_t>> anchors;
+                        WordCollectAnchorsOf(c, anchors);
+                        story.m_anchorAt.insert(story.m_anchorAt.end(), anchors.size(), story.m_segments.size());
+                        if (local == "drawing")
+                            for (size_t k = 0; k < c.children.size(); ++k)
+                                if (c.children[k].kind == XmlNode::Kind::Element &&
+                                    WordLocal(c.children[k].name) == "inline") {
+                                    std::vector<size_t> at = path;
+                                    at.push_back(i);
+                                    at.push_back(k);
+                                    story.m_inlines.push_back({story.m_segments.size(), std::move(at)});
+                                }
+                    }
                     continue;
+                }
                 path.push_back(i);
                 if (local == "t") {
                     const std::u16string text = hvn::win::WideToUtf16(hvn::win::Utf8ToWide(c.InnerText()));
-                    doc.m_segments.push_back({path, int32_t(doc.m_before.size()), int32_t(text.size())});
-                    doc.m_before += text;
+                    story.m_segments.push_back({path, int32_t(story.m_before.size()), int32_t(text.size()), false});
+                    story.m_before += text;
                 } else {
+                    const bool table = local == "tbl";
+                    const size_t first = story.m_segments.size();
+                    tableDepth += table ? 1 : 0;
                     Walk(c);
+                    tableDepth -= table ? 1 : 0;
+                    if (table && tableDepth == 0 && story.m_segments.size() > first)
+                        story.m_tables.emplace_back(first, story.m_segments.size() - 1);
                     if (local == "p") {
-                        doc.m_segments.push_back({{}, int32_t(doc.m_before.size()), 1});
-                        doc.m_before += u'\r';
+                        story.m_segments.push_back({path, int32_t(story.m_before.size()), 1, true});
+                        story.m_before += u'\r';
                     }
                 }
                 path.pop_back();
             }
         }
     } walker{*this, path};
-    walker.Walk(NodeAt(m_bodyPath));
+    if (m_root)
+        walker.Walk(NodeAt({}));
 }
 
-std::u16string WordDocument::StoryText(int32_t start, int32_t end) const
+std::vector<int32_t> WordStory::InlinesWithin(int32_t start, int32_t end) const
 {
-    start = std::max(0, std::min(start, StoryLength()));
-    end = std::max(start, std::min(end, StoryLength()));
+    std::vector<int32_t> out;
+    for (const auto& [segment, path] : m_inlines) {
+        const int32_t at = segment < m_segments.size() ? SegmentStart(segment) : Length();
+        if (start <= at && (at < end || (start == end && at == end)))
+            out.push_back(at);
+    }
+    return out;
+}
+
+int32_t WordStory::AnchorPosition(size_t anchor) const
+{
+    if (anchor >= m_anchorAt.size())
+        return -1;
+    return m_anchorAt[anchor] < m_segments.size() ? SegmentStart(m_anchorAt[anchor]) : Length();
+}
+
+std::vector<size_t> WordStory::ConvertInline(int32_t position)
+{
+    for (const auto& [segment, path] : m_inlines) {
+        const int32_t at = segment < m_segments.size() ? SegmentStart(segment) : Length();
+        if (at != position)
+            continue;
+        XmlNode& inlineNode = NodeAt(path);
+        // An anchor in the line at the picture's place, without wrapping: the drawing's extent,
+        // properties and graphic stay as they were.
+        const std::string prefix = WordPrefix(inlineNode.name);
+        XmlNode anchor = XmlNode::Element(prefix + "anchor");
+        anchor.attributes = {{"distT", "0"},        {"distB", "0"},          {"distL", "0"},     {"distR", "0"},
+                             {"simplePos", "0"},    {"relativeHeight", "1"}, {"behindDoc", "0"}, {"locked", "0"},
+                             {"layoutInCell", "1"}, {"allowOverlap", "1"}};
+        for (const auto& [key, value] : inlineNode.attributes)
+            if (WordLocal(key) != "distT" && WordLocal(key) != "distB" && WordLocal(key) != "distL" &&
+                WordLocal(key) != "distR")
+                anchor.attributes.emplace_back(key, value);
+        XmlNode simple = XmlNode::Element(prefix + "simplePos");
+        simple.attributes = {{"x", "0"}, {"y", "0"}};
+        anchor.children.push_back(std::move(simple));
+        for (const char* axis : {"positionH", "positionV"}) {
+            XmlNode position = XmlNode::Element(prefix + axis);
+            position.attributes = {{"relativeFrom", std::string(axis) == "positionH" ? "character" : "line"}};
+            XmlNode offset = XmlNode::Element(prefix + "posOffset");
+            offset.children.push_back(XmlNode::TextNode("0"));
+            position.children.push_back(std::move(offset));
+            anchor.children.push_back(std::move(position));
+        }
+        bool wrapped = false;
+        for (XmlNode& c : inlineNode.children) {
+            const std::string local = c.kind == XmlNode::Kind::Element ? WordLocal(c.name) : std::string();
+            if (!wrapped && (local == "docPr" || local == "cNvGraphicFramePr" || local == "graphic")) {
+                anchor.children.push_back(XmlNode::Element(prefix + "wrapNone"));
+                wrapped = true;
+            }
+            anchor.children.push_back(std::move(c));
+        }
+        inlineNode = std::move(anchor);
+        m_changed = true;
+        std::vector<size_t> full = m_container;
+        full.insert(full.end(), path.begin(), path.end());
+        return full;
+    }
+    throw PackageError(L"There is no inline picture at that place.");
+}
+
+void WordStory::RemoveDrawingOf(const std::vector<size_t>& anchorPath)
+{
+    // The anchor's drawing (or the compatibility block around it) goes from its run.
+    XmlNode* node = m_root;
+    XmlNode* run = nullptr;
+    size_t index = 0;
+    for (size_t k = 0; k < anchorPath.size(); ++k) {
+        if (node && WordLocal(node->name) == "r" && !run) {
+            run = node;
+            index = anchorPath[k];
+        }
+        node = &node->children[anchorPath[k]];
+    }
+    if (!run)
+        throw PackageError(L"The shape stands in no run of the text.");
+    run->children.erase(run->children.begin() + std::ptrdiff_t(index));
+    m_changed = true;
+}
+
+std::vector<size_t> WordStory::AnchorsWithin(int32_t start, int32_t end) const
+{
+    std::vector<size_t> out;
+    for (size_t k = 0; k < m_anchorAt.size(); ++k) {
+        const int32_t at = m_anchorAt[k] < m_segments.size() ? SegmentStart(m_anchorAt[k]) : Length();
+        if (start <= at && at <= end)
+            out.push_back(k);
+    }
+    return out;
+}
+
+std::vector<std::pair<int32_t, int32_t>> WordStory::TablesMeeting(int32_t start, int32_t end) const
+{
+    const auto spanOf = [this](size_t table) {
+        const auto& [first, last] = m_tables[table];
+        return std::make_pair(SegmentStart(first), SegmentStart(last) + m_segments[last].length);
+    };
+    // Tables lie in order without overlapping: skip those ending before the span.
+    size_t lo = 0, hi = m_tables.size();
+    while (lo < hi) {
+        const size_t mid = (lo + hi) / 2;
+        if (spanOf(mid).second <= start)
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    std::vector<std::pair<int32_t, int32_t>> out;
+    for (size_t t = lo; t < m_tables.size(); ++t) {
+        const auto [ts, te] = spanOf(t);
+        if (start == end ? ts > start : ts >= end)
+            break;
+        out.emplace_back(ts, te);
+    }
+    return out;
+}
+
+size_t WordStory::FirstSegmentReaching(int32_t position) const
+{
+    size_t lo = 0, hi = m_segments.size();
+    while (lo < hi) {
+        const size_t mid = (lo + hi) / 2;
+        if (SegmentStart(mid) + m_segments[mid].length < position)
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    return lo;
+}
+
+void WordStory::InsertRun(int32_t position, XmlNode run)
+{
+    position = std::max(0, std::min(position, Length()));
+    for (size_t k = FirstSegmentReaching(position); k < m_segments.size(); ++k) {
+        const Segment& seg = m_segments[k];
+        const int32_t ss = SegmentStart(k);
+        if (ss > position)
+            break;
+        if (seg.mark) {
+            if (ss != position)
+                continue;
+            XmlNode& paragraph = NodeAt(seg.path);
+            paragraph.children.push_back(std::move(run));
+            m_changed = true;
+            return;
+        }
+        if (position > ss + seg.length || seg.path.size() < 2)
+            continue;
+        std::vector<size_t> runPath(seg.path.begin(), seg.path.end() - 1);
+        const size_t textIndex = seg.path.back();
+        const size_t runIndex = runPath.back();
+        runPath.pop_back();
+        XmlNode& parent = NodeAt(runPath);
+        const auto at = [&](size_t i) { return parent.children.begin() + std::ptrdiff_t(i); };
+        if (position == ss) {
+            parent.children.insert(at(runIndex), std::move(run));
+        } else if (position == ss + seg.length) {
+            parent.children.insert(at(runIndex + 1), std::move(run));
+        } else {
+            // Split the run: the text before stays, the rest goes into a copy after the new run.
+            XmlNode tail = parent.children[runIndex];
+            XmlNode& head = parent.children[runIndex];
+            const std::u16string text =
+                hvn::win::WideToUtf16(hvn::win::Utf8ToWide(head.children[textIndex].InnerText()));
+            const size_t cut = size_t(position - ss);
+            auto setText = [](XmlNode& t, const std::u16string& value) {
+                t.children.assign(1, XmlNode::TextNode(hvn::win::WideToUtf8(hvn::win::Utf16ToWide(value))));
+                t.SetAttribute("xml:space", "preserve");
+            };
+            setText(head.children[textIndex], text.substr(0, cut));
+            setText(tail.children[textIndex], text.substr(cut));
+            parent.children.insert(at(runIndex + 1), std::move(tail));
+            parent.children.insert(at(runIndex + 1), std::move(run));
+        }
+        m_changed = true;
+        return;
+    }
+    throw PackageError(L"There is no paragraph at the place to put the picture.");
+}
+
+// ---- structural edits: copy, delete and paste over paragraphs and whole tables ----------------
+
+std::vector<WordStory::Block> WordStory::Blocks() const
+{
+    std::vector<Block> blocks;
+    for (size_t k = 0; k < m_segments.size(); ++k) {
+        const Segment& seg = m_segments[k];
+        const int32_t ss = SegmentStart(k);
+        if (blocks.empty() || blocks.back().child != seg.path.front())
+            blocks.push_back({seg.path.front(), ss, ss, k, k});
+        blocks.back().end = ss + seg.length;
+        blocks.back().endSegment = k + 1;
+    }
+    return blocks;
+}
+
+WordStory::Place WordStory::Locate(const std::vector<Block>& blocks, int32_t position) const
+{
+    size_t lo = 0, hi = blocks.size();
+    while (lo < hi) {
+        const size_t mid = (lo + hi) / 2;
+        if (blocks[mid].end <= position)
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    if (lo == blocks.size())
+        return {lo, 0};
+    const Place place{lo, std::max(0, position - blocks[lo].start)};
+    if (place.offset > 0 && !WordIsParagraph(NodeAt({blocks[lo].child})))
+        throw PackageError(L"The span starts or ends inside a table; only whole tables can be copied or moved.");
+    return place;
+}
+
+WordClip WordStory::Copy(int32_t start, int32_t end) const
+{
+    start = std::max(0, std::min(start, Length()));
+    end = std::max(start, std::min(end, Length()));
+    const std::vector<Block> blocks = Blocks();
+    WordClip clip;
+    if (start == end)
+        return clip;
+    size_t table = 0, firstRow = 0, endRow = 0;
+    if (RowSpan(blocks, start, end, table, firstRow, endRow)) {
+        const XmlNode& t = NodeAt({blocks[table].child});
+        size_t row = 0;
+        for (const XmlNode& c : t.children)
+            if (c.kind == XmlNode::Kind::Element && WordLocal(c.name) == "tr" && row++ >= firstRow && row <= endRow)
+                clip.blocks.push_back(c);
+        clip.rows = true;
+        return clip;
+    }
+    const Place from = Locate(blocks, start), to = Locate(blocks, end);
+    auto node = [&](size_t block) -> const XmlNode& { return NodeAt({blocks[block].child}); };
+    XmlNode head, tail;
+    if (from.block == to.block) {
+        WordSplitInline(node(from.block), to.offset, head, tail);
+        XmlNode middle;
+        WordSplitInline(head, from.offset, tail, middle);
+        clip.blocks.push_back(std::move(middle));
+        clip.lastOpen = true;
+        return clip;
+    }
+    if (from.offset > 0) {
+        WordSplitInline(node(from.block), from.offset, head, tail);
+        clip.blocks.push_back(std::move(tail));
+    } else {
+        clip.blocks.push_back(node(from.block));
+    }
+    for (size_t b = from.block + 1; b < to.block; ++b)
+        clip.blocks.push_back(node(b));
+    if (to.block < blocks.size() && to.offset > 0) {
+        WordSplitInline(node(to.block), to.offset, head, tail);
+        clip.blocks.push_back(std::move(head));
+        clip.lastOpen = true;
+    }
+    return clip;
+}
+
+void WordStory::Delete(int32_t start, int32_t end)
+{
+    start = std::max(0, std::min(start, Length()));
+    end = std::max(start, std::min(end, Length()));
+    if (start == end)
+        return;
+    const std::vector<Block> blocks = Blocks();
+    const Place from = Locate(blocks, start), to = Locate(blocks, end);
+    XmlNode& container = NodeAt({});
+    auto node = [&](size_t block) -> XmlNode& { return container.children[blocks[block].child]; };
+    XmlNode head, tail, rest;
+    if (from.block == to.block) {
+        XmlNode gone;
+        WordSplitInline(node(from.block), from.offset, head, rest);
+        WordSplitInline(rest, to.offset - from.offset, gone, tail);
+        WordAppendInlines(head, std::move(tail));
+        node(from.block) = std::move(head);
+        m_changed = true;
+        return;
+    }
+    // The paragraph the span ends in keeps its mark; the one it starts in gives its text before
+    // the span to it. Without such a paragraph (the span ends before a table or at the end),
+    // text before the span keeps its own paragraph.
+    size_t firstGone = from.block, lastGone = to.block; // blocks [firstGone, lastGone) go
+    if (to.block < blocks.size() && WordIsParagraph(node(to.block))) {
+        WordSplitInline(node(to.block), to.offset, rest, tail);
+        if (from.offset > 0) {
+            WordSplitInline(node(from.block), from.offset, head, rest);
+            WordTakeProperties(head, tail);
+            WordAppendInlines(head, std::move(tail));
+            node(to.block) = std::move(head);
+        } else {
+            node(to.block) = std::move(tail);
+        }
+    } else if (from.offset > 0) {
+        WordSplitInline(node(from.block), from.offset, head, rest);
+        node(from.block) = std::move(head);
+        firstGone = from.block + 1;
+    }
+    if (firstGone < lastGone) {
+        const size_t first = blocks[firstGone].child;
+        container.children.erase(container.children.begin() + std::ptrdiff_t(first),
+                                 container.children.begin() + std::ptrdiff_t(blocks[lastGone - 1].child) + 1);
+        // A story keeps at least one paragraph.
+        if (firstGone == 0 && lastGone == blocks.size()) {
+            container.children.insert(container.children.begin() + std::ptrdiff_t(first), WordNewParagraph(container));
+        }
+    }
+    m_changed = true;
+}
+
+WordTableLayout WordStory::Layout(const std::vector<Block>& blocks, size_t block) const
+{
+    WordTableLayout layout;
+    layout.start = blocks[block].start;
+    layout.end = blocks[block].end;
+    const XmlNode& table = NodeAt({blocks[block].child});
+    // Column widths of the grid, for cells that name none; the table's default padding.
+    std::vector<double> grid;
+    double margins = 10.8;
+    for (const XmlNode& c : table.children) {
+        const std::string local = c.kind == XmlNode::Kind::Element ? WordLocal(c.name) : std::string();
+        if (local == "tblGrid")
+            for (const XmlNode& g : c.children)
+                if (g.kind == XmlNode::Kind::Element && WordLocal(g.name) == "gridCol")
+                    grid.push_back(double(WordNumber(WordAttribute(g, "w"), 0)) / 20.0);
+        if (local == "tblPr")
+            if (const XmlNode* mar = WordChild(c, "tblCellMar"))
+                margins = WordSideMargins(*mar, margins);
+    }
+    std::map<size_t, size_t> rowOf, cellOf; // child index -> row, (row child << 32 | cell child) -> cell
+    for (size_t k = blocks[block].firstSegment; k < blocks[block].endSegment; ++k) {
+        const Segment& seg = m_segments[k];
+        if (seg.path.size() < 3)
+            continue;
+        const XmlNode& tr = table.children[seg.path[1]];
+        if (WordLocal(tr.name) != "tr" || WordLocal(tr.children[seg.path[2]].name) != "tc")
+            continue;
+        const int32_t ss = SegmentStart(k), se = ss + seg.length;
+        auto row = rowOf.find(seg.path[1]);
+        if (row == rowOf.end()) {
+            row = rowOf.emplace(seg.path[1], layout.rows.size()).first;
+            WordTableLayout::Row r;
+            r.start = ss;
+            if (const XmlNode* trPr = WordChild(tr, "trPr"))
+                if (const XmlNode* height = WordChild(*trPr, "trHeight"))
+                    r.height = double(WordNumber(WordAttribute(*height, "val"), 0)) / 20.0;
+            layout.rows.push_back(r);
+        }
+        WordTableLayout::Row& r = layout.rows[row->second];
+        r.end = se;
+        const size_t key = (seg.path[1] << 32) | seg.path[2];
+        auto cell = cellOf.find(key);
+        if (cell == cellOf.end()) {
+            cell = cellOf.emplace(key, r.cells.size()).first;
+            WordTableLayout::Cell c;
+            c.start = ss;
+            c.margins = margins;
+            if (r.cells.size() < grid.size())
+                c.width = grid[r.cells.size()];
+            const XmlNode& tc = tr.children[seg.path[2]];
+            if (const XmlNode* tcPr = WordChild(tc, "tcPr")) {
+                const XmlNode* w = WordChild(*tcPr, "tcW");
+                const std::string* type = w ? WordAttribute(*w, "type") : nullptr;
+                if (w && (!type || *type == "dxa"))
+                    c.width = double(WordNumber(WordAttribute(*w, "w"), 0)) / 20.0;
+                if (const XmlNode* mar = WordChild(*tcPr, "tcMar"))
+                    c.margins = WordSideMargins(*mar, c.margins);
+            }
+            r.cells.push_back(c);
+        }
+        r.cells[cell->second].end = se;
+    }
+    return layout;
+}
+
+bool WordStory::TableAt(int32_t position, WordTableLayout& layout) const
+{
+    // The outermost tables lie in order: the first one not ending before the position.
+    const auto blockOf = [this](size_t table) {
+        const auto& [first, last] = m_tables[table];
+        return Block{m_segments[first].path.front(), SegmentStart(first), SegmentStart(last) + m_segments[last].length,
+                     first, last + 1};
+    };
+    size_t lo = 0, hi = m_tables.size();
+    while (lo < hi) {
+        const size_t mid = (lo + hi) / 2;
+        if (blockOf(mid).end < position)
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    if (lo == m_tables.size() || blockOf(lo).start > position)
+        return false;
+    layout = Layout({blockOf(lo)}, 0);
+    return true;
+}
+
+bool WordStory::RowSpan(const std::vector<Block>& blocks, int32_t start, int32_t end, size_t& table, size_t& firstRow,
+                        size_t& endRow) const
+{
+    for (size_t b = 0; b < blocks.size(); ++b) {
+        if (WordIsParagraph(NodeAt({blocks[b].child})) || start < blocks[b].start || end > blocks[b].end ||
+            (start == blocks[b].start && end == blocks[b].end))
+            continue;
+        const WordTableLayout layout = Layout(blocks, b);
+        firstRow = endRow = layout.rows.size();
+        for (size_t r = 0; r < layout.rows.size(); ++r) {
+            if (layout.rows[r].start == start)
+                firstRow = r;
+            if (layout.rows[r].end == end)
+                endRow = r + 1;
+        }
+        if (firstRow >= endRow || endRow > layout.rows.size())
+            throw PackageError(L"The span lies inside a table without taking whole rows of it.");
+        table = b;
+        return true;
+    }
+    return false;
+}
+
+void WordStory::PasteRows(int32_t position, const WordClip& clip)
+{
+    const std::vector<Block> blocks = Blocks();
+    for (size_t b = 0; b < blocks.size(); ++b) {
+        if (WordIsParagraph(NodeAt({blocks[b].child})) || position < blocks[b].start || position > blocks[b].end)
+            continue;
+        const WordTableLayout layout = Layout(blocks, b);
+        // The row the rows go in front of; the rows' count: after the last one.
+        size_t before = layout.rows.size();
+        for (size_t r = 0; r < layout.rows.size() && before == layout.rows.size(); ++r)
+            if (layout.rows[r].start == position)
+                before = r;
+        if (before == layout.rows.size() && position != blocks[b].end)
+            break;
+        XmlNode& table = NodeAt({blocks[b].child});
+        size_t where = table.children.size(), row = 0;
+        for (size_t i = 0; i < table.children.size(); ++i)
+            if (table.children[i].kind == XmlNode::Kind::Element && WordLocal(table.children[i].name) == "tr") {
+                if (row == before) {
+                    where = i;
+                    break;
+                }
+                ++row;
+                where = i + 1;
+            }
+        table.children.insert(table.children.begin() + std::ptrdiff_t(where), clip.blocks.begin(), clip.blocks.end());
+        m_changed = true;
+        return;
+    }
+    throw PackageError(L"Rows of a table can be pasted only between the rows of a table.");
+}
+
+WordStory::Place WordStory::InsertionPlace(const std::vector<Block>& blocks, int32_t position) const
+{
+    position = std::max(0, std::min(position, Length()));
+    if (position == Length() && position > 0)
+        --position;
+    return Locate(blocks, position);
+}
+
+void WordStory::Paste(int32_t position, const WordClip& clip)
+{
+    if (clip.blocks.empty())
+        return;
+    if (clip.rows) {
+        PasteRows(position, clip);
+        return;
+    }
+    const std::vector<Block> blocks = Blocks();
+    const Place at = InsertionPlace(blocks, position);
+    XmlNode& container = NodeAt({});
+    std::vector<XmlNode> out;
+    size_t replaced = 0; // container children the result takes the place of
+    size_t where = container.children.size();
+    if (at.block < blocks.size() && WordIsParagraph(container.children[blocks[at.block].child])) {
+        const XmlNode& paragraph = container.children[blocks[at.block].child];
+        XmlNode current, tail;
+        WordSplitInline(paragraph, at.offset, current, tail);
+        bool holdsText = at.offset > 0;
+        for (size_t i = 0; i < clip.blocks.size(); ++i) {
+            const XmlNode& block = clip.blocks[i];
+            const bool open = clip.lastOpen && i + 1 == clip.blocks.size();
+            if (WordIsParagraph(block)) {
+                XmlNode copy = block;
+                WordAppendInlines(current, std::move(copy));
+                holdsText = true;
+                if (open)
+                    continue;
+                // A pasted paragraph mark brings its formatting.
+                WordTakeProperties(current, block);
+            } else if (holdsText) {
+                // A table cannot continue a paragraph: the text before it keeps a paragraph.
+                out.push_back(std::move(current));
+                current = WordEmptyLike(paragraph);
+                holdsText = false;
+            }
+            if (!WordIsParagraph(block)) {
+                out.push_back(block);
+                continue;
+            }
+            out.push_back(std::move(current));
+            current = WordEmptyLike(paragraph);
+            holdsText = false;
+        }
+        WordAppendInlines(current, std::move(tail));
+        out.push_back(std::move(current));
+        where = blocks[at.block].child;
+        replaced = 1;
+    } else {
+        // Before a table or at the story's end: the clip's blocks go in whole, an open last
+        // paragraph with a mark of its own.
+        out = clip.blocks;
+        if (at.block < blocks.size())
+            where = blocks[at.block].child;
+        else if (!blocks.empty())
+            where = blocks.back().child + 1;
+    }
+    container.children.erase(container.children.begin() + std::ptrdiff_t(where),
+                             container.children.begin() + std::ptrdiff_t(where + replaced));
+    container.children.insert(container.children.begin() + std::ptrdiff_t(where), std::make_move_iterator(out.begin()),
+                              std::make_move_iterator(out.end()));
+    m_changed = true;
+}
+
+void WordStory::InsertParagraphMark(int32_t position)
+{
+    const std::vector<Block> blocks = Blocks();
+    const Place at = InsertionPlace(blocks, position);
+    XmlNode& container = NodeAt({});
+    size_t where = at.block < blocks.size() ? blocks[at.block].child : container.children.size();
+    if (at.block < blocks.size() && WordIsParagraph(container.children[where])) {
+        XmlNode head, tail;
+        WordSplitInline(container.children[where], at.offset, head, tail);
+        container.children[where] = std::move(tail);
+        container.children.insert(container.children.begin() + std::ptrdiff_t(where), std::move(head));
+    } else {
+        container.children.insert(container.children.begin() + std::ptrdiff_t(where), WordNewParagraph(container));
+    }
+    m_changed = true;
+}
+
+// ---- the document ------------------------------------------------------------------------
+
+void WordDocument::Load()
+{
+    m_main = WordMainPart(m_package);
+    PartState& main = m_parts[m_main];
+    main.root = ParseXml(m_package.Part(m_main), m_main);
+    for (size_t i = 0; i < main.root.children.size(); ++i)
+        if (main.root.children[i].kind == XmlNode::Kind::Element && WordLocal(main.root.children[i].name) == "body")
+            m_bodyPath = {i};
+    if (m_bodyPath.empty())
+        throw PackageError(L"The document has no body.");
+    IndexPart(m_main);
+
+    // Sections end at a paragraph's section properties and at the body's own.
+    const std::map<std::string, std::string> targets = m_package.Relationships(m_main);
+    Section previous;
+    auto addSection = [&](const XmlNode& properties) {
+        Section section = previous;
+        section.page = {72, 72, 72, 72, 612, 792};
+        for (const XmlNode& c : properties.children) {
+            const std::string local = c.kind == XmlNode::Kind::Element ? WordLocal(c.name) : std::string();
+            // Twips: twenty to a point.
+            auto twips = [&c](const char* key, double& points) {
+                points = double(WordNumber(WordAttribute(c, key), int64_t(points * 20))) / 20.0;
+            };
+            if (local == "pgMar") {
+                twips("top", section.page[0]);
+                twips("bottom", section.page[1]);
+                twips("left", section.page[2]);
+                twips("right", section.page[3]);
+            } else if (local == "pgSz") {
+                twips("w", section.page[4]);
+                twips("h", section.page[5]);
+            }
+            if (local != "headerReference" && local != "footerReference")
+                continue;
+            const std::string* type = WordAttribute(c, "type");
+            const std::string* id = WordAttribute(c, "id");
+            if ((type && *type != "default") || !id)
+                continue;
+            const auto target = targets.find(*id);
+            if (target == targets.end() || !m_package.Has(target->second))
+                continue;
+            (local == "headerReference" ? section.header : section.footer) = target->second;
+        }
+        m_sections.push_back(section);
+        previous = section;
+    };
+    const XmlNode& body = main.root.children[m_bodyPath[0]];
+    for (const XmlNode& c : body.children) {
+        if (c.kind != XmlNode::Kind::Element)
+            continue;
+        const std::string local = WordLocal(c.name);
+        const XmlNode* properties = nullptr;
+        if (local == "sectPr")
+            properties = &c;
+        else if (local == "p")
+            for (const XmlNode& pc : c.children)
+                if (pc.kind == XmlNode::Kind::Element && WordLocal(pc.name) == "pPr")
+                    for (const XmlNode& ppc : pc.children)
+                        if (ppc.kind == XmlNode::Kind::Element && WordLocal(ppc.name) == "sectPr")
+                            properties = &ppc;
+        if (properties)
+            addSection(*properties);
+    }
+    if (m_sections.empty())
+        m_sections.push_back({{}, {}, {72, 72, 72, 72, 612, 792}});
+    for (const Section& s : m_sections) {
+        LoadHeaderFooter(s.header);
+        LoadHeaderFooter(s.footer);
+    }
+}
+
+void WordDocument::LoadHeaderFooter(const std::string& part)
+{
+    if (part.empty() || m_parts.count(part))
+        return;
+    PartState& state = m_parts[part];
+    state.root = ParseXml(m_package.Part(part), part);
+    IndexPart(part);
+}
+
+void WordDocument::IndexPart(const std::string& part)
+{
+    PartState& state = m_parts.at(part);
+    std::vector<std::vector<size_t>> containers;
+    containers.push_back(part == m_main ? m_bodyPath : std::vector<size_t>{});
+    std::vector<size_t> path;
+    std::vector<std::vector<size_t>> anchors;
+    WordCollectAnchors(state.root, path, anchors);
+    state.shapeStory.assign(anchors.size(), kNoStory);
+    std::vector<size_t> boxOfShape(anchors.size(), kNoStory);
+    for (size_t i = 0; i < anchors.size(); ++i) {
+        const XmlNode* anchor = &state.root;
+        for (size_t k : anchors[i])
+            anchor = &anchor->children[k];
+        std::vector<size_t> box;
+        if (WordFindBelow(*anchor, "txbxContent", box)) {
+            std::vector<size_t> full = anchors[i];
+            full.insert(full.end(), box.begin(), box.end());
+            boxOfShape[i] = containers.size();
+            containers.push_back(std::move(full));
+        }
+    }
+    state.anchors = std::move(anchors);
+    for (size_t i = 0; i < containers.size(); ++i) {
+        if (i < state.stories.size()) {
+            m_stories[state.stories[i]]->Reindex(&state.root, containers[i]);
+        } else {
+            state.stories.push_back(m_stories.size());
+            m_stories.push_back(std::make_unique<WordStory>(&state.root, containers[i]));
+            m_storyPart.push_back(part);
+        }
+    }
+    // Text boxes an edit took out leave their stories empty and detached.
+    for (size_t i = containers.size(); i < state.stories.size(); ++i)
+        m_stories[state.stories[i]]->Reindex(nullptr, {});
+    for (size_t i = 0; i < boxOfShape.size(); ++i)
+        if (boxOfShape[i] != kNoStory)
+            state.shapeStory[i] = state.stories[boxOfShape[i]];
+}
+
+WordShape WordDocument::ConvertInlineToShape(size_t story, int32_t position)
+{
+    const std::vector<size_t> path = Story(story).ConvertInline(position);
+    const std::string& part = StoryPart(story);
+    IndexPart(part);
+    const PartState& state = m_parts.at(part);
+    for (size_t k = 0; k < state.anchors.size(); ++k)
+        if (state.anchors[k] == path)
+            return {part, k, state.shapeStory[k]};
+    throw PackageError(L"The picture could not be made a shape.");
+}
+
+int32_t WordDocument::DeleteShape(const WordShape& shape)
+{
+    const PartState& state = m_parts.at(shape.part);
+    if (shape.ordinal >= state.anchors.size() || state.stories.empty())
+        throw PackageError(L"The shape is no longer in the document.");
+    WordStory& story = Story(state.stories.front());
+    const int32_t at = story.AnchorCount() == state.anchors.size() ? story.AnchorPosition(shape.ordinal) : -1;
+    story.RemoveDrawingOf(state.anchors[shape.ordinal]);
+    IndexPart(shape.part);
+    return std::max(0, at);
+}
+
+void WordDocument::DeleteSpan(size_t story, int32_t start, int32_t end)
+{
+    Story(story).Delete(start, end);
+    IndexPart(StoryPart(story));
+}
+
+void WordDocument::PasteClip(size_t story, int32_t position, const WordClip& clip)
+{
+    Story(story).Paste(position, clip);
+    IndexPart(StoryPart(story));
+}
+
+void WordDocument::InsertParagraphMark(size_t story, int32_t position)
+{
+    Story(story).InsertParagraphMark(position);
+    IndexPart(StoryPart(story));
+}
+
+std::vector<WordShape> WordDocument::ShapesWithin(size_t story, int32_t start, int32_t end) const
+{
+    std::vector<WordShape> out;
+    const std::string& part = StoryPart(story);
+    const PartState& state = m_parts.at(part);
+    // Only a part's own story holds its shapes' anchors; text boxes hold none of them.
+    if (state.stories.empty() || state.stories.front() != story)
+        return out;
+    // Shapes in markup the story leaves out (deleted text) would put the two counts out of step.
+    if (Story(story).AnchorCount() != state.anchors.size())
+        return out;
+    for (size_t k : Story(story).AnchorsWithin(start, end))
+        if (k < state.anchors.size())
+            out.push_back({part, k, state.shapeStory[k]});
+    return out;
+}
+
+std::vector<WordShape> WordDocument::Shapes(const std::string& part) const
+{
+    std::vector<WordShape> out;
+    const auto found = m_parts.find(part);
+    if (found == m_parts.end())
+        return out;
+    for (size_t i = 0; i < found->second.anchors.size(); ++i)
+        out.push_back({part, i, found->second.shapeStory[i]});
+    return out;
+}
+
+const XmlNode* WordDocument::ShapeNode(const WordShape& shape) const
+{
+    const auto found = m_parts.find(shape.part);
+    if (found == m_parts.end() || shape.ordinal >= found->second.anchors.size())
+        return nullptr;
+    const XmlNode* node = &found->second.root;
+    for (size_t k : found->second.anchors[shape.ordinal])
+        node = &node->children[k];
+    return node;
+}
+
+const std::string* WordDocument::ShapeProperty(const WordShape& shape, const char* key) const
+{
+    const XmlNode* anchor = ShapeNode(shape);
+    std::vector<size_t> path;
+    if (!anchor || !WordFindBelow(*anchor, "docPr", path))
+        return nullptr;
+    const XmlNode* node = anchor;
+    for (size_t k : path)
+        node = &node->children[k];
+    return WordAttribute(*node, key);
+}
+
+void WordDocument::SetShapeProperty(const WordShape& shape, const char* key, const std::string& value)
+{
+    XmlNode* anchor = ShapeNode(shape);
+    std::vector<size_t> path;
+    if (!anchor || !WordFindBelow(*anchor, "docPr", path))
+        throw PackageError(L"The shape has no properties to hold a name or a description.");
+    XmlNode* node = anchor;
+    for (size_t k : path)
+        node = &node->children[k];
+    node->SetAttribute(key, value);
+}
+
+std::string WordDocument::ShapeName(const WordShape& shape) const
+{
+    const std::string* name = ShapeProperty(shape, "name");
+    return name ? *name : std::string();
+}
+
+void WordDocument::SetShapeName(const WordShape& shape, const std::string& name)
+{
+    SetShapeProperty(shape, "name", name);
+}
+
+std::string WordDocument::ShapeDescription(const WordShape& shape) const
+{
+    const std::string* text = ShapeProperty(shape, "descr");
+    return text ? *text : std::string();
+}
+
+void WordDocument::SetShapeDescription(const WordShape& shape, const std::string& text)
+{
+    SetShapeProperty(shape, "descr", text);
+}
+
+std::pair<double, double> WordDocument::ShapeSize(const WordShape& shape) const
+{
+    const XmlNode* anchor = ShapeNode(shape);
+    const XmlNode* extent = nullptr;
+    if (anchor)
+        for (const XmlNode& c : anchor->children)
+            if (c.kind == XmlNode::Kind::Element && WordLocal(c.name) == "extent")
+                extent = &c;
+    if (!extent)
+        return {0.0, 0.0};
+    return {double(WordNumber(WordAttribute(*extent, "cx"), 0)) / 12700.0,
+            double(WordNumber(WordAttribute(*extent, "cy"), 0)) / 12700.0};
+}
+
+std::vector<double> WordDocument::ShapeMargins(const WordShape& shape) const
+{
+    // Word's insets when the text box names none: 0.1 inch left and right, 0.05 inch above and below.
+    std::vector<double> emu{91440, 45720, 91440, 45720};
+    const XmlNode* anchor = ShapeNode(shape);
+    std::vector<size_t> path;
+    if (anchor && WordFindBelow(*anchor, "bodyPr", path)) {
+        const XmlNode* node = anchor;
+        for (size_t k : path)
+            node = &node->children[k];
+        const char* keys[] = {"lIns", "tIns", "rIns", "bIns"};
+        for (size_t i = 0; i < 4; ++i)
+            emu[i] = double(WordNumber(WordAttribute(*node, keys[i]), int64_t(emu[i])));
+    }
+    for (double& v : emu)
+        v /= 12700.0;
+    return emu;
+}
+
+std::vector<double> WordDocument::PageSetup() const
+{
+    return m_sections.front().page;
+}
+
+size_t WordDocument::HeaderFooterStory(size_t section, bool footer) const
+{
+    const std::string& part = HeaderFooterPart(section, footer);
+    if (part.empty())
+        return kNoStory;
+    return m_parts.at(part).stories.front();
+}
+
+const std::string& WordDocument::HeaderFooterPart(size_t section, bool footer) const
+{
+    const Section& s = m_sections.at(section);
+    return footer ? s.footer : s.header;
+}
+
+WordDocument::Picture WordDocument::ReadPicture(const std::wstring& file)
+{
+    std::ifstream in(std::filesystem::path(hvn::win::WideToUtf8(FileSystemPath(file))), std::ios::binary);
+    if (!in)
+        throw PackageError(L"The picture file " + file + L" cannot be read.");
+    Picture picture;
+    picture.bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    if (in.bad())
+        throw PackageError(L"The picture file " + file + L" cannot be read.");
+    WordJpegInfo info;
+    if (!WordReadJpeg(picture.bytes, info))
+        throw PackageError(L"The picture file " + file + L" is no JPEG picture.");
+    const double dpiX = info.dpiX > 0 ? info.dpiX : 96.0, dpiY = info.dpiY > 0 ? info.dpiY : 96.0;
+    picture.cx = std::llround(double(info.width) * 914400.0 / dpiX);
+    picture.cy = std::llround(double(info.height) * 914400.0 / dpiY);
+    return picture;
+}
+
+std::string WordDocument::EmbedPicture(const std::string& part, Picture& picture)
+{
+    const size_t slash = part.rfind('/');
+    const std::string folder = slash == std::string::npos ? std::string() : part.substr(0, slash + 1);
+    for (size_t n = 1;; ++n) {
+        picture.target = "media/image" + std::to_string(n) + ".jpeg";
+        if (!m_package.Has(folder + picture.target))
+            break;
+    }
+    picture.part = folder + picture.target;
+    m_package.SetPart(picture.part, picture.bytes);
+    m_package.SetContentTypeDefault("jpeg", "image/jpeg");
+    return m_package.AddRelationship(part, "http://schemas.openxmlformats.org/officeDocument/2006/relationships/image",
+                                     picture.target);
+}
+
+void WordDocument::ForgetPicture(const std::string& part, const Picture& picture)
+{
+    m_package.RemoveRelationshipsTo(part, picture.part);
+    m_package.RemovePart(picture.part);
+}
+
+std::pair<double, double> WordDocument::AddPicture(size_t story, int32_t position, const std::wstring& file)
+{
+    Picture picture = ReadPicture(file);
+    const int64_t cx = picture.cx, cy = picture.cy;
+    const std::string& part = StoryPart(story);
+    for (const auto& [name, state] : m_parts)
+        m_nextDrawingId = std::max(m_nextDrawingId, WordMaxDrawingId(state.root) + 1);
+    const uint32_t drawingId = m_nextDrawingId++;
+    const std::string id = EmbedPicture(part, picture);
+    const std::string& target = picture.target;
+    // The run uses the prefix the part gives WordprocessingML; the drawing's own namespaces are
+    // declared where they are used, so the part's root stays as written.
+    const std::string& rootName = m_parts.at(part).root.name;
+    const std::string w = WordPrefix(rootName);
+    const std::string size = "cx=\"" + std::to_string(cx) + "\" cy=\"" + std::to_string(cy) + "\"";
+    XmlNode run = ParseXml(
+        "<" + w + "r><" + w +
+            "drawing>"
+            "<wp:inline xmlns:wp=\"http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing\" "
+            "distT=\"0\" distB=\"0\" distL=\"0\" distR=\"0\"><wp:extent " +
+            size +
+            "/>"
+            "<wp:docPr id=\"" +
+            std::to_string(drawingId) + "\" name=\"Picture " + std::to_string(drawingId) +
+            "\"/>"
+            "<a:graphic xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\">"
+            "<a:graphicData uri=\"http://schemas.openxmlformats.org/drawingml/2006/picture\">"
+            "<pic:pic xmlns:pic=\"http://schemas.openxmlformats.org/drawingml/2006/picture\">"
+            "<pic:nvPicPr><pic:cNvPr id=\"0\" name=\"" +
+            EscapeXml(target.substr(6), true) +
+            "\"/><pic:cNvPicPr/></pic:nvPicPr>"
+            "<pic:blipFill><a:blip xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\" "
+            "r:embed=\"" +
+            id +
+            "\"/><a:stretch><a:fillRect/></a:stretch></pic:blipFill>"
+            "<pic:spPr><a:xfrm><a:off x=\"0\" y=\"0\"/><a:ext " +
+            size +
+            "/></a:xfrm>"
+            "<a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom></pic:spPr></pic:pic></a:graphicData></a:graphic>"
+            "</wp:inline></" +
+            w + "drawing></" + w + "r>",
+        part);
+    try {
+        Story(story).InsertRun(position, std::move(run));
+    } catch (const PackageError&) {
+        ForgetPicture(part, picture);
+        throw;
+    }
+    IndexPart(part);
+    return {double(cx) / 12700.0, double(cy) / 12700.0};
+}
+
+std::pair<double, double> WordDocument::FillShapeWithPicture(const WordShape& shape, const std::wstring& file)
+{
+    Picture picture = ReadPicture(file);
+    XmlNode* anchor = ShapeNode(shape);
+    std::vector<size_t> path;
+    if (!anchor || !WordFindBelow(*anchor, "spPr", path))
+        throw PackageError(L"The shape has no outline to fill with a picture.");
+    const std::string id = EmbedPicture(shape.part, picture);
+    XmlNode* properties = anchor;
+    for (size_t k : path)
+        properties = &properties->children[k];
+    // The picture takes the place of the shape's fill, after its geometry as the schema orders it.
+    std::vector<XmlNode> kept;
+    size_t at = 0;
+    for (XmlNode& c : properties->children) {
+        const std::string local = c.kind == XmlNode::Kind::Element ? WordLocal(c.name) : std::string();
+        if (local == "noFill" || local == "solidFill" || local == "gradFill" || local == "blipFill" ||
+            local == "pattFill" || local == "grpFill")
+            continue;
+        kept.push_back(std::move(c));
+        if (local == "xfrm" || local == "custGeom" || local == "prstGeom")
+            at = kept.size();
+    }
+    kept.insert(kept.begin() + std::ptrdiff_t(at),
+                ParseXml("<a:blipFill xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\">"
+                         "<a:blip xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\" "
+                         "r:embed=\"" +
+                             id + "\"/><a:stretch><a:fillRect/></a:stretch></a:blipFill>",
+                         shape.part));
+    properties->children = std::move(kept);
+    return {double(picture.cx) / 12700.0, double(picture.cy) / 12700.0};
+}
+
+std::u16string WordStory::TextBetween(int32_t start, int32_t end) const
+{
+    start = std::max(0, std::min(start, Length()));
+    end = std::max(start, std::min(end, Length()));
     std::u16string out;
     out.reserve(size_t(end - start));
     for (int32_t i = start; i < end; ++i)
@@ -154,7 +1451,7 @@ std::u16string WordDocument::StoryText(int32_t start, int32_t end) const
     return out;
 }
 
-void WordDocument::MoveGap(int32_t position)
+void WordStory::MoveGap(int32_t position)
 {
     while (int32_t(m_before.size()) < position && !m_after.empty()) {
         m_before += m_after.back();
@@ -166,7 +1463,7 @@ void WordDocument::MoveGap(int32_t position)
     }
 }
 
-void WordDocument::SettleShift(size_t upTo)
+void WordStory::SettleShift(size_t upTo)
 {
     upTo = std::min(upTo, m_segments.size());
     if (m_shift == 0 || upTo <= m_shiftFrom) {
@@ -181,9 +1478,9 @@ void WordDocument::SettleShift(size_t upTo)
         m_shift = 0;
 }
 
-void WordDocument::ReplaceText(int32_t start, int32_t end, const std::u16string& text)
+void WordStory::ReplaceText(int32_t start, int32_t end, const std::u16string& text)
 {
-    const int32_t size = StoryLength();
+    const int32_t size = Length();
     start = std::max(0, std::min(start, size));
     end = std::max(start, std::min(end, size));
     for (int32_t i = start; i < end; ++i)
@@ -194,22 +1491,14 @@ void WordDocument::ReplaceText(int32_t start, int32_t end, const std::u16string&
     auto touches = [&](int32_t ss, int32_t se) {
         return start == end ? (ss <= start && start <= se) : (ss < end && se > start);
     };
-    // The first segment that ends at or after the start.
-    size_t lo = 0, hi = m_segments.size();
-    while (lo < hi) {
-        const size_t mid = (lo + hi) / 2;
-        if (SegmentStart(mid) + m_segments[mid].length < start)
-            lo = mid + 1;
-        else
-            hi = mid;
-    }
+    const size_t lo = FirstSegmentReaching(start);
     size_t first = m_segments.size(), last = 0;
     for (size_t k = lo; k < m_segments.size(); ++k) {
         const int32_t ss = SegmentStart(k);
         if (ss > end || (ss == end && start != end))
             break;
         const Segment& seg = m_segments[k];
-        if (seg.path.empty() || !touches(ss, ss + seg.length))
+        if (seg.mark || !touches(ss, ss + seg.length))
             continue;
         XmlNode& t = NodeAt(seg.path);
         const std::u16string old = hvn::win::WideToUtf16(hvn::win::Utf8ToWide(t.InnerText()));
@@ -238,7 +1527,7 @@ void WordDocument::ReplaceText(int32_t start, int32_t end, const std::u16string&
     for (size_t k = first; k <= last; ++k) {
         Segment& seg = m_segments[k];
         const int32_t ss = seg.start, se = ss + seg.length;
-        if (!seg.path.empty() && touches(ss, se)) {
+        if (!seg.mark && touches(ss, se)) {
             seg.length -= std::max(0, std::min(end, se) - std::max(start, ss));
             if (k == first)
                 seg.length += added;
@@ -250,6 +1539,7 @@ void WordDocument::ReplaceText(int32_t start, int32_t end, const std::u16string&
                 seg.start = start + added;
         }
     }
+    m_changed = true;
     MoveGap(end);
     m_before.resize(size_t(start));
     m_before += text;
@@ -257,13 +1547,13 @@ void WordDocument::ReplaceText(int32_t start, int32_t end, const std::u16string&
     m_shift += delta;
 }
 
-bool WordDocument::Find(const std::u16string& pattern, int32_t from, int32_t limit, int32_t& start, int32_t& end) const
+bool WordStory::Find(const std::u16string& pattern, int32_t from, int32_t limit, int32_t& start, int32_t& end) const
 {
-    const int32_t size = StoryLength();
+    const int32_t size = Length();
     limit = std::min(limit, size);
     // Lazy matching from one start; returns the end or -1.
     struct Matcher {
-        const WordDocument& doc;
+        const WordStory& doc;
         const std::u16string& pattern;
         int32_t limit;
         int32_t Match(size_t p, int32_t t) const
@@ -319,7 +1609,36 @@ void WordDocument::SaveAs(const std::wstring& path, int32_t format)
         out.RemoveContentTypeOverride(name);
         out.RemoveRelationshipsTo(m_main, name);
     }
-    out.SetPart(m_main, WriteXml(m_root));
+    for (const auto& [name, state] : m_parts) {
+        // A text box written in a compatibility choice makes its fallback copy stale: the
+        // fallback goes (it is optional) rather than show the old text to older readers.
+        std::vector<const std::vector<size_t>*> stale;
+        for (size_t i = 1; i < state.stories.size(); ++i)
+            if (m_stories[state.stories[i]]->Changed())
+                stale.push_back(&m_stories[state.stories[i]]->Container());
+        if (stale.empty()) {
+            out.SetPart(name, WriteXml(state.root));
+            continue;
+        }
+        XmlNode root = state.root;
+        for (const std::vector<size_t>* container : stale) {
+            XmlNode* node = &root;
+            XmlNode* alternate = nullptr;
+            for (size_t k : *container) {
+                node = &node->children[k];
+                if (WordLocal(node->name) == "AlternateContent")
+                    alternate = node;
+            }
+            if (alternate)
+                alternate->children.erase(std::remove_if(alternate->children.begin(), alternate->children.end(),
+                                                         [](const XmlNode& c) {
+                                                             return c.kind == XmlNode::Kind::Element &&
+                                                                    WordLocal(c.name) == "Fallback";
+                                                         }),
+                                          alternate->children.end());
+        }
+        out.SetPart(name, WriteXml(root));
+    }
     out.Write(path);
     m_path = path;
     m_readOnly = false;
