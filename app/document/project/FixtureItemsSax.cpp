@@ -3,10 +3,22 @@
 #include "document/project/ModuleItemsSax.h"
 #include "fixtures/FixtureServices.h"
 #include "fixtures/items/MFBasePlate.h"
+#include "fixtures/items/MFBeam.h"
 #include "fixtures/items/MFFixture.h"
 #include "fixtures/items/MFFixtureData.h"
 
 namespace {
+
+// A beam's arrows are not saved: the beam makes them again as it is read.
+template <class Item>
+void AfterFixtureItemJoined(Item&)
+{
+}
+template <>
+void AfterFixtureItemJoined(Holdrex::MFBeam& beam)
+{
+    beam.AddIndicatorsToDataSet();
+}
 
 template <class Item>
 ModuleItemSlots::Kind FixtureItemKind()
@@ -22,6 +34,7 @@ ModuleItemSlots::Kind FixtureItemKind()
             return nullptr;
         auto* item = new Item();
         database->MoveItemToDataSet(set, item, false);
+        AfterFixtureItemJoined(*item);
         return item;
     };
     return kind;
@@ -34,6 +47,7 @@ void InstallFixtureItemFiles()
     ModuleItemSlots& slots = GetModuleItemSlots();
     slots.basePlate = FixtureItemKind<Holdrex::MFBasePlate>();
     slots.fixture = FixtureItemKind<Holdrex::MFFixture>();
+    slots.beam = FixtureItemKind<Holdrex::MFBeam>();
     slots.fixtureData = [](CorvanCore::DataSet* set) -> ISAXPersist* {
         return set ? Holdrex::GetOrCreateFixtureData(*set) : nullptr;
     };

@@ -1,5 +1,5 @@
 #pragma once
-// The fixture module's items and data in project files: "BasePlate" and "Fixture" among a
+// The fixture module's items and data in project files: "BasePlate", "Fixture" and "Beam" among a
 // data set's objects, each written and read by the item itself (a new item joins the data
 // set before it reads its content), and the data-set property "Holdrex.FixtureData".
 #include "xmlpersist/SAXPersist.h"

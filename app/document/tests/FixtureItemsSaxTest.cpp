@@ -10,6 +10,7 @@
 #include "document/project/ProjectContexts.h"
 #include "document/project/ProjectFile.h"
 #include "fixtures/items/MFBasePlate.h"
+#include "fixtures/items/MFBeam.h"
 #include "fixtures/items/MFFixture.h"
 #include "fixtures/items/MFFixtureData.h"
 #include "model/operations/parts/PartOperationServices.h"
@@ -69,6 +70,13 @@ TEST(FixtureItemFiles, PlatesFixturesAndTheirDataComeBack)
             db->MoveItemToDataSet(set, fixture, false);
         }
         ItemsOf<Holdrex::MFFixture>(set)[1]->userLabel = L"right";
+        auto* beam = new Holdrex::MFBeam();
+        beam->number = 5;
+        beam->SetName(L"Riser");
+        beam->SetPosition(200000, 400000, 0);
+        beam->SetSize(200000, 200000, 600000);
+        db->MoveItemToDataSet(set, beam, false);
+        beam->AddIndicatorsToDataSet();
         // The module's services answer for the data set.
         IntegerBox box;
         ASSERT_TRUE(GetPartOperationServices().getBasePlatesBox(set, box));
@@ -112,6 +120,16 @@ TEST(FixtureItemFiles, PlatesFixturesAndTheirDataComeBack)
     EXPECT_EQ(fixtures[1]->userLabel, L"right");
     EXPECT_EQ(fixtures[1]->base.gridPosition[0], 1);
     EXPECT_EQ(fixtures[1]->contact.position[0], 1000);
+    const auto beams = ItemsOf<Holdrex::MFBeam>(set);
+    ASSERT_EQ(beams.size(), 1u);
+    EXPECT_EQ(beams[0]->GetName(), L"Riser5");
+    EXPECT_EQ(beams[0]->GetPosition(), (std::array<int32_t, 3>{200000, 400000, 0}));
+    EXPECT_EQ(beams[0]->GetSize(), (std::array<int32_t, 3>{200000, 200000, 600000}));
+    // The arrows are made by the beam, never read as items of their own.
+    const auto arrows = ItemsOf<Holdrex::MFBeamIndicator>(set);
+    ASSERT_EQ(arrows.size(), 6u);
+    for (const Holdrex::MFBeamIndicator* arrow : arrows)
+        EXPECT_EQ(arrow->GetBeam(), beams[0]);
     Holdrex::FixtureGrid::FirstSpacing() = Holdrex::FixtureGrid::SecondSpacing() = Holdrex::kDefaultGridSpacing;
 }
 

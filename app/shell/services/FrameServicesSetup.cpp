@@ -8,6 +8,7 @@
 #include "document/DocumentHooks.h"
 #include "document/parts/SplitByColour.h"
 #include "dyndialog/progress/MProgressController.h"
+#include "fixtures/items/MFFixtureData.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/repair/profile/MStlAnalyser.h"
 #include "model/operations/manager/OperationManager.h"
@@ -149,6 +150,15 @@ int64_t SelectedItems()
 
 // The errors a mesh's analysis holds: its bad edges (kept by the mesh itself) and the
 // inverted normals when a repair's analysis counted them; nothing is measured here.
+// A fixture project read into the active data set.
+bool ReadFixtureProjectFile(MFileTagged& file)
+{
+    CorvanCore::Database* database = TheDatabase();
+    CorvanCore::DataSet* set = database ? database->GetActiveDataSet() : nullptr;
+    Holdrex::MFFixtureData* fixtures = set ? Holdrex::GetOrCreateFixtureData(*set) : nullptr;
+    return fixtures && fixtures->ReadFixtureProject(file);
+}
+
 int64_t MeshErrors(const CorvanCore::Part& part)
 {
     MStlBase* mesh = part.GetStl();
@@ -263,6 +273,7 @@ void Fill(bool install)
     fact(Fact::MenuTracking, [] { return int64_t(GetFrameMenuLoop().tracking ? 1 : 0); });
     fact(Fact::MenuCommandUnderCursor, [] { return int64_t(GetFrameMenuLoop().commandUnderCursor); });
     GetServiceSlots().meshErrors = install ? &MeshErrors : std::function<int64_t(const CorvanCore::Part&)>();
+    GetServiceSlots().readFixtureFile = install ? &ReadFixtureProjectFile : std::function<bool(MFileTagged&)>();
     if (!install)
         Progress().reset();
 }

@@ -31,7 +31,10 @@ void ConvertLegacyFixtureData(MFFixtureData& legacy, Holdrex::MFFixtureData& tar
     for (const auto& beam : legacy.GetBeams()) {
         auto* item = new Holdrex::MFBeam();
         ConvertLegacyBeam(*beam, *item);
+        const bool kept = target.dataSet != nullptr;
         MoveIn(item, target, database);
+        if (kept)
+            item->AddIndicatorsToDataSet();
     }
     for (const auto& plate : legacy.GetBasePlates()) {
         auto* item = new Holdrex::MFBasePlate();
@@ -48,14 +51,12 @@ void ConvertLegacyFixtureData(MFFixtureData& legacy, Holdrex::MFFixtureData& tar
 void ConvertLegacyBeam(MFBeam& legacy, Holdrex::MFBeam& target)
 {
     target.SetDefaults();
-    target.id = legacy.id;
+    target.number = legacy.id;
     const MStlBase* mesh = legacy.GetMeshHolder().GetMesh();
-    target.SetFileName(mesh ? std::wstring(mesh->GetName()) : std::wstring());
-    target.transform.SetTranslation(
-        MMPoint3d<double>(double(legacy.position[0]), double(legacy.position[1]), double(legacy.position[2])));
-    target.PlaceIndicators();
-    target.Resize(legacy.sizeVector);
-    target.PlaceIndicators();
+    target.SetName(mesh ? std::wstring(mesh->GetName()) : std::wstring());
+    target.SetPosition(legacy.position[0], legacy.position[1], legacy.position[2]);
+    target.SetSize(legacy.sizeVector[0], legacy.sizeVector[1], legacy.sizeVector[2]);
+    target.UpdateIndicators();
 }
 
 void ConvertLegacyBasePlate(const MFBasePlate& legacy, Holdrex::MFBasePlate& target)

@@ -44,23 +44,31 @@ TEST(LegacyFixtureConversion, ItemsInOrderWithTheirValues)
     Old::MFBeam* beam = legacy.CreateBeam();
     beam->id = 4;
     beam->position[0] = 7;
+    // A beam without extent on an axis has no box to keep its size.
+    beam->sizeVector[0] = beam->sizeVector[1] = 10000;
     beam->sizeVector[2] = 30000;
 
     CorvanCore::Database database;
     Holdrex::MFFixtureData* target = Holdrex::GetOrCreateFixtureData(*database.GetMainDataSet());
     Old::ConvertLegacyFixtureData(legacy, *target, database);
 
-    // Beams first, then base plates, then fixtures, each in its list's order.
+    // Beams with their six arrows first, then base plates, then fixtures, each in its
+    // list's order.
     const auto& items = database.GetMainDataSet()->GetItems();
-    ASSERT_EQ(items.size(), 4u);
+    ASSERT_EQ(items.size(), 10u);
     auto* beamItem = dynamic_cast<Holdrex::MFBeam*>(items[0]);
-    auto* plateItem = dynamic_cast<Holdrex::MFBasePlate*>(items[1]);
-    auto* roundItem = dynamic_cast<Holdrex::MFFixture*>(items[2]);
-    auto* oddItem = dynamic_cast<Holdrex::MFFixture*>(items[3]);
+    for (size_t i = 1; i <= 6; ++i) {
+        auto* arrow = dynamic_cast<Holdrex::MFBeamIndicator*>(items[i]);
+        ASSERT_NE(arrow, nullptr) << i;
+        EXPECT_EQ(arrow->GetBeam(), beamItem);
+    }
+    auto* plateItem = dynamic_cast<Holdrex::MFBasePlate*>(items[7]);
+    auto* roundItem = dynamic_cast<Holdrex::MFFixture*>(items[8]);
+    auto* oddItem = dynamic_cast<Holdrex::MFFixture*>(items[9]);
     ASSERT_TRUE(beamItem && plateItem && roundItem && oddItem);
-    EXPECT_EQ(beamItem->id, 4);
-    EXPECT_EQ(beamItem->transform.matrix[3], 7);
-    EXPECT_EQ(beamItem->size[2], 30000);
+    EXPECT_EQ(beamItem->number, 4);
+    EXPECT_EQ(beamItem->GetPosition()[0], 7);
+    EXPECT_EQ(beamItem->GetSize()[2], 30000);
     EXPECT_EQ(plateItem->viewMode, 3);
     EXPECT_TRUE(plateItem->placementStale);
 

@@ -152,7 +152,7 @@ void OnLoadFixtureFile(CMainFrame& frame)
 {
     const CString filter = Text(35721), title = Text(35464);
     auto dialog = CFileDialogCorvan::CreateInstance(TRUE, static_cast<LPCWSTR>(title), &frame,
-                                                    OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, L"ruv",
+                                                    OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, L"hjx",
                                                     static_cast<LPCWSTR>(filter), L"");
     if (!dialog || dialog->DoModal() != IDOK)
         return;

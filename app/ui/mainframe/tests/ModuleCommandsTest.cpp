@@ -1108,7 +1108,7 @@ TEST_F(ModuleCommands, TheFixtureFilesReportWhatFailed)
     const std::filesystem::path folder =
         std::filesystem::temp_directory_path() / ("fixtures-" + std::to_string(getpid()));
     std::filesystem::create_directories(folder);
-    const std::wstring file = (folder / L"layout.ruv").wstring();
+    const std::wstring file = (folder / L"layout.hjx").wstring();
     {
         MFileTagged written;
         ASSERT_TRUE(written.OPEN_WRITE(MFileName(file.c_str())));
