@@ -30,7 +30,7 @@ constexpr const char ARCHIVE_MAGIC[4] = {'0', '1', '2', '3'};
 // One stream with the first failure remembered; every transfer after it does nothing.
 class ArchiveStream {
 public:
-    explicit ArchiveStream(MFile& file) : m_file(file) {}
+    explicit ArchiveStream(MFile& file) : m_file(file), m_size(file.IS_OPEN_READ() ? file.SIZE() : -1) {}
 
     bool ok() const { return m_error.empty(); }
     const std::string& error() const { return m_error; }
@@ -79,8 +79,8 @@ public:
     {
         if (!ok())
             return false;
-        const int64_t size = m_file.SIZE(), at = m_file.TELL();
-        const uint64_t left = size >= at ? uint64_t(size - at) : 0;
+        const int64_t at = m_file.TELL();
+        const uint64_t left = m_size >= at ? uint64_t(m_size - at) : 0;
         if (each != 0 && count > left / each) {
             Fail(std::string("the ") + what + " count " + std::to_string(count) + " is more than the archive holds");
             return false;
@@ -90,6 +90,7 @@ public:
 
 private:
     MFile& m_file;
+    const int64_t m_size; // of a stream being read: it does not change
     std::string m_error;
 };
 
@@ -160,7 +161,7 @@ public:
 
 private:
     void WriteRootSections(M2dField& f);
-    void WriteRecords(M2dField& f, const M2dFieldZList& z);
+    void WriteRecords(const M2dFieldZList& z);
     void WriteSide(M2dField& f, MtlSinglePartingSurface& side);
     void WriteSurface(MtlPartingSurface& s);
 
@@ -169,6 +170,7 @@ private:
     const MeshIndex& m_meshIndex; // mesh triangle -> its position in the mesh's order
     std::vector<uint32_t> m_pointPos; // field point number -> position in the archive
     std::vector<uint32_t> m_trianglePos; // triangle slot -> position
+    std::unordered_map<const void*, uint32_t> m_sideIndex; // the field's sides -> positions
 };
 
 void ArchiveWriter::WriteRootSections(M2dField& f)
@@ -206,7 +208,7 @@ void ArchiveWriter::WriteRootSections(M2dField& f)
         m_s.Put(f.GetPullDirection()[k]);
 }
 
-void ArchiveWriter::WriteRecords(M2dField& f, const M2dFieldZList& z)
+void ArchiveWriter::WriteRecords(const M2dFieldZList& z)
 {
     if (z.size() > 0xFFFF) {
         m_s.Fail("a triangle holds more than 65535 layers");
@@ -226,7 +228,9 @@ void ArchiveWriter::WriteRecords(M2dField& f, const M2dFieldZList& z)
             if (it != m_meshIndex.end())
                 pos = it->second;
         } else if (r.origin == 2) {
-            pos = SidePosition(&f, static_cast<const MtlSinglePartingSurface*>(r.source));
+            auto it = m_sideIndex.find(r.source);
+            if (it != m_sideIndex.end())
+                pos = it->second;
         }
         m_s.PutPosition(pos);
     }
@@ -290,7 +294,7 @@ void ArchiveWriter::WriteSide(M2dField& f, MtlSinglePartingSurface& side)
     for (const M2dFieldTriangle& t : side.Triangles()) {
         for (uint32_t c : t.corners)
             m_s.PutPosition(c < m_pointPos.size() ? m_pointPos[c] : M2dField::NONE);
-        WriteRecords(f, t.zdata);
+        WriteRecords(t.zdata);
     }
 }
 
@@ -372,6 +376,10 @@ void ArchiveWriter::WriteField(M2dField& f)
     if (root)
         WriteRootSections(f);
 
+    MtlSinglePartingSurfaceList& sides = f.SingleSurfaces();
+    for (size_t k = 0; k < sides.size(); ++k)
+        m_sideIndex.emplace(sides.At(k), uint32_t(k));
+
     m_s.Put(ARCHIVE_TAG_POINTS);
     m_pointPos.assign(f.GetPointCount(), M2dField::NONE);
     uint32_t pos = 0;
@@ -398,11 +406,10 @@ void ArchiveWriter::WriteField(M2dField& f)
         m_trianglePos[t] = pos++;
         for (uint32_t c : tri.corners)
             m_s.Put(m_pointPos[c]);
-        WriteRecords(f, tri.zdata);
+        WriteRecords(tri.zdata);
     }
 
     m_s.Put(ARCHIVE_TAG_SIDES);
-    MtlSinglePartingSurfaceList& sides = f.SingleSurfaces();
     m_s.Put(uint32_t(sides.size()));
     for (size_t k = 0; k < sides.size() && m_s.ok(); ++k)
         WriteSide(f, *sides.At(k));
