@@ -23,7 +23,10 @@ constexpr uint8_t ARCHIVE_TAG_SIDES = 6;
 constexpr uint8_t ARCHIVE_TAG_SURFACES = 7;
 constexpr uint8_t ARCHIVE_TAG_TWINS = 8;
 
-constexpr uint16_t ArchiveVersion(int major, int minor) { return uint16_t(major * 256 + minor); }
+constexpr uint16_t ArchiveVersion(int major, int minor)
+{
+    return uint16_t(major * 256 + minor);
+}
 constexpr int32_t ARCHIVE_NO_POSITION = -1;
 constexpr const char ARCHIVE_MAGIC[4] = {'0', '1', '2', '3'};
 
@@ -451,8 +454,7 @@ struct PendingSurface {
 
 class ArchiveReader {
 public:
-    ArchiveReader(ArchiveStream& s, std::vector<MStlTriangle*>& meshTriangles)
-        : m_s(s), m_meshTriangles(meshTriangles)
+    ArchiveReader(ArchiveStream& s, std::vector<MStlTriangle*>& meshTriangles) : m_s(s), m_meshTriangles(meshTriangles)
     {
     }
 
@@ -490,7 +492,8 @@ bool ArchiveReader::ReadHeader()
     const uint8_t major = m_s.Get<uint8_t>(), minor = m_s.Get<uint8_t>();
     m_version = ArchiveVersion(major, minor);
     if (m_s.ok() && m_version > ArchiveVersion(FIELD_ARCHIVE_MAJOR, FIELD_ARCHIVE_MINOR))
-        m_s.Fail("archive version " + std::to_string(major) + "." + std::to_string(minor) + " is newer than this program reads");
+        m_s.Fail("archive version " + std::to_string(major) + "." + std::to_string(minor) +
+                 " is newer than this program reads");
     return m_s.ok();
 }
 
@@ -738,7 +741,8 @@ void ArchiveReader::ReadSurface(M2dField& f, MtlPartingSurface& s)
     }
     if (m_version >= ArchiveVersion(2, 9)) {
         MtlBubbleParameters& b = s.bubble;
-        for (int32_t* v : {&b.bandWidth, &b.gridStepX, &b.gridStepY, &b.bandGridStepX, &b.bandGridStepY, &b.bandFillMode})
+        for (int32_t* v :
+             {&b.bandWidth, &b.gridStepX, &b.gridStepY, &b.bandGridStepX, &b.bandGridStepY, &b.bandFillMode})
             *v = m_s.Get<int32_t>();
         b.bandRounding = m_s.Get<uint8_t>();
         b.separateParts = m_s.Get<uint8_t>();

@@ -150,8 +150,8 @@ void BuildTree(M2dField& root)
     sides[0]->SetSurface(&s);
     sides[1]->SetSurface(&s);
     for (int k = 0; k < 3; ++k) {
-        MtlPartingBorderPoint* p = s.Border().AppendPointAt(list.PointElements(), halves[0], corners[0][k], halves[1],
-                                                            corners[1][k]);
+        MtlPartingBorderPoint* p =
+            s.Border().AppendPointAt(list.PointElements(), halves[0], corners[0][k], halves[1], corners[1][k]);
         p->data.height = 100 + k;
         p->data.lower[0] = -k;
         p->data.upper[1] = k * 7;
@@ -224,7 +224,8 @@ TEST(FieldArchive, RoundTripKeepsTheTreeAndWritesTheSameBytesAgain)
     const Bytes second = WriteTree(file, back);
     EXPECT_EQ(second.size(), first.size());
     const auto diff = std::mismatch(first.begin(), first.end(), second.begin(), second.end());
-    EXPECT_EQ(diff.first, first.end()) << "first difference at byte " << (diff.first - first.begin()) << " of " << first.size();
+    EXPECT_EQ(diff.first, first.end()) << "first difference at byte " << (diff.first - first.begin()) << " of "
+                                       << first.size();
 
     ExpectSamePoints(root, back);
     EXPECT_TRUE(BoxEquals(*root.GetBox(), *back.GetBox()));
@@ -552,5 +553,4 @@ TEST(FieldArchive, RefusesWhatCannotBeStored)
     file.Write([&root](MFile& f) { EXPECT_FALSE(WriteFieldArchive(f, root).ok); });
     M2dField& lower = root.EnsureChild(FIELD_KIND_LOWER);
     file.Write([&lower](MFile& f) { EXPECT_FALSE(WriteFieldArchive(f, lower).ok); });
-
 }
