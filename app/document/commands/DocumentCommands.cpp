@@ -98,7 +98,7 @@ const DocumentCommandBinding kBindings[] = {
     // Document tool commands.
     {38694, L"Tools.WallThicknessAnalysis", &CCorvanDoc::OnToolPageCommand<38694>, &CCorvanDoc::OnUpdateToolPageCommand<38694>},
     {32834, L"Tools.ZCompensation", &CCorvanDoc::OnZCompensation, RULE},
-    {32852, L"Tools.Boolean", CMD(32852), UI(32852), L"document tool commands"},
+    {32852, L"Tools.Boolean", &CCorvanDoc::OnToolPageCommand<32852>, &CCorvanDoc::OnUpdateToolPageCommand<32852>},
     {38806, L"Fluxmere.AspectRatioAnalysis", CMD(38806), UI(38806), L"document tool commands"},
     {33524, L"Tools.DoubleSurfaceDetection", CMD(33524), UI(33524), L"document tool commands"},
     {33558, L"Tools.RemoveDoubleTriangles", CMD(33558), UI(33558), L"document tool commands"},

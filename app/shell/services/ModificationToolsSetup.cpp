@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "platform/mfc/CWinApp.h"
+#include "tools/creation/BooleanDialog.h"
 #include "tools/creation/CreatePartDialog.h"
 #include "tools/modification/AdvancedTranslateDialog.h"
 #include "tools/modification/MirrorDialog.h"
@@ -52,6 +53,7 @@ void RegisterModificationTools()
 {
     static ToolDialogsWithModification dialogs;
     DocumentHooks::InstallToolDialogs(&dialogs);
+    BooleanTool::RegisterBooleanCommand();
     FrameHandling::RegisterFrameAction(FrameHandling::Action::AdvancedTranslate,
                                        [](int64_t, int64_t, int64_t) { RunAdvancedTranslateDialog(AfxGetMainWnd()); });
     CMainFrame::RegisterToolWindowFactory(FrameToolWindow::Mirror, [](CMainFrame& frame) {
