@@ -5,6 +5,7 @@
 #include "platform/mfc/CWinApp.h"
 #include "tools/creation/BooleanDialog.h"
 #include "tools/creation/CreatePartDialog.h"
+#include "tools/creation/DuplicateDialog.h"
 #include "tools/modification/AdvancedTranslateDialog.h"
 #include "tools/modification/MirrorDialog.h"
 #include "tools/modification/RescaleDialog.h"
@@ -54,6 +55,7 @@ void RegisterModificationTools()
     static ToolDialogsWithModification dialogs;
     DocumentHooks::InstallToolDialogs(&dialogs);
     BooleanTool::RegisterBooleanCommand();
+    DuplicateTool::RegisterDuplicateCommands();
     FrameHandling::RegisterFrameAction(FrameHandling::Action::AdvancedTranslate,
                                        [](int64_t, int64_t, int64_t) { RunAdvancedTranslateDialog(AfxGetMainWnd()); });
     CMainFrame::RegisterToolWindowFactory(FrameToolWindow::Mirror, [](CMainFrame& frame) {
