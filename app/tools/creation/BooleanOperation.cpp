@@ -5,9 +5,9 @@
 #include <utility>
 
 #include "tools/creation/CreatePartShapes.h"
+#include "tools/creation/PartGeometry.h"
 #include "document/CorvanDoc.h"
 #include "kernel/boolean/operator/MrtMeshCombinations.h"
-#include "kernel/geometry/transforms/MMTransform.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "model/operations/undo/LogUtilities.h"
 #include "model/scene/core/Application.h"
@@ -24,18 +24,6 @@ namespace BooleanTool {
 namespace {
 
 constexpr int32_t kBooleanEvent = 1;
-
-// A copy of the part's mesh under the part's placement: the kernel moves points of its
-// operands, and the originals (and their platform copies) must stay as they are.
-std::unique_ptr<MStlBase> WorldCopy(const CorvanCore::Part& part)
-{
-    auto copy = std::make_unique<MStlBase>();
-    if (const MStlBase* mesh = part.GetStl())
-        copy->CopyFrom(*mesh);
-    if (!part.GetTransformation().IsIdentity())
-        copy->Transform(part.GetTransformation());
-    return copy;
-}
 
 struct Result {
     std::unique_ptr<MStlBase> mesh;
@@ -64,7 +52,7 @@ std::unique_ptr<MStlBase> Combine(int32_t operation, const std::vector<CorvanCor
     std::vector<std::unique_ptr<MStlBase>> copies;
     std::vector<MStlBase*> meshes;
     for (const CorvanCore::Part* part : parts) {
-        copies.push_back(WorldCopy(*part));
+        copies.push_back(CreationTools::WorldCopyOfPart(*part));
         meshes.push_back(copies.back().get());
     }
     auto result = std::make_unique<MStlBase>();
@@ -124,9 +112,7 @@ bool RunBooleanStep(const OperationBooleanParameters& p)
         CorvanCore::Part* target = r.entry->target;
         if (target && p.unloadOriginals) {
             // The part itself takes the result and keeps its placement and name.
-            MMTransformMatrix toPart = target->GetTransformation();
-            if (!toPart.IsIdentity() && toPart.Invert())
-                r.mesh->Transform(toPart);
+            CreationTools::IntoPartCoordinates(*r.mesh, *target);
             CorvanCore::HistoryUtilities::ScopedOperationEvent event(r.mesh.get(), kBooleanEvent);
             event.SetDescription(r.entry->logText);
             target->ReplaceMesh(r.mesh.release());

@@ -6,9 +6,6 @@
 
 #include "AppScreenHarness.h"
 
-#include <array>
-
-#include "kernel/geometry/transforms/MMTransform.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "model/operations/manager/OperationManager.h"
 #include "model/scene/core/Application.h"
@@ -18,6 +15,7 @@
 #include "platform/win/controls/CommCtrl.h"
 #include "platform/win/window/Window.h"
 #include "tools/creation/BooleanDialog.h"
+#include "tools/creation/CreatePartShapes.h"
 
 using app_screen::AppScreenHarness;
 
@@ -44,27 +42,18 @@ std::vector<CorvanCore::Part*> ActiveParts()
     return parts;
 }
 
-// A closed 10 mm cube from (x, y, z) in millimetres, selected, in the active data set.
-CorvanCore::Part* AddCube(const wchar_t* name, double x, double y, double z)
+// A closed 10 mm cube from (x, y, z) in millimetres (the create tool's box), selected, in
+// the active data set.
+CorvanCore::Part* AddCube(const wchar_t* name, float x, float y, float z)
 {
-    constexpr int32_t s = 100000;
-    auto* mesh = new MStlBase();
-    const auto v = [](int i, int j, int k) { return std::array<int32_t, 3>{i * s, j * s, k * s}; };
-    const int faces[12][3][3] = {
-        {{0, 0, 0}, {0, 1, 0}, {1, 1, 0}}, {{0, 0, 0}, {1, 1, 0}, {1, 0, 0}}, {{0, 0, 1}, {1, 0, 1}, {1, 1, 1}},
-        {{0, 0, 1}, {1, 1, 1}, {0, 1, 1}}, {{0, 0, 0}, {1, 0, 0}, {1, 0, 1}}, {{0, 0, 0}, {1, 0, 1}, {0, 0, 1}},
-        {{0, 1, 0}, {0, 1, 1}, {1, 1, 1}}, {{0, 1, 0}, {1, 1, 1}, {1, 1, 0}}, {{0, 0, 0}, {0, 0, 1}, {0, 1, 1}},
-        {{0, 0, 0}, {0, 1, 1}, {0, 1, 0}}, {{1, 0, 0}, {1, 1, 0}, {1, 1, 1}}, {{1, 0, 0}, {1, 1, 1}, {1, 0, 1}},
-    };
-    for (const auto& f : faces) {
-        const auto a = v(f[0][0], f[0][1], f[0][2]), b = v(f[1][0], f[1][1], f[1][2]), c = v(f[2][0], f[2][1], f[2][2]);
-        mesh->AddTriangle(a.data(), b.data(), c.data());
-    }
-    auto* part = new CorvanCore::Part(mesh);
+    CreatePart::Parameters box;
+    box.type = 0;
+    box.values[0] = box.values[1] = box.values[2] = 10;
+    box.centre[0] = x + 5;
+    box.centre[1] = y + 5;
+    box.centre[2] = z + 5;
+    auto* part = new CorvanCore::Part(CreatePart::BuildBody(box, 10000.0).release());
     part->SetName(name);
-    MMTransformMatrix m;
-    m.SetTranslation(MMPoint3d<double>(x * 10000, y * 10000, z * 10000));
-    part->SetTransformation(m);
     CorvanCore::Database* db = TheDatabase();
     db->MoveItemToDataSet(db->GetActiveDataSet(), part, false);
     part->SetSelected(true);

@@ -45,65 +45,15 @@ constexpr double kCube = double(kSide) * kSide * kSide;
 constexpr int32_t kShift[3] = {50000, 30000, 20000};
 constexpr double kOverlap = double(kSide - kShift[0]) * (kSide - kShift[1]) * (kSide - kShift[2]);
 
-// A closed cube from the origin with outward normals.
-MStlBase* Cube()
-{
-    auto* mesh = new MStlBase();
-    const auto v = [](int i, int j, int k) { return std::array<int32_t, 3>{i * kSide, j * kSide, k * kSide}; };
-    const int faces[12][3][3] = {
-        {{0, 0, 0}, {0, 1, 0}, {1, 1, 0}}, {{0, 0, 0}, {1, 1, 0}, {1, 0, 0}}, {{0, 0, 1}, {1, 0, 1}, {1, 1, 1}},
-        {{0, 0, 1}, {1, 1, 1}, {0, 1, 1}}, {{0, 0, 0}, {1, 0, 0}, {1, 0, 1}}, {{0, 0, 0}, {1, 0, 1}, {0, 0, 1}},
-        {{0, 1, 0}, {0, 1, 1}, {1, 1, 1}}, {{0, 1, 0}, {1, 1, 1}, {1, 1, 0}}, {{0, 0, 0}, {0, 0, 1}, {0, 1, 1}},
-        {{0, 0, 0}, {0, 1, 1}, {0, 1, 0}}, {{1, 0, 0}, {1, 1, 0}, {1, 1, 1}}, {{1, 0, 0}, {1, 1, 1}, {1, 0, 1}},
-    };
-    for (const auto& f : faces) {
-        const auto a = v(f[0][0], f[0][1], f[0][2]), b = v(f[1][0], f[1][1], f[1][2]), c = v(f[2][0], f[2][1], f[2][2]);
-        mesh->AddTriangle(a.data(), b.data(), c.data());
-    }
-    return mesh;
-}
-
-// The signed volume the triangles enclose (positive for outward normals).
-double Volume(MStlBase& mesh)
-{
-    double v = 0;
-    mesh.ForEachTriangle([&](MStlTriangle* t) {
-        const double a[3] = {double(t->points[0]->x), double(t->points[0]->y), double(t->points[0]->z)};
-        const double b[3] = {double(t->points[1]->x), double(t->points[1]->y), double(t->points[1]->z)};
-        const double c[3] = {double(t->points[2]->x), double(t->points[2]->y), double(t->points[2]->z)};
-        v += (a[0] * (b[1] * c[2] - b[2] * c[1]) - a[1] * (b[0] * c[2] - b[2] * c[0]) +
-              a[2] * (b[0] * c[1] - b[1] * c[0])) /
-             6.0;
-    });
-    return v;
-}
-
-// Directed edges (by their ends' coordinates) not matched by exactly one reverse edge: 0 for
-// a closed, consistently oriented body.
-int OpenEdges(MStlBase& mesh)
-{
-    using Key = std::tuple<int32_t, int32_t, int32_t>;
-    std::map<std::pair<Key, Key>, int> edges;
-    mesh.ForEachTriangle([&](MStlTriangle* t) {
-        for (int k = 0; k < 3; ++k) {
-            const MStlPoint* p = t->points[k];
-            const MStlPoint* q = t->points[(k + 1) % 3];
-            ++edges[{Key{p->x, p->y, p->z}, Key{q->x, q->y, q->z}}];
-        }
-    });
-    int open = 0;
-    for (const auto& [edge, count] : edges) {
-        const auto back = edges.find({edge.second, edge.first});
-        open += count != 1 || back == edges.end() || back->second != 1;
-    }
-    return open;
-}
+using creationtest::Cube;
+using creationtest::OpenEdges;
+using creationtest::Volume;
 
 class BooleanToolTest : public creationtest::DialogTest {
 protected:
     Part* Add(const wchar_t* name, const int32_t* shift = nullptr, bool selected = true)
     {
-        auto* part = new Part(Cube());
+        auto* part = new Part(Cube(kSide));
         db.MoveItemToDataSet(db.GetActiveDataSet(), part, false);
         part->SetName(name);
         if (shift) {
@@ -114,14 +64,7 @@ protected:
         part->SetSelected(selected);
         return part;
     }
-    std::vector<Part*> Parts() const
-    {
-        std::vector<Part*> parts;
-        for (CorvanCore::IDataItem* item : db.GetActiveDataSet()->GetItems())
-            if (auto* part = dynamic_cast<Part*>(item))
-                parts.push_back(part);
-        return parts;
-    }
+    std::vector<Part*> Parts() const { return creationtest::PartsOf(db.GetActiveDataSet()); }
     // The next dialog: `act` sees it open, then OK (or the button given).
     static void Script(const std::function<void(HWND)>& act, int button = IDOK)
     {

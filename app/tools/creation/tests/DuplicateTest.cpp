@@ -29,6 +29,7 @@ namespace {
 using CorvanCore::Part;
 using DuplicateTool::Grid;
 namespace D = DuplicateTool;
+using creationtest::PartsOf;
 
 TEST(DuplicateGrid, TheTwoCountsEditedLastStayAndTheThirdFollows)
 {
@@ -99,14 +100,6 @@ protected:
         part->SetName(name);
         part->SetSelected(true);
         return part;
-    }
-    std::vector<Part*> PartsOf(const CorvanCore::DataSet* set) const
-    {
-        std::vector<Part*> parts;
-        for (CorvanCore::IDataItem* item : set->GetItems())
-            if (auto* part = dynamic_cast<Part*>(item))
-                parts.push_back(part);
-        return parts;
     }
     bool Run(const OperationDuplicateParameters& p)
     {

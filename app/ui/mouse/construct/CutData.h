@@ -4,6 +4,7 @@
 // two points of a straight cut. The cut dialog owns it and hands it to the mode; the
 // options of the dialog pages and the preview object join it with the cut tools.
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "kernel/geometry/MMPoint.h"
@@ -58,6 +59,12 @@ public:
     bool secondPointSet = false;
     int32_t mode = MODE_NONE;
     bool previewShown = false;
+    // The section page's choice: 0 and 1 cut straight along the planes, 2 along picked
+    // contours; 0 no feature, 1 a notch, 2 pins joining the halves.
+    int32_t sectionType = 0;
+    int32_t advancedFeature = 0;
+    // What the run logs as its parameters (the dialog's operation log).
+    std::wstring logText;
 
 private:
     Point ToModel(const Point& pixel) const;
