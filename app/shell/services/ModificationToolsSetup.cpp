@@ -6,6 +6,7 @@
 #include "tools/creation/BooleanDialog.h"
 #include "tools/creation/CreatePartDialog.h"
 #include "tools/creation/DuplicateDialog.h"
+#include "tools/creation/cut/CutDialog.h"
 #include "tools/modification/AdvancedTranslateDialog.h"
 #include "tools/modification/MirrorDialog.h"
 #include "tools/modification/RescaleDialog.h"
@@ -62,6 +63,23 @@ void RegisterModificationTools()
         auto dialog = std::make_unique<MirrorWindow>(&frame);
         dialog->Create(&frame);
         return std::unique_ptr<CWnd>(std::move(dialog));
+    });
+    CMainFrame::RegisterToolWindowFactory(FrameToolWindow::Cut, [](CMainFrame& frame) {
+        auto dialog = std::make_unique<CDlgCutContainer>(&frame);
+        dialog->Create(&frame);
+        return std::unique_ptr<CWnd>(std::move(dialog));
+    });
+    // Tools.Cut toggles the window; it is made at its first showing and kept.
+    FrameHandling::RegisterFrameWindow(FrameHandling::Window::Cut, [](bool show) -> CWnd* {
+        auto* frame = dynamic_cast<CMainFrame*>(AfxGetMainWnd());
+        if (!frame)
+            return nullptr;
+        if (!show)
+            return frame->GetToolWindow(FrameToolWindow::Cut);
+        CWnd* window = frame->EnsureToolWindow(FrameToolWindow::Cut);
+        if (window && window->m_hWnd)
+            window->ShowWindow(SW_SHOW);
+        return window;
     });
     CMainFrame::RegisterToolWindowFactory(FrameToolWindow::Smoothing, [](CMainFrame& frame) {
         auto dialog = std::make_unique<CDlgStlSmoothener>(&frame);

@@ -14,7 +14,9 @@
 #include "model/scene/database/DataSet.h"
 #include "model/scene/database/SectionData.h"
 #include "model/scene/parts/Part.h"
+#include "tools/creation/cut/CutDialog.h"
 #include "tools/creation/cut/CutRun.h"
+#include "ui/preferences/PreferenceLookup.h"
 #include "ui/mouse/construct/CutData.h"
 
 namespace {
@@ -130,6 +132,30 @@ TEST_F(CutRunTest, CutsNotBuiltYetAndRunsWithNothingToCutSaySoAndRecordNothing)
         EXPECT_TRUE(operations.GetUndoList().empty());
         EXPECT_EQ(Parts().size(), 1u);
     }
+}
+
+TEST_F(CutRunTest, TheWindowsSectionPageChoosesTheCutAndRunCutsRememberingTheChoice)
+{
+    SectionAt(kSide / 2);
+    auto window = std::make_unique<CDlgCutContainer>(&main);
+    ASSERT_TRUE(window->Create(&main));
+    CDialog& page = window->SectionPage();
+    EXPECT_EQ(page.IsDlgButtonChecked(int(CDlgCutContainer::kTypeRadios[0])), BST_CHECKED);
+    // A kind not built yet: said, nothing cut, the choice kept.
+    page.CheckDlgButton(int(CDlgCutContainer::kTypeRadios[0]), BST_UNCHECKED);
+    page.CheckDlgButton(int(CDlgCutContainer::kTypeRadios[2]), BST_CHECKED);
+    hvn::win::Prompter::ScriptSteps({{IDOK, nullptr, {}}});
+    EXPECT_FALSE(window->Run());
+    EXPECT_EQ(window->GetCutData().sectionType, 2);
+    EXPECT_EQ(PreferenceValue<int32_t>(CDlgCutContainer::kSectionChapter, L"type", -1), 2);
+    EXPECT_EQ(Parts().size(), 1u);
+
+    page.CheckDlgButton(int(CDlgCutContainer::kTypeRadios[2]), BST_UNCHECKED);
+    page.CheckDlgButton(int(CDlgCutContainer::kTypeRadios[0]), BST_CHECKED);
+    ::SendMessageW(window->m_hWnd, WM_COMMAND, MAKEWPARAM(CDlgCutContainer::kRun, BN_CLICKED), 0);
+    EXPECT_EQ(Parts().size(), 2u) << "the run button cuts";
+    ASSERT_EQ(operations.GetUndoList().size(), 1u);
+    window->DestroyWindow();
 }
 
 } // namespace
