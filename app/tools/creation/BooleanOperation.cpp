@@ -16,6 +16,7 @@
 #include "model/scene/database/Database.h"
 #include "model/scene/database/History.h"
 #include "model/scene/parts/Part.h"
+#include "platform/mfc/CDialog.h"
 #include "platform/mfc/CWinApp.h"
 #include "platform/win/Format.h"
 

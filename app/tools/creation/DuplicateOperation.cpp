@@ -21,6 +21,7 @@
 #include "model/scene/database/History.h"
 #include "model/scene/parts/Part.h"
 #include "model/scene/parts/UniquePartNames.h"
+#include "platform/mfc/CDialog.h"
 #include "platform/mfc/CWinApp.h"
 #include "platform/win/Format.h"
 #include "tools/creation/CreatePartShapes.h"

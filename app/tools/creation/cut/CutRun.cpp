@@ -7,6 +7,7 @@
 
 #include "common/progress/MProgress.h"
 #include "document/CorvanDoc.h"
+#include "kernel/geometry/transforms/MMTransform.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/modelling/MStlBaseOperatorPlaneCut.h"
 #include "model/operations/manager/OperationManager.h"
@@ -28,13 +29,14 @@ namespace CutTool {
 
 namespace {
 
-// The pieces of the mesh on either side of the plane; the mesh itself when the plane misses.
-std::vector<std::unique_ptr<MStlBase>> Split(std::unique_ptr<MStlBase> mesh, const Plane& plane)
+// The pieces of the mesh on either side of the plane (the operator cuts a copy, the mesh
+// stays as it is); none when the plane misses it.
+std::vector<std::unique_ptr<MStlBase>> Split(MStlBase& mesh, const Plane& plane)
 {
     std::vector<std::unique_ptr<MStlBase>> pieces;
     auto lower = std::make_unique<MStlBase>(), upper = std::make_unique<MStlBase>();
     MStlBaseOperatorPlaneCut cut;
-    cut.mesh = mesh.get();
+    cut.mesh = &mesh;
     cut.lowerResult = lower.get();
     cut.upperResult = upper.get();
     cut.plane[0] = plane.a;
@@ -46,10 +48,8 @@ std::vector<std::unique_ptr<MStlBase>> Split(std::unique_ptr<MStlBase> mesh, con
             return pieces; // cancelled: the run takes its action back
         throw std::runtime_error("the cut faces could not be closed");
     }
-    if (lower->CountTriangles() == 0 || upper->CountTriangles() == 0) {
-        pieces.push_back(std::move(mesh));
+    if (lower->CountTriangles() == 0 || upper->CountTriangles() == 0)
         return pieces;
-    }
     pieces.push_back(std::move(lower));
     pieces.push_back(std::move(upper));
     return pieces;
@@ -89,16 +89,33 @@ int CutAlongPlanes(const std::vector<CorvanCore::Part*>& parts, const std::vecto
     CorvanCore::UniquePartNames names;
     names.InitUniquePartNames(db, 0, false, 1);
     for (CorvanCore::Part* part : parts) {
+        // An unplaced part is cut as it is (the operator works on a copy of its own).
+        std::unique_ptr<MStlBase> placed;
+        MStlBase* whole = part->GetStl();
+        if (!part->GetTransformation().IsIdentity()) {
+            placed = CreationTools::WorldCopyOfPart(*part);
+            whole = placed.get();
+        }
+        if (!whole)
+            continue;
         std::vector<std::unique_ptr<MStlBase>> pieces;
-        pieces.push_back(CreationTools::WorldCopyOfPart(*part));
         for (const Plane& plane : planes) {
             std::vector<std::unique_ptr<MStlBase>> next;
-            for (auto& piece : pieces)
-                for (auto& split : Split(std::move(piece), plane))
-                    next.push_back(std::move(split));
+            if (pieces.empty()) {
+                next = Split(*whole, plane);
+            } else {
+                for (auto& piece : pieces) {
+                    std::vector<std::unique_ptr<MStlBase>> split = Split(*piece, plane);
+                    if (split.empty())
+                        next.push_back(std::move(piece));
+                    for (auto& s : split)
+                        next.push_back(std::move(s));
+                }
+            }
             if (MProgress::GetAbortFlag())
                 return made;
-            pieces = std::move(next);
+            if (!next.empty())
+                pieces = std::move(next);
         }
         if (pieces.size() < 2)
             continue;

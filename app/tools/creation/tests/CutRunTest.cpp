@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "common/progress/MProgress.h"
+#include "kernel/geometry/transforms/MMTransform.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "model/scene/database/DataSet.h"
 #include "model/scene/database/SectionData.h"
@@ -70,6 +71,28 @@ TEST_F(CutRunTest, ASectionAtHalfHeightLeavesTwoClosedHalvesAsOneStepThatUndoes)
     EXPECT_TRUE(operations.Undo());
     ASSERT_EQ(Parts().size(), 1u);
     EXPECT_NEAR(Volume(*cube->GetStl()), kCube, 1.0);
+}
+
+TEST_F(CutRunTest, TwoPlanesThroughAPlacedPartLeaveFourClosedQuartersInItsPlace)
+{
+    MMTransformMatrix shift;
+    shift.SetTranslation(MMPoint3d<double>(300000, 0, 0));
+    cube->SetTransformation(shift);
+    SectionAt(kSide / 2);
+    CorvanCore::SectionParameters& x = CorvanCore::GetOrCreateSectionData(*db.GetActiveDataSet())->sections[0];
+    x.Enable = true;
+    x.Position = 300000 + kSide / 4;
+    ASSERT_TRUE(CutTool::RunCut(data));
+    const std::vector<Part*> parts = Parts();
+    ASSERT_EQ(parts.size(), 4u);
+    double total = 0;
+    for (Part* part : parts) {
+        EXPECT_EQ(OpenEdges(*part->GetStl()), 0);
+        EXPECT_EQ(part->GetTransformation().At(0, 3), 300000.0) << "each piece keeps the placement";
+        EXPECT_GE(part->GetStl()->GetBoundingBoxMinX(), 0);
+        total += Volume(*part->GetStl());
+    }
+    EXPECT_NEAR(total, kCube, 1e-6 * kCube);
 }
 
 TEST_F(CutRunTest, APlaneMissingThePartLeavesItWhole)
