@@ -26,6 +26,15 @@ public:
     // nothing while a preview shows.
     void AddPixelPoint(double x, double y);
     void RemoveLastPoint();
+    // Appends the model point and its pixel point; nothing while closed or previewed.
+    void AddModelPoint(double x, double y);
+    // At least three points and not closed: the first point again at the end of both
+    // lists, and the polyline closed (a second call adds nothing).
+    void ClosePolyline();
+    // The view class from the view's angles in degrees (stored order), compared exactly:
+    // 0 the top view (which sets topView), 1 the bottom, 2 to 5 the four side views,
+    // 6 any other.
+    int32_t ClassifyView(double a, double b, double c);
     // Only with a radius and a tolerance: `Clear`, then the centre.
     void SetCircleCentreFromPixel(double x, double y);
     // The first call sets the first point, the next the second; nothing once both are set.
