@@ -3,7 +3,10 @@
 #include <memory>
 
 #include "platform/mfc/CWinApp.h"
+#include "tools/creation/BooleanDialog.h"
 #include "tools/creation/CreatePartDialog.h"
+#include "tools/creation/DuplicateDialog.h"
+#include "tools/creation/cut/CutDialog.h"
 #include "tools/modification/AdvancedTranslateDialog.h"
 #include "tools/modification/MirrorDialog.h"
 #include "tools/modification/RescaleDialog.h"
@@ -52,12 +55,31 @@ void RegisterModificationTools()
 {
     static ToolDialogsWithModification dialogs;
     DocumentHooks::InstallToolDialogs(&dialogs);
+    BooleanTool::RegisterBooleanCommand();
+    DuplicateTool::RegisterDuplicateCommands();
     FrameHandling::RegisterFrameAction(FrameHandling::Action::AdvancedTranslate,
                                        [](int64_t, int64_t, int64_t) { RunAdvancedTranslateDialog(AfxGetMainWnd()); });
     CMainFrame::RegisterToolWindowFactory(FrameToolWindow::Mirror, [](CMainFrame& frame) {
         auto dialog = std::make_unique<MirrorWindow>(&frame);
         dialog->Create(&frame);
         return std::unique_ptr<CWnd>(std::move(dialog));
+    });
+    CMainFrame::RegisterToolWindowFactory(FrameToolWindow::Cut, [](CMainFrame& frame) {
+        auto dialog = std::make_unique<CDlgCutContainer>(&frame);
+        dialog->Create(&frame);
+        return std::unique_ptr<CWnd>(std::move(dialog));
+    });
+    // Tools.Cut toggles the window; it is made at its first showing and kept.
+    FrameHandling::RegisterFrameWindow(FrameHandling::Window::Cut, [](bool show) -> CWnd* {
+        auto* frame = dynamic_cast<CMainFrame*>(AfxGetMainWnd());
+        if (!frame)
+            return nullptr;
+        if (!show)
+            return frame->GetToolWindow(FrameToolWindow::Cut);
+        CWnd* window = frame->EnsureToolWindow(FrameToolWindow::Cut);
+        if (window && window->m_hWnd)
+            window->ShowWindow(SW_SHOW);
+        return window;
     });
     CMainFrame::RegisterToolWindowFactory(FrameToolWindow::Smoothing, [](CMainFrame& frame) {
         auto dialog = std::make_unique<CDlgStlSmoothener>(&frame);

@@ -309,6 +309,19 @@ TEST_F(FrameServiceRows, ToolDialogsOpenByTheirCommandsAndCloseWithTheFramesTool
         EXPECT_FALSE(services.IsWindowVisible(row.window)) << hvn::win::WideToUtf8(FrameHandling::NameOf(row.window));
 }
 
+// The cut window stays open over other tools (its preview ends in the view): Tools.Cut
+// itself shows and hides it.
+TEST_F(FrameServiceRows, ToolsCutTogglesTheCutWindow)
+{
+    FrameHandling::IFrameServices& services = FrameHandling::Services();
+    ASSERT_TRUE(FrameHandling::IsFrameWindowFilled(FrameHandling::Window::Cut));
+    EXPECT_EQ(Update(32896), std::make_pair(true, std::wstring()));
+    frame->SendMessage(WM_COMMAND, 32896);
+    EXPECT_TRUE(services.IsWindowVisible(FrameHandling::Window::Cut));
+    frame->SendMessage(WM_COMMAND, 32896);
+    EXPECT_FALSE(services.IsWindowVisible(FrameHandling::Window::Cut));
+}
+
 TEST_F(FrameServiceRows, TheSupport2DEditWindowShowsAndHidesByItsCommandInTheSupportModule)
 {
     EXPECT_FALSE(Update(38398).first) << "not in the standard module";

@@ -3,6 +3,8 @@
 // the step it records.
 #include <gtest/gtest.h>
 
+#include "CreationTestSupport.h"
+
 #include <cmath>
 #include <memory>
 #include <string>
@@ -88,22 +90,9 @@ TEST(CreatePartBodies, SizesAtOrBelowZeroFewSidesAndANarrowPinHeadAreRefused)
         EXPECT_EQ(CreatePart::CheckParameters(c.block), c.problem) << c.block.type;
 }
 
-class CreateDialog : public ::testing::Test {
+class CreateDialog : public creationtest::DialogTest {
 protected:
-    CreateDialog()
-    {
-        EXPECT_TRUE(main.CreateEx(0, L"STATIC", L"", WS_POPUP | WS_VISIBLE, CRect(0, 0, 800, 600), nullptr, 0));
-        app.m_pMainWnd = &main;
-    }
-    ~CreateDialog() override
-    {
-        Close();
-        hvn::win::Prompter::ClearScript();
-        hvn::win::Prompter::ClearLog();
-        MUserUnit::GetInstance().SetUnit(MUserUnit::UNIT_MM);
-        app.m_pMainWnd = nullptr;
-        main.DestroyWindow();
-    }
+    ~CreateDialog() override { Close(); }
     void Open()
     {
         dialog = std::make_unique<CDlgCreateSTL>(&main);
@@ -134,12 +123,6 @@ protected:
     bool Shown(UINT id) { return ::IsWindowVisible(::GetDlgItem(dialog->m_hWnd, int(id))) != FALSE; }
     size_t Parts() { return size_t(CorvanCore::DataSet::CountParts(db.GetActiveDataSet(), false)); }
 
-    CWinApp app{L"CreationTools"};
-    CorvanCore::Application application;
-    CorvanCore::Database& db = *application.GetDatabase();
-    CPreferencesRP preferences;
-    OperationManager operations;
-    CWnd main;
     std::unique_ptr<CDlgCreateSTL> dialog;
 };
 

@@ -35,6 +35,45 @@ void MCutData::Clear()
     secondPointSet = false;
 }
 
+void MCutData::AddModelPoint(double x, double y)
+{
+    if (closed || previewShown)
+        return;
+    modelPoints.emplace_back(x, y);
+    pixelPoints.push_back(ToPixel(Point(x, y)));
+}
+
+void MCutData::ClosePolyline()
+{
+    if (closed || modelPoints.size() < 3 || pixelPoints.size() < 3)
+        return;
+    modelPoints.push_back(modelPoints.front());
+    pixelPoints.push_back(pixelPoints.front());
+    closed = true;
+}
+
+int32_t MCutData::ClassifyView(double a, double b, double c)
+{
+    topView = false;
+    if (a == 0 && b == 0 && c == 0) {
+        topView = true;
+        return 0;
+    }
+    if (a == 0 && b == 180 && c == 0)
+        return 1;
+    if (a == -90 && b == 0) {
+        if (c == 270)
+            return 2;
+        if (c == 90)
+            return 3;
+        if (c == 0)
+            return 4;
+    }
+    if (a == 90 && b == 180 && c == 0)
+        return 5;
+    return 6;
+}
+
 void MCutData::AddPixelPoint(double x, double y)
 {
     if (previewShown)

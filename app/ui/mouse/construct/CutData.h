@@ -4,6 +4,7 @@
 // two points of a straight cut. The cut dialog owns it and hands it to the mode; the
 // options of the dialog pages and the preview object join it with the cut tools.
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "kernel/geometry/MMPoint.h"
@@ -25,6 +26,15 @@ public:
     // nothing while a preview shows.
     void AddPixelPoint(double x, double y);
     void RemoveLastPoint();
+    // Appends the model point and its pixel point; nothing while closed or previewed.
+    void AddModelPoint(double x, double y);
+    // At least three points and not closed: the first point again at the end of both
+    // lists, and the polyline closed (a second call adds nothing).
+    void ClosePolyline();
+    // The view class from the view's angles in degrees (stored order), compared exactly:
+    // 0 the top view (which sets topView), 1 the bottom, 2 to 5 the four side views,
+    // 6 any other.
+    int32_t ClassifyView(double a, double b, double c);
     // Only with a radius and a tolerance: `Clear`, then the centre.
     void SetCircleCentreFromPixel(double x, double y);
     // The first call sets the first point, the next the second; nothing once both are set.
@@ -58,6 +68,12 @@ public:
     bool secondPointSet = false;
     int32_t mode = MODE_NONE;
     bool previewShown = false;
+    // The section page's choice: 0 and 1 cut straight along the planes, 2 along picked
+    // contours; 0 no feature, 1 a notch, 2 pins joining the halves.
+    int32_t sectionType = 0;
+    int32_t advancedFeature = 0;
+    // What the run logs as its parameters (the dialog's operation log).
+    std::wstring logText;
 
 private:
     Point ToModel(const Point& pixel) const;

@@ -1,0 +1,39 @@
+#pragma once
+// The cut and punch run: the selected parts of the active data set cut along the cut data,
+// as one undoable action of kind 56 recorded before anything changes. A cancel or a failure
+// of the cut step takes the action back at once, so nothing half cut stays. The section
+// cut splits each part along every switched-on section plane of the data set; each piece
+// is a closed part (the cut faces capped), the first keeps the part, the others are new
+// parts beside it with the same placement.
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+class MCutData;
+namespace CorvanCore {
+class Part;
+class DataSet;
+} // namespace CorvanCore
+
+namespace CutTool {
+
+constexpr int32_t kCutKind = 56;
+constexpr int32_t kCutNotification = 16;
+constexpr uint32_t kNotAvailable = 37552, kCutFailed = 37553, kNothingToCut = 37554;
+
+// A plane a x + b y + c z + d = 0 in the scene's coordinates, internal units.
+struct Plane {
+    double a, b, c, d;
+};
+// The switched-on section planes of the data set (a flipped one turned round).
+std::vector<Plane> SectionPlanes(CorvanCore::DataSet& set);
+
+// The cut step: the parts split along the planes; how many new parts it made. Throws on a
+// cut the kernel could not close, after leaving whatever it did to the action's undo.
+int CutAlongPlanes(const std::vector<CorvanCore::Part*>& parts, const std::vector<Plane>& planes);
+
+// The run over the cut data (only the plain section cut is built: other kinds say so and
+// change nothing). `step` replaces the cut step, for tests. True when a step was kept.
+bool RunCut(MCutData& data, const std::function<void(const std::vector<CorvanCore::Part*>&)>& step = {});
+
+} // namespace CutTool

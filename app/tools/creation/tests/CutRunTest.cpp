@@ -1,0 +1,184 @@
+// The cut run: a section at half height leaves two closed halves as one undoable action of
+// kind 56; a cancelled or failed step is taken back at once; kinds of cut not built yet and
+// a run with nothing to cut say so and record nothing.
+#include <gtest/gtest.h>
+
+#include "CreationTestSupport.h"
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "common/progress/MProgress.h"
+#include "kernel/geometry/transforms/MMTransform.h"
+#include "kernel/mesh/core/MStlBase.h"
+#include "model/scene/database/DataSet.h"
+#include "model/scene/database/SectionData.h"
+#include "model/scene/parts/Part.h"
+#include "tools/creation/cut/CutDialog.h"
+#include "tools/creation/cut/CutRun.h"
+#include "ui/preferences/PreferenceLookup.h"
+#include "ui/mouse/construct/CutData.h"
+
+namespace {
+
+using CorvanCore::Part;
+using creationtest::Cube;
+using creationtest::OpenEdges;
+using creationtest::Volume;
+
+constexpr int32_t kSide = 100000;
+constexpr double kCube = double(kSide) * kSide * kSide;
+
+class CutRunTest : public creationtest::DialogTest {
+protected:
+    CutRunTest()
+    {
+        cube = new Part(Cube(kSide));
+        db.MoveItemToDataSet(db.GetActiveDataSet(), cube, false);
+        cube->SetName(L"cube");
+        cube->SetSelected(true);
+        data.mode = MCutData::MODE_SECTION;
+    }
+    ~CutRunTest() override { MProgress::SetAbortFlag(false); }
+    // Section 3 (normal z) switched on at the height.
+    void SectionAt(int32_t z)
+    {
+        CorvanCore::SectionParameters& s = CorvanCore::GetOrCreateSectionData(*db.GetActiveDataSet())->sections[2];
+        s.Enable = true;
+        s.Position = z;
+    }
+    std::vector<Part*> Parts() const { return creationtest::PartsOf(db.GetActiveDataSet()); }
+
+    Part* cube = nullptr;
+    MCutData data;
+};
+
+TEST_F(CutRunTest, ASectionAtHalfHeightLeavesTwoClosedHalvesAsOneStepThatUndoes)
+{
+    SectionAt(kSide / 2);
+    ASSERT_TRUE(CutTool::RunCut(data));
+    ASSERT_EQ(operations.GetUndoList().size(), 1u);
+    EXPECT_EQ(operations.GetUndoList().back()->GetOperation()->GetKind(), 56);
+    const std::vector<Part*> parts = Parts();
+    ASSERT_EQ(parts.size(), 2u);
+    EXPECT_EQ(parts[0], cube) << "the first piece stays the part";
+    EXPECT_NE(parts[1]->GetName(), L"cube") << "the other piece has a name of its own";
+    for (Part* part : parts) {
+        EXPECT_EQ(OpenEdges(*part->GetStl()), 0) << "capped";
+        EXPECT_NEAR(Volume(*part->GetStl()), kCube / 2, 1e-6 * kCube);
+    }
+    EXPECT_TRUE(operations.Undo());
+    ASSERT_EQ(Parts().size(), 1u);
+    EXPECT_NEAR(Volume(*cube->GetStl()), kCube, 1.0);
+}
+
+TEST_F(CutRunTest, TwoPlanesThroughAPlacedPartLeaveFourClosedQuartersInItsPlace)
+{
+    MMTransformMatrix shift;
+    shift.SetTranslation(MMPoint3d<double>(300000, 0, 0));
+    cube->SetTransformation(shift);
+    SectionAt(kSide / 2);
+    CorvanCore::SectionParameters& x = CorvanCore::GetOrCreateSectionData(*db.GetActiveDataSet())->sections[0];
+    x.Enable = true;
+    x.Position = 300000 + kSide / 4;
+    ASSERT_TRUE(CutTool::RunCut(data));
+    const std::vector<Part*> parts = Parts();
+    ASSERT_EQ(parts.size(), 4u);
+    double total = 0;
+    for (Part* part : parts) {
+        EXPECT_EQ(OpenEdges(*part->GetStl()), 0);
+        EXPECT_EQ(part->GetTransformation().At(0, 3), 300000.0) << "each piece keeps the placement";
+        EXPECT_GE(part->GetStl()->GetBoundingBoxMinX(), 0);
+        total += Volume(*part->GetStl());
+    }
+    EXPECT_NEAR(total, kCube, 1e-6 * kCube);
+}
+
+TEST_F(CutRunTest, APlaneMissingThePartLeavesItWhole)
+{
+    SectionAt(2 * kSide);
+    EXPECT_TRUE(CutTool::RunCut(data));
+    EXPECT_EQ(Parts().size(), 1u);
+    EXPECT_NEAR(Volume(*cube->GetStl()), kCube, 1.0);
+}
+
+TEST_F(CutRunTest, ACancelledOrFailedStepIsTakenBackAtOnce)
+{
+    const struct {
+        const char* what;
+        bool cancel;
+        size_t messages;
+    } cases[] = {{"cancelled", true, 0}, {"thrown", false, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        hvn::win::Prompter::ClearLog();
+        hvn::win::Prompter::ScriptSteps({{IDOK, nullptr, {}}});
+        const bool kept = CutTool::RunCut(data, [&c](const std::vector<Part*>& parts) {
+            parts[0]->SetName(L"half done");
+            if (c.cancel)
+                MProgress::SetAbortFlag(true);
+            else
+                throw std::runtime_error("the kernel gave up");
+        });
+        EXPECT_FALSE(kept);
+        EXPECT_EQ(cube->GetName(), L"cube") << "the change went with its action";
+        EXPECT_TRUE(operations.GetUndoList().empty());
+        EXPECT_FALSE(MProgress::GetAbortFlag());
+        EXPECT_EQ(hvn::win::Prompter::Log().size(), c.messages);
+        hvn::win::Prompter::ClearScript();
+    }
+}
+
+TEST_F(CutRunTest, CutsNotBuiltYetAndRunsWithNothingToCutSaySoAndRecordNothing)
+{
+    SectionAt(kSide / 2);
+    const struct {
+        int32_t mode, sectionType, feature;
+        bool selected, section;
+    } cases[] = {
+        {MCutData::MODE_POLYLINE, 0, 0, true, true}, {MCutData::MODE_SECTION, 2, 0, true, true},
+        {MCutData::MODE_SECTION, 0, 1, true, true},  {MCutData::MODE_SECTION, 0, 0, false, true},
+        {MCutData::MODE_SECTION, 0, 0, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode * 100 + c.sectionType * 10 + c.feature);
+        data.mode = c.mode;
+        data.sectionType = c.sectionType;
+        data.advancedFeature = c.feature;
+        cube->SetSelected(c.selected);
+        CorvanCore::GetOrCreateSectionData(*db.GetActiveDataSet())->sections[2].Enable = c.section;
+        hvn::win::Prompter::ClearLog();
+        hvn::win::Prompter::ScriptSteps({{IDOK, nullptr, {}}});
+        EXPECT_FALSE(CutTool::RunCut(data));
+        EXPECT_EQ(hvn::win::Prompter::Log().size(), 1u);
+        EXPECT_TRUE(operations.GetUndoList().empty());
+        EXPECT_EQ(Parts().size(), 1u);
+    }
+}
+
+TEST_F(CutRunTest, TheWindowsSectionPageChoosesTheCutAndRunCutsRememberingTheChoice)
+{
+    SectionAt(kSide / 2);
+    auto window = std::make_unique<CDlgCutContainer>(&main);
+    ASSERT_TRUE(window->Create(&main));
+    CDialog& page = window->SectionPage();
+    EXPECT_EQ(page.IsDlgButtonChecked(int(CDlgCutContainer::kTypeRadios[0])), BST_CHECKED);
+    // A kind not built yet: said, nothing cut, the choice kept.
+    page.CheckDlgButton(int(CDlgCutContainer::kTypeRadios[0]), BST_UNCHECKED);
+    page.CheckDlgButton(int(CDlgCutContainer::kTypeRadios[2]), BST_CHECKED);
+    hvn::win::Prompter::ScriptSteps({{IDOK, nullptr, {}}});
+    EXPECT_FALSE(window->Run());
+    EXPECT_EQ(window->GetCutData().sectionType, 2);
+    EXPECT_EQ(PreferenceValue<int32_t>(CDlgCutContainer::kSectionChapter, L"type", -1), 2);
+    EXPECT_EQ(Parts().size(), 1u);
+
+    page.CheckDlgButton(int(CDlgCutContainer::kTypeRadios[2]), BST_UNCHECKED);
+    page.CheckDlgButton(int(CDlgCutContainer::kTypeRadios[0]), BST_CHECKED);
+    ::SendMessageW(window->m_hWnd, WM_COMMAND, MAKEWPARAM(CDlgCutContainer::kRun, BN_CLICKED), 0);
+    EXPECT_EQ(Parts().size(), 2u) << "the run button cuts";
+    ASSERT_EQ(operations.GetUndoList().size(), 1u);
+    window->DestroyWindow();
+}
+
+} // namespace

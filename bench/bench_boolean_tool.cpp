@@ -1,0 +1,125 @@
+// What the boolean and cut tools add to the kernel's operators on parts of 0.1M and 1M
+// triangles: the union of two overlapping spheres by the exact boolean alone (on meshes
+// copied outside the timed region) beside the boolean tool's combination of two placed parts
+// (which copies the parts into scene coordinates itself), and the plane cut of a sphere alone
+// beside the cut tool's section step on a part (pieces stored as parts). The tools' extra is
+// the copies, the placement and storing the pieces: the pairs should differ by a few percent.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <vector>
+
+#include "kernel/boolean/operator/MrtMeshCombinations.h"
+#include "kernel/boolean/tests/SolidTestSupport.h"
+#include "kernel/mesh/core/MStlBase.h"
+#include "kernel/modelling/MStlBaseOperatorPlaneCut.h"
+#include "model/scene/core/Application.h"
+#include "model/scene/database/DataSet.h"
+#include "model/scene/database/Database.h"
+#include "model/scene/parts/Part.h"
+#include "tools/creation/BooleanOperation.h"
+#include "tools/creation/cut/CutRun.h"
+
+namespace {
+
+// A sphere of about `triangles` triangles, radius 20 mm, centred at x.
+std::unique_ptr<MStlBase> Sphere(int64_t triangles, double x)
+{
+    const int stacks = int(std::sqrt(double(triangles) / 4.0)), slices = 2 * stacks;
+    auto mesh = std::make_unique<MStlBase>();
+    solid_test::AddSphere(*mesh, x, 0, 0, 200000, slices, stacks);
+    return mesh;
+}
+
+std::unique_ptr<MStlBase> Copy(const MStlBase& mesh)
+{
+    auto copy = std::make_unique<MStlBase>();
+    copy->CopyFrom(mesh);
+    return copy;
+}
+
+void BM_UnionOperatorAlone(benchmark::State& state)
+{
+    const auto a = Sphere(state.range(0), 0), b = Sphere(state.range(0), 100000);
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto ca = Copy(*a), cb = Copy(*b);
+        auto result = std::make_unique<MStlBase>();
+        state.ResumeTiming();
+        int code = 0;
+        MergeAndSubtract({ca.get(), cb.get()}, &code, {}, result.get());
+        benchmark::DoNotOptimize(code);
+    }
+    state.counters["triangles"] = double(a->CountTriangles());
+}
+
+void BM_UnionByTheBooleanTool(benchmark::State& state)
+{
+    CorvanCore::Application application;
+    CorvanCore::Database& db = *application.GetDatabase();
+    auto* a = new CorvanCore::Part(Sphere(state.range(0), 0).release());
+    auto* b = new CorvanCore::Part(Sphere(state.range(0), 100000).release());
+    db.MoveItemToDataSet(db.GetActiveDataSet(), a, false);
+    db.MoveItemToDataSet(db.GetActiveDataSet(), b, false);
+    for (auto _ : state) {
+        uint32_t problem = 0;
+        int code = 0;
+        auto result = BooleanTool::Combine(BooleanTool::kUnion, {a, b}, 0, problem, code);
+        if (!result)
+            state.SkipWithError("the union failed");
+        state.PauseTiming();
+        result.reset();
+        state.ResumeTiming();
+    }
+    state.counters["triangles"] = double(a->GetStl()->CountTriangles());
+}
+
+void BM_PlaneCutAlone(benchmark::State& state)
+{
+    const auto sphere = Sphere(state.range(0), 0);
+    for (auto _ : state) {
+        auto lower = std::make_unique<MStlBase>(), upper = std::make_unique<MStlBase>();
+        MStlBaseOperatorPlaneCut cut;
+        cut.mesh = sphere.get();
+        cut.lowerResult = lower.get();
+        cut.upperResult = upper.get();
+        cut.plane[2] = 1;
+        cut.plane[3] = -1000;
+        benchmark::DoNotOptimize(cut.Execute());
+        state.PauseTiming();
+        lower.reset();
+        upper.reset();
+        state.ResumeTiming();
+    }
+    state.counters["triangles"] = double(sphere->CountTriangles());
+}
+
+void BM_SectionCutByTheCutTool(benchmark::State& state)
+{
+    CorvanCore::Application application;
+    CorvanCore::Database& db = *application.GetDatabase();
+    const auto sphere = Sphere(state.range(0), 0);
+    auto* part = new CorvanCore::Part(Copy(*sphere).release());
+    db.MoveItemToDataSet(db.GetActiveDataSet(), part, false);
+    const std::vector<CutTool::Plane> planes = {{0, 0, 1, -1000}};
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(CutTool::CutAlongPlanes({part}, planes));
+        state.PauseTiming();
+        // The part whole again, the other piece gone.
+        part->ReplaceMesh(Copy(*sphere).release());
+        std::vector<CorvanCore::IDataItem*> items = db.GetActiveDataSet()->GetItems();
+        for (CorvanCore::IDataItem* item : items)
+            if (item != part)
+                db.DetachItem(item, false);
+        state.ResumeTiming();
+    }
+    state.counters["triangles"] = double(sphere->CountTriangles());
+}
+
+} // namespace
+
+BENCHMARK(BM_UnionOperatorAlone)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_UnionByTheBooleanTool)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PlaneCutAlone)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SectionCutByTheCutTool)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_MAIN();
