@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdarg>
 #include <cwchar>
+#include <cwctype>
 #include <numbers>
 #include <vector>
 
