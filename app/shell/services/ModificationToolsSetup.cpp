@@ -5,6 +5,7 @@
 #include "platform/mfc/CWinApp.h"
 #include "tools/creation/CreatePartDialog.h"
 #include "tools/modification/AdvancedTranslateDialog.h"
+#include "tools/modification/HollowDialog.h"
 #include "tools/modification/MirrorDialog.h"
 #include "tools/modification/RescaleDialog.h"
 #include "tools/modification/SmoothingDialog.h"
@@ -44,6 +45,12 @@ public:
         return ::RunRescaleDialog(parts, values);
     }
     bool RunCreatePartDialog() override { return ::RunCreatePartDialog(AfxGetMainWnd()); }
+    bool RunHollowDialog(DocumentHooks::HollowValues& values) override { return ::RunHollowDialog(values); }
+    bool RunHollow(const std::vector<CorvanCore::Part*>& parts, const DocumentHooks::HollowValues& values,
+                   int32_t wallThickness) override
+    {
+        return ::RunHollow(parts, values, wallThickness);
+    }
 };
 
 } // namespace
