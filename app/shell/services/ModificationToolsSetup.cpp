@@ -6,6 +6,7 @@
 #include "document/CorvanDoc.h"
 #include "document/parts/PartSaving.h"
 #include "kernel/mesh/core/MStlBase.h"
+#include "model/operations/parts/OperationShadingMode.h"
 #include "model/operations/parts/OperationUnloadPart.h"
 #include "model/scene/parts/Part.h"
 #include "platform/mfc/CWinApp.h"
@@ -125,11 +126,23 @@ void InstallUnloadServices()
     };
 }
 
+// The shading step's texts on the status bar; the idle text ends the shown one.
+void InstallShadingStatus()
+{
+    GetShadingModeServices().showStatus = [](uint32_t id) {
+        static DocumentHooks::ScopedStatusMessage shown;
+        shown.End();
+        if (id != ShadingModeStatusText(0))
+            shown.Begin(id);
+    };
+}
+
 } // namespace
 
 void RegisterModificationTools()
 {
     InstallUnloadServices();
+    InstallShadingStatus();
     static ToolDialogsWithModification dialogs;
     DocumentHooks::InstallToolDialogs(&dialogs);
     FrameHandling::RegisterFrameAction(FrameHandling::Action::AdvancedTranslate,

@@ -1,8 +1,6 @@
 // The program started in the test process on the tests' X server and pumped as it runs.
 #include "AppScreenHarness.h"
 
-#include <functional>
-
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -347,8 +345,9 @@ void AppScreenHarness::Click(POINT screen, int button)
 namespace {
 
 // Visits every pixel the screen shows in the rectangle (0xRRGGBB); false when it cannot be
-// read.
-bool ForEachScreenPixel(const RECT& r, const std::function<void(unsigned long)>& visit)
+// read. A template: the visit runs for every pixel of a whole view.
+template <class Visit>
+bool ForEachScreenPixel(const RECT& r, Visit&& visit)
 {
     Display* d = x11_test::Observer();
     if (!d || r.right <= r.left || r.bottom <= r.top)
