@@ -14,6 +14,7 @@
 #include "support/MSupport.h"
 #include "support/archive/SupportArchive.h"
 #include "tools/modification/UnloadQuestion.h"
+#include "tools/modification/ZCompensationDialog.h"
 #include "ui/preferences/CPreferencesRP.h"
 #include "ui/preferences/PreferenceChapters.h"
 #include "tools/creation/CreatePartDialog.h"
@@ -63,6 +64,15 @@ public:
                    int32_t wallThickness) override
     {
         return ::RunHollow(parts, values, wallThickness);
+    }
+    bool RunZCompensationDialog(ZCompensation::ZCompensationParameters& values) override
+    {
+        return ::RunZCompensationDialog(values);
+    }
+    bool RunZCompensation(const std::vector<CorvanCore::Part*>& parts,
+                          const ZCompensation::ZCompensationParameters& values) override
+    {
+        return ::RunZCompensation(parts, values);
     }
 };
 
