@@ -199,8 +199,19 @@ struct PartFilterValues {
     int32_t triangleLimit = 0;
     std::wstring logText;
 };
+// The hollow dialog's values; lengths in the current unit.
 struct HollowValues {
-    double wallThickness = 0.0; // current unit
+    double wallThickness = 0.0;
+    double detailSize = 0.0;
+    int32_t direction = 0; // 0 the first choice, 1 the second
+    bool reduceCore = false;
+    double tolerance = 0.0;
+    double angle = 0.0; // degrees
+    int32_t iterations = 1;
+    bool keepCoreOnly = false;
+    int32_t algorithm = 1;
+    bool smoothCore = false;
+    double smoothing = 0.5; // 0..1
     std::wstring logText;
 };
 class IToolDialogs {

@@ -12,6 +12,8 @@
 #include "document/parts/OperationImport.h"
 #include "document/parts/PartHelpers.h"
 #include "kernel/mesh/core/MStlBase.h"
+#include "machines/MSAXMachine.h"
+#include "model/scene/items/MachineLayer.h"
 #include "model/operations/manager/OperationManager.h"
 #include "model/operations/undo/LogUtilities.h"
 #include "model/operations/parts/PartCollection.h"
@@ -34,6 +36,7 @@ constexpr UINT kHollowing = 2200;
 constexpr int32_t kHollowEvent = 46;
 constexpr int32_t kSmallPartFilterKind = 414;
 constexpr int32_t kZCompensationEvent = 55;
+constexpr UINT kMachineCompensatesAtExport = 37317;
 constexpr int32_t kSmallPartFilterEvent = 16;
 
 CorvanCore::Database* Db()
@@ -114,6 +117,12 @@ void CCorvanDoc::OnZCompensation()
     std::vector<CorvanCore::Part*> parts;
     if (!GetSelectedPartsOrShowError(parts))
         return;
+    // A machine that compensates its parts at export would compensate them twice.
+    if (MachineLayer::IMachine* machine = MachineLayer::GetMachine(GetActiveDataSet()))
+        if (machine->GetMachineDefinition().GetExportPart().ApplyZCompensation) {
+            AfxMessageBox(kMachineCompensatesAtExport, MB_OK | MB_ICONINFORMATION);
+            return;
+        }
     DocumentHooks::IToolDialogs& dialogs = DocumentHooks::GetToolDialogs();
     ZCompensation::ZCompensationParameters values;
     if (!dialogs.RunZCompensationDialog(values))

@@ -5,6 +5,9 @@
 #include "common/MUserUnit.h"
 #include "model/operations/commands/DocumentOperations.h"
 #include "model/operations/parts/PartOperationServices.h"
+#include "machines/MSAXMachine.h"
+#include "model/scene/items/MachineLayer.h"
+#include "platform/win/window/Prompter.h"
 
 using namespace doctest_support;
 
@@ -120,6 +123,22 @@ TEST_F(ToolCommands, ZeroZCompensationDoesNothing)
     Command(32834);
     EXPECT_EQ(dialogs.zRuns, std::vector<size_t>{1});
     EXPECT_EQ(codes.codes, std::vector<int32_t>{10});
+}
+
+TEST_F(ToolCommands, AMachineThatCompensatesAtExportRefusesTheTool)
+{
+    AddCube(10, true);
+    auto* machine = new MachineLayer::MachineRP();
+    machine->GetMachineDefinition().GetExportPart().ApplyZCompensation = true;
+    MachineLayer::SetMachine(Db()->GetActiveDataSet(), machine);
+    dialogs.zValues.compensation = 0.25;
+    hvn::win::Prompter::ClearLog();
+    Command(32834);
+    EXPECT_TRUE(dialogs.zRuns.empty());
+    EXPECT_EQ(hvn::win::Prompter::Log().size(), 1u) << "37317";
+    machine->GetMachineDefinition().GetExportPart().ApplyZCompensation = false;
+    Command(32834);
+    EXPECT_EQ(dialogs.zRuns, std::vector<size_t>{1});
 }
 
 TEST_F(ToolCommands, ConnectOffersTheUnitsDefaultsAndRunsInInternalUnits)

@@ -1,13 +1,28 @@
 #include "shell/services/ModificationToolsSetup.h"
 
+#include <cwctype>
 #include <memory>
 
+#include "document/CorvanDoc.h"
+#include "document/parts/PartSaving.h"
+#include "kernel/mesh/core/MStlBase.h"
+#include "model/operations/parts/OperationShadingMode.h"
+#include "model/operations/parts/OperationUnloadPart.h"
+#include "model/scene/parts/Part.h"
 #include "platform/mfc/CWinApp.h"
 #include "tools/creation/BooleanDialog.h"
+#include "platform/mfc/CommonDialogs.h"
+#include "support/MSupport.h"
+#include "support/archive/SupportArchive.h"
+#include "tools/modification/UnloadQuestion.h"
+#include "tools/modification/ZCompensationDialog.h"
+#include "ui/preferences/CPreferencesRP.h"
+#include "ui/preferences/PreferenceChapters.h"
 #include "tools/creation/CreatePartDialog.h"
 #include "tools/creation/DuplicateDialog.h"
 #include "tools/creation/cut/CutDialog.h"
 #include "tools/modification/AdvancedTranslateDialog.h"
+#include "tools/modification/HollowDialog.h"
 #include "tools/modification/MirrorDialog.h"
 #include "tools/modification/RescaleDialog.h"
 #include "tools/modification/SmoothingDialog.h"
@@ -47,12 +62,100 @@ public:
         return ::RunRescaleDialog(parts, values);
     }
     bool RunCreatePartDialog() override { return ::RunCreatePartDialog(AfxGetMainWnd()); }
+    bool RunHollowDialog(DocumentHooks::HollowValues& values) override { return ::RunHollowDialog(values); }
+    bool RunHollow(const std::vector<CorvanCore::Part*>& parts, const DocumentHooks::HollowValues& values,
+                   int32_t wallThickness) override
+    {
+        return ::RunHollow(parts, values, wallThickness);
+    }
+    bool RunZCompensationDialog(ZCompensation::ZCompensationParameters& values) override
+    {
+        return ::RunZCompensationDialog(values);
+    }
+    bool RunZCompensation(const std::vector<CorvanCore::Part*>& parts,
+                          const ZCompensation::ZCompensationParameters& values) override
+    {
+        return ::RunZCompensation(parts, values);
+    }
 };
+
+bool SameExtension(std::wstring a, std::wstring b)
+{
+    for (std::wstring* s : {&a, &b})
+        for (wchar_t& c : *s)
+            c = wchar_t(std::towlower(c));
+    return a == b;
+}
+
+// Unloading's questions and savings: the question dialog, the document's part saving to the
+// file the part came from, the supports' files and what an empty scene puts away.
+void InstallUnloadServices()
+{
+    UnloadServices& s = GetUnloadServices();
+    s.ask = [](uint32_t message, const std::wstring& path) {
+        return CDlgUnloadQuestion(message, path, AfxGetMainWnd()).Ask();
+    };
+    s.tell = [](uint32_t message, const std::wstring& path) {
+        CString text;
+        text.LoadString(message);
+        AfxMessageBox((std::wstring(static_cast<const wchar_t*>(text)) + L"\n" + path).c_str(), MB_OK | MB_ICONERROR);
+    };
+    s.savePart = [](CorvanCore::Part* part, const std::wstring& path) {
+        const size_t dot = path.find_last_of(L'.');
+        if (!part || path.empty() || dot == std::wstring::npos)
+            return false;
+        const std::vector<PartSaveType> types = PartSaveTypes();
+        for (size_t i = 0; i < types.size(); ++i)
+            if (SameExtension(types[i].extension, path.substr(dot)))
+                return WritePartToChosenFile(*part, path, int(i + 1), types);
+        return false;
+    };
+    s.hasUnsavedSupport = [](CorvanCore::Part* part) {
+        for (MSupport* support : SupportsOf(part ? part->GetStl() : nullptr))
+            if (support && !support->fromFile)
+                return true;
+        return false;
+    };
+    s.saveSupport = [](CorvanCore::Part* part, const std::wstring& path, uint32_t& error) {
+        MStlBase* mesh = part ? part->GetStl() : nullptr;
+        return mesh && WriteSupportFile(path, *mesh, &error);
+    };
+    s.chooseSupportPath = [](CorvanCore::Part* part) {
+        const std::wstring name = part ? part->GetName() + L".sup" : L"";
+        CFileDialog dialog(FALSE, L"sup", name.c_str(), OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
+                           L"Support files (*.sup)|*.sup||");
+        return dialog.DoModal() == IDOK ? std::wstring(dialog.GetPathName().GetString()) : std::wstring();
+    };
+    s.sceneEmptied = [] {
+        if (CPreferencesRP* preferences = CPreferencesRP::GetInstance())
+            if (CPreferencesRPMaterials* materials = preferences->GetMaterials())
+                materials->ResetCounter();
+        DocumentHooks::GetApplicationHost().CloseModelessToolWindows();
+        DocumentHooks::GetApplicationUtilities().DeleteAllMeasurements(true);
+    };
+    s.documentModified = [] {
+        if (CCorvanDoc* document = CCorvanDoc::GetCurrent())
+            document->SetModifiedAndRefresh();
+    };
+}
+
+// The shading step's texts on the status bar; the idle text ends the shown one.
+void InstallShadingStatus()
+{
+    GetShadingModeServices().showStatus = [](uint32_t id) {
+        static DocumentHooks::ScopedStatusMessage shown;
+        shown.End();
+        if (id != ShadingModeStatusText(0))
+            shown.Begin(id);
+    };
+}
 
 } // namespace
 
 void RegisterModificationTools()
 {
+    InstallUnloadServices();
+    InstallShadingStatus();
     static ToolDialogsWithModification dialogs;
     DocumentHooks::InstallToolDialogs(&dialogs);
     BooleanTool::RegisterBooleanCommand();

@@ -2,9 +2,12 @@
 
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/storage/MStlHybrid.h"
+#include "common/progress/MProgress.h"
 #include "model/operations/manager/OperationManager.h"
 #include "model/scene/core/IPreferences.h"
+#include "model/scene/core/Notifications.h"
 #include "model/scene/parts/Part.h"
+#include "model/scene/parts/StlMarking.h"
 #include "platform/win/Format.h"
 #include "platform/win/window/Prompter.h"
 
@@ -13,6 +16,9 @@ namespace CorvanCore {
 namespace {
 
 constexpr int32_t kMemoryStateKind = 2001;
+constexpr int32_t kStorageChangedNotification = 32;
+constexpr uint32_t kStorageNotChanged = 41371;
+constexpr uint32_t kMemoryStateCaption = 41370;
 
 Part* FindPart(UndoReference reference)
 {
@@ -47,34 +53,72 @@ OperationMemoryStateSwitch::OperationMemoryStateSwitch(int32_t targetState)
 
 void OperationMemoryStateSwitch::AddPart(Part* part)
 {
+    // The mesh is switched once for all its parts: the entry names the main data set's part
+    // that shows it.
+    Application* app = Application::Instance();
+    if (Part* main = part && app ? Database::FindMainPart(part, app->GetDatabase()) : nullptr)
+        part = main;
     MStlBase* mesh = part ? part->GetStl() : nullptr;
-    if (mesh && int32_t(mesh->GetStorageState()) != m_targetState)
-        m_parts.emplace_back(part->GetUndoReference(), int32_t(mesh->GetStorageState()));
+    if (!mesh || int32_t(mesh->GetStorageState()) == m_targetState)
+        return;
+    for (const auto& entry : m_parts)
+        if (entry.first == part->GetUndoReference())
+            return;
+    m_parts.emplace_back(part->GetUndoReference(), int32_t(mesh->GetStorageState()));
 }
 
 void OperationMemoryStateSwitch::GetName(std::wstring& name)
 {
-    GetOperationKindCaption(m_kind, name);
+    LoadResourceText(name, kMemoryStateCaption);
+    if (name.empty())
+        GetOperationKindCaption(m_kind, name);
 }
 
 bool OperationMemoryStateSwitch::SwitchAll(bool back)
 {
-    bool ok = true;
-    for (const auto& [reference, former] : m_parts) {
-        Part* part = FindPart(reference);
+    std::vector<std::pair<MStlBase*, Part*>> meshes;
+    double triangles = 0;
+    for (const auto& entry : m_parts) {
+        Part* part = FindPart(entry.first);
         MStlBase* mesh = part ? part->GetStl() : nullptr;
+        meshes.emplace_back(mesh, part);
+        if (mesh)
+            triangles += double(mesh->GetHybrid().GetTriangleCount());
+    }
+    MProgress progress(0, triangles);
+    bool ok = true;
+    for (size_t i = 0; i < m_parts.size() && ok; ++i) {
+        auto [mesh, part] = meshes[i];
         if (!mesh)
             continue;
-        const int32_t state = back ? former : m_targetState;
-        mesh->GetHybrid().SetStorageState(state);
-        ok = ok && int32_t(mesh->GetStorageState()) == state;
+        const double count = double(mesh->GetHybrid().GetTriangleCount());
+        const int32_t state = back ? m_parts[i].second : m_targetState;
+        if (int32_t(mesh->GetStorageState()) != state) {
+            // Marks name triangles of the standard mesh; they mean nothing once it is packed.
+            if (state != 0)
+                if (StlMarking* marking = part->GetMarking())
+                    marking->UnmarkAll();
+            mesh->GetHybrid().SetStorageState(state);
+            // A mesh that did not go over stops the walk: the meshes before it keep their
+            // new state, and undo can still bring them back.
+            ok = int32_t(mesh->GetStorageState()) == state;
+            if (!ok)
+                MessageBoxW(nullptr, hvn::win::FormatW(LoadResourceText(kStorageNotChanged).c_str(), part->GetName().c_str()).c_str(),
+                            LoadResourceText(36800).c_str(), MB_OK | MB_ICONERROR);
+        }
+        progress.Increment(count);
     }
+    PostDocumentNotification(kStorageChangedNotification, nullptr);
+    RedrawAllViews();
     return ok;
 }
 
 bool OperationMemoryStateSwitch::_DoOperation()
 {
-    return SwitchAll(false);
+    // Even when a mesh refused its new state the step stays recorded, so that undo brings
+    // back the meshes that did switch.
+    SwitchAll(false);
+    return true;
 }
 
 bool OperationMemoryStateSwitch::RestoreStateBefore()

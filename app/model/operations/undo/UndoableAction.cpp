@@ -7,12 +7,6 @@
 #include "model/operations/parts/OperationUnloadPart.h"
 #include "model/scene/parts/Part.h"
 
-OperationUnloadPart::OperationUnloadPart()
-    : CorvanCore::OperationUndoFile<CorvanCore::OperationUndoFileRemovePartsParams>(
-          CorvanCore::OperationUndoFileRemovePartsParams::KIND)
-{
-}
-
 OperationUndoTooling::OperationUndoTooling(int32_t kind) : CorvanCore::OperationUndoFile<CorvanCore::ParametersDummy>(kind)
 {
 }

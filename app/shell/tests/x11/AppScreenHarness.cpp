@@ -342,27 +342,46 @@ void AppScreenHarness::Click(POINT screen, int button)
     XFlush(d);
 }
 
-int AppScreenHarness::CountPixels(const RECT& r, COLORREF c, int tolerance)
+namespace {
+
+// Visits every pixel the screen shows in the rectangle (0xRRGGBB); false when it cannot be
+// read. A template: the visit runs for every pixel of a whole view.
+template <class Visit>
+bool ForEachScreenPixel(const RECT& r, Visit&& visit)
 {
     Display* d = x11_test::Observer();
     if (!d || r.right <= r.left || r.bottom <= r.top)
-        return 0;
+        return false;
     XImage* image = XGetImage(d, DefaultRootWindow(d), r.left, r.top, unsigned(r.right - r.left),
                               unsigned(r.bottom - r.top), AllPlanes, ZPixmap);
     if (!image)
-        return 0;
+        return false;
+    for (int y = 0; y < r.bottom - r.top; ++y)
+        for (int x = 0; x < r.right - r.left; ++x)
+            visit(XGetPixel(image, x, y) & 0xFFFFFFu);
+    XDestroyImage(image);
+    return true;
+}
+
+} // namespace
+
+int AppScreenHarness::CountPixels(const RECT& r, COLORREF c, int tolerance)
+{
     const int want[3] = {GetBValue(c), GetGValue(c), GetRValue(c)};
     int count = 0;
-    for (int y = 0; y < r.bottom - r.top; ++y)
-        for (int x = 0; x < r.right - r.left; ++x) {
-            const unsigned long p = XGetPixel(image, x, y);
-            bool near = true;
-            for (int k = 0; k < 3 && near; ++k)
-                near = std::abs(int((p >> (8 * k)) & 0xFF) - want[k]) <= tolerance;
-            count += near;
-        }
-    XDestroyImage(image);
+    ForEachScreenPixel(r, [&](unsigned long p) {
+        bool near = true;
+        for (int k = 0; k < 3 && near; ++k)
+            near = std::abs(int((p >> (8 * k)) & 0xFF) - want[k]) <= tolerance;
+        count += near;
+    });
     return count;
+}
+
+uint64_t AppScreenHarness::PixelHash(const RECT& r)
+{
+    uint64_t hash = 1469598103934665603ull;
+    return ForEachScreenPixel(r, [&](unsigned long p) { hash = (hash ^ p) * 1099511628211ull; }) ? hash : 0;
 }
 
 bool AppScreenHarness::Mapped(HWND top)

@@ -6,6 +6,7 @@
 // the modal loops of menus and dialogs (a timer of the frame ticks the steps there).
 // Results come from the screen, the X window tree and the program.
 #include <array>
+#include <cstdint>
 #include <functional>
 
 #include <gtest/gtest.h>
@@ -66,6 +67,8 @@ public:
     static void Click(POINT screen, int button = 1);
     static void MoveTo(POINT screen);
     static int CountPixels(const RECT& screen, COLORREF colour, int tolerance = 0);
+    // A hash of what the screen shows in the rectangle; 0 when it cannot be read.
+    static uint64_t PixelHash(const RECT& screen);
     static bool Mapped(HWND top);
     static HWND MenuPopup(); // the open pop-up level of a menu, null when none
     static void FocusOnScreen(HWND top); // the X server's keyboard focus

@@ -18,10 +18,6 @@
 #include "tools/creation/CreatePartDialog.h"
 #include "tools/modification/MirrorDialog.h"
 #include "tools/modification/TriangleReductionDialog.h"
-#include "platform/tests/x11/XServer.h"
-
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
 
 using app_screen::AppScreenHarness;
 using app_screen::Step;
@@ -170,22 +166,7 @@ TEST(TransformToolsScreenTest, TriangleReductionCommandShowsItsDialogAndReducesO
 uint64_t ViewPixels(AppScreenHarness& harness)
 {
     CView* view = harness.Frame() ? harness.Frame()->GetActiveView() : nullptr;
-    Display* d = x11_test::Observer();
-    if (!view || !view->m_hWnd || !d)
-        return 0;
-    const RECT r = AppScreenHarness::ScreenRect(view->m_hWnd);
-    if (r.right <= r.left || r.bottom <= r.top)
-        return 0;
-    XImage* image = XGetImage(d, DefaultRootWindow(d), r.left, r.top, unsigned(r.right - r.left),
-                              unsigned(r.bottom - r.top), AllPlanes, ZPixmap);
-    if (!image)
-        return 0;
-    uint64_t hash = 1469598103934665603ull;
-    for (int y = 0; y < r.bottom - r.top; ++y)
-        for (int x = 0; x < r.right - r.left; ++x)
-            hash = (hash ^ (XGetPixel(image, x, y) & 0xFFFFFFu)) * 1099511628211ull;
-    XDestroyImage(image);
-    return hash;
+    return view && view->m_hWnd ? AppScreenHarness::PixelHash(AppScreenHarness::ScreenRect(view->m_hWnd)) : 0;
 }
 
 TEST(TransformToolsScreenTest, CreateCommandAddsTheClickedShapeAsANewPart)

@@ -1,0 +1,120 @@
+// The hollow command (32972) as a person reaches it: the dialog shows with its estimate, a
+// wall typed through the keyboard changes the estimate on the screen (none for a wall of
+// 0, the figures again for 1), and OK hollows the selected parts as one undo step of kind 60.
+#include <gtest/gtest.h>
+
+#include "AppScreenHarness.h"
+
+#include <X11/keysym.h>
+
+#include <set>
+#include <string>
+
+#include "model/operations/manager/OperationManager.h"
+#include "platform/win/window/Input.h"
+#include "platform/win/window/Window.h"
+#include "tools/modification/HollowDialog.h"
+
+using app_screen::AppScreenHarness;
+using app_screen::Step;
+
+namespace {
+
+class HollowScreenTest : public app_screen::SharedRunTest {};
+
+// The shown captioned dialog holding the estimate; null when none.
+HWND HollowDialogShown()
+{
+    HWND found = nullptr;
+    EnumWindows(
+        [](HWND w, LPARAM l) -> BOOL {
+            if (IsWindowVisible(w) && GetDlgItem(w, int(CDlgHollowPart::kEstimate)) &&
+                GetDlgItem(w, int(CDlgHollowPart::kWall)) && AppScreenHarness::Mapped(w)) {
+                *reinterpret_cast<HWND*>(l) = w;
+                return FALSE;
+            }
+            return TRUE;
+        },
+        LPARAM(&found));
+    return found;
+}
+
+std::wstring TextOf(HWND w)
+{
+    wchar_t text[256]{};
+    GetWindowTextW(w, text, 256);
+    return text;
+}
+
+uint64_t ScreenHash(HWND window)
+{
+    return AppScreenHarness::PixelHash(AppScreenHarness::ScreenRect(window));
+}
+
+size_t UndoSteps()
+{
+    OperationManager* manager = GetGlobalOperationManager();
+    return manager ? manager->GetUndoList().size() : 0;
+}
+
+TEST_F(HollowScreenTest, TypedWallUpdatesTheEstimateOnTheScreenAndOkHollows)
+{
+    HWND dialog = nullptr;
+    HWND estimate = nullptr;
+    std::wstring first;
+    uint64_t shownFirst = 0, shownNone = 0;
+    size_t before = 0;
+    std::vector<Step> steps = {
+        {"no hollow dialog yet", [] { return HollowDialogShown() == nullptr; },
+         [&] {
+             PostMessageW(frame, WM_COMMAND, 57642, 0); // Edit.SelectAll
+             PostMessageW(frame, WM_COMMAND, 32972, 0); // Hollow
+         }},
+        {"the dialog with its estimate",
+         [&] {
+             dialog = HollowDialogShown();
+             estimate = dialog ? GetDlgItem(dialog, int(CDlgHollowPart::kEstimate)) : nullptr;
+             return estimate && !TextOf(estimate).empty() && ScreenHash(estimate) != 0;
+         },
+         [&] {
+             before = UndoSteps(); // the selection is a step of its own
+             first = TextOf(estimate);
+             shownFirst = ScreenHash(estimate);
+             HWND wall = GetDlgItem(dialog, int(CDlgHollowPart::kWall));
+             const RECT r = AppScreenHarness::ScreenRect(wall);
+             AppScreenHarness::Click(POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+         }},
+        {"the wall edit focused", [&] { return GetFocus() == GetDlgItem(dialog, int(CDlgHollowPart::kWall)); },
+         [&] {
+             AppScreenHarness::Key(XK_End);
+             for (int i = 0; i < 10; ++i)
+                 AppScreenHarness::Key(XK_BackSpace);
+             AppScreenHarness::Key(XK_0);
+         }},
+        {"no estimate for a wall of 0, on the screen",
+         [&] {
+             shownNone = ScreenHash(estimate);
+             return TextOf(estimate) != first && shownNone != shownFirst && shownNone != 0;
+         },
+         [&] { AppScreenHarness::Key(XK_1); }},
+        {"the figures again for a wall of 1",
+         [&] { return TextOf(estimate) == first && ScreenHash(estimate) != shownNone; },
+         [&] { AppScreenHarness::Click([&] {
+                   const RECT r = AppScreenHarness::ScreenRect(GetDlgItem(dialog, IDOK));
+                   return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+               }()); }},
+        {"one hollow step, the dialog closed",
+         [&] { return HollowDialogShown() == nullptr && UndoSteps() == before + 1; },
+         [&] {
+             OperationManager* manager = GetGlobalOperationManager();
+             EXPECT_EQ(manager->GetUndoList().back()->GetOperation()->GetKind(), 60);
+             PostMessageW(frame, WM_COMMAND, 57643, 0); // Edit.Undo
+             PostMessageW(frame, WM_COMMAND, 38533, 0); // Edit.SelectedInvert: all were selected
+         }},
+        {"the hollowing undone", [&] { return UndoSteps() == before; }, {}},
+    };
+    EXPECT_EQ(harness->Run(steps, 20), "");
+    EXPECT_NE(first.find(L"Estimated memory"), std::wstring::npos);
+}
+
+} // namespace
