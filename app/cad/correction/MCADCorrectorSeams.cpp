@@ -29,7 +29,8 @@ namespace {
 using CorrectorSeamProjection = void (MCADUVSurface::*)(MCADPoint3&, const MCADPoint3&) const;
 
 bool FindSeamCrossingProjected(MCADSeamCrossing& record, const MCADUV& a, const MCADLoopCorrectorBase& corrector,
-                               const MCADUV& b, const MCADPoint3& a3, const MCADPoint3& b3, CorrectorSeamProjection project)
+                               const MCADUV& b, const MCADPoint3& a3, const MCADPoint3& b3,
+                               CorrectorSeamProjection project)
 {
     const MCADUVSurface* surface = corrector.GetUVSurface();
     if (!surface)

@@ -156,10 +156,10 @@ TEST(CadSeams, SegmentIntersectionPoint)
     };
     const Case cases[] = {
         {{0, 0}, {2, 2}, {0, 2}, {2, 0}, true, {1, 1}},
-        {{0, 0}, {1, 1}, {1, 1}, {2, 0}, true, {1, 1}},      // at a shared end
-        {{0, 0}, {1, 1}, {2, 0}, {3, 1}, false, {0, 0}},     // parallel
-        {{0, 0}, {1, 0}, {2, -1}, {2, 1}, false, {0, 0}},    // beyond the first's end
-        {{0, 0}, {2, 0}, {1, 0}, {3, 0}, false, {0, 0}},     // collinear overlap
+        {{0, 0}, {1, 1}, {1, 1}, {2, 0}, true, {1, 1}}, // at a shared end
+        {{0, 0}, {1, 1}, {2, 0}, {3, 1}, false, {0, 0}}, // parallel
+        {{0, 0}, {1, 0}, {2, -1}, {2, 1}, false, {0, 0}}, // beyond the first's end
+        {{0, 0}, {2, 0}, {1, 0}, {3, 0}, false, {0, 0}}, // collinear overlap
     };
     for (const Case& c : cases) {
         MCADUV at{-7, -7};
