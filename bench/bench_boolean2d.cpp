@@ -1,13 +1,15 @@
 // The exact 2D boolean beside Clipper (libpolyclipping, for this comparison only): union of
 // many small rectangles spread over an area that grows with their number, the positive fill
 // of random self-intersecting polygons, and intersection and difference of two large
-// star-shaped polygons. Each pair of benchmarks runs the same input; items are input edges,
+// star-shaped polygons; the self-intersections of closed loops resolved beside Clipper's
+// SimplifyPolygon. Each pair of benchmarks runs the same input; items are input edges,
 // so the per-item time shows how the cost grows with the input.
 #include <benchmark/benchmark.h>
 #include <cmath>
 #include <random>
 #include <vector>
 #include "kernel/polygon2d/M2dBoolean.h"
+#include "kernel/polygon2d/M2dBorderOperations.h"
 
 #ifdef CORVAN_BENCH_CLIPPER
 #include <polyclipping/clipper.hpp>
@@ -54,6 +56,21 @@ Ring Star(int64_t n, int32_t cx, int32_t cy, uint32_t seed)
         const double a = -2 * M_PI * double(i) / double(n);
         const double rr = 1e7 * (0.9 + 0.05 * std::sin(double(seed + 4) * a)) + noise(rng);
         r.push_back({cx + int32_t(std::lround(rr * std::cos(a))), cy + int32_t(std::lround(rr * std::sin(a)))});
+    }
+    return r;
+}
+
+// One loop in the integer square of +-2500000 that runs round twice on two different waves,
+// as a trimming loop folded over itself: it crosses itself a few dozen times and winds
+// twice where its rounds overlap.
+Ring TwiceRoundLoop(int64_t n)
+{
+    Ring r;
+    for (int64_t i = 0; i < n; ++i) {
+        const double t = 2 * double(i) / double(n);
+        const double a = -2 * M_PI * t;
+        const double rr = 2.4e6 * (t < 1 ? 0.9 + 0.05 * std::sin(7 * a) : 0.85 + 0.08 * std::sin(11 * a));
+        r.push_back({int32_t(std::lround(rr * std::cos(a))), int32_t(std::lround(rr * std::sin(a)))});
     }
     return r;
 }
@@ -224,6 +241,42 @@ void BM_SubtractStars_Corvan(benchmark::State& state)
 }
 BENCHMARK(BM_SubtractStars_Corvan)->Arg(25000)->Arg(100000)->Unit(benchmark::kMillisecond)->MinTime(2);
 
+// The loop polyline's resolution: the non-zero region's simple outline, the points' data
+// found again. Its area must be Clipper's non-zero simplification's up to the crossings'
+// rounding.
+void BM_ResolveLoop_Corvan(benchmark::State& state)
+{
+    const Ring loop = TwiceRoundLoop(state.range(0));
+    MIntBorder source;
+    Fill(source, {loop});
+    double area = 0;
+    size_t contours = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        MIntBorder border;
+        border.CopyFrom(source);
+        state.ResumeTiming();
+        ResolvePolylineSelfIntersections(false, false, border);
+        contours = border.contourCount;
+        area = std::abs(border.GetArea());
+        benchmark::DoNotOptimize(contours);
+    }
+#ifdef CORVAN_BENCH_CLIPPER
+    ClipperLib::Paths theirs;
+    ClipperLib::SimplifyPolygon(ToPaths({loop}).front(), theirs, ClipperLib::pftNonZero);
+    double expected = 0;
+    for (const ClipperLib::Path& path : theirs)
+        expected += ClipperLib::Area(path);
+    expected = std::abs(expected);
+    if (std::abs(area - expected) > 1e-6 * expected + 1)
+        state.SkipWithError("the result's area differs from Clipper's");
+    state.counters["area_vs_clipper"] = expected > 0 ? area / expected : 0;
+#endif
+    state.counters["contours"] = double(contours);
+    state.SetItemsProcessed(state.iterations() * int64_t(loop.size()));
+}
+BENCHMARK(BM_ResolveLoop_Corvan)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->MinTime(1);
+
 #ifdef CORVAN_BENCH_CLIPPER
 void BM_UnionRectangles_Clipper(benchmark::State& state)
 {
@@ -256,6 +309,21 @@ void BM_SubtractStars_Clipper(benchmark::State& state)
                Op::Difference, Kept::NonZero);
 }
 BENCHMARK(BM_SubtractStars_Clipper)->Arg(25000)->Arg(100000)->Unit(benchmark::kMillisecond)->MinTime(2);
+
+void BM_ResolveLoop_Clipper(benchmark::State& state)
+{
+    const ClipperLib::Path loop = ToPaths({TwiceRoundLoop(state.range(0))}).front();
+    size_t contours = 0;
+    for (auto _ : state) {
+        ClipperLib::Paths out;
+        ClipperLib::SimplifyPolygon(loop, out, ClipperLib::pftNonZero);
+        contours = out.size();
+        benchmark::DoNotOptimize(contours);
+    }
+    state.counters["contours"] = double(contours);
+    state.SetItemsProcessed(state.iterations() * int64_t(loop.size()));
+}
+BENCHMARK(BM_ResolveLoop_Clipper)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->MinTime(1);
 #endif
 
 } // namespace

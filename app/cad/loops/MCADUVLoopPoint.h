@@ -9,6 +9,10 @@
 class MCADUVLoopPoint {
 public:
     static constexpr uint32_t kSeamMark = 4;
+    static constexpr uint32_t kPoleMark = 8;
+    static constexpr uint32_t kBorderMark = 0x20000;
+    static constexpr uint32_t kRunMark = 0x40000;
+    static constexpr uint32_t kSeamPairMark = 0x1000000;
     static constexpr uint32_t kBorderBits = 0x00F00000u;
 
     MCADUVLoopPoint() = default;

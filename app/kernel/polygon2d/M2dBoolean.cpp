@@ -1613,6 +1613,30 @@ void M2dBoolean::KeepWinding(int16_t keepWinding, int16_t keepWindingMarked)
         PurgeDetached(!pending);
 }
 
+void M2dBoolean::KeepNonZeroBoundary()
+{
+    const bool pending = !m_detached.empty();
+    bool any = false;
+    for (LineNode* n = lines.head; n;) {
+        LineNode* next = n->next;
+        M2dGraphLine& l = n->value;
+        // The right side of an unmarked line winds one more than its left.
+        if (!l.IsMarked() && l.winding == -1) {
+            std::swap(l.start, l.end);
+            l.winding = 0;
+            SetDirectionBits(&l);
+        } else if (l.IsMarked() || l.winding != 0) {
+            DetachLine(&l);
+            if (!pending)
+                lines.Remove(n);
+            any = true;
+        }
+        n = next;
+    }
+    if (any)
+        PurgeDetached(!pending);
+}
+
 void M2dBoolean::DeleteUnsidedLines()
 {
     for (LineNode* n = lines.head; n;) {

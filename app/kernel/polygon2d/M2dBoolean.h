@@ -169,6 +169,11 @@ public:
     void MergeSplitPieces();
     void MergeCollinearAtDegreeTwo();
     void KeepWinding(int16_t keepWinding, int16_t keepWindingMarked);
+    // Keeps the unmarked lines between a region of winding 0 and one of any other
+    // winding, each turned (when needed) so that the wound region lies on its right, and
+    // gives them winding 0: the boundary of the non-zero region, as KeepWinding(0, ...)
+    // leaves that of the positive one. Marked lines go.
+    void KeepNonZeroBoundary();
     // The region every line bounds (winding 0 kept), snap-rounded.
     void SnapToLattice();
     // The kept lines (all unmarked, of one winding) snap-rounded onto the integer grid

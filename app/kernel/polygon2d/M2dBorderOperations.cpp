@@ -1,6 +1,7 @@
 #include "kernel/polygon2d/M2dBorderOperations.h"
 #include <algorithm>
 #include <cstdlib>
+#include <unordered_map>
 #include <utility>
 #include "stdbase/MDataMask.h"
 #include "kernel/polygon2d/M2dBoolean.h"
@@ -135,6 +136,47 @@ void UniteBorder(MIntBorder& border, const BorderOperationOptions* options)
     boolean.AddBorder(false, border, false, true);
     boolean.Run(0, ANY);
     Finish(boolean, border, OptionsOf(options).cleanResult);
+}
+
+bool ResolvePolylineSelfIntersections(bool keepTouching, bool cleanResult, MIntBorder& border)
+{
+    if (!HasPoints(border))
+        return true;
+    const bool clockwise = border.GetArea() >= 0;
+    // Each input position's data (the first point there wins), found again by position
+    // once the boolean has rebuilt the rings.
+    std::unordered_map<uint64_t, void*> dataAt;
+    const auto key = [](int32_t x, int32_t y) { return uint64_t(uint32_t(x)) << 32 | uint32_t(y); };
+    for (const MIntBorderContour* c = border.head; c; c = c->next) {
+        dataAt.reserve(dataAt.size() + c->pointCount);
+        const MIntBorderPoint* p = c->head;
+        for (uint32_t i = 0; p && i < c->pointCount; ++i, p = MIntBorderContour::Next(p))
+            dataAt.emplace(key(p->x, p->y), p->data);
+    }
+    M2dBoolean boolean;
+    boolean.keepTouching = keepTouching;
+    boolean.AddBorder(false, border, false, true);
+    boolean.FindIntersections();
+    boolean.MergeOppositeLines(!boolean.ranges.empty());
+    boolean.ComputeWindings();
+    if (keepTouching)
+        boolean.RestoreMarkedPairs();
+    boolean.KeepNonZeroBoundary();
+    // Pieces of one input line the boolean cut where nothing is left to cross join again.
+    boolean.MergeCollinearAtDegreeTwo();
+    Finish(boolean, border, cleanResult);
+    for (MIntBorderContour* c = border.head; c; c = c->next) {
+        MIntBorderPoint* p = c->head;
+        for (uint32_t i = 0; p && i < c->pointCount; ++i, p = MIntBorderContour::Next(p)) {
+            const auto found = dataAt.find(key(p->x, p->y));
+            p->data = found == dataAt.end() ? nullptr : found->second;
+        }
+        // The boolean leaves outer rings clockwise and holes counter-clockwise.
+        c->outer = c->GetArea() >= 0 ? 1 : 0;
+        if (!clockwise)
+            c->Reverse();
+    }
+    return true;
 }
 
 void RegulariseBorder(MIntBorder& border)

@@ -20,6 +20,15 @@ struct BorderOperationOptions {
 
 // The union of the border's contours replaces it (keepTouching is not used).
 void UniteBorder(MIntBorder& border, const BorderOperationOptions* options = nullptr);
+// Replaces the border's contours (closed rings) by simple ones bounding the points of
+// non-zero winding: crossings become points, overlaps and back-and-forth runs go. Points
+// left where an input point lay keep its data; the others carry null. Input points stay
+// (also collinear ones) unless `cleanResult`, which removes near-collinear points and
+// degenerate contours. The contours keep the
+// border's dominant sense (clockwise unless its trapezoid sum is negative), holes turned
+// the other way, with their outer flags set; `keepTouching` keeps touching contours apart.
+// Always true.
+bool ResolvePolylineSelfIntersections(bool keepTouching, bool cleanResult, MIntBorder& border);
 // The border's region snapped to integer points; not cleaned.
 void RegulariseBorder(MIntBorder& border);
 void UniteBorders(const MIntBorder& a, const MIntBorder& b, MIntBorder& out,

@@ -1,7 +1,8 @@
 #pragma once
 // Integer points (each with a value) bucketed by square cells, for the points near a
 // segment: a walk over the cell columns the segment spans visits only the cells within
-// reach of it, so a long slanted segment costs its length in cells, not its box.
+// reach of it, and only the columns holding points, so a long slanted segment costs
+// neither its box nor its length in cells.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -35,7 +36,7 @@ public:
         }
         const int64_t first = CellOf(x0 - margin), last = CellOf(x1 + margin);
         const double slope = x1 > x0 ? (y1 - y0) / (x1 - x0) : 0;
-        for (int64_t cx = first; cx <= last; ++cx) {
+        for (int64_t cx = first; cx <= last;) {
             // The segment's y range over this column of cells, widened by the margin.
             double ya = y0, yb = y1;
             if (x1 > x0) {
@@ -45,13 +46,17 @@ public:
                 yb = y0 + (right - x0) * slope;
             }
             const int64_t low = CellOf(std::min(ya, yb) - margin), high = CellOf(std::max(ya, yb) + margin);
-            for (int64_t cy = low; cy <= high; ++cy) {
-                const uint64_t key = Key(cx, cy);
-                auto it = std::lower_bound(m_entries.begin(), m_entries.end(), key,
-                                           [](const Entry& e, uint64_t k) { return e.key < k; });
-                for (; it != m_entries.end() && it->key == key; ++it)
-                    f(*it);
-            }
+            // A column's keys ascend with the row: one search finds its stretch, and the
+            // entry after it names the next column holding any, so that a long segment
+            // over a sparse grid costs its occupied columns, not its length in cells.
+            const uint64_t highKey = Key(cx, high);
+            auto it = std::lower_bound(m_entries.begin(), m_entries.end(), Key(cx, low),
+                                       [](const Entry& e, uint64_t k) { return e.key < k; });
+            for (; it != m_entries.end() && it->key <= highKey; ++it)
+                f(*it);
+            if (it == m_entries.end())
+                break;
+            cx = std::max(cx + 1, ColumnOf(it->key));
         }
     }
 
@@ -63,6 +68,7 @@ private:
         const int64_t w = v;
         return w >= 0 ? w / CELL : -((-w + CELL - 1) / CELL);
     }
+    static int64_t ColumnOf(uint64_t key) { return int64_t(key >> 32) - (int64_t(1) << 31); }
     static uint64_t Key(int64_t cx, int64_t cy)
     {
         return (uint64_t(cx + (int64_t(1) << 31)) << 32) ^ uint64_t(cy + (int64_t(1) << 31));
