@@ -1,4 +1,6 @@
 #include <algorithm>
+#include <cstring>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -6,6 +8,7 @@
 
 #include "platform/win/system/Clock.h"
 #include "platform/win/Errors.h"
+#include "platform/win/dialogs/Dialog.h"
 #include "platform/win/window/Input.h"
 #include "platform/win/window/RecordingWindow.h"
 #include "platform/win/window/Window.h"
@@ -563,6 +566,43 @@ TEST_F(Input, AltAloneEntersTheMenuBarAndAltF4AsksTheWindowToClose)
         hvn::win::PumpMessages();
         EXPECT_EQ(commands, c.commands);
         EXPECT_EQ(closes, c.closes);
+    }
+}
+
+// Alt and a letter no control of a dialog takes: a child dialog (a page of a window) leaves it
+// to its top-level window's menu bar; a top-level dialog without a menu only beeps.
+TEST_F(Input, AnUnclaimedAltLetterInAChildDialogReachesItsTopLevelWindow)
+{
+    std::vector<WPARAM> commands;
+    auto top = Make(RECT{0, 0, 300, 300}, WS_POPUP | WS_VISIBLE, nullptr,
+                    [&](HWND, UINT m, WPARAM wp, LPARAM) -> std::optional<LRESULT> {
+                        if (m == WM_SYSCOMMAND && (wp & 0xFFF0) == SC_KEYMENU)
+                            commands.push_back(wp);
+                        return std::nullopt;
+                    });
+    const struct {
+        DWORD style;
+        bool toTop;
+    } cases[] = {{WS_CHILD | WS_VISIBLE, true}, {WS_POPUP | WS_CAPTION | WS_VISIBLE, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.toTop ? "child dialog" : "top-level dialog");
+        DLGTEMPLATE head{};
+        head.style = c.style;
+        head.cx = 80;
+        head.cy = 60;
+        std::vector<WORD> words(sizeof head / 2 + 3, 0);
+        std::memcpy(words.data(), &head, sizeof head);
+        HWND dialog = CreateDialogIndirectParamW(nullptr, reinterpret_cast<const DLGTEMPLATE*>(words.data()),
+                                                 top->Handle(), nullptr, 0);
+        ASSERT_NE(dialog, nullptr);
+        commands.clear();
+        hvn::win::ClearBeeps();
+        MSG msg{dialog, WM_SYSCHAR, 'q', 0, 0, {0, 0}};
+        EXPECT_TRUE(IsDialogMessageW(dialog, &msg));
+        hvn::win::PumpMessages();
+        EXPECT_EQ(commands, c.toTop ? std::vector<WPARAM>{SC_KEYMENU} : std::vector<WPARAM>{});
+        EXPECT_EQ(hvn::win::Beeps().empty(), c.toTop);
+        DestroyWindow(dialog);
     }
 }
 

@@ -884,7 +884,9 @@ BOOL IsDialogMessageW(HWND dialog, LPMSG msg)
                                        msg->wParam > L' ')) {
         if (ActOnMnemonic(dialog, static_cast<wchar_t>(msg->wParam)))
             return TRUE;
-        if (msg->message == WM_SYSCHAR && !GetMenu(dialog)) {
+        // A child dialog (a page of a window) leaves an Alt+letter none of its controls takes
+        // to its top-level window, whose menu bar may have it.
+        if (msg->message == WM_SYSCHAR && !GetMenu(dialog) && !(GetWindowLongW(dialog, GWL_STYLE) & WS_CHILD)) {
             MessageBeep(MB_OK);
             return TRUE;
         }

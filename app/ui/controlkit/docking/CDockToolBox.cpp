@@ -12,6 +12,7 @@
 #include "platform/win/controls/Controls.h"
 #include "platform/win/controls/Menu.h"
 #include "platform/win/dialogs/Dialog.h"
+#include "platform/win/system/GlobalMemory.h"
 #include "platform/win/system/SystemFacts.h"
 #include "platform/win/window/Input.h"
 #include "platform/win/window/Window.h"
@@ -72,6 +73,26 @@ const DLGTEMPLATE* PlainPageTemplate()
         return w;
     }();
     return reinterpret_cast<const DLGTEMPLATE*>(words.data());
+}
+
+// Turns a dialog template (classic or extended) into a child page's: no pop-up, frame,
+// caption or placement of a top-level window.
+void MakeChildPageTemplate(void* bytes, size_t size)
+{
+    constexpr DWORD kTopLevelOnly = WS_POPUP | WS_CAPTION | WS_THICKFRAME | WS_SYSMENU | WS_MINIMIZEBOX |
+                                    WS_MAXIMIZEBOX | DS_MODALFRAME | DS_CENTER | DS_CENTERMOUSE | DS_ABSALIGN |
+                                    DS_SYSMODAL;
+    auto* head = static_cast<unsigned char*>(bytes);
+    WORD version = 0, signature = 0;
+    std::memcpy(&version, head, sizeof version);
+    std::memcpy(&signature, head + 2, sizeof signature);
+    const size_t at = (version == 1 && signature == 0xFFFF) ? 12 : 0; // past version, help id, extended style
+    if (size < at + sizeof(DWORD))
+        return;
+    DWORD style = 0;
+    std::memcpy(&style, head + at, sizeof style);
+    style = (style & ~kTopLevelOnly) | WS_CHILD;
+    std::memcpy(head + at, &style, sizeof style);
 }
 
 CWnd* MainWindow()
@@ -181,12 +202,35 @@ BOOL CDockToolPage::CreatePage(CWnd* parent)
 {
     if (m_hWnd)
         return TRUE;
-    // A page that names a template is made from it and from nothing else.
-    if (m_lpszTemplateName)
-        return Create(m_lpszTemplateName, parent);
-    if (m_page_id)
-        return Create(m_page_id, parent);
-    return CreateIndirect(PlainPageTemplate(), parent);
+    if (!m_lpszTemplateName && !m_page_id)
+        return CreateIndirect(PlainPageTemplate(), parent);
+    // A page that names a template is made from it and from nothing else, but always as a
+    // child of its box: a template drawn as a pop-up (the default style of a dialog) would
+    // otherwise make a window of its own, never shown in the box nor reached by the mouse.
+    if (!m_lpszTemplateName)
+        m_lpszTemplateName = MAKEINTRESOURCEW(m_page_id);
+    if (parent)
+        m_pParentWnd = parent;
+    HINSTANCE instance = nullptr;
+    const void* bytes = TemplateBytes(instance);
+    if (!bytes)
+        return FALSE;
+    const size_t size = hvn::win::KnownTemplateSize(bytes);
+    if (size < sizeof(DLGTEMPLATE))
+        return CreateFromTemplate(bytes, m_pParentWnd ? m_pParentWnd->m_hWnd : nullptr, instance);
+    HGLOBAL copy = ::GlobalAlloc(GMEM_FIXED, size);
+    void* block = copy ? ::GlobalLock(copy) : nullptr;
+    if (!block) {
+        if (copy)
+            ::GlobalFree(copy);
+        return FALSE;
+    }
+    std::memcpy(block, bytes, size);
+    MakeChildPageTemplate(block, size);
+    const BOOL made = CreateFromTemplate(block, m_pParentWnd ? m_pParentWnd->m_hWnd : nullptr, instance);
+    ::GlobalUnlock(copy);
+    ::GlobalFree(copy);
+    return made;
 }
 
 BOOL CDockToolPage::PreTranslateMessage(MSG* msg)

@@ -291,6 +291,56 @@ TEST_F(ToolBox, PagesAreMadeFromTheirTemplateWithoutCaptionAndAMissingOneAddsNoT
     EXPECT_EQ(missing.GetParentToolBox(), nullptr);
 }
 
+namespace {
+
+// An extended template (the second layout dialogs are stored in) without controls.
+std::vector<WORD> ExtendedPageTemplate(DWORD style)
+{
+    return {1, 0xFFFF, 0, 0, 0, 0, LOWORD(style), HIWORD(style), 0, 0, 0, 100, 80, 0, 0, 0};
+}
+
+} // namespace
+
+TEST_F(ToolBox, PagesAreChildrenOfTheBoxWhateverStyleTheirTemplateGives)
+{
+    constexpr DWORD kPopup = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | DS_MODALFRAME | DS_CENTER;
+    const struct {
+        const char* what;
+        DWORD style;
+        bool extended;
+    } cases[] = {
+        {"a pop-up template", kPopup, false},
+        {"an extended pop-up template", kPopup, true},
+        {"a template without a style", 0, false},
+        {"a child template", WS_CHILD | DS_CONTROL, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<WORD> words = c.extended ? ExtendedPageTemplate(c.style) : kittest::PlainTemplate(c.style);
+        testsupport::ResourceModule module;
+        hvn::win::RegisterResource(module.Handle(), RT_DIALOG, MAKEINTRESOURCEW(7103), words.data(), words.size() * 2);
+        CDockToolBox& box = Box({L"Plain"});
+        CDockToolPage page(L"Sheet.Page", 7103);
+        page.SetTitle(L"Page");
+        box.AddPage(&page);
+        ASSERT_TRUE(::IsWindow(page.m_hWnd));
+        const DWORD style = page.GetStyle();
+        EXPECT_EQ(style & WS_CHILD, DWORD(WS_CHILD));
+        EXPECT_EQ(style & (WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME), 0u);
+        EXPECT_EQ(page.GetExStyle() & WS_EX_DLGMODALFRAME, 0u);
+        EXPECT_EQ(::GetParent(page.m_hWnd), box.GetTabControl().m_hWnd);
+        EXPECT_EQ(::GetAncestor(page.m_hWnd, GA_ROOT), ::GetAncestor(box.m_hWnd, GA_ROOT));
+
+        // The template itself is left as it was: an ordinary dialog made from it is its own.
+        CDialog dialog;
+        ASSERT_TRUE(dialog.Create(7103, &box));
+        EXPECT_EQ(dialog.GetStyle() & (WS_POPUP | WS_CHILD), c.style & (WS_POPUP | WS_CHILD));
+        dialog.DestroyWindow();
+        box.RemovePage(&page, false, false);
+        page.DestroyPage();
+    }
+}
+
 TEST_F(ToolBox, InsertingAtTheSelectedTabTakesItsPlaceAndAnIndexPastTheEndIsBeforeTheLast)
 {
     CDockToolBox& box = Box({L"A", L"B"});
