@@ -176,6 +176,35 @@ TEST(WindowPaint, AWindowThatNeverValidatesDoesNotHangThePump)
     EXPECT_EQ(w.Numbers(), (std::vector<UINT>{WM_PAINT}));
 }
 
+// A window that validated in its paint and is invalidated by a later message of the same pump
+// (as a command run after a modal loop ended inside the pump) is painted again in that pump:
+// only one left invalid by its own paint is cut short.
+TEST(WindowPaint, AnInvalidationAfterAValidatedPaintIsPaintedInTheSamePump)
+{
+    int paints = 0;
+    RecordingWindow::Options o;
+    o.style = WS_POPUP | WS_VISIBLE;
+    o.handler = [&paints](HWND hwnd, UINT m, WPARAM, LPARAM) -> std::optional<LRESULT> {
+        if (m == WM_APP) {
+            InvalidateRect(hwnd, nullptr, FALSE);
+            return 0;
+        }
+        if (m != WM_PAINT)
+            return std::nullopt;
+        PAINTSTRUCT ps;
+        BeginPaint(hwnd, &ps);
+        EndPaint(hwnd, &ps);
+        if (++paints == 1)
+            PostMessageW(hwnd, WM_APP, 0, 0);
+        return 0;
+    };
+    RecordingWindow w(o, WM_PAINT, WM_PAINT);
+    hvn::win::PumpMessages();
+    EXPECT_EQ(paints, 2);
+    RECT update;
+    EXPECT_FALSE(GetUpdateRect(w.Handle(), &update, FALSE));
+}
+
 // A window that paints its whole client area in one colour.
 std::unique_ptr<RecordingWindow> Solid(COLORREF colour, RECT rect, DWORD style, HWND parent)
 {

@@ -2315,15 +2315,18 @@ std::vector<MessageFilter>& Filters()
 int PumpMessages()
 {
     int count = 0;
-    std::set<HWND> painted;
+    // Windows still invalid right after their own paint. Only those are cut short: one that
+    // painted and validated may be invalidated again by a later message of the same pump (a
+    // command run after a modal loop ended inside this pump), and that paint must come.
+    std::set<HWND> unvalidated;
     MSG msg;
     while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
         if (msg.message == WM_QUIT) {
             PostQuitMessage(static_cast<int>(msg.wParam));
             break;
         }
-        if (msg.message == WM_PAINT && !painted.insert(msg.hwnd).second) {
-            // Painted once in this pump and still invalid: the window does not validate.
+        if (msg.message == WM_PAINT && unvalidated.count(msg.hwnd)) {
+            // Its last paint left it invalid: the window does not validate.
             WindowSystem& sys = System();
             std::lock_guard<std::mutex> lock(sys.mutex);
             if (auto w = FindLocked(sys, msg.hwnd)) {
@@ -2337,6 +2340,13 @@ int PumpMessages()
             continue;
         TranslateMessage(&msg);
         DispatchMessageW(&msg);
+        if (msg.message == WM_PAINT) {
+            WindowSystem& sys = System();
+            std::lock_guard<std::mutex> lock(sys.mutex);
+            auto w = FindLocked(sys, msg.hwnd);
+            if (w && (w->invalid || w->frame))
+                unvalidated.insert(msg.hwnd);
+        }
     }
     return count;
 }
