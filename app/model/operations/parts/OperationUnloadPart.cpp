@@ -11,6 +11,7 @@
 #include "model/scene/database/SectionData.h"
 #include "model/scene/parts/Part.h"
 #include "model/scene/parts/UniquePart.h"
+#include "platform/win/window/Prompter.h"
 
 using namespace CorvanCore;
 

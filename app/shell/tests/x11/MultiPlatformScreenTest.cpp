@@ -106,6 +106,10 @@ TEST_F(MultiPlatformScreenTest, ThePageShowsByItsCommandAndAClickOnACheckBoxHide
     for (int kind = 0; kind < CToolSheetManager::KindCount; ++kind)
         if (std::find(shownBefore.begin(), shownBefore.end(), CToolSheetManager::Kind(kind)) == shownBefore.end())
             sheets->HideToolPage(sheets->GetPage(CToolSheetManager::Kind(kind)));
+    // The part sheets may have turned the boxes to other tabs: the pages shown before are
+    // each its box's visible page again.
+    for (CToolSheetManager::Kind kind : shownBefore)
+        sheets->SetToolPageVisible(true, sheets->GetPage(kind), true);
     db->ActivateDataSet(db->GetMainDataSet());
     for (CorvanCore::Part* part : parts)
         part->SetVisible(true);

@@ -1,6 +1,8 @@
 // The tool pages of the running program as a person meets them: the part list page shows in
 // its tool box (a child of the box, whatever style its template gives), its list's pixels
 // are the list's on the screen, and a click on a row selects that part.
+// Named to run before the multi-platform page test: its "Part all" sheets rearrange the boxes
+// for the rest of the shared run.
 #include <gtest/gtest.h>
 
 #include "AppScreenHarness.h"
@@ -16,7 +18,7 @@ using app_screen::AppScreenHarness;
 
 namespace {
 
-class ToolPagesScreenTest : public app_screen::SharedRunTest {};
+class BoxPagesScreenTest : public app_screen::SharedRunTest {};
 
 constexpr int kPartListId = 1340;
 
@@ -31,9 +33,10 @@ HWND PartListControl(HWND frame)
         [](HWND w, LPARAM l) -> BOOL {
             wchar_t cls[32]{};
             GetClassNameW(w, cls, 32);
+            // A page shown once and hidden again keeps its window: the shown one counts.
             if (GetDlgCtrlID(w) == kPartListId && std::wstring(cls) == WC_LISTVIEWW) {
                 reinterpret_cast<Find*>(l)->found = w;
-                return FALSE;
+                return !IsWindowVisible(w);
             }
             return TRUE;
         },
@@ -70,7 +73,7 @@ POINT CellPoint(HWND list, int row, int column)
 constexpr int kPlainColumn = 0;
 constexpr int kSelectedColumn = 1;
 
-TEST_F(ToolPagesScreenTest, PartListPageShowsInItsBoxAndAClickOnARowSelectsThePart)
+TEST_F(BoxPagesScreenTest, PartListPageShowsInItsBoxAndAClickOnARowSelectsThePart)
 {
     HWND list = nullptr;
     ASSERT_TRUE(harness->PumpUntil([&] {
