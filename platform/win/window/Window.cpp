@@ -379,17 +379,20 @@ bool TakeMessage(ThreadQueue& queue, MSG* msg, HWND filter, UINT first, UINT las
     if (served)
         display->Pump();
     HandleSent(queue);
-    const bool got = TakePosted(queue, msg, filter, first, last, remove) ||
-                     TakeInput(queue, msg, filter, first, last, remove) ||
-                     TakePaint(queue, msg, filter, first, last) ||
-                     TakeTimer(queue, msg, filter, first, last, remove) ||
-                     TakeHover(queue, filter, first, last, remove, *msg);
+    bool got = TakePosted(queue, msg, filter, first, last, remove) ||
+               TakeInput(queue, msg, filter, first, last, remove) || TakePaint(queue, msg, filter, first, last);
+    if (!got) {
+        // Only timers and hovering are left: what was drawn shows before them, so that a
+        // timer that is always due again (its handler slower than its period) never keeps
+        // the screen behind the windows' pictures.
+        if (served)
+            display->Present(queue.threadId);
+        got = TakeTimer(queue, msg, filter, first, last, remove) || TakeHover(queue, filter, first, last, remove, *msg);
+    }
     if (got && remove) {
         std::lock_guard<std::mutex> lock(System().mutex);
         queue.lastMessage = *msg;
     }
-    if (!got && served)
-        display->Present(queue.threadId); // nothing left to take: what was drawn shows
     return got;
 }
 

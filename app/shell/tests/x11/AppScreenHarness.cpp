@@ -294,10 +294,26 @@ void AppScreenHarness::Tick()
     if (now > deadline_) {
         stuck_ = steps_[next_].what;
         next_ = steps_.size();
-        // A modal loop the steps are stuck in ends: the pointer leaves the menu.
+        // A modal loop the steps are stuck in ends: the pointer leaves the menu, and every
+        // shown window of the program but the frame (a modal dialog the steps opened) is
+        // cancelled, so that the test fails by the step's name instead of waiting forever.
         if (HWND frame = FrameWindow()) {
             SetCapture(frame);
             ReleaseCapture();
+            struct Others {
+                HWND frame;
+                std::vector<HWND> shown;
+            } others{frame, {}};
+            EnumWindows(
+                [](HWND w, LPARAM l) -> BOOL {
+                    auto* o = reinterpret_cast<Others*>(l);
+                    if (w != o->frame && IsWindowVisible(w))
+                        o->shown.push_back(w);
+                    return TRUE;
+                },
+                LPARAM(&others));
+            for (HWND w : others.shown)
+                PostMessageW(w, WM_COMMAND, IDCANCEL, 0);
         }
         return;
     }
