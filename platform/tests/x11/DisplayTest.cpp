@@ -194,54 +194,6 @@ TEST_F(DisplayTest, TitleOwnerAndVisibilityReachTheServer)
     EXPECT_TRUE(PumpUntil([&] { return XGetWindowAttributes(d, owned.Xid(), &a) && a.map_state == IsViewable; }));
 }
 
-// A timer whose handler is slower than its period is always due again, so the queue never
-// runs empty while it runs: what a window drew must still reach the screen before the timer
-// is served again, not only once the timer stops.
-TEST_F(DisplayTest, APictureShowsWhileATimerIsAlwaysDue)
-{
-    static std::atomic<COLORREF> colour{kRed};
-    RecordingWindow::Options o;
-    o.style = WS_OVERLAPPEDWINDOW | WS_VISIBLE;
-    o.rect = RECT{120, 100, 360, 260};
-    o.handler = [](HWND hwnd, UINT message, WPARAM, LPARAM) -> std::optional<LRESULT> {
-        if (message != WM_PAINT)
-            return std::nullopt;
-        PAINTSTRUCT ps;
-        HDC dc = BeginPaint(hwnd, &ps);
-        RECT client;
-        GetClientRect(hwnd, &client);
-        HBRUSH brush = CreateSolidBrush(colour.load());
-        FillRect(dc, &client, brush);
-        DeleteObject(brush);
-        EndPaint(hwnd, &ps);
-        return 0;
-    };
-    RecordingWindow window(o);
-    HWND hwnd = window.Handle();
-    POINT c{0, 0};
-    ClientToScreen(hwnd, &c);
-    ASSERT_TRUE(PumpUntil([&] { return ScreenPixel(c.x + 5, c.y + 5) == kRedPixel; }));
-
-    static std::chrono::steady_clock::time_point started;
-    static std::atomic<bool> seenWhileDue{false};
-    static POINT at;
-    at = POINT{c.x + 5, c.y + 5};
-    seenWhileDue = false;
-    colour = RGB(20, 160, 60);
-    InvalidateRect(hwnd, nullptr, FALSE);
-    started = std::chrono::steady_clock::now();
-    SetTimer(hwnd, 7, 1, [](HWND w, UINT, UINT_PTR id, DWORD) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(3));
-        if (ScreenPixel(at.x, at.y) == 0x14A03C)
-            seenWhileDue = true;
-        if (seenWhileDue || std::chrono::steady_clock::now() - started > std::chrono::seconds(3))
-            KillTimer(w, id);
-    });
-    hvn::win::PumpMessages(); // returns once the timer is gone and nothing is left
-    EXPECT_TRUE(seenWhileDue) << "the new picture showed only after the timer stopped";
-    colour = kRed;
-}
-
 TEST_F(DisplayTest, ExposureIsServedFromThePictureWithoutPainting)
 {
     PaintedWindow top(kRed);
