@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cwctype>
 
-#include "platform/win/files/FindFiles.h"
+#include "common/files/FolderListing.h"
 
 namespace Corvan::Fix {
 
@@ -20,29 +20,13 @@ std::wstring Lower(std::wstring text)
 
 std::vector<std::wstring> ListFixProfileNames(const std::wstring& folder)
 {
-    std::vector<std::wstring> names;
-    if (folder.empty())
-        return names;
-    const bool separated = folder.back() == L'\\' || folder.back() == L'/';
-    const std::wstring pattern = folder + (separated ? L"*.fix" : L"\\*.fix");
-    WIN32_FIND_DATAW found{};
     // A missing or unreadable folder lists nothing; it is made on the first save.
-    HANDLE search = FindFirstFileW(pattern.c_str(), &found);
-    if (search == INVALID_HANDLE_VALUE)
-        return names;
-    do {
-        if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-            continue;
-        std::wstring name(found.cFileName);
-        const size_t dot = name.rfind(L'.');
-        if (dot == std::wstring::npos || Lower(name.substr(dot)) != L".fix")
-            continue;
-        name.resize(dot);
-        if (name.empty() || Lower(name) == L"default")
-            continue;
-        names.push_back(std::move(name));
-    } while (FindNextFileW(search, &found));
-    FindClose(search);
+    std::vector<std::wstring> names;
+    for (std::wstring name : hvn::FilesWithExtension(folder, L".fix")) {
+        name.resize(name.rfind(L'.'));
+        if (Lower(name) != L"default")
+            names.push_back(std::move(name));
+    }
     // The folder's enumeration order is the file system's: the list shows names sorted.
     std::sort(names.begin(), names.end());
     return names;
