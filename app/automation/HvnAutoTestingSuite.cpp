@@ -71,6 +71,15 @@ ITestableOperatorFactoryBase* HvnAutoTestingSuite::FindFactory(const std::wstrin
     return it == m_factories.end() ? nullptr : it->second;
 }
 
+void HvnAutoTestingSuite::UnregisterFactory(const std::wstring& testName)
+{
+    auto it = m_factories.find(testName);
+    if (it == m_factories.end())
+        return;
+    delete it->second;
+    m_factories.erase(it);
+}
+
 void HvnAutoTestingSuite::ReportProblem(const wchar_t* text) const
 {
     Report(text, log4cxx::Level::getError(), "void HvnAutoTestingSuite::ReportProblem(const wchar_t*) const",

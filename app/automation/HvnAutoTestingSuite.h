@@ -36,6 +36,8 @@ public:
     // The suite owns the factory; a factory already registered under the name is deleted.
     void RegisterFactory(const std::wstring& testName, ITestableOperatorFactoryBase* factory);
     ITestableOperatorFactoryBase* FindFactory(const std::wstring& testName) const;
+    // Deletes the factory of the name, if any; the program's hooks call it when they leave.
+    void UnregisterFactory(const std::wstring& testName);
 
     // Error and information level on "Lib.AutoTesting"; nothing when the level is off.
     void ReportProblem(const wchar_t* text) const override;
