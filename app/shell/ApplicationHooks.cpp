@@ -1,5 +1,6 @@
 #include "shell/ApplicationHooks.h"
 
+#include "automation/bindings/AutoTestFactories.h"
 #include "document/DocumentHooks.h"
 #include "document/RepairServices.h"
 #include "document/dialogs/WrongUnitsCheck.h"
@@ -487,6 +488,7 @@ void InstallApplicationHooks(const bool* startingUp, std::function<void()> destr
     DocumentRepair::InstallMarkedTrianglesFixer(true);
     RegisterModellingServices(true);
     RegisterReductionServices(true);
+    RegisterAutoTestFactories(true);
     DocumentRepair::InstallHoleFilling(true);
     DocumentRepair::InstallPartOffset(true);
     DocumentRepair::InstallSelfClearance(true);
@@ -534,6 +536,7 @@ void RemoveApplicationHooks()
     hvn::win::HelpViewer::Instance().SetFallbackPage({}, {});
     RegisterModellingServices(false);
     RegisterReductionServices(false);
+    RegisterAutoTestFactories(false);
     g_host.startingUp = nullptr;
     g_host.destroySplash = nullptr;
 }

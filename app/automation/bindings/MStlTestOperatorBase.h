@@ -70,6 +70,4 @@ private:
     std::set<MStlBase*> m_outputMeshes;
     std::set<IDynamicParameter*> m_detachedOutputs;
     std::set<MStlBase*> m_projectMeshes;
-    // The project's meshes, taken from the reader once it has read.
-    bool m_projectRead = false;
 };

@@ -75,7 +75,6 @@ bool MStlTestOperatorBase::LoadInputs(MTestContext& context)
     m_reader->MeshStorageOnRead = 1;
     if (!m_reader->Read(context.m_inputProject.c_str()))
         return false;
-    m_projectRead = true;
     while (!context.m_inputSpecs.empty()) {
         const std::vector<std::wstring> spec = context.m_inputSpecs.back();
         context.m_inputSpecs.pop_back();

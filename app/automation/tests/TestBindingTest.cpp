@@ -12,6 +12,7 @@
 #include "kernel/modelling/ModellingServices.h"
 #include "kernel/modelling/structures/MStlOperatorInternalStructurePatternFiller.h"
 #include "kernel/reduction/MOperatorCreatorRegistry.h"
+#include "kernel/reduction/MStlBaseOperatorReduceEx.h"
 #include "kernel/reduction/ReductionServices.h"
 
 #include <gtest/gtest.h>
@@ -288,7 +289,15 @@ TEST_F(TestBinding, ReductionInputsReachTheOperatorAsContainers)
                                                    : std::vector<std::wstring>{})
             << c.what;
         EXPECT_TRUE(reduction.Operate()) << c.what;
-        EXPECT_NE(reduction.GetOperator(), nullptr) << c.what;
+        // The creator made the instance for the container the input became.
+        IOperator* made = reduction.GetOperator();
+        ASSERT_NE(made, nullptr) << c.what;
+        const auto* base = dynamic_cast<MStlBaseOperatorReduceExBase*>(made);
+        const bool instance = c.held == typeid(MStlBaseContainer)      ? dynamic_cast<MStlBaseOperatorReduceEx<MStlBaseContainer>*>(made) != nullptr
+                              : c.held == typeid(MStlSurfaceContainer) ? dynamic_cast<MStlBaseOperatorReduceEx<MStlSurfaceContainer>*>(made) != nullptr
+                              : c.held == typeid(MStlFeatureContainer) ? dynamic_cast<MStlBaseOperatorReduceEx<MStlFeatureContainer>*>(made) != nullptr
+                                                                       : dynamic_cast<MStlBaseOperatorReduceEx<MStlMarkedTrianglesContainer>*>(made) != nullptr;
+        EXPECT_TRUE(base && instance) << c.what;
         if (c.output)
             mesh.release(); // the binding's output now
     }
