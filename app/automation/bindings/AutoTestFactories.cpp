@@ -81,8 +81,10 @@ bool MTestPatternFillerBinding::PostOperate()
         return true;
     const std::vector<MMTransformMatrix> placements = filler->m_placements;
     // Both are read before the first copy, so a wrong value leaves the result unchanged.
-    MStlBase* result = boost::any_cast<PatternMeshHandle>(params->Find(PatternFillerParamNames::kResult)->GetValue()).GetMesh();
-    MStlBase* cell = boost::any_cast<PatternMeshHandle>(params->Find(PatternFillerParamNames::kBasic)->GetValue()).GetMesh();
+    MStlBase* result =
+        boost::any_cast<PatternMeshHandle>(params->Find(PatternFillerParamNames::kResult)->GetValue()).GetMesh();
+    MStlBase* cell =
+        boost::any_cast<PatternMeshHandle>(params->Find(PatternFillerParamNames::kBasic)->GetValue()).GetMesh();
     if (!result || !cell)
         return true;
     for (const MMTransformMatrix& placement : placements) {
@@ -104,9 +106,10 @@ bool MTestPatternFillerBinding::CheckResults(MTestContext& context)
     auto* filler = dynamic_cast<MStlOperatorInternalStructurePatternFillerBase*>(GetOperator());
     if (!filler)
         return checked;
-    AppendUniqueParameter(context.m_results,
-                          new MDynamicParameter<std::wstring>(
-                              L"Return code", MStlOperatorInternalStructurePatternFillerBase::ReturnCodeText(filler->m_returnCode)));
+    AppendUniqueParameter(
+        context.m_results,
+        new MDynamicParameter<std::wstring>(
+            L"Return code", MStlOperatorInternalStructurePatternFillerBase::ReturnCodeText(filler->m_returnCode)));
     return true;
 }
 
@@ -123,6 +126,7 @@ void RegisterAutoTestFactories(bool install)
                           new MTestableDynamicParamsOperatorFactory<MTestReductionBinding>(kAutoTestNames[0][1]));
     suite.RegisterFactory(kAutoTestNames[1][0],
                           new MTestableDynamicParamsOperatorFactory<MTestTetraLatticeBinding>(kAutoTestNames[1][1]));
-    suite.RegisterFactory(kAutoTestNames[2][0], new MTestableDynamicParamsOperatorFactory<MTestPatternFillerDynamicParameters>(
-                                                    kAutoTestNames[2][1]));
+    suite.RegisterFactory(
+        kAutoTestNames[2][0],
+        new MTestableDynamicParamsOperatorFactory<MTestPatternFillerDynamicParameters>(kAutoTestNames[2][1]));
 }

@@ -8,7 +8,9 @@
 template <class Binding>
 class MTestableDynamicParamsOperatorFactory : public ITestableOperatorFactoryBase {
 public:
-    explicit MTestableDynamicParamsOperatorFactory(std::wstring operatorName) : m_operatorName(std::move(operatorName)) {}
+    explicit MTestableDynamicParamsOperatorFactory(std::wstring operatorName) : m_operatorName(std::move(operatorName))
+    {
+    }
     // A new, independent binding for the operator name, owned by the caller.
     ITestableOperator* CreateTestableOperator() override { return new Binding(m_operatorName); }
     const std::wstring& GetOperatorName() const { return m_operatorName; }

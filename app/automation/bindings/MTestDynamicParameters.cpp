@@ -21,10 +21,11 @@ namespace {
 const wchar_t* const kOutputBase = L"AutoOutput_";
 
 template <class... T>
-struct Types {};
+struct Types {
+};
 
-using PlainTypes = Types<bool, char, std::wstring, signed char, unsigned char, short, unsigned short, int,
-                         unsigned int, long, unsigned long, float, double, long double>;
+using PlainTypes = Types<bool, char, std::wstring, signed char, unsigned char, short, unsigned short, int, unsigned int,
+                         long, unsigned long, float, double, long double>;
 
 // An object type a parameter may hold: the handle kind the store must give for it, how the
 // object is made from the handle, and whether its mesh is an output.
@@ -64,7 +65,10 @@ struct ObjectRow<HvnMesh::StlBase::Handle::StlConstHandle> {
 template <>
 struct ObjectRow<HvnMesh::StlBase::Handle::StlHandle> {
     using Handle = MStlBaseHandle;
-    static HvnMesh::StlBase::Handle::StlHandle Make(const Handle& h) { return HvnMesh::StlBase::Handle::StlHandle(h.Get()); }
+    static HvnMesh::StlBase::Handle::StlHandle Make(const Handle& h)
+    {
+        return HvnMesh::StlBase::Handle::StlHandle(h.Get());
+    }
 };
 template <>
 struct ObjectRow<MStlSurfaceBorderContour*> {
@@ -77,9 +81,9 @@ struct ObjectRow<MStlSurfaceBorder*> {
     static MStlSurfaceBorder* Make(const Handle& h) { return h.Get(); }
 };
 
-using ObjectTypes = Types<MStlBaseContainer, MStlSurfaceContainer, MStlFeatureContainer,
-                          HvnMesh::StlBase::Handle::StlConstHandle, HvnMesh::StlBase::Handle::StlHandle,
-                          MStlSurfaceBorderContour*, MStlSurfaceBorder*>;
+using ObjectTypes =
+    Types<MStlBaseContainer, MStlSurfaceContainer, MStlFeatureContainer, HvnMesh::StlBase::Handle::StlConstHandle,
+          HvnMesh::StlBase::Handle::StlHandle, MStlSurfaceBorderContour*, MStlSurfaceBorder*>;
 
 template <class Handle>
 constexpr bool kRegistersOutput = std::is_same_v<Handle, MStlBaseHandle> || std::is_same_v<Handle, MStlSurfaceHandle> ||
@@ -88,10 +92,14 @@ constexpr bool kRegistersOutput = std::is_same_v<Handle, MStlBaseHandle> || std:
 const std::type_info& KindType(InputKind kind)
 {
     switch (kind) {
-    case InputKind::Mesh: return typeid(MStlBaseHandle);
-    case InputKind::Surface: return typeid(MStlSurfaceHandle);
-    case InputKind::Feature: return typeid(MStlFeatureHandle);
-    case InputKind::MarkedTriangles: return typeid(MStlMarkedTrianglesContainer);
+    case InputKind::Mesh:
+        return typeid(MStlBaseHandle);
+    case InputKind::Surface:
+        return typeid(MStlSurfaceHandle);
+    case InputKind::Feature:
+        return typeid(MStlFeatureHandle);
+    case InputKind::MarkedTriangles:
+        return typeid(MStlMarkedTrianglesContainer);
     }
     return typeid(void);
 }
@@ -220,10 +228,18 @@ void MTestDynamicParametersBase::CreateInputHandlers()
         boost::any& entry = m_values[param];
         for (const InputKindRow& row : input.kinds) {
             switch (row.kind) {
-            case InputKind::Mesh: AddHandleHandler<MStlBaseHandle>(*this, *param, entry, single); break;
-            case InputKind::Surface: AddHandleHandler<MStlSurfaceHandle>(*this, *param, entry, single); break;
-            case InputKind::Feature: AddHandleHandler<MStlFeatureHandle>(*this, *param, entry, single); break;
-            case InputKind::MarkedTriangles: AddMarkedTrianglesHandler(*param); break;
+            case InputKind::Mesh:
+                AddHandleHandler<MStlBaseHandle>(*this, *param, entry, single);
+                break;
+            case InputKind::Surface:
+                AddHandleHandler<MStlSurfaceHandle>(*this, *param, entry, single);
+                break;
+            case InputKind::Feature:
+                AddHandleHandler<MStlFeatureHandle>(*this, *param, entry, single);
+                break;
+            case InputKind::MarkedTriangles:
+                AddMarkedTrianglesHandler(*param);
+                break;
             }
         }
     }
@@ -271,7 +287,8 @@ boost::any MTestDynamicParametersBase::MakeInputValue(const InputKindRow& row, c
             if constexpr (std::is_same_v<Handle, MStlFeatureHandle>)
                 return MStlFeatureContainer(handle->Get());
             break;
-        case InputValue::AsGiven: return *handle;
+        case InputValue::AsGiven:
+            return *handle;
         }
         return *handle;
     };

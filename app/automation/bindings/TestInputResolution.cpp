@@ -106,8 +106,8 @@ bool MStlTestOperatorBase::ResolvePointInput(const std::vector<std::wstring>& sp
         L"No points named ", L"point");
     if (!point)
         return false;
-    AppendUniqueParameter(context.m_parameters,
-                          new MDynamicParameter<MMPoint3d<double>>(spec[0], MMPoint3d<double>(point->x, point->y, point->z)));
+    AppendUniqueParameter(context.m_parameters, new MDynamicParameter<MMPoint3d<double>>(
+                                                    spec[0], MMPoint3d<double>(point->x, point->y, point->z)));
     return true;
 }
 
@@ -137,7 +137,8 @@ bool MStlTestOperatorBase::ResolveStlInput(const std::vector<std::wstring>& spec
     MStlBase* mesh = nullptr;
     if (spec.size() <= 2) {
         if (ids.size() != 1) {
-            Problem(L"No STL name found. STL name can be ommited only in the case there's exactly one STL in the project");
+            Problem(
+                L"No STL name found. STL name can be ommited only in the case there's exactly one STL in the project");
             return false;
         }
         mesh = MeshOfID(ids.front());
@@ -188,8 +189,8 @@ bool MStlTestOperatorBase::ResolveStlInput(const std::vector<std::wstring>& spec
     } else if (sub == L"Feature") {
         MStlFeature* found = nullptr;
         bool stop = false;
-        VisitFeatures(&mesh->GetSurfaceList(), [&](MStlFeature* f) { return name == f->GetName() && (found = f); },
-                      stop);
+        VisitFeatures(
+            &mesh->GetSurfaceList(), [&](MStlFeature* f) { return name == f->GetName() && (found = f); }, stop);
         if (!found && curveList && name == curveList->GetName())
             found = curveList;
         if (found)
@@ -214,7 +215,8 @@ bool MStlTestOperatorBase::ResolveStlInput(const std::vector<std::wstring>& spec
             if (name == curveList->CurveSets().Get(i)->GetName())
                 found = curveList->CurveSets().Get(i);
         if (found)
-            made = new MDynamicParameter<MStlBorderHandle>(spec[0], MStlBorderHandle(static_cast<MStlSurfaceBorder*>(found)));
+            made = new MDynamicParameter<MStlBorderHandle>(spec[0],
+                                                           MStlBorderHandle(static_cast<MStlSurfaceBorder*>(found)));
     } else {
         MStlFeatureItemCurve* found = nullptr;
         for (size_t i = 0, n = curveList ? curveList->Curves().Count() : 0; i < n && !found; ++i)

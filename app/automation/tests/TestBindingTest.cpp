@@ -36,7 +36,8 @@ struct ProbeRecord {
     static const wchar_t* ParameterSetName() { return L"AutoTestProbe"; }
     static void DeclareParameters(MDynamicParams<ProbeRecord>& set)
     {
-        set.AddParam(new MParamByRef<double>(L"m_width", L"width", set.Params().width, new MParamConstraintRange(0, 180)));
+        set.AddParam(
+            new MParamByRef<double>(L"m_width", L"width", set.Params().width, new MParamConstraintRange(0, 180)));
         set.AddParam(new MParamByVal<bool>(L"Zeta", L"flag", true));
         set.AddParam(new MParamByVal<std::vector<int>>(L"m_counts", L"counts", {1, 2, 3}));
         set.AddParam(new MParamByVal<std::vector<double>>(L"m_values", L"values", {}));
@@ -67,7 +68,8 @@ struct ProbeCreator : IOperatorCreator {
 struct ProbeTag {
     static std::vector<InputRow> Inputs()
     {
-        return {{L"m_inputs", {{InputKind::Mesh, InputValue::BaseContainer}, {InputKind::Surface, InputValue::SurfaceContainer}}}};
+        return {{L"m_inputs",
+                 {{InputKind::Mesh, InputValue::BaseContainer}, {InputKind::Surface, InputValue::SurfaceContainer}}}};
     }
 };
 using ProbeBinding = MTestDynamicParameters<ProbeTag>;
@@ -121,7 +123,10 @@ bool Set(ITestableOperator& binding, const std::wstring& name, const T& value)
     return binding.SetParameter(parameter);
 }
 
-std::wstring Range180() { return MParamConstraintRange(0, 180).GetMessage(); }
+std::wstring Range180()
+{
+    return MParamConstraintRange(0, 180).GetMessage();
+}
 
 } // namespace
 
@@ -133,13 +138,16 @@ TEST_F(TestBinding, HandlersFollowTheInputsThenTheParametersInNameOrder)
         std::vector<std::wstring> first;
     };
     Case cases[3] = {
-        {"probe", std::make_unique<ProbeBinding>(L"AutoTestProbe"),
-         {L"m_inputs, Model", L"m_inputs, Surface", L"Zeta", L"m_counts", L"m_features, Feature", L"m_surfaces, Surface",
-          L"m_values", L"m_width", L"m_words"}},
-        {"reduction", std::make_unique<MTestReductionBinding>(L"MStlBaseOperatorReduceEx"),
+        {"probe",
+         std::make_unique<ProbeBinding>(L"AutoTestProbe"),
+         {L"m_inputs, Model", L"m_inputs, Surface", L"Zeta", L"m_counts", L"m_features, Feature",
+          L"m_surfaces, Surface", L"m_values", L"m_width", L"m_words"}},
+        {"reduction",
+         std::make_unique<MTestReductionBinding>(L"MStlBaseOperatorReduceEx"),
          {L"dpgn_input_model_0, Model", L"dpgn_input_model_0, Surface", L"dpgn_input_model_0, Feature",
           L"dpgn_input_model_0, class MStlMarkedTrianglesContainer", L"dpgn_fl_parallel_mode", L"m_bad_edges"}},
-        {"pattern filler", std::make_unique<MTestPatternFillerDynamicParameters>(L"MStlOperatorInternalStructurePatternFiller"),
+        {"pattern filler",
+         std::make_unique<MTestPatternFillerDynamicParameters>(L"MStlOperatorInternalStructurePatternFiller"),
          {L"Basic mesh, Model", L"Master mesh, Model", L"Resulting mesh, Model", L"Basic Mesh Stretched Size X"}},
     };
     for (Case& c : cases) {
@@ -173,14 +181,17 @@ TEST_F(TestBinding, DescriptionsCarryDefaultAndConstraint)
         {&probe, L"m_counts", L"counts"},
         {&probe, L"m_surfaces, Surface", L"surfaces"},
         {&reduction, L"m_eps", L"geometric error (default = 3000) Constraints: Value should be bigger than 0"},
-        {&reduction, L"m_iterations_count", L"number of iterations (default = 3) Constraints: Value should be bigger than 0"},
+        {&reduction, L"m_iterations_count",
+         L"number of iterations (default = 3) Constraints: Value should be bigger than 0"},
         {&reduction, L"m_fl_store_quadrics",
-         L"If true caching quadric matrices, to increase speed.\nCAUTION: Require additional memory. (default = false)"},
+         L"If true caching quadric matrices, to increase speed.\nCAUTION: Require additional memory. (default = "
+         L"false)"},
         {&reduction, L"m_special_edge_penalty",
          L"penalty of sharp edge or bad edge \nmetric distance when calculating geometric error for sharp edge or bad "
          L"edge will be multipled on this penalty (default = 10) Constraints: Value should be bigger than 0"},
         {&reduction, L"m_threshold_of_sharp_edge_angle",
-         L"minimal angle between normals when edge is considered to be sharp (default = 70) Constraints: " + Range180()},
+         L"minimal angle between normals when edge is considered to be sharp (default = 70) Constraints: " +
+             Range180()},
         {&reduction, L"dpgn_input_model_0, Feature", L"input container"},
         {&lattice, L"Resulting mesh, Model", L"Resulting mesh"},
         {&lattice, L"Leg Width", L"Leg Width (default = 0)"},
@@ -259,7 +270,8 @@ TEST_F(TestBinding, ReductionInputsReachTheOperatorAsContainers)
         bool output;
     };
     const Case cases[] = {
-        {"mesh", [](MTestReductionBinding& r, MStlBase* m) { return Set(r, L"dpgn_input_model_0, Model", MStlBaseHandle(m)); },
+        {"mesh",
+         [](MTestReductionBinding& r, MStlBase* m) { return Set(r, L"dpgn_input_model_0, Model", MStlBaseHandle(m)); },
          typeid(MStlBaseContainer), true},
         {"surface",
          [](MTestReductionBinding& r, MStlBase* m) {
@@ -273,7 +285,8 @@ TEST_F(TestBinding, ReductionInputsReachTheOperatorAsContainers)
          typeid(MStlFeatureContainer), true},
         {"marked triangles",
          [&marked](MTestReductionBinding& r, MStlBase*) {
-             return Set(r, L"dpgn_input_model_0, class MStlMarkedTrianglesContainer", MStlMarkedTrianglesContainer(marked.get()));
+             return Set(r, L"dpgn_input_model_0, class MStlMarkedTrianglesContainer",
+                        MStlMarkedTrianglesContainer(marked.get()));
          },
          typeid(MStlMarkedTrianglesContainer), false},
     };
@@ -283,20 +296,31 @@ TEST_F(TestBinding, ReductionInputsReachTheOperatorAsContainers)
         mesh->SetName(L"cube");
         AddCube(*mesh, 1000);
         ASSERT_TRUE(c.set(reduction, mesh.get())) << c.what;
+        if (c.held == typeid(MStlBaseContainer)) {
+            // The handler holds the mesh: a parameter of it is an input mesh, of another not.
+            auto other = MakeMesh(L"other");
+            MStlMeshParameter same(L"x", MStlBaseHandle(mesh.get())), different(L"x", MStlBaseHandle(other.get()));
+            EXPECT_TRUE(reduction.IsInputMesh(&same));
+            EXPECT_FALSE(reduction.IsInputMesh(&different));
+        }
         ASSERT_TRUE(reduction.PreOperate()) << c.what;
         EXPECT_EQ(reduction.GetParams()->Find(L"dpgn_input_model_0")->GetType(), c.held) << c.what;
-        EXPECT_EQ(OutputNames(reduction), c.output ? std::vector<std::wstring>{L"AutoOutput_0 Stl: cube"}
-                                                   : std::vector<std::wstring>{})
+        EXPECT_EQ(OutputNames(reduction),
+                  c.output ? std::vector<std::wstring>{L"AutoOutput_0 Stl: cube"} : std::vector<std::wstring>{})
             << c.what;
         EXPECT_TRUE(reduction.Operate()) << c.what;
         // The creator made the instance for the container the input became.
         IOperator* made = reduction.GetOperator();
         ASSERT_NE(made, nullptr) << c.what;
         const auto* base = dynamic_cast<MStlBaseOperatorReduceExBase*>(made);
-        const bool instance = c.held == typeid(MStlBaseContainer)      ? dynamic_cast<MStlBaseOperatorReduceEx<MStlBaseContainer>*>(made) != nullptr
-                              : c.held == typeid(MStlSurfaceContainer) ? dynamic_cast<MStlBaseOperatorReduceEx<MStlSurfaceContainer>*>(made) != nullptr
-                              : c.held == typeid(MStlFeatureContainer) ? dynamic_cast<MStlBaseOperatorReduceEx<MStlFeatureContainer>*>(made) != nullptr
-                                                                       : dynamic_cast<MStlBaseOperatorReduceEx<MStlMarkedTrianglesContainer>*>(made) != nullptr;
+        const bool instance =
+            c.held == typeid(MStlBaseContainer)
+                ? dynamic_cast<MStlBaseOperatorReduceEx<MStlBaseContainer>*>(made) != nullptr
+            : c.held == typeid(MStlSurfaceContainer)
+                ? dynamic_cast<MStlBaseOperatorReduceEx<MStlSurfaceContainer>*>(made) != nullptr
+            : c.held == typeid(MStlFeatureContainer)
+                ? dynamic_cast<MStlBaseOperatorReduceEx<MStlFeatureContainer>*>(made) != nullptr
+                : dynamic_cast<MStlBaseOperatorReduceEx<MStlMarkedTrianglesContainer>*>(made) != nullptr;
         EXPECT_TRUE(base && instance) << c.what;
         if (c.output)
             mesh.release(); // the binding's output now
@@ -396,8 +420,12 @@ TEST_F(TestBinding, PlacedCopiesTruncateTowardZeroAndSaturate)
     for (MStlPoint* p = result->GetPointContainer().GetHead(); p; p = p->Next())
         points.push_back({p->x, p->y, p->z});
     std::sort(points.begin(), points.end());
-    const std::vector<std::array<int32_t, 3>> expected = {
-        {2, -2, 0}, {2, 7, 0}, {12, -2, 0}, {INT32_MAX, INT32_MIN, 0}, {INT32_MAX, INT32_MIN, 0}, {INT32_MAX, INT32_MIN, 0}};
+    const std::vector<std::array<int32_t, 3>> expected = {{2, -2, 0},
+                                                          {2, 7, 0},
+                                                          {12, -2, 0},
+                                                          {INT32_MAX, INT32_MIN, 0},
+                                                          {INT32_MAX, INT32_MIN, 0},
+                                                          {INT32_MAX, INT32_MIN, 0}};
     // (0, 10) moved by (2.7, -2.7) is (2.7, 7.3).
     std::vector<std::array<int32_t, 3>> sortedExpected = expected;
     std::sort(sortedExpected.begin(), sortedExpected.end());
@@ -435,7 +463,8 @@ struct RunSteps {
 
 // What the outside runner does with a test name: make the binding, load the inputs, hand it
 // the resolved and the given parameters, run, check and save.
-RunSteps RunTest(const std::wstring& testName, MTestContext& context, std::vector<std::unique_ptr<IDynamicParameter>> given)
+RunSteps RunTest(const std::wstring& testName, MTestContext& context,
+                 std::vector<std::unique_ptr<IDynamicParameter>> given)
 {
     RunSteps run;
     auto* factory = HvnAutoTestingSuite::Instance().FindFactory(testName);
@@ -494,14 +523,19 @@ TEST_F(TestBinding, TheRunnersStepsDriveEachOperatorOnAProject)
         const wchar_t* returnCode;
     };
     const Case cases[] = {
-        {L"MStlBaseOperatorReduceExAutoTest", &reduction, {{L"dpgn_input_model_0, Model", L"Stl"}},
+        {L"MStlBaseOperatorReduceExAutoTest",
+         &reduction,
+         {{L"dpgn_input_model_0, Model", L"Stl"}},
          [] {
              std::vector<std::unique_ptr<IDynamicParameter>> p;
              p.push_back(Param(L"m_eps", 10.0));
              return p;
          },
-         {L"part"}, nullptr},
-        {L"MStlOperatorTetraLatticeAutoTest", &lattice, {{L"Resulting mesh, Model", L"STL", L"box"}},
+         {L"part"},
+         nullptr},
+        {L"MStlOperatorTetraLatticeAutoTest",
+         &lattice,
+         {{L"Resulting mesh, Model", L"STL", L"box"}},
          [] {
              std::vector<std::unique_ptr<IDynamicParameter>> p;
              for (const wchar_t* side : {L"Bounding Box X", L"Bounding Box Y", L"Bounding Box Z"})
@@ -510,16 +544,20 @@ TEST_F(TestBinding, TheRunnersStepsDriveEachOperatorOnAProject)
              p.push_back(Param(L"Leg Width", 300.0));
              return p;
          },
-         {L"box"}, nullptr},
-        {L"MStlOperatorInternalStructurePatternFillerAutoTest", &filler,
-         {{L"Basic mesh, Model", L"Stl", L"cell"}, {L"Master mesh, Model", L"Stl", L"master"},
+         {L"box"},
+         nullptr},
+        {L"MStlOperatorInternalStructurePatternFillerAutoTest",
+         &filler,
+         {{L"Basic mesh, Model", L"Stl", L"cell"},
+          {L"Master mesh, Model", L"Stl", L"master"},
           {L"Resulting mesh, Model", L"Stl", L"result"}},
          [] {
              std::vector<std::unique_ptr<IDynamicParameter>> p;
              p.push_back(Param(L"Post Boolean", 3L));
              return p;
          },
-         {L"cell", L"master", L"result"}, L"RC_OK"},
+         {L"cell", L"master", L"result"},
+         L"RC_OK"},
     };
     for (const Case& c : cases) {
         MTestContext context;
@@ -527,7 +565,8 @@ TEST_F(TestBinding, TheRunnersStepsDriveEachOperatorOnAProject)
         context.m_outputProject = *c.project + L".out";
         context.m_inputSpecs = c.specs;
         const RunSteps run = RunTest(c.test, context, c.given());
-        EXPECT_TRUE(run.loaded && run.prepared && run.operated && run.checked) << testing::PrintToString(std::wstring(c.test));
+        EXPECT_TRUE(run.loaded && run.prepared && run.operated && run.checked)
+            << testing::PrintToString(std::wstring(c.test));
         OwnedParameterList results;
         results.list.swap(context.m_results);
         std::vector<std::pair<std::wstring, size_t>> saved = ReadMeshes(context.m_outputProject);

@@ -72,9 +72,11 @@ TEST(TestInputResolution, SpecificationsResolveFromTheProject)
     auto other = MakeMesh(L"other");
     auto twin1 = MakeMesh(L"twin"), twin2 = MakeMesh(L"twin", 3);
     auto ring = MakeRing();
-    const std::wstring one = WriteProject(dir, "one.sax", {block.get()}, {{L"P1", 1, 2, 3}}, {{L"base", {0, 0, 5}, {0, 0, 2}}});
+    const std::wstring one =
+        WriteProject(dir, "one.sax", {block.get()}, {{L"P1", 1, 2, 3}}, {{L"base", {0, 0, 5}, {0, 0, 2}}});
     const std::wstring two = WriteProject(dir, "two.sax", {other.get(), twin1.get(), twin2.get(), ring.get()},
-                                          {{L"twin", 1, 1, 1}, {L"twin", 2, 2, 2}}, {{L"a", {0, 0, 0}, {1, 0, 0}}, {L"b", {0, 0, 0}, {0, 1, 0}}});
+                                          {{L"twin", 1, 1, 1}, {L"twin", 2, 2, 2}},
+                                          {{L"a", {0, 0, 0}, {1, 0, 0}}, {L"b", {0, 0, 0}, {0, 1, 0}}});
     struct Case {
         const char* what;
         const std::wstring* project;
@@ -118,7 +120,12 @@ TEST(TestInputResolution, SpecificationsResolveFromTheProject)
         {"small letters", &one, {{L"m", L"stl"}}, false, {}, {"Unknown basic object input type stl"}},
         {"feature", &one, {{L"f", L"Stl", L"block", L"Feature", L"pocket"}}, true, {L"f = Feature: pocket"}, {}},
         // A project gives an unnamed surface the item's default name.
-        {"surface saved unnamed", &one, {{L"s", L"Stl", L"block", L"Surface", L"NoName"}}, true, {L"s = Surface: NoName"}, {}},
+        {"surface saved unnamed",
+         &one,
+         {{L"s", L"Stl", L"block", L"Surface", L"NoName"}},
+         true,
+         {L"s = Surface: NoName"},
+         {}},
         {"named surface", &one, {{L"s", L"Stl", L"block", L"Surface", L"outer"}}, true, {L"s = Surface: outer"}, {}},
         {"curve set", &one, {{L"c", L"Stl", L"block", L"CURVE_SET", L"rims"}}, true, {L"c = CurveSet: rims"}, {}},
         {"curve of a set", &two, {{L"c", L"Stl", L"ring", L"Curve", L"Curve"}}, true, {L"c = Curve: Curve"}, {}},
@@ -134,14 +141,24 @@ TEST(TestInputResolution, SpecificationsResolveFromTheProject)
          false,
          {},
          {"No masks for stl block named heat found in the project"}},
-        {"unknown sub-object", &one, {{L"s", L"Stl", L"block", L"Edge", L"x"}}, false, {}, {"Unknown sub-object input type Edge"}},
+        {"unknown sub-object",
+         &one,
+         {{L"s", L"Stl", L"block", L"Edge", L"x"}},
+         false,
+         {},
+         {"Unknown sub-object input type Edge"}},
         {"sub-object without its name",
          &one,
          {{L"s", L"Stl", L"block", L"Surface"}},
          false,
          {},
          {"The sub-object input type Surface needs a sub-object name"}},
-        {"too few tokens", &one, {{L"p"}}, false, {}, {"An input specification needs a parameter name and an object kind"}},
+        {"too few tokens",
+         &one,
+         {{L"p"}},
+         false,
+         {},
+         {"An input specification needs a parameter name and an object kind"}},
         {"the later of one name wins, last first",
          &one,
          {{L"x", L"Point"}, {L"y", L"Stl"}, {L"x", L"Stl"}},
