@@ -12,7 +12,7 @@
 #include "model/scene/database/DataSet.h"
 #include "model/scene/items/MachineLayer.h"
 #include "model/scene/parts/Part.h"
-#include "platform/mfc/CWinApp.h"
+#include "platform/mfc/CDialog.h"
 
 using namespace CorvanCore;
 
