@@ -387,6 +387,7 @@ bool RunImport(std::unique_ptr<OperationImport> operation)
         for (Part* part : PartsOf(db->GetActiveDataSet()))
             if (part->IsSelected())
                 placed.push_back(part);
+        const DocumentHooks::ScopedStatusMessage status(ResourceText(kPlacingParts));
         NestPartsOnPlatform(placed, db->GetActiveDataSet());
     }
     return true;
