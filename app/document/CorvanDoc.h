@@ -225,6 +225,7 @@ public:
     void OnClipboardCopy();
     void OnClipboardPaste();
     void OnGroupParts();
+    void OnRemoveFromGroup();
     void OnUngroupParts();
     // Marks by normal angle (MarkTrianglesByAngle) the given part, which becomes the only
     // visible one of the active data set, or every part of it with none given; posts 20
@@ -276,7 +277,7 @@ public:
     void OnDeleteSelected();
     // The message map's handlers of later work.
     void OnMessageMapCommandPending() {}
-    // 38482 (the noise selection of the tool commands) and 40597 (the part list's rows).
+    // 38482 (the noise selection of the tool commands).
     void OnMessageMapUpdatePending(CCmdUI* ui);
     // Platform commands (PlatformCommands.cpp); the range moves the part list's selected
     // parts onto platform n.

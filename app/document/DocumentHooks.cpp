@@ -152,6 +152,12 @@ ToolPageCommand& GetToolPageCommand(uint32_t id)
     return commands[id];
 }
 
+PartListRowsQuery& GetPartListSelectedRows()
+{
+    static PartListRowsQuery query;
+    return query;
+}
+
 namespace {
 std::function<ProductNames()>& ProductNamesSource()
 {

@@ -293,6 +293,12 @@ struct ToolPageCommand {
 // The slot of a command id; the same slot for every call.
 ToolPageCommand& GetToolPageCommand(uint32_t id);
 
+// The parts of the rows selected in the part list page, in row order. False (and nothing
+// appended) while that page is not made, or its tool box or the page itself is not shown.
+// The page fills the slot when it is made and empties it when it goes.
+using PartListRowsQuery = std::function<bool(std::vector<CorvanCore::Part*>& parts)>;
+PartListRowsQuery& GetPartListSelectedRows();
+
 // The product definition's names: its "Product" entry and its language's name ("English",
 // "German", ...). The shell installs the source; without it both are empty.
 struct ProductNames {

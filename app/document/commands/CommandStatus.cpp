@@ -166,9 +166,10 @@ const wchar_t* FailedFact(Rule rule, const CommandFacts& f)
         return f.activeIsMain ? kNotOnPlatform : need(f.canGroupSelection, L"nothing to group");
     case Rule::Ungroup:
         return f.activeIsMain ? kNotOnPlatform : need(f.selectionHasGroupedPart, L"no grouped part selected");
-    // The part list's selected rows are not known here: the list page is not built.
     case Rule::RemoveFromGroup:
-        return L"pending: the part list's rows";
+        if (!f.partListShown)
+            return L"the part list is not shown";
+        return need(f.partListRowGroupedAndSelected, L"no grouped part selected in the part list");
     }
     return L"unknown rule";
 }
@@ -208,6 +209,13 @@ CommandFacts GatherCommandFacts()
         f.hasRedo = !manager->GetRedoList().empty();
     }
     f.undoPreference = GetPreference<bool>(L"General/Undo_Recovery", L"enable_undo", true);
+    if (const DocumentHooks::PartListRowsQuery& rows = DocumentHooks::GetPartListSelectedRows()) {
+        std::vector<Part*> parts;
+        f.partListShown = rows(parts);
+        for (Part* p : parts)
+            if (p && p->GetGroup() && p->IsSelected())
+                f.partListRowGroupedAndSelected = true;
+    }
 
     Application* app = Application::Instance();
     Database* db = app ? app->GetDatabase() : nullptr;

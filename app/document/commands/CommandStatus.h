@@ -32,6 +32,10 @@ struct CommandFacts {
     // (or the first in none) among at least two; some selected part in a group.
     bool canGroupSelection = false;
     bool selectionHasGroupedPart = false;
+    // Taking parts out of their groups: the part list page is made and shown, and a part
+    // of its selected rows is in a group and selected.
+    bool partListShown = false;
+    bool partListRowGroupedAndSelected = false;
 };
 
 // From the model, the operation manager, the preferences and the hooks.

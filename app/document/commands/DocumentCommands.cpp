@@ -246,7 +246,7 @@ void RegisterDocumentCommandHandlers(MFCA::CmdMessageDispatcher& dispatcher)
 
 void CCorvanDoc::OnMessageMapUpdatePending(CCmdUI* ui)
 {
-    GreyCommand(*ui, CommandReason::Pending(ui->m_nID == 40597 ? L"the part list's rows" : L"document tool commands"));
+    GreyCommand(*ui, CommandReason::Pending(L"document tool commands"));
 }
 
 void CCorvanDoc::OnUpdatePendingCommand(CCmdUI* ui)
@@ -269,10 +269,10 @@ ON_COMMAND(38482, OnMessageMapCommandPending)
 ON_UPDATE_COMMAND_UI(38482, OnMessageMapUpdatePending)
 ON_COMMAND(40595, OnGroupParts)
 ON_COMMAND(40596, OnUngroupParts)
-ON_COMMAND(40597, OnMessageMapCommandPending)
+ON_COMMAND(40597, OnRemoveFromGroup)
 ON_UPDATE_COMMAND_UI(40595, OnUpdateByRule)
 ON_UPDATE_COMMAND_UI(40596, OnUpdateByRule)
-ON_UPDATE_COMMAND_UI(40597, OnMessageMapUpdatePending)
+ON_UPDATE_COMMAND_UI(40597, OnUpdateByRule)
 ON_UPDATE_COMMAND_UI(57635, OnUpdateByRule)
 ON_UPDATE_COMMAND_UI(57634, OnUpdateByRule)
 ON_UPDATE_COMMAND_UI(57637, OnUpdateByRule)

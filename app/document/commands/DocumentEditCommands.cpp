@@ -208,6 +208,18 @@ void CCorvanDoc::OnUngroupParts()
     UpdateAllViews(nullptr, 0, nullptr);
 }
 
+// The parts leaving are the part list's selected rows; the undo step covers the parts
+// selected in the view.
+void CCorvanDoc::OnRemoveFromGroup()
+{
+    const DocumentHooks::PartListRowsQuery& rows = DocumentHooks::GetPartListSelectedRows();
+    std::vector<CorvanCore::Part*> leaving;
+    if (!rows || !rows(leaving))
+        return;
+    RemovePartsFromGroup(GetSelectedPartsOfActiveDataSet(), leaving);
+    UpdateAllViews(nullptr, 0, nullptr);
+}
+
 void CCorvanDoc::OnEditUndo()
 {
     OperationManager* manager = GetGlobalOperationManager();

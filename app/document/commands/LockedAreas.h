@@ -94,6 +94,8 @@ public:
     bool FindPartsInLockedAreas(const std::vector<CorvanCore::Part*>& parts, std::vector<CorvanCore::Part*>& result);
 
     const std::map<std::wstring, std::shared_ptr<AreaDataUnit>>& GetUnits() const { return m_units; }
+    // The machine's areas are switched on ("AreasEnabled").
+    bool AreEnabled() const { return m_definitions && m_definitions->enabled; }
     const std::wstring& GetStatus() const { return m_status; }
 
 private:

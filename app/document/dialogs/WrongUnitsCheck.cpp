@@ -1,10 +1,26 @@
 #include "document/dialogs/WrongUnitsCheck.h"
 
 #include <algorithm>
+#include <string>
 
 #include "common/MUserUnit.h"
 #include "kernel/mesh/core/MStlBase.h"
+#include "model/scene/core/IPreferences.h"
 #include "model/scene/parts/Part.h"
+
+WrongUnitsSettings WrongUnitsSettings::FromPreferences()
+{
+    using CorvanCore::GetPreference;
+    const std::wstring chapter = L"Import/Auto_Unit_Conversion";
+    const WrongUnitsSettings d;
+    WrongUnitsSettings s;
+    s.checkMillimetres = GetPreference<bool>(chapter, L"inch_to_mm_auto_enable", d.checkMillimetres);
+    s.millimetreThreshold =
+        GetPreference<float>(chapter, L"inch_to_mm_if_size_less_than", float(d.millimetreThreshold));
+    s.checkInches = GetPreference<bool>(chapter, L"mm_to_inch_auto_enable", d.checkInches);
+    s.inchThreshold = GetPreference<float>(chapter, L"mm_to_inch_if_size_bigger_than", float(d.inchThreshold));
+    return s;
+}
 
 int WrongUnitsCheck::Check(CorvanCore::Part* part)
 {

@@ -10,12 +10,18 @@ struct WrongUnitsSettings {
     bool checkMillimetres = true;
     double millimetreThreshold = 10.0; // mm: a smaller part is questioned
     bool checkInches = true;
-    double inchThreshold = 100.0;      // inches: a larger part is questioned
+    double inchThreshold = 40.0;       // inches: a larger part is questioned
+
+    // The user's settings of "Import/Auto_Unit_Conversion"; these defaults where an
+    // element is missing.
+    static WrongUnitsSettings FromPreferences();
 };
 
 class WrongUnitsCheck : public StlUnitsSizeChecker {
 public:
-    explicit WrongUnitsCheck(const WrongUnitsSettings& settings = WrongUnitsSettings()) : m_settings(settings) {}
+    // The settings are read when the check is made, once per load.
+    WrongUnitsCheck() : m_settings(WrongUnitsSettings::FromPreferences()) {}
+    explicit WrongUnitsCheck(const WrongUnitsSettings& settings) : m_settings(settings) {}
     // 0 keep the part as read, 1 convert it, 2 end the load.
     int Check(CorvanCore::Part* part) override;
 

@@ -11,6 +11,7 @@
 #include "document/dialogs/FileDialogs.h"
 #include "document/import/ImportFileFilter.h"
 #include "document/parts/Confirmers.h"
+#include "document/parts/Nesting.h"
 #include "document/parts/PartContainer.h"
 #include "document/project/ImportHistory.h"
 #include "document/project/ProjectInformation.h"
@@ -306,7 +307,7 @@ bool OperationImport::_DoOperation()
                         part->Translate(reference[0] - box[0], reference[1] - box[2], reference[2] - box[4]);
                 }
                 break;
-            case 2: // no nesting engine here: the rows are its fallback
+            case 2: // the rows first: they stay where the nesting finds no place
             case 3:
                 ArrangeSelectedPartsInRows(*active, rowStart, reference, platformMaxX, gap);
                 break;
@@ -373,8 +374,23 @@ void ArrangeSelectedPartsInRows(DataSet& set, int64_t rowStart, const int32_t re
 
 bool RunImport(std::unique_ptr<OperationImport> operation)
 {
+    const bool nest = operation && operation->GetParameters().placementMode == 2;
     std::unique_ptr<IOperation> owned = std::move(operation);
-    return ExecuteOperation(owned);
+    if (!ExecuteOperation(owned))
+        return false;
+    // The new parts stand in rows; the nesting then places them on the platform, each
+    // unit as an undoable move of its own.
+    Application* application = Application::Instance();
+    Database* db = application ? application->GetDatabase() : nullptr;
+    if (nest && db && db->GetActiveDataSet()) {
+        std::vector<Part*> placed;
+        for (Part* part : PartsOf(db->GetActiveDataSet()))
+            if (part->IsSelected())
+                placed.push_back(part);
+        const DocumentHooks::ScopedStatusMessage status(ResourceText(kPlacingParts));
+        NestPartsOnPlatform(placed, db->GetActiveDataSet());
+    }
+    return true;
 }
 
 void CCorvanDoc::RunImportOperation()

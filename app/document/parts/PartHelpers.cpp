@@ -1,6 +1,7 @@
 #include "document/parts/PartHelpers.h"
 
 #include <cmath>
+#include <unordered_set>
 
 #include "document/DocumentHooks.h"
 #include "kernel/mesh/core/MStlBase.h"
@@ -139,6 +140,21 @@ bool RunGroupingOperation(std::unique_ptr<Operations::OperationGroupingBase> ope
     AddPartsToOperation(*operation, parts);
     if (auto* remove = dynamic_cast<Operations::OperationRemoveFromGroup*>(operation.get()))
         remove->GetPartsToRemove() = parts;
+    return Execute(std::move(operation));
+}
+
+bool RemovePartsFromGroup(const std::vector<Part*>& parts, const std::vector<Part*>& toRemove)
+{
+    const std::unordered_set<Part*> given(parts.begin(), parts.end());
+    std::vector<Part*> leaving;
+    for (Part* p : toRemove)
+        if (p && given.count(p))
+            leaving.push_back(p);
+    if (leaving.empty())
+        return false;
+    auto operation = std::make_unique<Operations::OperationRemoveFromGroup>();
+    AddPartsToOperation(*operation, parts);
+    operation->GetPartsToRemove() = std::move(leaving);
     return Execute(std::move(operation));
 }
 

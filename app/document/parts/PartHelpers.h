@@ -51,6 +51,10 @@ bool RunConnectMarked(int32_t maxEdgeLength, float angle, const std::vector<Corv
 // Runs a grouping operation on the parts; the manager's result.
 bool RunGroupingOperation(std::unique_ptr<Operations::OperationGroupingBase> operation,
                           const std::vector<CorvanCore::Part*>& parts);
+// Takes the listed parts out of their groups as one undoable step over `parts` (a group
+// left with one member dissolves). Only listed parts that are among `parts` leave, so that
+// the undo step holds every part it changed; the manager's result.
+bool RemovePartsFromGroup(const std::vector<CorvanCore::Part*>& parts, const std::vector<CorvanCore::Part*>& toRemove);
 
 // Shows every hidden part and selects every unselected one; redraws when a part was
 // shown, else refreshes the overlays when the selection changed.

@@ -6,6 +6,8 @@
 #include "common/MUserUnit.h"
 #include "document/commands/CommandStatus.h"
 #include "kernel/mesh/core/MStlBase.h"
+#include "model/scene/items/Group.h"
+#include "model/scene/parts/Part.h"
 #include "platform/win/window/RecordingWindow.h"
 
 using namespace doctest_support;
@@ -124,6 +126,9 @@ TEST(CommandRules, EachCommandFollowsItsRule)
         {40595, onPlatform, [](CommandFacts& f) { f.canGroupSelection = true; }, true}, // grouping
         {40595, onPlatform, [](CommandFacts& f) { f.canGroupSelection = f.activeIsMain = true; }, false},
         {40596, onPlatform, [](CommandFacts& f) { f.selectionHasGroupedPart = true; }, true},
+        {40597, onPlatform, [](CommandFacts& f) { f.partListRowGroupedAndSelected = true; }, false}, // page hidden
+        {40597, onPlatform, [](CommandFacts& f) { f.partListShown = true; }, false},
+        {40597, oneSelected, [](CommandFacts& f) { f.partListShown = f.partListRowGroupedAndSelected = true; }, true},
     };
     for (const auto& row : rows) {
         CommandFacts facts; // the active data set is the main one
@@ -226,4 +231,58 @@ TEST_F(EditCommands, ToolSheetCommandsReachItsWindowAtOnce)
         EXPECT_EQ(m.lParam, 0);
     }
     EXPECT_EQ(ids, (std::vector<WPARAM>{38318, 38315, 38316}));
+}
+
+TEST_F(EditCommands, RemoveFromGroupTakesThePartListRowsOutAsOneUndoStep)
+{
+    using CorvanCore::Part;
+    Part* a = AddPart(true);
+    Part* b = AddPart(true);
+    Part* c = AddPart(false);
+    const auto group = CorvanCore::Group::Create({a, b, c}); // selecting a member selects the group
+    Part* d = AddPart(false);
+    Part* e = AddPart(false);
+    CorvanCore::Group::Create({d, e});
+    Part* lone = AddPart(true);
+    bool shown = true;
+    std::vector<Part*> rows;
+    DocumentHooks::GetPartListSelectedRows() = [&](std::vector<Part*>& out) {
+        if (shown)
+            out.insert(out.end(), rows.begin(), rows.end());
+        return shown;
+    };
+    // Greyed while the page is hidden or none of its selected rows is a grouped part that
+    // is selected in the view.
+    const struct {
+        bool shown;
+        std::vector<Part*> rows;
+        bool enabled;
+    } cases[] = {
+        {false, {a, b}, false},
+        {true, {}, false},
+        {true, {d}, false},    // grouped, not selected
+        {true, {lone}, false}, // selected, in no group
+        {true, {a, b}, true},
+    };
+    for (const auto& k : cases) {
+        shown = k.shown;
+        rows = k.rows;
+        EXPECT_EQ(Enabled(40597), k.enabled) << k.shown << " " << k.rows.size();
+    }
+    const size_t entries = manager.GetUndoList().size();
+    Command(40597);
+    EXPECT_EQ(nullptr, a->GetGroup());
+    EXPECT_EQ(nullptr, b->GetGroup());
+    EXPECT_EQ(nullptr, c->GetGroup()) << "a group left with one member dissolves";
+    EXPECT_EQ(d->GetGroup(), e->GetGroup());
+    EXPECT_NE(nullptr, d->GetGroup());
+    EXPECT_EQ(Enabled(40597), false);
+    ASSERT_EQ(entries + 1, manager.GetUndoList().size());
+    ASSERT_TRUE(manager.Undo());
+    ASSERT_NE(nullptr, a->GetGroup());
+    EXPECT_EQ((std::vector<Part*>{a, b, c}), a->GetGroup()->GetMembers());
+    EXPECT_EQ(a->GetGroup(), c->GetGroup());
+
+    DocumentHooks::GetPartListSelectedRows() = nullptr;
+    EXPECT_EQ(Enabled(40597), false) << "no part list page";
 }

@@ -234,7 +234,7 @@ TEST_F(FurtherCommands, PendingCommandsGreyWithTheirOwnerWhateverTheirRuleSays)
         {33093, L"pending: document and project files"},
         {32893, L"pending: document commands"},
         {32800, L"pending: document commands"},    // no status handler of its own
-        {40597, L"pending: the part list's rows"}, // the message map's
+        {38482, L"pending: document tool commands"}, // the message map's
     };
     for (const auto& row : rows) {
         ReasonRecordingCmdUI ui;

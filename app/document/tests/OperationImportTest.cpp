@@ -11,8 +11,11 @@
 #include "document/import/ImportFileFilter.h"
 #include "document/parts/OperationImport.h"
 #include "document/project/ImportHistory.h"
+#include "machines/MSAXMachine.h"
+#include "model/operations/assemblies/CompositeTranslation.h"
 #include "model/operations/parts/PartOperationServices.h"
 #include "model/scene/core/IPreferences.h"
+#include "model/scene/items/MachineLayer.h"
 #include "platform/win/window/Prompter.h"
 #include "ui/preferences/CPreferencesRP.h"
 
@@ -300,3 +303,55 @@ TEST_F(ImportCommand, TheFilterOffersWhatTheReadersTakeAndBatchImportNoContainer
 }
 
 } // namespace
+
+TEST_F(ImportCommand, NestingPlacesTheNewPartsApartOnThePlatformOrAsksForALargerOne)
+{
+    auto& translate = CorvanCore::GetPartOperationServices().translateCompositeObjects;
+    const auto saved = translate;
+    CorvanCore::InstallCompositeTranslation();
+    const int64_t u = int64_t(StdBase::MInternalUnits::Get());
+    const struct {
+        float edge; // mm
+        bool fits;
+    } cases[] = {{4, true}, {150, false}};
+    for (const auto& c : cases) {
+        document->OnNewDocument();
+        // A round platform of 200 mm about the origin: the first part goes to its centre.
+        auto* machine = new MachineLayer::MachineRP();
+        machine->GetMachineDefinition().GetPlatform().shape = MSAXMachinePlatform::Circle;
+        machine->GetMachineDefinition().GetPlatform().envelope.D = int32_t(200 * u);
+        machine->GetMachineDefinition().GetPlatform().envelope.Dx = int32_t(200 * u);
+        machine->GetMachineDefinition().GetPlatform().envelope.Dy = int32_t(200 * u);
+        machine->GetMachineDefinition().GetPlatform().envelope.Dz = int32_t(200 * u);
+        machine->GetMachineDefinition().GetPlatform().position = {0, 0, 0};
+        MachineLayer::SetMachine(Db()->GetActiveDataSet(), machine);
+        const size_t steps = UndoSteps();
+        auto operation = std::make_unique<OperationImport>(
+            *document, std::vector<std::wstring>{Cube("a.stl", 100, c.edge), Cube("b.stl", 30000, c.edge)});
+        operation->GetParameters().placementMode = 2;
+        hvn::win::Prompter::ClearLog();
+        hvn::win::Prompter::ScriptSteps({Answer(IDNO)});
+        ASSERT_TRUE(RunImport(std::move(operation)));
+        ASSERT_EQ(Parts().size(), 2u);
+        const CorvanCore::IntegerBox first = CorvanCore::GetExactPartBox(Parts()[0]);
+        const CorvanCore::IntegerBox second = CorvanCore::GetExactPartBox(Parts()[1]);
+        if (c.fits) {
+            EXPECT_TRUE(hvn::win::Prompter::Log().empty());
+            EXPECT_EQ(steps + 3, UndoSteps()) << "the import and one move per part";
+            for (const CorvanCore::IntegerBox& box : {first, second})
+                for (int axis : {0, 2}) {
+                    EXPECT_GE(box[2 * axis], -90 * u);
+                    EXPECT_LE(box[2 * axis + 1], 90 * u);
+                }
+            const bool apart = first[1] + 10 * u <= second[0] || second[1] + 10 * u <= first[0] ||
+                               first[3] + 10 * u <= second[2] || second[3] + 10 * u <= first[2];
+            EXPECT_TRUE(apart);
+        } else {
+            EXPECT_EQ(Messages(), std::vector<std::wstring>{Text(34840)});
+            EXPECT_NE(Text(34840).find(L"twice as large"), std::wstring::npos);
+            EXPECT_EQ(steps + 1, UndoSteps()) << "answered no: nothing moves";
+            EXPECT_EQ(first[0], 10 * u) << "the parts stay in their rows";
+        }
+    }
+    translate = saved;
+}

@@ -3,6 +3,7 @@
 #include "ui/preferences/HoldrexChapters.h"
 #include "ui/preferences/MeasurementChapter.h"
 #include "ui/preferences/MouseModeShortcutChapters.h"
+#include "ui/preferences/NestingChapters.h"
 
 namespace {
 CPreferencesRP* g_root = nullptr;
@@ -34,7 +35,7 @@ CPreferencesRP::CPreferencesRP() : CPreferenceRoot(L"preferences")
     AddChapter(MakeSnappingChapter());
     AddChapter(std::make_unique<CPreferencesRPMeasurements>());
     AddChapter(MakeSupportGenerationChapter());
-    AddChapter(empty(L"Nesting"));
+    AddChapter(MakeNestingChapter());
     auto dialogSettings = std::make_unique<CPreferencesRPDialogSettings>();
     m_dialogSettings = dialogSettings.get();
     AddChapter(std::move(dialogSettings));

@@ -32,4 +32,17 @@ bool RunCollisionCheck(const std::vector<CorvanCore::Part*>& parts, bool hide, b
 bool RunClearanceCheck(const std::vector<CorvanCore::Part*>& parts, bool hide, bool colourTriangles,
                        const MColor& colour, double clearance, const UserInterface& ui);
 
+// Whether any two of the parts touch or cross (a distance below one internal unit) or come
+// within the distance of each other. A question only: no operation runs, no mark,
+// selection, visibility, notification or undo entry changes; only pairs whose boxes,
+// widened by the distance, meet are looked at, and the search ends at the first pair.
+// Fewer than two parts report ErrNoInputParts, a part without a mesh ErrInvalidParameters
+// and a negative distance is logged: each answers false.
+bool IsThereIntersect(const std::vector<CorvanCore::Part*>& parts, double distance, const UserInterface& ui);
+
+// Appends to `out`, in their order, the parts of [first, last) with a marked triangle.
+std::vector<CorvanCore::Part*>& CollectPartsWithMarkedTriangles(std::vector<CorvanCore::Part*>::const_iterator first,
+                                                                std::vector<CorvanCore::Part*>::const_iterator last,
+                                                                std::vector<CorvanCore::Part*>& out);
+
 } // namespace CollisionDetection

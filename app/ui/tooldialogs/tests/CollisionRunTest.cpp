@@ -12,6 +12,8 @@
 #include "model/scene/core/IPreferences.h"
 #include "model/scene/database/Database.h"
 #include "model/scene/items/Group.h"
+#include "model/scene/parts/MarkingTransfer.h"
+#include "model/scene/parts/StlMarking.h"
 #include "platform/mfc/CWinApp.h"
 #include "platform/win/window/Prompter.h"
 #include "ui/preferences/CPreferencesRP.h"
@@ -171,3 +173,60 @@ TEST_F(CollisionRun, ThePreExportCheckCountsTheCollidingPartsAndAClearanceAddsTh
 }
 
 } // namespace
+
+TEST_F(CollisionRun, IsThereIntersectOnlyAnswersAndChangesNothing)
+{
+    constexpr int32_t mm = 10000;
+    Part* flat = AddPart({0, 0, 0}, {100 * mm, 0, 0}, {0, 100 * mm, 0});
+    // Standing over the flat one, its lowest corner at the height (in mm) of the case.
+    const auto standingAt = [&](int32_t z) {
+        return AddPart({10 * mm, 20 * mm, z + 50 * mm}, {30 * mm, 20 * mm, z + 50 * mm}, {20 * mm, 20 * mm, z});
+    };
+    Part* touching = standingAt(0);
+    Part* crossing = standingAt(-20 * mm);
+    Part* apart = standingAt(mm);
+    Part* far = AddPart({1000 * mm, 0, 0}, {1100 * mm, 0, 0}, {1000 * mm, 100 * mm, 0});
+    const struct {
+        std::vector<Part*> parts;
+        double distance;
+        bool meets;
+    } cases[] = {
+        {{flat, touching}, 0.0, true},
+        {{touching, flat}, 0.0, true},
+        {{flat, crossing}, 0.0, true},
+        {{flat, apart}, 0.0, false}, // 1 mm apart
+        {{far, apart, flat}, 0.0, false},
+        {{far, flat, crossing}, 0.0, true},
+        {{flat, apart}, 2.0 * mm, true}, // within the distance
+        {{flat, apart}, 0.5 * mm, false},
+        {{flat}, 0.0, false},
+        {{flat, crossing}, -1.0, false},
+    };
+    const size_t undoEntries = operations.GetUndoList().size();
+    for (const auto& c : cases) {
+        auto reports = std::make_shared<Reports>();
+        EXPECT_EQ(c.meets, CollisionDetection::IsThereIntersect(c.parts, c.distance, reports))
+            << c.parts.size() << " parts at " << c.distance;
+        EXPECT_EQ(reports->tooFew, c.parts.size() < 2 ? 1 : 0);
+        EXPECT_TRUE(reports->counts.empty());
+        for (Part* p : {flat, touching, crossing, apart, far}) {
+            EXPECT_FALSE(CorvanCore::HasMarkedTriangles(p));
+            EXPECT_FALSE(p->IsSelected());
+            EXPECT_TRUE(p->IsVisible());
+        }
+    }
+    EXPECT_EQ(undoEntries, operations.GetUndoList().size());
+}
+
+TEST_F(CollisionRun, PartsWithMarkedTrianglesKeepTheirOrder)
+{
+    AddScene();
+    for (Part* p : {far, flat})
+        p->GetStl()->ForEachTriangle([p](MStlTriangle* t) { p->GetMarking()->Mark(t); });
+    const std::vector<Part*> parts{far, standing, flat};
+    std::vector<Part*> found{standing}; // appended after what is there
+    EXPECT_EQ((std::vector<Part*>{standing, far, flat}),
+              CollisionDetection::CollectPartsWithMarkedTriangles(parts.begin(), parts.end(), found));
+    std::vector<Part*> none;
+    EXPECT_TRUE(CollisionDetection::CollectPartsWithMarkedTriangles(parts.begin() + 1, parts.begin() + 2, none).empty());
+}

@@ -147,6 +147,16 @@ BOOL CToolPagePartList::OnInitDialog()
     BuildLayout();
     OnSize();
     m_notifications.Start();
+    // Taking parts out of their groups asks the document for the rows selected here; the
+    // page shown is a page whose tool box is shown and that is the box's current page.
+    DocumentHooks::GetPartListSelectedRows() = [this](std::vector<CorvanCore::Part*>& parts) {
+        if (!m_hWnd || !IsWindowVisible() || !m_list || !m_list->m_hWnd)
+            return false;
+        std::vector<CorvanCore::Part*> rows;
+        m_list->CollectSelectedParts(rows);
+        parts.insert(parts.end(), rows.begin(), rows.end());
+        return true;
+    };
     return TRUE;
 }
 
@@ -438,4 +448,9 @@ LRESULT CToolPagePartList::WindowProc(UINT message, WPARAM wParam, LPARAM lParam
     return CDockToolPage::WindowProc(message, wParam, lParam);
 }
 
-void CToolPagePartList::Unregister() { m_notifications.Stop(); }
+void CToolPagePartList::Unregister()
+{
+    m_notifications.Stop();
+    if (m_list)
+        DocumentHooks::GetPartListSelectedRows() = nullptr;
+}

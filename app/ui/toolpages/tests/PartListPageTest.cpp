@@ -2,6 +2,7 @@
 // proportions, its commands and its notifications, over a real model and document.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -212,4 +213,34 @@ TEST_F(PartListPageTest, TheHistoryCommandShowsTheFirstSelectedPartOrTheDataSet)
     b->SetSelected(true);
     p.SendMessage(WM_COMMAND, MAKEWPARAM(CToolPagePartList::kCmdPartHistory, 0), 0);
     EXPECT_EQ(shown(), b);
+}
+
+TEST_F(PartListPageTest, TheDocumentAsksThePageForItsSelectedRowsOnlyWhileItIsShown)
+{
+    Part* a = AddPart(L"a");
+    Part* b = AddPart(L"b");
+    CToolPagePartList& p = Page();
+    Announce(0x5);
+    ASSERT_EQ(p.GetList()->GetItemCount(), 2);
+    const DocumentHooks::PartListRowsQuery& rows = DocumentHooks::GetPartListSelectedRows();
+    ASSERT_TRUE(rows);
+    std::vector<Part*> parts;
+    EXPECT_TRUE(rows(parts));
+    EXPECT_TRUE(parts.empty()) << "no row highlighted";
+    for (int row : {0, 1})
+        p.GetList()->SetItemState(row, LVIS_SELECTED, LVIS_SELECTED);
+    EXPECT_TRUE(rows(parts));
+    std::sort(parts.begin(), parts.end());
+    std::vector<Part*> both{a, b};
+    std::sort(both.begin(), both.end());
+    EXPECT_EQ(both, parts);
+
+    host.frame.ShowControlBar(&host.box, FALSE, FALSE);
+    parts.clear();
+    EXPECT_FALSE(rows(parts)) << "the tool box is hidden";
+    EXPECT_TRUE(parts.empty());
+
+    host.box.RemovePage(page.get(), true);
+    page.reset();
+    EXPECT_FALSE(DocumentHooks::GetPartListSelectedRows()) << "the page is gone";
 }

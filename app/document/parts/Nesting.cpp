@@ -1,0 +1,191 @@
+#include "document/parts/Nesting.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <limits>
+
+#include "common/MInternalUnits.h"
+#include "document/commands/LockedAreas.h"
+#include "machines/MSAXMachine.h"
+#include "model/operations/parts/PartOperationServices.h"
+#include "model/scene/core/Notifications.h"
+#include "model/scene/database/DataSet.h"
+#include "model/scene/items/MachineLayer.h"
+#include "model/scene/parts/Part.h"
+#include "platform/mfc/CDialog.h"
+
+using namespace CorvanCore;
+
+namespace {
+
+int32_t Saturated(int64_t value)
+{
+    return int32_t(std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
+}
+
+int32_t Extent(int32_t a, int32_t b) { return Saturated(std::llabs(int64_t(b) - int64_t(a))); }
+
+// Turns the document's notifier back on when the scope ends, a throwing move included.
+class NotifierPause {
+public:
+    NotifierPause() : m_notifier(GetDocumentNotifier())
+    {
+        if (m_notifier && m_notifier->IsEnabled()) {
+            m_notifier->SetEnabled(false);
+            m_paused = true;
+        }
+    }
+    ~NotifierPause()
+    {
+        if (m_paused)
+            m_notifier->SetEnabled(true);
+    }
+    NotifierPause(const NotifierPause&) = delete;
+    NotifierPause& operator=(const NotifierPause&) = delete;
+
+private:
+    MNotifier* m_notifier;
+    bool m_paused = false;
+};
+
+constexpr int32_t kPartsChangedNotification = 9;
+constexpr uint32_t kTryLargerPlatform = 34840;
+// The kind of the translate tool's moves, so that each unit's move is an undo step like them.
+constexpr int32_t kTranslationKind = 40;
+
+} // namespace
+
+void MStlNester::SetRectangularPlatform(int32_t xMax, int32_t xMin, int32_t yMin, int32_t yMax, int32_t height)
+{
+    SetRectangle(xMin, yMin, xMax, yMax, height);
+}
+
+void MStlNester::SetCircularPlatform(int32_t radius, int32_t centreX, int32_t centreY, int32_t height)
+{
+    // The nester's own set-up sums in 32 bits; a platform at the edge of the range
+    // saturates instead.
+    platformShape = Circle;
+    platformCentreX = centreX;
+    platformCentreY = centreY;
+    platformRadius = radius;
+    platformMaxZ = height;
+    platformMinX = Saturated(int64_t(centreX) - radius);
+    platformMaxX = Saturated(int64_t(centreX) + radius);
+    platformMinY = Saturated(int64_t(centreY) - radius);
+    platformMaxY = Saturated(int64_t(centreY) + radius);
+}
+
+void MStlNester::AddObjects(const std::vector<Part*>& parts, DataSet* set)
+{
+    CompositeObjects units;
+    BuildCompositeObjects(parts, units);
+    MachineLayer::IMachine* machine = set ? MachineLayer::GetMachine(set) : nullptr;
+    if (LockedAreas::Manager* areas = machine ? LockedAreas::GetManager(machine) : nullptr; areas && areas->AreEnabled())
+        for (const auto& [name, unit] : areas->GetUnits()) {
+            const int32_t* b = unit ? unit->GetBox() : nullptr;
+            if (!b || b[0] > b[1] || b[2] > b[3] || b[4] > b[5])
+                continue; // an area without a solid blocks nothing
+            AddObstacle(Extent(b[0], b[1]), Extent(b[2], b[3]), Extent(b[4], b[5]), b[0], b[2], b[4]);
+        }
+    for (const std::shared_ptr<ICompositeObject>& unit : units) {
+        IntegerBox box;
+        unit->GetBoundingBox(box, true);
+        if (!box.IsNonEmpty())
+            continue; // nothing to place
+        std::unique_ptr<MNestBox> made = CreateBox();
+        auto* nestBox = static_cast<MStlNestBox*>(made.get());
+        nestBox->object = unit;
+        nestBox->sizeX = Extent(box[0], box[1]);
+        nestBox->sizeY = Extent(box[2], box[3]);
+        nestBox->sizeZ = Extent(box[4], box[5]);
+        nestBox->x = box[0];
+        nestBox->y = box[2];
+        nestBox->z = box[4];
+        nestBox->priority = 0;
+        nestBox->fixed = false;
+        nestBox->reserved = int32_t(boxes.size());
+        boxes.push_back(std::move(made));
+    }
+    m_unplaced.clear();
+}
+
+int32_t MStlNester::ApplyPlacement()
+{
+    m_unplaced.clear();
+    int32_t moved = 0;
+    {
+        const NotifierPause pause;
+        const auto& translate = GetPartOperationServices().translateCompositeObjects;
+        const uint8_t relative[4] = {1, 0, 0, 0};
+        std::vector<Part*> parts;
+        for (MNestBox* box : sortedBoxes) {
+            auto* nestBox = dynamic_cast<MStlNestBox*>(box);
+            if (!nestBox || nestBox->fixed || !nestBox->object)
+                continue;
+            const size_t at = size_t(nestBox->order);
+            const bool placed = at < best.records.size() && best.records[at].placed;
+            if (!placed || !translate) {
+                m_unplaced.push_back(nestBox->object);
+                continue;
+            }
+            const MNestPlacement& r = best.records[at];
+            const int32_t offset[3] = {Saturated(int64_t(r.x) - nestBox->x), Saturated(int64_t(r.y) - nestBox->y),
+                                       Saturated(int64_t(r.z) - nestBox->z)};
+            parts.clear();
+            nestBox->object->AppendParts(parts);
+            // A refused move is the operation manager's to report; the others still move.
+            if (translate(parts, offset, relative, kTranslationKind))
+                ++moved;
+        }
+    }
+    if (moved > 0)
+        PostDocumentNotification(kPartsChangedNotification, nullptr);
+    return moved;
+}
+
+bool NestPartsOnPlatform(const std::vector<Part*>& parts, DataSet* set)
+{
+    if (parts.empty())
+        return false;
+    const MachineLayer::IMachine* machine = set ? MachineLayer::GetMachine(set) : nullptr;
+    static const MSAXMachine fallback;
+    const MSAXMachine& definition = machine ? machine->GetMachineDefinition() : fallback;
+    const MSAXMachinePlatform& platform = definition.GetPlatform();
+    int32_t origin[3];
+    definition.GetOriginPoint(origin);
+    const int32_t gap = Saturated(10 * int64_t(StdBase::MInternalUnits::Get()));
+
+    MStlNester nester;
+    const bool round = platform.shape == MSAXMachinePlatform::Circle;
+    const int32_t height = std::abs(platform.envelope.Dz);
+    const int32_t radius = std::abs(platform.envelope.D) / 2;
+    const auto setPlatform = [&](int32_t factor) {
+        if (round)
+            nester.SetCircularPlatform(Saturated(int64_t(radius) * factor), origin[0], origin[1], height);
+        else
+            nester.SetRectangularPlatform(Saturated(origin[0] + int64_t(platform.envelope.Dx) * factor), origin[0],
+                                          origin[1], Saturated(origin[1] + int64_t(platform.envelope.Dy) * factor),
+                                          height);
+    };
+    setPlatform(1);
+    nester.spacingXY = nester.spacingZ = nester.edgeMargin = gap;
+    nester.baseZ = origin[2];
+    nester.allowStacking = false;
+    nester.allowRotation = false;
+    nester.optimise = false; // each window ends at its first complete placement
+    nester.AddObjects(parts, set);
+    if (nester.boxes.empty())
+        return false;
+    const auto allPlaced = [&] {
+        nester.Nest();
+        return nester.best.count == int32_t(nester.boxes.size());
+    };
+    if (!allPlaced()) {
+        if (AfxMessageBox(kTryLargerPlatform, MB_YESNO | MB_ICONQUESTION) != IDYES)
+            return false;
+        setPlatform(2);
+        if (!allPlaced())
+            return false;
+    }
+    return nester.ApplyPlacement() == int32_t(nester.boxes.size());
+}

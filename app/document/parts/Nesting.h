@@ -1,0 +1,53 @@
+#pragma once
+// Places parts on the build platform without overlap: every unit (a whole group or a part
+// in none) becomes one box for the bounding-box nester, the platform's locked areas become
+// fixed obstacles, and each placed unit then moves by one undoable translation. Units are
+// built for one run; a nester lives for one placement.
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "machines/nesting/MNesterBoundingBox.h"
+#include "model/operations/assemblies/CompositeObjects.h"
+
+namespace CorvanCore {
+class DataSet;
+class Part;
+} // namespace CorvanCore
+
+// The box of one unit.
+class MStlNestBox : public MNestBox {
+public:
+    std::shared_ptr<CorvanCore::ICompositeObject> object;
+};
+
+class MStlNester : public MNesterBoundingBox {
+public:
+    std::unique_ptr<MNestBox> CreateBox() override { return std::make_unique<MStlNestBox>(); }
+
+    void SetRectangularPlatform(int32_t xMax, int32_t xMin, int32_t yMin, int32_t yMax, int32_t height);
+    // The rectangle kept is [cx - r, cx + r] x [cy - r, cy + r], saturated at the 32-bit range.
+    void SetCircularPlatform(int32_t radius, int32_t centreX, int32_t centreY, int32_t height);
+
+    // One box per unit of the parts (groups first, in the order of their first member,
+    // then lone parts), each at its scene box, and one obstacle per locked area of the
+    // data set's machine while its areas are switched on. Empties the unplaced list.
+    void AddObjects(const std::vector<CorvanCore::Part*>& parts, CorvanCore::DataSet* set);
+
+    // After Nest: every placed unit moves by its result position minus its box corner, one
+    // translation each (also for a zero offset); the others are listed as unplaced, in
+    // the placing order. The document's notifier is held off while they move, and when a
+    // unit moved, one notification 9 follows. The number of units moved.
+    int32_t ApplyPlacement();
+
+    const CorvanCore::CompositeObjects& GetUnplacedObjects() const { return m_unplaced; }
+
+private:
+    CorvanCore::CompositeObjects m_unplaced;
+};
+
+// Places the parts on the data set's machine platform (a default machine without one) with
+// 10 mm between parts and to the border. When they do not all fit, question 537 offers to
+// try again on a platform twice as large; nothing moves unless every unit found a place.
+// True when the parts were placed.
+bool NestPartsOnPlatform(const std::vector<CorvanCore::Part*>& parts, CorvanCore::DataSet* set);
