@@ -6,6 +6,10 @@
 #include "document/DocumentHooks.h"
 #include "platform/mfc/CWinApp.h"
 #include "support/editing/commands/SupportCommands.h"
+#include "support/editing/dialogs/LocalSurfaceAngleDialog.h"
+#include "support/editing/dialogs/RescaleSupportDialog.h"
+#include "support/editing/dialogs/RotateSupportDialog.h"
+#include "support/editing/dialogs/TranslateSupportDialog.h"
 #include "support/editing/edit2d/DlgEdit2D.h"
 #include "ui/mainframe/MainFrame.h"
 #include "ui/mainframe/handlers/FrameServices.h"
@@ -39,11 +43,44 @@ void InstallSupportEdit2D(bool install)
     command.enabled = install ? std::function<bool()>([] { return true; }) : std::function<bool()>();
 }
 
+// The structure dialogs: made at their first showing, then kept and shown again.
+template <class Dialog>
+CWnd* ShowStructureDialog(bool show, Dialog* existing)
+{
+    if (!show)
+        return existing;
+    return Dialog::Open();
+}
+
+void InstallStructureDialogs(bool install)
+{
+    using namespace FrameHandling;
+    const auto window = [install](Window which, FrameWindowAccess access) {
+        RegisterFrameWindow(which, install ? std::move(access) : nullptr);
+    };
+    window(Window::SupportRescale, [](bool show) -> CWnd* {
+        return ShowStructureDialog(show, CDlgRescaleSupport::GetInstance());
+    });
+    window(Window::SupportRotate, [](bool show) -> CWnd* {
+        return ShowStructureDialog(show, CDlgRotateSupport::GetInstance());
+    });
+    window(Window::SupportTranslate, [](bool show) -> CWnd* {
+        return ShowStructureDialog(show, CDlgTranslateSupport::Instance());
+    });
+    RegisterFrameFact(Fact::SelectedSupportSurfaceType,
+                      install ? FrameFactAnswer(&SupportGeneration::FirstSelectedPartSupportType) : nullptr);
+    DocumentHooks::ToolPageCommand& angle = DocumentHooks::GetToolPageCommand(38481);
+    angle.run = install ? std::function<void()>(&SupportGeneration::ChangeSurfaceAngle) : std::function<void()>();
+    angle.enabled = install ? std::function<bool()>([] { return SupportGeneration::FirstSelectedPartSupportType() >= 0; })
+                            : std::function<bool()>();
+}
+
 } // namespace
 
 void InstallSupportEditingServices(bool install)
 {
     InstallSupportEdit2D(install);
+    InstallStructureDialogs(install);
     using namespace FrameHandling;
     if (install)
         InstallSupportEditing();
