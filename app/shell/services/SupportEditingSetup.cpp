@@ -10,6 +10,7 @@
 #include "support/editing/dialogs/RescaleSupportDialog.h"
 #include "support/editing/dialogs/RotateSupportDialog.h"
 #include "support/editing/dialogs/TranslateSupportDialog.h"
+#include "support/editing/import/SupportImporter.h"
 #include "support/editing/edit2d/DlgEdit2D.h"
 #include "ui/mainframe/MainFrame.h"
 #include "ui/mainframe/handlers/FrameServices.h"
@@ -90,6 +91,7 @@ void InstallSupportEditingServices(bool install)
     const auto fact = [install](Fact which, FrameFactAnswer answer) {
         RegisterFrameFact(which, install ? std::move(answer) : nullptr);
     };
+    action(Action::ImportSupports, [](int64_t, int64_t, int64_t) { SupportGeneration::ImportSupportFiles(); });
     action(Action::SupportSelect, [](int64_t, int64_t, int64_t) { SupportGeneration::SelectAllSurfaceElements(); });
     action(Action::SupportDeselectAll,
            [](int64_t, int64_t, int64_t) { SupportGeneration::DeselectAllSurfaceElements(); });

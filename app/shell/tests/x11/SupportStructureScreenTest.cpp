@@ -14,6 +14,8 @@
 #include "model/scene/database/DataSet.h"
 #include "model/scene/database/Database.h"
 #include "model/scene/parts/Part.h"
+#include "platform/win/window/Input.h"
+#include "platform/win/window/Window.h"
 #include "support/MSupport.h"
 #include "support/MSupportSurface.h"
 #include "support/SupportServices.h"

@@ -12,6 +12,8 @@
 #include "kernel/mesh/core/MStlBase.h"
 #include "platform/mfc/CWinApp.h"
 #include "platform/win/window/Prompter.h"
+#include "platform/win/window/Input.h"
+#include "platform/win/window/Window.h"
 #include "support/MSupport.h"
 #include "support/MSupportSurface.h"
 #include "support/SupportServices.h"
