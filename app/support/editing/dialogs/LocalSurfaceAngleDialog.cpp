@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "model/operations/undo/UndoableAction.h"
+#include "model/scene/database/History.h"
 #include "model/scene/parts/Part.h"
 #include "platform/mfc/CWinApp.h"
 #include "support/MSupport.h"
