@@ -11,9 +11,11 @@
 #include "support/editing/dialogs/RotateSupportDialog.h"
 #include "support/editing/dialogs/TranslateSupportDialog.h"
 #include "support/editing/import/SupportImporter.h"
+#include "support/editing/pages/SupportViewModePage.h"
 #include "support/editing/edit2d/DlgEdit2D.h"
 #include "ui/mainframe/MainFrame.h"
 #include "ui/mainframe/handlers/FrameServices.h"
+#include "ui/mainframe/windows/ToolSheetManager.h"
 
 namespace {
 
@@ -82,6 +84,10 @@ void InstallSupportEditingServices(bool install)
 {
     InstallSupportEdit2D(install);
     InstallStructureDialogs(install);
+    CToolSheetManager::RegisterPageFactory(
+        CToolSheetManager::SupportViewMode,
+        install ? CToolSheetManager::PageFactory([]() -> CDockToolPage* { return new CToolPageSupportViewMode(); })
+                : nullptr);
     using namespace FrameHandling;
     if (install)
         InstallSupportEditing();
