@@ -11,6 +11,7 @@
 #include "support/editing/dialogs/RotateSupportDialog.h"
 #include "support/editing/dialogs/TranslateSupportDialog.h"
 #include "support/editing/import/SupportImporter.h"
+#include "support/editing/modes/PickAndPlaceSupportMode.h"
 #include "support/editing/pages/SupportViewModePage.h"
 #include "support/editing/edit2d/DlgEdit2D.h"
 #include "ui/mainframe/MainFrame.h"
@@ -108,6 +109,8 @@ void InstallSupportEditingServices(bool install)
         // The 2D editor shows the support as the step left it.
         if (CDlgEdit2D* editor = CDlgEdit2D::Instance(); editor && editor->m_hWnd)
             editor->RefreshFromSupport(false);
+        // The current surface may be another one now: pick-and-place follows it.
+        SyncPickAndPlaceSupportMode();
     });
     fact(Fact::FirstPartSupportType, &SupportGeneration::FirstPartSupportType);
     fact(Fact::FirstPartSupportSurfaces, &SupportGeneration::FirstPartCurrentSurfaceIndex);

@@ -41,6 +41,25 @@ SupportStlItem* CurrentStructure(CorvanCore::Part** partOut)
     CorvanCore::Part* part = FirstSelectedPart();
     if (partOut)
         *partOut = part;
+    return StructureOf(part);
+}
+
+void MoveStructureMeshes(SupportStlItem& structure, const std::array<int32_t, 3>& move)
+{
+    for (MStlBase* mesh : MeshesOf(structure))
+        mesh->Translate(move[0], move[1], move[2]);
+}
+
+void RotateStructureMeshes(SupportStlItem& structure, const std::array<float, 3>& degrees,
+                           const std::array<int32_t, 3>& centre)
+{
+    const int32_t c[3] = {centre[0], centre[1], centre[2]};
+    for (MStlBase* mesh : MeshesOf(structure))
+        mesh->Rotate(degrees[0], degrees[1], degrees[2], c);
+}
+
+SupportStlItem* StructureOf(CorvanCore::Part* part)
+{
     MSupport* support = GetPartSupport(part);
     MSupportSurface* surface = support ? support->currentSurface : nullptr;
     if (!surface || surface->meshes.items.empty())

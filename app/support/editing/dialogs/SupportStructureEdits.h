@@ -24,6 +24,14 @@ constexpr int32_t kUnitsPerMillimetre = 10000;
 // The structure the dialogs work on, and the part it belongs to; null without one.
 SupportStlItem* CurrentStructure(CorvanCore::Part** part = nullptr);
 
+// The first structure record of the part's current support surface; null without one.
+SupportStlItem* StructureOf(CorvanCore::Part* part);
+// Every mesh of the record moved or turned (degrees about the centre), with no undo step of
+// its own: for the callers that record one around a whole drag.
+void MoveStructureMeshes(SupportStlItem& structure, const std::array<int32_t, 3>& move);
+void RotateStructureMeshes(SupportStlItem& structure, const std::array<float, 3>& degrees,
+                           const std::array<int32_t, 3>& centre);
+
 // The bounding box of the structure's measured mesh (its post-processed mesh when present,
 // else the trimmed one, else the raw one), internal units; false for none or an empty mesh.
 struct StructureBox {

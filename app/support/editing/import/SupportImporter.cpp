@@ -22,6 +22,7 @@
 #include "support/SupportServices.h"
 #include "support/SupportStlSet.h"
 #include "support/editing/commands/SupportCommands.h"
+#include "support/editing/modes/PickAndPlaceSupportMode.h"
 
 namespace SupportGeneration {
 
@@ -207,6 +208,8 @@ void ImportSupportFiles()
     } catch (const SupportImporter::ImportFailed&) {
         AfxMessageBox(kImportFailedText, MB_OK | MB_ICONERROR);
     }
+    // An imported surface is now current: pick-and-place takes it up.
+    SyncPickAndPlaceSupportMode();
 }
 
 } // namespace SupportGeneration
