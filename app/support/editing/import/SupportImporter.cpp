@@ -144,14 +144,16 @@ void SupportImporter::ImportCvx(const std::wstring& path)
     if (!LoadPartContainer(database, CString(), CCorvanDoc::GetCurrent(), MFileName(path.c_str()), 0, true, true,
                            true, false))
         throw ImportFailed();
-    for (CorvanCore::Part* part : PartsOf(set)) {
-        if (existing.count(part) || !part->GetStl())
-            continue;
+    std::vector<CorvanCore::Part*> loaded;
+    for (CorvanCore::Part* part : PartsOf(set))
+        if (!existing.count(part) && part->GetStl())
+            loaded.push_back(part);
+    // The surfaces take copies of the meshes first; then the parts that only carried them
+    // are taken out of the model for good (detaching deletes them).
+    for (CorvanCore::Part* part : loaded)
         AddSurface(Stem(path), *part->GetStl());
-        // The loaded part was only the carrier of its mesh: taken out and freed.
+    for (CorvanCore::Part* part : loaded)
         database->DetachItem(part, false);
-        delete part;
-    }
 }
 
 void SupportImporter::ImportQvkn(const std::wstring& path)

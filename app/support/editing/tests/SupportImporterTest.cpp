@@ -8,7 +8,10 @@
 
 #include "../../../model/operations/tests/PartOperationsTestSupport.h"
 #include "../../tests/SupportTestSupport.h"
+#include "document/parts/CvxExport.h"
 #include "kernel/mesh/core/MStlBase.h"
+#include "model/scene/database/DataSet.h"
+#include "model/scene/parts/Part.h"
 #include "platform/tests/TempFolder.h"
 #include "support/MSupport.h"
 #include "support/MSupportSurface.h"
@@ -111,4 +114,28 @@ TEST_F(SupportImport, APartWithoutASupportImportsNothingAndSaysSo)
     SupportGeneration::SupportImporter importer(part);
     EXPECT_THROW(importer.Import(file), SupportGeneration::SupportImporter::ImportFailed);
     EXPECT_TRUE(manager.GetUndoList().empty());
+}
+
+TEST_F(SupportImport, AContainerGivesOneSurfacePerMeshAndItsPartsGo)
+{
+    std::vector<std::unique_ptr<CorvanCore::Part>> carriers;
+    std::vector<CorvanCore::Part*> parts;
+    for (double x : {0.0, 20.0, 40.0, 60.0}) {
+        carriers.push_back(std::make_unique<CorvanCore::Part>(supporttest::MakeBox(x, 0, 10).release()));
+        parts.push_back(carriers.back().get());
+    }
+    const std::string path = folder.File("four.CVX");
+    ASSERT_TRUE(WriteCvxFile(std::wstring(path.begin(), path.end()), CString(), parts, false));
+    const size_t before = db.GetMainDataSet()->GetItems().size();
+    {
+        SupportGeneration::SupportImporter importer(part);
+        importer.Import(std::wstring(path.begin(), path.end()));
+    }
+    ASSERT_EQ(support->SurfaceCount(), 4u);
+    for (size_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(support->Surface(i)->supportType, 16);
+        EXPECT_EQ(NameOf(*support->Surface(i)), L"four");
+    }
+    EXPECT_EQ(db.GetMainDataSet()->GetItems().size(), before) << "the parts the load made are gone";
+    EXPECT_EQ(manager.GetUndoList().size(), 1u);
 }
