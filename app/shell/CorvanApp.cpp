@@ -27,6 +27,8 @@
 #include "kernel/repair/profile/CorvanFixProfileCurrent.h"
 #include "measure/items/MeasurementItem.h"
 #include "measure/ui/MeasurementPages.h"
+#include "measure/ui/RealLifeMeasurement.h"
+#include "ui/mainframe/toolbars/FixedToolbars.h"
 #include "model/operations/ApplicationFiles.h"
 #include "model/operations/manager/OperationManager.h"
 #include "model/operations/undo/OperationTemplates.h"
@@ -821,6 +823,7 @@ BOOL CCorvanApp::InitInstance()
     AddMeasurementLayer();
     // The buttons every measurement page shares.
     Measure::InstallMeasurementPageServices();
+    FixedToolbars::RealLifeMeasurementOpener() = [] { MeasurementsRealLifeController::GetInstance().Open(); };
     RegisterAnalysisDialogs();
     RenderTestFactory() = [](const RenderTestDialogDescription& description) -> HWND {
         static std::unique_ptr<CDlgRenderTest> dialog;

@@ -6,9 +6,17 @@
 #include "document/DocumentHooks.h"
 #include "platform/mfc/CWinApp.h"
 #include "support/editing/commands/SupportCommands.h"
+#include "support/editing/dialogs/LocalSurfaceAngleDialog.h"
+#include "support/editing/dialogs/RescaleSupportDialog.h"
+#include "support/editing/dialogs/RotateSupportDialog.h"
+#include "support/editing/dialogs/TranslateSupportDialog.h"
+#include "support/editing/import/SupportImporter.h"
+#include "support/editing/modes/PickAndPlaceSupportMode.h"
+#include "support/editing/pages/SupportViewModePage.h"
 #include "support/editing/edit2d/DlgEdit2D.h"
 #include "ui/mainframe/MainFrame.h"
 #include "ui/mainframe/handlers/FrameServices.h"
+#include "ui/mainframe/windows/ToolSheetManager.h"
 
 namespace {
 
@@ -39,11 +47,48 @@ void InstallSupportEdit2D(bool install)
     command.enabled = install ? std::function<bool()>([] { return true; }) : std::function<bool()>();
 }
 
+// The structure dialogs: made at their first showing, then kept and shown again.
+template <class Dialog>
+CWnd* ShowStructureDialog(bool show, Dialog* existing)
+{
+    if (!show)
+        return existing;
+    return Dialog::Open();
+}
+
+void InstallStructureDialogs(bool install)
+{
+    using namespace FrameHandling;
+    const auto window = [install](Window which, FrameWindowAccess access) {
+        RegisterFrameWindow(which, install ? std::move(access) : nullptr);
+    };
+    window(Window::SupportRescale, [](bool show) -> CWnd* {
+        return ShowStructureDialog(show, CDlgRescaleSupport::GetInstance());
+    });
+    window(Window::SupportRotate, [](bool show) -> CWnd* {
+        return ShowStructureDialog(show, CDlgRotateSupport::GetInstance());
+    });
+    window(Window::SupportTranslate, [](bool show) -> CWnd* {
+        return ShowStructureDialog(show, CDlgTranslateSupport::Instance());
+    });
+    RegisterFrameFact(Fact::SelectedSupportSurfaceType,
+                      install ? FrameFactAnswer(&SupportGeneration::FirstSelectedPartSupportType) : nullptr);
+    DocumentHooks::ToolPageCommand& angle = DocumentHooks::GetToolPageCommand(38481);
+    angle.run = install ? std::function<void()>(&SupportGeneration::ChangeSurfaceAngle) : std::function<void()>();
+    angle.enabled = install ? std::function<bool()>([] { return SupportGeneration::FirstSelectedPartSupportType() >= 0; })
+                            : std::function<bool()>();
+}
+
 } // namespace
 
 void InstallSupportEditingServices(bool install)
 {
     InstallSupportEdit2D(install);
+    InstallStructureDialogs(install);
+    CToolSheetManager::RegisterPageFactory(
+        CToolSheetManager::SupportViewMode,
+        install ? CToolSheetManager::PageFactory([]() -> CDockToolPage* { return new CToolPageSupportViewMode(); })
+                : nullptr);
     using namespace FrameHandling;
     if (install)
         InstallSupportEditing();
@@ -53,6 +98,7 @@ void InstallSupportEditingServices(bool install)
     const auto fact = [install](Fact which, FrameFactAnswer answer) {
         RegisterFrameFact(which, install ? std::move(answer) : nullptr);
     };
+    action(Action::ImportSupports, [](int64_t, int64_t, int64_t) { SupportGeneration::ImportSupportFiles(); });
     action(Action::SupportSelect, [](int64_t, int64_t, int64_t) { SupportGeneration::SelectAllSurfaceElements(); });
     action(Action::SupportDeselectAll,
            [](int64_t, int64_t, int64_t) { SupportGeneration::DeselectAllSurfaceElements(); });
@@ -63,6 +109,8 @@ void InstallSupportEditingServices(bool install)
         // The 2D editor shows the support as the step left it.
         if (CDlgEdit2D* editor = CDlgEdit2D::Instance(); editor && editor->m_hWnd)
             editor->RefreshFromSupport(false);
+        // The current surface may be another one now: pick-and-place follows it.
+        SyncPickAndPlaceSupportMode();
     });
     fact(Fact::FirstPartSupportType, &SupportGeneration::FirstPartSupportType);
     fact(Fact::FirstPartSupportSurfaces, &SupportGeneration::FirstPartCurrentSurfaceIndex);

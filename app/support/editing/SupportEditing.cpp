@@ -18,6 +18,7 @@
 #include "support/editing/edit2d/ItemView.h"
 #include "support/editing/edit2d/LineMode.h"
 #include "support/editing/edit2d/SelectMode.h"
+#include "support/editing/modes/PickAndPlaceSupportMode.h"
 #include "support/editing/modes/SupportPlacementMode.h"
 #include "support/SupportServices.h"
 #include "support/editing/view/SupportDrawing.h"
@@ -124,6 +125,7 @@ void InstallSupportEditing()
     static SupportToolState toolState;
     InstallDocumentToolState(&toolState);
     RegisterSupportPlacementMode(true);
+    RegisterPickAndPlaceSupportMode(true);
     RegisterLineMode(true);
     RegisterCutMode(true);
     RegisterSelectMode(true);
@@ -148,6 +150,7 @@ void RemoveSupportEditing()
     ConfirmDeleteSupportsQuestion() = nullptr;
     InstallDocumentToolState(nullptr);
     RegisterSupportPlacementMode(false);
+    RegisterPickAndPlaceSupportMode(false);
     RegisterLineMode(false);
     RegisterCutMode(false);
     RegisterSelectMode(false);

@@ -41,6 +41,10 @@ protected:
     {
         s_instance = this;
     }
+    // A dialog derived from the registered one that keeps its own single instance: it must
+    // not take the base dialog's place.
+    struct Unregistered {};
+    ModelessDialogSingleton(UINT templateId, CWnd* parent, Unregistered) : Base(templateId, parent) {}
     ~ModelessDialogSingleton() override
     {
         if (s_instance == this)

@@ -140,8 +140,8 @@ void BindSupportHandlers(Binder& b)
 {
     b.Command(38814, &OnImportSupports).Needs(Action::ImportSupports);
     b.Both(38805, &OnConeSupport, &NoChange).Needs(Window::ConeSupport);
-    b.Both(38811, &OnSupportTransform<Window::SupportRotate>, &OnUpdateFreeSurface).Needs(Window::SupportRotate);
-    b.Both(38812, &OnSupportTransform<Window::SupportRescale>, &OnUpdateFreeSurface).Needs(Window::SupportRescale);
+    b.Both(38811, &OnSupportTransform<Window::SupportRescale>, &OnUpdateFreeSurface).Needs(Window::SupportRescale);
+    b.Both(38812, &OnSupportTransform<Window::SupportRotate>, &OnUpdateFreeSurface).Needs(Window::SupportRotate);
     b.Both(38813, &OnSupportTransform<Window::SupportTranslate>, &OnUpdateFreeSurface).Needs(Window::SupportTranslate);
     b.Both(38804, &NoAction, &OnUpdateFreeSurface).Pending(L"support editing");
     b.Both(38810, &OnSupportEditing, &OnUpdateSupportEditing);

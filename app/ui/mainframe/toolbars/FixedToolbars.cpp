@@ -4,6 +4,7 @@
 #include "platform/mfc/CControlBar.h"
 #include "ui/mainframe/handlers/FrameBinding.h"
 #include "ui/controlkit/toolbars/FlowToolbar.h"
+#include "ui/preferences/PreferencesDialog.h"
 
 namespace FixedToolbars {
 
@@ -177,6 +178,37 @@ void BindFlowToolbarCommands(MFCA::CmdMessageDispatcher& commands)
         commands.SetCommandHandlerFunctor(s.step, 0, MakeFunctor(&ToggleFlowStep, &FlowStepCommandInvoker));
         commands.SetUIStatusHandlerFunctor(s.step, MakeFunctor(s.update, &InvokeStepUpdate));
     }
+    for (uint32_t id : {Measure::kRealLifeMeasurementCommand, Measure::kRealLifeMeasurementPreferencesCommand}) {
+        commands.SetCommandHandlerFunctor(id, 0, MakeFunctor(&RunRealLifeMeasurementCommand, &FlowStepCommandInvoker));
+        commands.SetUIStatusHandlerFunctor(id, MakeFunctor(&UpdateRealLifeMeasurementCommand, &InvokeStepUpdate));
+    }
+}
+
+std::function<void()>& RealLifeMeasurementOpener()
+{
+    static std::function<void()> opener;
+    return opener;
+}
+
+// The preferences page of the measurement's settings, found by its title.
+constexpr UINT kMeasurementPreferencesPage = 1656;
+
+void RunRealLifeMeasurementCommand(CCmdTarget&, unsigned int id)
+{
+    if (id == Measure::kRealLifeMeasurementCommand) {
+        if (const std::function<void()>& open = RealLifeMeasurementOpener())
+            open();
+        return;
+    }
+    CString page;
+    page.LoadString(kMeasurementPreferencesPage);
+    ShowPreferencesDialog(page.GetString());
+}
+
+void UpdateRealLifeMeasurementCommand(CCmdTarget&, CCmdUI& ui)
+{
+    const bool ready = ui.m_nID != Measure::kRealLifeMeasurementCommand || bool(RealLifeMeasurementOpener());
+    FrameHandling::Enable(ui, ready, L"the real-life measurement is not there");
 }
 
 bool FlowStepCommandInvoker(const MFCA::CmdMessageFunctor& self, const MFCA::CmdMessageCall& call)

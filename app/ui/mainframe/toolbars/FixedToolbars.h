@@ -5,6 +5,7 @@
 // step command opens or closes the step's sub-toolbar; its update rule enables the step and
 // ticks it while the sub-toolbar is open, and a step that becomes disabled closes it.
 #include <cstdint>
+#include <functional>
 
 #include "mfcext/CmdDispatch.h"
 
@@ -29,6 +30,10 @@ constexpr uint32_t kAnalyseParts = 41513; // Tools.AnalyseParts
 constexpr uint32_t kBuildCommand = 38845;
 constexpr uint32_t kBuildText = 41534;
 
+// What command 41514 runs: the real-life measurement the shell installs; without one the
+// command is greyed. Command 41515 opens the preferences on the page of its settings.
+std::function<void()>& RealLifeMeasurementOpener();
+
 void FillViewToolbar(CSimpleToolbar& bar);
 void FillFlowToolbar(CFlowToolbar& bar);
 void BindFlowToolbarCommands(MFCA::CmdMessageDispatcher& commands);
@@ -42,6 +47,10 @@ void UpdateFlowStep(CCmdTarget& target, CCmdUI& ui);
 void UpdateFlowStepParts(CCmdTarget& target, CCmdUI& ui);
 // Enabled while the database lists data sets besides the main one, or the main one is active.
 void UpdateFlowStepDataSets(CCmdTarget& target, CCmdUI& ui);
+// The real-life measurement's two commands, bound there with the steps; always enabled
+// while their work is there.
+void RunRealLifeMeasurementCommand(CCmdTarget& target, unsigned int id);
+void UpdateRealLifeMeasurementCommand(CCmdTarget& target, CCmdUI& ui);
 // Calls the bound StepCommand with the command's id.
 bool FlowStepCommandInvoker(const MFCA::CmdMessageFunctor& self, const MFCA::CmdMessageCall& call);
 

@@ -238,6 +238,12 @@ CDlgTranslate::CDlgTranslate()
 {
 }
 
+CDlgTranslate::CDlgTranslate(Unregistered)
+    : ModelessDialogSingleton(kTemplate, nullptr, Unregistered{}), DialogWithLog(this), m_relative(*this, false),
+      m_absolute(*this, true)
+{
+}
+
 CDlgTranslate::~CDlgTranslate() = default;
 
 CDlgTranslate* CDlgTranslate::Open()

@@ -112,6 +112,8 @@ public:
     void OnCancel() override;
 
 protected:
+    // For a derived dialog of its own: the part translate dialog stays the registered one.
+    explicit CDlgTranslate(Unregistered);
     BOOL OnInitDialog() override;
     void LoadSettings() override;
     void WriteLog() override;
