@@ -157,7 +157,7 @@ const DocumentCommandBinding kBindings[] = {
     {33022, L"Support.File.Export", EMPTY, &CCorvanDoc::OnUpdateSupportedSelection, L"document and project files"},
     {33074, L"Support.File.Save", EMPTY, &CCorvanDoc::OnUpdateActiveParts, L"document and project files"},
     {33093, L"File.ExportPlatform", &CCorvanDoc::OnToolPageCommand<33093>, &CCorvanDoc::OnUpdateToolPageCommand<33093>},
-    {38792, L"View.TestExportPlatform", CMD(38792), NONE, L"document and project files"},
+    {38792, L"View.TestExportPlatform", &CCorvanDoc::OnToolPageCommand<38792>, &CCorvanDoc::OnUpdateToolPageCommand<38792>},
     {33094, L"Support.File.Unload", CMD(33094), &CCorvanDoc::OnUpdateSupportedSelection, L"document and project files"},
     {33005, nullptr, &CCorvanDoc::OnToolPageCommand<33005>, &CCorvanDoc::OnUpdateToolPageCommand<33005>},
     {33389, nullptr, &CCorvanDoc::OnExportPartingPlanes, NONE},

@@ -22,6 +22,7 @@
 #include "tools/creation/DuplicateDialog.h"
 #include "tools/creation/cut/CutDialog.h"
 #include "tools/creation/export/ExportPlatform.h"
+#include "tools/creation/export/ExportTestDialog.h"
 #include "tools/modification/AdvancedTranslateDialog.h"
 #include "tools/modification/HollowDialog.h"
 #include "tools/modification/MirrorDialog.h"
@@ -162,6 +163,7 @@ void RegisterModificationTools()
     BooleanTool::RegisterBooleanCommand();
     DuplicateTool::RegisterDuplicateCommands();
     ExportPlatform::RegisterExportCommands();
+    ExportPlatform::RegisterExportTestCommand();
     FrameHandling::RegisterFrameAction(FrameHandling::Action::AdvancedTranslate,
                                        [](int64_t, int64_t, int64_t) { RunAdvancedTranslateDialog(AfxGetMainWnd()); });
     CMainFrame::RegisterToolWindowFactory(FrameToolWindow::Mirror, [](CMainFrame& frame) {

@@ -24,6 +24,7 @@
 #include "model/scene/items/MachineLayer.h"
 #include "tools/creation/export/ExportPlatform.h"
 #include "tools/creation/export/ExportPlatformDialog.h"
+#include "tools/creation/export/ExportTestDialog.h"
 #include "tools/creation/export/ExportTestHarness.h"
 #include "tools/creation/export/Pylonix.h"
 #include "ui/preferences/PreferenceLookup.h"
@@ -154,6 +155,18 @@ TEST(ExportTestList, LinesOfFourFieldsAreTestsAndALongLineEndsTheList)
     EXPECT_TRUE(lines[0].usesPylonix);
     EXPECT_EQ(lines[1].project, L"b.corvan");
     EXPECT_FALSE(lines[1].usesPylonix);
+}
+
+TEST(ExportTestList, TheTestFolderMustLieBelowTheTemporaryFolder)
+{
+    const struct {
+        const wchar_t* folder;
+        bool accepted;
+    } cases[] = {{L"/tmp/", false}, {L"/tmp/exp", true}, {L"/TMP/exp", true}, {L"/tmpexp", false},
+                 {L"/home/exp", false}, {L"", false}};
+    for (const auto& c : cases)
+        EXPECT_EQ(CDlgExportTest::IsBelowTemporaryFolder(c.folder, L"/tmp/"), c.accepted) << c.folder;
+    EXPECT_FALSE(CDlgExportTest::IsBelowTemporaryFolder(L"/tmp/exp", L""));
 }
 
 // A private folder of the temporary folder, removed with everything in it.
