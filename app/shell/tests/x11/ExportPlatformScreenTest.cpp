@@ -144,8 +144,15 @@ TEST(ExportPlatformScreenTest, AQuestionMarkInTheFolderIsRefusedAndTheDialogStay
          }},
         {"the dialog closed", [&] { return !::IsWindow(dialog); },
          [&] {
-             // The run goes on for the other screen tests with the part list active.
+             // The run goes on for the other screen tests as it was: the part list active and
+             // the platform gone with its part.
              db->ActivateDataSet(db->GetMainDataSet());
+             std::vector<CorvanCore::IDataItem*> items(platform->GetItems().begin(), platform->GetItems().end());
+             for (CorvanCore::IDataItem* item : items)
+                 if (auto* part = dynamic_cast<CorvanCore::Part*>(item))
+                     db->RemoveItem(part, false);
+             db->RemoveItem(platform, false);
+             ::PostMessageW(frame, WM_COMMAND, 32813, 0);
          }},
     });
     std::string questions;

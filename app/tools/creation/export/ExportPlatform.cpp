@@ -36,6 +36,7 @@
 #include "platform/win/files/Paths.h"
 #include "tools/creation/CreatePartOperation.h"
 #include "tools/creation/export/ExportPlatformDialog.h"
+#include "tools/creation/export/TalbrookDataHolder.h"
 #include "ui/preferences/ImportExportChapters.h"
 #include "ui/preferences/PreferenceLookup.h"
 #include "ui/tooldialogs/analysis/PlatformAnalysis.h"
@@ -290,6 +291,14 @@ bool RunExportPlatform(const std::wstring& path)
     auto operation = std::make_unique<OperationExportPlatform>();
     OperationParameters& p = operation->GetParameters();
     p.dataSet = set;
+    // The connector's data lives while this export runs; the dialog works on it.
+    TalbrookDataHolder connector;
+    if (UsesConnector(machine->GetMachineDefinition()))
+        connector.InitialiseFrom(machine->GetMachineDefinition());
+    CurrentConnector() = &connector;
+    struct Unpublish {
+        ~Unpublish() { CurrentConnector() = nullptr; }
+    } unpublish;
     if (path.empty()) {
         CDlgExportPlatform dialog(machine->GetMachineDefinition(), AfxGetMainWnd());
         if (dialog.DoModal() != IDOK)

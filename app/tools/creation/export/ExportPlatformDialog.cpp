@@ -1,10 +1,13 @@
 #include "tools/creation/export/ExportPlatformDialog.h"
 
+#include <algorithm>
 #include <ctime>
+#include <iterator>
 #include <memory>
 #include <string>
 
 #include "document/dialogs/FileDialogs.h"
+#include "document/dialogs/SmallDialogs.h"
 #include "model/scene/core/Application.h"
 #include "model/scene/database/Database.h"
 #include "model/scene/items/MachineLayer.h"
@@ -160,9 +163,121 @@ UINT CDlgExportPlatform::CheckPath(const std::wstring& path)
     return 0;
 }
 
+std::wstring CDlgExportPlatform::GetFolder() const
+{
+    const ExportPlatform::TalbrookDataHolder* holder = ExportPlatform::CurrentConnector();
+    return m_connectorShown && holder ? holder->OutputFolder() : m_folder;
+}
+
+std::wstring CDlgExportPlatform::GetPath() const
+{
+    if (!m_connectorShown || !ExportPlatform::CurrentConnector())
+        return m_path;
+    return GetFolder() + (m_projectName.empty() ? std::wstring(ExportPlatform::kUntitled) : m_projectName) +
+           ExportPlatform::kProjectExtension;
+}
+
+namespace {
+RECT ChildRect(CWnd& dialog, UINT id)
+{
+    RECT r{};
+    if (CWnd* child = dialog.GetDlgItem(int(id))) {
+        child->GetWindowRect(&r);
+        dialog.ScreenToClient(&r);
+    }
+    return r;
+}
+} // namespace
+
+void CDlgExportPlatform::Layout()
+{
+    static constexpr UINT connector[] = {kIntoFolder, kSend, kConnectorSettings, kConnectorList, kConnectorFolder,
+                                         kProjectName, kProjectNameLabel};
+    // The path row keeps its place; the rows below follow the connector's row.
+    static constexpr UINT pathRow[] = {kPath, kBrowse, kPathLabel, kConnectorFolder};
+    const int h = m_connectorShown ? m_rowHeight : -m_rowHeight;
+    for (UINT id : connector)
+        if (CWnd* w = GetDlgItem(int(id)))
+            w->ShowWindow(m_connectorShown ? SW_SHOW : SW_HIDE);
+    for (UINT id : {kPathLabel, kPath})
+        if (CWnd* w = GetDlgItem(int(id)))
+            w->ShowWindow(m_connectorShown ? SW_HIDE : SW_SHOW);
+    for (CWnd* child = GetWindow(GW_CHILD); child; child = child->GetWindow(GW_HWNDNEXT)) {
+        const UINT id = UINT(child->GetDlgCtrlID());
+        if (std::find(std::begin(pathRow), std::end(pathRow), id) != std::end(pathRow))
+            continue;
+        RECT r = ChildRect(*this, id);
+        if (id == kGroup)
+            child->SetWindowPos(nullptr, 0, 0, r.right - r.left, r.bottom - r.top + h, SWP_NOMOVE | SWP_NOZORDER);
+        else
+            child->SetWindowPos(nullptr, r.left, r.top + h, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    }
+    RECT path = ChildRect(*this, kPath);
+    if (CWnd* folder = GetDlgItem(int(kConnectorFolder)))
+        folder->SetWindowPos(nullptr, path.left, path.top, path.right - path.left, path.bottom - path.top, SWP_NOZORDER);
+    RECT window{};
+    GetWindowRect(&window);
+    SetWindowPos(nullptr, 0, 0, window.right - window.left, window.bottom - window.top + h, SWP_NOMOVE | SWP_NOZORDER);
+    Invalidate();
+}
+
+void CDlgExportPlatform::RefillConnectorList()
+{
+    CWnd* list = GetDlgItem(int(kConnectorList));
+    ExportPlatform::TalbrookDataHolder* holder = ExportPlatform::CurrentConnector();
+    if (list)
+        list->SendMessage(CB_RESETCONTENT, 0, 0);
+    if (m_connectorShown && holder && list) {
+        if (holder->entries.empty()) {
+            holder->intoFolder = true;
+            holder->send = false;
+        } else {
+            size_t chosen = 0;
+            for (size_t k = 0; k < holder->entries.size(); ++k) {
+                list->SendMessage(CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(holder->entries[k].c_str()));
+                if (holder->entries[k] == holder->selection)
+                    chosen = k;
+            }
+            list->SendMessage(CB_SETCURSEL, WPARAM(chosen), 0);
+            holder->selection = holder->entries[chosen];
+        }
+        SetDlgItemText(int(kConnectorFolder), holder->folder.c_str());
+        CheckDlgButton(int(kIntoFolder), holder->intoFolder ? BST_CHECKED : BST_UNCHECKED);
+        CheckDlgButton(int(kSend), holder->send ? BST_CHECKED : BST_UNCHECKED);
+    }
+    UpdateEnabling();
+}
+
+void CDlgExportPlatform::UpdateEnabling()
+{
+    const ExportPlatform::TalbrookDataHolder* holder = ExportPlatform::CurrentConnector();
+    const bool saveAs = m_machine.GetExportPart().SaveAsCorvan;
+    const auto enable = [this](UINT id, bool on) {
+        if (CWnd* w = GetDlgItem(int(id)))
+            w->EnableWindow(on);
+    };
+    if (m_connectorShown && holder) {
+        const bool listed = !holder->entries.empty();
+        enable(kSend, listed);
+        enable(kConnectorList, listed);
+        for (UINT id : {kBrowse, kSaveAsProject, 6689u, 6702u, 6703u})
+            enable(id, holder->intoFolder);
+        enable(kProjectName, holder->intoFolder && saveAs);
+    } else {
+        for (UINT id : {kSend, kConnectorList, kBrowse, kSaveAsProject, 6689u, 6702u, 6703u})
+            enable(id, true);
+        enable(kProjectName, saveAs);
+    }
+}
+
 BOOL CDlgExportPlatform::OnInitDialog()
 {
     CDialogCorvan::OnInitDialog();
+    m_rowHeight = int(ChildRect(*this, kSend).top - ChildRect(*this, kIntoFolder).top);
+    // Laid out without the connector first; the summary brings its rows back when the
+    // machine uses it.
+    m_connectorShown = false;
+    Layout();
     CString caption;
     GetWindowText(caption);
     SetWindowText(hvn::win::FormatW(L"%s: %s", static_cast<LPCWSTR>(caption), m_machine.GetName().c_str()).c_str());
@@ -180,10 +295,28 @@ void CDlgExportPlatform::ShowSummary()
     if (CWnd* button = GetDlgItem(int(kFormatPage)))
         button->EnableWindow(format != 0);
     CheckDlgButton(int(kSaveAsProject), m_machine.GetExportPart().SaveAsCorvan ? BST_CHECKED : BST_UNCHECKED);
+    const bool connector = ExportPlatform::UsesConnector(m_machine);
+    if (connector != m_connectorShown) {
+        m_connectorShown = connector;
+        if (connector)
+            if (ExportPlatform::TalbrookDataHolder* holder = ExportPlatform::CurrentConnector())
+                holder->InitialiseFrom(m_machine);
+        Layout();
+        RefillConnectorList();
+    }
+    UpdateEnabling();
 }
 
 void CDlgExportPlatform::OnBrowse()
 {
+    if (ExportPlatform::TalbrookDataHolder* holder = ExportPlatform::CurrentConnector(); holder && m_connectorShown) {
+        CDlgDirectory picker(holder->folder.c_str(), true, L"", nullptr, this);
+        if (picker.DoModal() == IDOK) {
+            holder->folder = static_cast<LPCWSTR>(picker.m_selected);
+            RefillConnectorList();
+        }
+        return;
+    }
     CString typed;
     GetDlgItemText(int(kPath), typed);
     std::unique_ptr<CDlgSaveProjectBase> dialog(CreateSaveProjectDialog(static_cast<LPCWSTR>(typed), OFN_OVERWRITEPROMPT, this));
@@ -215,6 +348,15 @@ void CDlgExportPlatform::OpenPage(UINT caption)
 BOOL CDlgExportPlatform::OnCommand(WPARAM wParam, LPARAM lParam)
 {
     const UINT id = LOWORD(wParam);
+    if (HIWORD(wParam) == CBN_SELCHANGE && id == kConnectorList) {
+        if (ExportPlatform::TalbrookDataHolder* holder = ExportPlatform::CurrentConnector()) {
+            const LRESULT at = SendDlgItemMessage(int(kConnectorList), CB_GETCURSEL, 0, 0);
+            if (at >= 0 && size_t(at) < holder->entries.size())
+                holder->selection = holder->entries[size_t(at)];
+            holder->ApplyTo(m_machine);
+        }
+        return TRUE;
+    }
     if (HIWORD(wParam) == BN_CLICKED) {
         if (id == kBrowse) {
             OnBrowse();
@@ -222,6 +364,20 @@ BOOL CDlgExportPlatform::OnCommand(WPARAM wParam, LPARAM lParam)
         }
         if (id == kSaveAsProject) {
             m_machine.GetExportPart().SaveAsCorvan = IsDlgButtonChecked(int(kSaveAsProject)) == BST_CHECKED;
+            UpdateEnabling();
+            return TRUE;
+        }
+        ExportPlatform::TalbrookDataHolder* holder = ExportPlatform::CurrentConnector();
+        if ((id == kIntoFolder || id == kSend) && holder) {
+            holder->intoFolder = IsDlgButtonChecked(int(kIntoFolder)) == BST_CHECKED;
+            holder->send = IsDlgButtonChecked(int(kSend)) == BST_CHECKED && !holder->entries.empty();
+            holder->ApplyTo(m_machine);
+            UpdateEnabling();
+            return TRUE;
+        }
+        if (id == kConnectorSettings && holder) {
+            holder->Rebuild(m_machine);
+            RefillConnectorList();
             return TRUE;
         }
         for (int k = 0; k < 4; ++k)
@@ -244,6 +400,18 @@ BOOL CDlgExportPlatform::OnCommand(WPARAM wParam, LPARAM lParam)
 void CDlgExportPlatform::OnOK()
 {
     CString typed;
+    GetDlgItemText(int(kProjectName), typed);
+    m_projectName = static_cast<LPCWSTR>(typed);
+    if (ExportPlatform::TalbrookDataHolder* holder = ExportPlatform::CurrentConnector(); holder && m_connectorShown) {
+        if (const UINT problem = CheckPath(GetPath())) {
+            AfxMessageBox(problem, MB_OK | MB_ICONWARNING);
+            return;
+        }
+        if (!holder->ValidateAndAdjustParams(m_machine))
+            return;
+        EndDialog(IDOK);
+        return;
+    }
     GetDlgItemText(int(kPath), typed);
     std::wstring path = static_cast<LPCWSTR>(typed);
     if (const UINT problem = CheckPath(path)) {

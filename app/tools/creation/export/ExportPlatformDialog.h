@@ -5,6 +5,7 @@
 #include <string>
 
 #include "machines/MSAXMachine.h"
+#include "tools/creation/export/TalbrookDataHolder.h"
 #include "ui/controlkit/dialogs/CDialogCorvan.h"
 
 class CDlgExportPlatform : public CDialogCorvan {
@@ -21,12 +22,17 @@ public:
     static constexpr UINT kFormatSummary = 6704;
     static constexpr UINT kYes = 34083, kNo = 34084;
     static constexpr UINT kBadFolder = 1601, kBadTitle = 2249, kTooLong = 2235;
+    // The machine connector's rows (slice format 43): into its folder, send on, its settings,
+    // its machines, its folder (in the path's place) and the project name.
+    static constexpr UINT kIntoFolder = 6696, kSend = 6697, kConnectorSettings = 6698, kConnectorList = 6699,
+                          kConnectorFolder = 6708, kProjectName = 960, kProjectNameLabel = 6709;
 
     CDlgExportPlatform(const MSAXMachine& machine, CWnd* parent = nullptr);
 
     // After OK: the folder the part files go to, the project's full path, the edited machine.
-    const std::wstring& GetFolder() const { return m_folder; }
-    const std::wstring& GetPath() const { return m_path; }
+    std::wstring GetFolder() const;
+    std::wstring GetPath() const;
+    bool IsConnectorShown() const { return m_connectorShown; }
     const MSAXMachine& GetMachine() const { return m_machine; }
 
     // The summary line of a row and the slice format's text id (0: none), for the machine.
@@ -44,12 +50,20 @@ protected:
 
 private:
     void ShowSummary();
+    // Shows the connector's rows or the path edit, moving the rows below and the window's
+    // bottom by one row.
+    void Layout();
+    void RefillConnectorList();
+    void UpdateEnabling();
     void OnBrowse();
     void OpenPage(UINT caption);
 
     MSAXMachine m_machine;
     std::wstring m_folder;
     std::wstring m_path;
+    std::wstring m_projectName;
+    bool m_connectorShown = true; // the template holds the connector's rows
+    int m_rowHeight = 0;
 };
 
 namespace ExportPlatform {

@@ -27,6 +27,10 @@
 #include "tools/creation/export/ExportTestDialog.h"
 #include "tools/creation/export/ExportTestHarness.h"
 #include "tools/creation/export/Pylonix.h"
+#include "tools/creation/export/TalbrookDataHolder.h"
+#include "tools/creation/CreatePartShapes.h"
+#include "platform/win/window/Input.h"
+#include "platform/win/window/Prompter.h"
 #include "ui/preferences/PreferenceLookup.h"
 
 namespace {
@@ -397,6 +401,103 @@ TEST_F(ExportRun, TheHarnessReportsWhatEachExportWrote)
     EXPECT_FALSE(RunExportPlatformTests(Folder() + L"none.txt", Folder() + L"out/exp", report));
     std::ifstream empty(folder + "/actual.log", std::ios::binary | std::ios::ate);
     EXPECT_EQ(empty.tellg(), 0);
+}
+
+// The dialog as a person works it: the proposed name, the path checks that keep it open, and
+// the connector's rows that a format-43 machine adds.
+TEST_F(ExportRun, TheDialogProposesChecksAndNormalisesThePath)
+{
+    SetPreferenceValue<std::wstring>(L"Export/ExportPlatform", L"project_name_template", L"");
+    MSAXMachine definition;
+    definition.SetName(L"Mx");
+    const auto text = [](HWND d, UINT id) {
+        wchar_t buffer[512] = {};
+        ::GetDlgItemTextW(d, int(id), buffer, 512);
+        return std::wstring(buffer);
+    };
+    const auto type = [](const wchar_t* path) {
+        return [path](HWND d) {
+            ::SetDlgItemTextW(d, int(CDlgExportPlatform::kPath), path);
+            ::SendMessageW(d, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+        };
+    };
+    std::wstring caption, proposed;
+    bool pathShown = false, connectorShown = true;
+    hvn::win::Prompter::ScriptSteps({
+        {0,
+         [&](HWND d) {
+             wchar_t title[128] = {};
+             ::GetWindowTextW(d, title, 128);
+             caption = title;
+             proposed = text(d, CDlgExportPlatform::kPath);
+             pathShown = ::IsWindowVisible(::GetDlgItem(d, int(CDlgExportPlatform::kPath)));
+             connectorShown = ::IsWindowVisible(::GetDlgItem(d, int(CDlgExportPlatform::kIntoFolder)));
+             type(L"/a?b/x")(d);
+         },
+         {}},
+        {IDOK, nullptr, {}},
+        {0, type(L"/tmp/x:y.corvan"), {}},
+        {IDOK, nullptr, {}},
+        {0, type(L"/tmp/out/job.txt"), {}},
+    });
+    CDlgExportPlatform dialog(definition, &main);
+    EXPECT_EQ(dialog.DoModal(), IDOK);
+    EXPECT_EQ(caption, L"Export Platform: Mx");
+    EXPECT_EQ(proposed.substr(proposed.find_last_of(L"\\/") + 1), L"Untitled.corvan");
+    EXPECT_TRUE(pathShown);
+    EXPECT_FALSE(connectorShown);
+    std::vector<std::wstring> asked;
+    for (const hvn::win::Prompt& prompt : hvn::win::Prompter::Log())
+        if (prompt.kind == L"MessageBox")
+            asked.push_back(prompt.text);
+    EXPECT_EQ(asked, (std::vector<std::wstring>{CreatePart::Text(CDlgExportPlatform::kBadFolder),
+                                                CreatePart::Text(CDlgExportPlatform::kBadTitle)}));
+    EXPECT_EQ(dialog.GetPath(), L"/tmp/out/job.corvan");
+    EXPECT_EQ(dialog.GetFolder(), L"/tmp/out/");
+}
+
+TEST_F(ExportRun, AConnectorMachineAddsTheConnectorsRow)
+{
+    TalbrookDataHolder holder;
+    holder.folder = L"/tmp/connector";
+    CurrentConnector() = &holder;
+    struct Seen {
+        int height = 0;
+        bool path = false, connector = false, send = false;
+    };
+    const auto open = [&](bool connector, Seen& seen) {
+        MSAXMachine definition;
+        definition.GetPostParameters().EnablePostProcessing = connector;
+        definition.GetPostParameters().format.Format = 43;
+        definition.GetExportPart().Slice = true;
+        hvn::win::Prompter::ScriptSteps({{0,
+                                          [&seen](HWND d) {
+                                              RECT r{};
+                                              ::GetWindowRect(d, &r);
+                                              seen.height = r.bottom - r.top;
+                                              seen.path = ::IsWindowVisible(::GetDlgItem(d, int(CDlgExportPlatform::kPath)));
+                                              seen.connector =
+                                                  ::IsWindowVisible(::GetDlgItem(d, int(CDlgExportPlatform::kIntoFolder)));
+                                              seen.send = ::IsWindowEnabled(::GetDlgItem(d, int(CDlgExportPlatform::kSend)));
+                                              ::SetDlgItemTextW(d, int(CDlgExportPlatform::kProjectName), L"plate");
+                                              ::SendMessageW(d, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+                                          },
+                                          {}}});
+        CDlgExportPlatform dialog(definition, &main);
+        EXPECT_EQ(dialog.DoModal(), IDOK);
+        return connector ? dialog.GetPath() : std::wstring();
+    };
+    Seen plain, withConnector;
+    open(false, plain);
+    const std::wstring path = open(true, withConnector);
+    CurrentConnector() = nullptr;
+    EXPECT_TRUE(plain.path);
+    EXPECT_FALSE(plain.connector);
+    EXPECT_FALSE(withConnector.path);
+    EXPECT_TRUE(withConnector.connector);
+    EXPECT_FALSE(withConnector.send) << "nothing to send to";
+    EXPECT_GT(withConnector.height, plain.height);
+    EXPECT_EQ(path, L"/tmp/connector\\plate.corvan");
 }
 
 TEST_F(ExportRun, APlatformWithoutAMachineWritesNothing)
