@@ -11,6 +11,7 @@
 
 #include "AppScreenHarness.h"
 
+#include "kernel/mesh/core/MStlBase.h"
 #include "model/scene/core/Application.h"
 #include "model/scene/database/DataSet.h"
 #include "model/scene/database/Database.h"
@@ -21,6 +22,7 @@
 #include "platform/win/window/Input.h"
 #include "platform/win/window/Prompter.h"
 #include "platform/win/window/Window.h"
+#include "tools/creation/CreatePartShapes.h"
 #include "tools/creation/export/ExportPlatformDialog.h"
 
 using app_screen::AppScreenHarness;
@@ -87,7 +89,7 @@ TEST(ExportPlatformScreenTest, AQuestionMarkInTheFolderIsRefusedAndTheDialogStay
     const std::string stuck = harness.Run({
         {"the program ready", [&] { return !db->GetMainDataSet()->GetItems().empty(); },
          [&] {
-             // A platform of its own with a machine and a copy of a part, active.
+             // A platform of its own with a machine and a part, active.
              platform = new CorvanCore::DataSet();
              db->AddDataSet(platform);
              auto* machine = new MachineLayer::MachineRP;
@@ -95,11 +97,14 @@ TEST(ExportPlatformScreenTest, AQuestionMarkInTheFolderIsRefusedAndTheDialogStay
              definition.SetName(L"Screen machine");
              machine->SetMachineDefinition(definition);
              MachineLayer::SetMachine(platform, machine);
-             for (CorvanCore::IDataItem* item : db->GetMainDataSet()->GetItems())
-                 if (auto* part = dynamic_cast<CorvanCore::Part*>(item)) {
-                     db->MoveItemToDataSet(platform, part->CreateVirtualCopy(), false);
-                     break;
-                 }
+             // A part of its own (a copy of a listed part would take the original with it
+             // when it goes again).
+             CreatePart::Parameters box;
+             box.type = 0;
+             box.values[0] = box.values[1] = box.values[2] = 10;
+             auto* part = new CorvanCore::Part(CreatePart::BuildBody(box, 10000.0).release());
+             part->SetName(L"export cube");
+             db->MoveItemToDataSet(platform, part, false);
              db->ActivateDataSet(platform);
              hvn::win::Prompter::ClearLog();
              ::PostMessageW(frame, WM_COMMAND, kExport, 0);
