@@ -12,6 +12,8 @@
 #include <log4cxx/level.h>
 
 #include "common/MInternalUnits.h"
+#include "common/progress/MProgress.h"
+#include "dyndialog/progress/MProgressController.h"
 #include "common/files/MFileName.h"
 #include "document/CorvanDoc.h"
 #include "document/DocumentHooks.h"
@@ -241,8 +243,14 @@ void OperationExportPlatform::WritePartFiles()
     std::unique_ptr<CWaitCursorScope> wait;
     if (CCorvanDoc* document = CCorvanDoc::GetCurrent())
         wait = std::make_unique<CWaitCursorScope>(*document);
+    // One step a part; a cancel stops before the next part, and the files written stay.
+    const std::wstring title = CreatePart::Text(35058);
+    MProgressController window(title.c_str(), false, false, true, true, nullptr, false);
+    MProgress progress(0, double(p.parts.size()));
     std::vector<std::wstring> used;
     for (CorvanCore::Part* part : p.parts) {
+        if (MProgress::GetAbortFlag())
+            break;
         std::wstring title = part->GetName();
         MakeValidFileName(title);
         if (title.empty())
@@ -263,6 +271,7 @@ void OperationExportPlatform::WritePartFiles()
             m_errors.push_back(writer.GetError());
             CorvanCore::LogUtilities::LogMultilineMessage(writer.GetError(), log4cxx::Level::ERROR_INT);
         }
+        progress.Increment();
     }
 }
 

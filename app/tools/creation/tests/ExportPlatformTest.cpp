@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "CreationTestSupport.h"
+#include "common/progress/MProgress.h"
 #include "document/CorvanDoc.h"
 #include "document/DocumentHooks.h"
 #include "document/commands/PlatformCommands.h"
@@ -498,6 +499,21 @@ TEST_F(ExportRun, AConnectorMachineAddsTheConnectorsRow)
     EXPECT_FALSE(withConnector.send) << "nothing to send to";
     EXPECT_GT(withConnector.height, plain.height);
     EXPECT_EQ(path, L"/tmp/connector\\plate.corvan");
+}
+
+TEST_F(ExportRun, ACancelledExportKeepsWhatItWroteAndRecordsNoStep)
+{
+    ASSERT_FALSE(folder.empty());
+    AddPart(L"gear", 0, 0, 100000, 100000);
+    Settings(true, true, false, false);
+    const size_t undoBefore = operations.GetUndoList().size();
+    MProgress::SetAbortFlag(true);
+    EXPECT_FALSE(RunExportPlatform(Folder()));
+    EXPECT_FALSE(MProgress::GetAbortFlag()) << "the manager takes the cancel back";
+    MProgress::ResetAbortFlag();
+    EXPECT_TRUE(Exists("Untitled.corvan"));
+    EXPECT_FALSE(Exists("gear.zcp"));
+    EXPECT_EQ(operations.GetUndoList().size(), undoBefore);
 }
 
 TEST_F(ExportRun, APlatformWithoutAMachineWritesNothing)
