@@ -268,6 +268,10 @@ void CDlgExportPlatform::UpdateEnabling()
             enable(id, true);
         enable(kProjectName, saveAs);
     }
+    // A page button stays off while no module fills the machine's pages.
+    if (!machines_ui::MachinePropertyPages())
+        for (UINT id : kPageButtons)
+            enable(id, false);
 }
 
 BOOL CDlgExportPlatform::OnInitDialog()
@@ -292,8 +296,14 @@ void CDlgExportPlatform::ShowSummary()
         SetDlgItemText(int(kSummary[row]), SummaryText(m_machine, row).c_str());
     const UINT format = SliceFormatText(m_machine);
     SetDlgItemText(int(kFormatSummary), format ? CreatePart::Text(format).c_str() : L"");
+    // The machine's pages come from the modules that fill the properties dialog; without
+    // them the page buttons would open an empty dialog.
+    const bool pages = bool(machines_ui::MachinePropertyPages());
+    for (UINT id : kPageButtons)
+        if (CWnd* button = GetDlgItem(int(id)))
+            button->EnableWindow(pages);
     if (CWnd* button = GetDlgItem(int(kFormatPage)))
-        button->EnableWindow(format != 0);
+        button->EnableWindow(pages && format != 0);
     CheckDlgButton(int(kSaveAsProject), m_machine.GetExportPart().SaveAsCorvan ? BST_CHECKED : BST_UNCHECKED);
     const bool connector = ExportPlatform::UsesConnector(m_machine);
     if (connector != m_connectorShown) {

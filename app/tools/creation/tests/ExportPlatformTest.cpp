@@ -433,6 +433,9 @@ TEST_F(ExportRun, TheDialogProposesChecksAndNormalisesThePath)
              proposed = text(d, CDlgExportPlatform::kPath);
              pathShown = ::IsWindowVisible(::GetDlgItem(d, int(CDlgExportPlatform::kPath)));
              connectorShown = ::IsWindowVisible(::GetDlgItem(d, int(CDlgExportPlatform::kIntoFolder)));
+             // No module fills the machine's pages here: their buttons are off.
+             for (UINT id : CDlgExportPlatform::kPageButtons)
+                 EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(d, int(id)))) << id;
              type(L"/a?b/x")(d);
          },
          {}},
