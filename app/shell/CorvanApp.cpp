@@ -113,6 +113,7 @@
 #include "shell/startup/RecentAndPlatforms.h"
 #include "ui/preferences/CPreferencesRP.h"
 #include "reports/engine/office/OfficeStandIns.h"
+#include "tools/creation/export/ExportTestHarness.h"
 
 namespace {
 
@@ -880,6 +881,15 @@ BOOL CCorvanApp::InitInstance()
     ApplyModuleKeyword();
     if (!m_commandLine.m_commandFile.IsEmpty() && !RunCommandLineCommandFile())
         return FALSE;
+    // The export's regression run: the list's projects exported unattended, the report
+    // written, and the program ends as a command-line run does.
+    if (m_commandLine.HasExportPlatformTest()) {
+        ExportPlatform::RunExportPlatformTestsFromCommandLine(m_commandLine.m_firstTestFile.GetString(),
+                                                              m_commandLine.m_secondTestFile.GetString());
+        if (CCorvanDoc* document = CCorvanDoc::GetCurrent())
+            document->SetModifiedFlag(FALSE);
+        m_pMainWnd->PostMessage(WM_CLOSE);
+    }
     if (CCorvanDoc* document = CCorvanDoc::GetCurrent())
         document->SetModifiedFlag(FALSE);
     // 13. Automation clients may create objects from here on; a start of its own keeps

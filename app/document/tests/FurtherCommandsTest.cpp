@@ -115,7 +115,6 @@ TEST_F(FurtherCommands, CommandsFollowPartsSelectionMachineAndSupports)
         bool empty, parts, partsSelectedSupported;
     } rules[] = {
         {38707, false, false, true},  // translate to default position: selected parts
-        {33093, false, true, true},   // export platform: parts
         {33074, false, true, true},   // save supports: parts
         {33022, false, false, true},  // export supports: a supported selected part
         {33094, false, false, true},  // unload supports
@@ -231,7 +230,7 @@ TEST_F(FurtherCommands, PendingCommandsGreyWithTheirOwnerWhateverTheirRuleSays)
     } rows[] = {
         {38366, L"pending: support editing"},      // no placement mode installed, its rule would enable it
         {32953, L"pending: document and project files"},
-        {33093, L"pending: document and project files"},
+        {33093, L"pending: the tool page of command 33093"}, // the export's slot, filled by the creation tools
         {32893, L"pending: document commands"},
         {32800, L"pending: document commands"},    // no status handler of its own
         {38482, L"pending: document tool commands"}, // the message map's

@@ -21,6 +21,8 @@
 #include "tools/creation/CreatePartDialog.h"
 #include "tools/creation/DuplicateDialog.h"
 #include "tools/creation/cut/CutDialog.h"
+#include "tools/creation/export/ExportPlatform.h"
+#include "tools/creation/export/ExportTestDialog.h"
 #include "tools/modification/AdvancedTranslateDialog.h"
 #include "tools/modification/HollowDialog.h"
 #include "tools/modification/MirrorDialog.h"
@@ -160,6 +162,8 @@ void RegisterModificationTools()
     DocumentHooks::InstallToolDialogs(&dialogs);
     BooleanTool::RegisterBooleanCommand();
     DuplicateTool::RegisterDuplicateCommands();
+    ExportPlatform::RegisterExportCommands();
+    ExportPlatform::RegisterExportTestCommand();
     FrameHandling::RegisterFrameAction(FrameHandling::Action::AdvancedTranslate,
                                        [](int64_t, int64_t, int64_t) { RunAdvancedTranslateDialog(AfxGetMainWnd()); });
     CMainFrame::RegisterToolWindowFactory(FrameToolWindow::Mirror, [](CMainFrame& frame) {

@@ -1,0 +1,40 @@
+#pragma once
+// What the export dialog shows for a machine that hands its jobs to the machine connector
+// (slice format 43): the connector's entries (machines it can send to), the one chosen, whether
+// the export goes into the connector's folder and whether it is sent on, and that folder. No
+// connector is set up in this program, so the list stays empty and nothing is sent.
+#include <string>
+#include <vector>
+
+class MSAXMachine;
+
+namespace ExportPlatform {
+
+class TalbrookDataHolder {
+public:
+    std::vector<std::wstring> entries;
+    std::wstring selection;
+    // Export into `folder` (else a folder of the temporary folder); send the job on.
+    bool intoFolder = true;
+    bool send = false;
+    std::wstring folder;
+
+    // From the machine's connector settings; none are kept here, so nothing is listed.
+    void InitialiseFrom(const MSAXMachine& machine);
+    // The connector's entries again (none).
+    void Rebuild(const MSAXMachine& machine);
+    // What the dialog chose, for the machine copy.
+    bool ApplyTo(MSAXMachine& machine) const;
+    // The folder the export writes into, ending with a separator.
+    std::wstring OutputFolder() const;
+    // The check before the dialog closes: sending needs an entry.
+    bool ValidateAndAdjustParams(MSAXMachine& machine);
+};
+
+// The holder of the running export (null outside it); the export dialog works on it.
+TalbrookDataHolder*& CurrentConnector();
+
+// The machine hands its jobs to the connector: post-processing on and slice format 43.
+bool UsesConnector(const MSAXMachine& machine);
+
+} // namespace ExportPlatform
