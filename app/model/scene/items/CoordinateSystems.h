@@ -16,8 +16,6 @@
 namespace CorvanCore {
 class Database;
 class Part;
-// The coordinate systems among the data set's items.
-size_t CountCoordinateSystems(const CorvanCore::DataSet* set);
 
 // The part file kept beside a mesh file: the same path with the extension "ucs" (either
 // folder separator; a name without extension gets one).
