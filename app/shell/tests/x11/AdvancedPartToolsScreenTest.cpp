@@ -1,0 +1,89 @@
+// The advanced part tools as a person reaches them in the running program: the
+// create-from-image command (33671) maps its dialog, whose Cancel closes it; the sharp-triangle
+// filter (33659) on the selected parts maps its dialog, whose OK clicked on the screen runs
+// one step of kind 140 that Undo takes back; refine and smooth (38767) maps its window, whose
+// Close clicked on the screen destroys it.
+#include <gtest/gtest.h>
+
+#include "AppScreenHarness.h"
+
+#include "model/operations/manager/OperationManager.h"
+#include "model/scene/core/Application.h"
+#include "model/scene/database/DataSet.h"
+#include "model/scene/database/Database.h"
+#include "tools/advanced/parttools/RefineAndSmooth.h"
+
+using app_screen::AppScreenHarness;
+
+namespace {
+
+POINT Centre(const RECT& r)
+{
+    return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+}
+
+size_t UndoSteps()
+{
+    OperationManager* manager = GetGlobalOperationManager();
+    return manager ? manager->GetUndoList().size() : 0;
+}
+
+int32_t LastKind()
+{
+    OperationManager* manager = GetGlobalOperationManager();
+    return manager && !manager->GetUndoList().empty() ? manager->GetUndoList().back()->GetOperation()->GetKind() : -1;
+}
+
+TEST(AdvancedPartToolsScreenTest, ImageFilterAndRefineCommandsMapTheirDialogs)
+{
+    std::string failure;
+    AppScreenHarness* run = AppScreenHarness::Shared(&failure);
+    ASSERT_TRUE(failure.empty()) << failure;
+    ASSERT_TRUE(run && run->Running() && run->Frame());
+    AppScreenHarness& harness = *run;
+    HWND frame = harness.FrameWindow();
+    AppScreenHarness::FocusOnScreen(frame);
+
+    HWND dialog = nullptr;
+    size_t before = 0;
+    const auto mapped = [&](const wchar_t* title) {
+        dialog = ::FindWindowW(nullptr, title);
+        return dialog && AppScreenHarness::Mapped(dialog);
+    };
+    const std::string stuck = harness.Run({
+        {"a part loaded",
+         [] {
+             CorvanCore::Application* application = CorvanCore::Application::Instance();
+             return application && CorvanCore::DataSet::CountParts(application->GetDatabase()->GetActiveDataSet(),
+                                                                   false) > 0;
+         },
+         [&] { ::PostMessageW(frame, WM_COMMAND, 33671, 0); }}, // Edit.CreateFromBitmap
+        {"the image dialog on the screen", [&] { return mapped(L"Create Part from Image"); },
+         [&] { AppScreenHarness::Click(Centre(AppScreenHarness::ScreenRect(::GetDlgItem(dialog, IDCANCEL)))); }},
+        {"the image dialog closed", [&] { return !::IsWindow(dialog); },
+         [&] {
+             ::PostMessageW(frame, WM_COMMAND, 57642, 0); // Edit.SelectAll
+             ::PostMessageW(frame, WM_COMMAND, 33659, 0); // Tools.FilterSharpTriangles
+         }},
+        {"the filter dialog on the screen", [&] { return mapped(L"Filter Sharp Triangles"); },
+         [&] {
+             before = UndoSteps();
+             AppScreenHarness::Click(Centre(AppScreenHarness::ScreenRect(::GetDlgItem(dialog, IDOK))));
+         }},
+        {"one filter step, the dialog closed", [&] { return UndoSteps() == before + 1 && !::IsWindow(dialog); },
+         [&] {
+             EXPECT_EQ(LastKind(), 140);
+             ::PostMessageW(frame, WM_COMMAND, 57643, 0); // Edit.Undo
+         }},
+        {"the filter undone", [&] { return UndoSteps() == before; },
+         [&] { ::PostMessageW(frame, WM_COMMAND, 38767, 0); }}, // Tools.RefineAndSmoothParts
+        {"the refine window on the screen",
+         [&] { return CDlgRefineAndSmoothParts::Instance() && mapped(L"Refine and Smooth"); },
+         [&] { AppScreenHarness::Click(Centre(AppScreenHarness::ScreenRect(::GetDlgItem(dialog, IDCANCEL)))); }},
+        {"the refine window gone", [&] { return CDlgRefineAndSmoothParts::Instance() == nullptr; },
+         [&] { ::PostMessageW(frame, WM_COMMAND, 38533, 0); }}, // Edit.SelectedInvert: all were selected
+    });
+    EXPECT_TRUE(stuck.empty()) << stuck;
+}
+
+} // namespace
