@@ -67,6 +67,11 @@ BOOL CDlgZIDUPreview::OnInitDialog()
     }
     UpdateData(FALSE);
     chosen = nullptr;
+    if (CorvanCore::Application* application = CorvanCore::Application::Instance())
+        if (CorvanCore::Database* database = application->GetDatabase()) {
+            database->AddListener(this);
+            SetEnabled(true);
+        }
     if (any)
         Select(0);
     return TRUE;
@@ -173,6 +178,17 @@ void CDlgZIDUPreview::OnOK()
 
 void CDlgZIDUPreview::OnCancel()
 {
+    Tell(kPreviewEnd);
+}
+
+void CDlgZIDUPreview::OnNotify(INotification* notification)
+{
+    if (!dynamic_cast<CorvanCore::Notifications::DataSetActivated*>(notification))
+        return;
+    SetEnabled(false);
+    chosen = nullptr;
+    if (m_hWnd)
+        ShowWindow(SW_HIDE);
     Tell(kPreviewEnd);
 }
 

@@ -3,17 +3,19 @@
 // and down-facing angles and applies them to the preview, which the main window draws (it
 // is told by 1780 to preview again and by 1779 to end the preview and destroy this window).
 // OK, after a Yes, stores both angles in the active machine and writes its file into the
-// user's machine folder; a machine name that would leave that folder is refused.
+// user's machine folder; a machine name that would leave that folder is refused. Activating
+// another data set ends the preview.
 #include <string>
 #include <vector>
 
+#include "model/scene/core/Notifications.h"
 #include "ui/controlkit/dialogs/CDialogCorvan.h"
 
 namespace CorvanCore {
 class Part;
 }
 
-class CDlgZIDUPreview : public CDialogCorvan {
+class CDlgZIDUPreview : public CDialogCorvan, public MListener {
 public:
     static constexpr UINT kTemplate = 5545;
     static constexpr UINT kPrevious = 191, kNext = 192, kParts = 193, kAngleA = 6042, kAngleB = 6044, kApply = 6046;
@@ -42,6 +44,9 @@ protected:
     void OnOK() override;
     void OnCancel() override;
     void PostNcDestroy() override;
+    // Another data set activated: the preview ends (the window hides at once, the main
+    // window destroys it on 1779).
+    void OnNotify(INotification* notification) override;
 
 private:
     void Select(int index);

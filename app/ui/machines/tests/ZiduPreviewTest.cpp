@@ -9,6 +9,7 @@
 #include "MachineUiTestSupport.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "model/scene/core/Application.h"
+#include "model/scene/database/DataSet.h"
 #include "model/scene/database/Database.h"
 #include "model/scene/items/MachineLayer.h"
 #include "model/scene/parts/Part.h"
@@ -103,6 +104,20 @@ TEST_F(ZiduPreview, StepsThroughThePartsWithTheButtons)
     EXPECT_FALSE(Enabled(dialog->m_hWnd, CDlgZIDUPreview::kPrevious));
     EXPECT_FALSE(Enabled(dialog->m_hWnd, CDlgZIDUPreview::kNext));
     EXPECT_EQ(dialog->chosen, a);
+
+    // Another data set activated: the preview ends and asks the main window to close it.
+    dialog->ShowWindow(SW_SHOW);
+    MSG pending{};
+    while (::PeekMessageW(&pending, main.m_hWnd, CDlgZIDUPreview::kPreviewEnd, CDlgZIDUPreview::kPreviewEnd, PM_REMOVE)) {
+    }
+    auto* other = new CorvanCore::DataSet();
+    db.AddDataSet(other);
+    db.ActivateDataSet(other);
+    EXPECT_FALSE(::IsWindowVisible(dialog->m_hWnd));
+    EXPECT_EQ(dialog->chosen, nullptr);
+    EXPECT_TRUE(::PeekMessageW(&pending, main.m_hWnd, CDlgZIDUPreview::kPreviewEnd, CDlgZIDUPreview::kPreviewEnd,
+                               PM_REMOVE));
+    db.ActivateDataSet(db.GetMainDataSet());
 }
 
 TEST_F(ZiduPreview, OkStoresTheAnglesOnlyAfterYesAndNeverOutsideTheFolder)
