@@ -2,7 +2,9 @@
 // create-from-image command (33671) maps its dialog, whose Cancel closes it; the sharp-triangle
 // filter (33659) on the selected parts maps its dialog, whose OK clicked on the screen runs
 // one step of kind 140 that Undo takes back; refine and smooth (38767) maps its window, whose
-// Close clicked on the screen destroys it.
+// Close clicked on the screen destroys it; the ZIDU preview window (the frame's VendorPreview
+// window, reached by 38752 when a machine is active) lists the parts of the active data set
+// and its Cancel clicked on the screen ends the preview and destroys it.
 #include <gtest/gtest.h>
 
 #include "AppScreenHarness.h"
@@ -11,7 +13,11 @@
 #include "model/scene/core/Application.h"
 #include "model/scene/database/DataSet.h"
 #include "model/scene/database/Database.h"
+#include "model/scene/parts/Part.h"
+#include "model/operations/parts/PartCollection.h"
 #include "tools/advanced/parttools/RefineAndSmooth.h"
+#include "ui/machines/ZiduPreviewDialog.h"
+#include "ui/mainframe/handlers/FrameServices.h"
 
 using app_screen::AppScreenHarness;
 
@@ -34,7 +40,7 @@ int32_t LastKind()
     return manager && !manager->GetUndoList().empty() ? manager->GetUndoList().back()->GetOperation()->GetKind() : -1;
 }
 
-TEST(AdvancedPartToolsScreenTest, ImageFilterAndRefineCommandsMapTheirDialogs)
+TEST(AdvancedPartToolsScreenTest, ImageFilterRefineAndZiduWindowsMapFromTheFrame)
 {
     std::string failure;
     AppScreenHarness* run = AppScreenHarness::Shared(&failure);
@@ -81,7 +87,26 @@ TEST(AdvancedPartToolsScreenTest, ImageFilterAndRefineCommandsMapTheirDialogs)
          [&] { return CDlgRefineAndSmoothParts::Instance() && mapped(L"Refine and Smooth"); },
          [&] { AppScreenHarness::Click(Centre(AppScreenHarness::ScreenRect(::GetDlgItem(dialog, IDCANCEL)))); }},
         {"the refine window gone", [&] { return CDlgRefineAndSmoothParts::Instance() == nullptr; },
-         [&] { ::PostMessageW(frame, WM_COMMAND, 38533, 0); }}, // Edit.SelectedInvert: all were selected
+         [&] {
+             ::PostMessageW(frame, WM_COMMAND, 38533, 0); // Edit.SelectedInvert: all were selected
+             FrameHandling::Services().ShowWindow(FrameHandling::Window::VendorPreview, true);
+         }},
+        {"the ZIDU preview on the screen", [&] { return CDlgZIDUPreview::Instance() && mapped(L"ZIDU Preview"); },
+         [&] {
+             std::vector<CorvanCore::Part*> parts;
+             CorvanCore::CollectPartsOfDataSet(parts,
+                                               CorvanCore::Application::Instance()->GetDatabase()->GetActiveDataSet());
+             HWND list = ::GetDlgItem(dialog, int(CDlgZIDUPreview::kParts));
+             ASSERT_FALSE(parts.empty());
+             EXPECT_EQ(size_t(::SendMessageW(list, CB_GETCOUNT, 0, 0)), parts.size());
+             wchar_t first[256] = {};
+             ::SendMessageW(list, CB_GETLBTEXT, 0, LPARAM(first));
+             EXPECT_EQ(std::wstring(first), parts[0]->GetName());
+             EXPECT_EQ(CDlgZIDUPreview::Instance()->chosen, parts[0]);
+             AppScreenHarness::Click(Centre(AppScreenHarness::ScreenRect(::GetDlgItem(dialog, IDCANCEL))));
+         }},
+        {"the preview ended, its window destroyed",
+         [&] { return CDlgZIDUPreview::Instance() == nullptr && !::IsWindow(dialog); }, {}},
     });
     EXPECT_TRUE(stuck.empty()) << stuck;
 }
