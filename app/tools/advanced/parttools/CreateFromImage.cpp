@@ -9,6 +9,8 @@
 #include "document/CorvanDoc.h"
 #include "document/DocumentHooks.h"
 #include "document/commands/CommandStatus.h"
+#include "common/progress/MProgress.h"
+#include "dyndialog/progress/MProgressController.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "model/operations/manager/OperationManager.h"
 #include "model/scene/core/Application.h"
@@ -266,6 +268,7 @@ std::wstring CDlgCreateBitmapStl::CollectFailures() const
         case ImageRelief::ReliefCheck::FrameNotDeeper: fail(kFrameNotDeeper); break;
         case ImageRelief::ReliefCheck::FrameTooNarrow: fail(kBadFrameWidth); break;
         case ImageRelief::ReliefCheck::NoPixels: fail(kNoPicture); break;
+        case ImageRelief::ReliefCheck::Cancelled: break;
         }
     }
     return failures;
@@ -317,7 +320,17 @@ CorvanCore::Part* OperationCreateFromImage::CreatePart(const ImageToMeshParamete
         return nullptr;
     }
     auto mesh = std::make_unique<MStlBase>();
-    if (ImageRelief::BuildImageRelief(grid, SizesOf(p), *mesh) != ImageRelief::ReliefCheck::Ok) {
+    MProgress progress(0, 1.0);
+    progress.SetText(L"");
+    double shown = 0;
+    const ImageRelief::ReliefCheck built = ImageRelief::BuildImageRelief(grid, SizesOf(p), *mesh, [&](double done) {
+        progress.Increment(done - shown);
+        shown = done;
+        return !MProgress::GetAbortFlag();
+    });
+    if (built == ImageRelief::ReliefCheck::Cancelled)
+        return nullptr;
+    if (built != ImageRelief::ReliefCheck::Ok) {
         AfxMessageBox(CDlgCreateBitmapStl::kPlaqueTooLarge, MB_OK | MB_ICONERROR);
         return nullptr;
     }
@@ -338,6 +351,7 @@ CorvanCore::Part* OperationCreateFromImage::CreatePart(const ImageToMeshParamete
 bool OperationCreateFromImage::_DoOperation()
 {
     DocumentHooks::ScopedStatusMessage status(kStatus);
+    MProgressController progressWindow(Text(kStatus).c_str(), false, false, true, true, nullptr, false);
     m_created = CreatePart(m_parameters);
     if (!m_created)
         return false;

@@ -123,7 +123,8 @@ uint64_t PlaqueTriangleCount(uint32_t width, uint32_t height)
     return 2 * w * h + 4 * w + 4 * h + 20;
 }
 
-ReliefCheck BuildImageRelief(const GreyGrid& grid, const ReliefSizes& s, MStlBase& mesh)
+ReliefCheck BuildImageRelief(const GreyGrid& grid, const ReliefSizes& s, MStlBase& mesh,
+                             const std::function<bool(double)>& going)
 {
     const uint32_t W = grid.width, H = grid.height;
     if (grid.grey.size() != size_t(W) * H)
@@ -161,12 +162,18 @@ ReliefCheck BuildImageRelief(const GreyGrid& grid, const ReliefSizes& s, MStlBas
         right[k] = mesh.AddPoint(X(W * px), Y(k * py), oz, true);
     }
 
-    // 1. The relief cells.
-    for (uint32_t i = 0; i + 1 < W; ++i)
+    // 1. The relief cells, column by column, asking whether to go on about a hundred times.
+    const uint32_t every = std::max<uint32_t>(1, W / 100);
+    for (uint32_t i = 0; i + 1 < W; ++i) {
+        if (going && i % every == 0 && !going(double(i) / double(W))) {
+            mesh.Clear(true);
+            return ReliefCheck::Cancelled;
+        }
         for (uint32_t k = 0; k + 1 < H; ++k) {
             mesh.AddTriangle(C(i, k), C(i + 1, k + 1), C(i, k + 1));
             mesh.AddTriangle(C(i, k), C(i + 1, k), C(i + 1, k + 1));
         }
+    }
     // 2. The border strips from the outer pixel centres down to the pocket edge.
     for (uint32_t i = 0; i < W; ++i) {
         mesh.AddTriangle(C(i, 0), bottom[i], bottom[i + 1]);

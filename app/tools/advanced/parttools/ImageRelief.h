@@ -4,6 +4,7 @@
 // builder takes doubles for the pixel sizes and checks every size before it allocates, so a
 // tiny pixel or a huge picture is refused rather than merged or overflowed.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -39,7 +40,7 @@ struct ReliefSizes {
     double frame[4] = {0, 0, 0, 0};
 };
 
-enum class ReliefCheck { Ok, NoPixels, PixelTooSmall, ReliefTooLow, FrameNotDeeper, FrameTooNarrow, TooLarge };
+enum class ReliefCheck { Ok, NoPixels, PixelTooSmall, ReliefTooLow, FrameNotDeeper, FrameTooNarrow, TooLarge, Cancelled };
 // The smallest pixel side the builder takes, in internal units: below it neighbouring
 // pixel centres could truncate onto the same point.
 constexpr double kMinPixelUnits = 2.0;
@@ -50,7 +51,10 @@ uint64_t PlaqueTriangleCount(uint32_t width, uint32_t height);
 
 // Adds the plaque's triangles to the empty mesh and finishes it; the plaque stands on z = 0
 // with its outer corner at the origin. Refused (mesh untouched) unless CheckRelief is Ok.
-ReliefCheck BuildImageRelief(const GreyGrid& grid, const ReliefSizes& sizes, MStlBase& mesh);
+// `going`, when given, hears the share done (0..1) now and then; false cancels, and the
+// mesh is left empty.
+ReliefCheck BuildImageRelief(const GreyGrid& grid, const ReliefSizes& sizes, MStlBase& mesh,
+                             const std::function<bool(double)>& going = {});
 
 // The part name of a picture: the path with its extension replaced by "stl"; empty when the
 // path names no file.

@@ -114,6 +114,15 @@ TEST(ImageRelief, PlaquesAreClosedOrientedAndStandOnTheFloor)
         EXPECT_EQ(f.minZ, 0);
         EXPECT_EQ(f.maxZ, 100000) << "the frame top at the frame depth";
     }
+    MStlBase cancelled;
+    double heard = -1;
+    EXPECT_EQ(BuildImageRelief(ramp, Sizes(), cancelled, [&](double done) {
+                  heard = done;
+                  return false;
+              }),
+              ReliefCheck::Cancelled);
+    EXPECT_EQ(heard, 0.0);
+    EXPECT_EQ(cancelled.CountTriangles(), 0u);
 }
 
 TEST(ImageRelief, GreyValuesSetTheReliefHeight)
