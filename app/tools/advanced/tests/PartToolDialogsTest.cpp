@@ -15,6 +15,7 @@
 #include "model/scene/database/DataSet.h"
 #include "model/scene/database/Database.h"
 #include "model/scene/parts/Part.h"
+#include "model/scene/parts/StlMarking.h"
 #include "platform/mfc/CWinApp.h"
 #include "platform/mfc/CWnd.h"
 #include "platform/tests/TempFolder.h"
@@ -385,4 +386,44 @@ TEST_F(PartTools, RefineWindowOpensOnAStoredTabAndRefusesAnErrorOfZero)
     window->SendMessage(WM_COMMAND, IDCANCEL, 0);
     EXPECT_EQ(CDlgRefineAndSmoothParts::Instance(), nullptr);
     EXPECT_FLOAT_EQ(PreferenceValue<float>(CDlgRefineAndSmoothParts::kChapter, L"geometrical_error"), 4.0f);
+}
+
+TEST_F(PartTools, FilterStepTreatsANeedleByTheChosenMethod)
+{
+    // A tetrahedron whose edge from a carries a point 5 units from a: the two triangles on
+    // that short edge are needles.
+    const struct {
+        int method;
+        bool fewer;  // triangles removed
+        bool marked; // triangles marked on the part
+    } cases[] = {{0, true, false}, {1, true, false}, {2, false, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.method);
+        auto* mesh = new MStlBase();
+        const int32_t a[3] = {0, 0, 0}, m[3] = {5, 0, 0}, b[3] = {100000, 0, 0}, cc[3] = {0, 100000, 0},
+                      d[3] = {0, 0, 100000};
+        mesh->AddTriangle(a, cc, m);
+        mesh->AddTriangle(m, cc, b);
+        mesh->AddTriangle(a, m, d);
+        mesh->AddTriangle(m, b, d);
+        mesh->AddTriangle(a, d, cc);
+        mesh->AddTriangle(b, cc, d);
+        auto* part = new Part(mesh);
+        db.MoveItemToDataSet(db.GetActiveDataSet(), part, false);
+        auto operation = std::make_unique<OperationFilterSharpTriangles>();
+        operation->GetParameters().tolerance = 100;
+        operation->GetParameters().angle = 5.0;
+        operation->GetParameters().method = c.method;
+        operation->AddToUndoScope(part);
+        std::unique_ptr<CorvanCore::IOperation> owned = std::move(operation);
+        ASSERT_TRUE(ExecuteOperation(owned));
+        CorvanCore::StlMarking* marking = part->GetMarking();
+        const size_t marked = marking ? marking->CountMarkedTriangles() : 0;
+        EXPECT_EQ(part->GetStl()->CountTriangles() < 6, c.fewer);
+        EXPECT_EQ(marked > 0, c.marked);
+        if (c.method == 0)
+            EXPECT_TRUE(ClosedAndOriented(*part->GetStl()));
+        ASSERT_TRUE(operations.Undo());
+        EXPECT_EQ(part->GetStl()->CountTriangles(), 6u);
+    }
 }
