@@ -84,7 +84,7 @@ const DocumentCommandBinding kBindings[] = {
     {33466, L"Tools.Smoothing", &CCorvanDoc::OnSmoothing, RULE},
     {33522, nullptr, CMD(33522), UI(33522), L"document commands"},
     {38676, L"Tools.Mark.ColorSurfaces", CMD(38676), UI_EMPTY, L"document commands"},
-    {33659, L"Tools.FilterSharpTriangles", CMD(33659), UI(33659), L"document commands"},
+    {33659, L"Tools.FilterSharpTriangles", &CCorvanDoc::OnToolPageCommand<33659>, &CCorvanDoc::OnUpdateToolPageCommand<33659>},
     {828, L"File.Email.Part", &CCorvanDoc::OnSendPartsByMail, RULE},
     {38672, L"Tools.SurfaceToSolid", EMPTY, UI(38672), L"document commands"},
     {38253, L"VudezorIri.Enter", CMD(38253), UI(38253), L"document commands"},
@@ -104,7 +104,7 @@ const DocumentCommandBinding kBindings[] = {
     {33558, L"Tools.RemoveDoubleTriangles", CMD(33558), UI(33558), L"document tool commands"},
     {33560, L"Tools.AutoColor", CMD(33560), UI(33560), L"document tool commands"},
     {33669, L"Tools.Mark.Connect", &CCorvanDoc::OnMarkConnect, RULE},
-    {33671, L"Edit.CreateFromBitmap", CMD(33671), UI(33671), L"document tool commands"},
+    {33671, L"Edit.CreateFromBitmap", &CCorvanDoc::OnToolPageCommand<33671>, &CCorvanDoc::OnUpdateToolPageCommand<33671>},
     {33724, nullptr, CMD(33724), UI(33724), L"document tool commands"},
     {33753, L"Tools.SmallPartFilter", &CCorvanDoc::OnSmallPartFilter, RULE},
     // Part import.
@@ -134,7 +134,7 @@ const DocumentCommandBinding kBindings[] = {
     {38548, L"View.Show.History", &CCorvanDoc::OnToolPageCommand<38548>, &CCorvanDoc::OnUpdateToolPageCommand<38548>},
     {38754, L"Tools.ShrinkWrap", CMD(38754), UI(38754), L"tool dialogs and windows"},
     {38753, L"ZIDU.ExportPlatform", &CCorvanDoc::OnToolPageCommand<38753>, &CCorvanDoc::OnUpdateToolPageCommand<38753>},
-    {38767, L"Tools.RefineAndSmoothParts", CMD(38767), UI(38767), L"tool dialogs and windows"},
+    {38767, L"Tools.RefineAndSmoothParts", &CCorvanDoc::OnToolPageCommand<38767>, &CCorvanDoc::OnUpdateToolPageCommand<38767>},
     {32774, L"Help.TechSupportRequest", CMD(32774), UI_EMPTY, L"tool dialogs and windows"},
     {38794, L"Tools.Lattrix.Wizard", CMD(38794), UI(38794), L"tool dialogs and windows"},
     // Document fix actions.

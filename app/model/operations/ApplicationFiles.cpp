@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 
@@ -267,6 +268,82 @@ size_t LastSeparator(const std::wstring& path)
 }
 
 } // namespace
+
+std::wstring GuidToString(const GUID& guid)
+{
+    wchar_t buffer[40] = {};
+    const int written = StringFromGUID2(guid, buffer, 40);
+    return written > 0 ? std::wstring(buffer, size_t(written - 1)) : std::wstring();
+}
+
+GUID StringToGuid(const std::wstring& text)
+{
+    GUID guid{};
+    std::wstring braced = text;
+    if (text.empty() || text[0] != L'{') {
+        // A bare text takes the braces of the template; a short one leaves its zeros.
+        braced = L"{00000000-0000-0000-0000-000000000000}";
+        braced.replace(1, std::min<size_t>(text.size(), 36), text.substr(0, 36));
+    }
+    if (IIDFromString(braced.c_str(), &guid) != 0)
+        guid = GUID{};
+    return guid;
+}
+
+std::wstring CreateUniqueTempFolder()
+{
+    wchar_t temp[kMaxPath + 1] = {};
+    const DWORD n = GetTempPathW(kMaxPath, temp);
+    if (n == 0 || n > kMaxPath)
+        throw CorvanException(FormatSystemErrorMessage(ERROR_INVALID_NAME));
+    DWORD counter = GetTickCount();
+    for (uint32_t attempt = 0; attempt < 65536; ++attempt, ++counter) {
+        const std::wstring path = AppendPath(temp, hvn::win::FormatW(L"Corvan%08X", counter));
+        if (path.empty())
+            throw CorvanException(FormatSystemErrorMessage(ERROR_INVALID_NAME));
+        if (::mkdir(Fs(path).c_str(), 0700) == 0)
+            return path;
+        if (errno != EEXIST)
+            throw CorvanException(std::strerror(errno));
+    }
+    throw CorvanException(std::strerror(EEXIST));
+}
+
+void RemoveTempFolder(std::wstring& folder)
+{
+    if (!folder.empty())
+        DeleteFolder(folder);
+    folder.clear();
+    folder.shrink_to_fit();
+}
+
+bool EncodeBase64(const uint8_t* data, size_t size, std::string& out)
+{
+    out.clear();
+    if (size >= (size_t(1) << 29) || (!data && size))
+        return false;
+    static const char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    const size_t chars = (size + 2) / 3 * 4;
+    out.reserve(chars + chars / 76 * 2);
+    size_t line = 0;
+    auto put = [&](char c) {
+        if (line == 76) {
+            out += "\r\n";
+            line = 0;
+        }
+        out += c;
+        ++line;
+    };
+    for (size_t i = 0; i < size; i += 3) {
+        const uint32_t b0 = data[i], b1 = i + 1 < size ? data[i + 1] : 0, b2 = i + 2 < size ? data[i + 2] : 0;
+        const uint32_t v = (b0 << 16) | (b1 << 8) | b2;
+        put(kAlphabet[(v >> 18) & 63]);
+        put(kAlphabet[(v >> 12) & 63]);
+        put(i + 1 < size ? kAlphabet[(v >> 6) & 63] : '=');
+        put(i + 2 < size ? kAlphabet[v & 63] : '=');
+    }
+    return true;
+}
 
 std::wstring CreateUniqueTempFile(const std::wstring& prefix, const std::wstring& suffix)
 {

@@ -3,12 +3,15 @@
 // file names from part names, where a part's file came from, path joining, folder
 // deletion, file listing, self-deleting unique temporary files, and the registration of
 // the program's document type and file extensions with the desktop.
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "common/files/MFileName.h"
 #include "platform/win/files/Registry.h"
+#include "platform/win/system/Guid.h"
 
 namespace CorvanCore {
 class Part;
@@ -39,6 +42,20 @@ bool ValidateComponentName(const std::wstring& name, const std::wstring& previou
 // not a folder, is empty, is a root or the user's home folder is refused (false). Links
 // inside are removed, never followed.
 bool DeleteFolder(const std::wstring& path);
+// The print-queue client's helpers. A GUID in its registry form (38 characters, braces,
+// upper-case hexadecimal), and back: the text with or without its braces; all zero when it
+// does not parse.
+std::wstring GuidToString(const GUID& guid);
+GUID StringToGuid(const std::wstring& text);
+// A new folder "Corvan<8 hex digits>" in the user's temporary folder, for this user only
+// (0700); the counter starts at the tick count and moves on past names taken, a bounded
+// number of times. Raises CorvanException when none can be made.
+std::wstring CreateUniqueTempFolder();
+// The folder with its contents (links removed, never followed), then the path emptied.
+void RemoveTempFolder(std::wstring& folder);
+// MIME Base64 with CR LF after every 76 characters; false for inputs of 2^29 bytes or more.
+bool EncodeBase64(const uint8_t* data, size_t size, std::string& out);
+
 // The full paths of the plain entries that match the pattern ("<folder>\<wildcards>"),
 // sorted. Nothing matching raises CorvanException with the system text of
 // ERROR_FILE_NOT_FOUND; a folder that cannot be read, that of ERROR_PATH_NOT_FOUND.

@@ -19,12 +19,16 @@
 #include "model/scene/items/ItemInterfaces.h"
 #include "model/scene/items/MachineLayer.h"
 #include "model/scene/parts/Part.h"
+#include "model/scene/parts/StlMarking.h"
 #include "platform/mfc/CDocView.h"
 #include "platform/mfc/CWinApp.h"
 #include "tooling/model/ToolingGlobal.h"
 #include "ui/fix/FixCommands.h"
 #include "ui/fix/FixRunner.h"
 #include "ui/machines/MachineFileUpdateDialog.h"
+#include "ui/machines/ZiduPreviewDialog.h"
+#include "machines/MSAXMachine.h"
+#include "model/operations/parts/PartCollection.h"
 #include "ui/mainframe/commands/ViewFit.h"
 #include "ui/mainframe/handlers/FrameServices.h"
 #include "ui/tooldialogs/analysis/TrappedVolumesResults.h"
@@ -212,6 +216,53 @@ void FillDocumentCommands(bool install)
     }
 }
 
+// The ZIDU preview over the active data set's parts with the active machine's two angles
+// (0 without a machine); the document shows the chosen part with its faces marked by them.
+CWnd* OpenZiduPreview(bool show)
+{
+    if (CDlgZIDUPreview* open = CDlgZIDUPreview::Instance(); open || !show)
+        return open;
+    CorvanCore::Database* database = TheDatabase();
+    auto* dialog = new CDlgZIDUPreview(AfxGetMainWnd());
+    if (database)
+        CorvanCore::CollectPartsOfDataSet(dialog->parts, database->GetActiveDataSet());
+    if (MachineLayer::IMachine* machine = database ? MachineLayer::GetActiveMachine(database) : nullptr) {
+        dialog->angleA = machine->GetMachineDefinition().GetPostParameters().zidu.UpfaceAngle;
+        dialog->angleB = machine->GetMachineDefinition().GetPostParameters().zidu.DownfaceAngle;
+    }
+    if (!dialog->Create(AfxGetMainWnd())) {
+        delete dialog;
+        return nullptr;
+    }
+    dialog->ShowWindow(SW_SHOW);
+    return dialog;
+}
+
+void PreviewZiduAngles()
+{
+    CDlgZIDUPreview* dialog = CDlgZIDUPreview::Instance();
+    CCorvanDoc* document = CCorvanDoc::GetCurrent();
+    if (dialog && document && dialog->chosen)
+        document->MarkPartsByAngle(dialog->chosen, dialog->angleA, dialog->angleB);
+}
+
+// Every part shown again and its preview marks taken off.
+void EndZiduPreview()
+{
+    CCorvanDoc* document = CCorvanDoc::GetCurrent();
+    CorvanCore::Database* database = TheDatabase();
+    if (!document || !database)
+        return;
+    std::vector<CorvanCore::Part*> parts;
+    CorvanCore::CollectPartsOfDataSet(parts, database->GetActiveDataSet());
+    for (CorvanCore::Part* part : parts) {
+        part->SetVisible(true);
+        if (CorvanCore::StlMarking* marking = part->GetMarking())
+            marking->UnmarkAll();
+    }
+    document->UpdateAllViews(nullptr, 0, nullptr);
+}
+
 // Each row: what the frame asks and the owner's call. Facts stay cheap: they are read on
 // every idle pass, so none walks a mesh.
 void Fill(bool install)
@@ -247,6 +298,9 @@ void Fill(bool install)
     action(Action::ProgressEnd, [](int64_t, int64_t, int64_t) { Progress().reset(); });
     action(Action::ClearUndoWithoutRecovery, [](int64_t, int64_t, int64_t) { ClearUndoWithoutRecovery(); });
     action(Action::MachineConfigUpdate, [](int64_t, int64_t, int64_t) { UpdateMachineFiles(); });
+    action(Action::VendorPreview, [](int64_t, int64_t, int64_t) { OpenZiduPreview(true); });
+    action(Action::VendorPreviewSettings, [](int64_t, int64_t, int64_t) { PreviewZiduAngles(); });
+    action(Action::VendorPreviewFinished, [](int64_t, int64_t, int64_t) { EndZiduPreview(); });
 
     const auto window = [install](Window which, FrameWindowAccess access) {
         RegisterFrameWindow(which, install ? std::move(access) : nullptr);
@@ -257,6 +311,7 @@ void Fill(bool install)
     window(Window::FoamCreator, &OpenOrFind<FoamCreator::ParametersDialog>);
     window(Window::OriginalPosition, &OpenOrFind<OriginalPosition::UI::OrigPosDlg>);
     window(Window::TrappedVolumes, &TrappedVolumesResults);
+    window(Window::VendorPreview, &OpenZiduPreview);
     OriginalPosition::UI::GetOrigPosServices().zoomActiveViewToFit =
         install ? &ViewFit::ZoomActiveViewToFit : std::function<void()>();
 

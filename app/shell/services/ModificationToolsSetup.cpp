@@ -11,6 +11,8 @@
 #include "model/scene/parts/Part.h"
 #include "platform/mfc/CWinApp.h"
 #include "tools/creation/BooleanDialog.h"
+#include "tools/advanced/AdvancedTools.h"
+#include "tools/advanced/parttools/RefineAndSmooth.h"
 #include "platform/mfc/CommonDialogs.h"
 #include "support/MSupport.h"
 #include "support/archive/SupportArchive.h"
@@ -164,6 +166,13 @@ void RegisterModificationTools()
     DuplicateTool::RegisterDuplicateCommands();
     ExportPlatform::RegisterExportCommands();
     ExportPlatform::RegisterExportTestCommand();
+    AdvancedTools::RegisterPartToolCommands();
+    // The refine window is the advanced mesh tools' one modeless window so far.
+    FrameHandling::RegisterFrameWindow(FrameHandling::Window::RefineSmooth, [](bool show) -> CWnd* {
+        return show ? CDlgRefineAndSmoothParts::Open(AfxGetMainWnd()) : CDlgRefineAndSmoothParts::Instance();
+    });
+    FrameHandling::RegisterFrameWindow(FrameHandling::Window::AdvancedMeshTools,
+                                       [](bool) -> CWnd* { return CDlgRefineAndSmoothParts::Instance(); });
     FrameHandling::RegisterFrameAction(FrameHandling::Action::AdvancedTranslate,
                                        [](int64_t, int64_t, int64_t) { RunAdvancedTranslateDialog(AfxGetMainWnd()); });
     CMainFrame::RegisterToolWindowFactory(FrameToolWindow::Mirror, [](CMainFrame& frame) {

@@ -433,8 +433,14 @@ CPreferencesRPDialogSettings::CPreferencesRPDialogSettings() : CPreferencesChapt
     for (const wchar_t* tag : {L"hide_front", L"show_hatchings", L"razedaz_izozo"})
         previewSlicer->AddSimple(tag, false);
     slicerProperties = Make<CPreferencesRPDialogSettingsSlicerProperties>();
-    // Chapters left empty are filled by their tools' own modules.
-    Make(L"Create_From_Bitmap");
+    CPreferencesChapterRP* bitmap = Make(L"Create_From_Bitmap");
+    bitmap->AddSimple<std::wstring>(L"file_name", L"");
+    bitmap->AddDual<float>(L"picture_size_x", 20.0f, 1.0f);
+    bitmap->AddDual<float>(L"picture_size_y", 20.0f, 1.0f);
+    bitmap->AddDual<float>(L"picture_size_z", 7.0f, 0.25f);
+    bitmap->AddSimple(L"keep_aspect_ratio", true);
+    bitmap->AddDual<float>(L"frame_width", 2.0f, 0.1f);
+    bitmap->AddDual<float>(L"frame_depth", 10.0f, 0.4f);
     CPreferencesChapterRP* jpeg = Make(L"Export_to_JPEG");
     jpeg->AddSimple<std::wstring>(L"file_name", L"");
     jpeg->AddSimple(L"color", MColor(1, 1, 1, 1));
@@ -461,9 +467,13 @@ CPreferencesRPDialogSettings::CPreferencesRPDialogSettings() : CPreferencesChapt
     partSelect->AddSimple<int32_t>(L"height", 161);
     FillWallThickness(*Make(L"Wall_Thickness"));
     Make(L"FixturesContact")->AddSimple(L"contact_indicate_direction", true);
-    for (const wchar_t* tag : {L"Shrink_Wrap", L"Perforator", L"LabelTags", L"Aspect_Ratio_Analysis",
-                               L"RefineAndSmoothParts"})
+    for (const wchar_t* tag : {L"Shrink_Wrap", L"Perforator", L"LabelTags", L"Aspect_Ratio_Analysis"})
         Make(tag);
+    CPreferencesChapterRP* refine = Make(L"RefineAndSmoothParts");
+    refine->AddSimple<int32_t>(L"opened_tab_id", 0);
+    refine->AddSimple(L"geometrical_error", 0.1f);
+    refine->AddSimple(L"preprocess_triangles", true);
+    refine->AddSimple(L"preserve_features", true);
     FillInternalStructures(*Make(L"InternalStructures"));
     FillSliceBasedStructures(*Make(L"SliceBasedStructures"));
     for (const wchar_t* tag : {L"TetraShell", L"Cone_Support", L"TechSupportRequest"})

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <limits>
 #include <memory>
 #include <string>
@@ -346,3 +347,93 @@ TEST(PartColours, PartAndMeshShareTheColours)
 }
 
 } // namespace
+
+TEST(PrintQueueHelpers, GuidTextWithAndWithoutBraces)
+{
+    const GUID guid{0x0A1B2C3D, 0x4E5F, 0x6071, {0x82, 0x93, 0xA4, 0xB5, 0xC6, 0xD7, 0xE8, 0xF9}};
+    const std::wstring text = GuidToString(guid);
+    EXPECT_EQ(text, L"{0A1B2C3D-4E5F-6071-8293-A4B5C6D7E8F9}");
+    const struct {
+        const wchar_t* text;
+        bool parses;
+    } cases[] = {
+        {L"{0A1B2C3D-4E5F-6071-8293-A4B5C6D7E8F9}", true},
+        {L"0A1B2C3D-4E5F-6071-8293-A4B5C6D7E8F9", true},
+        {L"0a1b2c3d-4e5f-6071-8293-a4b5c6d7e8f9", true},
+        {L"0A1B2C3D-4E5F-6071-8293-A4B5C6D7E8F9 and more", true}, // the first 36 characters count
+        {L"not a guid", false},
+        {L"", true}, // the template's zeros
+    };
+    for (const auto& c : cases) {
+        const GUID parsed = StringToGuid(c.text);
+        const bool same = GuidToString(parsed) == text;
+        if (std::wstring(c.text).empty())
+            EXPECT_EQ(GuidToString(parsed), L"{00000000-0000-0000-0000-000000000000}");
+        else
+            EXPECT_EQ(same, c.parses) << hvn::win::WideToUtf8(c.text);
+    }
+}
+
+TEST_F(Files, TempFoldersInOneTickAreConsecutiveAndPrivate)
+{
+    hvn::win::VirtualClockScope clock(0x00C0FFEE);
+    std::wstring a = CreateUniqueTempFolder();
+    std::wstring b = CreateUniqueTempFolder();
+    EXPECT_EQ(a, W(temp + "/Corvan00C0FFEE"));
+    EXPECT_EQ(b, W(temp + "/Corvan00C0FFEF"));
+    struct stat st {};
+    ASSERT_EQ(::stat(hvn::win::ToFsPath(std::wstring_view(a)).c_str(), &st), 0);
+    EXPECT_TRUE(S_ISDIR(st.st_mode));
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    // The contents go; a link inside is removed, not followed.
+    const std::string outside = temp + "/outside.txt";
+    std::ofstream(outside) << "kept";
+    std::ofstream(hvn::win::ToFsPath(std::wstring_view(a)) + "/job.bin") << "data";
+    ASSERT_EQ(::symlink(outside.c_str(), (hvn::win::ToFsPath(std::wstring_view(a)) + "/link").c_str()), 0);
+    const std::string removed = hvn::win::ToFsPath(std::wstring_view(a));
+    RemoveTempFolder(a);
+    EXPECT_TRUE(a.empty());
+    EXPECT_NE(::access(removed.c_str(), F_OK), 0);
+    EXPECT_EQ(::access(outside.c_str(), F_OK), 0);
+    RemoveTempFolder(a); // an empty holder is left alone
+    RemoveTempFolder(b);
+}
+
+TEST_F(Files, Base64BreaksLinesAndDecodesBack)
+{
+    std::vector<uint8_t> bytes(200);
+    for (size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = uint8_t(i * 37 + 11);
+    const struct {
+        size_t size;
+        const char* expected; // null: checked by the system's decoder
+    } cases[] = {{0, ""}, {1, nullptr}, {2, nullptr}, {3, nullptr}, {57, nullptr}, {58, nullptr}, {200, nullptr}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.size);
+        std::string encoded;
+        ASSERT_TRUE(EncodeBase64(bytes.data(), c.size, encoded));
+        // Every line but the last holds 76 characters.
+        size_t start = 0;
+        for (size_t at = encoded.find("\r\n"); at != std::string::npos; at = encoded.find("\r\n", start)) {
+            EXPECT_EQ(at - start, 76u);
+            start = at + 2;
+        }
+        EXPECT_LE(encoded.size() - start, 76u);
+        if (c.expected) {
+            EXPECT_EQ(encoded, c.expected);
+            continue;
+        }
+        if (std::system("command -v base64 >/dev/null 2>&1") != 0)
+            continue;
+        const std::string in = temp + "/b64.txt", out = temp + "/b64.bin";
+        std::ofstream(in, std::ios::binary) << encoded;
+        ASSERT_EQ(std::system(("base64 -d -i '" + in + "' > '" + out + "'").c_str()), 0);
+        std::ifstream back(out, std::ios::binary);
+        const std::vector<uint8_t> decoded((std::istreambuf_iterator<char>(back)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(decoded, std::vector<uint8_t>(bytes.begin(), bytes.begin() + long(c.size)));
+    }
+    std::string out = "stale";
+    EXPECT_TRUE(EncodeBase64(reinterpret_cast<const uint8_t*>("Man"), 3, out));
+    EXPECT_EQ(out, "TWFu");
+    EXPECT_FALSE(EncodeBase64(bytes.data(), size_t(1) << 29, out));
+}

@@ -1,0 +1,114 @@
+// The advanced part tools as a person reaches them in the running program: the
+// create-from-image command (33671) maps its dialog, whose Cancel closes it; the sharp-triangle
+// filter (33659) on the selected parts maps its dialog, whose OK clicked on the screen runs
+// one step of kind 140 that Undo takes back; refine and smooth (38767) maps its window, whose
+// Close clicked on the screen destroys it; the ZIDU preview window (the frame's VendorPreview
+// window, reached by 38752 when a machine is active) lists the parts of the active data set
+// and its Cancel clicked on the screen ends the preview and destroys it.
+#include <gtest/gtest.h>
+
+#include "AppScreenHarness.h"
+
+#include "model/operations/manager/OperationManager.h"
+#include "model/scene/core/Application.h"
+#include "model/scene/database/DataSet.h"
+#include "model/scene/database/Database.h"
+#include "model/scene/parts/Part.h"
+#include "model/operations/parts/PartCollection.h"
+#include "tools/advanced/parttools/RefineAndSmooth.h"
+#include "ui/machines/ZiduPreviewDialog.h"
+#include "ui/mainframe/handlers/FrameServices.h"
+
+using app_screen::AppScreenHarness;
+
+namespace {
+
+POINT Centre(const RECT& r)
+{
+    return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+}
+
+size_t UndoSteps()
+{
+    OperationManager* manager = GetGlobalOperationManager();
+    return manager ? manager->GetUndoList().size() : 0;
+}
+
+int32_t LastKind()
+{
+    OperationManager* manager = GetGlobalOperationManager();
+    return manager && !manager->GetUndoList().empty() ? manager->GetUndoList().back()->GetOperation()->GetKind() : -1;
+}
+
+TEST(AdvancedPartToolsScreenTest, ImageFilterRefineAndZiduWindowsMapFromTheFrame)
+{
+    std::string failure;
+    AppScreenHarness* run = AppScreenHarness::Shared(&failure);
+    ASSERT_TRUE(failure.empty()) << failure;
+    ASSERT_TRUE(run && run->Running() && run->Frame());
+    AppScreenHarness& harness = *run;
+    HWND frame = harness.FrameWindow();
+    AppScreenHarness::FocusOnScreen(frame);
+
+    HWND dialog = nullptr;
+    size_t before = 0;
+    const auto mapped = [&](const wchar_t* title) {
+        dialog = ::FindWindowW(nullptr, title);
+        return dialog && AppScreenHarness::Mapped(dialog);
+    };
+    const std::string stuck = harness.Run({
+        {"a part loaded",
+         [] {
+             CorvanCore::Application* application = CorvanCore::Application::Instance();
+             return application && CorvanCore::DataSet::CountParts(application->GetDatabase()->GetActiveDataSet(),
+                                                                   false) > 0;
+         },
+         [&] { ::PostMessageW(frame, WM_COMMAND, 33671, 0); }}, // Edit.CreateFromBitmap
+        {"the image dialog on the screen", [&] { return mapped(L"Create Part from Image"); },
+         [&] { AppScreenHarness::Click(Centre(AppScreenHarness::ScreenRect(::GetDlgItem(dialog, IDCANCEL)))); }},
+        {"the image dialog closed", [&] { return !::IsWindow(dialog); },
+         [&] {
+             ::PostMessageW(frame, WM_COMMAND, 57642, 0); // Edit.SelectAll
+             ::PostMessageW(frame, WM_COMMAND, 33659, 0); // Tools.FilterSharpTriangles
+         }},
+        {"the filter dialog on the screen", [&] { return mapped(L"Filter Sharp Triangles"); },
+         [&] {
+             before = UndoSteps();
+             AppScreenHarness::Click(Centre(AppScreenHarness::ScreenRect(::GetDlgItem(dialog, IDOK))));
+         }},
+        {"one filter step, the dialog closed", [&] { return UndoSteps() == before + 1 && !::IsWindow(dialog); },
+         [&] {
+             EXPECT_EQ(LastKind(), 140);
+             ::PostMessageW(frame, WM_COMMAND, 57643, 0); // Edit.Undo
+         }},
+        {"the filter undone", [&] { return UndoSteps() == before; },
+         [&] { ::PostMessageW(frame, WM_COMMAND, 38767, 0); }}, // Tools.RefineAndSmoothParts
+        {"the refine window on the screen",
+         [&] { return CDlgRefineAndSmoothParts::Instance() && mapped(L"Refine and Smooth"); },
+         [&] { AppScreenHarness::Click(Centre(AppScreenHarness::ScreenRect(::GetDlgItem(dialog, IDCANCEL)))); }},
+        {"the refine window gone", [&] { return CDlgRefineAndSmoothParts::Instance() == nullptr; },
+         [&] {
+             ::PostMessageW(frame, WM_COMMAND, 38533, 0); // Edit.SelectedInvert: all were selected
+             FrameHandling::Services().ShowWindow(FrameHandling::Window::VendorPreview, true);
+         }},
+        {"the ZIDU preview on the screen", [&] { return CDlgZIDUPreview::Instance() && mapped(L"ZIDU Preview"); },
+         [&] {
+             std::vector<CorvanCore::Part*> parts;
+             CorvanCore::CollectPartsOfDataSet(parts,
+                                               CorvanCore::Application::Instance()->GetDatabase()->GetActiveDataSet());
+             HWND list = ::GetDlgItem(dialog, int(CDlgZIDUPreview::kParts));
+             ASSERT_FALSE(parts.empty());
+             EXPECT_EQ(size_t(::SendMessageW(list, CB_GETCOUNT, 0, 0)), parts.size());
+             wchar_t first[256] = {};
+             ::SendMessageW(list, CB_GETLBTEXT, 0, LPARAM(first));
+             EXPECT_EQ(std::wstring(first), parts[0]->GetName());
+             EXPECT_EQ(CDlgZIDUPreview::Instance()->chosen, parts[0]);
+             AppScreenHarness::Click(Centre(AppScreenHarness::ScreenRect(::GetDlgItem(dialog, IDCANCEL))));
+         }},
+        {"the preview ended, its window destroyed",
+         [&] { return CDlgZIDUPreview::Instance() == nullptr && !::IsWindow(dialog); }, {}},
+    });
+    EXPECT_TRUE(stuck.empty()) << stuck;
+}
+
+} // namespace
