@@ -6,6 +6,7 @@
 #include "kernel/modelling/ModellingServices.h"
 #include "ui/mainframe/handlers/FrameServices.h"
 #include "ui/machines/MachineSelectionDialog.h"
+#include "machines/buildprep/MachineChoices.h"
 #include "ui/machines/platforms/ToolPagePartPlatform.h"
 #include "kernel/reduction/ReductionServices.h"
 #include "model/operations/assemblies/SceneOperations.h"
@@ -493,6 +494,9 @@ void InstallApplicationHooks(const bool* startingUp, std::function<void()> destr
     partnames::InstallPartRenaming(true);
     InstallAssemblyConversion(true);
     machines_ui::InstallMachineDialogs(true);
+    // The dialogs' list of machines: the files and the no-machine entry, with or without
+    // print queues.
+    buildprep::InstallMachineChoices(true);
     // The renderer page greys what this machine cannot run; the apply step asks what runs.
     PreferencesHooks().rendererUsable = [](int32_t id) { return CanRunRenderBackEnd(id); };
     PreferencesHooks().rendererInUse = [] { return int32_t(GetRenderBackEndType()); };
@@ -528,6 +532,7 @@ void RemoveApplicationHooks()
     partnames::InstallPartRenaming(false);
     InstallAssemblyConversion(false);
     machines_ui::InstallMachineDialogs(false);
+    buildprep::InstallMachineChoices(false);
     PreferencesHooks().rendererUsable = nullptr;
     PreferencesHooks().rendererInUse = nullptr;
     CCorvanView::Hooks().openManual = nullptr;
