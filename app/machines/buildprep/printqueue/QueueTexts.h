@@ -9,6 +9,9 @@ namespace printqueue {
 enum QueueTextId : unsigned {
     kTextNoSuchQueue = 45300,
     kTextNoSuchProcessor = 45301,
+    kTextUnsupportedInput = 45302,
+    kTextUnexpectedOutput = 45303,
+    kTextChooseOutputFolder = 45304,
 };
 
 // The text of the language library; the English words when the library lacks it, so that
@@ -23,6 +26,12 @@ inline std::wstring QueueText(QueueTextId id)
         return L"No such print queue.";
     case kTextNoSuchProcessor:
         return L"No such processor.";
+    case kTextUnsupportedInput:
+        return L"Unsupported input format.";
+    case kTextUnexpectedOutput:
+        return L"Unexpected processor output.";
+    case kTextChooseOutputFolder:
+        return L"Choose the folder for the processor's output";
     }
     return {};
 }

@@ -136,6 +136,9 @@ constexpr DISPID ModelId = 0x60020002, ModelSettings = 0x60020004;
 constexpr DISPID ProcessorId = 0x60020000, ProcessorKind = 0x60020001, ProcessorName = 0x60020002,
                  ProcessorInputFormat = 0x60020003, ProcessorOutputFormat = 0x60020004, ProcessorFlags = 0x60020006;
 constexpr DISPID NamedName = 0x60020000, NamedValue = 0;
+constexpr DISPID JobInputs = 0x60020004, JobProcessorIds = 0x6002000A, JobOptions = 0x60020006,
+                 JobOutputFolder = 0x60020008, JobStart = 0x60020019, JobUpdate = 0x6002001A, JobStatus = 0x6002000C,
+                 JobErrorText = 0x60020011, JobClose = 0x60020016;
 } // namespace dispid
 
 using QueueMap = std::map<GUID, DispatchPtr, GuidLess>;
