@@ -7,6 +7,7 @@
 #include "ui/mainframe/handlers/FrameServices.h"
 #include "ui/machines/MachineSelectionDialog.h"
 #include "machines/buildprep/MachineChoices.h"
+#include "machines/buildprep/printqueue/PrintQueueModule.h"
 #include "ui/machines/platforms/ToolPagePartPlatform.h"
 #include "kernel/reduction/ReductionServices.h"
 #include "model/operations/assemblies/SceneOperations.h"
@@ -497,6 +498,8 @@ void InstallApplicationHooks(const bool* startingUp, std::function<void()> destr
     // The dialogs' list of machines: the files and the no-machine entry, with or without
     // print queues.
     buildprep::InstallMachineChoices(true);
+    // The print-queue client, whose printers the machine dialogs list beside the files.
+    printqueue::InstallPrintQueueModule(true);
     // The renderer page greys what this machine cannot run; the apply step asks what runs.
     PreferencesHooks().rendererUsable = [](int32_t id) { return CanRunRenderBackEnd(id); };
     PreferencesHooks().rendererInUse = [] { return int32_t(GetRenderBackEndType()); };
@@ -532,6 +535,7 @@ void RemoveApplicationHooks()
     partnames::InstallPartRenaming(false);
     InstallAssemblyConversion(false);
     machines_ui::InstallMachineDialogs(false);
+    printqueue::InstallPrintQueueModule(false);
     buildprep::InstallMachineChoices(false);
     PreferencesHooks().rendererUsable = nullptr;
     PreferencesHooks().rendererInUse = nullptr;

@@ -12,6 +12,7 @@ enum QueueTextId : unsigned {
     kTextUnsupportedInput = 45302,
     kTextUnexpectedOutput = 45303,
     kTextChooseOutputFolder = 45304,
+    kTextNoMachineExchange = 45305,
 };
 
 // The text of the language library; the English words when the library lacks it, so that
@@ -30,6 +31,8 @@ inline std::wstring QueueText(QueueTextId id)
         return L"Unsupported input format.";
     case kTextUnexpectedOutput:
         return L"Unexpected processor output.";
+    case kTextNoMachineExchange:
+        return L"The printer's machine cannot be sent to its print queue.";
     case kTextChooseOutputFolder:
         return L"Choose the folder for the processor's output";
     }
