@@ -8,6 +8,7 @@
 #include "ui/machines/MachineSelectionDialog.h"
 #include "machines/buildprep/MachineChoices.h"
 #include "machines/buildprep/printqueue/PrintQueueModule.h"
+#include "machines/buildprep/printqueue/ProcessorLauncher.h"
 #include "ui/machines/platforms/ToolPagePartPlatform.h"
 #include "kernel/reduction/ReductionServices.h"
 #include "model/operations/assemblies/SceneOperations.h"
@@ -498,7 +499,14 @@ void InstallApplicationHooks(const bool* startingUp, std::function<void()> destr
     // The dialogs' list of machines: the files and the no-machine entry, with or without
     // print queues.
     buildprep::InstallMachineChoices(true);
-    // The print-queue client, whose printers the machine dialogs list beside the files.
+    // The print-queue client, whose printers the machine dialogs list beside the files; its
+    // processors get and give back projects as the automation interface saves and loads them.
+    printqueue::ProjectFilesSlot().save = [](CorvanCore::DataSet* set, const std::wstring& path, int level) {
+        CorvanApiProvider().SaveProject(set, path, level);
+    };
+    printqueue::ProjectFilesSlot().load = [](CorvanCore::DataSet*, const std::wstring& path, int) {
+        CorvanApiProvider().LoadProject(nullptr, path, nullptr);
+    };
     printqueue::InstallPrintQueueModule(true);
     // The renderer page greys what this machine cannot run; the apply step asks what runs.
     PreferencesHooks().rendererUsable = [](int32_t id) { return CanRunRenderBackEnd(id); };
@@ -536,6 +544,7 @@ void RemoveApplicationHooks()
     InstallAssemblyConversion(false);
     machines_ui::InstallMachineDialogs(false);
     printqueue::InstallPrintQueueModule(false);
+    printqueue::ProjectFilesSlot() = {};
     buildprep::InstallMachineChoices(false);
     PreferencesHooks().rendererUsable = nullptr;
     PreferencesHooks().rendererInUse = nullptr;

@@ -169,8 +169,7 @@ void Communicator::PollQueues()
         } catch (const _com_error&) {
             Fail();
         } catch (const std::exception&) {
-            Fail();
-        } catch (const CException&) {
+            // CorvanException among them.
             Fail();
         }
         if (!SleepUntilNextCycle())

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "machines/buildprep/printqueue/MachineExchange.h"
 #include "machines/buildprep/printqueue/ProcessorLauncher.h"
 #include "machines/buildprep/printqueue/QueueTexts.h"
 #include "model/operations/CorvanException.h"
@@ -166,13 +167,20 @@ std::vector<buildprep::IPrinterSource::Printer> PrintQueueModule::Printers()
         ToDebugger(ErrorText(e));
     } catch (const std::exception& e) {
         ToDebugger(CString(e.what()).GetString());
-    } catch (const CException&) {
-        ToDebugger(L"the printers could not be listed");
     }
     return listed;
 }
 
-bool PrintQueueModule::GetMachineInformation(const PrinterId&, MSAXMachine&) { return false; }
+bool PrintQueueModule::GetMachineInformation(const PrinterId& queue, MSAXMachine& definition)
+{
+    if (!m_communicator)
+        return false;
+    try {
+        return printqueue::GetMachineInformation(*m_communicator, FromPrinterId(queue), definition);
+    } catch (const _com_error& e) {
+        throw CorvanException(ErrorText(e));
+    }
+}
 
 bool PrintQueueModule::CheckQueue(const PrinterId& queue)
 {
@@ -196,9 +204,15 @@ bool PrintQueueModule::PlatformPrinter(CorvanCore::DataSet* platform, PrinterId&
     return printer != nullptr;
 }
 
-void PrintQueueModule::SetPrinterMachine(const PrinterId&, const MSAXMachine&)
+void PrintQueueModule::SetPrinterMachine(const PrinterId& queue, const MSAXMachine& definition)
 {
-    throw CorvanException(QueueText(kTextNoMachineExchange));
+    if (!m_communicator)
+        return;
+    try {
+        SetMachineInformation(*m_communicator, FromPrinterId(queue), definition);
+    } catch (const _com_error& e) {
+        throw CorvanException(ErrorText(e));
+    }
 }
 
 void InstallPrintQueueModule(bool install)

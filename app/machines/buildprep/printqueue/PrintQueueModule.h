@@ -38,7 +38,7 @@ public:
     DispatchPtr GetDataSetQueue(CorvanCore::DataSet& set);
 
     std::vector<Printer> Printers() override;
-    // Machine files are not exchanged with the queues: a printer lends no definition.
+    // The queue's machine file; false when it has none.
     bool GetMachineInformation(const PrinterId& queue, MSAXMachine& definition) override;
     bool CheckQueue(const PrinterId& queue) override;
     bool PlatformPrinter(CorvanCore::DataSet* platform, PrinterId& queue) override;

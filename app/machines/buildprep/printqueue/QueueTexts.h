@@ -12,7 +12,11 @@ enum QueueTextId : unsigned {
     kTextUnsupportedInput = 45302,
     kTextUnexpectedOutput = 45303,
     kTextChooseOutputFolder = 45304,
-    kTextNoMachineExchange = 45305,
+    kTextMachineDecoding = 45306,
+    kTextMachineWriting = 45307,
+    kTextMachineLoading = 45308,
+    kTextMachineSaving = 45309,
+    kTextMachineReading = 45310,
 };
 
 // The text of the language library; the English words when the library lacks it, so that
@@ -31,8 +35,16 @@ inline std::wstring QueueText(QueueTextId id)
         return L"Unsupported input format.";
     case kTextUnexpectedOutput:
         return L"Unexpected processor output.";
-    case kTextNoMachineExchange:
-        return L"The printer's machine cannot be sent to its print queue.";
+    case kTextMachineDecoding:
+        return L"MMCF decoding failed.";
+    case kTextMachineWriting:
+        return L"Error writing MMCF file.";
+    case kTextMachineLoading:
+        return L"Error loading MMCF file.";
+    case kTextMachineSaving:
+        return L"Error saving MMCF file.";
+    case kTextMachineReading:
+        return L"Error reading MMCF file.";
     case kTextChooseOutputFolder:
         return L"Choose the folder for the processor's output";
     }
