@@ -97,6 +97,12 @@ ProjectFiles& ProjectFilesSlot()
 
 void RemovePendingInputs() { Pending().RemoveAll(); }
 
+void KeepUntilClientCloses(const std::wstring& file)
+{
+    std::lock_guard g(Pending().lock);
+    Pending().files.push_back(file);
+}
+
 const GUID& EstimationKind() { return kEstimation; }
 
 const ProcessorRecord* FindEstimationProcessor(const std::vector<ProcessorRecord>& records)
@@ -211,8 +217,7 @@ void ProcessorLauncher::Run()
     if (!waitForCompletion && !scope.inputFile.empty()) {
         // The job reads its input after this returns: keep the file until the client ends.
         scope.keepInput = true;
-        std::lock_guard g(Pending().lock);
-        Pending().files.push_back(scope.inputFile);
+        KeepUntilClientCloses(scope.inputFile);
     }
     if (readBack) {
         const std::vector<std::wstring> found = ListFiles(hvn::PathInFolder(outputFolder, L"*" + FormatExtension(output)));

@@ -26,6 +26,7 @@ ProjectFiles& ProjectFilesSlot();
 // Input files of jobs that go on alone after their start: they stay until the client
 // closes (RemovePendingInputs), since the processor may read them at any time.
 void RemovePendingInputs();
+void KeepUntilClientCloses(const std::wstring& file);
 
 const GUID& EstimationKind();
 // The first estimation processor reading the level-1 project format with no output, else

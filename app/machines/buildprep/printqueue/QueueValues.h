@@ -121,6 +121,8 @@ extern const IID IID_IProcessor;
 extern const IID IID_INamedValue;
 extern const IID IID_IProcessJob;
 extern const CLSID CLSID_QueueServer;
+extern const CLSID CLSID_PrintJob;
+extern const IID IID_IPrintJob;
 
 // The dispatch ids of the server's interfaces.
 namespace dispid {
@@ -139,6 +141,8 @@ constexpr DISPID NamedName = 0x60020000, NamedValue = 0;
 constexpr DISPID JobInputs = 0x60020004, JobProcessorIds = 0x6002000A, JobOptions = 0x60020006,
                  JobOutputFolder = 0x60020008, JobStart = 0x60020019, JobUpdate = 0x6002001A, JobStatus = 0x6002000C,
                  JobErrorText = 0x60020011, JobClose = 0x60020016;
+constexpr DISPID PrintName = 0x60020000, PrintFiles = 0x60020002, PrintTitle = 0x60020004, PrintQueueId = 0x60020006,
+                 PrintFolder = 0x60020008, PrintSubmit = 0x6002000A;
 } // namespace dispid
 
 using QueueMap = std::map<GUID, DispatchPtr, GuidLess>;

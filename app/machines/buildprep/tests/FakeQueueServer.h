@@ -116,7 +116,7 @@ public:
             VariantCopy(&a.v, &params->rgvarg[i]);
             arguments.push_back(std::move(a));
         }
-        if (kind & DISPATCH_PROPERTYPUT) {
+        if (kind & (DISPATCH_PROPERTYPUT | DISPATCH_PROPERTYPUTREF)) {
             std::lock_guard g(m_log.lock);
             written[id] = arguments.empty() ? Variant() : arguments.front();
             if (!members.count(id))

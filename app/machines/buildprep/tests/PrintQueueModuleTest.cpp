@@ -1,11 +1,16 @@
 // Data sets and their printers, and what the module lends the machine dialogs.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
+#include "machines/buildprep/printqueue/PrintJob.h"
 #include "machines/buildprep/printqueue/PrintQueueModule.h"
+#include "machines/buildprep/printqueue/ProcessorLauncher.h"
 #include "machines/buildprep/tests/FakeQueueServer.h"
 #include "model/operations/CorvanException.h"
 #include "model/operations/DisplayNames.h"
 #include "model/scene/database/DataSet.h"
+#include "platform/win/files/Paths.h"
 #include "platform/win/system/Clock.h"
 #include "ui/toolpages/smallpages/PrintQueuePrinters.h"
 
@@ -124,6 +129,70 @@ TEST_F(PrintQueueModuleTest, AnUnlistedQueueKeepsTheIdentifier)
     ASSERT_TRUE(GetPrintQueuePrinters());
     EXPECT_FALSE(GetPrintQueuePrinters()->GetDataSetPrinterImage(reopened, image));
     EXPECT_EQ(image, L"kept");
+}
+
+// The class object of the server's print job: every creation hands out the test's job.
+class PrintJobClass : public ServerClass {
+public:
+    explicit PrintJobClass(FakeObject* job)
+    {
+        makeServer = [job] {
+            job->AddRef();
+            return job;
+        };
+    }
+};
+
+TEST_F(PrintQueueModuleTest, BuildSubmitsThePlatformAsAPrintJob)
+{
+    ServerRegistration registration(factory);
+    FakeObject* job = Make(log, L"job", IID_IPrintJob);
+    job->Value(dispid::PrintSubmit, Variant::Int(0));
+    PrintJobClass jobClass(job);
+    DWORD cookie = 0;
+    ASSERT_EQ(CoRegisterClassObject(CLSID_PrintJob, &jobClass, CLSCTX_ALL, REGCLS_MULTIPLEUSE, &cookie), S_OK);
+    std::vector<std::wstring> saved;
+    ProjectFilesSlot().save = [&saved](CorvanCore::DataSet*, const std::wstring& path, int level) {
+        EXPECT_EQ(level, 1);
+        saved.push_back(path);
+    };
+    PrintQueueModule module;
+    CorvanCore::DataSet set;
+    module.SetDataSetQueue(set, TextToGuid(kServerId));
+    SubmitPlatform(module, set, {L"/projects", L"Bracket"});
+
+    const std::vector<Call> calls = log.Of(L"job");
+    const std::vector<Call> expected = {
+        {L"job", 0x60020000, DISPATCH_PROPERTYPUT}, {L"job", 0x60020002, DISPATCH_PROPERTYPUTREF},
+        {L"job", 0x60020004, DISPATCH_PROPERTYPUT}, {L"job", 0x60020006, DISPATCH_PROPERTYPUT},
+        {L"job", 0x60020008, DISPATCH_PROPERTYPUT}, {L"job", 0x6002000A, DISPATCH_METHOD}};
+    EXPECT_EQ(calls, expected);
+    EXPECT_EQ(VariantToText(job->written.at(dispid::PrintName).v), L"3D Print");
+    EXPECT_EQ(VariantToText(job->written.at(dispid::PrintTitle).v), L"Bracket");
+    EXPECT_EQ(VariantToText(job->written.at(dispid::PrintQueueId).v), L"{8ABCDEF0-1234-5678-9ABC-DEF012345678}");
+    EXPECT_EQ(VariantToText(job->written.at(dispid::PrintFolder).v), L"/projects");
+    ASSERT_EQ(saved.size(), 1u);
+    const std::vector<Variant> files = ArrayElements(job->written.at(dispid::PrintFiles).v);
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_EQ(VariantToText(files[0].v), saved[0]);
+    // The queue reads the file after the submission: it stays until the client closes.
+    EXPECT_TRUE(std::filesystem::exists(hvn::win::ToFsPath(saved[0])));
+    RemovePendingInputs();
+    EXPECT_FALSE(std::filesystem::exists(hvn::win::ToFsPath(saved[0])));
+
+    // A platform whose printer has gone: "No such print queue." and no file left.
+    module.SetDataSetQueue(set, GUID{});
+    try {
+        SubmitPlatform(module, set, {L"/projects", L"Bracket"});
+        ADD_FAILURE();
+    } catch (const CorvanException& e) {
+        EXPECT_EQ(e.GetMessage(), L"No such print queue.");
+    }
+    ASSERT_EQ(saved.size(), 2u);
+    EXPECT_FALSE(std::filesystem::exists(hvn::win::ToFsPath(saved[1])));
+    CoRevokeClassObject(cookie);
+    ProjectFilesSlot() = {};
+    job->Release();
 }
 
 } // namespace
