@@ -3,6 +3,7 @@
 
 #include <filesystem>
 
+#include "machines/buildprep/printqueue/BuildCommand.h"
 #include "machines/buildprep/printqueue/PrintJob.h"
 #include "machines/buildprep/printqueue/PrintQueueModule.h"
 #include "machines/buildprep/printqueue/ProcessorLauncher.h"
@@ -158,7 +159,10 @@ TEST_F(PrintQueueModuleTest, BuildSubmitsThePlatformAsAPrintJob)
     };
     PrintQueueModule module;
     CorvanCore::DataSet set;
+    EXPECT_FALSE(CanBuild(&set)); // no printer
     module.SetDataSetQueue(set, TextToGuid(kServerId));
+    EXPECT_FALSE(CanBuild(&set)); // a printer, but no part to build
+    EXPECT_FALSE(CanBuild(nullptr));
     SubmitPlatform(module, set, {L"/projects", L"Bracket"});
 
     const std::vector<Call> calls = log.Of(L"job");
