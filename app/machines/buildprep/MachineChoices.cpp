@@ -199,6 +199,12 @@ void MachineChoiceCatalogue::SetPrinterMachine(const PrinterId& queue, const MSA
         source->SetPrinterMachine(queue, definition);
 }
 
+void MachineChoiceCatalogue::PlatformMachineChosen(CorvanCore::DataSet* platform, const PrinterId* queue)
+{
+    if (IPrinterSource* source = PrinterSourceSlot(); source && platform)
+        source->SetPlatformPrinter(*platform, queue);
+}
+
 void InstallMachineChoices(bool install)
 {
     machines_ui::IMachineCatalogue*& slot = machines_ui::CatalogueSlot();

@@ -35,6 +35,8 @@ public:
     virtual bool CheckQueue(const PrinterId& queue) = 0;
     virtual bool PlatformPrinter(CorvanCore::DataSet* platform, PrinterId& queue) = 0;
     virtual void SetPrinterMachine(const PrinterId& queue, const MSAXMachine& definition) = 0;
+    // Attaches the printer's queue to the platform (a printer chosen), or detaches it (null).
+    virtual void SetPlatformPrinter(CorvanCore::DataSet& platform, const PrinterId* queue) = 0;
 };
 
 // Set while the print-queue client runs; null otherwise.
@@ -98,6 +100,7 @@ public:
     bool ConnectedPrinter(PrinterId& id) override;
     bool PlatformPrinter(CorvanCore::DataSet* platform, PrinterId& id) override;
     void SetPrinterMachine(const PrinterId& queue, const MSAXMachine& definition) override;
+    void PlatformMachineChosen(CorvanCore::DataSet* platform, const PrinterId* queue) override;
 };
 
 // Fills the machine dialogs' catalogue slot (true) or empties it (false), unless another

@@ -215,6 +215,17 @@ void PrintQueueModule::SetPrinterMachine(const PrinterId& queue, const MSAXMachi
     }
 }
 
+void PrintQueueModule::SetPlatformPrinter(CorvanCore::DataSet& platform, const PrinterId* queue)
+{
+    if (!m_communicator)
+        return;
+    try {
+        SetDataSetQueue(platform, queue ? FromPrinterId(*queue) : GUID{});
+    } catch (const _com_error& e) {
+        throw CorvanException(ErrorText(e));
+    }
+}
+
 void InstallPrintQueueModule(bool install)
 {
     static std::unique_ptr<PrintQueueModule> module;

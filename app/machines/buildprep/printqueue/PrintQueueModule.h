@@ -43,6 +43,8 @@ public:
     bool CheckQueue(const PrinterId& queue) override;
     bool PlatformPrinter(CorvanCore::DataSet* platform, PrinterId& queue) override;
     void SetPrinterMachine(const PrinterId& queue, const MSAXMachine& definition) override;
+    // SetDataSetQueue with the printer's queue, or the null GUID for another machine.
+    void SetPlatformPrinter(CorvanCore::DataSet& platform, const PrinterId* queue) override;
 
 private:
     std::unique_ptr<Communicator> m_communicator;

@@ -8,6 +8,7 @@
 #include "machines/buildprep/MachineChoices.h"
 #include "machines/MSAXMachine.h"
 #include "model/operations/CorvanException.h"
+#include "model/scene/database/DataSet.h"
 #include "ui/machines/MachineSelectionDialog.h"
 #include "ui/machines/tests/MachineUiTestSupport.h"
 #include "platform/win/files/Paths.h"
@@ -54,6 +55,11 @@ public:
         queue = Queue(9);
         return true;
     }
+    void SetPlatformPrinter(CorvanCore::DataSet&, const PrinterId* queue) override
+    {
+        chosen.push_back(queue ? int((*queue)[0]) : -1);
+    }
+    std::vector<int> chosen;
     void SetPrinterMachine(const PrinterId& queue, const MSAXMachine& definition) override
     {
         stored = queue;
@@ -211,6 +217,13 @@ TEST_F(MachineChoicesTest, InstalledCatalogueAnswersTheDialogs)
     EXPECT_EQ(printers.storedName, L"edited");
     PrinterId connected{};
     EXPECT_FALSE(catalogue->PlatformPrinter(nullptr, connected));
+    // Choosing a platform's machine attaches a printer, or detaches it for any other.
+    CorvanCore::DataSet platform;
+    const PrinterId chosen = Queue(2);
+    catalogue->PlatformMachineChosen(&platform, &chosen);
+    catalogue->PlatformMachineChosen(&platform, nullptr);
+    catalogue->PlatformMachineChosen(nullptr, &chosen);
+    EXPECT_EQ(printers.chosen, (std::vector<int>{2, -1}));
 
     buildprep::InstallMachineChoices(false);
     EXPECT_EQ(machines_ui::CatalogueSlot(), nullptr);

@@ -101,6 +101,15 @@ TEST_F(PrintQueueModuleTest, DataSetsKeepTheirPrinter)
     EXPECT_THROW(module.GetDataSetQueue(copy), CorvanException);
     EXPECT_TRUE(module.GetDataSetQueue(reopened));
 
+    // A printer chosen as the platform's machine attaches it; another machine detaches it.
+    CorvanCore::DataSet chosen;
+    const buildprep::PrinterId queueId = ToPrinterId(TextToGuid(kServerId));
+    module.SetPlatformPrinter(chosen, &queueId);
+    ASSERT_TRUE(module.GetDataSetPrinter(chosen));
+    EXPECT_EQ(module.GetDataSetPrinter(chosen)->name, L"Resin One");
+    module.SetPlatformPrinter(chosen, nullptr);
+    EXPECT_FALSE(chosen.GetProperty(L"Zirov3I.QueueId"));
+
     // The machine dialogs' printers.
     const auto printers = module.Printers();
     ASSERT_EQ(printers.size(), 1u);
