@@ -2,8 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "machines/buildprep/printqueue/BuildCommand.h"
+#include "machines/buildprep/printqueue/ConsumptionEstimate.h"
 #include "machines/buildprep/printqueue/PrintJob.h"
 #include "machines/buildprep/printqueue/PrintQueueModule.h"
 #include "machines/buildprep/printqueue/ProcessorLauncher.h"
@@ -205,6 +207,52 @@ TEST_F(PrintQueueModuleTest, BuildSubmitsThePlatformAsAPrintJob)
     EXPECT_FALSE(std::filesystem::exists(hvn::win::ToFsPath(saved[1])));
     CoRevokeClassObject(cookie);
     ProjectFilesSlot() = {};
+    job->Release();
+}
+
+TEST_F(PrintQueueModuleTest, TheEstimateComesFromTheQueuesEstimationProcessor)
+{
+    FakeObject* processor = Make(log, L"processor", IID_IProcessor);
+    processor->Text(dispid::ProcessorId, L"{00000000-0000-0000-0000-0000000000C1}");
+    processor->Text(dispid::ProcessorKind, L"{6F10334D-6BF0-4AD8-8002-C4A523862964}");
+    processor->Text(dispid::ProcessorName, L"Estimate");
+    processor->Text(dispid::ProcessorInputFormat, L"{63101ECC-8173-482B-9F7A-EA417AA5CBAD}");
+    processor->Text(dispid::ProcessorOutputFormat, L"{B25BED69-DFC7-475E-AE1A-7A0DC9440ABD}");
+    processor->Value(dispid::ProcessorFlags, Variant::Int(0));
+    queue->Value(dispid::QueueProcessors, Objects({processor}));
+    FakeObject* job = Make(log, L"job", IID_IProcessJob);
+    queue->members[dispid::QueueCreateJob] = [job](const std::vector<Variant>&, VARIANT* result) -> HRESULT {
+        const Variant made = Object(job);
+        return VariantCopy(result, &made.v);
+    };
+    job->members[dispid::JobStart] = [job](const std::vector<Variant>&, VARIANT*) -> HRESULT {
+        const std::wstring folder = VariantToText(job->written.at(dispid::JobOutputFolder).v);
+        std::ofstream(hvn::win::ToFsPath(folder + L"/estimate.xml"))
+            << "<PlatformConsumptionEstimates><Resin><MaterialInfo><Name>Clear</Name></MaterialInfo>"
+               "<ConsumptionInMg>1500</ConsumptionInMg></Resin><BuildTimeInSeconds>60</BuildTimeInSeconds>"
+               "</PlatformConsumptionEstimates>";
+        return S_OK;
+    };
+    job->Nothing(dispid::JobUpdate);
+    job->Nothing(dispid::JobClose);
+    job->Value(dispid::JobStatus, Variant::Int(0x100));
+    ProjectFilesSlot().save = [](CorvanCore::DataSet*, const std::wstring&, int) {};
+
+    ServerRegistration registration(factory);
+    PrintQueueModule module;
+    CorvanCore::DataSet set;
+    PrintConsumptionEstimation estimation;
+    EXPECT_FALSE(EstimatePrintConsumptions(module, set, estimation)); // no printer
+    module.SetDataSetQueue(set, TextToGuid(kServerId));
+    ASSERT_TRUE(EstimatePrintConsumptions(module, set, estimation));
+    ASSERT_EQ(estimation.resins.size(), 1u);
+    EXPECT_EQ(estimation.resins[0].name, L"Clear");
+    EXPECT_EQ(estimation.buildTimeInSeconds, 60);
+    const std::wstring folder = VariantToText(job->written.at(dispid::JobOutputFolder).v);
+    EXPECT_FALSE(std::filesystem::exists(hvn::win::ToFsPath(folder))); // removed afterwards
+    EXPECT_EQ(VariantToInt(job->written.at(dispid::JobOptions).v), 203);
+    ProjectFilesSlot() = {};
+    processor->Release();
     job->Release();
 }
 
