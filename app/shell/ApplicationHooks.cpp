@@ -7,6 +7,9 @@
 #include "kernel/modelling/ModellingServices.h"
 #include "ui/mainframe/handlers/FrameServices.h"
 #include "ui/machines/MachineSelectionDialog.h"
+#include "machines/buildprep/MachineChoices.h"
+#include "machines/buildprep/printqueue/PrintQueueModule.h"
+#include "machines/buildprep/printqueue/ProcessorLauncher.h"
 #include "ui/machines/platforms/ToolPagePartPlatform.h"
 #include "kernel/reduction/ReductionServices.h"
 #include "model/operations/assemblies/SceneOperations.h"
@@ -495,6 +498,18 @@ void InstallApplicationHooks(const bool* startingUp, std::function<void()> destr
     partnames::InstallPartRenaming(true);
     InstallAssemblyConversion(true);
     machines_ui::InstallMachineDialogs(true);
+    // The dialogs' list of machines: the files and the no-machine entry, with or without
+    // print queues.
+    buildprep::InstallMachineChoices(true);
+    // The print-queue client, whose printers the machine dialogs list beside the files; its
+    // processors get and give back projects as the automation interface saves and loads them.
+    printqueue::ProjectFilesSlot().save = [](CorvanCore::DataSet* set, const std::wstring& path, int level) {
+        CorvanApiProvider().SaveProject(set, path, level);
+    };
+    printqueue::ProjectFilesSlot().load = [](CorvanCore::DataSet*, const std::wstring& path, int) {
+        CorvanApiProvider().LoadProject(nullptr, path, nullptr);
+    };
+    printqueue::InstallPrintQueueModule(true);
     // The renderer page greys what this machine cannot run; the apply step asks what runs.
     PreferencesHooks().rendererUsable = [](int32_t id) { return CanRunRenderBackEnd(id); };
     PreferencesHooks().rendererInUse = [] { return int32_t(GetRenderBackEndType()); };
@@ -530,6 +545,9 @@ void RemoveApplicationHooks()
     partnames::InstallPartRenaming(false);
     InstallAssemblyConversion(false);
     machines_ui::InstallMachineDialogs(false);
+    printqueue::InstallPrintQueueModule(false);
+    printqueue::ProjectFilesSlot() = {};
+    buildprep::InstallMachineChoices(false);
     PreferencesHooks().rendererUsable = nullptr;
     PreferencesHooks().rendererInUse = nullptr;
     CCorvanView::Hooks().openManual = nullptr;

@@ -1,5 +1,7 @@
 #include "shell/CorvanApp.h"
 
+#include "machines/buildprep/printqueue/BuildCommand.h"
+
 #include "model/operations/assemblies/CompositeTranslation.h"
 #include "shell/services/ModificationToolsSetup.h"
 
@@ -868,6 +870,10 @@ BOOL CCorvanApp::InitInstance()
     if (!m_pMainWnd || !m_pMainWnd->m_hWnd)
         return FALSE;
     m_pMainWnd->DragAcceptFiles(TRUE);
+    // The frame has no menu bar: of the print-queue commands only "Build" is bound, for the
+    // flow toolbar's button.
+    if (auto* frame = dynamic_cast<CMainFrame*>(m_pMainWnd))
+        printqueue::BindBuildCommand(frame->_GetDefaultCmdMessageDispatcher());
     SwitchModule(ModuleNone, ModuleMain);
     m_startupNewDocument = false;
     RestoreWindowPlacement();

@@ -53,6 +53,9 @@ public:
     // The print module takes the edited machine of a printer; may throw a CorvanException
     // when the printer cannot be reached.
     virtual void SetPrinterMachine(const PrinterId&, const MSAXMachine&) {}
+    // The platform's machine was chosen: a printer's (its id) or another (null). The print
+    // module attaches or detaches the platform's printer; may throw a CorvanException.
+    virtual void PlatformMachineChosen(CorvanCore::DataSet*, const PrinterId*) {}
 };
 
 class IKyvernManager {

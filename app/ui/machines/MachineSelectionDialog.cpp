@@ -95,6 +95,8 @@ void CDlgMachineSelection::OnOK()
     }
     const MSAXMachine* definition = m_selection->CurrentSelectedMachine();
     m_chosen = definition ? std::make_unique<MSAXMachine>(*definition) : nullptr;
+    if (const MachineInformation* entry = m_selection->Current(); entry && !entry->IsNotPrinter())
+        m_chosenPrinter = entry->PrinterIdentifier();
     m_selection.reset();
     EndDialog(IDOK);
 }
@@ -119,6 +121,8 @@ bool SelectMachineFor(CorvanCore::DataSet* platform, const MachineFolders& folde
     CDlgMachineSelection dialog(*catalogue, platform, folders);
     if (dialog.DoModal() != IDOK)
         return false;
+    // The platform keeps a printer only while a printer is its machine.
+    catalogue->PlatformMachineChosen(platform, dialog.m_chosenPrinter ? &*dialog.m_chosenPrinter : nullptr);
     machine = std::move(dialog.m_chosen);
     return true;
 }

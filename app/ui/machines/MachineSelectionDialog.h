@@ -2,6 +2,7 @@
 // The machine selection dialog of a platform, and the slots through which the machine
 // connections module gives the dialogs its catalogue and its Kyvern printer manager.
 #include <memory>
+#include <optional>
 
 #include "ui/machines/MachineFiles.h"
 #include "ui/machines/MachineSelection.h"
@@ -33,6 +34,8 @@ public:
     bool m_offerNoMachine = true;
     // After OK: a copy of the chosen definition, null for the no-machine entry.
     std::unique_ptr<MSAXMachine> m_chosen;
+    // After OK: the chosen printer's id when the choice is a printer.
+    std::optional<PrinterId> m_chosenPrinter;
 
 protected:
     BOOL OnInitDialog() override;

@@ -1,0 +1,99 @@
+#include "machines/buildprep/printqueue/BuildCommand.h"
+
+#include "document/CorvanDoc.h"
+#include "machines/buildprep/printqueue/PrintJob.h"
+#include "machines/buildprep/printqueue/PrintQueueModule.h"
+#include "machines/buildprep/printqueue/QueueTexts.h"
+#include "mfcext/CmdDispatch.h"
+#include "model/operations/CorvanException.h"
+#include "model/scene/core/Application.h"
+#include "model/scene/database/DataSet.h"
+#include "model/scene/database/Database.h"
+#include "platform/mfc/CCmdTarget.h"
+#include "platform/win/system/DebugOutput.h"
+
+namespace printqueue {
+
+namespace {
+
+CorvanCore::DataSet* ActivePlatform()
+{
+    CorvanCore::Application* application = CorvanCore::Application::Instance();
+    CorvanCore::Database* database = application ? application->GetDatabase() : nullptr;
+    return database ? database->GetActiveDataSet() : nullptr;
+}
+
+// The server's codes for a user who cancelled inside it.
+bool IsCancellation(HRESULT hr)
+{
+    return hr == HRESULT(0x80004004u) || hr == HRESULT(0x8013153Bu) || hr == HRESULT(0x80131936u);
+}
+
+bool InvokeBuild(const MFCA::CmdMessageFunctor&, const MFCA::CmdMessageCall& call)
+{
+    RunBuild();
+    return MFCA::CmdMessageCommandTraits::DefaultResult(call.GetMessage());
+}
+
+bool InvokeBuildUpdate(const MFCA::CmdMessageFunctor&, const MFCA::CmdMessageCall& call)
+{
+    MFCA::CmdMessage& message = call.GetMessage();
+    CCmdUI& ui = MFCA::CmdMessageUIStatusTraits::ParamFromMessage(message, static_cast<MFCA::Param::CmdUI*>(nullptr));
+    ui.Enable(CanBuild(ActivePlatform()) ? TRUE : FALSE);
+    return MFCA::CmdMessageUIStatusTraits::DefaultResult(message);
+}
+
+} // namespace
+
+bool CanBuild(CorvanCore::DataSet* platform)
+{
+    PrintQueueModule* module = PrintQueueModule::Current();
+    Communicator* communicator = module ? module->GetCommunicator() : nullptr;
+    if (!platform || !communicator || !communicator->IsQueueListReady())
+        return false;
+    try {
+        return CorvanCore::DataSet::CountParts(platform, false) > 0 && module->GetDataSetPrinter(*platform) != nullptr;
+    } catch (const _com_error&) {
+    } catch (const std::exception&) {
+    }
+    ::OutputDebugStringW(L"Print queues: the platform's printer could not be described\n");
+    return false;
+}
+
+void RunBuild()
+{
+    PrintQueueModule* module = PrintQueueModule::Current();
+    CorvanCore::DataSet* platform = ActivePlatform();
+    if (!module || !platform)
+        throw CorvanException(QueueText(kTextNoSuchQueue));
+    PrintProject project;
+    if (CCorvanDoc* document = CCorvanDoc::GetCurrent()) {
+        const std::wstring path = document->GetPathName().GetString();
+        const size_t slash = path.find_last_of(L"\\/");
+        project.folder = slash == std::wstring::npos ? std::wstring() : path.substr(0, slash);
+        project.title = document->GetTitle().GetString();
+    }
+    try {
+        SubmitPlatform(*module, *platform, project);
+    } catch (const _com_error& e) {
+        if (IsCancellation(e.Error()))
+            return;
+        throw CorvanException(e.Description().empty() ? e.ErrorMessage() : e.Description());
+    } catch (const CorvanException&) {
+        throw;
+    } catch (const std::exception& e) {
+        throw CorvanException(e.what());
+    }
+}
+
+void BindBuildCommand(MFCA::CmdMessageDispatcher& commands)
+{
+    MFCA::CmdMessageFunctor run;
+    run.invoker = &InvokeBuild;
+    commands.SetCommandHandlerFunctor(kBuildCommandId, 0, run);
+    MFCA::CmdMessageFunctor update;
+    update.invoker = &InvokeBuildUpdate;
+    commands.SetUIStatusHandlerFunctor(kBuildCommandId, update);
+}
+
+} // namespace printqueue

@@ -1,0 +1,24 @@
+#pragma once
+// "Build" (the flow toolbar's button, command 38845 "Zirov3I.Print"): bound on the main
+// frame's command dispatcher while the frame has no menu bar of its own; it sends the
+// active platform to its printer's queue.
+namespace MFCA {
+class CmdMessageDispatcher;
+}
+namespace CorvanCore {
+class DataSet;
+}
+
+namespace printqueue {
+
+constexpr unsigned kBuildCommandId = 38845;
+
+// Whether "Build" may run for the platform: the queue list is ready and the platform holds
+// a part and has a printer. Never throws.
+bool CanBuild(CorvanCore::DataSet* platform);
+// The command's work for the active document's active platform; a cancellation inside the
+// server ends it silently, any other failure reaches the user as CorvanException.
+void RunBuild();
+void BindBuildCommand(MFCA::CmdMessageDispatcher& commands);
+
+} // namespace printqueue
