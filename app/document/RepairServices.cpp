@@ -79,21 +79,61 @@ void MeshChanged(MStlBase* mesh)
     CorvanCore::MarkMeshRevisionChanged(mesh);
 }
 
-// Every point of the marked triangles moves along its vertex normal by the distance; the
-// unmarked triangles around them stretch to follow, so the surface stays closed.
+// The corner angle of a triangle at its k-th point.
+double CornerAngle(const MStlTriangle& t, int k)
+{
+    const MStlPoint& p = *t.points[k];
+    const MStlPoint& a = *t.points[(k + 1) % 3];
+    const MStlPoint& b = *t.points[(k + 2) % 3];
+    const double u[3] = {double(a.x) - p.x, double(a.y) - p.y, double(a.z) - p.z};
+    const double v[3] = {double(b.x) - p.x, double(b.y) - p.y, double(b.z) - p.z};
+    const double lu = std::sqrt(u[0] * u[0] + u[1] * u[1] + u[2] * u[2]);
+    const double lv = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+    if (lu == 0 || lv == 0)
+        return 0;
+    return std::acos(std::clamp((u[0] * v[0] + u[1] * v[1] + u[2] * v[2]) / (lu * lv), -1.0, 1.0));
+}
+
+// Every point of the marked triangles moves by the distance along the angle-weighted normal
+// of its marked triangles (stretched by their inverse mean cosine, at most 1.8, so that flat
+// runs of the region keep their distance); the unmarked triangles around them stretch to
+// follow, so the surface stays closed.
 bool OffsetMarkedTriangles(MStlBase& mesh, const std::vector<MStlTriangle*>& marked, int32_t distance)
 {
-    VertexOffsetSettings settings;
-    settings.mesh = &mesh;
-    settings.outer = {distance, distance, distance};
-    std::unordered_map<MStlPoint*, std::array<int32_t, 3>> moved;
-    moved.reserve(marked.size() * 2);
+    struct Sum {
+        double n[3] = {0, 0, 0};
+        std::vector<const MStlTriangle*> triangles;
+    };
+    std::unordered_map<MStlPoint*, Sum> sums;
+    sums.reserve(marked.size() * 2);
     for (MStlTriangle* t : marked)
-        for (MStlPoint* p : t->points)
-            if (p && moved.find(p) == moved.end())
-                moved.emplace(p, OffsetPoint(*p, settings, t, false));
+        for (int k = 0; k < 3; ++k) {
+            Sum& s = sums[t->points[k]];
+            const double a = CornerAngle(*t, k);
+            for (int j = 0; j < 3; ++j)
+                s.n[j] += a * t->normal[j];
+            s.triangles.push_back(t);
+        }
+    std::vector<std::pair<MStlPoint*, std::array<int32_t, 3>>> moves;
+    moves.reserve(sums.size());
+    for (auto& [point, s] : sums) {
+        const double length = std::sqrt(s.n[0] * s.n[0] + s.n[1] * s.n[1] + s.n[2] * s.n[2]);
+        if (!(length > 0))
+            continue;
+        double n[3] = {s.n[0] / length, s.n[1] / length, s.n[2] / length};
+        double meanCos = 0;
+        for (const MStlTriangle* t : s.triangles)
+            meanCos += t->normal[0] * n[0] + t->normal[1] * n[1] + t->normal[2] * n[2];
+        meanCos /= double(s.triangles.size());
+        const double stretch = meanCos > 0 ? std::min(1.0 / meanCos, 1.8) : 1.0;
+        std::array<int32_t, 3> to{point->x, point->y, point->z};
+        for (int j = 0; j < 3; ++j)
+            to[j] = int32_t(std::clamp(double(to[j]) + std::round(n[j] * stretch * distance), double(INT32_MIN),
+                                       double(INT32_MAX)));
+        moves.emplace_back(point, to);
+    }
     bool changed = false;
-    for (const auto& [point, to] : moved)
+    for (const auto& [point, to] : moves)
         if (point->x != to[0] || point->y != to[1] || point->z != to[2]) {
             mesh.MovePoint(point, to[0], to[1], to[2], false);
             changed = true;

@@ -232,7 +232,7 @@ TEST_F(FurtherCommands, PendingCommandsGreyWithTheirOwnerWhateverTheirRuleSays)
         {38366, L"pending: support editing"},      // no placement mode installed, its rule would enable it
         {32953, L"pending: document and project files"},
         {33093, L"pending: document and project files"},
-        {32893, L"pending: document commands"},
+        {33522, L"pending: document commands"},
         {32800, L"pending: document commands"},    // no status handler of its own
         {40597, L"pending: the part list's rows"}, // the message map's
     };

@@ -275,11 +275,12 @@ TEST(RepairServices, ALocalOffsetMovesOnlyThePointsOfTheMarkedTriangles)
         p.directionOutside = outside;
         ASSERT_TRUE(offset(p, {&part}));
         MStlBase* mesh = part.GetStl();
-        // The bottom stays; the top's corners went up or down along their vertex normals.
+        // The bottom stays; the top went straight up or down along the marked region's
+        // normal, the sides stretching after it.
         EXPECT_EQ(mesh->GetBoundingBoxMinZ(), 0.0);
-        const bool up = outside == 1;
-        EXPECT_GT(mesh->GetBoundingBoxMaxZ(), up ? 20000.0 : 0.0);
-        EXPECT_LT(mesh->GetBoundingBoxMaxZ(), up ? 22000.0 : 20000.0);
+        EXPECT_EQ(mesh->GetBoundingBoxMaxZ(), outside == 1 ? 21000.0 : 19000.0);
+        EXPECT_EQ(mesh->GetBoundingBoxMinX(), 0.0);
+        EXPECT_EQ(mesh->GetBoundingBoxMaxX(), 20000.0);
         int bottom = 0;
         mesh->ForEachTriangle([&](MStlTriangle* t) {
             for (const MStlPoint* q : t->points)
