@@ -25,6 +25,7 @@
 #include "tools/creation/DuplicateDialog.h"
 #include "tools/creation/cut/CutDialog.h"
 #include "tools/modification/AdvancedTranslateDialog.h"
+#include "tools/modification/ColorAdjustmentDialog.h"
 #include "tools/modification/DoubleSurfacesDialog.h"
 #include "tools/modification/ExtrudeDialog.h"
 #include "tools/modification/HollowDialog.h"
@@ -260,6 +261,14 @@ void RegisterModificationTools()
             return DocumentHooks::GetFixUtilities().GetCurrentFixProfile() &&
                    CorvanCore::DataSet::CountParts(ModificationTools::ActiveDataSet(), true) > 0;
         }};
+    // The view's colour adjustment (33563) of the active data set's selected parts.
+    auto previous = CCorvanView::Hooks().delegatedCommand;
+    CCorvanView::Hooks().delegatedCommand = [previous](UINT id) {
+        if (id == 33563)
+            CDlgColorAdjustment(ModificationTools::ActiveDataSet(), AfxGetMainWnd()).DoModal();
+        else if (previous)
+            previous(id);
+    };
     // The view's JPEG command asks for the file and background here, then writes the picture.
     CCorvanView::Hooks().askJpegExport = []() -> std::optional<ViewImageChoice> {
         CDlgCreateJPEGViewImage dialog(AfxGetMainWnd());
