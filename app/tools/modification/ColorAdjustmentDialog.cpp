@@ -8,6 +8,7 @@
 #include "model/operations/parts/ColorOperations.h"
 #include "model/operations/parts/PartCollection.h"
 #include "model/scene/core/Notifications.h"
+#include "model/scene/parts/Part.h"
 #include "platform/mfc/CWinApp.h"
 
 namespace {

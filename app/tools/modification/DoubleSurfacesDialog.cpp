@@ -12,6 +12,7 @@
 #include "model/operations/parts/ColorOperations.h"
 #include "model/operations/parts/PartCollection.h"
 #include "model/scene/core/Notifications.h"
+#include "model/scene/parts/Part.h"
 #include "platform/mfc/CommonDialogs.h"
 #include "platform/win/gdi/Gdi.h"
 #include "platform/win/controls/Menu.h"
