@@ -28,6 +28,7 @@
 #include "tools/modification/ColorAdjustmentDialog.h"
 #include "tools/modification/DoubleSurfacesDialog.h"
 #include "tools/modification/ExtrudeDialog.h"
+#include "tools/modification/FillHoleOptionsDialog.h"
 #include "tools/modification/HollowDialog.h"
 #include "tools/modification/JpegImageDialog.h"
 #include "ui/view/CorvanView.h"
@@ -249,6 +250,11 @@ void RegisterModificationTools()
             window->GetDlgItem(int(CDlgExtrude::kOffset))->SetFocus();
         },
         [] { return CorvanCore::DataSet::CountParts(ModificationTools::ActiveDataSet(), false) > 0; }};
+    CMainFrame::RegisterToolWindowFactory(FrameToolWindow::FillHoleOptions, [](CMainFrame& frame) {
+        auto dialog = std::make_unique<CDlgFillHoleOptions>(&frame);
+        dialog->Create(&frame);
+        return std::unique_ptr<CWnd>(std::move(dialog));
+    });
     CMainFrame::RegisterToolWindowFactory(FrameToolWindow::Offset, [](CMainFrame& frame) {
         auto dialog = std::make_unique<OffsetWindow>(&frame);
         dialog->Create(&frame);
