@@ -14,6 +14,7 @@
 #include "platform/mfc/CWinApp.h"
 #include "tools/creation/BooleanDialog.h"
 #include "platform/mfc/CommonDialogs.h"
+#include "platform/win/Format.h"
 #include "support/MSupport.h"
 #include "support/archive/SupportArchive.h"
 #include "tools/modification/ToolSupport.h"
@@ -74,10 +75,13 @@ public:
         direction[0] = 1;
         direction[1] = direction[2] = 0;
     }
+    // Only the direction fields: an offset being typed stays as it is.
     void RefreshControls() override
     {
-        if (m_hWnd)
-            UpdateData(FALSE);
+        if (!m_hWnd)
+            return;
+        for (int k = 0; k < 3; ++k)
+            SetDlgItemText(int(kDirection[k]), hvn::win::FormatW(L"%.4f", double(direction[k])).c_str());
     }
 };
 
