@@ -34,6 +34,7 @@
 #include "tools/modification/JpegImageDialog.h"
 #include "ui/view/CorvanView.h"
 #include "tools/modification/OffsetDialog.h"
+#include "tools/modification/PaintPartDialog.h"
 #include "tools/modification/MirrorDialog.h"
 #include "tools/modification/RescaleDialog.h"
 #include "tools/modification/SmoothingDialog.h"
@@ -254,6 +255,12 @@ void RegisterModificationTools()
             window->GetDlgItem(int(CDlgExtrude::kOffset))->SetFocus();
         },
         [] { return CorvanCore::DataSet::CountParts(ModificationTools::ActiveDataSet(), false) > 0; }};
+    // Tools.PaintPart's window: one at a time, gone on Cancel or a module switch.
+    FrameHandling::RegisterFrameWindow(FrameHandling::Window::PaintPart, [](bool show) -> CWnd* {
+        if (!show)
+            return CDlgPaintPart::Instance();
+        return CDlgPaintPart::Open(AfxGetMainWnd());
+    });
     CMainFrame::RegisterToolWindowFactory(FrameToolWindow::FillHoleOptions, [](CMainFrame& frame) {
         auto dialog = std::make_unique<CDlgFillHoleOptions>(&frame);
         dialog->Create(&frame);
