@@ -221,6 +221,10 @@ public:
     void OnTriangleReduction();
     void OnOffset();
     void OnSmoothing();
+    // The hearing-aid workflow: its operation refuses at once, nothing changes; the
+    // manager's answer.
+    bool OnVudezorIrisEnter();
+    void OnVudezorIrisCommand() { OnVudezorIrisEnter(); }
     void OnClipboardCut();
     void OnClipboardCopy();
     void OnClipboardPaste();

@@ -22,13 +22,20 @@ void InstallMarkedTrianglesFixer(bool install);
 // without a mesh or a filler that failed. Installed with the application hooks.
 void InstallHoleFilling(bool install);
 
-// The offset operation's main step for whole parts: each part's mesh moved along its
+// The offset operation's main step: for whole parts each part's mesh moved along its
 // angle-weighted vertex normals by the X, Y, Z distances (X on every axis when uniform),
 // outward for direction 1 and inward for 0, or, with create thickness, made the closed
-// shell between the surface and that offset. A local offset (the marked triangles only),
-// a part without a mesh and zero distances answer false with nothing changed. Installed
-// with the application hooks.
+// shell between the surface and that offset; for a local offset only the points of the
+// marked triangles move, by the X distance, and the triangles around them stretch. A part
+// without a mesh (or marks), zero distances and a cancelled progress answer false.
+// Installed with the application hooks.
 void InstallPartOffset(bool install);
+
+// The extrude operation's main step: each part's marked triangles lifted by the offset
+// (user unit) along the direction by the extrude operator of the modelling kernel, with
+// walls as the connection says. False without a direction, offset or marks, or when the
+// progress was cancelled (the operation manager then takes the step back).
+void InstallPartExtrusion(bool install);
 
 // The clearance operations' check of a part against itself (MarkPartSelfClearance of the
 // modelling kernel). Installed with the application hooks.

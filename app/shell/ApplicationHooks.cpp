@@ -494,6 +494,7 @@ void InstallApplicationHooks(const bool* startingUp, std::function<void()> destr
     RegisterAutoTestFactories(true);
     DocumentRepair::InstallHoleFilling(true);
     DocumentRepair::InstallPartOffset(true);
+    DocumentRepair::InstallPartExtrusion(true);
     DocumentRepair::InstallSelfClearance(true);
     partnames::InstallPartRenaming(true);
     InstallAssemblyConversion(true);
@@ -541,6 +542,7 @@ void RemoveApplicationHooks()
     DocumentRepair::InstallMarkedTrianglesFixer(false);
     DocumentRepair::InstallHoleFilling(false);
     DocumentRepair::InstallPartOffset(false);
+    DocumentRepair::InstallPartExtrusion(false);
     DocumentRepair::InstallSelfClearance(false);
     partnames::InstallPartRenaming(false);
     InstallAssemblyConversion(false);

@@ -114,6 +114,7 @@
 #include "shell/external/PreviewRendererServer.h"
 #include "shell/startup/RecentAndPlatforms.h"
 #include "ui/preferences/CPreferencesRP.h"
+#include "tools/modification/ExtrudeDialog.h"
 #include "reports/engine/office/OfficeStandIns.h"
 #include "tools/creation/export/ExportTestHarness.h"
 
@@ -773,6 +774,15 @@ BOOL CCorvanApp::InitInstance()
         tooling.setExtrudeDirection = [this](const MMPoint3d<double>& d) {
             if (auto* frame = dynamic_cast<CMainFrame*>(m_pMainWnd))
                 frame->SetExtrudeDirection(float(d.x), float(d.y), float(d.z));
+        };
+        // A picked edge is turned to face the extrude window's reference direction.
+        tooling.getExtrudeDirection = [this](MMPoint3d<double>& d) {
+            auto* frame = dynamic_cast<CMainFrame*>(m_pMainWnd);
+            auto* dialog = frame ? dynamic_cast<CDlgExtrude*>(frame->GetToolWindow(FrameToolWindow::Extrude)) : nullptr;
+            if (!dialog)
+                return false;
+            d = MMPoint3d<double>(dialog->reference[0], dialog->reference[1], dialog->reference[2]);
+            return d.x != 0 || d.y != 0 || d.z != 0;
         };
         ToolingModes::SetServices(std::move(tooling));
     }

@@ -14,6 +14,7 @@
 #include "model/operations/commands/DocumentOperations.h"
 #include "model/operations/manager/OperationManager.h"
 #include "model/operations/parts/OperationUnitConversion.h"
+#include "model/operations/commands/OperationVudezorIris.h"
 #include "model/operations/parts/OperationUnloadPart.h"
 #include "model/operations/parts/PartCollection.h"
 #include "model/operations/undo/UndoableAction.h"
@@ -174,6 +175,12 @@ void CCorvanDoc::OnOffset()
         if (part->GetMarking() && part->GetMarking()->CountMarkedTriangles() > 0)
             settings.offsetMarkedTriangles = true;
     ShowTool(DocumentHooks::ToolWindow::Offset, settings);
+}
+
+bool CCorvanDoc::OnVudezorIrisEnter()
+{
+    std::unique_ptr<CorvanCore::IOperation> operation = std::make_unique<OperationVudezorIris>();
+    return ExecuteOperation(operation);
 }
 
 void CCorvanDoc::OnSmoothing()

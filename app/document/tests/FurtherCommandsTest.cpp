@@ -231,7 +231,7 @@ TEST_F(FurtherCommands, PendingCommandsGreyWithTheirOwnerWhateverTheirRuleSays)
         {38366, L"pending: support editing"},      // no placement mode installed, its rule would enable it
         {32953, L"pending: document and project files"},
         {33093, L"pending: the tool page of command 33093"}, // the export's slot, filled by the creation tools
-        {32893, L"pending: document commands"},
+        {33522, L"pending: document commands"},
         {32800, L"pending: document commands"},    // no status handler of its own
         {38482, L"pending: document tool commands"}, // the message map's
     };

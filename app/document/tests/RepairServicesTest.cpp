@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <algorithm>
 #include <memory>
 
 #include "document/RepairServices.h"
@@ -14,6 +15,7 @@
 #include "kernel/repair/holes/MStlBaseOperatorHolefiller.h"
 #include "model/operations/commands/OperationShells.h"
 #include "model/scene/parts/Part.h"
+#include "model/scene/parts/StlMarking.h"
 
 namespace {
 
@@ -142,7 +144,7 @@ TEST(RepairServices, OffsetMovesWholePartsAlongTheirNormals)
         double low, high; // the mesh's x range after
         uint32_t triangles;
     };
-    // Outward, inward, a shell, and the local offset that is not built.
+    // Outward, inward, a shell, and a local offset of a part without marks.
     const Case cases[] = {
         {1, 0, 0, true, -1000, 21000, 12},
         {0, 0, 0, true, 1000, 19000, 12},
@@ -195,4 +197,105 @@ TEST(RepairServices, SelfClearanceHookMarksFacingRegions)
     EXPECT_EQ(CountMarked(mesh), 4);
     DocumentRepair::InstallSelfClearance(false);
     EXPECT_FALSE(hook);
+}
+
+namespace {
+
+// The box's triangles whose normal points along +z (its top).
+void MarkTop(CorvanCore::Part& part)
+{
+    part.GetStl()->ForEachTriangle([&](MStlTriangle* t) {
+        if (t->normal[2] > 0.99f)
+            part.GetMarking()->Mark(t);
+    });
+}
+
+} // namespace
+
+TEST(RepairServices, ExtrusionLiftsTheMarkedTrianglesAndKeepsTheMeshClosed)
+{
+    DocumentRepair::InstallPartExtrusion(true);
+    const auto& extrude = GetOperationShellServices().extrude;
+    ASSERT_TRUE(extrude);
+    struct Case {
+        float offset;
+        float direction[3];
+        int32_t connection;
+        bool marked, done;
+        double top; // the box's top after, internal units
+    };
+    const Case cases[] = {
+        {5, {0, 0, 1}, 2, true, true, 250000},
+        {5, {0, 0, 3}, 1, true, true, 250000},  // the direction's length does not count
+        {5, {0, 0, 1}, 0, true, true, 250000},  // no walls: the sides stretch
+        {-5, {0, 0, -1}, 2, true, true, 250000}, // a negative offset goes the other way
+        {5, {0, 0, 1}, 2, false, false, 200000},
+        {0, {0, 0, 1}, 2, true, false, 200000},
+        {5, {0, 0, 0}, 2, true, false, 200000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.offset << " " << c.direction[2] << " " << c.connection << c.marked);
+        CorvanCore::Part part(ClosedBox(200000));
+        if (c.marked)
+            MarkTop(part);
+        OperationExtrudeParameters p;
+        p.offset = c.offset;
+        std::copy(c.direction, c.direction + 3, p.direction);
+        p.dialogChoice2 = c.connection;
+        EXPECT_EQ(extrude(p, {&part}), c.done);
+        MStlBase* mesh = part.GetStl();
+        EXPECT_NEAR(mesh->GetBoundingBoxMaxZ(), c.top, 1.0);
+        EXPECT_EQ(mesh->GetBoundingBoxMinZ(), 0.0);
+        EXPECT_EQ(mesh->GetSurfaceBorder(true).GetCount(), 0) << "closed";
+    }
+    // Only one of two parts needs marks.
+    CorvanCore::Part plain(ClosedBox(200000)), marked(ClosedBox(200000));
+    MarkTop(marked);
+    OperationExtrudeParameters p;
+    p.offset = 2;
+    p.direction[2] = 1;
+    EXPECT_TRUE(extrude(p, {&plain, &marked}));
+    EXPECT_EQ(plain.GetStl()->GetBoundingBoxMaxZ(), 200000.0);
+    EXPECT_NEAR(marked.GetStl()->GetBoundingBoxMaxZ(), 220000.0, 1.0);
+    DocumentRepair::InstallPartExtrusion(false);
+    EXPECT_FALSE(GetOperationShellServices().extrude);
+}
+
+TEST(RepairServices, ALocalOffsetMovesOnlyThePointsOfTheMarkedTriangles)
+{
+    DocumentRepair::InstallPartOffset(true);
+    const auto& offset = GetOperationShellServices().offset;
+    for (int32_t outside : {1, 0}) {
+        SCOPED_TRACE(outside);
+        CorvanCore::Part part(ClosedBox(20000));
+        MarkTop(part);
+        OperationOffsetPartParameters p;
+        p.local = 1;
+        p.offsetX = 1000;
+        p.directionOutside = outside;
+        ASSERT_TRUE(offset(p, {&part}));
+        MStlBase* mesh = part.GetStl();
+        // The bottom stays; the top went straight up or down along the marked region's
+        // normal, the sides stretching after it.
+        EXPECT_EQ(mesh->GetBoundingBoxMinZ(), 0.0);
+        EXPECT_EQ(mesh->GetBoundingBoxMaxZ(), outside == 1 ? 21000.0 : 19000.0);
+        EXPECT_EQ(mesh->GetBoundingBoxMinX(), 0.0);
+        EXPECT_EQ(mesh->GetBoundingBoxMaxX(), 20000.0);
+        int bottom = 0;
+        mesh->ForEachTriangle([&](MStlTriangle* t) {
+            for (const MStlPoint* q : t->points)
+                bottom += q->z == 0 ? 1 : 0;
+        });
+        EXPECT_EQ(bottom, 18) << "every corner of the bottom stays";
+        EXPECT_EQ(mesh->CountTriangles(), 12u);
+        EXPECT_EQ(mesh->GetSurfaceBorder(true).GetCount(), 0);
+    }
+    // Without marks a local offset changes nothing.
+    CorvanCore::Part part(ClosedBox(20000));
+    OperationOffsetPartParameters p;
+    p.local = 1;
+    p.offsetX = 1000;
+    EXPECT_FALSE(offset(p, {&part}));
+    EXPECT_EQ(part.GetStl()->GetBoundingBoxMaxZ(), 20000.0);
+    DocumentRepair::InstallPartOffset(false);
 }

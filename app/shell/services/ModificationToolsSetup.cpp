@@ -1,7 +1,9 @@
 #include "shell/services/ModificationToolsSetup.h"
 
+#include <algorithm>
 #include <cwctype>
 #include <memory>
+#include <optional>
 
 #include "document/CorvanDoc.h"
 #include "document/parts/PartSaving.h"
@@ -14,8 +16,10 @@
 #include "tools/advanced/AdvancedTools.h"
 #include "tools/advanced/parttools/RefineAndSmooth.h"
 #include "platform/mfc/CommonDialogs.h"
+#include "platform/win/Format.h"
 #include "support/MSupport.h"
 #include "support/archive/SupportArchive.h"
+#include "tools/modification/ToolSupport.h"
 #include "tools/modification/UnloadQuestion.h"
 #include "tools/modification/ZCompensationDialog.h"
 #include "ui/preferences/CPreferencesRP.h"
@@ -26,7 +30,15 @@
 #include "tools/creation/export/ExportPlatform.h"
 #include "tools/creation/export/ExportTestDialog.h"
 #include "tools/modification/AdvancedTranslateDialog.h"
+#include "tools/modification/ColorAdjustmentDialog.h"
+#include "tools/modification/DoubleSurfacesDialog.h"
+#include "tools/modification/ExtrudeDialog.h"
+#include "tools/modification/FillHoleOptionsDialog.h"
 #include "tools/modification/HollowDialog.h"
+#include "tools/modification/JpegImageDialog.h"
+#include "ui/view/CorvanView.h"
+#include "tools/modification/OffsetDialog.h"
+#include "tools/modification/PaintPartDialog.h"
 #include "tools/modification/MirrorDialog.h"
 #include "tools/modification/RescaleDialog.h"
 #include "tools/modification/SmoothingDialog.h"
@@ -34,6 +46,9 @@
 #include "ui/tooldialogs/commands/ToolCommandDialogs.h"
 #include "ui/mainframe/MainFrame.h"
 #include "ui/mainframe/handlers/FrameServices.h"
+#include "ui/mainframe/toolwindows/FrameToolWindows.h"
+#include "model/scene/database/DataSet.h"
+#include "model/operations/commands/OperationShells.h"
 
 namespace {
 
@@ -44,6 +59,46 @@ public:
     void ApplySettings(const DocumentHooks::ToolWindowSettings& settings) override
     {
         SetCopyAllowed(!settings.mirrorOptionLocked);
+    }
+};
+
+// The picking modes hand their direction to the frame, which hands it here: it becomes the
+// reference and the direction shown.
+class ExtrudeWindow : public CDlgExtrude, public FrameTools::IExtrudeWindow {
+public:
+    using CDlgExtrude::CDlgExtrude;
+    void SetDirection(float x, float y, float z) override
+    {
+        reference[0] = x;
+        reference[1] = y;
+        reference[2] = z;
+        std::copy(reference, reference + 3, direction);
+    }
+    bool HasOwnDirection() const override { return direction[0] != 0 || direction[1] != 0 || direction[2] != 0; }
+    void UseDefaultDirection() override
+    {
+        direction[0] = 1;
+        direction[1] = direction[2] = 0;
+    }
+    // Only the direction fields: an offset being typed stays as it is.
+    void RefreshControls() override
+    {
+        if (!m_hWnd)
+            return;
+        for (int k = 0; k < 3; ++k)
+            SetDlgItemText(int(kDirection[k]), hvn::win::FormatW(L"%.4f", double(direction[k])).c_str());
+    }
+};
+
+// The command tells whether a selected part has marks; OK counts again.
+class OffsetWindow : public CDlgOffsetPart, public IToolWindowSettingsTarget {
+public:
+    using CDlgOffsetPart::CDlgOffsetPart;
+    void ApplySettings(const DocumentHooks::ToolWindowSettings& settings) override
+    {
+        hasMarked = settings.offsetMarkedTriangles;
+        if (m_hWnd)
+            LayOut();
     }
 };
 
@@ -197,6 +252,63 @@ void RegisterModificationTools()
             window->ShowWindow(SW_SHOW);
         return window;
     });
+    CMainFrame::RegisterToolWindowFactory(FrameToolWindow::Extrude, [](CMainFrame& frame) {
+        auto dialog = std::make_unique<ExtrudeWindow>(&frame);
+        dialog->Create(&frame);
+        return std::unique_ptr<CWnd>(std::move(dialog));
+    });
+    // Tools.Extrude shows the extrude window while the active data set has parts.
+    DocumentHooks::GetToolPageCommand(32893) = {
+        [] {
+            auto* frame = dynamic_cast<CMainFrame*>(AfxGetMainWnd());
+            CWnd* window = frame ? frame->EnsureToolWindow(FrameToolWindow::Extrude) : nullptr;
+            if (!window || !window->m_hWnd)
+                return;
+            window->ShowWindow(SW_SHOW);
+            window->GetDlgItem(int(CDlgExtrude::kOffset))->SetFocus();
+        },
+        [] { return CorvanCore::DataSet::CountParts(ModificationTools::ActiveDataSet(), false) > 0; }};
+    // Tools.PaintPart's window: one at a time, gone on Cancel or a module switch.
+    FrameHandling::RegisterFrameWindow(FrameHandling::Window::PaintPart, [](bool show) -> CWnd* {
+        if (!show)
+            return CDlgPaintPart::Instance();
+        return CDlgPaintPart::Open(AfxGetMainWnd());
+    });
+    CMainFrame::RegisterToolWindowFactory(FrameToolWindow::FillHoleOptions, [](CMainFrame& frame) {
+        auto dialog = std::make_unique<CDlgFillHoleOptions>(&frame);
+        dialog->Create(&frame);
+        return std::unique_ptr<CWnd>(std::move(dialog));
+    });
+    CMainFrame::RegisterToolWindowFactory(FrameToolWindow::Offset, [](CMainFrame& frame) {
+        auto dialog = std::make_unique<OffsetWindow>(&frame);
+        dialog->Create(&frame);
+        return std::unique_ptr<CWnd>(std::move(dialog));
+    });
+    // Tools.DoubleSurfaceDetection: the fix profile's double-surface settings, then the search.
+    DocumentHooks::GetToolPageCommand(33524) = {
+        [] { RunDoubleSurfaceDetection(AfxGetMainWnd()); },
+        [] {
+            return DocumentHooks::GetFixUtilities().GetCurrentFixProfile() &&
+                   CorvanCore::DataSet::CountParts(ModificationTools::ActiveDataSet(), true) > 0;
+        }};
+    // The view's colour adjustment (33563) of the active data set's selected parts.
+    auto previous = CCorvanView::Hooks().delegatedCommand;
+    CCorvanView::Hooks().delegatedCommand = [previous](UINT id) {
+        if (id == 33563)
+            CDlgColorAdjustment(ModificationTools::ActiveDataSet(), AfxGetMainWnd()).DoModal();
+        else if (previous)
+            previous(id);
+    };
+    // The view's JPEG command asks for the file and background here, then writes the picture.
+    CCorvanView::Hooks().askJpegExport = []() -> std::optional<ViewImageChoice> {
+        CDlgCreateJPEGViewImage dialog(AfxGetMainWnd());
+        if (dialog.DoModal() != IDOK)
+            return std::nullopt;
+        return ViewImageChoice{dialog.path, dialog.background};
+    };
+    GetOperationShellServices().confirmTexturesDisappear = [] {
+        return CDlgWarningTexturesDisappear::Confirm(AfxGetMainWnd());
+    };
     CMainFrame::RegisterToolWindowFactory(FrameToolWindow::Smoothing, [](CMainFrame& frame) {
         auto dialog = std::make_unique<CDlgStlSmoothener>(&frame);
         dialog->Create(&frame);

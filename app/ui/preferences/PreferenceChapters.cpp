@@ -409,6 +409,8 @@ std::unique_ptr<CPreferencesChapterRP> MakeViewChapter()
 
     view->AddChapter(Chapter(L"FixOverlap"))->AddSimple(L"m_color_overlap_enebled", false);
     view->AddChapter(Chapter(L"FixTriangle"))->AddSimple(L"m_color_triangle_enebled", false);
+    // The painting window's colour, red, green and blue from 0 to 1.
+    view->AddChapter(Chapter(L"Paint"))->AddSimple(L"color", MColor(1.0f, 0.0f, 0.0f, 1.0f));
 
     auto fixing = Chapter(L"PartFixing");
     for (const wchar_t* tag : {L"m_inverted_normals", L"m_bad_edges", L"m_near_bad_edges", L"m_planar_holes", L"m_shells"})

@@ -1,10 +1,13 @@
 #include "ui/view/ViewPictureExport.h"
 
 #include <cstdint>
+#include <filesystem>
+#include <system_error>
 #include <cstdio>
 #include <vector>
 
 #include "model/scene/core/IPreferences.h"
+#include "platform/win/files/Paths.h"
 #include "model/scene/database/DataSet.h"
 #include "platform/mfc/AtlImage.h"
 #include "platform/mfc/CDocView.h"
@@ -206,7 +209,21 @@ bool RenderViewImage(CCorvanView& view, const std::wstring& path, COLORREF backg
             view.RequestOverlayRedraw();
         }
     }
-    const bool saved = SUCCEEDED(image.Save(path.c_str()));
+    // Written beside the target and moved over it at the end: a failed write leaves the
+    // picture that was there.
+    const size_t dot = path.find_last_of(L'.');
+    const size_t slash = path.find_last_of(L"/\\");
+    const bool extension = dot != std::wstring::npos && (slash == std::wstring::npos || dot > slash);
+    const std::wstring temporary = extension ? path.substr(0, dot) + L".writing" + path.substr(dot) : path + L".writing";
+    bool saved = SUCCEEDED(image.Save(temporary.c_str()));
+    std::error_code failure;
+    if (saved) {
+        std::filesystem::rename(hvn::win::ToFsPath(std::wstring_view(temporary)), hvn::win::ToFsPath(std::wstring_view(path)),
+                                failure);
+        saved = !failure;
+    }
+    if (!saved)
+        std::filesystem::remove(hvn::win::ToFsPath(std::wstring_view(temporary)), failure);
     view.RequestRedraw();
     return saved;
 }

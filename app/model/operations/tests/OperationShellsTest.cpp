@@ -13,6 +13,7 @@
 #include "model/operations/undo/OperationKinds.h"
 #include "model/operations/manager/OperationManager.h"
 #include "model/operations/commands/OperationShells.h"
+#include "model/operations/commands/OperationVudezorIris.h"
 #include "model/scene/core/Application.h"
 #include "model/scene/database/History.h"
 #include "model/scene/parts/StlMarking.h"
@@ -220,4 +221,21 @@ TEST_F(Shells, RefusedPropsStayInTheScene)
         if (auto* p = dynamic_cast<PropGeneration::PropDataItem*>(item))
             props += p->mesh ? 1 : 0;
     EXPECT_EQ(props, 1u);
+}
+
+TEST_F(Shells, TheHearingAidStepRefusesAndLeavesUndoListAndPartsAlone)
+{
+    a->SetSelected(true);
+    auto op = std::make_unique<OperationVudezorIris>();
+    const UndoStateInfo& infos = op->GetUndoStateInfo();
+    ASSERT_NE(infos.Find<UndoStateInfoPart>(), nullptr);
+    EXPECT_EQ(infos.Find<UndoStateInfoPart>()->GetMask(), 140);
+    ASSERT_NE(infos.Find<UndoStateInfoDataSet>(), nullptr);
+    EXPECT_TRUE(infos.Find<UndoStateInfoUniquePart>()->Has(UndoStateInfoUniquePart::Mesh));
+    EXPECT_FALSE(Run(std::move(op), {a, b}));
+    EXPECT_TRUE(manager.GetUndoList().empty());
+    EXPECT_TRUE(manager.GetRedoList().empty());
+    EXPECT_TRUE(a->IsSelected());
+    EXPECT_EQ(a->GetStl()->CountTriangles(), b->GetStl()->CountTriangles());
+    EXPECT_TRUE(Prompter::Log().empty()) << "nothing is asked";
 }

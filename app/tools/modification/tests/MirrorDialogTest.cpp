@@ -6,6 +6,7 @@
 #include "kernel/mesh/core/MStlBase.h"
 #include "model/operations/manager/OperationManager.h"
 #include "model/operations/parts/PartCollection.h"
+#include "model/operations/parts/PartOperationServices.h"
 #include "model/scene/core/Application.h"
 #include "model/scene/database/DataSet.h"
 #include "model/scene/database/Database.h"

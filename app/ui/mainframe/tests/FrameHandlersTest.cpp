@@ -756,22 +756,73 @@ TEST_F(FrameHandlers, TheLocateDialogRecordsTheProgramOnlyOnOk)
     EXPECT_EQ(TakeCalls(), std::vector<Call>{Box(35487, MB_ICONERROR)});
     EXPECT_EQ(CDLgLocateLumacraft::RecordedLocation(), L"");
 
-    // OK records the path; one that names no program file is never started: 35488.
+    // OK records the path chosen through the browse button; one that names no program
+    // file is never started: 35488.
     ProgramFile data("notes.txt");
     chmod(data.path.c_str(), 0600);
     for (const std::string& path : {data.path, data.folder, data.folder + "/xdg-open"}) {
         hvn::win::PromptStep ok;
         ok.action = [&](HWND d) {
-            SetDlgItemTextW(d, CDLgLocateLumacraft::IDC_PATH, std::wstring(path.begin(), path.end()).c_str());
+            SendMessageW(d, WM_COMMAND, MAKEWPARAM(CDLgLocateLumacraft::IDC_BROWSE, BN_CLICKED), 0);
             SendMessageW(d, WM_COMMAND, IDOK, 0);
         };
-        hvn::win::Prompter::ScriptSteps({ok});
+        hvn::win::PromptStep chosen;
+        chosen.answer = IDOK;
+        chosen.text = std::wstring(path.begin(), path.end());
+        hvn::win::Prompter::ScriptSteps({ok, chosen});
         Command(33796);
         EXPECT_EQ(CDLgLocateLumacraft::RecordedLocation(), std::wstring(path.begin(), path.end()));
         Command(33800);
         EXPECT_EQ(TakeCalls(), std::vector<Call>{Box(35488, MB_ICONERROR)}) << path;
     }
     EXPECT_TRUE(launcher.requests.empty());
+    EXPECT_EQ(hvn::win::Prompter::StepsLeft(), 0u);
+}
+
+TEST_F(FrameHandlers, TheLocatorShowsLongPathsAbbreviatedAndCancelKeepsTheRecord)
+{
+    EnglishResources english;
+    PrivateRegistry registry;
+    const std::wstring seventy = L"/opt/" + std::wstring(55, L'b') + L"/lumacraft";
+    const std::wstring longer = L"/opt/brightlay/" + std::wstring(60, L'l') + L"/bin/lumacraft";
+    ASSERT_EQ(seventy.size(), 70u);
+    for (const std::wstring& path : {seventy, longer}) {
+        std::wstring shown;
+        hvn::win::PromptStep ok;
+        ok.action = [&](HWND d) {
+            SendMessageW(d, WM_COMMAND, MAKEWPARAM(CDLgLocateLumacraft::IDC_BROWSE, BN_CLICKED), 0);
+            wchar_t text[300] = {};
+            GetDlgItemTextW(d, CDLgLocateLumacraft::IDC_PATH, text, 300);
+            shown = text;
+            EXPECT_TRUE(GetWindowLongW(GetDlgItem(d, CDLgLocateLumacraft::IDC_PATH), GWL_STYLE) & ES_READONLY);
+            SendMessageW(d, WM_COMMAND, IDOK, 0);
+        };
+        hvn::win::PromptStep chosen;
+        chosen.answer = IDOK;
+        chosen.text = path;
+        hvn::win::Prompter::ScriptSteps({ok, chosen});
+        Command(33796);
+        EXPECT_EQ(CDLgLocateLumacraft::RecordedLocation(), path);
+        if (path.size() <= CDLgLocateLumacraft::kShownLength) {
+            EXPECT_EQ(shown, path);
+        } else {
+            EXPECT_LE(shown.size(), CDLgLocateLumacraft::kShownLength);
+            EXPECT_NE(shown.find(L"..."), std::wstring::npos) << shown;
+            EXPECT_EQ(shown.substr(shown.size() - 14), L"/bin/lumacraft");
+        }
+    }
+    // A browse then Cancel leaves the record as it was.
+    hvn::win::PromptStep cancel;
+    cancel.action = [&](HWND d) {
+        SendMessageW(d, WM_COMMAND, MAKEWPARAM(CDLgLocateLumacraft::IDC_BROWSE, BN_CLICKED), 0);
+        SendMessageW(d, WM_COMMAND, IDCANCEL, 0);
+    };
+    hvn::win::PromptStep other;
+    other.answer = IDOK;
+    other.text = L"/usr/bin/other";
+    hvn::win::Prompter::ScriptSteps({cancel, other});
+    Command(33796);
+    EXPECT_EQ(CDLgLocateLumacraft::RecordedLocation(), longer);
     EXPECT_EQ(hvn::win::Prompter::StepsLeft(), 0u);
 }
 

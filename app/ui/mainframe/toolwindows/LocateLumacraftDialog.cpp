@@ -1,5 +1,7 @@
 #include "ui/mainframe/toolwindows/LocateLumacraftDialog.h"
 
+#include "base/files/AbbreviatePath.h"
+#include "platform/mfc/CommonDialogs.h"
 #include "platform/win/files/Registry.h"
 
 namespace {
@@ -8,6 +10,10 @@ constexpr const wchar_t* kKey = L"SOFTWARE\\BrightlayHarrowgroveDataInterchange"
 constexpr const wchar_t* kValue = L"LumacraftLocation";
 
 } // namespace
+
+BEGIN_MESSAGE_MAP(CDLgLocateLumacraft, CDialogCorvan)
+    ON_BN_CLICKED(CDLgLocateLumacraft::IDC_BROWSE, OnBrowse)
+END_MESSAGE_MAP()
 
 CDLgLocateLumacraft::CDLgLocateLumacraft(CWnd* parent) : CDialogCorvan(IDD, parent) {}
 
@@ -31,22 +37,36 @@ bool CDLgLocateLumacraft::RecordLocation(const std::wstring& location)
 
 BOOL CDLgLocateLumacraft::OnInitDialog()
 {
-    m_path = RecordedLocation().c_str();
     CDialogCorvan::OnInitDialog();
+    m_fullPath = RecordedLocation();
+    ShowPath();
     return TRUE;
 }
 
-void CDLgLocateLumacraft::DoDataExchange(CDataExchange* dx)
+void CDLgLocateLumacraft::ShowPath()
 {
-    CDialogCorvan::DoDataExchange(dx);
-    DDX_Text(dx, IDC_PATH, m_path);
+    SetDlgItemText(IDC_PATH, AbbreviatePath(m_fullPath, kShownLength).c_str());
+}
+
+void CDLgLocateLumacraft::OnBrowse()
+{
+    CString filter, title;
+    filter.LoadString(kFilter);
+    title.LoadString(kTitle);
+    // The file dialog's buffer takes a path of at most 260 characters.
+    const std::wstring initial = m_fullPath.substr(0, kMaximumPath);
+    // No default extension: the programs of this system carry none, and one added to the
+    // chosen name would point at a file that is not there.
+    CFileDialog dialog(TRUE, nullptr, initial.c_str(), OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, filter.GetString(), this);
+    dialog.m_ofn.lpstrTitle = title.GetString();
+    if (dialog.DoModal() != IDOK)
+        return;
+    m_fullPath = dialog.GetPathName().GetString();
+    ShowPath();
 }
 
 void CDLgLocateLumacraft::OnOK()
 {
-    if (!UpdateData(TRUE))
-        return;
-    m_path.Trim();
-    RecordLocation(m_path.GetString());
+    RecordLocation(m_fullPath);
     EndDialog(IDOK);
 }

@@ -143,6 +143,7 @@ TEST_F(PictureExport, TheImageCommandSavesWhatTheWindowShows)
     CCorvanView::Hooks().askJpegExport = [this] { return std::optional(ViewImageChoice{File("white.jpg")}); };
     Command(33670);
     EXPECT_TRUE(std::filesystem::exists(temp.File("white.jpg")));
+    EXPECT_FALSE(std::filesystem::exists(temp.File("white.writing.jpg"))) << "written beside, then moved over";
     const auto errors = [] {
         size_t n = 0;
         for (const hvn::win::Prompt& prompt : hvn::win::Prompter::Log())
