@@ -253,3 +253,72 @@ bool MLabelData::BuildOutline(bool centre, bool mirror, HDC dc, bool* pathFailed
         ReleaseDC(nullptr, screen);
     return true;
 }
+
+double MLabelData::GetPreviewScale(HDC dc, const LabelViewMapping& view) const
+{
+    const double factor = StdBase::MInternalUnits::Get();
+    const double length = view.lengthOf1000Pixels;
+    if (mode == 1)
+        return length / 1000.0 / factor;
+    HDC screen = dc ? nullptr : GetDC(nullptr);
+    const int dpi = std::max(1, GetDeviceCaps(dc ? dc : screen, LOGPIXELSY));
+    if (screen)
+        ReleaseDC(nullptr, screen);
+    const double points = double(textHeight) * factor * 72.0 / 254000.0;
+    if (points <= 0)
+        return 0;
+    return dpi * (1200.0 / points) * (1.0 / 254000.0) * (length / 1000.0);
+}
+
+void MLabelData::DrawPreview(HDC dc, const LabelViewMapping& view)
+{
+    MShapeProfile& outline = ActiveOutline();
+    if (!outline.head || !dc)
+        return;
+    previewScale = GetPreviewScale(dc, view);
+    if (!(previewScale > 0))
+        return;
+    double sx = 0, sy = 0, shiftX = 0, shiftY = 0;
+    if (centreOnView || !view.project) {
+        sx = (view.viewport.left + view.viewport.right) / 2.0;
+        sy = (view.viewport.top + view.viewport.bottom) / 2.0;
+    } else {
+        const double h = placementDistance;
+        const std::array<double, 3> o = view.project(0, 0, 0), p = view.project(h, h, h);
+        sx = o[0], sy = o[1];
+        if (placementPlane == 0)
+            shiftX = o[1] - p[1], shiftY = p[2] - o[2];
+        else
+            shiftX = p[0] - o[0], shiftY = p[1] - o[1];
+    }
+    originX = sx + offsetX - anchorX / previewScale + shiftX;
+    originY = sy + offsetY - anchorY / previewScale + shiftY;
+    HPEN pen = CreatePen(PS_SOLID, 1, RGB(255, 255, 255));
+    HGDIOBJ oldPen = SelectObject(dc, pen);
+    auto at = [&](double x, double y) {
+        return POINT{LONG(std::lround(x / previewScale + originX)), LONG(std::lround(y / previewScale + originY))};
+    };
+    std::vector<POINT> ring;
+    for (auto* c = outline.head; c; c = c->next) {
+        ring.clear();
+        auto* p = c->head;
+        for (uint32_t k = 0; p && k < c->pointCount; ++k, p = p->next)
+            ring.push_back(at(p->x, p->y));
+        if (ring.size() < 2)
+            continue;
+        ring.push_back(ring.front());
+        Polyline(dc, ring.data(), int(ring.size()));
+    }
+    const POINT a = at(bbox[0], bbox[2]), b = at(bbox[1], bbox[3]);
+    screenRect = RECT{std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
+    if (framed) {
+        const POINT frame[] = {{screenRect.left, screenRect.top},
+                               {screenRect.right, screenRect.top},
+                               {screenRect.right, screenRect.bottom},
+                               {screenRect.left, screenRect.bottom},
+                               {screenRect.left, screenRect.top}};
+        Polyline(dc, frame, 5);
+    }
+    SelectObject(dc, oldPen);
+    DeleteObject(pen);
+}

@@ -3,13 +3,24 @@
 // built from them through a GDI path of a 1200-point font, and what the label tool sets
 // before it runs. Text outlines are in the logical units of that font on the view's context
 // (y growing downward); DXF outlines in millimetres as read, scaled by the DXF page.
+#include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "kernel/modelling/MStlShapeBuilder.h"
 #include "platform/win/LogFont.h"
 #include "platform/win/gdi/GdiPath.h"
+
+// What the label preview needs of the 3D view: the model length (internal units) of a
+// screen stroke of 1000 pixels, the viewport, and the projection of a model point to
+// screen x, y and depth.
+struct LabelViewMapping {
+    double lengthOf1000Pixels = 0;
+    RECT viewport{};
+    std::function<std::array<double, 3>(double x, double y, double z)> project;
+};
 
 class MLabelData {
 public:
@@ -32,6 +43,19 @@ public:
     // x becomes 2 anchor_x - x on the active outline: a centred outline stays where it was.
     void MirrorOutline();
     void ScaleOutline(double factor);
+
+    // Outline units per screen pixel: millimetres in DXF mode, font units of the 1200-point
+    // outline at the text height otherwise.
+    double GetPreviewScale(HDC dc, const LabelViewMapping& view) const;
+    // Draws the active outline closed in a white pen at its real size over the view and
+    // remembers where (previewScale, originX/Y, screenRect); nothing without contours.
+    void DrawPreview(HDC dc, const LabelViewMapping& view);
+    // The label mouse mode's drag: the cursor's movement since the last position.
+    void MoveBy(double dx, double dy)
+    {
+        offsetX += dx;
+        offsetY += dy;
+    }
 
     MShapeProfile& ActiveOutline() { return mode == 1 ? dxfOutline : textOutline; }
     const std::vector<std::wstring>& Lines() const { return m_lines; }

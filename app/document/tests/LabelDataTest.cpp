@@ -152,4 +152,47 @@ TEST(LabelData, TextOnACircleFollowsItsUpperHalf)
     EXPECT_LT(firstX, lastX);
 }
 
+TEST(LabelData, PreviewDrawsAtTheViewScaleAndFollowsTheDrag)
+{
+    HDC screen = GetDC(nullptr);
+    HDC dc = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, 200, 200); // black
+    ReleaseDC(nullptr, screen);
+    HGDIOBJ old = SelectObject(dc, bitmap);
+    MLabelData label;
+    UseFixedFace(label);
+    LabelViewMapping view;
+    view.lengthOf1000Pixels = 1000000;
+    view.viewport = RECT{0, 0, 200, 200};
+    label.DrawPreview(dc, view); // no outline yet: nothing drawn
+    EXPECT_EQ(GetPixel(dc, 50, 100), RGB(0, 0, 0));
+    label.textHeight = 10;
+    label.AddLine(L"AB");
+    ASSERT_TRUE(label.BuildOutline(true, false));
+    label.DrawPreview(dc, view);
+    // 16 outline units a pixel: the 1600-unit cells are 100 pixels, centred in the view.
+    EXPECT_NEAR(label.previewScale, 16, 1e-9);
+    const struct {
+        LONG left, top, right, bottom;
+    } centred{50, 50, 150, 150}, dragged{60, 45, 160, 145};
+    EXPECT_EQ(label.screenRect.left, centred.left);
+    EXPECT_EQ(label.screenRect.top, centred.top);
+    EXPECT_EQ(label.screenRect.right, centred.right);
+    EXPECT_EQ(label.screenRect.bottom, centred.bottom);
+    EXPECT_EQ(GetPixel(dc, 50, 100), RGB(255, 255, 255)) << "the A's left side";
+    EXPECT_EQ(GetPixel(dc, 75, 100), RGB(0, 0, 0)) << "inside the A";
+    label.MoveBy(10, -5);
+    label.DrawPreview(dc, view);
+    EXPECT_EQ(label.screenRect.left, dragged.left);
+    EXPECT_EQ(label.screenRect.top, dragged.top);
+    EXPECT_EQ(label.screenRect.bottom, dragged.bottom);
+    label.CenterOutline();
+    label.DrawPreview(dc, view);
+    EXPECT_EQ(label.screenRect.left, centred.left);
+    EXPECT_EQ(label.screenRect.top, centred.top);
+    SelectObject(dc, old);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+}
+
 } // namespace
