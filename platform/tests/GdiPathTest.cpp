@@ -208,6 +208,31 @@ TEST(GdiPath, EllipseRunsCounterClockwiseFromTheRight)
     EXPECT_NEAR(-Area(f) / 2, 3.14159265 * 100 * 60, 200.0);
 }
 
+TEST(GdiPath, ArcsGoInAsChordsOfTheirEllipse)
+{
+    Canvas c(60, 60);
+    MoveToEx(c.dc, 0, 0, nullptr);
+    BeginPath(c.dc);
+    // The upper half of a circle of radius 20 about (30, 30), joined from (0, 0) by ArcTo.
+    ASSERT_TRUE(ArcTo(c.dc, 10, 10, 50, 50, 50, 30, 10, 30));
+    EndPath(c.dc);
+    EXPECT_EQ(c.Ink().left, INT_MAX) << "a path is not drawn";
+    const std::vector<Figure> figures = Figures(Read(c.dc));
+    ASSERT_EQ(figures.size(), 1u);
+    const std::vector<POINT>& f = figures[0].points;
+    ASSERT_GT(f.size(), 10u);
+    EXPECT_EQ(f[0].x, 0);
+    EXPECT_EQ(f[0].y, 0);
+    for (size_t i = 1; i < f.size(); ++i) {
+        EXPECT_NEAR(std::hypot(f[i].x - 30.0, f[i].y - 30.0), 20.0, 0.75) << i;
+        EXPECT_LE(f[i].y, 30) << "the upper half only";
+    }
+    EXPECT_EQ(f.back().x, 10);
+    POINT at{};
+    GetCurrentPositionEx(c.dc, &at);
+    EXPECT_EQ(at.x, 10);
+}
+
 HFONT MakeFont(const wchar_t* face, int height, int escapement = 0)
 {
     return CreateFontW(height, 0, escapement, escapement, FW_NORMAL, 0, 0, 0, ANSI_CHARSET, 0, 0, 0, 0, face);

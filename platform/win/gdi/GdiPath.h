@@ -1,5 +1,5 @@
 #pragma once
-// Paths: between BeginPath and EndPath, lines, Béziers, rectangles, ellipses, arcs and text
+// Paths: between BeginPath and EndPath, lines, Béziers, rectangles, polygons, ellipses, arcs and text
 // (the outlines of their glyphs) add figures to the context's path instead of drawing.
 // GetPath hands the points in logical coordinates with their types; FlattenPath turns each
 // Bézier into lines within a quarter of a device unit. Rectangles and ellipses run

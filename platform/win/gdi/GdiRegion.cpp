@@ -495,7 +495,8 @@ static BOOL DrawArc(HDC dc, const char* op, int left, int top, int right, int bo
         return FALSE;
     const POINT tl = ToDevice(*c, POINT{left, top}), br = ToDevice(*c, POINT{right, bottom});
     const POINT s = ToDevice(*c, start), e = ToDevice(*c, end);
-    Record(*c, op, {tl, br, s, e});
+    if (!Recording(*c))
+        Record(*c, op, {tl, br, s, e});
     const double cx = (tl.x + br.x) / 2.0, cy = (tl.y + br.y) / 2.0;
     const double rx = std::abs(br.x - tl.x) / 2.0, ry = std::abs(br.y - tl.y) / 2.0;
     const double pi = 3.14159265358979323846;
@@ -511,12 +512,22 @@ static BOOL DrawArc(HDC dc, const char* op, int left, int top, int right, int bo
         return POINT{LONG(std::lround(cx + rx * std::cos(a))), LONG(std::lround(cy - ry * std::sin(a)))};
     };
     POINT previous = at(a0);
-    if (fromPosition)
+    const bool recording = Recording(*c);
+    // Into a path the arc goes as the same chords, joined to the figure by ArcTo.
+    if (recording && fromPosition)
+        PathLineTo(*c, previous);
+    else if (recording)
+        PathMoveTo(*c, previous);
+    else if (fromPosition)
         Line(*c, ToDevice(*c, c->position), previous);
     for (int i = 1; i <= steps; ++i) {
         const POINT next = at(a0 + (a1 - a0) * i / steps);
-        if (next.x != previous.x || next.y != previous.y)
-            Line(*c, previous, next);
+        if (next.x != previous.x || next.y != previous.y) {
+            if (recording)
+                PathLineTo(*c, next);
+            else
+                Line(*c, previous, next);
+        }
         previous = next;
     }
     if (fromPosition)
