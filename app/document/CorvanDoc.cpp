@@ -8,6 +8,7 @@
 #include "base/logging/MLogManager.h"
 #include "base/logging/MLogPlugIn.h"
 #include "common/MUserUnit.h"
+#include "document/LabelData.h"
 #include "document/commands/DocumentCommands.h"
 #include "document/commands/LockedAreas.h"
 #include "document/commands/PlatformCommands.h"
@@ -181,6 +182,13 @@ Measure::MeasurementsManager& CCorvanDoc::GetMeasurementsManager()
     if (!m_measurements)
         m_measurements = std::make_unique<Measure::MeasurementsManager>(GetDatabase());
     return *m_measurements;
+}
+
+MLabelData& CCorvanDoc::GetLabelData()
+{
+    if (!m_label)
+        m_label = std::make_unique<MLabelData>();
+    return *m_label;
 }
 
 CCorvanDoc::~CCorvanDoc()

@@ -35,6 +35,7 @@ struct PartSelection;
 class MPricoraData;
 class MToolingGlobal;
 class MStlBaseOperatorFixerProfile;
+class MLabelData;
 
 // What other subsystems reach of the document without knowing its class.
 class ICorvanDoc {
@@ -360,6 +361,10 @@ public:
     // The measurements of the model, named and added to data sets here; made on first use
     // for the application's database.
     Measure::MeasurementsManager& GetMeasurementsManager();
+    // The label the label tool fills and the view draws over itself; made on first request,
+    // living as long as the document.
+    MLabelData& GetLabelData();
+    bool HasLabelData() const { return m_label != nullptr; }
 
 protected:
     DECLARE_MESSAGE_MAP()
@@ -382,6 +387,7 @@ private:
     std::unique_ptr<MToolingGlobal> m_tooling;
     std::unique_ptr<PartSelection> m_partSelection;
     std::unique_ptr<Measure::MeasurementsManager> m_measurements;
+    std::unique_ptr<MLabelData> m_label;
     // Registered with the database's notification proxy and the operation manager.
     bool m_attached = false;
 };

@@ -12,6 +12,7 @@
 #include "document/commands/DocumentCommands.h"
 #include "document/dialogs/PartDialogs.h"
 #include "document/FileNameParts.h"
+#include "document/LabelData.h"
 #include "document/parts/PartContainer.h"
 #include "model/scene/core/IPreferences.h"
 #include "kernel/mesh/core/MStlBase.h"
@@ -428,3 +429,17 @@ TEST_F(DocumentOpen, DefaultMemoryStatesSwitchOnlyWhatDiffers)
     EXPECT_TRUE(states.EnsurePartsInMemory({part}, true));
     EXPECT_EQ(int(part->GetStl()->GetStorageState()), 0);
 }
+
+namespace {
+
+TEST_F(DocumentNotifications, LabelDataIsMadeOnFirstRequestAndKept)
+{
+    EXPECT_FALSE(document->HasLabelData());
+    MLabelData& label = document->GetLabelData();
+    label.AddLine(L"kept");
+    EXPECT_TRUE(document->HasLabelData());
+    EXPECT_EQ(&document->GetLabelData(), &label);
+    ASSERT_EQ(document->GetLabelData().Lines().size(), 1u);
+}
+
+} // namespace

@@ -405,6 +405,8 @@ BOOL MoveToEx(HDC dc, int x, int y, LPPOINT previous)
     if (previous)
         *previous = c->position;
     c->position = POINT{x, y};
+    if (Recording(*c))
+        PathMoveTo(*c, ToDevice(*c, c->position));
     return TRUE;
 }
 
@@ -415,6 +417,11 @@ BOOL LineTo(HDC dc, int x, int y)
     if (!c)
         return FALSE;
     const POINT from = ToDevice(*c, c->position), to = ToDevice(*c, POINT{x, y});
+    if (Recording(*c)) {
+        PathLineTo(*c, to); // from the current position when no figure is open
+        c->position = POINT{x, y};
+        return TRUE;
+    }
     Record(*c, "LineTo", {from, to});
     Line(*c, from, to);
     c->position = POINT{x, y};
@@ -430,6 +437,12 @@ BOOL Polyline(HDC dc, const POINT* points, int count)
     std::vector<POINT> device;
     for (int i = 0; i < count; ++i)
         device.push_back(ToDevice(*c, points[i]));
+    if (Recording(*c)) {
+        PathMoveTo(*c, device[0]);
+        for (size_t i = 1; i < device.size(); ++i)
+            PathLineTo(*c, device[i]);
+        return TRUE;
+    }
     Record(*c, "Polyline", device);
     for (int i = 1; i < count; ++i)
         Line(*c, device[size_t(i) - 1], device[size_t(i)]);
@@ -446,6 +459,17 @@ BOOL PolyPolyline(HDC dc, const POINT* points, const DWORD* counts, DWORD polyli
     for (DWORD i = 0; i < polylines; ++i)
         for (DWORD k = 0; k < counts[i]; ++k)
             device.push_back(ToDevice(*c, points[device.size()]));
+    if (Recording(*c)) {
+        size_t at = 0;
+        for (DWORD i = 0; i < polylines; ++i) {
+            for (DWORD k = 0; k < counts[i]; ++k, ++at)
+                if (k == 0)
+                    PathMoveTo(*c, device[at]);
+                else
+                    PathLineTo(*c, device[at]);
+        }
+        return TRUE;
+    }
     Record(*c, "PolyPolyline", device);
     if (c->log)
         c->log->back().counts.assign(counts, counts + polylines);
@@ -471,7 +495,8 @@ static BOOL DrawArc(HDC dc, const char* op, int left, int top, int right, int bo
         return FALSE;
     const POINT tl = ToDevice(*c, POINT{left, top}), br = ToDevice(*c, POINT{right, bottom});
     const POINT s = ToDevice(*c, start), e = ToDevice(*c, end);
-    Record(*c, op, {tl, br, s, e});
+    if (!Recording(*c))
+        Record(*c, op, {tl, br, s, e});
     const double cx = (tl.x + br.x) / 2.0, cy = (tl.y + br.y) / 2.0;
     const double rx = std::abs(br.x - tl.x) / 2.0, ry = std::abs(br.y - tl.y) / 2.0;
     const double pi = 3.14159265358979323846;
@@ -487,12 +512,22 @@ static BOOL DrawArc(HDC dc, const char* op, int left, int top, int right, int bo
         return POINT{LONG(std::lround(cx + rx * std::cos(a))), LONG(std::lround(cy - ry * std::sin(a)))};
     };
     POINT previous = at(a0);
-    if (fromPosition)
+    const bool recording = Recording(*c);
+    // Into a path the arc goes as the same chords, joined to the figure by ArcTo.
+    if (recording && fromPosition)
+        PathLineTo(*c, previous);
+    else if (recording)
+        PathMoveTo(*c, previous);
+    else if (fromPosition)
         Line(*c, ToDevice(*c, c->position), previous);
     for (int i = 1; i <= steps; ++i) {
         const POINT next = at(a0 + (a1 - a0) * i / steps);
-        if (next.x != previous.x || next.y != previous.y)
-            Line(*c, previous, next);
+        if (next.x != previous.x || next.y != previous.y) {
+            if (recording)
+                PathLineTo(*c, next);
+            else
+                Line(*c, previous, next);
+        }
         previous = next;
     }
     if (fromPosition)

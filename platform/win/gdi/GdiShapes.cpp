@@ -62,6 +62,10 @@ BOOL Ellipse(HDC dc, int left, int top, int right, int bottom)
     if (!c)
         return FALSE;
     const RECT b = Box(*c, left, top, right, bottom);
+    if (Recording(*c)) {
+        PathEllipse(*c, b);
+        return TRUE;
+    }
     Record(*c, "Ellipse", {POINT{b.left, b.top}, POINT{b.right, b.bottom}});
     const double cx = (b.left + b.right) / 2.0, cy = (b.top + b.bottom) / 2.0;
     const double rx = (b.right - b.left) / 2.0, ry = (b.bottom - b.top) / 2.0;
@@ -120,6 +124,14 @@ BOOL Polygon(HDC dc, const POINT* points, int count)
     p.reserve(size_t(count));
     for (int i = 0; i < count; ++i)
         p.push_back(ToDevice(*c, points[i]));
+    if (Recording(*c)) {
+        PathCloseFigure(*c);
+        PathMoveTo(*c, p[0]);
+        for (size_t i = 1; i < p.size(); ++i)
+            PathLineTo(*c, p[i]);
+        PathCloseFigure(*c);
+        return TRUE;
+    }
     Record(*c, "Polygon", p);
     c->raster->Flush();
     if (!c->brush->null) {

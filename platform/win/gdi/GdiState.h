@@ -129,6 +129,17 @@ struct SavedState {
     SIZE windowExt, viewportExt;
 };
 
+// The path of a context: recorded between BeginPath and EndPath (drawing then adds figures
+// instead of pixels), kept after EndPath until the next BeginPath or AbortPath. Device
+// coordinates; types are the PT_ flags of GetPath.
+struct PathData {
+    enum class State { Empty, Open, Closed } state = State::Empty;
+    std::vector<POINT> points;
+    std::vector<BYTE> types;
+    size_t figureStart = 0;  // index of the move-to of the last figure
+    bool figureOpen = false; // the last figure takes more segments
+};
+
 struct Context {
     DcKind kind = DcKind::Display;
     HWND window = nullptr;
@@ -157,6 +168,7 @@ struct Context {
     std::vector<hvn::win::DrawRecord>* log = nullptr; // recording contexts only (owned)
     std::unique_ptr<Raster> ownRaster; // a printer's page
     std::vector<SavedState> saved;     // SaveDC's stack
+    PathData path;
     bool memory() const { return kind == DcKind::Memory; }
 };
 
@@ -217,6 +229,21 @@ RECT BoxOf(const std::vector<RECT>& rects);
 
 // Appends a primitive to a recording context's log (nothing for other contexts).
 void Record(Context& c, const char* op, std::vector<POINT> points, DWORD rop = 0, std::wstring text = {});
+
+// Paths (device coordinates). Recording answers whether the context has an open path,
+// and then drawing adds to it rather than to the raster.
+inline bool Recording(const Context& c)
+{
+    return c.path.state == PathData::State::Open;
+}
+void PathMoveTo(Context& c, POINT p);
+// A figure is started at the current position when none is open.
+void PathLineTo(Context& c, POINT p);
+void PathBezierTo(Context& c, POINT c1, POINT c2, POINT end);
+void PathCloseFigure(Context& c);
+// The closed ellipse of the box as four Bézier quarters, counter-clockwise on the screen
+// from the middle of the right side.
+void PathEllipse(Context& c, RECT box);
 
 // Raster ops on raw values.
 uint32_t Rop3(uint8_t code, uint32_t p, uint32_t s, uint32_t d);

@@ -189,12 +189,69 @@ int DrawRun(Context& c, FontFace& face, int ox, int oy, std::wstring_view text, 
     return advance;
 }
 
+// Adds the glyph outlines of a run with its baseline origin at device (ox, oy) to the open
+// path, one closed figure a contour; answers the upright advance.
+int PathRun(Context& c, FontFace& face, int ox, int oy, std::wstring_view text, const INT* dx)
+{
+    const double angle = face.escapement * 3.14159265358979323846 / 1800.0;
+    const double ux = std::cos(angle), uy = -std::sin(angle);
+    std::vector<OutlineStep> steps;
+    double pen = 0;
+    int advance = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char32_t ch = char32_t(text[i]);
+        const double px = ox + pen * ux, py = oy + pen * uy;
+        auto at = [&](double x, double y) { return POINT{LONG(std::lround(px + x)), LONG(std::lround(py - y))}; };
+        steps.clear();
+        if (face.fixedMetrics) {
+            const Glyph& g = face.Get(ch);
+            if (g.width > 0 && g.height > 0) {
+                const double l = g.left, t = g.top, r = l + g.width, b = t - g.height;
+                steps = {{OutlineStep::Move, {l, 0, 0}, {t, 0, 0}},
+                         {OutlineStep::Line, {r, 0, 0}, {t, 0, 0}},
+                         {OutlineStep::Line, {r, 0, 0}, {b, 0, 0}},
+                         {OutlineStep::Line, {l, 0, 0}, {b, 0, 0}},
+                         {OutlineStep::Line, {l, 0, 0}, {t, 0, 0}}};
+            }
+        } else if (face.source) {
+            face.source->Outline(ch, steps);
+        }
+        POINT start{};
+        for (size_t k = 0; k < steps.size(); ++k) {
+            const OutlineStep& s = steps[k];
+            const POINT end = at(s.x[s.kind == OutlineStep::Cubic ? 2 : 0], s.y[s.kind == OutlineStep::Cubic ? 2 : 0]);
+            const bool last = k + 1 == steps.size() || steps[k + 1].kind == OutlineStep::Move;
+            if (s.kind == OutlineStep::Move) {
+                PathCloseFigure(c);
+                PathMoveTo(c, end);
+                start = end;
+            } else if (s.kind == OutlineStep::Line) {
+                // The line back to the start is the figure's closing, not a point of its own.
+                if (!(last && end.x == start.x && end.y == start.y))
+                    PathLineTo(c, end);
+            } else {
+                PathBezierTo(c, at(s.x[0], s.y[0]), at(s.x[1], s.y[1]), end);
+            }
+            if (last)
+                PathCloseFigure(c);
+        }
+        const int step = dx ? dx[i] : face.Advance(ch);
+        pen += step;
+        advance += step;
+    }
+    return advance;
+}
+
 Font& CurrentFont(Context& c)
 {
     return *c.font;
 }
 
-// Text output at a logical reference point with the context's alignment.
+void Draw(Context& c, FontFace& face, int ox, int oy, UINT options, const RECT* rect, std::wstring_view text,
+          const INT* dx, int width);
+
+// Text output at a logical reference point with the context's alignment; into the path
+// while one is open.
 BOOL Output(Context& c, int x, int y, UINT options, const RECT* rect, std::wstring_view text, const INT* dx)
 {
     FontFace& face = FaceOf(CurrentFont(c));
@@ -222,7 +279,23 @@ BOOL Output(Context& c, int x, int y, UINT options, const RECT* rect, std::wstri
     }
     const int ox = ref.x + int(std::lround(along * ux + across * nx));
     const int oy = ref.y + int(std::lround(along * uy + across * ny));
-    Record(c, "TextOut", {ref, POINT{ox, oy}}, options, std::wstring(text));
+    if (Recording(c)) {
+        PathRun(c, face, ox, oy, text, dx);
+    } else {
+        Record(c, "TextOut", {ref, POINT{ox, oy}}, options, std::wstring(text));
+        Draw(c, face, ox, oy, options, rect, text, dx, width);
+    }
+    if (c.textAlign & TA_UPDATECP) {
+        const POINT moved{ref.x + int(std::lround(width * ux)), ref.y + int(std::lround(width * uy))};
+        c.position = ToLogical(c, moved);
+    }
+    return TRUE;
+}
+
+// The pixels of a text output: the opaque box or background, then the run.
+void Draw(Context& c, FontFace& face, int ox, int oy, UINT options, const RECT* rect, std::wstring_view text,
+          const INT* dx, int width)
+{
     const bool saved = c.clipped;
     const std::vector<RECT> savedClip = c.clip;
     if (rect && (options & (ETO_OPAQUE | ETO_CLIPPED))) {
@@ -237,11 +310,6 @@ BOOL Output(Context& c, int x, int y, UINT options, const RECT* rect, std::wstri
     DrawRun(c, face, ox, oy, text, dx);
     c.clip = savedClip;
     c.clipped = saved;
-    if (c.textAlign & TA_UPDATECP) {
-        const POINT moved{ref.x + int(std::lround(width * ux)), ref.y + int(std::lround(width * uy))};
-        c.position = ToLogical(c, moved);
-    }
-    return TRUE;
 }
 
 // --- DrawTextW ---------------------------------------------------------------------
@@ -591,7 +659,9 @@ int DrawTextW(HDC dc, const wchar_t* text, int count, LPRECT rect, UINT format)
     if (!(format & DT_NOCLIP))
         ClipWith(*c, NormaliseRects({ToDevice(*c, *rect)}), RGN_AND);
     c->raster->Flush();
-    Record(*c, "DrawText", {POINT{rect->left, rect->top}, POINT{rect->right, rect->bottom}}, format, all);
+    const bool recording = Recording(*c);
+    if (!recording)
+        Record(*c, "DrawText", {POINT{rect->left, rect->top}, POINT{rect->right, rect->bottom}}, format, all);
     std::vector<hvn::win::DrawRecord>* log = c->log;
     c->log = nullptr; // the lines are part of this record
     const UINT savedAlign = c->textAlign;
@@ -607,7 +677,7 @@ int DrawTextW(HDC dc, const wchar_t* text, int count, LPRECT rect, UINT format)
         const int y = top + int(i) * lineHeight;
         if (!(format & DT_PREFIXONLY))
             Output(*c, x, y, 0, nullptr, lines[i], nullptr);
-        if (underlineLeft >= 0 && underlineLeft < int(lines[i].size())) {
+        if (underlineLeft >= 0 && underlineLeft < int(lines[i].size()) && !recording) {
             const int ux = x + Width(face, std::wstring_view(lines[i]).substr(0, size_t(underlineLeft)));
             const int uw = face.Advance(char32_t(lines[i][size_t(underlineLeft)]));
             const POINT a = ToDevice(*c, POINT{ux, y + face.ascent + 1});

@@ -2,6 +2,7 @@
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include FT_OUTLINE_H
 
 #include <unistd.h>
 
@@ -99,6 +100,84 @@ Glyph GlyphSource::Render(char32_t c)
         for (int x = 0; x < g.width; ++x)
             g.coverage[size_t(y) * size_t(g.width) + size_t(x)] = b.buffer[y * b.pitch + x];
     return g;
+}
+
+namespace {
+
+// FreeType hands the outline in 26.6 fixed point; the walk keeps the last point to raise
+// quadratics to cubics.
+struct OutlineWalk {
+    std::vector<OutlineStep>* steps;
+    double lastX = 0, lastY = 0;
+};
+
+constexpr double kSixtyFourth = 1.0 / 64.0;
+
+int WalkMove(const FT_Vector* to, void* user)
+{
+    auto& w = *static_cast<OutlineWalk*>(user);
+    w.lastX = to->x * kSixtyFourth, w.lastY = to->y * kSixtyFourth;
+    w.steps->push_back({OutlineStep::Move, {w.lastX, 0, 0}, {w.lastY, 0, 0}});
+    return 0;
+}
+
+int WalkLine(const FT_Vector* to, void* user)
+{
+    auto& w = *static_cast<OutlineWalk*>(user);
+    w.lastX = to->x * kSixtyFourth, w.lastY = to->y * kSixtyFourth;
+    w.steps->push_back({OutlineStep::Line, {w.lastX, 0, 0}, {w.lastY, 0, 0}});
+    return 0;
+}
+
+int WalkCubic(const FT_Vector* c1, const FT_Vector* c2, const FT_Vector* to, void* user)
+{
+    auto& w = *static_cast<OutlineWalk*>(user);
+    OutlineStep s{OutlineStep::Cubic,
+                  {c1->x * kSixtyFourth, c2->x * kSixtyFourth, to->x * kSixtyFourth},
+                  {c1->y * kSixtyFourth, c2->y * kSixtyFourth, to->y * kSixtyFourth}};
+    w.lastX = s.x[2], w.lastY = s.y[2];
+    w.steps->push_back(s);
+    return 0;
+}
+
+// The cubic through the same points as the quadratic P0 Q P2: controls at two thirds of the
+// way from each end towards Q.
+int WalkConic(const FT_Vector* control, const FT_Vector* to, void* user)
+{
+    auto& w = *static_cast<OutlineWalk*>(user);
+    const double qx = control->x * kSixtyFourth, qy = control->y * kSixtyFourth;
+    const double ex = to->x * kSixtyFourth, ey = to->y * kSixtyFourth;
+    OutlineStep s{OutlineStep::Cubic,
+                  {w.lastX + (qx - w.lastX) * 2.0 / 3.0, ex + (qx - ex) * 2.0 / 3.0, ex},
+                  {w.lastY + (qy - w.lastY) * 2.0 / 3.0, ey + (qy - ey) * 2.0 / 3.0, ey}};
+    w.lastX = ex, w.lastY = ey;
+    w.steps->push_back(s);
+    return 0;
+}
+
+} // namespace
+
+bool GlyphSource::Outline(char32_t c, std::vector<OutlineStep>& steps)
+{
+    steps.clear();
+    auto face = static_cast<FT_Face>(m_face);
+    if (!face)
+        return false;
+    const FT_UInt index = FT_Get_Char_Index(face, FT_ULong(c));
+    if (index == 0 || FT_Load_Glyph(face, index, FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) ||
+        face->glyph->format != FT_GLYPH_FORMAT_OUTLINE)
+        return false;
+    FT_Outline_Funcs funcs{};
+    funcs.move_to = WalkMove;
+    funcs.line_to = WalkLine;
+    funcs.conic_to = WalkConic;
+    funcs.cubic_to = WalkCubic;
+    OutlineWalk walk{&steps};
+    if (FT_Outline_Decompose(&face->glyph->outline, &funcs, &walk)) {
+        steps.clear();
+        return false;
+    }
+    return true;
 }
 
 int GlyphSource::Advance(char32_t c)

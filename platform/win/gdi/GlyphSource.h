@@ -17,6 +17,13 @@ struct Glyph {
     std::vector<uint8_t> coverage;
 };
 
+// A glyph's outline in pixels, y up, from the pen position: closed contours of lines and
+// cubic Béziers (the font's quadratic arcs raised to the cubics that trace them exactly).
+struct OutlineStep {
+    enum Kind : uint8_t { Move, Line, Cubic } kind;
+    double x[3], y[3]; // the end point last; a cubic's two control points first
+};
+
 // The path of the face's file, empty when none is found.
 std::string FontFile(bool bold, bool italic, bool fixedPitch);
 
@@ -34,6 +41,9 @@ public:
     bool Valid() const { return m_face != nullptr; }
     // Anti-aliased coverage of one character; an empty glyph when the font lacks it.
     Glyph Render(char32_t c);
+    // The unhinted outline of one character (turned with the baseline); false when the font
+    // lacks it or it cannot be loaded. Each contour starts with a Move and ends on its start.
+    bool Outline(char32_t c, std::vector<OutlineStep>& steps);
     // The advance along the baseline in pixels, remembered per character.
     int Advance(char32_t c);
     int Ascent() const;

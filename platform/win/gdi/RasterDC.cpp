@@ -702,6 +702,16 @@ BOOL Rectangle(HDC dc, int left, int top, int right, int bottom)
         std::swap(left, right);
     if (top > bottom)
         std::swap(top, bottom);
+    if (Recording(*c)) {
+        // Counter-clockwise on the screen, as ellipses run.
+        PathCloseFigure(*c);
+        PathMoveTo(*c, POINT{left, top});
+        PathLineTo(*c, POINT{left, bottom});
+        PathLineTo(*c, POINT{right, bottom});
+        PathLineTo(*c, POINT{right, top});
+        PathCloseFigure(*c);
+        return TRUE;
+    }
     Record(*c, "Rectangle", {POINT{left, top}, POINT{right, bottom}});
     const bool outline = !c->pen->Null();
     const int inset = outline ? 1 : 0;
