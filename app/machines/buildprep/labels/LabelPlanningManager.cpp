@@ -21,6 +21,7 @@
 #include "platform/win/window/Prompter.h"
 #include "render/RenderFactory.h"
 #include "render/VertexStream.h"
+#include "ui/mouse/ItemProviders.h"
 #include "ui/mouse/PickQueries.h"
 #include "ui/mouse/TrianglePicker.h"
 
@@ -77,7 +78,8 @@ Hit PickSelectedPart(CorvanCore::DataSet* set, POINT point)
     Hit hit;
     if (!set)
         return hit;
-    MStlPickRPWrapper picker(set);
+    // The picker owns its provider.
+    MStlPickRPWrapper picker(set, new ProviderByType<CorvanCore::Part>(set));
     picker.selectedOnly = true;
     MSPicker::MIntersection* found = PickQueries::QuerySurface(point.x, point.y, picker);
     auto* part = found ? dynamic_cast<CorvanCore::Part*>(found->item) : nullptr;
