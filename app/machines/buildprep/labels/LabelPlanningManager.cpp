@@ -134,7 +134,8 @@ const std::vector<LabelJob>& LabelPlanningManager::Synchronize(MStlBase* mesh)
                 texture->InvalidateDerivedState();
                 mesh->GetColourTracker().MarkChanged();
             }
-            if (!job.traced && !job.broken) {
+            // A compact mesh keeps its labels untraced until it is made standard again.
+            if (!job.traced && !job.broken && mesh->GetStorageState() == MStlStorageState::Standard) {
                 job.traced = TraceLabelOutline(*texture, job.outline);
                 if (!job.traced) {
                     // Kept in the model, where the user can still undo or delete it.
@@ -150,32 +151,41 @@ const std::vector<LabelJob>& LabelPlanningManager::Synchronize(MStlBase* mesh)
     return jobs;
 }
 
+void LabelPlanningManager::Refresh(CorvanCore::DataSet* set)
+{
+    std::map<const MStlBase*, bool> seen;
+    if (set)
+        for (CorvanCore::Part* part : CorvanCore::DataSetQuery<CorvanCore::Part>(set)) {
+            MStlBase* mesh = part->GetStl();
+            if (!mesh || !part->IsVisible() || mesh->GetStorageState() == MStlStorageState::OnDisk)
+                continue;
+            seen[mesh] = true;
+            Synchronize(mesh);
+        }
+    // Meshes gone from the view take their records along: nothing keeps an address that a
+    // new mesh could be given, nor a label that an undo took away.
+    for (auto it = m_records.begin(); it != m_records.end();)
+        it = seen.count(it->first) ? std::next(it) : m_records.erase(it);
+}
+
 void LabelPlanningManager::Draw(CorvanCore::IRenderingContext* context, CorvanCore::DataSet* set)
 {
     IVRender* renderer = context && context->Is3D() ? context->GetRenderer() : nullptr;
     if (!renderer || !set)
         return;
-    std::map<const MStlBase*, bool> seen;
-    bool cut = false;
+    Refresh(set);
+    if (SectionsCut(*set))
+        return;
     for (CorvanCore::Part* part : CorvanCore::DataSetQuery<CorvanCore::Part>(set)) {
-        MStlBase* mesh = part->GetStl();
-        if (!mesh || !part->IsVisible() || mesh->GetStorageState() == MStlStorageState::OnDisk)
+        const std::vector<LabelJob>* jobs = part->IsVisible() ? FindJobs(part->GetStl()) : nullptr;
+        if (!jobs || std::none_of(jobs->begin(), jobs->end(), [](const LabelJob& j) { return j.traced; }))
             continue;
-        seen[mesh] = true;
-        const std::vector<LabelJob>& jobs = Synchronize(mesh);
-        const bool drawn = std::any_of(jobs.begin(), jobs.end(), [](const LabelJob& j) { return j.traced; });
-        if (!drawn || cut)
-            continue;
-        if (SectionsCut(*set)) {
-            cut = true;
-            continue;
-        }
         CorvanCore::ScopedModelMatrix model(context, part->GetTransformation());
         std::unique_ptr<IIVVertexStream<IVVertexPC>> lines(CreateVertexStream<IVVertexPC>(renderer, true, false));
         if (!lines)
             continue;
         lines->BeginLines();
-        for (const LabelJob& job : jobs) {
+        for (const LabelJob& job : *jobs) {
             if (!job.traced)
                 continue;
             const float* c = job.selected ? kSelectedOutline : kOutline;
@@ -187,10 +197,6 @@ void LabelPlanningManager::Draw(CorvanCore::IRenderingContext* context, CorvanCo
         }
         lines->End();
     }
-    // Meshes gone from the view take their records along: nothing keeps an address that a
-    // new mesh could be given.
-    for (auto it = m_records.begin(); it != m_records.end();)
-        it = seen.count(it->first) ? std::next(it) : m_records.erase(it);
 }
 
 std::vector<HvnAM::Label*> LabelPlanningManager::GetSelectedLabels() const
@@ -232,6 +238,7 @@ void LabelPlanningManager::SelectLabel(const HvnAM::Label* label, bool add)
 void LabelPlanningManager::TogglePart(CorvanCore::DataSetView* view, CorvanCore::Part*, POINT point, bool shift)
 {
     CorvanCore::DataSet* set = view ? view->GetDataSet() : nullptr;
+    Refresh(set);
     Hit hit = PickSelectedPart(set, point);
     if (!hit.part || !hit.triangle)
         return;
@@ -265,6 +272,7 @@ void LabelPlanningManager::SelectLabelsInContour(CorvanCore::DataSetView* view, 
     CorvanCore::DataSet* set = view ? view->GetDataSet() : nullptr;
     if (!set || contour.size() != 4)
         return;
+    Refresh(set);
     const std::vector<HvnAM::Label*> selected = GetSelectedLabels();
     // Several labels are never placed anew at once.
     if (selected.size() > 1)

@@ -71,6 +71,8 @@ public:
     std::function<void(const std::wstring&)> warn;
 
 private:
+    // Every visible part's mesh synchronised; records of meshes no longer in the set dropped.
+    void Refresh(CorvanCore::DataSet* set);
     LabelJob* FindJob(const HvnAM::Label* label);
 
     // By mesh address: the order the selection is reported in.
