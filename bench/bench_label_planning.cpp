@@ -24,7 +24,7 @@ namespace {
 
 constexpr int64_t kCell = 2'000;             // 0.2 mm at 10000 units a millimetre
 constexpr double kUnitsPerPixel = 1000;      // 0.1 mm a pixel
-constexpr double kX0 = 903'137, kY0 = 611'411; // off the grid lines
+constexpr double kX0 = 103'137, kY0 = 111'411; // off the grid lines
 constexpr double kWidth = 200'000, kHeight = 100'000;
 
 struct Grid {
@@ -84,7 +84,8 @@ void PlaceAndTrace(benchmark::State& state)
             LabelPlanning::PrepareLabel(*g.mesh, hit, rect, toWindow, kUnitsPerPixel, nullptr);
         HvnAM::Label* label = LabelPlanning::CreateLabel(*g.mesh, check);
         LabelPlanning::Polyline outline;
-        if (!label || !LabelPlanning::TraceLabelOutline(*label->GetTexture(), outline) || outline.size() < 4 ||
+        if (!label || !LabelPlanning::TraceLabelOutline(*label->GetTexture(), outline, &check.triangles) ||
+            outline.size() < 4 ||
             std::abs(outline.front().x - kX0) > 1 || std::abs(outline.back().y - kY0) > 1) {
             state.SkipWithError("the label was not placed and traced as drawn");
             return;
@@ -98,7 +99,7 @@ void PlaceAndTrace(benchmark::State& state)
         const LabelPlanning::LabelPlacement placement =
             LabelPlanning::PrepareLabel(*g.mesh, hit, rect, toWindow, kUnitsPerPixel, nullptr);
         HvnAM::Label* label = LabelPlanning::CreateLabel(*g.mesh, placement);
-        LabelPlanning::TraceLabelOutline(*label->GetTexture(), outline);
+        LabelPlanning::TraceLabelOutline(*label->GetTexture(), outline, &placement.triangles);
         benchmark::DoNotOptimize(outline.data());
         state.PauseTiming();
         Remove(*g.mesh, label);

@@ -23,7 +23,7 @@ bool StoredPicture(const MStlTexture& texture, const MStlTriangle& triangle, Poi
 
 } // namespace
 
-bool TraceLabelOutline(MStlTexture& texture, Polyline& outline)
+bool TraceLabelOutline(MStlTexture& texture, Polyline& outline, const std::vector<const MStlTriangle*>* candidates)
 {
     outline.clear();
     MStlBase* mesh = texture.GetMesh();
@@ -31,12 +31,22 @@ bool TraceLabelOutline(MStlTexture& texture, Polyline& outline)
         return false;
     const Point2 corners[4] = {Point2(0, 1), Point2(1, 1), Point2(1, 0), Point2(0, 0)};
     const MStlTriangle* start = nullptr;
-    for (const MStlTriangle* t : texture.GetTriangles()) {
+    auto holdsStart = [&](const MStlTriangle* t) {
         Point2 uv[3];
-        if (StoredPicture(texture, *t, uv) && IsPointInTriangle2d(uv[0], uv[1], uv[2], corners[0])) {
-            start = t;
-            break;
-        }
+        return t && StoredPicture(texture, *t, uv) && IsPointInTriangle2d(uv[0], uv[1], uv[2], corners[0]);
+    };
+    if (candidates) {
+        for (const MStlTriangle* t : *candidates)
+            if (holdsStart(t)) {
+                start = t;
+                break;
+            }
+    } else {
+        for (const MStlTriangle* t : texture.GetTriangles())
+            if (holdsStart(t)) {
+                start = t;
+                break;
+            }
     }
     if (!start)
         return false;

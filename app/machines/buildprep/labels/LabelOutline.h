@@ -9,6 +9,7 @@
 #include "kernel/geometry/MMPoint.h"
 
 class MStlTexture;
+struct MStlTriangle;
 
 namespace LabelPlanning {
 
@@ -18,6 +19,10 @@ using Polyline = std::vector<MMPoint3d<int32_t>>;
 // no label triangle holds (0, 1), or the border leaves the label's triangles (a mesh border,
 // a non-manifold edge, a triangle without this texture). `outline` then holds what was
 // followed so far.
-bool TraceLabelOutline(MStlTexture& texture, Polyline& outline);
+// `candidates`, when given, are where the top-left corner is looked for (the triangles just
+// covered by a placement); else the texture's triangle list, which a stale list rebuilds
+// from the whole mesh.
+bool TraceLabelOutline(MStlTexture& texture, Polyline& outline,
+                       const std::vector<const MStlTriangle*>* candidates = nullptr);
 
 } // namespace LabelPlanning

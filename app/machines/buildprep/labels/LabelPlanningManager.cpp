@@ -331,6 +331,14 @@ void LabelPlanningManager::SelectLabelsInContour(CorvanCore::DataSetView* view, 
             delete old;
         }
     }
+    // Traced from the placed triangles, so that placing costs what the label covers.
+    LabelJob job;
+    job.label = created;
+    job.texture = created->GetTexture();
+    job.triangleCount = job.texture->GetTriangleCount();
+    job.traced = TraceLabelOutline(*created->GetTexture(), job.outline, &placement.triangles);
+    job.broken = !job.traced;
+    m_records[mesh].push_back(std::move(job));
     Synchronize(mesh);
     SelectLabel(created, false);
     view->RequestRedraw();
