@@ -64,6 +64,7 @@
 #include "ui/mouse/camera/CameraPanZoom.h"
 #include "ui/mouse/handles/InteractiveModes.h"
 #include "ui/mouse/construct/ConstructModes.h"
+#include "machines/buildprep/labels/LabelPlanningManager.h"
 #include "ui/mouse/labelplanning/LabelPlanningMode.h"
 #include "ui/mouse/marking/MarkShellModes.h"
 #include "ui/mouse/marking/MarkTriangle.h"
@@ -313,6 +314,17 @@ void AddLaserOverlapLayer()
         if (const Draw* target = layer.target<Draw>(); target && *target == &machines_ui::DrawLaserOverlapZones)
             return;
     layers.emplace_back(&machines_ui::DrawLaserOverlapZones);
+}
+
+// The outlines of the planned labels after the items, once however often the program starts.
+void AddLabelPlanningLayer()
+{
+    using Draw = void (*)(CorvanCore::IRenderingContext*, CorvanCore::DataSet*);
+    std::vector<FrameLayer>& layers = CCorvanView::FrameLayers().layers;
+    for (const FrameLayer& layer : layers)
+        if (const Draw* target = layer.target<Draw>(); target && *target == &LabelPlanning::DrawLabelPlanning)
+            return;
+    layers.emplace_back(&LabelPlanning::DrawLabelPlanning);
 }
 
 // The measurement items in the overlay pass, once however often the program starts.
@@ -761,6 +773,7 @@ BOOL CCorvanApp::InitInstance()
     RegisterHandleModes();
     RegisterMarkingModes();
     RegisterLabelPlanningModes();
+    LabelPlanning::InstallLabelPlanningManager();
     RegisterToolingModes();
     {
         // What the tool modes deliver, to the owners that exist so far.
@@ -833,6 +846,7 @@ BOOL CCorvanApp::InitInstance()
     // Saved projects carry a picture the view draws; the frame's render test opens the view's dialog.
     InstallViewServices();
     AddLaserOverlapLayer();
+    AddLabelPlanningLayer();
     AddMeasurementLayer();
     // The buttons every measurement page shares.
     Measure::InstallMeasurementPageServices();

@@ -101,6 +101,16 @@ double CosAngleBetweenVectors(const MMPoint3d<double>& a, const MMPoint3d<double
     return std::clamp(DotProduct(a, b) / root, -1.0, 1.0);
 }
 
+double DirectedAngleBetweenVectors(const MMPoint3d<double>& from, const MMPoint3d<double>& to,
+                                   const MMPoint3d<double>& axis)
+{
+    const double theta = std::acos(CosAngleBetweenVectors(from, to));
+    MMPoint3d<double> normal;
+    CrossProduct(normal, from, to);
+    // A triple product that is not a number keeps the plain angle.
+    return DotProduct(normal, axis) < 0 ? 6.283185307179586 - theta : theta;
+}
+
 bool IntersectPlaneLine(const MMPlaneEquation& plane, double& t, MMPoint3d<double>& point,
                         const MMPoint3d<double>& linePoint, const MMPoint3d<double>& direction)
 {

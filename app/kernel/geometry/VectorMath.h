@@ -89,6 +89,11 @@ void SegmentClosestParameters(const MMPoint3d<double>& p0, double& u, const MMPo
 
 // (a.b) / sqrt(|a|^2 |b|^2) clamped to [-1, 1]; 0 when that root is below 2^-26.
 double CosAngleBetweenVectors(const MMPoint3d<double>& a, const MMPoint3d<double>& b);
+// The angle, 0 to 2 pi, by which `from` turns about `axis` (right hand, counter-clockwise
+// seen from the axis tip) to reach `to`; only the sign of (from x to) . axis matters, so a
+// zero axis, or the cross product itself, gives the plain angle 0 to pi.
+double DirectedAngleBetweenVectors(const MMPoint3d<double>& from, const MMPoint3d<double>& to,
+                                   const MMPoint3d<double>& axis);
 
 class MMTransform;
 

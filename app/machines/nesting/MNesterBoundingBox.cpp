@@ -30,23 +30,6 @@ int32_t MmToInternal(double mm)
     return static_cast<int32_t>(mm * StdBase::MInternalUnits::Get());
 }
 
-// Placing order: fixed boxes first (they take the first window), then higher priority,
-// then larger footprint; ties keep their insertion order.
-int ComparePlacingOrder(MNestBox* const* data, const SLIST_ELEMENT<MNestBox*>* node)
-{
-    const MNestBox& a = **data;
-    const MNestBox& b = *node->value;
-    if (a.fixed != b.fixed)
-        return a.fixed ? -1 : 1;
-    if (a.priority != b.priority)
-        return a.priority > b.priority ? -1 : 1;
-    const int64_t fa = int64_t(a.sizeX) * a.sizeY;
-    const int64_t fb = int64_t(b.sizeX) * b.sizeY;
-    if (fa != fb)
-        return fa > fb ? -1 : 1;
-    return 1;
-}
-
 bool Overlap1D(int64_t a, int64_t sa, int64_t b, int64_t sb)
 {
     return a < b + sb && b < a + sa;
@@ -72,6 +55,20 @@ MNesterBoundingBox::MNesterBoundingBox()
 }
 
 MNesterBoundingBox::~MNesterBoundingBox() = default;
+
+int CompareNestBoxes(MNestBox* const* box, const SLIST_ELEMENT<MNestBox*>* listed)
+{
+    const MNestBox& p = **box;
+    const MNestBox& q = *listed->value;
+    if (p.priority != q.priority)
+        return p.priority > q.priority ? -1 : 1;
+    if (p.fixed != q.fixed)
+        return p.fixed ? -1 : 1;
+    // Footprints pass 32 bits.
+    const int64_t areaP = int64_t(p.sizeX) * p.sizeY;
+    const int64_t areaQ = int64_t(q.sizeX) * q.sizeY;
+    return areaQ < areaP ? -1 : 1;
+}
 
 std::unique_ptr<MNestBox> MNesterBoundingBox::CreateBox()
 {
@@ -134,12 +131,15 @@ void MNesterBoundingBox::Start()
     budgetReached = cancelled = false;
 
     S_LIST<MNestBox*> order;
-    order.EnableSortedIndex(&ComparePlacingOrder);
+    order.EnableSortedIndex(&CompareNestBoxes);
     for (const auto& box : boxes)
         order.InsertSorted(box.get());
     sortedBoxes.reserve(boxes.size());
     for (auto* node = order.head; node; node = node->next)
         sortedBoxes.push_back(node->value);
+    // Fixed boxes stand where they stand, so they take the first window whatever their
+    // priority; the others keep the list's order.
+    std::stable_partition(sortedBoxes.begin(), sortedBoxes.end(), [](const MNestBox* b) { return b->fixed; });
 
     best.records.resize(sortedBoxes.size());
     for (size_t i = 0; i < sortedBoxes.size(); ++i) {

@@ -28,6 +28,13 @@ public:
     int32_t order = 0;            // index in the placing order, set by Nest
 };
 
+// The order of the nester's box list, for its sorted insertion: -1 when `box` goes before
+// `listed`, +1 after it; never 0, so every box is listed and a full tie goes after the boxes
+// already there. Higher priority first, then fixed boxes, then the larger footprint.
+template <class T>
+struct SLIST_ELEMENT;
+int CompareNestBoxes(MNestBox* const* box, const SLIST_ELEMENT<MNestBox*>* listed);
+
 // Where one box went; sizes are after a possible turn.
 struct MNestPlacement {
     int32_t x = 0, y = 0, z = 0;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "common/MInternalUnits.h"
+#include "kernel/mesh/containers/DList.h"
 #include "machines/nesting/MNesterBoundingBox.h"
 
 namespace {
@@ -159,6 +160,49 @@ TEST(BoundingBoxNester, SortsByPriorityThenFootprintWithFixedBoxesFirst)
     EXPECT_EQ(n.boxes[4]->order, 4);
     EXPECT_EQ(PlacementFault(n), "");
     EXPECT_EQ(n.best.count, 5);
+}
+
+// The box list's order: priority, then fixed, then the 64-bit footprint; never 0.
+TEST(BoundingBoxNester, CompareNestBoxesOrdersByPriorityFixedAndArea)
+{
+    struct Row {
+        int32_t priorityP, priorityQ;
+        bool fixedP, fixedQ;
+        int32_t sideP, sideQ; // square boxes
+        int expected;
+    } rows[] = {
+        {5, 3, false, true, 1, 100, -1},   // priority wins over flag and area
+        {3, 5, true, false, 100, 1, 1},
+        {0, 0, true, false, 1, 100, -1},   // fixed first even when smaller
+        {0, 0, false, true, 100, 1, 1},
+        {0, 0, false, false, 10, 20, 1},   // areas 100 and 200: the larger goes first
+        {0, 0, false, false, 20, 10, -1},
+        {0, 0, true, true, 7, 7, 1},       // a full tie goes after
+        {0, 0, false, false, 70000, 60000, -1}, // areas past 32 bits
+    };
+    for (const Row& r : rows) {
+        MNestBox p, q;
+        p.priority = r.priorityP, q.priority = r.priorityQ;
+        p.fixed = r.fixedP, q.fixed = r.fixedQ;
+        p.sizeX = p.sizeY = r.sideP;
+        q.sizeX = q.sizeY = r.sideQ;
+        SLIST_ELEMENT<MNestBox*> listed;
+        listed.value = &q;
+        MNestBox* inserted = &p;
+        EXPECT_EQ(CompareNestBoxes(&inserted, &listed), r.expected) << r.priorityP << " " << r.sideP << " " << r.sideQ;
+    }
+
+    // Equal boxes inserted one after another keep their order and none is dropped.
+    MNestBox boxes[4];
+    boxes[2].priority = 1;
+    S_LIST<MNestBox*> list;
+    list.EnableSortedIndex(&CompareNestBoxes);
+    for (MNestBox& b : boxes)
+        list.InsertSorted(&b);
+    std::vector<MNestBox*> order;
+    for (auto* node = list.head; node; node = node->next)
+        order.push_back(node->value);
+    EXPECT_EQ(order, (std::vector<MNestBox*>{&boxes[2], &boxes[0], &boxes[1], &boxes[3]}));
 }
 
 TEST(BoundingBoxNester, StacksWhenTheFootprintIsFull)

@@ -82,6 +82,36 @@ TEST(VectorMath, CosAnglePerpendicularAndParameter)
     EXPECT_EQ(hit, P());
 }
 
+TEST(VectorMath, DirectedAngleTurnsAboutTheAxis)
+{
+    const double pi = 3.141592653589793;
+    struct Row {
+        P from, to, axis;
+        double angle;
+    } rows[] = {
+        {P(1, 0, 0), P(0, 1, 0), P(0, 0, 1), pi / 2},
+        {P(1, 0, 0), P(0, 1, 0), P(0, 0, -1), 3 * pi / 2},
+        {P(1, 0, 0), P(0, 1, 0), P(0, 0, 0), pi / 2},
+        {P(1, 0, 0), P(0, 1, 0), P(0, 0, 7), pi / 2}, // the axis length plays no part
+        {P(1, 0, 0), P(-1, 1, 0), P(0, 0, -1), 5 * pi / 4},
+        {P(1, 0, 0), P(-1, 1, 0), P(0, 0, 1), 3 * pi / 4},
+        {P(1, 0, 0), P(1, 0, 0), P(0, 0, -1), 0},
+        {P(1, 0, 0), P(-1, 0, 0), P(0, 0, -1), pi},
+        {P(1, 0, 0), P(-1, 0, 0), P(0, 1, 0), pi},
+        {P(0, 0, 0), P(0, 1, 0), P(0, 0, 1), pi / 2}, // too short: cosine 0
+    };
+    for (const Row& r : rows)
+        EXPECT_NEAR(DirectedAngleBetweenVectors(r.from, r.to, r.axis), r.angle, 1e-12)
+            << r.to.x << " " << r.to.y << " about " << r.axis.z;
+    // The cross product as axis never passes pi.
+    const P a(0.3, -2, 1), b(-1, 0.5, 0.2);
+    P n;
+    CrossProduct(n, a, b);
+    EXPECT_LE(DirectedAngleBetweenVectors(a, b, n), pi);
+    EXPECT_TRUE(std::isnan(DirectedAngleBetweenVectors(P(NAN, 0, 0), b, n)));
+    EXPECT_FALSE(std::isnan(DirectedAngleBetweenVectors(a, b, P(NAN, 0, 0))));
+}
+
 TEST(LinePlane, MeetingPointAndTheParallelBound)
 {
     struct Case {

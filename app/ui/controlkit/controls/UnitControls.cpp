@@ -1,5 +1,9 @@
 #include "ui/controlkit/controls/UnitControls.h"
 
+#include <string>
+
+#include "base/system/ClipboardText.h"
+
 namespace {
 
 constexpr double kMmPerInch = 25.4;
@@ -51,4 +55,16 @@ void MEditUnit::Convert(double factor)
     else if (unit == MUserUnit::UNIT_MM)
         value *= factor;
     SetValue(value, 4);
+}
+
+LRESULT MEditUnitPositive::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_CHAR && wchar_t(wParam) == L'-')
+        return 0;
+    if (message == WM_PASTE) {
+        std::wstring clip;
+        if (GetTextFromClipboard(clip) && !clip.empty() && clip[0] == L'-')
+            return 0;
+    }
+    return MEditUnit::WindowProc(message, wParam, lParam);
 }

@@ -47,6 +47,16 @@ private:
     void Convert(double factor);
 };
 
+// A length that cannot be negative: a typed '-' is dropped, and so is a paste whose text
+// begins with '-'; everything else is the unit edit's.
+class MEditUnitPositive : public MEditUnit {
+public:
+    using MEditUnit::MEditUnit;
+
+protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+};
+
 class MEditUnitSquared : public MEditUnit {
 public:
     using MEditUnit::MEditUnit;

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "base/system/ClipboardText.h"
 #include "common/strings/ResStringHooks.h"
 #include "platform/win/system/Locale.h"
 #include "platform/win/window/RecordingWindow.h"
@@ -107,6 +108,34 @@ TEST_F(UnitControls, EditsConvertTheirNumber)
     EXPECT_EQ(Text(edit), L"0,0394");
     Switch(MUserUnit::UNIT_MM);
     EXPECT_EQ(Text(edit), L"1,0008");
+}
+
+TEST_F(UnitControls, PositiveEditsRefuseALeadingMinus)
+{
+    MEditUnitPositive edit(false, false);
+    Attach(edit, L"Edit");
+    edit.SetMode(MEdit::eDecimal | MEdit::eSigned);
+    struct Row {
+        const char* input;
+        bool paste;
+        const wchar_t* text; // typed character or clipboard text
+        const wchar_t* shown;
+    } rows[] = {
+        {"typed minus", false, L"-", L""},
+        {"typed digit", false, L"5", L"5"},
+        {"pasted negative", true, L"-3", L"5"},
+        {"pasted number", true, L"2", L"52"},
+    };
+    for (const Row& r : rows) {
+        edit.SetSel(-1, -1);
+        if (r.paste) {
+            ASSERT_TRUE(CopyStringToClipboard(r.text));
+            edit.SendMessage(WM_PASTE);
+        } else {
+            edit.SendMessage(WM_CHAR, WPARAM(r.text[0]));
+        }
+        EXPECT_EQ(Text(edit), r.shown) << r.input;
+    }
 }
 
 TEST_F(UnitControls, DestroyedControlsHearNothing)

@@ -1,0 +1,87 @@
+#pragma once
+// The label planning of the job tool: the labels of the parts in the view, each traced as an
+// outline on its part, drawn in every scene drawing (purple while selected, orange
+// otherwise); a click on a label of a selected part selects it (Shift adds to the
+// selection), a rectangle dragged over a selected part places a new label there, or moves
+// the one selected label there. Installed as the label planning mouse mode's manager.
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "machines/buildprep/labels/LabelOutline.h"
+#include "ui/mouse/labelplanning/LabelPlanningMode.h"
+
+class MStlBase;
+class MStlTexture;
+
+namespace CorvanCore {
+class DataSet;
+class IRenderingContext;
+} // namespace CorvanCore
+namespace HvnAM {
+class Label;
+}
+
+namespace LabelPlanning {
+
+// One label of a mesh as the planning follows it.
+struct LabelJob {
+    // Compared only: the label and its texture may go with the model.
+    const HvnAM::Label* label = nullptr;
+    const MStlTexture* texture = nullptr;
+    uint32_t triangleCount = 0;
+    Polyline outline;
+    bool traced = false;
+    // Its outline could not be followed: hidden until the label changes.
+    bool broken = false;
+    bool selected = false;
+};
+
+// The drawing colours of an outline.
+constexpr float kSelectedOutline[4] = {0.67f, 0.26f, 0.67f, 1.0f};
+constexpr float kOutline[4] = {1.0f, 0.5f, 0.0f, 1.0f};
+
+class LabelPlanningManager : public QuenlyLabelPlanningManager {
+public:
+    // The installed manager; null while the least one is in use.
+    static LabelPlanningManager* Get();
+
+    // A click: the label under the point on a selected part.
+    void TogglePart(CorvanCore::DataSetView* view, CorvanCore::Part* part, POINT point, bool shift) override;
+    // A dragged rectangle: a label placed there.
+    void SelectLabelsInContour(CorvanCore::DataSetView* view, const std::vector<POINT>& contour) override;
+
+    // The outlines of the data set's visible parts, once per scene drawing; none while a
+    // section plane cuts the scene.
+    void Draw(CorvanCore::IRenderingContext* context, CorvanCore::DataSet* set);
+    // The jobs of the mesh brought in line with its labels (made, kept, traced).
+    const std::vector<LabelJob>& Synchronize(MStlBase* mesh);
+    const std::vector<LabelJob>* FindJobs(const MStlBase* mesh) const;
+
+    // Selected labels, meshes in address order, labels in list order.
+    std::vector<HvnAM::Label*> GetSelectedLabels() const;
+    void DeselectAll();
+    // Selects the label, alone unless `add`.
+    void SelectLabel(const HvnAM::Label* label, bool add);
+
+    // Shown when nothing could be placed or labels would overlap; a warning box by default.
+    std::function<void(const std::wstring&)> warn;
+
+private:
+    // Every visible part's mesh synchronised; records of meshes no longer in the set dropped.
+    void Refresh(CorvanCore::DataSet* set);
+    LabelJob* FindJob(const HvnAM::Label* label);
+
+    // By mesh address: the order the selection is reported in.
+    std::map<const MStlBase*, std::vector<LabelJob>> m_records;
+};
+
+// The 3D frame layer.
+void DrawLabelPlanning(CorvanCore::IRenderingContext* context, CorvanCore::DataSet* set);
+// Makes this the label planning mode's manager.
+void InstallLabelPlanningManager();
+
+} // namespace LabelPlanning

@@ -1,0 +1,140 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "../../../model/scene/render/tests/RecordingRenderer.h"
+#include "kernel/geometry/transforms/MMTransform.h"
+#include "kernel/mesh/core/MStlBase.h"
+#include "kernel/mesh/elements/MStlElements.h"
+#include "kernel/mesh/textures/MStlTexture.h"
+#include "kernel/mesh/textures/MStlTextureFactory.h"
+#include "machines/buildprep/labels/LabelPlacer.h"
+#include "machines/buildprep/labels/LabelPlanningManager.h"
+#include "model/projectmodel/assembly/Label.h"
+#include "model/scene/database/DataSet.h"
+#include "model/scene/database/SectionData.h"
+#include "model/scene/parts/Part.h"
+#include "model/scene/render/RenderingContext.h"
+
+namespace {
+
+using LabelPlanning::Point2;
+
+class LabelPlanningDrawing : public ::testing::Test {
+protected:
+    LabelPlanningDrawing()
+    {
+        auto* mesh = new MStlBase;
+        const int32_t a[3] = {0, 0, 0}, b[3] = {20, 0, 0}, c[3] = {20, 20, 0}, d[3] = {0, 20, 0};
+        lower = mesh->AddTriangle(a, b, c);
+        upper = mesh->AddTriangle(a, c, d);
+        part = std::make_unique<CorvanCore::Part>(mesh);
+        set.AddItem(part.get());
+        context.renderer = backEnd.renderer;
+    }
+    ~LabelPlanningDrawing() override { set.RemoveItem(part.get(), false); }
+
+    MStlBase& Mesh() { return *part->GetStl(); }
+    // A label over mesh x0..x1, y0..y1, placed as from a view looking down.
+    HvnAM::Label* Place(double x0, double y0, double x1, double y1, MStlTriangle* hit)
+    {
+        MMTransformMatrix toWindow;
+        toWindow.SetScale(1, -1, 1);
+        const LabelPlanning::WindowRectangle r{{Point2(x0, -y1), Point2(x1, -y1), Point2(x1, -y0), Point2(x0, -y0)}};
+        return LabelPlanning::CreateLabel(Mesh(), LabelPlanning::PrepareLabel(Mesh(), hit, r, toWindow, 1, nullptr));
+    }
+    // The line vertices drawn, and the colour of the first.
+    std::vector<scenetest::Vertex> DrawnLines()
+    {
+        backEnd.log.Clear();
+        manager.Draw(&context, &set);
+        std::vector<scenetest::Vertex> lines;
+        for (const scenetest::Batch& batch : backEnd.log.batches)
+            if (batch.kind == 'l')
+                lines.insert(lines.end(), batch.vertices.begin(), batch.vertices.end());
+        return lines;
+    }
+
+    CorvanCore::DataSet set;
+    std::unique_ptr<CorvanCore::Part> part;
+    MStlTriangle* lower = nullptr;
+    MStlTriangle* upper = nullptr;
+    scenetest::RecordingBackEnd backEnd;
+    CorvanCore::FixedRenderingContext context;
+    LabelPlanning::LabelPlanningManager manager;
+};
+
+void ExpectColour(const scenetest::Vertex& v, uint8_t r, uint8_t g, uint8_t b)
+{
+    EXPECT_EQ(v.colour[0], r);
+    EXPECT_EQ(v.colour[1], g);
+    EXPECT_EQ(v.colour[2], b);
+    EXPECT_EQ(v.colour[3], 255);
+}
+
+} // namespace
+
+TEST_F(LabelPlanningDrawing, OutlinesShowInPlaceOfTheTexturesAndFollowTheSelection)
+{
+    HvnAM::Label* label = Place(12, 2, 16, 6, lower);
+    ASSERT_NE(label, nullptr);
+    label->GetTexture()->m_visible = true;
+
+    std::vector<scenetest::Vertex> lines = DrawnLines();
+    // Three sides of the square inside one triangle: three segments.
+    ASSERT_EQ(lines.size(), 6u);
+    EXPECT_EQ(lines[0].position[0], 12.f);
+    EXPECT_EQ(lines[0].position[1], 6.f);
+    ExpectColour(lines[0], 255, 128, 0);
+    EXPECT_FALSE(label->GetTexture()->m_visible) << "the label is shown by its outline";
+
+    manager.SelectLabel(label, false);
+    EXPECT_EQ(manager.GetSelectedLabels(), std::vector<HvnAM::Label*>{label});
+    lines = DrawnLines();
+    ASSERT_FALSE(lines.empty());
+    ExpectColour(lines[0], 171, 66, 171);
+
+    // A section plane hides every outline.
+    CorvanCore::GetOrCreateSectionData(set)->sections[2].Enable = true;
+    EXPECT_TRUE(DrawnLines().empty());
+    CorvanCore::GetOrCreateSectionData(set)->sections[2].Enable = false;
+    EXPECT_FALSE(DrawnLines().empty());
+}
+
+TEST_F(LabelPlanningDrawing, AnUntraceableLabelIsHiddenNotDeletedAndKeptJobsSurviveChanges)
+{
+    HvnAM::Label* good = Place(12, 2, 16, 6, lower);
+    HvnAM::Label* other = Place(2, 10, 6, 14, upper);
+    ASSERT_TRUE(good && other);
+    // A label whose texture does not reach the square's top-left corner.
+    MStlTexture* texture = Mesh().GetTextureFactory().CreateTexture();
+    const float uv[6] = {2, 3, 3, 2, 2, 3};
+    texture->AddTriangle(upper, uv, true);
+    HvnAM::Labels* labels = LabelPlanning::GetMeshLabels(&Mesh());
+    HvnAM::Label* broken = labels->AddLabel(texture);
+
+    DrawnLines();
+    const std::vector<LabelPlanning::LabelJob>* jobs = manager.FindJobs(&Mesh());
+    ASSERT_NE(jobs, nullptr);
+    ASSERT_EQ(jobs->size(), 3u);
+    EXPECT_TRUE((*jobs)[0].traced && (*jobs)[1].traced);
+    EXPECT_TRUE((*jobs)[2].broken);
+    EXPECT_EQ((*jobs)[2].label, broken);
+    EXPECT_EQ(labels->labels.size(), 3u) << "the model keeps it";
+
+    manager.SelectLabel(good, false);
+    manager.SelectLabel(other, true);
+    EXPECT_EQ(manager.GetSelectedLabels(), (std::vector<HvnAM::Label*>{good, other}));
+    manager.SelectLabel(other, false);
+    EXPECT_EQ(manager.GetSelectedLabels(), std::vector<HvnAM::Label*>{other});
+
+    // The first label goes from the model: the others keep their jobs and selection.
+    labels->labels.erase(labels->labels.begin());
+    DrawnLines();
+    ASSERT_EQ(jobs->size(), 2u);
+    EXPECT_EQ((*jobs)[0].label, other);
+    EXPECT_TRUE((*jobs)[0].selected);
+    EXPECT_TRUE((*jobs)[1].broken);
+}

@@ -1,0 +1,161 @@
+// Label planning as a person reaches it in the running program: a flat plate selected, the
+// label planning command (32829) takes its mouse mode, a rectangle dragged with the mouse
+// over the plate places a label there as one undo step of kind 1067, and its outline shows
+// on the plate in the selected label's purple; undo takes the label back.
+#include <gtest/gtest.h>
+
+#include "AppScreenHarness.h"
+
+#include "kernel/geometry/transforms/MMTransform.h"
+#include "kernel/mesh/core/MStlBase.h"
+#include "machines/buildprep/labels/LabelPlacer.h"
+#include "machines/buildprep/labels/LabelPlanningManager.h"
+#include "model/operations/manager/OperationManager.h"
+#include "model/projectmodel/assembly/Label.h"
+#include "model/scene/core/Application.h"
+#include "model/scene/core/IMouseManager.h"
+#include "model/scene/database/DataSet.h"
+#include "model/scene/database/DataSetView.h"
+#include "model/scene/database/Database.h"
+#include "model/scene/parts/Part.h"
+#include "platform/win/window/Prompter.h"
+#include "tools/creation/CreatePartShapes.h"
+
+// Last: Xlib's macros would rename the program's own names.
+#include "platform/tests/x11/XServer.h"
+
+#include <X11/extensions/XTest.h>
+
+using app_screen::AppScreenHarness;
+
+namespace {
+
+CorvanCore::Database* TheDatabase()
+{
+    CorvanCore::Application* application = CorvanCore::Application::Instance();
+    return application ? application->GetDatabase() : nullptr;
+}
+
+std::vector<CorvanCore::Part*> ActiveParts()
+{
+    std::vector<CorvanCore::Part*> parts;
+    if (CorvanCore::Database* db = TheDatabase())
+        for (CorvanCore::IDataItem* item : db->GetActiveDataSet()->GetItems())
+            if (auto* part = dynamic_cast<CorvanCore::Part*>(item))
+                parts.push_back(part);
+    return parts;
+}
+
+size_t UndoSteps()
+{
+    OperationManager* manager = GetGlobalOperationManager();
+    return manager ? manager->GetUndoList().size() : 0;
+}
+
+size_t LabelsOn(CorvanCore::Part* part)
+{
+    const HvnAM::Labels* labels = part ? LabelPlanning::GetMeshLabels(part->GetStl()) : nullptr;
+    return labels ? labels->labels.size() : 0;
+}
+
+// Press, move in steps and release: a drag as the hand makes it.
+void Drag(POINT from, POINT to)
+{
+    Display* d = x11_test::Observer();
+    XTestFakeMotionEvent(d, -1, from.x, from.y, CurrentTime);
+    XTestFakeButtonEvent(d, 1, True, CurrentTime);
+    for (int i = 1; i <= 4; ++i)
+        XTestFakeMotionEvent(d, -1, from.x + (to.x - from.x) * i / 4, from.y + (to.y - from.y) * i / 4, CurrentTime);
+    XTestFakeButtonEvent(d, 1, False, CurrentTime);
+    XFlush(d);
+}
+
+TEST(LabelPlanningScreenTest, ARectangleDraggedOverAPartPlacesALabelWithItsOutline)
+{
+    std::string failure;
+    AppScreenHarness* run = AppScreenHarness::Shared(&failure);
+    ASSERT_NE(run, nullptr) << failure;
+    AppScreenHarness& harness = *run;
+    HWND frame = harness.FrameWindow();
+    ASSERT_NE(frame, nullptr);
+    AppScreenHarness::FocusOnScreen(frame);
+
+    constexpr UINT kFitView = 32813, kLabelPlanning = 32829, kUndo = 57643;
+    const COLORREF kSelectedOutline = RGB(171, 66, 171);
+    CorvanCore::Part* plate = nullptr;
+    RECT view{};
+    size_t steps = 0;
+    int before = 0, after = 0;
+    const auto purple = [&] { return AppScreenHarness::CountPixels(view, kSelectedOutline, 40); };
+    const std::string stuck = harness.Run({
+        {"the program ready", [] { return !ActiveParts().empty(); },
+         [&] {
+             for (CorvanCore::Part* part : ActiveParts())
+                 part->SetSelected(false);
+             // A wide thin plate beside the parts already there, 2 mm thick about z = 0.
+             CreatePart::Parameters box;
+             box.type = 0;
+             box.values[0] = box.values[1] = 60;
+             box.values[2] = 2;
+             box.centre[0] = 150;
+             plate = new CorvanCore::Part(CreatePart::BuildBody(box, 10000.0).release());
+             plate->SetName(L"plate");
+             TheDatabase()->MoveItemToDataSet(TheDatabase()->GetActiveDataSet(), plate, false);
+             plate->SetSelected(true);
+             ::PostMessageW(frame, WM_COMMAND, kFitView, 0);
+         }},
+        {"the plate in the view",
+         [&] {
+             CView* active = harness.Frame()->GetActiveView();
+             return active && active->m_hWnd && ActiveParts().back() == plate;
+         },
+         [&] {
+             view = AppScreenHarness::ScreenRect(harness.Frame()->GetActiveView()->m_hWnd);
+             ::PostMessageW(frame, WM_COMMAND, kLabelPlanning, 0);
+         }},
+        {"the label planning mode",
+         [] { return CorvanCore::IMouseManager::GetInstance()->IsModeActive(63); },
+         [&] {
+             before = purple();
+             steps = UndoSteps();
+             // The middle of the plate's top face on the screen.
+             CView* active = harness.Frame()->GetActiveView();
+             auto* sceneView = dynamic_cast<CorvanCore::DataSetView*>(active);
+             ASSERT_NE(sceneView, nullptr);
+             MMPoint3d<double> at;
+             sceneView->GetViewTransformation().Transform(at, MMPoint3d<double>(1'500'000, 0, 10'000), false);
+             POINT centre{LONG(at.x), LONG(at.y)};
+             ::ClientToScreen(active->m_hWnd, &centre);
+             Drag(POINT{centre.x - 30, centre.y - 12}, POINT{centre.x + 30, centre.y + 12});
+         }},
+        {"one label placed as one undo step, its outline purple on the plate",
+         [&] {
+             after = purple();
+             return LabelsOn(plate) == 1 && UndoSteps() == steps + 1 && after > before + 20;
+         },
+         [&] {
+             EXPECT_EQ(GetGlobalOperationManager()->GetUndoList().back()->GetOperation()->GetKind(), 1067);
+             LabelPlanning::LabelPlanningManager* manager = LabelPlanning::LabelPlanningManager::Get();
+             ASSERT_NE(manager, nullptr);
+             EXPECT_EQ(manager->GetSelectedLabels().size(), 1u);
+             ::PostMessageW(frame, WM_COMMAND, kUndo, 0);
+         }},
+        {"the label gone again", [&] { return UndoSteps() == steps && LabelsOn(ActiveParts().back()) == 0; },
+         [&] {
+             // The run goes on for the other screen tests without the plate.
+             CorvanCore::IMouseManager::GetInstance()->PopMode(true);
+             for (CorvanCore::Part* part : ActiveParts())
+                 if (part->GetName() == L"plate")
+                     TheDatabase()->RemoveItem(part, false);
+             ::PostMessageW(frame, WM_COMMAND, kFitView, 0);
+         }},
+    });
+    std::string asked;
+    for (const hvn::win::Prompt& p : hvn::win::Prompter::Log())
+        for (wchar_t c : p.text)
+            asked += char(c);
+    EXPECT_TRUE(stuck.empty()) << stuck << " (purple pixels " << before << " before, " << after << " after; "
+                               << UndoSteps() - steps << " new steps; asked: " << asked << ")";
+}
+
+} // namespace
