@@ -113,6 +113,7 @@
 #include "shell/startup/RecentAndPlatforms.h"
 #include "ui/preferences/CPreferencesRP.h"
 #include "reports/engine/office/OfficeStandIns.h"
+#include "shell/startup/ReportTags.h"
 
 namespace {
 
@@ -678,6 +679,8 @@ BOOL CCorvanApp::InitInstance()
     // Word and Excel reports go to the in-process Office stand-ins; there is no Office here.
     if (m_oleReady)
         reports::office::RegisterOfficeStandIns();
+    // The machine texts a report's document-level tags ask for.
+    RegisterProgramReportTags();
 
     // 4, 5. The log session and the preferences.
     m_logManager = std::make_unique<MLogManagerRP>();
@@ -1153,6 +1156,7 @@ int CCorvanApp::ExitInstance()
     }
     AfxSetResourceHandle(nullptr);
     // 14.
+    UnregisterProgramReportTags();
     if (m_oleReady) {
         reports::office::UnregisterOfficeStandIns();
         OleUninitialize();
