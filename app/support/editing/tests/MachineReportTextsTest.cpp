@@ -48,7 +48,12 @@ struct TextCase {
 
 class MachineReportText : public partops::Scene {
 protected:
-    ~MachineReportText() override { MUserUnit::GetInstance().SetUnit(MUserUnit::UNIT_MM); }
+    MachineReportText() { AfxSetResourceHandle(english); }
+    ~MachineReportText() override
+    {
+        MUserUnit::GetInstance().SetUnit(MUserUnit::UNIT_MM);
+        AfxSetResourceHandle(nullptr);
+    }
 
     void UseMachine(const MSAXMachine& definition)
     {
@@ -91,7 +96,7 @@ TEST_F(MachineReportText, LinesFollowTheMachine)
          MUserUnit::UNIT_MM,
          {L"\tPlatform shape->Shape\tCircle\r\n", L"\tPlatform position->Centre x\t0.000 mm\r\n",
           L"\tPlatform shape->Box->Size y\t100.000 mm\r\n"},
-         {L"Position x"}},
+         {L"\tPlatform position->Position x"}},
         {"stereo support writing the Pennox format divides the scaled sizes",
          stereoPennox(true),
          MUserUnit::UNIT_MM,
