@@ -1,11 +1,13 @@
 #include "support/editing/reports/MachineReportTexts.h"
 
+#include <algorithm>
 #include <any>
 #include <array>
 #include <cmath>
 #include <climits>
 #include <initializer_list>
 
+#include "common/MInternalUnits.h"
 #include "common/MUserUnit.h"
 #include "document/commands/LockedAreas.h"
 #include "machines/MSAXMachine.h"
@@ -361,6 +363,24 @@ CString FormatLengthText(int32_t length, bool withUnit)
     text.Format(InInches() ? L"%.4f" : L"%.3f", value);
     if (withUnit)
         text += L" " + UnitText();
+    return text;
+}
+
+CString FormatMeasureText(MeasureKind kind, float value)
+{
+    const MUserUnit& unit = MUserUnit::GetInstance();
+    const bool inches = InInches();
+    CString text;
+    if (kind == MeasureKind::Area) {
+        const double units = StdBase::MInternalUnits::Get();
+        const double area = unit.ConvertFromMmToUI(unit.ConvertFromMmToUI(double(value) / units / units));
+        text.Format(inches ? L"%.8f %s\u00B2" : L"%.6f %s\u00B2", area, UnitText().GetString());
+        return text;
+    }
+    // Cut toward zero to whole units first, kept inside the range of a length.
+    const double whole = std::isfinite(value) ? std::trunc(double(value)) : 0.0;
+    const int32_t length = int32_t(std::clamp(whole, double(INT32_MIN), double(INT32_MAX)));
+    text.Format(inches ? L"%.4f %s" : L"%.3f %s", FixedToUnitValue(unit, length), UnitText().GetString());
     return text;
 }
 

@@ -30,6 +30,11 @@ CString FormatAngleText(float degrees);
 CString FormatIntText(int32_t value);
 // An internal length in the user unit; three decimals for millimetres, four for inches.
 CString FormatLengthText(int32_t length, bool withUnit);
+// A length (kind 1, truncated to whole internal units) or an area (kind 2, internal units
+// squared) held as a float, in the user unit with its unit text; an area has twice the
+// decimals and "²" after the unit.
+enum class MeasureKind { Length = 1, Area = 2 };
+CString FormatMeasureText(MeasureKind kind, float value);
 
 // The machine's identity, platform, positions, nesting, wall thickness, laser overlaps,
 // locked areas (when the machine item keeps their manager), slice location and Z

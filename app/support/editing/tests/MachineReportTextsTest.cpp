@@ -223,6 +223,29 @@ TEST_F(MachineReportText, LockedAreasOnlyWithTheirManager)
         EXPECT_NE(built.find(run), std::wstring::npos) << testing::PrintToString(run);
 }
 
+TEST_F(MachineReportText, MeasuresOfLengthAndArea)
+{
+    struct Case {
+        MeasureKind kind;
+        float value;
+        MUserUnit::UNIT_TYPE unit;
+        const wchar_t* text;
+    };
+    const Case cases[] = {
+        {MeasureKind::Length, 12345.9f, MUserUnit::UNIT_MM, L"1.234 mm"}, // cut to whole units first
+        {MeasureKind::Length, -12345.9f, MUserUnit::UNIT_MM, L"-1.234 mm"},
+        {MeasureKind::Length, 254000.0f, MUserUnit::UNIT_INCH, L"1.0000 inch"},
+        {MeasureKind::Length, 1e20f, MUserUnit::UNIT_MM, L"214748.365 mm"}, // held to the range of a length
+        {MeasureKind::Area, 2.5e8f, MUserUnit::UNIT_MM, L"2.500000 mm\u00B2"},
+        {MeasureKind::Area, 68719476736.0f, MUserUnit::UNIT_INCH, L"1.06515402 inch\u00B2"}, // 2^36, exact
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(std::wstring(c.text)));
+        MUserUnit::GetInstance().SetUnit(c.unit);
+        EXPECT_EQ(std::wstring(FormatMeasureText(c.kind, c.value).GetString()), c.text);
+    }
+}
+
 TEST_F(MachineReportText, NoMachineGivesOneText)
 {
     const std::wstring none = L"No machine is assigned to the platform.";
