@@ -118,6 +118,7 @@
 #include "tools/modification/ExtrudeDialog.h"
 #include "reports/engine/office/OfficeStandIns.h"
 #include "tools/creation/export/ExportTestHarness.h"
+#include "shell/startup/ReportTags.h"
 
 namespace {
 
@@ -694,6 +695,8 @@ BOOL CCorvanApp::InitInstance()
     // Word and Excel reports go to the in-process Office stand-ins; there is no Office here.
     if (m_oleReady)
         reports::office::RegisterOfficeStandIns();
+    // The machine texts a report's document-level tags ask for.
+    RegisterProgramReportTags();
 
     // 4, 5. The log session and the preferences.
     m_logManager = std::make_unique<MLogManagerRP>();
@@ -1193,6 +1196,7 @@ int CCorvanApp::ExitInstance()
     }
     AfxSetResourceHandle(nullptr);
     // 14.
+    UnregisterProgramReportTags();
     if (m_oleReady) {
         reports::office::UnregisterOfficeStandIns();
         OleUninitialize();

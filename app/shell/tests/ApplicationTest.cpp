@@ -44,6 +44,7 @@
 #include "reports/engine/model/OfficeDispatchIds.h"
 #include "reports/engine/model/OfficeDocModel.h"
 #include "reports/engine/office/OfficeStandIns.h"
+#include "reports/engine/template/HeaderTags.h"
 #include "reports/engine/office/excel/ExcelWorkbook.h"
 #include "platform/mfc/AfxSync.h"
 #include "platform/tests/TempFolder.h"
@@ -317,6 +318,29 @@ TEST_F(Startup, TheOfficeStandInsServeReportsFromStartUpToExit)
     app->ExitInstance();
     EXPECT_FALSE(reports::office::AreOfficeStandInsRegistered());
     EXPECT_EQ(CLSIDFromProgID(u"Excel.Application", &found), CO_E_CLASSSTRING);
+}
+
+TEST_F(Startup, TheMachineReportTagsAnswerFromStartUpToExit)
+{
+    reports::MDocGenHeaderParser header;
+    bool picture = true;
+    EXPECT_FALSE(header.FindTag(L"MachinePlatZComp", picture));
+    ASSERT_TRUE(Make().InitInstance());
+    // The program starts with no machine on its platform.
+    for (const wchar_t* tag : {L"machineplatzcomp", L"CurrentNestingDensity"}) {
+        SCOPED_TRACE(testing::PrintToString(std::wstring(tag)));
+        EXPECT_TRUE(header.FindTag(tag, picture));
+        EXPECT_FALSE(picture);
+        std::wstring value;
+        reports::MSViewParams parameters = reports::DefaultViewParams();
+        EXPECT_TRUE(header.GetTagValue(tag, value, parameters));
+        CString none;
+        none.LoadString(1824);
+        EXPECT_FALSE(none.IsEmpty());
+        EXPECT_EQ(value, std::wstring(none.GetString()));
+    }
+    app->ExitInstance();
+    EXPECT_FALSE(header.FindTag(L"CurrentNestingDensity", picture));
 }
 
 TEST_F(Startup, ThePlanarHoleFillerAndTheBandServeFromStartUpToExit)

@@ -182,6 +182,7 @@ PlatformFillFigures ComputePlatformFillFigures(const MachineLayer::IMachine* mac
     if (buildVolume > 0)
         figures.fillPercent = total / buildVolume * 100.0;
     if (anyInside) {
+        figures.highestTop = top;
         const double height = (double(top) - double(machine->GetMachineDefinition().GetOriginZ())) / units;
         if (area * height > 0)
             figures.densityPercent = inside / (area * height) * 100.0;

@@ -38,10 +38,12 @@ bool IsPartVolumeCurrentWithSubParts(CorvanCore::Part* part);
 
 // How much of the machine's build volume the parts of its data set fill, and how densely
 // the parts whose box centre lies in the envelope fill the platform up to the highest of
-// them; percentages, 0 where there is nothing to divide by. All in millimetres.
+// them; percentages, 0 where there is nothing to divide by. All in millimetres. The
+// highest top of those parts is in internal units (0 when none lies in the envelope).
 struct PlatformFillFigures {
     double fillPercent = 0;
     double densityPercent = 0;
+    int32_t highestTop = 0;
 };
 PlatformFillFigures ComputePlatformFillFigures(const MachineLayer::IMachine* machine);
 

@@ -122,11 +122,13 @@ TEST_F(Scene, PlatformFillFromAllPartsDensityFromThoseInside)
     figures = ComputePlatformFillFigures(machine);
     EXPECT_NEAR(figures.fillPercent, 0.1, 1e-9);
     EXPECT_EQ(figures.densityPercent, 0);
+    EXPECT_EQ(figures.highestTop, 0); // only parts inside count
 
     Add(Cube(100000), L"inside"); // 10 mm cube, top 8 mm above the platform
     figures = ComputePlatformFillFigures(machine);
     EXPECT_NEAR(figures.fillPercent, 0.2, 1e-9);
     EXPECT_NEAR(figures.densityPercent, 1000.0 / (100.0 * 100.0 * 8.0) * 100.0, 1e-9);
+    EXPECT_EQ(figures.highestTop, 100000);
 
     EXPECT_EQ(ComputePlatformFillFigures(nullptr).fillPercent, 0);
     int32_t centre[3];
