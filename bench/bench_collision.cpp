@@ -8,6 +8,7 @@
 #include <CGAL/AABB_traits.h>
 #include <CGAL/AABB_tree.h>
 #include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
+#include <CGAL/Rigid_triangle_mesh_collision_detection.h>
 #include <CGAL/Surface_mesh.h>
 #include <CGAL/squared_distance_3.h>
 #include <omp.h>
@@ -15,8 +16,10 @@
 #include <chrono>
 #include <cstdio>
 #include <cmath>
+#include <cstdlib>
 #include <map>
 #include <memory>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -28,6 +31,13 @@
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/features/MStlTriangleColors.h"
 #include "model/operations/parts/ColorOperations.h"
+#include "model/operations/parts/OperationCollisionDetection.h"
+#include "model/scene/core/Application.h"
+#include "model/scene/database/Database.h"
+#include "model/scene/parts/MarkingTransfer.h"
+#include "model/scene/parts/Part.h"
+#include "platform/mfc/CWinApp.h"
+#include "ui/tooldialogs/analysis/CollisionRun.h"
 
 namespace {
 
@@ -246,6 +256,191 @@ void BM_ClearancePairCgal(benchmark::State& state)
                                                                benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_ClearancePairCgal)->Arg(1 << 20)->Arg(1 << 22)->Unit(benchmark::kMillisecond);
+
+// Scenes of many parts of 200k triangles each, every part a copy of one torus placed by its
+// transformation on a grid whose cells keep the boxes apart; the first five pairs cross (the
+// second of each moved by a tube radius from the first), the rest touch nothing.
+constexpr int64_t kSceneTriangles = 200000;
+constexpr int kTouchingPairs = 5;
+constexpr double kCell = 20000000, kPairShift = 2000000;
+
+std::vector<MMPoint3d<double>> ScenePlaces(int parts)
+{
+    const int cells = parts - kTouchingPairs;
+    const int columns = int(std::ceil(std::sqrt(double(cells))));
+    std::vector<MMPoint3d<double>> places;
+    int cell = 0;
+    for (int i = 0; i < parts; ++i) {
+        if (i < 2 * kTouchingPairs && i % 2 == 1) {
+            const MMPoint3d<double> partner = places.back();
+            places.emplace_back(partner.x + kPairShift, partner.y, partner.z);
+            continue;
+        }
+        places.emplace_back(kCell * (cell % columns), kCell * (cell / columns), 0.0);
+        ++cell;
+    }
+    return places;
+}
+
+using CgalDetection = CGAL::Rigid_triangle_mesh_collision_detection<CgalMesh>;
+
+struct CollisionScene {
+    std::vector<CorvanCore::Part*> parts;
+    // CGAL's instances share one mesh and its tree; only their transformations differ.
+    CgalMesh cgalMesh;
+    std::unique_ptr<CgalDetection::AABB_tree> cgalTree;
+    CgalDetection cgal;
+};
+
+// The parts live in the application's active data set for the whole program.
+CorvanCore::Application& BenchApplication()
+{
+    static CWinApp app{L"bench_collision"};
+    static CorvanCore::Application application;
+    return application;
+}
+
+CollisionScene& SharedScene(int parts)
+{
+    static std::map<int, std::unique_ptr<CollisionScene>> scenes;
+    auto& scene = scenes[parts];
+    if (scene)
+        return *scene;
+    scene = std::make_unique<CollisionScene>();
+    CorvanCore::Database& database = *BenchApplication().GetDatabase();
+    const std::vector<int32_t> soup = benchmeshes::TorusSoup(kSceneTriangles, false);
+    const std::vector<MMPoint3d<double>> places = ScenePlaces(parts);
+    for (const MMPoint3d<double>& place : places) {
+        auto* mesh = new MStlBase();
+        benchmeshes::Build(*mesh, soup);
+        auto* part = new CorvanCore::Part(mesh);
+        database.MoveItemToDataSet(database.GetActiveDataSet(), part, false);
+        MMTransformMatrix at;
+        at.SetTranslation(place);
+        part->SetTransformation(at);
+        scene->parts.push_back(part);
+    }
+    benchmeshes::CopyToCgal<CgalMesh, CgalKernel::Point_3>(*scene->parts.front()->GetStl(), scene->cgalMesh);
+    const CgalMesh& m = scene->cgalMesh;
+    scene->cgalTree = std::make_unique<CgalDetection::AABB_tree>(faces(m).first, faces(m).second, m);
+    scene->cgalTree->build();
+    for (const MMPoint3d<double>& place : places) {
+        const std::size_t id = scene->cgal.add_mesh(*scene->cgalTree, m);
+        scene->cgal.set_transformation(
+            id, CGAL::Aff_transformation_3<CgalKernel>(CGAL::TRANSLATION,
+                                                         CgalKernel::Vector_3(place.x, place.y, place.z)));
+    }
+    return *scene;
+}
+
+// The parts CGAL finds crossing another (each instance asked against those after it), and
+// whether there is one at all, stopping at the first.
+std::set<std::size_t> CgalCollidingParts(const CollisionScene& scene, bool firstOnly)
+{
+    std::set<std::size_t> found;
+    const std::size_t n = scene.parts.size();
+    std::vector<std::size_t> later;
+    for (std::size_t i = 0; i + 1 < n; ++i) {
+        later.clear();
+        for (std::size_t j = i + 1; j < n; ++j)
+            later.push_back(j);
+        const std::vector<std::size_t> hits = scene.cgal.get_all_intersections(i, later);
+        if (!hits.empty()) {
+            found.insert(i);
+            found.insert(hits.begin(), hits.end());
+            if (firstOnly)
+                break;
+        }
+    }
+    return found;
+}
+
+// The product's marking run over all parts (no undo file: the marks are the work measured).
+std::set<std::size_t> MarkCollidingParts(const CollisionScene& scene)
+{
+    OperationCollisionDetection detection(53, CollisionDetection::MakeSilentUserInterface());
+    detection.GetParameters().parts = scene.parts;
+    detection.GetParameters().clearance = 0.0;
+    std::set<std::size_t> found;
+    if (!detection._DoOperation())
+        return found;
+    for (std::size_t i = 0; i < scene.parts.size(); ++i)
+        if (CorvanCore::HasMarkedTriangles(scene.parts[i]))
+            found.insert(i);
+    return found;
+}
+
+// Both answers are compared once per scene before anything is timed; a difference ends the
+// program, since the figures would compare different work.
+void CheckSceneAgainstCgal(int parts)
+{
+    static std::set<int> checked;
+    if (!checked.insert(parts).second)
+        return;
+    CollisionScene& scene = SharedScene(parts);
+    const bool ours = CollisionDetection::IsThereIntersect(scene.parts, 0.0, CollisionDetection::MakeSilentUserInterface());
+    const bool cgal = !CgalCollidingParts(scene, true).empty();
+    const std::set<std::size_t> marked = MarkCollidingParts(scene);
+    const std::set<std::size_t> cgalParts = CgalCollidingParts(scene, false);
+    std::fprintf(stderr, "collision check of %d parts: touching %d (CGAL %d), %zu parts marked (CGAL %zu)\n", parts,
+                 int(ours), int(cgal), marked.size(), cgalParts.size());
+    if (ours != cgal || !ours || marked != cgalParts || marked.size() != 2 * kTouchingPairs) {
+        std::fprintf(stderr, "the collision answers of %d parts differ from CGAL's: benchmark aborted\n", parts);
+        std::exit(1);
+    }
+}
+
+void SetSceneCounters(benchmark::State& state, int parts)
+{
+    state.counters["per_triangle"] = benchmark::Counter(double(parts) * double(kSceneTriangles),
+                                                           benchmark::Counter::kIsIterationInvariantRate |
+                                                               benchmark::Counter::kInvert);
+}
+
+void BM_IsThereIntersect(benchmark::State& state)
+{
+    const int parts = int(state.range(0));
+    CheckSceneAgainstCgal(parts);
+    CollisionScene& scene = SharedScene(parts);
+    const auto ui = CollisionDetection::MakeSilentUserInterface();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(CollisionDetection::IsThereIntersect(scene.parts, 0.0, ui));
+    SetSceneCounters(state, parts);
+}
+BENCHMARK(BM_IsThereIntersect)->Arg(10)->Arg(50)->Arg(100)->Unit(benchmark::kMillisecond);
+
+void BM_IsThereIntersectCgal(benchmark::State& state)
+{
+    const int parts = int(state.range(0));
+    CheckSceneAgainstCgal(parts);
+    CollisionScene& scene = SharedScene(parts);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(CgalCollidingParts(scene, true));
+    SetSceneCounters(state, parts);
+}
+BENCHMARK(BM_IsThereIntersectCgal)->Arg(10)->Arg(50)->Arg(100)->Unit(benchmark::kMillisecond);
+
+void BM_CollisionMarking(benchmark::State& state)
+{
+    const int parts = int(state.range(0));
+    CheckSceneAgainstCgal(parts);
+    CollisionScene& scene = SharedScene(parts);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(MarkCollidingParts(scene));
+    SetSceneCounters(state, parts);
+}
+BENCHMARK(BM_CollisionMarking)->Arg(10)->Arg(50)->Arg(100)->Unit(benchmark::kMillisecond);
+
+void BM_CollisionMarkingCgal(benchmark::State& state)
+{
+    const int parts = int(state.range(0));
+    CheckSceneAgainstCgal(parts);
+    CollisionScene& scene = SharedScene(parts);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(CgalCollidingParts(scene, false));
+    SetSceneCounters(state, parts);
+}
+BENCHMARK(BM_CollisionMarkingCgal)->Arg(10)->Arg(50)->Arg(100)->Unit(benchmark::kMillisecond);
 
 void BM_ColourAdjustment(benchmark::State& state)
 {

@@ -523,7 +523,14 @@ bool IntersectTrees(const MMTransformMatrix& transformA, CollisionPredicate* pre
     r.Invert();
     r.PostMultiply(transformB, false);
 
-    if (predicate && !predicate->IsParallel()) {
+    // The question alone is one depth-first walk that ends at the first crossing pair:
+    // sharing it out would first expand every overlapping node pair down to the threads'
+    // share, and start the threads, before a single triangle is tested.
+    if (!predicate) {
+        TrianglesIntersectionChecker checker(treeA, treeB, r);
+        return !checker.Traverse({rootA, rootB}, [](MStlTriangle*, MStlTriangle*) { return false; }, nullptr);
+    }
+    if (!predicate->IsParallel()) {
         TrianglesIntersectionChecker checker(treeA, treeB, r);
         checker.Traverse(
             {rootA, rootB},
@@ -559,35 +566,23 @@ bool IntersectTrees(const MMTransformMatrix& transformA, CollisionPredicate* pre
             }
         }
     }
-    std::atomic<bool> found{false};
     std::mutex calls;
     const int64_t count = int64_t(aside.size());
 #pragma omp parallel num_threads(processors) if (count > 1)
     {
         TrianglesIntersectionChecker checker(treeA, treeB, r);
 #pragma omp for schedule(dynamic, 1)
-        for (int64_t k = 0; k < count; ++k) {
-            if (predicate) {
-                checker.Traverse(
-                    aside[size_t(k)],
-                    [&](MStlTriangle* a, MStlTriangle* b) {
-                        std::lock_guard<std::mutex> guard(calls);
-                        (*predicate)(a, b);
-                        return true;
-                    },
-                    nullptr);
-            } else {
-                checker.Traverse(
-                    aside[size_t(k)],
-                    [&](MStlTriangle*, MStlTriangle*) {
-                        found.store(true);
-                        return false;
-                    },
-                    &found);
-            }
-        }
+        for (int64_t k = 0; k < count; ++k)
+            checker.Traverse(
+                aside[size_t(k)],
+                [&](MStlTriangle* a, MStlTriangle* b) {
+                    std::lock_guard<std::mutex> guard(calls);
+                    (*predicate)(a, b);
+                    return true;
+                },
+                nullptr);
     }
-    return predicate ? true : found.load();
+    return true;
 }
 
 } // namespace MeshQueries

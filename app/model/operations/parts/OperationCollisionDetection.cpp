@@ -1,6 +1,9 @@
 #include "model/operations/parts/OperationCollisionDetection.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <sstream>
+#include <utility>
 
 #include <log4cxx/logger.h>
 
@@ -8,6 +11,7 @@
 #include "kernel/mesh/queries/TriangleClearance.h"
 #include "model/operations/manager/MemoryStates.h"
 #include "model/operations/parts/PartOperationServices.h"
+#include "model/scene/items/ItemInterfaces.h"
 #include "model/scene/parts/Part.h"
 #include "model/scene/parts/StlMarking.h"
 
@@ -68,6 +72,48 @@ void ShowMarkedParts(const std::vector<Part*>& parts)
             p->SetVisible(true);
 }
 
+// The index pairs (in the parts' order) of the parts whose scene boxes meet: a sweep along x
+// over the boxes sorted by their lower x, so that parts far apart cost only their boxes
+// rather than a look at every pair. Each box is grown by one unit, as the boxes are rounded
+// to whole units while the triangles are tested in exact placement: a pair that only just
+// touches is never dropped.
+std::vector<std::pair<size_t, size_t>> PairsWhoseBoxesMeet(const std::vector<Part*>& parts)
+{
+    struct Boxed {
+        size_t index;
+        IntegerBox box;
+    };
+    std::vector<Boxed> boxed;
+    boxed.reserve(parts.size());
+    for (size_t i = 0; i < parts.size(); ++i) {
+        Part* part = parts[i];
+        if (!part || !part->GetStl())
+            continue;
+        IntegerBox box;
+        part->GetBoundingBox(box, true, MMTransformMatrix());
+        if (!box.IsNonEmpty())
+            continue;
+        for (int k = 0; k < 6; ++k) {
+            const int64_t grown = int64_t(box[k]) + (k % 2 ? 1 : -1);
+            box[k] = int32_t(std::clamp<int64_t>(grown, INT32_MIN, INT32_MAX));
+        }
+        boxed.push_back({i, box});
+    }
+    std::sort(boxed.begin(), boxed.end(), [](const Boxed& l, const Boxed& r) { return l.box[0] < r.box[0]; });
+    std::vector<std::pair<size_t, size_t>> pairs;
+    for (size_t i = 0; i < boxed.size(); ++i) {
+        const IntegerBox& a = boxed[i].box;
+        for (size_t j = i + 1; j < boxed.size() && boxed[j].box[0] <= a[1]; ++j) {
+            const IntegerBox& b = boxed[j].box;
+            if (b[2] > a[3] || a[2] > b[3] || b[4] > a[5] || a[4] > b[5])
+                continue;
+            pairs.emplace_back(std::min(boxed[i].index, boxed[j].index), std::max(boxed[i].index, boxed[j].index));
+        }
+    }
+    std::sort(pairs.begin(), pairs.end());
+    return pairs;
+}
+
 } // namespace
 
 void FillDetectionScope(UndoScope& scope, const std::vector<Part*>& parts, bool allOfDataSet)
@@ -122,17 +168,15 @@ bool OperationCollisionDetection::_DoOperation()
 bool OperationCollisionDetection::IntersectionPass()
 {
     const std::vector<Part*>& parts = m_parameters.parts;
-    for (size_t i = 0; i < parts.size(); ++i)
-        for (size_t j = i + 1; j < parts.size(); ++j) {
-            Part* a = parts[i];
-            Part* b = parts[j];
-            if (!a || !b || !a->GetStl() || !b->GetStl())
-                continue;
-            const auto treeA = MeshQueries::GetTriangleTree(a->GetStl());
-            const auto treeB = MeshQueries::GetTriangleTree(b->GetStl());
-            IntersectedTrianglesPredicate marks(a->GetMarking(), b->GetMarking());
-            MeshQueries::IntersectTrees(a->GetTransformation(), &marks, *treeA, *treeB, b->GetTransformation());
-        }
+    // Parts whose boxes do not meet cannot cross; their trees are not even built.
+    for (const auto& [i, j] : PairsWhoseBoxesMeet(parts)) {
+        Part* a = parts[i];
+        Part* b = parts[j];
+        const auto treeA = MeshQueries::GetTriangleTree(a->GetStl());
+        const auto treeB = MeshQueries::GetTriangleTree(b->GetStl());
+        IntersectedTrianglesPredicate marks(a->GetMarking(), b->GetMarking());
+        MeshQueries::IntersectTrees(a->GetTransformation(), &marks, *treeA, *treeB, b->GetTransformation());
+    }
     return true;
 }
 

@@ -23,6 +23,9 @@ public:
     {
     }
     void operator()(MStlTriangle* first, MStlTriangle* second) override;
+    // The trees' search shares the pairs out between threads and hands them over one at a
+    // time, so marking needs no lock of its own.
+    bool IsParallel() const override { return true; }
 
 private:
     IStlMarkTriangles* m_first;

@@ -101,6 +101,29 @@ TEST_F(Scene, CollisionMarksBothSidesShowsThemAndUndoes)
     EXPECT_EQ(Marked(far), 1u);
 }
 
+// Only parts whose boxes meet are tested: a row whose x ranges all overlap but whose y
+// ranges part, given out of order, marks just the pair that crosses by less than a unit.
+TEST_F(Scene, CollisionTestsOnlyPartsWhoseBoxesMeet)
+{
+    Part* a = Add(Cube(10000), L"a");
+    Part* b = Add(Cube(10000), L"b");
+    Part* above = Add(Cube(10000), L"above");
+    Part* below = Add(Cube(10000), L"below");
+    MMTransformMatrix justInside;
+    justInside.SetTranslation(MMPoint3d<double>(9999.6, 3000, 3000));
+    b->SetTransformation(justInside);
+    above->Translate(2000, 20000, 0);
+    below->Translate(-2000, -10001, 0);
+    auto reports = std::make_shared<Reports>();
+    auto* op = new OperationCollisionDetection(53, reports);
+    op->GetParameters().parts = {above, b, below, a};
+    ASSERT_TRUE(Run(op, {}));
+    EXPECT_GT(Marked(a), 0u);
+    EXPECT_GT(Marked(b), 0u);
+    EXPECT_EQ(Marked(above), 0u);
+    EXPECT_EQ(Marked(below), 0u);
+}
+
 TEST_F(Scene, DetectionRefusalsRecordNothing)
 {
     Part* a = Add(Cube(10000), L"a");
