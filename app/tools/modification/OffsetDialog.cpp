@@ -244,7 +244,7 @@ void CDlgOffsetPart::OnCancel()
 }
 
 CDlgWarningTexturesDisappear::CDlgWarningTexturesDisappear(const std::wstring& message, CWnd* parent)
-    : CDialogCorvan(kTemplate, parent), m_message(message)
+    : CDialogCorvan(kWarningTemplate, parent), m_message(message)
 {
 }
 

@@ -69,7 +69,7 @@ private:
 // The modal warning that a global offset drops the parts' textures; true for OK.
 class CDlgWarningTexturesDisappear : public CDialogCorvan {
 public:
-    static constexpr UINT kTemplate = 1372, kText = 6356, kMessage = 40227;
+    static constexpr UINT kWarningTemplate = 1372, kText = 6356, kMessage = 40227;
     CDlgWarningTexturesDisappear(const std::wstring& message, CWnd* parent);
     static bool Confirm(CWnd* parent);
 
