@@ -11,6 +11,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "model/operations/manager/OperationManager.h"
 #include "platform/tests/x11/XServer.h"
 #include "platform/win/CodePage.h"
 #include "platform/win/files/Registry.h"
@@ -438,6 +439,23 @@ bool CommandRecorder::Heard(UINT id) const
         if (h == id)
             return true;
     return false;
+}
+
+POINT Centre(const RECT& r)
+{
+    return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+}
+
+size_t UndoSteps()
+{
+    OperationManager* manager = GetGlobalOperationManager();
+    return manager ? manager->GetUndoList().size() : 0;
+}
+
+int32_t LastKind()
+{
+    OperationManager* manager = GetGlobalOperationManager();
+    return manager && !manager->GetUndoList().empty() ? manager->GetUndoList().back()->GetOperation()->GetKind() : -1;
 }
 
 } // namespace app_screen

@@ -110,6 +110,12 @@ protected:
     HWND frame = nullptr;
 };
 
+// The middle of a window rectangle, where a person clicks a button.
+POINT Centre(const RECT& r);
+// The steps on the program's undo list, and the kind of its last one (-1 with none).
+size_t UndoSteps();
+int32_t LastKind();
+
 // Hears the commands the frame routes before the GUI does (its temporary command target):
 // each command id, claimed so that nothing runs; update requests pass on.
 class CommandRecorder : public CCmdTarget {

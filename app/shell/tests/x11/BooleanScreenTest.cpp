@@ -19,6 +19,7 @@
 
 using app_screen::AppScreenHarness;
 
+using app_screen::UndoSteps;
 namespace {
 POINT MiddleOf(HWND window)
 {
@@ -58,12 +59,6 @@ CorvanCore::Part* AddCube(const wchar_t* name, float x, float y, float z)
     db->MoveItemToDataSet(db->GetActiveDataSet(), part, false);
     part->SetSelected(true);
     return part;
-}
-
-size_t UndoSteps()
-{
-    OperationManager* manager = GetGlobalOperationManager();
-    return manager ? manager->GetUndoList().size() : 0;
 }
 
 // The first window below `top` (depth first) with the control id and class.

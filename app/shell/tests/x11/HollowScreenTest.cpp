@@ -18,6 +18,7 @@
 using app_screen::AppScreenHarness;
 using app_screen::Step;
 
+using app_screen::UndoSteps;
 namespace {
 
 class HollowScreenTest : public app_screen::SharedRunTest {};
@@ -49,12 +50,6 @@ std::wstring TextOf(HWND w)
 uint64_t ScreenHash(HWND window)
 {
     return AppScreenHarness::PixelHash(AppScreenHarness::ScreenRect(window));
-}
-
-size_t UndoSteps()
-{
-    OperationManager* manager = GetGlobalOperationManager();
-    return manager ? manager->GetUndoList().size() : 0;
 }
 
 TEST_F(HollowScreenTest, TypedWallUpdatesTheEstimateOnTheScreenAndOkHollows)

@@ -28,6 +28,7 @@
 
 using app_screen::AppScreenHarness;
 
+using app_screen::UndoSteps;
 namespace {
 
 CorvanCore::Database* TheDatabase()
@@ -44,12 +45,6 @@ std::vector<CorvanCore::Part*> ActiveParts()
             if (auto* part = dynamic_cast<CorvanCore::Part*>(item))
                 parts.push_back(part);
     return parts;
-}
-
-size_t UndoSteps()
-{
-    OperationManager* manager = GetGlobalOperationManager();
-    return manager ? manager->GetUndoList().size() : 0;
 }
 
 size_t LabelsOn(CorvanCore::Part* part)

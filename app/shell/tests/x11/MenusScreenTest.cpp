@@ -16,6 +16,7 @@
 using app_screen::AppScreenHarness;
 using app_screen::Step;
 
+using app_screen::Centre;
 namespace {
 
 class MenusScreenTest : public app_screen::SharedRunTest {
@@ -37,11 +38,6 @@ protected:
 
     HMENU bar = nullptr;
 };
-
-POINT Centre(const RECT& r)
-{
-    return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
-}
 
 TEST_F(MenusScreenTest, TheBarHoldsModeMainsSevenMenusInTheStripAboveTheClientArea)
 {

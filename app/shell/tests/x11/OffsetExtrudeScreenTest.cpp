@@ -23,24 +23,10 @@
 
 using app_screen::AppScreenHarness;
 
+using app_screen::Centre;
+using app_screen::UndoSteps;
+using app_screen::LastKind;
 namespace {
-
-POINT Centre(const RECT& r)
-{
-    return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
-}
-
-size_t UndoSteps()
-{
-    OperationManager* manager = GetGlobalOperationManager();
-    return manager ? manager->GetUndoList().size() : 0;
-}
-
-int32_t LastKind()
-{
-    OperationManager* manager = GetGlobalOperationManager();
-    return manager && !manager->GetUndoList().empty() ? manager->GetUndoList().back()->GetOperation()->GetKind() : -1;
-}
 
 TEST(OffsetExtrudeScreenTest, OffsetAndExtrudeCommandsShowTheirWindows)
 {

@@ -26,18 +26,9 @@
 using app_screen::AppScreenHarness;
 using app_screen::SharedRunTest;
 
+using app_screen::Centre;
+using app_screen::UndoSteps;
 namespace {
-
-POINT Centre(const RECT& r)
-{
-    return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
-}
-
-size_t UndoSteps()
-{
-    OperationManager* manager = GetGlobalOperationManager();
-    return manager ? manager->GetUndoList().size() : 0;
-}
 
 CorvanCore::Part* FirstPart()
 {
