@@ -1,6 +1,7 @@
 #include "model/operations/parts/OperationCollisionDetection.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <sstream>
 #include <utility>
@@ -76,9 +77,10 @@ void ShowMarkedParts(const std::vector<Part*>& parts)
 // over the boxes sorted by their lower x, so that parts far apart cost only their boxes
 // rather than a look at every pair. Each box is grown by one unit, as the boxes are rounded
 // to whole units while the triangles are tested in exact placement: a pair that only just
-// touches is never dropped.
-std::vector<std::pair<size_t, size_t>> PairsWhoseBoxesMeet(const std::vector<Part*>& parts)
+// touches is never dropped. With a reach, boxes closer than it count as meeting too.
+std::vector<std::pair<size_t, size_t>> PairsWhoseBoxesMeet(const std::vector<Part*>& parts, double reach = 0.0)
 {
+    const int64_t margin = 1 + int64_t(std::ceil(std::min(std::max(reach, 0.0), double(INT32_MAX))));
     struct Boxed {
         size_t index;
         IntegerBox box;
@@ -94,7 +96,7 @@ std::vector<std::pair<size_t, size_t>> PairsWhoseBoxesMeet(const std::vector<Par
         if (!box.IsNonEmpty())
             continue;
         for (int k = 0; k < 6; ++k) {
-            const int64_t grown = int64_t(box[k]) + (k % 2 ? 1 : -1);
+            const int64_t grown = int64_t(box[k]) + (k % 2 ? margin : -margin);
             box[k] = int32_t(std::clamp<int64_t>(grown, INT32_MIN, INT32_MAX));
         }
         boxed.push_back({i, box});
@@ -183,27 +185,27 @@ bool OperationCollisionDetection::IntersectionPass()
 bool OperationCollisionDetection::ClearancePass()
 {
     const std::vector<Part*>& parts = m_parameters.parts;
-    for (size_t i = 0; i < parts.size(); ++i)
-        for (size_t j = i + 1; j < parts.size(); ++j) {
-            Part* a = parts[i];
-            Part* b = parts[j];
-            if (!a || !a->GetStl()) {
-                if (userInterface)
-                    userInterface->ErrInvalidParameters(L"RC_PART_NOT_SPECIFIED");
-                return false;
-            }
-            ClearanceRequest request;
-            request.meshA = a->GetStl();
-            request.meshB = b ? b->GetStl() : nullptr;
-            request.markingA = MarkingOf(a);
-            request.markingB = b ? MarkingOf(b) : nullptr;
-            request.transformA = a->GetTransformation();
-            if (b)
-                request.transformB = b->GetTransformation();
-            request.clearance = m_parameters.clearance;
-            if (!CheckClearance(request))
-                return false;
+    for (size_t i = 0; i + 1 < parts.size(); ++i)
+        if (!parts[i] || !parts[i]->GetStl()) {
+            if (userInterface)
+                userInterface->ErrInvalidParameters(L"RC_PART_NOT_SPECIFIED");
+            return false;
         }
+    // Parts whose boxes stay further apart than the clearance cannot come closer than it.
+    for (const auto& [i, j] : PairsWhoseBoxesMeet(parts, m_parameters.clearance)) {
+        Part* a = parts[i];
+        Part* b = parts[j];
+        ClearanceRequest request;
+        request.meshA = a->GetStl();
+        request.meshB = b->GetStl();
+        request.markingA = MarkingOf(a);
+        request.markingB = MarkingOf(b);
+        request.transformA = a->GetTransformation();
+        request.transformB = b->GetTransformation();
+        request.clearance = m_parameters.clearance;
+        if (!CheckClearance(request))
+            return false;
+    }
     return true;
 }
 

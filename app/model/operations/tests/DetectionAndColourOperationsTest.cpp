@@ -72,20 +72,22 @@ TEST_F(Scene, CollisionMarksBothSidesShowsThemAndUndoes)
     EXPECT_FALSE(a->IsVisible());
 
     // Below 1.0 the intersection pass runs, from 1.0 on the clearance pass: cubes 0.7 units
-    // apart touch only the second.
-    MMTransformMatrix apart;
-    apart.SetTranslation(MMPoint3d<double>(10000.7, 0, 0));
-    b->SetTransformation(apart);
+    // apart touch only the second; parts further apart than their boxes' rounding are still
+    // found within a clearance that reaches across the gap.
     const struct {
+        double gap;
         double clearance;
         bool marked;
-    } cases[] = {{0.0, false}, {0.5, false}, {1.0, true}};
+    } cases[] = {{0.7, 0.0, false}, {0.7, 0.5, false}, {0.7, 1.0, true}, {3000, 2000, false}, {3000, 5000, true}};
     for (const auto& c : cases) {
+        MMTransformMatrix apart;
+        apart.SetTranslation(MMPoint3d<double>(10000 + c.gap, 0, 0));
+        b->SetTransformation(apart);
         auto* run = new OperationCollisionDetection(53, reports);
         run->GetParameters().parts = {a, b};
         run->GetParameters().clearance = c.clearance;
-        ASSERT_TRUE(Run(run, {})) << c.clearance;
-        EXPECT_EQ(Marked(a) > 0 && Marked(b) > 0, c.marked) << c.clearance;
+        ASSERT_TRUE(Run(run, {})) << c.gap << " " << c.clearance;
+        EXPECT_EQ(Marked(a) > 0 && Marked(b) > 0, c.marked) << c.gap << " " << c.clearance;
         ASSERT_TRUE(manager.Undo());
     }
     EXPECT_TRUE(reports->heard.empty());
