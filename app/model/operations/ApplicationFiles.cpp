@@ -14,6 +14,7 @@
 #include <system_error>
 
 #include "base/text/StringMaps.h"
+#include "model/operations/Base64.h"
 #include "model/operations/CorvanException.h"
 #include "model/scene/parts/Part.h"
 #include "platform/mfc/CDialog.h"
@@ -322,26 +323,7 @@ bool EncodeBase64(const uint8_t* data, size_t size, std::string& out)
     out.clear();
     if (size >= (size_t(1) << 29) || (!data && size))
         return false;
-    static const char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    const size_t chars = (size + 2) / 3 * 4;
-    out.reserve(chars + chars / 76 * 2);
-    size_t line = 0;
-    auto put = [&](char c) {
-        if (line == 76) {
-            out += "\r\n";
-            line = 0;
-        }
-        out += c;
-        ++line;
-    };
-    for (size_t i = 0; i < size; i += 3) {
-        const uint32_t b0 = data[i], b1 = i + 1 < size ? data[i + 1] : 0, b2 = i + 2 < size ? data[i + 2] : 0;
-        const uint32_t v = (b0 << 16) | (b1 << 8) | b2;
-        put(kAlphabet[(v >> 18) & 63]);
-        put(kAlphabet[(v >> 12) & 63]);
-        put(i + 1 < size ? kAlphabet[(v >> 6) & 63] : '=');
-        put(i + 2 < size ? kAlphabet[v & 63] : '=');
-    }
+    out = CorvanCore::EncodeBase64(data, size);
     return true;
 }
 

@@ -53,7 +53,8 @@ GUID StringToGuid(const std::wstring& text);
 std::wstring CreateUniqueTempFolder();
 // The folder with its contents (links removed, never followed), then the path emptied.
 void RemoveTempFolder(std::wstring& folder);
-// MIME Base64 with CR LF after every 76 characters; false for inputs of 2^29 bytes or more.
+// MIME Base64 with CR LF after every line of 76 characters (Base64.h); false for inputs of
+// 2^29 bytes or more.
 bool EncodeBase64(const uint8_t* data, size_t size, std::string& out);
 
 // The full paths of the plain entries that match the pattern ("<folder>\<wildcards>"),
