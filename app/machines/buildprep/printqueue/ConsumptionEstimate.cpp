@@ -119,7 +119,7 @@ bool EstimatePrintConsumptions(PrintQueueModule& module, CorvanCore::DataSet& se
             }
         if (!record)
             return false;
-        folder = MakeUniqueTempFolder();
+        folder = CreateUniqueTempFolder();
         const DispatchPtr queue = module.GetDataSetQueue(set);
         ProcessorLauncher launcher(queue, communicator->GetProcessorById(queue.Get(), record->id), &set);
         launcher.jobName = L"CorvanEstimatePrintConsumptions";

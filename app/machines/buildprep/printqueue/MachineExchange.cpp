@@ -8,6 +8,7 @@
 #include "machines/MSAXMachine.h"
 #include "machines/buildprep/printqueue/ProcessorLauncher.h"
 #include "machines/buildprep/printqueue/QueueTexts.h"
+#include "model/operations/ApplicationFiles.h"
 #include "model/operations/Base64.h"
 #include "model/operations/CorvanException.h"
 #include "platform/win/files/Paths.h"
@@ -40,7 +41,7 @@ std::string Command(IDispatch* queue, DISPID member, const std::wstring& command
 
 // A private folder for the machine file, gone with the scope.
 struct MachineFolder {
-    std::wstring folder = MakeUniqueTempFolder();
+    std::wstring folder = CreateUniqueTempFolder();
     std::wstring file = hvn::PathInFolder(folder, L"Machine.mmcf");
     ~MachineFolder()
     {

@@ -131,26 +131,6 @@ bool HasProcessorOfKind(const std::vector<ProcessorRecord>& records, const GUID&
     return FindProcessorOfKind(records, kind) != nullptr;
 }
 
-std::wstring MakeUniqueTempFolder()
-{
-    wchar_t temp[1024] = {};
-    const DWORD n = ::GetTempPathW(1024, temp);
-    if (n == 0 || n >= 1024)
-        throw CorvanException("No temporary folder could be made.");
-    DWORD counter = ::GetTickCount();
-    for (int attempt = 0; attempt < 1000; ++attempt, ++counter) {
-        wchar_t name[32];
-        std::swprintf(name, 32, L"Corvan%08X", unsigned(counter));
-        const std::wstring folder = hvn::PathInFolder(temp, name);
-        // Made for this user alone: nobody else reads or plants what the processor writes.
-        if (::mkdir(hvn::win::ToFsPath(folder).c_str(), 0700) == 0)
-            return folder;
-        if (errno != EEXIST)
-            break;
-    }
-    throw CorvanException("No temporary folder could be made.");
-}
-
 ProcessorLauncher::ProcessorLauncher(DispatchPtr queue, DispatchPtr processor, CorvanCore::DataSet* set)
     : m_queue(std::move(queue)), m_processor(std::move(processor)), m_set(set)
 {
@@ -186,7 +166,7 @@ void ProcessorLauncher::Run()
     const bool readBack = hasOutput && IsSupportedFormat(output);
     RunScope scope;
     if (readBack) {
-        outputFolder = scope.outputFolder = MakeUniqueTempFolder();
+        outputFolder = scope.outputFolder = CreateUniqueTempFolder();
         waitForCompletion = true;
     } else if (hasOutput && !keepOutputFolder && !ChooseOutputFolder()) {
         return;

@@ -61,8 +61,4 @@ private:
     CorvanCore::DataSet* m_set;
 };
 
-// A new private folder "Corvan" and eight hexadecimal digits in the user's temporary
-// folder; throws CorvanException when none can be made.
-std::wstring MakeUniqueTempFolder();
-
 } // namespace printqueue
