@@ -79,21 +79,6 @@ void MeshChanged(MStlBase* mesh)
     CorvanCore::MarkMeshRevisionChanged(mesh);
 }
 
-// The corner angle of a triangle at its k-th point.
-double CornerAngle(const MStlTriangle& t, int k)
-{
-    const MStlPoint& p = *t.points[k];
-    const MStlPoint& a = *t.points[(k + 1) % 3];
-    const MStlPoint& b = *t.points[(k + 2) % 3];
-    const double u[3] = {double(a.x) - p.x, double(a.y) - p.y, double(a.z) - p.z};
-    const double v[3] = {double(b.x) - p.x, double(b.y) - p.y, double(b.z) - p.z};
-    const double lu = std::sqrt(u[0] * u[0] + u[1] * u[1] + u[2] * u[2]);
-    const double lv = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
-    if (lu == 0 || lv == 0)
-        return 0;
-    return std::acos(std::clamp((u[0] * v[0] + u[1] * v[1] + u[2] * v[2]) / (lu * lv), -1.0, 1.0));
-}
-
 // Every point of the marked triangles moves by the distance along the angle-weighted normal
 // of its marked triangles (stretched by their inverse mean cosine, at most 1.8, so that flat
 // runs of the region keep their distance); the unmarked triangles around them stretch to

@@ -22,21 +22,6 @@ int CornerOf(const MStlTriangle& t, const MStlPoint& p)
     return -1;
 }
 
-double CornerAngle(const MStlTriangle& t, int k)
-{
-    const MStlPoint& p = *t.points[k];
-    const MStlPoint& a = *t.points[(k + 1) % 3];
-    const MStlPoint& b = *t.points[(k + 2) % 3];
-    const double u[3] = {double(a.x) - p.x, double(a.y) - p.y, double(a.z) - p.z};
-    const double v[3] = {double(b.x) - p.x, double(b.y) - p.y, double(b.z) - p.z};
-    const double lu = std::sqrt(u[0] * u[0] + u[1] * u[1] + u[2] * u[2]);
-    const double lv = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
-    if (lu == 0 || lv == 0)
-        return 0;
-    const double c = (u[0] * v[0] + u[1] * v[1] + u[2] * v[2]) / (lu * lv);
-    return std::acos(std::clamp(c, -1.0, 1.0));
-}
-
 float WeightOf(const VertexOffsetSettings& s, const MStlTriangle* t)
 {
     return s.weight && t ? s.weight(t) : 1.0f;

@@ -1,4 +1,5 @@
 #include "kernel/mesh/elements/MStlElements.h"
+#include <algorithm>
 #include <cmath>
 #include "common/MInternalUnits.h"
 #include "kernel/mesh/core/MStlBase.h"
@@ -177,4 +178,18 @@ bool MStlTriangle::HasCoincidentCorners() const
 {
     auto same = [](const MStlPoint* p, const MStlPoint* q) { return p->x == q->x && p->y == q->y && p->z == q->z; };
     return same(points[0], points[1]) || same(points[0], points[2]) || same(points[1], points[2]);
+}
+
+double CornerAngle(const MStlTriangle& t, int k)
+{
+    const MStlPoint& p = *t.points[k];
+    const MStlPoint& a = *t.points[(k + 1) % 3];
+    const MStlPoint& b = *t.points[(k + 2) % 3];
+    const double u[3] = {double(a.x) - p.x, double(a.y) - p.y, double(a.z) - p.z};
+    const double v[3] = {double(b.x) - p.x, double(b.y) - p.y, double(b.z) - p.z};
+    const double lu = std::sqrt(u[0] * u[0] + u[1] * u[1] + u[2] * u[2]);
+    const double lv = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+    if (lu == 0 || lv == 0)
+        return 0;
+    return std::acos(std::clamp((u[0] * v[0] + u[1] * v[1] + u[2] * v[2]) / (lu * lv), -1.0, 1.0));
 }

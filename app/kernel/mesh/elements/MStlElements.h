@@ -161,3 +161,6 @@ bool CalculateStlNormal(const int32_t a[3], const int32_t b[3], const int32_t c[
 bool TruncateToInt32(double v, int32_t& out);
 // Halves away from zero, then as TruncateToInt32.
 bool RoundToInt32(double v, int32_t& out);
+
+// The angle (radians) of a triangle at its k-th corner; 0 when an edge there has no length.
+double CornerAngle(const MStlTriangle& t, int k);
