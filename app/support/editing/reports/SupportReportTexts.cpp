@@ -1,6 +1,5 @@
 #include "support/editing/reports/SupportReportTexts.h"
 
-#include <cwchar>
 #include <initializer_list>
 #include <memory>
 
@@ -119,28 +118,6 @@ CString FloatLength(float value)
     return FormatMeasureText(MeasureKind::Length, value);
 }
 
-// A language text used as a printf format must hold exactly one conversion of the wanted
-// kind (flags, width and precision allowed, "%%" aside); any other text would read
-// arguments that are not there, so the built-in format stands in.
-CString CheckedFormat(UINT id, const wchar_t* conversions, const wchar_t* fallback)
-{
-    const CString format = Text(id);
-    int found = 0;
-    for (int i = 0; i < format.GetLength(); ++i) {
-        if (format[i] != L'%')
-            continue;
-        ++i;
-        if (i < format.GetLength() && format[i] == L'%')
-            continue;
-        while (i < format.GetLength() && wcschr(L"-+ #0123456789.", format[i]) && format[i] != 0)
-            ++i;
-        if (i >= format.GetLength() || !wcschr(conversions, format[i]) || format[i] == 0)
-            return CString(fallback);
-        ++found;
-    }
-    return found == 1 ? format : CString(fallback);
-}
-
 // ------------------------------------------------------------------ general block
 
 void AppendConvertFormatText(CString& text, const CString& block, const MSupportConvertFormat& convert)
@@ -207,7 +184,7 @@ void AppendLineSlendernessText(CString& text, const CString& types, const Suppor
 {
     const CString path = Section(types, 1864);
     CString slenderness;
-    slenderness.Format(CheckedFormat(1866, L"fFeEgGaA", L"%.3f").GetString(),
+    slenderness.Format(FormatTextOrDefault(1866, L"fFeEgGaA", L"%.3f").GetString(),
                        double(s.MinimalSlendernessForLineSupport));
     Line(text, path, 1865, slenderness);
     Line(text, path, 1867, Length(s.MaximalWidthLineSupport));
@@ -501,7 +478,7 @@ CString HatchingDimension(const SupportHatchingConditionParameters& condition)
 void AppendBlockHatchingText(CString& text, const CString& block, const SupportBlockParameters& b)
 {
     const CString path = Section(block, 1977);
-    const CString caption = CheckedFormat(1979, L"diu", L"Condition %d");
+    const CString caption = FormatTextOrDefault(1979, L"diu", L"Condition %d");
     for (int k = 1; k <= SupportBlockParameters::kConditions; ++k) {
         const SupportHatchingConditionParameters& condition = b.hatchingConditions[k - 1];
         CString item;

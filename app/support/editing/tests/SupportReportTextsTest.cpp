@@ -16,6 +16,7 @@
 #include "model/scene/items/MachineLayer.h"
 #include "platform/mfc/CWinApp.h"
 #include "platform/win/modules/Module.h"
+#include "support/editing/reports/MachineReportTexts.h"
 #include "support/editing/reports/SupportReportTexts.h"
 
 namespace {
@@ -296,6 +297,27 @@ TEST_F(SupportReportText, NoMachineGivesOneTextAndTheDatabaseGivesTheActiveOne)
     EXPECT_TRUE(BuildMachineSupportText(text, &db));
     EXPECT_NE(std::wstring(text.GetString()).find(L"\tWeb support->Web support->Radius\t3.000 mm\r\n"),
               std::wstring::npos);
+}
+
+TEST_F(SupportReportText, FormatTextsNeedTheirOneConversion)
+{
+    struct FormatCase {
+        UINT id;
+        const wchar_t* conversions;
+        const wchar_t* expected;
+    };
+    const FormatCase cases[] = {
+        {1979, L"diu", L"Condition %d"},
+        {2086, L"diu", L"Overlap %d"},
+        {1866, L"fFeEgGaA", L"%.3f"},
+        {1866, L"diu", L"fallback"},      // a float conversion where a whole number is given
+        {1824, L"diu", L"fallback"},      // no conversion at all
+        {1979, L"fFeEgGaA", L"fallback"}, // a whole-number conversion where a double is given
+    };
+    for (const FormatCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.id << " " << testing::PrintToString(std::wstring(c.conversions)));
+        EXPECT_EQ(std::wstring(FormatTextOrDefault(c.id, c.conversions, L"fallback").GetString()), c.expected);
+    }
 }
 
 } // namespace
