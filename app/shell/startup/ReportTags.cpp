@@ -3,11 +3,13 @@
 #include "model/scene/core/Application.h"
 #include "reports/engine/template/HeaderTags.h"
 #include "support/editing/reports/MachineReportTexts.h"
+#include "support/editing/reports/SupportReportTexts.h"
 
 namespace {
 
 constexpr const wchar_t* kMachineTag = L"MachinePlatZComp";
 constexpr const wchar_t* kDensityTag = L"CurrentNestingDensity";
+constexpr const wchar_t* kSupportTag = L"MachineSupport";
 
 CorvanCore::Database* ProgramDatabase()
 {
@@ -31,10 +33,12 @@ void RegisterProgramReportTags()
 {
     reports::RegisterHeaderTextTag(kMachineTag, FillFromDatabase<&SupportGeneration::BuildMachinePlatZCompText>);
     reports::RegisterHeaderTextTag(kDensityTag, FillFromDatabase<&SupportGeneration::BuildNestingDensityText>);
+    reports::RegisterHeaderTextTag(kSupportTag, FillFromDatabase<&SupportGeneration::BuildMachineSupportText>);
 }
 
 void UnregisterProgramReportTags()
 {
     reports::UnregisterHeaderTextTag(kMachineTag);
     reports::UnregisterHeaderTextTag(kDensityTag);
+    reports::UnregisterHeaderTextTag(kSupportTag);
 }

@@ -327,7 +327,7 @@ TEST_F(Startup, TheMachineReportTagsAnswerFromStartUpToExit)
     EXPECT_FALSE(header.FindTag(L"MachinePlatZComp", picture));
     ASSERT_TRUE(Make().InitInstance());
     // The program starts with no machine on its platform.
-    for (const wchar_t* tag : {L"machineplatzcomp", L"CurrentNestingDensity"}) {
+    for (const wchar_t* tag : {L"machineplatzcomp", L"CurrentNestingDensity", L"MACHINESUPPORT"}) {
         SCOPED_TRACE(testing::PrintToString(std::wstring(tag)));
         EXPECT_TRUE(header.FindTag(tag, picture));
         EXPECT_FALSE(picture);
@@ -341,6 +341,7 @@ TEST_F(Startup, TheMachineReportTagsAnswerFromStartUpToExit)
     }
     app->ExitInstance();
     EXPECT_FALSE(header.FindTag(L"CurrentNestingDensity", picture));
+    EXPECT_FALSE(header.FindTag(L"MachineSupport", picture));
 }
 
 TEST_F(Startup, ThePlanarHoleFillerAndTheBandServeFromStartUpToExit)

@@ -5,6 +5,7 @@
 #include <array>
 #include <cmath>
 #include <climits>
+#include <cwchar>
 #include <initializer_list>
 
 #include "common/MInternalUnits.h"
@@ -196,7 +197,7 @@ void AppendWallThicknessText(CString& text, const CString& indent, const MSaxMac
 void AppendLaserOverlapsText(CString& text, const CString& indent, const MSAXMachineLaserOverlaps& overlaps)
 {
     const CString path = Section(indent, 2085);
-    const CString itemCaption = Text(2086);
+    const CString itemCaption = FormatTextOrDefault(2086, L"diu", L"Overlap %d");
     for (int32_t index = 0; index < overlaps.Count(); ++index) {
         CString item;
         item.Format(itemCaption.GetString(), index + 1);
@@ -382,6 +383,25 @@ CString FormatMeasureText(MeasureKind kind, float value)
     const int32_t length = int32_t(std::clamp(whole, double(INT32_MIN), double(INT32_MAX)));
     text.Format(inches ? L"%.4f %s" : L"%.3f %s", FixedToUnitValue(unit, length), UnitText().GetString());
     return text;
+}
+
+CString FormatTextOrDefault(UINT id, const wchar_t* conversions, const wchar_t* fallback)
+{
+    const CString format = Text(id);
+    int found = 0;
+    for (int i = 0; i < format.GetLength(); ++i) {
+        if (format[i] != L'%')
+            continue;
+        ++i;
+        if (i < format.GetLength() && format[i] == L'%')
+            continue;
+        while (i < format.GetLength() && wcschr(L"-+ #0123456789.", format[i]) && format[i] != 0)
+            ++i;
+        if (i >= format.GetLength() || !wcschr(conversions, format[i]) || format[i] == 0)
+            return CString(fallback);
+        ++found;
+    }
+    return found == 1 ? format : CString(fallback);
 }
 
 bool BuildMachinePlatZCompText(CString& text, const MSAXMachine* machine)

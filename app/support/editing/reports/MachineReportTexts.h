@@ -33,6 +33,10 @@ CString FormatLengthText(int32_t length, bool withUnit);
 // A length (kind 1, truncated to whole internal units) or an area (kind 2, internal units
 // squared) held as a float, in the user unit with its unit text; an area has twice the
 // decimals and "²" after the unit.
+// Language text `id` as a printf format when it holds exactly one conversion, of a kind in
+// `conversions` (flags, width and precision allowed, "%%" aside); any other text would read
+// arguments that are not there, so `fallback` stands in.
+CString FormatTextOrDefault(UINT id, const wchar_t* conversions, const wchar_t* fallback);
 enum class MeasureKind { Length = 1, Area = 2 };
 CString FormatMeasureText(MeasureKind kind, float value);
 
