@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "common/MInternalUnits.h"
+#include "kernel/formats/export/CDXFPolylineReader.h"
 #include "platform/win/gdi/GdiText.h"
 
 namespace label_outline {
@@ -87,6 +88,34 @@ void MLabelData::SetText(const std::wstring& text)
             break;
         from = at + 2;
     }
+}
+
+int32_t MLabelData::LoadDxf(const std::wstring& path, std::wstring* error)
+{
+    Clear();
+    CDXFPolylineReader reader;
+    const int32_t result = reader.Read(path.c_str());
+    if (result != CDXFReader::kRead) {
+        if (error) {
+            *error = reader.ErrorText();
+            if (reader.ErrorLine() > 0)
+                *error += L" (line " + std::to_wstring(reader.ErrorLine()) + L")";
+        }
+        return result;
+    }
+    while (MShapeProfileContour* c = reader.contours.head) {
+        reader.contours.UnlinkContour(c);
+        if (c->pointCount >= 3)
+            dxfOutline.AppendContour(c);
+        else
+            delete c;
+    }
+    if (!dxfOutline.head) {
+        if (error)
+            *error = L"The file holds no closed outline";
+        return -3;
+    }
+    return 0;
 }
 
 void MLabelData::CenterOutline()

@@ -38,6 +38,11 @@ public:
     void AddLine(const std::wstring& text);
     // Each non-empty piece between "\r\n" becomes a line.
     void SetText(const std::wstring& text);
+    // Clears the label and takes the closed outlines of a DXF file as its DXF outline (in
+    // file order; rings of fewer than three points enclose nothing and are dropped). 0 on
+    // success, the reader's negative code (-1 damaged, -2 not readable), or -3 when the
+    // file holds no outline; `error` then gets a text for the user.
+    int32_t LoadDxf(const std::wstring& path, std::wstring* error = nullptr);
     // Zeroes the drag; in DXF mode anchors the outline at the middle of its box.
     void CenterOutline();
     // x becomes 2 anchor_x - x on the active outline: a centred outline stays where it was.

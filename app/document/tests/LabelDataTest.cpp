@@ -1,5 +1,9 @@
 #include <algorithm>
 #include <cfloat>
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <unistd.h>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -196,3 +200,77 @@ TEST(LabelData, PreviewDrawsAtTheViewScaleAndFollowsTheDrag)
 }
 
 } // namespace
+
+namespace {
+
+struct DxfFile {
+    std::string path;
+    explicit DxfFile(const std::string& text)
+    {
+        path = testing::TempDir() + "label-" + std::to_string(getpid()) + ".dxf";
+        std::ofstream(path, std::ios::binary) << text;
+    }
+    ~DxfFile() { std::remove(path.c_str()); }
+    std::wstring wpath() const { return std::wstring(path.begin(), path.end()); }
+};
+
+std::string DxfEntities(const std::string& entities)
+{
+    return "0\nSECTION\n2\nENTITIES\n" + entities + "0\nENDSEC\n0\nEOF\n";
+}
+
+std::string DxfPolyline(std::initializer_list<Pt> points)
+{
+    std::string s = "0\nPOLYLINE\n";
+    for (const Pt& p : points)
+        s += "0\nVERTEX\n10\n" + std::to_string(p.x) + "\n20\n" + std::to_string(p.y) + "\n";
+    return s;
+}
+
+} // namespace
+
+// The DXF page's loading: the file's rings replace what the label held, rings that enclose
+// nothing are dropped, and a file without an outline or a damaged one is refused with a text
+// and leaves no outline behind.
+TEST(LabelData, LoadDxfTakesTheFilesClosedOutlines)
+{
+    const struct {
+        const char* name;
+        std::string text;
+        int32_t result;
+        std::vector<std::vector<Pt>> outline;
+    } cases[] = {
+        {"two rings, a two-point one dropped",
+         DxfEntities(DxfPolyline({{0, 0}, {4, 0}, {4, 2}}) + DxfPolyline({{9, 9}, {8, 8}}) +
+                     DxfPolyline({{10, 0}, {12, 0}, {12, 2}, {10, 2}})),
+         0,
+         {{{0, 0}, {4, 0}, {4, -2}}, {{10, 0}, {12, 0}, {12, -2}, {10, -2}}}},
+        {"only lines", DxfEntities("0\nLINE\n10\n0\n20\n0\n11\n5\n21\n5\n"), -3, {}},
+        {"damaged", DxfEntities(DxfPolyline({{0, 0}, {4, 0}, {4, 2}})).substr(0, 40), -1, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        MLabelData label;
+        label.mode = 1;
+        label.AddLine(L"old");
+        label.dxfOutline.AddContour()->AddPoint(nullptr, 1, 1);
+        const DxfFile file(c.text);
+        std::wstring error;
+        EXPECT_EQ(label.LoadDxf(file.wpath(), &error), c.result);
+        EXPECT_EQ(error.empty(), c.result == 0);
+        EXPECT_TRUE(label.Lines().empty());
+        const auto got = Contours(label.dxfOutline);
+        ASSERT_EQ(got.size(), c.outline.size());
+        for (size_t i = 0; i < got.size(); ++i) {
+            ASSERT_EQ(got[i].size(), c.outline[i].size());
+            for (size_t k = 0; k < got[i].size(); ++k) {
+                EXPECT_DOUBLE_EQ(got[i][k].x, c.outline[i][k].x);
+                EXPECT_DOUBLE_EQ(got[i][k].y, c.outline[i][k].y);
+            }
+        }
+    }
+    MLabelData label;
+    std::wstring error;
+    EXPECT_EQ(label.LoadDxf(L"/nonexistent-folder/label.dxf", &error), -2);
+    EXPECT_FALSE(error.empty());
+}
