@@ -4,11 +4,14 @@
 // (which copies the parts into scene coordinates itself), and the plane cut of a sphere alone
 // beside the cut tool's section step on a part (pieces stored as parts). The tools' extra is
 // the copies, the placement and storing the pieces: the pairs should differ by a few percent.
+// The tool's combination under the step's progress bar and Cancel stands beside them: hearing
+// the boolean's stages and polling the abort flag should cost next to nothing.
 #include <benchmark/benchmark.h>
 
 #include <memory>
 #include <vector>
 
+#include "common/progress/MProgress.h"
 #include "kernel/boolean/operator/MrtMeshCombinations.h"
 #include "kernel/boolean/tests/SolidTestSupport.h"
 #include "kernel/mesh/core/MStlBase.h"
@@ -74,6 +77,29 @@ void BM_UnionByTheBooleanTool(benchmark::State& state)
     state.counters["triangles"] = double(a->GetStl()->CountTriangles());
 }
 
+void BM_UnionByTheBooleanToolWithProgress(benchmark::State& state)
+{
+    CorvanCore::Application application;
+    CorvanCore::Database& db = *application.GetDatabase();
+    auto* a = new CorvanCore::Part(Sphere(state.range(0), 0).release());
+    auto* b = new CorvanCore::Part(Sphere(state.range(0), 100000).release());
+    db.MoveItemToDataSet(db.GetActiveDataSet(), a, false);
+    db.MoveItemToDataSet(db.GetActiveDataSet(), b, false);
+    for (auto _ : state) {
+        MProgress bar(0, 1);
+        uint32_t problem = 0;
+        int code = 0;
+        auto result =
+            BooleanTool::Combine(BooleanTool::kUnion, {a, b}, 0, problem, code, BooleanTool::CombinationProgress(bar, 0));
+        if (!result)
+            state.SkipWithError("the union failed");
+        state.PauseTiming();
+        result.reset();
+        state.ResumeTiming();
+    }
+    state.counters["triangles"] = double(a->GetStl()->CountTriangles());
+}
+
 void BM_PlaneCutAlone(benchmark::State& state)
 {
     const auto sphere = Sphere(state.range(0), 0);
@@ -120,6 +146,7 @@ void BM_SectionCutByTheCutTool(benchmark::State& state)
 
 BENCHMARK(BM_UnionOperatorAlone)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_UnionByTheBooleanTool)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_UnionByTheBooleanToolWithProgress)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PlaneCutAlone)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_SectionCutByTheCutTool)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_MAIN();

@@ -6,8 +6,12 @@
 
 #include "tools/creation/CreatePartShapes.h"
 #include "tools/creation/PartGeometry.h"
+#include "common/progress/MProgress.h"
+#include "common/progress/ProgressDelegate.h"
 #include "document/CorvanDoc.h"
+#include "dyndialog/progress/MProgressController.h"
 #include "kernel/boolean/operator/MrtMeshCombinations.h"
+#include "kernel/boolean/operator/MrtOperatorBoolean.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "model/operations/undo/LogUtilities.h"
 #include "model/scene/core/Application.h"
@@ -31,10 +35,39 @@ struct Result {
     const BooleanEntry* entry;
 };
 
+// Never back, as each of the boolean's stages counts from zero.
+class BarProgress : public IProgressDelegate {
+public:
+    BarProgress(MProgress& bar, double index) : m_bar(bar), m_shown(index), m_index(index) {}
+    void OnProgressStarted(const ProgressInfo& info) override { Show(info); }
+    void OnProgressAdvanced(const ProgressInfo& info) override { Show(info); }
+    void OnProgressFinished(const ProgressInfo&) override {}
+    bool IsProgressCanceled() const override { return MProgress::GetAbortFlag(); }
+    boost::shared_ptr<IProgressDelegate> OnProgressNesting(const ProgressInfo&) override { return {}; }
+
+private:
+    void Show(const ProgressInfo& info)
+    {
+        const double at = m_index + std::clamp(info.GetProgressCompleteness(), 0.0, 1.0);
+        if (at > m_shown) {
+            m_bar.Increment(at - m_shown);
+            m_shown = at;
+        }
+    }
+    MProgress& m_bar;
+    double m_shown;
+    const double m_index;
+};
+
 } // namespace
 
+boost::shared_ptr<IProgressDelegate> CombinationProgress(MProgress& bar, size_t index)
+{
+    return boost::shared_ptr<IProgressDelegate>(new BarProgress(bar, double(index)));
+}
+
 std::unique_ptr<MStlBase> Combine(int32_t operation, const std::vector<CorvanCore::Part*>& parts, double clearance,
-                                  uint32_t& problem, int& code)
+                                  uint32_t& problem, int& code, const boost::shared_ptr<IProgressDelegate>& progress)
 {
     problem = 0;
     code = 0;
@@ -59,18 +92,21 @@ std::unique_ptr<MStlBase> Combine(int32_t operation, const std::vector<CorvanCor
     auto result = std::make_unique<MStlBase>();
     switch (operation) {
     case kUnion:
-        MergeAndSubtract(meshes, &code, {}, result.get());
+        MergeAndSubtract(meshes, &code, {}, result.get(), progress);
         break;
     case kIntersection:
-        CombineMeshList(&code, result.get(), meshes);
+        CombineMeshList(&code, result.get(), meshes, progress);
         break;
     case kFirstMinusSecond:
-        AddAndSubtractMesh(meshes[1], meshes[0], &code, result.get());
+        AddAndSubtractMesh(meshes[1], meshes[0], &code, result.get(), progress);
         break;
     default:
-        AddAndSubtractMesh(meshes[0], meshes[1], &code, result.get());
+        AddAndSubtractMesh(meshes[0], meshes[1], &code, result.get(), progress);
         break;
     }
+    // Cancelled: the boolean may report it as an intersection failure, but nothing failed.
+    if (code == MrtOperatorBoolean::kCancelled || (code != 0 && progress && progress->IsProgressCanceled()))
+        return nullptr;
     if (code != 0) {
         problem = kFailed;
         return nullptr;
@@ -90,21 +126,42 @@ bool RunBooleanStep(const OperationBooleanParameters& p)
     if (!active || p.entries.empty())
         return false;
 
-    // Every result first: a refusal leaves the scene untouched.
+    // Every result first: a refusal or a cancel leaves the scene untouched.
     std::vector<Result> results;
-    for (const BooleanEntry& entry : p.entries) {
-        CorvanCore::LogUtilities::LogParameters(entry.logText);
-        uint32_t problem = 0;
-        int code = 0;
-        std::unique_ptr<MStlBase> mesh = Combine(entry.operation, p.parts, p.clearance, problem, code);
-        if (!mesh) {
-            const std::wstring text = problem == kFailed
-                                          ? hvn::win::FormatW(CreatePart::Text(kFailed).c_str(), code)
-                                          : CreatePart::Text(problem);
-            AfxMessageBox(text.c_str(), MB_OK | MB_ICONWARNING);
-            return false;
+    std::wstring failure;
+    {
+        MProgressController window(CreatePart::Text(kCaption).c_str(), false, false, true, true, nullptr, false);
+        MProgress bar(0, double(p.entries.size()));
+        bar.SetText(L"");
+        for (size_t i = 0; i < p.entries.size(); ++i) {
+            const BooleanEntry& entry = p.entries[i];
+            CorvanCore::LogUtilities::LogParameters(entry.logText);
+            uint32_t problem = 0;
+            int code = 0;
+            std::unique_ptr<MStlBase> mesh =
+                MProgress::GetAbortFlag()
+                    ? nullptr
+                    : Combine(entry.operation, p.parts, p.clearance, problem, code, CombinationProgress(bar, i));
+            // A cancel seen after the boolean finished still takes the whole step back.
+            if (MProgress::GetAbortFlag()) {
+                MProgress::ResetAbortFlag();
+                return false;
+            }
+            if (!mesh && code == MrtOperatorBoolean::kCancelled)
+                return false;
+            if (!mesh) {
+                failure = problem == kFailed ? hvn::win::FormatW(CreatePart::Text(kFailed).c_str(), code)
+                                             : CreatePart::Text(problem);
+                break;
+            }
+            bar.SetCurrentPosition(double(i + 1));
+            results.push_back({std::move(mesh), &entry});
         }
-        results.push_back({std::move(mesh), &entry});
+    }
+    // Said once the progress window is gone.
+    if (!failure.empty()) {
+        AfxMessageBox(failure.c_str(), MB_OK | MB_ICONWARNING);
+        return false;
     }
 
     std::vector<CorvanCore::Part*> created;

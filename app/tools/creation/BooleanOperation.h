@@ -5,13 +5,20 @@
 // second and 3 the second minus the first (2 and 3 take exactly two parts). Every result
 // is worked out from the parts as they were before any is stored, so the order of the
 // requested operations does not matter. A failed combination changes nothing and says why.
+// The step runs under a progress window with Cancel: a cancel, however late, changes nothing
+// and records no step.
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include <boost/shared_ptr.hpp>
+
 #include "model/operations/undo/OperationTemplates.h"
 
+class IProgressDelegate;
+class MProgress;
 class MStlBase;
 namespace CorvanCore {
 class Part;
@@ -45,12 +52,20 @@ constexpr uint32_t kCaption = 35092, kFailed = 37544, kEmptyResult = 37545, kNoC
 
 // The combination of the parts' meshes in world coordinates (each under its placement);
 // null with `problem` set (one of the texts above) when the kernel refuses or the result
-// holds no triangle. `code` receives the boolean's own result code.
+// holds no triangle. `code` receives the boolean's own result code. `progress` hears the
+// boolean's stages and may cancel it (null, no problem set).
 std::unique_ptr<MStlBase> Combine(int32_t operation, const std::vector<CorvanCore::Part*>& parts, double clearance,
-                                  uint32_t& problem, int& code);
+                                  uint32_t& problem, int& code,
+                                  const boost::shared_ptr<IProgressDelegate>& progress = {});
+
+// The listener of combination `index` (from 0) on the step's bar, which runs from 0 to the
+// number of combinations: the boolean's stages move it towards index + 1, never back, and
+// the process's abort flag (Cancel in the progress window) cancels the boolean.
+boost::shared_ptr<IProgressDelegate> CombinationProgress(MProgress& bar, size_t index);
 
 // The main step: every entry combined, then stored, the originals unloaded when asked.
-// False (a message shown, nothing changed) when any combination fails.
+// False (a message shown, nothing changed) when any combination fails; false without a
+// message, nothing changed and the abort flag cleared, when Cancel was pressed.
 bool RunBooleanStep(const OperationBooleanParameters& p);
 
 } // namespace BooleanTool

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "common/progress/ProgressDelegate.h"
 #include "kernel/boolean/operator/MrtOperatorBoolean.h"
 #include "kernel/boolean/operator/MrtSelfUnionPreparation.h"
 #include "kernel/boolean/sweep/MrtOperandSet.h"
@@ -78,7 +79,8 @@ private:
 // The target with label 0, then each mesh to add and each mesh to remove (inside out) with a
 // label of its own; the regions of the wanted level go into the target.
 int Combine(MStlBase* target, const std::vector<MStlBase*>& add, const std::vector<MStlBase*>& remove,
-            uint8_t level, const MrtMeshRest* removedRest = nullptr)
+            uint8_t level, const MrtMeshRest* removedRest = nullptr,
+            const boost::shared_ptr<IProgressDelegate>& progress = {})
 {
     MrtOperandSet set;
     std::vector<MStlBase*> order{target};
@@ -113,6 +115,8 @@ int Combine(MStlBase* target, const std::vector<MStlBase*>& add, const std::vect
         op.SetKeepMode(0);
         op.SetKeepLabel(level);
         op.AddTarget(target);
+        if (progress)
+            op.SetProgressDelegate(progress);
         code = op.Execute();
     }
     if (code == MrtOperatorBoolean::kDone)
@@ -147,20 +151,22 @@ int CombineMeshPair(MStlBase* target, MStlBase* a, int* result, MStlBase* b)
     return CombineMeshList(result, target, {a, b});
 }
 
-int CombineMeshList(int* result, MStlBase* target, const std::vector<MStlBase*>& meshes)
+int CombineMeshList(int* result, MStlBase* target, const std::vector<MStlBase*>& meshes,
+                    const boost::shared_ptr<IProgressDelegate>& progress)
 {
     // The wanted level is one below the operand count and must fit its byte.
     if (!target || meshes.empty() || meshes.size() > 256 || AnyNull(meshes))
         return Report(MrtOperatorBoolean::kNoOperands, result);
-    return Report(Combine(target, meshes, {}, uint8_t(meshes.size() - 1)), result);
+    return Report(Combine(target, meshes, {}, uint8_t(meshes.size() - 1), nullptr, progress), result);
 }
 
-int AddAndSubtractMesh(MStlBase* remove, MStlBase* add, int* result, MStlBase* target)
+int AddAndSubtractMesh(MStlBase* remove, MStlBase* add, int* result, MStlBase* target,
+                       const boost::shared_ptr<IProgressDelegate>& progress)
 {
     if (!target || !add || !remove)
         return Report(MrtOperatorBoolean::kNoOperands, result);
     PlacedMeshes placed{remove, add};
-    return MergeAndSubtract({add}, result, {remove}, target);
+    return MergeAndSubtract({add}, result, {remove}, target, progress);
 }
 
 int AddAndSubtractMeshPart(MStlBase* remove, const MrtMeshRest& rest, MStlBase* add, int* result, MStlBase* target)
@@ -172,9 +178,9 @@ int AddAndSubtractMeshPart(MStlBase* remove, const MrtMeshRest& rest, MStlBase* 
 }
 
 int MergeAndSubtract(const std::vector<MStlBase*>& add, int* result, const std::vector<MStlBase*>& remove,
-                     MStlBase* target)
+                     MStlBase* target, const boost::shared_ptr<IProgressDelegate>& progress)
 {
     if (!target || AnyNull(add) || AnyNull(remove))
         return Report(MrtOperatorBoolean::kNoOperands, result);
-    return Report(Combine(target, add, remove, 0), result);
+    return Report(Combine(target, add, remove, 0, nullptr, progress), result);
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "SolidTestSupport.h"
+#include "common/progress/ProgressDelegateLego.h"
 #include "kernel/boolean/operator/MrtMeshCombinations.h"
 #include "kernel/boolean/operator/MrtOperatorBoolean.h"
 #include "kernel/geometry/transforms/MMTransform.h"
@@ -283,6 +284,49 @@ TEST(MeshCombinations, SubtractingThePartNearTheOtherMesh)
             EXPECT_EQ(solid_test::CountCrossing(part), 0);
             EXPECT_GT(Volume(part), 0);
             EXPECT_LE(Volume(part), BoxVolume(c.lo[0], c.lo[1], c.lo[2], c.hi[0], c.hi[1], c.hi[2]));
+        }
+    }
+}
+
+// The listener given reaches the boolean: it hears the stages advance, and a cancel answered
+// in the middle stops the run unwritten, the target empty and the removed mesh turned back.
+TEST(MeshCombinations, TheGivenProgressHearsTheRunAndACancelStopsIt)
+{
+    const Rational a = 1000, b = 1000;
+    for (Call call : {kList, kAddSubtract, kMergeSubtract}) {
+        for (bool cancel : {false, true}) {
+            SCOPED_TRACE(std::to_string(int(call)) + (cancel ? " cancelled" : " heard"));
+            MStlBase target, ma, mb;
+            AddBox(ma, 0, 0, 0, 10, 10, 10);
+            AddBox(mb, 5, 5, 5, 15, 15, 15);
+            boost::shared_ptr<ProgressDelegateLego> progress = ProgressDelegateLego::Create();
+            bool advanced = false;
+            ProgressDelegateLego* raw = progress.get();
+            progress->SetHandlerOnAdvance([&advanced, raw, cancel](const ProgressInfo&) {
+                advanced = true;
+                if (cancel)
+                    raw->TurnCancelFlagOn();
+            });
+            int written = -1, code = -1;
+            switch (call) {
+            case kList: code = CombineMeshList(&written, &target, {&ma, &mb}, progress); break;
+            case kAddSubtract: code = AddAndSubtractMesh(&ma, &mb, &written, &target, progress); break;
+            default: code = MergeAndSubtract({&ma}, &written, {&mb}, &target, progress); break;
+            }
+            EXPECT_TRUE(advanced);
+            EXPECT_EQ(written, code);
+            if (cancel) {
+                // The operator reports a cancel while it cuts the intersections as their
+                // failure; either way nothing was written.
+                EXPECT_TRUE(code == MrtOperatorBoolean::kCancelled || code == MrtOperatorBoolean::kIntersectionFailed)
+                    << code;
+                EXPECT_EQ(target.CountTriangles(), 0u);
+            } else {
+                EXPECT_EQ(code, MrtOperatorBoolean::kDone);
+                EXPECT_GT(target.CountTriangles(), 0u);
+            }
+            EXPECT_EQ(Volume(ma), a);
+            EXPECT_EQ(Volume(mb), b);
         }
     }
 }

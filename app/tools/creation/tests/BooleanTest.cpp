@@ -15,6 +15,7 @@
 #include <tuple>
 
 #include "common/MUserUnit.h"
+#include "common/progress/MProgress.h"
 #include "document/DocumentHooks.h"
 #include "kernel/geometry/transforms/MMTransform.h"
 #include "kernel/mesh/core/MStlBase.h"
@@ -255,6 +256,62 @@ TEST_F(BooleanToolTest, AFailedCombinationShowsWhyAndRecordsNothing)
     EXPECT_NE(hvn::win::Prompter::Log()[0].text.find(L"leaves nothing"), std::wstring::npos);
     EXPECT_TRUE(operations.GetUndoList().empty());
     EXPECT_EQ(Parts().size(), 2u);
+}
+
+// The step's bar moves while the boolean works; Cancel pressed on its first move takes the
+// whole step back (the parts as they were, no undo entry, no message, the flag cleared), and
+// the same step then runs through.
+TEST_F(BooleanToolTest, TheStepShowsProgressAndACancelMidwayChangesNothing)
+{
+    struct Sink : IProgressSink {
+        // The first word is the bar's empty text before any combination; every later one
+        // is the boolean moving the bar.
+        void OnProgressChanged() override
+        {
+            if (++heard < 2)
+                return;
+            moved = true;
+            if (cancel)
+                MProgress::SetAbortFlag(true);
+        }
+        int heard = 0;
+        bool cancel = false;
+        bool moved = false;
+    };
+    Part* a = Add(L"a");
+    Part* b = Add(L"b", kShift);
+    const size_t entries = operations.GetUndoList().size();
+    for (bool cancel : {true, false}) {
+        SCOPED_TRACE(cancel ? "cancelled" : "run");
+        auto operation = std::make_unique<OperationBoolean>();
+        operation->GetParameters().parts = {a, b};
+        operation->GetParameters().unloadOriginals = true;
+        operation->GetParameters().entries = {{BooleanTool::kUnion, L"", L"u", nullptr},
+                                              {BooleanTool::kFirstMinusSecond, L"", L"rest", nullptr}};
+        Sink sink;
+        sink.cancel = cancel;
+        MProgressManager::SetSink(&sink);
+        std::unique_ptr<CorvanCore::IOperation> owned = std::move(operation);
+        const bool done = ExecuteOperation(owned);
+        MProgressManager::SetSink(nullptr);
+        EXPECT_TRUE(sink.moved);
+        EXPECT_FALSE(MProgress::GetAbortFlag());
+        EXPECT_TRUE(hvn::win::Prompter::Log().empty());
+        const std::vector<Part*> parts = Parts();
+        EXPECT_EQ(done, !cancel);
+        EXPECT_EQ(operations.GetUndoList().size(), entries + (cancel ? 0 : 1));
+        ASSERT_EQ(parts.size(), 2u);
+        if (cancel) {
+            EXPECT_EQ(parts[0], a);
+            EXPECT_EQ(parts[1], b);
+            EXPECT_NEAR(Volume(*a->GetStl()), kCube, 1.0);
+            EXPECT_NEAR(Volume(*b->GetStl()), kCube, 1.0);
+        } else {
+            EXPECT_EQ(parts[0]->GetName(), L"u");
+            EXPECT_EQ(parts[1]->GetName(), L"rest");
+            EXPECT_NEAR(Volume(*parts[1]->GetStl()), kCube - kOverlap, 1e-6 * kCube);
+        }
+    }
 }
 
 TEST_F(BooleanToolTest, ThreePartsOfferOnlyTheFirstTwoOperationsAndAStoredDifferenceFallsBackToTheUnion)
