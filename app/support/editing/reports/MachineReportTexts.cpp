@@ -19,6 +19,8 @@
 namespace SupportGeneration {
 namespace {
 
+using namespace reportlines;
+
 constexpr UINT kNoMachine = 1824;
 constexpr UINT kUnknownChoice = 1832;
 constexpr UINT kYes = 1836;
@@ -26,13 +28,6 @@ constexpr UINT kNo = 1837;
 constexpr UINT kMillimetres = 34277;
 constexpr UINT kInches = 34345;
 constexpr UINT kRadius = 2094;
-
-CString Text(UINT id)
-{
-    CString text;
-    text.LoadString(id);
-    return text;
-}
 
 bool InInches()
 {
@@ -42,35 +37,6 @@ bool InInches()
 CString UnitText()
 {
     return Text(InInches() ? kInches : kMillimetres);
-}
-
-// A resource text picked by the value from the table; anything outside it is "unknown".
-CString Choice(int32_t value, std::initializer_list<UINT> texts)
-{
-    if (value < 0 || size_t(value) >= texts.size())
-        return Text(kUnknownChoice);
-    return Text(texts.begin()[value]);
-}
-
-void Line(CString& text, const CString& path, const CString& caption, const CString& value)
-{
-    text += path;
-    text += caption;
-    text += L'\t';
-    text += value;
-    text += L"\r\n";
-}
-
-void Line(CString& text, const CString& path, UINT caption, const CString& value)
-{
-    Line(text, path, Text(caption), value);
-}
-
-CString Section(const CString& prefix, UINT caption)
-{
-    CString path = Text(caption);
-    ExtendReportPath(path, prefix);
-    return path;
 }
 
 CString Length(int32_t value)
@@ -317,6 +283,45 @@ bool BuildMachineText(CString& text, const MSAXMachine* machine, LockedAreas::Ma
 }
 
 } // namespace
+
+namespace reportlines {
+
+CString Text(UINT id)
+{
+    CString text;
+    text.LoadString(id);
+    return text;
+}
+
+CString Choice(int32_t value, std::initializer_list<UINT> texts, UINT otherwise)
+{
+    if (value < 0 || size_t(value) >= texts.size())
+        return Text(otherwise);
+    return Text(texts.begin()[value]);
+}
+
+void Line(CString& text, const CString& path, const CString& caption, const CString& value)
+{
+    text += path;
+    text += caption;
+    text += L'\t';
+    text += value;
+    text += L"\r\n";
+}
+
+void Line(CString& text, const CString& path, UINT caption, const CString& value)
+{
+    Line(text, path, Text(caption), value);
+}
+
+CString Section(const CString& prefix, UINT caption)
+{
+    CString path = Text(caption);
+    ExtendReportPath(path, prefix);
+    return path;
+}
+
+} // namespace reportlines
 
 void ExtendReportPath(CString& caption, const CString& prefix)
 {

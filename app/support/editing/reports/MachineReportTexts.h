@@ -5,6 +5,7 @@
 // fills its document-level tags with them; the support parameter text follows the same
 // rules with these line builders.
 #include <cstdint>
+#include <initializer_list>
 
 #include "platform/mfc/CString.h"
 
@@ -17,6 +18,18 @@ class IMachine;
 }
 
 namespace SupportGeneration {
+
+// The line builders both report texts share.
+namespace reportlines {
+CString Text(UINT id);
+// The text the value picks from the table; `otherwise` (1832, "unknown") outside it.
+CString Choice(int32_t value, std::initializer_list<UINT> texts, UINT otherwise = 1832);
+// path + caption + TAB + value + CR LF.
+void Line(CString& text, const CString& path, const CString& caption, const CString& value);
+void Line(CString& text, const CString& path, UINT caption, const CString& value);
+// Text `caption` extended by the prefix as a report path.
+CString Section(const CString& prefix, UINT caption);
+} // namespace reportlines
 
 // caption becomes prefix + caption + "->".
 void ExtendReportPath(CString& caption, const CString& prefix);

@@ -12,6 +12,11 @@
 namespace SupportGeneration {
 namespace {
 
+using reportlines::Choice;
+using reportlines::Line;
+using reportlines::Section;
+using reportlines::Text;
+
 constexpr UINT kSupportTitle = 1823;
 constexpr UINT kNoMachine = 1824;
 constexpr UINT kUnknownChoice = 1832;
@@ -45,41 +50,6 @@ constexpr UINT kSpacingX = 2289;
 constexpr UINT kSpacingY = 2290;
 constexpr UINT kAdvancedGusset = 2291;
 constexpr UINT kRadius = 2094;
-
-CString Text(UINT id)
-{
-    CString text;
-    text.LoadString(id);
-    return text;
-}
-
-CString Choice(int32_t value, std::initializer_list<UINT> texts, UINT otherwise = kUnknownChoice)
-{
-    if (value < 0 || size_t(value) >= texts.size())
-        return Text(otherwise);
-    return Text(texts.begin()[value]);
-}
-
-void Line(CString& text, const CString& path, const CString& caption, const CString& value)
-{
-    text += path;
-    text += caption;
-    text += L'\t';
-    text += value;
-    text += L"\r\n";
-}
-
-void Line(CString& text, const CString& path, UINT caption, const CString& value)
-{
-    Line(text, path, Text(caption), value);
-}
-
-CString Section(const CString& prefix, UINT caption)
-{
-    CString path = Text(caption);
-    ExtendReportPath(path, prefix);
-    return path;
-}
 
 CString Section(const CString& prefix, const wchar_t* caption)
 {
