@@ -4,6 +4,7 @@
 #include "model/scene/core/Application.h"
 #include "model/scene/core/IPreferences.h"
 #include "platform/mfc/CWinApp.h"
+#include "ui/mouse/MouseManager.h"
 #include "ui/tooldialogs/DialogHelpers.h"
 
 namespace {
@@ -245,6 +246,9 @@ void CDlgRescaleSupport::OnOK()
         }
     SupportGeneration::RescaleCurrentStructure(m_values.factors);
     SaveSettings();
+    // OK ends the rescale: the mode that was active while it was open goes with it.
+    if (MMouseManager* mouse = MMouseManager::GetInstance(); mouse && mouse->HasModes())
+        mouse->PopMode(true);
     ShowWindow(SW_HIDE);
 }
 

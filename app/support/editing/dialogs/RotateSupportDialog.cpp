@@ -6,9 +6,11 @@
 #include "model/scene/core/Application.h"
 #include "model/scene/core/IPreferences.h"
 #include "model/scene/core/Notifications.h"
+#include "model/scene/database/DataSetView.h"
 #include "model/scene/database/Database.h"
 #include "model/scene/database/History.h"
 #include "platform/mfc/CWinApp.h"
+#include "ui/toolpages/view/ToolPageView.h"
 #include "support/SupportStlSet.h"
 
 namespace {
@@ -227,9 +229,24 @@ void CDlgRotateSupport::OnOK()
         ShowDialog(SW_HIDE);
         return;
     }
+    // Angles back at their reset values: the user is looking for the structure's upright state, so the
+    // view turns to the front-facing standard view to show it.
+    if (m_angles == m_resetAngles)
+        ShowStandardView();
     MeasureAndCentre();
     SaveSettings();
     ShowDialog(SW_HIDE);
+}
+
+void CDlgRotateSupport::ShowStandardView()
+{
+    CorvanCore::DataSetView* view = CToolPageView::ActiveView();
+    if (!view || !view->GetDataSet())
+        return;
+    view->GetViewPoint().SetStandardView(kStandardView);
+    if (CWnd* frame = AfxGetMainWnd(); frame && frame->m_hWnd)
+        ::PostMessageW(frame->m_hWnd, kCameraChangedMessage, 0, 0);
+    view->RequestRedraw();
 }
 
 void CDlgRotateSupport::OnCancel()

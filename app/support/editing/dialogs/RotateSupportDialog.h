@@ -26,6 +26,9 @@ public:
     static constexpr UINT kCancelText = 33853, kCloseText = 34544;
     // The platform history's event of a turn.
     static constexpr int32_t kHistoryEvent = 7;
+    // The front-facing standard view OK turns to, and the frame's camera-changed message.
+    static constexpr int32_t kStandardView = 5;
+    static constexpr UINT kCameraChangedMessage = 1267;
     // Shared with the part rotate dialog.
     static constexpr const wchar_t* kChapter = L"Dialog_Settings/Rotate_Part_Dialog";
 
@@ -61,6 +64,7 @@ protected:
 
 private:
     void MeasureAndCentre();
+    void ShowStandardView();
     void SetCancelText(UINT id);
 
     std::array<float, 3> m_angles{0, 0, 0};

@@ -23,6 +23,8 @@
 #include "support/editing/dialogs/RotateSupportDialog.h"
 #include "support/editing/dialogs/SupportStructureEdits.h"
 #include "support/editing/dialogs/TranslateSupportDialog.h"
+#include "ui/mouse/MouseManager.h"
+#include "ui/toolpages/view/ToolPageView.h"
 #include "ui/preferences/tests/PreferenceTestRoot.h"
 
 namespace {
@@ -100,6 +102,20 @@ protected:
     preferencestest::TestRoot m_test{"corvan-structuredialogs-"};
     CWinApp winApp{L"StructureDialogs"};
     CWnd main;
+};
+
+struct RedrawCountingView : CorvanCore::DataSetView {
+    CorvanCore::DataSet* GetDataSet() override { return set; }
+    void RequestRedraw() override { ++redraws; }
+    void RequestOverlayRedraw() override {}
+    CorvanCore::DataSet* set = nullptr;
+    int redraws = 0;
+};
+
+struct ModeStandIn : MMOUSE {
+    ModeStandIn(CWnd* owner, int index) : MMOUSE(owner, 0), index(index) {}
+    int GetModeIndex() const override { return index; }
+    int index;
 };
 
 } // namespace
@@ -357,4 +373,41 @@ TEST_F(StructureScene, SurfaceAngleIsClampedAndStoredAsOneStep)
     part->SetSelected(false);
     EXPECT_FALSE(SupportGeneration::SetCurrentSurfaceAngle(10.0f));
     EXPECT_EQ(Steps(), 1u);
+}
+
+TEST_F(StructureDialogScene, RotateOkWithTheResetAnglesTurnsTheViewToTheFrontView)
+{
+    RedrawCountingView view;
+    view.set = db.GetActiveDataSet();
+    CToolPageView::SetActiveViewQuery([&view] { return &view; });
+    struct Case {
+        const wchar_t* angle;
+        bool standard;
+    };
+    for (const Case& c : {Case{L"30", false}, Case{L"0", true}}) {
+        view.set->GetViewPoint().SetStandardView(7);
+        view.redraws = 0;
+        CDlgRotateSupport* dialog = CDlgRotateSupport::Open();
+        ASSERT_TRUE(dialog && dialog->m_hWnd);
+        for (UINT id : CDlgRotateSupport::kAngleEdits)
+            dialog->SetDlgItemText(int(id), L"0");
+        dialog->SetDlgItemText(int(CDlgRotateSupport::kAngleEdits[0]), c.angle);
+        Click(*dialog, IDOK);
+        EXPECT_EQ(view.set->GetViewPoint().GetStandardView(), c.standard ? 5 : 7) << "angle " << c.angle;
+        EXPECT_EQ(view.redraws > 0, c.standard) << "angle " << c.angle;
+    }
+    CToolPageView::SetActiveViewQuery(nullptr);
+}
+
+TEST_F(StructureDialogScene, RescaleOkLeavesTheActiveMouseMode)
+{
+    MMouseManager mouse;
+    ModeStandIn below(&main, 70), above(&main, 71);
+    mouse.ActivateModeObject(&below);
+    mouse.ActivateModeObject(&above);
+    CDlgRescaleSupport* dialog = CDlgRescaleSupport::Open();
+    ASSERT_TRUE(dialog && dialog->m_hWnd);
+    Click(*dialog, IDOK);
+    EXPECT_EQ(mouse.GetActiveModeIndex(), 70) << "the mode on top is gone, the one below is active again";
+    mouse.PopAllModes();
 }
