@@ -224,7 +224,7 @@ int RaiseTextOutline(const MIntBorder& outline, MStlBase& mesh, int32_t height)
     return kTextOutlineDone;
 }
 
-bool DrawTextOutline(HDC dc, MIntBorder& border, const std::wstring& text, int size, const TextOutlineFont& font,
+bool DrawTextOutline(HDC dc, MIntBorder& border, const std::wstring& text, int size, const TextOutlineSettings& font,
                      int64_t& height)
 {
     height = -1;
@@ -302,7 +302,7 @@ int text_outline_detail::FillTextOutline(TextOutlineJob& job)
     if (job.segmentLength <= 0)
         return kTextOutlineBadSegmentLength;
     MemoryContext context;
-    const TextOutlineFont font{job.fontName, job.bold, job.italic, job.underline, job.strikeOut, job.textFormat};
+    const TextOutlineSettings& font = job;
     MIntBorder& border = *job.border;
     if (job.height == -1 && job.referenceHeight == -1) {
         job.height = 10000;
@@ -344,17 +344,9 @@ int CreateRaisedText(TextOutlineParameters& parameters)
     MIntBorder local;
     MIntBorder& border = parameters.outputBorder ? *parameters.outputBorder : local;
     TextOutlineJob job;
+    static_cast<TextOutlineSettings&>(job) = parameters;
     job.border = &border;
     job.text = parameters.text;
-    job.fontName = parameters.fontName;
-    job.bold = parameters.bold;
-    job.italic = parameters.italic;
-    job.underline = parameters.underline;
-    job.strikeOut = parameters.strikeOut;
-    job.segmentLength = parameters.segmentLength;
-    job.textFormat = parameters.textFormat;
-    job.height = parameters.height;
-    job.referenceHeight = parameters.referenceHeight;
     if (const int code = CreateTextOutline(job))
         return code;
     OrientBorderByNesting(border);

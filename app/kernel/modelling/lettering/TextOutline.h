@@ -21,7 +21,8 @@ enum TextOutlineResult : int {
     kTextOutlineExtrusionFailed = 4,   // the solid could not be raised
 };
 
-struct TextOutlineParameters {
+// The font and size settings every text outline is drawn with.
+struct TextOutlineSettings {
     std::wstring fontName = L"Arial";
     bool bold = false;
     bool italic = false;
@@ -35,6 +36,9 @@ struct TextOutlineParameters {
     int32_t height = -1;
     // The height of the letter "o" in the outline; -1 not given. A given height wins.
     int32_t referenceHeight = -1;
+};
+
+struct TextOutlineParameters : TextOutlineSettings {
     // Internal units the raised text stands up.
     int32_t extrusionHeight = 10000;
     std::wstring text;
@@ -44,34 +48,15 @@ struct TextOutlineParameters {
     MStlBase* mesh = nullptr;
 };
 
-struct TextOutlineJob {
+struct TextOutlineJob : TextOutlineSettings {
     MIntBorder* border = nullptr;
     std::wstring text;
-    std::wstring fontName = L"Arial";
-    bool bold = false;
-    bool italic = false;
-    bool underline = false;
-    bool strikeOut = false;
-    int32_t segmentLength = 42;
-    uint32_t textFormat = 0;
-    int32_t height = -1;
-    int32_t referenceHeight = -1;
 };
 
-// The font settings of one drawing.
-struct TextOutlineFont {
-    std::wstring fontName = L"Arial";
-    bool bold = false;
-    bool italic = false;
-    bool underline = false;
-    bool strikeOut = false;
-    uint32_t textFormat = 0;
-};
-
-// The text drawn at a font cell height of `size` into the border (emptied first) in output
+// The text drawn in the font of the settings at a font cell height of `size` into the border (emptied first) in output
 // units; `height` gets the outline's extent in y, or -1 when nothing could be drawn (no
 // path, no point, or points beyond 32 bits).
-bool DrawTextOutline(HDC dc, MIntBorder& border, const std::wstring& text, int size, const TextOutlineFont& font,
+bool DrawTextOutline(HDC dc, MIntBorder& border, const std::wstring& text, int size, const TextOutlineSettings& font,
                      int64_t& height);
 
 // The job's text as contours in its border, the smallest corner of their box at (0, 0).

@@ -49,15 +49,7 @@ void MoveBorder(MIntBorder& border, int64_t dx, int64_t dy)
 bool RenderCentred(TextureLabel& label)
 {
     TextOutlineParameters p;
-    p.fontName = label.fontName;
-    p.bold = label.bold;
-    p.italic = label.italic;
-    p.underline = label.underline;
-    p.strikeOut = label.strikeOut;
-    p.segmentLength = label.segmentLength;
-    p.textFormat = label.textFormat;
-    p.height = label.height;
-    p.referenceHeight = label.referenceHeight;
+    static_cast<TextOutlineSettings&>(p) = label;
     p.text = label.text;
     p.outputBorder = &label.textOutline;
     if (CreateRaisedText(p) != kTextOutlineDone) {

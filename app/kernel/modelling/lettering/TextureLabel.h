@@ -7,12 +7,14 @@
 #include <memory>
 #include <string>
 #include "kernel/mesh/textures/UVParameterization.h"
+#include "kernel/modelling/lettering/TextOutline.h"
 #include "kernel/polygon2d/ContourLayer.h"
 
 class MStlBase;
 class MStlTexture;
 
-struct TextureLabel {
+// The text settings (font, segment length, height, reference height) are the base's.
+struct TextureLabel : TextOutlineSettings {
     TextureLabel();
     ~TextureLabel();
     TextureLabel(const TextureLabel&) = delete;
@@ -35,15 +37,6 @@ struct TextureLabel {
     bool scaleSegmentLength = false;
     // The region in u, v.
     MIntBorder region;
-    std::wstring fontName = L"Arial";
-    bool bold = false;
-    bool italic = false;
-    bool underline = false;
-    bool strikeOut = false;
-    int32_t segmentLength = 42;
-    uint32_t textFormat = 0;
-    int32_t height = -1;
-    int32_t referenceHeight = -1;
     // Replaced by depthHigh - depthLow when the solid is built.
     int32_t extrusionHeight = 10000;
     // A 3D copy of the textured triangles and the same triangles flattened into u, v.
