@@ -21,7 +21,7 @@ struct TextureLabel : TextOutlineSettings {
     TextureLabel& operator=(const TextureLabel&) = delete;
 
     // The texture whose triangles form the region, and the mesh that receives the solid
-    // (both the caller's).
+    // (both the caller's; the whole target mesh is moved and wrapped, so it starts empty).
     MStlTexture* texture = nullptr;
     MStlBase* targetMesh = nullptr;
     std::wstring text;
