@@ -6,7 +6,7 @@
 
 #include <cmath>
 #include <cstdint>
-#include <map>
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <utility>
@@ -17,11 +17,12 @@
 #include "kernel/mesh/textures/MStlTextureFactory.h"
 #include "kernel/modelling/lettering/TextOutline.h"
 #include "kernel/modelling/lettering/TextureLabel.h"
+#include "kernel/modelling/tests/ModellingTestSupport.h"
+#include "kernel/modelling/tests/TexturedCylinder.h"
 
 namespace {
 
 constexpr int32_t kMm = 10000;
-constexpr double kPi = 3.14159265358979323846;
 
 std::wstring LongText()
 {
@@ -72,71 +73,21 @@ void BM_TextOutline200(benchmark::State& state)
 BENCHMARK(BM_TextOutline200)->Unit(benchmark::kMillisecond);
 
 // A closed cylinder of radius 20 mm, 128 sides and rings 0.1 mm apart, its side textured
-// (u = arc length, v = z) on the 200 rings between 10 and 30 mm whatever its length.
-struct BandedCylinder {
-    static constexpr int kSides = 128;
-    static constexpr double kRadius = 20 * kMm;
-    static constexpr int32_t kStep = 1000;
-    MStlBase mesh;
-    MStlTexture* texture = nullptr;
-    explicit BandedCylinder(int64_t triangles)
+// on the 200 rings between 10 and 30 mm whatever its length.
+struct BandedCylinder : modellingtest::TexturedCylinder {
+    explicit BandedCylinder(int64_t triangles) : TexturedCylinder(128, 20 * kMm, Heights(triangles), 100, 300)
     {
-        const int rings = std::max<int>(300, int(triangles / (2 * kSides)));
-        std::vector<MStlPoint*> previous, current;
-        texture = mesh.GetTextureFactory().CreateTexture();
-        texture->m_bitmapSize[0] = 2 * kPi * kRadius;
-        texture->m_bitmapSize[1] = double(rings) * kStep;
-        const auto ring = [&](int k, std::vector<MStlPoint*>& out) {
-            out.clear();
-            for (int i = 0; i < kSides; ++i) {
-                const double a = 2 * kPi * i / kSides;
-                out.push_back(mesh.AddPoint(int32_t(std::lround(kRadius * std::cos(a))),
-                                            int32_t(std::lround(kRadius * std::sin(a))), k * kStep));
-            }
-        };
-        ring(0, previous);
-        MStlPoint* bottom = mesh.AddPoint(0, 0, 0);
-        for (int i = 0; i < kSides; ++i)
-            mesh.AddTriangle(bottom, previous[(i + 1) % kSides], previous[i]);
-        for (int k = 1; k <= rings; ++k) {
-            ring(k, current);
-            const bool band = k > 100 && k <= 300;
-            for (int i = 0; i < kSides; ++i) {
-                const int j = (i + 1) % kSides;
-                MStlTriangle* t0 = mesh.AddTriangle(previous[i], previous[j], current[j]);
-                MStlTriangle* t1 = mesh.AddTriangle(previous[i], current[j], current[i]);
-                if (!band)
-                    continue;
-                const float u0 = float(kRadius * 2 * kPi * i / kSides), u1 = float(kRadius * 2 * kPi * (i + 1) / kSides);
-                const float v0 = float((k - 1) * kStep), v1 = float(k * kStep);
-                const float uv0[6] = {u0, u1, u1, v0, v0, v1}, uv1[6] = {u0, u1, u0, v0, v1, v1};
-                texture->AddTriangle(t0, uv0, false);
-                texture->AddTriangle(t1, uv1, false);
-            }
-            std::swap(previous, current);
-        }
-        MStlPoint* top = mesh.AddPoint(0, 0, rings * kStep);
-        for (int i = 0; i < kSides; ++i)
-            mesh.AddTriangle(top, previous[i], previous[(i + 1) % kSides]);
         texture->GetTriangles(); // the list is built once, as a part's texture keeps it
     }
-};
-
-// Every directed edge used once and its reverse once.
-bool Closed(MStlBase& mesh)
-{
-    std::map<std::pair<const MStlPoint*, const MStlPoint*>, int> edges;
-    mesh.ForEachTriangle([&](MStlTriangle* t) {
-        for (int k = 0; k < 3; ++k)
-            ++edges[{t->points[k], t->points[(k + 1) % 3]}];
-    });
-    for (const auto& [e, n] : edges) {
-        const auto back = edges.find({e.second, e.first});
-        if (n != 1 || back == edges.end() || back->second != 1)
-            return false;
+    static std::vector<int32_t> Heights(int64_t triangles)
+    {
+        const int rings = std::max<int>(300, int(triangles / (2 * 128)));
+        std::vector<int32_t> heights;
+        for (int k = 0; k <= rings; ++k)
+            heights.push_back(k * 1000);
+        return heights;
     }
-    return !edges.empty();
-}
+};
 
 bool Label(BandedCylinder& part, MStlBase& solid)
 {
@@ -157,7 +108,7 @@ void BM_TextureLabel(benchmark::State& state)
     BandedCylinder part(state.range(0));
     {
         MStlBase solid;
-        if (!Label(part, solid) || !Closed(solid)) {
+        if (!Label(part, solid) || modellingtest::BadEdges(solid) != 0) {
             state.SkipWithError("the label is not a closed solid");
             return;
         }

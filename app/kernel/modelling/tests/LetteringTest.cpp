@@ -17,10 +17,12 @@
 #include "kernel/modelling/lettering/TextureLabel.h"
 #include "kernel/repair/profile/MStlAnalyser.h"
 #include "ModellingTestSupport.h"
+#include "TexturedCylinder.h"
 
 namespace {
 
 using modellingtest::BadEdges;
+using modellingtest::TexturedCylinder;
 using modellingtest::Volume;
 constexpr int32_t mm = 10000;
 constexpr double kPi = 3.14159265358979323846;
@@ -369,50 +371,13 @@ TEST(TextureLabel, RegionFromTheTexturedTriangles)
     EXPECT_EQ(solid.CountTriangles(), 0u);
 }
 
-// A closed cylinder about the z axis, its side textured between heights 10 and 30 mm with
-// u = arc length, v = z.
-struct TexturedCylinder {
-    static constexpr int kSides = 128;
-    static constexpr double kRadius = 20 * mm;
-    MStlBase mesh;
-    MStlTexture* texture = nullptr;
-    TexturedCylinder()
-    {
-        const int32_t heights[4] = {0, 10 * mm, 30 * mm, 40 * mm};
-        std::vector<MStlPoint*> ring[4];
-        for (int k = 0; k < 4; ++k)
-            for (int i = 0; i < kSides; ++i) {
-                const double a = 2 * kPi * i / kSides;
-                ring[k].push_back(mesh.AddPoint(int32_t(std::lround(kRadius * std::cos(a))),
-                                                int32_t(std::lround(kRadius * std::sin(a))), heights[k]));
-            }
-        MStlPoint* bottom = mesh.AddPoint(0, 0, 0);
-        MStlPoint* top = mesh.AddPoint(0, 0, 40 * mm);
-        texture = mesh.GetTextureFactory().CreateTexture();
-        texture->m_bitmapSize[0] = 2 * kPi * kRadius;
-        texture->m_bitmapSize[1] = 40 * mm;
-        for (int i = 0; i < kSides; ++i) {
-            const int j = (i + 1) % kSides;
-            mesh.AddTriangle(bottom, ring[0][j], ring[0][i]);
-            mesh.AddTriangle(top, ring[3][i], ring[3][j]);
-            for (int k = 0; k < 3; ++k) {
-                MStlTriangle* t[2] = {mesh.AddTriangle(ring[k][i], ring[k][j], ring[k + 1][j]),
-                                      mesh.AddTriangle(ring[k][i], ring[k + 1][j], ring[k + 1][i])};
-                if (k != 1)
-                    continue;
-                const float u0 = float(kRadius * 2 * kPi * i / kSides), u1 = float(kRadius * 2 * kPi * (i + 1) / kSides);
-                const float v0 = float(10 * mm), v1 = float(30 * mm);
-                const float uv[2][6] = {{u0, u1, u1, v0, v0, v1}, {u0, u1, u0, v0, v1, v1}};
-                texture->AddTriangle(t[0], uv[0], false);
-                texture->AddTriangle(t[1], uv[1], false);
-            }
-        }
-    }
-};
+constexpr int kCylinderSides = 128;
+constexpr double kCylinderRadius = 20 * mm;
 
 TEST(TextureLabel, WrappedOntoACylinderAtTheDepths)
 {
-    TexturedCylinder cylinder;
+    // Textured between 10 and 30 mm.
+    TexturedCylinder cylinder(kCylinderSides, kCylinderRadius, {0, 10 * mm, 30 * mm, 40 * mm}, 1, 2);
     ASSERT_EQ(BadEdges(cylinder.mesh), 0);
     MStlBase solid;
     TextureLabel label;
@@ -430,12 +395,12 @@ TEST(TextureLabel, WrappedOntoACylinderAtTheDepths)
     EXPECT_EQ(BadEdges(solid), 0) << "the wrap keeps the solid closed";
     EXPECT_GT(Volume(solid), 0);
     // Each point stands at one of the depths off the facet below it, along its normal.
-    const double step = 2 * kPi / TexturedCylinder::kSides;
+    const double step = 2 * kPi / kCylinderSides;
     int atLow = 0, atHigh = 0;
     for (MStlPoint* p = solid.GetPointContainer().GetHead(); p; p = p->Next()) {
         const double angle = std::atan2(double(p->y), double(p->x)) + (p->y < 0 ? 2 * kPi : 0);
         const double middle = (std::floor(angle / step) + 0.5) * step;
-        const double facet = TexturedCylinder::kRadius * std::cos(step / 2) / std::cos(angle - middle);
+        const double facet = kCylinderRadius * std::cos(step / 2) / std::cos(angle - middle);
         const double depth = std::hypot(double(p->x), double(p->y)) - facet;
         const bool low = std::fabs(depth - label.depthLow) < 10, high = std::fabs(depth - label.depthHigh) < 10;
         EXPECT_TRUE(low || high) << "depth " << depth;
