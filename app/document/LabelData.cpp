@@ -7,6 +7,7 @@
 
 #include "common/MInternalUnits.h"
 #include "kernel/formats/export/CDXFPolylineReader.h"
+#include "kernel/modelling/lettering/GdiPathContours.h"
 #include "platform/win/gdi/GdiText.h"
 
 namespace label_outline {
@@ -18,40 +19,10 @@ int CurveSteps(double points)
 
 void AppendPath(const POINT* points, const BYTE* types, int count, int steps, MShapeProfile& out)
 {
-    MShapeProfileContour* contour = nullptr;
-    POINT start{}, current{};
-    for (int i = 0; i < count; ++i) {
-        const BYTE type = types[i] & ~BYTE(PT_CLOSEFIGURE);
-        const bool closes = (types[i] & PT_CLOSEFIGURE) != 0;
-        if (type == PT_MOVETO) {
-            contour = out.AddContour();
-            contour->AddPoint(nullptr, points[i].x, points[i].y);
-            start = current = points[i];
-        } else if (!contour) {
-            continue; // a path never starts without a move; nothing to hang it on
-        } else if (type == PT_LINETO) {
-            contour->AddPoint(nullptr, points[i].x, points[i].y);
-            current = points[i];
-            if (closes)
-                contour->AddPoint(nullptr, start.x, start.y);
-        } else if (type == PT_BEZIERTO && i + 2 < count) {
-            const POINT& p0 = current;
-            const POINT& p1 = points[i];
-            const POINT& p2 = points[i + 1];
-            const POINT& p3 = points[i + 2];
-            for (int k = 1; k < steps; ++k) {
-                const double t = double(k) / steps, u = 1.0 - t;
-                const double a = u * u * u, b = 3 * t * u * u, c = 3 * t * t * u, d = t * t * t;
-                contour->AddPoint(nullptr, a * p0.x + b * p1.x + c * p2.x + d * p3.x,
-                                  a * p0.y + b * p1.y + c * p2.y + d * p3.y);
-            }
-            contour->AddPoint(nullptr, p3.x, p3.y);
-            current = p3;
-            if ((types[i] | types[i + 2]) & PT_CLOSEFIGURE)
-                contour->AddPoint(nullptr, start.x, start.y);
-            i += 2;
-        }
-    }
+    lettering::AppendGdiPath(points, types, count, steps, out, [](MShapeProfileContour& c, double x, double y) {
+        c.AddPoint(nullptr, x, y);
+        return true;
+    });
 }
 
 } // namespace label_outline

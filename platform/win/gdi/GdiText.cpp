@@ -51,7 +51,15 @@ struct FontFace {
         return cache.emplace(c, std::move(g)).first->second;
     }
 
-    int Advance(char32_t c) { return Get(c).advance; }
+    // The same linear advance a rendered glyph carries, without rasterising it: paths and
+    // measurements of very large fonts never need the coverage.
+    int Advance(char32_t c)
+    {
+        if (fixedMetrics || !source)
+            return Get(c).advance;
+        const auto it = cache.find(c);
+        return it != cache.end() ? it->second.advance : source->Advance(c);
+    }
 };
 
 } // namespace hvn::win::gdi
