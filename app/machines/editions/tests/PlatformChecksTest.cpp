@@ -1,0 +1,81 @@
+// The platform's checks before an export: parts that collide, parts outside the envelope.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "kernel/mesh/core/MStlBase.h"
+#include "machines/MSAXMachine.h"
+#include "machines/editions/pages/PlatformChecks.h"
+#include "model/scene/core/Application.h"
+#include "model/scene/database/DataSet.h"
+#include "model/scene/database/Database.h"
+#include "model/scene/items/MachineLayer.h"
+#include "model/scene/parts/Part.h"
+
+using namespace Corvan::Editions;
+
+namespace {
+
+// A closed cube of side s at (x, y, z).
+MStlBase* Cube(int32_t s, int32_t x, int32_t y, int32_t z)
+{
+    auto* m = new MStlBase();
+    const int32_t v[8][3] = {{x, y, z}, {x + s, y, z}, {x + s, y + s, z}, {x, y + s, z},
+        {x, y, z + s}, {x + s, y, z + s}, {x + s, y + s, z + s}, {x, y + s, z + s}};
+    const int f[12][3] = {{0, 2, 1}, {0, 3, 2}, {4, 5, 6}, {4, 6, 7}, {0, 1, 5}, {0, 5, 4},
+        {1, 2, 6}, {1, 6, 5}, {2, 3, 7}, {2, 7, 6}, {3, 0, 4}, {3, 4, 7}};
+    for (const auto& t : f)
+        m->AddTriangle(v[t[0]], v[t[1]], v[t[2]]);
+    return m;
+}
+
+struct Platform : ::testing::Test {
+    CorvanCore::Application application;
+    CorvanCore::Database& database = *application.GetDatabase();
+    std::vector<unsigned> warnings;
+    PlatformWarning warn = [this](unsigned id) { warnings.push_back(id); };
+
+    void AddCube(int32_t s, int32_t x, int32_t y, int32_t z)
+    {
+        database.MoveItemToDataSet(database.GetActiveDataSet(), new CorvanCore::Part(Cube(s, x, y, z)), false);
+    }
+    void GiveMachine(int32_t size)
+    {
+        auto* machine = new MachineLayer::MachineRP();
+        MSAXMachinePlatform& p = machine->GetMachineDefinition().GetPlatform();
+        p.shape = MSAXMachinePlatform::Box;
+        p.envelope.Dx = p.envelope.D = p.envelope.Dy = p.envelope.Dz = size;
+        p.position[0] = p.position[1] = p.position[2] = 0;
+        MachineLayer::SetMachine(database.GetActiveDataSet(), machine);
+    }
+};
+
+TEST_F(Platform, CollidingPartsWarnOnce)
+{
+    const CorvanCore::DataSet* set = database.GetActiveDataSet();
+    EXPECT_TRUE(CheckPartsDoNotCollide(set, warn)); // no parts
+    AddCube(10, 0, 0, 0);
+    EXPECT_TRUE(CheckPartsDoNotCollide(set, warn)); // one part
+    AddCube(10, 30, 0, 0);
+    EXPECT_TRUE(CheckPartsDoNotCollide(set, warn)); // apart
+    AddCube(10, 5, 5, 5);
+    EXPECT_FALSE(CheckPartsDoNotCollide(set, warn)); // the third overlaps the first
+    EXPECT_EQ(warnings, std::vector<unsigned>{kPartsCollideWarning});
+}
+
+TEST_F(Platform, PartsTogetherMustFitTheEnvelope)
+{
+    const CorvanCore::DataSet* set = database.GetActiveDataSet();
+    EXPECT_TRUE(CheckPartsInsideBuildEnvelope(set, warn)); // nothing to place
+    AddCube(10, 0, 0, 0);
+    // No machine: no envelope to be inside of.
+    EXPECT_FALSE(CheckPartsInsideBuildEnvelope(set, warn));
+    GiveMachine(100);
+    EXPECT_TRUE(CheckPartsInsideBuildEnvelope(set, warn));
+    // Each part alone fits; their union reaches past the envelope.
+    AddCube(10, 95, 0, 0);
+    EXPECT_FALSE(CheckPartsInsideBuildEnvelope(set, warn));
+    EXPECT_EQ(warnings, (std::vector<unsigned>{kPartsOutsideEnvelopeWarning, kPartsOutsideEnvelopeWarning}));
+}
+
+} // namespace
