@@ -26,7 +26,7 @@
 #include "shell/startup/MProductDefinition.h"
 #include "ui/machines/MachineFiles.h"
 #include "ui/mainframe/MainFrame.h"
-#include "ui/mouse/handles/HandleSupport.h"
+#include "ui/mainframe/commands/ViewFit.h"
 #include "ui/view/CorvanView.h"
 #include "xmlpersist/zip/SAXEncryption.h"
 
@@ -161,7 +161,7 @@ void ShellFrontEndHost::ResumePartNotifications()
 
 void ShellFrontEndHost::RefreshViewOverlays()
 {
-    HandleSupport::RefreshOverlays();
+    ViewFit::RefreshAllViewOverlays();
 }
 
 void ShellFrontEndHost::PopAllMouseModes()
@@ -275,6 +275,9 @@ void ShellFrontEndHost::CreateStartDataSet(const std::wstring& machineFolder, co
             database->MoveItemToDataSet(set, part->CreateVirtualCopy(), true);
     }
     PostDataSetsChanged();
+    // The Kyvern front end keeps the camera its tray view sets.
+    if (m_facts.edition != Editions::Edition::Kyvern && ActiveView())
+        ViewFit::ZoomActiveViewToFit();
 }
 
 void ShellFrontEndHost::RebuildViewTabs()

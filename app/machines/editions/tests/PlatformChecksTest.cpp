@@ -3,8 +3,7 @@
 
 #include <vector>
 
-#include "kernel/mesh/core/MStlBase.h"
-#include "machines/MSAXMachine.h"
+#include "../../../model/scene/tests/SceneTestSupport.h"
 #include "machines/editions/pages/PlatformChecks.h"
 #include "model/scene/core/Application.h"
 #include "model/scene/database/DataSet.h"
@@ -16,19 +15,6 @@ using namespace Corvan::Editions;
 
 namespace {
 
-// A closed cube of side s at (x, y, z).
-MStlBase* Cube(int32_t s, int32_t x, int32_t y, int32_t z)
-{
-    auto* m = new MStlBase();
-    const int32_t v[8][3] = {{x, y, z}, {x + s, y, z}, {x + s, y + s, z}, {x, y + s, z},
-        {x, y, z + s}, {x + s, y, z + s}, {x + s, y + s, z + s}, {x, y + s, z + s}};
-    const int f[12][3] = {{0, 2, 1}, {0, 3, 2}, {4, 5, 6}, {4, 6, 7}, {0, 1, 5}, {0, 5, 4},
-        {1, 2, 6}, {1, 6, 5}, {2, 3, 7}, {2, 7, 6}, {3, 0, 4}, {3, 4, 7}};
-    for (const auto& t : f)
-        m->AddTriangle(v[t[0]], v[t[1]], v[t[2]]);
-    return m;
-}
-
 struct Platform : ::testing::Test {
     CorvanCore::Application application;
     CorvanCore::Database& database = *application.GetDatabase();
@@ -37,12 +23,12 @@ struct Platform : ::testing::Test {
 
     void AddCube(int32_t s, int32_t x, int32_t y, int32_t z)
     {
-        database.MoveItemToDataSet(database.GetActiveDataSet(), new CorvanCore::Part(Cube(s, x, y, z)), false);
+        database.MoveItemToDataSet(database.GetActiveDataSet(), new CorvanCore::Part(scenetest::Cube(s, x, y, z)), false);
     }
     void GiveMachine(int32_t size)
     {
-        auto* machine = new MachineLayer::MachineRP();
-        MSAXMachinePlatform& p = machine->GetMachineDefinition().GetPlatform();
+        auto* machine = new scenetest::Machine();
+        MSAXMachinePlatform& p = machine->definition.GetPlatform();
         p.shape = MSAXMachinePlatform::Box;
         p.envelope.Dx = p.envelope.D = p.envelope.Dy = p.envelope.Dz = size;
         p.position[0] = p.position[1] = p.position[2] = 0;
