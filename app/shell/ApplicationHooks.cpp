@@ -303,6 +303,20 @@ public:
             facts.internalVersion[i] = definition.GetBuildVersion()[i];
         facts.languageCode = definition.GetLanguageName(facts.languageName);
         facts.title = definition.GetTitle();
+        switch (definition.GetFrontEnd()) {
+        case MProductDefinition::FrontEnd::Light:
+            facts.frontEnd = MainFrameHooks::FrontEnd::Light;
+            break;
+        case MProductDefinition::FrontEnd::Meridex:
+            facts.frontEnd = MainFrameHooks::FrontEnd::Meridex;
+            break;
+        case MProductDefinition::FrontEnd::Kyvern:
+            facts.frontEnd = MainFrameHooks::FrontEnd::Kyvern;
+            break;
+        case MProductDefinition::FrontEnd::None:
+            break;
+        }
+        facts.jewelleryLine = definition.IsJewelleryLine();
         return facts;
     }
     void ReleaseOwnAutomationLock() override

@@ -3,6 +3,7 @@
 #include "machines/buildprep/printqueue/BuildCommand.h"
 
 #include "model/operations/assemblies/CompositeTranslation.h"
+#include "shell/services/SimplifiedFrontEnd.h"
 #include "shell/services/ModificationToolsSetup.h"
 
 #include <sys/stat.h>
@@ -480,7 +481,7 @@ bool CCorvanApp::ReadProductDefinition()
         MessageBoxW(nullptr, L"File 'Corvan.mpd' not found or invalid!", nullptr, MB_OK);
         return false;
     }
-    if (definition.GetProductLineCode() != MProductDefinition::CorvanProductLine) {
+    if (!definition.IsProgramProductLine()) {
         MessageBoxW(nullptr, L"File 'Corvan.mpd' not valid!", nullptr, MB_OK);
         return false;
     }
@@ -902,6 +903,12 @@ BOOL CCorvanApp::InitInstance()
     if (auto* frame = dynamic_cast<CMainFrame*>(m_pMainWnd))
         printqueue::BindBuildCommand(frame->_GetDefaultCmdMessageDispatcher());
     SwitchModule(ModuleNone, ModuleMain);
+    {
+        Corvan::Editions::EditionFacts facts = Corvan::ReadEditionFacts(
+            MProductDefinition::GetInstance(), &Corvan::ReadApplicationRegistryText);
+        facts.newDocumentPhase = m_startupNewDocument;
+        m_frontEnd = Corvan::StartSimplifiedFrontEnd(std::move(facts));
+    }
     m_startupNewDocument = false;
     RestoreWindowPlacement();
     if (m_automationStart)
@@ -1172,6 +1179,8 @@ int CCorvanApp::ExitInstance()
                 tooling->HandOver();
             tooling->ReleaseToolingObjects();
         }
+    // The front end's dialogs are the main window's children.
+    Corvan::StopSimplifiedFrontEnd(m_frontEnd);
     // The document and its frame go while the model still exists.
     if (m_pMainWnd && m_pMainWnd->m_hWnd)
         m_pMainWnd->DestroyWindow();

@@ -31,6 +31,10 @@ class OperationManager;
 class PreviewServerRegistration;
 
 // The template joining the document, the main frame and the view (resource 128).
+namespace Corvan {
+struct SimplifiedFrontEnd;
+}
+
 class CCorvanSingleDocTemplate : public CSingleDocTemplate {
 public:
     CCorvanSingleDocTemplate();
@@ -186,6 +190,9 @@ private:
     int32_t m_applicationMode = 0;
     ModuleController m_moduleController;
     std::unique_ptr<CorvanKyvernModule> m_kyvern;
+    // The light, Meridex and Kyvern products' and the jewellery line's front end; none in
+    // the other products.
+    std::unique_ptr<Corvan::SimplifiedFrontEnd> m_frontEnd;
     std::unique_ptr<MExternalCommandFile> m_commandFile;
     std::unique_ptr<CRecentFileList> m_recentParts;
     std::unique_ptr<CRecentFileList> m_recentProjects;

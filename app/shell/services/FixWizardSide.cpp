@@ -15,6 +15,7 @@
 #include "ui/mainframe/windows/ToolSheetManager.h"
 #include "ui/mainframe/windows/ToolPageState.h"
 #include "ui/mainframe/fix/FixWizardHooks.h"
+#include "shell/services/SimplifiedFrontEnd.h"
 
 namespace Corvan {
 
@@ -22,7 +23,14 @@ namespace {
 
 class WizardSide : public FixWizardHooks::IFixWizardSide {
 public:
-    void Run() override { Fix::RunFixWizardCommand(); }
+    void Run() override
+    {
+        EnterFrontEndFixWizardState();
+        Fix::RunFixWizardCommand();
+        // A wizard that did not open has no end to report.
+        if (!Fix::GetFixWizard())
+            ReturnFromFrontEndState();
+    }
     void BroadcastUnitChanged() override { Fix::BroadcastFixWizardUnitChanged(); }
     void ActivatePage(int key) override { Fix::ActivateFixWizardPage(key); }
     void RefreshPage(int key) override { Fix::RefreshFixWizardPage(key); }
@@ -147,6 +155,7 @@ void JoinFixWizardToFrame()
     Fix::SetFixWizardClosedHandler([] {
         if (auto* frame = dynamic_cast<CMainFrame*>(AfxGetMainWnd()))
             frame->OnFixWizardClosed();
+        ReturnFromFrontEndState();
     });
 }
 

@@ -23,6 +23,9 @@ const ProductRow kProducts[] = {
     {L"Corvan", L"Corvan", MProductDefinition::CorvanProductLine, 1},
     {L"Corvan", L"Corvan Light", MProductDefinition::CorvanProductLine, 2},
     {L"Corvan", L"Corvan Professional", MProductDefinition::CorvanProductLine, 3},
+    {L"Corvan", L"Corvan Meridex", MProductDefinition::CorvanProductLine, 4},
+    {L"Corvan", L"Corvan Kyvern", MProductDefinition::CorvanProductLine, 5},
+    {L"Corvan Jewelry", L"Corvan Jewelry", MProductDefinition::JewelleryProductLine, 1},
 };
 
 constexpr size_t kTitleRoom = 255;
@@ -154,6 +157,22 @@ void MProductDefinition::HandleEndTag(const std::wstring& tag)
 {
     if (tag == L"BuildVersion" || tag == L"DistrVersion")
         m_section = 0;
+}
+
+MProductDefinition::FrontEnd MProductDefinition::GetFrontEnd() const
+{
+    if (m_productLineCode != CorvanProductLine)
+        return FrontEnd::None;
+    switch (m_productCode) {
+    case 2:
+        return FrontEnd::Light;
+    case 4:
+        return FrontEnd::Meridex;
+    case 5:
+        return FrontEnd::Kyvern;
+    default:
+        return FrontEnd::None;
+    }
 }
 
 bool MProductDefinition::LookUpProduct()

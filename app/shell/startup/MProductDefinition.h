@@ -11,6 +11,8 @@ class MProductDefinition : public ISAXPersist {
 public:
     // This program's product line.
     static constexpr int32_t CorvanProductLine = 4;
+    // The jewellery line: its own products, which start the simplified front end.
+    static constexpr int32_t JewelleryProductLine = 'H';
     // The edition in use, which chooses the main frame's registrars.
     enum class Edition { Main, Desktop, Fluxmere };
 
@@ -57,6 +59,18 @@ public:
     // name the GUI profiles state.
     std::wstring GetEditionProfileName() const { return m_editionProfileName; }
     void SetEditionProfileName(const std::wstring& name) { m_editionProfileName = name; }
+
+    // Which simplified front end the product runs, from the product read (not part of the
+    // file): the light, Meridex and Kyvern products have their own; every other product
+    // has none (the jewellery line asks IsJewelleryLine).
+    enum class FrontEnd { None, Light, Meridex, Kyvern };
+    FrontEnd GetFrontEnd() const;
+    bool IsJewelleryLine() const { return m_productLineCode == JewelleryProductLine; }
+    // A product this program runs: its own line or the jewellery line.
+    bool IsProgramProductLine() const
+    {
+        return m_productLineCode == CorvanProductLine || IsJewelleryLine();
+    }
 
     bool HandleTag(const std::wstring& tag, MSAXReader& reader) override;
     void HandleEndTag(const std::wstring& tag) override;

@@ -148,6 +148,16 @@ void PruneDefaultPlatforms(DefaultPlatformList& list, const std::function<bool(c
     list.remove_if([&exists](const std::pair<CString, int>& entry) { return !exists(entry.first); });
 }
 
+bool ReadApplicationRegistryText(const wchar_t* value, std::wstring& text)
+{
+    HKEY key = nullptr;
+    if (!value || RegOpenKeyExW(HKEY_CURRENT_USER, kApplicationKey, 0, kRead, &key) != ERROR_SUCCESS)
+        return false;
+    const bool found = ReadText(key, value, text);
+    RegCloseKey(key);
+    return found;
+}
+
 bool ReadDefaultPlatforms(DefaultPlatformList& list)
 {
     HKEY key = nullptr;

@@ -34,6 +34,9 @@ void PruneDefaultPlatforms(DefaultPlatformList& list, const std::function<bool(c
 // "DefaultPlatforms.MiniCorvan", written back at once. A missing key is made first through
 // WriteAssociationsAndDefaultPlatforms; false when that fails, which ends start-up.
 bool ReadDefaultPlatforms(DefaultPlatformList& list);
+// A text value under the application's key; false when the key or value is missing or
+// holds no text.
+bool ReadApplicationRegistryText(const wchar_t* value, std::wstring& text);
 // Exit: ".STL" and ".CVX" of the user's classes follow the association preferences (an
 // association of another program is never removed), and the list is written.
 bool WriteAssociationsAndDefaultPlatforms(const DefaultPlatformList& list);

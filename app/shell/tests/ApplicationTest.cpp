@@ -32,6 +32,11 @@
 #include "kernel/repair/profile/CorvanFixProfileCurrent.h"
 #include "measure/items/MeasurementItem.h"
 #include "model/operations/manager/ContractValidators.h"
+#include "document/FrontEndSlots.h"
+#include "machines/editions/states/FrontEndHost.h"
+#include "model/operations/manager/OperationManager.h"
+#include "model/scene/items/MachineLayer.h"
+#include "xmlpersist/zip/SAXEncryption.h"
 #include "model/operations/parts/PartOperationServices.h"
 #include "model/operations/commands/OperationShells.h"
 #include "model/operations/parts/PartCollection.h"
@@ -1470,6 +1475,49 @@ TEST_F(Startup, ToolingLoadFileHandsTheWorkBackToItsCallerWhenTheFrameCloses)
     EXPECT_TRUE(LoadProjectFile(hvn::win::Utf8ToWide(project), loaded));
     EXPECT_EQ(ActiveParts().size(), 1u);
     std::filesystem::remove_all(std::filesystem::path(project).parent_path());
+}
+
+} // namespace
+
+namespace {
+
+// The jewellery line starts its front end on a platform of its own: the part arrives as a
+// copy in one undoable step, its projects take the line's key, and the frame's state
+// commands switch the front end's states; the desktop product has none of it.
+TEST_F(Startup, TheJewelleryLineStartsItsFrontEndOnAPlatformOfItsOwn)
+{
+    const std::string part = temp.File("part.stl");
+    WriteStl(part);
+    ASSERT_TRUE(Make({hvn::win::Utf8ToWide(part)}).InitInstance());
+    CorvanCore::Database* database = CorvanCore::Application::Instance()->GetDatabase();
+    EXPECT_EQ(database->GetActiveDataSet(), database->GetMainDataSet());
+    app->GetModuleController().RunModule(2);
+    EXPECT_FALSE(DocumentFrontEnd::IsPreparePlatformActive());
+    app->ExitInstance();
+    app.reset();
+
+    WriteDefinition("Corvan Jewelry");
+    ASSERT_TRUE(Make({hvn::win::Utf8ToWide(part)}).InitInstance());
+    database = CorvanCore::Application::Instance()->GetDatabase();
+    CorvanCore::DataSet* platform = database->GetActiveDataSet();
+    EXPECT_NE(platform, database->GetMainDataSet());
+    EXPECT_NE(MachineLayer::GetMachine(platform), nullptr);
+    EXPECT_EQ(ActiveParts().size(), 1u);
+    OperationManager* manager = GetGlobalOperationManager();
+    ASSERT_NE(manager, nullptr);
+    ASSERT_FALSE(manager->GetUndoList().empty());
+    EXPECT_EQ(manager->GetUndoList().back()->GetOperation()->GetKind(), 7);
+    EXPECT_EQ(GetBuiltInKey(), Corvan::Editions::kJewelleryProjectObfuscationKey);
+    // The main state selected nothing hidden; the tools state deselects everything.
+    EXPECT_TRUE(ActiveParts().front()->IsSelected());
+    app->GetModuleController().RunModule(2);
+    EXPECT_TRUE(DocumentFrontEnd::IsPreparePlatformActive());
+    app->GetModuleController().RunModule(1);
+    EXPECT_FALSE(DocumentFrontEnd::IsPreparePlatformActive());
+    EXPECT_FALSE(ActiveParts().front()->IsSelected());
+    app->ExitInstance();
+    app.reset();
+    ResetEncryptionKeys();
 }
 
 } // namespace

@@ -1,4 +1,5 @@
-// The product definition file: reading, the product lookup, writing and the titles.
+// The product definition file: reading, the product lookup, writing, the titles and the
+// front end each product runs.
 #include <unistd.h>
 
 #include <cstdlib>
@@ -9,6 +10,7 @@
 
 #include "platform/win/CodePage.h"
 #include "platform/tests/TempFolder.h"
+#include "shell/services/SimplifiedFrontEnd.h"
 #include "shell/startup/MProductDefinition.h"
 
 namespace {
@@ -120,3 +122,49 @@ TEST(ProductTitles, PlaceholderPositions)
 }
 
 } // namespace
+
+// Which front end each product runs, and the facts the shell hands it: the default platform
+// name from the edition's own registry value.
+TEST_F(ProductFile, ProductsChooseTheirFrontEndAndPlatformName)
+{
+    using Corvan::Editions::Edition;
+    struct Case {
+        const char* line;
+        const char* product;
+        Edition edition;
+        bool jewellery;
+        const wchar_t* value;
+        std::wstring stored;
+        std::wstring platform;
+    };
+    const Case cases[] = {
+        {"Corvan", "Corvan", Edition::Other, false, L"DefaultPlatforms.MiniCorvan", L"", L""},
+        {"Corvan", "Corvan Light", Edition::Light, false, L"DefaultPlatforms.MiniCorvan", L"Mini 200:3;Other:1;",
+         L"Mini 200"},
+        {"Corvan", "Corvan Meridex", Edition::Meridex, false, L"DefaultMeridexPlatform", L"Meridex:One", L"Meridex:One"},
+        {"Corvan", "Corvan Kyvern", Edition::Kyvern, false, L"DefaultKyvernPlatform", L"K 300", L"K 300"},
+        {"Corvan Jewelry", "Corvan Jewelry", Edition::Other, true, L"DefaultPlatforms.MiniCorvan", L"Ring", L"Ring"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.product);
+        ASSERT_TRUE(Load(std::string("<ProductLine>") + c.line + "</ProductLine><Product>" + c.product
+                         + "</Product><Title>T</Title><Language>English</Language>"));
+        EXPECT_TRUE(definition.IsProgramProductLine());
+        std::wstring asked;
+        const Corvan::Editions::EditionFacts facts
+            = Corvan::ReadEditionFacts(definition, [&](const wchar_t* value, std::wstring& text) {
+                  asked = value;
+                  text = c.stored;
+                  return !c.stored.empty();
+              });
+        EXPECT_EQ(facts.edition, c.edition);
+        EXPECT_EQ(facts.jewelleryLine, c.jewellery);
+        EXPECT_EQ(Corvan::Editions::IsSimplifiedFrontEnd(facts), c.edition != Edition::Other || c.jewellery);
+        EXPECT_EQ(asked, c.value);
+        EXPECT_EQ(facts.defaultPlatformName, c.platform);
+        EXPECT_FALSE(facts.newDocumentPhase);
+    }
+    // The maker's development kit is a known product, but not one this program runs.
+    ASSERT_TRUE(Load("<ProductLine>HvnSDK</ProductLine><Product>HvnSDK</Product><Title>T</Title>"));
+    EXPECT_FALSE(definition.IsProgramProductLine());
+}

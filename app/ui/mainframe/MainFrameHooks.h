@@ -25,6 +25,8 @@ public:
 };
 
 enum class Edition { Main, Desktop, Fluxmere };
+// The simplified front end the product runs besides the frame, if any.
+enum class FrontEnd { None, Light, Meridex, Kyvern };
 
 // The application's controller of numbered build-preparation modules.
 class IModuleController {
@@ -56,6 +58,9 @@ struct ProductFacts {
     std::wstring title = L"Corvan";
     // The product definition's language value: 3 German, 6 Japanese.
     int32_t languageCode = 0;
+    FrontEnd frontEnd = FrontEnd::None;
+    // The jewellery product line, which runs a simplified front end of its own.
+    bool jewelleryLine = false;
 };
 
 class IFrameHost {

@@ -174,7 +174,7 @@ std::string AppScreenHarness::Start(const std::vector<std::string>& parts)
         arguments.push_back(hvn::win::Utf8ToWide(part));
     }
     app_ = std::make_unique<CCorvanApp>();
-    app_->SetProgramFolder(hvn::win::Utf8ToWide(ProgramFolder()));
+    app_->SetProgramFolder(hvn::win::Utf8ToWide(programFolder_.empty() ? ProgramFolder() : programFolder_));
     app_->SetArguments(arguments);
     // The questions of a first start (file associations, an earlier session's recovery)
     // take their default answers: the run starts as a settled installation does.

@@ -45,6 +45,9 @@ public:
     // A binary STL file of closed boxes, each {x0, y0, z0, x1, y1, z1} in millimetres.
     static void WriteBoxes(const std::string& path, const std::vector<std::array<float, 6>>& boxes);
     CCorvanApp& App() { return *app_; }
+    // Before Start: the folder the program is started from (its product definition and
+    // libraries); by default the test program's own.
+    void SetProgramFolder(const std::string& folder) { programFolder_ = folder; }
     // The run's own folder, there before the start (for the test's part files).
     std::string Folder() const { return temp_.Path(); }
     CMainFrame* Frame() const;
@@ -79,6 +82,7 @@ private:
     static void OnTimer(HWND, UINT, UINT_PTR, DWORD);
 
     testsupport::TempFolder temp_{"corvan-screen-"};
+    std::string programFolder_;
     std::unique_ptr<CCorvanApp> app_;
     std::vector<std::pair<std::string, std::pair<std::string, bool>>> savedEnv_;
     bool filtering_ = false;

@@ -1,7 +1,8 @@
 // The preferences dialog on a real screen (a private Xvfb): a person opens the units page,
 // clicks "Inches" and OK with the mouse, and the unit's name is stored; the fixture colours
-// page shows the base plates' colour and OK stores a changed one; on the customise dialog's
-// lighting page a click on a slider's track moves the light at once.
+// page shows the base plates' colour and OK stores a changed one, the Kyvern colours page the
+// tray's stored colour; on the customise dialog's lighting page a click on a slider's track
+// moves the light at once.
 #include <memory>
 
 #include <gtest/gtest.h>
@@ -17,6 +18,7 @@
 #include "platform/win/window/Input.h"
 #include "platform/win/window/Window.h"
 #include "ui/preferences/CPreferencesRP.h"
+#include "ui/preferences/EditionChapters.h"
 #include "ui/preferences/GeneralChapters.h"
 #include "ui/preferences/PreferenceLookup.h"
 #include "ui/preferences/PreferencesDialog.h"
@@ -110,6 +112,23 @@ TEST_F(PreferencesScreen, TheFixtureColoursPageShowsThePlatesColourAndOkStoresAC
     EXPECT_TRUE(x11_test::PumpUntil([&] {
         return PreferenceValue<MColor>(path, L"holdrex_fit_base_plates") == MColor(1.0f, 0.0f, 0.0f, 0.75f);
     }));
+    if (dialog.GetSafeHwnd())
+        dialog.DestroyWindow();
+}
+
+TEST_F(PreferencesScreen, TheKyvernColoursPageShowsTheStoredTrayColour)
+{
+    ASSERT_TRUE(x11_test::Failure().empty()) << x11_test::Failure();
+    ASSERT_NE(m_english, nullptr);
+    CPreferencesRPCorvanLite* lite = CurrentEditionPreferences();
+    ASSERT_TRUE(lite && lite->kyvern);
+    lite->kyvern->colours[0]->SetValue(MColor(0.0f, 0.5f, 1.0f, 0.5f));
+    CDlgPreferencesRP dialog;
+    HWND evenStripes = OpenOn(dialog, L"\\Visualisation\\Colours\\Kyvern colours", 4904);
+    ASSERT_NE(evenStripes, nullptr);
+    const POINT swatch = On(evenStripes);
+    EXPECT_TRUE(x11_test::PumpUntil([&] { return x11_test::ScreenPixel(swatch.x, swatch.y) == 0x0080FFu; }))
+        << std::hex << x11_test::ScreenPixel(swatch.x, swatch.y);
     if (dialog.GetSafeHwnd())
         dialog.DestroyWindow();
 }

@@ -1,0 +1,267 @@
+#include "machines/editions/pages/ContainerDialogs.h"
+
+#include "common/strings/LoadResourceText.h"
+#include "platform/mfc/CDialog.h"
+
+namespace Corvan::Editions {
+
+namespace {
+
+constexpr unsigned kLeavingUnloadsQuestion = 37296;
+constexpr int kIconSize = 24;
+
+ISubPagePreparePlatform* g_colourPage = nullptr;
+
+COLORREF ToColorref(std::uint32_t rgb)
+{
+    return RGB((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
+}
+
+// Where a page of the list is not in this program: a text over the placeholder says so.
+class UnavailableSubPage final : public ISubPagePreparePlatform {
+public:
+    UnavailableSubPage(CWnd& container, const RECT& placeholder)
+    {
+        m_text.Create(L"STATIC", LoadResourceText(kPageUnavailableText).c_str(), WS_CHILD | SS_CENTER | WS_DISABLED,
+            placeholder, &container, 0xFFFF);
+        if (CWnd* font = container.GetDlgItem(kSubPagePlaceholderId))
+            m_text.SetFont(font->GetFont());
+    }
+    void Enter() override {}
+    void Leave() override {}
+    void Show(bool visible) override
+    {
+        if (m_text.m_hWnd)
+            m_text.ShowWindow(visible ? SW_SHOW : SW_HIDE);
+    }
+    void Apply() override {}
+    void Close() override
+    {
+        if (m_text.m_hWnd)
+            m_text.DestroyWindow();
+    }
+    int GetPlaceholderId() const override { return kSubPagePlaceholderId; }
+
+private:
+    CWnd m_text;
+};
+
+} // namespace
+
+SubPageFactory& SubPages()
+{
+    static SubPageFactory factory;
+    return factory;
+}
+
+SubPageContainerDialog::SubPageContainerDialog(ContainerKind kind, EditionFacts facts, CWnd* parent,
+    ContainerStateDialog* side)
+    : CDialogCorvan(kContainerTemplate, parent), m_container(kind, facts, *this), m_facts(std::move(facts)), m_side(side)
+{
+}
+
+ISubPagePreparePlatform* SubPageContainerDialog::CurrentColourPage()
+{
+    return g_colourPage;
+}
+
+void SubPageContainerDialog::SetItemSelected(std::size_t item, bool selected)
+{
+    if (m_list.m_hWnd)
+        m_list.SetItemState(int(item), selected ? LVIS_SELECTED | LVIS_FOCUSED : 0, LVIS_SELECTED | LVIS_FOCUSED);
+}
+
+void SubPageContainerDialog::ShowApplyButton(bool visible)
+{
+    if (CWnd* apply = GetDlgItem(kContainerApplyId))
+        apply->ShowWindow(visible ? SW_SHOW : SW_HIDE);
+}
+
+bool SubPageContainerDialog::AskLeavingUnloads()
+{
+    return AfxMessageBox(UINT(kLeavingUnloadsQuestion), MB_YESNO | MB_ICONQUESTION) == IDYES;
+}
+
+void SubPageContainerDialog::PublishColourPage(ISubPagePreparePlatform* page)
+{
+    g_colourPage = page;
+}
+
+BOOL SubPageContainerDialog::OnInitDialog()
+{
+    CDialogCorvan::OnInitDialog();
+    const ContainerKind kind = m_container.Kind();
+    m_images.Create(kIconSize, kIconSize, ILC_COLOR8 | ILC_MASK, 0, ContainerImageGrowth(kind));
+    for (const IconBitmap& icons : ContainerIcons(kind, m_facts)) {
+        CBitmap strip;
+        // A strip the resources lack leaves its items without icons.
+        if (strip.LoadBitmap(icons.bitmap))
+            m_images.Add(&strip, ToColorref(icons.transparent));
+    }
+    m_list.SubclassDlgItem(kContainerListId, this);
+    m_list.SetImageList(&m_images, LVSIL_SMALL);
+    CRect listRect;
+    m_list.GetClientRect(&listRect);
+    m_list.InsertColumn(0, L"", LVCFMT_LEFT, listRect.Width());
+    const std::vector<SubPageEntry>& entries = m_container.Entries();
+    for (std::size_t i = 0; i < entries.size(); ++i)
+        m_list.InsertItem(int(i), LoadResourceText(entries[i].text).c_str(), entries[i].icon);
+    CRect placeholder;
+    if (CWnd* area = GetDlgItem(kSubPagePlaceholderId)) {
+        area->GetWindowRect(&placeholder);
+        ScreenToClient(&placeholder);
+    }
+    m_unavailable.assign(entries.size(), false);
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        std::unique_ptr<ISubPagePreparePlatform> page;
+        if (SubPages())
+            page = SubPages()(entries[i], *this, placeholder);
+        if (!page) {
+            page = std::make_unique<UnavailableSubPage>(*this, placeholder);
+            m_unavailable[i] = true;
+        }
+        m_container.AddPage(std::move(page));
+    }
+    SelectPage(0);
+    return TRUE;
+}
+
+void SubPageContainerDialog::SelectPage(std::size_t index)
+{
+    m_selecting = true;
+    m_container.SelectPage(index);
+    m_selecting = false;
+    EnableApplyForCurrent();
+}
+
+void SubPageContainerDialog::EnableApplyForCurrent()
+{
+    const std::size_t current = m_container.Current();
+    if (CWnd* apply = GetDlgItem(kContainerApplyId))
+        apply->EnableWindow(current < m_unavailable.size() && !m_unavailable[current]);
+}
+
+void SubPageContainerDialog::OnCancel()
+{
+    if (m_container.Cancel())
+        DestroyWindow();
+}
+
+LRESULT SubPageContainerDialog::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case WM_NOTIFY: {
+        const auto* header = reinterpret_cast<const NMHDR*>(lParam);
+        if (header && header->idFrom == UINT_PTR(kContainerListId) && header->code == LVN_ITEMCHANGED) {
+            const auto* change = reinterpret_cast<const NMLISTVIEW*>(lParam);
+            // Only a fresh selection picks a page; the container's own marking does not.
+            if (!m_selecting && change->iItem >= 0 && (change->uNewState & LVIS_SELECTED)) {
+                m_selecting = true;
+                m_container.OnItemChanged(std::size_t(change->iItem), change->uOldState == 0);
+                m_selecting = false;
+                EnableApplyForCurrent();
+            }
+            return 0;
+        }
+        break;
+    }
+    case WM_COMMAND:
+        if (LOWORD(wParam) == kContainerApplyId && HIWORD(wParam) == BN_CLICKED) {
+            m_container.Apply();
+            return 0;
+        }
+        break;
+    case WM_SHOWWINDOW:
+        m_container.OnShowWindow(wParam != 0);
+        break;
+    case WM_ACTIVATE: {
+        const LRESULT result = CDialogCorvan::WindowProc(message, wParam, lParam);
+        m_container.OnActivate(LOWORD(wParam) != WA_INACTIVE);
+        return result;
+    }
+    case WM_DESTROY:
+        m_images.DeleteImageList();
+        m_container.Destroy();
+        if (m_side)
+            m_side->WindowDestroying();
+        break;
+    default:
+        break;
+    }
+    return CDialogCorvan::WindowProc(message, wParam, lParam);
+}
+
+void SubPageContainerDialog::PostNcDestroy()
+{
+    if (m_side)
+        m_side->WindowGone();
+    delete this;
+}
+
+ContainerStateDialog::ContainerStateDialog(ContainerKind kind, EditionFacts facts, CWnd* parent,
+    std::function<void(ContainerStateDialog*)> closed)
+    : m_kind(kind), m_facts(std::move(facts)), m_parent(parent), m_closed(std::move(closed))
+{
+}
+
+ContainerStateDialog::~ContainerStateDialog()
+{
+    // Deleted with no window (the state never showed it): the dialog object goes too.
+    if (m_dialog && !m_dialog->m_hWnd)
+        delete m_dialog;
+}
+
+bool ContainerStateDialog::HasWindow() const
+{
+    return m_dialog && m_dialog->m_hWnd;
+}
+
+void ContainerStateDialog::CreateWindowModeless()
+{
+    if (HasWindow())
+        return;
+    if (!m_dialog) {
+        if (m_kind == ContainerKind::PreparePlatform)
+            m_dialog = new CDlgPreparePlatform(m_facts, m_parent, this);
+        else
+            m_dialog = new CDlgRepairPart(m_facts, m_parent, this);
+    }
+    if (!m_dialog->Create(kContainerTemplate, m_parent)) {
+        delete m_dialog;
+        m_dialog = nullptr;
+        return;
+    }
+    m_dialog->SetWindowText(LoadResourceText(ContainerTitle(m_kind, m_facts)).c_str());
+}
+
+void ContainerStateDialog::ShowWindow()
+{
+    if (HasWindow())
+        m_dialog->ShowWindow(SW_SHOW);
+}
+
+void ContainerStateDialog::HideWindow()
+{
+    if (HasWindow())
+        m_dialog->ShowWindow(SW_HIDE);
+}
+
+void ContainerStateDialog::DestroyWindow()
+{
+    if (HasWindow())
+        m_dialog->DestroyWindow();
+}
+
+void ContainerStateDialog::WindowDestroying()
+{
+    if (m_closed)
+        m_closed(this);
+}
+
+void ContainerStateDialog::WindowGone()
+{
+    m_dialog = nullptr;
+    delete this;
+}
+
+} // namespace Corvan::Editions

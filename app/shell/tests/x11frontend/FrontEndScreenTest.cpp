@@ -1,0 +1,161 @@
+// The light product's simplified front end on the screen: the start puts the parts on a
+// platform of the edition's machine, the prepare-platform command shows its container with
+// the first page chosen, a click on the list chooses another page and Close returns; the
+// tools command shows the tools container the same way.
+#include <gtest/gtest.h>
+
+#include "../x11/AppScreenHarness.h"
+
+#include <filesystem>
+#include <fstream>
+
+#include "document/FrontEndSlots.h"
+#include "model/scene/core/Application.h"
+#include "model/scene/database/DataSet.h"
+#include "model/scene/database/Database.h"
+#include "model/scene/items/MachineLayer.h"
+#include "platform/tests/TempFolder.h"
+#include "platform/win/window/Window.h"
+
+using app_screen::AppScreenHarness;
+using app_screen::Step;
+
+namespace {
+
+constexpr UINT kPreparePlatformCommand = 38720, kToolsCommand = 38588;
+constexpr int kList = 1340, kApply = 1321;
+
+// The test program's folder with the light product's definition in place of its own.
+std::string LightProgramFolder(const testsupport::TempFolder& folder)
+{
+    std::error_code ec;
+    const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", ec).parent_path();
+    for (const auto& entry : std::filesystem::directory_iterator(program, ec))
+        if (entry.path().filename() != "Corvan.mpd")
+            std::filesystem::create_symlink(entry.path(), std::filesystem::path(folder.Path()) / entry.path().filename(), ec);
+    std::ofstream(folder.Path() + "/Corvan.mpd")
+        << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<ProductDefinition><ProductLine>Corvan</ProductLine>"
+           "<Product>Corvan Light</Product><Title>Corvan Light %v</Title><Language>English</Language>"
+           "</ProductDefinition>\n";
+    return folder.Path();
+}
+
+HWND ShownWindowTitled(const std::wstring& title)
+{
+    struct Search {
+        std::wstring title;
+        HWND found = nullptr;
+    } search{title};
+    EnumWindows(
+        [](HWND w, LPARAM l) -> BOOL {
+            auto* s = reinterpret_cast<Search*>(l);
+            wchar_t text[128]{};
+            GetWindowTextW(w, text, 128);
+            if (s->title == text && IsWindowVisible(w) && AppScreenHarness::Mapped(w)) {
+                s->found = w;
+                return FALSE;
+            }
+            return TRUE;
+        },
+        LPARAM(&search));
+    return search.found;
+}
+
+int SelectedItem(HWND list)
+{
+    return int(SendMessageW(list, LVM_GETNEXTITEM, WPARAM(-1), LVNI_SELECTED));
+}
+
+std::wstring ItemText(HWND list, int item)
+{
+    wchar_t text[128]{};
+    LVITEMW lv{};
+    lv.iSubItem = 0;
+    lv.pszText = text;
+    lv.cchTextMax = 128;
+    SendMessageW(list, LVM_GETITEMTEXTW, WPARAM(item), LPARAM(&lv));
+    return text;
+}
+
+POINT ItemCentre(HWND list, int item)
+{
+    RECT r{};
+    r.left = LVIR_LABEL;
+    SendMessageW(list, LVM_GETITEMRECT, WPARAM(item), LPARAM(&r));
+    POINT p{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    ClientToScreen(list, &p);
+    return p;
+}
+
+TEST(FrontEndScreen, LightStartShowsThePreparePlatformContainer)
+{
+    testsupport::TempFolder program{"corvan-light-"};
+    ASSERT_TRUE(program.IsValid());
+    AppScreenHarness run;
+    run.SetProgramFolder(LightProgramFolder(program));
+    const std::string cube = run.Folder() + "/cube.stl";
+    AppScreenHarness::WriteBoxes(cube, {{0, 0, 0, 10, 10, 10}});
+    ASSERT_EQ(run.Start({cube}), "");
+
+    // The start data set: a platform of its own with a machine and the part's copy.
+    CorvanCore::Database* database = CorvanCore::Application::Instance()->GetDatabase();
+    ASSERT_NE(database, nullptr);
+    CorvanCore::DataSet* platform = database->GetActiveDataSet();
+    EXPECT_NE(platform, database->GetMainDataSet());
+    EXPECT_NE(MachineLayer::GetMachine(platform), nullptr);
+    EXPECT_EQ(CorvanCore::DataSet::CountParts(platform, false), 1u);
+
+    HWND container = nullptr, list = nullptr;
+    const std::string stuck = run.Run({
+        {"the prepare-platform command", [] { return true; },
+         [&] { PostMessageW(run.FrameWindow(), WM_COMMAND, kPreparePlatformCommand, 0); }},
+        {"the container shown with its first page",
+         [&] {
+             container = ShownWindowTitled(L"Prepare Platform");
+             list = container ? GetDlgItem(container, kList) : nullptr;
+             return list && SelectedItem(list) == 0;
+         },
+         [&] {
+             EXPECT_EQ(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0), 5);
+             EXPECT_EQ(ItemText(list, 0), L"Add Part");
+             EXPECT_EQ(ItemText(list, 4), L"Save and Unload");
+             EXPECT_FALSE(IsWindowVisible(GetDlgItem(container, kApply)));
+             EXPECT_TRUE(DocumentFrontEnd::IsPreparePlatformActive());
+             AppScreenHarness::Click(ItemCentre(list, 2));
+         }},
+        {"the nesting page chosen",
+         [&] { return SelectedItem(list) == 2; },
+         [&] {
+             // Shown on this page, but the page itself is not in the program yet.
+             HWND apply = GetDlgItem(container, kApply);
+             EXPECT_TRUE(IsWindowVisible(apply));
+             EXPECT_NE(GetWindowLongW(apply, GWL_STYLE) & WS_DISABLED, 0);
+             AppScreenHarness::Click(app_screen::Centre(AppScreenHarness::ScreenRect(GetDlgItem(container, IDCANCEL))));
+         }},
+        {"the container closed", [&] { return !IsWindow(container); },
+         [&] { PostMessageW(run.FrameWindow(), WM_COMMAND, kToolsCommand, 0); }},
+        // The main state selected the part: the tools command runs.
+        {"the tools container shown",
+         [&] {
+             container = ShownWindowTitled(L"Tools");
+             list = container ? GetDlgItem(container, kList) : nullptr;
+             return list && SelectedItem(list) == 0;
+         },
+         [&] {
+             EXPECT_EQ(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0), 8);
+             EXPECT_EQ(ItemText(list, 0), L"Move");
+             EXPECT_EQ(ItemText(list, 7), L"Color Part");
+             AppScreenHarness::Click(app_screen::Centre(AppScreenHarness::ScreenRect(GetDlgItem(container, IDCANCEL))));
+         }},
+        {"the tools container closed", [&] { return !IsWindow(container); },
+         [&] {
+             EXPECT_FALSE(DocumentFrontEnd::IsPreparePlatformActive());
+             PostMessageW(run.FrameWindow(), WM_COMMAND, kPreparePlatformCommand, 0);
+         }},
+        // Left open: the program's end takes it with the front end.
+        {"the container shown again", [&] { return ShownWindowTitled(L"Prepare Platform") != nullptr; }, [] {}},
+    });
+    EXPECT_EQ(stuck, "");
+}
+
+} // namespace
