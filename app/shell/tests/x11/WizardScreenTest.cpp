@@ -42,8 +42,13 @@ TEST(WizardScreenTest, TheLattrixWizardMapsFromItsCommandAndCancelClosesIt)
              return application && CorvanCore::DataSet::CountParts(application->GetDatabase()->GetActiveDataSet(),
                                                                    false) > 0;
          },
+         [&] { ::PostMessageW(frame, WM_COMMAND, 57642, 0); }}, // Edit.SelectAll
+        {"the parts selected",
+         [] {
+             return CorvanCore::DataSet::CountParts(
+                        CorvanCore::Application::Instance()->GetDatabase()->GetActiveDataSet(), true) > 0;
+         },
          [&] {
-             ::PostMessageW(frame, WM_COMMAND, 57642, 0); // Edit.SelectAll
              before = UndoSteps();
              ::PostMessageW(frame, WM_COMMAND, 38794, 0); // Tools.Lattrix.Wizard
          }},

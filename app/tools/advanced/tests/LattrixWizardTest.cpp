@@ -22,6 +22,7 @@
 #include "tools/advanced/wizards/LattrixWizard.h"
 #include "tools/creation/tests/CreationTestSupport.h"
 #include "ui/preferences/CPreferencesRP.h"
+#include "ui/tooldialogs/tests/ToolDialogsTestSupport.h"
 
 using CorvanCore::Part;
 using creationtest::OpenEdges;
@@ -96,8 +97,6 @@ class LattrixWizard : public ::testing::Test {
 protected:
     LattrixWizard()
     {
-        EXPECT_TRUE(main.CreateEx(0, L"STATIC", L"", WS_POPUP | WS_VISIBLE, CRect(0, 0, 800, 600), nullptr, 0));
-        app.m_pMainWnd = &main;
         hvn::win::Prompter::ClearLog();
         cube = new Part(Cube(8).release());
         Database().MoveItemToDataSet(Database().GetActiveDataSet(), cube, false);
@@ -110,8 +109,6 @@ protected:
         if (Lattrix::GetOpenWizard())
             wizard->DestroyWindow();
         hvn::win::Prompter::ClearLog();
-        app.m_pMainWnd = nullptr;
-        main.DestroyWindow();
     }
     CorvanCore::Database& Database() { return *application.GetDatabase(); }
     size_t PartCount() { return PartsOf(Database().GetActiveDataSet()).size(); }
@@ -129,7 +126,7 @@ protected:
     CorvanCore::Application application;
     CPreferencesRP preferences;
     OperationManager operations;
-    CWnd main;
+    tooldialogstest::MainWindow main{app};
     Part* cube = nullptr;
     LattrixWizardImpl* wizard = nullptr;
 };

@@ -275,12 +275,17 @@ void SimpleWizardBaseImpl::OnNext()
         return;
     m_undoMarkers.push_back(NewestSequence());
     m_descriptions.push_back(page->GetDescription());
+    MoveForward(*page);
+}
+
+void SimpleWizardBaseImpl::MoveForward(ISimpleWizardPage& page)
+{
     IPageChainer* chainer = GetPageChainer();
     if (!chainer->HasNextPage()) {
         DestroyWindow();
         return;
     }
-    if (CWnd* window = page->GetWindow())
+    if (CWnd* window = page.GetWindow())
         window->ShowWindow(SW_HIDE);
     chainer->NextPage();
     UpdatePage();
@@ -315,19 +320,11 @@ void SimpleWizardBaseImpl::OnBack()
 
 void SimpleWizardBaseImpl::OnSkip()
 {
-    IPageChainer* chainer = GetPageChainer();
     ISimpleWizardPage* page = GetCurrentPage();
     if (!page)
         return;
     page->Reset();
-    if (!chainer->HasNextPage()) {
-        DestroyWindow();
-        return;
-    }
-    if (CWnd* window = page->GetWindow())
-        window->ShowWindow(SW_HIDE);
-    chainer->NextPage();
-    UpdatePage();
+    MoveForward(*page);
 }
 
 void SimpleWizardBaseImpl::RollBackWizard()

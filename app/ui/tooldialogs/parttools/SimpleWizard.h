@@ -177,6 +177,8 @@ private:
         bool enabled = true;
     };
     void SetButtonState(int button, bool enabled);
+    // Finish on the last page, else the next page shown.
+    void MoveForward(ISimpleWizardPage& page);
 
     std::vector<int32_t> m_undoMarkers;
     std::vector<std::unique_ptr<ISimpleWizardPage>> m_pages;
