@@ -3,12 +3,14 @@
 // and the undo history.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
 #include <tuple>
 #include <utility>
 
 #include "common/MUserUnit.h"
+#include "kernel/geometry/transforms/MMTransform.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/core/MStlPrimitiveCreator.h"
 #include "model/operations/manager/OperationManager.h"
@@ -91,6 +93,38 @@ TEST(LattrixBox, TheCageIsClosedRoundThePartsAndEveryCellOpensOnce)
     ASSERT_EQ(Lattrix::PerforateBoxMesh(box, values, 3 * kMm, kMm), 0);
     EXPECT_EQ(OpenEdges(box), 0) << "still closed";
     EXPECT_EQ(Openings(box), 6 * 2 * 2) << "two by two cells on each of the six walls";
+}
+
+TEST(LattrixBox, ATurnedBoxHoldsThePartsWhereItsPlacementPutsIt)
+{
+    CorvanCore::Application application;
+    Part* part = new Part(Cube(8).release());
+    application.GetDatabase()->MoveItemToDataSet(application.GetDatabase()->GetActiveDataSet(), part, false);
+    Lattrix::BoxValues values;
+    values.margin = values.wallThickness = values.coverThickness = kMm;
+    values.rotationEnabled = true;
+    values.rotationX = 10;
+    values.rotationZ = 30;
+    const MMTransformMatrix rotation = Lattrix::BoxRotation(values);
+    const CorvanCore::IntegerBox contents = Lattrix::ContentsBox({part}, rotation);
+    ASSERT_TRUE(contents.IsNonEmpty());
+    // Every corner of the cube, taken into the box's own frame, lies within the parts' box
+    // there; and that box is no tighter than it must be.
+    double low[3] = {1e300, 1e300, 1e300}, high[3] = {-1e300, -1e300, -1e300};
+    for (int k = 0; k < 8; ++k) {
+        const MMPoint3d<double> world((k & 4) ? 8.0 * kMm : 0, (k & 2) ? 8.0 * kMm : 0, (k & 1) ? 8.0 * kMm : 0);
+        MMPoint3d<double> own;
+        ASSERT_TRUE(rotation.InverseTransform(own, world, false));
+        const double c[3] = {own.x, own.y, own.z};
+        for (int axis = 0; axis < 3; ++axis) {
+            low[axis] = std::min(low[axis], c[axis]);
+            high[axis] = std::max(high[axis], c[axis]);
+        }
+    }
+    for (int axis = 0; axis < 3; ++axis) {
+        EXPECT_NEAR(contents.v[2 * axis], low[axis], 2.0) << axis;
+        EXPECT_NEAR(contents.v[2 * axis + 1], high[axis], 2.0) << axis;
+    }
 }
 
 class LattrixWizard : public ::testing::Test {
