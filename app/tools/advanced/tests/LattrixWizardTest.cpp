@@ -127,6 +127,24 @@ TEST(LattrixBox, ATurnedBoxHoldsThePartsWhereItsPlacementPutsIt)
     }
 }
 
+TEST(LattrixBox, TheWizardLeavesTheViewCommandsFreeAndTheLabelPageNone)
+{
+    using Lattrix::CommandBlocker;
+    struct Case {
+        UINT id;
+        bool wizard, perforation, label;
+    } cases[] = {{32781, false, false, true}, {32785, true, true, true},   {32792, false, false, true},
+                 {32847, false, true, true},  {38503, true, false, true}, {33440, false, false, true},
+                 {57643, true, true, true}};
+    const CommandBlocker wizard(CommandBlocker::kWizard), perforation(CommandBlocker::kPerforationPage),
+        label(CommandBlocker::kLabelPage);
+    for (const Case& c : cases) {
+        EXPECT_EQ(wizard.IsBlocked(c.id), c.wizard) << c.id;
+        EXPECT_EQ(perforation.IsBlocked(c.id), c.perforation) << c.id;
+        EXPECT_EQ(label.IsBlocked(c.id), c.label) << c.id;
+    }
+}
+
 class LattrixWizard : public ::testing::Test {
 protected:
     LattrixWizard()

@@ -27,6 +27,7 @@
 #include "tools/creation/BooleanOperation.h"
 #include "ui/mouse/MouseManager.h"
 #include "ui/tooldialogs/DialogHelpers.h"
+#include "ui/view/CorvanView.h"
 
 namespace {
 
@@ -177,6 +178,44 @@ bool OperationPerforate::_DoOperation()
     }
     AfterMeshChange(box);
     return true;
+}
+
+bool CommandBlocker::IsBlocked(UINT id) const
+{
+    if (m_kind == kLabelPage)
+        return true;
+    const bool view = (id >= 32781 && id <= 32784) || (id >= 32786 && id <= 32792) || (id >= 32810 && id <= 32813) ||
+                      id == 32823 || id == 32824 || id == 33440;
+    if (view)
+        return false;
+    return !(m_kind == kWizard ? id == 32847 : id == 38503);
+}
+
+namespace {
+
+CCorvanView* ActiveCorvanView()
+{
+    auto* frame = dynamic_cast<CFrameWnd*>(AfxGetMainWnd());
+    return frame ? dynamic_cast<CCorvanView*>(frame->GetActiveView()) : nullptr;
+}
+
+} // namespace
+
+ScopedCommandBlocker::ScopedCommandBlocker(CommandBlocker::Kind kind) : m_blocker(kind)
+{
+    if (CCorvanView* view = ActiveCorvanView()) {
+        view->AddCommandBlocker(&m_blocker);
+        m_viewWindow = view->m_hWnd;
+    }
+}
+
+ScopedCommandBlocker::~ScopedCommandBlocker()
+{
+    // Only from a view that still exists; a view closed meanwhile took its list along.
+    if (!m_viewWindow || !::IsWindow(m_viewWindow))
+        return;
+    if (auto* view = dynamic_cast<CCorvanView*>(CWnd::FromHandlePermanent(m_viewWindow)))
+        view->RemoveCommandBlocker(&m_blocker);
 }
 
 bool OperationLabelUnavailable::CanExecute(bool reportToUser)
@@ -363,6 +402,7 @@ void LattrixPage2Impl::GetPageTitle(std::wstring& title)
 
 void LattrixPage2Impl::ActivatePage()
 {
+    m_blocker = std::make_unique<Lattrix::ScopedCommandBlocker>(Lattrix::CommandBlocker::kPerforationPage);
     CorvanCore::Part* box = Lattrix::FindLattrixPart();
     if (box)
         box->SetProperty(Lattrix::kPreviewProperty, new CorvanCore::SimplePropertyValue<bool>(true));
@@ -373,6 +413,7 @@ void LattrixPage2Impl::ActivatePage()
 
 void LattrixPage2Impl::DeactivatePage()
 {
+    m_blocker.reset();
     if (CorvanCore::Part* box = Lattrix::FindLattrixPart())
         box->SetProperty(Lattrix::kPreviewProperty, new CorvanCore::SimplePropertyValue<bool>(false));
 }
@@ -415,6 +456,11 @@ bool LattrixPage2Impl::PrepareStep(Lattrix::OperationPerforate& operation, std::
 void LattrixPage3Impl::GetPageTitle(std::wstring& title)
 {
     title = Text(kTitle);
+}
+
+void LattrixPage3Impl::ActivatePage()
+{
+    m_blocker = std::make_unique<Lattrix::ScopedCommandBlocker>(Lattrix::CommandBlocker::kLabelPage);
 }
 
 // ---------------------------------------------------------------- wizard

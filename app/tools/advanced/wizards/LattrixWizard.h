@@ -5,11 +5,13 @@
 // joins the wizard into one undo step. Settings in "Lattrix_Wizard", lengths stored in
 // internal units and shown in the user unit.
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "model/operations/undo/OperationTemplates.h"
 #include "tools/advanced/wizards/LattrixBox.h"
+#include "ui/view/ICommandBlocker.h"
 #include "ui/tooldialogs/parttools/LattrixWizardPages.h"
 
 namespace CorvanCore {
@@ -60,6 +62,31 @@ public:
     bool CanExecute(bool reportToUser) override;
 };
 
+// The commands left free while the wizard (or one of its pages) is open; every other command
+// of the active view is blocked.
+class CommandBlocker : public ICommandBlocker {
+public:
+    enum Kind { kWizard, kPerforationPage, kLabelPage };
+    explicit CommandBlocker(Kind kind) : m_kind(kind) {}
+    bool IsBlocked(UINT commandId) const override;
+
+private:
+    Kind m_kind;
+};
+
+// A blocker on the active view for the scope's life; none without a view.
+class ScopedCommandBlocker {
+public:
+    explicit ScopedCommandBlocker(CommandBlocker::Kind kind);
+    ~ScopedCommandBlocker();
+    ScopedCommandBlocker(const ScopedCommandBlocker&) = delete;
+    ScopedCommandBlocker& operator=(const ScopedCommandBlocker&) = delete;
+
+private:
+    CommandBlocker m_blocker;
+    HWND m_viewWindow = nullptr;
+};
+
 } // namespace Lattrix
 
 class LattrixPage1Impl : public SimpleWizardPageBaseImpl {
@@ -108,6 +135,9 @@ public:
     double cellSize, interval, maxCellSize;
     int perforation = 0;
 
+private:
+    std::unique_ptr<Lattrix::ScopedCommandBlocker> m_blocker;
+
 protected:
     BOOL OnInitDialog() override;
     void DoDataExchange(CDataExchange* dx) override;
@@ -123,6 +153,11 @@ public:
     // The label cannot be engraved yet: only Skip goes on.
     bool CanExecutePage() override { return false; }
     bool PrepareStep(Lattrix::OperationLabelUnavailable&, std::wstring&) { return false; }
+    void ActivatePage() override;
+    void DeactivatePage() override { m_blocker.reset(); }
+
+private:
+    std::unique_ptr<Lattrix::ScopedCommandBlocker> m_blocker;
 };
 
 using LattrixPage1 = ISimpleWizardPageAdapterT<LattrixPage1Impl, 1398, Lattrix::OperationCreate, 0>;
@@ -147,6 +182,7 @@ private:
     LattrixPageSelectType::IParametersGetter* m_typeGetter = nullptr;
     PageChainerSequential m_boxChain, m_freeformChain;
     int m_chainIndex = 0;
+    Lattrix::ScopedCommandBlocker m_blocker{Lattrix::CommandBlocker::kWizard};
 };
 
 namespace Lattrix {
