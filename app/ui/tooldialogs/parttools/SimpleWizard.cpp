@@ -6,6 +6,7 @@
 #include "model/operations/undo/UndoableAction.h"
 #include "model/scene/core/Application.h"
 #include "model/scene/database/Database.h"
+#include "platform/mfc/CWinApp.h"
 
 namespace {
 
