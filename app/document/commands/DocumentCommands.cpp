@@ -136,7 +136,7 @@ const DocumentCommandBinding kBindings[] = {
     {38753, L"ZIDU.ExportPlatform", &CCorvanDoc::OnToolPageCommand<38753>, &CCorvanDoc::OnUpdateToolPageCommand<38753>},
     {38767, L"Tools.RefineAndSmoothParts", &CCorvanDoc::OnToolPageCommand<38767>, &CCorvanDoc::OnUpdateToolPageCommand<38767>},
     {32774, L"Help.TechSupportRequest", CMD(32774), UI_EMPTY, L"tool dialogs and windows"},
-    {38794, L"Tools.Lattrix.Wizard", CMD(38794), UI(38794), L"tool dialogs and windows"},
+    {38794, L"Tools.Lattrix.Wizard", &CCorvanDoc::OnToolPageCommand<38794>, &CCorvanDoc::OnUpdateToolPageCommand<38794>},
     // Document fix actions.
     {38677, nullptr, &CCorvanDoc::OnFixHolesProfile, RULE},
     {33750, L"Tools.Shells.Unify", &CCorvanDoc::OnShellsUnify, RULE},

@@ -3,6 +3,7 @@
 #include "tools/advanced/parttools/CreateFromImage.h"
 #include "tools/advanced/parttools/FilterSharpTriangles.h"
 #include "tools/advanced/parttools/RefineAndSmooth.h"
+#include "tools/advanced/wizards/LattrixWizard.h"
 
 namespace AdvancedTools {
 
@@ -11,6 +12,7 @@ void RegisterPartToolCommands()
     ImageTool::RegisterCreateFromImageCommand();
     FilterSharpTool::RegisterFilterSharpTrianglesCommand();
     RefineTool::RegisterRefineAndSmoothCommand();
+    Lattrix::RegisterLattrixWizardCommand();
 }
 
 } // namespace AdvancedTools

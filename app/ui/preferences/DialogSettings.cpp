@@ -485,6 +485,15 @@ CPreferencesRPDialogSettings::CPreferencesRPDialogSettings() : CPreferencesChapt
     lattrix->AddSimple(L"m_perforated_freeform", false);
     lattrix->AddSimple<int32_t>(L"m_pore_size_freeform", 160000);
     lattrix->AddSimple(L"m_auto_smooth", true);
+    lattrix->AddSimple(L"margin", 60000.0);
+    lattrix->AddSimple(L"thickness", 10000.0);
+    lattrix->AddSimple(L"cover_thickness", 10000.0);
+    lattrix->AddSimple(L"rotation_enabled", false);
+    for (const wchar_t* key : {L"rotation_x", L"rotation_y", L"rotation_z"})
+        lattrix->AddSimple(key, 0.0);
+    lattrix->AddSimple(L"cell_size", 50000.0);
+    lattrix->AddSimple(L"interval", 20000.0);
+    lattrix->AddSimple(L"perforated_box", true);
     clearanceDetection = Make<CPreferencesRPDialogSettingsCollisionDetection>(L"ClearanceDetection");
     collisionDetection = Make<CPreferencesRPDialogSettingsCollisionDetection>(L"CollisionDetection");
     propGeneration = Make<CPreferencesRPDialogSettingsPropGeneration>();

@@ -39,31 +39,32 @@ int32_t LattrixStoredLength(double user)
 
 } // namespace
 
-// ---------------------------------------------------------------- base
+// ---------------------------------------------------------------- steps
 
-void SimpleWizardPageBaseImpl::SetPageActive(bool active)
+bool OperationChooseType::_DoOperation()
 {
-    if (active == m_active)
-        return;
-    m_active = active;
-    if (active)
-        OnActivate();
-    else
-        OnDeactivate();
+    return true;
 }
 
-bool SimpleWizardPageBaseImpl::CanProceed()
+namespace Operations {
+
+bool OperationCreateFreeform::CanExecute(bool reportToUser)
+{
+    if (reportToUser)
+        AfxMessageBox(kNotAvailable, MB_OK | MB_ICONWARNING);
+    return false;
+}
+
+} // namespace Operations
+
+namespace {
+
+bool HasSelectedPart()
 {
     return !GetSelectedPartsOfActiveDataSet().empty();
 }
 
-void SimpleWizardPageBaseImpl::OnCancel()
-{
-    if (m_active)
-        OnDeactivate();
-    if (CWnd* wizard = GetParent())
-        wizard->SendMessage(WM_COMMAND, IDCANCEL, 0);
-}
+} // namespace
 
 // ---------------------------------------------------------------- type page
 
@@ -71,7 +72,7 @@ LattrixPageSelectTypeImpl::LattrixPageSelectTypeImpl(CWnd* parent) : SimpleWizar
 
 BOOL LattrixPageSelectTypeImpl::OnInitDialog()
 {
-    LoadSettings();
+    LoadPageSettings();
     return SimpleWizardPageBaseImpl::OnInitDialog();
 }
 
@@ -86,22 +87,38 @@ int LattrixPageSelectTypeImpl::GetSelectedType()
     return IsDlgButtonChecked(int(kBox)) == BST_CHECKED ? 0 : 1;
 }
 
-void LattrixPageSelectTypeImpl::GetTitle(std::wstring& title)
+void LattrixPageSelectTypeImpl::GetPageTitle(std::wstring& title)
 {
     title = LattrixText(kTitle);
 }
 
-CWnd* LattrixPageSelectTypeImpl::GetFocusControl()
+CWnd* LattrixPageSelectTypeImpl::GetFirstPageControl()
 {
     return GetDlgItem(int(type == 0 ? kBox : kFreeform));
 }
 
-void LattrixPageSelectTypeImpl::LoadSettings()
+bool LattrixPageSelectTypeImpl::CanExecutePage()
+{
+    return HasSelectedPart();
+}
+
+bool LattrixPageSelectTypeImpl::PrepareStep(OperationChooseType&, std::wstring& description)
+{
+    if (m_hWnd && !UpdateData(TRUE))
+        return false;
+    CString text;
+    if (m_hWnd)
+        GetDlgItemText(int(type == 0 ? kBox : kFreeform), text);
+    description = text.GetString();
+    return true;
+}
+
+void LattrixPageSelectTypeImpl::LoadPageSettings()
 {
     type = CorvanCore::GetPreference<int32_t>(kChapter, L"m_lattrix_type", 0) == 1 ? 1 : 0;
 }
 
-void LattrixPageSelectTypeImpl::StoreSettings()
+void LattrixPageSelectTypeImpl::SavePageSettings()
 {
     if (CorvanCore::IPreferences* preferences = CorvanCore::IPreferences::GetInstance())
         preferences->SetValue(kChapter, L"m_lattrix_type", int32_t(type));
@@ -124,7 +141,7 @@ LattrixPageFreeformImpl::LattrixPageFreeformImpl(CWnd* parent) : SimpleWizardPag
 
 BOOL LattrixPageFreeformImpl::OnInitDialog()
 {
-    LoadSettings();
+    LoadPageSettings();
     SimpleWizardPageBaseImpl::OnInitDialog();
     const CString unit = MUserUnit::GetInstance().GetAbbreviation();
     for (UINT id : {kMarginUnit, kThicknessUnit, kPoreUnit})
@@ -171,17 +188,22 @@ void LattrixPageFreeformImpl::DoDataExchange(CDataExchange* dx)
     DDV_MinMaxDouble(dx, poreSize, 1.0 / perUnit, 100.0 / perUnit);
 }
 
-void LattrixPageFreeformImpl::GetTitle(std::wstring& title)
+void LattrixPageFreeformImpl::GetPageTitle(std::wstring& title)
 {
     title = LattrixText(kTitle);
 }
 
-CWnd* LattrixPageFreeformImpl::GetFocusControl()
+CWnd* LattrixPageFreeformImpl::GetFirstPageControl()
 {
     return GetDlgItem(int(kMargin));
 }
 
-void LattrixPageFreeformImpl::LoadSettings()
+bool LattrixPageFreeformImpl::CanExecutePage()
+{
+    return HasSelectedPart();
+}
+
+void LattrixPageFreeformImpl::LoadPageSettings()
 {
     using CorvanCore::GetPreference;
     margin = LattrixUserLength(GetPreference<int32_t>(kChapter, L"m_margin_freeform", 100000));
@@ -191,7 +213,7 @@ void LattrixPageFreeformImpl::LoadSettings()
     smoothing = GetPreference<bool>(kChapter, L"m_auto_smooth", true) ? 1 : 0;
 }
 
-void LattrixPageFreeformImpl::StoreSettings()
+void LattrixPageFreeformImpl::SavePageSettings()
 {
     CorvanCore::IPreferences* preferences = CorvanCore::IPreferences::GetInstance();
     if (!preferences)
@@ -203,18 +225,21 @@ void LattrixPageFreeformImpl::StoreSettings()
     preferences->SetValue(kChapter, L"m_auto_smooth", smoothing != 0);
 }
 
-bool LattrixPageFreeformImpl::PrepareApply()
+bool LattrixPageFreeformImpl::PrepareStep(Operations::OperationCreateFreeform&, std::wstring& description)
 {
+    if (m_hWnd && !UpdateData(TRUE))
+        return false;
+    description = LattrixText(kTitle);
     return DocumentHooks::GetPartMemoryStates().EnsurePartsInMemory(GetSelectedPartsOfActiveDataSet(), true);
 }
 
-void LattrixPageFreeformImpl::OnActivate()
+void LattrixPageFreeformImpl::ActivatePage()
 {
     if (MMouseManager* mouse = MMouseManager::GetInstance())
         mouse->ActivateMode(kSelectionMode);
 }
 
-void LattrixPageFreeformImpl::OnDeactivate()
+void LattrixPageFreeformImpl::DeactivatePage()
 {
     if (MMouseManager* mouse = MMouseManager::GetInstance())
         mouse->PopAllModes();

@@ -1,88 +1,35 @@
 #pragma once
-// The Lattrix wizard's pages behind the wizard's page interface: the choice of the cage
-// type, and the parameters of the freeform cage. The adapter turns a page dialog into a
-// wizard page; neither page runs an operation of its own.
+// The Lattrix wizard's pages that the tool dialogs hold: the choice of the cage type, and
+// the parameters of the freeform cage.
 #include <cstdint>
 #include <memory>
 #include <string>
 
 #include "guicontrols/input/MEdit.h"
+#include "model/operations/undo/OperationTemplates.h"
 #include "ui/controlkit/controls/TransparentControls.h"
-#include "ui/controlkit/dialogs/CGradientTabDialog.h"
+#include "ui/tooldialogs/parttools/SimpleWizard.h"
 
-class ISimpleWizardPage {
+// The choice of the cage: one undoable step, so that Back from the next page undoes it like
+// any other step. It records the choice in the settings.
+class OperationChooseType : public CorvanCore::OperationUndoFile<int32_t> {
 public:
-    virtual ~ISimpleWizardPage() = default;
-    virtual bool Create(CWnd* parent) = 0;
-    virtual bool Apply() = 0;
-    virtual bool CanProceed() = 0;
-    virtual int GetPageValue() = 0;
-    virtual void Reset() = 0;
-    virtual bool IsApplied() = 0;
-    virtual bool CanSkip() = 0;
-    virtual CWnd* GetWindow() = 0;
-    virtual CWnd* GetFocusControl() = 0;
-    virtual int GetDialogValue() = 0;
-    virtual void GetTitle(std::wstring& title) = 0;
-    virtual std::wstring GetDescription() = 0;
+    static constexpr int32_t kKind = 3000;
+    OperationChooseType() : OperationUndoFile(kKind) {}
+    bool _DoOperation() override;
 };
 
-class SimpleWizardPageBaseImpl : public CGradientTabDialog {
+namespace Operations {
+// The kernel has no offset of a closed surface, so the freeform cage cannot be built: the
+// step says so and leaves no entry.
+class OperationCreateFreeform : public CorvanCore::OperationUndoFile<int32_t> {
 public:
-    SimpleWizardPageBaseImpl(UINT templateId, CWnd* parent) : CGradientTabDialog(templateId, parent) {}
-
-    // OnActivate or OnDeactivate once per change.
-    virtual void SetPageActive(bool active);
-    bool IsPageActive() const { return m_active; }
-    virtual void GetTitle(std::wstring& title) = 0;
-    virtual void OnReset() {}
-    virtual CWnd* GetFocusControl() = 0;
-    // True while the active data set has a selected part.
-    virtual bool CanProceed();
-    virtual bool PrepareApply() { return true; }
-    virtual int GetPageValue() { return 0; }
-    virtual void OnActivate() {}
-    virtual void OnDeactivate() {}
-    virtual void LoadSettings() {}
-    virtual void StoreSettings() {}
-    // The int the wizard copies into its own state when the page becomes current.
-    virtual int GetDialogValue() { return 0; }
-    // Escape in the page: the page stops, the wizard cancels.
-    void OnCancel() override;
-
-    static constexpr const wchar_t* kChapter = L"Dialog_Settings/Lattrix_Wizard";
-
-private:
-    bool m_active = false;
+    static constexpr int32_t kKind = 3000;
+    static constexpr UINT kNotAvailable = 41020;
+    OperationCreateFreeform() : OperationUndoFile(kKind) {}
+    bool CanExecute(bool reportToUser) override;
 };
-
-template <class Page, UINT TemplateId>
-class ISimpleWizardPageAdapterT : public Page, public ISimpleWizardPage {
-public:
-    ISimpleWizardPageAdapterT() : Page(nullptr) {}
-
-    bool Create(CWnd* parent) override { return Page::Create(TemplateId, parent) != FALSE; }
-    bool Apply() override { return false; }
-    bool CanProceed() override { return Page::CanProceed(); }
-    int GetPageValue() override { return 60; }
-    void Reset() override
-    {
-        m_applied = false;
-        m_description.clear();
-        Page::OnReset();
-    }
-    bool IsApplied() override { return m_applied; }
-    bool CanSkip() override { return false; }
-    CWnd* GetWindow() override { return this; }
-    CWnd* GetFocusControl() override { return Page::GetFocusControl(); }
-    int GetDialogValue() override { return Page::GetDialogValue(); }
-    void GetTitle(std::wstring& title) override { Page::GetTitle(title); }
-    std::wstring GetDescription() override { return m_description; }
-
-private:
-    bool m_applied = false;
-    std::wstring m_description;
-};
+} // namespace Operations
 
 namespace LattrixPageSelectType {
 class IParametersGetter {
@@ -99,11 +46,15 @@ public:
 
     explicit LattrixPageSelectTypeImpl(CWnd* parent);
     int GetSelectedType() override;
-    void GetTitle(std::wstring& title) override;
-    CWnd* GetFocusControl() override;
-    void LoadSettings() override;
-    void StoreSettings() override;
-    int GetDialogValue() override { return type; }
+    void GetPageTitle(std::wstring& title) override;
+    CWnd* GetFirstPageControl() override;
+    // True while the active data set has a selected part.
+    bool CanExecutePage() override;
+    uint32_t GetPageRefreshMask() override { return kRefreshMask; }
+    void LoadPageSettings() override;
+    void SavePageSettings() override;
+    bool PrepareStep(OperationChooseType& operation, std::wstring& description);
+    static constexpr uint32_t kRefreshMask = 0x3C;
 
     int type = 0;
 
@@ -121,14 +72,16 @@ public:
     static constexpr int kSelectionMode = 11;
 
     explicit LattrixPageFreeformImpl(CWnd* parent);
-    void GetTitle(std::wstring& title) override;
-    CWnd* GetFocusControl() override;
-    void LoadSettings() override;
-    void StoreSettings() override;
-    // The selected parts are in memory, the user asked first.
-    bool PrepareApply() override;
-    void OnActivate() override;
-    void OnDeactivate() override;
+    void GetPageTitle(std::wstring& title) override;
+    CWnd* GetFirstPageControl() override;
+    bool CanExecutePage() override;
+    uint32_t GetPageRefreshMask() override { return LattrixPageSelectTypeImpl::kRefreshMask; }
+    void LoadPageSettings() override;
+    void SavePageSettings() override;
+    // The values read and the selected parts in memory (the user asked first).
+    bool PrepareStep(Operations::OperationCreateFreeform& operation, std::wstring& description);
+    void ActivatePage() override;
+    void DeactivatePage() override;
     void UpdateControls();
 
     // In the user unit.
@@ -148,8 +101,10 @@ private:
     bool m_attached = false;
 };
 
-using LattrixTypePage = ISimpleWizardPageAdapterT<LattrixPageSelectTypeImpl, LattrixPageSelectTypeImpl::kTemplate>;
-using LattrixFreeformPage = ISimpleWizardPageAdapterT<LattrixPageFreeformImpl, LattrixPageFreeformImpl::kTemplate>;
+using LattrixTypePage =
+    ISimpleWizardPageAdapterT<LattrixPageSelectTypeImpl, LattrixPageSelectTypeImpl::kTemplate, OperationChooseType, 0>;
+using LattrixFreeformPage = ISimpleWizardPageAdapterT<LattrixPageFreeformImpl, LattrixPageFreeformImpl::kTemplate,
+                                                      Operations::OperationCreateFreeform, 0>;
 
 // The wizard's creation functions: the page made as the wizard's child, or none.
 struct LattrixTypePageMade {

@@ -98,7 +98,7 @@ TEST_F(LattrixPages, TheClosedChoiceDisablesThePoresAndKeepsTheirValue)
     Type(freeform, Freeform::kPoreSize, L"0.1");
     ASSERT_TRUE(freeform.UpdateData(TRUE)) << "closed: the pores are not checked";
     EXPECT_EQ(freeform.poreSize, 20.0);
-    freeform.StoreSettings();
+    freeform.SavePageSettings();
     const wchar_t* chapter = SimpleWizardPageBaseImpl::kChapter;
     EXPECT_EQ(CorvanCore::GetPreference<int32_t>(chapter, L"m_pore_size_freeform", 0), 200000);
     EXPECT_FALSE(CorvanCore::GetPreference<bool>(chapter, L"m_perforated_freeform", true));
@@ -113,20 +113,28 @@ TEST_F(LattrixPages, NeitherPageGoesOnWithoutASelectedPart)
     CorvanCore::Part* part = tooldialogstest::AddTrianglePart(*application.GetDatabase(), false);
     for (bool selected : {false, true}) {
         part->SetSelected(selected);
-        EXPECT_EQ(type.page->CanProceed(), selected);
-        EXPECT_EQ(freeform->CanProceed(), selected);
+        EXPECT_EQ(type.page->CanExecute(), selected);
+        EXPECT_EQ(freeform->CanExecute(), selected);
     }
     for (ISimpleWizardPage* page : {type.page.get(), freeform.get()}) {
-        EXPECT_EQ(page->GetPageValue(), 60);
-        EXPECT_FALSE(page->Apply());
+        EXPECT_EQ(page->GetRefreshMask(), 0x3Cu);
         EXPECT_FALSE(page->CanSkip());
     }
+    const size_t entries = operations.GetUndoList().size();
+    hvn::win::Prompter::ClearLog();
+    EXPECT_FALSE(freeform->Execute()) << "the freeform cage has no engine";
+    EXPECT_FALSE(freeform->IsExecuted());
+    EXPECT_EQ(hvn::win::Prompter::Log().size(), 1u) << "it says so";
+    EXPECT_EQ(operations.GetUndoList().size(), entries);
+    EXPECT_TRUE(type.page->Execute()) << "the choice is a step of its own";
+    EXPECT_TRUE(type.page->IsExecuted());
+    EXPECT_EQ(type.page->GetDescription(), L"Box cage");
+    EXPECT_EQ(operations.GetUndoList().size(), entries + 1);
     CWnd& typeWindow = *type.page->GetWindow();
     EXPECT_EQ(type.getter->GetSelectedType(), 0);
     typeWindow.CheckRadioButton(int(LattrixPageSelectTypeImpl::kBox), int(LattrixPageSelectTypeImpl::kFreeform),
                                 int(LattrixPageSelectTypeImpl::kFreeform));
     EXPECT_EQ(type.getter->GetSelectedType(), 1) << "read from the buttons";
-    EXPECT_EQ(type.page->GetDialogValue(), 0) << "the field until the page is read";
     typeWindow.DestroyWindow();
     freeform->GetWindow()->DestroyWindow();
 }

@@ -1,0 +1,261 @@
+// The Lattrix box on real meshes: the cage round a cube, its perforation, and the wizard's
+// walk from the choice of the cage to Cancel or Finish with what each leaves in the scene
+// and the undo history.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+#include <string>
+#include <tuple>
+#include <utility>
+
+#include "common/MUserUnit.h"
+#include "kernel/geometry/transforms/MMTransform.h"
+#include "kernel/mesh/core/MStlBase.h"
+#include "kernel/mesh/core/MStlPrimitiveCreator.h"
+#include "model/operations/manager/OperationManager.h"
+#include "model/scene/core/Application.h"
+#include "model/scene/database/DataSet.h"
+#include "model/scene/database/Database.h"
+#include "model/scene/parts/Part.h"
+#include "platform/mfc/CWinApp.h"
+#include "platform/mfc/CWnd.h"
+#include "platform/win/window/Prompter.h"
+#include "tools/advanced/wizards/LattrixWizard.h"
+#include "tools/creation/tests/CreationTestSupport.h"
+#include "ui/preferences/CPreferencesRP.h"
+#include "ui/tooldialogs/tests/ToolDialogsTestSupport.h"
+
+using CorvanCore::Part;
+using creationtest::OpenEdges;
+using creationtest::PartsOf;
+using creationtest::Volume;
+
+namespace {
+
+constexpr int32_t kMm = 10000;
+
+std::unique_ptr<MStlBase> Cube(double sizeMm)
+{
+    auto mesh = std::make_unique<MStlBase>();
+    const double centre[3] = {sizeMm / 2, sizeMm / 2, sizeMm / 2};
+    EXPECT_TRUE(CreateBoxPrimitive(mesh.get(), centre, MStlPrimitiveBoxOptions{}, sizeMm, sizeMm, sizeMm));
+    return mesh;
+}
+
+// Tunnels through a closed body made of two nested shells: each one lowers the Euler
+// characteristic (4 for the two spheres) by 2.
+int Openings(MStlBase& mesh)
+{
+    using Key = std::tuple<int32_t, int32_t, int32_t>;
+    std::set<Key> points;
+    std::set<std::pair<Key, Key>> edges;
+    int64_t faces = 0;
+    mesh.ForEachTriangle([&](MStlTriangle* t) {
+        ++faces;
+        for (int k = 0; k < 3; ++k) {
+            const MStlPoint* p = t->points[k];
+            const MStlPoint* q = t->points[(k + 1) % 3];
+            Key a{p->x, p->y, p->z}, b{q->x, q->y, q->z};
+            points.insert(a);
+            edges.insert(a < b ? std::pair{a, b} : std::pair{b, a});
+        }
+    });
+    const int64_t euler = int64_t(points.size()) - int64_t(edges.size()) + faces;
+    return int((4 - euler) / 2);
+}
+
+TEST(LattrixBox, CellsFitWithAnIntervalKeptToBothEnds)
+{
+    struct Case {
+        int32_t length, cell, interval, cells;
+    } cases[] = {{10 * kMm, 3 * kMm, kMm, 2},   {10 * kMm, 5 * kMm, 2 * kMm, 1}, {8 * kMm, 5 * kMm, 2 * kMm, 0},
+                 {200 * kMm, 5 * kMm, 2 * kMm, 28}, {10 * kMm, 0, kMm, 0}};
+    for (const Case& c : cases)
+        EXPECT_EQ(Lattrix::CellsAlong(c.length, c.cell, c.interval), c.cells) << c.length << " " << c.cell;
+}
+
+TEST(LattrixBox, TheCageIsClosedRoundThePartsAndEveryCellOpensOnce)
+{
+    std::unique_ptr<MStlBase> cube = Cube(8);
+    CorvanCore::IntegerBox contents(0, 8 * kMm, 0, 8 * kMm, 0, 8 * kMm);
+    Lattrix::BoxValues values;
+    values.margin = kMm;
+    values.wallThickness = values.coverThickness = kMm;
+    MStlBase box;
+    ASSERT_EQ(Lattrix::BuildBoxMesh(contents, values, box), 0);
+    EXPECT_EQ(OpenEdges(box), 0);
+    EXPECT_NEAR(Volume(box), (12.0 * 12 * 12 - 10.0 * 10 * 10) * kMm * kMm * kMm, 1e-6 * kMm * kMm * kMm);
+    EXPECT_DOUBLE_EQ(box.GetBoundingBoxMinX(), -2.0 * kMm);
+    EXPECT_DOUBLE_EQ(box.GetBoundingBoxMaxZ(), 10.0 * kMm);
+    EXPECT_EQ(Openings(box), 0);
+
+    ASSERT_EQ(Lattrix::PerforateBoxMesh(box, values, 3 * kMm, kMm), 0);
+    EXPECT_EQ(OpenEdges(box), 0) << "still closed";
+    EXPECT_EQ(Openings(box), 6 * 2 * 2) << "two by two cells on each of the six walls";
+}
+
+TEST(LattrixBox, ATurnedBoxHoldsThePartsWhereItsPlacementPutsIt)
+{
+    CorvanCore::Application application;
+    Part* part = new Part(Cube(8).release());
+    application.GetDatabase()->MoveItemToDataSet(application.GetDatabase()->GetActiveDataSet(), part, false);
+    Lattrix::BoxValues values;
+    values.margin = values.wallThickness = values.coverThickness = kMm;
+    values.rotationEnabled = true;
+    values.rotationX = 10;
+    values.rotationZ = 30;
+    const MMTransformMatrix rotation = Lattrix::BoxRotation(values);
+    const CorvanCore::IntegerBox contents = Lattrix::ContentsBox({part}, rotation);
+    ASSERT_TRUE(contents.IsNonEmpty());
+    // Every corner of the cube, taken into the box's own frame, lies within the parts' box
+    // there; and that box is no tighter than it must be.
+    double low[3] = {1e300, 1e300, 1e300}, high[3] = {-1e300, -1e300, -1e300};
+    for (int k = 0; k < 8; ++k) {
+        const MMPoint3d<double> world((k & 4) ? 8.0 * kMm : 0, (k & 2) ? 8.0 * kMm : 0, (k & 1) ? 8.0 * kMm : 0);
+        MMPoint3d<double> own;
+        ASSERT_TRUE(rotation.InverseTransform(own, world, false));
+        const double c[3] = {own.x, own.y, own.z};
+        for (int axis = 0; axis < 3; ++axis) {
+            low[axis] = std::min(low[axis], c[axis]);
+            high[axis] = std::max(high[axis], c[axis]);
+        }
+    }
+    for (int axis = 0; axis < 3; ++axis) {
+        EXPECT_NEAR(contents.v[2 * axis], low[axis], 2.0) << axis;
+        EXPECT_NEAR(contents.v[2 * axis + 1], high[axis], 2.0) << axis;
+    }
+}
+
+TEST(LattrixBox, TheWizardLeavesTheViewCommandsFreeAndTheLabelPageNone)
+{
+    using Lattrix::CommandBlocker;
+    struct Case {
+        UINT id;
+        bool wizard, perforation, label;
+    } cases[] = {{32781, false, false, true}, {32785, true, true, true},   {32792, false, false, true},
+                 {32847, false, true, true},  {38503, true, false, true}, {33440, false, false, true},
+                 {57643, true, true, true}};
+    const CommandBlocker wizard(CommandBlocker::kWizard), perforation(CommandBlocker::kPerforationPage),
+        label(CommandBlocker::kLabelPage);
+    for (const Case& c : cases) {
+        EXPECT_EQ(wizard.IsBlocked(c.id), c.wizard) << c.id;
+        EXPECT_EQ(perforation.IsBlocked(c.id), c.perforation) << c.id;
+        EXPECT_EQ(label.IsBlocked(c.id), c.label) << c.id;
+    }
+}
+
+class LattrixWizard : public ::testing::Test {
+protected:
+    LattrixWizard()
+    {
+        hvn::win::Prompter::ClearLog();
+        cube = new Part(Cube(8).release());
+        Database().MoveItemToDataSet(Database().GetActiveDataSet(), cube, false);
+        cube->SetSelected(true);
+        Lattrix::OpenLattrixWizard();
+        wizard = dynamic_cast<LattrixWizardImpl*>(Lattrix::GetOpenWizard());
+    }
+    ~LattrixWizard() override
+    {
+        if (Lattrix::GetOpenWizard())
+            wizard->DestroyWindow();
+        hvn::win::Prompter::ClearLog();
+    }
+    CorvanCore::Database& Database() { return *application.GetDatabase(); }
+    size_t PartCount() { return PartsOf(Database().GetActiveDataSet()).size(); }
+    void Press(UINT id) { wizard->SendMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0); }
+    CWnd& Page(size_t index) { return *wizard->GetPages()[index]->GetWindow(); }
+    // Margin, wall and cover of page 1.
+    void TypeBox(const wchar_t* margin, const wchar_t* wall, const wchar_t* cover)
+    {
+        Page(1).SetDlgItemText(int(LattrixPage1Impl::kMargin), margin);
+        Page(1).SetDlgItemText(int(LattrixPage1Impl::kWall), wall);
+        Page(1).SetDlgItemText(int(LattrixPage1Impl::kCover), cover);
+    }
+
+    CWinApp app{L"LattrixWizard"};
+    CorvanCore::Application application;
+    CPreferencesRP preferences;
+    OperationManager operations;
+    tooldialogstest::MainWindow main{app};
+    Part* cube = nullptr;
+    LattrixWizardImpl* wizard = nullptr;
+};
+
+TEST_F(LattrixWizard, CancelLeavesNeitherTheBoxNorItsPropertyNorAnUndoEntry)
+{
+    ASSERT_NE(wizard, nullptr);
+    const size_t undos = operations.GetUndoList().size() - 1;
+    Lattrix::OpenLattrixWizard();
+    EXPECT_EQ(Lattrix::GetOpenWizard(), dynamic_cast<ISimpleWizard*>(wizard)) << "one wizard at a time";
+    Press(4032);
+    EXPECT_EQ(wizard->GetChainIndex(), 0) << "the box cage";
+    TypeBox(L"1", L"1", L"1");
+    Press(4032);
+    Part* box = Lattrix::FindLattrixPart();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(PartCount(), 2u);
+    auto& page2 = dynamic_cast<LattrixPage2Impl&>(Page(2));
+    EXPECT_NEAR(page2.maxCellSize, 10.0, 1e-9) << "a 12 mm box less wall and cover";
+    EXPECT_NE(box->GetProperty(Lattrix::kPreviewProperty), nullptr);
+    Press(IDCANCEL);
+    EXPECT_EQ(Lattrix::GetOpenWizard(), nullptr);
+    EXPECT_EQ(PartCount(), 1u);
+    EXPECT_EQ(Lattrix::FindLattrixPart(), nullptr);
+    EXPECT_EQ(cube->GetProperty(Lattrix::kProperty), nullptr);
+    EXPECT_EQ(operations.GetUndoList().size(), undos);
+    EXPECT_TRUE(operations.GetRedoList().empty());
+}
+
+TEST_F(LattrixWizard, FinishGroupsThePerforatedBoxWithThePartsInOneUndoStep)
+{
+    ASSERT_NE(wizard, nullptr);
+    const size_t undos = operations.GetUndoList().size() - 1;
+    Press(4032);
+    TypeBox(L"1", L"1", L"1");
+    Press(4032);
+    Part* box = Lattrix::FindLattrixPart();
+    ASSERT_NE(box, nullptr);
+    Page(2).SetDlgItemText(int(LattrixPage2Impl::kCell), L"3");
+    Page(2).SetDlgItemText(int(LattrixPage2Impl::kInterval), L"1");
+    Press(4032);
+    EXPECT_EQ(Openings(*box->GetStl()), 24);
+    EXPECT_FALSE(wizard->IsButtonEnabled(SimpleWizardBaseImpl::kNext)) << "the label step is not available";
+    EXPECT_TRUE(wizard->IsButtonEnabled(SimpleWizardBaseImpl::kSkip));
+    Press(6416);
+    EXPECT_EQ(Lattrix::GetOpenWizard(), nullptr);
+    EXPECT_EQ(box->GetProperty(Lattrix::kProperty), nullptr);
+    EXPECT_EQ(box->GetProperty(Lattrix::kPreviewProperty), nullptr);
+    ASSERT_NE(box->GetGroup(), nullptr);
+    EXPECT_EQ(box->GetGroup(), cube->GetGroup());
+    EXPECT_EQ(OpenEdges(*box->GetStl()), 0);
+
+    ASSERT_TRUE(operations.Undo());
+    EXPECT_EQ(operations.GetUndoList().size(), undos);
+    EXPECT_EQ(PartCount(), 1u);
+    EXPECT_EQ(cube->GetGroup(), nullptr);
+}
+
+TEST_F(LattrixWizard, TheFreeformCageGoesOnItsOwnChainAndSaysItIsNotAvailable)
+{
+    ASSERT_NE(wizard, nullptr);
+    Page(0).CheckRadioButton(int(LattrixPageSelectTypeImpl::kBox), int(LattrixPageSelectTypeImpl::kFreeform),
+                             int(LattrixPageSelectTypeImpl::kFreeform));
+    Press(4032);
+    EXPECT_EQ(wizard->GetChainIndex(), 1);
+    CString title;
+    wizard->GetWindowText(title);
+    EXPECT_EQ(std::wstring(title.GetString()), L"Lattrix Wizard: freeform cage");
+    hvn::win::Prompter::ClearLog();
+    Press(4032);
+    EXPECT_NE(Lattrix::GetOpenWizard(), nullptr) << "nothing was built: the wizard stays";
+    EXPECT_EQ(hvn::win::Prompter::Log().size(), 1u);
+    Press(6415);
+    Page(0).CheckRadioButton(int(LattrixPageSelectTypeImpl::kBox), int(LattrixPageSelectTypeImpl::kFreeform),
+                             int(LattrixPageSelectTypeImpl::kBox));
+    Press(4032);
+    EXPECT_EQ(wizard->GetChainIndex(), 0) << "Back lets the box be chosen";
+}
+
+} // namespace

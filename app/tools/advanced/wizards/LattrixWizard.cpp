@@ -1,0 +1,566 @@
+#include "tools/advanced/wizards/LattrixWizard.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+
+#include "common/MInternalUnits.h"
+#include "common/MUserUnit.h"
+#include "common/progress/MProgress.h"
+#include "document/CorvanDoc.h"
+#include "document/DocumentHooks.h"
+#include "document/commands/CommandStatus.h"
+#include "document/parts/PartHelpers.h"
+#include "dyndialog/progress/MProgressController.h"
+#include "kernel/mesh/core/MStlBase.h"
+#include "model/operations/commands/DocumentOperations.h"
+#include "model/operations/manager/OperationManager.h"
+#include "model/scene/core/Application.h"
+#include "model/scene/core/IPreferences.h"
+#include "model/scene/core/Notifications.h"
+#include "model/scene/database/DataSet.h"
+#include "model/scene/database/Database.h"
+#include "model/scene/database/History.h"
+#include "model/scene/parts/Part.h"
+#include "platform/mfc/CWinApp.h"
+#include "platform/win/Format.h"
+#include "tools/creation/BooleanOperation.h"
+#include "ui/mouse/MouseManager.h"
+#include "ui/tooldialogs/DialogHelpers.h"
+#include "ui/view/CorvanView.h"
+
+namespace {
+
+constexpr const wchar_t* kChapter = SimpleWizardPageBaseImpl::kChapter;
+constexpr int kSelectionMode = 11;
+ISimpleWizard* g_wizard = nullptr;
+
+std::wstring Text(UINT id)
+{
+    CString text;
+    text.LoadString(id);
+    return text.GetString();
+}
+
+double UserFromStored(double stored)
+{
+    return FixedToUnitValue(MUserUnit::GetInstance(), int32_t(std::trunc(stored)));
+}
+
+int32_t StoredFromUser(double user)
+{
+    return UnitValueToFixed(MUserUnit::GetInstance(), user);
+}
+
+double UserLengthOfMm(double mm)
+{
+    return MUserUnit::GetInstance().ConvertFromMmToUI(mm);
+}
+
+LONG UnitDecimals()
+{
+    return MUserUnit::GetInstance().GetUnit() == MUserUnit::UNIT_INCH ? 4 : 3;
+}
+
+double Preference(const wchar_t* key, double fallback)
+{
+    return CorvanCore::GetPreference<double>(kChapter, key, fallback);
+}
+
+void StorePreference(const wchar_t* key, double value)
+{
+    if (CorvanCore::IPreferences* preferences = CorvanCore::IPreferences::GetInstance())
+        preferences->SetValue(kChapter, key, value);
+}
+
+void StoreFlag(const wchar_t* key, bool value)
+{
+    if (CorvanCore::IPreferences* preferences = CorvanCore::IPreferences::GetInstance())
+        preferences->SetValue(kChapter, key, value);
+}
+
+void SetUnitStatics(CWnd& page, std::initializer_list<UINT> ids)
+{
+    const CString unit = MUserUnit::GetInstance().GetAbbreviation();
+    for (UINT id : ids)
+        page.SetDlgItemText(int(id), unit);
+}
+
+// "label = value unit" with the value as the page shows it.
+std::wstring LengthLine(CWnd& page, UINT label, double value)
+{
+    CString caption;
+    if (CWnd* control = page.GetDlgItem(int(label)))
+        control->GetWindowText(caption);
+    return hvn::win::FormatW(L"%s = %.*f %s\n", caption.GetString(), int(UnitDecimals()), value,
+                             MUserUnit::GetInstance().GetAbbreviation());
+}
+
+void AfterMeshChange(CorvanCore::Part* part)
+{
+    if (part)
+        part->InvalidateBoundingBoxes();
+    CorvanCore::RedrawAllViews();
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- steps
+
+namespace Lattrix {
+
+bool OperationCreate::_PreOperation()
+{
+    return !m_parameters.parts.empty();
+}
+
+bool OperationCreate::_DoOperation()
+{
+    CorvanCore::Application* application = CorvanCore::Application::Instance();
+    CorvanCore::Database* db = application ? application->GetDatabase() : nullptr;
+    CorvanCore::DataSet* active = db ? db->GetActiveDataSet() : nullptr;
+    if (!active)
+        return false;
+    const MMTransformMatrix rotation = BoxRotation(m_parameters.values);
+    const CorvanCore::IntegerBox contents = ContentsBox(m_parameters.parts, rotation);
+    auto mesh = std::make_unique<MStlBase>();
+    int code = 0;
+    {
+        MProgressController window(Text(kStatus).c_str(), false, false, true, true, nullptr, false);
+        MProgress bar(0, 1.0);
+        code = BuildBoxMesh(contents, m_parameters.values, *mesh, BooleanTool::CombinationProgress(bar, 0));
+        if (MProgress::GetAbortFlag())
+            return false;
+    }
+    if (code != 0 || mesh->CountTriangles() == 0) {
+        AfxMessageBox(kFailed, MB_OK | MB_ICONERROR);
+        return false;
+    }
+    auto* box = new CorvanCore::Part(mesh.release());
+    box->SetName(m_parameters.name);
+    box->SetTransformation(rotation);
+    box->SetProperty(kProperty, new BoxProperty(m_parameters.values));
+    db->MoveItemToDataSet(active, box, false);
+    box->SetSelected(true);
+    GiveNextPartColour(box);
+    m_box = box;
+    CorvanCore::PostDocumentNotification(CorvanCore::DocPartsAdded, box);
+    CorvanCore::RedrawAllViews();
+    return true;
+}
+
+bool OperationPerforate::_PreOperation()
+{
+    return FindLattrixPart() != nullptr;
+}
+
+bool OperationPerforate::_DoOperation()
+{
+    CorvanCore::Part* box = FindLattrixPart();
+    const BoxValues* values = GetBoxValues(box);
+    MStlBase* mesh = box ? box->GetStl() : nullptr;
+    if (!values || !mesh)
+        return false;
+    if (!m_parameters.perforated)
+        return true;
+    int code = 0;
+    {
+        MProgressController window(Text(kStatus).c_str(), false, false, true, true, nullptr, false);
+        MProgress bar(0, 1.0);
+        code = PerforateBoxMesh(*mesh, *values, m_parameters.cellSize, m_parameters.interval,
+                                BooleanTool::CombinationProgress(bar, 0));
+        if (MProgress::GetAbortFlag())
+            return false;
+    }
+    if (code != 0) {
+        AfxMessageBox(kFailed, MB_OK | MB_ICONERROR);
+        return false;
+    }
+    AfterMeshChange(box);
+    return true;
+}
+
+bool CommandBlocker::IsBlocked(UINT id) const
+{
+    if (m_kind == kLabelPage)
+        return true;
+    const bool view = (id >= 32781 && id <= 32784) || (id >= 32786 && id <= 32792) || (id >= 32810 && id <= 32813) ||
+                      id == 32823 || id == 32824 || id == 33440;
+    if (view)
+        return false;
+    return !(m_kind == kWizard ? id == 32847 : id == 38503);
+}
+
+namespace {
+
+CCorvanView* ActiveCorvanView()
+{
+    auto* frame = dynamic_cast<CFrameWnd*>(AfxGetMainWnd());
+    return frame ? dynamic_cast<CCorvanView*>(frame->GetActiveView()) : nullptr;
+}
+
+} // namespace
+
+ScopedCommandBlocker::ScopedCommandBlocker(CommandBlocker::Kind kind) : m_blocker(kind)
+{
+    if (CCorvanView* view = ActiveCorvanView()) {
+        view->AddCommandBlocker(&m_blocker);
+        m_viewWindow = view->m_hWnd;
+    }
+}
+
+ScopedCommandBlocker::~ScopedCommandBlocker()
+{
+    // Only from a view that still exists; a view closed meanwhile took its list along.
+    if (!m_viewWindow || !::IsWindow(m_viewWindow))
+        return;
+    if (auto* view = dynamic_cast<CCorvanView*>(CWnd::FromHandlePermanent(m_viewWindow)))
+        view->RemoveCommandBlocker(&m_blocker);
+}
+
+bool OperationLabelUnavailable::CanExecute(bool reportToUser)
+{
+    if (reportToUser)
+        AfxMessageBox(41023, MB_OK | MB_ICONINFORMATION);
+    return false;
+}
+
+} // namespace Lattrix
+
+// ---------------------------------------------------------------- page 1
+
+LattrixPage1Impl::LattrixPage1Impl(CWnd* parent) : SimpleWizardPageBaseImpl(kTemplate, parent)
+{
+    margin = UserLengthOfMm(6.0);
+    wall = cover = UserLengthOfMm(1.0);
+}
+
+BOOL LattrixPage1Impl::OnInitDialog()
+{
+    LoadPageSettings();
+    SimpleWizardPageBaseImpl::OnInitDialog();
+    SetUnitStatics(*this, {kMarginUnit, kWallUnit, kCoverUnit});
+    return TRUE;
+}
+
+void LattrixPage1Impl::DoDataExchange(CDataExchange* dx)
+{
+    SimpleWizardPageBaseImpl::DoDataExchange(dx);
+    const LONG d = UnitDecimals();
+    DDX(dx, int(kMargin), margin, d);
+    DDV_MinMaxDouble(dx, margin, UserLengthOfMm(1.0), UserLengthOfMm(100.0));
+    DDX(dx, int(kWall), wall, d);
+    DDV_MinMaxDouble(dx, wall, UserLengthOfMm(0.01), UserLengthOfMm(100.0));
+    DDX(dx, int(kCover), cover, d);
+    DDV_MinMaxDouble(dx, cover, UserLengthOfMm(0.01), UserLengthOfMm(100.0));
+    DDX_Check(dx, int(kRotation), rotation);
+    for (auto [id, value] : {std::pair{kRotX, &rotX}, std::pair{kRotY, &rotY}, std::pair{kRotZ, &rotZ}}) {
+        DDX(dx, int(id), *value, 2);
+        DDV_MinMaxDouble(dx, *value, -30.0, 30.0);
+    }
+    for (UINT id : {kRotX, kRotY, kRotZ})
+        EnableDialogControl(*this, id, rotation != 0);
+}
+
+BOOL LattrixPage1Impl::OnCommand(WPARAM wParam, LPARAM lParam)
+{
+    if (LOWORD(wParam) == kRotation && HIWORD(wParam) == BN_CLICKED) {
+        const bool on = IsDlgButtonChecked(int(kRotation)) == BST_CHECKED;
+        for (UINT id : {kRotX, kRotY, kRotZ})
+            EnableDialogControl(*this, id, on);
+        return TRUE;
+    }
+    return SimpleWizardPageBaseImpl::OnCommand(wParam, lParam);
+}
+
+void LattrixPage1Impl::GetPageTitle(std::wstring& title)
+{
+    title = Text(kTitle);
+}
+
+bool LattrixPage1Impl::CanExecutePage()
+{
+    return !GetSelectedPartsOfActiveDataSet().empty();
+}
+
+void LattrixPage1Impl::ActivatePage()
+{
+    if (MMouseManager* mouse = MMouseManager::GetInstance())
+        mouse->ActivateMode(kSelectionMode);
+}
+
+void LattrixPage1Impl::DeactivatePage()
+{
+    if (MMouseManager* mouse = MMouseManager::GetInstance())
+        mouse->PopAllModes();
+}
+
+void LattrixPage1Impl::LoadPageSettings()
+{
+    margin = UserFromStored(Preference(L"margin", 60000));
+    wall = UserFromStored(Preference(L"thickness", 10000));
+    cover = UserFromStored(Preference(L"cover_thickness", 10000));
+    rotation = CorvanCore::GetPreference<bool>(kChapter, L"rotation_enabled", false) ? 1 : 0;
+    rotX = Preference(L"rotation_x", 0);
+    rotY = Preference(L"rotation_y", 0);
+    rotZ = Preference(L"rotation_z", 0);
+}
+
+void LattrixPage1Impl::SavePageSettings()
+{
+    StorePreference(L"margin", StoredFromUser(margin));
+    StorePreference(L"thickness", StoredFromUser(wall));
+    StorePreference(L"cover_thickness", StoredFromUser(cover));
+    StoreFlag(L"rotation_enabled", rotation != 0);
+    StorePreference(L"rotation_x", rotX);
+    StorePreference(L"rotation_y", rotY);
+    StorePreference(L"rotation_z", rotZ);
+}
+
+bool LattrixPage1Impl::PrepareStep(Lattrix::OperationCreate& operation, std::wstring& description)
+{
+    if (m_hWnd && !UpdateData(TRUE))
+        return false;
+    std::vector<CorvanCore::Part*> parts;
+    for (CorvanCore::Part* part : GetSelectedPartsOfActiveDataSet())
+        if (part && !part->GetProperty(Lattrix::kProperty))
+            parts.push_back(part);
+    if (parts.empty() ||
+        !DocumentHooks::GetPartMemoryStates().EnsurePartsInMemory(GetSelectedPartsOfActiveDataSet(), true))
+        return false;
+    Lattrix::CreateParameters& p = operation.GetParameters();
+    p.parts = parts;
+    p.values.margin = StoredFromUser(margin);
+    p.values.wallThickness = StoredFromUser(wall);
+    p.values.coverThickness = StoredFromUser(cover);
+    p.values.rotationEnabled = rotation != 0;
+    p.values.rotationX = rotX;
+    p.values.rotationY = rotY;
+    p.values.rotationZ = rotZ;
+    p.name = L"Lattrix";
+    for (CorvanCore::Part* part : parts)
+        operation.AddToUndoScope(part);
+    description = Text(kTitle) + L"\n";
+    if (m_hWnd)
+        description += LengthLine(*this, 6660, margin) + LengthLine(*this, 6661, wall) + LengthLine(*this, 6662, cover);
+    return true;
+}
+
+// ---------------------------------------------------------------- page 2
+
+LattrixPage2Impl::LattrixPage2Impl(CWnd* parent) : SimpleWizardPageBaseImpl(kTemplate, parent)
+{
+    cellSize = UserLengthOfMm(5.0);
+    interval = UserLengthOfMm(2.0);
+    maxCellSize = INT32_MAX;
+}
+
+BOOL LattrixPage2Impl::OnInitDialog()
+{
+    LoadPageSettings();
+    SimpleWizardPageBaseImpl::OnInitDialog();
+    SetUnitStatics(*this, {kCellUnit, kIntervalUnit});
+    UpdateControls();
+    return TRUE;
+}
+
+void LattrixPage2Impl::DoDataExchange(CDataExchange* dx)
+{
+    SimpleWizardPageBaseImpl::DoDataExchange(dx);
+    const LONG d = UnitDecimals();
+    DDX_Radio(dx, int(kPerforated), perforation);
+    const double hi = maxCellSize + std::pow(10.0, -double(d));
+    const double lo = hi < UserLengthOfMm(1.0) ? 0.0 : UserLengthOfMm(1.0);
+    DDX(dx, int(kCell), cellSize, d);
+    if (perforation == 0 || !dx->m_bSaveAndValidate)
+        DDV_MinMaxDouble(dx, cellSize, lo, hi);
+    DDX(dx, int(kInterval), interval, d);
+    if (perforation == 0 || !dx->m_bSaveAndValidate)
+        DDV_MinMaxDouble(dx, interval, UserLengthOfMm(1.0), UserLengthOfMm(10.0));
+}
+
+BOOL LattrixPage2Impl::OnCommand(WPARAM wParam, LPARAM lParam)
+{
+    if ((LOWORD(wParam) == kPerforated || LOWORD(wParam) == kClosed) && HIWORD(wParam) == BN_CLICKED) {
+        UpdateControls();
+        return TRUE;
+    }
+    return SimpleWizardPageBaseImpl::OnCommand(wParam, lParam);
+}
+
+void LattrixPage2Impl::UpdateControls()
+{
+    const bool perforated = IsDlgButtonChecked(int(kPerforated)) == BST_CHECKED;
+    for (UINT id : {kCell, kInterval})
+        EnableDialogControl(*this, id, perforated);
+}
+
+void LattrixPage2Impl::GetPageTitle(std::wstring& title)
+{
+    title = Text(kTitle);
+}
+
+void LattrixPage2Impl::ActivatePage()
+{
+    m_blocker = std::make_unique<Lattrix::ScopedCommandBlocker>(Lattrix::CommandBlocker::kPerforationPage);
+    CorvanCore::Part* box = Lattrix::FindLattrixPart();
+    if (box)
+        box->SetProperty(Lattrix::kPreviewProperty, new CorvanCore::SimplePropertyValue<bool>(true));
+    const int32_t limit = Lattrix::GetLattrixMaxCellSize(int32_t(Preference(L"thickness", 10000)),
+                                                         int32_t(Preference(L"cover_thickness", 10000)));
+    maxCellSize = limit == INT32_MAX ? double(INT32_MAX) : UserFromStored(limit);
+}
+
+void LattrixPage2Impl::DeactivatePage()
+{
+    m_blocker.reset();
+    if (CorvanCore::Part* box = Lattrix::FindLattrixPart())
+        box->SetProperty(Lattrix::kPreviewProperty, new CorvanCore::SimplePropertyValue<bool>(false));
+}
+
+void LattrixPage2Impl::LoadPageSettings()
+{
+    cellSize = UserFromStored(Preference(L"cell_size", 50000));
+    interval = UserFromStored(Preference(L"interval", 20000));
+    perforation = CorvanCore::GetPreference<bool>(kChapter, L"perforated_box", true) ? 0 : 1;
+    cellSize = std::min(cellSize, maxCellSize);
+}
+
+void LattrixPage2Impl::SavePageSettings()
+{
+    StorePreference(L"cell_size", StoredFromUser(cellSize));
+    StorePreference(L"interval", StoredFromUser(interval));
+    StoreFlag(L"perforated_box", perforation == 0);
+}
+
+bool LattrixPage2Impl::PrepareStep(Lattrix::OperationPerforate& operation, std::wstring& description)
+{
+    if (m_hWnd && !UpdateData(TRUE))
+        return false;
+    CorvanCore::Part* box = Lattrix::FindLattrixPart();
+    if (!box)
+        return false;
+    Lattrix::PerforateParameters& p = operation.GetParameters();
+    p.perforated = perforation == 0;
+    p.cellSize = StoredFromUser(cellSize);
+    p.interval = StoredFromUser(interval);
+    operation.AddToUndoScope(box);
+    description = Text(kTitle) + L"\n";
+    if (m_hWnd && p.perforated)
+        description += LengthLine(*this, 6663, cellSize) + LengthLine(*this, 6664, interval);
+    return true;
+}
+
+// ---------------------------------------------------------------- page 3
+
+void LattrixPage3Impl::GetPageTitle(std::wstring& title)
+{
+    title = Text(kTitle);
+}
+
+void LattrixPage3Impl::ActivatePage()
+{
+    m_blocker = std::make_unique<Lattrix::ScopedCommandBlocker>(Lattrix::CommandBlocker::kLabelPage);
+}
+
+// ---------------------------------------------------------------- wizard
+
+LattrixWizardImpl::LattrixWizardImpl() : SimpleWizardBaseImpl(kAllButtons)
+{
+    if (MMouseManager* mouse = MMouseManager::GetInstance())
+        mouse->PopAllModes();
+}
+
+LattrixWizardImpl::~LattrixWizardImpl()
+{
+    // At most one wizard exists; its adapter part is gone by now, so no comparison.
+    g_wizard = nullptr;
+    if (MMouseManager* mouse = MMouseManager::GetInstance())
+        mouse->ActivateMode(kSelectionMode);
+}
+
+void LattrixWizardImpl::CreatePages()
+{
+    LattrixTypePageMade type = CreateLattrixTypePage(this);
+    if (type.page) {
+        m_typeGetter = type.getter;
+        m_typePage = AddPage(std::move(type.page));
+        m_boxChain.m_pages.push_back(m_typePage);
+        m_freeformChain.m_pages.push_back(m_typePage);
+    }
+    auto add = [this](std::unique_ptr<ISimpleWizardPage> page, PageChainerSequential& chain) {
+        if (page && page->Create(this))
+            chain.m_pages.push_back(AddPage(std::move(page)));
+    };
+    add(std::make_unique<LattrixPage1>(), m_boxChain);
+    add(std::make_unique<LattrixPage2>(), m_boxChain);
+    add(std::make_unique<LattrixPage3>(), m_boxChain);
+    if (std::unique_ptr<ISimpleWizardPage> freeform = CreateLattrixFreeformPage(this))
+        m_freeformChain.m_pages.push_back(AddPage(std::move(freeform)));
+}
+
+void LattrixWizardImpl::OnNext()
+{
+    if (m_typeGetter && GetPageChainer()->GetCurrentPage() == m_typePage)
+        m_chainIndex = m_typeGetter->GetSelectedType() == 1 ? 1 : 0;
+    SimpleWizardBaseImpl::OnNext();
+}
+
+void LattrixWizardImpl::OnWizardEnd(bool cancelled)
+{
+    if (cancelled) {
+        SimpleWizardBaseImpl::OnWizardEnd(true);
+        CorvanCore::RedrawAllViews();
+        return;
+    }
+    if (CorvanCore::Part* box = Lattrix::FindLattrixPart()) {
+        {
+            CorvanCore::HistoryUtilities::ScopedOperationEvent event(box->GetStl(), 1);
+            std::wstring text = Text(kHistoryText) + L"\n";
+            for (const std::wstring& line : GetDescriptions())
+                text += line;
+            event.SetDescription(text);
+        }
+        box->RemoveProperty(Lattrix::kPreviewProperty);
+        box->RemoveProperty(Lattrix::kProperty);
+    }
+    const std::vector<CorvanCore::Part*> selected = GetSelectedPartsOfActiveDataSet();
+    if (selected.size() >= 2) {
+        auto group = std::make_unique<Operations::OperationGroup>();
+        for (CorvanCore::Part* part : selected)
+            group->AddToUndoScope(part);
+        std::unique_ptr<CorvanCore::IOperation> owned = std::move(group);
+        ExecuteOperation(owned);
+    }
+    JoinWizardEntries();
+    CorvanCore::RedrawAllViews();
+}
+
+namespace Lattrix {
+
+ISimpleWizard* GetOpenWizard()
+{
+    return g_wizard;
+}
+
+void OpenLattrixWizard()
+{
+    if (g_wizard)
+        return;
+    auto* wizard = new ISimpleWizardAdapterT<LattrixWizardImpl, LattrixWizardImpl::kTemplate>();
+    if (wizard->Create())
+        g_wizard = wizard;
+}
+
+void RegisterLattrixWizardCommand()
+{
+    DocumentHooks::ToolPageCommand& command = DocumentHooks::GetToolPageCommand(kCommand);
+    command.run = [] {
+        if (GetSelectedPartsOfActiveDataSet().empty())
+            AfxMessageBox(kNoSelection, MB_OK | MB_ICONINFORMATION);
+        OpenLattrixWizard();
+    };
+    command.enabled = [] { return CorvanCore::Database::CountActiveParts(false) > 0 && !g_wizard; };
+}
+
+} // namespace Lattrix
