@@ -126,6 +126,50 @@ void MeasurementsManager::Add(RPMeasurement* measurement, CorvanCore::DataSet& s
         m_database->MoveItemToDataSet(&set, measurement, true);
 }
 
+void MeasurementsManager::Remove(RPMeasurement* measurement)
+{
+    CorvanCore::DataSet* set = measurement ? measurement->GetDataSet() : nullptr;
+    if (!set)
+        return;
+    // A removed item keeps its data set pointer: membership is the set's list.
+    const std::vector<CorvanCore::IDataItem*>& items = set->GetItems();
+    const auto held = [&items](const CorvanCore::IDataItem* item) {
+        return std::find(items.begin(), items.end(), item) != items.end();
+    };
+    if (!held(measurement))
+        return;
+    std::vector<IMeasurementFeature*> own;
+    for (IMeasurementFeature* f : measurement->features)
+        if (f && held(f) && std::find(own.begin(), own.end(), f) == own.end())
+            own.push_back(f);
+    for (CorvanCore::IDataItem* item : set->GetItems())
+        if (auto* other = dynamic_cast<RPMeasurement*>(item); other && other != measurement)
+            for (IMeasurementFeature* f : other->features)
+                own.erase(std::remove(own.begin(), own.end(), f), own.end());
+    const auto remove = [&](CorvanCore::IDataItem* item) {
+        if (CorvanCore::Database* db = set->GetDatabase())
+            db->RemoveItem(item, true);
+        else
+            set->RemoveItem(item, true);
+    };
+    remove(measurement);
+    for (IMeasurementFeature* f : own)
+        remove(f);
+    Relabel(*set);
+}
+
+void MeasurementsManager::Relabel(const CorvanCore::DataSet& set)
+{
+    m_letters = 0;
+    for (CorvanCore::IDataItem* item : set.GetItems()) {
+        auto* m = dynamic_cast<RPMeasurement*>(item);
+        if (!m || m->IsText() || m->IsAttachment())
+            continue;
+        m->name = LetterName(m_letters++);
+        if (MAnnotation* drawing = m->GetDrawing())
+            drawing->SetLabelName(m->name);
+    }
+}
 
 uint32_t MeasurementsManager::UpdateAfterOperation(int32_t operation, CorvanCore::Part* part,
                                                    CorvanCore::DataSet* set, const MMTransformMatrix*)

@@ -112,6 +112,13 @@ public:
     // attachment the next letter name and the label format; then it moves into the data set.
     void Add(RPMeasurement* measurement, CorvanCore::DataSet& set);
     CorvanCore::Database* GetDatabase() const { return m_database; }
+    // The measurement, then each of its features no other measurement refers to, out of the
+    // data set (through the database, for undo); then the set's measurements are named
+    // again in order, so the names stay without gaps and the next one follows them.
+    void Remove(RPMeasurement* measurement);
+    // Every measurement of the set but texts and attachments takes the next name from "A";
+    // the next new one continues after the last.
+    void Relabel(const CorvanCore::DataSet& set);
     // After an operation on the part (its code, the data set it lay in, the placement
     // change when it moved): measurements hold values only, so what is left to keep
     // right is the link of the features that lay on the part. A part the operation takes

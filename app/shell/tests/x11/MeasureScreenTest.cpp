@@ -1,0 +1,151 @@
+// Measuring a distance as a person does in the running program: the distance page's command
+// (38285) docks the page and starts the distance mode; two clicks on corners of the cube's
+// top face and, with extension lines, one for the label add one measurement as one undo step
+// of kind 150, and the page's information text shows its 10 mm.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "AppScreenHarness.h"
+
+#include "measure/items/MeasurementItem.h"
+#include "measure/ui/DistanceMode.h"
+#include "measure/ui/DistancePage.h"
+#include "model/scene/core/Application.h"
+#include "model/scene/core/IMouseManager.h"
+#include "model/scene/database/DataSet.h"
+#include "model/scene/database/DataSetView.h"
+#include "model/scene/database/Database.h"
+#include "model/scene/parts/Part.h"
+#include "ui/mainframe/windows/ToolSheetManager.h"
+#include "ui/mouse/MouseManager.h"
+
+using app_screen::AppScreenHarness;
+using app_screen::LastKind;
+using app_screen::UndoSteps;
+
+namespace {
+
+CorvanCore::DataSet* ActiveSet()
+{
+    CorvanCore::Application* application = CorvanCore::Application::Instance();
+    return application ? application->GetDatabase()->GetActiveDataSet() : nullptr;
+}
+
+// The smallest part of the active data set: the cube.
+CorvanCore::Part* Cube(CorvanCore::IntegerBox& box)
+{
+    CorvanCore::Part* best = nullptr;
+    double volume = 0;
+    CorvanCore::DataSet* set = ActiveSet();
+    if (!set)
+        return nullptr;
+    for (CorvanCore::IDataItem* item : set->GetItems())
+        if (auto* part = dynamic_cast<CorvanCore::Part*>(item)) {
+            CorvanCore::IntegerBox b;
+            static_cast<CorvanCore::IBoundingBox*>(part)->GetBoundingBox(b, true, MMTransformMatrix());
+            const double v = double(b.v[1] - b.v[0]) * double(b.v[3] - b.v[2]) * double(b.v[5] - b.v[4]);
+            if (!best || v < volume) {
+                best = part;
+                volume = v;
+                box = b;
+            }
+        }
+    return best;
+}
+
+Measure::MMouseMeasureDistance* DistanceMode()
+{
+    MMouseManager* manager = MMouseManager::GetInstance();
+    return manager ? dynamic_cast<Measure::MMouseMeasureDistance*>(manager->GetActiveMode()) : nullptr;
+}
+
+bool InState(Measure::MMouseMeasureDistance::State state)
+{
+    return DistanceMode() && DistanceMode()->GetState() == state;
+}
+
+size_t Measurements()
+{
+    size_t n = 0;
+    if (CorvanCore::DataSet* set = ActiveSet())
+        for (CorvanCore::IDataItem* item : set->GetItems())
+            n += dynamic_cast<Measure::RPMeasurement*>(item) ? 1 : 0;
+    return n;
+}
+
+TEST(MeasureScreenTest, TwoCornersOfTheCubeMakeOneDistanceStep)
+{
+    std::string failure;
+    AppScreenHarness* run = AppScreenHarness::Shared(&failure);
+    ASSERT_TRUE(failure.empty()) << failure;
+    ASSERT_TRUE(run && run->Running() && run->Frame());
+    AppScreenHarness& harness = *run;
+    HWND frame = harness.FrameWindow();
+    AppScreenHarness::FocusOnScreen(frame);
+
+    Measure::CToolPageMeasureDistance* page = nullptr;
+    POINT corners[2]{};
+    size_t before = 0, measurements = 0;
+    const auto mouse = [] { return CorvanCore::IMouseManager::GetInstance(); };
+    const std::string stuck = harness.Run({
+        {"the parts loaded",
+         [] {
+             CorvanCore::IntegerBox box;
+             return Cube(box) != nullptr;
+         },
+         [&] { ::PostMessageW(frame, WM_COMMAND, 38285, 0); }},
+        {"the distance page on the screen, the distance mode running",
+         [&] {
+             CDockToolPage* shown = harness.Frame()->GetToolSheetManager()->CreateToolPageByName(
+                 Measure::CToolPageMeasureDistance::kName, true);
+             page = dynamic_cast<Measure::CToolPageMeasureDistance*>(shown);
+             return page && page->m_hWnd && ::IsWindowVisible(page->m_hWnd) && mouse()->IsModeActive(33);
+         },
+         [&] {
+             // Two corners of the cube's top face, 10 mm apart along x.
+             CorvanCore::IntegerBox box;
+             Cube(box);
+             auto* view = dynamic_cast<CorvanCore::DataSetView*>(harness.Frame()->GetActiveView());
+             ASSERT_NE(view, nullptr);
+             const MMTransformMatrix toWindow = view->GetViewTransformation();
+             const double xs[2] = {double(box.v[0]), double(box.v[1])};
+             for (int i = 0; i < 2; ++i) {
+                 MMPoint3d<double> at;
+                 toWindow.Transform(at, MMPoint3d<double>(xs[i], box.v[2], box.v[5]), false);
+                 corners[i] = POINT{LONG(std::lround(at.x)), LONG(std::lround(at.y))};
+                 ::ClientToScreen(harness.Frame()->GetActiveView()->m_hWnd, &corners[i]);
+             }
+             before = UndoSteps();
+             measurements = Measurements();
+             AppScreenHarness::MoveTo(corners[0]);
+         }},
+        {"the first corner under the cursor", [] { return true; }, [&] { AppScreenHarness::Click(corners[0]); }},
+        {"the first corner fixed", [] { return InState(Measure::MMouseMeasureDistance::WAIT_SECOND); },
+         [&] {
+             AppScreenHarness::MoveTo(corners[1]);
+             AppScreenHarness::Click(corners[1]);
+         }},
+        {"the second corner fixed (the label follows the cursor) or the distance added",
+         [&] { return InState(Measure::MMouseMeasureDistance::WAIT_LABEL) || UndoSteps() > before; },
+         [&] {
+             if (UndoSteps() == before) {
+                 const POINT label{(corners[0].x + corners[1].x) / 2, (corners[0].y + corners[1].y) / 2 - 40};
+                 AppScreenHarness::MoveTo(label);
+                 AppScreenHarness::Click(label);
+             }
+         }},
+        {"one measurement as one step of kind 150",
+         [&] { return UndoSteps() == before + 1 && Measurements() == measurements + 1; },
+         [&] { EXPECT_EQ(LastKind(), 150); }},
+    });
+    EXPECT_TRUE(stuck.empty()) << stuck << " (corners " << corners[0].x << "," << corners[0].y << " and "
+                               << corners[1].x << "," << corners[1].y << ")";
+    ASSERT_NE(page, nullptr);
+    wchar_t text[512] = {};
+    ::GetWindowTextW(::GetDlgItem(page->m_hWnd, CMeasurementGroupedDockPropertyPage::kInfoText), text, 512);
+    EXPECT_NE(std::wstring(text).find(L"10.0"), std::wstring::npos) << std::string(text, text + wcslen(text));
+    mouse()->PopMode(true);
+}
+
+} // namespace

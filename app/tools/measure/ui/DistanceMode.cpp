@@ -1,0 +1,384 @@
+#include "measure/ui/DistanceMode.h"
+
+#include <cmath>
+
+#include "measure/Measurements.h"
+#include "measure/drawing/Annotation.h"
+#include "measure/drawing/MeasurementDistance.h"
+#include "measure/features/CoordinateSystem.h"
+#include "measure/items/MeasurementKinds.h"
+#include "model/operations/undo/UndoableAction.h"
+#include "model/scene/database/DataSet.h"
+#include "model/scene/database/DataSetView.h"
+#include "model/scene/database/Database.h"
+#include "model/scene/items/CoordinateSystems.h"
+#include "model/scene/items/MeasureInfo.h"
+#include "ui/mouse/MouseModeFactory.h"
+#include "ui/mouse/PickQueries.h"
+#include "ui/mouse/TrianglePicker.h"
+#include "ui/mouse/tooling/ToolingServices.h"
+#include "ui/preferences/MeasurementChapter.h"
+
+namespace Measure {
+
+namespace {
+
+bool ExtensionLinesOn()
+{
+    const CPreferencesRPMeasurements* chapter = CurrentMeasurementPreferences();
+    return !chapter || !chapter->extensionLines || chapter->extensionLines->GetValue();
+}
+
+int32_t KnownKind(int32_t kind)
+{
+    return kind == MMouseMeasureDistance::KIND_LINE || kind == MMouseMeasureDistance::KIND_PLANE
+               ? kind
+               : int32_t(MMouseMeasureDistance::KIND_POINT);
+}
+
+// The item kind of a pair of feature kinds; false for a pair this mode does not measure.
+bool DistanceKindOf(int32_t pair, MeasurementKind& kind)
+{
+    switch (pair) {
+    case MMouseMeasureDistance::KIND_POINT:
+        kind = MeasurementKind::DistancePointToPoint;
+        return true;
+    case MMouseMeasureDistance::KIND_LINE:
+        kind = MeasurementKind::DistanceLineToLine;
+        return true;
+    case MMouseMeasureDistance::KIND_PLANE:
+        kind = MeasurementKind::DistancePlaneToPlane;
+        return true;
+    case MMouseMeasureDistance::KIND_POINT | MMouseMeasureDistance::KIND_LINE:
+        kind = MeasurementKind::DistancePointToLine;
+        return true;
+    case MMouseMeasureDistance::KIND_POINT | MMouseMeasureDistance::KIND_PLANE:
+        kind = MeasurementKind::DistancePointToPlane;
+        return true;
+    case MMouseMeasureDistance::KIND_LINE | MMouseMeasureDistance::KIND_PLANE:
+        kind = MeasurementKind::DistanceLineToPlane;
+        return true;
+    default:
+        return false;
+    }
+}
+
+// A placeholder plane with a zero normal measures nothing: it would give a preview with a
+// NaN value and an item that can never be drawn right.
+bool Measurable(const IMeasurementFeature& feature)
+{
+    if (const auto* plane = dynamic_cast<const RPMeasurementPlane*>(&feature)) {
+        const MMPoint3d<double> n = plane->GetPlane().normal;
+        return std::isfinite(n.x) && std::isfinite(n.y) && std::isfinite(n.z) && (n.x != 0 || n.y != 0 || n.z != 0);
+    }
+    return true;
+}
+
+// The coordinate system the measurements take their axes from: the data set's manager's
+// active one, else the world. Measuring never creates a manager (that would be an undo step).
+MMTransformMatrix ActiveSystemFrame(const CorvanCore::DataSet* set)
+{
+    const CorvanCore::Database* database = set ? set->GetDatabase() : nullptr;
+    const CorvanCore::DataSet* main = database ? database->GetMainDataSet() : set;
+    if (main)
+        for (CorvanCore::IDataItem* item : main->GetItems())
+            if (const auto* manager = dynamic_cast<const Corvan::CoordinateSystemManager*>(item))
+                if (const Corvan::CoordinateSystem* active = manager->GetActiveSystem())
+                    return active->frame;
+    return MMTransformMatrix();
+}
+
+} // namespace
+
+MMouseMeasureDistance::MMouseMeasureDistance(CWnd* owner) : MMousePick(owner, kCursor)
+{
+    // Every move counts: the hover highlight and the preview follow the cursor.
+    SetTrackOnlyWhileDown(false);
+}
+
+MMouseMeasureDistance::~MMouseMeasureDistance() = default;
+
+void MMouseMeasureDistance::Configure(int32_t firstKind, int32_t secondKind, int32_t secondOption,
+                                      std::array<bool, 3> components)
+{
+    m_firstKind = KnownKind(firstKind);
+    m_secondKind = KnownKind(secondKind);
+    m_option = secondOption >= PICK_SECOND && secondOption <= PLANE_YZ ? secondOption : PICK_SECOND;
+    if (m_option >= AXIS_X && m_option <= AXIS_Z)
+        m_secondKind = KIND_LINE;
+    else if (m_option >= PLANE_XY)
+        m_secondKind = KIND_PLANE;
+    m_components = components;
+    Reset();
+}
+
+void MMouseMeasureDistance::SetSecond(int32_t secondKind, int32_t secondOption)
+{
+    if (m_state != WAIT_SECOND) {
+        Configure(m_firstKind, secondKind, secondOption, m_components);
+        return;
+    }
+    // The fixed first feature keeps its place: it moves to the slot of its kind for the new pair.
+    std::unique_ptr<IMeasurementFeature> first = std::move(m_features[SlotOf(m_firstKind)]);
+    m_features = {};
+    Configure(m_firstKind, secondKind, secondOption, m_components);
+    m_features[SlotOf(m_firstKind)] = std::move(first);
+    m_state = WAIT_SECOND;
+    if (m_option != PICK_SECOND) {
+        m_features[SlotOf(m_secondKind) ^ (m_firstKind == m_secondKind ? 1 : 0)] = BuiltSecond();
+        RebuildPreview();
+    }
+}
+
+void MMouseMeasureDistance::Reset()
+{
+    m_features = {};
+    m_preview.reset();
+    m_state = WAIT_FIRST;
+    ResetPicks();
+    if (CorvanCore::DataSetView* view = GetOwnerView())
+        view->RequestOverlayRedraw();
+}
+
+int32_t MMouseMeasureDistance::SlotOf(int32_t kind) const
+{
+    const int32_t other = kind == m_firstKind ? m_secondKind : m_firstKind;
+    return kind <= other ? 0 : 1;
+}
+
+CorvanCore::DataSet* MMouseMeasureDistance::DataSet() const
+{
+    CorvanCore::DataSetView* view = GetOwnerView();
+    return view ? view->GetDataSet() : nullptr;
+}
+
+void MMouseMeasureDistance::OnActivate(bool active)
+{
+    MMousePick::OnActivate(active);
+    if (active) {
+        ToolingModes::RefreshOverlays();
+        return;
+    }
+    // Suspended under a view mode (rotating, zooming) the picks stay for when it returns.
+    if (!IsSuspendedByTool())
+        Reset();
+}
+
+std::unique_ptr<IMeasurementFeature> MMouseMeasureDistance::PickFeature(int32_t kind, POINT at)
+{
+    std::unique_ptr<IMeasurementFeature> feature;
+    CorvanCore::IPickable* owner = nullptr;
+    if (kind == KIND_POINT) {
+        MMPoint3d<double> point;
+        PickDetails details;
+        if (PickPoint(point, at, &details) == PICK_NOTHING || !details.kind)
+            return nullptr;
+        feature = std::make_unique<RPMeasurementPoint>(point);
+        owner = details.kind == PickDetails::KIND_ITEM || details.kind == PickDetails::KIND_SURFACE ? details.item
+                                                                                                      : nullptr;
+    } else if (kind == KIND_LINE) {
+        MMLine line;
+        if (PickLine(line, at) == PICK_NOTHING || !GetLine(line))
+            return nullptr;
+        feature = std::make_unique<RPMeasurementLine>(line);
+    } else {
+        MMPlane plane;
+        float corners[12] = {};
+        if (PickPlane(plane, corners, at, nullptr) == PICK_NOTHING || !GetPlane(plane))
+            return nullptr;
+        feature = std::make_unique<RPMeasurementPlane>(plane);
+    }
+    if (!owner)
+        if (MStlPickRPWrapper* picker = _GetPicker())
+            if (MSPicker::MIntersection* hit = PickQueries::QuerySurface(at.x, at.y, *picker))
+                owner = hit->item;
+    feature->pickedItem = owner;
+    return feature;
+}
+
+std::unique_ptr<IMeasurementFeature> MMouseMeasureDistance::BuiltSecond() const
+{
+    const MMTransformMatrix frame = ActiveSystemFrame(DataSet());
+    MMPoint3d<double> origin, axis;
+    frame.Transform(origin, MMPoint3d<double>(0, 0, 0), false);
+    // Axes X, Y, Z for options 1 to 3; the planes' normals Z, Y, X for 4 to 6.
+    static constexpr int kAxisOf[] = {0, 0, 1, 2, 2, 1, 0};
+    MMPoint3d<double> unit(0, 0, 0);
+    (kAxisOf[m_option] == 0 ? unit.x : kAxisOf[m_option] == 1 ? unit.y : unit.z) = 1;
+    frame.Transform(axis, unit, true);
+    const double length = std::sqrt(axis.x * axis.x + axis.y * axis.y + axis.z * axis.z);
+    if (length > 0)
+        axis = MMPoint3d<double>(axis.x / length, axis.y / length, axis.z / length);
+    if (m_option <= AXIS_Z)
+        return std::make_unique<RPMeasurementLine>(
+            MMLine(origin, MMPoint3d<double>(origin.x + axis.x, origin.y + axis.y, origin.z + axis.z)));
+    return std::make_unique<RPMeasurementPlane>(MMPlane(origin, axis));
+}
+
+void MMouseMeasureDistance::RebuildPreview()
+{
+    m_preview.reset();
+    if (!m_features[0] || !m_features[1] || !Measurable(*m_features[0]) || !Measurable(*m_features[1]))
+        return;
+    MeasurementKind kind;
+    if (!DistanceKindOf(m_firstKind | m_secondKind, kind))
+        return;
+    m_preview.reset(MakeMeasurement(kind, m_features[0].get(), m_features[1].get()));
+    if (auto* distance = dynamic_cast<RPMeasurementDistance*>(m_preview.get()))
+        if (MAnnotation* drawing = distance->GetDrawing()) {
+            drawing->SetLabelTemplate(L"%v");
+            drawing->SetHandleState(2);
+        }
+    if (m_preview) {
+        if (MMeasurementDistance* d = m_preview->GetDistance()) {
+            d->useX = m_components[0];
+            d->useY = m_components[1];
+            d->useZ = m_components[2];
+        }
+    }
+}
+
+void MMouseMeasureDistance::DragLabel(POINT at)
+{
+    CorvanCore::DataSetView* view = GetOwnerView();
+    MAnnotation* drawing = m_preview ? m_preview->GetDrawing() : nullptr;
+    if (!view || !drawing)
+        return;
+    const RPCoordinateSystem system(view->GetViewPoint());
+    drawing->SetHandleState(2);
+    drawing->DragLabel(at.x, at.y, system, nullptr);
+}
+
+void MMouseMeasureDistance::OnMove(UINT, POINT at)
+{
+    CorvanCore::DataSetView* view = GetOwnerView();
+    if (!view)
+        return;
+    if (m_state == WAIT_LABEL) {
+        DragLabel(at);
+        view->RequestOverlayRedraw();
+        return;
+    }
+    const int32_t kind = m_state == WAIT_FIRST ? m_firstKind : m_secondKind;
+    std::unique_ptr<IMeasurementFeature> hover = PickFeature(kind, at);
+    if (m_state == WAIT_SECOND && m_option == PICK_SECOND) {
+        const int32_t slot = m_firstKind == m_secondKind ? 1 : SlotOf(m_secondKind);
+        m_features[slot] = std::move(hover);
+        RebuildPreview();
+        if (m_preview)
+            DragLabel(at);
+    }
+    view->RequestOverlayRedraw();
+}
+
+void MMouseMeasureDistance::OnLButtonUp(UINT flags, POINT at)
+{
+    // A click that commits may run on at once (a built second feature, no label click);
+    // one click is never taken twice.
+    if (m_inClick)
+        return;
+    m_inClick = true;
+    bool again = false;
+    switch (m_state) {
+    case WAIT_FIRST:
+        if (std::unique_ptr<IMeasurementFeature> first = PickFeature(m_firstKind, at)) {
+            m_features = {};
+            m_features[m_firstKind == m_secondKind ? 0 : SlotOf(m_firstKind)] = std::move(first);
+            m_state = WAIT_SECOND;
+            ResetPicks();
+            if (m_option != PICK_SECOND) {
+                m_features[m_firstKind == m_secondKind ? 1 : SlotOf(m_secondKind)] = BuiltSecond();
+                RebuildPreview();
+                again = true;
+            }
+        }
+        break;
+    case WAIT_SECOND:
+        if (m_option == PICK_SECOND) {
+            const int32_t slot = m_firstKind == m_secondKind ? 1 : SlotOf(m_secondKind);
+            m_features[slot] = PickFeature(m_secondKind, at);
+            RebuildPreview();
+        }
+        if (m_preview) {
+            m_state = WAIT_LABEL;
+            DragLabel(at);
+            ResetPicks();
+            again = !ExtensionLinesOn();
+        } else if (m_option != PICK_SECOND) {
+            // The built feature makes no distance with the first: the measurement ends.
+            Reset();
+        }
+        break;
+    case WAIT_LABEL:
+        Commit(at);
+        break;
+    }
+    m_inClick = false;
+    if (again)
+        OnLButtonUp(flags, at);
+    if (CorvanCore::DataSetView* view = GetOwnerView())
+        view->RequestOverlayRedraw();
+}
+
+void MMouseMeasureDistance::Commit(POINT at)
+{
+    CorvanCore::DataSet* set = DataSet();
+    if (!set || !m_preview) {
+        Reset();
+        return;
+    }
+    DragLabel(at);
+    const ToolingModes::Services& services = ToolingModes::GetServices();
+    CorvanCore::MeasureInfo info;
+    {
+        CorvanCore::LogUtilities::ScopedLogOperation scope(CorvanCore::LogUtilities::ScopedLogOperation::Execution);
+        CorvanCore::RegisterUndoableAction(kUndoKind, scope);
+        std::array<IMeasurementFeature*, 2> copies{};
+        for (size_t i = 0; i < 2; ++i) {
+            auto* stub = dynamic_cast<IMeasurementStub*>(m_features[i].get());
+            copies[i] = dynamic_cast<IMeasurementFeature*>(stub->CloneFeature());
+            copies[i]->pickedItem = m_features[i]->pickedItem;
+            ToolingModes::AddToDataSet(copies[i], *set);
+        }
+        // The item measures the copies the data set holds; the label keeps the place the
+        // preview gave it.
+        RPMeasurement* item = MakeMeasurement(m_preview->kind, copies[0], copies[1]);
+        if (MMeasurementDistance* d = item->GetDistance()) {
+            const MMeasurementDistance* shown = m_preview->GetDistance();
+            d->useX = shown->useX;
+            d->useY = shown->useY;
+            d->useZ = shown->useZ;
+            d->SetExtensionVectors(shown->GetExtensionVectorFrom(), shown->GetExtensionVectorTo());
+            d->SetHandleState(5);
+        }
+        ToolingModes::AddMeasurement(item, *set);
+        item->FillMeasureInfo(info);
+        scope.End(true);
+    }
+    if (services.showMeasurement)
+        services.showMeasurement(info);
+    Reset();
+    ToolingModes::RedrawViews();
+}
+
+void MMouseMeasureDistance::DrawOverlay(CorvanCore::IRenderingContext* context)
+{
+    MMousePick::DrawOverlay(context);
+    if (m_state == WAIT_SECOND || m_state == WAIT_LABEL) {
+        if (m_preview)
+            m_preview->Render(context);
+        else
+            for (const std::unique_ptr<IMeasurementFeature>& feature : m_features)
+                if (feature)
+                    feature->Render(context);
+    }
+}
+
+void RegisterDistanceMode(bool install)
+{
+    RegisterMouseMode(MMouseMeasureDistance::kIndex,
+                      install ? MouseModeMaker([](CWnd* owner) { return std::make_unique<MMouseMeasureDistance>(owner); })
+                              : MouseModeMaker());
+}
+
+} // namespace Measure
