@@ -94,7 +94,14 @@ TEST(MeasureScreenTest, TwoCornersOfTheCubeMakeOneDistanceStep)
              CorvanCore::IntegerBox box;
              return Cube(box) != nullptr;
          },
-         [&] { ::PostMessageW(frame, WM_COMMAND, 38285, 0); }},
+         [&] {
+             // The command toggles the page: shown already as a tab of its box, it goes
+             // first, then comes back as the box's active page.
+             CToolSheetManager* sheets = harness.Frame()->GetToolSheetManager();
+             if (sheets->IsShown(sheets->CreateToolPageByName(Measure::CToolPageMeasureDistance::kName, true)))
+                 ::PostMessageW(frame, WM_COMMAND, 38285, 0);
+             ::PostMessageW(frame, WM_COMMAND, 38285, 0);
+         }},
         {"the distance page on the screen, the distance mode running",
          [&] {
              CDockToolPage* shown = harness.Frame()->GetToolSheetManager()->CreateToolPageByName(
@@ -139,7 +146,9 @@ TEST(MeasureScreenTest, TwoCornersOfTheCubeMakeOneDistanceStep)
          [&] { return UndoSteps() == before + 1 && Measurements() == measurements + 1; },
          [&] { EXPECT_EQ(LastKind(), 150); }},
     });
-    EXPECT_TRUE(stuck.empty()) << stuck << " (corners " << corners[0].x << "," << corners[0].y << " and "
+    EXPECT_TRUE(stuck.empty()) << stuck << " (page " << (page && page->m_hWnd && ::IsWindowVisible(page->m_hWnd))
+                               << ", mode " << (MMouseManager::GetInstance() ? MMouseManager::GetInstance()->GetActiveModeIndex() : -2)
+                               << ", corners " << corners[0].x << "," << corners[0].y << " and "
                                << corners[1].x << "," << corners[1].y << ")";
     ASSERT_NE(page, nullptr);
     wchar_t text[512] = {};

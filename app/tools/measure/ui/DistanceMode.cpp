@@ -119,13 +119,13 @@ void MMouseMeasureDistance::SetSecond(int32_t secondKind, int32_t secondOption)
         return;
     }
     // The fixed first feature keeps its place: it moves to the slot of its kind for the new pair.
-    std::unique_ptr<IMeasurementFeature> first = std::move(m_features[SlotOf(m_firstKind)]);
+    std::unique_ptr<IMeasurementFeature> first = std::move(m_features[FirstSlot()]);
     m_features = {};
     Configure(m_firstKind, secondKind, secondOption, m_components);
-    m_features[SlotOf(m_firstKind)] = std::move(first);
+    m_features[FirstSlot()] = std::move(first);
     m_state = WAIT_SECOND;
     if (m_option != PICK_SECOND) {
-        m_features[SlotOf(m_secondKind) ^ (m_firstKind == m_secondKind ? 1 : 0)] = BuiltSecond();
+        m_features[SecondSlot()] = BuiltSecond();
         RebuildPreview();
     }
 }
@@ -140,10 +140,14 @@ void MMouseMeasureDistance::Reset()
         view->RequestOverlayRedraw();
 }
 
-int32_t MMouseMeasureDistance::SlotOf(int32_t kind) const
+int32_t MMouseMeasureDistance::FirstSlot() const
 {
-    const int32_t other = kind == m_firstKind ? m_secondKind : m_firstKind;
-    return kind <= other ? 0 : 1;
+    return m_firstKind <= m_secondKind ? 0 : 1;
+}
+
+int32_t MMouseMeasureDistance::SecondSlot() const
+{
+    return 1 - FirstSlot();
 }
 
 CorvanCore::DataSet* MMouseMeasureDistance::DataSet() const
@@ -177,14 +181,15 @@ std::unique_ptr<IMeasurementFeature> MMouseMeasureDistance::PickFeature(int32_t 
         owner = details.kind == PickDetails::KIND_ITEM || details.kind == PickDetails::KIND_SURFACE ? details.item
                                                                                                       : nullptr;
     } else if (kind == KIND_LINE) {
+        // The line pick answers "same" for an untouched line too: what counts is a hit.
         MMLine line;
-        if (PickLine(line, at) == PICK_NOTHING || !GetLine(line))
+        if (PickLine(line, at) == PICK_NOTHING || !HasPick())
             return nullptr;
         feature = std::make_unique<RPMeasurementLine>(line);
     } else {
         MMPlane plane;
         float corners[12] = {};
-        if (PickPlane(plane, corners, at, nullptr) == PICK_NOTHING || !GetPlane(plane))
+        if (PickPlane(plane, corners, at, nullptr) == PICK_NOTHING)
             return nullptr;
         feature = std::make_unique<RPMeasurementPlane>(plane);
     }
@@ -262,8 +267,7 @@ void MMouseMeasureDistance::OnMove(UINT, POINT at)
     const int32_t kind = m_state == WAIT_FIRST ? m_firstKind : m_secondKind;
     std::unique_ptr<IMeasurementFeature> hover = PickFeature(kind, at);
     if (m_state == WAIT_SECOND && m_option == PICK_SECOND) {
-        const int32_t slot = m_firstKind == m_secondKind ? 1 : SlotOf(m_secondKind);
-        m_features[slot] = std::move(hover);
+        m_features[SecondSlot()] = std::move(hover);
         RebuildPreview();
         if (m_preview)
             DragLabel(at);
@@ -283,11 +287,11 @@ void MMouseMeasureDistance::OnLButtonUp(UINT flags, POINT at)
     case WAIT_FIRST:
         if (std::unique_ptr<IMeasurementFeature> first = PickFeature(m_firstKind, at)) {
             m_features = {};
-            m_features[m_firstKind == m_secondKind ? 0 : SlotOf(m_firstKind)] = std::move(first);
+            m_features[FirstSlot()] = std::move(first);
             m_state = WAIT_SECOND;
             ResetPicks();
             if (m_option != PICK_SECOND) {
-                m_features[m_firstKind == m_secondKind ? 1 : SlotOf(m_secondKind)] = BuiltSecond();
+                m_features[SecondSlot()] = BuiltSecond();
                 RebuildPreview();
                 again = true;
             }
@@ -295,8 +299,7 @@ void MMouseMeasureDistance::OnLButtonUp(UINT flags, POINT at)
         break;
     case WAIT_SECOND:
         if (m_option == PICK_SECOND) {
-            const int32_t slot = m_firstKind == m_secondKind ? 1 : SlotOf(m_secondKind);
-            m_features[slot] = PickFeature(m_secondKind, at);
+            m_features[SecondSlot()] = PickFeature(m_secondKind, at);
             RebuildPreview();
         }
         if (m_preview) {

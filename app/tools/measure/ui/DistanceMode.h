@@ -59,7 +59,9 @@ private:
     void RebuildPreview();
     void Commit(POINT at);
     void DragLabel(POINT at);
-    int32_t SlotOf(int32_t kind) const;
+    // Slot 0 holds the feature of the lower kind bit; of two of one kind the first.
+    int32_t FirstSlot() const;
+    int32_t SecondSlot() const;
     CorvanCore::DataSet* DataSet() const;
 
     State m_state = WAIT_FIRST;

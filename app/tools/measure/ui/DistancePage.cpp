@@ -164,7 +164,10 @@ void CToolPageMeasureDistance::StartMode()
 BOOL CToolPageMeasureDistance::OnSetActive()
 {
     const BOOL result = CMeasurementXYZGroupedDockPropertyPage::OnSetActive();
-    StartMode();
+    // Pages are made and laid out while the frame is still hidden: only a page the user sees
+    // starts measuring.
+    if (m_hWnd && ::IsWindowVisible(m_hWnd))
+        StartMode();
     return result;
 }
 
