@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "model/operations/manager/ContractValidators.h"
+#include "model/operations/parts/OriginalPositionOperation.h"
 #include "model/operations/parts/PartOperationServices.h"
 #include "kernel/geometry/transforms/MMTransform.h"
 
@@ -126,18 +127,28 @@ void MeasurementsManager::Add(RPMeasurement* measurement, CorvanCore::DataSet& s
         m_database->MoveItemToDataSet(&set, measurement, true);
 }
 
-void MeasurementsManager::Remove(RPMeasurement* measurement)
+namespace {
+
+std::vector<MeasurementsManager*>& LivingManagers()
+{
+    static std::vector<MeasurementsManager*> managers;
+    return managers;
+}
+
+// The measurement, then its features no other measurement of the set refers to; false when
+// the set does not hold it.
+bool RemoveWithOwnFeatures(RPMeasurement* measurement)
 {
     CorvanCore::DataSet* set = measurement ? measurement->GetDataSet() : nullptr;
     if (!set)
-        return;
+        return false;
     // A removed item keeps its data set pointer: membership is the set's list.
     const std::vector<CorvanCore::IDataItem*>& items = set->GetItems();
     const auto held = [&items](const CorvanCore::IDataItem* item) {
         return std::find(items.begin(), items.end(), item) != items.end();
     };
     if (!held(measurement))
-        return;
+        return false;
     std::vector<IMeasurementFeature*> own;
     for (IMeasurementFeature* f : measurement->features)
         if (f && held(f) && std::find(own.begin(), own.end(), f) == own.end())
@@ -155,7 +166,37 @@ void MeasurementsManager::Remove(RPMeasurement* measurement)
     remove(measurement);
     for (IMeasurementFeature* f : own)
         remove(f);
-    Relabel(*set);
+    return true;
+}
+
+} // namespace
+
+MeasurementsManager::MeasurementsManager(CorvanCore::Database* database) : m_database(database)
+{
+    LivingManagers().push_back(this);
+}
+
+MeasurementsManager::~MeasurementsManager()
+{
+    std::vector<MeasurementsManager*>& managers = LivingManagers();
+    managers.erase(std::remove(managers.begin(), managers.end(), this), managers.end());
+}
+
+MeasurementsManager* MeasurementsManager::Of(const CorvanCore::Database* database)
+{
+    if (!database)
+        return nullptr;
+    for (MeasurementsManager* manager : LivingManagers())
+        if (manager->m_database == database)
+            return manager;
+    return nullptr;
+}
+
+void MeasurementsManager::Remove(RPMeasurement* measurement)
+{
+    CorvanCore::DataSet* set = measurement ? measurement->GetDataSet() : nullptr;
+    if (RemoveWithOwnFeatures(measurement))
+        Relabel(*set);
 }
 
 void MeasurementsManager::Relabel(const CorvanCore::DataSet& set)
@@ -443,8 +484,55 @@ uint32_t FollowPartOperation(int32_t code, CorvanCore::Part& part, CorvanCore::D
     return followed;
 }
 
+uint32_t UpdateMeasurementsAfterOperation(int32_t code, CorvanCore::Part* part, CorvanCore::DataSet* set,
+                                          const CorvanCore::MeasurementUpdateRecord& data)
+{
+    constexpr int32_t kPartsRemoved = 9;
+    if (!part)
+        return 0;
+    if (code != kPartsRemoved)
+        return FollowPartOperation(code, *part, set, data);
+    CorvanCore::DataSet* home = set ? set : part->GetDataSet();
+    CorvanCore::Database* database = home ? home->GetDatabase() : nullptr;
+    std::vector<const CorvanCore::IPickable*> gone{part};
+    std::vector<CorvanCore::Part*> copies;
+    part->GetOtherVirtualCopies(copies);
+    gone.insert(gone.end(), copies.begin(), copies.end());
+    std::vector<CorvanCore::DataSet*> sets;
+    if (database)
+        sets = CorvanCore::AllDataSets(*database);
+    else if (home)
+        sets.push_back(home);
+    uint32_t removed = 0;
+    MeasurementsManager* manager = MeasurementsManager::Of(database);
+    for (CorvanCore::DataSet* s : sets) {
+        std::vector<RPMeasurement*> doomed;
+        for (CorvanCore::IDataItem* item : s->GetItems())
+            if (auto* m = dynamic_cast<RPMeasurement*>(item))
+                for (const IMeasurementFeature* f : m->features)
+                    if (f && std::find(gone.begin(), gone.end(), f->pickedItem) != gone.end()) {
+                        doomed.push_back(m);
+                        break;
+                    }
+        for (RPMeasurement* m : doomed)
+            removed += RemoveWithOwnFeatures(m) ? 1 : 0;
+        if (!doomed.empty() && manager && database && s == database->GetActiveDataSet())
+            manager->Relabel(*s);
+    }
+    return removed;
+}
+
 void InstallMeasurementServices()
 {
+    CorvanCore::GetPartOperationServices().updateMeasurements =
+        [](int32_t code, CorvanCore::Part* part, CorvanCore::DataSet* set,
+           const CorvanCore::MeasurementUpdateRecord& data) { UpdateMeasurementsAfterOperation(code, part, set, data); };
+    OriginalPosition::GetOriginalPositionServices().updateMeasurements =
+        [](int32_t code, CorvanCore::Part* part, CorvanCore::DataSet* set, const MMTransformMatrix& change) {
+            CorvanCore::MeasurementUpdateRecord data;
+            data.transform = change;
+            UpdateMeasurementsAfterOperation(code, part, set, data);
+        };
     CorvanCore::ContractValidatorServices& contract = CorvanCore::GetContractValidatorServices();
     contract.hasBoundingBoxMeasurement = [](CorvanCore::IDataItem* item) {
         auto* part = dynamic_cast<CorvanCore::Part*>(item);

@@ -82,6 +82,12 @@ void InstallMeasurementServices();
 // followed.
 uint32_t FollowPartOperation(int32_t code, CorvanCore::Part& part, CorvanCore::DataSet* set,
                              const CorvanCore::MeasurementUpdateRecord& data);
+// What the part operations report: a part unloaded or deleted (code 9) takes every
+// measurement with a feature on it or on one of its virtual copies out of every data set,
+// each with its own features (named again by the database's manager); the motions follow
+// (FollowPartOperation). Returns how many measurements went or features followed.
+uint32_t UpdateMeasurementsAfterOperation(int32_t code, CorvanCore::Part* part, CorvanCore::DataSet* set,
+                                          const CorvanCore::MeasurementUpdateRecord& data);
 
 // The one selected measurement or annotation of the data set; null when none or several are.
 RPMeasurement* GetSingleSelectedMeasurement(const CorvanCore::DataSet* set);
@@ -105,7 +111,14 @@ bool OpenAttachment(const RPMeasurement& attachment, HWND owner);
 // them to data sets.
 class MeasurementsManager {
 public:
-    explicit MeasurementsManager(CorvanCore::Database* database) : m_database(database) {}
+    // Known as the manager of its database while it lives (operations reach it through the
+    // database of the part they change).
+    explicit MeasurementsManager(CorvanCore::Database* database);
+    ~MeasurementsManager();
+    MeasurementsManager(const MeasurementsManager&) = delete;
+    MeasurementsManager& operator=(const MeasurementsManager&) = delete;
+    // The living manager of the database; null when none.
+    static MeasurementsManager* Of(const CorvanCore::Database* database);
 
     static std::wstring LetterName(uint32_t n);
     // A text takes its alignment (0 when `textAligned`, else 4); every other object but an

@@ -338,4 +338,44 @@ TEST(Measurements, PartOperationsReachTheFeaturesOfTheRightItems)
     EXPECT_EQ(FollowPartOperation(55, *original, nullptr, mirror), 0u) << "not a feature operation";
 }
 
+TEST(Measurements, DeletingAPartTakesTheMeasurementsOnItAndItsCopies)
+{
+    CorvanCore::Database database;
+    MeasurementsManager manager(&database);
+    EXPECT_EQ(MeasurementsManager::Of(&database), &manager);
+    CorvanCore::DataSet& set = *database.GetMainDataSet();
+    auto* original = new CorvanCore::Part(new MStlBase());
+    database.MoveItemToDataSet(&set, original, false);
+    CorvanCore::Part* copy = original->CreateVirtualCopy();
+    database.MoveItemToDataSet(&set, copy, false);
+    auto* stranger = new CorvanCore::Part(new MStlBase());
+    database.MoveItemToDataSet(&set, stranger, false);
+    const auto measureOn = [&](CorvanCore::Part* first, CorvanCore::Part* second) {
+        auto* m = new RPMeasurement(MeasurementKind::DistancePointToPoint);
+        for (int i = 0; i < 2; ++i) {
+            m->features[i] = MakeFeature(FeatureKind::Point, {double(i), 0, 0});
+            m->features[i]->pickedItem = i == 0 ? first : second;
+            database.MoveItemToDataSet(&set, m->features[i], false);
+        }
+        manager.Add(m, set);
+        return m;
+    };
+    RPMeasurement* onOriginal = measureOn(original, stranger);
+    RPMeasurement* onCopy = measureOn(stranger, copy);
+    RPMeasurement* elsewhere = measureOn(stranger, stranger);
+    const auto held = [&set](CorvanCore::IDataItem* item) {
+        const auto& items = set.GetItems();
+        return std::find(items.begin(), items.end(), item) != items.end();
+    };
+
+    InstallMeasurementServices();
+    CorvanCore::GetPartOperationServices().updateMeasurements(9, original, &set, CorvanCore::MeasurementUpdateRecord());
+    EXPECT_FALSE(held(onOriginal));
+    EXPECT_FALSE(held(onCopy)) << "its virtual copy goes with it";
+    EXPECT_FALSE(held(onCopy->features[0]));
+    EXPECT_TRUE(held(elsewhere));
+    EXPECT_EQ(elsewhere->name, L"A") << "named again";
+    CorvanCore::GetPartOperationServices().updateMeasurements = nullptr;
+}
+
 } // namespace
