@@ -116,7 +116,7 @@ void MeasurementsManager::Add(RPMeasurement* measurement, CorvanCore::DataSet& s
     if (measurement->IsText())
         measurement->textAlignment = textAligned ? 0 : 4;
     else if (!measurement->IsAttachment()) {
-        measurement->name = LetterName(m_letters++);
+        measurement->name = LetterName(NextIndex()++);
         measurement->labelFormat = labelFormat;
         if (MAnnotation* drawing = measurement->GetDrawing()) {
             drawing->SetLabelName(measurement->name);
@@ -128,12 +128,6 @@ void MeasurementsManager::Add(RPMeasurement* measurement, CorvanCore::DataSet& s
 }
 
 namespace {
-
-std::vector<MeasurementsManager*>& LivingManagers()
-{
-    static std::vector<MeasurementsManager*> managers;
-    return managers;
-}
 
 // The measurement, then its features no other measurement of the set refers to; false when
 // the set does not hold it.
@@ -171,25 +165,10 @@ bool RemoveWithOwnFeatures(RPMeasurement* measurement)
 
 } // namespace
 
-MeasurementsManager::MeasurementsManager(CorvanCore::Database* database) : m_database(database)
+uint32_t& MeasurementsManager::NextIndex()
 {
-    LivingManagers().push_back(this);
-}
-
-MeasurementsManager::~MeasurementsManager()
-{
-    std::vector<MeasurementsManager*>& managers = LivingManagers();
-    managers.erase(std::remove(managers.begin(), managers.end(), this), managers.end());
-}
-
-MeasurementsManager* MeasurementsManager::Of(const CorvanCore::Database* database)
-{
-    if (!database)
-        return nullptr;
-    for (MeasurementsManager* manager : LivingManagers())
-        if (manager->m_database == database)
-            return manager;
-    return nullptr;
+    static uint32_t next = 0;
+    return next;
 }
 
 void MeasurementsManager::Remove(RPMeasurement* measurement)
@@ -201,12 +180,12 @@ void MeasurementsManager::Remove(RPMeasurement* measurement)
 
 void MeasurementsManager::Relabel(const CorvanCore::DataSet& set)
 {
-    m_letters = 0;
+    NextIndex() = 0;
     for (CorvanCore::IDataItem* item : set.GetItems()) {
         auto* m = dynamic_cast<RPMeasurement*>(item);
         if (!m || m->IsText() || m->IsAttachment())
             continue;
-        m->name = LetterName(m_letters++);
+        m->name = LetterName(NextIndex()++);
         if (MAnnotation* drawing = m->GetDrawing())
             drawing->SetLabelName(m->name);
     }
@@ -504,7 +483,6 @@ uint32_t UpdateMeasurementsAfterOperation(int32_t code, CorvanCore::Part* part, 
     else if (home)
         sets.push_back(home);
     uint32_t removed = 0;
-    MeasurementsManager* manager = MeasurementsManager::Of(database);
     for (CorvanCore::DataSet* s : sets) {
         std::vector<RPMeasurement*> doomed;
         for (CorvanCore::IDataItem* item : s->GetItems())
@@ -516,8 +494,8 @@ uint32_t UpdateMeasurementsAfterOperation(int32_t code, CorvanCore::Part* part, 
                     }
         for (RPMeasurement* m : doomed)
             removed += RemoveWithOwnFeatures(m) ? 1 : 0;
-        if (!doomed.empty() && manager && database && s == database->GetActiveDataSet())
-            manager->Relabel(*s);
+        if (!doomed.empty() && database && s == database->GetActiveDataSet())
+            MeasurementsManager::Relabel(*s);
     }
     return removed;
 }

@@ -84,7 +84,7 @@ uint32_t FollowPartOperation(int32_t code, CorvanCore::Part& part, CorvanCore::D
                              const CorvanCore::MeasurementUpdateRecord& data);
 // What the part operations report: a part unloaded or deleted (code 9) takes every
 // measurement with a feature on it or on one of its virtual copies out of every data set,
-// each with its own features (named again by the database's manager); the motions follow
+// each with its own features, and the active data set's are named again; the motions follow
 // (FollowPartOperation). Returns how many measurements went or features followed.
 uint32_t UpdateMeasurementsAfterOperation(int32_t code, CorvanCore::Part* part, CorvanCore::DataSet* set,
                                           const CorvanCore::MeasurementUpdateRecord& data);
@@ -111,14 +111,8 @@ bool OpenAttachment(const RPMeasurement& attachment, HWND owner);
 // them to data sets.
 class MeasurementsManager {
 public:
-    // Known as the manager of its database while it lives (operations reach it through the
-    // database of the part they change).
-    explicit MeasurementsManager(CorvanCore::Database* database);
-    ~MeasurementsManager();
-    MeasurementsManager(const MeasurementsManager&) = delete;
-    MeasurementsManager& operator=(const MeasurementsManager&) = delete;
-    // The living manager of the database; null when none.
-    static MeasurementsManager* Of(const CorvanCore::Database* database);
+    // A new document's measurements are named from "A" again.
+    explicit MeasurementsManager(CorvanCore::Database* database) : m_database(database) { NextIndex() = 0; }
 
     static std::wstring LetterName(uint32_t n);
     // A text takes its alignment (0 when `textAligned`, else 4); every other object but an
@@ -131,7 +125,9 @@ public:
     void Remove(RPMeasurement* measurement);
     // Every measurement of the set but texts and attachments takes the next name from "A";
     // the next new one continues after the last.
-    void Relabel(const CorvanCore::DataSet& set);
+    static void Relabel(const CorvanCore::DataSet& set);
+    // The index of the next name, shared by every data set.
+    static uint32_t& NextIndex();
     // After an operation on the part (its code, the data set it lay in, the placement
     // change when it moved): measurements hold values only, so what is left to keep
     // right is the link of the features that lay on the part. A part the operation takes
@@ -145,7 +141,6 @@ public:
 
 private:
     CorvanCore::Database* m_database;
-    uint32_t m_letters = 0;
 };
 
 } // namespace Measure

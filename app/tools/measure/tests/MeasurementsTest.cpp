@@ -342,7 +342,6 @@ TEST(Measurements, DeletingAPartTakesTheMeasurementsOnItAndItsCopies)
 {
     CorvanCore::Database database;
     MeasurementsManager manager(&database);
-    EXPECT_EQ(MeasurementsManager::Of(&database), &manager);
     CorvanCore::DataSet& set = *database.GetMainDataSet();
     auto* original = new CorvanCore::Part(new MStlBase());
     database.MoveItemToDataSet(&set, original, false);

@@ -1,5 +1,6 @@
 #include "measure/ui/DistanceMode.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "measure/Measurements.h"
@@ -7,6 +8,9 @@
 #include "measure/drawing/MeasurementDistance.h"
 #include "measure/features/CoordinateSystem.h"
 #include "measure/items/MeasurementKinds.h"
+#include "kernel/mesh/elements/MStlElements.h"
+#include "kernel/modelling/MStlBaseOperatorRaycast.h"
+#include "model/scene/parts/Part.h"
 #include "model/operations/undo/UndoableAction.h"
 #include "model/scene/database/DataSet.h"
 #include "model/scene/database/DataSetView.h"
@@ -103,8 +107,10 @@ void MMouseMeasureDistance::Configure(int32_t firstKind, int32_t secondKind, int
 {
     m_firstKind = KnownKind(firstKind);
     m_secondKind = KnownKind(secondKind);
-    m_option = secondOption >= PICK_SECOND && secondOption <= PLANE_YZ ? secondOption : PICK_SECOND;
-    if (m_option >= AXIS_X && m_option <= AXIS_Z)
+    m_option = secondOption >= PICK_SECOND && secondOption <= THROUGH_PART ? secondOption : PICK_SECOND;
+    if (m_option == THROUGH_PART)
+        m_firstKind = m_secondKind = KIND_POINT;
+    else if (m_option >= AXIS_X && m_option <= AXIS_Z)
         m_secondKind = KIND_LINE;
     else if (m_option >= PLANE_XY)
         m_secondKind = KIND_PLANE;
@@ -124,7 +130,9 @@ void MMouseMeasureDistance::SetSecond(int32_t secondKind, int32_t secondOption)
     Configure(m_firstKind, secondKind, secondOption, m_components);
     m_features[FirstSlot()] = std::move(first);
     m_state = WAIT_SECOND;
-    if (m_option != PICK_SECOND) {
+    if (m_option == THROUGH_PART)
+        Reset(); // the wall needs its click
+    else if (m_option != PICK_SECOND) {
         m_features[SecondSlot()] = BuiltSecond();
         RebuildPreview();
     }
@@ -173,8 +181,14 @@ std::unique_ptr<IMeasurementFeature> MMouseMeasureDistance::PickFeature(int32_t 
     std::unique_ptr<IMeasurementFeature> feature;
     CorvanCore::IPickable* owner = nullptr;
     if (kind == KIND_POINT) {
+        // A wall thickness starts on the surface, whatever the snapping preferences say.
+        struct SurfaceToo : PickDetails {
+            bool AcceptsKind(int32_t k) override { return k == KIND_SURFACE || PickDetails::AcceptsKind(k); }
+        };
         MMPoint3d<double> point;
-        PickDetails details;
+        PickDetails plain;
+        SurfaceToo surface;
+        PickDetails& details = m_option == THROUGH_PART && m_state == WAIT_FIRST ? surface : plain;
         if (PickPoint(point, at, &details) == PICK_NOTHING || !details.kind)
             return nullptr;
         feature = std::make_unique<RPMeasurementPoint>(point);
@@ -198,6 +212,60 @@ std::unique_ptr<IMeasurementFeature> MMouseMeasureDistance::PickFeature(int32_t 
             if (MSPicker::MIntersection* hit = PickQueries::QuerySurface(at.x, at.y, *picker))
                 owner = hit->item;
     feature->pickedItem = owner;
+    return feature;
+}
+
+std::unique_ptr<IMeasurementFeature> MMouseMeasureDistance::ThroughPart(POINT at)
+{
+    const auto* first = dynamic_cast<const RPMeasurementPoint*>(m_features[FirstSlot()].get());
+    MStlPickRPWrapper* picker = _GetPicker();
+    MSPicker::MIntersection* hit = first && picker ? PickQueries::QuerySurface(at.x, at.y, *picker) : nullptr;
+    auto* part = hit ? dynamic_cast<CorvanCore::Part*>(hit->item) : nullptr;
+    if (!part)
+        return nullptr;
+    // A compact mesh has no triangles to cast through: made editable (asking) and hit again.
+    if (!hit->elements[0]) {
+        if (!PickQueries::MakeEditable(part))
+            return nullptr;
+        hit = PickQueries::QuerySurface(at.x, at.y, *picker);
+        if (!hit || hit->item != part || !hit->elements[0])
+            return nullptr;
+    }
+    const auto* triangle = static_cast<const MStlTriangle*>(hit->elements[0]);
+    const MMTransformMatrix& placement = part->GetTransformation();
+    MMPoint3d<double> start;
+    if (!placement.InverseTransform(start, first->GetPoint(), false))
+        return nullptr;
+    MStlBaseOperatorRaycast ray;
+    ray.mesh = part->GetStl();
+    const double origin[3] = {start.x, start.y, start.z};
+    const double direction[3] = {-double(triangle->normal[0]), -double(triangle->normal[1]),
+                                 -double(triangle->normal[2])};
+    if (!ray.mesh || (direction[0] == 0 && direction[1] == 0 && direction[2] == 0))
+        return nullptr;
+    std::copy(origin, origin + 3, ray.origin);
+    std::copy(direction, direction + 3, ray.direction);
+    ray.Run();
+    // One crossing is the clicked wall alone: the ray leaves an open mesh nowhere.
+    if (ray.GetHits().size() < 2)
+        return nullptr;
+    double best = 1e50;
+    const RaycastHit* nearest = nullptr;
+    for (const RaycastHit& h : ray.GetHits()) {
+        const double d[3] = {h.point[0] - origin[0], h.point[1] - origin[1], h.point[2] - origin[2]};
+        const double along = d[0] * direction[0] + d[1] * direction[1] + d[2] * direction[2];
+        const double squared = d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
+        if (h.facing != 1 || along < 0 || std::llround(squared) == 0 || squared >= best)
+            continue;
+        best = squared;
+        nearest = &h;
+    }
+    if (!nearest)
+        return nullptr;
+    MMPoint3d<double> far;
+    placement.Transform(far, MMPoint3d<double>(nearest->point[0], nearest->point[1], nearest->point[2]), false);
+    auto feature = std::make_unique<RPMeasurementPoint>(far);
+    feature->pickedItem = part;
     return feature;
 }
 
@@ -288,10 +356,16 @@ void MMouseMeasureDistance::OnLButtonUp(UINT flags, POINT at)
         if (std::unique_ptr<IMeasurementFeature> first = PickFeature(m_firstKind, at)) {
             m_features = {};
             m_features[FirstSlot()] = std::move(first);
+            std::unique_ptr<IMeasurementFeature> through;
+            if (m_option == THROUGH_PART && !(through = ThroughPart(at))) {
+                // No wall behind the point: nothing to measure, the mode stays as it was.
+                m_features = {};
+                break;
+            }
             m_state = WAIT_SECOND;
             ResetPicks();
             if (m_option != PICK_SECOND) {
-                m_features[SecondSlot()] = BuiltSecond();
+                m_features[SecondSlot()] = through ? std::move(through) : BuiltSecond();
                 RebuildPreview();
                 again = true;
             }
@@ -356,6 +430,10 @@ void MMouseMeasureDistance::Commit(POINT at)
         }
         ToolingModes::AddMeasurement(item, *set);
         item->FillMeasureInfo(info);
+        // The page shows a wall thickness rather than a plain distance.
+        constexpr int32_t kWallThicknessRecord = 15;
+        if (m_option == THROUGH_PART)
+            info.kind = kWallThicknessRecord;
         scope.End(true);
     }
     if (services.showMeasurement)

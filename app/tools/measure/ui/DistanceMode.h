@@ -24,8 +24,19 @@ public:
     // Feature kinds, one bit each.
     enum : int32_t { KIND_POINT = 1, KIND_LINE = 8, KIND_PLANE = 32 };
     // What the second feature is when it is not picked: an axis (1 to 3) or a plane through
-    // the origin of the active coordinate system with normal Z, Y or X (4 to 6).
-    enum : int32_t { PICK_SECOND = 0, AXIS_X = 1, AXIS_Y = 2, AXIS_Z = 3, PLANE_XY = 4, PLANE_XZ = 5, PLANE_YZ = 6 };
+    // the origin of the active coordinate system with normal Z, Y or X (4 to 6), or the point
+    // where a ray from the first point into the material meets the part again (7: the wall
+    // thickness).
+    enum : int32_t {
+        PICK_SECOND = 0,
+        AXIS_X = 1,
+        AXIS_Y = 2,
+        AXIS_Z = 3,
+        PLANE_XY = 4,
+        PLANE_XZ = 5,
+        PLANE_YZ = 6,
+        THROUGH_PART = 7
+    };
     enum State : int32_t { WAIT_FIRST = 0, WAIT_SECOND = 1, WAIT_LABEL = 3 };
 
     explicit MMouseMeasureDistance(CWnd* owner);
@@ -54,6 +65,9 @@ private:
     std::unique_ptr<IMeasurementFeature> PickFeature(int32_t kind, POINT at);
     // The second feature built from the active coordinate system.
     std::unique_ptr<IMeasurementFeature> BuiltSecond() const;
+    // The wall's other side behind the first point, clicked at `at`; null when the ray
+    // from it meets no wall (an open mesh, nothing under the click).
+    std::unique_ptr<IMeasurementFeature> ThroughPart(POINT at);
     // The preview over the features held now; null while one is missing or the pair does
     // not make a measurable distance.
     void RebuildPreview();

@@ -3,6 +3,7 @@
 #include "common/strings/LoadResourceText.h"
 #include "measure/ui/DistanceMode.h"
 #include "ui/mouse/MouseManager.h"
+#include "ui/view/CorvanView.h"
 #include "ui/mouse/tooling/ToolingServices.h"
 
 namespace Measure {
@@ -20,6 +21,7 @@ struct MenuItem {
 constexpr MenuItem kFeatureItems[] = {{CToolPageMeasureDistance::ITEM_POINT, 34129, 0},
                                       {CToolPageMeasureDistance::ITEM_LINE, 34639, 2},
                                       {CToolPageMeasureDistance::ITEM_PLANE, 34640, 5}};
+constexpr MenuItem kThroughItem = {CToolPageMeasureDistance::ITEM_THROUGH, 36430, 8};
 constexpr MenuItem kBoxItem = {CToolPageMeasureDistance::ITEM_BOX, 2267, 19};
 constexpr MenuItem kSystemItems[] = {{8, 33878, 10}, {9, 33879, 11}, {10, 33880, 12},
                                      {11, 33881, 13}, {12, 33882, 14}, {13, 33883, 15}};
@@ -60,6 +62,7 @@ BOOL CToolPageMeasureDistance::OnInitDialog()
     ComponentsMenu().SET_IMAGE_LIST_PNG(L"POPUP::ALIGNMENT", 16, 16);
     for (const MenuItem& item : kFeatureItems)
         Add(FirstMenu(), item);
+    Add(FirstMenu(), kThroughItem);
     Add(FirstMenu(), kBoxItem);
     FirstMenu().SET_CURRENT_ITEM(ITEM_POINT);
     FillSecondMenu();
@@ -117,6 +120,8 @@ int32_t CToolPageMeasureDistance::GetSecondKind() const
 
 int32_t CToolPageMeasureDistance::GetSecondOption() const
 {
+    if (GetFirstItem() == ITEM_THROUGH)
+        return MMouseMeasureDistance::THROUGH_PART;
     const int32_t item = GetSecondItem();
     return GetFirstItem() == ITEM_POINT && item >= 8 && item <= 13 ? item - 7 : 0;
 }
@@ -126,9 +131,12 @@ void CToolPageMeasureDistance::ChooseFirst(int32_t item)
     if (FirstMenu().m_hWnd)
         FirstMenu().SET_CURRENT_ITEM(item);
     FillSecondMenu();
-    // The box measures one part: no second feature, no components.
-    const bool box = GetFirstItem() == ITEM_BOX;
-    SecondMenu().ENABLE(!box);
+    // The box measures one part: no second feature, no components; the wall's other side is
+    // a point.
+    const bool box = GetFirstItem() == ITEM_BOX, through = GetFirstItem() == ITEM_THROUGH;
+    if (through && SecondMenu().m_hWnd)
+        SecondMenu().SET_CURRENT_ITEM(ITEM_POINT);
+    SecondMenu().ENABLE(!box && !through);
     ComponentsMenu().ENABLE(!box);
     StartMode();
 }
@@ -208,6 +216,21 @@ void InstallMeasurementTools(bool install)
                                              })
                                        : nullptr;
     ToolingModes::SetServices(services);
+    // The view's distance commands (point to point, kind 7 the wall thickness) name the kind
+    // before they activate the distance mode: it starts here with that kind, and their
+    // activation finds it running.
+    CCorvanView::Hooks().showMeasurementPage = install ? std::function<void(int)>([](int kind) {
+        constexpr int kThickness = 7;
+        MMouseManager* mouse = MMouseManager::GetInstance();
+        auto* mode = mouse ? dynamic_cast<MMouseMeasureDistance*>(mouse->ActivateMode(MMouseMeasureDistance::kIndex))
+                           : nullptr;
+        if (mode)
+            mode->Configure(MMouseMeasureDistance::KIND_POINT, MMouseMeasureDistance::KIND_POINT,
+                            kind == kThickness ? MMouseMeasureDistance::THROUGH_PART
+                                               : MMouseMeasureDistance::PICK_SECOND,
+                            {true, true, true});
+    })
+                                                       : nullptr;
 }
 
 } // namespace Measure

@@ -15,7 +15,8 @@ public:
     static constexpr int kPageMode = 33, kBoxMode = 36;
     // First menu items; the second menu's 1 to 4 are the same kinds, 8 to 10 the X, Y, Z
     // axes and 11 to 13 the planes with normal Z, Y, X, under item 7.
-    enum : int32_t { ITEM_POINT = 1, ITEM_LINE = 2, ITEM_PLANE = 4, ITEM_BOX = 9, ITEM_SYSTEM = 7 };
+    // Item 8 is a point with the wall behind it as the second feature.
+    enum : int32_t { ITEM_POINT = 1, ITEM_LINE = 2, ITEM_PLANE = 4, ITEM_THROUGH = 8, ITEM_BOX = 9, ITEM_SYSTEM = 7 };
 
     CToolPageMeasureDistance();
 

@@ -4,12 +4,14 @@
 // extension lines off take fewer clicks.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 
 #include "../../../../../ui/mouse/tests/ToolingTestSupport.h"
 #include "measure/drawing/MeasurementDistance.h"
 #include "measure/ui/DistanceMode.h"
 #include "model/scene/items/CoordinateSystems.h"
+#include "model/scene/items/MeasureInfo.h"
 #include "ui/preferences/MeasurementChapter.h"
 
 using Measure::IMeasurementFeature;
@@ -44,6 +46,27 @@ protected:
     CorvanCore::Part* part = nullptr;
     MMouseMeasureDistance* mode = nullptr;
 };
+
+// A closed box 40 units wide about (100, 100), its top at z = 0 and 20 deep, faces outward.
+MStlBase* BoxMesh()
+{
+    auto* mesh = new MStlBase();
+    const auto quad = [mesh](std::array<int32_t, 12> c) {
+        for (int i = 0; i < 12; i += 3) {
+            c[i] = c[i] * 20 / 50 + 100;
+            c[i + 1] = c[i + 1] * 20 / 50 + 100;
+        }
+        mesh->AddTriangle(&c[0], &c[3], &c[6]);
+        mesh->AddTriangle(&c[0], &c[6], &c[9]);
+    };
+    quad({-50, -50, 0, 50, -50, 0, 50, 50, 0, -50, 50, 0});
+    quad({-50, -50, -20, -50, 50, -20, 50, 50, -20, 50, -50, -20});
+    quad({-50, -50, -20, 50, -50, -20, 50, -50, 0, -50, -50, 0});
+    quad({-50, 50, -20, -50, 50, 0, 50, 50, 0, 50, 50, -20});
+    quad({-50, -50, -20, -50, -50, 0, -50, 50, 0, -50, 50, -20});
+    quad({50, -50, -20, 50, 50, -20, 50, 50, 0, 50, -50, 0});
+    return mesh;
+}
 
 // Window corners of the square about the origin, 100 units wide.
 constexpr POINT kLowLeft{100, 200}, kLowRight{200, 200}, kInside{130, 170};
@@ -136,6 +159,34 @@ TEST_F(DistanceMode, AnAxisOfTheActiveSystemIsTheSecondFeatureWithoutAClick)
     EXPECT_EQ(view.Items<RPMeasurement>().size(), 1u);
     EXPECT_EQ(Kinds().size(), steps + 1);
     systems->SetActiveSystem(nullptr);
+}
+
+TEST_F(DistanceMode, AWallThicknessNeedsTheWallsOtherSide)
+{
+    std::vector<CorvanCore::MeasureInfo> shown;
+    ToolingModes::Services services = ToolingModes::GetServices();
+    services.showMeasurement = [&shown](const CorvanCore::MeasureInfo& info) { shown.push_back(info); };
+    ToolingModes::SetServices(services);
+
+    // The square is open: the ray from its surface leaves it nowhere.
+    mode->Configure(MMouseMeasureDistance::KIND_POINT, MMouseMeasureDistance::KIND_POINT,
+                    MMouseMeasureDistance::THROUGH_PART, {true, true, true});
+    MoveAndClick(kInside);
+    EXPECT_EQ(mode->GetState(), MMouseMeasureDistance::WAIT_FIRST);
+    EXPECT_TRUE(view.Items<RPMeasurement>().empty());
+
+    // A closed box beside it: a click amid its top face and one for the label.
+    auto* box = new CorvanCore::Part(BoxMesh());
+    db.MoveItemToDataSet(db.GetMainDataSet(), box, false);
+    MoveAndClick({250, 50});
+    ASSERT_EQ(mode->GetState(), MMouseMeasureDistance::WAIT_LABEL);
+    ASSERT_NE(mode->GetPreview(), nullptr);
+    EXPECT_DOUBLE_EQ(Length(*mode->GetPreview()), 20.0);
+    Click({60, 200});
+    ASSERT_EQ(view.Items<RPMeasurement>().size(), 1u);
+    EXPECT_EQ(view.Items<IMeasurementFeature>()[1]->pickedItem, box);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].kind, 15) << "shown as a wall thickness";
 }
 
 TEST_F(DistanceMode, WithoutExtensionLinesTheLastFeatureCommits)
