@@ -8,6 +8,8 @@
 
 #include "AppScreenHarness.h"
 
+#include "platform/win/system/Clock.h"
+
 #include "measure/items/MeasurementItem.h"
 #include "measure/ui/DistanceMode.h"
 #include "measure/ui/DistancePage.h"
@@ -74,40 +76,44 @@ size_t Measurements()
     return n;
 }
 
-TEST(MeasureScreenTest, TwoCornersOfTheCubeMakeOneDistanceStep)
+class MeasureScreenTest : public app_screen::SharedRunTest {};
+
+TEST_F(MeasureScreenTest, TwoCornersOfTheCubeMakeOneDistanceStep)
 {
-    std::string failure;
-    AppScreenHarness* run = AppScreenHarness::Shared(&failure);
-    ASSERT_TRUE(failure.empty()) << failure;
-    ASSERT_TRUE(run && run->Running() && run->Frame());
-    AppScreenHarness& harness = *run;
-    HWND frame = harness.FrameWindow();
-    AppScreenHarness::FocusOnScreen(frame);
+    AppScreenHarness& harness = *this->harness;
 
     Measure::CToolPageMeasureDistance* page = nullptr;
     POINT corners[2]{};
     size_t before = 0, measurements = 0;
     const auto mouse = [] { return CorvanCore::IMouseManager::GetInstance(); };
+    // The command toggles the page: shown already as a tab of its box, it goes first, then
+    // comes back as the box's active page. While the frame still lays its boxes out, a box
+    // restored after the command may take the page again: the command is given again.
+    unsigned long posted = 0;
+    const auto openPage = [&] {
+        CToolSheetManager* sheets = harness.Frame()->GetToolSheetManager();
+        if (sheets->IsShown(sheets->CreateToolPageByName(Measure::CToolPageMeasureDistance::kName, true)))
+            ::PostMessageW(frame, WM_COMMAND, 38285, 0);
+        ::PostMessageW(frame, WM_COMMAND, 38285, 0);
+        posted = ::GetTickCount();
+    };
     const std::string stuck = harness.Run({
         {"the parts loaded",
          [] {
              CorvanCore::IntegerBox box;
              return Cube(box) != nullptr;
          },
-         [&] {
-             // The command toggles the page: shown already as a tab of its box, it goes
-             // first, then comes back as the box's active page.
-             CToolSheetManager* sheets = harness.Frame()->GetToolSheetManager();
-             if (sheets->IsShown(sheets->CreateToolPageByName(Measure::CToolPageMeasureDistance::kName, true)))
-                 ::PostMessageW(frame, WM_COMMAND, 38285, 0);
-             ::PostMessageW(frame, WM_COMMAND, 38285, 0);
-         }},
+         [&] { openPage(); }},
         {"the distance page on the screen, the distance mode running",
          [&] {
              CDockToolPage* shown = harness.Frame()->GetToolSheetManager()->CreateToolPageByName(
                  Measure::CToolPageMeasureDistance::kName, true);
              page = dynamic_cast<Measure::CToolPageMeasureDistance*>(shown);
-             return page && page->m_hWnd && ::IsWindowVisible(page->m_hWnd) && mouse()->IsModeActive(33);
+             if (page && page->m_hWnd && ::IsWindowVisible(page->m_hWnd) && mouse()->IsModeActive(33))
+                 return true;
+             if (::GetTickCount() - posted > 3000)
+                 openPage();
+             return false;
          },
          [&] {
              // Two corners of the cube's top face, 10 mm apart along x.
