@@ -192,6 +192,7 @@ std::unique_ptr<IMeasurementFeature> MMouseMeasureDistance::PickFeature(int32_t 
         if (PickPoint(point, at, &details) == PICK_NOTHING || !details.kind)
             return nullptr;
         feature = std::make_unique<RPMeasurementPoint>(point);
+        SetPoint(point);
         owner = details.kind == PickDetails::KIND_ITEM || details.kind == PickDetails::KIND_SURFACE ? details.item
                                                                                                       : nullptr;
     } else if (kind == KIND_LINE) {
@@ -200,12 +201,14 @@ std::unique_ptr<IMeasurementFeature> MMouseMeasureDistance::PickFeature(int32_t 
         if (PickLine(line, at) == PICK_NOTHING || !HasPick())
             return nullptr;
         feature = std::make_unique<RPMeasurementLine>(line);
+        SetLine(line);
     } else {
         MMPlane plane;
         float corners[12] = {};
         if (PickPlane(plane, corners, at, nullptr) == PICK_NOTHING)
             return nullptr;
         feature = std::make_unique<RPMeasurementPlane>(plane);
+        SetPlane(plane, corners);
     }
     if (!owner)
         if (MStlPickRPWrapper* picker = _GetPicker())
@@ -332,8 +335,12 @@ void MMouseMeasureDistance::OnMove(UINT, POINT at)
         view->RequestOverlayRedraw();
         return;
     }
+    if (m_state == WAIT_SECOND && m_option != PICK_SECOND)
+        return; // the second feature is built, not picked
     const int32_t kind = m_state == WAIT_FIRST ? m_firstKind : m_secondKind;
     std::unique_ptr<IMeasurementFeature> hover = PickFeature(kind, at);
+    // What the cursor is over is highlighted; the base draws the stored pick of the bit.
+    SetModeState(!hover ? 0 : kind == KIND_POINT ? DRAW_POINT : kind == KIND_LINE ? DRAW_LINE : DRAW_PLANE_TRIANGLE);
     if (m_state == WAIT_SECOND && m_option == PICK_SECOND) {
         m_features[SecondSlot()] = std::move(hover);
         RebuildPreview();
