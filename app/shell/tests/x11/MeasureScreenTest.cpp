@@ -1,7 +1,8 @@
 // Measuring a distance as a person does in the running program: the distance page's command
 // (38285) docks the page and starts the distance mode; two clicks on corners of the cube's
 // top face and, with extension lines, one for the label add one measurement as one undo step
-// of kind 150, and the page's information text shows its 10 mm.
+// of kind 150, drawn in the view in the measurement colour, and the page's information text
+// shows its 10 mm.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -10,7 +11,9 @@
 
 #include "platform/win/system/Clock.h"
 
+#include "common/MColor.h"
 #include "measure/items/MeasurementItem.h"
+#include "measure/parameters/ParameterSets.h"
 #include "measure/ui/DistanceMode.h"
 #include "measure/ui/DistancePage.h"
 #include "model/scene/core/Application.h"
@@ -85,6 +88,10 @@ TEST_F(MeasureScreenTest, TwoCornersOfTheCubeMakeOneDistanceStep)
     Measure::CToolPageMeasureDistance* page = nullptr;
     POINT corners[2]{};
     size_t before = 0, measurements = 0;
+    // The dimension line's pixels in the view, before the clicks and once it is added.
+    const COLORREF lineColour = ColorToColorref(Measure::RPParametersMeasurementDistance::Shared().GetLineColour());
+    RECT viewRect{};
+    int linePixels = 0, linePixelsAfter = 0;
     const auto mouse = [] { return CorvanCore::IMouseManager::GetInstance(); };
     // The command toggles the page: shown already as a tab of its box, it goes first, then
     // comes back as the box's active page. While the frame still lays its boxes out, a box
@@ -131,6 +138,8 @@ TEST_F(MeasureScreenTest, TwoCornersOfTheCubeMakeOneDistanceStep)
              }
              before = UndoSteps();
              measurements = Measurements();
+             viewRect = AppScreenHarness::ScreenRect(harness.Frame()->GetActiveView()->m_hWnd);
+             linePixels = AppScreenHarness::CountPixels(viewRect, lineColour, 8);
              AppScreenHarness::MoveTo(corners[0]);
          }},
         {"the first corner under the cursor", [] { return true; }, [&] { AppScreenHarness::Click(corners[0]); }},
@@ -151,10 +160,16 @@ TEST_F(MeasureScreenTest, TwoCornersOfTheCubeMakeOneDistanceStep)
         {"one measurement as one step of kind 150",
          [&] { return UndoSteps() == before + 1 && Measurements() == measurements + 1; },
          [&] { EXPECT_EQ(LastKind(), 150); }},
+        {"the dimension line drawn in the measurement colour",
+         [&] {
+             linePixelsAfter = AppScreenHarness::CountPixels(viewRect, lineColour, 8);
+             return linePixelsAfter > linePixels + 20;
+         },
+         [] {}},
     });
     EXPECT_TRUE(stuck.empty()) << stuck << " (page " << (page && page->m_hWnd && ::IsWindowVisible(page->m_hWnd))
                                << ", mode " << (MMouseManager::GetInstance() ? MMouseManager::GetInstance()->GetActiveModeIndex() : -2)
-                               << ", corners " << corners[0].x << "," << corners[0].y << " and "
+                               << ", line pixels " << linePixels << " then " << linePixelsAfter << ", corners " << corners[0].x << "," << corners[0].y << " and "
                                << corners[1].x << "," << corners[1].y << ")";
     ASSERT_NE(page, nullptr);
     wchar_t text[512] = {};
