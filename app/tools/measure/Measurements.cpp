@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "model/operations/manager/ContractValidators.h"
+#include "model/operations/parts/OriginalPositionOperation.h"
 #include "model/operations/parts/PartOperationServices.h"
 #include "kernel/geometry/transforms/MMTransform.h"
 
@@ -115,7 +116,7 @@ void MeasurementsManager::Add(RPMeasurement* measurement, CorvanCore::DataSet& s
     if (measurement->IsText())
         measurement->textAlignment = textAligned ? 0 : 4;
     else if (!measurement->IsAttachment()) {
-        measurement->name = LetterName(m_letters++);
+        measurement->name = LetterName(NextIndex()++);
         measurement->labelFormat = labelFormat;
         if (MAnnotation* drawing = measurement->GetDrawing()) {
             drawing->SetLabelName(measurement->name);
@@ -126,6 +127,69 @@ void MeasurementsManager::Add(RPMeasurement* measurement, CorvanCore::DataSet& s
         m_database->MoveItemToDataSet(&set, measurement, true);
 }
 
+namespace {
+
+// The measurement, then its features no other measurement of the set refers to; false when
+// the set does not hold it.
+bool RemoveWithOwnFeatures(RPMeasurement* measurement)
+{
+    CorvanCore::DataSet* set = measurement ? measurement->GetDataSet() : nullptr;
+    if (!set)
+        return false;
+    // A removed item keeps its data set pointer: membership is the set's list.
+    const std::vector<CorvanCore::IDataItem*>& items = set->GetItems();
+    const auto held = [&items](const CorvanCore::IDataItem* item) {
+        return std::find(items.begin(), items.end(), item) != items.end();
+    };
+    if (!held(measurement))
+        return false;
+    std::vector<IMeasurementFeature*> own;
+    for (IMeasurementFeature* f : measurement->features)
+        if (f && held(f) && std::find(own.begin(), own.end(), f) == own.end())
+            own.push_back(f);
+    for (CorvanCore::IDataItem* item : set->GetItems())
+        if (auto* other = dynamic_cast<RPMeasurement*>(item); other && other != measurement)
+            for (IMeasurementFeature* f : other->features)
+                own.erase(std::remove(own.begin(), own.end(), f), own.end());
+    const auto remove = [&](CorvanCore::IDataItem* item) {
+        if (CorvanCore::Database* db = set->GetDatabase())
+            db->RemoveItem(item, true);
+        else
+            set->RemoveItem(item, true);
+    };
+    remove(measurement);
+    for (IMeasurementFeature* f : own)
+        remove(f);
+    return true;
+}
+
+} // namespace
+
+uint32_t& MeasurementsManager::NextIndex()
+{
+    static uint32_t next = 0;
+    return next;
+}
+
+void MeasurementsManager::Remove(RPMeasurement* measurement)
+{
+    CorvanCore::DataSet* set = measurement ? measurement->GetDataSet() : nullptr;
+    if (RemoveWithOwnFeatures(measurement))
+        Relabel(*set);
+}
+
+void MeasurementsManager::Relabel(const CorvanCore::DataSet& set)
+{
+    NextIndex() = 0;
+    for (CorvanCore::IDataItem* item : set.GetItems()) {
+        auto* m = dynamic_cast<RPMeasurement*>(item);
+        if (!m || m->IsText() || m->IsAttachment())
+            continue;
+        m->name = LetterName(NextIndex()++);
+        if (MAnnotation* drawing = m->GetDrawing())
+            drawing->SetLabelName(m->name);
+    }
+}
 
 uint32_t MeasurementsManager::UpdateAfterOperation(int32_t operation, CorvanCore::Part* part,
                                                    CorvanCore::DataSet* set, const MMTransformMatrix*)
@@ -399,8 +463,54 @@ uint32_t FollowPartOperation(int32_t code, CorvanCore::Part& part, CorvanCore::D
     return followed;
 }
 
+uint32_t UpdateMeasurementsAfterOperation(int32_t code, CorvanCore::Part* part, CorvanCore::DataSet* set,
+                                          const CorvanCore::MeasurementUpdateRecord& data)
+{
+    constexpr int32_t kPartsRemoved = 9;
+    if (!part)
+        return 0;
+    if (code != kPartsRemoved)
+        return FollowPartOperation(code, *part, set, data);
+    CorvanCore::DataSet* home = set ? set : part->GetDataSet();
+    CorvanCore::Database* database = home ? home->GetDatabase() : nullptr;
+    std::vector<const CorvanCore::IPickable*> gone{part};
+    std::vector<CorvanCore::Part*> copies;
+    part->GetOtherVirtualCopies(copies);
+    gone.insert(gone.end(), copies.begin(), copies.end());
+    std::vector<CorvanCore::DataSet*> sets;
+    if (database)
+        sets = CorvanCore::AllDataSets(*database);
+    else if (home)
+        sets.push_back(home);
+    uint32_t removed = 0;
+    for (CorvanCore::DataSet* s : sets) {
+        std::vector<RPMeasurement*> doomed;
+        for (CorvanCore::IDataItem* item : s->GetItems())
+            if (auto* m = dynamic_cast<RPMeasurement*>(item))
+                for (const IMeasurementFeature* f : m->features)
+                    if (f && std::find(gone.begin(), gone.end(), f->pickedItem) != gone.end()) {
+                        doomed.push_back(m);
+                        break;
+                    }
+        for (RPMeasurement* m : doomed)
+            removed += RemoveWithOwnFeatures(m) ? 1 : 0;
+        if (!doomed.empty() && database && s == database->GetActiveDataSet())
+            MeasurementsManager::Relabel(*s);
+    }
+    return removed;
+}
+
 void InstallMeasurementServices()
 {
+    CorvanCore::GetPartOperationServices().updateMeasurements =
+        [](int32_t code, CorvanCore::Part* part, CorvanCore::DataSet* set,
+           const CorvanCore::MeasurementUpdateRecord& data) { UpdateMeasurementsAfterOperation(code, part, set, data); };
+    OriginalPosition::GetOriginalPositionServices().updateMeasurements =
+        [](int32_t code, CorvanCore::Part* part, CorvanCore::DataSet* set, const MMTransformMatrix& change) {
+            CorvanCore::MeasurementUpdateRecord data;
+            data.transform = change;
+            UpdateMeasurementsAfterOperation(code, part, set, data);
+        };
     CorvanCore::ContractValidatorServices& contract = CorvanCore::GetContractValidatorServices();
     contract.hasBoundingBoxMeasurement = [](CorvanCore::IDataItem* item) {
         auto* part = dynamic_cast<CorvanCore::Part*>(item);

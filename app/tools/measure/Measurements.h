@@ -82,6 +82,12 @@ void InstallMeasurementServices();
 // followed.
 uint32_t FollowPartOperation(int32_t code, CorvanCore::Part& part, CorvanCore::DataSet* set,
                              const CorvanCore::MeasurementUpdateRecord& data);
+// What the part operations report: a part unloaded or deleted (code 9) takes every
+// measurement with a feature on it or on one of its virtual copies out of every data set,
+// each with its own features, and the active data set's are named again; the motions follow
+// (FollowPartOperation). Returns how many measurements went or features followed.
+uint32_t UpdateMeasurementsAfterOperation(int32_t code, CorvanCore::Part* part, CorvanCore::DataSet* set,
+                                          const CorvanCore::MeasurementUpdateRecord& data);
 
 // The one selected measurement or annotation of the data set; null when none or several are.
 RPMeasurement* GetSingleSelectedMeasurement(const CorvanCore::DataSet* set);
@@ -105,13 +111,23 @@ bool OpenAttachment(const RPMeasurement& attachment, HWND owner);
 // them to data sets.
 class MeasurementsManager {
 public:
-    explicit MeasurementsManager(CorvanCore::Database* database) : m_database(database) {}
+    // A new document's measurements are named from "A" again.
+    explicit MeasurementsManager(CorvanCore::Database* database) : m_database(database) { NextIndex() = 0; }
 
     static std::wstring LetterName(uint32_t n);
     // A text takes its alignment (0 when `textAligned`, else 4); every other object but an
     // attachment the next letter name and the label format; then it moves into the data set.
     void Add(RPMeasurement* measurement, CorvanCore::DataSet& set);
     CorvanCore::Database* GetDatabase() const { return m_database; }
+    // The measurement, then each of its features no other measurement refers to, out of the
+    // data set (through the database, for undo); then the set's measurements are named
+    // again in order, so the names stay without gaps and the next one follows them.
+    void Remove(RPMeasurement* measurement);
+    // Every measurement of the set but texts and attachments takes the next name from "A";
+    // the next new one continues after the last.
+    static void Relabel(const CorvanCore::DataSet& set);
+    // The index of the next name, shared by every data set.
+    static uint32_t& NextIndex();
     // After an operation on the part (its code, the data set it lay in, the placement
     // change when it moved): measurements hold values only, so what is left to keep
     // right is the link of the features that lay on the part. A part the operation takes
@@ -125,7 +141,6 @@ public:
 
 private:
     CorvanCore::Database* m_database;
-    uint32_t m_letters = 0;
 };
 
 } // namespace Measure

@@ -41,6 +41,42 @@ TEST(Measurements, AddNamesAllButTextsAndAttachments)
     EXPECT_EQ(database.GetMainDataSet()->GetItemCount(), 4u);
 }
 
+TEST(Measurements, RemovingOneRenamesTheRestAndTheNextFollowsThem)
+{
+    CorvanCore::Database database;
+    MeasurementsManager manager(&database);
+    CorvanCore::DataSet& set = *database.GetMainDataSet();
+    auto* shared = new RPMeasurementPoint(MMPoint3d<double>(0, 0, 0));
+    auto* own = new RPMeasurementPoint(MMPoint3d<double>(1, 0, 0));
+    for (IMeasurementFeature* f : std::initializer_list<IMeasurementFeature*>{shared, own})
+        database.MoveItemToDataSet(&set, f, false);
+    std::vector<RPMeasurement*> items;
+    for (int i = 0; i < 3; ++i) {
+        items.push_back(new RPMeasurement(MeasurementKind::DistancePointToPoint));
+        items.back()->features[0] = shared;
+        manager.Add(items.back(), set);
+    }
+    items[1]->features[1] = own;
+    auto* drawing = new RPMeasurement(MeasurementKind::DrawingRectangle);
+    manager.Add(drawing, set);
+    EXPECT_EQ(drawing->name, L"D");
+
+    manager.Remove(items[1]);
+    EXPECT_EQ(items[0]->name, L"A");
+    EXPECT_EQ(items[2]->name, L"B");
+    EXPECT_EQ(drawing->name, L"C");
+    const auto held = [&set](CorvanCore::IDataItem* item) {
+        const auto& items = set.GetItems();
+        return std::find(items.begin(), items.end(), item) != items.end();
+    };
+    EXPECT_TRUE(held(shared)) << "still measured by the others";
+    EXPECT_FALSE(held(own));
+    EXPECT_FALSE(held(items[1]));
+    auto* next = new RPMeasurement(MeasurementKind::DistancePointToPoint);
+    manager.Add(next, set);
+    EXPECT_EQ(next->name, L"D") << "a removal keeps the count it renamed to";
+}
+
 TEST(Measurements, FeaturesForgetAPartThatAnOperationTookAway)
 {
     CorvanCore::Database database;
@@ -300,6 +336,45 @@ TEST(Measurements, PartOperationsReachTheFeaturesOfTheRightItems)
     EXPECT_EQ(FeatureValues(*onCopy), (V{-3, 10, 0, 6})) << "mirrored once";
     EXPECT_EQ(FeatureValues(*loose), (V{1, 0, 0, 2}));
     EXPECT_EQ(FollowPartOperation(55, *original, nullptr, mirror), 0u) << "not a feature operation";
+}
+
+TEST(Measurements, DeletingAPartTakesTheMeasurementsOnItAndItsCopies)
+{
+    CorvanCore::Database database;
+    MeasurementsManager manager(&database);
+    CorvanCore::DataSet& set = *database.GetMainDataSet();
+    auto* original = new CorvanCore::Part(new MStlBase());
+    database.MoveItemToDataSet(&set, original, false);
+    CorvanCore::Part* copy = original->CreateVirtualCopy();
+    database.MoveItemToDataSet(&set, copy, false);
+    auto* stranger = new CorvanCore::Part(new MStlBase());
+    database.MoveItemToDataSet(&set, stranger, false);
+    const auto measureOn = [&](CorvanCore::Part* first, CorvanCore::Part* second) {
+        auto* m = new RPMeasurement(MeasurementKind::DistancePointToPoint);
+        for (int i = 0; i < 2; ++i) {
+            m->features[i] = MakeFeature(FeatureKind::Point, {double(i), 0, 0});
+            m->features[i]->pickedItem = i == 0 ? first : second;
+            database.MoveItemToDataSet(&set, m->features[i], false);
+        }
+        manager.Add(m, set);
+        return m;
+    };
+    RPMeasurement* onOriginal = measureOn(original, stranger);
+    RPMeasurement* onCopy = measureOn(stranger, copy);
+    RPMeasurement* elsewhere = measureOn(stranger, stranger);
+    const auto held = [&set](CorvanCore::IDataItem* item) {
+        const auto& items = set.GetItems();
+        return std::find(items.begin(), items.end(), item) != items.end();
+    };
+
+    InstallMeasurementServices();
+    CorvanCore::GetPartOperationServices().updateMeasurements(9, original, &set, CorvanCore::MeasurementUpdateRecord());
+    EXPECT_FALSE(held(onOriginal));
+    EXPECT_FALSE(held(onCopy)) << "its virtual copy goes with it";
+    EXPECT_FALSE(held(onCopy->features[0]));
+    EXPECT_TRUE(held(elsewhere));
+    EXPECT_EQ(elsewhere->name, L"A") << "named again";
+    CorvanCore::GetPartOperationServices().updateMeasurements = nullptr;
 }
 
 } // namespace

@@ -1,0 +1,181 @@
+// Measuring a distance as a person does in the running program: the distance page's command
+// (38285) docks the page and starts the distance mode; two clicks on corners of the cube's
+// top face and, with extension lines, one for the label add one measurement as one undo step
+// of kind 150, drawn in the view in the measurement colour, and the page's information text
+// shows its 10 mm.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "AppScreenHarness.h"
+
+#include "platform/win/system/Clock.h"
+
+#include "common/MColor.h"
+#include "measure/items/MeasurementItem.h"
+#include "measure/parameters/ParameterSets.h"
+#include "measure/ui/DistanceMode.h"
+#include "measure/ui/DistancePage.h"
+#include "model/scene/core/Application.h"
+#include "model/scene/core/IMouseManager.h"
+#include "model/scene/database/DataSet.h"
+#include "model/scene/database/DataSetView.h"
+#include "model/scene/database/Database.h"
+#include "model/scene/parts/Part.h"
+#include "ui/mainframe/windows/ToolSheetManager.h"
+#include "ui/mouse/MouseManager.h"
+
+using app_screen::AppScreenHarness;
+using app_screen::LastKind;
+using app_screen::UndoSteps;
+
+namespace {
+
+CorvanCore::DataSet* ActiveSet()
+{
+    CorvanCore::Application* application = CorvanCore::Application::Instance();
+    return application ? application->GetDatabase()->GetActiveDataSet() : nullptr;
+}
+
+// The smallest part of the active data set: the cube.
+CorvanCore::Part* Cube(CorvanCore::IntegerBox& box)
+{
+    CorvanCore::Part* best = nullptr;
+    double volume = 0;
+    CorvanCore::DataSet* set = ActiveSet();
+    if (!set)
+        return nullptr;
+    for (CorvanCore::IDataItem* item : set->GetItems())
+        if (auto* part = dynamic_cast<CorvanCore::Part*>(item)) {
+            CorvanCore::IntegerBox b;
+            static_cast<CorvanCore::IBoundingBox*>(part)->GetBoundingBox(b, true, MMTransformMatrix());
+            const double v = double(b.v[1] - b.v[0]) * double(b.v[3] - b.v[2]) * double(b.v[5] - b.v[4]);
+            if (!best || v < volume) {
+                best = part;
+                volume = v;
+                box = b;
+            }
+        }
+    return best;
+}
+
+Measure::MMouseMeasureDistance* DistanceMode()
+{
+    MMouseManager* manager = MMouseManager::GetInstance();
+    return manager ? dynamic_cast<Measure::MMouseMeasureDistance*>(manager->GetActiveMode()) : nullptr;
+}
+
+bool InState(Measure::MMouseMeasureDistance::State state)
+{
+    return DistanceMode() && DistanceMode()->GetState() == state;
+}
+
+size_t Measurements()
+{
+    size_t n = 0;
+    if (CorvanCore::DataSet* set = ActiveSet())
+        for (CorvanCore::IDataItem* item : set->GetItems())
+            n += dynamic_cast<Measure::RPMeasurement*>(item) ? 1 : 0;
+    return n;
+}
+
+class MeasureScreenTest : public app_screen::SharedRunTest {};
+
+TEST_F(MeasureScreenTest, TwoCornersOfTheCubeMakeOneDistanceStep)
+{
+    AppScreenHarness& harness = *this->harness;
+
+    Measure::CToolPageMeasureDistance* page = nullptr;
+    POINT corners[2]{};
+    size_t before = 0, measurements = 0;
+    // The dimension line's pixels in the view, before the clicks and once it is added.
+    const COLORREF lineColour = ColorToColorref(Measure::RPParametersMeasurementDistance::Shared().GetLineColour());
+    RECT viewRect{};
+    int linePixels = 0, linePixelsAfter = 0;
+    const auto mouse = [] { return CorvanCore::IMouseManager::GetInstance(); };
+    // The command toggles the page: shown already as a tab of its box, it goes first, then
+    // comes back as the box's active page. While the frame still lays its boxes out, a box
+    // restored after the command may take the page again: the command is given again.
+    unsigned long posted = 0;
+    const auto openPage = [&] {
+        CToolSheetManager* sheets = harness.Frame()->GetToolSheetManager();
+        if (sheets->IsShown(sheets->CreateToolPageByName(Measure::CToolPageMeasureDistance::kName, true)))
+            ::PostMessageW(frame, WM_COMMAND, 38285, 0);
+        ::PostMessageW(frame, WM_COMMAND, 38285, 0);
+        posted = ::GetTickCount();
+    };
+    const std::string stuck = harness.Run({
+        {"the parts loaded",
+         [] {
+             CorvanCore::IntegerBox box;
+             return Cube(box) != nullptr;
+         },
+         [&] { openPage(); }},
+        {"the distance page on the screen, the distance mode running",
+         [&] {
+             CDockToolPage* shown = harness.Frame()->GetToolSheetManager()->CreateToolPageByName(
+                 Measure::CToolPageMeasureDistance::kName, true);
+             page = dynamic_cast<Measure::CToolPageMeasureDistance*>(shown);
+             if (page && page->m_hWnd && ::IsWindowVisible(page->m_hWnd) && mouse()->IsModeActive(33))
+                 return true;
+             if (::GetTickCount() - posted > 3000)
+                 openPage();
+             return false;
+         },
+         [&] {
+             // Two corners of the cube's top face, 10 mm apart along x.
+             CorvanCore::IntegerBox box;
+             Cube(box);
+             auto* view = dynamic_cast<CorvanCore::DataSetView*>(harness.Frame()->GetActiveView());
+             ASSERT_NE(view, nullptr);
+             const MMTransformMatrix toWindow = view->GetViewTransformation();
+             const double xs[2] = {double(box.v[0]), double(box.v[1])};
+             for (int i = 0; i < 2; ++i) {
+                 MMPoint3d<double> at;
+                 toWindow.Transform(at, MMPoint3d<double>(xs[i], box.v[2], box.v[5]), false);
+                 corners[i] = POINT{LONG(std::lround(at.x)), LONG(std::lround(at.y))};
+                 ::ClientToScreen(harness.Frame()->GetActiveView()->m_hWnd, &corners[i]);
+             }
+             before = UndoSteps();
+             measurements = Measurements();
+             viewRect = AppScreenHarness::ScreenRect(harness.Frame()->GetActiveView()->m_hWnd);
+             linePixels = AppScreenHarness::CountPixels(viewRect, lineColour, 8);
+             AppScreenHarness::MoveTo(corners[0]);
+         }},
+        {"the first corner under the cursor", [] { return true; }, [&] { AppScreenHarness::Click(corners[0]); }},
+        {"the first corner fixed", [] { return InState(Measure::MMouseMeasureDistance::WAIT_SECOND); },
+         [&] {
+             AppScreenHarness::MoveTo(corners[1]);
+             AppScreenHarness::Click(corners[1]);
+         }},
+        {"the second corner fixed (the label follows the cursor) or the distance added",
+         [&] { return InState(Measure::MMouseMeasureDistance::WAIT_LABEL) || UndoSteps() > before; },
+         [&] {
+             if (UndoSteps() == before) {
+                 const POINT label{(corners[0].x + corners[1].x) / 2, (corners[0].y + corners[1].y) / 2 - 40};
+                 AppScreenHarness::MoveTo(label);
+                 AppScreenHarness::Click(label);
+             }
+         }},
+        {"one measurement as one step of kind 150",
+         [&] { return UndoSteps() == before + 1 && Measurements() == measurements + 1; },
+         [&] { EXPECT_EQ(LastKind(), 150); }},
+        {"the dimension line drawn in the measurement colour",
+         [&] {
+             linePixelsAfter = AppScreenHarness::CountPixels(viewRect, lineColour, 8);
+             return linePixelsAfter > linePixels + 20;
+         },
+         [] {}},
+    });
+    EXPECT_TRUE(stuck.empty()) << stuck << " (page " << (page && page->m_hWnd && ::IsWindowVisible(page->m_hWnd))
+                               << ", mode " << (MMouseManager::GetInstance() ? MMouseManager::GetInstance()->GetActiveModeIndex() : -2)
+                               << ", line pixels " << linePixels << " then " << linePixelsAfter << ", corners " << corners[0].x << "," << corners[0].y << " and "
+                               << corners[1].x << "," << corners[1].y << ")";
+    ASSERT_NE(page, nullptr);
+    wchar_t text[512] = {};
+    ::GetWindowTextW(::GetDlgItem(page->m_hWnd, CMeasurementGroupedDockPropertyPage::kInfoText), text, 512);
+    EXPECT_NE(std::wstring(text).find(L"10.0"), std::wstring::npos) << std::string(text, text + wcslen(text));
+    mouse()->PopMode(true);
+}
+
+} // namespace

@@ -1,0 +1,51 @@
+#pragma once
+// The distance measurement page: the first and second feature menus (the second offers the
+// axes and planes of the active coordinate system after a point), the components measured,
+// and the distance mode it starts and keeps in step with its choices; the bounding box item
+// starts the box measuring mode instead.
+#include <cstdint>
+
+#include "measure/ui/MeasurementPages.h"
+
+namespace Measure {
+
+class CToolPageMeasureDistance : public CMeasurementXYZGroupedDockPropertyPage {
+public:
+    static constexpr const wchar_t* kName = L"View.Toolsheet.Measure.Distance";
+    static constexpr int kPageMode = 33, kBoxMode = 36;
+    // First menu items; the second menu's 1 to 4 are the same kinds, 8 to 10 the X, Y, Z
+    // axes and 11 to 13 the planes with normal Z, Y, X, under item 7.
+    // Item 8 is a point with the wall behind it as the second feature.
+    enum : int32_t { ITEM_POINT = 1, ITEM_LINE = 2, ITEM_PLANE = 4, ITEM_THROUGH = 8, ITEM_BOX = 9, ITEM_SYSTEM = 7 };
+
+    CToolPageMeasureDistance();
+
+    BOOL OnInitDialog() override;
+    BOOL OnSetActive() override;
+
+    int32_t GetFirstItem() const;
+    int32_t GetSecondItem() const;
+    // The feature kind bits of the items, and the built-second option (0: picked).
+    int32_t GetFirstKind() const;
+    int32_t GetSecondKind() const;
+    int32_t GetSecondOption() const;
+
+    // A menu's item chosen as if by the user: the other menus follow and the mode restarts.
+    void ChooseFirst(int32_t item);
+    void ChooseSecond(int32_t item);
+
+    // Starts (or restarts) the mode the choices make.
+    void StartMode();
+
+protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+private:
+    void FillSecondMenu();
+};
+
+// The page factory's maker, the distance mode in the mode factory and the measurement
+// services of the mouse modes (the shown record goes to the current measurement page).
+void InstallMeasurementTools(bool install);
+
+} // namespace Measure

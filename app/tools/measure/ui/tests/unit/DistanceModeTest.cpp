@@ -1,0 +1,205 @@
+// The distance mode over a scene of squares seen from above (one unit per pixel, the picker
+// real): which features each click fixes, which distance item they make, that the label
+// click adds it with its features as one undo step, and that a built second feature or
+// extension lines off take fewer clicks.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+
+#include "../../../../../ui/mouse/tests/ToolingTestSupport.h"
+#include "measure/drawing/MeasurementDistance.h"
+#include "measure/ui/DistanceMode.h"
+#include "model/scene/items/CoordinateSystems.h"
+#include "model/scene/items/MeasureInfo.h"
+#include "ui/preferences/MeasurementChapter.h"
+
+using Measure::IMeasurementFeature;
+using Measure::MeasurementKind;
+using Measure::MMouseMeasureDistance;
+using Measure::RPMeasurement;
+
+namespace {
+
+class DistanceMode : public toolingtest::Scene {
+protected:
+    DistanceMode()
+    {
+        Measure::RegisterDistanceMode(true);
+        part = view.AddPart(50, 0, 0, 0);
+        mode = Activate<MMouseMeasureDistance>(MMouseMeasureDistance::kIndex);
+    }
+    ~DistanceMode() override { Measure::RegisterDistanceMode(false); }
+    void Move(POINT at) { mouse->OnMouseMove(0, at); }
+    void MoveAndClick(POINT at)
+    {
+        Move(at);
+        Click(at);
+    }
+    double Length(const RPMeasurement& m) const
+    {
+        double length = 0, dx = 0, dy = 0, dz = 0;
+        m.GetDistance()->GetComponents(length, dx, dy, dz);
+        return length;
+    }
+
+    CorvanCore::Part* part = nullptr;
+    MMouseMeasureDistance* mode = nullptr;
+};
+
+// A closed box 40 units wide about (100, 100), its top at z = 0 and 20 deep, faces outward.
+MStlBase* BoxMesh()
+{
+    auto* mesh = new MStlBase();
+    const auto quad = [mesh](std::array<int32_t, 12> c) {
+        for (int i = 0; i < 12; i += 3) {
+            c[i] = c[i] * 20 / 50 + 100;
+            c[i + 1] = c[i + 1] * 20 / 50 + 100;
+        }
+        mesh->AddTriangle(&c[0], &c[3], &c[6]);
+        mesh->AddTriangle(&c[0], &c[6], &c[9]);
+    };
+    quad({-50, -50, 0, 50, -50, 0, 50, 50, 0, -50, 50, 0});
+    quad({-50, -50, -20, -50, 50, -20, 50, 50, -20, 50, -50, -20});
+    quad({-50, -50, -20, 50, -50, -20, 50, -50, 0, -50, -50, 0});
+    quad({-50, 50, -20, -50, 50, 0, 50, 50, 0, 50, 50, -20});
+    quad({-50, -50, -20, -50, -50, 0, -50, 50, 0, -50, 50, -20});
+    quad({50, -50, -20, 50, 50, -20, 50, 50, 0, 50, -50, 0});
+    return mesh;
+}
+
+// Window corners of the square about the origin, 100 units wide.
+constexpr POINT kLowLeft{100, 200}, kLowRight{200, 200}, kInside{130, 170};
+
+TEST_F(DistanceMode, PointsThenTheLabelClickAddOneDistanceAsOneStep)
+{
+    ASSERT_NE(mode, nullptr);
+    mode->Configure(MMouseMeasureDistance::KIND_POINT, MMouseMeasureDistance::KIND_POINT, 0, {true, true, true});
+    MoveAndClick({290, 20}); // nothing there
+    EXPECT_EQ(mode->GetState(), MMouseMeasureDistance::WAIT_FIRST);
+    MoveAndClick(kLowLeft);
+    EXPECT_EQ(mode->GetState(), MMouseMeasureDistance::WAIT_SECOND);
+    Move(kLowRight);
+    ASSERT_NE(mode->GetPreview(), nullptr);
+    MoveAndClick(kLowRight);
+    EXPECT_EQ(mode->GetState(), MMouseMeasureDistance::WAIT_LABEL);
+    Move({150, 240}); // the label follows; nothing is added while it does
+    EXPECT_TRUE(view.Items<RPMeasurement>().empty());
+    EXPECT_TRUE(Kinds().empty());
+
+    Click({150, 240});
+    const std::vector<RPMeasurement*> items = view.Items<RPMeasurement>();
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_EQ(items[0]->kind, MeasurementKind::DistancePointToPoint);
+    EXPECT_EQ(items[0]->name, L"A");
+    EXPECT_DOUBLE_EQ(Length(*items[0]), 100.0);
+    const std::vector<IMeasurementFeature*> features = view.Items<IMeasurementFeature>();
+    ASSERT_EQ(features.size(), 2u);
+    EXPECT_EQ(items[0]->features[0], features[0]);
+    EXPECT_EQ(items[0]->features[1], features[1]);
+    EXPECT_EQ(features[0]->pickedItem, part);
+    EXPECT_EQ(Kinds(), std::vector<int32_t>{MMouseMeasureDistance::kUndoKind});
+    EXPECT_EQ(mode->GetState(), MMouseMeasureDistance::WAIT_FIRST) << "ready for the next";
+
+    ASSERT_TRUE(operations.Undo());
+    EXPECT_TRUE(view.Items<RPMeasurement>().empty());
+    EXPECT_TRUE(view.Items<IMeasurementFeature>().empty());
+}
+
+TEST_F(DistanceMode, FeaturesTakeTheirSlotsWhateverTheClickOrder)
+{
+    const struct {
+        int32_t first, second;
+        POINT clicks[2];
+        MeasurementKind kind;
+    } cases[] = {
+        {MMouseMeasureDistance::KIND_PLANE, MMouseMeasureDistance::KIND_POINT, {kInside, kLowLeft},
+         MeasurementKind::DistancePointToPlane},
+        {MMouseMeasureDistance::KIND_POINT, MMouseMeasureDistance::KIND_PLANE, {kLowLeft, kInside},
+         MeasurementKind::DistancePointToPlane},
+    };
+    for (const auto& c : cases) {
+        mode->Configure(c.first, c.second, 0, {true, true, true});
+        MMousePick::ForgetLastPlaneTriangle();
+        MoveAndClick(c.clicks[0]);
+        EXPECT_EQ(mode->GetState(), MMouseMeasureDistance::WAIT_SECOND) << c.first;
+        MoveAndClick(c.clicks[1]);
+        ASSERT_NE(mode->GetPreview(), nullptr) << c.first;
+        EXPECT_EQ(mode->GetPreview()->kind, c.kind);
+        EXPECT_NE(dynamic_cast<const Measure::RPMeasurementPoint*>(mode->GetPreview()->features[0]), nullptr)
+            << "the point first";
+        EXPECT_NEAR(Length(*mode->GetPreview()), 0.0, 1e-9) << "a corner lies in the square's plane";
+        mode->Reset();
+    }
+    EXPECT_TRUE(view.Items<RPMeasurement>().empty()) << "leaving mid-way leaves nothing";
+    EXPECT_TRUE(Kinds().empty());
+}
+
+TEST_F(DistanceMode, AnAxisOfTheActiveSystemIsTheSecondFeatureWithoutAClick)
+{
+    // A user system whose origin lies at (20, 30, 0): the Y axis runs through it.
+    auto* systems = Corvan::CoordinateSystemManager::GetOrCreate(&db);
+    ASSERT_NE(systems, nullptr);
+    auto* system = new Corvan::CoordinateSystem();
+    MMTransformMatrix frame;
+    frame.SetTranslation(MMPoint3d<double>(20, 30, 0));
+    system->frame = frame;
+    db.MoveItemToDataSet(db.GetMainDataSet(), system, false);
+    systems->SetActiveSystem(system);
+    const size_t steps = Kinds().size();
+
+    mode->Configure(MMouseMeasureDistance::KIND_POINT, MMouseMeasureDistance::KIND_POINT,
+                    MMouseMeasureDistance::AXIS_Y, {true, true, true});
+    MoveAndClick(kLowLeft); // (-50, -50): 70 units from the axis x = 20
+    EXPECT_EQ(mode->GetState(), MMouseMeasureDistance::WAIT_LABEL);
+    ASSERT_NE(mode->GetPreview(), nullptr);
+    EXPECT_EQ(mode->GetPreview()->kind, MeasurementKind::DistancePointToLine);
+    EXPECT_DOUBLE_EQ(Length(*mode->GetPreview()), 70.0);
+    Click({60, 200});
+    EXPECT_EQ(view.Items<RPMeasurement>().size(), 1u);
+    EXPECT_EQ(Kinds().size(), steps + 1);
+    systems->SetActiveSystem(nullptr);
+}
+
+TEST_F(DistanceMode, AWallThicknessNeedsTheWallsOtherSide)
+{
+    std::vector<CorvanCore::MeasureInfo> shown;
+    ToolingModes::Services services = ToolingModes::GetServices();
+    services.showMeasurement = [&shown](const CorvanCore::MeasureInfo& info) { shown.push_back(info); };
+    ToolingModes::SetServices(services);
+
+    // The square is open: the ray from its surface leaves it nowhere.
+    mode->Configure(MMouseMeasureDistance::KIND_POINT, MMouseMeasureDistance::KIND_POINT,
+                    MMouseMeasureDistance::THROUGH_PART, {true, true, true});
+    MoveAndClick(kInside);
+    EXPECT_EQ(mode->GetState(), MMouseMeasureDistance::WAIT_FIRST);
+    EXPECT_TRUE(view.Items<RPMeasurement>().empty());
+
+    // A closed box beside it: a click amid its top face and one for the label.
+    auto* box = new CorvanCore::Part(BoxMesh());
+    db.MoveItemToDataSet(db.GetMainDataSet(), box, false);
+    MoveAndClick({250, 50});
+    ASSERT_EQ(mode->GetState(), MMouseMeasureDistance::WAIT_LABEL);
+    ASSERT_NE(mode->GetPreview(), nullptr);
+    EXPECT_DOUBLE_EQ(Length(*mode->GetPreview()), 20.0);
+    Click({60, 200});
+    ASSERT_EQ(view.Items<RPMeasurement>().size(), 1u);
+    EXPECT_EQ(view.Items<IMeasurementFeature>()[1]->pickedItem, box);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].kind, 15) << "shown as a wall thickness";
+}
+
+TEST_F(DistanceMode, WithoutExtensionLinesTheLastFeatureCommits)
+{
+    CPreferencesRPMeasurements* chapter = CurrentMeasurementPreferences();
+    ASSERT_NE(chapter, nullptr);
+    chapter->extensionLines->SetValue(false);
+    mode->Configure(MMouseMeasureDistance::KIND_POINT, MMouseMeasureDistance::KIND_POINT, 0, {true, true, true});
+    MoveAndClick(kLowLeft);
+    MoveAndClick(kLowRight);
+    EXPECT_EQ(view.Items<RPMeasurement>().size(), 1u);
+    EXPECT_EQ(Kinds(), std::vector<int32_t>{MMouseMeasureDistance::kUndoKind});
+    chapter->extensionLines->SetValue(true);
+}
+
+} // namespace
