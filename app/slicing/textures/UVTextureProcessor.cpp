@@ -254,11 +254,17 @@ void UVTextureProcessor::AddEntry(const UVTextureEntry& entry)
     m_preprocessed = false;
 }
 
-bool UVTextureProcessor::Fail()
+void UVTextureProcessor::Fail(Worker& w)
 {
     m_failed = true;
-    m_queue.clear();
-    return false;
+    w.queue.clear();
+}
+
+void UVTextureProcessor::CountLeaves(Worker& w)
+{
+    if (m_leaves.fetch_add(w.leaves) + w.leaves > maxLeaves)
+        Fail(w);
+    w.leaves = 0;
 }
 
 template <class F>
@@ -320,14 +326,26 @@ bool UVTextureProcessor::Preprocess()
     IStatusCallback::STATUS_BEGIN(0.0, n, L"UV Texture: preprocessing");
     m_rangePass = true;
     m_failed = false;
-    for (VertexNormals& slot : m_normalCache)
-        slot.triangle = nullptr;
     m_leaves = 0;
-    m_source->ForEachTriangle([this](MStlTriangle* t) {
-        if (!m_failed)
-            Refine(t);
-        IStatusCallback::STATUS_INC(1);
-    });
+    // The Z ranges do not depend on the order of the triangles: blocks of them on all cores,
+    // progress between blocks.
+    std::vector<MStlTriangle*> triangles;
+    triangles.reserve(m_source->CountTriangles());
+    m_source->ForEachTriangle([&](MStlTriangle* t) { triangles.push_back(t); });
+    constexpr ptrdiff_t kBlock = 8192;
+    for (ptrdiff_t b = 0; b < ptrdiff_t(triangles.size()) && !m_failed; b += kBlock) {
+        const ptrdiff_t e = std::min(b + kBlock, ptrdiff_t(triangles.size()));
+#pragma omp parallel if (e - b > 1)
+        {
+            Worker w;
+#pragma omp for schedule(dynamic, 1)
+            for (ptrdiff_t i = b; i < e; ++i)
+                if (!m_failed)
+                    Refine(triangles[size_t(i)], w);
+            CountLeaves(w);
+        }
+        IStatusCallback::STATUS_INC(double(e - b));
+    }
     m_rangePass = false;
     IStatusCallback::STATUS_END();
     m_preprocessed = !m_failed;
@@ -352,12 +370,39 @@ bool UVTextureProcessor::Process(double low, double high)
     m_failed = false;
     m_leaves = 0;
     count = 0;
-    m_source->ForEachTriangle([this](MStlTriangle* t) {
-        const std::pair<double, double> z = m_zRange.GetInfo(*t);
-        if (!m_failed && z.first <= m_window[1] && z.second >= m_window[0])
-            Refine(t);
-        IStatusCallback::STATUS_INC(1);
-    });
+    // Blocks of triangles are refined on all cores, each into its own list of output
+    // corners; the lists then go into the target in the source's order, so the output is the
+    // same as one thread's.
+    std::vector<MStlTriangle*> triangles;
+    triangles.reserve(m_source->CountTriangles());
+    m_source->ForEachTriangle([&](MStlTriangle* t) { triangles.push_back(t); });
+    constexpr ptrdiff_t kBlock = 4096;
+    std::vector<std::vector<Leaf9>> out;
+    for (ptrdiff_t b = 0; b < ptrdiff_t(triangles.size()) && !m_failed; b += kBlock) {
+        const ptrdiff_t e = std::min(b + kBlock, ptrdiff_t(triangles.size()));
+        out.assign(size_t(e - b), {});
+        int64_t counted = 0;
+#pragma omp parallel if (e - b > 1) reduction(+ : counted)
+        {
+            Worker w;
+#pragma omp for schedule(dynamic, 1)
+            for (ptrdiff_t i = b; i < e; ++i) {
+                MStlTriangle* t = triangles[size_t(i)];
+                const std::pair<double, double> z = m_zRange.GetInfo(*t);
+                if (m_failed || z.first > m_window[1] || z.second < m_window[0])
+                    continue;
+                w.sink = &out[size_t(i - b)];
+                Refine(t, w);
+            }
+            CountLeaves(w);
+            counted += w.counted;
+        }
+        count += counted;
+        for (ptrdiff_t i = b; i < e && !m_failed; ++i)
+            for (const Leaf9& leaf : out[size_t(i - b)])
+                AddToTarget(triangles[size_t(i)], leaf);
+        IStatusCallback::STATUS_INC(double(e - b));
+    }
     IStatusCallback::STATUS_END();
     if (m_failed) {
         ClearSurfaces(*m_target);
@@ -408,14 +453,15 @@ UVTextureProcessor::Corner UVMidpoint(const UVTextureProcessor::Corner& a, const
 
 } // namespace
 
-bool UVTextureProcessor::Refine(MStlTriangle* t)
+bool UVTextureProcessor::Refine(MStlTriangle* t, Worker& w)
 {
-    m_queue.clear();
-    m_queue.emplace_back();
-    Seed(t, m_queue.back());
-    while (!m_queue.empty()) {
-        Item it = m_queue.front();
-        m_queue.pop_front();
+    std::deque<Item>& queue = w.queue;
+    queue.clear();
+    queue.emplace_back();
+    Seed(t, queue.back());
+    while (!queue.empty()) {
+        Item it = queue.front();
+        queue.pop_front();
         int n = 0;
         if (it.depth < maxDepth) {
             for (int j = 0; j < 3; ++j) {
@@ -425,14 +471,14 @@ bool UVTextureProcessor::Refine(MStlTriangle* t)
             }
         }
         if (n == 0) {
-            Leaf(it);
+            Leaf(it, w);
             if (m_failed)
                 return false;
             continue;
         }
         const uint8_t inner = it.textured;
         auto push = [&](const Corner& a, const Corner& b, const Corner& c, uint8_t s0, uint8_t s1, uint8_t s2) {
-            Item& child = m_queue.emplace_back();
+            Item& child = queue.emplace_back();
             child.source = it.source;
             child.textured = it.textured;
             child.depth = it.depth + 1;
@@ -468,8 +514,10 @@ bool UVTextureProcessor::Refine(MStlTriangle* t)
             push(c[2], m20, m12, s[2], inner, s[1]);
             push(m01, m12, m20, inner, inner, inner);
         }
-        if (m_queue.size() > maxQueue)
-            return Fail();
+        if (queue.size() > maxQueue) {
+            Fail(w);
+            return false;
+        }
     }
     return true;
 }
@@ -527,9 +575,9 @@ double UVTextureProcessor::SegmentRange(const double p[3], const double q[3], co
     return high - low;
 }
 
-const UVTextureProcessor::VertexNormals& UVTextureProcessor::NormalsOf(const MStlTriangle* t, int r)
+const UVTextureProcessor::VertexNormals& UVTextureProcessor::NormalsOf(const MStlTriangle* t, int r, Worker& w) const
 {
-    VertexNormals& slot = m_normalCache[(reinterpret_cast<uintptr_t>(t) >> 4) % 8];
+    VertexNormals& slot = w.normals[(reinterpret_cast<uintptr_t>(t) >> 4) % 8];
     if (slot.triangle == t)
         return slot;
     slot.triangle = t;
@@ -563,7 +611,7 @@ const UVTextureProcessor::VertexNormals& UVTextureProcessor::NormalsOf(const MSt
     return slot;
 }
 
-void UVTextureProcessor::Displace(const double p[3], const MStlTriangle* t, double out[3])
+void UVTextureProcessor::Displace(const double p[3], const MStlTriangle* t, double out[3], Worker& worker) const
 {
     const int32_t r = m_regionOf.GetInfo(*t);
     out[0] = p[0], out[1] = p[1], out[2] = p[2];
@@ -585,7 +633,7 @@ void UVTextureProcessor::Displace(const double p[3], const MStlTriangle* t, doub
     const double h = e.heights->GetHeight(u, v);
     if (h == 0)
         return;
-    const VertexNormals& normals = NormalsOf(t, r);
+    const VertexNormals& normals = NormalsOf(t, r, worker);
     for (int i = 0; i < 3; ++i) {
         if (!(w[i] > kNormalWeight))
             continue;
@@ -594,11 +642,11 @@ void UVTextureProcessor::Displace(const double p[3], const MStlTriangle* t, doub
     }
 }
 
-void UVTextureProcessor::Displaced(const Item& item, int k, double out[3])
+void UVTextureProcessor::Displaced(const Item& item, int k, double out[3], Worker& w) const
 {
     const Corner& c = item.corner[k];
     if (c.onEdges == 0) {
-        Displace(c.position, item.source, out);
+        Displace(c.position, item.source, out, w);
         return;
     }
     out[0] = c.position[0], out[1] = c.position[1], out[2] = c.position[2];
@@ -609,7 +657,7 @@ void UVTextureProcessor::Displaced(const Item& item, int k, double out[3])
     uint32_t n = 0;
     auto add = [&](const MStlTriangle* t) {
         double d[3];
-        Displace(c.position, t, d);
+        Displace(c.position, t, d, w);
         for (int a = 0; a < 3; ++a)
             sum[a] += d[a];
         ++n;
@@ -629,19 +677,20 @@ void UVTextureProcessor::Displaced(const Item& item, int k, double out[3])
             out[a] = sum[a] / n;
 }
 
-void UVTextureProcessor::Leaf(const Item& item)
+void UVTextureProcessor::Leaf(const Item& item, Worker& w)
 {
-    if (++m_leaves > maxLeaves) {
-        Fail();
-        return;
+    if (++w.leaves >= 64) {
+        CountLeaves(w);
+        if (m_failed)
+            return;
     }
     if (countOnly && !m_rangePass) {
-        ++count;
+        ++w.counted;
         return;
     }
     double d[3][3];
     for (int k = 0; k < 3; ++k)
-        Displaced(item, k, d[k]);
+        Displaced(item, k, d[k], w);
     if (m_rangePass) {
         std::pair<double, double>& z = m_zRange.GetInfo(*item.source);
         for (int k = 0; k < 3; ++k) {
@@ -650,38 +699,46 @@ void UVTextureProcessor::Leaf(const Item& item)
         }
         return;
     }
-    Emit(item, d);
+    Emit(item, d, w);
 }
 
-void UVTextureProcessor::Emit(const Item& item, const double d[3][3])
+void UVTextureProcessor::Emit(const Item&, const double d[3][3], Worker& w) const
 {
     const double zLow = std::min({d[0][2], d[1][2], d[2][2]});
     const double zHigh = std::max({d[0][2], d[1][2], d[2][2]});
-    if (zHigh < m_window[0] || zLow > m_window[1])
+    if (zHigh < m_window[0] || zLow > m_window[1] || !w.sink)
         return;
-    int32_t v[3][3];
+    Leaf9 v;
     for (int k = 0; k < 3; ++k)
         for (int a = 0; a < 3; ++a) {
             const double x = std::trunc(d[k][a]);
             // A point pushed off the coordinate range takes its leaf with it.
             if (!(x >= double(INT32_MIN) && x <= double(INT32_MAX)))
                 return;
-            v[k][a] = int32_t(x);
+            v[size_t(3 * k + a)] = int32_t(x);
         }
-    auto same = [&](int a, int b) { return v[a][0] == v[b][0] && v[a][1] == v[b][1] && v[a][2] == v[b][2]; };
+    auto same = [&](int a, int b) {
+        return v[size_t(3 * a)] == v[size_t(3 * b)] && v[size_t(3 * a + 1)] == v[size_t(3 * b + 1)] &&
+               v[size_t(3 * a + 2)] == v[size_t(3 * b + 2)];
+    };
     if (same(0, 1) || same(1, 2) || same(0, 2))
         return;
-    MStlPoint* p2 = m_target->AddPoint(v[2][0], v[2][1], v[2][2]);
-    MStlPoint* p1 = m_target->AddPoint(v[1][0], v[1][1], v[1][2]);
-    MStlPoint* p0 = m_target->AddPoint(v[0][0], v[0][1], v[0][2]);
-    MStlSurface* surface = m_surfaces->MapSurface(HvnMesh::StlBase::Handle::StlImpl<
-                                                      HvnMesh::StlBase::Handle::StlBasePolicy>::SurfaceOf(item.source),
-                                                  true);
+    w.sink->push_back(v);
+}
+
+void UVTextureProcessor::AddToTarget(MStlTriangle* source, const Leaf9& v)
+{
+    // Third corner first: the target's point order depends on it.
+    MStlPoint* p2 = m_target->AddPoint(v[6], v[7], v[8]);
+    MStlPoint* p1 = m_target->AddPoint(v[3], v[4], v[5]);
+    MStlPoint* p0 = m_target->AddPoint(v[0], v[1], v[2]);
+    MStlSurface* surface = m_surfaces->MapSurface(
+        HvnMesh::StlBase::Handle::StlImpl<HvnMesh::StlBase::Handle::StlBasePolicy>::SurfaceOf(source), true);
     MStlTriangle* t = m_target->AddTriangle(p0, p1, p2, surface);
     if (!t)
         return;
-    CopyDerivedTriangleAttributes(item.source, t);
-    NotifyTriangleDerived(m_target, t, item.source);
+    CopyDerivedTriangleAttributes(source, t);
+    NotifyTriangleDerived(m_target, t, source);
 }
 
 // ---- the job

@@ -5,6 +5,8 @@
 // triangles are copied, split only along edges they share with textured ones so that the
 // output stays closed. The output can be limited to a band of Z heights: a first pass
 // records how far every source triangle's displaced refinement reaches in Z.
+#include <array>
+#include <atomic>
 #include <cfloat>
 #include <cstdint>
 #include <deque>
@@ -129,18 +131,30 @@ private:
         const MStlTriangle* triangle = nullptr;
         double normal[3][3];
     };
+    // What one thread's refinement keeps: its queue, recent vertex normals, uncounted leaves.
+    using Leaf9 = std::array<int32_t, 9>;
+    struct Worker {
+        std::deque<Item> queue;
+        VertexNormals normals[8];
+        int64_t leaves = 0;
+        int64_t counted = 0;
+        // The output corners of the leaves, in emission order.
+        std::vector<Leaf9>* sink = nullptr;
+    };
 
     void MarkBorders();
-    bool Refine(MStlTriangle* t);
+    bool Refine(MStlTriangle* t, Worker& w);
     void Seed(MStlTriangle* t, Item& item) const;
     bool Decide(const Item& item, int j) const;
     double SegmentRange(const double p[3], const double q[3], const MStlTriangle* t) const;
-    void Displaced(const Item& item, int k, double out[3]);
-    void Displace(const double p[3], const MStlTriangle* t, double out[3]);
-    const VertexNormals& NormalsOf(const MStlTriangle* t, int r);
-    void Leaf(const Item& item);
-    void Emit(const Item& item, const double d[3][3]);
-    bool Fail();
+    void Displaced(const Item& item, int k, double out[3], Worker& w) const;
+    void Displace(const double p[3], const MStlTriangle* t, double out[3], Worker& w) const;
+    const VertexNormals& NormalsOf(const MStlTriangle* t, int r, Worker& w) const;
+    void Leaf(const Item& item, Worker& w);
+    void CountLeaves(Worker& w);
+    void Emit(const Item& item, const double d[3][3], Worker& w) const;
+    void AddToTarget(MStlTriangle* source, const Leaf9& v);
+    void Fail(Worker& w);
     template <class F>
     void ForEdgeTriangles(const MStlTriangle* t, int k, F&& f) const;
 
@@ -158,11 +172,9 @@ private:
 
     bool m_preprocessed = false;
     bool m_rangePass = false;
-    bool m_failed = false;
-    int64_t m_leaves = 0;
+    std::atomic<bool> m_failed{false};
+    std::atomic<int64_t> m_leaves{0};
     double m_window[2] = {0, 0};
-    std::deque<Item> m_queue;
-    VertexNormals m_normalCache[8];
 };
 
 // What a caller fills in; it owns the processor built from it.
