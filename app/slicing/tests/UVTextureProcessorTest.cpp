@@ -19,7 +19,10 @@ namespace {
 
 using Pixel = std::function<uint32_t(int x, int y)>;
 
-uint32_t Grey(int value) { return uint32_t(value) * 0x010101u; }
+uint32_t Grey(int value)
+{
+    return uint32_t(value) * 0x010101u;
+}
 
 MStlTexture* AddTexture(MStlBase& mesh, int w, int h, const Pixel& pixel, bool tile = true)
 {
@@ -55,12 +58,17 @@ void MapFaces(MStlTexture& texture, const std::vector<MStlTriangle*>& triangles,
 using Point = std::array<int32_t, 3>;
 using Triangle = std::array<Point, 3>;
 
-Point PointOf(const MStlPoint* p) { return {p->x, p->y, p->z}; }
+Point PointOf(const MStlPoint* p)
+{
+    return {p->x, p->y, p->z};
+}
 
 std::vector<Triangle> Output(MStlBase& mesh)
 {
     std::vector<Triangle> out;
-    mesh.ForEachTriangle([&](MStlTriangle* t) { out.push_back({PointOf(t->points[0]), PointOf(t->points[1]), PointOf(t->points[2])}); });
+    mesh.ForEachTriangle([&](MStlTriangle* t) {
+        out.push_back({PointOf(t->points[0]), PointOf(t->points[1]), PointOf(t->points[2])});
+    });
     return out;
 }
 
@@ -122,7 +130,7 @@ TEST(UVTextureProcessor, CheckeredCubeStaysClosedAndReportsProgress)
     for (const auto& r : status.ranges)
         texts.push_back(r.text);
     EXPECT_EQ(texts, (std::vector<std::wstring>{L"UV Texture: preprocessing", L"UV Texture: preprocessing",
-                                                 L"UV Texture: processing"}));
+                                                L"UV Texture: processing"}));
     for (const auto& r : status.ranges)
         EXPECT_TRUE(r.ended);
     // The cube's corners take the average of their faces' pushes, outwards.
@@ -176,7 +184,7 @@ TEST(UVTextureProcessor, HeightsFollowTheBitmap)
         bool tile;
         double offset; // in periods
         int32_t low, high;
-        bool flat;       // every output point at z = 0
+        bool flat; // every output point at z = 0
         int32_t uniform; // else, when not INT32_MIN: every output point at this z
     };
     const Pixel black = [](int, int) { return 0u; };
@@ -228,8 +236,8 @@ TEST(UVTextureProcessor, SplitsWhereLongEdgesSpanHeightChanges)
         int32_t side, ramp;
         bool split;
     };
-    for (const Case& c : {Case{20000, 500, false}, Case{20000, 5000, true}, Case{700, 50000, false},
-                          Case{1100, 50000, true}}) {
+    for (const Case& c :
+         {Case{20000, 500, false}, Case{20000, 5000, true}, Case{700, 50000, false}, Case{1100, 50000, true}}) {
         SCOPED_TRACE(testing::Message() << c.side << " " << c.ramp);
         MStlBase square;
         fixtures::AddGrid(square, 1, c.side);

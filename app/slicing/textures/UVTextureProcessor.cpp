@@ -19,7 +19,10 @@ constexpr double kOutsideMargin = 0.0001;
 constexpr double kNormalWeight = 0.00034526698;
 constexpr double kSmoothNormal = 0.8660254; // cos 30 degrees
 
-double UVDot(const double a[3], const double b[3]) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
+double UVDot(const double a[3], const double b[3])
+{
+    return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
+}
 
 double UVDistance2(const double a[3], const double b[3])
 {
@@ -106,8 +109,7 @@ void UVHeightMap::SetGrid(const std::vector<std::vector<double>>& grid)
 
 bool UVHeightMap::Outside(double x, double y) const
 {
-    return x < -kOutsideMargin || y < -kOutsideMargin || x > m_columns + kOutsideMargin ||
-           y > m_rows + kOutsideMargin;
+    return x < -kOutsideMargin || y < -kOutsideMargin || x > m_columns + kOutsideMargin || y > m_rows + kOutsideMargin;
 }
 
 double UVHeightMap::HeightAtGrid(double x, double y) const
@@ -224,8 +226,7 @@ void UVBarycentric3D(const double p0[3], const double p1[3], const double p2[3],
 
 UVTextureProcessor::UVTextureProcessor(MStlBase* source, MStlBase* target)
     : m_source(source), m_target(target), m_view(source), m_regionOf(m_view.GetMaskOwner(), -1),
-      m_zRange(m_view.GetMaskOwner(), {DBL_MAX, -DBL_MAX}), m_borderEdge(m_view, false),
-      m_borderVertex(m_view, false)
+      m_zRange(m_view.GetMaskOwner(), {DBL_MAX, -DBL_MAX}), m_borderEdge(m_view, false), m_borderVertex(m_view, false)
 {
     m_fans = std::make_unique<MStlFansForWalk>(source);
     if (source && target && target != source) {
@@ -290,9 +291,8 @@ void UVTextureProcessor::MarkBorders()
             return;
         for (int i = 0; i < 3; ++i) {
             bool border = false;
-            ForEdgeTriangles(t, i, [&](const MStlTriangle* n) {
-                border = border || (n != t && m_regionOf.GetInfo(*n) != -1);
-            });
+            ForEdgeTriangles(
+                t, i, [&](const MStlTriangle* n) { border = border || (n != t && m_regionOf.GetInfo(*n) != -1); });
             if (!border)
                 continue;
             MStlPoint* a = t->points[i];

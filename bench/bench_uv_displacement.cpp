@@ -1,0 +1,116 @@
+// Displacing a checkered cube by its texture: every face carries one period of a 1024 x 1024
+// checker, refined at 0.1 and 0.05 mm on cubes of 10, 20 and 40 mm. The output is checked to
+// be closed before anything is timed; time, output triangles and peak memory per case.
+#include <benchmark/benchmark.h>
+#include <cmath>
+#include <map>
+#include <memory>
+#include <stdexcept>
+#include <utility>
+#include "BenchMemory.h"
+#include "kernel/mesh/core/MStlBase.h"
+#include "kernel/mesh/textures/MStlTexture.h"
+#include "kernel/mesh/textures/MStlTextureFactory.h"
+#include "slicing/textures/UVTextureProcessor.h"
+
+namespace {
+
+constexpr int kPixels = 1024;
+constexpr double kUnitsPerMm = 10000.0;
+
+struct CheckeredCube {
+    MStlBase mesh;
+    MStlTexture* texture = nullptr;
+};
+
+CheckeredCube& Cube(int mm)
+{
+    static std::map<int, std::unique_ptr<CheckeredCube>> made;
+    auto& c = made[mm];
+    if (c)
+        return *c;
+    c = std::make_unique<CheckeredCube>();
+    const int32_t s = int32_t(mm * kUnitsPerMm);
+    MStlBase& m = c->mesh;
+    MStlPoint* v[8];
+    for (int i = 0; i < 8; ++i)
+        v[i] = m.AddPoint(i & 1 ? s : 0, i & 2 ? s : 0, i & 4 ? s : 0);
+    const int faces[12][3] = {{0, 2, 1}, {1, 2, 3}, {4, 5, 6}, {5, 7, 6}, {0, 1, 4}, {1, 5, 4},
+                              {2, 6, 3}, {3, 6, 7}, {0, 4, 2}, {2, 4, 6}, {1, 3, 5}, {3, 7, 5}};
+    for (const auto& f : faces)
+        m.AddTriangle(v[f[0]], v[f[1]], v[f[2]]);
+    c->texture = m.GetTextureFactory().CreateTexture();
+    c->texture->GetImage().Resize(kPixels, kPixels);
+    for (int y = 0; y < kPixels; ++y)
+        for (int x = 0; x < kPixels; ++x)
+            c->texture->GetImage().pixels[size_t(x) + size_t(kPixels) * size_t(y)] =
+                ((x / 8 + y / 8) % 2) ? 0xFFFFFFu : 0u;
+    m.ForEachTriangle([&](MStlTriangle* t) {
+        int axis = 0;
+        for (int a = 1; a < 3; ++a)
+            if (std::fabs(t->normal[a]) > std::fabs(t->normal[axis]))
+                axis = a;
+        float uv[6];
+        for (int i = 0; i < 3; ++i) {
+            const int32_t p[3] = {t->points[i]->x, t->points[i]->y, t->points[i]->z};
+            uv[i] = float(double(p[(axis + 1) % 3]) / s);
+            uv[i + 3] = float(double(p[(axis + 2) % 3]) / s);
+        }
+        c->texture->AddTriangle(t, uv, true);
+    });
+    return *c;
+}
+
+// Every directed edge once, its opposite once.
+bool Closed(MStlBase& mesh)
+{
+    std::map<std::pair<const MStlPoint*, const MStlPoint*>, int> directed;
+    mesh.ForEachTriangle([&](MStlTriangle* t) {
+        for (int i = 0; i < 3; ++i)
+            ++directed[{t->points[i], t->points[(i + 1) % 3]}];
+    });
+    for (const auto& [e, n] : directed) {
+        const auto back = directed.find({e.second, e.first});
+        if (n != 1 || back == directed.end() || back->second != 1)
+            return false;
+    }
+    return true;
+}
+
+void BM_UVDisplacement(benchmark::State& state)
+{
+    CheckeredCube& cube = Cube(int(state.range(0)));
+    const int32_t resolution = int32_t(double(state.range(1)) / 100.0 * kUnitsPerMm);
+    MStlBase target;
+    {
+        UVTextureJob job(&cube.mesh, &target);
+        job.entries = {{cube.texture, 0, int32_t(0.3 * kUnitsPerMm)}};
+        job.resolution = resolution;
+        BuildUVTextureProcessor(job);
+        if (!job.processor->Process(-2147483648.0, 2147483647.0) || !Closed(target))
+            throw std::runtime_error("the displaced cube is not closed");
+    }
+    for (auto _ : state) {
+        UVTextureJob job(&cube.mesh, &target);
+        job.entries = {{cube.texture, 0, int32_t(0.3 * kUnitsPerMm)}};
+        job.resolution = resolution;
+        BuildUVTextureProcessor(job);
+        benchmark::DoNotOptimize(job.processor->Process(-2147483648.0, 2147483647.0));
+    }
+    state.counters["triangles"] = double(target.CountTriangles());
+    state.counters["peakMB"] = benchmeshes::PeakKilobytes() / 1024.0;
+    state.SetItemsProcessed(state.iterations() * int64_t(target.CountTriangles()));
+}
+
+} // namespace
+
+// (cube edge in mm, resolution in hundredths of a millimetre)
+BENCHMARK(BM_UVDisplacement)
+    ->Args({10, 10})
+    ->Args({20, 10})
+    ->Args({40, 10})
+    ->Args({10, 5})
+    ->Args({20, 5})
+    ->Args({40, 5})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
