@@ -1,12 +1,14 @@
 // Displacing a checkered cube by its texture: every face carries one period of a 1024 x 1024
 // checker, refined at 0.1 and 0.05 mm on cubes of 10, 20 and 40 mm. The output is checked to
-// be closed before anything is timed; time, output triangles and peak memory per case.
+// be closed (each directed edge once, its opposite once); time, output triangles and peak
+// memory per case.
 #include <benchmark/benchmark.h>
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <memory>
-#include <stdexcept>
 #include <utility>
+#include <vector>
 #include "BenchMemory.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/textures/MStlTexture.h"
@@ -64,42 +66,38 @@ CheckeredCube& Cube(int mm)
 // Every directed edge once, its opposite once.
 bool Closed(MStlBase& mesh)
 {
-    std::map<std::pair<const MStlPoint*, const MStlPoint*>, int> directed;
+    std::vector<std::pair<const MStlPoint*, const MStlPoint*>> directed, reversed;
     mesh.ForEachTriangle([&](MStlTriangle* t) {
-        for (int i = 0; i < 3; ++i)
-            ++directed[{t->points[i], t->points[(i + 1) % 3]}];
+        for (int i = 0; i < 3; ++i) {
+            directed.push_back({t->points[i], t->points[(i + 1) % 3]});
+            reversed.push_back({t->points[(i + 1) % 3], t->points[i]});
+        }
     });
-    for (const auto& [e, n] : directed) {
-        const auto back = directed.find({e.second, e.first});
-        if (n != 1 || back == directed.end() || back->second != 1)
-            return false;
-    }
-    return true;
+    std::sort(directed.begin(), directed.end());
+    std::sort(reversed.begin(), reversed.end());
+    return std::adjacent_find(directed.begin(), directed.end()) == directed.end() && directed == reversed;
 }
 
+// The peak is the process's: cases run from the smallest output to the largest, and the
+// closedness check runs after it is read.
 void BM_UVDisplacement(benchmark::State& state)
 {
     CheckeredCube& cube = Cube(int(state.range(0)));
     const int32_t resolution = int32_t(double(state.range(1)) / 100.0 * kUnitsPerMm);
     MStlBase target;
-    {
-        UVTextureJob job(&cube.mesh, &target);
-        job.entries = {{cube.texture, 0, int32_t(0.3 * kUnitsPerMm)}};
-        job.resolution = resolution;
-        BuildUVTextureProcessor(job);
-        if (!job.processor->Process(-2147483648.0, 2147483647.0) || !Closed(target))
-            throw std::runtime_error("the displaced cube is not closed");
-    }
     for (auto _ : state) {
         UVTextureJob job(&cube.mesh, &target);
         job.entries = {{cube.texture, 0, int32_t(0.3 * kUnitsPerMm)}};
         job.resolution = resolution;
         BuildUVTextureProcessor(job);
-        benchmark::DoNotOptimize(job.processor->Process(-2147483648.0, 2147483647.0));
+        if (!job.processor->Process(-2147483648.0, 2147483647.0))
+            state.SkipWithError("the displacement failed");
     }
     state.counters["triangles"] = double(target.CountTriangles());
     state.counters["peakMB"] = benchmeshes::PeakKilobytes() / 1024.0;
     state.SetItemsProcessed(state.iterations() * int64_t(target.CountTriangles()));
+    if (!Closed(target))
+        state.SkipWithError("the displaced cube is not closed");
 }
 
 } // namespace
@@ -108,8 +106,8 @@ void BM_UVDisplacement(benchmark::State& state)
 BENCHMARK(BM_UVDisplacement)
     ->Args({10, 10})
     ->Args({20, 10})
-    ->Args({40, 10})
     ->Args({10, 5})
+    ->Args({40, 10})
     ->Args({20, 5})
     ->Args({40, 5})
     ->Unit(benchmark::kMillisecond)
