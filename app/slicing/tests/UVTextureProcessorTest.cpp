@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <omp.h>
 #include <algorithm>
 #include <array>
 #include <cfloat>
@@ -138,6 +139,29 @@ TEST(UVTextureProcessor, CheckeredCubeStaysClosedAndReportsProgress)
         for (const Point& p : t)
             for (int a = 0; a < 3; ++a)
                 EXPECT_TRUE(p[a] >= -1500 && p[a] <= 21500);
+}
+
+TEST(UVTextureProcessor, OutputIsTheSameOnOneThreadAsOnMany)
+{
+    MStlBase cube;
+    fixtures::AddCube(cube, 20000);
+    MStlTexture* texture = AddTexture(cube, 8, 8, kChecker);
+    MapFaces(*texture, fixtures::Triangles(cube), 20000);
+    auto run = [&](int threads) {
+        const int before = omp_get_max_threads();
+        omp_set_num_threads(threads);
+        MStlBase target;
+        UVTextureJob job(&cube, &target);
+        job.entries = {{texture, 0, 1500}};
+        BuildUVTextureProcessor(job);
+        EXPECT_TRUE(job.processor->Process(-2147483648.0, 2147483647.0));
+        omp_set_num_threads(before);
+        std::vector<Point> points;
+        for (MStlPoint* p = target.GetPointContainer().GetHead(); p; p = p->Next())
+            points.push_back(PointOf(p));
+        return std::pair{Output(target), points};
+    };
+    EXPECT_EQ(run(1), run(4));
 }
 
 TEST(UVTextureProcessor, PlainNeighboursFollowTheTexturedFaceAlongItsRim)
