@@ -3,13 +3,13 @@
 // be closed (each directed edge once, its opposite once); time, output triangles and peak
 // memory per case.
 #include <benchmark/benchmark.h>
-#include <algorithm>
 #include <cmath>
 #include <map>
 #include <memory>
 #include <utility>
 #include <vector>
 #include "BenchMemory.h"
+#include "StlBenchMeshes.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/textures/MStlTexture.h"
 #include "kernel/mesh/textures/MStlTextureFactory.h"
@@ -34,13 +34,10 @@ CheckeredCube& Cube(int mm)
     c = std::make_unique<CheckeredCube>();
     const int32_t s = int32_t(mm * kUnitsPerMm);
     MStlBase& m = c->mesh;
-    MStlPoint* v[8];
-    for (int i = 0; i < 8; ++i)
-        v[i] = m.AddPoint(i & 1 ? s : 0, i & 2 ? s : 0, i & 4 ? s : 0);
-    const int faces[12][3] = {{0, 2, 1}, {1, 2, 3}, {4, 5, 6}, {5, 7, 6}, {0, 1, 4}, {1, 5, 4},
-                              {2, 6, 3}, {3, 6, 7}, {0, 4, 2}, {2, 4, 6}, {1, 3, 5}, {3, 7, 5}};
-    for (const auto& f : faces)
-        m.AddTriangle(v[f[0]], v[f[1]], v[f[2]]);
+    std::vector<int32_t> soup;
+    const int32_t lo[3] = {0, 0, 0}, hi[3] = {s, s, s};
+    benchmeshes::AppendBox(soup, lo, hi);
+    benchmeshes::Build(m, soup);
     c->texture = m.GetTextureFactory().CreateTexture();
     c->texture->GetImage().Resize(kPixels, kPixels);
     for (int y = 0; y < kPixels; ++y)
@@ -63,21 +60,6 @@ CheckeredCube& Cube(int mm)
     return *c;
 }
 
-// Every directed edge once, its opposite once.
-bool Closed(MStlBase& mesh)
-{
-    std::vector<std::pair<const MStlPoint*, const MStlPoint*>> directed, reversed;
-    mesh.ForEachTriangle([&](MStlTriangle* t) {
-        for (int i = 0; i < 3; ++i) {
-            directed.push_back({t->points[i], t->points[(i + 1) % 3]});
-            reversed.push_back({t->points[(i + 1) % 3], t->points[i]});
-        }
-    });
-    std::sort(directed.begin(), directed.end());
-    std::sort(reversed.begin(), reversed.end());
-    return std::adjacent_find(directed.begin(), directed.end()) == directed.end() && directed == reversed;
-}
-
 // The peak is the process's: cases run from the smallest output to the largest, and the
 // closedness check runs after it is read.
 void BM_UVDisplacement(benchmark::State& state)
@@ -96,7 +78,7 @@ void BM_UVDisplacement(benchmark::State& state)
     state.counters["triangles"] = double(target.CountTriangles());
     state.counters["peakMB"] = benchmeshes::PeakKilobytes() / 1024.0;
     state.SetItemsProcessed(state.iterations() * int64_t(target.CountTriangles()));
-    if (!Closed(target))
+    if (benchmeshes::OpenAndOverused(target) != std::pair<int64_t, int64_t>{0, 0})
         state.SkipWithError("the displaced cube is not closed");
 }
 
