@@ -149,3 +149,13 @@ public:
 using StlUVTriangle = UVTriangle<HvnMesh::StlBase::Handle::StlConstHandle>;
 using StlUVParameterization = UVParameterization<HvnMesh::StlBase::Handle::StlConstHandle>;
 using StlUVMappingContext = UVMappingContext<HvnMesh::StlBase::Handle::StlConstHandle>;
+
+class MStlTexture;
+
+// For every triangle carrying the texture: its flag set and its three (u, v) pairs as
+// MStlTexture::GetTriangleUV gives them (`raw` passed on). Null when the texture has no
+// mesh; standard storage only (else nothing is flagged).
+std::shared_ptr<StlUVParameterization> BuildUVMask(MStlTexture& texture, bool raw);
+
+// A parameterisation of the mesh with nothing flagged.
+std::shared_ptr<StlUVParameterization> MakeUVParameterisation(MStlBase& mesh);

@@ -2,7 +2,10 @@
 #include <array>
 #include <memory>
 #include "kernel/mesh/core/MStlBase.h"
+#include "kernel/mesh/textures/MStlTexture.h"
+#include "kernel/mesh/textures/MStlTextureFactory.h"
 #include "kernel/modelling/texturing/MStlBaseOperator3DTransform2UV.h"
+#include "kernel/modelling/texturing/MStlUVPointMapping.h"
 
 namespace {
 
@@ -118,6 +121,38 @@ TEST(Transform2UV, AFlatUVTriangleIsNeverTheNearest)
     context.SetUp(uv);
     MStlBaseOperator3DTransform2UV m(&context);
     ExpectNear(Apply(m, {0.5, 0.5, 0}), {0.5, 0.5, 0});
+}
+
+// The owner builds the context from a texture of the reference mesh; a mesh laid out in
+// the frame is bent onto the surface, here a flat one, so it keeps its place and offset.
+TEST(Transform2UV, OwnerMapsThroughTheTexturesCoordinates)
+{
+    TexturedSquare reference(true);
+    MStlTexture* texture = reference.mesh.GetTextureFactory().CreateTexture();
+    MStlUVPointMapping owner;
+    EXPECT_FALSE(owner.SetUp(*texture));
+    ExpectNear(Apply(owner.GetMapping(), {250, 750, 40}), {250, 750, 40});
+
+    reference.mesh.ForEachTriangle([&](MStlTriangle* t) {
+        float uv[6];
+        for (int i = 0; i < 3; ++i) {
+            uv[i] = float(t->points[i]->x / 1000.0);
+            uv[i + 3] = float(t->points[i]->y / 1000.0);
+        }
+        texture->AddTriangle(t, uv, true);
+    });
+    owner.GetMapping().scaleU = owner.GetMapping().scaleV = 1000;
+    ASSERT_TRUE(owner.SetUp(*texture));
+    ExpectNear(Apply(owner.GetMapping(), {250, 750, 40}), {250, 750, 40});
+
+    MStlBase laidOut;
+    laidOut.AddTriangle(laidOut.AddPoint(100, 100, 50), laidOut.AddPoint(400, 100, 50), laidOut.AddPoint(100, 400, 50));
+    ASSERT_TRUE(owner.Apply(laidOut, 10, 100));
+    laidOut.ForEachTriangle([](MStlTriangle* t) {
+        for (const MStlPoint* p : t->points)
+            EXPECT_EQ(p->z, 50);
+    });
+    EXPECT_FALSE(owner.Apply(reference.mesh, 10, 100));
 }
 
 } // namespace
