@@ -22,11 +22,11 @@ constexpr MenuItem kFeatureItems[] = {{CToolPageMeasureDistance::ITEM_POINT, 341
                                       {CToolPageMeasureDistance::ITEM_LINE, 34639, 2},
                                       {CToolPageMeasureDistance::ITEM_PLANE, 34640, 5}};
 constexpr MenuItem kThroughItem = {CToolPageMeasureDistance::ITEM_THROUGH, 36430, 8};
-constexpr MenuItem kBoxItem = {CToolPageMeasureDistance::ITEM_BOX, 2267, 19};
+constexpr MenuItem kBoxItem = {CToolPageMeasureDistance::ITEM_BOX, 2062, 19};
 constexpr MenuItem kSystemItems[] = {{8, 33878, 10}, {9, 33879, 11}, {10, 33880, 12},
                                      {11, 33881, 13}, {12, 33882, 14}, {13, 33883, 15}};
 constexpr UINT kSystemHeader = 33886;
-constexpr MenuItem kComponentItems[] = {{7, 36984, 16}, {3, 36985, 13}, {5, 36986, 14}, {6, 36987, 15},
+constexpr MenuItem kComponentItems[] = {{7, 36988, 16}, {3, 36985, 13}, {5, 36986, 14}, {6, 36987, 15},
                                         {1, 33878, 10}, {2, 33879, 11}, {4, 33880, 12}};
 
 void Add(MButtonMenu& menu, const MenuItem& item, int parent = -1)
