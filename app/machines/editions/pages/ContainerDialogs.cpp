@@ -114,7 +114,7 @@ BOOL SubPageContainerDialog::OnInitDialog()
     }
     m_unavailable.assign(entries.size(), false);
     for (std::size_t i = 0; i < entries.size(); ++i) {
-        std::unique_ptr<ISubPagePreparePlatform> page = MakeEditionPage(entries[i], *this, placeholder);
+        std::unique_ptr<ISubPagePreparePlatform> page = MakeEditionPage(entries[i], *this, placeholder, m_facts);
         if (!page && SubPages())
             page = SubPages()(entries[i], *this, placeholder);
         if (!page) {

@@ -4,10 +4,14 @@
 #include <string>
 #include <vector>
 
+#include "document/CorvanDoc.h"
+#include "document/parts/OperationImport.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "machines/editions/pages/DuplicateGrid.h"
 #include "model/operations/manager/OperationManager.h"
+#include "model/operations/parts/OperationUnloadPart.h"
 #include "model/operations/parts/PartCollection.h"
+#include "model/scene/core/Notifications.h"
 #include "model/scene/core/Application.h"
 #include "model/scene/database/Database.h"
 #include "model/scene/parts/Part.h"
@@ -45,16 +49,124 @@ CPreferencesElementSimpleRP<int32_t>* CopiesPreference()
     return lite && lite->preparePlatform ? lite->preparePlatform->duplicateCopies : nullptr;
 }
 
-template <class Page>
-std::unique_ptr<ISubPagePreparePlatform> Placed(const SubPageEntry& entry, CWnd& container, const RECT& placeholder)
+bool Run(std::unique_ptr<CorvanCore::IOperation> operation)
 {
-    auto page = std::make_unique<Page>(entry.dialogTemplate, container);
+    return ExecuteOperation(operation);
+}
+
+template <class Page, class... Extra>
+std::unique_ptr<ISubPagePreparePlatform> Placed(const SubPageEntry& entry, CWnd& container, const RECT& placeholder,
+    Extra... extra)
+{
+    auto page = std::make_unique<Page>(entry.dialogTemplate, container, extra...);
     if (!page->Place(placeholder))
         return nullptr;
     return page;
 }
 
 } // namespace
+
+BOOL CDlgSubAddPart::OnInitDialog()
+{
+    SubPageDialog::OnInitDialog();
+    m_list.SubclassDlgItem(kAddPartList, this);
+    // Unloading in the jewellery line first offers to save the job, which this program
+    // cannot write yet: the button stays greyed there.
+    if (m_jewelleryLine)
+        if (CWnd* unload = GetDlgItem(kAddPartUnloadButton))
+            unload->EnableWindow(FALSE);
+    return TRUE;
+}
+
+void CDlgSubAddPart::OnEnter()
+{
+    CComboBox* list = &m_list;
+    if (!list->m_hWnd)
+        return;
+    list->ResetContent();
+    std::vector<CorvanCore::Part*> parts;
+    CorvanCore::CollectPartsOfDataSet(parts, ActiveDataSet());
+    int chosen = -1;
+    for (CorvanCore::Part* part : parts) {
+        if (m_jewelleryLine && !part->IsVisible())
+            continue;
+        const int row = list->AddString(part->GetName().c_str());
+        if (part->IsSelected())
+            chosen = row;
+    }
+    list->SetCurSel(chosen);
+}
+
+void CDlgSubAddPart::SelectListedName()
+{
+    CComboBox* list = &m_list;
+    const int row = list->m_hWnd ? list->GetCurSel() : -1;
+    if (row < 0)
+        return;
+    CString name;
+    list->GetLBText(row, name);
+    std::vector<CorvanCore::Part*> parts;
+    CorvanCore::CollectPartsOfDataSet(parts, ActiveDataSet());
+    // Every part of that name: names need not be unique on a platform.
+    for (CorvanCore::Part* part : parts)
+        part->SetSelected(part->GetName() == std::wstring(name.GetString()));
+    CorvanCore::RedrawAllViews();
+}
+
+void CDlgSubAddPart::AddParts()
+{
+    CCorvanDoc* document = CCorvanDoc::GetCurrent();
+    if (!document)
+        return;
+    if (m_jewelleryLine) {
+        const std::uint32_t before = CorvanCore::CountPartsInDataSet(ActiveDataSet());
+        Run(std::make_unique<OperationImport>(*document, OperationImport::kKind));
+        if (CorvanCore::CountPartsInDataSet(ActiveDataSet()) != before) {
+            std::vector<CorvanCore::Part*> parts;
+            CorvanCore::CollectPartsOfDataSet(parts, ActiveDataSet());
+            for (CorvanCore::Part* part : parts)
+                part->SetSelected(false);
+            CorvanCore::RedrawAllViews();
+        }
+    } else {
+        Run(std::make_unique<OperationImport>(*document, 0));
+    }
+    Reenter();
+}
+
+void CDlgSubAddPart::UnloadParts()
+{
+    if (m_jewelleryLine)
+        return;
+    Run(std::make_unique<OperationUnloadPart>());
+    Reenter();
+    CorvanCore::RedrawAllViews();
+}
+
+BOOL CDlgSubAddPart::OnCommand(WPARAM wParam, LPARAM lParam)
+{
+    const int control = LOWORD(wParam), code = HIWORD(wParam);
+    if (control == kAddPartList && code == CBN_SELCHANGE) {
+        SelectListedName();
+        return TRUE;
+    }
+    if (code == BN_CLICKED) {
+        switch (control) {
+        case kAddPartAddButton:
+            AddParts();
+            return TRUE;
+        case kAddPartUnloadButton:
+            UnloadParts();
+            return TRUE;
+        case kAddPartSelectButton:
+            SendToMainWindow(kSelectModeCommand);
+            return TRUE;
+        default:
+            break;
+        }
+    }
+    return SubPageDialog::OnCommand(wParam, lParam);
+}
 
 void CDlgSubDuplicate::OnEnter()
 {
@@ -93,8 +205,7 @@ void CDlgSubDuplicate::Apply()
         stored->SetValue(int32_t(copies));
     auto operation = std::make_unique<OperationDuplicate>();
     operation->GetParameters() = *grid;
-    std::unique_ptr<CorvanCore::IOperation> owned = std::move(operation);
-    ExecuteOperation(owned);
+    Run(std::move(operation));
 }
 
 BOOL CDlgSubDuplicate::OnCommand(WPARAM wParam, LPARAM lParam)
@@ -133,9 +244,11 @@ void CDlgSubPickAndPlace::Show(bool visible)
 }
 
 std::unique_ptr<ISubPagePreparePlatform> MakeEditionPage(const SubPageEntry& entry, CWnd& container,
-    const RECT& placeholder)
+    const RECT& placeholder, const EditionFacts& facts)
 {
     switch (entry.kind) {
+    case SubPageKind::AddPart:
+        return Placed<CDlgSubAddPart>(entry, container, placeholder, facts.jewelleryLine);
     case SubPageKind::Duplicate:
         return Placed<CDlgSubDuplicate>(entry, container, placeholder);
     case SubPageKind::PickAndPlace:

@@ -6,12 +6,39 @@
 
 #include "machines/editions/pages/SubPageDialog.h"
 #include "machines/editions/pages/SubPageTables.h"
+#include "platform/mfc/AfxControls.h"
 
 namespace Corvan::Editions {
 
 inline constexpr int kDuplicateCopiesEdit = 5540, kDuplicateSelectButton = 5541;
 // The view's commands the pages send through the main window.
 inline constexpr unsigned kSelectModeCommand = 32847, kPickAndPlaceCommand = 32848;
+
+inline constexpr int kAddPartList = 5542, kAddPartAddButton = 5543, kAddPartUnloadButton = 5544,
+                     kAddPartSelectButton = 5545;
+
+// A part from the list, the import, the unload of the selected parts and the selection mode;
+// the buttons act at once.
+class CDlgSubAddPart final : public SubPageDialog {
+public:
+    CDlgSubAddPart(unsigned dialogTemplate, CWnd& container, bool jewelleryLine)
+        : SubPageDialog(dialogTemplate, container), m_jewelleryLine(jewelleryLine)
+    {
+    }
+    void Apply() override {}
+
+protected:
+    BOOL OnInitDialog() override;
+    void OnEnter() override;
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+
+private:
+    void AddParts();
+    void UnloadParts();
+    void SelectListedName();
+    bool m_jewelleryLine;
+    CComboBox m_list;
+};
 
 class CDlgSubDuplicate final : public SubPageDialog {
 public:
@@ -41,6 +68,6 @@ protected:
 // The page of an entry this library builds, placed over the placeholder; null for the
 // entries it does not build.
 std::unique_ptr<ISubPagePreparePlatform> MakeEditionPage(const SubPageEntry& entry, CWnd& container,
-    const RECT& placeholder);
+    const RECT& placeholder, const EditionFacts& facts);
 
 } // namespace Corvan::Editions
