@@ -8,6 +8,7 @@
 #include "document/parts/OperationImport.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "machines/editions/pages/DuplicateGrid.h"
+#include "machines/editions/pages/ModificationPages.h"
 #include "model/operations/manager/OperationManager.h"
 #include "model/operations/parts/OperationUnloadPart.h"
 #include "model/operations/parts/PartCollection.h"
@@ -253,6 +254,11 @@ std::unique_ptr<ISubPagePreparePlatform> MakeEditionPage(const SubPageEntry& ent
         return Placed<CDlgSubDuplicate>(entry, container, placeholder);
     case SubPageKind::PickAndPlace:
         return Placed<CDlgSubPickAndPlace>(entry, container, placeholder);
+    case SubPageKind::Translate:
+        return Placed<CDlgSubPageTranslate>(entry, container, placeholder);
+    case SubPageKind::Rescale:
+        return Placed<CDlgSubPageRescale>(entry, container, placeholder, facts.jewelleryLine,
+            facts.edition == Edition::Kyvern);
     default:
         return nullptr;
     }

@@ -1,8 +1,9 @@
-// The duplicate page's grid: the square that holds the source and N copies, the step from
-// the first part's extents, and the counts it refuses.
+// The duplicate page's grid (the square that holds the source and N copies, the step from
+// the first part's extents, the counts it refuses) and the rescale page's percentage.
 #include <gtest/gtest.h>
 
 #include "machines/editions/pages/DuplicateGrid.h"
+#include "machines/editions/pages/ModificationPages.h"
 
 using namespace Corvan::Editions;
 
@@ -36,4 +37,18 @@ TEST(DuplicatePage, CountsOutsideTheRangeAndStepsBeyondTheCoordinatesAreRefused)
     for (long long copies : {0LL, -3LL, 101LL})
         EXPECT_FALSE(DuplicateGridParameters(copies, 10, 10, 10)) << copies;
     EXPECT_FALSE(DuplicateGridParameters(1, 3'000'000'000LL, 10, 2'000'000'000LL));
+}
+
+TEST(RescalePage, TheJewelleryLineShowsTheChangeInPerCent)
+{
+    struct Case {
+        bool jewellery;
+        double stored, shown;
+    };
+    const Case cases[] = {{true, 1.08, 8.0}, {true, 0.9, -10.0}, {true, 1.0, 0.0}, {false, 1.08, 1.08}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored);
+        EXPECT_NEAR(RescaleShownValue(c.stored, c.jewellery), c.shown, 1e-9);
+        EXPECT_NEAR(RescaleFactor(c.shown, c.jewellery), c.stored, 1e-9);
+    }
 }

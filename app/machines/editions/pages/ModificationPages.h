@@ -1,0 +1,62 @@
+#pragma once
+// The tools container's pages that move and resize parts: translate (the selected parts by
+// three distances in the user unit) and rescale (a factor, or in the jewellery line a
+// percentage change, about each part's own centre).
+#include "machines/editions/pages/SubPageDialog.h"
+
+namespace Corvan::Editions {
+
+inline constexpr int kTranslateEdits[3] = {5550, 5551, 5552};
+inline constexpr int kRescaleValueEdit = 5553, kRescaleAllParts = 5554;
+inline constexpr unsigned kNegativeRescaleFactor = 37385;
+
+// The rescale page's shown value for a stored factor, and the factor for a shown value: the
+// jewellery line shows the change in per cent.
+double RescaleShownValue(double factor, bool jewelleryLine);
+double RescaleFactor(double shown, bool jewelleryLine);
+
+// The tools pages show the container's Apply button and enable it by their own rule.
+class ToolSubPage : public SubPageDialog {
+public:
+    using SubPageDialog::SubPageDialog;
+
+protected:
+    void ShowApply(bool enabled);
+    bool HasText(int control) const;
+    // The text of a control as a number; false when empty or not a number.
+    bool ReadNumber(int control, double& value) const;
+    void WriteNumber(int control, double value, int decimals);
+};
+
+class CDlgSubPageTranslate final : public ToolSubPage {
+public:
+    using ToolSubPage::ToolSubPage;
+    void Apply() override;
+
+protected:
+    void OnEnter() override;
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+
+private:
+    bool AllGiven() const;
+};
+
+class CDlgSubPageRescale final : public ToolSubPage {
+public:
+    CDlgSubPageRescale(unsigned dialogTemplate, CWnd& container, bool jewelleryLine, bool kyvern)
+        : ToolSubPage(dialogTemplate, container), m_jewelleryLine(jewelleryLine), m_kyvern(kyvern)
+    {
+    }
+    void Apply() override;
+
+protected:
+    BOOL OnInitDialog() override;
+    void OnEnter() override;
+    void OnLeave() override;
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+
+private:
+    bool m_jewelleryLine, m_kyvern;
+};
+
+} // namespace Corvan::Editions
