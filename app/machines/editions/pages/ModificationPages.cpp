@@ -18,6 +18,7 @@
 #include "model/scene/core/Notifications.h"
 #include "model/scene/database/Database.h"
 #include "model/scene/parts/Part.h"
+#include "tools/modification/Hollow.h"
 #include "platform/mfc/CWinApp.h"
 #include "ui/preferences/EditionChapters.h"
 
@@ -41,12 +42,29 @@ CPreferencesElementSimpleRP<float>* RescalePreference()
 }
 
 // Mesh units of a length in the user unit, rounded to the nearest.
+double UnitsPerUserUnit();
+
 double ToMeshUnits(double userValue)
 {
-    return std::round(userValue * MUserUnit::GetInstance().ConvertFromUIToMm(1.0) * double(MUnit::GetIE()));
+    return std::round(userValue * UnitsPerUserUnit());
+}
+
+double UnitsPerUserUnit()
+{
+    return MUserUnit::GetInstance().ConvertFromUIToMm(1.0) * double(MUnit::GetIE());
+}
+
+bool InchesInUse()
+{
+    return MUserUnit::GetInstance().GetUnit() == MUserUnit::UNIT_INCH;
 }
 
 } // namespace
+
+bool HollowThicknessUsable(double thickness, double unitsPerUserUnit)
+{
+    return std::isfinite(thickness) && thickness > 0.0 && std::trunc(thickness * unitsPerUserUnit) != 0.0;
+}
 
 double RescaleShownValue(double factor, bool jewelleryLine)
 {
@@ -207,6 +225,95 @@ void CDlgSubPageRescale::Apply()
     ExecuteOperation(owned);
     for (CorvanCore::Part* part : all)
         part->SetSelected(std::find(selected.begin(), selected.end(), part) != selected.end());
+    CorvanCore::RedrawAllViews();
+}
+
+} // namespace Corvan::Editions
+
+namespace Corvan::Editions {
+
+int CDlgSubPageHollow::Precision() const
+{
+    for (int k = 0; k < 3; ++k)
+        if (IsDlgButtonChecked(kHollowPrecision[k]) == BST_CHECKED)
+            return k;
+    return 0;
+}
+
+void CDlgSubPageHollow::Check()
+{
+    for (int button : kHollowPrecision)
+        if (CWnd* precision = GetDlgItem(button))
+            precision->EnableWindow(TRUE);
+    double thickness = 0.0;
+    ShowApply(ReadNumber(kHollowThicknessEdit, thickness) && HollowThicknessUsable(thickness, UnitsPerUserUnit()));
+}
+
+void CDlgSubPageHollow::OnEnter()
+{
+    CPreferencesRPCorvanLite* lite = CurrentEditionPreferences();
+    CPreferencesRPTools* tools = lite ? lite->tools : nullptr;
+    const int precision = tools && tools->hollowType ? tools->hollowType->GetValue() : 0;
+    for (int k = 0; k < 3; ++k)
+        CheckDlgButton(kHollowPrecision[k], k == precision ? BST_CHECKED : BST_UNCHECKED);
+    const double thickness = tools && tools->hollowThickness ? double(tools->hollowThickness->GetCurrent()) : 0.0;
+    WriteNumber(kHollowThicknessEdit, thickness, 4);
+    Check();
+}
+
+void CDlgSubPageHollow::OnLeave()
+{
+    CPreferencesRPCorvanLite* lite = CurrentEditionPreferences();
+    CPreferencesRPTools* tools = lite ? lite->tools : nullptr;
+    if (!tools)
+        return;
+    if (tools->hollowType)
+        tools->hollowType->SetValue(Precision());
+    double thickness = 0.0;
+    if (tools->hollowThickness && ReadNumber(kHollowThicknessEdit, thickness))
+        tools->hollowThickness->GetCurrent() = float(thickness);
+}
+
+BOOL CDlgSubPageHollow::OnCommand(WPARAM wParam, LPARAM lParam)
+{
+    if (LOWORD(wParam) == kHollowThicknessEdit && HIWORD(wParam) == EN_CHANGE && Entered())
+        Check();
+    return ToolSubPage::OnCommand(wParam, lParam);
+}
+
+void CDlgSubPageHollow::Apply()
+{
+    double thickness = 0.0;
+    if (!ReadNumber(kHollowThicknessEdit, thickness) || !HollowThicknessUsable(thickness, UnitsPerUserUnit()))
+        return;
+    std::vector<CorvanCore::Part*> selected;
+    CorvanCore::CollectSelectedPartsOfDataSet(selected, ActiveDataSet());
+    static constexpr double kDetailDivisor[3] = {3.0, 5.0, 8.0};
+    const double detail = thickness / kDetailDivisor[Precision()];
+    const double wallUnits = ToMeshUnits(thickness), detailUnits = ToMeshUnits(detail);
+    const double toleranceUnits = ToMeshUnits(InchesInUse() ? 0.004 : 0.1);
+    if (wallUnits > double(INT32_MAX))
+        return;
+    for (CorvanCore::Part* part : selected) {
+        auto operation = std::make_unique<OperationHollow>();
+        HollowParameters& p = operation->GetParameters();
+        p.algorithm = 1;
+        p.firstDirection = true;
+        p.keepCoreOnly = false;
+        p.wallThickness = std::int32_t(wallUnits);
+        p.detailSize = std::max<std::int32_t>(1, std::int32_t(detailUnits));
+        p.reduceTrianglesOfCore = 1;
+        p.tolerance = std::int32_t(toleranceUnits);
+        p.angle = 5.0;
+        p.iterations = 30;
+        p.smoothCore = 0;
+        p.smoothing = 0.0;
+        operation->AddPart(part);
+        std::unique_ptr<CorvanCore::IOperation> owned = std::move(operation);
+        // A cancelled part ends the run: the user stopped the hollowing.
+        if (!ExecuteOperation(owned))
+            break;
+    }
     CorvanCore::RedrawAllViews();
 }
 

@@ -10,6 +10,12 @@ inline constexpr int kTranslateEdits[3] = {5550, 5551, 5552};
 inline constexpr int kRescaleValueEdit = 5553, kRescaleAllParts = 5554;
 inline constexpr unsigned kNegativeRescaleFactor = 37385;
 
+inline constexpr int kHollowThicknessEdit = 5555, kHollowPrecision[3] = {5556, 5557, 5558};
+
+// Whether a wall thickness in the user unit can hollow: above 0 and at least one internal
+// unit (`unitsPerUserUnit` internal units to one user unit).
+bool HollowThicknessUsable(double thickness, double unitsPerUserUnit);
+
 // The rescale page's shown value for a stored factor, and the factor for a shown value: the
 // jewellery line shows the change in per cent.
 double RescaleShownValue(double factor, bool jewelleryLine);
@@ -57,6 +63,23 @@ protected:
 
 private:
     bool m_jewelleryLine, m_kyvern;
+};
+
+// One hollow step per selected part, inwards, its detail a third, fifth or eighth of the
+// wall by the precision chosen.
+class CDlgSubPageHollow final : public ToolSubPage {
+public:
+    using ToolSubPage::ToolSubPage;
+    void Apply() override;
+
+protected:
+    void OnEnter() override;
+    void OnLeave() override;
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+
+private:
+    void Check();
+    int Precision() const;
 };
 
 } // namespace Corvan::Editions

@@ -52,3 +52,15 @@ TEST(RescalePage, TheJewelleryLineShowsTheChangeInPerCent)
         EXPECT_NEAR(RescaleFactor(c.shown, c.jewellery), c.stored, 1e-9);
     }
 }
+
+TEST(HollowPage, AWallBelowOneInternalUnitCannotHollow)
+{
+    struct Case {
+        double thickness, unitsPerUserUnit;
+        bool usable;
+    };
+    const Case cases[] = {{2.0, 1000.0, true}, {0.0004, 1000.0, false}, {0.001, 1000.0, true}, {0.0, 1000.0, false},
+        {-1.0, 1000.0, false}, {0.01, 25400.0, true}};
+    for (const Case& c : cases)
+        EXPECT_EQ(HollowThicknessUsable(c.thickness, c.unitsPerUserUnit), c.usable) << c.thickness;
+}
