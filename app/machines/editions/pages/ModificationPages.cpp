@@ -12,6 +12,8 @@
 #include "machines/editions/pages/SubPageTables.h"
 #include "model/operations/manager/OperationManager.h"
 #include "model/operations/parts/OperationRescale.h"
+#include "model/operations/parts/OperationRotate.h"
+#include "model/operations/parts/PartOperationServices.h"
 #include "model/operations/parts/OperationTranslateParts.h"
 #include "model/operations/parts/PartCollection.h"
 #include "model/scene/core/Application.h"
@@ -314,6 +316,63 @@ void CDlgSubPageHollow::Apply()
         if (!ExecuteOperation(owned))
             break;
     }
+    CorvanCore::RedrawAllViews();
+}
+
+} // namespace Corvan::Editions
+
+namespace Corvan::Editions {
+
+bool CDlgSubPageRotate::AllGiven() const
+{
+    for (int edit : kRotateEdits)
+        if (!HasText(edit))
+            return false;
+    return true;
+}
+
+void CDlgSubPageRotate::OnEnter()
+{
+    for (int edit : kRotateEdits)
+        WriteNumber(edit, 0.0, 2);
+    ShowApply(AllGiven());
+}
+
+void CDlgSubPageRotate::OnLeave()
+{
+    std::vector<CorvanCore::Part*> selected;
+    CorvanCore::CollectSelectedPartsOfDataSet(selected, ActiveDataSet());
+    for (CorvanCore::Part* part : selected)
+        part->SetSelected(false);
+    CorvanCore::RedrawAllViews();
+}
+
+BOOL CDlgSubPageRotate::OnCommand(WPARAM wParam, LPARAM lParam)
+{
+    if (HIWORD(wParam) == EN_CHANGE && Entered())
+        ShowApply(AllGiven());
+    return ToolSubPage::OnCommand(wParam, lParam);
+}
+
+void CDlgSubPageRotate::Apply()
+{
+    RotationParameters p;
+    for (int axis = 0; axis < 3; ++axis)
+        if (!ReadNumber(kRotateEdits[axis], p.angles[axis]))
+            return;
+    if (m_selectedOnly)
+        CorvanCore::CollectSelectedPartsOfDataSet(p.parts, ActiveDataSet());
+    else
+        CorvanCore::CollectPartsOfDataSet(p.parts, ActiveDataSet());
+    if (p.parts.empty())
+        return;
+    const CorvanCore::IntegerBox box = CorvanCore::GetBoundingBoxOfParts(p.parts);
+    for (int axis = 0; axis < 3; ++axis)
+        p.centre[axis] = CorvanCore::BoxCentre(box, axis);
+    p.keepZ = true;
+    // The step asks about supports only before a tilt and keeps the lowest point.
+    std::unique_ptr<CorvanCore::IOperation> operation = std::make_unique<OperationRotate>(p);
+    ExecuteOperation(operation);
     CorvanCore::RedrawAllViews();
 }
 

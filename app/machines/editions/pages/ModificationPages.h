@@ -10,6 +10,7 @@ inline constexpr int kTranslateEdits[3] = {5550, 5551, 5552};
 inline constexpr int kRescaleValueEdit = 5553, kRescaleAllParts = 5554;
 inline constexpr unsigned kNegativeRescaleFactor = 37385;
 
+inline constexpr int kRotateEdits[3] = {5560, 5561, 5562};
 inline constexpr int kHollowThicknessEdit = 5555, kHollowPrecision[3] = {5556, 5557, 5558};
 
 // Whether a wall thickness in the user unit can hollow: above 0 and at least one internal
@@ -63,6 +64,26 @@ protected:
 
 private:
     bool m_jewelleryLine, m_kyvern;
+};
+
+// The parts turned about the centre of their common box, their lowest point kept; the
+// selected parts in the Kyvern edition and the jewellery line, all parts otherwise.
+class CDlgSubPageRotate final : public ToolSubPage {
+public:
+    CDlgSubPageRotate(unsigned dialogTemplate, CWnd& container, bool selectedOnly)
+        : ToolSubPage(dialogTemplate, container), m_selectedOnly(selectedOnly)
+    {
+    }
+    void Apply() override;
+
+protected:
+    void OnEnter() override;
+    void OnLeave() override;
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+
+private:
+    bool AllGiven() const;
+    bool m_selectedOnly;
 };
 
 // One hollow step per selected part, inwards, its detail a third, fifth or eighth of the

@@ -256,6 +256,9 @@ std::unique_ptr<ISubPagePreparePlatform> MakeEditionPage(const SubPageEntry& ent
         return Placed<CDlgSubPickAndPlace>(entry, container, placeholder);
     case SubPageKind::Translate:
         return Placed<CDlgSubPageTranslate>(entry, container, placeholder);
+    case SubPageKind::Rotate:
+        return Placed<CDlgSubPageRotate>(entry, container, placeholder,
+            facts.jewelleryLine || facts.edition == Edition::Kyvern);
     case SubPageKind::Hollow:
         return Placed<CDlgSubPageHollow>(entry, container, placeholder);
     case SubPageKind::Rescale:
