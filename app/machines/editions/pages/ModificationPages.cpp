@@ -114,36 +114,44 @@ void ToolSubPage::WriteNumber(int control, double value, int decimals)
     SetDlgItemText(control, text);
 }
 
-bool CDlgSubPageTranslate::AllGiven() const
+bool ThreeValueSubPage::AllGiven() const
 {
-    for (int edit : kTranslateEdits)
+    for (int edit : m_edits)
         if (!HasText(edit))
             return false;
     return true;
 }
 
-void CDlgSubPageTranslate::OnEnter()
+void ThreeValueSubPage::OnEnter()
 {
-    for (int edit : kTranslateEdits)
-        WriteNumber(edit, 0.0, 4);
+    for (int edit : m_edits)
+        WriteNumber(edit, 0.0, m_decimals);
     ShowApply(AllGiven());
 }
 
-BOOL CDlgSubPageTranslate::OnCommand(WPARAM wParam, LPARAM lParam)
+BOOL ThreeValueSubPage::OnCommand(WPARAM wParam, LPARAM lParam)
 {
     if (HIWORD(wParam) == EN_CHANGE && Entered())
         ShowApply(AllGiven());
     return ToolSubPage::OnCommand(wParam, lParam);
 }
 
+bool ThreeValueSubPage::ReadValues(double (&values)[3]) const
+{
+    for (int axis = 0; axis < 3; ++axis)
+        if (!ReadNumber(m_edits[axis], values[axis]))
+            return false;
+    return true;
+}
+
 void CDlgSubPageTranslate::Apply()
 {
+    double values[3] = {0.0, 0.0, 0.0};
+    if (!ReadValues(values))
+        return;
     std::int32_t offset[3] = {0, 0, 0};
     for (int axis = 0; axis < 3; ++axis) {
-        double value = 0.0;
-        if (!ReadNumber(kTranslateEdits[axis], value))
-            return;
-        const double units = ToMeshUnits(value);
+        const double units = ToMeshUnits(values[axis]);
         // A move beyond the coordinates' range would wrap round.
         if (std::fabs(units) > double(INT32_MAX))
             return;
@@ -323,21 +331,6 @@ void CDlgSubPageHollow::Apply()
 
 namespace Corvan::Editions {
 
-bool CDlgSubPageRotate::AllGiven() const
-{
-    for (int edit : kRotateEdits)
-        if (!HasText(edit))
-            return false;
-    return true;
-}
-
-void CDlgSubPageRotate::OnEnter()
-{
-    for (int edit : kRotateEdits)
-        WriteNumber(edit, 0.0, 2);
-    ShowApply(AllGiven());
-}
-
 void CDlgSubPageRotate::OnLeave()
 {
     std::vector<CorvanCore::Part*> selected;
@@ -347,19 +340,11 @@ void CDlgSubPageRotate::OnLeave()
     CorvanCore::RedrawAllViews();
 }
 
-BOOL CDlgSubPageRotate::OnCommand(WPARAM wParam, LPARAM lParam)
-{
-    if (HIWORD(wParam) == EN_CHANGE && Entered())
-        ShowApply(AllGiven());
-    return ToolSubPage::OnCommand(wParam, lParam);
-}
-
 void CDlgSubPageRotate::Apply()
 {
     RotationParameters p;
-    for (int axis = 0; axis < 3; ++axis)
-        if (!ReadNumber(kRotateEdits[axis], p.angles[axis]))
-            return;
+    if (!ReadValues(p.angles))
+        return;
     if (m_selectedOnly)
         CorvanCore::CollectSelectedPartsOfDataSet(p.parts, ActiveDataSet());
     else

@@ -7,10 +7,10 @@
 namespace Corvan::Editions {
 
 inline constexpr int kTranslateEdits[3] = {5550, 5551, 5552};
+inline constexpr int kRotateEdits[3] = {5560, 5561, 5562};
 inline constexpr int kRescaleValueEdit = 5553, kRescaleAllParts = 5554;
 inline constexpr unsigned kNegativeRescaleFactor = 37385;
 
-inline constexpr int kRotateEdits[3] = {5560, 5561, 5562};
 inline constexpr int kHollowThicknessEdit = 5555, kHollowPrecision[3] = {5556, 5557, 5558};
 
 // Whether a wall thickness in the user unit can hollow: above 0 and at least one internal
@@ -35,17 +35,33 @@ protected:
     void WriteNumber(int control, double value, int decimals);
 };
 
-class CDlgSubPageTranslate final : public ToolSubPage {
+// Pages of three values that start at 0, with Apply enabled while all three hold text.
+class ThreeValueSubPage : public ToolSubPage {
 public:
-    using ToolSubPage::ToolSubPage;
-    void Apply() override;
+    ThreeValueSubPage(unsigned dialogTemplate, CWnd& container, const int (&edits)[3], int decimals)
+        : ToolSubPage(dialogTemplate, container), m_edits(edits), m_decimals(decimals)
+    {
+    }
 
 protected:
     void OnEnter() override;
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+    // The three values; false when one is missing or not a number.
+    bool ReadValues(double (&values)[3]) const;
 
 private:
     bool AllGiven() const;
+    const int (&m_edits)[3];
+    int m_decimals;
+};
+
+class CDlgSubPageTranslate final : public ThreeValueSubPage {
+public:
+    CDlgSubPageTranslate(unsigned dialogTemplate, CWnd& container)
+        : ThreeValueSubPage(dialogTemplate, container, kTranslateEdits, 4)
+    {
+    }
+    void Apply() override;
 };
 
 class CDlgSubPageRescale final : public ToolSubPage {
@@ -68,21 +84,18 @@ private:
 
 // The parts turned about the centre of their common box, their lowest point kept; the
 // selected parts in the Kyvern edition and the jewellery line, all parts otherwise.
-class CDlgSubPageRotate final : public ToolSubPage {
+class CDlgSubPageRotate final : public ThreeValueSubPage {
 public:
     CDlgSubPageRotate(unsigned dialogTemplate, CWnd& container, bool selectedOnly)
-        : ToolSubPage(dialogTemplate, container), m_selectedOnly(selectedOnly)
+        : ThreeValueSubPage(dialogTemplate, container, kRotateEdits, 2), m_selectedOnly(selectedOnly)
     {
     }
     void Apply() override;
 
 protected:
-    void OnEnter() override;
     void OnLeave() override;
-    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
 
 private:
-    bool AllGiven() const;
     bool m_selectedOnly;
 };
 

@@ -8,6 +8,7 @@
 #include "../x11/AppScreenHarness.h"
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 
 #include "document/FrontEndSlots.h"
@@ -88,15 +89,34 @@ POINT ItemCentre(HWND list, int item)
     return p;
 }
 
-TEST(FrontEndScreen, LightStartShowsThePreparePlatformContainer)
+// The light product started with one cube; empty, or what went wrong.
+std::string StartLightWithCube(AppScreenHarness& run, const testsupport::TempFolder& program)
 {
-    testsupport::TempFolder program{"corvan-light-"};
-    ASSERT_TRUE(program.IsValid());
-    AppScreenHarness run;
+    if (!program.IsValid())
+        return "no program folder";
     run.SetProgramFolder(LightProgramFolder(program));
     const std::string cube = run.Folder() + "/cube.stl";
     AppScreenHarness::WriteBoxes(cube, {{0, 0, 0, 10, 10, 10}});
-    ASSERT_EQ(run.Start({cube}), "");
+    return run.Start({cube});
+}
+
+// The prepare-platform container once its first page is chosen.
+Step ShowPreparePlatform(HWND& container, HWND& list, std::function<void()> then)
+{
+    return {"the container shown with its first page",
+        [&container, &list] {
+            container = ShownWindowTitled(L"Prepare Platform");
+            list = container ? GetDlgItem(container, kList) : nullptr;
+            return list && SelectedItem(list) == 0;
+        },
+        std::move(then)};
+}
+
+TEST(FrontEndScreen, LightStartShowsThePreparePlatformContainer)
+{
+    testsupport::TempFolder program{"corvan-light-"};
+    AppScreenHarness run;
+    ASSERT_EQ(StartLightWithCube(run, program), "");
 
     // The start data set: a platform of its own with a machine and the part's copy.
     CorvanCore::Database* database = CorvanCore::Application::Instance()->GetDatabase();
@@ -110,20 +130,14 @@ TEST(FrontEndScreen, LightStartShowsThePreparePlatformContainer)
     const std::string stuck = run.Run({
         {"the prepare-platform command", [] { return true; },
          [&] { PostMessageW(run.FrameWindow(), WM_COMMAND, kPreparePlatformCommand, 0); }},
-        {"the container shown with its first page",
-         [&] {
-             container = ShownWindowTitled(L"Prepare Platform");
-             list = container ? GetDlgItem(container, kList) : nullptr;
-             return list && SelectedItem(list) == 0;
-         },
-         [&] {
+        ShowPreparePlatform(container, list, [&] {
              EXPECT_EQ(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0), 5);
              EXPECT_EQ(ItemText(list, 0), L"Add Part");
              EXPECT_EQ(ItemText(list, 4), L"Save and Unload");
              EXPECT_FALSE(IsWindowVisible(GetDlgItem(container, kApply)));
              EXPECT_TRUE(DocumentFrontEnd::IsPreparePlatformActive());
              AppScreenHarness::Click(ItemCentre(list, 2));
-         }},
+         }),
         {"the nesting page chosen",
          [&] { return SelectedItem(list) == 2; },
          [&] {
@@ -162,12 +176,8 @@ TEST(FrontEndScreen, LightStartShowsThePreparePlatformContainer)
 TEST(FrontEndScreen, TypedCopiesAndApplyOnTheDuplicatePageLeaveFourParts)
 {
     testsupport::TempFolder program{"corvan-light-"};
-    ASSERT_TRUE(program.IsValid());
     AppScreenHarness run;
-    run.SetProgramFolder(LightProgramFolder(program));
-    const std::string cube = run.Folder() + "/cube.stl";
-    AppScreenHarness::WriteBoxes(cube, {{0, 0, 0, 10, 10, 10}});
-    ASSERT_EQ(run.Start({cube}), "");
+    ASSERT_EQ(StartLightWithCube(run, program), "");
     CorvanCore::Database* database = CorvanCore::Application::Instance()->GetDatabase();
     CorvanCore::DataSet* platform = database->GetActiveDataSet();
     const std::size_t stepsBefore = app_screen::UndoSteps();
@@ -176,13 +186,7 @@ TEST(FrontEndScreen, TypedCopiesAndApplyOnTheDuplicatePageLeaveFourParts)
     const std::string stuck = run.Run({
         {"the prepare-platform command", [] { return true; },
          [&] { PostMessageW(run.FrameWindow(), WM_COMMAND, kPreparePlatformCommand, 0); }},
-        {"the container shown",
-         [&] {
-             container = ShownWindowTitled(L"Prepare Platform");
-             list = container ? GetDlgItem(container, kList) : nullptr;
-             return list && SelectedItem(list) == 0;
-         },
-         [&] { AppScreenHarness::Click(ItemCentre(list, 1)); }},
+        ShowPreparePlatform(container, list, [&] { AppScreenHarness::Click(ItemCentre(list, 1)); }),
         {"the duplicate page shown",
          [&] {
              if (SelectedItem(list) != 1)
