@@ -1,6 +1,7 @@
 #include "machines/editions/pages/ContainerDialogs.h"
 
 #include "common/strings/LoadResourceText.h"
+#include "machines/editions/pages/PlacementPages.h"
 #include "platform/mfc/CDialog.h"
 
 namespace Corvan::Editions {
@@ -113,8 +114,8 @@ BOOL SubPageContainerDialog::OnInitDialog()
     }
     m_unavailable.assign(entries.size(), false);
     for (std::size_t i = 0; i < entries.size(); ++i) {
-        std::unique_ptr<ISubPagePreparePlatform> page;
-        if (SubPages())
+        std::unique_ptr<ISubPagePreparePlatform> page = MakeEditionPage(entries[i], *this, placeholder, m_facts);
+        if (!page && SubPages())
             page = SubPages()(entries[i], *this, placeholder);
         if (!page) {
             page = std::make_unique<UnavailableSubPage>(*this, placeholder);

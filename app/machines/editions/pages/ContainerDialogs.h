@@ -17,7 +17,8 @@ namespace Corvan::Editions {
 // null when the page is not available in this program.
 using SubPageFactory = std::function<std::unique_ptr<ISubPagePreparePlatform>(
     const SubPageEntry& entry, CWnd& container, const RECT& placeholder)>;
-// Filled by the modules that bring pages; empty, every page is the unavailable page.
+// Asked for the entries this library does not build itself; where it gives none either,
+// the entry shows the unavailable page.
 SubPageFactory& SubPages();
 
 // Shown where a page of the list is not available: its text says so and Apply stays

@@ -1,12 +1,14 @@
 // The light product's simplified front end on the screen: the start puts the parts on a
 // platform of the edition's machine, the prepare-platform command shows its container with
 // the first page chosen, a click on the list chooses another page and Close returns; the
-// tools command shows the tools container the same way.
+// tools command shows the tools container the same way; copies typed on the duplicate page
+// and Apply put the copies on the platform.
 #include <gtest/gtest.h>
 
 #include "../x11/AppScreenHarness.h"
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 
 #include "document/FrontEndSlots.h"
@@ -23,7 +25,7 @@ using app_screen::Step;
 namespace {
 
 constexpr UINT kPreparePlatformCommand = 38720, kToolsCommand = 38588;
-constexpr int kList = 1340, kApply = 1321;
+constexpr int kList = 1340, kApply = 1321, kCopiesEdit = 5540;
 
 // The test program's folder with the light product's definition in place of its own.
 std::string LightProgramFolder(const testsupport::TempFolder& folder)
@@ -87,15 +89,34 @@ POINT ItemCentre(HWND list, int item)
     return p;
 }
 
-TEST(FrontEndScreen, LightStartShowsThePreparePlatformContainer)
+// The light product started with one cube; empty, or what went wrong.
+std::string StartLightWithCube(AppScreenHarness& run, const testsupport::TempFolder& program)
 {
-    testsupport::TempFolder program{"corvan-light-"};
-    ASSERT_TRUE(program.IsValid());
-    AppScreenHarness run;
+    if (!program.IsValid())
+        return "no program folder";
     run.SetProgramFolder(LightProgramFolder(program));
     const std::string cube = run.Folder() + "/cube.stl";
     AppScreenHarness::WriteBoxes(cube, {{0, 0, 0, 10, 10, 10}});
-    ASSERT_EQ(run.Start({cube}), "");
+    return run.Start({cube});
+}
+
+// The prepare-platform container once its first page is chosen.
+Step ShowPreparePlatform(HWND& container, HWND& list, std::function<void()> then)
+{
+    return {"the container shown with its first page",
+        [&container, &list] {
+            container = ShownWindowTitled(L"Prepare Platform");
+            list = container ? GetDlgItem(container, kList) : nullptr;
+            return list && SelectedItem(list) == 0;
+        },
+        std::move(then)};
+}
+
+TEST(FrontEndScreen, LightStartShowsThePreparePlatformContainer)
+{
+    testsupport::TempFolder program{"corvan-light-"};
+    AppScreenHarness run;
+    ASSERT_EQ(StartLightWithCube(run, program), "");
 
     // The start data set: a platform of its own with a machine and the part's copy.
     CorvanCore::Database* database = CorvanCore::Application::Instance()->GetDatabase();
@@ -109,20 +130,14 @@ TEST(FrontEndScreen, LightStartShowsThePreparePlatformContainer)
     const std::string stuck = run.Run({
         {"the prepare-platform command", [] { return true; },
          [&] { PostMessageW(run.FrameWindow(), WM_COMMAND, kPreparePlatformCommand, 0); }},
-        {"the container shown with its first page",
-         [&] {
-             container = ShownWindowTitled(L"Prepare Platform");
-             list = container ? GetDlgItem(container, kList) : nullptr;
-             return list && SelectedItem(list) == 0;
-         },
-         [&] {
+        ShowPreparePlatform(container, list, [&] {
              EXPECT_EQ(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0), 5);
              EXPECT_EQ(ItemText(list, 0), L"Add Part");
              EXPECT_EQ(ItemText(list, 4), L"Save and Unload");
              EXPECT_FALSE(IsWindowVisible(GetDlgItem(container, kApply)));
              EXPECT_TRUE(DocumentFrontEnd::IsPreparePlatformActive());
              AppScreenHarness::Click(ItemCentre(list, 2));
-         }},
+         }),
         {"the nesting page chosen",
          [&] { return SelectedItem(list) == 2; },
          [&] {
@@ -154,6 +169,62 @@ TEST(FrontEndScreen, LightStartShowsThePreparePlatformContainer)
          }},
         // Left open: the program's end takes it with the front end.
         {"the container shown again", [&] { return ShownWindowTitled(L"Prepare Platform") != nullptr; }, [] {}},
+    });
+    EXPECT_EQ(stuck, "");
+}
+
+TEST(FrontEndScreen, TypedCopiesAndApplyOnTheDuplicatePageLeaveFourParts)
+{
+    testsupport::TempFolder program{"corvan-light-"};
+    AppScreenHarness run;
+    ASSERT_EQ(StartLightWithCube(run, program), "");
+    CorvanCore::Database* database = CorvanCore::Application::Instance()->GetDatabase();
+    CorvanCore::DataSet* platform = database->GetActiveDataSet();
+    const std::size_t stepsBefore = app_screen::UndoSteps();
+
+    HWND container = nullptr, list = nullptr, copies = nullptr;
+    const std::string stuck = run.Run({
+        {"the prepare-platform command", [] { return true; },
+         [&] { PostMessageW(run.FrameWindow(), WM_COMMAND, kPreparePlatformCommand, 0); }},
+        ShowPreparePlatform(container, list, [&] { AppScreenHarness::Click(ItemCentre(list, 1)); }),
+        {"the duplicate page shown",
+         [&] {
+             if (SelectedItem(list) != 1)
+                 return false;
+             EnumChildWindows(
+                 container,
+                 [](HWND w, LPARAM l) -> BOOL {
+                     if (GetDlgCtrlID(w) == kCopiesEdit && IsWindowVisible(w)) {
+                         *reinterpret_cast<HWND*>(l) = w;
+                         return FALSE;
+                     }
+                     return TRUE;
+                 },
+                 LPARAM(&copies));
+             return copies != nullptr;
+         },
+         [&] {
+             HWND apply = GetDlgItem(container, kApply);
+             EXPECT_TRUE(IsWindowVisible(apply));
+             EXPECT_EQ(GetWindowLongW(apply, GWL_STYLE) & WS_DISABLED, 0);
+             AppScreenHarness::Click(app_screen::Centre(AppScreenHarness::ScreenRect(copies)));
+             AppScreenHarness::Key(0xff57); // End
+             for (int k = 0; k < 4; ++k)
+                 AppScreenHarness::Key(0xff08); // BackSpace
+             AppScreenHarness::Key('3');
+         }},
+        {"three typed",
+         [&] {
+             wchar_t text[16]{};
+             GetWindowTextW(copies, text, 16);
+             return std::wstring(text) == L"3";
+         },
+         [&] { AppScreenHarness::Click(app_screen::Centre(AppScreenHarness::ScreenRect(GetDlgItem(container, kApply)))); }},
+        {"four parts on the platform", [&] { return CorvanCore::DataSet::CountParts(platform, false) == 4u; },
+         [&] {
+             EXPECT_EQ(app_screen::UndoSteps(), stepsBefore + 1) << "the copies are one step";
+             EXPECT_EQ(app_screen::LastKind(), 32);
+         }},
     });
     EXPECT_EQ(stuck, "");
 }

@@ -1,0 +1,272 @@
+#include "machines/editions/pages/PlacementPages.h"
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "document/CorvanDoc.h"
+#include "document/parts/OperationImport.h"
+#include "kernel/mesh/core/MStlBase.h"
+#include "machines/editions/pages/DuplicateGrid.h"
+#include "machines/editions/pages/ModificationPages.h"
+#include "model/operations/manager/OperationManager.h"
+#include "model/operations/parts/OperationUnloadPart.h"
+#include "model/operations/parts/PartCollection.h"
+#include "model/scene/core/Notifications.h"
+#include "model/scene/core/Application.h"
+#include "model/scene/database/Database.h"
+#include "model/scene/parts/Part.h"
+#include "platform/mfc/CWinApp.h"
+#include "ui/preferences/EditionChapters.h"
+
+namespace Corvan::Editions {
+
+namespace {
+
+bool g_pickAndPlacePage = false;
+
+CorvanCore::DataSet* ActiveDataSet()
+{
+    CorvanCore::Application* application = CorvanCore::Application::Instance();
+    CorvanCore::Database* database = application ? application->GetDatabase() : nullptr;
+    return database ? database->GetActiveDataSet() : nullptr;
+}
+
+void SendToMainWindow(unsigned command)
+{
+    if (CWnd* frame = AfxGetMainWnd(); frame && frame->m_hWnd)
+        frame->SendMessage(WM_COMMAND, WPARAM(command), 0);
+}
+
+bool PickAndPlaceRunning()
+{
+    CorvanCore::Application* application = CorvanCore::Application::Instance();
+    return application && application->IsPickAndPlace();
+}
+
+CPreferencesElementSimpleRP<int32_t>* CopiesPreference()
+{
+    CPreferencesRPCorvanLite* lite = CurrentEditionPreferences();
+    return lite && lite->preparePlatform ? lite->preparePlatform->duplicateCopies : nullptr;
+}
+
+bool Run(std::unique_ptr<CorvanCore::IOperation> operation)
+{
+    return ExecuteOperation(operation);
+}
+
+template <class Page, class... Extra>
+std::unique_ptr<ISubPagePreparePlatform> Placed(const SubPageEntry& entry, CWnd& container, const RECT& placeholder,
+    Extra... extra)
+{
+    auto page = std::make_unique<Page>(entry.dialogTemplate, container, extra...);
+    if (!page->Place(placeholder))
+        return nullptr;
+    return page;
+}
+
+} // namespace
+
+BOOL CDlgSubAddPart::OnInitDialog()
+{
+    SubPageDialog::OnInitDialog();
+    m_list.SubclassDlgItem(kAddPartList, this);
+    // Unloading in the jewellery line first offers to save the job, which this program
+    // cannot write yet: the button stays greyed there.
+    if (m_jewelleryLine)
+        if (CWnd* unload = GetDlgItem(kAddPartUnloadButton))
+            unload->EnableWindow(FALSE);
+    return TRUE;
+}
+
+void CDlgSubAddPart::OnEnter()
+{
+    CComboBox* list = &m_list;
+    if (!list->m_hWnd)
+        return;
+    list->ResetContent();
+    std::vector<CorvanCore::Part*> parts;
+    CorvanCore::CollectPartsOfDataSet(parts, ActiveDataSet());
+    int chosen = -1;
+    for (CorvanCore::Part* part : parts) {
+        if (m_jewelleryLine && !part->IsVisible())
+            continue;
+        const int row = list->AddString(part->GetName().c_str());
+        if (part->IsSelected())
+            chosen = row;
+    }
+    list->SetCurSel(chosen);
+}
+
+void CDlgSubAddPart::SelectListedName()
+{
+    CComboBox* list = &m_list;
+    const int row = list->m_hWnd ? list->GetCurSel() : -1;
+    if (row < 0)
+        return;
+    CString name;
+    list->GetLBText(row, name);
+    std::vector<CorvanCore::Part*> parts;
+    CorvanCore::CollectPartsOfDataSet(parts, ActiveDataSet());
+    // Every part of that name: names need not be unique on a platform.
+    for (CorvanCore::Part* part : parts)
+        part->SetSelected(part->GetName() == std::wstring(name.GetString()));
+    CorvanCore::RedrawAllViews();
+}
+
+void CDlgSubAddPart::AddParts()
+{
+    CCorvanDoc* document = CCorvanDoc::GetCurrent();
+    if (!document)
+        return;
+    if (m_jewelleryLine) {
+        const std::uint32_t before = CorvanCore::CountPartsInDataSet(ActiveDataSet());
+        Run(std::make_unique<OperationImport>(*document, OperationImport::kKind));
+        if (CorvanCore::CountPartsInDataSet(ActiveDataSet()) != before) {
+            std::vector<CorvanCore::Part*> parts;
+            CorvanCore::CollectPartsOfDataSet(parts, ActiveDataSet());
+            for (CorvanCore::Part* part : parts)
+                part->SetSelected(false);
+            CorvanCore::RedrawAllViews();
+        }
+    } else {
+        Run(std::make_unique<OperationImport>(*document, 0));
+    }
+    Reenter();
+}
+
+void CDlgSubAddPart::UnloadParts()
+{
+    if (m_jewelleryLine)
+        return;
+    Run(std::make_unique<OperationUnloadPart>());
+    Reenter();
+    CorvanCore::RedrawAllViews();
+}
+
+BOOL CDlgSubAddPart::OnCommand(WPARAM wParam, LPARAM lParam)
+{
+    const int control = LOWORD(wParam), code = HIWORD(wParam);
+    if (control == kAddPartList && code == CBN_SELCHANGE) {
+        SelectListedName();
+        return TRUE;
+    }
+    if (code == BN_CLICKED) {
+        switch (control) {
+        case kAddPartAddButton:
+            AddParts();
+            return TRUE;
+        case kAddPartUnloadButton:
+            UnloadParts();
+            return TRUE;
+        case kAddPartSelectButton:
+            SendToMainWindow(kSelectModeCommand);
+            return TRUE;
+        default:
+            break;
+        }
+    }
+    return SubPageDialog::OnCommand(wParam, lParam);
+}
+
+void CDlgSubDuplicate::OnEnter()
+{
+    const CPreferencesElementSimpleRP<int32_t>* stored = CopiesPreference();
+    const int32_t copies = stored ? stored->GetValue() : kMinCopies;
+    SetDlgItemText(kDuplicateCopiesEdit, std::to_wstring(copies).c_str());
+}
+
+void CDlgSubDuplicate::OnLeave()
+{
+    long long copies = 0;
+    if (ReadInteger(kDuplicateCopiesEdit, copies) && copies >= kMinCopies && copies <= kMaxCopies)
+        if (auto* stored = CopiesPreference())
+            stored->SetValue(int32_t(copies));
+}
+
+void CDlgSubDuplicate::Apply()
+{
+    long long copies = 0;
+    if (!ReadInteger(kDuplicateCopiesEdit, copies))
+        return;
+    std::vector<CorvanCore::Part*> selected;
+    CorvanCore::CollectSelectedPartsOfDataSet(selected, ActiveDataSet());
+    if (selected.empty() || !selected.front()->GetStl())
+        return;
+    // The step comes from the first part's own mesh, whatever its placement.
+    MStlBase* mesh = selected.front()->GetStl();
+    const auto extent = [](double low, double high) { return std::int64_t(std::llround(high - low)); };
+    const std::optional<OperationDuplicateParameters> grid = DuplicateGridParameters(copies,
+        extent(mesh->GetBoundingBoxMinX(), mesh->GetBoundingBoxMaxX()),
+        extent(mesh->GetBoundingBoxMinY(), mesh->GetBoundingBoxMaxY()),
+        extent(mesh->GetBoundingBoxMinZ(), mesh->GetBoundingBoxMaxZ()));
+    if (!grid)
+        return;
+    if (auto* stored = CopiesPreference())
+        stored->SetValue(int32_t(copies));
+    auto operation = std::make_unique<OperationDuplicate>();
+    operation->GetParameters() = *grid;
+    Run(std::move(operation));
+}
+
+BOOL CDlgSubDuplicate::OnCommand(WPARAM wParam, LPARAM lParam)
+{
+    if (LOWORD(wParam) == kDuplicateSelectButton && HIWORD(wParam) == BN_CLICKED) {
+        SendToMainWindow(kSelectModeCommand);
+        return TRUE;
+    }
+    return SubPageDialog::OnCommand(wParam, lParam);
+}
+
+bool CDlgSubPickAndPlace::PageActive()
+{
+    return g_pickAndPlacePage;
+}
+
+void CDlgSubPickAndPlace::OnEnter()
+{
+    if (!PickAndPlaceRunning())
+        SendToMainWindow(kPickAndPlaceCommand);
+    g_pickAndPlacePage = true;
+}
+
+void CDlgSubPickAndPlace::OnLeave()
+{
+    if (PickAndPlaceRunning())
+        SendToMainWindow(kPickAndPlaceCommand);
+    g_pickAndPlacePage = false;
+}
+
+void CDlgSubPickAndPlace::Show(bool visible)
+{
+    SubPageDialog::Show(visible);
+    if (visible && Entered())
+        g_pickAndPlacePage = true;
+}
+
+std::unique_ptr<ISubPagePreparePlatform> MakeEditionPage(const SubPageEntry& entry, CWnd& container,
+    const RECT& placeholder, const EditionFacts& facts)
+{
+    switch (entry.kind) {
+    case SubPageKind::AddPart:
+        return Placed<CDlgSubAddPart>(entry, container, placeholder, facts.jewelleryLine);
+    case SubPageKind::Duplicate:
+        return Placed<CDlgSubDuplicate>(entry, container, placeholder);
+    case SubPageKind::PickAndPlace:
+        return Placed<CDlgSubPickAndPlace>(entry, container, placeholder);
+    case SubPageKind::Translate:
+        return Placed<CDlgSubPageTranslate>(entry, container, placeholder);
+    case SubPageKind::Rotate:
+        return Placed<CDlgSubPageRotate>(entry, container, placeholder,
+            facts.jewelleryLine || facts.edition == Edition::Kyvern);
+    case SubPageKind::Hollow:
+        return Placed<CDlgSubPageHollow>(entry, container, placeholder);
+    case SubPageKind::Rescale:
+        return Placed<CDlgSubPageRescale>(entry, container, placeholder, facts.jewelleryLine,
+            facts.edition == Edition::Kyvern);
+    default:
+        return nullptr;
+    }
+}
+
+} // namespace Corvan::Editions
