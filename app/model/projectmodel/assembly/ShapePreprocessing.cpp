@@ -269,9 +269,21 @@ void FillStructure(PreprocessWork& w)
         fresh = std::make_unique<MStlBase>();
         result = fresh.get();
     }
+    // The grid runs along the structure's positioning angles: the part is turned onto the
+    // grid and the result turned back.
+    const bool rotate = vs.angles[0] != 0 || vs.angles[1] != 0 || vs.angles[2] != 0;
+    MMTransformMatrix rotation;
+    std::unique_ptr<MStlBase> turned;
+    MStlBase* master = source;
+    if (rotate) {
+        rotation.RotateXYZ(vs.angles[0], vs.angles[1], vs.angles[2]);
+        turned = std::make_unique<MStlBase>();
+        CopyMesh(source, turned.get(), nullptr, &rotation);
+        master = turned.get();
+    }
     MStlPatternFillerParams set(params);
     set.Find(PatternFillerParamNames::kBasic)->SetValue(boost::any(PatternMeshHandle(unit)));
-    set.Find(PatternFillerParamNames::kMaster)->SetValue(boost::any(PatternMeshHandle(source)));
+    set.Find(PatternFillerParamNames::kMaster)->SetValue(boost::any(PatternMeshHandle(master)));
     set.Find(PatternFillerParamNames::kResult)->SetValue(boost::any(PatternMeshHandle(result)));
     MStlPatternFiller filler(set);
     filler.Operate();
@@ -284,9 +296,20 @@ void FillStructure(PreprocessWork& w)
         }
         return;
     }
+    if (rotate) {
+        MMTransformMatrix back(rotation);
+        back.Invert();
+        MStlBase turnedResult;
+        CopyMesh(result, &turnedResult);
+        CopyMesh(&turnedResult, result, nullptr, &back);
+    }
     if (vs.modePostProcess == ModePostProcess::Intersect && vs.unitShape.isSolid) {
         int code = MrtOperatorBoolean::kDone;
-        CombineMeshList(&code, result, {source, result});
+        // Into a mesh of its own: the boolean does not combine into one of its operands.
+        MStlBase common;
+        CombineMeshList(&code, &common, {source, result});
+        if (code == MrtOperatorBoolean::kDone)
+            CopyMesh(&common, result);
     } else if (vs.modePostProcess == ModePostProcess::Trim) {
         TrimMeshByMesh(result, source, false);
     }
