@@ -155,9 +155,8 @@ void BM_AssemblyItems(benchmark::State& state)
             benchmark::DoNotOptimize(out.GetContours().GetCount());
         }
     }
-    state.counters["per_layer_ms"] =
-        benchmark::Counter(double(layers) * state.iterations() / 1000.0,
-                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["per_layer"] = benchmark::Counter(double(layers) * double(state.iterations()),
+                                                     benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 void BM_PlainItemsAndBooleans(benchmark::State& state)
@@ -174,9 +173,8 @@ void BM_PlainItemsAndBooleans(benchmark::State& state)
             benchmark::DoNotOptimize(out.GetContours().GetCount());
         }
     }
-    state.counters["per_layer_ms"] =
-        benchmark::Counter(double(layers) * state.iterations() / 1000.0,
-                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["per_layer"] = benchmark::Counter(double(layers) * double(state.iterations()),
+                                                     benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "model/projectmodel/Assembly.h"
 #include "model/projectmodel/assembly/AssemblyComponent.h"
+#include "model/projectmodel/assembly/SliceableAssembly.h"
 #include "slicing/slicer/MSliceableStlBase.h"
 
 namespace HvnAM {

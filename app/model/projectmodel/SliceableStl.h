@@ -5,13 +5,16 @@
 // mesh item; the interface is forwarded to that inner item.
 #include <memory>
 
-#include "model/projectmodel/assembly/SliceableAssembly.h"
+#include "model/projectmodel/SourcePropertyHolder.h"
 #include "slicing/slicer/ISliceable.h"
 
 class MMTransform;
 class MStlBase;
 
 namespace HvnAM {
+
+class Assembly;
+class SliceableAssembly;
 
 class SliceableStl : public ISliceable, public ISourcePropertyHolder {
 public:

@@ -130,25 +130,15 @@ void EmbossLabels(PreprocessWork& w)
     for (const auto& label : c.labels.labels) {
         if (!label)
             continue;
-        const LabelParameters& p = label->GetParameters();
         MStlTextureOperatorCreateLabelStl op;
-        op.texture = label->GetTexture();
-        op.mesh = mesh;
+        SetUpLabelOperator(op, *label, mesh);
+        const LabelParameters& p = label->GetParameters();
         op.text = p.templateText;
-        if (!p.font.empty())
-            op.font = p.font;
-        op.bold = p.bold;
-        op.italic = p.italic;
-        op.underline = p.underline;
-        op.strikeout = p.strikeout;
-        op.maxEdge = p.maxEdge;
         op.size = p.height;
         op.autoShrink = p.autoShrink;
         op.autoExpand = p.autoExpand;
         op.centerVertical = p.centerVertical;
         op.centerHorizontal = p.centerHorizontal;
-        op.extentLow = std::min(p.z1, p.z2);
-        op.extentHigh = std::max(p.z1, p.z2);
         op.Run();
     }
 }
@@ -326,6 +316,22 @@ void FillStructure(PreprocessWork& w)
 }
 
 } // namespace
+
+void SetUpLabelOperator(MStlTextureOperatorCreateLabelStl& op, const Label& label, MStlBase* mesh)
+{
+    const LabelParameters& p = label.GetParameters();
+    op.texture = label.GetTexture();
+    op.mesh = mesh;
+    if (!p.font.empty())
+        op.font = p.font;
+    op.bold = p.bold;
+    op.italic = p.italic;
+    op.underline = p.underline;
+    op.strikeout = p.strikeout;
+    op.maxEdge = p.maxEdge;
+    op.extentLow = std::min(p.z1, p.z2);
+    op.extentHigh = std::max(p.z1, p.z2);
+}
 
 PreprocessWork::PreprocessWork() = default;
 PreprocessWork::~PreprocessWork() = default;

@@ -13,10 +13,12 @@ class MMTransform;
 class MStlBase;
 class MStlCloner;
 class MStlTexture;
+class MStlTextureOperatorCreateLabelStl;
 
 namespace HvnAM {
 
 class AssemblyComponent;
+class Label;
 
 // One surface texture as the displacement gets it.
 struct TextureDisplacementItem {
@@ -66,6 +68,10 @@ void PreprocessComponent(AssemblyComponent& component, const ShapePreprocessedPr
 
 // The largest displacement of the component's surface textures (0 without any).
 int32_t LargestTextureDisplacement(const AssemblyComponent& component);
+
+// The label's texture, font, styles, edge length and extents (smaller, larger) on the text
+// operator writing into `mesh`; text and sizes are the caller's.
+void SetUpLabelOperator(MStlTextureOperatorCreateLabelStl& op, const Label& label, MStlBase* mesh);
 
 // Mesh coordinate to length and back under the process-wide mesh scale.
 double CoordinateToLength(int32_t value);

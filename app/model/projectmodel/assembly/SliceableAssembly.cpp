@@ -8,6 +8,7 @@
 #include "kernel/formats/MStlBaseElementInfo.h"
 #include "kernel/geometry/transforms/MMTransformStack.h"
 #include "kernel/mesh/core/MStlBase.h"
+#include "kernel/mesh/core/MStlBaseProperties.h"
 #include "kernel/mesh/textures/MStlTextureOperatorCreateLabelStl.h"
 #include "model/projectmodel/Assembly.h"
 #include "model/projectmodel/assembly/AssemblyComponent.h"
@@ -105,6 +106,22 @@ void MovePoints(M2DSlice& source, M2DSlice& target)
         from->UnlinkBlock(b);
         to->AppendBlock(b);
     }
+}
+
+// The layer is one outer rectangle holding the bounds, so that intersecting with it
+// changes nothing.
+bool RectangleCovers(const M2DSliceContourLayer& layer, const M2DSliceBounds& bounds)
+{
+    const M2DSliceContour* c = layer.head;
+    if (!c || c->next || !c->closed || !c->outer || c->pointCount != 4)
+        return false;
+    M2DSliceBounds box;
+    const M2DSliceContourPoint* p = c->head;
+    for (uint32_t i = 0; i < 4; ++i, p = static_cast<const M2DSliceContourPoint*>(p->next))
+        box.Add(p->x, p->y);
+    const double area = (double(box.maxX) - box.minX) * (double(box.maxY) - box.minY);
+    return std::fabs(c->GetArea() - area) < 0.5 && box.minX <= bounds.minX && box.maxX >= bounds.maxX &&
+           box.minY <= bounds.minY && box.maxY >= bounds.maxY;
 }
 
 // Slices one child into `target` under the caller's layer, passing its messages on.
@@ -343,9 +360,39 @@ bool SliceableVolumeStructure::TileLayer(M2DSlice& pattern, const M2DSliceZRange
             --q;
         return q * step;
     };
+    const int64_t firstX = floorTo(x0, pitchX), firstY = floorTo(y0, pitchY);
+    // A solid cell whose layer is its whole pitch joins its neighbours into one block: the
+    // union of the tiles is the rectangle they cover, made at once.
+    if (s.unitShape.isSolid) {
+        M2DSliceContoursAccess cellContours = cellSlice.EditContours();
+        M2DSliceBounds pitchBox;
+        pitchBox.Add(cell.v[0], cell.v[2]);
+        pitchBox.Add(int32_t(cell.v[0] + pitchX), int32_t(cell.v[2] + pitchY));
+        if (int64_t(cell.v[1]) - cell.v[0] == pitchX && int64_t(cell.v[3]) - cell.v[2] == pitchY &&
+            cellSlice.GetVectors().IsEmpty() && cellSlice.GetPoints().IsEmpty() &&
+            RectangleCovers(*cellContours, pitchBox)) {
+            if (x1 <= firstX || y1 <= firstY)
+                return true;
+            const M2DSliceContour* only = cellContours->head;
+            const int64_t lastX = firstX + ((x1 - firstX + pitchX - 1) / pitchX) * pitchX;
+            const int64_t lastY = firstY + ((y1 - firstY + pitchY - 1) / pitchY) * pitchY;
+            M2DSliceContoursAccess out = pattern.EditContours();
+            M2DSliceContour* block = out->AddContour();
+            block->SetVectorType(only->GetVectorType());
+            const int32_t ax = int32_t(firstX), ay = int32_t(firstY), bx = int32_t(lastX), by = int32_t(lastY);
+            block->AddPoint(ax, ay);
+            block->AddPoint(ax, by);
+            block->AddPoint(bx, by);
+            block->AddPoint(bx, ay);
+            block->outer = 1;
+            out.Release();
+            TranslateSlice(s.offset[0], s.offset[1], pattern);
+            return true;
+        }
+    }
     M2DSliceOperatorMerge merge(&pattern);
-    for (int64_t x = floorTo(x0, pitchX); x < x1; x += pitchX) {
-        for (int64_t y = floorTo(y0, pitchY); y < y1; y += pitchY) {
+    for (int64_t x = firstX; x < x1; x += pitchX) {
+        for (int64_t y = firstY; y < y1; y += pitchY) {
             M2DSlice tile(cellSlice);
             TranslateSlice(int32_t(x - cell.v[0]), int32_t(y - cell.v[2]), tile);
             merge.Apply(tile);
@@ -376,19 +423,9 @@ void SliceableLabel::Build()
         const LabelParameters& p = m_label->GetParameters();
         ExpandLabelTemplate(p.templateText, GetSourceProperties().get(), m_text);
         MStlTextureOperatorCreateLabelStl op;
-        op.texture = m_label->GetTexture();
-        op.mesh = m_shape->GetMesh();
+        SetUpLabelOperator(op, *m_label, m_shape->GetMesh());
         op.text = m_text;
-        if (!p.font.empty())
-            op.font = p.font;
-        op.bold = p.bold;
-        op.italic = p.italic;
-        op.underline = p.underline;
-        op.strikeout = p.strikeout;
-        op.maxEdge = p.maxEdge;
         op.height = p.height;
-        op.extentLow = std::min(p.z1, p.z2);
-        op.extentHigh = std::max(p.z1, p.z2);
         op.Run();
     }
     m_sliceable = std::make_unique<SliceableShape>(m_shape.get(), m_transform);
@@ -610,7 +647,9 @@ bool SliceableAssemblyComponentInstance::Slice(ContextSlice& context)
                 vs.TileLayer(pattern, context.layerZRange, bounds.minX, bounds.maxX, bounds.minY, bounds.maxY)) {
                 if (vs.GetStructure()->unitShape.isSolid) {
                     M2DSliceContoursAccess patternContours = pattern.EditContours();
-                    IntersectInto(out, *patternContours);
+                    // Cells that join into one block over the whole layer cut nothing away.
+                    if (!RectangleCovers(*patternContours, bounds))
+                        IntersectInto(out, *patternContours);
                 } else {
                     M2DSliceContoursAccess outContours = out.EditContours();
                     M2DSliceContoursAccess patternContours = pattern.EditContours();

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "model/projectmodel/SourcePropertyHolder.h"
 #include "slicing/slicer/ISliceable.h"
 #include "slicing/slicer/MSliceableStlBase.h"
 
@@ -25,20 +26,6 @@ class Label;
 class Shape;
 class ShapePreprocessed;
 class VolumeStructure;
-
-// The property set label placeholders are filled from; may be empty.
-class ISourcePropertyHolder {
-public:
-    virtual ~ISourcePropertyHolder() = default;
-    void SetSourceProperties(std::shared_ptr<const PersistentProperties> properties)
-    {
-        m_sourceProperties = std::move(properties);
-    }
-    const std::shared_ptr<const PersistentProperties>& GetSourceProperties() const { return m_sourceProperties; }
-
-private:
-    std::shared_ptr<const PersistentProperties> m_sourceProperties;
-};
 
 // A layer request that also carries what the parent accumulated so far.
 struct SliceContextAssemblyComponent : ISliceable::ContextSlice {

@@ -280,6 +280,20 @@ TEST(SliceableAssembly, VolumeStructureTiles)
     M2DSlice bottom;
     tiles.TileLayer(bottom, M2DSliceZRange(20 * kMm, kMm / 10, 1, 1), 0, 10 * kMm - 1, 0, 10 * kMm - 1);
     EXPECT_NEAR(Area(bottom.GetContours()), 50, 1.0);
+    // Solid cubes join into one block over the cells the region reaches.
+    VolumeStructure cubes;
+    cubes.enabled = true;
+    fixtures::AddCube(*cubes.unitShape.GetMesh(), 10 * kMm);
+    cubes.offset[0] = 3 * kMm;
+    SliceableVolumeStructure cubeTiles(&cubes);
+    M2DSlice block;
+    ASSERT_TRUE(cubeTiles.TileLayer(block, M2DSliceZRange(5 * kMm, kMm / 10, 1, 1), 0, 20 * kMm, 0, 10 * kMm - 1));
+    ASSERT_EQ(block.GetContours().GetLayer().GetCount(), 1u);
+    EXPECT_NEAR(Area(block.GetContours()), 300, 1e-6);
+    block.UpdateBounds();
+    EXPECT_EQ(block.GetBounds().minX, -7 * kMm);
+    EXPECT_EQ(block.GetBounds().maxX, 23 * kMm);
+
     // A pitch of nothing adds nothing instead of looping.
     structure.useUnitSize = false;
     M2DSlice none;
@@ -340,4 +354,28 @@ TEST(SliceableAssembly, PartItemSlicesPlainMeshesAsTheMeshItem)
     GetAssemblyInfo(&mesh, false)->GetMainComponent()->AddNumberedSubComponent();
     SliceableStl item(&place, &mesh);
     EXPECT_NE(item.GetAssemblyItem(), nullptr);
+}
+
+TEST(SliceableAssembly, VolumeStructuresShapeTheLayer)
+{
+    struct Case {
+        const char* name;
+        bool tetrahedron;
+        double area;
+    };
+    for (const Case& c : {Case{"cubes fill the part", false, 100}, Case{"one pyramid cell", true, 12.5}}) {
+        SCOPED_TRACE(c.name);
+        Part part;
+        auto structure = std::make_shared<VolumeStructure>();
+        structure->enabled = true;
+        if (c.tetrahedron)
+            fixtures::AddCornerTetrahedron(*structure->unitShape.GetMesh(), 10 * kMm);
+        else
+            fixtures::AddCube(*structure->unitShape.GetMesh(), 4 * kMm);
+        part.main->volumeStructures.items.push_back(structure);
+        SliceableAssembly item(nullptr, part.assembly);
+        Sliced out;
+        out.Run(item);
+        EXPECT_NEAR(Area(out.slice.GetContours()), c.area, 1e-6);
+    }
 }
