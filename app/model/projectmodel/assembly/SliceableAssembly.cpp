@@ -108,17 +108,21 @@ void MovePoints(M2DSlice& source, M2DSlice& target)
     }
 }
 
-// The layer is one outer rectangle holding the bounds, so that intersecting with it
-// changes nothing.
+// The layer is one outer rectangle (its points all on its box, its area the box's) holding
+// the bounds, so that intersecting with it changes nothing.
 bool RectangleCovers(const M2DSliceContourLayer& layer, const M2DSliceBounds& bounds)
 {
     const M2DSliceContour* c = layer.head;
-    if (!c || c->next || !c->closed || !c->outer || c->pointCount != 4)
+    if (!c || c->next || !c->closed || !c->outer || c->pointCount < 4)
         return false;
     M2DSliceBounds box;
     const M2DSliceContourPoint* p = c->head;
-    for (uint32_t i = 0; i < 4; ++i, p = static_cast<const M2DSliceContourPoint*>(p->next))
+    for (uint32_t i = 0; i < c->pointCount; ++i, p = static_cast<const M2DSliceContourPoint*>(p->next))
         box.Add(p->x, p->y);
+    p = c->head;
+    for (uint32_t i = 0; i < c->pointCount; ++i, p = static_cast<const M2DSliceContourPoint*>(p->next))
+        if (p->x != box.minX && p->x != box.maxX && p->y != box.minY && p->y != box.maxY)
+            return false;
     const double area = (double(box.maxX) - box.minX) * (double(box.maxY) - box.minY);
     return std::fabs(c->GetArea() - area) < 0.5 && box.minX <= bounds.minX && box.maxX >= bounds.maxX &&
            box.minY <= bounds.minY && box.maxY >= bounds.maxY;
