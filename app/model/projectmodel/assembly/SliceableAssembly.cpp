@@ -144,12 +144,13 @@ std::unique_ptr<MMTransform> CloneOrIdentity(const MMTransform* t)
     return std::unique_ptr<MMTransform>(t ? t->Clone() : new MMTransformMatrix());
 }
 
-int32_t FloorMultiple(int64_t value, int64_t step)
+// The largest multiple of the step not above the value, negative values included.
+int64_t FloorMultiple(int64_t value, int64_t step)
 {
     int64_t q = value / step;
     if (value % step != 0 && value < 0)
         --q;
-    return int32_t(std::clamp<int64_t>(q * step, INT32_MIN, INT32_MAX));
+    return q * step;
 }
 
 std::wstring ComponentName(const AssemblyComponent& c)
@@ -358,13 +359,7 @@ bool SliceableVolumeStructure::TileLayer(M2DSlice& pattern, const M2DSliceZRange
         return false;
     const int64_t x0 = int64_t(minX) - s.offset[0], x1 = int64_t(maxX) - s.offset[0];
     const int64_t y0 = int64_t(minY) - s.offset[1], y1 = int64_t(maxY) - s.offset[1];
-    auto floorTo = [](int64_t v, int64_t step) {
-        int64_t q = v / step;
-        if (v % step != 0 && v < 0)
-            --q;
-        return q * step;
-    };
-    const int64_t firstX = floorTo(x0, pitchX), firstY = floorTo(y0, pitchY);
+    const int64_t firstX = FloorMultiple(x0, pitchX), firstY = FloorMultiple(y0, pitchY);
     // A solid cell whose layer is its whole pitch joins its neighbours into one block: the
     // union of the tiles is the rectangle they cover, made at once.
     if (s.unitShape.isSolid) {
