@@ -3,12 +3,14 @@
 // follows the file.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <stdexcept>
 
 #include "DocumentFixture.h"
 #include "ProjectTestSupport.h"
 #include "document/project/DocumentProjects.h"
+#include "document/export/PartExports.h"
 #include "document/parts/PartSaving.h"
 #include "document/project/ProjectInformation.h"
 #include "kernel/mesh/core/MStlBase.h"
@@ -34,12 +36,12 @@ TEST_F(PartSaving, TheFilterEntryDecidesTheFormat)
     placed.SetTranslation(MMPoint3d<double>(7, 0, 0));
     part->SetTransformation(placed);
     const std::vector<PartSaveType> types = PartSaveTypes();
-    ASSERT_GE(types.size(), 4u);
+    ASSERT_GE(types.size(), 6u);
     struct Case {
         const char* typed;
         int filterIndex;
         const char* written;
-        const char* format; // "binary", "ascii", "project"
+        const char* format; // "binary", "ascii", "project", "udm"
     };
     const Case cases[] = {
         {"ascii.STL", 3, "ascii.STL", "ascii"}, // the second STL entry, whatever the case of the name
@@ -47,6 +49,7 @@ TEST_F(PartSaving, TheFilterEntryDecidesTheFormat)
         {"bare", 2, "bare.stl", "binary"}, // the entry's extension is appended
         {"coloured.stl", 4, "coloured.stl", "binary"},
         {"part", 1, "part.corvan", "project"},
+        {"mesh", 6, "mesh.udm", "udm"},
     };
     for (const Case& c : cases) {
         const std::string written = folder.File(c.written);
@@ -57,6 +60,13 @@ TEST_F(PartSaving, TheFilterEntryDecidesTheFormat)
             EXPECT_EQ(bytes.rfind("solid", 0), 0u) << c.typed;
         } else if (std::string(c.format) == "binary") {
             EXPECT_EQ(bytes.size(), 84u + 50u * part->GetStl()->CountTriangles()) << c.typed;
+        } else if (std::string(c.format) == "udm") {
+            // The placed corners, three lines a triangle, in metres: the part was moved 7 mm.
+            EXPECT_EQ(bytes.rfind("TITL{\r\n", 0), 0u);
+            EXPECT_EQ(bytes.substr(bytes.size() - 7), "}\r\nENDF");
+            EXPECT_NE(bytes.find("STLR{1 0 4 5 0 0 0 1.000000e+002 " +
+                                 std::to_string(part->GetStl()->CountTriangles()) + "\r\n"),
+                      std::string::npos);
         } else {
             // A one-part file, written at the identity placement; the part keeps its own.
             Corvan::ProjectFileInformation information;
@@ -73,6 +83,43 @@ TEST_F(PartSaving, TheFilterEntryDecidesTheFormat)
             << c.typed;
     }
     EXPECT_THROW(WritePartToChosenFile(*part, W(folder.File("x")), int(types.size()) + 1, types), std::out_of_range);
+}
+
+TEST_F(PartSaving, PointCloudLayoutsAndAPartWithoutAMesh)
+{
+    MStlBase mesh;
+    const int32_t a[3] = {10000, 0, -25000}, b[3] = {0, 20000, 0}, c[3] = {0, 0, 5000};
+    mesh.AddTriangle(a, b, c);
+    MStlBase empty;
+    const struct {
+        MStlBase* mesh;
+        int layout;
+        const char* head;
+    } cases[] = {
+        {&mesh, 0, "6\r\n0 0 0 0\r\n3\r\n1.000000 0.000000 -2.500000\r\n"},
+        {&mesh, 1, "3\r\n1.000000 0.000000 -2.500000\r\n"},
+        {&mesh, 2, "! Point Format = 'X %f Y %f Z %f'\r\n!\r\n! Total number of points = 3\r\n!\r\n"
+                   "X 1.000000 Y 0.000000 Z -2.500000\r\n"},
+        {&empty, 1, "0\r\n"},
+    };
+    for (const auto& k : cases) {
+        const std::string path = folder.File("cloud.asc");
+        ASSERT_TRUE(WritePointCloud(W(path), k.mesh, k.layout));
+        const std::string bytes = projecttest::ReadBytes(path);
+        EXPECT_EQ(bytes.substr(0, std::string(k.head).size()), k.head) << k.layout;
+        if (k.mesh == &empty) {
+            EXPECT_EQ(bytes, k.head);
+        } else {
+            // One line a point after the head.
+            const size_t lines = size_t(std::count(bytes.begin(), bytes.end(), '\n'));
+            EXPECT_EQ(lines, (k.layout == 0 ? 3u : k.layout == 1 ? 1u : 4u) + 3u) << k.layout;
+        }
+    }
+    // A part without a mesh gives an empty UDM file and success.
+    const std::string udm = folder.File("nothing.udm");
+    ASSERT_TRUE(ExportUdm(W(udm), nullptr));
+    EXPECT_TRUE(Exists(udm));
+    EXPECT_TRUE(projecttest::ReadBytes(udm).empty());
 }
 
 TEST_F(PartSaving, AStaleThumbnailGoesAndAProtectedFileIsRefused)
