@@ -10,6 +10,7 @@
 #include "document/CorvanDoc.h"
 #include "document/StatusMessages.h"
 #include "document/dialogs/FileDialogs.h"
+#include "document/export/PreExportSaver.h"
 #include "document/parts/PartSaving.h"
 #include "kernel/formats/export/UdmText.h"
 #include "common/MInternalUnits.h"
@@ -20,7 +21,6 @@
 #include "model/scene/core/Application.h"
 #include "model/scene/database/DataSet.h"
 #include "model/scene/database/Database.h"
-#include "model/scene/items/ItemPlacement.h"
 #include "model/scene/parts/Part.h"
 #include "platform/mfc/CCmdTarget.h"
 #include "platform/mfc/AfxControls.h"
@@ -64,7 +64,7 @@ bool ExportUdm(const std::wstring& path, CorvanCore::Part* part)
     MStlBase* mesh = part ? part->GetStl() : nullptr;
     bool written = true;
     if (mesh) {
-        CorvanCore::Utilities::TempTransformedStl placed(part, true);
+        Export::ScopedStlPreExportSaver prepared(*part, Export::ScopedStlPreExportSaver::All);
         const std::time_t now = std::time(nullptr);
         std::tm local{};
         localtime_r(&now, &local);

@@ -13,7 +13,7 @@ class Part;
 // The program's file version as "V%d.%d.%d.%d"; empty when it has none.
 std::string ProgramVersionText();
 
-// The part, placed, as UDM text. A part without a mesh leaves an empty file and succeeds. A
+// The part, prepared by every step of Export::ScopedStlPreExportSaver, as UDM text. A part without a mesh leaves an empty file and succeeds. A
 // file that cannot be created shows 34699, a disk that fills up 563; both answer false.
 bool ExportUdm(const std::wstring& path, CorvanCore::Part* part);
 

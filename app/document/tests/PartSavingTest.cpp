@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <stdexcept>
 
@@ -11,10 +12,14 @@
 #include "ProjectTestSupport.h"
 #include "document/project/DocumentProjects.h"
 #include "document/export/PartExports.h"
+#include "document/export/PreExportSaver.h"
 #include "document/parts/PartSaving.h"
 #include "document/project/ProjectInformation.h"
 #include "kernel/mesh/core/MStlBase.h"
+#include "kernel/mesh/core/MStlPosition.h"
+#include "kernel/mesh/storage/MStlHybrid.h"
 #include "model/scene/database/Database.h"
+#include "model/scene/items/Material.h"
 #include "model/scene/items/CoordinateSystems.h"
 #include "model/scene/parts/UniquePart.h"
 #include "platform/win/CodePage.h"
@@ -120,6 +125,53 @@ TEST_F(PartSaving, PointCloudLayoutsAndAPartWithoutAMesh)
     ASSERT_TRUE(ExportUdm(W(udm), nullptr));
     EXPECT_TRUE(Exists(udm));
     EXPECT_TRUE(projecttest::ReadBytes(udm).empty());
+}
+
+TEST_F(PartSaving, ThePreExportScopeRestoresAllButTheColour)
+{
+    using Saver = Export::ScopedStlPreExportSaver;
+    CorvanCore::Part* part = Import("cube.stl", 0);
+    ASSERT_TRUE(part);
+    MStlBase& mesh = *part->GetStl();
+    MMTransformMatrix placed, kept;
+    placed.SetTranslation(MMPoint3d<double>(70000, 0, 0));
+    kept.SetTranslation(MMPoint3d<double>(0, 3, 0));
+    part->SetTransformation(placed);
+    mesh.SetName(L"own mesh name");
+    mesh.GetPosition().SetTransformationToWorld(kept);
+    mesh.GetHybrid().SetStorageState(MStlStorageState::Compact);
+    CorvanCore::GetOrCreatePartMaterial(*part)->SetColorRgb(1.0f, 0.0f, 0.0f);
+    const auto firstCorner = [&] {
+        MStlStorageStateScope standard(&mesh, MStlStorageState::Standard);
+        return mesh.GetPointContainer().GetHead()->x;
+    };
+    const int32_t x = firstCorner();
+    const auto unchanged = [&](const char* when) {
+        EXPECT_STREQ(mesh.GetName(), L"own mesh name") << when;
+        EXPECT_EQ(mesh.GetHybrid().GetState(), MStlStorageState::Compact) << when;
+        EXPECT_EQ(std::memcmp(mesh.GetPosition().GetTransformationToWorld().matrix, kept.matrix, sizeof kept.matrix), 0)
+            << when;
+        EXPECT_EQ(firstCorner(), x) << when;
+    };
+    {
+        Saver all(*part, Saver::All);
+        EXPECT_EQ(std::wstring(mesh.GetName()), part->GetName());
+        EXPECT_EQ(mesh.GetHybrid().GetState(), MStlStorageState::Standard);
+        EXPECT_EQ(mesh.GetPointContainer().GetHead()->x, x + 70000);
+        EXPECT_TRUE(mesh.GetPosition().GetTransformationToWorld().IsIdentity());
+        Saver copy = all;
+        { Saver gone = copy; }
+        EXPECT_EQ(mesh.GetHybrid().GetState(), MStlStorageState::Standard) << "a copy that ends restores nothing";
+    }
+    unchanged("after all four steps");
+    const uint32_t red = mesh.GetDisplayAttributes().colour;
+    EXPECT_EQ(red, CorvanCore::PackColorRounded(CorvanCore::GetOrCreatePartMaterial(*part)->GetColor()));
+    {
+        Saver name(*part, Saver::Name);
+        EXPECT_EQ(mesh.GetHybrid().GetState(), MStlStorageState::Compact) << "the name alone touches nothing else";
+        EXPECT_EQ(std::memcmp(mesh.GetPosition().GetTransformationToWorld().matrix, kept.matrix, sizeof kept.matrix), 0);
+    }
+    unchanged("after the name step");
 }
 
 TEST_F(PartSaving, AStaleThumbnailGoesAndAProtectedFileIsRefused)

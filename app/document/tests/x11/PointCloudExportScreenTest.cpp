@@ -2,11 +2,8 @@
 // dialog, a person clicks the third layout and OK, and the file starts with its header.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdio>
-#include <functional>
 #include <string>
-#include <vector>
 
 #include "document/export/PartExports.h"
 #include "document/parts/PartSaving.h"
@@ -19,60 +16,21 @@
 #include "platform/win/window/Prompter.h"
 #include "platform/win/window/Window.h"
 // Xlib's macros (None among them) come after the program's headers.
+#include "platform/tests/x11/ModalSteps.h"
 #include "platform/tests/x11/XServer.h"
 #include "platform/tests/x11/XTestInput.h"
 
 namespace {
 
-// Steps a person takes while the dialog's modal loop runs, each once its screen is ready; a
-// step that never gets ready ends the dialog after 15 seconds, so a fault cannot hang.
-struct Person {
-    struct Step {
-        std::function<bool()> ready;
-        std::function<void()> act;
-    };
-    std::vector<Step> steps;
-    size_t next = 0;
-    bool stuck = false;
-    std::chrono::steady_clock::time_point deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
-
-    void Tick()
-    {
-        if (next >= steps.size())
-            return;
-        if (std::chrono::steady_clock::now() > deadline) {
-            stuck = true;
-            next = steps.size();
-            if (HWND d = Dialog())
-                ::EndDialog(d, IDCANCEL);
-            return;
-        }
-        if (!steps[next].ready())
-            return;
-        steps[next++].act();
-    }
-    static HWND Dialog() { return ::FindWindowW(nullptr, L"Export Point Cloud"); }
-};
-
-Person* g_person = nullptr;
-
-void OnStepTimer(HWND, UINT, UINT_PTR, DWORD)
+HWND Dialog()
 {
-    if (g_person)
-        g_person->Tick();
-}
-
-bool Mapped(HWND top)
-{
-    XWindowAttributes a{};
-    const ::Window xid = ::Window(hvn::win::DisplayWindowOf(top));
-    return top && xid && XGetWindowAttributes(x11_test::Observer(), xid, &a) && a.map_state == IsViewable;
+    return ::FindWindowW(nullptr, L"Export Point Cloud");
 }
 
 void ClickItem(int id)
 {
     RECT r{};
-    ::GetWindowRect(::GetDlgItem(Person::Dialog(), id), &r);
+    ::GetWindowRect(::GetDlgItem(Dialog(), id), &r);
     x11_test::Click((r.left + r.right) / 2, (r.top + r.bottom) / 2);
 }
 
@@ -100,28 +58,26 @@ TEST(PointCloudExportScreen, APersonPicksTheThirdLayoutAndTheFileHasItsHeader)
     const std::string path = std::string(base && *base ? base : "/tmp") + "/point-cloud-screen.asc";
     std::remove(path.c_str());
 
-    Person person;
+    x11_test::ModalSteps person(L"Export Point Cloud");
     bool browseHidden = false;
-    person.steps.push_back({[] { return Mapped(Person::Dialog()); },
-                            [&] {
-                                browseHidden = !::IsWindowVisible(
-                                    ::GetDlgItem(Person::Dialog(), CDlgExportPointCloud::IDC_BROWSE));
-                                ClickItem(CDlgExportPointCloud::IDC_LAYOUT + 2);
-                            }});
-    person.steps.push_back(
-        {[] {
-             return ::SendMessageW(::GetDlgItem(Person::Dialog(), CDlgExportPointCloud::IDC_LAYOUT + 2), BM_GETCHECK, 0,
-                                   0) == BST_CHECKED;
-         },
-         [] { ClickItem(IDOK); }});
+    person.Then([] { return x11_test::Mapped(Dialog()); },
+                [&] {
+                    browseHidden = !::IsWindowVisible(::GetDlgItem(Dialog(), CDlgExportPointCloud::IDC_BROWSE));
+                    ClickItem(CDlgExportPointCloud::IDC_LAYOUT + 2);
+                });
+    person.Then(
+        [] {
+            return ::SendMessageW(::GetDlgItem(Dialog(), CDlgExportPointCloud::IDC_LAYOUT + 2), BM_GETCHECK, 0, 0) ==
+                   BST_CHECKED;
+        },
+        [] { ClickItem(IDOK); });
     CWnd owner;
     ASSERT_TRUE(owner.CreateEx(0, L"STATIC", L"Part", WS_POPUP | WS_VISIBLE, CRect(40, 40, 640, 480), nullptr, 0));
-    g_person = &person;
-    const UINT_PTR timer = ::SetTimer(owner.m_hWnd, 92, 20, &OnStepTimer);
     const std::wstring wide(path.begin(), path.end());
-    EXPECT_TRUE(ExportPointCloud(wide, &mesh));
-    ::KillTimer(owner.m_hWnd, timer);
-    g_person = nullptr;
+    {
+        x11_test::ModalSteps::Running running(person, owner.m_hWnd);
+        EXPECT_TRUE(ExportPointCloud(wide, &mesh));
+    }
     EXPECT_FALSE(person.stuck) << "stopped at step " << person.next;
     EXPECT_TRUE(browseHidden) << "the save path gives no browsing";
 
