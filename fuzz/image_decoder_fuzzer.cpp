@@ -16,6 +16,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }();
     hvn::gdiplus::DecodedImage image;
     hvn::gdiplus::DecodeBmp(data, size, image);
+    // The relief tool's reader rules take other paths through the same decoder.
+    const hvn::gdiplus::BmpReadRules rules{true, true, true};
+    hvn::gdiplus::DecodeBmpWithRules(data, size, rules, image);
     hvn::gdiplus::DecodePng(data, size, image);
     hvn::gdiplus::DecodeJpeg(data, size, image);
     if (!once || !fuzz::WriteInput(data, size))

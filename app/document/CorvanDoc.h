@@ -357,6 +357,8 @@ public:
     void RunImportOperation();
     void OnExportCvx();
     void OnExportWireframeAsIges();
+    // 38259: each selected part as UDM text.
+    void OnUdmExport();
 
     // The measurements of the model, named and added to data sets here; made on first use
     // for the application's database.

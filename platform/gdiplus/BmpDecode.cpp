@@ -46,7 +46,7 @@ struct Header {
     size_t end = 0; // offset after the header and its masks
 };
 
-bool ReadHeader(const uint8_t* data, size_t size, Header& h)
+bool ReadHeader(const uint8_t* data, size_t size, const BmpReadRules& rules, Header& h)
 {
     if (size < 18)
         return false;
@@ -64,6 +64,13 @@ bool ReadHeader(const uint8_t* data, size_t size, Header& h)
     }
     if (infoSize < 40 || infoSize > 1024 || size < 14 + size_t(infoSize))
         return false;
+    if (rules.os2Headers && infoSize == 64) {
+        h.width = int32_t(Le32(p + 4));
+        h.height = int32_t(Le32(p + 8));
+        h.bitCount = Le16(p + 14);
+        h.end = 78;
+        return true;
+    }
     h.width = int32_t(Le32(p + 4));
     h.height = int32_t(Le32(p + 8));
     h.bitCount = Le16(p + 14);
@@ -92,8 +99,8 @@ bool ReadHeader(const uint8_t* data, size_t size, Header& h)
 }
 
 // Run-length coded rows, bottom row first; pixels a code skips stay palette entry 0.
-bool DecodeRle(const uint8_t* p, size_t n, bool four, uint32_t width, uint32_t height,
-               const uint32_t* palette, DecodedImage& out)
+bool DecodeRle(const uint8_t* p, size_t n, bool four, uint32_t width, uint32_t height, const uint32_t* palette,
+               DecodedImage& out)
 {
     size_t i = 0;
     uint32_t x = 0, y = 0; // y counts from the bottom
@@ -143,11 +150,20 @@ bool DecodeRle(const uint8_t* p, size_t n, bool four, uint32_t width, uint32_t h
 
 bool DecodeBmp(const uint8_t* data, size_t size, DecodedImage& out)
 {
+    return DecodeBmpWithRules(data, size, BmpReadRules(), out);
+}
+
+bool DecodeBmpWithRules(const uint8_t* data, size_t size, const BmpReadRules& rules, DecodedImage& out)
+{
     out = DecodedImage();
-    if (!data || size < 2 || data[0] != 'B' || data[1] != 'M')
+    if (!data || size < 18)
+        return false;
+    const uint32_t infoSize = Le32(data + 14);
+    const bool anySignature = rules.os2Headers && (infoSize == 12 || infoSize == 64);
+    if (!anySignature && (data[0] != 'B' || data[1] != 'M'))
         return false;
     Header h;
-    if (!ReadHeader(data, size, h))
+    if (!ReadHeader(data, size, rules, h))
         return false;
     const bool topDown = h.height < 0;
     const int64_t absHeight = topDown ? -h.height : h.height;
@@ -181,7 +197,17 @@ bool DecodeBmp(const uint8_t* data, size_t size, DecodedImage& out)
     uint32_t palette[256];
     for (uint32_t& c : palette)
         c = 0xFF000000u;
-    if (bpp <= 8) {
+    const uint32_t offBits = Le32(data + 10);
+    bool noTable = false;
+    if (bpp <= 8 && rules.tableBeforePixels) {
+        const size_t entry = h.core ? 3 : 4;
+        const size_t count = offBits > h.end ? (offBits - h.end) / entry : 0;
+        noTable = count == 0 || count > 256 || offBits > size;
+        for (size_t k = 0; k < count && !noTable; ++k) {
+            const uint8_t* e = data + h.end + k * entry;
+            palette[k] = 0xFF000000u | uint32_t(e[2]) << 16 | uint32_t(e[1]) << 8 | e[0];
+        }
+    } else if (bpp <= 8) {
         const size_t entry = h.core ? 3 : 4;
         size_t count = h.colorsUsed ? h.colorsUsed : (size_t(1) << bpp);
         if (count > 256)
@@ -194,16 +220,17 @@ bool DecodeBmp(const uint8_t* data, size_t size, DecodedImage& out)
         }
     }
 
-    const uint32_t offBits = Le32(data + 10);
     if (offBits < h.end || offBits > size)
         return false;
     const uint8_t* bits = data + offBits;
     const size_t left = size - offBits;
 
     if (h.compression == kBiRle8 || h.compression == kBiRle4) {
-        out.pixels.assign(size_t(width) * height, palette[0]);
+        out.pixels.assign(size_t(width) * height, rules.tableBeforePixels ? 0u : palette[0]);
         out.width = width;
         out.height = height;
+        if (noTable)
+            return true;
         if (!DecodeRle(bits, left, h.compression == kBiRle4, width, height, palette, out)) {
             out = DecodedImage();
             return false;
@@ -221,6 +248,8 @@ bool DecodeBmp(const uint8_t* data, size_t size, DecodedImage& out)
         g = Channel(h.masks[1]);
         b = Channel(h.masks[2]);
         a = Channel(h.masks[3]);
+    } else if (bpp == 16 && rules.shiftFiveBitChannels) {
+        // Filled in the row loop below.
     } else if (bpp == 16) {
         r = Channel(0x7C00);
         g = Channel(0x03E0);
@@ -232,9 +261,12 @@ bool DecodeBmp(const uint8_t* data, size_t size, DecodedImage& out)
         b = Channel(0x000000FF);
     }
 
-    out.pixels.resize(size_t(width) * height);
+    out.pixels.assign(size_t(width) * height, 0u);
     out.width = width;
     out.height = height;
+    if (noTable)
+        return true;
+    const bool shifted = bpp == 16 && rules.shiftFiveBitChannels && h.compression == kBiRgb;
     for (uint32_t row = 0; row < height; ++row) {
         const uint8_t* src = bits + size_t(stride) * row;
         uint32_t* dst = out.pixels.data() + size_t(topDown ? row : height - 1 - row) * width;
@@ -255,6 +287,13 @@ bool DecodeBmp(const uint8_t* data, size_t size, DecodedImage& out)
             break;
         case 16:
         case 32:
+            if (shifted) {
+                for (uint32_t x = 0; x < width; ++x) {
+                    const uint32_t v = Le16(src + 2 * size_t(x));
+                    dst[x] = 0xFF000000u | ((v >> 7) & 0xF8) << 16 | ((v >> 2) & 0xF8) << 8 | ((v << 3) & 0xF8);
+                }
+                break;
+            }
             for (uint32_t x = 0; x < width; ++x) {
                 const uint32_t v = bpp == 16 ? Le16(src + 2 * size_t(x)) : Le32(src + 4 * size_t(x));
                 dst[x] = a.Get(v, 255) << 24 | r.Get(v, 0) << 16 | g.Get(v, 0) << 8 | b.Get(v, 0);

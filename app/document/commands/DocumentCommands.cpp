@@ -117,7 +117,7 @@ const DocumentCommandBinding kBindings[] = {
     {38669, L"File.BatchImport", CMD(38669), UI(38669), L"native part loading"},
     // Saving parts to files.
     {32865, L"File.Part.Save", &CCorvanDoc::OnPartSave, &CCorvanDoc::OnUpdatePartSave},
-    {38259, L"Fluxmere.UdmExport", CMD(38259), UI(38259), L"part saving"},
+    {38259, L"Fluxmere.UdmExport", &CCorvanDoc::OnUdmExport, &CCorvanDoc::OnUpdateSelectedParts},
     {33504, nullptr, &CCorvanDoc::OnExportCvx, &CCorvanDoc::OnUpdateActiveParts},
     // Compressed-mesh export.
     {33611, nullptr, &CCorvanDoc::OnExportWireframeAsIges, &CCorvanDoc::OnUpdateActiveParts},

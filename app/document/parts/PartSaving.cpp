@@ -15,6 +15,7 @@
 #include "document/project/ProjectContexts.h"
 #include "document/project/ProjectFile.h"
 #include "document/dialogs/StlPreview.h"
+#include "document/export/PartExports.h"
 #include "dyndialog/topics/MControlChoosers.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "model/operations/ApplicationFiles.h"
@@ -94,11 +95,7 @@ void MarkSaved(Part& part)
 
 void ShowMessage(UINT id, const wchar_t* fallback, UINT icon, const std::wstring& argument = std::wstring())
 {
-    std::wstring text = Text(id, fallback);
-    const size_t at = text.find(L"%s");
-    if (at != std::wstring::npos)
-        text.replace(at, 2, argument);
-    MessageBoxW(nullptr, text.c_str(), nullptr, MB_OK | icon);
+    ShowPartFileMessage(id, fallback, icon, argument);
 }
 
 enum class StlVariant { Binary, Ascii, Coloured };
@@ -181,6 +178,10 @@ bool WriteMeshByExtension(Part& part, const std::wstring& path, int filterIndex,
         bool cancelled = false;
         return SaveCvxWithDialog(cancelled, path, &part, false);
     }
+    if (EndsWithNoCase(path, L".udm"))
+        return ExportUdm(path, &part);
+    if (EndsWithNoCase(path, L".asc"))
+        return ExportPointCloud(path, part.GetStl());
     return false;
 }
 
@@ -192,6 +193,15 @@ std::wstring FolderOfRecord(Part& part)
 
 } // namespace
 
+void ShowPartFileMessage(unsigned id, const wchar_t* fallback, unsigned icon, const std::wstring& argument)
+{
+    std::wstring text = Text(id, fallback);
+    const size_t at = text.find(L"%s");
+    if (at != std::wstring::npos)
+        text.replace(at, 2, argument);
+    MessageBoxW(nullptr, text.c_str(), nullptr, MB_OK | icon);
+}
+
 std::vector<PartSaveType> PartSaveTypes()
 {
     std::vector<PartSaveType> types;
@@ -200,6 +210,8 @@ std::vector<PartSaveType> PartSaveTypes()
     types.push_back({Text(36996, L"STL files, ASCII"), L".stl"});
     types.push_back({filenameparts::FilterDescription(Text(1518, L"STL files, binary with colours")), Text(1517, L".stl")});
     types.push_back({Text(37001, L"Compressed meshes"), L".cvx"});
+    types.push_back({filenameparts::FilterDescription(Text(36772, L"UDM files (*.udm)")), L".udm"});
+    types.push_back({filenameparts::FilterDescription(Text(35705, L"Point clouds (*.asc)")), L".asc"});
     return types;
 }
 

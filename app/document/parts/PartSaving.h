@@ -11,13 +11,17 @@ namespace CorvanCore {
 class Part;
 }
 
+// The message box of a part file's failure: the text of `id` (the fallback when the library
+// has none) with its "%s" replaced by `argument`, and the icon (an MB_ICON value).
+void ShowPartFileMessage(unsigned id, const wchar_t* fallback, unsigned icon, const std::wstring& argument = std::wstring());
+
 // One entry of the save dialog's filter: a description and one extension.
 struct PartSaveType {
     std::wstring description;
     std::wstring extension;
 };
 // The entries in the dialog's order: the part file, the STL family (binary, ASCII, binary
-// with colours, each ".stl"), and the compressed mesh.
+// with colours, each ".stl"), the compressed mesh, UDM text and the point cloud.
 std::vector<PartSaveType> PartSaveTypes();
 // "description|*ext|...|" and the closing "|".
 std::wstring PartSaveFilter(const std::vector<PartSaveType>& types);

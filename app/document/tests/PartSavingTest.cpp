@@ -3,16 +3,23 @@
 // follows the file.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <stdexcept>
 
 #include "DocumentFixture.h"
 #include "ProjectTestSupport.h"
 #include "document/project/DocumentProjects.h"
+#include "document/export/PartExports.h"
+#include "document/export/PreExportSaver.h"
 #include "document/parts/PartSaving.h"
 #include "document/project/ProjectInformation.h"
 #include "kernel/mesh/core/MStlBase.h"
+#include "kernel/mesh/core/MStlPosition.h"
+#include "kernel/mesh/storage/MStlHybrid.h"
 #include "model/scene/database/Database.h"
+#include "model/scene/items/Material.h"
 #include "model/scene/items/CoordinateSystems.h"
 #include "model/scene/parts/UniquePart.h"
 #include "platform/win/CodePage.h"
@@ -34,12 +41,12 @@ TEST_F(PartSaving, TheFilterEntryDecidesTheFormat)
     placed.SetTranslation(MMPoint3d<double>(7, 0, 0));
     part->SetTransformation(placed);
     const std::vector<PartSaveType> types = PartSaveTypes();
-    ASSERT_GE(types.size(), 4u);
+    ASSERT_GE(types.size(), 6u);
     struct Case {
         const char* typed;
         int filterIndex;
         const char* written;
-        const char* format; // "binary", "ascii", "project"
+        const char* format; // "binary", "ascii", "project", "udm"
     };
     const Case cases[] = {
         {"ascii.STL", 3, "ascii.STL", "ascii"}, // the second STL entry, whatever the case of the name
@@ -47,6 +54,7 @@ TEST_F(PartSaving, TheFilterEntryDecidesTheFormat)
         {"bare", 2, "bare.stl", "binary"}, // the entry's extension is appended
         {"coloured.stl", 4, "coloured.stl", "binary"},
         {"part", 1, "part.corvan", "project"},
+        {"mesh", 6, "mesh.udm", "udm"},
     };
     for (const Case& c : cases) {
         const std::string written = folder.File(c.written);
@@ -57,6 +65,13 @@ TEST_F(PartSaving, TheFilterEntryDecidesTheFormat)
             EXPECT_EQ(bytes.rfind("solid", 0), 0u) << c.typed;
         } else if (std::string(c.format) == "binary") {
             EXPECT_EQ(bytes.size(), 84u + 50u * part->GetStl()->CountTriangles()) << c.typed;
+        } else if (std::string(c.format) == "udm") {
+            // The placed corners, three lines a triangle, in metres: the part was moved 7 mm.
+            EXPECT_EQ(bytes.rfind("TITL{\r\n", 0), 0u);
+            EXPECT_EQ(bytes.substr(bytes.size() - 7), "}\r\nENDF");
+            EXPECT_NE(bytes.find("STLR{1 0 4 5 0 0 0 1.000000e+002 " +
+                                 std::to_string(part->GetStl()->CountTriangles()) + "\r\n"),
+                      std::string::npos);
         } else {
             // A one-part file, written at the identity placement; the part keeps its own.
             Corvan::ProjectFileInformation information;
@@ -73,6 +88,90 @@ TEST_F(PartSaving, TheFilterEntryDecidesTheFormat)
             << c.typed;
     }
     EXPECT_THROW(WritePartToChosenFile(*part, W(folder.File("x")), int(types.size()) + 1, types), std::out_of_range);
+}
+
+TEST_F(PartSaving, PointCloudLayoutsAndAPartWithoutAMesh)
+{
+    MStlBase mesh;
+    const int32_t a[3] = {10000, 0, -25000}, b[3] = {0, 20000, 0}, c[3] = {0, 0, 5000};
+    mesh.AddTriangle(a, b, c);
+    MStlBase empty;
+    const struct {
+        MStlBase* mesh;
+        int layout;
+        const char* head;
+    } cases[] = {
+        {&mesh, 0, "6\r\n0 0 0 0\r\n3\r\n1.000000 0.000000 -2.500000\r\n"},
+        {&mesh, 1, "3\r\n1.000000 0.000000 -2.500000\r\n"},
+        {&mesh, 2, "! Point Format = 'X %f Y %f Z %f'\r\n!\r\n! Total number of points = 3\r\n!\r\n"
+                   "X 1.000000 Y 0.000000 Z -2.500000\r\n"},
+        {&empty, 1, "0\r\n"},
+    };
+    for (const auto& k : cases) {
+        const std::string path = folder.File("cloud.asc");
+        ASSERT_TRUE(WritePointCloud(W(path), k.mesh, k.layout));
+        const std::string bytes = projecttest::ReadBytes(path);
+        EXPECT_EQ(bytes.substr(0, std::string(k.head).size()), k.head) << k.layout;
+        if (k.mesh == &empty) {
+            EXPECT_EQ(bytes, k.head);
+        } else {
+            // One line a point after the head.
+            const size_t lines = size_t(std::count(bytes.begin(), bytes.end(), '\n'));
+            EXPECT_EQ(lines, (k.layout == 0 ? 3u : k.layout == 1 ? 1u : 4u) + 3u) << k.layout;
+        }
+    }
+    // A part without a mesh gives an empty UDM file and success.
+    const std::string udm = folder.File("nothing.udm");
+    ASSERT_TRUE(ExportUdm(W(udm), nullptr));
+    EXPECT_TRUE(Exists(udm));
+    EXPECT_TRUE(projecttest::ReadBytes(udm).empty());
+}
+
+TEST_F(PartSaving, ThePreExportScopeRestoresAllButTheColour)
+{
+    using Saver = Export::ScopedStlPreExportSaver;
+    CorvanCore::Part* part = Import("cube.stl", 0);
+    ASSERT_TRUE(part);
+    MStlBase& mesh = *part->GetStl();
+    MMTransformMatrix placed, kept;
+    placed.SetTranslation(MMPoint3d<double>(70000, 0, 0));
+    kept.SetTranslation(MMPoint3d<double>(0, 3, 0));
+    part->SetTransformation(placed);
+    mesh.SetName(L"own mesh name");
+    mesh.GetPosition().SetTransformationToWorld(kept);
+    mesh.GetHybrid().SetStorageState(MStlStorageState::Compact);
+    CorvanCore::GetOrCreatePartMaterial(*part)->SetColorRgb(1.0f, 0.0f, 0.0f);
+    const auto firstCorner = [&] {
+        MStlStorageStateScope standard(&mesh, MStlStorageState::Standard);
+        return mesh.GetPointContainer().GetHead()->x;
+    };
+    const int32_t x = firstCorner();
+    const auto unchanged = [&](const char* when) {
+        EXPECT_STREQ(mesh.GetName(), L"own mesh name") << when;
+        EXPECT_EQ(mesh.GetHybrid().GetState(), MStlStorageState::Compact) << when;
+        EXPECT_EQ(std::memcmp(mesh.GetPosition().GetTransformationToWorld().matrix, kept.matrix, sizeof kept.matrix), 0)
+            << when;
+        EXPECT_EQ(firstCorner(), x) << when;
+    };
+    {
+        Saver all(*part, Saver::All);
+        EXPECT_EQ(std::wstring(mesh.GetName()), part->GetName());
+        EXPECT_EQ(mesh.GetHybrid().GetState(), MStlStorageState::Standard);
+        EXPECT_EQ(mesh.GetPointContainer().GetHead()->x, x + 70000);
+        EXPECT_TRUE(mesh.GetPosition().GetTransformationToWorld().IsIdentity());
+        Saver copy = all;
+        { Saver gone = copy; }
+        EXPECT_EQ(mesh.GetHybrid().GetState(), MStlStorageState::Standard) << "a copy that ends restores nothing";
+    }
+    unchanged("after all four steps");
+    const uint32_t red = mesh.GetDisplayAttributes().colour;
+    EXPECT_EQ(red, CorvanCore::PackColorRounded(CorvanCore::GetOrCreatePartMaterial(*part)->GetColor()));
+    {
+        Saver name(*part, Saver::Name);
+        EXPECT_EQ(mesh.GetHybrid().GetState(), MStlStorageState::Compact) << "the name alone touches nothing else";
+        EXPECT_EQ(std::memcmp(mesh.GetPosition().GetTransformationToWorld().matrix, kept.matrix, sizeof kept.matrix), 0);
+    }
+    unchanged("after the name step");
 }
 
 TEST_F(PartSaving, AStaleThumbnailGoesAndAProtectedFileIsRefused)

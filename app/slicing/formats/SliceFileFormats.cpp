@@ -2,6 +2,7 @@
 
 #include <mutex>
 
+#include "common/strings/LoadResourceText.h"
 #include "slicing/formats/M2DSliceIO_cli.h"
 #include "slicing/formats/M2DSliceIO_kbl.h"
 #include "slicing/formats/M2DSliceIO_slc.h"
@@ -26,4 +27,14 @@ void RegisterSliceFileFormats()
             });
         I2DSliceIO::RegisterFormat(SliceFormat::ZuvSlm, [] { return std::make_unique<M2DSliceIO_zuv>(); });
     });
+}
+
+int SliceFileTypeCode(const std::wstring& extension)
+{
+    if (extension.empty())
+        return 0;
+    for (const SliceFileTypeRow& row : kSliceFileTypeRows)
+        if (LoadResourceText(row.extensionText) == extension)
+            return row.code;
+    return 0;
 }

@@ -37,3 +37,15 @@ constexpr int16_t KblAlternative = 45;
 constexpr int16_t ZuvSlm = 46;
 
 } // namespace SliceFormat
+
+// The slice viewer's file-type codes, another numbering than the one above, shared with its
+// readers: the resource string that holds an upper-case extension and the code it gives.
+// Rows are compared in this order; the first equal text wins.
+struct SliceFileTypeRow {
+    uint32_t extensionText;
+    int code;
+};
+inline constexpr SliceFileTypeRow kSliceFileTypeRows[] = {
+    {34417, 0},  {36739, 23}, {36740, 24}, {36741, 25}, {37607, 37}, {34419, 3},  {34420, 4},  {40693, 42},
+    {34011, 16}, {36742, 26}, {36744, 28}, {36743, 27}, {37606, 38}, {34421, 6},  {34422, 5},  {33855, 1},
+    {33858, 2},  {36753, 29}, {36752, 30}, {36755, 31}, {36754, 32}, {37608, 39}, {37609, 40}};

@@ -87,13 +87,15 @@ bool MExportToFile::Export(const std::wstring& path)
     }
     const MFileName name(path.c_str());
     MFile file(262144);
-    if (!file.OPEN_WRITE(name)) {
+    if (!(TextMode() ? file.OPEN_ASCII_WRITE(name) : file.OPEN_WRITE(name))) {
         file.CLOSE();
         m_error = L"Could not open " + path + L" for writing";
         return false;
     }
-    const bool written = Write(file);
+    bool written = Write(file);
+    // The last buffered bytes reach the disk only at closing, so a full disk may show here.
     file.CLOSE();
+    written = written && file.GET_RESULT() == 0;
     if (!written) {
         if (m_error.empty())
             m_error = L"Could not write " + path;

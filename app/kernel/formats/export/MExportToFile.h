@@ -26,6 +26,8 @@ public:
 protected:
     // The format's bytes into the open file; false with a reason (SetError) on failure.
     virtual bool Write(MFile& file) = 0;
+    // Text files store each line feed as CR LF.
+    virtual bool TextMode() const { return false; }
     void SetError(std::wstring text) { m_error = std::move(text); }
 
     MStlBase* m_mesh;
