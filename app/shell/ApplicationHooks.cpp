@@ -8,6 +8,7 @@
 #include "ui/mainframe/handlers/FrameServices.h"
 #include "ui/machines/MachineSelectionDialog.h"
 #include "machines/buildprep/MachineChoices.h"
+#include "machines/buildprep/preparation/HatchProfileDialog.h"
 #include "machines/buildprep/printqueue/PrintQueueModule.h"
 #include "machines/buildprep/printqueue/ProcessorLauncher.h"
 #include "ui/machines/platforms/ToolPagePartPlatform.h"
@@ -525,6 +526,7 @@ void InstallApplicationHooks(const bool* startingUp, std::function<void()> destr
         CorvanApiProvider().LoadProject(nullptr, path, nullptr);
     };
     printqueue::InstallPrintQueueModule(true);
+    buildprep::InstallPreparationActions(true);
     // The renderer page greys what this machine cannot run; the apply step asks what runs.
     PreferencesHooks().rendererUsable = [](int32_t id) { return CanRunRenderBackEnd(id); };
     PreferencesHooks().rendererInUse = [] { return int32_t(GetRenderBackEndType()); };
@@ -561,6 +563,7 @@ void RemoveApplicationHooks()
     partnames::InstallPartRenaming(false);
     InstallAssemblyConversion(false);
     machines_ui::InstallMachineDialogs(false);
+    buildprep::InstallPreparationActions(false);
     printqueue::InstallPrintQueueModule(false);
     printqueue::ProjectFilesSlot() = {};
     buildprep::InstallMachineChoices(false);

@@ -11,6 +11,7 @@
 #include "common/files/MFileName.h"
 #include "common/MInternalUnits.h"
 #include "common/MUserUnit.h"
+#include "document/parts/EjectorPins.h"
 #include "document/parts/Confirmers.h"
 #include "document/CorvanDoc.h"
 #include "document/DocumentHooks.h"
@@ -42,8 +43,6 @@ constexpr double kLimit = Confirmers::MESH_COORDINATE_LIMIT;
 constexpr int64_t kMinimumFileSize = 85;
 constexpr UINT kScaleSuffix = 37588;
 constexpr const wchar_t* kImportStl = L"Import/STL";
-constexpr UINT kEjectorPinExtension = 37043;
-constexpr const wchar_t* kEjectorPinProperty = L"EjectorPin.Id";
 // Why a file gives no part.
 constexpr UINT kTooShort = 45103;
 constexpr UINT kNotStlText = 45104;
@@ -119,35 +118,6 @@ bool AsciiCoordinatesFit(MFile& file, double units)
     }
     file.SEEK(0, 0);
     return fits;
-}
-
-// The ejector-pin side file (same base name, extension of resource 37043): its first four
-// bytes are the pin's identifier, made unique among the pins of the part's data set.
-void ReadEjectorPinSideFile(const std::wstring& fileName, CorvanCore::Part* part, CorvanCore::DataSet* set)
-{
-    CString extension;
-    extension.LoadString(kEjectorPinExtension);
-    if (extension.IsEmpty() || !set)
-        return;
-    const size_t dot = fileName.rfind(L'.');
-    const size_t slash = fileName.find_last_of(L"/\\");
-    const std::wstring stem =
-        dot == std::wstring::npos || (slash != std::wstring::npos && dot < slash) ? fileName : fileName.substr(0, dot);
-    MFile side;
-    if (!side.OPEN_READ(MFileName((stem + static_cast<LPCWSTR>(extension)).c_str())))
-        return;
-    int32_t id = 0;
-    if (side.READ(&id, 1) != 1)
-        return;
-    using PinId = CorvanCore::SimplePropertyValue<int32_t>;
-    std::set<int32_t> taken;
-    for (CorvanCore::Part* other : CorvanCore::DataSetQuery<CorvanCore::Part>(set))
-        if (other != part)
-            if (auto* value = dynamic_cast<PinId*>(other->GetProperty(kEjectorPinProperty)))
-                taken.insert(value->GetValue());
-    while (taken.count(id))
-        id = id == INT32_MAX ? INT32_MIN : id + 1;
-    part->SetProperty(kEjectorPinProperty, new PinId(id));
 }
 
 } // namespace
@@ -328,7 +298,7 @@ bool LoadStlFileAsPart(const std::wstring& fileName, CorvanCore::Part*& part, bo
         CorvanCore::Part* p = created.release();
         database->MoveItemToDataSet(target, p, true);
         part = p;
-        ReadEjectorPinSideFile(fileName, p, target);
+        EjectorPins::ReadEjectorPinIdFile(*p, fileName);
         // A damaged side file leaves the part without its systems, not unimported.
         if (readUcsFile)
             Corvan::LoadSystemsBesideMesh(database, p, fileName);

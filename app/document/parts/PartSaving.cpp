@@ -1,3 +1,4 @@
+#include "document/parts/EjectorPins.h"
 #include "document/parts/PartSaving.h"
 
 #include <cwctype>
@@ -258,6 +259,7 @@ bool WritePartToChosenFile(Part& part, std::wstring path, int filterIndex, const
     if (!WriteMeshByExtension(part, path, filterIndex, types, remember))
         return false;
     RemoveThumbnailCache(path);
+    EjectorPins::WriteEjectorPinIdFile(part, path);
     SetPartFileInfoFromPath(&part, path);
     MarkSaved(part);
     ProjectPathHooks& hooks = GetProjectPathHooks();
@@ -347,6 +349,7 @@ bool SavePartAsStl(Part& part, const std::wstring& pathArgument, CCorvanDoc& doc
     if (!WriteStl(part, path, StlVariant::Coloured))
         return false;
     RemoveThumbnailCache(path);
+    EjectorPins::WriteEjectorPinIdFile(part, path);
     WriteSystemsBeside(part, path);
     document.UpdateModifiedFromParts(false);
     return true;

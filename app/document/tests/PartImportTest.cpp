@@ -2,10 +2,15 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <limits>
 
 #include "DocumentFixture.h"
 #include "document/parts/Confirmers.h"
+#include "document/parts/EjectorPins.h"
+#include "document/parts/PartSaving.h"
 #include "document/dialogs/PartDialogs.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "model/scene/core/PropertyCollection.h"
@@ -209,28 +214,50 @@ TEST_F(PartImport, AsciiFileWithCoordinatesOutOfRangeIsRefusedWhole)
     EXPECT_EQ(MessageBoxes(), 1u);
 }
 
-TEST_F(PartImport, EjectorPinSideFileGivesUniqueIds)
+TEST_F(PartImport, EjectorPinSideFileIdsAreMadeUniqueInTheDataSet)
 {
-    const std::string path = Stl("pin.stl", BinaryStl(Cube(0, 0, 0, 4)));
-    std::string id;
-    PutU32(id, 41);
-    WriteFile(folder.File("pin.ejp"), id);
-    CorvanCore::Part* first = nullptr;
-    CorvanCore::Part* second = nullptr;
-    ASSERT_TRUE(Import(path, first));
-    ASSERT_TRUE(Import(path, second));
-    using PinId = CorvanCore::SimplePropertyValue<int32_t>;
-    auto* a = dynamic_cast<PinId*>(first->GetProperty(L"EjectorPin.Id"));
-    auto* b = dynamic_cast<PinId*>(second->GetProperty(L"EjectorPin.Id"));
-    ASSERT_NE(a, nullptr);
-    ASSERT_NE(b, nullptr);
-    EXPECT_EQ(a->GetValue(), 41);
-    EXPECT_EQ(b->GetValue(), 42);
+    struct Case {
+        std::vector<uint32_t> others; // identifiers already in the data set
+        uint32_t stored;
+        uint32_t expected;
+    } cases[] = {{{}, 0, 0}, {{}, 0xFFFFFFF0u, 0xFFFFFFF0u}, {{41}, 41, 1}, {{7, 1, 2, 4}, 7, 3}, {{7, 1}, 2, 2}};
+    const std::string pin = Stl("pin.stl", BinaryStl(Cube(0, 0, 0, 4)));
+    const std::string plain = Stl("plain.stl", BinaryStl(Cube(10, 0, 0, 4)));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.expected);
+        document = std::make_unique<CCorvanDoc>();
+        document->OnNewDocument();
+        for (uint32_t other : c.others) {
+            CorvanCore::Part* part = nullptr;
+            ASSERT_TRUE(Import(plain, part));
+            EjectorPins::SetEjectorPinId(*part, other);
+        }
+        std::string bytes;
+        PutU32(bytes, c.stored);
+        WriteFile(folder.File("pin.ejp"), bytes);
+        CorvanCore::Part* loaded = nullptr;
+        ASSERT_TRUE(Import(pin, loaded));
+        ASSERT_TRUE(EjectorPins::HasEjectorPinId(*loaded));
+        EXPECT_EQ(c.expected, EjectorPins::GetEjectorPinId(*loaded));
+    }
     // A short side file changes nothing.
     WriteFile(folder.File("short.ejp"), "ab");
     CorvanCore::Part* third = nullptr;
     ASSERT_TRUE(Import(Stl("short.stl", BinaryStl(Cube(0, 0, 0, 4))), third));
-    EXPECT_EQ(third->GetProperty(L"EjectorPin.Id"), nullptr);
+    EXPECT_FALSE(EjectorPins::HasEjectorPinId(*third));
+}
+
+TEST_F(PartImport, SavingAPinWritesItsFourByteSideFileAndAPlainPartNone)
+{
+    CorvanCore::Part* part = nullptr;
+    ASSERT_TRUE(Import(Stl("source.stl", BinaryStl(Cube(0, 0, 0, 4))), part));
+    ASSERT_TRUE(SavePartAsStl(*part, W(folder.File("plain.stl")), *document));
+    EXPECT_FALSE(std::filesystem::exists(folder.File("plain.ejp")));
+    EjectorPins::SetEjectorPinId(*part, 0x01020304u);
+    ASSERT_TRUE(SavePartAsStl(*part, W(folder.File("pin.stl")), *document));
+    std::ifstream in(folder.File("pin.ejp"), std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(std::string("\x04\x03\x02\x01", 4), bytes);
 }
 
 namespace {

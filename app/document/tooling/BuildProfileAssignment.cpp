@@ -1,9 +1,13 @@
 #include "document/tooling/BuildProfileAssignment.h"
 
 #include <memory>
+#include <vector>
 
 #include "document/project/ModuleItemsSax.h"
 #include "model/operations/manager/OperationManager.h"
+#include "model/operations/parts/PartCollection.h"
+#include "model/scene/core/Application.h"
+#include "model/scene/database/Database.h"
 #include "model/scene/parts/Part.h"
 
 namespace ZUV::Profile {
@@ -24,17 +28,25 @@ bool AssignOperation::_DoOperation()
     for (const auto& [part, profile] : m_parameters.partProfiles) {
         if (!part)
             continue;
-        Change change{CurrentText(part), profile.ToString()};
-        m_changes[part] = change;
-        part->SetProperty(PROFILE_PROPERTY,
-                          new CorvanCore::SimplePersistPropertyValue<std::wstring>(PROFILE_PROPERTY, change.after));
+        const std::wstring text = profile.ToString();
+        m_changes.emplace(MStlRevisionSystem::MGuid(part->GetGlobalGuid()), Change{CurrentText(part), text});
+        part->SetProperty(PROFILE_PROPERTY, new CorvanCore::SimplePersistPropertyValue<std::wstring>(PROFILE_PROPERTY, text));
     }
     return true;
 }
 
 bool AssignOperation::Apply(bool before)
 {
-    for (const auto& [part, change] : m_changes) {
+    CorvanCore::Application* application = CorvanCore::Application::Instance();
+    CorvanCore::Database* database = application ? application->GetDatabase() : nullptr;
+    std::vector<CorvanCore::Part*> parts;
+    if (database)
+        CorvanCore::CollectPartsOfDataSet(parts, database->GetActiveDataSet());
+    for (CorvanCore::Part* part : parts) {
+        const auto found = m_changes.find(MStlRevisionSystem::MGuid(part->GetGlobalGuid()));
+        if (found == m_changes.end())
+            continue;
+        const Change& change = found->second;
         const std::optional<std::wstring>& text = before ? change.before : std::optional<std::wstring>(change.after);
         if (text)
             part->SetProperty(PROFILE_PROPERTY,

@@ -1,7 +1,7 @@
 #pragma once
 // Build profiles chosen for parts, assigned in one undoable operation: each part's property
 // "ZUVProfileId" takes the text of its profile's identifier; undo and redo put the old or
-// new texts back.
+// new texts back on the parts of the active data set, found by their global identity.
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -30,7 +30,7 @@ inline constexpr const wchar_t* PROFILE_PROPERTY = L"ZUVProfileId";
 class AssignOperation : public CorvanCore::IOperation, public CorvanCore::IUndoProviderImpl<1> {
 public:
     // The kind under which the assignment is recorded for undo.
-    static constexpr int32_t KIND = 3120;
+    static constexpr int32_t KIND = 2006;
 
     AssignOperation() = default;
     Parameters& GetParameters() { return m_parameters; }
@@ -50,8 +50,9 @@ private:
     bool Apply(bool before);
 
     Parameters m_parameters;
-    // By the part's own identifier, so that undo finds it again.
-    std::map<CorvanCore::Part*, Change> m_changes;
+    // By the part's global identity: a part replaced by a later undo step (a new object of
+    // the same identity) still gets its text back. An entry once made is kept.
+    std::map<MStlRevisionSystem::MGuid, Change> m_changes;
 };
 
 // One assignment operation for the map, executed by the application's operation manager;

@@ -166,8 +166,24 @@ std::unique_ptr<CPreferencesChapterRP> Colours()
     AddColours(*tooling, toolingRows);
     colours->AddChapter(std::move(tooling));
 
-    // The slice preview's colours belong to the machine-connection module, which fills them.
-    colours->AddChapter(Chapter(L"Slice_Preview"));
+    // The slice renderer copies these in this order when it is made.
+    auto slicePreview = Chapter(L"Slice_Preview");
+    const wchar_t* const sliceKey = COLORS_KEY L"Slice Preview colors";
+    static const ColourRow slicePreviewRows[] = {
+        {L"outer_contour", {0.82f, 0.82f, 0, 1}, sliceKey, L"OuterContour"},
+        {L"inner_contour", {0.04f, 0.7f, 1, 1}, sliceKey, L"InnerContour"},
+        {L"open_contour", {1, 0, 0, 1}, sliceKey, L"OpenContour"},
+        {L"hatchings", {0, 0.82f, 0, 1}, sliceKey, L"Hatchings"},
+        {L"cl_border", {0.78f, 0, 0, 1}, sliceKey, L"CLBorder"},
+        {L"cl_slice_border", {0.55f, 0.55f, 0.55f, 1}, sliceKey, L"CLSliceBorder"},
+        {L"cl_skin", {0, 0.78f, 0, 1}, sliceKey, L"CLSkin"},
+        {L"cl_core", {0, 0, 0.78f, 1}, sliceKey, L"CLCore"},
+        {L"cl_quadrant_border", {0.04f, 0.04f, 0.04f, 1}, sliceKey, L"CLQuadrantBorder"},
+        // The registry's value names are spelled so.
+        {L"cl_additional_contours_inside", {0, 1, 0, 1}, sliceKey, L"CLAdditionalCountoursInside"},
+        {L"cl_additional_contours_outside", {0, 0, 1, 1}, sliceKey, L"CLAdditionalCountoursOutside"}};
+    AddColours(*slicePreview, slicePreviewRows);
+    colours->AddChapter(std::move(slicePreview));
     colours->AddChapter(SliceViewerColours());
 
     auto holdrex = std::make_unique<CPreferencesRPColorsHoldrex>();

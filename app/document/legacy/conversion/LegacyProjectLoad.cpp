@@ -29,43 +29,13 @@
 #include "model/scene/database/SectionData.h"
 #include "model/scene/parts/UniquePart.h"
 #include "model/scene/database/ViewPoint.h"
+#include "document/parts/EjectorPins.h"
 
 using namespace CorvanCore;
 
 namespace Old {
 
-// ---- ejector pins and printer settings -----------------------------------------------------
-
-bool GetEjectorPinId(const Part& part, uint32_t& id)
-{
-    const auto* value = dynamic_cast<const SimplePropertyValue<uint32_t>*>(part.GetProperty(kEjectorPinId));
-    if (!value)
-        return false;
-    id = value->GetValue();
-    return true;
-}
-
-void SetEjectorPinId(uint32_t id, Part& part)
-{
-    part.SetProperty(kEjectorPinId, new SimplePropertyValue<uint32_t>(id));
-}
-
-uint32_t GetFreeEjectorPinId(const DataSet& set, uint32_t wanted)
-{
-    std::set<uint32_t> taken;
-    for (IDataItem* item : set.GetItems())
-        if (auto* part = dynamic_cast<Part*>(item)) {
-            uint32_t id = 0;
-            if (GetEjectorPinId(*part, id))
-                taken.insert(id);
-        }
-    if (!taken.count(wanted))
-        return wanted;
-    uint32_t id = 1;
-    while (taken.count(id))
-        ++id;
-    return id;
-}
+// ---- machines and printer settings ---------------------------------------------------------
 
 namespace {
 
@@ -169,7 +139,7 @@ void ConvertLegacyModel(Database& database, const PartSelection& selection, bool
         maps.partOf[data] = part;
         maps.newParts.push_back(part);
         if (dynamic_cast<STL_EJECTORPIN_DATA*>(data))
-            SetEjectorPinId(GetFreeEjectorPinId(*main, 0), *part);
+            EjectorPins::SetEjectorPinId(*part, EjectorPins::MakeUniqueEjectorPinId(*main, 0));
         if (UniquePart* unique = part->GetUniquePart()) {
             if (data->surfaceQuality != -1)
                 SetIntProperty(*unique, kKyvernSurfaceQuality, data->surfaceQuality);
@@ -223,9 +193,10 @@ void ConvertLegacyModel(Database& database, const PartSelection& selection, bool
                         ConvertLegacyMaterial(uint32_t(corvan->sceneId), *copy->partData->material, *material);
                 database.MoveItemToDataSet(set, item, true);
                 maps.itemOf[copy.get()] = item;
-                uint32_t pin = 0;
-                if (GetEjectorPinId(*source, pin))
-                    SetEjectorPinId(GetFreeEjectorPinId(*set, pin), *item);
+                // The copy has joined with its source's value, which therefore counts as taken.
+                if (EjectorPins::HasEjectorPinId(*source))
+                    EjectorPins::SetEjectorPinId(*item,
+                                                 EjectorPins::MakeUniqueEjectorPinId(*set, EjectorPins::GetEjectorPinId(*source)));
             }
             GiveViewPoint(scenes.FindLegacySceneById(corvan->sceneId), *set);
             if (measured)

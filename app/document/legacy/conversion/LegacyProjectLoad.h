@@ -68,14 +68,6 @@ void ConvertLegacyModel(CorvanCore::Database& database, const PartSelection& sel
 void ConvertLegacyMaterial(uint32_t sceneId, const MSMaterialStl& old, CorvanCore::PartMaterial& target);
 void ConvertLegacyViewRecord(const ViewRecord& record, CorvanCore::ViewPoint& target);
 
-// Ejector pin numbers ("EjectorPin.Id"): the wanted one when no part of the data set holds
-// it, else the smallest from 1 that none holds.
-inline constexpr const wchar_t* kEjectorPinId = L"EjectorPin.Id";
-uint32_t GetFreeEjectorPinId(const CorvanCore::DataSet& set, uint32_t wanted);
-void SetEjectorPinId(uint32_t id, CorvanCore::Part& part);
-// False when the part holds none.
-bool GetEjectorPinId(const CorvanCore::Part& part, uint32_t& id);
-
 // Printer settings of a part's unique part.
 inline constexpr const wchar_t* kKyvernSurfaceQuality = L"Kyvern.SurfaceQuality";
 inline constexpr const wchar_t* kKyvernSupportStyle = L"Kyvern.SupportStyle";

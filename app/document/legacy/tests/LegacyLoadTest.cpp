@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "document/parts/EjectorPins.h"
 #include "document/project/ProjectInformation.h"
 #include "document/legacy/model/LegacyMeasurements.h"
 #include "document/legacy/model/LegacyPlatforms.h"
@@ -176,18 +177,16 @@ TEST(LegacyLoad, EjectorPinsNumberedPerDataSet)
     EXPECT_EQ(Load(path, database, selection), Old::LegacyLoadResult::Loaded);
     std::vector<uint32_t> main;
     for (Part* part : PartsOf(database.GetMainDataSet())) {
-        uint32_t id = 99;
-        EXPECT_TRUE(Old::GetEjectorPinId(*part, id));
-        main.push_back(id);
+        EXPECT_TRUE(EjectorPins::HasEjectorPinId(*part));
+        main.push_back(EjectorPins::GetEjectorPinId(*part));
     }
     std::sort(main.begin(), main.end());
     EXPECT_EQ(main, (std::vector<uint32_t>{0, 1, 2}));
     ASSERT_EQ(database.GetDataSets().size(), 1u);
     std::vector<uint32_t> onPlatform;
     for (Part* part : PartsOf(database.GetDataSets()[0])) {
-        uint32_t id = 99;
-        EXPECT_TRUE(Old::GetEjectorPinId(*part, id));
-        onPlatform.push_back(id);
+        EXPECT_TRUE(EjectorPins::HasEjectorPinId(*part));
+        onPlatform.push_back(EjectorPins::GetEjectorPinId(*part));
     }
     EXPECT_EQ(onPlatform, (std::vector<uint32_t>{1, 2, 3}));
 }

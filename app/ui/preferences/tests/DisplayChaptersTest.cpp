@@ -272,3 +272,40 @@ TEST(SupportChapters, TheOrientationReadsItsOwnRegistryNameAndTheSurfaceListItsD
             << hidden;
     EXPECT_EQ(root.Get<int32_t>(L"Support_Generation_Module", L"m_surface_list_width_column_touches_platform", 0), 69);
 }
+
+TEST(SlicePreviewColours, FreshColoursAndTheRegistryValuesReadBack)
+{
+    const wchar_t* const chapter = L"Visualisation/Colors/Slice_Preview";
+    struct Row {
+        const wchar_t* tag;
+        MColor colour;
+    } rows[] = {{L"outer_contour", {0.82f, 0.82f, 0, 1}},
+                {L"inner_contour", {0.04f, 0.7f, 1, 1}},
+                {L"open_contour", {1, 0, 0, 1}},
+                {L"hatchings", {0, 0.82f, 0, 1}},
+                {L"cl_border", {0.78f, 0, 0, 1}},
+                {L"cl_slice_border", {0.55f, 0.55f, 0.55f, 1}},
+                {L"cl_skin", {0, 0.78f, 0, 1}},
+                {L"cl_core", {0, 0, 0.78f, 1}},
+                {L"cl_quadrant_border", {0.04f, 0.04f, 0.04f, 1}},
+                {L"cl_additional_contours_inside", {0, 1, 0, 1}},
+                {L"cl_additional_contours_outside", {0, 0, 1, 1}}};
+    {
+        CPreferencesRP fresh;
+        auto* colours = ChapterAt(fresh, chapter);
+        ASSERT_NE(colours, nullptr);
+        EXPECT_EQ(colours->GetElements().size(), std::size(rows));
+        for (const Row& row : rows)
+            EXPECT_EQ(fresh.Get<MColor>(chapter, row.tag, MColor()), row.colour) << row.tag;
+    }
+    KeyStore store;
+    const wchar_t* const key = L"SOFTWARE\\Harrowgrove\\CorvanV\\Colors\\Slice Preview colors";
+    store.Set(HKEY_CURRENT_USER, key, L"CLSkin", L"0.25 0.5 1 1");
+    store.Set(HKEY_CURRENT_USER, key, L"CLAdditionalCountoursInside", L"0.5 0.5 0.5 1");
+    CPreferencesRP root;
+    COXRegistry registry;
+    ASSERT_TRUE(registry.Connect(HKEY_CURRENT_USER));
+    ChapterAt(root, L"Visualisation")->ReadFromRegistry(registry);
+    EXPECT_EQ(root.Get<MColor>(chapter, L"cl_skin", MColor()), MColor(0.25f, 0.5f, 1, 1));
+    EXPECT_EQ(root.Get<MColor>(chapter, L"cl_additional_contours_inside", MColor()), MColor(0.5f, 0.5f, 0.5f, 1));
+}
