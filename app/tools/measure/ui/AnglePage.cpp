@@ -42,16 +42,6 @@ BOOL CToolPageMeasureAngle::OnInitDialog()
     return result;
 }
 
-int32_t CToolPageMeasureAngle::GetFirstItem() const
-{
-    return CurrentItem(const_cast<CToolPageMeasureAngle*>(this)->FirstMenu(), ITEM_POINTS);
-}
-
-int32_t CToolPageMeasureAngle::GetSecondItem() const
-{
-    return CurrentItem(const_cast<CToolPageMeasureAngle*>(this)->SecondMenu(), ITEM_POINTS);
-}
-
 int32_t CToolPageMeasureAngle::GetFirstKind() const
 {
     return KindOfItem(GetFirstItem());

@@ -20,12 +20,9 @@ public:
 
     BOOL OnInitDialog() override;
 
-    int32_t GetFirstItem() const;
-    int32_t GetSecondItem() const;
-    // The feature kind bits of the items, and the built-second option (0: picked).
-    int32_t GetFirstKind() const;
-    int32_t GetSecondKind() const;
-    int32_t GetSecondOption() const;
+    int32_t GetFirstKind() const override;
+    int32_t GetSecondKind() const override;
+    int32_t GetSecondOption() const override;
 
     void ChooseFirst(int32_t item) override;
     void ChooseSecond(int32_t item) override;

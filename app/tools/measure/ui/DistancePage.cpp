@@ -63,16 +63,6 @@ void CToolPageMeasureDistance::FillSecondMenu()
     second.SET_CURRENT_ITEM(kept ? previous : ITEM_POINT);
 }
 
-int32_t CToolPageMeasureDistance::GetFirstItem() const
-{
-    return CurrentItem(const_cast<CToolPageMeasureDistance*>(this)->FirstMenu(), ITEM_POINT);
-}
-
-int32_t CToolPageMeasureDistance::GetSecondItem() const
-{
-    return CurrentItem(const_cast<CToolPageMeasureDistance*>(this)->SecondMenu(), ITEM_POINT);
-}
-
 int32_t CToolPageMeasureDistance::GetFirstKind() const
 {
     return GetFirstItem() == ITEM_BOX ? 64 : KindOfItem(GetFirstItem());

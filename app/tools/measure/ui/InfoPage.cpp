@@ -33,11 +33,6 @@ BOOL CToolPageMeasureInfo::OnInitDialog()
     return result;
 }
 
-int32_t CToolPageMeasureInfo::GetFirstItem() const
-{
-    return CurrentItem(const_cast<CToolPageMeasureInfo*>(this)->FirstMenu(), ITEM_POINT);
-}
-
 int32_t CToolPageMeasureInfo::GetFirstKind() const
 {
     const int32_t item = GetFirstItem();

@@ -17,11 +17,7 @@ public:
 
     BOOL OnInitDialog() override;
 
-    int32_t GetFirstItem() const;
-    // The feature kind bit of the chosen item; the page has no second choice.
-    int32_t GetFirstKind() const;
-    int32_t GetSecondKind() const { return 0; }
-    int32_t GetSecondOption() const { return 0; }
+    int32_t GetFirstKind() const override;
 
     void ChooseFirst(int32_t item) override;
     void ChooseSecond(int32_t) override { StartMode(); }

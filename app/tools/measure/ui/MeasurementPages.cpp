@@ -166,6 +166,16 @@ int32_t CMeasurementXYZGroupedDockPropertyPage::CurrentItem(const MButtonMenu& m
     return menu.Items().empty() ? fallback : const_cast<MButtonMenu&>(menu).GET_DATA();
 }
 
+int32_t CMeasurementXYZGroupedDockPropertyPage::GetFirstItem() const
+{
+    return CurrentItem(m_first, 1);
+}
+
+int32_t CMeasurementXYZGroupedDockPropertyPage::GetSecondItem() const
+{
+    return CurrentItem(m_second, 1);
+}
+
 BOOL CMeasurementXYZGroupedDockPropertyPage::OnSetActive()
 {
     const BOOL result = CMeasurementGroupedDockPropertyPage::OnSetActive();

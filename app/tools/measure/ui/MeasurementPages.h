@@ -60,6 +60,15 @@ public:
     MButtonMenu& SecondMenu() { return m_second; }
     MButtonMenu& ComponentsMenu() { return m_components; }
 
+    // The chosen items of the first and second menus (1 before the menus are filled).
+    int32_t GetFirstItem() const;
+    int32_t GetSecondItem() const;
+    // The feature kind bits of the choices and the built-second option (0: picked) the
+    // page's mode takes.
+    virtual int32_t GetFirstKind() const = 0;
+    virtual int32_t GetSecondKind() const { return 0; }
+    virtual int32_t GetSecondOption() const { return 0; }
+
     // Starts (or restarts) the mode the choices make.
     virtual void StartMode() = 0;
     // A first or second menu item chosen as if by the user: the other menus follow and the
