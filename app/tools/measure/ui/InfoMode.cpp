@@ -1,6 +1,9 @@
 #include "measure/ui/InfoMode.h"
 
+#include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/elements/MStlElements.h"
+#include "kernel/mesh/storage/MStlCompact.h"
+#include "kernel/mesh/storage/MStlHybrid.h"
 #include "model/scene/database/DataSetView.h"
 #include "model/scene/items/MeasureInfo.h"
 #include "ui/mouse/MouseManager.h"
@@ -42,21 +45,31 @@ CorvanCore::MeasureInfo MMouseMeasureInfo::InfoAt(POINT at)
     MStlPickRPWrapper* picker = _GetPicker();
     MSPicker::MIntersection* hit = picker ? PickQueries::QuerySurface(at.x, at.y, *picker) : nullptr;
     const auto* triangle = hit ? static_cast<const MStlTriangle*>(hit->elements[0]) : nullptr;
-    if (!triangle)
+    const auto* compact = hit && !triangle ? static_cast<const MStlCompactTriangle*>(hit->elements[1]) : nullptr;
+    MStlBase* mesh = compact && hit->item ? hit->item->GetPickStl() : nullptr;
+    if (!triangle && !mesh)
         return info;
     constexpr int32_t kTriangleRecord = 9;
     info.kind = kTriangleRecord;
     int32_t* corners[3] = {info.first, info.second, info.third};
     for (int i = 0; i < 3; ++i) {
-        const MStlPoint* p = triangle->points[i];
-        if (!p)
-            return CorvanCore::MeasureInfo();
-        corners[i][0] = p->x;
-        corners[i][1] = p->y;
-        corners[i][2] = p->z;
+        if (triangle) {
+            const MStlPoint* p = triangle->points[i];
+            if (!p)
+                return CorvanCore::MeasureInfo();
+            corners[i][0] = p->x;
+            corners[i][1] = p->y;
+            corners[i][2] = p->z;
+            info.vector[i] = triangle->normal[i];
+        } else {
+            // Compact storage keeps each normal component as a signed byte of 127 steps.
+            const MStlCompactPoint& p = mesh->GetHybrid().GetCompact().GetPoint(compact->corners[i]);
+            corners[i][0] = p.x;
+            corners[i][1] = p.y;
+            corners[i][2] = p.z;
+            info.vector[i] = float(compact->NormalByte(i) / 127.0);
+        }
     }
-    for (int i = 0; i < 3; ++i)
-        info.vector[i] = triangle->normal[i];
     info.limitValue = 0;
     info.limitSense = 0;
     return info;

@@ -11,7 +11,10 @@
 #include "measure/drawing/MeasurementAngle.h"
 #include "measure/ui/AngleMode.h"
 #include "measure/ui/InfoMode.h"
+#include "kernel/mesh/core/MStlBase.h"
+#include "kernel/mesh/storage/MStlHybrid.h"
 #include "model/scene/items/MeasureInfo.h"
+#include "model/scene/parts/Part.h"
 
 using Measure::MeasurementKind;
 using Measure::MMouseMeasureAngle;
@@ -109,12 +112,13 @@ protected:
     InfoMode()
     {
         Measure::RegisterInfoMode(true);
-        view.AddPart(50, 0, 0, 0);
+        part = view.AddPart(50, 0, 0, 0);
         Activate<MMOUSE>(11);
         mode = Activate<Measure::MMouseMeasureInfo>(Measure::MMouseMeasureInfo::kIndex);
     }
     ~InfoMode() override { Measure::RegisterInfoMode(false); }
 
+    CorvanCore::Part* part = nullptr;
     Measure::MMouseMeasureInfo* mode = nullptr;
 };
 
@@ -144,6 +148,17 @@ TEST_F(InfoMode, ShowsWhatLiesUnderTheCursorAndAClickLeaves)
     }
     EXPECT_TRUE(view.Items<RPMeasurement>().empty());
     EXPECT_TRUE(Kinds().empty());
+
+    // In compact storage the normal's components are whole steps of 1/127.
+    part->GetStl()->GetHybrid().SetStorageState(MStlStorageState::Compact);
+    ASSERT_EQ(part->GetStl()->GetStorageState(), MStlStorageState::Compact);
+    mode->Configure(Measure::MMouseMeasureInfo::KIND_PLANE);
+    const CorvanCore::MeasureInfo compact = mode->InfoAt({130, 170});
+    EXPECT_EQ(compact.kind, 9);
+    for (float component : compact.vector)
+        EXPECT_FLOAT_EQ(component * 127.0f, std::round(component * 127.0f));
+    EXPECT_FLOAT_EQ(std::fabs(compact.vector[2]), 1.0f);
+
     Click(kLowLeft);
     EXPECT_NE(mouse->GetActiveModeIndex(), Measure::MMouseMeasureInfo::kIndex);
 }
