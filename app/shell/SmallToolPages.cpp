@@ -1,6 +1,8 @@
 #include "shell/SmallToolPages.h"
 
+#include "measure/ui/AnglePage.h"
 #include "measure/ui/DistancePage.h"
+#include "measure/ui/InfoPage.h"
 #include "ui/mainframe/windows/ToolPageState.h"
 #include "ui/mainframe/MainFrame.h"
 #include "ui/mainframe/windows/ToolSheetManager.h"
@@ -19,24 +21,26 @@ CToolSheetManager::PageFactory SmallPageFactory(bool install)
     return install ? CToolSheetManager::PageFactory([]() -> CDockToolPage* { return new Page(); }) : nullptr;
 }
 
-// The distance page as the frame's measurement page: its kind and its first choice, which
-// tells the box measuring (64) from the distance mode.
-class DistancePageAccess : public ToolPages::IMeasurePage {
+// A measuring page as the frame's measurement page: its kind and its choices (the distance
+// page's first kind 64 tells the box measuring from the distance mode).
+template <class Page, ToolPages::IMeasurePage::Kind kKind>
+class MeasurePageAccess : public ToolPages::IMeasurePage {
 public:
-    Kind GetKind() const override { return Kind::Distance; }
+    static Page* Current() { return dynamic_cast<Page*>(CMeasurementGroupedDockPropertyPage::GetActivePage()); }
+    Kind GetKind() const override { return kKind; }
     int32_t GetValue(int32_t which) const override
     {
-        const auto* page = Page();
+        const auto* page = Current();
         if (!page)
             return 0;
         return which == 0 ? page->GetFirstKind() : which == 1 ? page->GetSecondKind() : page->GetSecondOption();
     }
     void RefreshControls() override {}
-    static Measure::CToolPageMeasureDistance* Page()
-    {
-        return dynamic_cast<Measure::CToolPageMeasureDistance*>(CMeasurementGroupedDockPropertyPage::GetActivePage());
-    }
 };
+
+using DistancePageAccess = MeasurePageAccess<Measure::CToolPageMeasureDistance, ToolPages::IMeasurePage::Kind::Distance>;
+using AnglePageAccess = MeasurePageAccess<Measure::CToolPageMeasureAngle, ToolPages::IMeasurePage::Kind::Angle>;
+using InfoPageAccess = MeasurePageAccess<Measure::CToolPageMeasureInfo, ToolPages::IMeasurePage::Kind::Information>;
 
 } // namespace
 
@@ -53,11 +57,21 @@ void InstallSmallToolPageFactories(bool install)
                                            SmallPageFactory<Textures::CToolPageTextures>(install));
     CToolSheetManager::RegisterPageFactory(CToolSheetManager::MeasureDistance,
                                            SmallPageFactory<Measure::CToolPageMeasureDistance>(install));
+    CToolSheetManager::RegisterPageFactory(CToolSheetManager::MeasureAngle,
+                                           SmallPageFactory<Measure::CToolPageMeasureAngle>(install));
+    CToolSheetManager::RegisterPageFactory(CToolSheetManager::MeasureInfo,
+                                           SmallPageFactory<Measure::CToolPageMeasureInfo>(install));
     Measure::InstallMeasurementTools(install);
     static DistancePageAccess distanceAccess;
+    static AnglePageAccess angleAccess;
+    static InfoPageAccess infoAccess;
     ToolPages::GetToolPageAccess().activeMeasurePage =
         install ? std::function<ToolPages::IMeasurePage*()>([]() -> ToolPages::IMeasurePage* {
-            return DistancePageAccess::Page() ? &distanceAccess : nullptr;
+            if (DistancePageAccess::Current())
+                return &distanceAccess;
+            if (AnglePageAccess::Current())
+                return &angleAccess;
+            return InfoPageAccess::Current() ? &infoAccess : nullptr;
         })
                 : nullptr;
     CMainFrame::RegisterTopBarFactory(

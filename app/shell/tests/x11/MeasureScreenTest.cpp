@@ -15,7 +15,11 @@
 #include "measure/items/MeasurementItem.h"
 #include "measure/parameters/ParameterSets.h"
 #include "measure/ui/DistanceMode.h"
+#include "measure/ui/AngleMode.h"
+#include "measure/ui/AnglePage.h"
 #include "measure/ui/DistancePage.h"
+#include "measure/ui/InfoMode.h"
+#include "measure/ui/InfoPage.h"
 #include "model/scene/core/Application.h"
 #include "model/scene/core/IMouseManager.h"
 #include "model/scene/database/DataSet.h"
@@ -176,6 +180,45 @@ TEST_F(MeasureScreenTest, TwoCornersOfTheCubeMakeOneDistanceStep)
     ::GetWindowTextW(::GetDlgItem(page->m_hWnd, CMeasurementGroupedDockPropertyPage::kInfoText), text, 512);
     EXPECT_NE(std::wstring(text).find(L"10.0"), std::wstring::npos) << std::string(text, text + wcslen(text));
     mouse()->PopMode(true);
+}
+
+TEST_F(MeasureScreenTest, TheAngleAndInfoCommandsDockTheirPagesAndStartTheirModes)
+{
+    AppScreenHarness& harness = *this->harness;
+    const struct {
+        UINT command;
+        const wchar_t* page;
+        int mode;
+    } cases[] = {{38287, Measure::CToolPageMeasureAngle::kName, Measure::MMouseMeasureAngle::kIndex},
+                 {38288, Measure::CToolPageMeasureInfo::kName, Measure::MMouseMeasureInfo::kIndex}};
+    const auto mouse = [] { return CorvanCore::IMouseManager::GetInstance(); };
+    for (const auto& c : cases) {
+        CDockToolPage* page = nullptr;
+        unsigned long posted = 0;
+        // As for the distance page: a page shown already as a tab goes first, then comes back.
+        const auto openPage = [&] {
+            CToolSheetManager* sheets = harness.Frame()->GetToolSheetManager();
+            if (sheets->IsShown(sheets->CreateToolPageByName(c.page, true)))
+                ::PostMessageW(frame, WM_COMMAND, c.command, 0);
+            ::PostMessageW(frame, WM_COMMAND, c.command, 0);
+            posted = ::GetTickCount();
+        };
+        const std::string stuck = harness.Run({
+            {"the frame ready", [] { return true; }, [&] { openPage(); }},
+            {"the page on the screen, its mode running",
+             [&] {
+                 page = harness.Frame()->GetToolSheetManager()->CreateToolPageByName(c.page, true);
+                 if (page && page->m_hWnd && ::IsWindowVisible(page->m_hWnd) && mouse()->IsModeActive(c.mode))
+                     return true;
+                 if (::GetTickCount() - posted > 3000)
+                     openPage();
+                 return false;
+             },
+             [] {}},
+        });
+        EXPECT_TRUE(stuck.empty()) << stuck << " (command " << c.command << ")";
+        mouse()->PopMode(true);
+    }
 }
 
 } // namespace

@@ -3,42 +3,22 @@
 #include <algorithm>
 #include <cmath>
 
-#include "measure/Measurements.h"
 #include "measure/drawing/Annotation.h"
 #include "measure/drawing/MeasurementDistance.h"
-#include "measure/features/CoordinateSystem.h"
 #include "measure/items/MeasurementKinds.h"
 #include "kernel/mesh/elements/MStlElements.h"
 #include "kernel/modelling/MStlBaseOperatorRaycast.h"
 #include "model/scene/parts/Part.h"
-#include "model/operations/undo/UndoableAction.h"
 #include "model/scene/database/DataSet.h"
 #include "model/scene/database/DataSetView.h"
-#include "model/scene/database/Database.h"
-#include "model/scene/items/CoordinateSystems.h"
 #include "model/scene/items/MeasureInfo.h"
 #include "ui/mouse/MouseModeFactory.h"
 #include "ui/mouse/PickQueries.h"
 #include "ui/mouse/TrianglePicker.h"
-#include "ui/mouse/tooling/ToolingServices.h"
-#include "ui/preferences/MeasurementChapter.h"
 
 namespace Measure {
 
 namespace {
-
-bool ExtensionLinesOn()
-{
-    const CPreferencesRPMeasurements* chapter = CurrentMeasurementPreferences();
-    return !chapter || !chapter->extensionLines || chapter->extensionLines->GetValue();
-}
-
-int32_t KnownKind(int32_t kind)
-{
-    return kind == MMouseMeasureDistance::KIND_LINE || kind == MMouseMeasureDistance::KIND_PLANE
-               ? kind
-               : int32_t(MMouseMeasureDistance::KIND_POINT);
-}
 
 // The item kind of a pair of feature kinds; false for a pair this mode does not measure.
 bool DistanceKindOf(int32_t pair, MeasurementKind& kind)
@@ -67,46 +47,17 @@ bool DistanceKindOf(int32_t pair, MeasurementKind& kind)
     }
 }
 
-// A placeholder plane with a zero normal measures nothing: it would give a preview with a
-// NaN value and an item that can never be drawn right.
-bool Measurable(const IMeasurementFeature& feature)
-{
-    if (const auto* plane = dynamic_cast<const RPMeasurementPlane*>(&feature)) {
-        const MMPoint3d<double> n = plane->GetPlane().normal;
-        return std::isfinite(n.x) && std::isfinite(n.y) && std::isfinite(n.z) && (n.x != 0 || n.y != 0 || n.z != 0);
-    }
-    return true;
-}
-
-// The coordinate system the measurements take their axes from: the data set's manager's
-// active one, else the world. Measuring never creates a manager (that would be an undo step).
-MMTransformMatrix ActiveSystemFrame(const CorvanCore::DataSet* set)
-{
-    const CorvanCore::Database* database = set ? set->GetDatabase() : nullptr;
-    const CorvanCore::DataSet* main = database ? database->GetMainDataSet() : set;
-    if (main)
-        for (CorvanCore::IDataItem* item : main->GetItems())
-            if (const auto* manager = dynamic_cast<const Corvan::CoordinateSystemManager*>(item))
-                if (const Corvan::CoordinateSystem* active = manager->GetActiveSystem())
-                    return active->frame;
-    return MMTransformMatrix();
-}
-
 } // namespace
 
-MMouseMeasureDistance::MMouseMeasureDistance(CWnd* owner) : MMousePick(owner, kCursor)
-{
-    // Every move counts: the hover highlight and the preview follow the cursor.
-    SetTrackOnlyWhileDown(false);
-}
+MMouseMeasureDistance::MMouseMeasureDistance(CWnd* owner) : MMouseMeasureFeatures(owner, kCursor) {}
 
 MMouseMeasureDistance::~MMouseMeasureDistance() = default;
 
 void MMouseMeasureDistance::Configure(int32_t firstKind, int32_t secondKind, int32_t secondOption,
                                       std::array<bool, 3> components)
 {
-    m_firstKind = KnownKind(firstKind);
-    m_secondKind = KnownKind(secondKind);
+    m_firstKind = KnownFeatureKind(firstKind);
+    m_secondKind = KnownFeatureKind(secondKind);
     m_option = secondOption >= PICK_SECOND && secondOption <= THROUGH_PART ? secondOption : PICK_SECOND;
     if (m_option == THROUGH_PART)
         m_firstKind = m_secondKind = KIND_POINT;
@@ -133,19 +84,9 @@ void MMouseMeasureDistance::SetSecond(int32_t secondKind, int32_t secondOption)
     if (m_option == THROUGH_PART)
         Reset(); // the wall needs its click
     else if (m_option != PICK_SECOND) {
-        m_features[SecondSlot()] = BuiltSecond();
+        m_features[SecondSlot()] = BuiltFeature(m_option);
         RebuildPreview();
     }
-}
-
-void MMouseMeasureDistance::Reset()
-{
-    m_features = {};
-    m_preview.reset();
-    m_state = WAIT_FIRST;
-    ResetPicks();
-    if (CorvanCore::DataSetView* view = GetOwnerView())
-        view->RequestOverlayRedraw();
 }
 
 int32_t MMouseMeasureDistance::FirstSlot() const
@@ -156,66 +97,6 @@ int32_t MMouseMeasureDistance::FirstSlot() const
 int32_t MMouseMeasureDistance::SecondSlot() const
 {
     return 1 - FirstSlot();
-}
-
-CorvanCore::DataSet* MMouseMeasureDistance::DataSet() const
-{
-    CorvanCore::DataSetView* view = GetOwnerView();
-    return view ? view->GetDataSet() : nullptr;
-}
-
-void MMouseMeasureDistance::OnActivate(bool active)
-{
-    MMousePick::OnActivate(active);
-    if (active) {
-        ToolingModes::RefreshOverlays();
-        return;
-    }
-    // Suspended under a view mode (rotating, zooming) the picks stay for when it returns.
-    if (!IsSuspendedByTool())
-        Reset();
-}
-
-std::unique_ptr<IMeasurementFeature> MMouseMeasureDistance::PickFeature(int32_t kind, POINT at)
-{
-    std::unique_ptr<IMeasurementFeature> feature;
-    CorvanCore::IPickable* owner = nullptr;
-    if (kind == KIND_POINT) {
-        // A wall thickness starts on the surface, whatever the snapping preferences say.
-        struct SurfaceToo : PickDetails {
-            bool AcceptsKind(int32_t k) override { return k == KIND_SURFACE || PickDetails::AcceptsKind(k); }
-        };
-        MMPoint3d<double> point;
-        PickDetails plain;
-        SurfaceToo surface;
-        PickDetails& details = m_option == THROUGH_PART && m_state == WAIT_FIRST ? surface : plain;
-        if (PickPoint(point, at, &details) == PICK_NOTHING || !details.kind)
-            return nullptr;
-        feature = std::make_unique<RPMeasurementPoint>(point);
-        SetPoint(point);
-        owner = details.kind == PickDetails::KIND_ITEM || details.kind == PickDetails::KIND_SURFACE ? details.item
-                                                                                                      : nullptr;
-    } else if (kind == KIND_LINE) {
-        // The line pick answers "same" for an untouched line too: what counts is a hit.
-        MMLine line;
-        if (PickLine(line, at) == PICK_NOTHING || !HasPick())
-            return nullptr;
-        feature = std::make_unique<RPMeasurementLine>(line);
-        SetLine(line);
-    } else {
-        MMPlane plane;
-        float corners[12] = {};
-        if (PickPlane(plane, corners, at, nullptr) == PICK_NOTHING)
-            return nullptr;
-        feature = std::make_unique<RPMeasurementPlane>(plane);
-        SetPlane(plane, corners);
-    }
-    if (!owner)
-        if (MStlPickRPWrapper* picker = _GetPicker())
-            if (MSPicker::MIntersection* hit = PickQueries::QuerySurface(at.x, at.y, *picker))
-                owner = hit->item;
-    feature->pickedItem = owner;
-    return feature;
 }
 
 std::unique_ptr<IMeasurementFeature> MMouseMeasureDistance::ThroughPart(POINT at)
@@ -272,25 +153,6 @@ std::unique_ptr<IMeasurementFeature> MMouseMeasureDistance::ThroughPart(POINT at
     return feature;
 }
 
-std::unique_ptr<IMeasurementFeature> MMouseMeasureDistance::BuiltSecond() const
-{
-    const MMTransformMatrix frame = ActiveSystemFrame(DataSet());
-    MMPoint3d<double> origin, axis;
-    frame.Transform(origin, MMPoint3d<double>(0, 0, 0), false);
-    // Axes X, Y, Z for options 1 to 3; the planes' normals Z, Y, X for 4 to 6.
-    static constexpr int kAxisOf[] = {0, 0, 1, 2, 2, 1, 0};
-    MMPoint3d<double> unit(0, 0, 0);
-    (kAxisOf[m_option] == 0 ? unit.x : kAxisOf[m_option] == 1 ? unit.y : unit.z) = 1;
-    frame.Transform(axis, unit, true);
-    const double length = std::sqrt(axis.x * axis.x + axis.y * axis.y + axis.z * axis.z);
-    if (length > 0)
-        axis = MMPoint3d<double>(axis.x / length, axis.y / length, axis.z / length);
-    if (m_option <= AXIS_Z)
-        return std::make_unique<RPMeasurementLine>(
-            MMLine(origin, MMPoint3d<double>(origin.x + axis.x, origin.y + axis.y, origin.z + axis.z)));
-    return std::make_unique<RPMeasurementPlane>(MMPlane(origin, axis));
-}
-
 void MMouseMeasureDistance::RebuildPreview()
 {
     m_preview.reset();
@@ -314,17 +176,6 @@ void MMouseMeasureDistance::RebuildPreview()
     }
 }
 
-void MMouseMeasureDistance::DragLabel(POINT at)
-{
-    CorvanCore::DataSetView* view = GetOwnerView();
-    MAnnotation* drawing = m_preview ? m_preview->GetDrawing() : nullptr;
-    if (!view || !drawing)
-        return;
-    const RPCoordinateSystem system(view->GetViewPoint());
-    drawing->SetHandleState(2);
-    drawing->DragLabel(at.x, at.y, system, nullptr);
-}
-
 void MMouseMeasureDistance::OnMove(UINT, POINT at)
 {
     CorvanCore::DataSetView* view = GetOwnerView();
@@ -337,10 +188,7 @@ void MMouseMeasureDistance::OnMove(UINT, POINT at)
     }
     if (m_state == WAIT_SECOND && m_option != PICK_SECOND)
         return; // the second feature is built, not picked
-    const int32_t kind = m_state == WAIT_FIRST ? m_firstKind : m_secondKind;
-    std::unique_ptr<IMeasurementFeature> hover = PickFeature(kind, at);
-    // What the cursor is over is highlighted; the base draws the stored pick of the bit.
-    SetModeState(!hover ? 0 : kind == KIND_POINT ? DRAW_POINT : kind == KIND_LINE ? DRAW_LINE : DRAW_PLANE_TRIANGLE);
+    std::unique_ptr<IMeasurementFeature> hover = Hover(m_state == WAIT_FIRST ? m_firstKind : m_secondKind, at);
     if (m_state == WAIT_SECOND && m_option == PICK_SECOND) {
         m_features[SecondSlot()] = std::move(hover);
         RebuildPreview();
@@ -350,17 +198,12 @@ void MMouseMeasureDistance::OnMove(UINT, POINT at)
     view->RequestOverlayRedraw();
 }
 
-void MMouseMeasureDistance::OnLButtonUp(UINT flags, POINT at)
+bool MMouseMeasureDistance::Click(POINT at)
 {
-    // A click that commits may run on at once (a built second feature, no label click);
-    // one click is never taken twice.
-    if (m_inClick)
-        return;
-    m_inClick = true;
     bool again = false;
     switch (m_state) {
     case WAIT_FIRST:
-        if (std::unique_ptr<IMeasurementFeature> first = PickFeature(m_firstKind, at)) {
+        if (std::unique_ptr<IMeasurementFeature> first = PickFeature(m_firstKind, at, m_option == THROUGH_PART)) {
             m_features = {};
             m_features[FirstSlot()] = std::move(first);
             std::unique_ptr<IMeasurementFeature> through;
@@ -372,7 +215,7 @@ void MMouseMeasureDistance::OnLButtonUp(UINT flags, POINT at)
             m_state = WAIT_SECOND;
             ResetPicks();
             if (m_option != PICK_SECOND) {
-                m_features[SecondSlot()] = through ? std::move(through) : BuiltSecond();
+                m_features[SecondSlot()] = through ? std::move(through) : BuiltFeature(m_option);
                 RebuildPreview();
                 again = true;
             }
@@ -396,70 +239,31 @@ void MMouseMeasureDistance::OnLButtonUp(UINT flags, POINT at)
     case WAIT_LABEL:
         Commit(at);
         break;
+    case WAIT_THIRD: // no third feature in a distance
+        break;
     }
-    m_inClick = false;
-    if (again)
-        OnLButtonUp(flags, at);
-    if (CorvanCore::DataSetView* view = GetOwnerView())
-        view->RequestOverlayRedraw();
+    return again;
 }
 
-void MMouseMeasureDistance::Commit(POINT at)
+void MMouseMeasureDistance::CopyLook(const RPMeasurement& preview, RPMeasurement& item, POINT at) const
 {
-    CorvanCore::DataSet* set = DataSet();
-    if (!set || !m_preview) {
-        Reset();
+    MMouseMeasureFeatures::CopyLook(preview, item, at);
+    MMeasurementDistance* d = item.GetDistance();
+    const MMeasurementDistance* shown = preview.GetDistance();
+    if (!d || !shown)
         return;
-    }
-    DragLabel(at);
-    const ToolingModes::Services& services = ToolingModes::GetServices();
-    CorvanCore::MeasureInfo info;
-    {
-        CorvanCore::LogUtilities::ScopedLogOperation scope(CorvanCore::LogUtilities::ScopedLogOperation::Execution);
-        CorvanCore::RegisterUndoableAction(kUndoKind, scope);
-        std::array<IMeasurementFeature*, 2> copies{};
-        for (size_t i = 0; i < 2; ++i) {
-            auto* stub = dynamic_cast<IMeasurementStub*>(m_features[i].get());
-            copies[i] = dynamic_cast<IMeasurementFeature*>(stub->CloneFeature());
-            copies[i]->pickedItem = m_features[i]->pickedItem;
-            ToolingModes::AddToDataSet(copies[i], *set);
-        }
-        // The item measures the copies the data set holds; the label keeps the place the
-        // preview gave it.
-        RPMeasurement* item = MakeMeasurement(m_preview->kind, copies[0], copies[1]);
-        if (MMeasurementDistance* d = item->GetDistance()) {
-            const MMeasurementDistance* shown = m_preview->GetDistance();
-            d->useX = shown->useX;
-            d->useY = shown->useY;
-            d->useZ = shown->useZ;
-            d->SetExtensionVectors(shown->GetExtensionVectorFrom(), shown->GetExtensionVectorTo());
-            d->SetHandleState(5);
-        }
-        ToolingModes::AddMeasurement(item, *set);
-        item->FillMeasureInfo(info);
-        // The page shows a wall thickness rather than a plain distance.
-        constexpr int32_t kWallThicknessRecord = 15;
-        if (m_option == THROUGH_PART)
-            info.kind = kWallThicknessRecord;
-        scope.End(true);
-    }
-    if (services.showMeasurement)
-        services.showMeasurement(info);
-    Reset();
-    ToolingModes::RedrawViews();
+    d->useX = shown->useX;
+    d->useY = shown->useY;
+    d->useZ = shown->useZ;
+    d->SetExtensionVectors(shown->GetExtensionVectorFrom(), shown->GetExtensionVectorTo());
 }
 
-void MMouseMeasureDistance::DrawOverlay(CorvanCore::IRenderingContext* context)
+void MMouseMeasureDistance::AdjustInfo(CorvanCore::MeasureInfo& info) const
 {
-    MMousePick::DrawOverlay(context);
-    if (m_state == WAIT_SECOND || m_state == WAIT_LABEL) {
-        if (m_preview)
-            m_preview->Render(context);
-        else
-            for (const std::unique_ptr<IMeasurementFeature>& feature : m_features)
-                if (feature)
-                    feature->Render(context);
-    }
+    // The page shows a wall thickness rather than a plain distance.
+    constexpr int32_t kWallThicknessRecord = 15;
+    if (m_option == THROUGH_PART)
+        info.kind = kWallThicknessRecord;
 }
 
 void RegisterDistanceMode(bool install)

@@ -1,7 +1,8 @@
 #include "measure/ui/DistancePage.h"
 
-#include "common/strings/LoadResourceText.h"
+#include "measure/ui/AngleMode.h"
 #include "measure/ui/DistanceMode.h"
+#include "measure/ui/InfoMode.h"
 #include "ui/mouse/MouseManager.h"
 #include "ui/view/CorvanView.h"
 #include "ui/mouse/tooling/ToolingServices.h"
@@ -10,33 +11,14 @@ namespace Measure {
 
 namespace {
 
-// Menu button notifications: the current item clicked, an item chosen.
-constexpr UINT kMenuClicked = 100, kMenuChosen = 101;
-
-struct MenuItem {
-    int32_t data;
-    UINT caption;
-    int image;
-};
+using MenuItem = CMeasurementXYZGroupedDockPropertyPage::MenuItem;
 constexpr MenuItem kFeatureItems[] = {{CToolPageMeasureDistance::ITEM_POINT, 34129, 0},
                                       {CToolPageMeasureDistance::ITEM_LINE, 34639, 2},
-                                      {CToolPageMeasureDistance::ITEM_PLANE, 34640, 5}};
-constexpr MenuItem kThroughItem = {CToolPageMeasureDistance::ITEM_THROUGH, 36430, 8};
-constexpr MenuItem kBoxItem = {CToolPageMeasureDistance::ITEM_BOX, 2062, 19};
-constexpr MenuItem kSystemItems[] = {{8, 33878, 10}, {9, 33879, 11}, {10, 33880, 12},
-                                     {11, 33881, 13}, {12, 33882, 14}, {13, 33883, 15}};
-constexpr UINT kSystemHeader = 33886;
-constexpr MenuItem kComponentItems[] = {{7, 36988, 16}, {3, 36985, 13}, {5, 36986, 14}, {6, 36987, 15},
-                                        {1, 33878, 10}, {2, 33879, 11}, {4, 33880, 12}};
-
-void Add(MButtonMenu& menu, const MenuItem& item, int parent = -1)
-{
-    const std::wstring caption = LoadResourceText(item.caption);
-    if (parent < 0)
-        menu.ADD_ITEM(item.data, item.image, item.image, caption.c_str());
-    else
-        menu.ADD_ITEM(item.data, item.image, item.image, caption.c_str(), parent);
-}
+                                      {CToolPageMeasureDistance::ITEM_PLANE, 34640, 5},
+                                      {CToolPageMeasureDistance::ITEM_THROUGH, 36430, 8},
+                                      {CToolPageMeasureDistance::ITEM_BOX, 2062, 19}};
+// The second menu offers the first three, the kinds of feature.
+constexpr size_t kFeatureKinds = 3;
 
 int32_t KindOfItem(int32_t item)
 {
@@ -57,17 +39,11 @@ CToolPageMeasureDistance::CToolPageMeasureDistance() : CMeasurementXYZGroupedDoc
 BOOL CToolPageMeasureDistance::OnInitDialog()
 {
     const BOOL result = CMeasurementXYZGroupedDockPropertyPage::OnInitDialog();
-    FirstMenu().SET_IMAGE_LIST_PNG(L"POPUP::ALIGNMENT", 16, 16);
-    SecondMenu().SET_IMAGE_LIST_PNG(L"POPUP::ALIGNMENT", 16, 16);
-    ComponentsMenu().SET_IMAGE_LIST_PNG(L"POPUP::ALIGNMENT", 16, 16);
+    PrepareMenus();
     for (const MenuItem& item : kFeatureItems)
-        Add(FirstMenu(), item);
-    Add(FirstMenu(), kThroughItem);
-    Add(FirstMenu(), kBoxItem);
+        AddItem(FirstMenu(), item);
     FirstMenu().SET_CURRENT_ITEM(ITEM_POINT);
     FillSecondMenu();
-    for (const MenuItem& item : kComponentItems)
-        Add(ComponentsMenu(), item);
     SetXYZState(7);
     return result;
 }
@@ -77,30 +53,14 @@ void CToolPageMeasureDistance::FillSecondMenu()
     MButtonMenu& second = SecondMenu();
     const int32_t previous = second.Items().empty() ? ITEM_POINT : second.GET_DATA();
     second.REMOVE_ALL_ITEMS();
-    for (const MenuItem& item : kFeatureItems)
-        Add(second, item);
-    if (GetFirstItem() == ITEM_POINT) {
-        const std::wstring header = LoadResourceText(kSystemHeader);
-        second.ADD_ITEM(ITEM_SYSTEM, -1, -1, header.c_str());
-        for (const MenuItem& item : kSystemItems)
-            Add(second, item, ITEM_SYSTEM);
-    }
+    for (size_t i = 0; i < kFeatureKinds; ++i)
+        AddItem(second, kFeatureItems[i]);
+    if (GetFirstItem() == ITEM_POINT)
+        AddSystemItems(second, ITEM_SYSTEM, 8);
     // A feature kind stays chosen; an axis or plane only while the first feature is a point.
     const bool kept = previous == ITEM_POINT || previous == ITEM_LINE || previous == ITEM_PLANE ||
                       (GetFirstItem() == ITEM_POINT && previous >= 8 && previous <= 13);
     second.SET_CURRENT_ITEM(kept ? previous : ITEM_POINT);
-}
-
-int32_t CToolPageMeasureDistance::GetFirstItem() const
-{
-    const MButtonMenu& first = const_cast<CToolPageMeasureDistance*>(this)->FirstMenu();
-    return first.Items().empty() ? ITEM_POINT : first.GET_DATA();
-}
-
-int32_t CToolPageMeasureDistance::GetSecondItem() const
-{
-    const MButtonMenu& second = const_cast<CToolPageMeasureDistance*>(this)->SecondMenu();
-    return second.Items().empty() ? ITEM_POINT : second.GET_DATA();
 }
 
 int32_t CToolPageMeasureDistance::GetFirstKind() const
@@ -169,43 +129,11 @@ void CToolPageMeasureDistance::StartMode()
                         {IsXChecked(), IsYChecked(), IsZChecked()});
 }
 
-BOOL CToolPageMeasureDistance::OnSetActive()
-{
-    const BOOL result = CMeasurementXYZGroupedDockPropertyPage::OnSetActive();
-    // Pages are made and laid out while the frame is still hidden: only a page the user sees
-    // starts measuring.
-    if (m_hWnd && ::IsWindowVisible(m_hWnd))
-        StartMode();
-    return result;
-}
-
-LRESULT CToolPageMeasureDistance::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
-{
-    if (message == WM_COMMAND && (HIWORD(wParam) == kMenuClicked || HIWORD(wParam) == kMenuChosen)) {
-        switch (LOWORD(wParam)) {
-        case kFirstMenu:
-            if (HIWORD(wParam) == kMenuChosen)
-                ChooseFirst(GetFirstItem());
-            else
-                StartMode();
-            return 0;
-        case kSecondMenu:
-            ChooseSecond(GetSecondItem());
-            return 0;
-        case kComponentsMenu:
-            if (HIWORD(wParam) == kMenuChosen)
-                StartMode();
-            return 0;
-        default:
-            break;
-        }
-    }
-    return CMeasurementXYZGroupedDockPropertyPage::WindowProc(message, wParam, lParam);
-}
-
 void InstallMeasurementTools(bool install)
 {
     RegisterDistanceMode(install);
+    RegisterAngleMode(install);
+    RegisterInfoMode(install);
     ToolingModes::Services services = ToolingModes::GetServices();
     services.showMeasurement = install ? std::function<void(const CorvanCore::MeasureInfo&)>(
                                              [](const CorvanCore::MeasureInfo& info) {
@@ -226,8 +154,8 @@ void InstallMeasurementTools(bool install)
                            : nullptr;
         if (mode)
             mode->Configure(MMouseMeasureDistance::KIND_POINT, MMouseMeasureDistance::KIND_POINT,
-                            kind == kThickness ? MMouseMeasureDistance::THROUGH_PART
-                                               : MMouseMeasureDistance::PICK_SECOND,
+                            kind == kThickness ? int32_t(MMouseMeasureDistance::THROUGH_PART)
+                                               : int32_t(MMouseMeasureDistance::PICK_SECOND),
                             {true, true, true});
     })
                                                        : nullptr;

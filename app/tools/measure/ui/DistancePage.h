@@ -21,24 +21,20 @@ public:
     CToolPageMeasureDistance();
 
     BOOL OnInitDialog() override;
-    BOOL OnSetActive() override;
 
-    int32_t GetFirstItem() const;
-    int32_t GetSecondItem() const;
-    // The feature kind bits of the items, and the built-second option (0: picked).
-    int32_t GetFirstKind() const;
-    int32_t GetSecondKind() const;
-    int32_t GetSecondOption() const;
+    int32_t GetFirstKind() const override;
+    int32_t GetSecondKind() const override;
+    int32_t GetSecondOption() const override;
 
     // A menu's item chosen as if by the user: the other menus follow and the mode restarts.
-    void ChooseFirst(int32_t item);
-    void ChooseSecond(int32_t item);
+    void ChooseFirst(int32_t item) override;
+    void ChooseSecond(int32_t item) override;
 
-    // Starts (or restarts) the mode the choices make.
-    void StartMode();
+    void StartMode() override;
 
 protected:
-    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    // The second button pressed hands the second choice to the running mode.
+    void OnSecondPressed() override { ChooseSecond(GetSecondItem()); }
 
 private:
     void FillSecondMenu();

@@ -27,6 +27,17 @@ constexpr int kSelectionMode = 11;
 constexpr UINT kSelectionModeCommand = 32847;
 constexpr uint32_t kPreferencesPageName = 36265;
 
+// Menu button notifications: the current item clicked, an item chosen.
+constexpr UINT kMenuClicked = 100, kMenuChosen = 101;
+
+using MenuItem = CMeasurementXYZGroupedDockPropertyPage::MenuItem;
+// Items in the order X, Y, Z axis, plane with normal Z, Y, X.
+constexpr MenuItem kSystemItems[] = {{0, 33878, 10}, {1, 33879, 11}, {2, 33880, 12},
+                                     {3, 33881, 13}, {4, 33882, 14}, {5, 33883, 15}};
+constexpr UINT kSystemHeader = 33886;
+constexpr MenuItem kComponentItems[] = {{7, 36988, 16}, {3, 36985, 13}, {5, 36986, 14}, {6, 36987, 15},
+                                        {1, 33878, 10}, {2, 33879, 11}, {4, 33880, 12}};
+
 } // namespace
 
 void ShowMeasureInfo(const CorvanCore::MeasureInfo& info, CMeasurementGroupedDockPropertyPage& page)
@@ -122,6 +133,85 @@ int32_t CMeasurementXYZGroupedDockPropertyPage::GetXYZState() const
     if (m_components.m_hWnd && !m_components.Items().empty())
         return m_components.GET_DATA() & 7;
     return m_state;
+}
+
+void CMeasurementXYZGroupedDockPropertyPage::AddItem(MButtonMenu& menu, const MenuItem& item, int parent)
+{
+    const std::wstring text = LoadResourceText(item.caption);
+    if (parent < 0)
+        menu.ADD_ITEM(item.data, item.image, item.image, text.c_str());
+    else
+        menu.ADD_ITEM(item.data, item.image, item.image, text.c_str(), parent);
+}
+
+void CMeasurementXYZGroupedDockPropertyPage::AddSystemItems(MButtonMenu& menu, int32_t header, int32_t firstItem)
+{
+    const std::wstring text = LoadResourceText(kSystemHeader);
+    menu.ADD_ITEM(header, -1, -1, text.c_str());
+    for (const MenuItem& item : kSystemItems)
+        AddItem(menu, {firstItem + item.data, item.caption, item.image}, header);
+}
+
+void CMeasurementXYZGroupedDockPropertyPage::PrepareMenus()
+{
+    m_first.SET_IMAGE_LIST_PNG(L"POPUP::ALIGNMENT", 16, 16);
+    m_second.SET_IMAGE_LIST_PNG(L"POPUP::ALIGNMENT", 16, 16);
+    m_components.SET_IMAGE_LIST_PNG(L"POPUP::ALIGNMENT", 16, 16);
+    for (const MenuItem& item : kComponentItems)
+        AddItem(m_components, item);
+}
+
+int32_t CMeasurementXYZGroupedDockPropertyPage::CurrentItem(const MButtonMenu& menu, int32_t fallback)
+{
+    return menu.Items().empty() ? fallback : const_cast<MButtonMenu&>(menu).GET_DATA();
+}
+
+int32_t CMeasurementXYZGroupedDockPropertyPage::GetFirstItem() const
+{
+    return CurrentItem(m_first, 1);
+}
+
+int32_t CMeasurementXYZGroupedDockPropertyPage::GetSecondItem() const
+{
+    return CurrentItem(m_second, 1);
+}
+
+BOOL CMeasurementXYZGroupedDockPropertyPage::OnSetActive()
+{
+    const BOOL result = CMeasurementGroupedDockPropertyPage::OnSetActive();
+    // Pages are made and laid out while the frame is still hidden: only a page the user sees
+    // starts measuring.
+    if (m_hWnd && ::IsWindowVisible(m_hWnd))
+        StartMode();
+    return result;
+}
+
+LRESULT CMeasurementXYZGroupedDockPropertyPage::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_COMMAND && (HIWORD(wParam) == kMenuClicked || HIWORD(wParam) == kMenuChosen)) {
+        const bool chosen = HIWORD(wParam) == kMenuChosen;
+        switch (LOWORD(wParam)) {
+        case kFirstMenu:
+            if (chosen)
+                ChooseFirst(CurrentItem(m_first, 1));
+            else
+                OnFirstPressed();
+            return 0;
+        case kSecondMenu:
+            if (chosen)
+                ChooseSecond(CurrentItem(m_second, 1));
+            else
+                OnSecondPressed();
+            return 0;
+        case kComponentsMenu:
+            if (chosen)
+                StartMode();
+            return 0;
+        default:
+            break;
+        }
+    }
+    return CMeasurementGroupedDockPropertyPage::WindowProc(message, wParam, lParam);
 }
 
 } // namespace Measure

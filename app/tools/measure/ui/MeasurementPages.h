@@ -39,6 +39,13 @@ public:
     static constexpr UINT kFirstMenu = 6413, kSecondMenu = 4947, kComponentsMenu = 5517;
     static constexpr UINT kLinkPicture = 1160;
 
+    // A menu item: its data, caption in the language library and image in the strip.
+    struct MenuItem {
+        int32_t data;
+        UINT caption;
+        int image;
+    };
+
     explicit CMeasurementXYZGroupedDockPropertyPage(const std::wstring& name);
 
     BOOL OnInitDialog() override;
@@ -52,6 +59,40 @@ public:
     MButtonMenu& FirstMenu() { return m_first; }
     MButtonMenu& SecondMenu() { return m_second; }
     MButtonMenu& ComponentsMenu() { return m_components; }
+
+    // The chosen items of the first and second menus (1 before the menus are filled).
+    int32_t GetFirstItem() const;
+    int32_t GetSecondItem() const;
+    // The feature kind bits of the choices and the built-second option (0: picked) the
+    // page's mode takes.
+    virtual int32_t GetFirstKind() const = 0;
+    virtual int32_t GetSecondKind() const { return 0; }
+    virtual int32_t GetSecondOption() const { return 0; }
+
+    // Starts (or restarts) the mode the choices make.
+    virtual void StartMode() = 0;
+    // A first or second menu item chosen as if by the user: the other menus follow and the
+    // mode restarts or takes the choice.
+    virtual void ChooseFirst(int32_t item) = 0;
+    virtual void ChooseSecond(int32_t item) = 0;
+    // The current item of a menu (`fallback` while it has none).
+    static int32_t CurrentItem(const MButtonMenu& menu, int32_t fallback);
+
+    BOOL OnSetActive() override;
+
+protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    // The first or second button pressed without a choice.
+    virtual void OnFirstPressed() { StartMode(); }
+    virtual void OnSecondPressed() { StartMode(); }
+
+    // An item by its caption in the language library, under `parent` when that is set.
+    static void AddItem(MButtonMenu& menu, const MenuItem& item, int parent = -1);
+    // The header item, then under it the X, Y, Z axes and the planes with normal Z, Y, X of
+    // the active coordinate system as the items from `firstItem` on.
+    static void AddSystemItems(MButtonMenu& menu, int32_t header, int32_t firstItem);
+    // The menus' image strip and the components menu's items.
+    void PrepareMenus();
 
 private:
     MButtonMenu m_first, m_second, m_components;

@@ -1,0 +1,166 @@
+// The angle and information modes over the square of the mouse tests' scene seen from above
+// (one unit per pixel, the picker real): the click order of each angle kind, the corner of
+// three points, an axis of the active system as the second leg, the one undo step of a
+// commit, and the record the information mode shows.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "../../../../../ui/mouse/tests/ToolingTestSupport.h"
+#include "measure/drawing/MeasurementAngle.h"
+#include "measure/ui/AngleMode.h"
+#include "measure/ui/InfoMode.h"
+#include "kernel/mesh/core/MStlBase.h"
+#include "kernel/mesh/storage/MStlHybrid.h"
+#include "model/scene/items/MeasureInfo.h"
+#include "model/scene/parts/Part.h"
+
+using Measure::MeasurementKind;
+using Measure::MMouseMeasureAngle;
+using Measure::RPMeasurement;
+
+namespace {
+
+class AngleMode : public toolingtest::Scene {
+protected:
+    AngleMode()
+    {
+        Measure::RegisterAngleMode(true);
+        part = view.AddPart(50, 0, 0, 0);
+        mode = Activate<MMouseMeasureAngle>(MMouseMeasureAngle::kIndex);
+    }
+    ~AngleMode() override { Measure::RegisterAngleMode(false); }
+    void MoveAndClick(POINT at)
+    {
+        mouse->OnMouseMove(0, at);
+        Click(at);
+    }
+
+    CorvanCore::Part* part = nullptr;
+    MMouseMeasureAngle* mode = nullptr;
+};
+
+// Window corners and edge middles of the square about the origin, 100 units wide.
+constexpr POINT kLowLeft{100, 200}, kLowRight{200, 200}, kHighRight{200, 100}, kLowEdge{150, 200},
+    kRightEdge{200, 150};
+
+TEST_F(AngleMode, EachKindTakesItsClicksAndCommitsOneStep)
+{
+    const struct {
+        const char* name;
+        int32_t first, second, option;
+        std::vector<POINT> clicks; // the last places the label
+        MeasurementKind kind;
+        double degrees;
+    } cases[] = {
+        {"three points: first, corner, second", MMouseMeasureAngle::KIND_POINT, MMouseMeasureAngle::KIND_POINT, 0,
+         {kLowLeft, kLowRight, kHighRight, {240, 240}}, MeasurementKind::Angle3Points, 90},
+        {"two edges", MMouseMeasureAngle::KIND_LINE, MMouseMeasureAngle::KIND_LINE, 0,
+         {kLowEdge, kRightEdge, {240, 240}}, MeasurementKind::AngleLineToLine, 90},
+        {"an edge and the Y axis", MMouseMeasureAngle::KIND_LINE, MMouseMeasureAngle::KIND_LINE,
+         MMouseMeasureAngle::AXIS_Y, {kLowEdge, {240, 240}}, MeasurementKind::AngleLineToLine, 90},
+    };
+    size_t made = 0;
+    for (const auto& c : cases) {
+        mode->Configure(c.first, c.second, c.option, {true, true, true});
+        for (size_t i = 0; i + 1 < c.clicks.size(); ++i) {
+            MoveAndClick(c.clicks[i]);
+            EXPECT_EQ(view.Items<RPMeasurement>().size(), made) << c.name << ": nothing before the label";
+        }
+        EXPECT_EQ(mode->GetState(), MMouseMeasureAngle::WAIT_LABEL) << c.name;
+        MoveAndClick(c.clicks.back());
+        const std::vector<RPMeasurement*> items = view.Items<RPMeasurement>();
+        ASSERT_EQ(items.size(), ++made) << c.name;
+        const auto* angle = dynamic_cast<const Measure::RPMeasurementAngle*>(items.back());
+        ASSERT_NE(angle, nullptr) << c.name;
+        EXPECT_EQ(angle->kind, c.kind) << c.name;
+        EXPECT_NEAR(angle->GetAngle()->GetAngleDegrees(), c.degrees, 1e-9) << c.name;
+        EXPECT_EQ(mode->GetState(), MMouseMeasureAngle::WAIT_FIRST) << c.name << ": ready for the next";
+    }
+    EXPECT_EQ(Kinds(), std::vector<int32_t>(made, MMouseMeasureAngle::kUndoKind));
+
+    // The three points' corner is the second click.
+    const RPMeasurement* points = view.Items<RPMeasurement>().front();
+    const auto* corner = dynamic_cast<const Measure::RPMeasurementPoint*>(points->features[2]);
+    ASSERT_NE(corner, nullptr);
+    EXPECT_DOUBLE_EQ(corner->GetPoint().x, 50.0);
+    EXPECT_DOUBLE_EQ(corner->GetPoint().y, -50.0);
+}
+
+TEST_F(AngleMode, ClicksOnNothingAndLeavingMidwayAddNothing)
+{
+    mode->Configure(MMouseMeasureAngle::KIND_LINE, MMouseMeasureAngle::KIND_LINE, 0, {true, true, true});
+    MoveAndClick({290, 20});
+    EXPECT_EQ(mode->GetState(), MMouseMeasureAngle::WAIT_FIRST);
+    MoveAndClick(kLowEdge);
+    MoveAndClick({290, 20});
+    EXPECT_EQ(mode->GetState(), MMouseMeasureAngle::WAIT_SECOND) << "a miss does not advance";
+    mode->Reset();
+    EXPECT_TRUE(view.Items<RPMeasurement>().empty());
+    EXPECT_TRUE(Kinds().empty());
+}
+
+} // namespace
+
+namespace {
+
+// The information mode over the same square: the record under the cursor, kept out of the
+// model, and a click that gives the view back to the mode before.
+class InfoMode : public toolingtest::Scene {
+protected:
+    InfoMode()
+    {
+        Measure::RegisterInfoMode(true);
+        part = view.AddPart(50, 0, 0, 0);
+        Activate<MMOUSE>(11);
+        mode = Activate<Measure::MMouseMeasureInfo>(Measure::MMouseMeasureInfo::kIndex);
+    }
+    ~InfoMode() override { Measure::RegisterInfoMode(false); }
+
+    CorvanCore::Part* part = nullptr;
+    Measure::MMouseMeasureInfo* mode = nullptr;
+};
+
+TEST_F(InfoMode, ShowsWhatLiesUnderTheCursorAndAClickLeaves)
+{
+    ASSERT_NE(mode, nullptr);
+    const struct {
+        int32_t kind;
+        POINT at;
+        int32_t record;
+    } cases[] = {
+        {Measure::MMouseMeasureInfo::KIND_POINT, {290, 20}, 0}, // over nothing: an empty record
+        {Measure::MMouseMeasureInfo::KIND_PLANE, {290, 20}, 0},
+        {Measure::MMouseMeasureInfo::KIND_POINT, kLowLeft, 6},
+        {Measure::MMouseMeasureInfo::KIND_LINE, kLowEdge, 7},
+        {Measure::MMouseMeasureInfo::KIND_PLANE, {130, 170}, 9},
+    };
+    for (const auto& c : cases) {
+        mode->Configure(c.kind);
+        const CorvanCore::MeasureInfo info = mode->InfoAt(c.at);
+        EXPECT_EQ(info.kind, c.record) << c.kind << " at " << c.at.x;
+        if (c.record == 9) {
+            EXPECT_FLOAT_EQ(std::fabs(info.vector[2]), 1.0f) << "the square's normal";
+            for (const int32_t* corner : {info.first, info.second, info.third})
+                EXPECT_EQ(corner[2], 0) << "the corners as the mesh stores them";
+        }
+    }
+    EXPECT_TRUE(view.Items<RPMeasurement>().empty());
+    EXPECT_TRUE(Kinds().empty());
+
+    // In compact storage the normal's components are whole steps of 1/127.
+    part->GetStl()->GetHybrid().SetStorageState(MStlStorageState::Compact);
+    ASSERT_EQ(part->GetStl()->GetStorageState(), MStlStorageState::Compact);
+    mode->Configure(Measure::MMouseMeasureInfo::KIND_PLANE);
+    const CorvanCore::MeasureInfo compact = mode->InfoAt({130, 170});
+    EXPECT_EQ(compact.kind, 9);
+    for (float component : compact.vector)
+        EXPECT_FLOAT_EQ(component * 127.0f, std::round(component * 127.0f));
+    EXPECT_FLOAT_EQ(std::fabs(compact.vector[2]), 1.0f);
+
+    Click(kLowLeft);
+    EXPECT_NE(mouse->GetActiveModeIndex(), Measure::MMouseMeasureInfo::kIndex);
+}
+
+} // namespace
