@@ -8,6 +8,7 @@
 #include "base/logging/MLogManager.h"
 #include "base/logging/MLogPlugIn.h"
 #include "common/MUserUnit.h"
+#include "document/export/PartExports.h"
 #include "document/LabelData.h"
 #include "document/commands/DocumentCommands.h"
 #include "document/commands/LockedAreas.h"
@@ -542,8 +543,7 @@ bool CCorvanDoc::IMPORT_STL_EX(const std::wstring& fileName, bool readUcsFile, b
                 event.SetDescription(L"[Filename] = " + FileNameWithExtension(fileName));
                 event.Close();
             }
-            if (CWinApp* app = AfxGetApp())
-                app->AddToRecentFileList(fileName.c_str());
+            AddToRecentFiles(fileName);
             ReadUserInformation(fileName);
             UpdateAllViews(nullptr, 0, nullptr);
             SetModifiedAndRefresh();

@@ -7,6 +7,7 @@
 #include "document/FileNameParts.h"
 #include "document/commands/CommandReasons.h"
 #include "document/commands/LockedAreas.h"
+#include "document/export/SceneExports.h"
 #include "document/project/ProjectContexts.h"
 #include "document/project/ProjectFile.h"
 #include "machines/MSAXMachine.h"
@@ -138,11 +139,10 @@ bool SavePlatformFile(DataSet* set, const std::wstring& path)
     if (!set)
         return false;
     const std::wstring extension = filenameparts::ExtensionOf(path);
-    CString amProject;
-    amProject.LoadString(1517);
-    if (filenameparts::EqualsNoCase(extension, L".amf") ||
-        (!amProject.IsEmpty() && filenameparts::EqualsNoCase(extension, static_cast<LPCWSTR>(amProject))))
-        return false;
+    if (filenameparts::EqualsNoCase(extension, L".amf"))
+        return ExportDataSetAsAmf(set, path);
+    if (filenameparts::EqualsNoCase(extension, AM_PROJECT_EXTENSION))
+        return ExportDataSetAsAmProject(set, path);
     PlatformFileWriteContext context(set, true);
     CorvanSAXProjectFile file;
     return Save(context, file, path);
@@ -326,12 +326,23 @@ void CCorvanDoc::OnSavePlatform()
         ext.erase(0, 1);
     // The project description is shared with part saving, so the pattern is added here.
     filter.LoadString(37042);
-    filter += (L"|*." + ext + L"||").c_str();
+    filter += (L"|*." + ext + L"|").c_str();
+    for (UINT id : {1506u, 36774u}) {
+        CString more;
+        if (more.LoadString(id))
+            filter += more + L"|";
+    }
+    filter += L"|";
     CFileDialogCorvan dialog(FALSE, ext.c_str(), nullptr, OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY, filter);
     if (dialog.DoModal() != IDOK)
         return;
     const std::wstring path = static_cast<LPCWSTR>(dialog.GetPathName());
-    if (!SavePlatformFile(db->GetActiveDataSet(), path)) {
+    bool saved = false;
+    {
+        CWaitCursorScope wait(*this);
+        saved = SavePlatformFile(db->GetActiveDataSet(), path);
+    }
+    if (!saved) {
         CString text;
         text.LoadString(40667);
         CWinApp* app = AfxGetApp();

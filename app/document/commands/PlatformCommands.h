@@ -56,8 +56,8 @@ IPlatformDialogs* GetPlatformDialogs();
 // The n-th platform (counted from 0, the part list not counted); null when there is none.
 CorvanCore::DataSet* GetPlatformByIndex(uint32_t index);
 
-// Saves the data set by the file's extension: ".amf" and the additive-manufacturing
-// project type have no writer here and fail; anything else becomes a platform file.
+// Saves the data set by the file's extension: ".amf" as AMF, ".HvnAMX" as an
+// additive-manufacturing project; anything else becomes a platform file.
 bool SavePlatformFile(CorvanCore::DataSet* set, const std::wstring& path);
 
 // The preference that stops the unload question ("Platforms"/"unload_never_ask").

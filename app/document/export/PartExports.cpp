@@ -24,6 +24,7 @@
 #include "model/scene/parts/Part.h"
 #include "platform/mfc/CCmdTarget.h"
 #include "platform/mfc/AfxControls.h"
+#include "platform/mfc/CWinApp.h"
 #include "platform/win/Format.h"
 
 namespace {
@@ -36,9 +37,11 @@ constexpr UINT kUdmTitle = 36773;
 constexpr UINT kPointCloudFilter = 35705;
 constexpr UINT kPointCloudTitle = 35645;
 
+constexpr UINT kWritingStl = 34122;
+
 struct StatusScope {
     StatusMessageScope scope;
-    explicit StatusScope(const std::wstring& path) { BeginStatusMessage(scope, kWritingUdm, path.c_str()); }
+    StatusScope(UINT text, const std::wstring& path) { BeginStatusMessage(scope, text, path.c_str()); }
     ~StatusScope() { EndStatusMessage(scope); }
 };
 
@@ -53,9 +56,36 @@ std::string ProgramVersionText()
                              int(version.GET_VERSION_VALUE(2)), int(version.GET_VERSION_VALUE(3)));
 }
 
+bool ExportStl(const std::wstring& path, MStlBase* mesh, int variant)
+{
+    if (!mesh || variant < kStlAscii || variant > kStlColoured)
+        return false;
+    // A large buffer: binary STL of millions of triangles is written in few system calls.
+    MFile file(0x40000);
+    if (!file.OPEN_WRITE(MFileName(path.c_str()))) {
+        ShowPartFileMessage(kCannotCreate, L"The file %s cannot be created.", MB_ICONERROR, path);
+        return false;
+    }
+    StatusScope status(kWritingStl, path);
+    bool written = variant == kStlAscii ? mesh->WriteAsciiStl(file) >= 0
+                                        : mesh->WriteBinaryStl(file, variant == kStlColoured);
+    file.CLOSE();
+    if (!written || file.GET_RESULT() != 0) {
+        ShowPartFileMessage(kWriteError, L"The file could not be written completely.", MB_ICONERROR);
+        return false;
+    }
+    return true;
+}
+
+void AddToRecentFiles(const std::wstring& path)
+{
+    if (CWinApp* app = AfxGetApp())
+        app->AddToRecentFileList(path.c_str());
+}
+
 bool ExportUdm(const std::wstring& path, CorvanCore::Part* part)
 {
-    StatusScope status(path);
+    StatusScope status(kWritingUdm, path);
     MFile file;
     if (!file.OPEN_ASCII_WRITE(MFileName(path.c_str()))) {
         ShowPartFileMessage(kCannotCreate, L"The file %s cannot be created.", MB_ICONERROR, path);

@@ -13,6 +13,15 @@ class Part;
 // The program's file version as "V%d.%d.%d.%d"; empty when it has none.
 std::string ProgramVersionText();
 
+// STL of the mesh as it stands (no placement applied): ASCII, binary, or binary with the
+// mesh's colours. A file that cannot be created shows 34699, one not written completely 563;
+// both answer false.
+enum StlExportVariant : int { kStlAscii = 0, kStlBinary = 1, kStlColoured = 2 };
+bool ExportStl(const std::wstring& path, MStlBase* mesh, int variant);
+
+// The path joins the application's recent files, when it keeps a list.
+void AddToRecentFiles(const std::wstring& path);
+
 // The part, prepared by every step of Export::ScopedStlPreExportSaver, as UDM text. A part without a mesh leaves an empty file and succeeds. A
 // file that cannot be created shows 34699, a disk that fills up 563; both answer false.
 bool ExportUdm(const std::wstring& path, CorvanCore::Part* part);

@@ -409,14 +409,23 @@ void ExportWireframeAsIges(CCorvanDoc& document)
         dialog->SetTitle(static_cast<LPCWSTR>(title));
         if (dialog->DoModal() != IDOK)
             continue;
-        WriteIges(static_cast<LPCWSTR>(dialog->GetPathName()), PartWireframePolylines(*part));
+        ExportIgesBorders(part->GetStl(), static_cast<LPCWSTR>(dialog->GetPathName()));
     }
 }
 
 std::vector<std::vector<float>> PartWireframePolylines(CorvanCore::Part& part)
 {
+    return MeshWireframePolylines(part.GetStl());
+}
+
+bool ExportIgesBorders(MStlBase* mesh, const std::wstring& path)
+{
+    return WriteIges(path, MeshWireframePolylines(mesh));
+}
+
+std::vector<std::vector<float>> MeshWireframePolylines(MStlBase* mesh)
+{
     std::vector<std::vector<float>> polylines;
-    MStlBase* mesh = part.GetStl();
     if (!mesh)
         return polylines;
     MStlDataWireFrame& wireframe = mesh->EnsureWireframe();

@@ -10,6 +10,7 @@
 
 class CCorvanDoc;
 class MFile;
+class MStlBase;
 namespace CorvanCore {
 class Part;
 }
@@ -70,3 +71,7 @@ void InstallCvxMailWriter();
 // The wireframe polylines of one part in millimetres: each border contour with more than
 // one point, closed contours repeating their first point at the end.
 std::vector<std::vector<float>> PartWireframePolylines(CorvanCore::Part& part);
+std::vector<std::vector<float>> MeshWireframePolylines(MStlBase* mesh);
+// Those polylines as an IGES file (inch named when the user unit is the inch); each failing
+// step shows its warning and answers false.
+bool ExportIgesBorders(MStlBase* mesh, const std::wstring& path);

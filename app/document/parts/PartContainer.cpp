@@ -10,6 +10,7 @@
 #include "base/logging/MLogPlugIn.h"
 #include "common/files/MFile.h"
 #include "common/files/MFileMemory.h"
+#include "document/export/PartExports.h"
 #include "document/CorvanDoc.h"
 #include "document/FileNameParts.h"
 #include "document/dialogs/FileDialogs.h"
@@ -183,8 +184,7 @@ bool LoadPartContainer(CorvanCore::Database* database, CString password, CCorvan
                                      unattended, recordUndo, sourceName);
     stream.CLOSE();
     if (ok)
-        if (CWinApp* app = AfxGetApp())
-            app->AddToRecentFileList(path.c_str());
+        AddToRecentFiles(path);
     return ok;
 }
 

@@ -42,8 +42,6 @@ namespace {
 
 constexpr UINT kNoFileType = 35011;
 constexpr UINT kWriteProtected = 37548;
-constexpr UINT kCannotCreate = 34699;
-constexpr UINT kWriteError = 563;
 constexpr UINT kSaveTitle = 35651;
 
 std::wstring Text(UINT id, const wchar_t* fallback)
@@ -99,10 +97,8 @@ void ShowMessage(UINT id, const wchar_t* fallback, UINT icon, const std::wstring
     ShowPartFileMessage(id, fallback, icon, argument);
 }
 
-enum class StlVariant { Binary, Ascii, Coloured };
-
-// Binary, ASCII or coloured binary STL of the placed mesh; 256 KiB buffer.
-bool WriteStl(Part& part, const std::wstring& path, StlVariant variant)
+// The placed mesh, its colour taken from the part's material first.
+bool WriteStl(Part& part, const std::wstring& path, StlExportVariant variant)
 {
     MStlBase* mesh = part.GetStl();
     if (!mesh)
@@ -113,19 +109,7 @@ bool WriteStl(Part& part, const std::wstring& path, StlVariant variant)
         mesh->SetDisplayAttributes(attributes);
     }
     Utilities::TempTransformedStl placed(&part, true);
-    MFile file(0x40000);
-    if (!file.OPEN_WRITE(MFileName(path.c_str()))) {
-        ShowMessage(kCannotCreate, L"The file %s cannot be created.", MB_ICONERROR, path);
-        return false;
-    }
-    bool ok = variant == StlVariant::Ascii ? mesh->WriteAsciiStl(file) >= 0
-                                           : mesh->WriteBinaryStl(file, variant == StlVariant::Coloured);
-    file.CLOSE();
-    if (file.GET_RESULT() != 0) {
-        ShowMessage(kWriteError, L"The file could not be written completely.", MB_ICONERROR);
-        ok = false;
-    }
-    return ok;
+    return ExportStl(path, mesh, variant);
 }
 
 // A one-part part file, written with the part at the identity placement.
@@ -163,9 +147,9 @@ bool WriteMeshByExtension(Part& part, const std::wstring& path, int filterIndex,
     remember = false;
     if (EndsWithNoCase(path, L".stl")) {
         const int first = int(FirstStlEntry(types)) + 1;
-        const StlVariant variant = filterIndex == first + 1   ? StlVariant::Ascii
-                                   : filterIndex == first + 2 ? StlVariant::Coloured
-                                                              : StlVariant::Binary;
+        const StlExportVariant variant = filterIndex == first + 1   ? kStlAscii
+                                         : filterIndex == first + 2 ? kStlColoured
+                                                                    : kStlBinary;
         remember = true;
         return WriteStl(part, path, variant);
     }
@@ -346,7 +330,7 @@ bool SavePartAsStl(Part& part, const std::wstring& pathArgument, CCorvanDoc& doc
         record->folder = std::wstring(file.GET_DRIVE_PART()) + file.GET_DIR_PART();
         record->extension = L".stl";
     }
-    if (!WriteStl(part, path, StlVariant::Coloured))
+    if (!WriteStl(part, path, kStlColoured))
         return false;
     RemoveThumbnailCache(path);
     EjectorPins::WriteEjectorPinIdFile(part, path);
@@ -378,7 +362,7 @@ void SavePartsAsStlToFolder(const std::wstring& folder, CCorvanDoc& document, co
                 HistoryUtilities::ScopedOperationEvent::ScopedOperationEventForPart(part, 56);
             event.SetDescription(name + L".stl");
         }
-        if (!WriteStl(*part, path, colours ? StlVariant::Coloured : StlVariant::Binary))
+        if (!WriteStl(*part, path, colours ? kStlColoured : kStlBinary))
             continue;
         RemoveThumbnailCache(path);
         WriteSystemsBeside(*part, path);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <stdexcept>
@@ -13,6 +14,7 @@
 #include "document/project/DocumentProjects.h"
 #include "document/export/PartExports.h"
 #include "document/export/PreExportSaver.h"
+#include "document/export/SceneExports.h"
 #include "document/parts/PartSaving.h"
 #include "document/project/ProjectInformation.h"
 #include "kernel/mesh/core/MStlBase.h"
@@ -292,3 +294,37 @@ TEST_F(PartSaving, AttachedSystemsTravelBesideTheMeshFile)
 }
 
 } // namespace
+
+// The AMF archive's one entry is read by an outside reader with the mesh's counts, and the
+// mesh outlives the temporary project database; project XML is written with and without a mesh.
+TEST_F(PartSaving, MeshExportsThroughTheProjectPersistence)
+{
+    CorvanCore::Part* part = Import("cube.stl", 0);
+    ASSERT_TRUE(part);
+    MStlBase* mesh = part->GetStl();
+    const std::string amf = folder.File("cube.amf");
+    ASSERT_TRUE(ExportMeshAsAmf(W(amf), mesh));
+    EXPECT_EQ(12u, mesh->CountTriangles());
+    const std::string entry = folder.File("entry.amf");
+    ASSERT_EQ(0, std::system(("unzip -p '" + amf + "' > '" + entry + "'").c_str()));
+    std::string info;
+    if (FILE* pipe = popen(("assimp info '" + entry + "' 2>&1").c_str(), "r")) {
+        char buffer[4096];
+        for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+            info.append(buffer, n);
+        pclose(pipe);
+    }
+    EXPECT_NE(std::string::npos, info.find("Faces:              12")) << info;
+    EXPECT_NE(std::string::npos, info.find("Vertices:           8")) << info;
+    EXPECT_FALSE(ExportMeshAsAmf(W(folder.File("none.amf")), nullptr));
+
+    const struct {
+        const char* name;
+        MStlBase* mesh;
+    } xml[] = {{"with.xml", mesh}, {"without.xml", nullptr}};
+    for (const auto& k : xml)
+        EXPECT_TRUE(ExportMeshAsProjectXml(W(folder.File(k.name)), k.mesh)) << k.name;
+    EXPECT_GT(std::filesystem::file_size(folder.File("with.xml")), std::filesystem::file_size(folder.File("without.xml")));
+    EXPECT_TRUE(ExportMeshAsAmProject(W(folder.File("cube.HvnAMX")), mesh));
+    EXPECT_TRUE(ExportPartAsAmProject(part, W(folder.File("part.HvnAMX"))));
+}

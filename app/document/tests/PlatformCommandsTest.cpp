@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
 #include <set>
 
@@ -12,6 +13,9 @@
 #include "model/scene/database/History.h"
 #include "model/scene/core/IPreferences.h"
 #include "model/scene/items/MachineLayer.h"
+#include "model/projectmodel/amf/AmfFile.h"
+#include "model/projectmodel/database/AMDatabase.h"
+#include "model/projectmodel/database/AMProjectFile.h"
 #include "platform/mfc/CCmdTarget.h"
 #include "platform/win/window/Prompter.h"
 
@@ -271,7 +275,8 @@ TEST_F(PlatformCommands, PlatformIsSavedByExtensionAndAFailureIsReported)
     const struct {
         const char* name;
         bool saved;
-    } cases[] = {{"plate.corvan", true}, {"plate.amf", false}, {"missing/plate.corvan", false}};
+    } cases[] = {{"plate.corvan", true},         {"plate.amf", true},          {"plate.HvnAMX", true},
+                 {"missing/plate.corvan", false}, {"missing/plate.amf", false}, {"missing/plate.HvnAMX", false}};
     for (const auto& c : cases) {
         hvn::win::PromptStep step;
         step.answer = IDOK;
@@ -282,6 +287,58 @@ TEST_F(PlatformCommands, PlatformIsSavedByExtensionAndAFailureIsReported)
         EXPECT_EQ(c.saved ? 0u : 1u, Questions(40667)) << c.name;
         EXPECT_EQ(c.saved, std::ifstream(folder.File(c.name)).good()) << c.name;
     }
+}
+
+// Both scene formats carry the platform's meshes and placements; what one file holds the other
+// must hold too, and both must hold what the platform holds.
+TEST_F(PlatformCommands, AmfAndProjectOfThePlatformReadBackEqual)
+{
+    dialogs.toAdd = {AddPart("a"), AddPart("b")};
+    Command(38574);
+    Command(38577);
+    DataSet* platform = Db()->GetActiveDataSet();
+    ASSERT_EQ(2u, PartsOn(platform).size());
+    const std::wstring amf = W(folder.File("scene.amf")), project = W(folder.File("scene.HvnAMX"));
+    ASSERT_TRUE(SavePlatformFile(platform, amf));
+    ASSERT_TRUE(SavePlatformFile(platform, project));
+
+    HvnAM::Database fromAmf, fromProject;
+    ASTM::FileReader reader;
+    reader.database = &fromAmf;
+    ASSERT_TRUE(reader.Read(amf)) << reader.error;
+    std::wstring error;
+    ASSERT_TRUE(HvnAM::ReadProjectFile(project, fromProject, error)) << error;
+
+    // (points, triangles) of every unique part, and the placements of the one platform.
+    const auto meshes = [](const HvnAM::Database& db) {
+        std::multiset<std::pair<int32_t, uint32_t>> out;
+        for (const auto& part : db.GetAllUniqueParts())
+            if (MStlBase* mesh = part->GetMesh())
+                out.insert({mesh->CountPoints(), mesh->CountTriangles()});
+        return out;
+    };
+    const auto placements = [](const HvnAM::Database& db) {
+        std::multiset<std::vector<double>> out;
+        for (const auto& p : db.GetPlatforms())
+            for (const auto& instance : p->GetInstances()) {
+                double m[16];
+                instance->Transform.CopyMatrix(m);
+                // AMF keeps its numbers as text: compare to a thousandth.
+                std::vector<double> rounded;
+                for (double v : m)
+                    rounded.push_back(std::round(v * 1000.0) / 1000.0);
+                out.insert(rounded);
+            }
+        return out;
+    };
+    EXPECT_EQ(meshes(fromAmf), meshes(fromProject));
+    ASSERT_FALSE(meshes(fromAmf).empty());
+    EXPECT_EQ(8, meshes(fromAmf).begin()->first);
+    EXPECT_EQ(12u, meshes(fromAmf).begin()->second);
+    ASSERT_EQ(1u, fromAmf.GetPlatforms().size());
+    ASSERT_EQ(1u, fromProject.GetPlatforms().size());
+    EXPECT_EQ(2u, fromAmf.GetPlatform(0)->GetInstances().size());
+    EXPECT_EQ(placements(fromAmf), placements(fromProject));
 }
 
 TEST_F(PlatformCommands, EnableRulesAndAllOffWhileAModelessPlatformDialogShows)
