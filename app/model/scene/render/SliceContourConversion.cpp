@@ -227,4 +227,19 @@ void ClassifyOuterContours(M2DSliceContourLayer& layer)
     }
 }
 
+void ClassifyContourOrientation(M2DSliceContourLayer& layer)
+{
+    for (M2DSliceContour* c = layer.head; c; c = c->next) {
+        // 64 bits hold one edge's product of 32-bit coordinates; the sum of many needs the
+        // wider range of a double only past 2^63, far beyond any slice.
+        int64_t sum = 0;
+        const M2DSliceContourPoint* p = c->head;
+        for (uint32_t k = 0; k < c->pointCount; ++k, p = M2DSliceContour::Next(p)) {
+            const M2DSliceContourPoint* q = k + 1 < c->pointCount ? M2DSliceContour::Next(p) : c->head;
+            sum += (int64_t(q->x) - p->x) * (int64_t(q->y) + p->y);
+        }
+        c->outer = sum >= 0 ? 1 : 0;
+    }
+}
+
 } // namespace CorvanCore

@@ -47,4 +47,10 @@ bool PolygonsToContourList(const std::vector<ContourPolygon>& polygons, LIST_CON
 // more makes it outer. Contours without points are left as they are.
 void ClassifyOuterContours(M2DSliceContourLayer& layer);
 
+// Sets each contour's outer flag from its own winding alone: the doubled signed area
+// sum of (x[i+1] - x[i]) * (y[i+1] + y[i]) over all edges, the closing one included, is
+// zero or more for an outer contour. A contour without points counts as outer. Cheaper than
+// the scan lines and exact for contours that wind as the slicer makes them.
+void ClassifyContourOrientation(M2DSliceContourLayer& layer);
+
 } // namespace CorvanCore

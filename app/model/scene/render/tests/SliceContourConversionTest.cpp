@@ -127,6 +127,19 @@ TEST(ClassifyOuterContours, GridOfFramesSharingScanLines)
     EXPECT_EQ(OuterFlags(layer), expected);
 }
 
+TEST(ClassifyContourOrientation, WindingAloneDecides)
+{
+    M2DSliceContourLayer layer;
+    AddContour(layer, Square(0, 0, 100), true, 0, 0);
+    AddContour(layer, {{-50, -50}, {50, -50}, {50, 50}, {-50, 50}}, true, 0, 1); // counter-clockwise
+    AddContour(layer, {}, true, 0, 0);
+    AddContour(layer, {{0, 0}, {10, 0}, {20, 0}}, true, 0, 0);                   // no area
+    // Far from the origin the edge products exceed 32 bits.
+    AddContour(layer, {{2000000000, 2000000000}, {2000000100, 2000000000}, {2000000100, 2000000100}}, true, 0, 1);
+    ClassifyContourOrientation(layer);
+    EXPECT_EQ(OuterFlags(layer), "oiooi");
+}
+
 TEST(SliceContourConversion, LayerToListCopiesClosedContoursWithFlags)
 {
     M2DSliceContourLayer layer;
