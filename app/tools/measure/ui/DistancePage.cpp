@@ -16,7 +16,7 @@ constexpr MenuItem kFeatureItems[] = {{CToolPageMeasureDistance::ITEM_POINT, 341
                                       {CToolPageMeasureDistance::ITEM_LINE, 34639, 2},
                                       {CToolPageMeasureDistance::ITEM_PLANE, 34640, 5},
                                       {CToolPageMeasureDistance::ITEM_THROUGH, 36430, 8},
-                                      {CToolPageMeasureDistance::ITEM_BOX, 2062, 19}};
+                                      {CToolPageMeasureDistance::ITEM_BOX, 2267, 19}};
 // The second menu offers the first three, the kinds of feature.
 constexpr size_t kFeatureKinds = 3;
 
