@@ -22,6 +22,7 @@
 #include "tools/advanced/tetrashell/TetraShellSupport.h"
 #include "tools/modification/Hollow.h"
 #include "ui/tooldialogs/DialogHelpers.h"
+#include "ui/tooldialogs/parttools/SimpleWizard.h"
 
 using CorvanCore::Part;
 
@@ -64,12 +65,6 @@ void StoreLength(const wchar_t* key, float user)
     StoreValue(key, MUserUnit::GetInstance().ConvertFromUIToMm(user));
 }
 
-void SetUnits(CWnd& page, std::initializer_list<UINT> ids)
-{
-    const CString unit = MUserUnit::GetInstance().GetAbbreviation();
-    for (UINT id : ids)
-        page.SetDlgItemText(int(id), unit);
-}
 
 std::wstring Caption(CWnd& page, UINT id)
 {
@@ -112,21 +107,29 @@ bool MeshHasInnerShell(MStlBase& mesh)
 
 } // namespace
 
+BOOL ShellPage::OnInitDialog()
+{
+    CDialogCorvan::OnInitDialog();
+    Load();
+    const CString unit = MUserUnit::GetInstance().GetAbbreviation();
+    for (UINT id : m_units)
+        SetDlgItemText(int(id), unit);
+    UpdateData(FALSE);
+    return TRUE;
+}
+
 // ---------------------------------------------------------------- hollow page
 
 BOOL CDlgTetraShellHollow::OnInitDialog()
 {
-    CDialogCorvan::OnInitDialog();
-    Load();
-    SetUnits(*this, {kUnits[0], kUnits[1]});
-    UpdateData(FALSE);
+    ShellPage::OnInitDialog();
     UpdateEstimate();
     return TRUE;
 }
 
 void CDlgTetraShellHollow::DoDataExchange(CDataExchange* dx)
 {
-    CDialogCorvan::DoDataExchange(dx);
+    ShellPage::DoDataExchange(dx);
     const LONG d = UnitDecimals();
     DDX(dx, int(kWall), wall, d);
     DDV_MinMaxFloat(dx, wall, float(UserOfMm(0.001)), float(UserOfMm(10000)));
@@ -180,18 +183,10 @@ std::wstring CDlgTetraShellHollow::Log() const
 
 // ---------------------------------------------------------------- support page
 
-BOOL CDlgTetraShellSupport::OnInitDialog()
-{
-    CDialogCorvan::OnInitDialog();
-    Load();
-    SetUnits(*this, {kUnits[0], kUnits[1]});
-    UpdateData(FALSE);
-    return TRUE;
-}
 
 void CDlgTetraShellSupport::DoDataExchange(CDataExchange* dx)
 {
-    CDialogCorvan::DoDataExchange(dx);
+    ShellPage::DoDataExchange(dx);
     const LONG d = UnitDecimals();
     DDX(dx, int(kThickness), thickness, d);
     DDV_MinMaxFloat(dx, thickness, float(UserOfMm(0.001)), float(UserOfMm(10000)));
@@ -241,18 +236,10 @@ std::wstring CDlgTetraShellSupport::Log() const
 
 // ---------------------------------------------------------------- holes page
 
-BOOL CDlgTetraShellHoles::OnInitDialog()
-{
-    CDialogCorvan::OnInitDialog();
-    Load();
-    SetUnits(*this, {kUnits[0], kUnits[1]});
-    UpdateData(FALSE);
-    return TRUE;
-}
 
 void CDlgTetraShellHoles::DoDataExchange(CDataExchange* dx)
 {
-    CDialogCorvan::DoDataExchange(dx);
+    ShellPage::DoDataExchange(dx);
     const LONG d = UnitDecimals();
     DDX(dx, int(kOuter), outer, d);
     DDV_MinMaxFloat(dx, outer, float(UserOfMm(0.001)), float(UserOfMm(200000)));
@@ -275,7 +262,7 @@ BOOL CDlgTetraShellHoles::OnCommand(WPARAM wParam, LPARAM lParam)
         SendDlgItemMessage(int(kInner), EM_SETREADONLY, mutableParameter != 0, 0);
         SendDlgItemMessage(int(kAngle), EM_SETREADONLY, mutableParameter != 1, 0);
     }
-    return CDialogCorvan::OnCommand(wParam, lParam);
+    return ShellPage::OnCommand(wParam, lParam);
 }
 
 void CDlgTetraShellHoles::Load()
@@ -354,13 +341,6 @@ CDlgTetraShell::~CDlgTetraShell()
         g_shell = nullptr;
 }
 
-int32_t CDlgTetraShell::Newest() const
-{
-    OperationManager* manager = GetGlobalOperationManager();
-    if (!manager || manager->GetUndoList().empty())
-        return 0;
-    return manager->GetUndoList().back()->GetSequenceNumber();
-}
 
 bool CDlgTetraShell::PartAlive() const
 {
@@ -398,11 +378,11 @@ BOOL CDlgTetraShell::OnInitDialog()
         page->Create(id, this);
         page->MoveWindow(&frame);
     }
-    m_markBefore = Newest();
+    m_markBefore = NewestUndoSequence();
     {
         CorvanCore::UndoableActionScope action{int32_t(kActionKind)};
     }
-    m_markAfter = Newest();
+    m_markAfter = NewestUndoSequence();
     ApplyStep();
     CorvanCore::RedrawAllViews();
     return TRUE;
@@ -498,30 +478,15 @@ void CDlgTetraShell::OnFinish()
 {
     if (m_step != 2 || !RunStep())
         return;
-    OperationManager* manager = GetGlobalOperationManager();
-    bool joining = false;
-    if (manager)
-        for (const auto& entry : manager->GetUndoList()) {
-            // The action opened with the dialog heads the group; without it nothing of the
-            // run is joined to older work.
-            if (entry->GetSequenceNumber() == m_markAfter && m_markAfter > m_markBefore)
-                joining = true;
-            else if (joining && entry->GetSequenceNumber() > m_markAfter)
-                entry->SetGroupedWithPrevious(true);
-        }
+    // The action opened with the dialog heads the group; without it nothing of the run is
+    // joined to older work.
+    JoinUndoEntriesAfter(m_markAfter);
     DestroyWindow();
 }
 
 void CDlgTetraShell::RollBack()
 {
-    OperationManager* manager = GetGlobalOperationManager();
-    if (!manager)
-        return;
-    while (!manager->GetUndoList().empty() && Newest() > m_markBefore) {
-        const size_t before = manager->GetUndoList().size();
-        if (!manager->UndoAndDiscard() || manager->GetUndoList().size() == before)
-            break;
-    }
+    UndoBackTo(m_markBefore);
     CorvanCore::RedrawAllViews();
 }
 

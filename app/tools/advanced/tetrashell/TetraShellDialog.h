@@ -22,13 +22,31 @@ constexpr const wchar_t* kChapter = L"Dialog_Settings/TetraShell";
 constexpr uint32_t kNotOnePart = 40587, kNoPart = 40600, kOpenBorders = 40588, kLegTooThick = 40585,
                    kNoMemory = 40586, kActionKind = 2005, kHistoryKind = 70;
 
-class CDlgTetraShellHollow : public CDialogCorvan {
+// A page of the shell: its values loaded when it is made, its unit statics in the user unit;
+// Enter and Escape belong to the dialog around it.
+class ShellPage : public CDialogCorvan {
+public:
+    ShellPage(UINT templateId, CWnd* parent, std::array<UINT, 2> units)
+        : CDialogCorvan(templateId, parent), m_units(units)
+    {
+    }
+    virtual void Load() = 0;
+
+protected:
+    BOOL OnInitDialog() override;
+    void OnOK() override {}
+    void OnCancel() override {}
+
+private:
+    std::array<UINT, 2> m_units;
+};
+
+class CDlgTetraShellHollow : public ShellPage {
 public:
     static constexpr UINT kTemplate = 279;
     static constexpr UINT kWall = 1374, kDetail = 1375, kReduce = 1379, kSmooth = 1398, kEstimate = 1411;
-    static constexpr UINT kUnits[2] = {1406, 1407};
-    explicit CDlgTetraShellHollow(CWnd* parent) : CDialogCorvan(kTemplate, parent) {}
-    void Load();
+    explicit CDlgTetraShellHollow(CWnd* parent) : ShellPage(kTemplate, parent, {1406, 1407}) {}
+    void Load() override;
     void Store() const;
     void UpdateEstimate();
     std::wstring Log() const;
@@ -42,17 +60,14 @@ public:
 protected:
     BOOL OnInitDialog() override;
     void DoDataExchange(CDataExchange* dx) override;
-    void OnOK() override {}
-    void OnCancel() override {}
 };
 
-class CDlgTetraShellSupport : public CDialogCorvan {
+class CDlgTetraShellSupport : public ShellPage {
 public:
     static constexpr UINT kTemplate = 280;
     static constexpr UINT kThickness = 40563, kLength = 40564, kEstimate = 1411, kSecond = 40617;
-    static constexpr UINT kUnits[2] = {40565, 40566};
-    explicit CDlgTetraShellSupport(CWnd* parent) : CDialogCorvan(kTemplate, parent) {}
-    void Load();
+    explicit CDlgTetraShellSupport(CWnd* parent) : ShellPage(kTemplate, parent, {40565, 40566}) {}
+    void Load() override;
     void Store() const;
     // The estimate for the legs shown, over the rotated extents of the part.
     void UpdateEstimate(const std::vector<std::array<int32_t, 3>>& extents, size_t triangles);
@@ -64,20 +79,16 @@ public:
     bool skipped = false;
 
 protected:
-    BOOL OnInitDialog() override;
     void DoDataExchange(CDataExchange* dx) override;
-    void OnOK() override {}
-    void OnCancel() override {}
 };
 
-class CDlgTetraShellHoles : public CDialogCorvan {
+class CDlgTetraShellHoles : public ShellPage {
 public:
     static constexpr UINT kTemplate = 281;
     static constexpr UINT kOuter = 6093, kInner = 6094, kAngle = 2414, kInnerRadio = 6091, kAngleRadio = 6092,
                           kKeep = 6085, kPreview = 5666;
-    static constexpr UINT kUnits[2] = {6096, 6097};
-    explicit CDlgTetraShellHoles(CWnd* parent) : CDialogCorvan(kTemplate, parent) {}
-    void Load();
+    explicit CDlgTetraShellHoles(CWnd* parent) : ShellPage(kTemplate, parent, {6096, 6097}) {}
+    void Load() override;
     void Store() const;
     std::wstring Log() const;
 
@@ -85,11 +96,8 @@ public:
     int mutableParameter = 0, keep = 0, preview = 1;
 
 protected:
-    BOOL OnInitDialog() override;
     void DoDataExchange(CDataExchange* dx) override;
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
-    void OnOK() override {}
-    void OnCancel() override {}
 };
 
 class CDlgTetraShell : public CDialogCorvan {
@@ -135,7 +143,6 @@ private:
     void RollBack();
     // The part is still in the active data set.
     bool PartAlive() const;
-    int32_t Newest() const;
     void ShowSupport();
 
     CorvanCore::Part* m_part = nullptr;
