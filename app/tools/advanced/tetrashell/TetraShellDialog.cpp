@@ -80,6 +80,22 @@ std::wstring LengthLine(const std::wstring& label, double value)
                              MUserUnit::GetInstance().GetAbbreviation());
 }
 
+// A length edit in the user unit, checked from 0.001 mm up to `maxMm`.
+void ExchangeLength(CDataExchange* dx, UINT id, float& value, double maxMm, double minMm = 0.001)
+{
+    DDX(dx, int(id), value, UnitDecimals());
+    DDV_MinMaxFloat(dx, value, float(UserOfMm(minMm)), float(UserOfMm(maxMm)));
+}
+
+// A page's log: its skipped line, or its two lengths after their labels.
+std::wstring TwoLengthLog(CWnd& page, bool skipped, UINT skippedText, UINT label1, double value1, UINT label2,
+                          double value2)
+{
+    if (skipped)
+        return LoadResourceText(skippedText) + L"\n";
+    return LengthLine(Caption(page, label1), value1) + LengthLine(Caption(page, label2), value2);
+}
+
 // What the system still has for new work, from the kernel's own estimate; 0 when unknown.
 double AvailableMemoryBytes()
 {
@@ -130,11 +146,8 @@ BOOL CDlgTetraShellHollow::OnInitDialog()
 void CDlgTetraShellHollow::DoDataExchange(CDataExchange* dx)
 {
     ShellPage::DoDataExchange(dx);
-    const LONG d = UnitDecimals();
-    DDX(dx, int(kWall), wall, d);
-    DDV_MinMaxFloat(dx, wall, float(UserOfMm(0.001)), float(UserOfMm(10000)));
-    DDX(dx, int(kDetail), detail, d);
-    DDV_MinMaxFloat(dx, detail, float(UserOfMm(0.001)), float(UserOfMm(10000)));
+    ExchangeLength(dx, kWall, wall, 10000);
+    ExchangeLength(dx, kDetail, detail, 10000);
     DDX_Check(dx, int(kReduce), reduce);
     DDX_Check(dx, int(kSmooth), smooth);
 }
@@ -175,23 +188,16 @@ void CDlgTetraShellHollow::UpdateEstimate()
 
 std::wstring CDlgTetraShellHollow::Log() const
 {
-    if (skipped)
-        return LoadResourceText(40675) + L"\n";
-    auto& self = const_cast<CDlgTetraShellHollow&>(*this);
-    return LengthLine(Caption(self, 1418), wall) + LengthLine(Caption(self, 40547), detail);
+    return TwoLengthLog(const_cast<CDlgTetraShellHollow&>(*this), skipped, 40675, 1418, wall, 40547, detail);
 }
 
 // ---------------------------------------------------------------- support page
 
-
 void CDlgTetraShellSupport::DoDataExchange(CDataExchange* dx)
 {
     ShellPage::DoDataExchange(dx);
-    const LONG d = UnitDecimals();
-    DDX(dx, int(kThickness), thickness, d);
-    DDV_MinMaxFloat(dx, thickness, float(UserOfMm(0.001)), float(UserOfMm(10000)));
-    DDX(dx, int(kLength), length, d);
-    DDV_MinMaxFloat(dx, length, float(UserOfMm(0.001)), float(UserOfMm(10000)));
+    ExchangeLength(dx, kThickness, thickness, 10000);
+    ExchangeLength(dx, kLength, length, 10000);
 }
 
 void CDlgTetraShellSupport::Load()
@@ -228,23 +234,16 @@ bool CDlgTetraShellSupport::HasMemory() const
 
 std::wstring CDlgTetraShellSupport::Log() const
 {
-    if (skipped)
-        return LoadResourceText(40674) + L"\n";
-    auto& self = const_cast<CDlgTetraShellSupport&>(*this);
-    return LengthLine(Caption(self, 6334), thickness) + LengthLine(Caption(self, 6335), length);
+    return TwoLengthLog(const_cast<CDlgTetraShellSupport&>(*this), skipped, 40674, 6334, thickness, 6335, length);
 }
 
 // ---------------------------------------------------------------- holes page
 
-
 void CDlgTetraShellHoles::DoDataExchange(CDataExchange* dx)
 {
     ShellPage::DoDataExchange(dx);
-    const LONG d = UnitDecimals();
-    DDX(dx, int(kOuter), outer, d);
-    DDV_MinMaxFloat(dx, outer, float(UserOfMm(0.001)), float(UserOfMm(200000)));
-    DDX(dx, int(kInner), inner, d);
-    DDV_MinMaxFloat(dx, inner, 0.0f, float(UserOfMm(200000)));
+    ExchangeLength(dx, kOuter, outer, 200000);
+    ExchangeLength(dx, kInner, inner, 200000, 0.0);
     DDX(dx, int(kAngle), angle, 3);
     DDV_MinMaxFloat(dx, angle, -89.99f, 89.99f);
     DDX_Radio(dx, int(kInnerRadio), mutableParameter);
