@@ -45,6 +45,7 @@
 #include "tools/modification/TriangleReductionDialog.h"
 #include "ui/tooldialogs/commands/ToolCommandDialogs.h"
 #include "ui/mainframe/MainFrame.h"
+#include "tools/advanced/tetrashell/TetraShellDialog.h"
 #include "ui/mainframe/handlers/FrameServices.h"
 #include "ui/mainframe/toolwindows/FrameToolWindows.h"
 #include "model/scene/database/DataSet.h"
@@ -226,6 +227,12 @@ void RegisterModificationTools()
     FrameHandling::RegisterFrameWindow(FrameHandling::Window::RefineSmooth, [](bool show) -> CWnd* {
         return show ? CDlgRefineAndSmoothParts::Open(AfxGetMainWnd()) : CDlgRefineAndSmoothParts::Instance();
     });
+    // Tools.TetraShell: the shell over the one selected part; the command toggles it.
+    FrameHandling::RegisterFrameWindow(FrameHandling::Window::TetraShell, [](bool show) -> CWnd* {
+        return show ? TetraShell::CDlgTetraShell::Open(AfxGetMainWnd()) : TetraShell::CDlgTetraShell::Instance();
+    });
+    FrameHandling::RegisterFrameFact(FrameHandling::Fact::TetraShellCanStart,
+                                     [] { return int64_t(TetraShell::CDlgTetraShell::CanStart() ? 1 : 0); });
     FrameHandling::RegisterFrameWindow(FrameHandling::Window::AdvancedMeshTools,
                                        [](bool) -> CWnd* { return CDlgRefineAndSmoothParts::Instance(); });
     FrameHandling::RegisterFrameAction(FrameHandling::Action::AdvancedTranslate,

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <system_error>
+#include <utility>
 
 #include "platform/win/CodePage.h"
 #include "ui/preferences/PartToolSettings.h"
@@ -476,7 +477,17 @@ CPreferencesRPDialogSettings::CPreferencesRPDialogSettings() : CPreferencesChapt
     refine->AddSimple(L"preserve_features", true);
     FillInternalStructures(*Make(L"InternalStructures"));
     FillSliceBasedStructures(*Make(L"SliceBasedStructures"));
-    for (const wchar_t* tag : {L"TetraShell", L"Cone_Support", L"TechSupportRequest"})
+    CPreferencesChapterRP* tetraShell = Make(L"TetraShell");
+    // Lengths in millimetres: one physical value whatever unit the user works in.
+    for (auto [key, mm] : {std::pair{L"wall_thickness", 2.0}, {L"detail_size", 2.0}, {L"leg_thickness", 2.0},
+                           {L"leg_length", 2.0}, {L"radius_inner", 0.5}, {L"radius_outer", 1.0}})
+        tetraShell->AddSimple(key, mm);
+    for (auto [key, on] : {std::pair{L"reduce_triangles_of_core", false}, {L"smooth_core", false},
+                           {L"keep_cones", false}, {L"show_preview", true}})
+        tetraShell->AddSimple(key, on);
+    tetraShell->AddSimple(L"angle_cone", 3.0f);
+    tetraShell->AddSimple<int32_t>(L"mutable_cone_parameter", 0);
+    for (const wchar_t* tag : {L"Cone_Support", L"TechSupportRequest"})
         Make(tag);
     CPreferencesChapterRP* lattrix = Make(L"Lattrix_Wizard");
     lattrix->AddSimple<int32_t>(L"m_lattrix_type", 0);

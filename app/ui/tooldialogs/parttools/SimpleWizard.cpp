@@ -108,12 +108,50 @@ ISimpleWizardPage* SimpleWizardBaseImpl::GetCurrentPage()
     return PageById(chainer->GetCurrentPage());
 }
 
-int32_t SimpleWizardBaseImpl::NewestSequence() const
+int32_t NewestUndoSequence()
 {
     OperationManager* manager = GetGlobalOperationManager();
     if (!manager || manager->GetUndoList().empty())
         return 0;
     return manager->GetUndoList().back()->GetSequenceNumber();
+}
+
+void UndoBackTo(int32_t sequence)
+{
+    OperationManager* manager = GetGlobalOperationManager();
+    if (!manager)
+        return;
+    while (!manager->GetUndoList().empty() && NewestUndoSequence() > sequence) {
+        const size_t before = manager->GetUndoList().size();
+        if (!manager->UndoAndDiscard() || manager->GetUndoList().size() == before)
+            break;
+    }
+}
+
+void JoinUndoEntriesAfter(int32_t start)
+{
+    OperationManager* manager = GetGlobalOperationManager();
+    if (!manager || start <= 0)
+        return;
+    const auto& entries = manager->GetUndoList();
+    bool startFound = false;
+    for (const auto& entry : entries)
+        startFound = startFound || entry->GetSequenceNumber() == start;
+    bool first = true;
+    for (const auto& entry : entries) {
+        if (entry->GetSequenceNumber() <= start)
+            continue;
+        // Without the start entry the oldest newer one heads the group, so nothing is joined
+        // to work that came before.
+        if (startFound || !first)
+            entry->SetGroupedWithPrevious(true);
+        first = false;
+    }
+}
+
+int32_t SimpleWizardBaseImpl::NewestSequence() const
+{
+    return NewestUndoSequence();
 }
 
 int SimpleWizardBaseImpl::AddPage(std::unique_ptr<ISimpleWizardPage> page)
@@ -336,16 +374,9 @@ void SimpleWizardBaseImpl::RollBackWizard()
     IPageChainer* chainer = GetPageChainer();
     if (chainer && chainer->HasPreviousPage())
         chainer->PreviousPage();
-    OperationManager* manager = GetGlobalOperationManager();
-    if (!manager)
-        return;
     // Newest first, one user step at a time, down to the start action; each undo takes one
     // step of the wizard (they are joined only at Finish).
-    while (!manager->GetUndoList().empty() && NewestSequence() > m_startSequence) {
-        const size_t before = manager->GetUndoList().size();
-        if (!manager->UndoAndDiscard() || manager->GetUndoList().size() == before)
-            break;
-    }
+    UndoBackTo(m_startSequence);
 }
 
 void SimpleWizardBaseImpl::OnCancel()
@@ -356,23 +387,7 @@ void SimpleWizardBaseImpl::OnCancel()
 
 void SimpleWizardBaseImpl::JoinWizardEntries()
 {
-    OperationManager* manager = GetGlobalOperationManager();
-    if (!manager || m_startSequence <= 0)
-        return;
-    const auto& entries = manager->GetUndoList();
-    bool startFound = false;
-    for (const auto& entry : entries)
-        startFound = startFound || entry->GetSequenceNumber() == m_startSequence;
-    bool firstOfWizard = true;
-    for (const auto& entry : entries) {
-        if (entry->GetSequenceNumber() <= m_startSequence)
-            continue;
-        // Without the start action the oldest remaining step heads the group, so nothing of
-        // the wizard is joined to work that came before it.
-        if (startFound || !firstOfWizard)
-            entry->SetGroupedWithPrevious(true);
-        firstOfWizard = false;
-    }
+    JoinUndoEntriesAfter(m_startSequence);
 }
 
 void SimpleWizardBaseImpl::OnWizardEnd(bool cancelled)

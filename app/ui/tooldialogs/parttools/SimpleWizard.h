@@ -19,6 +19,15 @@
 #include "ui/controlkit/dialogs/CDialogCorvan.h"
 #include "ui/controlkit/dialogs/CGradientTabDialog.h"
 
+// Undo marks as the entries' sequence numbers: a mark cannot dangle when the history is
+// trimmed. The newest entry's number, 0 for none.
+int32_t NewestUndoSequence();
+// Undoes and discards, newest first, every entry newer than `sequence`; stops where an undo
+// changes nothing.
+void UndoBackTo(int32_t sequence);
+// Joins every entry newer than `start` into one undo step with it.
+void JoinUndoEntriesAfter(int32_t start);
+
 class ISimpleWizardPage {
 public:
     virtual ~ISimpleWizardPage() = default;
