@@ -21,6 +21,7 @@
 #include "platform/mfc/CWinApp.h"
 #include "platform/mfc/CommonDialogs.h"
 #include "platform/win/Format.h"
+#include "platform/win/window/Input.h"
 #include "tools/modification/Label.h"
 #include "tools/modification/ToolSupport.h"
 #include "ui/mouse/MouseManager.h"
@@ -531,6 +532,10 @@ void CDlgLabelTool::Finish(bool keepText)
     m_label->Clear();
     LeaveLabelMode();
     CorvanCore::RedrawAllViews();
+    // The main window takes the keyboard back; the pressed button's capture goes with it.
+    ::ReleaseCapture();
+    if (CWnd* main = AfxGetMainWnd(); main && main->m_hWnd && main != this)
+        main->SetActiveWindow();
     DestroyWindow();
 }
 

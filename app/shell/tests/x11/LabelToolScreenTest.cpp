@@ -100,6 +100,8 @@ TEST_F(LabelToolScreenTest, TypedTextIsDrawnOverTheViewAndOkRaisesItByTheDepth)
              return tool && Control(tool, CDlgLabelTool::kText) && Control(tool, CDlgLabelTool::kDepth);
          },
          [&] {
+             // Menus and later questions go to the screen again.
+             hvn::win::Prompter::ClearScript();
              const std::vector<hvn::win::Prompt> asked = hvn::win::Prompter::Log();
              ASSERT_EQ(asked.size(), 1u);
              EXPECT_NE(asked[0].text.find(L"marked"), std::wstring::npos);
@@ -147,6 +149,7 @@ TEST_F(LabelToolScreenTest, TypedTextIsDrawnOverTheViewAndOkRaisesItByTheDepth)
          }},
     };
     EXPECT_EQ(harness->Run(steps, 20), "");
+    hvn::win::Prompter::ClearScript();
 }
 
 } // namespace
