@@ -270,14 +270,11 @@ double MLabelData::GetPreviewScale(HDC dc, const LabelViewMapping& view) const
     return dpi * (1200.0 / points) * (1.0 / 254000.0) * (length / 1000.0);
 }
 
-void MLabelData::DrawPreview(HDC dc, const LabelViewMapping& view)
+bool MLabelData::UpdatePlacement(HDC dc, const LabelViewMapping& view)
 {
-    MShapeProfile& outline = ActiveOutline();
-    if (!outline.head || !dc)
-        return;
     previewScale = GetPreviewScale(dc, view);
-    if (!(previewScale > 0))
-        return;
+    if (!(previewScale > 0) || !std::isfinite(previewScale))
+        return false;
     double sx = 0, sy = 0, shiftX = 0, shiftY = 0;
     if (centreOnView || !view.project) {
         sx = (view.viewport.left + view.viewport.right) / 2.0;
@@ -293,6 +290,14 @@ void MLabelData::DrawPreview(HDC dc, const LabelViewMapping& view)
     }
     originX = sx + offsetX - anchorX / previewScale + shiftX;
     originY = sy + offsetY - anchorY / previewScale + shiftY;
+    return true;
+}
+
+void MLabelData::DrawPreview(HDC dc, const LabelViewMapping& view)
+{
+    MShapeProfile& outline = ActiveOutline();
+    if (!outline.head || !dc || !UpdatePlacement(dc, view))
+        return;
     HPEN pen = CreatePen(PS_SOLID, 1, RGB(255, 255, 255));
     HGDIOBJ oldPen = SelectObject(dc, pen);
     auto at = [&](double x, double y) {
@@ -321,4 +326,21 @@ void MLabelData::DrawPreview(HDC dc, const LabelViewMapping& view)
     }
     SelectObject(dc, oldPen);
     DeleteObject(pen);
+}
+
+LabelViewMapping label_outline::ViewMappingOf(const MMTransformMatrix& view, const int32_t viewport[4])
+{
+    LabelViewMapping mapping;
+    MMPoint3d<double> a, b;
+    view.InverseTransform(a, MMPoint3d<double>{0, 0, 0}, false);
+    view.InverseTransform(b, MMPoint3d<double>{0, 1000, 0}, false);
+    mapping.lengthOf1000Pixels = std::sqrt((b.x - a.x) * (b.x - a.x) + (b.y - a.y) * (b.y - a.y) + (b.z - a.z) * (b.z - a.z));
+    mapping.viewport = RECT{LONG(viewport[0]), LONG(viewport[1]), LONG(viewport[0] + viewport[2]),
+                            LONG(viewport[1] + viewport[3])};
+    mapping.project = [view](double x, double y, double z) {
+        MMPoint3d<double> out;
+        view.Transform(out, MMPoint3d<double>{x, y, z}, false);
+        return std::array<double, 3>{out.x, out.y, out.z};
+    };
+    return mapping;
 }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "kernel/geometry/transforms/MMTransform.h"
 #include "kernel/modelling/MStlShapeBuilder.h"
 #include "platform/win/LogFont.h"
 #include "platform/win/gdi/GdiPath.h"
@@ -52,6 +53,10 @@ public:
     // Outline units per screen pixel: millimetres in DXF mode, font units of the 1200-point
     // outline at the text height otherwise.
     double GetPreviewScale(HDC dc, const LabelViewMapping& view) const;
+    // previewScale and originX/Y for the view as the preview places the label (the screen
+    // position of outline point p is p / previewScale + origin); false when the view gives
+    // no scale.
+    bool UpdatePlacement(HDC dc, const LabelViewMapping& view);
     // Draws the active outline closed in a white pen at its real size over the view and
     // remembers where (previewScale, originX/Y, screenRect); nothing without contours.
     void DrawPreview(HDC dc, const LabelViewMapping& view);
@@ -102,4 +107,7 @@ int CurveSteps(double points);
 // points, a closing line adds the figure's start again, a Bézier adds steps - 1 points on
 // the cubic and its end (and the start when its first point carries the closing flag).
 void AppendPath(const POINT* points, const BYTE* types, int count, int steps, MShapeProfile& out);
+// The label's view of a camera: its model-to-pixel matrix (x, y and depth) and its viewport
+// (x, y, width, height).
+LabelViewMapping ViewMappingOf(const MMTransformMatrix& view, const int32_t viewport[4]);
 } // namespace label_outline

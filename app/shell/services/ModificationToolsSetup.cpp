@@ -36,6 +36,7 @@
 #include "tools/modification/FillHoleOptionsDialog.h"
 #include "tools/modification/HollowDialog.h"
 #include "tools/modification/JpegImageDialog.h"
+#include "tools/modification/LabelDialog.h"
 #include "ui/view/CorvanView.h"
 #include "tools/modification/OffsetDialog.h"
 #include "tools/modification/PaintPartDialog.h"
@@ -280,6 +281,15 @@ void RegisterModificationTools()
         if (!show)
             return CDlgPaintPart::Instance();
         return CDlgPaintPart::Open(AfxGetMainWnd());
+    });
+    // Tools.Label: the label window over the selected parts; one at a time.
+    FrameHandling::RegisterFrameAction(FrameHandling::Action::StartLabelTool,
+                                       [](int64_t, int64_t, int64_t) { CDlgLabelTool::Start(AfxGetMainWnd()); });
+    FrameHandling::RegisterFrameFact(FrameHandling::Fact::LabelToolCanStart, [] {
+        return int64_t(!ModificationTools::SelectedParts().empty());
+    });
+    FrameHandling::RegisterFrameWindow(FrameHandling::Window::LabelDialog, [](bool show) -> CWnd* {
+        return show ? CDlgLabelTool::Start(AfxGetMainWnd()) : CDlgLabelTool::Instance();
     });
     CMainFrame::RegisterToolWindowFactory(FrameToolWindow::FillHoleOptions, [](CMainFrame& frame) {
         auto dialog = std::make_unique<CDlgFillHoleOptions>(&frame);

@@ -381,6 +381,8 @@ public:
                            std::optional<COLORREF> background = std::nullopt);
     // The rulers around the viewport, on the overlay pass's device context.
     void DrawRulers(CorvanCore::IRenderingContext& context);
+    // The document's label outline at its real size over the view, while there is one.
+    void DrawLabelPreview(CorvanCore::IRenderingContext& context);
     CTabCtrlView* GetTabStrip() const { return m_tabs.get(); }
     // One tab per scene: made again from the database, or moved on to the next scene.
     void RebuildSceneTabs();

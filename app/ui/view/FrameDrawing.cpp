@@ -8,6 +8,8 @@
 
 #include "common/MInternalUnits.h"
 #include "common/MUserUnit.h"
+#include "document/CorvanDoc.h"
+#include "document/LabelData.h"
 #include "document/StatusMessages.h"
 #include "document/commands/LockedAreas.h"
 #include "kernel/mesh/core/MStlBase.h"
@@ -476,10 +478,26 @@ void CCorvanView::DrawOverlayPass(IRenderingContext& context, bool offScreen)
     if (fast)
         return;
     RunLayers(layers.annotations, context, set);
+    if (!offScreen)
+        DrawLabelPreview(context);
     if (OrientationIndicatorShown())
         RunLayer(layers.orientationIndicator, context, set);
     if (!offScreen)
         RunLayer(layers.mouseMode, context, set);
+}
+
+void CCorvanView::DrawLabelPreview(IRenderingContext& context)
+{
+    CCorvanDoc* document = CCorvanDoc::GetCurrent();
+    CDC* dc = context.GetDC();
+    const CorvanCore::ViewPoint* viewPoint = context.GetViewPoint();
+    if (!document || !document->HasLabelData() || !dc || !viewPoint)
+        return;
+    MMTransformMatrix view;
+    viewPoint->GetViewMatrix(view);
+    int32_t viewport[4];
+    viewPoint->GetViewportRect(viewport);
+    document->GetLabelData().DrawPreview(dc->GetSafeHdc(), label_outline::ViewMappingOf(view, viewport));
 }
 
 void CCorvanView::DrawRulers(IRenderingContext& context)

@@ -349,9 +349,14 @@ int CreateRaisedText(TextOutlineParameters& parameters)
     job.text = parameters.text;
     if (const int code = CreateTextOutline(job))
         return code;
-    OrientBorderByNesting(border);
-    ResolvePolylineSelfIntersections(false, true, border);
+    NormaliseTextOutline(border);
     if (parameters.mesh)
         return RaiseTextOutline(border, *parameters.mesh, parameters.extrusionHeight);
     return kTextOutlineDone;
+}
+
+void NormaliseTextOutline(MIntBorder& border)
+{
+    OrientBorderByNesting(border);
+    ResolvePolylineSelfIntersections(false, true, border);
 }

@@ -69,6 +69,10 @@ int CreateTextOutline(TextOutlineJob& job);
 // its top at the extrusion height, one closed shell per piece of the text.
 int CreateRaisedText(TextOutlineParameters& parameters);
 
+// Outer contours clockwise, holes the other way, overlaps united: what RaiseTextOutline
+// takes. Any closed contours will do, not only drawn text.
+void NormaliseTextOutline(MIntBorder& border);
+
 // A normalised outline (as CreateRaisedText leaves it) as a closed solid in the mesh, its
 // bottom at z = 0 and its top at `height`: 0, or 4 for a height of 0 or less or walls that
 // could not reach it. An outline without contours adds nothing.

@@ -25,60 +25,9 @@ namespace {
 using CorvanCore::Part;
 using Dlg = CDlgHollowPart;
 
-// A closed, outward-facing cube of edge `size` from (x, 0, 0), in the active data set.
-Part* AddCube(CorvanCore::Database& db, int32_t x, int32_t size)
-{
-    auto* mesh = new MStlBase();
-    const int32_t s = size;
-    const int32_t v[8][3] = {{x, 0, 0},     {x + s, 0, 0}, {x + s, s, 0}, {x, s, 0},
-                             {x, 0, s},     {x + s, 0, s}, {x + s, s, s}, {x, s, s}};
-    const int faces[12][3] = {{0, 2, 1}, {0, 3, 2}, {4, 5, 6}, {4, 6, 7}, {0, 1, 5}, {0, 5, 4},
-                              {1, 2, 6}, {1, 6, 5}, {2, 3, 7}, {2, 7, 6}, {3, 0, 4}, {3, 4, 7}};
-    for (const auto& f : faces)
-        mesh->AddTriangle(v[f[0]], v[f[1]], v[f[2]]);
-    mesh->Update(0xffff);
-    auto* part = new Part(mesh);
-    db.MoveItemToDataSet(db.GetActiveDataSet(), part, false);
-    part->SetSelected(true);
-    return part;
-}
-
-using Corner = std::tuple<int32_t, int32_t, int32_t>;
-Corner At(const MStlPoint* p) { return {p->x, p->y, p->z}; }
-
-// Signed volume (internal units cubed) of the triangles whose corners all pass `keep`.
-template <class Keep>
-double SignedVolume(MStlBase& mesh, Keep keep)
-{
-    double v = 0;
-    mesh.ForEachTriangle([&](MStlTriangle* t) {
-        const MStlPoint *a = t->points[0], *b = t->points[1], *c = t->points[2];
-        if (!keep(a) || !keep(b) || !keep(c))
-            return;
-        v += (double(a->x) * (double(b->y) * c->z - double(b->z) * c->y) -
-              double(a->y) * (double(b->x) * c->z - double(b->z) * c->x) +
-              double(a->z) * (double(b->x) * c->y - double(b->y) * c->x)) /
-             6.0;
-    });
-    return v;
-}
-
-// Every directed edge is met once by its reverse: the surface is closed and consistently
-// oriented.
-bool ClosedAndOriented(MStlBase& mesh)
-{
-    std::map<std::pair<Corner, Corner>, int> edges;
-    mesh.ForEachTriangle([&](MStlTriangle* t) {
-        for (int k = 0; k < 3; ++k)
-            ++edges[{At(t->points[k]), At(t->points[(k + 1) % 3])}];
-    });
-    for (const auto& [edge, count] : edges) {
-        const auto back = edges.find({edge.second, edge.first});
-        if (count != 1 || back == edges.end() || back->second != 1)
-            return false;
-    }
-    return !edges.empty();
-}
+using modtest::AddCube;
+using modtest::ClosedAndOriented;
+using modtest::SignedVolume;
 
 TEST(HollowEstimate, FiguresAndGuards)
 {

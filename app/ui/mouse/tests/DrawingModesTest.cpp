@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "ToolingTestSupport.h"
+#include "document/LabelData.h"
 #include "model/scene/render/RenderingContext.h"
 #include "platform/mfc/AfxGdi.h"
 #include "platform/win/gdi/Gdi.h"
@@ -144,18 +145,20 @@ TEST_F(Drawing, TheLabelMovesByThePointersPixels)
 {
     MMouseLabel* mode = Activate<MMouseLabel>(MMouseLabel::kIndex);
     ASSERT_NE(mode, nullptr);
-    ImageLabelPosition label{100.5, 20.25};
+    MLabelData label;
+    label.offsetX = 100.5;
+    label.offsetY = 20.25;
     mode->SetLabel(&label);
     mouse->OnLButtonDown(MK_LBUTTON, {10, 10});
     mouse->OnMouseMove(MK_LBUTTON, {13, 6});
     mouse->OnMouseMove(MK_LBUTTON, {13, 6});
     mouse->OnMouseMove(MK_LBUTTON, {8, 16});
     mouse->OnLButtonUp(0, {8, 16});
-    EXPECT_DOUBLE_EQ(label.x, 98.5);
-    EXPECT_DOUBLE_EQ(label.y, 26.25);
+    EXPECT_DOUBLE_EQ(label.offsetX, 98.5);
+    EXPECT_DOUBLE_EQ(label.offsetY, 26.25);
     // Without a press the pointer does not drag it.
     mouse->OnMouseMove(0, {50, 50});
-    EXPECT_DOUBLE_EQ(label.x, 98.5);
+    EXPECT_DOUBLE_EQ(label.offsetX, 98.5);
 }
 
 } // namespace drawingtest

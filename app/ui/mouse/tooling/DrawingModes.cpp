@@ -1,5 +1,6 @@
 #include "ui/mouse/tooling/DrawingModes.h"
 
+#include "document/LabelData.h"
 #include "measure/Measurements.h"
 #include "model/operations/undo/UndoableAction.h"
 #include "model/scene/core/IPreferences.h"
@@ -130,10 +131,8 @@ void MMouseLabel::OnMove(UINT, POINT point)
 {
     if (point.x == m_last.x && point.y == m_last.y)
         return;
-    if (m_label) {
-        m_label->x += double(point.x - m_last.x);
-        m_label->y += double(point.y - m_last.y);
-    }
+    if (m_label)
+        m_label->MoveBy(double(point.x - m_last.x), double(point.y - m_last.y));
     m_last = point;
     ToolingModes::RefreshOverlays();
 }

@@ -1,7 +1,7 @@
 #pragma once
 // Annotations drawn on the view with the left button (a rectangle, an ellipse or a freehand
 // stroke, one undo step each, kept with the view they were drawn in) and the dragging of the
-// label tool's image label across the view.
+// document's label outline across the view.
 #include <array>
 #include <cstdint>
 #include <vector>
@@ -31,11 +31,7 @@ private:
     std::vector<POINT> m_points;
 };
 
-// The label tool's image label: where it sits on the view, in pixels.
-struct ImageLabelPosition {
-    double x = 0.0;
-    double y = 0.0;
-};
+class MLabelData;
 
 class MMouseLabel : public MMouseMarkBase {
 public:
@@ -43,15 +39,16 @@ public:
 
     explicit MMouseLabel(CWnd* owner);
     ~MMouseLabel() override;
-    // Set by the label dialog before it activates the mode; not owned, may be null.
-    void SetLabel(ImageLabelPosition* label) { m_label = label; }
+    // Set by the label tool before it activates the mode; not owned, may be null.
+    void SetLabel(MLabelData* label) { m_label = label; }
+    MLabelData* GetLabel() const { return m_label; }
     void OnLButtonDown(UINT flags, POINT point) override;
     void OnMove(UINT flags, POINT point) override;
     void UpdateCursor(UINT flags, const POINT* point) override;
     int GetModeIndex() const override { return kIndex; }
 
 private:
-    ImageLabelPosition* m_label = nullptr;
+    MLabelData* m_label = nullptr;
     POINT m_last{0, 0};
     HCURSOR m_dragCursor = nullptr;
 };

@@ -1,0 +1,104 @@
+// The label step on a 20 mm cube seen from the top: a square outline raised out of it, cut
+// into it or added as a part of its own (each a closed solid with the expected volume and
+// reach), one undo step of kind 126 that undo takes back, and a label beside the part refused
+// rather than joined to it as a loose shell.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "ModificationTestSupport.h"
+#include "document/LabelData.h"
+#include "tools/modification/ToolSupport.h"
+#include "tools/modification/Label.h"
+
+namespace {
+
+using CorvanCore::Part;
+
+constexpr double kMm3 = 1e12; // internal units cubed per mm³
+
+class LabelStep : public modtest::DialogTest {
+protected:
+    LabelStep()
+    {
+        // A square of 100 outline units (10 mm at 0.1 mm a pixel) in DXF mode.
+        label.mode = 1;
+        auto* ring = label.dxfOutline.AddContour();
+        for (const auto& [x, y] : {std::pair{0, 0}, {100, 0}, {100, 100}, {0, 100}})
+            ring->AddPoint(nullptr, double(x), double(y));
+        // The top view: 1000 units a pixel, y up on the model and down on the screen.
+        const double m[16] = {0.001, 0, 0, 0, 0, -0.001, 0, 600, 0, 0, 0.001, 0, 0, 0, 0, 1};
+        placement.view.SetMatrix(m);
+        placement.scale = 1;
+        placement.originX = 50;  // x from 5 to 15 mm
+        placement.originY = 450; // y from 5 to 15 mm
+    }
+    bool Run(int direction, bool separate, int* failure = nullptr)
+    {
+        label.depth = 10000; // 1 mm
+        label.direction = direction;
+        label.isSeparateStl = separate;
+        auto operation = std::make_unique<OperationLabel>(label, placement, std::vector<Part*>{cube});
+        operation->ReportFailureTo(failure);
+        std::unique_ptr<CorvanCore::IOperation> owned = std::move(operation);
+        return ExecuteOperation(owned);
+    }
+    static double Volume(MStlBase& mesh) { return modtest::SignedVolume(mesh, [](const MStlPoint*) { return true; }); }
+
+    MLabelData label;
+    LabelPlacement placement;
+    Part* cube = modtest::AddCube(db, 0, 200000);
+    int failure = 0;
+};
+
+TEST_F(LabelStep, EmbossEngraveOrSeparatePartEachAClosedSolidOfTheDepth)
+{
+    const struct {
+        const char* name;
+        int direction;
+        bool separate;
+        double cubeVolume, cubeTop; // mm³, internal units
+        double labelVolume, labelBottom, labelTop;
+    } cases[] = {
+        {"raised out of the top", OperationLabel::kEmboss, false, 8000 + 100, 210000, 0, 0, 0},
+        {"cut into the top", OperationLabel::kEngrave, false, 8000 - 100, 200000, 0, 0, 0},
+        {"standing on the top as a part", OperationLabel::kEmboss, true, 8000, 200000, 100, 200000, 210000},
+        {"filling the cut as a part", OperationLabel::kEngrave, true, 8000, 200000, 100, 190000, 200000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(Run(c.direction, c.separate, &failure)) << failure;
+        ASSERT_EQ(operations.GetUndoList().size(), 1u);
+        EXPECT_EQ(operations.GetUndoList().back()->GetOperation()->GetKind(), 126);
+        MStlBase& mesh = *cube->GetStl();
+        EXPECT_TRUE(modtest::ClosedAndOriented(mesh));
+        EXPECT_NEAR(Volume(mesh) / kMm3, c.cubeVolume, 1e-6);
+        EXPECT_EQ(mesh.GetBoundingBoxMaxZ(), c.cubeTop);
+        const std::vector<Part*> parts = ModificationTools::SelectedParts();
+        ASSERT_EQ(parts.size(), c.separate ? 2u : 1u);
+        if (c.separate) {
+            MStlBase& made = *parts.back()->GetStl();
+            EXPECT_TRUE(modtest::ClosedAndOriented(made));
+            EXPECT_NEAR(Volume(made) / kMm3, c.labelVolume, 1e-6);
+            EXPECT_EQ(made.GetBoundingBoxMinZ(), c.labelBottom);
+            EXPECT_EQ(made.GetBoundingBoxMaxZ(), c.labelTop);
+            EXPECT_EQ(made.GetBoundingBoxMinX(), 50000);
+            EXPECT_EQ(made.GetBoundingBoxMaxY(), 150000);
+        }
+        ASSERT_TRUE(operations.Undo());
+        operations.ClearUndoHistory();
+        EXPECT_NEAR(Volume(*cube->GetStl()) / kMm3, 8000, 1e-6);
+        EXPECT_EQ(ModificationTools::SelectedParts().size(), 1u);
+    }
+}
+
+TEST_F(LabelStep, ALabelBesideThePartIsRefusedAndChangesNothing)
+{
+    placement.originX = 1000; // 100 mm to the right
+    EXPECT_FALSE(Run(OperationLabel::kEmboss, false, &failure));
+    EXPECT_EQ(failure, OperationLabel::kBesideParts);
+    EXPECT_NEAR(Volume(*cube->GetStl()) / kMm3, 8000, 1e-6);
+    EXPECT_TRUE(operations.GetUndoList().empty());
+}
+
+} // namespace
