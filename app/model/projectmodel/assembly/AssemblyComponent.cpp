@@ -8,6 +8,7 @@
 #include "kernel/mesh/core/MStlCloner.h"
 #include "kernel/mesh/tracking/MStlRevisionGuid.h"
 #include "model/projectmodel/Assembly.h"
+#include "model/projectmodel/assembly/ShapePreprocessing.h"
 #include "slicing/properties/PersistentProperties.h"
 #include "xmlpersist/MSAXReader.h"
 #include "xmlpersist/MSAXWriter.h"
@@ -151,8 +152,23 @@ void RenderShapes::Update()
     if (m_slot.IsValid())
         return;
     Clear();
-    // The preview of applied structures is made by the component preprocessing; until it
-    // fills the list, the component's own shape stands for it.
+    if (structuresPreview && !m_component->volumeStructures.items.empty()) {
+        ShapePreprocessed scratch(false);
+        PreprocessWork work;
+        work.component = m_component;
+        work.target = &scratch;
+        work.renderShapes = this;
+        work.properties.structuresApplied = true;
+        work.properties.rangeFrom = INT32_MIN;
+        work.properties.rangeTo = INT32_MAX;
+        RunShapePreprocessing(work);
+        // A structure that fills no cell still leaves the part to be seen.
+        if (!items.empty()) {
+            ++m_builds;
+            m_slot.Validate();
+            return;
+        }
+    }
     if (m_component->IsPreprocessedPending())
         m_component->ApplyPreprocessed(false);
     Shape* drawn = m_component->GetPreprocessed() ? static_cast<Shape*>(m_component->GetPreprocessed())

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "kernel/geometry/transforms/MMTransform.h"
+#include "kernel/mesh/tracking/MChangeTracker.h"
 #include "model/exchange/MSaxReferences.h"
 #include "model/projectmodel/ObjectSax.h"
 #include "model/projectmodel/assembly/AMContext.h"
@@ -104,6 +105,17 @@ public:
     bool labelsApplied = false;
     int32_t rangeFrom = INT32_MAX;
     int32_t rangeTo = INT32_MIN;
+    // Cut the mesh to the height range; asked per request, never stored in the file.
+    bool cut = false;
+
+    // The range covers every height.
+    bool IsRangeUnset() const { return rangeFrom == INT32_MIN || rangeTo == INT32_MAX; }
+    bool operator==(const ShapePreprocessedProperties& other) const
+    {
+        return toLabel == other.toLabel && cut == other.cut && texturesApplied == other.texturesApplied &&
+               structuresApplied == other.structuresApplied && labelsApplied == other.labelsApplied &&
+               rangeFrom == other.rangeFrom && rangeTo == other.rangeTo;
+    }
 };
 
 class ShapePreprocessed : public Shape, public ISAXPersist {
@@ -118,6 +130,9 @@ public:
     bool Write(MSAXWriter& writer, bool holderMeshImplied) const;
 
     ShapePreprocessedProperties properties;
+    // Watches the trackers of the component the result was made for, so that a change of
+    // the component makes it stale even under equal switches.
+    MCacheSlotSet madeFor;
 };
 
 // Reads the children of a shape element, and a shape record of an undo stream. Mesh and

@@ -1,0 +1,185 @@
+// Component preprocessing: the stored result and when it is made again, the height cut
+// before the textures, the label operator's settings, and the structure fill with its
+// preview of unit cells.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "kernel/mesh/core/MStlBase.h"
+#include "kernel/mesh/tests/MeshFixtures.h"
+#include "kernel/mesh/textures/MStlTextureOperatorCreateLabelStl.h"
+#include "model/projectmodel/Assembly.h"
+#include "model/projectmodel/assembly/AssemblyComponent.h"
+#include "model/projectmodel/assembly/ShapePreprocessing.h"
+
+using namespace HvnAM;
+
+namespace {
+
+constexpr int32_t kMm = 10000;
+
+struct Fixture {
+    MStlBase scene;
+    AssemblyComponent* c;
+    Fixture()
+    {
+        c = GetAssemblyInfo(&scene, true)->GetMainComponent()->AddNumberedSubComponent();
+        fixtures::AddBox(*c->GetMesh(), 0, 0, -5 * kMm, 10 * kMm, 10 * kMm, 20 * kMm);
+    }
+};
+
+ShapePreprocessedProperties Range(int32_t from, int32_t to, bool cut)
+{
+    ShapePreprocessedProperties p;
+    p.rangeFrom = from;
+    p.rangeTo = to;
+    p.cut = cut;
+    return p;
+}
+
+} // namespace
+
+TEST(ShapePreprocessing, StoredResultIsReusedWhileCurrent)
+{
+    Fixture f;
+    int runs = 0;
+    const ShapePreprocessedProperties p = Range(0, 10 * kMm, false);
+    PreprocessComponent(*f.c, p, &runs);
+    PreprocessComponent(*f.c, p, &runs);
+    EXPECT_EQ(runs, 1);
+    PreprocessComponent(*f.c, Range(0, 10 * kMm, true), &runs);
+    EXPECT_EQ(runs, 2);
+    // A changed component is preprocessed again under equal switches.
+    f.c->GetTracker().MarkChanged();
+    PreprocessComponent(*f.c, Range(0, 10 * kMm, true), &runs);
+    EXPECT_EQ(runs, 3);
+
+    // Nothing active and no range: the component's own mesh, borrowed.
+    Fixture g;
+    g.c->volumeStructures.items.push_back(std::make_shared<VolumeStructure>()); // not enabled
+    ShapePreprocessedProperties none = Range(INT32_MIN, INT32_MAX, true);
+    none.structuresApplied = true;
+    runs = 0;
+    PreprocessComponent(*g.c, none, &runs);
+    EXPECT_EQ(runs, 0);
+    ASSERT_NE(g.c->GetPreprocessed(), nullptr);
+    EXPECT_EQ(g.c->GetPreprocessed()->GetMesh(), g.c->GetMesh());
+    EXPECT_FALSE(g.c->GetPreprocessed()->OwnsMesh());
+}
+
+TEST(ShapePreprocessing, CutKeepsTwiceTheDisplacementBeforeTexturing)
+{
+    Fixture f;
+    SurfaceTexture* t = f.c->surfaceTextures.Add(nullptr);
+    t->parameters->dispWhite = kMm / 2;
+    t->parameters->dispBlack = -kMm / 4;
+    double low = 0, high = 0;
+    SetTextureDisplacementRunner([&](MStlBase* source, MStlBase* result, const std::vector<TextureDisplacementItem>&) {
+        low = source->GetBoundingBoxMinZ();
+        high = source->GetBoundingBoxMaxZ();
+        result->CopyFrom(*source);
+        return true;
+    });
+    ShapePreprocessedProperties p = Range(0, 10 * kMm, true);
+    p.texturesApplied = true;
+    PreprocessComponent(*f.c, p);
+    SetTextureDisplacementRunner({});
+    EXPECT_DOUBLE_EQ(low, -1.0 * kMm);
+    EXPECT_DOUBLE_EQ(high, 11.0 * kMm);
+    ASSERT_TRUE(f.c->GetPreprocessed()->OwnsMesh());
+    EXPECT_DOUBLE_EQ(f.c->GetPreprocessed()->GetMesh()->GetBoundingBoxMaxZ(), 11.0 * kMm);
+    // The component's own mesh is untouched.
+    EXPECT_DOUBLE_EQ(f.c->GetMesh()->GetBoundingBoxMaxZ(), 20.0 * kMm);
+}
+
+TEST(ShapePreprocessing, LabelOperatorGetsTheLabelsSettings)
+{
+    Fixture f;
+    f.c->typeInfo.type = AssemblyComponentType::SubComponentLabel;
+    LabelParameters& lp = f.c->labels.AddLabel(nullptr)->GetParameters();
+    lp.templateText = L"AB";
+    lp.font = L"Serif";
+    lp.italic = true;
+    lp.height = 3 * kMm;
+    lp.maxEdge = 700;
+    lp.z1 = 400;
+    lp.z2 = -300;
+    MStlTextureOperatorCreateLabelStl seen;
+    MStlTextureOperatorCreateLabelStl::SetRunner([&](MStlTextureOperatorCreateLabelStl& op) {
+        seen = op;
+        fixtures::AddCube(*op.mesh, kMm);
+        return true;
+    });
+    ShapePreprocessedProperties p;
+    p.toLabel = true;
+    PreprocessComponent(*f.c, p);
+    MStlTextureOperatorCreateLabelStl::SetRunner({});
+    EXPECT_EQ(seen.text, L"AB");
+    EXPECT_EQ(seen.font, L"Serif");
+    EXPECT_TRUE(seen.italic);
+    EXPECT_FALSE(seen.bold);
+    EXPECT_EQ(seen.maxEdge, 700);
+    EXPECT_EQ(seen.size, 3 * kMm);
+    EXPECT_EQ(seen.height, -1);
+    EXPECT_EQ(seen.depth, 10000);
+    EXPECT_EQ(seen.extentLow, -300);
+    EXPECT_EQ(seen.extentHigh, 400);
+    EXPECT_EQ(f.c->GetPreprocessed()->GetMesh()->CountTriangles(), 12u);
+    // The operator's own defaults before a label fills them.
+    MStlTextureOperatorCreateLabelStl fresh;
+    EXPECT_EQ(fresh.font, L"Arial");
+    EXPECT_EQ(fresh.maxEdge, 42);
+    EXPECT_EQ(fresh.reserved, 0);
+    EXPECT_EQ(fresh.size, -1);
+    EXPECT_FALSE(fresh.Run());
+}
+
+TEST(ShapePreprocessing, StructureFillAndPreview)
+{
+    Fixture f;
+    f.c->GetMesh()->Clear(false);
+    fixtures::AddCube(*f.c->GetMesh(), 10 * kMm);
+    auto vs = std::make_shared<VolumeStructure>();
+    vs->enabled = true;
+    vs->modePostProcess = ModePostProcess::Intersect;
+    vs->unitShape.unify = true;
+    vs->unitShape.thickness = 7;
+    vs->unitShape.overlapOffset2D = 9;
+    vs->unitShape.graphToPoints = false;
+    fixtures::AddCube(*vs->unitShape.GetMesh(), 5 * kMm);
+    f.c->volumeStructures.items.push_back(vs);
+
+    ShapePreprocessedProperties p;
+    p.structuresApplied = true;
+    p.rangeFrom = INT32_MIN;
+    p.rangeTo = INT32_MAX;
+    PreprocessComponent(*f.c, p);
+    const ShapePreprocessed& done = *f.c->GetPreprocessed();
+    ASSERT_TRUE(done.OwnsMesh());
+    EXPECT_GT(done.GetMesh()->CountTriangles(), 0u);
+    EXPECT_NEAR(done.GetMesh()->GetBoundingBoxMaxX(), 10.0 * kMm, 1);
+    EXPECT_TRUE(done.isSolid);
+    EXPECT_TRUE(done.unify);
+    EXPECT_FALSE(done.graphToPoints);
+    EXPECT_EQ(done.thickness, 7);
+    EXPECT_EQ(done.overlapOffset2D, 9);
+
+    // Turned onto a grid at 30 degrees and back: the intersection still fills the part.
+    vs->angles[2] = 30;
+    f.c->VolumeStructuresChanged();
+    PreprocessComponent(*f.c, p);
+    MStlBase* turned = f.c->GetPreprocessed()->GetMesh();
+    EXPECT_GT(turned->CountTriangles(), 0u);
+    EXPECT_NEAR(turned->GetBoundingBoxMinX(), 0, 1);
+    EXPECT_NEAR(turned->GetBoundingBoxMaxY(), 10.0 * kMm, 1);
+    vs->angles[2] = 0;
+
+    // The preview: one unit cell per filled cell, each placed.
+    RenderShapes& shapes = f.c->GetRenderShapes(false);
+    shapes.structuresPreview = true;
+    f.c->VolumeStructuresChanged();
+    f.c->GetRenderShapes(true);
+    ASSERT_EQ(shapes.Count(), 8u);
+    for (const auto& instance : shapes.items)
+        EXPECT_EQ(instance->shape, &vs->unitShape);
+}
