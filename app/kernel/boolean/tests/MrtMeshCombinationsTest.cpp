@@ -332,3 +332,35 @@ TEST(MeshCombinations, TheGivenProgressHearsTheRunAndACancelStopsIt)
 }
 
 } // namespace
+
+// The target may be one of the listed meshes: its old content is that operand, and the
+// result replaces it. Box A is 0..10 on every axis, box B 5..15.
+TEST(MeshCombinations, TargetThatIsAlsoAnOperand)
+{
+    struct Case {
+        std::string name;
+        Call call;
+        Rational volume;
+    };
+    const Case cases[] = {
+        {"merge into A", kMerge, 2000 - 125},
+        {"pair into A", kPair, 125},
+        {"list into B", kList, 125},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MStlBase ma, mb;
+        AddBox(ma, 0, 0, 0, 10, 10, 10);
+        AddBox(mb, 5, 5, 5, 15, 15, 15);
+        MStlBase* target = &ma;
+        int code = -1;
+        switch (c.call) {
+        case kMerge: code = MergeMeshes(&ma, &ma, &mb, nullptr); break;
+        case kPair: code = CombineMeshPair(&ma, &ma, nullptr, &mb); break;
+        case kList: code = CombineMeshList(nullptr, &mb, {&ma, &mb}), target = &mb; break;
+        default: break;
+        }
+        ASSERT_EQ(code, MrtOperatorBoolean::kDone);
+        ExpectSolid(*target, c.volume);
+    }
+}
