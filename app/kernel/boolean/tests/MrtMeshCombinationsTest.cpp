@@ -172,6 +172,12 @@ TEST(MeshCombinations, TargetAmongTheOperands)
     AddBox(c, 5, 5, 5, 15, 15, 15);
     ASSERT_EQ(MergeMeshes(&t2, &t2, &c, nullptr), MrtOperatorBoolean::kDone);
     ExpectSolid(t2, 2000 - 125);
+    // Intersected with another mesh in its place: only the common part stays.
+    MStlBase t3, d;
+    AddBox(t3, 5, 5, 5, 15, 15, 15);
+    AddBox(d, 0, 0, 0, 10, 10, 10);
+    ASSERT_EQ(CombineMeshList(nullptr, &t3, {&d, &t3}), MrtOperatorBoolean::kDone);
+    ExpectSolid(t3, 125);
 }
 
 TEST(MeshCombinations, MeshesAreCombinedInTheirPlacements)
@@ -332,35 +338,3 @@ TEST(MeshCombinations, TheGivenProgressHearsTheRunAndACancelStopsIt)
 }
 
 } // namespace
-
-// The target may be one of the listed meshes: its old content is that operand, and the
-// result replaces it. Box A is 0..10 on every axis, box B 5..15.
-TEST(MeshCombinations, TargetThatIsAlsoAnOperand)
-{
-    struct Case {
-        std::string name;
-        Call call;
-        Rational volume;
-    };
-    const Case cases[] = {
-        {"merge into A", kMerge, 2000 - 125},
-        {"pair into A", kPair, 125},
-        {"list into B", kList, 125},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        MStlBase ma, mb;
-        AddBox(ma, 0, 0, 0, 10, 10, 10);
-        AddBox(mb, 5, 5, 5, 15, 15, 15);
-        MStlBase* target = &ma;
-        int code = -1;
-        switch (c.call) {
-        case kMerge: code = MergeMeshes(&ma, &ma, &mb, nullptr); break;
-        case kPair: code = CombineMeshPair(&ma, &ma, nullptr, &mb); break;
-        case kList: code = CombineMeshList(nullptr, &mb, {&ma, &mb}), target = &mb; break;
-        default: break;
-        }
-        ASSERT_EQ(code, MrtOperatorBoolean::kDone);
-        ExpectSolid(*target, c.volume);
-    }
-}
