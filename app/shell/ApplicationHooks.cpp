@@ -27,6 +27,7 @@
 #include "shell/external/CorvanApiProvider.h"
 #include "shell/external/DevHotkeysHandler.h"
 #include "shell/services/PartMemoryStates.h"
+#include "shell/services/PreprocessingOperators.h"
 #include "shell/services/SettingsProfileHost.h"
 #include "shell/startup/MProductDefinition.h"
 #include "model/operations/manager/OperationManager.h"
@@ -513,6 +514,8 @@ void InstallApplicationHooks(const bool* startingUp, std::function<void()> destr
     DocumentRepair::InstallSelfClearance(true);
     partnames::InstallPartRenaming(true);
     InstallAssemblyConversion(true);
+    // Textures and labels of assembly components become geometry when they are sliced.
+    InstallPreprocessingOperators(true);
     machines_ui::InstallMachineDialogs(true);
     // The dialogs' list of machines: the files and the no-machine entry, with or without
     // print queues.
@@ -562,6 +565,7 @@ void RemoveApplicationHooks()
     DocumentRepair::InstallSelfClearance(false);
     partnames::InstallPartRenaming(false);
     InstallAssemblyConversion(false);
+    InstallPreprocessingOperators(false);
     machines_ui::InstallMachineDialogs(false);
     buildprep::InstallPreparationActions(false);
     printqueue::InstallPrintQueueModule(false);

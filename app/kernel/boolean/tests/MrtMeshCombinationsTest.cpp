@@ -172,6 +172,12 @@ TEST(MeshCombinations, TargetAmongTheOperands)
     AddBox(c, 5, 5, 5, 15, 15, 15);
     ASSERT_EQ(MergeMeshes(&t2, &t2, &c, nullptr), MrtOperatorBoolean::kDone);
     ExpectSolid(t2, 2000 - 125);
+    // Intersected with another mesh in its place: only the common part stays.
+    MStlBase t3, d;
+    AddBox(t3, 5, 5, 5, 15, 15, 15);
+    AddBox(d, 0, 0, 0, 10, 10, 10);
+    ASSERT_EQ(CombineMeshList(nullptr, &t3, {&d, &t3}), MrtOperatorBoolean::kDone);
+    ExpectSolid(t3, 125);
 }
 
 TEST(MeshCombinations, MeshesAreCombinedInTheirPlacements)

@@ -28,6 +28,8 @@ public:
     int32_t extentHigh = 0;
     bool autoShrink = true;
     bool autoExpand = false;
+    // The maximum edge length grows and shrinks with the text while it is fitted.
+    bool scaleEdge = false;
     bool centerVertical = true;
     bool centerHorizontal = true;
     std::wstring font = L"Arial";

@@ -178,6 +178,20 @@ void ApplyTextures(PreprocessWork& w)
     MStlBase* source = CurrentMesh(w);
     if (!source)
         return;
+    TextureDisplacementRunner runner;
+    {
+        std::lock_guard<std::mutex> guard(RunnerLock());
+        runner = Runner();
+    }
+    MStlBase* target = OwnTargetMesh(*w.target);
+    // Displacing the target into itself goes through a copy, which the textures follow.
+    std::unique_ptr<MStlBase> copy;
+    std::unique_ptr<MStlCloner> toCopy;
+    if (runner && source == target) {
+        copy = std::make_unique<MStlBase>();
+        toCopy = std::make_unique<MStlCloner>(source, copy.get());
+        toCopy->Copy();
+    }
     std::vector<TextureDisplacementItem> items;
     for (const auto& t : c.surfaceTextures.textures) {
         if (!t || !t->parameters)
@@ -191,23 +205,19 @@ void ApplyTextures(PreprocessWork& w)
                 texture = MapClonedTexture(at, cloner->GetTarget(), texture, false);
                 at = cloner->GetTarget();
             }
-        item.texture = at == source ? texture : nullptr;
+        if (copy && at == source) {
+            texture = MapClonedTexture(source, copy.get(), texture, false);
+            at = copy.get();
+        }
+        item.texture = at == (copy ? copy.get() : source) ? texture : nullptr;
         item.dispWhite = t->parameters->dispWhite;
         item.dispBlack = t->parameters->dispBlack;
         item.maxError = t->parameters->maxError;
         items.push_back(item);
     }
-    TextureDisplacementRunner runner;
-    {
-        std::lock_guard<std::mutex> guard(RunnerLock());
-        runner = Runner();
-    }
-    MStlBase* target = OwnTargetMesh(*w.target);
     if (runner) {
-        if (source == target) {
-            MStlBase copy;
-            CopyMesh(source, &copy);
-            runner(&copy, target, items);
+        if (copy) {
+            runner(copy.get(), target, items);
         } else {
             target->Clear(false);
             runner(source, target, items);

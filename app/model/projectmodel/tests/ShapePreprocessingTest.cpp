@@ -7,6 +7,8 @@
 
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/tests/MeshFixtures.h"
+#include "kernel/mesh/textures/MStlTexture.h"
+#include "kernel/mesh/textures/MStlTextureFactory.h"
 #include "kernel/mesh/textures/MStlTextureOperatorCreateLabelStl.h"
 #include "model/projectmodel/Assembly.h"
 #include "model/projectmodel/assembly/AssemblyComponent.h"
@@ -70,13 +72,19 @@ TEST(ShapePreprocessing, StoredResultIsReusedWhileCurrent)
 TEST(ShapePreprocessing, CutKeepsTwiceTheDisplacementBeforeTexturing)
 {
     Fixture f;
-    SurfaceTexture* t = f.c->surfaceTextures.Add(nullptr);
+    MStlTexture* texture = f.c->GetMesh()->GetTextureFactory().CreateTexture();
+    const float uv[6] = {};
+    f.c->GetMesh()->ForEachTriangle([&](MStlTriangle* triangle) { texture->AddTriangle(triangle, uv, true); });
+    SurfaceTexture* t = f.c->surfaceTextures.Add(texture);
     t->parameters->dispWhite = kMm / 2;
     t->parameters->dispBlack = -kMm / 4;
     double low = 0, high = 0;
-    SetTextureDisplacementRunner([&](MStlBase* source, MStlBase* result, const std::vector<TextureDisplacementItem>&) {
+    bool textureOnSource = false;
+    SetTextureDisplacementRunner([&](MStlBase* source, MStlBase* result, const std::vector<TextureDisplacementItem>& items) {
         low = source->GetBoundingBoxMinZ();
         high = source->GetBoundingBoxMaxZ();
+        // The cut result is displaced into itself: the texture has followed it onto the copy.
+        textureOnSource = items.size() == 1 && items[0].texture && items[0].texture->GetMesh() == source;
         result->CopyFrom(*source);
         return true;
     });
@@ -86,6 +94,7 @@ TEST(ShapePreprocessing, CutKeepsTwiceTheDisplacementBeforeTexturing)
     SetTextureDisplacementRunner({});
     EXPECT_DOUBLE_EQ(low, -1.0 * kMm);
     EXPECT_DOUBLE_EQ(high, 11.0 * kMm);
+    EXPECT_TRUE(textureOnSource);
     ASSERT_TRUE(f.c->GetPreprocessed()->OwnsMesh());
     EXPECT_DOUBLE_EQ(f.c->GetPreprocessed()->GetMesh()->GetBoundingBoxMaxZ(), 11.0 * kMm);
     // The component's own mesh is untouched.
