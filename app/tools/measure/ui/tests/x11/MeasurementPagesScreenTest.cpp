@@ -40,6 +40,15 @@ std::wstring TextOf(HWND control)
     return buffer;
 }
 
+// The grouped page's common part, with no mode of its own.
+struct PlainXYZPage : CMeasurementXYZGroupedDockPropertyPage {
+    using CMeasurementXYZGroupedDockPropertyPage::CMeasurementXYZGroupedDockPropertyPage;
+    int32_t GetFirstKind() const override { return 0; }
+    void StartMode() override {}
+    void ChooseFirst(int32_t) override {}
+    void ChooseSecond(int32_t) override {}
+};
+
 class MeasurementPagesScreen : public testing::Test {
 protected:
     MeasurementPagesScreen()
@@ -79,7 +88,7 @@ protected:
     ResourceTextTable texts;
     ScopedResourceTextProvider provider{&texts};
     toolpagestest::PageHost host{L"Measure"};
-    CMeasurementXYZGroupedDockPropertyPage page{L"View.Toolsheet.Measure.Test"};
+    PlainXYZPage page{L"View.Toolsheet.Measure.Test"};
     int deletions = 0;
     int deleteAnswer = 2;
     int mode = 31;
