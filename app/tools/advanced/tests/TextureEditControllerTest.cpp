@@ -18,6 +18,7 @@ namespace {
 using Textures::TextureEditController;
 
 struct Counter : MListener {
+    Counter() { SetEnabled(true); }
     void OnNotify(INotification* n) override
     {
         created += dynamic_cast<Textures::TextureCreated*>(n) != nullptr;

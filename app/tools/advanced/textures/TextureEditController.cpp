@@ -123,7 +123,7 @@ MStlTexture* TextureEditController::CreateTextureFromFile(const std::wstring& pa
     if (!texture || !LoadTextureImage(texture->GetImage(), path.c_str())) {
         // An unreadable image leaves nothing behind, not even the undo step.
         if (texture)
-            factory.RemoveTexture(texture);
+            RemoveTexture(texture, *mesh);
         undo.EndUnchanged();
         m_current = nullptr;
         m_state = kIdle;
