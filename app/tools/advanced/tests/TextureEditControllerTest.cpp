@@ -1,0 +1,153 @@
+// The texture controller on a real document: making a texture from a picture on the marked
+// triangles, the edit that only a commit makes undoable, cancelling, and deleting.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "../../../document/tests/DocumentFixture.h"
+#include "../../../model/scene/tests/SceneTestSupport.h"
+#include "kernel/mesh/textures/MStlTexture.h"
+#include "kernel/mesh/textures/MStlTextureFactory.h"
+#include "model/scene/parts/StlMarking.h"
+#include "platform/tests/PictureWriters.h"
+#include "tools/advanced/textures/TextureEditController.h"
+
+namespace {
+
+using Textures::TextureEditController;
+
+struct Counter : MListener {
+    Counter() { SetEnabled(true); }
+    void OnNotify(INotification* n) override
+    {
+        created += dynamic_cast<Textures::TextureCreated*>(n) != nullptr;
+        deleted += dynamic_cast<Textures::TextureDeleted*>(n) != nullptr;
+    }
+    int created = 0, deleted = 0;
+};
+
+class TextureEditControllerTest : public doctest_support::DocumentTest {
+protected:
+    TextureEditControllerTest()
+    {
+        part = new CorvanCore::Part(scenetest::Cube(10000));
+        Db()->MoveItemToDataSet(Db()->GetActiveDataSet(), part, false);
+        part->SetSelected(true);
+        controller.EvaluateTarget();
+        controller.GetNotifier().AddListener(&counter);
+    }
+    ~TextureEditControllerTest() override { controller.GetNotifier().RemoveListener(&counter); }
+    void MarkAll()
+    {
+        part->GetStl()->ForEachTriangle([this](MStlTriangle* t) { part->GetMarking()->Mark(t); });
+    }
+    MStlTexture* Create()
+    {
+        MarkAll();
+        return controller.CreateTextureFromFile(picture.WidePath());
+    }
+    int32_t LastKind() { return manager.GetUndoList().empty() ? 0 : manager.GetUndoList().back()->GetOperation()->GetKind(); }
+
+    picture_test::TempFile picture{picture_test::EncodeBmp(4, 4, std::vector<uint32_t>(16, 0xFF808080))};
+    CorvanCore::Part* part = nullptr;
+    TextureEditController controller;
+    Counter counter;
+};
+
+TEST_F(TextureEditControllerTest, NoMarkedTriangleWarnsAndMakesNothing)
+{
+    ASSERT_EQ(controller.GetTargetPart(), part);
+    const size_t steps = manager.GetUndoList().size();
+    EXPECT_EQ(controller.CreateTextureFromFile(picture.WidePath()), nullptr);
+    ASSERT_EQ(Messages().size(), 1u);
+    EXPECT_EQ(Messages().front(), Text(TextureEditController::kNoMarkedTriangles));
+    EXPECT_EQ(controller.GetEditState(), TextureEditController::kIdle);
+    EXPECT_EQ(manager.GetUndoList().size(), steps);
+    EXPECT_TRUE(controller.GetTextures().empty());
+}
+
+TEST_F(TextureEditControllerTest, CreateNamesAfterTheFileTakesTheMarksAndUnmarks)
+{
+    MStlTexture* texture = Create();
+    ASSERT_NE(texture, nullptr);
+    EXPECT_EQ(LastKind(), TextureEditController::kCreateKind);
+    std::wstring title = picture.WidePath().substr(picture.WidePath().find_last_of(L"/") + 1);
+    title.erase(title.find_last_of(L'.'));
+    EXPECT_EQ(texture->m_name, title);
+    EXPECT_EQ(texture->GetTriangleCount(), part->GetStl()->CountTriangles());
+    EXPECT_EQ(part->GetMarking()->CountMarkedTriangles(), 0u);
+    EXPECT_EQ(controller.GetEditState(), TextureEditController::kCreating);
+    EXPECT_EQ(counter.created, 1);
+    EXPECT_EQ(controller.GetTextures(), std::vector<MStlTexture*>{texture});
+}
+
+TEST_F(TextureEditControllerTest, UnreadablePictureLeavesNothing)
+{
+    MarkAll();
+    const size_t steps = manager.GetUndoList().size();
+    EXPECT_EQ(controller.CreateTextureFromFile(L"/nonexistent/none.png"), nullptr);
+    EXPECT_EQ(manager.GetUndoList().size(), steps);
+    EXPECT_TRUE(part->GetStl()->GetTextureFactory().GetTextures().empty());
+    EXPECT_EQ(controller.GetEditState(), TextureEditController::kIdle);
+}
+
+TEST_F(TextureEditControllerTest, CancellingACreationRemovesTheTexture)
+{
+    ASSERT_NE(Create(), nullptr);
+    controller.CancelEdit();
+    EXPECT_TRUE(part->GetStl()->GetTextureFactory().GetTextures().empty());
+    EXPECT_EQ(counter.deleted, 1);
+    EXPECT_EQ(controller.GetEditState(), TextureEditController::kIdle);
+}
+
+TEST_F(TextureEditControllerTest, EditIsLiveCancelRestoresCommitIsOneStep)
+{
+    MStlTexture* texture = Create();
+    ASSERT_NE(texture, nullptr);
+    controller.CommitEdit(false);
+    Textures::TextureParameters p = controller.GetParameters(texture, Textures::kParamAll);
+    const float before = p.offsetU;
+
+    ASSERT_TRUE(controller.BeginEdit(texture));
+    p.offsetU = before + 5;
+    controller.ApplyParameters(p, texture, Textures::kParamOffsetU);
+    EXPECT_EQ(controller.GetParameters(texture, Textures::kParamOffsetU).offsetU, before + 5) << "live";
+    controller.CancelEdit();
+    EXPECT_EQ(controller.GetParameters(texture, Textures::kParamOffsetU).offsetU, before);
+
+    ASSERT_TRUE(controller.BeginEdit(texture));
+    controller.SetLogProvider([] { return std::wstring(L"[OffsetU] = 5"); });
+    controller.ApplyParameters(p, texture, Textures::kParamOffsetU);
+    const size_t steps = manager.GetUndoList().size();
+    controller.CommitEdit(false);
+    EXPECT_EQ(manager.GetUndoList().size(), steps + 1);
+    EXPECT_EQ(LastKind(), TextureEditController::kCommitKind);
+    EXPECT_EQ(controller.GetParameters(texture, Textures::kParamOffsetU).offsetU, before + 5);
+    EXPECT_EQ(controller.GetEditState(), TextureEditController::kIdle);
+}
+
+TEST_F(TextureEditControllerTest, DeletingTheEditedTextureOnlyEndsTheEdit)
+{
+    MStlTexture* texture = Create();
+    ASSERT_NE(texture, nullptr);
+    controller.CommitEdit(false);
+    ASSERT_TRUE(controller.BeginEdit(texture));
+    controller.DeleteTextures({texture});
+    EXPECT_EQ(controller.GetTextures().size(), 1u);
+    EXPECT_EQ(controller.GetEditState(), TextureEditController::kIdle);
+    controller.DeleteTextures({texture});
+    EXPECT_TRUE(controller.GetTextures().empty());
+    EXPECT_EQ(LastKind(), TextureEditController::kDeleteKind);
+}
+
+TEST_F(TextureEditControllerTest, TwoSelectedPartsLeaveNoTarget)
+{
+    auto* other = new CorvanCore::Part(scenetest::Cube(5000, 20000));
+    Db()->MoveItemToDataSet(Db()->GetActiveDataSet(), other, false);
+    other->SetSelected(true);
+    controller.EvaluateTarget();
+    EXPECT_EQ(controller.GetTargetPart(), nullptr);
+}
+
+} // namespace

@@ -1,0 +1,77 @@
+#pragma once
+// The texturing target's textures as the textures page changes them: made from an image
+// on the marked triangles, edited live with the state before the edit kept so that only a
+// commit becomes an undo step, cancelled back to that state, and deleted.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "model/scene/core/Notifications.h"
+#include "tools/advanced/textures/TextureParameters.h"
+#include "ui/toolpages/smallpages/TextureController.h"
+
+class MStlBase;
+
+namespace Textures {
+
+class TextureEditController : public TextureController {
+public:
+    enum EditState : int32_t { kCreating = 0, kEditing = 1, kIdle = 2 };
+    static constexpr unsigned kNoMarkedTriangles = 37316;
+    static constexpr int32_t kCreateKind = 1048, kDeleteKind = 1049, kCommitKind = 1050;
+    static constexpr int32_t kEditHistory = 60, kDeleteHistory = 61;
+    static constexpr int32_t kMarkingNotice = 20;
+
+    TextureEditController();
+    ~TextureEditController() override;
+
+    // The one selected part of the active data set, else none; any open edit ends first.
+    void EvaluateTarget();
+    void SetTargetPart(CorvanCore::Part* part) { m_target = part; }
+
+    MStlTexture* CreateTextureFromFile(const std::wstring& path);
+    bool BeginEdit(MStlTexture* texture);
+    void ApplyParameters(const TextureParameters& parameters, MStlTexture* texture, uint32_t flags);
+    // Apply keeps the edit open on a fresh before-state; OK closes it.
+    void CommitEdit(bool keepOpen);
+    void CancelEdit();
+    TextureParameters GetParameters(MStlTexture* texture, uint32_t flags) const;
+
+    EditState GetEditState() const { return m_state; }
+    MStlTexture* GetCurrent() const { return m_current; }
+    // The text of the commit's history entry (the dialog's log).
+    void SetLogProvider(std::function<std::wstring()> provider) { m_log = std::move(provider); }
+
+    // The page's view.
+    CorvanCore::Part* GetTargetPart() override { return m_target; }
+    std::vector<MStlTexture*> GetTextures() override;
+    TextureState GetState(MStlTexture* texture, uint32_t flags) override;
+    void ApplyState(MStlTexture* texture, const TextureState& state, uint32_t flags) override;
+    bool CreateTexture(const std::wstring& imageFile) override { return CreateTextureFromFile(imageFile) != nullptr; }
+    bool EditTexture(MStlTexture* texture) override { return BeginEdit(texture); }
+    void DeleteTextures(const std::vector<MStlTexture*>& textures) override;
+    void ApplyTextures(const std::vector<MStlTexture*>& textures) override;
+    bool Is3DTexture(MStlTexture*) override { return false; }
+    MNotifier& GetNotifier() override { return m_notifier; }
+    void CreateTextureDialog(CWnd*) override {}
+    void ShowTextureDialog(bool) override {}
+    void DestroyTextureDialog() override {}
+
+private:
+    MStlBase* TargetMesh() const;
+    // The texture being made goes; an edited one gets its before-state back.
+    void EndOpenEdit();
+    void Discard(MStlTexture* texture);
+    void Send(INotification&& notification) { m_notifier.Notify(&notification); }
+
+    CorvanCore::Part* m_target = nullptr;
+    MStlTexture* m_current = nullptr;
+    std::unique_ptr<TextureSnapshot> m_saved;
+    EditState m_state = kIdle;
+    std::function<std::wstring()> m_log;
+    MNotifier m_notifier;
+};
+
+} // namespace Textures
