@@ -7,6 +7,7 @@
 
 #include "../../../model/scene/tests/SceneTestSupport.h"
 #include "machines/editions/pages/SaveAndUnload.h"
+#include "model/operations/manager/OperationManager.h"
 #include "model/operations/parts/PartCollection.h"
 #include "model/scene/core/Application.h"
 #include "model/scene/database/DataSet.h"
@@ -31,10 +32,11 @@ std::tm FifthOfMarch2013()
     return t;
 }
 
-struct Platform : ::testing::Test {
+struct UnloadPlatform : ::testing::Test {
     CorvanCore::Application application;
     CorvanCore::Database& database = *application.GetDatabase();
     CorvanCore::DataSet* set = database.GetActiveDataSet();
+    OperationManager operations;
 
     CorvanCore::Part* AddCube(const std::wstring& name, int32_t x)
     {
@@ -80,14 +82,14 @@ TEST(SaveAndUnload, TheMergedPartIsNamedAfterTheMachineAndTheTime)
     EXPECT_EQ(MergedPartName(L"/a.b/cube", L"M", t), L"/a.b/M_05_03_2013__14_07_09");
 }
 
-TEST_F(Platform, OnePartIsNeitherMergedNorRenamed)
+TEST_F(UnloadPlatform, OnePartIsNeitherMergedNorRenamed)
 {
     AddCube(L"cube", 0);
     EXPECT_FALSE(MergePlatformParts(set));
     EXPECT_EQ(Names(), std::vector<std::wstring>{L"cube"});
 }
 
-TEST_F(Platform, ThreePartsMergeIntoOneNamedAfterMachineAndTime)
+TEST_F(UnloadPlatform, ThreePartsMergeIntoOneNamedAfterMachineAndTime)
 {
     hvn::win::FixedLocalTimeScope now(FifthOfMarch2013());
     auto* machine = new scenetest::Machine();
@@ -99,7 +101,7 @@ TEST_F(Platform, ThreePartsMergeIntoOneNamedAfterMachineAndTime)
     EXPECT_EQ(Names(), std::vector<std::wstring>{L"M_05_03_2013__14_07_09"});
 }
 
-TEST_F(Platform, NewPartsAreKnownByIdentityNotByName)
+TEST_F(UnloadPlatform, NewPartsAreKnownByIdentityNotByName)
 {
     PartSnapshot snapshot;
     snapshot.Take(set);
