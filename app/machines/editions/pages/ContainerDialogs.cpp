@@ -121,6 +121,9 @@ BOOL SubPageContainerDialog::OnInitDialog()
             page = std::make_unique<UnavailableSubPage>(*this, placeholder);
             m_unavailable[i] = true;
         }
+        // The page that knows which parts are new also answers for leaving with Cancel.
+        if (auto* guard = dynamic_cast<IUnloadGuard*>(page.get()))
+            m_container.SetUnloadGuard(guard);
         m_container.AddPage(std::move(page));
     }
     SelectPage(0);

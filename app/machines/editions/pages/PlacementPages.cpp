@@ -9,6 +9,7 @@
 #include "kernel/mesh/core/MStlBase.h"
 #include "machines/editions/pages/DuplicateGrid.h"
 #include "machines/editions/pages/ModificationPages.h"
+#include "machines/editions/pages/SaveAndUnload.h"
 #include "model/operations/manager/OperationManager.h"
 #include "model/operations/parts/OperationUnloadPart.h"
 #include "model/operations/parts/PartCollection.h"
@@ -254,6 +255,8 @@ std::unique_ptr<ISubPagePreparePlatform> MakeEditionPage(const SubPageEntry& ent
         return Placed<CDlgSubDuplicate>(entry, container, placeholder);
     case SubPageKind::PickAndPlace:
         return Placed<CDlgSubPickAndPlace>(entry, container, placeholder);
+    case SubPageKind::SaveAndUnload:
+        return Placed<CDlgSubSaveAndUnload>(entry, container, placeholder, facts.edition == Edition::Meridex);
     case SubPageKind::Translate:
         return Placed<CDlgSubPageTranslate>(entry, container, placeholder);
     case SubPageKind::Rotate:
