@@ -9,6 +9,7 @@
 #include "ui/machines/MachineSelectionDialog.h"
 #include "machines/buildprep/MachineChoices.h"
 #include "machines/buildprep/preparation/HatchProfileDialog.h"
+#include "machines/buildprep/preparation/SlicePreviewDialog.h"
 #include "machines/buildprep/printqueue/PrintQueueModule.h"
 #include "machines/buildprep/printqueue/ProcessorLauncher.h"
 #include "ui/machines/platforms/ToolPagePartPlatform.h"
@@ -530,6 +531,7 @@ void InstallApplicationHooks(const bool* startingUp, std::function<void()> destr
     };
     printqueue::InstallPrintQueueModule(true);
     buildprep::InstallPreparationActions(true);
+    buildprep::InstallSlicePreview(true);
     // The renderer page greys what this machine cannot run; the apply step asks what runs.
     PreferencesHooks().rendererUsable = [](int32_t id) { return CanRunRenderBackEnd(id); };
     PreferencesHooks().rendererInUse = [] { return int32_t(GetRenderBackEndType()); };
@@ -568,6 +570,7 @@ void RemoveApplicationHooks()
     InstallPreprocessingOperators(false);
     machines_ui::InstallMachineDialogs(false);
     buildprep::InstallPreparationActions(false);
+    buildprep::InstallSlicePreview(false);
     printqueue::InstallPrintQueueModule(false);
     printqueue::ProjectFilesSlot() = {};
     buildprep::InstallMachineChoices(false);

@@ -244,8 +244,13 @@ void OnIgesPoint(CMainFrame&)
 void BindModuleHandlers(Binder& b)
 {
     b.Both(32973, &OnSlicePreview<0>, &OnUpdateSlicePreview<false>).Needs(Action::SlicePreview);
-    b.Both(38248, &OnSlicePreview<1>, &OnUpdateSlicePreview<true>).Needs(Action::SlicePreview);
-    b.Both(33629, &OnSlicePreview<2>, &OnUpdateSlicePreview<false>).Needs(Action::SlicePreview);
+    // The preview's Zuduv and Divazoz Odire modes are not built: only the plain one opens.
+    b.Both(38248, &OnSlicePreview<1>, &OnUpdateSlicePreview<true>)
+        .Needs(Action::SlicePreview)
+        .Pending(L"the Zuduv slice preview");
+    b.Both(33629, &OnSlicePreview<2>, &OnUpdateSlicePreview<false>)
+        .Needs(Action::SlicePreview)
+        .Pending(L"the Divazoz Odire slice preview");
     b.Update(33608, &OnUpdateMachineAndParts);
     b.Command(33609, &OnLeaveToNormal);
     b.Both(177, &OnStepSlicePreview<1>, &AlwaysEnabled);

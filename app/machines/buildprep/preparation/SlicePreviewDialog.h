@@ -1,0 +1,100 @@
+#pragma once
+// The slice preview: a small modeless window that chooses the build height the 3D view cuts
+// the parts at, by slider, height edit and step buttons, in whole layers above the lowest
+// point of the parts. The frame keeps one instance in its slice-preview slot; the step
+// commands and the view's section plane read it through ISlicePreviewWindow.
+#include <cstdint>
+
+#include "machines/buildprep/preparation/SlicePreviewHeights.h"
+#include "platform/mfc/AfxControls.h"
+#include "ui/controlkit/dialogs/CDialogCorvan.h"
+#include "ui/mainframe/toolwindows/FrameToolWindows.h"
+
+namespace buildprep::preview {
+
+constexpr int32_t kUnitsPerMm = 100000;
+constexpr int32_t kDefaultLayerThickness = 10000;
+
+// The preview's position, apart from its controls: every change leaves the height snapped.
+class PreviewState {
+public:
+    void SetSpan(const PartSpan& span) { m_span = span; }
+    const PartSpan& Span() const { return m_span; }
+    void SetLayerThickness(int32_t thickness) { m_thickness = thickness; }
+    int32_t LayerThickness() const { return m_thickness; }
+    // False (and the value clamped to 1 to 1000) when it lay outside.
+    bool SetLayersPerStep(int32_t layers);
+    int32_t LayersPerStep() const { return m_layersPerStep; }
+
+    void SetHeight(int32_t height);
+    int32_t Height() const { return m_height; }
+    // direction -1 down, +1 up, by layers per step times the layer thickness.
+    void Step(int direction);
+    // True when the snapped height lands on another slider position than before.
+    bool MoveSlider(int32_t position);
+    int32_t SliderPos() const { return SliderPosition(m_height, m_span); }
+
+private:
+    int32_t Snapped(int64_t height) const;
+
+    PartSpan m_span;
+    int32_t m_thickness = kDefaultLayerThickness;
+    int32_t m_layersPerStep = 1;
+    int32_t m_height = 0;
+};
+
+// The lowest and highest point of the active data set's parts.
+PartSpan ActivePartSpan();
+
+} // namespace buildprep::preview
+
+class CDlgPreviewSlicer : public CDialogCorvan, public FrameTools::ISlicePreviewWindow {
+public:
+    enum : UINT {
+        IDD = 712,
+        IDC_SLIDER = 1001,
+        IDC_HEIGHT = 1002,
+        IDC_UNIT = 1003,
+        IDC_DOWN = 1004,
+        IDC_UP = 1005,
+        IDC_LAYERS = 1006,
+    };
+    static constexpr UINT kLayersRangeText = 41380;
+
+    explicit CDlgPreviewSlicer(CWnd* parent = nullptr);
+    BOOL Create(CWnd* parent);
+
+    // Takes the parts' span and shows the window in plain mode.
+    void Open();
+    const buildprep::preview::PreviewState& State() const { return m_state; }
+
+    FrameTools::SlicePosition GetSlicePosition() const override;
+    void SetSlicePosition(const FrameTools::SlicePosition& position) override;
+    bool GetCurrentHeight(double& height) const override;
+
+protected:
+    BOOL OnInitDialog() override;
+    void OnCancel() override;
+    BOOL PreTranslateMessage(MSG* message) override;
+    void OnHScroll(UINT code, UINT position, CScrollBar* bar);
+    void OnDown();
+    void OnUp();
+    void OnHeightKilled();
+    void OnLayersKilled();
+    DECLARE_MESSAGE_MAP()
+
+private:
+    void ReadHeight();
+    void ShowValues();
+    void Apply();
+
+    buildprep::preview::PreviewState m_state;
+    CSliderCtrl m_slider;
+};
+
+namespace buildprep {
+
+// The frame's slice preview (the window factory and "Tools.Slice.Preview") filled or emptied.
+void InstallSlicePreview(bool install);
+
+} // namespace buildprep

@@ -1,0 +1,66 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "machines/buildprep/preparation/SlicePreviewDialog.h"
+
+namespace {
+
+using buildprep::preview::PartSpan;
+using buildprep::preview::PreviewState;
+
+constexpr int32_t Mm(double mm) { return int32_t(mm * 100000 + (mm < 0 ? -0.5 : 0.5)); }
+
+PreviewState ThreeLayerSteps()
+{
+    PreviewState state;
+    state.SetSpan(PartSpan{true, Mm(0.05), Mm(1.0)});
+    state.SetLayerThickness(Mm(0.1));
+    EXPECT_TRUE(state.SetLayersPerStep(3));
+    return state;
+}
+
+TEST(SlicePreviewState, TypedHeightsAndStepsStayOnTheLayersOfTheParts)
+{
+    struct Case {
+        double typed;
+        int steps;
+        double expected;
+    } const cases[] = {
+        {0.24, 0, 0.35}, {0.24, 1, 0.65}, {0.24, -1, 0.05}, {0.05, -1, 0.05}, {0.95, 1, 0.95}, {0.95, -2, 0.35},
+    };
+    for (const Case& c : cases) {
+        PreviewState state = ThreeLayerSteps();
+        state.SetHeight(Mm(c.typed));
+        for (int i = 0; i < std::abs(c.steps); ++i)
+            state.Step(c.steps > 0 ? 1 : -1);
+        EXPECT_EQ(state.Height(), Mm(c.expected)) << c.typed << " moved " << c.steps;
+    }
+}
+
+TEST(SlicePreviewState, TheSliderMovesOnlyWhenItsSnappedPositionChanges)
+{
+    PreviewState state = ThreeLayerSteps();
+    state.SetHeight(Mm(0.35));
+    const int32_t before = state.SliderPos();
+    // One position up still snaps back to 0.35 mm.
+    EXPECT_FALSE(state.MoveSlider(before + 1));
+    EXPECT_EQ(state.Height(), Mm(0.35));
+    EXPECT_TRUE(state.MoveSlider(100));
+    EXPECT_EQ(state.Height(), Mm(0.95));
+    EXPECT_EQ(state.SliderPos(), 95);
+}
+
+TEST(SlicePreviewState, LayersPerStepOutsideTheRangeAreClamped)
+{
+    PreviewState state;
+    EXPECT_FALSE(state.SetLayersPerStep(0));
+    EXPECT_EQ(state.LayersPerStep(), 1);
+    EXPECT_FALSE(state.SetLayersPerStep(5000));
+    EXPECT_EQ(state.LayersPerStep(), 1000);
+    // Without parts the typed height stays as typed.
+    state.SetHeight(Mm(0.24));
+    EXPECT_EQ(state.Height(), Mm(0.24));
+}
+
+} // namespace
