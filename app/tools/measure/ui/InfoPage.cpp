@@ -9,8 +9,8 @@ namespace {
 
 using MenuItem = CMeasurementXYZGroupedDockPropertyPage::MenuItem;
 constexpr MenuItem kItems[] = {{CToolPageMeasureInfo::ITEM_POINT, 34129, 0},    {CToolPageMeasureInfo::ITEM_LINE, 34639, 2},
-                               {CToolPageMeasureInfo::ITEM_ARC, 34130, 3},      {CToolPageMeasureInfo::ITEM_TRIANGLE, 36375, 4},
-                               {CToolPageMeasureInfo::ITEM_CYLINDER, 34173, 7}, {CToolPageMeasureInfo::ITEM_SPHERE, 34641, 6}};
+                               {CToolPageMeasureInfo::ITEM_ARC, 36989, 3},      {CToolPageMeasureInfo::ITEM_TRIANGLE, 36375, 4},
+                               {CToolPageMeasureInfo::ITEM_CYLINDER, 36990, 7}, {CToolPageMeasureInfo::ITEM_SPHERE, 34641, 6}};
 // The kind bits of the items in their order.
 constexpr int32_t kKinds[] = {MMouseMeasureInfo::KIND_POINT, MMouseMeasureInfo::KIND_LINE,
                               MMouseMeasureInfo::KIND_ARC,   MMouseMeasureInfo::KIND_PLANE,
