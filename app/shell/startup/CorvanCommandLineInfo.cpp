@@ -137,7 +137,10 @@ void CorvanCommandLineInfo::ParseParam(const wchar_t* param, BOOL isFlag, BOOL i
             m_unknownOption = param;
         m_pending = None;
     } else {
-        m_files.push_back(Normalised(param));
+        // The framework's own flags (embedding, printing, registration) are its record's,
+        // never a file to open.
+        if (!isFlag)
+            m_files.push_back(Normalised(param));
         m_pending = None;
         CCommandLineInfo::ParseParam(param, isFlag, isLast);
     }

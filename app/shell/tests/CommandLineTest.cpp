@@ -55,7 +55,7 @@ TEST(CommandLine, Keywords)
          {L"BugTrap", L"test:ExportPlatform"}, L"", L"", L"", L"", L"", L"", false, open},
         {"a keyword last keeps its field empty", {L"event"}, {}, L"", L"", L"", L"", L"", L"", false, none},
         {"repeated keywords overwrite", {L"mod", L"tl", L"mod", L"pq"}, {}, L"", L"pq", L"", L"", L"", L"", false, none},
-        {"register is a file and the framework's", {L"/Register"}, {L"Register"}, L"", L"", L"", L"", L"", L"", false,
+        {"register is the framework's, no file", {L"/Register"}, {}, L"", L"", L"", L"", L"", L"", false,
          CCommandLineInfo::AppRegister},
     };
     for (const Case& c : cases) {
@@ -109,7 +109,7 @@ TEST(CommandLine, HelpUnknownOptionsAndDashedFiles)
         {"-h and /?", {L"-h", L"/?"}, true, L"", {}},
         {"unknown", {L"-verbose", L"/x", L"a.stl"}, false, L"verbose", {L"a.stl"}},
         {"a dashed name that exists is a file", {L"-part.stl"}, false, L"", {L"-part.stl"}},
-        {"framework flags are no unknown options", {L"/Embedding", L"-p", L"-dde"}, false, L"", {L"Embedding", L"p", L"dde"}},
+        {"framework flags are neither unknown options nor files", {L"/Embedding", L"-p", L"-dde", L"a.stl"}, false, L"", {L"a.stl"}},
         {"a keyword value is never the help", {L"-command", L"--help"}, false, L"", {}},
     };
     for (const Case& c : cases) {
