@@ -236,8 +236,10 @@ int MrtOperatorBoolean::Run()
     MergeOperandPoints();
     if (IsCancelled())
         return kCancelled;
+    // A cancel stops the intersection stage midway: the caller is told it was a cancel,
+    // not that the parts could not be intersected.
     if (!ComputeIntersections())
-        return kIntersectionFailed;
+        return IsCancelled() ? kCancelled : kIntersectionFailed;
     if (IsCancelled())
         return kCancelled;
     const bool ok = AssembleResult();

@@ -322,10 +322,7 @@ TEST(MeshCombinations, TheGivenProgressHearsTheRunAndACancelStopsIt)
             EXPECT_TRUE(advanced);
             EXPECT_EQ(written, code);
             if (cancel) {
-                // The operator reports a cancel while it cuts the intersections as their
-                // failure; either way nothing was written.
-                EXPECT_TRUE(code == MrtOperatorBoolean::kCancelled || code == MrtOperatorBoolean::kIntersectionFailed)
-                    << code;
+                EXPECT_EQ(code, MrtOperatorBoolean::kCancelled);
                 EXPECT_EQ(target.CountTriangles(), 0u);
             } else {
                 EXPECT_EQ(code, MrtOperatorBoolean::kDone);
