@@ -118,8 +118,10 @@ void TextureEditController::HandleDocumentCode(int32_t code, intptr_t value)
         if (m_target && std::find(parts.begin(), parts.end(), m_target) == parts.end())
             ClearTarget();
     }
-    if (code == 6 && value == kCreateKind) {
-        // Undoing a creation took the texture away.
+    if (code == 6) {
+        // An undo or redo read the mesh back with textures of its own: the edit's texture
+        // and its before-state belong to the mesh that was replaced.
+        (void)value;
         m_current = nullptr;
         m_saved.reset();
         m_state = kIdle;
