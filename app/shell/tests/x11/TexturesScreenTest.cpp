@@ -60,16 +60,10 @@ float FirstScaleU(CorvanCore::Part* part)
     return 0;
 }
 
-TEST(TexturesScreenTest, EditFromThePageScalesTheTextureApplyIsOneStepUndoTakesItBack)
-{
-    std::string failure;
-    AppScreenHarness* run = AppScreenHarness::Shared(&failure);
-    ASSERT_TRUE(failure.empty()) << failure;
-    ASSERT_TRUE(run && run->Running() && run->Frame());
-    AppScreenHarness& harness = *run;
-    HWND frame = harness.FrameWindow();
-    AppScreenHarness::FocusOnScreen(frame);
+using TexturesScreenTest = app_screen::SharedRunTest;
 
+TEST_F(TexturesScreenTest, EditFromThePageScalesTheTextureApplyIsOneStepUndoTakesItBack)
+{
     const wchar_t* const kRenderer = L"Visualisation/Renderer";
     const int32_t renderer = CorvanCore::GetPreference<int32_t>(kRenderer, L"type", 0);
     picture_test::TempFile picture{picture_test::EncodeBmp(8, 8, std::vector<uint32_t>(64, 0xFF808080), false), ".bmp"};
@@ -77,7 +71,7 @@ TEST(TexturesScreenTest, EditFromThePageScalesTheTextureApplyIsOneStepUndoTakesI
     HWND list = nullptr, dialog = nullptr, size = nullptr;
     size_t before = 0;
     const auto controller = [] { return TextureEditController::Current(); };
-    const std::string stuck = harness.Run({
+    const std::string stuck = harness->Run({
         {"a part loaded",
          [] {
              CorvanCore::Application* application = CorvanCore::Application::Instance();
@@ -97,10 +91,10 @@ TEST(TexturesScreenTest, EditFromThePageScalesTheTextureApplyIsOneStepUndoTakesI
          }},
         {"the annotation sheet made with its textures page",
          [&] {
-             CToolSheetManager* sheets = harness.Frame()->GetToolSheetManager();
+             CToolSheetManager* sheets = harness->Frame()->GetToolSheetManager();
              return sheets && sheets->CreateToolPageByName(CToolPageTextures::kToolSheetId, true);
          },
-         [&] { harness.Frame()->GetToolSheetManager()->ActivateToolPageByName(CToolPageTextures::kToolSheetId); }},
+         [&] { harness->Frame()->GetToolSheetManager()->ActivateToolPageByName(CToolPageTextures::kToolSheetId); }},
         {"the textures page's controller on the selected part",
          [&] {
              return controller() && controller()->GetTargetPart() == part; },
@@ -114,7 +108,7 @@ TEST(TexturesScreenTest, EditFromThePageScalesTheTextureApplyIsOneStepUndoTakesI
          }},
         {"the page lists the texture",
          [&] {
-             CToolSheetManager* sheets = harness.Frame()->GetToolSheetManager();
+             CToolSheetManager* sheets = harness->Frame()->GetToolSheetManager();
              CDockToolPage* page = sheets ? sheets->CreateToolPageByName(CToolPageTextures::kToolSheetId, true) : nullptr;
              list = page && page->m_hWnd ? ::GetDlgItem(page->m_hWnd, int(CToolPageTextures::kList)) : nullptr;
              return list && ::IsWindowVisible(list) && ::SendMessageW(list, LVM_GETITEMCOUNT, 0, 0) == 1;

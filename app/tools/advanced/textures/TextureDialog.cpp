@@ -234,28 +234,23 @@ void CDlgTexture::SliderMoved(UINT id)
 {
     if (m_sliding)
         return;
+    // The size sliders keep where they are dragged to while their fields follow them.
     m_sliding = true;
     const int position = Slider(id);
     switch (id) {
     case kSizeUSlider:
-        WriteFloat(kSizeU, SliderPositionToSize(position));
-        m_sliding = false;
-        FieldLeft(kSizeU);
+    case kSizeVSlider: {
+        const bool u = id == kSizeUSlider;
+        WriteFloat(u ? kSizeU : kSizeV, SliderPositionToSize(position));
+        FieldLeft(u ? kSizeU : kSizeV);
         if (m_sizes.uniform)
-            SetSlider(kSizeVSlider, position);
-        return;
-    case kSizeVSlider:
-        WriteFloat(kSizeV, SliderPositionToSize(position));
-        m_sliding = false;
-        FieldLeft(kSizeV);
-        if (m_sizes.uniform)
-            SetSlider(kSizeUSlider, position);
-        return;
+            SetSlider(u ? kSizeVSlider : kSizeUSlider, position);
+        break;
+    }
     case kRotationSlider:
         WriteFloat(kRotation, 180 - position);
-        m_sliding = false;
         FieldLeft(kRotation);
-        return;
+        break;
     case kOffsetUSlider:
         m_offsetU = (position - 100) / 100.0f;
         Apply(kParamOffsetU);
