@@ -142,6 +142,26 @@ TEST_F(TextureEditControllerTest, DeletingTheEditedTextureOnlyEndsTheEdit)
     EXPECT_EQ(LastKind(), TextureEditController::kDeleteKind);
 }
 
+TEST_F(TextureEditControllerTest, ApplyTakesTexturesOffTheMarkedTrianglesAndDropsEmptyOnes)
+{
+    MStlTexture* texture = Create();
+    ASSERT_NE(texture, nullptr);
+    controller.CommitEdit(false);
+    const uint32_t all = texture->GetTriangleCount();
+    MStlTriangle* first = nullptr;
+    part->GetStl()->ForEachTriangle([&](MStlTriangle* t) { first = first ? first : t; });
+    part->GetMarking()->Mark(first);
+    controller.ApplyTextures({texture});
+    EXPECT_EQ(texture->GetTriangleCount(), all - 1);
+    EXPECT_FALSE(texture->IsAppliedTo(first));
+    EXPECT_EQ(LastKind(), TextureEditController::kDeleteKind);
+    EXPECT_EQ(part->GetMarking()->CountMarkedTriangles(), 0u);
+
+    MarkAll();
+    controller.ApplyTextures({texture});
+    EXPECT_TRUE(controller.GetTextures().empty()) << "a texture on no triangle goes";
+}
+
 TEST_F(TextureEditControllerTest, TwoSelectedPartsLeaveNoTarget)
 {
     auto* other = new CorvanCore::Part(scenetest::Cube(5000, 20000));

@@ -366,7 +366,37 @@ void TextureEditController::DeleteTextures(const std::vector<MStlTexture*>& text
     Refresh();
 }
 
-void TextureEditController::ApplyTextures(const std::vector<MStlTexture*>&) {}
+void TextureEditController::ApplyTextures(const std::vector<MStlTexture*>& textures)
+{
+    // Takes the textures off the marked triangles; a texture left on none goes.
+    MStlBase* mesh = TargetMesh();
+    CorvanCore::StlMarking* marking = m_target ? m_target->GetMarking() : nullptr;
+    const uint32_t marked = marking ? marking->CountMarkedTriangles() : 0;
+    if (!mesh || textures.empty() || marked == 0)
+        return;
+    if (m_state != kIdle && m_current && std::find(textures.begin(), textures.end(), m_current) != textures.end()) {
+        EndOpenEdit();
+        return;
+    }
+    EndOpenEdit();
+    CorvanCore::UndoableActionScope undo(kDeleteKind, {m_target});
+    for (MStlTexture* texture : textures) {
+        if (!texture)
+            continue;
+        for (uint32_t i = 0; i < marked; ++i)
+            if (MStlTriangle* triangle = marking->GetMarkedTriangle(i); triangle && texture->IsAppliedTo(triangle))
+                texture->RemoveTriangle(triangle);
+        {
+            CorvanCore::HistoryUtilities::ScopedOperationEvent event(mesh, kOffTrianglesHistory);
+            event.SetDescription(L"[Name] = " + texture->m_name);
+        }
+        if (texture->GetTriangleCount() == 0)
+            Discard(texture);
+    }
+    marking->UnmarkAll();
+    PostCurrentDocumentNotification(kMarkingNotice, nullptr);
+    Refresh();
+}
 
 TextureState TextureEditController::GetState(MStlTexture* texture, uint32_t flags)
 {

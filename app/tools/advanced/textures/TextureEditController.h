@@ -23,7 +23,7 @@ public:
     enum EditState : int32_t { kCreating = 0, kEditing = 1, kIdle = 2 };
     static constexpr unsigned kNoMarkedTriangles = 37316;
     static constexpr int32_t kCreateKind = 1048, kDeleteKind = 1049, kCommitKind = 1050;
-    static constexpr int32_t kEditHistory = 60, kDeleteHistory = 61;
+    static constexpr int32_t kEditHistory = 60, kDeleteHistory = 61, kOffTrianglesHistory = 62;
     static constexpr int32_t kMarkingNotice = 20;
 
     TextureEditController();
