@@ -224,6 +224,7 @@ void RegisterModificationTools()
     ExportPlatform::RegisterExportCommands();
     ExportPlatform::RegisterExportTestCommand();
     AdvancedTools::RegisterPartToolCommands();
+    AdvancedTools::InstallTextures();
     // The refine window is the advanced mesh tools' one modeless window so far.
     FrameHandling::RegisterFrameWindow(FrameHandling::Window::RefineSmooth, [](bool show) -> CWnd* {
         return show ? CDlgRefineAndSmoothParts::Open(AfxGetMainWnd()) : CDlgRefineAndSmoothParts::Instance();

@@ -1,8 +1,13 @@
 #include "tools/advanced/AdvancedTools.h"
 
+#include <memory>
+
+
 #include "tools/advanced/parttools/CreateFromImage.h"
 #include "tools/advanced/parttools/FilterSharpTriangles.h"
 #include "tools/advanced/parttools/RefineAndSmooth.h"
+#include "tools/advanced/textures/TextureEditController.h"
+#include "tools/advanced/textures/TextureModes.h"
 #include "tools/advanced/wizards/LattrixWizard.h"
 
 namespace AdvancedTools {
@@ -13,6 +18,14 @@ void RegisterPartToolCommands()
     FilterSharpTool::RegisterFilterSharpTrianglesCommand();
     RefineTool::RegisterRefineAndSmoothCommand();
     Lattrix::RegisterLattrixWizardCommand();
+}
+
+void InstallTextures(bool install)
+{
+    Textures::SetTextureControllerFactory(
+        install ? Textures::TextureControllerFactory([] { return std::make_unique<Textures::TextureEditController>(); })
+                : Textures::TextureControllerFactory());
+    Textures::RegisterTextureModes(install);
 }
 
 } // namespace AdvancedTools

@@ -3,4 +3,7 @@
 
 namespace AdvancedTools {
 void RegisterPartToolCommands();
+// The textures page's controller (with the texture dialog) and the two texture modes;
+// false takes them away again.
+void InstallTextures(bool install = true);
 } // namespace AdvancedTools

@@ -11,6 +11,7 @@
 #include "kernel/mesh/textures/MStlTextureFactory.h"
 #include "model/scene/parts/StlMarking.h"
 #include "platform/tests/PictureWriters.h"
+#include "tools/advanced/textures/TextureDialog.h"
 #include "tools/advanced/textures/TextureEditController.h"
 
 namespace {
@@ -141,6 +142,26 @@ TEST_F(TextureEditControllerTest, DeletingTheEditedTextureOnlyEndsTheEdit)
     EXPECT_EQ(LastKind(), TextureEditController::kDeleteKind);
 }
 
+TEST_F(TextureEditControllerTest, ApplyTakesTexturesOffTheMarkedTrianglesAndDropsEmptyOnes)
+{
+    MStlTexture* texture = Create();
+    ASSERT_NE(texture, nullptr);
+    controller.CommitEdit(false);
+    const uint32_t all = texture->GetTriangleCount();
+    MStlTriangle* first = nullptr;
+    part->GetStl()->ForEachTriangle([&](MStlTriangle* t) { first = first ? first : t; });
+    part->GetMarking()->Mark(first);
+    controller.ApplyTextures({texture});
+    EXPECT_EQ(texture->GetTriangleCount(), all - 1);
+    EXPECT_FALSE(texture->IsAppliedTo(first));
+    EXPECT_EQ(LastKind(), TextureEditController::kDeleteKind);
+    EXPECT_EQ(part->GetMarking()->CountMarkedTriangles(), 0u);
+
+    MarkAll();
+    controller.ApplyTextures({texture});
+    EXPECT_TRUE(controller.GetTextures().empty()) << "a texture on no triangle goes";
+}
+
 TEST_F(TextureEditControllerTest, TwoSelectedPartsLeaveNoTarget)
 {
     auto* other = new CorvanCore::Part(scenetest::Cube(5000, 20000));
@@ -148,6 +169,90 @@ TEST_F(TextureEditControllerTest, TwoSelectedPartsLeaveNoTarget)
     other->SetSelected(true);
     controller.EvaluateTarget();
     EXPECT_EQ(controller.GetTargetPart(), nullptr);
+}
+
+// The dialog over a created texture: what is typed into a field is applied when the field is
+// left, sizes kept within 10 to 1000 % and the tile sizes following, U and V together while
+// uniform; Apply keeps the edit as one step, Cancel puts the texture back.
+class TextureDialogTest : public TextureEditControllerTest {
+protected:
+    void SetUp() override
+    {
+        texture = Create();
+        ASSERT_NE(texture, nullptr);
+        controller.CreateTextureDialog(nullptr);
+        dialog = controller.GetDialog();
+        ASSERT_TRUE(dialog && dialog->m_hWnd);
+        controller.ShowTextureDialog(true);
+    }
+    void Type(UINT id, const wchar_t* text)
+    {
+        ::SetDlgItemTextW(dialog->m_hWnd, int(id), text);
+        ::SendMessageW(dialog->m_hWnd, WM_COMMAND, MAKEWPARAM(id, EN_KILLFOCUS), LPARAM(::GetDlgItem(dialog->m_hWnd, int(id))));
+    }
+    double Read(UINT id)
+    {
+        wchar_t text[64] = {};
+        ::GetDlgItemTextW(dialog->m_hWnd, int(id), text, 64);
+        return std::wcstod(text, nullptr);
+    }
+    void Click(UINT id) { ::SendMessageW(dialog->m_hWnd, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0); }
+    float Scale(bool u) { auto p = controller.GetParameters(texture, Textures::kParamAll); return u ? p.scaleU : p.scaleV; }
+
+    MStlTexture* texture = nullptr;
+    Textures::CDlgTexture* dialog = nullptr;
+};
+
+TEST_F(TextureDialogTest, SizesAreClampedAppliedAndCoupled)
+{
+    using D = Textures::CDlgTexture;
+    const double reference = Read(D::kTileWidth);
+    ASSERT_GT(reference, 0);
+    EXPECT_DOUBLE_EQ(Read(D::kSizeU), 100);
+    struct Case {
+        bool uniform;
+        UINT field;
+        const wchar_t* typed;
+        double sizeU, sizeV;
+    } cases[] = {
+        {true, D::kSizeU, L"5", 10, 10},
+        {true, D::kSizeU, L"2000", 1000, 1000},
+        {false, D::kSizeV, L"50", 1000, 50},
+        {false, D::kSizeU, L"200", 200, 50},
+    };
+    for (const Case& c : cases) {
+        ::CheckDlgButton(dialog->m_hWnd, int(D::kUniform), c.uniform ? BST_CHECKED : BST_UNCHECKED);
+        Type(c.field, c.typed);
+        SCOPED_TRACE(testing::Message() << "typed " << std::string(c.typed, c.typed + std::wcslen(c.typed)));
+        EXPECT_NEAR(Read(D::kSizeU), c.sizeU, 1e-3);
+        EXPECT_NEAR(Read(D::kSizeV), c.sizeV, 1e-3);
+        EXPECT_NEAR(Read(D::kTileWidth), reference * c.sizeU / 100, 1e-3);
+        EXPECT_NEAR(Scale(true), 100 / c.sizeU, 1e-5) << "applied live";
+        EXPECT_NEAR(Scale(false), 100 / c.sizeV, 1e-5);
+    }
+}
+
+TEST_F(TextureDialogTest, ApplyIsOneStepCancelRestores)
+{
+    using D = Textures::CDlgTexture;
+    controller.CommitEdit(false);
+    ASSERT_TRUE(controller.BeginEdit(texture));
+    dialog->Reload();
+    Type(D::kRotation, L"400");
+    EXPECT_DOUBLE_EQ(Read(D::kRotation), 180) << "clamped";
+    const size_t steps = manager.GetUndoList().size();
+    Click(D::kApply);
+    EXPECT_EQ(manager.GetUndoList().size(), steps + 1);
+    EXPECT_EQ(LastKind(), TextureEditController::kCommitKind);
+    EXPECT_EQ(controller.GetEditState(), TextureEditController::kEditing) << "Apply keeps the edit open";
+
+    Type(D::kSizeU, L"300");
+    EXPECT_NEAR(Scale(true), 100.0 / 300, 1e-5);
+    ::SendMessageW(dialog->m_hWnd, WM_COMMAND, IDCANCEL, 0);
+    EXPECT_NEAR(Scale(true), 1, 1e-5) << "back to the applied state";
+    EXPECT_EQ(controller.GetParameters(texture, Textures::kParamRotation).rotation, 180);
+    EXPECT_EQ(manager.GetUndoList().size(), steps + 1);
+    EXPECT_FALSE(::IsWindowVisible(dialog->m_hWnd));
 }
 
 } // namespace

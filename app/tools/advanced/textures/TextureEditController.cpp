@@ -16,6 +16,8 @@
 #include "model/scene/parts/StlMarking.h"
 #include "platform/mfc/CDialog.h"
 #include "slicing/textures/TextureProjection.h"
+#include "tools/advanced/textures/TextureDialog.h"
+#include "model/scene/core/IPreferences.h"
 
 namespace Textures {
 
@@ -38,15 +40,139 @@ void Refresh()
     CorvanCore::RedrawAllViews();
 }
 
+TextureEditController* g_current = nullptr;
+// Notices are not handled inside one another (handling them sends more).
+bool g_handling = false;
+
+CorvanCore::Database* CurrentDatabase()
+{
+    CorvanCore::Application* application = CorvanCore::Application::Instance();
+    return application ? application->GetDatabase() : nullptr;
+}
+
 } // namespace
+
+TextureEditController* TextureEditController::Current() { return g_current; }
 
 TextureEditController::TextureEditController()
 {
     m_notifier.SetEnabled(true);
+    if (CorvanCore::Database* db = CurrentDatabase())
+        if (MNotifier* proxy = db->GetNotificationProxy())
+            proxy->AddListener(&m_listener);
+    if (MNotifier* document = CorvanCore::GetDocumentNotifier())
+        document->AddListener(&m_listener);
+    m_listener.SetEnabled(true);
+    g_current = this;
     EvaluateTarget();
 }
 
-TextureEditController::~TextureEditController() = default;
+TextureEditController::~TextureEditController()
+{
+    m_dialog.reset();
+    if (g_current == this)
+        g_current = nullptr;
+}
+
+void TextureEditController::CreateTextureDialog(CWnd* parent)
+{
+    if (m_dialog)
+        return;
+    auto dialog = std::make_unique<CDlgTexture>(*this, parent);
+    if (dialog->CreateHidden())
+        m_dialog = std::move(dialog);
+}
+
+void TextureEditController::ShowTextureDialog(bool show)
+{
+    if (!m_dialog || !m_dialog->m_hWnd)
+        return;
+    if (show) {
+        m_dialog->ShowWindow(SW_SHOW);
+        m_dialog->Reload();
+    } else {
+        m_dialog->ShowWindow(SW_HIDE);
+    }
+}
+
+void TextureEditController::DestroyTextureDialog() { m_dialog.reset(); }
+
+void TextureEditController::ClearTarget()
+{
+    // The part may be gone with its textures: nothing of the open edit is touched.
+    m_current = nullptr;
+    m_saved.reset();
+    m_state = kIdle;
+    m_target = nullptr;
+    Send(TexturingTargetChanged());
+}
+
+void TextureEditController::HandleDocumentCode(int32_t code, intptr_t value)
+{
+    if (code == 2 || code == 1 || code == 13) {
+        // The target may have left the data set.
+        std::vector<CorvanCore::Part*> parts;
+        CorvanCore::Database* db = CurrentDatabase();
+        if (m_target && db)
+            CorvanCore::CollectPartsOfDataSet(parts, db->GetActiveDataSet());
+        if (m_target && std::find(parts.begin(), parts.end(), m_target) == parts.end())
+            ClearTarget();
+    }
+    if (code == 6) {
+        // An undo or redo read the mesh back with textures of its own: the edit's texture
+        // and its before-state belong to the mesh that was replaced.
+        (void)value;
+        m_current = nullptr;
+        m_saved.reset();
+        m_state = kIdle;
+    }
+    switch (code) {
+    case 1: case 5: case 6: case 8: case 13: case 19: case 37: EvaluateTarget(); break;
+    case kMarkingNotice:
+        if (m_target && m_target->GetStl()) {
+            if (m_state != kIdle && m_target->GetMarking() && m_target->GetMarking()->CountMarkedTriangles() > 0)
+                CancelEdit();
+            Send(MarkingChanged());
+        }
+        break;
+    case 30:
+        if (const int type = CorvanCore::GetPreference<int>(L"Visualisation/Renderer", L"type", 0); type == 1 || type == 2) {
+            static bool told = false;
+            if (!told && !GetTextures().empty()) {
+                told = true;
+                AfxMessageBox(37425, MB_ICONEXCLAMATION);
+            }
+            Send(TexturesDisabled());
+        }
+        break;
+    default: break;
+    }
+}
+
+void TextureEditController::HandleModelNotice(INotification* notification)
+{
+    namespace N = CorvanCore::Notifications;
+    if (dynamic_cast<N::ClearingDatabase*>(notification)) {
+        ClearTarget();
+    } else if (auto* done = dynamic_cast<N::OperationCompleted*>(notification)) {
+        if (done->GetChanges() & N::PartRemoved)
+            HandleDocumentCode(2, 0);
+        if (done->GetChanges() & (N::SelectionChanged | N::ActiveDataSetChanged))
+            EvaluateTarget();
+    }
+}
+
+void TextureEditController::Listener::OnNotify(INotification* notification)
+{
+    if (g_handling)
+        return;
+    g_handling = true;
+    if (auto* coded = dynamic_cast<CorvanCore::Notifications::Old::Notification*>(notification))
+        m_owner.HandleDocumentCode(coded->GetCode(), coded->GetValue());
+    else
+        m_owner.HandleModelNotice(notification);
+    g_handling = false;
+}
 
 MStlBase* TextureEditController::TargetMesh() const
 {
@@ -55,10 +181,8 @@ MStlBase* TextureEditController::TargetMesh() const
 
 void TextureEditController::EvaluateTarget()
 {
-    EndOpenEdit();
     CorvanCore::Part* candidate = nullptr;
-    CorvanCore::Application* application = CorvanCore::Application::Instance();
-    if (CorvanCore::Database* db = application ? application->GetDatabase() : nullptr) {
+    if (CorvanCore::Database* db = CurrentDatabase()) {
         std::vector<CorvanCore::Part*> parts;
         CorvanCore::CollectSelectedPartsOfDataSet(parts, db->GetActiveDataSet());
         parts.erase(std::remove_if(parts.begin(), parts.end(),
@@ -67,7 +191,11 @@ void TextureEditController::EvaluateTarget()
         if (parts.size() == 1)
             candidate = parts.front();
     }
-    m_target = candidate;
+    // The same target keeps its open edit: refreshes during an edit re-evaluate too.
+    if (candidate != m_target) {
+        EndOpenEdit();
+        m_target = candidate;
+    }
     Send(TexturingTargetChanged());
 }
 
@@ -238,7 +366,37 @@ void TextureEditController::DeleteTextures(const std::vector<MStlTexture*>& text
     Refresh();
 }
 
-void TextureEditController::ApplyTextures(const std::vector<MStlTexture*>&) {}
+void TextureEditController::ApplyTextures(const std::vector<MStlTexture*>& textures)
+{
+    // Takes the textures off the marked triangles; a texture left on none goes.
+    MStlBase* mesh = TargetMesh();
+    CorvanCore::StlMarking* marking = m_target ? m_target->GetMarking() : nullptr;
+    const uint32_t marked = marking ? marking->CountMarkedTriangles() : 0;
+    if (!mesh || textures.empty() || marked == 0)
+        return;
+    if (m_state != kIdle && m_current && std::find(textures.begin(), textures.end(), m_current) != textures.end()) {
+        EndOpenEdit();
+        return;
+    }
+    EndOpenEdit();
+    CorvanCore::UndoableActionScope undo(kDeleteKind, {m_target});
+    for (MStlTexture* texture : textures) {
+        if (!texture)
+            continue;
+        for (uint32_t i = 0; i < marked; ++i)
+            if (MStlTriangle* triangle = marking->GetMarkedTriangle(i); triangle && texture->IsAppliedTo(triangle))
+                texture->RemoveTriangle(triangle);
+        {
+            CorvanCore::HistoryUtilities::ScopedOperationEvent event(mesh, kOffTrianglesHistory);
+            event.SetDescription(L"[Name] = " + texture->m_name);
+        }
+        if (texture->GetTriangleCount() == 0)
+            Discard(texture);
+    }
+    marking->UnmarkAll();
+    PostCurrentDocumentNotification(kMarkingNotice, nullptr);
+    Refresh();
+}
 
 TextureState TextureEditController::GetState(MStlTexture* texture, uint32_t flags)
 {

@@ -16,12 +16,14 @@ class MStlBase;
 
 namespace Textures {
 
+class CDlgTexture;
+
 class TextureEditController : public TextureController {
 public:
     enum EditState : int32_t { kCreating = 0, kEditing = 1, kIdle = 2 };
     static constexpr unsigned kNoMarkedTriangles = 37316;
     static constexpr int32_t kCreateKind = 1048, kDeleteKind = 1049, kCommitKind = 1050;
-    static constexpr int32_t kEditHistory = 60, kDeleteHistory = 61;
+    static constexpr int32_t kEditHistory = 60, kDeleteHistory = 61, kOffTrianglesHistory = 62;
     static constexpr int32_t kMarkingNotice = 20;
 
     TextureEditController();
@@ -55,9 +57,18 @@ public:
     void ApplyTextures(const std::vector<MStlTexture*>& textures) override;
     bool Is3DTexture(MStlTexture*) override { return false; }
     MNotifier& GetNotifier() override { return m_notifier; }
-    void CreateTextureDialog(CWnd*) override {}
-    void ShowTextureDialog(bool) override {}
-    void DestroyTextureDialog() override {}
+    void CreateTextureDialog(CWnd* parent) override;
+    void ShowTextureDialog(bool show) override;
+    void DestroyTextureDialog() override;
+    CDlgTexture* GetDialog() const { return m_dialog.get(); }
+
+    // The one controller while it lives (the texture modes report to it), else null.
+    static TextureEditController* Current();
+
+    // What the document and the model report: the target follows the selection, a new
+    // texture's undo ends its edit, marking changes end an edit over marked triangles.
+    void HandleDocumentCode(int32_t code, intptr_t value);
+    void HandleModelNotice(INotification* notification);
 
 private:
     MStlBase* TargetMesh() const;
@@ -65,6 +76,16 @@ private:
     void EndOpenEdit();
     void Discard(MStlTexture* texture);
     void Send(INotification&& notification) { m_notifier.Notify(&notification); }
+    void ClearTarget();
+
+    class Listener : public MListener {
+    public:
+        explicit Listener(TextureEditController& owner) : m_owner(owner) {}
+        void OnNotify(INotification* notification) override;
+
+    private:
+        TextureEditController& m_owner;
+    };
 
     CorvanCore::Part* m_target = nullptr;
     MStlTexture* m_current = nullptr;
@@ -72,6 +93,8 @@ private:
     EditState m_state = kIdle;
     std::function<std::wstring()> m_log;
     MNotifier m_notifier;
+    Listener m_listener{*this};
+    std::unique_ptr<CDlgTexture> m_dialog;
 };
 
 } // namespace Textures

@@ -45,7 +45,13 @@ CToolPageTextures::CToolPageTextures() : CDockToolPage(kToolSheetId, kTemplate),
     m_height = kPageHeight;
 }
 
-CToolPageTextures::~CToolPageTextures() = default;
+CToolPageTextures::~CToolPageTextures()
+{
+    // While the list and the controller still exist: the list frees its rows as its window
+    // goes, and the controller takes its dialog along.
+    if (m_hWnd)
+        DestroyWindow();
+}
 
 BOOL CToolPageTextures::OnInitDialog()
 {

@@ -1,0 +1,175 @@
+// The texture dialog as a person reaches it: the textures page (of the annotation sheet, 38585) lists the texture of
+// the one selected part; its row clicked and Edit clicked map the texture dialog, whose size
+// field reads the texture's size; 200 typed into it scales the texture at once, Apply makes
+// one step of kind 1050 and Undo takes the texture back to its size before.
+#include <gtest/gtest.h>
+#include <X11/keysym.h>
+
+#include <cmath>
+#include <cwchar>
+#include <string>
+#include <vector>
+
+#include "AppScreenHarness.h"
+#include "kernel/mesh/core/MStlBase.h"
+#include "kernel/mesh/textures/MStlTexture.h"
+#include "kernel/mesh/textures/MStlTextureFactory.h"
+#include "model/operations/parts/PartCollection.h"
+#include "model/scene/core/Application.h"
+#include "model/scene/core/IPreferences.h"
+#include "model/scene/database/DataSet.h"
+#include "model/scene/database/Database.h"
+#include "model/scene/parts/Part.h"
+#include "model/scene/parts/StlMarking.h"
+#include "platform/tests/PictureWriters.h"
+#include "platform/win/controls/CommCtrl.h"
+#include "platform/win/window/Input.h"
+#include "platform/win/window/Window.h"
+#include "tools/advanced/textures/TextureDialog.h"
+#include "tools/advanced/textures/TextureEditController.h"
+#include "ui/mainframe/windows/ToolSheetManager.h"
+#include "ui/toolpages/smallpages/ToolPageTextures.h"
+
+using app_screen::AppScreenHarness;
+using app_screen::Centre;
+using app_screen::LastKind;
+using app_screen::UndoSteps;
+
+namespace {
+
+using Textures::CDlgTexture;
+using Textures::CToolPageTextures;
+using Textures::TextureEditController;
+
+std::wstring TextOf(HWND window)
+{
+    wchar_t text[128] = {};
+    ::GetWindowTextW(window, text, 128);
+    return text;
+}
+
+// The scale of the part's first texture, 0 without one.
+float FirstScaleU(CorvanCore::Part* part)
+{
+    MStlBase* mesh = part ? part->GetStl() : nullptr;
+    if (!mesh)
+        return 0;
+    for (MStlTexture* texture : mesh->GetTextureFactory().GetTextures())
+        if (texture && texture->GetTriangleCount() > 0)
+            return Textures::ReadTextureParameters(texture, Textures::kParamScaleU).scaleU;
+    return 0;
+}
+
+using TexturesScreenTest = app_screen::SharedRunTest;
+
+TEST_F(TexturesScreenTest, EditFromThePageScalesTheTextureApplyIsOneStepUndoTakesItBack)
+{
+    const wchar_t* const kRenderer = L"Visualisation/Renderer";
+    const int32_t renderer = CorvanCore::GetPreference<int32_t>(kRenderer, L"type", 0);
+    picture_test::TempFile picture{picture_test::EncodeBmp(8, 8, std::vector<uint32_t>(64, 0xFF808080), false), ".bmp"};
+    CorvanCore::Part* part = nullptr;
+    HWND list = nullptr, dialog = nullptr, size = nullptr;
+    size_t before = 0;
+    const auto controller = [] { return TextureEditController::Current(); };
+    const std::string stuck = harness->Run({
+        {"a part loaded",
+         [] {
+             CorvanCore::Application* application = CorvanCore::Application::Instance();
+             return application && CorvanCore::DataSet::CountParts(application->GetDatabase()->GetActiveDataSet(),
+                                                                   false) > 0;
+         },
+         [&] {
+             // One part selected, all its triangles marked: the page's New would take them.
+             std::vector<CorvanCore::Part*> parts;
+             CorvanCore::CollectPartsOfDataSet(parts,
+                                               CorvanCore::Application::Instance()->GetDatabase()->GetActiveDataSet());
+             part = parts.back();
+             CorvanCore::Database::DeselectAllActiveParts();
+             part->SetSelected(true);
+             part->GetStl()->ForEachTriangle([&](MStlTriangle* t) { part->GetMarking()->Mark(t); });
+             ::PostMessageW(frame, WM_COMMAND, 38585, 0); // View.Toolsheet.Annotation
+         }},
+        {"the annotation sheet made with its textures page",
+         [&] {
+             CToolSheetManager* sheets = harness->Frame()->GetToolSheetManager();
+             return sheets && sheets->CreateToolPageByName(CToolPageTextures::kToolSheetId, true);
+         },
+         [&] { harness->Frame()->GetToolSheetManager()->ActivateToolPageByName(CToolPageTextures::kToolSheetId); }},
+        {"the textures page's controller on the selected part",
+         [&] {
+             return controller() && controller()->GetTargetPart() == part; },
+         [&] {
+             // The harness draws with the software renderer, which shows no textures: the page
+             // offers them for a renderer that does.
+             CorvanCore::IPreferences::GetInstance()->SetValue(kRenderer, L"type", int32_t(0));
+             // The picture the page's New would choose in its file dialog.
+             ASSERT_NE(controller()->CreateTextureFromFile(picture.WidePath()), nullptr);
+             controller()->CommitEdit(false);
+         }},
+        {"the page lists the texture",
+         [&] {
+             CToolSheetManager* sheets = harness->Frame()->GetToolSheetManager();
+             CDockToolPage* page = sheets ? sheets->CreateToolPageByName(CToolPageTextures::kToolSheetId, true) : nullptr;
+             list = page && page->m_hWnd ? ::GetDlgItem(page->m_hWnd, int(CToolPageTextures::kList)) : nullptr;
+             return list && ::IsWindowVisible(list) && ::SendMessageW(list, LVM_GETITEMCOUNT, 0, 0) == 1;
+         },
+         [&] {
+             RECT r{};
+             r.top = CToolPageTextures::kNumberColumn;
+             r.left = LVIR_BOUNDS;
+             ::SendMessageW(list, LVM_GETSUBITEMRECT, 0, LPARAM(&r));
+             POINT p{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+             ::ClientToScreen(list, &p);
+             AppScreenHarness::Click(p);
+         }},
+        {"the row selected, Edit enabled",
+         [&] { return ::IsWindowEnabled(::GetDlgItem(::GetParent(list), int(CToolPageTextures::kEdit))) != FALSE; },
+         [&] {
+             AppScreenHarness::Click(
+                 Centre(AppScreenHarness::ScreenRect(::GetDlgItem(::GetParent(list), int(CToolPageTextures::kEdit)))));
+         }},
+        {"the texture dialog on the screen",
+         [&] {
+             dialog = controller()->GetDialog() ? controller()->GetDialog()->m_hWnd : nullptr;
+             return dialog && AppScreenHarness::Mapped(dialog) &&
+                    controller()->GetEditState() == TextureEditController::kEditing;
+         },
+         [&] {
+             size = ::GetDlgItem(dialog, int(CDlgTexture::kSizeU));
+             EXPECT_EQ(TextOf(size), L"100.0000") << "the texture's size";
+             EXPECT_NEAR(FirstScaleU(part), 1, 1e-6);
+             AppScreenHarness::Click(Centre(AppScreenHarness::ScreenRect(size)));
+         }},
+        {"the size field has the focus", [&] { return ::GetFocus() == size; },
+         [&] {
+             AppScreenHarness::Key(XK_Home);
+             AppScreenHarness::Key(XK_End, {XK_Shift_L});
+             AppScreenHarness::Key(XK_2);
+             AppScreenHarness::Key(XK_0);
+             AppScreenHarness::Key(XK_0);
+             AppScreenHarness::Key(XK_Tab);
+         }},
+        {"the texture scaled as the field was left", [&] { return std::abs(FirstScaleU(part) - 0.5f) < 1e-5f; },
+         [&] {
+             before = UndoSteps();
+             AppScreenHarness::Click(Centre(AppScreenHarness::ScreenRect(::GetDlgItem(dialog, int(CDlgTexture::kApply)))));
+         }},
+        {"one step of the edit", [&] { return UndoSteps() == before + 1; },
+         [&] {
+             EXPECT_EQ(LastKind(), TextureEditController::kCommitKind);
+             EXPECT_NEAR(FirstScaleU(part), 0.5f, 1e-5f);
+             ::PostMessageW(frame, WM_COMMAND, 57643, 0); // Edit.Undo
+         }},
+        {"the edit undone", [&] { return UndoSteps() == before && std::abs(FirstScaleU(part) - 1) < 1e-5f; },
+         [&] {
+             if (::IsWindowVisible(dialog))
+                 AppScreenHarness::Click(Centre(AppScreenHarness::ScreenRect(::GetDlgItem(dialog, IDCANCEL))));
+         }},
+        {"the dialog hidden, no edit open",
+         [&] { return !::IsWindowVisible(dialog) && controller()->GetEditState() == TextureEditController::kIdle; }, {}},
+    });
+    CorvanCore::IPreferences::GetInstance()->SetValue(kRenderer, L"type", renderer);
+    EXPECT_TRUE(stuck.empty()) << stuck;
+}
+
+} // namespace
