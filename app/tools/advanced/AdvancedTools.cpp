@@ -3,6 +3,8 @@
 #include "tools/advanced/parttools/CreateFromImage.h"
 #include "tools/advanced/parttools/FilterSharpTriangles.h"
 #include "tools/advanced/parttools/RefineAndSmooth.h"
+#include "tools/advanced/perforator/PerforatorItems.h"
+#include "tools/advanced/perforator/PerforatorMode.h"
 #include "tools/advanced/wizards/LattrixWizard.h"
 
 namespace AdvancedTools {
@@ -13,6 +15,8 @@ void RegisterPartToolCommands()
     FilterSharpTool::RegisterFilterSharpTrianglesCommand();
     RefineTool::RegisterRefineAndSmoothCommand();
     Lattrix::RegisterLattrixWizardCommand();
+    Perforator::InstallConeServices();
+    Perforator::RegisterPerforatorMouseMode();
 }
 
 } // namespace AdvancedTools
