@@ -79,7 +79,9 @@ void MMousePerforatorCone::OnMove(UINT, POINT point)
     }
     const std::optional<SurfaceHit> hit = HitAt(point);
     m_previewValid = hit && controller->PlaceCone(hit->direction, hit->point, hit->part);
-    CorvanCore::RedrawAllViews();
+    // Only the overlay changes as the pointer moves: the kept 3D picture is reused.
+    if (CorvanCore::DataSetView* view = GetOwnerView())
+        view->RequestOverlayRedraw();
 }
 
 void MMousePerforatorCone::OnLButtonDown(UINT, POINT point)
@@ -124,7 +126,8 @@ void MMousePerforatorCone::OnLButtonDown(UINT, POINT point)
 void MMousePerforatorCone::OnMouseLeave()
 {
     m_previewValid = false;
-    CorvanCore::RedrawAllViews();
+    if (CorvanCore::DataSetView* view = GetOwnerView())
+        view->RequestOverlayRedraw();
 }
 
 void MMousePerforatorCone::DrawOverlay(CorvanCore::IRenderingContext* context)
