@@ -48,12 +48,7 @@ void Store(const wchar_t* key, const CorvanCore::PreferenceValue& value)
 
 int32_t RadioOf(int32_t stored) { return stored == 0 || stored == 1 ? stored : -1; }
 
-Controller& TheController()
-{
-    if (!Controller::GetInstance())
-        g_controller = std::make_unique<Controller>();
-    return *Controller::GetInstance();
-}
+Controller& TheController() { return PerforatorController(); }
 
 std::wstring Caption(CWnd& dialog, UINT id)
 {
@@ -82,6 +77,13 @@ constexpr UINT kEdits[] = {CDlgPerforator::kOuter,      CDlgPerforator::kInner, 
                            CDlgPerforator::kNotchAngle};
 
 } // namespace
+
+Controller& PerforatorController()
+{
+    if (!Controller::GetInstance())
+        g_controller = std::make_unique<Controller>();
+    return *Controller::GetInstance();
+}
 
 Settings LoadPerforatorSettings()
 {
@@ -359,7 +361,7 @@ void CDlgPerforator::PassOn(UINT id)
     }
 }
 
-void CDlgPerforator::ChooseAction(int action)
+void ChooseConeAction(int action)
 {
     SetConeAction(action == 0 ? ConeAction::Place : ConeAction::Remove);
     if (MMouseManager* mouse = MMouseManager::GetInstance())
@@ -379,7 +381,7 @@ BOOL CDlgPerforator::OnCommand(WPARAM wParam, LPARAM lParam)
         return TRUE;
     }
     if (code == BN_CLICKED && (id == kPlace || id == kRemove)) {
-        ChooseAction(id == kPlace ? 0 : 1);
+        ChooseConeAction(id == kPlace ? 0 : 1);
         return TRUE;
     }
     const bool box = id == kInnerRadio || id == kAngleRadio || id == kNotch || id == kKeepParts || id == kCollision ||

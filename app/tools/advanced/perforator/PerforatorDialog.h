@@ -22,6 +22,11 @@ Settings LoadPerforatorSettings();
 // clearance not written.
 void StorePerforatorSettings(const Settings& values);
 
+// The perforator's one controller, made on first use.
+Controller& PerforatorController();
+// The mouse switched to placing (0) or removing (1) cones with mode 52.
+void ChooseConeAction(int action);
+
 // The range an edit accepts, in the user unit or degrees, and the decimals it shows.
 struct EditRange {
     double minimum = 0, maximum = 0;
@@ -71,7 +76,6 @@ private:
     // The stored value of an edit goes to the cone or the tool state.
     void PassOn(UINT id);
     double* ValueOfEdit(UINT id);
-    void ChooseAction(int action);
 
     Settings m_values;
     bool m_closing = false;
