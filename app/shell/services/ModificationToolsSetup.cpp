@@ -46,6 +46,7 @@
 #include "tools/modification/TriangleReductionDialog.h"
 #include "ui/tooldialogs/commands/ToolCommandDialogs.h"
 #include "ui/mainframe/MainFrame.h"
+#include "tools/advanced/perforator/PerforatorDialog.h"
 #include "tools/advanced/tetrashell/TetraShellDialog.h"
 #include "ui/mainframe/handlers/FrameServices.h"
 #include "ui/mainframe/toolwindows/FrameToolWindows.h"
@@ -232,6 +233,10 @@ void RegisterModificationTools()
     // Tools.TetraShell: the shell over the one selected part; the command toggles it.
     FrameHandling::RegisterFrameWindow(FrameHandling::Window::TetraShell, [](bool show) -> CWnd* {
         return show ? TetraShell::CDlgTetraShell::Open(AfxGetMainWnd()) : TetraShell::CDlgTetraShell::Instance();
+    });
+    // Tools.Perforator: one perforator; the command only opens it.
+    FrameHandling::RegisterFrameWindow(FrameHandling::Window::Perforator, [](bool show) -> CWnd* {
+        return show ? Perforator::CDlgPerforator::Open(AfxGetMainWnd()) : Perforator::CDlgPerforator::Instance();
     });
     FrameHandling::RegisterFrameFact(FrameHandling::Fact::TetraShellCanStart,
                                      [] { return int64_t(TetraShell::CDlgTetraShell::CanStart() ? 1 : 0); });

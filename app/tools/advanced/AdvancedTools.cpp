@@ -8,6 +8,8 @@
 #include "tools/advanced/parttools/RefineAndSmooth.h"
 #include "tools/advanced/textures/TextureEditController.h"
 #include "tools/advanced/textures/TextureModes.h"
+#include "tools/advanced/perforator/PerforatorItems.h"
+#include "tools/advanced/perforator/PerforatorMode.h"
 #include "tools/advanced/wizards/LattrixWizard.h"
 
 namespace AdvancedTools {
@@ -18,6 +20,8 @@ void RegisterPartToolCommands()
     FilterSharpTool::RegisterFilterSharpTrianglesCommand();
     RefineTool::RegisterRefineAndSmoothCommand();
     Lattrix::RegisterLattrixWizardCommand();
+    Perforator::InstallConeServices();
+    Perforator::RegisterPerforatorMouseMode();
 }
 
 void InstallTextures(bool install)

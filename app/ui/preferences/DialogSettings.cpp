@@ -468,7 +468,19 @@ CPreferencesRPDialogSettings::CPreferencesRPDialogSettings() : CPreferencesChapt
     partSelect->AddSimple<int32_t>(L"height", 161);
     FillWallThickness(*Make(L"Wall_Thickness"));
     Make(L"FixturesContact")->AddSimple(L"contact_indicate_direction", true);
-    for (const wchar_t* tag : {L"Shrink_Wrap", L"Perforator", L"LabelTags", L"Aspect_Ratio_Analysis"})
+    Make(L"Shrink_Wrap");
+    CPreferencesChapterRP* perforator = Make(L"Perforator");
+    // Lengths in internal units, angles in degrees.
+    for (auto [key, units] : {std::pair{L"radius_inner", 5000.0}, {L"radius_outer", 10000.0}, {L"angle", 3.0},
+                              {L"clearance", 2000.0}, {L"notch_width", 5000.0}, {L"notch_height", 5000.0},
+                              {L"notch_angle", 0.0}})
+        perforator->AddSimple(key, units);
+    perforator->AddSimple<int32_t>(L"mutable_cone_parameter", 0);
+    perforator->AddSimple<int32_t>(L"clearance_direction", 0);
+    for (auto [key, on] : {std::pair{L"keep_parts", false}, {L"collision_detection", true}, {L"show_preview", true},
+                           {L"clearance_enabled", false}, {L"notch_use", false}})
+        perforator->AddSimple(key, on);
+    for (const wchar_t* tag : {L"LabelTags", L"Aspect_Ratio_Analysis"})
         Make(tag);
     CPreferencesChapterRP* refine = Make(L"RefineAndSmoothParts");
     refine->AddSimple<int32_t>(L"opened_tab_id", 0);

@@ -15,6 +15,8 @@
 #include "model/scene/parts/Part.h"
 #include "platform/mfc/CWinApp.h"
 #include "platform/win/window/Prompter.h"
+#include "tools/advanced/perforator/PerforatorDialog.h"
+#include "tools/advanced/perforator/PerforatorItems.h"
 #include "tools/advanced/tetrashell/TetraShellDialog.h"
 #include "tools/advanced/tetrashell/TetraShellSupport.h"
 #include "tools/creation/tests/CreationTestSupport.h"
@@ -157,6 +159,33 @@ TEST_F(TetraShellDialog, FinishMakesTheRunOneUndoStep)
     EXPECT_EQ(CDlgTetraShell::Instance(), nullptr);
     operations.Undo();
     EXPECT_EQ(shelled->GetStl()->CountTriangles(), triangles) << "one undo takes back the whole run";
+}
+
+TEST_F(TetraShellDialog, TheHolesStepDrillsThePlacedConesIntoTheShell)
+{
+    Perforator::InstallConeServices();
+    ASSERT_NE(OpenOverShelled(), nullptr);
+    Press(CDlgTetraShell::kNext);
+    Press(CDlgTetraShell::kSkip);
+    ASSERT_EQ(CDlgTetraShell::Instance()->GetStep(), 2);
+    const double hollow = creationtest::Volume(*shelled->GetStl());
+    // The page's Place button gives the cone its shape: 1 mm at the surface, 0.5 mm inside.
+    for (CWnd* child = CDlgTetraShell::Instance()->GetWindow(GW_CHILD); child; child = child->GetWindow(GW_HWNDNEXT))
+        if (child->GetDlgItem(int(TetraShell::CDlgTetraShellHoles::kPlace)))
+            child->SendMessage(WM_COMMAND, MAKEWPARAM(TetraShell::CDlgTetraShellHoles::kPlace, BN_CLICKED), 0);
+    Perforator::Controller& controller = Perforator::PerforatorController();
+    EXPECT_EQ(controller.GetCone().outerRadius, 1 * kMm);
+    ASSERT_TRUE(controller.PlaceCone({0, 0, -1}, {5 * kMm, 5 * kMm, 10 * kMm}, int32_t(shelled->GetUndoReference())));
+    EXPECT_NEAR(controller.GetCone().length, 1 * kMm, 2) << "through the 1 mm wall";
+    ASSERT_NE(Perforator::PlaceConeItem(controller.GetCone()), nullptr);
+    Press(CDlgTetraShell::kFinish);
+    EXPECT_EQ(CDlgTetraShell::Instance(), nullptr);
+    const double frustum = 3.141592653589793 / 3 * (1 + 0.5 + 0.25);
+    EXPECT_NEAR((hollow - creationtest::Volume(*shelled->GetStl())) / 1e12, frustum, 0.03 * frustum);
+    EXPECT_EQ(creationtest::OpenEdges(*shelled->GetStl()), 0);
+    operations.Undo();
+    EXPECT_EQ(shelled->GetStl()->CountTriangles(), triangles) << "one undo takes back the hollowing and the holes";
+    Perforator::GetConeServices() = {};
 }
 
 } // namespace

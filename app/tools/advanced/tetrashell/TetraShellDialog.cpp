@@ -19,6 +19,8 @@
 #include "model/scene/database/History.h"
 #include "model/scene/parts/Part.h"
 #include "platform/win/Format.h"
+#include "tools/advanced/perforator/PerforatorDialog.h"
+#include "tools/advanced/perforator/PerforatorItems.h"
 #include "tools/advanced/tetrashell/TetraShellSupport.h"
 #include "tools/modification/Hollow.h"
 #include "ui/tooldialogs/DialogHelpers.h"
@@ -256,6 +258,23 @@ void CDlgTetraShellHoles::DoDataExchange(CDataExchange* dx)
 BOOL CDlgTetraShellHoles::OnCommand(WPARAM wParam, LPARAM lParam)
 {
     const UINT id = LOWORD(wParam);
+    if (HIWORD(wParam) == BN_CLICKED && (id == kPlace || id == kRemove)) {
+        if (!UpdateData(TRUE))
+            return TRUE;
+        // The perforator's cone takes the page's shape, as long as the wall it drills.
+        Perforator::PerforatorData& data = Perforator::PerforatorController().GetData();
+        const MUserUnit& unit = MUserUnit::GetInstance();
+        data.cone.outerRadius = std::round(unit.ConvertFromUIToMm(outer) * 10000);
+        data.cone.innerRadius = std::round(unit.ConvertFromUIToMm(inner) * 10000);
+        data.cone.angle = angle;
+        data.cone.mutableParameter = mutableParameter;
+        data.cone.notchEnabled = false;
+        data.cone.UpdateNotchRatios();
+        data.cone.ApplyDependentValue();
+        data.flags[2] = preview != 0;
+        Perforator::ChooseConeAction(id == kPlace ? 0 : 1);
+        return TRUE;
+    }
     if (HIWORD(wParam) == BN_CLICKED && (id == kInnerRadio || id == kAngleRadio)) {
         mutableParameter = id == kInnerRadio ? 0 : 1;
         SendDlgItemMessage(int(kInner), EM_SETREADONLY, mutableParameter != 0, 0);
@@ -485,6 +504,7 @@ void CDlgTetraShell::OnFinish()
 
 void CDlgTetraShell::RollBack()
 {
+    DropCones();
     UndoBackTo(m_markBefore);
     CorvanCore::RedrawAllViews();
 }
@@ -571,10 +591,23 @@ bool CDlgTetraShell::RunSupport()
     return true;
 }
 
+void CDlgTetraShell::DropCones()
+{
+    Perforator::EndPerforatorMouseMode();
+    if (const auto& remove = Perforator::GetConeServices().removeCones)
+        remove(GetActiveDataSet());
+}
+
 bool CDlgTetraShell::RunHoles()
 {
     if (!m_holes->UpdateData(TRUE))
         return false;
+    Perforator::EndPerforatorMouseMode();
+    // The placed cones are drilled into the shell; a failed cut keeps them and the step.
+    if (Perforator::HasPerforatorCones(GetActiveDataSet()) && !Perforator::PerforatePlacedCones(GetActiveDataSet())) {
+        AfxMessageBox(Perforator::kCutFailed, MB_OK | MB_ICONWARNING);
+        return false;
+    }
     m_holes->Store();
     std::wstring text = LoadResourceText(kLogHeads[0]) + L"\n" + m_hollow->Log() + LoadResourceText(kLogHeads[1]) +
                         L"\n" + m_support->Log() + LoadResourceText(kLogHeads[2]) + L"\n" + m_holes->Log();
@@ -585,6 +618,7 @@ bool CDlgTetraShell::RunHoles()
 
 void CDlgTetraShell::PostNcDestroy()
 {
+    DropCones();
     for (Part* part : m_hidden)
         for (Part* alive : CorvanCore::DataSetQuery<Part>(GetActiveDataSet()))
             if (alive == part)

@@ -86,7 +86,7 @@ class CDlgTetraShellHoles : public ShellPage {
 public:
     static constexpr UINT kTemplate = 281;
     static constexpr UINT kOuter = 6093, kInner = 6094, kAngle = 2414, kInnerRadio = 6091, kAngleRadio = 6092,
-                          kKeep = 6085, kPreview = 5666;
+                          kKeep = 6085, kPreview = 5666, kPlace = 6088, kRemove = 6089;
     explicit CDlgTetraShellHoles(CWnd* parent) : ShellPage(kTemplate, parent, {6096, 6097}) {}
     void Load() override;
     void Store() const;
@@ -141,6 +141,8 @@ private:
     bool RunHoles();
     // Undoes what the run did, newest first, as far as its own entries reach.
     void RollBack();
+    // The cones placed on the holes page leave the model, and mode 52 is left.
+    void DropCones();
     // The part is still in the active data set.
     bool PartAlive() const;
     void ShowSupport();

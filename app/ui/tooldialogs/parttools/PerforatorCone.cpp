@@ -453,8 +453,9 @@ void Controller::Finish()
 {
     CorvanCore::Database* database = ConeDatabase();
     CorvanCore::DataSet* active = database ? database->GetActiveDataSet() : nullptr;
-    if (HasPerforatorCones(active) && m_view)
-        m_view->AskQuestion();
+    // No keeps the placed cones and the dialog.
+    if (HasPerforatorCones(active) && m_view && !m_view->AskQuestion())
+        return;
     if (const auto& remove = GetConeServices().removeCones)
         remove(active);
     EndPerforatorMouseMode();

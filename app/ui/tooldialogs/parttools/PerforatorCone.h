@@ -154,6 +154,8 @@ public:
     void SetNotchWidth(double width);
     void SetNotchHeight(double height);
     bool PlaceCone(const Point& axis, const Point& basePoint, int32_t pickedItem);
+    // Takes the placed cones away, leaves mode 52 and closes the view; a view that answers
+    // No to its question keeps both.
     void Finish();
 
     void OnNotify(INotification* notification) override;
