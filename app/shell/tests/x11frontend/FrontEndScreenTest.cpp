@@ -2,7 +2,8 @@
 // platform of the edition's machine, the prepare-platform command shows its container with
 // the first page chosen, a click on the list chooses another page and Close returns; the
 // tools command shows the tools container the same way; copies typed on the duplicate page
-// and Apply put the copies on the platform.
+// and Apply put the copies on the platform; the main window's buttons open the states'
+// containers, and the offset page moves the part's surface as one step.
 #include <gtest/gtest.h>
 
 #include "../x11/AppScreenHarness.h"
@@ -16,6 +17,8 @@
 #include "model/scene/database/DataSet.h"
 #include "model/scene/database/Database.h"
 #include "model/scene/items/MachineLayer.h"
+#include "model/scene/parts/Part.h"
+#include "kernel/mesh/core/MStlBase.h"
 #include "platform/tests/TempFolder.h"
 #include "platform/win/window/Window.h"
 
@@ -26,6 +29,8 @@ namespace {
 
 constexpr UINT kPreparePlatformCommand = 38720, kToolsCommand = 38588;
 constexpr int kList = 1340, kApply = 1321, kCopiesEdit = 5540;
+constexpr int kImportButton = 5750, kToolsButton = 5743, kRepairButton = 5751, kSaveButton = 3, kPlatformButton = 4;
+constexpr int kOffsetEdit = 5563, kOffsetOutward = 5568;
 
 // The test program's folder with the light product's definition in place of its own.
 std::string LightProgramFolder(const testsupport::TempFolder& folder)
@@ -61,6 +66,53 @@ HWND ShownWindowTitled(const std::wstring& title)
         },
         LPARAM(&search));
     return search.found;
+}
+
+// The light edition's main window: the shown window with the import button.
+HWND ShownMainWindow()
+{
+    HWND found = nullptr;
+    EnumWindows(
+        [](HWND w, LPARAM l) -> BOOL {
+            if (GetDlgItem(w, kImportButton) && IsWindowVisible(w) && AppScreenHarness::Mapped(w)) {
+                *reinterpret_cast<HWND*>(l) = w;
+                return FALSE;
+            }
+            return TRUE;
+        },
+        LPARAM(&found));
+    return found;
+}
+
+// A shown control of the id somewhere below the window.
+HWND ShownChild(HWND parent, int id)
+{
+    struct Search {
+        int id;
+        HWND found = nullptr;
+    } search{id};
+    EnumChildWindows(
+        parent,
+        [](HWND w, LPARAM l) -> BOOL {
+            auto* s = reinterpret_cast<Search*>(l);
+            if (GetDlgCtrlID(w) == s->id && IsWindowVisible(w)) {
+                s->found = w;
+                return FALSE;
+            }
+            return TRUE;
+        },
+        LPARAM(&search));
+    return search.found;
+}
+
+bool Enabled(HWND w)
+{
+    return w && (GetWindowLongW(w, GWL_STYLE) & WS_DISABLED) == 0;
+}
+
+void ClickControl(HWND w)
+{
+    AppScreenHarness::Click(app_screen::Centre(AppScreenHarness::ScreenRect(w)));
 }
 
 int SelectedItem(HWND list)
@@ -224,6 +276,83 @@ TEST(FrontEndScreen, TypedCopiesAndApplyOnTheDuplicatePageLeaveFourParts)
          [&] {
              EXPECT_EQ(app_screen::UndoSteps(), stepsBefore + 1) << "the copies are one step";
              EXPECT_EQ(app_screen::LastKind(), 32);
+         }},
+    });
+    EXPECT_EQ(stuck, "");
+}
+
+TEST(FrontEndScreen, TheMainWindowsButtonsOpenTheContainersAndTheOffsetPageIsOneStep)
+{
+    testsupport::TempFolder program{"corvan-light-"};
+    AppScreenHarness run;
+    ASSERT_EQ(StartLightWithCube(run, program), "");
+    CorvanCore::Database* database = CorvanCore::Application::Instance()->GetDatabase();
+    CorvanCore::DataSet* platform = database->GetActiveDataSet();
+    CorvanCore::Part* part = nullptr;
+    for (CorvanCore::Part* p : CorvanCore::DataSetQuery<CorvanCore::Part>(platform))
+        part = p;
+    ASSERT_NE(part, nullptr);
+    ASSERT_NE(part->GetStl(), nullptr);
+    const double widthBefore = part->GetStl()->GetBoundingBoxMaxX() - part->GetStl()->GetBoundingBoxMinX();
+    std::size_t stepsBefore = 0;
+
+    HWND main = nullptr, container = nullptr, list = nullptr, distance = nullptr;
+    const std::string stuck = run.Run({
+        {"the main window shown at the start", [&] { return (main = ShownMainWindow()) != nullptr; },
+         [&] {
+             for (int id : {kImportButton, kToolsButton, kRepairButton, kSaveButton, kPlatformButton}) {
+                 HWND button = GetDlgItem(main, id);
+                 EXPECT_TRUE(button && IsWindowVisible(button)) << id;
+                 // One part on the platform, selected by the main state: every button can run.
+                 EXPECT_TRUE(Enabled(button)) << id;
+             }
+             ClickControl(GetDlgItem(main, kPlatformButton));
+         }},
+        ShowPreparePlatform(container, list, [&] {
+            EXPECT_FALSE(IsWindowVisible(main)) << "the main window makes way for the state's";
+            ClickControl(GetDlgItem(container, IDCANCEL));
+        }),
+        {"back in the main state", [&] { return !IsWindow(container) && IsWindowVisible(main); },
+         [&] { ClickControl(GetDlgItem(main, kToolsButton)); }},
+        {"the tools container shown",
+         [&] {
+             container = ShownWindowTitled(L"Tools");
+             list = container ? GetDlgItem(container, kList) : nullptr;
+             return list && SelectedItem(list) == 0;
+         },
+         [&] {
+             EXPECT_EQ(ItemText(list, 5), L"Offset");
+             AppScreenHarness::Click(ItemCentre(list, 5));
+         }},
+        {"the offset page shown",
+         [&] { return SelectedItem(list) == 5 && (distance = ShownChild(container, kOffsetEdit)) != nullptr; },
+         [&] {
+             EXPECT_TRUE(Enabled(GetDlgItem(container, kApply)));
+             ClickControl(ShownChild(container, kOffsetOutward));
+             ClickControl(distance);
+             AppScreenHarness::Key(0xff57); // End
+             for (int k = 0; k < 8; ++k)
+                 AppScreenHarness::Key(0xff08); // BackSpace
+             for (char c : std::string("0.3"))
+                 AppScreenHarness::Key(static_cast<unsigned char>(c));
+         }},
+        {"the distance typed",
+         [&] {
+             wchar_t text[16]{};
+             GetWindowTextW(distance, text, 16);
+             return std::wstring(text) == L"0.3";
+         },
+         [&] {
+             stepsBefore = app_screen::UndoSteps();
+             ClickControl(GetDlgItem(container, kApply));
+         }},
+        {"the offset done", [&] { return app_screen::UndoSteps() == stepsBefore + 1; },
+         [&] {
+             EXPECT_EQ(app_screen::LastKind(), 61);
+             const double width = part->GetStl()->GetBoundingBoxMaxX() - part->GetStl()->GetBoundingBoxMinX();
+             // The 10 mm cube: both sides out by 0.3 mm.
+             EXPECT_NEAR(width / widthBefore, 10.6 / 10.0, 0.02);
+             EXPECT_EQ(CorvanCore::DataSet::CountParts(platform, false), 1u);
          }},
     });
     EXPECT_EQ(stuck, "");
