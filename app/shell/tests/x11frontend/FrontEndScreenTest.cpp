@@ -2,7 +2,8 @@
 // platform of the edition's machine, the prepare-platform command shows its container with
 // the first page chosen, a click on the list chooses another page and Close returns; the
 // tools command shows the tools container the same way; copies typed on the duplicate page
-// and Apply put the copies on the platform; the main window's buttons open the states'
+// and Apply put the copies on the platform; the save-and-unload page exports the platform and
+// takes the parts added since back off; the main window's buttons open the states'
 // containers, and the offset page moves the part's surface as one step.
 #include <gtest/gtest.h>
 
@@ -18,6 +19,7 @@
 #include "model/scene/database/Database.h"
 #include "model/scene/items/MachineLayer.h"
 #include "model/scene/parts/Part.h"
+#include "machines/MSAXMachine.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "platform/tests/TempFolder.h"
 #include "platform/win/window/Window.h"
@@ -31,6 +33,7 @@ constexpr UINT kPreparePlatformCommand = 38720, kToolsCommand = 38588;
 constexpr int kList = 1340, kApply = 1321, kCopiesEdit = 5540;
 constexpr int kImportButton = 5750, kToolsButton = 5743, kRepairButton = 5751, kSaveButton = 3, kPlatformButton = 4;
 constexpr int kOffsetEdit = 5563, kOffsetOutward = 5568;
+constexpr int kSaveFolderEdit = 5570, kSaveMergeCheck = 5572;
 
 // The test program's folder with the light product's definition in place of its own.
 std::string LightProgramFolder(const testsupport::TempFolder& folder)
@@ -354,6 +357,74 @@ TEST(FrontEndScreen, TheMainWindowsButtonsOpenTheContainersAndTheOffsetPageIsOne
              EXPECT_NEAR(width / widthBefore, 10.6 / 10.0, 0.02);
              EXPECT_EQ(CorvanCore::DataSet::CountParts(platform, false), 1u);
          }},
+    });
+    EXPECT_EQ(stuck, "");
+}
+
+TEST(FrontEndScreen, SaveAndUnloadExportsThePlatformAndUnloadsThePartsAdded)
+{
+    testsupport::TempFolder program{"corvan-light-"};
+    AppScreenHarness run;
+    ASSERT_EQ(StartLightWithCube(run, program), "");
+    CorvanCore::Database* database = CorvanCore::Application::Instance()->GetDatabase();
+    CorvanCore::DataSet* platform = database->GetActiveDataSet();
+    const std::filesystem::path out = std::filesystem::path(run.Folder()) / "out";
+    std::filesystem::create_directories(out);
+    // The test has no machine file: the default machine's envelope is made roomy enough for
+    // the cube and its copy, so that the page's envelope check lets the export go on.
+    MachineLayer::IMachine* machine = MachineLayer::GetMachine(platform);
+    ASSERT_NE(machine, nullptr);
+    MSAXMachinePlatform& room = machine->GetMachineDefinition().GetPlatform();
+    room.shape = 0;
+    room.envelope.Dx = room.envelope.Dy = room.envelope.Dz = 1'000'000;
+    room.position[0] = room.position[1] = -500'000;
+    room.position[2] = -1'000;
+
+    HWND main = nullptr, container = nullptr, list = nullptr, copies = nullptr, folder = nullptr;
+    const std::string stuck = run.Run({
+        {"the main window shown", [&] { return (main = ShownMainWindow()) != nullptr; },
+         [&] { ClickControl(GetDlgItem(main, kPlatformButton)); }},
+        ShowPreparePlatform(container, list, [&] { AppScreenHarness::Click(ItemCentre(list, 1)); }),
+        {"the duplicate page shown",
+         [&] { return SelectedItem(list) == 1 && (copies = ShownChild(container, kCopiesEdit)) != nullptr; },
+         [&] {
+             ClickControl(copies);
+             AppScreenHarness::Key(0xff57); // End
+             for (int k = 0; k < 4; ++k)
+                 AppScreenHarness::Key(0xff08); // BackSpace
+             AppScreenHarness::Key('1');
+         }},
+        {"one copy asked for",
+         [&] {
+             wchar_t text[16]{};
+             GetWindowTextW(copies, text, 16);
+             return std::wstring(text) == L"1";
+         },
+         [&] { ClickControl(GetDlgItem(container, kApply)); }},
+        {"the copy on the platform", [&] { return CorvanCore::DataSet::CountParts(platform, false) == 2u; },
+         [&] { AppScreenHarness::Click(ItemCentre(list, 4)); }},
+        {"the save-and-unload page shown",
+         [&] { return SelectedItem(list) == 4 && (folder = ShownChild(container, kSaveFolderEdit)) != nullptr; },
+         [&] {
+             SetWindowTextW(folder, out.wstring().c_str());
+             HWND merge = ShownChild(container, kSaveMergeCheck);
+             if (merge && SendMessageW(merge, BM_GETCHECK, 0, 0) == BST_CHECKED)
+                 ClickControl(merge);
+         }},
+        {"the parts kept apart",
+         [&] {
+             HWND merge = ShownChild(container, kSaveMergeCheck);
+             return !merge || SendMessageW(merge, BM_GETCHECK, 0, 0) != BST_CHECKED;
+         },
+         [&] { ClickControl(GetDlgItem(container, kApply)); }},
+        {"the container closed after the export", [&] { return !IsWindow(container); },
+         [&] {
+             // The cube was there before the container opened: only the copy goes.
+             EXPECT_EQ(CorvanCore::DataSet::CountParts(platform, false), 1u);
+             std::error_code ec;
+             EXPECT_FALSE(std::filesystem::is_empty(out, ec)) << "the platform was written";
+         }},
+        {"back in the main state", [&] { return IsWindowVisible(main) != FALSE; }, [] {}},
     });
     EXPECT_EQ(stuck, "");
 }
