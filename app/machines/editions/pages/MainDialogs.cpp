@@ -42,6 +42,11 @@ std::vector<CorvanCore::Part*> ActiveParts()
     return parts;
 }
 
+std::size_t SelectedCount(const std::vector<CorvanCore::Part*>& parts)
+{
+    return std::size_t(std::count_if(parts.begin(), parts.end(), [](CorvanCore::Part* p) { return p->IsSelected(); }));
+}
+
 void SendToMainWindow(unsigned command)
 {
     if (CWnd* frame = AfxGetMainWnd(); frame && frame->m_hWnd)
@@ -255,8 +260,7 @@ void CDlgCorvanLiteBaseImpl::UpdateButtons()
     if (!m_hWnd)
         return;
     const std::vector<CorvanCore::Part*> parts = ActiveParts();
-    const std::size_t selected =
-        std::size_t(std::count_if(parts.begin(), parts.end(), [](CorvanCore::Part* p) { return p->IsSelected(); }));
+    const std::size_t selected = SelectedCount(parts);
     const bool jewellery = JewelleryLine();
     for (const MainFixedButton& fixed : m_fixed)
         if (CToolButtonBitmap* button = ButtonOf(fixed.command); button && button->m_hWnd)
@@ -337,8 +341,7 @@ LRESULT CDlgCorvanLiteBaseImpl::WindowProc(UINT message, WPARAM wParam, LPARAM l
 void CDlgCorvanLiteBaseImpl::RunCommand(MainCommand command)
 {
     const std::vector<CorvanCore::Part*> parts = ActiveParts();
-    const std::size_t selected =
-        std::size_t(std::count_if(parts.begin(), parts.end(), [](CorvanCore::Part* p) { return p->IsSelected(); }));
+    const std::size_t selected = SelectedCount(parts);
     // A button pressed just before the model changed may still look enabled.
     if (!MainCommandEnabled(command, parts.size(), selected, JewelleryLine()))
         return;

@@ -118,6 +118,17 @@ void ClickControl(HWND w)
     AppScreenHarness::Click(app_screen::Centre(AppScreenHarness::ScreenRect(w)));
 }
 
+// Types the text over what the edit holds, as a person would.
+void TypeOver(HWND edit, const std::string& text)
+{
+    ClickControl(edit);
+    AppScreenHarness::Key(0xff57); // End
+    for (int k = 0; k < 8; ++k)
+        AppScreenHarness::Key(0xff08); // BackSpace
+    for (char c : text)
+        AppScreenHarness::Key(static_cast<unsigned char>(c));
+}
+
 int SelectedItem(HWND list)
 {
     return int(SendMessageW(list, LVM_GETNEXTITEM, WPARAM(-1), LVNI_SELECTED));
@@ -244,29 +255,13 @@ TEST(FrontEndScreen, TypedCopiesAndApplyOnTheDuplicatePageLeaveFourParts)
         ShowPreparePlatform(container, list, [&] { AppScreenHarness::Click(ItemCentre(list, 1)); }),
         {"the duplicate page shown",
          [&] {
-             if (SelectedItem(list) != 1)
-                 return false;
-             EnumChildWindows(
-                 container,
-                 [](HWND w, LPARAM l) -> BOOL {
-                     if (GetDlgCtrlID(w) == kCopiesEdit && IsWindowVisible(w)) {
-                         *reinterpret_cast<HWND*>(l) = w;
-                         return FALSE;
-                     }
-                     return TRUE;
-                 },
-                 LPARAM(&copies));
-             return copies != nullptr;
+             return SelectedItem(list) == 1 && (copies = ShownChild(container, kCopiesEdit)) != nullptr;
          },
          [&] {
              HWND apply = GetDlgItem(container, kApply);
              EXPECT_TRUE(IsWindowVisible(apply));
              EXPECT_EQ(GetWindowLongW(apply, GWL_STYLE) & WS_DISABLED, 0);
-             AppScreenHarness::Click(app_screen::Centre(AppScreenHarness::ScreenRect(copies)));
-             AppScreenHarness::Key(0xff57); // End
-             for (int k = 0; k < 4; ++k)
-                 AppScreenHarness::Key(0xff08); // BackSpace
-             AppScreenHarness::Key('3');
+             TypeOver(copies, "3");
          }},
         {"three typed",
          [&] {
@@ -332,12 +327,7 @@ TEST(FrontEndScreen, TheMainWindowsButtonsOpenTheContainersAndTheOffsetPageIsOne
          [&] {
              EXPECT_TRUE(Enabled(GetDlgItem(container, kApply)));
              ClickControl(ShownChild(container, kOffsetOutward));
-             ClickControl(distance);
-             AppScreenHarness::Key(0xff57); // End
-             for (int k = 0; k < 8; ++k)
-                 AppScreenHarness::Key(0xff08); // BackSpace
-             for (char c : std::string("0.3"))
-                 AppScreenHarness::Key(static_cast<unsigned char>(c));
+             TypeOver(distance, "0.3");
          }},
         {"the distance typed",
          [&] {
@@ -388,11 +378,7 @@ TEST(FrontEndScreen, SaveAndUnloadExportsThePlatformAndUnloadsThePartsAdded)
         {"the duplicate page shown",
          [&] { return SelectedItem(list) == 1 && (copies = ShownChild(container, kCopiesEdit)) != nullptr; },
          [&] {
-             ClickControl(copies);
-             AppScreenHarness::Key(0xff57); // End
-             for (int k = 0; k < 4; ++k)
-                 AppScreenHarness::Key(0xff08); // BackSpace
-             AppScreenHarness::Key('1');
+             TypeOver(copies, "1");
          }},
         {"one copy asked for",
          [&] {
