@@ -21,6 +21,7 @@
 #include "common/strings/LoadResourceText.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "machines/editions/pages/ContainerDialogs.h"
+#include "machines/editions/pages/MainDialogs.h"
 #include "shell/CorvanApp.h"
 #include "shell/services/ApplicationModules.h"
 #include "shell/startup/MProductDefinition.h"
@@ -308,9 +309,11 @@ std::unique_ptr<SimplifiedFrontEnd> StartSimplifiedFrontEnd(Editions::EditionFac
     frontEnd->machine = std::make_unique<Editions::GuiStateMachine>(*frontEnd->host);
     Editions::GuiStateMachine* machine = frontEnd->machine.get();
     const Editions::EditionFacts& running = frontEnd->host->Facts();
-    // The main dialogs come with their own pages; the tools and prepare-platform states
-    // have their containers.
+    // The main state has the edition's main window of buttons; the tools and
+    // prepare-platform states have their containers.
     frontEnd->host->SetDialogFactory([machine, &running](Editions::StateId state) -> std::unique_ptr<Editions::IStateDialog> {
+        if (state == Editions::StateId::Main)
+            return std::make_unique<Editions::MainStateDialog>(running, *machine, AfxGetMainWnd());
         if (state != Editions::StateId::Tools && state != Editions::StateId::PreparePlatform)
             return nullptr;
         const Editions::ContainerKind kind = state == Editions::StateId::Tools ? Editions::ContainerKind::Tools

@@ -6,10 +6,16 @@
 #include <cwchar>
 #include <cwctype>
 #include <memory>
+#include <sstream>
 #include <vector>
 
 #include "common/MUserUnit.h"
+#include "common/progress/MProgress.h"
+#include "common/strings/LoadResourceText.h"
+#include "document/CorvanDoc.h"
+#include "dyndialog/progress/MProgressController.h"
 #include "machines/editions/pages/SubPageTables.h"
+#include "model/operations/commands/OperationShells.h"
 #include "model/operations/manager/OperationManager.h"
 #include "model/operations/parts/OperationRescale.h"
 #include "model/operations/parts/OperationRotate.h"
@@ -66,6 +72,22 @@ bool InchesInUse()
 bool HollowThicknessUsable(double thickness, double unitsPerUserUnit)
 {
     return std::isfinite(thickness) && thickness > 0.0 && std::trunc(thickness * unitsPerUserUnit) != 0.0;
+}
+
+double OffsetLimit(bool inches)
+{
+    return inches ? 0.02 : 0.5;
+}
+
+std::wstring OffsetRangeMessage(double distance, bool inches, const std::wstring& above, const std::wstring& below,
+    const std::wstring& unitName)
+{
+    const double limit = OffsetLimit(inches);
+    if (distance <= limit && distance >= -limit)
+        return {};
+    std::wostringstream text;
+    text << (distance > limit ? above : below) << (distance > limit ? limit : -limit) << L' ' << unitName;
+    return text.str();
 }
 
 double RescaleShownValue(double factor, bool jewelleryLine)
@@ -358,6 +380,95 @@ void CDlgSubPageRotate::Apply()
     // The step asks about supports only before a tilt and keeps the lowest point.
     std::unique_ptr<CorvanCore::IOperation> operation = std::make_unique<OperationRotate>(p);
     ExecuteOperation(operation);
+    CorvanCore::RedrawAllViews();
+}
+
+} // namespace Corvan::Editions
+
+namespace Corvan::Editions {
+
+namespace {
+
+constexpr std::int32_t kOffsetDoneNotification = 19;
+// The page's list text names its progress window.
+constexpr unsigned kOffsetTitle = 37292;
+
+CPreferencesRPTools* ToolsPreferences()
+{
+    CPreferencesRPCorvanLite* lite = CurrentEditionPreferences();
+    return lite ? lite->tools : nullptr;
+}
+
+} // namespace
+
+void CDlgSubPageOffset::OnEnter()
+{
+    const CPreferencesRPTools* tools = ToolsPreferences();
+    const int direction = tools && tools->offsetType ? tools->offsetType->GetValue() : 0;
+    CheckRadioButton(kOffsetInward, kOffsetOutward, direction == 0 ? kOffsetInward : kOffsetOutward);
+    const double distance = tools && tools->offsetDistance ? double(tools->offsetDistance->GetCurrent()) : 0.0;
+    WriteNumber(kOffsetDistanceEdit, distance, InchesInUse() ? 3 : 2);
+    SetDlgItemText(kOffsetUnitLabel, LoadResourceText(InchesInUse() ? kInchName : kMillimetreName).c_str());
+    ShowApply(HasText(kOffsetDistanceEdit));
+}
+
+void CDlgSubPageOffset::OnLeave()
+{
+    CPreferencesRPTools* tools = ToolsPreferences();
+    if (!tools)
+        return;
+    if (tools->offsetType)
+        tools->offsetType->SetValue(IsDlgButtonChecked(kOffsetOutward) == BST_CHECKED ? 1 : 0);
+    double distance = 0.0;
+    if (tools->offsetDistance && ReadNumber(kOffsetDistanceEdit, distance))
+        tools->offsetDistance->GetCurrent() = float(distance);
+}
+
+BOOL CDlgSubPageOffset::OnCommand(WPARAM wParam, LPARAM lParam)
+{
+    if (LOWORD(wParam) == kOffsetDistanceEdit && HIWORD(wParam) == EN_CHANGE && Entered())
+        ShowApply(HasText(kOffsetDistanceEdit));
+    return ToolSubPage::OnCommand(wParam, lParam);
+}
+
+void CDlgSubPageOffset::Apply()
+{
+    double distance = 0.0;
+    if (!ReadNumber(kOffsetDistanceEdit, distance))
+        return;
+    const bool inches = InchesInUse();
+    const std::wstring refusal = OffsetRangeMessage(distance, inches, LoadResourceText(kOffsetAboveLimit),
+        LoadResourceText(kOffsetBelowLimit), LoadResourceText(inches ? kInchName : kMillimetreName));
+    if (!refusal.empty()) {
+        AfxMessageBox(refusal.c_str(), MB_OK | MB_ICONERROR);
+        return;
+    }
+    std::vector<CorvanCore::Part*> selected;
+    CorvanCore::CollectSelectedPartsOfDataSet(selected, ActiveDataSet());
+    if (selected.empty())
+        return;
+    // The distance is within half a millimetre: it always fits the coordinates.
+    const std::int32_t units = std::int32_t(ToMeshUnits(std::fabs(distance)));
+    auto operation = std::make_unique<OperationOffsetPart>();
+    OperationOffsetPartParameters& p = operation->GetParameters();
+    p.offsetX = p.offsetY = p.offsetZ = units;
+    p.uniform = 1;
+    // A negative distance turns the chosen direction round.
+    const bool outward = IsDlgButtonChecked(kOffsetOutward) == BST_CHECKED;
+    p.directionOutside = (outward == (distance >= 0.0)) ? 1 : 0;
+    for (CorvanCore::Part* part : selected)
+        operation->AddToUndoScope(part);
+    {
+        CString title;
+        title.LoadString(UINT(kOffsetTitle));
+        MProgressController progress(title.GetString(), false, false, true, true, nullptr, false);
+        std::unique_ptr<CorvanCore::IOperation> owned = std::move(operation);
+        ExecuteOperation(owned);
+    }
+    // A cancelled run was taken back by the manager; the next one starts afresh.
+    MProgress::ResetAbortFlag();
+    if (CCorvanDoc* document = CCorvanDoc::GetCurrent())
+        PostDocumentNotification(kOffsetDoneNotification, document, nullptr);
     CorvanCore::RedrawAllViews();
 }
 

@@ -2,6 +2,8 @@
 // The tools container's pages that move and resize parts: translate (the selected parts by
 // three distances in the user unit) and rescale (a factor, or in the jewellery line a
 // percentage change, about each part's own centre).
+#include <string>
+
 #include "machines/editions/pages/SubPageDialog.h"
 
 namespace Corvan::Editions {
@@ -12,6 +14,17 @@ inline constexpr int kRescaleValueEdit = 5553, kRescaleAllParts = 5554;
 inline constexpr unsigned kNegativeRescaleFactor = 37385;
 
 inline constexpr int kHollowThicknessEdit = 5555, kHollowPrecision[3] = {5556, 5557, 5558};
+
+inline constexpr int kOffsetDistanceEdit = 5563, kOffsetInward = 5567, kOffsetOutward = 5568, kOffsetUnitLabel = 5569;
+inline constexpr unsigned kOffsetAboveLimit = 37405, kOffsetBelowLimit = 37407;
+inline constexpr unsigned kMillimetreName = 34277, kInchName = 34345;
+
+// The largest offset the page accepts either way: half a millimetre, or 0.02 inch.
+double OffsetLimit(bool inches);
+// The refusal of a distance beyond the limit (the text of `above`/`below`, the limit and
+// the unit's name); empty when the distance is within it.
+std::wstring OffsetRangeMessage(double distance, bool inches, const std::wstring& above, const std::wstring& below,
+    const std::wstring& unitName);
 
 // Whether a wall thickness in the user unit can hollow: above 0 and at least one internal
 // unit (`unitsPerUserUnit` internal units to one user unit).
@@ -114,6 +127,19 @@ protected:
 private:
     void Check();
     int Precision() const;
+};
+
+// The selected parts moved along their surface normals by the distance, inwards or
+// outwards, as one step.
+class CDlgSubPageOffset final : public ToolSubPage {
+public:
+    using ToolSubPage::ToolSubPage;
+    void Apply() override;
+
+protected:
+    void OnEnter() override;
+    void OnLeave() override;
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
 };
 
 } // namespace Corvan::Editions

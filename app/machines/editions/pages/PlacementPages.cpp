@@ -264,6 +264,8 @@ std::unique_ptr<ISubPagePreparePlatform> MakeEditionPage(const SubPageEntry& ent
             facts.jewelleryLine || facts.edition == Edition::Kyvern);
     case SubPageKind::Hollow:
         return Placed<CDlgSubPageHollow>(entry, container, placeholder);
+    case SubPageKind::Offset:
+        return Placed<CDlgSubPageOffset>(entry, container, placeholder);
     case SubPageKind::Rescale:
         return Placed<CDlgSubPageRescale>(entry, container, placeholder, facts.jewelleryLine,
             facts.edition == Edition::Kyvern);

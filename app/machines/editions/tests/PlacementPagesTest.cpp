@@ -64,3 +64,23 @@ TEST(HollowPage, AWallBelowOneInternalUnitCannotHollow)
     for (const Case& c : cases)
         EXPECT_EQ(HollowThicknessUsable(c.thickness, c.unitsPerUserUnit), c.usable) << c.thickness;
 }
+
+TEST(OffsetPage, DistancesBeyondTheUnitsLimitAreRefusedWithTheLimitAndUnit)
+{
+    struct Case {
+        double distance;
+        bool inches;
+        const wchar_t* message;
+    };
+    const Case cases[] = {
+        {0.02, true, L""},
+        {0.021, true, L"above 0.02 inch"},
+        {-0.021, true, L"below -0.02 inch"},
+        {0.5, false, L""},
+        {-0.5, false, L""},
+        {0.6, false, L"above 0.5 mm"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(OffsetRangeMessage(c.distance, c.inches, L"above ", L"below ", c.inches ? L"inch" : L"mm"), c.message)
+            << c.distance;
+}

@@ -2,7 +2,9 @@
 // platform of the edition's machine, the prepare-platform command shows its container with
 // the first page chosen, a click on the list chooses another page and Close returns; the
 // tools command shows the tools container the same way; copies typed on the duplicate page
-// and Apply put the copies on the platform.
+// and Apply put the copies on the platform; the save-and-unload page exports the platform and
+// takes the parts added since back off; the main window's buttons open the states'
+// containers, and the offset page moves the part's surface as one step.
 #include <gtest/gtest.h>
 
 #include "../x11/AppScreenHarness.h"
@@ -16,6 +18,9 @@
 #include "model/scene/database/DataSet.h"
 #include "model/scene/database/Database.h"
 #include "model/scene/items/MachineLayer.h"
+#include "model/scene/parts/Part.h"
+#include "machines/MSAXMachine.h"
+#include "kernel/mesh/core/MStlBase.h"
 #include "platform/tests/TempFolder.h"
 #include "platform/win/window/Window.h"
 
@@ -26,6 +31,9 @@ namespace {
 
 constexpr UINT kPreparePlatformCommand = 38720, kToolsCommand = 38588;
 constexpr int kList = 1340, kApply = 1321, kCopiesEdit = 5540;
+constexpr int kImportButton = 5750, kToolsButton = 5743, kRepairButton = 5751, kSaveButton = 3, kPlatformButton = 4;
+constexpr int kOffsetEdit = 5563, kOffsetOutward = 5568;
+constexpr int kSaveFolderEdit = 5570, kSaveMergeCheck = 5572;
 
 // The test program's folder with the light product's definition in place of its own.
 std::string LightProgramFolder(const testsupport::TempFolder& folder)
@@ -61,6 +69,64 @@ HWND ShownWindowTitled(const std::wstring& title)
         },
         LPARAM(&search));
     return search.found;
+}
+
+// The light edition's main window: the shown window with the import button.
+HWND ShownMainWindow()
+{
+    HWND found = nullptr;
+    EnumWindows(
+        [](HWND w, LPARAM l) -> BOOL {
+            if (GetDlgItem(w, kImportButton) && IsWindowVisible(w) && AppScreenHarness::Mapped(w)) {
+                *reinterpret_cast<HWND*>(l) = w;
+                return FALSE;
+            }
+            return TRUE;
+        },
+        LPARAM(&found));
+    return found;
+}
+
+// A shown control of the id somewhere below the window.
+HWND ShownChild(HWND parent, int id)
+{
+    struct Search {
+        int id;
+        HWND found = nullptr;
+    } search{id};
+    EnumChildWindows(
+        parent,
+        [](HWND w, LPARAM l) -> BOOL {
+            auto* s = reinterpret_cast<Search*>(l);
+            if (GetDlgCtrlID(w) == s->id && IsWindowVisible(w)) {
+                s->found = w;
+                return FALSE;
+            }
+            return TRUE;
+        },
+        LPARAM(&search));
+    return search.found;
+}
+
+bool Enabled(HWND w)
+{
+    return w && (GetWindowLongW(w, GWL_STYLE) & WS_DISABLED) == 0;
+}
+
+void ClickControl(HWND w)
+{
+    AppScreenHarness::Click(app_screen::Centre(AppScreenHarness::ScreenRect(w)));
+}
+
+// Types the text over what the edit holds, as a person would.
+void TypeOver(HWND edit, const std::string& text)
+{
+    ClickControl(edit);
+    AppScreenHarness::Key(0xff57); // End
+    for (int k = 0; k < 8; ++k)
+        AppScreenHarness::Key(0xff08); // BackSpace
+    for (char c : text)
+        AppScreenHarness::Key(static_cast<unsigned char>(c));
 }
 
 int SelectedItem(HWND list)
@@ -189,29 +255,13 @@ TEST(FrontEndScreen, TypedCopiesAndApplyOnTheDuplicatePageLeaveFourParts)
         ShowPreparePlatform(container, list, [&] { AppScreenHarness::Click(ItemCentre(list, 1)); }),
         {"the duplicate page shown",
          [&] {
-             if (SelectedItem(list) != 1)
-                 return false;
-             EnumChildWindows(
-                 container,
-                 [](HWND w, LPARAM l) -> BOOL {
-                     if (GetDlgCtrlID(w) == kCopiesEdit && IsWindowVisible(w)) {
-                         *reinterpret_cast<HWND*>(l) = w;
-                         return FALSE;
-                     }
-                     return TRUE;
-                 },
-                 LPARAM(&copies));
-             return copies != nullptr;
+             return SelectedItem(list) == 1 && (copies = ShownChild(container, kCopiesEdit)) != nullptr;
          },
          [&] {
              HWND apply = GetDlgItem(container, kApply);
              EXPECT_TRUE(IsWindowVisible(apply));
              EXPECT_EQ(GetWindowLongW(apply, GWL_STYLE) & WS_DISABLED, 0);
-             AppScreenHarness::Click(app_screen::Centre(AppScreenHarness::ScreenRect(copies)));
-             AppScreenHarness::Key(0xff57); // End
-             for (int k = 0; k < 4; ++k)
-                 AppScreenHarness::Key(0xff08); // BackSpace
-             AppScreenHarness::Key('3');
+             TypeOver(copies, "3");
          }},
         {"three typed",
          [&] {
@@ -225,6 +275,142 @@ TEST(FrontEndScreen, TypedCopiesAndApplyOnTheDuplicatePageLeaveFourParts)
              EXPECT_EQ(app_screen::UndoSteps(), stepsBefore + 1) << "the copies are one step";
              EXPECT_EQ(app_screen::LastKind(), 32);
          }},
+    });
+    EXPECT_EQ(stuck, "");
+}
+
+TEST(FrontEndScreen, TheMainWindowsButtonsOpenTheContainersAndTheOffsetPageIsOneStep)
+{
+    testsupport::TempFolder program{"corvan-light-"};
+    AppScreenHarness run;
+    ASSERT_EQ(StartLightWithCube(run, program), "");
+    CorvanCore::Database* database = CorvanCore::Application::Instance()->GetDatabase();
+    CorvanCore::DataSet* platform = database->GetActiveDataSet();
+    CorvanCore::Part* part = nullptr;
+    for (CorvanCore::Part* p : CorvanCore::DataSetQuery<CorvanCore::Part>(platform))
+        part = p;
+    ASSERT_NE(part, nullptr);
+    ASSERT_NE(part->GetStl(), nullptr);
+    const double widthBefore = part->GetStl()->GetBoundingBoxMaxX() - part->GetStl()->GetBoundingBoxMinX();
+    std::size_t stepsBefore = 0;
+
+    HWND main = nullptr, container = nullptr, list = nullptr, distance = nullptr;
+    const std::string stuck = run.Run({
+        {"the main window shown at the start", [&] { return (main = ShownMainWindow()) != nullptr; },
+         [&] {
+             for (int id : {kImportButton, kToolsButton, kRepairButton, kSaveButton, kPlatformButton}) {
+                 HWND button = GetDlgItem(main, id);
+                 EXPECT_TRUE(button && IsWindowVisible(button)) << id;
+                 // One part on the platform, selected by the main state: every button can run.
+                 EXPECT_TRUE(Enabled(button)) << id;
+             }
+             ClickControl(GetDlgItem(main, kPlatformButton));
+         }},
+        ShowPreparePlatform(container, list, [&] {
+            EXPECT_FALSE(IsWindowVisible(main)) << "the main window makes way for the state's";
+            ClickControl(GetDlgItem(container, IDCANCEL));
+        }),
+        {"back in the main state", [&] { return !IsWindow(container) && IsWindowVisible(main); },
+         [&] { ClickControl(GetDlgItem(main, kToolsButton)); }},
+        {"the tools container shown",
+         [&] {
+             container = ShownWindowTitled(L"Tools");
+             list = container ? GetDlgItem(container, kList) : nullptr;
+             return list && SelectedItem(list) == 0;
+         },
+         [&] {
+             EXPECT_EQ(ItemText(list, 5), L"Offset");
+             AppScreenHarness::Click(ItemCentre(list, 5));
+         }},
+        {"the offset page shown",
+         [&] { return SelectedItem(list) == 5 && (distance = ShownChild(container, kOffsetEdit)) != nullptr; },
+         [&] {
+             EXPECT_TRUE(Enabled(GetDlgItem(container, kApply)));
+             ClickControl(ShownChild(container, kOffsetOutward));
+             TypeOver(distance, "0.3");
+         }},
+        {"the distance typed",
+         [&] {
+             wchar_t text[16]{};
+             GetWindowTextW(distance, text, 16);
+             return std::wstring(text) == L"0.3";
+         },
+         [&] {
+             stepsBefore = app_screen::UndoSteps();
+             ClickControl(GetDlgItem(container, kApply));
+         }},
+        {"the offset done", [&] { return app_screen::UndoSteps() == stepsBefore + 1; },
+         [&] {
+             EXPECT_EQ(app_screen::LastKind(), 61);
+             const double width = part->GetStl()->GetBoundingBoxMaxX() - part->GetStl()->GetBoundingBoxMinX();
+             // The 10 mm cube: both sides out by 0.3 mm.
+             EXPECT_NEAR(width / widthBefore, 10.6 / 10.0, 0.02);
+             EXPECT_EQ(CorvanCore::DataSet::CountParts(platform, false), 1u);
+         }},
+    });
+    EXPECT_EQ(stuck, "");
+}
+
+TEST(FrontEndScreen, SaveAndUnloadExportsThePlatformAndUnloadsThePartsAdded)
+{
+    testsupport::TempFolder program{"corvan-light-"};
+    AppScreenHarness run;
+    ASSERT_EQ(StartLightWithCube(run, program), "");
+    CorvanCore::Database* database = CorvanCore::Application::Instance()->GetDatabase();
+    CorvanCore::DataSet* platform = database->GetActiveDataSet();
+    const std::filesystem::path out = std::filesystem::path(run.Folder()) / "out";
+    std::filesystem::create_directories(out);
+    // The test has no machine file: the default machine's envelope is made roomy enough for
+    // the cube and its copy, so that the page's envelope check lets the export go on.
+    MachineLayer::IMachine* machine = MachineLayer::GetMachine(platform);
+    ASSERT_NE(machine, nullptr);
+    MSAXMachinePlatform& room = machine->GetMachineDefinition().GetPlatform();
+    room.shape = 0;
+    room.envelope.Dx = room.envelope.Dy = room.envelope.Dz = 1'000'000;
+    room.position[0] = room.position[1] = -500'000;
+    room.position[2] = -1'000;
+
+    HWND main = nullptr, container = nullptr, list = nullptr, copies = nullptr, folder = nullptr;
+    const std::string stuck = run.Run({
+        {"the main window shown", [&] { return (main = ShownMainWindow()) != nullptr; },
+         [&] { ClickControl(GetDlgItem(main, kPlatformButton)); }},
+        ShowPreparePlatform(container, list, [&] { AppScreenHarness::Click(ItemCentre(list, 1)); }),
+        {"the duplicate page shown",
+         [&] { return SelectedItem(list) == 1 && (copies = ShownChild(container, kCopiesEdit)) != nullptr; },
+         [&] {
+             TypeOver(copies, "1");
+         }},
+        {"one copy asked for",
+         [&] {
+             wchar_t text[16]{};
+             GetWindowTextW(copies, text, 16);
+             return std::wstring(text) == L"1";
+         },
+         [&] { ClickControl(GetDlgItem(container, kApply)); }},
+        {"the copy on the platform", [&] { return CorvanCore::DataSet::CountParts(platform, false) == 2u; },
+         [&] { AppScreenHarness::Click(ItemCentre(list, 4)); }},
+        {"the save-and-unload page shown",
+         [&] { return SelectedItem(list) == 4 && (folder = ShownChild(container, kSaveFolderEdit)) != nullptr; },
+         [&] {
+             SetWindowTextW(folder, out.wstring().c_str());
+             HWND merge = ShownChild(container, kSaveMergeCheck);
+             if (merge && SendMessageW(merge, BM_GETCHECK, 0, 0) == BST_CHECKED)
+                 ClickControl(merge);
+         }},
+        {"the parts kept apart",
+         [&] {
+             HWND merge = ShownChild(container, kSaveMergeCheck);
+             return !merge || SendMessageW(merge, BM_GETCHECK, 0, 0) != BST_CHECKED;
+         },
+         [&] { ClickControl(GetDlgItem(container, kApply)); }},
+        {"the container closed after the export", [&] { return !IsWindow(container); },
+         [&] {
+             // The cube was there before the container opened: only the copy goes.
+             EXPECT_EQ(CorvanCore::DataSet::CountParts(platform, false), 1u);
+             std::error_code ec;
+             EXPECT_FALSE(std::filesystem::is_empty(out, ec)) << "the platform was written";
+         }},
+        {"back in the main state", [&] { return IsWindowVisible(main) != FALSE; }, [] {}},
     });
     EXPECT_EQ(stuck, "");
 }
