@@ -3,6 +3,7 @@
 #include "tools/advanced/parttools/CreateFromImage.h"
 #include "tools/advanced/parttools/FilterSharpTriangles.h"
 #include "tools/advanced/parttools/RefineAndSmooth.h"
+#include "tools/advanced/parttools/ShrinkWrap.h"
 #include "tools/advanced/wizards/LattrixWizard.h"
 
 namespace AdvancedTools {
@@ -12,6 +13,7 @@ void RegisterPartToolCommands()
     ImageTool::RegisterCreateFromImageCommand();
     FilterSharpTool::RegisterFilterSharpTrianglesCommand();
     RefineTool::RegisterRefineAndSmoothCommand();
+    ShrinkWrapTool::RegisterShrinkWrapCommand();
     Lattrix::RegisterLattrixWizardCommand();
 }
 
