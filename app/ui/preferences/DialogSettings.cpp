@@ -468,14 +468,14 @@ CPreferencesRPDialogSettings::CPreferencesRPDialogSettings() : CPreferencesChapt
     partSelect->AddSimple<int32_t>(L"height", 161);
     FillWallThickness(*Make(L"Wall_Thickness"));
     Make(L"FixturesContact")->AddSimple(L"contact_indicate_direction", true);
-    for (const wchar_t* tag : {L"Perforator", L"LabelTags", L"Aspect_Ratio_Analysis"})
-        Make(tag);
     CPreferencesChapterRP* wrap = Make(L"Shrink_Wrap");
     wrap->AddDual<float>(L"sample_interval", 1.0f, 0.039f);
     wrap->AddDual<float>(L"gap_fill", 0.0f, 0.0f);
     wrap->AddSimple<int32_t>(L"organic_shape", 0);
     wrap->AddSimple<int32_t>(L"add_extra_thickness", 0);
     wrap->AddDual<float>(L"thickness", 0.0f, 0.0f);
+    for (const wchar_t* tag : {L"Perforator", L"LabelTags", L"Aspect_Ratio_Analysis"})
+        Make(tag);
     CPreferencesChapterRP* refine = Make(L"RefineAndSmoothParts");
     refine->AddSimple<int32_t>(L"opened_tab_id", 0);
     refine->AddSimple(L"geometrical_error", 0.1f);
