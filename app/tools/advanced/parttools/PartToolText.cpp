@@ -4,6 +4,10 @@
 #include <cwchar>
 #include <fstream>
 
+#include "model/operations/parts/PartCollection.h"
+#include "model/scene/core/Application.h"
+#include "model/scene/database/Database.h"
+
 namespace PartTools {
 
 double ParseLength(const std::wstring& text, bool& ok)
@@ -30,6 +34,16 @@ double AvailableMemoryBytes()
         if (key == "MemAvailable:")
             return kb * 1024.0;
     return 0;
+}
+
+std::vector<CorvanCore::Part*> SelectedParts()
+{
+    CorvanCore::Application* application = CorvanCore::Application::Instance();
+    CorvanCore::DataSet* set =
+        application && application->GetDatabase() ? application->GetDatabase()->GetActiveDataSet() : nullptr;
+    std::vector<CorvanCore::Part*> parts;
+    CorvanCore::CollectSelectedPartsOfDataSet(parts, set);
+    return parts;
 }
 
 } // namespace PartTools

@@ -49,14 +49,7 @@ double MmPerUserUnit()
     return StdBase::MInternalUnits::GetUserUnits() / StdBase::MInternalUnits::Get();
 }
 
-std::vector<Part*> SelectedParts()
-{
-    Application* application = Application::Instance();
-    DataSet* set = application && application->GetDatabase() ? application->GetDatabase()->GetActiveDataSet() : nullptr;
-    std::vector<Part*> parts;
-    CollectSelectedPartsOfDataSet(parts, set);
-    return parts;
-}
+using PartTools::SelectedParts;
 
 // From the program's resource modules, as the dialog's own texts are.
 std::wstring Text(uint32_t id)
