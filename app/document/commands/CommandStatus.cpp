@@ -23,6 +23,7 @@ enum class Rule {
     TriangleReductionWindow, // a part selected, and the window to show
     OffsetWindow,
     TwoPartsSelected,
+    OnePartSelected,
     Boolean,
     ZCompensation,
     ItemSelected,
@@ -83,6 +84,7 @@ const RuleEntry kRules[] = {
     {32944, Rule::PartSelected},
     {38449, Rule::PartSelected},
     {32924, Rule::TwoPartsSelected}, // Tools.Shells.MergeParts
+    {38754, Rule::OnePartSelected},  // Tools.ShrinkWrap
     {32852, Rule::Boolean},
     {32834, Rule::ZCompensation},
     {32879, Rule::ItemSelected}, // File.Part.Unload
@@ -124,6 +126,8 @@ const wchar_t* FailedFact(Rule rule, const CommandFacts& f)
         return f.selectedParts == 0 ? kNoPartSelected : need(f.offsetWindow, L"pending: window Offset");
     case Rule::TwoPartsSelected:
         return need(f.selectedParts >= 2, kFewerThanTwo);
+    case Rule::OnePartSelected:
+        return f.selectedParts == 0 ? kNoPartSelected : need(f.selectedParts == 1, L"more than one part selected");
     case Rule::Boolean:
         return f.selectedParts < 2 ? kFewerThanTwo : need(!f.advancedToolWindowVisible, kAnotherTool);
     case Rule::ZCompensation:

@@ -132,7 +132,7 @@ const DocumentCommandBinding kBindings[] = {
     {38448, L"Tools.AutoPlacement.3DNesting", CMD(38448), UI(38448), L"tool dialogs and windows"},
     {38047, L"Vod.Launch.RpTools", CMD(38047), UI(38047), L"tool dialogs and windows"},
     {38548, L"View.Show.History", &CCorvanDoc::OnToolPageCommand<38548>, &CCorvanDoc::OnUpdateToolPageCommand<38548>},
-    {38754, L"Tools.ShrinkWrap", CMD(38754), UI(38754), L"tool dialogs and windows"},
+    {38754, L"Tools.ShrinkWrap", &CCorvanDoc::OnToolPageCommand<38754>, &CCorvanDoc::OnUpdateToolPageCommand<38754>},
     {38753, L"ZIDU.ExportPlatform", &CCorvanDoc::OnToolPageCommand<38753>, &CCorvanDoc::OnUpdateToolPageCommand<38753>},
     {38767, L"Tools.RefineAndSmoothParts", &CCorvanDoc::OnToolPageCommand<38767>, &CCorvanDoc::OnUpdateToolPageCommand<38767>},
     {32774, L"Help.TechSupportRequest", CMD(32774), UI_EMPTY, L"tool dialogs and windows"},

@@ -10,6 +10,7 @@
 #include "tools/advanced/textures/TextureModes.h"
 #include "tools/advanced/perforator/PerforatorItems.h"
 #include "tools/advanced/perforator/PerforatorMode.h"
+#include "tools/advanced/parttools/ShrinkWrap.h"
 #include "tools/advanced/wizards/LattrixWizard.h"
 
 namespace AdvancedTools {
@@ -19,6 +20,7 @@ void RegisterPartToolCommands()
     ImageTool::RegisterCreateFromImageCommand();
     FilterSharpTool::RegisterFilterSharpTrianglesCommand();
     RefineTool::RegisterRefineAndSmoothCommand();
+    ShrinkWrapTool::RegisterShrinkWrapCommand();
     Lattrix::RegisterLattrixWizardCommand();
     Perforator::InstallConeServices();
     Perforator::RegisterPerforatorMouseMode();

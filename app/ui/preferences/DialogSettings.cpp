@@ -468,7 +468,12 @@ CPreferencesRPDialogSettings::CPreferencesRPDialogSettings() : CPreferencesChapt
     partSelect->AddSimple<int32_t>(L"height", 161);
     FillWallThickness(*Make(L"Wall_Thickness"));
     Make(L"FixturesContact")->AddSimple(L"contact_indicate_direction", true);
-    Make(L"Shrink_Wrap");
+    CPreferencesChapterRP* wrap = Make(L"Shrink_Wrap");
+    wrap->AddDual<float>(L"sample_interval", 1.0f, 0.039f);
+    wrap->AddDual<float>(L"gap_fill", 0.0f, 0.0f);
+    wrap->AddSimple<int32_t>(L"organic_shape", 0);
+    wrap->AddSimple<int32_t>(L"add_extra_thickness", 0);
+    wrap->AddDual<float>(L"thickness", 0.0f, 0.0f);
     CPreferencesChapterRP* perforator = Make(L"Perforator");
     // Lengths in internal units, angles in degrees.
     for (auto [key, units] : {std::pair{L"radius_inner", 5000.0}, {L"radius_outer", 10000.0}, {L"angle", 3.0},

@@ -269,6 +269,7 @@ TEST_F(World, KindScopeAndRecordRowsWhole)
         "50,55,56|AP,CS,MS,M,A|P141 U7 ME D1",
         "58,134|AP,MS,A|P141 U7 ME D1",
         "62,3001-3003,4000|AP,M,A|P140 U7 D1",
+        "160|SPC,A|P140 U7 D1",
         "77-79|AP|P142 U4",
         "80-83,85-89,92,93,95-97,99,400-403|AI,CS|P140 U7",
         "126|A,AI,CS|D1 P140 U7",

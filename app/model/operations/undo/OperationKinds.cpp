@@ -150,6 +150,8 @@ const std::vector<ScopeRow>& ScopeRows()
          {I::AP, I::MS, I::A},
          {{Rec::P, 141}, {Rec::U, 1}, {Rec::ME, 0}, {Rec::D, 1}}},
         {{{62, 62}, {3001, 3003}, {4000, 4000}}, When::Always, {I::AP, I::M, I::A}, {{Rec::P, 140}, {Rec::U, 1}, {Rec::D, 1}}},
+        // Shrink wrap replaces the mesh in place: every part on it comes back with it.
+        {{{160, 160}}, When::Always, {I::SPC, I::A}, {{Rec::P, 140}, {Rec::U, 1}, {Rec::D, 1}}},
         {{{77, 79}}, When::Always, {I::AP}, {{Rec::P, 142}, {Rec::U, 4}}},
         {{{80, 83}, {85, 89}, {92, 93}, {95, 97}, {99, 99}, {400, 403}},
          When::Always,

@@ -1,7 +1,9 @@
 // The advanced part tools as a person reaches them in the running program: the
 // create-from-image command (33671) maps its dialog, whose Cancel closes it; the sharp-triangle
 // filter (33659) on the selected parts maps its dialog, whose OK clicked on the screen runs
-// one step of kind 140 that Undo takes back; refine and smooth (38767) maps its window, whose
+// one step of kind 140 that Undo takes back; shrink wrap (38754) on one selected part maps its
+// dialog with the figures filled, whose OK wraps the part in one step of kind 160 that Undo takes
+// back; refine and smooth (38767) maps its window, whose
 // Close clicked on the screen destroys it; the ZIDU preview window (the frame's VendorPreview
 // window, reached by 38752 when a machine is active) lists the parts of the active data set
 // and its Cancel clicked on the screen ends the preview and destroys it.
@@ -16,6 +18,7 @@
 #include "model/scene/parts/Part.h"
 #include "model/operations/parts/PartCollection.h"
 #include "tools/advanced/parttools/RefineAndSmooth.h"
+#include "tools/advanced/parttools/ShrinkWrap.h"
 #include "ui/machines/ZiduPreviewDialog.h"
 #include "ui/mainframe/handlers/FrameServices.h"
 
@@ -68,7 +71,35 @@ TEST(AdvancedPartToolsScreenTest, ImageFilterRefineAndZiduWindowsMapFromTheFrame
              ::PostMessageW(frame, WM_COMMAND, 57643, 0); // Edit.Undo
          }},
         {"the filter undone", [&] { return UndoSteps() == before; },
-         [&] { ::PostMessageW(frame, WM_COMMAND, 38767, 0); }}, // Tools.RefineAndSmoothParts
+         [&] {
+             // Shrink wrap takes exactly one part.
+             std::vector<CorvanCore::Part*> parts;
+             CorvanCore::CollectPartsOfDataSet(parts,
+                                               CorvanCore::Application::Instance()->GetDatabase()->GetActiveDataSet());
+             for (size_t i = 0; i < parts.size(); ++i)
+                 parts[i]->SetSelected(i == 0);
+             ::PostMessageW(frame, WM_COMMAND, 38754, 0); // Tools.ShrinkWrap
+         }},
+        {"the shrink-wrap dialog on the screen", [&] { return mapped(L"Shrink Wrap"); },
+         [&] {
+             wchar_t text[256] = {};
+             ::GetWindowTextW(::GetDlgItem(dialog, int(CDlgShrinkWrap::kFirstEstimate)), text, 256);
+             EXPECT_NE(std::wstring(text).find(L"MB"), std::wstring::npos) << "the memory figure is shown";
+             ::GetWindowTextW(::GetDlgItem(dialog, int(CDlgShrinkWrap::kMinimumText)), text, 256);
+             EXPECT_FALSE(std::wstring(text).empty());
+             before = UndoSteps();
+             AppScreenHarness::Click(Centre(AppScreenHarness::ScreenRect(::GetDlgItem(dialog, IDOK))));
+         }},
+        {"one shrink-wrap step, the dialog closed", [&] { return UndoSteps() == before + 1 && !::IsWindow(dialog); },
+         [&] {
+             EXPECT_EQ(LastKind(), 160);
+             ::PostMessageW(frame, WM_COMMAND, 57643, 0); // Edit.Undo
+         }},
+        {"the shrink wrap undone", [&] { return UndoSteps() == before; },
+         [&] {
+             ::PostMessageW(frame, WM_COMMAND, 57642, 0); // Edit.SelectAll
+             ::PostMessageW(frame, WM_COMMAND, 38767, 0); // Tools.RefineAndSmoothParts
+         }},
         {"the refine window on the screen",
          [&] { return CDlgRefineAndSmoothParts::Instance() && mapped(L"Refine and Smooth"); },
          [&] { AppScreenHarness::Click(Centre(AppScreenHarness::ScreenRect(::GetDlgItem(dialog, IDCANCEL)))); }},

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "common/MInternalUnits.h"
+#include "tools/advanced/parttools/PartToolText.h"
 #include "common/MUserUnit.h"
 #include "document/CorvanDoc.h"
 #include "document/DocumentHooks.h"
@@ -37,20 +38,7 @@ double Internal(double userLength)
     return std::round(userLength * StdBase::MInternalUnits::GetUserUnits());
 }
 
-double ParseLength(const std::wstring& text, bool& ok)
-{
-    std::wstring t = text;
-    for (wchar_t& c : t)
-        if (c == L',')
-            c = L'.';
-    wchar_t* end = nullptr;
-    const double v = std::wcstod(t.c_str(), &end);
-    ok = end && end != t.c_str() && std::isfinite(v);
-    while (ok && *end == L' ')
-        ++end;
-    ok = ok && *end == 0;
-    return v;
-}
+using PartTools::ParseLength;
 
 std::wstring Text(UINT id)
 {

@@ -30,6 +30,7 @@
 #include "model/scene/parts/PartUtilities.h"
 #include "platform/mfc/CWinApp.h"
 #include "platform/win/Format.h"
+#include "tools/advanced/parttools/PartToolText.h"
 
 using namespace CorvanCore;
 
@@ -43,15 +44,7 @@ int32_t ToInternal(double userLength)
     return v >= double(std::numeric_limits<int32_t>::max()) ? std::numeric_limits<int32_t>::max() : int32_t(v);
 }
 
-std::vector<CorvanCore::Part*> SelectedParts()
-{
-    CorvanCore::Application* application = CorvanCore::Application::Instance();
-    CorvanCore::DataSet* set =
-        application && application->GetDatabase() ? application->GetDatabase()->GetActiveDataSet() : nullptr;
-    std::vector<CorvanCore::Part*> parts;
-    CorvanCore::CollectSelectedPartsOfDataSet(parts, set);
-    return parts;
-}
+using PartTools::SelectedParts;
 
 } // namespace
 

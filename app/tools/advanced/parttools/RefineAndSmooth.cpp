@@ -30,6 +30,7 @@
 #include "model/scene/parts/PartUtilities.h"
 #include "platform/mfc/CWinApp.h"
 #include "platform/win/Format.h"
+#include "tools/advanced/parttools/PartToolText.h"
 #include "tools/advanced/parttools/FilterSharpTriangles.h"
 #include "ui/preferences/PreferenceLookup.h"
 #include "ui/tooldialogs/DialogHelpers.h"
@@ -40,14 +41,7 @@ namespace {
 
 CDlgRefineAndSmoothParts* g_instance = nullptr;
 
-std::vector<Part*> SelectedParts()
-{
-    Application* application = Application::Instance();
-    DataSet* set = application && application->GetDatabase() ? application->GetDatabase()->GetActiveDataSet() : nullptr;
-    std::vector<Part*> parts;
-    CollectSelectedPartsOfDataSet(parts, set);
-    return parts;
-}
+using PartTools::SelectedParts;
 
 double EdgeLength(const MStlPoint* a, const MStlPoint* b)
 {

@@ -20,11 +20,13 @@
 #include "platform/mfc/CWnd.h"
 #include "platform/tests/TempFolder.h"
 #include "platform/win/CodePage.h"
+#include "platform/win/window/Input.h"
 #include "platform/win/window/Prompter.h"
 #include "tools/advanced/parttools/CreateFromImage.h"
 #include "tools/advanced/parttools/FilterSharpTriangles.h"
 #include "tools/advanced/parttools/ImageRelief.h"
 #include "tools/advanced/parttools/RefineAndSmooth.h"
+#include "tools/advanced/parttools/ShrinkWrap.h"
 #include "ui/preferences/CPreferencesRP.h"
 #include "ui/preferences/PreferenceLookup.h"
 
@@ -426,4 +428,122 @@ TEST_F(PartTools, FilterStepTreatsANeedleByTheChosenMethod)
         ASSERT_TRUE(operations.Undo());
         EXPECT_EQ(part->GetStl()->CountTriangles(), 6u);
     }
+}
+
+TEST_F(PartTools, ShrinkWrapThicknessFollowsItsCheckBox)
+{
+    Part* part = AddTetrahedron(100000);
+    SetPreferenceValue<int32_t>(CDlgShrinkWrap::kChapter, L"add_extra_thickness", 0);
+    CDlgShrinkWrap dialog(part->GetStl(), &main);
+    std::vector<std::tuple<std::wstring, bool, bool, bool>> seen; // thickness, 6061, 6076, 5327 enabled
+    auto look = [&](HWND d) {
+        seen.emplace_back(Text(d, CDlgShrinkWrap::kThickness), ::IsWindowEnabled(Item(d, CDlgShrinkWrap::kThickness)),
+                          ::IsWindowEnabled(Item(d, CDlgShrinkWrap::kThicknessUnit)),
+                          ::IsWindowEnabled(Item(d, CDlgShrinkWrap::kMinimumText)));
+    };
+    auto click = [](HWND d, UINT id) {
+        ::SendMessageW(Item(d, id), BM_SETCHECK, ::SendMessageW(Item(d, id), BM_GETCHECK, 0, 0) ? BST_UNCHECKED : BST_CHECKED, 0);
+        ::SendMessageW(d, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), LPARAM(Item(d, id)));
+    };
+    EXPECT_EQ(Show(dialog,
+                   [&](HWND d) {
+                       Type(d, CDlgShrinkWrap::kSampleInterval, L"1");
+                       look(d);
+                       click(d, CDlgShrinkWrap::kAddThickness); // raised to 0.71, the cell's 1.42 / 2
+                       look(d);
+                       ::SetWindowTextW(Item(d, CDlgShrinkWrap::kThickness), L"2.5");
+                       click(d, CDlgShrinkWrap::kAddThickness);
+                       look(d);
+                       click(d, CDlgShrinkWrap::kAddThickness); // a larger thickness is kept
+                       ::SetWindowTextW(Item(d, CDlgShrinkWrap::kThickness), L"2.5");
+                       click(d, CDlgShrinkWrap::kOrganic);
+                       look(d);
+                       ::SendMessageW(d, WM_COMMAND, IDCANCEL, 0);
+                   }),
+              IDCANCEL);
+    using T = std::tuple<std::wstring, bool, bool, bool>;
+    ASSERT_EQ(seen.size(), 4u);
+    EXPECT_EQ(seen[0], T(L"0.000", false, false, false));
+    EXPECT_EQ(seen[1], T(L"0.710", true, true, true));
+    EXPECT_EQ(seen[2], T(L"0.000", false, false, false));
+    EXPECT_EQ(seen[3], T(L"2.500", true, true, true));
+}
+
+TEST_F(PartTools, ShrinkWrapTextsUseFourFiguresInInches)
+{
+    Part* part = AddTetrahedron(100000);
+    SetPreferenceValue<int32_t>(CDlgShrinkWrap::kChapter, L"add_extra_thickness", 0);
+    const struct {
+        MUserUnit::UNIT_TYPE unit;
+        const wchar_t* interval;
+        const wchar_t *gap, *minimum;
+    } cases[] = {
+        {MUserUnit::UNIT_MM, L"1.2345", L"Gaps left in the envelope: up to 1.23 ", L"Minimum thickness: 0.88 "},
+        {MUserUnit::UNIT_INCH, L"0.01234", L"Gaps left in the envelope: up to 0.01234 ", L"Minimum thickness: 0.01 "},
+    };
+    for (const auto& c : cases) {
+        MUserUnit::GetInstance().SetUnit(c.unit);
+        CDlgShrinkWrap dialog(part->GetStl(), &main);
+        std::wstring gap, minimum;
+        Show(dialog, [&](HWND d) {
+            Type(d, CDlgShrinkWrap::kSampleInterval, c.interval);
+            gap = Text(d, CDlgShrinkWrap::kGapEstimate);
+            minimum = Text(d, CDlgShrinkWrap::kMinimumText);
+            ::SendMessageW(d, WM_COMMAND, IDCANCEL, 0);
+        });
+        const std::wstring unit = MUserUnit::GetInstance().GetAbbreviation();
+        EXPECT_EQ(gap, c.gap + unit);
+        EXPECT_EQ(minimum, c.minimum + unit);
+        EXPECT_GT(dialog.memoryMb, 0.0);
+    }
+}
+
+TEST_F(PartTools, ShrinkWrapAsksOnlyWhenTheThicknessLeavesGaps)
+{
+    Part* part = AddTetrahedron(100000);
+    const struct {
+        const wchar_t* thickness;
+        std::vector<hvn::win::PromptStep> answers;
+        size_t questions;
+        INT_PTR closed;
+    } cases[] = {
+        {L"0.6", {}, 0, IDOK},                 // below 0.71 but past half a cell: nothing left open
+        {L"0.3", {{IDYES, nullptr, {}}}, 1, IDOK},
+        {L"0.3", {{IDNO, nullptr, {}}, {0, [](HWND d) { ::SendMessageW(d, WM_COMMAND, IDCANCEL, 0); }, {}}}, 1, IDCANCEL},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(hvn::win::WideToUtf8(c.thickness));
+        SetPreferenceValue<int32_t>(CDlgShrinkWrap::kChapter, L"add_extra_thickness", 1);
+        CDlgShrinkWrap dialog(part->GetStl(), &main);
+        hvn::win::Prompter::ClearLog();
+        EXPECT_EQ(Show(dialog,
+                       [&](HWND d) {
+                           Type(d, CDlgShrinkWrap::kSampleInterval, L"1");
+                           ::SetWindowTextW(Item(d, CDlgShrinkWrap::kThickness), c.thickness);
+                           ::SendMessageW(d, WM_COMMAND, IDOK, 0);
+                       },
+                       c.answers),
+                  c.closed);
+        EXPECT_EQ(Messages().size(), c.questions);
+    }
+}
+
+TEST_F(PartTools, ShrinkWrapStepEnvelopesThePartAndOneUndoRestores)
+{
+    Part* part = AddTetrahedron(100000);
+    ShrinkWrapToolParameters p;
+    p.sampleInterval = 0.5;
+    p.gapFill = 1.0;
+    auto operation = std::make_unique<OperationShrinkWrap>();
+    operation->GetParameters() = p;
+    operation->AddToUndoScope(part);
+    std::unique_ptr<CorvanCore::IOperation> owned = std::move(operation);
+    ASSERT_TRUE(ExecuteOperation(owned));
+    MStlBase& mesh = *part->GetStl();
+    EXPECT_GT(mesh.CountTriangles(), 4u);
+    EXPECT_TRUE(ClosedAndOriented(mesh));
+    ASSERT_EQ(operations.GetUndoList().size(), 1u);
+    EXPECT_EQ(operations.GetUndoList().back()->GetOperation()->GetKind(), OperationShrinkWrap::kKind);
+    ASSERT_TRUE(operations.Undo());
+    EXPECT_EQ(part->GetStl()->CountTriangles(), 4u);
 }

@@ -22,6 +22,7 @@
 #include "tools/advanced/perforator/PerforatorDialog.h"
 #include "tools/advanced/perforator/PerforatorItems.h"
 #include "tools/advanced/tetrashell/TetraShellSupport.h"
+#include "tools/advanced/parttools/PartToolText.h"
 #include "tools/modification/Hollow.h"
 #include "ui/tooldialogs/DialogHelpers.h"
 #include "ui/tooldialogs/parttools/SimpleWizard.h"
@@ -98,18 +99,7 @@ std::wstring TwoLengthLog(CWnd& page, bool skipped, UINT skippedText, UINT label
     return LengthLine(Caption(page, label1), value1) + LengthLine(Caption(page, label2), value2);
 }
 
-// What the system still has for new work, from the kernel's own estimate; 0 when unknown.
-double AvailableMemoryBytes()
-{
-    std::ifstream in("/proc/meminfo");
-    std::string key;
-    double kb = 0;
-    std::string unit;
-    while (in >> key >> kb >> unit)
-        if (key == "MemAvailable:")
-            return kb * 1024.0;
-    return 0;
-}
+using PartTools::AvailableMemoryBytes;
 
 bool MeshHasInnerShell(MStlBase& mesh)
 {
