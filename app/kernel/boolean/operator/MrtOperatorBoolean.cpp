@@ -236,10 +236,8 @@ int MrtOperatorBoolean::Run()
     MergeOperandPoints();
     if (IsCancelled())
         return kCancelled;
-    // A cancel stops the intersection stage midway: the caller is told it was a cancel,
-    // not that the parts could not be intersected.
     if (!ComputeIntersections())
-        return IsCancelled() ? kCancelled : kIntersectionFailed;
+        return kIntersectionFailed;
     if (IsCancelled())
         return kCancelled;
     const bool ok = AssembleResult();
