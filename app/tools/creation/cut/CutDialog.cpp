@@ -273,6 +273,8 @@ BOOL CDlgCutContainer::OnInitDialog()
     const UINT templates[4] = {kPolylineTemplate, kCircleTemplate, kStraightTemplate, kSectionTemplate};
     for (int tab = 0; tab < 4; ++tab) {
         EmbedTabPage(*this, m_tabs, *m_pages[tab], templates[tab], tab);
+        // Above the tab control, which would otherwise take the clicks over the page.
+        ::SetWindowPos(m_pages[tab]->m_hWnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
         m_pages[tab]->ShowWindow(SW_HIDE);
     }
     CDialog& section = Page(kSection);
@@ -635,6 +637,13 @@ void CDlgCutContainer::ClearPreview()
 {
     m_data.previewShown = false;
     m_data.previewPoints.clear();
+    RefreshEnabling();
+    CorvanCore::RedrawAllViews();
+}
+
+void CDlgCutContainer::ClearCuttingLine()
+{
+    m_data.Clear();
     RefreshEnabling();
     CorvanCore::RedrawAllViews();
 }

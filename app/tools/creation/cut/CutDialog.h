@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "guicontrols/skin/CGradientTabCtrl.h"
+#include "ui/guiframework/FrameRelays.h"
 #include "tools/creation/cut/CutProfiles.h"
 #include "ui/controlkit/dialogs/CDialogCorvan.h"
 #include "ui/controlkit/dialogs/CGradientTabDialog.h"
@@ -50,7 +51,7 @@ protected:
     void OnOK() override;
 };
 
-class CDlgCutContainer : public CDialogCorvan, public DialogWithLog {
+class CDlgCutContainer : public CDialogCorvan, public DialogWithLog, public IControlStatesRefresh {
 public:
     static constexpr UINT kTemplate = 772, kTabs = 1019, kRun = 203;
     static constexpr UINT kPolylineTemplate = 769, kCircleTemplate = 770, kStraightTemplate = 771,
@@ -108,6 +109,10 @@ public:
     void OnPageCommand(CDlgCutPage& page, UINT id, UINT code);
     void OnPageScroll(CDlgCutPage& page);
     void OnCancel() override;
+    // A new view: the view class and what it enables.
+    void RefreshControlStates() override { ApplyActivePage(); }
+    // The drawn line's points gone (the view's clear-cutting-line command).
+    void ClearCuttingLine();
 
     // The straight page's tooth lengths as the sliders or the edits give them.
     CutTool::ToothLengths ToothLengths() const;

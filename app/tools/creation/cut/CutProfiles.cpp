@@ -300,12 +300,10 @@ void ClearanceOffsets(const MCutData& data, int32_t& inward, int32_t& outward)
     }
 }
 
-ProfilePieces CutMeshAlongOutlines(const MStlBase& mesh, const Outline& forInside, const Outline& forOutside)
+ProfilePieces CutMeshAlongOutlines(MStlBase& mesh, const Outline& forInside, const Outline& forOutside)
 {
     ProfilePieces pieces;
-    const auto run = [&mesh](const Outline& outline, bool same, ProfilePieces& out, bool inside) {
-        MStlBase work;
-        work.CopyFrom(mesh);
+    const auto run = [](MStlBase& work, const Outline& outline, bool same, ProfilePieces& out, bool inside) {
         MCutProfile profile;
         profile.sourceMesh = &work;
         profile.workingMesh = &work;
@@ -337,7 +335,11 @@ ProfilePieces CutMeshAlongOutlines(const MStlBase& mesh, const Outline& forInsid
     };
     const bool same = std::equal(forInside.begin(), forInside.end(), forOutside.begin(), forOutside.end(),
                                  [](const Point& a, const Point& b) { return a.x == b.x && a.y == b.y; });
-    if (!run(forInside, same, pieces, true) || (!same && !run(forOutside, false, pieces, false)))
+    if (same)
+        return run(mesh, forInside, true, pieces, true) ? std::move(pieces) : ProfilePieces();
+    MStlBase copy;
+    copy.CopyFrom(mesh);
+    if (!run(copy, forInside, false, pieces, true) || !run(mesh, forOutside, false, pieces, false))
         return {};
     return pieces;
 }

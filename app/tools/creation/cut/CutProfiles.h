@@ -49,8 +49,9 @@ struct ProfilePieces {
     std::unique_ptr<MStlBase> inside, outside;
 };
 // The mesh (in the model plane's frame) cut along the outlines: the inside of `forInside`
-// and the outside of `forOutside` (the same outline without clearance). A piece with no
-// triangles stays null. Throws when a cut face cannot be closed; a cancel leaves both null.
-ProfilePieces CutMeshAlongOutlines(const MStlBase& mesh, const Outline& forInside, const Outline& forOutside);
+// and the outside of `forOutside` (the same outline without clearance). The mesh is cut in
+// place (with two outlines a copy takes the first cut) and is left in pieces. A piece with
+// no triangles stays null. Throws when a cut face cannot be closed; a cancel leaves both null.
+ProfilePieces CutMeshAlongOutlines(MStlBase& mesh, const Outline& forInside, const Outline& forOutside);
 
 } // namespace CutTool

@@ -29,6 +29,8 @@
 #include "model/scene/parts/UniquePartNames.h"
 #include "platform/mfc/CDialog.h"
 #include "platform/mfc/CWinApp.h"
+#include "dyndialog/progress/MProgressController.h"
+#include "tools/creation/CreatePartShapes.h"
 #include "tools/creation/PartGeometry.h"
 #include "tools/creation/cut/CutProfiles.h"
 #include "ui/mouse/MouseMode.h"
@@ -273,12 +275,6 @@ bool StartCutDrawing(MCutData& data)
     return true;
 }
 
-std::function<void()>& RepairAfterCut()
-{
-    static std::function<void()> repair;
-    return repair;
-}
-
 bool RunCut(MCutData& data, const std::function<void(const std::vector<CorvanCore::Part*>&)>& step)
 {
     CorvanCore::Database* db = TheDatabase();
@@ -344,6 +340,11 @@ bool RunCut(MCutData& data, const std::function<void(const std::vector<CorvanCor
         CorvanCore::UndoableActionScope scope(kCutKind);
         CorvanCore::LogUtilities::LogParameters(data.logText);
         try {
+            // The kernel's cut reports into the bar and reads its Cancel.
+            MProgressController window(CreatePart::Text(kProgressCaption).c_str(), false, false, true, true, nullptr,
+                                       false);
+            MProgress bar(0, 1);
+            bar.SetText(L"");
             if (step)
                 step(parts);
             else if (section)
@@ -372,8 +373,6 @@ bool RunCut(MCutData& data, const std::function<void(const std::vector<CorvanCor
         document->SetModifiedAndRefresh();
     CorvanCore::PostDocumentNotificationValue(kCutNotification, 0);
     CorvanCore::RedrawAllViews();
-    if (kept && RepairAfterCut())
-        RepairAfterCut()();
     CorvanCore::PostDocumentNotificationValue(kCutNotification, 0);
     if (failed)
         AfxMessageBox(incomplete ? kLineIncomplete : kCutFailed, MB_OK | MB_ICONWARNING);

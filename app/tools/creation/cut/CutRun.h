@@ -22,7 +22,7 @@ namespace CutTool {
 constexpr int32_t kCutKind = 56;
 constexpr int32_t kCutNotification = 16;
 constexpr uint32_t kNotAvailable = 37552, kCutFailed = 37553, kNothingToCut = 37554, kLineIncomplete = 37555;
-constexpr uint32_t kOpenPartsQuestion = 36005, kOpenContourQuestion = 34410;
+constexpr uint32_t kOpenPartsQuestion = 36005, kOpenContourQuestion = 34410, kProgressCaption = 40611;
 
 // A plane a x + b y + c z + d = 0 in the scene's coordinates, internal units.
 struct Plane {
@@ -43,10 +43,6 @@ int CutAlongLine(const std::vector<CorvanCore::Part*>& parts, MCutData& data);
 // Arms the drawing mode on the cut data: the measuring modes end, the cut data is cleared
 // and takes the active view's plane as its model plane. False without a view or mode.
 bool StartCutDrawing(MCutData& data);
-
-// After a completed run, when set (the shell fills it at start-up): the automatic repair
-// of the parts that need it.
-std::function<void()>& RepairAfterCut();
 
 // The run over the cut data (the plain section cut and the drawn lines are built; the
 // other section kinds say so and change nothing). `step` replaces the cut step, for tests.

@@ -48,6 +48,7 @@ void MCutData::Reset()
 void MCutData::FollowView(const CorvanCore::ViewPoint& view, bool start)
 {
     if (start) {
+        followsView = true;
         frame = view.GetRotationMatrix();
         double a = 0, b = 0, c = 0;
         view.GetAngles(a, b, c);

@@ -86,8 +86,10 @@ public:
     // The closed outline the preview shows, in the model plane.
     std::vector<Point> previewPoints;
 
-    // Scene to model plane (a rotation about the view's centre).
+    // Scene to model plane (a rotation about the view's centre); `followsView` once drawing
+    // took it from a view, whose camera then keeps the pixel transform current.
     MMTransformMatrix frame;
+    bool followsView = false;
     // The profile in the model plane (the polyline or the tooth line), and the same with its
     // corners rounded (`BuildRoundedProfile` in the cut tools fills it).
     std::vector<Point> profilePoints;

@@ -69,7 +69,7 @@ void MMouseCut::DrawOverlay(CorvanCore::IRenderingContext* context)
     if (!dc || !m_data)
         return;
     const MCutData& data = *m_data;
-    if (CorvanCore::DataSetView* view = GetOwnerView(); view && view->GetDataSet())
+    if (CorvanCore::DataSetView* view = GetOwnerView(); data.followsView && view && view->GetDataSet())
         m_data->FollowView(view->GetViewPoint(), false);
     HDC hdc = dc->GetSafeHdc();
     HGDIOBJ oldBrush = ::SelectObject(hdc, ::GetStockObject(HOLLOW_BRUSH));
@@ -145,7 +145,7 @@ void MMouseCut::OnLButtonDown(UINT, POINT point)
     if (!m_data)
         return;
     MCutData& data = *m_data;
-    if (CorvanCore::DataSetView* view = GetOwnerView(); view && view->GetDataSet())
+    if (CorvanCore::DataSetView* view = GetOwnerView(); data.followsView && view && view->GetDataSet())
         data.FollowView(view->GetViewPoint(), false);
     // The mode puts no constraint of its own on the pointer.
     data.constrainedPixel = MCutData::Point(point.x, point.y);
