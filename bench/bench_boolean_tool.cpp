@@ -45,6 +45,16 @@ std::unique_ptr<MStlBase> Copy(const MStlBase& mesh)
     return copy;
 }
 
+// The part whole again, the other pieces gone.
+void Restore(CorvanCore::Database& db, CorvanCore::Part& part, const MStlBase& whole)
+{
+    part.ReplaceMesh(Copy(whole).release());
+    std::vector<CorvanCore::IDataItem*> items = db.GetActiveDataSet()->GetItems();
+    for (CorvanCore::IDataItem* item : items)
+        if (item != &part)
+            db.DetachItem(item, false);
+}
+
 void BM_UnionOperatorAlone(benchmark::State& state)
 {
     const auto a = Sphere(state.range(0), 0), b = Sphere(state.range(0), 100000);
@@ -135,12 +145,7 @@ void BM_SectionCutByTheCutTool(benchmark::State& state)
     for (auto _ : state) {
         benchmark::DoNotOptimize(CutTool::CutAlongPlanes({part}, planes));
         state.PauseTiming();
-        // The part whole again, the other piece gone.
-        part->ReplaceMesh(Copy(*sphere).release());
-        std::vector<CorvanCore::IDataItem*> items = db.GetActiveDataSet()->GetItems();
-        for (CorvanCore::IDataItem* item : items)
-            if (item != part)
-                db.DetachItem(item, false);
+        Restore(db, *part, *sphere);
         state.ResumeTiming();
     }
     state.counters["triangles"] = double(sphere->CountTriangles());
@@ -188,11 +193,7 @@ void BM_LineCutByTheCutTool(benchmark::State& state)
     for (auto _ : state) {
         benchmark::DoNotOptimize(CutTool::CutAlongLine({part}, data));
         state.PauseTiming();
-        part->ReplaceMesh(Copy(*sphere).release());
-        std::vector<CorvanCore::IDataItem*> items = db.GetActiveDataSet()->GetItems();
-        for (CorvanCore::IDataItem* item : items)
-            if (item != part)
-                db.DetachItem(item, false);
+        Restore(db, *part, *sphere);
         state.ResumeTiming();
     }
     state.counters["triangles"] = double(sphere->CountTriangles());

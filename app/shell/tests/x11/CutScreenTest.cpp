@@ -5,6 +5,8 @@
 // of kind 56; undo brings the whole cube back.
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include "AppScreenHarness.h"
 
 #include "kernel/mesh/core/MStlBase.h"
@@ -73,6 +75,7 @@ TEST_F(CutScreenTest, FourClicksClosedAndRunPunchASquareOutOfTheCube)
     CDlgCutContainer* window = nullptr;
     HWND view = nullptr;
     size_t steps = 0, parts = 0;
+    std::chrono::steady_clock::time_point drawClicked;
     const auto click = [&](HWND control) { AppScreenHarness::Click(Centre(AppScreenHarness::ScreenRect(control))); };
     // A point of the model plane (millimetres; the top view's plane is the scene's x and y).
     const auto clickAt = [&](double x, double y) {
@@ -122,12 +125,21 @@ TEST_F(CutScreenTest, FourClicksClosedAndRunPunchASquareOutOfTheCube)
              const RECT f = AppScreenHarness::ScreenRect(frame);
              ::SetWindowPos(window->m_hWnd, nullptr, f.left + 4, f.top + 40, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
              click(FindControl(window->m_hWnd, int(CDlgCutContainer::kPolylineDraw)));
+             drawClicked = std::chrono::steady_clock::now();
          }},
         {"the drawing mode armed in the top view",
          [&] {
              CorvanCore::IMouseManager* mouse = CorvanCore::IMouseManager::GetInstance();
-             return mouse && mouse->GetActiveModeIndex() == CorvanCore::MouseModes::Cut &&
-                    window->GetCutData().topView;
+             if (mouse && mouse->GetActiveModeIndex() == CorvanCore::MouseModes::Cut && window->GetCutData().topView)
+                 return true;
+             // A late notice of the scene's changes (the tests before) ends the mouse modes:
+             // Draw is clicked again, as a person would.
+             const auto now = std::chrono::steady_clock::now();
+             if (ChangesToldRound() && now - drawClicked > std::chrono::seconds(2)) {
+                 drawClicked = now;
+                 click(FindControl(window->m_hWnd, int(CDlgCutContainer::kPolylineDraw)));
+             }
+             return false;
          },
          [&] {
              CView* active = harness->Frame()->GetActiveView();

@@ -681,16 +681,22 @@ void CDlgCutContainer::WriteLog()
     DialogWithLog::LogWriter lines(&page);
     std::wostringstream& out = log.Stream();
     const std::wstring unit = UnitName();
-    switch (m_tab) {
-    case kPolyline:
-        out << FormatBoolLine(lines.GetControlText(int(kPolylineRounding)), m_polyRounding);
-        if (m_polyRounding)
-            out << FormatValueWithUnitLine(lines.GetControlText(int(kPolylineRounding)), m_polyRadius, unit);
-        out << FormatBoolLine(lines.GetControlText(int(kPolylineClearanceOn)), m_polyClearanceOn);
-        if (m_polyClearanceOn) {
-            out << FormatValueWithUnitLine(lines.GetControlText(int(kPolylineClearanceOn)), m_polyClearance, unit);
+    // The line pages' rounding and clearance, each with its value when on.
+    const auto roundingAndClearance = [&](UINT roundingId, bool rounding, double radius, UINT clearanceId,
+                                          bool clearanceOn, double clearance) {
+        out << FormatBoolLine(lines.GetControlText(int(roundingId)), rounding);
+        if (rounding)
+            out << FormatValueWithUnitLine(lines.GetControlText(int(roundingId)), radius, unit);
+        out << FormatBoolLine(lines.GetControlText(int(clearanceId)), clearanceOn);
+        if (clearanceOn) {
+            out << FormatValueWithUnitLine(lines.GetControlText(int(clearanceId)), clearance, unit);
             out << lines.GetSelectedRadioText(int(kDirections[0])) << L"\n";
         }
+    };
+    switch (m_tab) {
+    case kPolyline:
+        roundingAndClearance(kPolylineRounding, m_polyRounding, m_polyRadius, kPolylineClearanceOn, m_polyClearanceOn,
+                             m_polyClearance);
         break;
     case kCircle:
         out << FormatValueWithUnitLine(lines.GetControlText(4563), m_radius, unit);
@@ -713,14 +719,8 @@ void CDlgCutContainer::WriteLog()
         if (m_toothType == 3)
             for (int k = 0; k < 5; ++k)
                 out << FormatValueWithUnitLine(lines.GetControlText(int(labels[k])), values[k], unit);
-        out << FormatBoolLine(lines.GetControlText(int(kTeethRounding)), m_teethRounding);
-        if (m_teethRounding)
-            out << FormatValueWithUnitLine(lines.GetControlText(int(kTeethRounding)), m_teethRadius, unit);
-        out << FormatBoolLine(lines.GetControlText(int(kTeethClearanceOn)), m_teethClearanceOn);
-        if (m_teethClearanceOn) {
-            out << FormatValueWithUnitLine(lines.GetControlText(int(kTeethClearanceOn)), m_teethClearance, unit);
-            out << lines.GetSelectedRadioText(int(kDirections[0])) << L"\n";
-        }
+        roundingAndClearance(kTeethRounding, m_teethRounding, m_teethRadius, kTeethClearanceOn, m_teethClearanceOn,
+                             m_teethClearance);
         break;
     }
     default:

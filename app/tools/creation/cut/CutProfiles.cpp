@@ -319,12 +319,15 @@ ProfilePieces CutMeshAlongOutlines(MStlBase& mesh, const Outline& forInside, con
         profile.DistributeTriangles();
         if (profile.cancelled || MProgress::GetAbortFlag())
             return false;
-        const auto take = [](MStlBase* from) {
-            std::unique_ptr<MStlBase> piece;
-            if (from && from->CountTriangles() > 0) {
-                piece = std::make_unique<MStlBase>();
-                from->MoveTo(piece.get());
-            }
+        // The result meshes change hands as they are (a move would copy them once more);
+        // they keep the mesh's own name.
+        const auto take = [&work](MStlBase*& from) {
+            std::unique_ptr<MStlBase> piece(from);
+            from = nullptr;
+            if (piece && piece->CountTriangles() == 0)
+                piece.reset();
+            if (piece)
+                piece->SetName(work.GetName());
             return piece;
         };
         if (same || inside)
