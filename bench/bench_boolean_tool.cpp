@@ -5,7 +5,9 @@
 // beside the cut tool's section step on a part (pieces stored as parts). The tools' extra is
 // the copies, the placement and storing the pieces: the pairs should differ by a few percent.
 // The tool's combination under the step's progress bar and Cancel stands beside them: hearing
-// the boolean's stages and polling the abort flag should cost next to nothing.
+// the boolean's stages and polling the abort flag should cost next to nothing. Last, the
+// profile cut of a square through the sphere by `MCutProfile` alone (on a copy made outside
+// the timed region) beside the cut tool's cut along a drawn square.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -16,6 +18,8 @@
 #include "kernel/boolean/tests/SolidTestSupport.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/modelling/MStlBaseOperatorPlaneCut.h"
+#include "kernel/modelling/profilecut/MCutProfile.h"
+#include "ui/mouse/construct/CutData.h"
 #include "model/scene/core/Application.h"
 #include "model/scene/database/DataSet.h"
 #include "model/scene/database/Database.h"
@@ -39,6 +43,16 @@ std::unique_ptr<MStlBase> Copy(const MStlBase& mesh)
     auto copy = std::make_unique<MStlBase>();
     copy->CopyFrom(mesh);
     return copy;
+}
+
+// The part whole again, the other pieces gone.
+void Restore(CorvanCore::Database& db, CorvanCore::Part& part, const MStlBase& whole)
+{
+    part.ReplaceMesh(Copy(whole).release());
+    std::vector<CorvanCore::IDataItem*> items = db.GetActiveDataSet()->GetItems();
+    for (CorvanCore::IDataItem* item : items)
+        if (item != &part)
+            db.DetachItem(item, false);
 }
 
 void BM_UnionOperatorAlone(benchmark::State& state)
@@ -131,12 +145,55 @@ void BM_SectionCutByTheCutTool(benchmark::State& state)
     for (auto _ : state) {
         benchmark::DoNotOptimize(CutTool::CutAlongPlanes({part}, planes));
         state.PauseTiming();
-        // The part whole again, the other piece gone.
-        part->ReplaceMesh(Copy(*sphere).release());
-        std::vector<CorvanCore::IDataItem*> items = db.GetActiveDataSet()->GetItems();
-        for (CorvanCore::IDataItem* item : items)
-            if (item != part)
-                db.DetachItem(item, false);
+        Restore(db, *part, *sphere);
+        state.ResumeTiming();
+    }
+    state.counters["triangles"] = double(sphere->CountTriangles());
+}
+
+// A 20 mm square about the sphere's centre.
+constexpr int32_t kSquare[4][2] = {{-100000, -100000}, {-100000, 100000}, {100000, 100000}, {100000, -100000}};
+
+void BM_ProfileCutAlone(benchmark::State& state)
+{
+    const auto sphere = Sphere(state.range(0), 0);
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto work = Copy(*sphere);
+        state.ResumeTiming();
+        MCutProfile profile;
+        profile.sourceMesh = work.get();
+        profile.workingMesh = work.get();
+        profile.AddContour();
+        for (const auto& p : kSquare)
+            profile.AppendPoint(p[0], p[1]);
+        profile.CreateResultParts(true, true);
+        profile.BuildEdges();
+        profile.Cut();
+        benchmark::DoNotOptimize(profile.CloseCut());
+        profile.DistributeTriangles();
+        state.PauseTiming();
+        work.reset();
+        state.ResumeTiming();
+    }
+    state.counters["triangles"] = double(sphere->CountTriangles());
+}
+
+void BM_LineCutByTheCutTool(benchmark::State& state)
+{
+    CorvanCore::Application application;
+    CorvanCore::Database& db = *application.GetDatabase();
+    const auto sphere = Sphere(state.range(0), 0);
+    auto* part = new CorvanCore::Part(Copy(*sphere).release());
+    db.MoveItemToDataSet(db.GetActiveDataSet(), part, false);
+    MCutData data;
+    data.mode = MCutData::MODE_POLYLINE;
+    for (const auto& p : kSquare)
+        data.AddModelPoint(p[0], p[1]);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(CutTool::CutAlongLine({part}, data));
+        state.PauseTiming();
+        Restore(db, *part, *sphere);
         state.ResumeTiming();
     }
     state.counters["triangles"] = double(sphere->CountTriangles());
@@ -149,4 +206,6 @@ BENCHMARK(BM_UnionByTheBooleanTool)->Arg(100000)->Arg(1000000)->Unit(benchmark::
 BENCHMARK(BM_UnionByTheBooleanToolWithProgress)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PlaneCutAlone)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_SectionCutByTheCutTool)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ProfileCutAlone)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LineCutByTheCutTool)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_MAIN();

@@ -266,6 +266,30 @@ void RegisterModificationTools()
             window->ShowWindow(SW_SHOW);
         return window;
     });
+    // The view's cut commands reach the cut window's data: whether its preview shows, the
+    // reset (33346 also hides the window) and the clearing of the drawn line (32942).
+    static const auto cutWindow = []() -> CDlgCutContainer* {
+        auto* frame = dynamic_cast<CMainFrame*>(AfxGetMainWnd());
+        auto* window = frame ? dynamic_cast<CDlgCutContainer*>(frame->GetToolWindow(FrameToolWindow::Cut)) : nullptr;
+        return window && window->m_hWnd ? window : nullptr;
+    };
+    CCorvanView::Hooks().cutPreviewShown = [] {
+        CDlgCutContainer* window = cutWindow();
+        return window && window->GetCutData().previewShown;
+    };
+    CCorvanView::Hooks().resetCutTool = [] {
+        if (CDlgCutContainer* window = cutWindow())
+            window->OnCancel();
+    };
+    auto beforeCut = CCorvanView::Hooks().delegatedCommand;
+    CCorvanView::Hooks().delegatedCommand = [beforeCut](UINT id) {
+        if (id == 32942) {
+            if (CDlgCutContainer* window = cutWindow())
+                window->ClearCuttingLine();
+        } else if (beforeCut) {
+            beforeCut(id);
+        }
+    };
     CMainFrame::RegisterToolWindowFactory(FrameToolWindow::Extrude, [](CMainFrame& frame) {
         auto dialog = std::make_unique<ExtrudeWindow>(&frame);
         dialog->Create(&frame);

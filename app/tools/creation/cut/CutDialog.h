@@ -1,22 +1,89 @@
 #pragma once
-// The cut and punch window (modeless, toggled by Tools.Cut): its own cut data and the section
-// page, whose cut type and joining feature go into the cut data; Run cuts the selected parts
-// (CutTool::RunCut). The line pages (polyline, circle, toothed line) are not built yet, so
-// the window opens on the section tab alone. The choices live in "Cut_and_Punch".
+// The cut and punch window (modeless, toggled by Tools.Cut): its own cut data and four
+// pages, one per kind of cut line: a polyline, a circle (with a key notch), a straight line
+// with teeth, and the section planes. A line page's Draw arms the drawing mode in the view
+// (CutTool::StartCutDrawing); Run cuts the selected parts along the line or the planes
+// (CutTool::RunCut). The active page's options go into the cut data on every change; the
+// choices live in "Cut_and_Punch" and its page chapters.
 #include <memory>
 
 #include "guicontrols/skin/CGradientTabCtrl.h"
+#include "ui/guiframework/FrameRelays.h"
+#include "tools/creation/cut/CutProfiles.h"
 #include "ui/controlkit/dialogs/CDialogCorvan.h"
 #include "ui/controlkit/dialogs/CGradientTabDialog.h"
 #include "ui/controlkit/dialogs/DialogWithLog.h"
 #include "ui/mouse/construct/CutData.h"
 
-class CDlgCutContainer : public CDialogCorvan, public DialogWithLog {
+class CDlgCutContainer;
+
+// A page of the window: its commands, slider moves and enabling timer go to the window;
+// Enter does not close it, Escape closes the window.
+class CDlgCutPage : public CGradientTabDialog {
 public:
-    static constexpr UINT kTemplate = 772, kSectionTemplate = 875, kTabs = 1019, kRun = 203;
+    CDlgCutPage(UINT templateId, CDlgCutContainer& owner, int tab);
+    int Tab() const { return m_tab; }
+
+protected:
+    BOOL OnInitDialog() override;
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    void OnOK() override {}
+    void OnCancel() override;
+
+private:
+    CDlgCutContainer& m_owner;
+    int m_tab;
+};
+
+// The coordinate entry: a point typed in the user's unit; the axis the view looks along is
+// fixed (its edit disabled).
+class CDlgCutCoordinates : public CDialog {
+public:
+    static constexpr UINT kTemplate = 487, kEdits[3] = {1374, 1375, 1400}, kLabels[3] = {3238, 3239, 3258},
+                          kUnits[3] = {3240, 3241, 3257};
+    explicit CDlgCutCoordinates(CWnd* parent) : CDialog(kTemplate, parent) {}
+    double value[3] = {0, 0, 0};
+    int16_t fixedAxis = 0;
+
+protected:
+    BOOL OnInitDialog() override;
+    void OnOK() override;
+};
+
+class CDlgCutContainer : public CDialogCorvan, public DialogWithLog, public IControlStatesRefresh {
+public:
+    static constexpr UINT kTemplate = 772, kTabs = 1019, kRun = 203;
+    static constexpr UINT kPolylineTemplate = 769, kCircleTemplate = 770, kStraightTemplate = 771,
+                          kSectionTemplate = 875;
+    // The shared options.
+    static constexpr UINT kZCut = 5855, kZLevel = 5835, kUnit = 5916, kCoordinates = 5816, kShowCoordinates = 5856,
+                          kNegativeDirection = 5857, kOffsetInner = 5858, kStraightCut = 5859;
+    // Every line page.
+    static constexpr UINT kPreview = 4548, kClearPreview = 4550, kPreviewTypes[2] = {6737, 6738},
+                          kDirections[3] = {6609, 6610, 6611};
+    // Polyline page.
+    static constexpr UINT kPolylineDraw = 4545, kClose = 4546, kRemoveLast = 4547, kRemoveAll = 1381,
+                          kPolylineRounding = 4551, kPolylineRadius = 4557, kPolylineClearanceOn = 4549,
+                          kPolylineClearance = 4555;
+    // Circle page.
+    static constexpr UINT kCircleDraw = 4561, kRadius = 1400, kTolerance = 3084, kNotch = 4567, kNotchWidth = 1401,
+                          kNotchHeight = 4571, kNotchAngle = 4574, kCircleClearanceOn = 4576, kCircleClearance = 4577;
+    static constexpr UINT kCircleUnits[5] = {4564, 4566, 4569, 4572, 4578};
+    // Straight page.
+    static constexpr UINT kStraightDraw = 4588, kToothTypes[4] = {193, 195, 196, 5537}, kScale = 1013,
+                          kOffsetRatio = 1014, kTeethRounding = 5187, kTeethRadius = 5188, kTeethClearanceOn = 1380,
+                          kTeethClearance = 1381;
+    // Height, base, top, interval, offset.
+    static constexpr UINT kToothEdits[5] = {4591, 1375, 1376, 1377, 1378};
+    // Section page.
     static constexpr UINT kTypeRadios[3] = {4945, 4944, 4946}, kFeature = 6653, kCutTypeCaption = 41203;
-    static constexpr UINT kFeatureTexts[3] = {41362, 41363, 41364}, kSectionTitle = 40612;
+    static constexpr UINT kFeatureTexts[3] = {41362, 41363, 41364}, kLineTitle = 40611, kSectionTitle = 40612;
+    static constexpr UINT kNotTopView = 33841;
     static constexpr const wchar_t* kChapter = L"Dialog_Settings/Cut_and_Punch";
+    static constexpr const wchar_t* kPolylineChapter = L"Dialog_Settings/Cut_and_Punch/Cut_and_Punch_Polyline";
+    static constexpr const wchar_t* kCircleChapter = L"Dialog_Settings/Cut_and_Punch/Cut_and_Punch_Circle";
+    static constexpr const wchar_t* kTeethChapter = L"Dialog_Settings/Cut_and_Punch/Cut_and_Punch_Teeth";
     static constexpr const wchar_t* kSectionChapter = L"Dialog_Settings/Cut_and_Punch/Cut_and_Punch_Section";
 
     explicit CDlgCutContainer(CWnd* parent = nullptr);
@@ -24,25 +91,76 @@ public:
     BOOL Create(CWnd* parent);
 
     MCutData& GetCutData() { return m_data; }
-    CDialog& SectionPage() { return *m_section; }
-    // The section page's choices into the cut data, then the settings saved.
+    CDialog& Page(int tab) { return *m_pages[tab]; }
+    CDialog& SectionPage() { return Page(3); }
+    int CurrentTab() const { return m_tab; }
+    // Shows the page and applies it; the cut data starts over.
+    void SelectTab(int tab);
+    // The active page's choices into the cut data, then the settings saved.
     void ApplyActivePage();
+    void RefreshEnabling();
     // Reads the page and runs the cut; true when a step was kept.
     bool Run();
+    // The active page's Draw.
+    bool StartDrawing();
+    // The coordinate entry's result (user unit) as the next point or the circle centre.
+    void EnterCoordinates(double x, double y);
+    // Called by the pages.
+    void OnPageCommand(CDlgCutPage& page, UINT id, UINT code);
+    void OnPageScroll(CDlgCutPage& page);
+    void OnCancel() override;
+    // A new view: the view class and what it enables.
+    void RefreshControlStates() override { ApplyActivePage(); }
+    // The drawn line's points gone (the view's clear-cutting-line command).
+    void ClearCuttingLine();
+
+    // The straight page's tooth lengths as the sliders or the edits give them.
+    CutTool::ToothLengths ToothLengths() const;
 
 protected:
     BOOL OnInitDialog() override;
-    void OnCancel() override;
     void OnOK() override {}
     void LoadSettings() override;
     void SaveSettings() override;
     void WriteLog() override;
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+    void OnTabChanged(NMHDR* header, LRESULT* result);
+    DECLARE_MESSAGE_MAP()
 
 private:
+    void ReadControls();
+    void WriteControls();
+    void OnPageChanged();
+    void ShowPreview();
+    void ClearPreview();
+    void CoordinateEntry();
+
     CGradientTabCtrl m_tabs;
-    std::unique_ptr<CGradientTabDialog> m_section;
+    std::unique_ptr<CDlgCutPage> m_pages[4];
     MCutData m_data;
+    int m_tab = 0;
+    bool m_writing = false;
+    // Set once the pages hold their values: notices from their making are not edits.
+    bool m_ready = false;
+    // Shared.
+    bool m_zCut = false, m_showCoordinates = false, m_negativeDirection = true, m_offsetInner = false,
+         m_straightCut = true;
+    double m_zLevel = 0;
+    // Polyline.
+    bool m_polyRounding = false, m_polyClearanceOn = false;
+    double m_polyRadius = 0, m_polyClearance = 0;
+    int m_polyDirection = 0, m_polyPreview = 0;
+    // Circle.
+    double m_radius = 5, m_tolerance = 0.025, m_notchWidth = 2, m_notchHeight = 2, m_notchAngle = 0,
+           m_circleClearance = 0.1;
+    bool m_notch = true, m_circleClearanceOn = true;
+    int m_circlePreview = 0;
+    // Straight.
+    int m_toothType = 0, m_scale = 100, m_offsetRatio = 0, m_teethDirection = 0, m_teethPreview = 0;
+    CutTool::ToothLengths m_custom{30, 0, 60, 10, 30};
+    bool m_teethRounding = false, m_teethClearanceOn = true;
+    double m_teethRadius = 0, m_teethClearance = 0.1;
+    // Section.
     int m_type = 0;
     int m_feature = 0;
 };

@@ -1,6 +1,8 @@
 #include "tools/creation/cut/CutRun.h"
 
+#include <algorithm>
 #include <cmath>
+#include <initializer_list>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -13,16 +15,26 @@
 #include "model/operations/manager/OperationManager.h"
 #include "model/operations/parts/PartCollection.h"
 #include "model/operations/undo/UndoableAction.h"
+#include "model/operations/parts/PartStatistics.h"
 #include "model/scene/core/Application.h"
+#include "model/scene/core/IMouseManager.h"
+#include "model/scene/core/OperationContract.h"
 #include "model/scene/core/Notifications.h"
 #include "model/scene/database/DataSet.h"
 #include "model/scene/database/Database.h"
+#include "model/scene/database/DataSetView.h"
 #include "model/scene/database/SectionData.h"
+#include "model/scene/items/MStlSectionInfo.h"
 #include "model/scene/parts/Part.h"
 #include "model/scene/parts/UniquePartNames.h"
 #include "platform/mfc/CDialog.h"
 #include "platform/mfc/CWinApp.h"
+#include "dyndialog/progress/MProgressController.h"
+#include "tools/creation/CreatePartShapes.h"
 #include "tools/creation/PartGeometry.h"
+#include "tools/creation/cut/CutProfiles.h"
+#include "ui/mouse/MouseMode.h"
+#include "ui/mouse/construct/CutModes.h"
 #include "ui/mouse/construct/CutData.h"
 
 namespace CutTool {
@@ -59,6 +71,61 @@ CorvanCore::Database* TheDatabase()
 {
     CorvanCore::Application* application = CorvanCore::Application::Instance();
     return application ? application->GetDatabase() : nullptr;
+}
+
+CorvanCore::IMouseManager* Mouse()
+{
+    CorvanCore::Application* application = CorvanCore::Application::Instance();
+    return application ? application->GetMouseManager() : nullptr;
+}
+
+// The active mode ended when it is one of these (the first found).
+void EndModeAmong(std::initializer_list<int> modes)
+{
+    CorvanCore::IMouseManager* mouse = Mouse();
+    if (!mouse)
+        return;
+    for (int mode : modes)
+        if (mouse->GetActiveModeIndex() == mode) {
+            mouse->PopMode(true);
+            return;
+        }
+}
+
+std::vector<CorvanCore::IDataItem*> Items(const std::vector<CorvanCore::Part*>& parts)
+{
+    return std::vector<CorvanCore::IDataItem*>(parts.begin(), parts.end());
+}
+
+// A picked contour of a switched-on section that does not close.
+bool HasOpenPickedContour(const std::vector<CorvanCore::Part*>& parts)
+{
+    for (CorvanCore::Part* part : parts) {
+        CorvanCore::MStlSectionInfo* info = part->GetSectionInfo();
+        if (!info)
+            continue;
+        for (int section = 0; section < CorvanCore::SectionData::COUNT; ++section) {
+            if (!info->IsSectionActive(section))
+                continue;
+            for (const MSliceContour* c = info->GetSectionContours(section, false).head; c; c = c->next)
+                if (c->userValue == MMouseCutContour::kSelected && !c->closed)
+                    return true;
+        }
+    }
+    return false;
+}
+
+// Its bounding box's x and y.
+void PlaneExtent(MStlBase& mesh, MCutData::Point& low, MCutData::Point& high)
+{
+    low = MCutData::Point(1e300, 1e300);
+    high = MCutData::Point(-1e300, -1e300);
+    for (MStlPoint* p = mesh.GetPointContainer().GetHead(); p; p = p->Next()) {
+        low.x = std::min(low.x, double(p->x));
+        low.y = std::min(low.y, double(p->y));
+        high.x = std::max(high.x, double(p->x));
+        high.y = std::max(high.y, double(p->y));
+    }
 }
 
 } // namespace
@@ -135,42 +202,157 @@ int CutAlongPlanes(const std::vector<CorvanCore::Part*>& parts, const std::vecto
     return made;
 }
 
+int CutAlongLine(const std::vector<CorvanCore::Part*>& parts, MCutData& data)
+{
+    CorvanCore::Database* db = TheDatabase();
+    CorvanCore::DataSet* active = db ? db->GetActiveDataSet() : nullptr;
+    if (!active)
+        return 0;
+    MMTransformMatrix back = data.frame;
+    const bool turned = !data.frame.IsIdentity();
+    if (turned && !back.Invert())
+        throw std::runtime_error("the view's plane cannot be turned back");
+    int32_t inward = 0, outward = 0;
+    ClearanceOffsets(data, inward, outward);
+    int made = 0;
+    bool anyOutline = false;
+    CorvanCore::UniquePartNames names;
+    names.InitUniquePartNames(db, 0, false, 1);
+    for (CorvanCore::Part* part : parts) {
+        std::unique_ptr<MStlBase> mesh = CreationTools::WorldCopyOfPart(*part);
+        if (!mesh || mesh->CountTriangles() == 0)
+            continue;
+        if (turned)
+            mesh->Transform(data.frame);
+        MCutData::Point low, high;
+        PlaneExtent(*mesh, low, high);
+        const Outline outline = CutOutline(data, low, high);
+        if (outline.empty())
+            continue;
+        anyOutline = true;
+        const Outline inner = inward ? OffsetOutline(outline, -inward) : outline;
+        const Outline outer = outward ? OffsetOutline(outline, outward) : outline;
+        if (inner.empty() || outer.empty())
+            throw std::runtime_error("the clearance leaves no outline");
+        ProfilePieces pieces = CutMeshAlongOutlines(*mesh, inner, outer);
+        if (MProgress::GetAbortFlag())
+            return made;
+        if (!pieces.inside || !pieces.outside)
+            continue; // the line misses the part
+        for (MStlBase* piece : {pieces.inside.get(), pieces.outside.get()}) {
+            if (turned)
+                piece->Transform(back);
+            CreationTools::IntoPartCoordinates(*piece, *part);
+        }
+        auto* punched = new CorvanCore::Part(pieces.inside.release());
+        punched->SetTransformation(part->GetTransformation());
+        std::wstring name = part->GetName();
+        names.MakeUniquePartName(name);
+        punched->SetName(name);
+        db->MoveItemToDataSet(active, punched, false);
+        part->ReplaceMesh(pieces.outside.release());
+        ++made;
+    }
+    if (!anyOutline)
+        throw std::invalid_argument("the cut line is not complete");
+    return made;
+}
+
+bool StartCutDrawing(MCutData& data)
+{
+    EndModeAmong({CorvanCore::MouseModes::Distance, CorvanCore::MouseModes::Angle});
+    CorvanCore::IMouseManager* mouse = Mouse();
+    auto* mode = mouse ? dynamic_cast<MMouseCut*>(mouse->ActivateMode(CorvanCore::MouseModes::Cut)) : nullptr;
+    if (!mode)
+        return false;
+    mode->SetCutData(&data);
+    data.Clear();
+    data.drawing = true;
+    data.closed = false;
+    if (CorvanCore::DataSetView* view = mode->GetOwnerView(); view && view->GetDataSet())
+        data.FollowView(view->GetViewPoint(), true);
+    mode->UpdateCursor(0, nullptr);
+    return true;
+}
+
 bool RunCut(MCutData& data, const std::function<void(const std::vector<CorvanCore::Part*>&)>& step)
 {
     CorvanCore::Database* db = TheDatabase();
     CorvanCore::DataSet* active = db ? db->GetActiveDataSet() : nullptr;
     if (!active)
         return false;
+    EndModeAmong({CorvanCore::MouseModes::Cut, CorvanCore::MouseModes::MarkSection,
+                  CorvanCore::MouseModes::CutContour});
+    EndModeAmong({CorvanCore::MouseModes::Distance, CorvanCore::MouseModes::Angle});
     std::vector<CorvanCore::Part*> parts;
     CorvanCore::CollectSelectedPartsOfDataSet(parts, active);
     if (parts.empty()) {
         AfxMessageBox(kNothingToCut, MB_OK | MB_ICONINFORMATION);
         return false;
     }
-    const bool plainSection =
-        data.mode == MCutData::MODE_SECTION && data.sectionType == 0 && data.advancedFeature == 0;
-    if (!step && !plainSection) {
-        // Lines, circles, teeth, contours and joining features cut nothing yet: said, not
-        // recorded as a step that did nothing.
+    const bool section = data.mode == MCutData::MODE_SECTION;
+    const bool plainSection = section && data.sectionType == 0 && data.advancedFeature == 0;
+    const bool line = data.mode >= MCutData::MODE_POLYLINE && data.mode <= MCutData::MODE_STRAIGHT;
+    if (!step && !plainSection && !line) {
+        // Contours and joining features cut nothing yet: said, not recorded as a step that
+        // did nothing.
         AfxMessageBox(kNotAvailable, MB_OK | MB_ICONINFORMATION);
         return false;
     }
-    const std::vector<Plane> planes = SectionPlanes(*active);
-    if (!step && planes.empty()) {
+    const std::vector<Plane> planes = section ? SectionPlanes(*active) : std::vector<Plane>();
+    if (!step && section && planes.empty()) {
         AfxMessageBox(kNothingToCut, MB_OK | MB_ICONINFORMATION);
         return false;
     }
 
-    bool failed = false;
+    CorvanCore::OperationContract contract;
+    CorvanCore::CreateOperationContract(contract);
+    CorvanCore::SetContractRequiresStdMode(contract, true);
+    if (!CorvanCore::ValidateOperationContract(contract, Items(parts)))
+        return false; // the validators said why
+    const auto stop = [&data] {
+        data.Reset();
+        CorvanCore::RedrawAllViews();
+        return false;
+    };
+    if (!plainSection) {
+        bool open = false;
+        for (CorvanCore::Part* part : parts)
+            open = open || Operations::GetPartBadEdgeCountWithSubParts(part) > 0;
+        if (open && AfxMessageBox(kOpenPartsQuestion, MB_YESNO | MB_ICONQUESTION) == IDYES)
+            return stop();
+    }
+    if (section && data.sectionType == 2 && HasOpenPickedContour(parts) &&
+        AfxMessageBox(kOpenContourQuestion, MB_YESNO | MB_ICONQUESTION) == IDYES)
+        return stop();
+    // Supports do not follow a cut: the user may have them removed, or keep the parts whole.
+    CorvanCore::OperationContract supports;
+    CorvanCore::CreateOperationContract(supports);
+    CorvanCore::SetContractRequiresStdMode(supports, false);
+    CorvanCore::SetContractRequiresNoSupport(supports, true);
+    CorvanCore::SetContractRequiresNoAssembly(supports, false);
+    if (!CorvanCore::ValidateOperationContract(supports, Items(parts)))
+        return stop();
+
+    bool failed = false, incomplete = false;
     bool kept = false;
     {
         CorvanCore::UndoableActionScope scope(kCutKind);
         CorvanCore::LogUtilities::LogParameters(data.logText);
         try {
+            // The kernel's cut reports into the bar and reads its Cancel.
+            MProgressController window(CreatePart::Text(kProgressCaption).c_str(), false, false, true, true, nullptr,
+                                       false);
+            MProgress bar(0, 1);
+            bar.SetText(L"");
             if (step)
                 step(parts);
-            else
+            else if (section)
                 CutAlongPlanes(parts, planes);
+            else
+                CutAlongLine(parts, data);
+        } catch (const std::invalid_argument&) {
+            failed = incomplete = true;
         } catch (const std::exception&) {
             failed = true;
         }
@@ -193,7 +375,7 @@ bool RunCut(MCutData& data, const std::function<void(const std::vector<CorvanCor
     CorvanCore::RedrawAllViews();
     CorvanCore::PostDocumentNotificationValue(kCutNotification, 0);
     if (failed)
-        AfxMessageBox(kCutFailed, MB_OK | MB_ICONWARNING);
+        AfxMessageBox(incomplete ? kLineIncomplete : kCutFailed, MB_OK | MB_ICONWARNING);
     return kept;
 }
 

@@ -4,7 +4,9 @@
 // of the cut step takes the action back at once, so nothing half cut stays. The section
 // cut splits each part along every switched-on section plane of the data set; each piece
 // is a closed part (the cut faces capped), the first keeps the part, the others are new
-// parts beside it with the same placement.
+// parts beside it with the same placement. A drawn line (polyline, circle, toothed straight
+// line) cuts each part along the prism its outline makes in the view it was drawn in: the
+// part keeps the material outside, the inside becomes a new part (the punched piece).
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -19,7 +21,8 @@ namespace CutTool {
 
 constexpr int32_t kCutKind = 56;
 constexpr int32_t kCutNotification = 16;
-constexpr uint32_t kNotAvailable = 37552, kCutFailed = 37553, kNothingToCut = 37554;
+constexpr uint32_t kNotAvailable = 37552, kCutFailed = 37553, kNothingToCut = 37554, kLineIncomplete = 37555;
+constexpr uint32_t kOpenPartsQuestion = 36005, kOpenContourQuestion = 34410, kProgressCaption = 40611;
 
 // A plane a x + b y + c z + d = 0 in the scene's coordinates, internal units.
 struct Plane {
@@ -32,8 +35,18 @@ std::vector<Plane> SectionPlanes(CorvanCore::DataSet& set);
 // cut the kernel could not close, after leaving whatever it did to the action's undo.
 int CutAlongPlanes(const std::vector<CorvanCore::Part*>& parts, const std::vector<Plane>& planes);
 
-// The run over the cut data (only the plain section cut is built: other kinds say so and
-// change nothing). `step` replaces the cut step, for tests. True when a step was kept.
+// The cut step of a drawn line: each part cut along the cut data's outline, with the page's
+// clearance between the pieces; how many new parts it made. Throws when the line is not
+// complete or a cut face could not be closed.
+int CutAlongLine(const std::vector<CorvanCore::Part*>& parts, MCutData& data);
+
+// Arms the drawing mode on the cut data: the measuring modes end, the cut data is cleared
+// and takes the active view's plane as its model plane. False without a view or mode.
+bool StartCutDrawing(MCutData& data);
+
+// The run over the cut data (the plain section cut and the drawn lines are built; the
+// other section kinds say so and change nothing). `step` replaces the cut step, for tests.
+// True when a step was kept.
 bool RunCut(MCutData& data, const std::function<void(const std::vector<CorvanCore::Part*>&)>& step = {});
 
 } // namespace CutTool

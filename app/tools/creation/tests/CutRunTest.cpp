@@ -162,6 +162,7 @@ TEST_F(CutRunTest, TheWindowsSectionPageChoosesTheCutAndRunCutsRememberingTheCho
     SectionAt(kSide / 2);
     auto window = std::make_unique<CDlgCutContainer>(&main);
     ASSERT_TRUE(window->Create(&main));
+    window->SelectTab(3);
     CDialog& page = window->SectionPage();
     EXPECT_EQ(page.IsDlgButtonChecked(int(CDlgCutContainer::kTypeRadios[0])), BST_CHECKED);
     // A kind not built yet: said, nothing cut, the choice kept.

@@ -1,5 +1,7 @@
 #include "ui/mouse/construct/CutData.h"
 
+#include "model/scene/database/ViewPoint.h"
+
 namespace {
 
 double Squared(const MMPoint2d<double>& a, double x, double y)
@@ -33,6 +35,30 @@ void MCutData::Clear()
     circleCentreSet = false;
     firstPointSet = false;
     secondPointSet = false;
+}
+
+void MCutData::Reset()
+{
+    mode = MODE_NONE;
+    Clear();
+    previewShown = false;
+    previewPoints.clear();
+}
+
+void MCutData::FollowView(const CorvanCore::ViewPoint& view, bool start)
+{
+    if (start) {
+        followsView = true;
+        frame = view.GetRotationMatrix();
+        double a = 0, b = 0, c = 0;
+        view.GetAngles(a, b, c);
+        ClassifyView(a, b, c);
+    }
+    MMTransformMatrix back = frame;
+    if (!back.Invert())
+        return;
+    view.GetViewMatrix(transform);
+    transform.PostMultiply(back, false);
 }
 
 void MCutData::AddModelPoint(double x, double y)
@@ -99,6 +125,22 @@ void MCutData::SetCircleCentreFromPixel(double x, double y)
     Clear();
     circleCentrePixel = Point(x, y);
     circleCentreModel = ToModel(circleCentrePixel);
+    circleCentreSet = true;
+}
+
+void MCutData::ClearPoints()
+{
+    pixelPoints.clear();
+    modelPoints.clear();
+}
+
+void MCutData::SetCircleCentreFromModel(double x, double y)
+{
+    if (closed)
+        return;
+    Clear();
+    circleCentreModel = Point(x, y);
+    circleCentrePixel = ToPixel(circleCentreModel);
     circleCentreSet = true;
 }
 

@@ -1,14 +1,20 @@
 #pragma once
-// The working record of the cut tool as far as its drawing mode edits it: the kind of cut
-// line, the points placed in view pixels and in the model plane, the circle centre and the
-// two points of a straight cut. The cut dialog owns it and hands it to the mode; the
-// options of the dialog pages and the preview object join it with the cut tools.
+// The working record of the cut tool: the kind of cut line, the points placed in view
+// pixels and in the model plane, the circle centre and the two points of a straight cut,
+// and the options the dialog's pages copy in. The cut dialog owns it and hands it to the
+// drawing mode. The model plane is the view's own plane when drawing started: `frame`
+// turns scene coordinates into it (the cut runs along that view's direction), `transform`
+// takes its points on to the view's pixels.
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "kernel/geometry/MMPoint.h"
 #include "kernel/geometry/transforms/MMTransform.h"
+
+namespace CorvanCore {
+class ViewPoint;
+}
 
 class MCutData {
 public:
@@ -22,10 +28,17 @@ public:
 
     // Both point lists emptied; closed, circle centre and straight points cleared.
     void Clear();
+    // No cut prepared: mode -1, the points cleared and the preview gone.
+    void Reset();
+    // The pixel transform from the view's camera now; `start` also takes the view's plane
+    // as the model plane (and classifies the view).
+    void FollowView(const CorvanCore::ViewPoint& view, bool start);
     // Appends the pixel point (the constrained one after the first) and its model point;
     // nothing while a preview shows.
     void AddPixelPoint(double x, double y);
     void RemoveLastPoint();
+    // Both point lists emptied, nothing else.
+    void ClearPoints();
     // Appends the model point and its pixel point; nothing while closed or previewed.
     void AddModelPoint(double x, double y);
     // At least three points and not closed: the first point again at the end of both
@@ -37,6 +50,8 @@ public:
     int32_t ClassifyView(double a, double b, double c);
     // Only with a radius and a tolerance: `Clear`, then the centre.
     void SetCircleCentreFromPixel(double x, double y);
+    // Nothing while closed: `Clear`, then the centre at the model point.
+    void SetCircleCentreFromModel(double x, double y);
     // The first call sets the first point, the next the second; nothing once both are set.
     void SetStraightPoint(double x, double y);
     // Squared pixels to the second point when set, else to the first; 100 without either.
@@ -68,6 +83,44 @@ public:
     bool secondPointSet = false;
     int32_t mode = MODE_NONE;
     bool previewShown = false;
+    // The closed outline the preview shows, in the model plane.
+    std::vector<Point> previewPoints;
+
+    // Scene to model plane (a rotation about the view's centre); `followsView` once drawing
+    // took it from a view, whose camera then keeps the pixel transform current.
+    MMTransformMatrix frame;
+    bool followsView = false;
+    // The profile in the model plane (the polyline or the tooth line), and the same with its
+    // corners rounded (`BuildRoundedProfile` in the cut tools fills it).
+    std::vector<Point> profilePoints;
+    std::vector<Point> roundedProfilePoints;
+    // Polyline page, lengths in internal units.
+    bool zCutOn = false;
+    int32_t zLevel = 0;
+    int32_t coordinateDisplay = 0;
+    bool polylineClearanceOn = false;
+    int32_t polylineClearance = 0;
+    int32_t polylineClearanceDirection = 0;
+    bool polylineRoundingOn = false;
+    int32_t polylineRoundingRadius = 0;
+    // Circle page.
+    int32_t notchWidth = 0;
+    int32_t notchHeight = 0;
+    float notchAngle = 0; // degrees
+    int32_t circleClearance = 0;
+    int32_t circleZLevel = 0;
+    bool circleZCutOn = false;
+    bool circleClearanceOn = false;
+    bool notchOn = false;
+    bool circleCoordinateDisplay = false;
+    // Straight page: top length, offset, interval, height, base length.
+    int32_t toothLengths[5] = {0, 0, 0, 0, 0};
+    int32_t teethClearance = 0;
+    int32_t teethRoundingRadius = 0;
+    bool teethOn = false;
+    bool teethClearanceOn = false;
+    bool teethRoundingOn = false;
+    int32_t teethClearanceDirection = 0;
     // The section page's choice: 0 and 1 cut straight along the planes, 2 along picked
     // contours; 0 no feature, 1 a notch, 2 pins joining the halves.
     int32_t sectionType = 0;
@@ -75,7 +128,6 @@ public:
     // What the run logs as its parameters (the dialog's operation log).
     std::wstring logText;
 
-private:
     Point ToModel(const Point& pixel) const;
     Point ToPixel(const Point& model) const;
 };

@@ -1,5 +1,6 @@
 #include "ui/mouse/construct/CutModes.h"
 
+#include <cmath>
 #include <vector>
 
 #include "document/DocumentHooks.h"
@@ -10,9 +11,12 @@
 #include "model/scene/items/ItemInterfaces.h"
 #include "model/scene/items/MStlSectionInfo.h"
 #include "model/scene/parts/Part.h"
+#include "model/scene/render/RenderingContext.h"
+#include "platform/mfc/AfxGdi.h"
 #include "platform/win/window/Input.h"
 #include "platform/win/window/Window.h"
 #include "ui/mouse/TrianglePicker.h"
+#include "ui/mouse/handles/HandleSupport.h"
 #include "ui/mouse/construct/ConstructOverlay.h"
 #include "ui/mouse/construct/CutData.h"
 
@@ -46,7 +50,72 @@ bool InGroupOf(const MSliceContour* clicked, const MSliceContour* member)
     return false;
 }
 
+POINT Pixel(const MMTransformMatrix& transform, const MMPoint2d<double>& model)
+{
+    return ConstructOverlay::ToPixel(transform, MMPoint3d<double>(model.x, model.y, 0));
+}
+
+void Marker(HDC dc, POINT p)
+{
+    constexpr int r = 3;
+    ::Ellipse(dc, p.x - r, p.y - r, p.x + r + 1, p.y + r + 1);
+}
+
 } // namespace
+
+void MMouseCut::DrawOverlay(CorvanCore::IRenderingContext* context)
+{
+    CDC* dc = context ? context->GetDC() : nullptr;
+    if (!dc || !m_data)
+        return;
+    const MCutData& data = *m_data;
+    if (CorvanCore::DataSetView* view = GetOwnerView(); data.followsView && view && view->GetDataSet())
+        m_data->FollowView(view->GetViewPoint(), false);
+    HDC hdc = dc->GetSafeHdc();
+    HGDIOBJ oldBrush = ::SelectObject(hdc, ::GetStockObject(HOLLOW_BRUSH));
+    const int oldMode = ::SetBkMode(hdc, TRANSPARENT);
+    HandleSupport::PenScope pen(hdc, 2, ConstructOverlay::PreviewColour());
+    std::vector<POINT> line;
+    switch (data.mode) {
+    case MCutData::MODE_POLYLINE:
+        for (const MCutData::Point& p : data.modelPoints)
+            line.push_back(Pixel(data.transform, p));
+        break;
+    case MCutData::MODE_CIRCLE:
+        if (data.circleCentreSet && data.circleRadius > 0) {
+            for (int k = 0; k <= 72; ++k) {
+                const double a = k * 3.14159265358979323846 / 36;
+                line.push_back(Pixel(data.transform, MCutData::Point(data.circleCentreModel.x + data.circleRadius * std::cos(a),
+                                                                     data.circleCentreModel.y + data.circleRadius * std::sin(a))));
+            }
+            Marker(hdc, Pixel(data.transform, data.circleCentreModel));
+        }
+        break;
+    case MCutData::MODE_STRAIGHT:
+        if (data.firstPointSet)
+            line.push_back(Pixel(data.transform, data.straightFirstModel));
+        if (data.secondPointSet)
+            line.push_back(Pixel(data.transform, data.straightSecondModel));
+        break;
+    default:
+        break;
+    }
+    for (const POINT& p : line)
+        if (data.mode != MCutData::MODE_CIRCLE)
+            Marker(hdc, p);
+    if (line.size() > 1)
+        ::Polyline(hdc, line.data(), int(line.size()));
+    if (data.previewShown && data.previewPoints.size() > 2) {
+        std::vector<POINT> outline;
+        for (const MCutData::Point& p : data.previewPoints)
+            outline.push_back(Pixel(data.transform, p));
+        outline.push_back(outline.front());
+        HandleSupport::PenScope white(hdc, 1, RGB(255, 255, 255));
+        ::Polyline(hdc, outline.data(), int(outline.size()));
+    }
+    ::SetBkMode(hdc, oldMode);
+    ::SelectObject(hdc, oldBrush);
+}
 
 MMouseCut::MMouseCut(CWnd* owner) : MMOUSE(owner, kStageCursors[0]) {}
 
@@ -76,8 +145,11 @@ void MMouseCut::OnLButtonDown(UINT, POINT point)
     if (!m_data)
         return;
     MCutData& data = *m_data;
+    if (CorvanCore::DataSetView* view = GetOwnerView(); data.followsView && view && view->GetDataSet())
+        data.FollowView(view->GetViewPoint(), false);
     // The mode puts no constraint of its own on the pointer.
     data.constrainedPixel = MCutData::Point(point.x, point.y);
+    data.constrainedModel = data.ToModel(data.constrainedPixel);
     switch (data.mode) {
     case MCutData::MODE_POLYLINE:
         if (!data.pixelPoints.empty() && SquaredDistance(data.pixelPoints.back(), point) < kTakeBackDistance) {

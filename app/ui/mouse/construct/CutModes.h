@@ -19,6 +19,8 @@ public:
 
     void OnLButtonDown(UINT flags, POINT point) override;
     void UpdateCursor(UINT flags, const POINT* point) override;
+    // The line drawn so far, the circle, the straight points and the preview's outline.
+    void DrawOverlay(CorvanCore::IRenderingContext* context) override;
     int GetModeIndex() const override { return MouseModeIndex::Cut; }
 
     // Not owned; the mode does nothing without one.

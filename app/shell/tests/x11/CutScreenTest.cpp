@@ -1,0 +1,196 @@
+// The cut and punch tool as a person uses it: a cube selected in the top view, Tools.Cut
+// (32896) shows the window on its polyline page, Draw arms the drawing mode, four clicks in
+// the view around the cube's middle, Close line and Run punch a square out of it: the cube
+// keeps the frame, the punched piece is a new part of about the clicked size, one undo step
+// of kind 56; undo brings the whole cube back.
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+#include "AppScreenHarness.h"
+
+#include "kernel/mesh/core/MStlBase.h"
+#include "model/scene/core/Application.h"
+#include "model/scene/core/IMouseManager.h"
+#include "model/scene/database/DataSet.h"
+#include "model/scene/database/Database.h"
+#include "model/scene/parts/Part.h"
+#include "platform/win/controls/CommCtrl.h"
+#include "platform/win/window/Input.h"
+#include "platform/win/window/Window.h"
+#include "tools/creation/CreatePartShapes.h"
+#include "tools/creation/cut/CutDialog.h"
+#include "ui/mainframe/MainFrame.h"
+
+using app_screen::AppScreenHarness;
+using app_screen::Centre;
+using app_screen::LastKind;
+using app_screen::UndoSteps;
+
+namespace {
+
+CorvanCore::Database* TheDatabase()
+{
+    CorvanCore::Application* application = CorvanCore::Application::Instance();
+    return application ? application->GetDatabase() : nullptr;
+}
+
+// The scene's changes told round at idle time (their notice ends the mouse modes, so the
+// drawing starts after it).
+bool ChangesToldRound()
+{
+    CorvanCore::Database* db = TheDatabase();
+    CorvanCore::Database::NotificationProxy* proxy = db ? db->GetNotificationProxy() : nullptr;
+    return !proxy || *proxy->GetChanges() == 0;
+}
+
+std::vector<CorvanCore::Part*> ActiveParts()
+{
+    std::vector<CorvanCore::Part*> parts;
+    if (CorvanCore::Database* db = TheDatabase())
+        for (CorvanCore::IDataItem* item : db->GetActiveDataSet()->GetItems())
+            if (auto* part = dynamic_cast<CorvanCore::Part*>(item))
+                parts.push_back(part);
+    return parts;
+}
+
+HWND FindControl(HWND top, int id)
+{
+    for (HWND child = ::GetWindow(top, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
+        if (::GetDlgCtrlID(child) == id && ::IsWindowVisible(child))
+            return child;
+        if (HWND found = FindControl(child, id))
+            return found;
+    }
+    return nullptr;
+}
+
+class CutScreenTest : public app_screen::SharedRunTest {};
+
+TEST_F(CutScreenTest, FourClicksClosedAndRunPunchASquareOutOfTheCube)
+{
+    constexpr UINT kFitView = 32813, kCut = 32896, kUndo = 57643;
+    constexpr double kMm = 10000;
+    CorvanCore::Part* cube = nullptr;
+    CDlgCutContainer* window = nullptr;
+    HWND view = nullptr;
+    size_t steps = 0, parts = 0;
+    std::chrono::steady_clock::time_point drawClicked;
+    const auto click = [&](HWND control) { AppScreenHarness::Click(Centre(AppScreenHarness::ScreenRect(control))); };
+    // A point of the model plane (millimetres; the top view's plane is the scene's x and y).
+    const auto clickAt = [&](double x, double y) {
+        const MCutData::Point pixel = window->GetCutData().ToPixel(MCutData::Point(x * kMm, y * kMm));
+        POINT p{LONG(pixel.x), LONG(pixel.y)};
+        ::ClientToScreen(view, &p);
+        AppScreenHarness::Click(p);
+    };
+    const std::string stuck = harness->Run({
+        {"the program ready", [] { return TheDatabase() != nullptr; },
+         [&] {
+             for (CorvanCore::Part* part : ActiveParts())
+                 part->SetSelected(false);
+             CreatePart::Parameters box;
+             box.type = 0;
+             box.values[0] = box.values[1] = box.values[2] = 10;
+             box.centre[0] = 150;
+             box.centre[1] = 50;
+             box.centre[2] = 5;
+             cube = new CorvanCore::Part(CreatePart::BuildBody(box, kMm).release());
+             cube->SetName(L"punched cube");
+             CorvanCore::Database* db = TheDatabase();
+             db->MoveItemToDataSet(db->GetActiveDataSet(), cube, false);
+             cube->SetSelected(true);
+             db->GetActiveDataSet()->GetViewPoint().SetAngles(0, 0, 0);
+             ::PostMessageW(frame, WM_COMMAND, kFitView, 0);
+         }},
+        // The addition's notice (which ends the mouse modes) has gone round before drawing.
+        {"the cube in the part list",
+         [&] {
+             HWND list = FindControl(frame, 1340);
+             return list && ::SendMessageW(list, LVM_GETITEMCOUNT, 0, 0) == LRESULT(ActiveParts().size());
+         },
+         [&] {
+             steps = UndoSteps();
+             parts = ActiveParts().size();
+             ::PostMessageW(frame, WM_COMMAND, kCut, 0);
+         }},
+        {"the cut window on its polyline page",
+         [&] {
+             window = dynamic_cast<CDlgCutContainer*>(harness->Frame()->GetToolWindow(FrameToolWindow::Cut));
+             return ChangesToldRound() && window && window->m_hWnd && AppScreenHarness::Mapped(window->m_hWnd) &&
+                    window->CurrentTab() == 0 && FindControl(window->m_hWnd, int(CDlgCutContainer::kPolylineDraw));
+         },
+         [&] {
+             // Aside, where it does not cover the cube in the middle of the view.
+             const RECT f = AppScreenHarness::ScreenRect(frame);
+             ::SetWindowPos(window->m_hWnd, nullptr, f.left + 4, f.top + 40, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+             click(FindControl(window->m_hWnd, int(CDlgCutContainer::kPolylineDraw)));
+             drawClicked = std::chrono::steady_clock::now();
+         }},
+        {"the drawing mode armed in the top view",
+         [&] {
+             CorvanCore::IMouseManager* mouse = CorvanCore::IMouseManager::GetInstance();
+             if (mouse && mouse->GetActiveModeIndex() == CorvanCore::MouseModes::Cut && window->GetCutData().topView)
+                 return true;
+             // A late notice of the scene's changes (the tests before) ends the mouse modes:
+             // Draw is clicked again, as a person would.
+             const auto now = std::chrono::steady_clock::now();
+             if (ChangesToldRound() && now - drawClicked > std::chrono::seconds(2)) {
+                 drawClicked = now;
+                 click(FindControl(window->m_hWnd, int(CDlgCutContainer::kPolylineDraw)));
+             }
+             return false;
+         },
+         [&] {
+             CView* active = harness->Frame()->GetActiveView();
+             view = active ? active->m_hWnd : nullptr;
+             clickAt(147, 47);
+         }},
+        {"the first point placed",
+         [&] {
+             if (window->GetCutData().modelPoints.size() != 1)
+                 return false;
+             // Where it was clicked, within a pixel.
+             const MCutData::Point p = window->GetCutData().modelPoints[0];
+             EXPECT_NEAR(p.x, 147 * kMm, 0.5 * kMm);
+             EXPECT_NEAR(p.y, 47 * kMm, 0.5 * kMm);
+             return true;
+         },
+         [&] { clickAt(147, 53); }},
+        {"the second", [&] { return window->GetCutData().modelPoints.size() == 2; }, [&] { clickAt(153, 53); }},
+        {"the third, and Close line usable",
+         [&] {
+             return window->GetCutData().modelPoints.size() == 3 &&
+                    ::IsWindowEnabled(FindControl(window->m_hWnd, int(CDlgCutContainer::kClose)));
+         },
+         [&] { clickAt(153, 47); }},
+        {"the fourth", [&] { return window->GetCutData().modelPoints.size() == 4; },
+         [&] { click(FindControl(window->m_hWnd, int(CDlgCutContainer::kClose))); }},
+        {"the line closed", [&] { return window->GetCutData().closed; },
+         [&] { click(::GetDlgItem(window->m_hWnd, int(CDlgCutContainer::kRun))); }},
+        {"one cut step: the cube and a punched piece",
+         [&] { return UndoSteps() == steps + 1 && ActiveParts().size() == parts + 1; },
+         [&] {
+             EXPECT_EQ(LastKind(), 56);
+             MStlBase& piece = *ActiveParts().back()->GetStl();
+             // About the clicked 6 mm square, within a pixel's worth.
+             EXPECT_NEAR(piece.GetBoundingBoxMaxX() - piece.GetBoundingBoxMinX(), 6 * kMm, 0.5 * kMm);
+             EXPECT_NEAR(piece.GetBoundingBoxMaxY() - piece.GetBoundingBoxMinY(), 6 * kMm, 0.5 * kMm);
+             EXPECT_NEAR(piece.GetBoundingBoxMaxZ() - piece.GetBoundingBoxMinZ(), 10 * kMm, 1);
+             EXPECT_EQ(cube->GetStl()->GetBoundingBoxMaxX() - cube->GetStl()->GetBoundingBoxMinX(), 10 * kMm);
+             ::PostMessageW(frame, WM_COMMAND, kUndo, 0);
+         }},
+        {"the whole cube back", [&] { return UndoSteps() == steps && ActiveParts().size() == parts; },
+         [&] {
+             window->OnCancel();
+             TheDatabase()->RemoveItem(cube, false);
+             ::PostMessageW(frame, WM_COMMAND, kFitView, 0);
+         }},
+    });
+    CorvanCore::IMouseManager* mouse = CorvanCore::IMouseManager::GetInstance();
+    EXPECT_TRUE(stuck.empty()) << stuck << " (mode " << (mouse ? mouse->GetActiveModeIndex() : -1) << ", top view "
+                               << (window && window->GetCutData().topView) << ", points "
+                               << (window ? window->GetCutData().modelPoints.size() : 0) << ")";
+}
+
+} // namespace
