@@ -89,6 +89,25 @@ CoordinateSystemManager::Activation CoordinateSystemManager::Activate(
     return Activation::Activated;
 }
 
+bool CoordinateSystemManager::AlignToWorld(CoordinateSystem* system)
+{
+    if (!system || !system->attachedPart)
+        return false;
+    MMTransformMatrix move = system->frame;
+    if (!move.Invert())
+        return false;
+    auto* part = const_cast<CorvanCore::Part*>(system->attachedPart);
+    part->ApplyTransform(move);
+    const MMTransformMatrix aligned = [&] {
+        MMTransformMatrix m = system->frame;
+        m.PreMultiply(move);
+        return m;
+    }();
+    TransformAttachedSystems(part, move);
+    system->frame = aligned;
+    return true;
+}
+
 size_t CoordinateSystemManager::MoveAttachedSystems(const CorvanCore::Part* part,
                                                     const std::function<void(MMTransformMatrix&)>& moveInWorld)
 {

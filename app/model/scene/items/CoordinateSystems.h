@@ -80,6 +80,10 @@ public:
     size_t TranslateAttachedSystems(const CorvanCore::Part* part, double dx, double dy, double dz);
     size_t ScaleAttachedSystems(const CorvanCore::Part* part, const double centre[3], const double factors[3]);
     size_t RotateAttachedSystems(const CorvanCore::Part* part, double ax, double ay, double az, const double centre[3]);
+    // Moves the system's part so that the system lies where the identity frame lies: the
+    // part and its other systems are transformed by S^-1, S becomes the identity. False
+    // (nothing moves) for a free system or one that cannot be inverted.
+    bool AlignToWorld(CoordinateSystem* system);
     // Every system attached to `from` follows `to` instead; a null `to` frees them.
     void ReattachSystems(const CorvanCore::Part* from, const CorvanCore::Part* to);
     // Removes every user system from the database (with undo) and makes the world active.
