@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "alignment/model/AlignEntities.h"
 #include "alignment/model/AlignmentData.h"
 #include "platform/mfc/AfxControls.h"
 #include "ui/controlkit/dialogs/CDialogCorvan.h"
