@@ -4,6 +4,7 @@
 
 #include "alignment/model/AlignmentData.h"
 #include "alignment/ui/AlignMouseMode.h"
+#include "alignment/ui/AlignmentOverlay.h"
 #include "alignment/ui/AlignmentDialogs.h"
 #include "alignment/ui/UserCoordinateSystemDialog.h"
 #include "common/strings/LoadResourceText.h"
@@ -17,6 +18,8 @@
 #include "platform/mfc/CWinApp.h"
 #include "ui/mainframe/MainFrame.h"
 #include "ui/mainframe/handlers/FrameServices.h"
+#include "ui/view/CorvanView.h"
+#include "ui/view/FrameDrawing.h"
 
 namespace {
 
@@ -116,6 +119,21 @@ void EndAlignment(bool apply)
     }
 }
 
+// The overlay layers are added once: the view keeps them for the run.
+void AddOverlayLayers()
+{
+    using Draw = void (*)(CorvanCore::IRenderingContext*, CorvanCore::DataSet*);
+    std::vector<FrameLayer>& layers = CCorvanView::FrameLayers().annotations;
+    for (Draw draw : {&Alignment::DrawCoordinateSystems, &Alignment::DrawPendingEntities}) {
+        bool present = false;
+        for (const FrameLayer& layer : layers)
+            if (const Draw* target = layer.target<Draw>(); target && *target == draw)
+                present = true;
+        if (!present)
+            layers.emplace_back(draw);
+    }
+}
+
 void LoadUcsFile()
 {
     Alignment::CDlgUserCoordinateSystem* systems = EnsureSystemsWindow();
@@ -145,6 +163,7 @@ void InstallAlignmentTools(bool install)
         FrameHandling::GetServiceSlots().alignedPartName = {};
         return;
     }
+    AddOverlayLayers();
     CMainFrame::RegisterToolWindowFactory(FrameToolWindow::UserCoordinateSystem, [](CMainFrame& frame) {
         auto dialog = std::make_unique<Alignment::CDlgUserCoordinateSystem>(AppDatabase(), &frame);
         dialog->Create(Alignment::CDlgUserCoordinateSystem::kTemplate, &frame);
