@@ -2,8 +2,10 @@
 
 #include <functional>
 
+#include "common/strings/LoadResourceText.h"
 #include "model/scene/database/Database.h"
 #include "model/scene/parts/Part.h"
+#include "model/scene/parts/UniquePartNames.h"
 
 namespace Corvan {
 
@@ -16,8 +18,34 @@ CoordinateSystemManager::CoordinateSystemManager(CorvanCore::Database* database)
     }
 }
 
+void CoordinateSystemManager::NameNewSystem(CoordinateSystem& system)
+{
+    if (!system.name.empty())
+        return;
+    std::set<std::wstring> taken;
+    for (const CoordinateSystem* other : GetSystems())
+        if (other != &system)
+            taken.insert(other->name);
+    std::wstring name = LoadResourceText(kNewSystemName);
+    if (name.empty())
+        name = L"UCS";
+    if (taken.count(name)) {
+        CorvanCore::UniquePartNames names;
+        names.InitUniquePartNamesFromSet(taken, 1, false, 1);
+        names.MakeUniquePartName(name);
+    }
+    system.name = name;
+}
+
 void CoordinateSystemManager::OnNotify(INotification* notification)
 {
+    using Added = CorvanCore::Notifications::NewObjectNotificationT<CorvanCore::IDataItem>;
+    if (const auto* added = dynamic_cast<Added*>(notification)) {
+        auto* system = dynamic_cast<CoordinateSystem*>(added->GetObject());
+        if (system && m_database && system->GetDataSet() == m_database->GetMainDataSet())
+            NameNewSystem(*system);
+        return;
+    }
     using Deleted = CorvanCore::Notifications::ObjectDeletedNotificationT<CorvanCore::IDataItem>;
     const auto* deleted = dynamic_cast<Deleted*>(notification);
     CorvanCore::IDataItem* item = deleted ? deleted->GetObject() : nullptr;

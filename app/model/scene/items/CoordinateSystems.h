@@ -51,6 +51,11 @@ public:
     void OnNotify(INotification* notification) override;
     std::wstring GetDescription() const override { return L"Coordinate System Manager"; }
 
+    // A system added to the main data set without a name gets text 41378, made unique
+    // among the other systems; one that arrives with a name keeps it.
+    static constexpr uint32_t kNewSystemName = 41378;
+    void NameNewSystem(CoordinateSystem& system);
+
     // The first manager of the database's main data set, made and added (with undo) when
     // there is none; null without a database.
     static CoordinateSystemManager* GetOrCreate(CorvanCore::Database* database);

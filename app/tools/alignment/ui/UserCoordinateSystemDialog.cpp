@@ -195,17 +195,7 @@ void CDlgUserCoordinateSystem::NewSystem()
         CorvanCore::UndoableActionScope action(250);
         auto* system = new Corvan::CoordinateSystem();
         system->frame = source->frame;
-        // A name of its own that no other system of the list has.
-        std::set<std::wstring> taken;
-        for (Corvan::CoordinateSystem* other : manager->GetSystems())
-            taken.insert(other->name);
-        std::wstring base = Text(41378);
-        if (base.empty())
-            base = L"UCS";
-        std::wstring name = base;
-        for (int n = 1; taken.count(name); ++n)
-            name = hvn::win::FormatW(L"%s (%d)", base.c_str(), n);
-        system->name = name;
+        // The manager names it as it arrives.
         m_database->MoveItemToDataSet(m_database->GetMainDataSet(), system, true);
     }
     Refill();
