@@ -10,6 +10,7 @@
 #include "alignment/ui/UserCoordinateSystemDialog.h"
 #include "model/scene/database/DataSet.h"
 #include "model/scene/items/CoordinateSystems.h"
+#include "common/MUserUnit.h"
 #include "platform/mfc/CString.h"
 #include "platform/win/window/Input.h"
 
@@ -116,6 +117,60 @@ TEST_F(SystemsWindow, NewSystemsGetNamesOfTheirOwnAndTheSelectionDecidesTheButto
     EXPECT_TRUE(enabled(CDlgUserCoordinateSystem::kAlign));
     dialog.DeleteSelected();
     EXPECT_EQ(dialog.Rows().size(), 2u);
+}
+
+} // namespace
+
+namespace {
+
+// Translate goes along the system's own axes in the user's unit, leaves no step for
+// zeros, and a move out of range restores the system with a warning; Rotate turns it about
+// its own origin.
+TEST_F(SystemsWindow, TranslateAndRotateMoveSystemsAlongTheirOwnAxes)
+{
+    Corvan::CoordinateSystem* system = AddSystem(L"Moved", nullptr);
+    system->frame.RotateZYX(0, 0, 90); // its x axis along the world's y
+    system->frame.SetTranslationPart({1000, 2000, 3000});
+    dialog.SelectRows({1});
+    const size_t steps = operations.GetUndoList().size();
+    const double zeros[3] = {0, 0, 0};
+    dialog.TranslateSelected(zeros);
+    EXPECT_EQ(operations.GetUndoList().size(), steps);
+
+    struct Case {
+        MUserUnit::UNIT_TYPE unit;
+        double along;
+        MMPoint3d<double> expected;
+    };
+    for (const Case& c : {Case{MUserUnit::UNIT_MM, 2, {1000, 22000, 3000}}, Case{MUserUnit::UNIT_INCH, 1, {1000, 256000, 3000}}}) {
+        system->frame.SetTranslationPart({1000, 2000, 3000});
+        MUserUnit::GetInstance().SetUnit(c.unit);
+        const double values[3] = {c.along, 0, 0};
+        dialog.TranslateSelected(values);
+        MMPoint3d<double> o;
+        system->frame.Transform(o, {0, 0, 0}, false);
+        EXPECT_NEAR(o.x, c.expected.x, 1e-6) << c.unit;
+        EXPECT_NEAR(o.y, c.expected.y, 1e-6) << c.unit;
+        EXPECT_NEAR(o.z, c.expected.z, 1e-6) << c.unit;
+    }
+    MUserUnit::GetInstance().SetUnit(MUserUnit::UNIT_MM);
+
+    system->frame.SetTranslationPart({1000, 2000, 3000});
+    hvn::win::Prompter::Script({IDOK});
+    const double far[3] = {0, 0, 3e6};
+    dialog.TranslateSelected(far);
+    EXPECT_EQ(hvn::win::Prompter::Log().size(), 1u) << "the warning";
+    MMPoint3d<double> o;
+    system->frame.Transform(o, {0, 0, 0}, false);
+    EXPECT_EQ(o.z, 3000.0) << "restored";
+
+    const double angles[3] = {0, 0, 90};
+    dialog.RotateSelected(angles);
+    MMPoint3d<double> x;
+    system->frame.Transform(x, {1, 0, 0}, true);
+    EXPECT_NEAR(x.x, -1, 1e-9) << "its x axis turned about its own z";
+    system->frame.Transform(o, {0, 0, 0}, false);
+    EXPECT_EQ(o.x, 1000.0);
 }
 
 } // namespace

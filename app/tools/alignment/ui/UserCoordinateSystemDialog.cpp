@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <set>
 
+#include "common/MUserUnit.h"
 #include "common/strings/LoadResourceText.h"
 #include "document/CorvanDoc.h"
 #include "document/dialogs/FileDialogCorvan.h"
@@ -36,6 +37,8 @@ BEGIN_MESSAGE_MAP(CDlgUserCoordinateSystem, CDialogCorvan)
     ON_BN_CLICKED(CDlgUserCoordinateSystem::kAttach, OnAttachClicked)
     ON_BN_CLICKED(CDlgUserCoordinateSystem::kDetach, OnDetachClicked)
     ON_BN_CLICKED(CDlgUserCoordinateSystem::kAlignToWorld, OnAlignToWorldClicked)
+    ON_BN_CLICKED(CDlgUserCoordinateSystem::kTranslate, OnTranslateClicked)
+    ON_BN_CLICKED(CDlgUserCoordinateSystem::kRotate, OnRotateClicked)
     ON_BN_CLICKED(CDlgUserCoordinateSystem::kLoad, OnLoadClicked)
     ON_BN_CLICKED(CDlgUserCoordinateSystem::kSave, OnSaveClicked)
     ON_BN_CLICKED(CDlgUserCoordinateSystem::kShowNames, OnShowNamesClicked)
@@ -74,8 +77,8 @@ BOOL CDlgUserCoordinateSystem::OnInitDialog()
         for (int c = 0; c < 4; ++c)
             m_list.InsertColumn(c, Text(kColumns[c]).c_str(), LVCFMT_LEFT, widths[c]);
     }
-    // Moving and turning systems by typed values is not offered yet.
-    for (UINT id : {kTranslate, kRotate, kPick})
+    // Defining a system by three picked points is not offered yet.
+    for (UINT id : {kPick})
         if (CWnd* w = GetDlgItem(int(id)))
             w->EnableWindow(FALSE);
     Refill();
@@ -172,6 +175,8 @@ void CDlgUserCoordinateSystem::UpdateButtons()
     enable(kNew, s.size() <= 1);
     enable(kDelete, !s.empty() && !hasWorld);
     enable(kAlign, s.size() == 1 && !hasWorld && !hasActive);
+    enable(kTranslate, !s.empty() && !hasWorld && !hasActive);
+    enable(kRotate, !s.empty() && !hasWorld && !hasActive);
     enable(kAttach, s.size() == 1 && !hasWorld && selectedParts == 1);
     enable(kDetach, !s.empty() && anyAttached);
     enable(kAlignToWorld, !s.empty() && anyAttached);
@@ -323,6 +328,130 @@ bool CDlgUserCoordinateSystem::LoadFile(const std::wstring& path)
     Refill();
     Redraw();
     return loaded;
+}
+
+void CDlgUserCoordinateSystem::TranslateSelected(const double values[3])
+{
+    Corvan::CoordinateSystemManager* manager = Manager();
+    const auto s = SelectedSystems();
+    if (!manager || s.empty() || std::count(s.begin(), s.end(), &manager->GetWorldSystem()))
+        return;
+    if (values[0] == 0 && values[1] == 0 && values[2] == 0)
+        return;
+    // The values are in the user's unit, as the labels say.
+    const double perUnit = MUserUnit::GetInstance().ConvertFromStlUnitsToUI(1);
+    if (!(perUnit > 0))
+        return;
+    const double u = 1.0 / perUnit;
+    const MMPoint3d<double> d{u * values[0], u * values[1], u * values[2]};
+    {
+        CorvanCore::UndoableActionScope action(253);
+        for (Corvan::CoordinateSystem* system : s) {
+            const MMTransformMatrix before = system->frame;
+            MMPoint3d<double> origin, step;
+            system->frame.Transform(origin, {0, 0, 0}, false);
+            system->frame.Transform(step, d, true);
+            const MMPoint3d<double> moved{origin.x + step.x, origin.y + step.y, origin.z + step.z};
+            const auto outside = [](double v) { return v > 2147483647.0 || v < -2147483648.0; };
+            if (outside(moved.x) || outside(moved.y) || outside(moved.z)) {
+                system->frame = before;
+                CString format;
+                format.LoadString(UINT(kOutOfRange));
+                const long long unit = std::max<long long>(1, (long long)u);
+                AfxMessageBox(hvn::win::FormatW(static_cast<LPCWSTR>(format), system->name.c_str(),
+                                                (long long)(-2147483648LL / unit), (long long)(2147483647LL / unit),
+                                                MUserUnit::GetInstance().GetAbbreviation())
+                                  .c_str(),
+                              MB_OK | MB_ICONWARNING);
+                continue;
+            }
+            system->frame.SetTranslationPart(moved);
+            if (system == manager->GetActiveSystem())
+                for (CorvanCore::Part* part : CorvanCore::DataSetQuery<CorvanCore::Part>(system->GetDataSet())) {
+                    MMTransformMatrix back;
+                    back.SetTranslation({-d.x, -d.y, -d.z});
+                    part->ApplyTransform(back);
+                }
+        }
+    }
+    Redraw();
+}
+
+void CDlgUserCoordinateSystem::RotateSelected(const double angles[3])
+{
+    Corvan::CoordinateSystemManager* manager = Manager();
+    const auto s = SelectedSystems();
+    if (!manager || s.empty() || std::count(s.begin(), s.end(), &manager->GetWorldSystem()))
+        return;
+    if (angles[0] == 0 && angles[1] == 0 && angles[2] == 0)
+        return;
+    {
+        CorvanCore::UndoableActionScope action(254);
+        CorvanCore::OperationFake::LogExtendedInfo(
+            hvn::win::FormatW(L"Rotation angles: x: %f, y: %f, z: %f ", angles[0], angles[1], angles[2]));
+        MMTransformMatrix rotation;
+        rotation.RotateZYX(angles[0], angles[1], angles[2]);
+        for (Corvan::CoordinateSystem* system : s) {
+            if (system == manager->GetActiveSystem())
+                for (CorvanCore::Part* part : CorvanCore::DataSetQuery<CorvanCore::Part>(system->GetDataSet()))
+                    part->ApplyInverseTransform(rotation);
+            // About its own origin and axes: R becomes R x Rot, the origin stays.
+            system->frame.PostMultiply(rotation, false);
+        }
+    }
+    Redraw();
+}
+
+namespace {
+
+bool AskXYZ(CWnd* parent, uint32_t caption, const uint32_t axes[3], const std::wstring& unit, double out[3])
+{
+    CDlgManipulateXYZ dialog(parent);
+    dialog.caption = LoadResourceText(caption);
+    for (int k = 0; k < 3; ++k) {
+        dialog.axes[k] = LoadResourceText(axes[k]);
+        dialog.units[k] = unit;
+    }
+    if (dialog.DoModal() != IDOK)
+        return false;
+    std::copy(dialog.values, dialog.values + 3, out);
+    return true;
+}
+
+} // namespace
+
+void CDlgUserCoordinateSystem::OnTranslateClicked()
+{
+    const uint32_t axes[3] = {34524, 34525, 34526};
+    double values[3];
+    if (AskXYZ(this, 34523, axes, static_cast<LPCWSTR>(MUserUnit::GetInstance().GetAbbreviation()), values))
+        TranslateSelected(values);
+}
+
+void CDlgUserCoordinateSystem::OnRotateClicked()
+{
+    const uint32_t axes[3] = {33943, 33944, 33945};
+    double angles[3];
+    if (AskXYZ(this, 34527, axes, LoadResourceText(519), angles))
+        RotateSelected(angles);
+}
+
+BOOL CDlgManipulateXYZ::OnInitDialog()
+{
+    CDialog::OnInitDialog();
+    SetWindowText((caption.empty() ? LoadResourceText(34278) : caption).c_str());
+    for (int k = 0; k < 3; ++k) {
+        SetDlgItemText(kAxes[k], axes[k].c_str());
+        SetDlgItemText(kUnits[k], units[k].c_str());
+    }
+    return TRUE;
+}
+
+void CDlgManipulateXYZ::DoDataExchange(CDataExchange* dx)
+{
+    CDialog::DoDataExchange(dx);
+    for (int k = 0; k < 3; ++k)
+        DDX_Text(dx, kEdits[k], values[k]);
 }
 
 bool CDlgUserCoordinateSystem::SaveFile(const std::wstring& path)

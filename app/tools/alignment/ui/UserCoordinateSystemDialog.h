@@ -9,6 +9,7 @@
 
 #include "model/scene/core/Notifications.h"
 #include "platform/mfc/AfxControls.h"
+#include "platform/mfc/CDialog.h"
 #include "ui/controlkit/dialogs/CDialogCorvan.h"
 
 namespace Corvan {
@@ -22,13 +23,28 @@ class Part;
 
 namespace Alignment {
 
+// Three numbers with their axis and unit labels, under a caption.
+class CDlgManipulateXYZ : public CDialog {
+public:
+    static constexpr UINT kTemplate = 610;
+    static constexpr int kEdits[3] = {3734, 1375, 1400}, kAxes[3] = {3738, 3739, 3740}, kUnits[3] = {3735, 3736, 3737};
+    explicit CDlgManipulateXYZ(CWnd* parent = nullptr) : CDialog(kTemplate, parent) {}
+    double values[3] = {0, 0, 0};
+    std::wstring axes[3], units[3], caption;
+
+protected:
+    BOOL OnInitDialog() override;
+    void DoDataExchange(CDataExchange* dx) override;
+};
+
 class CDlgUserCoordinateSystem : public CDialogCorvan {
 public:
     static constexpr UINT kTemplate = 607, kList = 1340, kNew = 3726, kDelete = 3727, kTranslate = 1384,
                           kRotate = 1386, kAlign = 1378, kPick = 1379, kAttach = 3741, kDetach = 3742,
                           kAlignToWorld = 3743, kLoad = 3725, kSave = 1382, kShowNames = 3753, kHideAttached = 3754;
     static constexpr uint32_t kAskReplace = 34519, kLoadFailed = 34520, kSaveFailed = 34522, kTwoOnOnePart = 34531,
-                              kSupports = 34532, kActivationRefused = 34780;
+                              kSupports = 34532, kActivationRefused = 34780,
+                              kOutOfRange = 35430;
 
     CDlgUserCoordinateSystem(CorvanCore::Database* database, CWnd* parent);
 
@@ -52,6 +68,12 @@ public:
     void AlignSelectedToWorld();
     bool LoadFile(const std::wstring& path);
     bool SaveFile(const std::wstring& path);
+    // The selected systems moved along their own axes by values in the user's unit, and
+    // turned about their own origin and axes by angles in degrees; the parts follow the
+    // active system so that it stays on the world axes. Nothing for a selection with the
+    // world or for zeros.
+    void TranslateSelected(const double values[3]);
+    void RotateSelected(const double angles[3]);
 
     // Whether a part carries supports (activation and alignment to the world refuse them).
     static std::function<bool(const CorvanCore::Part*)>& SupportTest();
@@ -67,6 +89,8 @@ protected:
     void OnAttachClicked() { AttachSelected(); }
     void OnDetachClicked() { DetachSelected(); }
     void OnAlignToWorldClicked() { AlignSelectedToWorld(); }
+    void OnTranslateClicked();
+    void OnRotateClicked();
     void OnLoadClicked();
     void OnSaveClicked();
     void OnShowNamesClicked();
