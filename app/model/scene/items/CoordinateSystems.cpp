@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "common/strings/LoadResourceText.h"
+#include "model/scene/core/UndoPersist.h"
 #include "model/scene/database/Database.h"
 #include "model/scene/parts/Part.h"
 #include "model/scene/parts/UniquePartNames.h"
@@ -16,6 +17,57 @@ CoordinateSystemManager::CoordinateSystemManager(CorvanCore::Database* database)
         m_database->AddListener(this);
         SetEnabled(true);
     }
+}
+
+void CoordinateSystem::SaveState(CorvanCore::UndoStreamOut& stream) const
+{
+    stream.WriteString(name);
+    stream.WriteWord(visible ? 1 : 0);
+    stream.WriteReference(attachedPart);
+    stream.WriteTransform(frame);
+}
+
+void CoordinateSystem::LoadState(CorvanCore::UndoStreamIn& stream, const CorvanCore::UndoPersistItems* registry)
+{
+    std::wstring readName;
+    uint16_t shown = 1;
+    CorvanCore::UndoReference part = 0;
+    MMTransformMatrix readFrame;
+    // A record that does not read whole changes nothing.
+    if (!stream.ReadString(readName) || !stream.ReadWord(shown) || !stream.ReadDword(part) ||
+        !stream.ReadTransform(readFrame))
+        return;
+    name = readName;
+    visible = shown == 1;
+    attachedPart = part && registry ? dynamic_cast<const CorvanCore::Part*>(registry->Find(part)) : nullptr;
+    frame = readFrame;
+}
+
+void CoordinateSystem::SaveUndoState(CorvanCore::UndoStreamOut& stream, const CorvanCore::UndoStateInfo&)
+{
+    SaveState(stream);
+}
+
+void CoordinateSystem::LoadUndoState(CorvanCore::UndoStreamIn& stream, const CorvanCore::UndoStateInfo&)
+{
+    LoadState(stream, GetRegistry());
+}
+
+void CoordinateSystemManager::SaveUndoState(CorvanCore::UndoStreamOut& stream, const CorvanCore::UndoStateInfo&)
+{
+    stream.WriteReference(m_active == &m_world ? nullptr : m_active);
+    m_world.SaveState(stream);
+}
+
+void CoordinateSystemManager::LoadUndoState(CorvanCore::UndoStreamIn& stream, const CorvanCore::UndoStateInfo&)
+{
+    CorvanCore::UndoReference active = 0;
+    if (!stream.ReadDword(active))
+        return;
+    CorvanCore::UndoPersistItems* registry = GetRegistry();
+    auto* system = active && registry ? dynamic_cast<CoordinateSystem*>(registry->Find(active)) : nullptr;
+    m_active = system ? system : &m_world;
+    m_world.LoadState(stream, registry);
 }
 
 void CoordinateSystemManager::NameNewSystem(CoordinateSystem& system)

@@ -34,6 +34,13 @@ namespace Corvan {
 class CoordinateSystem : public CorvanCore::IDataItem {
 public:
     std::wstring GetDescription() const override { return name; }
+    // The name, the visible flag (16 bits), the attached part by reference and the frame,
+    // so that undo brings a system back as it was, attached to its part again.
+    void SaveUndoState(CorvanCore::UndoStreamOut& stream, const CorvanCore::UndoStateInfo& infos) override;
+    void LoadUndoState(CorvanCore::UndoStreamIn& stream, const CorvanCore::UndoStateInfo& infos) override;
+    // The same record without the undo registry: the world system's inside the manager's.
+    void SaveState(CorvanCore::UndoStreamOut& stream) const;
+    void LoadState(CorvanCore::UndoStreamIn& stream, const CorvanCore::UndoPersistItems* registry);
 
     // The placement in reference space: its columns are the axes, its translation the origin.
     MMTransformMatrix frame;
@@ -50,6 +57,9 @@ public:
     explicit CoordinateSystemManager(CorvanCore::Database* database);
     void OnNotify(INotification* notification) override;
     std::wstring GetDescription() const override { return L"Coordinate System Manager"; }
+    // The active system by reference (0 for the world), then the world system's record.
+    void SaveUndoState(CorvanCore::UndoStreamOut& stream, const CorvanCore::UndoStateInfo& infos) override;
+    void LoadUndoState(CorvanCore::UndoStreamIn& stream, const CorvanCore::UndoStateInfo& infos) override;
 
     // A system added to the main data set without a name gets text 41378, made unique
     // among the other systems; one that arrives with a name keeps it.

@@ -8,6 +8,7 @@
 
 #include "AlignmentTestSupport.h"
 #include "alignment/ui/UserCoordinateSystemDialog.h"
+#include "document/CoordinateSystemServices.h"
 #include "model/scene/database/DataSet.h"
 #include "model/scene/items/CoordinateSystems.h"
 #include "common/MUserUnit.h"
@@ -30,10 +31,15 @@ class SystemsWindow : public aligntest::AlignmentTest {
 protected:
     SystemsWindow()
     {
+        InstallCoordinateSystemServices(true);
         EXPECT_TRUE(dialog.Create(CDlgUserCoordinateSystem::kTemplate, &main));
         hvn::win::Prompter::ClearLog();
     }
-    ~SystemsWindow() override { dialog.DestroyWindow(); }
+    ~SystemsWindow() override
+    {
+        dialog.DestroyWindow();
+        InstallCoordinateSystemServices(false);
+    }
 
     Corvan::CoordinateSystem* AddSystem(const wchar_t* name, const CorvanCore::Part* part)
     {
@@ -171,6 +177,39 @@ TEST_F(SystemsWindow, TranslateAndRotateMoveSystemsAlongTheirOwnAxes)
     EXPECT_NEAR(x.x, -1, 1e-9) << "its x axis turned about its own z";
     system->frame.Transform(o, {0, 0, 0}, false);
     EXPECT_EQ(o.x, 1000.0);
+}
+
+} // namespace
+
+namespace {
+
+// Undo brings a system back as it was: its frame after a move, and a deleted system with
+// its name, flag and part.
+TEST_F(SystemsWindow, UndoRestoresTheSystemsThemselves)
+{
+    CorvanCore::Part* part = AddPart(db, 0, 0, 0, 1000);
+    Corvan::CoordinateSystem* system = AddSystem(L"Undone", part);
+    system->visible = false;
+    dialog.SelectRows({1});
+    const double values[3] = {1, 0, 0};
+    dialog.TranslateSelected(values);
+    ASSERT_TRUE(operations.Undo());
+    MMPoint3d<double> o;
+    system->frame.Transform(o, {0, 0, 0}, false);
+    EXPECT_EQ(o.x, 1000.0);
+
+    dialog.SelectRows({1});
+    dialog.DeleteSelected();
+    ASSERT_EQ(dialog.Rows().size(), 1u);
+    ASSERT_TRUE(operations.Undo());
+    dialog.Refill();
+    ASSERT_EQ(dialog.Rows().size(), 2u);
+    const Corvan::CoordinateSystem* back = dialog.Rows()[1];
+    EXPECT_EQ(back->name, L"Undone");
+    EXPECT_FALSE(back->visible);
+    EXPECT_EQ(back->attachedPart, part);
+    back->frame.Transform(o, {0, 0, 0}, false);
+    EXPECT_EQ(o.z, 3000.0);
 }
 
 } // namespace
