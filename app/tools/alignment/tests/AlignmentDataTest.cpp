@@ -62,6 +62,22 @@ protected:
         ASSERT_TRUE(Constrain(part, MAlignEntity::Point(Where(*part)), MAlignEntity::Point({3000, 700, 500}),
                               kCoincident));
     }
+    // Opens the alignment and runs two batches of one point constraint each with a restart
+    // between, `between` checking the state after the restart.
+    template <class Check>
+    void TwoBatches(Part* part, MMPoint3d<double>& afterFirst, Check between)
+    {
+        Open();
+        EXPECT_TRUE(
+            Constrain(part, MAlignEntity::Point(Where(*part)), MAlignEntity::Point({4000, 0, 0}), kCoincident));
+        afterFirst = Where(*part);
+        data->Restart();
+        data->ResetSolver();
+        data->StartInstruction();
+        between();
+        EXPECT_TRUE(
+            Constrain(part, MAlignEntity::Point(Where(*part)), MAlignEntity::Point({4000, 8000, 0}), kCoincident));
+    }
     int KindCount(int32_t kind) const
     {
         int n = 0;
@@ -148,16 +164,13 @@ TEST_F(AlignData, RestartKeepsThePlacementRejectRestoresAllAndLeavesNoStartStep)
 {
     Part* part = AddPart(db, 0, 0, 0, 1000);
     const MMPoint3d<double> before = Where(*part);
-    Open();
-    ASSERT_TRUE(Constrain(part, MAlignEntity::Point(Where(*part)), MAlignEntity::Point({4000, 0, 0}), kCoincident));
-    const MMPoint3d<double> afterFirst = Where(*part);
-    data->Restart();
-    data->ResetSolver();
-    data->StartInstruction();
-    EXPECT_EQ(data->GetUndoMarks(), (std::vector<Alignment::AlignUndoMark>{Alignment::MarkStart, Alignment::MarkRestart}));
-    EXPECT_EQ(Distance(Where(*part), afterFirst), 0.0);
-    EXPECT_EQ(data->GetSolver().State().translationFreedom, 3);
-    ASSERT_TRUE(Constrain(part, MAlignEntity::Point(Where(*part)), MAlignEntity::Point({4000, 8000, 0}), kCoincident));
+    MMPoint3d<double> afterFirst;
+    TwoBatches(part, afterFirst, [&] {
+        EXPECT_EQ(data->GetUndoMarks(),
+                  (std::vector<Alignment::AlignUndoMark>{Alignment::MarkStart, Alignment::MarkRestart}));
+        EXPECT_EQ(Distance(Where(*part), afterFirst), 0.0);
+        EXPECT_EQ(data->GetSolver().State().translationFreedom, 3);
+    });
     EXPECT_EQ(KindCount(Alignment::kAlignmentBatchKind), 2);
 
     data->Reject();
@@ -172,13 +185,8 @@ TEST_F(AlignData, AfterAcceptOrdinaryUndoGoesBackBatchByBatch)
 {
     Part* part = AddPart(db, 0, 0, 0, 1000);
     const MMPoint3d<double> before = Where(*part);
-    Open();
-    ASSERT_TRUE(Constrain(part, MAlignEntity::Point(Where(*part)), MAlignEntity::Point({4000, 0, 0}), kCoincident));
-    const MMPoint3d<double> afterFirst = Where(*part);
-    data->Restart();
-    data->ResetSolver();
-    data->StartInstruction();
-    ASSERT_TRUE(Constrain(part, MAlignEntity::Point(Where(*part)), MAlignEntity::Point({4000, 8000, 0}), kCoincident));
+    MMPoint3d<double> afterFirst;
+    TwoBatches(part, afterFirst, [] {});
     data->Accept();
     EXPECT_TRUE(data->GetUndoMarks().empty());
     EXPECT_EQ(data->GetState(), Alignment::Finished);
