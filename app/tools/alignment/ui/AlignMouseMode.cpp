@@ -6,6 +6,7 @@
 #include "model/scene/items/Group.h"
 #include "model/scene/parts/Part.h"
 #include "platform/win/window/Input.h"
+#include "platform/win/window/Prompter.h"
 #include "ui/mouse/MouseModeFactory.h"
 #include "ui/preferences/PreferenceLookup.h"
 
