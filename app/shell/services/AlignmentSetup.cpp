@@ -17,6 +17,7 @@
 #include "model/scene/parts/Part.h"
 #include "platform/mfc/CWinApp.h"
 #include "ui/mainframe/MainFrame.h"
+#include "ui/mouse/construct/ConstructServices.h"
 #include "ui/mainframe/handlers/FrameServices.h"
 #include "ui/view/CorvanView.h"
 #include "ui/view/FrameDrawing.h"
@@ -151,6 +152,19 @@ void InstallAlignmentTools(bool install)
 {
     Alignment::RegisterAlignMouseMode(install);
     Alignment::CDlgUserCoordinateSystem::SupportTest() = install ? &HasSupport : nullptr;
+    {
+        // The section mode's three points define the coordinate-system window's system.
+        ConstructServices::Services construct = ConstructServices::GetServices();
+        if (install)
+            construct.defineUserCoordinateSystem = [](const MMPoint3d<double>& origin, const MMPoint3d<double>& onX,
+                                                      const MMPoint3d<double>& inPlane) {
+                if (Alignment::CDlgUserCoordinateSystem* systems = SystemsWindow())
+                    systems->DefineSelectedFromPoints(origin, onX, inPlane);
+            };
+        else
+            construct.defineUserCoordinateSystem = nullptr;
+        ConstructServices::SetServices(construct);
+    }
     if (!install) {
         for (Window w : {Window::Alignment, Window::UserCoordinateSystem})
             FrameHandling::RegisterFrameWindow(w, {});

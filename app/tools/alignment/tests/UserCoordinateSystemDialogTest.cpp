@@ -213,3 +213,29 @@ TEST_F(SystemsWindow, UndoRestoresTheSystemsThemselves)
 }
 
 } // namespace
+
+namespace {
+
+// Three points define the selected system: origin, x towards the second, the third in its
+// xy plane; points on one line change nothing.
+TEST_F(SystemsWindow, ThreePointsDefineTheSelectedSystem)
+{
+    AddPart(db, 0, 0, 0, 1000);
+    Corvan::CoordinateSystem* system = AddSystem(L"Picked", nullptr);
+    dialog.SelectRows({1});
+    EXPECT_TRUE(::IsWindowEnabled(::GetDlgItem(dialog.m_hWnd, int(CDlgUserCoordinateSystem::kPick))));
+    EXPECT_FALSE(dialog.DefineSelectedFromPoints({0, 0, 0}, {1000, 0, 0}, {2000, 0, 0}));
+    MMPoint3d<double> o;
+    system->frame.Transform(o, {0, 0, 0}, false);
+    EXPECT_EQ(o.x, 1000.0) << "unchanged";
+    ASSERT_TRUE(dialog.DefineSelectedFromPoints({500, 0, 0}, {500, 1000, 0}, {0, 0, 0}));
+    MMPoint3d<double> x, z;
+    system->frame.Transform(o, {0, 0, 0}, false);
+    system->frame.Transform(x, {1, 0, 0}, true);
+    system->frame.Transform(z, {0, 0, 1}, true);
+    EXPECT_EQ(o.x, 500.0);
+    EXPECT_NEAR(x.y, 1.0, 1e-12) << "x towards the second point";
+    EXPECT_NEAR(z.z, 1.0, 1e-12) << "the third point on the left: z up";
+}
+
+} // namespace

@@ -1,6 +1,7 @@
 #include "alignment/ui/UserCoordinateSystemDialog.h"
 
 #include <algorithm>
+#include <cmath>
 #include <set>
 
 #include "common/MUserUnit.h"
@@ -8,6 +9,7 @@
 #include "document/CorvanDoc.h"
 #include "document/dialogs/FileDialogCorvan.h"
 #include "model/operations/undo/UndoableAction.h"
+#include "model/scene/core/IMouseManager.h"
 #include "model/scene/database/DataSet.h"
 #include "model/scene/database/Database.h"
 #include "model/scene/items/CoordinateSystems.h"
@@ -37,6 +39,7 @@ BEGIN_MESSAGE_MAP(CDlgUserCoordinateSystem, CDialogCorvan)
     ON_BN_CLICKED(CDlgUserCoordinateSystem::kAttach, OnAttachClicked)
     ON_BN_CLICKED(CDlgUserCoordinateSystem::kDetach, OnDetachClicked)
     ON_BN_CLICKED(CDlgUserCoordinateSystem::kAlignToWorld, OnAlignToWorldClicked)
+    ON_BN_CLICKED(CDlgUserCoordinateSystem::kPick, OnPickClicked)
     ON_BN_CLICKED(CDlgUserCoordinateSystem::kTranslate, OnTranslateClicked)
     ON_BN_CLICKED(CDlgUserCoordinateSystem::kRotate, OnRotateClicked)
     ON_BN_CLICKED(CDlgUserCoordinateSystem::kLoad, OnLoadClicked)
@@ -77,10 +80,6 @@ BOOL CDlgUserCoordinateSystem::OnInitDialog()
         for (int c = 0; c < 4; ++c)
             m_list.InsertColumn(c, Text(kColumns[c]).c_str(), LVCFMT_LEFT, widths[c]);
     }
-    // Defining a system by three picked points is not offered yet.
-    for (UINT id : {kPick})
-        if (CWnd* w = GetDlgItem(int(id)))
-            w->EnableWindow(FALSE);
     Refill();
     return TRUE;
 }
@@ -175,6 +174,8 @@ void CDlgUserCoordinateSystem::UpdateButtons()
     enable(kNew, s.size() <= 1);
     enable(kDelete, !s.empty() && !hasWorld);
     enable(kAlign, s.size() == 1 && !hasWorld && !hasActive);
+    enable(kPick, s.size() == 1 && !hasWorld && !hasActive &&
+                      m_database && CorvanCore::DataSet::CountParts(m_database->GetMainDataSet(), false) > 0);
     enable(kTranslate, !s.empty() && !hasWorld && !hasActive);
     enable(kRotate, !s.empty() && !hasWorld && !hasActive);
     enable(kAttach, s.size() == 1 && !hasWorld && selectedParts == 1);
@@ -400,6 +401,52 @@ void CDlgUserCoordinateSystem::RotateSelected(const double angles[3])
         }
     }
     Redraw();
+}
+
+bool CDlgUserCoordinateSystem::DefineSelectedFromPoints(const MMPoint3d<double>& origin, const MMPoint3d<double>& onX,
+                                                        const MMPoint3d<double>& inPlane)
+{
+    Corvan::CoordinateSystemManager* manager = Manager();
+    const auto s = SelectedSystems();
+    if (!manager || s.size() != 1 || s.front() == &manager->GetWorldSystem())
+        return false;
+    const auto cross = [](const MMPoint3d<double>& a, const MMPoint3d<double>& b) {
+        return MMPoint3d<double>{a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+    };
+    const auto unit = [](MMPoint3d<double> v) {
+        const double length = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
+        if (length >= 1.4901161193847656e-8)
+            v = {v.x / length, v.y / length, v.z / length};
+        return v;
+    };
+    const MMPoint3d<double> x = unit(onX - origin);
+    const MMPoint3d<double> z = unit(cross(x, inPlane - origin));
+    const MMPoint3d<double> y = unit(cross(z, x));
+    // Points on one line give no plane: the system stays as it is.
+    if (z.x == 0 && z.y == 0 && z.z == 0)
+        return false;
+    MMTransformMatrix frame;
+    frame.SetFromFrame(x, y, z, origin);
+    frame.PreMultiply(manager->GetActiveSystem()->frame);
+    {
+        CorvanCore::UndoableActionScope action(252);
+        s.front()->frame = frame;
+    }
+    Refill();
+    Redraw();
+    return true;
+}
+
+void CDlgUserCoordinateSystem::OnPickClicked()
+{
+    CorvanCore::IMouseManager* mouse = CorvanCore::IMouseManager::GetInstance();
+    if (!mouse)
+        return;
+    // The section mode's three-point state hands its points to DefineSelectedFromPoints.
+    constexpr int kThreePointSystem = 3;
+    mouse->SetModeSubKind(CorvanCore::MouseModes::Section, kThreePointSystem);
+    mouse->ResetMode(CorvanCore::MouseModes::Section);
+    mouse->ActivateMode(CorvanCore::MouseModes::Section);
 }
 
 namespace {

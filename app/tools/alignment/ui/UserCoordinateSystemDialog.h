@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "kernel/geometry/MMPoint.h"
 #include "model/scene/core/Notifications.h"
 #include "platform/mfc/AfxControls.h"
 #include "platform/mfc/CDialog.h"
@@ -73,6 +74,10 @@ public:
     // active system so that it stays on the world axes. Nothing for a selection with the
     // world or for zeros.
     void TranslateSelected(const double values[3]);
+    // The selected system redefined by three points in world coordinates: the origin, a
+    // point on its x axis and one in its xy plane; nothing when they span no frame.
+    bool DefineSelectedFromPoints(const MMPoint3d<double>& origin, const MMPoint3d<double>& onX,
+                                  const MMPoint3d<double>& inPlane);
     void RotateSelected(const double angles[3]);
 
     // Whether a part carries supports (activation and alignment to the world refuse them).
@@ -89,6 +94,7 @@ protected:
     void OnAttachClicked() { AttachSelected(); }
     void OnDetachClicked() { DetachSelected(); }
     void OnAlignToWorldClicked() { AlignSelectedToWorld(); }
+    void OnPickClicked();
     void OnTranslateClicked();
     void OnRotateClicked();
     void OnLoadClicked();
