@@ -18,6 +18,7 @@
 #include "platform/mfc/CDialog.h"
 #include "platform/mfc/CString.h"
 #include "platform/win/Format.h"
+#include "ui/preferences/PreferenceLookup.h"
 
 namespace Alignment {
 
@@ -571,6 +572,10 @@ void CDlgUserCoordinateSystem::OnListClick(NMHDR*, LRESULT* result)
                 L"CoordinateSystem %s visibility set to: %s", system->name.c_str(), system->visible ? L"false" : L"true"));
             system->visible = !system->visible;
         }
+        bool anyVisible = false;
+        for (const Corvan::CoordinateSystem* row : m_rows)
+            anyVisible = anyVisible || row->visible;
+        SetPreferenceValue<bool>(L"View/Rotation", L"show_axes_relative", anyVisible);
         Refill();
         Redraw();
     }
