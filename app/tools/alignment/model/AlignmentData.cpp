@@ -62,10 +62,15 @@ AlignmentHost& GetAlignmentHost()
             CWnd* main = AfxGetMainWnd();
             if (!main || !main->m_hWnd)
                 return;
-            if (post)
-                main->PostMessage(kAlignmentChanged, reinterpret_cast<WPARAM>(data), 0);
-            else
+            // A posted message may arrive after the alignment is gone (the frame removes it
+            // at once when the user leaves the tool): it carries a copy of what the view reads.
+            static CorvanCore::MAlignData lastPosted;
+            if (post) {
+                lastPosted = *data;
+                main->PostMessage(kAlignmentChanged, reinterpret_cast<WPARAM>(&lastPosted), 0);
+            } else {
                 main->SendMessage(kAlignmentChanged, reinterpret_cast<WPARAM>(data), 0);
+            }
         },
         [](uint32_t textId, uint32_t type) { return AfxMessageBox(UINT(textId), UINT(type)); },
         [] {
