@@ -15,6 +15,7 @@
 #include "kernel/geometry/shapes/MMCylinder.h"
 #include "kernel/geometry/shapes/MMLine.h"
 #include "model/scene/core/PropertyCollection.h"
+#include "model/scene/items/CoordinateSystems.h"
 
 namespace {
 
@@ -313,6 +314,39 @@ TEST(AlignPredefined, TheBoxPointTakesTheIntegerMiddleAndThePredefinedEntitiesLi
     EXPECT_EQ(Alignment::MakePredefinedEntity(14)->direction.z, 1.0);
     EXPECT_EQ(Alignment::MakePredefinedEntity(18)->direction.x, 1.0);
     EXPECT_EQ(Alignment::MakePredefinedEntity(10), nullptr) << "the typed point needs its dialog";
+}
+
+} // namespace
+
+namespace {
+
+// Aligning a coordinate system moves the system and no part.
+TEST_F(AlignData, ACoordinateSystemAlignmentMovesTheSystemAndNoPart)
+{
+    Part* part = AddPart(db, 0, 0, 0, 1000);
+    auto* system = new Corvan::CoordinateSystem;
+    system->frame.SetTranslation({1000, 2000, 3000});
+    db.MoveItemToDataSet(db.GetMainDataSet(), system, false);
+    Corvan::CoordinateSystemManager* manager = Corvan::CoordinateSystemManager::GetOrCreate(&db);
+    data = Alignment::CreateAlignData(db.GetActiveDataSet());
+    data->targetSystem = system;
+    data->startSystem = manager->GetActiveSystem();
+    data->SetTarget(Alignment::TargetCoordinateSystem);
+    EXPECT_TRUE(data->flag) << "the view's record says so";
+    data->StartInstruction();
+    std::unique_ptr<MAlignEntityBase> origin = Alignment::MakeSystemEntity(0, *system);
+    ASSERT_NE(origin, nullptr);
+    EXPECT_EQ(origin->point.y, 2000.0);
+    data->SetFirstEntityKind(1);
+    data->SetFirstEntity(std::move(origin));
+    data->SetSecondEntityKind(1);
+    data->SetSecondEntity(MAlignEntity::Point({4000, 0, 0}));
+    ASSERT_TRUE(data->ExecuteInstruction(MAlignOperation(kCoincident)));
+    MMPoint3d<double> o;
+    system->frame.Transform(o, {0, 0, 0}, false);
+    EXPECT_NEAR(o.x, 4000, 1e-3);
+    EXPECT_NEAR(o.y, 0, 1e-3);
+    EXPECT_EQ(Distance(Where(*part), {0, 0, 0}), 0.0);
 }
 
 } // namespace
