@@ -9,6 +9,7 @@
 #include "AlignmentTestSupport.h"
 #include "alignment/ui/UserCoordinateSystemDialog.h"
 #include "document/CoordinateSystemServices.h"
+#include "model/operations/parts/PartOperationServices.h"
 #include "model/scene/database/DataSet.h"
 #include "model/scene/items/CoordinateSystems.h"
 #include "common/MUserUnit.h"
@@ -236,6 +237,39 @@ TEST_F(SystemsWindow, ThreePointsDefineTheSelectedSystem)
     EXPECT_EQ(o.x, 500.0);
     EXPECT_NEAR(x.y, 1.0, 1e-12) << "x towards the second point";
     EXPECT_NEAR(z.z, 1.0, 1e-12) << "the third point on the left: z up";
+}
+
+} // namespace
+
+namespace {
+
+// Activating a system moves the parts and has the data set's measurements follow; a part
+// with supports refuses it with message 34780 and nothing moves.
+TEST_F(SystemsWindow, ActivationMovesThePartsOrIsRefusedForSupports)
+{
+    CorvanCore::Part* part = AddPart(db, 0, 0, 0, 1000);
+    Corvan::CoordinateSystem* system = AddSystem(L"Active", nullptr);
+    CorvanCore::PartOperationServices& services = CorvanCore::GetPartOperationServices();
+    const auto kept = services.updateDataSetMeasurements;
+    std::vector<int32_t> updates;
+    services.updateDataSetMeasurements = [&](CorvanCore::DataSet*, int32_t flags) { updates.push_back(flags); };
+
+    CDlgUserCoordinateSystem::SupportTest() = [](const CorvanCore::Part*) { return true; };
+    hvn::win::Prompter::Script({IDOK});
+    EXPECT_FALSE(dialog.Activate(system));
+    EXPECT_EQ(Asked(), std::vector<std::wstring>{Text(CDlgUserCoordinateSystem::kActivationRefused)});
+    EXPECT_TRUE(updates.empty());
+
+    CDlgUserCoordinateSystem::SupportTest() = nullptr;
+    EXPECT_TRUE(dialog.Activate(system));
+    MMPoint3d<double> o;
+    part->GetTransformation().Transform(o, {1000, 2000, 3000}, false);
+    EXPECT_NEAR(o.x, 0, 1e-6) << "the system's origin now lies on the world's";
+    EXPECT_EQ(updates, std::vector<int32_t>{18});
+    EXPECT_TRUE(dialog.Activate(dialog.Rows().front()));
+    part->GetTransformation().Transform(o, {1000, 2000, 3000}, false);
+    EXPECT_NEAR(o.z, 3000, 1e-6) << "the world again returns the part";
+    services.updateDataSetMeasurements = kept;
 }
 
 } // namespace

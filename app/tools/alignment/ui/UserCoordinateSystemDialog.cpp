@@ -8,6 +8,7 @@
 #include "common/strings/LoadResourceText.h"
 #include "document/CorvanDoc.h"
 #include "document/dialogs/FileDialogCorvan.h"
+#include "model/operations/parts/PartOperationServices.h"
 #include "model/operations/undo/UndoableAction.h"
 #include "model/scene/core/IMouseManager.h"
 #include "model/scene/database/DataSet.h"
@@ -244,8 +245,12 @@ bool CDlgUserCoordinateSystem::Activate(Corvan::CoordinateSystem* system)
     }
     if (result == Corvan::CoordinateSystemManager::Activation::RefusedForSupports)
         AfxMessageBox(UINT(kActivationRefused), MB_OK | MB_ICONWARNING);
-    else if (CCorvanDoc* doc = CCorvanDoc::GetCurrent())
-        doc->SetModifiedAndRefresh();
+    if (result == Corvan::CoordinateSystemManager::Activation::Activated) {
+        if (const auto& update = CorvanCore::GetPartOperationServices().updateDataSetMeasurements)
+            update(m_database->GetActiveDataSet(), 18);
+        if (CCorvanDoc* doc = CCorvanDoc::GetCurrent())
+            doc->SetModifiedAndRefresh();
+    }
     Refill();
     Redraw();
     return result == Corvan::CoordinateSystemManager::Activation::Activated;
