@@ -11,6 +11,7 @@
 #include "document/CoordinateSystemServices.h"
 #include "model/operations/parts/PartOperationServices.h"
 #include "model/scene/database/DataSet.h"
+#include "model/scene/database/ViewPoint.h"
 #include "model/scene/items/CoordinateSystems.h"
 #include "common/MUserUnit.h"
 #include "platform/mfc/CString.h"
@@ -270,6 +271,35 @@ TEST_F(SystemsWindow, ActivationMovesThePartsOrIsRefusedForSupports)
     part->GetTransformation().Transform(o, {1000, 2000, 3000}, false);
     EXPECT_NEAR(o.z, 3000, 1e-6) << "the world again returns the part";
     services.updateDataSetMeasurements = kept;
+}
+
+} // namespace
+
+namespace {
+
+// The view follows the parts an activation moved: a vertex stays on the same pixel.
+TEST(FollowPartsMove, AVertexStaysWhereItWasSeen)
+{
+    CorvanCore::ViewPoint view;
+    view.SetViewportRect(0, 0, 800, 600);
+    view.SetCenter({500, 500, 500});
+    view.SetAngles(30, 20, 10);
+    view.SetViewWindow(-20000, -15000, 20000, 15000);
+    MMTransformMatrix change;
+    change.RotateZYX(10, 40, 70);
+    change.Translate(MMPoint3d<double>{3000, -2000, 1000});
+    const MMPoint3d<double> vertex{1200, -700, 2500};
+    MMTransformMatrix before;
+    view.GetViewMatrix(before);
+    MMPoint3d<double> seen, moved, seenAfter;
+    before.Transform(seen, vertex, false);
+    change.Transform(moved, vertex, false);
+    Alignment::FollowPartsMove(view, change);
+    MMTransformMatrix after;
+    view.GetViewMatrix(after);
+    after.Transform(seenAfter, moved, false);
+    EXPECT_NEAR(seenAfter.x, seen.x, 0.5);
+    EXPECT_NEAR(seenAfter.y, seen.y, 0.5);
 }
 
 } // namespace

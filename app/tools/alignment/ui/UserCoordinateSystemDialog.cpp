@@ -1,6 +1,7 @@
 #include "alignment/ui/UserCoordinateSystemDialog.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <set>
 
@@ -13,6 +14,7 @@
 #include "model/scene/core/IMouseManager.h"
 #include "model/scene/database/DataSet.h"
 #include "model/scene/database/Database.h"
+#include "model/scene/database/ViewPoint.h"
 #include "model/scene/items/CoordinateSystems.h"
 #include "model/scene/parts/Part.h"
 #include "platform/win/window/Input.h"
@@ -33,6 +35,61 @@ std::wstring Text(uint32_t id) { return LoadResourceText(id); }
 std::wstring Name(const CorvanCore::Part* part) { return part ? part->GetName() : std::wstring(); }
 
 } // namespace
+
+void FollowPartsMove(CorvanCore::ViewPoint& view, const MMTransformMatrix& change)
+{
+    MMTransformMatrix oldView;
+    view.GetViewMatrix(oldView);
+    MMTransformMatrix turn = change;
+    turn.SetTranslationPart({0, 0, 0});
+    if (!turn.Invert())
+        return;
+    MMTransformMatrix rotation = view.GetRotationMatrix();
+    rotation.SetTranslationPart({0, 0, 0});
+    rotation.PostMultiply(turn, false);
+    double a[3];
+    DecomposeRotationAngles(rotation, a[0], a[1], a[2]);
+    MMPoint3d<double> centre;
+    change.Transform(centre, view.GetCenter(), false);
+    view.SetAngles(a[0], a[1], a[2]);
+    view.SetCenter(centre);
+    // A point and its moved place, seen before and after: the window makes up the rest.
+    MMPoint3d<double> before, after;
+    const MMPoint3d<double> probe = view.GetCenter();
+    MMPoint3d<double> original;
+    if (!change.InverseTransform(original, probe, false))
+        return;
+    oldView.Transform(before, original, false);
+    MMTransformMatrix newView;
+    view.GetViewMatrix(newView);
+    newView.Transform(after, probe, false);
+    // How far a pixel moves when the window moves by one unit on each axis, measured on the
+    // projection itself rather than assumed.
+    double w[6];
+    view.GetViewWindow(w);
+    const auto seenWith = [&](double sx, double sy) {
+        const double box[6] = {w[0] + sx, w[1] + sx, w[2] + sy, w[3] + sy, w[4], w[5]};
+        view.SetViewBox(box);
+        MMTransformMatrix m;
+        view.GetViewMatrix(m);
+        MMPoint3d<double> p;
+        m.Transform(p, probe, false);
+        return p;
+    };
+    constexpr double kStep = 1000;
+    const MMPoint3d<double> alongX = seenWith(kStep, 0), alongY = seenWith(0, kStep);
+    const double xx = (alongX.x - after.x) / kStep, xy = (alongX.y - after.y) / kStep;
+    const double yx = (alongY.x - after.x) / kStep, yy = (alongY.y - after.y) / kStep;
+    const double det = xx * yy - xy * yx;
+    if (std::fabs(det) < 1e-18) {
+        view.SetViewBox(w);
+        return;
+    }
+    // Solve shift: xx*sx + yx*sy = before.x - after.x, xy*sx + yy*sy = before.y - after.y.
+    const double ex = before.x - after.x, ey = before.y - after.y;
+    const double sx = (ex * yy - yx * ey) / det, sy = (xx * ey - xy * ex) / det;
+    seenWith(sx, sy);
+}
 
 BEGIN_MESSAGE_MAP(CDlgUserCoordinateSystem, CDialogCorvan)
     ON_BN_CLICKED(CDlgUserCoordinateSystem::kNew, OnNewClicked)
@@ -235,17 +292,20 @@ bool CDlgUserCoordinateSystem::Activate(Corvan::CoordinateSystem* system)
     if (!manager || !system)
         return false;
     Corvan::CoordinateSystemManager::Activation result;
+    MMTransformMatrix moved;
     {
         CorvanCore::UndoableActionScope action(256);
         CorvanCore::OperationFake::LogExtendedInfo(
             hvn::win::FormatW(L"CoordinateSystem %s set active", system->name.c_str()));
-        result = manager->Activate(system == &manager->GetWorldSystem() ? nullptr : system, SupportTest());
+        result = manager->Activate(system == &manager->GetWorldSystem() ? nullptr : system, SupportTest(), &moved);
         if (result != Corvan::CoordinateSystemManager::Activation::Activated)
             action.EndUnchanged();
     }
     if (result == Corvan::CoordinateSystemManager::Activation::RefusedForSupports)
         AfxMessageBox(UINT(kActivationRefused), MB_OK | MB_ICONWARNING);
     if (result == Corvan::CoordinateSystemManager::Activation::Activated) {
+        if (CorvanCore::DataSet* shown = m_database->GetActiveDataSet())
+            FollowPartsMove(shown->GetViewPoint(), moved);
         if (const auto& update = CorvanCore::GetPartOperationServices().updateDataSetMeasurements)
             update(m_database->GetActiveDataSet(), 18);
         if (CCorvanDoc* doc = CCorvanDoc::GetCurrent())

@@ -22,7 +22,17 @@ class Database;
 class Part;
 } // namespace CorvanCore
 
+namespace CorvanCore {
+class ViewPoint;
+}
+class MMTransformMatrix;
+
 namespace Alignment {
+
+// After every part moved by `change` (an activation), the view point follows so that the
+// picture stays: its rotation takes the change's rotation out, its centre moves with the
+// parts and its window shifts by what is left.
+void FollowPartsMove(CorvanCore::ViewPoint& view, const MMTransformMatrix& change);
 
 // Three numbers with their axis and unit labels, under a caption.
 class CDlgManipulateXYZ : public CDialog {
