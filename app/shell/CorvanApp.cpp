@@ -5,6 +5,7 @@
 #include "model/operations/assemblies/CompositeTranslation.h"
 #include "shell/services/SimplifiedFrontEnd.h"
 #include "shell/services/ModificationToolsSetup.h"
+#include "shell/services/AlignmentSetup.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -847,6 +848,8 @@ BOOL CCorvanApp::InitInstance()
     // Before a tooling record is read or a document hands its tooling work over.
     InstallToolingModelServices();
     InstallCoordinateSystemServices(true);
+    // Tools.Alignment, Tools.UserCoordinateSystem and Tools.LoadUcsFile.
+    InstallAlignmentTools(true);
     // Saved projects carry a picture the view draws; the frame's render test opens the view's dialog.
     InstallViewServices();
     AddLaserOverlapLayer();
@@ -1186,6 +1189,7 @@ int CCorvanApp::ExitInstance()
         m_pMainWnd->DestroyWindow();
     m_pMainWnd = nullptr;
     Corvan::InstallFrameServices(false);
+    InstallAlignmentTools(false);
     InstallCoordinateSystemServices(false);
     Corvan::RemoveApplicationHooks();
     StopFixSubsystem();

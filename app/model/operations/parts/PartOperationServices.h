@@ -56,6 +56,9 @@ struct PartOperationServices {
 
     // Measurements and annotations of the part after an operation of the code.
     std::function<void(int32_t code, Part*, DataSet*, const MeasurementUpdateRecord&)> updateMeasurements;
+    // Every measurement of the data set brought to the current placement of what it lies on,
+    // without asking; `flags` say what is updated (18 after a coordinate system was activated).
+    std::function<void(DataSet*, int32_t flags)> updateDataSetMeasurements;
 
     // Tooling-quotation data of the document marked for recalculation, its results cleared.
     std::function<void()> invalidateQuotation;

@@ -2,8 +2,11 @@
 
 #include <functional>
 
+#include "common/strings/LoadResourceText.h"
+#include "model/scene/core/UndoPersist.h"
 #include "model/scene/database/Database.h"
 #include "model/scene/parts/Part.h"
+#include "model/scene/parts/UniquePartNames.h"
 
 namespace Corvan {
 
@@ -16,8 +19,85 @@ CoordinateSystemManager::CoordinateSystemManager(CorvanCore::Database* database)
     }
 }
 
+void CoordinateSystem::SaveState(CorvanCore::UndoStreamOut& stream) const
+{
+    stream.WriteString(name);
+    stream.WriteWord(visible ? 1 : 0);
+    stream.WriteReference(attachedPart);
+    stream.WriteTransform(frame);
+}
+
+void CoordinateSystem::LoadState(CorvanCore::UndoStreamIn& stream, const CorvanCore::UndoPersistItems* registry)
+{
+    std::wstring readName;
+    uint16_t shown = 1;
+    CorvanCore::UndoReference part = 0;
+    MMTransformMatrix readFrame;
+    // A record that does not read whole changes nothing.
+    if (!stream.ReadString(readName) || !stream.ReadWord(shown) || !stream.ReadDword(part) ||
+        !stream.ReadTransform(readFrame))
+        return;
+    name = readName;
+    visible = shown == 1;
+    attachedPart = part && registry ? dynamic_cast<const CorvanCore::Part*>(registry->Find(part)) : nullptr;
+    frame = readFrame;
+}
+
+void CoordinateSystem::SaveUndoState(CorvanCore::UndoStreamOut& stream, const CorvanCore::UndoStateInfo&)
+{
+    SaveState(stream);
+}
+
+void CoordinateSystem::LoadUndoState(CorvanCore::UndoStreamIn& stream, const CorvanCore::UndoStateInfo&)
+{
+    LoadState(stream, GetRegistry());
+}
+
+void CoordinateSystemManager::SaveUndoState(CorvanCore::UndoStreamOut& stream, const CorvanCore::UndoStateInfo&)
+{
+    stream.WriteReference(m_active == &m_world ? nullptr : m_active);
+    m_world.SaveState(stream);
+}
+
+void CoordinateSystemManager::LoadUndoState(CorvanCore::UndoStreamIn& stream, const CorvanCore::UndoStateInfo&)
+{
+    CorvanCore::UndoReference active = 0;
+    if (!stream.ReadDword(active))
+        return;
+    CorvanCore::UndoPersistItems* registry = GetRegistry();
+    auto* system = active && registry ? dynamic_cast<CoordinateSystem*>(registry->Find(active)) : nullptr;
+    m_active = system ? system : &m_world;
+    m_world.LoadState(stream, registry);
+}
+
+void CoordinateSystemManager::NameNewSystem(CoordinateSystem& system)
+{
+    if (!system.name.empty())
+        return;
+    std::set<std::wstring> taken;
+    for (const CoordinateSystem* other : GetSystems())
+        if (other != &system)
+            taken.insert(other->name);
+    std::wstring name = LoadResourceText(kNewSystemName);
+    if (name.empty())
+        name = L"UCS";
+    if (taken.count(name)) {
+        CorvanCore::UniquePartNames names;
+        names.InitUniquePartNamesFromSet(taken, 1, false, 1);
+        names.MakeUniquePartName(name);
+    }
+    system.name = name;
+}
+
 void CoordinateSystemManager::OnNotify(INotification* notification)
 {
+    using Added = CorvanCore::Notifications::NewObjectNotificationT<CorvanCore::IDataItem>;
+    if (const auto* added = dynamic_cast<Added*>(notification)) {
+        auto* system = dynamic_cast<CoordinateSystem*>(added->GetObject());
+        if (system && m_database && system->GetDataSet() == m_database->GetMainDataSet())
+            NameNewSystem(*system);
+        return;
+    }
     using Deleted = CorvanCore::Notifications::ObjectDeletedNotificationT<CorvanCore::IDataItem>;
     const auto* deleted = dynamic_cast<Deleted*>(notification);
     CorvanCore::IDataItem* item = deleted ? deleted->GetObject() : nullptr;
@@ -87,6 +167,25 @@ CoordinateSystemManager::Activation CoordinateSystemManager::Activate(
     if (moved)
         *moved = change;
     return Activation::Activated;
+}
+
+bool CoordinateSystemManager::AlignToWorld(CoordinateSystem* system)
+{
+    if (!system || !system->attachedPart)
+        return false;
+    MMTransformMatrix move = system->frame;
+    if (!move.Invert())
+        return false;
+    auto* part = const_cast<CorvanCore::Part*>(system->attachedPart);
+    part->ApplyTransform(move);
+    const MMTransformMatrix aligned = [&] {
+        MMTransformMatrix m = system->frame;
+        m.PreMultiply(move);
+        return m;
+    }();
+    TransformAttachedSystems(part, move);
+    system->frame = aligned;
+    return true;
 }
 
 size_t CoordinateSystemManager::MoveAttachedSystems(const CorvanCore::Part* part,

@@ -34,6 +34,13 @@ namespace Corvan {
 class CoordinateSystem : public CorvanCore::IDataItem {
 public:
     std::wstring GetDescription() const override { return name; }
+    // The name, the visible flag (16 bits), the attached part by reference and the frame,
+    // so that undo brings a system back as it was, attached to its part again.
+    void SaveUndoState(CorvanCore::UndoStreamOut& stream, const CorvanCore::UndoStateInfo& infos) override;
+    void LoadUndoState(CorvanCore::UndoStreamIn& stream, const CorvanCore::UndoStateInfo& infos) override;
+    // The same record without the undo registry: the world system's inside the manager's.
+    void SaveState(CorvanCore::UndoStreamOut& stream) const;
+    void LoadState(CorvanCore::UndoStreamIn& stream, const CorvanCore::UndoPersistItems* registry);
 
     // The placement in reference space: its columns are the axes, its translation the origin.
     MMTransformMatrix frame;
@@ -50,6 +57,14 @@ public:
     explicit CoordinateSystemManager(CorvanCore::Database* database);
     void OnNotify(INotification* notification) override;
     std::wstring GetDescription() const override { return L"Coordinate System Manager"; }
+    // The active system by reference (0 for the world), then the world system's record.
+    void SaveUndoState(CorvanCore::UndoStreamOut& stream, const CorvanCore::UndoStateInfo& infos) override;
+    void LoadUndoState(CorvanCore::UndoStreamIn& stream, const CorvanCore::UndoStateInfo& infos) override;
+
+    // A system added to the main data set without a name gets text 41378, made unique
+    // among the other systems; one that arrives with a name keeps it.
+    static constexpr uint32_t kNewSystemName = 41378;
+    void NameNewSystem(CoordinateSystem& system);
 
     // The first manager of the database's main data set, made and added (with undo) when
     // there is none; null without a database.
@@ -80,6 +95,10 @@ public:
     size_t TranslateAttachedSystems(const CorvanCore::Part* part, double dx, double dy, double dz);
     size_t ScaleAttachedSystems(const CorvanCore::Part* part, const double centre[3], const double factors[3]);
     size_t RotateAttachedSystems(const CorvanCore::Part* part, double ax, double ay, double az, const double centre[3]);
+    // Moves the system's part so that the system lies where the identity frame lies: the
+    // part and its other systems are transformed by S^-1, S becomes the identity. False
+    // (nothing moves) for a free system or one that cannot be inverted.
+    bool AlignToWorld(CoordinateSystem* system);
     // Every system attached to `from` follows `to` instead; a null `to` frees them.
     void ReattachSystems(const CorvanCore::Part* from, const CorvanCore::Part* to);
     // Removes every user system from the database (with undo) and makes the world active.

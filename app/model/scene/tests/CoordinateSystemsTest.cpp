@@ -174,3 +174,28 @@ TEST(CoordinateSystems, ActivationMovesThePartsAndBack)
 }
 
 } // namespace
+
+namespace {
+
+// A system arriving without a name gets the new-system name, made unique among the others;
+// one that arrives with a name keeps it, even when another has it too.
+TEST(CoordinateSystems, NewSystemsWithoutANameGetOneOfTheirOwn)
+{
+    CorvanCore::Database database;
+    Corvan::CoordinateSystemManager* manager = Corvan::CoordinateSystemManager::GetOrCreate(&database);
+    std::vector<Corvan::CoordinateSystem*> systems;
+    for (const wchar_t* name : {L"", L"", L"Kept", L"Kept"}) {
+        auto* system = new Corvan::CoordinateSystem;
+        system->name = name;
+        database.MoveItemToDataSet(database.GetMainDataSet(), system, false);
+        systems.push_back(system);
+    }
+    EXPECT_FALSE(systems[0]->name.empty());
+    EXPECT_FALSE(systems[1]->name.empty());
+    EXPECT_NE(systems[0]->name, systems[1]->name);
+    EXPECT_EQ(systems[2]->name, L"Kept");
+    EXPECT_EQ(systems[3]->name, L"Kept");
+    EXPECT_EQ(manager->GetSystems().size(), 4u);
+}
+
+} // namespace

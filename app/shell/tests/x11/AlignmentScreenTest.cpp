@@ -1,0 +1,108 @@
+// The alignment and the coordinate-system windows as a person reaches them in the running
+// program: with a part selected the alignment command (33441) maps the alignment window,
+// which shows all freedom left (3 and 3); its Cancel clicked on the screen ends the
+// alignment and leaves no step of it in the undo list; the coordinate-system command
+// (33516) maps the coordinate-system window listing the world system first, which its OK
+// hides again.
+#include <gtest/gtest.h>
+
+#include "AppScreenHarness.h"
+
+#include "alignment/model/AlignmentData.h"
+#include "alignment/ui/AlignmentDialogs.h"
+#include "alignment/ui/UserCoordinateSystemDialog.h"
+#include "model/operations/manager/OperationManager.h"
+#include "model/scene/core/Application.h"
+#include "model/scene/database/DataSet.h"
+#include "model/scene/database/Database.h"
+#include "model/scene/items/CoordinateSystems.h"
+#include "platform/win/window/Input.h"
+
+using app_screen::AppScreenHarness;
+using app_screen::Centre;
+
+namespace {
+
+// Steps of the alignment's start kind in the undo list.
+size_t StartSteps()
+{
+    size_t n = 0;
+    if (OperationManager* manager = GetGlobalOperationManager())
+        for (const auto& entry : manager->GetUndoList())
+            n += entry->GetOperation()->GetKind() == Alignment::kAlignmentStartKind;
+    return n;
+}
+
+std::wstring ItemText(HWND dialog, int id)
+{
+    wchar_t text[256] = {};
+    ::GetDlgItemTextW(dialog, id, text, 256);
+    return text;
+}
+
+TEST(AlignmentScreenTest, AlignmentAndCoordinateSystemCommandsMapTheirWindows)
+{
+    std::string failure;
+    AppScreenHarness* run = AppScreenHarness::Shared(&failure);
+    ASSERT_TRUE(failure.empty()) << failure;
+    HWND frame = run && run->Running() && run->Frame() ? run->FrameWindow() : nullptr;
+    ASSERT_NE(frame, nullptr);
+    AppScreenHarness::FocusOnScreen(frame);
+    AppScreenHarness& harness = *run;
+
+    const auto window = [&](FrameToolWindow slot) -> HWND {
+        CWnd* made = harness.Frame() ? harness.Frame()->GetToolWindow(slot) : nullptr;
+        return made ? made->m_hWnd : nullptr;
+    };
+    const auto activeSet = [] {
+        CorvanCore::Application* application = CorvanCore::Application::Instance();
+        return application ? application->GetDatabase()->GetActiveDataSet() : nullptr;
+    };
+    HWND alignment = nullptr, systems = nullptr;
+    const std::string stuck = harness.Run({
+        {"a part to align, selected",
+         [&] { return activeSet() && CorvanCore::DataSet::CountParts(activeSet(), false) > 0; },
+         [&] {
+             ::PostMessageW(frame, WM_COMMAND, 57642, 0); // Edit.SelectAll
+             ::PostMessageW(frame, WM_COMMAND, 33441, 0); // Alignment.Enter
+         }},
+        {"the alignment window on the screen with all freedom left",
+         [&] {
+             alignment = window(FrameToolWindow::Alignment);
+             return alignment && AppScreenHarness::Mapped(alignment);
+         },
+         [&] {
+             EXPECT_EQ(StartSteps(), 1u);
+             const Alignment::MAlignData* data = Alignment::GetAlignData(activeSet());
+             ASSERT_NE(data, nullptr);
+             EXPECT_EQ(data->GetState(), Alignment::Ready);
+             EXPECT_EQ(ItemText(alignment, int(Alignment::CDlgAlignment::kFreedom)), L"Free to move: 3, to turn: 3");
+             EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(alignment, int(Alignment::CDlgAlignment::kUndoLast))));
+             AppScreenHarness::Click(Centre(AppScreenHarness::ScreenRect(::GetDlgItem(alignment, IDCANCEL))));
+         }},
+        {"the alignment ended: its window gone, its data and its steps too",
+         [&] {
+             return !AppScreenHarness::Mapped(alignment) && !Alignment::GetAlignData(activeSet()) &&
+                    StartSteps() == 0;
+         },
+         [&] { ::PostMessageW(frame, WM_COMMAND, 33516, 0); }}, // Tools.UserCoordinateSystem
+        {"the coordinate-system window on the screen listing the world",
+         [&] {
+             systems = window(FrameToolWindow::UserCoordinateSystem);
+             return systems && AppScreenHarness::Mapped(systems);
+         },
+         [&] {
+             auto* dialog = dynamic_cast<Alignment::CDlgUserCoordinateSystem*>(
+                 harness.Frame()->GetToolWindow(FrameToolWindow::UserCoordinateSystem));
+             ASSERT_NE(dialog, nullptr);
+             ASSERT_FALSE(dialog->Rows().empty());
+             EXPECT_EQ(dialog->Rows().front()->name, L"World");
+             AppScreenHarness::Click(Centre(AppScreenHarness::ScreenRect(::GetDlgItem(systems, IDOK))));
+         }},
+        {"the coordinate-system window hidden by OK", [&] { return !AppScreenHarness::Mapped(systems); },
+         [&] { ::PostMessageW(frame, WM_COMMAND, 38533, 0); }}, // Edit.SelectedInvert: all were selected
+    });
+    EXPECT_TRUE(stuck.empty()) << stuck;
+}
+
+} // namespace

@@ -1,0 +1,109 @@
+// The alignment and constraint windows headless, with the mouse mode's hand-over standing in
+// for a pick: choosing the kinds, the predefined reference and the operation executes the
+// constraint, which the alignment window lists; its buttons follow the executed list and
+// its Cancel rejects.
+#include <gtest/gtest.h>
+
+#include "AlignmentTestSupport.h"
+#include "alignment/model/AlignEntities.h"
+#include "alignment/ui/AlignMouseMode.h"
+#include "alignment/ui/AlignmentDialogs.h"
+#include "model/operations/undo/UndoableAction.h"
+#include "platform/win/window/Input.h"
+
+namespace {
+
+using Alignment::CDlgAddConstraint;
+using Alignment::CDlgAlignment;
+using aligntest::AddPart;
+using aligntest::Where;
+
+class AlignmentWindows : public aligntest::AlignmentTest {
+protected:
+    AlignmentWindows()
+    {
+        window.blockCommands = false;
+        EXPECT_TRUE(window.Create(CDlgAlignment::kTemplate, &main));
+        data = Alignment::CreateAlignData(db.GetActiveDataSet());
+        {
+            CorvanCore::UndoableActionScope start(Alignment::kAlignmentStartKind);
+        }
+        window.Bind(data);
+        window.OpenConstraintDialog();
+    }
+    ~AlignmentWindows() override
+    {
+        if (window.m_hWnd)
+            window.DestroyWindow();
+    }
+    bool Enabled(CWnd& dialog, UINT id) { return ::IsWindowEnabled(::GetDlgItem(dialog.m_hWnd, int(id))) != FALSE; }
+    int Rows() { return int(::SendDlgItemMessageW(window.m_hWnd, int(CDlgAlignment::kList), LVM_GETITEMCOUNT, 0, 0)); }
+    // The values a list offers, in order.
+    std::vector<int32_t> Offered(UINT id)
+    {
+        std::vector<int32_t> values;
+        HWND list = ::GetDlgItem(constraint().m_hWnd, int(id));
+        const int count = int(::SendMessageW(list, CB_GETCOUNT, 0, 0));
+        for (int k = 0; k < count; ++k)
+            values.push_back(int32_t(::SendMessageW(list, CB_GETITEMDATA, WPARAM(k), 0)));
+        return values;
+    }
+    CDlgAddConstraint& constraint() { return *window.GetConstraintDialog(); }
+
+    CDlgAlignment window{&main};
+    Alignment::MAlignData* data = nullptr;
+};
+
+TEST_F(AlignmentWindows, APickedPointAndThePredefinedOriginExecuteAsOneListedConstraint)
+{
+    CorvanCore::Part* part = AddPart(db, 1000, 2000, 3000, 1000);
+    const MMPoint3d<double> corner{1000, 2000, 3000};
+    ASSERT_NE(window.GetConstraintDialog(), nullptr);
+    EXPECT_EQ(window.FreedomText(), L"Free to move: 3, to turn: 3");
+    EXPECT_FALSE(Enabled(window, CDlgAlignment::kUndoLast));
+    EXPECT_FALSE(Enabled(constraint(), IDOK));
+
+    constraint().ChooseFirst(1);
+    EXPECT_EQ(data->GetState(), Alignment::PickFirst);
+    auto picked = Alignment::MAlignEntity::Point(Where(*part, corner));
+    picked->part = part;
+    ASSERT_TRUE(Alignment::OfferEntity(*data, std::move(picked)));
+    EXPECT_EQ(data->GetState(), Alignment::FirstPicked);
+    const std::vector<int32_t> seconds = Offered(CDlgAddConstraint::kSecond);
+    EXPECT_NE(std::find(seconds.begin(), seconds.end(), 9), seconds.end()) << "the origin is offered";
+
+    constraint().ChooseSecond(9);
+    EXPECT_EQ(data->GetState(), Alignment::SecondPicked);
+    EXPECT_EQ(Offered(CDlgAddConstraint::kOperation), std::vector<int32_t>{3}) << "points only coincide";
+    constraint().ChooseOperation(3);
+    EXPECT_TRUE(Enabled(constraint(), IDOK));
+    ::SendMessageW(constraint().m_hWnd, WM_COMMAND, IDOK, 0);
+
+    EXPECT_NEAR(Where(*part, corner).x, 0.0, 1e-3) << "the corner on the origin";
+    EXPECT_NEAR(Where(*part, corner).z, 0.0, 1e-3);
+    EXPECT_EQ(Rows(), 1);
+    EXPECT_TRUE(Enabled(window, CDlgAlignment::kUndoLast));
+    EXPECT_EQ(window.FreedomText(), L"Free to move: 0, to turn: 3");
+    EXPECT_FALSE(constraint().IsWindowVisible());
+
+    ::SendMessageW(window.m_hWnd, WM_COMMAND, IDCANCEL, 0);
+    EXPECT_NEAR(Where(*part, corner).x, 1000.0, 1e-6) << "Cancel rejects";
+    EXPECT_EQ(data->GetState(), Alignment::Finished);
+}
+
+TEST_F(AlignmentWindows, CancellingTheConstraintWindowDropsThePendingEntitiesWithoutMoving)
+{
+    CorvanCore::Part* part = AddPart(db, 1000, 0, 0, 1000);
+    constraint().ChooseFirst(1);
+    auto picked = Alignment::MAlignEntity::Point({1000, 0, 0});
+    picked->part = part;
+    ASSERT_TRUE(Alignment::OfferEntity(*data, std::move(picked)));
+    const size_t steps = operations.GetUndoList().size();
+    ::SendMessageW(constraint().m_hWnd, WM_COMMAND, IDCANCEL, 0);
+    EXPECT_EQ(data->GetCurrent()->moving, nullptr);
+    EXPECT_EQ(operations.GetUndoList().size(), steps);
+    EXPECT_EQ(Where(*part).x, 0.0) << "the part's placement unchanged";
+    EXPECT_EQ(Rows(), 0);
+}
+
+} // namespace

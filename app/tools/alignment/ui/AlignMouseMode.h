@@ -1,0 +1,60 @@
+#pragma once
+// The mouse mode of an open alignment (index 24): while the alignment waits for its first
+// or second entity it highlights geometry of the chosen kind under the cursor and turns a
+// left click into an entity of the constraint being assembled.
+#include <cstdint>
+#include <memory>
+
+#include "alignment/model/AlignEntities.h"
+#include "alignment/model/AlignmentData.h"
+#include "ui/mouse/picking/MousePick.h"
+
+namespace Alignment {
+
+inline constexpr uint32_t kPointsCoincide = 36272;
+inline constexpr uint32_t kSameGroup = 40571;
+inline constexpr uint32_t kGridPointName = 36117;
+
+// Hands a picked entity to the alignment as the first (PickFirst) or second (PickSecond)
+// entity; refused with message 40571 when it lies on another member of the group the
+// other entity's part belongs to. False when refused or in any other state.
+bool OfferEntity(MAlignData& data, std::unique_ptr<MAlignEntity> entity);
+
+// The three points of a plane: collects them, refusing a point equal to one collected
+// (message 36272); the third gives the plane on the part, and the count starts again.
+class PlaneByPoints {
+public:
+    std::unique_ptr<MAlignEntity> Add(const MMPoint3d<double>& p, CorvanCore::Part* part);
+    int Count() const { return m_count; }
+    void Clear() { m_count = 0; }
+
+private:
+    int m_count = 0;
+    MMPoint3d<double> m_points[2];
+};
+
+class MMouseAlign : public MMousePick {
+public:
+    explicit MMouseAlign(CWnd* owner);
+    int GetModeIndex() const override { return CorvanCore::MouseModes::Align; }
+    void OnActivate(bool active) override;
+    void OnLButtonUp(UINT flags, POINT point) override;
+    void OnMove(UINT flags, POINT point) override;
+    void UpdateCursor(UINT flags, const POINT* point) override;
+
+    // The kind the mode looks for: the alignment's first or second kind by its state, 0 in
+    // other states; `byPoints` the matching plane-by-points flag.
+    static int32_t CurrentKind(const MAlignData& data, bool& byPoints);
+
+private:
+    MAlignData* Data() const;
+    CorvanCore::Part* PartAt(POINT at);
+
+    CorvanCore::Part* m_hovered = nullptr;
+    PlaneByPoints m_plane;
+};
+
+// Fills the mouse-mode factory's row of the mode; false clears it.
+void RegisterAlignMouseMode(bool install);
+
+} // namespace Alignment

@@ -1,0 +1,544 @@
+#include "alignment/ui/AlignmentDialogs.h"
+
+#include <algorithm>
+#include <set>
+
+#include "alignment/model/AlignEntities.h"
+#include "common/MUserUnit.h"
+#include "common/strings/LoadResourceText.h"
+#include "kernel/geometry/alignment/MCoordinateFrame.h"
+#include "model/operations/manager/OperationManager.h"
+#include "model/scene/core/Application.h"
+#include "model/scene/database/DataSet.h"
+#include "model/scene/database/Database.h"
+#include "model/scene/items/CoordinateSystems.h"
+#include "model/scene/parts/Part.h"
+#include "platform/mfc/CDocView.h"
+#include "platform/mfc/CWinApp.h"
+#include "platform/win/Format.h"
+#include "ui/view/CorvanView.h"
+#include "ui/view/ICommandBlocker.h"
+
+namespace Alignment {
+
+namespace {
+
+constexpr uint32_t kColumnTitles[3] = {33887, 33888, 33889};
+
+// While the alignment window is open only the view's own commands pass.
+class AlignmentCommandBlocker : public ICommandBlocker {
+public:
+    bool IsBlocked(UINT id) const override
+    {
+        static const std::set<UINT> allowed{32781, 32782, 32783, 32784, 32786, 32787, 32788, 32789, 32790,
+                                            32791, 32792, 32810, 32811, 32812, 32813, 32823, 32824, 32847,
+                                            33440, 38503, 38533, 57642};
+        return allowed.count(id) == 0;
+    }
+};
+
+CCorvanView* ActiveCorvanView()
+{
+    CWnd* main = AfxGetMainWnd();
+    auto* frame = dynamic_cast<CFrameWnd*>(main);
+    return frame ? dynamic_cast<CCorvanView*>(frame->GetActiveView()) : nullptr;
+}
+
+std::wstring Text(uint32_t id) { return LoadResourceText(id); }
+
+CorvanCore::DataSet* ActiveSet()
+{
+    CorvanCore::Application* application = CorvanCore::Application::Instance();
+    CorvanCore::Database* database = application ? application->GetDatabase() : nullptr;
+    return database ? database->GetActiveDataSet() : nullptr;
+}
+
+} // namespace
+
+const std::vector<AlignItem>& FirstEntityItems()
+{
+    static const std::vector<AlignItem> items{{1, 1, 34129}, {kPlaneByPoints, 4, 36234}, {2, 2, 34639},
+                                              {3, 3, 34130}, {4, 4, 34640},             {6, 6, 34173},
+                                              {7, 7, 34641}};
+    return items;
+}
+
+const std::vector<AlignItem>& CoordinateSystemItems()
+{
+    static const std::vector<AlignItem> items{{0, 1, 35581}, {1, 2, 33878}, {2, 2, 33879}, {3, 2, 33880},
+                                              {4, 4, 33881}, {5, 4, 33882}, {6, 4, 33883}};
+    return items;
+}
+
+const std::vector<AlignItem>& PredefinedItems()
+{
+    static const std::vector<AlignItem> items{{9, 1, 35581},  {10, 1, 33884}, {11, 1, 33885},
+                                              {12, 2, 33878}, {13, 2, 33879}, {14, 2, 33880},
+                                              {16, 4, 33881}, {17, 4, 33882}, {18, 4, 33883}};
+    return items;
+}
+
+const std::vector<uint32_t>& OperationOrder()
+{
+    static const std::vector<uint32_t> order{2, 1, 3, 4, 5};
+    return order;
+}
+
+std::unique_ptr<MAlignEntity> MakePredefinedEntity(int32_t value)
+{
+    const MMPoint3d<double> o{0, 0, 0};
+    std::unique_ptr<MAlignEntity> e;
+    uint32_t name = 0;
+    switch (value) {
+    case 9: e = MAlignEntity::Point(o), name = 35581; break;
+    case 12: e = MAlignEntity::Line(o, {1, 0, 0}), name = 35599; break;
+    case 13: e = MAlignEntity::Line(o, {0, 1, 0}), name = 35600; break;
+    case 14: e = MAlignEntity::Line(o, {0, 0, 1}), name = 35601; break;
+    case 16: e = MAlignEntity::PlaneFromNormal(o, {0, 0, 1}), name = 33905; break;
+    case 17: e = MAlignEntity::PlaneFromNormal(o, {0, 1, 0}), name = 33906; break;
+    case 18: e = MAlignEntity::PlaneFromNormal(o, {1, 0, 0}), name = 33907; break;
+    default: return nullptr;
+    }
+    if (std::wstring text = Text(name); !text.empty())
+        e->name = text;
+    return e;
+}
+
+std::unique_ptr<MAlignEntityBase> MakeSystemEntity(int32_t value, const Corvan::CoordinateSystem& system)
+{
+    MCoordinateFrame frame;
+    frame.SetFromMatrix(system.frame);
+    const MMPoint3d<double> origin = frame.Origin();
+    std::unique_ptr<MAlignEntityBase> e;
+    uint32_t name = 0;
+    switch (value) {
+    case 0: e = std::make_unique<MAlignPoint>(origin), name = 35581; break;
+    case 1: e = std::make_unique<MAlignLine>(origin, frame.Axis(0)), name = 35599; break;
+    case 2: e = std::make_unique<MAlignLine>(origin, frame.Axis(1)), name = 35600; break;
+    case 3: e = std::make_unique<MAlignLine>(origin, frame.Axis(2)), name = 35601; break;
+    case 4: e = std::make_unique<MAlignPlane>(origin, frame.Axis(2)), name = 33905; break;
+    case 5: e = std::make_unique<MAlignPlane>(origin, frame.Axis(1)), name = 33906; break;
+    case 6: e = std::make_unique<MAlignPlane>(origin, frame.Axis(0)), name = 33907; break;
+    default: return nullptr;
+    }
+    e->name = Text(name);
+    return e;
+}
+
+MMPoint3d<double> BoxPoint(const int32_t minimum[3], const int32_t maximum[3], const int32_t choice[3])
+{
+    double p[3];
+    for (int axis = 0; axis < 3; ++axis) {
+        const int64_t lo = minimum[axis], hi = maximum[axis];
+        p[axis] = choice[axis] == 0 ? double(lo) : choice[axis] == 2 ? double(hi) : double((lo + hi) / 2);
+    }
+    return {p[0], p[1], p[2]};
+}
+
+// ---- the alignment window ---------------------------------------------------------------
+
+BEGIN_MESSAGE_MAP(CDlgAlignment, CDialogCorvan)
+    ON_BN_CLICKED(CDlgAlignment::kAddConstraint, OnAddConstraint)
+    ON_BN_CLICKED(CDlgAlignment::kUndoLast, OnUndoLast)
+    ON_BN_CLICKED(CDlgAlignment::kUndoAll, OnUndoAll)
+    ON_BN_CLICKED(CDlgAlignment::kRestart, OnRestartClicked)
+    ON_MESSAGE(kAlignmentChanged, OnAlignmentChanged)
+    ON_WM_DESTROY()
+END_MESSAGE_MAP()
+
+CDlgAlignment::CDlgAlignment(CWnd* parent) : CDialogCorvan(kTemplate, parent) {}
+
+CDlgAlignment::~CDlgAlignment() = default;
+
+BOOL CDlgAlignment::OnInitDialog()
+{
+    CDialogCorvan::OnInitDialog();
+    m_list.SubclassDlgItem(int(kList), this);
+    if (m_list.m_hWnd) {
+        m_list.SetExtendedStyle(m_list.GetExtendedStyle() | LVS_EX_FULLROWSELECT);
+        for (int c = 0; c < 3; ++c)
+            m_list.InsertColumn(c, Text(kColumnTitles[c]).c_str(), LVCFMT_LEFT, 90);
+    }
+    if (blockCommands)
+        if (CCorvanView* view = ActiveCorvanView()) {
+            view->AddCommandBlocker(new AlignmentCommandBlocker());
+            m_blockerInstalled = true;
+        }
+    RefillList();
+    UpdateButtons();
+    return TRUE;
+}
+
+void CDlgAlignment::OnDestroy()
+{
+    if (m_blockerInstalled) {
+        if (CCorvanView* view = ActiveCorvanView(); view && !view->GetCommandBlockers().empty()) {
+            ICommandBlocker* top = view->GetCommandBlockers().back();
+            view->RemoveCommandBlocker(top);
+            delete top;
+        }
+        m_blockerInstalled = false;
+    }
+    if (m_constraint && m_constraint->m_hWnd)
+        m_constraint->DestroyWindow();
+    m_constraint.reset();
+    CDialogCorvan::OnDestroy();
+}
+
+void CDlgAlignment::Bind(MAlignData* data)
+{
+    m_data = data;
+    if (!data)
+        return;
+    data->SetTarget(target);
+    data->StartInstruction();
+    RefillList();
+    UpdateButtons();
+}
+
+std::wstring CDlgAlignment::FreedomText() const
+{
+    const int t = m_data ? m_data->GetSolver().State().translationFreedom : 3;
+    const int r = m_data ? m_data->GetSolver().State().rotationFreedom : 3;
+    return hvn::win::FormatW(L"Free to move: %d, to turn: %d", t, r);
+}
+
+void CDlgAlignment::RefillList()
+{
+    if (!m_hWnd)
+        return;
+    if (m_list.m_hWnd) {
+        m_list.DeleteAllItems();
+        if (m_data) {
+            int row = 0;
+            for (const auto& instruction : m_data->GetExecuted()) {
+                m_list.InsertItem(row, instruction->moving ? instruction->moving->name.c_str() : L"");
+                m_list.SetItemText(row, 1, instruction->fixed ? instruction->fixed->name.c_str() : L"");
+                m_list.SetItemText(row, 2, instruction->operation.name.c_str());
+                ++row;
+            }
+        }
+    }
+    SetDlgItemText(int(kFreedom), FreedomText().c_str());
+}
+
+void CDlgAlignment::UpdateButtons()
+{
+    if (!m_hWnd)
+        return;
+    const bool any = m_data && !m_data->GetExecuted().empty();
+    for (UINT id : {kUndoLast, kUndoAll, kRestart})
+        if (CWnd* button = GetDlgItem(int(id)))
+            button->EnableWindow(any);
+    SetDlgItemText(int(kFreedom), FreedomText().c_str());
+}
+
+void CDlgAlignment::OpenConstraintDialog()
+{
+    if (!m_constraint) {
+        m_constraint = std::make_unique<CDlgAddConstraint>(*this);
+        m_constraint->Create(CDlgAddConstraint::kTemplate, this);
+    }
+    if (m_constraint->m_hWnd) {
+        m_constraint->CenterWindow(this);
+        m_constraint->ShowWindow(SW_SHOW);
+        m_constraint->operationChosen = false;
+        m_constraint->RefreshControls();
+    }
+}
+
+void CDlgAlignment::OnAddConstraint() { OpenConstraintDialog(); }
+
+void CDlgAlignment::OnUndoLast()
+{
+    if (m_data)
+        m_data->UndoLastInstruction();
+    RefillList();
+    UpdateButtons();
+}
+
+void CDlgAlignment::OnUndoAll()
+{
+    if (m_data)
+        m_data->UndoAllInstructions();
+    RefillList();
+    UpdateButtons();
+}
+
+void CDlgAlignment::OnRestartClicked()
+{
+    if (m_data) {
+        m_data->Restart();
+        m_data->ResetSolver();
+        // The window's next constraint starts at once, as on binding.
+        m_data->StartInstruction();
+    }
+    RefillList();
+    UpdateButtons();
+}
+
+void CDlgAlignment::OnOK()
+{
+    MAlignData* data = m_data;
+    m_data = nullptr;
+    if (data)
+        data->Accept();
+    if (m_list.m_hWnd)
+        m_list.DeleteAllItems();
+    EndDialog(IDOK);
+}
+
+void CDlgAlignment::OnCancel()
+{
+    MAlignData* data = m_data;
+    m_data = nullptr;
+    if (data)
+        data->Reject();
+    if (m_list.m_hWnd)
+        m_list.DeleteAllItems();
+    EndDialog(IDCANCEL);
+}
+
+LRESULT CDlgAlignment::OnAlignmentChanged(WPARAM, LPARAM)
+{
+    if (!m_data)
+        return 0;
+    if (m_data->GetState() == Finished) {
+        OnOK();
+        return 0;
+    }
+    if (m_constraint && m_constraint->m_hWnd)
+        m_constraint->RefreshControls();
+    RefillList();
+    UpdateButtons();
+    return 0;
+}
+
+// ---- the constraint window --------------------------------------------------------------
+
+BEGIN_MESSAGE_MAP(CDlgAddConstraint, CDialogCorvan)
+    ON_CBN_SELCHANGE(CDlgAddConstraint::kFirst, OnFirstChanged)
+    ON_CBN_SELCHANGE(CDlgAddConstraint::kSecond, OnSecondChanged)
+    ON_CBN_SELCHANGE(CDlgAddConstraint::kOperation, OnOperationChanged)
+END_MESSAGE_MAP()
+
+CDlgAddConstraint::CDlgAddConstraint(CDlgAlignment& owner) : CDialogCorvan(kTemplate, &owner), m_owner(owner) {}
+
+BOOL CDlgAddConstraint::OnInitDialog()
+{
+    CDialogCorvan::OnInitDialog();
+    RefreshControls();
+    return TRUE;
+}
+
+void CDlgAddConstraint::Fill(UINT id, const std::vector<std::pair<int32_t, std::wstring>>& items)
+{
+    const int32_t keep = Selected(id);
+    SendDlgItemMessage(int(id), CB_RESETCONTENT, 0, 0);
+    int select = -1;
+    for (const auto& [value, text] : items) {
+        const int at = int(SendDlgItemMessage(int(id), CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str())));
+        SendDlgItemMessage(int(id), CB_SETITEMDATA, WPARAM(at), LPARAM(value));
+        if (value == keep)
+            select = at;
+    }
+    SendDlgItemMessage(int(id), CB_SETCURSEL, WPARAM(select), 0);
+}
+
+int32_t CDlgAddConstraint::Selected(UINT id) const
+{
+    const auto at = SendDlgItemMessage(int(id), CB_GETCURSEL, 0, 0);
+    if (at < 0)
+        return -1;
+    return int32_t(SendDlgItemMessage(int(id), CB_GETITEMDATA, WPARAM(at), 0));
+}
+
+void CDlgAddConstraint::RefreshControls()
+{
+    MAlignData* data = Data();
+    if (!m_hWnd || !data)
+        return;
+    const AlignState s = data->GetState();
+    const MAlignInstruction* current = data->GetCurrent();
+    const bool hasFirst = current && current->moving, hasSecond = current && current->fixed;
+    const auto enable = [this](UINT id, bool on) {
+        if (CWnd* w = GetDlgItem(int(id)))
+            w->EnableWindow(on);
+    };
+    enable(kFirst, s != FullyConstrained);
+    enable(kSecond, s != FullyConstrained &&
+                        (operationChosen || hasSecond || s == FirstPicked || s == PickSecond));
+    enable(kOperation, operationChosen || (s != PickFirst && s != PickSecond && hasFirst && hasSecond));
+
+    std::vector<std::pair<int32_t, std::wstring>> first, second, operations;
+    if (data->GetTarget() == TargetCoordinateSystem) {
+        for (const AlignItem& item : CoordinateSystemItems())
+            if (data->IsFirstKindAvailable(item.kind))
+                first.emplace_back(item.value, Text(item.textId));
+    } else {
+        for (const AlignItem& item : FirstEntityItems())
+            if (data->IsFirstKindAvailable(item.kind))
+                first.emplace_back(item.value, Text(item.textId));
+    }
+    for (const AlignItem& item : FirstEntityItems())
+        if (data->IsSecondKindAvailable(item.kind))
+            second.emplace_back(item.value, Text(item.textId));
+    std::vector<std::pair<int32_t, std::wstring>> predefined;
+    for (const AlignItem& item : PredefinedItems())
+        if (data->IsSecondKindAvailable(item.kind))
+            predefined.emplace_back(item.value, L"  " + Text(item.textId));
+    if (!predefined.empty()) {
+        second.emplace_back(kPredefinedHeader, Text(33886));
+        second.insert(second.end(), predefined.begin(), predefined.end());
+    }
+    for (uint32_t k : OperationOrder())
+        if (data->IsOperationAvailable(k))
+            operations.emplace_back(int32_t(k), MAlignOperation(k).name);
+    Fill(kFirst, first);
+    Fill(kSecond, second);
+    Fill(kOperation, operations);
+    if (s == SecondPicked && Selected(kOperation) >= 0)
+        ChooseOperation(uint32_t(Selected(kOperation)));
+    enable(IDOK, operationChosen && hasFirst && hasSecond && data->firstKind != 0 && data->secondKind != 0);
+}
+
+void CDlgAddConstraint::ChooseFirst(int32_t value)
+{
+    MAlignData* data = Data();
+    if (!data)
+        return;
+    if (data->GetTarget() == TargetCoordinateSystem) {
+        if (!data->targetSystem)
+            return;
+        std::unique_ptr<MAlignEntityBase> entity = MakeSystemEntity(value, *data->targetSystem);
+        if (!entity)
+            return;
+        data->firstPlaneByPoints = false;
+        data->SetFirstEntityKind(int32_t(entity->kind));
+        data->SetFirstEntity(std::move(entity));
+    } else {
+        data->firstPlaneByPoints = value == kPlaneByPoints;
+        data->SetFirstEntityKind(value == kPlaneByPoints ? 4 : value);
+    }
+    RefreshControls();
+}
+
+void CDlgAddConstraint::ChooseSecond(int32_t value)
+{
+    MAlignData* data = Data();
+    if (!data || value == kPredefinedHeader)
+        return;
+    if (value >= 9 && value <= 18) {
+        std::unique_ptr<MAlignEntity> entity;
+        if (value == 10) {
+            CDlgAlignCoordinates dialog(this);
+            if (dialog.DoModal() != IDOK)
+                return;
+            const MUserUnit& unit = MUserUnit::GetInstance();
+            entity = MAlignEntity::Point({double(unit.ConvertFromUIToStlUnits(dialog.x)),
+                                          double(unit.ConvertFromUIToStlUnits(dialog.y)),
+                                          double(unit.ConvertFromUIToStlUnits(dialog.z))});
+            entity->name = Text(33884);
+        } else if (value == 11) {
+            CDlgPredefinedPoint dialog(this);
+            CorvanCore::IntegerBox all;
+            for (CorvanCore::Part* part : CorvanCore::DataSetQuery<CorvanCore::Part>(ActiveSet()))
+                if (part->IsSelected()) {
+                    CorvanCore::IntegerBox box;
+                    part->GetBoundingBox(box, true, MMTransformMatrix());
+                    all.Unite(box);
+                }
+            for (int a = 0; a < 3; ++a) {
+                dialog.minimum[a] = all.v[2 * a];
+                dialog.maximum[a] = all.v[2 * a + 1];
+            }
+            if (dialog.DoModal() != IDOK)
+                return;
+            const int32_t choice[3] = {dialog.choice[0], dialog.choice[1], dialog.choice[2]};
+            entity = MAlignEntity::Point(BoxPoint(dialog.minimum, dialog.maximum, choice));
+            entity->name = Text(33885);
+        } else {
+            entity = MakePredefinedEntity(value);
+        }
+        if (!entity)
+            return;
+        data->secondPlaneByPoints = false;
+        data->SetSecondEntityKind(int32_t(entity->kind));
+        data->SetSecondEntity(std::move(entity));
+    } else {
+        data->secondPlaneByPoints = value == kPlaneByPoints;
+        data->SetSecondEntityKind(value == kPlaneByPoints ? 4 : value);
+    }
+    RefreshControls();
+}
+
+void CDlgAddConstraint::ChooseOperation(uint32_t k)
+{
+    operation = MAlignOperation(k);
+    operationChosen = true;
+    if (CWnd* ok = GetDlgItem(IDOK)) {
+        MAlignData* data = Data();
+        const MAlignInstruction* current = data ? data->GetCurrent() : nullptr;
+        ok->EnableWindow(current && current->moving && current->fixed && data->firstKind && data->secondKind);
+    }
+}
+
+void CDlgAddConstraint::OnFirstChanged() { ChooseFirst(Selected(kFirst)); }
+void CDlgAddConstraint::OnSecondChanged() { ChooseSecond(Selected(kSecond)); }
+void CDlgAddConstraint::OnOperationChanged()
+{
+    if (const int32_t k = Selected(kOperation); k > 0)
+        ChooseOperation(uint32_t(k));
+}
+
+void CDlgAddConstraint::OnOK()
+{
+    MAlignData* data = Data();
+    if (data && operationChosen)
+        data->ExecuteInstruction(operation);
+    operationChosen = false;
+    m_owner.RefillList();
+    m_owner.UpdateButtons();
+    ShowWindow(SW_HIDE);
+    if (data)
+        data->DiscardPendingEntities();
+}
+
+void CDlgAddConstraint::OnCancel()
+{
+    m_owner.RefillList();
+    m_owner.UpdateButtons();
+    ShowWindow(SW_HIDE);
+    operationChosen = false;
+    if (MAlignData* data = Data())
+        data->DiscardPendingEntities();
+}
+
+// ---- the predefined-point dialogs -------------------------------------------------------
+
+BOOL CDlgAlignCoordinates::OnInitDialog()
+{
+    CDialogCorvan::OnInitDialog();
+    const std::wstring unit = static_cast<LPCWSTR>(MUserUnit::GetInstance().GetAbbreviation());
+    for (int id : {3015, 3016, 3017})
+        SetDlgItemText(id, unit.c_str());
+    return TRUE;
+}
+
+void CDlgAlignCoordinates::DoDataExchange(CDataExchange* dx)
+{
+    CDialogCorvan::DoDataExchange(dx);
+    DDX_Text(dx, 3012, x);
+    DDX_Text(dx, 3013, y);
+    DDX_Text(dx, 3014, z);
+}
+
+void CDlgPredefinedPoint::DoDataExchange(CDataExchange* dx)
+{
+    CDialogCorvan::DoDataExchange(dx);
+    DDX_Radio(dx, 1063, choice[0]);
+    DDX_Radio(dx, 1066, choice[1]);
+    DDX_Radio(dx, 1069, choice[2]);
+}
+
+} // namespace Alignment
