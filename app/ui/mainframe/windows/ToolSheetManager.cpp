@@ -275,6 +275,8 @@ void CToolSheetManager::ApplyTabDragSetting()
 
 void CToolSheetManager::RestoreToolPages()
 {
+    if (g_supportPages)
+        g_supportPages->RestoreVisibility();
     for (CDockToolBox* box : m_boxes) {
         HideEmptyBox(box);
         if (box->GetTabCount() > 0)
