@@ -1,7 +1,7 @@
 // The support parameter pages as a person reaches them in the running program: in the
 // support module the Type page shows in its tool box with the current surface's type name;
-// a click on a type button and on Reset (answered OK) give the current surface the machine's
-// parameters in one undo step of kind 108.
+// with a machine on the platform, a click on a type button and on Reset (answered OK) give
+// the current surface the machine's parameters in one undo step of kind 108.
 #include <gtest/gtest.h>
 
 #include "AppScreenHarness.h"
@@ -13,6 +13,7 @@
 #include "model/scene/database/Database.h"
 #include "model/scene/items/MachineLayer.h"
 #include "model/scene/parts/Part.h"
+#include "platform/win/window/Input.h"
 #include "platform/win/window/Prompter.h"
 #include "platform/win/window/Window.h"
 #include "support/MSupport.h"
@@ -29,10 +30,15 @@ using app_screen::UndoSteps;
 
 namespace {
 
-CorvanCore::Part* FirstPart()
+CorvanCore::DataSet* ActiveSet()
 {
     CorvanCore::Application* application = CorvanCore::Application::Instance();
-    CorvanCore::DataSet* set = application ? application->GetDatabase()->GetActiveDataSet() : nullptr;
+    return application ? application->GetDatabase()->GetActiveDataSet() : nullptr;
+}
+
+CorvanCore::Part* FirstPart()
+{
+    CorvanCore::DataSet* set = ActiveSet();
     if (!set)
         return nullptr;
     for (CorvanCore::IDataItem* item : set->GetItems())
@@ -66,6 +72,8 @@ TEST_F(SupportParameterPagesScreen, TheTypePageShowsTheSurfaceAndResetGivesItThe
              support->currentSurface = surface;
              surface->selected = true;
              surface->parameters.localMinima.LocalMinima = 7;
+             // A machine whose parameters a reset takes.
+             MachineLayer::SetMachine(ActiveSet(), new MachineLayer::MachineRP());
              harness->App().SwitchModule(harness->App().GetActiveModule(), 1);
          }},
         {"the Type page on the screen",
@@ -97,14 +105,14 @@ TEST_F(SupportParameterPagesScreen, TheTypePageShowsTheSurfaceAndResetGivesItThe
              EXPECT_EQ(LastKind(), CorvanSupportParametersManager::kParametersKind);
              MSupportSurface* now = GetSupportParametersManager()->GetCurrentSurface();
              ASSERT_NE(now, nullptr);
-             MachineLayer::IMachine* machine = MachineLayer::GetMachine(
-                 CorvanCore::Application::Instance()->GetDatabase()->GetActiveDataSet());
+             MachineLayer::IMachine* machine = MachineLayer::GetMachine(ActiveSet());
              ASSERT_NE(machine, nullptr);
              EXPECT_TRUE(now->parameters == machine->GetMachineDefinition().GetSupport().build);
              hvn::win::Prompter::ClearScript();
              // The run goes on for the other screen tests: back in the main module, the
              // support gone, nothing selected.
              harness->App().SwitchModule(1, 0);
+             MachineLayer::SetMachine(ActiveSet(), nullptr);
              SupportAttachment::Remove(part->GetStl(), nullptr);
              ::PostMessageW(frame, WM_COMMAND, 38533, 0); // Edit.SelectedInvert: all were selected
          }},
