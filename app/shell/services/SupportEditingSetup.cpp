@@ -13,6 +13,7 @@
 #include "support/editing/dialogs/TranslateSupportDialog.h"
 #include "support/editing/import/SupportImporter.h"
 #include "support/editing/modes/PickAndPlaceSupportMode.h"
+#include "support/editing/pages/SupportSurfaceListPage.h"
 #include "support/editing/pages/SupportViewModePage.h"
 #include "support/editing/parameters/SupportParametersManager.h"
 #include "support/editing/edit2d/DlgEdit2D.h"
@@ -139,6 +140,10 @@ void InstallSupportEditingServices(bool install)
     CToolSheetManager::RegisterPageFactory(
         CToolSheetManager::SupportViewMode,
         install ? CToolSheetManager::PageFactory([]() -> CDockToolPage* { return new CToolPageSupportViewMode(); })
+                : nullptr);
+    CToolSheetManager::RegisterPageFactory(
+        CToolSheetManager::SupportSurfaceList,
+        install ? CToolSheetManager::PageFactory([]() -> CDockToolPage* { return new CToolPageSupportSurfaceList(); })
                 : nullptr);
     using namespace FrameHandling;
     if (install)

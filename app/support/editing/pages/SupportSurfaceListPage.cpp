@@ -1,0 +1,237 @@
+#include "support/editing/pages/SupportSurfaceListPage.h"
+
+#include <algorithm>
+
+#include "document/CorvanDoc.h"
+#include "model/scene/core/Application.h"
+#include "model/scene/core/Notifications.h"
+#include "platform/win/controls/CommCtrl.h"
+#include "platform/win/controls/Controls.h"
+#include "platform/win/window/Window.h"
+#include "support/MSupport.h"
+#include "support/MSupportSurface.h"
+#include "support/SupportServices.h"
+#include "support/editing/parameters/SupportParametersManager.h"
+#include "support/editing/parameters/SupportParametersPage.h"
+#include "ui/preferences/PreferenceLookup.h"
+
+namespace {
+
+constexpr const wchar_t* kSupportChapter = L"Module_Settings/Support";
+constexpr int kMargin = 5, kRowHeight = 26;
+
+// The count format must hold exactly one integer conversion; any other gets a plain one.
+std::wstring CountText(size_t count)
+{
+    std::wstring format = SupportParameterPageText(CToolPageSupportSurfaceList::kCountFormat);
+    size_t conversions = 0;
+    bool integer = false;
+    for (size_t i = 0; i + 1 < format.size(); ++i)
+        if (format[i] == L'%') {
+            if (format[i + 1] == L'%') {
+                ++i;
+                continue;
+            }
+            ++conversions;
+            integer = format[i + 1] == L'd' || format[i + 1] == L'i';
+        }
+    if (conversions != 1 || !integer)
+        format = L"%d";
+    wchar_t text[128];
+    swprintf(text, 128, format.c_str(), int(count));
+    return text;
+}
+
+void PlaceControl(CWnd& page, UINT id, int x, int y, int w, int h)
+{
+    if (CWnd* control = page.GetDescendantWindow(int(id)))
+        control->MoveWindow(x, y, std::max(0, w), std::max(0, h), TRUE);
+}
+
+} // namespace
+
+CToolPageSupportSurfaceList::CToolPageSupportSurfaceList() : CDockToolPage(kToolSheetId, kTemplate)
+{
+    SetAutoResizable(true);
+    m_min_height = kMinHeight;
+}
+
+CToolPageSupportSurfaceList::~CToolPageSupportSurfaceList() = default;
+
+bool CToolPageSupportSurfaceList::IsToolpageAvailable() const
+{
+    const CorvanCore::Application* application = CorvanCore::Application::Instance();
+    return application && application->GetActiveModule() == kSupportModule;
+}
+
+BOOL CToolPageSupportSurfaceList::OnInitDialog()
+{
+    CDockToolPage::OnInitDialog();
+    const RECT rect{10, 5, 235, 96};
+    if (!m_list.CreateList(WS_CHILD | WS_VISIBLE | WS_BORDER | WS_VSCROLL, rect, this, kList))
+        return FALSE;
+    CheckDlgButton(int(kSkipNone), PreferenceValue<int32_t>(kSupportChapter, L"SkipNone", 0) == 1 ? BST_CHECKED
+                                                                                                   : BST_UNCHECKED);
+    Layout();
+    Reload();
+    return TRUE;
+}
+
+BOOL CToolPageSupportSurfaceList::OnSetActive()
+{
+    if (!ValidSupport())
+        Reload();
+    return TRUE;
+}
+
+MSupport* CToolPageSupportSurfaceList::ValidSupport()
+{
+    MSupport* support = SupportGeneration::GetPartSupport(SupportGeneration::GetFirstPart());
+    if (m_support != support)
+        m_support = nullptr;
+    return m_support;
+}
+
+bool CToolPageSupportSurfaceList::Refresh(bool keepRows)
+{
+    MSupport* support = SupportGeneration::GetPartSupport(SupportGeneration::GetFirstPart());
+    if (!support) {
+        // The surfaces shown are gone with their support.
+        m_support = nullptr;
+        m_list.SetSurfaces(nullptr);
+        ShowCurrentNumber(0);
+        return false;
+    }
+    const bool other = support != m_support;
+    m_support = support;
+    if (!keepRows || other || m_list.Rows().size() != support->SurfaceCount())
+        m_list.SetSurfaces(support);
+    ShowCurrentNumber(support->currentSurface ? support->currentSurface->index + 1 : 0);
+    return true;
+}
+
+void CToolPageSupportSurfaceList::Reload()
+{
+    Refresh(false);
+    if (MSupport* support = ValidSupport()) {
+        if (CorvanSupportParametersManager* manager = GetSupportParametersManager())
+            manager->SetCurrentSupport(support);
+        m_list.SyncSelection();
+    }
+}
+
+void CToolPageSupportSurfaceList::SyncSelection()
+{
+    if (ValidSupport())
+        m_list.SyncSelection();
+}
+
+void CToolPageSupportSurfaceList::ShowCurrentNumber(int32_t number)
+{
+    m_number = number;
+    MSupport* support = ValidSupport();
+    if (!m_hWnd)
+        return;
+    SetDlgItemInt(int(kNumber), UINT(std::max(0, number)), FALSE);
+    if (CWnd* count = SupportParameterPageStatic(*this, kCount))
+        count->SetWindowText(CountText(support ? support->SurfaceCount() : 0).c_str());
+}
+
+void CToolPageSupportSurfaceList::SetCurrentItem(int32_t item)
+{
+    Refresh(true);
+    ShowCurrentNumber(item);
+    SyncSelection();
+}
+
+std::vector<int32_t> CToolPageSupportSurfaceList::CollectSelectedNumbers() const
+{
+    return m_list.SelectedNumbers();
+}
+
+void CToolPageSupportSurfaceList::OnOK()
+{
+    const int32_t previous = m_number;
+    BOOL ok = FALSE;
+    const int32_t typed = int32_t(GetDlgItemInt(int(kNumber), &ok, FALSE));
+    MSupport* support = ValidSupport();
+    if (ok && support && typed > 0 && typed != previous && size_t(typed) <= support->SurfaceCount() &&
+        SupportGeneration::SelectSupportSurface(typed)) {
+        MSupportSurface* current = support->currentSurface;
+        for (const auto& surface : support->Surfaces())
+            surface->selected = surface.get() == current;
+        ShowCurrentNumber(typed);
+        m_list.SyncSelection();
+        AfterSelectionChange();
+        return;
+    }
+    ShowCurrentNumber(previous);
+}
+
+void CToolPageSupportSurfaceList::AfterSelectionChange()
+{
+    MSupport* support = ValidSupport();
+    if (support && support->currentSurface)
+        ShowCurrentNumber(support->currentSurface->index + 1);
+    if (CorvanSupportParametersManager* manager = GetSupportParametersManager()) {
+        manager->RefreshTypePage();
+        manager->RefreshPostProcessingPage();
+    }
+    if (CCorvanDoc* document = CCorvanDoc::GetCurrent())
+        document->SetModifiedAndRefresh();
+    CorvanCore::RedrawAllViews();
+}
+
+void CToolPageSupportSurfaceList::Layout()
+{
+    if (!m_hWnd || !m_list.m_hWnd)
+        return;
+    RECT client{};
+    GetClientRect(&client);
+    const int width = int(client.right) - 2 * kMargin;
+    const int rows = int(client.bottom) - kMargin - 2 * kRowHeight;
+    m_list.MoveWindow(kMargin, kMargin, width, std::max(0, rows - kMargin));
+    PlaceControl(*this, kNumber, kMargin, rows + 3, width / 3, kRowHeight - 6);
+    PlaceControl(*this, kCount, kMargin + width / 3 + kMargin, rows + 6, width - width / 3 - kMargin, kRowHeight - 10);
+    PlaceControl(*this, kSkipNone, kMargin, rows + kRowHeight + 3, width, kRowHeight - 6);
+}
+
+void CToolPageSupportSurfaceList::OnSize()
+{
+    Layout();
+}
+
+LRESULT CToolPageSupportSurfaceList::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_SIZE) {
+        const LRESULT result = CDockToolPage::WindowProc(message, wParam, lParam);
+        Layout();
+        return result;
+    }
+    if (message == WM_COMMAND && LOWORD(wParam) == kSkipNone && HIWORD(wParam) == BN_CLICKED) {
+        SetPreferenceValue<int32_t>(kSupportChapter, L"SkipNone", IsDlgButtonChecked(int(kSkipNone)) == BST_CHECKED ? 1 : 0);
+        return 0;
+    }
+    if (message == WM_NOTIFY) {
+        const auto* header = reinterpret_cast<const NMHDR*>(lParam);
+        if (header && header->idFrom == kList && header->code == LVN_COLUMNCLICK) {
+            const auto* click = reinterpret_cast<const NMLISTVIEW*>(lParam);
+            if (ValidSupport())
+                if (const uint16_t bit = m_list.GetColumnBit(click->iSubItem))
+                    m_list.SortBy(bit);
+            return 0;
+        }
+        if (header && header->idFrom == kList && header->code == LVN_ITEMCHANGED) {
+            const auto* change = reinterpret_cast<const NMLISTVIEW*>(lParam);
+            if (m_list.IsReacting() && ValidSupport() && (change->uChanged & LVIF_STATE) &&
+                ((change->uOldState ^ change->uNewState) & LVIS_SELECTED)) {
+                const MSupportSurface* before = m_support->currentSurface;
+                m_list.OnRowStateChanged(change->iItem, change->uOldState, change->uNewState);
+                if (m_support->currentSurface != before || (change->uNewState & LVIS_SELECTED))
+                    AfterSelectionChange();
+            }
+            return 0;
+        }
+    }
+    return CDockToolPage::WindowProc(message, wParam, lParam);
+}
