@@ -1,7 +1,9 @@
-// The support parameter pages as a person reaches them in the running program: in the
-// support module the Type page shows in its tool box with the current surface's type name;
-// with a machine on the platform, a click on a type button and on Reset (answered OK) give
-// the current surface the machine's parameters in one undo step of kind 108.
+// The support parameter pages and the surface list as a person reaches them in the running
+// program. In the support module the Type page shows in its tool box with the current
+// surface's type name; with a machine on the platform, a click on a type button and on Reset
+// (answered OK) give the current surface the machine's parameters in one undo step of kind
+// 108. The surface list shows the part's surfaces; a click on the id column's title reverses
+// the rows and a click on a row makes its surface the current one.
 #include <gtest/gtest.h>
 
 #include "AppScreenHarness.h"
@@ -13,11 +15,15 @@
 #include "model/scene/database/Database.h"
 #include "model/scene/items/MachineLayer.h"
 #include "model/scene/parts/Part.h"
+#include "platform/mfc/AfxControls.h"
+#include "platform/win/controls/CommCtrl.h"
+#include "ui/mainframe/windows/ToolSheetManager.h"
 #include "platform/win/window/Input.h"
 #include "platform/win/window/Prompter.h"
 #include "platform/win/window/Window.h"
 #include "support/MSupport.h"
 #include "support/MSupportSurface.h"
+#include "support/editing/pages/SupportSurfaceListPage.h"
 #include "support/editing/parameters/SupportParametersManager.h"
 #include "support/editing/parameters/SupportParametersPage.h"
 #include "support/editing/parameters/SupportParametersTypePage.h"
@@ -113,6 +119,69 @@ TEST_F(SupportParameterPagesScreen, TheTypePageShowsTheSurfaceAndResetGivesItThe
              // support gone, nothing selected.
              harness->App().SwitchModule(1, 0);
              MachineLayer::SetMachine(ActiveSet(), nullptr);
+             SupportAttachment::Remove(part->GetStl(), nullptr);
+             ::PostMessageW(frame, WM_COMMAND, 38533, 0); // Edit.SelectedInvert: all were selected
+         }},
+    });
+    EXPECT_TRUE(stuck.empty()) << stuck;
+}
+
+TEST_F(SupportParameterPagesScreen, TheSurfaceListReversesOnAHeaderClickAndARowClickSelects)
+{
+    CorvanCore::Part* part = nullptr;
+    MSupport* support = nullptr;
+    CToolPageSupportSurfaceList* page = nullptr;
+    const auto order = [&] {
+        std::vector<int32_t> ids;
+        for (const MSupportSurface* s : page->List().Rows())
+            ids.push_back(s->index + 1);
+        return ids;
+    };
+    const std::string stuck = harness->Run({
+        {"a part with three surfaces, selected, in the support module",
+         [&] { return (part = FirstPart()) != nullptr; },
+         [&] {
+             ::PostMessageW(frame, WM_COMMAND, 57642, 0); // Edit.SelectAll
+             support = SupportAttachment::Create(nullptr, part->GetStl())->support;
+             for (int32_t type : {1, 3, 5})
+                 support->NewSurface(type);
+             support->currentSurface = support->Surface(0);
+             harness->App().SwitchModule(harness->App().GetActiveModule(), 1);
+         }},
+        {"the surface list on the screen with three rows",
+         [&] {
+             auto* frameWindow = harness->Frame();
+             CToolSheetManager* sheets = frameWindow ? frameWindow->GetToolSheetManager() : nullptr;
+             page = sheets ? dynamic_cast<CToolPageSupportSurfaceList*>(
+                                 sheets->GetPage(CToolSheetManager::SupportSurfaceList))
+                           : nullptr;
+             if (!page || !page->m_hWnd || !::IsWindowVisible(page->m_hWnd))
+                 return false;
+             page->Reload();
+             return page->List().GetItemCount() == 3 && ::IsWindowVisible(page->List().m_hWnd);
+         },
+         [&] {
+             EXPECT_EQ(order(), (std::vector<int32_t>{1, 2, 3}));
+             CHeaderCtrl* header = page->List().GetHeaderCtrl();
+             ASSERT_NE(header, nullptr);
+             RECT first{};
+             header->GetItemRect(0, &first);
+             const RECT screen = AppScreenHarness::ScreenRect(header->m_hWnd);
+             AppScreenHarness::Click(POINT{screen.left + (first.left + first.right) / 2, (screen.top + screen.bottom) / 2});
+         }},
+        {"the rows reversed", [&] { return order() == std::vector<int32_t>{3, 2, 1}; },
+         [&] {
+             RECT row{};
+             page->List().GetItemRect(0, &row, LVIR_BOUNDS);
+             const RECT screen = AppScreenHarness::ScreenRect(page->List().m_hWnd);
+             AppScreenHarness::Click(POINT{screen.left + row.left + 20, screen.top + (row.top + row.bottom) / 2});
+         }},
+        {"the clicked row's surface current", [&] { return support->currentSurface == support->Surface(2); },
+         [&] {
+             EXPECT_TRUE(support->Surface(2)->selected);
+             // The run goes on for the other screen tests.
+             page->List().SortById();
+             harness->App().SwitchModule(1, 0);
              SupportAttachment::Remove(part->GetStl(), nullptr);
              ::PostMessageW(frame, WM_COMMAND, 38533, 0); // Edit.SelectedInvert: all were selected
          }},
