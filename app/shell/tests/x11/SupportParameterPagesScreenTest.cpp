@@ -157,7 +157,6 @@ TEST_F(SupportParameterPagesScreen, TheSurfaceListReversesOnAHeaderClickAndARowC
                            : nullptr;
              if (!page || !page->m_hWnd || !::IsWindowVisible(page->m_hWnd))
                  return false;
-             page->Reload();
              return page->List().GetItemCount() == 3 && ::IsWindowVisible(page->List().m_hWnd);
          },
          [&] {
