@@ -11,6 +11,7 @@
 #include "support/MSupport.h"
 #include "support/MSupportSurface.h"
 #include "support/SupportServices.h"
+#include "support/editing/edit2d/DlgEdit2D.h"
 #include "support/editing/parameters/SupportParametersManager.h"
 #include "support/editing/parameters/SupportParametersPage.h"
 #include "ui/preferences/PreferenceLookup.h"
@@ -19,28 +20,6 @@ namespace {
 
 constexpr const wchar_t* kSupportChapter = L"Module_Settings/Support";
 constexpr int kMargin = 5, kRowHeight = 26;
-
-// The count format must hold exactly one integer conversion; any other gets a plain one.
-std::wstring CountText(size_t count)
-{
-    std::wstring format = SupportParameterPageText(CToolPageSupportSurfaceList::kCountFormat);
-    size_t conversions = 0;
-    bool integer = false;
-    for (size_t i = 0; i + 1 < format.size(); ++i)
-        if (format[i] == L'%') {
-            if (format[i + 1] == L'%') {
-                ++i;
-                continue;
-            }
-            ++conversions;
-            integer = format[i + 1] == L'd' || format[i + 1] == L'i';
-        }
-    if (conversions != 1 || !integer)
-        format = L"%d";
-    wchar_t text[128];
-    swprintf(text, 128, format.c_str(), int(count));
-    return text;
-}
 
 void PlaceControl(CWnd& page, UINT id, int x, int y, int w, int h)
 {
@@ -134,7 +113,7 @@ void CToolPageSupportSurfaceList::ShowCurrentNumber(int32_t number)
         return;
     SetDlgItemInt(int(kNumber), UINT(std::max(0, number)), FALSE);
     if (CWnd* count = SupportParameterPageStatic(*this, kCount))
-        count->SetWindowText(CountText(support ? support->SurfaceCount() : 0).c_str());
+        count->SetWindowText(SupportSurfacesCountText(support ? support->SurfaceCount() : 0));
 }
 
 void CToolPageSupportSurfaceList::SetCurrentItem(int32_t item)

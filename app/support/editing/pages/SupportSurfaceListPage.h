@@ -18,7 +18,6 @@ public:
     static constexpr const wchar_t* kToolSheetId = L"Support.View.Toolsheet.SurfaceList";
     static constexpr UINT kTemplate = 948;
     static constexpr UINT kList = 1342, kNumber = 2531, kCount = 2894, kSkipNone = 5427;
-    static constexpr uint32_t kCountFormat = 34412;
     static constexpr int kMinHeight = 150;
     static constexpr int32_t kSupportModule = 1;
 
