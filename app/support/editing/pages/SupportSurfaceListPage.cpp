@@ -66,8 +66,12 @@ BOOL CToolPageSupportSurfaceList::OnSetActive()
 MSupport* CToolPageSupportSurfaceList::ValidSupport()
 {
     MSupport* support = SupportGeneration::GetPartSupport(SupportGeneration::GetFirstPart());
-    if (m_support != support)
+    if (m_support != support) {
+        // The rows showed the surfaces of a support that went (undo, removal).
         m_support = nullptr;
+        if (!m_list.Rows().empty())
+            m_list.SetSurfaces(nullptr);
+    }
     return m_support;
 }
 
@@ -156,6 +160,9 @@ void CToolPageSupportSurfaceList::AfterSelectionChange()
         manager->RefreshTypePage();
         manager->RefreshPostProcessingPage();
     }
+    // The 2D editor shows the current surface.
+    if (CDlgEdit2D* editor = CDlgEdit2D::Instance(); editor && editor->m_hWnd && editor->IsWindowVisible())
+        editor->RefreshFromSupport(false);
     if (CCorvanDoc* document = CCorvanDoc::GetCurrent())
         document->SetModifiedAndRefresh();
     CorvanCore::RedrawAllViews();

@@ -216,7 +216,6 @@ void CSurfaceListCtrl::InsertColumns()
             kColumnsChapter, (std::wstring(L"m_surface_list_width_column_") + kColumns[i].name).c_str(), 47);
         InsertColumn(shown++, SupportParameterPageText(kColumns[i].title).c_str(), LVCFMT_LEFT, width);
     }
-    InsertColumn(shown, L"", LVCFMT_RIGHT, kChooserWidth);
 }
 
 uint16_t CSurfaceListCtrl::GetColumnBit(int shownIndex) const

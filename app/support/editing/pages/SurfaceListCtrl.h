@@ -20,8 +20,6 @@ public:
         TouchesPart = 0x0800, TouchesPlatform = 0x1000
     };
     static constexpr int kColumnCount = 13;
-    // The chooser column after the shown ones.
-    static constexpr int kChooserWidth = 25;
 
     CSurfaceListCtrl();
     ~CSurfaceListCtrl() override;
@@ -44,7 +42,7 @@ public:
     static bool Before(const MSupportSurface& a, const MSupportSurface& b, uint16_t column, bool ascending);
 
     uint16_t GetColumnSet() const { return m_columns; }
-    // The bit of a shown column; 0 for the chooser and beyond.
+    // The bit of a shown column; 0 beyond the shown ones.
     uint16_t GetColumnBit(int shownIndex) const;
     // Shows or hides a column at its place among the shown ones; its width from the
     // preference when shown, the widths saved when hidden.

@@ -141,14 +141,13 @@ int32_t CorvanSupportParametersManager::PageIdFromSheetName(const std::wstring& 
     return SupportPageNone;
 }
 
-bool CorvanSupportParametersManager::IsPageOfferedInMenu(int32_t number) const
+bool CorvanSupportParametersManager::IsPageOfferedInMenu(int32_t number)
 {
     if (number < SupportPageBlock || number >= SupportPageCount)
         return false;
     if (number == SupportPagePostProcessing) {
         // Decided by the surface current when the page is made.
-        auto* self = const_cast<CorvanSupportParametersManager*>(this);
-        return IsStructureType(self->CurrentSurfaceType());
+        return IsStructureType(CurrentSurfaceType());
     }
     return kPageRows[number - 1].offered;
 }

@@ -67,7 +67,7 @@ public:
     void DestroyAllPages();
     // Page 10 never, 13 only when the current surface was a post-processing or structure
     // surface (types 13-16) when the page was made.
-    bool IsPageOfferedInMenu(int32_t number) const;
+    bool IsPageOfferedInMenu(int32_t number);
 
     // ---- the support being edited ----
     // Null: the first selected part's support is taken again on demand.
