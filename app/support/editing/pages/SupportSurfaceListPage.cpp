@@ -3,7 +3,11 @@
 #include <algorithm>
 
 #include "document/CorvanDoc.h"
+#include "model/operations/undo/UndoableAction.h"
 #include "model/scene/core/Application.h"
+#include "platform/mfc/CMenu.h"
+#include "platform/win/window/Input.h"
+#include "support/editing/commands/SupportCommands.h"
 #include "model/scene/core/Notifications.h"
 #include "platform/win/controls/CommCtrl.h"
 #include "platform/win/controls/Controls.h"
@@ -20,6 +24,18 @@ namespace {
 
 constexpr const wchar_t* kSupportChapter = L"Module_Settings/Support";
 constexpr int kMargin = 5, kRowHeight = 26;
+
+struct SortCommand {
+    UINT command;
+    uint16_t column;
+};
+constexpr SortCommand kSortCommands[] = {
+    {33922, CSurfaceListCtrl::Id},      {33923, CSurfaceListCtrl::Type},         {33924, CSurfaceListCtrl::Triangles},
+    {33903, CSurfaceListCtrl::XMin},    {33902, CSurfaceListCtrl::YMin},         {33901, CSurfaceListCtrl::ZMin},
+    {33916, CSurfaceListCtrl::XMax},    {33917, CSurfaceListCtrl::YMax},         {33918, CSurfaceListCtrl::ZMax},
+    {33908, CSurfaceListCtrl::Area},    {33910, CSurfaceListCtrl::BorderLength}, {41456, CSurfaceListCtrl::TouchesPart},
+    {41457, CSurfaceListCtrl::TouchesPlatform},
+};
 
 void PlaceControl(CWnd& page, UINT id, int x, int y, int w, int h)
 {
@@ -168,6 +184,120 @@ void CToolPageSupportSurfaceList::AfterSelectionChange()
     CorvanCore::RedrawAllViews();
 }
 
+bool CToolPageSupportSurfaceList::MergeSelected()
+{
+    MSupport* support = ValidSupport();
+    MSupportSurface* current = support ? support->currentSurface : nullptr;
+    if (!current)
+        return false;
+    std::vector<MSupportSurface*> others;
+    for (int32_t number : m_list.SelectedNumbers())
+        if (number >= 1 && size_t(number) <= support->SurfaceCount())
+            if (MSupportSurface* s = support->Surface(size_t(number) - 1); s != current)
+                others.push_back(s);
+    if (others.empty())
+        return false;
+    {
+        CorvanCore::UndoableActionScope step(kMergeKind);
+        support->MergeSurfaces(current, others, true);
+    }
+    SupportGeneration::RefreshAfterSupportEdit(support->mesh);
+    Refresh(false);
+    // The merged surface is the current one and the only one selected.
+    if (MSupport* now = ValidSupport(); now && now->currentSurface) {
+        for (const auto& surface : now->Surfaces())
+            surface->selected = surface.get() == now->currentSurface;
+        ShowCurrentNumber(now->currentSurface->index + 1);
+    }
+    m_list.SyncSelection();
+    AfterSelectionChange();
+    return true;
+}
+
+bool CToolPageSupportSurfaceList::RenumberAsShown()
+{
+    MSupport* support = ValidSupport();
+    if (!support || support->SurfaceCount() == 0)
+        return false;
+    m_list.Revalidate();
+    {
+        CorvanCore::UndoableActionScope step(kRenumberKind);
+        const std::vector<MSupportSurface*>& rows = m_list.Rows();
+        for (size_t row = 0; row < rows.size(); ++row)
+            rows[row]->index = int32_t(row);
+        support->SortSurfacesByIndex();
+    }
+    SupportGeneration::RefreshAfterSupportEdit(support->mesh);
+    // The rows keep their order, which is the numbering now.
+    m_list.SetSurfaces(support);
+    ShowCurrentNumber(support->currentSurface ? support->currentSurface->index + 1 : 0);
+    m_list.SyncSelection();
+    return true;
+}
+
+bool CToolPageSupportSurfaceList::RunMenuCommand(UINT id)
+{
+    for (const SortCommand& sort : kSortCommands)
+        if (sort.command == id) {
+            if (ValidSupport())
+                m_list.SortBy(sort.column);
+            return true;
+        }
+    MSupport* support = ValidSupport();
+    const int last = int(m_list.Rows().size()) - 1;
+    switch (id) {
+    case kDeselectAll:
+    case kSelectAll:
+        if (support) {
+            m_list.SelectRange(id == kSelectAll, last);
+            AfterSelectionChange();
+        }
+        return true;
+    case kInvert:
+        if (support) {
+            m_list.InvertSelection();
+            AfterSelectionChange();
+        }
+        return true;
+    case kMerge:
+        MergeSelected();
+        return true;
+    case kDeleteSelected:
+        if (support && support->currentSurface && SupportGeneration::DeleteSurfaces(m_list.SelectedNumbers()))
+            Reload();
+        return true;
+    case kRestoreOrder:
+        if (support)
+            m_list.SortById();
+        return true;
+    case kReverse:
+        if (support)
+            m_list.ReverseOrder();
+        return true;
+    case kRenumber:
+        RenumberAsShown();
+        return true;
+    default:
+        return false;
+    }
+}
+
+void CToolPageSupportSurfaceList::ShowContextMenu(POINT screen)
+{
+    const auto held = [](int key) { return (::GetKeyState(key) & 0x8000) != 0; };
+    if (held(VK_MENU) && held(VK_CONTROL) && held(VK_SHIFT))
+        return;
+    CMenu menu;
+    if (!menu.LoadMenu(kMenu))
+        return;
+    if (CMenu* popup = menu.GetSubMenu(0)) {
+        const UINT needsCurrent = ValidSupport() && m_support->currentSurface ? MF_ENABLED : MF_GRAYED;
+        popup->EnableMenuItem(kMerge, needsCurrent);
+        popup->EnableMenuItem(kDeleteSelected, needsCurrent);
+        popup->TrackPopupMenu(TPM_LEFTALIGN | TPM_LEFTBUTTON, screen.x, screen.y, this);
+    }
+}
+
 void CToolPageSupportSurfaceList::Layout()
 {
     if (!m_hWnd || !m_list.m_hWnd)
@@ -198,8 +328,16 @@ LRESULT CToolPageSupportSurfaceList::WindowProc(UINT message, WPARAM wParam, LPA
         SetPreferenceValue<int32_t>(kSupportChapter, L"SkipNone", IsDlgButtonChecked(int(kSkipNone)) == BST_CHECKED ? 1 : 0);
         return 0;
     }
+    if (message == WM_COMMAND && HIWORD(wParam) == 0 && RunMenuCommand(LOWORD(wParam)))
+        return 0;
     if (message == WM_NOTIFY) {
         const auto* header = reinterpret_cast<const NMHDR*>(lParam);
+        if (header && header->idFrom == kList && header->code == NM_RCLICK) {
+            POINT point{};
+            ::GetCursorPos(&point);
+            ShowContextMenu(point);
+            return TRUE;
+        }
         if (header && header->idFrom == kList && header->code == LVN_COLUMNCLICK) {
             const auto* click = reinterpret_cast<const NMLISTVIEW*>(lParam);
             if (ValidSupport())

@@ -20,6 +20,11 @@ public:
     static constexpr UINT kList = 1342, kNumber = 2531, kCount = 2894, kSkipNone = 5427;
     static constexpr int kMinHeight = 150;
     static constexpr int32_t kSupportModule = 1;
+    // The context menu and its commands.
+    static constexpr UINT kMenu = 953;
+    static constexpr UINT kDeselectAll = 5183, kSelectAll = 5184, kInvert = 5185, kMerge = 5195,
+                          kDeleteSelected = 38815, kRestoreOrder = 33883, kReverse = 33905, kRenumber = 33884;
+    static constexpr int32_t kMergeKind = 136, kRenumberKind = 148;
 
     CToolPageSupportSurfaceList();
     ~CToolPageSupportSurfaceList() override;
@@ -40,6 +45,14 @@ public:
     void SyncSelection();
     std::vector<int32_t> CollectSelectedNumbers() const;
     CSurfaceListCtrl& List() { return m_list; }
+    // A command of the context menu; false for another id.
+    bool RunMenuCommand(UINT id);
+    // The context menu at a screen point, unless Alt, Ctrl and Shift are all held.
+    void ShowContextMenu(POINT screen);
+    // The selected surfaces go into the current one, one undo step.
+    bool MergeSelected();
+    // The shown order becomes the surfaces' numbering, one undo step.
+    bool RenumberAsShown();
     // The support shown while the first part still carries it.
     MSupport* ValidSupport();
 

@@ -1,7 +1,8 @@
 // The support surface list over a support with a few surfaces: cell texts in millimetres,
 // structure surfaces showing their mesh's box and no area, sorting (the same column again
 // reverses, equal areas by border length), the rows' selection moving the current surface
-// and a hidden column coming back at its place.
+// a hidden column coming back at its place, and the context menu's renumbering and merging,
+// each one undo step.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -39,6 +40,8 @@ protected:
         }
         page = std::make_unique<CToolPageSupportSurfaceList>();
         host.Show(*page);
+        // The sort state is the process's: each case starts in number order.
+        page->List().SortById();
     }
     ~SupportSurfaceList() override
     {
@@ -143,4 +146,35 @@ TEST_F(SupportSurfaceList, AHiddenColumnComesBackAtItsPlaceAndTheIdColumnStays)
     support->DeleteSurface(support->Surface(3));
     list.SyncSelection();
     EXPECT_EQ(list.Rows().size(), 3u);
+}
+
+TEST_F(SupportSurfaceList, RenumberingAfterSortingByAreaMakesTheLargestNumberOne)
+{
+    page->Reload();
+    page->List().SortBy(List::Area);
+    MSupportSurface* largest = support->Surface(3);
+    EXPECT_TRUE(page->RunMenuCommand(CToolPageSupportSurfaceList::kRenumber));
+    ASSERT_EQ(Steps(), 1u);
+    EXPECT_EQ(LastKind(), CToolPageSupportSurfaceList::kRenumberKind);
+    MSupport* now = SupportGeneration::GetPartSupport(part);
+    ASSERT_EQ(now, support);
+    EXPECT_EQ(now->Surface(0), largest);
+    EXPECT_EQ(largest->index, 0);
+    EXPECT_EQ(Order(), (std::vector<int32_t>{1, 2, 3, 4})) << "the display keeps its order";
+}
+
+TEST_F(SupportSurfaceList, MergingTheSelectedSurfacesIsOneStepIntoTheCurrentOne)
+{
+    page->Reload();
+    CSurfaceListCtrl& list = page->List();
+    for (int row : {1, 3, 0})
+        list.SetItemState(row, LVIS_SELECTED, LVIS_SELECTED);
+    ASSERT_EQ(support->currentSurface, surface);
+    EXPECT_TRUE(page->MergeSelected());
+    ASSERT_EQ(Steps(), 1u);
+    EXPECT_EQ(LastKind(), CToolPageSupportSurfaceList::kMergeKind);
+    MSupport* now = SupportGeneration::GetPartSupport(part);
+    ASSERT_NE(now, nullptr);
+    EXPECT_EQ(now->SurfaceCount(), 2u);
+    EXPECT_EQ(page->CollectSelectedNumbers(), std::vector<int32_t>{now->currentSurface->index + 1});
 }
