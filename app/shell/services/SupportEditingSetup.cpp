@@ -13,6 +13,7 @@
 #include "support/editing/dialogs/TranslateSupportDialog.h"
 #include "support/editing/import/SupportImporter.h"
 #include "support/editing/modes/PickAndPlaceSupportMode.h"
+#include "support/editing/pages/SupportSurfaceInfoPage.h"
 #include "support/editing/pages/SupportSurfaceListPage.h"
 #include "support/editing/pages/SupportViewModePage.h"
 #include "support/editing/parameters/SupportParametersManager.h"
@@ -144,6 +145,10 @@ void InstallSupportEditingServices(bool install)
     CToolSheetManager::RegisterPageFactory(
         CToolSheetManager::SupportSurfaceList,
         install ? CToolSheetManager::PageFactory([]() -> CDockToolPage* { return new CToolPageSupportSurfaceList(); })
+                : nullptr);
+    CToolSheetManager::RegisterPageFactory(
+        CToolSheetManager::SupportSurfaceInfo,
+        install ? CToolSheetManager::PageFactory([]() -> CDockToolPage* { return new CToolPageSupportSurfaceInfo(); })
                 : nullptr);
     using namespace FrameHandling;
     if (install)

@@ -16,6 +16,7 @@
 #include "support/MSupportSurface.h"
 #include "support/SupportServices.h"
 #include "support/editing/edit2d/DlgEdit2D.h"
+#include "support/editing/pages/SupportSurfaceInfoPage.h"
 #include "support/editing/parameters/SupportParametersManager.h"
 #include "support/editing/parameters/SupportParametersPage.h"
 #include "ui/preferences/PreferenceLookup.h"
@@ -134,6 +135,11 @@ void CToolPageSupportSurfaceList::ShowCurrentNumber(int32_t number)
     SetDlgItemInt(int(kNumber), UINT(std::max(0, number)), FALSE);
     if (CWnd* count = SupportParameterPageStatic(*this, kCount))
         count->SetWindowText(SupportSurfacesCountText(support ? support->SurfaceCount() : 0));
+    // The information page shows the current surface.
+    if (CToolPageSupportSurfaceInfo* info = CToolPageSupportSurfaceInfo::Instance()) {
+        info->SetSurface(support, support ? support->currentSurface : nullptr);
+        info->Refresh();
+    }
 }
 
 void CToolPageSupportSurfaceList::SetCurrentItem(int32_t item)

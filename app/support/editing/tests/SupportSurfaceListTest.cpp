@@ -2,7 +2,7 @@
 // structure surfaces showing their mesh's box and no area, sorting (the same column again
 // reverses, equal areas by border length), the rows' selection moving the current surface
 // a hidden column coming back at its place, and the context menu's renumbering and merging,
-// each one undo step.
+// each one undo step; the information page's values in the user unit.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -14,6 +14,8 @@
 #include "platform/mfc/CWinApp.h"
 #include "platform/win/controls/CommCtrl.h"
 #include "support/SupportStlSet.h"
+#include "common/MUserUnit.h"
+#include "support/editing/pages/SupportSurfaceInfoPage.h"
 #include "support/editing/pages/SupportSurfaceListPage.h"
 #include "support/editing/pages/SurfaceListCtrl.h"
 #include "ui/preferences/tests/PreferenceTestRoot.h"
@@ -177,4 +179,36 @@ TEST_F(SupportSurfaceList, MergingTheSelectedSurfacesIsOneStepIntoTheCurrentOne)
     ASSERT_NE(now, nullptr);
     EXPECT_EQ(now->SurfaceCount(), 2u);
     EXPECT_EQ(page->CollectSelectedNumbers(), std::vector<int32_t>{now->currentSurface->index + 1});
+}
+
+TEST_F(SupportSurfaceList, TheInformationPageShowsTheBoxInTheUserUnit)
+{
+    surface->box.xmin = surface->box.ymin = surface->box.zmin = 0;
+    surface->box.xmax = surface->box.ymax = surface->box.zmax = 100000;
+    surface->area = 0.0f;
+    surface->slenderness = 3.0f;
+    struct Case {
+        MUserUnit::UNIT_TYPE unit;
+        double size;
+    } cases[] = {{MUserUnit::UNIT_MM, 10.0}, {MUserUnit::UNIT_INCH, 10.0 / 25.4}};
+    for (const Case& c : cases) {
+        MUserUnit::GetInstance().SetUnit(c.unit);
+        const CToolPageSupportSurfaceInfo::Values v = CToolPageSupportSurfaceInfo::ComputeValues(*surface);
+        EXPECT_NEAR(v[2], c.size, 1e-9) << c.unit;
+        EXPECT_NEAR(v[4], c.size, 1e-9) << c.unit;
+        EXPECT_EQ(v[11], 0.0) << "no area, no slenderness";
+    }
+    MUserUnit::GetInstance().SetUnit(MUserUnit::UNIT_MM);
+
+    // The page forgets a surface that went.
+    CToolPageSupportSurfaceInfo info;
+    EXPECT_EQ(CToolPageSupportSurfaceInfo::Instance(), &info);
+    info.SetSurface(support, surface);
+    info.Refresh();
+    EXPECT_NEAR(info.GetValues()[2], 10.0, 1e-9);
+    EXPECT_TRUE(info.IsToolpageAvailable());
+    support->DeleteSurface(surface);
+    info.Refresh();
+    EXPECT_EQ(info.GetValues()[2], 0.0);
+    EXPECT_FALSE(info.IsToolpageAvailable());
 }
