@@ -201,19 +201,7 @@ void CorvanSupportParametersManager::ShowPage(int32_t number, bool show, bool ac
     if (auto* grouped = dynamic_cast<CToolPageSupportParameters*>(page))
         grouped->SelectFirstSubPage();
     CDockToolBox* box = page ? page->GetParentToolBox() : nullptr;
-    if (!box)
-        return;
-    if (show)
-        box->ShowPage(page, activate);
-    else
-        box->HidePage(page);
-    CFrameWnd* frame = box->GetTopLevelFrame();
-    if (!frame)
-        return;
-    if (box->GetTabCount() == 0)
-        frame->ShowControlBar(box, FALSE, FALSE);
-    else if (show && !box->IsVisible())
-        frame->ShowControlBar(box, TRUE, FALSE);
+    SetToolPageShownInBox(page, show, activate, box ? box->GetTopLevelFrame() : nullptr);
 }
 
 CDockToolPage* CorvanSupportParametersManager::GetActiveTypeBoxPage() const
