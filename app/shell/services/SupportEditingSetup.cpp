@@ -2,6 +2,7 @@
 
 #include "support/editing/SupportEditing.h"
 #include <functional>
+#include <memory>
 
 #include "document/DocumentHooks.h"
 #include "platform/mfc/CWinApp.h"
@@ -12,13 +13,64 @@
 #include "support/editing/dialogs/TranslateSupportDialog.h"
 #include "support/editing/import/SupportImporter.h"
 #include "support/editing/modes/PickAndPlaceSupportMode.h"
+#include "support/editing/pages/SupportSurfaceInfoPage.h"
+#include "support/editing/pages/SupportSurfaceListPage.h"
 #include "support/editing/pages/SupportViewModePage.h"
+#include "support/editing/parameters/SupportParametersManager.h"
 #include "support/editing/edit2d/DlgEdit2D.h"
 #include "ui/mainframe/MainFrame.h"
 #include "ui/mainframe/handlers/FrameServices.h"
 #include "ui/mainframe/windows/ToolSheetManager.h"
 
 namespace {
+
+// The tool-sheet manager reaches the support parameter pages through the one manager.
+class SupportParameterPagesRelay : public ISupportParameterPages {
+public:
+    CDockToolPage* GetPage(int32_t kind, bool create) override
+    {
+        CorvanSupportParametersManager* manager = GetSupportParametersManager();
+        if (!manager)
+            return nullptr;
+        return create ? manager->GetOrCreatePage(CorvanSupportParametersManager::SheetName(kind))
+                      : manager->FindPage(kind);
+    }
+    void ReleasePages() override
+    {
+        if (CorvanSupportParametersManager* manager = GetSupportParametersManager())
+            manager->DestroyAllPages();
+    }
+    void SetVisible(int32_t kind, bool visible) override
+    {
+        if (CorvanSupportParametersManager* manager = GetSupportParametersManager())
+            manager->SetPageVisible(kind, visible);
+    }
+    void RestoreVisibility() override
+    {
+        if (CorvanSupportParametersManager* manager = GetSupportParametersManager())
+            manager->RestorePageVisibility();
+    }
+};
+
+std::unique_ptr<CorvanSupportParametersManager>& ParametersManager()
+{
+    static std::unique_ptr<CorvanSupportParametersManager> manager;
+    return manager;
+}
+
+void InstallSupportParameterPages(bool install)
+{
+    static SupportParameterPagesRelay relay;
+    if (install) {
+        if (!ParametersManager())
+            ParametersManager() =
+                std::make_unique<CorvanSupportParametersManager>(CorvanSupportParametersManager::DefaultLibraryFile());
+        CToolSheetManager::SetSupportParameterPages(&relay);
+        return;
+    }
+    CToolSheetManager::SetSupportParameterPages(nullptr);
+    ParametersManager().reset();
+}
 
 // Command 38398 shows the 2D support edit window, or hides it while it shows.
 void ToggleSupportEdit2D()
@@ -85,9 +137,18 @@ void InstallSupportEditingServices(bool install)
 {
     InstallSupportEdit2D(install);
     InstallStructureDialogs(install);
+    InstallSupportParameterPages(install);
     CToolSheetManager::RegisterPageFactory(
         CToolSheetManager::SupportViewMode,
         install ? CToolSheetManager::PageFactory([]() -> CDockToolPage* { return new CToolPageSupportViewMode(); })
+                : nullptr);
+    CToolSheetManager::RegisterPageFactory(
+        CToolSheetManager::SupportSurfaceList,
+        install ? CToolSheetManager::PageFactory([]() -> CDockToolPage* { return new CToolPageSupportSurfaceList(); })
+                : nullptr);
+    CToolSheetManager::RegisterPageFactory(
+        CToolSheetManager::SupportSurfaceInfo,
+        install ? CToolSheetManager::PageFactory([]() -> CDockToolPage* { return new CToolPageSupportSurfaceInfo(); })
                 : nullptr);
     using namespace FrameHandling;
     if (install)

@@ -35,8 +35,9 @@ void SetEdit2DSetting(const wchar_t* tag, bool value)
     SetPreferenceValue<bool>(kEdit2DSettings, tag, value);
 }
 
-// The format's one conversion must be an integer one; any other text gets a plain default.
-CString Edit2DSurfacesText(size_t count)
+} // namespace
+
+CString SupportSurfacesCountText(size_t count)
 {
     std::wstring format = LoadResourceText(kSurfacesFormat);
     size_t conversions = 0;
@@ -56,8 +57,6 @@ CString Edit2DSurfacesText(size_t count)
     text.Format(format.c_str(), int(count));
     return text;
 }
-
-} // namespace
 
 BEGIN_MESSAGE_MAP(CDlgEdit2D, CDialogCorvan)
 ON_WM_SIZE()
@@ -130,7 +129,7 @@ void CDlgEdit2D::RefreshFromSupport(bool zoom)
     if (!support || !support->currentSurface || !m_view)
         return;
     surfaceNumber = support->currentSurface->index + 1;
-    m_surfacesText = Edit2DSurfacesText(support->SurfaceCount());
+    m_surfacesText = SupportSurfacesCountText(support->SurfaceCount());
     m_view->ResetModes();
     m_view->SetSupport(support);
     if (zoom) {

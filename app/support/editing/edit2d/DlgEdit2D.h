@@ -12,6 +12,10 @@
 class CItemView;
 class MSupport;
 
+// Text 34412 with the number of surfaces; a text whose one conversion is not an integer one
+// gets a plain default.
+CString SupportSurfacesCountText(size_t count);
+
 class CDlgEdit2D : public CDialogCorvan {
 public:
     static constexpr UINT kTemplate = 339;

@@ -10,6 +10,7 @@
 #include "../../tests/SupportTestSupport.h"
 #include "common/MUserUnit.h"
 #include "kernel/mesh/core/MStlBase.h"
+#include "model/scene/database/DataSetView.h"
 #include "platform/mfc/CWinApp.h"
 #include "platform/win/window/Prompter.h"
 #include "platform/win/window/Input.h"

@@ -1032,3 +1032,21 @@ void CDockToolBox::OnActionsMenu()
     CWnd* target = page ? static_cast<CWnd*>(page) : this;
     menu.TrackPopupMenu(TPM_RIGHTALIGN, button.right, button.bottom, target);
 }
+
+bool SetToolPageShownInBox(CDockToolPage* page, bool show, bool activate, CFrameWnd* frame)
+{
+    CDockToolBox* box = page ? page->GetParentToolBox() : nullptr;
+    if (!box)
+        return false;
+    if (show)
+        box->ShowPage(page, activate);
+    else
+        box->HidePage(page);
+    if (!frame)
+        return true;
+    if (box->GetTabCount() == 0)
+        frame->ShowControlBar(box, FALSE, FALSE);
+    else if (show && !box->IsVisible())
+        frame->ShowControlBar(box, TRUE, FALSE);
+    return true;
+}

@@ -234,3 +234,8 @@ private:
     int m_stored_width = -1;
     int m_stored_height = -1;
 };
+
+// Shows (activated when asked) or hides a page in the box that holds it; the box's bar in
+// `frame` hides with its last tab and shows again for a shown page. False when the page
+// sits in no box.
+bool SetToolPageShownInBox(CDockToolPage* page, bool show, bool activate, CFrameWnd* frame);

@@ -275,6 +275,8 @@ void CToolSheetManager::ApplyTabDragSetting()
 
 void CToolSheetManager::RestoreToolPages()
 {
+    if (g_supportPages)
+        g_supportPages->RestoreVisibility();
     for (CDockToolBox* box : m_boxes) {
         HideEmptyBox(box);
         if (box->GetTabCount() > 0)
@@ -361,16 +363,7 @@ void CToolSheetManager::HideToolPage(CDockToolPage* page)
 
 void CToolSheetManager::SetToolPageVisible(bool show, CDockToolPage* page, bool activate)
 {
-    CDockToolBox* box = page ? page->GetParentToolBox() : nullptr;
-    if (!box)
-        return;
-    if (show)
-        box->ShowPage(page, activate);
-    else
-        box->HidePage(page);
-    HideEmptyBox(box);
-    if (show && box->GetTabCount() > 0 && !box->IsVisible() && m_frame)
-        m_frame->ShowControlBar(box, TRUE, FALSE);
+    SetToolPageShownInBox(page, show, activate, m_frame);
 }
 
 void CToolSheetManager::ActivateToolPageByName(const std::wstring& name)

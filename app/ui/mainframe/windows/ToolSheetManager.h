@@ -27,6 +27,8 @@ public:
     virtual void ReleasePages() = 0;
     // Whether the page of the kind is to be shown.
     virtual void SetVisible(int32_t kind, bool visible) = 0;
+    // The pages shown again as the user had left them, once the tool boxes are laid out.
+    virtual void RestoreVisibility() {}
 };
 
 class CToolSheetManager : public IToolsheetManager {

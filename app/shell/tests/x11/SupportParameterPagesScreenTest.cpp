@@ -1,0 +1,191 @@
+// The support parameter pages and the surface list as a person reaches them in the running
+// program. In the support module the Type page shows in its tool box with the current
+// surface's type name; with a machine on the platform, a click on a type button and on Reset
+// (answered OK) give the current surface the machine's parameters in one undo step of kind
+// 108. The surface list shows the part's surfaces; a click on the id column's title reverses
+// the rows and a click on a row makes its surface the current one.
+#include <gtest/gtest.h>
+
+#include "AppScreenHarness.h"
+
+#include "kernel/mesh/core/MStlBase.h"
+#include "machines/MSAXMachine.h"
+#include "model/scene/core/Application.h"
+#include "model/scene/database/DataSet.h"
+#include "model/scene/database/Database.h"
+#include "model/scene/items/MachineLayer.h"
+#include "model/scene/parts/Part.h"
+#include "platform/mfc/AfxControls.h"
+#include "platform/win/controls/CommCtrl.h"
+#include "ui/mainframe/windows/ToolSheetManager.h"
+#include "platform/win/window/Input.h"
+#include "platform/win/window/Prompter.h"
+#include "platform/win/window/Window.h"
+#include "support/MSupport.h"
+#include "support/MSupportSurface.h"
+#include "support/editing/pages/SupportSurfaceListPage.h"
+#include "support/editing/parameters/SupportParametersManager.h"
+#include "support/editing/parameters/SupportParametersPage.h"
+#include "support/editing/parameters/SupportParametersTypePage.h"
+
+using app_screen::AppScreenHarness;
+using app_screen::Centre;
+using app_screen::LastKind;
+using app_screen::SharedRunTest;
+using app_screen::UndoSteps;
+
+namespace {
+
+CorvanCore::DataSet* ActiveSet()
+{
+    CorvanCore::Application* application = CorvanCore::Application::Instance();
+    return application ? application->GetDatabase()->GetActiveDataSet() : nullptr;
+}
+
+CorvanCore::Part* FirstPart()
+{
+    CorvanCore::DataSet* set = ActiveSet();
+    if (!set)
+        return nullptr;
+    for (CorvanCore::IDataItem* item : set->GetItems())
+        if (auto* part = dynamic_cast<CorvanCore::Part*>(item))
+            return part;
+    return nullptr;
+}
+
+std::wstring TextOf(HWND control)
+{
+    wchar_t text[128] = {};
+    ::GetWindowTextW(control, text, 128);
+    return text;
+}
+
+using SupportParameterPagesScreen = SharedRunTest;
+
+TEST_F(SupportParameterPagesScreen, TheTypePageShowsTheSurfaceAndResetGivesItTheMachinesParameters)
+{
+    CorvanCore::Part* part = nullptr;
+    MSupportSurface* surface = nullptr;
+    CToolPageSupportParametersType* page = nullptr;
+    size_t before = 0;
+    const std::string stuck = harness->Run({
+        {"a part with a block surface, selected, in the support module",
+         [&] { return (part = FirstPart()) != nullptr && GetSupportParametersManager() != nullptr; },
+         [&] {
+             ::PostMessageW(frame, WM_COMMAND, 57642, 0); // Edit.SelectAll
+             MSupport* support = SupportAttachment::Create(nullptr, part->GetStl())->support;
+             surface = support->NewSurface(1);
+             support->currentSurface = surface;
+             surface->selected = true;
+             surface->parameters.localMinima.LocalMinima = 7;
+             // A machine whose parameters a reset takes.
+             MachineLayer::SetMachine(ActiveSet(), new MachineLayer::MachineRP());
+             harness->App().SwitchModule(harness->App().GetActiveModule(), 1);
+         }},
+        {"the Type page on the screen",
+         [&] {
+             page = GetSupportParametersManager()->GetTypePage();
+             return page && page->m_hWnd && AppScreenHarness::Mapped(::GetAncestor(page->m_hWnd, GA_ROOT)) &&
+                    ::IsWindowVisible(page->m_hWnd);
+         },
+         [&] {}},
+        {"its type name and an enabled type button",
+         [&] {
+             CWnd* name = SupportParameterPageStatic(*page, CToolPageSupportParametersType::kTypeName);
+             return name && TextOf(name->m_hWnd) == L"Block" &&
+                    ::IsWindowEnabled(::GetDlgItem(page->m_hWnd, int(CToolPageSupportParametersType::kTypeButtons[1])));
+         },
+         [&] {
+             AppScreenHarness::Click(Centre(AppScreenHarness::ScreenRect(
+                 ::GetDlgItem(page->m_hWnd, int(CToolPageSupportParametersType::kTypeButtons[1])))));
+         }},
+        {"the block type chosen", [&] { return page->GetSelectedType() == 1; },
+         [&] {
+             before = UndoSteps();
+             hvn::win::Prompter::Script({IDOK});
+             AppScreenHarness::Click(Centre(
+                 AppScreenHarness::ScreenRect(::GetDlgItem(page->m_hWnd, int(CToolPageSupportParameters::kReset)))));
+         }},
+        {"one parameter step", [&] { return UndoSteps() == before + 1; },
+         [&] {
+             EXPECT_EQ(LastKind(), CorvanSupportParametersManager::kParametersKind);
+             MSupportSurface* now = GetSupportParametersManager()->GetCurrentSurface();
+             ASSERT_NE(now, nullptr);
+             MachineLayer::IMachine* machine = MachineLayer::GetMachine(ActiveSet());
+             ASSERT_NE(machine, nullptr);
+             EXPECT_TRUE(now->parameters == machine->GetMachineDefinition().GetSupport().build);
+             hvn::win::Prompter::ClearScript();
+             // The run goes on for the other screen tests: back in the main module, the
+             // support gone, nothing selected.
+             harness->App().SwitchModule(1, 0);
+             MachineLayer::SetMachine(ActiveSet(), nullptr);
+             SupportAttachment::Remove(part->GetStl(), nullptr);
+             ::PostMessageW(frame, WM_COMMAND, 38533, 0); // Edit.SelectedInvert: all were selected
+         }},
+    });
+    EXPECT_TRUE(stuck.empty()) << stuck;
+}
+
+TEST_F(SupportParameterPagesScreen, TheSurfaceListReversesOnAHeaderClickAndARowClickSelects)
+{
+    CorvanCore::Part* part = nullptr;
+    MSupport* support = nullptr;
+    CToolPageSupportSurfaceList* page = nullptr;
+    const auto order = [&] {
+        std::vector<int32_t> ids;
+        for (const MSupportSurface* s : page->List().Rows())
+            ids.push_back(s->index + 1);
+        return ids;
+    };
+    const std::string stuck = harness->Run({
+        {"a part with three surfaces, selected, in the support module",
+         [&] { return (part = FirstPart()) != nullptr; },
+         [&] {
+             ::PostMessageW(frame, WM_COMMAND, 57642, 0); // Edit.SelectAll
+             support = SupportAttachment::Create(nullptr, part->GetStl())->support;
+             for (int32_t type : {1, 3, 5})
+                 support->NewSurface(type);
+             support->currentSurface = support->Surface(0);
+             harness->App().SwitchModule(harness->App().GetActiveModule(), 1);
+         }},
+        {"the surface list on the screen with three rows",
+         [&] {
+             auto* frameWindow = harness->Frame();
+             CToolSheetManager* sheets = frameWindow ? frameWindow->GetToolSheetManager() : nullptr;
+             page = sheets ? dynamic_cast<CToolPageSupportSurfaceList*>(
+                                 sheets->GetPage(CToolSheetManager::SupportSurfaceList))
+                           : nullptr;
+             if (!page || !page->m_hWnd || !::IsWindowVisible(page->m_hWnd))
+                 return false;
+             return page->List().GetItemCount() == 3 && ::IsWindowVisible(page->List().m_hWnd);
+         },
+         [&] {
+             EXPECT_EQ(order(), (std::vector<int32_t>{1, 2, 3}));
+             CHeaderCtrl* header = page->List().GetHeaderCtrl();
+             ASSERT_NE(header, nullptr);
+             RECT first{};
+             header->GetItemRect(0, &first);
+             const RECT screen = AppScreenHarness::ScreenRect(header->m_hWnd);
+             AppScreenHarness::Click(POINT{screen.left + (first.left + first.right) / 2, (screen.top + screen.bottom) / 2});
+         }},
+        {"the rows reversed", [&] { return order() == std::vector<int32_t>{3, 2, 1}; },
+         [&] {
+             RECT row{};
+             page->List().GetItemRect(0, &row, LVIR_BOUNDS);
+             const RECT screen = AppScreenHarness::ScreenRect(page->List().m_hWnd);
+             AppScreenHarness::Click(POINT{screen.left + row.left + 20, screen.top + (row.top + row.bottom) / 2});
+         }},
+        {"the clicked row's surface current", [&] { return support->currentSurface == support->Surface(2); },
+         [&] {
+             EXPECT_TRUE(support->Surface(2)->selected);
+             // The run goes on for the other screen tests.
+             page->List().SortById();
+             harness->App().SwitchModule(1, 0);
+             SupportAttachment::Remove(part->GetStl(), nullptr);
+             ::PostMessageW(frame, WM_COMMAND, 38533, 0); // Edit.SelectedInvert: all were selected
+         }},
+    });
+    EXPECT_TRUE(stuck.empty()) << stuck;
+}
+
+} // namespace

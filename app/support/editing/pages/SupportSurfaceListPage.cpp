@@ -1,0 +1,367 @@
+#include "support/editing/pages/SupportSurfaceListPage.h"
+
+#include <algorithm>
+
+#include "document/CorvanDoc.h"
+#include "model/operations/undo/UndoableAction.h"
+#include "model/scene/core/Application.h"
+#include "platform/mfc/CMenu.h"
+#include "platform/win/window/Input.h"
+#include "support/editing/commands/SupportCommands.h"
+#include "model/scene/core/Notifications.h"
+#include "platform/win/controls/CommCtrl.h"
+#include "platform/win/controls/Controls.h"
+#include "platform/win/window/Window.h"
+#include "support/MSupport.h"
+#include "support/MSupportSurface.h"
+#include "support/SupportServices.h"
+#include "support/editing/edit2d/DlgEdit2D.h"
+#include "support/editing/pages/SupportSurfaceInfoPage.h"
+#include "support/editing/parameters/SupportParametersManager.h"
+#include "support/editing/parameters/SupportParametersPage.h"
+#include "ui/preferences/PreferenceLookup.h"
+
+namespace {
+
+constexpr const wchar_t* kSupportChapter = L"Module_Settings/Support";
+constexpr int kMargin = 5, kRowHeight = 26;
+
+struct SortCommand {
+    UINT command;
+    uint16_t column;
+};
+constexpr SortCommand kSortCommands[] = {
+    {33922, CSurfaceListCtrl::Id},      {33923, CSurfaceListCtrl::Type},         {33924, CSurfaceListCtrl::Triangles},
+    {33903, CSurfaceListCtrl::XMin},    {33902, CSurfaceListCtrl::YMin},         {33901, CSurfaceListCtrl::ZMin},
+    {33916, CSurfaceListCtrl::XMax},    {33917, CSurfaceListCtrl::YMax},         {33918, CSurfaceListCtrl::ZMax},
+    {33908, CSurfaceListCtrl::Area},    {33910, CSurfaceListCtrl::BorderLength}, {41456, CSurfaceListCtrl::TouchesPart},
+    {41457, CSurfaceListCtrl::TouchesPlatform},
+};
+
+void PlaceControl(CWnd& page, UINT id, int x, int y, int w, int h)
+{
+    if (CWnd* control = page.GetDescendantWindow(int(id)))
+        control->MoveWindow(x, y, std::max(0, w), std::max(0, h), TRUE);
+}
+
+} // namespace
+
+CToolPageSupportSurfaceList::CToolPageSupportSurfaceList() : CDockToolPage(kToolSheetId, kTemplate)
+{
+    SetAutoResizable(true);
+    m_min_height = kMinHeight;
+}
+
+CToolPageSupportSurfaceList::~CToolPageSupportSurfaceList() = default;
+
+bool CToolPageSupportSurfaceList::IsToolpageAvailable() const
+{
+    const CorvanCore::Application* application = CorvanCore::Application::Instance();
+    return application && application->GetActiveModule() == kSupportModule;
+}
+
+BOOL CToolPageSupportSurfaceList::OnInitDialog()
+{
+    CDockToolPage::OnInitDialog();
+    const RECT rect{10, 5, 235, 96};
+    if (!m_list.CreateList(WS_CHILD | WS_VISIBLE | WS_BORDER | WS_VSCROLL, rect, this, kList))
+        return FALSE;
+    CheckDlgButton(int(kSkipNone), PreferenceValue<int32_t>(kSupportChapter, L"SkipNone", 0) == 1 ? BST_CHECKED
+                                                                                                   : BST_UNCHECKED);
+    Layout();
+    Reload();
+    return TRUE;
+}
+
+BOOL CToolPageSupportSurfaceList::OnSetActive()
+{
+    if (!ValidSupport())
+        Reload();
+    return TRUE;
+}
+
+MSupport* CToolPageSupportSurfaceList::ValidSupport()
+{
+    MSupport* support = SupportGeneration::GetPartSupport(SupportGeneration::GetFirstPart());
+    if (m_support != support) {
+        // The rows showed the surfaces of a support that went (undo, removal).
+        m_support = nullptr;
+        if (!m_list.Rows().empty())
+            m_list.SetSurfaces(nullptr);
+    }
+    return m_support;
+}
+
+bool CToolPageSupportSurfaceList::Refresh(bool keepRows)
+{
+    MSupport* support = SupportGeneration::GetPartSupport(SupportGeneration::GetFirstPart());
+    if (!support) {
+        // The surfaces shown are gone with their support.
+        m_support = nullptr;
+        m_list.SetSurfaces(nullptr);
+        ShowCurrentNumber(0);
+        return false;
+    }
+    const bool other = support != m_support;
+    m_support = support;
+    if (!keepRows || other || m_list.Rows().size() != support->SurfaceCount())
+        m_list.SetSurfaces(support);
+    ShowCurrentNumber(support->currentSurface ? support->currentSurface->index + 1 : 0);
+    return true;
+}
+
+void CToolPageSupportSurfaceList::Reload()
+{
+    Refresh(false);
+    if (MSupport* support = ValidSupport()) {
+        if (CorvanSupportParametersManager* manager = GetSupportParametersManager())
+            manager->SetCurrentSupport(support);
+        m_list.SyncSelection();
+    }
+}
+
+void CToolPageSupportSurfaceList::SyncSelection()
+{
+    if (ValidSupport())
+        m_list.SyncSelection();
+}
+
+void CToolPageSupportSurfaceList::ShowCurrentNumber(int32_t number)
+{
+    m_number = number;
+    MSupport* support = ValidSupport();
+    if (!m_hWnd)
+        return;
+    SetDlgItemInt(int(kNumber), UINT(std::max(0, number)), FALSE);
+    if (CWnd* count = SupportParameterPageStatic(*this, kCount))
+        count->SetWindowText(SupportSurfacesCountText(support ? support->SurfaceCount() : 0));
+    // The information page shows the current surface.
+    if (CToolPageSupportSurfaceInfo* info = CToolPageSupportSurfaceInfo::Instance()) {
+        info->SetSurface(support, support ? support->currentSurface : nullptr);
+        info->Refresh();
+    }
+}
+
+void CToolPageSupportSurfaceList::SetCurrentItem(int32_t item)
+{
+    Refresh(true);
+    ShowCurrentNumber(item);
+    SyncSelection();
+}
+
+std::vector<int32_t> CToolPageSupportSurfaceList::CollectSelectedNumbers() const
+{
+    return m_list.SelectedNumbers();
+}
+
+void CToolPageSupportSurfaceList::OnOK()
+{
+    const int32_t previous = m_number;
+    BOOL ok = FALSE;
+    const int32_t typed = int32_t(GetDlgItemInt(int(kNumber), &ok, FALSE));
+    MSupport* support = ValidSupport();
+    if (ok && support && typed > 0 && typed != previous && size_t(typed) <= support->SurfaceCount() &&
+        SupportGeneration::SelectSupportSurface(typed)) {
+        MSupportSurface* current = support->currentSurface;
+        for (const auto& surface : support->Surfaces())
+            surface->selected = surface.get() == current;
+        ShowCurrentNumber(typed);
+        m_list.SyncSelection();
+        AfterSelectionChange();
+        return;
+    }
+    ShowCurrentNumber(previous);
+}
+
+void CToolPageSupportSurfaceList::AfterSelectionChange()
+{
+    MSupport* support = ValidSupport();
+    if (support && support->currentSurface)
+        ShowCurrentNumber(support->currentSurface->index + 1);
+    if (CorvanSupportParametersManager* manager = GetSupportParametersManager()) {
+        manager->RefreshTypePage();
+        manager->RefreshPostProcessingPage();
+    }
+    // The 2D editor shows the current surface.
+    if (CDlgEdit2D* editor = CDlgEdit2D::Instance(); editor && editor->m_hWnd && editor->IsWindowVisible())
+        editor->RefreshFromSupport(false);
+    if (CCorvanDoc* document = CCorvanDoc::GetCurrent())
+        document->SetModifiedAndRefresh();
+    CorvanCore::RedrawAllViews();
+}
+
+bool CToolPageSupportSurfaceList::MergeSelected()
+{
+    MSupport* support = ValidSupport();
+    MSupportSurface* current = support ? support->currentSurface : nullptr;
+    if (!current)
+        return false;
+    std::vector<MSupportSurface*> others;
+    for (int32_t number : m_list.SelectedNumbers())
+        if (number >= 1 && size_t(number) <= support->SurfaceCount())
+            if (MSupportSurface* s = support->Surface(size_t(number) - 1); s != current)
+                others.push_back(s);
+    if (others.empty())
+        return false;
+    {
+        CorvanCore::UndoableActionScope step(kMergeKind);
+        support->MergeSurfaces(current, others, true);
+    }
+    SupportGeneration::RefreshAfterSupportEdit(support->mesh);
+    Refresh(false);
+    // The merged surface is the current one and the only one selected.
+    if (MSupport* now = ValidSupport(); now && now->currentSurface) {
+        for (const auto& surface : now->Surfaces())
+            surface->selected = surface.get() == now->currentSurface;
+        ShowCurrentNumber(now->currentSurface->index + 1);
+    }
+    m_list.SyncSelection();
+    AfterSelectionChange();
+    return true;
+}
+
+bool CToolPageSupportSurfaceList::RenumberAsShown()
+{
+    MSupport* support = ValidSupport();
+    if (!support || support->SurfaceCount() == 0)
+        return false;
+    m_list.Revalidate();
+    {
+        CorvanCore::UndoableActionScope step(kRenumberKind);
+        const std::vector<MSupportSurface*>& rows = m_list.Rows();
+        for (size_t row = 0; row < rows.size(); ++row)
+            rows[row]->index = int32_t(row);
+        support->SortSurfacesByIndex();
+    }
+    SupportGeneration::RefreshAfterSupportEdit(support->mesh);
+    // The rows keep their order, which is the numbering now.
+    m_list.SetSurfaces(support);
+    ShowCurrentNumber(support->currentSurface ? support->currentSurface->index + 1 : 0);
+    m_list.SyncSelection();
+    return true;
+}
+
+bool CToolPageSupportSurfaceList::RunMenuCommand(UINT id)
+{
+    for (const SortCommand& sort : kSortCommands)
+        if (sort.command == id) {
+            if (ValidSupport())
+                m_list.SortBy(sort.column);
+            return true;
+        }
+    MSupport* support = ValidSupport();
+    const int last = int(m_list.Rows().size()) - 1;
+    switch (id) {
+    case kDeselectAll:
+    case kSelectAll:
+        if (support) {
+            m_list.SelectRange(id == kSelectAll, last);
+            AfterSelectionChange();
+        }
+        return true;
+    case kInvert:
+        if (support) {
+            m_list.InvertSelection();
+            AfterSelectionChange();
+        }
+        return true;
+    case kMerge:
+        MergeSelected();
+        return true;
+    case kDeleteSelected:
+        if (support && support->currentSurface && SupportGeneration::DeleteSurfaces(m_list.SelectedNumbers()))
+            Reload();
+        return true;
+    case kRestoreOrder:
+        if (support)
+            m_list.SortById();
+        return true;
+    case kReverse:
+        if (support)
+            m_list.ReverseOrder();
+        return true;
+    case kRenumber:
+        RenumberAsShown();
+        return true;
+    default:
+        return false;
+    }
+}
+
+void CToolPageSupportSurfaceList::ShowContextMenu(POINT screen)
+{
+    const auto held = [](int key) { return (::GetKeyState(key) & 0x8000) != 0; };
+    if (held(VK_MENU) && held(VK_CONTROL) && held(VK_SHIFT))
+        return;
+    CMenu menu;
+    if (!menu.LoadMenu(kMenu))
+        return;
+    if (CMenu* popup = menu.GetSubMenu(0)) {
+        const UINT needsCurrent = ValidSupport() && m_support->currentSurface ? MF_ENABLED : MF_GRAYED;
+        popup->EnableMenuItem(kMerge, needsCurrent);
+        popup->EnableMenuItem(kDeleteSelected, needsCurrent);
+        popup->TrackPopupMenu(TPM_LEFTALIGN | TPM_LEFTBUTTON, screen.x, screen.y, this);
+    }
+}
+
+void CToolPageSupportSurfaceList::Layout()
+{
+    if (!m_hWnd || !m_list.m_hWnd)
+        return;
+    RECT client{};
+    GetClientRect(&client);
+    const int width = int(client.right) - 2 * kMargin;
+    const int rows = int(client.bottom) - kMargin - 2 * kRowHeight;
+    m_list.MoveWindow(kMargin, kMargin, width, std::max(0, rows - kMargin));
+    PlaceControl(*this, kNumber, kMargin, rows + 3, width / 3, kRowHeight - 6);
+    PlaceControl(*this, kCount, kMargin + width / 3 + kMargin, rows + 6, width - width / 3 - kMargin, kRowHeight - 10);
+    PlaceControl(*this, kSkipNone, kMargin, rows + kRowHeight + 3, width, kRowHeight - 6);
+}
+
+void CToolPageSupportSurfaceList::OnSize()
+{
+    Layout();
+}
+
+LRESULT CToolPageSupportSurfaceList::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_SIZE) {
+        const LRESULT result = CDockToolPage::WindowProc(message, wParam, lParam);
+        Layout();
+        return result;
+    }
+    if (message == WM_COMMAND && LOWORD(wParam) == kSkipNone && HIWORD(wParam) == BN_CLICKED) {
+        SetPreferenceValue<int32_t>(kSupportChapter, L"SkipNone", IsDlgButtonChecked(int(kSkipNone)) == BST_CHECKED ? 1 : 0);
+        return 0;
+    }
+    if (message == WM_COMMAND && HIWORD(wParam) == 0 && RunMenuCommand(LOWORD(wParam)))
+        return 0;
+    if (message == WM_NOTIFY) {
+        const auto* header = reinterpret_cast<const NMHDR*>(lParam);
+        if (header && header->idFrom == kList && header->code == NM_RCLICK) {
+            POINT point{};
+            ::GetCursorPos(&point);
+            ShowContextMenu(point);
+            return TRUE;
+        }
+        if (header && header->idFrom == kList && header->code == LVN_COLUMNCLICK) {
+            const auto* click = reinterpret_cast<const NMLISTVIEW*>(lParam);
+            if (ValidSupport())
+                if (const uint16_t bit = m_list.GetColumnBit(click->iSubItem))
+                    m_list.SortBy(bit);
+            return 0;
+        }
+        if (header && header->idFrom == kList && header->code == LVN_ITEMCHANGED) {
+            const auto* change = reinterpret_cast<const NMLISTVIEW*>(lParam);
+            if (m_list.IsReacting() && ValidSupport() && (change->uChanged & LVIF_STATE) &&
+                ((change->uOldState ^ change->uNewState) & LVIS_SELECTED)) {
+                const MSupportSurface* before = m_support->currentSurface;
+                m_list.OnRowStateChanged(change->iItem, change->uOldState, change->uNewState);
+                if (m_support->currentSurface != before || (change->uNewState & LVIS_SELECTED))
+                    AfterSelectionChange();
+            }
+            return 0;
+        }
+    }
+    return CDockToolPage::WindowProc(message, wParam, lParam);
+}

@@ -1,0 +1,424 @@
+#include "support/editing/pages/SurfaceListCtrl.h"
+
+#include <algorithm>
+#include <cwctype>
+
+#include "common/MInternalUnits.h"
+#include "kernel/mesh/core/MStlBase.h"
+#include "platform/win/controls/CommCtrl.h"
+#include "support/MSupport.h"
+#include "support/MSupportSurface.h"
+#include "support/SupportStlSet.h"
+#include "support/editing/parameters/SupportParametersManager.h"
+#include "support/editing/parameters/SupportParametersPage.h"
+#include "support/editing/parameters/SupportParametersTypePage.h"
+#include "ui/preferences/PreferenceLookup.h"
+
+namespace {
+
+constexpr const wchar_t* kColumnsChapter = L"Support_Generation_Module";
+
+struct ColumnRow {
+    uint32_t title;
+    const wchar_t* name;
+};
+// By bit position.
+constexpr ColumnRow kColumns[CSurfaceListCtrl::kColumnCount] = {
+    {33939, L"id"},   {34262, L"type"},    {36346, L"triangles"}, {36391, L"xmin"},
+    {36393, L"ymin"}, {36353, L"zmin"},    {36392, L"xmax"},      {36394, L"ymax"},
+    {36354, L"zmax"}, {34599, L"surface"}, {36403, L"border_length"}, {1567, L"touches_part"},
+    {1568, L"touches_platform"},
+};
+constexpr uint32_t kYes = 34083, kNo = 34084;
+
+int PositionOf(uint16_t bit)
+{
+    for (int i = 0; i < CSurfaceListCtrl::kColumnCount; ++i)
+        if (CSurfaceListCtrl::ColumnBit(i) == bit)
+            return i;
+    return -1;
+}
+
+// One sort state for every list of the process.
+uint16_t g_sortColumn = CSurfaceListCtrl::Id;
+bool g_ascending = true;
+
+bool IsStructureSurface(const MSupportSurface& surface)
+{
+    return surface.supportType == 15 || surface.supportType == 16;
+}
+
+// Cones and imported structures show the box of their first structure mesh.
+SupportBox ShownBox(const MSupportSurface& surface)
+{
+    if (!IsStructureSurface(surface))
+        return surface.box;
+    const SupportStlItem* item = surface.meshes.items.empty() ? nullptr : surface.meshes.items.front().get();
+    MStlBase* mesh = item ? item->CurrentMesh() : nullptr;
+    SupportBox box;
+    if (mesh && mesh->CountTriangles() > 0) {
+        box.xmin = int32_t(mesh->GetBoundingBoxMinX());
+        box.ymin = int32_t(mesh->GetBoundingBoxMinY());
+        box.zmin = int32_t(mesh->GetBoundingBoxMinZ());
+        box.xmax = int32_t(mesh->GetBoundingBoxMaxX());
+        box.ymax = int32_t(mesh->GetBoundingBoxMaxY());
+        box.zmax = int32_t(mesh->GetBoundingBoxMaxZ());
+    } else {
+        box.xmin = box.ymin = box.zmin = box.xmax = box.ymax = box.zmax = 0;
+    }
+    return box;
+}
+
+std::wstring Millimetres(double value)
+{
+    wchar_t text[64];
+    swprintf(text, 64, L"%.3f", value);
+    return text;
+}
+
+std::wstring TypeName(const MSupportSurface& surface)
+{
+    const uint32_t id = CToolPageSupportParametersType::TypeNameId(surface.supportType);
+    return id ? SupportParameterPageText(id) : std::wstring();
+}
+
+// A fold that does not depend on the C locale.
+int CompareFolded(const std::wstring& a, const std::wstring& b)
+{
+    const size_t n = std::min(a.size(), b.size());
+    for (size_t i = 0; i < n; ++i) {
+        const wint_t x = std::towlower(wint_t(a[i])), y = std::towlower(wint_t(b[i]));
+        if (x != y)
+            return x < y ? -1 : 1;
+    }
+    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+}
+
+int32_t BoxValue(const SupportBox& box, uint16_t bit)
+{
+    switch (bit) {
+    case CSurfaceListCtrl::XMin: return box.xmin;
+    case CSurfaceListCtrl::YMin: return box.ymin;
+    case CSurfaceListCtrl::ZMin: return box.zmin;
+    case CSurfaceListCtrl::XMax: return box.xmax;
+    case CSurfaceListCtrl::YMax: return box.ymax;
+    default: return box.zmax;
+    }
+}
+
+} // namespace
+
+CSurfaceListCtrl::CSurfaceListCtrl() = default;
+CSurfaceListCtrl::~CSurfaceListCtrl() = default;
+
+uint32_t CSurfaceListCtrl::TitleId(uint16_t bit)
+{
+    const int i = PositionOf(bit);
+    return i < 0 ? 0 : kColumns[i].title;
+}
+
+const wchar_t* CSurfaceListCtrl::PreferenceName(uint16_t bit)
+{
+    const int i = PositionOf(bit);
+    return i < 0 ? L"" : kColumns[i].name;
+}
+
+std::wstring CSurfaceListCtrl::FormatCell(const MSupportSurface& surface, uint16_t bit)
+{
+    const double units = double(int32_t(StdBase::MInternalUnits::Get()));
+    switch (bit) {
+    case Id:
+        return std::to_wstring(surface.index + 1);
+    case Type:
+        return TypeName(surface);
+    case Triangles:
+        return std::to_wstring(surface.TriangleCount());
+    case XMin: case YMin: case ZMin: case XMax: case YMax: case ZMax:
+        return Millimetres(double(BoxValue(ShownBox(surface), bit)) / units);
+    case Area:
+        return Millimetres(IsStructureSurface(surface) ? 0.0 : double(surface.area) / (units * units));
+    case BorderLength:
+        return Millimetres(IsStructureSurface(surface) ? 0.0 : double(surface.borderLength) / units);
+    case TouchesPart:
+        return SupportParameterPageText(surface.flagged ? kYes : kNo);
+    case TouchesPlatform:
+        return SupportParameterPageText(surface.onPlatform ? kYes : kNo);
+    default:
+        return std::wstring();
+    }
+}
+
+bool CSurfaceListCtrl::Before(const MSupportSurface& first, const MSupportSurface& second, uint16_t column,
+                              bool ascending)
+{
+    const MSupportSurface& a = ascending ? first : second;
+    const MSupportSurface& b = ascending ? second : first;
+    switch (column) {
+    case Id:
+        return a.index < b.index;
+    case Type:
+        return CompareFolded(TypeName(a), TypeName(b)) < 0;
+    case Triangles:
+        return a.TriangleCount() > b.TriangleCount();
+    case XMin: case YMin: case ZMin: case XMax: case YMax: case ZMax:
+        return BoxValue(a.box, column) < BoxValue(b.box, column);
+    case Area:
+        if (a.area != b.area)
+            return a.area > b.area;
+        return a.borderLength > b.borderLength;
+    case BorderLength:
+        return a.borderLength > b.borderLength;
+    case TouchesPart:
+        return a.flagged && !b.flagged;
+    case TouchesPlatform:
+        return a.onPlatform && !b.onPlatform;
+    default:
+        return false;
+    }
+}
+
+uint16_t CSurfaceListCtrl::SortColumn()
+{
+    return g_sortColumn;
+}
+
+bool CSurfaceListCtrl::SortAscending()
+{
+    return g_ascending;
+}
+
+BOOL CSurfaceListCtrl::CreateList(DWORD style, const RECT& rect, CWnd* parent, UINT id)
+{
+    if (!Create(style | LVS_REPORT | LVS_SHOWSELALWAYS, rect, parent, id))
+        return FALSE;
+    SetExtendedStyle(GetExtendedStyle() | LVS_EX_FULLROWSELECT);
+    m_columns = Id;
+    for (int i = 1; i < kColumnCount; ++i)
+        if (PreferenceValue<bool>(kColumnsChapter, (std::wstring(L"m_surface_list_show_column_") + kColumns[i].name).c_str(),
+                                  false))
+            m_columns = uint16_t(m_columns | ColumnBit(i));
+    InsertColumns();
+    SyncSelection();
+    return TRUE;
+}
+
+void CSurfaceListCtrl::InsertColumns()
+{
+    if (!m_hWnd)
+        return;
+    while (DeleteColumn(0)) {
+    }
+    int shown = 0;
+    for (int i = 0; i < kColumnCount; ++i) {
+        if (!(m_columns & ColumnBit(i)))
+            continue;
+        const int width = PreferenceValue<int32_t>(
+            kColumnsChapter, (std::wstring(L"m_surface_list_width_column_") + kColumns[i].name).c_str(), 47);
+        InsertColumn(shown++, SupportParameterPageText(kColumns[i].title).c_str(), LVCFMT_LEFT, width);
+    }
+}
+
+uint16_t CSurfaceListCtrl::GetColumnBit(int shownIndex) const
+{
+    int shown = 0;
+    for (int i = 0; i < kColumnCount; ++i)
+        if (m_columns & ColumnBit(i)) {
+            if (shown == shownIndex)
+                return ColumnBit(i);
+            ++shown;
+        }
+    return 0;
+}
+
+void CSurfaceListCtrl::SaveColumnSettings()
+{
+    int shown = 0;
+    for (int i = 0; i < kColumnCount; ++i) {
+        const bool on = (m_columns & ColumnBit(i)) != 0;
+        const std::wstring name = kColumns[i].name;
+        SetPreferenceValue<bool>(kColumnsChapter, (L"m_surface_list_show_column_" + name).c_str(), on);
+        if (on && m_hWnd)
+            SetPreferenceValue<int32_t>(kColumnsChapter, (L"m_surface_list_width_column_" + name).c_str(),
+                                        GetColumnWidth(shown));
+        shown += on ? 1 : 0;
+    }
+}
+
+void CSurfaceListCtrl::ToggleColumn(uint16_t bit)
+{
+    if (bit == Id || PositionOf(bit) < 0)
+        return;
+    if (m_columns & bit)
+        SaveColumnSettings();
+    m_columns = uint16_t(m_columns ^ bit);
+    InsertColumns();
+    FillRows();
+    SyncSelection();
+}
+
+void CSurfaceListCtrl::SetSurfaces(MSupport* support)
+{
+    m_support = support;
+    m_rows.clear();
+    if (support)
+        for (const auto& surface : support->Surfaces())
+            if (surface)
+                m_rows.push_back(surface.get());
+    FillRows();
+}
+
+void CSurfaceListCtrl::FillRows()
+{
+    if (!m_hWnd)
+        return;
+    m_react = false;
+    SetRedraw(FALSE);
+    DeleteAllItems();
+    for (size_t row = 0; row < m_rows.size(); ++row) {
+        const MSupportSurface& surface = *m_rows[row];
+        InsertItem(int(row), FormatCell(surface, Id).c_str());
+        int column = 1;
+        for (int i = 1; i < kColumnCount; ++i)
+            if (m_columns & ColumnBit(i))
+                SetItemText(int(row), column++, FormatCell(surface, ColumnBit(i)).c_str());
+    }
+    SetRedraw(TRUE);
+    m_react = true;
+}
+
+void CSurfaceListCtrl::Sort()
+{
+    const uint16_t column = g_sortColumn;
+    const bool ascending = g_ascending;
+    std::sort(m_rows.begin(), m_rows.end(), [column, ascending](const MSupportSurface* a, const MSupportSurface* b) {
+        return Before(*a, *b, column, ascending);
+    });
+    FillRows();
+    SyncSelection();
+}
+
+void CSurfaceListCtrl::SortBy(uint16_t bit)
+{
+    Revalidate();
+    if (bit == g_sortColumn) {
+        g_ascending = !g_ascending;
+    } else {
+        g_sortColumn = bit;
+        g_ascending = true;
+    }
+    Sort();
+}
+
+void CSurfaceListCtrl::SortById()
+{
+    Revalidate();
+    g_sortColumn = Id;
+    g_ascending = true;
+    Sort();
+}
+
+void CSurfaceListCtrl::ReverseOrder()
+{
+    Revalidate();
+    g_ascending = !g_ascending;
+    std::reverse(m_rows.begin(), m_rows.end());
+    FillRows();
+    SyncSelection();
+}
+
+int CSurfaceListCtrl::RowOf(const MSupportSurface* surface) const
+{
+    const auto found = std::find(m_rows.begin(), m_rows.end(), surface);
+    return found == m_rows.end() ? -1 : int(found - m_rows.begin());
+}
+
+void CSurfaceListCtrl::Revalidate()
+{
+    if (!m_support) {
+        if (!m_rows.empty())
+            SetSurfaces(nullptr);
+        return;
+    }
+    std::vector<const MSupportSurface*> held;
+    for (const auto& surface : m_support->Surfaces())
+        held.push_back(surface.get());
+    std::vector<const MSupportSurface*> shown(m_rows.begin(), m_rows.end());
+    std::sort(held.begin(), held.end());
+    std::sort(shown.begin(), shown.end());
+    if (held != shown)
+        SetSurfaces(m_support);
+}
+
+void CSurfaceListCtrl::SyncSelection()
+{
+    if (!m_hWnd)
+        return;
+    Revalidate();
+    m_react = false;
+    const MSupportSurface* current = m_support ? m_support->currentSurface : nullptr;
+    for (size_t row = 0; row < m_rows.size(); ++row) {
+        const UINT state = (m_rows[row]->selected ? LVIS_SELECTED : 0u) | (m_rows[row] == current ? LVIS_FOCUSED : 0u);
+        SetItemState(int(row), state, LVIS_SELECTED | LVIS_FOCUSED);
+    }
+    m_react = true;
+    Invalidate(FALSE);
+}
+
+int CSurfaceListCtrl::SelectRange(bool select, int last)
+{
+    if (m_rows.empty() || last < 0 || size_t(last) >= m_rows.size())
+        return 0;
+    int count = 0;
+    for (int row = 0; row <= last; ++row) {
+        SetItemState(row, select ? LVIS_SELECTED : 0u, LVIS_SELECTED);
+        ++count;
+    }
+    return count;
+}
+
+int CSurfaceListCtrl::InvertSelection()
+{
+    int unselected = 0;
+    for (size_t row = 0; row < m_rows.size(); ++row) {
+        const bool selected = (GetItemState(int(row), LVIS_SELECTED) & LVIS_SELECTED) != 0;
+        unselected += selected ? 0 : 1;
+        SetItemState(int(row), selected ? 0u : LVIS_SELECTED, LVIS_SELECTED);
+    }
+    return unselected;
+}
+
+void CSurfaceListCtrl::OnRowStateChanged(int row, UINT oldState, UINT newState)
+{
+    if (!m_react || !m_support)
+        return;
+    Revalidate();
+    if (row < 0 || size_t(row) >= m_rows.size())
+        return;
+    MSupportSurface* surface = m_rows[size_t(row)];
+    const bool gained = (newState & LVIS_SELECTED) && !(oldState & LVIS_SELECTED);
+    const bool lost = !(newState & LVIS_SELECTED) && (oldState & LVIS_SELECTED);
+    if (gained) {
+        surface->selected = true;
+        m_support->currentSurface = surface;
+    } else if (lost) {
+        surface->selected = false;
+        if (m_support->currentSurface == surface) {
+            // The last selected surface in the support's order takes over.
+            m_support->currentSurface = nullptr;
+            for (const auto& other : m_support->Surfaces())
+                if (other->selected)
+                    m_support->currentSurface = other.get();
+        }
+    }
+}
+
+std::vector<int32_t> CSurfaceListCtrl::SelectedNumbers() const
+{
+    std::vector<int32_t> numbers;
+    if (!m_hWnd)
+        return numbers;
+    for (size_t row = 0; row < m_rows.size(); ++row)
+        if (GetItemState(int(row), LVIS_SELECTED) & LVIS_SELECTED)
+            numbers.push_back(m_rows[row]->index + 1);
+    return numbers;
+}

@@ -1,0 +1,85 @@
+#pragma once
+// The list of a support's surfaces: one row per surface in display order, one column per
+// surface property the user chose to see, the rows' selection kept in step with the
+// surfaces' selected flags and the support's current surface in both directions. Rows sort
+// by any column (the same column again reverses), go back to index order, or reverse.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "guicontrols/lists/CListCtrlPaint.h"
+
+class MSupport;
+class MSupportSurface;
+
+class CSurfaceListCtrl : public CListCtrlForGradient {
+public:
+    enum Column : uint16_t {
+        Id = 0x0001, Type = 0x0002, Triangles = 0x0004, XMin = 0x0008, YMin = 0x0010, ZMin = 0x0020,
+        XMax = 0x0040, YMax = 0x0080, ZMax = 0x0100, Area = 0x0200, BorderLength = 0x0400,
+        TouchesPart = 0x0800, TouchesPlatform = 0x1000
+    };
+    static constexpr int kColumnCount = 13;
+
+    CSurfaceListCtrl();
+    ~CSurfaceListCtrl() override;
+
+    // The window with the shown columns of the preferences (the id column always).
+    BOOL CreateList(DWORD style, const RECT& rect, CWnd* parent, UINT id);
+
+    // The rows of the support's surfaces in its order; none: empty.
+    void SetSurfaces(MSupport* support);
+    MSupport* GetSupport() const { return m_support; }
+    const std::vector<MSupportSurface*>& Rows() const { return m_rows; }
+
+    static uint16_t ColumnBit(int column) { return uint16_t(1u << column); }
+    static uint32_t TitleId(uint16_t bit);
+    // The preference names' column part ("id", "type", ...).
+    static const wchar_t* PreferenceName(uint16_t bit);
+    // The text a cell of the column shows; empty for an unknown bit.
+    static std::wstring FormatCell(const MSupportSurface& surface, uint16_t bit);
+    // Whether `a` comes before `b` sorted by the column in the direction.
+    static bool Before(const MSupportSurface& a, const MSupportSurface& b, uint16_t column, bool ascending);
+
+    uint16_t GetColumnSet() const { return m_columns; }
+    // The bit of a shown column; 0 beyond the shown ones.
+    uint16_t GetColumnBit(int shownIndex) const;
+    // Shows or hides a column at its place among the shown ones; its width from the
+    // preference when shown, the widths saved when hidden.
+    void ToggleColumn(uint16_t bit);
+    void SaveColumnSettings();
+
+    // The same column as before reverses the order, another sorts ascending.
+    void SortBy(uint16_t bit);
+    void SortById();
+    void ReverseOrder();
+    static uint16_t SortColumn();
+    static bool SortAscending();
+
+    // The surfaces' selected flags and the current surface into the rows.
+    void SyncSelection();
+    // Selects or deselects the rows up to `last`; how many. Nothing for a last row at or
+    // beyond the row count.
+    int SelectRange(bool select, int last);
+    int InvertSelection();
+    // A row's change of state from the list: the surfaces follow (false while the control
+    // writes the states itself).
+    void OnRowStateChanged(int row, UINT oldState, UINT newState);
+    // The row that shows the surface, -1 when none.
+    int RowOf(const MSupportSurface* surface) const;
+    bool IsReacting() const { return m_react; }
+    // Rows that no longer match the support's surfaces (some went or came) are made again.
+    void Revalidate();
+    // The selected rows' numbers (index + 1), in row order.
+    std::vector<int32_t> SelectedNumbers() const;
+
+private:
+    void InsertColumns();
+    void FillRows();
+    void Sort();
+
+    MSupport* m_support = nullptr;
+    std::vector<MSupportSurface*> m_rows;
+    uint16_t m_columns = Id;
+    bool m_react = true;
+};

@@ -1,0 +1,214 @@
+// The support surface list over a support with a few surfaces: cell texts in millimetres,
+// structure surfaces showing their mesh's box and no area, sorting (the same column again
+// reverses, equal areas by border length), the rows' selection moving the current surface
+// a hidden column coming back at its place, and the context menu's renumbering and merging,
+// each one undo step; the information page's values in the user unit.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Edit2DTestSupport.h"
+#include "../../../ui/toolpages/tests/ToolPagesTestSupport.h"
+#include "platform/mfc/CWinApp.h"
+#include "platform/win/controls/CommCtrl.h"
+#include "support/SupportStlSet.h"
+#include "common/MUserUnit.h"
+#include "support/editing/pages/SupportSurfaceInfoPage.h"
+#include "support/editing/pages/SupportSurfaceListPage.h"
+#include "support/editing/pages/SurfaceListCtrl.h"
+#include "ui/preferences/tests/PreferenceTestRoot.h"
+
+namespace {
+
+using List = CSurfaceListCtrl;
+
+class SupportSurfaceList : public edit2dtest::SurfaceScene {
+protected:
+    SupportSurfaceList()
+    {
+        AfxSetResourceHandle(m_test.english);
+        // Surfaces 1-4: the scene's block surface, then three more.
+        const struct {
+            int32_t type;
+            float area, border;
+        } more[] = {{3, 50.0f, 10.0f}, {5, 80.0f, 4.0f}, {3, 80.0f, 9.0f}};
+        surface->area = 20.0f;
+        for (const auto& m : more) {
+            MSupportSurface* s = support->NewSurface(m.type);
+            s->area = m.area;
+            s->borderLength = m.border;
+        }
+        page = std::make_unique<CToolPageSupportSurfaceList>();
+        host.Show(*page);
+        // The sort state is the process's: each case starts in number order.
+        page->List().SortById();
+    }
+    ~SupportSurfaceList() override
+    {
+        host.box.RemovePage(page.get(), true);
+        page.reset();
+        AfxSetResourceHandle(nullptr);
+    }
+    std::vector<int32_t> Order() const
+    {
+        std::vector<int32_t> ids;
+        for (const MSupportSurface* s : page->List().Rows())
+            ids.push_back(s->index + 1);
+        return ids;
+    }
+
+    preferencestest::TestRoot m_test{"corvan-surfacelist-"};
+    toolpagestest::PageHost host{L"Support"};
+    std::unique_ptr<CToolPageSupportSurfaceList> page;
+};
+
+} // namespace
+
+TEST_F(SupportSurfaceList, CellsShowMillimetresAndStructureSurfacesTheirMesh)
+{
+    surface->box.xmin = 12346;
+    surface->box.zmax = -5;
+    MSupportSurface* cone = support->NewSurface(15);
+    cone->area = 99.0f;
+    if (cone->meshes.items.empty())
+        cone->meshes.items.push_back(std::make_unique<SupportStlItem>());
+    cone->meshes.items.front()->raw = supporttest::MakeBox();
+    cone->box.xmin = 777;
+    struct Case {
+        const MSupportSurface* s;
+        uint16_t bit;
+        std::wstring text;
+    } cases[] = {
+        {surface, List::Id, L"1"},         {surface, List::XMin, L"1.235"}, {surface, List::ZMax, L"-0.001"},
+        {surface, List::Triangles, L"1"},  {surface, List::Area, L"0.000"}, {cone, List::Area, L"0.000"},
+        {cone, List::BorderLength, L"0.000"}, {cone, List::Id, L"5"},       {surface, 0x4000, L""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(List::FormatCell(*c.s, c.bit), c.text) << c.bit;
+    EXPECT_NE(List::FormatCell(*cone, List::XMin), L"0.078") << "the mesh's box, not the surface's";
+}
+
+TEST_F(SupportSurfaceList, SortingTheSameColumnTwiceReversesAndEqualAreasGoByBorder)
+{
+    page->Reload();
+    EXPECT_EQ(Order(), (std::vector<int32_t>{1, 2, 3, 4}));
+    page->List().SortBy(List::Area);
+    EXPECT_EQ(Order(), (std::vector<int32_t>{4, 3, 2, 1})) << "largest first, the longer border before";
+    page->List().SortBy(List::Area);
+    EXPECT_EQ(Order(), (std::vector<int32_t>{1, 2, 3, 4}));
+    page->List().SortBy(List::Type);
+    EXPECT_TRUE(List::SortAscending()) << "another column starts ascending";
+    page->List().ReverseOrder();
+    page->List().SortById();
+    EXPECT_EQ(Order(), (std::vector<int32_t>{1, 2, 3, 4}));
+}
+
+TEST_F(SupportSurfaceList, RowSelectionMovesTheCurrentSurface)
+{
+    page->Reload();
+    CSurfaceListCtrl& list = page->List();
+    list.SetItemState(2, LVIS_SELECTED, LVIS_SELECTED);
+    EXPECT_EQ(support->currentSurface, support->Surface(2));
+    list.SetItemState(1, LVIS_SELECTED, LVIS_SELECTED);
+    EXPECT_EQ(support->currentSurface, support->Surface(1));
+    EXPECT_EQ(page->CollectSelectedNumbers(), (std::vector<int32_t>{2, 3}));
+    // Deselecting the current row hands over to the last selected surface.
+    list.SetItemState(1, 0, LVIS_SELECTED);
+    EXPECT_EQ(support->currentSurface, support->Surface(2));
+    list.SetItemState(2, 0, LVIS_SELECTED);
+    EXPECT_EQ(support->currentSurface, nullptr);
+    EXPECT_EQ(list.SelectRange(true, 9), 0) << "beyond the rows: nothing";
+    EXPECT_EQ(list.InvertSelection(), 4);
+    for (const auto& s : support->Surfaces())
+        EXPECT_TRUE(s->selected);
+}
+
+TEST_F(SupportSurfaceList, AHiddenColumnComesBackAtItsPlaceAndTheIdColumnStays)
+{
+    CSurfaceListCtrl& list = page->List();
+    const uint16_t shown = list.GetColumnSet();
+    EXPECT_TRUE(shown & List::Id);
+    list.ToggleColumn(List::Id);
+    EXPECT_EQ(list.GetColumnSet(), shown);
+    const uint16_t bit = (shown & List::Type) ? List::Type : List::Triangles;
+    const int before = [&] {
+        for (int i = 0; i < List::kColumnCount; ++i)
+            if (list.GetColumnBit(i) == bit)
+                return i;
+        return -1;
+    }();
+    ASSERT_GE(before, 0);
+    list.ToggleColumn(bit);
+    EXPECT_NE(list.GetColumnBit(before), bit);
+    list.ToggleColumn(bit);
+    EXPECT_EQ(list.GetColumnBit(before), bit);
+    // The deleted surface's row goes at the next use.
+    support->DeleteSurface(support->Surface(3));
+    list.SyncSelection();
+    EXPECT_EQ(list.Rows().size(), 3u);
+}
+
+TEST_F(SupportSurfaceList, RenumberingAfterSortingByAreaMakesTheLargestNumberOne)
+{
+    page->Reload();
+    page->List().SortBy(List::Area);
+    MSupportSurface* largest = support->Surface(3);
+    EXPECT_TRUE(page->RunMenuCommand(CToolPageSupportSurfaceList::kRenumber));
+    ASSERT_EQ(Steps(), 1u);
+    EXPECT_EQ(LastKind(), CToolPageSupportSurfaceList::kRenumberKind);
+    MSupport* now = SupportGeneration::GetPartSupport(part);
+    ASSERT_EQ(now, support);
+    EXPECT_EQ(now->Surface(0), largest);
+    EXPECT_EQ(largest->index, 0);
+    EXPECT_EQ(Order(), (std::vector<int32_t>{1, 2, 3, 4})) << "the display keeps its order";
+}
+
+TEST_F(SupportSurfaceList, MergingTheSelectedSurfacesIsOneStepIntoTheCurrentOne)
+{
+    page->Reload();
+    CSurfaceListCtrl& list = page->List();
+    for (int row : {1, 3, 0})
+        list.SetItemState(row, LVIS_SELECTED, LVIS_SELECTED);
+    ASSERT_EQ(support->currentSurface, surface);
+    EXPECT_TRUE(page->MergeSelected());
+    ASSERT_EQ(Steps(), 1u);
+    EXPECT_EQ(LastKind(), CToolPageSupportSurfaceList::kMergeKind);
+    MSupport* now = SupportGeneration::GetPartSupport(part);
+    ASSERT_NE(now, nullptr);
+    EXPECT_EQ(now->SurfaceCount(), 2u);
+    EXPECT_EQ(page->CollectSelectedNumbers(), std::vector<int32_t>{now->currentSurface->index + 1});
+}
+
+TEST_F(SupportSurfaceList, TheInformationPageShowsTheBoxInTheUserUnit)
+{
+    surface->box.xmin = surface->box.ymin = surface->box.zmin = 0;
+    surface->box.xmax = surface->box.ymax = surface->box.zmax = 100000;
+    surface->area = 0.0f;
+    surface->slenderness = 3.0f;
+    struct Case {
+        MUserUnit::UNIT_TYPE unit;
+        double size;
+    } cases[] = {{MUserUnit::UNIT_MM, 10.0}, {MUserUnit::UNIT_INCH, 10.0 / 25.4}};
+    for (const Case& c : cases) {
+        MUserUnit::GetInstance().SetUnit(c.unit);
+        const CToolPageSupportSurfaceInfo::Values v = CToolPageSupportSurfaceInfo::ComputeValues(*surface);
+        EXPECT_NEAR(v[2], c.size, 1e-9) << c.unit;
+        EXPECT_NEAR(v[4], c.size, 1e-9) << c.unit;
+        EXPECT_EQ(v[11], 0.0) << "no area, no slenderness";
+    }
+    MUserUnit::GetInstance().SetUnit(MUserUnit::UNIT_MM);
+
+    // The page forgets a surface that went.
+    CToolPageSupportSurfaceInfo info;
+    EXPECT_EQ(CToolPageSupportSurfaceInfo::Instance(), &info);
+    info.SetSurface(support, surface);
+    info.Refresh();
+    EXPECT_NEAR(info.GetValues()[2], 10.0, 1e-9);
+    EXPECT_TRUE(info.IsToolpageAvailable());
+    support->DeleteSurface(surface);
+    info.Refresh();
+    EXPECT_EQ(info.GetValues()[2], 0.0);
+    EXPECT_FALSE(info.IsToolpageAvailable());
+}
