@@ -855,6 +855,7 @@ BOOL CCorvanApp::InitInstance()
     // The buttons every measurement page shares.
     Measure::InstallMeasurementPageServices();
     FixedToolbars::RealLifeMeasurementOpener() = [] { MeasurementsRealLifeController::GetInstance().Open(); };
+    Measure::InstallRealLifeMeasurement();
     RegisterAnalysisDialogs();
     RenderTestFactory() = [](const RenderTestDialogDescription& description) -> HWND {
         static std::unique_ptr<CDlgRenderTest> dialog;
