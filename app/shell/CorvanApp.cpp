@@ -30,6 +30,7 @@
 #include "kernel/repair/profile/CorvanFixProfileCurrent.h"
 #include "measure/items/MeasurementItem.h"
 #include "measure/ui/MeasurementPages.h"
+#include "measure/ui/PartCommands.h"
 #include "measure/ui/RealLifeMeasurement.h"
 #include "ui/mainframe/toolbars/FixedToolbars.h"
 #include "model/operations/ApplicationFiles.h"
@@ -856,6 +857,7 @@ BOOL CCorvanApp::InitInstance()
     Measure::InstallMeasurementPageServices();
     FixedToolbars::RealLifeMeasurementOpener() = [] { MeasurementsRealLifeController::GetInstance().Open(); };
     Measure::InstallRealLifeMeasurement();
+    Measure::RegisterPartCommands();
     RegisterAnalysisDialogs();
     RenderTestFactory() = [](const RenderTestDialogDescription& description) -> HWND {
         static std::unique_ptr<CDlgRenderTest> dialog;
