@@ -315,10 +315,7 @@ void CCorvanView::PaintFrame(CDC& dc)
     const bool rates = m_frameRateShown && m_performanceMeasurer && application && !fast;
     CorvanCore::IMouseManager* mouse = CorvanCore::IMouseManager::GetInstance();
     const bool modes = mouse && mouse->HasModes() && !fast;
-    // The density of a platform's parts: the main data set holds no platform.
-    CorvanCore::Database* database = application ? application->GetDatabase() : nullptr;
-    const bool density = m_densityColumns && !fast &&
-                         !(database && database->GetActiveDataSet() == database->GetMainDataSet());
+    const bool density = m_densityColumns && !fast;
     if (density || rates || modes)
         passes.overlay = [this, area = client, rates, mouse, modes, density](CDC* memory) {
             if (m_passes.overlay)
