@@ -130,18 +130,28 @@ AdvancedToleranceCheck EvaluateToleranceOf(const RPMeasurement& item)
     return EvaluateTolerance(profile.get(), *real, ProfileNominal(*nominal), ToleranceDesignationOf(item));
 }
 
+namespace {
+
+// The profile's verdict when its check holds a deviation of the kind, in advanced mode.
+template <class Deviation>
+std::optional<bool> ProfileVerdict(const ToleranceSettings& settings, const RPMeasurement& item,
+                                   Deviation AdvancedToleranceCheck::*deviation)
+{
+    if (settings.profileMode == 0)
+        return std::nullopt;
+    const AdvancedToleranceCheck check = EvaluateToleranceOf(item);
+    return check.*deviation ? std::optional<bool>(check.IsInTolerance()) : std::nullopt;
+}
+
+} // namespace
+
 std::optional<bool> RelativeVerdictOf(const RPMeasurement& item)
 {
     if (!RealLifeValueOf(item))
         return std::nullopt;
     const ToleranceSettings settings = ReadToleranceSettings();
-    std::optional<bool> profileVerdict;
-    if (settings.profileMode != 0) {
-        const AdvancedToleranceCheck check = EvaluateToleranceOf(item);
-        if (check.relativeDeviation)
-            profileVerdict = check.IsInTolerance();
-    }
-    return RelativeToleranceVerdict(settings, RelativeDeviationOf(item), profileVerdict);
+    return RelativeToleranceVerdict(settings, RelativeDeviationOf(item),
+                                    ProfileVerdict(settings, item, &AdvancedToleranceCheck::relativeDeviation));
 }
 
 std::optional<bool> AbsoluteVerdictOf(const RPMeasurement& item)
@@ -149,13 +159,8 @@ std::optional<bool> AbsoluteVerdictOf(const RPMeasurement& item)
     if (!RealLifeValueOf(item))
         return std::nullopt;
     const ToleranceSettings settings = ReadToleranceSettings();
-    std::optional<bool> profileVerdict;
-    if (settings.profileMode != 0) {
-        const AdvancedToleranceCheck check = EvaluateToleranceOf(item);
-        if (check.absoluteDeviation)
-            profileVerdict = check.IsInTolerance();
-    }
-    return AbsoluteToleranceVerdict(settings, AbsoluteDeviationOf(item), IsInch(), profileVerdict);
+    return AbsoluteToleranceVerdict(settings, AbsoluteDeviationOf(item), IsInch(),
+                                    ProfileVerdict(settings, item, &AdvancedToleranceCheck::absoluteDeviation));
 }
 
 } // namespace Measure

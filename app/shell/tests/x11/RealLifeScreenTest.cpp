@@ -1,6 +1,8 @@
-// The real-life measurement as a person does it in the running program: the verify step's
-// command 41514 opens the dialog on the one 20 mm distance of the scene; typing 20.05 into
-// the real value and Enter stores it and paints the relative deviation on green.
+// The measurement side's dialogs as a person uses them in the running program: the verify
+// step's command 41514 opens the real-life measurement on the one 20 mm distance of the
+// scene, and typing 20.05 into the real value and Enter stores it and paints the relative
+// deviation on green; the lightweight parameters command 41512 opens its dialog on the
+// selected part's values, and OK clicked with the mouse writes the new ones into the part.
 #include <gtest/gtest.h>
 
 #include <X11/keysym.h>
@@ -10,6 +12,10 @@
 #include "AppScreenHarness.h"
 
 #include "common/MUserUnit.h"
+#include "kernel/formats/MStlBaseElementInfo.h"
+#include "measure/ui/PartCommands.h"
+#include "model/scene/parts/Part.h"
+#include "ui/tooldialogs/commands/AnalysePartsDialog.h"
 #include "measure/RealLifeMeasurementCommands.h"
 #include "measure/RealLifeValues.h"
 #include "measure/items/MeasurementItem.h"
@@ -18,6 +24,7 @@
 #include "model/scene/core/Application.h"
 #include "model/scene/database/DataSet.h"
 #include "model/scene/database/Database.h"
+#include "platform/win/window/Input.h"
 
 using app_screen::AppScreenHarness;
 
@@ -84,6 +91,71 @@ TEST_F(RealLifeScreenTest, TypedValueAndEnterPaintTheDeviationGreen)
     }
     if (distance)
         database->RemoveItem(distance, false);
+}
+
+// The shown top-level window holding the lightweight parameters' edits.
+HWND LightweightDialog()
+{
+    struct Found {
+        HWND window = nullptr;
+    } found;
+    ::EnumWindows(
+        [](HWND w, LPARAM l) -> BOOL {
+            if (::IsWindowVisible(w) && ::GetDlgItem(w, int(DlgLightweightParameters::kEdgeThickness))) {
+                reinterpret_cast<Found*>(l)->window = w;
+                return FALSE;
+            }
+            return TRUE;
+        },
+        LPARAM(&found));
+    return found.window;
+}
+
+TEST_F(RealLifeScreenTest, TheLightweightParametersOfTheSelectedPartAreWrittenOnOk)
+{
+    AppScreenHarness& harness = *this->harness;
+    CorvanCore::Database* database = CorvanCore::Application::Instance()->GetDatabase();
+    CorvanCore::Part* part = nullptr;
+    MStlBaseElementInfoStlDependency* info = nullptr;
+    HWND dialog = nullptr;
+    std::wstring shown;
+    const MUserUnit& unit = MUserUnit::GetInstance();
+    const std::string stuck = harness.Run({
+        {"a part there",
+         [&] {
+             for (CorvanCore::IDataItem* item : database->GetActiveDataSet()->GetItems())
+                 if ((part = dynamic_cast<CorvanCore::Part*>(item)))
+                     return true;
+             return false;
+         },
+         [&] {
+             info = GetElementInfo(part->GetStl(), true)->data;
+             info->Diameter1 = info->Diameter2 = UnitValueToFixed(unit, 3.0);
+             info->Tolerance = UnitValueToFixed(unit, 0.1);
+             part->SetSelected(true);
+             ::PostMessageW(frame, WM_COMMAND, Measure::kLightweightParametersCommand, 0);
+         }},
+        {"the dialog on the screen", [&] { return (dialog = LightweightDialog()) != nullptr; },
+         [&] {
+             wchar_t text[32] = {};
+             ::GetWindowTextW(::GetDlgItem(dialog, int(DlgLightweightParameters::kEdgeThickness)), text, 32);
+             shown = text;
+             ::SetWindowTextW(::GetDlgItem(dialog, int(DlgLightweightParameters::kEdgeThickness)), L"1.5");
+             ::SetWindowTextW(::GetDlgItem(dialog, int(DlgLightweightParameters::kAccuracy)), L"0.02");
+             const RECT ok = AppScreenHarness::ScreenRect(::GetDlgItem(dialog, IDOK));
+             AppScreenHarness::Click(POINT{(ok.left + ok.right) / 2, (ok.top + ok.bottom) / 2});
+         }},
+        {"the dialog closed, the values written",
+         [&] { return LightweightDialog() == nullptr && info->Diameter1 == UnitValueToFixed(unit, 1.5); }, [] {}},
+    });
+    EXPECT_TRUE(stuck.empty()) << stuck;
+    EXPECT_EQ(shown, L"3.000") << "the part's own value to start";
+    if (info) {
+        EXPECT_EQ(info->Diameter2, UnitValueToFixed(unit, 1.5));
+        EXPECT_EQ(info->Tolerance, UnitValueToFixed(unit, 0.02));
+    }
+    if (part)
+        part->SetSelected(false);
 }
 
 } // namespace

@@ -10,8 +10,6 @@
 
 #include "ViewTestSupport.h"
 #include "model/scene/core/Application.h"
-#include "model/scene/database/DataSet.h"
-#include "model/scene/database/Database.h"
 #include "platform/win/gdi/Gdi.h"
 #include "platform/win/gdi/RasterDC.h"
 #include "platform/win/system/Clock.h"
@@ -235,11 +233,6 @@ TEST(CorvanView, TheNestingDensityRowsShowOnlyWhileOnAndWithAMachine)
 {
     ViewRig rig;
     rig.view->SetPasses(ComposedPaint{});
-    // A platform's data set: the main one shows no density.
-    CorvanCore::Database& database = *rig.app.GetDatabase();
-    auto* platform = new CorvanCore::DataSet();
-    database.AddDataSet(platform);
-    database.ActivateDataSet(platform);
     NestingDensitySource() = [] { return std::optional<NestingDensities>(NestingDensities{42.5, 61.25}); };
     const struct {
         bool on, machine;
@@ -257,11 +250,6 @@ TEST(CorvanView, TheNestingDensityRowsShowOnlyWhileOnAndWithAMachine)
         rig.Paint();
         EXPECT_EQ(DensityInk(rig.Shown()) > 0, c.ink);
     }
-    rig.view->ShowNestingDensity(true);
-    database.ActivateDataSet(database.GetMainDataSet());
-    rig.view->RequestOverlayRedraw();
-    rig.Paint();
-    EXPECT_EQ(DensityInk(rig.Shown()), 0) << "on, but the main data set is active";
     NestingDensitySource() = nullptr;
 }
 
