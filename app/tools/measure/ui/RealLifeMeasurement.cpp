@@ -1,4 +1,5 @@
 #include "measure/ui/RealLifeMeasurement.h"
+#include "measure/ui/MeasurementPreferencePage.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -692,6 +693,7 @@ namespace Measure {
 void InstallRealLifeMeasurement()
 {
     PreferencesApplyHooks& hooks = PreferencesHooks();
+    hooks.makePage = [](UINT caption) { return MakeMeasurementPreferencePage(caption); };
     hooks.measurementsChanged = [] { MeasurementsRealLifeController::GetInstance().OnPreferencesApplied(); };
     hooks.refreshMeasurementDisplay = [] { MeasurementsRealLifeController::GetInstance().RefreshAllLabels(); };
 }
