@@ -8,6 +8,7 @@
 #include <X11/keysym.h>
 
 #include <string>
+#include <vector>
 
 #include "AppScreenHarness.h"
 
@@ -38,7 +39,11 @@ TEST_F(RealLifeScreenTest, TypedValueAndEnterPaintTheDeviationGreen)
     CorvanCore::Database* database = CorvanCore::Application::Instance()->GetDatabase();
     Measure::RPMeasurement* distance = nullptr;
     CDlgRealLifeMeasurement* dialog = nullptr;
-    const auto control = [&](UINT id) { return dialog ? ::GetDlgItem(dialog->m_hWnd, int(id)) : nullptr; };
+    // The dialog may close (an undo, another data set): never a stale one.
+    const auto control = [&](UINT id) {
+        dialog = MeasurementsRealLifeController::GetInstance().GetDialog();
+        return dialog && dialog->m_hWnd ? ::GetDlgItem(dialog->m_hWnd, int(id)) : nullptr;
+    };
     const auto green = [&] {
         const RECT edit = AppScreenHarness::ScreenRect(control(CDlgRealLifeMeasurement::kRelative));
         return AppScreenHarness::CountPixels(edit, CEditDeviation::kInTolerance, 4);
@@ -57,6 +62,13 @@ TEST_F(RealLifeScreenTest, TypedValueAndEnterPaintTheDeviationGreen)
                                                            &Measure::RPParametersMeasurementDistance::Shared());
              distance->name = L"Z";
              database->MoveItemToDataSet(set, distance, false);
+             // The only measurement: Enter then stays on it (earlier ones of the run go).
+             std::vector<Measure::RPMeasurement*> earlier;
+             for (CorvanCore::IDataItem* item : set->GetItems())
+                 if (auto* measurement = dynamic_cast<Measure::RPMeasurement*>(item); measurement && measurement != distance)
+                     earlier.push_back(measurement);
+             for (Measure::RPMeasurement* measurement : earlier)
+                 database->RemoveItem(measurement, false);
              ::PostMessageW(frame, WM_COMMAND, Measure::kRealLifeMeasurementCommand, 0);
          }},
         {"the dialog on the screen",
@@ -80,9 +92,11 @@ TEST_F(RealLifeScreenTest, TypedValueAndEnterPaintTheDeviationGreen)
         {"the value stored", [&] { return Measure::RealLifeValueOf(*distance).has_value(); }, [] {}},
         {"the relative deviation painted green", [&] { return green() > 20; }, [] {}},
     });
-    EXPECT_TRUE(stuck.empty()) << stuck << " (green pixels " << (dialog ? green() : -1) << ")";
+    EXPECT_TRUE(stuck.empty()) << stuck << " (green pixels " << (control(CDlgRealLifeMeasurement::kRelative) ? green() : -1)
+                               << ", dialog " << (dialog != nullptr) << ")";
     if (distance)
         EXPECT_EQ(Measure::RealLifeValueOf(*distance), UnitValueToFixed(MUserUnit::GetInstance(), 20.05));
+    dialog = MeasurementsRealLifeController::GetInstance().GetDialog();
     if (dialog && dialog->m_hWnd) {
         wchar_t text[64] = {};
         ::GetWindowTextW(control(CDlgRealLifeMeasurement::kRelative), text, 64);
