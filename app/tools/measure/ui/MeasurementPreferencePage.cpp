@@ -224,23 +224,14 @@ void CPreferencesPageRPMeasurements::OnTextAligned()
     UpdateTemplate();
 }
 
-void CPreferencesPageRPMeasurements::OnXyz()
+void CPreferencesPageRPMeasurements::OnExclusive(UINT id, UINT other, CPreferencesElementSimpleRP<bool>& mine,
+                                                 CPreferencesElementSimpleRP<bool>& theirs)
 {
-    if (Checked(kXyz)) {
-        Check(kShowLabel, false);
-        m_working->showLabel->SetValue(false);
+    if (Checked(id)) {
+        Check(other, false);
+        theirs.SetValue(false);
     }
-    m_working->xyzDistances->SetValue(Checked(kXyz));
-    UpdateTemplate();
-}
-
-void CPreferencesPageRPMeasurements::OnShowLabel()
-{
-    if (Checked(kShowLabel)) {
-        Check(kXyz, false);
-        m_working->xyzDistances->SetValue(false);
-    }
-    m_working->showLabel->SetValue(Checked(kShowLabel));
+    mine.SetValue(Checked(id));
     UpdateTemplate();
 }
 
@@ -270,8 +261,8 @@ BOOL CPreferencesPageRPMeasurements::OnCommand(WPARAM wParam, LPARAM lParam)
         if (code == BN_CLICKED) {
             switch (id) {
             case kTextAligned: OnTextAligned(); break;
-            case kXyz: OnXyz(); break;
-            case kShowLabel: OnShowLabel(); break;
+            case kXyz: OnExclusive(kXyz, kShowLabel, *w.xyzDistances, *w.showLabel); break;
+            case kShowLabel: OnExclusive(kShowLabel, kXyz, *w.showLabel, *w.xyzDistances); break;
             case kDrawFeatures: w.drawFeatures->SetValue(Checked(kDrawFeatures)); break;
             case kExtensionLines:
                 w.extensionLines->SetValue(Checked(kExtensionLines));

@@ -66,8 +66,9 @@ private:
     void UpdateTemplate();
     void Redraw();
     void OnTextAligned();
-    void OnXyz();
-    void OnShowLabel();
+    // The X, Y and Z distances and the label exclude each other; both may be clear.
+    void OnExclusive(UINT id, UINT other, CPreferencesElementSimpleRP<bool>& mine,
+                     CPreferencesElementSimpleRP<bool>& theirs);
     void OnFont();
 
     std::unique_ptr<CPreferencesRPMeasurements> m_working;
