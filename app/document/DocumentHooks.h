@@ -289,6 +289,8 @@ IFixUtilities& GetFixUtilities();
 struct ToolPageCommand {
     std::function<void()> run;
     std::function<bool()> enabled;
+    // A switch's check mark; unset for commands that show none.
+    std::function<bool()> checked;
 };
 // The slot of a command id; the same slot for every call.
 ToolPageCommand& GetToolPageCommand(uint32_t id);

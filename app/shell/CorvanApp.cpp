@@ -31,6 +31,7 @@
 #include "kernel/repair/profile/CorvanFixProfileCurrent.h"
 #include "measure/items/MeasurementItem.h"
 #include "measure/ui/MeasurementPages.h"
+#include "measure/ui/PartCommands.h"
 #include "measure/ui/RealLifeMeasurement.h"
 #include "ui/mainframe/toolbars/FixedToolbars.h"
 #include "model/operations/ApplicationFiles.h"
@@ -858,6 +859,8 @@ BOOL CCorvanApp::InitInstance()
     // The buttons every measurement page shares.
     Measure::InstallMeasurementPageServices();
     FixedToolbars::RealLifeMeasurementOpener() = [] { MeasurementsRealLifeController::GetInstance().Open(); };
+    Measure::InstallRealLifeMeasurement();
+    Measure::RegisterPartCommands();
     RegisterAnalysisDialogs();
     RenderTestFactory() = [](const RenderTestDialogDescription& description) -> HWND {
         static std::unique_ptr<CDlgRenderTest> dialog;

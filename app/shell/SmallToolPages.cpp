@@ -3,6 +3,7 @@
 #include "measure/ui/AnglePage.h"
 #include "measure/ui/DistancePage.h"
 #include "measure/ui/InfoPage.h"
+#include "measure/ui/ReportPage.h"
 #include "ui/mainframe/windows/ToolPageState.h"
 #include "ui/mainframe/MainFrame.h"
 #include "ui/mainframe/windows/ToolSheetManager.h"
@@ -61,6 +62,8 @@ void InstallSmallToolPageFactories(bool install)
                                            SmallPageFactory<Measure::CToolPageMeasureAngle>(install));
     CToolSheetManager::RegisterPageFactory(CToolSheetManager::MeasureInfo,
                                            SmallPageFactory<Measure::CToolPageMeasureInfo>(install));
+    CToolSheetManager::RegisterPageFactory(CToolSheetManager::MeasureReport,
+                                           SmallPageFactory<Measure::CToolPageMeasureReport>(install));
     Measure::InstallMeasurementTools(install);
     static DistancePageAccess distanceAccess;
     static AnglePageAccess angleAccess;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "measure/items/MeasurementItem.h"
+#include "measure/parameters/ParameterSets.h"
 #include "measure/ui/RealLifeMeasurement.h"
 #include "model/scene/core/Application.h"
 #include "model/scene/database/DataSet.h"
@@ -34,7 +35,12 @@ protected:
     }
     Measure::RPMeasurement* Add(Measure::MeasurementKind kind, const wchar_t* name)
     {
-        auto* item = new Measure::RPMeasurement(kind);
+        // Distances and angles hold their values in drawing objects; a text has none.
+        Measure::IParametersAnnotation* parameters = &Measure::RPParametersMeasurementDistance::Shared();
+        Measure::RPMeasurement* item =
+            Measure::IsDistanceKind(kind)  ? new Measure::RPMeasurementDistance(kind, nullptr, nullptr, parameters)
+            : Measure::IsAngleKind(kind) ? new Measure::RPMeasurementAngle(kind, nullptr, nullptr, nullptr, parameters)
+                                         : new Measure::RPMeasurement(kind);
         item->name = name;
         application.GetDatabase()->MoveItemToDataSet(application.GetDatabase()->GetMainDataSet(), item, false);
         return item;

@@ -1,4 +1,5 @@
 #include "measure/AdvancedToleranceProfile.h"
+#include "measure/RealLifeValues.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -180,8 +181,6 @@ std::wstring Fixed(double value, int decimals)
     std::snprintf(text, sizeof text, "%.*f", decimals, value);
     return Wide(text);
 }
-
-int UnitDecimals() { return MUserUnit::GetInstance().GetUnit() == MUserUnit::UNIT_INCH ? 4 : 3; }
 
 } // namespace
 

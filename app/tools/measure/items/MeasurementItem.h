@@ -140,6 +140,12 @@ public:
     std::array<double, 3> extents{};
     int32_t settings = 0;
     int32_t displayMode = 3;
+    // Bounding boxes are compared with the real part axis by axis: the axis now in hand (1
+    // to 3 for X, Y, Z; 0 before the first visit) and each axis's real-life value (internal
+    // units, -1 for none) and tolerance class.
+    int32_t boxAxis = 0;
+    std::array<int32_t, 3> boxRealLife{-1, -1, -1};
+    std::array<std::wstring, 3> boxDesignations;
 
     // A measurement whose first reference lies on the moved part moves what it keeps of its
     // own (the anchor of a text, the extension vectors); the referenced features follow

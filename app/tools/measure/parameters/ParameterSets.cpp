@@ -7,8 +7,8 @@
 
 namespace Measure {
 
-// The element's value in the current chapter, or in the defaults without one.
-#define MEASURE_PREFERENCE(member) ((Chapter() ? *Chapter() : Defaults()).member->GetValue())
+// The element's value in the set's own chapter, else the current one, else the defaults.
+#define MEASURE_PREFERENCE(member) (Source().member->GetValue())
 
 RPParametersMeasurementDistance& RPParametersMeasurementDistance::Shared()
 {
@@ -25,6 +25,14 @@ RPParametersAnnotations& RPParametersAnnotations::Shared()
 const CPreferencesRPMeasurements* RPParametersMeasurementDistance::Chapter()
 {
     return CurrentMeasurementPreferences();
+}
+
+const CPreferencesRPMeasurements& RPParametersMeasurementDistance::Source() const
+{
+    if (m_own)
+        return *m_own;
+    const CPreferencesRPMeasurements* chapter = Chapter();
+    return chapter ? *chapter : Defaults();
 }
 
 const CPreferencesRPMeasurements& RPParametersMeasurementDistance::Defaults()

@@ -90,8 +90,12 @@ public:
     // Red, green and blue of the fill from a COLORREF (red in the low byte); alpha stays.
     void SetFillColour(uint32_t colorref);
 
+    // A set reading a chapter of its own (a preview's working copy), which outlives it.
+    explicit RPParametersMeasurementDistance(const CPreferencesRPMeasurements& own) : m_own(&own) {}
+
 protected:
     RPParametersMeasurementDistance() = default;
+    const CPreferencesRPMeasurements& Source() const;
     // The current root's chapter, looked up on every query: roots come and go (a loaded
     // set, tests), the shared set outlives them. Null while there is none; then every
     // answer is the chapter's default.
@@ -102,6 +106,7 @@ protected:
 
 private:
     MColor m_fill{246.0f / 255.0f, 236.0f / 255.0f, 214.0f / 255.0f, 1.0f};
+    const CPreferencesRPMeasurements* m_own = nullptr;
 };
 
 class RPParametersAnnotations : public RPParametersMeasurementDistance {

@@ -112,17 +112,25 @@ void OnFoamCreator(CMainFrame&)
         S().ShowWindow(Window::FoamCreator, true);
 }
 
-// The check of all parts: the tool dialogs hand in its work.
+// Commands whose work lower modules hand in through the tool-page slots: the check of all
+// parts (the tool dialogs), the lightweight parameters and the density overlay (the
+// measurement side).
 constexpr uint32_t kAnalyseParts = 41513;
-void OnAnalyseParts(CMainFrame&)
+constexpr uint32_t kLightweightParameters = 41512;
+constexpr uint32_t kNestingDensity = 41503;
+template <uint32_t Id>
+void OnToolPageCommand(CMainFrame&)
 {
-    if (const auto& run = DocumentHooks::GetToolPageCommand(kAnalyseParts).run)
+    if (const auto& run = DocumentHooks::GetToolPageCommand(Id).run)
         run();
 }
-void OnUpdateAnalyseParts(CMainFrame&, CCmdUI& ui)
+template <uint32_t Id>
+void OnUpdateToolPageCommand(CMainFrame&, CCmdUI& ui)
 {
-    const auto& enabled = DocumentHooks::GetToolPageCommand(kAnalyseParts).enabled;
-    ui.Enable(enabled && enabled());
+    const DocumentHooks::ToolPageCommand& slot = DocumentHooks::GetToolPageCommand(Id);
+    ui.Enable(slot.enabled && slot.enabled());
+    if (slot.checked)
+        ui.SetCheck(slot.checked() ? 1 : 0);
 }
 
 // The angles are shown for the selected parts against the machine's limits: without either
@@ -209,7 +217,13 @@ void BindPartToolHandlers(Binder& b)
     b.Both(32770, &OnTetraShell, &OnUpdateTetraShell).Needs(Window::TetraShell);
     b.Both(33621, &OnSplitByColour, &EnabledWhenPresent).Needs(Action::SplitByColour);
     b.Both(38824, &OnFoamCreator, &EnabledWhenSelected).Needs(Window::FoamCreator);
-    b.Both(kAnalyseParts, &OnAnalyseParts, &OnUpdateAnalyseParts).NeedsToolPage(kAnalyseParts);
+    b.Both(kAnalyseParts, &OnToolPageCommand<kAnalyseParts>, &OnUpdateToolPageCommand<kAnalyseParts>)
+        .NeedsToolPage(kAnalyseParts);
+    b.Both(kLightweightParameters, &OnToolPageCommand<kLightweightParameters>,
+           &OnUpdateToolPageCommand<kLightweightParameters>)
+        .NeedsToolPage(kLightweightParameters);
+    b.Both(kNestingDensity, &OnToolPageCommand<kNestingDensity>, &OnUpdateToolPageCommand<kNestingDensity>)
+        .NeedsToolPage(kNestingDensity);
     b.Both(41501, &OnTriangleAngle, &OnUpdateTriangleAngle).Needs(Window::TriangleAngle);
     b.Both(38588, &OnRunModule<1>, &OnUpdatePositionEdit);
     b.Both(38720, &OnRunModule<2>, &OnUpdatePreparePlatform);

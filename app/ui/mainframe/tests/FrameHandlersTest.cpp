@@ -95,7 +95,7 @@ const std::vector<uint32_t> kCommands = {
     38321, 38769, 38768, 133,   33679, 33736, 33541, 33545, 33544, 33722, 38765, 33154, 33156, 33165, 33234,
     33242, 33199, 33248, 33793, 33249, 33291, 33292, 33293, 33294, 33403, 33519, 33704, 33745, 33706, 33748,
     33705, 33747, 33718, 33701, 33719, 38078, 38079, 38072, 38081, 38073, 38074, 38075, 38076, 38077, 38740,
-    38741, 32899, 4324, 33693, 33688, 33699, 33696, 38080, 38243, 38209, 41513};
+    38741, 32899, 4324, 33693, 33688, 33699, 33696, 38080, 38243, 38209, 41513, 41512, 41503};
 const std::vector<uint32_t> kUpdates = {
     873,   33534, 161,   5173,  33692, 32889, 32896, 38760, 32837, 33527, 33508, 32770, 33621, 38824, 41501,
     38588, 38720, 33744, 38735, 33516, 38582, 33441, 38697, 38698, 38700, 38701, 38702, 38703, 38704, 38243,
@@ -105,7 +105,7 @@ const std::vector<uint32_t> kUpdates = {
     183,   184,   185,   180,   182,   179,   188,   189,   33003, 33736, 33541, 33545, 33544, 33722, 38765,
     33464, 33536, 33146, 33156, 33153, 33236, 33234, 33182, 33242, 33199, 33248, 33793, 33249, 33255, 33403,
     33389, 33699, 33688, 33693, 33696, 33680, 33700, 33519, 33704, 33745, 33706, 33748, 33705, 33747, 33719,
-    38078, 38079, 38073, 38074, 38075, 38076, 38077, 32899, 41513};
+    38078, 38079, 38073, 38074, 38075, 38076, 38077, 32899, 41513, 41512, 41503};
 const std::vector<uint32_t> kMessages = {126,  32810, 32811, 32847, 32848, 869,  2524, 2024,
                                          2025, 2026,  2027,  1425,  1438,  1267, 1779, 1780, 563,
                                          287,  529,   530}; // the menu loop: WM_MENUSELECT, WM_ENTER/EXITMENULOOP
@@ -132,8 +132,8 @@ TEST(FrameBinding, EveryIdIsBoundOnceUnderItsKind)
         EXPECT_EQ(std::adjacent_find(wanted.begin(), wanted.end()), wanted.end());
         EXPECT_EQ(sorted, wanted);
     }
-    EXPECT_EQ(kCommands.size(), 186u);
-    EXPECT_EQ(kUpdates.size(), 129u);
+    EXPECT_EQ(kCommands.size(), 188u);
+    EXPECT_EQ(kUpdates.size(), 131u);
     EXPECT_EQ(kMessages.size(), 20u);
 }
 
@@ -301,22 +301,31 @@ TEST_F(FrameHandlers, ModuleAndSelectionRules)
     EXPECT_EQ(host.controller.runs, (std::vector<int32_t>{1, 2}));
 }
 
-TEST_F(FrameHandlers, AnalysePartsRunsWhatTheToolDialogsHandIn)
+TEST_F(FrameHandlers, ToolPageSlotCommandsRunWhatLowerModulesHandIn)
 {
-    DocumentHooks::ToolPageCommand& slot = DocumentHooks::GetToolPageCommand(41513);
-    const DocumentHooks::ToolPageCommand saved = slot;
-    EXPECT_FALSE(Update(41513).enabled) << "nothing handed in";
-    Command(41513);
-    int runs = 0;
-    bool parts = false;
-    slot.run = [&] { ++runs; };
-    slot.enabled = [&] { return parts; };
-    EXPECT_FALSE(Update(41513).enabled);
-    parts = true;
-    EXPECT_TRUE(Update(41513).enabled);
-    Command(41513);
-    EXPECT_EQ(runs, 1);
-    slot = saved;
+    // The check of all parts, the lightweight parameters, the density switch (with a check).
+    for (uint32_t id : {41513u, 41512u, 41503u}) {
+        SCOPED_TRACE(id);
+        DocumentHooks::ToolPageCommand& slot = DocumentHooks::GetToolPageCommand(id);
+        const DocumentHooks::ToolPageCommand saved = slot;
+        slot = {};
+        EXPECT_FALSE(Update(id).enabled) << "nothing handed in";
+        Command(id);
+        int runs = 0;
+        bool parts = false, on = false;
+        slot.run = [&] { ++runs; };
+        slot.enabled = [&] { return parts; };
+        if (id == 41503u)
+            slot.checked = [&] { return on; };
+        EXPECT_FALSE(Update(id).enabled);
+        parts = true;
+        on = true;
+        EXPECT_TRUE(Update(id).enabled);
+        EXPECT_EQ(Update(id).check, id == 41503u ? 1 : 0);
+        Command(id);
+        EXPECT_EQ(runs, 1);
+        slot = saved;
+    }
 }
 
 // ---- handlers and the services ---------------------------------------------------------------------
