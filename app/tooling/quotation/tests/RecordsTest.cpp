@@ -1,6 +1,7 @@
 // The quotation record with its technology and caption records, in every version read.
 #include <algorithm>
 #include <cstring>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -8,6 +9,7 @@
 
 #include "QuotationTestSupport.h"
 #include "common/files/MFileMemory.h"
+#include "platform/win/Format.h"
 #include "tooling/quotation/PricoraCalc.h"
 #include "tooling/quotation/TextRules.h"
 #include "tooling/quotation/records/CaptionRecord.h"
@@ -28,6 +30,7 @@ public:
     }
     RecordBuilder& F(float v) { return Put(v); }
     RecordBuilder& I(int32_t v) { return Put(v); }
+    RecordBuilder& S(int16_t v) { return Put(v); }
     RecordBuilder& Byte(unsigned char v) { return Put(v); }
     RecordBuilder& Name(const std::wstring& text)
     {
@@ -422,5 +425,161 @@ TEST(QuotationRecord, HeaderAndDamage)
         }
         if (c.error == 35270)
             EXPECT_EQ(read.diverseCosts, 7) << c.what << ": nothing read";
+    }
+}
+
+namespace {
+
+// A quotation record of an older version: one technology (or the table's set), every
+// construction count 2 and the second other mechanism 6, goal 9000.
+void OldQuotation(RecordBuilder& b, int version)
+{
+    b.file.WRITE("Pricora v. 1.0.2.1", 18);
+    if (version < 8) {
+        b.Name(L"project").Name(L"product").I(1000).I(2000).I(3000).I(1).I(0).I(0).I(1).I(0).Byte(0);
+        for (int i = 0; i < 17; ++i)
+            b.I(0);
+        b.Byte(1).I(20000).I(0);
+    } else {
+        CPricoraStlParameters part;
+        part.technologyIndex = 0;
+        part.materialIndex = 0;
+        part.WriteRecord(b.file);
+        CPricoraCavityParameters().WriteRecord(b.file);
+    }
+    b.I(1).I(1).I(1).F(700.0f).Byte(1);
+    for (int i = 0; i < (version >= 8 ? 13 : 11); ++i)
+        b.I(2);
+    b.I(5000);
+    if (version >= 9)
+        b.I(6);
+    if (version >= 8) {
+        b.I(1).Name(L"Named");
+        OldRows(b, version, 140.0f, 100.0f);
+        b.Byte(0).F(90.0f).F(50.0f).I(1).Name(L"PP").F(70.0f);
+        EmptyCaptions(b, version);
+        b.I(0);
+    } else {
+        const int records = version < 3 ? 1 : version < 6 ? 3 : 4;
+        for (int i = 0; i < records; ++i) {
+            OldRows(b, version, 0.1f, 100.0f);
+            if (version == 7)
+                b.Byte(0);
+        }
+    }
+    b.S(12).I(345).F(5000.7f);
+    if (version >= 7)
+        b.I(9000);
+    std::wstring error;
+    if (version >= 4)
+        quotation::WriteBinary(b.file, MCurrencyTable(), error);
+}
+
+} // namespace
+
+TEST(QuotationRecord, OlderVersions)
+{
+    quotationtest::PrivateRegistry registry;
+    const struct {
+        int version;
+        bool hydraulics, mechanism2, goal, currencies;
+        size_t technologies;
+        int32_t current;
+        const wchar_t* name; // null: the text of 35259
+    } cases[] = {
+        {2, false, false, false, false, 1, 0, nullptr},  {3, false, false, false, false, 3, 0, nullptr},
+        {6, false, false, false, true, 2, 1, nullptr},   {7, false, false, true, true, 2, 1, nullptr},
+        {8, true, false, true, true, 2, 1, L"Named"},    {9, true, true, true, true, 2, 1, L"Named"},
+    };
+    for (unsigned char order : kQuotationByteOrders)
+        for (const auto& c : cases) {
+            RecordBuilder b(order);
+            OldQuotation(b, c.version);
+            CPricoraCalc calc(true);
+            calc.part.technologyIndex = 0;
+            calc.quotationGoal = 1;
+            calc.currencies.items.resize(1);
+            calc.mouldingProcess->numberOfParts = 77;
+            std::wstring error;
+            bool choice = false;
+            MFileMemory& file = b.Reopen();
+            ASSERT_TRUE(calc.Read(file, error, c.version, true, choice, true)) << c.version << ": " << error;
+            EXPECT_EQ(file.TELL(), file.SIZE()) << c.version;
+            EXPECT_EQ(calc.base.latchLocks, 2u) << c.version;
+            EXPECT_EQ(calc.base.mediumHydraulicRemovals, c.hydraulics ? 2u : 0u) << c.version;
+            EXPECT_EQ(calc.base.largeHydraulicRemovals, c.hydraulics ? 2u : 0u) << c.version;
+            EXPECT_EQ(calc.base.otherMechanism2, c.mechanism2 ? 6u : 0u) << c.version;
+            EXPECT_EQ(calc.base.minimalWallThickness, 5000) << c.version;
+            EXPECT_EQ(calc.quotationGoal, c.goal ? 9000 : 0) << c.version;
+            EXPECT_EQ(calc.storedQuotation, 5000) << c.version;
+            EXPECT_EQ(calc.currencies.items.size(), 1u) << c.version << ": the calculation's table stays";
+            EXPECT_EQ(calc.mouldingProcess->numberOfParts, 77u) << c.version << ": no moulding record before 11";
+            ASSERT_EQ(calc.technologies.technologies.size(), c.technologies) << c.version;
+            EXPECT_EQ(calc.part.technologyIndex, c.current) << c.version;
+            ASSERT_NE(calc.CurrentTechnology(), nullptr);
+            EXPECT_EQ(calc.CurrentTechnology()->Name, c.name ? c.name : quotation::ResourceText(35259)) << c.version;
+        }
+}
+
+TEST(QuotationRecord, ReadOnlyTechnologiesUseTheRecordsUnsaved)
+{
+    quotationtest::PrivateRegistry registry;
+    quotationtest::RecordedPrompts recorded;
+    RecordBuilder b(0);
+    OldQuotation(b, 9);
+    CPricoraCalc calc(true);
+    calc.technologiesReadOnly = true;
+    std::wstring error;
+    bool choice = false;
+    ASSERT_TRUE(calc.Read(b.Reopen(), error, 9, false, choice, true)) << error;
+    ASSERT_NE(calc.CurrentTechnology(), nullptr);
+    EXPECT_EQ(calc.CurrentTechnology()->Name, L"Named") << "not the last one listed";
+    EXPECT_EQ(std::count(recorded.prompts.messages.begin(), recorded.prompts.messages.end(),
+                         hvn::win::FormatW(quotation::ResourceText(35262).c_str(), L"Named")),
+              1);
+}
+
+TEST(QuotationRecord, ADifferingTechnologyAsksTheUser)
+{
+    quotationtest::PrivateRegistry registry;
+    CPricoraCalc written(true);
+    FillCalculation(written);
+    MFileMemory file;
+    ASSERT_TRUE(file.OPEN_WRITE(0, nullptr));
+    std::wstring error;
+    ASSERT_TRUE(written.Write(file, error));
+
+    const struct {
+        const char* what;
+        PromptAnswer answer;
+        std::deque<std::wstring> names;
+        bool ok;
+        size_t technologies;
+        const wchar_t* current;
+    } cases[] = {
+        {"cancel", PromptAnswer::Cancel, {}, false, 2, nullptr},
+        {"keep mine", PromptAnswer::Yes, {}, true, 2, L"Sample \u00e9"},
+        {"add the record's", PromptAnswer::No, {L"Renamed"}, true, 3, L"Renamed"},
+        {"add, name dialog cancelled", PromptAnswer::No, {}, false, 2, nullptr},
+    };
+    for (const auto& c : cases) {
+        quotationtest::RecordedPrompts recorded;
+        recorded.prompts.askAnswers = {c.answer};
+        recorded.prompts.technologyNames = c.names;
+        CPricoraCalc calc(true);
+        calc.technologies.technologies.push_back(SampleTechnology());
+        calc.technologies.technologies.back().ToolMakerWages = 99.0f;
+        quotationtest::Reopen(file, MSwap::MACHINE_ORDER);
+        bool choice = false;
+        EXPECT_EQ(calc.Read(file, error, CPricoraCalc::kRecordVersion, false, choice, true), c.ok) << c.what;
+        EXPECT_EQ(recorded.prompts.questions.size(), 1u) << c.what;
+        EXPECT_EQ(calc.technologies.technologies.size(), c.technologies) << c.what;
+        if (!c.ok) {
+            EXPECT_EQ(error, quotation::ResourceText(35268)) << c.what;
+            continue;
+        }
+        ASSERT_NE(calc.CurrentTechnology(), nullptr) << c.what;
+        EXPECT_EQ(calc.CurrentTechnology()->Name, c.current) << c.what;
+        EXPECT_EQ(calc.CurrentTechnology()->ToolMakerWages, c.answer == PromptAnswer::Yes ? 99.0f : 51.0f) << c.what;
     }
 }
