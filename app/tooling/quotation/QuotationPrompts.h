@@ -7,6 +7,7 @@
 #include <vector>
 
 class MCurrencyTable;
+class MPQCustomTunedTag;
 class MPQProperty;
 class MPQTechnologyList;
 
@@ -36,6 +37,11 @@ public:
     // The currency conflict dialog: `own` becomes the table the user settles on; `keptOwn`
     // is set when the calculation's rates were kept. False when cancelled.
     virtual bool ResolveCurrencyConflict(MCurrencyTable& own, const MCurrencyTable& read, bool& keptOwn) = 0;
+    // A tag read and the user's of the same name differ: 0 cancel, 1 add the read one
+    // under another name, 2 replace the user's, 3 ignore the read one.
+    virtual int ChooseTagConflict(const MPQCustomTunedTag& read, const MPQCustomTunedTag& present) = 0;
+    // A one-line text entry started from `text`; false when cancelled.
+    virtual bool AskText(const std::wstring& prompt, std::wstring& text) = 0;
 };
 
 // Records the messages in order and gives the conflict answers it was handed, then
@@ -78,9 +84,30 @@ public:
         keptOwn = true;
         return !cancelCurrencyConflict;
     }
+    // The answers handed, then cancel.
+    int ChooseTagConflict(const MPQCustomTunedTag&, const MPQCustomTunedTag&) override
+    {
+        if (tagAnswers.empty())
+            return 0;
+        const int answer = tagAnswers.front();
+        tagAnswers.pop_front();
+        return answer;
+    }
+    // The texts handed, then cancel.
+    bool AskText(const std::wstring& prompt, std::wstring& text) override
+    {
+        questions.push_back(prompt);
+        if (texts.empty())
+            return false;
+        text = texts.front();
+        texts.pop_front();
+        return true;
+    }
     std::vector<std::wstring> errors;
     std::vector<std::wstring> messages;
     std::vector<std::wstring> questions;
+    std::deque<int> tagAnswers;
+    std::deque<std::wstring> texts;
     std::deque<int> conflictAnswers;
     std::deque<PromptAnswer> askAnswers;
     std::deque<std::wstring> technologyNames;
