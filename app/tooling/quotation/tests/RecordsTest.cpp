@@ -327,6 +327,16 @@ void FillCalculation(CPricoraCalc& calc)
     calc.quotationGoal = 9000;
 }
 
+// Its record in this machine's byte order, still open for writing.
+void WriteFilledCalculation(MFileMemory& file)
+{
+    CPricoraCalc written(true);
+    FillCalculation(written);
+    ASSERT_TRUE(file.OPEN_WRITE(0, nullptr));
+    std::wstring error;
+    ASSERT_TRUE(written.Write(file, error)) << error;
+}
+
 } // namespace
 
 TEST(QuotationRecord, RoundTripAndASilentReadKeepsTheUsersTechnology)
@@ -387,12 +397,9 @@ TEST(QuotationRecord, RoundTripAndASilentReadKeepsTheUsersTechnology)
 TEST(QuotationRecord, HeaderAndDamage)
 {
     quotationtest::PrivateRegistry registry;
-    CPricoraCalc written(true);
-    FillCalculation(written);
     MFileMemory file;
-    ASSERT_TRUE(file.OPEN_WRITE(0, nullptr));
+    WriteFilledCalculation(file);
     std::wstring error;
-    ASSERT_TRUE(written.Write(file, error));
     const std::vector<unsigned char> bytes(file.GET_BUFFER(), file.GET_BUFFER() + file.SIZE());
 
     const struct {
@@ -542,12 +549,9 @@ TEST(QuotationRecord, ReadOnlyTechnologiesUseTheRecordsUnsaved)
 TEST(QuotationRecord, ADifferingTechnologyAsksTheUser)
 {
     quotationtest::PrivateRegistry registry;
-    CPricoraCalc written(true);
-    FillCalculation(written);
     MFileMemory file;
-    ASSERT_TRUE(file.OPEN_WRITE(0, nullptr));
+    WriteFilledCalculation(file);
     std::wstring error;
-    ASSERT_TRUE(written.Write(file, error));
 
     const struct {
         const char* what;
