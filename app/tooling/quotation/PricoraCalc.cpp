@@ -10,10 +10,8 @@
 #include "tooling/quotation/QuotationPrompts.h"
 #include "tooling/quotation/TextRules.h"
 
-namespace {
+namespace quotation {
 
-// A technology with default values, its name and materials from the language texts;
-// the first material is current.
 CPricoraTuningParameters StandardTechnology(unsigned nameId,
                                             std::initializer_list<std::pair<unsigned, float>> materials)
 {
@@ -26,7 +24,6 @@ CPricoraTuningParameters StandardTechnology(unsigned nameId,
     return technology;
 }
 
-// Truncated toward zero, clamped to the 32-bit range; not a number gives 0.
 int32_t CalcTruncateToInt(double value)
 {
     if (std::isnan(value))
@@ -34,7 +31,10 @@ int32_t CalcTruncateToInt(double value)
     return int32_t(std::trunc(std::clamp(value, double(INT32_MIN), double(INT32_MAX))));
 }
 
-} // namespace
+} // namespace quotation
+
+using quotation::CalcTruncateToInt;
+using quotation::StandardTechnology;
 
 CPricoraCalc::CPricoraCalc(bool withoutStoredLists)
     : mouldingProcess(std::make_unique<CPricoraMouldingProcess>(this))

@@ -5,6 +5,7 @@
 // the last record read and the user's material and machine lists; with the tool cost
 // model that turns them into hours, costs and the quotation.
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,8 +18,13 @@
 #include "tooling/quotation/PropertyListFiles.h"
 #include "tooling/quotation/TechnologyList.h"
 
+class MFile;
+
 class CPricoraCalc {
 public:
+    // The version of the quotation record written now.
+    static constexpr int kRecordVersion = 15;
+
     // One technology with one material; no technology current yet. The stored lists are
     // loaded unless told not to.
     explicit CPricoraCalc(bool withoutStoredLists = false);
@@ -102,6 +108,18 @@ public:
     bool MergeInjectionMaterial(bool silent);
     bool MergeMachine(bool silent);
 
+    // The quotation record of the quotation file, always in the current version. False
+    // with the error text when a part of it is not written in full.
+    bool Write(MFile& file, std::wstring& error) const;
+    // Reads a record of that version. Silent asks nothing and takes the default answers;
+    // the currency choice is set when the user keeps the calculation's own rates over the
+    // record's; resolving technologies compares a same-named technology of the list with
+    // the record's and asks. False with the error text to show (empty when none); a
+    // record with another header is not read at all, any other failure leaves what was
+    // read before.
+    bool Read(MFile& file, std::wstring& error, int version, bool silent, bool& currencyChoice,
+              bool resolveTechnologies);
+
     CPricoraStlParameters part;
     CPricoraCavityParameters cavity;
     CPricoraBaseParameters base;
@@ -116,6 +134,9 @@ public:
     int32_t quotationGoal = 0;
     MPQInjMaterialMap injectionMaterials;
     MPQMachineMap machines;
+    // The user's technologies may not be changed (the shared tuning file without write
+    // access): a record read leaves the list as it is.
+    bool technologiesReadOnly = false;
 
 private:
     // Σ of the block, size and machining costs, and of the two wage costs, unrounded.
@@ -126,3 +147,14 @@ private:
     float TwoDFactor(const CPricoraTuningParameters& t) const;
     void MoveMoneyToCurrency(const MCurrencyCode& code, bool withGoal);
 };
+
+namespace quotation {
+
+// A technology with default values, its name and materials from the language texts;
+// the first material is current.
+CPricoraTuningParameters StandardTechnology(unsigned nameId,
+                                            std::initializer_list<std::pair<unsigned, float>> materials);
+// Truncated toward zero, clamped to the 32-bit range; not a number gives 0.
+int32_t CalcTruncateToInt(double value);
+
+} // namespace quotation

@@ -6,7 +6,18 @@
 #include <string>
 #include <vector>
 
+class MCurrencyTable;
+class MPQCustomTunedTag;
 class MPQProperty;
+class MPQTechnologyList;
+
+// The answers of a question box.
+enum class PromptAnswer
+{
+    Cancel,
+    Yes,
+    No,
+};
 
 class IQuotationPrompts {
 public:
@@ -19,6 +30,18 @@ public:
     // 1 add the read one under another name, 2 take the read values into the list,
     // 3 take the list's values into the read record.
     virtual int ChoosePropertyConflict(const MPQProperty& read, const MPQProperty& present) = 0;
+    // A question box with the exclamation icon, Yes and No (and Cancel when offered).
+    virtual PromptAnswer Ask(const std::wstring& text, bool withCancel) = 0;
+    // The new-technology-name dialog, started from `name`; false when cancelled.
+    virtual bool ChooseTechnologyName(std::wstring& name, const MPQTechnologyList& list) = 0;
+    // The currency conflict dialog: `own` becomes the table the user settles on; `keptOwn`
+    // is set when the calculation's rates were kept. False when cancelled.
+    virtual bool ResolveCurrencyConflict(MCurrencyTable& own, const MCurrencyTable& read, bool& keptOwn) = 0;
+    // A tag read and the user's of the same name differ: 0 cancel, 1 add the read one
+    // under another name, 2 replace the user's, 3 ignore the read one.
+    virtual int ChooseTagConflict(const MPQCustomTunedTag& read, const MPQCustomTunedTag& present) = 0;
+    // A one-line text entry started from `text`; false when cancelled.
+    virtual bool AskText(const std::wstring& prompt, std::wstring& text) = 0;
 };
 
 // Records the messages in order and gives the conflict answers it was handed, then
@@ -35,9 +58,61 @@ public:
         conflictAnswers.pop_front();
         return answer;
     }
+    // The answers handed, then No (Cancel when offered).
+    PromptAnswer Ask(const std::wstring& text, bool withCancel) override
+    {
+        questions.push_back(text);
+        if (askAnswers.empty())
+            return withCancel ? PromptAnswer::Cancel : PromptAnswer::No;
+        const PromptAnswer answer = askAnswers.front();
+        askAnswers.pop_front();
+        return answer;
+    }
+    // The names handed, then cancel.
+    bool ChooseTechnologyName(std::wstring& name, const MPQTechnologyList&) override
+    {
+        if (technologyNames.empty())
+            return false;
+        name = technologyNames.front();
+        technologyNames.pop_front();
+        return true;
+    }
+    // Keeps the own table, or cancels when told to.
+    bool ResolveCurrencyConflict(MCurrencyTable&, const MCurrencyTable&, bool& keptOwn) override
+    {
+        ++currencyConflicts;
+        keptOwn = true;
+        return !cancelCurrencyConflict;
+    }
+    // The answers handed, then cancel.
+    int ChooseTagConflict(const MPQCustomTunedTag&, const MPQCustomTunedTag&) override
+    {
+        if (tagAnswers.empty())
+            return 0;
+        const int answer = tagAnswers.front();
+        tagAnswers.pop_front();
+        return answer;
+    }
+    // The texts handed, then cancel.
+    bool AskText(const std::wstring& prompt, std::wstring& text) override
+    {
+        questions.push_back(prompt);
+        if (texts.empty())
+            return false;
+        text = texts.front();
+        texts.pop_front();
+        return true;
+    }
     std::vector<std::wstring> errors;
     std::vector<std::wstring> messages;
+    std::vector<std::wstring> questions;
+    std::deque<int> tagAnswers;
+    std::deque<std::wstring> texts;
     std::deque<int> conflictAnswers;
+    std::deque<PromptAnswer> askAnswers;
+    std::deque<std::wstring> technologyNames;
+    int currencyConflicts = 0;
+    bool cancelCurrencyConflict = false;
 };
 
 namespace quotation {

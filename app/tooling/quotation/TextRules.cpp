@@ -11,7 +11,12 @@ bool EqualNoCase(std::wstring_view a, std::wstring_view b)
 {
     if (a.size() != b.size())
         return false;
-    return CString(std::wstring(a).c_str()).CompareNoCase(std::wstring(b).c_str()) == 0;
+    return CompareNoCase(a, b) == 0;
+}
+
+int CompareNoCase(std::wstring_view a, std::wstring_view b)
+{
+    return CString(std::wstring(a).c_str()).CompareNoCase(std::wstring(b).c_str());
 }
 
 std::wstring ResourceText(unsigned id)

@@ -7,6 +7,8 @@
 namespace quotation {
 
 bool EqualNoCase(std::wstring_view a, std::wstring_view b);
+// Below 0, 0 or above 0 as a comes before, with or after b by the same rule.
+int CompareNoCase(std::wstring_view a, std::wstring_view b);
 // The language library's string; empty when it has none.
 std::wstring ResourceText(unsigned id);
 

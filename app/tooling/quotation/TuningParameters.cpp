@@ -138,9 +138,7 @@ MPQTuningParameters& MPQTuningParameters::Assign(const MPQTuningParameters& othe
 bool MPQTuningParameters::IsEqual(const MPQTuningParameters& other) const
 {
     for (float MPQTuningParameters::* member : kTuningDeclarationOrder) {
-        const double a = this->*member;
-        const double b = other.*member;
-        if (!(std::fabs(a - b) <= 0.0001 * ((std::fabs(a) + std::fabs(b)) / 2.0 + 0.0001)))
+        if (!quotation::WithinTolerance(this->*member, other.*member))
             return false;
     }
     return true;
@@ -186,3 +184,12 @@ bool MPQTuningParameters::WriteRegistry(HKEY root, const wchar_t* keyPath) const
     }
     return true;
 }
+
+namespace quotation {
+
+bool WithinTolerance(double a, double b)
+{
+    return std::fabs(a - b) <= 0.0001 * ((std::fabs(a) + std::fabs(b)) / 2.0 + 0.0001);
+}
+
+} // namespace quotation

@@ -56,3 +56,10 @@ public:
     float cavityHoursOffset;
     float partHoursOffset;
 };
+
+namespace quotation {
+
+// The factors' one equality: within a relative 0.0001 of their mean (plus 0.0001).
+bool WithinTolerance(double a, double b);
+
+} // namespace quotation
