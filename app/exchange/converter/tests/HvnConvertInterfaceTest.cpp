@@ -1,0 +1,185 @@
+#include "exchange/converter/HvnConvertInterface.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "platform/win/CodePage.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Client = MHvnConvertInterface3;
+
+// A script folder for the stand-in converter, given to it through the environment.
+class StandInTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_dir = fs::temp_directory_path() /
+                ("converter-standin-" + std::to_string(getpid()) + "-" +
+                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(m_dir);
+        fs::create_directories(m_dir);
+        setenv("CORVAN_STANDIN_DIR", m_dir.c_str(), 1);
+    }
+    void TearDown() override { fs::remove_all(m_dir); }
+
+    void Script(const std::string& name, const std::string& bytes) const
+    {
+        std::ofstream(m_dir / name, std::ios::binary) << bytes;
+    }
+    // Each copy's log, keyed by its process id.
+    std::map<int, std::vector<std::string>> Copies() const
+    {
+        std::map<int, std::vector<std::string>> copies;
+        for (const auto& entry : fs::directory_iterator(m_dir)) {
+            const std::string name = entry.path().filename().string();
+            if (name.rfind("copy-", 0) != 0)
+                continue;
+            std::ifstream in(entry.path());
+            std::vector<std::string>& lines = copies[std::stoi(name.substr(5))];
+            for (std::string line; std::getline(in, line);)
+                lines.push_back(line);
+        }
+        return copies;
+    }
+    static std::wstring StandIn() { return hvn::win::Utf8ToWide(CORVAN_CONVERTER_STANDIN); }
+
+    fs::path m_dir;
+};
+
+TEST_F(StandInTest, WithoutConverterEveryQueryAnswersOneAndNothingStarts)
+{
+    Script("no-connect", "");
+    for (const std::wstring& path : {std::wstring(), StandIn(), std::wstring(L"/nonexistent/converter")}) {
+        Client client(path);
+        Client::EResultCode result = Client::eSuccess;
+        EXPECT_EQ(client.GetVersion(&result), L"");
+        EXPECT_EQ(result, Client::eNoConverter);
+        EXPECT_TRUE(client.GetImportedFormats(&result).empty());
+        EXPECT_EQ(result, Client::eNoConverter);
+        EXPECT_EQ(client.GetFileFormatName(L"/tmp/a.igs", &result), L"");
+        EXPECT_EQ(result, Client::eNoConverter);
+    }
+    // Only the copy that would not connect was started, and it sent nothing.
+    const auto copies = Copies();
+    ASSERT_EQ(copies.size(), 1u);
+    EXPECT_EQ(copies.begin()->second.size(), 1u);
+}
+
+TEST_F(StandInTest, VersionQueryFollowsTheProtocolAndCleansUp)
+{
+    Script("get-version.answer", "<answer><version>  8.1.2\r\n</version></answer>");
+    std::wstring workFolder;
+    {
+        Client client(StandIn());
+        workFolder = client.WorkFolder();
+        EXPECT_EQ(fs::status(hvn::win::WideToUtf8(workFolder)).permissions() & fs::perms::all, fs::perms::owner_all);
+        Client::EResultCode result = Client::eBusy;
+        EXPECT_EQ(client.GetVersion(&result), L"8.1.2");
+        EXPECT_EQ(result, Client::eSuccess);
+        EXPECT_FALSE(fs::exists(hvn::win::WideToUtf8(workFolder) + "/version.xml"));
+    }
+    EXPECT_FALSE(fs::exists(hvn::win::WideToUtf8(workFolder)));
+
+    // The first copy served the request; the spare was started after it; both were closed.
+    const auto copies = Copies();
+    ASSERT_EQ(copies.size(), 2u);
+    const std::vector<std::string>& first = copies.begin()->second;
+    ASSERT_EQ(first.size(), 5u);
+    EXPECT_EQ(first[0].rfind("args: continuous /", 0), 0u) << first[0];
+    EXPECT_EQ(first[1], "msg: get-version \"" + hvn::win::WideToUtf8(workFolder) + "/version.xml\"");
+    EXPECT_EQ(first[2], "msg: <LF>");
+    EXPECT_EQ(first[3], "msg: close");
+    EXPECT_EQ(first[4], "msg: <LF>");
+    const std::vector<std::string>& spare = std::next(copies.begin())->second;
+    ASSERT_EQ(spare.size(), 3u);
+    EXPECT_EQ(spare[1], "msg: close");
+}
+
+TEST(ConverterReplyTest, RepliesReadAsLeadingIntegers)
+{
+    const struct {
+        const wchar_t* reply;
+        int value;
+    } cases[] = {{L"0", 0}, {L" 7", 7}, {L"+5", 5}, {L"-2", -2}, {L"3 done", 3}, {L"", -1}, {L"x0", -1},
+                 {L"-", -1}, {L"99999999999999999999", INT_MAX}};
+    for (const auto& c : cases)
+        EXPECT_EQ(Client::ParseReply(c.reply), c.value) << hvn::win::WideToUtf8(c.reply);
+}
+
+TEST_F(StandInTest, FailedExchangesAnswerEight)
+{
+    Client client(StandIn());
+    Client::EResultCode result = Client::eSuccess;
+    // A nonzero reply, then a zero reply with no answer file written.
+    Script("get-version.reply", " 7");
+    EXPECT_EQ(client.GetVersion(&result), L"");
+    EXPECT_EQ(result, Client::eCommunicationFailure);
+    fs::remove(m_dir / "get-version.reply");
+    EXPECT_EQ(client.GetVersion(&result), L"");
+    EXPECT_EQ(result, Client::eCommunicationFailure);
+    // A malformed answer, and a path the command line cannot carry (nothing is sent then).
+    Script("get-file-format.answer", "<format>igs");
+    EXPECT_EQ(client.GetFileFormatName(L"/tmp/a.igs", &result), L"");
+    EXPECT_EQ(result, Client::eCommunicationFailure);
+    EXPECT_EQ(client.GetFileFormatName(L"/tmp/a\".igs", &result), L"");
+    EXPECT_EQ(result, Client::eCommunicationFailure);
+    // An unknown file: an empty name with success.
+    Script("get-file-format.answer", "<answer><format></format></answer>");
+    EXPECT_EQ(client.GetFileFormatName(L"/tmp/a.xyz", &result), L"");
+    EXPECT_EQ(result, Client::eSuccess);
+}
+
+TEST_F(StandInTest, SpareTakesOverAndAKilledCopyIsRestarted)
+{
+    Script("get-version.answer", "<version>9.0</version>");
+    Client client(StandIn());
+    Client::EResultCode result = Client::eSuccess;
+    EXPECT_EQ(client.GetVersion(&result), L"9.0");
+    // Let the spare connect and greet, so that the next request swaps it in.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(client.GetVersion(&result), L"9.0");
+    auto copies = Copies();
+    ASSERT_EQ(copies.size(), 2u);
+    const auto& first = copies.begin()->second;
+    EXPECT_EQ(first.at(first.size() - 2), "msg: close");
+
+    // The spare now serves; kill it between requests: the next request starts a new copy.
+    const int serving = std::next(copies.begin())->first;
+    kill(serving, SIGKILL);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_EQ(client.GetVersion(&result), L"9.0");
+    EXPECT_EQ(result, Client::eSuccess);
+    copies = Copies();
+    EXPECT_GE(copies.size(), 3u);
+    EXPECT_EQ(copies[serving].size(), 1u); // its arguments only: it never saw a command
+}
+
+TEST_F(StandInTest, FormatListsTakeNamesTitlesAndFilters)
+{
+    Script("get-imported-formats.answer",
+           "<formats><title>stray</title>"
+           "<format name=\"iges\"><filter> *.igs </filter><filter>*.iges</filter></format>"
+           "<format name=\"step\"><title> STEP files </title><filter>*.stp</filter></format>"
+           "<format><title>nameless</title></format></formats>");
+    Client client(StandIn());
+    Client::EResultCode result = Client::eBusy;
+    const std::vector<Client::MFormatInfo> formats = client.GetImportedFormats(&result);
+    EXPECT_EQ(result, Client::eSuccess);
+    ASSERT_EQ(formats.size(), 3u);
+    EXPECT_EQ(formats[0].name, L"iges");
+    EXPECT_EQ(formats[0].title, L"iges");
+    EXPECT_EQ(formats[0].filters, (std::vector<std::wstring>{L"*.igs", L"*.iges"}));
+    EXPECT_EQ(formats[1].title, L"STEP files");
+    EXPECT_EQ(formats[2].name, L"");
+    EXPECT_EQ(formats[2].title, L"nameless");
+}
+
+} // namespace
