@@ -5,10 +5,12 @@
 #include <climits>
 #include <cstdio>
 #include <cwctype>
+#include <ctime>
 #include <ftw.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "common/Sha1.h"
 #include "platform/win/CodePage.h"
 #include "platform/win/files/Paths.h"
 #include "platform/win/system/Environment.h"
@@ -16,6 +18,7 @@
 #include "platform/win/system/Process.h"
 #include "platform/win/system/Threads.h"
 #include "xmlpersist/xml/MXMLExpat.h"
+#include "xmlpersist/xml/MXMLWriter.h"
 
 namespace {
 
@@ -146,6 +149,18 @@ void ReadAnswer(MXMLExpat& reader, const std::wstring& path)
     }
     if (!opened)
         throw MHvnConvertInterface3::MExceptionCommunicationFailure();
+}
+
+long long (*g_clock)() = nullptr;
+
+long long UtcSeconds()
+{
+    return g_clock ? g_clock() : static_cast<long long>(std::time(nullptr));
+}
+
+const wchar_t* Flag(bool value)
+{
+    return value ? L"true" : L"false";
 }
 
 void SetResult(MHvnConvertInterface3::EResultCode* result, MHvnConvertInterface3::EResultCode value)
@@ -326,7 +341,7 @@ std::wstring MHvnConvertInterface3::GetVersion(EResultCode* result)
 }
 
 std::vector<MHvnConvertInterface3::MFormatInfo> MHvnConvertInterface3::GetFormats(const wchar_t* command,
-                                                                                   EResultCode* result)
+                                                                                  EResultCode* result)
 {
     if (!MayStart(result))
         return {};
@@ -381,4 +396,57 @@ std::vector<MHvnConvertInterface3::MFormatInfo> MHvnConvertInterface3::ParseForm
         if (format.title.empty())
             format.title = format.name;
     return reader.formats;
+}
+
+std::wstring MHvnConvertInterface3::PasswordProof(const std::wstring& password, long long utcSeconds)
+{
+    const std::string bytes = hvn::win::WideToUtf16LE(password + std::to_wstring(utcSeconds));
+    hvn::Sha1 sha;
+    sha.Update(reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<uint32_t>(bytes.size()));
+    sha.Final();
+    std::wstring proof;
+    wchar_t digits[4];
+    for (int i = 0; i < 20; ++i) {
+        std::swprintf(digits, 4, L"%x", static_cast<unsigned>(sha.Digest()[i]));
+        proof += digits;
+    }
+    return proof;
+}
+
+void MHvnConvertInterface3::SetClockForTesting(long long (*clock)())
+{
+    g_clock = clock;
+}
+
+void MHvnConvertInterface3::WriteConfiguration(const std::wstring& filePath) const
+{
+    const MCapabilities& c = m_capabilities;
+    const wchar_t* units = c.measurement_units == 1 ? L"millimeters" : c.measurement_units == 2 ? L"inches" : L"";
+    const std::wstring proof = PasswordProof(c.dwg_password, UtcSeconds());
+    const std::pair<const wchar_t*, const wchar_t*> elements[] = {
+        {L"hierarchies", Flag(c.hierarchies)},
+        {L"volume_meshes", Flag(c.volume_meshes)},
+        {L"surface_colors", Flag(c.surface_colors)},
+        {L"vertex_colors", Flag(c.vertex_colors)},
+        {L"curves", Flag(c.curves)},
+        {L"cad_info", Flag(c.cad_info)},
+        {L"language", c.language.c_str()},
+        {L"measurement_units", units},
+        {L"dwg_password", proof.c_str()},
+        {L"show_progress_window_during_batch_conversion", Flag(c.show_progress_window_during_batch_conversion)},
+    };
+    MXMLWriter writer(XML_ENCODING_UTF16);
+    bool ok = false;
+    try {
+        ok = writer.Open(filePath.c_str()) && writer.WriteStartTag(L"capabilities");
+        for (const auto& [tag, text] : elements)
+            ok = ok && writer.WriteTaggedCharacterData(tag, text);
+        ok = ok && writer.WriteEndTag(L"capabilities");
+    } catch (const std::exception&) {
+        // A language code or password the encoder refuses is no writable configuration.
+        ok = false;
+    }
+    ok = writer.Close() && ok;
+    if (!ok)
+        throw MExceptionCommunicationFailure();
 }

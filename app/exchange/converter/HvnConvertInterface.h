@@ -72,6 +72,15 @@ public:
     // Empty with eSuccess when the converter does not know the file.
     std::wstring GetFileFormatName(const std::wstring& filePath, EResultCode* result);
 
+    // Writes the configuration file of the capabilities (UTF-16 with its byte-order mark);
+    // throws MExceptionCommunicationFailure when it cannot be written whole.
+    void WriteConfiguration(const std::wstring& filePath) const;
+    // The proof the "dwg_password" element carries: the SHA-1 of the UTF-16LE password
+    // followed by the decimal UTC seconds, each byte as lowercase hex without leading zero.
+    static std::wstring PasswordProof(const std::wstring& password, long long utcSeconds);
+    // The clock the proof takes its seconds from; null returns to the system clock.
+    static void SetClockForTesting(long long (*clock)());
+
     // Reads a formats answer; throws MExceptionCommunicationFailure when it is unreadable.
     static std::vector<MFormatInfo> ParseFormatList(const std::wstring& filePath);
     // The integer a reply message's text begins with (blanks and a sign allowed), else -1.

@@ -65,8 +65,7 @@ bool PollFor(int fd, short events, DWORD ms, const MessagePipe::StillWaiting& st
             return false;
         if (stillWaiting && !stillWaiting())
             return false;
-        if (ms != INFINITE &&
-            std::chrono::steady_clock::now() - start >= std::chrono::milliseconds(ms))
+        if (ms != INFINITE && std::chrono::steady_clock::now() - start >= std::chrono::milliseconds(ms))
             return false;
     }
 }
@@ -159,8 +158,8 @@ bool MessagePipe::WaitForPeer(DWORD ms, DWORD peerProcess, const StillWaiting& s
     for (;;) {
         DWORD left = INFINITE;
         if (ms != INFINITE) {
-            const auto spent = std::chrono::duration_cast<std::chrono::milliseconds>(
-                std::chrono::steady_clock::now() - start).count();
+            const auto spent =
+                std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
             if (spent >= static_cast<long long>(ms))
                 return false;
             left = ms - static_cast<DWORD>(spent);

@@ -50,7 +50,7 @@ private:
     MessagePipe(int fd, std::string path, bool listening);
     bool WaitReadable(DWORD ms, const StillWaiting& stillWaiting) const;
 
-    int m_fd = -1;     // the listening socket until connected, then the connection
+    int m_fd = -1; // the listening socket until connected, then the connection
     std::string m_path;
     bool m_listening = false;
 };

@@ -21,9 +21,8 @@ class StandInTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        m_dir = fs::temp_directory_path() /
-                ("converter-standin-" + std::to_string(getpid()) + "-" +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        m_dir = fs::temp_directory_path() / ("converter-standin-" + std::to_string(getpid()) + "-" +
+                                             ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(m_dir);
         fs::create_directories(m_dir);
         setenv("CORVAN_STANDIN_DIR", m_dir.c_str(), 1);
@@ -108,8 +107,9 @@ TEST(ConverterReplyTest, RepliesReadAsLeadingIntegers)
     const struct {
         const wchar_t* reply;
         int value;
-    } cases[] = {{L"0", 0}, {L" 7", 7}, {L"+5", 5}, {L"-2", -2}, {L"3 done", 3}, {L"", -1}, {L"x0", -1},
-                 {L"-", -1}, {L"99999999999999999999", INT_MAX}};
+    } cases[] = {{L"0", 0},   {L" 7", 7},     {L"+5", 5},
+                 {L"-2", -2}, {L"3 done", 3}, {L"", -1},
+                 {L"x0", -1}, {L"-", -1},     {L"99999999999999999999", INT_MAX}};
     for (const auto& c : cases)
         EXPECT_EQ(Client::ParseReply(c.reply), c.value) << hvn::win::WideToUtf8(c.reply);
 }
@@ -180,6 +180,59 @@ TEST_F(StandInTest, FormatListsTakeNamesTitlesAndFilters)
     EXPECT_EQ(formats[1].title, L"STEP files");
     EXPECT_EQ(formats[2].name, L"");
     EXPECT_EQ(formats[2].title, L"nameless");
+}
+
+} // namespace
+
+namespace {
+
+long long FixedClock()
+{
+    return 1700000000;
+}
+
+TEST(ConverterConfigurationTest, ProofDropsLeadingZerosOfEachByte)
+{
+    // Digest bytes 08 ... 04 ... 0a ... come out as "8", "4" and "a".
+    EXPECT_EQ(Client::PasswordProof(L"", 1700000000), L"8f969edefa94074fde3165434e4f3f38a46c69");
+    EXPECT_EQ(Client::PasswordProof(L"pw", 1700000000), L"549c2affd2f13d47e2bbe5aeabf816e8efe9cc87");
+}
+
+TEST(ConverterConfigurationTest, ConfigurationIsUtf16WithElementsInOrder)
+{
+    Client client(L"");
+    Client::MCapabilities& c = client.Capabilities();
+    c.hierarchies = true;
+    c.cad_info = true;
+    c.language = L"en-us";
+    c.dwg_password = L"pw";
+    Client::SetClockForTesting(FixedClock);
+    const std::string path =
+        client.WorkFolder().empty() ? std::string() : hvn::win::WideToUtf8(client.WorkFolder()) + "/configuration.xml";
+    for (const auto& [units, text] : {std::pair{1, "millimeters"}, {2, "inches"}, {3, ""}}) {
+        c.measurement_units = units;
+        client.WriteConfiguration(hvn::win::Utf8ToWide(path));
+        std::ifstream in(path, std::ios::binary);
+        std::ostringstream bytes;
+        bytes << in.rdbuf();
+        const std::string file = bytes.str();
+        ASSERT_GE(file.size(), 2u);
+        EXPECT_EQ(file.substr(0, 2), "\xFF\xFE");
+        EXPECT_EQ(hvn::win::WideToUtf8(hvn::win::Utf16LEToWide(file.substr(2))),
+                  std::string("<?xml version=\"1.0\" encoding=\"UTF-16\" ?><capabilities>"
+                              "<hierarchies>true</hierarchies><volume_meshes>false</volume_meshes>"
+                              "<surface_colors>false</surface_colors><vertex_colors>false</vertex_colors>"
+                              "<curves>false</curves><cad_info>true</cad_info><language>en-us</language>"
+                              "<measurement_units>") +
+                      text +
+                      "</measurement_units>"
+                      "<dwg_password>549c2affd2f13d47e2bbe5aeabf816e8efe9cc87</dwg_password>"
+                      "<show_progress_window_during_batch_conversion>false"
+                      "</show_progress_window_during_batch_conversion></capabilities>");
+    }
+    Client::SetClockForTesting(nullptr);
+    EXPECT_THROW(client.WriteConfiguration(L"/nonexistent/folder/configuration.xml"),
+                 Client::MExceptionCommunicationFailure);
 }
 
 } // namespace
