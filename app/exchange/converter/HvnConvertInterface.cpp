@@ -7,6 +7,7 @@
 #include <cwctype>
 #include <ctime>
 #include <ftw.h>
+#include <system_error>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -151,6 +152,68 @@ void ReadAnswer(MXMLExpat& reader, const std::wstring& path)
         throw MHvnConvertInterface3::MExceptionCommunicationFailure();
 }
 
+class LogReader : public MXMLExpatEx {
+public:
+    explicit LogReader(MHvnConvertInterface3::MConversionReporterInterface& reporter) : m_reporter(reporter) {}
+
+protected:
+    bool _HandleTag(const std::wstring& tag, const std::vector<std::wstring>& attributes) override
+    {
+        if (tag != L"message" || attributes.size() < 2 || attributes[0] != L"type")
+            return true;
+        std::wstring text;
+        ReadValue(text);
+        text = Trimmed(text);
+        const std::wstring& kind = attributes[1];
+        if (kind == L"info")
+            m_reporter.LogMessageInfo(text);
+        else if (kind == L"warning")
+            m_reporter.LogMessageWarning(text);
+        else if (kind == L"error")
+            m_reporter.LogMessageError(text);
+        else if (kind == L"parameter_value")
+            m_reporter.ParameterValue(text);
+        else if (kind == L"parse_report")
+            m_reporter.ParseReport(text);
+        else if (kind == L"triangulation_report")
+            m_reporter.TriangulationReport(text);
+        return true;
+    }
+
+private:
+    MHvnConvertInterface3::MConversionReporterInterface& m_reporter;
+};
+
+// Clears the client's busy flag before the caller's reporter hears the final report, so that
+// the caller may use the client again as soon as it does.
+class ReporterWrapper : public MHvnConvertInterface3::MConversionReporterInterface {
+public:
+    ReporterWrapper(std::atomic<bool>& busy, MHvnConvertInterface3::MConversionReporterInterface& reporter)
+        : m_busy(busy), m_reporter(reporter)
+    {
+    }
+    void ConversionSucceeded(const std::wstring& outputPath) override
+    {
+        m_busy = false;
+        m_reporter.ConversionSucceeded(outputPath);
+    }
+    void ConversionFailed(MHvnConvertInterface3::EResultCode code) override
+    {
+        m_busy = false;
+        m_reporter.ConversionFailed(code);
+    }
+    void LogMessageInfo(const std::wstring& text) override { m_reporter.LogMessageInfo(text); }
+    void LogMessageWarning(const std::wstring& text) override { m_reporter.LogMessageWarning(text); }
+    void LogMessageError(const std::wstring& text) override { m_reporter.LogMessageError(text); }
+    void ParameterValue(const std::wstring& text) override { m_reporter.ParameterValue(text); }
+    void ParseReport(const std::wstring& text) override { m_reporter.ParseReport(text); }
+    void TriangulationReport(const std::wstring& text) override { m_reporter.TriangulationReport(text); }
+
+private:
+    std::atomic<bool>& m_busy;
+    MHvnConvertInterface3::MConversionReporterInterface& m_reporter;
+};
+
 long long (*g_clock)() = nullptr;
 
 long long UtcSeconds()
@@ -187,6 +250,9 @@ MHvnConvertInterface3::MHvnConvertInterface3(const std::wstring& executablePath)
 
 MHvnConvertInterface3::~MHvnConvertInterface3()
 {
+    // The conversion thread uses the copies; it ends before they are closed.
+    if (m_conversion.joinable())
+        m_conversion.join();
     CloseHvnConvert(m_current);
     std::swap(m_current, m_spare);
     CloseHvnConvert(m_current);
@@ -449,4 +515,71 @@ void MHvnConvertInterface3::WriteConfiguration(const std::wstring& filePath) con
     ok = writer.Close() && ok;
     if (!ok)
         throw MExceptionCommunicationFailure();
+}
+
+void MHvnConvertInterface3::ParseLog(const std::wstring& logPath, MConversionReporterInterface& reporter) const
+{
+    LogReader reader(reporter);
+    ReadAnswer(reader, logPath);
+}
+
+void MHvnConvertInterface3::Convert(const std::wstring& format, const std::wstring& outputPath,
+                                    const std::wstring& inputPath, MConversionReporterInterface& reporter)
+{
+    // The command line has no escape for a quote inside a path, nor a blank in a format name.
+    for (const std::wstring* path : {&outputPath, &inputPath})
+        if (path->find(L'"') != std::wstring::npos)
+            throw MExceptionCommunicationFailure();
+    if (format.empty() || format.find_first_of(L" \t\r\n\"") != std::wstring::npos)
+        throw MExceptionCommunicationFailure();
+    const AnswerFile log(WorkFile(L"log.xml"));
+    const AnswerFile configuration(WorkFile(L"configuration.xml"));
+    WriteConfiguration(configuration.Path());
+    const int reply =
+        SendCommand(L"interactive-convert " + Quoted(inputPath) + L" " + format + L" " + Quoted(outputPath) +
+                    L" /capabilities " + Quoted(configuration.Path()) + L" /log_file " + Quoted(log.Path()));
+    ParseLog(log.Path(), reporter);
+    if (reply == 0)
+        reporter.ConversionSucceeded(outputPath);
+    else if (reply >= 2 && reply <= 4)
+        reporter.ConversionFailed(static_cast<EResultCode>(reply));
+    else
+        throw MExceptionCommunicationFailure();
+}
+
+void MHvnConvertInterface3::ConvertForImport(MConversionReporterInterface& reporter, const std::wstring& inputPath)
+{
+    try {
+        Convert(L"qvkn", WorkFile(L"result.qvkn"), inputPath, reporter);
+    } catch (const MException&) {
+        reporter.ConversionFailed(eCommunicationFailure);
+    }
+}
+
+void MHvnConvertInterface3::StartConversion(const std::wstring& inputPath, MConversionReporterInterface& reporter)
+{
+    EResultCode result = eSuccess;
+    if (!MayStart(&result)) {
+        reporter.ConversionFailed(result);
+        return;
+    }
+    if (m_conversion.joinable())
+        m_conversion.join();
+    m_busy = true;
+    try {
+        m_conversion = std::thread([this, inputPath, &reporter] {
+            ReporterWrapper wrapper(m_busy, reporter);
+            try {
+                ConvertForImport(wrapper, inputPath);
+            } catch (...) {
+                // Out of memory or a reporter that threw: the caller still gets its final
+                // report and the client is free again.
+                if (m_busy)
+                    wrapper.ConversionFailed(eCommunicationFailure);
+            }
+        });
+    } catch (const std::system_error&) {
+        m_busy = false;
+        reporter.ConversionFailed(eCommunicationFailure);
+    }
 }

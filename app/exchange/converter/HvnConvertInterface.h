@@ -8,6 +8,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace hvn::win {
@@ -55,6 +56,21 @@ public:
         bool show_progress_window_during_batch_conversion = false;
     };
 
+    // The receiver of one conversion: any number of messages in log order, then exactly one
+    // of the two final reports.
+    class MConversionReporterInterface {
+    public:
+        virtual ~MConversionReporterInterface() = default;
+        virtual void ConversionSucceeded(const std::wstring& outputPath) = 0;
+        virtual void ConversionFailed(EResultCode code) = 0;
+        virtual void LogMessageInfo(const std::wstring&) {}
+        virtual void LogMessageWarning(const std::wstring&) {}
+        virtual void LogMessageError(const std::wstring&) {}
+        virtual void ParameterValue(const std::wstring&) {}
+        virtual void ParseReport(const std::wstring&) {}
+        virtual void TriangulationReport(const std::wstring&) {}
+    };
+
     // An empty path, or a program that cannot be started or does not connect, gives a
     // client without converter: every operation then answers eNoConverter.
     explicit MHvnConvertInterface3(const std::wstring& executablePath);
@@ -71,6 +87,19 @@ public:
     std::vector<MFormatInfo> GetExportedFormats(EResultCode* result);
     // Empty with eSuccess when the converter does not know the file.
     std::wstring GetFileFormatName(const std::wstring& filePath, EResultCode* result);
+
+    // One interactive conversion on this thread into `outputPath` in the named format; the
+    // converter's failures 2, 3 and 4 are reported, any other failure throws
+    // MExceptionCommunicationFailure. Makes no entry checks.
+    void Convert(const std::wstring& format, const std::wstring& outputPath, const std::wstring& inputPath,
+                 MConversionReporterInterface& reporter);
+    // Converts into the work folder's "result.qvkn"; every failure is reported, none thrown.
+    void ConvertForImport(MConversionReporterInterface& reporter, const std::wstring& inputPath);
+    // The import's conversion on a thread of its own; returns at once. The reporter is
+    // called on that thread and must live until its final report; the client is busy until
+    // then. Without converter, or while busy, the final report comes at once.
+    void StartConversion(const std::wstring& inputPath, MConversionReporterInterface& reporter);
+    bool IsBusy() const { return m_busy; }
 
     // Writes the configuration file of the capabilities (UTF-16 with its byte-order mark);
     // throws MExceptionCommunicationFailure when it cannot be written whole.
@@ -104,6 +133,7 @@ private:
     // The entry checks every query makes; false with the result set when it must not go on.
     bool MayStart(EResultCode* result) const;
     std::wstring WorkFile(const wchar_t* name) const;
+    void ParseLog(const std::wstring& logPath, MConversionReporterInterface& reporter) const;
     std::vector<MFormatInfo> GetFormats(const wchar_t* command, EResultCode* result);
 
     std::wstring m_executable;
@@ -114,4 +144,5 @@ private:
     std::atomic<bool> m_busy{false};
     std::wstring m_workFolder;
     unsigned m_pipeSerial = 0;
+    std::thread m_conversion;
 };

@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <condition_variable>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <sstream>
 #include <thread>
 
@@ -233,6 +235,112 @@ TEST(ConverterConfigurationTest, ConfigurationIsUtf16WithElementsInOrder)
     Client::SetClockForTesting(nullptr);
     EXPECT_THROW(client.WriteConfiguration(L"/nonexistent/folder/configuration.xml"),
                  Client::MExceptionCommunicationFailure);
+}
+
+} // namespace
+
+namespace {
+
+// Every report as one line, in order; the final one wakes the waiter.
+class RecordingReporter : public Client::MConversionReporterInterface {
+public:
+    void ConversionSucceeded(const std::wstring& path) override { Final("Succeeded " + hvn::win::WideToUtf8(path)); }
+    void ConversionFailed(Client::EResultCode code) override { Final("Failed " + std::to_string(code)); }
+    void LogMessageInfo(const std::wstring& t) override { Add("Info " + hvn::win::WideToUtf8(t)); }
+    void LogMessageWarning(const std::wstring& t) override { Add("Warning " + hvn::win::WideToUtf8(t)); }
+    void LogMessageError(const std::wstring& t) override { Add("Error " + hvn::win::WideToUtf8(t)); }
+    void ParseReport(const std::wstring& t) override { Add("Parse " + hvn::win::WideToUtf8(t)); }
+
+    std::vector<std::string> Wait()
+    {
+        std::unique_lock<std::mutex> lock(m_lock);
+        m_done.wait_for(lock, std::chrono::seconds(30), [this] { return m_final; });
+        return m_reports;
+    }
+
+private:
+    void Add(const std::string& line)
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        m_reports.push_back(line);
+    }
+    void Final(const std::string& line)
+    {
+        Add(line);
+        std::lock_guard<std::mutex> guard(m_lock);
+        m_final = true;
+        m_done.notify_all();
+    }
+
+    std::mutex m_lock;
+    std::condition_variable m_done;
+    std::vector<std::string> m_reports;
+    bool m_final = false;
+};
+
+TEST_F(StandInTest, ConversionsReportTheLogThenOneFinalReport)
+{
+    const std::string log = "<log><message type=\"warning\"> units guessed </message><message>untyped</message>"
+                            "<message type=\"chatter\">odd</message><message type=\"error\">face 7 open</message>"
+                            "<message type=\"parse_report\">2 bodies</message></log>";
+    Client client(StandIn());
+    const std::string work = hvn::win::WideToUtf8(client.WorkFolder());
+    const struct {
+        const char* reply;
+        bool writesLog;
+        std::vector<std::string> reports;
+    } cases[] = {
+        {"3", true, {"Warning units guessed", "Error face 7 open", "Parse 2 bodies", "Failed 3"}},
+        {"0",
+         true,
+         {"Warning units guessed", "Error face 7 open", "Parse 2 bodies", "Succeeded " + work + "/result.qvkn"}},
+        {"0", false, {"Failed 8"}},
+        {"5", true, {"Warning units guessed", "Error face 7 open", "Parse 2 bodies", "Failed 8"}},
+    };
+    for (const auto& c : cases) {
+        Script("interactive-convert.reply", c.reply);
+        if (c.writesLog)
+            Script("interactive-convert.answer", log);
+        else
+            fs::remove(m_dir / "interactive-convert.answer");
+        RecordingReporter reporter;
+        client.ConvertForImport(reporter, L"/data/a b.igs");
+        EXPECT_EQ(reporter.Wait(), c.reports) << "reply " << c.reply;
+        EXPECT_FALSE(fs::exists(work + "/log.xml"));
+        EXPECT_FALSE(fs::exists(work + "/configuration.xml"));
+    }
+    const auto copies = Copies();
+    const std::vector<std::string>& first = copies.begin()->second;
+    EXPECT_EQ(first.at(1), "msg: interactive-convert \"/data/a b.igs\" qvkn \"" + work +
+                               "/result.qvkn\" /capabilities \"" + work + "/configuration.xml\" /log_file \"" + work +
+                               "/log.xml\"");
+    RecordingReporter refused;
+    client.ConvertForImport(refused, L"/data/a\".igs");
+    EXPECT_EQ(refused.Wait(), std::vector<std::string>{"Failed 8"});
+}
+
+TEST_F(StandInTest, ClientIsBusyWhileAConversionRunsOnItsThread)
+{
+    Script("interactive-convert.answer", "<log/>");
+    Script("interactive-convert.delay-ms", "400");
+    Script("get-version.answer", "<version>9.0</version>");
+    Client client(StandIn());
+    RecordingReporter reporter;
+    client.StartConversion(L"/data/a.igs", reporter);
+    Client::EResultCode result = Client::eSuccess;
+    EXPECT_EQ(client.GetVersion(&result), L"");
+    EXPECT_EQ(result, Client::eBusy);
+    RecordingReporter second;
+    client.StartConversion(L"/data/b.igs", second);
+    EXPECT_EQ(second.Wait(), std::vector<std::string>{"Failed 7"});
+    EXPECT_EQ(reporter.Wait().back(), "Succeeded " + hvn::win::WideToUtf8(client.WorkFolder()) + "/result.qvkn");
+    EXPECT_EQ(client.GetVersion(&result), L"9.0");
+    EXPECT_EQ(result, Client::eSuccess);
+
+    Client none(L"");
+    RecordingReporter without;
+    none.StartConversion(L"/data/a.igs", without);
+    EXPECT_EQ(without.Wait(), std::vector<std::string>{"Failed 1"});
 }
 
 } // namespace

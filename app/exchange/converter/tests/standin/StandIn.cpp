@@ -1,8 +1,8 @@
 // A scripted stand-in for the outside converter program, started by the client under test.
 // $CORVAN_STANDIN_DIR holds the script: <command>.reply is the reply text of a command
 // (default "0"), <command>.answer the bytes it writes to the last quoted path of the command
-// line and "no-connect" makes it end at once. Each copy
-// logs its arguments and every message it gets to copy-<pid>.log there.
+// line, <command>.delay-ms how long it works before replying, and "no-connect" makes it end
+// at once. Each copy logs its arguments and every message it gets to copy-<pid>.log there.
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -80,6 +80,8 @@ int main(int argc, char** argv)
             std::ofstream out(LastQuoted(text), std::ios::binary);
             out << ReadAll(g_dir + "/" + command + ".answer");
         }
+        if (Exists(command + ".delay-ms"))
+            usleep(1000 * std::stoi(ReadAll(g_dir + "/" + command + ".delay-ms")));
         const std::string reply = Exists(command + ".reply") ? ReadAll(g_dir + "/" + command + ".reply") : "0";
         const std::string bytes = hvn::win::WideToUtf16LE(hvn::win::Utf8ToWide(reply));
         pipe->Write(bytes.data(), bytes.size());
