@@ -85,32 +85,23 @@ std::wstring MakeWorkFolder()
     return hvn::win::Utf8ToWide(pattern);
 }
 
-class VersionReader : public MXMLExpatEx {
+// The trimmed text of the last element of one name ("version", "format"); empty without one.
+class LastElementReader : public MXMLExpatEx {
 public:
-    std::wstring version;
+    explicit LastElementReader(const wchar_t* tag) : m_tag(tag) {}
+    std::wstring text;
 
 protected:
     bool _HandleTag(const std::wstring& tag, const std::vector<std::wstring>&) override
     {
-        std::wstring text;
-        if (tag == L"version" && ReadValue(text))
-            version = Trimmed(text);
+        std::wstring value;
+        if (tag == m_tag && ReadValue(value))
+            text = Trimmed(value);
         return true;
     }
-};
 
-class FormatNameReader : public MXMLExpatEx {
-public:
-    std::wstring format;
-
-protected:
-    bool _HandleTag(const std::wstring& tag, const std::vector<std::wstring>&) override
-    {
-        std::wstring text;
-        if (tag == L"format" && ReadValue(text))
-            format = Trimmed(text);
-        return true;
-    }
+private:
+    const wchar_t* m_tag;
 };
 
 class FormatListReader : public MXMLExpatEx {
@@ -397,9 +388,9 @@ std::wstring MHvnConvertInterface3::GetVersion(EResultCode* result)
     try {
         if (SendCommand(L"get-version " + Quoted(answer.Path())) != 0)
             throw MExceptionCommunicationFailure();
-        VersionReader reader;
+        LastElementReader reader(L"version");
         ReadAnswer(reader, answer.Path());
-        return reader.version;
+        return reader.text;
     } catch (const MException&) {
         SetResult(result, eCommunicationFailure);
         return {};
@@ -445,9 +436,9 @@ std::wstring MHvnConvertInterface3::GetFileFormatName(const std::wstring& filePa
     try {
         if (SendCommand(L"get-file-format " + Quoted(filePath) + L" " + Quoted(answer.Path())) != 0)
             throw MExceptionCommunicationFailure();
-        FormatNameReader reader;
+        LastElementReader reader(L"format");
         ReadAnswer(reader, answer.Path());
-        return reader.format;
+        return reader.text;
     } catch (const MException&) {
         SetResult(result, eCommunicationFailure);
         return {};
