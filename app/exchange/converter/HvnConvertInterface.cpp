@@ -316,6 +316,11 @@ int MHvnConvertInterface3::SendCommand(const std::wstring& commandLine)
         m_current.pipe->Read(message, kReplyLimit, INFINITE, alive))
         result = ParseReply(hvn::win::Utf16LEToWide(message.substr(0, message.size() & ~size_t(1))));
 
+    // A spare that died while waiting would never greet; it is replaced like an empty one.
+    if (m_spare.process && m_spare.process->Ended(code)) {
+        m_spare.process.reset();
+        m_spare.pipe.reset();
+    }
     if (m_spare.Empty()) {
         try {
             RunHvnConvert(m_spare);

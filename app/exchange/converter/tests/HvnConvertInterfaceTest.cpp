@@ -162,6 +162,18 @@ TEST_F(StandInTest, SpareTakesOverAndAKilledCopyIsRestarted)
     copies = Copies();
     EXPECT_GE(copies.size(), 3u);
     EXPECT_EQ(copies[serving].size(), 1u); // its arguments only: it never saw a command
+
+    // A spare that dies before it is used is replaced by the next request.
+    const size_t before = copies.size();
+    int spare = 0;
+    for (const auto& [pid, lines] : copies)
+        if (lines.size() == 1 && pid != serving)
+            spare = pid;
+    ASSERT_NE(spare, 0);
+    kill(spare, SIGKILL);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_EQ(client.GetVersion(&result), L"9.0");
+    EXPECT_EQ(Copies().size(), before + 1);
 }
 
 TEST_F(StandInTest, FormatListsTakeNamesTitlesAndFilters)
