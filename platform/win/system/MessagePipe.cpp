@@ -172,6 +172,12 @@ bool MessagePipe::WaitForPeer(DWORD ms, DWORD peerProcess, const StillWaiting& s
                 continue;
             return false;
         }
+        // A connection already given up (a probe of whether the name is live) is no peer.
+        pollfd state{peer, POLLRDHUP, 0};
+        if (poll(&state, 1, 0) > 0 && (state.revents & (POLLRDHUP | POLLHUP))) {
+            close(peer);
+            continue;
+        }
         ucred credentials{};
         socklen_t size = sizeof credentials;
         const bool ours = getsockopt(peer, SOL_SOCKET, SO_PEERCRED, &credentials, &size) == 0 &&
