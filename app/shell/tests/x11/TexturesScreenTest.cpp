@@ -23,6 +23,7 @@
 #include "model/scene/parts/StlMarking.h"
 #include "platform/tests/PictureWriters.h"
 #include "platform/win/controls/CommCtrl.h"
+#include "platform/win/system/Clock.h"
 #include "platform/win/window/Input.h"
 #include "platform/win/window/Window.h"
 #include "tools/advanced/textures/TextureDialog.h"
@@ -69,6 +70,7 @@ TEST_F(TexturesScreenTest, EditFromThePageScalesTheTextureApplyIsOneStepUndoTake
     picture_test::TempFile picture{picture_test::EncodeBmp(8, 8, std::vector<uint32_t>(64, 0xFF808080), false), ".bmp"};
     CorvanCore::Part* part = nullptr;
     HWND list = nullptr, dialog = nullptr, size = nullptr;
+    unsigned long long clickedAt = 0;
     size_t before = 0;
     const auto controller = [] { return TextureEditController::Current(); };
     const std::string stuck = harness->Run({
@@ -139,8 +141,20 @@ TEST_F(TexturesScreenTest, EditFromThePageScalesTheTextureApplyIsOneStepUndoTake
              EXPECT_EQ(TextOf(size), L"100.0000") << "the texture's size";
              EXPECT_NEAR(FirstScaleU(part), 1, 1e-6);
              AppScreenHarness::Click(Centre(AppScreenHarness::ScreenRect(size)));
+             clickedAt = GetTickCount64();
          }},
-        {"the size field has the focus", [&] { return ::GetFocus() == size; },
+        {"the size field has the focus",
+         [&] {
+             if (::GetFocus() == size)
+                 return true;
+             // On a loaded machine the click can reach the dialog before it takes input: a
+             // person would click again.
+             if (GetTickCount64() - clickedAt > 2000) {
+                 AppScreenHarness::Click(Centre(AppScreenHarness::ScreenRect(size)));
+                 clickedAt = GetTickCount64();
+             }
+             return false;
+         },
          [&] {
              AppScreenHarness::Key(XK_Home);
              AppScreenHarness::Key(XK_End, {XK_Shift_L});
