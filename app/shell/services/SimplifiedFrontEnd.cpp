@@ -20,7 +20,7 @@
 #include "platform/win/shell/ShellFolders.h"
 #include "common/strings/LoadResourceText.h"
 #include "kernel/mesh/core/MStlBase.h"
-#include "machines/editions/kyvern/KyvernModule.h"
+#include "machines/editions/pages/KyvernModule.h"
 #include "machines/editions/pages/ContainerDialogs.h"
 #include "machines/editions/pages/MainDialogs.h"
 #include "shell/CorvanApp.h"

@@ -1,7 +1,7 @@
 #include "machines/editions/pages/ContainerDialogs.h"
 
 #include "common/strings/LoadResourceText.h"
-#include "machines/editions/kyvern/KyvernModule.h"
+#include "machines/editions/pages/KyvernModule.h"
 #include "machines/editions/pages/PlacementPages.h"
 #include "platform/mfc/CDialog.h"
 

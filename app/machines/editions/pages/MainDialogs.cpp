@@ -6,7 +6,7 @@
 #include "document/CorvanDoc.h"
 #include "document/parts/OperationImport.h"
 #include "document/parts/PartSaving.h"
-#include "machines/editions/kyvern/KyvernModule.h"
+#include "machines/editions/pages/KyvernModule.h"
 #include "model/operations/manager/OperationManager.h"
 #include "model/operations/parts/OperationUnloadPart.h"
 #include "model/operations/parts/PartCollection.h"

@@ -7,7 +7,7 @@
 #include "document/CorvanDoc.h"
 #include "document/parts/OperationImport.h"
 #include "kernel/mesh/core/MStlBase.h"
-#include "machines/editions/kyvern/KyvernPages.h"
+#include "machines/editions/pages/KyvernPages.h"
 #include "machines/editions/pages/DuplicateGrid.h"
 #include "machines/editions/pages/ModificationPages.h"
 #include "machines/editions/pages/SaveAndUnload.h"

@@ -4,8 +4,8 @@
 
 #include "common/MColor.h"
 #include "machines/MSAXMachine.h"
-#include "machines/editions/kyvern/KyvernModule.h"
-#include "machines/editions/kyvern/KyvernPages.h"
+#include "machines/editions/pages/KyvernModule.h"
+#include "machines/editions/pages/KyvernPages.h"
 #include "machines/editions/pages/SubPageTables.h"
 #include "model/scene/items/Material.h"
 #include "model/scene/parts/KyvernProperties.h"

@@ -1,8 +1,8 @@
-#include "machines/editions/kyvern/KyvernPages.h"
+#include "machines/editions/pages/KyvernPages.h"
 
 #include "common/MColor.h"
 #include "common/strings/LoadResourceText.h"
-#include "machines/editions/kyvern/KyvernModule.h"
+#include "machines/editions/pages/KyvernModule.h"
 #include "machines/editions/pages/PlacementPages.h"
 #include "model/operations/parts/PartCollection.h"
 #include "model/scene/core/Application.h"

@@ -1,4 +1,4 @@
-#include "machines/editions/kyvern/KyvernModule.h"
+#include "machines/editions/pages/KyvernModule.h"
 
 #include <cwctype>
 
