@@ -29,11 +29,14 @@ public:
 
     // A step outside 2 to 9 is refused and the current step stays.
     void StartStep(int32_t step) override;
-    int32_t GetCurrentStep() const override { return m_step; }
+    int32_t GetCurrentStep() const override { return m_reader ? m_reader() : m_step; }
     // What starting a step does besides making it current.
     void SetStepRunner(std::function<void(int32_t)> runner) { m_runner = std::move(runner); }
+    // Where the current step is read once something runs the steps (the page it shows).
+    void SetStepReader(std::function<int32_t()> reader) { m_reader = std::move(reader); }
 
 private:
     int32_t m_step = 0;
     std::function<void(int32_t)> m_runner;
+    std::function<int32_t()> m_reader;
 };

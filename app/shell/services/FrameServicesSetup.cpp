@@ -327,6 +327,12 @@ void Fill(bool install)
     fact(Fact::SelectedPartMeshErrors, &SelectedPartMeshErrors);
     fact(Fact::MenuTracking, [] { return int64_t(GetFrameMenuLoop().tracking ? 1 : 0); });
     fact(Fact::MenuCommandUnderCursor, [] { return int64_t(GetFrameMenuLoop().commandUnderCursor); });
+    // The vendor of the active machine is its machine class ("Kyvern" for the tray printers).
+    GetServiceSlots().activeMachineVendor = install ? [] {
+        const CorvanCore::Database* database = TheDatabase();
+        MachineLayer::IMachine* machine = database ? MachineLayer::GetActiveMachine(database) : nullptr;
+        return machine ? machine->GetMachineDefinition().GetMachineClass() : std::wstring();
+    } : std::function<std::wstring()>();
     GetServiceSlots().meshErrors = install ? &MeshErrors : std::function<int64_t(const CorvanCore::Part&)>();
     GetServiceSlots().readFixtureFile = install ? &ReadFixtureProjectFile : std::function<bool(MFileTagged&)>();
     if (!install)

@@ -20,6 +20,7 @@
 #include "platform/win/shell/ShellFolders.h"
 #include "common/strings/LoadResourceText.h"
 #include "kernel/mesh/core/MStlBase.h"
+#include "machines/editions/pages/KyvernModule.h"
 #include "machines/editions/pages/ContainerDialogs.h"
 #include "machines/editions/pages/MainDialogs.h"
 #include "shell/CorvanApp.h"
@@ -328,9 +329,13 @@ std::unique_ptr<SimplifiedFrontEnd> StartSimplifiedFrontEnd(Editions::EditionFac
     frontEnd->machine->Start();
     // The start belongs to the first document; later new documents are the user's.
     frontEnd->host->MutableFacts().newDocumentPhase = false;
+    Editions::KyvernModule::Instance().Attach(machine, &running);
     if (auto* app = dynamic_cast<CCorvanApp*>(AfxGetApp())) {
         app->GetModuleController().SetModule(1, [machine] { machine->SetState(Editions::StateId::Tools); });
         app->GetModuleController().SetModule(2, [machine] { machine->SetState(Editions::StateId::PreparePlatform); });
+        // The frame's tray steps are the module's page kinds.
+        app->GetKyvernModule().SetStepRunner([](int32_t step) { Editions::KyvernModule::Instance().Open(int(step)); });
+        app->GetKyvernModule().SetStepReader([] { return int32_t(Editions::KyvernModule::Instance().PageKind()); });
     }
     if (frontEnd->host->Facts().edition == Editions::Edition::Kyvern)
         DocumentFrontEnd::SetNewDocumentHandler([machine] { machine->Start(); });
@@ -345,7 +350,10 @@ void StopSimplifiedFrontEnd(std::unique_ptr<SimplifiedFrontEnd>& frontEnd)
     if (auto* app = dynamic_cast<CCorvanApp*>(AfxGetApp())) {
         app->GetModuleController().SetModule(1, {});
         app->GetModuleController().SetModule(2, {});
+        app->GetKyvernModule().SetStepRunner({});
+        app->GetKyvernModule().SetStepReader({});
     }
+    Editions::KyvernModule::Instance().Attach(nullptr, nullptr);
     g_running = nullptr;
     frontEnd->machine.reset();
     frontEnd.reset();

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "model/scene/parts/KyvernProperties.h"
+
 struct PartSelection;
 
 namespace CorvanCore {
@@ -69,7 +71,7 @@ void ConvertLegacyMaterial(uint32_t sceneId, const MSMaterialStl& old, CorvanCor
 void ConvertLegacyViewRecord(const ViewRecord& record, CorvanCore::ViewPoint& target);
 
 // Printer settings of a part's unique part.
-inline constexpr const wchar_t* kKyvernSurfaceQuality = L"Kyvern.SurfaceQuality";
-inline constexpr const wchar_t* kKyvernSupportStyle = L"Kyvern.SupportStyle";
+inline constexpr const wchar_t* kKyvernSurfaceQuality = CorvanCore::kKyvernSurfaceQualityProperty;
+inline constexpr const wchar_t* kKyvernSupportStyle = CorvanCore::kKyvernSupportStyleProperty;
 
 } // namespace Old

@@ -1,6 +1,7 @@
 #include "machines/editions/pages/ContainerDialogs.h"
 
 #include "common/strings/LoadResourceText.h"
+#include "machines/editions/pages/KyvernModule.h"
 #include "machines/editions/pages/PlacementPages.h"
 #include "platform/mfc/CDialog.h"
 
@@ -57,7 +58,7 @@ SubPageFactory& SubPages()
 
 SubPageContainerDialog::SubPageContainerDialog(ContainerKind kind, EditionFacts facts, CWnd* parent,
     ContainerStateDialog* side)
-    : CDialogCorvan(kContainerTemplate, parent), m_container(kind, facts, *this), m_facts(std::move(facts)), m_side(side)
+    : CDialogCorvan(ContainerTemplate(kind), parent), m_container(kind, facts, *this), m_facts(std::move(facts)), m_side(side)
 {
 }
 
@@ -126,7 +127,9 @@ BOOL SubPageContainerDialog::OnInitDialog()
             m_container.SetUnloadGuard(guard);
         m_container.AddPage(std::move(page));
     }
-    SelectPage(0);
+    // The Kyvern module selects the tray container's page right after.
+    if (kind != ContainerKind::Kyvern)
+        SelectPage(0);
     return TRUE;
 }
 
@@ -163,6 +166,8 @@ LRESULT SubPageContainerDialog::WindowProc(UINT message, WPARAM wParam, LPARAM l
                 m_selecting = true;
                 m_container.OnItemChanged(std::size_t(change->iItem), change->uOldState == 0);
                 m_selecting = false;
+                if (m_container.Kind() == ContainerKind::Kyvern && change->uOldState == 0)
+                    KyvernModule::Instance().NotePageKind(KyvernPageKindAt(std::size_t(change->iItem), m_facts));
                 EnableApplyForCurrent();
             }
             return 0;
@@ -225,17 +230,22 @@ void ContainerStateDialog::CreateWindowModeless()
     if (HasWindow())
         return;
     if (!m_dialog) {
-        if (m_kind == ContainerKind::PreparePlatform)
+        if (m_kind == ContainerKind::Kyvern)
+            m_dialog = new CDlgKyvernPreparePlatform(m_facts, m_parent, this);
+        else if (m_kind == ContainerKind::PreparePlatform)
             m_dialog = new CDlgPreparePlatform(m_facts, m_parent, this);
         else
             m_dialog = new CDlgRepairPart(m_facts, m_parent, this);
     }
-    if (!m_dialog->Create(kContainerTemplate, m_parent)) {
+    if (!m_dialog->Create(ContainerTemplate(m_kind), m_parent)) {
         delete m_dialog;
         m_dialog = nullptr;
         return;
     }
-    m_dialog->SetWindowText(LoadResourceText(ContainerTitle(m_kind, m_facts)).c_str());
+    std::wstring title = LoadResourceText(ContainerTitle(m_kind, m_facts));
+    if (m_kind == ContainerKind::Kyvern)
+        title += L" - " + KyvernMachineName();
+    m_dialog->SetWindowText(title.c_str());
 }
 
 void ContainerStateDialog::ShowWindow()

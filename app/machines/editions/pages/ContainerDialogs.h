@@ -32,6 +32,8 @@ public:
     SubPageContainerDialog(ContainerKind kind, EditionFacts facts, CWnd* parent, ContainerStateDialog* side);
 
     SubPageContainer& Container() { return m_container; }
+    // The Kyvern module chooses the tray container's pages itself.
+    void ShowPageAt(std::size_t index) { SelectPage(index); }
 
     // IContainerWindow
     void SetItemSelected(std::size_t item, bool selected) override;
@@ -75,6 +77,15 @@ class CDlgRepairPart final : public SubPageContainerDialog {
 public:
     CDlgRepairPart(EditionFacts facts, CWnd* parent, ContainerStateDialog* side)
         : SubPageContainerDialog(ContainerKind::Tools, std::move(facts), parent, side)
+    {
+    }
+};
+
+// The Kyvern module's tray container: its pages are chosen by page kind.
+class CDlgKyvernPreparePlatform final : public SubPageContainerDialog {
+public:
+    CDlgKyvernPreparePlatform(EditionFacts facts, CWnd* parent, ContainerStateDialog* side)
+        : SubPageContainerDialog(ContainerKind::Kyvern, std::move(facts), parent, side)
     {
     }
 };

@@ -6,6 +6,7 @@
 #include "document/CorvanDoc.h"
 #include "document/parts/OperationImport.h"
 #include "document/parts/PartSaving.h"
+#include "machines/editions/pages/KyvernModule.h"
 #include "model/operations/manager/OperationManager.h"
 #include "model/operations/parts/OperationUnloadPart.h"
 #include "model/operations/parts/PartCollection.h"
@@ -133,6 +134,7 @@ bool MainCommandEnabled(MainCommand command, std::size_t parts, std::size_t sele
     case MainCommand::LoadParts:
     case MainCommand::LoadProject:
     case MainCommand::PreparePlatformState:
+    case MainCommand::KyvernModule:
         return true;
     case MainCommand::Repair:
         return jewelleryLine ? parts > 0 : selectedParts > 0;
@@ -143,11 +145,11 @@ bool MainCommandEnabled(MainCommand command, std::size_t parts, std::size_t sele
         return selectedParts > 0;
     case MainCommand::SaveAndUnload:
         return parts > 0;
-    // The job files, the jewellery export and the Kyvern module are not in this program.
+    // The job files, the jewellery export and the Kyvern module's save and unload are not in
+    // this program.
     case MainCommand::NewProject:
     case MainCommand::Export:
     case MainCommand::KyvernSaveAndUnload:
-    case MainCommand::KyvernModule:
         return false;
     }
     return false;
@@ -376,10 +378,14 @@ void CDlgCorvanLiteBaseImpl::RunCommand(MainCommand command)
     case MainCommand::PositionEditPart:
         SendToMainWindow(kPositionEditPartCommand);
         break;
+    case MainCommand::KyvernModule:
+        // The tray container takes this window's place until the module closes.
+        if (KyvernModule::Instance().Open(kKyvernAddPartPage))
+            ShowWindow(SW_HIDE);
+        break;
     case MainCommand::NewProject:
     case MainCommand::Export:
     case MainCommand::KyvernSaveAndUnload:
-    case MainCommand::KyvernModule:
         break;
     }
     UpdateButtons();

@@ -7,6 +7,7 @@
 #include "document/CorvanDoc.h"
 #include "document/parts/OperationImport.h"
 #include "kernel/mesh/core/MStlBase.h"
+#include "machines/editions/pages/KyvernPages.h"
 #include "machines/editions/pages/DuplicateGrid.h"
 #include "machines/editions/pages/ModificationPages.h"
 #include "machines/editions/pages/SaveAndUnload.h"
@@ -270,7 +271,7 @@ std::unique_ptr<ISubPagePreparePlatform> MakeEditionPage(const SubPageEntry& ent
         return Placed<CDlgSubPageRescale>(entry, container, placeholder, facts.jewelleryLine,
             facts.edition == Edition::Kyvern);
     default:
-        return nullptr;
+        return MakeKyvernPage(entry, container, placeholder);
     }
 }
 

@@ -49,6 +49,13 @@ void SubPageContainer::SelectPage(std::size_t index)
     current_ = index;
     if (kind_ == ContainerKind::PreparePlatform && index <= 4)
         window_.ShowApplyButton(index != 0 && index != 3);
+    if (kind_ == ContainerKind::Kyvern) {
+        // The build parameters and pick and place work without Apply; add part and
+        // duplicate leave it as it was.
+        const int pageKind = KyvernPageKindAt(index, facts_);
+        if (pageKind >= 2)
+            window_.ShowApplyButton(pageKind != 2 && pageKind != 5);
+    }
     PublishIfColourPage();
 }
 
@@ -69,11 +76,11 @@ void SubPageContainer::OnShowWindow(bool shown)
     ISubPagePreparePlatform* page = Page(current_);
     if (!page)
         return;
-    if (kind_ == ContainerKind::PreparePlatform) {
+    if (kind_ == ContainerKind::PreparePlatform || kind_ == ContainerKind::Kyvern) {
         if (!shown)
             return;
         page->Enter();
-        if (!facts_.jewelleryLine && unloadGuard_)
+        if (kind_ == ContainerKind::PreparePlatform && !facts_.jewelleryLine && unloadGuard_)
             unloadGuard_->TakeSnapshot();
         return;
     }

@@ -44,7 +44,9 @@ TEST(MainDialogs, ButtonsFollowThePartsOfTheActiveDataSet)
         {MainCommand::ReductionState, true, 3, 1, true},
         // Not in this program: greyed whatever the parts.
         {MainCommand::Export, true, 3, 3, false},
-        {MainCommand::KyvernModule, false, 3, 3, false},
+        {MainCommand::KyvernSaveAndUnload, false, 3, 3, false},
+        // The Kyvern module checks its machine itself when it opens.
+        {MainCommand::KyvernModule, false, 0, 0, true},
     };
     for (const Case& c : cases)
         EXPECT_EQ(MainCommandEnabled(c.command, c.parts, c.selected, c.jewellery), c.enabled)

@@ -4,7 +4,8 @@
 // tools command shows the tools container the same way; copies typed on the duplicate page
 // and Apply put the copies on the platform; the save-and-unload page exports the platform and
 // takes the parts added since back off; the main window's buttons open the states'
-// containers, and the offset page moves the part's surface as one step.
+// containers, and the offset page moves the part's surface as one step; the Kyvern main
+// window opens the tray container, whose surface-quality page makes a part glossy.
 #include <gtest/gtest.h>
 
 #include "../x11/AppScreenHarness.h"
@@ -18,6 +19,8 @@
 #include "model/scene/database/DataSet.h"
 #include "model/scene/database/Database.h"
 #include "model/scene/items/MachineLayer.h"
+#include "model/scene/items/Material.h"
+#include "model/scene/parts/KyvernProperties.h"
 #include "model/scene/parts/Part.h"
 #include "machines/MSAXMachine.h"
 #include "kernel/mesh/core/MStlBase.h"
@@ -36,7 +39,7 @@ constexpr int kOffsetEdit = 5563, kOffsetOutward = 5568;
 constexpr int kSaveFolderEdit = 5570, kSaveMergeCheck = 5572;
 
 // The test program's folder with the light product's definition in place of its own.
-std::string LightProgramFolder(const testsupport::TempFolder& folder)
+std::string LightProgramFolder(const testsupport::TempFolder& folder, const std::string& product)
 {
     std::error_code ec;
     const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", ec).parent_path();
@@ -45,7 +48,7 @@ std::string LightProgramFolder(const testsupport::TempFolder& folder)
             std::filesystem::create_symlink(entry.path(), std::filesystem::path(folder.Path()) / entry.path().filename(), ec);
     std::ofstream(folder.Path() + "/Corvan.mpd")
         << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<ProductDefinition><ProductLine>Corvan</ProductLine>"
-           "<Product>Corvan Light</Product><Title>Corvan Light %v</Title><Language>English</Language>"
+           "<Product>" << product << "</Product><Title>" << product << " %v</Title><Language>English</Language>"
            "</ProductDefinition>\n";
     return folder.Path();
 }
@@ -155,12 +158,13 @@ POINT ItemCentre(HWND list, int item)
     return p;
 }
 
-// The light product started with one cube; empty, or what went wrong.
-std::string StartLightWithCube(AppScreenHarness& run, const testsupport::TempFolder& program)
+// The light (or Kyvern) product started with one cube; empty, or what went wrong.
+std::string StartLightWithCube(AppScreenHarness& run, const testsupport::TempFolder& program,
+    const char* product = "Corvan Light")
 {
     if (!program.IsValid())
         return "no program folder";
-    run.SetProgramFolder(LightProgramFolder(program));
+    run.SetProgramFolder(LightProgramFolder(program, product));
     const std::string cube = run.Folder() + "/cube.stl";
     AppScreenHarness::WriteBoxes(cube, {{0, 0, 0, 10, 10, 10}});
     return run.Start({cube});
@@ -416,3 +420,101 @@ TEST(FrontEndScreen, SaveAndUnloadExportsThePlatformAndUnloadsThePartsAdded)
 }
 
 } // namespace
+
+// What an update request sets, as the menus would show it.
+class EnableRecorder final : public CCmdUI {
+public:
+    void Enable(BOOL on) override { enabled = on != FALSE; }
+    bool enabled = false;
+};
+
+TEST(FrontEndScreen, TheKyvernTrayContainerShowsItsPagesAndAppliesASurfaceQuality)
+{
+    constexpr UINT kNestingStep = 38722;
+    constexpr int kGlossyRadio = 5876, kQualityList = 5895, kSurfaceQualityItem = 3, kNestingItem = 6;
+    testsupport::TempFolder program{"corvan-kyvern-"};
+    AppScreenHarness run;
+    ASSERT_EQ(StartLightWithCube(run, program, "Corvan Kyvern"), "");
+    CorvanCore::Database* database = CorvanCore::Application::Instance()->GetDatabase();
+    MachineLayer::IMachine* machine = MachineLayer::GetActiveMachine(database);
+    ASSERT_NE(machine, nullptr);
+    CorvanCore::Part* part = nullptr;
+    for (CorvanCore::Part* p : CorvanCore::DataSetQuery<CorvanCore::Part>(database->GetActiveDataSet()))
+        part = p;
+    ASSERT_NE(part, nullptr);
+    CorvanCore::PartMaterial* material = CorvanCore::GetOrCreatePartMaterial(*part);
+    ASSERT_NE(material, nullptr);
+    const MColor own = material->GetColor();
+    const auto stepEnabled = [&run] {
+        EnableRecorder ui;
+        ui.m_nID = kNestingStep;
+        CWnd::FromHandle(run.FrameWindow())->OnCmdMsg(kNestingStep, int(CN_UPDATE_COMMAND_UI), &ui, nullptr);
+        return ui.enabled;
+    };
+
+    HWND main = nullptr, container = nullptr, list = nullptr, glossy = nullptr, parts = nullptr;
+    const std::string stuck = run.Run({
+        {"the Kyvern main window shown", [&] { return (main = ShownMainWindow()) != nullptr; },
+         [&] {
+             EXPECT_FALSE(stepEnabled()) << "the tray steps need a Kyvern machine";
+             machine->GetMachineDefinition().SetMachineClass(L"Kyvern");
+             EXPECT_TRUE(stepEnabled());
+             EXPECT_TRUE(Enabled(GetDlgItem(main, kPlatformButton)));
+             EXPECT_FALSE(Enabled(GetDlgItem(main, kSaveButton))) << "its save and unload is not built";
+             ClickControl(GetDlgItem(main, kPlatformButton));
+         }},
+        {"the tray container shown on its add-part page",
+         [&] {
+             container = ShownWindowTitled(L"Prepare Tray - " + machine->GetMachineDefinition().GetName());
+             list = container ? GetDlgItem(container, kList) : nullptr;
+             return list && SelectedItem(list) == 0;
+         },
+         [&] {
+             EXPECT_FALSE(IsWindowVisible(main)) << "the container takes the main window's place";
+             EXPECT_EQ(CorvanCore::GetSurfaceQuality(*part), 0) << "the preference's quality";
+             EXPECT_NEAR(material->GetColor().red, 185.0f / 255.0f, 1e-3) << "shown matte";
+             AppScreenHarness::Click(ItemCentre(list, kSurfaceQualityItem));
+         }},
+        {"the surface-quality page shown",
+         [&] {
+             return SelectedItem(list) == kSurfaceQualityItem && (glossy = ShownChild(container, kGlossyRadio)) != nullptr;
+         },
+         [&] {
+             parts = ShownChild(container, kQualityList);
+             ASSERT_NE(parts, nullptr);
+             EXPECT_EQ(SendMessageW(parts, LB_GETCOUNT, 0, 0), 1);
+             EXPECT_TRUE(Enabled(GetDlgItem(container, kApply)));
+             part->SetSelected(false);
+             // The part chosen in the page's list becomes the selected one.
+             RECT item{};
+             SendMessageW(parts, LB_GETITEMRECT, 0, LPARAM(&item));
+             POINT centre = app_screen::Centre(item);
+             ClientToScreen(parts, &centre);
+             AppScreenHarness::Click(centre);
+         }},
+        {"the part chosen in the list", [&] { return part->IsSelected(); }, [&] { ClickControl(glossy); }},
+        {"glossy chosen", [&] { return SendMessageW(glossy, BM_GETCHECK, 0, 0) == BST_CHECKED; },
+         [&] { ClickControl(GetDlgItem(container, kApply)); }},
+        {"the part made glossy", [&] { return CorvanCore::GetSurfaceQuality(*part) == 1; },
+         [&] {
+             EXPECT_EQ(material->GetColor().red, 0.0f);
+             EXPECT_EQ(material->GetColor().green, 1.0f);
+             PostMessageW(run.FrameWindow(), WM_COMMAND, kNestingStep, 0);
+         }},
+        {"the nesting step shows its page", [&] { return SelectedItem(list) == kNestingItem; },
+         [&] {
+             EXPECT_FALSE(Enabled(GetDlgItem(container, kApply))) << "the job pages are not built";
+             ClickControl(GetDlgItem(container, IDCANCEL));
+         }},
+        {"back in the main window", [&] { return !IsWindow(container) && IsWindowVisible(main); },
+         [&] {
+             // Kept in whole steps of 1/255, as the module packs it.
+             EXPECT_NEAR(material->GetColor().red, own.red, 1.0f / 255.0f) << "the part's own colour back";
+             EXPECT_NEAR(material->GetColor().green, own.green, 1.0f / 255.0f);
+             EXPECT_NEAR(material->GetColor().blue, own.blue, 1.0f / 255.0f);
+             EXPECT_EQ(material->GetColor().alpha, own.alpha);
+             EXPECT_EQ(CorvanCore::GetSurfaceQuality(*part), 1) << "the quality stays with the part";
+         }},
+    });
+    EXPECT_EQ(stuck, "");
+}

@@ -14,6 +14,7 @@
 #include "model/scene/core/PropertyCollection.h"
 #include "model/scene/items/ItemInterfaces.h"
 #include "model/scene/items/MachineLayer.h"
+#include "model/scene/parts/KyvernProperties.h"
 #include "model/scene/parts/Part.h"
 #include "model/scene/parts/StlMarking.h"
 #include "platform/mfc/CWinApp.h"
@@ -304,10 +305,7 @@ void CToolPagePartInfo::ClearInfo()
 
 int32_t GetKyvernSurfaceQuality(const CorvanCore::Part* part)
 {
-    const auto* value = part ? dynamic_cast<const CorvanCore::SimplePropertyValue<int32_t>*>(
-                                   part->GetProperty(L"Kyvern.SurfaceQuality"))
-                             : nullptr;
-    return value ? value->GetValue() : -1;
+    return part ? CorvanCore::GetSurfaceQuality(*part) : -1;
 }
 
 namespace {

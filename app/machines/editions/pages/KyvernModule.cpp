@@ -1,0 +1,272 @@
+#include "machines/editions/pages/KyvernModule.h"
+
+#include <cwctype>
+
+#include "common/MColor.h"
+#include "common/strings/LoadResourceText.h"
+#include "document/CorvanDoc.h"
+#include "document/DocumentHooks.h"
+#include "machines/MSAXMachine.h"
+#include "machines/editions/pages/ContainerDialogs.h"
+#include "machines/editions/states/GuiStateMachine.h"
+#include "model/operations/parts/PartCollection.h"
+#include "model/scene/core/Application.h"
+#include "model/scene/database/Database.h"
+#include "model/scene/items/Material.h"
+#include "model/scene/items/MachineLayer.h"
+#include "model/scene/parts/KyvernProperties.h"
+#include "model/scene/parts/Part.h"
+#include "platform/mfc/CWinApp.h"
+#include "ui/machines/MachineCatalogue.h"
+#include "ui/machines/MachineSelectionDialog.h"
+#include "model/scene/core/Notifications.h"
+#include "ui/preferences/EditionChapters.h"
+
+namespace Corvan::Editions {
+
+namespace {
+
+constexpr int32_t kColoursChanged = 29;
+constexpr int kGlossyColour = 2, kMatteColour = 3;
+
+bool SameNoCase(const std::wstring& a, const std::wstring& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (std::towlower(a[i]) != std::towlower(b[i]))
+            return false;
+    return true;
+}
+
+CorvanCore::Database* TheDatabase()
+{
+    CorvanCore::Application* application = CorvanCore::Application::Instance();
+    return application ? application->GetDatabase() : nullptr;
+}
+
+MSAXMachine* ActiveDefinition()
+{
+    CorvanCore::Database* database = TheDatabase();
+    MachineLayer::IMachine* machine = database ? MachineLayer::GetActiveMachine(database) : nullptr;
+    return machine ? &machine->GetMachineDefinition() : nullptr;
+}
+
+std::vector<CorvanCore::Part*> ActiveParts()
+{
+    std::vector<CorvanCore::Part*> parts;
+    if (CorvanCore::Database* database = TheDatabase())
+        CorvanCore::CollectPartsOfDataSet(parts, database->GetActiveDataSet());
+    return parts;
+}
+
+CPreferencesRPKyvern* KyvernPreferences()
+{
+    CPreferencesRPCorvanLite* lite = CurrentEditionPreferences();
+    return lite ? lite->kyvern : nullptr;
+}
+
+MColor PreferenceColour(int index, const MColor& fallback)
+{
+    CPreferencesRPKyvern* kyvern = KyvernPreferences();
+    return kyvern && kyvern->colours[index] ? kyvern->colours[index]->GetValue() : fallback;
+}
+
+void ColoursChanged()
+{
+    if (CCorvanDoc* document = CCorvanDoc::GetCurrent())
+        PostDocumentNotification(kColoursChanged, document, nullptr);
+    CorvanCore::RedrawAllViews();
+}
+
+std::uint32_t Truncated(float c)
+{
+    const float kept = c > 1.0f ? 1.0f : c > 0.0f ? c : 0.0f;
+    return std::uint32_t(kept * 255.0f) & 0xFFu;
+}
+
+} // namespace
+
+bool IsKyvernMachine(const MSAXMachine* definition)
+{
+    return definition && SameNoCase(definition->GetMachineClass(), L"Kyvern");
+}
+
+std::wstring KyvernMachineName()
+{
+    const MSAXMachine* definition = ActiveDefinition();
+    return definition ? definition->GetName() : std::wstring();
+}
+
+unsigned KyvernOpenRefusal(const MSAXMachine* activeMachine, machines_ui::IKyvernManager* jobManager)
+{
+    if (!IsKyvernMachine(activeMachine))
+        return kNoKyvernMachineText;
+    if (jobManager && !jobManager->IsConnected() && !jobManager->Connect(*activeMachine))
+        return kJobManagerUnreachableText;
+    return 0;
+}
+
+std::uint32_t ApplySurfaceQualityColour(CorvanCore::PropertyCollection& part, const MColor& glossy, const MColor& matte)
+{
+    const int32_t quality = CorvanCore::GetSurfaceQuality(part);
+    if (quality == -1)
+        return 0;
+    CorvanCore::PartMaterial* material = CorvanCore::GetOrCreatePartMaterial(part);
+    if (!material)
+        return 0;
+    const MColor before = material->GetColor();
+    const std::uint32_t packed = Truncated(before.alpha) << 24 | Truncated(before.blue) << 16
+        | Truncated(before.green) << 8 | Truncated(before.red);
+    // Through the colour word, as every other coloured part is: whole steps of 1/255.
+    const std::uint32_t word = ColorToColorref(quality != 0 ? glossy : matte);
+    material->SetColorRgb(float(word & 0xFF) / 255.0f, float((word >> 8) & 0xFF) / 255.0f,
+        float((word >> 16) & 0xFF) / 255.0f);
+    return packed;
+}
+
+void SetPackedPartColour(CorvanCore::PropertyCollection& part, std::uint32_t packed)
+{
+    if (CorvanCore::PartMaterial* material = CorvanCore::GetOrCreatePartMaterial(part))
+        material->SetColorRgb(float(packed & 0xFF) / 255.0f, float((packed >> 8) & 0xFF) / 255.0f,
+            float((packed >> 16) & 0xFF) / 255.0f);
+}
+
+KyvernModule& KyvernModule::Instance()
+{
+    static KyvernModule module;
+    return module;
+}
+
+void KyvernModule::Attach(GuiStateMachine* machine, const EditionFacts* facts)
+{
+    if (!machine) {
+        // The front end is going: no main window to bring back.
+        m_machine = nullptr;
+        Close();
+    }
+    m_machine = machine;
+    m_facts = facts;
+}
+
+bool KyvernModule::Open(int pageKind)
+{
+    if (!m_facts)
+        return false;
+    if (m_open) {
+        ShowPage(pageKind);
+        return true;
+    }
+    if (const unsigned refusal = KyvernOpenRefusal(ActiveDefinition(), machines_ui::KyvernManagerSlot())) {
+        AfxMessageBox(UINT(refusal), MB_OK | MB_ICONINFORMATION);
+        return false;
+    }
+    m_open = true;
+    ShowPage(pageKind);
+    if (!m_container) {
+        // The container could not be made: nothing is open.
+        m_open = false;
+        RestorePartColours();
+        m_savedColours.clear();
+        m_pageKind = -1;
+        return false;
+    }
+    return true;
+}
+
+void KyvernModule::ShowPage(int pageKind)
+{
+    const int index = m_facts ? KyvernPageIndex(pageKind, *m_facts) : -1;
+    if (!m_open || index < 0)
+        return;
+    DocumentHooks::GetApplicationHost().PopAllMouseModes();
+    if (!m_container) {
+        m_container = new ContainerStateDialog(ContainerKind::Kyvern, *m_facts, AfxGetMainWnd(),
+            [this](ContainerStateDialog* dialog) { ContainerClosed(dialog); });
+        m_container->CreateWindowModeless();
+        if (!m_container->HasWindow()) {
+            delete m_container;
+            m_container = nullptr;
+            return;
+        }
+    }
+    RefreshPlatform();
+    m_pageKind = pageKind;
+    m_container->Window()->ShowPageAt(std::size_t(index));
+    m_container->ShowWindow();
+}
+
+void KyvernModule::Close()
+{
+    if (m_closing)
+        return;
+    m_closing = true;
+    if (m_open) {
+        RestorePartColours();
+        m_open = false;
+        m_pageKind = -1;
+    }
+    m_savedColours.clear();
+    if (m_container) {
+        ContainerStateDialog* container = m_container;
+        m_container = nullptr;
+        // The state side goes with its window.
+        container->DestroyWindow();
+    }
+    m_closing = false;
+    BackToMain();
+}
+
+void KyvernModule::ContainerClosed(ContainerStateDialog* dialog)
+{
+    if (dialog != m_container)
+        return;
+    // Closed from its own Close button: the window is already going.
+    m_container = nullptr;
+    Close();
+}
+
+void KyvernModule::BackToMain()
+{
+    if (!m_machine)
+        return;
+    GuiState* current = m_machine->Current();
+    if (!current || current->GetId() != StateId::Main) {
+        m_machine->SetState(StateId::Main);
+        return;
+    }
+    // The main window made way for the container without a change of state.
+    if (IStateDialog* dialog = current->Dialog(); dialog && dialog->HasWindow())
+        dialog->ShowWindow();
+}
+
+void KyvernModule::RefreshPlatform()
+{
+    CPreferencesRPKyvern* preferences = KyvernPreferences();
+    const int32_t quality = preferences && preferences->surfaceQuality ? preferences->surfaceQuality->GetValue() : 0;
+    const MColor glossy = PreferenceColour(kGlossyColour, MColor(0.0f, 1.0f, 0.0f, 1.0f));
+    const MColor matte = PreferenceColour(kMatteColour, MColor(0.726f, 1.0f, 0.726f, 1.0f));
+    for (CorvanCore::Part* part : ActiveParts()) {
+        if (CorvanCore::GetSurfaceQuality(*part) == -1)
+            CorvanCore::SetSurfaceQuality(*part, quality);
+        const std::uint32_t before = ApplySurfaceQualityColour(*part, glossy, matte);
+        m_savedColours.emplace(part, before);
+    }
+    ColoursChanged();
+}
+
+void KyvernModule::RestorePartColours()
+{
+    bool changed = false;
+    for (CorvanCore::Part* part : ActiveParts()) {
+        auto saved = m_savedColours.find(part);
+        if (saved == m_savedColours.end())
+            continue;
+        SetPackedPartColour(*part, saved->second);
+        changed = true;
+    }
+    if (changed)
+        ColoursChanged();
+}
+
+} // namespace Corvan::Editions

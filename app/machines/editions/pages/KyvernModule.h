@@ -1,0 +1,87 @@
+#pragma once
+// The Kyvern module: prepares a tray of the active data set's Kyvern machine in the tray
+// container, one page per task. Opening checks the machine (and the job manager when the
+// program has a client for it), colours the parts by their surface quality and shows the
+// container on the chosen page; closing gives the parts their colours back, destroys the
+// container and brings the main window back. One object for the whole program.
+#include <cstdint>
+#include <map>
+#include <string>
+
+#include "machines/editions/EditionFacts.h"
+#include "model/scene/core/Notifications.h"
+
+class MSAXMachine;
+struct MColor;
+
+namespace CorvanCore {
+class Part;
+class PropertyCollection;
+} // namespace CorvanCore
+
+namespace machines_ui {
+class IKyvernManager;
+}
+
+namespace Corvan::Editions {
+
+class ContainerStateDialog;
+class GuiStateMachine;
+
+inline constexpr int kKyvernAddPartPage = 0;
+inline constexpr unsigned kNoKyvernMachineText = 37413, kJobManagerUnreachableText = 37366;
+
+// Whether the definition is a Kyvern printer's (its class, in any case).
+bool IsKyvernMachine(const MSAXMachine* definition);
+
+// The name of the active data set's machine; empty without one.
+std::wstring KyvernMachineName();
+
+// Why the module cannot open on the machine: 0 when it can, else the message. A job-manager
+// client that cannot connect refuses; without a client the tray pages that need none work.
+unsigned KyvernOpenRefusal(const MSAXMachine* activeMachine, machines_ui::IKyvernManager* jobManager);
+
+// Shows the part's quality in its colour (glossy for any quality but 0, matte for 0) and
+// returns the colour it had, packed as red in the low byte up to alpha in the high one, each
+// channel truncated; a part without quality keeps its colour and gives 0.
+std::uint32_t ApplySurfaceQualityColour(CorvanCore::PropertyCollection& part, const MColor& glossy, const MColor& matte);
+// Sets a packed colour back; the part's transparency stays.
+void SetPackedPartColour(CorvanCore::PropertyCollection& part, std::uint32_t packed);
+
+class KyvernModule {
+public:
+    static KyvernModule& Instance();
+
+    // The running front end; null when it stops.
+    void Attach(GuiStateMachine* machine, const EditionFacts* facts);
+
+    // Opens the module on a page kind (0 to 9), or only shows that page when it is open;
+    // true when the module is open afterwards.
+    bool Open(int pageKind);
+    void ShowPage(int pageKind);
+    void Close();
+
+    bool IsOpen() const { return m_open; }
+    int PageKind() const { return m_pageKind; }
+    // The container's list chose a page.
+    void NotePageKind(int pageKind) { m_pageKind = pageKind; }
+
+    // Every part of the active data set gets a quality (the preference's when it has none)
+    // and its colour; the first colour each part had is kept for the close.
+    void RefreshPlatform();
+    void RestorePartColours();
+
+private:
+    void ContainerClosed(ContainerStateDialog* dialog);
+    void BackToMain();
+
+    GuiStateMachine* m_machine = nullptr;
+    const EditionFacts* m_facts = nullptr;
+    ContainerStateDialog* m_container = nullptr;
+    std::map<CorvanCore::Part*, std::uint32_t> m_savedColours;
+    bool m_open = false;
+    bool m_closing = false;
+    int m_pageKind = -1;
+};
+
+} // namespace Corvan::Editions
