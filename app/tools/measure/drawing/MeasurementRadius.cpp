@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "kernel/geometry/transforms/MMTransform.h"
+#include "measure/drawing/DrawingVectors.h"
 #include "measure/features/CoordinateSystem.h"
 #include "measure/features/MeasurementFeatures.h"
 #include "measure/parameters/ParameterSets.h"
@@ -16,50 +17,9 @@ namespace Measure {
 
 namespace {
 
-constexpr double kRadiusUnitLimit = 1.4901161193847656e-08; // 2^-26
 constexpr double kTwoPi = 2.0 * M_PI;
 // A circle on the screen never needs more chords than this.
 constexpr double kRadiusMaxChords = 720.0;
-
-double RadiusDot(const MPoint& a, const MPoint& b)
-{
-    return a.x * b.x + a.y * b.y + a.z * b.z;
-}
-
-MPoint RadiusCross(const MPoint& a, const MPoint& b)
-{
-    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-}
-
-double RadiusLength(const MPoint& a)
-{
-    return std::sqrt(RadiusDot(a, a));
-}
-
-MPoint RadiusUnit(const MPoint& v)
-{
-    const double len = RadiusLength(v);
-    return len >= kRadiusUnitLimit ? v / len : v;
-}
-
-bool RadiusFinite(const MPoint& p)
-{
-    return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
-}
-
-LONG RadiusPixel(double v)
-{
-    return LONG(std::fmin(std::fmax(std::trunc(v), -1e9), 1e9));
-}
-
-void RadiusPenOn(IVRender2D& r, const MColor& colour, int32_t width)
-{
-    float rgba[4];
-    AnnotationRenderColour(colour, rgba);
-    r.SetPenColor(rgba[0], rgba[1], rgba[2], rgba[3]);
-    r.SetPenWidth(width);
-    r.EnablePen(true);
-}
 
 const IRadius* RadiusOf(const IMeasurementStub* stub)
 {
@@ -71,30 +31,21 @@ IMeasurementStub* RadiusStubOf(IMeasurementFeature* feature)
     return dynamic_cast<IMeasurementStub*>(feature);
 }
 
-bool RadiusReadPoint(MSAXReader& reader, MPoint& out)
-{
-    double v[3];
-    if (!reader.ReadValue(v) || !std::isfinite(v[0]) || !std::isfinite(v[1]) || !std::isfinite(v[2]))
-        return false;
-    out = MPoint(v[0], v[1], v[2]);
-    return true;
-}
-
 // The circle through three points in space; false when they lie on one line.
 bool RadiusCircleThrough(const MPoint& a, const MPoint& b, const MPoint& c, MPoint& centre, MPoint& normal,
                          double& radius)
 {
     const MPoint u = b - a, v = c - a;
-    const MPoint n = RadiusCross(u, v);
-    const double nn = RadiusDot(n, n);
-    const double scale = RadiusDot(u, u) * RadiusDot(v, v);
+    const MPoint n = drawing::Cross(u, v);
+    const double nn = drawing::Dot(n, n);
+    const double scale = drawing::Dot(u, u) * drawing::Dot(v, v);
     // Relative to the points' spread, so that tiny and huge circles are judged alike.
     if (!(nn > 0.0) || nn <= scale * 1e-20 || !std::isfinite(nn))
         return false;
-    centre = a + RadiusCross(v * RadiusDot(u, u) - u * RadiusDot(v, v), n) / (2.0 * nn);
+    centre = a + drawing::Cross(v * drawing::Dot(u, u) - u * drawing::Dot(v, v), n) / (2.0 * nn);
     normal = n / std::sqrt(nn);
-    radius = RadiusLength(a - centre);
-    return RadiusFinite(centre) && std::isfinite(radius);
+    radius = drawing::Length(a - centre);
+    return drawing::IsFinite(centre) && std::isfinite(radius);
 }
 
 } // namespace
@@ -152,7 +103,7 @@ MPoint MMeasurementRadius::GetCenter(const ICoordinateSystem* target) const
 MPoint MMeasurementRadius::GetNormal(const ICoordinateSystem* target) const
 {
     const IRadius* r = RadiusOf(m_stubFrom);
-    return ExpressVector(r ? RadiusUnit(r->GetAxis()) : MPoint(0, 0, 1), target);
+    return ExpressVector(r ? drawing::Unit(r->GetAxis()) : MPoint(0, 0, 1), target);
 }
 
 MPoint MMeasurementRadius::GetArcStart(const ICoordinateSystem* target) const
@@ -183,7 +134,7 @@ MPoint MMeasurementRadius::GetScaledExtension(const ICoordinateSystem* target, b
 {
     MPoint v = m_extension;
     if (!useExtensionLines && scale)
-        v = RadiusUnit(v) * GetRadius();
+        v = drawing::Unit(v) * GetRadius();
     return ExpressVector(v, target);
 }
 
@@ -193,7 +144,7 @@ MPoint MMeasurementRadius::GetLeaderStart(const ICoordinateSystem* target) const
     const MPoint v = GetScaledExtension(nullptr, true);
     MPoint p = c;
     if (showAsDiameter && useExtensionLines)
-        p = c + RadiusUnit(RadiusCross(GetNormal(), v)) * GetRadius();
+        p = c + drawing::Unit(drawing::Cross(GetNormal(), v)) * GetRadius();
     else if (showAsDiameter)
         p = c - v;
     return Express(p, target);
@@ -206,7 +157,7 @@ MPoint MMeasurementRadius::GetLeaderEnd(const ICoordinateSystem* target, bool sc
     if (!useExtensionLines)
         p = c + GetScaledExtension(nullptr, scale);
     else if (showAsDiameter)
-        p = c - RadiusUnit(RadiusCross(GetNormal(), GetScaledExtension(nullptr, true))) * GetRadius();
+        p = c - drawing::Unit(drawing::Cross(GetNormal(), GetScaledExtension(nullptr, true))) * GetRadius();
     return Express(p, target);
 }
 
@@ -296,7 +247,7 @@ bool MMeasurementRadius::LayOut(Figure& out, const RPCoordinateSystem& view) con
     const MPoint p2 = GetLeaderEnd(&view, true);
     const MPoint p2label = GetLeaderEnd(&view, textInsideCircle);
     if (!useExtensionLines) {
-        const double toEnd = RadiusLength(p2 - p1), toLabel = RadiusLength(p2label - p1);
+        const double toEnd = drawing::Length(p2 - p1), toLabel = drawing::Length(p2label - p1);
         out.leaderFrom = p1;
         out.leaderTo = toEnd > toLabel ? p2 : p2label;
         out.labelFrom = p1;
@@ -323,7 +274,7 @@ bool MMeasurementRadius::ArrowVectors(const MPoint& from, const MPoint& to, cons
     const double pixel = GetPixelSize(&view, custom ? custom : m_system, false);
     if (!(pixel > 0.0) || !std::isfinite(pixel))
         return false;
-    const MPoint u = RadiusUnit(MPoint(from.x - to.x, from.y - to.y, 0.0));
+    const MPoint u = drawing::Unit(MPoint(from.x - to.x, from.y - to.y, 0.0));
     h = MPoint(u.y, -u.x, 0.0) * (m_parameters->GetArrowWidth() / pixel / 2.0);
     l = u * (m_parameters->GetArrowHeight() / pixel);
     return true;
@@ -337,7 +288,7 @@ void MMeasurementRadius::PlaceLabel(MPoint& centre, int32_t& angle, int32_t& wid
     height = size.height;
     const double dx = std::round(p2.x - p1.x), dy = std::round(p2.y - p1.y);
     angle = dx != 0.0 ? int32_t(std::trunc(std::atan(dy / dx) * 180.0 / M_PI)) : 90;
-    const MPoint d = RadiusUnit(MPoint(p2.x - p1.x, p2.y - p1.y, 0.0));
+    const MPoint d = drawing::Unit(MPoint(p2.x - p1.x, p2.y - p1.y, 0.0));
     if (useExtensionLines || textInsideCircle) {
         centre = (p1 + p2) * 0.5;
     } else if (useShelfForText) {
@@ -362,7 +313,7 @@ bool MMeasurementRadius::HitTestLabel(const MPoint& point, const RPCoordinateSys
     if (m_parameters->IsTextAligned()) {
         const double rad = a * M_PI / 180.0;
         const MPoint u(-std::cos(rad), -std::sin(rad), 0.0), v(std::sin(rad), -std::cos(rad), 0.0);
-        const double along = std::fabs(RadiusDot(r, u)), across = RadiusDot(r, v);
+        const double along = std::fabs(drawing::Dot(r, u)), across = drawing::Dot(r, v);
         return along < double(w) / 2.0 + t && -t < across && across < h + t;
     }
     return std::fabs(r.x) < double(w) / 2.0 + t && std::fabs(r.y) < double(h / 2) + t;
@@ -372,7 +323,7 @@ bool MMeasurementRadius::GetLabelHandlePosition(MPoint& out, const ICoordinateSy
 {
     MPoint v = m_extension;
     if (textInsideCircle && !useExtensionLines)
-        v = RadiusUnit(v) * GetRadius();
+        v = drawing::Unit(v) * GetRadius();
     out = Express(GetCenter() + v, system);
     return true;
 }
@@ -385,11 +336,11 @@ int32_t MMeasurementRadius::DragLabel(double x, double y, const RPCoordinateSyst
     MPoint p, dir;
     MeasurementSystem().TransformPoint(p, MPoint(x, y, 0.0), &view);
     MeasurementSystem().TransformVector(dir, MPoint(0.0, 0.0, 1.0), &view);
-    const double denominator = RadiusDot(n, dir);
+    const double denominator = drawing::Dot(n, dir);
     if (denominator == 0.0 || !std::isfinite(denominator))
         return m_handle;
-    const MPoint hit = p + dir * (RadiusDot(n, c - p) / denominator);
-    if (RadiusFinite(hit))
+    const MPoint hit = p + dir * (drawing::Dot(n, c - p) / denominator);
+    if (drawing::IsFinite(hit))
         m_extension = hit - c;
     return m_handle;
 }
@@ -398,18 +349,18 @@ void MMeasurementRadius::RotateExtension(const MPoint& newNormal, const MPoint& 
 {
     if (newNormal == oldNormal)
         return;
-    const double lengths = RadiusLength(newNormal) * RadiusLength(oldNormal);
-    const double k = lengths < kRadiusUnitLimit ? 0.0 : std::clamp(RadiusDot(newNormal, oldNormal) / lengths, -1.0, 1.0);
+    const double lengths = drawing::Length(newNormal) * drawing::Length(oldNormal);
+    const double k = lengths < drawing::kUnitLimit ? 0.0 : std::clamp(drawing::Dot(newNormal, oldNormal) / lengths, -1.0, 1.0);
     // About old x new, so that the vector turns the way the circle's plane does.
-    const MPoint axis = RadiusUnit(RadiusCross(oldNormal, newNormal));
-    if (RadiusLength(axis) < kRadiusUnitLimit)
+    const MPoint axis = drawing::Unit(drawing::Cross(oldNormal, newNormal));
+    if (drawing::Length(axis) < drawing::kUnitLimit)
         return;
     MMTransformMatrix turn;
     turn.SetIdentity();
     turn.SetRotationAroundAxis(MPoint(), axis, std::acos(k));
     MPoint turned;
     turn.Transform(turned, m_extension, true);
-    if (RadiusFinite(turned))
+    if (drawing::IsFinite(turned))
         m_extension = turned;
 }
 
@@ -420,7 +371,7 @@ void MMeasurementRadius::PrepareFeatureReplacement(IMeasurementStub* stub)
     const IRadius* next = RadiusOf(stub);
     if (!next)
         return;
-    RotateExtension(RadiusUnit(next->GetAxis()), GetNormal());
+    RotateExtension(drawing::Unit(next->GetAxis()), GetNormal());
 }
 
 bool MMeasurementRadius::ExpandPlaceholder(std::wstring& text, size_t p) const
@@ -455,15 +406,15 @@ void MMeasurementRadius::DrawDC(HDC dc, const RPCoordinateSystem& view, bool han
         ScopedGdiSelection pen(dc, CreatePen(PS_SOLID, lineWidth, AnnotationColorref(m_parameters->GetExtensionColour())));
         const std::vector<MPoint> main = ArcPolyline(MainArc(), view);
         for (size_t i = 0; i < main.size(); ++i)
-            (i == 0 ? MoveToEx(dc, RadiusPixel(main[i].x), RadiusPixel(main[i].y), nullptr)
-                    : LineTo(dc, RadiusPixel(main[i].x), RadiusPixel(main[i].y)));
+            (i == 0 ? MoveToEx(dc, drawing::Pixel(main[i].x), drawing::Pixel(main[i].y), nullptr)
+                    : LineTo(dc, drawing::Pixel(main[i].x), drawing::Pixel(main[i].y)));
         MMArc rest;
         if (SecondArc(rest)) {
             // Dashed: every other chord.
             const std::vector<MPoint> dashes = ArcPolyline(rest, view);
             for (size_t i = 0; i + 1 < dashes.size(); i += 2) {
-                MoveToEx(dc, RadiusPixel(dashes[i].x), RadiusPixel(dashes[i].y), nullptr);
-                LineTo(dc, RadiusPixel(dashes[i + 1].x), RadiusPixel(dashes[i + 1].y));
+                MoveToEx(dc, drawing::Pixel(dashes[i].x), drawing::Pixel(dashes[i].y), nullptr);
+                LineTo(dc, drawing::Pixel(dashes[i + 1].x), drawing::Pixel(dashes[i + 1].y));
             }
         }
     }
@@ -471,8 +422,8 @@ void MMeasurementRadius::DrawDC(HDC dc, const RPCoordinateSystem& view, bool han
     if (LayOut(f, view)) {
         {
             ScopedGdiSelection pen(dc, CreatePen(PS_SOLID, lineWidth, AnnotationColorref(m_parameters->GetLineColour())));
-            MoveToEx(dc, RadiusPixel(f.leaderFrom.x), RadiusPixel(f.leaderFrom.y), nullptr);
-            LineTo(dc, RadiusPixel(f.leaderTo.x), RadiusPixel(f.leaderTo.y));
+            MoveToEx(dc, drawing::Pixel(f.leaderFrom.x), drawing::Pixel(f.leaderFrom.y), nullptr);
+            LineTo(dc, drawing::Pixel(f.leaderTo.x), drawing::Pixel(f.leaderTo.y));
         }
         DrawLabelDC(dc, f.labelFrom, f.labelTo, view);
         if (f.dimension) {
@@ -480,8 +431,8 @@ void MMeasurementRadius::DrawDC(HDC dc, const RPCoordinateSystem& view, bool han
                                                  AnnotationColorref(m_parameters->GetExtensionColour())));
             for (const MPoint* e : {&f.arrowFrom, &f.arrowTo}) {
                 const MPoint base = *e - f.extension;
-                MoveToEx(dc, RadiusPixel(base.x), RadiusPixel(base.y), nullptr);
-                LineTo(dc, RadiusPixel(e->x), RadiusPixel(e->y));
+                MoveToEx(dc, drawing::Pixel(base.x), drawing::Pixel(base.y), nullptr);
+                LineTo(dc, drawing::Pixel(e->x), drawing::Pixel(e->y));
             }
         }
         MPoint h, l;
@@ -502,34 +453,34 @@ void MMeasurementRadius::Draw2D(IVRender2D& r, const RPCoordinateSystem& view, b
     const IVRender2D::DrawAttributes kept = r.GetAttributes();
     const int32_t lineWidth = LineWidthPixels(m_parameters->GetLineWidth(), &view);
     if (drawFeatures) {
-        RadiusPenOn(r, m_parameters->GetExtensionColour(), lineWidth);
+        drawing::PenOn(r, m_parameters->GetExtensionColour(), lineWidth);
         std::vector<MPoint> points = ArcPolyline(MainArc(), view);
         MMArc rest;
         if (SecondArc(rest)) {
             const std::vector<MPoint> more = ArcPolyline(rest, view);
             for (size_t i = 1; i < more.size(); ++i)
-                r.Line(RadiusPixel(more[i - 1].x), RadiusPixel(more[i - 1].y), RadiusPixel(more[i].x),
-                       RadiusPixel(more[i].y));
+                r.Line(drawing::Pixel(more[i - 1].x), drawing::Pixel(more[i - 1].y), drawing::Pixel(more[i].x),
+                       drawing::Pixel(more[i].y));
         }
         for (size_t i = 1; i < points.size(); ++i)
-            r.Line(RadiusPixel(points[i - 1].x), RadiusPixel(points[i - 1].y), RadiusPixel(points[i].x),
-                   RadiusPixel(points[i].y));
+            r.Line(drawing::Pixel(points[i - 1].x), drawing::Pixel(points[i - 1].y), drawing::Pixel(points[i].x),
+                   drawing::Pixel(points[i].y));
     }
     Figure f;
     if (LayOut(f, view)) {
         const int32_t thin = m_parameters->AreWidthsInModelUnits() ? lineWidth : 1;
-        RadiusPenOn(r, m_parameters->GetLineColour(), thin);
-        r.Line(RadiusPixel(f.leaderFrom.x), RadiusPixel(f.leaderFrom.y), RadiusPixel(f.leaderTo.x),
-               RadiusPixel(f.leaderTo.y));
+        drawing::PenOn(r, m_parameters->GetLineColour(), thin);
+        r.Line(drawing::Pixel(f.leaderFrom.x), drawing::Pixel(f.leaderFrom.y), drawing::Pixel(f.leaderTo.x),
+               drawing::Pixel(f.leaderTo.y));
         DrawLabel2D(r, f.labelFrom, f.labelTo, view);
         if (f.dimension) {
-            RadiusPenOn(r, m_parameters->GetExtensionColour(),
+            drawing::PenOn(r, m_parameters->GetExtensionColour(),
                         m_parameters->AreWidthsInModelUnits()
                             ? LineWidthPixels(m_parameters->GetFrameLineWidth(), &view)
                             : 1);
             for (const MPoint* e : {&f.arrowFrom, &f.arrowTo}) {
                 const MPoint base = *e - f.extension;
-                r.Line(RadiusPixel(base.x), RadiusPixel(base.y), RadiusPixel(e->x), RadiusPixel(e->y));
+                r.Line(drawing::Pixel(base.x), drawing::Pixel(base.y), drawing::Pixel(e->x), drawing::Pixel(e->y));
             }
         }
         MPoint h, l;
@@ -559,7 +510,7 @@ bool MMeasurementRadius::WriteRadiusElements(MSAXWriter& writer) const
 bool MMeasurementRadius::ReadRadiusElement(const std::wstring& name, MSAXReader& reader)
 {
     if (name == L"ExtensionVector")
-        return RadiusReadPoint(reader, m_extension);
+        return drawing::ReadPoint(reader, m_extension);
     if (name == L"ShowAsDiameter")
         return reader.ReadValue(showAsDiameter);
     if (name == L"UseExtensionLines")
@@ -806,26 +757,14 @@ bool MMeasurementRadius3Points::HandleTag(const std::wstring& tag, MSAXReader& r
         return true;
     if (tag == L"Closed")
         return reader.ReadValue(closed);
-    if (tag != L"StubCorner")
-        return false;
-    unsigned int id = 0;
-    if (!reader.ReadValue(id) || id == 0)
-        return false;
-    m_readCorner = id;
-    reader.AddToReferenceResolver(this);
-    return true;
+    return tag == L"StubCorner" && drawing::ReadStubReference(reader, this, m_readCorner);
 }
 
 void MMeasurementRadius3Points::ResolveReferences(MSAXReader& reader)
 {
     MMeasurementRadius::ResolveReferences(reader);
-    if (!m_readCorner)
-        return;
-    const HvnSAX::ReaderReferenceTable& table = reader.GetReferenceTable();
-    const auto found = table.objects.find(m_readCorner);
-    // An id that names nothing leaves the point empty rather than a stray pointer.
-    m_corner = found == table.objects.end() ? nullptr : dynamic_cast<IMeasurementStub*>(found->second);
-    m_readCorner = 0;
+    if (m_readCorner)
+        m_corner = drawing::ResolveStubReference(reader, m_readCorner);
 }
 
 bool MMeasurementRadius3Points::Write(MSAXWriter& writer) const
