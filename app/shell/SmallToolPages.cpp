@@ -3,6 +3,7 @@
 #include "measure/ui/AnglePage.h"
 #include "measure/ui/DistancePage.h"
 #include "measure/ui/InfoPage.h"
+#include "measure/ui/RadiusPage.h"
 #include "measure/ui/ReportPage.h"
 #include "ui/mainframe/windows/ToolPageState.h"
 #include "ui/mainframe/MainFrame.h"
@@ -41,6 +42,7 @@ public:
 
 using DistancePageAccess = MeasurePageAccess<Measure::CToolPageMeasureDistance, ToolPages::IMeasurePage::Kind::Distance>;
 using AnglePageAccess = MeasurePageAccess<Measure::CToolPageMeasureAngle, ToolPages::IMeasurePage::Kind::Angle>;
+using RadiusPageAccess = MeasurePageAccess<Measure::CToolPageMeasureRadius, ToolPages::IMeasurePage::Kind::Radius>;
 using InfoPageAccess = MeasurePageAccess<Measure::CToolPageMeasureInfo, ToolPages::IMeasurePage::Kind::Information>;
 
 } // namespace
@@ -60,6 +62,8 @@ void InstallSmallToolPageFactories(bool install)
                                            SmallPageFactory<Measure::CToolPageMeasureDistance>(install));
     CToolSheetManager::RegisterPageFactory(CToolSheetManager::MeasureAngle,
                                            SmallPageFactory<Measure::CToolPageMeasureAngle>(install));
+    CToolSheetManager::RegisterPageFactory(CToolSheetManager::MeasureRadius,
+                                           SmallPageFactory<Measure::CToolPageMeasureRadius>(install));
     CToolSheetManager::RegisterPageFactory(CToolSheetManager::MeasureInfo,
                                            SmallPageFactory<Measure::CToolPageMeasureInfo>(install));
     CToolSheetManager::RegisterPageFactory(CToolSheetManager::MeasureReport,
@@ -67,6 +71,7 @@ void InstallSmallToolPageFactories(bool install)
     Measure::InstallMeasurementTools(install);
     static DistancePageAccess distanceAccess;
     static AnglePageAccess angleAccess;
+    static RadiusPageAccess radiusAccess;
     static InfoPageAccess infoAccess;
     ToolPages::GetToolPageAccess().activeMeasurePage =
         install ? std::function<ToolPages::IMeasurePage*()>([]() -> ToolPages::IMeasurePage* {
@@ -74,6 +79,8 @@ void InstallSmallToolPageFactories(bool install)
                 return &distanceAccess;
             if (AnglePageAccess::Current())
                 return &angleAccess;
+            if (RadiusPageAccess::Current())
+                return &radiusAccess;
             return InfoPageAccess::Current() ? &infoAccess : nullptr;
         })
                 : nullptr;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "measure/drawing/DrawingVectors.h"
 #include "measure/features/CoordinateSystem.h"
 #include "measure/features/MeasurementFeatures.h"
 #include "measure/parameters/ParameterSets.h"
@@ -14,41 +15,14 @@ namespace Measure {
 
 namespace {
 
-constexpr double kAngleUnitLimit = 1.4901161193847656e-08; // 2^-26
 constexpr double kAngleOpposed = 1.4901161e-7;
 // More segments than any arc on a screen needs.
 constexpr double kAngleMaxSegments = 720.0;
 
-double AngleDot(const MPoint& a, const MPoint& b)
-{
-    return a.x * b.x + a.y * b.y + a.z * b.z;
-}
-
-MPoint AngleCross(const MPoint& a, const MPoint& b)
-{
-    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-}
-
-double AngleLength(const MPoint& a)
-{
-    return std::sqrt(AngleDot(a, a));
-}
-
-MPoint AngleUnit(const MPoint& v)
-{
-    const double len = AngleLength(v);
-    return len >= kAngleUnitLimit ? v / len : v;
-}
-
-bool AngleIsZero(const MPoint& v)
-{
-    return v.x == 0.0 && v.y == 0.0 && v.z == 0.0;
-}
-
 double AngleClampedCosine(const MPoint& x, const MPoint& y)
 {
-    const double lengths = AngleLength(x) * AngleLength(y);
-    const double k = lengths < kAngleUnitLimit ? 0.0 : AngleDot(x, y) / lengths;
+    const double lengths = drawing::Length(x) * drawing::Length(y);
+    const double k = lengths < drawing::kUnitLimit ? 0.0 : drawing::Dot(x, y) / lengths;
     return std::clamp(k, -1.0, 1.0);
 }
 
@@ -56,27 +30,13 @@ double AngleClampedCosine(const MPoint& x, const MPoint& y)
 double AngleOriented(const MPoint& x, const MPoint& y, const MPoint& n)
 {
     const double a = std::acos(AngleClampedCosine(x, y));
-    return AngleDot(AngleCross(x, y), n) < 0.0 ? 2.0 * M_PI - a : a;
+    return drawing::Dot(drawing::Cross(x, y), n) < 0.0 ? 2.0 * M_PI - a : a;
 }
 
 MPoint AngleTurn(const MPoint& v, const MPoint& k, double angle)
 {
     const double c = std::cos(angle), s = std::sin(angle);
-    return v * c + AngleCross(k, v) * s + k * (AngleDot(k, v) * (1.0 - c));
-}
-
-LONG AnglePixel(double v)
-{
-    return LONG(std::fmin(std::fmax(std::trunc(v), -1e9), 1e9));
-}
-
-void AnglePenOn(IVRender2D& r, const MColor& colour, int32_t width)
-{
-    float rgba[4];
-    AnnotationRenderColour(colour, rgba);
-    r.SetPenColor(rgba[0], rgba[1], rgba[2], rgba[3]);
-    r.SetPenWidth(width);
-    r.EnablePen(true);
+    return v * c + drawing::Cross(k, v) * s + k * (drawing::Dot(k, v) * (1.0 - c));
 }
 
 const IPoint* AnglePointOf(const IMeasurementStub* stub)
@@ -97,15 +57,6 @@ const IPlane* AnglePlaneOf(const IMeasurementStub* stub)
 IMeasurementStub* AngleStubOf(IMeasurementFeature* feature)
 {
     return dynamic_cast<IMeasurementStub*>(feature);
-}
-
-bool AngleReadPoint(MSAXReader& reader, MPoint& out)
-{
-    double v[3];
-    if (!reader.ReadValue(v) || !std::isfinite(v[0]) || !std::isfinite(v[1]) || !std::isfinite(v[2]))
-        return false;
-    out = MPoint(v[0], v[1], v[2]);
-    return true;
 }
 
 double AngleGeometryTolerance(const IParametersAnnotation* p)
@@ -150,7 +101,7 @@ const RPCoordinateSystem& MMeasurementAngle::MeasurementSystem() const
 void MMeasurementAngle::SectorPoints(MPoint& from, MPoint& to, const MPoint& c, const MPoint& d1, const MPoint& d2,
                                      bool opposedShortcut) const
 {
-    const MPoint n = AngleCross(d2, d1);
+    const MPoint n = drawing::Cross(d2, d1);
     const double gamma = AngleOriented(d1, d2, n);
     const double theta = gamma > M_PI ? std::fabs(gamma - 2.0 * M_PI) : gamma;
     if (opposedShortcut && std::fabs(theta - M_PI) < kAngleOpposed) {
@@ -167,7 +118,7 @@ void MMeasurementAngle::SectorPoints(MPoint& from, MPoint& to, const MPoint& c, 
         s1 = h > 2.0 * M_PI ? 1.0 : -1.0;
         s2 = -s1;
     }
-    const double r = AngleLength(w);
+    const double r = drawing::Length(w);
     from = c + d1 * (s1 * r);
     to = c + d2 * (s2 * r);
 }
@@ -193,7 +144,7 @@ double MMeasurementAngle::GetAngleDegrees(const ICoordinateSystem* target) const
         a.y = b.y = 0.0;
     if (!useZ)
         a.z = b.z = 0.0;
-    if (AngleIsZero(AngleCross(a, b)))
+    if (drawing::IsZero(drawing::Cross(a, b)))
         return 0.0;
     return std::acos(AngleClampedCosine(a, b)) * 180.0 / M_PI;
 }
@@ -212,7 +163,7 @@ MPoint MMeasurementAngle::LegEnd(const MPoint& p, const ICoordinateSystem* targe
         q = MPoint(c.x, p.y, p.z);
     else
         q = p;
-    return Express(c + AngleUnit(q - c) * AngleLength(m_extension), target);
+    return Express(c + drawing::Unit(q - c) * drawing::Length(m_extension), target);
 }
 
 MPoint MMeasurementAngle::GetFirstLegEnd(const ICoordinateSystem* target) const
@@ -230,8 +181,8 @@ MPoint MMeasurementAngle::GetSecondLegEnd(const ICoordinateSystem* target) const
 MPoint MMeasurementAngle::LabelAnchor(const MPoint& e1, const MPoint& e2) const
 {
     const MPoint c = GetCornerPoint(nullptr);
-    const MPoint d = AngleUnit((e1 + e2) * 0.5 - c);
-    return c + d * AngleLength(e1 - c);
+    const MPoint d = drawing::Unit((e1 + e2) * 0.5 - c);
+    return c + d * drawing::Length(e1 - c);
 }
 
 bool MMeasurementAngle::GetLabelHandlePosition(MPoint& out, const ICoordinateSystem* system) const
@@ -282,7 +233,7 @@ bool MMeasurementAngle::HitTestLabel(const MPoint& point, const RPCoordinateSyst
     if (m_parameters->IsTextAligned()) {
         const double rad = a * M_PI / 180.0;
         const MPoint u(-std::cos(rad), -std::sin(rad), 0), v(std::sin(rad), -std::cos(rad), 0);
-        const double along = std::fabs(AngleDot(r, u)), across = AngleDot(r, v);
+        const double along = std::fabs(drawing::Dot(r, u)), across = drawing::Dot(r, v);
         return along < w2 + t && -t < across && across < h + t;
     }
     return std::fabs(r.x) < w2 + t && std::fabs(r.y) < double(h / 2) + t;
@@ -293,19 +244,19 @@ bool MMeasurementAngle::HitTestLabel(const MPoint& point, const RPCoordinateSyst
 void MMeasurementAngle::DragArc(double x, double y, const RPCoordinateSystem& view)
 {
     const MPoint c = GetCornerPoint(nullptr);
-    MPoint n = AngleCross(GetFirstLegEnd() - c, GetSecondLegEnd() - c);
+    MPoint n = drawing::Cross(GetFirstLegEnd() - c, GetSecondLegEnd() - c);
     MPoint d1, d2;
     // Arc ends on the corner (a zero vector) span no plane: the legs still do.
-    if (AngleIsZero(n) && LegDirections(d1, d2))
-        n = AngleCross(d1, d2);
+    if (drawing::IsZero(n) && LegDirections(d1, d2))
+        n = drawing::Cross(d1, d2);
     const RPCoordinateSystem& system = MeasurementSystem();
     MPoint p, dir;
     system.TransformPoint(p, MPoint(x, y, 0.0), &view);
     system.TransformVector(dir, MPoint(0.0, 0.0, 1.0), &view);
-    const double denominator = AngleDot(n, dir);
+    const double denominator = drawing::Dot(n, dir);
     if (denominator == 0.0 || !std::isfinite(denominator))
         return;
-    const double t = AngleDot(n, c - p) / denominator;
+    const double t = drawing::Dot(n, c - p) / denominator;
     const MPoint hit = p + dir * t;
     if (std::isfinite(hit.x) && std::isfinite(hit.y) && std::isfinite(hit.z))
         m_extension = hit - c;
@@ -322,15 +273,15 @@ int32_t MMeasurementAngle::DragLabel(double x, double y, const RPCoordinateSyste
 std::vector<MPoint> MMeasurementAngle::ArcPoints(const MPoint& e1, const MPoint& e2, const MPoint& c,
                                                  const RPCoordinateSystem& view) const
 {
-    const double r = AngleLength(e1 - c);
-    const MPoint n = AngleUnit(AngleCross(e1 - c, e2 - c));
-    const bool flat = AngleIsZero(n);
+    const double r = drawing::Length(e1 - c);
+    const MPoint n = drawing::Unit(drawing::Cross(e1 - c, e2 - c));
+    const bool flat = drawing::IsZero(n);
     auto onCircle = [&](const MPoint& p) {
         if (flat)
             return c;
-        const MPoint inPlane = p - n * AngleDot(p - c, n);
+        const MPoint inPlane = p - n * drawing::Dot(p - c, n);
         const MPoint radial = inPlane - c;
-        const double len = AngleLength(radial);
+        const double len = drawing::Length(radial);
         return len > 0.0 ? c + radial * (r / len) : inPlane;
     };
     const MPoint start = onCircle(e1), end = onCircle(e2);
@@ -339,8 +290,8 @@ std::vector<MPoint> MMeasurementAngle::ArcPoints(const MPoint& e1, const MPoint&
     double sweep = 0.0;
     if (r > 0.0 && !flat) {
         const MPoint s = start - c, e = end - c;
-        sweep = std::acos(std::clamp(AngleDot(s, e) / (r * r), -1.0, 1.0));
-        if (AngleDot(AngleCross(s, e), n) <= 0.0)
+        sweep = std::acos(std::clamp(drawing::Dot(s, e) / (r * r), -1.0, 1.0));
+        if (drawing::Dot(drawing::Cross(s, e), n) <= 0.0)
             sweep = 2.0 * M_PI - sweep;
         double t = m_parameters ? m_parameters->GetTessellationTolerance() : 10.0;
         if (!(t > 0.0) || !std::isfinite(t))
@@ -362,19 +313,19 @@ void MMeasurementAngle::DrawArcDC(HDC dc, const MPoint& e1, const MPoint& e2, co
     ScopedGdiSelection pen(dc, CreatePen(PS_SOLID, LineWidthPixels(m_parameters->GetLineWidth(), &view),
                                          AnnotationColorref(m_parameters->GetLineColour())));
     const std::vector<MPoint> points = ArcPoints(e1, e2, c, view);
-    MoveToEx(dc, AnglePixel(points[0].x), AnglePixel(points[0].y), nullptr);
+    MoveToEx(dc, drawing::Pixel(points[0].x), drawing::Pixel(points[0].y), nullptr);
     for (size_t i = 1; i < points.size(); ++i)
-        LineTo(dc, AnglePixel(points[i].x), AnglePixel(points[i].y));
+        LineTo(dc, drawing::Pixel(points[i].x), drawing::Pixel(points[i].y));
 }
 
 void MMeasurementAngle::PaintArc(IVRender2D& r, const MPoint& e1, const MPoint& e2, const MPoint& c,
                                  const RPCoordinateSystem& view)
 {
-    AnglePenOn(r, m_parameters->GetLineColour(), LineWidthPixels(m_parameters->GetLineWidth(), &view));
+    drawing::PenOn(r, m_parameters->GetLineColour(), LineWidthPixels(m_parameters->GetLineWidth(), &view));
     const std::vector<MPoint> points = ArcPoints(e1, e2, c, view);
     for (size_t i = 1; i < points.size(); ++i)
-        r.Line(AnglePixel(points[i - 1].x), AnglePixel(points[i - 1].y), AnglePixel(points[i].x),
-               AnglePixel(points[i].y));
+        r.Line(drawing::Pixel(points[i - 1].x), drawing::Pixel(points[i - 1].y), drawing::Pixel(points[i].x),
+               drawing::Pixel(points[i].y));
 }
 
 void MMeasurementAngle::DrawLegsDC(HDC dc, const MPoint& e1, const MPoint& e2, const MPoint& c,
@@ -383,17 +334,17 @@ void MMeasurementAngle::DrawLegsDC(HDC dc, const MPoint& e1, const MPoint& e2, c
     ScopedGdiSelection pen(dc, CreatePen(PS_SOLID, LineWidthPixels(m_parameters->GetFrameLineWidth(), &view),
                                          AnnotationColorref(m_parameters->GetExtensionColour())));
     for (const MPoint* e : {&e1, &e2}) {
-        MoveToEx(dc, AnglePixel(c.x), AnglePixel(c.y), nullptr);
-        LineTo(dc, AnglePixel(e->x), AnglePixel(e->y));
+        MoveToEx(dc, drawing::Pixel(c.x), drawing::Pixel(c.y), nullptr);
+        LineTo(dc, drawing::Pixel(e->x), drawing::Pixel(e->y));
     }
 }
 
 void MMeasurementAngle::PaintLegs(IVRender2D& r, const MPoint& e1, const MPoint& e2, const MPoint& c,
                                   const RPCoordinateSystem& view)
 {
-    AnglePenOn(r, m_parameters->GetExtensionColour(), LineWidthPixels(m_parameters->GetFrameLineWidth(), &view));
+    drawing::PenOn(r, m_parameters->GetExtensionColour(), LineWidthPixels(m_parameters->GetFrameLineWidth(), &view));
     for (const MPoint* e : {&e1, &e2})
-        r.Line(AnglePixel(c.x), AnglePixel(c.y), AnglePixel(e->x), AnglePixel(e->y));
+        r.Line(drawing::Pixel(c.x), drawing::Pixel(c.y), drawing::Pixel(e->x), drawing::Pixel(e->y));
 }
 
 namespace {
@@ -410,15 +361,15 @@ bool AngleArrowVectors(const MMeasurementAngle& m, const IParametersAnnotation& 
     if (!(pixel > 0.0) || !std::isfinite(pixel))
         return false;
     const double w = p.GetArrowWidth() / pixel, len = p.GetArrowHeight() / pixel;
-    const MPoint u[2] = {AngleUnit(e1 - c), AngleUnit(e2 - c)};
-    const MPoint axis = AngleUnit(AngleCross(u[0], u[1]));
+    const MPoint u[2] = {drawing::Unit(e1 - c), drawing::Unit(e2 - c)};
+    const MPoint axis = drawing::Unit(drawing::Cross(u[0], u[1]));
     for (int i = 0; i < 2; ++i) {
         MPoint radial, tangent;
         view.TransformVector(radial, u[i], own);
-        view.TransformVector(tangent, AngleCross(u[i], axis), own);
+        view.TransformVector(tangent, drawing::Cross(u[i], axis), own);
         radial.z = tangent.z = 0.0;
-        h[i] = AngleUnit(radial) * (w / 2.0);
-        l[i] = AngleUnit(tangent) * len;
+        h[i] = drawing::Unit(radial) * (w / 2.0);
+        l[i] = drawing::Unit(tangent) * len;
     }
     return true;
 }
@@ -494,7 +445,7 @@ bool MMeasurementAngle::WriteExtensionVector(MSAXWriter& writer) const
 
 bool MMeasurementAngle::ReadExtensionVector(const std::wstring& name, MSAXReader& reader)
 {
-    return name == L"ExtensionVector" && AngleReadPoint(reader, m_extension);
+    return name == L"ExtensionVector" && drawing::ReadPoint(reader, m_extension);
 }
 
 bool MMeasurementAngle::HandleTag(const std::wstring& tag, MSAXReader& reader)
@@ -579,8 +530,8 @@ bool MMeasurementAngle3Points::LegDirections(MPoint& d1, MPoint& d2) const
     if (!a || !b || !c)
         return false;
     const MPoint corner = c->GetPoint();
-    d1 = AngleUnit(a->GetPoint() - corner);
-    d2 = AngleUnit(b->GetPoint() - corner);
+    d1 = drawing::Unit(a->GetPoint() - corner);
+    d2 = drawing::Unit(b->GetPoint() - corner);
     return true;
 }
 
@@ -622,26 +573,14 @@ bool MMeasurementAngle3Points::HandleTag(const std::wstring& tag, MSAXReader& re
 {
     if (MMeasurementAngle::HandleTag(tag, reader))
         return true;
-    if (tag != L"StubCorner")
-        return false;
-    unsigned int id = 0;
-    if (!reader.ReadValue(id) || id == 0)
-        return false;
-    m_readCorner = id;
-    reader.AddToReferenceResolver(this);
-    return true;
+    return tag == L"StubCorner" && drawing::ReadStubReference(reader, this, m_readCorner);
 }
 
 void MMeasurementAngle3Points::ResolveReferences(MSAXReader& reader)
 {
     MMeasurementAngle::ResolveReferences(reader);
-    if (!m_readCorner)
-        return;
-    const HvnSAX::ReaderReferenceTable& table = reader.GetReferenceTable();
-    const auto found = table.objects.find(m_readCorner);
-    // An id that names nothing leaves the corner empty rather than a stray pointer.
-    m_corner = found == table.objects.end() ? nullptr : dynamic_cast<IMeasurementStub*>(found->second);
-    m_readCorner = 0;
+    if (m_readCorner)
+        m_corner = drawing::ResolveStubReference(reader, m_readCorner);
 }
 
 bool MMeasurementAngle3Points::Write(MSAXWriter& writer) const
@@ -660,16 +599,16 @@ MPoint MMeasurementAngleLineToLine::GetCornerPoint(const ICoordinateSystem* targ
     if (!l1 || !l2)
         return {};
     const MPoint a1 = l1->GetFirstPoint(), a2 = l2->GetFirstPoint();
-    const MPoint d1 = AngleUnit(l1->GetSecondPoint() - a1), d2 = AngleUnit(l2->GetSecondPoint() - a2);
-    const MPoint n = AngleCross(d2, d1);
-    if (AngleLength(n) < AngleGeometryTolerance(m_parameters) || AngleIsZero(n))
+    const MPoint d1 = drawing::Unit(l1->GetSecondPoint() - a1), d2 = drawing::Unit(l2->GetSecondPoint() - a2);
+    const MPoint n = drawing::Cross(d2, d1);
+    if (drawing::Length(n) < AngleGeometryTolerance(m_parameters) || drawing::IsZero(n))
         return Express(MPoint(), target);
     // Each line meets the plane that holds the other line and the common normal.
-    const MPoint n1 = AngleCross(d1, n), n2 = AngleCross(d2, n);
-    const MPoint p1 = a1 + d1 * (AngleDot(a2 - a1, n2) / AngleDot(d1, n2));
-    const MPoint p2 = a2 + d2 * (AngleDot(a1 - a2, n1) / AngleDot(d2, n1));
+    const MPoint n1 = drawing::Cross(d1, n), n2 = drawing::Cross(d2, n);
+    const MPoint p1 = a1 + d1 * (drawing::Dot(a2 - a1, n2) / drawing::Dot(d1, n2));
+    const MPoint p2 = a2 + d2 * (drawing::Dot(a1 - a2, n1) / drawing::Dot(d2, n1));
     const MPoint off = p1 - a1;
-    const double away = AngleLength(off - d1 * AngleDot(off, d1));
+    const double away = drawing::Length(off - d1 * drawing::Dot(off, d1));
     return Express(away < 0.0001 ? p1 : p2, target);
 }
 
@@ -682,7 +621,7 @@ bool MMeasurementAngleLineToLine::LegDirections(MPoint& d1, MPoint& d2) const
     const MPoint c = GetCornerPoint(nullptr);
     auto leg = [&c](const ILine& line) {
         const MPoint first = line.GetFirstPoint(), second = line.GetSecondPoint();
-        return AngleUnit(c == first ? second - first : first - second);
+        return drawing::Unit(c == first ? second - first : first - second);
     };
     d1 = leg(*l1);
     d2 = leg(*l2);
@@ -695,9 +634,9 @@ bool MMeasurementAngleLineToLine::IsMeasurable() const
     const ILine* l2 = AngleLineOf(m_stubTo);
     if (!l1 || !l2)
         return false;
-    const MPoint n = AngleCross(AngleUnit(l2->GetSecondPoint() - l2->GetFirstPoint()),
-                                AngleUnit(l1->GetSecondPoint() - l1->GetFirstPoint()));
-    return AngleLength(n) >= AngleGeometryTolerance(m_parameters) && !AngleIsZero(n);
+    const MPoint n = drawing::Cross(drawing::Unit(l2->GetSecondPoint() - l2->GetFirstPoint()),
+                                drawing::Unit(l1->GetSecondPoint() - l1->GetFirstPoint()));
+    return drawing::Length(n) >= AngleGeometryTolerance(m_parameters) && !drawing::IsZero(n);
 }
 
 // ---- line to plane
@@ -708,13 +647,13 @@ MPoint MMeasurementAngleLineToPlane::GetCornerPoint(const ICoordinateSystem* tar
     const IPlane* plane = AnglePlaneOf(m_stubTo);
     if (!line || !plane)
         return {};
-    const MPoint n = AngleUnit(plane->GetNormal());
-    const double e = -AngleDot(n, plane->GetPoint());
+    const MPoint n = drawing::Unit(plane->GetNormal());
+    const double e = -drawing::Dot(n, plane->GetPoint());
     const MPoint p = line->GetFirstPoint(), v = line->GetSecondPoint() - p;
-    const double nv = AngleDot(n, v);
+    const double nv = drawing::Dot(n, v);
     if (nv == 0.0)
         return Express(MPoint(), target);
-    return Express(p + v * (-(AngleDot(n, p) + e) / nv), target);
+    return Express(p + v * (-(drawing::Dot(n, p) + e) / nv), target);
 }
 
 bool MMeasurementAngleLineToPlane::LegDirections(MPoint& d1, MPoint& d2) const
@@ -724,12 +663,12 @@ bool MMeasurementAngleLineToPlane::LegDirections(MPoint& d1, MPoint& d2) const
     if (!line || !plane)
         return false;
     const MPoint c = GetCornerPoint(nullptr);
-    const MPoint n = AngleUnit(plane->GetNormal());
+    const MPoint n = drawing::Unit(plane->GetNormal());
     const MPoint leg = line->GetFirstPoint() - line->GetSecondPoint();
     const MPoint tip = c + leg;
-    const MPoint q = tip - n * AngleDot(n, tip - plane->GetPoint());
+    const MPoint q = tip - n * drawing::Dot(n, tip - plane->GetPoint());
     MPoint across = q - c;
-    if (AngleIsZero(across)) {
+    if (drawing::IsZero(across)) {
         // The line stands on the plane: any direction across it lies in the plane.
         if (std::fabs(leg.y) < std::fabs(leg.x) && std::fabs(leg.x) > std::fabs(leg.z))
             across = MPoint(-leg.z / leg.x, 0.0, 1.0);
@@ -738,8 +677,8 @@ bool MMeasurementAngleLineToPlane::LegDirections(MPoint& d1, MPoint& d2) const
         else if (leg.z != 0.0)
             across = MPoint(0.0, 1.0, -leg.y / leg.z);
     }
-    d1 = AngleUnit(leg);
-    d2 = AngleUnit(across);
+    d1 = drawing::Unit(leg);
+    d2 = drawing::Unit(across);
     return true;
 }
 
@@ -776,16 +715,16 @@ bool MMeasurementAnglePlaneToPlane::IntersectionLine(MPoint& q, MPoint& l) const
     const IPlane* p2 = AnglePlaneOf(m_stubTo);
     if (!p1 || !p2)
         return false;
-    const MPoint n1 = AngleUnit(p1->GetNormal()), n2 = AngleUnit(p2->GetNormal());
-    const MPoint cross = AngleCross(n1, n2);
-    if (AngleIsZero(cross))
+    const MPoint n1 = drawing::Unit(p1->GetNormal()), n2 = drawing::Unit(p2->GetNormal());
+    const MPoint cross = drawing::Cross(n1, n2);
+    if (drawing::IsZero(cross))
         return false;
-    l = AngleUnit(cross);
-    const double e1 = AngleDot(n1, p1->GetPoint()), e2 = AngleDot(n2, p2->GetPoint());
+    l = drawing::Unit(cross);
+    const double e1 = drawing::Dot(n1, p1->GetPoint()), e2 = drawing::Dot(n2, p2->GetPoint());
     // Two of the coordinates from the two plane equations, the third set to 0.
     auto solve = [&](double a1, double b1, double a2, double b2, double& u, double& v) {
         const double det = a1 * b2 - a2 * b1;
-        if (std::fabs(det) <= kAngleUnitLimit)
+        if (std::fabs(det) <= drawing::kUnitLimit)
             return false;
         u = (e1 * b2 - e2 * b1) / det;
         v = (a1 * e2 - a2 * e1) / det;
@@ -814,10 +753,10 @@ bool MMeasurementAnglePlaneToPlane::LegDirections(MPoint& d1, MPoint& d2) const
     const IPlane* p2 = AnglePlaneOf(m_stubTo);
     if (!p1 || !p2)
         return false;
-    const MPoint n1 = AngleUnit(p1->GetNormal()), n2 = AngleUnit(p2->GetNormal());
-    const MPoint l = AngleUnit(AngleCross(n1, n2));
-    d1 = AngleUnit(AngleCross(l, n1));
-    d2 = AngleUnit(AngleCross(l, n2));
+    const MPoint n1 = drawing::Unit(p1->GetNormal()), n2 = drawing::Unit(p2->GetNormal());
+    const MPoint l = drawing::Unit(drawing::Cross(n1, n2));
+    d1 = drawing::Unit(drawing::Cross(l, n1));
+    d2 = drawing::Unit(drawing::Cross(l, n2));
     return true;
 }
 
@@ -827,7 +766,7 @@ bool MMeasurementAnglePlaneToPlane::IsMeasurable() const
     const IPlane* p2 = AnglePlaneOf(m_stubTo);
     if (!p1 || !p2)
         return false;
-    const MPoint n = AngleCross(AngleUnit(p1->GetNormal()), AngleUnit(p2->GetNormal()));
+    const MPoint n = drawing::Cross(drawing::Unit(p1->GetNormal()), drawing::Unit(p2->GetNormal()));
     return std::fabs(n.x) + std::fabs(n.y) + std::fabs(n.z) >= AngleGeometryTolerance(m_parameters);
 }
 
@@ -845,14 +784,14 @@ void MMeasurementAnglePlaneToPlane::MoveCorner(double x, double y, const RPCoord
     const MPoint dir = b - a;
     MPoint target(x, y, 0.0);
     // Without a view a line along z has no x-y extent: the corner's nearest point then.
-    if (!view && AngleIsZero(delta)) {
+    if (!view && drawing::IsZero(delta)) {
         delta = dir;
         target = m_cornerPoint;
     }
-    const double denominator = AngleDot(delta, dir);
+    const double denominator = drawing::Dot(delta, dir);
     if (denominator == 0.0 || !std::isfinite(denominator))
         return;
-    const double t = AngleDot(delta, target - a) / denominator;
+    const double t = drawing::Dot(delta, target - a) / denominator;
     MPoint corner = a + dir * t;
     if (view) {
         MPoint back;
@@ -880,7 +819,7 @@ void MMeasurementAnglePlaneToPlane::PrepareFeatureReplacement(IMeasurementStub*)
 
 bool MMeasurementAnglePlaneToPlane::HandleTag(const std::wstring& tag, MSAXReader& reader)
 {
-    return MMeasurementAngle::HandleTag(tag, reader) || (tag == L"CornerPoint" && AngleReadPoint(reader, m_cornerPoint));
+    return MMeasurementAngle::HandleTag(tag, reader) || (tag == L"CornerPoint" && drawing::ReadPoint(reader, m_cornerPoint));
 }
 
 bool MMeasurementAnglePlaneToPlane::Write(MSAXWriter& writer) const

@@ -7,6 +7,7 @@
 #include "kernel/geometry/transforms/MMTransform.h"
 #include "measure/drawing/MeasurementAngle.h"
 #include "measure/drawing/MeasurementDistance.h"
+#include "measure/drawing/MeasurementRadius.h"
 #include "measure/features/CoordinateSystem.h"
 #include "measure/parameters/ParameterSets.h"
 #include "model/scene/database/Database.h"
@@ -523,6 +524,120 @@ void RPMeasurementAngle::LoadUndoState(CorvanCore::UndoStreamIn& stream, const C
     }
     if (stream.IsOk())
         a->SetExtensionVector(extension);
+}
+
+namespace {
+
+std::unique_ptr<MMeasurementRadius> ItemMakeRadius(MeasurementKind kind, IMeasurementFeature* first,
+                                                   IMeasurementFeature* second, IMeasurementFeature* third,
+                                                   IParametersAnnotation* p)
+{
+    switch (kind) {
+    case MeasurementKind::Radius3Points: return std::make_unique<MMeasurementRadius3Points>(first, second, third, p);
+    case MeasurementKind::RadiusSphere: return std::make_unique<MMeasurementRadiusSphere>(first, p);
+    default: return std::make_unique<MMeasurementRadiusArc>(first, p);
+    }
+}
+
+} // namespace
+
+bool IsRadiusKind(MeasurementKind kind)
+{
+    return kind == MeasurementKind::Radius3Points || kind == MeasurementKind::RadiusArc ||
+           kind == MeasurementKind::RadiusSphere;
+}
+
+RPMeasurementRadius::RPMeasurementRadius(MeasurementKind kind, IMeasurementFeature* first, IMeasurementFeature* second,
+                                         IMeasurementFeature* third, IParametersAnnotation* parameters)
+    : RPMeasurement(IsRadiusKind(kind) ? kind : MeasurementKind::RadiusArc,
+                    ItemMakeRadius(kind, first, second, third, parameters))
+{
+    features[0] = first;
+    if (this->kind == MeasurementKind::Radius3Points) {
+        features[1] = second;
+        features[2] = third;
+    }
+}
+
+MMeasurementRadius* RPMeasurementRadius::GetRadius() const
+{
+    return dynamic_cast<MMeasurementRadius*>(m_drawing.get());
+}
+
+RPMeasurement* RPMeasurementRadius::Clone() const
+{
+    const MMeasurementRadius* source = GetRadius();
+    auto* copy = new RPMeasurementRadius(kind, nullptr, nullptr, nullptr, source->GetParameters());
+    copy->GetRadius()->CopyRadiusData(*source, StubCopy::Share);
+    copy->features = features;
+    FinishClone(*copy);
+    return copy;
+}
+
+void RPMeasurementRadius::FillMeasureInfo(CorvanCore::MeasureInfo& info) const
+{
+    const MMeasurementRadius* r = GetRadius();
+    info.kind = 2;
+    info.radius = ItemWhole(r->GetRadius());
+    info.diameterFlag = r->showAsDiameter;
+    const MPoint c = r->GetCenter();
+    for (int i = 0; i < 3; ++i)
+        info.center[i] = ItemWhole(c[i]);
+    if (r->toleranceType != ToleranceType::No) {
+        info.toleranceUpper = float(r->upperTolerance);
+        info.toleranceLower = float(r->lowerTolerance);
+    }
+    const IMeasurementFeature* on = ItemFeatureOf(r->GetStubFrom());
+    info.partA = on ? on->pickedItem : nullptr;
+}
+
+const wchar_t* RPMeasurementRadius::GetTypeName() const
+{
+    switch (kind) {
+    case MeasurementKind::Radius3Points: return L"MeasurementRadius3Points";
+    case MeasurementKind::RadiusSphere: return L"MeasurementRadiusSphere";
+    default: return L"MeasurementRadiusArc";
+    }
+}
+
+void RPMeasurementRadius::SaveUndoState(CorvanCore::UndoStreamOut& stream, const CorvanCore::UndoStateInfo& infos)
+{
+    RPMeasurement::SaveUndoState(stream, infos);
+    const MMeasurementRadius* r = GetRadius();
+    ItemWritePoint(stream, r->GetExtensionVector());
+    stream.WriteDword(uint32_t(r->showAsDiameter) | uint32_t(r->useExtensionLines) << 1 |
+                      uint32_t(r->textInsideCircle) << 2 | uint32_t(r->useShelfForText) << 3);
+    if (const auto* three = dynamic_cast<const MMeasurementRadius3Points*>(r)) {
+        stream.WriteReference(ItemFeatureOf(three->GetCornerStub()));
+        stream.WriteDword(three->closed ? 1u : 0u);
+    }
+}
+
+void RPMeasurementRadius::LoadUndoState(CorvanCore::UndoStreamIn& stream, const CorvanCore::UndoStateInfo& infos)
+{
+    RPMeasurement::LoadUndoState(stream, infos);
+    MMeasurementRadius* r = GetRadius();
+    const MPoint extension = ItemReadPoint(stream);
+    uint32_t flags = 0;
+    const bool flagsRead = stream.ReadValue(flags);
+    if (auto* three = dynamic_cast<MMeasurementRadius3Points*>(r)) {
+        CorvanCore::UndoReference reference = 0;
+        uint32_t closed = 0;
+        const bool read = stream.ReadDword(reference) && stream.ReadValue(closed);
+        CorvanCore::IUndoPersist* object = reference && GetRegistry() ? GetRegistry()->Find(reference) : nullptr;
+        if (read && stream.IsOk()) {
+            three->SetCornerStub(reference ? dynamic_cast<IMeasurementStub*>(object) : nullptr);
+            three->closed = closed != 0;
+            features[2] = ItemFeatureOf(three->GetCornerStub());
+        }
+    }
+    if (!flagsRead || !stream.IsOk())
+        return;
+    r->SetExtensionVector(extension);
+    r->showAsDiameter = flags & 1u;
+    r->useExtensionLines = flags & 2u;
+    r->textInsideCircle = flags & 4u;
+    r->useShelfForText = flags & 8u;
 }
 
 void DrawMeasurementItems(CorvanCore::IRenderingContext* context, CorvanCore::DataSet* set)

@@ -3,8 +3,8 @@
 // geometry, value, label and drawing) over features that are data items of their own, and
 // adds what the scene model asks of an item: selection, undo records, drawing in the view's
 // overlay pass, cloning, following its part's transforms and showing in trees. The kinds
-// whose drawing objects are not built yet (texts, drawings, attachments, boxes, angles,
-// radii) keep their values on the item itself.
+// whose drawing objects are not built yet (texts, drawings, attachments, boxes) keep their
+// values on the item itself.
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -34,6 +34,7 @@ namespace Measure {
 class IParametersAnnotation;
 class MMeasurementAngle;
 class MMeasurementDistance;
+class MMeasurementRadius;
 
 enum class MeasurementKind : int32_t {
     DistanceLineToLine,
@@ -193,9 +194,22 @@ public:
 
 bool IsAngleKind(MeasurementKind kind);
 
+bool IsRadiusKind(MeasurementKind kind);
+
+// A radius or diameter of the kind: of an arc, cylinder or circle, of a sphere, or of the
+// circle through three points (the third feature the last point). Any feature may be none.
 class RPMeasurementRadius : public RPMeasurement {
 public:
-    using RPMeasurement::RPMeasurement;
+    RPMeasurementRadius(MeasurementKind kind, IMeasurementFeature* first, IMeasurementFeature* second,
+                        IMeasurementFeature* third, IParametersAnnotation* parameters);
+    MMeasurementRadius* GetRadius() const;
+    RPMeasurement* Clone() const override;
+    void FillMeasureInfo(CorvanCore::MeasureInfo& info) const override;
+    const wchar_t* GetTypeName() const override;
+    // The measurement's record, the extension vector and the display flags, then a
+    // three-point measurement's last point and its closed flag.
+    void SaveUndoState(CorvanCore::UndoStreamOut& stream, const CorvanCore::UndoStateInfo& infos) override;
+    void LoadUndoState(CorvanCore::UndoStreamIn& stream, const CorvanCore::UndoStateInfo& infos) override;
 };
 
 // The overlay layer of the view: every measurement item of the data set, in its order.

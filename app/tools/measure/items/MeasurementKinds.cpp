@@ -55,7 +55,7 @@ bool MeasurementKindOfTypeName(std::wstring_view name, MeasurementKind& kind)
 
 bool HasDrawingObject(MeasurementKind kind)
 {
-    return IsDistanceKind(kind) || IsAngleKind(kind);
+    return IsDistanceKind(kind) || IsAngleKind(kind) || IsRadiusKind(kind);
 }
 
 RPMeasurement* MakeMeasurement(MeasurementKind kind, IMeasurementFeature* first, IMeasurementFeature* second,
@@ -66,6 +66,8 @@ RPMeasurement* MakeMeasurement(MeasurementKind kind, IMeasurementFeature* first,
         return new RPMeasurementDistance(kind, first, second, p);
     if (IsAngleKind(kind))
         return new RPMeasurementAngle(kind, first, second, third, p);
+    if (IsRadiusKind(kind))
+        return new RPMeasurementRadius(kind, first, second, third, p);
     auto* made = new RPMeasurement(kind);
     made->features[0] = first;
     made->features[1] = second;

@@ -17,7 +17,7 @@ bool MeasurementKindOfTypeName(std::wstring_view name, MeasurementKind& kind);
 bool HasDrawingObject(MeasurementKind kind);
 
 // An item of the kind on the features (each may be none; the third is a three-point
-// angle's corner): distances and angles with their drawing objects, the other kinds with
+// angle's corner, a three-point radius's last point): distances, angles and radii with their drawing objects, the other kinds with
 // their values on the item.
 RPMeasurement* MakeMeasurement(MeasurementKind kind, IMeasurementFeature* first = nullptr,
                                IMeasurementFeature* second = nullptr, IMeasurementFeature* third = nullptr,

@@ -43,8 +43,10 @@ TEST(MeasurementKinds, TypeNamesMakeTheirKindsExactly)
         {L"AnnotationDrawingEllipse", true, false},
         {L"AnnotationDrawingFreehand", true, false},
         {L"AnnotationAttachment", true, false},
+        {L"MeasurementRadiusArc", true, false},
+        {L"MeasurementRadiusSphere", true, false},
+        {L"MeasurementRadius3Points", true, false},
         // Kinds whose values have no drawing object to read them yet.
-        {L"MeasurementRadiusArc", false, false},
         {L"AnnotationText", false, false},
         {L"MeasurementDistanceBBox", false, false},
         // Letter case and whole names count.

@@ -1,6 +1,7 @@
 #include "measure/ui/DistancePage.h"
 
 #include "measure/ui/AngleMode.h"
+#include "measure/ui/RadiusMode.h"
 #include "measure/ui/DistanceMode.h"
 #include "measure/ui/InfoMode.h"
 #include "ui/mouse/MouseManager.h"
@@ -133,6 +134,7 @@ void InstallMeasurementTools(bool install)
 {
     RegisterDistanceMode(install);
     RegisterAngleMode(install);
+    RegisterRadiusMode(install);
     RegisterInfoMode(install);
     ToolingModes::Services services = ToolingModes::GetServices();
     services.showMeasurement = install ? std::function<void(const CorvanCore::MeasureInfo&)>(

@@ -11,6 +11,8 @@
 #include "measure/drawing/MeasurementAngle.h"
 #include "measure/ui/AngleMode.h"
 #include "measure/ui/InfoMode.h"
+#include "measure/drawing/MeasurementRadius.h"
+#include "measure/ui/RadiusMode.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/storage/MStlHybrid.h"
 #include "model/scene/items/MeasureInfo.h"
@@ -99,6 +101,59 @@ TEST_F(AngleMode, ClicksOnNothingAndLeavingMidwayAddNothing)
     mode->Reset();
     EXPECT_TRUE(view.Items<RPMeasurement>().empty());
     EXPECT_TRUE(Kinds().empty());
+}
+
+// The radius mode through three corners of the square: the circle about the centre with
+// half the diagonal as radius, shown as the page's choice says.
+class RadiusMode : public toolingtest::Scene {
+protected:
+    RadiusMode()
+    {
+        Measure::RegisterRadiusMode(true);
+        part = view.AddPart(50, 0, 0, 0);
+        mode = Activate<Measure::MMouseMeasureRadius>(Measure::MMouseMeasureRadius::kIndex);
+    }
+    ~RadiusMode() override { Measure::RegisterRadiusMode(false); }
+    void MoveAndClick(POINT at)
+    {
+        mouse->OnMouseMove(0, at);
+        Click(at);
+    }
+
+    CorvanCore::Part* part = nullptr;
+    Measure::MMouseMeasureRadius* mode = nullptr;
+};
+
+TEST_F(RadiusMode, ThreePointsMakeTheCircleShownAsRadiusOrDiameter)
+{
+    size_t made = 0;
+    for (bool diameter : {false, true}) {
+        mode->Configure(Measure::MMouseMeasureRadius::KIND_POINT, diameter);
+        MoveAndClick(kLowLeft);
+        MoveAndClick({290, 20});
+        EXPECT_EQ(mode->GetState(), Measure::MMouseMeasureRadius::WAIT_SECOND) << "a miss does not advance";
+        MoveAndClick(kLowRight);
+        MoveAndClick(kHighRight);
+        EXPECT_EQ(mode->GetState(), Measure::MMouseMeasureRadius::WAIT_LABEL);
+        EXPECT_EQ(view.Items<RPMeasurement>().size(), made) << "nothing before the label";
+        MoveAndClick({240, 240});
+        const std::vector<RPMeasurement*> items = view.Items<RPMeasurement>();
+        ASSERT_EQ(items.size(), ++made);
+        const auto* item = dynamic_cast<const Measure::RPMeasurementRadius*>(items.back());
+        ASSERT_NE(item, nullptr);
+        EXPECT_EQ(item->kind, MeasurementKind::Radius3Points);
+        const Measure::MMeasurementRadius* radius = item->GetRadius();
+        EXPECT_NEAR(radius->GetRadius(), 50.0 * std::sqrt(2.0), 1e-9);
+        EXPECT_EQ(radius->showAsDiameter, diameter);
+        EXPECT_EQ(radius->useExtensionLines, diameter);
+        EXPECT_EQ(mode->GetState(), Measure::MMouseMeasureRadius::WAIT_FIRST);
+    }
+    EXPECT_EQ(Kinds(), std::vector<int32_t>(made, Measure::MMouseMeasureRadius::kUndoKind));
+    // A square has no round edge: an arc pick finds nothing and adds nothing.
+    mode->Configure(Measure::MMouseMeasureRadius::KIND_ARC, false);
+    MoveAndClick(kLowEdge);
+    EXPECT_EQ(mode->GetState(), Measure::MMouseMeasureRadius::WAIT_FIRST);
+    EXPECT_EQ(view.Items<RPMeasurement>().size(), made);
 }
 
 } // namespace

@@ -10,11 +10,15 @@
 #include "common/MUserUnit.h"
 #include "common/strings/LoadResourceText.h"
 #include "measure/ui/MeasurementPages.h"
+#include "measure/ui/RadiusPage.h"
+#include "ui/preferences/MeasurementChapter.h"
 #include "platform/tests/x11/XServer.h"
 #include "platform/win/window/Input.h"
 #include "platform/win/window/Window.h"
 #include "ui/preferences/tests/PreferenceTestRoot.h"
 #include "ui/toolpages/tests/ToolPagesTestSupport.h"
+// Last: Xlib's macros (None, Absolute...) would break the headers above.
+#include "platform/tests/x11/XTestInput.h"
 
 namespace {
 
@@ -176,6 +180,38 @@ TEST_F(MeasurementPagesScreen, TheComponentsStateGivesXYAndZ)
         EXPECT_EQ(page.IsYChecked(), c.y) << c.state;
         EXPECT_EQ(page.IsZChecked(), c.z) << c.state;
     }
+}
+
+// The radius page: the first menu alone, and its radius or diameter combo worked with the
+// mouse and the keyboard, which stores the choice in the preferences.
+TEST_F(MeasurementPagesScreen, TheRadiusPagesDiameterChoiceIsStored)
+{
+    ASSERT_TRUE(x11_test::Failure().empty()) << x11_test::Failure();
+    CPreferencesRPMeasurements* chapter = CurrentMeasurementPreferences();
+    ASSERT_TRUE(chapter && chapter->measureDiameter);
+    chapter->measureDiameter->SetValue(false);
+    CToolPageMeasureRadius radius;
+    host.Show(radius);
+    HWND combo = ::GetDlgItem(radius.m_hWnd, int(CToolPageMeasureRadius::kDiameterCombo));
+    ASSERT_TRUE(combo);
+    ASSERT_TRUE(x11_test::PumpUntil([&] { return x11_test::Mapped(host.frame.m_hWnd) && ::IsWindowVisible(combo); }));
+    EXPECT_FALSE(::IsWindowVisible(::GetDlgItem(radius.m_hWnd, int(CMeasurementXYZGroupedDockPropertyPage::kSecondMenu))));
+    EXPECT_EQ(::SendMessageW(combo, CB_GETCOUNT, 0, 0), 2);
+    EXPECT_EQ(::SendMessageW(combo, CB_GETCURSEL, 0, 0), 0) << "the stored radius";
+    EXPECT_EQ(radius.GetFirstKind(), 2) << "an arc first";
+
+    RECT field{};
+    ::GetWindowRect(combo, &field);
+    x11_test::Click((field.left + field.right) / 2, field.top + 6);
+    ASSERT_TRUE(x11_test::PumpUntil([&] { return ::SendMessageW(combo, CB_GETDROPPEDSTATE, 0, 0) != 0; }));
+    x11_test::Key(XK_Down);
+    x11_test::Key(XK_Return);
+    ASSERT_TRUE(x11_test::PumpUntil([&] {
+        return ::SendMessageW(combo, CB_GETDROPPEDSTATE, 0, 0) == 0 && ::SendMessageW(combo, CB_GETCURSEL, 0, 0) == 1;
+    }));
+    EXPECT_TRUE(chapter->measureDiameter->GetValue()) << "the diameter is stored";
+    EXPECT_TRUE(radius.IsDiameter());
+    host.box.RemovePage(&radius, false);
 }
 
 } // namespace
