@@ -77,6 +77,7 @@
 #include "shell/services/FixWizardSide.h"
 #include "shell/services/SettingsProfileHost.h"
 #include "shell/services/AnalysisDialogs.h"
+#include "exchange/batch/BatchImportDialog.h"
 #include "shell/services/FrameServicesSetup.h"
 #include "slicing/formats/properties/CLProperties.h"
 #include "shell/startup/LanguageLibrary.h"
@@ -856,6 +857,7 @@ BOOL CCorvanApp::InitInstance()
     Measure::InstallMeasurementPageServices();
     FixedToolbars::RealLifeMeasurementOpener() = [] { MeasurementsRealLifeController::GetInstance().Open(); };
     RegisterAnalysisDialogs();
+    BatchImport::RegisterBatchImportCommand();
     RenderTestFactory() = [](const RenderTestDialogDescription& description) -> HWND {
         static std::unique_ptr<CDlgRenderTest> dialog;
         dialog = std::make_unique<CDlgRenderTest>(description.view, description.parent);
