@@ -15,22 +15,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const wchar_t* kChapter = L"Dialog_Settings/Batch_Import";
-
-std::wstring Text(unsigned id, const wchar_t* fallback)
-{
-    CString text;
-    if (text.LoadString(id) && !text.IsEmpty())
-        return static_cast<const wchar_t*>(text);
-    return fallback;
-}
-
-std::wstring Lower(std::wstring text)
-{
-    for (wchar_t& c : text)
-        c = wchar_t(std::towlower(c));
-    return text;
-}
+constexpr const wchar_t* kDialogChapter = L"Dialog_Settings/Batch_Import";
 
 } // namespace
 
@@ -48,8 +33,8 @@ END_MESSAGE_MAP()
 CDlgBatchImport::CDlgBatchImport(CWnd* parent) : CDialogCorvan(kTemplate, parent)
 {
     using CorvanCore::GetPreference;
-    if (GetPreference<int32_t>(kChapter, L"export_folder", 0) != 0)
-        m_outputFolder = GetPreference<std::wstring>(kChapter, L"export_folder_path", L"");
+    if (GetPreference<int32_t>(kDialogChapter, L"export_folder", 0) != 0)
+        m_outputFolder = GetPreference<std::wstring>(kDialogChapter, L"export_folder_path", L"");
 }
 
 std::wstring CDlgBatchImport::SizeText(uint64_t bytes)
@@ -64,12 +49,12 @@ BOOL CDlgBatchImport::OnInitDialog()
     m_list.INIT(nullptr);
     m_list.EnableMultipleSelection(true);
     m_list.SetExtendedStyle(m_list.GetExtendedStyle() | LVS_EX_FULLROWSELECT);
-    m_list.ADD_COLUMN(Text(37302, L"Title").c_str(), 120, false, LVCFMT_LEFT);
-    m_list.ADD_COLUMN(Text(37303, L"Fix").c_str(), 30, true, false, -1, -1, LVCFMT_CENTER)
+    m_list.ADD_COLUMN(BatchImport::TextOr(37302, L"Title").c_str(), 120, false, LVCFMT_LEFT);
+    m_list.ADD_COLUMN(BatchImport::TextOr(37303, L"Fix").c_str(), 30, true, false, -1, -1, LVCFMT_CENTER)
         ->SET_TYPE(MCtrlReportColumn::CHECK);
-    m_list.ADD_COLUMN(Text(37304, L"Type").c_str(), 70, false, LVCFMT_CENTER);
-    m_list.ADD_COLUMN(Text(37300, L"Path").c_str(), 120, false, LVCFMT_LEFT);
-    m_list.ADD_COLUMN(Text(37301, L"Size").c_str(), 80, false, LVCFMT_CENTER);
+    m_list.ADD_COLUMN(BatchImport::TextOr(37304, L"Type").c_str(), 70, false, LVCFMT_CENTER);
+    m_list.ADD_COLUMN(BatchImport::TextOr(37300, L"Path").c_str(), 120, false, LVCFMT_LEFT);
+    m_list.ADD_COLUMN(BatchImport::TextOr(37301, L"Size").c_str(), 80, false, LVCFMT_CENTER);
     CheckRadioButton(int(kIntoFolder), int(kIntoSourceFolder), int(kIntoFolder));
     SetDlgItemText(int(kFolder), m_outputFolder.c_str());
     // The converter's parameter pages are not built: only the batch's own settings apply.
@@ -84,13 +69,13 @@ void CDlgBatchImport::AddFiles(const std::vector<std::wstring>& paths)
 {
     for (const std::wstring& path : paths) {
         const fs::path p(path);
-        if (Lower(p.extension().wstring()) != L".stl")
+        if (BatchImport::LowerCase(p.extension().wstring()) != L".stl")
             continue;
         try {
             ReadStlBounds(StlImportFile{path});
         } catch (...) {
             const std::wstring name = L"\"" + p.filename().wstring() + L"\"";
-            AfxMessageBox(hvn::win::FormatW(Text(40162, L"The file %s is no readable STL file.").c_str(),
+            AfxMessageBox(hvn::win::FormatW(BatchImport::TextOr(40162, L"The file %s is no readable STL file.").c_str(),
                                             name.c_str())
                               .c_str(),
                           MB_OK | MB_ICONWARNING);
@@ -133,7 +118,7 @@ std::wstring CDlgBatchImport::ChosenOutputFolder() const
 
 void CDlgBatchImport::OnAddFiles()
 {
-    const std::wstring filter = Text(37305, L"STL files (*.stl)|*.stl|All files (*.*)|*.*||");
+    const std::wstring filter = BatchImport::TextOr(37305, L"STL files (*.stl)|*.stl|All files (*.*)|*.*||");
     CFileDialogCorvan dialog(TRUE, nullptr, nullptr,
                              OFN_HIDEREADONLY | OFN_ALLOWMULTISELECT | OFN_FILEMUSTEXIST | OFN_ENABLESIZING,
                              filter.c_str(), this);
@@ -202,11 +187,15 @@ void CDlgBatchImport::UpdateRemove()
 void CDlgBatchImport::OnOK()
 {
     BatchImport::Run run(BatchImport::RunSettings::FromPreferences(), ChosenOutputFolder());
-    const BatchImport::RunOutcome outcome = run.Execute(Rows());
+    m_outcome = run.Execute(Rows());
     EndDialog(IDOK);
+}
+
+void CDlgBatchImport::ShowReport(const BatchImport::RunOutcome& outcome, CWnd* parent)
+{
     const std::wstring summary = BatchImport::ReportSummary(outcome);
     const std::wstring details = BatchImport::ReportDetails(outcome);
-    CDlgBatchImportReport report(outcome.allSucceeded, summary, details, GetParent());
+    CDlgBatchImportReport report(outcome.allSucceeded, summary, details, parent);
     report.DoModal();
 }
 
@@ -241,7 +230,9 @@ void RegisterBatchImportCommand()
     DocumentHooks::ToolPageCommand& command = DocumentHooks::GetToolPageCommand(CDlgBatchImport::kCommand);
     command.run = [] {
         CDlgBatchImport dialog(AfxGetMainWnd());
-        dialog.DoModal();
+        // The report follows once the batch dialog has gone from the screen.
+        if (dialog.DoModal() == IDOK && dialog.Outcome())
+            CDlgBatchImport::ShowReport(*dialog.Outcome(), AfxGetMainWnd());
     };
     command.enabled = [] { return true; };
 }

@@ -1,6 +1,7 @@
 #pragma once
 // File > Batch import: the list of files to bring in unattended, where the results go, and
 // OK to run them; the report of the run follows.
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,10 @@ public:
     // The folder the results go into; empty: each source file's own folder.
     std::wstring ChosenOutputFolder() const;
 
+    // The outcome of the run OK started; null before.
+    const BatchImport::RunOutcome* Outcome() const { return m_outcome ? &*m_outcome : nullptr; }
+    static void ShowReport(const BatchImport::RunOutcome& outcome, CWnd* parent);
+
     // The file size cell: kilobytes with one decimal and " k".
     static std::wstring SizeText(uint64_t bytes);
 
@@ -48,6 +53,7 @@ private:
 
     MCtrlReport m_list;
     std::wstring m_outputFolder;
+    std::optional<BatchImport::RunOutcome> m_outcome;
 };
 
 class CDlgBatchImportReport : public CDialog {

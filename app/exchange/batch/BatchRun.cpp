@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cmath>
 #include <ctime>
+#include <cwctype>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -31,22 +32,10 @@ namespace {
 
 constexpr const wchar_t* kChapter = L"Dialog_Settings/Batch_Import";
 
-// A text of the language library; the fallback when the library has none.
-std::wstring Text(unsigned id, const wchar_t* fallback)
-{
-    CString text;
-    if (text.LoadString(id) && !text.IsEmpty())
-        return static_cast<const wchar_t*>(text);
-    return fallback;
-}
+std::wstring Text(unsigned id, const wchar_t* fallback) { return TextOr(id, fallback); }
 
 std::wstring OnOff(bool on) { return on ? Text(37535, L"on") : Text(37536, L"off"); }
 
-std::wstring Lower(std::wstring text)
-{
-    std::transform(text.begin(), text.end(), text.begin(), [](wchar_t c) { return wchar_t(std::towlower(c)); });
-    return text;
-}
 
 bool Exists(const std::wstring& path)
 {
@@ -121,6 +110,20 @@ bool WriteStl(const std::wstring& path, CorvanCore::Part& part)
 }
 
 } // namespace
+
+std::wstring TextOr(unsigned id, const wchar_t* fallback)
+{
+    CString text;
+    if (text.LoadString(id) && !text.IsEmpty())
+        return static_cast<const wchar_t*>(text);
+    return fallback;
+}
+
+std::wstring LowerCase(std::wstring text)
+{
+    std::transform(text.begin(), text.end(), text.begin(), [](wchar_t c) { return wchar_t(std::towlower(c)); });
+    return text;
+}
 
 RunSettings RunSettings::FromPreferences()
 {
@@ -344,7 +347,7 @@ RunOutcome Run::Execute(const std::vector<SourceFile>& files)
         FileMessage record{source.path, {}};
         std::vector<std::unique_ptr<CorvanCore::Part>> owned;
         bool oversized = false;
-        if (Lower(sourcePath.extension().wstring()) == L".stl")
+        if (LowerCase(sourcePath.extension().wstring()) == L".stl")
             if (auto part = ImportStl(source.path, m_settings.autoRescale, record, oversized))
                 owned.push_back(std::move(part));
         if (oversized) {

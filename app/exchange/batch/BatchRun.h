@@ -84,6 +84,10 @@ private:
     std::vector<std::wstring> m_outputFiles;
 };
 
+// A text of the language library; the fallback when the library has none.
+std::wstring TextOr(unsigned id, const wchar_t* fallback);
+std::wstring LowerCase(std::wstring text);
+
 // The title as used once in the run: a second "part" becomes "part_2", a third "part_3".
 std::wstring MakeUniqueTitle(std::map<std::wstring, int32_t>& used, const std::wstring& title);
 // 0 keeps the path; 1 the first free "<title>NNN<ext>" from 001 when the path exists; any
