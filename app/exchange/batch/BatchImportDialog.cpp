@@ -69,8 +69,16 @@ void CDlgBatchImport::AddFiles(const std::vector<std::wstring>& paths)
 {
     for (const std::wstring& path : paths) {
         const fs::path p(path);
-        if (BatchImport::LowerCase(p.extension().wstring()) != L".stl")
+        if (BatchImport::LowerCase(p.extension().wstring()) != L".stl") {
+            const std::wstring name = L"\"" + p.filename().wstring() + L"\"";
+            AfxMessageBox(
+                hvn::win::FormatW(
+                    BatchImport::TextOr(37306, L"Only STL files can be batch imported: %s is not added.").c_str(),
+                    name.c_str())
+                    .c_str(),
+                MB_OK | MB_ICONWARNING);
             continue;
+        }
         try {
             ReadStlBounds(StlImportFile{path});
         } catch (...) {

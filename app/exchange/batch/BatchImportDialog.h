@@ -13,9 +13,8 @@
 class CDlgBatchImport : public CDialogCorvan {
 public:
     static constexpr UINT kTemplate = 1340;
-    static constexpr UINT kList = 1340, kAdd = 1384, kRemove = 5742, kUp = 5707, kDown = 5708,
-                          kParameters = 5706, kIntoFolder = 5875, kIntoSourceFolder = 5876, kFolder = 4848,
-                          kBrowse = 3426;
+    static constexpr UINT kList = 1340, kAdd = 1384, kRemove = 5742, kUp = 5707, kDown = 5708, kParameters = 5706,
+                          kIntoFolder = 5875, kIntoSourceFolder = 5876, kFolder = 4848, kBrowse = 3426;
     static constexpr UINT kCommand = 38669;
     // The list's columns.
     enum Column { kTitle, kFix, kType, kPath, kSize };

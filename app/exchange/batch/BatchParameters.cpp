@@ -273,9 +273,9 @@ void FixingParametersSet::UpdateDependencies()
     if (ChangedIs(L"_fixing_fill_holes_free_form"))
         SetNot(L"_fixing_fill_holes_planar", L"_fixing_fill_holes_free_form");
     const bool manual = !IsOn(L"_fixing_automatic");
-    for (const wchar_t* suffix : {L"_fixing_manual_normal", L"_fixing_stitch", L"_enable_fill_holes",
-                                  L"_fixing_fill_holes", L"_fixing_unify", L"_fixing_sharp_triangles",
-                                  L"_fixing_remove_noise_shell"})
+    for (const wchar_t* suffix :
+         {L"_fixing_manual_normal", L"_fixing_stitch", L"_enable_fill_holes", L"_fixing_fill_holes", L"_fixing_unify",
+          L"_fixing_sharp_triangles", L"_fixing_remove_noise_shell"})
         EnableBy(suffix, manual);
     if (!manual)
         return;

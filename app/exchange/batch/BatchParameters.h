@@ -131,7 +131,7 @@ protected:
         int32_t kind;
         unsigned labelId;
         const wchar_t* value; // null for a group
-        int level;            // 0 top level, 1 a child of the group before
+        int level; // 0 top level, 1 a child of the group before
     };
     void BuildRows(const Row* rows, size_t count);
 };

@@ -32,10 +32,15 @@ namespace {
 
 constexpr const wchar_t* kChapter = L"Dialog_Settings/Batch_Import";
 
-std::wstring Text(unsigned id, const wchar_t* fallback) { return TextOr(id, fallback); }
+std::wstring Text(unsigned id, const wchar_t* fallback)
+{
+    return TextOr(id, fallback);
+}
 
-std::wstring OnOff(bool on) { return on ? Text(37535, L"on") : Text(37536, L"off"); }
-
+std::wstring OnOff(bool on)
+{
+    return on ? Text(37535, L"on") : Text(37536, L"off");
+}
 
 bool Exists(const std::wstring& path)
 {
@@ -214,9 +219,9 @@ std::wstring FixingOptionsText(const RunSettings& s)
 
 std::wstring ReportSummary(const RunOutcome& o)
 {
-    const std::wstring format = o.allSucceeded
-                                    ? Text(37500, L"Batch import finished: %d parts imported in %d:%02d:%02d.")
-                                    : Text(37501, L"Batch import finished with errors: %d parts imported in %d:%02d:%02d.");
+    const std::wstring format =
+        o.allSucceeded ? Text(37500, L"Batch import finished: %d parts imported in %d:%02d:%02d.")
+                       : Text(37501, L"Batch import finished with errors: %d parts imported in %d:%02d:%02d.");
     const auto ms = o.elapsedMs;
     std::wstring summary = hvn::win::FormatW(format.c_str(), int(o.importedCount), int(ms / 3600000),
                                              int(ms / 60000 % 60), int(ms / 1000 % 60));
@@ -292,8 +297,8 @@ bool Run::SaveAsProject(const std::wstring& source, const std::wstring& title,
                         const std::vector<CorvanCore::Part*>& parts)
 {
     const std::wstring folder = OutputFolder(title, source, false);
-    const std::wstring path = ApplyExistingFilePolicy((fs::path(folder) / (title + L".corvan")).wstring(),
-                                                      m_settings.existingFilesBehaviour);
+    const std::wstring path =
+        ApplyExistingFilePolicy((fs::path(folder) / (title + L".corvan")).wstring(), m_settings.existingFilesBehaviour);
     const bool written = !path.empty() && WritePartListProjectFile(parts, path);
     if (!written)
         m_outcome.failures.push_back({source, Text(37510, L"The file could not be written.")});
@@ -310,14 +315,13 @@ std::wstring Run::FileLog(const FileMessage& record, bool failed, bool fixed) co
         if (!record.message.empty())
             text += record.message + L"\r\n";
         text += Text(37505, L"Date: ") + LogDateText() + L"\r\n";
-        text += L"\r\n" + Text(37508, L"Status: ") +
-                (failed ? Text(37506, L"failed") : Text(37507, L"succeeded")) + L"\r\n";
+        text += L"\r\n" + Text(37508, L"Status: ") + (failed ? Text(37506, L"failed") : Text(37507, L"succeeded")) +
+                L"\r\n";
         if (fixed)
             text += FixingOptionsText(m_settings);
         if (m_settings.saveLogFiles && !output.empty()) {
             const fs::path out(output);
-            const std::wstring title =
-                hvn::win::FormatW(Text(37502, L"%s_log").c_str(), out.stem().wstring().c_str());
+            const std::wstring title = hvn::win::FormatW(Text(37502, L"%s_log").c_str(), out.stem().wstring().c_str());
             std::ofstream log(out.parent_path() / (title + L".log"), std::ios::binary | std::ios::trunc);
             const std::string bytes = hvn::win::WideToAnsi(text);
             if (log)
@@ -342,8 +346,8 @@ RunOutcome Run::Execute(const std::vector<SourceFile>& files)
         }
         if (progress)
             progress(double(i) * 100.0 / double(files.size()),
-                     hvn::win::FormatW(Text(37537, L"File %d of %d").c_str(), int(i + 1), int(files.size())) +
-                         L" (" + source.path + L")");
+                     hvn::win::FormatW(Text(37537, L"File %d of %d").c_str(), int(i + 1), int(files.size())) + L" (" +
+                         source.path + L")");
         FileMessage record{source.path, {}};
         std::vector<std::unique_ptr<CorvanCore::Part>> owned;
         bool oversized = false;

@@ -72,8 +72,8 @@ public:
 
 private:
     std::wstring OutputFolder(const std::wstring& title, const std::wstring& source, bool chain) const;
-    bool ExportAsStl(const std::wstring& source, const std::wstring& title,
-                     const std::vector<CorvanCore::Part*>& parts, bool& cancelled);
+    bool ExportAsStl(const std::wstring& source, const std::wstring& title, const std::vector<CorvanCore::Part*>& parts,
+                     bool& cancelled);
     bool SaveAsProject(const std::wstring& source, const std::wstring& title,
                        const std::vector<CorvanCore::Part*>& parts);
     std::wstring FileLog(const FileMessage& record, bool failed, bool fixed) const;

@@ -37,11 +37,16 @@ TEST(BatchParameters, AutomaticFixingDisablesEveryManualControlUntilManualIsChos
 {
     FixingParametersSet set;
     set.Build();
-    const wchar_t* manualControls[] = {L"_fixing_manual_normal",         L"_fixing_stitch",
-                                       L"_enable_fill_holes",            L"_fixing_fill_holes",
-                                       L"_fixing_fill_holes_conditional", L"_fixing_fill_holes_planar",
-                                       L"_fixing_fill_holes_free_form",  L"_fixing_fill_holes_grid",
-                                       L"_fixing_unify",                 L"_fixing_sharp_triangles",
+    const wchar_t* manualControls[] = {L"_fixing_manual_normal",
+                                       L"_fixing_stitch",
+                                       L"_enable_fill_holes",
+                                       L"_fixing_fill_holes",
+                                       L"_fixing_fill_holes_conditional",
+                                       L"_fixing_fill_holes_planar",
+                                       L"_fixing_fill_holes_free_form",
+                                       L"_fixing_fill_holes_grid",
+                                       L"_fixing_unify",
+                                       L"_fixing_sharp_triangles",
                                        L"_fixing_remove_noise_shell"};
     for (const wchar_t* suffix : manualControls)
         EXPECT_FALSE(Enabled(set, suffix)) << std::string(suffix, suffix + wcslen(suffix));
@@ -96,9 +101,14 @@ TEST(BatchParameters, TypedAccessSaturatesConvertsAndRefuses)
     const struct {
         const wchar_t* text;
         int32_t value;
-    } ints[] = {{L"5000000", 5000000},    {L"99999999999", INT32_MAX}, {L"-99999999999", INT32_MIN},
-                {L"", INT32_MAX},         {L"-2147483648", INT32_MIN}, {L"12x", INT32_MAX},
-                {L"-", INT32_MIN},        {L"+7", 7}};
+    } ints[] = {{L"5000000", 5000000},
+                {L"99999999999", INT32_MAX},
+                {L"-99999999999", INT32_MIN},
+                {L"", INT32_MAX},
+                {L"-2147483648", INT32_MIN},
+                {L"12x", INT32_MAX},
+                {L"-", INT32_MIN},
+                {L"+7", 7}};
     for (const auto& c : ints) {
         set.SetText(key, c.text);
         EXPECT_EQ(set.GetInt(key), c.value) << std::string(c.text, c.text + wcslen(c.text));
@@ -123,7 +133,8 @@ TEST(BatchParameters, TypedAccessSaturatesConvertsAndRefuses)
     const std::wstring group = KeyOf(set, L"_export_save_part");
     EXPECT_THROW(set.GetText(group), IParameter::CorvanParameterLogicException);
     SimpleParameter simple(L"k", BatchImport::kBoolean, L"");
-    EXPECT_THROW(simple.AddParameter(L"a", BatchImport::kBoolean, L"", L"1"), IParameter::CorvanParameterLogicException);
+    EXPECT_THROW(simple.AddParameter(L"a", BatchImport::kBoolean, L"", L"1"),
+                 IParameter::CorvanParameterLogicException);
     try {
         set.Append(nullptr);
         FAIL() << "a null parameter was taken";

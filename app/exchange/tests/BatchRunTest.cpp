@@ -98,7 +98,8 @@ TEST(BatchRun, TwoFilesOfOneTitleBecomeTwoProjectsAndAFailureIsListed)
     EXPECT_TRUE(fs::exists(folder.root / "out" / "part.corvan"));
     EXPECT_TRUE(fs::exists(folder.root / "out" / "part_2.corvan"));
     // Each file's log tells how that file went, not how the run went before it.
-    EXPECT_EQ(Count(outcome.logText, L"Status: succeeded"), 2u) << std::string(outcome.logText.begin(), outcome.logText.end());
+    EXPECT_EQ(Count(outcome.logText, L"Status: succeeded"), 2u)
+        << std::string(outcome.logText.begin(), outcome.logText.end());
     const std::wstring details = ReportDetails(outcome);
     EXPECT_NE(details.find(L"Files that failed:"), std::wstring::npos);
     EXPECT_NE(details.find(L"Output file: " + folder.W("out/part_2.corvan")), std::wstring::npos);
