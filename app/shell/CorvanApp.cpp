@@ -79,6 +79,7 @@
 #include "shell/services/FixWizardSide.h"
 #include "shell/services/SettingsProfileHost.h"
 #include "shell/services/AnalysisDialogs.h"
+#include "exchange/batch/BatchImportDialog.h"
 #include "shell/services/FrameServicesSetup.h"
 #include "slicing/formats/properties/CLProperties.h"
 #include "shell/startup/LanguageLibrary.h"
@@ -862,6 +863,7 @@ BOOL CCorvanApp::InitInstance()
     Measure::InstallRealLifeMeasurement();
     Measure::RegisterPartCommands();
     RegisterAnalysisDialogs();
+    BatchImport::RegisterBatchImportCommand();
     RenderTestFactory() = [](const RenderTestDialogDescription& description) -> HWND {
         static std::unique_ptr<CDlgRenderTest> dialog;
         dialog = std::make_unique<CDlgRenderTest>(description.view, description.parent);

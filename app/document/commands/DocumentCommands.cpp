@@ -114,7 +114,7 @@ const DocumentCommandBinding kBindings[] = {
     // Native part loading.
     {38254, L"File.Project.Load", &CCorvanDoc::OnFileProjectLoad, UI_EMPTY},
     {41532, L"MultiPlatform.LoadPlatform", CMD(41532), UI(41532), L"native part loading"},
-    {38669, L"File.BatchImport", CMD(38669), UI(38669), L"native part loading"},
+    {38669, L"File.BatchImport", &CCorvanDoc::OnToolPageCommand<38669>, &CCorvanDoc::OnUpdateToolPageCommand<38669>},
     // Saving parts to files.
     {32865, L"File.Part.Save", &CCorvanDoc::OnPartSave, &CCorvanDoc::OnUpdatePartSave},
     {38259, L"Fluxmere.UdmExport", &CCorvanDoc::OnUdmExport, &CCorvanDoc::OnUpdateSelectedParts},

@@ -1,0 +1,248 @@
+#include "exchange/batch/BatchImportDialog.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include "document/DocumentHooks.h"
+#include "document/dialogs/FileDialogCorvan.h"
+#include "document/dialogs/SmallDialogs.h"
+#include "document/parts/StlFileToPart.h"
+#include "model/scene/core/IPreferences.h"
+#include "platform/mfc/CWinApp.h"
+#include "platform/win/Format.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const wchar_t* kDialogChapter = L"Dialog_Settings/Batch_Import";
+
+} // namespace
+
+BEGIN_MESSAGE_MAP(CDlgBatchImport, CDialogCorvan)
+ON_BN_CLICKED(CDlgBatchImport::kAdd, OnAddFiles)
+ON_BN_CLICKED(CDlgBatchImport::kRemove, OnRemoveFiles)
+ON_BN_CLICKED(CDlgBatchImport::kUp, OnMoveUp)
+ON_BN_CLICKED(CDlgBatchImport::kDown, OnMoveDown)
+ON_BN_CLICKED(CDlgBatchImport::kIntoFolder, OnFolderChoice)
+ON_BN_CLICKED(CDlgBatchImport::kIntoSourceFolder, OnFolderChoice)
+ON_BN_CLICKED(CDlgBatchImport::kBrowse, OnBrowseFolder)
+ON_NOTIFY(LVN_ITEMCHANGED, CDlgBatchImport::kList, OnListItemChanged)
+END_MESSAGE_MAP()
+
+CDlgBatchImport::CDlgBatchImport(CWnd* parent) : CDialogCorvan(kTemplate, parent)
+{
+    using CorvanCore::GetPreference;
+    if (GetPreference<int32_t>(kDialogChapter, L"export_folder", 0) != 0)
+        m_outputFolder = GetPreference<std::wstring>(kDialogChapter, L"export_folder_path", L"");
+}
+
+std::wstring CDlgBatchImport::SizeText(uint64_t bytes)
+{
+    return hvn::win::FormatW(L"%.1f k", double(bytes) / 1024.0);
+}
+
+BOOL CDlgBatchImport::OnInitDialog()
+{
+    CDialogCorvan::OnInitDialog();
+    m_list.SubclassDlgItem(int(kList), this);
+    m_list.INIT(nullptr);
+    m_list.EnableMultipleSelection(true);
+    m_list.SetExtendedStyle(m_list.GetExtendedStyle() | LVS_EX_FULLROWSELECT);
+    m_list.ADD_COLUMN(BatchImport::TextOr(37302, L"Title").c_str(), 120, false, LVCFMT_LEFT);
+    m_list.ADD_COLUMN(BatchImport::TextOr(37303, L"Fix").c_str(), 30, true, false, -1, -1, LVCFMT_CENTER)
+        ->SET_TYPE(MCtrlReportColumn::CHECK);
+    m_list.ADD_COLUMN(BatchImport::TextOr(37304, L"Type").c_str(), 70, false, LVCFMT_CENTER);
+    m_list.ADD_COLUMN(BatchImport::TextOr(37300, L"Path").c_str(), 120, false, LVCFMT_LEFT);
+    m_list.ADD_COLUMN(BatchImport::TextOr(37301, L"Size").c_str(), 80, false, LVCFMT_CENTER);
+    CheckRadioButton(int(kIntoFolder), int(kIntoSourceFolder), int(kIntoFolder));
+    SetDlgItemText(int(kFolder), m_outputFolder.c_str());
+    // The converter's parameter pages are not built: only the batch's own settings apply.
+    if (CWnd* parameters = GetDlgItem(int(kParameters)))
+        parameters->EnableWindow(FALSE);
+    UpdateRemove();
+    OnFolderChoice();
+    return TRUE;
+}
+
+void CDlgBatchImport::AddFiles(const std::vector<std::wstring>& paths)
+{
+    for (const std::wstring& path : paths) {
+        const fs::path p(path);
+        if (BatchImport::LowerCase(p.extension().wstring()) != L".stl") {
+            const std::wstring name = L"\"" + p.filename().wstring() + L"\"";
+            AfxMessageBox(
+                hvn::win::FormatW(
+                    BatchImport::TextOr(37306, L"Only STL files can be batch imported: %s is not added.").c_str(),
+                    name.c_str())
+                    .c_str(),
+                MB_OK | MB_ICONWARNING);
+            continue;
+        }
+        try {
+            ReadStlBounds(StlImportFile{path});
+        } catch (...) {
+            const std::wstring name = L"\"" + p.filename().wstring() + L"\"";
+            AfxMessageBox(hvn::win::FormatW(BatchImport::TextOr(40162, L"The file %s is no readable STL file.").c_str(),
+                                            name.c_str())
+                              .c_str(),
+                          MB_OK | MB_ICONWARNING);
+            continue;
+        }
+        std::error_code error;
+        const uintmax_t bytes = fs::file_size(p, error);
+        MCtrlReportRow* row = m_list.ADD_ROW(nullptr, true);
+        if (!row)
+            break;
+        row->ADD_CELL(p.stem().wstring().c_str(), false);
+        row->ADD_CELL(false);
+        row->ADD_CELL(L"STL", false);
+        row->ADD_CELL(path.c_str(), false);
+        row->ADD_CELL(SizeText(error ? 0 : bytes).c_str(), false);
+    }
+    UpdateRemove();
+}
+
+std::vector<BatchImport::SourceFile> CDlgBatchImport::Rows() const
+{
+    std::vector<BatchImport::SourceFile> rows;
+    for (int i = 0; i < m_list.GetItemCount(); ++i) {
+        const MCtrlReportCell* path = m_list.GET_CELL(i, kPath);
+        const MCtrlReportCell* fix = m_list.GET_CELL(i, kFix);
+        if (path)
+            rows.push_back({std::wstring(path->GetText().C_STR()), fix && fix->GetFlag()});
+    }
+    return rows;
+}
+
+std::wstring CDlgBatchImport::ChosenOutputFolder() const
+{
+    if (GetCheckedRadioButton(int(kIntoFolder), int(kIntoSourceFolder)) != int(kIntoFolder))
+        return std::wstring();
+    CString text;
+    GetDlgItemText(int(kFolder), text);
+    return static_cast<LPCWSTR>(text);
+}
+
+void CDlgBatchImport::OnAddFiles()
+{
+    const std::wstring filter = BatchImport::TextOr(37305, L"STL files (*.stl)|*.stl|All files (*.*)|*.*||");
+    CFileDialogCorvan dialog(TRUE, nullptr, nullptr,
+                             OFN_HIDEREADONLY | OFN_ALLOWMULTISELECT | OFN_FILEMUSTEXIST | OFN_ENABLESIZING,
+                             filter.c_str(), this);
+    if (dialog.DoModal() != IDOK)
+        return;
+    std::vector<std::wstring> paths;
+    for (POSITION pos = dialog.GetStartPosition(); pos;)
+        paths.emplace_back(dialog.GetNextPathName(pos).GetString());
+    AddFiles(paths);
+}
+
+void CDlgBatchImport::OnRemoveFiles()
+{
+    std::vector<int> selected;
+    m_list.GetSelectedIndices(selected);
+    for (auto it = selected.rbegin(); it != selected.rend(); ++it)
+        m_list.DeleteItem(*it);
+    UpdateRemove();
+}
+
+void CDlgBatchImport::OnMoveUp()
+{
+    m_list.MoveSelectedRowsUp();
+    m_list.SetFocus();
+}
+
+void CDlgBatchImport::OnMoveDown()
+{
+    m_list.MoveSelectedRowsDown();
+    m_list.SetFocus();
+}
+
+void CDlgBatchImport::OnFolderChoice()
+{
+    const bool own = GetCheckedRadioButton(int(kIntoFolder), int(kIntoSourceFolder)) == int(kIntoFolder);
+    for (UINT id : {kFolder, kBrowse})
+        if (CWnd* control = GetDlgItem(int(id)))
+            control->EnableWindow(own);
+}
+
+void CDlgBatchImport::OnBrowseFolder()
+{
+    CString current;
+    GetDlgItemText(int(kFolder), current);
+    CDlgDirectory picker(current, true, CString(), nullptr, this);
+    if (picker.DoModal() == IDOK)
+        SetDlgItemText(int(kFolder), picker.m_selected);
+}
+
+void CDlgBatchImport::OnListItemChanged(NMHDR*, LRESULT* result)
+{
+    UpdateRemove();
+    if (result)
+        *result = 0;
+}
+
+void CDlgBatchImport::UpdateRemove()
+{
+    std::vector<int> selected;
+    if (m_list.GetSafeHwnd())
+        m_list.GetSelectedIndices(selected);
+    if (CWnd* remove = GetDlgItem(int(kRemove)))
+        remove->EnableWindow(!selected.empty());
+}
+
+void CDlgBatchImport::OnOK()
+{
+    BatchImport::Run run(BatchImport::RunSettings::FromPreferences(), ChosenOutputFolder());
+    m_outcome = run.Execute(Rows());
+    EndDialog(IDOK);
+}
+
+void CDlgBatchImport::ShowReport(const BatchImport::RunOutcome& outcome, CWnd* parent)
+{
+    const std::wstring summary = BatchImport::ReportSummary(outcome);
+    const std::wstring details = BatchImport::ReportDetails(outcome);
+    CDlgBatchImportReport report(outcome.allSucceeded, summary, details, parent);
+    report.DoModal();
+}
+
+CDlgBatchImportReport::CDlgBatchImportReport(bool allSucceeded, const std::wstring& summary,
+                                             const std::wstring& details, CWnd* parent)
+    : CDialog(kTemplate, parent), m_allSucceeded(allSucceeded), m_summary(summary), m_details(details)
+{
+}
+
+BOOL CDlgBatchImportReport::OnInitDialog()
+{
+    CDialog::OnInitDialog();
+    if (CWnd* icon = GetDlgItem(int(kIcon)))
+        icon->SendMessage(STM_SETICON, WPARAM(::LoadIconW(nullptr, m_allSucceeded ? IDI_INFORMATION : IDI_EXCLAMATION)),
+                          0);
+    SetDlgItemText(int(kSummary), m_summary.c_str());
+    // Lone line feeds as the box's line ends.
+    std::wstring details;
+    for (size_t i = 0; i < m_details.size(); ++i) {
+        if (m_details[i] == L'\n' && (i == 0 || m_details[i - 1] != L'\r'))
+            details += L'\r';
+        details += m_details[i];
+    }
+    SetDlgItemText(int(kDetails), details.c_str());
+    return TRUE;
+}
+
+namespace BatchImport {
+
+void RegisterBatchImportCommand()
+{
+    DocumentHooks::ToolPageCommand& command = DocumentHooks::GetToolPageCommand(CDlgBatchImport::kCommand);
+    command.run = [] {
+        CDlgBatchImport dialog(AfxGetMainWnd());
+        // The report follows once the batch dialog has gone from the screen.
+        if (dialog.DoModal() == IDOK && dialog.Outcome())
+            CDlgBatchImport::ShowReport(*dialog.Outcome(), AfxGetMainWnd());
+    };
+    command.enabled = [] { return true; };
+}
+
+} // namespace BatchImport

@@ -1,0 +1,176 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "exchange/batch/BatchRun.h"
+
+namespace fs = std::filesystem;
+using namespace BatchImport;
+
+namespace {
+
+struct Folder {
+    Folder()
+    {
+        root = fs::temp_directory_path() / ("batch-run-" + std::to_string(::getpid()) + "-" + std::to_string(++count));
+        fs::remove_all(root);
+        fs::create_directories(root);
+    }
+    ~Folder() { fs::remove_all(root); }
+    std::wstring W(const std::string& name) const { return (root / name).wstring(); }
+    fs::path root;
+    static inline int count = 0;
+};
+
+// A binary STL of one triangle with the corners scaled by the size.
+void WriteTriangle(const fs::path& path, float size)
+{
+    fs::create_directories(path.parent_path());
+    std::string bytes(80, ' ');
+    auto put = [&bytes](const void* p, size_t n) { bytes.append(static_cast<const char*>(p), n); };
+    const uint32_t one = 1;
+    put(&one, 4);
+    const float values[12] = {0, 0, 1, 0, 0, 0, size, 0, 0, 0, size, 0};
+    put(values, sizeof values);
+    bytes.append(2, '\0');
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+std::string Read(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+size_t Count(const std::wstring& text, const std::wstring& what)
+{
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::wstring::npos; at = text.find(what, at + 1))
+        ++n;
+    return n;
+}
+
+} // namespace
+
+TEST(BatchRun, TitlesAndExistingFilesGetNumberedNames)
+{
+    std::map<std::wstring, int32_t> used;
+    EXPECT_EQ(MakeUniqueTitle(used, L"part"), L"part");
+    EXPECT_EQ(MakeUniqueTitle(used, L"part"), L"part_2");
+    EXPECT_EQ(MakeUniqueTitle(used, L"part"), L"part_3");
+
+    Folder folder;
+    const std::wstring x = folder.W("x.stl");
+    EXPECT_EQ(ApplyExistingFilePolicy(x, 1), x) << "a free name stays";
+    std::ofstream(folder.root / "x.stl") << "a";
+    std::ofstream(folder.root / "x001.stl") << "b";
+    EXPECT_EQ(ApplyExistingFilePolicy(x, 1), folder.W("x002.stl"));
+    EXPECT_EQ(ApplyExistingFilePolicy(x, 0), x);
+    EXPECT_EQ(ApplyExistingFilePolicy(x, 7), L"");
+
+    // Only the name changes: the folders of a path keep their separators.
+    std::wstring path = L"/tmp/a?b/c*d|e.stl";
+    ReplaceInvalidPathCharacters(path);
+    EXPECT_EQ(path, L"/tmp/a?b/c_d_e.stl");
+}
+
+TEST(BatchRun, TwoFilesOfOneTitleBecomeTwoProjectsAndAFailureIsListed)
+{
+    Folder folder;
+    WriteTriangle(folder.root / "a" / "part.stl", 10);
+    WriteTriangle(folder.root / "b" / "part.STL", 10);
+    std::ofstream(folder.root / "broken.stl") << "no mesh here";
+    RunSettings settings;
+    settings.saveLogFiles = false;
+    BatchImport::Run run(settings, folder.W("out"));
+    fs::create_directories(folder.root / "out");
+    const RunOutcome outcome =
+        run.Execute({{folder.W("broken.stl")}, {folder.W("a/part.stl")}, {folder.W("b/part.STL")}});
+    EXPECT_FALSE(outcome.allSucceeded);
+    EXPECT_EQ(outcome.importedCount, 2);
+    ASSERT_EQ(outcome.failures.size(), 1u);
+    EXPECT_EQ(outcome.failures[0].file, folder.W("broken.stl"));
+    EXPECT_TRUE(fs::exists(folder.root / "out" / "part.corvan"));
+    EXPECT_TRUE(fs::exists(folder.root / "out" / "part_2.corvan"));
+    // Each file's log tells how that file went, not how the run went before it.
+    EXPECT_EQ(Count(outcome.logText, L"Status: succeeded"), 2u)
+        << std::string(outcome.logText.begin(), outcome.logText.end());
+    const std::wstring details = ReportDetails(outcome);
+    EXPECT_NE(details.find(L"Files that failed:"), std::wstring::npos);
+    EXPECT_NE(details.find(L"Output file: " + folder.W("out/part_2.corvan")), std::wstring::npos);
+}
+
+TEST(BatchRun, StlOutputWithLogsFixingAndAbort)
+{
+    Folder folder;
+    WriteTriangle(folder.root / "p.stl", 10);
+    WriteTriangle(folder.root / "q.stl", 10);
+    RunSettings settings;
+    settings.savePartAsStl = 1;
+    settings.saveLogFiles = true;
+    BatchImport::Run run(settings, std::wstring());
+    std::vector<size_t> fixed;
+    run.fix = [&](const std::vector<CorvanCore::Part*>& parts, const RunSettings&) { fixed.push_back(parts.size()); };
+    int asked = 0;
+    run.aborted = [&] { return ++asked > 2; }; // the first file and its part, then abort
+    const RunOutcome outcome = run.Execute({{folder.W("p.stl"), true}, {folder.W("q.stl")}});
+    EXPECT_TRUE(outcome.cancelled);
+    EXPECT_TRUE(outcome.allSucceeded);
+    EXPECT_EQ(fixed, std::vector<size_t>{1});
+    // The part is named after its file: p.stl exists, so the policy numbers the output.
+    EXPECT_TRUE(fs::exists(folder.root / "p001.stl"));
+    EXPECT_FALSE(fs::exists(folder.root / "q001.stl")) << "no file after the abort";
+    const std::string log = Read(folder.root / "p001_log.log");
+    EXPECT_NE(log.find("Source file: "), std::string::npos);
+    // Automatic fixing: one line after the heading.
+    EXPECT_NE(log.find("Fixing options\r\nAutomatic fixing: on\r\n"), std::string::npos);
+    EXPECT_EQ(log.find("Stitch"), std::string::npos);
+    EXPECT_NE(ReportSummary(outcome).find(L"aborted"), std::wstring::npos);
+
+    RunSettings manual = settings;
+    manual.automatic = false;
+    manual.freeform = true;
+    manual.grid = 0.5f;
+    EXPECT_EQ(Count(FixingOptionsText(manual), L"\r\n"), 11u) << "heading, eight options and the grid";
+}
+
+TEST(BatchRun, OversizedPartsAreRescaledOrRefused)
+{
+    Folder folder;
+    WriteTriangle(folder.root / "huge.stl", 1e9f);
+    RunSettings settings;
+    settings.saveLogFiles = false;
+    settings.autoRescale = false;
+    const RunOutcome refused = BatchImport::Run(settings, folder.W("")).Execute({{folder.W("huge.stl")}});
+    ASSERT_EQ(refused.failures.size(), 1u);
+    EXPECT_NE(refused.failures[0].message.find(L"too large"), std::wstring::npos);
+    EXPECT_FALSE(refused.allSucceeded);
+    EXPECT_FALSE(fs::exists(folder.root / "huge.corvan"));
+
+    settings.autoRescale = true;
+    const RunOutcome rescaled = BatchImport::Run(settings, folder.W("")).Execute({{folder.W("huge.stl")}});
+    EXPECT_TRUE(rescaled.allSucceeded);
+    EXPECT_NE(rescaled.logText.find(L"rescaled"), std::wstring::npos);
+}
+
+TEST(BatchRun, SummaryCountsHoursPastADay)
+{
+    const struct {
+        uint64_t ms;
+        const wchar_t* time;
+    } cases[] = {{3725000, L"1:02:05"}, {26ull * 3600000, L"26:00:00"}, {0, L"0:00:00"}};
+    for (const auto& c : cases) {
+        RunOutcome outcome;
+        outcome.elapsedMs = c.ms;
+        outcome.importedCount = 3;
+        const std::wstring summary = ReportSummary(outcome);
+        EXPECT_NE(summary.find(std::wstring(L"3 parts imported in ") + c.time), std::wstring::npos)
+            << std::string(summary.begin(), summary.end());
+    }
+    EXPECT_EQ(ReportDetails(RunOutcome()), L"") << "no failures, no logs: no details";
+}
