@@ -10,6 +10,7 @@
 #include "platform/win/window/Window.h"
 #include "support/editing/cones/ConeSupportDialog.h"
 #include "support/editing/cones/ConeSupportMode.h"
+#include "model/scene/core/IMouseManager.h"
 #include "ui/mouse/MouseManager.h"
 
 using app_screen::AppScreenHarness;
@@ -27,7 +28,7 @@ std::wstring Text(HWND dialog, UINT id)
 
 bool Placing()
 {
-    MMouseManager* mouse = MMouseManager::GetInstance();
+    CorvanCore::IMouseManager* mouse = CorvanCore::IMouseManager::GetInstance();
     return mouse && mouse->GetActiveModeIndex() == MMouseConeSupportPlace::kModeIndex;
 }
 
@@ -57,6 +58,10 @@ TEST_F(ConeSupportScreen, TheCommandShowsTheDialogWhosePlaceButtonStartsThePlace
              EXPECT_EQ(::IsDlgButtonChecked(dialog, int(CDlgConeSupport::kVertical)), BST_CHECKED);
              EXPECT_EQ(::IsDlgButtonChecked(dialog, int(CDlgConeSupport::kSizeByValue)), BST_CHECKED);
              EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(dialog, int(CDlgConeSupport::kAngle))));
+         }},
+        {"the platform contact focused for typing",
+         [&] { return ::GetFocus() == ::GetDlgItem(dialog, int(CDlgConeSupport::kContactPlatform)); },
+         [&] {
              AppScreenHarness::Click(Centre(AppScreenHarness::ScreenRect(::GetDlgItem(dialog, CDlgConeSupport::kRestart))));
          }},
         {"placing cones", [&] { return Placing(); },
@@ -65,7 +70,9 @@ TEST_F(ConeSupportScreen, TheCommandShowsTheDialogWhosePlaceButtonStartsThePlace
         {"the dialog hidden and the placement ended", [&] { return !::IsWindowVisible(dialog) && !Placing(); },
          [&] { harness->App().SwitchModule(1, 0); }},
     });
-    EXPECT_TRUE(stuck.empty()) << stuck;
+    CorvanCore::IMouseManager* mouse = CorvanCore::IMouseManager::GetInstance();
+    EXPECT_TRUE(stuck.empty()) << stuck << " (mouse mode " << (mouse ? mouse->GetActiveModeIndex() : -2) << ", cone mode "
+                               << (MMouseManager::GetInstance() && MMouseManager::GetInstance()->FindMode(54)) << ")";
 }
 
 } // namespace

@@ -7,7 +7,7 @@
 #include "platform/mfc/CWinApp.h"
 #include "support/editing/cones/ConeSupportMode.h"
 #include "support/editing/modes/PickAndPlaceSupportMode.h"
-#include "ui/mouse/MouseManager.h"
+#include "model/scene/core/IMouseManager.h"
 #include "ui/tooldialogs/DialogHelpers.h"
 
 namespace {
@@ -159,11 +159,10 @@ void CDlgConeSupport::UpdateEnabling()
 
 void CDlgConeSupport::StopConePlacement()
 {
-    MMouseManager* mouse = MMouseManager::GetInstance();
+    CorvanCore::IMouseManager* mouse = CorvanCore::IMouseManager::GetInstance();
     if (!mouse || mouse->GetActiveModeIndex() != MMouseConeSupportPlace::kModeIndex)
         return;
-    if (auto* mode = dynamic_cast<MMouseConeSupportPlace*>(mouse->GetActiveMode()))
-        mode->ResetPlacement();
+    mouse->ResetMode(MMouseConeSupportPlace::kModeIndex);
     mouse->PopMode(true);
     SyncPickAndPlaceSupportMode();
 }
@@ -183,7 +182,7 @@ void CDlgConeSupport::OnApply()
         return;
     SaveSettings();
     StopConePlacement();
-    if (MMouseManager* mouse = MMouseManager::GetInstance())
+    if (CorvanCore::IMouseManager* mouse = CorvanCore::IMouseManager::GetInstance())
         mouse->ActivateMode(MMouseConeSupportPlace::kModeIndex);
 }
 

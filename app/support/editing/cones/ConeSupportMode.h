@@ -20,6 +20,7 @@ public:
     // Back to waiting for the upper contact, nothing picked, the dialog's values to be read
     // again.
     void ResetPlacement();
+    void ResetState() override { ResetPlacement(); }
     bool WaitingForFirstClick() const { return m_waitingForFirst; }
     // The step a click takes, given the scene point and the triangle's unit normal the view
     // picked (no triangle: the click missed); split from the view for the tests.

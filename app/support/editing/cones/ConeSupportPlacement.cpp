@@ -16,6 +16,7 @@
 #include "support/SupportCone.h"
 #include "support/SupportServices.h"
 #include "support/editing/commands/SupportCommands.h"
+#include "support/editing/modes/SupportPlacement.h"
 
 namespace SupportGeneration {
 
@@ -23,13 +24,6 @@ namespace {
 
 // A crossing this close under the contact is the contact's own triangle.
 constexpr double kOwnTriangleClearance = 0.05;
-
-bool MeshHolds(MStlBase& mesh, const MStlTriangle* triangle)
-{
-    bool found = false;
-    mesh.ForEachTriangle([&](MStlTriangle* t) { found = found || t == triangle; });
-    return found;
-}
 
 bool InActiveDataSet(const CorvanCore::Part* part)
 {

@@ -7,6 +7,7 @@
 
 #include "../../../model/operations/tests/PartOperationsTestSupport.h"
 #include "../../tests/SupportTestSupport.h"
+#include "DialogTestSupport.h"
 #include "common/MUserUnit.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "model/scene/core/IPreferences.h"
@@ -78,16 +79,8 @@ protected:
         hvn::win::Prompter::ClearScript();
         hvn::win::Prompter::ClearLog();
     }
-    static CString Text(CWnd& window, UINT id)
-    {
-        CString text;
-        window.GetDlgItemText(int(id), text);
-        return text;
-    }
-    static void Click(CWnd& window, UINT id)
-    {
-        window.SendMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), LPARAM(::GetDlgItem(window.m_hWnd, int(id))));
-    }
+    static CString Text(CWnd& window, UINT id) { return dialogtest::Text(window, id); }
+    static void Click(CWnd& window, UINT id) { dialogtest::Click(window, id); }
     static float Stored(const wchar_t* key)
     {
         return CorvanCore::GetPreference<float>(CDlgConeSupport::kChapter, key, -1.0f);
@@ -98,11 +91,7 @@ protected:
     CWnd main;
 };
 
-struct ModeStandIn : MMOUSE {
-    ModeStandIn(CWnd* owner, int index) : MMOUSE(owner, 0), index(index) {}
-    int GetModeIndex() const override { return index; }
-    int index;
-};
+using dialogtest::ModeStandIn;
 
 } // namespace
 
