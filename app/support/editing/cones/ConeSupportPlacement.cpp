@@ -10,6 +10,7 @@
 #include "kernel/modelling/MStlBaseOperatorRaycast.h"
 #include "model/operations/undo/UndoableAction.h"
 #include "model/scene/database/DataSet.h"
+#include "model/scene/database/History.h"
 #include "model/scene/parts/Part.h"
 #include "support/MSupport.h"
 #include "support/MSupportSurface.h"
