@@ -7,6 +7,7 @@
 #include "document/DocumentHooks.h"
 #include "platform/mfc/CWinApp.h"
 #include "support/editing/commands/SupportCommands.h"
+#include "support/editing/cones/ConeSupportDialog.h"
 #include "support/editing/dialogs/LocalSurfaceAngleDialog.h"
 #include "support/editing/dialogs/RescaleSupportDialog.h"
 #include "support/editing/dialogs/RotateSupportDialog.h"
@@ -122,6 +123,9 @@ void InstallStructureDialogs(bool install)
     });
     window(Window::SupportTranslate, [](bool show) -> CWnd* {
         return ShowStructureDialog(show, CDlgTranslateSupport::Instance());
+    });
+    window(Window::ConeSupport, [](bool show) -> CWnd* {
+        return ShowStructureDialog(show, CDlgConeSupport::GetInstance());
     });
     RegisterFrameFact(Fact::SelectedSupportSurfaceType,
                       install ? FrameFactAnswer(&SupportGeneration::FirstSelectedPartSupportType) : nullptr);

@@ -13,6 +13,7 @@
 #include "support/MSupport.h"
 #include "support/MSupportSurface.h"
 #include "support/editing/commands/SupportCommands.h"
+#include "support/editing/cones/ConeSupportMode.h"
 #include "support/editing/edit2d/CutMode.h"
 #include "support/editing/edit2d/DlgEdit2D.h"
 #include "support/editing/edit2d/ItemView.h"
@@ -125,6 +126,7 @@ void InstallSupportEditing()
     static SupportToolState toolState;
     InstallDocumentToolState(&toolState);
     RegisterSupportPlacementMode(true);
+    RegisterConeSupportMode(true);
     RegisterPickAndPlaceSupportMode(true);
     RegisterLineMode(true);
     RegisterCutMode(true);
@@ -150,6 +152,7 @@ void RemoveSupportEditing()
     ConfirmDeleteSupportsQuestion() = nullptr;
     InstallDocumentToolState(nullptr);
     RegisterSupportPlacementMode(false);
+    RegisterConeSupportMode(false);
     RegisterPickAndPlaceSupportMode(false);
     RegisterLineMode(false);
     RegisterCutMode(false);

@@ -4,6 +4,7 @@
 #include <system_error>
 #include <utility>
 
+#include "common/MUserUnit.h"
 #include "platform/win/CodePage.h"
 #include "ui/preferences/PartToolSettings.h"
 
@@ -504,8 +505,18 @@ CPreferencesRPDialogSettings::CPreferencesRPDialogSettings() : CPreferencesChapt
         tetraShell->AddSimple(key, on);
     tetraShell->AddSimple(L"angle_cone", 3.0f);
     tetraShell->AddSimple<int32_t>(L"mutable_cone_parameter", 0);
-    for (const wchar_t* tag : {L"Cone_Support", L"TechSupportRequest"})
-        Make(tag);
+    // Lengths in internal units at the scale of the moment, kept as floats.
+    CPreferencesChapterRP* cone = Make(L"Cone_Support");
+    const float perMm = float(MUnit::GetISU());
+    cone->AddSimple(L"contact_part", perMm * 0.5f);
+    cone->AddSimple(L"contact_platform", perMm * 0.8f);
+    cone->AddSimple(L"max_angle", 2.0f);
+    cone->AddSimple(L"upper_z_offset", perMm * 0.25f);
+    cone->AddSimple(L"lower_z_offset", perMm * 0.25f);
+    cone->AddSimple<int32_t>(L"no_angle_towards_platform", 1);
+    cone->AddSimple<int32_t>(L"contact_platform_check", 1);
+    cone->AddSimple<int32_t>(L"angle_check", 0);
+    Make(L"TechSupportRequest");
     CPreferencesChapterRP* lattrix = Make(L"Lattrix_Wizard");
     lattrix->AddSimple<int32_t>(L"m_lattrix_type", 0);
     lattrix->AddSimple<int32_t>(L"m_margin_freeform", 100000);

@@ -33,14 +33,6 @@ bool TakesClickedSupports(const MSupportSurface& surface)
     return kind == 0 || kind == 1;
 }
 
-// Whether the mesh still holds the triangle: picks may outlive an undo that rebuilt it.
-bool MeshHolds(MStlBase& mesh, const MStlTriangle* triangle)
-{
-    bool found = false;
-    mesh.ForEachTriangle([&](MStlTriangle* t) { found = found || t == triangle; });
-    return found;
-}
-
 // The pick in the part's mesh coordinates, rounded half away from zero.
 void MeshPosition(const CorvanCore::Part& part, const SupportPlacement::Pick& pick, int32_t& x, int32_t& y)
 {
@@ -98,6 +90,13 @@ void FinishSupportEdit(const PlacementTarget& target)
 }
 
 } // namespace
+
+bool MeshHolds(MStlBase& mesh, const MStlTriangle* triangle)
+{
+    bool found = false;
+    mesh.ForEachTriangle([&](MStlTriangle* t) { found = found || t == triangle; });
+    return found;
+}
 
 void SupportPlacement::Add(const double point[3], MStlTriangle* triangle)
 {

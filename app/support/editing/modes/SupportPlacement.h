@@ -10,9 +10,13 @@
 #include <cstddef>
 #include <vector>
 
+class MStlBase;
 struct MStlTriangle;
 
 namespace SupportGeneration {
+
+// Whether the mesh still holds the triangle: picks may outlive an undo that rebuilt it.
+bool MeshHolds(MStlBase& mesh, const MStlTriangle* triangle);
 
 class SupportPlacement {
 public:

@@ -8,6 +8,7 @@
 
 #include "../../../model/operations/tests/PartOperationsTestSupport.h"
 #include "../../tests/SupportTestSupport.h"
+#include "DialogTestSupport.h"
 #include "common/MUserUnit.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "model/scene/database/DataSetView.h"
@@ -89,16 +90,8 @@ protected:
         main.DestroyWindow();
         hvn::win::Prompter::ClearLog();
     }
-    static CString Text(CWnd& window, UINT id)
-    {
-        CString text;
-        window.GetDlgItemText(int(id), text);
-        return text;
-    }
-    static void Click(CWnd& window, UINT id)
-    {
-        window.SendMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), LPARAM(::GetDlgItem(window.m_hWnd, int(id))));
-    }
+    static CString Text(CWnd& window, UINT id) { return dialogtest::Text(window, id); }
+    static void Click(CWnd& window, UINT id) { dialogtest::Click(window, id); }
 
     preferencestest::TestRoot m_test{"corvan-structuredialogs-"};
     CWinApp winApp{L"StructureDialogs"};
@@ -113,11 +106,7 @@ struct RedrawCountingView : CorvanCore::DataSetView {
     int redraws = 0;
 };
 
-struct ModeStandIn : MMOUSE {
-    ModeStandIn(CWnd* owner, int index) : MMOUSE(owner, 0), index(index) {}
-    int GetModeIndex() const override { return index; }
-    int index;
-};
+using dialogtest::ModeStandIn;
 
 } // namespace
 
