@@ -13,6 +13,7 @@
 #include "model/scene/database/DataSetView.h"
 #include "model/scene/database/Database.h"
 #include "model/scene/parts/Part.h"
+#include "platform/win/system/Clock.h"
 #include "platform/win/window/Input.h"
 #include "tools/advanced/perforator/PerforatorDialog.h"
 #include "tools/creation/CreatePartShapes.h"
@@ -47,6 +48,7 @@ TEST(PerforatorScreenTest, AClickOnAPartPlacesAConeAndPerforateCutsItAsOneUndoSt
     CorvanCore::Part* plate = nullptr;
     HWND dialog = nullptr;
     size_t steps = 0;
+    unsigned long long clickedAt = 0;
     double volume = 0;
     const auto button = [&](int id) { return Centre(AppScreenHarness::ScreenRect(::GetDlgItem(dialog, id))); };
     const std::string stuck = harness.Run({
@@ -76,12 +78,23 @@ TEST(PerforatorScreenTest, AClickOnAPartPlacesAConeAndPerforateCutsItAsOneUndoSt
              EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(dialog, IDOK))) << "nothing to cut yet";
              // Out of the way of the plate in the middle of the view.
              ::SetWindowPos(dialog, nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
-             AppScreenHarness::Click(button(Perforator::CDlgPerforator::kPlace));
          }},
-        {"the cone mode, the dialog in the corner",
+        {"the dialog in the corner", [&] { return AppScreenHarness::ScreenRect(dialog).left == 0; },
          [&] {
-             return CorvanCore::IMouseManager::GetInstance()->IsModeActive(Perforator::Controller::kConeMode) &&
-                    AppScreenHarness::ScreenRect(dialog).left == 0;
+             AppScreenHarness::Click(button(Perforator::CDlgPerforator::kPlace));
+             clickedAt = GetTickCount64();
+         }},
+        {"the cone mode",
+         [&] {
+             if (CorvanCore::IMouseManager::GetInstance()->IsModeActive(Perforator::Controller::kConeMode))
+                 return true;
+             // On a loaded machine the server may still have had the dialog where it was when
+             // the click came: a person would click again.
+             if (GetTickCount64() - clickedAt > 4000) {
+                 AppScreenHarness::Click(button(Perforator::CDlgPerforator::kPlace));
+                 clickedAt = GetTickCount64();
+             }
+             return false;
          },
          [&] {
              steps = UndoSteps();

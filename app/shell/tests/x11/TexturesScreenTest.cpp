@@ -107,6 +107,9 @@ TEST_F(TexturesScreenTest, EditFromThePageScalesTheTextureApplyIsOneStepUndoTake
              // The picture the page's New would choose in its file dialog.
              ASSERT_NE(controller()->CreateTextureFromFile(picture.WidePath()), nullptr);
              controller()->CommitEdit(false);
+             // The marks did their work: a marking notice still on its way would end the edit
+             // the test opens next, as it would for a person who kept them.
+             part->GetMarking()->UnmarkAll();
          }},
         {"the page lists the texture",
          [&] {

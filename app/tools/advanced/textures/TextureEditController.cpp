@@ -191,10 +191,14 @@ void TextureEditController::EvaluateTarget()
         if (parts.size() == 1)
             candidate = parts.front();
     }
-    // The same target keeps its open edit: refreshes during an edit re-evaluate too.
+    // The same target keeps its open edit: refreshes during an edit re-evaluate too. Its
+    // listeners hear nothing then, since the page closes the dialog on a target change and
+    // would leave the edit open behind a hidden dialog.
     if (candidate != m_target) {
         EndOpenEdit();
         m_target = candidate;
+    } else if (m_state != kIdle) {
+        return;
     }
     Send(TexturingTargetChanged());
 }
