@@ -1,6 +1,7 @@
 #include "measure/ui/AnnotationTextDialog.h"
 
 #include "common/MColor.h"
+#include "guicontrols/drawing/FontStyleWords.h"
 #include "platform/mfc/CommonDialogs.h"
 #include "ui/preferences/MeasurementChapter.h"
 
@@ -26,19 +27,7 @@ CDlgAnnotationText::~CDlgAnnotationText()
         m_appliedFont.DeleteObject();
 }
 
-std::wstring CDlgAnnotationText::StyleWords(const LOGFONTW& font)
-{
-    std::wstring words;
-    if (font.lfWeight > 500)
-        words += L", Bold";
-    if (font.lfItalic)
-        words += L", Italic";
-    if (font.lfUnderline)
-        words += L", UnderLine";
-    if (font.lfStrikeOut)
-        words += L", StrikeOut";
-    return words;
-}
+std::wstring CDlgAnnotationText::StyleWords(const LOGFONTW& font) { return FontStyleWords(font); }
 
 BOOL CDlgAnnotationText::OnInitDialog()
 {
