@@ -10,6 +10,7 @@
 #include "common/MUserUnit.h"
 #include "document/CorvanDoc.h"
 #include "document/LabelData.h"
+#include "guicontrols/drawing/FontStyleWords.h"
 #include "kernel/boolean/operator/MrtOperatorBoolean.h"
 #include "model/operations/manager/OperationManager.h"
 #include "model/operations/parts/PartStatistics.h"
@@ -65,16 +66,7 @@ int64_t PointsToInternal(int points) { return int64_t(points) * 254000 / 72; }
 
 std::wstring FontDescription(const LOGFONTW& font)
 {
-    std::wstring text = hvn::win::FormatW(L"%s, %d", font.lfFaceName, FontPoints(font));
-    if (font.lfWeight > 500)
-        text += L", Bold";
-    if (font.lfItalic)
-        text += L", Italic";
-    if (font.lfUnderline)
-        text += L", UnderLine";
-    if (font.lfStrikeOut)
-        text += L", StrikeOut";
-    return text;
+    return hvn::win::FormatW(L"%s, %d", font.lfFaceName, FontPoints(font)) + FontStyleWords(font);
 }
 
 bool ReadNumber(const CWnd& page, UINT id, double& value)
