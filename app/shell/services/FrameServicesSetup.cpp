@@ -7,6 +7,7 @@
 #include "document/CorvanDoc.h"
 #include "document/DocumentHooks.h"
 #include "document/parts/SplitByColour.h"
+#include "document/tooling/ToolingFiles.h"
 #include "dyndialog/progress/MProgressController.h"
 #include "fixtures/items/MFFixtureData.h"
 #include "kernel/mesh/core/MStlBase.h"
@@ -263,6 +264,45 @@ void EndZiduPreview()
     document->UpdateAllViews(nullptr, 0, nullptr);
 }
 
+// The quotation data made anew; with `bindSelected` it quotes the first selected part of
+// the active data set and takes the part's name for its file.
+void NewQuotation(bool bindSelected)
+{
+    CCorvanDoc* document = CCorvanDoc::GetCurrent();
+    if (!document)
+        return;
+    MPricoraData* quotation = document->CreateQuotationData();
+    CorvanCore::Database* database = TheDatabase();
+    if (!bindSelected || !database)
+        return;
+    std::vector<CorvanCore::Part*> selected;
+    CorvanCore::CollectSelectedPartsOfDataSet(selected, database->GetActiveDataSet());
+    if (selected.empty())
+        return;
+    quotation->Link(selected.front());
+    quotation->fileName = selected.front()->GetName() + L".mte";
+}
+
+// The quotation loosed from its part, then bound to the first selected part, or to the
+// first part when none is selected.
+void RelinkQuotation()
+{
+    CCorvanDoc* document = CCorvanDoc::GetCurrent();
+    MPricoraData* quotation = document ? document->GetQuotationData() : nullptr;
+    if (!quotation)
+        return;
+    quotation->Link(nullptr);
+    CorvanCore::Database* database = TheDatabase();
+    if (!database)
+        return;
+    std::vector<CorvanCore::Part*> parts;
+    CorvanCore::CollectSelectedPartsOfDataSet(parts, database->GetActiveDataSet());
+    if (parts.empty())
+        CorvanCore::CollectPartsOfDataSet(parts, database->GetActiveDataSet());
+    if (!parts.empty())
+        quotation->Link(parts.front());
+}
+
 // Each row: what the frame asks and the owner's call. Facts stay cheap: they are read on
 // every idle pass, so none walks a mesh.
 void Fill(bool install)
@@ -301,6 +341,8 @@ void Fill(bool install)
     action(Action::VendorPreview, [](int64_t, int64_t, int64_t) { OpenZiduPreview(true); });
     action(Action::VendorPreviewSettings, [](int64_t, int64_t, int64_t) { PreviewZiduAngles(); });
     action(Action::VendorPreviewFinished, [](int64_t, int64_t, int64_t) { EndZiduPreview(); });
+    action(Action::NewQuotation, [](int64_t bind, int64_t, int64_t) { NewQuotation(bind == 1); });
+    action(Action::RelinkQuotation, [](int64_t, int64_t, int64_t) { RelinkQuotation(); });
 
     const auto window = [install](Window which, FrameWindowAccess access) {
         RegisterFrameWindow(which, install ? std::move(access) : nullptr);

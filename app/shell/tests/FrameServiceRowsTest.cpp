@@ -18,6 +18,7 @@
 
 #include "document/CorvanDoc.h"
 #include "document/commands/CommandReasons.h"
+#include "document/tooling/ToolingFiles.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/features/MStlTriangleColors.h"
 #include "model/operations/manager/OperationManager.h"
@@ -400,6 +401,50 @@ TEST_F(FrameServiceRows, FilledWorkRunsThroughTheInstalledServices)
     frame->SendMessage(WM_MENUSELECT, MAKEWPARAM(0, 0xFFFF), 0);
     frame->SendMessage(WM_EXITMENULOOP, FALSE, 0);
     EXPECT_EQ(menu(), std::make_pair(int64_t(0), int64_t(0)));
+}
+
+// Entering the quotation makes its data anew, bound to the selected part and named after
+// it; relinking binds the first part when none is selected.
+TEST_F(FrameServiceRows, NewQuotationBindsTheSelectedPartAndRelinkFindsOne)
+{
+    FrameHandling::IFrameServices& services = FrameHandling::Services();
+    CCorvanDoc& document = *CCorvanDoc::GetCurrent();
+    ASSERT_TRUE(FrameHandling::IsFrameActionFilled(Action::NewQuotation));
+    ASSERT_FALSE(Part()->GetName().empty());
+    services.Run(Action::NewQuotation, 1);
+    MPricoraData* quotation = document.GetQuotationData();
+    ASSERT_NE(quotation, nullptr);
+    EXPECT_EQ(quotation->currentPart, Part());
+    EXPECT_EQ(quotation->fileName, Part()->GetName() + L".mte");
+
+    quotation->snapshots.push_back({L"snap", L"snap.jpg", L"", false});
+    services.Run(Action::NewQuotation, 0);
+    quotation = document.GetQuotationData();
+    ASSERT_NE(quotation, nullptr);
+    EXPECT_EQ(quotation->currentPart, nullptr);
+    EXPECT_TRUE(quotation->fileName.empty());
+    EXPECT_TRUE(quotation->snapshots.empty());
+
+    Part()->SetSelected(false);
+    services.Run(Action::RelinkQuotation);
+    EXPECT_EQ(document.GetQuotationData()->currentPart, Part());
+    // Without quotation data there is nothing to relink.
+    document.ReleaseQuotationData();
+    services.Run(Action::RelinkQuotation);
+    EXPECT_EQ(document.GetQuotationData(), nullptr);
+}
+
+// The frame's enter command quotes the selected part; leaving releases the data.
+TEST_F(FrameServiceRows, EnteringTheQuotationBindsTheSelectedPartAndLeavingReleasesIt)
+{
+    CCorvanDoc& document = *CCorvanDoc::GetCurrent();
+    frame->SendMessage(WM_COMMAND, 33680);
+    MPricoraData* quotation = document.GetQuotationData();
+    ASSERT_NE(quotation, nullptr);
+    EXPECT_EQ(quotation->currentPart, Part());
+    EXPECT_EQ(quotation->fileName, Part()->GetName() + L".mte");
+    frame->SendMessage(WM_COMMAND, 33679);
+    EXPECT_EQ(document.GetQuotationData(), nullptr);
 }
 
 // The README's list of the commands greyed until their work lands, one "- " line each.

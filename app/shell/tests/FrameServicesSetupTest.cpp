@@ -30,7 +30,9 @@ TEST(FrameServicesSetup, FillsTheRowsWhoseOwnersExistAndEmptiesThemAgain)
                              Action::ProgressEnd,
                              Action::ClearUndoWithoutRecovery,
                              Action::MachineConfigUpdate,
-                             Action::SplitByColour};
+                             Action::SplitByColour,
+                             Action::NewQuotation,
+                             Action::RelinkQuotation};
     const Fact facts[] = {Fact::ActiveMachine, Fact::DocumentExists, Fact::SelectedItems, Fact::SelectedPartMeshErrors,
                           Fact::MenuTracking, Fact::MenuCommandUnderCursor};
     Corvan::InstallFrameServices(true);
@@ -44,7 +46,7 @@ TEST(FrameServicesSetup, FillsTheRowsWhoseOwnersExistAndEmptiesThemAgain)
     EXPECT_EQ(Services().GetFact(Fact::SelectedItems), 0);
     // Without a document, a view or a mouse manager the work finds nothing to do.
     for (Action a : {Action::ShellRepair, Action::RefreshSelectedParts, Action::MouseMode, Action::ResetViewInteraction,
-                     Action::ClearUndoWithoutRecovery})
+                     Action::ClearUndoWithoutRecovery, Action::NewQuotation, Action::RelinkQuotation})
         Services().Run(a, 63);
     // Work whose owner is not in the program stays pending.
     EXPECT_FALSE(IsFrameActionFilled(Action::HatchProfile));
