@@ -1,5 +1,7 @@
 #include "exchange/batch/BatchImportDialog.h"
 
+#include "exchange/batch/ParametersDialog.h"
+
 #include <filesystem>
 #include <system_error>
 
@@ -27,6 +29,7 @@ ON_BN_CLICKED(CDlgBatchImport::kDown, OnMoveDown)
 ON_BN_CLICKED(CDlgBatchImport::kIntoFolder, OnFolderChoice)
 ON_BN_CLICKED(CDlgBatchImport::kIntoSourceFolder, OnFolderChoice)
 ON_BN_CLICKED(CDlgBatchImport::kBrowse, OnBrowseFolder)
+ON_BN_CLICKED(CDlgBatchImport::kParameters, OnParameters)
 ON_NOTIFY(LVN_ITEMCHANGED, CDlgBatchImport::kList, OnListItemChanged)
 END_MESSAGE_MAP()
 
@@ -36,6 +39,8 @@ CDlgBatchImport::CDlgBatchImport(CWnd* parent) : CDialogCorvan(kTemplate, parent
     if (GetPreference<int32_t>(kDialogChapter, L"export_folder", 0) != 0)
         m_outputFolder = GetPreference<std::wstring>(kDialogChapter, L"export_folder_path", L"");
 }
+
+CDlgBatchImport::~CDlgBatchImport() = default;
 
 std::wstring CDlgBatchImport::SizeText(uint64_t bytes)
 {
@@ -57,9 +62,6 @@ BOOL CDlgBatchImport::OnInitDialog()
     m_list.ADD_COLUMN(BatchImport::TextOr(37301, L"Size").c_str(), 80, false, LVCFMT_CENTER);
     CheckRadioButton(int(kIntoFolder), int(kIntoSourceFolder), int(kIntoFolder));
     SetDlgItemText(int(kFolder), m_outputFolder.c_str());
-    // The converter's parameter pages are not built: only the batch's own settings apply.
-    if (CWnd* parameters = GetDlgItem(int(kParameters)))
-        parameters->EnableWindow(FALSE);
     UpdateRemove();
     OnFolderChoice();
     return TRUE;
@@ -174,6 +176,13 @@ void CDlgBatchImport::OnBrowseFolder()
     CDlgDirectory picker(current, true, CString(), nullptr, this);
     if (picker.DoModal() == IDOK)
         SetDlgItemText(int(kFolder), picker.m_selected);
+}
+
+void CDlgBatchImport::OnParameters()
+{
+    if (!m_parameters)
+        m_parameters = std::make_unique<CDlgBatchImportParameters>(this);
+    m_parameters->DoModal();
 }
 
 void CDlgBatchImport::OnListItemChanged(NMHDR*, LRESULT* result)

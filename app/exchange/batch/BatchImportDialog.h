@@ -1,6 +1,7 @@
 #pragma once
 // File > Batch import: the list of files to bring in unattended, where the results go, and
 // OK to run them; the report of the run follows.
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -9,6 +10,8 @@
 #include "guicontrols/lists/MCtrlReport.h"
 #include "platform/mfc/CDialog.h"
 #include "ui/controlkit/dialogs/CDialogCorvan.h"
+
+class CDlgBatchImportParameters;
 
 class CDlgBatchImport : public CDialogCorvan {
 public:
@@ -20,6 +23,7 @@ public:
     enum Column { kTitle, kFix, kType, kPath, kSize };
 
     explicit CDlgBatchImport(CWnd* parent = nullptr);
+    ~CDlgBatchImport() override;
 
     // Appends a row per readable file, in order; an STL file that cannot be read is refused
     // with a message. The add button calls it with the chosen files.
@@ -44,6 +48,7 @@ protected:
     void OnMoveDown();
     void OnFolderChoice();
     void OnBrowseFolder();
+    void OnParameters();
     void OnListItemChanged(NMHDR* header, LRESULT* result);
     DECLARE_MESSAGE_MAP()
 
@@ -53,6 +58,7 @@ private:
     MCtrlReport m_list;
     std::wstring m_outputFolder;
     std::optional<BatchImport::RunOutcome> m_outcome;
+    std::unique_ptr<CDlgBatchImportParameters> m_parameters;
 };
 
 class CDlgBatchImportReport : public CDialog {

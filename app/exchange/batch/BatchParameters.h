@@ -117,9 +117,10 @@ public:
     std::vector<std::unique_ptr<IParameter>> parameters;
     std::wstring changedKey;
 
-protected:
     // The parameter named by a key's suffix (the part after the closing brace).
     IParameter* BySuffix(const std::wstring& suffix) const;
+
+protected:
     bool IsOn(const std::wstring& suffix) const;
     bool ChangedIs(const std::wstring& suffix) const;
     // Gives the first the negation of the second, without running the rules again.

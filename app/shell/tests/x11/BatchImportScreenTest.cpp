@@ -1,7 +1,7 @@
 // The batch import as a person reaches it in the running program: File > Batch Import (38669)
 // shows its dialog; with two STL files of a scripted folder in its list and the results
 // going into a folder of its own, Run closes it and shows the report, whose details list
-// each written file.
+// each written file. In its parameters dialog, automatic fixing greys the manual controls.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -11,8 +11,10 @@
 #include "AppScreenHarness.h"
 
 #include "exchange/batch/BatchImportDialog.h"
+#include "exchange/batch/ParametersDialog.h"
 #include "platform/mfc/CWnd.h"
 #include "platform/win/CodePage.h"
+#include "platform/win/window/Input.h"
 #include "platform/win/window/Window.h"
 
 using app_screen::AppScreenHarness;
@@ -32,6 +34,16 @@ std::wstring TextOf(HWND window)
     wchar_t text[4096] = {};
     ::GetWindowTextW(window, text, 4096);
     return text;
+}
+
+// The first child window of a dialog with exactly this caption.
+HWND ChildWithText(HWND dialog, const std::wstring& text)
+{
+    for (HWND child = ::FindWindowExW(dialog, nullptr, nullptr, nullptr); child;
+         child = ::FindWindowExW(dialog, child, nullptr, nullptr))
+        if (TextOf(child) == text)
+            return child;
+    return nullptr;
 }
 
 void WriteTriangle(const fs::path& path)
@@ -98,6 +110,71 @@ TEST(BatchImportScreenTest, TheCommandOpensTheDialogAndRunShowsTheReport)
         {"the report closed", [&] { return !::IsWindow(report); }, [] {}},
     });
     fs::remove_all(folder);
+    EXPECT_TRUE(stuck.empty()) << stuck;
+}
+
+TEST(BatchImportScreenTest, AutomaticFixingGreysTheManualControls)
+{
+    std::string failure;
+    AppScreenHarness* run = AppScreenHarness::Shared(&failure);
+    ASSERT_NE(run, nullptr) << failure;
+    AppScreenHarness& harness = *run;
+    HWND frame = harness.FrameWindow();
+    ASSERT_NE(frame, nullptr);
+    AppScreenHarness::FocusOnScreen(frame);
+
+    HWND dialog = nullptr, parameters = nullptr, automatic = nullptr, manual = nullptr, stitch = nullptr;
+    auto find = [&] {
+        automatic = ChildWithText(parameters, L"Automatic fixing");
+        manual = ChildWithText(parameters, L"Manual fixing");
+        stitch = ChildWithText(parameters, L"Stitch");
+        return automatic && manual && stitch && ::IsWindowVisible(stitch);
+    };
+    const std::string stuck = harness.Run({
+        {"the program ready", [&] { return ::IsWindowVisible(frame) != FALSE; },
+         [&] { ::PostMessageW(frame, WM_COMMAND, CDlgBatchImport::kCommand, 0); }},
+        {"the batch dialog with an enabled parameters button",
+         [&] {
+             dialog = ::FindWindowW(nullptr, L"Batch Import");
+             return dialog && AppScreenHarness::Mapped(dialog);
+         },
+         [&] {
+             HWND button = ::GetDlgItem(dialog, int(CDlgBatchImport::kParameters));
+             EXPECT_TRUE(::IsWindowEnabled(button));
+             AppScreenHarness::Click(MiddleOf(button));
+         }},
+        {"the parameters dialog with its three pages",
+         [&] {
+             parameters = ::FindWindowW(nullptr, L"Batch Import Parameters");
+             return parameters && AppScreenHarness::Mapped(parameters);
+         },
+         [&] {
+             HWND tree = ::GetDlgItem(parameters, int(CDlgBatchImportParameters::kTree));
+             HWND unused = ChildWithText(parameters, L"Units of STL files");
+             EXPECT_TRUE(unused && ::IsWindowVisible(unused)) << "the STL page is shown first";
+             auto* treeCtrl = static_cast<CTreeCtrl*>(CWnd::FromHandle(tree));
+             HTREEITEM fixing = treeCtrl->GetNextSiblingItem(treeCtrl->GetRootItem());
+             ASSERT_NE(fixing, nullptr);
+             EXPECT_EQ(std::wstring(static_cast<const wchar_t*>(treeCtrl->GetItemText(fixing))), L"Fixing");
+             treeCtrl->SelectItem(fixing);
+         }},
+        {"the fixing page shown", find,
+         [&] {
+             EXPECT_FALSE(::IsWindowVisible(ChildWithText(parameters, L"Units of STL files")));
+             EXPECT_FALSE(::IsWindowEnabled(stitch)) << "automatic fixing is the default";
+             AppScreenHarness::Click(MiddleOf(manual));
+         }},
+        {"manual fixing enables the manual controls", [&] { return ::IsWindowEnabled(stitch) != FALSE; },
+         [&] {
+             EXPECT_EQ(::SendMessageW(automatic, BM_GETCHECK, 0, 0), BST_UNCHECKED);
+             AppScreenHarness::Click(MiddleOf(automatic));
+         }},
+        {"automatic fixing greys them again", [&] { return !::IsWindowEnabled(stitch); },
+         [&] { AppScreenHarness::Click(MiddleOf(::GetDlgItem(parameters, IDCANCEL))); }},
+        {"the parameters dialog closed", [&] { return !::IsWindow(parameters); },
+         [&] { AppScreenHarness::Click(MiddleOf(::GetDlgItem(dialog, IDCANCEL))); }},
+        {"the batch dialog closed", [&] { return !::IsWindow(dialog); }, [] {}},
+    });
     EXPECT_TRUE(stuck.empty()) << stuck;
 }
 
