@@ -18,6 +18,7 @@
 #include "document/CoordinateSystemServices.h"
 #include "document/CorvanDoc.h"
 #include "document/DocumentPreferences.h"
+#include "document/import/ConverterHolder.h"
 #include "document/project/DocumentProjects.h"
 #include "document/dialogs/FileDialogs.h"
 #include "document/dialogs/PartDialogs.h"
@@ -847,6 +848,12 @@ BOOL CCorvanApp::InitInstance()
     InstallQuestionDialogs();
     // 28. The document template; projects open and save through the document's code.
     InstallDocumentProjectFiles();
+    // The converter starts now, so that it is ready by the first CAD import.
+    ConverterHolder::Start();
+    CDlgAbout::SetConverterVersionSource([] {
+        ConverterHolder* holder = ConverterHolder::Get();
+        return holder ? holder->Version() : std::wstring();
+    });
     // Before a tooling record is read or a document hands its tooling work over.
     InstallToolingModelServices();
     InstallCoordinateSystemServices(true);
@@ -1178,6 +1185,8 @@ int CCorvanApp::ExitInstance()
     if (m_registryKeyReady)
         Corvan::WriteAssociationsAndDefaultPlatforms(m_defaultPlatforms);
     GetProjectPathHooks() = ProjectPathHooks();
+    CDlgAbout::SetConverterVersionSource(nullptr);
+    ConverterHolder::Stop();
     // Tooling work another instance handed over goes back to it while the model still
     // holds the project, and the tooling features let go of their parts while the model
     // still holds them (the document itself goes after the model).

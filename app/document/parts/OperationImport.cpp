@@ -1,6 +1,9 @@
 #include "document/parts/OperationImport.h"
 
+#include <log4cxx/level.h>
+
 #include <algorithm>
+#include <filesystem>
 #include <cmath>
 #include <unordered_set>
 
@@ -9,13 +12,17 @@
 #include "document/DocumentHooks.h"
 #include "document/FileNameParts.h"
 #include "document/dialogs/FileDialogs.h"
+#include "document/import/ConverterHolder.h"
 #include "document/import/ImportFileFilter.h"
 #include "document/parts/Confirmers.h"
 #include "document/parts/Nesting.h"
 #include "document/parts/PartContainer.h"
 #include "document/project/ImportHistory.h"
 #include "document/project/ProjectInformation.h"
+#include "kernel/mesh/core/MStlBase.h"
 #include "machines/MSAXMachine.h"
+#include "model/exchange/HvnSaxProjectReader.h"
+#include "model/operations/undo/LogUtilities.h"
 #include "model/operations/manager/OperationManager.h"
 #include "model/operations/parts/PartOperationServices.h"
 #include "model/scene/core/IPreferences.h"
@@ -25,6 +32,7 @@
 #include "model/scene/items/MStlSectionInfo.h"
 #include "model/scene/items/MachineLayer.h"
 #include "model/scene/parts/Part.h"
+#include "model/scene/parts/UniquePartNames.h"
 #include "platform/mfc/CDocView.h"
 #include "platform/mfc/CString.h"
 
@@ -46,7 +54,7 @@ using filenameparts::ExtensionOf;
 constexpr UINT kTitle = 37051;
 constexpr UINT kHistoryWarning = 40622;
 constexpr UINT kPlacingParts = 34897;
-constexpr UINT kNoConverter = 41447;
+constexpr UINT kCadFailed = 34998;
 // Every file type the import reads.
 constexpr uint32_t kAllImportTypes = 0x3FFF;
 constexpr DWORD kDialogFlags = 0x800006 | OFN_ALLOWMULTISELECT | OFN_FILEMUSTEXIST;
@@ -87,15 +95,80 @@ void SelectNewItems(DataSet* set, const std::unordered_set<IDataItem*>& before)
     }
 }
 
-// The CAD route: the outside converter turns the file into parts. No converter is part of
-// this program yet, so the user is told which file could not come in and why.
-bool ImportCad(const std::wstring& file)
+// The meshes of the converter's result become selected parts of the data set, each named
+// uniquely and remembering its source file in its history. The number of parts made.
+size_t PartsFromConverterResult(const std::wstring& resultPath, const std::wstring& source, bool intoActive,
+                                const std::wstring& parameterValues)
 {
-    std::wstring text = ResourceText(kNoConverter);
-    if (text.empty())
-        text = L"No CAD converter is installed.";
-    AfxMessageBox((text + L"\n\n" + file).c_str(), MB_OK | MB_ICONWARNING);
-    return false;
+    Application* app = Application::Instance();
+    Database* db = app ? app->GetDatabase() : nullptr;
+    DataSet* target = db ? (intoActive ? db->GetActiveDataSet() : db->GetMainDataSet()) : nullptr;
+    HvnSaxProjectReader reader;
+    if (!target || !reader.Read(resultPath.c_str()))
+        return 0;
+    UniquePartNames names;
+    names.InitUniquePartNames(db, 1, true, 1);
+    auto* registry = MRegisteredIDRegistry<MStlBase>::Instance();
+    size_t made = 0;
+    for (const MRegisteredID<MStlBase>& id : reader.GetMeshes()) {
+        auto* entry = registry->FindEntry(id.value);
+        MStlBase* mesh = entry ? entry->object : nullptr;
+        if (!mesh)
+            continue;
+        const MMTransformMatrix transform = reader.GetMeshTransform(id);
+        auto* part = new Part(mesh);
+        part->SetTransformation(transform);
+        std::wstring name = mesh->GetName();
+        if (name.empty())
+            name = filenameparts::TitleOf(source);
+        names.MakeUniquePartName(name);
+        part->SetName(name);
+        part->SetSelected(true);
+        {
+            HistoryUtilities::ScopedOperationEvent event =
+                HistoryUtilities::ScopedOperationEvent::ScopedOperationEventForPart(part, 2);
+            event.SetDescription(L"[Filename] = " + filenameparts::NameOf(source) +
+                                 (parameterValues.empty() ? L"" : L"\n" + parameterValues));
+            event.Close();
+        }
+        db->MoveItemToDataSet(target, part, true);
+        ++made;
+    }
+    return made;
+}
+
+// The CAD route: the outside converter turns the file into a result the parts are read from.
+bool ImportCad(const std::wstring& file, bool intoActive, bool cancelled)
+{
+    ConverterHolder* holder = ConverterHolder::Get();
+    if (!holder) {
+        ConverterHolder::WarnNoConverter(file);
+        return false;
+    }
+    const int code = holder->RunConversion(file);
+    const ImportExport::Callback& done = holder->LastConversion();
+    if (code == MHvnConvertInterface3::eNoConverter && !holder->GetConverter())
+        return false; // the user has been told
+    done.ReplayMessages();
+    if (!done.parseReport.empty())
+        LogUtilities::LogMultilineMessage(done.parseReport, log4cxx::Level::INFO_INT);
+    if (!done.triangulationReport.empty())
+        LogUtilities::LogMultilineMessage(done.triangulationReport, log4cxx::Level::INFO_INT);
+    size_t made = 0;
+    if (code == MHvnConvertInterface3::eSuccess) {
+        made = PartsFromConverterResult(done.resultPath, file, intoActive, done.parameterValues);
+        // Only the result file itself goes; its folder is the converter client's.
+        std::error_code ignored;
+        std::filesystem::remove(std::filesystem::path(done.resultPath), ignored);
+    }
+    // An unreadable or empty result is a failure the user hears of too.
+    if (made == 0 && !cancelled) {
+        std::wstring text = ResourceText(kCadFailed);
+        if (text.empty())
+            text = L"The CAD file could not be converted.";
+        AfxMessageBox((text + L"\n\n" + file).c_str(), MB_OK | MB_ICONERROR);
+    }
+    return made > 0;
 }
 
 Confirmers::OversizedPartState LoadOversizedState()
@@ -157,7 +230,11 @@ OperationImport::~OperationImport() = default;
 
 bool OperationImport::ChooseFiles()
 {
-    m_filter = AddAllFilesEntry(BuildImportFilter(kAllImportTypes));
+    std::wstring filter = BuildImportFilter(kAllImportTypes);
+    // The converter's formats go in before the filter's closing bar.
+    if (ConverterHolder* holder = ConverterHolder::Get())
+        filter.insert(filter.size() - 1, holder->FilterEntries(filter));
+    m_filter = AddAllFilesEntry(filter);
     std::unique_ptr<CFileDialogPreviewBase> dialog(CreatePreviewDialog(TRUE, kDialogFlags));
     dialog->Settings().layoutVariant = 2;
     dialog->SetFilter(m_filter);
@@ -231,7 +308,7 @@ bool OperationImport::ReadFile(const std::wstring& file, StlUnitsSizeChecker* un
     if (IsProjectFileName(file))
         return m_document.LoadProject(CString(file.c_str()), p.readerOption, CCorvanDoc::ImportSelectedParts, true,
                                       !p.intoActiveDataSet, p.projectFlag);
-    return ImportCad(file);
+    return ImportCad(file, p.intoActiveDataSet, m_cancelled);
 }
 
 bool OperationImport::_DoOperation()

@@ -4,14 +4,19 @@
 // filter.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <set>
 
 #include "DocumentFixture.h"
 #include "common/MInternalUnits.h"
+#include "document/import/ConverterHolder.h"
 #include "document/import/ImportFileFilter.h"
 #include "document/parts/OperationImport.h"
 #include "document/project/ImportHistory.h"
+#include "kernel/mesh/core/MStlBase.h"
 #include "machines/MSAXMachine.h"
+#include "model/exchange/HvnSaxProjectWriter.h"
 #include "model/operations/assemblies/CompositeTranslation.h"
 #include "model/operations/parts/PartOperationServices.h"
 #include "model/scene/core/IPreferences.h"
@@ -140,6 +145,80 @@ TEST_F(ImportCommand, WithoutAConverterACadFileIsReportedAndNothingElseHappens)
     RunCommand(IDOK, iges + L"|" + Cube("m.stl", 0), {Answer(IDOK)});
     EXPECT_EQ(Parts().size(), 1u);
     EXPECT_EQ(UndoSteps(), steps + 1);
+}
+
+// With the converter's scripted stand-in as the installed converter: its formats in the
+// dialog, and a CAD file converted into parts.
+class CadImport : public ImportCommand {
+protected:
+    CadImport()
+    {
+        std::filesystem::create_directories(script);
+        setenv("CORVAN_STANDIN_DIR", script.c_str(), 1);
+        WriteFile(script + "/get-imported-formats.answer",
+                  "<formats><format name=\"iges\"><title>IGES</title><filter>*.igs</filter>"
+                  "<filter>*.iges</filter></format><format name=\"stl\"><filter>*.stl</filter></format></formats>");
+        WriteFile(script + "/interactive-convert.answer",
+                  "<log><message type=\"warning\">units guessed</message></log>");
+        // Two bodies of one name.
+        std::unique_ptr<MStlBase> a(CubeMesh(10)), b(CubeMesh(20, 30));
+        a->SetName(L"Body");
+        b->SetName(L"Body");
+        HvnSaxProjectWriter writer;
+        writer.AddMesh(a.get());
+        writer.AddMesh(b.get());
+        EXPECT_TRUE(writer.Write(W(script + "/interactive-convert.result").c_str(), false));
+        WriteFile(folder.File("plate.igs"), "S      1\n");
+        holder = std::make_unique<ConverterHolder>(W(CORVAN_CONVERTER_STANDIN));
+    }
+    ~CadImport() override { unsetenv("CORVAN_STANDIN_DIR"); }
+
+    std::string script = folder.File("script");
+    std::wstring iges = W(folder.File("plate.igs"));
+    std::unique_ptr<ConverterHolder> holder;
+};
+
+TEST_F(CadImport, TheDialogOffersTheConvertersNewFormats)
+{
+    hvn::win::Prompter::ClearLog();
+    RunCommand(IDCANCEL, iges);
+    const auto log = hvn::win::Prompter::Log();
+    ASSERT_FALSE(log.empty());
+    EXPECT_NE(log[0].text.find(L"IGES " + Text(41382) + L" (*.igs;*.iges)"), std::wstring::npos) << log[0].text;
+    EXPECT_EQ(log[0].text.find(L"stl " + Text(41382)), std::wstring::npos) << "meshes have their entry already";
+}
+
+TEST_F(CadImport, ACadFileBecomesUniquelyNamedSelectedPartsInOneStep)
+{
+    const size_t steps = UndoSteps();
+    hvn::win::Prompter::ClearLog();
+    RunCommand(IDOK, iges);
+    EXPECT_TRUE(Messages().empty());
+    const std::vector<CorvanCore::Part*> parts = Parts();
+    ASSERT_EQ(parts.size(), 2u);
+    EXPECT_NE(parts[0]->GetName(), parts[1]->GetName());
+    EXPECT_TRUE(parts[0]->IsSelected() && parts[1]->IsSelected());
+    EXPECT_EQ(UndoSteps(), steps + 1);
+    EXPECT_FALSE(std::filesystem::exists(holder->LastConversion().resultPath)) << "the result is read once";
+    manager.Undo();
+    EXPECT_TRUE(Parts().empty());
+}
+
+TEST_F(CadImport, AFailedConversionIsReportedAndBringsNothing)
+{
+    for (const char* reply : {"3", "0"}) {
+        WriteFile(script + "/interactive-convert.reply", reply);
+        // Reply 0 with a result that holds no mesh fails too.
+        WriteFile(script + "/interactive-convert.result", "<not an exchange file/>");
+        const size_t steps = UndoSteps();
+        hvn::win::Prompter::ClearLog();
+        RunCommand(IDOK, iges, {Answer(IDOK)});
+        const std::vector<std::wstring> messages = Messages();
+        ASSERT_EQ(messages.size(), 1u) << reply;
+        EXPECT_EQ(messages[0].rfind(Text(34998), 0), 0u);
+        EXPECT_TRUE(Parts().empty());
+        EXPECT_EQ(UndoSteps(), steps);
+    }
 }
 
 TEST_F(ImportCommand, CancelOnTheHistoryWarningDropsEveryFileWithHistory)

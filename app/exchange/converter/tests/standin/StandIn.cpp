@@ -2,7 +2,8 @@
 // $CORVAN_STANDIN_DIR holds the script: <command>.reply is the reply text of a command
 // (default "0"), <command>.answer the bytes it writes to the last quoted path of the command
 // line, <command>.delay-ms how long it works before replying, and "no-connect" makes it end
-// at once. Each copy logs its arguments and every message it gets to copy-<pid>.log there.
+// at once; <command>.result the bytes it writes to the second quoted path (a conversion's
+// output). Each copy logs its arguments and every message it gets to copy-<pid>.log there.
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -45,6 +46,20 @@ std::string LastQuoted(const std::string& line)
     return open == std::string::npos ? std::string() : line.substr(open + 1, close - open - 1);
 }
 
+// The n-th quoted string of the line (from 0), empty when it has fewer.
+std::string Quoted(const std::string& line, int n)
+{
+    for (size_t at = 0;; --n) {
+        const size_t open = line.find('"', at);
+        const size_t close = open == std::string::npos ? open : line.find('"', open + 1);
+        if (close == std::string::npos)
+            return {};
+        if (n == 0)
+            return line.substr(open + 1, close - open - 1);
+        at = close + 1;
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -79,6 +94,11 @@ int main(int argc, char** argv)
         if (Exists(command + ".answer")) {
             std::ofstream out(LastQuoted(text), std::ios::binary);
             out << ReadAll(g_dir + "/" + command + ".answer");
+        }
+        // A conversion's result goes to its output path, the second quoted one.
+        if (Exists(command + ".result")) {
+            std::ofstream out(Quoted(text, 1), std::ios::binary);
+            out << ReadAll(g_dir + "/" + command + ".result");
         }
         if (Exists(command + ".delay-ms"))
             usleep(1000 * std::stoi(ReadAll(g_dir + "/" + command + ".delay-ms")));
