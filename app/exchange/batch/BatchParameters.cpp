@@ -177,6 +177,15 @@ bool ParametersSet::ChangedIs(const std::wstring& suffix) const
     return parameter && !changedKey.empty() && parameter->key == changedKey;
 }
 
+void ParametersSet::KeepOneOf(const std::wstring& first, const std::wstring& second)
+{
+    // A radio pair: the one the user changed sets its partner to the opposite.
+    if (ChangedIs(first))
+        SetNot(second, first);
+    if (ChangedIs(second))
+        SetNot(first, second);
+}
+
 void ParametersSet::SetNot(const std::wstring& target, const std::wstring& source)
 {
     IParameter* to = BySuffix(target);
@@ -233,10 +242,7 @@ void STLParametersSet::Build()
 
 void STLParametersSet::UpdateDependencies()
 {
-    if (ChangedIs(L"_stl_units_mm"))
-        SetNot(L"_stl_units_inch", L"_stl_units_mm");
-    if (ChangedIs(L"_stl_units_inch"))
-        SetNot(L"_stl_units_mm", L"_stl_units_inch");
+    KeepOneOf(L"_stl_units_mm", L"_stl_units_inch");
     EnableBy(L"_stl_mm_max_size", IsOn(L"_stl_enable_mm_to_inch"));
     EnableBy(L"_stl_inch_min_size", IsOn(L"_stl_enable_inch_to_mm"));
 }
@@ -264,14 +270,8 @@ void FixingParametersSet::Build()
 
 void FixingParametersSet::UpdateDependencies()
 {
-    if (ChangedIs(L"_fixing_automatic"))
-        SetNot(L"_fixing_manual", L"_fixing_automatic");
-    if (ChangedIs(L"_fixing_manual"))
-        SetNot(L"_fixing_automatic", L"_fixing_manual");
-    if (ChangedIs(L"_fixing_fill_holes_planar"))
-        SetNot(L"_fixing_fill_holes_free_form", L"_fixing_fill_holes_planar");
-    if (ChangedIs(L"_fixing_fill_holes_free_form"))
-        SetNot(L"_fixing_fill_holes_planar", L"_fixing_fill_holes_free_form");
+    KeepOneOf(L"_fixing_automatic", L"_fixing_manual");
+    KeepOneOf(L"_fixing_fill_holes_planar", L"_fixing_fill_holes_free_form");
     const bool manual = !IsOn(L"_fixing_automatic");
     for (const wchar_t* suffix :
          {L"_fixing_manual_normal", L"_fixing_stitch", L"_enable_fill_holes", L"_fixing_fill_holes", L"_fixing_unify",
@@ -308,14 +308,8 @@ void ExportParametersSet::Build()
 
 void ExportParametersSet::UpdateDependencies()
 {
-    if (ChangedIs(L"_export_save_part_corvan"))
-        SetNot(L"_export_save_part_stl", L"_export_save_part_corvan");
-    if (ChangedIs(L"_export_save_part_stl"))
-        SetNot(L"_export_save_part_corvan", L"_export_save_part_stl");
-    if (ChangedIs(L"_export_log_existing_files_replace"))
-        SetNot(L"_export_log_existing_files_rename", L"_export_log_existing_files_replace");
-    if (ChangedIs(L"_export_log_existing_files_rename"))
-        SetNot(L"_export_log_existing_files_replace", L"_export_log_existing_files_rename");
+    KeepOneOf(L"_export_save_part_corvan", L"_export_save_part_stl");
+    KeepOneOf(L"_export_log_existing_files_replace", L"_export_log_existing_files_rename");
     const IParameter* folderDefault = BySuffix(L"_export_folder_default");
     EnableBy(L"_export_folder_manual", folderDefault && folderDefault->GetValue() == L"0");
     EnableBy(L"_export_abort_import_after", IsOn(L"_export_enable_abort_import"));

@@ -125,6 +125,7 @@ protected:
     bool ChangedIs(const std::wstring& suffix) const;
     // Gives the first the negation of the second, without running the rules again.
     void SetNot(const std::wstring& target, const std::wstring& source);
+    void KeepOneOf(const std::wstring& first, const std::wstring& second);
     void EnableBy(const std::wstring& target, bool on);
     // A simple parameter, or a group with its children, in table order.
     struct Row {
