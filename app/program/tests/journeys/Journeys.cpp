@@ -202,6 +202,9 @@ TopWindow OpenDialog(Harness& h, const std::string& menu, int below, const std::
     ChooseEntry(h, below);
     const TopWindow dialog = h.WaitForWindow(title);
     WaitUntilDrawn(h, before, dialog);
+    // Without a window manager the keys go to the window under the pointer: the pointer is
+    // left wherever the menu was, which may be over the main window.
+    h.MoveTo(dialog.rect.x + dialog.rect.width / 2, dialog.rect.y + 8);
     return dialog;
 }
 
