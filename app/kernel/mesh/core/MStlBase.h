@@ -4,6 +4,7 @@
 // dependencies. A mesh is edited by one thread at a time.
 #include <climits>
 #include <memory>
+#include <mutex>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -246,8 +247,13 @@ public:
     MStlDataWireFrame& EnsureWireframe();
     // The marked triangles of the mesh's own marking and their border.
     MStlMarkedTrianglesInfo& GetMarkedTrianglesInfo() { return *m_markedBorder; }
-    // Empties the wireframe's and the marked border's contours (their records use points).
+    // Empties the wireframe's and every marked border's contours (their records use points
+    // and live in this mesh's store).
     void ReleaseTracedContours();
+    // The marked-triangle caches over this mesh, the mesh's own and those of other markings:
+    // a clear frees their contour records, so it empties them first.
+    void AddMarkedTrianglesInfo(MStlMarkedTrianglesInfo* info);
+    void RemoveMarkedTrianglesInfo(MStlMarkedTrianglesInfo* info);
     MStlTriangleList* GetRemovedTriangles() const { return m_removedTriangles; }
     // Every triangle of the feature tree, surface by surface; f may not remove triangles.
     template <class F>
@@ -363,6 +369,8 @@ private:
     std::unique_ptr<MStlTriangleColors> m_triangleColors;
     std::unique_ptr<MStlNamedMaskList> m_namedMasks;
     std::unique_ptr<MStlMarkTrianglesDefault> m_marking;
+    std::mutex m_markedInfosLock;
+    std::vector<MStlMarkedTrianglesInfo*> m_markedInfos;
     std::unique_ptr<MStlMarkedTrianglesInfo> m_markedBorder;
     std::unique_ptr<MStlNeighbourCache> m_neighbourCache;
     std::unique_ptr<MStlTrianglesInView> m_trianglesInView;

@@ -153,10 +153,12 @@ MStlMarkedTrianglesInfo::MStlMarkedTrianglesInfo(MStlBase* mesh, IStlMarkTriangl
     m_borderSlots.AddSlot(&m_marking->GetTracker(), L"Border of Marked Triangles");
     m_borderSlots.AddSlot(&mesh->GetTracker(TrackTopology), L"Border of Marked Triangles");
     m_border = std::make_unique<MStlSurfaceBorder>(mesh);
+    mesh->AddMarkedTrianglesInfo(this);
 }
 
 MStlMarkedTrianglesInfo::~MStlMarkedTrianglesInfo()
 {
+    m_mesh->RemoveMarkedTrianglesInfo(this);
     m_border.reset();
     m_marked.Free();
     m_infoSlots.Clear();
@@ -276,8 +278,21 @@ void MStlBase::ReleaseTracedContours()
 {
     if (m_wireframe)
         m_wireframe->Reset();
-    if (m_markedBorder)
-        m_markedBorder->ReleaseContours();
+    std::lock_guard<std::mutex> lock(m_markedInfosLock);
+    for (MStlMarkedTrianglesInfo* info : m_markedInfos)
+        info->ReleaseContours();
+}
+
+void MStlBase::AddMarkedTrianglesInfo(MStlMarkedTrianglesInfo* info)
+{
+    std::lock_guard<std::mutex> lock(m_markedInfosLock);
+    m_markedInfos.push_back(info);
+}
+
+void MStlBase::RemoveMarkedTrianglesInfo(MStlMarkedTrianglesInfo* info)
+{
+    std::lock_guard<std::mutex> lock(m_markedInfosLock);
+    std::erase(m_markedInfos, info);
 }
 
 bool MStlHybrid::HasWireframe(bool refresh)

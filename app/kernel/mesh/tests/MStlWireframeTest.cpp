@@ -393,6 +393,27 @@ TEST(MStlMarkedTrianglesInfo, HiddenTrianglesAreSeparated)
     EXPECT_EQ(info.GetMarkedCount(), 2u);
 }
 
+// A marking of its own (a part's) traces its border into the mesh's store: the mesh being
+// emptied and read again, as an undo does, may not leave it holding freed records.
+TEST(MStlMarkedTrianglesInfo, OwnMarkingsBorderOutlivesAClearedMesh)
+{
+    MStlBase m;
+    fixtures::AddGrid(m, 2);
+    MStlMarkTrianglesByMasks masks(&m);
+    MStlMarkedTrianglesInfo info(&m, &masks);
+    for (MStlTriangle* t : Triangles(m))
+        masks.Mark(t);
+    info.RefreshBorder();
+    ASSERT_EQ(info.GetBorder()->GetCount(), 1);
+    m.Clear(true);
+    EXPECT_EQ(info.GetBorder()->GetCount(), 0);
+    fixtures::AddGrid(m, 2);
+    for (MStlTriangle* t : Triangles(m))
+        masks.Mark(t);
+    info.RefreshBorder();
+    EXPECT_EQ(info.GetBorder()->GetCount(), 1);
+}
+
 TEST(MStlMarkedTrianglesInfo, NonManifoldEdgePairsLikeTriangles)
 {
     // Four triangles on one edge: two running it one way, two the other.

@@ -26,7 +26,6 @@ struct Expected {
     const char* owner;
 };
 constexpr Expected kExpectedToFail[] = {
-    {"c", 3, "The 3D view as a person uses it: the fix wizard's hole Fix logs Succeeded, yet a view drawn before keeps the open cube's yellow border (it shows the fill only when the wizard opens before the first picture)"},
     {"f", 2, "Supports in the 3D view: Modules > Support > Enter generate is greyed without a machine (journey e chooses none yet)"},
 };
 
