@@ -29,13 +29,6 @@ bool TextProperty(const CorvanCore::PropertyCollection& properties, const std::w
     return false;
 }
 
-std::wstring ResourceText(unsigned id)
-{
-    CString text;
-    text.LoadString(id);
-    return text.GetString();
-}
-
 std::wstring Joined(const std::vector<std::wstring>& pieces)
 {
     std::wstring joined;
@@ -48,6 +41,22 @@ std::wstring Joined(const std::vector<std::wstring>& pieces)
 }
 
 } // namespace
+
+std::wstring ReportText(unsigned id)
+{
+    CString text;
+    text.LoadString(id);
+    return text.GetString();
+}
+
+std::wstring LowerAscii(const std::wstring& text)
+{
+    std::wstring lower = text;
+    for (wchar_t& c : lower)
+        if (c >= L'A' && c <= L'Z')
+            c = wchar_t(c - L'A' + L'a');
+    return lower;
+}
 
 bool EnsureConsumptionEstimate(ConsumptionCache& cache, CorvanCore::DataSet* set)
 {
@@ -85,9 +94,9 @@ bool EnsureConsumptionEstimate(ConsumptionCache& cache, CorvanCore::DataSet* set
     std::wstring quality;
     if (TextProperty(*set, L"KyvernDriver.PrintQuality", quality)) {
         if (quality == L"HighQuality")
-            cache.buildStyle = ResourceText(kHighQualityText);
+            cache.buildStyle = ReportText(kHighQualityText);
         else if (quality == L"HighSpeed")
-            cache.buildStyle = ResourceText(kHighSpeedText);
+            cache.buildStyle = ReportText(kHighSpeedText);
         else
             cache.buildStyle = quality;
     }
@@ -107,7 +116,7 @@ void FormatDuration(std::wstring& text, bool spreadsheet, double seconds)
     const double hours = std::floor(quotient);
     const double minutes = std::floor((quotient - hours) * 60.0);
     CString formatted;
-    formatted.Format(ResourceText(kHoursMinutesFormat).c_str(), hours, minutes);
+    formatted.Format(ReportText(kHoursMinutesFormat).c_str(), hours, minutes);
     text = formatted.GetString();
 }
 

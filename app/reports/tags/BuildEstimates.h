@@ -37,6 +37,10 @@ struct ConsumptionCache {
 // A failed estimate is not tried again.
 bool EnsureConsumptionEstimate(ConsumptionCache& cache, CorvanCore::DataSet* set);
 
+// A text of the language library; the ASCII letters of a tag text folded to lower case.
+std::wstring ReportText(unsigned id);
+std::wstring LowerAscii(const std::wstring& text);
+
 // Spreadsheets count days ("%.3f" of seconds / 86400); documents get hours and minutes
 // through the resource format.
 void FormatDuration(std::wstring& text, bool spreadsheet, double seconds);

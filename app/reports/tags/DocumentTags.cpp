@@ -26,22 +26,6 @@ namespace {
 
 constexpr double kUnitsPerMillimetre = 10000.0;
 
-std::wstring ResourceText(unsigned id)
-{
-    CString text;
-    text.LoadString(id);
-    return text.GetString();
-}
-
-std::wstring Lower(const std::wstring& text)
-{
-    std::wstring lower = text;
-    for (wchar_t& c : lower)
-        if (c < 128)
-            c = wchar_t(std::towlower(c));
-    return lower;
-}
-
 std::vector<CorvanCore::Part*> VisibleParts(const CorvanCore::DataSet* set)
 {
     std::vector<CorvanCore::Part*> parts, visible;
@@ -285,7 +269,7 @@ bool MDocGen::GetTagValue(const std::wstring& name, std::wstring& value, MSViewP
 
 bool MDocGen::ProcessElement(ITagElementIO& element)
 {
-    const std::wstring lower = Lower(element.GetTagText());
+    const std::wstring lower = LowerAscii(element.GetTagText());
     if (lower.find(L"view:") != std::wstring::npos) {
         const size_t dim = lower.find(L"dim");
         m_showPartDimensions = dim != std::wstring::npos && dim > 0;
@@ -307,11 +291,11 @@ bool MDocGen::DocumentTagValue(const std::wstring& name, std::wstring& value)
         if (value.empty())
             value = path;
         if (value.empty())
-            value = ResourceText(kUntitledDocumentText);
+            value = ReportText(kUntitledDocumentText);
         return true;
     }
     if (tags::EqualNoCase(name, L"FileFullName")) {
-        value = path.empty() ? ResourceText(kUntitledDocumentText) : path;
+        value = path.empty() ? ReportText(kUntitledDocumentText) : path;
         return true;
     }
     if (tags::EqualNoCase(name, L"NumOfStl")) {

@@ -44,13 +44,6 @@ UserProperties& Properties()
 
 std::wstring PartKey(const CorvanCore::Part* part) { return part->GetGlobalGuid().ToString(); }
 
-std::wstring ResourceText(unsigned id)
-{
-    CString text;
-    text.LoadString(id);
-    return text.GetString();
-}
-
 using Parser = MDocGenStlLoopParser;
 
 // Every rule below runs with a current part (GetTagValue fails without one).
@@ -154,7 +147,7 @@ bool StorageMode(Parser& parser, std::wstring& value, MSViewParams&)
 bool UserDef(Parser& parser, std::wstring& value, MSViewParams&)
 {
     CString caption;
-    caption.Format(ResourceText(kPartPromptCaption).c_str(), parser.GetIndex(), parser.GetPart()->GetName().c_str());
+    caption.Format(ReportText(kPartPromptCaption).c_str(), parser.GetIndex(), parser.GetPart()->GetName().c_str());
     value = AskUserValue(QuotedPrompt(value), caption.GetString());
     return true;
 }
@@ -162,7 +155,7 @@ bool UserDef(Parser& parser, std::wstring& value, MSViewParams&)
 bool UserProperty(Parser& parser, std::wstring& value, MSViewParams&)
 {
     std::wstring found;
-    value = GetPartProperty(parser.GetPart(), value, found) ? found : ResourceText(kNotDefinedText);
+    value = GetPartProperty(parser.GetPart(), value, found) ? found : ReportText(kNotDefinedText);
     return true;
 }
 
@@ -173,14 +166,14 @@ bool PrinterSetting(Parser& parser, std::wstring& value, const wchar_t* driverPr
         return printer(parser.GetPart(), parser.GetDataSet(), driverProperty, value);
     if (surface) {
         const int32_t quality = GetKyvernSurfaceQuality(parser.GetPart());
-        value = ResourceText(kSurfaceQualityTexts + unsigned(quality == 0 ? 0 : quality == 1 ? 1 : 2));
+        value = ReportText(kSurfaceQualityTexts + unsigned(quality == 0 ? 0 : quality == 1 ? 1 : 2));
         return true;
     }
     int32_t style = 0;
     if (const auto* stored = dynamic_cast<const CorvanCore::SimplePropertyValue<int32_t>*>(
             parser.GetPart()->GetProperty(L"Kyvern.SupportStyle")))
         style = stored->GetValue();
-    value = ResourceText(kSupportStyleTexts + unsigned(style == 1 ? 1 : style == 2 ? 2 : 0));
+    value = ReportText(kSupportStyleTexts + unsigned(style == 1 ? 1 : style == 2 ? 2 : 0));
     return true;
 }
 
@@ -268,15 +261,6 @@ const Table& PartTable()
     return table;
 }
 
-std::wstring Lower(const std::wstring& text)
-{
-    std::wstring lower = text;
-    for (wchar_t& c : lower)
-        if (c < 128)
-            c = wchar_t(std::towlower(c));
-    return lower;
-}
-
 } // namespace
 
 MDocGenStlLoopParser::MDocGenStlLoopParser(IDocGenPlainParser* next, std::vector<CorvanCore::Part*> parts,
@@ -337,7 +321,7 @@ bool MDocGenStlLoopParser::GetTagValue(const std::wstring& name, std::wstring& v
 
 bool MDocGenStlLoopParser::ProcessElement(ITagElementIO& element)
 {
-    const std::wstring lower = Lower(element.GetTagText());
+    const std::wstring lower = LowerAscii(element.GetTagText());
     if (lower.rfind(L"stlview:", 0) == 0) {
         const size_t dim = lower.find(L"dim");
         m_showPartDimensions = dim != std::wstring::npos && dim > 0;

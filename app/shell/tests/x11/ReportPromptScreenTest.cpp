@@ -11,6 +11,7 @@
 
 #include "model/scene/core/Application.h"
 #include "model/scene/database/Database.h"
+#include "platform/win/window/Input.h"
 #include "reports/chain/LoopParserFactory.h"
 #include "reports/tags/DocumentTags.h"
 #include "reports/tags/UserValueDialog.h"
