@@ -1,7 +1,11 @@
 #include "shell/startup/ReportTags.h"
 
 #include "model/scene/core/Application.h"
+#include "model/scene/database/DataSet.h"
 #include "reports/engine/template/HeaderTags.h"
+#include "reports/pictures/PreviewRenderer.h"
+#include "ui/view/CorvanView.h"
+#include "ui/view/FrameDrawing.h"
 #include "support/editing/reports/MachineReportTexts.h"
 #include "support/editing/reports/SupportReportTexts.h"
 
@@ -31,6 +35,15 @@ bool FillFromDatabase(std::wstring& value)
 
 void RegisterProgramReportTags()
 {
+    // The orientation axes in the corner of the view, turned as the data set's camera.
+    CCorvanView::FrameLayers().orientationIndicator = [](CorvanCore::IRenderingContext* context,
+                                                         CorvanCore::DataSet* set) {
+        if (!set)
+            return;
+        double angles[3];
+        set->GetViewPoint().GetAngles(angles[0], angles[1], angles[2]);
+        reports::DrawOrientationAxes(angles, context);
+    };
     reports::RegisterHeaderTextTag(kMachineTag, FillFromDatabase<&SupportGeneration::BuildMachinePlatZCompText>);
     reports::RegisterHeaderTextTag(kDensityTag, FillFromDatabase<&SupportGeneration::BuildNestingDensityText>);
     reports::RegisterHeaderTextTag(kSupportTag, FillFromDatabase<&SupportGeneration::BuildMachineSupportText>);
@@ -38,6 +51,7 @@ void RegisterProgramReportTags()
 
 void UnregisterProgramReportTags()
 {
+    CCorvanView::FrameLayers().orientationIndicator = nullptr;
     reports::UnregisterHeaderTextTag(kMachineTag);
     reports::UnregisterHeaderTextTag(kDensityTag);
     reports::UnregisterHeaderTextTag(kSupportTag);

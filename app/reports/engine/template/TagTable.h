@@ -22,7 +22,10 @@ public:
         bool picture = false;
     };
 
+    MDocGenTagTable() = default;
     MDocGenTagTable(std::initializer_list<std::pair<const std::wstring, Entry>> entries) : m_entries(entries) {}
+    // For tables built in steps before their first use.
+    void Add(const std::wstring& name, Entry entry) { m_entries[name] = std::move(entry); }
 
     const Entry* Find(const std::wstring& name) const
     {

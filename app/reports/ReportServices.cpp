@@ -1,0 +1,11 @@
+#include "reports/ReportServices.h"
+
+namespace reports {
+
+ReportServices& GetReportServices()
+{
+    static ReportServices services;
+    return services;
+}
+
+} // namespace reports
