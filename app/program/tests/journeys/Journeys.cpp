@@ -262,11 +262,16 @@ TEST(Journeys, d_move_and_rotate)
             h.Key("Tab");
             h.Type("90");
             ApplyAndClose(h, dialog, "Rotate");
-            h.WaitFor("the view does not change", [&] { return DifferentShare(moved, h.Shot(area)) > 0.01; });
-            rotated = h.Settled(area);
-            const Rect a = PartBox(moved), b = PartBox(rotated);
-            if (std::abs(a.width - b.width) < 10 && std::abs(a.height - b.height) < 10)
+            // The closed dialog's place is drawn again before the turned bar is: the box
+            // itself is waited for, not just a change of the view.
+            const Rect a = PartBox(moved);
+            Rect b;
+            if (!h.Poll([&] {
+                    b = PartBox(h.Shot(area));
+                    return std::abs(a.width - b.width) >= 10 || std::abs(a.height - b.height) >= 10;
+                }))
                 h.Fail("the bar's box keeps its size (" + std::to_string(b.width) + "x" + std::to_string(b.height) + ")");
+            rotated = h.Settled(area);
         });
         h.Step("Ctrl+Z twice gives back the imported picture", [&] {
             h.FocusMain();

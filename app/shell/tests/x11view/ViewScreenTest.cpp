@@ -13,6 +13,7 @@
 
 #include "model/scene/core/IMouseManager.h"
 #include "model/scene/database/DataSet.h"
+#include "model/scene/core/IPreferences.h"
 #include "model/scene/parts/Part.h"
 #include "platform/tests/x11/XTestInput.h"
 #include "platform/win/CodePage.h"
@@ -32,6 +33,7 @@ constexpr uint32_t kUnselectedDot = 0x646464;
 
 // Commands of the view toolbar.
 constexpr UINT kFit = 32813, kFront = 32787, kRight = 32789, kTop = 32790, kSelect = 32847, kZoomOut = 32824;
+constexpr UINT kOrientationIndicator = 33338;
 
 struct Picture {
     x11_test::Box box;
@@ -80,6 +82,9 @@ protected:
         // No pointer grab of an earlier case's window is left.
         SetCapture(frame);
         ReleaseCapture();
+        // The corner axes turn with the camera and would be read as part of the picture.
+        if (CorvanCore::GetPreference<bool>(L"Visualisation/General", L"show_orientation_indicator", true))
+            Command(kOrientationIndicator);
         // Each case starts from the fitted standard view, somewhat smaller than the view.
         Command(kFront);
         Command(kFit);
