@@ -143,9 +143,7 @@ bool SavePlatformFile(DataSet* set, const std::wstring& path)
         return ExportDataSetAsAmf(set, path);
     if (filenameparts::EqualsNoCase(extension, AM_PROJECT_EXTENSION))
         return ExportDataSetAsAmProject(set, path);
-    PlatformFileWriteContext context(set, true);
-    CorvanSAXProjectFile file;
-    return Save(context, file, path);
+    return WritePlatformAsProjectFile(set, path);
 }
 
 // ---- the commands ----
@@ -347,7 +345,12 @@ void CCorvanDoc::OnSavePlatform()
         text.LoadString(40667);
         CWinApp* app = AfxGetApp();
         MessageBoxW(nullptr, text, app ? app->m_pszAppName : L"", MB_OK | MB_ICONERROR);
+        return;
     }
+    // AMF and additive-manufacturing projects keep imported slice sets; platform files do not.
+    const std::wstring chosen = filenameparts::ExtensionOf(path);
+    if (!filenameparts::EqualsNoCase(chosen, L".amf") && !filenameparts::EqualsNoCase(chosen, AM_PROJECT_EXTENSION))
+        ShowSavedSceneNotice();
 }
 
 bool IPlatformDialogs::PartHasSupport(const Part* part) const
