@@ -1,9 +1,9 @@
 #include "document/export/ConverterExports.h"
 
 #include <cstdlib>
-#include <cwctype>
 #include <unistd.h>
 
+#include "document/FileNameParts.h"
 #include "document/export/SceneExports.h"
 #include "document/import/ConverterHolder.h"
 #include "model/operations/undo/LogUtilities.h"
@@ -16,16 +16,6 @@
 #include <log4cxx/level.h>
 
 namespace {
-
-bool EqualsUpperCase(const std::wstring& a, const std::wstring& b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (std::towupper(a[i]) != std::towupper(b[i]))
-            return false;
-    return true;
-}
 
 // An input file of our own in the temporary folder, made exclusively (nobody can have
 // prepared it) and removed when the export ends, however it ends.
@@ -113,7 +103,7 @@ bool FindConverterExportFormat(MHvnConvertInterface3::MFormatInfo& format, const
     const std::vector<MHvnConvertInterface3::MFormatInfo> formats = client->GetExportedFormats(&result);
     for (const MHvnConvertInterface3::MFormatInfo& candidate : formats)
         for (const std::wstring& pattern : candidate.filters)
-            if (!pattern.empty() && EqualsUpperCase(pattern.substr(1), extension)) {
+            if (!pattern.empty() && filenameparts::EqualsNoCase(pattern.substr(1), extension)) {
                 format = candidate;
                 return true;
             }

@@ -20,7 +20,7 @@ void ShowPartFileMessage(unsigned id, const wchar_t* fallback, unsigned icon, co
 struct PartSaveType {
     std::wstring description;
     std::wstring extension;
-    std::wstring patterns;
+    std::wstring patterns = std::wstring();
 };
 // The entries in the dialog's order: the part file, the STL family (binary, ASCII, binary
 // with colours, each ".stl"), the compressed mesh, UDM text and the point cloud.
