@@ -7,7 +7,9 @@
 #include "document/FileNameParts.h"
 #include "document/commands/CommandReasons.h"
 #include "document/commands/LockedAreas.h"
+#include "document/export/ConverterExports.h"
 #include "document/export/SceneExports.h"
+#include "document/import/ConverterHolder.h"
 #include "document/project/ProjectContexts.h"
 #include "document/project/ProjectFile.h"
 #include "machines/MSAXMachine.h"
@@ -143,6 +145,12 @@ bool SavePlatformFile(DataSet* set, const std::wstring& path)
         return ExportDataSetAsAmf(set, path);
     if (filenameparts::EqualsNoCase(extension, AM_PROJECT_EXTENSION))
         return ExportDataSetAsAmProject(set, path);
+    // The program's own extension never goes to the converter.
+    CString own;
+    own.LoadString(36780);
+    if (MHvnConvertInterface3::MFormatInfo format;
+        !filenameparts::EqualsNoCase(extension, static_cast<LPCWSTR>(own)) && FindConverterExportFormat(format, extension))
+        return ExportDataSetThroughConverter(set, path, format.name);
     return WritePlatformAsProjectFile(set, path);
 }
 
@@ -329,6 +337,13 @@ void CCorvanDoc::OnSavePlatform()
         CString more;
         if (more.LoadString(id))
             filter += more + L"|";
+    }
+    // The formats the outside converter writes, when one is installed.
+    if (ConverterHolder* holder = ConverterHolder::Get()) {
+        std::wstring entries = static_cast<LPCWSTR>(filter);
+        std::vector<std::wstring> extensions;
+        AddConverterExportFilters(entries, holder->GetConverter(), extensions);
+        filter = entries.c_str();
     }
     filter += L"|";
     CFileDialogCorvan dialog(FALSE, ext.c_str(), nullptr, OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY, filter);

@@ -1,12 +1,17 @@
 #include "document/export/ConverterExports.h"
 
 #include <cstdlib>
+#include <functional>
+#include <memory>
 #include <unistd.h>
 
 #include "document/FileNameParts.h"
 #include "document/export/SceneExports.h"
 #include "document/import/ConverterHolder.h"
+#include "model/exchange/HvnSaxProjectWriter.h"
 #include "model/operations/undo/LogUtilities.h"
+#include "model/scene/database/DataSet.h"
+#include "model/scene/parts/Part.h"
 #include "platform/mfc/CCmdTarget.h"
 #include "platform/mfc/CWinApp.h"
 #include "platform/win/CodePage.h"
@@ -110,10 +115,14 @@ bool FindConverterExportFormat(MHvnConvertInterface3::MFormatInfo& format, const
     return false;
 }
 
-bool ExportThroughConverter(const std::wstring& outputPath, MStlBase* mesh, const std::wstring& formatName)
+namespace {
+
+// The converter turns the project file that `writeInput` makes into the user's file.
+bool ConvertProjectFile(const std::wstring& outputPath, const std::wstring& formatName,
+                        const std::function<bool(const std::wstring&)>& writeInput)
 {
     const TemporaryInput input;
-    if (!input.Made() || !ExportMeshAsProjectXml(input.Path(), mesh))
+    if (!input.Made() || !writeInput(input.Path()))
         return false;
     ConverterHolder* holder = ConverterHolder::Get();
     MHvnConvertInterface3* client = holder ? holder->GetConverter() : nullptr;
@@ -135,4 +144,29 @@ bool ExportThroughConverter(const std::wstring& outputPath, MStlBase* mesh, cons
         return false;
     }
     return code == MHvnConvertInterface3::eSuccess;
+}
+
+} // namespace
+
+bool ExportThroughConverter(const std::wstring& outputPath, MStlBase* mesh, const std::wstring& formatName)
+{
+    return ConvertProjectFile(outputPath, formatName,
+                              [mesh](const std::wstring& input) { return ExportMeshAsProjectXml(input, mesh); });
+}
+
+bool ExportDataSetThroughConverter(CorvanCore::DataSet* set, const std::wstring& outputPath,
+                                   const std::wstring& formatName)
+{
+    if (!set)
+        return false;
+    return ConvertProjectFile(outputPath, formatName, [set](const std::wstring& input) {
+        HvnSaxProjectWriter writer;
+        // Parts that share a mesh each place it with their own transform.
+        for (CorvanCore::Part* part : CorvanCore::ItemsOf<CorvanCore::Part>(set))
+            if (MStlBase* mesh = part->GetStl()) {
+                const MMTransformMatrix placement = part->GetTransformation();
+                writer.ExchangeObjectList.emplace_back(new MSaxProjectObjectStl(&placement, mesh, false), true);
+            }
+        return writer.Write(input.c_str(), false);
+    });
 }

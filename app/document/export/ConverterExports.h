@@ -9,6 +9,9 @@
 #include "exchange/converter/HvnConvertInterface.h"
 
 class MStlBase;
+namespace CorvanCore {
+class DataSet;
+}
 
 // The filter entries "<title> <41382> (<patterns>)|<patterns>|" of the formats whose
 // patterns (or some of them) neither `filter` nor an earlier entry holds; the first new
@@ -30,3 +33,6 @@ bool FindConverterExportFormat(MHvnConvertInterface3::MFormatInfo& format, const
 // converter, while it is busy, when it reports a failure or cannot be talked to; the
 // temporary input file never outlives the call.
 bool ExportThroughConverter(const std::wstring& outputPath, MStlBase* mesh, const std::wstring& formatName);
+// The data set's parts, each mesh with its part's placement, through the converter as above.
+bool ExportDataSetThroughConverter(CorvanCore::DataSet* set, const std::wstring& outputPath,
+                                   const std::wstring& formatName);

@@ -229,3 +229,51 @@ TEST_F(InstalledConverterHolder, TheChosenVersionSelectsAnInstallationAndARemove
 }
 
 } // namespace
+
+namespace {
+
+// A platform in a converter format: every part's mesh with its placement, offered in the
+// platform save dialog.
+TEST_F(ConverterExport, APlatformSavedInAConverterFormatCarriesEveryPlacedMesh)
+{
+    CorvanCore::Part* a = Import("a.stl", 0);
+    CorvanCore::Part* b = Import("b.stl", 10);
+    ASSERT_TRUE(a && b);
+    auto* platform = new CorvanCore::DataSet();
+    Db()->AddDataSet(platform);
+    Db()->MoveItemToDataSet(platform, a, true);
+    Db()->MoveItemToDataSet(platform, b, true);
+    MMTransformMatrix moved;
+    moved.SetTranslation(MMPoint3d<double>(5, 0, 0));
+    b->SetTransformation(moved);
+    Db()->ActivateDataSet(platform);
+
+    const std::wstring path = W(folder.File("plate.STP"));
+    hvn::win::PromptStep step;
+    step.answer = IDOK;
+    step.text = path;
+    hvn::win::Prompter::ScriptSteps({step});
+    hvn::win::Prompter::ClearLog();
+    document->OnCmdMsg(40534, int(CN_COMMAND), nullptr, nullptr);
+    const auto log = hvn::win::Prompter::Log();
+    ASSERT_FALSE(log.empty());
+    EXPECT_NE(log[0].text.find(L"STEP " + Text(41382) + L" (*.stp;*.step)"), std::wstring::npos) << log[0].text;
+    EXPECT_TRUE(Messages().empty()) << "saved without a failure";
+
+    HvnSaxProjectReader reader;
+    ASSERT_TRUE(reader.Read(path.c_str()));
+    ASSERT_EQ(reader.GetMeshes().size(), 2u);
+    std::vector<double> shifts;
+    for (const MRegisteredID<MStlBase>& id : reader.GetMeshes()) {
+        MMPoint3d<double> origin;
+        reader.GetMeshTransform(id).Transform(origin, MMPoint3d<double>(0, 0, 0), false);
+        shifts.push_back(origin.x);
+        if (auto* entry = MRegisteredIDRegistry<MStlBase>::Instance()->FindEntry(id.value))
+            delete entry->object;
+    }
+    std::sort(shifts.begin(), shifts.end());
+    EXPECT_EQ(shifts, (std::vector<double>{0, 5}));
+    EXPECT_EQ(LeftInputs(), 0u);
+}
+
+} // namespace
