@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 
+#include "common/MUserUnit.h"
 #include "exchange/converter/InstalledConverters.h"
 #include "model/operations/undo/LogUtilities.h"
 #include "platform/mfc/CDialog.h"
@@ -214,7 +215,14 @@ MHvnConvertInterface3* ConverterHolder::GetConverter()
             std::find(m_installedVersions.begin(), m_installedVersions.end(), chosen) == m_installedVersions.end())
             RecreateConverter();
     }
-    return m_client && m_client->HasConverter() ? m_client.get() : nullptr;
+    if (!m_client || !m_client->HasConverter())
+        return nullptr;
+    // The converter measures in the user's unit; the program has no switch for CAD
+    // information, so the converter sends none.
+    MHvnConvertInterface3::MCapabilities& capabilities = m_client->Capabilities();
+    capabilities.measurement_units = MUserUnit::GetInstance().GetUnit() == MUserUnit::UNIT_INCH ? 2 : 1;
+    capabilities.cad_info = false;
+    return m_client.get();
 }
 
 std::wstring ConverterHolder::Version()

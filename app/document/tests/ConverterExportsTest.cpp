@@ -18,7 +18,9 @@
 #include "platform/win/files/Registry.h"
 #include "platform/win/system/Environment.h"
 #include "platform/win/window/Prompter.h"
+#include "document/dialogs/ConversionParametersPage.h"
 #include "ui/preferences/CPreferencesRP.h"
+#include "ui/preferences/PreferencesDialog.h"
 
 using namespace doctest_support;
 
@@ -214,6 +216,30 @@ TEST_F(InstalledConverterHolder, TheChosenVersionSelectsAnInstallationAndARemove
     EXPECT_EQ(holder.InstalledVersions(), (std::vector<std::wstring>{L"8.0.3", L"8.1.2", L"8.1.10"}));
     EXPECT_NE(holder.GetConverter(), nullptr);
     EXPECT_EQ(Chosen(), L"8.1.10") << "the newest build of the chosen version, named";
+
+    // The preferences' CAD conversion page lists the installed versions, the chosen one
+    // selected, and stores the user's pick.
+    const auto others = PreferencesHooks().makePage;
+    InstallConverterPreferencePage();
+    IPreferencesPage* made = PreferencesHooks().makePage(41432);
+    PreferencesHooks().makePage = others;
+    std::unique_ptr<ImportExport::HvnConvertParametersUI> page(dynamic_cast<ImportExport::HvnConvertParametersUI*>(made));
+    ASSERT_NE(page, nullptr);
+    page->m_standalone = true;
+    ASSERT_TRUE(page->Create(ImportExport::HvnConvertParametersUI::IDD));
+    const HWND combo = GetDlgItem(page->m_hWnd, ImportExport::HvnConvertParametersUI::IDC_SETS);
+    std::vector<std::wstring> items;
+    for (int i = 0; i < int(SendMessageW(combo, CB_GETCOUNT, 0, 0)); ++i) {
+        wchar_t text[64] = {};
+        SendMessageW(combo, CB_GETLBTEXT, WPARAM(i), reinterpret_cast<LPARAM>(text));
+        items.push_back(text);
+    }
+    EXPECT_EQ(items, holder.InstalledVersions());
+    EXPECT_EQ(SendMessageW(combo, CB_GETCURSEL, 0, 0), 2);
+    SendMessageW(combo, CB_SETCURSEL, 1, 0);
+    EXPECT_TRUE(page->Deactivate());
+    EXPECT_EQ(Chosen(), L"8.1.2");
+    page->DestroyWindow();
 
     // The page picks another version; an unknown one takes the newest.
     holder.SelectParameterSet(L"8.0.3");
