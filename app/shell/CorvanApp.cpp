@@ -868,6 +868,8 @@ BOOL CCorvanApp::InitInstance()
     Measure::InstallMeasurementPageServices();
     FixedToolbars::RealLifeMeasurementOpener() = [] { MeasurementsRealLifeController::GetInstance().Open(); };
     Measure::InstallRealLifeMeasurement();
+    // After the measurement pages' hook, which it passes the other captions on to.
+    InstallConverterPreferencePage();
     Measure::RegisterPartCommands();
     RegisterAnalysisDialogs();
     BatchImport::RegisterBatchImportCommand();

@@ -7,7 +7,9 @@
 #include "document/FileNameParts.h"
 #include "document/commands/CommandReasons.h"
 #include "document/commands/LockedAreas.h"
+#include "document/export/ConverterExports.h"
 #include "document/export/SceneExports.h"
+#include "document/import/ConverterHolder.h"
 #include "document/project/ProjectContexts.h"
 #include "document/project/ProjectFile.h"
 #include "machines/MSAXMachine.h"
@@ -143,9 +145,13 @@ bool SavePlatformFile(DataSet* set, const std::wstring& path)
         return ExportDataSetAsAmf(set, path);
     if (filenameparts::EqualsNoCase(extension, AM_PROJECT_EXTENSION))
         return ExportDataSetAsAmProject(set, path);
-    PlatformFileWriteContext context(set, true);
-    CorvanSAXProjectFile file;
-    return Save(context, file, path);
+    // The program's own extension never goes to the converter.
+    CString own;
+    own.LoadString(36780);
+    if (MHvnConvertInterface3::MFormatInfo format;
+        !filenameparts::EqualsNoCase(extension, static_cast<LPCWSTR>(own)) && FindConverterExportFormat(format, extension))
+        return ExportDataSetThroughConverter(set, path, format.name);
+    return WritePlatformAsProjectFile(set, path);
 }
 
 // ---- the commands ----
@@ -332,6 +338,13 @@ void CCorvanDoc::OnSavePlatform()
         if (more.LoadString(id))
             filter += more + L"|";
     }
+    // The formats the outside converter writes, when one is installed.
+    if (ConverterHolder* holder = ConverterHolder::Get()) {
+        std::wstring entries = static_cast<LPCWSTR>(filter);
+        std::vector<std::wstring> extensions;
+        AddConverterExportFilters(entries, holder->GetConverter(), extensions);
+        filter = entries.c_str();
+    }
     filter += L"|";
     CFileDialogCorvan dialog(FALSE, ext.c_str(), nullptr, OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY, filter);
     if (dialog.DoModal() != IDOK)
@@ -347,7 +360,12 @@ void CCorvanDoc::OnSavePlatform()
         text.LoadString(40667);
         CWinApp* app = AfxGetApp();
         MessageBoxW(nullptr, text, app ? app->m_pszAppName : L"", MB_OK | MB_ICONERROR);
+        return;
     }
+    // AMF and additive-manufacturing projects keep imported slice sets; platform files do not.
+    const std::wstring chosen = filenameparts::ExtensionOf(path);
+    if (!filenameparts::EqualsNoCase(chosen, L".amf") && !filenameparts::EqualsNoCase(chosen, AM_PROJECT_EXTENSION))
+        ShowSavedSceneNotice();
 }
 
 bool IPlatformDialogs::PartHasSupport(const Part* part) const

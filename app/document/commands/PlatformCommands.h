@@ -57,7 +57,8 @@ IPlatformDialogs* GetPlatformDialogs();
 CorvanCore::DataSet* GetPlatformByIndex(uint32_t index);
 
 // Saves the data set by the file's extension: ".amf" as AMF, ".HvnAMX" as an
-// additive-manufacturing project; anything else becomes a platform file.
+// additive-manufacturing project, a format the outside converter writes through it;
+// anything else becomes a platform file.
 bool SavePlatformFile(CorvanCore::DataSet* set, const std::wstring& path);
 
 // The preference that stops the unload question ("Platforms"/"unload_never_ask").

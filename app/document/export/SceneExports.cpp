@@ -12,6 +12,12 @@
 #include "model/scene/database/DataSet.h"
 #include "model/scene/database/Database.h"
 #include "model/scene/parts/Part.h"
+#include "model/scene/database/History.h"
+#include "model/scene/items/MachineLayer.h"
+#include "model/operations/undo/OperationKinds.h"
+#include "document/project/ProjectContexts.h"
+#include "document/project/ProjectFile.h"
+#include "platform/mfc/CWinApp.h"
 
 namespace {
 
@@ -113,4 +119,53 @@ bool ExportSceneAsAmf(const std::wstring& path)
 bool ExportSceneAsAmProject(const std::wstring& path)
 {
     return ExportDataSetAsAmProject(ActiveDataSet(), path);
+}
+
+void ShowSavedSceneNotice()
+{
+    CorvanCore::DataSet* set = ActiveDataSet();
+    const auto& isImportedSlice = CorvanCore::GetKindScopeServices().isImportedSlice;
+    if (!set || !isImportedSlice)
+        return;
+    bool slices = false;
+    for (CorvanCore::IDataItem* item : set->GetItems())
+        slices = slices || isImportedSlice(item);
+    if (!slices)
+        return;
+    CString text;
+    if (!text.LoadString(2119) || text.IsEmpty())
+        text = L"Imported slice sets are not kept in platform files.";
+    CWinApp* app = AfxGetApp();
+    MessageBoxW(nullptr, text, app ? app->m_pszAppName : L"", MB_OK | MB_ICONINFORMATION);
+}
+
+bool WritePartsAsProjectFile(const std::vector<CorvanCore::Part*>& parts, const std::wstring& path)
+{
+    PartListWriteContext context(std::vector<CorvanCore::IDataItem*>(parts.begin(), parts.end()));
+    if (MachineLayer::IMachine* machine = MachineLayer::GetMachine(context.GetDataSet()))
+        context.AddItem(machine);
+    CorvanSAXProjectFile file;
+    return Save(context, file, path);
+}
+
+bool WritePartsAsProjectFile(CorvanCore::Part* part, const std::wstring& path)
+{
+    return part && WritePartsAsProjectFile(std::vector<CorvanCore::Part*>{part}, path);
+}
+
+bool WritePlatformAsProjectFile(CorvanCore::DataSet* set, const std::wstring& path)
+{
+    if (!set)
+        return false;
+    PlatformFileWriteContext context(set, true);
+    CorvanSAXProjectFile file;
+    {
+        CorvanCore::HistoryUtilities::ScopedPlatformEvent event(set, 10);
+        event.SetDescription(path);
+    }
+    {
+        CorvanCore::HistoryUtilities::BatchOfScopedEvents events(CorvanCore::ItemsOf<CorvanCore::Part>(set), 56);
+        events.SetDescription(path);
+    }
+    return Save(context, file, path);
 }

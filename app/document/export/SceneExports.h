@@ -4,6 +4,7 @@
 // set (the scene) as AMF or an additive-manufacturing project. None shows a message; the
 // callers report a false result.
 #include <string>
+#include <vector>
 
 class MStlBase;
 namespace CorvanCore {
@@ -28,3 +29,13 @@ bool ExportDataSetAsAmProject(CorvanCore::DataSet* set, const std::wstring& path
 // The same for the application's active data set.
 bool ExportSceneAsAmf(const std::wstring& path);
 bool ExportSceneAsAmProject(const std::wstring& path);
+
+// After a platform file was saved: when the active data set holds imported slice sets, the
+// information 2119 that the file does not keep them.
+void ShowSavedSceneNotice();
+// The parts as the document's project file, with the machine of their data set.
+bool WritePartsAsProjectFile(const std::vector<CorvanCore::Part*>& parts, const std::wstring& path);
+bool WritePartsAsProjectFile(CorvanCore::Part* part, const std::wstring& path);
+// The data set as a platform file with its meshes; the platform's history records the file
+// (event 10), each of its unique parts too (event 56).
+bool WritePlatformAsProjectFile(CorvanCore::DataSet* set, const std::wstring& path);

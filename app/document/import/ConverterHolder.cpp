@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 
+#include "common/MUserUnit.h"
 #include "exchange/converter/InstalledConverters.h"
 #include "model/operations/undo/LogUtilities.h"
 #include "platform/mfc/CDialog.h"
@@ -12,6 +13,10 @@
 #include "platform/mfc/CWinApp.h"
 #include "platform/win/window/Input.h"
 #include "platform/win/window/Window.h"
+#include "document/dialogs/ConversionParametersPage.h"
+#include "document/export/ConverterExports.h"
+#include "ui/preferences/CPreferencesRP.h"
+#include "ui/preferences/PreferencesDialog.h"
 
 namespace ImportExport {
 
@@ -92,11 +97,16 @@ std::wstring ResourceText(unsigned id)
 }
 
 constexpr unsigned kNoConverter = 41447;
-constexpr unsigned kFilesWord = 41382;
 
 } // namespace
 
-ConverterHolder::ConverterHolder(const std::wstring& executablePath)
+ConverterHolder::ConverterHolder() : m_fixed(false)
+{
+    Current() = this;
+    RecreateConverter();
+}
+
+ConverterHolder::ConverterHolder(const std::wstring& executablePath) : m_fixed(true), m_executablePath(executablePath)
 {
     if (!executablePath.empty())
         m_client = std::make_unique<MHvnConvertInterface3>(executablePath);
@@ -119,21 +129,100 @@ std::unique_ptr<ConverterHolder>& StartedHolder()
     static std::unique_ptr<ConverterHolder> holder;
     return holder;
 }
+
+std::wstring ChosenVersion()
+{
+    CPreferencesRP* preferences = CPreferencesRP::GetInstance();
+    return preferences ? ImportExport::GetStoredConversionVersion(*preferences) : std::wstring();
+}
+
+void StoreChosenVersion(const std::wstring& text)
+{
+    if (CPreferencesRP* preferences = CPreferencesRP::GetInstance())
+        preferences->SetValue(L"Import/Import_HvnConvert", L"version", text);
+}
+
+std::vector<MInstalledConverter> Installed()
+{
+    return ListInstalledVersions(MCADImportFunctions::GetInstalledConverters());
+}
+
 } // namespace
 
-void ConverterHolder::Start()
-{
-    const std::vector<MInstalledConverter> installed =
-        ListInstalledVersions(MCADImportFunctions::GetInstalledConverters());
-    const MInstalledConverter* chosen = ChooseInstalledConverter(installed, std::wstring());
-    StartedHolder() = std::make_unique<ConverterHolder>(chosen ? chosen->executablePath : std::wstring());
-}
+void ConverterHolder::Start() { StartedHolder() = std::make_unique<ConverterHolder>(); }
 
 void ConverterHolder::Stop() { StartedHolder().reset(); }
 
+std::unique_ptr<MInstalledConverter> ConverterHolder::SelectInstalledConverter()
+{
+    const std::vector<MInstalledConverter> installed = Installed();
+    m_installedVersions.clear();
+    for (const MInstalledConverter& entry : installed)
+        m_installedVersions.push_back(entry.VersionText());
+    const MInstalledConverter* chosen = ChooseInstalledConverter(installed, ChosenVersion());
+    if (!chosen)
+        return nullptr;
+    m_selectedVersion = chosen->VersionText();
+    StoreChosenVersion(m_selectedVersion);
+    return std::make_unique<MInstalledConverter>(*chosen);
+}
+
+void ConverterHolder::RecreateConverter()
+{
+    const std::unique_ptr<MInstalledConverter> chosen = SelectInstalledConverter();
+    // The old copies close before the new program starts.
+    m_client.reset();
+    m_version.clear();
+    m_versionAsked = false;
+    m_executablePath = chosen ? chosen->executablePath : std::wstring();
+    if (!m_executablePath.empty())
+        m_client = std::make_unique<MHvnConvertInterface3>(m_executablePath);
+}
+
+void ConverterHolder::RefreshParameterSets()
+{
+    if (m_fixed)
+        return;
+    m_installedVersions.clear();
+    for (const MInstalledConverter& entry : Installed())
+        m_installedVersions.push_back(entry.VersionText());
+}
+
+void ConverterHolder::SetChosenVersion(const std::wstring& text)
+{
+    StoreChosenVersion(text);
+    if (m_fixed)
+        return;
+    // Leaving the page stores the choice each time: the converter restarts only for
+    // another program.
+    const std::vector<MInstalledConverter> installed = Installed();
+    const MInstalledConverter* chosen = ChooseInstalledConverter(installed, text);
+    if (!m_client || !chosen || chosen->executablePath != m_executablePath)
+        RecreateConverter();
+    else
+        StoreChosenVersion(m_selectedVersion = chosen->VersionText());
+}
+
 MHvnConvertInterface3* ConverterHolder::GetConverter()
 {
-    return m_client && m_client->HasConverter() ? m_client.get() : nullptr;
+    if (!m_fixed) {
+        RefreshParameterSets();
+        // Without the preference element the last selection stands for it.
+        std::wstring chosen = ChosenVersion();
+        if (chosen.empty())
+            chosen = m_selectedVersion;
+        if (!m_client ||
+            std::find(m_installedVersions.begin(), m_installedVersions.end(), chosen) == m_installedVersions.end())
+            RecreateConverter();
+    }
+    if (!m_client || !m_client->HasConverter())
+        return nullptr;
+    // The converter measures in the user's unit; the program has no switch for CAD
+    // information, so the converter sends none.
+    MHvnConvertInterface3::MCapabilities& capabilities = m_client->Capabilities();
+    capabilities.measurement_units = MUserUnit::GetInstance().GetUnit() == MUserUnit::UNIT_INCH ? 2 : 1;
+    capabilities.cad_info = false;
+    return m_client.get();
 }
 
 std::wstring ConverterHolder::Version()
@@ -156,26 +245,7 @@ std::wstring ConverterHolder::FilterEntries(const std::wstring& filter)
         return std::wstring();
     MHvnConvertInterface3::EResultCode result = MHvnConvertInterface3::eSuccess;
     const std::vector<MHvnConvertInterface3::MFormatInfo> formats = client->GetImportedFormats(&result);
-    if (result != MHvnConvertInterface3::eSuccess)
-        return std::wstring();
-    std::wstring words = ResourceText(kFilesWord);
-    if (words.empty())
-        words = L"files";
-    std::wstring entries;
-    std::wstring known = filter;
-    for (const MHvnConvertInterface3::MFormatInfo& format : formats) {
-        std::wstring patterns;
-        for (const std::wstring& pattern : format.filters) {
-            // A pattern of the filter's own syntax would break its fields.
-            if (pattern.empty() || pattern.find(L'|') != std::wstring::npos || known.find(pattern) != std::wstring::npos)
-                continue;
-            patterns += (patterns.empty() ? L"" : L";") + pattern;
-            known += L";" + pattern;
-        }
-        if (!patterns.empty())
-            entries += format.title + L" " + words + L" (" + patterns + L")|" + patterns + L"|";
-    }
-    return entries;
+    return result == MHvnConvertInterface3::eSuccess ? ConverterFilterEntries(formats, filter, nullptr) : std::wstring();
 }
 
 void ConverterHolder::WarnNoConverter(const std::wstring& path)
@@ -211,4 +281,16 @@ int ConverterHolder::RunConversion(const std::wstring& inputPath)
     if (window)
         ::EnableWindow(window, TRUE);
     return m_callback.resultCode;
+}
+
+void InstallConverterPreferencePage()
+{
+    PreferencesApplyHooks& hooks = PreferencesHooks();
+    hooks.makePage = [others = hooks.makePage](UINT caption) -> IPreferencesPage* {
+        if (caption == 41432) {
+            CPreferencesRP* preferences = CPreferencesRP::GetInstance();
+            return preferences ? new ImportExport::HvnConvertParametersUI(*preferences, ConverterHolder::Get()) : nullptr;
+        }
+        return others ? others(caption) : nullptr;
+    };
 }

@@ -9,7 +9,9 @@
 #include <utility>
 #include <vector>
 
+#include "document/dialogs/ConversionParameters.h"
 #include "exchange/converter/HvnConvertInterface.h"
+#include "exchange/converter/InstalledConverters.h"
 
 namespace ImportExport {
 
@@ -48,27 +50,46 @@ private:
 
 } // namespace ImportExport
 
-class ConverterHolder {
+// The program's one converter client. It follows the chosen converter version (the
+// preference "Import/Import_HvnConvert" "version"), which the CAD conversion page of the
+// preferences lists the installed versions for: the newest installation of the chosen major
+// and minor version is used, else the newest of all.
+class ConverterHolder : public ImportExport::IConversionParameterSets {
 public:
-    // An empty path makes a holder without client.
+    // The installed converter the chosen version selects (none installed: no client).
+    ConverterHolder();
+    // A fixed converter program, whatever is installed; an empty path makes a holder
+    // without client.
     explicit ConverterHolder(const std::wstring& executablePath);
-    ~ConverterHolder();
+    ~ConverterHolder() override;
     ConverterHolder(const ConverterHolder&) = delete;
     ConverterHolder& operator=(const ConverterHolder&) = delete;
 
     // The holder while one lives, else null.
     static ConverterHolder* Get();
-    // Start-up: a holder of the newest installed converter (none installed: no client).
+    // Start-up: the holder of the program's run, its converter started at once.
     static void Start();
     static void Stop();
 
-    // The client, or null when no converter is installed or it could not be started.
+    // The client, or null when no converter is installed or it could not be started. A
+    // holder without client, or whose chosen version is no longer installed, makes its
+    // client again first.
     MHvnConvertInterface3* GetConverter();
     // The converter's version, empty without one.
     std::wstring Version();
     // The filter entries of the formats the converter reads whose patterns `filter` does
     // not hold yet; empty without converter.
     std::wstring FilterEntries(const std::wstring& filter);
+
+    // The installed versions ("major.minor.build"), oldest first, as last listed.
+    const std::vector<std::wstring>& InstalledVersions() const { return m_installedVersions; }
+    // Stores the chosen version; the client is made again when that selects another program.
+    void SetChosenVersion(const std::wstring& text);
+
+    // The CAD conversion page's list: the installed versions.
+    void RefreshParameterSets() override;
+    std::vector<std::wstring> GetParameterSetNames() const override { return m_installedVersions; }
+    void SelectParameterSet(const std::wstring& name) override { SetChosenVersion(name); }
 
     // Converts the file for the import while the user interface pumps its messages; the
     // result code (0 success, 1 without converter, which is told to the user).
@@ -78,8 +99,20 @@ public:
     ImportExport::Callback& LastConversion() { return m_callback; }
 
 private:
+    // The installation the chosen version selects (the preference then names it); null when
+    // none is installed. Fills the installed versions.
+    std::unique_ptr<MInstalledConverter> SelectInstalledConverter();
+    void RecreateConverter();
+
+    const bool m_fixed;
     std::unique_ptr<MHvnConvertInterface3> m_client;
+    std::wstring m_executablePath;
+    std::vector<std::wstring> m_installedVersions;
+    std::wstring m_selectedVersion;
     ImportExport::Callback m_callback;
     std::wstring m_version;
     bool m_versionAsked = false;
 };
+
+// The preferences dialog's CAD conversion page (caption 41432) over the running holder.
+void InstallConverterPreferencePage();

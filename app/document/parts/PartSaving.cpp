@@ -1,6 +1,7 @@
 #include "document/parts/EjectorPins.h"
 #include "document/parts/PartSaving.h"
 
+#include <algorithm>
 #include <cwctype>
 #include <set>
 #include <stdexcept>
@@ -16,7 +17,11 @@
 #include "document/project/ProjectContexts.h"
 #include "document/project/ProjectFile.h"
 #include "document/dialogs/StlPreview.h"
+#include "document/export/ConverterExports.h"
 #include "document/export/PartExports.h"
+#include "document/export/PreExportSaver.h"
+#include "document/export/SceneExports.h"
+#include "document/import/ConverterHolder.h"
 #include "dyndialog/topics/MControlChoosers.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "model/operations/ApplicationFiles.h"
@@ -43,6 +48,7 @@ namespace {
 constexpr UINT kNoFileType = 35011;
 constexpr UINT kWriteProtected = 37548;
 constexpr UINT kSaveTitle = 35651;
+constexpr UINT kCannotCreate = 34699;
 
 std::wstring Text(UINT id, const wchar_t* fallback)
 {
@@ -117,17 +123,31 @@ bool WritePartFile(Part& part, const std::wstring& path)
 {
     const MMTransformMatrix placement = part.GetTransformation();
     part.SetTransformation(MMTransformMatrix());
-    PartListWriteContext context({&part});
-    CorvanSAXProjectFile file;
     bool ok = false;
     try {
-        ok = Save(context, file, path);
+        ok = WritePartsAsProjectFile(&part, path);
     } catch (...) {
         part.SetTransformation(placement);
         throw;
     }
     part.SetTransformation(placement);
     return ok;
+}
+
+// A format of the converter by the path's extension: the part's mesh as it stands placed.
+bool WriteThroughConverter(Part& part, const std::wstring& path)
+{
+    MHvnConvertInterface3::MFormatInfo format;
+    if (!part.GetStl() || !FindConverterExportFormat(format, filenameparts::ExtensionOf(path)))
+        return false;
+    bool written = false;
+    {
+        const Export::ScopedStlPreExportSaver prepared(part, Export::ScopedStlPreExportSaver::All);
+        written = ExportThroughConverter(path, part.GetStl(), format.name);
+    }
+    if (!written)
+        ShowMessage(kCannotCreate, L"The file %s cannot be created.", MB_ICONERROR, path);
+    return written;
 }
 
 // Position of the first ".stl" entry.
@@ -167,7 +187,7 @@ bool WriteMeshByExtension(Part& part, const std::wstring& path, int filterIndex,
         return ExportUdm(path, &part);
     if (EndsWithNoCase(path, L".asc"))
         return ExportPointCloud(path, part.GetStl());
-    return false;
+    return WriteThroughConverter(part, path);
 }
 
 std::wstring FolderOfRecord(Part& part)
@@ -200,12 +220,64 @@ std::vector<PartSaveType> PartSaveTypes()
     return types;
 }
 
-std::wstring PartSaveFilter(const std::vector<PartSaveType>& types)
+namespace {
+
+std::wstring Patterns(const PartSaveType& type)
+{
+    return type.patterns.empty() ? L"*" + type.extension : type.patterns;
+}
+
+std::wstring FilterEntries(const std::vector<PartSaveType>& types)
 {
     std::wstring filter;
     for (const PartSaveType& type : types)
-        filter += type.description + L"|*" + type.extension + L"|";
-    return filter + L"|";
+        filter += type.description + L"|" + Patterns(type) + L"|";
+    return filter;
+}
+
+// Whether the path ends with the entry's extension or one of its patterns' (any case).
+bool PathHasTypeExtension(const std::wstring& path, const PartSaveType& type)
+{
+    if (EndsWithNoCase(path, type.extension))
+        return true;
+    const std::wstring patterns = Patterns(type);
+    for (size_t at = 0; at <= patterns.size();) {
+        const size_t end = std::min(patterns.find(L';', at), patterns.size());
+        const std::wstring pattern = patterns.substr(at, end - at);
+        if (pattern.size() > 1 && pattern[0] == L'*' && EndsWithNoCase(path, pattern.substr(1)))
+            return true;
+        at = end + 1;
+    }
+    return false;
+}
+
+} // namespace
+
+std::wstring PartSaveFilter(const std::vector<PartSaveType>& types)
+{
+    return FilterEntries(types) + L"|";
+}
+
+void AddConverterSaveTypes(std::vector<PartSaveType>& types)
+{
+    ConverterHolder* holder = ConverterHolder::Get();
+    MHvnConvertInterface3* client = holder ? holder->GetConverter() : nullptr;
+    if (!client)
+        return;
+    const std::wstring own = FilterEntries(types);
+    std::wstring filter = own;
+    std::vector<std::wstring> extensions;
+    AddConverterExportFilters(filter, client, extensions);
+    // Each new entry brought one extension: "description|patterns|" in the same order.
+    size_t at = own.size();
+    for (const std::wstring& extension : extensions) {
+        const size_t bar = filter.find(L'|', at);
+        const size_t end = bar == std::wstring::npos ? bar : filter.find(L'|', bar + 1);
+        if (end == std::wstring::npos)
+            break;
+        types.push_back({filter.substr(at, bar - at), extension, filter.substr(bar + 1, end - bar - 1)});
+        at = end + 1;
+    }
 }
 
 PartSaveDefaults ChoosePartSaveDefaults(Part& part, const std::vector<PartSaveType>& types)
@@ -231,9 +303,9 @@ bool WritePartToChosenFile(Part& part, std::wstring path, int filterIndex, const
 {
     if (filterIndex < 1 || size_t(filterIndex) > types.size())
         throw std::out_of_range("invalid vector<T> subscript");
-    const std::wstring& extension = types[size_t(filterIndex - 1)].extension;
-    if (!EndsWithNoCase(path, extension))
-        path += extension;
+    const PartSaveType& type = types[size_t(filterIndex - 1)];
+    if (!PathHasTypeExtension(path, type))
+        path += type.extension;
     if (FileExists(path) && ::access(Fs(path).c_str(), W_OK) != 0) {
         SetLastError(ERROR_ACCESS_DENIED);
         ShowMessage(kWriteProtected, L"The file cannot be written: access denied.", MB_ICONERROR);
@@ -254,7 +326,8 @@ bool WritePartToChosenFile(Part& part, std::wstring path, int filterIndex, const
 
 bool SavePartsAs(const std::vector<Part*>& parts, CCorvanDoc& document)
 {
-    const std::vector<PartSaveType> types = PartSaveTypes();
+    std::vector<PartSaveType> types = PartSaveTypes();
+    AddConverterSaveTypes(types);
     if (types.empty()) {
         ShowMessage(kNoFileType, L"No file type is available for saving.", MB_ICONERROR);
         return false;

@@ -15,16 +15,21 @@ class Part;
 // has none) with its "%s" replaced by `argument`, and the icon (an MB_ICON value).
 void ShowPartFileMessage(unsigned id, const wchar_t* fallback, unsigned icon, const std::wstring& argument = std::wstring());
 
-// One entry of the save dialog's filter: a description and one extension.
+// One entry of the save dialog's filter: a description and one extension, and the entry's
+// patterns when they are other than "*" and the extension (a converter format's "*.stp;*.step").
 struct PartSaveType {
     std::wstring description;
     std::wstring extension;
+    std::wstring patterns = std::wstring();
 };
 // The entries in the dialog's order: the part file, the STL family (binary, ASCII, binary
 // with colours, each ".stl"), the compressed mesh, UDM text and the point cloud.
 std::vector<PartSaveType> PartSaveTypes();
 // "description|*ext|...|" and the closing "|".
 std::wstring PartSaveFilter(const std::vector<PartSaveType>& types);
+// The running converter's export formats as further entries, each once (none without
+// converter); their files are written through the converter.
+void AddConverterSaveTypes(std::vector<PartSaveType>& types);
 
 // The file name, extension and 1-based filter index a part's save starts with.
 struct PartSaveDefaults {

@@ -11,6 +11,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <log4cxx/logger.h>
+
 #include "common/Sha1.h"
 #include "platform/win/CodePage.h"
 #include "platform/win/files/Paths.h"
@@ -519,8 +521,79 @@ void MHvnConvertInterface3::ParseLog(const std::wstring& logPath, MConversionRep
     ReadAnswer(reader, logPath);
 }
 
+namespace {
+
+void LogTo(const char* name, const log4cxx::LevelPtr& level, const std::wstring& text)
+{
+    const log4cxx::LoggerPtr logger = log4cxx::Logger::getLogger(name);
+    if (logger->isEnabledFor(level))
+        logger->forcedLog(level, text, log4cxx::spi::LocationInfo::getLocationUnavailable());
+}
+
+// The parameters file of a batch conversion that keeps the converter's defaults.
+void WriteEmptyParametersFile(const std::wstring& filePath)
+{
+    MXMLWriter writer(XML_ENCODING_UTF16);
+    bool ok = false;
+    try {
+        ok = writer.Open(filePath.c_str()) && writer.WriteStartTag(L"parameters") && writer.WriteEndTag(L"parameters");
+    } catch (const std::exception&) {
+        ok = false;
+    }
+    ok = writer.Close() && ok;
+    if (!ok)
+        throw MHvnConvertInterface3::MExceptionCommunicationFailure();
+}
+
+} // namespace
+
+void MHvnConvertInterface3::MSynchronousConversionReporter::ConversionSucceeded(const std::wstring& outputPath)
+{
+    if (m_code)
+        *m_code = eSuccess;
+    m_result = outputPath;
+}
+
+void MHvnConvertInterface3::MSynchronousConversionReporter::ConversionFailed(EResultCode code)
+{
+    if (m_code)
+        *m_code = code;
+    m_result.clear();
+}
+
+void MHvnConvertInterface3::MSynchronousConversionReporter::LogMessageInfo(const std::wstring& text)
+{
+    LogTo("HvnConvert.log", log4cxx::Level::getInfo(), text);
+}
+
+void MHvnConvertInterface3::MSynchronousConversionReporter::LogMessageWarning(const std::wstring& text)
+{
+    LogTo("HvnConvert.log", log4cxx::Level::getWarn(), text);
+}
+
+void MHvnConvertInterface3::MSynchronousConversionReporter::LogMessageError(const std::wstring& text)
+{
+    LogTo("HvnConvert.log", log4cxx::Level::getError(), text);
+}
+
+void MHvnConvertInterface3::MSynchronousConversionReporter::ParameterValue(const std::wstring& text)
+{
+    LogTo("HvnConvert.import_parameters", log4cxx::Level::getInfo(), text);
+}
+
+void MHvnConvertInterface3::MSynchronousConversionReporter::ParseReport(const std::wstring& text)
+{
+    LogTo("HvnConvert.parse_report", log4cxx::Level::getInfo(), text);
+}
+
+void MHvnConvertInterface3::MSynchronousConversionReporter::TriangulationReport(const std::wstring& text)
+{
+    LogTo("HvnConvert.triangulation_report", log4cxx::Level::getInfo(), text);
+}
+
 void MHvnConvertInterface3::Convert(const std::wstring& format, const std::wstring& outputPath,
-                                    const std::wstring& inputPath, MConversionReporterInterface& reporter)
+                                    const std::wstring& inputPath, MConversionReporterInterface& reporter,
+                                    bool interactive)
 {
     // The command line has no escape for a quote inside a path, nor a blank in a format name.
     for (const std::wstring* path : {&outputPath, &inputPath})
@@ -531,9 +604,18 @@ void MHvnConvertInterface3::Convert(const std::wstring& format, const std::wstri
     const AnswerFile log(WorkFile(L"log.xml"));
     const AnswerFile configuration(WorkFile(L"configuration.xml"));
     WriteConfiguration(configuration.Path());
-    const int reply =
-        SendCommand(L"interactive-convert " + Quoted(inputPath) + L" " + format + L" " + Quoted(outputPath) +
-                    L" /capabilities " + Quoted(configuration.Path()) + L" /log_file " + Quoted(log.Path()));
+    const std::wstring files =
+        L" /capabilities " + Quoted(configuration.Path()) + L" /log_file " + Quoted(log.Path());
+    int reply = -1;
+    if (interactive) {
+        reply = SendCommand(L"interactive-convert " + Quoted(inputPath) + L" " + format + L" " + Quoted(outputPath) +
+                            files);
+    } else {
+        const AnswerFile parameters(WorkFile(L"parameters.xml"));
+        WriteEmptyParametersFile(parameters.Path());
+        reply = SendCommand(L"batch-convert " + Quoted(inputPath) + L" " + format + L" " + Quoted(outputPath) +
+                            L" /parameters " + Quoted(parameters.Path()) + files);
+    }
     ParseLog(log.Path(), reporter);
     if (reply == 0)
         reporter.ConversionSucceeded(outputPath);

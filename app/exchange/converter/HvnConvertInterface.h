@@ -88,11 +88,33 @@ public:
     // Empty with eSuccess when the converter does not know the file.
     std::wstring GetFileFormatName(const std::wstring& filePath, EResultCode* result);
 
-    // One interactive conversion on this thread into `outputPath` in the named format; the
-    // converter's failures 2, 3 and 4 are reported, any other failure throws
-    // MExceptionCommunicationFailure. Makes no entry checks.
+    // A reporter for a conversion that runs on the caller's thread: the final report goes
+    // into the caller's result (the output path, empty on failure) and code, the messages to
+    // the loggers "HvnConvert.log", "HvnConvert.import_parameters", "HvnConvert.parse_report"
+    // and "HvnConvert.triangulation_report".
+    class MSynchronousConversionReporter : public MConversionReporterInterface {
+    public:
+        MSynchronousConversionReporter(std::wstring& result, EResultCode* code) : m_result(result), m_code(code) {}
+        void ConversionSucceeded(const std::wstring& outputPath) override;
+        void ConversionFailed(EResultCode code) override;
+        void LogMessageInfo(const std::wstring& text) override;
+        void LogMessageWarning(const std::wstring& text) override;
+        void LogMessageError(const std::wstring& text) override;
+        void ParameterValue(const std::wstring& text) override;
+        void ParseReport(const std::wstring& text) override;
+        void TriangulationReport(const std::wstring& text) override;
+
+    private:
+        std::wstring& m_result;
+        EResultCode* m_code;
+    };
+
+    // One conversion on this thread into `outputPath` in the named format: interactive (the
+    // converter may ask through its own dialog) or batch (its options from a parameters
+    // file, which holds none here). The converter's failures 2, 3 and 4 are reported, any
+    // other failure throws MExceptionCommunicationFailure. Makes no entry checks.
     void Convert(const std::wstring& format, const std::wstring& outputPath, const std::wstring& inputPath,
-                 MConversionReporterInterface& reporter);
+                 MConversionReporterInterface& reporter, bool interactive = true);
     // Converts into the work folder's "result.qvkn"; every failure is reported, none thrown.
     void ConvertForImport(MConversionReporterInterface& reporter, const std::wstring& inputPath);
     // The import's conversion on a thread of its own; returns at once. The reporter is

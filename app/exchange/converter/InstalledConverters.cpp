@@ -133,6 +133,10 @@ const MInstalledConverter* ChooseInstalledConverter(const std::vector<MInstalled
 {
     if (installed.empty())
         return nullptr;
+    // A version the user picked by its full name is the one used, even beside a newer build.
+    for (const MInstalledConverter& entry : installed)
+        if (entry.VersionText() == chosenVersion)
+            return &entry;
     const std::vector<unsigned> runs = DigitRuns(chosenVersion);
     const unsigned major = runs.size() > 0 ? runs[0] : 0;
     const unsigned minor = runs.size() > 1 ? runs[1] : 0;

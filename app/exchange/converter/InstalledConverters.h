@@ -29,7 +29,8 @@ struct MInstalledConverter {
 // The installations whose names are three numbers (major.minor.build), oldest first.
 std::vector<MInstalledConverter>
 ListInstalledVersions(const std::vector<MCADImportFunctions::MConverterInstallation>& installations);
-// The installation to use for the chosen version text: the newest of the chosen major and
-// minor version (the build is not compared), else the newest of all. Null for an empty list.
+// The installation to use for the chosen version text: the one of exactly that version, else
+// the newest of the chosen major and minor version (the build is not compared), else the
+// newest of all. Null for an empty list.
 const MInstalledConverter* ChooseInstalledConverter(const std::vector<MInstalledConverter>& installed,
                                                     const std::wstring& chosenVersion);

@@ -356,3 +356,35 @@ TEST_F(StandInTest, ClientIsBusyWhileAConversionRunsOnItsThread)
 }
 
 } // namespace
+
+// The export's conversion: batch, its options from a parameters file of no parameters, the
+// result through the synchronous reporter; the client's own files go afterwards.
+TEST_F(StandInTest, BatchConversionsTakeAParametersFileAndReportSynchronously)
+{
+    Client client(StandIn());
+    const std::string work = hvn::win::WideToUtf8(client.WorkFolder());
+    const std::string input = (m_dir / "in.qvkn").string(), output = (m_dir / "out.stp").string();
+    Script("in.qvkn", "mesh bytes");
+    Script("batch-convert.answer", "<log><message type=\"info\">done</message></log>");
+    Script("batch-convert.copy", "");
+    std::wstring result = L"unchanged";
+    Client::EResultCode code = Client::eCommunicationFailure;
+    Client::MSynchronousConversionReporter reporter(result, &code);
+    client.Convert(L"step", hvn::win::Utf8ToWide(output), hvn::win::Utf8ToWide(input), reporter, false);
+    EXPECT_EQ(code, Client::eSuccess);
+    EXPECT_EQ(result, hvn::win::Utf8ToWide(output));
+    std::ifstream written(output, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(written), {}), "mesh bytes");
+    for (const char* name : {"/parameters.xml", "/log.xml", "/configuration.xml"})
+        EXPECT_FALSE(fs::exists(work + name)) << name;
+    const auto copies = Copies();
+    const std::vector<std::string>& lines = copies.begin()->second;
+    EXPECT_EQ(lines.at(1), "msg: batch-convert \"" + input + "\" step \"" + output + "\" /parameters \"" + work +
+                               "/parameters.xml\" /capabilities \"" + work + "/configuration.xml\" /log_file \"" +
+                               work + "/log.xml\"");
+
+    Script("batch-convert.reply", "4");
+    client.Convert(L"step", hvn::win::Utf8ToWide(output), hvn::win::Utf8ToWide(input), reporter, false);
+    EXPECT_EQ(int(code), 4);
+    EXPECT_TRUE(result.empty());
+}

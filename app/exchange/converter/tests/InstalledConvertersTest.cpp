@@ -22,7 +22,7 @@ TEST(InstalledConvertersTest, VersionsOfThreeNumbersOldestFirst)
     const struct {
         const wchar_t* chosen;
         const wchar_t* path;
-    } cases[] = {{L"8.1.0", L"/b"}, {L"8.0", L"/c"}, {L"7.5.1", L"/f"}, {L"", L"/f"}, {L"v8 r1", L"/b"}};
+    } cases[] = {{L"8.1.0", L"/b"}, {L"8.1.2", L"/d"}, {L"8.0", L"/c"}, {L"7.5.1", L"/f"}, {L"", L"/f"}, {L"v8 r1", L"/b"}};
     for (const auto& c : cases) {
         const MInstalledConverter* chosen = ChooseInstalledConverter(installed, c.chosen);
         ASSERT_NE(chosen, nullptr);

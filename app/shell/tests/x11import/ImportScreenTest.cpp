@@ -1,14 +1,18 @@
 // File > Import part... worked on the screen as a person works it: the menu opened with F10,
 // the arrows down to the item and Enter; the open dialog shows under its title; a typed path
-// of an STL file and Enter add that file as one new part, the only one selected.
+// of an STL file and Enter add that file as one new part, the only one selected. Once a
+// converter (the scripted stand-in) is installed while the program runs, the import lists
+// its formats, and File > Save part... writes a part in one of its formats.
 #include <gtest/gtest.h>
 
 #include "../x11/AppScreenHarness.h"
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 #include <X11/keysym.h>
@@ -17,8 +21,13 @@
 #include "model/scene/database/DataSet.h"
 #include "model/scene/database/Database.h"
 #include "model/scene/parts/Part.h"
+#include "kernel/mesh/core/MStlBase.h"
+#include "kernel/mesh/tracking/MRegisteredID.h"
+#include "model/exchange/HvnSaxProjectReader.h"
+#include "platform/win/CodePage.h"
 #include "platform/win/controls/Menu.h"
 #include "platform/win/dialogs/Dialog.h"
+#include "platform/win/files/Registry.h"
 
 using app_screen::AppScreenHarness;
 using app_screen::Step;
@@ -125,26 +134,28 @@ protected:
         AppScreenHarness::FocusOnScreen(frame);
     }
 
-    // File > Import part... by the keys, the path typed into the dialog and Enter, then the
-    // steps that follow; empty when every step was taken, else the one stuck.
-    std::string ImportByMenu(const std::string& path, std::vector<Step> then)
+    // The File menu's item by the keys (F10, the arrows, Enter), then the steps that follow;
+    // empty when every step was taken, else the one stuck.
+    std::string ByFileMenu(const std::wstring& item, std::vector<Step> then)
     {
         // The item by its caption (the profile numbers the menu's items itself), found
         // before the menu first opens: from then on the frame draws the menu's items,
         // captions included.
         HMENU file = GetSubMenu(GetMenu(frame), 0);
-        static int position = -1;
-        for (int i = 0; file && i < GetMenuItemCount(file) && position < 0; ++i) {
+        static std::map<std::wstring, int> positions;
+        const bool scanned = !positions.empty();
+        for (int i = 0; file && !scanned && i < GetMenuItemCount(file); ++i) {
             wchar_t caption[128] = {};
             GetMenuStringW(file, UINT(i), caption, 128, MF_BYPOSITION);
-            if (std::wstring(caption) == L"Import part...")
-                position = i;
+            positions.emplace(caption, i);
         }
-        if (position < 0)
-            return "File holds Import part...";
+        const auto found = positions.find(item);
+        if (found == positions.end())
+            return "File holds the item";
+        const int position = found->second;
         // F10 opens File with its first item hot; the arrows pass every item the open menu
         // does not mark as a separator.
-        auto downs = [file] {
+        auto downs = [file, position] {
             int n = -1;
             for (int i = 0; i <= position; ++i)
                 if (!(GetMenuState(file, UINT(i), MF_BYPOSITION) & MF_SEPARATOR))
@@ -159,6 +170,16 @@ protected:
                          AppScreenHarness::Key(XK_Down);
                      AppScreenHarness::Key(XK_Return);
                  }},
+        };
+        steps.insert(steps.end(), then.begin(), then.end());
+        return harness->Run(steps);
+    }
+
+    // File > Import part... by the keys, the path typed into the dialog and Enter, then the
+    // steps that follow; empty when every step was taken, else the one stuck.
+    std::string ImportByMenu(const std::string& path, std::vector<Step> then)
+    {
+        std::vector<Step> steps = {
             Step{"the import dialog shows",
                  [] {
                      HWND dialog = DialogTitled(kTitle);
@@ -171,7 +192,7 @@ protected:
                  }},
         };
         steps.insert(steps.end(), then.begin(), then.end());
-        return harness->Run(steps);
+        return ByFileMenu(L"Import part...", steps);
     }
 
     static constexpr const wchar_t* kTitle = L"Import Parts";
@@ -228,6 +249,131 @@ TEST_F(ImportScreenTest, ACadFileWithoutAConverterShowsTheWarningAndAddsNothing)
                Step{"OK closes it", [&] { return !DialogSaying(warning) && !DialogTitled(kTitle); }, {}}});
     EXPECT_TRUE(stuck.empty()) << "stuck at: " << stuck;
     EXPECT_EQ(ActiveParts().size(), before);
+    std::filesystem::remove_all(folder);
+}
+
+// The texts of the file dialog's types list.
+std::vector<std::wstring> Types(HWND dialog)
+{
+    std::vector<std::wstring> items;
+    const HWND combo = GetDlgItem(dialog, 105);
+    const int n = combo ? int(SendMessageW(combo, CB_GETCOUNT, 0, 0)) : 0;
+    for (int i = 0; i < n; ++i) {
+        wchar_t text[512] = {};
+        SendMessageW(combo, CB_GETLBTEXT, WPARAM(i), reinterpret_cast<LPARAM>(text));
+        items.push_back(text);
+    }
+    return items;
+}
+
+bool Lists(const std::vector<std::wstring>& items, const std::wstring& text)
+{
+    return std::find(items.begin(), items.end(), text) != items.end();
+}
+
+// The scripted stand-in converter, installed for the current user while the program runs
+// (the cases before found none).
+void InstallStandIn(const std::string& script)
+{
+    std::filesystem::create_directories(script);
+    setenv("CORVAN_STANDIN_DIR", script.c_str(), 1);
+    std::ofstream(script + "/get-imported-formats.answer")
+        << "<formats><format name=\"iges\"><title>IGES</title><filter>*.igs</filter><filter>*.iges</filter>"
+           "</format></formats>";
+    std::ofstream(script + "/get-exported-formats.answer")
+        << "<formats><format name=\"step\"><title>STEP</title><filter>*.stp</filter><filter>*.step</filter>"
+           "</format></formats>";
+    // The stand-in "converts" by copying the project file it is handed.
+    std::ofstream(script + "/batch-convert.answer") << "<log><message type=\"info\">written</message></log>";
+    std::ofstream(script + "/batch-convert.copy") << "";
+    const std::wstring path = hvn::win::Utf8ToWide(CORVAN_CONVERTER_STANDIN);
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, L"Software\\Harrowgrove\\HvnConvert.32\\8.1.2\\Interface.3", 0,
+                              nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    RegSetValueExW(key, L"ExecutablePath", 0, REG_SZ, reinterpret_cast<const BYTE*>(path.c_str()),
+                   DWORD((path.size() + 1) * 2));
+    RegCloseKey(key);
+}
+
+TEST_F(ImportScreenTest, WithAConverterInstalledTheImportDialogListsItsFormats)
+{
+    InstallStandIn(TypableFolder() + "/script");
+    std::vector<std::wstring> types;
+    const std::string stuck = ByFileMenu(
+        L"Import part...", {Step{"the import dialog shows",
+                                 [&] {
+                                     HWND dialog = DialogTitled(kTitle);
+                                     return dialog && AppScreenHarness::Mapped(dialog);
+                                 },
+                                 [&] {
+                                     types = Types(DialogTitled(kTitle));
+                                     AppScreenHarness::FocusOnScreen(DialogTitled(kTitle));
+                                     AppScreenHarness::Key(XK_Escape);
+                                 }},
+                            Step{"Escape closes it", [] { return !DialogTitled(kTitle); }, {}}});
+    EXPECT_TRUE(stuck.empty()) << "stuck at: " << stuck;
+    EXPECT_TRUE(Lists(types, L"IGES files (*.igs;*.iges)")) << "types listed: " << types.size();
+}
+
+// The part saved as STEP: the save dialog offers the converter's type, the typed name keeps
+// its ".step", and the file the converter wrote holds the part's mesh.
+TEST_F(ImportScreenTest, APartSavedInTheConvertersFormatIsWrittenThroughIt)
+{
+    InstallStandIn(TypableFolder() + "/script");
+    const std::vector<CorvanCore::Part*> parts = ActiveParts();
+    ASSERT_FALSE(parts.empty());
+    for (CorvanCore::Part* part : parts)
+        part->SetSelected(part == parts.front());
+    const uint32_t triangles = parts.front()->GetStl()->CountTriangles();
+    const std::string folder = TypableFolder();
+    const std::string path = folder + "/part.step";
+    std::filesystem::remove(path);
+    const wchar_t* title = L"Save Part";
+    std::vector<std::wstring> types;
+    const std::string stuck = ByFileMenu(
+        L"Save part...",
+        {Step{"the save dialog shows",
+              [&] {
+                  HWND dialog = DialogTitled(title);
+                  return dialog && AppScreenHarness::Mapped(dialog);
+              },
+              [&] {
+                  HWND dialog = DialogTitled(title);
+                  types = Types(dialog);
+                  AppScreenHarness::FocusOnScreen(dialog);
+                  // The types list opened, its last entry (the converter's) taken.
+                  AppScreenHarness::Click(app_screen::Centre(AppScreenHarness::ScreenRect(GetDlgItem(dialog, 105))));
+                  AppScreenHarness::Key(XK_End);
+                  AppScreenHarness::Key(XK_Return);
+              }},
+         Step{"the converter's type is chosen",
+              [&] {
+                  HWND combo = GetDlgItem(DialogTitled(title), 105);
+                  return combo && SendMessageW(combo, CB_GETCURSEL, 0, 0) == SendMessageW(combo, CB_GETCOUNT, 0, 0) - 1;
+              },
+              [&] {
+                  HWND dialog = DialogTitled(title);
+                  AppScreenHarness::Click(app_screen::Centre(AppScreenHarness::ScreenRect(GetDlgItem(dialog, 104))));
+                  AppScreenHarness::Key(XK_End);
+                  for (int i = 0; i < 80; ++i)
+                      AppScreenHarness::Key(XK_BackSpace);
+                  Type(path);
+                  AppScreenHarness::Key(XK_Return);
+              }},
+         Step{"the file is written", [&] { return !DialogTitled(title) && std::filesystem::exists(path); }, {}}});
+    EXPECT_TRUE(stuck.empty()) << "stuck at: " << stuck;
+    EXPECT_TRUE(Lists(types, L"STEP files (*.stp;*.step)"));
+
+    HvnSaxProjectReader reader;
+    ASSERT_TRUE(reader.Read(hvn::win::Utf8ToWide(path).c_str())) << "the written file reads back";
+    std::vector<uint32_t> meshes;
+    for (const MRegisteredID<MStlBase>& id : reader.GetMeshes())
+        if (auto* entry = MRegisteredIDRegistry<MStlBase>::Instance()->FindEntry(id.value); entry && entry->object) {
+            meshes.push_back(entry->object->CountTriangles());
+            delete entry->object;
+        }
+    EXPECT_EQ(meshes, std::vector<uint32_t>{triangles});
     std::filesystem::remove_all(folder);
 }
 

@@ -3,7 +3,8 @@
 // (default "0"), <command>.answer the bytes it writes to the last quoted path of the command
 // line, <command>.delay-ms how long it works before replying, and "no-connect" makes it end
 // at once; <command>.result the bytes it writes to the second quoted path (a conversion's
-// output). Each copy logs its arguments and every message it gets to copy-<pid>.log there.
+// output), and <command>.copy makes it copy the first quoted path (a conversion's input) to
+// the second. Each copy logs its arguments and every message it gets to copy-<pid>.log there.
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -99,6 +100,10 @@ int main(int argc, char** argv)
         if (Exists(command + ".result")) {
             std::ofstream out(Quoted(text, 1), std::ios::binary);
             out << ReadAll(g_dir + "/" + command + ".result");
+        }
+        if (Exists(command + ".copy")) {
+            std::ofstream out(Quoted(text, 1), std::ios::binary);
+            out << ReadAll(Quoted(text, 0));
         }
         if (Exists(command + ".delay-ms"))
             usleep(1000 * std::stoi(ReadAll(g_dir + "/" + command + ".delay-ms")));
