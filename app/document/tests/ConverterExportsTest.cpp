@@ -34,6 +34,11 @@ protected:
     {
         fs::create_directories(script);
         setenv("CORVAN_STANDIN_DIR", script.c_str(), 1);
+        // A temporary folder of its own: the other shards' exports leave theirs meanwhile.
+        fs::create_directories(temp);
+        if (const char* was = getenv("TMP"))
+            oldTemp = was, hadTemp = true;
+        setenv("TMP", temp.c_str(), 1);
         // Two formats share "*.stp"; a hostile pattern holds the filter's separator.
         WriteFile(script + "/get-exported-formats.answer",
                   "<formats><format name=\"step\"><title>STEP</title><filter>*.stp</filter><filter>*.step</filter>"
@@ -48,6 +53,10 @@ protected:
     {
         holder.reset();
         unsetenv("CORVAN_STANDIN_DIR");
+        if (hadTemp)
+            setenv("TMP", oldTemp.c_str(), 1);
+        else
+            unsetenv("TMP");
     }
 
     // The exports' temporary input files left in the temporary folder.
@@ -77,6 +86,9 @@ protected:
     }
 
     std::string script = folder.File("script");
+    std::string temp = folder.File("tmp");
+    std::string oldTemp;
+    bool hadTemp = false;
     std::unique_ptr<ConverterHolder> holder;
 };
 
