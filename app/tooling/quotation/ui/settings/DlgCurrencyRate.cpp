@@ -1,6 +1,7 @@
 #include "tooling/quotation/ui/settings/DlgCurrencyRate.h"
 
 #include "platform/mfc/CString.h"
+#include "platform/mfc/CWinApp.h"
 #include "tooling/quotation/QuotationPrompts.h"
 #include "tooling/quotation/TextRules.h"
 
@@ -8,6 +9,7 @@ using namespace quotation::settings;
 
 BEGIN_MESSAGE_MAP(CDlgCurrencyRate, CDialogCorvan)
 ON_BN_CLICKED(CDlgCurrencyRate::kAdd, OnAdd)
+ON_BN_CLICKED(CDlgCurrencyRate::kHelp, OnHelpButton)
 ON_CONTROL_RANGE(BN_CLICKED, CDlgCurrencyRate::kRemove, CDlgCurrencyRate::kRemove + kMaxCurrencies - 1, OnRemove)
 ON_CONTROL_RANGE(BN_CLICKED, CDlgCurrencyRate::kRadio, CDlgCurrencyRate::kRadio + kMaxCurrencies - 1, OnBaseChosen)
 ON_CONTROL_RANGE(EN_KILLFOCUS, CDlgCurrencyRate::kCode, CDlgCurrencyRate::kRate + kMaxCurrencies - 1, OnRowEditLeft)
@@ -212,4 +214,10 @@ void CDlgCurrencyRate::OnOK()
             return;
     savedToRegistry = quotation::SaveToRegistry(table);
     EndDialog(IDOK);
+}
+
+void CDlgCurrencyRate::OnHelpButton()
+{
+    if (CWinApp* app = AfxGetApp())
+        app->WinHelp(kTemplate);
 }

@@ -32,6 +32,7 @@ protected:
     BOOL OnInitDialog() override;
     void OnOK() override;
     void OnRowEditLeft(UINT id);
+    void OnHelpButton();
     DECLARE_MESSAGE_MAP()
 
 private:
