@@ -14,6 +14,7 @@
 #include "model/scene/database/Database.h"
 #include "model/scene/parts/Part.h"
 #include "platform/win/controls/CommCtrl.h"
+#include "platform/win/window/Input.h"
 #include "platform/win/window/Window.h"
 #include "tooling/quotation/TextRules.h"
 #include "tooling/quotation/ui/pricing/DlgPQPricing.h"

@@ -8,6 +8,7 @@
 #include "platform/mfc/CString.h"
 #include "tooling/quotation/PricoraCalc.h"
 #include "tooling/quotation/PricoraPages.h"
+#include "tooling/quotation/ui/settings/TypedNumber.h"
 
 using namespace quotation::pricing;
 
@@ -134,15 +135,8 @@ double CDlgPQPricingPage::EditNumber(UINT id) const
 {
     CString text;
     GetDlgItemText(id, text);
-    std::string narrow;
-    for (const wchar_t* p = static_cast<LPCWSTR>(text); *p; ++p) {
-        if (*p == L' ')
-            continue;
-        narrow.push_back(*p == L',' ? '.' : (*p < 128 ? char(*p) : '?'));
-    }
-    char* end = nullptr;
-    const double value = std::strtod(narrow.c_str(), &end);
-    return end && end != narrow.c_str() && std::isfinite(value) ? value : 0.0;
+    double value = 0.0;
+    return quotation::settings::ParseTypedNumber(static_cast<LPCWSTR>(text), value) ? value : 0.0;
 }
 
 uint32_t CDlgPQPricingPage::EditCount(UINT id) const

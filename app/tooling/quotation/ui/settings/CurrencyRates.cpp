@@ -7,6 +7,7 @@
 #include <cwchar>
 
 #include "tooling/quotation/PricoraCalc.h"
+#include "tooling/quotation/ui/settings/TypedNumber.h"
 
 namespace quotation::settings {
 
@@ -56,19 +57,8 @@ std::wstring RateText(float rate)
 
 bool ParseRate(const std::wstring& text, float& rate)
 {
-    std::string narrow;
-    for (wchar_t c : text) {
-        if (c == L' ' || c == L'\t')
-            continue;
-        if (c > 127)
-            return false;
-        narrow.push_back(c == L',' ? '.' : char(c));
-    }
-    if (narrow.empty())
-        return false;
-    char* end = nullptr;
-    const double value = std::strtod(narrow.c_str(), &end);
-    if (!end || *end != 0 || !std::isfinite(value))
+    double value = 0.0;
+    if (!ParseTypedNumber(text, value))
         return false;
     const float magnitude = float(std::fabs(value));
     if (!(magnitude > 0.0f) || !std::isfinite(magnitude))

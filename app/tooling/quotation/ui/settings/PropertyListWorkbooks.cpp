@@ -14,6 +14,7 @@
 #include "reports/engine/office/excel/ExcelWorkbook.h"
 #include "tooling/quotation/QuotationPrompts.h"
 #include "tooling/quotation/TextRules.h"
+#include "tooling/quotation/ui/settings/TypedNumber.h"
 
 namespace quotation::settings {
 
@@ -61,21 +62,12 @@ bool CellNumber(const ExcelSheet& sheet, int32_t row, int32_t column, double& va
         value = cell->number;
         return std::isfinite(value);
     }
-    std::string narrow;
-    for (wchar_t c : sheet.DisplayText(row, column)) {
-        if (c == L' ')
-            continue;
-        if (c > 127)
-            return false;
-        narrow.push_back(c == L',' ? '.' : char(c));
-    }
-    if (narrow.empty()) {
+    const std::wstring text = sheet.DisplayText(row, column);
+    if (text.find_first_not_of(L" \t") == std::wstring::npos) {
         value = 0.0;
         return true;
     }
-    char* end = nullptr;
-    value = std::strtod(narrow.c_str(), &end);
-    return end && *end == 0 && std::isfinite(value);
+    return ParseTypedNumber(text, value);
 }
 
 std::wstring CellText(const ExcelSheet& sheet, int32_t row, int32_t column, const std::wstring& fallback)
