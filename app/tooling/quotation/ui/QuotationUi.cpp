@@ -68,9 +68,12 @@ void InstallQuotationUi()
 bool EditCurrencies(std::vector<MCurrency>& currencies, int32_t& baseIndex, CPricoraCalc* calc, CWnd* parent)
 {
     CDlgCurrencyRate dialog(calc, parent);
+    // A quotation that never had its currencies edited prices in its calculation's table.
     if (!currencies.empty()) {
         dialog.table.items = currencies;
         dialog.table.baseIndex = baseIndex;
+    } else if (calc) {
+        dialog.table = calc->currencies;
     }
     if (dialog.DoModal() != IDOK)
         return false;

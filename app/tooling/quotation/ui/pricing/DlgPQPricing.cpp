@@ -1,6 +1,7 @@
 #include "tooling/quotation/ui/pricing/DlgPQPricing.h"
 
 #include "platform/mfc/CString.h"
+#include "platform/mfc/CWinApp.h"
 #include "tooling/quotation/TextRules.h"
 #include "tooling/quotation/ui/pricing/PricingPages.h"
 #include "ui/controlkit/toolbars/SimpleToolbar.h"
