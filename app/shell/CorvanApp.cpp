@@ -80,6 +80,7 @@
 #include "shell/services/FixWizardSide.h"
 #include "shell/services/SettingsProfileHost.h"
 #include "shell/services/AnalysisDialogs.h"
+#include "shell/services/QuotationDialogs.h"
 #include "exchange/batch/BatchImportDialog.h"
 #include "shell/services/FrameServicesSetup.h"
 #include "slicing/formats/properties/CLProperties.h"
@@ -872,6 +873,7 @@ BOOL CCorvanApp::InitInstance()
     InstallConverterPreferencePage();
     Measure::RegisterPartCommands();
     RegisterAnalysisDialogs();
+    RegisterQuotationDialogs();
     BatchImport::RegisterBatchImportCommand();
     RenderTestFactory() = [](const RenderTestDialogDescription& description) -> HWND {
         static std::unique_ptr<CDlgRenderTest> dialog;

@@ -2,12 +2,23 @@
 #include "document/FileNameParts.h"
 #include "document/tooling/ToolingFiles.h"
 #include "platform/mfc/CString.h"
+#include "tooling/quotation/PricoraCalc.h"
 
 void MPricoraData::Link(CorvanCore::Part* part)
 {
     currentPart = part;
     if (!part)
         snapshots.clear();
+}
+
+CPricoraCalc& MPricoraData::Calculation()
+{
+    if (!m_calculation) {
+        m_calculation = std::make_shared<CPricoraCalc>();
+        m_calculation->AddStandardTechnologies();
+        m_calculation->SelectDefaultTechnology();
+    }
+    return *m_calculation;
 }
 
 std::wstring MPricoraData::NextSnapshotName() const

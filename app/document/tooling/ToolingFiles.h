@@ -6,12 +6,14 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "tooling/model/ToolingGlobal.h"
 #include "tooling/quotation/CurrencyTable.h"
 
+class CPricoraCalc;
 class MFileTagged;
 class MTag;
 namespace CorvanCore {
@@ -36,6 +38,10 @@ public:
     std::wstring NextSnapshotName() const;
     // A new snapshot of that name, its picture a ".jpg" of the name in the folder.
     MPricoraSnapshot PrepareSnapshot(const std::wstring& folder, std::wstring description) const;
+
+    // The calculation the pricing pages edit, made with the standard technologies on first use.
+    CPricoraCalc& Calculation();
+    bool HasCalculation() const { return bool(m_calculation); }
 
     std::wstring fileName;
     CorvanCore::Part* currentPart = nullptr;
@@ -62,6 +68,10 @@ public:
     // Reads them from a file of the kind; false with the error text (the file name is put
     // back) when a required tag is missing or damaged.
     bool Load(std::wstring& error, MFileTagged& file, const std::wstring& path, bool peKind);
+
+private:
+    // Shared so that the data stays copyable; a copy works on the same calculation.
+    std::shared_ptr<CPricoraCalc> m_calculation;
 };
 
 // The main frame's part in the tooling commands, installed by the shell; the document

@@ -22,6 +22,32 @@ std::vector<int> PageLabelRun(int first, int count, int blankAfter = -1)
     return labels;
 }
 
+} // namespace
+
+namespace quotation {
+
+std::vector<int> PageCaptionLabels(int page)
+{
+    switch (page) {
+    case 0:
+        return std::vector<int>(std::begin(kPage0Labels), std::end(kPage0Labels));
+    case 1:
+        return PageLabelRun(19, 26, 11);
+    case 2:
+        return PageLabelRun(45, 17);
+    case 3:
+        return std::vector<int>(std::begin(kPage3Labels), std::end(kPage3Labels));
+    case 4:
+        return PageLabelRun(74, 17);
+    default:
+        return {};
+    }
+}
+
+} // namespace quotation
+
+namespace {
+
 // Copies a value one way or the other.
 class PageExchange {
 public:
@@ -53,8 +79,7 @@ void ExchangeCaptions(std::array<std::wstring, N>& captions, const std::vector<i
 
 void ExchangePage0(CPricoraPage0Parameters& b, CPricoraCalc& calc, const PageExchange& x)
 {
-    ExchangeCaptions(b.captions, std::vector<int>(std::begin(kPage0Labels), std::end(kPage0Labels)),
-                     calc.CurrentTechnology(), x);
+    ExchangeCaptions(b.captions, quotation::PageCaptionLabels(0), calc.CurrentTechnology(), x);
     CPricoraCavityParameters& c = calc.cavity;
     x(b.angledShutOffs, c.angledShutOffs);
     x(b.freeformShutOffs, c.freeformShutOffs);
@@ -76,7 +101,7 @@ void ExchangePage0(CPricoraPage0Parameters& b, CPricoraCalc& calc, const PageExc
 
 void ExchangePage1(CPricoraPage1Parameters& b, CPricoraCalc& calc, const PageExchange& x)
 {
-    ExchangeCaptions(b.captions, PageLabelRun(19, 26, 11), calc.CurrentTechnology(), x);
+    ExchangeCaptions(b.captions, quotation::PageCaptionLabels(1), calc.CurrentTechnology(), x);
     CPricoraBaseParameters& p = calc.base;
     x(b.injectionPressure, p.injectionPressure);
     x(b.flowClass, p.flowClass);
@@ -113,7 +138,7 @@ void ExchangePage1(CPricoraPage1Parameters& b, CPricoraCalc& calc, const PageExc
 
 void ExchangePage2(CPricoraPage2Parameters& b, CPricoraCalc& calc, const PageExchange& x)
 {
-    ExchangeCaptions(b.captions, PageLabelRun(45, 17), calc.CurrentTechnology(), x);
+    ExchangeCaptions(b.captions, quotation::PageCaptionLabels(2), calc.CurrentTechnology(), x);
     CPricoraBaseParameters& p = calc.base;
     x(b.profiledEjectorPins, p.profiledEjectorPins);
     x(b.ejectorSleeves, p.ejectorSleeves);
@@ -125,8 +150,7 @@ void ExchangePage2(CPricoraPage2Parameters& b, CPricoraCalc& calc, const PageExc
 
 void ExchangePage3(CPricoraPage3Parameters& b, CPricoraCalc& calc, const PageExchange& x)
 {
-    ExchangeCaptions(b.captions, std::vector<int>(std::begin(kPage3Labels), std::end(kPage3Labels)),
-                     calc.CurrentTechnology(), x);
+    ExchangeCaptions(b.captions, quotation::PageCaptionLabels(3), calc.CurrentTechnology(), x);
     // Block value 3i + j is the group's count [j][2 − i].
     for (size_t i = 0; i < 3; ++i)
         for (size_t j = 0; j < 3; ++j) {
@@ -137,7 +161,7 @@ void ExchangePage3(CPricoraPage3Parameters& b, CPricoraCalc& calc, const PageExc
 
 void ExchangePage4(CPricoraPage4Parameters& b, CPricoraCalc& calc, const PageExchange& x)
 {
-    ExchangeCaptions(b.captions, PageLabelRun(74, 17), calc.CurrentTechnology(), x);
+    ExchangeCaptions(b.captions, quotation::PageCaptionLabels(4), calc.CurrentTechnology(), x);
     x(b.surfaceUpper, calc.cavity.surfaceUpper);
     x(b.surfaceLower, calc.cavity.surfaceLower);
     x(b.tolerances, calc.cavity.tolerances);

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class CPricoraPage0Parameters {
 public:
@@ -90,3 +91,11 @@ public:
     uint32_t surfaceLower = 0;
     uint32_t tolerances = 0;
 };
+
+namespace quotation {
+
+// The technology label of each caption of a page's block, in block order (0 part geometry,
+// 1 construction, 2 moulding process, 3 electrodes, 4 requirements); -1 for a spare text.
+std::vector<int> PageCaptionLabels(int page);
+
+} // namespace quotation

@@ -4,6 +4,7 @@
 #include "ui/preferences/MeasurementChapter.h"
 #include "ui/preferences/MouseModeShortcutChapters.h"
 #include "ui/preferences/NestingChapters.h"
+#include "ui/preferences/PricoraChapters.h"
 
 namespace {
 CPreferencesRP* g_root = nullptr;
@@ -28,8 +29,8 @@ CPreferencesRP::CPreferencesRP() : CPreferenceRoot(L"preferences")
     AddChapter(std::make_unique<CPreferencesRPImport>());
     AddChapter(MakeVisualisationChapter(&m_materials));
     AddChapter(MakeCadOperationsChapter());
-    for (const wchar_t* tag : {L"Tooling", L"Pricora"})
-        AddChapter(empty(tag));
+    AddChapter(empty(L"Tooling"));
+    AddChapter(std::make_unique<CPreferencesRPPricora>());
     AddChapter(std::make_unique<CPreferencesRPHoldrex>());
     AddChapter(MakeHearingAidsChapter());
     AddChapter(MakeSnappingChapter());

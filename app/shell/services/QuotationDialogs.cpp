@@ -1,0 +1,76 @@
+#include "shell/services/QuotationDialogs.h"
+
+#include "document/CorvanDoc.h"
+#include "document/tooling/ToolingFiles.h"
+#include "platform/mfc/CWinApp.h"
+#include "tooling/quotation/ui/QuotationUi.h"
+#include "tooling/quotation/ui/pricing/DlgPQPricing.h"
+#include "ui/mainframe/MainFrame.h"
+#include "ui/mainframe/handlers/FrameServices.h"
+
+namespace {
+
+CMainFrame* Frame()
+{
+    return dynamic_cast<CMainFrame*>(AfxGetMainWnd());
+}
+
+MPricoraData* ActiveQuotation()
+{
+    CMainFrame* frame = Frame();
+    auto* document = frame ? dynamic_cast<ICorvanDoc*>(frame->GetActiveDocument()) : nullptr;
+    return document && document->HasQuotationData() ? document->GetQuotationData() : nullptr;
+}
+
+// The window over the quotation: it edits that quotation's calculation, so a window made over
+// another one (since released) is made anew.
+CWnd* PricingWindow(bool show)
+{
+    CMainFrame* frame = Frame();
+    if (!frame)
+        return nullptr;
+    auto* window = dynamic_cast<CDlgPQPricing*>(frame->GetToolWindow(FrameToolWindow::QuotationPricing));
+    if (!show)
+        return window;
+    MPricoraData* quotation = ActiveQuotation();
+    if (!quotation)
+        return nullptr;
+    const quotation::pricing::PricingSubject* subject = window ? quotation::ui::SubjectOf(*window) : nullptr;
+    if (!window || !window->GetSafeHwnd() || !subject || subject->calc != &quotation->Calculation()) {
+        frame->SetToolWindow(FrameToolWindow::QuotationPricing, nullptr);
+        window = dynamic_cast<CDlgPQPricing*>(frame->EnsureToolWindow(FrameToolWindow::QuotationPricing));
+    }
+    if (window && window->GetSafeHwnd())
+        window->ShowWindow(SW_SHOW);
+    return window;
+}
+
+std::unique_ptr<CWnd> MakePricingWindow(CMainFrame& frame)
+{
+    MPricoraData* quotation = ActiveQuotation();
+    if (!quotation)
+        return nullptr;
+    quotation::pricing::PricingSubject subject;
+    subject.calc = &quotation->Calculation();
+    subject.hasPart = [quotation] { return quotation->currentPart != nullptr; };
+    subject.changed = [quotation] { quotation->modified = true; };
+    return quotation::ui::MakePricingWindow(std::move(subject), &frame);
+}
+
+} // namespace
+
+void RegisterQuotationDialogs()
+{
+    quotation::ui::InstallQuotationUi();
+    CMainFrame::RegisterToolWindowFactory(FrameToolWindow::QuotationPricing, &MakePricingWindow);
+    FrameHandling::RegisterFrameWindow(FrameHandling::Window::QuotationPricing, &PricingWindow);
+    FrameHandling::RegisterFrameAction(FrameHandling::Action::RefreshPricingPage, [](int64_t, int64_t, int64_t) {
+        if (auto* window = dynamic_cast<CDlgPQPricing*>(PricingWindow(false)); window && window->GetSafeHwnd())
+            window->RefreshPages();
+    });
+    FrameHandling::GetServiceSlots().editCurrencies = [](FrameHandling::CurrencyEdit edit) {
+        MPricoraData* quotation = ActiveQuotation();
+        CPricoraCalc* calc = quotation ? &quotation->Calculation() : nullptr;
+        return quotation::ui::EditCurrencies(edit.currencies, edit.selected, calc, Frame());
+    };
+}

@@ -1,0 +1,158 @@
+// The tooling quotation's pricing window and currency rates dialog, as a person works them in
+// a quotation: a click in the page tree shows the construction page's controls, rib class 0
+// greys the rib sizes on the screen, and Add in the currency dialog adds a row.
+#include <gtest/gtest.h>
+
+#include "AppScreenHarness.h"
+
+#include <string>
+
+#include "document/CorvanDoc.h"
+#include "document/tooling/ToolingFiles.h"
+#include "model/scene/core/Application.h"
+#include "model/scene/database/DataSet.h"
+#include "model/scene/database/Database.h"
+#include "model/scene/parts/Part.h"
+#include "platform/win/controls/CommCtrl.h"
+#include "platform/win/window/Input.h"
+#include "platform/win/window/Window.h"
+#include "tooling/quotation/TextRules.h"
+#include "tooling/quotation/ui/pricing/DlgPQPricing.h"
+#include "tooling/quotation/ui/pricing/PricingPages.h"
+#include "tooling/quotation/ui/settings/DlgCurrencyRate.h"
+
+using app_screen::AppScreenHarness;
+using app_screen::Centre;
+
+namespace {
+
+class QuotationScreenTest : public app_screen::SharedRunTest {};
+
+constexpr UINT kEnterQuotation = 33680, kLeaveQuotation = 33679, kPricing = 33705, kCurrencyRates = 4324;
+
+ICorvanDoc* Document(AppScreenHarness& harness)
+{
+    CMainFrame* frame = harness.Frame();
+    return frame ? dynamic_cast<ICorvanDoc*>(frame->GetActiveDocument()) : nullptr;
+}
+
+// The screen point of the tree item with the text; false when there is none.
+bool TreeItemPoint(HWND tree, const std::wstring& text, POINT& point)
+{
+    for (auto item = reinterpret_cast<HTREEITEM>(::SendMessageW(tree, TVM_GETNEXTITEM, TVGN_ROOT, 0)); item;
+         item = reinterpret_cast<HTREEITEM>(
+             ::SendMessageW(tree, TVM_GETNEXTITEM, TVGN_NEXT, reinterpret_cast<LPARAM>(item)))) {
+        wchar_t label[80] = {};
+        TVITEMW tv{};
+        tv.mask = TVIF_TEXT;
+        tv.hItem = item;
+        tv.pszText = label;
+        tv.cchTextMax = 80;
+        ::SendMessageW(tree, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&tv));
+        if (text != label)
+            continue;
+        RECT r{};
+        *reinterpret_cast<HTREEITEM*>(&r) = item;
+        if (!::SendMessageW(tree, TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&r)))
+            return false;
+        point = {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+        ::ClientToScreen(tree, &point);
+        return true;
+    }
+    return false;
+}
+
+bool Shown(HWND w)
+{
+    return w && ::IsWindowVisible(w) && AppScreenHarness::Mapped(::GetAncestor(w, GA_ROOT));
+}
+
+// The currency rates dialog while it is open.
+HWND CurrencyDialog()
+{
+    HWND found = nullptr;
+    EnumWindows(
+        [](HWND w, LPARAM l) -> BOOL {
+            if (::IsWindowVisible(w) && ::GetDlgItem(w, int(CDlgCurrencyRate::kAdd)) &&
+                ::GetDlgItem(w, int(CDlgCurrencyRate::kCode)))
+                *reinterpret_cast<HWND*>(l) = w;
+            return TRUE;
+        },
+        LPARAM(&found));
+    return found;
+}
+
+TEST_F(QuotationScreenTest, PricingPagesAndCurrencyRatesInAQuotation)
+{
+    using Geometry = CDlgPQPricingPagePartGeometry;
+    using Construction = CDlgPQPricingPageConstruction;
+    CDlgPQPricing* window = nullptr;
+    HWND tree = nullptr, dialog = nullptr;
+    uint64_t enabledLook = 0;
+    const auto page = [&]() -> CDlgPQPricingPage* { return window ? window->ActivePage() : nullptr; };
+    const auto control = [&](UINT id) -> HWND {
+        CDlgPQPricingPage* p = page();
+        return p && p->GetSafeHwnd() ? ::GetDlgItem(p->GetSafeHwnd(), int(id)) : nullptr;
+    };
+    const auto clickItem = [&](UINT title) {
+        POINT p{};
+        if (TreeItemPoint(tree, quotation::ResourceText(title), p))
+            AppScreenHarness::Click(p);
+    };
+    const std::string stuck = harness->Run({
+        {"the program ready", [] { return CorvanCore::Application::Instance() && CorvanCore::Application::Instance()->GetDatabase(); },
+         [&] {
+             CorvanCore::DataSet* set = CorvanCore::Application::Instance()->GetDatabase()->GetActiveDataSet();
+             bool first = true;
+             for (CorvanCore::Part* part : CorvanCore::DataSetQuery<CorvanCore::Part>(set)) {
+                 part->SetSelected(first);
+                 first = false;
+             }
+             ::PostMessageW(frame, WM_COMMAND, kEnterQuotation, 0);
+         }},
+        {"in the quotation", [&] { return Document(*harness) && Document(*harness)->HasQuotationData(); },
+         [&] { ::PostMessageW(frame, WM_COMMAND, kPricing, 0); }},
+        {"the pricing window shown",
+         [&] {
+             window = dynamic_cast<CDlgPQPricing*>(harness->Frame()->GetToolWindow(FrameToolWindow::QuotationPricing));
+             tree = window && window->GetSafeHwnd() ? ::GetDlgItem(window->GetSafeHwnd(), int(CDlgPreferences::kTree))
+                                                   : nullptr;
+             POINT p{};
+             return Shown(tree) && TreeItemPoint(tree, quotation::ResourceText(36311), p);
+         },
+         [&] { clickItem(36311); }},
+        {"the construction page's controls",
+         [&] {
+             return dynamic_cast<Construction*>(page()) && Shown(control(Construction::kCavities)) &&
+                    Shown(control(Construction::kSlides + 8));
+         },
+         [&] { clickItem(36310); }},
+        {"the part geometry page", [&] { return dynamic_cast<Geometry*>(page()) && Shown(control(Geometry::kRibs + 1)); },
+         [&] { AppScreenHarness::Click(Centre(AppScreenHarness::ScreenRect(control(Geometry::kRibs + 1)))); }},
+        {"rib sizes enabled by class 1", [&] { return ::IsWindowEnabled(control(Geometry::kRibHeight)); },
+         [&] {
+             enabledLook = AppScreenHarness::PixelHash(AppScreenHarness::ScreenRect(control(Geometry::kRibHeight)));
+             AppScreenHarness::Click(Centre(AppScreenHarness::ScreenRect(control(Geometry::kRibs))));
+         }},
+        {"rib sizes greyed by class 0",
+         [&] {
+             return !::IsWindowEnabled(control(Geometry::kRibHeight)) && !::IsWindowEnabled(control(Geometry::kRibWidth)) &&
+                    AppScreenHarness::PixelHash(AppScreenHarness::ScreenRect(control(Geometry::kRibHeight))) != enabledLook;
+         },
+         [&] { ::PostMessageW(frame, WM_COMMAND, kCurrencyRates, 0); }},
+        {"the currency rates dialog", [&] { return Shown(dialog = CurrencyDialog()); },
+         [&] { AppScreenHarness::Click(Centre(AppScreenHarness::ScreenRect(::GetDlgItem(dialog, int(CDlgCurrencyRate::kAdd))))); }},
+        {"a fifth row", [&] { return Shown(::GetDlgItem(dialog, int(CDlgCurrencyRate::kCode + 4))); },
+         [&] { AppScreenHarness::Click(Centre(AppScreenHarness::ScreenRect(::GetDlgItem(dialog, IDCANCEL)))); }},
+        {"the dialog closed", [&] { return CurrencyDialog() == nullptr; },
+         [&] {
+             if (MPricoraData* quotation = Document(*harness)->GetQuotationData())
+                 quotation->modified = false;
+             ::PostMessageW(frame, WM_COMMAND, kLeaveQuotation, 0);
+         }},
+        {"out of the quotation", [&] { return !Document(*harness)->HasQuotationData(); }, [] {}},
+    });
+    EXPECT_TRUE(stuck.empty()) << "stuck at: " << stuck;
+}
+
+} // namespace

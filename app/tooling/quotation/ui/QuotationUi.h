@@ -1,0 +1,46 @@
+#pragma once
+// What the quotation interface offers the program around it: the message boxes behind the
+// quotation data's prompter, the catalogue workbooks behind its list files, the currency
+// rates dialog over a quotation's table and the pricing window of a quotation.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "tooling/quotation/CurrencyTable.h"
+#include "tooling/quotation/QuotationPrompts.h"
+#include "tooling/quotation/ui/pricing/PricingPage.h"
+
+class CDlgPQPricing;
+class CPricoraCalc;
+class CWnd;
+
+namespace quotation::ui {
+
+// Message and question boxes; the choices only dialogs of the interface can put (conflicts,
+// names, texts) answer cancel until those dialogs exist.
+class CQuotationMessagePrompts : public IQuotationPrompts {
+public:
+    void ShowError(const std::wstring& text) override;
+    void ShowMessage(const std::wstring& text) override;
+    int ChoosePropertyConflict(const MPQProperty&, const MPQProperty&) override { return 0; }
+    PromptAnswer Ask(const std::wstring& text, bool withCancel) override;
+    bool ChooseTechnologyName(std::wstring&, const MPQTechnologyList&) override { return false; }
+    bool ResolveCurrencyConflict(MCurrencyTable&, const MCurrencyTable&, bool&) override { return false; }
+    int ChooseTagConflict(const MPQCustomTunedTag&, const MPQCustomTunedTag&) override { return 0; }
+    bool AskText(const std::wstring&, std::wstring&) override { return false; }
+};
+
+// Installs the prompter and the catalogue workbooks into the quotation data. Once at start-up.
+void InstallQuotationUi();
+
+// The currency rates dialog over the currencies and base index; on OK they take the edited
+// table (and the calculation, when given, applies it). True on OK.
+bool EditCurrencies(std::vector<MCurrency>& currencies, int32_t& baseIndex, CPricoraCalc* calc, CWnd* parent);
+
+// A document-mode pricing window of its own subject, made modeless (hidden) under the parent.
+std::unique_ptr<CDlgPQPricing> MakePricingWindow(pricing::PricingSubject subject, CWnd* parent);
+// The subject a window was made over.
+const pricing::PricingSubject* SubjectOf(const CDlgPQPricing& window);
+
+} // namespace quotation::ui
