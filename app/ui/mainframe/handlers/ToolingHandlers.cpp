@@ -175,16 +175,16 @@ void BindToolingHandlers(Binder& b)
     b.Both(33747, &OnForward<33705>, &OnUpdateQuotationForward<Window::QuotationPricing>);
     b.Command(33701, &NoAction);
     b.Both(33719, &NoAction, &NoChange);
-    b.Both(38078, &OnRun<Action::QuotationTechnology>, &OnUpdateFact<Fact::QuotationProject>);
-    b.Both(38079, &OnRun<Action::InjectionMaterials>, &OnUpdateFact<Fact::QuotationProject>);
+    b.Both(38078, &OnRun<Action::QuotationTechnology>, &OnUpdateFact<Fact::QuotationProject>).Needs(Action::QuotationTechnology);
+    b.Both(38079, &OnRun<Action::InjectionMaterials>, &OnUpdateFact<Fact::QuotationProject>).Needs(Action::InjectionMaterials);
     b.Command(38072, &OnExcelTemplate);
-    b.Command(38081, &OnRun<Action::QuotationList>);
+    b.Command(38081, &OnRun<Action::QuotationList>).Needs(Action::QuotationList);
     b.Both(38073, &OnClearQuotationChanged, &OnUpdateFact<Fact::QuotationChanged>);
-    b.Both(38074, &OnRun<Action::QuotationUpdate>, &OnUpdateFact<Fact::QuotationChanged>);
-    b.Both(38075, &OnRun<Action::QuotationAnalysisRefresh, 0>, &OnUpdateFact<Fact::QuotationAnalysis>);
-    b.Both(38076, &OnRun<Action::QuotationAnalysisRefresh, 1>, &OnUpdateFact<Fact::QuotationAnalysis>);
+    b.Both(38074, &OnRun<Action::QuotationUpdate>, &OnUpdateFact<Fact::QuotationChanged>).Needs(Action::QuotationUpdate);
+    b.Both(38075, &OnRun<Action::QuotationAnalysisRefresh, 0>, &OnUpdateFact<Fact::QuotationAnalysis>).Needs(Action::QuotationAnalysisRefresh);
+    b.Both(38076, &OnRun<Action::QuotationAnalysisRefresh, 1>, &OnUpdateFact<Fact::QuotationAnalysis>).Needs(Action::QuotationAnalysisRefresh);
     b.Both(38077, &OnAllAnalyses, &OnUpdateFact<Fact::QuotationAnalysis>);
-    b.Command(38080, &OnRun<Action::QuotationMachines>);
+    b.Command(38080, &OnRun<Action::QuotationMachines>).Needs(Action::QuotationMachines);
 }
 
 } // namespace FrameHandling
