@@ -10,6 +10,7 @@
 #include "model/scene/database/DataSet.h"
 #include "model/scene/database/Database.h"
 #include "platform/mfc/CCmdTarget.h"
+#include "platform/mfc/CDialog.h"
 #include "platform/win/system/DebugOutput.h"
 
 namespace printqueue {
@@ -31,7 +32,7 @@ bool IsCancellation(HRESULT hr)
 
 bool InvokeBuild(const MFCA::CmdMessageFunctor&, const MFCA::CmdMessageCall& call)
 {
-    RunBuild();
+    RunReportingFailure(&RunBuild);
     return MFCA::CmdMessageCommandTraits::DefaultResult(call.GetMessage());
 }
 
@@ -83,6 +84,15 @@ void RunBuild()
         throw;
     } catch (const std::exception& e) {
         throw CorvanException(e.what());
+    }
+}
+
+void RunReportingFailure(const std::function<void()>& work)
+{
+    try {
+        work();
+    } catch (const CorvanException& e) {
+        AfxMessageBox(e.GetMessage().c_str(), MB_OK | MB_ICONERROR);
     }
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 // "Build" (the flow toolbar's button, command 38845 "Zirov3I.Print"): bound on the main
-// frame's command dispatcher while the frame has no menu bar of its own; it sends the
-// active platform to its printer's queue.
+// frame's command dispatcher for the flow toolbar (the print menu binds it again with the
+// other print-queue commands); it sends the active platform to its printer's queue.
+#include <functional>
+
 namespace MFCA {
 class CmdMessageDispatcher;
 }
@@ -20,5 +22,8 @@ bool CanBuild(CorvanCore::DataSet* platform);
 // server ends it silently, any other failure reaches the user as CorvanException.
 void RunBuild();
 void BindBuildCommand(MFCA::CmdMessageDispatcher& commands);
+// Runs a print-queue command's work for the dispatcher: the frame's routing catches nothing,
+// so a failure is shown here as an error box instead of leaving the message loop.
+void RunReportingFailure(const std::function<void()>& work);
 
 } // namespace printqueue

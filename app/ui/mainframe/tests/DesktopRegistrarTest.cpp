@@ -43,6 +43,7 @@ File.Part.Unload 32879
 MultiPlatform.MachineLibrary 32877
 MultiPlatform.SelectMachine 38695
 File.Print 57607
+File.Zirov3I 38843
 File.BatchImport 38669
 File.Recent.Parts1 38343
 File.Recent.Parts2 38344
