@@ -67,6 +67,7 @@ const wchar_t* const kReasonNoServer = L"no print-queue server";
 const wchar_t* const kReasonNoPrinter = L"the platform has no printer";
 const wchar_t* const kReasonNoProcessor = L"the printer's queue offers no such processor";
 const wchar_t* const kReasonNotConfigurable = L"the printer cannot be configured";
+const wchar_t* const kReasonNoAnswer = L"the print queue did not answer";
 
 CorvanCore::DataSet* ActiveDataSet()
 {
@@ -114,6 +115,23 @@ const wchar_t* JobNameOf(QueueAction action)
 }
 
 // The queue's processor record a built-in processor command runs; null without one.
+// The queue's processor records; none when the queue cannot list them (the menus then offer
+// no processor and say nothing).
+const std::vector<ProcessorRecord>& RecordsOf(Communicator& communicator, const GUID& queueId)
+{
+    static const std::vector<ProcessorRecord> none;
+    try {
+        return communicator.GetProcessors(queueId);
+    } catch (const _com_error& e) {
+        ToDebugger(ErrorText(e));
+    } catch (const CorvanException& e) {
+        ToDebugger(e.GetMessage());
+    } catch (const std::exception& e) {
+        ToDebugger(CString(e.what()).GetString());
+    }
+    return none;
+}
+
 const ProcessorRecord* RecordFor(QueueAction action, const std::vector<ProcessorRecord>& records)
 {
     if (action == QueueAction::Estimate)
@@ -303,6 +321,8 @@ void PrintQueueCommands::OnNotify(INotification* notification)
         }
     } catch (const _com_error& e) {
         ToDebugger(ErrorText(e));
+    } catch (const CorvanException& e) {
+        ToDebugger(e.GetMessage());
     } catch (const std::exception& e) {
         ToDebugger(CString(e.what()).GetString());
     }
@@ -348,13 +368,13 @@ void PrintQueueCommands::RegisterCommand(const CommandEntry& entry)
             owner = registrar;
             break;
         }
-    if (!owner || owner->GetCommandName(entry.id) == entry.name)
+    if (!owner)
         return;
-    if (registry->FindCommandId(int32_t(entry.id), owner) == -1 || owner->GetCommandName(entry.id).empty()) {
+    if (registry->FindCommandId(int32_t(entry.id), owner) == -1)
         owner->RegisterCommand(entry.id, entry.name, false, false, false);
-        if (MCommandInfo* info = registry->FindCommandByName(entry.name))
-            info->caption = entry.menuText;
-    }
+    // A processor's position may hold another processor for the next printer.
+    if (MCommandInfo* info = registry->FindCommandByName(entry.name))
+        info->caption = entry.menuText;
 }
 
 void PrintQueueCommands::Bind(const CommandEntry& entry)
@@ -468,7 +488,7 @@ void PrintQueueCommands::CollectAdditionalCommands()
     const PrinterPtr printer = communicator && set ? m_module.GetDataSetPrinter(*set) : nullptr;
     if (!printer)
         return;
-    const std::vector<ProcessorRecord>& records = communicator->GetProcessors(printer->queueId);
+    const std::vector<ProcessorRecord>& records = RecordsOf(*communicator, printer->queueId);
     for (size_t i = 0; i < records.size(); ++i) {
         const ProcessorRecord& r = records[i];
         if (IsBuiltInProcessorKind(r.kind) || !IsSupportedFormat(r.inputFormat) || (r.flags & kProcessorHidden))
@@ -499,7 +519,7 @@ void PrintQueueCommands::UpdateCommandAvailability()
         entry.available = false;
         if (!printer)
             continue;
-        if (const ProcessorRecord* r = RecordFor(entry.action, communicator->GetProcessors(printer->queueId))) {
+        if (const ProcessorRecord* r = RecordFor(entry.action, RecordsOf(*communicator, printer->queueId))) {
             entry.available = true;
             entry.noToolButton = (r->flags & kProcessorNoButton) != 0;
         }
@@ -602,10 +622,12 @@ void PrintQueueCommands::UpdateStatus(UINT id, CCmdUI& ui)
         return;
     } catch (const _com_error& e) {
         ToDebugger(ErrorText(e));
+    } catch (const CorvanException& e) {
+        ToDebugger(e.GetMessage());
     } catch (const std::exception& e) {
         ToDebugger(CString(e.what()).GetString());
     }
-    GreyCommand(ui, kReasonNoPrinter);
+    GreyCommand(ui, kReasonNoAnswer);
 }
 
 void PrintQueueCommands::Run(const CommandEntry& entry, CorvanCore::DataSet& set)
@@ -727,8 +749,15 @@ void AttachPrintQueueFrame(CFrameWnd* frame, MFCA::CmdMessageDispatcher* dispatc
 void OnPrintQueueModuleSwitch(int module)
 {
     g_activeModule = module;
-    if (PrintQueueCommands* commands = PrintQueueCommands::Current())
+    PrintQueueCommands* commands = PrintQueueCommands::Current();
+    if (!commands)
+        return;
+    // The switch itself must not fail for the print queue: its menus stay as they were.
+    try {
         commands->SetSuspended(module != 0);
+    } catch (const CorvanException& e) {
+        ToDebugger(e.GetMessage());
+    }
 }
 
 void InstallPrintQueueCommands(bool install)

@@ -155,10 +155,16 @@ void PrintQueueModule::SetDataSetQueue(CorvanCore::DataSet& set, const GUID& que
         AttachQueue(set, m_communicator->GetQueue(queue).Get());
     }
     // The print menu's caption, its processors and the tool window follow the printer.
-    if (m_commands) {
-        m_commands->UpdateMenus();
-        m_commands->UpdateToolWindow();
-    }
+    // The printer is attached whatever the queue answers the menus.
+    if (m_commands)
+        try {
+            m_commands->UpdateMenus();
+            m_commands->UpdateToolWindow();
+        } catch (const _com_error& e) {
+            ToDebugger(ErrorText(e));
+        } catch (const CorvanException& e) {
+            ToDebugger(e.GetMessage());
+        }
 }
 
 DispatchPtr PrintQueueModule::GetDataSetQueue(CorvanCore::DataSet& set)

@@ -20,6 +20,9 @@
 #include "platform/win/controls/CommCtrl.h"
 #include "platform/win/controls/Menu.h"
 #include "ui/controlkit/toolbars/DlgQuasiToolbar.h"
+#include "ui/guiframework/MCommandInfoManager.h"
+#include "ui/guiframework/MGuiController.h"
+#include "ui/guiframework/MGuiRegistrar.h"
 
 using app_screen::AppScreenHarness;
 using app_screen::Centre;
@@ -35,6 +38,15 @@ std::wstring ItemText(HMENU menu, int position)
     wchar_t text[128] = {};
     GetMenuStringW(menu, UINT(position), text, 128, MF_BYPOSITION);
     return text;
+}
+
+// What the menu shows for an entry: the caption the registry keeps for its id (the menu
+// painter draws the entries from it).
+std::wstring Caption(UINT id)
+{
+    MGuiController* controller = MGuiManagement::GetController();
+    const MCommandInfo* info = controller && controller->GetRegistry() ? controller->GetRegistry()->FindCommand(id) : nullptr;
+    return info ? info->caption : std::wstring();
 }
 
 // The position of the entry that opens `popup`, -1 without one.
@@ -75,6 +87,9 @@ TEST_F(PrintQueueScreenTest, TheMenuOpensThePrintersProcessorsAndTheToolWindowRu
     ASSERT_TRUE(harness->PumpUntil([&] { return module->GetCommunicator()->IsQueueListReady(); }));
     printqueue::PrintQueueCommands& commands = *module->GetCommands();
 
+    CorvanCore::DataSet* platform = CorvanCore::Application::Instance()->GetDatabase()->GetActiveDataSet();
+    ASSERT_NE(platform, nullptr);
+    module->SetDataSetQueue(*platform, GUID{});
     HMENU bar = GetMenu(frame);
     HMENU file = GetSubMenu(bar, 0);
     ASSERT_NE(file, nullptr);
@@ -83,8 +98,6 @@ TEST_F(PrintQueueScreenTest, TheMenuOpensThePrintersProcessorsAndTheToolWindowRu
     EXPECT_EQ(ItemText(file, entry), L"Print Queue") << "no printer yet";
 
     // The platform takes the server's printer, as the machine selection gives it.
-    CorvanCore::DataSet* platform = CorvanCore::Application::Instance()->GetDatabase()->GetActiveDataSet();
-    ASSERT_NE(platform, nullptr);
     module->SetDataSetQueue(*platform, printqueue::TextToGuid(id));
     EXPECT_EQ(ItemText(file, entry), L"Resin One");
 
@@ -113,7 +126,7 @@ TEST_F(PrintQueueScreenTest, TheMenuOpensThePrintersProcessorsAndTheToolWindowRu
         Step{"Additional Functions open", [&] { return levelAt(extrasRect.right - 4); },
              [&] {
                  for (int i = 0; i < GetMenuItemCount(extras); ++i)
-                     listed.push_back(ItemText(extras, i));
+                     listed.push_back(Caption(GetMenuItemID(extras, i)));
                  GetMenuItemRect(frame, extras, UINT(GetMenuItemCount(extras) - 1), &nestRect);
                  AppScreenHarness::Click(Centre(nestRect));
              }},
@@ -121,7 +134,7 @@ TEST_F(PrintQueueScreenTest, TheMenuOpensThePrintersProcessorsAndTheToolWindowRu
     });
     EXPECT_TRUE(stuck.empty()) << "stopped at: " << stuck;
     EXPECT_EQ(listed, (std::vector<std::wstring>{L"Support Check", L"Nest Parts"}));
-    EXPECT_EQ(ItemText(print, 1), L"Configure Platform");
+    EXPECT_EQ(Caption(GetMenuItemID(print, 1)), L"Configure Platform");
 
     // The tool window: the printer's name over its buttons; the queue's further processors
     // follow the built-in ones.
