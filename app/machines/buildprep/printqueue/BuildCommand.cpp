@@ -17,19 +17,6 @@ namespace printqueue {
 
 namespace {
 
-CorvanCore::DataSet* ActivePlatform()
-{
-    CorvanCore::Application* application = CorvanCore::Application::Instance();
-    CorvanCore::Database* database = application ? application->GetDatabase() : nullptr;
-    return database ? database->GetActiveDataSet() : nullptr;
-}
-
-// The server's codes for a user who cancelled inside it.
-bool IsCancellation(HRESULT hr)
-{
-    return hr == HRESULT(0x80004004u) || hr == HRESULT(0x8013153Bu) || hr == HRESULT(0x80131936u);
-}
-
 bool InvokeBuild(const MFCA::CmdMessageFunctor&, const MFCA::CmdMessageCall& call)
 {
     RunReportingFailure(&RunBuild);
@@ -45,6 +32,18 @@ bool InvokeBuildUpdate(const MFCA::CmdMessageFunctor&, const MFCA::CmdMessageCal
 }
 
 } // namespace
+
+CorvanCore::DataSet* ActivePlatform()
+{
+    CorvanCore::Application* application = CorvanCore::Application::Instance();
+    CorvanCore::Database* database = application ? application->GetDatabase() : nullptr;
+    return database ? database->GetActiveDataSet() : nullptr;
+}
+
+bool IsServerCancellation(HRESULT hr)
+{
+    return hr == HRESULT(0x80004004u) || hr == HRESULT(0x8013153Bu) || hr == HRESULT(0x80131936u);
+}
 
 bool CanBuild(CorvanCore::DataSet* platform)
 {
@@ -77,7 +76,7 @@ void RunBuild()
     try {
         SubmitPlatform(*module, *platform, project);
     } catch (const _com_error& e) {
-        if (IsCancellation(e.Error()))
+        if (IsServerCancellation(e.Error()))
             return;
         throw CorvanException(e.Description().empty() ? e.ErrorMessage() : e.Description());
     } catch (const CorvanException&) {

@@ -4,6 +4,8 @@
 // other print-queue commands); it sends the active platform to its printer's queue.
 #include <functional>
 
+#include "platform/win/Types.h"
+
 namespace MFCA {
 class CmdMessageDispatcher;
 }
@@ -15,6 +17,10 @@ namespace printqueue {
 
 constexpr unsigned kBuildCommandId = 38845;
 
+// The data set the print-queue commands work on: the active one.
+CorvanCore::DataSet* ActivePlatform();
+// The server's codes for a user who cancelled inside it.
+bool IsServerCancellation(HRESULT hr);
 // Whether "Build" may run for the platform: the queue list is ready and the platform holds
 // a part and has a printer. Never throws.
 bool CanBuild(CorvanCore::DataSet* platform);

@@ -14,7 +14,6 @@
 #include "model/scene/core/Application.h"
 #include "model/scene/database/DataSet.h"
 #include "model/scene/database/Database.h"
-#include "platform/com/ComServer.h"
 #include "platform/mfc/CDocView.h"
 #include "platform/mfc/CWinApp.h"
 #include "platform/win/controls/Menu.h"
@@ -44,10 +43,21 @@ void ToDebugger(const std::wstring& text) { ::OutputDebugStringW((L"Print queues
 
 std::wstring ErrorText(const _com_error& e) { return e.Description().empty() ? e.ErrorMessage() : e.Description(); }
 
-// The server's codes for a user who cancelled inside it.
-bool IsCancellation(HRESULT hr)
+// Runs the work; a failure's text goes to the debugger output instead. False when it failed.
+template <class Work>
+bool Quietly(Work&& work)
 {
-    return hr == HRESULT(0x80004004u) || hr == HRESULT(0x8013153Bu) || hr == HRESULT(0x80131936u);
+    try {
+        work();
+        return true;
+    } catch (const _com_error& e) {
+        ToDebugger(ErrorText(e));
+    } catch (const CorvanException& e) {
+        ToDebugger(e.GetMessage());
+    } catch (const std::exception& e) {
+        ToDebugger(CString(e.what()).GetString());
+    }
+    return false;
 }
 
 std::wstring Text(UINT id, const wchar_t* fallback)
@@ -68,13 +78,6 @@ const wchar_t* const kReasonNoPrinter = L"the platform has no printer";
 const wchar_t* const kReasonNoProcessor = L"the printer's queue offers no such processor";
 const wchar_t* const kReasonNotConfigurable = L"the printer cannot be configured";
 const wchar_t* const kReasonNoAnswer = L"the print queue did not answer";
-
-CorvanCore::DataSet* ActiveDataSet()
-{
-    CorvanCore::Application* application = CorvanCore::Application::Instance();
-    CorvanCore::Database* database = application ? application->GetDatabase() : nullptr;
-    return database ? database->GetActiveDataSet() : nullptr;
-}
 
 CorvanCore::Database* SceneDatabase()
 {
@@ -120,16 +123,9 @@ const wchar_t* JobNameOf(QueueAction action)
 const std::vector<ProcessorRecord>& RecordsOf(Communicator& communicator, const GUID& queueId)
 {
     static const std::vector<ProcessorRecord> none;
-    try {
-        return communicator.GetProcessors(queueId);
-    } catch (const _com_error& e) {
-        ToDebugger(ErrorText(e));
-    } catch (const CorvanException& e) {
-        ToDebugger(e.GetMessage());
-    } catch (const std::exception& e) {
-        ToDebugger(CString(e.what()).GetString());
-    }
-    return none;
+    const std::vector<ProcessorRecord>* records = &none;
+    Quietly([&] { records = &communicator.GetProcessors(queueId); });
+    return *records;
 }
 
 const ProcessorRecord* RecordFor(QueueAction action, const std::vector<ProcessorRecord>& records)
@@ -306,7 +302,7 @@ void PrintQueueCommands::OnNotify(INotification* notification)
 {
     if (!m_module.GetCommunicator())
         return;
-    try {
+    Quietly([&] {
         namespace N = CorvanCore::Notifications;
         if (dynamic_cast<N::DataSetActivated*>(notification)) {
             UpdateMenus();
@@ -319,13 +315,7 @@ void PrintQueueCommands::OnNotify(INotification* notification)
                 UpdateToolWindow();
             }
         }
-    } catch (const _com_error& e) {
-        ToDebugger(ErrorText(e));
-    } catch (const CorvanException& e) {
-        ToDebugger(e.GetMessage());
-    } catch (const std::exception& e) {
-        ToDebugger(CString(e.what()).GetString());
-    }
+    });
 }
 
 bool PrintQueueCommands::HasMenuBar() const
@@ -446,7 +436,7 @@ void PrintQueueCommands::CaptionPrintMenu()
     if (!place.menu)
         return;
     std::wstring caption = Text(kTextMenuCaption, L"Print Queue");
-    if (CorvanCore::DataSet* set = ActiveDataSet())
+    if (CorvanCore::DataSet* set = ActivePlatform())
         if (const PrinterPtr printer = m_module.GetDataSetPrinter(*set))
             caption = printer->name;
     ModifyMenuW(place.menu, UINT(place.position), MF_BYPOSITION | MF_POPUP, reinterpret_cast<UINT_PTR>(m_printMenu),
@@ -484,7 +474,7 @@ void PrintQueueCommands::CollectAdditionalCommands()
 {
     m_additional.clear();
     Communicator* communicator = m_module.GetCommunicator();
-    CorvanCore::DataSet* set = ActiveDataSet();
+    CorvanCore::DataSet* set = ActivePlatform();
     const PrinterPtr printer = communicator && set ? m_module.GetDataSetPrinter(*set) : nullptr;
     if (!printer)
         return;
@@ -509,7 +499,7 @@ void PrintQueueCommands::CollectAdditionalCommands()
 void PrintQueueCommands::UpdateCommandAvailability()
 {
     Communicator* communicator = m_module.GetCommunicator();
-    CorvanCore::DataSet* set = ActiveDataSet();
+    CorvanCore::DataSet* set = ActivePlatform();
     const PrinterPtr printer = communicator && set ? m_module.GetDataSetPrinter(*set) : nullptr;
     for (CommandEntry& entry : m_builtIn) {
         entry.available = true;
@@ -530,7 +520,7 @@ void PrintQueueCommands::UpdateToolWindow()
 {
     if (!HasMenuBar())
         return;
-    CorvanCore::DataSet* set = ActiveDataSet();
+    CorvanCore::DataSet* set = ActivePlatform();
     const PrinterPtr printer = m_module.GetCommunicator() && set ? m_module.GetDataSetPrinter(*set) : nullptr;
     DlgQuasiToolbar* window = DlgQuasiToolbar::GetInstance();
     if (!printer) {
@@ -613,21 +603,12 @@ std::wstring PrintQueueCommands::Refusal(const CommandEntry& entry, CorvanCore::
 
 void PrintQueueCommands::UpdateStatus(UINT id, CCmdUI& ui)
 {
-    try {
-        const std::wstring refusal = Refusal(FindCommand(id), ActiveDataSet());
-        if (refusal.empty())
-            ui.Enable(TRUE);
-        else
-            GreyCommand(ui, refusal);
-        return;
-    } catch (const _com_error& e) {
-        ToDebugger(ErrorText(e));
-    } catch (const CorvanException& e) {
-        ToDebugger(e.GetMessage());
-    } catch (const std::exception& e) {
-        ToDebugger(CString(e.what()).GetString());
-    }
-    GreyCommand(ui, kReasonNoAnswer);
+    std::wstring refusal = kReasonNoAnswer;
+    Quietly([&] { refusal = Refusal(FindCommand(id), ActivePlatform()); });
+    if (refusal.empty())
+        ui.Enable(TRUE);
+    else
+        GreyCommand(ui, refusal);
 }
 
 void PrintQueueCommands::Run(const CommandEntry& entry, CorvanCore::DataSet& set)
@@ -641,15 +622,7 @@ void PrintQueueCommands::Run(const CommandEntry& entry, CorvanCore::DataSet& set
         const DispatchPtr queue = m_module.GetDataSetQueue(set);
         // The server's configuration dialogs run while the program keeps repainting.
         RunInWorkerThread(AfxGetApp(), [&queue] {
-            const HRESULT initialised = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-            struct Apartment {
-                bool joined;
-                ~Apartment()
-                {
-                    if (joined)
-                        CoUninitialize();
-                }
-            } apartment{SUCCEEDED(initialised)};
+            const WorkerApartment apartment;
             CallMethod(queue.Get(), dispid::QueueConfigure);
         });
         return;
@@ -699,12 +672,12 @@ void PrintQueueCommands::Execute(UINT id)
             RunBuild();
             return;
         }
-        CorvanCore::DataSet* set = ActiveDataSet();
+        CorvanCore::DataSet* set = ActivePlatform();
         if (!set)
             throw CorvanException(QueueText(kTextNoSuchQueue));
         Run(entry, *set);
     } catch (const _com_error& e) {
-        if (IsCancellation(e.Error()))
+        if (IsServerCancellation(e.Error()))
             return;
         throw CorvanException(ErrorText(e));
     } catch (const CorvanException&) {
