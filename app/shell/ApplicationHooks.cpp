@@ -10,6 +10,7 @@
 #include "machines/buildprep/MachineChoices.h"
 #include "machines/buildprep/preparation/HatchProfileDialog.h"
 #include "machines/buildprep/preparation/SlicePreviewDialog.h"
+#include "machines/buildprep/printqueue/PrintQueueCommands.h"
 #include "machines/buildprep/printqueue/PrintQueueModule.h"
 #include "machines/buildprep/printqueue/ProcessorLauncher.h"
 #include "ui/machines/platforms/ToolPagePartPlatform.h"
@@ -530,6 +531,8 @@ void InstallApplicationHooks(const bool* startingUp, std::function<void()> destr
         CorvanApiProvider().LoadProject(nullptr, path, nullptr);
     };
     printqueue::InstallPrintQueueModule(true);
+    // Its menu, commands and tool window come with the main window.
+    printqueue::InstallPrintQueueCommands(true);
     buildprep::InstallPreparationActions(true);
     buildprep::InstallSlicePreview(true);
     // The renderer page greys what this machine cannot run; the apply step asks what runs.
@@ -571,6 +574,7 @@ void RemoveApplicationHooks()
     machines_ui::InstallMachineDialogs(false);
     buildprep::InstallPreparationActions(false);
     buildprep::InstallSlicePreview(false);
+    printqueue::InstallPrintQueueCommands(false);
     printqueue::InstallPrintQueueModule(false);
     printqueue::ProjectFilesSlot() = {};
     buildprep::InstallMachineChoices(false);

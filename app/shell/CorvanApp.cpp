@@ -1,6 +1,6 @@
 #include "shell/CorvanApp.h"
 
-#include "machines/buildprep/printqueue/BuildCommand.h"
+#include "machines/buildprep/printqueue/PrintQueueCommands.h"
 
 #include "model/operations/assemblies/CompositeTranslation.h"
 #include "shell/services/SimplifiedFrontEnd.h"
@@ -917,10 +917,6 @@ BOOL CCorvanApp::InitInstance()
     if (!m_pMainWnd || !m_pMainWnd->m_hWnd)
         return FALSE;
     m_pMainWnd->DragAcceptFiles(TRUE);
-    // The frame has no menu bar: of the print-queue commands only "Build" is bound, for the
-    // flow toolbar's button.
-    if (auto* frame = dynamic_cast<CMainFrame*>(m_pMainWnd))
-        printqueue::BindBuildCommand(frame->_GetDefaultCmdMessageDispatcher());
     SwitchModule(ModuleNone, ModuleMain);
     {
         Corvan::Editions::EditionFacts facts = Corvan::ReadEditionFacts(
@@ -1087,6 +1083,7 @@ void CCorvanApp::SwitchModule(int32_t previous, int32_t next, int32_t code)
     }
     if (m_logManager)
         m_logManager->SetLogModule(m_activeModule);
+    printqueue::OnPrintQueueModuleSwitch(m_activeModule);
 }
 
 void CCorvanApp::ReturnToApplicationMode0(int32_t code)

@@ -69,6 +69,12 @@ END_MESSAGE_MAP()
 
 namespace {
 
+CMainFrame::FrameModuleFactory& ModuleFactory()
+{
+    static CMainFrame::FrameModuleFactory factory;
+    return factory;
+}
+
 constexpr const wchar_t* kCorvanKey = L"SOFTWARE\\Harrowgrove\\CorvanV";
 constexpr const wchar_t* kNewCorvanValue = L"NewCorvanInstalled";
 
@@ -274,6 +280,8 @@ int CMainFrame::OnCreate(LPCREATESTRUCT cs)
     // The dialogs keep their placements in this frame's GUI profile.
     CXPDialogManager::GetInstance()->SetGuiManagedWnd(this);
     StartLinks();
+    if (const FrameModuleFactory& factory = ModuleFactory())
+        m_modulePart = factory(*this);
     return 0;
 }
 
@@ -475,6 +483,8 @@ bool CMainFrame::AskModuleBeforeClosing()
 
 void CMainFrame::OnDestroy()
 {
+    // The module's handlers and menus reach into the frame: they go first.
+    m_modulePart.reset();
     // A main window that goes without being closed (the application's end) keeps its
     // placement for the next start as well.
     WINDOWPLACEMENT placement{};
@@ -571,6 +581,8 @@ void CMainFrame::RegisterToolWindowFactory(FrameToolWindow slot, ToolWindowFacto
 }
 
 bool CMainFrame::HasToolWindowFactory(FrameToolWindow slot) { return bool(FactoryOf(slot)); }
+
+void CMainFrame::RegisterFrameModuleFactory(FrameModuleFactory factory) { ModuleFactory() = std::move(factory); }
 
 CWnd* CMainFrame::EnsureToolWindow(FrameToolWindow slot)
 {

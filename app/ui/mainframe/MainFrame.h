@@ -134,6 +134,14 @@ public:
     using ToolWindowFactory = std::function<std::unique_ptr<CWnd>(CMainFrame& frame)>;
     static void RegisterToolWindowFactory(FrameToolWindow slot, ToolWindowFactory factory);
     static bool HasToolWindowFactory(FrameToolWindow slot);
+    // A module's share of the main window (the print-queue module's menu and commands): made
+    // through the factory once the window's bars and menu bar exist, and destroyed with the
+    // window, before anything else of it goes. The module registers it at start-up.
+    struct FrameModulePart {
+        virtual ~FrameModulePart() = default;
+    };
+    using FrameModuleFactory = std::function<std::unique_ptr<FrameModulePart>(CMainFrame& frame)>;
+    static void RegisterFrameModuleFactory(FrameModuleFactory factory);
     // How the tool pages' module makes the top bar, which the frame creates and docks along
     // its top edge above the flow toolbar; null: no top bar.
     using TopBarFactory = std::function<std::unique_ptr<CSimpleToolbar>()>;
@@ -344,6 +352,7 @@ private:
     MStatusBar m_statusBar;
     std::vector<MGuiRegistrar*> m_registrars;
     std::unique_ptr<CWnd> m_toolWindows[int(FrameToolWindow::Count)];
+    std::unique_ptr<FrameModulePart> m_modulePart;
     CustomizeOptions m_customisation;
     // The process's status callback, made right after the record.
     std::unique_ptr<ApplicationStatusCallback> m_statusCallback;

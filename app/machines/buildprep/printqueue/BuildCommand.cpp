@@ -10,28 +10,16 @@
 #include "model/scene/database/DataSet.h"
 #include "model/scene/database/Database.h"
 #include "platform/mfc/CCmdTarget.h"
+#include "platform/mfc/CDialog.h"
 #include "platform/win/system/DebugOutput.h"
 
 namespace printqueue {
 
 namespace {
 
-CorvanCore::DataSet* ActivePlatform()
-{
-    CorvanCore::Application* application = CorvanCore::Application::Instance();
-    CorvanCore::Database* database = application ? application->GetDatabase() : nullptr;
-    return database ? database->GetActiveDataSet() : nullptr;
-}
-
-// The server's codes for a user who cancelled inside it.
-bool IsCancellation(HRESULT hr)
-{
-    return hr == HRESULT(0x80004004u) || hr == HRESULT(0x8013153Bu) || hr == HRESULT(0x80131936u);
-}
-
 bool InvokeBuild(const MFCA::CmdMessageFunctor&, const MFCA::CmdMessageCall& call)
 {
-    RunBuild();
+    RunReportingFailure(&RunBuild);
     return MFCA::CmdMessageCommandTraits::DefaultResult(call.GetMessage());
 }
 
@@ -44,6 +32,18 @@ bool InvokeBuildUpdate(const MFCA::CmdMessageFunctor&, const MFCA::CmdMessageCal
 }
 
 } // namespace
+
+CorvanCore::DataSet* ActivePlatform()
+{
+    CorvanCore::Application* application = CorvanCore::Application::Instance();
+    CorvanCore::Database* database = application ? application->GetDatabase() : nullptr;
+    return database ? database->GetActiveDataSet() : nullptr;
+}
+
+bool IsServerCancellation(HRESULT hr)
+{
+    return hr == HRESULT(0x80004004u) || hr == HRESULT(0x8013153Bu) || hr == HRESULT(0x80131936u);
+}
 
 bool CanBuild(CorvanCore::DataSet* platform)
 {
@@ -76,13 +76,22 @@ void RunBuild()
     try {
         SubmitPlatform(*module, *platform, project);
     } catch (const _com_error& e) {
-        if (IsCancellation(e.Error()))
+        if (IsServerCancellation(e.Error()))
             return;
         throw CorvanException(e.Description().empty() ? e.ErrorMessage() : e.Description());
     } catch (const CorvanException&) {
         throw;
     } catch (const std::exception& e) {
         throw CorvanException(e.what());
+    }
+}
+
+void RunReportingFailure(const std::function<void()>& work)
+{
+    try {
+        work();
+    } catch (const CorvanException& e) {
+        AfxMessageBox(e.GetMessage().c_str(), MB_OK | MB_ICONERROR);
     }
 }
 

@@ -1,7 +1,11 @@
 #pragma once
 // "Build" (the flow toolbar's button, command 38845 "Zirov3I.Print"): bound on the main
-// frame's command dispatcher while the frame has no menu bar of its own; it sends the
-// active platform to its printer's queue.
+// frame's command dispatcher for the flow toolbar (the print menu binds it again with the
+// other print-queue commands); it sends the active platform to its printer's queue.
+#include <functional>
+
+#include "platform/win/Types.h"
+
 namespace MFCA {
 class CmdMessageDispatcher;
 }
@@ -13,6 +17,10 @@ namespace printqueue {
 
 constexpr unsigned kBuildCommandId = 38845;
 
+// The data set the print-queue commands work on: the active one.
+CorvanCore::DataSet* ActivePlatform();
+// The server's codes for a user who cancelled inside it.
+bool IsServerCancellation(HRESULT hr);
 // Whether "Build" may run for the platform: the queue list is ready and the platform holds
 // a part and has a printer. Never throws.
 bool CanBuild(CorvanCore::DataSet* platform);
@@ -20,5 +28,8 @@ bool CanBuild(CorvanCore::DataSet* platform);
 // server ends it silently, any other failure reaches the user as CorvanException.
 void RunBuild();
 void BindBuildCommand(MFCA::CmdMessageDispatcher& commands);
+// Runs a print-queue command's work for the dispatcher: the frame's routing catches nothing,
+// so a failure is shown here as an error box instead of leaving the message loop.
+void RunReportingFailure(const std::function<void()>& work);
 
 } // namespace printqueue

@@ -20,15 +20,7 @@ void SubmitPrintJob(PrintQueueModule& module, CorvanCore::DataSet& set, const Pr
                     const std::wstring& file)
 {
     // The worker joins an apartment of its own for the job it makes.
-    const HRESULT initialised = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-    struct Apartment {
-        bool joined;
-        ~Apartment()
-        {
-            if (joined)
-                CoUninitialize();
-        }
-    } apartment{SUCCEEDED(initialised)};
+    const WorkerApartment apartment;
     IUnknown* unknown = nullptr;
     HRESULT hr = CoCreateInstance(CLSID_PrintJob, nullptr, CLSCTX_ALL, IID_IUnknown, reinterpret_cast<void**>(&unknown));
     if (FAILED(hr))

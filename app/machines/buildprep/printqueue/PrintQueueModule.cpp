@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "machines/buildprep/printqueue/MachineExchange.h"
+#include "machines/buildprep/printqueue/PrintQueueCommands.h"
 #include "machines/buildprep/printqueue/ProcessorLauncher.h"
 #include "machines/buildprep/printqueue/QueueTexts.h"
 #include "model/operations/CorvanException.h"
@@ -88,10 +89,18 @@ PrintQueueModule::PrintQueueModule()
         CorvanCore::InstallPrintQueuePrinters(m_names.get());
         SetPrintQueuePrinters(m_names.get());
     }
+    RemakeFrameCommands();
+}
+
+void PrintQueueModule::RemakeFrameCommands()
+{
+    m_commands.reset();
+    m_commands = MakeFrameCommands(*this);
 }
 
 PrintQueueModule::~PrintQueueModule()
 {
+    m_commands.reset();
     if (m_names) {
         CorvanCore::InstallPrintQueuePrinters(nullptr);
         SetPrintQueuePrinters(nullptr);
@@ -140,11 +149,22 @@ void PrintQueueModule::SetDataSetQueue(CorvanCore::DataSet& set, const GUID& que
 {
     if (IsNullGuid(queue)) {
         DetachPrinter(set);
-        return;
+    } else {
+        if (!m_communicator)
+            throw CorvanException(QueueText(kTextNoSuchQueue));
+        AttachQueue(set, m_communicator->GetQueue(queue).Get());
     }
-    if (!m_communicator)
-        throw CorvanException(QueueText(kTextNoSuchQueue));
-    AttachQueue(set, m_communicator->GetQueue(queue).Get());
+    // The print menu's caption, its processors and the tool window follow the printer.
+    // The printer is attached whatever the queue answers the menus.
+    if (m_commands)
+        try {
+            m_commands->UpdateMenus();
+            m_commands->UpdateToolWindow();
+        } catch (const _com_error& e) {
+            ToDebugger(ErrorText(e));
+        } catch (const CorvanException& e) {
+            ToDebugger(e.GetMessage());
+        }
 }
 
 DispatchPtr PrintQueueModule::GetDataSetQueue(CorvanCore::DataSet& set)

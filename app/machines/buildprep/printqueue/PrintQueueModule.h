@@ -13,6 +13,7 @@
 namespace printqueue {
 
 using buildprep::PrinterId;
+class PrintQueueCommands;
 
 class PrintQueueModule : public buildprep::IPrinterSource {
 public:
@@ -24,6 +25,10 @@ public:
     static PrintQueueModule* Current();
 
     Communicator* GetCommunicator() { return m_communicator.get(); }
+    // The print menu, its commands and the tool window for the attached main frame, made
+    // again (none without a frame).
+    void RemakeFrameCommands();
+    PrintQueueCommands* GetCommands() { return m_commands.get(); }
 
     // The data set's printer; a data set that has only the queue's identifier (a copied
     // or reopened one) is attached again once its queue is listed.
@@ -48,6 +53,7 @@ public:
 
 private:
     std::unique_ptr<Communicator> m_communicator;
+    std::unique_ptr<PrintQueueCommands> m_commands;
     struct Names;
     std::unique_ptr<Names> m_names;
 };

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "model/operations/CorvanException.h"
+#include "platform/com/ComServer.h"
 #include "platform/mfc/CWinApp.h"
 #include "platform/win/system/Threads.h"
 #include "platform/win/window/Window.h"
@@ -87,6 +88,14 @@ void RunInWorkerThread(CWinThread* app, std::function<void()> work)
         ::PostQuitMessage(exitCode);
     if (call->failure)
         std::rethrow_exception(call->failure);
+}
+
+WorkerApartment::WorkerApartment() : m_joined(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) {}
+
+WorkerApartment::~WorkerApartment()
+{
+    if (m_joined)
+        CoUninitialize();
 }
 
 } // namespace printqueue

@@ -13,4 +13,17 @@ namespace printqueue {
 // null. A WM_QUIT that arrives meanwhile is posted again once the work has ended.
 void RunInWorkerThread(CWinThread* app, std::function<void()> work);
 
+// A single-threaded apartment of the worker's own for the scope, so that it may make and
+// call the server's objects (none when it cannot join one).
+class WorkerApartment {
+public:
+    WorkerApartment();
+    ~WorkerApartment();
+    WorkerApartment(const WorkerApartment&) = delete;
+    WorkerApartment& operator=(const WorkerApartment&) = delete;
+
+private:
+    bool m_joined;
+};
+
 } // namespace printqueue

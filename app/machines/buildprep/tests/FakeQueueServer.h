@@ -214,4 +214,67 @@ private:
     DWORD m_cookie = 0;
 };
 
+// One printer's queue as the server lists it (its device and driver behind it), with
+// processors of the given records; the objects live as long as this.
+struct FakePrinterQueue {
+    FakePrinterQueue(CallLog& log, const std::wstring& id, const std::wstring& name)
+        : log(log), queue(Make(log, L"queue", printqueue::IID_IQueue))
+    {
+        namespace d = printqueue::dispid;
+        FakeObject* device = Keep(Make(log, L"device", printqueue::IID_IDevice));
+        FakeObject* driver = Keep(Make(log, L"driver", printqueue::IID_IDriver));
+        queue->Text(d::QueueId, id);
+        queue->Text(d::QueueName, name);
+        queue->Nothing(d::QueueInitialize);
+        queue->Value(d::QueueDevice, Object(device));
+        queue->Value(d::QueueDriver, Object(driver));
+        device->Text(d::DeviceId, id);
+        device->Nothing(d::DeviceInitialize);
+        driver->Nothing(d::DriverInitialize);
+        driver->Value(d::DriverGetDeviceModels, Objects({}));
+        driver->Value(d::DriverSettings, Objects({}));
+        server.makeServer = [this] {
+            FakeObject* s = Make(this->log, L"server", printqueue::IID_IQueueServer);
+            s->Value(d::ServerGetQueues, Objects({queue}));
+            return s;
+        };
+    }
+    ~FakePrinterQueue()
+    {
+        queue->Release();
+        for (FakeObject* o : kept)
+            o->Release();
+    }
+    FakePrinterQueue(const FakePrinterQueue&) = delete;
+    FakePrinterQueue& operator=(const FakePrinterQueue&) = delete;
+    FakeObject* Keep(FakeObject* o)
+    {
+        kept.push_back(o);
+        return o;
+    }
+    // A processor named `name` of the kind (registry text) reading the format ("" none).
+    FakeObject* Processor(const std::wstring& id, const std::wstring& kind, const std::wstring& name, LONG flags,
+                          const std::wstring& input = L"")
+    {
+        namespace d = printqueue::dispid;
+        FakeObject* p = Keep(Make(log, L"processor " + name, printqueue::IID_IProcessor));
+        p->Text(d::ProcessorId, id);
+        p->Text(d::ProcessorKind, kind);
+        p->Text(d::ProcessorName, name);
+        p->Text(d::ProcessorInputFormat, input);
+        p->Text(d::ProcessorOutputFormat, L"");
+        p->Value(d::ProcessorFlags, Variant::Int(flags));
+        return p;
+    }
+    void SetProcessors(const std::vector<IDispatch*>& processors)
+    {
+        queue->Value(printqueue::dispid::QueueProcessors, Objects(processors));
+    }
+
+    CallLog& log;
+    FakeObject* queue;
+    ServerClass server;
+    std::vector<FakeObject*> kept;
+};
+
 } // namespace printqueue_test

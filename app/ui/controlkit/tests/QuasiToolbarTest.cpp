@@ -27,9 +27,12 @@ public:
             static_cast<CCmdUI*>(extra)->Enable(id != kA || !disableA);
             return TRUE;
         }
+        if (code == int(CN_COMMAND) && !extra)
+            commands.push_back(id);
         return CWnd::OnCmdMsg(id, code, extra, info);
     }
     bool disableA = false;
+    std::vector<UINT> commands; // received as commands
 };
 
 class QuasiToolbar : public ::testing::Test {
@@ -157,4 +160,16 @@ TEST_F(QuasiToolbar, GreyingTheLastButtonLeavesTheBarEnabled)
         m_main.disableA = false;
         dialog->DestroyWindow();
     }
+}
+
+// A click on a button is the main window's command, as from its menu; the dialog's own
+// commands stay its own.
+TEST_F(QuasiToolbar, AButtonClickIsTheMainWindowsCommand)
+{
+    DlgQuasiToolbar* dialog = Open({kA, kB});
+    dialog->SendMessage(WM_COMMAND, MAKEWPARAM(kB, BN_CLICKED), reinterpret_cast<LPARAM>(dialog->GetToolbar().m_hWnd));
+    EXPECT_EQ(m_main.commands, std::vector<UINT>{kB});
+    dialog->SendMessage(WM_COMMAND, MAKEWPARAM(kA, 0), 0);
+    EXPECT_EQ(m_main.commands, std::vector<UINT>{kB});
+    dialog->DestroyWindow();
 }

@@ -194,6 +194,14 @@ LRESULT DlgQuasiToolbar::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         OnShowWindow(BOOL(wParam), UINT(lParam));
         return 0;
     }
+    case WM_COMMAND:
+        // The bar's buttons are the main window's commands, sent as from its menu.
+        if (m_toolbar.m_hWnd && reinterpret_cast<HWND>(lParam) == m_toolbar.m_hWnd) {
+            if (CWnd* main = AfxGetMainWnd(); main && main->m_hWnd)
+                main->SendMessage(WM_COMMAND, MAKEWPARAM(LOWORD(wParam), 0), 0);
+            return 0;
+        }
+        break;
     case WM_NOTIFY: {
         auto* header = reinterpret_cast<NMHDR*>(lParam);
         LRESULT result = 0;

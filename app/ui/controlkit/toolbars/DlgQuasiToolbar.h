@@ -2,8 +2,8 @@
 // A small modeless window that looks like a floating toolbar of main-frame commands (the
 // print queue shows a printer's commands in it). An empty toolbar under the main window
 // receives the frame's idle updates and hands them to the window's real toolbar, so its
-// buttons follow the frame's command states. At most one window exists; it remembers where
-// the user left it.
+// buttons follow the frame's command states; a click on a button is the main window's
+// command. At most one window exists; it remembers where the user left it.
 #include <functional>
 #include <vector>
 

@@ -183,7 +183,7 @@ void BuildDesktopDefaultProfile(MGuiProfile& profile, MGuiRegistrarCorvan& regis
               L"File.Part.Import", L"File.BatchImport", L"File.Part.Save", L"File.Part.SaveAllInDirectory",
               L"File.Part.Unload", kSeparator, L"Fluxmere.DesignLinkImport", L"Fluxmere.UdmExport", kSeparator,
               L"MultiPlatform.MachineLibrary", L"MultiPlatform.SelectMachine", kSeparator, L"File.Print",
-              kSeparator, kSeparator, L"File.Recent.Parts1", kSeparator, L"File.Recent.Projects1", kSeparator,
+              kSeparator, L"File.Zirov3I", kSeparator, L"File.Recent.Parts1", kSeparator, L"File.Recent.Projects1", kSeparator,
               L"File.Exit"});
 
     MGuiProfileMenu& edit = *mode.GetOrCreateMenu(L"Edit");

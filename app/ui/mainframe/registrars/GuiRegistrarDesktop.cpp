@@ -25,6 +25,7 @@ const RegistrarCommand kCommands[] = {
     {32877, L"MultiPlatform.MachineLibrary", 0},
     {38695, L"MultiPlatform.SelectMachine", 0},
     {57607, L"File.Print", 0},
+    {38843, L"File.Zirov3I", 0},
     {38669, L"File.BatchImport", 0},
     {38343, L"File.Recent.Parts1", 0},
     {38344, L"File.Recent.Parts2", 0},

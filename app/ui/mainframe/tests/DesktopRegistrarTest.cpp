@@ -43,6 +43,7 @@ File.Part.Unload 32879
 MultiPlatform.MachineLibrary 32877
 MultiPlatform.SelectMachine 38695
 File.Print 57607
+File.Zirov3I 38843
 File.BatchImport 38669
 File.Recent.Parts1 38343
 File.Recent.Parts2 38344
@@ -343,7 +344,7 @@ TEST(DesktopRegistrar, EveryCommandIsRegisteredInOrderWithItsFlags)
     Built gui;
     const std::vector<const MCommandInfo*> records = gui.Records();
     const std::vector<Expected> expected = ExpectedRecords();
-    ASSERT_EQ(expected.size(), 254u);
+    ASSERT_EQ(expected.size(), 255u);
     ASSERT_EQ(records.size(), expected.size() + 1);
     EXPECT_EQ(records[0]->name, L"Gui.Separator");
     EXPECT_EQ(records[0]->localId, 0);
@@ -369,7 +370,7 @@ TEST(DesktopRegistrar, WithoutTheMakersProgramItsLaunchCommandDoesNotExist)
 {
     MakerProgram absent(false);
     Built gui;
-    EXPECT_EQ(gui.Records().size(), 1u + 253u);
+    EXPECT_EQ(gui.Records().size(), 1u + 254u);
     EXPECT_EQ(gui.registrar->GetCommandName(33634), L"");
     EXPECT_EQ(gui.Registry().FindCommandByName(L"Vantrel.Launch"), nullptr);
     EXPECT_EQ(gui.registrar->GetCommandName(38693), L"MultiPlatform.CreatePlatfromFromPartlist");
