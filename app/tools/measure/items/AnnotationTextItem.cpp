@@ -85,6 +85,26 @@ void RPAnnotationText::SetFixedPoint(const MPoint* viewPoint)
     m_fixedPoint = std::move(point);
 }
 
+IMeasurementFeature& RPAnnotationText::NewFixedPointForReading()
+{
+    if (MAnnotationText* t = GetText())
+        t->SetFixedPoint(nullptr);
+    m_fixedPoint = std::make_unique<RPMeasurementPoint>();
+    return *m_fixedPoint;
+}
+
+MFontMillimeters& RPAnnotationText::NewFontForReading()
+{
+    // The text object owns what it shows: the font goes to it now and is filled in place.
+    auto font = std::make_unique<MFontMillimeters>(RPParametersAnnotations::Shared().GetDefaultFont());
+    MFontMillimeters& filled = *font;
+    if (MAnnotationText* t = GetText())
+        t->SetLabelFont(std::move(font));
+    else
+        m_readFont = std::move(font);
+    return filled;
+}
+
 RPMeasurement* RPAnnotationText::Clone() const
 {
     auto* copy = new RPAnnotationText();

@@ -28,6 +28,12 @@ public:
     // lets it follow its anchor again.
     void SetFixedPoint(const MPoint* viewPoint);
     bool HasFixedPoint() const { return m_fixedPoint != nullptr; }
+    IMeasurementFeature* GetFixedPointItem() const { return m_fixedPoint.get(); }
+    // An empty point the item owns, for a file to fill; the text's reference to it is
+    // resolved with the file's other references.
+    IMeasurementFeature& NewFixedPointForReading();
+    // A font read from a file becomes the text object's own.
+    MFontMillimeters& NewFontForReading();
 
     // Every field of the text object, a fixed point of its own at the same place and the
     // font (the default one when the source has none of its own).
@@ -41,6 +47,8 @@ public:
 
 private:
     std::unique_ptr<IMeasurementFeature> m_fixedPoint;
+    // Fonts being read until the text object takes them.
+    std::unique_ptr<MFontMillimeters> m_readFont;
 };
 
 } // namespace Measure

@@ -8,7 +8,9 @@
 #include "measure/drawing/AnnotationText.h"
 #include "measure/features/MeasurementFeatures.h"
 #include "measure/items/AnnotationTextItem.h"
+#include "measure/persist/MeasurementSax.h"
 #include "measure/tests/DrawingTestSupport.h"
+#include "model/scene/ModelSax.h"
 #include "model/scene/items/MeasureInfo.h"
 #include "model/scene/tests/SaxTestSupport.h"
 #include "platform/win/gdi/Gdi.h"
@@ -313,6 +315,75 @@ TEST(AnnotationText, StyleAndItemCopies)
     EXPECT_EQ(info.kind, 16);
     EXPECT_EQ(info.text, L"hello");
     EXPECT_EQ(text->label, L"hello");
+}
+
+} // namespace
+
+namespace {
+
+// The project's two elements: the anchor feature and the text item.
+struct TextFileRoot : ISAXPersist {
+    bool HandleTag(const std::wstring& tag, MSAXReader& reader) override
+    {
+        if (tag == L"P")
+            return true;
+        if (tag == L"Point3D") {
+            reader.PushTagHandlerHelper(new Measure::CorvanSAXMeasurementFeature(&anchor));
+            return true;
+        }
+        if (tag == L"AnnotationText") {
+            reader.PushTagHandlerHelper(new Measure::CorvanSAXMeasurement(text.get()));
+            return true;
+        }
+        return false;
+    }
+    Measure::RPMeasurementPoint anchor;
+    std::unique_ptr<Measure::RPMeasurement> text = Measure::CreateMeasurementByTypeName(L"AnnotationText");
+};
+
+TEST(AnnotationText, ATextWithItsFixedPointAndFontGoesThroughAProjectFile)
+{
+    saxtest::TempDir dir;
+    const std::string file = dir.File("text.xml");
+    RPMeasurementPoint anchor(MPoint(1, 2, 3));
+    RPAnnotationText item;
+    item.CreateTextObject(&anchor);
+    item.SetText(L"two\nlines");
+    item.GetText()->border = AnnotationBorderType::Pentagon;
+    const MPoint at(40, 50, 0);
+    item.SetFixedPoint(&at);
+    MFontMillimeters font = RPParametersAnnotations::Shared().GetDefaultFont();
+    LOGFONTW lf = font.GetLogFont();
+    MLogFont::SetFaceName(lf, L"Courier");
+    font.SetLogFont(lf);
+    item.SetOwnFont(font);
+    ASSERT_TRUE(saxtest::WriteXml(file, [&](MSAXWriter& w) {
+        // The project's shared coordinate system, which every item names.
+        w.RegisterReference(CorvanCore::GetSharedCoordinateSystem());
+        w.WriteStartTag(L"Point3D");
+        CorvanSAXMeasurementFeature(&anchor).Write(w);
+        w.WriteEndTag(L"Point3D");
+        w.WriteStartTag(L"AnnotationText");
+        const bool ok = CorvanSAXMeasurement(&item).Write(w);
+        w.WriteEndTag(L"AnnotationText");
+        return ok;
+    }));
+    TextFileRoot root;
+    MSAXReader reader;
+    saxtest::ReadXml(file, root, reader);
+    auto* back = dynamic_cast<RPAnnotationText*>(root.text.get());
+    ASSERT_NE(back, nullptr);
+    ASSERT_NE(back->GetText(), nullptr);
+    EXPECT_EQ(back->GetText()->GetLabelTemplate(), L"two\nlines");
+    EXPECT_EQ(back->label, L"two\nlines");
+    EXPECT_EQ(back->GetText()->border, AnnotationBorderType::Pentagon);
+    EXPECT_EQ(back->GetText()->GetStubFrom(), static_cast<IMeasurementStub*>(&root.anchor));
+    EXPECT_EQ(back->features[0], &root.anchor);
+    ASSERT_NE(back->GetText()->GetFixedPoint(), nullptr) << "the text's own point";
+    EXPECT_EQ(back->GetText()->GetFixedPoint(), dynamic_cast<IMeasurementPoint*>(back->GetFixedPointItem()));
+    EXPECT_EQ(back->GetText()->GetFixedPoint()->GetPoint(), at);
+    ASSERT_NE(back->GetText()->GetLabelFont(), nullptr);
+    EXPECT_EQ(std::wstring(back->GetText()->GetLabelFont()->GetLogFont().lfFaceName), L"Courier");
 }
 
 } // namespace
