@@ -594,8 +594,10 @@ int32_t MAnnotationText::DragLabel(double x, double y, const RPCoordinateSystem&
 {
     const MPoint a = GetAnchorPosition(view);
     MPoint offset(x - a.x, y - a.y, 0.0);
-    if (back)
-        back->TransformVector(offset, offset, &view);
+    // Kept in the system the text position reads it in (the measurement system unless the
+    // caller names another), so that the box centre lands on the point.
+    const RPCoordinateSystem& keep = back ? *back : m_system ? *m_system : RPCoordinateSystem::World();
+    keep.TransformVector(offset, offset, &view);
     if (drawing::IsFinite(offset))
         m_extension = offset;
     return m_handle;
