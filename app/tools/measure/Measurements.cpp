@@ -83,6 +83,8 @@ std::vector<std::vector<FeatureKind>> FeatureKindsOf(MeasurementKind kind)
     case MeasurementKind::DistancePointToLine: return {{F::Point}, {F::Line}};
     case MeasurementKind::DistancePointToPoint: return {{F::Point}, {F::Point}};
     case MeasurementKind::DistancePointToPlane: return {{F::Point}, {F::Plane}};
+    case MeasurementKind::DistanceCaliperArcToArc: return {{F::Arc}, {F::Arc}};
+    case MeasurementKind::DistanceCaliperArcToLine: return {{F::Arc}, {F::Line}};
     case MeasurementKind::AngleLineToLine: return {{F::Line}, {F::Line}};
     case MeasurementKind::Angle3Points: return {{F::Point}, {F::Point}, {F::Point}};
     case MeasurementKind::AngleLineToPlane: return {{F::Line}, {F::Plane}};
