@@ -1,5 +1,8 @@
 #include "measure/Measurements.h"
 
+#include "measure/drawing/MeasurementBBox.h"
+#include "measure/parameters/ParameterSets.h"
+
 #include "ui/preferences/MeasurementChapter.h"
 
 #include <algorithm>
@@ -229,7 +232,9 @@ IMeasurementFeature* MakeBoundingBoxFeature(CorvanCore::Part& part)
 
 RPMeasurement* MakeBoundingBoxMeasurement(IMeasurementFeature& feature)
 {
-    auto* measurement = new RPMeasurement(MeasurementKind::BoundingBox);
+    auto* measurement = new RPMeasurement(
+        MeasurementKind::BoundingBox,
+        std::make_unique<MMeasurementBBox>(&feature, &RPParametersMeasurementDistance::Shared()));
     measurement->features[0] = &feature;
     if (const auto* box = dynamic_cast<const RPMeasurementBoundingBox*>(&feature))
         for (int axis = 0; axis < 3; ++axis)

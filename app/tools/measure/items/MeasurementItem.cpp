@@ -6,6 +6,7 @@
 #include "common/MColor.h"
 #include "kernel/geometry/transforms/MMTransform.h"
 #include "measure/drawing/MeasurementAngle.h"
+#include "measure/drawing/MeasurementBBox.h"
 #include "measure/drawing/MeasurementDistance.h"
 #include "measure/drawing/MeasurementRadius.h"
 #include "measure/features/CoordinateSystem.h"
@@ -183,6 +184,12 @@ MMeasurementDistance* RPMeasurement::GetDistance() const
 RPMeasurement* RPMeasurement::Clone() const
 {
     auto* copy = new RPMeasurement(kind);
+    // A box's drawing object measures the same feature.
+    if (m_drawing)
+        if (MAnnotation* drawing = m_drawing->Clone()) {
+            copy->m_drawing.reset(drawing);
+            drawing->SetHandleState(MAnnotation::kNoHandle);
+        }
     copy->features = features;
     copy->name = name;
     copy->labelFormat = labelFormat;
@@ -349,6 +356,16 @@ void RPMeasurement::Render(CorvanCore::IRenderingContext* context)
     if (const auto* m = dynamic_cast<const MMeasurement*>(m_drawing.get()); m && m->HasRealLifeValue())
         if (const auto colour = ItemDeviationColour(*m))
             fill.emplace(RPParametersMeasurementDistance::Shared(), *colour);
+    // A box shows its frame and then one label per axis.
+    if (auto* box = dynamic_cast<MMeasurementBBox*>(m_drawing.get())) {
+        const int32_t kept = box->GetAxis();
+        for (int32_t axis = 0; axis <= 3; ++axis) {
+            box->SetAxis(axis);
+            box->DrawDC(cdc->m_hDC, system, selected);
+        }
+        box->SetAxis(kept);
+        return;
+    }
     m_drawing->DrawDC(cdc->m_hDC, system, selected);
 }
 
