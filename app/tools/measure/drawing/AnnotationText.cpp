@@ -62,24 +62,30 @@ const wchar_t* BorderTypeName(AnnotationBorderType border)
     return i < std::size(kBorderNames) ? kBorderNames[i] : kBorderNames[0];
 }
 
-bool TextAlignmentOfName(const std::wstring& name, TextAlignment& out)
+namespace {
+
+// The enumerator whose name it is; the value stays for any other name.
+template <class Enum, size_t N>
+bool TextEnumOfName(const std::wstring& name, const wchar_t* const (&names)[N], Enum& out)
 {
-    for (size_t i = 0; i < std::size(kAlignmentNames); ++i)
-        if (name == kAlignmentNames[i]) {
-            out = TextAlignment(i);
+    for (size_t i = 0; i < N; ++i)
+        if (name == names[i]) {
+            out = Enum(i);
             return true;
         }
     return false;
 }
 
+} // namespace
+
+bool TextAlignmentOfName(const std::wstring& name, TextAlignment& out)
+{
+    return TextEnumOfName(name, kAlignmentNames, out);
+}
+
 bool BorderTypeOfName(const std::wstring& name, AnnotationBorderType& out)
 {
-    for (size_t i = 0; i < std::size(kBorderNames); ++i)
-        if (name == kBorderNames[i]) {
-            out = AnnotationBorderType(i);
-            return true;
-        }
-    return false;
+    return TextEnumOfName(name, kBorderNames, out);
 }
 
 MAnnotationText::MAnnotationText(IParametersAnnotation* parameters, IMeasurementPoint* anchor)

@@ -737,15 +737,25 @@ void MMeasurementDistancePointToLine::ComputeDefaultExtensionVectors(MPoint& fro
                                                                      const RPCoordinateSystem*,
                                                                      const RPCoordinateSystem* other) const
 {
+    DefaultsAlongSecondLine(from, to, other);
+}
+
+void MMeasurementDistance::DefaultsAlongSecondLine(MPoint& from, MPoint& to, const RPCoordinateSystem* other) const
+{
     const ILine* line = DistanceLineOf(m_stubTo);
     DefaultsAbout(from, to, line ? line->GetSecondPoint() - line->GetFirstPoint() : MPoint(), other);
+}
+
+void MMeasurementDistance::JoinSecondLineDC(HDC dc, const MPoint& measured, const RPCoordinateSystem& view)
+{
+    if (const ILine* line = DistanceLineOf(m_stubTo))
+        DistanceJoinSegment(dc, *m_parameters, *line, measured, view);
 }
 
 void MMeasurementDistancePointToLine::DrawFeatureExtensionToDC(HDC dc, const MPoint&, const MPoint& b,
                                                                const RPCoordinateSystem& view)
 {
-    if (const ILine* line = DistanceLineOf(m_stubTo))
-        DistanceJoinSegment(dc, *m_parameters, *line, b, view);
+    JoinSecondLineDC(dc, b, view);
 }
 
 // ---- point to plane
@@ -1054,15 +1064,13 @@ void MMeasurementDistanceCaliperArcToLine::ComputeDefaultExtensionVectors(MPoint
                                                                           const RPCoordinateSystem*,
                                                                           const RPCoordinateSystem* other) const
 {
-    const ILine* line = DistanceLineOf(m_stubTo);
-    DefaultsAbout(from, to, line ? line->GetSecondPoint() - line->GetFirstPoint() : MPoint(), other);
+    DefaultsAlongSecondLine(from, to, other);
 }
 
 void MMeasurementDistanceCaliperArcToLine::DrawFeatureExtensionToDC(HDC dc, const MPoint&, const MPoint& b,
                                                                     const RPCoordinateSystem& view)
 {
-    if (const ILine* line = DistanceLineOf(m_stubTo))
-        DistanceJoinSegment(dc, *m_parameters, *line, b, view);
+    JoinSecondLineDC(dc, b, view);
 }
 
 } // namespace Measure

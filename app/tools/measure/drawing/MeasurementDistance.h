@@ -97,6 +97,10 @@ protected:
     void DefaultsAbout(MPoint& from, MPoint& to, const MPoint& axis, const RPCoordinateSystem* other) const;
     // The measured direction m (unit, in the system of the defaults).
     MPoint MeasuredDirection(const RPCoordinateSystem* other) const;
+    // The defaults about the second feature's line, and the join of a measured point off
+    // that line's segment (the kinds that measure to a line).
+    void DefaultsAlongSecondLine(MPoint& from, MPoint& to, const RPCoordinateSystem* other) const;
+    void JoinSecondLineDC(HDC dc, const MPoint& measured, const RPCoordinateSystem& view);
 
     MPoint m_extensionTo;
 };
