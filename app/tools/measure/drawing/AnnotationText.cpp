@@ -10,6 +10,7 @@
 #include "measure/features/MeasurementFeatures.h"
 #include "measure/parameters/ParameterSets.h"
 #include "platform/win/gdi/Gdi.h"
+#include "platform/win/gdi/GdiText.h"
 #include "render/overlay/Render2D.h"
 #include "xmlpersist/MSAXWriter.h"
 

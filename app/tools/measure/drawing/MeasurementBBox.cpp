@@ -9,6 +9,7 @@
 #include "measure/features/MeasurementFeatures.h"
 #include "measure/parameters/ParameterSets.h"
 #include "platform/win/gdi/Gdi.h"
+#include "platform/win/gdi/GdiText.h"
 #include "xmlpersist/MSAXWriter.h"
 
 namespace Measure {
