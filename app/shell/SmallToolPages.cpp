@@ -1,6 +1,7 @@
 #include "shell/SmallToolPages.h"
 
 #include "measure/ui/AnglePage.h"
+#include "measure/ui/AnnotationPage.h"
 #include "measure/ui/DistancePage.h"
 #include "measure/ui/InfoPage.h"
 #include "measure/ui/RadiusPage.h"
@@ -44,6 +45,8 @@ using DistancePageAccess = MeasurePageAccess<Measure::CToolPageMeasureDistance, 
 using AnglePageAccess = MeasurePageAccess<Measure::CToolPageMeasureAngle, ToolPages::IMeasurePage::Kind::Angle>;
 using RadiusPageAccess = MeasurePageAccess<Measure::CToolPageMeasureRadius, ToolPages::IMeasurePage::Kind::Radius>;
 using InfoPageAccess = MeasurePageAccess<Measure::CToolPageMeasureInfo, ToolPages::IMeasurePage::Kind::Information>;
+using AnnotationPageAccess =
+    MeasurePageAccess<Measure::CToolPageMeasureAnnotation, ToolPages::IMeasurePage::Kind::Annotation>;
 
 } // namespace
 
@@ -66,6 +69,8 @@ void InstallSmallToolPageFactories(bool install)
                                            SmallPageFactory<Measure::CToolPageMeasureRadius>(install));
     CToolSheetManager::RegisterPageFactory(CToolSheetManager::MeasureInfo,
                                            SmallPageFactory<Measure::CToolPageMeasureInfo>(install));
+    CToolSheetManager::RegisterPageFactory(CToolSheetManager::MeasureAnnotation,
+                                           SmallPageFactory<Measure::CToolPageMeasureAnnotation>(install));
     CToolSheetManager::RegisterPageFactory(CToolSheetManager::MeasureReport,
                                            SmallPageFactory<Measure::CToolPageMeasureReport>(install));
     Measure::InstallMeasurementTools(install);
@@ -73,6 +78,7 @@ void InstallSmallToolPageFactories(bool install)
     static AnglePageAccess angleAccess;
     static RadiusPageAccess radiusAccess;
     static InfoPageAccess infoAccess;
+    static AnnotationPageAccess annotationAccess;
     ToolPages::GetToolPageAccess().activeMeasurePage =
         install ? std::function<ToolPages::IMeasurePage*()>([]() -> ToolPages::IMeasurePage* {
             if (DistancePageAccess::Current())
@@ -81,6 +87,8 @@ void InstallSmallToolPageFactories(bool install)
                 return &angleAccess;
             if (RadiusPageAccess::Current())
                 return &radiusAccess;
+            if (AnnotationPageAccess::Current())
+                return &annotationAccess;
             return InfoPageAccess::Current() ? &infoAccess : nullptr;
         })
                 : nullptr;

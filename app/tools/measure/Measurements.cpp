@@ -1,5 +1,8 @@
 #include "measure/Measurements.h"
 
+#include "measure/drawing/MeasurementBBox.h"
+#include "measure/parameters/ParameterSets.h"
+
 #include "ui/preferences/MeasurementChapter.h"
 
 #include <algorithm>
@@ -83,6 +86,8 @@ std::vector<std::vector<FeatureKind>> FeatureKindsOf(MeasurementKind kind)
     case MeasurementKind::DistancePointToLine: return {{F::Point}, {F::Line}};
     case MeasurementKind::DistancePointToPoint: return {{F::Point}, {F::Point}};
     case MeasurementKind::DistancePointToPlane: return {{F::Point}, {F::Plane}};
+    case MeasurementKind::DistanceCaliperArcToArc: return {{F::Arc}, {F::Arc}};
+    case MeasurementKind::DistanceCaliperArcToLine: return {{F::Arc}, {F::Line}};
     case MeasurementKind::AngleLineToLine: return {{F::Line}, {F::Line}};
     case MeasurementKind::Angle3Points: return {{F::Point}, {F::Point}, {F::Point}};
     case MeasurementKind::AngleLineToPlane: return {{F::Line}, {F::Plane}};
@@ -227,7 +232,9 @@ IMeasurementFeature* MakeBoundingBoxFeature(CorvanCore::Part& part)
 
 RPMeasurement* MakeBoundingBoxMeasurement(IMeasurementFeature& feature)
 {
-    auto* measurement = new RPMeasurement(MeasurementKind::BoundingBox);
+    auto* measurement = new RPMeasurement(
+        MeasurementKind::BoundingBox,
+        std::make_unique<MMeasurementBBox>(&feature, &RPParametersMeasurementDistance::Shared()));
     measurement->features[0] = &feature;
     if (const auto* box = dynamic_cast<const RPMeasurementBoundingBox*>(&feature))
         for (int axis = 0; axis < 3; ++axis)

@@ -101,7 +101,7 @@ bool HitTestAnnotation(const RPMeasurement& annotation, int32_t x, int32_t y);
 RPMeasurement* CreateDrawingItem(const std::vector<std::array<int32_t, 2>>& points, int32_t kind);
 // An attachment annotation of the file at a screen position.
 RPMeasurement* MakeAttachment(int32_t x, int32_t y, const std::wstring& path);
-inline constexpr UINT kOpenAttachmentQuestion = 37278;
+inline constexpr UINT kOpenAttachmentQuestion = 37274;
 // Opens an attachment's file with the desktop's opener once the user confirmed the path
 // shown; a program or script is never started, whatever the project file names. False when
 // nothing was opened.

@@ -6,16 +6,22 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "AppScreenHarness.h"
 
 #include "platform/win/system/Clock.h"
+#include "platform/win/window/Input.h"
 
 #include "common/MColor.h"
 #include "measure/items/MeasurementItem.h"
 #include "measure/parameters/ParameterSets.h"
 #include "measure/ui/DistanceMode.h"
 #include "measure/ui/AngleMode.h"
+#include "measure/ui/AnnotationPage.h"
+#include "measure/ui/AnnotationTextDialog.h"
+#include "measure/items/AnnotationTextItem.h"
+#include "measure/ui/TextMode.h"
 #include "measure/ui/AnglePage.h"
 #include "measure/ui/DistancePage.h"
 #include "measure/ui/InfoMode.h"
@@ -28,8 +34,11 @@
 #include "model/scene/parts/Part.h"
 #include "ui/mainframe/windows/ToolSheetManager.h"
 #include "ui/mouse/MouseManager.h"
+// Last: Xlib's key names.
+#include <X11/keysym.h>
 
 using app_screen::AppScreenHarness;
+using app_screen::Centre;
 using app_screen::LastKind;
 using app_screen::UndoSteps;
 
@@ -179,6 +188,128 @@ TEST_F(MeasureScreenTest, TwoCornersOfTheCubeMakeOneDistanceStep)
     wchar_t text[512] = {};
     ::GetWindowTextW(::GetDlgItem(page->m_hWnd, CMeasurementGroupedDockPropertyPage::kInfoText), text, 512);
     EXPECT_NE(std::wstring(text).find(L"10.0"), std::wstring::npos) << std::string(text, text + wcslen(text));
+    mouse()->PopMode(true);
+}
+
+// A text on the cube as a person makes it: the annotation sheets (38585) dock the annotation
+// page and its command (38301) brings it up with the text mode; a click on the cube's top face fixes the anchor, a second
+// click where the text goes opens the text dialog, the typed text and OK add the text as one
+// undo step of kind 150.
+TEST_F(MeasureScreenTest, AClickOnTheCubeAndTheTypedTextMakeOneTextStep)
+{
+    AppScreenHarness& harness = *this->harness;
+    const auto mouse = [] { return CorvanCore::IMouseManager::GetInstance(); };
+    const auto textMode = [] {
+        MMouseManager* manager = MMouseManager::GetInstance();
+        return manager ? dynamic_cast<Measure::MMouseMeasureAnnotationText*>(manager->GetActiveMode()) : nullptr;
+    };
+    const auto texts = [] {
+        std::vector<Measure::RPAnnotationText*> out;
+        if (CorvanCore::DataSet* set = ActiveSet())
+            for (CorvanCore::IDataItem* item : set->GetItems())
+                if (auto* text = dynamic_cast<Measure::RPAnnotationText*>(item))
+                    out.push_back(text);
+        return out;
+    };
+    const auto dialog = [] { return ::FindWindowW(nullptr, L"Annotation text"); };
+    unsigned long posted = 0;
+    // The page is made with the annotation sheets (38585) the first time; then its own
+    // command brings it to the front as for the distance page.
+    const auto openPage = [&] {
+        CToolSheetManager* sheets = harness.Frame()->GetToolSheetManager();
+        CDockToolPage* page = sheets->CreateToolPageByName(Measure::CToolPageMeasureAnnotation::kName, true);
+        if (!page)
+            ::PostMessageW(frame, WM_COMMAND, 38585, 0);
+        if (!page || sheets->IsShown(page))
+            ::PostMessageW(frame, WM_COMMAND, 38301, 0);
+        ::PostMessageW(frame, WM_COMMAND, 38301, 0);
+        posted = ::GetTickCount();
+    };
+    POINT anchor{}, place{};
+    size_t before = 0, textsBefore = 0;
+    const std::string stuck = harness.Run({
+        {"the parts loaded",
+         [] {
+             CorvanCore::IntegerBox box;
+             return Cube(box) != nullptr;
+         },
+         [&] { openPage(); }},
+        {"the annotation page on the screen, the text mode running",
+         [&] {
+             CDockToolPage* page = harness.Frame()->GetToolSheetManager()->CreateToolPageByName(
+                 Measure::CToolPageMeasureAnnotation::kName, true);
+             if (page && page->m_hWnd && ::IsWindowVisible(page->m_hWnd) &&
+                 mouse()->IsModeActive(Measure::MMouseMeasureAnnotationText::kIndex))
+                 return true;
+             if (::GetTickCount() - posted > 3000)
+                 openPage();
+             return false;
+         },
+         [&] {
+             EXPECT_TRUE(Measure::MMouseMeasureAnnotationText::Anchored()) << "texts hang on a point at first";
+             CorvanCore::IntegerBox box;
+             Cube(box);
+             auto* view = dynamic_cast<CorvanCore::DataSetView*>(harness.Frame()->GetActiveView());
+             ASSERT_NE(view, nullptr);
+             MMPoint3d<double> at;
+             view->GetViewTransformation().Transform(
+                 at, MMPoint3d<double>((box.v[0] + box.v[1]) / 2.0, (box.v[2] + box.v[3]) / 2.0, box.v[5]), false);
+             anchor = POINT{LONG(std::lround(at.x)), LONG(std::lround(at.y))};
+             ::ClientToScreen(harness.Frame()->GetActiveView()->m_hWnd, &anchor);
+             place = POINT{anchor.x + 60, anchor.y - 60};
+             before = UndoSteps();
+             textsBefore = texts().size();
+             AppScreenHarness::MoveTo(anchor);
+         }},
+        {"the top face under the cursor", [] { return true; }, [&] { AppScreenHarness::Click(anchor); }},
+        {"the anchor fixed, the text following the cursor",
+         [&] { return textMode() && textMode()->GetState() == Measure::MMouseMeasureFeatures::WAIT_LABEL; },
+         [&] {
+             AppScreenHarness::MoveTo(place);
+             AppScreenHarness::Click(place);
+         }},
+        {"the text dialog on the screen with OK greyed",
+         [&] {
+             HWND d = dialog();
+             return d && AppScreenHarness::Mapped(d) && !::IsWindowEnabled(::GetDlgItem(d, IDOK));
+         },
+         [&] {
+             HWND d = dialog();
+             AppScreenHarness::FocusOnScreen(d);
+             AppScreenHarness::Click(Centre(AppScreenHarness::ScreenRect(
+                 ::GetDlgItem(d, int(Measure::CDlgAnnotationText::kText)))));
+             AppScreenHarness::Key(XK_h);
+             AppScreenHarness::Key(XK_i);
+         }},
+        {"the typed text enabling OK",
+         [&] {
+             HWND d = dialog();
+             return d && ::IsWindowEnabled(::GetDlgItem(d, IDOK));
+         },
+         [&] { AppScreenHarness::Click(Centre(AppScreenHarness::ScreenRect(::GetDlgItem(dialog(), IDOK)))); }},
+        {"one text as one step of kind 150",
+         [&] { return !dialog() && UndoSteps() == before + 1 && texts().size() == textsBefore + 1; },
+         [&] { EXPECT_EQ(LastKind(), 150); }},
+    });
+    CDockToolPage* shownPage =
+        harness.Frame()->GetToolSheetManager()->CreateToolPageByName(Measure::CToolPageMeasureAnnotation::kName, true);
+    EXPECT_TRUE(stuck.empty()) << stuck << " (mode "
+                               << (MMouseManager::GetInstance() ? MMouseManager::GetInstance()->GetActiveModeIndex() : -2)
+                               << ", page " << (shownPage != nullptr) << (shownPage && shownPage->m_hWnd)
+                               << (shownPage && shownPage->m_hWnd && ::IsWindowVisible(shownPage->m_hWnd))
+                               << ", anchor " << anchor.x << "," << anchor.y << ")";
+    const std::vector<Measure::RPAnnotationText*> made = texts();
+    ASSERT_EQ(made.size(), textsBefore + 1);
+    Measure::RPAnnotationText* text = made.back();
+    ASSERT_NE(text->GetText(), nullptr);
+    EXPECT_EQ(text->GetText()->GetLabelTemplate(), L"hi");
+    EXPECT_TRUE(text->GetText()->showConnection);
+    EXPECT_FALSE(text->HasFixedPoint()) << "the fixed position starts off";
+    ASSERT_NE(text->features[0], nullptr);
+    EXPECT_NE(text->features[0]->pickedItem, nullptr) << "the anchor lies on the cube";
+    EXPECT_EQ(text->features[0]->GetDataSet(), ActiveSet());
+    EXPECT_TRUE(textMode() != nullptr && textMode()->GetState() == Measure::MMouseMeasureFeatures::WAIT_FIRST)
+        << "ready for the next text";
     mouse()->PopMode(true);
 }
 

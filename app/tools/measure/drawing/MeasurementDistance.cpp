@@ -737,15 +737,25 @@ void MMeasurementDistancePointToLine::ComputeDefaultExtensionVectors(MPoint& fro
                                                                      const RPCoordinateSystem*,
                                                                      const RPCoordinateSystem* other) const
 {
+    DefaultsAlongSecondLine(from, to, other);
+}
+
+void MMeasurementDistance::DefaultsAlongSecondLine(MPoint& from, MPoint& to, const RPCoordinateSystem* other) const
+{
     const ILine* line = DistanceLineOf(m_stubTo);
     DefaultsAbout(from, to, line ? line->GetSecondPoint() - line->GetFirstPoint() : MPoint(), other);
+}
+
+void MMeasurementDistance::JoinSecondLineDC(HDC dc, const MPoint& measured, const RPCoordinateSystem& view)
+{
+    if (const ILine* line = DistanceLineOf(m_stubTo))
+        DistanceJoinSegment(dc, *m_parameters, *line, measured, view);
 }
 
 void MMeasurementDistancePointToLine::DrawFeatureExtensionToDC(HDC dc, const MPoint&, const MPoint& b,
                                                                const RPCoordinateSystem& view)
 {
-    if (const ILine* line = DistanceLineOf(m_stubTo))
-        DistanceJoinSegment(dc, *m_parameters, *line, b, view);
+    JoinSecondLineDC(dc, b, view);
 }
 
 // ---- point to plane
@@ -945,6 +955,122 @@ void MMeasurementDistancePlaneToPlane::DrawFeatureExtensionToDC(HDC dc, const MP
 {
     if (const IPlane* plane = DistancePlaneOf(m_stubTo))
         DistanceJoinPlane(dc, *m_parameters, *plane, b, view);
+}
+
+// ---- calipers
+
+namespace {
+
+const IArc* DistanceArcOf(const IMeasurementStub* stub)
+{
+    return dynamic_cast<const IArc*>(stub);
+}
+
+} // namespace
+
+MMeasurementDistanceCaliper::MMeasurementDistanceCaliper(IMeasurementFeature* from, IMeasurementFeature* to,
+                                                         IParametersAnnotation* parameters, int32_t type, bool x,
+                                                         bool y, bool z)
+    : MMeasurementDistance(DistanceStubOf(from), DistanceStubOf(to), parameters, x, y, z), caliperType(type)
+{
+}
+
+void MMeasurementDistanceCaliper::CopyDistanceData(const MAnnotation& other, StubCopy stubs)
+{
+    MMeasurementDistance::CopyDistanceData(other, stubs);
+    if (const auto* caliper = dynamic_cast<const MMeasurementDistanceCaliper*>(&other))
+        caliperType = caliper->caliperType;
+}
+
+bool MMeasurementDistanceCaliper::IsMeasurable() const
+{
+    return GetPointFrom() != GetPointTo();
+}
+
+bool MMeasurementDistanceCaliper::HandleTag(const std::wstring& tag, MSAXReader& reader)
+{
+    if (MMeasurementDistance::HandleTag(tag, reader))
+        return true;
+    if (tag != L"CaliperType")
+        return false;
+    int type = 0;
+    if (!reader.ReadValue(type))
+        return false;
+    caliperType = type;
+    return true;
+}
+
+bool MMeasurementDistanceCaliper::Write(MSAXWriter& writer) const
+{
+    const bool ok = MMeasurementDistance::Write(writer);
+    return writer.WriteValue(L"CaliperType", std::to_wstring(caliperType)) && ok;
+}
+
+MPoint CaliperPointOnCircle(const MMArc& circle, const MPoint& reference, bool nearest)
+{
+    const MPoint n = DistanceUnit(circle.normal);
+    MPoint onPlane = reference - n * DistanceDot(reference - circle.centre, n);
+    const MPoint d = DistanceUnit(onPlane - circle.centre);
+    if (DistanceLength(onPlane - circle.centre) < kDistanceUnitLimit)
+        return circle.centre;
+    const MPoint q1 = circle.centre + d * circle.radius, q2 = circle.centre - d * circle.radius;
+    return nearest ? q1 : q2;
+}
+
+MPoint MMeasurementDistanceCaliperArcToArc::GetPointFrom(const ICoordinateSystem* target) const
+{
+    const IArc* first = DistanceArcOf(m_stubFrom);
+    const IArc* second = DistanceArcOf(m_stubTo);
+    if (!first || !second)
+        return {};
+    return Express(CaliperPointOnCircle(second->GetArc(), first->GetArc().centre, Nearest()), target);
+}
+
+MPoint MMeasurementDistanceCaliperArcToArc::GetPointTo(const ICoordinateSystem* target) const
+{
+    const IArc* first = DistanceArcOf(m_stubFrom);
+    const IArc* second = DistanceArcOf(m_stubTo);
+    if (!first || !second)
+        return {};
+    return Express(CaliperPointOnCircle(first->GetArc(), second->GetArc().centre, Nearest()), target);
+}
+
+MPoint MMeasurementDistanceCaliperArcToLine::GetPointTo(const ICoordinateSystem* target) const
+{
+    const IArc* arc = DistanceArcOf(m_stubFrom);
+    const ILine* line = DistanceLineOf(m_stubTo);
+    if (!arc || !line)
+        return {};
+    return Express(DistanceFootOnLine(arc->GetArc().centre, line->GetFirstPoint(), line->GetSecondPoint()), target);
+}
+
+MPoint MMeasurementDistanceCaliperArcToLine::GetPointFrom(const ICoordinateSystem* target) const
+{
+    const IArc* arc = DistanceArcOf(m_stubFrom);
+    if (!arc || !DistanceLineOf(m_stubTo))
+        return {};
+    return Express(CaliperPointOnCircle(arc->GetArc(), GetPointTo(), Nearest()), target);
+}
+
+void MMeasurementDistanceCaliperArcToLine::SetStubAnywhere(IMeasurementStub* stub)
+{
+    if (DistanceArcOf(stub))
+        m_stubFrom = stub;
+    else if (DistanceLineOf(stub))
+        m_stubTo = stub;
+}
+
+void MMeasurementDistanceCaliperArcToLine::ComputeDefaultExtensionVectors(MPoint& from, MPoint& to,
+                                                                          const RPCoordinateSystem*,
+                                                                          const RPCoordinateSystem* other) const
+{
+    DefaultsAlongSecondLine(from, to, other);
+}
+
+void MMeasurementDistanceCaliperArcToLine::DrawFeatureExtensionToDC(HDC dc, const MPoint&, const MPoint& b,
+                                                                    const RPCoordinateSystem& view)
+{
+    JoinSecondLineDC(dc, b, view);
 }
 
 } // namespace Measure

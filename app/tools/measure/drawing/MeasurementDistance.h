@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "kernel/geometry/shapes/MMArc.h"
 #include "measure/drawing/Measurement.h"
 
 namespace Measure {
@@ -96,6 +97,10 @@ protected:
     void DefaultsAbout(MPoint& from, MPoint& to, const MPoint& axis, const RPCoordinateSystem* other) const;
     // The measured direction m (unit, in the system of the defaults).
     MPoint MeasuredDirection(const RPCoordinateSystem* other) const;
+    // The defaults about the second feature's line, and the join of a measured point off
+    // that line's segment (the kinds that measure to a line).
+    void DefaultsAlongSecondLine(MPoint& from, MPoint& to, const RPCoordinateSystem* other) const;
+    void JoinSecondLineDC(HDC dc, const MPoint& measured, const RPCoordinateSystem& view);
 
     MPoint m_extensionTo;
 };
@@ -154,5 +159,52 @@ void DrawFeatureExtensionToDC(HDC dc, const MPoint& a, const MPoint& b, const RP
 };
 
 #undef MEASURE_DISTANCE_KIND
+
+// Distances across circles as a caliper takes them: on each circle the point nearest to the
+// other feature (type 1) or farthest from it (any other type).
+class MMeasurementDistanceCaliper : public MMeasurementDistance {
+public:
+    MMeasurementDistanceCaliper() = default;
+    MMeasurementDistanceCaliper(IMeasurementFeature* from, IMeasurementFeature* to, IParametersAnnotation* parameters,
+                                int32_t type, bool x, bool y, bool z);
+    // The distance's values and the caliper type.
+    void CopyDistanceData(const MAnnotation& other, StubCopy stubs = StubCopy::Clone) override;
+    // The two points differ.
+    bool IsMeasurable() const override;
+    bool HandleTag(const std::wstring& tag, MSAXReader& reader) override;
+    bool Write(MSAXWriter& writer) const override;
+
+    bool Nearest() const { return caliperType == 1; }
+    int32_t caliperType = 1;
+};
+
+// The point of the circle nearest to the reference (nearest) or farthest from it, in world
+// coordinates; a reference on the circle's axis gives the centre.
+MPoint CaliperPointOnCircle(const MMArc& circle, const MPoint& reference, bool nearest);
+
+class MMeasurementDistanceCaliperArcToArc : public MMeasurementDistanceCaliper {
+public:
+    using MMeasurementDistanceCaliper::MMeasurementDistanceCaliper;
+    MAnnotation* Clone() const override { return new MMeasurementDistanceCaliperArcToArc(*this); }
+    // The first point lies on the second arc (towards the first centre), the second on the
+    // first arc.
+    MPoint GetPointFrom(const ICoordinateSystem* target = nullptr) const override;
+    MPoint GetPointTo(const ICoordinateSystem* target = nullptr) const override;
+};
+
+class MMeasurementDistanceCaliperArcToLine : public MMeasurementDistanceCaliper {
+public:
+    using MMeasurementDistanceCaliper::MMeasurementDistanceCaliper;
+    MAnnotation* Clone() const override { return new MMeasurementDistanceCaliperArcToLine(*this); }
+    // The caliper point on the arc's circle for the foot of the centre on the line.
+    MPoint GetPointFrom(const ICoordinateSystem* target = nullptr) const override;
+    // The foot of the arc's centre on the (unbounded) line.
+    MPoint GetPointTo(const ICoordinateSystem* target = nullptr) const override;
+    // An arc becomes the first feature, a line the second; others are ignored.
+    void SetStubAnywhere(IMeasurementStub* stub) override;
+    void ComputeDefaultExtensionVectors(MPoint& from, MPoint& to, const RPCoordinateSystem* view,
+                                        const RPCoordinateSystem* other) const override;
+    void DrawFeatureExtensionToDC(HDC dc, const MPoint& a, const MPoint& b, const RPCoordinateSystem& view) override;
+};
 
 } // namespace Measure

@@ -6,6 +6,7 @@
 #include "common/MColor.h"
 #include "kernel/geometry/transforms/MMTransform.h"
 #include "measure/drawing/MeasurementAngle.h"
+#include "measure/drawing/MeasurementBBox.h"
 #include "measure/drawing/MeasurementDistance.h"
 #include "measure/drawing/MeasurementRadius.h"
 #include "measure/features/CoordinateSystem.h"
@@ -34,6 +35,10 @@ std::unique_ptr<MMeasurementDistance> ItemMakeDistance(MeasurementKind kind, IMe
                                                        bool y, bool z)
 {
     switch (kind) {
+    case MeasurementKind::DistanceCaliperArcToArc:
+        return std::make_unique<MMeasurementDistanceCaliperArcToArc>(from, to, p, 1, x, y, z);
+    case MeasurementKind::DistanceCaliperArcToLine:
+        return std::make_unique<MMeasurementDistanceCaliperArcToLine>(from, to, p, 1, x, y, z);
     case MeasurementKind::DistanceLineToLine:
         return std::make_unique<MMeasurementDistanceLineToLine>(from, to, p, x, y, z);
     case MeasurementKind::DistancePlaneToPlane:
@@ -136,7 +141,12 @@ std::optional<uint32_t> ItemDeviationColour(const MMeasurement& measurement)
 
 bool IsDistanceKind(MeasurementKind kind)
 {
-    return int32_t(kind) <= int32_t(MeasurementKind::DistancePointToPlane);
+    return int32_t(kind) <= int32_t(MeasurementKind::DistancePointToPlane) || IsCaliperKind(kind);
+}
+
+bool IsCaliperKind(MeasurementKind kind)
+{
+    return kind == MeasurementKind::DistanceCaliperArcToArc || kind == MeasurementKind::DistanceCaliperArcToLine;
 }
 
 bool AreMeasurementsShown(const CorvanCore::Database* database)
@@ -174,6 +184,12 @@ MMeasurementDistance* RPMeasurement::GetDistance() const
 RPMeasurement* RPMeasurement::Clone() const
 {
     auto* copy = new RPMeasurement(kind);
+    // A box's drawing object measures the same feature.
+    if (m_drawing)
+        if (MAnnotation* drawing = m_drawing->Clone()) {
+            copy->m_drawing.reset(drawing);
+            drawing->SetHandleState(MAnnotation::kNoHandle);
+        }
     copy->features = features;
     copy->name = name;
     copy->labelFormat = labelFormat;
@@ -340,6 +356,16 @@ void RPMeasurement::Render(CorvanCore::IRenderingContext* context)
     if (const auto* m = dynamic_cast<const MMeasurement*>(m_drawing.get()); m && m->HasRealLifeValue())
         if (const auto colour = ItemDeviationColour(*m))
             fill.emplace(RPParametersMeasurementDistance::Shared(), *colour);
+    // A box shows its frame and then one label per axis.
+    if (auto* box = dynamic_cast<MMeasurementBBox*>(m_drawing.get())) {
+        const int32_t kept = box->GetAxis();
+        for (int32_t axis = 0; axis <= 3; ++axis) {
+            box->SetAxis(axis);
+            box->DrawDC(cdc->m_hDC, system, selected);
+        }
+        box->SetAxis(kept);
+        return;
+    }
     m_drawing->DrawDC(cdc->m_hDC, system, selected);
 }
 
@@ -396,6 +422,46 @@ void RPMeasurementDistance::FillMeasureInfo(CorvanCore::MeasureInfo& info) const
     const IMeasurementFeature* to = ItemFeatureOf(d->GetStubTo());
     info.partA = from ? from->pickedItem : nullptr;
     info.partB = to ? to->pickedItem : nullptr;
+}
+
+RPMeasureDistanceCaliper::RPMeasureDistanceCaliper(MeasurementKind kind, IMeasurementFeature* from,
+                                                   IMeasurementFeature* to, IParametersAnnotation* parameters,
+                                                   int32_t requestedType, bool x, bool y, bool z)
+    : RPMeasurementDistance(IsCaliperKind(kind) ? kind : MeasurementKind::DistanceCaliperArcToArc, from, to,
+                            parameters, x, y, z),
+      requestedType(requestedType)
+{
+    if (auto* caliper = dynamic_cast<MMeasurementDistanceCaliper*>(m_drawing.get()))
+        caliper->caliperType = requestedType == 1 ? 1 : 2;
+}
+
+RPMeasurement* RPMeasureDistanceCaliper::Clone() const
+{
+    const MMeasurementDistance* source = GetDistance();
+    auto* copy = new RPMeasureDistanceCaliper(kind, features[0], features[1], source->GetParameters(), requestedType);
+    copy->GetDistance()->CopyDistanceData(*source, StubCopy::Share);
+    FinishClone(*copy);
+    return copy;
+}
+
+const wchar_t* RPMeasureDistanceCaliper::GetTypeName() const
+{
+    return kind == MeasurementKind::DistanceCaliperArcToLine ? L"MeasurementDistanceCaliperArcToLine"
+                                                             : L"MeasurementDistanceCaliperArcToArc";
+}
+
+void RPMeasureDistanceCaliper::SaveUndoState(CorvanCore::UndoStreamOut& stream, const CorvanCore::UndoStateInfo& infos)
+{
+    RPMeasurementDistance::SaveUndoState(stream, infos);
+    stream.WriteDword(uint32_t(requestedType));
+}
+
+void RPMeasureDistanceCaliper::LoadUndoState(CorvanCore::UndoStreamIn& stream, const CorvanCore::UndoStateInfo& infos)
+{
+    RPMeasurementDistance::LoadUndoState(stream, infos);
+    uint32_t type = 0;
+    if (stream.ReadValue(type))
+        requestedType = int32_t(type);
 }
 
 const wchar_t* RPMeasurementDistance::GetTypeName() const

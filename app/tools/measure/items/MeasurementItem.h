@@ -57,6 +57,9 @@ enum class MeasurementKind : int32_t {
     AnnotationAttachment,
     // The extents of a part's box along x, y and z; its one feature is the box of the part.
     BoundingBox,
+    // Distances across circles: between two arcs, between an arc and a line.
+    DistanceCaliperArcToArc,
+    DistanceCaliperArcToLine,
 };
 
 bool IsDistanceKind(MeasurementKind kind);
@@ -191,6 +194,25 @@ public:
     void SaveUndoState(CorvanCore::UndoStreamOut& stream, const CorvanCore::UndoStateInfo& infos) override;
     void LoadUndoState(CorvanCore::UndoStreamIn& stream, const CorvanCore::UndoStateInfo& infos) override;
 };
+
+// A caliper distance of the kind: two arcs, or an arc and a line. The requested type stays
+// with the item (a copy passes it on); the drawing object takes the nearest points for 1 and
+// the farthest for any other.
+class RPMeasureDistanceCaliper : public RPMeasurementDistance {
+public:
+    RPMeasureDistanceCaliper(MeasurementKind kind, IMeasurementFeature* from, IMeasurementFeature* to,
+                             IParametersAnnotation* parameters, int32_t requestedType, bool x = true, bool y = true,
+                             bool z = true);
+    RPMeasurement* Clone() const override;
+    const wchar_t* GetTypeName() const override;
+    // The distance's record, then the requested type.
+    void SaveUndoState(CorvanCore::UndoStreamOut& stream, const CorvanCore::UndoStateInfo& infos) override;
+    void LoadUndoState(CorvanCore::UndoStreamIn& stream, const CorvanCore::UndoStateInfo& infos) override;
+
+    int32_t requestedType;
+};
+
+bool IsCaliperKind(MeasurementKind kind);
 
 bool IsAngleKind(MeasurementKind kind);
 

@@ -31,6 +31,8 @@ constexpr KindTypeName kKindTypeNames[] = {
     {MeasurementKind::DrawingFreehand, L"AnnotationDrawingFreehand"},
     {MeasurementKind::AnnotationAttachment, L"AnnotationAttachment"},
     {MeasurementKind::BoundingBox, L"MeasurementDistanceBBox"},
+    {MeasurementKind::DistanceCaliperArcToArc, L"MeasurementDistanceCaliperArcToArc"},
+    {MeasurementKind::DistanceCaliperArcToLine, L"MeasurementDistanceCaliperArcToLine"},
 };
 
 } // namespace
@@ -62,6 +64,8 @@ RPMeasurement* MakeMeasurement(MeasurementKind kind, IMeasurementFeature* first,
                                IMeasurementFeature* third, IParametersAnnotation* parameters)
 {
     IParametersAnnotation* p = parameters ? parameters : &RPParametersMeasurementDistance::Shared();
+    if (IsCaliperKind(kind))
+        return new RPMeasureDistanceCaliper(kind, first, second, p, 1);
     if (IsDistanceKind(kind))
         return new RPMeasurementDistance(kind, first, second, p);
     if (IsAngleKind(kind))

@@ -1,6 +1,8 @@
 #include "measure/persist/MeasurementSax.h"
 
+#include "measure/items/AnnotationTextItem.h"
 #include "measure/items/MeasurementKinds.h"
+#include "measure/parameters/ParameterSets.h"
 #include "measure/persist/AnnotationSax.h"
 #include "model/scene/ModelSax.h"
 #include "model/scene/database/Database.h"
@@ -31,6 +33,11 @@ std::unique_ptr<RPMeasurement> CreateMeasurementByTypeName(const std::wstring& n
     MeasurementKind kind{};
     if (!MeasurementKindOfTypeName(name, kind))
         return nullptr;
+    if (kind == MeasurementKind::AnnotationText) {
+        auto text = std::make_unique<RPAnnotationText>();
+        text->CreateTextObject(nullptr);
+        return text;
+    }
     std::unique_ptr<RPMeasurement> item(MakeMeasurement(kind));
     if (!item->GetDrawing() && !IsScreenAnnotation(*item))
         return nullptr;
@@ -82,6 +89,26 @@ bool CorvanSAXMeasurement::HandleTag(const std::wstring& tag, MSAXReader& reader
     }
     if (tag == L"CoordinateSystem" || tag == L"CoordinateSystemAnnotation")
         return true;
+    if (auto* text = dynamic_cast<RPAnnotationText*>(item); text && text->GetText()) {
+        // The text's own point and font: the point inside "FixedPoint" (the text object reads
+        // the reference to it, an element of the same name holding a number), the font
+        // element itself.
+        if (tag == L"FixedPoint") {
+            std::wstring content;
+            reader.ReadValue(content);
+            if (content.find_first_not_of(L" \t\r\n") == std::wstring::npos) {
+                m_inFixedPoint = true;
+                return true;
+            }
+        } else if (m_inFixedPoint && tag == L"Point3D") {
+            m_inFixedPoint = false;
+            reader.PushTagHandlerHelper(new CorvanSAXMeasurementFeature(&text->NewFixedPointForReading()));
+            return true;
+        } else if (tag == L"Font") {
+            reader.PushTagHandler(&text->NewFontForReading());
+            return true;
+        }
+    }
     if (!item->GetDrawing())
         return IsScreenAnnotation(*item) && ReadScreenAnnotationElement(*item, tag, reader);
     if (item->GetDrawing()->HandleTag(tag, reader))
@@ -98,6 +125,8 @@ void CorvanSAXMeasurement::InitAfterLoading()
     // The item shows the names its drawing object was read with.
     item->name = drawing->GetLabelName();
     item->labelFormat = drawing->GetLabelTemplate();
+    if (auto* text = dynamic_cast<RPAnnotationText*>(item))
+        text->SetText(drawing->GetLabelTemplate());
     std::vector<IMeasurementStub*> stubs;
     drawing->CollectStubs(stubs);
     item->features = {};
@@ -130,7 +159,25 @@ bool CorvanSAXMeasurement::Write(MSAXWriter& writer) const
     if (!drawing)
         return WriteScreenAnnotationElements(*item, writer) && ok;
     ok = drawing->Write(writer) && ok;
-    return item->WriteElements(writer) && ok;
+    ok = item->WriteElements(writer) && ok;
+    if (const auto* text = dynamic_cast<const RPAnnotationText*>(item))
+        ok = WriteTextElements(*text, writer) && ok;
+    return ok;
+}
+
+bool CorvanSAXMeasurement::WriteTextElements(const RPAnnotationText& text, MSAXWriter& writer)
+{
+    bool ok = true;
+    if (IMeasurementFeature* fixed = text.GetFixedPointItem()) {
+        ok = writer.WriteStartTag(L"FixedPoint") && ok;
+        ok = writer.WriteStartTag(fixed->GetTypeName()) && ok;
+        ok = CorvanSAXMeasurementFeature(fixed).Write(writer) && ok;
+        ok = writer.WriteEndTag(fixed->GetTypeName()) && ok;
+        ok = writer.WriteEndTag(L"FixedPoint") && ok;
+    }
+    const MAnnotationText* object = text.GetText();
+    const MFontMillimeters& font = object ? object->LabelFont() : RPParametersAnnotations::Shared().GetDefaultFont();
+    return font.WriteFont(L"Font", writer) && ok;
 }
 
 // ---- features

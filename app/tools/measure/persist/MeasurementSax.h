@@ -23,6 +23,8 @@ class IPickable;
 
 namespace Measure {
 
+class RPAnnotationText;
+
 // The empty item the element name stands for, made with the defaults of its kind (no
 // features, the shared distance parameters, X, Y and Z counted; drawings without points,
 // attachments at (0, 0) without a file); null for any other name and for kinds whose
@@ -69,6 +71,12 @@ public:
     void InitAfterLoading() override;
     // False as soon as the writer or a part of the item fails.
     bool Write(MSAXWriter& writer) const override;
+
+private:
+    // A text's own fixed point (as a feature inside "FixedPoint") and its font ("Font").
+    static bool WriteTextElements(const RPAnnotationText& text, MSAXWriter& writer);
+
+    bool m_inFixedPoint = false;
 };
 
 // One measurement feature.

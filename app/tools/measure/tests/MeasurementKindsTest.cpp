@@ -46,8 +46,9 @@ TEST(MeasurementKinds, TypeNamesMakeTheirKindsExactly)
         {L"MeasurementRadiusArc", true, false},
         {L"MeasurementRadiusSphere", true, false},
         {L"MeasurementRadius3Points", true, false},
+        // Texts read into their text object.
+        {L"AnnotationText", true, false},
         // Kinds whose values have no drawing object to read them yet.
-        {L"AnnotationText", false, false},
         {L"MeasurementDistanceBBox", false, false},
         // Letter case and whole names count.
         {L"measurementdistancepointtopoint", false, false},

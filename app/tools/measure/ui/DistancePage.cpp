@@ -4,6 +4,7 @@
 #include "measure/ui/RadiusMode.h"
 #include "measure/ui/DistanceMode.h"
 #include "measure/ui/InfoMode.h"
+#include "measure/ui/TextMode.h"
 #include "ui/mouse/MouseManager.h"
 #include "ui/view/CorvanView.h"
 #include "ui/mouse/tooling/ToolingServices.h"
@@ -136,6 +137,7 @@ void InstallMeasurementTools(bool install)
     RegisterAngleMode(install);
     RegisterRadiusMode(install);
     RegisterInfoMode(install);
+    RegisterAnnotationTextMode(install);
     ToolingModes::Services services = ToolingModes::GetServices();
     services.showMeasurement = install ? std::function<void(const CorvanCore::MeasureInfo&)>(
                                              [](const CorvanCore::MeasureInfo& info) {

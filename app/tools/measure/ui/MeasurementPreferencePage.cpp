@@ -2,6 +2,7 @@
 
 #include "common/MColor.h"
 #include "common/MUserUnit.h"
+#include "common/strings/LoadResourceText.h"
 #include "kernel/geometry/transforms/MMTransform.h"
 #include "measure/features/CoordinateSystem.h"
 #include "platform/mfc/CommonDialogs.h"
@@ -13,6 +14,10 @@ namespace {
 // Sample positions in internal units (1000 a pixel in the preview).
 constexpr double kFirst[2] = {20000, 100000};
 constexpr double kSecond[2] = {180000, 130000};
+// The sample text's anchor (internal units) and its fixed place in preview pixels.
+constexpr double kTextAnchor[2] = {4000, 300000};
+constexpr double kTextPlace[2] = {130, 300};
+constexpr UINT kSampleText = 34357;
 
 const wchar_t kXyzTemplate[] = L"D = %v\nDx = %x\nDy = %y\nDz = %z";
 
@@ -61,16 +66,20 @@ void CStaticMeasurementView::DrawItem(LPDRAWITEMSTRUCT item)
     if (!item || !item->hDC)
         return;
     ::FillRect(item->hDC, &item->rcItem, static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH)));
-    if (!m_distance)
+    if (!m_distance && !m_text)
         return;
     MMTransformMatrix scale;
     const double m[16] = {0.001, 0, 0, 0, 0, 0.001, 0, 0, 0, 0, 0.001, 0, 0, 0, 0, 1};
     scale.SetMatrix(m);
     const RPCoordinateSystem system(scale);
     const int32_t decimals = MUserUnit::GetInstance().GetUnit() == MUserUnit::UNIT_INCH ? 4 : 3;
-    m_distance->SetRoundOff(decimals);
-    m_distance->SetPrecision(decimals);
-    m_distance->DrawDC(item->hDC, system, false);
+    if (m_distance) {
+        m_distance->SetRoundOff(decimals);
+        m_distance->SetPrecision(decimals);
+        m_distance->DrawDC(item->hDC, system, false);
+    }
+    if (m_text)
+        m_text->DrawDC(item->hDC, system, false);
 }
 
 BEGIN_MESSAGE_MAP(CPreferencesPageRPMeasurements, CPreferencesPageRP)
@@ -82,8 +91,16 @@ CPreferencesPageRPMeasurements::CPreferencesPageRPMeasurements()
       m_working(std::make_unique<CPreferencesRPMeasurements>()),
       m_parameters(*m_working),
       m_points{RPMeasurementPoint(MMPoint3d<double>(kFirst[0], kFirst[1], 0)),
-               RPMeasurementPoint(MMPoint3d<double>(kSecond[0], kSecond[1], 0))}
+               RPMeasurementPoint(MMPoint3d<double>(kSecond[0], kSecond[1], 0))},
+      m_textAnchor(MMPoint3d<double>(kTextAnchor[0], kTextAnchor[1], 0)),
+      m_textPlace(MMPoint3d<double>(kTextPlace[0], kTextPlace[1], 0))
 {
+    m_sampleText = std::make_unique<MAnnotationText>(&m_parameters, &m_textAnchor);
+    m_sampleText->SetCoordinateSystem(&RPCoordinateSystem::World());
+    m_sampleText->SetLabelTemplate(LoadResourceText(kSampleText));
+    m_sampleText->SetFixedPoint(&m_textPlace);
+    m_sampleText->showConnection = m_sampleText->showArrow = true;
+    m_preview.SetSampleText(m_sampleText.get());
     m_sample = std::make_unique<MMeasurementDistance>(&m_points[0], &m_points[1], &m_parameters, true, true, true);
     m_sample->SetLabelName(L"Label");
     UpdateTemplate();

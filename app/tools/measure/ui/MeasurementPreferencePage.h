@@ -8,6 +8,7 @@
 #include <string>
 
 #include "guicontrols/buttons/MButtonColor.h"
+#include "measure/drawing/AnnotationText.h"
 #include "measure/drawing/MeasurementDistance.h"
 #include "measure/features/MeasurementFeatures.h"
 #include "measure/parameters/ParameterSets.h"
@@ -17,14 +18,17 @@
 
 namespace Measure {
 
-// The preview: the sample distance drawn with 1000 internal units a pixel.
+// The preview: the sample distance and the sample text drawn with 1000 internal units a
+// pixel.
 class CStaticMeasurementView : public CStatic {
 public:
     void DrawItem(LPDRAWITEMSTRUCT item) override;
     virtual void SetSampleDistance(MMeasurementDistance* distance) { m_distance = distance; }
+    virtual void SetSampleText(MAnnotationText* text) { m_text = text; }
 
 private:
     MMeasurementDistance* m_distance = nullptr;
+    MAnnotationText* m_text = nullptr;
 };
 
 class CPreferencesPageRPMeasurements : public CPreferencesPageRP, public CPreferencesToCustomizeHelp {
@@ -47,6 +51,7 @@ public:
     // The preview's working copy and its sample.
     const CPreferencesRPMeasurements& Working() const { return *m_working; }
     const MMeasurementDistance& Sample() const { return *m_sample; }
+    const MAnnotationText& SampleText() const { return *m_sampleText; }
     CStaticMeasurementView& Preview() { return m_preview; }
 
 protected:
@@ -75,6 +80,9 @@ private:
     RPParametersMeasurementDistance m_parameters;
     std::array<RPMeasurementPoint, 2> m_points;
     std::unique_ptr<MMeasurementDistance> m_sample;
+    // The sample text hangs on its anchor and stays at a fixed preview point.
+    RPMeasurementPoint m_textAnchor, m_textPlace;
+    std::unique_ptr<MAnnotationText> m_sampleText;
     CComboBox m_arrows;
     MButtonColor m_colours[4];
     CStaticMeasurementView m_preview;

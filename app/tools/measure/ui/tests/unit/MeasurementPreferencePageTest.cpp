@@ -7,6 +7,7 @@
 #include "common/MUserUnit.h"
 #include "measure/ui/MeasurementPreferencePage.h"
 #include "platform/mfc/CWinApp.h"
+#include "platform/win/gdi/Gdi.h"
 #include "ui/preferences/tests/PreferenceTestRoot.h"
 
 namespace {
@@ -118,6 +119,31 @@ TEST_F(MeasurementPreferencePage, AResetLeavesToleranceAnnotationAndTemplateElem
     EXPECT_EQ(chapter->toleranceRelative->GetValue(), 2.5f);
     EXPECT_EQ(chapter->annoArrows->GetValue(), 2);
     EXPECT_EQ(chapter->lastUsedTemplates->GetValues(), std::vector<std::wstring>{L"kept.dot"});
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(MeasurementPreferencePage, TheSampleTextHangsOnItsAnchorAtItsFixedPlace)
+{
+    const Measure::MAnnotationText& text = page.SampleText();
+    ASSERT_NE(text.GetFixedPoint(), nullptr);
+    HDC dc = hvn::win::CreateRecordingDC(600, 400);
+    DRAWITEMSTRUCT item{};
+    item.hDC = dc;
+    item.rcItem = RECT{0, 0, 600, 400};
+    page.Preview().DrawItem(&item);
+    bool leader = false, written = false;
+    for (const auto& r : hvn::win::RecordedPrimitives(dc)) {
+        // The leader starts on the anchor, (4000, 300000) at 1000 internal units a pixel.
+        leader = leader || (r.op == "LineTo" && r.points.size() == 2 && r.points[0].x == 4 && r.points[0].y == 300);
+        // The text is the language library's (none without it: a lone blank box).
+        written = written || (r.op == "TextOut" && r.text == text.GetLabelTemplate()) || text.GetLabelTemplate().empty();
+    }
+    DeleteDC(dc);
+    EXPECT_TRUE(leader);
+    EXPECT_TRUE(written);
 }
 
 } // namespace

@@ -13,6 +13,10 @@
 #include "measure/ui/InfoMode.h"
 #include "measure/drawing/MeasurementRadius.h"
 #include "measure/ui/RadiusMode.h"
+#include "measure/items/AnnotationTextItem.h"
+#include "measure/ui/AnnotationTextDialog.h"
+#include "measure/ui/TextMode.h"
+#include "measure/features/CoordinateSystem.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/storage/MStlHybrid.h"
 #include "model/scene/items/MeasureInfo.h"
@@ -216,6 +220,93 @@ TEST_F(InfoMode, ShowsWhatLiesUnderTheCursorAndAClickLeaves)
 
     Click(kLowLeft);
     EXPECT_NE(mouse->GetActiveModeIndex(), Measure::MMouseMeasureInfo::kIndex);
+}
+
+} // namespace
+
+namespace {
+
+// The text mode over the same square, its dialog answered by the test: a text on a corner,
+// a free text at the click, and a cancelled one that adds nothing.
+class TextMode : public toolingtest::Scene {
+protected:
+    TextMode()
+    {
+        Measure::RegisterAnnotationTextMode(true);
+        part = view.AddPart(50, 0, 0, 0);
+        mode = Activate<Measure::MMouseMeasureAnnotationText>(Measure::MMouseMeasureAnnotationText::kIndex);
+        Measure::MMouseMeasureAnnotationText::DialogRunner() = [this](Measure::CDlgAnnotationText& dialog) {
+            ++dialogs;
+            dialog.text = typed;
+            dialog.fixedPosition = fixed;
+            return answer;
+        };
+    }
+    ~TextMode() override
+    {
+        Measure::MMouseMeasureAnnotationText::DialogRunner() = nullptr;
+        Measure::MMouseMeasureAnnotationText::Anchored() = true;
+        Measure::RegisterAnnotationTextMode(false);
+    }
+    void MoveAndClick(POINT at)
+    {
+        mouse->OnMouseMove(0, at);
+        Click(at);
+    }
+    std::vector<Measure::RPAnnotationText*> Texts() { return view.Items<Measure::RPAnnotationText>(); }
+
+    CorvanCore::Part* part = nullptr;
+    Measure::MMouseMeasureAnnotationText* mode = nullptr;
+    int dialogs = 0;
+    int answer = IDOK;
+    bool fixed = false;
+    std::wstring typed = L"note";
+};
+
+TEST_F(TextMode, AnAttachedAndAFreeTextEachOneStepAndCancelAddsNothing)
+{
+    ASSERT_NE(mode, nullptr);
+    MoveAndClick({290, 20});
+    EXPECT_EQ(mode->GetState(), Measure::MMouseMeasureFeatures::WAIT_FIRST) << "nothing to hang on";
+    MoveAndClick(kLowLeft);
+    EXPECT_EQ(mode->GetState(), Measure::MMouseMeasureFeatures::WAIT_LABEL);
+    EXPECT_EQ(dialogs, 0);
+    MoveAndClick({60, 250});
+    ASSERT_EQ(dialogs, 1);
+    ASSERT_EQ(Texts().size(), 1u);
+    Measure::RPAnnotationText* attached = Texts()[0];
+    EXPECT_EQ(attached->GetText()->GetLabelTemplate(), L"note");
+    EXPECT_TRUE(attached->GetText()->showConnection && attached->GetText()->showArrow);
+    EXPECT_TRUE(attached->GetText()->hideNearConnection);
+    EXPECT_FALSE(attached->HasFixedPoint());
+    ASSERT_NE(attached->features[0], nullptr);
+    EXPECT_EQ(attached->features[0]->pickedItem, part) << "the anchor lies on the square";
+    EXPECT_EQ(attached->features[0]->GetDataSet(), attached->GetDataSet());
+    const Measure::RPCoordinateSystem pixels(view.set.GetViewPoint());
+    const Measure::MPoint at = attached->GetText()->GetTextPosition(pixels);
+    EXPECT_NEAR(at.x, 60, 1e-6);
+    EXPECT_NEAR(at.y, 250, 1e-6) << "the box centre at the click";
+
+    // Free: one click opens the dialog; the text stays at the click, its anchor out of the way.
+    Measure::MMouseMeasureAnnotationText::Anchored() = false;
+    MoveAndClick({30, 40});
+    ASSERT_EQ(dialogs, 2);
+    ASSERT_EQ(Texts().size(), 2u);
+    Measure::RPAnnotationText* free = Texts()[1];
+    ASSERT_NE(free->GetText()->GetFixedPoint(), nullptr);
+    EXPECT_EQ(free->GetText()->GetFixedPoint()->GetPoint(), Measure::MPoint(30, 40, 0));
+    EXPECT_FALSE(free->GetText()->showConnection || free->GetText()->showArrow);
+    const auto* anchor = dynamic_cast<const Measure::IPoint*>(free->GetText()->GetStubFrom());
+    ASSERT_NE(anchor, nullptr);
+    EXPECT_EQ(anchor->GetPoint(), Measure::MPoint(-1000, -1000, 0));
+    EXPECT_EQ(Kinds(), std::vector<int32_t>(2, Measure::MMouseMeasureFeatures::kUndoKind));
+
+    // Cancelled: nothing is added and the mode before comes back.
+    answer = IDCANCEL;
+    MoveAndClick({30, 40});
+    EXPECT_EQ(dialogs, 3);
+    EXPECT_EQ(Texts().size(), 2u);
+    EXPECT_EQ(Kinds().size(), 2u);
 }
 
 } // namespace

@@ -1,0 +1,86 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "measure/Measurements.h"
+#include "measure/drawing/MeasurementBBox.h"
+#include "measure/features/MeasurementFeatures.h"
+#include "measure/tests/DrawingTestSupport.h"
+#include "platform/win/gdi/Gdi.h"
+
+namespace {
+
+using namespace Measure;
+using drawingtest::TestParameters;
+
+const RPCoordinateSystem kBoxPixels(drawingtest::ScaledView(0.1));
+
+TEST(BoundingBoxMeasurement, ExtentsPerAxisTemplatesAndTheDrawnFrame)
+{
+    TestParameters p;
+    p.unit = 0.5f;
+    const double corners[6] = {0, 1000, 0, 2000, 0, 3000};
+    RPMeasurementBoundingBox feature(corners);
+    MMeasurementBBox box(&feature, &p);
+    const double expected[4] = {0, 500, 1000, 1500};
+    for (int32_t axis = 0; axis <= 3; ++axis) {
+        box.SetAxis(axis);
+        EXPECT_DOUBLE_EQ(box.GetValue(), expected[axis]) << axis;
+    }
+    // A template of one axis answers only there; the others fall back.
+    box.SetAxis(2);
+    box.SetLabelTemplate(L"Y %v");
+    EXPECT_EQ(box.GetLabelTemplate(), L"Y %v");
+    box.SetAxis(1);
+    EXPECT_EQ(box.GetLabelTemplate(), L"%v");
+
+    // The whole box: twelve edges, the three at the nearest corner thin.
+    box.SetAxis(0);
+    HDC dc = hvn::win::CreateRecordingDC(400, 400);
+    box.DrawDC(dc, kBoxPixels, false);
+    int thin = 0, thick = 0;
+    for (const auto& r : hvn::win::RecordedPrimitives(dc))
+        if (r.op == "LineTo")
+            (r.penWidth == 1 ? thin : thick) += 1;
+    EXPECT_EQ(thin, 3);
+    EXPECT_EQ(thick, 9);
+    // The axes draw their labels and a click on the Y label makes Y current.
+    hvn::win::ClearRecordedPrimitives(dc);
+    for (int32_t axis = 1; axis <= 3; ++axis) {
+        box.SetAxis(axis);
+        box.DrawDC(dc, kBoxPixels, false);
+    }
+    DeleteDC(dc);
+    box.SetAxis(0);
+    MPoint yLabel;
+    box.SetAxis(2);
+    ASSERT_TRUE(box.GetLabelHandlePosition(yLabel, nullptr));
+    box.SetAxis(0);
+    EXPECT_TRUE(box.HitTestLabel(yLabel, kBoxPixels, 0));
+    EXPECT_EQ(box.GetAxis(), 2);
+    EXPECT_FALSE(box.HitTestLabel(MPoint(-500, -500, 0), kBoxPixels, 0));
+    EXPECT_EQ(box.GetAxis(), 2) << "a miss leaves the axis";
+}
+
+TEST(BoundingBoxMeasurement, AnEmptyBoxMeasuresAndDrawsNothing)
+{
+    TestParameters p;
+    const double empty[6] = {2147483647, -2147483647, 2147483647, -2147483647, 2147483647, -2147483647};
+    RPMeasurementBoundingBox feature(empty);
+    MMeasurementBBox box(&feature, &p);
+    box.SetAxis(1);
+    EXPECT_EQ(box.GetValue(), 0.0);
+    HDC dc = hvn::win::CreateRecordingDC(100, 100);
+    box.DrawDC(dc, kBoxPixels, false);
+    EXPECT_TRUE(hvn::win::RecordedPrimitives(dc).empty());
+    DeleteDC(dc);
+    // The item made on a feature owns such a drawing object; its copy one of its own.
+    std::unique_ptr<RPMeasurement> item(MakeBoundingBoxMeasurement(feature));
+    ASSERT_NE(dynamic_cast<MMeasurementBBox*>(item->GetDrawing()), nullptr);
+    std::unique_ptr<RPMeasurement> copy(item->Clone());
+    ASSERT_NE(copy->GetDrawing(), nullptr);
+    EXPECT_NE(copy->GetDrawing(), item->GetDrawing());
+}
+
+} // namespace
