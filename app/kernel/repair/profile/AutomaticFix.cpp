@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "kernel/boolean/operator/MStlShellJoiner.h"
@@ -314,6 +315,8 @@ public:
         MStlBase& mesh = *m_target.mesh;
         MStlBase before;
         before.CopyFrom(mesh);
+        m_before = &before;
+        m_measured.reset();
         const AutomaticFixReport report = m_target.report;
         const uint32_t triangles = mesh.CountTriangles();
         bool changed = false;
@@ -322,9 +325,10 @@ public:
             step();
             changed = watch.Changed() || mesh.CountTriangles() != triangles;
         }
+        m_before = nullptr;
         if (!changed)
             return true;
-        const MeshSoundness after = MeasureSoundness(mesh);
+        const MeshSoundness after = m_measured ? *m_measured : MeasureSoundness(mesh);
         const SoundnessLoss loss = CompareSoundness(m_current, after);
         if (loss == SoundnessLoss::None) {
             m_current = after;
@@ -339,32 +343,50 @@ public:
 
     // The measure of the mesh as it stands (as given when nothing is judged).
     const MeshSoundness& Current() const { return m_current; }
+    // While a step runs: the mesh as the step was given it (null when nothing is judged).
+    MStlBase* Before() const { return m_before; }
+    // A step that measured its own result hands the measure over, to be judged by it.
+    void TakeMeasure(const MeshSoundness& measured) { m_measured = measured; }
 
 private:
     AutomaticFixTarget& m_target;
     MeshSoundness m_current;
+    MStlBase* m_before = nullptr;
+    std::optional<MeshSoundness> m_measured;
 };
 
 // The sharp-triangle filter, and after a union the repair of what its moves made cross.
-void FilterSharpTriangles(AutomaticFixTarget& target, bool unified)
+void FilterSharpTriangles(AutomaticFixTarget& target, bool unified, StepJudge& judge)
 {
-    // The union's result, for when the filter spoils it.
-    std::unique_ptr<MStlBase> united;
-    if (unified) {
-        united = std::make_unique<MStlBase>();
-        united->CopyFrom(*target.mesh);
+    // The union's result, for when the filter spoils it: the judge's copy when it keeps one.
+    std::unique_ptr<MStlBase> own;
+    MStlBase* united = judge.Before();
+    if (unified && !united) {
+        own = std::make_unique<MStlBase>();
+        own->CopyFrom(*target.mesh);
+        united = own.get();
     }
     SharpTrianglesStep(target);
+    if (!unified)
+        return;
     // The filter moves corners by small amounts, which can make triangles near the cut
-    // curves of the union cross again: the union cuts what the filter left crossing.
-    if (unified && GetMeshAnalyser(target.mesh).GetIntersectingTrianglesCount() != 0) {
+    // curves of the union cross again: the union cuts what the filter left crossing. The
+    // measure that finds nothing crossing is the judge's too.
+    if (target.judgeSteps) {
+        const MeshSoundness filtered = MeasureSoundness(*target.mesh);
+        if (filtered.crossingTriangles == 0) {
+            judge.TakeMeasure(filtered);
+            return;
+        }
+    }
+    if (GetMeshAnalyser(target.mesh).GetIntersectingTrianglesCount() != 0) {
         Unite(target);
         // Where the cut curves run through slivers thinner than the grid, the new points'
         // rounding makes crossings again: a sound mesh with sharp triangles is worth more
         // than one with smooth but crossing ones.
         const int32_t left = GetMeshAnalyser(target.mesh).GetIntersectingTrianglesCount();
         if (left != 0) {
-            const int32_t before = GetMeshAnalyser(united.get()).GetIntersectingTrianglesCount();
+            const int32_t before = GetMeshAnalyser(united).GetIntersectingTrianglesCount();
             if (before >= 0 && (left < 0 || before < left)) {
                 target.mesh->CopyFrom(*united);
                 GetMeshAnalyser(target.mesh).InvalidateAll();
@@ -394,10 +416,18 @@ AutomaticFixReport RunAutomaticFix(AutomaticFixTarget& target)
     if (a.holes)
         judge.Run(AutomaticFixStep::HoleFilling, [&] { FillHolesByProfile(target.mesh, *target.profile); });
     bool unified = false;
-    if (a.unify && !judge.Run(AutomaticFixStep::Unification, [&] { unified = UnifyStep(target); }))
+    const MeshSoundness& now = judge.Current();
+    if (a.unify && Ready(target) && now.Sound() && now.outwardBodiesApart) {
+        // Nothing crosses and no body lies in or against another: the union would give the
+        // part back as it is, so only its sliver shells go. The filter after it still
+        // unites what it makes cross.
+        judge.Run(AutomaticFixStep::Unification,
+                  [&] { target.report.removedSliverShells += RemoveSliverShells(target.mesh); });
+        unified = true;
+    } else if (a.unify && !judge.Run(AutomaticFixStep::Unification, [&] { unified = UnifyStep(target); }))
         unified = false;
     if (a.sharpTriangles)
-        judge.Run(AutomaticFixStep::SharpTriangles, [&] { FilterSharpTriangles(target, unified); });
+        judge.Run(AutomaticFixStep::SharpTriangles, [&] { FilterSharpTriangles(target, unified, judge); });
     if (a.removeNoiseShellsAfterFilter)
         judge.Run(AutomaticFixStep::NoiseShellsAfterFilter, [&] { RemoveNoiseShellsStep(target); });
     target.report.result = judge.Current();

@@ -22,6 +22,9 @@ struct MeshSoundness {
     // The bodies' volumes (triangles joined across manifold edges) summed unsigned: what
     // turning bodies over leaves as it is.
     double material = 0;
+    // Every body of positive volume and no two bodies' boxes meeting: with nothing crossing,
+    // a union of the part with itself has nothing to do.
+    bool outwardBodiesApart = false;
 
     // Closed or nearly so (at most 0.1 % of the edges open), manifold, consistently oriented
     // and free of crossings: only then does the signed volume mean the enclosed material.
@@ -43,6 +46,11 @@ enum class SoundnessLoss : int32_t {
 // Every count; the exact crossing check runs on all cores. The mesh keeps its point fans
 // (made for the count when it had none, dropped again after).
 MeshSoundness MeasureSoundness(MStlBase& mesh);
+
+// True only when no two of the triangles cross or touch other than at the corners or edge
+// they share and none has zero area (exact); false also when that is merely not certain.
+// Runs on all cores for large parts.
+bool ProvablyFreeOfCrossings(const std::vector<MStlTriangle*>& triangles);
 
 // Whether `after` is worse than `before` on any count, and which.
 SoundnessLoss CompareSoundness(const MeshSoundness& before, const MeshSoundness& after);
