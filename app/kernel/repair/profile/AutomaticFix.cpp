@@ -283,11 +283,20 @@ public:
             Subscribe(event);
     }
     ~ChangeWatch() override { UnsubscribeAll(); }
-    void Notify(int, void*) override { m_changed = true; }
+    void Notify(int event, void*) override
+    {
+        m_changed = true;
+        m_onlyRemovedOrTurned = m_onlyRemovedOrTurned && (event == STL_EVENT_TRIANGLE_REMOVED ||
+                                                          event == STL_EVENT_TRIANGLE_INVERTED ||
+                                                          event == STL_EVENT_NORMALS_INVERTED);
+    }
     bool Changed() const { return m_changed; }
+    // Nothing but triangles taken away or turned over: what was free of crossings stays so.
+    bool OnlyRemovedOrTurned() const { return m_onlyRemovedOrTurned; }
 
 private:
     bool m_changed = false;
+    bool m_onlyRemovedOrTurned = true;
 };
 
 // Runs the steps one by one, each measured against what it was given; a step that made
@@ -297,7 +306,7 @@ public:
     explicit StepJudge(AutomaticFixTarget& target) : m_target(target)
     {
         if (target.judgeSteps)
-            m_current = MeasureSoundness(*target.mesh);
+            m_current = MeasureSoundness(*target.mesh, false, false);
         target.report.input = m_current;
     }
     ~StepJudge() = default;
@@ -317,21 +326,34 @@ public:
         before.CopyFrom(mesh);
         m_before = &before;
         m_measured.reset();
-        const AutomaticFixReport report = m_target.report;
+        AutomaticFixReport report = m_target.report;
         const uint32_t triangles = mesh.CountTriangles();
         bool changed = false;
+        bool stillFree = false;
         {
             ChangeWatch watch(&mesh);
             step();
             changed = watch.Changed() || mesh.CountTriangles() != triangles;
+            stillFree = watch.OnlyRemovedOrTurned() && mesh.CountTriangles() <= triangles &&
+                        m_current.crossingTriangles == 0;
         }
         m_before = nullptr;
         if (!changed)
             return true;
-        const MeshSoundness after = m_measured ? *m_measured : MeasureSoundness(mesh);
+        MeshSoundness after = m_measured ? *m_measured : MeasureSoundness(mesh, stillFree, false);
+        // The crossings are counted only where both sides have some.
+        constexpr int64_t kSome = MeshSoundness::kUncounted;
+        if (after.crossingTriangles == kSome && m_current.crossingTriangles != 0)
+            after.crossingTriangles = CountCrossingTriangles(mesh);
+        if (m_current.crossingTriangles == kSome && after.crossingTriangles != 0) {
+            m_current.crossingTriangles = CountCrossingTriangles(before);
+            if (m_atInput)
+                report.input.crossingTriangles = m_target.report.input.crossingTriangles = m_current.crossingTriangles;
+        }
         const SoundnessLoss loss = CompareSoundness(m_current, after);
         if (loss == SoundnessLoss::None) {
             m_current = after;
+            m_atInput = false;
             return true;
         }
         mesh.CopyFrom(before);
@@ -343,6 +365,16 @@ public:
 
     // The measure of the mesh as it stands (as given when nothing is judged).
     const MeshSoundness& Current() const { return m_current; }
+    // The same with the crossings counted.
+    const MeshSoundness& Counted()
+    {
+        if (m_current.crossingTriangles == MeshSoundness::kUncounted) {
+            m_current.crossingTriangles = CountCrossingTriangles(*m_target.mesh);
+            if (m_atInput)
+                m_target.report.input.crossingTriangles = m_current.crossingTriangles;
+        }
+        return m_current;
+    }
     // While a step runs: the mesh as the step was given it (null when nothing is judged).
     MStlBase* Before() const { return m_before; }
     // A step that measured its own result hands the measure over, to be judged by it.
@@ -353,6 +385,8 @@ private:
     MeshSoundness m_current;
     MStlBase* m_before = nullptr;
     std::optional<MeshSoundness> m_measured;
+    // No step has changed the mesh yet: the current measure is the input's.
+    bool m_atInput = true;
 };
 
 // The sharp-triangle filter, and after a union the repair of what its moves made cross.
@@ -430,6 +464,6 @@ AutomaticFixReport RunAutomaticFix(AutomaticFixTarget& target)
         judge.Run(AutomaticFixStep::SharpTriangles, [&] { FilterSharpTriangles(target, unified, judge); });
     if (a.removeNoiseShellsAfterFilter)
         judge.Run(AutomaticFixStep::NoiseShellsAfterFilter, [&] { RemoveNoiseShellsStep(target); });
-    target.report.result = judge.Current();
+    target.report.result = judge.Counted();
     return target.report;
 }

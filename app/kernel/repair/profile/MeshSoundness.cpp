@@ -71,11 +71,7 @@ int DroppedAxis(const MStlPoint* a, const MStlPoint* b, const MStlPoint* c)
 // Exact side of c against the line a b, in the plane with `axis` dropped.
 int Side2d(int axis, const MStlPoint* a, const MStlPoint* b, const MStlPoint* c)
 {
-    const int u = (axis + 1) % 3, v = (axis + 2) % 3;
-    const auto at = [](const MStlPoint* p, int k) { return int64_t(k == 0 ? p->x : k == 1 ? p->y : p->z); };
-    const int64_t ux = at(b, u) - at(a, u), uy = at(b, v) - at(a, v);
-    const int64_t vx = at(c, u) - at(a, u), vy = at(c, v) - at(a, v);
-    return Sign(__int128(ux) * vy - __int128(uy) * vx);
+    return MrtIntegerCross2D(*a, *b, *c, (axis + 1) % 3, (axis + 2) % 3);
 }
 
 // Whether the line through an edge p q of a plane triangle has the triangle's third corner
@@ -380,7 +376,7 @@ EdgeUses CountEdgeUses(const MStlPoint* a, const MStlPoint* b)
     return uses;
 }
 
-MeshSoundness MeasureSoundness(MStlBase& mesh)
+MeshSoundness MeasureSoundness(MStlBase& mesh, bool freeOfCrossings, bool countCrossings)
 {
     MeshSoundness s;
     const bool hadFans = mesh.GetKeepFans();
@@ -494,19 +490,22 @@ MeshSoundness MeasureSoundness(MStlBase& mesh)
 
     // Almost every part the repair sees is free of crossings; proving it pair by pair is far
     // cheaper than the exact cut of every pair, which then only runs on doubt.
-    if (n > 0 && ProvablyFreeOfCrossings(tris))
+    if (n > 0 && (freeOfCrossings || ProvablyFreeOfCrossings(tris)))
         s.crossingTriangles = 0;
-    else if (n > 0) {
-        MrtOperandSet set;
-        set.AddMesh(&mesh, true, false, 255);
-        MrtOperatorMarkIntersections marker;
-        marker.SetOperandSet(&set);
-        marker.SetProgressEnabled(false);
-        s.crossingTriangles = marker.Execute() == MrtOperatorBoolean::kDone
-                                  ? int64_t(marker.GetMarkedCount()) + marker.GetDegenerateCount()
-                                  : -1;
-    }
+    else if (n > 0)
+        s.crossingTriangles = countCrossings ? CountCrossingTriangles(mesh) : MeshSoundness::kUncounted;
     return s;
+}
+
+int64_t CountCrossingTriangles(MStlBase& mesh)
+{
+    MrtOperandSet set;
+    set.AddMesh(&mesh, true, false, 255);
+    MrtOperatorMarkIntersections marker;
+    marker.SetOperandSet(&set);
+    marker.SetProgressEnabled(false);
+    return marker.Execute() == MrtOperatorBoolean::kDone ? int64_t(marker.GetMarkedCount()) + marker.GetDegenerateCount()
+                                                          : -1;
 }
 
 SoundnessLoss CompareSoundness(const MeshSoundness& before, const MeshSoundness& after)
@@ -520,9 +519,10 @@ SoundnessLoss CompareSoundness(const MeshSoundness& before, const MeshSoundness&
     const bool trusted = before.VolumeTrusted();
     if (trusted && before.volume > 0 && !(after.volume > 0))
         return SoundnessLoss::Orientation;
-    // A check that no longer succeeds tells nothing good.
-    if (after.crossingTriangles < 0 ? before.crossingTriangles >= 0
-                                    : before.crossingTriangles >= 0 && after.crossingTriangles > before.crossingTriangles)
+    // A check that no longer succeeds tells nothing good; crossings not counted are some.
+    const int64_t was = before.crossingTriangles, now = after.crossingTriangles;
+    constexpr int64_t kSome = MeshSoundness::kUncounted;
+    if (now == -1 ? was >= 0 || was == kSome : was == 0 ? now != 0 : was > 0 && now > was)
         return SoundnessLoss::Crossings;
     // Turning a body over (inside out, or into a cavity of the body around it) changes the
     // sign of its volume, not the material.

@@ -17,7 +17,10 @@ struct MeshSoundness {
     int64_t openEdges = 0;
     int64_t nonManifoldEdges = 0;
     int64_t misorientedEdges = 0;
-    int64_t crossingTriangles = 0; // crossing others or degenerate; -1 when the exact check failed
+    // Crossing others or degenerate; -1 when the exact check failed, kUncounted when there
+    // are some but they were not counted.
+    int64_t crossingTriangles = 0;
+    static constexpr int64_t kUncounted = -2;
     double volume = 0;             // signed, internal units cubed
     // The bodies' volumes (triangles joined across manifold edges) summed unsigned: what
     // turning bodies over leaves as it is.
@@ -44,8 +47,15 @@ enum class SoundnessLoss : int32_t {
 };
 
 // Every count; the exact crossing check runs on all cores. The mesh keeps its point fans
-// (made for the count when it had none, dropped again after).
-MeshSoundness MeasureSoundness(MStlBase& mesh);
+// (made for the count when it had none, dropped again after). With `freeOfCrossings` the
+// caller knows that no triangles cross (as when a part free of them only lost or turned
+// some) and the crossing check is left out. Without `countCrossings` a part that is not
+// plainly free of crossings has them left uncounted (the exact count is the costly part).
+MeshSoundness MeasureSoundness(MStlBase& mesh, bool freeOfCrossings = false, bool countCrossings = true);
+
+// The exact count of the triangles that cross others or have no area; -1 when the check
+// failed.
+int64_t CountCrossingTriangles(MStlBase& mesh);
 
 // True only when no two of the triangles cross or touch other than at the corners or edge
 // they share and none has zero area (exact); false also when that is merely not certain.
