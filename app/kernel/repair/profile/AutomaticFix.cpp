@@ -140,15 +140,24 @@ void FixNormalsStep(AutomaticFixTarget& target)
     fixer.Reset();
 }
 
-void StitchStep(AutomaticFixTarget& target)
+namespace {
+// A profile that asks for it gets the stitching distance the mesh suggests.
+void EstimateStitchTolerances(AutomaticFixTarget& target)
 {
-    if (!Ready(target))
-        return;
     FixProfileBadEdges& b = target.profile->badEdges;
     if (b.selfEstimate) {
         b.tolerances.distance = GetMeshAnalyser(target.mesh).EstimateStitchDistance();
         b.tolerances.iterations = 4;
     }
+}
+} // namespace
+
+void StitchStep(AutomaticFixTarget& target)
+{
+    if (!Ready(target))
+        return;
+    EstimateStitchTolerances(target);
+    const FixProfileBadEdges& b = target.profile->badEdges;
     const int32_t n = std::min(b.tolerances.iterations, kMaxStitchPasses);
     for (int32_t k = n - 1; k >= 0; --k) {
         MStlShellJoiner joiner;
@@ -400,16 +409,23 @@ void FilterSharpTriangles(AutomaticFixTarget& target, bool unified, StepJudge& j
         own->CopyFrom(*target.mesh);
         united = own.get();
     }
-    SharpTrianglesStep(target);
-    if (!unified)
+    bool filtered = false;
+    {
+        ChangeWatch watch(target.mesh);
+        SharpTrianglesStep(target);
+        filtered = watch.Changed();
+    }
+    // What the union left stands when the filter moved nothing and the judge found it free
+    // of crossings.
+    if (!unified || (!filtered && target.judgeSteps && judge.Current().crossingTriangles == 0))
         return;
     // The filter moves corners by small amounts, which can make triangles near the cut
     // curves of the union cross again: the union cuts what the filter left crossing. The
     // measure that finds nothing crossing is the judge's too.
     if (target.judgeSteps) {
-        const MeshSoundness filtered = MeasureSoundness(*target.mesh);
-        if (filtered.crossingTriangles == 0) {
-            judge.TakeMeasure(filtered);
+        const MeshSoundness measured = MeasureSoundness(*target.mesh);
+        if (measured.crossingTriangles == 0) {
+            judge.TakeMeasure(measured);
             return;
         }
     }
@@ -439,24 +455,38 @@ AutomaticFixReport RunAutomaticFix(AutomaticFixTarget& target)
         return target.report;
     const FixProfileAutomatic& a = target.profile->automatic;
     StepJudge judge(target);
-    if (a.normals || a.stitch || a.holes)
+    const MeshSoundness& now = judge.Current();
+    // What the measure shows to be in order, a step has nothing to mend in; it is left out
+    // (with the mesh copy its judging would take). Every edge joining two faces the same way
+    // and nothing crossing: no open side to stitch, no hole to fill.
+    const auto closed = [&] {
+        return target.judgeSteps && now.triangles > 0 && now.openEdges == 0 && now.nonManifoldEdges == 0 &&
+               now.misorientedEdges == 0 && now.crossingTriangles == 0;
+    };
+    // Besides, every body outward and apart from the others: nothing to turn over either.
+    const auto settled = [&] { return closed() && now.Sound() && now.outwardBodiesApart; };
+    // A part proved free of crossings has no two faces on the same corners.
+    const bool provedFree = target.judgeSteps && now.crossingTriangles == 0;
+    if ((a.normals || a.stitch || a.holes) && !provedFree)
         judge.Run(AutomaticFixStep::DuplicateFaces, [&] { RemoveDuplicateFacesStep(target); });
-    if (a.normals)
+    if (a.normals && !settled())
         judge.Run(AutomaticFixStep::Normals, [&] { FixNormalsStep(target); });
-    if (a.stitch)
+    if (a.stitch && closed())
+        EstimateStitchTolerances(target);
+    else if (a.stitch)
         judge.Run(AutomaticFixStep::Stitching, [&] { StitchStep(target); });
     if (a.removeNoiseShellsBeforeHoles)
         judge.Run(AutomaticFixStep::NoiseShells, [&] { RemoveNoiseShellsStep(target); });
-    if (a.holes)
+    if (a.holes && !closed())
         judge.Run(AutomaticFixStep::HoleFilling, [&] { FillHolesByProfile(target.mesh, *target.profile); });
     bool unified = false;
-    const MeshSoundness& now = judge.Current();
-    if (a.unify && Ready(target) && now.Sound() && now.outwardBodiesApart) {
+    if (a.unify && Ready(target) && settled()) {
         // Nothing crosses and no body lies in or against another: the union would give the
-        // part back as it is, so only its sliver shells go. The filter after it still
-        // unites what it makes cross.
-        judge.Run(AutomaticFixStep::Unification,
-                  [&] { target.report.removedSliverShells += RemoveSliverShells(target.mesh); });
+        // part back as it is, so only its sliver shells go (of a single body none does). The
+        // filter after it still unites what it makes cross.
+        if (now.bodies > 1)
+            judge.Run(AutomaticFixStep::Unification,
+                      [&] { target.report.removedSliverShells += RemoveSliverShells(target.mesh); });
         unified = true;
     } else if (a.unify && !judge.Run(AutomaticFixStep::Unification, [&] { unified = UnifyStep(target); }))
         unified = false;

@@ -485,6 +485,7 @@ MeshSoundness MeasureSoundness(MStlBase& mesh, bool freeOfCrossings, bool countC
         }
     }
     s.outwardBodiesApart = apart;
+    s.bodies = int64_t(bodies.size());
     if (!hadFans)
         mesh.SetKeepFans(false);
 

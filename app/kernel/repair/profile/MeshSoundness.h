@@ -28,6 +28,7 @@ struct MeshSoundness {
     // Every body of positive volume and no two bodies' boxes meeting: with nothing crossing,
     // a union of the part with itself has nothing to do.
     bool outwardBodiesApart = false;
+    int64_t bodies = 0;
 
     // Closed or nearly so (at most 0.1 % of the edges open), manifold, consistently oriented
     // and free of crossings: only then does the signed volume mean the enclosed material.
