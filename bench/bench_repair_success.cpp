@@ -19,6 +19,9 @@
 // takes on a 1M-triangle torus with 5 % copied and 5 % turned-over faces.
 #include <benchmark/benchmark.h>
 
+#ifdef _OPENMP
+#include <omp.h>
+#endif
 #include <spawn.h>
 #include <sys/wait.h>
 
@@ -192,6 +195,11 @@ Verdict Judge(MStlBase& mesh, bool coincident)
     marker.SetProgressEnabled(false);
     if (marker.Execute() != MrtOperatorBoolean::kDone || marker.GetMarkedCount() != 0)
         v.noCrossing = false;
+#ifdef _OPENMP
+    // The check's threads would otherwise spin on for a while, on the cores the next timed
+    // repair wants.
+    omp_pause_resource_all(omp_pause_soft);
+#endif
     return v;
 }
 

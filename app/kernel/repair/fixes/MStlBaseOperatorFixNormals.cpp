@@ -197,8 +197,9 @@ void MStlBaseOperatorFixNormals::EdgeBasedStep()
     // list order in memory, their corners do not; their fans a little less far ahead.
     constexpr int64_t kAhead = 16, kFansAhead = 8;
     // Chunks handed out as threads come free: on a busy machine a thread may wait long for
-    // its core.
-#pragma omp parallel for schedule(dynamic, 8192) reduction(| : degenerate, repeatedCorner)
+    // its core. A few chunks are not worth waking the threads for.
+    constexpr int64_t kParallelFrom = int64_t(1) << 15;
+#pragma omp parallel for schedule(dynamic, 8192) reduction(| : degenerate, repeatedCorner) if (n >= kParallelFrom)
     for (int64_t i = 0; i < n; ++i) {
         if (i + kAhead < n)
             for (const MStlPoint* p : m_triangles[size_t(i + kAhead)]->points)

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "kernel/boolean/operator/MStlShellJoiner.h"
@@ -139,15 +140,24 @@ void FixNormalsStep(AutomaticFixTarget& target)
     fixer.Reset();
 }
 
-void StitchStep(AutomaticFixTarget& target)
+namespace {
+// A profile that asks for it gets the stitching distance the mesh suggests.
+void EstimateStitchTolerances(AutomaticFixTarget& target)
 {
-    if (!Ready(target))
-        return;
     FixProfileBadEdges& b = target.profile->badEdges;
     if (b.selfEstimate) {
         b.tolerances.distance = GetMeshAnalyser(target.mesh).EstimateStitchDistance();
         b.tolerances.iterations = 4;
     }
+}
+} // namespace
+
+void StitchStep(AutomaticFixTarget& target)
+{
+    if (!Ready(target))
+        return;
+    EstimateStitchTolerances(target);
+    const FixProfileBadEdges& b = target.profile->badEdges;
     const int32_t n = std::min(b.tolerances.iterations, kMaxStitchPasses);
     for (int32_t k = n - 1; k >= 0; --k) {
         MStlShellJoiner joiner;
@@ -282,11 +292,20 @@ public:
             Subscribe(event);
     }
     ~ChangeWatch() override { UnsubscribeAll(); }
-    void Notify(int, void*) override { m_changed = true; }
+    void Notify(int event, void*) override
+    {
+        m_changed = true;
+        m_onlyRemovedOrTurned = m_onlyRemovedOrTurned && (event == STL_EVENT_TRIANGLE_REMOVED ||
+                                                          event == STL_EVENT_TRIANGLE_INVERTED ||
+                                                          event == STL_EVENT_NORMALS_INVERTED);
+    }
     bool Changed() const { return m_changed; }
+    // Nothing but triangles taken away or turned over: what was free of crossings stays so.
+    bool OnlyRemovedOrTurned() const { return m_onlyRemovedOrTurned; }
 
 private:
     bool m_changed = false;
+    bool m_onlyRemovedOrTurned = true;
 };
 
 // Runs the steps one by one, each measured against what it was given; a step that made
@@ -296,7 +315,7 @@ public:
     explicit StepJudge(AutomaticFixTarget& target) : m_target(target)
     {
         if (target.judgeSteps)
-            m_current = MeasureSoundness(*target.mesh);
+            m_current = MeasureSoundness(*target.mesh, false, false);
         target.report.input = m_current;
     }
     ~StepJudge() = default;
@@ -314,20 +333,36 @@ public:
         MStlBase& mesh = *m_target.mesh;
         MStlBase before;
         before.CopyFrom(mesh);
-        const AutomaticFixReport report = m_target.report;
+        m_before = &before;
+        m_measured.reset();
+        AutomaticFixReport report = m_target.report;
         const uint32_t triangles = mesh.CountTriangles();
         bool changed = false;
+        bool stillFree = false;
         {
             ChangeWatch watch(&mesh);
             step();
             changed = watch.Changed() || mesh.CountTriangles() != triangles;
+            stillFree = watch.OnlyRemovedOrTurned() && mesh.CountTriangles() <= triangles &&
+                        m_current.crossingTriangles == 0;
         }
+        m_before = nullptr;
         if (!changed)
             return true;
-        const MeshSoundness after = MeasureSoundness(mesh);
+        MeshSoundness after = m_measured ? *m_measured : MeasureSoundness(mesh, stillFree, false);
+        // The crossings are counted only where both sides have some.
+        constexpr int64_t kSome = MeshSoundness::kUncounted;
+        if (after.crossingTriangles == kSome && m_current.crossingTriangles != 0)
+            after.crossingTriangles = CountCrossingTriangles(mesh);
+        if (m_current.crossingTriangles == kSome && after.crossingTriangles != 0) {
+            m_current.crossingTriangles = CountCrossingTriangles(before);
+            if (m_atInput)
+                report.input.crossingTriangles = m_target.report.input.crossingTriangles = m_current.crossingTriangles;
+        }
         const SoundnessLoss loss = CompareSoundness(m_current, after);
         if (loss == SoundnessLoss::None) {
             m_current = after;
+            m_atInput = false;
             return true;
         }
         mesh.CopyFrom(before);
@@ -339,32 +374,69 @@ public:
 
     // The measure of the mesh as it stands (as given when nothing is judged).
     const MeshSoundness& Current() const { return m_current; }
+    // The same with the crossings counted.
+    const MeshSoundness& Counted()
+    {
+        if (m_current.crossingTriangles == MeshSoundness::kUncounted) {
+            m_current.crossingTriangles = CountCrossingTriangles(*m_target.mesh);
+            if (m_atInput)
+                m_target.report.input.crossingTriangles = m_current.crossingTriangles;
+        }
+        return m_current;
+    }
+    // While a step runs: the mesh as the step was given it (null when nothing is judged).
+    MStlBase* Before() const { return m_before; }
+    // A step that measured its own result hands the measure over, to be judged by it.
+    void TakeMeasure(const MeshSoundness& measured) { m_measured = measured; }
 
 private:
     AutomaticFixTarget& m_target;
     MeshSoundness m_current;
+    MStlBase* m_before = nullptr;
+    std::optional<MeshSoundness> m_measured;
+    // No step has changed the mesh yet: the current measure is the input's.
+    bool m_atInput = true;
 };
 
 // The sharp-triangle filter, and after a union the repair of what its moves made cross.
-void FilterSharpTriangles(AutomaticFixTarget& target, bool unified)
+void FilterSharpTriangles(AutomaticFixTarget& target, bool unified, StepJudge& judge)
 {
-    // The union's result, for when the filter spoils it.
-    std::unique_ptr<MStlBase> united;
-    if (unified) {
-        united = std::make_unique<MStlBase>();
-        united->CopyFrom(*target.mesh);
+    // The union's result, for when the filter spoils it: the judge's copy when it keeps one.
+    std::unique_ptr<MStlBase> own;
+    MStlBase* united = judge.Before();
+    if (unified && !united) {
+        own = std::make_unique<MStlBase>();
+        own->CopyFrom(*target.mesh);
+        united = own.get();
     }
-    SharpTrianglesStep(target);
+    bool filtered = false;
+    {
+        ChangeWatch watch(target.mesh);
+        SharpTrianglesStep(target);
+        filtered = watch.Changed();
+    }
+    // What the union left stands when the filter moved nothing and the judge found it free
+    // of crossings.
+    if (!unified || (!filtered && target.judgeSteps && judge.Current().crossingTriangles == 0))
+        return;
     // The filter moves corners by small amounts, which can make triangles near the cut
-    // curves of the union cross again: the union cuts what the filter left crossing.
-    if (unified && GetMeshAnalyser(target.mesh).GetIntersectingTrianglesCount() != 0) {
+    // curves of the union cross again: the union cuts what the filter left crossing. The
+    // measure that finds nothing crossing is the judge's too.
+    if (target.judgeSteps) {
+        const MeshSoundness measured = MeasureSoundness(*target.mesh);
+        if (measured.crossingTriangles == 0) {
+            judge.TakeMeasure(measured);
+            return;
+        }
+    }
+    if (GetMeshAnalyser(target.mesh).GetIntersectingTrianglesCount() != 0) {
         Unite(target);
         // Where the cut curves run through slivers thinner than the grid, the new points'
         // rounding makes crossings again: a sound mesh with sharp triangles is worth more
         // than one with smooth but crossing ones.
         const int32_t left = GetMeshAnalyser(target.mesh).GetIntersectingTrianglesCount();
         if (left != 0) {
-            const int32_t before = GetMeshAnalyser(united.get()).GetIntersectingTrianglesCount();
+            const int32_t before = GetMeshAnalyser(united).GetIntersectingTrianglesCount();
             if (before >= 0 && (left < 0 || before < left)) {
                 target.mesh->CopyFrom(*united);
                 GetMeshAnalyser(target.mesh).InvalidateAll();
@@ -383,23 +455,45 @@ AutomaticFixReport RunAutomaticFix(AutomaticFixTarget& target)
         return target.report;
     const FixProfileAutomatic& a = target.profile->automatic;
     StepJudge judge(target);
-    if (a.normals || a.stitch || a.holes)
+    const MeshSoundness& now = judge.Current();
+    // What the measure shows to be in order, a step has nothing to mend in; it is left out
+    // (with the mesh copy its judging would take). Every edge joining two faces the same way
+    // and nothing crossing: no open side to stitch, no hole to fill.
+    const auto closed = [&] {
+        return target.judgeSteps && now.triangles > 0 && now.openEdges == 0 && now.nonManifoldEdges == 0 &&
+               now.misorientedEdges == 0 && now.crossingTriangles == 0;
+    };
+    // Besides, every body outward and apart from the others: nothing to turn over either.
+    const auto settled = [&] { return closed() && now.Sound() && now.outwardBodiesApart; };
+    // A part proved free of crossings has no two faces on the same corners.
+    const bool provedFree = target.judgeSteps && now.crossingTriangles == 0;
+    if ((a.normals || a.stitch || a.holes) && !provedFree)
         judge.Run(AutomaticFixStep::DuplicateFaces, [&] { RemoveDuplicateFacesStep(target); });
-    if (a.normals)
+    if (a.normals && !settled())
         judge.Run(AutomaticFixStep::Normals, [&] { FixNormalsStep(target); });
-    if (a.stitch)
+    if (a.stitch && closed())
+        EstimateStitchTolerances(target);
+    else if (a.stitch)
         judge.Run(AutomaticFixStep::Stitching, [&] { StitchStep(target); });
     if (a.removeNoiseShellsBeforeHoles)
         judge.Run(AutomaticFixStep::NoiseShells, [&] { RemoveNoiseShellsStep(target); });
-    if (a.holes)
+    if (a.holes && !closed())
         judge.Run(AutomaticFixStep::HoleFilling, [&] { FillHolesByProfile(target.mesh, *target.profile); });
     bool unified = false;
-    if (a.unify && !judge.Run(AutomaticFixStep::Unification, [&] { unified = UnifyStep(target); }))
+    if (a.unify && Ready(target) && settled()) {
+        // Nothing crosses and no body lies in or against another: the union would give the
+        // part back as it is, so only its sliver shells go (of a single body none does). The
+        // filter after it still unites what it makes cross.
+        if (now.bodies > 1)
+            judge.Run(AutomaticFixStep::Unification,
+                      [&] { target.report.removedSliverShells += RemoveSliverShells(target.mesh); });
+        unified = true;
+    } else if (a.unify && !judge.Run(AutomaticFixStep::Unification, [&] { unified = UnifyStep(target); }))
         unified = false;
     if (a.sharpTriangles)
-        judge.Run(AutomaticFixStep::SharpTriangles, [&] { FilterSharpTriangles(target, unified); });
+        judge.Run(AutomaticFixStep::SharpTriangles, [&] { FilterSharpTriangles(target, unified, judge); });
     if (a.removeNoiseShellsAfterFilter)
         judge.Run(AutomaticFixStep::NoiseShellsAfterFilter, [&] { RemoveNoiseShellsStep(target); });
-    target.report.result = judge.Current();
+    target.report.result = judge.Counted();
     return target.report;
 }

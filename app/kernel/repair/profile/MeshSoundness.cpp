@@ -3,13 +3,17 @@
 #include <omp.h>
 
 #include <algorithm>
+#include <array>
+#include <atomic>
 #include <cmath>
 #include <unordered_map>
 #include <utility>
 
+#include "kernel/boolean/arrangement/MrtPredicates.h"
 #include "kernel/boolean/operator/MrtOperatorMarkIntersections.h"
 #include "kernel/boolean/sweep/MrtOperandSet.h"
 #include "kernel/mesh/core/MStlBase.h"
+#include "kernel/geometry/predicates/RobustPredicates.h"
 #include "kernel/mesh/elements/MStlElements.h"
 
 namespace {
@@ -22,6 +26,199 @@ constexpr double kNearlyClosedShare = 0.001;
 
 // Triangles per parallel chunk of the edge count.
 constexpr int64_t kChunk = 4096;
+// Below this many triangles the counts run on one thread: waking a team of threads costs
+// more than the work, above all on a busy machine.
+constexpr int64_t kParallelTriangles = 60000;
+
+MMPoint3d<double> At(const MStlPoint* p)
+{
+    return MMPoint3d<double>(p->x, p->y, p->z);
+}
+
+int Sign(__int128 v)
+{
+    return (v > 0) - (v < 0);
+}
+
+// The exact sign of the orientation of d against the plane through a, b, c (integer
+// corners: every product fits 128 bits), with the sign convention of orient3d.
+int Orient(const MStlPoint* a, const MStlPoint* b, const MStlPoint* c, const MStlPoint* d)
+{
+    const int64_t ax = int64_t(a->x) - d->x, ay = int64_t(a->y) - d->y, az = int64_t(a->z) - d->z;
+    const int64_t bx = int64_t(b->x) - d->x, by = int64_t(b->y) - d->y, bz = int64_t(b->z) - d->z;
+    const int64_t cx = int64_t(c->x) - d->x, cy = int64_t(c->y) - d->y, cz = int64_t(c->z) - d->z;
+    const __int128 m0 = __int128(by) * cz - __int128(bz) * cy;
+    const __int128 m1 = __int128(bx) * cz - __int128(bz) * cx;
+    const __int128 m2 = __int128(bx) * cy - __int128(by) * cx;
+    return Sign(ax * m0 - ay * m1 + az * m2);
+}
+
+// The plane's normal axis least foreshortened: dropping it keeps the plane's points'
+// orientations (all flipped alike when its normal component is negative).
+int DroppedAxis(const MStlPoint* a, const MStlPoint* b, const MStlPoint* c)
+{
+    const __int128 ux = int64_t(b->x) - a->x, uy = int64_t(b->y) - a->y, uz = int64_t(b->z) - a->z;
+    const __int128 vx = int64_t(c->x) - a->x, vy = int64_t(c->y) - a->y, vz = int64_t(c->z) - a->z;
+    const __int128 n[3] = {uy * vz - uz * vy, uz * vx - ux * vz, ux * vy - uy * vx};
+    const auto mag = [](__int128 v) { return v < 0 ? -v : v; };
+    int axis = 0;
+    for (int k = 1; k < 3; ++k)
+        if (mag(n[k]) > mag(n[axis]))
+            axis = k;
+    return axis;
+}
+
+// Exact side of c against the line a b, in the plane with `axis` dropped.
+int Side2d(int axis, const MStlPoint* a, const MStlPoint* b, const MStlPoint* c)
+{
+    return MrtIntegerCross2D(*a, *b, *c, (axis + 1) % 3, (axis + 2) % 3);
+}
+
+// Whether the line through an edge p q of a plane triangle has the triangle's third corner
+// strictly on one side and every given point strictly on the other. With `apexOnly` the
+// triangles share the corner p, and a point may also lie on the line on the far side of p
+// from q: the triangle meets the line only in its edge, the others only from p away.
+bool EdgeLineSeparates(int axis, const MStlPoint* p, const MStlPoint* q, const MStlPoint* third,
+                       const MStlPoint* const* points, int count, bool apexOnly = false)
+{
+    const int own = Side2d(axis, p, q, third);
+    if (own == 0)
+        return false;
+    for (int i = 0; i < count; ++i) {
+        const int side = Side2d(axis, p, q, points[i]);
+        if (side == -own)
+            continue;
+        if (side != 0 || !apexOnly)
+            return false;
+        const MStlPoint* r = points[i];
+        const __int128 along = __int128(int64_t(q->x) - p->x) * (int64_t(r->x) - p->x) +
+                               __int128(int64_t(q->y) - p->y) * (int64_t(r->y) - p->y) +
+                               __int128(int64_t(q->z) - p->z) * (int64_t(r->z) - p->z);
+        if (along >= 0)
+            return false;
+    }
+    return true;
+}
+
+// Whether the points lie strictly on one side of the plane through a, b, c.
+bool PlaneSeparates(const MStlPoint* a, const MStlPoint* b, const MStlPoint* c, const MStlPoint* const* points,
+                    int count)
+{
+    const int first = Orient(a, b, c, points[0]);
+    if (first == 0)
+        return false;
+    for (int i = 1; i < count; ++i)
+        if (Orient(a, b, c, points[i]) != first)
+            return false;
+    return true;
+}
+
+// True when the two (non-degenerate) triangles certainly meet in nothing but the corners
+// or the edge they share; false when they might cross, touch elsewhere or coincide.
+bool ProvablyApart(const MStlTriangle& t, const MStlTriangle& o)
+{
+    int shared = 0;
+    int mine[3] = {-1, -1, -1}; // o's corner at t's corner k, or -1
+    for (int k = 0; k < 3; ++k)
+        for (int j = 0; j < 3; ++j)
+            if (t.points[k] == o.points[j]) {
+                mine[k] = j;
+                ++shared;
+            }
+    const MStlPoint* const* tp = t.points;
+    const MStlPoint* const* op = o.points;
+    if (shared == 3)
+        return false;
+    if (shared == 0) {
+        if (PlaneSeparates(tp[0], tp[1], tp[2], op, 3) || PlaneSeparates(op[0], op[1], op[2], tp, 3))
+            return true;
+        bool coplanar = true;
+        for (int j = 0; j < 3 && coplanar; ++j)
+            coplanar = Orient(tp[0], tp[1], tp[2], op[j]) == 0;
+        if (!coplanar)
+            return !TrianglesMayOverlap(At(tp[0]), At(tp[1]), At(tp[2]), At(op[0]), At(op[1]), At(op[2]));
+        // Two convex figures of one plane are apart when a line through an edge parts them.
+        const int axis = DroppedAxis(tp[0], tp[1], tp[2]);
+        for (int k = 0; k < 3; ++k) {
+            if (EdgeLineSeparates(axis, tp[k], tp[(k + 1) % 3], tp[(k + 2) % 3], op, 3) ||
+                EdgeLineSeparates(axis, op[k], op[(k + 1) % 3], op[(k + 2) % 3], tp, 3))
+                return true;
+        }
+        return false;
+    }
+    // t's corners not shared, and o's.
+    const MStlPoint* tFree[2];
+    const MStlPoint* oFree[2];
+    int nt = 0, no = 0;
+    for (int k = 0; k < 3; ++k)
+        if (mine[k] < 0)
+            tFree[nt++] = tp[k];
+    for (int j = 0; j < 3; ++j)
+        if (op[j] != tp[0] && op[j] != tp[1] && op[j] != tp[2])
+            oFree[no++] = op[j];
+    if (shared == 2) {
+        // Across a shared edge two triangles out of one plane meet only on that edge; in one
+        // plane they must lie on the two sides of it.
+        const MStlPoint* a = nullptr;
+        const MStlPoint* b = nullptr;
+        for (int k = 0; k < 3; ++k)
+            if (mine[k] >= 0)
+                (a ? b : a) = tp[k];
+        if (Orient(a, b, tFree[0], oFree[0]) != 0)
+            return true;
+        const int axis = DroppedAxis(a, b, tFree[0]);
+        const int st = Side2d(axis, a, b, tFree[0]);
+        const int so = Side2d(axis, a, b, oFree[0]);
+        return st != 0 && so == -st;
+    }
+    // One shared corner a: apart when either triangle's other corners lie strictly on one
+    // side of the other's plane.
+    const MStlPoint* a = nullptr;
+    for (int k = 0; k < 3; ++k)
+        if (mine[k] >= 0)
+            a = tp[k];
+    const int ot[2] = {Orient(tp[0], tp[1], tp[2], oFree[0]),
+                       Orient(tp[0], tp[1], tp[2], oFree[1])};
+    if (ot[0] != 0 && ot[0] == ot[1])
+        return true;
+    const int to[2] = {Orient(op[0], op[1], op[2], tFree[0]),
+                       Orient(op[0], op[1], op[2], tFree[1])};
+    if (to[0] != 0 && to[0] == to[1])
+        return true;
+    // Outside the closed corner of a triangle at a: a line through one of its edges at a
+    // has the point strictly on the side away from the triangle.
+    const auto outsideCorner = [a](int axis, const MStlPoint* const* free, const MStlPoint* p) {
+        return EdgeLineSeparates(axis, a, free[0], free[1], &p, 1, true) ||
+               EdgeLineSeparates(axis, a, free[1], free[0], &p, 1, true);
+    };
+    if (ot[0] == 0 && ot[1] == 0) {
+        // In one plane: apart when a line through an edge at a parts them.
+        const int axis = DroppedAxis(tp[0], tp[1], tp[2]);
+        return EdgeLineSeparates(axis, a, tFree[0], tFree[1], oFree, 2, true) ||
+               EdgeLineSeparates(axis, a, tFree[1], tFree[0], oFree, 2, true) ||
+               EdgeLineSeparates(axis, a, oFree[0], oFree[1], tFree, 2, true) ||
+               EdgeLineSeparates(axis, a, oFree[1], oFree[0], tFree, 2, true);
+    }
+    // One corner in the other's plane and one off it: the triangle meets that plane only in
+    // its edge from a to that corner.
+    if ((ot[0] == 0) != (ot[1] == 0))
+        return outsideCorner(DroppedAxis(tp[0], tp[1], tp[2]), tFree, ot[0] == 0 ? oFree[0] : oFree[1]);
+    if ((to[0] == 0) != (to[1] == 0))
+        return outsideCorner(DroppedAxis(op[0], op[1], op[2]), oFree, to[0] == 0 ? tFree[0] : tFree[1]);
+    // Each crosses the other's plane: both meet the planes' common line in a piece from a,
+    // and they meet beyond a when o's piece, ending at Q on o's far edge d e, enters t's
+    // corner. Within t's plane the plane through a, an edge end f of t and d parts the sides
+    // of the edge line a f, and Q = d + s (e - d) with s > 0 lies on the side of e.
+    const MStlPoint* d = oFree[0];
+    const MStlPoint* e = oFree[1];
+    for (int k = 0; k < 2; ++k) {
+        const int own = Orient(a, tFree[k], d, tFree[1 - k]);
+        const int q = Orient(a, tFree[k], d, e);
+        if (own != 0 && q == -own)
+            return true;
+    }
+    return false;
+}
 
 // Whether the edge k of t is the first use of its edge in the walked fan: the edge's uses
 // are counted once, by that use. `other` is the last other triangle met on the edge.
@@ -56,6 +253,101 @@ bool FirstUse(const MStlTriangle* t, int k, const MStlPoint* a, const MStlPoint*
 
 } // namespace
 
+bool ProvablyFreeOfCrossings(const std::vector<MStlTriangle*>& triangles)
+{
+    const int64_t n = int64_t(triangles.size());
+    if (n == 0)
+        return true;
+    const bool parallel = n >= kParallelTriangles;
+    std::atomic<bool> doubt{false};
+    // The triangles' boxes (minimum x, y, z, maximum x, y, z), and the mean largest extent.
+    std::vector<std::array<int32_t, 6>> boxes(static_cast<size_t>(n));
+    int64_t extent = 0;
+#pragma omp parallel for schedule(static) reduction(+ : extent) if (parallel)
+    for (int64_t i = 0; i < n; ++i) {
+        const MStlTriangle* t = triangles[size_t(i)];
+        if (MrtCollinear(t->points[0], t->points[1], t->points[2]))
+            doubt.store(true, std::memory_order_relaxed);
+        std::array<int32_t, 6>& b = boxes[size_t(i)];
+        const MStlPoint* const* c = t->points;
+        b = {std::min({c[0]->x, c[1]->x, c[2]->x}), std::min({c[0]->y, c[1]->y, c[2]->y}),
+             std::min({c[0]->z, c[1]->z, c[2]->z}), std::max({c[0]->x, c[1]->x, c[2]->x}),
+             std::max({c[0]->y, c[1]->y, c[2]->y}), std::max({c[0]->z, c[1]->z, c[2]->z})};
+        extent += std::max({int64_t(b[3]) - b[0], int64_t(b[4]) - b[1], int64_t(b[5]) - b[2]});
+    }
+    if (doubt.load())
+        return false;
+    // A regular grid of cells about a mean triangle wide, with at most a few cells per
+    // triangle in all: each triangle is listed in every cell its box meets.
+    int64_t low[3] = {INT64_MAX, INT64_MAX, INT64_MAX}, high[3] = {INT64_MIN, INT64_MIN, INT64_MIN};
+    for (const auto& b : boxes)
+        for (int k = 0; k < 3; ++k) {
+            low[k] = std::min<int64_t>(low[k], b[size_t(k)]);
+            high[k] = std::max<int64_t>(high[k], b[size_t(k) + 3]);
+        }
+    int64_t cell = std::max<int64_t>(1, extent / n);
+    int64_t dims[3];
+    for (;;) {
+        double cells = 1;
+        for (int k = 0; k < 3; ++k) {
+            dims[k] = (high[k] - low[k]) / cell + 1;
+            cells *= double(dims[k]);
+        }
+        if (cells <= 4.0 * double(n))
+            break;
+        cell *= 2;
+    }
+    const auto cellOf = [&](int k, int64_t v) { return (v - low[k]) / cell; };
+    const int64_t cellCount = dims[0] * dims[1] * dims[2];
+    // Counting sort of (cell, triangle) entries by cell.
+    std::vector<uint32_t> start(static_cast<size_t>(cellCount) + 1, 0);
+    int64_t entries = 0;
+    for (const auto& b : boxes) {
+        const int64_t span = (cellOf(0, b[3]) - cellOf(0, b[0]) + 1) * (cellOf(1, b[4]) - cellOf(1, b[1]) + 1) *
+                             (cellOf(2, b[5]) - cellOf(2, b[2]) + 1);
+        entries += span;
+        // Very large triangles over a fine grid: the exact count is the cheaper way.
+        if (entries > 64 * n + 1024)
+            return false;
+    }
+    const auto forCells = [&](const std::array<int32_t, 6>& b, auto&& visit) {
+        for (int64_t x = cellOf(0, b[0]); x <= cellOf(0, b[3]); ++x)
+            for (int64_t y = cellOf(1, b[1]); y <= cellOf(1, b[4]); ++y)
+                for (int64_t z = cellOf(2, b[2]); z <= cellOf(2, b[5]); ++z)
+                    visit((x * dims[1] + y) * dims[2] + z);
+    };
+    for (const auto& b : boxes)
+        forCells(b, [&](int64_t c) { ++start[size_t(c) + 1]; });
+    for (size_t c = 1; c < start.size(); ++c)
+        start[c] += start[c - 1];
+    std::vector<uint32_t> listed(static_cast<size_t>(entries));
+    {
+        std::vector<uint32_t> fill(start.begin(), start.end() - 1);
+        for (int64_t i = 0; i < n; ++i)
+            forCells(boxes[size_t(i)], [&](int64_t c) { listed[fill[size_t(c)]++] = uint32_t(i); });
+    }
+#pragma omp parallel for schedule(dynamic, 256) if (parallel)
+    for (int64_t c = 0; c < cellCount; ++c) {
+        for (uint32_t x = start[size_t(c)]; x < start[size_t(c) + 1] && !doubt.load(std::memory_order_relaxed); ++x) {
+            const std::array<int32_t, 6>& a = boxes[listed[x]];
+            for (uint32_t y = x + 1; y < start[size_t(c) + 1]; ++y) {
+                const std::array<int32_t, 6>& b = boxes[listed[y]];
+                if (a[0] > b[3] || b[0] > a[3] || a[1] > b[4] || b[1] > a[4] || a[2] > b[5] || b[2] > a[5])
+                    continue;
+                // A pair is judged once: in the cell of the lowest corner of its boxes' overlap.
+                const int64_t home = (cellOf(0, std::max(a[0], b[0])) * dims[1] + cellOf(1, std::max(a[1], b[1]))) *
+                                         dims[2] +
+                                     cellOf(2, std::max(a[2], b[2]));
+                if (home == c && !ProvablyApart(*triangles[listed[x]], *triangles[listed[y]])) {
+                    doubt.store(true, std::memory_order_relaxed);
+                    break;
+                }
+            }
+        }
+    }
+    return !doubt.load();
+}
+
 bool MeshSoundness::VolumeTrusted() const
 {
     return triangles > 0 && nonManifoldEdges == 0 && misorientedEdges == 0 && crossingTriangles == 0 &&
@@ -84,7 +376,7 @@ EdgeUses CountEdgeUses(const MStlPoint* a, const MStlPoint* b)
     return uses;
 }
 
-MeshSoundness MeasureSoundness(MStlBase& mesh)
+MeshSoundness MeasureSoundness(MStlBase& mesh, bool freeOfCrossings, bool countCrossings)
 {
     MeshSoundness s;
     const bool hadFans = mesh.GetKeepFans();
@@ -105,7 +397,7 @@ MeshSoundness MeasureSoundness(MStlBase& mesh)
     std::vector<std::vector<std::pair<uint32_t, uint32_t>>> joins(size_t(std::max(1, omp_get_max_threads())));
     int64_t edges = 0, open = 0, nonManifold = 0, misoriented = 0;
     double six = 0;
-#pragma omp parallel for schedule(dynamic, kChunk) reduction(+ : edges, open, nonManifold, misoriented, six)
+#pragma omp parallel for schedule(dynamic, kChunk) reduction(+ : edges, open, nonManifold, misoriented, six) if (n >= kParallelTriangles)
     for (int64_t i = 0; i < n; ++i) {
         const MStlTriangle* t = tris[size_t(i)];
         const MStlPoint* const* c = t->points;
@@ -154,26 +446,67 @@ MeshSoundness MeasureSoundness(MStlBase& mesh)
                 parent[std::max(rx, ry)] = std::min(rx, ry);
         }
     std::vector<double> bodySix(static_cast<size_t>(n), 0.0);
-    for (size_t i = 0; i < size_t(n); ++i)
-        bodySix[root(uint32_t(i))] += sixOf[i];
+    // Each body's box: minimum x, y, z, maximum x, y, z.
+    struct BodyBox {
+        int32_t v[6] = {INT32_MAX, INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN, INT32_MIN};
+    };
+    std::vector<BodyBox> boxes(static_cast<size_t>(n));
+    for (size_t i = 0; i < size_t(n); ++i) {
+        const uint32_t r = root(uint32_t(i));
+        bodySix[r] += sixOf[i];
+        BodyBox& b = boxes[r];
+        for (const MStlPoint* p : tris[i]->points) {
+            const int32_t c[3] = {p->x, p->y, p->z};
+            for (int k = 0; k < 3; ++k) {
+                b.v[k] = std::min(b.v[k], c[k]);
+                b.v[k + 3] = std::max(b.v[k + 3], c[k]);
+            }
+        }
+    }
     double material = 0;
-    for (double v : bodySix)
-        material += std::fabs(v);
+    bool outward = true;
+    std::vector<uint32_t> bodies;
+    for (size_t i = 0; i < size_t(n); ++i)
+        if (root(uint32_t(i)) == i) {
+            material += std::fabs(bodySix[i]);
+            outward = outward && bodySix[i] > 0;
+            bodies.push_back(uint32_t(i));
+        }
     s.material = material / 6.0;
+    // Bodies in the order of their lowest x: a body's box meets a later one's only while
+    // that one starts within its x range.
+    std::sort(bodies.begin(), bodies.end(), [&](uint32_t x, uint32_t y) { return boxes[x].v[0] < boxes[y].v[0]; });
+    bool apart = outward;
+    for (size_t i = 0; i < bodies.size() && apart; ++i) {
+        const BodyBox& a = boxes[bodies[i]];
+        for (size_t j = i + 1; j < bodies.size() && apart && boxes[bodies[j]].v[0] <= a.v[3]; ++j) {
+            const BodyBox& b = boxes[bodies[j]];
+            apart = b.v[1] > a.v[4] || a.v[1] > b.v[4] || b.v[2] > a.v[5] || a.v[2] > b.v[5];
+        }
+    }
+    s.outwardBodiesApart = apart;
+    s.bodies = int64_t(bodies.size());
     if (!hadFans)
         mesh.SetKeepFans(false);
 
-    if (n > 0) {
-        MrtOperandSet set;
-        set.AddMesh(&mesh, true, false, 255);
-        MrtOperatorMarkIntersections marker;
-        marker.SetOperandSet(&set);
-        marker.SetProgressEnabled(false);
-        s.crossingTriangles = marker.Execute() == MrtOperatorBoolean::kDone
-                                  ? int64_t(marker.GetMarkedCount()) + marker.GetDegenerateCount()
-                                  : -1;
-    }
+    // Almost every part the repair sees is free of crossings; proving it pair by pair is far
+    // cheaper than the exact cut of every pair, which then only runs on doubt.
+    if (n > 0 && (freeOfCrossings || ProvablyFreeOfCrossings(tris)))
+        s.crossingTriangles = 0;
+    else if (n > 0)
+        s.crossingTriangles = countCrossings ? CountCrossingTriangles(mesh) : MeshSoundness::kUncounted;
     return s;
+}
+
+int64_t CountCrossingTriangles(MStlBase& mesh)
+{
+    MrtOperandSet set;
+    set.AddMesh(&mesh, true, false, 255);
+    MrtOperatorMarkIntersections marker;
+    marker.SetOperandSet(&set);
+    marker.SetProgressEnabled(false);
+    return marker.Execute() == MrtOperatorBoolean::kDone ? int64_t(marker.GetMarkedCount()) + marker.GetDegenerateCount()
+                                                          : -1;
 }
 
 SoundnessLoss CompareSoundness(const MeshSoundness& before, const MeshSoundness& after)
@@ -187,9 +520,10 @@ SoundnessLoss CompareSoundness(const MeshSoundness& before, const MeshSoundness&
     const bool trusted = before.VolumeTrusted();
     if (trusted && before.volume > 0 && !(after.volume > 0))
         return SoundnessLoss::Orientation;
-    // A check that no longer succeeds tells nothing good.
-    if (after.crossingTriangles < 0 ? before.crossingTriangles >= 0
-                                    : before.crossingTriangles >= 0 && after.crossingTriangles > before.crossingTriangles)
+    // A check that no longer succeeds tells nothing good; crossings not counted are some.
+    const int64_t was = before.crossingTriangles, now = after.crossingTriangles;
+    constexpr int64_t kSome = MeshSoundness::kUncounted;
+    if (now == -1 ? was >= 0 || was == kSome : was == 0 ? now != 0 : was > 0 && now > was)
         return SoundnessLoss::Crossings;
     // Turning a body over (inside out, or into a cavity of the body around it) changes the
     // sign of its volume, not the material.

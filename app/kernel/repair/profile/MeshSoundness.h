@@ -17,11 +17,18 @@ struct MeshSoundness {
     int64_t openEdges = 0;
     int64_t nonManifoldEdges = 0;
     int64_t misorientedEdges = 0;
-    int64_t crossingTriangles = 0; // crossing others or degenerate; -1 when the exact check failed
+    // Crossing others or degenerate; -1 when the exact check failed, kUncounted when there
+    // are some but they were not counted.
+    int64_t crossingTriangles = 0;
+    static constexpr int64_t kUncounted = -2;
     double volume = 0;             // signed, internal units cubed
     // The bodies' volumes (triangles joined across manifold edges) summed unsigned: what
     // turning bodies over leaves as it is.
     double material = 0;
+    // Every body of positive volume and no two bodies' boxes meeting: with nothing crossing,
+    // a union of the part with itself has nothing to do.
+    bool outwardBodiesApart = false;
+    int64_t bodies = 0;
 
     // Closed or nearly so (at most 0.1 % of the edges open), manifold, consistently oriented
     // and free of crossings: only then does the signed volume mean the enclosed material.
@@ -41,8 +48,20 @@ enum class SoundnessLoss : int32_t {
 };
 
 // Every count; the exact crossing check runs on all cores. The mesh keeps its point fans
-// (made for the count when it had none, dropped again after).
-MeshSoundness MeasureSoundness(MStlBase& mesh);
+// (made for the count when it had none, dropped again after). With `freeOfCrossings` the
+// caller knows that no triangles cross (as when a part free of them only lost or turned
+// some) and the crossing check is left out. Without `countCrossings` a part that is not
+// plainly free of crossings has them left uncounted (the exact count is the costly part).
+MeshSoundness MeasureSoundness(MStlBase& mesh, bool freeOfCrossings = false, bool countCrossings = true);
+
+// The exact count of the triangles that cross others or have no area; -1 when the check
+// failed.
+int64_t CountCrossingTriangles(MStlBase& mesh);
+
+// True only when no two of the triangles cross or touch other than at the corners or edge
+// they share and none has zero area (exact); false also when that is merely not certain.
+// Runs on all cores for large parts.
+bool ProvablyFreeOfCrossings(const std::vector<MStlTriangle*>& triangles);
 
 // Whether `after` is worse than `before` on any count, and which.
 SoundnessLoss CompareSoundness(const MeshSoundness& before, const MeshSoundness& after);

@@ -522,3 +522,58 @@ TEST(AutomaticRepairClasses, AStepThatMakesThePartWorseIsUndoneAndNamed)
 }
 
 } // namespace
+
+// The quick proof that nothing crosses stands in for the exact check on sound parts: it must
+// never call a part free that the exact check finds crossing, and must prove the sound
+// shapes and the contacts that are only shared corners or edges.
+TEST(AutomaticRepairClasses, TheQuickCrossingProofNeverClearsWhatTheExactCheckFinds)
+{
+    const Face t = {{{0, 0, 0}, {10, 0, 0}, {0, 10, 0}}};
+    // A stand-in for a saddle: two triangles at one corner, each through the other's plane.
+    const Face saddle = {{{0, 0, 0}, {10, 5, 5}, {10, 5, -5}}};
+    const struct {
+        const char* name;
+        Faces faces;
+        bool provable; // the proof must succeed; otherwise it must not
+        // Without a proof: whether the exact check must find a crossing (of coincident
+        // faces it need not).
+        bool crossing = true;
+    } cases[] = {
+        {"folded over a shared edge", {t, {{{10, 0, 0}, {0, 0, 0}, {5, 5, 0}}}}, false},
+        {"flat across a shared edge", {t, {{{10, 0, 0}, {0, 0, 0}, {5, -5, 0}}}}, true},
+        {"bent at a shared edge", {t, {{{10, 0, 0}, {0, 0, 0}, {5, 0, 5}}}}, true},
+        {"one plane, corners overlapping", {t, {{{0, 0, 0}, {10, 2, 0}, {10, 10, 0}}}}, false},
+        {"one plane, edges on one line the opposite ways", {t, {{{0, 0, 0}, {0, -10, 0}, {-10, 0, 0}}}}, true},
+        {"one corner's edge through the other", {t, {{{0, 0, 0}, {2, 2, 0}, {0, 0, 7}}}}, false},
+        {"each through the other's plane, apart", {saddle, {{{0, 0, 0}, {-10, 1, 5}, {-10, -20, -5}}}}, true},
+        {"each through the other's plane, crossing", {saddle, {{{0, 0, 0}, {10, 8, 0}, {10, 2, 1}}}}, false},
+        {"pierced", {t, {{{2, 2, -5}, {2, 2, 5}, {8, -3, 0}}}}, false},
+        {"apart above", {t, {{{0, 0, 5}, {10, 0, 5}, {0, 10, 5}}}}, true},
+        {"the same corners", {t, {{t[0], t[2], t[1]}}}, false, false},
+        {"zero area", {t, {{{20, 0, 0}, {30, 0, 0}, {40, 0, 0}}}}, false},
+        {"sphere", Sphere(0), true},
+        {"grid box", GridBox(0), true},
+        {"two spheres crossing", [] {
+             Faces f = Sphere(0), g = Sphere(12 * kMm);
+             f.insert(f.end(), g.begin(), g.end());
+             return f;
+         }(),
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        MStlBase mesh;
+        for (const Face& f : c.faces)
+            mesh.AddTriangle(f[0].data(), f[1].data(), f[2].data());
+        mesh.MergeCoincidentPoints();
+        std::vector<MStlTriangle*> triangles;
+        mesh.ForEachTriangle([&](MStlTriangle* x) { triangles.push_back(x); });
+        const bool proved = ProvablyFreeOfCrossings(triangles);
+        EXPECT_EQ(proved, c.provable);
+        const int exact = Judge(mesh).crossing;
+        if (c.provable)
+            EXPECT_EQ(exact, 0);
+        else if (c.crossing)
+            EXPECT_GT(exact, 0);
+    }
+}
