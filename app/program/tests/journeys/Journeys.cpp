@@ -26,7 +26,7 @@ struct Expected {
     const char* owner;
 };
 constexpr Expected kExpectedToFail[] = {
-    {"f", 2, "Supports in the 3D view: Modules > Support > Enter generate is greyed without a machine (journey e chooses none yet)"},
+    {"f", 2, "Supports in the 3D view: Modules > Support > Enter generate is greyed without a machine (the part list, where the part lies, has none)"},
 };
 
 void PrintTable()
@@ -118,9 +118,25 @@ void ChooseEntry(Harness& h, int below)
 }
 
 // The File menu's entries below New.
-constexpr int kSaveProjectAs = 3, kImportPart = 4;
+constexpr int kOpenProject = 1, kSaveProjectAs = 3, kImportPart = 4;
 
-// File > Import, the file typed into the dialog: the part shows in the view.
+// The file dialog open over the folder `folder` (typed, then Enter) lists every one of
+// `files`; the item of the first.
+Described ListsFiles(Harness& h, const std::string& folder, const std::vector<std::string>& files)
+{
+    h.Type(folder);
+    h.Key("Return");
+    Described first;
+    for (const std::string& f : files) {
+        const Described d = h.WaitForThing("the dialog does not list " + f, "item", {{"name", f}});
+        if (f == files.front())
+            first = d;
+    }
+    return first;
+}
+
+// File > Import, the fixture folder typed into the dialog, which lists the three parts;
+// a double-click on `file` brings it: the part shows in the view.
 void Import(Harness& h, const std::string& file)
 {
     const TopWindow main = h.Main();
@@ -135,8 +151,10 @@ void Import(Harness& h, const std::string& file)
     h.Step("the part shows in the view", [&] {
         const TopWindow dialog = h.WaitForWindow("Import");
         h.MoveTo(dialog.rect.x + dialog.rect.width / 2, dialog.rect.y + dialog.rect.height / 2);
-        h.Type(file);
-        h.Key("Return");
+        std::vector<std::string> files = {file, "open-cube.stl", "bar.stl", "cube.stl"};
+        files.erase(std::find(files.begin() + 1, files.end(), file));
+        const Described item = ListsFiles(h, h.Fixtures(), files);
+        h.DoubleClick(item.CentreX(), item.CentreY());
         h.WaitUntilGone("Import");
         Image now;
         h.WaitFor("the view does not change", [&] {
@@ -161,7 +179,7 @@ TEST(Journeys, a_import)
 {
     RunJourney("a", [](Harness& h) {
         h.Step("start", [&] { h.StartProgram(); });
-        Import(h, h.Fixtures() + "/cube.stl");
+        Import(h, "cube.stl");
         h.Step("exit without saving", [&] { h.ExitProgram(true); });
     });
 }
@@ -342,6 +360,100 @@ TEST(Journeys, c_repair)
     });
 }
 
+// The machine of data/, where the program keeps the user's machines, before the start.
+void InstallMachine(Harness& h)
+{
+    const std::filesystem::path folder = h.Home() + "/ProgramData/Harrowgrove/MiniCorvan/My Machines";
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    std::filesystem::copy_file(CORVAN_JOURNEY_DATA "/Journey printer.mdf", folder / "Journey printer.mdf",
+                               std::filesystem::copy_options::overwrite_existing, ec);
+    if (ec)
+        h.Fail("cannot copy the machine into " + folder.string() + ": " + ec.message());
+}
+
+// The step bar's Platform step, and the new platform and machine change in its tools.
+constexpr const char* kPlatformStep = "41516";
+constexpr const char* kNewPlatform = "38574";
+constexpr const char* kChangeMachine = "33387";
+
+// A button of the bar, waited for until it is enabled.
+Described EnabledButton(Harness& h, const std::string& what, const std::string& id)
+{
+    Described button;
+    h.WaitFor(what + " is not shown enabled", [&] {
+        for (const Described& d : h.Describe())
+            if (d.kind == "button" && d.Field("id") == id) {
+                button = d;
+                return !d.Has("disabled");
+            }
+        return false;
+    });
+    return button;
+}
+
+// A click on the button opens "Select machine", whose list holds data/'s machine.
+void OpenMachineList(Harness& h, const Described& button)
+{
+    const Image screen = h.Screen();
+    h.Click(button.CentreX(), button.CentreY());
+    const TopWindow dialog = h.WaitForWindow("Select machine");
+    WaitUntilDrawn(h, screen, dialog);
+    h.WaitForThing("the machine list has no \"Journey printer\"", "item",
+                   {{"class", "ComboBox"}, {"text", "Journey printer"}});
+}
+
+// The machine picked from the opened list, then OK.
+void ChooseListedMachine(Harness& h)
+{
+    const Described list = h.WaitForThing("no machine list", "window", {{"class", "ComboBox"}});
+    h.Click(list.CentreX(), list.CentreY());
+    const Described entry = h.WaitForThing("the open list has no \"Journey printer\"", "item",
+                                           {{"class", "ComboLBox"}, {"text", "Journey printer"}});
+    h.Click(entry.CentreX(), entry.CentreY());
+    h.WaitForThing("the machine is not chosen", "item",
+                   {{"class", "ComboBox"}, {"text", "Journey printer"}, {"state", "selected"}});
+    const Described ok = h.WaitForThing("no OK button", "window", {{"class", "Button"}, {"text", "OK"}});
+    h.Click(ok.CentreX(), ok.CentreY());
+    h.WaitUntilGone("Select machine");
+}
+
+// The machine changes on a platform, not on the part list (the main data set): a new
+// platform takes the machine first, then Change machine works on it.
+TEST(Journeys, e_machine)
+{
+    RunJourney("e", [](Harness& h) {
+        h.Step("the machine is in the user's machine folder", [&] { InstallMachine(h); });
+        StartWith(h, "cube.stl");
+        const Rect area = WholeView(h.Main());
+        const Image before = h.Settled(area);
+        h.Step("the step bar's Platform step shows its tools", [&] {
+            const Described step = EnabledButton(h, "the step bar's Platform step", kPlatformStep);
+            h.Click(step.CentreX(), step.CentreY());
+            EnabledButton(h, "the Platform step's New", kNewPlatform);
+        });
+        h.Step("New lists the machine", [&] { OpenMachineList(h, EnabledButton(h, "New", kNewPlatform)); });
+        Image platform;
+        h.Step("choosing it and OK draw the new platform", [&] {
+            ChooseListedMachine(h);
+            h.WaitForThing("the new platform's part list does not name the machine", "window",
+                           {{"text", "Machine: Journey printer"}});
+            h.WaitFor("the view does not change", [&] { return DifferentShare(before, h.Shot(area)) > 0.05; });
+            platform = h.Settled(area);
+        });
+        h.Step("Change machine on the platform lists the machine", [&] {
+            OpenMachineList(h, EnabledButton(h, "Change machine", kChangeMachine));
+        });
+        h.Step("choosing it again and OK keep the platform drawn", [&] {
+            ChooseListedMachine(h);
+            const Image now = h.Settled(area);
+            if (DifferentShare(platform, now) > 0.02)
+                h.Fail(std::to_string(DifferentShare(platform, now) * 100) + " % of the view differ from the platform");
+        });
+        h.Step("exit without saving", [&] { h.ExitProgram(true); });
+    });
+}
+
 TEST(Journeys, f_supports)
 {
     RunJourney("f", [](Harness& h) {
@@ -395,6 +507,15 @@ TEST(Journeys, h_project)
             double d = 1;
             if (!h.Poll([&] { return (d = DifferentShare(saved, h.Shot(ViewArea(main)))) <= 0.01; }))
                 h.Fail("the view differs from the saved one in " + std::to_string(d * 100) + " % of its pixels");
+        });
+        h.Step("the open dialog lists the project", [&] {
+            OpenMenu(h, "Alt+F");
+            ChooseEntry(h, kOpenProject);
+            const TopWindow dialog = h.WaitForWindow("Open");
+            h.MoveTo(dialog.rect.x + dialog.rect.width / 2, dialog.rect.y + dialog.rect.height / 2);
+            ListsFiles(h, h.Folder(), {"saved.corvan"});
+            h.Key("Escape");
+            h.WaitUntilGone("Open");
         });
         h.Step("exit again", [&] { h.ExitProgram(); });
     });
