@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <string>
 
 #include "Harness.h"
@@ -451,6 +452,63 @@ TEST(Journeys, e_machine)
                 h.Fail(std::to_string(DifferentShare(platform, now) * 100) + " % of the view differ from the platform");
         });
         h.Step("exit without saving", [&] { h.ExitProgram(true); });
+    });
+}
+
+// The Part information page's figures, by control id.
+constexpr const char* kTriangles = "1181";
+constexpr const char* kVolume = "1187";
+constexpr const char* kBadEdges = "1141";
+
+// The tool box's Part information tab chosen: its page's figures, read until they show
+// what is expected (the page fills after the part is measured).
+void PartInformationShows(Harness& h, const std::map<std::string, std::string>& expected)
+{
+    // An unchosen tab may show its caption shortened ("Part inform..").
+    const Described tab = h.WaitForThing("no Part information tab", "item",
+                                         {{"class", "SysTabControl32"}, {"text", "Part inform"}});
+    h.Click(tab.CentreX(), tab.CentreY());
+    const Described triangles = h.WaitForThing("the Part information page has no triangle count", "window",
+                                               {{"class", "Static"}, {"id", kTriangles}});
+    const std::string page = triangles.Field("parent");
+    std::string seen;
+    if (!h.Poll([&] {
+            seen.clear();
+            bool all = true;
+            for (const Described& d : h.Describe()) {
+                if (d.kind != "window" || d.Field("parent") != page)
+                    continue;
+                const auto want = expected.find(d.Field("id"));
+                if (want == expected.end())
+                    continue;
+                seen += " " + want->first + "='" + d.Field("text") + "'";
+                all = all && d.Field("text") == want->second;
+            }
+            return all && !seen.empty();
+        }))
+        h.Fail("the page shows" + seen);
+}
+
+TEST(Journeys, b_information)
+{
+    RunJourney("b", [](Harness& h) {
+        StartWith(h, "cube.stl");
+        h.Step("Part information: 12 triangles, 8000 mm3, 0 bad edges", [&] {
+            PartInformationShows(h, {{kTriangles, "12"}, {kVolume, "8000.000"}, {kBadEdges, "0"}});
+        });
+        // Looking changes nothing: no question about saving.
+        h.Step("exit", [&] { h.ExitProgram(); });
+        h.Step("start with open-cube.stl", [&] {
+            h.StartProgram({h.Fixtures() + "/open-cube.stl"});
+            h.WaitFor("the log has no \"Succeeded\" for the part", [&] {
+                const std::string log = h.SessionLog();
+                return log.find("Loading STL") != std::string::npos && log.find("Succeeded") != std::string::npos;
+            });
+        });
+        h.Step("Part information of the open cube: 10 triangles, 4 bad edges", [&] {
+            PartInformationShows(h, {{kTriangles, "10"}, {kBadEdges, "4"}});
+        });
+        h.Step("exit again", [&] { h.ExitProgram(); });
     });
 }
 
