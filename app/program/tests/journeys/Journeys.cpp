@@ -489,26 +489,48 @@ void PartInformationShows(Harness& h, const std::map<std::string, std::string>& 
         h.Fail("the page shows" + seen);
 }
 
+// The page's part chosen from its list (the list of the Part information page).
+void ChoosePart(Harness& h, const std::string& name)
+{
+    const Described tab = h.WaitForThing("no Part information tab", "item",
+                                         {{"class", "SysTabControl32"}, {"text", "Part inform"}});
+    h.Click(tab.CentreX(), tab.CentreY());
+    const Described triangles = h.WaitForThing("the Part information page has no triangle count", "window",
+                                               {{"class", "Static"}, {"id", kTriangles}});
+    const Described list = h.WaitForThing("the page has no part list", "window",
+                                          {{"class", "ComboBox"}, {"parent", triangles.Field("parent")}});
+    if (list.Field("text") == name)
+        return;
+    h.Click(list.CentreX(), list.CentreY());
+    const Described entry = h.WaitForThing("the open list has no " + name, "item",
+                                           {{"class", "ComboLBox"}, {"name", name}});
+    h.Click(entry.CentreX(), entry.CentreY());
+    h.WaitForThing(name + " is not chosen", "window",
+                   {{"class", "ComboBox"}, {"parent", triangles.Field("parent")}, {"name", name}});
+}
+
 TEST(Journeys, b_information)
 {
     RunJourney("b", [](Harness& h) {
-        StartWith(h, "cube.stl");
-        h.Step("Part information: 12 triangles, 8000 mm3, 0 bad edges", [&] {
+        h.Step("start with cube.stl and open-cube.stl", [&] {
+            h.StartProgram({h.Fixtures() + "/cube.stl", h.Fixtures() + "/open-cube.stl"});
+            h.WaitFor("the log has no two \"Loading STL\" followed by \"Succeeded\"", [&] {
+                const std::string log = h.SessionLog();
+                const std::size_t first = log.find("Loading STL");
+                const std::size_t second = first == std::string::npos ? first : log.find("Loading STL", first + 1);
+                return second != std::string::npos && log.find("Succeeded", second) != std::string::npos;
+            });
+        });
+        h.Step("Part information of the cube: 12 triangles, 8000 mm3, 0 bad edges", [&] {
+            ChoosePart(h, "cube");
             PartInformationShows(h, {{kTriangles, "12"}, {kVolume, "8000.000"}, {kBadEdges, "0"}});
+        });
+        h.Step("Part information of the open cube: 10 triangles, 4 bad edges", [&] {
+            ChoosePart(h, "open-cube");
+            PartInformationShows(h, {{kTriangles, "10"}, {kBadEdges, "4"}});
         });
         // Looking changes nothing: no question about saving.
         h.Step("exit", [&] { h.ExitProgram(); });
-        h.Step("start with open-cube.stl", [&] {
-            h.StartProgram({h.Fixtures() + "/open-cube.stl"});
-            h.WaitFor("the log has no \"Succeeded\" for the part", [&] {
-                const std::string log = h.SessionLog();
-                return log.find("Loading STL") != std::string::npos && log.find("Succeeded") != std::string::npos;
-            });
-        });
-        h.Step("Part information of the open cube: 10 triangles, 4 bad edges", [&] {
-            PartInformationShows(h, {{kTriangles, "10"}, {kBadEdges, "4"}});
-        });
-        h.Step("exit again", [&] { h.ExitProgram(); });
     });
 }
 
