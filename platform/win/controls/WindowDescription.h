@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/win/Export.h"
+#include "platform/win/Geometry.h"
 #include "platform/win/Types.h"
 
 namespace hvn::win {
