@@ -243,6 +243,26 @@ Rect PartBox(const Image& view)
     return x1 < 0 ? Rect{} : Rect{x0, y0, x1 - x0 + 1, y1 - y0 + 1};
 }
 
+// The box of the pixels that differ between two pictures of the same place.
+Rect ChangedBox(const Image& a, const Image& b)
+{
+    int x0 = a.width, y0 = a.height, x1 = -1, y1 = -1;
+    if (a.width != b.width || a.height != b.height)
+        return {};
+    for (int y = 0; y < a.height; ++y)
+        for (int x = 0; x < a.width; ++x) {
+            const std::size_t i = std::size_t(y) * std::size_t(a.width) + std::size_t(x);
+            bool differs = false;
+            for (int shift = 0; shift < 24; shift += 8)
+                differs = differs || std::abs(int(a.pixels[i] >> shift & 0xFF) - int(b.pixels[i] >> shift & 0xFF)) > 24;
+            if (differs) {
+                x0 = std::min(x0, x), x1 = std::max(x1, x);
+                y0 = std::min(y0, y), y1 = std::max(y1, y);
+            }
+        }
+    return x1 < 0 ? Rect{} : Rect{x0, y0, x1 - x0 + 1, y1 - y0 + 1};
+}
+
 // The Tools menu's entries below Mark.
 constexpr int kTranslate = 3, kRotate = 4;
 // The Edit menu's entries below Undo.
@@ -377,6 +397,9 @@ void InstallMachine(Harness& h)
 constexpr const char* kPlatformStep = "41516";
 constexpr const char* kNewPlatform = "38574";
 constexpr const char* kChangeMachine = "33387";
+// The Parts step, and the import in its tools.
+constexpr const char* kPartsStep = "41517";
+constexpr const char* kImportButton = "32925";
 
 // A button of the bar, waited for until it is enabled.
 Described EnabledButton(Harness& h, const std::string& what, const std::string& id)
@@ -442,10 +465,31 @@ TEST(Journeys, e_machine)
             h.WaitFor("the view does not change", [&] { return DifferentShare(before, h.Shot(area)) > 0.05; });
             platform = h.Settled(area);
         });
+        h.Step("the Parts step's Import puts the part on the platform", [&] {
+            const Described step = EnabledButton(h, "the step bar's Parts step", kPartsStep);
+            h.Click(step.CentreX(), step.CentreY());
+            const Described import = EnabledButton(h, "the Parts step's Import", kImportButton);
+            const Image screen = h.Screen();
+            h.Click(import.CentreX(), import.CentreY());
+            const TopWindow dialog = h.WaitForWindow("Import");
+            WaitUntilDrawn(h, screen, dialog);
+            h.MoveTo(dialog.rect.x + dialog.rect.width / 2, dialog.rect.y + dialog.rect.height / 2);
+            const Described item = ListsFiles(h, h.Fixtures(), {"cube.stl"});
+            h.DoubleClick(item.CentreX(), item.CentreY());
+            h.WaitUntilGone("Import");
+            h.WaitForThing("the platform's part list does not count the part", "window", {{"text", "1 parts"}});
+            h.WaitFor("the view does not change", [&] { return DifferentShare(platform, h.Shot(area)) > 0.001; });
+            const Image withPart = h.Settled(area);
+            // The part on a platform takes the platform's part colour: what changed is it.
+            const Rect part = ChangedBox(platform, withPart);
+            if (part.width < 10 || part.height < 10)
+                h.Fail("the part is not drawn on the platform");
+            platform = withPart;
+        });
         h.Step("Change machine on the platform lists the machine", [&] {
             OpenMachineList(h, EnabledButton(h, "Change machine", kChangeMachine));
         });
-        h.Step("choosing it again and OK keep the platform drawn", [&] {
+        h.Step("choosing it again and OK keep the platform and the part drawn", [&] {
             ChooseListedMachine(h);
             const Image now = h.Settled(area);
             if (DifferentShare(platform, now) > 0.02)
