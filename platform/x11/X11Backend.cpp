@@ -183,7 +183,8 @@ bool X11Backend::Initialise()
                            "_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_NORMAL", "_NET_WM_WINDOW_TYPE_DIALOG",
                            "_NET_WM_WINDOW_TYPE_UTILITY", "_NET_WORKAREA", "_MOTIF_WM_HINTS", "UTF8_STRING",
                            "CLIPBOARD", "TARGETS", "INCR", "TEXT", "COMPOUND_TEXT", "CORVAN_SELECTION",
-                           "ATOM_PAIR", "MULTIPLE", "TIMESTAMP"};
+                           "ATOM_PAIR", "MULTIPLE", "TIMESTAMP", "_CORVAN_DESCRIBE",
+                           "_CORVAN_DESCRIPTION"};
     static_assert(sizeof(Atoms) / sizeof(Atom) == sizeof(names) / sizeof(names[0]));
     XInternAtoms(dpy_, const_cast<char**>(names), int(sizeof(names) / sizeof(names[0])), False,
                  reinterpret_cast<Atom*>(&atoms_));

@@ -62,7 +62,7 @@ struct Atoms {
         netWmStateMaximizedVert, netWmStateMaximizedHorz, netWmStateHidden, netWmStateAbove, netWmWindowType,
         netWmWindowTypeNormal, netWmWindowTypeDialog, netWmWindowTypeUtility, netWorkarea, motifWmHints,
         utf8String, clipboard, targets, incr, text, compoundText, selectionData, atomPair, multiple,
-        timestamp;
+        timestamp, corvanDescribe, corvanDescription;
 };
 
 class X11Backend final : public detail::DisplayBackend {
@@ -105,6 +105,10 @@ private:
     void HandleFocus(XFocusChangeEvent& ev, const std::shared_ptr<TopWindow>& tw);
     void HandleState(const std::shared_ptr<TopWindow>& tw);
     void ApplyPlacement(TopWindow& tw, const RECT& client);
+    // A screen test's request for the description of the program's windows: answered on
+    // the window's owner thread (its queued calls run in modal loops, menus and drags too)
+    // in the window's _CORVAN_DESCRIPTION property, only when CORVAN_DESCRIBE_WINDOWS=1.
+    void AnswerDescription(const std::shared_ptr<TopWindow>& tw);
 
     // Pictures (X11Present.cpp).
     bool MakePicture(Picture& picture, int width, int height);

@@ -2,10 +2,12 @@
 #include <X11/Xatom.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
 #include "platform/win/CodePage.h"
+#include "platform/win/controls/WindowDescription.h"
 #include "platform/win/system/Clock.h"
 #include "platform/win/system/Threads.h"
 #include "platform/win/window/Input.h"
@@ -102,6 +104,10 @@ void X11Backend::Handle(XEvent& ev)
         HandleFocus(ev.xfocus, tw);
         break;
     case ClientMessage:
+        if (ev.xclient.message_type == atoms_.corvanDescribe) {
+            AnswerDescription(tw);
+            break;
+        }
         if (ev.xclient.message_type == atoms_.wmProtocols && ev.xclient.format == 32) {
             const Atom what = Atom(ev.xclient.data.l[0]);
             if (what == atoms_.wmDeleteWindow) {
@@ -128,6 +134,23 @@ void X11Backend::Handle(XEvent& ev)
     default:
         break;
     }
+}
+
+void X11Backend::AnswerDescription(const std::shared_ptr<TopWindow>& tw)
+{
+    HWND hwnd = tw->hwnd;
+    OnOwner(tw, [this, hwnd] {
+        const char* on = std::getenv("CORVAN_DESCRIBE_WINDOWS");
+        if (!on || std::strcmp(on, "1") != 0)
+            return; // no program looks at a user's windows
+        auto t = ByHwnd(hwnd);
+        if (!t)
+            return;
+        const std::string text = DescribeWindows();
+        XChangeProperty(dpy_, t->xid, atoms_.corvanDescription, atoms_.utf8String, 8, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(text.data()), int(text.size()));
+        XFlush(dpy_);
+    });
 }
 
 void X11Backend::HandleKey(XKeyEvent& ev, const std::shared_ptr<TopWindow>& tw)

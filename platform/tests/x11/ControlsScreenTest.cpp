@@ -20,6 +20,7 @@
 
 #include "../ControlGallery.h"
 #include "../TempFolder.h"
+#include "WindowDescription.h"
 #include "XServer.h"
 #include "platform/win/controls/Menu.h"
 #include "platform/win/dialogs/CommonDialogs.h"
@@ -910,6 +911,69 @@ TEST_F(ControlsScreenTest, TheFontDialogTakesAFaceAStyleAndATypedSizeByKeys)
     ASSERT_FALSE(log.empty());
     EXPECT_EQ(log.back().kind, L"Font");
     EXPECT_EQ(log.back().answerText, L"DejaVu Sans Mono|14|Bold");
+}
+
+// The description a screen test asks of the program: told when CORVAN_DESCRIBE_WINDOWS=1,
+// also from inside the menu's modal loop, and then with the open menu's entries.
+TEST_F(ControlsScreenTest, TheProgramDescribesItsWindowsWhenAskedAlsoWithAMenuOpen)
+{
+    Script script;
+    HMENU bar = LoadMenuW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(gallery::kMenu));
+    ASSERT_NE(bar, nullptr);
+    Owner owner(script, bar);
+    HWND other = CreateWindowExW(0, L"STATIC", L"Another window", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 500, 100, 200, 100,
+                                 nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(other, nullptr);
+    const unsigned long ownerX = hvn::win::DisplayWindowOf(owner.Handle());
+    Display* d = Observer();
+    auto menuWindow = [] { return FindWindowW(L"#32768", nullptr); };
+    std::string plain, inMenu, unasked;
+    script.abort = [&] {
+        SetCapture(owner.Handle());
+        ReleaseCapture();
+    };
+    script.Then("both windows show", [&] { return Mapped(owner.Handle()) && Mapped(other); }, [&] {
+        // A user's program tells nothing: the question goes unanswered. The window
+        // manager's close request after it arrives after it has been heard.
+        unsetenv("CORVAN_DESCRIBE_WINDOWS");
+        x11_test::RequestDescription(d, ownerX);
+        XEvent close{};
+        close.xclient.type = ClientMessage;
+        close.xclient.window = ::Window(ownerX);
+        close.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
+        close.xclient.format = 32;
+        close.xclient.data.l[0] = long(XInternAtom(d, "WM_DELETE_WINDOW", False));
+        XSendEvent(d, ::Window(ownerX), False, 0, &close);
+        XFlush(d);
+    });
+    script.Then("the close request is heard", [&] { return !owner.Of(WM_CLOSE).empty(); }, [&] {
+        x11_test::ReadDescription(d, ownerX, unasked);
+        setenv("CORVAN_DESCRIBE_WINDOWS", "1", 1);
+        x11_test::RequestDescription(d, ownerX);
+    });
+    script.Then("the owner answers", [&] { return x11_test::ReadDescription(d, ownerX, plain); }, [&] {
+        FocusOnScreen(owner.Handle());
+        Key(XK_f, {XK_Alt_L});
+    });
+    script.Then("Alt+F opens the File menu", [&] { return menuWindow() && Mapped(menuWindow()); },
+                [&] { x11_test::RequestDescription(d, ownerX); });
+    script.Then("the answer comes from the menu's loop", [&] { return x11_test::ReadDescription(d, ownerX, inMenu); },
+                [] { Key(XK_Escape); });
+    script.Then("Escape closes the menu", [&] { return !menuWindow(); }, [] {});
+    ASSERT_TRUE(PumpUntil([&] { return script.next >= script.steps.size(); }));
+    unsetenv("CORVAN_DESCRIBE_WINDOWS");
+    EXPECT_TRUE(script.Done()) << "stuck at: " << script.stuck;
+    EXPECT_TRUE(unasked.empty()) << unasked;
+    EXPECT_NE(plain.find("text=\"Another window\""), std::string::npos) << "every window of the thread is told: " << plain;
+    EXPECT_NE(plain.find("bar-item "), std::string::npos) << plain;
+    EXPECT_EQ(plain.find("menu-item "), std::string::npos) << plain;
+    // The open menu's entries: Open highlighted (the keys open on the first), Save grey.
+    EXPECT_NE(inMenu.find("menu-item level=0 index=0 id=41001 text=\"&Open...\" keys=\"Ctrl+O\""), std::string::npos)
+        << inMenu;
+    EXPECT_NE(inMenu.find("id=41002 text=\"&Save\" keys=\"\""), std::string::npos) << inMenu;
+    EXPECT_NE(inMenu.find("state=\"hot\""), std::string::npos) << inMenu;
+    EXPECT_NE(inMenu.find("state=\"grayed\""), std::string::npos) << inMenu;
+    DestroyWindow(other);
 }
 
 } // namespace

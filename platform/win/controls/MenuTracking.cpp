@@ -18,6 +18,7 @@
 #include "platform/win/controls/ControlPaint.h"
 #include "platform/win/controls/ControlSupport.h"
 #include "platform/win/controls/Menu.h"
+#include "platform/win/controls/WindowDescription.h"
 #include "platform/win/gdi/Gdi.h"
 #include "platform/win/system/SystemFacts.h"
 #include "platform/win/window/Input.h"
@@ -890,6 +891,39 @@ bool PaintMenuBar(HWND top, uint8_t* base, size_t stride, int width, int height)
     DeleteObject(bitmap);
     DeleteDC(dc);
     return true;
+}
+
+
+std::vector<OpenMenuEntry> OpenMenuEntries()
+{
+    std::vector<OpenMenuEntry> out;
+    if (!g_tracker)
+        return out;
+    for (size_t d = 0; d < g_tracker->levels.size(); ++d) {
+        const Level& level = g_tracker->levels[d];
+        if (!IsWindow(level.window))
+            continue;
+        POINT origin{0, 0};
+        ClientToScreen(level.window, &origin);
+        for (size_t i = 0; i < level.entries.size(); ++i) {
+            const Entry& e = level.entries[i];
+            OpenMenuEntry o;
+            o.level = static_cast<int>(d);
+            o.index = static_cast<int>(i);
+            o.id = e.popup ? 0 : e.id;
+            o.label = e.label;
+            o.keys = e.keys;
+            o.screen = e.rect;
+            OffsetRect(&o.screen, origin.x, origin.y);
+            o.separator = e.Separator();
+            o.grayed = !e.Enabled();
+            o.checked = (e.state & MF_CHECKED) != 0;
+            o.hot = static_cast<int>(i) == level.hot;
+            o.popup = e.popup != nullptr;
+            out.push_back(std::move(o));
+        }
+    }
+    return out;
 }
 
 } // namespace hvn::win::detail

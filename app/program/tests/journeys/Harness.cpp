@@ -23,6 +23,7 @@
 #include <sstream>
 #include <thread>
 
+#include "platform/tests/x11/WindowDescription.h"
 #include "platform/tests/x11/Xvfb.h"
 
 extern char** environ;
@@ -215,6 +216,66 @@ bool WritePng(const std::string& path, const Image& image)
     return bool(out);
 }
 
+bool Described::Has(const std::string& word) const
+{
+    std::istringstream words(Field("state"));
+    for (std::string w; words >> w;)
+        if (w == word)
+            return true;
+    return false;
+}
+
+Rect Described::Place() const
+{
+    Rect r;
+    std::sscanf(Field("rect").c_str(), "%d,%d,%d,%d", &r.x, &r.y, &r.width, &r.height);
+    return r;
+}
+
+std::vector<Described> ParseDescription(const std::string& text)
+{
+    std::vector<Described> out;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+        std::size_t i = line.find_first_not_of(' ');
+        if (i == std::string::npos)
+            continue;
+        Described d;
+        const std::size_t kindEnd = line.find(' ', i);
+        d.kind = line.substr(i, kindEnd - i);
+        i = kindEnd;
+        while (i != std::string::npos && i < line.size()) {
+            i = line.find_first_not_of(' ', i);
+            if (i == std::string::npos)
+                break;
+            const std::size_t eq = line.find('=', i);
+            if (eq == std::string::npos)
+                break;
+            const std::string key = line.substr(i, eq - i);
+            std::string value;
+            i = eq + 1;
+            if (i < line.size() && line[i] == '"') {
+                for (++i; i < line.size() && line[i] != '"'; ++i) {
+                    if (line[i] == '\\' && i + 1 < line.size()) {
+                        const char c = line[++i];
+                        value += c == 'n' ? '\n' : c == 't' ? '\t' : c;
+                    } else {
+                        value += line[i];
+                    }
+                }
+                ++i;
+            } else {
+                const std::size_t end = line.find(' ', i);
+                value = line.substr(i, end - i);
+                i = end;
+            }
+            d.fields[key] = value;
+        }
+        out.push_back(std::move(d));
+    }
+    return out;
+}
+
 Harness::Harness(const std::string& journey)
     : journey_(journey)
 {
@@ -288,6 +349,11 @@ void Harness::KeepEvidence(const std::string& tag)
         WritePng(folder_ + "/" + tag + ".png", Screen());
         WritePng(folder_ + "/step" + std::to_string(step_) + "-start.png", stepStart_);
         std::ofstream windows(folder_ + "/description.txt");
+        std::string described;
+        if (AskDescription(described, 5))
+            windows << described;
+        else
+            windows << "(the program does not answer; its top-level windows:)\n";
         for (const TopWindow& w : Windows())
             windows << '"' << w.name << "\" " << w.rect.x << ',' << w.rect.y << ' ' << w.rect.width << 'x'
                     << w.rect.height << '\n';
@@ -324,7 +390,8 @@ void Harness::StartProgram(const std::vector<std::string>& args)
           "CORVAN_REGISTRY_DIR=" + f + "/registry", "CORVAN_CONFIG_DIR=" + f + "/config", "TMP=" + f + "/tmp",
           "TEMP=" + f + "/tmp", "TMPDIR=" + f + "/tmp", "XDG_CONFIG_HOME=" + f + "/xdg/config",
           "XDG_DATA_HOME=" + f + "/xdg/data", "XDG_CACHE_HOME=" + f + "/xdg/cache",
-          "XDG_STATE_HOME=" + f + "/xdg/state", "XDG_RUNTIME_DIR=" + f + "/xdg/runtime", "LIBGL_ALWAYS_SOFTWARE=1"})
+          "XDG_STATE_HOME=" + f + "/xdg/state", "XDG_RUNTIME_DIR=" + f + "/xdg/runtime", "LIBGL_ALWAYS_SOFTWARE=1",
+          "CORVAN_DESCRIBE_WINDOWS=1"})
         env.push_back(v);
     std::vector<std::string> argv = {program};
     argv.insert(argv.end(), args.begin(), args.end());
@@ -460,6 +527,52 @@ void Harness::FocusMain()
 {
     const TopWindow m = Main();
     Click(m.rect.x + m.rect.width / 4, m.rect.y + m.rect.height - 6);
+}
+
+bool Harness::AskDescription(std::string& text, double seconds)
+{
+    unsigned long main = 0;
+    for (const TopWindow& w : Windows())
+        if (w.name.starts_with("Corvan") && w.rect.width > 400)
+            main = w.id;
+    if (!main)
+        return false;
+    x11_test::RequestDescription(dpy_, main);
+    return Poll([&] { return x11_test::ReadDescription(dpy_, main, text); }, seconds);
+}
+
+std::string Harness::DescriptionText()
+{
+    std::string text;
+    if (!AskDescription(text, 5))
+        Fail("the program does not answer");
+    return text;
+}
+
+Described Harness::WaitForThing(const std::string& what, const std::string& kind,
+                                const std::map<std::string, std::string>& fields, double seconds)
+{
+    Described found;
+    const auto matches = [&](const Described& d) {
+        if (d.kind != kind)
+            return false;
+        for (const auto& [key, value] : fields) {
+            // "name" is the text's first column whole, "text" any part of the text.
+            const std::string has = key == "name" ? d.Field("text").substr(0, d.Field("text").find('\t')) : d.Field(key);
+            if (key == "text" ? has.find(value) == std::string::npos : has != value)
+                return false;
+        }
+        return true;
+    };
+    WaitFor(what, [&] {
+        for (const Described& d : Describe())
+            if (matches(d)) {
+                found = d;
+                return true;
+            }
+        return false;
+    }, seconds);
+    return found;
 }
 
 std::string Harness::SessionLog()

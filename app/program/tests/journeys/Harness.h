@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -47,6 +48,23 @@ struct TopWindow {
     std::string name;
     Rect rect;
 };
+
+// One line of the program's window description: its kind ("window", "button", "item",
+// "menu-item", "bar-item") and its fields, unquoted.
+struct Described {
+    std::string kind;
+    std::map<std::string, std::string> fields;
+    std::string Field(const std::string& key) const
+    {
+        const auto at = fields.find(key);
+        return at == fields.end() ? std::string() : at->second;
+    }
+    bool Has(const std::string& word) const; // a word of its state
+    Rect Place() const;
+    int CentreX() const { return Place().x + Place().width / 2; }
+    int CentreY() const { return Place().y + Place().height / 2; }
+};
+std::vector<Described> ParseDescription(const std::string& text);
 
 class Harness {
 public:
@@ -99,12 +117,22 @@ public:
     // A window whose name holds `text` is mapped (waited for).
     TopWindow WaitForWindow(const std::string& text, double seconds = 10);
     void WaitUntilGone(const std::string& text, double seconds = 10);
+    // The program's description of its windows (asked of the main window); no answer
+    // within 5 s fails the step: "the program does not answer".
+    std::string DescriptionText();
+    std::vector<Described> Describe() { return ParseDescription(DescriptionText()); }
+    // The first thing of the kind whose fields hold every given value ("text" matches a
+    // part of the text, "name" the text's first column); waited for. `what` names it in
+    // the failure.
+    Described WaitForThing(const std::string& what, const std::string& kind,
+                           const std::map<std::string, std::string>& fields, double seconds = 10);
     // The newest session log, as UTF-8 (empty when there is none).
     std::string SessionLog();
     bool Running() const { return program_ > 0; }
 
 private:
     void KeepEvidence(const std::string& tag);
+    bool AskDescription(std::string& text, double seconds);
     void EndChildren();
     void Flush();
     int Keycode(unsigned long keysym, bool& shifted);

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <string>
 
 #include "Harness.h"
@@ -26,7 +27,7 @@ struct Expected {
     const char* owner;
 };
 constexpr Expected kExpectedToFail[] = {
-    {"f", 2, "Supports in the 3D view: Modules > Support > Enter generate is greyed without a machine (journey e chooses none yet)"},
+    {"f", 2, "Supports in the 3D view: Modules > Support > Enter generate is greyed without a machine (the part list, where the part lies, has none)"},
 };
 
 void PrintTable()
@@ -118,9 +119,25 @@ void ChooseEntry(Harness& h, int below)
 }
 
 // The File menu's entries below New.
-constexpr int kSaveProjectAs = 3, kImportPart = 4;
+constexpr int kOpenProject = 1, kSaveProjectAs = 3, kImportPart = 4;
 
-// File > Import, the file typed into the dialog: the part shows in the view.
+// The file dialog open over the folder `folder` (typed, then Enter) lists every one of
+// `files`; the item of the first.
+Described ListsFiles(Harness& h, const std::string& folder, const std::vector<std::string>& files)
+{
+    h.Type(folder);
+    h.Key("Return");
+    Described first;
+    for (const std::string& f : files) {
+        const Described d = h.WaitForThing("the dialog does not list " + f, "item", {{"name", f}});
+        if (f == files.front())
+            first = d;
+    }
+    return first;
+}
+
+// File > Import, the fixture folder typed into the dialog, which lists the three parts;
+// a double-click on `file` brings it: the part shows in the view.
 void Import(Harness& h, const std::string& file)
 {
     const TopWindow main = h.Main();
@@ -135,8 +152,10 @@ void Import(Harness& h, const std::string& file)
     h.Step("the part shows in the view", [&] {
         const TopWindow dialog = h.WaitForWindow("Import");
         h.MoveTo(dialog.rect.x + dialog.rect.width / 2, dialog.rect.y + dialog.rect.height / 2);
-        h.Type(file);
-        h.Key("Return");
+        std::vector<std::string> files = {file, "open-cube.stl", "bar.stl", "cube.stl"};
+        files.erase(std::find(files.begin() + 1, files.end(), file));
+        const Described item = ListsFiles(h, h.Fixtures(), files);
+        h.DoubleClick(item.CentreX(), item.CentreY());
         h.WaitUntilGone("Import");
         Image now;
         h.WaitFor("the view does not change", [&] {
@@ -161,7 +180,7 @@ TEST(Journeys, a_import)
 {
     RunJourney("a", [](Harness& h) {
         h.Step("start", [&] { h.StartProgram(); });
-        Import(h, h.Fixtures() + "/cube.stl");
+        Import(h, "cube.stl");
         h.Step("exit without saving", [&] { h.ExitProgram(true); });
     });
 }
@@ -217,6 +236,26 @@ Rect PartBox(const Image& view)
             const std::uint32_t p = view.pixels[std::size_t(y) * std::size_t(view.width) + std::size_t(x)];
             const int r = int(p >> 16 & 0xFF), g = int(p >> 8 & 0xFF), b = int(p & 0xFF);
             if (std::abs(r - g) < 12 && std::abs(g - b) < 12 && r > 40 && r < 235) {
+                x0 = std::min(x0, x), x1 = std::max(x1, x);
+                y0 = std::min(y0, y), y1 = std::max(y1, y);
+            }
+        }
+    return x1 < 0 ? Rect{} : Rect{x0, y0, x1 - x0 + 1, y1 - y0 + 1};
+}
+
+// The box of the pixels that differ between two pictures of the same place.
+Rect ChangedBox(const Image& a, const Image& b)
+{
+    int x0 = a.width, y0 = a.height, x1 = -1, y1 = -1;
+    if (a.width != b.width || a.height != b.height)
+        return {};
+    for (int y = 0; y < a.height; ++y)
+        for (int x = 0; x < a.width; ++x) {
+            const std::size_t i = std::size_t(y) * std::size_t(a.width) + std::size_t(x);
+            bool differs = false;
+            for (int shift = 0; shift < 24; shift += 8)
+                differs = differs || std::abs(int(a.pixels[i] >> shift & 0xFF) - int(b.pixels[i] >> shift & 0xFF)) > 24;
+            if (differs) {
                 x0 = std::min(x0, x), x1 = std::max(x1, x);
                 y0 = std::min(y0, y), y1 = std::max(y1, y);
             }
@@ -347,6 +386,203 @@ TEST(Journeys, c_repair)
     });
 }
 
+// The machine of data/, where the program keeps the user's machines, before the start.
+void InstallMachine(Harness& h)
+{
+    const std::filesystem::path folder = h.Home() + "/ProgramData/Harrowgrove/MiniCorvan/My Machines";
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    std::filesystem::copy_file(CORVAN_JOURNEY_DATA "/Journey printer.mdf", folder / "Journey printer.mdf",
+                               std::filesystem::copy_options::overwrite_existing, ec);
+    if (ec)
+        h.Fail("cannot copy the machine into " + folder.string() + ": " + ec.message());
+}
+
+// The step bar's Platform step, and the new platform and machine change in its tools.
+constexpr const char* kPlatformStep = "41516";
+constexpr const char* kNewPlatform = "38574";
+constexpr const char* kChangeMachine = "33387";
+// The Parts step, and the import in its tools.
+constexpr const char* kPartsStep = "41517";
+constexpr const char* kImportButton = "32925";
+
+// A button of the bar, waited for until it is enabled.
+Described EnabledButton(Harness& h, const std::string& what, const std::string& id)
+{
+    Described button;
+    h.WaitFor(what + " is not shown enabled", [&] {
+        for (const Described& d : h.Describe())
+            if (d.kind == "button" && d.Field("id") == id) {
+                button = d;
+                return !d.Has("disabled");
+            }
+        return false;
+    });
+    return button;
+}
+
+// A click on the button opens "Select machine", whose list holds data/'s machine.
+void OpenMachineList(Harness& h, const Described& button)
+{
+    const Image screen = h.Screen();
+    h.Click(button.CentreX(), button.CentreY());
+    const TopWindow dialog = h.WaitForWindow("Select machine");
+    WaitUntilDrawn(h, screen, dialog);
+    h.WaitForThing("the machine list has no \"Journey printer\"", "item",
+                   {{"class", "ComboBox"}, {"text", "Journey printer"}});
+}
+
+// The machine picked from the opened list, then OK.
+void ChooseListedMachine(Harness& h)
+{
+    const Described list = h.WaitForThing("no machine list", "window", {{"class", "ComboBox"}});
+    h.Click(list.CentreX(), list.CentreY());
+    const Described entry = h.WaitForThing("the open list has no \"Journey printer\"", "item",
+                                           {{"class", "ComboLBox"}, {"text", "Journey printer"}});
+    h.Click(entry.CentreX(), entry.CentreY());
+    h.WaitForThing("the machine is not chosen", "item",
+                   {{"class", "ComboBox"}, {"text", "Journey printer"}, {"state", "selected"}});
+    const Described ok = h.WaitForThing("no OK button", "window", {{"class", "Button"}, {"text", "OK"}});
+    h.Click(ok.CentreX(), ok.CentreY());
+    h.WaitUntilGone("Select machine");
+}
+
+// The machine changes on a platform, not on the part list (the main data set): a new
+// platform takes the machine first, then Change machine works on it.
+TEST(Journeys, e_machine)
+{
+    RunJourney("e", [](Harness& h) {
+        h.Step("the machine is in the user's machine folder", [&] { InstallMachine(h); });
+        StartWith(h, "cube.stl");
+        const Rect area = WholeView(h.Main());
+        const Image before = h.Settled(area);
+        h.Step("the step bar's Platform step shows its tools", [&] {
+            const Described step = EnabledButton(h, "the step bar's Platform step", kPlatformStep);
+            h.Click(step.CentreX(), step.CentreY());
+            EnabledButton(h, "the Platform step's New", kNewPlatform);
+        });
+        h.Step("New lists the machine", [&] { OpenMachineList(h, EnabledButton(h, "New", kNewPlatform)); });
+        Image platform;
+        h.Step("choosing it and OK draw the new platform", [&] {
+            ChooseListedMachine(h);
+            h.WaitForThing("the new platform's part list does not name the machine", "window",
+                           {{"text", "Machine: Journey printer"}});
+            h.WaitFor("the view does not change", [&] { return DifferentShare(before, h.Shot(area)) > 0.05; });
+            platform = h.Settled(area);
+        });
+        h.Step("the Parts step's Import puts the part on the platform", [&] {
+            const Described step = EnabledButton(h, "the step bar's Parts step", kPartsStep);
+            h.Click(step.CentreX(), step.CentreY());
+            const Described import = EnabledButton(h, "the Parts step's Import", kImportButton);
+            const Image screen = h.Screen();
+            h.Click(import.CentreX(), import.CentreY());
+            const TopWindow dialog = h.WaitForWindow("Import");
+            WaitUntilDrawn(h, screen, dialog);
+            h.MoveTo(dialog.rect.x + dialog.rect.width / 2, dialog.rect.y + dialog.rect.height / 2);
+            const Described item = ListsFiles(h, h.Fixtures(), {"cube.stl"});
+            h.DoubleClick(item.CentreX(), item.CentreY());
+            h.WaitUntilGone("Import");
+            h.WaitForThing("the platform's part list does not count the part", "window", {{"text", "1 parts"}});
+            h.WaitFor("the view does not change", [&] { return DifferentShare(platform, h.Shot(area)) > 0.001; });
+            const Image withPart = h.Settled(area);
+            // The part on a platform takes the platform's part colour: what changed is it.
+            const Rect part = ChangedBox(platform, withPart);
+            if (part.width < 10 || part.height < 10)
+                h.Fail("the part is not drawn on the platform");
+            platform = withPart;
+        });
+        h.Step("Change machine on the platform lists the machine", [&] {
+            OpenMachineList(h, EnabledButton(h, "Change machine", kChangeMachine));
+        });
+        h.Step("choosing it again and OK keep the platform and the part drawn", [&] {
+            ChooseListedMachine(h);
+            const Image now = h.Settled(area);
+            if (DifferentShare(platform, now) > 0.02)
+                h.Fail(std::to_string(DifferentShare(platform, now) * 100) + " % of the view differ from the platform");
+        });
+        h.Step("exit without saving", [&] { h.ExitProgram(true); });
+    });
+}
+
+// The Part information page's figures, by control id.
+constexpr const char* kTriangles = "1181";
+constexpr const char* kVolume = "1187";
+constexpr const char* kBadEdges = "1141";
+
+// The tool box's Part information tab chosen: its page's figures, read until they show
+// what is expected (the page fills after the part is measured).
+void PartInformationShows(Harness& h, const std::map<std::string, std::string>& expected)
+{
+    // An unchosen tab may show its caption shortened ("Part inform..").
+    const Described tab = h.WaitForThing("no Part information tab", "item",
+                                         {{"class", "SysTabControl32"}, {"text", "Part inform"}});
+    h.Click(tab.CentreX(), tab.CentreY());
+    const Described triangles = h.WaitForThing("the Part information page has no triangle count", "window",
+                                               {{"class", "Static"}, {"id", kTriangles}});
+    const std::string page = triangles.Field("parent");
+    std::string seen;
+    if (!h.Poll([&] {
+            seen.clear();
+            bool all = true;
+            for (const Described& d : h.Describe()) {
+                if (d.kind != "window" || d.Field("parent") != page)
+                    continue;
+                const auto want = expected.find(d.Field("id"));
+                if (want == expected.end())
+                    continue;
+                seen += " " + want->first + "='" + d.Field("text") + "'";
+                all = all && d.Field("text") == want->second;
+            }
+            return all && !seen.empty();
+        }))
+        h.Fail("the page shows" + seen);
+}
+
+// The page's part chosen from its list (the list of the Part information page).
+void ChoosePart(Harness& h, const std::string& name)
+{
+    const Described tab = h.WaitForThing("no Part information tab", "item",
+                                         {{"class", "SysTabControl32"}, {"text", "Part inform"}});
+    h.Click(tab.CentreX(), tab.CentreY());
+    const Described triangles = h.WaitForThing("the Part information page has no triangle count", "window",
+                                               {{"class", "Static"}, {"id", kTriangles}});
+    const Described list = h.WaitForThing("the page has no part list", "window",
+                                          {{"class", "ComboBox"}, {"parent", triangles.Field("parent")}});
+    if (list.Field("text") == name)
+        return;
+    h.Click(list.CentreX(), list.CentreY());
+    const Described entry = h.WaitForThing("the open list has no " + name, "item",
+                                           {{"class", "ComboLBox"}, {"name", name}});
+    h.Click(entry.CentreX(), entry.CentreY());
+    h.WaitForThing(name + " is not chosen", "window",
+                   {{"class", "ComboBox"}, {"parent", triangles.Field("parent")}, {"name", name}});
+}
+
+TEST(Journeys, b_information)
+{
+    RunJourney("b", [](Harness& h) {
+        h.Step("start with cube.stl and open-cube.stl", [&] {
+            h.StartProgram({h.Fixtures() + "/cube.stl", h.Fixtures() + "/open-cube.stl"});
+            h.WaitFor("the log has no two \"Loading STL\" followed by \"Succeeded\"", [&] {
+                const std::string log = h.SessionLog();
+                const std::size_t first = log.find("Loading STL");
+                const std::size_t second = first == std::string::npos ? first : log.find("Loading STL", first + 1);
+                return second != std::string::npos && log.find("Succeeded", second) != std::string::npos;
+            });
+        });
+        h.Step("Part information of the cube: 12 triangles, 8000 mm3, 0 bad edges", [&] {
+            ChoosePart(h, "cube");
+            PartInformationShows(h, {{kTriangles, "12"}, {kVolume, "8000.000"}, {kBadEdges, "0"}});
+        });
+        h.Step("Part information of the open cube: 10 triangles, 4 bad edges", [&] {
+            ChoosePart(h, "open-cube");
+            PartInformationShows(h, {{kTriangles, "10"}, {kBadEdges, "4"}});
+        });
+        // Looking changes nothing: no question about saving.
+        h.Step("exit", [&] { h.ExitProgram(); });
+    });
+}
+
 TEST(Journeys, f_supports)
 {
     RunJourney("f", [](Harness& h) {
@@ -400,6 +636,15 @@ TEST(Journeys, h_project)
             double d = 1;
             if (!h.Poll([&] { return (d = DifferentShare(saved, h.Shot(ViewArea(main)))) <= 0.01; }))
                 h.Fail("the view differs from the saved one in " + std::to_string(d * 100) + " % of its pixels");
+        });
+        h.Step("the open dialog lists the project", [&] {
+            OpenMenu(h, "Alt+F");
+            ChooseEntry(h, kOpenProject);
+            const TopWindow dialog = h.WaitForWindow("Open");
+            h.MoveTo(dialog.rect.x + dialog.rect.width / 2, dialog.rect.y + dialog.rect.height / 2);
+            ListsFiles(h, h.Folder(), {"saved.corvan"});
+            h.Key("Escape");
+            h.WaitUntilGone("Open");
         });
         h.Step("exit again", [&] { h.ExitProgram(); });
     });
