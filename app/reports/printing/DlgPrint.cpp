@@ -5,6 +5,7 @@
 #include <cstring>
 #include <cwchar>
 
+#include "common/MUserUnit.h"
 #include "common/strings/ResStringHooks.h"
 #include "model/scene/core/IPreferences.h"
 #include "platform/mfc/AfxControls.h"
@@ -197,12 +198,7 @@ BOOL CDlgPrint::OnInitDialog()
         m_settings.Load();
     }
     CheckDlgButton(int(kGreyscale), m_settings.GetUseWhiteBackground() ? BST_CHECKED : BST_UNCHECKED);
-    const bool halftoning = m_settings.IsHalftoningAvailable();
-    if (!halftoning)
-        m_settings.SetUseHalftoning(false);
-    CheckDlgButton(int(kHalftoning), m_settings.GetUseHalftoning() ? BST_CHECKED : BST_UNCHECKED);
-    if (CWnd* box = GetDlgItem(int(kHalftoning)))
-        box->EnableWindow(halftoning);
+    RefreshHalftoning();
     SetWindowText(m_settings.GetInfoString().c_str());
     const unsigned long pages = m_job.CalculateNumberOfPages(m_settings);
     m_settings.SetNumberOfPages(pages);
@@ -275,18 +271,23 @@ void CDlgPrint::OnPrint()
     OnOK();
 }
 
-void CDlgPrint::AfterPrinterChange()
+void CDlgPrint::RefreshHalftoning()
 {
-    const unsigned long pages = m_job.CalculateNumberOfPages(m_settings);
-    m_settings.SetNumberOfPages(pages);
-    if (pages && m_settings.GetCurrentPage() > pages - 1)
-        m_settings.SetCurrentPage(pages - 1);
     const bool halftoning = m_settings.IsHalftoningAvailable();
     if (!halftoning)
         m_settings.SetUseHalftoning(false);
     CheckDlgButton(int(kHalftoning), m_settings.GetUseHalftoning() ? BST_CHECKED : BST_UNCHECKED);
     if (CWnd* box = GetDlgItem(int(kHalftoning)))
         box->EnableWindow(halftoning);
+}
+
+void CDlgPrint::AfterPrinterChange()
+{
+    const unsigned long pages = m_job.CalculateNumberOfPages(m_settings);
+    m_settings.SetNumberOfPages(pages);
+    if (pages && m_settings.GetCurrentPage() > pages - 1)
+        m_settings.SetCurrentPage(pages - 1);
+    RefreshHalftoning();
     Redraw();
 }
 
@@ -455,6 +456,9 @@ BOOL CDlgPrintRP::OnInitDialog()
     for (UINT hidden : {kPartTagFont, kLabelSheet})
         if (CWnd* button = GetDlgItem(int(hidden)))
             button->ShowWindow(SW_HIDE);
+    // The page set-up speaks the user's unit.
+    Combo(*this, kUnits).SetCurSel(MUserUnit::GetInstance().GetUnit() == MUserUnit::UNIT_INCH ? 0 : 1);
+    OnUnits();
     m_settings.SetResolution(highResolution ? 1.0f : 0.25f);
     ApplyScaleText(scaleText);
     Redraw();

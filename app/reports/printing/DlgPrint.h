@@ -48,6 +48,8 @@ protected:
     void OnUnits();
     void OnHalftoning();
     void OnGreyscale();
+    // Halftoning only where the printer offers it; the check box follows.
+    void RefreshHalftoning();
     void AfterPrinterChange();
     DECLARE_MESSAGE_MAP()
 

@@ -5,16 +5,20 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 #include "AppScreenHarness.h"
 
 #include "base/settings/MRegKey.h"
 #include "ui/guiframework/MGuiController.h"
+#include "platform/win/CodePage.h"
 #include "platform/win/files/Paths.h"
+#include "platform/win/gdi/Printing.h"
 #include "reports/printing/DlgPrint.h"
 
 using app_screen::AppScreenHarness;
@@ -60,6 +64,8 @@ TEST_F(PrintScreenTest, FilePrintOpensTheDialogAndPrintsThePageIntoThePrintersPd
             entry = i;
     ASSERT_GE(entry, 0) << "File holds Print";
 
+    std::vector<hvn::win::PrintedPage> pages;
+    hvn::win::SetPageSink([&](const hvn::win::PrintedPage& page) { pages.push_back(page); });
     HWND dialog = nullptr, preview = nullptr;
     uint64_t before = 0;
     const std::string stuck = harness->Run({
@@ -107,12 +113,24 @@ TEST_F(PrintScreenTest, FilePrintOpensTheDialogAndPrintsThePageIntoThePrintersPd
         Step{"the dialog closed and the page written",
              [&] { return !::IsWindow(dialog) && std::filesystem::exists(pdf); }, {}},
     });
+    hvn::win::SetPageSink({});
     EXPECT_TRUE(stuck.empty()) << stuck;
+    // One A4 page at 50 dpi, white where the view's background was, the parts drawn on it.
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_EQ(pages[0].width, 413);
+    EXPECT_EQ(pages[0].height, 585);
+    size_t white = 0;
+    for (uint32_t pixel : pages[0].pixels)
+        white += pixel == 0xFFFFFFu;
+    EXPECT_GT(white, pages[0].pixels.size() / 2);
+    EXPECT_LT(white, pages[0].pixels.size()) << "the parts are on the page";
+    if (const char* keep = std::getenv("CORVAN_KEEP_PRINTED_PAGE"))
+        hvn::win::WritePrintedPages(pages, L"png", hvn::win::Utf8ToWide(keep));
     EXPECT_EQ(FileType(pdf).rfind("PDF document", 0), 0u) << FileType(pdf);
-    std::wstring white;
+    std::wstring stored;
     MRegKey key(L"SOFTWARE\\Harrowgrove\\Printing", MRegKey(HKEY_CURRENT_USER, 0));
-    EXPECT_TRUE(key.GetRegStr(L"White Background", white));
-    EXPECT_EQ(white, L"1");
+    EXPECT_TRUE(key.GetRegStr(L"White Background", stored));
+    EXPECT_EQ(stored, L"1");
     std::filesystem::remove(pdf);
 }
 
