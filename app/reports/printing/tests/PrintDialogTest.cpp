@@ -1,7 +1,7 @@
 // The print dialog over a plain page: no default printer, the choices reaching the
 // settings, printing each selected page once (also when the dialog opens again), the
 // settings saved to the registry, a refused document; the scale texts, the choice texts,
-// the page-setup units and the model extent of a scaled page.
+// the page-setup units, the model extent of a scaled page and the process's defaults.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -20,6 +20,7 @@
 #include "platform/win/window/Prompter.h"
 #include "reports/printing/DlgPrint.h"
 #include "reports/printing/MPrintView.h"
+#include "reports/printing/PrintSettings.h"
 #include "resstrings/HvnResString.h"
 
 namespace {
@@ -198,6 +199,15 @@ TEST_F(PrintDialog, ScaleTextsChoiceTextsUnitsAndExtents)
     EXPECT_EQ(MPrintView::ModelExtent(1200, 600, 1.0f), 508600);
     EXPECT_EQ(MPrintView::ModelExtent(1200, 600, 2.0f), 1016600);
     EXPECT_EQ(MPrintView::ModelExtent(1200, 0, 1.0f), 0);
+
+    // The process's settings before anything is loaded.
+    const MPrintInfo& process = ProcessPrintSettings();
+    EXPECT_EQ(process.GetResolution(), 0.25f);
+    EXPECT_EQ(process.GetLogicalUnits(), 400);
+    EXPECT_TRUE(process.GetUseHalftoning());
+    EXPECT_TRUE(process.GetUseWhiteBackground());
+    const CRect& margins = process.GetPaperMargins();
+    EXPECT_EQ(margins.left + margins.top + margins.right + margins.bottom, 0);
 }
 
 } // namespace
