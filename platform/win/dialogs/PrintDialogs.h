@@ -6,7 +6,8 @@
 // printer's blocks, or fails with PDERR_NODEFAULTPRN when there is no printer. The page
 // setup's question and answer are the margins "left top right bottom" in the dialog's unit
 // (thousandths of an inch or hundredths of a millimetre), raised to the minimum margins
-// with PSD_MINMARGINS; the paper size comes back in the same unit.
+// with PSD_MINMARGINS; the paper size comes back in the same unit. On the screen a person
+// picks the printer from a list and types the margins.
 #include "platform/win/gdi/Printing.h"
 
 #define PD_ALLPAGES 0x00000000
