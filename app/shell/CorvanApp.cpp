@@ -5,6 +5,7 @@
 #include "model/operations/assemblies/CompositeTranslation.h"
 #include "shell/services/SimplifiedFrontEnd.h"
 #include "shell/services/ModificationToolsSetup.h"
+#include "shell/services/PrintingSetup.h"
 #include "shell/services/AlignmentSetup.h"
 
 #include <sys/stat.h>
@@ -846,6 +847,7 @@ BOOL CCorvanApp::InitInstance()
     // Fixture centring, rotate-to-bottom-plane and placing after import move parts as units.
     CorvanCore::InstallCompositeTranslation();
     RegisterModificationTools();
+    InstallViewPrinting();
     InstallQuestionDialogs();
     // 28. The document template; projects open and save through the document's code.
     InstallDocumentProjectFiles();

@@ -129,3 +129,50 @@ INT_PTR CFontDialog::DoModal()
     m_cf.hwndOwner = m_pParentWnd ? m_pParentWnd->m_hWnd : nullptr;
     return ChooseFontW(&m_cf) ? IDOK : IDCANCEL;
 }
+
+CPrintDialog::CPrintDialog(BOOL printSetupOnly, DWORD flags, CWnd* parent) : CCommonDialog(parent)
+{
+    m_pd.lStructSize = sizeof m_pd;
+    m_pd.Flags = flags | (printSetupOnly ? PD_PRINTSETUP : 0);
+    m_pd.nCopies = 1;
+}
+
+INT_PTR CPrintDialog::DoModal()
+{
+    m_pd.hwndOwner = m_pParentWnd ? m_pParentWnd->GetSafeHwnd() : nullptr;
+    return PrintDlgW(&m_pd) ? IDOK : IDCANCEL;
+}
+
+BOOL CPrintDialog::GetDefaults()
+{
+    const DWORD flags = m_pd.Flags;
+    m_pd.Flags |= PD_RETURNDEFAULT;
+    const BOOL ok = PrintDlgW(&m_pd);
+    m_pd.Flags = flags;
+    return ok;
+}
+
+CString CPrintDialog::GetDeviceName() const
+{
+    return CString(hvn::win::DeviceOfDevNames(m_pd.hDevNames).c_str());
+}
+
+CPageSetupDialog::CPageSetupDialog(DWORD flags, CWnd* parent) : CCommonDialog(parent)
+{
+    m_psd.lStructSize = sizeof m_psd;
+    m_psd.Flags = flags;
+}
+
+INT_PTR CPageSetupDialog::DoModal()
+{
+    m_psd.hwndOwner = m_pParentWnd ? m_pParentWnd->GetSafeHwnd() : nullptr;
+    return PageSetupDlgW(&m_psd) ? IDOK : IDCANCEL;
+}
+
+void CPageSetupDialog::GetMargins(LPRECT margins, LPRECT minMargins) const
+{
+    if (margins)
+        *margins = m_psd.rtMargin;
+    if (minMargins)
+        *minMargins = m_psd.rtMinMargin;
+}

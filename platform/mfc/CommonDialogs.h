@@ -4,6 +4,7 @@
 
 #include "platform/mfc/CDialog.h"
 #include "platform/win/dialogs/CommonDialogs.h"
+#include "platform/win/dialogs/PrintDialogs.h"
 #include "platform/win/shell/ShellNamespace.h"
 
 class HVN_PLATFORM_API CCommonDialog : public CDialog {
@@ -65,4 +66,27 @@ public:
 
     CHOOSEFONTW m_cf{};
     LOGFONTW m_lf{};
+};
+
+// The print dialog over PrintDlgW; the device blocks it holds are the caller's to keep or
+// free (the framework's form: whoever takes them from m_pd).
+class HVN_PLATFORM_API CPrintDialog : public CCommonDialog {
+public:
+    explicit CPrintDialog(BOOL printSetupOnly, DWORD flags = PD_ALLPAGES, CWnd* parent = nullptr);
+    INT_PTR DoModal() override;
+    // The default printer's blocks into m_pd, asking nothing.
+    BOOL GetDefaults();
+    CString GetDeviceName() const;
+
+    PRINTDLGW m_pd{};
+};
+
+class HVN_PLATFORM_API CPageSetupDialog : public CCommonDialog {
+public:
+    explicit CPageSetupDialog(DWORD flags = PSD_MARGINS | PSD_INHUNDREDTHSOFMILLIMETERS, CWnd* parent = nullptr);
+    INT_PTR DoModal() override;
+    CSize GetPaperSize() const { return CSize(m_psd.ptPaperSize.x, m_psd.ptPaperSize.y); }
+    void GetMargins(LPRECT margins, LPRECT minMargins) const;
+
+    PAGESETUPDLGW m_psd{};
 };

@@ -4,6 +4,8 @@
 #include "machines/MSAXMachine.h"
 #include "ui/machines/MachinePropertiesDialog.h"
 #include "ui/machines/MachineSetupDialog.h"
+#include "ui/machines/platforms/AddPartsDialog.h"
+#include "model/scene/database/Database.h"
 #include "model/scene/core/Application.h"
 #include "model/scene/core/IPreferences.h"
 #include "model/scene/items/MachineLayer.h"
@@ -133,7 +135,7 @@ namespace machines_ui {
 
 namespace {
 
-// The machine dialogs; adding parts keeps answering Cancel.
+// The machine dialogs and the choice of parts for the active platform.
 class MachinePlatformDialogs : public IPlatformDialogs {
 public:
     bool SelectMachine(CorvanCore::DataSet* set, std::unique_ptr<MSAXMachine>& machine) override
@@ -143,7 +145,19 @@ public:
             return false;
         return SelectMachineFor(set, FoldersFromPreferences(*preferences), machine);
     }
-    bool ChoosePartsToAdd(std::vector<CorvanCore::Part*>&) override { return false; }
+    bool ChoosePartsToAdd(std::vector<CorvanCore::Part*>& parts) override
+    {
+        CorvanCore::Application* application = CorvanCore::Application::Instance();
+        CorvanCore::Database* db = application ? application->GetDatabase() : nullptr;
+        if (!db)
+            return false;
+        CWinApp* app = AfxGetApp();
+        CDlgAddPartToPlatform dialog(db->GetMainDataSet(), app ? app->m_pMainWnd : nullptr);
+        if (dialog.DoModal() != IDOK)
+            return false;
+        parts = dialog.GetChosenParts();
+        return true;
+    }
     void ShowMachineSetup() override
     {
         CorvanCore::IPreferences* preferences = CorvanCore::IPreferences::GetInstance();

@@ -447,8 +447,28 @@ CPreferencesRPDialogSettings::CPreferencesRPDialogSettings() : CPreferencesChapt
     jpeg->AddSimple<std::wstring>(L"file_name", L"");
     jpeg->AddSimple(L"color", MColor(1, 1, 1, 1));
     FillAdvancedTranslate(*Make(L"Advanced_Translate"));
-    // The print dialog's font: the 92 bytes of its LOGFONTW as hex text.
-    Make(L"PrintRP")->AddSimple<std::wstring>(L"font", L"");
+    // The print dialog's choices; the print settings mirror the registry's printing key.
+    CPreferencesChapterRP* print = Make(L"PrintRP");
+    print->AddSimple(L"is_scale", false);
+    print->AddSimple<std::wstring>(L"scale", L"1 : 1");
+    print->AddSimple(L"is_greyscale", false);
+    print->AddSimple(L"is_high_resolution", false);
+    {
+        constexpr const wchar_t* key = L"SOFTWARE\\Harrowgrove\\Printing";
+        auto info = std::make_unique<CPreferencesChapterRP>(L"PrintInfo");
+        info->AddSimple<int32_t>(L"margins_left", 0, key, L"Margins", 0);
+        info->AddSimple<int32_t>(L"margins_right", 0, key, L"Margins", 2);
+        info->AddSimple<int32_t>(L"margins_top", 0, key, L"Margins", 1);
+        info->AddSimple<int32_t>(L"margins_bottom", 0, key, L"Margins", 3);
+        info->AddSimple(L"is_halftoning", false, key, L"Halftoning");
+        info->AddSimple(L"resolution", 0.25f, key, L"Resolution");
+        info->AddSimple<int32_t>(L"page_size", 9, key, L"Page Size");
+        info->AddSimple(L"is_white_background", false, key, L"White Background");
+        info->AddSimple<std::wstring>(L"device_name", L"", key, L"Device Name");
+        print->AddChapter(std::move(info));
+    }
+    // The label font: the 92 bytes of its LOGFONTW as hex text.
+    print->AddSimple<std::wstring>(L"font", L"");
     CPreferencesChapterRP* filter = Make(L"Part_Filter");
     filter->AddSimple(L"selected", false);
     filter->AddSimple<int32_t>(L"type", 0);

@@ -24,6 +24,9 @@
 #include "XServer.h"
 #include "platform/win/controls/Menu.h"
 #include "platform/win/dialogs/CommonDialogs.h"
+#include "platform/win/dialogs/PrintDialogs.h"
+#include "platform/win/gdi/Printing.h"
+#include "platform/win/system/GlobalMemory.h"
 #include "platform/win/shell/ShellNamespace.h"
 #include "platform/win/system/SystemFacts.h"
 #include "platform/win/gdi/GdiText.h"
@@ -974,6 +977,54 @@ TEST_F(ControlsScreenTest, TheProgramDescribesItsWindowsWhenAskedAlsoWithAMenuOp
     EXPECT_NE(inMenu.find("state=\"hot\""), std::string::npos) << inMenu;
     EXPECT_NE(inMenu.find("state=\"grayed\""), std::string::npos) << inMenu;
     DestroyWindow(other);
+}
+
+// The printer chosen by keys from the printers offered, then the margins typed in the page
+// set-up, both on the screen.
+TEST_F(ControlsScreenTest, ThePrintDialogsTakeAPrinterAndTypedMarginsByKeys)
+{
+    hvn::win::InstallPrinterForTesting(L"First", 60, 80, 60);
+    hvn::win::InstallPrinterForTesting(L"Second", 60, 80, 60);
+    Script script;
+    Owner owner(script);
+    auto printDialog = [&] { return DialogTitled(L"Print", owner.Handle()); };
+    auto setupDialog = [&] { return DialogTitled(L"Page Setup", owner.Handle()); };
+    script.abort = [&] {
+        for (HWND d : {printDialog(), setupDialog()})
+            if (d)
+                EndDialog(d, -99);
+    };
+    PRINTDLGW pd{};
+    pd.lStructSize = sizeof pd;
+    pd.hwndOwner = owner.Handle();
+    pd.hDevNames = hvn::win::CreateDevNames(L"winspool", L"First", L"");
+    script.Then("the printers show", [&] { return printDialog() && Mapped(printDialog()); }, [&] {
+        FocusOnScreen(printDialog());
+        Key(XK_Down);
+        Key(XK_Return);
+    });
+    ASSERT_TRUE(PrintDlgW(&pd));
+    EXPECT_EQ(hvn::win::DeviceOfDevNames(pd.hDevNames), L"Second");
+
+    PAGESETUPDLGW psd{};
+    psd.lStructSize = sizeof psd;
+    psd.hwndOwner = owner.Handle();
+    psd.hDevNames = pd.hDevNames;
+    psd.Flags = PSD_MARGINS | PSD_INTHOUSANDTHSOFINCHES;
+    script.Then("the margins show", [&] { return setupDialog() && Mapped(setupDialog()); }, [&] {
+        FocusOnScreen(setupDialog());
+        Key(XK_a, {XK_Control_L});
+        Key(XK_5);
+        Key(XK_0);
+        Key(XK_Return);
+    });
+    ASSERT_TRUE(PageSetupDlgW(&psd));
+    EXPECT_TRUE(script.Done()) << "stuck at: " << script.stuck;
+    EXPECT_EQ(psd.rtMargin.left, 50);
+    EXPECT_EQ(psd.ptPaperSize.x, 1000);
+    GlobalFree(pd.hDevNames);
+    GlobalFree(pd.hDevMode);
+    hvn::win::RemovePrintersForTesting();
 }
 
 } // namespace

@@ -1,12 +1,14 @@
 #include "platform/win/dialogs/CommonDialogs.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <cwchar>
 #include <map>
 #include <mutex>
 #include <vector>
 
+#include "platform/win/dialogs/PrintDialogs.h"
 #include "platform/win/gdi/GdiText.h"
 #include "platform/win/window/Prompter.h"
 
@@ -373,3 +375,159 @@ BOOL ChooseFontW(CHOOSEFONTW* cf)
 
 
 } // extern "C"
+
+namespace {
+
+// Frees a block the caller handed over when the dialog gives another back.
+void Replace(HGLOBAL& slot, HGLOBAL block)
+{
+    if (slot && slot != block)
+        GlobalFree(slot);
+    slot = block;
+}
+
+// Thousandths of an inch or hundredths of a millimetre per inch.
+int UnitsPerInch(DWORD flags)
+{
+    return (flags & PSD_INTHOUSANDTHSOFINCHES) ? 1000 : 2540;
+}
+
+LONG ToUnits(LONG pixels, int dpi, int perInch)
+{
+    return dpi > 0 ? LONG(std::lround(double(pixels) * perInch / dpi)) : 0;
+}
+
+} // namespace
+
+extern "C" {
+
+BOOL PrintDlgW(PRINTDLGW* pd)
+{
+    t_lastError = 0;
+    if (!pd)
+        return FALSE;
+    std::wstring device = hvn::win::DeviceOfDevNames(pd->hDevNames);
+    if (pd->Flags & PD_RETURNDEFAULT) {
+        device = hvn::win::DefaultPrinterName();
+        if (device.empty()) {
+            t_lastError = PDERR_NODEFAULTPRN;
+            return FALSE;
+        }
+    } else {
+        const std::vector<std::wstring> names = hvn::win::PrinterNames();
+        hvn::win::Prompt question = Question(L"Print", pd->hwndOwner);
+        question.subject = pd;
+        for (const std::wstring& name : names)
+            question.text += name + L"\n";
+        question.text += device;
+        const hvn::win::Prompt asked = hvn::win::Ask(question, IDCANCEL);
+        if (asked.answer != IDOK)
+            return FALSE;
+        if (!asked.answerText.empty())
+            device = asked.answerText;
+        if (device.empty() || std::find(names.begin(), names.end(), device) == names.end()) {
+            t_lastError = PDERR_PRINTERNOTFOUND;
+            return FALSE;
+        }
+    }
+    // The printer chosen keeps the orientation and paper of the mode it came with.
+    short orientation = DMORIENT_PORTRAIT, paper = DMPAPER_A4;
+    if (const auto* mode = pd->hDevMode ? static_cast<const DEVMODEW*>(GlobalLock(pd->hDevMode)) : nullptr) {
+        if (mode->dmOrientation == DMORIENT_LANDSCAPE)
+            orientation = DMORIENT_LANDSCAPE;
+        if (mode->dmPaperSize > 0)
+            paper = mode->dmPaperSize;
+        GlobalUnlock(pd->hDevMode);
+    }
+    HGLOBAL names = hvn::win::CreateDevNames(L"winspool", device, L"");
+    HGLOBAL mode = hvn::win::CreateDevMode(device, orientation, paper, DMCOLOR_COLOR);
+    if (!names || !mode) {
+        GlobalFree(names);
+        GlobalFree(mode);
+        return FALSE;
+    }
+    if (pd->Flags & PD_RETURNDC) {
+        pd->hDC = hvn::win::CreatePrinterDCFromBlocks(names, mode);
+        if (!pd->hDC) {
+            GlobalFree(names);
+            GlobalFree(mode);
+            t_lastError = PDERR_PRINTERNOTFOUND;
+            return FALSE;
+        }
+    }
+    Replace(pd->hDevNames, names);
+    Replace(pd->hDevMode, mode);
+    if (!pd->nCopies)
+        pd->nCopies = 1;
+    return TRUE;
+}
+
+BOOL PageSetupDlgW(PAGESETUPDLGW* psd)
+{
+    t_lastError = 0;
+    if (!psd)
+        return FALSE;
+    HDC printer = hvn::win::CreatePrinterDCFromBlocks(psd->hDevNames, psd->hDevMode);
+    if (!printer) {
+        t_lastError = PDERR_NODEFAULTPRN;
+        return FALSE;
+    }
+    const int perInch = UnitsPerInch(psd->Flags);
+    const int dx = GetDeviceCaps(printer, LOGPIXELSX), dy = GetDeviceCaps(printer, LOGPIXELSY);
+    const POINT paper{ToUnits(GetDeviceCaps(printer, PHYSICALWIDTH), dx, perInch),
+                      ToUnits(GetDeviceCaps(printer, PHYSICALHEIGHT), dy, perInch)};
+    DeleteDC(printer);
+    RECT margins = (psd->Flags & PSD_MARGINS) ? psd->rtMargin : RECT{0, 0, 0, 0};
+    hvn::win::Prompt question = Question(L"PageSetup", psd->hwndOwner);
+    question.subject = psd;
+    question.text = std::to_wstring(margins.left) + L" " + std::to_wstring(margins.top) + L" " +
+                    std::to_wstring(margins.right) + L" " + std::to_wstring(margins.bottom);
+    const hvn::win::Prompt asked = hvn::win::Ask(question, IDCANCEL);
+    if (asked.answer != IDOK)
+        return FALSE;
+    if (!asked.answerText.empty()) {
+        long l = 0, t = 0, r = 0, b = 0;
+        if (std::swscanf(asked.answerText.c_str(), L"%ld %ld %ld %ld", &l, &t, &r, &b) == 4 && l >= 0 && t >= 0 &&
+            r >= 0 && b >= 0 && l + r < paper.x && t + b < paper.y)
+            margins = RECT{LONG(l), LONG(t), LONG(r), LONG(b)};
+    }
+    if (psd->Flags & PSD_MINMARGINS) {
+        margins.left = std::max(margins.left, psd->rtMinMargin.left);
+        margins.top = std::max(margins.top, psd->rtMinMargin.top);
+        margins.right = std::max(margins.right, psd->rtMinMargin.right);
+        margins.bottom = std::max(margins.bottom, psd->rtMinMargin.bottom);
+    }
+    psd->rtMargin = margins;
+    psd->ptPaperSize = paper;
+    return TRUE;
+}
+
+} // extern "C"
+
+namespace hvn::win {
+
+std::wstring DeviceOfDevNames(HGLOBAL names)
+{
+    if (!names)
+        return {};
+    const auto* block = static_cast<const DEVNAMES*>(GlobalLock(names));
+    if (!block)
+        return {};
+    const std::wstring device = DevNamesString(block, GlobalSize(names), block->wDeviceOffset);
+    GlobalUnlock(names);
+    return device;
+}
+
+HDC CreatePrinterDCFromBlocks(HGLOBAL names, HGLOBAL mode)
+{
+    const std::wstring device = DeviceOfDevNames(names);
+    if (device.empty())
+        return nullptr;
+    const auto* devMode = mode ? static_cast<const DEVMODEW*>(GlobalLock(mode)) : nullptr;
+    HDC dc = CreateDCW(nullptr, device.c_str(), nullptr, devMode);
+    if (devMode)
+        GlobalUnlock(mode);
+    return dc;
+}
+
+} // namespace hvn::win

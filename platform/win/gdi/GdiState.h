@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/win/gdi/GdiText.h"
+#include "platform/win/gdi/Printing.h"
 
 namespace hvn::win::gdi {
 
@@ -140,6 +141,14 @@ struct PathData {
     bool figureOpen = false; // the last figure takes more segments
 };
 
+// An open print job of a printer context: the pages ended so far.
+struct PrintJobState {
+    std::wstring document;
+    std::wstring output; // the document's own output file; empty: the printer's output
+    bool inPage = false;
+    std::vector<hvn::win::PrintedPage> pages;
+};
+
 struct Context {
     DcKind kind = DcKind::Display;
     HWND window = nullptr;
@@ -165,6 +174,8 @@ struct Context {
     int pixelFormat = 0;
     int printerDpi = 96;
     hvn::win::PrinterTraits printerTraits;
+    std::wstring printerDevice;              // the name CreateDCW was given
+    std::unique_ptr<PrintJobState> printJob; // between StartDocW and EndDoc
     std::vector<hvn::win::DrawRecord>* log = nullptr; // recording contexts only (owned)
     std::unique_ptr<Raster> ownRaster; // a printer's page
     std::vector<SavedState> saved;     // SaveDC's stack

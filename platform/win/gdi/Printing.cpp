@@ -1,5 +1,7 @@
 #include "platform/win/gdi/Printing.h"
 
+#include "platform/win/gdi/GdiState.h"
+
 #include <algorithm>
 #include <cstring>
 #include <map>
@@ -40,7 +42,14 @@ extern "C" HDC CreateDCW(LPCWSTR driver, LPCWSTR device, LPCWSTR, const DEVMODEW
     if (std::wstring(device) == L"DISPLAY")
         return CreateCompatibleDC(nullptr);
     TestPrinter printer;
-    {
+    bool found = false;
+    for (const hvn::win::ConfiguredPrinter& configured : hvn::win::ConfiguredPrinters())
+        if (configured.name == device) {
+            printer = TestPrinter{configured.width, configured.height, configured.dpi, {!configured.colour, true}};
+            found = true;
+            break;
+        }
+    if (!found) {
         std::lock_guard<std::mutex> guard(g_lock);
         auto it = Printers().find(device);
         if (it == Printers().end()) {
@@ -51,7 +60,12 @@ extern "C" HDC CreateDCW(LPCWSTR driver, LPCWSTR device, LPCWSTR, const DEVMODEW
     }
     if (mode && mode->dmOrientation == DMORIENT_LANDSCAPE)
         std::swap(printer.width, printer.height);
-    return hvn::win::CreatePrinterDC(printer.width, printer.height, printer.dpi, printer.traits);
+    HDC dc = hvn::win::CreatePrinterDC(printer.width, printer.height, printer.dpi, printer.traits);
+    if (dc) {
+        std::lock_guard<std::recursive_mutex> guard(hvn::win::gdi::G().lock);
+        hvn::win::gdi::ToContext(dc)->printerDevice = device;
+    }
+    return dc;
 }
 
 namespace hvn::win {
@@ -61,6 +75,17 @@ void InstallPrinterForTesting(const std::wstring& device, int width, int height,
     std::lock_guard<std::mutex> guard(g_lock);
     Printers()[device] = TestPrinter{width, height, dpi, traits};
 }
+
+namespace detail {
+std::vector<std::wstring> InstalledTestPrinters()
+{
+    std::lock_guard<std::mutex> guard(g_lock);
+    std::vector<std::wstring> names;
+    for (const auto& [name, printer] : Printers())
+        names.push_back(name);
+    return names;
+}
+} // namespace detail
 
 void RemovePrintersForTesting()
 {

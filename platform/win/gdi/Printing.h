@@ -4,7 +4,10 @@
 // (DEVMODEW, the printer's settings, 220 bytes), both in global memory, and CreateDCW, which
 // makes a printer context for a printer a test has installed by name, turned by the device
 // mode's orientation.
+#include <cstdint>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/win/gdi/Gdi.h"
 #include "platform/win/system/GlobalMemory.h"
@@ -66,7 +69,29 @@ struct DEVMODEW {
 };
 static_assert(sizeof(DEVMODEW) == 220);
 
+// A print job on a printer context: StartDocW opens it, each StartPage/EndPage pair hands the
+// page drawn in between on, EndDoc delivers the pages (to the page sink, then to the
+// printer's output) and AbortDoc drops them. A document with an output file name goes to
+// that file instead: PostScript when the name ends in ".ps", PDF otherwise.
+struct DOCINFOW {
+    int cbSize;
+    LPCWSTR lpszDocName;
+    LPCWSTR lpszOutput;
+    LPCWSTR lpszDatatype;
+    DWORD fwType;
+};
+#define SP_ERROR (-1)
+
 extern "C" {
+// The job's number (> 0), or SP_ERROR for a context that is no printer's or already prints.
+HVN_PLATFORM_API int StartDocW(HDC dc, const DOCINFOW* info);
+// The page starts white.
+HVN_PLATFORM_API int StartPage(HDC dc);
+HVN_PLATFORM_API int EndPage(HDC dc);
+// SP_ERROR when the output could not be written or handed to the print queue.
+HVN_PLATFORM_API int EndDoc(HDC dc);
+HVN_PLATFORM_API int AbortDoc(HDC dc);
+
 // A printer context for an installed printer's device name (the driver and port are not
 // looked at); null for any other name. With a device mode of DMORIENT_LANDSCAPE the page is
 // turned. "DISPLAY" as the device, or as the driver with no device, gives a screen context.
@@ -88,5 +113,50 @@ HVN_PLATFORM_API HGLOBAL CreateDevNames(const std::wstring& driver, const std::w
 HVN_PLATFORM_API std::wstring DevNamesString(const DEVNAMES* names, size_t blockBytes, WORD offset);
 // A DEVMODEW block for the device (GMEM_MOVEABLE; the caller frees it).
 HVN_PLATFORM_API HGLOBAL CreateDevMode(const std::wstring& device, short orientation, short paperSize, short colour);
+
+// A printer of the user's configuration ("printers.ini" in the configuration folder): a
+// section per printer, "[name]", with "dpi" (300), "width" and "height" in pixels (A4 at the
+// resolution), "colour" (1), "default" (1 marks the default printer) and "output": "pdf
+// <file>", "ps <file>", "png <folder>" (a picture per page) or "lp <queue>" (the CUPS
+// command, started with an argument vector).
+struct ConfiguredPrinter {
+    std::wstring name;
+    int dpi = 300;
+    int width = 0;
+    int height = 0;
+    bool colour = true;
+    bool isDefault = false;
+    std::wstring outputKind; // "pdf", "ps", "png", "lp"
+    std::wstring target;
+};
+HVN_PLATFORM_API std::vector<ConfiguredPrinter> ConfiguredPrinters();
+// The configured printers, then those installed for testing, by name.
+HVN_PLATFORM_API std::vector<std::wstring> PrinterNames();
+// The configured printer marked default, else the first configured one, else the first one
+// installed for testing; empty when there is no printer.
+HVN_PLATFORM_API std::wstring DefaultPrinterName();
+
+namespace detail {
+// The names of the printers installed for testing, in name order.
+HVN_PLATFORM_API std::vector<std::wstring> InstalledTestPrinters();
+} // namespace detail
+
+// A page as EndDoc hands it on: pixels 0x00RRGGBB, top row first.
+struct PrintedPage {
+    std::wstring device;
+    std::wstring document;
+    int width = 0;
+    int height = 0;
+    int dpi = 0;
+    std::vector<uint32_t> pixels;
+};
+using PageSink = std::function<void(const PrintedPage&)>;
+// Every delivered page goes to the sink first (tests read pages there); returns the former.
+HVN_PLATFORM_API PageSink SetPageSink(PageSink sink);
+// Writes the pages as PDF, PostScript ("ps") or one PNG per page into a folder ("png",
+// "page-1.png", ...); false when it cannot. A file is written beside its name and moved over
+// it at the end.
+HVN_PLATFORM_API bool WritePrintedPages(const std::vector<PrintedPage>& pages, const std::wstring& kind,
+                                        const std::wstring& target);
 
 } // namespace hvn::win

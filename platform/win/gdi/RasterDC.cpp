@@ -979,9 +979,12 @@ HDC CreatePrinterDC(int width, int height, int dpi, PrinterTraits traits)
         return nullptr;
     }
     page->stock = true;
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            page->Put(x, y, RGB(255, 255, 255));
+    // White with the alpha byte clear, a row at a time.
+    for (int y = 0; y < height; ++y) {
+        uint8_t* row = page->Row(y);
+        for (int x = 0; x < width; ++x, row += 4)
+            row[0] = row[1] = row[2] = 0xFF, row[3] = 0;
+    }
     Context* c = NewContext(DcKind::Printer, nullptr, page.get());
     c->printerDpi = dpi;
     c->printerTraits = traits;

@@ -39,7 +39,7 @@ std::mutex& TableLock()
 
 std::map<std::wstring, std::string>& Table()
 {
-    static auto* table = new std::map<std::wstring, std::string>{{L"XDG-OPEN", "/usr/bin/xdg-open"}};
+    static auto* table = new std::map<std::wstring, std::string>{{L"XDG-OPEN", "/usr/bin/xdg-open"}, {L"LP", "/usr/bin/lp"}};
     return *table;
 }
 

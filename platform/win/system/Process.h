@@ -106,7 +106,8 @@ public:
 HVN_PLATFORM_API ILauncher* SetLauncherForTesting(ILauncher* launcher);
 
 // The program table: a name (letter case ignored) and the absolute path it stands for;
-// an empty path removes the entry. "xdg-open" starts as /usr/bin/xdg-open.
+// an empty path removes the entry. "xdg-open" starts as /usr/bin/xdg-open, "lp" as
+// /usr/bin/lp.
 HVN_PLATFORM_API void SetProgramPath(const std::wstring& name, const std::string& path);
 // The path of a program given by name or path; empty when it is neither in the table nor
 // an existing file.

@@ -15,6 +15,7 @@
 #include "model/scene/parts/Part.h"
 #include "platform/win/CodePage.h"
 #include "platform/win/files/Paths.h"
+#include "platform/win/window/Input.h"
 #include "ui/machines/ZiduPreviewDialog.h"
 
 using namespace machines_ui_test;

@@ -1,0 +1,137 @@
+// Printing the view as a person does it: File > Print opens the print dialog with the page's
+// preview; a click on Greyscale redraws the preview black on white; Print writes the page
+// through the configured printer into a PDF file, which `file` reads as one, and the choice
+// is kept in the registry.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "AppScreenHarness.h"
+
+#include "base/settings/MRegKey.h"
+#include "ui/guiframework/MGuiController.h"
+#include "platform/win/CodePage.h"
+#include "platform/win/files/Paths.h"
+#include "platform/win/gdi/Printing.h"
+#include "reports/printing/DlgPrint.h"
+
+using app_screen::AppScreenHarness;
+using app_screen::Centre;
+using app_screen::Step;
+
+namespace {
+
+// The first line `file` prints about the file; empty when it cannot run.
+std::string FileType(const std::string& path)
+{
+    const std::string command = "file -b '" + path + "' 2>/dev/null";
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (!pipe)
+        return {};
+    char line[256] = {};
+    const bool read = std::fgets(line, sizeof line, pipe) != nullptr;
+    ::pclose(pipe);
+    return read ? std::string(line) : std::string();
+}
+
+class PrintScreenTest : public app_screen::SharedRunTest {};
+
+TEST_F(PrintScreenTest, FilePrintOpensTheDialogAndPrintsThePageIntoThePrintersPdfFile)
+{
+    const std::string pdf = harness->Folder() + "/printed-view.pdf";
+    const std::string printers = hvn::win::UserConfigFolder() + "/printers.ini";
+    ASSERT_FALSE(std::filesystem::exists(printers)) << "the test's configuration holds no printers of its own";
+    std::ofstream(printers) << "[Screen PDF]\ndpi = 50\noutput = pdf " << pdf << "\n";
+    struct Remove {
+        std::string path;
+        ~Remove() { std::filesystem::remove(path); }
+    } removePrinters{printers};
+
+    HMENU bar = GetMenu(frame);
+    ASSERT_NE(bar, nullptr);
+    HMENU file = GetSubMenu(bar, 0);
+    MGuiController* controller = harness->Frame()->GetController();
+    const int32_t printId = controller ? controller->GetCommandId(L"File.Print") : -1;
+    int entry = -1;
+    for (int i = 0; i < GetMenuItemCount(file) && entry < 0; ++i)
+        if (printId > 0 && GetMenuItemID(file, i) == UINT(printId))
+            entry = i;
+    ASSERT_GE(entry, 0) << "File holds Print";
+
+    std::vector<hvn::win::PrintedPage> pages;
+    hvn::win::SetPageSink([&](const hvn::win::PrintedPage& page) { pages.push_back(page); });
+    HWND dialog = nullptr, preview = nullptr;
+    uint64_t before = 0;
+    const std::string stuck = harness->Run({
+        Step{"nothing open", [] { return !AppScreenHarness::MenuPopup(); },
+             [&] {
+                 RECT item{};
+                 GetMenuItemRect(frame, bar, 0, &item);
+                 AppScreenHarness::Click(Centre(item));
+             }},
+        Step{"File opens with Print enabled",
+             [&] {
+                 return AppScreenHarness::MenuPopup() != nullptr &&
+                        !(GetMenuState(file, UINT(entry), MF_BYPOSITION) & MF_GRAYED);
+             },
+             [&] {
+                 RECT item{};
+                 GetMenuItemRect(frame, file, UINT(entry), &item);
+                 AppScreenHarness::Click(Centre(item));
+             }},
+        Step{"the print dialog on the screen",
+             [&] {
+                 dialog = ::FindWindowW(nullptr, L"Print");
+                 preview = dialog ? ::GetDlgItem(dialog, int(CDlgPrint::kPlaceholder + 1)) : nullptr;
+                 return preview && AppScreenHarness::Mapped(dialog) &&
+                        ::IsDlgButtonChecked(dialog, int(CDlgPrint::kGreyscale)) == BST_UNCHECKED;
+             },
+             [&] {
+                 before = AppScreenHarness::PixelHash(AppScreenHarness::ScreenRect(preview));
+                 AppScreenHarness::FocusOnScreen(dialog);
+                 AppScreenHarness::Click(
+                     Centre(AppScreenHarness::ScreenRect(::GetDlgItem(dialog, int(CDlgPrint::kGreyscale)))));
+             }},
+        // Black on white: the view's background turns white over most of the preview.
+        Step{"greyscale on and the preview drawn again black on white",
+             [&] {
+                 const RECT area = AppScreenHarness::ScreenRect(preview);
+                 const int pixels = (area.right - area.left) * (area.bottom - area.top);
+                 return ::IsDlgButtonChecked(dialog, int(CDlgPrint::kGreyscale)) == BST_CHECKED &&
+                        AppScreenHarness::PixelHash(area) != before &&
+                        AppScreenHarness::CountPixels(area, RGB(255, 255, 255)) > pixels / 4;
+             },
+             [&] {
+                 AppScreenHarness::Click(Centre(AppScreenHarness::ScreenRect(::GetDlgItem(dialog, int(CDlgPrint::kPrint)))));
+             }},
+        Step{"the dialog closed and the page written",
+             [&] { return !::IsWindow(dialog) && std::filesystem::exists(pdf); }, {}},
+    });
+    hvn::win::SetPageSink({});
+    EXPECT_TRUE(stuck.empty()) << stuck;
+    // One A4 page at 50 dpi, white where the view's background was, the parts drawn on it.
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_EQ(pages[0].width, 413);
+    EXPECT_EQ(pages[0].height, 585);
+    size_t white = 0;
+    for (uint32_t pixel : pages[0].pixels)
+        white += pixel == 0xFFFFFFu;
+    EXPECT_GT(white, pages[0].pixels.size() / 2);
+    EXPECT_LT(white, pages[0].pixels.size()) << "the parts are on the page";
+    if (const char* keep = std::getenv("CORVAN_KEEP_PRINTED_PAGE"))
+        hvn::win::WritePrintedPages(pages, L"png", hvn::win::Utf8ToWide(keep));
+    EXPECT_EQ(FileType(pdf).rfind("PDF document", 0), 0u) << FileType(pdf);
+    std::wstring stored;
+    MRegKey key(L"SOFTWARE\\Harrowgrove\\Printing", MRegKey(HKEY_CURRENT_USER, 0));
+    EXPECT_TRUE(key.GetRegStr(L"White Background", stored));
+    EXPECT_EQ(stored, L"1");
+    std::filesystem::remove(pdf);
+}
+
+} // namespace
