@@ -242,19 +242,26 @@ private:
     IVRender* m_renderer;
 };
 
+// Uncompressed, 24 bits, bottom-up rows.
+BITMAPINFO TwentyFourBitInfo(int32_t width, int32_t height)
+{
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 24;
+    info.bmiHeader.biCompression = BI_RGB;
+    return info;
+}
+
 // A 24-bit bottom-up bitmap of the picture's size with its memory device context.
 class MemoryBitmap {
 public:
     MemoryBitmap(int32_t width, int32_t height)
     {
         m_dc = CreateCompatibleDC(nullptr);
-        BITMAPINFO info{};
-        info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-        info.bmiHeader.biWidth = width;
-        info.bmiHeader.biHeight = height;
-        info.bmiHeader.biPlanes = 1;
-        info.bmiHeader.biBitCount = 24;
-        info.bmiHeader.biCompression = BI_RGB;
+        const BITMAPINFO info = TwentyFourBitInfo(width, height);
         void* bits = nullptr;
         m_bitmap = m_dc ? CreateDIBSection(m_dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0) : nullptr;
     }
@@ -275,6 +282,14 @@ private:
     HDC m_dc = nullptr;
     HBITMAP m_bitmap = nullptr;
 };
+
+void FillBackground(HDC dc, const MSViewParams& parameters)
+{
+    HBRUSH brush = CreateSolidBrush(COLORREF(parameters.background));
+    RECT whole{0, 0, parameters.width, parameters.height};
+    FillRect(dc, &whole, brush);
+    DeleteObject(brush);
+}
 
 struct PictureItems {
     std::vector<CorvanCore::IDataItem*> items;
@@ -325,12 +340,8 @@ void DrawPicture(DataSet& set, IVRender* renderer, const MemoryBitmap& bitmap, c
     }
     if (bound)
         device->Present(&target);
-    else {
-        HBRUSH brush = CreateSolidBrush(COLORREF(parameters.background));
-        RECT whole{0, 0, parameters.width, parameters.height};
-        FillRect(bitmap.Dc(), &whole, brush);
-        DeleteObject(brush);
-    }
+    else
+        FillBackground(bitmap.Dc(), parameters);
     RenderingContext overlay(&target, &camera);
     RenderEach(what.items, overlay, nullptr);
     if (what.measurement)
@@ -360,10 +371,7 @@ PictureResult RenderPicture(DataSet& set, const IntegerBox& box, const std::wstr
     {
         // An empty bitmap is black: a picture of nothing shows the background.
         const SelectedObject selected{bitmap.Dc(), SelectObject(bitmap.Dc(), bitmap.Bitmap())};
-        HBRUSH brush = CreateSolidBrush(COLORREF(parameters.background));
-        RECT whole{0, 0, parameters.width, parameters.height};
-        FillRect(bitmap.Dc(), &whole, brush);
-        DeleteObject(brush);
+        FillBackground(bitmap.Dc(), parameters);
         RestoreSelectedObject(selected);
     }
     if (box.IsNonEmpty()) {
@@ -425,13 +433,7 @@ bool WritePictureJpeg(const std::wstring& path, HBITMAP bitmap, HDC dc, int32_t 
         return false;
     // Read as unsigned: a negative quality is above 100.
     const int level = int(std::min<uint32_t>(uint32_t(quality), 100u));
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 24;
-    info.bmiHeader.biCompression = BI_RGB;
+    BITMAPINFO info = TwentyFourBitInfo(width, height);
     const size_t stride = (size_t(width) * 3 + 3) & ~size_t(3);
     std::vector<uint8_t> row(stride);
     hvn::gdiplus::DecodedImage image;
