@@ -3,7 +3,10 @@
 #include "model/scene/core/Application.h"
 #include "model/scene/database/DataSet.h"
 #include "reports/engine/template/HeaderTags.h"
+#include "reports/ReportServices.h"
 #include "reports/pictures/PreviewRenderer.h"
+#include "reports/pictures/SnapshotRenderer.h"
+#include "measure/report/MeasurementReportLoop.h"
 #include "ui/view/CorvanView.h"
 #include "ui/view/FrameDrawing.h"
 #include "support/editing/reports/MachineReportTexts.h"
@@ -44,6 +47,8 @@ void RegisterProgramReportTags()
         set->GetViewPoint().GetAngles(angles[0], angles[1], angles[2]);
         reports::DrawOrientationAxes(angles, context);
     };
+    // The View and StlView tags and the measurement loop's pictures.
+    reports::InstallReportPictures();
     reports::RegisterHeaderTextTag(kMachineTag, FillFromDatabase<&SupportGeneration::BuildMachinePlatZCompText>);
     reports::RegisterHeaderTextTag(kDensityTag, FillFromDatabase<&SupportGeneration::BuildNestingDensityText>);
     reports::RegisterHeaderTextTag(kSupportTag, FillFromDatabase<&SupportGeneration::BuildMachineSupportText>);
@@ -52,6 +57,9 @@ void RegisterProgramReportTags()
 void UnregisterProgramReportTags()
 {
     CCorvanView::FrameLayers().orientationIndicator = nullptr;
+    reports::GetReportServices().renderPartPicture = nullptr;
+    reports::GetReportServices().renderPlatformPicture = nullptr;
+    Measure::ReportPictureRendererFactory() = nullptr;
     reports::UnregisterHeaderTextTag(kMachineTag);
     reports::UnregisterHeaderTextTag(kDensityTag);
     reports::UnregisterHeaderTextTag(kSupportTag);

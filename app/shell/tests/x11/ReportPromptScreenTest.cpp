@@ -1,16 +1,19 @@
 // The value prompt of a report on the screen: a report chain meeting the tag
 // UserDef:"Customer" shows the prompt dialog over the running program; typing ACME and
-// clicking OK gives the tag that value, Cancel gives it an empty one.
+// clicking OK gives the tag that value, Cancel gives it an empty one. A picture tag of the
+// same chain gets a JPEG file of the platform that an outside reader takes.
 #include <gtest/gtest.h>
 
 #include <X11/keysym.h>
 
+#include <cstdio>
 #include <string>
 
 #include "AppScreenHarness.h"
 
 #include "model/scene/core/Application.h"
 #include "model/scene/database/Database.h"
+#include "platform/win/files/Paths.h"
 #include "platform/win/window/Input.h"
 #include "reports/chain/LoopParserFactory.h"
 #include "reports/tags/DocumentTags.h"
@@ -107,6 +110,44 @@ TEST_F(ReportPromptScreenTest, OkGivesTheTypedValueCancelNone)
     EXPECT_TRUE(stuckCancel.empty()) << stuckCancel;
     EXPECT_TRUE(cancelled.replaced) << "the tag is replaced all the same";
     EXPECT_EQ(cancelled.value, L"");
+}
+
+// The platform picture of the running program, through the services filled at start-up.
+TEST_F(ReportPromptScreenTest, ViewTagGivesAJpegOfThePlatform)
+{
+    class PictureElement : public reports::ITagElementIO {
+    public:
+        std::wstring GetTagText() override { return L"View:Iso,Unzoom"; }
+        void GetPictureSize(int32_t& w, int32_t& h) override { w = 96, h = 72; }
+        void ReplaceWithText(const std::wstring&) override {}
+        void ReplaceWithPicture(const std::wstring& p) override { path = p; }
+        bool BeginLoop(const std::wstring&) override { return false; }
+        bool BeginCondition(const std::wstring&) override { return false; }
+        std::wstring path;
+    } element;
+    bool finished = false;
+    const std::string stuck = harness->Run({
+        {"the scene there", [] { return reports::ReportDataSet() != nullptr; },
+         [&] {
+             reports::MDocGen document(reports::BuildLoopParserChain(reports::kOutputDocument), nullptr,
+                                       reports::ReportDataSet(), reports::kOutputDocument);
+             document.ProcessElement(element);
+             finished = true;
+         }},
+        {"the chain finished", [&] { return finished; }, [] {}},
+    });
+    EXPECT_TRUE(stuck.empty()) << stuck;
+    ASSERT_FALSE(element.path.empty()) << "the View tag got no picture";
+    const std::string file = hvn::win::ToFsPath(element.path);
+    std::string identified;
+    if (FILE* pipe = ::popen(("identify -format '%m' '" + file + "' 2>/dev/null").c_str(), "r")) {
+        char buffer[64] = {};
+        while (std::fgets(buffer, sizeof buffer, pipe))
+            identified += buffer;
+        ::pclose(pipe);
+    }
+    EXPECT_EQ(identified, "JPEG") << file;
+    std::remove(file.c_str());
 }
 
 } // namespace

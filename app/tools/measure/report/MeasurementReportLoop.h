@@ -49,6 +49,7 @@ public:
     MMeasurementPainter(CorvanCore::DataSet* set, RPMeasurement* item) : m_set(set), m_item(item) {}
     bool Prepare(const reports::MSViewParams& parameters) override;
     void Paint(HDC dc, const RECT& area) override;
+    RPMeasurement* GetItem() const { return m_item; }
 
 private:
     CorvanCore::DataSet* m_set;
