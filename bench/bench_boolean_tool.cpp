@@ -179,7 +179,9 @@ void BM_ProfileCutAlone(benchmark::State& state)
     state.counters["triangles"] = double(sphere->CountTriangles());
 }
 
-void BM_LineCutByTheCutTool(benchmark::State& state)
+// The 20 mm square drawn over the sphere and cut by the tool, through the whole sphere or,
+// with a Z level, only through what lies above it.
+void CutByTheCutTool(benchmark::State& state, bool zLevelAtCentre)
 {
     CorvanCore::Application application;
     CorvanCore::Database& db = *application.GetDatabase();
@@ -188,6 +190,8 @@ void BM_LineCutByTheCutTool(benchmark::State& state)
     db.MoveItemToDataSet(db.GetActiveDataSet(), part, false);
     MCutData data;
     data.mode = MCutData::MODE_POLYLINE;
+    data.zCutOn = zLevelAtCentre;
+    data.zLevel = 0;
     for (const auto& p : kSquare)
         data.AddModelPoint(p[0], p[1]);
     for (auto _ : state) {
@@ -199,6 +203,9 @@ void BM_LineCutByTheCutTool(benchmark::State& state)
     state.counters["triangles"] = double(sphere->CountTriangles());
 }
 
+void BM_LineCutByTheCutTool(benchmark::State& state) { CutByTheCutTool(state, false); }
+void BM_ZLevelCutByTheCutTool(benchmark::State& state) { CutByTheCutTool(state, true); }
+
 } // namespace
 
 BENCHMARK(BM_UnionOperatorAlone)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -208,4 +215,5 @@ BENCHMARK(BM_PlaneCutAlone)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillise
 BENCHMARK(BM_SectionCutByTheCutTool)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ProfileCutAlone)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_LineCutByTheCutTool)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ZLevelCutByTheCutTool)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_MAIN();

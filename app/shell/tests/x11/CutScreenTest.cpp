@@ -2,8 +2,11 @@
 // (32896) shows the window on its polyline page, Draw arms the drawing mode, four clicks in
 // the view around the cube's middle, Close line and Run punch a square out of it: the cube
 // keeps the frame, the punched piece is a new part of about the clicked size, one undo step
-// of kind 56; undo brings the whole cube back.
+// of kind 56; undo brings the whole cube back. Then the Z cut ticked, 4 mm typed as its
+// level and the square drawn and run again: only the 6 mm above the level are punched.
 #include <gtest/gtest.h>
+
+#include <X11/keysym.h>
 
 #include <chrono>
 
@@ -25,6 +28,7 @@
 using app_screen::AppScreenHarness;
 using app_screen::Centre;
 using app_screen::LastKind;
+using app_screen::Step;
 using app_screen::UndoSteps;
 
 namespace {
@@ -84,7 +88,7 @@ TEST_F(CutScreenTest, FourClicksClosedAndRunPunchASquareOutOfTheCube)
         ::ClientToScreen(view, &p);
         AppScreenHarness::Click(p);
     };
-    const std::string stuck = harness->Run({
+    const std::vector<Step> start = {
         {"the program ready", [] { return TheDatabase() != nullptr; },
          [&] {
              for (CorvanCore::Part* part : ActiveParts())
@@ -127,6 +131,9 @@ TEST_F(CutScreenTest, FourClicksClosedAndRunPunchASquareOutOfTheCube)
              click(FindControl(window->m_hWnd, int(CDlgCutContainer::kPolylineDraw)));
              drawClicked = std::chrono::steady_clock::now();
          }},
+    };
+    // Draw armed, the square clicked round the cube's middle, closed and run.
+    const std::vector<Step> drawAndRun = {
         {"the drawing mode armed in the top view",
          [&] {
              CorvanCore::IMouseManager* mouse = CorvanCore::IMouseManager::GetInstance();
@@ -168,25 +175,66 @@ TEST_F(CutScreenTest, FourClicksClosedAndRunPunchASquareOutOfTheCube)
          [&] { click(FindControl(window->m_hWnd, int(CDlgCutContainer::kClose))); }},
         {"the line closed", [&] { return window->GetCutData().closed; },
          [&] { click(::GetDlgItem(window->m_hWnd, int(CDlgCutContainer::kRun))); }},
-        {"one cut step: the cube and a punched piece",
-         [&] { return UndoSteps() == steps + 1 && ActiveParts().size() == parts + 1; },
-         [&] {
-             EXPECT_EQ(LastKind(), 56);
-             MStlBase& piece = *ActiveParts().back()->GetStl();
-             // About the clicked 6 mm square, within a pixel's worth.
-             EXPECT_NEAR(piece.GetBoundingBoxMaxX() - piece.GetBoundingBoxMinX(), 6 * kMm, 0.5 * kMm);
-             EXPECT_NEAR(piece.GetBoundingBoxMaxY() - piece.GetBoundingBoxMinY(), 6 * kMm, 0.5 * kMm);
-             EXPECT_NEAR(piece.GetBoundingBoxMaxZ() - piece.GetBoundingBoxMinZ(), 10 * kMm, 1);
-             EXPECT_EQ(cube->GetStl()->GetBoundingBoxMaxX() - cube->GetStl()->GetBoundingBoxMinX(), 10 * kMm);
-             ::PostMessageW(frame, WM_COMMAND, kUndo, 0);
-         }},
+    };
+    const auto punched = [&](double height) {
+        return Step{"one cut step: the cube and a punched piece",
+                    [&] { return UndoSteps() == steps + 1 && ActiveParts().size() == parts + 1; },
+                    [&, height] {
+                        EXPECT_EQ(LastKind(), 56);
+                        MStlBase& piece = *ActiveParts().back()->GetStl();
+                        // About the clicked 6 mm square, within a pixel's worth.
+                        EXPECT_NEAR(piece.GetBoundingBoxMaxX() - piece.GetBoundingBoxMinX(), 6 * kMm, 0.5 * kMm);
+                        EXPECT_NEAR(piece.GetBoundingBoxMaxY() - piece.GetBoundingBoxMinY(), 6 * kMm, 0.5 * kMm);
+                        EXPECT_NEAR(piece.GetBoundingBoxMaxZ() - piece.GetBoundingBoxMinZ(), height * kMm, 1);
+                        EXPECT_NEAR(piece.GetBoundingBoxMaxZ(), 10 * kMm, 1);
+                        EXPECT_EQ(cube->GetStl()->GetBoundingBoxMaxX() - cube->GetStl()->GetBoundingBoxMinX(), 10 * kMm);
+                        ::PostMessageW(frame, WM_COMMAND, kUndo, 0);
+                    }};
+    };
+    HWND zLevel = nullptr;
+    const std::vector<Step> zCut = {
         {"the whole cube back", [&] { return UndoSteps() == steps && ActiveParts().size() == parts; },
+         [&] { click(FindControl(window->m_hWnd, int(CDlgCutContainer::kZCut))); }},
+        {"the Z level usable",
          [&] {
+             zLevel = FindControl(window->m_hWnd, int(CDlgCutContainer::kZLevel));
+             return zLevel && ::IsWindowEnabled(zLevel);
+         },
+         [&] { click(zLevel); }},
+        {"the Z level edit has the focus", [&] { return ::GetFocus() == zLevel; },
+         [&] {
+             AppScreenHarness::Key(XK_Home);
+             AppScreenHarness::Key(XK_End, {XK_Shift_L});
+             AppScreenHarness::Key(XK_4);
+         }},
+        {"4 typed as the level",
+         [&] {
+             wchar_t text[32] = {};
+             ::GetWindowTextW(zLevel, text, 32);
+             return std::wstring(text) == L"4";
+         },
+         [&] {
+             click(FindControl(window->m_hWnd, int(CDlgCutContainer::kPolylineDraw)));
+             drawClicked = std::chrono::steady_clock::now();
+         }},
+    };
+    const std::vector<Step> end = {
+        {"the whole cube back again", [&] { return UndoSteps() == steps && ActiveParts().size() == parts; },
+         [&] {
+             click(FindControl(window->m_hWnd, int(CDlgCutContainer::kZCut)));
              window->OnCancel();
              TheDatabase()->RemoveItem(cube, false);
              ::PostMessageW(frame, WM_COMMAND, kFitView, 0);
          }},
-    });
+    };
+    std::vector<Step> all = start;
+    all.insert(all.end(), drawAndRun.begin(), drawAndRun.end());
+    all.push_back(punched(10));
+    all.insert(all.end(), zCut.begin(), zCut.end());
+    all.insert(all.end(), drawAndRun.begin(), drawAndRun.end());
+    all.push_back(punched(6));
+    all.insert(all.end(), end.begin(), end.end());
+    const std::string stuck = harness->Run(all);
     CorvanCore::IMouseManager* mouse = CorvanCore::IMouseManager::GetInstance();
     EXPECT_TRUE(stuck.empty()) << stuck << " (mode " << (mouse ? mouse->GetActiveModeIndex() : -1) << ", top view "
                                << (window && window->GetCutData().topView) << ", points "

@@ -9,9 +9,12 @@
 
 #include "common/progress/MProgress.h"
 #include "document/CorvanDoc.h"
+#include "kernel/boolean/operator/MrtMeshCombinations.h"
+#include "kernel/boolean/operator/MrtOperatorBoolean.h"
 #include "kernel/geometry/transforms/MMTransform.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/modelling/MStlBaseOperatorPlaneCut.h"
+#include "kernel/modelling/MStlShapeBuilder.h"
 #include "model/operations/manager/OperationManager.h"
 #include "model/operations/parts/PartCollection.h"
 #include "model/operations/undo/UndoableAction.h"
@@ -128,6 +131,76 @@ void PlaneExtent(MStlBase& mesh, MCutData::Point& low, MCutData::Point& high)
     }
 }
 
+// The height range of the mesh's points.
+void HeightExtent(MStlBase& mesh, double& low, double& high)
+{
+    low = 1e300;
+    high = -1e300;
+    for (MStlPoint* p = mesh.GetPointContainer().GetHead(); p; p = p->Next()) {
+        low = std::min(low, double(p->z));
+        high = std::max(high, double(p->z));
+    }
+}
+
+// The solid the outline cuts out of the material above `level`: a block standing on the level
+// over the mesh's extent (with a margin, so no face of it lies on the mesh's outer faces) cut
+// along the outline; its inside piece. Null when the outline misses the block.
+std::unique_ptr<MStlBase> PrismAbove(const Outline& outline, const MCutData::Point& low, const MCutData::Point& high,
+                                     double level, double top)
+{
+    const double margin = std::max({1000.0, (high.x - low.x) * 0.01, (high.y - low.y) * 0.01, (top - level) * 0.01});
+    MStlShapeCommand block;
+    block.type = 1;
+    const double upper = top + margin;
+    block.centre[0] = std::round((low.x + high.x) / 2);
+    block.centre[1] = std::round((low.y + high.y) / 2);
+    block.centre[2] = (level + upper) / 2;
+    block.param1 = std::ceil(high.x - low.x + 2 * margin);
+    block.param2 = std::ceil(high.y - low.y + 2 * margin);
+    block.param3 = upper - level;
+    MStlBase box;
+    MStlShapeBuilder builder(&box);
+    builder.Build(block);
+    if (box.CountTriangles() == 0)
+        throw std::runtime_error("the block above the Z level could not be built");
+    box.UpdateAll(true);
+    ProfilePieces pieces = CutMeshAlongOutlines(box, outline, outline);
+    return std::move(pieces.inside);
+}
+
+// The Z-level cut: only the material above the level is cut along the outlines, what lies
+// below stays with the part. The inside piece is the part's common region with the inner
+// prism, the rest the part less the outer prism (the band between them is the clearance).
+// Both pieces null on a cancel, or when the line misses the material above the level.
+ProfilePieces CutAboveLevel(MStlBase& mesh, const Outline& inner, const Outline& outer, const MCutData::Point& low,
+                            const MCutData::Point& high, double level, double top)
+{
+    std::unique_ptr<MStlBase> innerPrism = PrismAbove(inner, low, high, level, top);
+    if (MProgress::GetAbortFlag() || !innerPrism)
+        return {};
+    std::unique_ptr<MStlBase> outerPrism =
+        &inner == &outer ? nullptr : PrismAbove(outer, low, high, level, top);
+    if (MProgress::GetAbortFlag() || (&inner != &outer && !outerPrism))
+        return {};
+    MStlBase* removed = outerPrism ? outerPrism.get() : innerPrism.get();
+    ProfilePieces pieces;
+    pieces.inside = std::make_unique<MStlBase>();
+    pieces.outside = std::make_unique<MStlBase>();
+    int code = 0;
+    CombineMeshPair(pieces.inside.get(), &mesh, &code, innerPrism.get());
+    if (code == 0)
+        AddAndSubtractMesh(removed, &mesh, &code, pieces.outside.get());
+    if (MProgress::GetAbortFlag() || code == MrtOperatorBoolean::kCancelled)
+        return {};
+    if (code != 0)
+        throw std::runtime_error("the cut above the Z level failed");
+    if (pieces.inside->CountTriangles() == 0 || pieces.outside->CountTriangles() == 0)
+        return {};
+    for (MStlBase* piece : {pieces.inside.get(), pieces.outside.get()})
+        piece->SetName(mesh.GetName());
+    return pieces;
+}
+
 } // namespace
 
 std::vector<Plane> SectionPlanes(CorvanCore::DataSet& set)
@@ -214,6 +287,20 @@ int CutAlongLine(const std::vector<CorvanCore::Part*>& parts, MCutData& data)
         throw std::runtime_error("the view's plane cannot be turned back");
     int32_t inward = 0, outward = 0;
     ClearanceOffsets(data, inward, outward);
+    // The Z level is a scene height; the meshes are cut in the drawing plane's frame (the
+    // top view's, which keeps heights up to a turn about the vertical).
+    const bool circle = data.mode == MCutData::MODE_CIRCLE;
+    // The toothed straight line has no Z level of its own.
+    const bool zCut = circle ? data.circleZCutOn : data.mode == MCutData::MODE_POLYLINE && data.zCutOn;
+    double level = circle ? data.circleZLevel : data.zLevel;
+    if (zCut && turned) {
+        MMPoint3d<double> at(0, 0, level), up(0, 0, 1), onFrame, upOnFrame;
+        data.frame.Transform(onFrame, at, false);
+        data.frame.Transform(upOnFrame, up, true);
+        if (std::abs(upOnFrame.z - 1.0) > 1e-6)
+            throw std::runtime_error("a Z-level cut needs the top view");
+        level = onFrame.z;
+    }
     int made = 0;
     bool anyOutline = false;
     CorvanCore::UniquePartNames names;
@@ -234,7 +321,16 @@ int CutAlongLine(const std::vector<CorvanCore::Part*>& parts, MCutData& data)
         const Outline outer = outward ? OffsetOutline(outline, outward) : outline;
         if (inner.empty() || outer.empty())
             throw std::runtime_error("the clearance leaves no outline");
-        ProfilePieces pieces = CutMeshAlongOutlines(*mesh, inner, outer);
+        ProfilePieces pieces;
+        double bottom = 0, top = 0;
+        if (zCut)
+            HeightExtent(*mesh, bottom, top);
+        if (zCut && level >= top)
+            continue; // nothing above the level to cut
+        if (zCut && level > bottom)
+            pieces = CutAboveLevel(*mesh, inner, outward || inward ? outer : inner, low, high, level, top);
+        else
+            pieces = CutMeshAlongOutlines(*mesh, inner, outer);
         if (MProgress::GetAbortFlag())
             return made;
         if (!pieces.inside || !pieces.outside)

@@ -28,6 +28,7 @@
 #include "model/scene/core/Application.h"
 #include "model/scene/database/DataSet.h"
 #include "model/scene/database/Database.h"
+#include "model/scene/database/History.h"
 #include "model/scene/items/CoordinateSystems.h"
 #include "model/scene/items/ItemPlacement.h"
 #include "model/scene/items/MachineLayer.h"
@@ -163,7 +164,7 @@ bool OperationExportPlatform::_DoOperation()
                 return false;
             overwriteConfirmed = true;
         }
-        if (!SavePlatformFile(p.dataSet, p.projectPath)) {
+        if (!SavePlatformAsProject(p.dataSet, p.projectPath)) {
             m_errors.push_back(p.projectPath);
             return false;
         }
@@ -354,6 +355,18 @@ void RegisterExportCommands()
             return db && db->GetActiveDataSet() != db->GetMainDataSet() && CanExportPlatform();
         };
     }
+}
+
+bool SavePlatformAsProject(CorvanCore::DataSet* set, const std::wstring& path)
+{
+    // Recorded only once written: a failed save leaves no claim in the histories.
+    if (!set || !SavePlatformFile(set, path))
+        return false;
+    std::vector<CorvanCore::Part*> parts;
+    CorvanCore::CollectPartsOfDataSet(parts, set);
+    CorvanCore::HistoryUtilities::RecordPlatformEventForDataSets(path, {set});
+    CorvanCore::HistoryUtilities::RecordOperationEventForParts(path, parts);
+    return true;
 }
 
 } // namespace ExportPlatform

@@ -60,6 +60,11 @@ struct Box {
 };
 Box BasePlateBox(const int64_t low[3], const int64_t high[3], int32_t offset, int32_t height, int32_t platformZ);
 
+// The platform saved as a project at the path; once written, its history and the history of
+// each of its parts' meshes record the save with the path. False (nothing recorded) when the
+// file could not be written.
+bool SavePlatformAsProject(CorvanCore::DataSet* set, const std::wstring& path);
+
 // The question the run asks; unattended runs log its text and take the given answer.
 int Ask(unsigned textId, unsigned style, int unattendedAnswer);
 

@@ -10,6 +10,7 @@
 
 #include "common/progress/MProgress.h"
 #include "kernel/mesh/core/MStlBase.h"
+#include "kernel/repair/profile/MStlAnalyser.h"
 #include "model/scene/database/DataSet.h"
 #include "model/scene/parts/Part.h"
 #include "tools/creation/cut/CutDialog.h"
@@ -157,6 +158,66 @@ TEST_F(CutLineTest, AClearanceTakesItsBandOutOfThePiecesByItsDirection)
         EXPECT_NEAR(Volume(*parts[0]->GetStl()), kCube - c.outside * c.outside * kSide, 1e-4 * kCube);
         EXPECT_NEAR(Volume(*parts[1]->GetStl()), c.inside * c.inside * kSide, 1e-4 * kCube);
         ASSERT_TRUE(operations.Undo());
+    }
+}
+
+TEST_F(CutLineTest, AZLevelCutPunchesOnlyTheMaterialAboveTheLevel)
+{
+    const double r = 30000, band = 2000;
+    const struct {
+        const char* name;
+        int32_t mode, level;
+        bool clearance;
+        double insideVolume, outsideVolume;
+    } cases[] = {
+        {"square from 4 mm up", MCutData::MODE_POLYLINE, 40000, false, 50000.0 * 50000 * 60000,
+         kCube - 50000.0 * 50000 * 60000},
+        {"square with a clearance band", MCutData::MODE_POLYLINE, 40000, true, 50000.0 * 50000 * 60000,
+         kCube - 54000.0 * 54000 * 60000},
+        {"circle from 7 mm up", MCutData::MODE_CIRCLE, 70000, false, kPi * r * r * 30000, kCube - kPi * r * r * 30000},
+        {"a level below the part cuts through", MCutData::MODE_POLYLINE, -10000, false, 50000.0 * 50000 * kSide,
+         kCube - 50000.0 * 50000 * kSide},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        data.Reset();
+        data.mode = c.mode;
+        if (c.mode == MCutData::MODE_CIRCLE) {
+            data.circleZCutOn = true;
+            data.circleZLevel = c.level;
+            data.circleRadius = int32_t(r);
+            data.circleTolerance = 100;
+            data.SetCircleCentreFromModel(50000, 50000);
+        } else {
+            data.zCutOn = true;
+            data.zLevel = c.level;
+            data.polylineClearanceOn = c.clearance;
+            data.polylineClearance = int32_t(band);
+            data.polylineClearanceDirection = 0;
+            for (const auto& p : {std::pair{25000, 25000}, {25000, 75000}, {75000, 75000}, {75000, 25000}})
+                data.AddModelPoint(p.first, p.second);
+            data.ClosePolyline();
+        }
+        ASSERT_TRUE(CutTool::RunCut(data));
+        const std::vector<Part*> parts = Parts();
+        ASSERT_EQ(parts.size(), 2u);
+        EXPECT_EQ(parts[0], cube);
+        EXPECT_EQ(operations.GetUndoList().back()->GetOperation()->GetKind(), 56);
+        for (Part* part : parts) {
+            MStlAnalyser& analyser = GetMeshAnalyser(part->GetStl());
+            analyser.UpdateBadEdgeCounts();
+            EXPECT_EQ(analyser.badEdges, 0) << "closed";
+            EXPECT_EQ(analyser.GetIntersectingTrianglesCount(), 0) << "no crossing triangles";
+            EXPECT_GT(Volume(*part->GetStl()), 0) << "facing outward";
+        }
+        const double tolerance = (c.mode == MCutData::MODE_CIRCLE ? 5e-3 : 1e-6) * kCube;
+        EXPECT_NEAR(Volume(*parts[1]->GetStl()), c.insideVolume, tolerance);
+        EXPECT_NEAR(Volume(*cube->GetStl()), c.outsideVolume, tolerance);
+        // Below the level the part is whole.
+        EXPECT_EQ(parts[1]->GetStl()->GetBoundingBoxMinZ(), std::max(c.level, 0));
+        ASSERT_TRUE(operations.Undo());
+        ASSERT_EQ(Parts().size(), 1u);
+        EXPECT_NEAR(Volume(*cube->GetStl()), kCube, 1.0);
     }
 }
 

@@ -21,6 +21,8 @@
 #include "document/commands/PlatformCommands.h"
 #include "document/dialogs/PreviewFileDialog.h"
 #include "kernel/mesh/tests/MeshFixtures.h"
+#include "kernel/mesh/tracking/MHistory.h"
+#include "model/scene/database/History.h"
 #include "model/operations/parts/PartOperationServices.h"
 #include "model/scene/items/MachineLayer.h"
 #include "tools/creation/export/ExportPlatform.h"
@@ -289,6 +291,19 @@ TEST_F(ExportRun, AFolderPathSavesUntitledAddsTheBasePlateAndWritesOnePlyPerPart
     EXPECT_TRUE(Exists("Untitled.corvan"));
     const std::vector<CorvanCore::Part*> parts = creationtest::PartsOf(db.GetActiveDataSet());
     ASSERT_EQ(parts.size(), 3u);
+    // The save is in the platform's history and in each saved part's, with the path.
+    const auto last = [](MHistory* h) { return h && h->GetCount() ? h->Get(h->GetCount() - 1) : nullptr; };
+    const std::wstring saved = Folder() + L"Untitled.corvan";
+    const MHistoryMilestone* platformEvent = last(CorvanCore::HistoryUtilities::GetPlatformHistory(db.GetActiveDataSet()));
+    ASSERT_TRUE(platformEvent);
+    EXPECT_EQ(platformEvent->key, MPlatformEventKeyGen(10).GetKey());
+    EXPECT_NE(platformEvent->comment.find(saved), std::wstring::npos);
+    for (size_t k = 0; k < 2; ++k) {
+        const MHistoryMilestone* partEvent = last(CorvanCore::HistoryUtilities::GetMeshHistory(parts[k]->GetStl()));
+        ASSERT_TRUE(partEvent);
+        EXPECT_EQ(partEvent->key, MStlEventKeyGen(56).GetKey());
+        EXPECT_NE(partEvent->comment.find(saved), std::wstring::npos);
+    }
     const CorvanCore::IntegerBox plate = CorvanCore::GetBoundingBoxOfParts({parts[2]});
     EXPECT_EQ(plate.v[1] - plate.v[0], 120000);
     EXPECT_EQ(plate.v[3] - plate.v[2], 220000);
