@@ -11,6 +11,7 @@
 #include "document/CorvanDoc.h"
 #include "document/LabelData.h"
 #include "guicontrols/drawing/FontStyleWords.h"
+#include "guicontrols/drawing/MLogFont.h"
 #include "kernel/boolean/operator/MrtOperatorBoolean.h"
 #include "model/operations/manager/OperationManager.h"
 #include "model/operations/parts/PartStatistics.h"
@@ -184,6 +185,10 @@ void CDlgLabelTool::LoadSettings()
     label.depth = std::max(1, PreferenceValue<int32_t>(kChapter, L"depth", 5000));
     label.direction = PreferenceValue<int32_t>(kChapter, L"direction", 0) == 1 ? 1 : 0;
     label.isSeparateStl = PreferenceValue<bool>(kChapter, L"is_separate_stl", false);
+    // A font is taken only once one was stored: the label's own default stays otherwise.
+    if (const auto* font = PreferenceSimple<MFontMillimeters>(kChapter, L"font");
+        font && font->GetValue().GetLogFont().lfFaceName[0] != 0)
+        label.font = font->GetValue().GetLogFont();
     const std::wstring text = PreferenceValue<std::wstring>(kChapter, L"text", L"");
     label.SetText(text);
     SetDlgItemText(int(kDepth), hvn::win::FormatW(L"%.4f", label.depth / UserUnits()).c_str());
@@ -218,6 +223,10 @@ void CDlgLabelTool::SaveSettings()
     SetPreferenceValue<MColor>(kChapter, L"color",
                                MColor(GetRValue(label.color) / 255.0f, GetGValue(label.color) / 255.0f,
                                       GetBValue(label.color) / 255.0f, -1.0f));
+    MFontMillimeters font;
+    font.SetLogFont(label.font);
+    font.SetSize(label.textHeight);
+    SetPreferenceValue<MFontMillimeters>(kChapter, L"font", font);
     SetPreferenceValue<int32_t>(kChapter, L"depth", label.depth);
     SetPreferenceValue<int32_t>(kChapter, L"direction", label.direction);
     SetPreferenceValue<bool>(kChapter, L"is_separate_stl", label.isSeparateStl);
