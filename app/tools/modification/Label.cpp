@@ -150,6 +150,16 @@ private:
     MStlBaseOperatorRaycast m_cast;
 };
 
+// The label's own colour on every face of its solid; the boolean keeps each face's colour,
+// so the raised letters or the cut's walls and floor carry it on the part.
+void ColourPrism(MStlBase& prism, const MLabelData& label)
+{
+    if (!label.isColor)
+        return;
+    const uint32_t colour = uint32_t(label.color) & 0x00FFFFFFu; // 0x00BBGGRR, as the mesh keeps it
+    prism.ForEachTriangle([&](MStlTriangle* t) { t->SetColor(colour); });
+}
+
 double LongestEdge(MStlBase& mesh)
 {
     double longest = 0;
@@ -313,6 +323,7 @@ bool OperationLabel::CombineInto(Part& part, const MShapeProfile& outline, const
     // it is.
     if (met == 0 && !BoxOf(*prism).Meets(partBox))
         return true;
+    ColourPrism(*prism, m_label);
     ++m_labelled;
     // Into the part's own coordinates, where its mesh lives.
     MMTransformMatrix toPart = part.GetTransformation();
@@ -365,6 +376,7 @@ bool OperationLabel::AddSeparatePart(const MShapeProfile& outline, const double 
         *m_failure = -2;
         return false;
     }
+    ColourPrism(*prism, m_label);
     auto* part = new Part(prism.release());
     part->SetName(LoadResourceText(kCaption));
     db->MoveItemToDataSet(set, part, false);

@@ -160,6 +160,7 @@ BOOL CDlgLabelTool::OnInitDialog()
     // The tab control spans the pages' area: the pages lie above it, or it takes their
     // clicks.
     ::SetWindowPos(m_tabs.m_hWnd, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    m_colourButton.Attach(kColourButton, this, RGB(255, 0, 0));
     m_textPage.ShowWindow(SW_SHOW);
     m_dxfPage.ShowWindow(SW_HIDE);
     SetDlgItemText(int(kDepthUnit), UnitName());
@@ -182,6 +183,8 @@ void CDlgLabelTool::LoadSettings()
     const MColor c = PreferenceValue<MColor>(kChapter, L"color", MColor(1, 0, 0, 1));
     auto byte = [](float v) { return std::isfinite(v) ? std::clamp(int(v * 255.0f + 0.5f), 0, 255) : 0; };
     label.color = RGB(byte(c.red), byte(c.green), byte(c.blue));
+    if (m_colourButton.m_hWnd)
+        m_colourButton.SetColor(label.color);
     label.depth = std::max(1, PreferenceValue<int32_t>(kChapter, L"depth", 5000));
     label.direction = PreferenceValue<int32_t>(kChapter, L"direction", 0) == 1 ? 1 : 0;
     label.isSeparateStl = PreferenceValue<bool>(kChapter, L"is_separate_stl", false);
@@ -485,6 +488,8 @@ bool CDlgLabelTool::RunOperation()
     label.depth = int32_t(internal);
     label.direction = GetCheckedRadioButton(int(kDirection), int(kDirectionEngrave)) == int(kDirectionEngrave) ? 1 : 0;
     label.isColor = IsDlgButtonChecked(int(kColour)) == BST_CHECKED;
+    if (m_colourButton.m_hWnd)
+        label.color = m_colourButton.GetColor();
     label.isSeparateStl = IsDlgButtonChecked(int(kSeparate)) == BST_CHECKED;
 
     CorvanCore::DataSet* set = ModificationTools::ActiveDataSet();

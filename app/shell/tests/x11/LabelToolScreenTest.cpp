@@ -2,7 +2,8 @@
 // the selected parts, text typed into its text page becomes the label's outline, drawn over
 // the view, and OK with a depth of 1 mm raises the label out of the block by exactly that
 // depth as one undo step of kind 126; undo takes it back. On a sphere the label follows the
-// curved surface: the result stays closed and every new point lies within the depth of it.
+// curved surface: the result stays closed, every new point lies within the depth of it, and
+// the ticked colour is on the label's faces.
 #include <gtest/gtest.h>
 
 #include "AppScreenHarness.h"
@@ -245,6 +246,8 @@ TEST_F(LabelToolScreenTest, ALabelOnASphereFollowsItsCurvedSurface)
         {"the depth edit focused", [&] { return GetFocus() == Control(tool, CDlgLabelTool::kDepth); },
          [&] {
              TypeOverTheField(XK_End, 12, {XK_1});
+             if (IsDlgButtonChecked(tool, int(CDlgLabelTool::kColour)) != BST_CHECKED)
+                 ClickOn(Control(tool, CDlgLabelTool::kColour));
              ClickOn(Control(tool, IDOK));
          }},
         {"the sphere labelled", [&] { return LabelWindowShown() == nullptr && UndoSteps() == before + 1; },
@@ -265,6 +268,11 @@ TEST_F(LabelToolScreenTest, ALabelOnASphereFollowsItsCurvedSurface)
              EXPECT_LT(farthest, r + depth + tolerance);
              EXPECT_GT(farthest, r + depth - tolerance);
              EXPECT_GT(raised, 20u);
+             // Coloured: the label's faces carry the colour button's colour.
+             size_t coloured = 0;
+             const uint32_t colour = Label().color & 0xFFFFFFu;
+             mesh.ForEachTriangle([&](MStlTriangle* t) { coloured += t->HasColor() && t->GetColorRGB() == colour; });
+             EXPECT_GT(coloured, 20u);
              // OK keeps the label's font in its settings for the next opening.
              const auto* font = PreferenceSimple<MFontMillimeters>(CDlgLabelTool::kChapter, L"font");
              ASSERT_TRUE(font);

@@ -126,6 +126,23 @@ TEST_F(LabelStep, ALabelBesideThePartIsRefusedAndChangesNothing)
     EXPECT_TRUE(operations.GetUndoList().empty());
 }
 
+TEST_F(LabelStep, AColouredLabelKeepsItsColourOnThePart)
+{
+    label.isColor = true;
+    label.color = 0x00FF0000; // blue, red in the low byte
+    ASSERT_TRUE(Run(OperationLabel::kEmboss, false, &failure)) << failure;
+    size_t coloured = 0, plain = 0;
+    cube->GetStl()->ForEachTriangle([&](MStlTriangle* t) {
+        if (*t->GetColor() != 0x00FF0000u)
+            return void(++plain);
+        ++coloured;
+        for (const MStlPoint* p : t->points)
+            EXPECT_GE(p->z, 200000) << "only the raised label is coloured";
+    });
+    EXPECT_GT(coloured, 0u);
+    EXPECT_GT(plain, 0u);
+}
+
 TEST_F(LabelStep, ALabelOnACylindersCurvedSideLiesOnItsSurface)
 {
     // Radius 10 mm along x from 100 mm, seen from the top; the 10 mm square across its axis
