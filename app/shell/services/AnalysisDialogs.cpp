@@ -2,6 +2,8 @@
 
 #include "platform/mfc/CWinApp.h"
 #include "model/scene/database/DataSetView.h"
+#include "model/scene/core/Application.h"
+#include "ui/machines/MachinePropertiesDialog.h"
 #include "ui/mainframe/MainFrame.h"
 #include "ui/mainframe/commands/ViewFit.h"
 #include "ui/mainframe/handlers/FrameServices.h"
@@ -69,6 +71,11 @@ void RegisterAnalysisDialogs()
     WallThickness::Frame wall;
     wall.activeViewPoint = [] { return ActiveViewPoint(); };
     wall.zoomToBox = [](const CorvanCore::IntegerBox& box) { ViewFit::ZoomActiveViewToBox(box); };
+    wall.machineProperties = [] {
+        CorvanCore::Application* application = CorvanCore::Application::Instance();
+        if (CorvanCore::Database* database = application ? application->GetDatabase() : nullptr)
+            machines_ui::ShowActiveMachineProperties(database);
+    };
     WallThickness::SetFrame(std::move(wall));
     CMainFrame::RegisterToolWindowFactory(FrameToolWindow::WallThicknessResults, [](CMainFrame& frame) {
         auto results = std::make_unique<CDlgWallThicknessResults>(&frame);

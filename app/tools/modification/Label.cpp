@@ -1,6 +1,7 @@
 #include "tools/modification/Label.h"
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cmath>
 #include <memory>
@@ -14,8 +15,11 @@
 #include "dyndialog/progress/MProgressController.h"
 #include "kernel/boolean/operator/MrtMeshCombinations.h"
 #include "kernel/boolean/operator/MrtOperatorBoolean.h"
+#include "common/MInternalUnits.h"
 #include "kernel/mesh/core/MStlBase.h"
+#include "kernel/modelling/MStlBaseOperatorRaycast.h"
 #include "kernel/modelling/lettering/TextOutline.h"
+#include "kernel/reduction/subdivision/MStlBaseOperatorSubdivide.h"
 #include "model/operations/parts/PartOperationServices.h"
 #include "model/scene/core/Application.h"
 #include "model/scene/database/DataSet.h"
@@ -98,6 +102,117 @@ bool ExtentAlong(Part& part, const double axis[3], double& lo, double& hi, Scene
         hi = std::max(hi, d);
     }
     return lo <= hi;
+}
+
+// The parts' surface seen from the viewer: for a point of the scene, the position along
+// the axis of the nearest crossing with any of the parts on the line through it parallel
+// to the axis.
+class SurfaceAlongAxis {
+public:
+    SurfaceAlongAxis(const std::vector<Part*>& parts, const Vec& towards) : m_towards(towards)
+    {
+        for (Part* part : parts)
+            if (MStlBase* mesh = part ? part->GetStl() : nullptr; mesh && mesh->CountTriangles() > 0)
+                m_parts.push_back(part);
+    }
+    bool HeightAt(const Vec& foot, double& height)
+    {
+        bool hit = false;
+        for (Part* part : m_parts) {
+            const MMTransformMatrix& placement = part->GetTransformation();
+            const bool moved = !placement.IsIdentity();
+            Vec origin = foot, direction = m_towards;
+            if (moved) {
+                placement.InverseTransform(origin, foot, false);
+                placement.InverseTransform(direction, m_towards, true);
+            }
+            m_cast.Reset();
+            m_cast.mesh = part->GetStl();
+            m_cast.origin[0] = origin.x, m_cast.origin[1] = origin.y, m_cast.origin[2] = origin.z;
+            m_cast.direction[0] = direction.x, m_cast.direction[1] = direction.y, m_cast.direction[2] = direction.z;
+            m_cast.Run();
+            for (const RaycastHit& h : m_cast.GetHits()) {
+                Vec at{h.point[0], h.point[1], h.point[2]};
+                if (moved)
+                    placement.Transform(at, Vec{at.x, at.y, at.z}, false);
+                const double along = Dot(at, m_towards);
+                if (!hit || along > height)
+                    height = along;
+                hit = true;
+            }
+        }
+        return hit;
+    }
+
+private:
+    Vec m_towards;
+    std::vector<Part*> m_parts;
+    MStlBaseOperatorRaycast m_cast;
+};
+
+// The label's own colour on every face of its solid; the boolean keeps each face's colour,
+// so the raised letters or the cut's walls and floor carry it on the part.
+void ColourPrism(MStlBase& prism, const MLabelData& label)
+{
+    if (!label.isColor)
+        return;
+    const uint32_t colour = uint32_t(label.color) & 0x00FFFFFFu; // 0x00BBGGRR, as the mesh keeps it
+    prism.ForEachTriangle([&](MStlTriangle* t) { t->SetColor(colour); });
+}
+
+double LongestEdge(MStlBase& mesh)
+{
+    double longest = 0;
+    mesh.ForEachTriangle([&](MStlTriangle* t) { longest = std::max(longest, t->GetLongestEdgeLength()); });
+    return longest;
+}
+
+// The prism's faces are cut down to this edge length before they are laid on the surface,
+// so that a face follows a curved surface closely (a millimetre chord on a 10 mm radius
+// stands 0.0125 mm off it); the label's triangles stay below the budget.
+constexpr double kDrapedEdgeMm = 1.0;
+constexpr double kDrapedTriangleBudget = double(1 << 20);
+
+// Lays the prism, built across the origin along the axis, on the surface: each point keeps
+// its place across the line of sight and its offset along it, now counted from the surface
+// under it; a point beside the surface counts from `fallback`. The number of points that
+// met the surface, -1 when a point would leave the coordinate range.
+int64_t DrapePrism(MStlBase& prism, const Vec& towards, SurfaceAlongAxis& surface, double fallback)
+{
+    const double maximumEdge = kDrapedEdgeMm * StdBase::MInternalUnits::Get();
+    for (double edge = LongestEdge(prism), triangles = double(prism.CountTriangles());
+         edge > maximumEdge && triangles * 4 <= kDrapedTriangleBudget; edge /= 2, triangles *= 4) {
+        MStlBaseOperatorSubdivide<MStlBaseContainer> op(&prism, false, false, false, 0.0, 0.0);
+        op.lengthSelection = true;
+        op.maximumEdgeThreshold = maximumEdge;
+        op.minimumEdgeThreshold = 0.0;
+        op.iterations = 1;
+        op.Run();
+    }
+    int64_t met = 0;
+    std::vector<std::array<double, 3>> moved;
+    moved.reserve(size_t(std::max(prism.CountPoints(), 0)));
+    for (const MStlPoint* p = prism.GetPointContainer().GetHead(); p; p = p->Next()) {
+        const Vec at{double(p->x), double(p->y), double(p->z)};
+        const double offset = Dot(at, towards);
+        const Vec foot{at.x - offset * towards.x, at.y - offset * towards.y, at.z - offset * towards.z};
+        double height = fallback;
+        if (surface.HeightAt(foot, height))
+            ++met;
+        const double to = height + offset;
+        const std::array<double, 3> c{std::round(foot.x + to * towards.x), std::round(foot.y + to * towards.y),
+                                      std::round(foot.z + to * towards.z)};
+        for (double v : c)
+            if (!(std::fabs(v) < double(INT32_MAX)))
+                return -1;
+        moved.push_back(c);
+    }
+    size_t k = 0;
+    for (MStlPoint* p = prism.GetPointContainer().GetHead(); p; p = p->Next(), ++k)
+        p->x = int32_t(moved[k][0]), p->y = int32_t(moved[k][1]), p->z = int32_t(moved[k][2]);
+    prism.PointsMoved();
+    prism.UpdateAll(true);
+    return met;
 }
 
 } // namespace
@@ -189,17 +304,26 @@ bool OperationLabel::CombineInto(Part& part, const MShapeProfile& outline, const
     if (!mesh || !ExtentAlong(part, axis, lo, hi, &partBox))
         return true; // nothing to label on this part
     // The prism reaches the depth into the part as well, so that its base never lies on
-    // the part's face: a shared face would leave the boolean a coplanar seam.
+    // the part's face: a shared face would leave the boolean a coplanar seam. It follows
+    // the part's surface as the viewer sees it, so that it lies evenly on a curved face.
     const double depth = double(m_label.depth);
     auto prism = std::make_unique<MStlBase>();
-    if (const int code = BuildLabelPrism(outline, m_placement, hi - depth, hi + depth, *prism)) {
+    if (const int code = BuildLabelPrism(outline, m_placement, -depth, depth, *prism)) {
         *m_failure = -code;
+        return false;
+    }
+    const Vec towards{axis[0], axis[1], axis[2]};
+    SurfaceAlongAxis surface({&part}, towards);
+    const int64_t met = DrapePrism(*prism, towards, surface, hi);
+    if (met < 0) {
+        *m_failure = -2;
         return false;
     }
     // A label beside the part would only join it as a loose shell: such a part is left as
     // it is.
-    if (!BoxOf(*prism).Meets(partBox))
+    if (met == 0 && !BoxOf(*prism).Meets(partBox))
         return true;
+    ColourPrism(*prism, m_label);
     ++m_labelled;
     // Into the part's own coordinates, where its mesh lives.
     MMTransformMatrix toPart = part.GetTransformation();
@@ -226,7 +350,8 @@ bool OperationLabel::CombineInto(Part& part, const MShapeProfile& outline, const
 
 bool OperationLabel::AddSeparatePart(const MShapeProfile& outline, const double axis[3])
 {
-    // The label stands on the highest of the parts towards the viewer (or fills the cut).
+    // The label stands on the parts' surface as the viewer sees it (or fills the cut there);
+    // beside them on the highest of the parts.
     double top = -INFINITY;
     for (Part* part : m_parts) {
         double lo = 0, hi = 0;
@@ -239,12 +364,19 @@ bool OperationLabel::AddSeparatePart(const MShapeProfile& outline, const double 
     if (!std::isfinite(top) || !db || !set)
         return false;
     const double depth = double(m_label.depth);
-    const double from = m_label.direction == kEngrave ? top - depth : top;
+    const double from = m_label.direction == kEngrave ? -depth : 0;
     auto prism = std::make_unique<MStlBase>();
     if (const int code = BuildLabelPrism(outline, m_placement, from, from + depth, *prism)) {
         *m_failure = -code;
         return false;
     }
+    const Vec towards{axis[0], axis[1], axis[2]};
+    SurfaceAlongAxis surface(m_parts, towards);
+    if (DrapePrism(*prism, towards, surface, top) < 0) {
+        *m_failure = -2;
+        return false;
+    }
+    ColourPrism(*prism, m_label);
     auto* part = new Part(prism.release());
     part->SetName(LoadResourceText(kCaption));
     db->MoveItemToDataSet(set, part, false);

@@ -1,6 +1,7 @@
 #pragma once
 // The label's undoable step (kind 126): the document's label outline, placed on the view as
-// its preview shows it, becomes a prism along the line of sight. Embossing unites it with
+// its preview shows it, becomes a prism along the line of sight, laid on the surface the
+// viewer sees (a label on a curved face follows it). Embossing unites it with
 // each selected part (standing out by the depth towards the viewer), engraving cuts it in
 // by the depth; as a separate part the prism is added on its own, standing on the parts.
 #include <cstdint>

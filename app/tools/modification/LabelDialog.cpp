@@ -11,6 +11,7 @@
 #include "document/CorvanDoc.h"
 #include "document/LabelData.h"
 #include "guicontrols/drawing/FontStyleWords.h"
+#include "guicontrols/drawing/MLogFont.h"
 #include "kernel/boolean/operator/MrtOperatorBoolean.h"
 #include "model/operations/manager/OperationManager.h"
 #include "model/operations/parts/PartStatistics.h"
@@ -159,6 +160,7 @@ BOOL CDlgLabelTool::OnInitDialog()
     // The tab control spans the pages' area: the pages lie above it, or it takes their
     // clicks.
     ::SetWindowPos(m_tabs.m_hWnd, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    m_colourButton.Attach(kColourButton, this, RGB(255, 0, 0));
     m_textPage.ShowWindow(SW_SHOW);
     m_dxfPage.ShowWindow(SW_HIDE);
     SetDlgItemText(int(kDepthUnit), UnitName());
@@ -181,9 +183,15 @@ void CDlgLabelTool::LoadSettings()
     const MColor c = PreferenceValue<MColor>(kChapter, L"color", MColor(1, 0, 0, 1));
     auto byte = [](float v) { return std::isfinite(v) ? std::clamp(int(v * 255.0f + 0.5f), 0, 255) : 0; };
     label.color = RGB(byte(c.red), byte(c.green), byte(c.blue));
+    if (m_colourButton.m_hWnd)
+        m_colourButton.SetColor(label.color);
     label.depth = std::max(1, PreferenceValue<int32_t>(kChapter, L"depth", 5000));
     label.direction = PreferenceValue<int32_t>(kChapter, L"direction", 0) == 1 ? 1 : 0;
     label.isSeparateStl = PreferenceValue<bool>(kChapter, L"is_separate_stl", false);
+    // A font is taken only once one was stored: the label's own default stays otherwise.
+    if (const auto* font = PreferenceSimple<MFontMillimeters>(kChapter, L"font");
+        font && font->GetValue().GetLogFont().lfFaceName[0] != 0)
+        label.font = font->GetValue().GetLogFont();
     const std::wstring text = PreferenceValue<std::wstring>(kChapter, L"text", L"");
     label.SetText(text);
     SetDlgItemText(int(kDepth), hvn::win::FormatW(L"%.4f", label.depth / UserUnits()).c_str());
@@ -218,6 +226,10 @@ void CDlgLabelTool::SaveSettings()
     SetPreferenceValue<MColor>(kChapter, L"color",
                                MColor(GetRValue(label.color) / 255.0f, GetGValue(label.color) / 255.0f,
                                       GetBValue(label.color) / 255.0f, -1.0f));
+    MFontMillimeters font;
+    font.SetLogFont(label.font);
+    font.SetSize(label.textHeight);
+    SetPreferenceValue<MFontMillimeters>(kChapter, L"font", font);
     SetPreferenceValue<int32_t>(kChapter, L"depth", label.depth);
     SetPreferenceValue<int32_t>(kChapter, L"direction", label.direction);
     SetPreferenceValue<bool>(kChapter, L"is_separate_stl", label.isSeparateStl);
@@ -476,6 +488,8 @@ bool CDlgLabelTool::RunOperation()
     label.depth = int32_t(internal);
     label.direction = GetCheckedRadioButton(int(kDirection), int(kDirectionEngrave)) == int(kDirectionEngrave) ? 1 : 0;
     label.isColor = IsDlgButtonChecked(int(kColour)) == BST_CHECKED;
+    if (m_colourButton.m_hWnd)
+        label.color = m_colourButton.GetColor();
     label.isSeparateStl = IsDlgButtonChecked(int(kSeparate)) == BST_CHECKED;
 
     CorvanCore::DataSet* set = ModificationTools::ActiveDataSet();

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 
+#include "guicontrols/buttons/MButtonColor.h"
 #include "platform/win/controls/CommCtrl.h"
 #include "ui/controlkit/dialogs/CDialogCorvan.h"
 #include "ui/controlkit/dialogs/CGradientTabDialog.h"
@@ -33,7 +34,7 @@ class CDlgLabelTool : public CDialogCorvan {
 public:
     static constexpr UINT kTemplate = 601, kTextTemplate = 4964, kDxfTemplate = 4965;
     static constexpr UINT kTabs = 1019, kDepth = 3409, kDepthUnit = 3410, kDirection = 1063, kDirectionEngrave = 1064,
-                          kMirror = 4523, kColour = 3781, kSeparate = 3991, kApply = 1026;
+                          kMirror = 4523, kColour = 3781, kColourButton = 3782, kSeparate = 3991, kApply = 1026;
     // Text page.
     static constexpr UINT kText = 3408, kFontText = 3686, kHeight = 1376, kHeightUnit = 3678, kFont = 3657,
                           kAutoNames = 5855, kRemember = 5856, kInsertNames = 4987;
@@ -90,6 +91,7 @@ private:
     CTabCtrl m_tabs;
     CDlgLabelToolPage m_textPage;
     CDlgLabelToolPage m_dxfPage;
+    MButtonColor m_colourButton;
     int m_page = 0;
     double m_lastScale = 100.0;
     bool m_dxfLoaded = false;

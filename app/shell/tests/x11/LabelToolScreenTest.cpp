@@ -1,7 +1,9 @@
 // The label command (33508) as a person reaches it: seen from the top, the window opens over
 // the selected parts, text typed into its text page becomes the label's outline, drawn over
 // the view, and OK with a depth of 1 mm raises the label out of the block by exactly that
-// depth as one undo step of kind 126; undo takes it back.
+// depth as one undo step of kind 126; undo takes it back. On a sphere the label follows the
+// curved surface: the result stays closed, every new point lies within the depth of it, and
+// the ticked colour is on the label's faces.
 #include <gtest/gtest.h>
 
 #include "AppScreenHarness.h"
@@ -9,19 +11,27 @@
 #include <X11/keysym.h>
 
 #include <algorithm>
+#include <cmath>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
 #include "document/CorvanDoc.h"
 #include "document/LabelData.h"
+#include "guicontrols/drawing/MLogFont.h"
 #include "kernel/mesh/core/MStlBase.h"
+#include "model/scene/core/Application.h"
+#include "model/scene/database/DataSet.h"
+#include "model/scene/database/Database.h"
 #include "model/scene/parts/Part.h"
+#include "tools/creation/CreatePartShapes.h"
 #include "ui/mainframe/MainFrame.h"
 #include "platform/win/window/Input.h"
 #include "platform/win/window/Prompter.h"
 #include "platform/win/window/Window.h"
 #include "tools/modification/LabelDialog.h"
 #include "tools/modification/ToolSupport.h"
+#include "ui/preferences/PreferenceLookup.h"
 
 using app_screen::AppScreenHarness;
 using app_screen::Centre;
@@ -66,6 +76,20 @@ HWND Control(HWND window, UINT id)
 }
 
 void ClickOn(HWND w) { AppScreenHarness::Click(Centre(AppScreenHarness::ScreenRect(w))); }
+
+// Into the focused field: `first`, `erase` backspaces, then the keys (letters as capitals).
+void TypeOverTheField(unsigned long first, int erase, std::initializer_list<unsigned long> keys)
+{
+    if (first != XK_BackSpace)
+        AppScreenHarness::Key(first);
+    for (int i = 0; i < erase; ++i)
+        AppScreenHarness::Key(XK_BackSpace);
+    for (unsigned long key : keys)
+        if (key >= XK_A && key <= XK_Z)
+            AppScreenHarness::Key(key, {XK_Shift_L});
+        else
+            AppScreenHarness::Key(key);
+}
 
 double HighestTop()
 {
@@ -114,12 +138,7 @@ TEST_F(LabelToolScreenTest, TypedTextIsDrawnOverTheViewAndOkRaisesItByTheDepth)
              ClickOn(edit);
          }},
         {"the text edit focused", [&] { return GetFocus() == Control(tool, CDlgLabelTool::kText); },
-         [&] {
-             for (int i = 0; i < 20; ++i)
-                 AppScreenHarness::Key(XK_BackSpace);
-             AppScreenHarness::Key(XK_H, {XK_Shift_L});
-             AppScreenHarness::Key(XK_I, {XK_Shift_L});
-         }},
+         [] { TypeOverTheField(XK_BackSpace, 20, {XK_H, XK_I}); }},
         {"the typed text as the outline, drawn white over the view",
          [&] {
              return Label().Lines() == std::vector<std::wstring>{L"HI"} && Label().textOutline.head &&
@@ -128,10 +147,7 @@ TEST_F(LabelToolScreenTest, TypedTextIsDrawnOverTheViewAndOkRaisesItByTheDepth)
          [&] { ClickOn(Control(tool, CDlgLabelTool::kDepth)); }},
         {"the depth edit focused", [&] { return GetFocus() == Control(tool, CDlgLabelTool::kDepth); },
          [&] {
-             AppScreenHarness::Key(XK_End);
-             for (int i = 0; i < 12; ++i)
-                 AppScreenHarness::Key(XK_BackSpace);
-             AppScreenHarness::Key(XK_1);
+             TypeOverTheField(XK_End, 12, {XK_1});
              ClickOn(Control(tool, IDOK));
          }},
         {"one label step, the window closed",
@@ -146,6 +162,128 @@ TEST_F(LabelToolScreenTest, TypedTextIsDrawnOverTheViewAndOkRaisesItByTheDepth)
         {"the label undone", [&] { return UndoSteps() == before && HighestTop() == top; },
          [&] {
              PostMessageW(frame, WM_COMMAND, 38533, 0); // Edit.SelectedInvert: all were selected
+         }},
+    };
+    EXPECT_EQ(harness->Run(steps, 20), "");
+    hvn::win::Prompter::ClearScript();
+}
+
+CorvanCore::Database* TheDatabase()
+{
+    CorvanCore::Application* application = CorvanCore::Application::Instance();
+    return application ? application->GetDatabase() : nullptr;
+}
+
+std::vector<CorvanCore::Part*> ActiveParts()
+{
+    std::vector<CorvanCore::Part*> parts;
+    if (CorvanCore::Database* db = TheDatabase(); db && db->GetActiveDataSet())
+        for (CorvanCore::IDataItem* item : db->GetActiveDataSet()->GetItems())
+            if (auto* part = dynamic_cast<CorvanCore::Part*>(item))
+                part->GetStl() ? parts.push_back(part) : void();
+    return parts;
+}
+
+// Every edge is met by one triangle running it the other way.
+bool ClosedAndOriented(MStlBase& mesh)
+{
+    bool closed = mesh.CountTriangles() > 0;
+    mesh.ForEachTriangle([&](MStlTriangle* t) {
+        for (int k = 0; k < 3; ++k)
+            closed = closed && t->GetConsistentNeighbourAcrossEdge(k) != nullptr;
+    });
+    return closed;
+}
+
+TEST_F(LabelToolScreenTest, ALabelOnASphereFollowsItsCurvedSurface)
+{
+    constexpr double kMm = 10000, r = 10 * kMm, depth = kMm, tolerance = 0.05 * kMm;
+    CorvanCore::Part* sphere = nullptr;
+    double centre[3] = {0, 0, 0};
+    HWND tool = nullptr;
+    size_t before = 0;
+    std::vector<Step> steps = {
+        {"no label window yet", [] { return LabelWindowShown() == nullptr && TheDatabase() != nullptr; },
+         [&] {
+             // A sphere on the middle of the block's top, where the label comes, alone selected.
+             double lo[2] = {1e300, 1e300}, hi[3] = {-1e300, -1e300, -1e300};
+             for (CorvanCore::Part* part : ActiveParts()) {
+                 MStlBase& m = *part->GetStl();
+                 lo[0] = std::min(lo[0], m.GetBoundingBoxMinX()), hi[0] = std::max(hi[0], m.GetBoundingBoxMaxX());
+                 lo[1] = std::min(lo[1], m.GetBoundingBoxMinY()), hi[1] = std::max(hi[1], m.GetBoundingBoxMaxY());
+                 hi[2] = std::max(hi[2], m.GetBoundingBoxMaxZ());
+                 part->SetSelected(false);
+             }
+             centre[0] = (lo[0] + hi[0]) / 2, centre[1] = (lo[1] + hi[1]) / 2, centre[2] = hi[2];
+             CreatePart::Parameters ball;
+             ball.type = 5;
+             ball.values[0] = 10;   // radius, mm
+             ball.values[1] = 0.01f; // tolerance, mm
+             for (int a = 0; a < 3; ++a)
+                 ball.centre[a] = float(centre[a] / kMm);
+             sphere = new CorvanCore::Part(CreatePart::BuildBody(ball, kMm).release());
+             sphere->SetName(L"labelled sphere");
+             TheDatabase()->MoveItemToDataSet(TheDatabase()->GetActiveDataSet(), sphere, false);
+             sphere->SetSelected(true);
+             hvn::win::Prompter::ClearLog();
+             hvn::win::Prompter::Script({IDOK}); // nothing marked
+             PostMessageW(frame, WM_COMMAND, 33508, 0); // Tools.Label
+         }},
+        {"the label window",
+         [&] {
+             tool = LabelWindowShown();
+             return tool && Control(tool, CDlgLabelTool::kText);
+         },
+         [&] {
+             hvn::win::Prompter::ClearScript();
+             before = UndoSteps();
+             ClickOn(Control(tool, CDlgLabelTool::kText));
+         }},
+        {"the text edit focused", [&] { return GetFocus() == Control(tool, CDlgLabelTool::kText); },
+         [] { TypeOverTheField(XK_BackSpace, 20, {XK_H, XK_I}); }},
+        {"the outline made", [&] { return Label().Lines() == std::vector<std::wstring>{L"HI"}; },
+         [&] { ClickOn(Control(tool, CDlgLabelTool::kDepth)); }},
+        {"the depth edit focused", [&] { return GetFocus() == Control(tool, CDlgLabelTool::kDepth); },
+         [&] {
+             TypeOverTheField(XK_End, 12, {XK_1});
+             if (IsDlgButtonChecked(tool, int(CDlgLabelTool::kColour)) != BST_CHECKED)
+                 ClickOn(Control(tool, CDlgLabelTool::kColour));
+             ClickOn(Control(tool, IDOK));
+         }},
+        {"the sphere labelled", [&] { return LabelWindowShown() == nullptr && UndoSteps() == before + 1; },
+         [&] {
+             EXPECT_EQ(LastKind(), 126);
+             MStlBase& mesh = *sphere->GetStl();
+             EXPECT_TRUE(ClosedAndOriented(mesh));
+             // A flat label at the top's height would stand further off the sphere at its
+             // sides than the depth.
+             double farthest = 0;
+             size_t raised = 0;
+             for (const MStlPoint* p = mesh.GetPointContainer().GetHead(); p; p = p->Next()) {
+                 const double off = std::sqrt(std::pow(p->x - centre[0], 2) + std::pow(p->y - centre[1], 2) +
+                                              std::pow(p->z - centre[2], 2));
+                 farthest = std::max(farthest, off);
+                 raised += off > r + tolerance;
+             }
+             EXPECT_LT(farthest, r + depth + tolerance);
+             EXPECT_GT(farthest, r + depth - tolerance);
+             EXPECT_GT(raised, 20u);
+             // Coloured: the label's faces carry the colour button's colour.
+             size_t coloured = 0;
+             const uint32_t colour = Label().color & 0xFFFFFFu;
+             mesh.ForEachTriangle([&](MStlTriangle* t) { coloured += t->HasColor() && t->GetColorRGB() == colour; });
+             EXPECT_GT(coloured, 20u);
+             // OK keeps the label's font in its settings for the next opening.
+             const auto* font = PreferenceSimple<MFontMillimeters>(CDlgLabelTool::kChapter, L"font");
+             ASSERT_TRUE(font);
+             EXPECT_EQ(std::wstring(font->GetValue().GetLogFont().lfFaceName), std::wstring(Label().font.lfFaceName));
+             EXPECT_NE(Label().font.lfFaceName[0], 0);
+             PostMessageW(frame, WM_COMMAND, 57643, 0); // Edit.Undo
+         }},
+        {"the label undone", [&] { return UndoSteps() == before; },
+         [&] {
+             TheDatabase()->RemoveItem(sphere, false);
+             sphere = nullptr;
          }},
     };
     EXPECT_EQ(harness->Run(steps, 20), "");

@@ -206,6 +206,29 @@ TEST_F(WallThicknessDialog, AMachineGivesTheValuesAndIsNotOverwritten)
     EXPECT_NEAR(dialog.bandMaximum, 4.0, 1e-9);
     EXPECT_EQ(dialog.wallAngle, 45.0);
     EXPECT_EQ(Dual(L"between_min")->GetValue(0), stored) << "the machine's values are not saved as settings";
+
+    // With a frame that opens the machine's properties the button is there, and the fields
+    // take what the properties changed.
+    WallThickness::Frame frame;
+    int opened = 0;
+    frame.machineProperties = [&] {
+        ++opened;
+        wta.BetweenMin = ValueToFixed(2.5);
+    };
+    WallThickness::SetFrame(std::move(frame));
+    Dlg again(&main);
+    EXPECT_EQ(Run(again,
+                  [&](HWND d) {
+                      machineButton = Enabled(d, Dlg::kMachineProperties);
+                      ::SendMessageW(d, WM_COMMAND, MAKEWPARAM(Dlg::kMachineProperties, BN_CLICKED),
+                                     LPARAM(::GetDlgItem(d, int(Dlg::kMachineProperties))));
+                  }),
+              IDOK);
+    WallThickness::SetFrame({});
+    EXPECT_TRUE(machineButton);
+    EXPECT_EQ(opened, 1);
+    EXPECT_NEAR(again.bandMinimum, 2.5, 1e-9);
+    EXPECT_EQ(Dual(L"between_min")->GetValue(0), stored);
 }
 
 TEST_F(WallThicknessDialog, TheColoursDialogEditsTheColourPreferences)

@@ -157,6 +157,7 @@ ON_BN_CLICKED(CDlgWallThicknessAnalysis::kOutsideRadio, OnControlClicked)
 ON_BN_CLICKED(CDlgWallThicknessAnalysis::kRefine, OnControlClicked)
 ON_BN_CLICKED(CDlgWallThicknessAnalysis::kUseColour, OnControlClicked)
 ON_BN_CLICKED(CDlgWallThicknessAnalysis::kColours, OnColours)
+ON_BN_CLICKED(CDlgWallThicknessAnalysis::kMachineProperties, OnMachineProperties)
 END_MESSAGE_MAP()
 
 CDlgWallThicknessAnalysis::CDlgWallThicknessAnalysis(CWnd* parent) : CDialogCorvan(kTemplate, parent) {}
@@ -226,8 +227,8 @@ BOOL CDlgWallThicknessAnalysis::OnInitDialog()
     else
         LoadSettings();
     CDialogCorvan::OnInitDialog();
-    // Opening the machine's own properties is not offered from here.
-    EnableDialogControl(*this, kMachineProperties, false);
+    // The machine's own properties, only with a machine and a frame that opens them.
+    EnableDialogControl(*this, kMachineProperties, m_fromMachine && WallThickness::CanOpenMachineProperties());
     if (GetDlgItem(kFoldOutBand) && GetDlgItem(kFoldOutRefine)) {
         AddDropContainer(nullptr, kFoldOutBand, false, true, false);
         AddDropContainer(nullptr, kFoldOutRefine, false, true, false);
@@ -292,6 +293,22 @@ void CDlgWallThicknessAnalysis::OnColours()
 {
     CDlgWallThicknessAnalysisColors colours(this);
     colours.DoModal();
+}
+
+void CDlgWallThicknessAnalysis::OnMachineProperties()
+{
+    if (!m_fromMachine || !WallThickness::CanOpenMachineProperties())
+        return;
+    WallThickness::OpenMachineProperties();
+    // The fields follow what the machine holds now; a machine gone leaves them as they are.
+    if (const MSaxMachineWTA* machine = ActiveMachineWallThickness()) {
+        LoadFromMachine(*machine);
+        UpdateData(FALSE);
+    } else {
+        m_fromMachine = false;
+        EnableDialogControl(*this, kMachineProperties, false);
+    }
+    ApplyEnabling();
 }
 
 bool CDlgWallThicknessAnalysis::Refuse(UINT message, UINT control)

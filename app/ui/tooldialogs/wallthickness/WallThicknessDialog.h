@@ -74,6 +74,7 @@ protected:
     void OnOK() override;
     void OnControlClicked();
     void OnColours();
+    void OnMachineProperties();
     DECLARE_MESSAGE_MAP()
 
 private:

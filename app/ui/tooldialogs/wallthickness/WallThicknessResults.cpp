@@ -36,6 +36,17 @@ void SetFrame(Frame frame)
     g_frame = std::move(frame);
 }
 
+bool CanOpenMachineProperties()
+{
+    return bool(g_frame.machineProperties);
+}
+
+void OpenMachineProperties()
+{
+    if (g_frame.machineProperties)
+        g_frame.machineProperties();
+}
+
 } // namespace WallThickness
 
 using namespace WallThickness;

@@ -52,8 +52,13 @@ void InstallAnalysis(IAnalysis* analysis);
 struct Frame {
     std::function<CorvanCore::ViewPoint*()> activeViewPoint;
     std::function<void(const CorvanCore::IntegerBox&)> zoomToBox;
+    // The active machine's properties dialog, modal (the machines' user interface owns it).
+    std::function<void()> machineProperties;
 };
 void SetFrame(Frame frame);
+// Whether the frame can open the machine's properties; opening them runs the dialog.
+bool CanOpenMachineProperties();
+void OpenMachineProperties();
 
 struct PartResult;
 
