@@ -320,8 +320,8 @@ TEST_F(TextMode, TheDoubleClickedTextIsEditedInOneUndoStep)
     ASSERT_EQ(Texts().size(), 1u);
     Measure::RPAnnotationText* text = Texts()[0];
     text->GetText()->textColor = 0x00112233;
-    EXPECT_EQ(Measure::TextAnnotationAt(view.set, 200, 40), nullptr) << "beside the box";
-    ASSERT_EQ(Measure::TextAnnotationAt(view.set, 60, 250), text);
+    EXPECT_EQ(Measure::TextAnnotationAt(*view.GetDataSet(), 200, 40), nullptr) << "beside the box";
+    ASSERT_EQ(Measure::TextAnnotationAt(*view.GetDataSet(), 60, 250), text);
     ASSERT_TRUE(Measure::AnnotationPropertiesEditor()) << "filled with the text mode";
 
     std::wstring shown;
