@@ -1,6 +1,8 @@
 #include "measure/Measurements.h"
 
 #include "measure/drawing/MeasurementBBox.h"
+#include "measure/features/CoordinateSystem.h"
+#include "measure/items/AnnotationTextItem.h"
 #include "measure/parameters/ParameterSets.h"
 
 #include "ui/preferences/MeasurementChapter.h"
@@ -419,6 +421,26 @@ RPMeasurement* MakeAttachment(int32_t x, int32_t y, const std::wstring& path)
     attachment->screenPoints.push_back({x, y});
     attachment->attachmentPath = path;
     return attachment;
+}
+
+std::function<bool(RPMeasurement& text, HWND owner)>& AnnotationPropertiesEditor()
+{
+    static std::function<bool(RPMeasurement&, HWND)> editor;
+    return editor;
+}
+
+RPMeasurement* TextAnnotationAt(CorvanCore::DataSet& set, int32_t x, int32_t y)
+{
+    // A few pixels of slack, so that a click on the border still takes the text.
+    constexpr int32_t kTolerance = 3;
+    const RPCoordinateSystem view(set.GetViewPoint());
+    const MPoint at(double(x), double(y), 0.0);
+    const std::vector<CorvanCore::IDataItem*>& items = set.GetItems();
+    for (auto it = items.rbegin(); it != items.rend(); ++it)
+        if (auto* text = dynamic_cast<RPAnnotationText*>(*it))
+            if (const MAnnotationText* object = text->GetText(); object && object->HitTestLabel(at, view, kTolerance))
+                return text;
+    return nullptr;
 }
 
 bool OpenAttachment(const RPMeasurement& attachment, HWND owner)

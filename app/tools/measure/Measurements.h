@@ -5,6 +5,7 @@
 // them to a data set.
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -106,6 +107,12 @@ inline constexpr UINT kOpenAttachmentQuestion = 37274;
 // shown; a program or script is never started, whatever the project file names. False when
 // nothing was opened.
 bool OpenAttachment(const RPMeasurement& attachment, HWND owner);
+// Opens the properties of a text annotation for editing; true when the user changed it.
+// The measurement windows fill it at start-up; empty, a double click on a text does nothing.
+std::function<bool(RPMeasurement& text, HWND owner)>& AnnotationPropertiesEditor();
+// The text annotation of the set whose text box holds the view point (pixels), the topmost
+// one first; null when none does.
+RPMeasurement* TextAnnotationAt(CorvanCore::DataSet& set, int32_t x, int32_t y);
 
 // The document's measurement manager: names new measurements "A" to "Z", "AA" ... and adds
 // them to data sets.

@@ -194,7 +194,8 @@ TEST_F(MeasureScreenTest, TwoCornersOfTheCubeMakeOneDistanceStep)
 // A text on the cube as a person makes it: the annotation sheets (38585) dock the annotation
 // page and its command (38301) brings it up with the text mode; a click on the cube's top face fixes the anchor, a second
 // click where the text goes opens the text dialog, the typed text and OK add the text as one
-// undo step of kind 150.
+// undo step of kind 150; a double click on it then opens its properties, where the text is
+// edited in one step.
 TEST_F(MeasureScreenTest, AClickOnTheCubeAndTheTypedTextMakeOneTextStep)
 {
     AppScreenHarness& harness = *this->harness;
@@ -311,6 +312,59 @@ TEST_F(MeasureScreenTest, AClickOnTheCubeAndTheTypedTextMakeOneTextStep)
     EXPECT_TRUE(textMode() != nullptr && textMode()->GetState() == Measure::MMouseMeasureFeatures::WAIT_FIRST)
         << "ready for the next text";
     mouse()->PopMode(true);
+
+    // Edited as a person does it: a double click on the text in the selection mode opens its
+    // properties holding its text; the edited text and OK change it as one step of kind 151.
+    const auto typedText = [&] {
+        wchar_t buffer[64] = {};
+        HWND d = dialog();
+        if (d)
+            ::GetDlgItemTextW(d, int(Measure::CDlgAnnotationText::kText), buffer, 64);
+        return std::wstring(buffer);
+    };
+    size_t beforeEdit = 0;
+    const std::string editStuck = harness.Run({
+        {"the selection mode running",
+         [&] {
+             if (!mouse()->IsModeActive(Measure::MMouseMeasureAnnotationText::kSelectionMode))
+                 mouse()->ActivateMode(Measure::MMouseMeasureAnnotationText::kSelectionMode);
+             return mouse()->IsModeActive(Measure::MMouseMeasureAnnotationText::kSelectionMode);
+         },
+         [&] {
+             beforeEdit = UndoSteps();
+             AppScreenHarness::MoveTo(place);
+             AppScreenHarness::Click(place);
+             AppScreenHarness::Click(place);
+         }},
+        {"the text's properties on the screen holding its text",
+         [&] {
+             HWND d = dialog();
+             return d && AppScreenHarness::Mapped(d) && typedText() == L"hi";
+         },
+         [&] {
+             HWND d = dialog();
+             EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(d, int(Measure::CDlgAnnotationText::kFont))))
+                 << "the font stays";
+             AppScreenHarness::FocusOnScreen(d);
+             AppScreenHarness::Click(Centre(AppScreenHarness::ScreenRect(
+                 ::GetDlgItem(d, int(Measure::CDlgAnnotationText::kText)))));
+             AppScreenHarness::Key(XK_End);
+             AppScreenHarness::Key(XK_BackSpace);
+             AppScreenHarness::Key(XK_BackSpace);
+             AppScreenHarness::Key(XK_y);
+             AppScreenHarness::Key(XK_o);
+         }},
+        {"the edited text in the dialog", [&] { return typedText() == L"yo"; },
+         [&] { AppScreenHarness::Click(Centre(AppScreenHarness::ScreenRect(::GetDlgItem(dialog(), IDOK)))); }},
+        {"the change as one step of kind 151", [&] { return !dialog() && UndoSteps() == beforeEdit + 1; },
+         [&] { EXPECT_EQ(LastKind(), 151); }},
+    });
+    EXPECT_TRUE(editStuck.empty()) << editStuck << " (mode "
+                                   << (MMouseManager::GetInstance() ? MMouseManager::GetInstance()->GetActiveModeIndex()
+                                                                    : -2)
+                                   << ", text at " << place.x << "," << place.y << ")";
+    EXPECT_EQ(text->GetText()->GetLabelTemplate(), L"yo");
+    ASSERT_EQ(texts().size(), textsBefore + 1) << "edited, not added";
 }
 
 TEST_F(MeasureScreenTest, TheAngleAndInfoCommandsDockTheirPagesAndStartTheirModes)

@@ -159,6 +159,7 @@ void RPAnnotationText::SaveUndoState(CorvanCore::UndoStreamOut& stream, const Co
     uint32_t bits = 0;
     std::memcpy(&bits, &size, sizeof(bits));
     stream.WriteDword(bits);
+    stream.WriteDword(t->textColor);
 }
 
 void RPAnnotationText::LoadUndoState(CorvanCore::UndoStreamIn& stream, const CorvanCore::UndoStateInfo& infos)
@@ -173,11 +174,12 @@ void RPAnnotationText::LoadUndoState(CorvanCore::UndoStreamIn& stream, const Cor
     bool outside = false, connection = true, arrow = true, useSize = false;
     int32_t alignment = 0, border = 0, angle = 0;
     double v[3] = {0, 0, 0};
-    uint32_t bits = 0;
+    uint32_t bits = 0, colour = t->textColor;
     const bool read = stream.ReadDword(reference) && stream.ReadString(text) && TextReadBool(stream, outside) &&
                       TextReadInt(stream, alignment) && TextReadInt(stream, border) && stream.ReadDoubles(v, 3) &&
                       TextReadBool(stream, connection) && TextReadBool(stream, arrow) && TextReadInt(stream, angle) &&
-                      TextReadBool(stream, useSize) && stream.ReadValue(bits);
+                      TextReadBool(stream, useSize) && stream.ReadValue(bits) &&
+                      stream.ReadValue(colour);
     if (!read || !stream.IsOk())
         return;
     CorvanCore::IUndoPersist* object = reference && GetRegistry() ? GetRegistry()->Find(reference) : nullptr;
@@ -199,6 +201,7 @@ void RPAnnotationText::LoadUndoState(CorvanCore::UndoStreamIn& stream, const Cor
     float size = 0.0f;
     std::memcpy(&size, &bits, sizeof(size));
     t->SetFontSize(size);
+    t->textColor = colour;
 }
 
 } // namespace Measure

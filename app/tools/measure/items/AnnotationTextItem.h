@@ -41,7 +41,8 @@ public:
     // Kind 16 and the text.
     void FillMeasureInfo(CorvanCore::MeasureInfo& info) const override;
     const wchar_t* GetTypeName() const override { return L"AnnotationText"; }
-    // The alignment, border, extension vector, connection, arrow, angle and font size.
+    // The anchor, text, alignment, border, extension vector, connection, arrow, angle, font
+    // size and text colour.
     void SaveUndoState(CorvanCore::UndoStreamOut& stream, const CorvanCore::UndoStateInfo& infos) override;
     void LoadUndoState(CorvanCore::UndoStreamIn& stream, const CorvanCore::UndoStateInfo& infos) override;
 

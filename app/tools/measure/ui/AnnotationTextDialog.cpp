@@ -38,6 +38,8 @@ BOOL CDlgAnnotationText::OnInitDialog()
     }
     if (CWnd* fixed = GetDlgItem(int(kFixedPosition)))
         fixed->ShowWindow(m_mode != 0 ? SW_SHOW : SW_HIDE);
+    if (CWnd* font = GetDlgItem(int(kFont)))
+        font->EnableWindow(!fontLocked);
     fontDescription = std::wstring(chosenFont.lfFaceName) + StyleWords(chosenFont);
     const CPreferencesRPMeasurements* chapter = CurrentMeasurementPreferences();
     showInFont = chapter && chapter->annotationShowUserFont && chapter->annotationShowUserFont->GetValue();
@@ -125,7 +127,7 @@ void CDlgAnnotationText::ChooseFont()
 BOOL CDlgAnnotationText::OnCommand(WPARAM wParam, LPARAM lParam)
 {
     const UINT id = LOWORD(wParam), code = HIWORD(wParam);
-    if (id == kFont && code == BN_CLICKED) {
+    if (id == kFont && code == BN_CLICKED && !fontLocked) {
         ChooseFont();
         return TRUE;
     }

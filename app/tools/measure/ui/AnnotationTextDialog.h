@@ -36,6 +36,8 @@ public:
     LOGFONTW chosenFont{};
     bool fixedPosition = false;
     bool showInFont = false;
+    // The font is shown but cannot be chosen (its button greyed).
+    bool fontLocked = false;
 
 protected:
     BOOL OnInitDialog() override;

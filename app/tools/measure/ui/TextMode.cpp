@@ -1,6 +1,7 @@
 #include "measure/ui/TextMode.h"
 
 #include "common/MColor.h"
+#include "measure/Measurements.h"
 #include "measure/features/CoordinateSystem.h"
 #include "measure/items/AnnotationTextItem.h"
 #include "measure/parameters/ParameterSets.h"
@@ -19,6 +20,8 @@ namespace {
 
 // Where a free text's anchor lies: out of every part's way.
 constexpr double kFreeAnchor = -1000.0;
+// The undo kind of a changed measurement.
+constexpr int32_t kEditUndoKind = 151;
 // The dialog's modes: no fixed-position choice, or the choice starting off.
 constexpr int kFreeDialog = 0, kAttachedDialog = 2;
 
@@ -160,8 +163,45 @@ void MMouseMeasureAnnotationText::Finish(POINT at, bool anchored)
     ToolingModes::RefreshOverlays();
 }
 
+bool EditAnnotationTextProperties(RPAnnotationText& item, CWnd* owner)
+{
+    MAnnotationText* text = item.GetText();
+    if (!text)
+        return false;
+    CDlgAnnotationText dialog(0, true, owner);
+    dialog.text = text->GetLabelTemplate();
+    dialog.colour = COLORREF(text->textColor);
+    dialog.chosenFont = text->LabelFont().GetLogFont();
+    dialog.fontLocked = true;
+    const int answer =
+        MMouseMeasureAnnotationText::DialogRunner() ? MMouseMeasureAnnotationText::DialogRunner()(dialog)
+                                                     : int(dialog.DoModal());
+    if (answer != IDOK || dialog.text.empty() ||
+        (dialog.text == text->GetLabelTemplate() && uint32_t(dialog.colour) == text->textColor))
+        return false;
+    CorvanCore::MeasureInfo info;
+    {
+        CorvanCore::LogUtilities::ScopedLogOperation scope(CorvanCore::LogUtilities::ScopedLogOperation::Execution);
+        CorvanCore::RegisterUndoableAction(kEditUndoKind, scope);
+        item.SetText(dialog.text);
+        text->textColor = uint32_t(dialog.colour);
+        item.FillMeasureInfo(info);
+        scope.End(true);
+    }
+    if (const ToolingModes::Services& services = ToolingModes::GetServices(); services.showMeasurement)
+        services.showMeasurement(info);
+    ToolingModes::RefreshOverlays();
+    return true;
+}
+
 void RegisterAnnotationTextMode(bool install)
 {
+    AnnotationPropertiesEditor() =
+        install ? std::function<bool(RPMeasurement&, HWND)>([](RPMeasurement& measurement, HWND owner) {
+            auto* text = dynamic_cast<RPAnnotationText*>(&measurement);
+            return text && EditAnnotationTextProperties(*text, owner ? CWnd::FromHandle(owner) : nullptr);
+        })
+                : std::function<bool(RPMeasurement&, HWND)>();
     RegisterMouseMode(MMouseMeasureAnnotationText::kIndex,
                       install ? MouseModeMaker([](CWnd* owner) {
                           return std::make_unique<MMouseMeasureAnnotationText>(owner);

@@ -47,6 +47,12 @@ bool AnnotationSelection::Press(bool shift, POINT point, const MMTransformMatrix
 
 void AnnotationSelection::DoubleClick(CorvanCore::DataSet* set, POINT point, const MMTransformMatrix&)
 {
+    if (set)
+        if (Measure::RPMeasurement* text = Measure::TextAnnotationAt(*set, int32_t(point.x), int32_t(point.y))) {
+            if (const auto& edit = Measure::AnnotationPropertiesEditor())
+                edit(*text, m_owner ? m_owner->GetSafeHwnd() : nullptr);
+            return;
+        }
     Measure::RPMeasurement* attachment = nullptr;
     ForEachAnnotation(set, [&](Measure::RPMeasurement& m) {
         if (!attachment && m.IsAttachment() && Measure::HitTestAnnotation(m, int32_t(point.x), int32_t(point.y)))

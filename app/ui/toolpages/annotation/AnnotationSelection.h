@@ -1,8 +1,9 @@
 #pragma once
 // The drawings and attachments of the scene as the selection mode picks them: a press on
 // one selects it (Shift toggles it and keeps the others), a press beside them all deselects
-// them; a double click on an attachment opens its file once the user confirmed it. After
-// each change of the selection the drawing page shows the selected drawing's brush.
+// them; a double click on a text opens its properties, on an attachment its file once the
+// user confirmed it. After each change of the selection the drawing page shows the selected
+// drawing's brush.
 #include <functional>
 
 #include "ui/mouse/selection/SelectMode.h"

@@ -15,6 +15,7 @@
 #include "measure/ui/RadiusMode.h"
 #include "measure/items/AnnotationTextItem.h"
 #include "measure/ui/AnnotationTextDialog.h"
+#include "measure/Measurements.h"
 #include "measure/ui/TextMode.h"
 #include "measure/features/CoordinateSystem.h"
 #include "kernel/mesh/core/MStlBase.h"
@@ -307,6 +308,65 @@ TEST_F(TextMode, AnAttachedAndAFreeTextEachOneStepAndCancelAddsNothing)
     EXPECT_EQ(dialogs, 3);
     EXPECT_EQ(Texts().size(), 2u);
     EXPECT_EQ(Kinds().size(), 2u);
+}
+
+// A double click on an existing text opens its properties with its text and colour; a
+// change is one step that undo takes back whole; OK without a change adds no step.
+TEST_F(TextMode, TheDoubleClickedTextIsEditedInOneUndoStep)
+{
+    ASSERT_NE(mode, nullptr);
+    MoveAndClick(kLowLeft);
+    MoveAndClick({60, 250});
+    ASSERT_EQ(Texts().size(), 1u);
+    Measure::RPAnnotationText* text = Texts()[0];
+    text->GetText()->textColor = 0x00112233;
+    EXPECT_EQ(Measure::TextAnnotationAt(*view.GetDataSet(), 200, 40), nullptr) << "beside the box";
+    ASSERT_EQ(Measure::TextAnnotationAt(*view.GetDataSet(), 60, 250), text);
+    ASSERT_TRUE(Measure::AnnotationPropertiesEditor()) << "filled with the text mode";
+
+    std::wstring shown;
+    uint32_t shownColour = 0;
+    bool locked = false;
+    Measure::MMouseMeasureAnnotationText::DialogRunner() = [&](Measure::CDlgAnnotationText& dialog) {
+        shown = dialog.text;
+        shownColour = uint32_t(dialog.colour);
+        locked = dialog.fontLocked;
+        dialog.text = typed;
+        dialog.colour = 0x00445566;
+        return answer;
+    };
+    const size_t steps = Kinds().size();
+    typed = L"note";
+    EXPECT_TRUE(Measure::AnnotationPropertiesEditor()(*text, nullptr));
+    EXPECT_EQ(Kinds().size(), steps + 1) << "the colour changed";
+    ASSERT_TRUE(operations.Undo());
+    EXPECT_EQ(text->GetText()->textColor, 0x00112233u);
+
+    typed = L"edited";
+    EXPECT_TRUE(Measure::AnnotationPropertiesEditor()(*text, nullptr));
+    EXPECT_EQ(shown, L"note");
+    EXPECT_EQ(shownColour, 0x00112233u);
+    EXPECT_TRUE(locked);
+    EXPECT_EQ(text->GetText()->GetLabelTemplate(), L"edited");
+    EXPECT_EQ(text->GetText()->textColor, 0x00445566u);
+    ASSERT_FALSE(Kinds().empty());
+    EXPECT_EQ(Kinds().back(), 151);
+    ASSERT_TRUE(operations.Undo());
+    EXPECT_EQ(text->GetText()->GetLabelTemplate(), L"note");
+    EXPECT_EQ(text->GetText()->textColor, 0x00112233u);
+
+    // Cancel, an empty text and OK on what is there change nothing.
+    const size_t before = Kinds().size();
+    answer = IDCANCEL;
+    EXPECT_FALSE(Measure::AnnotationPropertiesEditor()(*text, nullptr));
+    answer = IDOK;
+    typed.clear();
+    EXPECT_FALSE(Measure::AnnotationPropertiesEditor()(*text, nullptr));
+    text->GetText()->textColor = 0x00445566;
+    typed = L"note";
+    EXPECT_FALSE(Measure::AnnotationPropertiesEditor()(*text, nullptr));
+    EXPECT_EQ(Kinds().size(), before);
+    EXPECT_EQ(text->GetText()->GetLabelTemplate(), L"note");
 }
 
 } // namespace
