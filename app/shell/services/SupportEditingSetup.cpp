@@ -6,6 +6,9 @@
 
 #include "document/DocumentHooks.h"
 #include "platform/mfc/CWinApp.h"
+#include "support/MSupport.h"
+#include "support/MSupportSurface.h"
+#include "support/SupportServices.h"
 #include "support/editing/commands/SupportCommands.h"
 #include "support/editing/cones/ConeSupportDialog.h"
 #include "support/editing/dialogs/LocalSurfaceAngleDialog.h"
@@ -19,6 +22,7 @@
 #include "support/editing/pages/SupportViewModePage.h"
 #include "support/editing/parameters/SupportParametersManager.h"
 #include "support/editing/edit2d/DlgEdit2D.h"
+#include "support/editing/edit2d/DlgVolumeEdit2D.h"
 #include "ui/mainframe/MainFrame.h"
 #include "ui/mainframe/handlers/FrameServices.h"
 #include "ui/mainframe/windows/ToolSheetManager.h"
@@ -73,11 +77,31 @@ void InstallSupportParameterPages(bool install)
     ParametersManager().reset();
 }
 
-// Command 38398 shows the 2D support edit window, or hides it while it shows.
+// Command 38398 shows the 2D editor that fits the current surface (the volume editor for a
+// volume support surface, the 2D support edit window otherwise), or hides it while it shows.
 void ToggleSupportEdit2D()
 {
     auto* frame = dynamic_cast<CMainFrame*>(AfxGetMainWnd());
-    auto* editor = frame ? dynamic_cast<CDlgEdit2D*>(frame->EnsureToolWindow(FrameToolWindow::SupportEdit2D)) : nullptr;
+    if (!frame)
+        return;
+    MSupport* support = SupportGeneration::GetPartSupport(SupportGeneration::GetFirstPart());
+    const MSupportSurface* surface = support ? support->currentSurface : nullptr;
+    constexpr int32_t kVolumeClass = 2;
+    if (surface && surface->GetTypeClass() == kVolumeClass) {
+        auto* volume =
+            dynamic_cast<CDlgVolumeEdit2D*>(frame->EnsureToolWindow(FrameToolWindow::VolumeEdit2D));
+        if (!volume || !volume->m_hWnd)
+            return;
+        if (volume->IsWindowVisible()) {
+            if (!volume->askForApply || volume->AskApply())
+                volume->ShowWindow(SW_HIDE);
+            return;
+        }
+        volume->ShowWindow(SW_SHOW);
+        volume->Refresh(true, true);
+        return;
+    }
+    auto* editor = dynamic_cast<CDlgEdit2D*>(frame->EnsureToolWindow(FrameToolWindow::SupportEdit2D));
     if (!editor || !editor->m_hWnd)
         return;
     if (editor->IsWindowVisible()) {
@@ -93,6 +117,11 @@ void InstallSupportEdit2D(bool install)
     CMainFrame::RegisterToolWindowFactory(FrameToolWindow::SupportEdit2D,
                                           install ? CMainFrame::ToolWindowFactory([](CMainFrame& frame) {
                                               return MakeSupportEdit2DWindow(&frame);
+                                          })
+                                                  : CMainFrame::ToolWindowFactory());
+    CMainFrame::RegisterToolWindowFactory(FrameToolWindow::VolumeEdit2D,
+                                          install ? CMainFrame::ToolWindowFactory([](CMainFrame& frame) {
+                                              return MakeVolumeEdit2DWindow(&frame);
                                           })
                                                   : CMainFrame::ToolWindowFactory());
     DocumentHooks::ToolPageCommand& command = DocumentHooks::GetToolPageCommand(38398);

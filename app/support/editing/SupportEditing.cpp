@@ -19,6 +19,7 @@
 #include "support/editing/edit2d/ItemView.h"
 #include "support/editing/edit2d/LineMode.h"
 #include "support/editing/edit2d/SelectMode.h"
+#include "support/editing/edit2d/VolumeMode.h"
 #include "support/editing/modes/PickAndPlaceSupportMode.h"
 #include "support/editing/modes/SupportPlacementMode.h"
 #include "support/SupportServices.h"
@@ -131,6 +132,7 @@ void InstallSupportEditing()
     RegisterLineMode(true);
     RegisterCutMode(true);
     RegisterSelectMode(true);
+    RegisterVolumeMode(true);
     CItemView::RegisterWindowClass();
     FillPlacementCommands(true);
     FillSupportDocumentCommands(true);
@@ -157,6 +159,7 @@ void RemoveSupportEditing()
     RegisterLineMode(false);
     RegisterCutMode(false);
     RegisterSelectMode(false);
+    RegisterVolumeMode(false);
     FillPlacementCommands(false);
     FillSupportDocumentCommands(false);
     std::vector<FrameLayer>& layers = CCorvanView::FrameLayers().layers;

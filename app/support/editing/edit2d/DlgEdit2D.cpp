@@ -15,6 +15,7 @@
 #include "support/editing/edit2d/ItemView.h"
 #include "support/editing/edit2d/LineMode.h"
 #include "support/editing/edit2d/SelectMode.h"
+#include "support/editing/edit2d/VolumeMode.h"
 #include "ui/preferences/PreferenceLookup.h"
 
 namespace {
@@ -501,6 +502,7 @@ std::unique_ptr<CWnd> MakeSupportEdit2DWindow(CWnd* parent)
     RegisterLineMode(true);
     RegisterCutMode(true);
     RegisterSelectMode(true);
+    RegisterVolumeMode(true);
     auto dialog = std::make_unique<CDlgEdit2D>(parent);
     dialog->Create(CDlgEdit2D::kTemplate, parent);
     return std::unique_ptr<CWnd>(std::move(dialog));

@@ -220,9 +220,9 @@ void DrawSelectionFrame(const CorvanCore::IRenderingContext* context, const RECT
     DeleteObject(brush);
 }
 
-void DrawOverlayCircle(const CorvanCore::IRenderingContext* context, POINT centre, int16_t radius)
+void DrawOverlayCircle(const CorvanCore::IRenderingContext* context, POINT centre, int16_t radius, HPEN circlePen)
 {
-    Edit2DPenScope pen(context, nullptr);
+    Edit2DPenScope pen(context, circlePen);
     if (pen.dc())
         Ellipse(pen.dc(), centre.x - radius, centre.y - radius, centre.x + radius, centre.y + radius);
 }
@@ -241,9 +241,9 @@ void DrawModelPolyline(const CorvanCore::IRenderingContext* context, const std::
 }
 
 void DrawPixelOutline(const CorvanCore::IRenderingContext* context, const std::vector<POINT>& points, bool markVertices,
-                      bool closed)
+                      bool closed, HPEN outlinePen)
 {
-    Edit2DPenScope pen(context, nullptr);
+    Edit2DPenScope pen(context, outlinePen);
     if (!pen.dc())
         return;
     if (!closed && !points.empty())

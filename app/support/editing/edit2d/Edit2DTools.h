@@ -11,6 +11,8 @@
 #include "ui/mouse/MouseMode.h"
 
 class CDC;
+struct HPEN__;
+using HPEN = HPEN__*;
 class MSupport;
 class MSupportSurface;
 namespace CorvanCore {
@@ -105,10 +107,10 @@ protected:
 void DrawOverlaySegment(const CorvanCore::IRenderingContext* context, POINT from, POINT to);
 void DrawOverlayRectangle(const CorvanCore::IRenderingContext* context, POINT a, POINT b);
 void DrawSelectionFrame(const CorvanCore::IRenderingContext* context, const RECT& rect);
-void DrawOverlayCircle(const CorvanCore::IRenderingContext* context, POINT centre, int16_t radius);
+void DrawOverlayCircle(const CorvanCore::IRenderingContext* context, POINT centre, int16_t radius, HPEN pen = nullptr);
 void DrawModelPolyline(const CorvanCore::IRenderingContext* context, const std::vector<ModelPoint>& points);
 void DrawPixelOutline(const CorvanCore::IRenderingContext* context, const std::vector<POINT>& points, bool markVertices,
-                      bool closed);
+                      bool closed, HPEN pen = nullptr);
 // Each line from the pixel of its start to the pixel of its end.
 void DrawLineNodes(const CorvanCore::IRenderingContext* context, const std::vector<SupportPlane>& lines);
 

@@ -24,6 +24,9 @@
 #include "support/editing/edit2d/CutMode.h"
 #include "support/editing/edit2d/LineMode.h"
 #include "support/editing/edit2d/SelectMode.h"
+#include "support/editing/edit2d/VolumeMode.h"
+#include "support/SupportPlane.h"
+#include "support/editing/commands/SupportCommands.h"
 #include "ui/view/ViewComposer.h"
 
 namespace {
@@ -162,6 +165,11 @@ MMouse2DSelect* CItemView::GetSelectMode() const
     return dynamic_cast<MMouse2DSelect*>(m_mouse->FindMode(MMouse2DSelect::kModeIndex));
 }
 
+MMouse2DVolume* CItemView::GetVolumeMode() const
+{
+    return dynamic_cast<MMouse2DVolume*>(m_mouse->FindMode(MMouse2DVolume::kModeIndex));
+}
+
 void CItemView::SetSupport(MSupport* support)
 {
     m_support = support;
@@ -217,6 +225,8 @@ void CItemView::UpdateModeTransforms()
         cut->SetTransformation(view);
     if (MMouse2DSelect* select = GetSelectMode())
         select->SetTransformation(view);
+    if (MMouse2DVolume* volume = GetVolumeMode())
+        volume->SetTransformation(view);
 }
 
 void CItemView::DiscardPendingLines()
@@ -259,6 +269,130 @@ void CItemView::SelectSelectTool(int kind)
     select->SetToolKind(kind);
     if (m_mouse->GetActiveModeIndex() != MMouse2DSelect::kModeIndex)
         m_mouse->ActivateMode(MMouse2DSelect::kModeIndex);
+}
+
+void CItemView::SelectVolumeTool(int kind)
+{
+    MMouse2DVolume* volume = GetVolumeMode();
+    if (!volume)
+        return;
+    volume->ClearPreview();
+    if (kind == MMouse2DVolume::kInsertVertex || kind == MMouse2DVolume::kMoveVertex)
+        volume->DeselectOutline();
+    volume->SetToolKind(kind);
+    UpdateModeTransforms();
+    if (m_mouse->GetActiveModeIndex() != MMouse2DVolume::kModeIndex)
+        m_mouse->ActivateMode(MMouse2DVolume::kModeIndex);
+    RequestRedraw();
+}
+
+void CItemView::DeselectVolumeOutline()
+{
+    if (MMouse2DVolume* volume = GetVolumeMode()) {
+        volume->ClearPreview();
+        volume->DeselectOutline();
+    }
+    RequestRedraw();
+}
+
+void CItemView::DeleteVolumeSelection()
+{
+    if (MMouse2DVolume* volume = GetVolumeMode())
+        volume->DeleteSelection();
+}
+
+void CItemView::SetVolumePointDisplay(bool showPoints, bool showOperationPoints)
+{
+    if (MMouse2DVolume* volume = GetVolumeMode())
+        volume->SetPointDisplay(showPoints, showOperationPoints);
+    RequestRedraw();
+}
+
+void CItemView::SetCircleRecognition(int minimumPoints, int32_t tolerance)
+{
+    if (MMouse2DVolume* volume = GetVolumeMode())
+        volume->SetCircleRecognition(minimumPoints, tolerance);
+}
+
+void CItemView::LoadVolumeContours()
+{
+    MMouse2DVolume* volume = GetVolumeMode();
+    if (!volume)
+        return;
+    volume->DeselectOutline();
+    volume->Outlines().clear();
+    MSupport* support = m_support ? FindSupport() : nullptr;
+    MSupportSurface* surface = support ? support->currentSurface : nullptr;
+    if (!surface)
+        return;
+    constexpr uint8_t kOutlineHead = 28;
+    M2D_EDIT_POINT_LIST contour;
+    contour.state = M2D_EDIT_POINT_LIST::kUnchanged;
+    bool first = true;
+    for (const auto& plane : surface->planes) {
+        if (plane->type == kOutlineHead && !first) {
+            volume->Outlines().push_back(contour);
+            contour.model.clear();
+        }
+        first = false;
+        contour.model.push_back({plane->startX, plane->startY, 0});
+    }
+    if (!first)
+        volume->Outlines().push_back(contour);
+    volume->SetModified(false);
+    std::vector<M2D_EDIT_POINT_LIST>& borders = volume->BorderOutlines();
+    borders.clear();
+    surface->EnsureBorder();
+    if (surface->borderValid)
+        for (const MStlBorderContour* c = surface->border.head; c; c = c->next) {
+            M2D_EDIT_POINT_LIST ring;
+            const uint32_t count = c->closed || c->pointCount == 0 ? c->pointCount : c->pointCount - 1;
+            const MStlBorderPoint* p = c->head;
+            for (uint32_t i = 0; p && i < count; ++i, p = MStlBorderContour::Next(p)) {
+                const double x = p->data.point ? double(p->data.point->x) : p->x;
+                const double y = p->data.point ? double(p->data.point->y) : p->y;
+                ring.model.push_back({int32_t(x), int32_t(y), 0});
+            }
+            borders.push_back(std::move(ring));
+        }
+    RequestRedraw();
+}
+
+bool CItemView::StoreVolumeContours()
+{
+    MMouse2DVolume* volume = GetVolumeMode();
+    MSupport* support = m_support ? FindSupport() : nullptr;
+    MSupportSurface* surface = support ? support->currentSurface : nullptr;
+    if (!volume || !surface)
+        return false;
+    surface->planes.Clear();
+    for (const M2D_EDIT_POINT_LIST& outline : volume->Outlines()) {
+        const size_t n = outline.model.size();
+        for (size_t k = 0; k < n; ++k) {
+            const auto& a = outline.model[k];
+            const auto& b = outline.model[(k + 1) % n];
+            auto plane = std::make_unique<SupportPlane>();
+            plane->startX = a.x;
+            plane->startY = a.y;
+            plane->dirX = int32_t(int64_t(b.x) - a.x);
+            plane->dirY = int32_t(int64_t(b.y) - a.y);
+            plane->length = float(std::sqrt(double(plane->dirX) * plane->dirX + double(plane->dirY) * plane->dirY));
+            plane->type = k == 0 ? 28 : 29;
+            if (!(plane->length > 0))
+                continue;
+            surface->planes.Append(std::move(plane));
+            surface->edited = true;
+        }
+    }
+    support->fromFile = false;
+    volume->SetModified(false);
+    for (M2D_EDIT_POINT_LIST& outline : volume->Outlines())
+        outline.state = M2D_EDIT_POINT_LIST::kUnchanged;
+    surface->ReadVolumeOutline();
+    support->boxDirty = true;
+    SupportGeneration::RefreshAfterSupportEdit(support->mesh);
+    RequestRedraw();
+    return true;
 }
 
 void CItemView::ActivateZoomWindow()
@@ -521,11 +655,15 @@ void CItemView::OnRButtonDown(UINT flags, CPoint point)
         line->OnRButtonDown(flags, point);
     if (MMouse2DCut* cut = GetCutMode())
         cut->OnRButtonDown(flags, point);
+    if (MMouse2DVolume* volume = GetVolumeMode())
+        volume->OnRButtonDown(flags, point);
     m_mouse->OnMouseMove(flags, point);
 }
 
-void CItemView::OnLButtonDblClk(UINT, CPoint)
+void CItemView::OnLButtonDblClk(UINT flags, CPoint point)
 {
+    if (MMouse2DVolume* volume = GetVolumeMode(); volume && m_mouse->GetActiveModeIndex() == MMouse2DVolume::kModeIndex)
+        volume->OnLButtonDblClk(flags, point);
 }
 
 void CItemView::OnMouseMove(UINT flags, CPoint point)

@@ -17,6 +17,7 @@ class IVDisplaySurface;
 class MMouse2DCut;
 class MMouse2DLine;
 class MMouse2DSelect;
+class MMouse2DVolume;
 class MSupport;
 class ViewComposer;
 
@@ -56,6 +57,21 @@ public:
     // Kind 0 single walls, 1 chains.
     void SelectSelectTool(int kind);
     void ActivateZoomWindow();
+    // The volume tools: the pending outline cleared first, the selected outline deselected
+    // for the insert and move tools (4 and 6).
+    void SelectVolumeTool(int kind);
+    void DeselectVolumeOutline();
+    void DeleteVolumeSelection();
+    void SetVolumePointDisplay(bool showPoints, bool showOperationPoints);
+    // Tolerance in support units.
+    void SetCircleRecognition(int minimumPoints, int32_t tolerance);
+    // The current surface's outline chains (a type 28 wall and the type 29 walls after it)
+    // into the volume mode as unchanged outlines, and its border contours as the checks'
+    // reference; the mode starts unmodified. Only the outlines emptied without a surface.
+    void LoadVolumeContours();
+    // The volume mode's outlines back as the current surface's only walls, inside the
+    // caller's undoable step; walls of no length are left out. False without a surface.
+    bool StoreVolumeContours();
     void SetShowAll(bool on) { m_showAll = on; }
     void SetDrawActiveContent(bool on) { m_drawActiveContent = on; }
     void SetLineWidthByScale(bool on) { m_lineWidthByScale = on; }
@@ -63,6 +79,7 @@ public:
     MMouse2DLine* GetLineMode() const;
     MMouse2DCut* GetCutMode() const;
     MMouse2DSelect* GetSelectMode() const;
+    MMouse2DVolume* GetVolumeMode() const;
     MMouseManagerBase& GetMouseManager() { return *m_mouse; }
     // The client pixel as a point of the view window (the projection's inverse alone).
     MMPoint2d<double> WindowPointOf(POINT client) const;
