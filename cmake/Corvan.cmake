@@ -91,12 +91,66 @@ function(corvan_tests prefix)
   corvan_gtest(${name})
   # Once the folder is read, so that properties set on single sources afterwards count.
   cmake_language(EVAL CODE "cmake_language(DEFER CALL corvan_unity_tests [[${name}]])")
+  cmake_language(EVAL CODE "cmake_language(DEFER CALL corvan_precompile_std [[${name}]] TESTS)")
 endfunction()
 
 # Test sources compiled together, a few a compiler run (tools/unity-sources): they repeat
 # the same headers and templates, which a run then reads and instantiates once. 0 or 1
 # compiles each alone.
-set(CORVAN_TEST_UNITY_BATCH 4 CACHE STRING "How many test sources one compiler run takes")
+set(CORVAN_TEST_UNITY_BATCH 8 CACHE STRING "How many test sources one compiler run takes")
+
+# The standard library (and GoogleTest, for a test program) precompiled once a target in the
+# sanitizer builds with clang: nearly every source and unity batch reads the same standard
+# headers, which took about a third of each compiler run. Sources with options of their own
+# compile without it. The release and fuzz builds compile every source without a precompiled
+# header, so a missing standard include still shows there. OFF compiles without.
+option(CORVAN_PCH "Precompile the standard headers of each target in the sanitizer builds" ON)
+set(CORVAN_PCH_STD <algorithm> <array> <atomic> <chrono> <cmath> <cstddef> <cstdint> <cstdio> <cstdlib>
+    <cstring> <deque> <filesystem> <fstream> <functional> <iomanip> <limits> <list> <map> <memory>
+    <mutex> <numeric> <optional> <set> <span> <sstream> <stdexcept> <string> <string_view> <thread>
+    <tuple> <type_traits> <unordered_map> <unordered_set> <utility> <vector>)
+
+# corvan_precompile_std(<target> [TESTS])
+function(corvan_precompile_std target)
+  if(NOT CORVAN_PCH OR NOT (CORVAN_SANITIZE OR CORVAN_SANITIZE_THREAD)
+     OR NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    return()
+  endif()
+  cmake_parse_arguments(P "TESTS" "" "" ${ARGN})
+  get_target_property(_srcs ${target} SOURCES)
+  get_target_property(_dir ${target} SOURCE_DIR)
+  set(compiled 0)
+  foreach(src IN LISTS _srcs)
+    if(NOT IS_ABSOLUTE ${src})
+      set(src ${_dir}/${src})
+    endif()
+    if(NOT src MATCHES "\\.(cpp|cc|cxx)$")
+      continue()
+    endif()
+    get_source_file_property(header_only ${src} HEADER_FILE_ONLY)
+    if(header_only)
+      continue()
+    endif()
+    get_source_file_property(options ${src} COMPILE_OPTIONS)
+    get_source_file_property(flags ${src} COMPILE_FLAGS)
+    if(options OR flags)
+      set_source_files_properties(${src} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+      continue()
+    endif()
+    math(EXPR compiled "${compiled} + 1")
+  endforeach()
+  # Below three compiler runs the header costs more than it saves.
+  if(compiled LESS 3)
+    return()
+  endif()
+  set(headers ${CORVAN_PCH_STD})
+  if(P_TESTS)
+    list(APPEND headers <gtest/gtest.h>)
+  endif()
+  list(TRANSFORM headers PREPEND "$<$<COMPILE_LANGUAGE:CXX>:")
+  list(TRANSFORM headers APPEND ">")
+  target_precompile_headers(${target} PRIVATE ${headers})
+endfunction()
 
 # corvan_unity_tests(<target>)
 # Replaces the target's test sources by unity sources of CORVAN_TEST_UNITY_BATCH each; a
@@ -161,7 +215,7 @@ endfunction()
 # the test build compiles every header alone (corvan_header_check), so that a missing
 # include still shows. 0 or 1 compiles each source alone.
 if(CORVAN_SANITIZE OR CORVAN_SANITIZE_THREAD)
-  set(_unity_default 8)
+  set(_unity_default 16)
 else()
   set(_unity_default 0)
 endif()
@@ -214,6 +268,7 @@ function(corvan_unity_library target)
     VERBATIM)
   set_source_files_properties(${joined} PROPERTIES HEADER_FILE_ONLY ON)
   target_sources(${target} PRIVATE ${outputs})
+  corvan_precompile_std(${target})
   corvan_header_check(${target} ${joined})
 endfunction()
 
