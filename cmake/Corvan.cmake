@@ -225,7 +225,7 @@ endfunction()
 # the test build compiles every header alone (corvan_header_check), so that a missing
 # include still shows. 0 or 1 compiles each source alone.
 if(CORVAN_SANITIZE OR CORVAN_SANITIZE_THREAD)
-  set(_unity_default 16)
+  set(_unity_default 8)
 else()
   set(_unity_default 0)
 endif()
