@@ -111,7 +111,7 @@ endfunction()
 # Test sources compiled together, a few a compiler run (tools/unity-sources): they repeat
 # the same headers and templates, which a run then reads and instantiates once. 0 or 1
 # compiles each alone.
-set(CORVAN_TEST_UNITY_BATCH 8 CACHE STRING "How many test sources one compiler run takes")
+set(CORVAN_TEST_UNITY_BATCH 4 CACHE STRING "How many test sources one compiler run takes")
 
 # The standard library (and GoogleTest, for a test program) precompiled once a target in the
 # sanitizer builds with clang: nearly every source and unity batch reads the same standard
