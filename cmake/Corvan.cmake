@@ -56,6 +56,20 @@ function(corvan_publish target prefix)
   endif()
 endfunction()
 
+# _corvan_target_sources(<out> <target>): the target's sources, each with its full path.
+function(_corvan_target_sources out target)
+  get_target_property(_srcs ${target} SOURCES)
+  get_target_property(_dir ${target} SOURCE_DIR)
+  set(found "")
+  foreach(src IN LISTS _srcs)
+    if(NOT IS_ABSOLUTE ${src})
+      set(src ${_dir}/${src})
+    endif()
+    list(APPEND found ${src})
+  endforeach()
+  set(${out} ${found} PARENT_SCOPE)
+endfunction()
+
 # corvan_optimize_under_sanitizers(<target>)
 # The mesh kernels' tests (and many others) spend nearly all their time in these libraries'
 # own code: in the sanitizer build they are compiled with light optimisation, which runs that
@@ -91,12 +105,62 @@ function(corvan_tests prefix)
   corvan_gtest(${name})
   # Once the folder is read, so that properties set on single sources afterwards count.
   cmake_language(EVAL CODE "cmake_language(DEFER CALL corvan_unity_tests [[${name}]])")
+  cmake_language(EVAL CODE "cmake_language(DEFER CALL corvan_precompile_std [[${name}]] TESTS)")
 endfunction()
 
 # Test sources compiled together, a few a compiler run (tools/unity-sources): they repeat
 # the same headers and templates, which a run then reads and instantiates once. 0 or 1
 # compiles each alone.
 set(CORVAN_TEST_UNITY_BATCH 4 CACHE STRING "How many test sources one compiler run takes")
+
+# The standard library (and GoogleTest, for a test program) precompiled once a target in the
+# sanitizer builds with clang: nearly every source and unity batch reads the same standard
+# headers, which took about a third of each compiler run. Sources with options of their own
+# compile without it. The release and fuzz builds compile every source without a precompiled
+# header, so a missing standard include still shows there. OFF compiles without.
+option(CORVAN_PCH "Precompile the standard headers of each target in the sanitizer builds" ON)
+set(CORVAN_PCH_STD <algorithm> <array> <atomic> <chrono> <cmath> <cstddef> <cstdint> <cstdio> <cstdlib>
+    <cstring> <deque> <filesystem> <fstream> <functional> <iomanip> <limits> <list> <map> <memory>
+    <mutex> <numeric> <optional> <set> <span> <sstream> <stdexcept> <string> <string_view> <thread>
+    <tuple> <type_traits> <unordered_map> <unordered_set> <utility> <vector>)
+
+# corvan_precompile_std(<target> [TESTS])
+function(corvan_precompile_std target)
+  if(NOT CORVAN_PCH OR NOT (CORVAN_SANITIZE OR CORVAN_SANITIZE_THREAD)
+     OR NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    return()
+  endif()
+  cmake_parse_arguments(P "TESTS" "" "" ${ARGN})
+  _corvan_target_sources(_srcs ${target})
+  set(compiled 0)
+  foreach(src IN LISTS _srcs)
+    if(NOT src MATCHES "\\.(cpp|cc|cxx)$")
+      continue()
+    endif()
+    get_source_file_property(header_only ${src} HEADER_FILE_ONLY)
+    if(header_only)
+      continue()
+    endif()
+    get_source_file_property(options ${src} COMPILE_OPTIONS)
+    get_source_file_property(flags ${src} COMPILE_FLAGS)
+    if(options OR flags)
+      set_source_files_properties(${src} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+      continue()
+    endif()
+    math(EXPR compiled "${compiled} + 1")
+  endforeach()
+  # Below three compiler runs the header costs more than it saves.
+  if(compiled LESS 3)
+    return()
+  endif()
+  set(headers ${CORVAN_PCH_STD})
+  if(P_TESTS)
+    list(APPEND headers <gtest/gtest.h>)
+  endif()
+  list(TRANSFORM headers PREPEND "$<$<COMPILE_LANGUAGE:CXX>:")
+  list(TRANSFORM headers APPEND ">")
+  target_precompile_headers(${target} PRIVATE ${headers})
+endfunction()
 
 # corvan_unity_tests(<target>)
 # Replaces the target's test sources by unity sources of CORVAN_TEST_UNITY_BATCH each; a
@@ -173,13 +237,9 @@ set(CORVAN_UNITY_BATCH ${_unity_default} CACHE STRING "How many library sources 
 # The batches are made at build time, so that an edit that gives two sources of a batch the
 # same file-local name moves one of them; a few spare batches leave room for that.
 function(corvan_unity_library target)
-  get_target_property(_srcs ${target} SOURCES)
-  get_target_property(_dir ${target} SOURCE_DIR)
+  _corvan_target_sources(_srcs ${target})
   set(joined "")
   foreach(src IN LISTS _srcs)
-    if(NOT IS_ABSOLUTE ${src})
-      set(src ${_dir}/${src})
-    endif()
     if(NOT src MATCHES "\\.cpp$" OR NOT src MATCHES "^${CORVAN_SOURCE_ROOT}/")
       continue()
     endif()
@@ -214,6 +274,7 @@ function(corvan_unity_library target)
     VERBATIM)
   set_source_files_properties(${joined} PROPERTIES HEADER_FILE_ONLY ON)
   target_sources(${target} PRIVATE ${outputs})
+  corvan_precompile_std(${target})
   corvan_header_check(${target} ${joined})
 endfunction()
 
@@ -321,13 +382,9 @@ function(corvan_gtest target)
   if(G_TIMEOUT)
     set(timeout ${G_TIMEOUT})
   endif()
-  get_target_property(_srcs ${target} SOURCES)
-  get_target_property(_dir ${target} SOURCE_DIR)
+  _corvan_target_sources(_srcs ${target})
   set(cases 0)
   foreach(src IN LISTS _srcs)
-    if(NOT IS_ABSOLUTE ${src})
-      set(src ${_dir}/${src})
-    endif()
     if(src MATCHES "\\.cpp$" AND EXISTS ${src})
       file(STRINGS ${src} _lines REGEX "^[ \t]*(TYPED_)?TEST(_F|_P)?[ \t]*\\(")
       list(LENGTH _lines n)

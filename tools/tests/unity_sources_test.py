@@ -66,6 +66,14 @@ class LibraryBatches(unittest.TestCase):
             ("const char kSlash = '/';\nconst char* kRule = \"/*\";\nnamespace {\nint Text() { return 1; }\n}\n",
              'namespace {\nint Text() { return 2; }\n}\n', False),
             ('namespace {\nvoid (*g_hook)(bool show) = nullptr;\n}\n', 'namespace {\nint g_hook = 0;\n}\n', False),
+            # A function template's body ends its declaration, as a function's does.
+            ('namespace {\ntemplate <class T>\nint Id(T t) { return 1; }\nconstexpr int kSize = 1;\n}\n',
+             'constexpr int kSize = 2;\n', False),
+            ('namespace {\ntemplate <class T>\nstruct Box {\n    T t;\n};\n}\n',
+             'namespace {\nstruct Box {\n    int t;\n};\n}\n', False),
+            # A file-local name that another source uses: that one's header declares it too.
+            ('namespace {\nstruct Crossing {\n    int x;\n};\n}\n',
+             '#include "Sweep.h"\nvoid Sweep::Run() { Crossing c; (void)c; }\n', False),
             # A function of a library's class, or a helper of another name, clashes with nothing.
             ('void Mesh::Clear() { int Helper = 0; (void)Helper; }\n',
              'namespace {\nint Helper() { return 2; }\n}\n', True),
