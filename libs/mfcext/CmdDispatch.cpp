@@ -96,7 +96,8 @@ bool CmdMessageDispatcher::DispatchMessage(const CmdMessageCall& call)
         return true;
     }
     CmdMessageFunctor handler = it->second; // the handler may unbind itself
-    return handler(call);
+    return AfxRunCommandHandler(m.GetIdentifier(), kind == CmdMessage::UIStatus ? int(CN_UPDATE_COMMAND_UI) : m.GetNotifyCode(),
+                                m.GetSpecificParams(), [&] { return BOOL(handler(call)); }) != FALSE;
 }
 
 namespace {
