@@ -1,4 +1,5 @@
 #include "mfcext/CmdDispatch.h"
+#include "platform/mfc/CommandFailure.h"
 
 #include <map>
 #include <utility>

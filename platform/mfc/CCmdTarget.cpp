@@ -1,4 +1,5 @@
 #include "platform/mfc/CCmdTarget.h"
+#include "platform/mfc/CommandFailure.h"
 
 #include <cstdio>
 #include <cwchar>

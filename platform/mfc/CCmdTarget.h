@@ -8,9 +8,6 @@
 // high word the message carrying it (WM_NOTIFY: the extra pointer is an AFX_NOTIFY
 // {result pointer, NMHDR*}); with handler information it only reports the handler.
 #include <bit>
-#include <exception>
-#include <functional>
-#include <string>
 
 #include "platform/mfc/CObject.h"
 #include "platform/mfc/CString.h"
@@ -356,28 +353,3 @@ private:
 // Calls a command handler of the given signature; the answer is whether it handled.
 HVN_PLATFORM_API BOOL AfxDispatchCmdMsg(CCmdTarget* target, UINT nID, int nCode, AFX_PMSG pfn, void* pExtra,
                                         UINT_PTR nSig, AFX_CMDHANDLERINFO* pHandlerInfo);
-
-// A handler that throws abandons its command, not the program: a command (or notification)
-// tells the user what failed in a box, a status request greys its command, and the failure
-// goes to the program's log. A CUserException has already told the user and only abandons.
-// The log line goes to the installed writer (standard error without one); a status failure
-// is written once per command, as status requests repeat on every idle pass.
-using CommandFailureLog = std::function<void(const std::wstring& line)>;
-HVN_PLATFORM_API void AfxSetCommandFailureLog(CommandFailureLog log);
-// What the user is told about the failure `what` of command `nID` (the box's text).
-HVN_PLATFORM_API std::wstring AfxCommandFailureText(UINT nID, const std::wstring& what);
-// Reports the exception being handled (called inside a catch block).
-HVN_PLATFORM_API void AfxReportCommandFailure(UINT nID, int nCode, void* pExtra);
-
-// Runs one handler the way the dispatchers do: its failure is reported and the command
-// counts as handled, so the routing stops there.
-template <class Run>
-BOOL AfxRunCommandHandler(UINT nID, int nCode, void* pExtra, Run&& run)
-{
-    try {
-        return run();
-    } catch (...) {
-        AfxReportCommandFailure(nID, nCode, pExtra);
-    }
-    return TRUE;
-}

@@ -1,4 +1,5 @@
 #include "ui/mainframe/MainFrame.h"
+#include "platform/mfc/CommandFailure.h"
 
 #include <algorithm>
 #include <cstdint>
