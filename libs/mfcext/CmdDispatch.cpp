@@ -1,4 +1,5 @@
 #include "mfcext/CmdDispatch.h"
+#include "platform/mfc/CommandFailure.h"
 
 #include <map>
 #include <utility>
@@ -96,7 +97,8 @@ bool CmdMessageDispatcher::DispatchMessage(const CmdMessageCall& call)
         return true;
     }
     CmdMessageFunctor handler = it->second; // the handler may unbind itself
-    return handler(call);
+    return AfxRunCommandHandler(m.GetIdentifier(), kind == CmdMessage::UIStatus ? int(CN_UPDATE_COMMAND_UI) : m.GetNotifyCode(),
+                                m.GetSpecificParams(), [&] { return BOOL(handler(call)); }) != FALSE;
 }
 
 namespace {

@@ -1,5 +1,14 @@
 #include "platform/mfc/CCmdTarget.h"
+#include "platform/mfc/CommandFailure.h"
 
+#include <cstdio>
+#include <cwchar>
+#include <iterator>
+#include <new>
+#include <set>
+
+#include "platform/mfc/AfxException.h"
+#include "platform/mfc/CDialog.h"
 #include "platform/mfc/CMenu.h"
 #include "platform/mfc/CWnd.h"
 #include "platform/win/window/Input.h"
@@ -60,8 +69,92 @@ BOOL CCmdTarget::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO*
     return AfxDispatchCmdMsg(this, nID, nCode, e->pfn, pExtra, e->nSig, nullptr);
 }
 
+namespace {
+
+BOOL CallCmdHandler(CCmdTarget* target, UINT nID, int nCode, AFX_PMSG pfn, void* pExtra, UINT_PTR nSig);
+
+CommandFailureLog& FailureLog()
+{
+    static CommandFailureLog log;
+    return log;
+}
+
+std::wstring Widen(const char* text)
+{
+    std::wstring wide;
+    for (const char* c = text; c && *c; ++c)
+        wide += wchar_t(static_cast<unsigned char>(*c));
+    return wide;
+}
+
+// The exception being handled, in words; empty for one that already told the user.
+std::wstring CurrentFailure(bool& toldUser)
+{
+    toldUser = false;
+    try {
+        throw;
+    } catch (const CUserException&) {
+        toldUser = true;
+    } catch (const std::bad_alloc&) {
+        return L"not enough memory";
+    } catch (const CException& e) {
+        wchar_t message[512] = {};
+        if (e.GetErrorMessage(message, UINT(std::size(message))))
+            return message;
+        return Widen(e.what());
+    } catch (const std::exception& e) {
+        return Widen(e.what());
+    } catch (...) {
+        return L"unknown error";
+    }
+    return {};
+}
+
+} // namespace
+
+void AfxSetCommandFailureLog(CommandFailureLog log)
+{
+    FailureLog() = std::move(log);
+}
+
+std::wstring AfxCommandFailureText(UINT nID, const std::wstring& what)
+{
+    return L"The command " + std::to_wstring(nID) + L" could not be completed: " + what;
+}
+
+void AfxReportCommandFailure(UINT nID, int nCode, void* pExtra)
+{
+    bool toldUser = false;
+    const std::wstring what = CurrentFailure(toldUser);
+    const bool status = UINT(nCode) == CN_UPDATE_COMMAND_UI;
+    if (status && pExtra)
+        static_cast<CCmdUI*>(pExtra)->Enable(FALSE);
+    if (toldUser)
+        return;
+    if (status) {
+        static std::set<UINT> written;
+        if (!written.insert(nID).second)
+            return;
+    }
+    const std::wstring line = (status ? L"The status of command " + std::to_wstring(nID) + L" failed (greyed): " + what
+                                      : AfxCommandFailureText(nID, what));
+    if (FailureLog())
+        FailureLog()(line);
+    else
+        std::fwprintf(stderr, L"%ls\n", line.c_str());
+    if (!status)
+        AfxMessageBox(AfxCommandFailureText(nID, what).c_str(), MB_OK | MB_ICONEXCLAMATION);
+}
+
 BOOL AfxDispatchCmdMsg(CCmdTarget* target, UINT nID, int nCode, AFX_PMSG pfn, void* pExtra, UINT_PTR nSig,
                        AFX_CMDHANDLERINFO*)
+{
+    return AfxRunCommandHandler(nID, nCode, pExtra, [&] { return CallCmdHandler(target, nID, nCode, pfn, pExtra, nSig); });
+}
+
+namespace {
+
+BOOL CallCmdHandler(CCmdTarget* target, UINT nID, int nCode, AFX_PMSG pfn, void* pExtra, UINT_PTR nSig)
 {
     auto* notify = static_cast<AFX_NOTIFY*>(pExtra);
     switch (nSig) {
@@ -114,6 +207,8 @@ BOOL AfxDispatchCmdMsg(CCmdTarget* target, UINT nID, int nCode, AFX_PMSG pfn, vo
         return FALSE;
     }
 }
+
+} // namespace
 
 void CCmdTarget::BeginWaitCursor()
 {

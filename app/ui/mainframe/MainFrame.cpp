@@ -1,8 +1,12 @@
 #include "ui/mainframe/MainFrame.h"
+#include "platform/mfc/CommandFailure.h"
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
+#include <cwchar>
 
+#include "base/logging/MLogManager.h"
 #include "common/strings/LoadResourceText.h"
 #include "platform/com/OleFactory.h"
 #include "document/CorvanDoc.h"
@@ -146,10 +150,17 @@ std::wstring WithoutVersionMarker(std::wstring title)
 CMainFrame::CMainFrame() : MGuiManagedWnd(this)
 {
     RegisterCommandHandlers(_GetDefaultCmdMessageDispatcher(), _GetDefaultWndMessageDispatcher());
+    // A command that fails is abandoned by the dispatch; its line goes to the program's log.
+    AfxSetCommandFailureLog([](const std::wstring& line) {
+        MLogManager* log = MLogManager::GetManager();
+        if (!log || !log->Error(nullptr, line.c_str()))
+            std::fwprintf(stderr, L"%ls\n", line.c_str());
+    });
 }
 
 CMainFrame::~CMainFrame()
 {
+    AfxSetCommandFailureLog(nullptr);
     ReleaseRegistrars();
 }
 

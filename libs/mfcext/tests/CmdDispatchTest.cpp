@@ -1,6 +1,8 @@
 // Handler chains and command dispatch on a command target derived from the adapter.
 #include <gtest/gtest.h>
 
+#include "platform/win/window/Prompter.h"
+
 #include <functional>
 #include <list>
 #include <stdexcept>
@@ -251,13 +253,12 @@ TEST_F(Dispatch, EmptyBindingsAreIgnoredAndWrongClassesFail)
     EXPECT_TRUE(target.Send(200));
     EXPECT_EQ(g_trace, (Trace{"bound"}));
 
+    // A handler of the wrong class fails its command, which the dispatch reports and abandons.
     SetCommandHandler<>(d(), 201, 0, &Stranger::OnCommand);
-    try {
-        target.Send(201);
-        FAIL() << "no exception";
-    } catch (const std::bad_cast& e) {
-        EXPECT_STREQ(e.what(), "bad cast");
-    }
+    hvn::win::Prompter::ClearLog();
+    EXPECT_TRUE(target.Send(201));
+    ASSERT_EQ(hvn::win::Prompter::Log().size(), 1u);
+    EXPECT_NE(hvn::win::Prompter::Log()[0].text.find(L"bad cast"), std::wstring::npos);
     Stranger stranger;
     SetCommandHandler<>(d(), 201, 0, &Stranger::OnCommand, &stranger);
     EXPECT_TRUE(target.Send(201));

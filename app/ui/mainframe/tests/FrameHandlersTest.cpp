@@ -137,23 +137,25 @@ TEST(FrameBinding, EveryIdIsBoundOnceUnderItsKind)
     EXPECT_EQ(kMessages.size(), 20u);
 }
 
-TEST(FrameBinding, AHandlerOnAnotherTargetThrowsBadCast)
+// The dispatch abandons the command as failed (the box names the bad cast) and greys its status.
+TEST(FrameBinding, AHandlerOnAnotherTargetFailsAsBadCast)
 {
     MFCA::CmdMessageDispatcher commands;
     MFCA::WndMessageDispatcher messages;
     CMainFrame::RegisterCommandHandlers(commands, messages);
     CCmdTarget other;
     CCmdUI ui;
+    ui.m_bEnabled = TRUE;
+    hvn::win::Prompter::ClearLog();
     for (int code : {int(CN_COMMAND), int(CN_UPDATE_COMMAND_UI)}) {
         MFCA::CmdMessage message(other, 873, code, code == 0 ? nullptr : &ui, nullptr);
         MFCA::CmdMessageCall call(message, nullptr, nullptr);
-        try {
-            commands.DispatchMessage(call);
-            ADD_FAILURE() << "no throw for code " << code;
-        } catch (const std::bad_cast& e) {
-            EXPECT_STREQ(e.what(), "bad cast");
-        }
+        EXPECT_TRUE(commands.DispatchMessage(call)) << code;
     }
+    EXPECT_FALSE(ui.m_bEnabled);
+    const std::vector<hvn::win::Prompt> asked = hvn::win::Prompter::Log();
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_NE(asked[0].text.find(L"bad cast"), std::wstring::npos) << asked[0].text;
     CWnd window;
     MFCA::WndMessage message(window, 1438, 0, 0, nullptr);
     MFCA::WndMessageCall call(message, nullptr, nullptr);

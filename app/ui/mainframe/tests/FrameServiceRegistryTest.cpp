@@ -1,11 +1,19 @@
 // The registry the frame services' defaults read: what an owner registers answers through
 // the defaults, an empty registration restores the quiet answer, a second one replaces the
 // first, and an installed double still answers everything itself.
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <new>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "base/logging/MLogManager.h"
+#include "platform/win/window/Prompter.h"
 #include "ui/mainframe/MainFrame.h"
 #include "ui/mainframe/handlers/FrameBinding.h"
 #include "ui/mainframe/tests/FrameTestSupport.h"
@@ -190,6 +198,47 @@ TEST_F(FrameServiceRegistry, AnUnfilledNeedGreysWithItsReasonBeforeTheRuleRuns)
     RegisterFrameAction(Action::SplitByColour, nullptr);
     Command(33621);
     EXPECT_FALSE(split);
+}
+
+// A handler that throws abandons its command, not the program: the user is told what
+// failed, the log gets the line, the next command runs; a status rule that throws greys.
+TEST_F(FrameServiceRegistry, AThrowingCommandIsReportedAndAThrowingStatusGreysAndTheFrameGoesOn)
+{
+    const std::filesystem::path file = std::filesystem::temp_directory_path() / "frame-command-failure.log";
+    std::filesystem::remove(file);
+    MLogManager log;
+    ASSERT_TRUE(log.OpenLogFile(MFileName(file.wstring().c_str()), false));
+    hvn::win::Prompter::ClearLog();
+
+    RegisterFrameFact(Fact::PartsPresent, [] { return int64_t(1); });
+    RegisterFrameFact(Fact::SelectedParts, [] { return int64_t(1); });
+    int runs = 0;
+    RegisterFrameAction(Action::SplitByColour, [&](int64_t, int64_t, int64_t) {
+        if (++runs == 1)
+            throw std::runtime_error("the reader found a broken facet");
+    });
+    Command(33621);
+    const std::vector<hvn::win::Prompt> asked = hvn::win::Prompter::Log();
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_NE(asked[0].text.find(L"the reader found a broken facet"), std::wstring::npos) << asked[0].text;
+    EXPECT_EQ(asked[0].icon, UINT(MB_ICONEXCLAMATION));
+    Command(33621);
+    EXPECT_EQ(runs, 2);
+    EXPECT_EQ(hvn::win::Prompter::Log().size(), 1u);
+
+    // A status rule that throws greys its command and asks nothing (it runs every idle pass).
+    RegisterFrameFact(Fact::PartsPresent, []() -> int64_t { throw std::bad_alloc(); });
+    for (int pass = 0; pass < 2; ++pass)
+        EXPECT_FALSE(Enabled(33621));
+    EXPECT_EQ(hvn::win::Prompter::Log().size(), 1u);
+
+    log.CloseLogFile();
+    std::ifstream in(file);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("command 33621 could not be completed: the reader found a broken facet"), std::string::npos)
+        << text;
+    EXPECT_NE(text.find("command 33621 failed (greyed): not enough memory"), std::string::npos) << text;
+    std::filesystem::remove(file);
 }
 
 TEST(FrameServiceNames, EveryValueHasItsName)

@@ -401,26 +401,33 @@ TEST_F(ViewCommands, ContextMenusForToolingProjectsAndTheCutMode)
     AfxSetResourceHandle(before);
 }
 
-TEST(ViewCommandBinding, ACommandOnAnotherTargetThrowsBadCast)
+// The dispatch abandons such a command as failed (the box names the bad cast) and greys its status.
+TEST(ViewCommandBinding, ACommandOnAnotherTargetFailsAsBadCast)
 {
     MFCA::CmdMessageDispatcher commands;
     MFCA::WndMessageDispatcher messages;
     CCorvanView::RegisterCommandHandlers(commands, messages);
     CCmdTarget other;
-    CCmdUI ui;
     const std::pair<UINT, int> cases[] = {{32786, int(CN_COMMAND)}, {32813, int(CN_COMMAND)},
                                           {32813, int(CN_UPDATE_COMMAND_UI)}, {33631, int(CN_COMMAND)},
                                           {32910, int(CN_UPDATE_COMMAND_UI)}};
     for (const auto& [id, code] : cases) {
-            MFCA::CmdMessage message(other, id, code, code == 0 ? nullptr : &ui, nullptr);
-            MFCA::CmdMessageCall call(message, nullptr, nullptr);
-            try {
-                commands.DispatchMessage(call);
-                ADD_FAILURE() << "no throw for " << id << " code " << code;
-            } catch (const std::bad_cast& e) {
-                EXPECT_STREQ(e.what(), "bad cast");
-            }
+        SCOPED_TRACE(id);
+        CCmdUI ui;
+        ui.m_bEnabled = TRUE;
+        hvn::win::Prompter::ClearLog();
+        MFCA::CmdMessage message(other, id, code, code == 0 ? nullptr : &ui, nullptr);
+        MFCA::CmdMessageCall call(message, nullptr, nullptr);
+        EXPECT_TRUE(commands.DispatchMessage(call));
+        const std::vector<hvn::win::Prompt> asked = hvn::win::Prompter::Log();
+        if (code == int(CN_COMMAND)) {
+            ASSERT_EQ(asked.size(), 1u);
+            EXPECT_NE(asked[0].text.find(L"bad cast"), std::wstring::npos) << asked[0].text;
+        } else {
+            EXPECT_TRUE(asked.empty());
+            EXPECT_FALSE(ui.m_bEnabled);
         }
+    }
 }
 
 } // namespace

@@ -209,7 +209,12 @@ TEST_F(PictureExport, ThePrintDialogRunsOnSoftwareAndItsFontIsStored)
 
     // A dialog that fails on its way out still gives OpenGL back.
     CCorvanView::Hooks().runPrintDialog = [](CCorvanView&, LOGFONTW&) { throw std::runtime_error("printer gone"); };
-    EXPECT_THROW(Command(57607), std::runtime_error);
+    // The dispatch abandons the failed command and tells the user why.
+    hvn::win::Prompter::ClearLog();
+    Command(57607);
+    const std::vector<hvn::win::Prompt> asked = hvn::win::Prompter::Log();
+    ASSERT_FALSE(asked.empty());
+    EXPECT_NE(asked.back().text.find(L"printer gone"), std::wstring::npos) << asked.back().text;
     EXPECT_EQ(GetRenderBackEndType(), kRenderOpenGLBufferObjects);
 }
 
