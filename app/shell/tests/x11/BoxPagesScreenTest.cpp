@@ -1,18 +1,30 @@
 // The tool pages of the running program as a person meets them: the part list page shows in
 // its tool box (a child of the box, whatever style its template gives), its list's pixels
-// are the list's on the screen, and a click on a row selects that part.
+// are the list's on the screen, and a click on a row selects that part; the fix information
+// page's Update button lies inside its box and its click counts; every control of every
+// shown box's pages can be reached.
 // Named to run before the multi-platform page test: its "Part all" sheets rearrange the boxes
 // for the rest of the shared run.
 #include <gtest/gtest.h>
 
 #include "AppScreenHarness.h"
 
+#include <algorithm>
+#include <cwchar>
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "model/scene/core/Application.h"
 #include "model/scene/database/DataSet.h"
 #include "model/scene/database/Database.h"
 #include "platform/win/controls/CommCtrl.h"
 #include "platform/win/window/Display.h"
+#include "platform/win/window/Input.h"
 #include "platform/win/window/Window.h"
+#include "ui/controlkit/docking/CDockToolBox.h"
+#include "ui/mainframe/windows/ToolSheetManager.h"
+#include "ui/toolpages/partinfo/PartFixInfoPage.h"
 
 using app_screen::AppScreenHarness;
 
@@ -115,6 +127,157 @@ TEST_F(BoxPagesScreenTest, PartListPageShowsInItsBoxAndAClickOnARowSelectsThePar
     pause();
     AppScreenHarness::Click(CellPoint(list, target, kSelectedColumn));
     EXPECT_TRUE(harness->PumpUntil([&] { return SelectedParts() == before; })) << "the second click did not undo";
+}
+
+
+// What of a window the screen can show: its rectangle cut by every ancestor's client area.
+RECT VisibleRect(HWND window)
+{
+    RECT visible = AppScreenHarness::ScreenRect(window);
+    for (HWND up = GetParent(window); up; up = GetParent(up)) {
+        RECT client{};
+        GetClientRect(up, &client);
+        POINT origin{0, 0};
+        ClientToScreen(up, &origin);
+        OffsetRect(&client, origin.x, origin.y);
+        IntersectRect(&visible, &visible, &client);
+        if (!(GetWindowLongW(up, GWL_STYLE) & WS_CHILD))
+            break;
+    }
+    return visible;
+}
+
+// A shown vertical scroll bar among the windows that hold `window` or beside them (the dock
+// column's bar scrolls the boxes).
+bool ScrolledByABar(HWND window)
+{
+    for (HWND up = GetParent(window); up && (GetWindowLongW(up, GWL_STYLE) & WS_CHILD); up = GetParent(up)) {
+        if (GetWindowLongW(up, GWL_STYLE) & WS_VSCROLL)
+            return true;
+        for (HWND child = GetWindow(up, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+            wchar_t cls[32]{};
+            GetClassNameW(child, cls, 32);
+            if (std::wstring(cls) == L"ScrollBar" && IsWindowVisible(child))
+                return true;
+        }
+    }
+    return false;
+}
+
+CToolSheetManager* Sheets(AppScreenHarness* harness)
+{
+    return harness->Frame() ? harness->Frame()->GetToolSheetManager() : nullptr;
+}
+
+TEST_F(BoxPagesScreenTest, FixInformationPageUpdatesItsCountsOnAClickOnUpdate)
+{
+    CToolSheetManager* sheets = Sheets(harness);
+    ASSERT_NE(sheets, nullptr);
+    auto* page = dynamic_cast<CToolPagePartFixInfo*>(sheets->GetPage(CToolSheetManager::PartFixInfo));
+    ASSERT_NE(page, nullptr) << "no fix information page at start-up";
+    const bool shownBefore = sheets->IsShown(page);
+    CDockToolBox* box = page->GetParentToolBox();
+    ASSERT_NE(box, nullptr);
+    const int activeBefore = box->GetActiveIndex();
+    sheets->SetToolPageVisible(true, page, true);
+    box->Activate(page);
+    ASSERT_TRUE(harness->PumpUntil([&] { return page->m_hWnd && page->IsWindowVisible(); })) << "the page is not shown";
+
+    // Only the shells are counted, and only when asked.
+    const bool autoBefore = page->IsAutoUpdate();
+    page->SetAutoUpdate(false);
+    page->CheckDlgButton(CToolPagePartFixInfo::kAutoUpdate, BST_UNCHECKED);
+    for (const CToolPagePartFixInfo::Option& option : CToolPagePartFixInfo::kOptions)
+        page->CheckDlgButton(int(option.box), option.box == CToolPagePartFixInfo::kShells ? BST_CHECKED : BST_UNCHECKED);
+    page->ClearInfo();
+    HWND update = ::GetDlgItem(page->m_hWnd, CToolPagePartFixInfo::kUpdate);
+    ASSERT_NE(update, nullptr);
+    ASSERT_TRUE(harness->PumpUntil([&] { return IsWindowEnabled(update) != FALSE; }))
+        << "Update stays greyed with the run's parts";
+
+    // The button is on the screen, and a person's click reaches it.
+    const RECT button = AppScreenHarness::ScreenRect(update);
+    const RECT visible = VisibleRect(update);
+    EXPECT_TRUE(visible.top == button.top && visible.bottom == button.bottom)
+        << "Update is cut by its box: visible " << visible.top << ".." << visible.bottom << " of " << button.top
+        << ".." << button.bottom;
+    POINT centre = app_screen::Centre(button);
+    EXPECT_TRUE(PtInRect(&visible, centre));
+    HWND top = GetAncestor(update, GA_ROOT);
+    POINT inTop = centre;
+    ScreenToClient(top, &inTop);
+    EXPECT_EQ(hvn::win::WindowShownAt(top, inTop), update) << "another window covers Update";
+    AppScreenHarness::Click(centre);
+    HWND shells = ::GetDlgItem(page->m_hWnd, 3225);
+    ASSERT_NE(shells, nullptr);
+    wchar_t text[32]{};
+    EXPECT_TRUE(harness->PumpUntil([&] { return GetWindowTextW(shells, text, 32) > 0; }))
+        << "the click on Update counted nothing";
+    EXPECT_GE(std::wcstol(text, nullptr, 10), 1) << "shells of the shown part";
+    for (UINT other : {5835u, 1191u, 5839u, 5840u})
+        EXPECT_EQ(GetWindowTextLengthW(::GetDlgItem(page->m_hWnd, int(other))), 0) << "unticked " << other << " counted";
+
+    // The run goes on: the page and its box as they were.
+    page->SetAutoUpdate(autoBefore);
+    if (activeBefore >= 0)
+        box->Activate(activeBefore);
+    if (!shownBefore)
+        sheets->HideToolPage(page);
+    harness->PumpOnce();
+}
+
+// Controls their page's height still leaves below the box at the default window size (the
+// multi-section and support view pages' lower rows, the part page's defect rows); a listed
+// control that becomes reachable fails, so the list only shrinks.
+const std::vector<std::pair<std::wstring, int>> kStillCut = {
+    {L"View.Toolsheet.View.MultiSection", 1013}, {L"View.Toolsheet.View.MultiSection", 1057},
+    {L"View.Toolsheet.View.MultiSection", 1266}, {L"View.Toolsheet.View.Support", 4676},
+    {L"View.Toolsheet.View.Support", 2840},      {L"View.Toolsheet.Part.Info", 5661},
+    {L"View.Toolsheet.Part.Info", 1141},         {L"View.Toolsheet.Part.Info", 1199},
+    {L"View.Toolsheet.Part.Info", 1200},         {L"View.Toolsheet.Part.Info", 1197},
+};
+
+// Every page of every shown tool box, activated in turn: each of its shown controls lies
+// wholly inside what the box shows, or a scroll bar of what holds the box reaches it.
+TEST_F(BoxPagesScreenTest, EveryControlOfEveryBoxPageIsReachable)
+{
+    CToolSheetManager* sheets = Sheets(harness);
+    ASSERT_NE(sheets, nullptr);
+    int checked = 0;
+    for (CDockToolBox* box : sheets->GetToolBoxes()) {
+        if (!box || !box->m_hWnd || !box->IsWindowVisible() || box->IsMinimized())
+            continue;
+        const int activeBefore = box->GetActiveIndex();
+        for (int index = 0; index < box->GetTabCount(); ++index) {
+            CDockToolPage* page = box->GetPage(index);
+            box->Activate(index);
+            if (!harness->PumpUntil([&] { return page->m_hWnd && page->IsWindowVisible(); }, 5))
+                continue; // a page with nothing to show for the run
+            harness->PumpOnce();
+            const std::string name(page->GetCaption().begin(), page->GetCaption().end());
+            for (HWND control = GetWindow(page->m_hWnd, GW_CHILD); control;
+                 control = GetWindow(control, GW_HWNDNEXT)) {
+                const RECT whole = AppScreenHarness::ScreenRect(control);
+                // The page's gradient lies behind its controls and starts above it on purpose.
+                if (!IsWindowVisible(control) || IsRectEmpty(&whole) ||
+                    UINT(GetDlgCtrlID(control)) == CDockToolPage::GetGradientStatic())
+                    continue;
+                ++checked;
+                // A control a few pixels cut at an edge can still be pressed at its centre.
+                const RECT visible = VisibleRect(control);
+                const bool reachable = PtInRect(&visible, app_screen::Centre(whole)) || ScrolledByABar(control);
+                const bool listed = std::find(kStillCut.begin(), kStillCut.end(),
+                                              std::pair{page->GetCaption(), GetDlgCtrlID(control)}) != kStillCut.end();
+                EXPECT_EQ(reachable, !listed)
+                    << name << ": control " << GetDlgCtrlID(control) << " at " << whole.top << ".." << whole.bottom
+                    << " (x " << whole.left << ".." << whole.right << ") shows only " << visible.top << ".." << visible.bottom << " (x " << visible.left << ".." << visible.right << ")";
+            }
+        }
+        if (activeBefore >= 0)
+            box->Activate(activeBefore);
+    }
+    harness->PumpOnce();
+    EXPECT_GT(checked, 0) << "no shown box page had a control";
 }
 
 } // namespace

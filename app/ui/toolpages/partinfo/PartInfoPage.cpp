@@ -56,6 +56,9 @@ double UnitsPerUserUnit()
 CToolPagePartInfoHelper::CToolPagePartInfoHelper(const wchar_t* toolSheet, UINT templateId)
     : CDockToolPage(toolSheet, templateId)
 {
+    // Both information templates are taller than the default box: at the default height
+    // the fix page's Update button and the part page's lower rows lay below the box.
+    m_height = kPageHeight;
 }
 
 CToolPagePartInfoHelper::~CToolPagePartInfoHelper()

@@ -18,6 +18,8 @@ class Part;
 class CToolPagePartInfoHelper : public CDockToolPage, public MListener {
 public:
     static constexpr UINT kCombo = 5895, kUpdate = 3255, kNext = 4032, kAutoUpdate = 1301, kRename = 1365;
+    // Layout units: the information templates' full height.
+    static constexpr int kPageHeight = 385;
 
     CToolPagePartInfoHelper(const wchar_t* toolSheet, UINT templateId);
     ~CToolPagePartInfoHelper() override;
