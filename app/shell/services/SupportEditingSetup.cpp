@@ -198,11 +198,19 @@ void InstallSupportEditingServices(bool install)
            [](int64_t, int64_t, int64_t) { SupportGeneration::DeselectAllSurfaceElements(); });
     action(Action::ToggleShowAllSupports, [](int64_t, int64_t, int64_t) { SupportGeneration::ToggleShowAllSupports(); });
     // Undo and redo may have brought other supports back: what the display cached goes.
-    action(Action::AfterUndoRedo, [](int64_t, int64_t, int64_t) {
+    action(Action::AfterUndoRedo, [](int64_t redo, int64_t, int64_t) {
         SupportGeneration::RefreshAfterSupportEdit(nullptr);
         // The 2D editor shows the support as the step left it.
         if (CDlgEdit2D* editor = CDlgEdit2D::Instance(); editor && editor->m_hWnd)
             editor->RefreshFromSupport(false);
+        // The volume window's outlines come again from the surface the step left; after redo
+        // the whole support fits.
+        if (CDlgVolumeEdit2D* volume = CDlgVolumeEdit2D::Instance();
+            volume && volume->m_hWnd && volume->IsWindowVisible()) {
+            volume->Refresh(true, false);
+            if (redo != 0)
+                volume->RefreshAfterRedo();
+        }
         // The current surface may be another one now: pick-and-place follows it.
         SyncPickAndPlaceSupportMode();
     });

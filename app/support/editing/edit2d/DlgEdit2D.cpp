@@ -11,30 +11,15 @@
 #include "support/MSupportSurface.h"
 #include "support/SupportServices.h"
 #include "support/editing/commands/SupportCommands.h"
-#include "support/editing/edit2d/CutMode.h"
+#include "support/editing/edit2d/Edit2DWindows.h"
 #include "support/editing/edit2d/ItemView.h"
 #include "support/editing/edit2d/LineMode.h"
-#include "support/editing/edit2d/SelectMode.h"
-#include "support/editing/edit2d/VolumeMode.h"
-#include "ui/preferences/PreferenceLookup.h"
 
 namespace {
 
-constexpr const wchar_t* kEdit2DSettings = L"Module_Settings/Support";
 constexpr uint32_t kSurfacesFormat = 34412;
 constexpr UINT kEdit2DSelectAll = 2612, kEdit2DDeselectAll = 2613;
-constexpr int kEdit2DLayoutGap = 5;
 CDlgEdit2D* g_edit2DInstance = nullptr;
-
-bool Edit2DSetting(const wchar_t* tag, bool fallback)
-{
-    return PreferenceValue<bool>(kEdit2DSettings, tag, fallback);
-}
-
-void SetEdit2DSetting(const wchar_t* tag, bool value)
-{
-    SetPreferenceValue<bool>(kEdit2DSettings, tag, value);
-}
 
 } // namespace
 
@@ -72,9 +57,9 @@ CDlgEdit2D::CDlgEdit2D(CWnd* parent) : CDialogCorvan(kTemplate, parent)
     autoUnzoom = Edit2DSetting(L"AutoUnzoomEdit2D", false);
     showSurrounding = Edit2DSetting(L"ShowSurrounding", false);
     m_fromAbove = Edit2DSetting(L"SupportViewOrientation2D", true);
-    circleSegments = PreferenceValue<int32_t>(kEdit2DSettings, L"m_edit2d_num_circle_segments", 32);
-    cornerLines = PreferenceValue<int32_t>(kEdit2DSettings, L"m_edit2d_num_reinforcement_corner_lines", 3);
-    cornerDistance = PreferenceValue<float>(kEdit2DSettings, L"m_edit2d_reinforcement_corner_distance", 5.0f);
+    circleSegments = Edit2DIntSetting(L"m_edit2d_num_circle_segments", 32);
+    cornerLines = Edit2DIntSetting(L"m_edit2d_num_reinforcement_corner_lines", 3);
+    cornerDistance = Edit2DFloatSetting(L"m_edit2d_reinforcement_corner_distance", 5.0f);
     gussetToBlock = Edit2DSetting(L"m_edit2d_gusset_to_block", false) ? 1 : 0;
     g_edit2DInstance = this;
 }
@@ -92,7 +77,7 @@ CDlgEdit2D* CDlgEdit2D::Instance()
 
 MSupport* CDlgEdit2D::FindSupport()
 {
-    m_support = SupportGeneration::GetPartSupport(SupportGeneration::GetFirstPart());
+    m_support = FindEditedSupport();
     return m_support;
 }
 
@@ -204,12 +189,8 @@ void CDlgEdit2D::DoDataExchange(CDataExchange* dx)
     const std::pair<UINT, bool*> checks[] = {{kAutoApply, &autoApply},   {kShowAll, &showAll},
                                              {kAutoZoom, &autoZoom},     {kAutoUnzoom, &autoUnzoom},
                                              {kShowSurrounding, &showSurrounding}, {kLineWidth, &lineWidthByScale}};
-    for (const auto& [id, value] : checks) {
-        if (dx->m_bSaveAndValidate)
-            *value = ::IsDlgButtonChecked(m_hWnd, int(id)) == BST_CHECKED;
-        else
-            ::CheckDlgButton(m_hWnd, int(id), *value ? BST_CHECKED : BST_UNCHECKED);
-    }
+    for (const auto& [id, value] : checks)
+        ExchangeCheckBox(dx, m_hWnd, id, *value);
     DDX_Text(dx, int(kSurfaceNumber), surfaceNumber);
     if (!dx->m_bSaveAndValidate)
         DDX_Text(dx, int(kSurfacesText), m_surfacesText);
@@ -232,9 +213,9 @@ void CDlgEdit2D::DoDataExchange(CDataExchange* dx)
     circleSegments = segments;
     cornerLines = lines;
     cornerDistance = distance;
-    SetPreferenceValue<int32_t>(kEdit2DSettings, L"m_edit2d_num_circle_segments", circleSegments);
-    SetPreferenceValue<int32_t>(kEdit2DSettings, L"m_edit2d_num_reinforcement_corner_lines", cornerLines);
-    SetPreferenceValue<float>(kEdit2DSettings, L"m_edit2d_reinforcement_corner_distance", cornerDistance);
+    SetEdit2DIntSetting(L"m_edit2d_num_circle_segments", circleSegments);
+    SetEdit2DIntSetting(L"m_edit2d_num_reinforcement_corner_lines", cornerLines);
+    SetEdit2DFloatSetting(L"m_edit2d_reinforcement_corner_distance", cornerDistance);
     SetEdit2DSetting(L"m_edit2d_gusset_to_block", gussetToBlock != 0);
     if (!dx->m_bSaveAndValidate)
         AppendUnitToLabel();
@@ -467,14 +448,6 @@ void CDlgEdit2D::LayoutControls()
         return;
     RECT client{0, 0, 0, 0};
     GetClientRect(&client);
-    const auto rectOf = [this](UINT id) {
-        RECT r{0, 0, 0, 0};
-        if (HWND control = ::GetDlgItem(m_hWnd, int(id))) {
-            ::GetWindowRect(control, &r);
-            ScreenToClient(&r);
-        }
-        return r;
-    };
     // The extra rows stand along the bottom: edits 8 pixels above it, labels 5, radios 10.
     const LONG bottom = client.bottom;
     const struct {
@@ -484,25 +457,18 @@ void CDlgEdit2D::LayoutControls()
                 {kCornerLinesLabel, 5}, {kCornerDistanceLabel, 5}, {kGussetToPart, 10}, {kGussetToBlock, 10}};
     for (const auto& row : rows)
         if (HWND control = ::GetDlgItem(m_hWnd, int(row.id))) {
-            const RECT r = rectOf(row.id);
+            const RECT r = ControlRectInDialog(*this, row.id);
             ::MoveWindow(control, r.left, bottom - row.above - (r.bottom - r.top), r.right - r.left, r.bottom - r.top,
                          TRUE);
         }
     // The buttons stand along the left and the top; the view takes the rest.
-    const int x = int(rectOf(2611).right) + kEdit2DLayoutGap, y = int(rectOf(1380).bottom) + kEdit2DLayoutGap;
-    const LONG limit = m_row != kNoRow ? rectOf(kCircleSegments).top : bottom;
-    const int width = std::max(0, int(client.right) - kEdit2DLayoutGap - x);
-    const int height = std::max(0, int(limit) - kEdit2DLayoutGap - y);
-    m_view->MoveWindow(x, y, width, height);
+    const LONG limit = m_row != kNoRow ? ControlRectInDialog(*this, kCircleSegments).top : bottom;
+    PlaceEdit2DView(*this, *m_view, 2611, 1380, limit);
 }
 
 std::unique_ptr<CWnd> MakeSupportEdit2DWindow(CWnd* parent)
 {
-    CItemView::RegisterWindowClass();
-    RegisterLineMode(true);
-    RegisterCutMode(true);
-    RegisterSelectMode(true);
-    RegisterVolumeMode(true);
+    RegisterEdit2DWindowParts();
     auto dialog = std::make_unique<CDlgEdit2D>(parent);
     dialog->Create(CDlgEdit2D::kTemplate, parent);
     return std::unique_ptr<CWnd>(std::move(dialog));

@@ -12,50 +12,27 @@
 #include "platform/win/window/Window.h"
 #include "support/MSupport.h"
 #include "support/MSupportSurface.h"
-#include "support/SupportServices.h"
-#include "support/editing/edit2d/CutMode.h"
 #include "support/editing/edit2d/DlgEdit2D.h"
+#include "support/editing/edit2d/Edit2DWindows.h"
 #include "support/editing/edit2d/ItemView.h"
-#include "support/editing/edit2d/LineMode.h"
-#include "support/editing/edit2d/SelectMode.h"
 #include "support/editing/edit2d/VolumeMode.h"
 #include "ui/preferences/PreferenceLookup.h"
 
 namespace {
 
-constexpr const wchar_t* kVolumeSettings = L"Module_Settings/Support";
-constexpr int kVolumeLayoutGap = 5;
 // The largest circle minimum the settings take.
 constexpr int kMostCircleMinimum = 10000;
 CDlgVolumeEdit2D* g_volumeInstance = nullptr;
-
-bool VolumeSetting(const wchar_t* tag, bool fallback)
-{
-    return PreferenceValue<bool>(kVolumeSettings, tag, fallback);
-}
-
-void SetVolumeSetting(const wchar_t* tag, bool value)
-{
-    SetPreferenceValue<bool>(kVolumeSettings, tag, value);
-}
-
-void VolumeCheck(CDataExchange* dx, HWND dialog, UINT id, bool& value)
-{
-    if (dx->m_bSaveAndValidate)
-        value = ::IsDlgButtonChecked(dialog, int(id)) == BST_CHECKED;
-    else
-        ::CheckDlgButton(dialog, int(id), value ? BST_CHECKED : BST_UNCHECKED);
-}
 
 } // namespace
 
 void CDlgVolumeEdit2DParms::DoDataExchange(CDataExchange* dx)
 {
     CDialogCorvan::DoDataExchange(dx);
-    VolumeCheck(dx, m_hWnd, kAskForApply, askForApply);
-    VolumeCheck(dx, m_hWnd, kCheckIntersection, checkIntersection);
-    VolumeCheck(dx, m_hWnd, kShowPoints, showPoints);
-    VolumeCheck(dx, m_hWnd, kShowPointsOperation, showPointsOperation);
+    ExchangeCheckBox(dx, m_hWnd, kAskForApply, askForApply);
+    ExchangeCheckBox(dx, m_hWnd, kCheckIntersection, checkIntersection);
+    ExchangeCheckBox(dx, m_hWnd, kShowPoints, showPoints);
+    ExchangeCheckBox(dx, m_hWnd, kShowPointsOperation, showPointsOperation);
     int minimum = circleMinPoint;
     float tolerance = circleTolerance;
     DDX_Text(dx, int(kCircleMinPoint), minimum);
@@ -78,17 +55,17 @@ END_MESSAGE_MAP()
 
 CDlgVolumeEdit2D::CDlgVolumeEdit2D(CWnd* parent) : CDialogCorvan(kTemplate, parent)
 {
-    autoZoom = VolumeSetting(L"AutoZoomEdit2D", false);
-    autoUnzoom = VolumeSetting(L"AutoUnzoomEdit2D", false);
-    showAll = VolumeSetting(L"ShowAllEdit2D", false);
-    askForApply = VolumeSetting(L"AskForApply", true);
-    checkIntersection = VolumeSetting(L"CheckIntersectionOnApply", true);
-    showPoints = VolumeSetting(L"ShowPoints", false);
-    showPointsOperation = VolumeSetting(L"ShowPointsOperation", true);
-    circleMinPoint = PreferenceValue<int32_t>(kVolumeSettings, L"CircleMinPoint", 6);
-    if (auto* tolerance = PreferenceDual<float>(kVolumeSettings, L"CircleTolerance"))
+    autoZoom = Edit2DSetting(L"AutoZoomEdit2D", false);
+    autoUnzoom = Edit2DSetting(L"AutoUnzoomEdit2D", false);
+    showAll = Edit2DSetting(L"ShowAllEdit2D", false);
+    askForApply = Edit2DSetting(L"AskForApply", true);
+    checkIntersection = Edit2DSetting(L"CheckIntersectionOnApply", true);
+    showPoints = Edit2DSetting(L"ShowPoints", false);
+    showPointsOperation = Edit2DSetting(L"ShowPointsOperation", true);
+    circleMinPoint = Edit2DIntSetting(L"CircleMinPoint", 6);
+    if (auto* tolerance = PreferenceDual<float>(Edit2DSettingsChapter(), L"CircleTolerance"))
         circleTolerance = tolerance->GetCurrent();
-    m_fromAbove = VolumeSetting(L"SupportViewOrientation2D", true);
+    m_fromAbove = Edit2DSetting(L"SupportViewOrientation2D", true);
     g_volumeInstance = this;
 }
 
@@ -112,8 +89,23 @@ int32_t CDlgVolumeEdit2D::ToleranceInSupportUnits(float userValue)
 
 MSupport* CDlgVolumeEdit2D::FindSupport()
 {
-    m_support = SupportGeneration::GetPartSupport(SupportGeneration::GetFirstPart());
+    m_support = FindEditedSupport();
     return m_support;
+}
+
+bool CDlgVolumeEdit2D::IsVolumeSurface() const
+{
+    const MSupportSurface* surface = m_support ? m_support->currentSurface : nullptr;
+    return surface && surface->GetTypeClass() == SUPPORT_CLASS_VOLUME;
+}
+
+void CDlgVolumeEdit2D::EnableEditing()
+{
+    const bool editable = IsVolumeSurface();
+    for (const UINT id : kToolButtons)
+        ::EnableWindow(::GetDlgItem(m_hWnd, int(id)), editable);
+    for (const UINT id : {kDeselect, kDelete, kApply, kCheck})
+        ::EnableWindow(::GetDlgItem(m_hWnd, int(id)), editable);
 }
 
 BOOL CDlgVolumeEdit2D::OnInitDialog()
@@ -190,7 +182,10 @@ void CDlgVolumeEdit2D::SetOrientation(bool fromAbove)
     LayoutControls();
     m_view->SetOrientation(!fromAbove);
     m_view->DiscardPendingLines();
-    Refresh(true, true);
+    // Outlines lie in model units, so turning the view keeps them: unapplied edits are not
+    // thrown away by reloading the surface's.
+    const MMouse2DVolume* volume = m_view->GetVolumeMode();
+    Refresh(!volume || !volume->IsModified(), true);
 }
 
 void CDlgVolumeEdit2D::RefreshAfterRedo()
@@ -205,12 +200,14 @@ void CDlgVolumeEdit2D::RefreshAfterRedo()
 void CDlgVolumeEdit2D::DoDataExchange(CDataExchange* dx)
 {
     CDialogCorvan::DoDataExchange(dx);
-    VolumeCheck(dx, m_hWnd, kAutoZoom, autoZoom);
-    VolumeCheck(dx, m_hWnd, kAutoUnzoom, autoUnzoom);
-    VolumeCheck(dx, m_hWnd, kShowAll, showAll);
+    ExchangeCheckBox(dx, m_hWnd, kAutoZoom, autoZoom);
+    ExchangeCheckBox(dx, m_hWnd, kAutoUnzoom, autoUnzoom);
+    ExchangeCheckBox(dx, m_hWnd, kShowAll, showAll);
     DDX_Text(dx, int(kSurfaceNumber), surfaceNumber);
-    if (!dx->m_bSaveAndValidate)
+    if (!dx->m_bSaveAndValidate) {
         DDX_Text(dx, int(kSurfacesText), m_surfacesText);
+        EnableEditing();
+    }
 }
 
 void CDlgVolumeEdit2D::FocusView()
@@ -248,7 +245,7 @@ void CDlgVolumeEdit2D::StoreOutlines()
 bool CDlgVolumeEdit2D::Apply()
 {
     MMouse2DVolume* volume = m_view ? m_view->GetVolumeMode() : nullptr;
-    if (!volume || !FindSupport() || !m_support->currentSurface)
+    if (!volume || !FindSupport() || !IsVolumeSurface())
         return false;
     if (checkIntersection && !RunBorderChecks(kCrossing, kCrossingBorder))
         return false;
@@ -278,12 +275,12 @@ bool CDlgVolumeEdit2D::AskApply()
 
 void CDlgVolumeEdit2D::SaveSettings()
 {
-    SetVolumeSetting(L"AskForApply", askForApply);
-    SetVolumeSetting(L"CheckIntersectionOnApply", checkIntersection);
-    SetVolumeSetting(L"ShowPoints", showPoints);
-    SetVolumeSetting(L"ShowPointsOperation", showPointsOperation);
-    SetPreferenceValue<int32_t>(kVolumeSettings, L"CircleMinPoint", circleMinPoint);
-    if (auto* tolerance = PreferenceDual<float>(kVolumeSettings, L"CircleTolerance"))
+    SetEdit2DSetting(L"AskForApply", askForApply);
+    SetEdit2DSetting(L"CheckIntersectionOnApply", checkIntersection);
+    SetEdit2DSetting(L"ShowPoints", showPoints);
+    SetEdit2DSetting(L"ShowPointsOperation", showPointsOperation);
+    SetEdit2DIntSetting(L"CircleMinPoint", circleMinPoint);
+    if (auto* tolerance = PreferenceDual<float>(Edit2DSettingsChapter(), L"CircleTolerance"))
         tolerance->GetCurrent() = circleTolerance;
 }
 
@@ -365,8 +362,8 @@ BOOL CDlgVolumeEdit2D::OnCommand(WPARAM wParam, LPARAM lParam)
             autoUnzoom = false;
         else
             autoZoom = false;
-        SetVolumeSetting(L"AutoZoomEdit2D", autoZoom);
-        SetVolumeSetting(L"AutoUnzoomEdit2D", autoUnzoom);
+        SetEdit2DSetting(L"AutoZoomEdit2D", autoZoom);
+        SetEdit2DSetting(L"AutoUnzoomEdit2D", autoUnzoom);
         if (m_view && autoZoom) {
             m_view->DiscardPendingLines();
             m_view->ZoomToActiveSurface(false);
@@ -380,7 +377,7 @@ BOOL CDlgVolumeEdit2D::OnCommand(WPARAM wParam, LPARAM lParam)
         if (m_view)
             m_view->DiscardPendingLines();
         UpdateData(TRUE);
-        SetVolumeSetting(L"ShowAllEdit2D", showAll);
+        SetEdit2DSetting(L"ShowAllEdit2D", showAll);
         if (m_view) {
             m_view->SetShowAll(showAll);
             m_view->SetDrawActiveContent(false);
@@ -454,27 +451,12 @@ void CDlgVolumeEdit2D::LayoutControls()
         return;
     RECT client{0, 0, 0, 0};
     GetClientRect(&client);
-    const auto rectOf = [this](UINT id) {
-        RECT r{0, 0, 0, 0};
-        if (HWND control = ::GetDlgItem(m_hWnd, int(id))) {
-            ::GetWindowRect(control, &r);
-            ScreenToClient(&r);
-        }
-        return r;
-    };
-    const int x = int(rectOf(2987).right) + kVolumeLayoutGap, y = int(rectOf(kApply).bottom) + kVolumeLayoutGap;
-    const int width = std::max(0, int(client.right) - kVolumeLayoutGap - x);
-    const int height = std::max(0, int(client.bottom) - kVolumeLayoutGap - y);
-    m_view->MoveWindow(x, y, width, height);
+    PlaceEdit2DView(*this, *m_view, 2987, kApply, client.bottom);
 }
 
 std::unique_ptr<CWnd> MakeVolumeEdit2DWindow(CWnd* parent)
 {
-    CItemView::RegisterWindowClass();
-    RegisterLineMode(true);
-    RegisterCutMode(true);
-    RegisterSelectMode(true);
-    RegisterVolumeMode(true);
+    RegisterEdit2DWindowParts();
     auto dialog = std::make_unique<CDlgVolumeEdit2D>(parent);
     dialog->Create(CDlgVolumeEdit2D::kTemplate, parent);
     return std::unique_ptr<CWnd>(std::move(dialog));

@@ -60,6 +60,8 @@ public:
     void SetOrientation(bool fromAbove);
     void RefreshAfterRedo();
     MSupport* FindSupport();
+    // A current surface of the volume class: only its outlines are edited and stored.
+    bool IsVolumeSurface() const;
     // Whether the caller may go on: unapplied outline edits are applied, kept or the step
     // given up as the user answers.
     bool AskApply();
@@ -94,6 +96,7 @@ protected:
 
 private:
     void LayoutControls();
+    void EnableEditing();
     void PassSettingsToView();
     void FocusView();
     bool RunBorderChecks(UINT crossingMessage, UINT borderMessage);

@@ -321,10 +321,16 @@ void CItemView::LoadVolumeContours()
         return;
     volume->DeselectOutline();
     volume->Outlines().clear();
+    volume->BorderOutlines().clear();
+    volume->SetModified(false);
     MSupport* support = m_support ? FindSupport() : nullptr;
     MSupportSurface* surface = support ? support->currentSurface : nullptr;
-    if (!surface)
+    // Only a volume surface's walls are outlines: another surface's lines are not loaded, so
+    // that they are never written back as outlines.
+    if (!surface || surface->GetTypeClass() != SUPPORT_CLASS_VOLUME) {
+        RequestRedraw();
         return;
+    }
     constexpr uint8_t kOutlineHead = 28;
     M2D_EDIT_POINT_LIST contour;
     contour.state = M2D_EDIT_POINT_LIST::kUnchanged;
@@ -363,7 +369,7 @@ bool CItemView::StoreVolumeContours()
     MMouse2DVolume* volume = GetVolumeMode();
     MSupport* support = m_support ? FindSupport() : nullptr;
     MSupportSurface* surface = support ? support->currentSurface : nullptr;
-    if (!volume || !surface)
+    if (!volume || !surface || surface->GetTypeClass() != SUPPORT_CLASS_VOLUME)
         return false;
     surface->planes.Clear();
     for (const M2D_EDIT_POINT_LIST& outline : volume->Outlines()) {

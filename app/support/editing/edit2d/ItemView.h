@@ -67,10 +67,12 @@ public:
     void SetCircleRecognition(int minimumPoints, int32_t tolerance);
     // The current surface's outline chains (a type 28 wall and the type 29 walls after it)
     // into the volume mode as unchanged outlines, and its border contours as the checks'
-    // reference; the mode starts unmodified. Only the outlines emptied without a surface.
+    // reference; the mode starts unmodified. Without a current volume surface the outlines and
+    // borders are only emptied.
     void LoadVolumeContours();
     // The volume mode's outlines back as the current surface's only walls, inside the
-    // caller's undoable step; walls of no length are left out. False without a surface.
+    // caller's undoable step; walls of no length are left out. False without a current volume
+    // surface.
     bool StoreVolumeContours();
     void SetShowAll(bool on) { m_showAll = on; }
     void SetDrawActiveContent(bool on) { m_drawActiveContent = on; }

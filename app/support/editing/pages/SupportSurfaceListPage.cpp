@@ -16,6 +16,7 @@
 #include "support/MSupportSurface.h"
 #include "support/SupportServices.h"
 #include "support/editing/edit2d/DlgEdit2D.h"
+#include "support/editing/edit2d/DlgVolumeEdit2D.h"
 #include "support/editing/pages/SupportSurfaceInfoPage.h"
 #include "support/editing/parameters/SupportParametersManager.h"
 #include "support/editing/parameters/SupportParametersPage.h"
@@ -185,6 +186,9 @@ void CToolPageSupportSurfaceList::AfterSelectionChange()
     // The 2D editor shows the current surface.
     if (CDlgEdit2D* editor = CDlgEdit2D::Instance(); editor && editor->m_hWnd && editor->IsWindowVisible())
         editor->RefreshFromSupport(false);
+    // The volume window's outlines are the current surface's: they come again from it.
+    if (CDlgVolumeEdit2D* volume = CDlgVolumeEdit2D::Instance(); volume && volume->m_hWnd && volume->IsWindowVisible())
+        volume->Refresh(true, false);
     if (CCorvanDoc* document = CCorvanDoc::GetCurrent())
         document->SetModifiedAndRefresh();
     CorvanCore::RedrawAllViews();

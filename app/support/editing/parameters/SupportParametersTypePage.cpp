@@ -6,6 +6,7 @@
 #include "support/MSupportSurface.h"
 #include "support/editing/edit2d/CutMode.h"
 #include "support/editing/edit2d/DlgEdit2D.h"
+#include "support/editing/edit2d/DlgVolumeEdit2D.h"
 #include "support/editing/edit2d/ItemView.h"
 #include "support/editing/edit2d/LineMode.h"
 #include "support/editing/edit2d/SelectMode.h"
@@ -156,6 +157,11 @@ void CToolPageSupportParametersType::ToggleOrientation()
         editor->SetOrientation(m_fromAbove);
         if (editor->m_hWnd)
             editor->Invalidate(FALSE);
+    }
+    if (CDlgVolumeEdit2D* volume = CDlgVolumeEdit2D::Instance()) {
+        volume->SetOrientation(m_fromAbove);
+        if (volume->m_hWnd)
+            volume->Invalidate(FALSE);
     }
 }
 

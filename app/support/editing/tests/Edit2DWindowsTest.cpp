@@ -15,10 +15,13 @@
 #include "render/RenderFactory.h"
 #include "support/editing/edit2d/CutMode.h"
 #include "support/editing/edit2d/DlgEdit2D.h"
+#include "support/editing/edit2d/DlgVolumeEdit2D.h"
 #include "support/editing/edit2d/Edit2DTools.h"
+#include "support/editing/edit2d/Edit2DWindows.h"
 #include "support/editing/edit2d/ItemView.h"
 #include "support/editing/edit2d/LineMode.h"
 #include "support/editing/edit2d/SelectMode.h"
+#include "support/editing/edit2d/VolumeMode.h"
 #include "ui/mouse/MouseModeFactory.h"
 #include "ui/mouse/camera/CameraPanZoom.h"
 #include "ui/preferences/PreferenceLookup.h"
@@ -233,6 +236,15 @@ TEST_F(ItemViewScene, ARightPressReachesTheToolsThatAreNotActive)
     EXPECT_EQ(LastKind(), MMouse2DCut::kPolygonKind);
 }
 
+// A 2D edit window destroyed, and the modes its making registered gone again.
+void CloseEdit2DWindow(std::unique_ptr<CWnd>& window)
+{
+    if (window && window->m_hWnd)
+        window->DestroyWindow();
+    window.reset();
+    RegisterEdit2DWindowParts(false);
+}
+
 // The edit window from its template, with the English resources.
 class EditWindowScene : public edit2dtest::SurfaceScene {
 protected:
@@ -241,15 +253,7 @@ protected:
         window = MakeSupportEdit2DWindow(nullptr);
         dialog = dynamic_cast<CDlgEdit2D*>(window.get());
     }
-    ~EditWindowScene() override
-    {
-        if (window && window->m_hWnd)
-            window->DestroyWindow();
-        window.reset();
-        RegisterLineMode(false);
-        RegisterCutMode(false);
-        RegisterSelectMode(false);
-    }
+    ~EditWindowScene() override { CloseEdit2DWindow(window); }
     HWND Item(UINT id) const { return ::GetDlgItem(dialog->m_hWnd, int(id)); }
     void Toggle(UINT id)
     {
@@ -387,6 +391,86 @@ TEST_F(EditWindowScene, AnOutOfRangeSurfaceNumberIsPutBack)
     ::SendMessageW(dialog->m_hWnd, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
     EXPECT_TRUE(::IsWindow(dialog->m_hWnd));
     EXPECT_FALSE(dialog->IsWindowVisible());
+}
+
+// The volume window's outlines belong to a volume surface: with another surface current it
+// holds none, greys its editing, and a stale outline is never stored over that surface.
+class VolumeWindowScene : public edit2dtest::SurfaceScene {
+protected:
+    VolumeWindowScene()
+    {
+        surface->supportType = 13;
+        const int32_t corners[3][2] = {{0, 0}, {10000, 0}, {0, 10000}};
+        for (int k = 0; k < 3; ++k) {
+            auto plane = std::make_unique<SupportPlane>();
+            const auto& a = corners[k];
+            const auto& b = corners[(k + 1) % 3];
+            MakePlaneLine(*plane, a[0], a[1], b[0] - a[0], b[1] - a[1]);
+            plane->type = k == 0 ? 28 : 29;
+            surface->planes.Append(std::move(plane));
+        }
+        window = MakeVolumeEdit2DWindow(nullptr);
+        dialog = dynamic_cast<CDlgVolumeEdit2D*>(window.get());
+    }
+    ~VolumeWindowScene() override { CloseEdit2DWindow(window); }
+    bool Enabled(UINT id) const { return ::IsWindowEnabled(::GetDlgItem(dialog->m_hWnd, int(id))); }
+    size_t Walls() const
+    {
+        size_t n = 0;
+        for (const auto& plane : surface->planes)
+            n += plane ? 1 : 0;
+        return n;
+    }
+
+    preferencestest::TestRoot m_test{"corvan-volumewindow-"};
+    std::unique_ptr<CWnd> window;
+    CDlgVolumeEdit2D* dialog = nullptr;
+};
+
+TEST_F(VolumeWindowScene, OnlyAVolumeSurfaceIsLoadedAndStored)
+{
+    ASSERT_TRUE(dialog && dialog->m_hWnd && dialog->GetView());
+    dialog->Refresh(true, false);
+    MMouse2DVolume* volume = dialog->GetView()->GetVolumeMode();
+    ASSERT_NE(volume, nullptr);
+    ASSERT_EQ(volume->Outlines().size(), 1u);
+    EXPECT_EQ(volume->Outlines().front().model.size(), 3u);
+    EXPECT_TRUE(Enabled(CDlgVolumeEdit2D::kApply));
+    EXPECT_TRUE(Enabled(CDlgVolumeEdit2D::kToolButtons[0]));
+    const M2D_EDIT_POINT_LIST stale = volume->Outlines().front();
+
+    surface->supportType = 1;
+    dialog->Refresh(true, false);
+    EXPECT_TRUE(volume->Outlines().empty());
+    EXPECT_TRUE(volume->BorderOutlines().empty());
+    EXPECT_FALSE(Enabled(CDlgVolumeEdit2D::kApply));
+    EXPECT_FALSE(Enabled(CDlgVolumeEdit2D::kToolButtons[0]));
+    EXPECT_FALSE(Enabled(CDlgVolumeEdit2D::kCheck));
+    volume->Outlines().push_back(stale);
+    volume->SetModified(true);
+    EXPECT_FALSE(dialog->Apply());
+    EXPECT_EQ(Walls(), 3u);
+    EXPECT_EQ(Steps(), 0u);
+}
+
+TEST_F(VolumeWindowScene, TurningTheViewKeepsUnappliedOutlinesAndReloadsOtherwise)
+{
+    ASSERT_TRUE(dialog && dialog->m_hWnd && dialog->GetView());
+    dialog->Refresh(true, false);
+    MMouse2DVolume* volume = dialog->GetView()->GetVolumeMode();
+    ASSERT_NE(volume, nullptr);
+    ASSERT_EQ(volume->Outlines().size(), 1u);
+    M2D_EDIT_POINT_LIST drawn = volume->Outlines().front();
+    drawn.state = M2D_EDIT_POINT_LIST::kChanged;
+    volume->Outlines().push_back(drawn);
+    volume->SetModified(true);
+    dialog->SetOrientation(false);
+    EXPECT_TRUE(dialog->GetView()->IsFromBelow());
+    EXPECT_EQ(volume->Outlines().size(), 2u) << "the unapplied outline stays";
+    volume->SetModified(false);
+    dialog->SetOrientation(true);
+    EXPECT_FALSE(dialog->GetView()->IsFromBelow());
+    EXPECT_EQ(volume->Outlines().size(), 1u) << "without edits the surface's outlines come again";
 }
 
 } // namespace

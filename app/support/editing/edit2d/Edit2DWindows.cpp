@@ -1,0 +1,100 @@
+#include "support/editing/edit2d/Edit2DWindows.h"
+
+#include <algorithm>
+
+#include "platform/win/controls/Controls.h"
+#include "platform/win/window/Window.h"
+#include "support/MSupport.h"
+#include "support/SupportServices.h"
+#include "support/editing/edit2d/CutMode.h"
+#include "support/editing/edit2d/ItemView.h"
+#include "support/editing/edit2d/LineMode.h"
+#include "support/editing/edit2d/SelectMode.h"
+#include "support/editing/edit2d/VolumeMode.h"
+#include "ui/preferences/PreferenceLookup.h"
+
+namespace {
+
+constexpr const wchar_t* kEdit2DSettings = L"Module_Settings/Support";
+constexpr int kEdit2DLayoutGap = 5;
+
+} // namespace
+
+const wchar_t* Edit2DSettingsChapter()
+{
+    return kEdit2DSettings;
+}
+
+bool Edit2DSetting(const wchar_t* tag, bool fallback)
+{
+    return PreferenceValue<bool>(kEdit2DSettings, tag, fallback);
+}
+
+void SetEdit2DSetting(const wchar_t* tag, bool value)
+{
+    SetPreferenceValue<bool>(kEdit2DSettings, tag, value);
+}
+
+int32_t Edit2DIntSetting(const wchar_t* tag, int32_t fallback)
+{
+    return PreferenceValue<int32_t>(kEdit2DSettings, tag, fallback);
+}
+
+void SetEdit2DIntSetting(const wchar_t* tag, int32_t value)
+{
+    SetPreferenceValue<int32_t>(kEdit2DSettings, tag, value);
+}
+
+float Edit2DFloatSetting(const wchar_t* tag, float fallback)
+{
+    return PreferenceValue<float>(kEdit2DSettings, tag, fallback);
+}
+
+void SetEdit2DFloatSetting(const wchar_t* tag, float value)
+{
+    SetPreferenceValue<float>(kEdit2DSettings, tag, value);
+}
+
+MSupport* FindEditedSupport()
+{
+    return SupportGeneration::GetPartSupport(SupportGeneration::GetFirstPart());
+}
+
+void ExchangeCheckBox(CDataExchange* dx, HWND dialog, UINT id, bool& value)
+{
+    if (dx->m_bSaveAndValidate)
+        value = ::IsDlgButtonChecked(dialog, int(id)) == BST_CHECKED;
+    else
+        ::CheckDlgButton(dialog, int(id), value ? BST_CHECKED : BST_UNCHECKED);
+}
+
+RECT ControlRectInDialog(const CWnd& dialog, UINT id)
+{
+    RECT r{0, 0, 0, 0};
+    if (HWND control = ::GetDlgItem(dialog.m_hWnd, int(id))) {
+        ::GetWindowRect(control, &r);
+        dialog.ScreenToClient(&r);
+    }
+    return r;
+}
+
+void PlaceEdit2DView(CWnd& dialog, CItemView& view, UINT leftOf, UINT below, LONG bottom)
+{
+    RECT client{0, 0, 0, 0};
+    dialog.GetClientRect(&client);
+    const int x = int(ControlRectInDialog(dialog, leftOf).right) + kEdit2DLayoutGap;
+    const int y = int(ControlRectInDialog(dialog, below).bottom) + kEdit2DLayoutGap;
+    const int width = std::max(0, int(client.right) - kEdit2DLayoutGap - x);
+    const int height = std::max(0, int(bottom) - kEdit2DLayoutGap - y);
+    view.MoveWindow(x, y, width, height);
+}
+
+void RegisterEdit2DWindowParts(bool install)
+{
+    if (install)
+        CItemView::RegisterWindowClass();
+    RegisterLineMode(install);
+    RegisterCutMode(install);
+    RegisterSelectMode(install);
+    RegisterVolumeMode(install);
+}

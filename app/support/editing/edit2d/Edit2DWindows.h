@@ -1,0 +1,36 @@
+#pragma once
+// What the two modeless 2D support edit windows (lines and volume outlines) share: the
+// support chapter their options live in, the support they edit, the exchange of their check
+// boxes, the placing of the 2D view beside their buttons, and the start-up of the view's
+// window class and mouse modes.
+#include "platform/mfc/CDialog.h"
+
+class CItemView;
+class MSupport;
+
+// A yes/no option of the 2D edit windows in the support chapter of the preferences.
+bool Edit2DSetting(const wchar_t* tag, bool fallback);
+void SetEdit2DSetting(const wchar_t* tag, bool value);
+// A whole-number or decimal option of the same chapter.
+int32_t Edit2DIntSetting(const wchar_t* tag, int32_t fallback);
+void SetEdit2DIntSetting(const wchar_t* tag, int32_t value);
+float Edit2DFloatSetting(const wchar_t* tag, float fallback);
+void SetEdit2DFloatSetting(const wchar_t* tag, float value);
+// The chapter name itself, for options of another shape (the unit pairs).
+const wchar_t* Edit2DSettingsChapter();
+
+// The support the 2D windows edit: the first part's.
+MSupport* FindEditedSupport();
+
+// A check box of `dialog` to or from `value`, as the exchange's direction says.
+void ExchangeCheckBox(CDataExchange* dx, HWND dialog, UINT id, bool& value);
+
+// The control's rectangle in the dialog's client coordinates (empty for a missing control).
+RECT ControlRectInDialog(const CWnd& dialog, UINT id);
+// Puts the view right of control `leftOf` and below control `below`, a gap from each and
+// from the right edge, down to a gap above `bottom`.
+void PlaceEdit2DView(CWnd& dialog, CItemView& view, UINT leftOf, UINT below, LONG bottom);
+
+// The view's window class and its mouse modes (line, cut, select, volume), made once before
+// either window is created; with `install` false the modes go again (the class stays).
+void RegisterEdit2DWindowParts(bool install = true);
