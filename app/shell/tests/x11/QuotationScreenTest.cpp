@@ -1,6 +1,6 @@
 // The tooling quotation's pricing window and currency rates dialog, as a person works them in
 // a quotation: a click in the page tree shows the construction page's controls, rib class 0
-// greys the rib sizes on the screen, and Add in the currency dialog adds a row.
+// greys the rib sizes on the screen, and Add in the currency dialog adds a row inside its group.
 #include <gtest/gtest.h>
 
 #include "AppScreenHarness.h"
@@ -142,7 +142,15 @@ TEST_F(QuotationScreenTest, PricingPagesAndCurrencyRatesInAQuotation)
          [&] { ::PostMessageW(frame, WM_COMMAND, kCurrencyRates, 0); }},
         {"the currency rates dialog", [&] { return Shown(dialog = CurrencyDialog()); },
          [&] { AppScreenHarness::Click(Centre(AppScreenHarness::ScreenRect(::GetDlgItem(dialog, int(CDlgCurrencyRate::kAdd))))); }},
-        {"a fifth row", [&] { return Shown(::GetDlgItem(dialog, int(CDlgCurrencyRate::kCode + 4))); },
+        {"a fifth row inside the grown group",
+         [&] {
+             HWND row = ::GetDlgItem(dialog, int(CDlgCurrencyRate::kCode + 4));
+             HWND group = ::GetDlgItem(dialog, int(CDlgCurrencyRate::kGroup));
+             if (!Shown(row) || !group)
+                 return false;
+             const RECT r = AppScreenHarness::ScreenRect(row), g = AppScreenHarness::ScreenRect(group);
+             return g.top <= r.top && r.bottom <= g.bottom;
+         },
          [&] { AppScreenHarness::Click(Centre(AppScreenHarness::ScreenRect(::GetDlgItem(dialog, IDCANCEL)))); }},
         {"the dialog closed", [&] { return CurrencyDialog() == nullptr; },
          [&] {

@@ -229,8 +229,6 @@ void CDropContainer::OnMouseMove(UINT flags, CPoint point)
 void CDropContainer::OnSize(UINT type, int cx, int cy)
 {
     CWnd::OnSize(type, cx, cy);
-    if (CDialogXPStyle::m_is_using_gradient)
-        m_gradient.SetDimensions(CSize(cx, cy));
     if (m_vert_size && m_expanded && m_owner) {
         const CRect me = RectIn(*this, *m_owner);
         for (CInnerControl& inner : m_inner)
@@ -340,10 +338,15 @@ COLORREF CDropContainer::GetColorOfPoint(CPoint& point)
     GetClientRect(&client);
     if (!client.PtInRect(point))
         return kOutside;
-    // Read through a bitmap of the client size, so the picture matches what was painted.
-    HDC screen = ::GetDC(nullptr);
-    PrepareGradient(screen);
-    ::ReleaseDC(nullptr, screen);
+    // Read through a bitmap of the client size, so the picture matches what was painted. Every
+    // control asks at every paint: the bitmap the last erase or query made serves while the
+    // size holds (its dimensions are those it was made with).
+    if (!m_gradient.GetDC() || m_gradient.GetDimensions().cx != client.Width() ||
+        m_gradient.GetDimensions().cy != client.Height()) {
+        HDC screen = ::GetDC(nullptr);
+        PrepareGradient(screen);
+        ::ReleaseDC(nullptr, screen);
+    }
     CDC* picture = m_gradient.GetDC();
     return picture ? picture->GetPixel(point.x, point.y) : ::GetSysColor(COLOR_BTNFACE);
 }

@@ -189,11 +189,13 @@ ON_BN_CLICKED(CDlgPQPricingPageConstruction::kPressureGiven, OnPressureClicked)
 ON_EN_KILLFOCUS(CDlgPQPricingPageConstruction::kWallThickness, OnWallLeft)
 ON_CONTROL_RANGE(EN_CHANGE, CDlgPQPricingPageConstruction::kSlides, CDlgPQPricingPageConstruction::kRemovals + 5,
                  OnCountChanged)
+ON_WM_PAINT()
 END_MESSAGE_MAP()
 
 BOOL CDlgPQPricingPageConstruction::OnInitDialog()
 {
     CDlgPQPricingPage::OnInitDialog();
+    m_pictures.Load(kPictures);
     return TRUE;
 }
 
@@ -217,7 +219,8 @@ void CDlgPQPricingPageConstruction::UpdateControls()
     SetEditability({kMaterial, kCavities, kFlow, kFlow + 1, kFlow + 2, kStrength, kStrength + 1, kStrength + 2,
                     kPressureGiven, kPressure, kWallThickness, kSlides, kSlides + 1, kSlides + 2, kSlides + 3,
                     kSlides + 4, kSlides + 5, kSlides + 6, kSlides + 7, kSlides + 8, kRemovals, kRemovals + 1,
-                    kRemovals + 2, kRemovals + 3, kRemovals + 4, kRemovals + 5, kOther, kOther + 1, kOther + 2});
+                    kRemovals + 2, kRemovals + 3, kRemovals + 4, kRemovals + 5, kOther, kOther + 1, kOther + 2,
+                    kPictures, kPictures + 1, kPictures + 2});
     if (TechnologyMode())
         return;
     const bool given = IsDlgButtonChecked(kPressureGiven) == BST_CHECKED;
@@ -326,13 +329,24 @@ void CDlgPQPricingPageConstruction::WriteData(CPricoraCalc& calc)
 
 // Electrodes.
 
+BEGIN_MESSAGE_MAP(CDlgPQPricingPageElectrodes, CDlgPQPricingPage)
+ON_WM_PAINT()
+END_MESSAGE_MAP()
+
+BOOL CDlgPQPricingPageElectrodes::OnInitDialog()
+{
+    CDlgPQPricingPage::OnInitDialog();
+    m_pictures.Load(kPictures);
+    return TRUE;
+}
+
 void CDlgPQPricingPageElectrodes::UpdateControls()
 {
     if (!GetSafeHwnd())
         return;
     SetEditability({kGraphite, kGraphite + 1, kGraphite + 2, kGraphite + 3, kGraphite + 4, kGraphite + 5, kGraphite + 6,
                     kGraphite + 7, kGraphite + 8, kCopper, kCopper + 1, kCopper + 2, kCopper + 3, kCopper + 4,
-                    kCopper + 5, kCopper + 6, kCopper + 7, kCopper + 8});
+                    kCopper + 5, kCopper + 6, kCopper + 7, kCopper + 8, kPictures, kPictures + 1, kPictures + 2});
 }
 
 bool CDlgPQPricingPageElectrodes::ExchangeControls(bool read)

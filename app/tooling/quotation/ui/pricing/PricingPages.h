@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "tooling/quotation/ui/pricing/PricingPage.h"
+#include "tooling/quotation/ui/pricing/PricingPictures.h"
 
 class CDlgPQPricingPagePartGeometry : public CDlgPQPricingPage {
 public:
@@ -52,7 +53,7 @@ public:
     static constexpr UINT kTemplate = 137;
     static constexpr UINT kMaterial = 43720, kCavities = 43721, kFlow = 43722, kStrength = 43725, kPressureGiven = 43728,
                           kPressure = 43729, kWallThickness = 43730, kSlides = 43731, kRemovals = 43740,
-                          kOther = 43746;
+                          kOther = 43746, kPictures = 43800;
 
     explicit CDlgPQPricingPageConstruction(quotation::pricing::PricingSubject* subject)
         : CDlgPQPricingPage(kTemplate, 1, subject)
@@ -76,6 +77,7 @@ public:
     // Angled pins (derived), hydraulic small, medium, large, manual, springs.
     std::array<uint32_t, 6> removals{};
     std::array<uint32_t, 3> other{};
+    const quotation::pricing::PricingPictures& Pictures() const { return m_pictures; }
 
 protected:
     BOOL OnInitDialog() override;
@@ -86,16 +88,19 @@ protected:
     void OnPressureClicked() { CommitAndUpdate(); }
     void OnWallLeft() { Commit(); }
     void OnCountChanged(UINT);
+    void OnPaint() { m_pictures.Paint(*this); }
     DECLARE_MESSAGE_MAP()
 
 private:
     void FillMaterials(const CPricoraCalc& calc);
+
+    quotation::pricing::PricingPictures m_pictures;
 };
 
 class CDlgPQPricingPageElectrodes : public CDlgPQPricingPage {
 public:
     static constexpr UINT kTemplate = 764;
-    static constexpr UINT kGraphite = 43760, kCopper = 43769;
+    static constexpr UINT kGraphite = 43760, kCopper = 43769, kPictures = 43803;
 
     explicit CDlgPQPricingPageElectrodes(quotation::pricing::PricingSubject* subject)
         : CDlgPQPricingPage(kTemplate, 3, subject)
@@ -108,11 +113,18 @@ public:
 
     // By complexity row, then size column, as the page shows them.
     std::array<uint32_t, 9> graphite{}, copper{};
+    const quotation::pricing::PricingPictures& Pictures() const { return m_pictures; }
 
 protected:
+    BOOL OnInitDialog() override;
     bool ExchangeControls(bool read) override;
     void ReadData(CPricoraCalc& calc) override;
     void WriteData(CPricoraCalc& calc) override;
+    void OnPaint() { m_pictures.Paint(*this); }
+    DECLARE_MESSAGE_MAP()
+
+private:
+    quotation::pricing::PricingPictures m_pictures;
 };
 
 class CDlgPQPricingPageMoldingProcess : public CDlgPQPricingPage {

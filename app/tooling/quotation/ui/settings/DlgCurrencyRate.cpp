@@ -23,6 +23,10 @@ CDlgCurrencyRate::CDlgCurrencyRate(const CPricoraCalc* calc, CWnd* parent)
 BOOL CDlgCurrencyRate::OnInitDialog()
 {
     CDialogCorvan::OnInitDialog();
+    // The rows live in one container; it is collected while every row still shows, so each
+    // row's later showing and hiding goes through the container's record of it.
+    AddDropContainer(nullptr, kGroup, false, true, true);
+    InitDropContainers();
     CRect first, second;
     if (CWnd* a = GetDlgItem(kCode))
         a->GetWindowRect(&first);
@@ -68,12 +72,16 @@ void CDlgCurrencyRate::FillRow(int row)
 
 void CDlgCurrencyRate::ShowRow(int row, bool show)
 {
+    auto showOne = [&](UINT id) {
+        if (GetDropOwner(id) >= 0)
+            SetControlVisible(kGroup, id, show);
+        else if (CWnd* w = GetDlgItem(id))
+            w->ShowWindow(show ? SW_SHOW : SW_HIDE);
+    };
     for (UINT base : {kRadio, kCode, kName, kRate})
-        if (CWnd* w = GetDlgItem(base + row))
-            w->ShowWindow(show ? SW_SHOW : SW_HIDE);
+        showOne(base + row);
     if (row >= kFixedCurrencies)
-        if (CWnd* w = GetDlgItem(kRemove + row))
-            w->ShowWindow(show ? SW_SHOW : SW_HIDE);
+        showOne(kRemove + row);
 }
 
 void CDlgCurrencyRate::MarkBase()

@@ -193,6 +193,8 @@ TEST_F(PricingDialog, ConstructionDerivedPinsMaterialAndTechnology)
     OpenDocumentMode();
     using Page = CDlgPQPricingPageConstruction;
     auto& page = Show<Page>(36311);
+    // The three size pictures of the language library, shared with the electrodes page.
+    EXPECT_EQ(page.Pictures().LoadedCount(), 3);
     const int32_t technology = calc.part.technologyIndex;
     // A new quotation's pressure is not entered: the classes and the wall thickness count.
     ASSERT_NE(IsDlgButtonChecked(page.GetSafeHwnd(), int(Page::kPressureGiven)), UINT(BST_CHECKED));
@@ -220,7 +222,7 @@ TEST_F(PricingDialog, ConstructionDerivedPinsMaterialAndTechnology)
     Type(page, Page::kSlides + 8, L"4");
     EXPECT_EQ(page.removals[0], 5u);
 
-    Show<CDlgPQPricingPageElectrodes>(36315);
+    EXPECT_EQ(Show<CDlgPQPricingPageElectrodes>(36315).Pictures().LoadedCount(), 3);
     CPricoraPage1Parameters block;
     calc.GetPage1Parameters(block);
     EXPECT_EQ(block.angledPinRemovals, 5u);

@@ -14,6 +14,7 @@
 #include "tooling/quotation/TextRules.h"
 #include "tooling/quotation/ui/settings/CurrencyRates.h"
 #include "tooling/quotation/ui/settings/DlgCurrencyRate.h"
+#include "ui/controlkit/dialogs/CDropContainer.h"
 #include "tooling/quotation/ui/settings/PropertyListWorkbooks.h"
 #include "tooling/quotation/ui/settings/QuotationPaths.h"
 #include "tooling/quotation/ui/tests/QuotationUiTestSupport.h"
@@ -171,6 +172,18 @@ TEST(CurrencyRateDialog, RowsAddAndRefusals)
     EXPECT_FALSE(visible(CDlgCurrencyRate::kCode + 4));
     EXPECT_EQ(dialog.GetDlgItem(int(CDlgCurrencyRate::kRemove)), nullptr);
     EXPECT_TRUE(visible(CDlgCurrencyRate::kAdd));
+    // Every row lies in the one group container, which grows and shrinks with them.
+    ASSERT_EQ(dialog.GetContainers().size(), 1u);
+    for (UINT id : {CDlgCurrencyRate::kRadio, CDlgCurrencyRate::kCode + 23, CDlgCurrencyRate::kRate + 4,
+                    CDlgCurrencyRate::kRemove + 23})
+        EXPECT_EQ(dialog.GetDropOwner(id), 0) << id;
+    EXPECT_EQ(dialog.GetDropOwner(CDlgCurrencyRate::kAdd), -1);
+    auto groupHeight = [&] {
+        CRect r;
+        dialog.GetContainers().front().m_container->GetWindowRect(&r);
+        return r.Height();
+    };
+    const int smallGroup = groupHeight();
     CRect small;
     dialog.GetWindowRect(&small);
 
@@ -180,6 +193,7 @@ TEST(CurrencyRateDialog, RowsAddAndRefusals)
     CRect grown;
     dialog.GetWindowRect(&grown);
     EXPECT_GT(grown.Height(), small.Height());
+    EXPECT_EQ(groupHeight() - smallGroup, grown.Height() - small.Height());
 
     dialog.SetDlgItemText(int(CDlgCurrencyRate::kCode + 4), L"ab");
     EXPECT_FALSE(dialog.CommitRow(4));
