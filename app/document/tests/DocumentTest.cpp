@@ -18,6 +18,7 @@
 #include "kernel/mesh/core/MStlBase.h"
 #include "mfcext/CmdDispatch.h"
 #include "platform/win/CodePage.h"
+#include "platform/win/window/Prompter.h"
 
 using namespace doctest_support;
 
@@ -244,21 +245,23 @@ TEST_F(DocumentCommands, BindsAllCommandsOnTheDispatcher)
     EXPECT_FALSE(undo.m_bEnabled);
 }
 
-TEST_F(DocumentCommands, ForeignTargetIsABadCast)
+// The dispatch abandons the command as failed (the box names the bad cast) and greys its status.
+TEST_F(DocumentCommands, ForeignTargetFailsAsABadCast)
 {
     MFCA::CmdMessageDispatcher dispatcher;
     RegisterDocumentCommandHandlers(dispatcher);
     CCmdTarget other;
+    CCmdUI ui;
+    ui.m_bEnabled = TRUE;
+    hvn::win::Prompter::ClearLog();
     for (int code : {int(CN_COMMAND), int(CN_UPDATE_COMMAND_UI)}) {
-        CCmdUI ui;
         MFCA::CmdMessage message(other, 32775, code, code == int(CN_COMMAND) ? nullptr : &ui, nullptr);
-        try {
-            dispatcher.DispatchMessage(MFCA::CmdMessageCall(message, nullptr, nullptr));
-            ADD_FAILURE() << "no exception";
-        } catch (const std::bad_cast& e) {
-            EXPECT_STREQ(e.what(), "bad cast");
-        }
+        EXPECT_TRUE(dispatcher.DispatchMessage(MFCA::CmdMessageCall(message, nullptr, nullptr))) << code;
     }
+    EXPECT_FALSE(ui.m_bEnabled);
+    const std::vector<hvn::win::Prompt> asked = hvn::win::Prompter::Log();
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_NE(asked[0].text.find(L"bad cast"), std::wstring::npos) << asked[0].text;
 }
 
 TEST_F(DocumentCommands, ContinueRoutingLetsTheUpdateGoOn)
