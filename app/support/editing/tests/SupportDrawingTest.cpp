@@ -36,11 +36,12 @@ public:
         firstZ.push_back(a.position[2]);
         firstX.push_back(a.position[0]);
     }
-    void AddLine(const IVVertexPN&, const IVVertexPN&) override {}
+    void AddLine(const IVVertexPN&, const IVVertexPN&) override { ++lines; }
     void AddPoint(const IVVertexPN&) override {}
 
     int groups = 0;
     int triangles = 0;
+    int lines = 0;
     std::vector<float> firstZ;
     std::vector<float> firstX;
 };
@@ -351,10 +352,17 @@ TEST_F(SupportDrawing, SelectedElementsOfTheCurrentSurfaceAreHighlighted)
     SupportGeneration::FillSelectedElements(leaning, current);
     ASSERT_EQ(leaning.firstX.size(), 2u);
     EXPECT_FLOAT_EQ(leaning.firstX[0], -40000.0f);
+    // Its projected support: one leaning line where its span ends, beside the wall's foot
+    // and vertical of each of the surface's two wall spans (the flagged one only its vertical).
+    CountingStream projected;
+    EXPECT_EQ(SupportGeneration::FillProjectedSupport(projected, *support, {SupportFill::CurrentOnly, false, false}),
+              1u + 3u);
+    EXPECT_EQ(projected.lines, 4);
     // A gusset of no slope has no wall to draw.
     gusset.tanAngle = 0.0f;
     CountingStream flat;
     EXPECT_EQ(SupportGeneration::FillSelectedElements(flat, current), 0u);
+    EXPECT_EQ(SupportGeneration::FillProjectedSupport(flat, *support, {SupportFill::CurrentOnly, false, false}), 3u);
     gusset.tanAngle = 1.0f;
 
     // The support module draws them over the part's surfaces; the standard module does not.

@@ -130,10 +130,23 @@ bool IsChosen(const MSupport& support, const MSupportSurface& surface, const Sup
 
 uint64_t WriteProjectedSurface(IIVVertexStream<IVVertexPN>& stream, const MSupportSurface& surface)
 {
-    if (surface.supportType == 13)
-        return 0;
     constexpr float kNoNormal[3] = {0, 0, 0};
     uint64_t written = 0;
+    // A gusset shows where each of its spans ends, from its foot to its top as it leans.
+    for (const auto& gusset : surface.gussets)
+        for (const ProfileSpan* span : gusset->profile.Spans()) {
+            double low = 0, high = 0;
+            if (!GussetLean(*gusset, span->lower2, low) || !GussetLean(*gusset, span->upper2, high))
+                continue;
+            const auto at = [&](double shift, double z) {
+                return WallVertex(gusset->startX + gusset->dirX * (double(span->x2) - shift),
+                                  gusset->startY + gusset->dirY * (double(span->x2) - shift), z, kNoNormal);
+            };
+            stream.AddLine(at(low, span->lower2), at(high, span->upper2));
+            ++written;
+        }
+    if (surface.supportType == 13)
+        return written;
     for (const auto& plane : surface.planes)
         for (const ProfileSpan* span : plane->profile.Spans()) {
             const double x1 = plane->startX + plane->dirX * double(span->x1);
