@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "../../../tests/SupportTestSupport.h"
+#include "ScreenColours.h"
 #include "common/MColor.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "model/scene/database/DataSet.h"
@@ -23,6 +24,8 @@
 #include "platform/tests/x11/XTestInput.h"
 
 namespace {
+
+using supportscreen::ScreenRgb;
 
 // A window that is its own data-set view: world x and y are its pixels, moves go to the
 // mode and a paint draws the mode's overlay on white.
@@ -65,11 +68,6 @@ public:
     MMouseSupport* mode = nullptr;
     int moves = 0;
 };
-
-unsigned long ScreenRgb(COLORREF colour)
-{
-    return (unsigned long)(GetRValue(colour)) << 16 | (unsigned long)(GetGValue(colour)) << 8 | GetBValue(colour);
-}
 
 class SupportPlacementScreen : public ::testing::Test {
 protected:
