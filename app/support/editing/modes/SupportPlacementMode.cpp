@@ -10,6 +10,7 @@
 #include "model/scene/parts/Part.h"
 #include "model/scene/render/RenderingContext.h"
 #include "platform/mfc/AfxGdi.h"
+#include "platform/win/window/Input.h"
 #include "ui/mouse/MouseModeFactory.h"
 #include "ui/mouse/construct/ConstructOverlay.h"
 #include "ui/preferences/PreferenceLookup.h"
@@ -60,6 +61,26 @@ void MMouseSupport::OnMove(UINT, POINT point)
     m_mouse = point;
     m_rubberBandPending = true;
     ConstructOverlay::RedrawOverlayNow(*this);
+}
+
+int MMouseSupport::CursorOf(int subMode)
+{
+    switch (subMode) {
+    case PointTool:
+        return 682;
+    case LineTool:
+        return 206;
+    case GussetTool:
+        return 683;
+    default:
+        return 0;
+    }
+}
+
+void MMouseSupport::UpdateCursor(UINT, const POINT*)
+{
+    if (!ConstructOverlay::ShowCursor(CursorOf(GetSubMode())))
+        ::SetCursor(::LoadCursorW(nullptr, IDC_ARROW));
 }
 
 void MMouseSupport::DrawOverlay(CorvanCore::IRenderingContext* context)

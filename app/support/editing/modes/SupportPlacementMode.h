@@ -20,6 +20,11 @@ public:
     // The hovered point is shown snapped; the overlay draws the rubber band to the cursor.
     void OnMove(UINT flags, POINT point) override;
     void DrawOverlay(CorvanCore::IRenderingContext* context) override;
+    // The tool's cursor (682 point, 206 line, 683 gusset) where the program has it, else the
+    // arrow.
+    void UpdateCursor(UINT flags, const POINT* point) override;
+    // The cursor resource of a sub-mode; 0 for the arrow.
+    static int CursorOf(int subMode);
     int GetModeIndex() const override { return kModeIndex; }
 
     // The click at a window point as the left button gives it: the part's point and the

@@ -75,6 +75,15 @@ TEST(SupportPlacementMode, TheRubberBandJoinsThePicksAndReachesTheCursor)
     EXPECT_NE(drawn[0].pen, drawn[4].pen) << "the support colour, then the snapping colour";
     const int radius = CorvanCore::GetPreference<int32_t>(L"Snapping", L"snap_size", 5);
     EXPECT_EQ(drawn[1].points.back().x - drawn[1].points.front().x, 2 * radius + 1);
+    // The tools' cursors; without them among the program's resources, the arrow.
+    EXPECT_EQ(MMouseSupport::CursorOf(MMouseSupport::PointTool), 682);
+    EXPECT_EQ(MMouseSupport::CursorOf(MMouseSupport::LineTool), 206);
+    EXPECT_EQ(MMouseSupport::CursorOf(MMouseSupport::GussetTool), 683);
+    EXPECT_EQ(MMouseSupport::CursorOf(0), 0);
+    mode.SetSubMode(MMouseSupport::LineTool);
+    ::SetCursor(nullptr);
+    mode.UpdateCursor(0, nullptr);
+    EXPECT_EQ(::GetCursor(), ::LoadCursorW(nullptr, IDC_ARROW));
     // Leaving the mode for another tool drops the picks and the band.
     mode.OnActivate(false);
     EXPECT_FALSE(mode.IsRubberBandPending());
