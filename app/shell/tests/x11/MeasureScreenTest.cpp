@@ -309,6 +309,11 @@ TEST_F(MeasureScreenTest, AClickOnTheCubeAndTheTypedTextMakeOneTextStep)
     ASSERT_NE(text->features[0], nullptr);
     EXPECT_NE(text->features[0]->pickedItem, nullptr) << "the anchor lies on the cube";
     EXPECT_EQ(text->features[0]->GetDataSet(), ActiveSet());
+    // The text changed no selection: the report of the changes at the next quiet moment
+    // leaves the mode running, ready for the next text.
+    harness.Settle();
+    EXPECT_TRUE(textMode() != nullptr && textMode()->GetState() == Measure::MMouseMeasureFeatures::WAIT_FIRST)
+        << "ready for the next text (mode " << MMouseManager::GetInstance()->GetActiveModeIndex() << ")";
     if (textMode())
         mouse()->PopMode(true);
 
