@@ -188,6 +188,11 @@ TEST_F(MeasureScreenTest, TwoCornersOfTheCubeMakeOneDistanceStep)
     wchar_t text[512] = {};
     ::GetWindowTextW(::GetDlgItem(page->m_hWnd, CMeasurementGroupedDockPropertyPage::kInfoText), text, 512);
     EXPECT_NE(std::wstring(text).find(L"10.0"), std::wstring::npos) << std::string(text, text + wcslen(text));
+    // The commit changed no selection: at the next quiet moment the mode still runs, ready
+    // for the next distance.
+    harness.Settle();
+    EXPECT_TRUE(InState(Measure::MMouseMeasureDistance::WAIT_FIRST))
+        << "mode " << (MMouseManager::GetInstance() ? MMouseManager::GetInstance()->GetActiveModeIndex() : -2);
     mouse()->PopMode(true);
 }
 
