@@ -255,6 +255,13 @@ void AppScreenHarness::PumpOnce()
     Tick();
 }
 
+void AppScreenHarness::Settle()
+{
+    if (app_ && !quit_)
+        for (LONG count = 0; app_->OnIdle(count); ++count) {
+        }
+}
+
 bool AppScreenHarness::PumpUntil(const std::function<bool()>& done, int seconds)
 {
     const ULONGLONG until = GetTickCount64() + ULONGLONG(seconds) * 1000;
@@ -276,6 +283,11 @@ std::string AppScreenHarness::Run(std::vector<Step> steps, int secondsEach)
     next_ = 0;
     stuck_.clear();
     secondsEach_ = secondsEach;
+    // A quiet moment comes before a person's first input: what earlier work left to report
+    // (the parts loaded and selected, an earlier test's changes) reaches the program now, not
+    // at the first idle pass the steps' messages leave, where it would end the mode the steps
+    // started (a selection change ends every mouse mode but a few).
+    Settle();
     deadline_ = static_cast<long long>(GetTickCount64()) + secondsEach * 1000LL;
     PumpUntil([&] { return next_ >= steps_.size(); }, secondsEach * int(steps_.size() + 1));
     // Once the run has ended, steps that only wait still see whether what they wait for holds.

@@ -60,6 +60,9 @@ public:
 
     // One pass of the run loop: the waiting messages, then the idle passes.
     void PumpOnce();
+    // The idle passes to their end, as at a quiet moment: the changes the program gathered
+    // since the last one are reported (the summary that may end the mouse modes).
+    void Settle();
     // Pumps until `done` holds, waiting for messages between passes (a generous limit).
     bool PumpUntil(const std::function<bool()>& done, int seconds = 30);
     // Runs the steps one after the other; empty when all were taken, else the one stuck.

@@ -188,6 +188,11 @@ TEST_F(MeasureScreenTest, TwoCornersOfTheCubeMakeOneDistanceStep)
     wchar_t text[512] = {};
     ::GetWindowTextW(::GetDlgItem(page->m_hWnd, CMeasurementGroupedDockPropertyPage::kInfoText), text, 512);
     EXPECT_NE(std::wstring(text).find(L"10.0"), std::wstring::npos) << std::string(text, text + wcslen(text));
+    // The commit changed no selection: at the next quiet moment the mode still runs, ready
+    // for the next distance.
+    harness.Settle();
+    EXPECT_TRUE(InState(Measure::MMouseMeasureDistance::WAIT_FIRST))
+        << "mode " << (MMouseManager::GetInstance() ? MMouseManager::GetInstance()->GetActiveModeIndex() : -2);
     mouse()->PopMode(true);
 }
 
@@ -309,6 +314,11 @@ TEST_F(MeasureScreenTest, AClickOnTheCubeAndTheTypedTextMakeOneTextStep)
     ASSERT_NE(text->features[0], nullptr);
     EXPECT_NE(text->features[0]->pickedItem, nullptr) << "the anchor lies on the cube";
     EXPECT_EQ(text->features[0]->GetDataSet(), ActiveSet());
+    // The text changed no selection: the report of the changes at the next quiet moment
+    // leaves the mode running, ready for the next text.
+    harness.Settle();
+    EXPECT_TRUE(textMode() != nullptr && textMode()->GetState() == Measure::MMouseMeasureFeatures::WAIT_FIRST)
+        << "ready for the next text (mode " << MMouseManager::GetInstance()->GetActiveModeIndex() << ")";
     if (textMode())
         mouse()->PopMode(true);
 
