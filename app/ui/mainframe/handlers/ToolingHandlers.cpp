@@ -129,6 +129,15 @@ void OnExcelTemplate(CMainFrame& frame)
         frame.RefreshPricingPage();
 }
 
+// Until something fills the template step, the command would do nothing when clicked.
+void OnUpdateExcelTemplate(CMainFrame&, CCmdUI& ui)
+{
+    if (!GetServiceSlots().runExcelTemplate)
+        GreyCommand(ui, CommandReason::Pending(L"the quotation's Excel template step"));
+    else
+        ui.Enable(TRUE);
+}
+
 // The dialog shows the analysis window's analyses: the window is made (hidden) first.
 void OnAllAnalyses(CMainFrame& frame)
 {
@@ -177,7 +186,7 @@ void BindToolingHandlers(Binder& b)
     b.Both(33719, &NoAction, &NoChange);
     b.Both(38078, &OnRun<Action::QuotationTechnology>, &OnUpdateFact<Fact::QuotationProject>).Needs(Action::QuotationTechnology);
     b.Both(38079, &OnRun<Action::InjectionMaterials>, &OnUpdateFact<Fact::QuotationProject>).Needs(Action::InjectionMaterials);
-    b.Command(38072, &OnExcelTemplate);
+    b.Both(38072, &OnExcelTemplate, &OnUpdateExcelTemplate);
     b.Command(38081, &OnRun<Action::QuotationList>).Needs(Action::QuotationList);
     b.Both(38073, &OnClearQuotationChanged, &OnUpdateFact<Fact::QuotationChanged>);
     b.Both(38074, &OnRun<Action::QuotationUpdate>, &OnUpdateFact<Fact::QuotationChanged>).Needs(Action::QuotationUpdate);
