@@ -176,11 +176,11 @@ void BindToolingHandlers(Binder& b)
     b.Update(33700, &AlwaysDisabled);
     b.Update(33519, &EnabledWhenPresent);
 
-    b.Both(33704, &OnQuotationWindow<Window::Quotation>, &OnUpdateTickVisible<Window::Quotation>);
+    b.Both(33704, &OnQuotationWindow<Window::Quotation>, &OnUpdateTickVisible<Window::Quotation>).Needs(Window::Quotation);
     b.Both(33745, &OnForward<33704>, &OnUpdateQuotationForward<Window::Quotation>);
-    b.Both(33706, &OnQuotationWindow<Window::QuotationSnapshots>, &OnUpdateTickVisible<Window::QuotationSnapshots>);
+    b.Both(33706, &OnQuotationWindow<Window::QuotationSnapshots>, &OnUpdateTickVisible<Window::QuotationSnapshots>).Needs(Window::QuotationSnapshots);
     b.Both(33748, &OnForward<33706>, &OnUpdateQuotationForward<Window::QuotationSnapshots>);
-    b.Both(33705, &OnQuotationWindow<Window::QuotationPricing>, &OnUpdateTickVisible<Window::QuotationPricing>);
+    b.Both(33705, &OnQuotationWindow<Window::QuotationPricing>, &OnUpdateTickVisible<Window::QuotationPricing>).Needs(Window::QuotationPricing);
     b.Both(33747, &OnForward<33705>, &OnUpdateQuotationForward<Window::QuotationPricing>);
     b.Command(33701, &NoAction);
     b.Both(33719, &NoAction, &NoChange);
