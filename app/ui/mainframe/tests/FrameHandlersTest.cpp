@@ -133,7 +133,7 @@ TEST(FrameBinding, EveryIdIsBoundOnceUnderItsKind)
         EXPECT_EQ(sorted, wanted);
     }
     EXPECT_EQ(kCommands.size(), 188u);
-    EXPECT_EQ(kUpdates.size(), 131u);
+    EXPECT_EQ(kUpdates.size(), 135u);
     EXPECT_EQ(kMessages.size(), 20u);
 }
 
