@@ -20,6 +20,8 @@
 #include "platform/win/window/Prompter.h"
 #include "platform/win/window/Input.h"
 #include "platform/win/window/Window.h"
+#include "platform/win/controls/Menu.h"
+#include "ui/guiframework/MGuiController.h"
 
 // Last: Xlib's macros would rename the program's own names.
 #include <X11/Xlib.h>
@@ -422,6 +424,16 @@ HWND AppScreenHarness::MenuPopup()
 {
     HWND menu = FindWindowW(L"#32768", nullptr);
     return menu && Mapped(menu) ? menu : nullptr;
+}
+
+int AppScreenHarness::MenuPosition(CMainFrame* frame, HMENU popup, const wchar_t* command)
+{
+    MGuiController* controller = frame ? frame->GetController() : nullptr;
+    const int32_t id = controller ? controller->GetCommandId(command) : -1;
+    for (int i = 0; i < GetMenuItemCount(popup); ++i)
+        if (id > 0 && GetMenuItemID(popup, i) == UINT(id))
+            return i;
+    return -1;
 }
 
 void AppScreenHarness::FocusOnScreen(HWND top)

@@ -77,6 +77,9 @@ public:
     static uint64_t PixelHash(const RECT& screen);
     static bool Mapped(HWND top);
     static HWND MenuPopup(); // the open pop-up level of a menu, null when none
+    // The position of a registered command in a pop-up, -1 when it holds none. The managed
+    // menus give their entries the registry's ids, which the frame turns into the commands' own.
+    static int MenuPosition(CMainFrame* frame, HMENU popup, const wchar_t* command);
     static void FocusOnScreen(HWND top); // the X server's keyboard focus
     static RECT ScreenRect(HWND window);
 
