@@ -1,5 +1,5 @@
-// The job tool's part tags as a person reaches them: View > tool sheet "Part tags" (38305)
-// shows the page; with every part selected, Add... asks for a name, and the name typed and
+// The job tool's part tags as a person reaches them: the part tool sheet (View.Toolsheet.Part,
+// 38466) makes and shows the page, whose own command 38305 then toggles it; with every part selected, Add... asks for a name, and the name typed and
 // confirmed with Enter is listed for the shown part and carried by each selected part.
 #include <gtest/gtest.h>
 
@@ -16,7 +16,10 @@
 #include "model/scene/core/Application.h"
 #include "model/scene/database/Database.h"
 #include "model/scene/parts/Part.h"
+#include "platform/win/controls/Controls.h"
+#include "platform/win/window/Input.h"
 #include "platform/win/window/Window.h"
+#include "ui/controlkit/docking/CDockToolBox.h"
 #include "ui/mainframe/windows/ToolSheetManager.h"
 
 using app_screen::AppScreenHarness;
@@ -55,12 +58,18 @@ TEST_F(PartTagsScreenTest, TheTextEntryAddsAListedTagToEverySelectedPart)
     HWND entry = nullptr, list = nullptr;
     const std::string stuck = harness->Run({
         {"the program ready", [&] { return ::IsWindowVisible(frame) != FALSE; },
-         [&] { ::PostMessageW(frame, WM_COMMAND, 38305, 0); }},
-        {"the part-tags page shown",
+         [&] { ::PostMessageW(frame, WM_COMMAND, 38466, 0); }}, // View.Toolsheet.Part
+        {"the part-tags page made and shown in the part sheet",
          [&] {
              page = dynamic_cast<PartTags::CToolPageQuenlyPartTags*>(sheets->GetPage(CToolSheetManager::PartTags));
-             return page && page->m_hWnd && page->IsWindowVisible();
+             return page && page->m_hWnd && sheets->IsShown(page);
          },
+         [&] {
+             // Its box may show another of its tabs: the person picks the page's tab.
+             if (CDockToolBox* box = page->GetParentToolBox())
+                 box->Activate(page);
+         }},
+        {"the part-tags page in front", [&] { return page->IsWindowVisible() != FALSE; },
          [&] { ::PostMessageW(frame, WM_COMMAND, 57642, 0); }}, // Edit.SelectAll
         {"every part selected",
          [&] {
@@ -71,8 +80,11 @@ TEST_F(PartTagsScreenTest, TheTextEntryAddsAListedTagToEverySelectedPart)
          },
          [&] {
              list = ::GetDlgItem(page->m_hWnd, int(PartTags::CToolPageQuenlyPartTags::kTagList));
-             AppScreenHarness::Click(
-                 app_screen::Centre(AppScreenHarness::ScreenRect(::GetDlgItem(page->m_hWnd, int(PartTags::CToolPageQuenlyPartTags::kAdd)))));
+             // The button lies inside the page, where a person sees it.
+             const RECT add = AppScreenHarness::ScreenRect(
+                 ::GetDlgItem(page->m_hWnd, int(PartTags::CToolPageQuenlyPartTags::kAdd)));
+             EXPECT_LE(add.bottom, AppScreenHarness::ScreenRect(page->m_hWnd).bottom);
+             AppScreenHarness::Click(app_screen::Centre(add));
          }},
         {"the tag name entry with a greyed OK",
          [&] {
