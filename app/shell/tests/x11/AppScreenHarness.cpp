@@ -178,15 +178,34 @@ std::string AppScreenHarness::Start(const std::vector<std::string>& parts)
     app_ = std::make_unique<CCorvanApp>();
     app_->SetProgramFolder(hvn::win::Utf8ToWide(programFolder_.empty() ? ProgramFolder() : programFolder_));
     app_->SetArguments(arguments);
-    // The questions of a first start (file associations, an earlier session's recovery)
-    // take their default answers: the run starts as a settled installation does.
-    hvn::win::Prompter::SetResponder([](const hvn::win::Prompt& question) {
-        std::fprintf(stderr, "start-up question answered by default: %s\n",
-                     hvn::win::WideToUtf8(question.text).c_str());
-        return hvn::win::Prompter::DefaultAnswer(question.type);
-    });
+    UINT_PTR startTimer = 0;
+    if (startSteps_.empty()) {
+        // The questions of a first start (file associations, an earlier session's recovery)
+        // take their default answers: the run starts as a settled installation does.
+        hvn::win::Prompter::SetResponder([](const hvn::win::Prompt& question) {
+            std::fprintf(stderr, "start-up question answered by default: %s\n",
+                         hvn::win::WideToUtf8(question.text).c_str());
+            return hvn::win::Prompter::DefaultAnswer(question.type);
+        });
+    } else {
+        // The start's questions go to the screen; a thread timer ticks the person's steps in
+        // their modal loops, as there is no frame yet to carry the step timer.
+        steps_ = std::move(startSteps_);
+        startSteps_.clear();
+        next_ = 0;
+        stuck_.clear();
+        deadline_ = static_cast<long long>(GetTickCount64()) + secondsEach_ * 1000LL;
+        g_running = this;
+        startTimer = SetTimer(nullptr, 0, 20, &AppScreenHarness::OnTimer);
+    }
     const bool started = app_->InitInstance() != FALSE;
     hvn::win::Prompter::SetResponder(nullptr);
+    if (startTimer) {
+        KillTimer(nullptr, startTimer);
+        startStuck_ = !stuck_.empty() ? stuck_ : next_ < steps_.size() ? steps_[next_].what : std::string();
+        steps_.clear();
+        next_ = 0;
+    }
     if (!started) {
         app_->ExitInstance();
         app_.reset();
@@ -311,10 +330,14 @@ void AppScreenHarness::Tick()
         next_ = steps_.size();
         // A modal loop the steps are stuck in ends: the pointer leaves the menu, and every
         // shown window of the program but the frame (a modal dialog the steps opened) is
-        // cancelled, so that the test fails by the step's name instead of waiting forever.
-        if (HWND frame = FrameWindow()) {
-            SetCapture(frame);
-            ReleaseCapture();
+        // cancelled, so that the test fails by the step's name instead of waiting forever. A
+        // question of the start comes before the frame: every shown window is cancelled then.
+        {
+            HWND frame = FrameWindow();
+            if (frame) {
+                SetCapture(frame);
+                ReleaseCapture();
+            }
             struct Others {
                 HWND frame;
                 std::vector<HWND> shown;

@@ -48,6 +48,11 @@ public:
     // Before Start: the folder the program is started from (its product definition and
     // libraries); by default the test program's own.
     void SetProgramFolder(const std::string& folder) { programFolder_ = folder; }
+    // Before Start: what a person does in the questions the start asks (an earlier
+    // session's recovery), which then show on the screen instead of taking their default
+    // answers. After Start, the step that was not taken (empty when all were).
+    void SetStartSteps(std::vector<Step> steps) { startSteps_ = std::move(steps); }
+    const std::string& StartStuck() const { return startStuck_; }
     // The run's own folder, there before the start (for the test's part files).
     std::string Folder() const { return temp_.Path(); }
     CMainFrame* Frame() const;
@@ -99,6 +104,8 @@ private:
     long long deadline_ = 0;
     int secondsEach_ = 30;
     std::string stuck_;
+    std::vector<Step> startSteps_;
+    std::string startStuck_;
 };
 
 // A test fixture on the shared run: each case finds it running, its frame shown and given
