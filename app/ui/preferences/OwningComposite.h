@@ -1,17 +1,18 @@
 #pragma once
-// A composite element that owns the elements it lists (the library's composite only refers to
-// them), for groups of values that are items of a collection or parts of an outside document.
+// Owning forms of the library's composite and root, which only refer to the elements they
+// list: for groups of values that are items of a collection or parts of an outside document.
 #include <memory>
 #include <utility>
 #include <vector>
 
 #include "ui/preferences/PreferenceElements.h"
 
-class CPreferenceElementOwningComposite : public CPreferenceElementComposite {
+template <class Base>
+class CPreferenceOwning : public Base {
 public:
-    explicit CPreferenceElementOwningComposite(const wchar_t* tag) : CPreferenceElementComposite(tag) {}
-    CPreferenceElementOwningComposite(const CPreferenceElementOwningComposite&) = delete;
-    CPreferenceElementOwningComposite& operator=(const CPreferenceElementOwningComposite&) = delete;
+    explicit CPreferenceOwning(const wchar_t* tag) : Base(tag) {}
+    CPreferenceOwning(const CPreferenceOwning&) = delete;
+    CPreferenceOwning& operator=(const CPreferenceOwning&) = delete;
 
 protected:
     template <class E, class... Args>
@@ -19,7 +20,7 @@ protected:
     {
         auto e = std::make_unique<E>(std::forward<Args>(args)...);
         E* raw = e.get();
-        _Insert(raw);
+        this->_Insert(raw);
         m_owned.push_back(std::move(e));
         return raw;
     }
@@ -32,3 +33,5 @@ protected:
 private:
     std::vector<std::unique_ptr<CPreferenceElement>> m_owned;
 };
+
+using CPreferenceElementOwningComposite = CPreferenceOwning<CPreferenceElementComposite>;

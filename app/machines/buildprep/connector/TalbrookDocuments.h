@@ -62,31 +62,7 @@ std::vector<V> ValuesOf(const TObjectCollection<CPreferenceElementSimple<V>>& co
 }
 
 // A document root: loads from a file path; false for a missing file or broken XML.
-class TalbrookDocument : public CPreferenceRoot {
-public:
-    explicit TalbrookDocument(const wchar_t* tag) : CPreferenceRoot(tag) {}
-    TalbrookDocument(const TalbrookDocument&) = delete;
-    TalbrookDocument& operator=(const TalbrookDocument&) = delete;
-
-protected:
-    template <class E, class... Args>
-    E* Add(Args&&... args)
-    {
-        auto e = std::make_unique<E>(std::forward<Args>(args)...);
-        E* raw = e.get();
-        _Insert(raw);
-        m_owned.push_back(std::move(e));
-        return raw;
-    }
-    template <class T>
-    CPreferenceElementSimple<T>* Simple(const wchar_t* tag, T value = T{})
-    {
-        return Add<CPreferenceElementSimple<T>>(tag, std::move(value));
-    }
-
-private:
-    std::vector<std::unique_ptr<CPreferenceElement>> m_owned;
-};
+using TalbrookDocument = CPreferenceOwning<CPreferenceRoot>;
 
 // The job template, root "Parameters".
 class TalbrookXMLParameters : public TalbrookDocument {

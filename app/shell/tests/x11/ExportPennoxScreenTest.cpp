@@ -34,11 +34,7 @@ using app_screen::AppScreenHarness;
 
 namespace {
 
-POINT MiddleOf(HWND window)
-{
-    const RECT r = AppScreenHarness::ScreenRect(window);
-    return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
-}
+POINT MiddleOf(HWND window) { return app_screen::Centre(AppScreenHarness::ScreenRect(window)); }
 
 std::vector<std::wstring> ListEntries(HWND list)
 {
