@@ -160,11 +160,13 @@ bool PrepareDestinations(TalbrookParameters& set)
     if (!set.destinationDisk) {
         // The temporary export folder starts empty for every export.
         const std::wstring temp = set.OutputFolder();
-        if (!temp.empty()) {
-            const std::string fs = hvn::win::ToFsPath(temp);
-            std::filesystem::remove_all(fs);
-            MakeFolders(temp);
+        std::error_code ec;
+        if (temp.empty() || (std::filesystem::remove_all(hvn::win::ToFsPath(temp), ec), ec)) {
+            // Old files left in it would go to the machine with the new job.
+            Tell(kFolderNotMade, temp);
+            return false;
         }
+        MakeFolders(temp);
     }
     return true;
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "document/dialogs/PreviewFileDialog.h"
@@ -16,6 +17,7 @@
 #include "platform/mfc/CWinApp.h"
 #include "platform/tests/TempFolder.h"
 #include "platform/win/files/DriveRoots.h"
+#include "platform/win/files/Paths.h"
 #include "platform/win/modules/Module.h"
 #include "platform/win/CodePage.h"
 #include "ui/preferences/CPreferencesRP.h"
@@ -109,7 +111,11 @@ TEST_F(ConnectorExport, TheJobFolderIsMadeBeforeAMissingProfilesFolderIsTold)
     machine.GetExportPart().GenerateSupport = true;
     machine.GetExportPart().Stl = true;
     machine.GetSupport().exportSet.Stl = true;
+    const std::string temp = hvn::win::ToFsPath(set.OutputFolder());
+    std::filesystem::create_directories(temp);
+    std::ofstream(temp + "/stale.slc") << "old";
     ASSERT_TRUE(ValidateAndAdjustParams(set, machine));
+    EXPECT_TRUE(std::filesystem::is_directory(temp) && std::filesystem::is_empty(temp));
     EXPECT_FALSE(machine.GetExportPart().Stl);
     EXPECT_FALSE(machine.GetSupport().exportSet.Stl);
     EXPECT_EQ(TalbrookChapter()->machine->GetValue(), L"Vat");
