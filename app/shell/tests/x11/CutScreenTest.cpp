@@ -4,6 +4,8 @@
 // keeps the frame, the punched piece is a new part of about the clicked size, one undo step
 // of kind 56; undo brings the whole cube back. Then the Z cut ticked, 4 mm typed as its
 // level and the square drawn and run again: only the 6 mm above the level are punched.
+// On the section page, Pins chosen in the feature list and Run cut the cube along the
+// switched-on plane into two drilled halves and two pins.
 #include <gtest/gtest.h>
 
 #include <X11/keysym.h>
@@ -17,6 +19,7 @@
 #include "model/scene/core/IMouseManager.h"
 #include "model/scene/database/DataSet.h"
 #include "model/scene/database/Database.h"
+#include "model/scene/database/SectionData.h"
 #include "model/scene/parts/Part.h"
 #include "platform/win/controls/CommCtrl.h"
 #include "platform/win/window/Input.h"
@@ -239,6 +242,103 @@ TEST_F(CutScreenTest, FourClicksClosedAndRunPunchASquareOutOfTheCube)
     EXPECT_TRUE(stuck.empty()) << stuck << " (mode " << (mouse ? mouse->GetActiveModeIndex() : -1) << ", top view "
                                << (window && window->GetCutData().topView) << ", points "
                                << (window ? window->GetCutData().modelPoints.size() : 0) << ")";
+}
+
+TEST_F(CutScreenTest, PinsChosenOnTheSectionPageJoinTheCutHalves)
+{
+    constexpr UINT kCut = 32896, kUndo = 57643;
+    constexpr double kMm = 10000;
+    CorvanCore::Part* cube = nullptr;
+    CDlgCutContainer* window = nullptr;
+    HWND feature = nullptr;
+    size_t steps = 0, parts = 0;
+    const auto click = [&](HWND control) { AppScreenHarness::Click(Centre(AppScreenHarness::ScreenRect(control))); };
+    const auto section = [] {
+        return &CorvanCore::GetOrCreateSectionData(*TheDatabase()->GetActiveDataSet())->sections[2];
+    };
+    const std::string stuck = harness->Run({
+        {"the program ready", [] { return TheDatabase() != nullptr; },
+         [&] {
+             for (CorvanCore::Part* part : ActiveParts())
+                 part->SetSelected(false);
+             CreatePart::Parameters box;
+             box.type = 0;
+             box.values[0] = box.values[1] = box.values[2] = 20;
+             box.centre[0] = 150;
+             box.centre[1] = 50;
+             box.centre[2] = 10;
+             cube = new CorvanCore::Part(CreatePart::BuildBody(box, kMm).release());
+             cube->SetName(L"pinned cube");
+             CorvanCore::Database* db = TheDatabase();
+             db->MoveItemToDataSet(db->GetActiveDataSet(), cube, false);
+             cube->SetSelected(true);
+             CorvanCore::SectionParameters* s = section();
+             s->Enable = true;
+             s->FlipFront = false;
+             s->Position = int32_t(10 * kMm);
+         }},
+        {"the cube in the part list",
+         [&] {
+             HWND list = FindControl(frame, 1340);
+             return list && ::SendMessageW(list, LVM_GETITEMCOUNT, 0, 0) == LRESULT(ActiveParts().size());
+         },
+         [&] {
+             steps = UndoSteps();
+             parts = ActiveParts().size();
+             window = dynamic_cast<CDlgCutContainer*>(harness->Frame()->GetToolWindow(FrameToolWindow::Cut));
+             if (!window || !window->m_hWnd || !AppScreenHarness::Mapped(window->m_hWnd))
+                 ::PostMessageW(frame, WM_COMMAND, kCut, 0);
+         }},
+        {"the cut window shown",
+         [&] {
+             window = dynamic_cast<CDlgCutContainer*>(harness->Frame()->GetToolWindow(FrameToolWindow::Cut));
+             return window && window->m_hWnd && AppScreenHarness::Mapped(window->m_hWnd);
+         },
+         [&] {
+             HWND tabs = ::GetDlgItem(window->m_hWnd, int(CDlgCutContainer::kTabs));
+             RECT r{};
+             ::SendMessageW(tabs, TCM_GETITEMRECT, 3, LPARAM(&r));
+             POINT p{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+             ::ClientToScreen(tabs, &p);
+             AppScreenHarness::Click(p);
+         }},
+        {"the section page",
+         [&] {
+             feature = FindControl(window->m_hWnd, int(CDlgCutContainer::kFeature));
+             return window->CurrentTab() == 3 && feature;
+         },
+         [&] { click(feature); }},
+        {"the feature list has the focus", [&] { return ::GetFocus() == feature; },
+         [&] {
+             AppScreenHarness::Key(XK_End);
+             AppScreenHarness::Key(XK_Return);
+         }},
+        {"Pins chosen", [&] { return ::SendMessageW(feature, CB_GETCURSEL, 0, 0) == 2; },
+         [&] { click(::GetDlgItem(window->m_hWnd, int(CDlgCutContainer::kRun))); }},
+        {"one cut step: two halves and two pins",
+         [&] { return UndoSteps() == steps + 1 && ActiveParts().size() == parts + 3; },
+         [&] {
+             EXPECT_EQ(LastKind(), 56);
+             EXPECT_NEAR(cube->GetStl()->GetBoundingBoxMaxZ(), 10 * kMm, 1) << "the lower half";
+             const std::vector<CorvanCore::Part*> now = ActiveParts();
+             for (size_t k = now.size() - 2; k < now.size(); ++k) {
+                 MStlBase& pin = *now[k]->GetStl();
+                 // The pin's length, shorter than its 4 mm by the total clearance.
+                 EXPECT_NEAR(pin.GetBoundingBoxMaxZ() - pin.GetBoundingBoxMinZ(), 3.9 * kMm, 2);
+             }
+             ::PostMessageW(frame, WM_COMMAND, kUndo, 0);
+         }},
+        {"the whole cube back", [&] { return UndoSteps() == steps && ActiveParts().size() == parts; },
+         [&] {
+             ::SendMessageW(feature, CB_SETCURSEL, 0, 0);
+             window->SelectTab(0);
+             window->ApplyActivePage();
+             window->OnCancel();
+             section()->Enable = false;
+             TheDatabase()->RemoveItem(cube, false);
+         }},
+    });
+    EXPECT_TRUE(stuck.empty()) << stuck;
 }
 
 } // namespace

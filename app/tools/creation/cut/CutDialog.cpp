@@ -29,6 +29,9 @@ constexpr int kPolyline = 0, kCircle = 1, kStraight = 2, kSection = 3;
 
 bool Inches() { return MUserUnit::GetInstance().GetUnit() == MUserUnit::UNIT_INCH; }
 std::wstring UnitName() { return MUserUnit::GetInstance().GetAbbreviation(); }
+constexpr const wchar_t* kPinKeys[7] = {L"pin_cyl_r", L"pin_cyl_h", L"pin_cyl_tolerance", L"pin_cyl_d",
+                                        L"pin_front_clearance", L"pin_side_clearance", L"pin_total_clearance"};
+
 int32_t Internal(double userValue) { return MUserUnit::GetInstance().ConvertFromUIToStlUnits(userValue); }
 
 void WriteNumber(CWnd& page, UINT id, double value)
@@ -221,6 +224,8 @@ void CDlgCutContainer::LoadSettings()
 
     m_type = std::clamp(PreferenceValue<int32_t>(kSectionChapter, L"type", 0), 0, 2);
     m_feature = std::clamp(PreferenceValue<int32_t>(kSectionChapter, L"sdvanced_feature", 0), 0, 2);
+    for (int k = 0; k < 7; ++k)
+        LoadDual<double>(kSectionChapter, kPinKeys[k], m_pin[k]);
 }
 
 void CDlgCutContainer::SaveSettings()
@@ -263,6 +268,8 @@ void CDlgCutContainer::SaveSettings()
 
     SetPreferenceValue<int32_t>(kSectionChapter, L"type", m_type);
     SetPreferenceValue<int32_t>(kSectionChapter, L"sdvanced_feature", m_feature);
+    for (int k = 0; k < 7; ++k)
+        SaveDual<double>(kSectionChapter, kPinKeys[k], m_pin[k]);
 }
 
 BOOL CDlgCutContainer::OnInitDialog()
@@ -348,6 +355,10 @@ void CDlgCutContainer::ReadControls()
     const LRESULT feature = ::SendMessageW(::GetDlgItem(section.m_hWnd, int(kFeature)), CB_GETCURSEL, 0, 0);
     if (feature >= 0 && feature <= 2)
         m_feature = int(feature);
+    for (int k = 0; k < 7; ++k)
+        ReadNumber(section, kPinEdits[k], m_pin[k]);
+    // The pins' spacing has a least value.
+    m_pin[3] = std::max(m_pin[3], 0.01);
 }
 
 void CDlgCutContainer::WriteControls()
@@ -409,6 +420,13 @@ void CDlgCutContainer::WriteControls()
     CDialog& section = Page(kSection);
     WriteRadio(section, kTypeRadios, m_type);
     ::SendMessageW(::GetDlgItem(section.m_hWnd, int(kFeature)), CB_SETCURSEL, WPARAM(m_feature), 0);
+    for (int k = 0; k < 7; ++k) {
+        WriteNumber(section, kPinEdits[k], m_pin[k]);
+        ShowDialogControl(section, kPinEdits[k], m_feature == 2);
+        ShowDialogControl(section, kPinLabels[k], m_feature == 2);
+    }
+    for (UINT id : kTypeRadios)
+        ShowDialogControl(section, id, m_feature != 2);
     m_writing = false;
 }
 
@@ -489,6 +507,13 @@ void CDlgCutContainer::ApplyActivePage()
         m_data.mode = MCutData::MODE_SECTION;
         m_data.sectionType = m_type;
         m_data.advancedFeature = m_feature;
+        m_data.pinRadius = Internal(m_pin[0]);
+        m_data.pinHeight = Internal(m_pin[1]);
+        m_data.pinTolerance = Internal(m_pin[2]);
+        m_data.pinDiameter = Internal(m_pin[3]);
+        m_data.pinFrontClearance = Internal(m_pin[4]);
+        m_data.pinSideClearance = Internal(m_pin[5]);
+        m_data.pinTotalClearance = Internal(m_pin[6]);
         break;
     }
     RefreshEnabling();
