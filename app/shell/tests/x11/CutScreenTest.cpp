@@ -72,6 +72,25 @@ HWND FindControl(HWND top, int id)
     return nullptr;
 }
 
+// A cube of the side (mm) standing on the platform at (150, 50) mm, the only part selected.
+CorvanCore::Part* AddSelectedCube(const wchar_t* name, double side)
+{
+    for (CorvanCore::Part* part : ActiveParts())
+        part->SetSelected(false);
+    CreatePart::Parameters box;
+    box.type = 0;
+    box.values[0] = box.values[1] = box.values[2] = side;
+    box.centre[0] = 150;
+    box.centre[1] = 50;
+    box.centre[2] = side / 2;
+    auto* cube = new CorvanCore::Part(CreatePart::BuildBody(box, 10000).release());
+    cube->SetName(name);
+    CorvanCore::Database* db = TheDatabase();
+    db->MoveItemToDataSet(db->GetActiveDataSet(), cube, false);
+    cube->SetSelected(true);
+    return cube;
+}
+
 class CutScreenTest : public app_screen::SharedRunTest {};
 
 TEST_F(CutScreenTest, FourClicksClosedAndRunPunchASquareOutOfTheCube)
@@ -94,20 +113,8 @@ TEST_F(CutScreenTest, FourClicksClosedAndRunPunchASquareOutOfTheCube)
     const std::vector<Step> start = {
         {"the program ready", [] { return TheDatabase() != nullptr; },
          [&] {
-             for (CorvanCore::Part* part : ActiveParts())
-                 part->SetSelected(false);
-             CreatePart::Parameters box;
-             box.type = 0;
-             box.values[0] = box.values[1] = box.values[2] = 10;
-             box.centre[0] = 150;
-             box.centre[1] = 50;
-             box.centre[2] = 5;
-             cube = new CorvanCore::Part(CreatePart::BuildBody(box, kMm).release());
-             cube->SetName(L"punched cube");
-             CorvanCore::Database* db = TheDatabase();
-             db->MoveItemToDataSet(db->GetActiveDataSet(), cube, false);
-             cube->SetSelected(true);
-             db->GetActiveDataSet()->GetViewPoint().SetAngles(0, 0, 0);
+             cube = AddSelectedCube(L"punched cube", 10);
+             TheDatabase()->GetActiveDataSet()->GetViewPoint().SetAngles(0, 0, 0);
              ::PostMessageW(frame, WM_COMMAND, kFitView, 0);
          }},
         // The addition's notice (which ends the mouse modes) has gone round before drawing.
@@ -259,19 +266,7 @@ TEST_F(CutScreenTest, PinsChosenOnTheSectionPageJoinTheCutHalves)
     const std::string stuck = harness->Run({
         {"the program ready", [] { return TheDatabase() != nullptr; },
          [&] {
-             for (CorvanCore::Part* part : ActiveParts())
-                 part->SetSelected(false);
-             CreatePart::Parameters box;
-             box.type = 0;
-             box.values[0] = box.values[1] = box.values[2] = 20;
-             box.centre[0] = 150;
-             box.centre[1] = 50;
-             box.centre[2] = 10;
-             cube = new CorvanCore::Part(CreatePart::BuildBody(box, kMm).release());
-             cube->SetName(L"pinned cube");
-             CorvanCore::Database* db = TheDatabase();
-             db->MoveItemToDataSet(db->GetActiveDataSet(), cube, false);
-             cube->SetSelected(true);
+             cube = AddSelectedCube(L"pinned cube", 20);
              CorvanCore::SectionParameters* s = section();
              s->Enable = true;
              s->FlipFront = false;

@@ -81,6 +81,27 @@ CorvanCore::Database* TheDatabase()
     return application ? application->GetDatabase() : nullptr;
 }
 
+// The pieces (scene coordinates) into the part's data set: the first becomes the part's mesh,
+// the others new parts of unique names beside it in its placement; how many were added.
+int KeepPieces(CorvanCore::Part& part, std::vector<std::unique_ptr<MStlBase>>& pieces,
+               CorvanCore::UniquePartNames& names)
+{
+    CorvanCore::Database* db = TheDatabase();
+    CorvanCore::DataSet* active = db->GetActiveDataSet();
+    for (size_t k = 1; k < pieces.size(); ++k) {
+        CreationTools::IntoPartCoordinates(*pieces[k], part);
+        auto* piece = new CorvanCore::Part(pieces[k].release());
+        piece->SetTransformation(part.GetTransformation());
+        std::wstring name = part.GetName();
+        names.MakeUniquePartName(name);
+        piece->SetName(name);
+        db->MoveItemToDataSet(active, piece, false);
+    }
+    CreationTools::IntoPartCoordinates(*pieces[0], part);
+    part.ReplaceMesh(pieces[0].release());
+    return int(pieces.size()) - 1;
+}
+
 CorvanCore::IMouseManager* Mouse()
 {
     CorvanCore::Application* application = CorvanCore::Application::Instance();
@@ -341,18 +362,7 @@ int CutWithPins(const std::vector<CorvanCore::Part*>& parts, const Plane& plane,
         }
         for (auto& pin : pins)
             halves.push_back(std::move(pin));
-        for (size_t k = 1; k < halves.size(); ++k) {
-            CreationTools::IntoPartCoordinates(*halves[k], *part);
-            auto* piece = new CorvanCore::Part(halves[k].release());
-            piece->SetTransformation(part->GetTransformation());
-            std::wstring name = part->GetName();
-            names.MakeUniquePartName(name);
-            piece->SetName(name);
-            db->MoveItemToDataSet(active, piece, false);
-            ++made;
-        }
-        CreationTools::IntoPartCoordinates(*halves[0], *part);
-        part->ReplaceMesh(halves[0].release());
+        made += KeepPieces(*part, halves, names);
     }
     return made;
 }
@@ -415,18 +425,7 @@ int CutAlongPlanes(const std::vector<CorvanCore::Part*>& parts, const std::vecto
         }
         if (pieces.size() < 2)
             continue;
-        for (size_t k = 1; k < pieces.size(); ++k) {
-            CreationTools::IntoPartCoordinates(*pieces[k], *part);
-            auto* piece = new CorvanCore::Part(pieces[k].release());
-            piece->SetTransformation(part->GetTransformation());
-            std::wstring name = part->GetName();
-            names.MakeUniquePartName(name);
-            piece->SetName(name);
-            db->MoveItemToDataSet(active, piece, false);
-            ++made;
-        }
-        CreationTools::IntoPartCoordinates(*pieces[0], *part);
-        part->ReplaceMesh(pieces[0].release());
+        made += KeepPieces(*part, pieces, names);
     }
     return made;
 }
