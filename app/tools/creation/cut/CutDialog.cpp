@@ -749,6 +749,11 @@ void CDlgCutContainer::WriteLog()
         break;
     }
     default:
+        if (m_feature == 2) {
+            for (int k = 0; k < 7; ++k)
+                out << FormatValueWithUnitLine(lines.GetControlText(int(kPinLabels[k])), m_pin[k], unit);
+            break;
+        }
         out << DialogWithLog::LogWriter::CleanText(CreatePart::Text(kCutTypeCaption)) << L" = "
             << lines.GetSelectedRadioText(int(kTypeRadios[0])) << L"\n";
         break;
