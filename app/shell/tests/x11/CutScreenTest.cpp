@@ -5,7 +5,8 @@
 // of kind 56; undo brings the whole cube back. Then the Z cut ticked, 4 mm typed as its
 // level and the square drawn and run again: only the 6 mm above the level are punched.
 // On the section page, Pins chosen in the feature list and Run cut the cube along the
-// switched-on plane into two drilled halves and two pins.
+// switched-on plane into two drilled halves and two pins; then no feature with the gap
+// ticked leaves the halves apart by the stored gap.
 #include <gtest/gtest.h>
 
 #include <X11/keysym.h>
@@ -72,6 +73,13 @@ HWND FindControl(HWND top, int id)
     return nullptr;
 }
 
+// The part list (control 1340) holds a row for every part of the active data set.
+bool PartListShowsEveryPart(HWND frame)
+{
+    HWND list = FindControl(frame, 1340);
+    return list && ::SendMessageW(list, LVM_GETITEMCOUNT, 0, 0) == LRESULT(ActiveParts().size());
+}
+
 // A cube of the side (mm) standing on the platform at (150, 50) mm, the only part selected.
 CorvanCore::Part* AddSelectedCube(const wchar_t* name, double side)
 {
@@ -119,10 +127,7 @@ TEST_F(CutScreenTest, FourClicksClosedAndRunPunchASquareOutOfTheCube)
          }},
         // The addition's notice (which ends the mouse modes) has gone round before drawing.
         {"the cube in the part list",
-         [&] {
-             HWND list = FindControl(frame, 1340);
-             return list && ::SendMessageW(list, LVM_GETITEMCOUNT, 0, 0) == LRESULT(ActiveParts().size());
-         },
+         [&] { return PartListShowsEveryPart(frame); },
          [&] {
              steps = UndoSteps();
              parts = ActiveParts().size();
@@ -251,13 +256,13 @@ TEST_F(CutScreenTest, FourClicksClosedAndRunPunchASquareOutOfTheCube)
                                << (window ? window->GetCutData().modelPoints.size() : 0) << ")";
 }
 
-TEST_F(CutScreenTest, PinsChosenOnTheSectionPageJoinTheCutHalves)
+TEST_F(CutScreenTest, TheSectionPageJoinsTheHalvesWithPinsOrLeavesAGap)
 {
     constexpr UINT kCut = 32896, kUndo = 57643;
     constexpr double kMm = 10000;
     CorvanCore::Part* cube = nullptr;
     CDlgCutContainer* window = nullptr;
-    HWND feature = nullptr;
+    HWND feature = nullptr, gap = nullptr;
     size_t steps = 0, parts = 0;
     const auto click = [&](HWND control) { AppScreenHarness::Click(Centre(AppScreenHarness::ScreenRect(control))); };
     const auto section = [] {
@@ -273,10 +278,7 @@ TEST_F(CutScreenTest, PinsChosenOnTheSectionPageJoinTheCutHalves)
              s->Position = int32_t(10 * kMm);
          }},
         {"the cube in the part list",
-         [&] {
-             HWND list = FindControl(frame, 1340);
-             return list && ::SendMessageW(list, LVM_GETITEMCOUNT, 0, 0) == LRESULT(ActiveParts().size());
-         },
+         [&] { return PartListShowsEveryPart(frame); },
          [&] {
              steps = UndoSteps();
              parts = ActiveParts().size();
@@ -324,8 +326,42 @@ TEST_F(CutScreenTest, PinsChosenOnTheSectionPageJoinTheCutHalves)
              ::PostMessageW(frame, WM_COMMAND, kUndo, 0);
          }},
         {"the whole cube back", [&] { return UndoSteps() == steps && ActiveParts().size() == parts; },
+         [&] { click(feature); }},
+        {"the feature list has the focus again", [&] { return ::GetFocus() == feature; },
          [&] {
-             ::SendMessageW(feature, CB_SETCURSEL, 0, 0);
+             AppScreenHarness::Key(XK_Home);
+             AppScreenHarness::Key(XK_Return);
+         }},
+        {"no feature, the gap option shown",
+         [&] {
+             gap = FindControl(window->m_hWnd, int(CDlgCutContainer::kGapOn));
+             return ::SendMessageW(feature, CB_GETCURSEL, 0, 0) == 0 && gap && ::IsWindowEnabled(gap);
+         },
+         [&] {
+             if (::SendMessageW(gap, BM_GETCHECK, 0, 0) != BST_CHECKED)
+                 click(gap);
+         }},
+        {"the gap ticked, its width usable",
+         [&] {
+             return ::SendMessageW(gap, BM_GETCHECK, 0, 0) == BST_CHECKED &&
+                    ::IsWindowEnabled(FindControl(window->m_hWnd, int(CDlgCutContainer::kGap)));
+         },
+         [&] {
+             ::SendMessageW(FindControl(window->m_hWnd, int(CDlgCutContainer::kGapFrom)), CB_SETCURSEL, 0, 0);
+             click(::GetDlgItem(window->m_hWnd, int(CDlgCutContainer::kRun)));
+         }},
+        {"one cut step: two halves apart",
+         [&] { return UndoSteps() == steps + 1 && ActiveParts().size() == parts + 1; },
+         [&] {
+             EXPECT_EQ(LastKind(), 56);
+             // The stored gap, 0.2 mm, taken off the lower half.
+             EXPECT_NEAR(cube->GetStl()->GetBoundingBoxMaxZ(), 9.8 * kMm, 1);
+             EXPECT_NEAR(ActiveParts().back()->GetStl()->GetBoundingBoxMinZ(), 10 * kMm, 1);
+             ::PostMessageW(frame, WM_COMMAND, kUndo, 0);
+         }},
+        {"the whole cube back at last", [&] { return UndoSteps() == steps && ActiveParts().size() == parts; },
+         [&] {
+             ::SendMessageW(gap, BM_SETCHECK, BST_UNCHECKED, 0);
              window->SelectTab(0);
              window->ApplyActivePage();
              window->OnCancel();

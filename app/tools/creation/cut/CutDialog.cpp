@@ -226,6 +226,9 @@ void CDlgCutContainer::LoadSettings()
     m_feature = std::clamp(PreferenceValue<int32_t>(kSectionChapter, L"sdvanced_feature", 0), 0, 2);
     for (int k = 0; k < 7; ++k)
         LoadDual<double>(kSectionChapter, kPinKeys[k], m_pin[k]);
+    m_gapOn = PreferenceValue<bool>(kSectionChapter, L"clearance_option", false);
+    LoadDual<double>(kSectionChapter, L"front_clearance", m_gap);
+    m_gapFrom = std::clamp(PreferenceValue<int32_t>(kSectionChapter, L"clearance_direction", 0), 0, 2);
 }
 
 void CDlgCutContainer::SaveSettings()
@@ -270,6 +273,9 @@ void CDlgCutContainer::SaveSettings()
     SetPreferenceValue<int32_t>(kSectionChapter, L"sdvanced_feature", m_feature);
     for (int k = 0; k < 7; ++k)
         SaveDual<double>(kSectionChapter, kPinKeys[k], m_pin[k]);
+    SetPreferenceValue<bool>(kSectionChapter, L"clearance_option", m_gapOn);
+    SaveDual<double>(kSectionChapter, L"front_clearance", m_gap);
+    SetPreferenceValue<int32_t>(kSectionChapter, L"clearance_direction", m_gapFrom);
 }
 
 BOOL CDlgCutContainer::OnInitDialog()
@@ -289,6 +295,11 @@ BOOL CDlgCutContainer::OnInitDialog()
     for (UINT text : kFeatureTexts) {
         const std::wstring item = CreatePart::Text(text);
         ::SendMessageW(feature, CB_ADDSTRING, 0, LPARAM(item.c_str()));
+    }
+    HWND gapFrom = ::GetDlgItem(section.m_hWnd, int(kGapFrom));
+    for (UINT text : kGapFromTexts) {
+        const std::wstring item = CreatePart::Text(text);
+        ::SendMessageW(gapFrom, CB_ADDSTRING, 0, LPARAM(item.c_str()));
     }
     CDialog& straight = Page(kStraight);
     straight.SendDlgItemMessage(int(kScale), TBM_SETRANGE, TRUE, MAKELPARAM(1, 200));
@@ -359,6 +370,12 @@ void CDlgCutContainer::ReadControls()
         ReadNumber(section, kPinEdits[k], m_pin[k]);
     // The pins' spacing has a least value.
     m_pin[3] = std::max(m_pin[3], 0.01);
+    m_gapOn = Checked(section, kGapOn);
+    ReadNumber(section, kGap, m_gap);
+    m_gap = std::max(m_gap, 0.0);
+    const LRESULT from = ::SendMessageW(::GetDlgItem(section.m_hWnd, int(kGapFrom)), CB_GETCURSEL, 0, 0);
+    if (from >= 0 && from <= 2)
+        m_gapFrom = int(from);
 }
 
 void CDlgCutContainer::WriteControls()
@@ -427,6 +444,12 @@ void CDlgCutContainer::WriteControls()
     }
     for (UINT id : kTypeRadios)
         ShowDialogControl(section, id, m_feature != 2);
+    Check(section, kGapOn, m_gapOn);
+    WriteNumber(section, kGap, m_gap);
+    section.SetDlgItemText(int(kGapUnit), UnitName().c_str());
+    ::SendMessageW(::GetDlgItem(section.m_hWnd, int(kGapFrom)), CB_SETCURSEL, WPARAM(m_gapFrom), 0);
+    for (UINT id : {kGapOn, kGap, kGapUnit, kGapFrom, kGapFromLabel})
+        ShowDialogControl(section, id, m_feature == 0);
     m_writing = false;
 }
 
@@ -514,6 +537,10 @@ void CDlgCutContainer::ApplyActivePage()
         m_data.pinFrontClearance = Internal(m_pin[4]);
         m_data.pinSideClearance = Internal(m_pin[5]);
         m_data.pinTotalClearance = Internal(m_pin[6]);
+        // A gap between the halves only for the straight section cuts without a feature.
+        m_data.sectionClearanceOn = m_type != 2 && m_feature == 0 && m_gapOn;
+        m_data.sectionClearanceDirection = m_data.sectionClearanceOn ? m_gapFrom : -1;
+        m_data.sectionClearance = Internal(m_gap);
         break;
     }
     RefreshEnabling();
@@ -528,6 +555,10 @@ void CDlgCutContainer::RefreshEnabling()
     Enable(*this, {kCoordinates, kShowCoordinates, kZCut}, top);
     Enable(*this, {kZLevel, kUnit}, top && Checked(*this, kZCut));
     Enable(*this, {kNegativeDirection, kOffsetInner, kStraightCut}, m_feature == 1);
+    CDialog& sectionPage = Page(kSection);
+    const bool gapAllowed = m_type != 2 && m_feature == 0;
+    Enable(sectionPage, {kGapOn}, gapAllowed);
+    Enable(sectionPage, {kGap, kGapUnit, kGapFrom, kGapFromLabel}, gapAllowed && Checked(sectionPage, kGapOn));
     const bool preview = m_data.previewShown;
     const size_t points = m_data.modelPoints.size();
 

@@ -75,6 +75,27 @@ std::vector<std::unique_ptr<MStlBase>> Split(MStlBase& mesh, const Plane& plane)
     return pieces;
 }
 
+// The two pieces with a gap of the width between them, taken from the lower piece (0), the
+// upper (1) or half from each (2): each side cut by the plane moved away from the other.
+std::vector<std::unique_ptr<MStlBase>> SplitWithGap(MStlBase& mesh, const Plane& plane, int32_t gap, int32_t from)
+{
+    if (gap <= 0 || from < 0 || from > 2)
+        return Split(mesh, plane);
+    const double length = std::sqrt(plane.a * plane.a + plane.b * plane.b + plane.c * plane.c);
+    const double lowerPart = from == 0 ? gap : from == 1 ? 0.0 : gap / 2.0;
+    const auto moved = [&](double by) { return Plane{plane.a, plane.b, plane.c, plane.d - by * length}; };
+    std::vector<std::unique_ptr<MStlBase>> below = Split(mesh, moved(-lowerPart));
+    if (below.empty())
+        return below;
+    std::vector<std::unique_ptr<MStlBase>> above = Split(mesh, moved(gap - lowerPart));
+    if (above.empty())
+        return above; // the gap leaves nothing above: nothing cut
+    std::vector<std::unique_ptr<MStlBase>> pieces;
+    pieces.push_back(std::move(below[0]));
+    pieces.push_back(std::move(above[1]));
+    return pieces;
+}
+
 CorvanCore::Database* TheDatabase()
 {
     CorvanCore::Application* application = CorvanCore::Application::Instance();
@@ -385,7 +406,8 @@ std::vector<Plane> SectionPlanes(CorvanCore::DataSet& set)
     return planes;
 }
 
-int CutAlongPlanes(const std::vector<CorvanCore::Part*>& parts, const std::vector<Plane>& planes)
+int CutAlongPlanes(const std::vector<CorvanCore::Part*>& parts, const std::vector<Plane>& planes, int32_t gap,
+                   int32_t from)
 {
     CorvanCore::Database* db = TheDatabase();
     CorvanCore::DataSet* active = db ? db->GetActiveDataSet() : nullptr;
@@ -408,10 +430,10 @@ int CutAlongPlanes(const std::vector<CorvanCore::Part*>& parts, const std::vecto
         for (const Plane& plane : planes) {
             std::vector<std::unique_ptr<MStlBase>> next;
             if (pieces.empty()) {
-                next = Split(*whole, plane);
+                next = SplitWithGap(*whole, plane, gap, from);
             } else {
                 for (auto& piece : pieces) {
-                    std::vector<std::unique_ptr<MStlBase>> split = Split(*piece, plane);
+                    std::vector<std::unique_ptr<MStlBase>> split = SplitWithGap(*piece, plane, gap, from);
                     if (split.empty())
                         next.push_back(std::move(piece));
                     for (auto& s : split)
@@ -607,7 +629,8 @@ bool RunCut(MCutData& data, const std::function<void(const std::vector<CorvanCor
             else if (withPins)
                 CutWithPins(parts, planes.front(), data);
             else if (section)
-                CutAlongPlanes(parts, planes);
+                CutAlongPlanes(parts, planes, data.sectionClearanceOn ? data.sectionClearance : 0,
+                               data.sectionClearanceDirection);
             else
                 CutAlongLine(parts, data);
         } catch (const std::invalid_argument&) {

@@ -36,7 +36,10 @@ std::vector<Plane> SectionPlanes(CorvanCore::DataSet& set);
 
 // The cut step: the parts split along the planes; how many new parts it made. Throws on a
 // cut the kernel could not close, after leaving whatever it did to the action's undo.
-int CutAlongPlanes(const std::vector<CorvanCore::Part*>& parts, const std::vector<Plane>& planes);
+// With a gap, the halves of each plane lie that far apart, the gap taken from the lower half
+// (0), the upper (1) or half from each (2).
+int CutAlongPlanes(const std::vector<CorvanCore::Part*>& parts, const std::vector<Plane>& planes, int32_t gap = 0,
+                   int32_t from = -1);
 
 // The cut step of a drawn line: each part cut along the cut data's outline, with the page's
 // clearance between the pieces; how many new parts it made. Throws when the line is not

@@ -97,6 +97,31 @@ TEST_F(CutRunTest, TwoPlanesThroughAPlacedPartLeaveFourClosedQuartersInItsPlace)
     EXPECT_NEAR(total, kCube, 1e-6 * kCube);
 }
 
+TEST_F(CutRunTest, AGapBetweenTheHalvesComesOffTheChosenHalf)
+{
+    SectionAt(kSide / 2);
+    data.sectionClearanceOn = true;
+    data.sectionClearance = 10000;
+    const struct {
+        int32_t from;
+        double lowerTop, upperBottom;
+    } cases[] = {{0, 40000, 50000}, {1, 50000, 60000}, {2, 45000, 55000}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.from);
+        data.sectionClearanceDirection = c.from;
+        ASSERT_TRUE(CutTool::RunCut(data));
+        const std::vector<Part*> parts = Parts();
+        ASSERT_EQ(parts.size(), 2u);
+        for (Part* part : parts)
+            EXPECT_EQ(OpenEdges(*part->GetStl()), 0) << "capped";
+        EXPECT_EQ(cube->GetStl()->GetBoundingBoxMaxZ(), c.lowerTop);
+        EXPECT_EQ(parts[1]->GetStl()->GetBoundingBoxMinZ(), c.upperBottom);
+        EXPECT_NEAR(Volume(*cube->GetStl()) + Volume(*parts[1]->GetStl()), 0.9 * kCube, 1e-6 * kCube);
+        EXPECT_TRUE(operations.Undo());
+        ASSERT_EQ(Parts().size(), 1u);
+    }
+}
+
 TEST_F(CutRunTest, APlaneMissingThePartLeavesItWhole)
 {
     SectionAt(2 * kSide);
@@ -236,6 +261,8 @@ TEST_F(CutRunTest, TheWindowsSectionPageChoosesTheCutAndRunCutsRememberingTheCho
     hvn::win::Prompter::ScriptSteps({{IDOK, nullptr, {}}});
     EXPECT_FALSE(window->Run());
     EXPECT_EQ(window->GetCutData().sectionType, 2);
+    EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(page.m_hWnd, int(CDlgCutContainer::kGapOn)))) << "no gap for contours";
+    EXPECT_EQ(window->GetCutData().sectionClearanceDirection, -1);
     EXPECT_EQ(PreferenceValue<int32_t>(CDlgCutContainer::kSectionChapter, L"type", -1), 2);
     EXPECT_EQ(Parts().size(), 1u);
 

@@ -135,6 +135,11 @@ public:
     int32_t pinFrontClearance = 0;
     int32_t pinSideClearance = 0;
     int32_t pinTotalClearance = 0;
+    // A gap between the section halves (internal units): taken from the lower half (0), the
+    // upper (1) or half from each (2); direction -1 when off.
+    bool sectionClearanceOn = false;
+    int32_t sectionClearanceDirection = -1;
+    int32_t sectionClearance = 0;
     // What the run logs as its parameters (the dialog's operation log).
     std::wstring logText;
 
