@@ -3,7 +3,11 @@
 // surface's type name; with a machine on the platform, a click on a type button and on Reset
 // (answered OK) give the current surface the machine's parameters in one undo step of kind
 // 108. The surface list shows the part's surfaces; a click on the id column's title reverses
-// the rows and a click on a row makes its surface the current one.
+// the rows and a click on a row makes its surface the current one; the title of its last
+// column opens the column chooser, and a row dragged onto the lower half of the last row
+// moves to the end.
+#include <X11/keysym.h>
+
 #include <gtest/gtest.h>
 
 #include "AppScreenHarness.h"
@@ -178,6 +182,85 @@ TEST_F(SupportParameterPagesScreen, TheSurfaceListReversesOnAHeaderClickAndARowC
         {"the clicked row's surface current", [&] { return support->currentSurface == support->Surface(2); },
          [&] {
              EXPECT_TRUE(support->Surface(2)->selected);
+             // The run goes on for the other screen tests.
+             page->List().SortById();
+             harness->App().SwitchModule(1, 0);
+             SupportAttachment::Remove(part->GetStl(), nullptr);
+             ::PostMessageW(frame, WM_COMMAND, 38533, 0); // Edit.SelectedInvert: all were selected
+         }},
+    });
+    EXPECT_TRUE(stuck.empty()) << stuck;
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SupportParameterPagesScreen, TheListsColumnTitleOpensTheChooserAndADragMovesTheRow)
+{
+    CorvanCore::Part* part = nullptr;
+    MSupport* support = nullptr;
+    CToolPageSupportSurfaceList* page = nullptr;
+    const auto order = [&] {
+        std::vector<int32_t> ids;
+        for (const MSupportSurface* s : page->List().Rows())
+            ids.push_back(s->index + 1);
+        return ids;
+    };
+    const auto rowPoint = [&](int row, int dy) {
+        RECT r{};
+        page->List().GetItemRect(row, &r, LVIR_BOUNDS);
+        const RECT screen = AppScreenHarness::ScreenRect(page->List().m_hWnd);
+        return POINT{screen.left + r.left + 20, screen.top + (r.top + r.bottom) / 2 + dy};
+    };
+    const std::string stuck = harness->Run({
+        {"a part with three surfaces, selected, in the support module",
+         [&] { return (part = FirstPart()) != nullptr; },
+         [&] {
+             ::PostMessageW(frame, WM_COMMAND, 57642, 0); // Edit.SelectAll
+             support = SupportAttachment::Create(nullptr, part->GetStl())->support;
+             for (int32_t type : {1, 3, 5})
+                 support->NewSurface(type);
+             support->currentSurface = support->Surface(0);
+             harness->App().SwitchModule(harness->App().GetActiveModule(), 1);
+         }},
+        {"the surface list with three rows",
+         [&] {
+             page = CToolPageSupportSurfaceList::Instance();
+             return page && page->m_hWnd && ::IsWindowVisible(page->List().m_hWnd) &&
+                    page->List().GetItemCount() == 3;
+         },
+         [&] {
+             CHeaderCtrl* header = page->List().GetHeaderCtrl();
+             ASSERT_NE(header, nullptr);
+             RECT chooser{};
+             header->GetItemRect(page->List().ChooserColumn(), &chooser);
+             const RECT screen = AppScreenHarness::ScreenRect(header->m_hWnd);
+             AppScreenHarness::Click(
+                 POINT{screen.left + (chooser.left + chooser.right) / 2, (screen.top + screen.bottom) / 2});
+         }},
+        {"the column chooser open", [&] { return AppScreenHarness::MenuPopup() != nullptr; },
+         [&] { AppScreenHarness::Key(XK_Escape); }},
+        {"the chooser closed", [&] { return AppScreenHarness::MenuPopup() == nullptr; },
+         [&] { AppScreenHarness::Click(rowPoint(0, 0)); }},
+        {"the first row alone selected", [&] { return page->CollectSelectedNumbers() == std::vector<int32_t>{1}; },
+         [&] { AppScreenHarness::Button(rowPoint(0, 0), true); }},
+        {"the row pressed", [&] { return ::GetCapture() == page->List().m_hWnd; },
+         [&] { AppScreenHarness::MoveTo(rowPoint(0, 9)); }},
+        {"the row dragged", [&] { return page->List().IsDragging(); },
+         [&] { AppScreenHarness::MoveTo(rowPoint(2, 3)); }},
+        {"over the last row's lower half",
+         [&] {
+             bool lower = false;
+             POINT client = rowPoint(2, 3);
+             ::ScreenToClient(page->List().m_hWnd, &client);
+             return page->List().DropTargetAt(client, lower) == 2 && lower;
+         },
+         [&] { AppScreenHarness::Button(rowPoint(2, 3), false); }},
+        {"the row moved to the end", [&] { return order() == std::vector<int32_t>{2, 3, 1}; },
+         [&] {
+             EXPECT_FALSE(page->List().IsDragging());
+             EXPECT_EQ(page->CollectSelectedNumbers(), std::vector<int32_t>{1}) << "the moved row stays selected";
              // The run goes on for the other screen tests.
              page->List().SortById();
              harness->App().SwitchModule(1, 0);
