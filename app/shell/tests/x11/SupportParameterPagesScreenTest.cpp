@@ -64,6 +64,33 @@ std::wstring TextOf(HWND control)
     return text;
 }
 
+
+// Steps shared by the list's cases: a part with three surfaces (types 1, 3, 5), selected, in
+// the support module; and back, for the other screen tests of the run.
+app_screen::Step ThreeSurfacesInTheSupportModule(AppScreenHarness& harness, HWND frame, CorvanCore::Part*& part,
+                                                 MSupport*& support)
+{
+    return {"a part with three surfaces, selected, in the support module",
+            [&part] { return (part = FirstPart()) != nullptr; },
+            [&harness, frame, &part, &support] {
+                ::PostMessageW(frame, WM_COMMAND, 57642, 0); // Edit.SelectAll
+                support = SupportAttachment::Create(nullptr, part->GetStl())->support;
+                for (int32_t type : {1, 3, 5})
+                    support->NewSurface(type);
+                support->currentSurface = support->Surface(0);
+                harness.App().SwitchModule(harness.App().GetActiveModule(), 1);
+            }};
+}
+
+void LeaveTheSupportModule(AppScreenHarness& harness, HWND frame, CToolPageSupportSurfaceList& page,
+                           CorvanCore::Part& part)
+{
+    page.List().SortById();
+    harness.App().SwitchModule(1, 0);
+    SupportAttachment::Remove(part.GetStl(), nullptr);
+    ::PostMessageW(frame, WM_COMMAND, 38533, 0); // Edit.SelectedInvert: all were selected
+}
+
 using SupportParameterPagesScreen = SharedRunTest;
 
 TEST_F(SupportParameterPagesScreen, TheTypePageShowsTheSurfaceAndResetGivesItTheMachinesParameters)
@@ -142,16 +169,7 @@ TEST_F(SupportParameterPagesScreen, TheSurfaceListReversesOnAHeaderClickAndARowC
         return ids;
     };
     const std::string stuck = harness->Run({
-        {"a part with three surfaces, selected, in the support module",
-         [&] { return (part = FirstPart()) != nullptr; },
-         [&] {
-             ::PostMessageW(frame, WM_COMMAND, 57642, 0); // Edit.SelectAll
-             support = SupportAttachment::Create(nullptr, part->GetStl())->support;
-             for (int32_t type : {1, 3, 5})
-                 support->NewSurface(type);
-             support->currentSurface = support->Surface(0);
-             harness->App().SwitchModule(harness->App().GetActiveModule(), 1);
-         }},
+        ThreeSurfacesInTheSupportModule(*harness, frame, part, support),
         {"the surface list on the screen with three rows",
          [&] {
              auto* frameWindow = harness->Frame();
@@ -182,11 +200,7 @@ TEST_F(SupportParameterPagesScreen, TheSurfaceListReversesOnAHeaderClickAndARowC
         {"the clicked row's surface current", [&] { return support->currentSurface == support->Surface(2); },
          [&] {
              EXPECT_TRUE(support->Surface(2)->selected);
-             // The run goes on for the other screen tests.
-             page->List().SortById();
-             harness->App().SwitchModule(1, 0);
-             SupportAttachment::Remove(part->GetStl(), nullptr);
-             ::PostMessageW(frame, WM_COMMAND, 38533, 0); // Edit.SelectedInvert: all were selected
+             LeaveTheSupportModule(*harness, frame, *page, *part);
          }},
     });
     EXPECT_TRUE(stuck.empty()) << stuck;
@@ -214,16 +228,7 @@ TEST_F(SupportParameterPagesScreen, TheListsColumnTitleOpensTheChooserAndADragMo
         return POINT{screen.left + r.left + 20, screen.top + (r.top + r.bottom) / 2 + dy};
     };
     const std::string stuck = harness->Run({
-        {"a part with three surfaces, selected, in the support module",
-         [&] { return (part = FirstPart()) != nullptr; },
-         [&] {
-             ::PostMessageW(frame, WM_COMMAND, 57642, 0); // Edit.SelectAll
-             support = SupportAttachment::Create(nullptr, part->GetStl())->support;
-             for (int32_t type : {1, 3, 5})
-                 support->NewSurface(type);
-             support->currentSurface = support->Surface(0);
-             harness->App().SwitchModule(harness->App().GetActiveModule(), 1);
-         }},
+        ThreeSurfacesInTheSupportModule(*harness, frame, part, support),
         {"the surface list with three rows",
          [&] {
              page = CToolPageSupportSurfaceList::Instance();
@@ -244,9 +249,10 @@ TEST_F(SupportParameterPagesScreen, TheListsColumnTitleOpensTheChooserAndADragMo
         {"the chooser closed", [&] { return AppScreenHarness::MenuPopup() == nullptr; },
          [&] { AppScreenHarness::Click(rowPoint(0, 0)); }},
         {"the first row alone selected", [&] { return page->CollectSelectedNumbers() == std::vector<int32_t>{1}; },
-         [&] { AppScreenHarness::Button(rowPoint(0, 0), true); }},
-        {"the row pressed", [&] { return ::GetCapture() == page->List().m_hWnd; },
-         [&] { AppScreenHarness::MoveTo(rowPoint(0, 9)); }},
+         [&] {
+             AppScreenHarness::Button(rowPoint(0, 0), true);
+             AppScreenHarness::MoveTo(rowPoint(0, 9));
+         }},
         {"the row dragged", [&] { return page->List().IsDragging(); },
          [&] { AppScreenHarness::MoveTo(rowPoint(2, 3)); }},
         {"over the last row's lower half",
@@ -261,11 +267,7 @@ TEST_F(SupportParameterPagesScreen, TheListsColumnTitleOpensTheChooserAndADragMo
          [&] {
              EXPECT_FALSE(page->List().IsDragging());
              EXPECT_EQ(page->CollectSelectedNumbers(), std::vector<int32_t>{1}) << "the moved row stays selected";
-             // The run goes on for the other screen tests.
-             page->List().SortById();
-             harness->App().SwitchModule(1, 0);
-             SupportAttachment::Remove(part->GetStl(), nullptr);
-             ::PostMessageW(frame, WM_COMMAND, 38533, 0); // Edit.SelectedInvert: all were selected
+             LeaveTheSupportModule(*harness, frame, *page, *part);
          }},
     });
     EXPECT_TRUE(stuck.empty()) << stuck;

@@ -4,6 +4,7 @@
 #include <cwctype>
 
 #include "common/MInternalUnits.h"
+#include "platform/win/gdi/Gdi.h"
 #include "platform/win/window/Input.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "platform/win/controls/CommCtrl.h"
@@ -495,6 +496,22 @@ void CSurfaceListCtrl::CancelRowDrag()
     if (::GetCapture() == m_hWnd)
         ::ReleaseCapture();
     SetDropHighlight(-1);
+    Invalidate(FALSE);
+}
+
+void CSurfaceListCtrl::DrawDropLine()
+{
+    RECT bounds{};
+    if (!m_dragging || m_dropTarget < 0 || !GetItemRect(m_dropTarget, &bounds, LVIR_BOUNDS))
+        return;
+    // A red line along the edge of the row the dragged rows go next to.
+    HDC dc = ::GetDC(m_hWnd);
+    const LONG y = m_dropLower ? bounds.bottom - 1 : bounds.top;
+    RECT line{bounds.left, y, bounds.right, y + 1};
+    HBRUSH red = ::CreateSolidBrush(RGB(255, 0, 0));
+    ::FillRect(dc, &line, red);
+    ::DeleteObject(red);
+    ::ReleaseDC(m_hWnd, dc);
 }
 
 int CSurfaceListCtrl::DropTargetAt(POINT client, bool& lowerHalf)
@@ -534,9 +551,20 @@ LRESULT CSurfaceListCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         const POINT client{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
         bool lower = false;
         switch (message) {
-        case WM_MOUSEMOVE:
-            SetDropHighlight(DropTargetAt(client, lower));
+        case WM_MOUSEMOVE: {
+            const int target = DropTargetAt(client, lower);
+            if (target != m_dropTarget || lower != m_dropLower) {
+                m_dropLower = lower;
+                SetDropHighlight(target);
+                Invalidate(FALSE);
+            }
             return 0;
+        }
+        case WM_PAINT: {
+            const LRESULT painted = CListCtrlForGradient::WindowProc(message, wParam, lParam);
+            DrawDropLine();
+            return painted;
+        }
         case WM_LBUTTONUP: {
             POINT screen = client;
             ::ClientToScreen(m_hWnd, &screen);

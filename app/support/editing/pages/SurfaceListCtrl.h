@@ -101,6 +101,7 @@ protected:
 
 private:
     void SetDropHighlight(int row);
+    void DrawDropLine();
 
     void InsertColumns();
     void FillRows();
@@ -112,6 +113,7 @@ private:
     bool m_react = true;
     bool m_dragging = false;
     int m_dropTarget = -1;
+    bool m_dropLower = false;
     // Bitmap 965 cut into 10-pixel pictures; the chooser column's title shows the first.
     CImageList m_headerImages;
 };
