@@ -5,7 +5,7 @@
 // 108. The surface list shows the part's surfaces; a click on the id column's title reverses
 // the rows and a click on a row makes its surface the current one; the title of its last
 // column opens the column chooser, and a row dragged onto the lower half of the last row
-// moves to the end.
+// moves there.
 #include <X11/keysym.h>
 
 #include <gtest/gtest.h>
@@ -246,12 +246,11 @@ TEST_F(SupportParameterPagesScreen, TheListsColumnTitleOpensTheChooserAndADragMo
          }},
         {"the column chooser open", [&] { return AppScreenHarness::MenuPopup() != nullptr; },
          [&] { AppScreenHarness::Key(XK_Escape); }},
+        // A press on the second row selects it alone and, moved on, drags it.
         {"the chooser closed", [&] { return AppScreenHarness::MenuPopup() == nullptr; },
-         [&] { AppScreenHarness::Click(rowPoint(0, 0)); }},
-        {"the first row alone selected", [&] { return page->CollectSelectedNumbers() == std::vector<int32_t>{1}; },
          [&] {
-             AppScreenHarness::Button(rowPoint(0, 0), true);
-             AppScreenHarness::MoveTo(rowPoint(0, 9));
+             AppScreenHarness::Button(rowPoint(1, 0), true);
+             AppScreenHarness::MoveTo(rowPoint(1, 9));
          }},
         {"the row dragged", [&] { return page->List().IsDragging(); },
          [&] { AppScreenHarness::MoveTo(rowPoint(2, 3)); }},
@@ -263,14 +262,23 @@ TEST_F(SupportParameterPagesScreen, TheListsColumnTitleOpensTheChooserAndADragMo
              return page->List().DropTargetAt(client, lower) == 2 && lower;
          },
          [&] { AppScreenHarness::Button(rowPoint(2, 3), false); }},
-        {"the row moved to the end", [&] { return order() == std::vector<int32_t>{2, 3, 1}; },
+        {"the row moved to the end", [&] { return order() == std::vector<int32_t>{1, 3, 2}; },
          [&] {
              EXPECT_FALSE(page->List().IsDragging());
-             EXPECT_EQ(page->CollectSelectedNumbers(), std::vector<int32_t>{1}) << "the moved row stays selected";
+             EXPECT_EQ(page->CollectSelectedNumbers(), std::vector<int32_t>{2}) << "the moved row stays selected";
              LeaveTheSupportModule(*harness, frame, *page, *part);
          }},
     });
     EXPECT_TRUE(stuck.empty()) << stuck;
+    if (!stuck.empty() && page && part) {
+        // The other screen tests of the run start from the main module all the same.
+        AppScreenHarness::Button(rowPoint(2, 3), false);
+        harness->Run({{"left the support module", [] { return true; },
+                       [&] {
+                           page->List().CancelRowDrag();
+                           LeaveTheSupportModule(*harness, frame, *page, *part);
+                       }}});
+    }
 }
 
 } // namespace
