@@ -82,6 +82,15 @@ app_screen::Step ThreeSurfacesInTheSupportModule(AppScreenHarness& harness, HWND
             }};
 }
 
+// The surfaces' numbers in the list's row order.
+std::vector<int32_t> ShownNumbers(CToolPageSupportSurfaceList& page)
+{
+    std::vector<int32_t> ids;
+    for (const MSupportSurface* s : page.List().Rows())
+        ids.push_back(s->index + 1);
+    return ids;
+}
+
 void LeaveTheSupportModule(AppScreenHarness& harness, HWND frame, CToolPageSupportSurfaceList& page,
                            CorvanCore::Part& part)
 {
@@ -162,12 +171,7 @@ TEST_F(SupportParameterPagesScreen, TheSurfaceListReversesOnAHeaderClickAndARowC
     CorvanCore::Part* part = nullptr;
     MSupport* support = nullptr;
     CToolPageSupportSurfaceList* page = nullptr;
-    const auto order = [&] {
-        std::vector<int32_t> ids;
-        for (const MSupportSurface* s : page->List().Rows())
-            ids.push_back(s->index + 1);
-        return ids;
-    };
+    const auto order = [&] { return ShownNumbers(*page); };
     const std::string stuck = harness->Run({
         ThreeSurfacesInTheSupportModule(*harness, frame, part, support),
         {"the surface list on the screen with three rows",
@@ -206,21 +210,12 @@ TEST_F(SupportParameterPagesScreen, TheSurfaceListReversesOnAHeaderClickAndARowC
     EXPECT_TRUE(stuck.empty()) << stuck;
 }
 
-} // namespace
-
-namespace {
-
 TEST_F(SupportParameterPagesScreen, TheListsColumnTitleOpensTheChooserAndADragMovesTheRow)
 {
     CorvanCore::Part* part = nullptr;
     MSupport* support = nullptr;
     CToolPageSupportSurfaceList* page = nullptr;
-    const auto order = [&] {
-        std::vector<int32_t> ids;
-        for (const MSupportSurface* s : page->List().Rows())
-            ids.push_back(s->index + 1);
-        return ids;
-    };
+    const auto order = [&] { return ShownNumbers(*page); };
     const auto rowPoint = [&](int row, int dy) {
         RECT r{};
         page->List().GetItemRect(row, &r, LVIR_BOUNDS);
