@@ -387,6 +387,14 @@ void AppScreenHarness::MoveTo(POINT screen)
     XFlush(x11_test::Observer());
 }
 
+void AppScreenHarness::Button(POINT screen, bool down, int button)
+{
+    Display* d = x11_test::Observer();
+    XTestFakeMotionEvent(d, -1, screen.x, screen.y, CurrentTime);
+    XTestFakeButtonEvent(d, unsigned(button), down ? True : False, CurrentTime);
+    XFlush(d);
+}
+
 void AppScreenHarness::Click(POINT screen, int button)
 {
     Display* d = x11_test::Observer();

@@ -1,4 +1,4 @@
-#include "shell/services/ConeOutline.h"
+#include "kernel/geometry/shapes/ConeOutline.h"
 
 #include <cmath>
 

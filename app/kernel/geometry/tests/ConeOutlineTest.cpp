@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "shell/services/ConeOutline.h"
+#include "kernel/geometry/shapes/ConeOutline.h"
 
 namespace {
 
