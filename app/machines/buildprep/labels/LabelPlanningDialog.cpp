@@ -84,9 +84,37 @@ BOOL CDlgQuenlyLabelPlanning::OnInitDialog()
         button->GetWindowRect(&b);
         button->MoveWindow(r.left, r.top, b.right - b.left, b.bottom - b.top);
     }
+    const UINT styles[3] = {kBold, kItalic, kUnderline};
+    m_tips.Create(this);
+    for (int i = 0; i < 3; ++i) {
+        CWnd* box = GetDlgItem(int(styles[i]));
+        CFont* font = box ? box->GetFont() : nullptr;
+        LOGFONTW face{};
+        if (font && font->GetObject(sizeof(face), &face)) {
+            if (i == 0)
+                face.lfWeight = FW_BOLD;
+            else if (i == 1)
+                face.lfItalic = TRUE;
+            else
+                face.lfUnderline = TRUE;
+            if (m_styleFonts[i].CreateFontIndirect(&face))
+                box->SetFont(&m_styleFonts[i]);
+        }
+        if (box && m_tips.m_hWnd)
+            m_tips.AddTool(box, kStyleTips[i]);
+    }
+    if (m_tips.m_hWnd)
+        m_tips.Activate(TRUE);
     for (UINT id : {kHeightUnit, kDepthUnit})
         SetDlgItemText(int(id), MUserUnit::GetInstance().GetAbbreviation());
     return TRUE;
+}
+
+BOOL CDlgQuenlyLabelPlanning::PreTranslateMessage(MSG* msg)
+{
+    if (m_tips.m_hWnd)
+        m_tips.RelayEvent(msg);
+    return CDialogCorvan::PreTranslateMessage(msg);
 }
 
 void CDlgQuenlyLabelPlanning::Refresh()
@@ -109,6 +137,15 @@ void CDlgQuenlyLabelPlanning::Refresh()
     if (CWnd* button = GetDlgItem(int(kDelete)))
         button->ShowWindow(SW_SHOW);
     ShowWindow(SW_SHOW);
+    // First shown in the frame's upper left corner, away from the view's middle where the
+    // label being edited usually lies (the dialog is centred as it first shows).
+    if (CWnd* main = AfxGetMainWnd(); main && main->m_hWnd && !m_placed) {
+        m_placed = true;
+        RECT frame{}, own{};
+        main->GetWindowRect(&frame);
+        GetWindowRect(&own);
+        MoveWindow(frame.left + 24, frame.top + 96, own.right - own.left, own.bottom - own.top);
+    }
 }
 
 void CDlgQuenlyLabelPlanning::Merge(const std::vector<HvnAM::Label*>& labels)

@@ -9,6 +9,7 @@
 
 #include "model/projectmodel/assembly/Label.h"
 #include "platform/mfc/AfxControls.h"
+#include "platform/mfc/AfxGdi.h"
 #include "ui/controlkit/controls/UnitControls.h"
 #include "ui/controlkit/dialogs/CDialogCorvan.h"
 #include "ui/controlkit/dialogs/ModelessDialogSingleton.h"
@@ -22,6 +23,8 @@ public:
                           kEngraved = 1015, kDelete = 1016;
     // "(different values)".
     static constexpr UINT kPlaceholder = 45313;
+    // The tips of the bold, italic and underline boxes.
+    static constexpr UINT kStyleTips[3] = {45314, 45315, 45316};
     // The field tokens offered, in their order; each is written as %%name%%.
     static constexpr const wchar_t* kTokens[6] = {L"Counter", L"Name", L"Date", L"OstrelleData", L"Logo", L"Position"};
 
@@ -43,6 +46,7 @@ public:
 
 protected:
     BOOL OnInitDialog() override;
+    BOOL PreTranslateMessage(MSG* msg) override;
     void DoDataExchange(CDataExchange* dx) override;
     void PostNcDestroy() override { delete this; }
 
@@ -68,6 +72,10 @@ private:
     bool m_textEdited = false;
     // Set while the dialog writes its own controls: their change notices are not edits.
     bool m_showing = false;
+    bool m_placed = false;
+    CToolTipCtrl m_tips;
+    // Each style box written in its own style.
+    CFont m_styleFonts[3];
     CComboBox m_fonts;
     CComboBox m_fields;
     MEditUnitPositive m_height{true, false};

@@ -20,6 +20,7 @@
 #include "model/scene/database/DataSetView.h"
 #include "model/scene/database/Database.h"
 #include "model/scene/parts/Part.h"
+#include "platform/win/window/Input.h"
 #include "platform/win/window/Prompter.h"
 #include "tools/creation/CreatePartShapes.h"
 
@@ -97,6 +98,7 @@ TEST(LabelPlanningScreenTest, ARectangleDraggedOverAPartPlacesALabelWithItsOutli
     RECT view{};
     size_t steps = 0;
     HWND textField = nullptr;
+    RECT dialogRect{};
     std::wstring original;
     int before = 0, after = 0;
     const auto purple = [&] { return AppScreenHarness::CountPixels(view, kSelectedOutline, 40); };
@@ -144,6 +146,8 @@ TEST(LabelPlanningScreenTest, ARectangleDraggedOverAPartPlacesALabelWithItsOutli
         {"one label placed as one undo step, its outline purple on the plate",
          [&] {
              after = purple();
+             if (CDlgQuenlyLabelPlanning* d = CDlgQuenlyLabelPlanning::GetInstance(); d && d->m_hWnd)
+                 dialogRect = AppScreenHarness::ScreenRect(d->m_hWnd);
              return LabelsOn(plate) == 1 && UndoSteps() == steps + 1 && after > before + 20;
          },
          [&] {
@@ -205,7 +209,9 @@ TEST(LabelPlanningScreenTest, ARectangleDraggedOverAPartPlacesALabelWithItsOutli
         for (wchar_t c : p.text)
             asked += char(c);
     EXPECT_TRUE(stuck.empty()) << stuck << " (purple pixels " << before << " before, " << after << " after; "
-                               << UndoSteps() - steps << " new steps; asked: " << asked << ")";
+                               << UndoSteps() - steps << " new steps; view " << view.left << "," << view.top << "-" << view.right << ","
+                               << view.bottom << ", label window " << dialogRect.left << "," << dialogRect.top << "-"
+                               << dialogRect.right << "," << dialogRect.bottom << "; asked: " << asked << ")";
 }
 
 } // namespace
