@@ -29,6 +29,7 @@
 #include "ui/machines/MachineFileUpdateDialog.h"
 #include "ui/machines/ZiduPreviewDialog.h"
 #include "machines/MSAXMachine.h"
+#include "machines/buildprep/labels/LabelPlanningDialog.h"
 #include "model/operations/parts/PartCollection.h"
 #include "ui/mainframe/commands/ViewFit.h"
 #include "ui/mainframe/handlers/FrameServices.h"
@@ -352,6 +353,7 @@ void Fill(bool install)
     window(Window::OrientationTool, &OpenOrFind<CDlgOrientationToolMain>);
     window(Window::FoamCreator, &OpenOrFind<FoamCreator::ParametersDialog>);
     window(Window::OriginalPosition, &OpenOrFind<OriginalPosition::UI::OrigPosDlg>);
+    window(Window::LabelPlanning, &OpenOrFind<CDlgQuenlyLabelPlanning>);
     window(Window::TrappedVolumes, &TrappedVolumesResults);
     window(Window::VendorPreview, &OpenZiduPreview);
     OriginalPosition::UI::GetOrigPosServices().zoomActiveViewToFit =

@@ -7,7 +7,9 @@
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/elements/MStlElements.h"
 #include "kernel/mesh/textures/MStlTexture.h"
+#include "machines/buildprep/labels/LabelDefaults.h"
 #include "machines/buildprep/labels/LabelPlacer.h"
+#include "machines/buildprep/labels/LabelPlanningDialog.h"
 #include "model/operations/undo/UndoableAction.h"
 #include "model/projectmodel/assembly/Label.h"
 #include "model/scene/core/Notifications.h"
@@ -88,6 +90,21 @@ Hit PickSelectedPart(CorvanCore::DataSet* set, POINT point)
     hit.part = part;
     hit.triangle = static_cast<MStlTriangle*>(found->elements[0]);
     return hit;
+}
+
+// The label leaves its mesh's list, its texture deleted with it.
+void RemoveLabel(MStlBase& mesh, HvnAM::Label* label)
+{
+    HvnAM::Labels* labels = GetMeshLabels(&mesh);
+    if (!labels)
+        return;
+    MStlTexture* texture = label->GetTexture();
+    auto& list = labels->labels;
+    list.erase(std::remove_if(list.begin(), list.end(),
+                              [label](const std::shared_ptr<HvnAM::Label>& l) { return l.get() == label; }),
+               list.end());
+    delete texture;
+    mesh.GetColourTracker().MarkChanged();
 }
 
 void ShowWarning(const std::wstring& text)
@@ -265,6 +282,8 @@ void LabelPlanningManager::TogglePart(CorvanCore::DataSetView* view, CorvanCore:
         return;
     SelectLabel(label, shift);
     view->RequestRedraw();
+    if (selectionChanged)
+        selectionChanged();
 }
 
 void LabelPlanningManager::SelectLabelsInContour(CorvanCore::DataSetView* view, const std::vector<POINT>& contour)
@@ -322,13 +341,7 @@ void LabelPlanningManager::SelectLabelsInContour(CorvanCore::DataSetView* view, 
         if (moved) {
             // The new placement takes the place of the selected label.
             created->GetParameters().CopyFrom(moved->GetParameters());
-            HvnAM::Labels* labels = GetMeshLabels(mesh);
-            MStlTexture* old = moved->GetTexture();
-            auto& list = labels->labels;
-            list.erase(std::remove_if(list.begin(), list.end(),
-                                      [moved](const std::shared_ptr<HvnAM::Label>& l) { return l.get() == moved; }),
-                       list.end());
-            delete old;
+            RemoveLabel(*mesh, moved);
         }
     }
     // Traced from the placed triangles, so that placing costs what the label covers.
@@ -342,6 +355,54 @@ void LabelPlanningManager::SelectLabelsInContour(CorvanCore::DataSetView* view, 
     Synchronize(mesh);
     SelectLabel(created, false);
     view->RequestRedraw();
+    if (selectionChanged)
+        selectionChanged();
+}
+
+bool LabelPlanningManager::CommitParameters(const HvnAM::LabelParameters& parameters, bool textShared,
+                                            bool heightShared, bool depthShared)
+{
+    const std::vector<HvnAM::Label*> selected = GetSelectedLabels();
+    std::vector<std::pair<HvnAM::Label*, std::unique_ptr<HvnAM::LabelParameters>>> changes;
+    for (HvnAM::Label* label : selected) {
+        auto next = std::make_unique<HvnAM::LabelParameters>();
+        next->CopyFrom(parameters);
+        const HvnAM::LabelParameters& own = label->GetParameters();
+        if (!textShared)
+            next->templateText = own.templateText;
+        if (!heightShared)
+            next->height = own.height;
+        if (!depthShared)
+            next->z1 = own.z1;
+        // Centring and the upper bound are not edited here.
+        next->z2 = own.z2;
+        next->centerHorizontal = own.centerHorizontal;
+        next->centerVertical = own.centerVertical;
+        if (!LabelParametersEqual(*next, own) || next->mode3D != own.mode3D)
+            changes.emplace_back(label, std::move(next));
+    }
+    if (changes.empty())
+        return false;
+    CorvanCore::UndoableActionScope action(kLabelActionKind);
+    for (auto& [label, next] : changes)
+        label->GetParameters().CopyFrom(*next);
+    return true;
+}
+
+void LabelPlanningManager::DeleteSelectedLabels()
+{
+    const std::vector<HvnAM::Label*> selected = GetSelectedLabels();
+    if (selected.empty())
+        return;
+    CorvanCore::UndoableActionScope action(kLabelActionKind);
+    for (HvnAM::Label* label : selected) {
+        MStlTexture* texture = label->GetTexture();
+        if (MStlBase* mesh = texture ? texture->GetMesh() : nullptr)
+            RemoveLabel(*mesh, label);
+    }
+    // Their records go with the next synchronisation; nothing stays selected.
+    for (auto& [mesh, jobs] : m_records)
+        jobs.erase(std::remove_if(jobs.begin(), jobs.end(), [](const LabelJob& j) { return j.selected; }), jobs.end());
 }
 
 void DrawLabelPlanning(CorvanCore::IRenderingContext* context, CorvanCore::DataSet* set)
@@ -352,7 +413,11 @@ void DrawLabelPlanning(CorvanCore::IRenderingContext* context, CorvanCore::DataS
 
 void InstallLabelPlanningManager()
 {
-    QuenlyLabelPlanningManager::SetFactory([] { return std::make_unique<LabelPlanningManager>(); });
+    QuenlyLabelPlanningManager::SetFactory([] {
+        auto manager = std::make_unique<LabelPlanningManager>();
+        manager->selectionChanged = [] { CDlgQuenlyLabelPlanning::Open(); };
+        return manager;
+    });
 }
 
 } // namespace LabelPlanning

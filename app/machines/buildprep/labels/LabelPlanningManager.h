@@ -23,7 +23,8 @@ class IRenderingContext;
 } // namespace CorvanCore
 namespace HvnAM {
 class Label;
-}
+class LabelParameters;
+} // namespace HvnAM
 
 namespace LabelPlanning {
 
@@ -67,6 +68,17 @@ public:
     // Selects the label, alone unless `add`.
     void SelectLabel(const HvnAM::Label* label, bool add);
 
+    // The dialog's OK: every selected label gets the parameters, keeping its own text,
+    // height or depth where those are not shared; one undo step of kind 1067 when a label
+    // changes. Returns whether one did.
+    bool CommitParameters(const HvnAM::LabelParameters& parameters, bool textShared, bool heightShared,
+                          bool depthShared);
+    // The selected labels and their textures removed as one undo step of kind 1067.
+    void DeleteSelectedLabels();
+
+    // Told after a click or a placement changed the selection (the shell opens the dialog).
+    std::function<void()> selectionChanged;
+
     // Shown when nothing could be placed or labels would overlap; a warning box by default.
     std::function<void(const std::wstring&)> warn;
 
@@ -81,7 +93,7 @@ private:
 
 // The 3D frame layer.
 void DrawLabelPlanning(CorvanCore::IRenderingContext* context, CorvanCore::DataSet* set);
-// Makes this the label planning mode's manager.
+// Makes this the label planning mode's manager, opening the label dialog on selection.
 void InstallLabelPlanningManager();
 
 } // namespace LabelPlanning

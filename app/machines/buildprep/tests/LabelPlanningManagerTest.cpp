@@ -138,3 +138,45 @@ TEST_F(LabelPlanningDrawing, AnUntraceableLabelIsHiddenNotDeletedAndKeptJobsSurv
     EXPECT_TRUE((*jobs)[0].selected);
     EXPECT_TRUE((*jobs)[1].broken);
 }
+
+TEST_F(LabelPlanningDrawing, ConfirmedParametersKeepUnsharedValuesAndDeleteTakesTheSelectedLabels)
+{
+    HvnAM::Label* first = Place(12, 2, 16, 6, lower);
+    HvnAM::Label* second = Place(2, 10, 6, 14, upper);
+    ASSERT_TRUE(first && second);
+    first->GetParameters().templateText = L"one";
+    first->GetParameters().height = 7000;
+    first->GetParameters().mode3D = HvnAM::LabelMode3D::Solid;
+    second->GetParameters().templateText = L"two";
+    second->GetParameters().height = 9000;
+    DrawnLines();
+    manager.SelectLabel(first, false);
+    manager.SelectLabel(second, true);
+
+    HvnAM::LabelParameters typed;
+    typed.CopyFrom(first->GetParameters());
+    typed.templateText = L"typed";
+    typed.mode3D = HvnAM::LabelMode3D::Engraved;
+    typed.z1 = -4000;
+    // The text was typed; the heights were not; the depth was.
+    ASSERT_TRUE(manager.CommitParameters(typed, true, false, true));
+    for (HvnAM::Label* label : {first, second}) {
+        EXPECT_EQ(label->GetParameters().templateText, L"typed");
+        EXPECT_EQ(label->GetParameters().z1, -4000);
+        EXPECT_EQ(label->GetParameters().mode3D, HvnAM::LabelMode3D::Engraved) << "a solid label becomes engraved";
+    }
+    EXPECT_EQ(first->GetParameters().height, 7000);
+    EXPECT_EQ(second->GetParameters().height, 9000);
+    EXPECT_FALSE(manager.CommitParameters(typed, true, false, true)) << "nothing changes a second time";
+
+    manager.SelectLabel(first, false);
+    MStlTexture* kept = second->GetTexture();
+    manager.DeleteSelectedLabels();
+    EXPECT_TRUE(manager.GetSelectedLabels().empty());
+    const HvnAM::Labels* labels = LabelPlanning::GetMeshLabels(&Mesh());
+    ASSERT_EQ(labels->labels.size(), 1u);
+    EXPECT_EQ(labels->labels[0].get(), second);
+    EXPECT_EQ(second->GetTexture(), kept);
+    DrawnLines();
+    EXPECT_EQ(manager.FindJobs(&Mesh())->size(), 1u);
+}

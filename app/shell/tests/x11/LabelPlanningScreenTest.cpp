@@ -1,7 +1,8 @@
 // Label planning as a person reaches it in the running program: a flat plate selected, the
 // label planning command (32829) takes its mouse mode, a rectangle dragged with the mouse
 // over the plate places a label there as one undo step of kind 1067, and its outline shows
-// on the plate in the selected label's purple; undo takes the label back.
+// on the plate in the selected label's purple; the label window opens over it, a text typed
+// and OK give the label that text as a second step; undo takes both back.
 #include <gtest/gtest.h>
 
 #include "AppScreenHarness.h"
@@ -9,6 +10,7 @@
 #include "kernel/geometry/transforms/MMTransform.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "machines/buildprep/labels/LabelPlacer.h"
+#include "machines/buildprep/labels/LabelPlanningDialog.h"
 #include "machines/buildprep/labels/LabelPlanningManager.h"
 #include "model/operations/manager/OperationManager.h"
 #include "model/projectmodel/assembly/Label.h"
@@ -18,6 +20,7 @@
 #include "model/scene/database/DataSetView.h"
 #include "model/scene/database/Database.h"
 #include "model/scene/parts/Part.h"
+#include "platform/win/window/Input.h"
 #include "platform/win/window/Prompter.h"
 #include "tools/creation/CreatePartShapes.h"
 
@@ -25,6 +28,7 @@
 #include "platform/tests/x11/XServer.h"
 
 #include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 
 using app_screen::AppScreenHarness;
 
@@ -51,6 +55,19 @@ size_t LabelsOn(CorvanCore::Part* part)
 {
     const HvnAM::Labels* labels = part ? LabelPlanning::GetMeshLabels(part->GetStl()) : nullptr;
     return labels ? labels->labels.size() : 0;
+}
+
+HvnAM::Label* OnlyLabel(CorvanCore::Part* part)
+{
+    HvnAM::Labels* labels = part ? LabelPlanning::GetMeshLabels(part->GetStl()) : nullptr;
+    return labels && labels->labels.size() == 1 ? labels->labels[0].get() : nullptr;
+}
+
+std::wstring FieldText(HWND field)
+{
+    wchar_t text[256] = {};
+    ::GetWindowTextW(field, text, 256);
+    return text;
 }
 
 // Press, move in steps and release: a drag as the hand makes it.
@@ -80,6 +97,9 @@ TEST(LabelPlanningScreenTest, ARectangleDraggedOverAPartPlacesALabelWithItsOutli
     CorvanCore::Part* plate = nullptr;
     RECT view{};
     size_t steps = 0;
+    HWND textField = nullptr;
+    RECT dialogRect{};
+    std::wstring original;
     int before = 0, after = 0;
     const auto purple = [&] { return AppScreenHarness::CountPixels(view, kSelectedOutline, 40); };
     const std::string stuck = harness.Run({
@@ -126,6 +146,8 @@ TEST(LabelPlanningScreenTest, ARectangleDraggedOverAPartPlacesALabelWithItsOutli
         {"one label placed as one undo step, its outline purple on the plate",
          [&] {
              after = purple();
+             if (CDlgQuenlyLabelPlanning* d = CDlgQuenlyLabelPlanning::GetInstance(); d && d->m_hWnd)
+                 dialogRect = AppScreenHarness::ScreenRect(d->m_hWnd);
              return LabelsOn(plate) == 1 && UndoSteps() == steps + 1 && after > before + 20;
          },
          [&] {
@@ -133,6 +155,43 @@ TEST(LabelPlanningScreenTest, ARectangleDraggedOverAPartPlacesALabelWithItsOutli
              LabelPlanning::LabelPlanningManager* manager = LabelPlanning::LabelPlanningManager::Get();
              ASSERT_NE(manager, nullptr);
              EXPECT_EQ(manager->GetSelectedLabels().size(), 1u);
+         }},
+        {"the label window over the new label",
+         [] {
+             CDlgQuenlyLabelPlanning* dialog = CDlgQuenlyLabelPlanning::GetInstance();
+             return dialog && dialog->m_hWnd && ::IsWindowVisible(dialog->m_hWnd) &&
+                    AppScreenHarness::Mapped(dialog->m_hWnd);
+         },
+         [&] {
+             CDlgQuenlyLabelPlanning* dialog = CDlgQuenlyLabelPlanning::GetInstance();
+             textField = dialog->GetDlgItem(int(CDlgQuenlyLabelPlanning::kText))->m_hWnd;
+             original = OnlyLabel(plate)->GetParameters().templateText;
+             AppScreenHarness::FocusOnScreen(dialog->m_hWnd);
+             AppScreenHarness::Click(app_screen::Centre(AppScreenHarness::ScreenRect(textField)));
+         }},
+        {"the text field focused", [&] { return ::GetFocus() == textField; },
+         [&] {
+             AppScreenHarness::Key(XK_End);
+             for (unsigned long key : {XK_a, XK_b, XK_7})
+                 AppScreenHarness::Key(key);
+         }},
+        {"the text typed", [&] { return FieldText(textField) == original + L"ab7"; },
+         [&] {
+             CDlgQuenlyLabelPlanning* dialog = CDlgQuenlyLabelPlanning::GetInstance();
+             AppScreenHarness::Click(app_screen::Centre(AppScreenHarness::ScreenRect(dialog->GetDlgItem(IDOK)->m_hWnd)));
+         }},
+        {"the label carries the text as a second undo step, the window gone",
+         [&] {
+             return !CDlgQuenlyLabelPlanning::GetInstance() && OnlyLabel(plate) &&
+                    OnlyLabel(plate)->GetParameters().templateText == original + L"ab7" && UndoSteps() == steps + 2;
+         },
+         [&] {
+             EXPECT_EQ(app_screen::LastKind(), 1067);
+             ::PostMessageW(frame, WM_COMMAND, kUndo, 0);
+         }},
+        {"the text taken back", [&] { return UndoSteps() == steps + 1; },
+         [&] {
+             EXPECT_EQ(OnlyLabel(ActiveParts().back())->GetParameters().templateText, original);
              ::PostMessageW(frame, WM_COMMAND, kUndo, 0);
          }},
         {"the label gone again", [&] { return UndoSteps() == steps && LabelsOn(ActiveParts().back()) == 0; },
@@ -150,7 +209,9 @@ TEST(LabelPlanningScreenTest, ARectangleDraggedOverAPartPlacesALabelWithItsOutli
         for (wchar_t c : p.text)
             asked += char(c);
     EXPECT_TRUE(stuck.empty()) << stuck << " (purple pixels " << before << " before, " << after << " after; "
-                               << UndoSteps() - steps << " new steps; asked: " << asked << ")";
+                               << UndoSteps() - steps << " new steps; view " << view.left << "," << view.top << "-" << view.right << ","
+                               << view.bottom << ", label window " << dialogRect.left << "," << dialogRect.top << "-"
+                               << dialogRect.right << "," << dialogRect.bottom << "; asked: " << asked << ")";
 }
 
 } // namespace
