@@ -1,5 +1,7 @@
 #include "shell/SmallToolPages.h"
 
+#include "exchange/tags/PartTagsPage.h"
+#include "exchange/tags/QuenlyPartTags.h"
 #include "measure/ui/AnglePage.h"
 #include "measure/ui/AnnotationPage.h"
 #include "measure/ui/DistancePage.h"
@@ -57,6 +59,9 @@ void InstallSmallToolPageFactories(bool install)
                                            SmallPageFactory<CToolPageRealMeasurements>(install));
     CToolSheetManager::RegisterPageFactory(CToolSheetManager::PartOrdrixInfo,
                                            SmallPageFactory<CToolPagePartORDRIXInfo>(install));
+    CToolSheetManager::RegisterPageFactory(CToolSheetManager::PartTags,
+                                           SmallPageFactory<PartTags::CToolPageQuenlyPartTags>(install));
+    PartTags::InstallPartTagsProperty(install);
     CToolSheetManager::RegisterPageFactory(CToolSheetManager::CompanyLogo,
                                            SmallPageFactory<CToolPageCompanyLogo>(install));
     CToolSheetManager::RegisterPageFactory(CToolSheetManager::Textures,
