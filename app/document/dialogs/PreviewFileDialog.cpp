@@ -168,10 +168,15 @@ int MessageBoxOrLog(unsigned textId, unsigned style, int defaultAnswer)
     return MessageBoxOrLog(std::wstring(static_cast<LPCWSTR>(text)), style, defaultAnswer);
 }
 
+bool MessagesAreLogged()
+{
+    return MessageLog().active && MessageLog().log;
+}
+
 int MessageBoxOrLog(const std::wstring& text, unsigned style, int defaultAnswer)
 {
     const UnattendedMessageLog& log = MessageLog();
-    if (log.active && log.log) {
+    if (MessagesAreLogged()) {
         *log.log += text;
         *log.log += L"\n";
         return defaultAnswer;

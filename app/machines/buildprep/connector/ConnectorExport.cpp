@@ -9,17 +9,26 @@
 
 #include "common/MUserUnit.h"
 #include "common/files/MFileName.h"
+#include "document/CorvanDoc.h"
 #include "document/dialogs/PreviewFileDialog.h"
 #include "document/project/DocumentProjects.h"
+#include "exchange/tags/QuenlyPartTags.h"
 #include "machines/MSAXMachine.h"
+#include "machines/buildprep/connector/ConnectionErrorDialog.h"
 #include "machines/buildprep/connector/TalbrookCommunicator.h"
 #include "machines/buildprep/connector/TalbrookParameters.h"
+#include "measure/Measurements.h"
+#include "model/operations/manager/OperationManager.h"
 #include "model/operations/parts/PartCollection.h"
 #include "model/operations/parts/PartOperationServices.h"
+#include "model/operations/undo/UndoableAction.h"
 #include "model/scene/core/Application.h"
+#include "model/scene/core/Notifications.h"
+#include "model/scene/core/PropertyCollection.h"
 #include "model/scene/database/Database.h"
 #include "model/scene/parts/Part.h"
 #include "platform/mfc/CDialog.h"
+#include "platform/mfc/CWinApp.h"
 #include "platform/win/files/Paths.h"
 #include "tools/creation/export/ExportPlatform.h"
 #include "tools/creation/export/TalbrookDataHolder.h"
@@ -43,6 +52,10 @@ constexpr unsigned kNoJobName = 45339;
 constexpr unsigned kShareUnreachable = 45340;
 constexpr unsigned kRoundPlatform = 45341;
 constexpr unsigned kNoMatchingMachine = 45342;
+// The tag the maker's support-generation program leaves on the parts it made.
+const wchar_t* const kSupportProgramResultTag = L"PylonixResult";
+constexpr int32_t kPartsRemoved = 9;
+constexpr int32_t kRemoveSupportResults = 154;
 
 std::wstring Text(unsigned id, const std::wstring& argument = std::wstring())
 {
@@ -75,17 +88,62 @@ std::wstring JobsOfMachine(const CPreferencesRPTalbrook::Machine& m, const std::
 
 } // namespace
 
-std::vector<const CorvanCore::Part*> CollectExportParts()
+bool IsSupportProgramResult(CorvanCore::Part& part)
 {
+    // Read without making the property: a part without tags has none to look at.
+    auto* tags = dynamic_cast<CorvanCore::ComplexProperty<PartTags::QuenlyPartTags>*>(
+        part.GetProperty(PartTags::kPropertyName));
+    return tags && tags->GetValue() && tags->GetValue()->Contains(kSupportProgramResultTag);
+}
+
+std::vector<const CorvanCore::Part*> CollectExportParts(CorvanCore::IOperation** removalStep)
+{
+    if (removalStep)
+        *removalStep = nullptr;
     std::vector<const CorvanCore::Part*> out;
     CorvanCore::Application* application = CorvanCore::Application::Instance();
     CorvanCore::Database* database = application ? application->GetDatabase() : nullptr;
     if (!database)
         return out;
-    std::vector<CorvanCore::Part*> parts;
-    CorvanCore::CollectPartsOfDataSet(parts, database->GetActiveDataSet());
-    out.assign(parts.begin(), parts.end());
+    CorvanCore::DataSet* set = database->GetActiveDataSet();
+    std::vector<CorvanCore::Part*> parts, results;
+    CorvanCore::CollectPartsOfDataSet(parts, set);
+    for (CorvanCore::Part* part : parts) {
+        if (IsSupportProgramResult(*part))
+            results.push_back(part);
+        else
+            out.push_back(part);
+    }
+    if (results.empty())
+        return out;
+    if (CCorvanDoc* document = CCorvanDoc::GetCurrent())
+        for (CorvanCore::Part* part : results)
+            document->GetMeasurementsManager().UpdateAfterOperation(kPartsRemoved, part, set, nullptr);
+    {
+        // One undo step, so that the user gets the parts back (and a cancelled export
+        // does) instead of losing them to an export that never ran.
+        CorvanCore::UndoableActionScope scope(kRemoveSupportResults);
+        for (CorvanCore::Part* part : results)
+            database->RemoveItem(part, true);
+        scope.End(true);
+    }
+    if (removalStep)
+        if (CorvanCore::OperationManagerBase* manager = application->GetOperationManager())
+            *removalStep = manager->GetLastOperation();
+    CorvanCore::RedrawAllViews();
     return out;
+}
+
+void RestoreRemovedResults(TalbrookParameters& set)
+{
+    CorvanCore::Application* application = CorvanCore::Application::Instance();
+    CorvanCore::OperationManagerBase* manager = application ? application->GetOperationManager() : nullptr;
+    // A later step would be undone with it: then the user's own Undo brings the parts back.
+    if (set.removedResults && manager && manager->GetLastOperation() == set.removedResults) {
+        manager->UndoAndDiscard();
+        CorvanCore::RedrawAllViews();
+    }
+    set.removedResults = nullptr;
 }
 
 void InitForMachine(TalbrookParameters& set, const std::vector<const CorvanCore::Part*>& parts, MSAXMachine& machine,
@@ -98,13 +156,27 @@ void InitForMachine(TalbrookParameters& set, const std::vector<const CorvanCore:
     set.defaultSliceProfile.layerThickness = FixedToUnitValue(MUserUnit::GetInstance(), machine.GetSlicer().slice.Thickness);
     GetMachineDefaults(set);
     if (!FindMatchingMachines(set, machine, showErrors, [&] {
-            if (showErrors)
+            // The unattended export test has no one to press the dialog's buttons.
+            if (MessagesAreLogged()) {
                 Tell(kNoMatchingMachine);
+                return;
+            }
+            DlgTalbrookConnectionError dialog(machine, set, AfxGetMainWnd());
+            dialog.DoModal();
         }) &&
         showErrors)
         Tell(kRoundPlatform);
     if (!ReloadForMachine(machine, set) && showErrors && set.destinationMachine)
         Tell(kShareUnreachable);
+}
+
+std::vector<std::pair<const CorvanCore::Part*, std::wstring>> PartSupportFiles(const TalbrookParameters& set)
+{
+    std::vector<std::pair<const CorvanCore::Part*, std::wstring>> out;
+    for (const auto& [key, entry] : set.partMap)
+        if (key.part && entry.profile && !entry.profile->supportParameterFile.empty())
+            out.emplace_back(key.part, entry.profile->supportParameterFile);
+    return out;
 }
 
 bool PrepareDestinations(TalbrookParameters& set)
@@ -249,7 +321,7 @@ public:
         auto set = std::make_shared<TalbrookParameters>();
         // The slice thickness the template sets goes to the dialog's own copy through Apply.
         MSAXMachine copy = machine;
-        InitForMachine(*set, CollectExportParts(), copy, true);
+        InitForMachine(*set, CollectExportParts(&set->removedResults), copy, true);
         holder.state = set;
         ToHolder(*set, holder);
     }
@@ -282,6 +354,12 @@ public:
         const bool ok = ValidateAndAdjustParams(set, machine);
         holder.folder = set.destinationFolder;
         return ok;
+    }
+    void Cancelled(ExportPlatform::TalbrookDataHolder& holder) override { RestoreRemovedResults(SetOf(holder)); }
+    std::vector<std::pair<const CorvanCore::Part*, std::wstring>>
+    SupportFiles(const ExportPlatform::TalbrookDataHolder& holder) const override
+    {
+        return PartSupportFiles(SetOf(holder));
     }
 };
 

@@ -12,6 +12,7 @@
 
 class MSAXMachine;
 namespace CorvanCore {
+class IOperation;
 class Part;
 }
 
@@ -132,6 +133,9 @@ public:
     PartProfileRecord defaultPartProfile;
     std::vector<std::unique_ptr<PartProfileRecord>> partProfiles;
     PartMap partMap;
+    // The undo step in which the preparation took earlier support-program results off the
+    // platform; null when it took none.
+    CorvanCore::IOperation* removedResults = nullptr;
 };
 
 // A folder of this user's own below the temporary folder, made with owner-only access, with

@@ -2,7 +2,8 @@
 // the machine's post-processing on in the Pennox format and a connector machine of the same
 // build envelope in the preferences, the Export Platform command (33093) shows that machine in
 // the dialog's connector list; OK with a support parameter file that does not validate asks
-// whether to go on, and No leaves the dialog open.
+// whether to go on, and No leaves the dialog open. A part an earlier support-program run left
+// ("PylonixResult") is off the platform while the dialog is open and back after Cancel.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -10,6 +11,7 @@
 
 #include "AppScreenHarness.h"
 
+#include "exchange/tags/QuenlyPartTags.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "machines/buildprep/connector/TalbrookCommunicator.h"
 #include "model/scene/core/Application.h"
@@ -101,6 +103,12 @@ TEST(ExportPennoxScreenTest, TheMatchingMachineIsListedAndNoToAnInvalidSupportFi
     CorvanCore::DataSet* platform = nullptr;
     HWND dialog = nullptr, list = nullptr, box = nullptr;
     const std::wstring caption = L"Export Platform: Screen Pennox";
+    const auto partsOnPlatform = [&platform] {
+        size_t n = 0;
+        for (CorvanCore::IDataItem* item : platform->GetItems())
+            n += dynamic_cast<CorvanCore::Part*>(item) != nullptr;
+        return n;
+    };
     const std::string stuck = harness.Run({
         {"the program ready", [&] { return !db->GetMainDataSet()->GetItems().empty(); },
          [&] {
@@ -124,6 +132,10 @@ TEST(ExportPennoxScreenTest, TheMatchingMachineIsListedAndNoToAnInvalidSupportFi
              auto* part = new CorvanCore::Part(CreatePart::BuildBody(cube, 10000.0).release());
              part->SetName(L"pennox cube");
              db->MoveItemToDataSet(platform, part, false);
+             auto* result = new CorvanCore::Part(CreatePart::BuildBody(cube, 10000.0).release());
+             result->SetName(L"support program result");
+             PartTags::GetOrCreateQuenlyPartTags(*result)->tags = {L"PylonixResult"};
+             db->MoveItemToDataSet(platform, result, false);
              db->ActivateDataSet(platform);
              hvn::win::Prompter::ClearLog();
              ::PostMessageW(frame, WM_COMMAND, kExport, 0);
@@ -136,6 +148,7 @@ TEST(ExportPennoxScreenTest, TheMatchingMachineIsListedAndNoToAnInvalidSupportFi
          },
          [&] {
              EXPECT_EQ(ListEntries(list), std::vector<std::wstring>{L"Screen Vat"});
+             EXPECT_EQ(partsOnPlatform(), 1u) << "the earlier result is off the platform";
              AppScreenHarness::Click(MiddleOf(::GetDlgItem(dialog, IDOK)));
          }},
         {"the support file question on the screen",
@@ -159,6 +172,7 @@ TEST(ExportPennoxScreenTest, TheMatchingMachineIsListedAndNoToAnInvalidSupportFi
          }},
         {"the dialog closed", [&] { return !::IsWindow(dialog); },
          [&] {
+             EXPECT_EQ(partsOnPlatform(), 2u) << "the cancelled export gave the earlier result back";
              db->ActivateDataSet(db->GetMainDataSet());
              std::vector<CorvanCore::IDataItem*> items(platform->GetItems().begin(), platform->GetItems().end());
              for (CorvanCore::IDataItem* item : items)

@@ -71,4 +71,17 @@ bool UsesConnector(const MSAXMachine& machine)
     return machine.GetPostParameters().EnablePostProcessing && machine.GetPostParameters().format.Format == 43;
 }
 
+void TalbrookDataHolder::Cancelled()
+{
+    if (IConnectorBackend* backend = ConnectorBackend(); backend && state)
+        backend->Cancelled(*this);
+}
+
+std::vector<std::pair<const CorvanCore::Part*, std::wstring>> TalbrookDataHolder::SupportFiles() const
+{
+    if (IConnectorBackend* backend = ConnectorBackend(); backend && state)
+        return backend->SupportFiles(*this);
+    return {};
+}
+
 } // namespace ExportPlatform

@@ -6,9 +6,13 @@
 // list stays empty and nothing is sent.
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 class MSAXMachine;
+namespace CorvanCore {
+class Part;
+}
 
 namespace ExportPlatform {
 
@@ -33,6 +37,11 @@ public:
     std::wstring OutputFolder() const;
     // The check before the dialog closes: sending needs an entry.
     bool ValidateAndAdjustParams(MSAXMachine& machine);
+    // Each part whose profile names a support parameter file, with that file, in the
+    // connector's part order; none without the connector.
+    std::vector<std::pair<const CorvanCore::Part*, std::wstring>> SupportFiles() const;
+    // The dialog was cancelled.
+    void Cancelled();
 };
 
 // The connector proper: it fills the holder's fields from its own data and takes the dialog's
@@ -49,6 +58,13 @@ public:
     virtual std::wstring OutputFolder(const TalbrookDataHolder& holder) const = 0;
     // The check on OK; false keeps the dialog open.
     virtual bool Validate(TalbrookDataHolder& holder, MSAXMachine& machine) = 0;
+    // The export ended without running: what the preparation changed goes back.
+    virtual void Cancelled(TalbrookDataHolder& /*holder*/) {}
+    virtual std::vector<std::pair<const CorvanCore::Part*, std::wstring>>
+    SupportFiles(const TalbrookDataHolder& /*holder*/) const
+    {
+        return {};
+    }
 };
 // Not owned; null: no connector.
 IConnectorBackend*& ConnectorBackend();
