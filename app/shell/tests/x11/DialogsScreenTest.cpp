@@ -161,9 +161,9 @@ std::vector<HWND> ShownControls(HWND dialog)
 
 } // namespace
 
-// Translate puts its controls in a drop container: each shows at its centre on the screen,
-// and a click on the handle-axes box reaches it.
-TEST_F(DialogsScreenTest, TranslateShowsTheControlsOfItsDropContainerAndTheirClicksReachThem)
+// Translate puts its controls in a drop container: each shows at its centre on the screen, a
+// click on the handle-axes box reaches it, and Tab keeps the template's order.
+TEST_F(DialogsScreenTest, TranslateShowsItsDropContainersControlsTakesTheirClicksAndTabsInTemplateOrder)
 {
     constexpr UINT kTranslateCommand = 38822, kHandleAxes = 5815;
     const std::set<HWND> before = ShownDialogs();
@@ -176,6 +176,7 @@ TEST_F(DialogsScreenTest, TranslateShowsTheControlsOfItsDropContainerAndTheirCli
     HWND dialog = nullptr, axes = nullptr;
     std::vector<std::string> hidden;
     size_t controls = 0, containers = 0;
+    std::vector<HWND> order, walked;
     LRESULT ticked = BST_UNCHECKED;
     ASSERT_EQ(harness->Run({
                   {"the command", [&] { return opened() == nullptr; },
@@ -199,11 +200,36 @@ TEST_F(DialogsScreenTest, TranslateShowsTheControlsOfItsDropContainerAndTheirCli
                   {"the click ticks the box", [&] { return SendMessageW(axes, BM_GETCHECK, 0, 0) != ticked; },
                    [&] { AppScreenHarness::Click(app_screen::Centre(AppScreenHarness::ScreenRect(axes))); }},
                   {"a second click puts it back", [&] { return SendMessageW(axes, BM_GETCHECK, 0, 0) == ticked; },
-                   [&] { PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0); }},
-                  {"Translate closes", [&] { return opened() == nullptr; }, {}},
+                   [&] {
+                       for (HWND w : ShownControls(dialog))
+                           if ((GetWindowLongW(w, GWL_STYLE) & WS_TABSTOP) && IsWindowEnabled(w))
+                               order.push_back(w);
+                       if (!order.empty())
+                           SetFocus(order.front());
+                   }},
               },
               10),
               "");
+    // Tab walks the template's order (the containers keep it).
+    // How many take the focus depends on the selection the run's earlier cases leave.
+    ASSERT_GT(order.size(), 1u);
+    std::vector<Step> tabs;
+    for (size_t i = 0; i < order.size(); ++i)
+        tabs.push_back({"Tab", [&] { return opened() == dialog; }, [&] {
+                            walked.push_back(GetFocus());
+                            AppScreenHarness::Key(XK_Tab);
+                        }});
+    tabs.push_back({"the last Tab", [&] { return opened() == dialog; },
+                    [&] { PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0); }});
+    tabs.push_back({"Translate closes", [&] { return opened() == nullptr; }, {}});
+    EXPECT_EQ(harness->Run(tabs, 10), "");
+    const auto ids = [](const std::vector<HWND>& windows) {
+        std::vector<int> out;
+        for (HWND w : windows)
+            out.push_back(GetDlgCtrlID(w));
+        return out;
+    };
+    EXPECT_EQ(ids(walked), ids(order));
     EXPECT_GE(containers, 1u);
     EXPECT_GE(controls, 20u) << "the template's edits, labels and buttons";
     EXPECT_EQ(hidden, std::vector<std::string>{}) << "controls another window covers";
