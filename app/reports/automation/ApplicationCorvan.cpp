@@ -6,6 +6,7 @@
 #include "document/CorvanDoc.h"
 #include "document/DocumentHooks.h"
 #include "model/operations/parts/PartCollection.h"
+#include "reports/chain/LoopParserFactory.h"
 #include "model/scene/core/Application.h"
 #include "model/scene/database/Database.h"
 #include "model/scene/parts/Part.h"
@@ -33,10 +34,7 @@ constexpr int32_t kShownNotification = 33;
 std::vector<CorvanCore::Part*> AppParts()
 {
     std::vector<CorvanCore::Part*> parts;
-    CorvanCore::Application* application = CorvanCore::Application::Instance();
-    CorvanCore::Database* database = application ? application->GetDatabase() : nullptr;
-    if (database)
-        CorvanCore::CollectPartsOfDataSet(parts, database->GetActiveDataSet());
+    CorvanCore::CollectPartsOfDataSet(parts, ReportDataSet());
     return parts;
 }
 

@@ -12,6 +12,7 @@
 #include "model/operations/manager/OperationManager.h"
 #include "model/operations/parts/OperationUnloadPart.h"
 #include "model/operations/parts/PartCollection.h"
+#include "reports/chain/LoopParserFactory.h"
 #include "model/scene/core/IPreferences.h"
 #include "model/scene/core/Application.h"
 #include "model/scene/database/Database.h"
@@ -34,10 +35,7 @@ bool ConvEndsWithNoCase(const std::wstring& text, const std::wstring& end)
 std::vector<CorvanCore::Part*> ConvActiveParts()
 {
     std::vector<CorvanCore::Part*> parts;
-    CorvanCore::Application* application = CorvanCore::Application::Instance();
-    CorvanCore::Database* database = application ? application->GetDatabase() : nullptr;
-    if (database)
-        CorvanCore::CollectPartsOfDataSet(parts, database->GetActiveDataSet());
+    CorvanCore::CollectPartsOfDataSet(parts, ReportDataSet());
     return parts;
 }
 
