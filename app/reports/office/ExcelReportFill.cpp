@@ -672,5 +672,13 @@ std::wstring MExcelDocReport::GetErrorText() const
 {
     return m_impl->GetErrorText();
 }
+const std::wstring& MExcelDocReport::GetErrorSource() const
+{
+    return m_impl->GetErrorSource();
+}
+const std::wstring& MExcelDocReport::GetErrorDescription() const
+{
+    return m_impl->GetErrorDescription();
+}
 
 } // namespace reports

@@ -37,6 +37,9 @@ public:
     // Where the last workbook was left for the user.
     const std::wstring& GetOutputPath() const;
     std::wstring GetErrorText() const;
+    // The recorded failure's two parts (empty when nothing failed).
+    const std::wstring& GetErrorSource() const;
+    const std::wstring& GetErrorDescription() const;
 
 private:
     std::unique_ptr<MExcelDocReportImpl> m_impl;

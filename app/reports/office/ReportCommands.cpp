@@ -86,6 +86,35 @@ ReportTemplateDialogs& GetReportTemplateDialogs()
     return dialogs;
 }
 
+bool SpreadsheetProgramAvailable()
+{
+    try {
+        return MExcelDocReport().EnsureApplication();
+    } catch (...) {
+        return false;
+    }
+}
+
+bool MakeStartHereWorkbook(const std::wstring& templatePath, std::wstring& made, StartHereFailure& failure)
+{
+    made.clear();
+    failure = {};
+    try {
+        MExcelDocReport report;
+        if (report.RunStartTemplate(templatePath) && !report.GetOutputPath().empty()) {
+            made = report.GetOutputPath();
+            return true;
+        }
+        failure.source = report.GetErrorSource();
+        failure.description = report.GetErrorDescription();
+    } catch (...) {
+    }
+    // A failure Excel did not describe still gets a text: the template is named.
+    if (failure.source.empty() && failure.description.empty())
+        failure.source = templatePath;
+    return false;
+}
+
 int32_t ReportApplicationMode()
 {
     const auto& mode = CCorvanView::Hooks().applicationMode;

@@ -71,6 +71,17 @@ private:
     std::wstring m_output;
 };
 
+// The tooling quotation's start-here workbook (the view's quotation spreadsheet commands): a
+// workbook made from the template, kept in the per-user start-template folder under the next
+// free "Start template", "Start template 1", ... name and handed to the opener. False with the
+// failure's two parts when Excel refused.
+struct StartHereFailure {
+    std::wstring source;
+    std::wstring description;
+};
+bool SpreadsheetProgramAvailable();
+bool MakeStartHereWorkbook(const std::wstring& templatePath, std::wstring& made, StartHereFailure& failure);
+
 // The application's module (the view's hook); 0 without one.
 int32_t ReportApplicationMode();
 

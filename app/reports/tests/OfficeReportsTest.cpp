@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <string>
@@ -13,6 +14,7 @@
 #include "platform/gdiplus/ImageEncode.h"
 #include "platform/tests/TempFolder.h"
 #include "platform/win/CodePage.h"
+#include "platform/win/files/Paths.h"
 #include "platform/win/system/Process.h"
 #include "platform/win/window/Prompter.h"
 #include "reports/chain/LoopParserFactory.h"
@@ -433,4 +435,37 @@ TEST_F(OfficeReports, WithoutOfficeTheCommandsShowTheOfficeMissingMessageOnly)
         EXPECT_FALSE(log[0].text.empty());
     }
     EXPECT_TRUE(launcher.requests.empty());
+}
+
+// The quotation's start-here workbook: a copy of the template under the next free name in the
+// per-user start folder, handed to the opener; a template that cannot be read is a failure
+// with a text, and nothing is opened.
+TEST_F(OfficeReports, TheStartHereWorkbookTakesTheNextFreeNameAndIsOpened)
+{
+    ASSERT_TRUE(registered);
+    ASSERT_TRUE(SpreadsheetProgramAvailable());
+    const std::wstring templatePath = Path("start_here.xlt");
+    WriteExcelTemplate(templatePath, "<x:row r=\"1\">" + Cell("A1", "Quotation") + "</x:row>");
+    const std::wstring copies = StartTemplateCopyFolder();
+    ASSERT_FALSE(copies.empty());
+    CleanStartTemplateCopies();
+    std::filesystem::create_directories(hvn::win::ToFsPath(copies));
+    for (const char* taken : {"Start template.xlsx", "Start template 1.xlsx"})
+        std::ofstream(hvn::win::ToFsPath(copies) + "/" + taken) << "taken";
+
+    std::wstring made;
+    StartHereFailure failure;
+    ASSERT_TRUE(MakeStartHereWorkbook(templatePath, made, failure)) << hvn::win::WideToUtf8(failure.source);
+    EXPECT_EQ(made, copies + L"/Start template 2.xlsx");
+    ASSERT_EQ(launcher.requests.size(), 1u);
+    std::unique_ptr<office::ExcelWorkbook> book = office::ExcelWorkbook::Open(made, true);
+    ASSERT_TRUE(book);
+    EXPECT_EQ(book->Sheets().at(0).DisplayText(1, 1), L"Quotation");
+    CheckOutside(made);
+
+    EXPECT_FALSE(MakeStartHereWorkbook(Path("missing.xlt"), made, failure));
+    EXPECT_TRUE(made.empty());
+    EXPECT_FALSE(failure.source.empty() && failure.description.empty());
+    EXPECT_EQ(launcher.requests.size(), 1u);
+    CleanStartTemplateCopies();
 }

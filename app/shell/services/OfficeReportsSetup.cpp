@@ -36,6 +36,15 @@ void InstallOfficeReports()
             previous(id);
         }
     };
+    CorvanViewHooks& hooks = CCorvanView::Hooks();
+    hooks.spreadsheetAvailable = [] { return reports::SpreadsheetProgramAvailable(); };
+    hooks.makeQuotationSpreadsheet = [](const std::wstring& templatePath) -> std::optional<ViewReportFailure> {
+        std::wstring made;
+        reports::StartHereFailure failure;
+        if (reports::MakeStartHereWorkbook(templatePath, made, failure))
+            return std::nullopt;
+        return ViewReportFailure{failure.source, failure.description};
+    };
     Measure::ReportTemplateServices& page = Measure::GetReportTemplateServices();
     page.chooseTemplate = [](std::wstring& path) { return reports::WordReport(ActiveReportView()).ChooseReportTemplate(path); };
     page.generate = [](const std::wstring& templatePath) {
