@@ -80,6 +80,24 @@ CorvanCore::Part* Cube(CorvanCore::IntegerBox& box)
     return best;
 }
 
+// The active data set's items of one kind, in their order.
+template <class Item> std::vector<Item*> ItemsOfActiveSet()
+{
+    std::vector<Item*> out;
+    if (CorvanCore::DataSet* set = ActiveSet())
+        for (CorvanCore::IDataItem* item : set->GetItems())
+            if (auto* typed = dynamic_cast<Item*>(item))
+                out.push_back(typed);
+    return out;
+}
+
+// The running mouse mode when it is of that kind.
+template <class Mode> Mode* ActiveModeAs()
+{
+    MMouseManager* manager = MMouseManager::GetInstance();
+    return manager ? dynamic_cast<Mode*>(manager->GetActiveMode()) : nullptr;
+}
+
 Measure::MMouseMeasureDistance* DistanceMode()
 {
     MMouseManager* manager = MMouseManager::GetInstance();
@@ -208,18 +226,8 @@ TEST_F(MeasureScreenTest, AClickOnTheCubeAndTheTypedTextMakeOneTextStep)
 {
     AppScreenHarness& harness = *this->harness;
     const auto mouse = [] { return CorvanCore::IMouseManager::GetInstance(); };
-    const auto textMode = [] {
-        MMouseManager* manager = MMouseManager::GetInstance();
-        return manager ? dynamic_cast<Measure::MMouseMeasureAnnotationText*>(manager->GetActiveMode()) : nullptr;
-    };
-    const auto texts = [] {
-        std::vector<Measure::RPAnnotationText*> out;
-        if (CorvanCore::DataSet* set = ActiveSet())
-            for (CorvanCore::IDataItem* item : set->GetItems())
-                if (auto* text = dynamic_cast<Measure::RPAnnotationText*>(item))
-                    out.push_back(text);
-        return out;
-    };
+    const auto textMode = [] { return ActiveModeAs<Measure::MMouseMeasureAnnotationText>(); };
+    const auto texts = [] { return ItemsOfActiveSet<Measure::RPAnnotationText>(); };
     const auto dialog = [] { return ::FindWindowW(nullptr, L"Annotation text"); };
     unsigned long posted = 0;
     // The page is made with the annotation sheets (38585) the first time; then its own
@@ -436,18 +444,8 @@ TEST_F(MeasureScreenTest, AClickOnASphereMeasuresItsRadius)
     AppScreenHarness& harness = *this->harness;
     constexpr double kMm = 10000;
     const auto mouse = [] { return CorvanCore::IMouseManager::GetInstance(); };
-    const auto radiusMode = [] {
-        MMouseManager* manager = MMouseManager::GetInstance();
-        return manager ? dynamic_cast<Measure::MMouseMeasureRadius*>(manager->GetActiveMode()) : nullptr;
-    };
-    const auto radii = [] {
-        std::vector<Measure::RPMeasurementRadius*> out;
-        if (CorvanCore::DataSet* set = ActiveSet())
-            for (CorvanCore::IDataItem* item : set->GetItems())
-                if (auto* radius = dynamic_cast<Measure::RPMeasurementRadius*>(item))
-                    out.push_back(radius);
-        return out;
-    };
+    const auto radiusMode = [] { return ActiveModeAs<Measure::MMouseMeasureRadius>(); };
+    const auto radii = [] { return ItemsOfActiveSet<Measure::RPMeasurementRadius>(); };
     Measure::CToolPageMeasureRadius* page = nullptr;
     CorvanCore::Part* sphere = nullptr;
     unsigned long posted = 0;
