@@ -2,13 +2,18 @@
 
 #include "measure/ui/AnglePage.h"
 #include "measure/ui/RadiusPage.h"
+#include "ui/guiframework/IToolsheetManager.h"
 
 namespace Measure {
 
 CToolPageMeasureAllInOne::CToolPageMeasureAllInOne()
-    : CToolPageMeasureDistance(kName, false), m_radius(std::make_unique<CToolPageMeasureRadius>()),
-      m_angle(std::make_unique<CToolPageMeasureAngle>())
+    : CToolPageMeasureDistance(kName, false), m_radius(new CToolPageMeasureRadius()),
+      m_angle(new CToolPageMeasureAngle())
 {
+    if (!IToolsheetManager::GetInstance()) {
+        m_ownRadius.reset(m_radius);
+        m_ownAngle.reset(m_angle);
+    }
 }
 
 CToolPageMeasureAllInOne::~CToolPageMeasureAllInOne() = default;
@@ -25,7 +30,7 @@ BOOL CToolPageMeasureAllInOne::OnInitDialog()
     CRect own;
     GetClientRect(&own);
     int bottom = own.bottom;
-    for (CDockToolPage* page : {static_cast<CDockToolPage*>(m_radius.get()), static_cast<CDockToolPage*>(m_angle.get())}) {
+    for (CDockToolPage* page : {static_cast<CDockToolPage*>(m_radius), static_cast<CDockToolPage*>(m_angle)}) {
         if (!page->CreatePage(this))
             continue;
         CRect block;

@@ -23,14 +23,18 @@ public:
     BOOL OnInitDialog() override;
     void SetXYZState(int32_t) override { CToolPageMeasureDistance::SetXYZState(7); }
 
-    CToolPageMeasureRadius* RadiusPage() const { return m_radius.get(); }
-    CToolPageMeasureAngle* AnglePage() const { return m_angle.get(); }
+    CToolPageMeasureRadius* RadiusPage() const { return m_radius; }
+    CToolPageMeasureAngle* AnglePage() const { return m_angle; }
 
 private:
-    // The embedded pages are this page's own: a docked page has one place, and the radius and
-    // angle pages of the tool-sheet manager keep theirs in their boxes.
-    std::unique_ptr<CToolPageMeasureRadius> m_radius;
-    std::unique_ptr<CToolPageMeasureAngle> m_angle;
+    // The embedded pages are made for this page: a docked page has one place, and the radius
+    // and angle pages of the tool-sheet manager keep theirs in their boxes. Like every page
+    // they belong to the tool-sheet manager that exists when they are made (it deletes its
+    // pages); without one, to this page.
+    CToolPageMeasureRadius* m_radius = nullptr;
+    CToolPageMeasureAngle* m_angle = nullptr;
+    std::unique_ptr<CToolPageMeasureRadius> m_ownRadius;
+    std::unique_ptr<CToolPageMeasureAngle> m_ownAngle;
 };
 
 } // namespace Measure
