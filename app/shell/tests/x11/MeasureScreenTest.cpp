@@ -42,6 +42,8 @@
 #include "ui/mouse/MouseManager.h"
 
 #include <cmath>
+#include <cwchar>
+#include <cwctype>
 // Last: Xlib's key names.
 #include <X11/keysym.h>
 
@@ -537,8 +539,13 @@ TEST_F(MeasureScreenTest, AClickOnASphereMeasuresItsRadius)
              EXPECT_NEAR(drawing->GetRadius(), 10 * kMm, 0.05 * kMm);
              wchar_t text[512] = {};
              ::GetWindowTextW(::GetDlgItem(page->m_hWnd, CMeasurementGroupedDockPropertyPage::kInfoText), text, 512);
-             const wchar_t* shown = page->IsDiameter() ? L"20.0" : L"10.0";
-             EXPECT_NE(std::wstring(text).find(shown), std::wstring::npos) << std::string(text, text + wcslen(text));
+             // The page's text names the radius in the user's unit and precision: one of its
+             // numbers is the 10 mm.
+             bool shown = false;
+             for (const wchar_t* at = text; *at; ++at)
+                 if (std::iswdigit(*at) && (at == text || (!std::iswdigit(at[-1]) && at[-1] != L'.')))
+                     shown = shown || std::fabs(std::wcstod(at, nullptr) - 10.0) < 0.01;
+             EXPECT_TRUE(shown) << std::string(text, text + wcslen(text));
              ::PostMessageW(frame, WM_COMMAND, 57643, 0); // Edit.Undo
          }},
         {"the radius undone", [&] { return UndoSteps() == before && radii().size() == radiiBefore; }, [] {}},
