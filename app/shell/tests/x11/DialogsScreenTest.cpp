@@ -214,13 +214,15 @@ TEST_F(DialogsScreenTest, TranslateShowsItsDropContainersControlsTakesTheirClick
     // How many take the focus depends on the selection the run's earlier cases leave.
     ASSERT_GT(order.size(), 1u);
     std::vector<Step> tabs;
+    // The typed Tab reaches the dialog some time after it is sent: each step waits until the
+    // focus has left the control the step before it saw.
+    const auto tabTaken = [&] { return opened() == dialog && (walked.empty() || GetFocus() != walked.back()); };
     for (size_t i = 0; i < order.size(); ++i)
-        tabs.push_back({"Tab", [&] { return opened() == dialog; }, [&] {
+        tabs.push_back({"Tab", tabTaken, [&] {
                             walked.push_back(GetFocus());
                             AppScreenHarness::Key(XK_Tab);
                         }});
-    tabs.push_back({"the last Tab", [&] { return opened() == dialog; },
-                    [&] { PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0); }});
+    tabs.push_back({"the last Tab", tabTaken, [&] { PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0); }});
     tabs.push_back({"Translate closes", [&] { return opened() == nullptr; }, {}});
     EXPECT_EQ(harness->Run(tabs, 10), "");
     const auto ids = [](const std::vector<HWND>& windows) {
