@@ -1,5 +1,6 @@
 #include "guicontrols/skin/CGradientTabCtrl.h"
 
+#include <algorithm>
 #include <array>
 
 #include "guicontrols/skin/GuiDrawLayer.h"
@@ -195,6 +196,20 @@ void CGradientTabCtrl::OnPaint()
     }
     CSwitcher painting(&m_painting);
     CPaintDC dc(this);
+    // Nothing shows through a child window here: the strip beside the tabs is filled with
+    // what the parent paints behind its controls, before the tabs are drawn over it.
+    if (GetItemCount() > 0) {
+        CRect strip, first;
+        GetClientRect(&strip);
+        GetItemRect(0, &first);
+        strip.bottom = std::min<LONG>(strip.bottom, first.bottom + 2);
+        HBRUSH back = GetParent() ? reinterpret_cast<HBRUSH>(GetParent()->SendMessage(
+                                        WM_CTLCOLORSTATIC, WPARAM(dc.m_hDC), LPARAM(m_hWnd)))
+                                  : nullptr;
+        if (!back || back == GetStockObject(NULL_BRUSH))
+            back = GetSysColorBrush(COLOR_BTNFACE);
+        FillRect(dc.m_hDC, &strip, back);
+    }
     HGDIOBJ previousBrush = SelectObject(dc.m_hDC, GetStockObject(NULL_BRUSH));
     const int previousMode = dc.SetBkMode(TRANSPARENT);
     HFONT font = GetParent() ? reinterpret_cast<HFONT>(GetParent()->SendMessage(WM_GETFONT)) : nullptr;

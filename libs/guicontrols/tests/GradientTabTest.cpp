@@ -84,6 +84,10 @@ TEST_F(GradientTabTest, SelectedTabOnTopFlatAndThePageFrameOpensBelowIt)
     EXPECT_NE(GetPixel(dc, second.left + 3, pageTop), kOutline) << "open under the selected tab";
     EXPECT_EQ(GetPixel(dc, second.right + 3, pageTop), kOutline) << "closed again past it";
     EXPECT_EQ(GetPixel(dc, 0, pageTop + 20), kOutline) << "the left edge";
+    CRect third;
+    m_tabs.GetItemRect(2, &third);
+    EXPECT_EQ(GetPixel(dc, third.right + 20, mid), GetSysColor(COLOR_BTNFACE))
+        << "the strip past the last tab shows the parent's background";
     ReleaseDC(m_tabs.m_hWnd, dc);
 }
 
