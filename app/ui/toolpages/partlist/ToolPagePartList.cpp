@@ -294,6 +294,9 @@ void CToolPagePartList::OnNotify(INotification* notification)
     }
     if (!m_hWnd || !IsWindowVisible())
         return;
+    // The count and the buttons follow the rebuilt list at once, not at the next idle turn,
+    // which a floating box may not get before the screen is next looked at.
+    OnUpdateCmdUI();
     const auto* completed = dynamic_cast<const CorvanCore::Notifications::OperationCompleted*>(notification);
     if (!completed)
         return;

@@ -95,13 +95,14 @@ TEST_F(PartListPageTest, AnEmptyDataSetCountsNoPartsAndDisablesTheActions)
         EXPECT_FALSE(State(id).first) << id;
     EXPECT_FALSE(p.GetDlgItem(int(CToolPagePartList::kRandomColoursButton))->IsWindowVisible());
 
-    // A notification fills the rows; the next idle update enables the actions.
+    // A notification fills the rows, counts them and enables the actions at once.
     AddPart(L"a");
     AddPart(L"b");
     Announce(0x5);
     EXPECT_EQ(p.GetList()->GetItemCount(), 2);
-    p.OnUpdateCmdUI();
     EXPECT_EQ(p.GetPartCountText(), L"2 parts");
+    p.GetDlgItem(int(CToolPagePartList::kPartCountText))->GetWindowText(shown);
+    EXPECT_EQ(shown, L"2 parts");
     for (UINT id : kActionButtons)
         EXPECT_TRUE(Enabled(id)) << id;
     EXPECT_TRUE(State(38314).first);
