@@ -6,6 +6,7 @@
 
 #include "common/MInternalUnits.h"
 #include "document/commands/LockedAreas.h"
+#include "kernel/geometry/Saturate.h"
 #include "machines/MSAXMachine.h"
 #include "model/operations/parts/PartOperationServices.h"
 #include "model/scene/core/Notifications.h"
@@ -18,12 +19,8 @@ using namespace CorvanCore;
 
 namespace {
 
-int32_t Saturated(int64_t value)
-{
-    return int32_t(std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
-}
 
-int32_t Extent(int32_t a, int32_t b) { return Saturated(std::llabs(int64_t(b) - int64_t(a))); }
+int32_t Extent(int32_t a, int32_t b) { return geo::SaturateToInt32(std::llabs(int64_t(b) - int64_t(a))); }
 
 // Turns the document's notifier back on when the scope ends, a throwing move included.
 class NotifierPause {
@@ -69,10 +66,10 @@ void MStlNester::SetCircularPlatform(int32_t radius, int32_t centreX, int32_t ce
     platformCentreY = centreY;
     platformRadius = radius;
     platformMaxZ = height;
-    platformMinX = Saturated(int64_t(centreX) - radius);
-    platformMaxX = Saturated(int64_t(centreX) + radius);
-    platformMinY = Saturated(int64_t(centreY) - radius);
-    platformMaxY = Saturated(int64_t(centreY) + radius);
+    platformMinX = geo::SaturateToInt32(int64_t(centreX) - radius);
+    platformMaxX = geo::SaturateToInt32(int64_t(centreX) + radius);
+    platformMinY = geo::SaturateToInt32(int64_t(centreY) - radius);
+    platformMaxY = geo::SaturateToInt32(int64_t(centreY) + radius);
 }
 
 void MStlNester::AddObjects(const std::vector<Part*>& parts, DataSet* set)
@@ -129,8 +126,8 @@ int32_t MStlNester::ApplyPlacement()
                 continue;
             }
             const MNestPlacement& r = best.records[at];
-            const int32_t offset[3] = {Saturated(int64_t(r.x) - nestBox->x), Saturated(int64_t(r.y) - nestBox->y),
-                                       Saturated(int64_t(r.z) - nestBox->z)};
+            const int32_t offset[3] = {geo::SaturateToInt32(int64_t(r.x) - nestBox->x), geo::SaturateToInt32(int64_t(r.y) - nestBox->y),
+                                       geo::SaturateToInt32(int64_t(r.z) - nestBox->z)};
             parts.clear();
             nestBox->object->AppendParts(parts);
             // A refused move is the operation manager's to report; the others still move.
@@ -153,7 +150,7 @@ bool NestPartsOnPlatform(const std::vector<Part*>& parts, DataSet* set)
     const MSAXMachinePlatform& platform = definition.GetPlatform();
     int32_t origin[3];
     definition.GetOriginPoint(origin);
-    const int32_t gap = Saturated(10 * int64_t(StdBase::MInternalUnits::Get()));
+    const int32_t gap = geo::SaturateToInt32(10 * int64_t(StdBase::MInternalUnits::Get()));
 
     MStlNester nester;
     const bool round = platform.shape == MSAXMachinePlatform::Circle;
@@ -161,10 +158,10 @@ bool NestPartsOnPlatform(const std::vector<Part*>& parts, DataSet* set)
     const int32_t radius = std::abs(platform.envelope.D) / 2;
     const auto setPlatform = [&](int32_t factor) {
         if (round)
-            nester.SetCircularPlatform(Saturated(int64_t(radius) * factor), origin[0], origin[1], height);
+            nester.SetCircularPlatform(geo::SaturateToInt32(int64_t(radius) * factor), origin[0], origin[1], height);
         else
-            nester.SetRectangularPlatform(Saturated(origin[0] + int64_t(platform.envelope.Dx) * factor), origin[0],
-                                          origin[1], Saturated(origin[1] + int64_t(platform.envelope.Dy) * factor),
+            nester.SetRectangularPlatform(geo::SaturateToInt32(origin[0] + int64_t(platform.envelope.Dx) * factor), origin[0],
+                                          origin[1], geo::SaturateToInt32(origin[1] + int64_t(platform.envelope.Dy) * factor),
                                           height);
     };
     setPlatform(1);

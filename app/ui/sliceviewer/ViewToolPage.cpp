@@ -7,6 +7,7 @@
 
 #include "base/system/CHtmlHelpWrapper.h"
 #include "common/MUserUnit.h"
+#include "kernel/geometry/Saturate.h"
 #include "model/scene/database/DataSet.h"
 #include "model/scene/database/DataSetView.h"
 #include "model/scene/database/Database.h"
@@ -46,10 +47,6 @@ constexpr int kSliceControls[25] = {6574, 6573, 6669, 6668, 6675, 6671, 6677, 13
 // Disabled while every slice is shown.
 constexpr int kRangeControls[14] = {6596, 6569, 6679, 6680, 6672, 4801, 6681, 1065, 6597, 6668, 6669, 6599, 6970, 6971};
 
-int32_t Saturate(int64_t v)
-{
-    return int32_t(std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
-}
 
 // The index of the first height not below h.
 int64_t FirstAtOrAbove(const std::vector<int32_t>& heights, int64_t h)
@@ -247,7 +244,7 @@ int32_t ViewToolPage::DefaultRangeHeight() const
     const std::vector<int32_t> heights = Heights();
     const int64_t i = FirstAtOrAbove(heights, m_from);
     if (i + 1 < int64_t(heights.size()))
-        return Saturate(int64_t(heights[size_t(i + 1)]) - heights[size_t(i)]);
+        return geo::SaturateToInt32(int64_t(heights[size_t(i + 1)]) - heights[size_t(i)]);
     const MUserUnit& unit = MUserUnit::GetInstance();
     return std::max<int32_t>(1, unit.ConvertFromUIToStlUnits(unit.GetUnit() == MUserUnit::UNIT_INCH ? 0.0001 : 0.001));
 }
@@ -273,7 +270,7 @@ void ViewToolPage::LoadSettings()
         m_count = 1;
         m_rangeMode = ByCount;
     } else {
-        m_rangeHeight = Saturate(int64_t(s.ShownToHeight) - s.ShownFromHeight);
+        m_rangeHeight = geo::SaturateToInt32(int64_t(s.ShownToHeight) - s.ShownFromHeight);
         m_count = std::max(1, s.RangeCount);
         m_rangeMode = s.RangeMode == ByHeight ? ByHeight : ByCount;
     }
@@ -345,7 +342,7 @@ void ViewToolPage::SetPosition(int64_t index, int64_t amount, Source source)
         WriteLength(IDC_FROM, m_from, 4);
     }
     if (source != Source::Count) {
-        m_count = Saturate(m_rangeMode == ByHeight ? CountInHalfOpen(heights, m_from, int64_t(m_from) + amount) : amount);
+        m_count = geo::SaturateToInt32(m_rangeMode == ByHeight ? CountInHalfOpen(heights, m_from, int64_t(m_from) + amount) : amount);
         WriteCount();
     }
     if (source != Source::Height) {
@@ -357,7 +354,7 @@ void ViewToolPage::SetPosition(int64_t index, int64_t amount, Source source)
             if (first < int64_t(heights.size()))
                 shown = int64_t(heights[size_t(std::min<int64_t>(first + amount, int64_t(heights.size()) - 1))]) - m_from;
         }
-        WriteLength(IDC_RANGE_HEIGHT, Saturate(shown), 4);
+        WriteLength(IDC_RANGE_HEIGHT, geo::SaturateToInt32(shown), 4);
     }
 }
 
@@ -372,8 +369,8 @@ void ViewToolPage::ApplySettings()
         if (m_rangeMode == ByHeight) {
             if (m_rangeHeight <= 0)
                 m_rangeHeight = DefaultRangeHeight();
-            s.ShownToHeight = Saturate(int64_t(m_from) + m_rangeHeight);
-            m_count = Saturate(CountInHalfOpen(heights, m_from, int64_t(m_from) + m_rangeHeight));
+            s.ShownToHeight = geo::SaturateToInt32(int64_t(m_from) + m_rangeHeight);
+            m_count = geo::SaturateToInt32(CountInHalfOpen(heights, m_from, int64_t(m_from) + m_rangeHeight));
         } else if (m_rangeMode == ByCount) {
             const int64_t first = FirstAtOrAbove(heights, m_from);
             if (first >= int64_t(heights.size()))
@@ -381,8 +378,8 @@ void ViewToolPage::ApplySettings()
             else if (first + m_count < int64_t(heights.size()))
                 s.ShownToHeight = heights[size_t(first + m_count)];
             else
-                s.ShownToHeight = Saturate(int64_t(heights.back()) + 1);
-            m_rangeHeight = Saturate(int64_t(s.ShownToHeight) - m_from);
+                s.ShownToHeight = geo::SaturateToInt32(int64_t(heights.back()) + 1);
+            m_rangeHeight = geo::SaturateToInt32(int64_t(s.ShownToHeight) - m_from);
         } else {
             s.ShownToHeight = 0;
         }

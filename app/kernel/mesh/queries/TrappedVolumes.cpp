@@ -10,6 +10,7 @@
 #include <omp.h>
 #endif
 
+#include "kernel/geometry/Saturate.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/queries/M3DTriangleTree.h"
 #include "kernel/mesh/queries/TriangleBoxTree.h"
@@ -152,10 +153,6 @@ private:
     int m_a, m_b, m_c;
 };
 
-int32_t ClampToInt32(int64_t v)
-{
-    return int32_t(std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
-}
 
 template <class Nodes>
 TrappedVolumeStatus Detect(const typename Nodes::Tree& tree, const TrappedVolumeRequest& request,
@@ -310,10 +307,10 @@ TrappedVolumeStatus Detect(const typename Nodes::Tree& tree, const TrappedVolume
         v.volume = double(n) * cellVolume;
         if (v.volume < request.minimalVolume)
             continue;
-        v.layers = ClampToInt32(cmax[2] - cmin[2] + 1);
+        v.layers = geo::SaturateToInt32(cmax[2] - cmin[2] + 1);
         for (int a = 0; a < 3; ++a) {
-            v.box[2 * a] = ClampToInt32(origin[a] + cmin[a] * step);
-            v.box[2 * a + 1] = ClampToInt32(origin[a] + (cmax[a] + 1) * step);
+            v.box[2 * a] = geo::SaturateToInt32(origin[a] + cmin[a] * step);
+            v.box[2 * a + 1] = geo::SaturateToInt32(origin[a] + (cmax[a] + 1) * step);
         }
         out.push_back(v);
     }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "kernel/geometry/Saturate.h"
 #include "model/operations/manager/OperationManager.h"
 #include "model/operations/parts/PartOperationServices.h"
 #include "model/operations/undo/LogUtilities.h"
@@ -20,7 +21,7 @@ namespace {
 int32_t SaturatedDifference(int32_t a, int32_t b)
 {
     const int64_t d = int64_t(a) - int64_t(b);
-    return int32_t(std::clamp<int64_t>(d, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
+    return geo::SaturateToInt32(d);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "common/MColor.h"
+#include "kernel/geometry/Saturate.h"
 #include "kernel/geometry/transforms/MMTransform.h"
 #include "kernel/polygon2d/M2dOffsetter.h"
 #include "kernel/polygon2d/ScanLines.h"
@@ -107,7 +108,7 @@ bool CanDraw(IRenderingContext* context)
 int32_t NthOffset(int32_t distance, int32_t k)
 {
     const int64_t v = -(int64_t(distance) * k);
-    return int32_t(std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
+    return geo::SaturateToInt32(v);
 }
 
 // What the list, its offsets and its hatches are made from: the height and every closed
