@@ -33,6 +33,29 @@ struct Fixture {
     }
 };
 
+// A 10 mm cube filled by a 5 mm unit cube under the given post-processing.
+struct StructureFixture : Fixture {
+    std::shared_ptr<VolumeStructure> vs = std::make_shared<VolumeStructure>();
+    explicit StructureFixture(ModePostProcess mode)
+    {
+        c->GetMesh()->Clear(false);
+        fixtures::AddCube(*c->GetMesh(), 10 * kMm);
+        vs->enabled = true;
+        vs->modePostProcess = mode;
+        fixtures::AddCube(*vs->unitShape.GetMesh(), 5 * kMm);
+        c->volumeStructures.items.push_back(vs);
+    }
+    // Structures over the whole height.
+    static ShapePreprocessedProperties Switches()
+    {
+        ShapePreprocessedProperties p;
+        p.structuresApplied = true;
+        p.rangeFrom = INT32_MIN;
+        p.rangeTo = INT32_MAX;
+        return p;
+    }
+};
+
 ShapePreprocessedProperties Range(int32_t from, int32_t to, bool cut)
 {
     ShapePreprocessedProperties p;
@@ -176,23 +199,13 @@ TEST(ShapePreprocessing, LabelOperatorGetsTheLabelsSettings)
 
 TEST(ShapePreprocessing, StructureFillAndPreview)
 {
-    Fixture f;
-    f.c->GetMesh()->Clear(false);
-    fixtures::AddCube(*f.c->GetMesh(), 10 * kMm);
-    auto vs = std::make_shared<VolumeStructure>();
-    vs->enabled = true;
-    vs->modePostProcess = ModePostProcess::Intersect;
+    StructureFixture f(ModePostProcess::Intersect);
+    const auto& vs = f.vs;
     vs->unitShape.unify = true;
     vs->unitShape.thickness = 7;
     vs->unitShape.overlapOffset2D = 9;
     vs->unitShape.graphToPoints = false;
-    fixtures::AddCube(*vs->unitShape.GetMesh(), 5 * kMm);
-    f.c->volumeStructures.items.push_back(vs);
-
-    ShapePreprocessedProperties p;
-    p.structuresApplied = true;
-    p.rangeFrom = INT32_MIN;
-    p.rangeTo = INT32_MAX;
+    const ShapePreprocessedProperties p = StructureFixture::Switches();
     PreprocessComponent(*f.c, p);
     const ShapePreprocessed& done = *f.c->GetPreprocessed();
     ASSERT_TRUE(done.OwnsMesh());
@@ -260,25 +273,15 @@ TEST(ShapePreprocessing, StructureGraphNodesMoveByTheirBounds)
     EXPECT_EQ(std::abs(b->z), 300);
 
     // Through a trimmed fill: the randomisation is scaled by the structure's size.
-    Fixture f;
-    f.c->GetMesh()->Clear(false);
-    fixtures::AddCube(*f.c->GetMesh(), 10 * kMm);
-    auto vs = std::make_shared<VolumeStructure>();
-    vs->enabled = true;
-    vs->modePostProcess = ModePostProcess::Trim;
+    StructureFixture f(ModePostProcess::Trim);
+    VolumeStructure* vs = f.vs.get();
     MStlBase& unit = *vs->unitShape.GetMesh();
-    fixtures::AddCube(unit, 5 * kMm);
     unit.GetGraphFeature()->NewGraph()->GetEdges().AddEdge(unit.AddPoint(0, 0, 0), unit.AddPoint(5 * kMm, 5 * kMm, 5 * kMm));
     for (int axis = 0; axis < 3; ++axis) {
         vs->size[axis] = 1000;
         vs->randomMin[axis] = vs->randomMax[axis] = 0.25; // 250 units
     }
-    f.c->volumeStructures.items.push_back(vs);
-    ShapePreprocessedProperties p;
-    p.structuresApplied = true;
-    p.rangeFrom = INT32_MIN;
-    p.rangeTo = INT32_MAX;
-    PreprocessComponent(*f.c, p);
+    PreprocessComponent(*f.c, StructureFixture::Switches());
     MStlBase* done = f.c->GetPreprocessed()->GetMesh();
     // The diagonals meet at the part's centre, moved 250 units on every axis.
     bool moved = false;
