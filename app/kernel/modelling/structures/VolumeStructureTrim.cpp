@@ -9,7 +9,7 @@
 #include "kernel/modelling/MStlBaseOperatorPlaneCut.h"
 #include "kernel/reduction/MStlGraphTrim.h"
 
-int TrimMeshByMesh(MStlBase* a, MStlBase* b, bool surfaceFlag)
+int TrimMeshByMesh(MStlBase* a, MStlBase* b, bool surfaceFlag, const boost::shared_ptr<IProgressDelegate>& progress)
 {
     if (!a || !b || a == b)
         return MrtOperatorBoolean::kNoOperands;
@@ -20,6 +20,8 @@ int TrimMeshByMesh(MStlBase* a, MStlBase* b, bool surfaceFlag)
         set.AddMesh(b, true, false);
         MrtOperatorBooleanTrim2 trim(a, 1);
         trim.SetOperandSet(&set);
+        if (progress)
+            trim.SetProgressDelegate(progress);
         code = trim.Execute();
     }
     if (code != MrtOperatorBoolean::kDone)

@@ -3,13 +3,18 @@
 // to, graphs included, and a mesh cut down to a horizontal slab.
 #include <cstdint>
 
+#include <boost/shared_ptr.hpp>
+
+class IProgressDelegate;
 class MStlBase;
 
 // Keeps the parts of A's triangles inside B (the exact trim) and then the pieces of A's
 // graphs inside B; pieces on B's surface stay when `surfaceFlag` is set. Returns the
 // boolean's result code (0 done); A's graphs are trimmed only when the trim is done. Null
-// meshes give the no-operands code.
-int TrimMeshByMesh(MStlBase* a, MStlBase* b, bool surfaceFlag);
+// meshes give the no-operands code. The boolean reports to `progress` when given and stops
+// with the cancelled code (2) once it answers cancelled, A's graphs then untouched.
+int TrimMeshByMesh(MStlBase* a, MStlBase* b, bool surfaceFlag,
+                   const boost::shared_ptr<IProgressDelegate>& progress = {});
 
 struct SlabCut {
     int32_t lowZ = 0;

@@ -5,12 +5,16 @@
 #include <cmath>
 #include <cstdlib>
 #include <mutex>
+#include <optional>
+#include <unordered_set>
 
 #include "common/MInternalUnits.h"
+#include "common/progress/ProgressReporter.h"
 #include "kernel/boolean/operator/MrtMeshCombinations.h"
 #include "kernel/boolean/operator/MrtOperatorBoolean.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/core/MStlCloner.h"
+#include "kernel/mesh/features/MStlGraph.h"
 #include "kernel/mesh/storage/MStlHybrid.h"
 #include "kernel/mesh/textures/MStlTextureOperatorCreateLabelStl.h"
 #include "kernel/modelling/structures/MStlOperatorInternalStructurePatternFiller.h"
@@ -37,6 +41,75 @@ int32_t ClampToInt(int64_t v)
 {
     return int32_t(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
 }
+
+// Toward zero, clamped; not a number (from a damaged file) is 0.
+int32_t TruncatedCoordinate(double v)
+{
+    if (std::isnan(v))
+        return 0;
+    return int32_t(std::trunc(std::clamp(v, -2147483648.0, 2147483647.0)));
+}
+
+// The process-wide generator of the structure randomisation, so that runs in one process
+// continue one sequence as the C library's generator would.
+StructureRandom& ProcessRandom(std::unique_lock<std::mutex>& hold)
+{
+    static std::mutex lock;
+    static StructureRandom random;
+    hold = std::unique_lock<std::mutex>(lock);
+    return random;
+}
+
+// The structure graph of a mesh: the end points of its graph edges in the order first met,
+// each counted by the graph edges ending at it.
+class MeshGraphNodes : public IStructureNodes {
+public:
+    explicit MeshGraphNodes(MStlBase& mesh) : m_mesh(mesh)
+    {
+        MStlGraphFeature* feature = mesh.GetGraphFeature();
+        if (!feature)
+            return;
+        std::unordered_set<MStlPoint*> seen;
+        VisitStlGraphEdges(feature, [&](MStlGraphEdge* e) {
+            for (MStlPoint* p : {e->first, e->second})
+                if (p && seen.insert(p).second)
+                    m_points.push_back({p, feature->GetVertexInfo(*p).GetCount()});
+        });
+    }
+    size_t CountNodes() const override { return m_points.size(); }
+    void GetNode(size_t index, int32_t (&position)[3], uint16_t& count, bool& announce) const override
+    {
+        const MStlPoint* p = m_points[index].point;
+        position[0] = p->x;
+        position[1] = p->y;
+        position[2] = p->z;
+        count = m_points[index].count;
+        // The mesh tells its observers of the geometry change as a whole.
+        announce = false;
+    }
+    void MoveNode(size_t index, int axis, int32_t value, bool, const int32_t (&)[3]) override
+    {
+        MStlPoint* p = m_points[index].point;
+        int32_t xyz[3] = {p->x, p->y, p->z};
+        xyz[axis] = value;
+        m_mesh.MovePoint(p, xyz[0], xyz[1], xyz[2], false);
+    }
+    void Refresh() override
+    {
+        if (m_points.empty())
+            return;
+        m_mesh.RecalculateNormals(true);
+        m_mesh.UpdateProperties(true, true);
+    }
+
+private:
+    struct Node {
+        MStlPoint* point;
+        uint16_t count;
+    };
+    MStlBase& m_mesh;
+    std::vector<Node> m_points;
+};
 
 // Places the copied points under a transform, rounded to the nearest unit.
 class PlacePoints : public MStlCloner::Transformation {
@@ -228,7 +301,29 @@ void ApplyTextures(PreprocessWork& w)
     w.produced = true;
 }
 
-void FillStructure(PreprocessWork& w)
+// The random node moves before the trim: the structure's bounds times the size on each
+// axis, truncated.
+void RandomizeTrimmedStructure(PreprocessWork& w, const VolumeStructure& vs, MStlBase& result)
+{
+    bool any = false;
+    int32_t lo[3], hi[3];
+    for (int a = 0; a < 3; ++a) {
+        any = any || vs.randomMin[a] != 0 || vs.randomMax[a] != 0;
+        lo[a] = TruncatedCoordinate(vs.randomMin[a] * vs.size[a]);
+        hi[a] = TruncatedCoordinate(vs.randomMax[a] * vs.size[a]);
+    }
+    if (!any)
+        return;
+    if (w.random) {
+        RandomizeStructureGraph(result, lo, hi, *w.random);
+        return;
+    }
+    std::unique_lock<std::mutex> hold;
+    StructureRandom& random = ProcessRandom(hold);
+    RandomizeStructureGraph(result, lo, hi, random);
+}
+
+void FillStructure(PreprocessWork& w, const boost::shared_ptr<IProgressDelegate>& booleanProgress)
 {
     AssemblyComponent& c = *w.component;
     const VolumeStructure& vs = *c.volumeStructures.items.front();
@@ -288,17 +383,20 @@ void FillStructure(PreprocessWork& w)
     MStlPatternFiller filler(set);
     filler.Operate();
 
+    MMTransformMatrix back(rotation);
+    back.Invert();
     if (w.renderShapes) {
+        // The placements are those of the turned part: turned back with it.
         for (const MMTransformMatrix& placement : filler.m_placements) {
             auto instance = std::make_shared<ShapeInstance>(const_cast<Shape*>(&vs.unitShape));
             instance->transform = placement;
+            if (rotate)
+                instance->transform.PreMultiply(back);
             w.renderShapes->items.push_back(std::move(instance));
         }
         return;
     }
     if (rotate) {
-        MMTransformMatrix back(rotation);
-        back.Invert();
         MStlBase turnedResult;
         CopyMesh(result, &turnedResult);
         CopyMesh(&turnedResult, result, nullptr, &back);
@@ -307,11 +405,19 @@ void FillStructure(PreprocessWork& w)
         int code = MrtOperatorBoolean::kDone;
         // Into a mesh of its own: the boolean does not combine into one of its operands.
         MStlBase common;
-        CombineMeshList(&code, &common, {source, result});
+        CombineMeshList(&code, &common, {source, result}, booleanProgress);
+        if (code == MrtOperatorBoolean::kCancelled) {
+            w.code = kPreprocessCancelled;
+            return;
+        }
         if (code == MrtOperatorBoolean::kDone)
             CopyMesh(&common, result);
     } else if (vs.modePostProcess == ModePostProcess::Trim) {
-        TrimMeshByMesh(result, source, false);
+        RandomizeTrimmedStructure(w, vs, *result);
+        if (TrimMeshByMesh(result, source, false, booleanProgress) == MrtOperatorBoolean::kCancelled) {
+            w.code = kPreprocessCancelled;
+            return;
+        }
     }
     if (fresh) {
         MStlBase* target = w.target->GetMesh();
@@ -378,9 +484,18 @@ int32_t LargestTextureDisplacement(const AssemblyComponent& component)
     return ClampToInt(largest);
 }
 
+size_t RandomizeStructureGraph(MStlBase& mesh, const int32_t (&minimum)[3], const int32_t (&maximum)[3],
+                               StructureRandom& random)
+{
+    MeshGraphNodes nodes(mesh);
+    VolumeStructure::RandomizeNodes(nodes, minimum, maximum, random);
+    return nodes.CountNodes();
+}
+
 bool RunShapePreprocessing(PreprocessWork& w)
 {
     w.produced = false;
+    w.code = kPreprocessDone;
     if (!w.component || !w.target)
         return false;
     AssemblyComponent& c = *w.component;
@@ -393,6 +508,29 @@ bool RunShapePreprocessing(PreprocessWork& w)
     if (w.runCounter)
         ++*w.runCounter;
 
+    const bool labelStep = p.toLabel && c.typeInfo.type == AssemblyComponentType::SubComponentLabel;
+    const bool cutStep = p.cut && !p.IsRangeUnset();
+    const bool textureStep = p.texturesApplied && !c.surfaceTextures.textures.empty();
+    const bool structureStep = p.structuresApplied && !c.volumeStructures.items.empty() &&
+                               c.volumeStructures.items.front() && c.volumeStructures.items.front()->enabled &&
+                               c.shape.isSolid;
+    const uint64_t stages = uint64_t(labelStep) + cutStep + textureStep + structureStep;
+    // Only a caller's listener hears the run: the slicer preprocesses per zone and must not
+    // raise a progress of its own each time.
+    std::optional<IncrementalProgress> progress;
+    if (w.progress)
+        progress.emplace(w.progress, "ShapePreprocessing", std::max<uint64_t>(stages, 1), true);
+    // Polled between the stages; the operators without a delegate run to their end.
+    const auto stopped = [&] {
+        if (progress && progress->IsAborted())
+            w.code = kPreprocessCancelled;
+        return w.code == kPreprocessCancelled;
+    };
+    const auto advance = [&] {
+        if (progress)
+            progress->IncValue();
+    };
+
     Shape* source = w.working ? w.working.get() : &c.shape;
     MStlBase* sourceMesh = source->GetMesh();
     if (sourceMesh && (w.transform || sourceMesh->GetStorageState() != MStlStorageState::Standard)) {
@@ -403,47 +541,78 @@ bool RunShapePreprocessing(PreprocessWork& w)
         w.working = std::move(holder);
     }
 
-    if (p.toLabel && c.typeInfo.type == AssemblyComponentType::SubComponentLabel) {
+    if (labelStep) {
+        if (stopped())
+            return w.produced;
         EmbossLabels(w);
         if (!c.labels.labels.empty())
             w.produced = true;
+        advance();
     }
-    if (p.cut)
+    if (cutStep) {
+        if (stopped())
+            return w.produced;
         CutToRange(w);
-    if (p.texturesApplied && !c.surfaceTextures.textures.empty())
+        advance();
+    }
+    if (textureStep) {
+        if (stopped())
+            return w.produced;
         ApplyTextures(w);
-    if (p.structuresApplied && !c.volumeStructures.items.empty() && c.volumeStructures.items.front() &&
-        c.volumeStructures.items.front()->enabled && c.shape.isSolid)
-        FillStructure(w);
+        advance();
+    }
+    if (structureStep) {
+        if (stopped())
+            return w.produced;
+        FillStructure(w, progress ? progress->CreateNestedReporter(1.0 / double(stages))
+                                  : boost::shared_ptr<IProgressDelegate>());
+        if (w.code == kPreprocessCancelled)
+            return w.produced;
+        advance();
+    }
     return w.produced;
 }
 
-void PreprocessComponent(AssemblyComponent& component, const ShapePreprocessedProperties& properties,
-                         int* runCounter)
+int PreprocessComponent(AssemblyComponent& component, const ShapePreprocessedProperties& properties,
+                        int* runCounter, const boost::shared_ptr<IProgressDelegate>& progress)
 {
     ShapePreprocessed* stored = component.GetPreprocessed();
     if (stored && stored->properties == properties && stored->madeFor.GetCount() > 0 &&
         stored->madeFor.CheckEntriesUpToDate())
-        return;
+        return kPreprocessDone;
+    // Made aside, so that a cancelled run leaves the stored result as it was.
+    ShapePreprocessed made(false);
+    if (stored)
+        made.CopyPropertiesFrom(*stored);
+    PreprocessWork work;
+    work.component = &component;
+    work.target = &made;
+    work.properties = properties;
+    work.runCounter = runCounter;
+    work.progress = progress;
+    const bool produced = RunShapePreprocessing(work);
+    if (work.code == kPreprocessCancelled)
+        return kPreprocessCancelled;
+
     component.GetRenderShapesTracker().MarkChanged();
     if (!stored) {
         component.SetPreprocessed(std::make_unique<ShapePreprocessed>(false));
         stored = component.GetPreprocessed();
     }
-    PreprocessWork work;
-    work.component = &component;
-    work.target = stored;
-    work.properties = properties;
-    work.runCounter = runCounter;
-    const bool produced = RunShapePreprocessing(work);
     stored->properties = properties;
-    if (!produced)
+    if (produced) {
+        const bool owned = made.OwnsMesh();
+        stored->SetMesh(made.ReleaseMesh(), owned);
+        stored->CopyPropertiesFrom(made);
+    } else {
         stored->SetMesh(component.GetMesh(), false);
+    }
     stored->madeFor.Clear();
     stored->madeFor.AddSlot(&component.GetTracker(), L"Preprocessed shape");
     stored->madeFor.AddSlot(&component.GetTexturesTracker(), L"Preprocessed shape");
     stored->madeFor.AddSlot(&component.GetLabelsTracker(), L"Preprocessed shape");
     stored->madeFor.ValidateAll();
+    return kPreprocessDone;
 }
 
 } // namespace HvnAM

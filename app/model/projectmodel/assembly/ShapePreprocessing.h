@@ -7,8 +7,12 @@
 #include <memory>
 #include <vector>
 
-#include "model/projectmodel/assembly/Shape.h"
+#include <boost/shared_ptr.hpp>
 
+#include "model/projectmodel/assembly/Shape.h"
+#include "model/projectmodel/assembly/VolumeStructure.h"
+
+class IProgressDelegate;
 class MMTransform;
 class MStlBase;
 class MStlCloner;
@@ -35,6 +39,10 @@ using TextureDisplacementRunner =
 void SetTextureDisplacementRunner(TextureDisplacementRunner runner);
 bool HasTextureDisplacementRunner();
 
+// Result codes of a run: done, or stopped by a cancel request (the boolean's code).
+constexpr int kPreprocessDone = 0;
+constexpr int kPreprocessCancelled = 2;
+
 // One run of the pipeline.
 struct PreprocessWork {
     AssemblyComponent* component = nullptr;
@@ -51,6 +59,12 @@ struct PreprocessWork {
     int* runCounter = nullptr;
     // The copies made on the way, kept for the run so that textures map onto each copy.
     std::vector<std::unique_ptr<MStlCloner>> cloners;
+    // Hears one step per stage with work; the booleans report to it nested. A cancel stops
+    // the run with `code` = kPreprocessCancelled and the target part-made.
+    boost::shared_ptr<IProgressDelegate> progress;
+    int code = kPreprocessDone;
+    // Draws the random node moves of a trimmed structure (null: the process-wide one).
+    StructureRandom* random = nullptr;
 
     PreprocessWork();
     ~PreprocessWork();
@@ -62,9 +76,16 @@ bool RunShapePreprocessing(PreprocessWork& work);
 // Makes the component's preprocessed shape for the switches unless the stored one was made
 // with equal switches and the component has not changed since. Without a result the
 // preprocessed shape shows the component's own mesh. The number of pipeline runs goes to
-// `runCounter` when given.
-void PreprocessComponent(AssemblyComponent& component, const ShapePreprocessedProperties& properties,
-                         int* runCounter = nullptr);
+// `runCounter` when given. A cancelled run (kPreprocessCancelled) leaves the stored shape
+// as it was; the caller owns any undo step.
+int PreprocessComponent(AssemblyComponent& component, const ShapePreprocessedProperties& properties,
+                        int* runCounter = nullptr, const boost::shared_ptr<IProgressDelegate>& progress = {});
+
+// Moves the nodes of the mesh's structure graph (the end points of its graph edges, first
+// met first, each with its edge count) by VolumeStructure::RandomizeNodes; the mesh's
+// normals and box follow. The number of nodes visited.
+size_t RandomizeStructureGraph(MStlBase& mesh, const int32_t (&minimum)[3], const int32_t (&maximum)[3],
+                               StructureRandom& random);
 
 // The largest displacement of the component's surface textures (0 without any).
 int32_t LargestTextureDisplacement(const AssemblyComponent& component);

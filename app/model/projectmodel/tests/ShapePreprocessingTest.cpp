@@ -1,11 +1,14 @@
-// Component preprocessing: the stored result and when it is made again, the height cut
-// before the textures, the label operator's settings, and the structure fill with its
-// preview of unit cells.
+// Component preprocessing: the stored result and when it is made again, a cancelled run,
+// the height cut before the textures, the label operator's settings, the structure fill
+// with its preview of unit cells, and the random moves of a structure's graph nodes.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 
 #include "kernel/mesh/core/MStlBase.h"
+#include "kernel/mesh/features/MStlGraph.h"
+#include "kernel/mesh/tests/RecordingProgress.h"
 #include "kernel/mesh/tests/MeshFixtures.h"
 #include "kernel/mesh/textures/MStlTexture.h"
 #include "kernel/mesh/textures/MStlTextureFactory.h"
@@ -27,6 +30,29 @@ struct Fixture {
     {
         c = GetAssemblyInfo(&scene, true)->GetMainComponent()->AddNumberedSubComponent();
         fixtures::AddBox(*c->GetMesh(), 0, 0, -5 * kMm, 10 * kMm, 10 * kMm, 20 * kMm);
+    }
+};
+
+// A 10 mm cube filled by a 5 mm unit cube under the given post-processing.
+struct StructureFixture : Fixture {
+    std::shared_ptr<VolumeStructure> vs = std::make_shared<VolumeStructure>();
+    explicit StructureFixture(ModePostProcess mode)
+    {
+        c->GetMesh()->Clear(false);
+        fixtures::AddCube(*c->GetMesh(), 10 * kMm);
+        vs->enabled = true;
+        vs->modePostProcess = mode;
+        fixtures::AddCube(*vs->unitShape.GetMesh(), 5 * kMm);
+        c->volumeStructures.items.push_back(vs);
+    }
+    // Structures over the whole height.
+    static ShapePreprocessedProperties Switches()
+    {
+        ShapePreprocessedProperties p;
+        p.structuresApplied = true;
+        p.rangeFrom = INT32_MIN;
+        p.rangeTo = INT32_MAX;
+        return p;
     }
 };
 
@@ -67,6 +93,34 @@ TEST(ShapePreprocessing, StoredResultIsReusedWhileCurrent)
     ASSERT_NE(g.c->GetPreprocessed(), nullptr);
     EXPECT_EQ(g.c->GetPreprocessed()->GetMesh(), g.c->GetMesh());
     EXPECT_FALSE(g.c->GetPreprocessed()->OwnsMesh());
+}
+
+TEST(ShapePreprocessing, CancelKeepsTheStoredResult)
+{
+    Fixture f;
+    const ShapePreprocessedProperties kept = Range(0, 10 * kMm, true);
+    ASSERT_EQ(PreprocessComponent(*f.c, kept, nullptr, fixtures::RecordingProgress::Make()), kPreprocessDone);
+    MStlBase* mesh = f.c->GetPreprocessed()->GetMesh();
+    ASSERT_DOUBLE_EQ(mesh->GetBoundingBoxMaxZ(), 10.0 * kMm);
+
+    int runs = 0;
+    auto cancel = fixtures::RecordingProgress::Make(1);
+    EXPECT_EQ(PreprocessComponent(*f.c, Range(0, 5 * kMm, true), &runs, cancel), kPreprocessCancelled);
+    EXPECT_EQ(runs, 1);
+    EXPECT_EQ(f.c->GetPreprocessed()->GetMesh(), mesh);
+    EXPECT_DOUBLE_EQ(mesh->GetBoundingBoxMaxZ(), 10.0 * kMm);
+    EXPECT_TRUE(f.c->GetPreprocessed()->properties == kept);
+    // The stored result still counts as current for its own switches.
+    PreprocessComponent(*f.c, kept, &runs);
+    EXPECT_EQ(runs, 1);
+
+    // Heard to its end: one step per stage with work.
+    auto heard = fixtures::RecordingProgress::Make();
+    EXPECT_EQ(PreprocessComponent(*f.c, Range(0, 5 * kMm, true), nullptr, heard), kPreprocessDone);
+    ASSERT_EQ(heard->Finished().size(), 1u);
+    EXPECT_EQ(heard->Finished()[0].id, "ShapePreprocessing");
+    EXPECT_EQ(heard->LastSteps(), 1u);
+    EXPECT_DOUBLE_EQ(f.c->GetPreprocessed()->GetMesh()->GetBoundingBoxMaxZ(), 5.0 * kMm);
 }
 
 TEST(ShapePreprocessing, CutKeepsTwiceTheDisplacementBeforeTexturing)
@@ -145,23 +199,13 @@ TEST(ShapePreprocessing, LabelOperatorGetsTheLabelsSettings)
 
 TEST(ShapePreprocessing, StructureFillAndPreview)
 {
-    Fixture f;
-    f.c->GetMesh()->Clear(false);
-    fixtures::AddCube(*f.c->GetMesh(), 10 * kMm);
-    auto vs = std::make_shared<VolumeStructure>();
-    vs->enabled = true;
-    vs->modePostProcess = ModePostProcess::Intersect;
+    StructureFixture f(ModePostProcess::Intersect);
+    const auto& vs = f.vs;
     vs->unitShape.unify = true;
     vs->unitShape.thickness = 7;
     vs->unitShape.overlapOffset2D = 9;
     vs->unitShape.graphToPoints = false;
-    fixtures::AddCube(*vs->unitShape.GetMesh(), 5 * kMm);
-    f.c->volumeStructures.items.push_back(vs);
-
-    ShapePreprocessedProperties p;
-    p.structuresApplied = true;
-    p.rangeFrom = INT32_MIN;
-    p.rangeTo = INT32_MAX;
+    const ShapePreprocessedProperties p = StructureFixture::Switches();
     PreprocessComponent(*f.c, p);
     const ShapePreprocessed& done = *f.c->GetPreprocessed();
     ASSERT_TRUE(done.OwnsMesh());
@@ -191,4 +235,60 @@ TEST(ShapePreprocessing, StructureFillAndPreview)
     ASSERT_EQ(shapes.Count(), 8u);
     for (const auto& instance : shapes.items)
         EXPECT_EQ(instance->shape, &vs->unitShape);
+
+    // On a grid turned a quarter about z the cells are placed back over the part.
+    vs->angles[2] = 90;
+    f.c->VolumeStructuresChanged();
+    f.c->GetRenderShapes(true);
+    ASSERT_EQ(shapes.Count(), 8u);
+    for (const auto& instance : shapes.items) {
+        MMPoint3d<double> centre, middle;
+        middle.x = middle.y = middle.z = 2.5 * kMm;
+        instance->transform.Transform(centre, middle, false);
+        EXPECT_GT(centre.x, 0);
+        EXPECT_LT(centre.x, 10.0 * kMm);
+        EXPECT_GT(centre.y, 0);
+        EXPECT_LT(centre.y, 10.0 * kMm);
+    }
+}
+
+TEST(ShapePreprocessing, StructureGraphNodesMoveByTheirBounds)
+{
+    // A path a-b-c: only b, met by two edges, moves.
+    MStlBase mesh;
+    MStlGraphEdgeList& edges = mesh.GetGraphFeature()->NewGraph()->GetEdges();
+    MStlPoint* a = mesh.AddPoint(0, 0, 0);
+    MStlPoint* b = mesh.AddPoint(1000, 0, 0);
+    MStlPoint* c = mesh.AddPoint(2000, 0, 0);
+    edges.AddEdge(a, b);
+    edges.AddEdge(b, c);
+    const int32_t lo[3] = {100, 200, 300};
+    const int32_t hi[3] = {100, 200, 300};
+    StructureRandom random(7);
+    EXPECT_EQ(RandomizeStructureGraph(mesh, lo, hi, random), 3u);
+    EXPECT_EQ(a->x, 0);
+    EXPECT_EQ(c->x, 2000);
+    EXPECT_EQ(std::abs(b->x - 1000), 100);
+    EXPECT_EQ(std::abs(b->y), 200);
+    EXPECT_EQ(std::abs(b->z), 300);
+
+    // Through a trimmed fill: the randomisation is scaled by the structure's size.
+    StructureFixture f(ModePostProcess::Trim);
+    VolumeStructure* vs = f.vs.get();
+    MStlBase& unit = *vs->unitShape.GetMesh();
+    unit.GetGraphFeature()->NewGraph()->GetEdges().AddEdge(unit.AddPoint(0, 0, 0), unit.AddPoint(5 * kMm, 5 * kMm, 5 * kMm));
+    for (int axis = 0; axis < 3; ++axis) {
+        vs->size[axis] = 1000;
+        vs->randomMin[axis] = vs->randomMax[axis] = 0.25; // 250 units
+    }
+    PreprocessComponent(*f.c, StructureFixture::Switches());
+    MStlBase* done = f.c->GetPreprocessed()->GetMesh();
+    // The diagonals meet at the part's centre, moved 250 units on every axis.
+    bool moved = false;
+    VisitStlGraphEdges(done->GetGraphFeature(), [&](MStlGraphEdge* e) {
+        for (const MStlPoint* q : {e->first, e->second})
+            moved = moved || (std::abs(q->x - 5 * kMm) == 250 && std::abs(q->y - 5 * kMm) == 250 &&
+                              std::abs(q->z - 5 * kMm) == 250);
+    });
+    EXPECT_TRUE(moved);
 }
