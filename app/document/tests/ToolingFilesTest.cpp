@@ -10,6 +10,7 @@
 #include "document/tooling/ToolingFiles.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "platform/win/window/Prompter.h"
+#include "tooling/quotation/PricoraCalc.h"
 #include "tooling/quotation/QuotationPrompts.h"
 
 namespace {
@@ -132,7 +133,7 @@ TEST_F(ToolingFiles, LayoutOfBothKindsWithTheQuotedPart)
     }
 }
 
-TEST_F(ToolingFiles, SnapshotPicturesTravelInTheFileAndReportsSkipThem)
+TEST_F(ToolingFiles, CalculationAndSnapshotPicturesTravelInTheFileAndReportsSkipThePictures)
 {
     Part* part = AddPart("p");
     MPricoraData* quotation = document->CreateQuotationData();
@@ -148,6 +149,7 @@ TEST_F(ToolingFiles, SnapshotPicturesTravelInTheFileAndReportsSkipThem)
     MPricoraSnapshot temporary = quotation->PrepareSnapshot(W(folder.Path()), L"Scratch");
     temporary.temporary = true;
     quotation->snapshots.push_back(temporary);
+    quotation->Calculation().quotationGoal = 3;
     AnswerFile("s.mte");
     ASSERT_TRUE(document->SaveToolingFile());
     EXPECT_FALSE(std::filesystem::exists(folder.File("s.mte.partial")));
@@ -164,6 +166,7 @@ TEST_F(ToolingFiles, SnapshotPicturesTravelInTheFileAndReportsSkipThem)
     ASSERT_EQ(read->snapshots.size(), 1u);
     EXPECT_EQ(read->snapshots[0].name, L"snap");
     EXPECT_EQ(read->snapshots[0].description, L"Draft");
+    EXPECT_EQ(read->Calculation().quotationGoal, 3) << "the calculation comes back";
     std::ifstream in(folder.File("out/shot.jpg"), std::ios::binary);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), picture);
 

@@ -13,6 +13,7 @@
 #include "model/scene/parts/Part.h"
 #include "platform/mfc/CString.h"
 #include "platform/win/CodePage.h"
+#include "tooling/quotation/PricoraCalc.h"
 
 using CorvanCore::Part;
 
@@ -95,7 +96,8 @@ bool MPricoraData::Save(MFileTagged& file, std::wstring& error, const std::wstri
     // Each section sets its own message when it fails.
     std::wstring failure = Text(35271);
     bool ok = WriteToolingTag(file, ToolingTagName(pe, "FILE"), 7, 2, nullptr) &&
-              WriteToolingTag(file, ToolingTagName(pe, "CALC"), 7, 15, nullptr) &&
+              WriteToolingTag(file, ToolingTagName(pe, "CALC"), 7, 15,
+                              [&] { return Calculation().Write(file, failure); }) &&
               WriteToolingTag(file, ToolingTagName(pe, "ANLS"), 7, 8, nullptr) &&
               WriteToolingTag(file, ToolingTagName(pe, "SSHT"), 7, 2,
                               [&] { return quotation::WriteSnapshots(snapshots, failure, file); });
@@ -137,10 +139,27 @@ bool MPricoraData::Load(std::wstring& error, MFileTagged& file, const std::wstri
     error = Text(35274);
     MTag* calc = nullptr;
     MTag* last = nullptr;
-    const bool found = FindToolingTag(file, ToolingTagName(peKind, "FILE"), 7) &&
-                       (calc = FindToolingTag(file, ToolingTagName(peKind, "CALC"), 7)) != nullptr &&
-                       (last = FindToolingTag(file, ToolingTagName(peKind, "ANLS"), 7, calc)) != nullptr;
-    if (!found) {
+    if (!FindToolingTag(file, ToolingTagName(peKind, "FILE"), 7) ||
+        (calc = FindToolingTag(file, ToolingTagName(peKind, "CALC"), 7)) == nullptr) {
+        fileName = previous;
+        return false;
+    }
+    // An empty calculation tag (files of earlier versions of this program) keeps the
+    // calculation there is.
+    const bool silent = mode != 0;
+    if (calc->GetSkip() > 0) {
+        bool keptOwnRates = false;
+        std::wstring calcError;
+        if (!Calculation().Read(file, calcError, calc->m_vminor, silent, keptOwnRates, true)) {
+            fileName = previous;
+            if (!calcError.empty())
+                error = calcError;
+            return false;
+        }
+        if (keptOwnRates)
+            modified = true;
+    }
+    if ((last = FindToolingTag(file, ToolingTagName(peKind, "ANLS"), 7, calc)) == nullptr) {
         fileName = previous;
         return false;
     }
@@ -175,6 +194,8 @@ bool MPricoraData::Load(std::wstring& error, MFileTagged& file, const std::wstri
         }
         workflowStep = step;
     }
+    if (calc->GetSkip() > 0)
+        Calculation().CheckStoredQuotation(silent);
     error.clear();
     return true;
 }

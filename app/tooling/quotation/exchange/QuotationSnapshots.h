@@ -10,12 +10,12 @@ class MFile;
 
 struct MPricoraSnapshot {
     std::wstring name, pictureFile, description;
+    // The picture file exists and belongs to the snapshot.
+    bool pictureSaved = false;
     // The description as it was when the snapshot was taken.
     std::wstring description2;
     // Never saved; its picture goes with it.
     bool temporary = false;
-    // The picture file exists and belongs to the snapshot.
-    bool pictureSaved = false;
     // The picture was moved to a path the user chose.
     bool pictureMoved = false;
     // This program wrote the picture: only such a file is ever deleted with the snapshot.
