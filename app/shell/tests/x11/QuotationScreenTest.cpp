@@ -83,6 +83,17 @@ std::wstring CommandState(AppScreenHarness& harness, UINT id)
     return ui.m_bEnabled ? L"enabled" : ui.GetReason();
 }
 
+// Entering the quotation wants one selected part.
+void SelectOnlyTheFirstPart()
+{
+    CorvanCore::DataSet* set = CorvanCore::Application::Instance()->GetDatabase()->GetActiveDataSet();
+    bool first = true;
+    for (CorvanCore::Part* part : CorvanCore::DataSetQuery<CorvanCore::Part>(set)) {
+        part->SetSelected(first);
+        first = false;
+    }
+}
+
 bool Shown(HWND w)
 {
     return w && ::IsWindowVisible(w) && AppScreenHarness::Mapped(::GetAncestor(w, GA_ROOT));
@@ -127,12 +138,7 @@ TEST_F(QuotationScreenTest, PricingPagesAndCurrencyRatesInAQuotation)
     const std::string stuck = harness->Run({
         {"the program ready", [] { return CorvanCore::Application::Instance() && CorvanCore::Application::Instance()->GetDatabase(); },
          [&] {
-             CorvanCore::DataSet* set = CorvanCore::Application::Instance()->GetDatabase()->GetActiveDataSet();
-             bool first = true;
-             for (CorvanCore::Part* part : CorvanCore::DataSetQuery<CorvanCore::Part>(set)) {
-                 part->SetSelected(first);
-                 first = false;
-             }
+             SelectOnlyTheFirstPart();
              ratesBefore = CommandState(*harness, kCurrencyRates);
              // The menu bar's pop-up that carries the quotation.
              HMENU bar = ::GetMenu(frame);
@@ -247,12 +253,7 @@ TEST_F(QuotationScreenTest, ASnapshotWritesTheViewAsAJpegOfItsSize)
     const std::string stuck = harness->Run({
         {"the program ready", [] { return CorvanCore::Application::Instance() && CorvanCore::Application::Instance()->GetDatabase(); },
          [&] {
-             CorvanCore::DataSet* set = CorvanCore::Application::Instance()->GetDatabase()->GetActiveDataSet();
-             bool first = true;
-             for (CorvanCore::Part* part : CorvanCore::DataSetQuery<CorvanCore::Part>(set)) {
-                 part->SetSelected(first);
-                 first = false;
-             }
+             SelectOnlyTheFirstPart();
              before = CommandState(*harness, kSnapshot);
              ::PostMessageW(frame, WM_COMMAND, kEnterQuotation, 0);
          }},

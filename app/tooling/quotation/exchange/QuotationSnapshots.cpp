@@ -8,6 +8,7 @@
 #include "common/strings/MString.h"
 #include "platform/win/CodePage.h"
 #include "platform/win/Format.h"
+#include "platform/win/files/Registry.h"
 #include "tooling/quotation/QuotationPrompts.h"
 #include "tooling/quotation/TextRules.h"
 
@@ -269,8 +270,10 @@ bool WriteSnapshots(const std::vector<MPricoraSnapshot>& snapshots, std::wstring
             error = ResourceText(35350);
             return false;
         }
-        // A picture that is gone is told and written empty: the rest of the quotation is saved.
-        std::optional<std::string> bytes = ReadPicture(snapshot.pictureFile);
+        // A snapshot without a picture is written empty; a picture that is gone is told and
+        // written empty too: the rest of the quotation is saved.
+        std::optional<std::string> bytes =
+            snapshot.pictureSaved ? ReadPicture(snapshot.pictureFile) : std::optional<std::string>(std::string());
         if (!bytes) {
             Prompts().ShowMessage(hvn::win::FormatW(ResourceText(34128).c_str(), snapshot.pictureFile.c_str()));
             bytes.emplace();
@@ -312,27 +315,20 @@ bool ReadSnapshots(std::wstring& error, std::vector<MPricoraSnapshot>& snapshots
             error = ResourceText(35356);
             return false;
         }
-        unsigned char temporary = 0, present = 0, moved = 0, follows = 0;
-        if (file.READ(&temporary, 1) != 1) {
-            error = ResourceText(35357);
-            return false;
-        }
-        if (file.READ(&present, 1) != 1) {
-            error = ResourceText(35358);
-            return false;
-        }
-        if (file.READ(&moved, 1) != 1) {
-            error = ResourceText(35359);
-            return false;
-        }
-        if (file.READ(&follows, 1) != 1) {
-            error = ResourceText(35360);
-            return false;
-        }
+        // Temporary, the stored picture flag, moved and the picture marker, each with its message.
+        unsigned char flags[4] = {};
+        for (unsigned i = 0; i < 4; ++i)
+            if (file.READ(&flags[i], 1) != 1) {
+                error = ResourceText(35357 + i);
+                return false;
+            }
+        const unsigned char moved = flags[2], follows = flags[3];
         // A file never makes a snapshot temporary: that would delete its picture later.
         snapshot.temporary = false;
         snapshot.pictureMoved = moved != 0;
-        snapshot.pictureSaved = Exists(snapshot.pictureFile);
+        // Without its bytes the stored path is only a name: a file of the same path on this
+        // computer is not taken for the picture (a later save would carry it away).
+        snapshot.pictureSaved = false;
         if (follows != 0 && !ReadPictureBytes(file, end, reading, snapshot, error))
             return false;
         if (!snapshot.pictureSaved && !reading.missingShown) {

@@ -35,6 +35,29 @@ std::string Picture(size_t size, char seed)
     return bytes;
 }
 
+// A section of one snapshot written by hand: its stored path, the four flag bytes and,
+// when the last flag says so, the picture's bytes.
+void HandWritten(MFileMemory& section, const std::wstring& path, const unsigned char (&flags)[4],
+                 const std::string& picture)
+{
+    ASSERT_TRUE(section.OPEN_WRITE(0, nullptr));
+    const int32_t one = 1;
+    section.WRITE(&one, 1);
+    for (const std::wstring& text : {std::wstring(L"d"), std::wstring(L"snap"), std::wstring(L"d"), path}) {
+        const std::string ansi = hvn::win::WideToAnsi(text);
+        const int32_t size = int32_t(ansi.size());
+        section.WRITE(&size, 1);
+        section.WRITE(ansi.data(), unsigned(size));
+    }
+    section.WRITE(flags, 4);
+    if (flags[3]) {
+        const int32_t size = int32_t(picture.size());
+        section.WRITE(&size, 1);
+        section.WRITE(picture.data(), unsigned(size));
+    }
+    ASSERT_TRUE(section.OPEN_READ(0, nullptr));
+}
+
 MPricoraSnapshot Shot(const std::wstring& name, const std::wstring& picture, bool temporary = false)
 {
     MPricoraSnapshot s;
@@ -146,24 +169,9 @@ TEST_F(Snapshots, StoredPathsNeverLeaveTheChosenFolder)
     const std::wstring stored[] = {L"..\\..\\evil.jpg", L"../up/evil2.jpg", L"C:evil3.jpg", W(In("sub")) + L"/.."};
     // Sections written by hand with the hostile stored path.
     for (const std::wstring& path : stored) {
-        const MPricoraSnapshot shot = Shot(L"snap", L"");
         std::wstring error;
         MFileMemory hostile;
-        ASSERT_TRUE(hostile.OPEN_WRITE(0, nullptr));
-        const int32_t one = 1;
-        hostile.WRITE(&one, 1);
-        for (const std::wstring& text : {shot.description, shot.name, shot.description2, path}) {
-            const std::string ansi = hvn::win::WideToAnsi(text);
-            const int32_t size = int32_t(ansi.size());
-            hostile.WRITE(&size, 1);
-            hostile.WRITE(ansi.data(), unsigned(size));
-        }
-        const unsigned char flags[4] = {1, 1, 0, 1};
-        hostile.WRITE(flags, 4);
-        const int32_t size = int32_t(picture.size());
-        hostile.WRITE(&size, 1);
-        hostile.WRITE(picture.data(), unsigned(size));
-        ASSERT_TRUE(hostile.OPEN_READ(0, nullptr));
+        HandWritten(hostile, path, {1, 1, 0, 1}, picture);
         prompts.folders = {W(target.Path())};
         std::vector<MPricoraSnapshot> read;
         ASSERT_TRUE(quotation::ReadSnapshots(error, read, hostile, hostile.SIZE())) << error;
@@ -175,6 +183,21 @@ TEST_F(Snapshots, StoredPathsNeverLeaveTheChosenFolder)
             std::filesystem::remove(entry.path());
     }
     EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(source.Path()).parent_path() / "evil.jpg"));
+
+    // A stored path without bytes naming a file of this computer: the file is not the
+    // picture, and saving again does not carry it away.
+    Put(In("secret.txt"), "not a picture");
+    MFileMemory named;
+    HandWritten(named, W(In("secret.txt")), {0, 1, 0, 0}, {});
+    std::vector<MPricoraSnapshot> read;
+    std::wstring error;
+    ASSERT_TRUE(quotation::ReadSnapshots(error, read, named, named.SIZE()));
+    ASSERT_EQ(read.size(), 1u);
+    EXPECT_FALSE(read[0].pictureSaved);
+    Write(read);
+    EXPECT_EQ(Bytes(In("secret.txt")), "not a picture");
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(file.GET_BUFFER()), size_t(file.SIZE())).find("not a picture"),
+              std::string::npos);
 }
 
 TEST_F(Snapshots, AnExistingPictureIsReplacedOnlyWhenTheUserAgrees)
@@ -246,6 +269,22 @@ TEST_F(Snapshots, RemovingDeletesOnlyTheTemporaryPicturesThisProgramWrote)
         quotation::ClearSnapshots(shots);
         EXPECT_EQ(std::filesystem::exists(In("p.jpg")), !c.deleted);
     }
+}
+
+TEST_F(Snapshots, MovingThePictureReplacesTheTargetAndMarksTheMove)
+{
+    Put(In("p.jpg"), "picture");
+    Put(Out("moved.jpg"), "old");
+    MPricoraSnapshot shot = Shot(L"snap", W(In("p.jpg")));
+    ASSERT_TRUE(quotation::MoveSnapshotPicture(shot, W(Out("moved.jpg")), true));
+    EXPECT_EQ(Bytes(Out("moved.jpg")), "picture");
+    EXPECT_FALSE(std::filesystem::exists(In("p.jpg")));
+    EXPECT_EQ(shot.pictureFile, W(Out("moved.jpg")));
+    EXPECT_TRUE(shot.pictureMoved);
+    // Into a folder that does not exist: the picture stays where it was.
+    EXPECT_FALSE(quotation::MoveSnapshotPicture(shot, W(Out("none/x.jpg")), false));
+    EXPECT_EQ(Bytes(Out("moved.jpg")), "picture");
+    EXPECT_EQ(shot.pictureFile, W(Out("moved.jpg")));
 }
 
 TEST_F(Snapshots, NamesRenamesAndTheTemporaryDefault)
