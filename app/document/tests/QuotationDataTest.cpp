@@ -25,11 +25,11 @@ TEST(QuotationSnapshots, NamesAreSnapThenTheSmallestFreeCounter)
     for (const Case& c : cases) {
         MPricoraData data;
         for (const std::wstring& name : c.taken)
-            data.snapshots.push_back({name, L"", L"", false});
+            data.snapshots.push_back({.name = name});
         EXPECT_EQ(data.NextSnapshotName(), c.next) << c.taken.size();
     }
     MPricoraData data;
-    data.snapshots.push_back({L"snap", L"", L"", true});
+    data.snapshots.push_back({.name = L"snap", .pictureSaved = true});
     const MPricoraSnapshot made = data.PrepareSnapshot(L"C:\\quotes", L"Draft analysis");
     EXPECT_EQ(made.name, L"snap0");
     EXPECT_EQ(made.pictureFile, L"C:\\quotes\\snap0.jpg");

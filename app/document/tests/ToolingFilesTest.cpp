@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -9,6 +10,8 @@
 #include "document/tooling/ToolingFiles.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "platform/win/window/Prompter.h"
+#include "tooling/quotation/PricoraCalc.h"
+#include "tooling/quotation/QuotationPrompts.h"
 
 namespace {
 
@@ -127,6 +130,62 @@ TEST_F(ToolingFiles, LayoutOfBothKindsWithTheQuotedPart)
         EXPECT_EQ(std::string("\x07\x00" "bracket\x03", 10), body.substr(body.size() - 10));
         EXPECT_EQ(c.standAlone, std::wstring(static_cast<LPCWSTR>(document->CDocument::GetPathName())).find(L"quote") !=
                                     std::wstring::npos);
+    }
+}
+
+TEST_F(ToolingFiles, CalculationAndSnapshotPicturesTravelInTheFileAndReportsSkipThePictures)
+{
+    Part* part = AddPart("p");
+    MPricoraData* quotation = document->CreateQuotationData();
+    quotation->currentPart = part;
+    std::string picture(30000, '\0');
+    for (size_t i = 0; i < picture.size(); ++i)
+        picture[i] = char(i * 13);
+    WriteFile(folder.File("shot.jpg"), picture);
+    MPricoraSnapshot kept = quotation->PrepareSnapshot(W(folder.Path()), L"Draft");
+    kept.pictureFile = W(folder.File("shot.jpg"));
+    kept.pictureSaved = true;
+    quotation->snapshots.push_back(kept);
+    MPricoraSnapshot temporary = quotation->PrepareSnapshot(W(folder.Path()), L"Scratch");
+    temporary.temporary = true;
+    quotation->snapshots.push_back(temporary);
+    quotation->Calculation().quotationGoal = 3;
+    AnswerFile("s.mte");
+    ASSERT_TRUE(document->SaveToolingFile());
+    EXPECT_FALSE(std::filesystem::exists(folder.File("s.mte.partial")));
+
+    MScriptedQuotationPrompts prompts;
+    quotation::SetPrompts(&prompts);
+    std::filesystem::create_directory(folder.File("out"));
+    prompts.folders = {W(folder.File("out"))};
+    document->SetModifiedFlag(FALSE);
+    const bool opened = document->OpenToolingFile(W(folder.File("s.mte")));
+    quotation::SetPrompts(nullptr);
+    ASSERT_TRUE(opened);
+    MPricoraData* read = document->GetQuotationData();
+    ASSERT_EQ(read->snapshots.size(), 1u);
+    EXPECT_EQ(read->snapshots[0].name, L"snap");
+    EXPECT_EQ(read->snapshots[0].description, L"Draft");
+    EXPECT_EQ(read->Calculation().quotationGoal, 3) << "the calculation comes back";
+    std::ifstream in(folder.File("out/shot.jpg"), std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), picture);
+
+    // A quotation without its snapshot tag: the reports read it, the program does not.
+    const std::wstring bare = W(folder.File("bare.mte"));
+    {
+        MFileTagged file;
+        ASSERT_TRUE(file.OPEN_WRITE(MFileName(bare.c_str())));
+        for (const auto& [name, minor] : {std::pair{"PEFILE", 2}, {"PECALC", 15}, {"PEANLS", 8}})
+            ASSERT_TRUE(WriteToolingTag(file, name, 7, (unsigned char)minor, nullptr));
+        file.CLOSE();
+    }
+    for (const int mode : {2, 0}) {
+        MFileTagged file;
+        ASSERT_TRUE(file.OPEN_READ(MFileName(bare.c_str())));
+        MPricoraData data;
+        std::wstring error;
+        EXPECT_EQ(data.Load(error, file, bare, true, mode), mode == 2) << mode;
+        file.CLOSE();
     }
 }
 

@@ -13,6 +13,7 @@
 #include "model/scene/parts/Part.h"
 #include "platform/mfc/CString.h"
 #include "platform/win/CodePage.h"
+#include "tooling/quotation/PricoraCalc.h"
 
 using CorvanCore::Part;
 
@@ -92,14 +93,16 @@ bool MPricoraData::Save(MFileTagged& file, std::wstring& error, const std::wstri
     const std::wstring previous = fileName;
     fileName = target;
     const bool pe = !standAlone;
+    // Each section sets its own message when it fails.
+    std::wstring failure = Text(35271);
     bool ok = WriteToolingTag(file, ToolingTagName(pe, "FILE"), 7, 2, nullptr) &&
-              WriteToolingTag(file, ToolingTagName(pe, "CALC"), 7, 15, nullptr) &&
+              WriteToolingTag(file, ToolingTagName(pe, "CALC"), 7, 15,
+                              [&] { return Calculation().Write(file, failure); }) &&
               WriteToolingTag(file, ToolingTagName(pe, "ANLS"), 7, 8, nullptr) &&
-              WriteToolingTag(file, ToolingTagName(pe, "SSHT"), 7, 2, [&] {
-                  const int32_t snapshots = 0;
-                  return file.WRITE(&snapshots, 1) == 1;
-              });
+              WriteToolingTag(file, ToolingTagName(pe, "SSHT"), 7, 2,
+                              [&] { return quotation::WriteSnapshots(snapshots, failure, file); });
     ok = ok && WriteToolingTag(file, ToolingTagName(pe, "CSTL"), 7, 2, [&] {
+             failure = Text(35272);
              unsigned char code[4] = {0, 0, 0, 0};
              std::copy_n(currency.data(), std::min<size_t>(currency.size(), 3), code);
              const int32_t count = int32_t(detailedCosts.size());
@@ -122,27 +125,57 @@ bool MPricoraData::Save(MFileTagged& file, std::wstring& error, const std::wstri
          });
     if (!ok) {
         fileName = previous;
-        error = Text(35272);
+        error = failure.empty() ? Text(35271) : failure;
         return false;
     }
     error.clear();
     return true;
 }
 
-bool MPricoraData::Load(std::wstring& error, MFileTagged& file, const std::wstring& path, bool peKind)
+bool MPricoraData::Load(std::wstring& error, MFileTagged& file, const std::wstring& path, bool peKind, int mode)
 {
     const std::wstring previous = fileName;
     fileName = path;
     error = Text(35274);
     MTag* calc = nullptr;
     MTag* last = nullptr;
-    const bool found = FindToolingTag(file, ToolingTagName(peKind, "FILE"), 7) &&
-                       (calc = FindToolingTag(file, ToolingTagName(peKind, "CALC"), 7)) != nullptr &&
-                       (last = FindToolingTag(file, ToolingTagName(peKind, "ANLS"), 7, calc)) != nullptr &&
-                       (last = FindToolingTag(file, ToolingTagName(peKind, "SSHT"), 7, last)) != nullptr;
-    if (!found) {
+    if (!FindToolingTag(file, ToolingTagName(peKind, "FILE"), 7) ||
+        (calc = FindToolingTag(file, ToolingTagName(peKind, "CALC"), 7)) == nullptr) {
         fileName = previous;
         return false;
+    }
+    // An empty calculation tag (files of earlier versions of this program) keeps the
+    // calculation there is.
+    const bool silent = mode != 0;
+    if (calc->GetSkip() > 0) {
+        bool keptOwnRates = false;
+        std::wstring calcError;
+        if (!Calculation().Read(file, calcError, calc->m_vminor, silent, keptOwnRates, true)) {
+            fileName = previous;
+            if (!calcError.empty())
+                error = calcError;
+            return false;
+        }
+        if (keptOwnRates)
+            modified = true;
+    }
+    if ((last = FindToolingTag(file, ToolingTagName(peKind, "ANLS"), 7, calc)) == nullptr) {
+        fileName = previous;
+        return false;
+    }
+    // The reports read a quotation without its pictures.
+    if (mode == 0) {
+        MTag* shots = FindToolingTag(file, ToolingTagName(peKind, "SSHT"), 7, last);
+        if (!shots) {
+            fileName = previous;
+            return false;
+        }
+        if (!quotation::ReadSnapshots(error, snapshots, file, shots->GetDataPos() + shots->GetSkip())) {
+            fileName = previous;
+            return false;
+        }
+        error = Text(35274);
+        last = shots;
     }
     if (MTag* costs = FindToolingTag(file, ToolingTagName(peKind, "CSTL"), 7, last)) {
         if (!ReadCosts(file, *costs, *this)) {
@@ -161,6 +194,8 @@ bool MPricoraData::Load(std::wstring& error, MFileTagged& file, const std::wstri
         }
         workflowStep = step;
     }
+    if (calc->GetSkip() > 0)
+        Calculation().CheckStoredQuotation(silent);
     error.clear();
     return true;
 }

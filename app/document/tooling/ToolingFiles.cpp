@@ -1,5 +1,6 @@
 #include "document/tooling/ToolingFiles.h"
 
+#include <filesystem>
 #include <memory>
 
 #include "base/files/MTag.h"
@@ -15,6 +16,7 @@
 #include "model/scene/items/Material.h"
 #include "model/scene/parts/Part.h"
 #include "platform/mfc/CWinApp.h"
+#include "platform/win/files/Paths.h"
 #include "platform/win/window/Prompter.h"
 
 using CorvanCore::Part;
@@ -75,7 +77,12 @@ MPricoraData* CCorvanDoc::CreateQuotationData()
     return m_quotation.get();
 }
 
-void CCorvanDoc::ReleaseQuotationData() { m_quotation.reset(); }
+void CCorvanDoc::ReleaseQuotationData()
+{
+    if (m_quotation)
+        quotation::ClearSnapshots(m_quotation->snapshots);
+    m_quotation.reset();
+}
 
 bool CCorvanDoc::SaveToolingFile()
 {
@@ -97,8 +104,16 @@ bool CCorvanDoc::SaveToolingFile()
     if (!filenameparts::EqualsNoCase(chosen, L".mts") && !filenameparts::EqualsNoCase(chosen, L".mte"))
         path += L"." + extension;
 
+    // Written beside the target and put in its place only when whole: a failed save leaves
+    // the previous file as it was.
+    // The copy carries the tags this save does not write.
+    const std::wstring partial = path + L".partial";
+    std::error_code copyError;
+    if (std::filesystem::exists(hvn::win::ToFsPath(path), copyError))
+        std::filesystem::copy_file(hvn::win::ToFsPath(path), hvn::win::ToFsPath(partial),
+                                   std::filesystem::copy_options::overwrite_existing, copyError);
     MFileTagged file;
-    if (!file.OPEN_WRITE(MFileName(path.c_str()))) {
+    if (copyError || !file.OPEN_WRITE(MFileName(partial.c_str()))) {
         ShowError(Text(34988), 34987);
         return false;
     }
@@ -107,8 +122,6 @@ bool CCorvanDoc::SaveToolingFile()
     if (!written) {
         ShowError(error, 34987);
     } else {
-        if (standAlone)
-            SetPathName(path.c_str(), TRUE);
         const bool pe = !standAlone;
         if (m_tooling && m_tooling->GetMode() != MToolingGlobal::NO_WORK) {
             // The tooling work's flags replace any part tag of an earlier save.
@@ -125,16 +138,28 @@ bool CCorvanDoc::SaveToolingFile()
                         part = m_quotation->currentPart;
             written = WriteToolingTag(file, ToolingTagName(pe, "STLF"), 7, 2, [&] { return WriteToolingPart(file, part); });
         }
-        if (written)
-            m_quotation->modified = false;
-        else
+        if (!written)
             ShowError(Text(34988), 34987);
     }
     file.CLOSE();
     written = written && file.GET_RESULT() == 0;
+    std::error_code renameError;
+    if (written) {
+        std::filesystem::rename(hvn::win::ToFsPath(partial), hvn::win::ToFsPath(path), renameError);
+        if (renameError) {
+            written = false;
+            ShowError(Text(34988), 34987);
+        }
+    }
+    if (written)
+        m_quotation->modified = false;
+    else
+        std::filesystem::remove(hvn::win::ToFsPath(partial), renameError);
     // Only a stand-alone file is the document's own: its save leaves the document saved.
-    if (written && standAlone)
+    if (written && standAlone) {
+        SetPathName(path.c_str(), TRUE);
         SetModifiedFlag(FALSE);
+    }
     return written;
 }
 

@@ -12,6 +12,7 @@
 
 #include "tooling/model/ToolingGlobal.h"
 #include "tooling/quotation/CurrencyTable.h"
+#include "tooling/quotation/exchange/QuotationSnapshots.h"
 
 class CPricoraCalc;
 class MFileTagged;
@@ -19,12 +20,6 @@ class MTag;
 namespace CorvanCore {
 class Part;
 }
-
-// A picture of the quoted part with its description.
-struct MPricoraSnapshot {
-    std::wstring name, pictureFile, description;
-    bool pictureSaved = false;
-};
 
 // The quotation data as far as the tooling file carries it.
 class MPricoraData {
@@ -36,7 +31,8 @@ public:
     // "snap" while no snapshot bears that name (in any case), else "snap" with the
     // smallest free counter from 0.
     std::wstring NextSnapshotName() const;
-    // A new snapshot of that name, its picture a ".jpg" of the name in the folder.
+    // A new snapshot of that name, its picture a ".jpg" of the name in the folder, temporary
+    // as the user's default says.
     MPricoraSnapshot PrepareSnapshot(const std::wstring& folder, std::wstring description) const;
 
     // The calculation the pricing pages edit, made with the standard technologies on first use.
@@ -66,8 +62,9 @@ public:
     // error text on a write failure.
     bool Save(MFileTagged& file, std::wstring& error, const std::wstring& target, bool standAlone);
     // Reads them from a file of the kind; false with the error text (the file name is put
-    // back) when a required tag is missing or damaged.
-    bool Load(std::wstring& error, MFileTagged& file, const std::wstring& path, bool peKind);
+    // back) when a required tag is missing or damaged. Mode 0 reads the snapshots too; the
+    // reports' modes (1, 2) leave them alone.
+    bool Load(std::wstring& error, MFileTagged& file, const std::wstring& path, bool peKind, int mode = 0);
 
 private:
     // Shared so that the data stays copyable; a copy works on the same calculation.

@@ -34,7 +34,8 @@ bool LoadToolingFile(const std::wstring& fileName, MDocGenCorvanDoc& document, M
     }
     MPricoraData& quotation = document.GetQuotation();
     std::wstring error;
-    if (!quotation.Load(error, file, fileName, pe)) {
+    // The report reads the quotation without its pictures.
+    if (!quotation.Load(error, file, fileName, pe, 2)) {
         ShowError(error);
         file.CLOSE();
         return true;

@@ -7,6 +7,8 @@
 #include "tooling/quotation/ui/pricing/DlgPQPricing.h"
 #include "ui/mainframe/MainFrame.h"
 #include "ui/mainframe/handlers/FrameServices.h"
+#include "ui/view/CorvanView.h"
+#include "ui/view/ViewPictureExport.h"
 
 namespace {
 
@@ -72,5 +74,17 @@ void RegisterQuotationDialogs()
         MPricoraData* quotation = ActiveQuotation();
         CPricoraCalc* calc = quotation ? &quotation->Calculation() : nullptr;
         return quotation::ui::EditCurrencies(edit.currencies, edit.selected, calc, Frame());
+    };
+    // Until the snapshot dialog exists a snapshot takes the proposed name and description.
+    FrameHandling::GetServiceSlots().editSnapshot = [](std::wstring&, std::wstring&) {
+        FrameHandling::SnapshotEdit edit;
+        edit.accepted = true;
+        return edit;
+    };
+    // The active view drawn again on white; an option other than 0 copies the screen instead.
+    FrameHandling::GetServiceSlots().saveViewPicture = [](const std::wstring& path, int32_t option) {
+        CMainFrame* frame = Frame();
+        auto* view = frame ? dynamic_cast<CCorvanView*>(frame->GetActiveView()) : nullptr;
+        return view && RenderViewImage(*view, path, RGB(255, 255, 255), option != 0);
     };
 }

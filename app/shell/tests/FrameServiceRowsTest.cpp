@@ -417,7 +417,7 @@ TEST_F(FrameServiceRows, NewQuotationBindsTheSelectedPartAndRelinkFindsOne)
     EXPECT_EQ(quotation->currentPart, Part());
     EXPECT_EQ(quotation->fileName, Part()->GetName() + L".mte");
 
-    quotation->snapshots.push_back({L"snap", L"snap.jpg", L"", false});
+    quotation->snapshots.push_back({.name = L"snap", .pictureFile = L"snap.jpg"});
     services.Run(Action::NewQuotation, 0);
     quotation = document.GetQuotationData();
     ASSERT_NE(quotation, nullptr);

@@ -42,6 +42,8 @@ public:
     virtual int ChooseTagConflict(const MPQCustomTunedTag& read, const MPQCustomTunedTag& present) = 0;
     // A one-line text entry started from `text`; false when cancelled.
     virtual bool AskText(const std::wstring& prompt, std::wstring& text) = 0;
+    // The folder picker with the title, opened on `folder`; false when cancelled.
+    virtual bool ChooseFolder(const std::wstring& title, std::wstring& folder) = 0;
 };
 
 // Records the messages in order and gives the conflict answers it was handed, then
@@ -103,6 +105,17 @@ public:
         texts.pop_front();
         return true;
     }
+    // The folders handed, then cancel.
+    bool ChooseFolder(const std::wstring& title, std::wstring& folder) override
+    {
+        questions.push_back(title);
+        ++folderChoices;
+        if (folders.empty())
+            return false;
+        folder = folders.front();
+        folders.pop_front();
+        return true;
+    }
     std::vector<std::wstring> errors;
     std::vector<std::wstring> messages;
     std::vector<std::wstring> questions;
@@ -111,6 +124,8 @@ public:
     std::deque<int> conflictAnswers;
     std::deque<PromptAnswer> askAnswers;
     std::deque<std::wstring> technologyNames;
+    std::deque<std::wstring> folders;
+    int folderChoices = 0;
     int currencyConflicts = 0;
     bool cancelCurrencyConflict = false;
 };

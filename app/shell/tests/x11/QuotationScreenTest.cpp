@@ -8,6 +8,7 @@
 
 #include <X11/keysym.h>
 
+#include <cstdio>
 #include <string>
 
 #include "document/CorvanDoc.h"
@@ -18,6 +19,7 @@
 #include "model/scene/database/Database.h"
 #include "model/scene/parts/Part.h"
 #include "platform/win/controls/CommCtrl.h"
+#include "platform/win/CodePage.h"
 #include "platform/win/controls/Menu.h"
 #include "platform/win/window/Input.h"
 #include "platform/win/window/Window.h"
@@ -33,7 +35,8 @@ namespace {
 
 class QuotationScreenTest : public app_screen::SharedRunTest {};
 
-constexpr UINT kEnterQuotation = 33680, kLeaveQuotation = 33679, kPricing = 33705, kCurrencyRates = 4324;
+constexpr UINT kEnterQuotation = 33680, kLeaveQuotation = 33679, kPricing = 33705, kCurrencyRates = 4324,
+               kSnapshot = 33718;
 
 ICorvanDoc* Document(AppScreenHarness& harness)
 {
@@ -80,6 +83,17 @@ std::wstring CommandState(AppScreenHarness& harness, UINT id)
     return ui.m_bEnabled ? L"enabled" : ui.GetReason();
 }
 
+// Entering the quotation wants one selected part.
+void SelectOnlyTheFirstPart()
+{
+    CorvanCore::DataSet* set = CorvanCore::Application::Instance()->GetDatabase()->GetActiveDataSet();
+    bool first = true;
+    for (CorvanCore::Part* part : CorvanCore::DataSetQuery<CorvanCore::Part>(set)) {
+        part->SetSelected(first);
+        first = false;
+    }
+}
+
 bool Shown(HWND w)
 {
     return w && ::IsWindowVisible(w) && AppScreenHarness::Mapped(::GetAncestor(w, GA_ROOT));
@@ -124,12 +138,7 @@ TEST_F(QuotationScreenTest, PricingPagesAndCurrencyRatesInAQuotation)
     const std::string stuck = harness->Run({
         {"the program ready", [] { return CorvanCore::Application::Instance() && CorvanCore::Application::Instance()->GetDatabase(); },
          [&] {
-             CorvanCore::DataSet* set = CorvanCore::Application::Instance()->GetDatabase()->GetActiveDataSet();
-             bool first = true;
-             for (CorvanCore::Part* part : CorvanCore::DataSetQuery<CorvanCore::Part>(set)) {
-                 part->SetSelected(first);
-                 first = false;
-             }
+             SelectOnlyTheFirstPart();
              ratesBefore = CommandState(*harness, kCurrencyRates);
              // The menu bar's pop-up that carries the quotation.
              HMENU bar = ::GetMenu(frame);
@@ -215,6 +224,65 @@ TEST_F(QuotationScreenTest, PricingPagesAndCurrencyRatesInAQuotation)
     EXPECT_TRUE(ratesGreyedInMenu) << "the open menu greys them too";
     EXPECT_EQ(ratesDuring, L"enabled");
     EXPECT_EQ(ratesAfter, L"no quotation");
+}
+
+// What ImageMagick's identify says of the file: "JPEG 640x480", empty when it cannot tell.
+std::string Identify(const std::string& path)
+{
+    const std::string command = "identify -format '%m %wx%h' '" + path + "' 2>/dev/null";
+    std::string out;
+    if (FILE* pipe = ::popen(command.c_str(), "r")) {
+        char buffer[128];
+        while (std::fgets(buffer, sizeof buffer, pipe))
+            out += buffer;
+        ::pclose(pipe);
+    }
+    return out;
+}
+
+TEST_F(QuotationScreenTest, ASnapshotWritesTheViewAsAJpegOfItsSize)
+{
+    std::wstring before, during;
+    std::string picture;
+    RECT client{};
+    size_t taken = 0;
+    const auto quotation = [&]() -> MPricoraData* {
+        ICorvanDoc* document = Document(*harness);
+        return document && document->HasQuotationData() ? document->GetQuotationData() : nullptr;
+    };
+    const std::string stuck = harness->Run({
+        {"the program ready", [] { return CorvanCore::Application::Instance() && CorvanCore::Application::Instance()->GetDatabase(); },
+         [&] {
+             SelectOnlyTheFirstPart();
+             before = CommandState(*harness, kSnapshot);
+             ::PostMessageW(frame, WM_COMMAND, kEnterQuotation, 0);
+         }},
+        {"in the quotation", [&] { return quotation() != nullptr; },
+         [&] {
+             during = CommandState(*harness, kSnapshot);
+             ::PostMessageW(frame, WM_COMMAND, kSnapshot, 0);
+         }},
+        {"the snapshot taken", [&] { return quotation() && !quotation()->snapshots.empty(); },
+         [&] {
+             const MPricoraSnapshot& shot = quotation()->snapshots.back();
+             taken = quotation()->snapshots.size();
+             if (shot.pictureSaved)
+                 picture = hvn::win::WideToUtf8(shot.pictureFile);
+             if (CWnd* view = harness->Frame()->GetActiveView())
+                 ::GetClientRect(view->GetSafeHwnd(), &client);
+             quotation()->modified = false;
+             ::PostMessageW(frame, WM_COMMAND, kLeaveQuotation, 0);
+         }},
+        {"out of the quotation", [&] { return quotation() == nullptr; }, [] {}},
+    });
+    EXPECT_TRUE(stuck.empty()) << "stuck at: " << stuck;
+    EXPECT_EQ(before, L"no quotation");
+    EXPECT_EQ(during, L"enabled");
+    EXPECT_EQ(taken, 1u);
+    ASSERT_FALSE(picture.empty()) << "the picture was not written";
+    EXPECT_EQ(Identify(picture), "JPEG " + std::to_string(client.right - client.left) + "x" +
+                                     std::to_string(client.bottom - client.top));
+    std::remove(picture.c_str());
 }
 
 } // namespace

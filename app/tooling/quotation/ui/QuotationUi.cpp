@@ -1,5 +1,6 @@
 #include "tooling/quotation/ui/QuotationUi.h"
 
+#include "dyndialog/topics/MControlChoosers.h"
 #include "platform/win/window/Prompter.h"
 #include "platform/win/window/Window.h"
 #include "platform/mfc/CWinApp.h"
@@ -55,6 +56,15 @@ PromptAnswer CQuotationMessagePrompts::Ask(const std::wstring& text, bool withCa
     default:
         return withCancel ? PromptAnswer::Cancel : PromptAnswer::No;
     }
+}
+
+bool CQuotationMessagePrompts::ChooseFolder(const std::wstring& title, std::wstring& folder)
+{
+    CString chosen;
+    if (!MControls::BrowseForFolder(Owner(), CString(title.c_str()), CString(folder.c_str()), chosen))
+        return false;
+    folder = static_cast<LPCWSTR>(chosen);
+    return !folder.empty();
 }
 
 void InstallQuotationUi()

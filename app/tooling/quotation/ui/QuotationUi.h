@@ -29,6 +29,7 @@ public:
     bool ResolveCurrencyConflict(MCurrencyTable&, const MCurrencyTable&, bool&) override { return false; }
     int ChooseTagConflict(const MPQCustomTunedTag&, const MPQCustomTunedTag&) override { return 0; }
     bool AskText(const std::wstring&, std::wstring&) override { return false; }
+    bool ChooseFolder(const std::wstring& title, std::wstring& folder) override;
 };
 
 // Installs the prompter and the catalogue workbooks into the quotation data. Once at start-up.

@@ -102,7 +102,9 @@ void OnSnapshot(CMainFrame& frame)
     if (!edit.accepted)
         return;
     quotation->snapshots.push_back(snapshot);
-    quotation->snapshots.back().pictureSaved = S().SaveViewPicture(snapshot.pictureFile, edit.pictureOption);
+    MPricoraSnapshot& added = quotation->snapshots.back();
+    added.pictureSaved = S().SaveViewPicture(added.pictureFile, edit.pictureOption);
+    added.pictureOwned = added.pictureSaved;
     if (S().WindowExists(Window::QuotationSnapshots))
         S().Run(Action::RefreshSnapshotList);
     quotation->modified = true;

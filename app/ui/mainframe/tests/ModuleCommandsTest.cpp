@@ -818,7 +818,7 @@ protected:
     {
         host.module = 6;
         quotation = document.CreateQuotationData();
-        quotation->snapshots.push_back({L"snap", L"", L"", true});
+        quotation->snapshots.push_back({.name = L"snap", .pictureSaved = true});
         quotation->analysisDisplay = 2;
         services.facts[Fact::QuotationProject] = 1;
     }
@@ -847,7 +847,7 @@ TEST_F(LeavingTheQuotation, ASavedOrDiscardedQuotationGoesAndUndoComesBack)
         SCOPED_TRACE(c.what);
         if (!document.GetQuotationData()) {
             quotation = document.CreateQuotationData();
-            quotation->snapshots.push_back({L"snap", L"", L"", true});
+            quotation->snapshots.push_back({.name = L"snap", .pictureSaved = true});
         }
         host.module = 6;
         host.switches.clear();
