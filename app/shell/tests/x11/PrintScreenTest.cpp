@@ -1,8 +1,12 @@
 // Printing the view as a person does it: File > Print opens the print dialog with the page's
 // preview; a click on Greyscale redraws the preview black on white; Print writes the page
 // through the configured printer into a PDF file, which `file` reads as one, and the choice
-// is kept in the registry.
+// is kept in the registry. The bottom-plane window from Tools.BottomPlane shows the picture
+// of the plane choice clicked; the print dialog's Labels... opens the label sheet, whose New
+// label lists "<new label 1>".
 #include <gtest/gtest.h>
+
+#include <X11/keysym.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -19,7 +23,15 @@
 #include "platform/win/CodePage.h"
 #include "platform/win/files/Paths.h"
 #include "platform/win/gdi/Printing.h"
+#include "model/scene/core/Application.h"
+#include "model/scene/database/DataSet.h"
+#include "model/scene/database/Database.h"
+#include "model/scene/parts/Part.h"
+#include "platform/win/controls/CommCtrl.h"
 #include "reports/printing/DlgPrint.h"
+#include "reports/printing/ReportSheet.h"
+#include "ui/mainframe/MainFrame.h"
+#include "ui/tooldialogs/parttools/BottomPlaneDialog.h"
 
 using app_screen::AppScreenHarness;
 using app_screen::Centre;
@@ -41,6 +53,27 @@ std::string FileType(const std::string& path)
 }
 
 class PrintScreenTest : public app_screen::SharedRunTest {};
+
+// The text of the list-view item's first column.
+std::wstring ItemText(HWND list, int item)
+{
+    wchar_t text[128] = {};
+    LVITEMW lv{};
+    lv.iSubItem = 0;
+    lv.pszText = text;
+    lv.cchTextMax = 128;
+    ::SendMessageW(list, LVM_GETITEMTEXTW, WPARAM(item), LPARAM(&lv));
+    return text;
+}
+
+bool ListHolds(HWND list, const std::wstring& text)
+{
+    const int count = list ? int(::SendMessageW(list, LVM_GETITEMCOUNT, 0, 0)) : 0;
+    for (int i = 0; i < count; ++i)
+        if (ItemText(list, i) == text)
+            return true;
+    return false;
+}
 
 TEST_F(PrintScreenTest, FilePrintOpensTheDialogAndPrintsThePageIntoThePrintersPdfFile)
 {
@@ -132,6 +165,88 @@ TEST_F(PrintScreenTest, FilePrintOpensTheDialogAndPrintsThePageIntoThePrintersPd
     EXPECT_TRUE(key.GetRegStr(L"White Background", stored));
     EXPECT_EQ(stored, L"1");
     std::filesystem::remove(pdf);
+}
+
+TEST_F(PrintScreenTest, TheBottomPlanePictureAndTheLabelSheetAnswerClicks)
+{
+    constexpr UINT kBottomPlane = 32889, kPrint = 57607;
+    CDlgBottomPlane* bottom = nullptr;
+    HWND print = nullptr, sheet = nullptr, labels = nullptr;
+    const auto click = [](HWND control) { AppScreenHarness::Click(Centre(AppScreenHarness::ScreenRect(control))); };
+    const std::string stuck = harness->Run({
+        Step{"a part selected",
+             [] {
+                 CorvanCore::Application* application = CorvanCore::Application::Instance();
+                 return application && application->GetDatabase() &&
+                        CorvanCore::DataSet::CountParts(application->GetDatabase()->GetActiveDataSet(), false) > 0;
+             },
+             [&] {
+                 CorvanCore::DataSet* set = CorvanCore::Application::Instance()->GetDatabase()->GetActiveDataSet();
+                 for (CorvanCore::Part* part : CorvanCore::DataSetQuery<CorvanCore::Part>(set)) {
+                     part->SetSelected(true);
+                     break;
+                 }
+                 ::PostMessageW(frame, WM_COMMAND, kBottomPlane, 0);
+             }},
+        Step{"the bottom-plane window on the screen",
+             [&] {
+                 bottom = dynamic_cast<CDlgBottomPlane*>(harness->Frame()->GetToolWindow(FrameToolWindow::BottomPlane));
+                 return bottom && bottom->m_hWnd && AppScreenHarness::Mapped(bottom->m_hWnd);
+             },
+             [&] {
+                 AppScreenHarness::FocusOnScreen(bottom->m_hWnd);
+                 click(bottom->GetDlgItem(int(CDlgBottomPlane::kPlaneSecond))->m_hWnd);
+             }},
+        // Picture 1211 shows the picked face, drawn red, at the bottom.
+        Step{"the second plane's picture shown",
+             [&] {
+                 const RECT picture = AppScreenHarness::ScreenRect(bottom->GetDlgItem(int(CDlgBottomPlane::kPicture))->m_hWnd);
+                 return bottom->GetShownPicture() == CDlgBottomPlane::kPictureSecond &&
+                        AppScreenHarness::CountPixels(picture, RGB(0xD0, 0x20, 0x20), 8) > 20;
+             },
+             [&] { click(bottom->GetDlgItem(IDCANCEL)->m_hWnd); }},
+        Step{"the bottom-plane window hidden", [&] { return !bottom->IsWindowVisible(); },
+             [&] { ::PostMessageW(frame, WM_COMMAND, kPrint, 0); }},
+        Step{"the print dialog on the screen",
+             [&] {
+                 print = ::FindWindowW(nullptr, L"Print");
+                 return print && AppScreenHarness::Mapped(print) &&
+                        ::IsWindowVisible(::GetDlgItem(print, int(CDlgPrintRP::kLabelSheet)));
+             },
+             [&] {
+                 AppScreenHarness::FocusOnScreen(print);
+                 click(::GetDlgItem(print, int(CDlgPrintRP::kLabelSheet)));
+             }},
+        Step{"the label sheet on the screen",
+             [&] {
+                 sheet = ::FindWindowW(nullptr, L"Print labels");
+                 HWND page = nullptr;
+                 for (HWND child = sheet ? ::GetWindow(sheet, GW_CHILD) : nullptr; child && !labels;
+                      child = ::GetWindow(child, GW_HWNDNEXT))
+                     if (::IsWindowVisible(child) && ::GetDlgItem(child, int(CLabelPage::kList)))
+                         page = child, labels = ::GetDlgItem(child, int(CLabelPage::kList));
+                 return labels && page && AppScreenHarness::Mapped(sheet);
+             },
+             [&] {
+                 AppScreenHarness::FocusOnScreen(sheet);
+                 click(::GetDlgItem(::GetParent(labels), int(CLabelPage::kNewLabel)));
+             }},
+        // Its name is open for editing; Escape leaves it as it is.
+        Step{"the new label listed", [&] { return ListHolds(labels, L"<new label 1>"); },
+             [] { AppScreenHarness::Key(XK_Escape); }},
+        Step{"the name no longer edited",
+             [&] {
+                 HWND editor = ::IsWindow(sheet) ? ::FindWindowExW(labels, nullptr, L"Edit", nullptr) : nullptr;
+                 return !editor || !::IsWindowVisible(editor);
+             },
+             [&] {
+                 if (::IsWindow(sheet))
+                     click(::GetDlgItem(sheet, IDCANCEL));
+             }},
+        Step{"the sheet closed", [&] { return !::IsWindow(sheet); }, [&] { click(::GetDlgItem(print, IDCANCEL)); }},
+        Step{"the print dialog closed", [&] { return !::IsWindow(print); }, {}},
+    });
+    EXPECT_TRUE(stuck.empty()) << stuck;
 }
 
 } // namespace
