@@ -10,6 +10,7 @@
 #include "model/scene/parts/Part.h"
 #include "platform/mfc/AfxControls.h"
 #include "platform/mfc/CWinApp.h"
+#include "platform/win/window/Window.h"
 #include "ui/tooldialogs/DialogHelpers.h"
 
 namespace {
@@ -309,6 +310,8 @@ BOOL CReportSheet::OnInitDialog()
     if (m_hasInfo)
         EmbedTabPage(*this, m_tabs, m_info, CInfoPage::kTemplate, tab++);
     EmbedTabPage(*this, m_tabs, m_labels, CLabelPage::kTemplate, tab);
+    // The pages take the clicks over the tab control's page area.
+    ::SetWindowPos(m_tabs.m_hWnd, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     for (int i = 0; i < GetPageCount(); ++i)
         Page(i)->ShowWindow(SW_HIDE);
     ShowPage(0);
@@ -365,5 +368,5 @@ INT_PTR RunPrintLabelSheet(CWnd* parent)
 void InstallPrintLabels()
 {
     PrintLabels::MakeDefaults();
-    DocumentHooks::GetToolPageCommand(32800) = {[] { RunPrintLabelSheet(AfxGetMainWnd()); }, [] { return true; }};
+    DocumentHooks::GetToolPageCommand(32800) = {[] { RunPrintLabelSheet(AfxGetMainWnd()); }, [] { return true; }, {}};
 }

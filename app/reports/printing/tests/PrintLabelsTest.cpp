@@ -1,8 +1,9 @@
 // The print labels: the default set at start, the label page's rows (numbering, moving,
 // types, names) and the sheet with and without parts, typed values reaching the document
-// only on apply.
+// only on apply; the label font kept in the dialog settings.
 #include <gtest/gtest.h>
 
+#include <cwchar>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@
 #include "platform/mfc/CWnd.h"
 #include "platform/win/modules/Module.h"
 #include "platform/win/window/Prompter.h"
+#include "reports/printing/PrintCommand.h"
 #include "reports/printing/PrintLabels.h"
 #include "reports/printing/ReportSheet.h"
 #include "resstrings/HvnResString.h"
@@ -178,6 +180,22 @@ TEST_F(PrintLabelsTest, ATypedValueSurvivesPageSwitchesAndReachesTheDocumentOnAp
     ASSERT_TRUE(m_document.GetUserInformation().Lookup(L"Customer", stored));
     EXPECT_EQ(stored, L"Harrow Ltd");
     EXPECT_TRUE(m_document.IsModified());
+}
+
+TEST_F(PrintLabelsTest, TheLabelFontStartsAsArialAndKeepsWhatTheDialogChose)
+{
+    LOGFONTW font{};
+    ASSERT_TRUE(LoadPrintLabelFont(font));
+    EXPECT_STREQ(font.lfFaceName, L"Arial");
+    EXPECT_EQ(font.lfHeight, -12);
+    EXPECT_EQ(font.lfWeight, 0);
+    font.lfHeight = -20;
+    std::wcscpy(font.lfFaceName, L"Caf\u00e9");
+    StorePrintLabelFont(font);
+    LOGFONTW again{};
+    ASSERT_TRUE(LoadPrintLabelFont(again));
+    EXPECT_EQ(again.lfHeight, -20);
+    EXPECT_STREQ(again.lfFaceName, L"Caf\u00e9");
 }
 
 } // namespace

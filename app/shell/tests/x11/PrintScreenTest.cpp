@@ -54,24 +54,15 @@ std::string FileType(const std::string& path)
 
 class PrintScreenTest : public app_screen::SharedRunTest {};
 
-// The text of the list-view item's first column.
-std::wstring ItemText(HWND list, int item)
+// The report list draws its rows from its own data: the sheet's label rows hold the names.
+bool SheetLists(HWND sheet, const std::wstring& name)
 {
-    wchar_t text[128] = {};
-    LVITEMW lv{};
-    lv.iSubItem = 0;
-    lv.pszText = text;
-    lv.cchTextMax = 128;
-    ::SendMessageW(list, LVM_GETITEMTEXTW, WPARAM(item), LPARAM(&lv));
-    return text;
-}
-
-bool ListHolds(HWND list, const std::wstring& text)
-{
-    const int count = list ? int(::SendMessageW(list, LVM_GETITEMCOUNT, 0, 0)) : 0;
-    for (int i = 0; i < count; ++i)
-        if (ItemText(list, i) == text)
-            return true;
+    auto* object = dynamic_cast<CReportSheet*>(CWnd::FromHandlePermanent(sheet));
+    if (!object)
+        return false;
+    for (const PrintLabelList::Row& row : object->GetLabelPage().GetModel().Rows())
+        if (row.name == name)
+            return object->GetLabelPage().GetList().GetItemCount() == int(object->GetLabelPage().GetModel().Rows().size());
     return false;
 }
 
@@ -169,7 +160,20 @@ TEST_F(PrintScreenTest, FilePrintOpensTheDialogAndPrintsThePageIntoThePrintersPd
 
 TEST_F(PrintScreenTest, TheBottomPlanePictureAndTheLabelSheetAnswerClicks)
 {
-    constexpr UINT kBottomPlane = 32889, kPrint = 57607;
+    constexpr UINT kBottomPlane = 32889;
+    // The print dialog needs a printer to open.
+    const std::string printers = hvn::win::UserConfigFolder() + "/printers.ini";
+    ASSERT_FALSE(std::filesystem::exists(printers)) << "the test's configuration holds no printers of its own";
+    std::ofstream(printers) << "[Screen PDF]\ndpi = 50\noutput = pdf " << harness->Folder() << "/unused.pdf\n";
+    struct Remove {
+        std::string path;
+        ~Remove() { std::filesystem::remove(path); }
+    } removePrinters{printers};
+    HMENU bar = GetMenu(frame);
+    ASSERT_NE(bar, nullptr);
+    HMENU file = GetSubMenu(bar, 0);
+    const int entry = AppScreenHarness::MenuPosition(harness->Frame(), file, L"File.Print");
+    ASSERT_GE(entry, 0) << "File holds Print";
     CDlgBottomPlane* bottom = nullptr;
     HWND print = nullptr, sheet = nullptr, labels = nullptr;
     const auto click = [](HWND control) { AppScreenHarness::Click(Centre(AppScreenHarness::ScreenRect(control))); };
@@ -205,8 +209,23 @@ TEST_F(PrintScreenTest, TheBottomPlanePictureAndTheLabelSheetAnswerClicks)
                         AppScreenHarness::CountPixels(picture, RGB(0xD0, 0x20, 0x20), 8) > 20;
              },
              [&] { click(bottom->GetDlgItem(IDCANCEL)->m_hWnd); }},
-        Step{"the bottom-plane window hidden", [&] { return !bottom->IsWindowVisible(); },
-             [&] { ::PostMessageW(frame, WM_COMMAND, kPrint, 0); }},
+        Step{"the bottom-plane window hidden", [&] { return !bottom->IsWindowVisible() && !AppScreenHarness::MenuPopup(); },
+             [&] {
+                 AppScreenHarness::FocusOnScreen(frame);
+                 RECT item{};
+                 GetMenuItemRect(frame, bar, 0, &item);
+                 AppScreenHarness::Click(Centre(item));
+             }},
+        Step{"File opens with Print enabled",
+             [&] {
+                 return AppScreenHarness::MenuPopup() != nullptr &&
+                        !(GetMenuState(file, UINT(entry), MF_BYPOSITION) & MF_GRAYED);
+             },
+             [&] {
+                 RECT item{};
+                 GetMenuItemRect(frame, file, UINT(entry), &item);
+                 AppScreenHarness::Click(Centre(item));
+             }},
         Step{"the print dialog on the screen",
              [&] {
                  print = ::FindWindowW(nullptr, L"Print");
@@ -217,22 +236,29 @@ TEST_F(PrintScreenTest, TheBottomPlanePictureAndTheLabelSheetAnswerClicks)
                  AppScreenHarness::FocusOnScreen(print);
                  click(::GetDlgItem(print, int(CDlgPrintRP::kLabelSheet)));
              }},
+        // With parts in the scene the information page comes first: the Labels tab is the last.
         Step{"the label sheet on the screen",
              [&] {
                  sheet = ::FindWindowW(nullptr, L"Print labels");
-                 HWND page = nullptr;
                  for (HWND child = sheet ? ::GetWindow(sheet, GW_CHILD) : nullptr; child && !labels;
                       child = ::GetWindow(child, GW_HWNDNEXT))
-                     if (::IsWindowVisible(child) && ::GetDlgItem(child, int(CLabelPage::kList)))
-                         page = child, labels = ::GetDlgItem(child, int(CLabelPage::kList));
-                 return labels && page && AppScreenHarness::Mapped(sheet);
+                     labels = ::GetDlgItem(child, int(CLabelPage::kList));
+                 return labels && AppScreenHarness::Mapped(sheet);
              },
              [&] {
                  AppScreenHarness::FocusOnScreen(sheet);
-                 click(::GetDlgItem(::GetParent(labels), int(CLabelPage::kNewLabel)));
+                 HWND tabs = ::GetDlgItem(sheet, int(CReportSheet::kTabs));
+                 const int last = int(::SendMessageW(tabs, TCM_GETITEMCOUNT, 0, 0)) - 1;
+                 RECT tab{};
+                 ::SendMessageW(tabs, TCM_GETITEMRECT, WPARAM(last), LPARAM(&tab));
+                 POINT middle = Centre(tab);
+                 ::ClientToScreen(tabs, &middle);
+                 AppScreenHarness::Click(middle);
              }},
+        Step{"the label page shown", [&] { return ::IsWindowVisible(labels) != FALSE; },
+             [&] { click(::GetDlgItem(::GetParent(labels), int(CLabelPage::kNewLabel))); }},
         // Its name is open for editing; Escape leaves it as it is.
-        Step{"the new label listed", [&] { return ListHolds(labels, L"<new label 1>"); },
+        Step{"the new label listed", [&] { return SheetLists(sheet, L"<new label 1>"); },
              [] { AppScreenHarness::Key(XK_Escape); }},
         Step{"the name no longer edited",
              [&] {
