@@ -1,6 +1,5 @@
 #include "reports/printing/PrintLabels.h"
 
-#include <cwctype>
 #include <memory>
 
 #include "document/parts/PartColumns.h"
@@ -118,12 +117,7 @@ namespace {
 
 bool SameWithoutCase(const std::wstring& a, const std::wstring& b)
 {
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (std::towlower(wint_t(a[i])) != std::towlower(wint_t(b[i])))
-            return false;
-    return true;
+    return CString(a.c_str()).CompareNoCase(b.c_str()) == 0;
 }
 
 bool StartsWithoutCase(const std::wstring& text, const std::wstring& prefix)

@@ -54,6 +54,23 @@ std::string FileType(const std::string& path)
 
 class PrintScreenTest : public app_screen::SharedRunTest {};
 
+// A 50 dpi printer writing PDF to the file, listed in the configuration while it lives.
+struct ScreenPrinter {
+    explicit ScreenPrinter(const std::string& pdf)
+    {
+        made = !std::filesystem::exists(path);
+        if (made)
+            std::ofstream(path) << "[Screen PDF]\ndpi = 50\noutput = pdf " << pdf << "\n";
+    }
+    ~ScreenPrinter()
+    {
+        if (made)
+            std::filesystem::remove(path);
+    }
+    const std::string path = hvn::win::UserConfigFolder() + "/printers.ini";
+    bool made = false;
+};
+
 // The report list draws its rows from its own data: the sheet's label rows hold the names.
 bool SheetLists(HWND sheet, const std::wstring& name)
 {
@@ -69,13 +86,8 @@ bool SheetLists(HWND sheet, const std::wstring& name)
 TEST_F(PrintScreenTest, FilePrintOpensTheDialogAndPrintsThePageIntoThePrintersPdfFile)
 {
     const std::string pdf = harness->Folder() + "/printed-view.pdf";
-    const std::string printers = hvn::win::UserConfigFolder() + "/printers.ini";
-    ASSERT_FALSE(std::filesystem::exists(printers)) << "the test's configuration holds no printers of its own";
-    std::ofstream(printers) << "[Screen PDF]\ndpi = 50\noutput = pdf " << pdf << "\n";
-    struct Remove {
-        std::string path;
-        ~Remove() { std::filesystem::remove(path); }
-    } removePrinters{printers};
+    const ScreenPrinter printer(pdf);
+    ASSERT_TRUE(printer.made) << "the test's configuration holds no printers of its own";
 
     HMENU bar = GetMenu(frame);
     ASSERT_NE(bar, nullptr);
@@ -162,13 +174,8 @@ TEST_F(PrintScreenTest, TheBottomPlanePictureAndTheLabelSheetAnswerClicks)
 {
     constexpr UINT kBottomPlane = 32889;
     // The print dialog needs a printer to open.
-    const std::string printers = hvn::win::UserConfigFolder() + "/printers.ini";
-    ASSERT_FALSE(std::filesystem::exists(printers)) << "the test's configuration holds no printers of its own";
-    std::ofstream(printers) << "[Screen PDF]\ndpi = 50\noutput = pdf " << harness->Folder() << "/unused.pdf\n";
-    struct Remove {
-        std::string path;
-        ~Remove() { std::filesystem::remove(path); }
-    } removePrinters{printers};
+    const ScreenPrinter printer(harness->Folder() + "/unused.pdf");
+    ASSERT_TRUE(printer.made) << "the test's configuration holds no printers of its own";
     HMENU bar = GetMenu(frame);
     ASSERT_NE(bar, nullptr);
     HMENU file = GetSubMenu(bar, 0);
