@@ -139,6 +139,12 @@ public:
 
     // Key/value texts of the last import's ".inf" side file.
     const CMapStringToString& GetUserInformation() const { return m_userInformation; }
+    // A user-defined label's value; the document becomes modified.
+    void SetUserInformation(const CString& name, const CString& value)
+    {
+        m_userInformation.SetAt(name, value);
+        SetModifiedFlag(TRUE);
+    }
     ProjectLoadSelection& GetProjectLoadSelection() { return m_projectLoadSelection; }
 
     // The listener side: model notifications become document notifications and view state.

@@ -62,7 +62,8 @@ Functor MakeFunctor(Handler handler, Functor::Invoker invoker)
 // command that does nothing is not offered).
 const DocumentCommandBinding kBindings[] = {
     // Document commands.
-    {32800, nullptr, CMD(32800), NONE, L"document commands"},
+    // The print label sheet, filled by the printing module.
+    {32800, nullptr, &CCorvanDoc::OnToolPageCommand<32800>, &CCorvanDoc::OnUpdateToolPageCommand<32800>},
     {32775, L"Tools.Mirror", &CCorvanDoc::OnToolsMirror, RULE},
     {57642, L"Edit.SelectAll", &CCorvanDoc::OnEditSelectAll, RULE},
     {38500, L"Edit.ShowAll", &CCorvanDoc::OnEditShowAll, NONE},

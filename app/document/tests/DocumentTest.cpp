@@ -237,8 +237,8 @@ TEST_F(DocumentCommands, BindsAllCommandsOnTheDispatcher)
     }
     EXPECT_EQ(ids.size(), 123u);
     EXPECT_EQ(commands, 122u);
-    EXPECT_EQ(statuses, 109u);
-    EXPECT_EQ(commands + statuses, 231u);
+    EXPECT_EQ(statuses, 110u);
+    EXPECT_EQ(commands + statuses, 232u);
 
     // Each bound status is answered by the dispatcher; the document's map answers 38500
     // (command from the dispatcher), the dispatcher 32959 (command from the map).

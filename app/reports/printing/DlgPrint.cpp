@@ -13,6 +13,7 @@
 #include "platform/win/system/GlobalMemory.h"
 #include "platform/win/window/Input.h"
 #include "reports/printing/PrintSettings.h"
+#include "reports/printing/ReportSheet.h"
 #include "ui/view/CorvanView.h"
 
 namespace {
@@ -383,6 +384,7 @@ BEGIN_MESSAGE_MAP(CDlgPrintRP, CDlgPrint)
     ON_BN_CLICKED(CDlgPrintRP::kIsScale, OnIsScale)
     ON_BN_CLICKED(CDlgPrintRP::kHighResolution, OnHighResolution)
     ON_BN_CLICKED(CDlgPrintRP::kLabelFont, OnLabelFont)
+    ON_BN_CLICKED(CDlgPrintRP::kLabelSheet, OnLabelSheet)
 END_MESSAGE_MAP()
 
 CDlgPrintRP::CDlgPrintRP(MPrintView& job, LOGFONTW& labelFont, CWnd* parent)
@@ -452,10 +454,9 @@ BOOL CDlgPrintRP::OnInitDialog()
     m_view.isScale = isScale;
     m_view.scaleText = scaleText;
     // The part-tag font belongs to part tags on the printed page, which this page does not
-    // draw; the label sheet is not offered either.
-    for (UINT hidden : {kPartTagFont, kLabelSheet})
-        if (CWnd* button = GetDlgItem(int(hidden)))
-            button->ShowWindow(SW_HIDE);
+    // draw.
+    if (CWnd* button = GetDlgItem(int(kPartTagFont)))
+        button->ShowWindow(SW_HIDE);
     // The page set-up speaks the user's unit.
     Combo(*this, kUnits).SetCurSel(MUserUnit::GetInstance().GetUnit() == MUserUnit::UNIT_INCH ? 0 : 1);
     OnUnits();
@@ -508,6 +509,12 @@ void CDlgPrintRP::OnLabelFont()
         return;
     dialog.GetCurrentFont(&m_labelFont);
     Redraw();
+}
+
+void CDlgPrintRP::OnLabelSheet()
+{
+    if (RunPrintLabelSheet(this) == IDOK)
+        Redraw();
 }
 
 void CDlgPrintRP::OnOK()

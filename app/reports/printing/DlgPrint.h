@@ -84,6 +84,7 @@ protected:
     void OnIsScale();
     void OnHighResolution();
     void OnLabelFont();
+    void OnLabelSheet();
     DECLARE_MESSAGE_MAP()
 
 private:

@@ -8,6 +8,9 @@
 #include <vector>
 
 #include "common/MColor.h"
+#include "document/CorvanDoc.h"
+#include "document/parts/PartColumns.h"
+#include "model/operations/parts/PartCollection.h"
 #include "model/scene/core/IPreferences.h"
 #include "model/scene/database/DataSet.h"
 #include "platform/mfc/AfxGdi.h"
@@ -113,7 +116,9 @@ void MPrintView::DrawPage(MPrintInfo& info)
     const CRect area(margins.left, margins.top, page.cx - margins.right, page.cy - margins.bottom);
     int y = area.top;
 
-    if (CorvanCore::DataSet::CountParts(set, true) == 1 && isScale) {
+    std::vector<CorvanCore::Part*> selected;
+    CorvanCore::CollectSelectedPartsOfDataSet(selected, set);
+    if (selected.size() == 1) {
         LOGFONTW font = m_labelFont;
         // Tenths of a point, as a point font takes them, then in printer pixels.
         const int tenths = -10 * MulDiv(font.lfHeight, 3, 4);
@@ -126,11 +131,21 @@ void MPrintView::DrawPage(MPrintInfo& info)
         const int spacing = int(1.2 * eights.cy);
         y = area.top + int(0.5 * eights.cy);
         const int x = page.cx / 100 + margins.left;
-        CString caption;
-        caption.LoadString(kScaleCaption);
-        const std::wstring line = std::wstring(caption.GetString()) + scaleText;
-        TextOutW(target, x, y, line.c_str(), int(line.size()));
-        y += spacing;
+        const CCorvanDoc* document = CCorvanDoc::GetCurrent();
+        const std::vector<PartColumn>& labels = GetPartColumns();
+        for (size_t i = 0; i < labels.size(); ++i) {
+            const std::wstring line =
+                labels[i].name + L":" + GetPartColumnText(selected.front(), int(i), document).GetString();
+            TextOutW(target, x, y, line.c_str(), int(line.size()));
+            y += spacing;
+        }
+        if (isScale) {
+            CString caption;
+            caption.LoadString(kScaleCaption);
+            const std::wstring line = std::wstring(caption.GetString()) + scaleText;
+            TextOutW(target, x, y, line.c_str(), int(line.size()));
+            y += spacing;
+        }
         SelectObject(target, previous);
     }
     if (y >= area.bottom)

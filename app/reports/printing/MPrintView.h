@@ -1,6 +1,7 @@
 #pragma once
-// The page of the 3D view's print command: with exactly one part selected and printing to
-// scale, a scale line at the top in the label font; below it the view rendered off screen
+// The page of the 3D view's print command: with exactly one part selected, a line per print
+// label ("name:value" for that part) and, printing to scale, a scale line at the top in the
+// label font; below it the view rendered off screen
 // at the print quality, at a true scale when asked and in black on white when the settings
 // ask for a white background.
 #include <string>

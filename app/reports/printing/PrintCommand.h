@@ -5,5 +5,10 @@
 
 class CCorvanView;
 
-// The dialog's end code (IDOK after printing).
+// The dialog's end code (IDOK after printing). The label font comes from the dialog
+// settings before the run and goes back after it.
 int RunViewPrintDialog(CCorvanView& view, LOGFONTW& labelFont);
+
+// The label font of "Dialog_Settings/PrintRP"; false, the font untouched, without it.
+bool LoadPrintLabelFont(LOGFONTW& font);
+void StorePrintLabelFont(const LOGFONTW& font);

@@ -37,6 +37,7 @@
 #include "tools/modification/HollowDialog.h"
 #include "tools/modification/JpegImageDialog.h"
 #include "tools/modification/LabelDialog.h"
+#include "ui/tooldialogs/parttools/BottomPlaneDialog.h"
 #include "ui/view/CorvanView.h"
 #include "tools/modification/OffsetDialog.h"
 #include "tools/modification/PaintPartDialog.h"
@@ -253,6 +254,23 @@ void RegisterModificationTools()
         auto dialog = std::make_unique<CDlgCutContainer>(&frame);
         dialog->Create(&frame);
         return std::unique_ptr<CWnd>(std::move(dialog));
+    });
+    CMainFrame::RegisterToolWindowFactory(FrameToolWindow::BottomPlane, [](CMainFrame& frame) {
+        auto dialog = std::make_unique<CDlgBottomPlane>(&frame);
+        dialog->Create(CDlgBottomPlane::kTemplate, &frame);
+        return std::unique_ptr<CWnd>(std::move(dialog));
+    });
+    // Tools.BottomPlane toggles the window; it is made at its first showing and kept.
+    FrameHandling::RegisterFrameWindow(FrameHandling::Window::BottomPlane, [](bool show) -> CWnd* {
+        auto* frame = dynamic_cast<CMainFrame*>(AfxGetMainWnd());
+        if (!frame)
+            return nullptr;
+        if (!show)
+            return frame->GetToolWindow(FrameToolWindow::BottomPlane);
+        CWnd* window = frame->EnsureToolWindow(FrameToolWindow::BottomPlane);
+        if (window && window->m_hWnd)
+            window->ShowWindow(SW_SHOW);
+        return window;
     });
     // Tools.Cut toggles the window; it is made at its first showing and kept.
     FrameHandling::RegisterFrameWindow(FrameHandling::Window::Cut, [](bool show) -> CWnd* {

@@ -1,4 +1,5 @@
 #pragma once
-// The 3D view's print command runs the print dialog of the printing module. Called once at
-// start-up.
+// The 3D view's print command runs the print dialog of the printing module, and the print
+// label sheet gets its command and default labels. Called once at start-up, after the
+// preferences are read.
 void InstallViewPrinting();

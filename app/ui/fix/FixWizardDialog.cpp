@@ -694,14 +694,7 @@ void CDlgFixWizard::Close()
 {
     if (!m_hWnd)
         return;
-    WINDOWPLACEMENT placement{};
-    placement.length = sizeof placement;
-    if (GetWindowPlacement(&placement)) {
-        if (CWinApp* app = AfxGetApp())
-            app->WriteProfileInt(kPlacementSection, L"State", int(placement.showCmd));
-        CRect normal = placement.rcNormalPosition;
-        SaveWindowPlacementRect(normal, kPlacementSection, true);
-    }
+    SaveWindowPlacement(this, kPlacementSection);
     DestroyWindow();
 }
 

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "common/MUserUnit.h"
+#include "guicontrols/drawing/MLogFont.h"
 #include "platform/win/CodePage.h"
 #include "ui/preferences/PartToolSettings.h"
 
@@ -467,8 +468,15 @@ CPreferencesRPDialogSettings::CPreferencesRPDialogSettings() : CPreferencesChapt
         info->AddSimple<std::wstring>(L"device_name", L"", key, L"Device Name");
         print->AddChapter(std::move(info));
     }
-    // The label font: the 92 bytes of its LOGFONTW as hex text.
-    print->AddSimple<std::wstring>(L"font", L"");
+    // The print label font: Arial, height -12, nothing else set.
+    {
+        LOGFONTW font{};
+        font.lfHeight = -12;
+        MLogFont::SetFaceName(font, L"Arial");
+        MFontMillimeters labelFont;
+        labelFont.SetLogFont(font);
+        print->AddSimple(L"font", labelFont);
+    }
     CPreferencesChapterRP* filter = Make(L"Part_Filter");
     filter->AddSimple(L"selected", false);
     filter->AddSimple<int32_t>(L"type", 0);

@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "model/operations/parts/PartCollection.h"
+#include "platform/win/system/Locale.h"
 #include "platform/win/window/Input.h"
 #include "model/scene/core/Application.h"
 #include "model/scene/database/Database.h"
@@ -305,4 +306,32 @@ bool WideStringToDouble(const std::wstring& text, double& value)
         return false;
     value = parsed;
     return true;
+}
+
+wchar_t UserDecimalSeparator()
+{
+    wchar_t buffer[8] = {};
+    return GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_SDECIMAL, buffer, 8) > 0 && buffer[0] ? buffer[0] : L'.';
+}
+
+std::wstring FormatUserDecimal(double value, int decimals)
+{
+    wchar_t buffer[64] = {};
+    std::swprintf(buffer, 64, L"%.*f", decimals, value);
+    std::wstring text = buffer;
+    const wchar_t separator = UserDecimalSeparator();
+    for (wchar_t& c : text)
+        if (c == L'.')
+            c = separator;
+    return text;
+}
+
+bool ParseUserDecimal(const std::wstring& text, double& value)
+{
+    std::wstring plain = text;
+    const wchar_t separator = UserDecimalSeparator();
+    for (wchar_t& c : plain)
+        if (c == separator)
+            c = L'.';
+    return WideStringToDouble(plain, value);
 }

@@ -113,3 +113,9 @@ std::wstring FormatValueWithUnitLine(const std::wstring& name, double value, con
 // The whole text, blanks around it allowed, as a finite number; otherwise false with
 // `value` untouched. Every typed number of the tool dialogs and pages is read by this rule.
 bool WideStringToDouble(const std::wstring& text, double& value);
+// The user's decimal separator, a point when the locale gives none.
+wchar_t UserDecimalSeparator();
+// The number with `decimals` places and the user's separator.
+std::wstring FormatUserDecimal(double value, int decimals);
+// A typed number in the user's separator (a point is read too); false when it is none.
+bool ParseUserDecimal(const std::wstring& text, double& value);

@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <vector>
 
-#include "model/scene/core/IPreferences.h"
 #include "platform/win/files/Paths.h"
 #include "model/scene/database/DataSet.h"
 #include "platform/mfc/AtlImage.h"
@@ -29,8 +28,6 @@ using namespace viewcommands;
 constexpr UINT kImageFilter = 37330;
 constexpr UINT kFileNotWritten = 563;
 constexpr UINT kFilePrint = 57607;
-constexpr wchar_t kPrintChapter[] = L"Dialog_Settings/PrintRP";
-constexpr wchar_t kPrintFont[] = L"font";
 
 bool ClientSize(CCorvanView& view, int& width, int& height)
 {
@@ -71,37 +68,6 @@ struct ImageDC {
     ~ImageDC() { image.ReleaseDC(); }
 };
 
-// The packed font of the preference as hex text, two digits a byte.
-std::wstring ToHex(const uint8_t* bytes, size_t size)
-{
-    std::wstring text;
-    for (size_t i = 0; i < size; ++i) {
-        wchar_t pair[3];
-        std::swprintf(pair, 3, L"%02x", unsigned(bytes[i]));
-        text += pair;
-    }
-    return text;
-}
-
-bool FromHex(const std::wstring& text, std::vector<uint8_t>& bytes)
-{
-    if (text.size() % 2)
-        return false;
-    bytes.clear();
-    for (size_t i = 0; i < text.size(); i += 2) {
-        unsigned value = 0;
-        for (size_t k = i; k < i + 2; ++k) {
-            const wchar_t c = text[k];
-            const int digit = c >= L'0' && c <= L'9' ? c - L'0' : c >= L'a' && c <= L'f' ? c - L'a' + 10 : -1;
-            if (digit < 0)
-                return false;
-            value = value * 16 + unsigned(digit);
-        }
-        bytes.push_back(uint8_t(value));
-    }
-    return true;
-}
-
 // A picture the user asked for and did not get must not look written.
 void ReportUnwritten(bool written)
 {
@@ -131,19 +97,11 @@ void CopyToClipboard(CCmdTarget& target) { CopyViewToClipboard(ViewOf(target)); 
 
 void Print(CCmdTarget& target)
 {
+    // The print dialog's side reads and keeps the label font with its own settings.
     CCorvanView& view = ViewOf(target);
-    std::vector<uint8_t> packed;
-    if (FromHex(CorvanCore::GetPreference<std::wstring>(kPrintChapter, kPrintFont, std::wstring()), packed))
-        hvn::win::UnpackLogFont(packed.data(), packed.size(), PrintFont());
-    {
-        SoftwareWhile software(view, true);
-        if (const auto& run = CCorvanView::Hooks().runPrintDialog)
-            run(view, PrintFont());
-    }
-    uint8_t bytes[hvn::win::kLogFontBytes];
-    hvn::win::PackLogFont(PrintFont(), bytes);
-    if (CorvanCore::IPreferences* preferences = CorvanCore::IPreferences::GetInstance())
-        preferences->SetValue(kPrintChapter, kPrintFont, ToHex(bytes, sizeof bytes));
+    SoftwareWhile software(view, true);
+    if (const auto& run = CCorvanView::Hooks().runPrintDialog)
+        run(view, PrintFont());
 }
 
 void UpdateWithParts(CCmdTarget& target, CCmdUI& ui) { Enable(ui, HasParts(ViewOf(target).GetDataSet())); }

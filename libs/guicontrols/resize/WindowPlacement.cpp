@@ -321,6 +321,18 @@ bool SaveWindowPlacementRect(CRect& rect, LPCWSTR section, bool write)
     return CDlgResize::SaveLoadRectInRegistry(rect, section, write);
 }
 
+bool SaveWindowPlacement(CWnd* window, LPCWSTR section)
+{
+    WINDOWPLACEMENT placement{};
+    placement.length = sizeof placement;
+    if (!window || !window->m_hWnd || !window->GetWindowPlacement(&placement))
+        return false;
+    if (CWinApp* app = AfxGetApp())
+        app->WriteProfileInt(section, L"State", int(placement.showCmd));
+    CRect normal = placement.rcNormalPosition;
+    return SaveWindowPlacementRect(normal, section, true);
+}
+
 bool RestoreWindowPlacement(CWnd* window, LPCWSTR section, bool showWhenHidden)
 {
     CWinApp* app = AfxGetApp();

@@ -62,6 +62,8 @@ public:
 // (`write` true) or read as the resizable dialogs keep theirs. Reading leaves an absent
 // edge unchanged and answers false.
 HVN_GUI_API bool SaveWindowPlacementRect(CRect& rect, LPCWSTR section, bool write);
+// The window's normal rectangle and its "State", as RestoreWindowPlacement reads them.
+HVN_GUI_API bool SaveWindowPlacement(CWnd* window, LPCWSTR section);
 // Reads the rectangle and "State" of the section; only when all five are present is the
 // placement applied: a resizable window keeps at least its current size (unless it has no
 // rectangle yet), a fixed one its size exactly, and the centre is kept on a monitor. A

@@ -277,8 +277,10 @@ void BindModuleHandlers(Binder& b)
     b.Both(38214, &NoAction, &EnabledWhenSelected).Pending(L"remeshing");
     b.Update(38843, &OnUpdatePrintQueue);
     b.Update(57607, &EnabledWhenPresent);
-    b.Update(57609, &EnabledWhenPresent);
-    b.Update(57606, &AlwaysEnabled);
+    // The print dialog of 57607 holds the preview and the printer and page set-up, so these
+    // have no work of their own.
+    b.Both(57609, &NoAction, &EnabledWhenPresent).Pending(L"a separate print preview: File > Print shows one");
+    b.Both(57606, &NoAction, &AlwaysEnabled).Pending(L"a separate printer set-up: File > Print has Printer...");
     b.Update(32800, &AlwaysEnabled);
     b.Both(33875, &OnIgesPoint, &AlwaysEnabled).Needs(Window::IgesPoint);
 }

@@ -35,13 +35,6 @@ void SetPreference(const wchar_t* name, const CorvanCore::PreferenceValue& value
         preferences->SetValue(CDlgVisualiseTriangleAngle::kChapter, name, value);
 }
 
-// The user's decimal separator, a point when the locale gives none.
-wchar_t DecimalSeparator()
-{
-    wchar_t buffer[8] = {};
-    return GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_SDECIMAL, buffer, 8) > 0 && buffer[0] ? buffer[0] : L'.';
-}
-
 } // namespace
 
 BEGIN_MESSAGE_MAP(CDlgVisualiseTriangleAngle, CDialogCorvan)
@@ -108,13 +101,7 @@ void CDlgVisualiseTriangleAngle::StoreAngle()
 
 void CDlgVisualiseTriangleAngle::ShowAngle()
 {
-    CString formatted;
-    formatted.Format(L"%.3f", double(m_angle));
-    std::wstring text = formatted.GetString();
-    const wchar_t separator = DecimalSeparator();
-    for (wchar_t& c : text)
-        if (c == L'.')
-            c = separator;
+    const std::wstring text = FormatUserDecimal(double(m_angle), 3);
     // Showing is no edit of the user's.
     m_showing = true;
     SetDlgItemText(int(kAngle), text.c_str());
@@ -127,13 +114,8 @@ void CDlgVisualiseTriangleAngle::OnAngleChanged()
         return;
     CString typed;
     GetDlgItemText(int(kAngle), typed);
-    std::wstring text = typed.GetString();
-    const wchar_t separator = DecimalSeparator();
-    for (wchar_t& c : text)
-        if (c == separator)
-            c = L'.';
     double value = 0.0;
-    if (!WideStringToDouble(text, value))
+    if (!ParseUserDecimal(typed.GetString(), value))
         return;
     if (!(value >= 0 && value <= 90)) {
         ShowAngle();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "kernel/geometry/VectorMath.h"
 #include "common/MUserUnit.h"
 #include "model/scene/core/Application.h"
 #include "model/scene/database/DataSet.h"
@@ -22,7 +23,6 @@ constexpr double kSmallestDrawnRadius = 100.0;
 Point Sub(const Point& a, const Point& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
 Point Add(const Point& a, const Point& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
 Point Scale(const Point& a, double s) { return {a.x * s, a.y * s, a.z * s}; }
-Point Cross(const Point& a, const Point& b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
 double Length(const Point& a) { return std::sqrt(a.x * a.x + a.y * a.y + a.z * a.z); }
 Point Normalised(const Point& a)
 {

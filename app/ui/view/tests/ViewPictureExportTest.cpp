@@ -182,11 +182,9 @@ TEST_F(PictureExport, TheClipboardBitmapIsTheComposersPicture)
     EXPECT_TRUE(Enabled(38705));
 }
 
-TEST_F(PictureExport, ThePrintDialogRunsOnSoftwareAndItsFontIsStored)
+TEST_F(PictureExport, ThePrintDialogRunsOnSoftwareAndKeepsItsFont)
 {
     ASSERT_TRUE(Use(kRenderOpenGLBufferObjects));
-    // The program's own preferences keep the font.
-    CPreferencesRP preferences;
     std::vector<int> typesInDialog;
     std::vector<LONG> heightsSeen;
     CCorvanView::Hooks().runPrintDialog = [&](CCorvanView&, LOGFONTW& font) {
@@ -197,10 +195,7 @@ TEST_F(PictureExport, ThePrintDialogRunsOnSoftwareAndItsFontIsStored)
     };
     Command(57607);
     EXPECT_EQ(GetRenderBackEndType(), kRenderOpenGLBufferObjects);
-    const std::wstring stored = CorvanCore::GetPreference<std::wstring>(L"Dialog_Settings/PrintRP", L"font", L"");
-    EXPECT_EQ(stored.size(), 2 * hvn::win::kLogFontBytes);
-    // The next print starts from the stored font.
-    PrintFont() = LOGFONTW{};
+    // The next print starts from the font the dialog left.
     Command(57607);
     EXPECT_EQ(typesInDialog, (std::vector<int>{kRenderSoftware, kRenderSoftware}));
     ASSERT_EQ(heightsSeen.size(), 2u);
