@@ -94,6 +94,7 @@ TEST(LabelPlanningScreenTest, ARectangleDraggedOverAPartPlacesALabelWithItsOutli
 
     constexpr UINT kFitView = 32813, kLabelPlanning = 32829, kUndo = 57643;
     const COLORREF kSelectedOutline = RGB(171, 66, 171);
+    const COLORREF kPreviewColour = RGB(51, 115, 217);
     CorvanCore::Part* plate = nullptr;
     RECT view{};
     size_t steps = 0;
@@ -175,7 +176,13 @@ TEST(LabelPlanningScreenTest, ARectangleDraggedOverAPartPlacesALabelWithItsOutli
              for (unsigned long key : {XK_a, XK_b, XK_7})
                  AppScreenHarness::Key(key);
          }},
-        {"the text typed", [&] { return FieldText(textField) == original + L"ab7"; },
+        {"the text typed", [&] { return FieldText(textField) == original + L"ab7"; }, [] {}},
+        {"the typed text previewed on the plate",
+         [&] {
+             LabelPlanning::LabelPlanningManager* manager = LabelPlanning::LabelPlanningManager::Get();
+             return manager && OnlyLabel(plate) && manager->FindPreview(OnlyLabel(plate)) &&
+                    AppScreenHarness::CountPixels(view, kPreviewColour, 40) > 20;
+         },
          [&] {
              CDlgQuenlyLabelPlanning* dialog = CDlgQuenlyLabelPlanning::GetInstance();
              AppScreenHarness::Click(app_screen::Centre(AppScreenHarness::ScreenRect(dialog->GetDlgItem(IDOK)->m_hWnd)));
