@@ -5,7 +5,7 @@ TSAN_DIR := build/tsan
 REL_DIR := build/release
 CMAKE_GEN := -G Ninja
 
-.PHONY: all deps test tsan run bench build install uninstall fuzz clean
+.PHONY: all deps test tsan run bench build install uninstall fuzz screenshot clean
 
 all: build
 
@@ -87,6 +87,27 @@ fuzz: deps
 	@command -v clang++ >/dev/null 2>&1 && dpkg-query -W -f='$${Status}' libomp-dev 2>/dev/null | grep -q 'ok installed' || \
 	  { apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq clang libomp-dev; }
 	JOBS=$(JOBS) fuzz/run
+
+# The README's picture of the main window, taken as journey a sees it: the test build's
+# program on a private Xvfb with the cube imported, the screen at the start of its last step
+# (exit without saving) written to docs/main-window.png. Fails, leaving the picture as it
+# was, when the journey does not get there.
+SHOT_ROOT := $(CURDIR)/$(TEST_DIR)/screenshot
+screenshot: deps
+	@set -e; \
+	if [ ! -f $(TEST_DIR)/build.ninja ]; then \
+	  cmake -S . -B $(TEST_DIR) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DCORVAN_SANITIZE=ON -DCORVAN_TESTS=ON; \
+	fi; \
+	cmake --build $(TEST_DIR) -j $(JOBS) --target program_journeys_tests; \
+	rm -rf "$(SHOT_ROOT)"; \
+	CORVAN_JOURNEY_SHOTS=all CORVAN_JOURNEY_ROOT="$(SHOT_ROOT)" ASAN_OPTIONS=detect_leaks=0 \
+	  $(TEST_DIR)/bin/program_journeys_tests --gtest_filter=Journeys.a_import \
+	  >"$(SHOT_ROOT).log" 2>&1 || { cat "$(SHOT_ROOT).log"; echo "screenshot: journey a failed"; exit 1; }; \
+	if grep -q '\[  SKIPPED \]' "$(SHOT_ROOT).log"; then cat "$(SHOT_ROOT).log"; \
+	  echo "screenshot: journey a stopped early"; exit 1; fi; \
+	last=$$(ls "$(SHOT_ROOT)"/a/step*-start.png | sort -V | tail -n 1); \
+	cp "$$last" docs/main-window.png; \
+	echo "docs/main-window.png: the screen at $${last#$(CURDIR)/}"
 
 clean:
 	rm -rf build

@@ -389,6 +389,12 @@ function(corvan_gtest target)
       file(STRINGS ${src} _lines REGEX "^[ \t]*(TYPED_)?TEST(_F|_P)?[ \t]*\\(")
       list(LENGTH _lines n)
       math(EXPR cases "${cases} + ${n}")
+      # A case added to a program of one case a test is a test of its own only once the
+      # cases are counted again: the sources' edits configure anew (other programs'
+      # shards merely grow, which costs no configure run on every edit).
+      if(G_CASES_PER_SHARD)
+        set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${src})
+      endif()
     endif()
   endforeach()
   math(EXPR shards "(${cases} + ${per_shard} - 1) / ${per_shard}")

@@ -36,6 +36,7 @@
 #include "platform/mfc/CDialog.h"
 #include "platform/mfc/CWinApp.h"
 #include "platform/win/files/Profile.h"
+#include "support/SupportServices.h"
 #include "measure/Measurements.h"
 #include "ui/preferences/CPreferencesRP.h"
 
@@ -595,8 +596,11 @@ void CCorvanDoc::OnNotification(const INotification& n)
         RestoreRedrawState();
     } else if (dynamic_cast<const N::DataSetActivated*>(&n)) {
         DocumentHooks::GetApplicationUtilities().UpdateUserUnitFromActiveDataSet();
-    } else if (dynamic_cast<const N::ChangeNotificationT<CorvanCore::DataSet>*>(&n)) {
+    } else if (const auto* changed = dynamic_cast<const N::ChangeNotificationT<CorvanCore::DataSet>*>(&n)) {
         DocumentHooks::GetApplicationUtilities().UpdateUserUnitFromActiveDataSet();
+        // A machine's change arrives as its data set's: the supports follow its platform.
+        if (MachineLayer::IMachine* machine = MachineLayer::GetMachine(changed->GetObject()))
+            SupportGeneration::ApplyMachineSupportBase(machine);
         SetModifiedAndRefresh();
     } else if (const auto* completed = dynamic_cast<const N::OperationCompleted*>(&n)) {
         const uint32_t mask = completed->GetChanges();

@@ -8,6 +8,7 @@
 #include "ui/mainframe/handlers/FrameServices.h"
 #include "ui/machines/MachineSelectionDialog.h"
 #include "machines/buildprep/MachineChoices.h"
+#include "machines/buildprep/connector/ConnectorExport.h"
 #include "machines/buildprep/preparation/HatchProfileDialog.h"
 #include "machines/buildprep/preparation/SlicePreviewDialog.h"
 #include "machines/buildprep/printqueue/PrintQueueCommands.h"
@@ -522,6 +523,7 @@ void InstallApplicationHooks(const bool* startingUp, std::function<void()> destr
     // The dialogs' list of machines: the files and the no-machine entry, with or without
     // print queues.
     buildprep::InstallMachineChoices(true);
+    Talbrook::InstallConnectorExport(true);
     // The print-queue client, whose printers the machine dialogs list beside the files; its
     // processors get and give back projects as the automation interface saves and loads them.
     printqueue::ProjectFilesSlot().save = [](CorvanCore::DataSet* set, const std::wstring& path, int level) {
@@ -578,6 +580,7 @@ void RemoveApplicationHooks()
     printqueue::InstallPrintQueueModule(false);
     printqueue::ProjectFilesSlot() = {};
     buildprep::InstallMachineChoices(false);
+    Talbrook::InstallConnectorExport(false);
     PreferencesHooks().rendererUsable = nullptr;
     PreferencesHooks().rendererInUse = nullptr;
     CCorvanView::Hooks().openManual = nullptr;

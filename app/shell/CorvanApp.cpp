@@ -6,6 +6,7 @@
 #include "shell/services/SimplifiedFrontEnd.h"
 #include "shell/services/ModificationToolsSetup.h"
 #include "shell/services/PrintingSetup.h"
+#include "shell/services/OfficeReportsSetup.h"
 #include "shell/services/AlignmentSetup.h"
 
 #include <sys/stat.h>
@@ -848,6 +849,7 @@ BOOL CCorvanApp::InitInstance()
     CorvanCore::InstallCompositeTranslation();
     RegisterModificationTools();
     InstallViewPrinting();
+    InstallOfficeReports();
     InstallQuestionDialogs();
     // 28. The document template; projects open and save through the document's code.
     InstallDocumentProjectFiles();

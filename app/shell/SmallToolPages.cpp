@@ -1,5 +1,8 @@
 #include "shell/SmallToolPages.h"
 
+#include "exchange/tags/PartTagsPage.h"
+#include "exchange/tags/QuenlyPartTags.h"
+#include "measure/ui/AllInOnePage.h"
 #include "measure/ui/AnglePage.h"
 #include "measure/ui/AnnotationPage.h"
 #include "measure/ui/DistancePage.h"
@@ -41,6 +44,8 @@ public:
     void RefreshControls() override {}
 };
 
+using AllInOnePageAccess =
+    MeasurePageAccess<Measure::CToolPageMeasureAllInOne, ToolPages::IMeasurePage::Kind::AllInOne>;
 using DistancePageAccess = MeasurePageAccess<Measure::CToolPageMeasureDistance, ToolPages::IMeasurePage::Kind::Distance>;
 using AnglePageAccess = MeasurePageAccess<Measure::CToolPageMeasureAngle, ToolPages::IMeasurePage::Kind::Angle>;
 using RadiusPageAccess = MeasurePageAccess<Measure::CToolPageMeasureRadius, ToolPages::IMeasurePage::Kind::Radius>;
@@ -57,12 +62,17 @@ void InstallSmallToolPageFactories(bool install)
                                            SmallPageFactory<CToolPageRealMeasurements>(install));
     CToolSheetManager::RegisterPageFactory(CToolSheetManager::PartOrdrixInfo,
                                            SmallPageFactory<CToolPagePartORDRIXInfo>(install));
+    CToolSheetManager::RegisterPageFactory(CToolSheetManager::PartTags,
+                                           SmallPageFactory<PartTags::CToolPageQuenlyPartTags>(install));
+    PartTags::InstallPartTagsProperty(install);
     CToolSheetManager::RegisterPageFactory(CToolSheetManager::CompanyLogo,
                                            SmallPageFactory<CToolPageCompanyLogo>(install));
     CToolSheetManager::RegisterPageFactory(CToolSheetManager::Textures,
                                            SmallPageFactory<Textures::CToolPageTextures>(install));
     CToolSheetManager::RegisterPageFactory(CToolSheetManager::MeasureDistance,
                                            SmallPageFactory<Measure::CToolPageMeasureDistance>(install));
+    CToolSheetManager::RegisterPageFactory(CToolSheetManager::MeasureAllInOne,
+                                           SmallPageFactory<Measure::CToolPageMeasureAllInOne>(install));
     CToolSheetManager::RegisterPageFactory(CToolSheetManager::MeasureAngle,
                                            SmallPageFactory<Measure::CToolPageMeasureAngle>(install));
     CToolSheetManager::RegisterPageFactory(CToolSheetManager::MeasureRadius,
@@ -74,6 +84,7 @@ void InstallSmallToolPageFactories(bool install)
     CToolSheetManager::RegisterPageFactory(CToolSheetManager::MeasureReport,
                                            SmallPageFactory<Measure::CToolPageMeasureReport>(install));
     Measure::InstallMeasurementTools(install);
+    static AllInOnePageAccess allInOneAccess;
     static DistancePageAccess distanceAccess;
     static AnglePageAccess angleAccess;
     static RadiusPageAccess radiusAccess;
@@ -81,6 +92,9 @@ void InstallSmallToolPageFactories(bool install)
     static AnnotationPageAccess annotationAccess;
     ToolPages::GetToolPageAccess().activeMeasurePage =
         install ? std::function<ToolPages::IMeasurePage*()>([]() -> ToolPages::IMeasurePage* {
+            // The all-in-one page is a distance page too: asked first.
+            if (AllInOnePageAccess::Current())
+                return &allInOneAccess;
             if (DistancePageAccess::Current())
                 return &distanceAccess;
             if (AnglePageAccess::Current())

@@ -235,7 +235,9 @@ void ApplyMachineSupportBase(MachineLayer::IMachine* machine)
         return;
     const int32_t z = machine->GetMachineDefinition().GetPlatform().position[2];
     for (CorvanCore::Part* part : PartsOfSupportSet(item->GetDataSet(), false))
-        if (MSupport* support = GetPartSupport(part)) {
+        // Every change of the data set comes here: a support already on the platform keeps
+        // its drawing.
+        if (MSupport* support = GetPartSupport(part); support && support->platformHeight != z) {
             support->SetPlatformHeight(z);
             NotifySupportsChanged(part->GetStl());
         }

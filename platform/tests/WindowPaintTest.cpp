@@ -5,6 +5,7 @@
 
 #include "platform/win/controls/Controls.h"
 #include "platform/win/gdi/RasterDC.h"
+#include "platform/win/system/Clock.h"
 #include "platform/win/window/Display.h"
 #include "platform/win/window/RecordingWindow.h"
 #include "platform/win/window/Window.h"
@@ -203,6 +204,42 @@ TEST(WindowPaint, AnInvalidationAfterAValidatedPaintIsPaintedInTheSamePump)
     EXPECT_EQ(paints, 2);
     RECT update;
     EXPECT_FALSE(GetUpdateRect(w.Handle(), &update, FALSE));
+}
+
+// A modal loop over a window that is invalid again after every paint (each paint invalidates
+// it, as a control that changes its own state while drawing): paints and timers both wait for
+// an otherwise empty queue, and a due timer still gets its turn between the paints.
+TEST(WindowPaint, ATimerFiresInAModalLoopWhileAWindowKeepsInvalidatingItself)
+{
+    hvn::win::VirtualClockScope clock(5000);
+    int paints = 0;
+    bool fired = false;
+    RecordingWindow::Options o;
+    o.style = WS_POPUP | WS_VISIBLE;
+    o.handler = [&](HWND hwnd, UINT m, WPARAM, LPARAM) -> std::optional<LRESULT> {
+        if (m == WM_TIMER) {
+            fired = true;
+            return 0;
+        }
+        if (m != WM_PAINT)
+            return std::nullopt;
+        PAINTSTRUCT ps;
+        BeginPaint(hwnd, &ps);
+        EndPaint(hwnd, &ps);
+        InvalidateRect(hwnd, nullptr, FALSE);
+        ++paints;
+        clock.Advance(1); // each paint takes a millisecond
+        return 0;
+    };
+    RecordingWindow w(o, WM_NULL, WM_NULL);
+    ASSERT_NE(SetTimer(w.Handle(), 7, 50, nullptr), 0u);
+    MSG msg;
+    for (int served = 0; !fired && served < 1000 && GetMessageW(&msg, nullptr, 0, 0) > 0; ++served)
+        DispatchMessageW(&msg);
+    KillTimer(w.Handle(), 7);
+    EXPECT_TRUE(fired) << "after " << paints << " paints";
+    EXPECT_LE(paints, 52) << "the timer was due after 50";
+    ValidateRect(w.Handle(), nullptr);
 }
 
 // A window that paints its whole client area in one colour.

@@ -163,15 +163,25 @@ void SetUnattendedMessageLog(const UnattendedMessageLog& log)
 
 int MessageBoxOrLog(unsigned textId, unsigned style, int defaultAnswer)
 {
+    CString text;
+    text.LoadString(textId);
+    return MessageBoxOrLog(std::wstring(static_cast<LPCWSTR>(text)), style, defaultAnswer);
+}
+
+bool MessagesAreLogged()
+{
+    return MessageLog().active && MessageLog().log;
+}
+
+int MessageBoxOrLog(const std::wstring& text, unsigned style, int defaultAnswer)
+{
     const UnattendedMessageLog& log = MessageLog();
-    if (log.active && log.log) {
-        CString text;
-        text.LoadString(textId);
-        *log.log += static_cast<LPCWSTR>(text);
+    if (MessagesAreLogged()) {
+        *log.log += text;
         *log.log += L"\n";
         return defaultAnswer;
     }
-    return AfxMessageBox(textId, style);
+    return AfxMessageBox(text.c_str(), style);
 }
 
 std::wstring GetItemPropertyText(CorvanCore::IDataItem* item, const std::wstring& name)

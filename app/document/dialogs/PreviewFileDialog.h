@@ -82,6 +82,10 @@ struct UnattendedMessageLog {
 };
 void SetUnattendedMessageLog(const UnattendedMessageLog& log);
 int MessageBoxOrLog(unsigned textId, unsigned style, int defaultAnswer);
+// The same for a text made by the caller (one that names a file, say).
+int MessageBoxOrLog(const std::wstring& text, unsigned style, int defaultAnswer);
+// Whether messages go to the test's log: dialogs of their own must not open either.
+bool MessagesAreLogged();
 
 // The text value of an item's named property; empty when it has none.
 std::wstring GetItemPropertyText(CorvanCore::IDataItem* item, const std::wstring& name);

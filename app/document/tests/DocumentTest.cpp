@@ -19,6 +19,10 @@
 #include "mfcext/CmdDispatch.h"
 #include "platform/win/CodePage.h"
 #include "platform/win/window/Prompter.h"
+#include "model/scene/items/MachineLayer.h"
+#include "support/MSupport.h"
+#include "support/MSupportSurface.h"
+#include "support/SupportPlane.h"
 
 using namespace doctest_support;
 
@@ -194,6 +198,30 @@ TEST_F(DocumentNotifications, SelectionChangeDropsTheMouseModeUnlessItIsKept)
         document->OnNotification(N::OperationCompleted(c.mask));
         EXPECT_EQ(host.mouseModesPopped, c.pops) << c.mode;
     }
+}
+
+TEST_F(DocumentNotifications, AMachineChangeMovesTheSupportBaseToItsPlatform)
+{
+    CorvanCore::Part* part = nullptr;
+    ASSERT_TRUE(document->IMPORT_STL_EX(W(Stl("s.stl", BinaryStl(Cube(0, 0, 0, 5)))), false, true, part, -1, true, true,
+                                        nullptr, 1, nullptr));
+    ASSERT_NE(part, nullptr);
+    MSupport* support = CreateSupportOfType(part->GetStl(), 2);
+    support->platformHeight = 12345;
+    auto* machine = new MachineLayer::MachineRP();
+    MachineLayer::SetMachine(Db()->GetActiveDataSet(), machine);
+    const int32_t base = machine->GetMachineDefinition().GetPlatform().position[2];
+    EXPECT_EQ(support->platformHeight, base) << "a new machine takes the supports onto its platform";
+    auto plane = std::make_unique<SupportPlane>();
+    SetPlaneBottom(false, *plane, float(base), float(base + 2000));
+    support->NewSurface(1)->planes.Append(std::move(plane));
+    MSAXMachine definition = machine->GetMachineDefinition();
+    definition.GetPlatform().position[2] = base - 7000;
+    machine->SetMachineDefinition(definition);
+    EXPECT_EQ(support->platformHeight, base - 7000);
+    const SupportPlane& moved = *support->Surface(0)->planes.First();
+    EXPECT_FLOAT_EQ(PlaneBottom(moved, 0), float(base - 7000)) << "the end on the old base moved";
+    EXPECT_FLOAT_EQ(PlaneBottom(moved, 1), float(base + 2000));
 }
 
 TEST_F(DocumentCommands, BindsAllCommandsOnTheDispatcher)

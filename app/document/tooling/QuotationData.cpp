@@ -15,6 +15,7 @@ CPricoraCalc& MPricoraData::Calculation()
 {
     if (!m_calculation) {
         m_calculation = std::make_shared<CPricoraCalc>();
+        m_calculation->technologiesReadOnly = !quotation::TuningDataWritable();
         m_calculation->AddStandardTechnologies();
         m_calculation->SelectDefaultTechnology();
     }

@@ -9,6 +9,8 @@
 #include "document/dialogs/FileDialogCorvan.h"
 #include "document/dialogs/SmallDialogs.h"
 #include "document/parts/StlFileToPart.h"
+#include "common/progress/MProgress.h"
+#include "dyndialog/progress/MProgressController.h"
 #include "model/scene/core/IPreferences.h"
 #include "platform/mfc/CWinApp.h"
 #include "platform/win/Format.h"
@@ -204,7 +206,27 @@ void CDlgBatchImport::UpdateRemove()
 void CDlgBatchImport::OnOK()
 {
     BatchImport::Run run(BatchImport::RunSettings::FromPreferences(), ChosenOutputFolder());
-    m_outcome = run.Execute(Rows());
+    // The progress window's Cancel raises the manager's abort flag, which the run looks at
+    // before each file and part; the window's messages are handled at each step.
+    CString caption;
+    GetWindowText(caption);
+    MProgressManager::ResetAbortFlag();
+    MProgressController window(caption.GetString(), false, false, true, true, this, false);
+    {
+        MProgress bar(0.0, 100.0);
+        run.progress = [&](double at, const std::wstring& text) {
+            bar.SetText(text.c_str());
+            bar.SetCurrentPosition(at);
+            window.Refresh();
+        };
+        run.aborted = [&] {
+            window.Refresh();
+            return MProgressManager::GetAbortFlag();
+        };
+        m_outcome = run.Execute(Rows());
+    }
+    window.Stop();
+    MProgressManager::ResetAbortFlag();
     EndDialog(IDOK);
 }
 

@@ -36,6 +36,54 @@ std::wstring SuffixOf(const std::wstring& key)
     return brace == std::wstring::npos ? key : key.substr(brace + 1);
 }
 
+// Every set's parameters in table order: a simple parameter, or a group followed by its
+// children (level 1).
+struct Row {
+    const wchar_t* set;
+    const wchar_t* key;
+    int32_t kind;
+    unsigned labelId;
+    const wchar_t* value; // null for a group
+    int level;
+};
+const Row kRows[] = {
+    {L"STL", L"{5E24C6B4-6FEA-4426-B9BB-BF6C6AD8C0F8}_stl_units", kGroup, 33857, nullptr, 0},
+    {L"STL", Keys::kStlUnitsMm, kOption, 34277, L"1", 1},
+    {L"STL", Keys::kStlUnitsInch, kOption, 34345, L"0", 1},
+    {L"STL", L"{AA88859A-8553-4a2b-93DA-A7881966C5D7}_stl_automatic_conversion", kGroup, 41384, nullptr, 0},
+    {L"STL", L"{FCF531E6-697E-4d26-8F40-57BDEC352B96}_stl_enable_inch_to_mm", kBoolean, 41387, L"1", 1},
+    {L"STL", L"{5C1C89F6-9E27-43d0-98DF-27DED47BBE92}_stl_inch_min_size", kLengthMillimetre, 41388, L"10", 1},
+    {L"STL", L"{C7D44F97-A2B9-48b9-BD66-D16F47BE8B99}_stl_enable_mm_to_inch", kBoolean, 41385, L"1", 1},
+    {L"STL", L"{8010A77D-8EE7-41f5-AB1A-18288ED8EC67}_stl_mm_max_size", kLengthInch, 41386, L"40", 1},
+    {L"STL", L"{8799F8A0-81E1-4dec-8CDF-996075137F6C}_stl_automatic_rescale", kBoolean, 41389, L"1", 0},
+    {L"Fixing", Keys::kFixingAutomatic, kOption, 41390, L"1", 0},
+    {L"Fixing", Keys::kFixingManual, kOption, 41391, L"0", 0},
+    {L"Fixing", L"{F81E1278-377E-4e9e-92AA-21A97716C282}_fixing_manual_normal", kBoolean, 41392, L"0", 0},
+    {L"Fixing", L"{2EFA7061-8667-4125-B7A8-197AD8367472}_fixing_stitch", kBoolean, 36568, L"0", 0},
+    {L"Fixing", L"{9E6F1DBB-38AB-44d5-A5FC-7535108C8496}_enable_fill_holes", kBoolean, 41393, L"1", 0},
+    {L"Fixing", L"{3A03FBEB-FD34-4ac1-87C5-50BC4AFC1FAC}_fixing_fill_holes", kGroup, 36458, nullptr, 0},
+    {L"Fixing", L"{C89E9E1F-7C0B-437e-86AA-722E7ED509FF}_fixing_fill_holes_conditional", kBoolean, 36549, L"1", 1},
+    {L"Fixing", L"{F0B02DE8-CF77-48af-9DB7-1715FAD4D5EE}_fixing_fill_holes_planar", kOption, 36545, L"1", 1},
+    {L"Fixing", Keys::kFillHolesFreeForm, kOption, 36583, L"0", 1},
+    {L"Fixing", Keys::kFillHolesGrid, kLength, 36515, L"0", 1},
+    {L"Fixing", L"{7E4A6D36-DD12-4ad2-9375-CE758970B308}_fixing_unify", kBoolean, 36571, L"1", 0},
+    {L"Fixing", L"{508073B6-E542-434b-856A-2E8F43026E06}_fixing_sharp_triangles", kBoolean, 36460, L"0", 0},
+    {L"Fixing", L"{FD13E7BD-0100-4145-852C-99DD71BE1974}_fixing_remove_noise_shell", kBoolean, 41394, L"0", 0},
+    {L"Export", L"{8037D094-8411-4c58-AAF5-2043AE4A67C1}_export_save_part", kGroup, 41395, nullptr, 0},
+    {L"Export", L"{2FA6DCF8-9387-489f-8B58-D14A87FFE764}_export_save_part_corvan", kOption, 41396, L"1", 1},
+    {L"Export", L"{F2F0287A-DD35-4ab7-8FC1-9466A3FFA15D}_export_save_part_stl", kOption, 41397, L"0", 1},
+    {L"Export", L"{F3E437A0-86A7-40a4-A958-E6A5E99AEF5B}_export_folder", kGroup, 41398, nullptr, 0},
+    {L"Export", L"{69B0BED5-C76A-4a42-9D8C-296439E746AF}_export_folder_default", kBoolean, 41399, L"1", 1},
+    {L"Export", L"{967C2569-5060-479c-8CA0-003589190D16}_export_folder_manual", kFolder, 41400, L"", 1},
+    {L"Export", L"{E0966623-104E-434b-950E-24CC486F3161}_export_enable_abort_import", kBoolean, 41401, L"1", 0},
+    {L"Export", Keys::kAbortImportAfter, kInteger, 41402, L"5000000", 0},
+    {L"Export", L"{1F2BA435-5429-4a25-9846-CC4950CA39D2}_export_create_folder_for_each_part", kBoolean, 41403, L"0", 0},
+    {L"Export", L"{4A719729-90B3-43fc-AD71-E5681FF9FA24}_export_enable_save_log", kBoolean, 41404, L"0", 0},
+    {L"Export", L"{1CB3E779-6FB2-4db8-AD75-8FAAEFF274A0}_export_log_existing_files", kGroup, 41405, nullptr, 0},
+    {L"Export", L"{8C21A267-D737-4945-A120-EF3FD75A8000}_export_log_existing_files_replace", kOption, 41406, L"1", 1},
+    {L"Export", L"{6F28A363-D9C7-4629-A746-D94FD492159F}_export_log_existing_files_rename", kOption, 41407, L"0", 1},
+};
+
 } // namespace
 
 void CompoundParameter::SetEnabled(bool on)
@@ -200,11 +248,12 @@ void ParametersSet::EnableBy(const std::wstring& target, bool on)
         parameter->SetEnabled(on);
 }
 
-void ParametersSet::BuildRows(const Row* rows, size_t count)
+void ParametersSet::Build()
 {
     std::unique_ptr<IParameter> pending;
-    for (size_t i = 0; i < count; ++i) {
-        const Row& row = rows[i];
+    for (const Row& row : kRows) {
+        if (name != row.set)
+            continue;
         if (row.level == 1 && pending) {
             pending->AddParameter(row.key, row.kind, Label(row.labelId), row.value);
             continue;
@@ -221,22 +270,6 @@ void ParametersSet::BuildRows(const Row* rows, size_t count)
     }
     if (pending)
         Append(std::move(pending));
-}
-
-void STLParametersSet::Build()
-{
-    static const Row rows[] = {
-        {L"{5E24C6B4-6FEA-4426-B9BB-BF6C6AD8C0F8}_stl_units", kGroup, 33857, nullptr, 0},
-        {Keys::kStlUnitsMm, kOption, 34277, L"1", 1},
-        {Keys::kStlUnitsInch, kOption, 34345, L"0", 1},
-        {L"{AA88859A-8553-4a2b-93DA-A7881966C5D7}_stl_automatic_conversion", kGroup, 41384, nullptr, 0},
-        {L"{FCF531E6-697E-4d26-8F40-57BDEC352B96}_stl_enable_inch_to_mm", kBoolean, 41387, L"1", 1},
-        {L"{5C1C89F6-9E27-43d0-98DF-27DED47BBE92}_stl_inch_min_size", kLengthMillimetre, 41388, L"10", 1},
-        {L"{C7D44F97-A2B9-48b9-BD66-D16F47BE8B99}_stl_enable_mm_to_inch", kBoolean, 41385, L"1", 1},
-        {L"{8010A77D-8EE7-41f5-AB1A-18288ED8EC67}_stl_mm_max_size", kLengthInch, 41386, L"40", 1},
-        {L"{8799F8A0-81E1-4dec-8CDF-996075137F6C}_stl_automatic_rescale", kBoolean, 41389, L"1", 0},
-    };
-    BuildRows(rows, std::size(rows));
     UpdateDependencies();
 }
 
@@ -245,27 +278,6 @@ void STLParametersSet::UpdateDependencies()
     KeepOneOf(L"_stl_units_mm", L"_stl_units_inch");
     EnableBy(L"_stl_mm_max_size", IsOn(L"_stl_enable_mm_to_inch"));
     EnableBy(L"_stl_inch_min_size", IsOn(L"_stl_enable_inch_to_mm"));
-}
-
-void FixingParametersSet::Build()
-{
-    static const Row rows[] = {
-        {Keys::kFixingAutomatic, kOption, 41390, L"1", 0},
-        {Keys::kFixingManual, kOption, 41391, L"0", 0},
-        {L"{F81E1278-377E-4e9e-92AA-21A97716C282}_fixing_manual_normal", kBoolean, 41392, L"0", 0},
-        {L"{2EFA7061-8667-4125-B7A8-197AD8367472}_fixing_stitch", kBoolean, 36568, L"0", 0},
-        {L"{9E6F1DBB-38AB-44d5-A5FC-7535108C8496}_enable_fill_holes", kBoolean, 41393, L"1", 0},
-        {L"{3A03FBEB-FD34-4ac1-87C5-50BC4AFC1FAC}_fixing_fill_holes", kGroup, 36458, nullptr, 0},
-        {L"{C89E9E1F-7C0B-437e-86AA-722E7ED509FF}_fixing_fill_holes_conditional", kBoolean, 36549, L"1", 1},
-        {L"{F0B02DE8-CF77-48af-9DB7-1715FAD4D5EE}_fixing_fill_holes_planar", kOption, 36545, L"1", 1},
-        {Keys::kFillHolesFreeForm, kOption, 36583, L"0", 1},
-        {Keys::kFillHolesGrid, kLength, 36515, L"0", 1},
-        {L"{7E4A6D36-DD12-4ad2-9375-CE758970B308}_fixing_unify", kBoolean, 36571, L"1", 0},
-        {L"{508073B6-E542-434b-856A-2E8F43026E06}_fixing_sharp_triangles", kBoolean, 36460, L"0", 0},
-        {L"{FD13E7BD-0100-4145-852C-99DD71BE1974}_fixing_remove_noise_shell", kBoolean, 41394, L"0", 0},
-    };
-    BuildRows(rows, std::size(rows));
-    UpdateDependencies();
 }
 
 void FixingParametersSet::UpdateDependencies()
@@ -283,27 +295,6 @@ void FixingParametersSet::UpdateDependencies()
     const IParameter* group = BySuffix(L"_fixing_fill_holes");
     if (group && group->enabled)
         EnableBy(L"_fixing_fill_holes_grid", IsOn(L"_fixing_fill_holes_free_form"));
-}
-
-void ExportParametersSet::Build()
-{
-    static const Row rows[] = {
-        {L"{8037D094-8411-4c58-AAF5-2043AE4A67C1}_export_save_part", kGroup, 41395, nullptr, 0},
-        {L"{2FA6DCF8-9387-489f-8B58-D14A87FFE764}_export_save_part_corvan", kOption, 41396, L"1", 1},
-        {L"{F2F0287A-DD35-4ab7-8FC1-9466A3FFA15D}_export_save_part_stl", kOption, 41397, L"0", 1},
-        {L"{F3E437A0-86A7-40a4-A958-E6A5E99AEF5B}_export_folder", kGroup, 41398, nullptr, 0},
-        {L"{69B0BED5-C76A-4a42-9D8C-296439E746AF}_export_folder_default", kBoolean, 41399, L"1", 1},
-        {L"{967C2569-5060-479c-8CA0-003589190D16}_export_folder_manual", kFolder, 41400, L"", 1},
-        {L"{E0966623-104E-434b-950E-24CC486F3161}_export_enable_abort_import", kBoolean, 41401, L"1", 0},
-        {Keys::kAbortImportAfter, kInteger, 41402, L"5000000", 0},
-        {L"{1F2BA435-5429-4a25-9846-CC4950CA39D2}_export_create_folder_for_each_part", kBoolean, 41403, L"0", 0},
-        {L"{4A719729-90B3-43fc-AD71-E5681FF9FA24}_export_enable_save_log", kBoolean, 41404, L"0", 0},
-        {L"{1CB3E779-6FB2-4db8-AD75-8FAAEFF274A0}_export_log_existing_files", kGroup, 41405, nullptr, 0},
-        {L"{8C21A267-D737-4945-A120-EF3FD75A8000}_export_log_existing_files_replace", kOption, 41406, L"1", 1},
-        {L"{6F28A363-D9C7-4629-A746-D94FD492159F}_export_log_existing_files_rename", kOption, 41407, L"0", 1},
-    };
-    BuildRows(rows, std::size(rows));
-    UpdateDependencies();
 }
 
 void ExportParametersSet::UpdateDependencies()

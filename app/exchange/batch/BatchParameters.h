@@ -94,8 +94,8 @@ public:
     explicit ParametersSet(std::wstring name) : name(std::move(name)) {}
     virtual void UpdateDependencies() = 0;
     virtual ~ParametersSet() = default;
-    // Every parameter with its default, then the enabling rules.
-    virtual void Build() = 0;
+    // Every parameter of the set's name with its default, then the enabling rules.
+    void Build();
 
     void Append(std::unique_ptr<IParameter> parameter);
     // A top-level key, or a child key of a top-level group; null when none matches.
@@ -127,36 +127,24 @@ protected:
     void SetNot(const std::wstring& target, const std::wstring& source);
     void KeepOneOf(const std::wstring& first, const std::wstring& second);
     void EnableBy(const std::wstring& target, bool on);
-    // A simple parameter, or a group with its children, in table order.
-    struct Row {
-        const wchar_t* key;
-        int32_t kind;
-        unsigned labelId;
-        const wchar_t* value; // null for a group
-        int level; // 0 top level, 1 a child of the group before
-    };
-    void BuildRows(const Row* rows, size_t count);
 };
 
 class STLParametersSet : public ParametersSet {
 public:
     STLParametersSet() : ParametersSet(L"STL") {}
     void UpdateDependencies() override;
-    void Build() override;
 };
 
 class FixingParametersSet : public ParametersSet {
 public:
     FixingParametersSet() : ParametersSet(L"Fixing") {}
     void UpdateDependencies() override;
-    void Build() override;
 };
 
 class ExportParametersSet : public ParametersSet {
 public:
     ExportParametersSet() : ParametersSet(L"Export") {}
     void UpdateDependencies() override;
-    void Build() override;
 };
 
 // The full keys, for the callers that fill and read the sets.

@@ -13,6 +13,8 @@
 
 #include "common/files/MFile.h"
 #include "common/files/MFileName.h"
+#include "common/MInternalUnits.h"
+#include "common/MUserUnit.h"
 #include "document/DocumentHooks.h"
 #include "document/parts/StlFileToPart.h"
 #include "document/project/ProjectFile.h"
@@ -50,20 +52,23 @@ bool Exists(const std::wstring& path)
 
 // Reads the file as one part, rescaled when its coordinates leave the fixed-point range and
 // rescaling is on. Null with the refusal in the record otherwise.
-std::unique_ptr<CorvanCore::Part> ImportStl(const std::wstring& path, bool autoRescale, FileMessage& record,
-                                            bool& oversized)
+std::unique_ptr<CorvanCore::Part> ImportStl(const std::wstring& path, const RunSettings& settings,
+                                            FileMessage& record, bool& oversized)
 {
     StlImportFile request{path};
-    double extent = 0.0;
+    double extent = 0.0, edge = 0.0;
     try {
         const std::array<double, 6> box = ReadStlBounds(request);
         for (double value : box)
             extent = std::max(extent, std::fabs(value));
+        for (int axis = 0; axis < 3; ++axis)
+            edge = std::max(edge, box[2 * axis + 1] - box[2 * axis]);
     } catch (...) {
         return nullptr;
     }
+    const wchar_t* suffix = nullptr;
     if (extent > kLargestCoordinate) {
-        if (!autoRescale) {
+        if (!settings.autoRescale) {
             oversized = true;
             return nullptr;
         }
@@ -72,8 +77,26 @@ std::unique_ptr<CorvanCore::Part> ImportStl(const std::wstring& path, bool autoR
             scale /= 10.0;
         request.scaleFactor = scale;
         record.message = Text(40164, L"The part was too large and has been rescaled.");
+    } else if (edge > 0.0) {
+        // The bounds are internal units; the thresholds speak of the document's unit.
+        const double perMillimetre = double(MUnit::_Round(StdBase::MInternalUnits::Get()));
+        const double millimetres = edge / perMillimetre;
+        if (settings.inchDocument) {
+            if (settings.mmToInch && millimetres / 25.4 > settings.mmToInchAbove) {
+                request.scaleFactor = 1.0 / 25.4;
+                suffix = L" inchtomm";
+                record.message = Text(40165, L"The part was converted from millimetres to inches.");
+            }
+        } else if (settings.inchToMm && millimetres < settings.inchToMmBelow) {
+            request.scaleFactor = 25.4;
+            suffix = L" mmtoinch";
+            record.message = Text(40166, L"The part was converted from inches to millimetres.");
+        }
     }
-    return std::unique_ptr<CorvanCore::Part>(LoadStlFile(request));
+    std::unique_ptr<CorvanCore::Part> part(LoadStlFile(request));
+    if (part && suffix)
+        part->SetName(part->GetName() + suffix);
+    return part;
 }
 
 // The repair through the application's fix utilities: automatic fixing on a copy of the
@@ -148,6 +171,11 @@ RunSettings RunSettings::FromPreferences()
     s.filterSharp = GetPreference<bool>(kChapter, L"bFilterSharp", s.filterSharp);
     s.removeNoise = GetPreference<bool>(kChapter, L"bRemoveNoise", s.removeNoise);
     s.autoRescale = GetPreference<bool>(kChapter, L"auto_rescale_on_oversized_parts", s.autoRescale);
+    s.inchToMm = GetPreference<bool>(kChapter, L"inch_to_mm", s.inchToMm);
+    s.inchToMmBelow = GetPreference<float>(kChapter, L"condition_inch_to_mm", float(s.inchToMmBelow));
+    s.mmToInch = GetPreference<bool>(kChapter, L"mm_to_inch", s.mmToInch);
+    s.mmToInchAbove = GetPreference<float>(kChapter, L"condition_mm_to_inch", float(s.mmToInchAbove));
+    s.inchDocument = MUserUnit::GetInstance().GetUnit() == MUserUnit::UNIT_INCH;
     return s;
 }
 
@@ -352,7 +380,7 @@ RunOutcome Run::Execute(const std::vector<SourceFile>& files)
         std::vector<std::unique_ptr<CorvanCore::Part>> owned;
         bool oversized = false;
         if (LowerCase(sourcePath.extension().wstring()) == L".stl")
-            if (auto part = ImportStl(source.path, m_settings.autoRescale, record, oversized))
+            if (auto part = ImportStl(source.path, m_settings, record, oversized))
                 owned.push_back(std::move(part));
         if (oversized) {
             // Refused, not failed to read: listed with its reason, and the run counts it failed.

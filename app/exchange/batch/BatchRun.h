@@ -35,6 +35,14 @@ struct RunSettings {
     bool filterSharp = false;
     bool removeNoise = false;
     bool autoRescale = true;
+    // The automatic length-unit check of a part that was not rescaled: in a millimetre
+    // document a part smaller than inchToMmBelow millimetres is taken as drawn in inches,
+    // in an inch document one larger than mmToInchAbove inches as drawn in millimetres.
+    bool inchToMm = true;
+    double inchToMmBelow = 10.0;
+    bool mmToInch = true;
+    double mmToInchAbove = 40.0;
+    bool inchDocument = false;
 
     static RunSettings FromPreferences();
 };

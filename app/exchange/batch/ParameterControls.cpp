@@ -132,10 +132,9 @@ std::wstring MFCWidgetTextEdit::Shown(int32_t kind, const std::wstring& value, b
     return value.substr(0, std::min(value.size(), separator + 1 + (inch ? 4 : 3)));
 }
 
-void MFCWidgetTextEdit::Create()
+void MFCWidgetTextEdit::CreateEditAndCaption(int width, DWORD captionStyle)
 {
-    const CSize text = TextSize(label), spaces = TextSize(L"  "), shown = TextSize(value);
-    rectangle = CRect(0, 0, text.cx + spaces.cx + shown.cx, text.cy + 4);
+    rectangle = CRect(0, 0, width, TextSize(label).cy + 4);
     edit = Make<CEdit>();
     edit->CreateEx(WS_EX_CLIENTEDGE, WC_EDITW, nullptr, WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL,
                    rectangle, Parent(), NextControlId());
@@ -145,9 +144,14 @@ void MFCWidgetTextEdit::Create()
     Refresh();
     Finish(edit);
     caption = Make<CStatic>();
-    caption->Create(label.c_str(), WS_CHILD | WS_VISIBLE | WS_TABSTOP | SS_LEFTNOWORDWRAP, CRect(0, 0, 1, 1),
-                    Parent(), NextControlId());
+    caption->Create(label.c_str(), WS_CHILD | WS_VISIBLE | WS_TABSTOP | captionStyle, CRect(0, 0, 1, 1), Parent(),
+                    NextControlId());
     Finish(caption);
+}
+
+void MFCWidgetTextEdit::Create()
+{
+    CreateEditAndCaption(TextSize(label).cx + TextSize(L"  ").cx + TextSize(value).cx, SS_LEFTNOWORDWRAP);
 }
 
 void MFCWidgetTextEdit::Refresh()
@@ -297,32 +301,13 @@ bool MFCWidgetCompound::OnCommand(UINT id, UINT code)
 
 void MFCWidgetFileName::Create()
 {
-    const CSize text = TextSize(label);
-    rectangle = CRect(0, 0, text.cx + TextSize(L"...").cx + TextSize(L"/home/user/Harrowgrove/parts/").cx,
-                      text.cy + 4);
-    edit = Make<CEdit>();
-    edit->CreateEx(WS_EX_CLIENTEDGE, WC_EDITW, nullptr, WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL,
-                   rectangle, Parent(), NextControlId());
-    border = EditBorder();
-    rectangle.right += border.cx;
-    rectangle.bottom += border.cy;
+    CreateEditAndCaption(TextSize(label).cx + TextSize(L"...").cx + TextSize(L"/home/user/Harrowgrove/parts/").cx,
+                         SS_LEFT);
     edit->SetReadOnly(TRUE);
-    Refresh();
-    Finish(edit);
-    caption = Make<CStatic>();
-    caption->Create(label.c_str(), WS_CHILD | WS_VISIBLE | WS_TABSTOP | SS_LEFT, CRect(0, 0, 1, 1), Parent(),
-                    NextControlId());
-    Finish(caption);
     browse = Make<CButton>();
     buttonId = NextControlId();
     browse->Create(L"...", WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, CRect(0, 0, 1, 1), Parent(), buttonId);
     Finish(browse);
-}
-
-void MFCWidgetFileName::Refresh()
-{
-    if (edit)
-        edit->SetWindowText(Text(value));
 }
 
 void MFCWidgetFileName::Layout()
@@ -524,6 +509,46 @@ const Stored kStored[] = {
     {L"auto_rescale_on_oversized_parts", L"STL", L"_stl_automatic_rescale", Kind::Bool},
 };
 
+// Each stored kind once, both ways: the setting's value of a parameter, and the parameter
+// set from a setting's value. The saved form is also the fallback of a missing setting.
+using CorvanCore::PreferenceValue;
+struct Codec {
+    PreferenceValue (*save)(const Corvan::ParametersSet&, const std::wstring& key);
+    void (*load)(Corvan::ParametersSet&, const std::wstring& key, const PreferenceValue& v);
+};
+const Codec kCodecs[] = {
+    // Kind::Int
+    {[](const Corvan::ParametersSet& s, const std::wstring& k) -> PreferenceValue { return s.GetInt(k); },
+     [](Corvan::ParametersSet& s, const std::wstring& k, const PreferenceValue& v) { s.SetInt(k, std::get<int32_t>(v)); }},
+    // Kind::InvertedInt: the setting is 0 where the parameter is on
+    {[](const Corvan::ParametersSet& s, const std::wstring& k) -> PreferenceValue {
+         return int32_t(s.GetInt(k) == 0 ? 1 : 0);
+     },
+     [](Corvan::ParametersSet& s, const std::wstring& k, const PreferenceValue& v) {
+         s.SetInt(k, std::get<int32_t>(v) == 0 ? 1 : 0);
+     }},
+    // Kind::Text
+    {[](const Corvan::ParametersSet& s, const std::wstring& k) -> PreferenceValue { return s.GetText(k); },
+     [](Corvan::ParametersSet& s, const std::wstring& k, const PreferenceValue& v) {
+         s.SetText(k, std::get<std::wstring>(v));
+     }},
+    // Kind::Bool
+    {[](const Corvan::ParametersSet& s, const std::wstring& k) -> PreferenceValue { return s.GetText(k) == L"1"; },
+     [](Corvan::ParametersSet& s, const std::wstring& k, const PreferenceValue& v) { s.SetBool(k, std::get<bool>(v)); }},
+    // Kind::Float
+    {[](const Corvan::ParametersSet& s, const std::wstring& k) -> PreferenceValue { return float(s.GetDouble(k)); },
+     [](Corvan::ParametersSet& s, const std::wstring& k, const PreferenceValue& v) { s.SetFloat(k, std::get<float>(v)); }},
+    // Kind::Units: the millimetre option, stored as the unit's name
+    {[](const Corvan::ParametersSet& s, const std::wstring& k) -> PreferenceValue {
+         return std::wstring(s.GetText(k) == L"1" ? L"mm" : L"inch");
+     },
+     [](Corvan::ParametersSet& s, const std::wstring& k, const PreferenceValue& v) {
+         s.SetBool(k, std::get<std::wstring>(v) == L"mm");
+     }},
+};
+const Codec& CodecOf(Kind kind) { return kCodecs[size_t(kind)]; }
+
+
 std::wstring FullKey(const Corvan::ParametersSet& set, const std::wstring& suffix)
 {
     const Corvan::IParameter* p = set.BySuffix(suffix);
@@ -539,7 +564,7 @@ Corvan::ParametersSet* ParameterPages::Set(const std::wstring& name) const
 
 void ParameterPages::LoadSettings()
 {
-    using CorvanCore::GetPreference;
+    const CorvanCore::IPreferences* preferences = CorvanCore::IPreferences::GetInstance();
     sets.clear();
     PageNames.clear();
     std::unique_ptr<Corvan::ParametersSet> made[] = {std::make_unique<Corvan::STLParametersSet>(),
@@ -551,28 +576,13 @@ void ParameterPages::LoadSettings()
             if (set->name != s.set)
                 continue;
             const std::wstring key = FullKey(*set, s.suffix);
-            const std::wstring current = set->GetText(key);
-            switch (s.kind) {
-            case Kind::Int:
-                set->SetInt(key, GetPreference<int32_t>(kChapter, s.setting, set->GetInt(key)));
-                break;
-            case Kind::InvertedInt:
-                set->SetInt(key, GetPreference<int32_t>(kChapter, s.setting, current == L"1" ? 0 : 1) == 0 ? 1 : 0);
-                break;
-            case Kind::Text:
-                set->SetText(key, GetPreference<std::wstring>(kChapter, s.setting, current));
-                break;
-            case Kind::Bool:
-                set->SetBool(key, GetPreference<bool>(kChapter, s.setting, current == L"1"));
-                break;
-            case Kind::Float:
-                set->SetFloat(key, GetPreference<float>(kChapter, s.setting, float(set->GetDouble(key))));
-                break;
-            case Kind::Units:
-                set->SetBool(key, GetPreference<std::wstring>(kChapter, s.setting, current == L"1" ? L"mm" : L"inch") ==
-                                      L"mm");
-                break;
-            }
+            const Codec& codec = CodecOf(s.kind);
+            PreferenceValue value = codec.save(*set, key);
+            // A setting of another type than the parameter's keeps the default.
+            if (preferences)
+                if (const auto found = preferences->FindValue(kChapter, s.setting); found && found->index() == value.index())
+                    value = *found;
+            codec.load(*set, key, value);
         }
         PageNames.push_back(set->name);
         const std::wstring name = set->name;
@@ -590,28 +600,7 @@ void ParameterPages::SaveSettings() const
         if (!set)
             continue;
         const std::wstring key = FullKey(*set, s.suffix);
-        CorvanCore::PreferenceValue v;
-        switch (s.kind) {
-        case Kind::Int:
-            v = set->GetInt(key);
-            break;
-        case Kind::InvertedInt:
-            v = int32_t(set->GetInt(key) == 0 ? 1 : 0);
-            break;
-        case Kind::Text:
-            v = set->GetText(key);
-            break;
-        case Kind::Bool:
-            v = set->GetBool(key);
-            break;
-        case Kind::Float:
-            v = float(set->GetDouble(key));
-            break;
-        case Kind::Units:
-            v = std::wstring(set->GetBool(key) ? L"mm" : L"inch");
-            break;
-        }
-        preferences->SetValue(kChapter, s.setting, v);
+        preferences->SetValue(kChapter, s.setting, CodecOf(s.kind).save(*set, key));
     }
 }
 

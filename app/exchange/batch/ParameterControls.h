@@ -46,6 +46,8 @@ public:
 class MFCWidget : public UIWidget {
 public:
     using UIWidget::UIWidget;
+    void Show(bool on) override { ShowAll(on); }
+    void Enable(bool on) override { EnableAll(on); }
     // Answers whether the command belonged to this wrapper.
     virtual bool OnCommand(UINT id, UINT code) = 0;
     // Width and height of a text in the parent window's font.
@@ -70,8 +72,6 @@ public:
     void Layout() override;
     void Refresh() override;
     void Create() override;
-    void Show(bool on) override { ShowAll(on); }
-    void Enable(bool on) override { EnableAll(on); }
     bool OnCommand(UINT id, UINT code) override;
 
     CButton* button = nullptr;
@@ -83,12 +83,15 @@ public:
     void Layout() override;
     void Refresh() override;
     void Create() override;
-    void Show(bool on) override { ShowAll(on); }
-    void Enable(bool on) override { EnableAll(on); }
     bool OnCommand(UINT id, UINT code) override;
     // Kind 4 shows three decimals (millimetres) or four (inches); others show the text whole.
     static std::wstring Shown(int32_t kind, const std::wstring& value, bool inch);
 
+protected:
+    // The edit of the given text width, then its caption; the rectangle takes the edit's border.
+    void CreateEditAndCaption(int width, DWORD captionStyle);
+
+public:
     CEdit* edit = nullptr;
     CStatic* caption = nullptr;
     CSize border{0, 0};
@@ -111,7 +114,6 @@ public:
     void Refresh() override {}
     void Create() override;
     void Show(bool on) override;
-    void Enable(bool on) override { EnableAll(on); }
     void SetValue(const std::wstring& text, const std::wstring& childKey) override;
     bool OnCommand(UINT id, UINT code) override;
     void AddChild(int32_t kind, const std::wstring& key, const std::wstring& label, const std::wstring& value);
@@ -122,21 +124,16 @@ public:
     std::vector<std::unique_ptr<UIWidget>> children;
 };
 
-class MFCWidgetFileName : public MFCWidget {
+// A read-only edit with its caption, as the text edit, and a browse button.
+class MFCWidgetFileName : public MFCWidgetTextEdit {
 public:
-    using MFCWidget::MFCWidget;
+    using MFCWidgetTextEdit::MFCWidgetTextEdit;
     void Layout() override;
-    void Refresh() override;
     void Create() override;
-    void Show(bool on) override { ShowAll(on); }
-    void Enable(bool on) override { EnableAll(on); }
     bool OnCommand(UINT id, UINT code) override;
 
-    CEdit* edit = nullptr;
-    CStatic* caption = nullptr;
     CButton* browse = nullptr;
     UINT buttonId = 0;
-    CSize border{0, 0};
 };
 
 // The wrapper for a kind; none for a kind outside 1 to 11.

@@ -158,6 +158,32 @@ TEST(BatchRun, OversizedPartsAreRescaledOrRefused)
     EXPECT_NE(rescaled.logText.find(L"rescaled"), std::wstring::npos);
 }
 
+TEST(BatchRun, PartsInTheOtherLengthUnitAreConverted)
+{
+    const struct {
+        float size; // millimetres as read
+        bool inchDocument, on;
+        const wchar_t* message; // null: kept as read
+    } cases[] = {
+        {5, false, true, L"from inches to millimetres"}, {5, false, false, nullptr},   {20, false, true, nullptr},
+        {2000, true, true, L"from millimetres to inches"}, {2000, true, false, nullptr}, {500, true, true, nullptr},
+    };
+    for (const auto& c : cases) {
+        Folder folder;
+        WriteTriangle(folder.root / "p.stl", c.size);
+        RunSettings settings;
+        settings.saveLogFiles = false;
+        settings.inchDocument = c.inchDocument;
+        settings.inchToMm = settings.mmToInch = c.on;
+        const RunOutcome outcome = BatchImport::Run(settings, folder.W("")).Execute({{folder.W("p.stl")}});
+        EXPECT_TRUE(outcome.allSucceeded);
+        const bool converted = outcome.logText.find(L"converted from") != std::wstring::npos;
+        EXPECT_EQ(converted, c.message != nullptr) << c.size << (c.inchDocument ? " inch" : " mm");
+        if (c.message)
+            EXPECT_NE(outcome.logText.find(c.message), std::wstring::npos) << c.size;
+    }
+}
+
 TEST(BatchRun, SummaryCountsHoursPastADay)
 {
     const struct {

@@ -31,14 +31,14 @@ public:
 
 std::wstring Text(const ParameterPages& pages, const wchar_t* set, const wchar_t* suffix)
 {
-    const Corvan::ParametersSet* s = pages.Set(set);
-    const Corvan::IParameter* p = s ? s->BySuffix(suffix) : nullptr;
+    const BatchImport::Corvan::ParametersSet* s = pages.Set(set);
+    const BatchImport::Corvan::IParameter* p = s ? s->BySuffix(suffix) : nullptr;
     return p ? p->GetValue() : L"missing";
 }
 
 bool Enabled(const ParameterPages& pages, const wchar_t* set, const wchar_t* suffix)
 {
-    const Corvan::IParameter* p = pages.Set(set)->BySuffix(suffix);
+    const BatchImport::Corvan::IParameter* p = pages.Set(set)->BySuffix(suffix);
     return p && p->enabled;
 }
 

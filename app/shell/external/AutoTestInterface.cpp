@@ -9,6 +9,7 @@
 #include "model/scene/database/Database.h"
 #include "platform/mfc/CWinApp.h"
 #include "platform/mfc/CWnd.h"
+#include "reports/automation/ApplicationCorvan.h"
 
 const CLSID CLSID_AutoTestInterface = {0x080D85C9, 0xCDD6, 0x43D4, {0x8C, 0x59, 0x88, 0x9E, 0x41, 0x2C, 0x37, 0x28}};
 
@@ -115,7 +116,9 @@ void AutoTestInterface::SetVisible(VARIANT_BOOL visible)
 
 BOOL RegisterAutomationFactories()
 {
-    return COleObjectFactory::RegisterAll();
+    // The application object's programmatic id is served to this process's clients only.
+    const BOOL application = reports::RegisterApplicationCorvan();
+    return COleObjectFactory::RegisterAll() && application;
 }
 
 BOOL UpdateAutomationRegistry(BOOL registering)

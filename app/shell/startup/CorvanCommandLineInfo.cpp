@@ -138,8 +138,11 @@ void CorvanCommandLineInfo::ParseParam(const wchar_t* param, BOOL isFlag, BOOL i
         m_pending = None;
     } else {
         // The framework's own flags (embedding, printing, registration) are its record's,
-        // never a file to open.
-        if (!isFlag)
+        // never a file to open; nor are the printer, driver and port that follow the file
+        // of a print-to, or the program would fail on opening a printer's name.
+        const bool printerPart = m_nShellCommand == FilePrintTo && !m_strFileName.IsEmpty() &&
+                                 (m_strPrinterName.IsEmpty() || m_strDriverName.IsEmpty() || m_strPortName.IsEmpty());
+        if (!isFlag && !printerPart)
             m_files.push_back(Normalised(param));
         m_pending = None;
         CCommandLineInfo::ParseParam(param, isFlag, isLast);

@@ -83,6 +83,16 @@ TEST(CommandLine, KeywordValuesNeverReachTheFramework)
     EXPECT_EQ(std::wstring(info.m_commandFile.GetString()), L"Unregister");
 }
 
+TEST(CommandLine, PrintToKeepsItsPrinterInTheFrameworksRecord)
+{
+    const CorvanCommandLineInfo info = Parse({L"-pt", L"a.stl", L"Office printer", L"driver", L"port"});
+    EXPECT_EQ(info.m_nShellCommand, CCommandLineInfo::FilePrintTo);
+    EXPECT_EQ(std::wstring(info.m_strFileName.GetString()), L"a.stl");
+    EXPECT_EQ(std::wstring(info.m_strPrinterName.GetString()), L"Office printer");
+    EXPECT_EQ(std::wstring(info.m_strDriverName.GetString()), L"driver");
+    EXPECT_EQ(std::wstring(info.m_strPortName.GetString()), L"port");
+}
+
 } // namespace
 
 namespace {
@@ -111,6 +121,11 @@ TEST(CommandLine, HelpUnknownOptionsAndDashedFiles)
         {"a dashed name that exists is a file", {L"-part.stl"}, false, L"", {L"-part.stl"}},
         {"framework flags are neither unknown options nor files", {L"/Embedding", L"-p", L"-dde", L"a.stl"}, false, L"", {L"a.stl"}},
         {"a keyword value is never the help", {L"-command", L"--help"}, false, L"", {}},
+        {"every framework flag, any case, is no file", {L"/embedding", L"-Automation", L"/REGSERVER", L"-Unregserver", L"/pt"},
+         false, L"", {}},
+        {"a print-to's printer, driver and port are no files",
+         {L"/pt", L"a.stl", L"Office printer", L"driver", L"port", L"b.stl"}, false, L"", {L"a.stl", L"b.stl"}},
+        {"a print's file is the file", {L"-p", L"a.stl", L"b.stl"}, false, L"", {L"a.stl", L"b.stl"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -9,6 +9,7 @@
 #include "tooling/quotation/NumberText.h"
 #include "tooling/quotation/QuotationPrompts.h"
 #include "tooling/quotation/TextRules.h"
+#include "ui/preferences/PricoraChapters.h"
 
 namespace quotation {
 
@@ -29,6 +30,12 @@ int32_t CalcTruncateToInt(double value)
     if (std::isnan(value))
         return 0;
     return int32_t(std::trunc(std::clamp(value, double(INT32_MIN), double(INT32_MAX))));
+}
+
+bool TuningDataWritable()
+{
+    const CPreferencesRPPricora* pricora = CurrentPricoraPreferences();
+    return !pricora || !pricora->tuningParameters || pricora->tuningParameters->EditingAllowed();
 }
 
 } // namespace quotation

@@ -157,4 +157,9 @@ CPricoraTuningParameters StandardTechnology(unsigned nameId,
 // Truncated toward zero, clamped to the 32-bit range; not a number gives 0.
 int32_t CalcTruncateToInt(double value);
 
+// Whether this user may change the tuning data (technologies and custom tuned tags): the
+// private file, or the shared one with write access. Without preferences the private file
+// is meant, as the preferences' defaults say.
+bool TuningDataWritable();
+
 } // namespace quotation

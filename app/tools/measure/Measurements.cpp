@@ -244,6 +244,12 @@ RPMeasurement* MakeBoundingBoxMeasurement(IMeasurementFeature& feature)
     return measurement;
 }
 
+void EnsureBoundingBoxAnnotationFlag(RPMeasurement& measurement)
+{
+    if (measurement.kind == MeasurementKind::BoundingBox && measurement.boxAxis == 0)
+        measurement.boxAxis = 1;
+}
+
 std::vector<RPMeasurement*> MeasurementsOf(const CorvanCore::Part& part, CorvanCore::DataSet& set)
 {
     std::vector<RPMeasurement*> out;

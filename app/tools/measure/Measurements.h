@@ -49,6 +49,9 @@ struct MeasurementCache {
 IMeasurementFeature* MakeBoundingBoxFeature(CorvanCore::Part& part);
 // A bounding-box measurement on the feature, its extents the feature's box.
 RPMeasurement* MakeBoundingBoxMeasurement(IMeasurementFeature& feature);
+// A bounding box not yet compared with the real part starts on its X axis; any other
+// measurement, and a box already in hand, stays as it is.
+void EnsureBoundingBoxAnnotationFlag(RPMeasurement& measurement);
 // The measurements of the data set whose features lie on the part.
 std::vector<RPMeasurement*> MeasurementsOf(const CorvanCore::Part& part, CorvanCore::DataSet& set);
 // Measurements that follow one part (deleted, copied or saved with it) and those tied to

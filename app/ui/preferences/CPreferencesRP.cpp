@@ -5,6 +5,7 @@
 #include "ui/preferences/MouseModeShortcutChapters.h"
 #include "ui/preferences/NestingChapters.h"
 #include "ui/preferences/PricoraChapters.h"
+#include "ui/preferences/TalbrookChapter.h"
 
 namespace {
 CPreferencesRP* g_root = nullptr;
@@ -43,8 +44,9 @@ CPreferencesRP::CPreferencesRP() : CPreferenceRoot(L"preferences")
     AddChapter(empty(L"Ordrix_Module"));
     AddChapter(MakeModuleSettingsChapter());
     AddChapter(std::make_unique<CPreferencesRPCorvanLite>());
-    for (const wchar_t* tag : {L"Pylonix", L"Quenly", L"talbrook_machines"})
+    for (const wchar_t* tag : {L"Pylonix", L"Quenly"})
         AddChapter(empty(tag));
+    AddChapter(std::make_unique<CPreferencesRPTalbrook>());
     AddChapter(std::make_unique<CPreferencesRPEOS>());
     // Made before any file is read, so that a file's mode shortcuts find their list.
     EnsureModeShortcutList(*this);

@@ -18,6 +18,7 @@
 #include "ui/preferences/pages/FolderPages.h"
 #include "ui/preferences/PreferenceLookup.h"
 #include "ui/preferences/pages/PreferencesPageRPQuality.h"
+#include "ui/preferences/pages/TalbrookMachinesPage.h"
 #include "ui/preferences/pages/UnitSnappingPages.h"
 #include "ui/preferences/pages/ViewPages.h"
 #include "ui/preferences/PreferencePageBase.h"
@@ -36,6 +37,7 @@ const PageEntry kPages[] = {
     {36244, 0},     {36275, 36244}, {36265, 36244}, {36395, 0},     {41432, 36395}, {36251, 0},
     {36252, 36251}, {37444, 36252}, {36256, 36252}, {36258, 36252}, {37458, 36252}, {7106, 36251},  {36260, 36251}, {36280, 0},
     {36281, 36280}, {36245, 36281}, {36247, 36280}, {1656, 36244},  {1760, 36281},
+    {CPreferencesPageRPTalbrookMachines::kCaption, 36280},
 };
 
 CString Text(UINT id)
@@ -170,6 +172,8 @@ IPreferencesPage* MakePreferencePage(UINT caption)
         return new CPreferencesPageRPWireframe;
     case 36259:
         return new CPreferencesPageRPLighting;
+    case CPreferencesPageRPTalbrookMachines::kCaption:
+        return new CPreferencesPageRPTalbrookMachines;
     default:
         return nullptr;
     }

@@ -10,7 +10,10 @@ void FitLayoutToPage(CDockToolPage& page, CGridLayout& layout)
         return;
     CRect client;
     page.GetClientRect(&client);
-    client.bottom = client.top + page.GetHeight() - CDialogBarEx::ConvertDialogHeightToPixels(35);
+    // The box may not have moved the page yet: its height less what the box keeps around it.
+    const CDockToolBox* box = page.GetParentToolBox();
+    client.bottom = client.top + page.GetHeight() -
+                    (box ? box->GetPageMargins().cy : CDialogBarEx::ConvertDialogHeightToPixels(35));
     client.DeflateRect(1, 1);
     layout.GetRoot()->Resize(client, true);
     layout.PositionControls();

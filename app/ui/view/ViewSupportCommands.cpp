@@ -5,6 +5,7 @@
 // delegated commands.
 #include <map>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "document/commands/CommandReasons.h"
@@ -41,15 +42,27 @@ CorvanCore::Application* App() { return CorvanCore::Application::Instance(); }
 
 void Nothing(CCmdTarget& target) { ViewOf(target); }
 
-// Support generation needs a selected part and a machine with a platform.
-void UpdatePartsAndMachine(CCmdTarget& target, CCmdUI& ui)
+// Support generation needs a selected part and a machine with a platform; `pending` names
+// what is missing for a command no tool takes yet (kept greyed, this reason after the others).
+void EnableWithPartsAndMachine(CCmdTarget& target, CCmdUI& ui, const wchar_t* pending)
 {
     CCorvanView& view = ViewOf(target);
     CorvanCore::Application* application = App();
     MachineLayer::IMachine* machine = application ? MachineLayer::GetActiveMachine(application->GetDatabase()) : nullptr;
     EnableCommand(ui, {{HasParts(view.GetDataSet(), true), CommandReason::kNoPart},
                        {machine != nullptr, CommandReason::kNoMachine},
-                       {machine && MachineLayer::GetPlatformArea(machine) > 0, L"the machine has no platform"}});
+                       {machine && MachineLayer::GetPlatformArea(machine) > 0, L"the machine has no platform"},
+                       {pending == nullptr, pending}});
+}
+
+void UpdatePartsAndMachine(CCmdTarget& target, CCmdUI& ui) { EnableWithPartsAndMachine(target, ui, nullptr); }
+
+// Nothing generates supports automatically yet: with parts and a machine the commands would
+// be clickable and silent.
+void UpdateAutomaticGeneration(CCmdTarget& target, CCmdUI& ui)
+{
+    static const std::wstring pending = CommandReason::Pending(L"automatic support generation");
+    EnableWithPartsAndMachine(target, ui, pending.c_str());
 }
 
 void UpdateWithParts(CCmdTarget& target, CCmdUI& ui) { Enable(ui, HasParts(ViewOf(target).GetDataSet())); }
@@ -370,7 +383,7 @@ void CCorvanView::RegisterSupportCommands(MFCA::CmdMessageDispatcher& commands, 
     Registrar r{commands};
     for (UINT id : {32990u, 33092u, 41453u}) {
         r.Forwarded(id);
-        r.Update(id, &UpdatePartsAndMachine);
+        r.Update(id, id == 41453u ? &UpdatePartsAndMachine : &UpdateAutomaticGeneration);
     }
     r.Both(38252, &Nothing, &UpdatePartsAndMachine);
     r.Command(33023, &ExitSupport);

@@ -740,9 +740,14 @@ void MButtonMenu::_DRAW_TEXT(bool pressed, CDC* dc)
 {
     if (m_layout == 1)
         return;
-    SetWindowText(m_current.m_caption);
+    // Only a change is written: a button's new text asks for a repaint, and one asked for
+    // on every paint kept the button repainting for as long as it was shown.
     CString text;
     GetWindowText(text);
+    if (text != m_current.m_caption) {
+        SetWindowText(m_current.m_caption);
+        GetWindowText(text);
+    }
     if (text.GetLength() > 80)
         text = text.Left(80);
     CRect r = m_caption_rect;

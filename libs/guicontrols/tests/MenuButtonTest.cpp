@@ -2,6 +2,7 @@
 // pop-ups, stepping and removing the current item.
 #include <gtest/gtest.h>
 
+#include <utility>
 #include <vector>
 
 #include "GuiTestSupport.h"
@@ -166,5 +167,53 @@ TEST_F(MenuButtonTest, TextAlignmentBits)
         MButtonMenu button;
         button.SetTextAlign(c.bits);
         EXPECT_EQ(button.GetTextAlign(), c.expected) << c.bits;
+    }
+}
+
+namespace {
+
+// Counts the paints it is given.
+class CountingMenuButton : public MButtonMenu {
+public:
+    int paints = 0;
+
+protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message == WM_PAINT)
+            ++paints;
+        return MButtonMenu::WindowProc(message, wParam, lParam);
+    }
+};
+
+} // namespace
+
+// An idle button is painted once and then left alone, whatever window it was made from: a
+// push button repaints when its text is set, so drawing the caption must not set it again.
+TEST_F(MenuButtonTest, AnIdleButtonIsNotRepaintedOverAndOver)
+{
+    const std::pair<const wchar_t*, const char*> classes[] = {{L"MButtonMenu", "its own class"},
+                                                             {L"Button", "a push button"}};
+    for (const auto& [windowClass, name] : classes) {
+        SCOPED_TRACE(name);
+        CountingMenuButton button; // registers its class
+        CreateWindowExW(0, windowClass, L"", WS_CHILD | WS_VISIBLE, 10, 10, 60, 20, m_parent.m_hWnd,
+                        reinterpret_cast<HMENU>(INT_PTR(401)), nullptr, nullptr);
+        ASSERT_EQ(button.INIT(&m_parent, 401), 1);
+        button.ADD_ITEM(10, 1, 0, L"First");
+        button.SET_FIRST_ITEM();
+        hvn::win::PumpMessages(); // the first paint
+        button.Invalidate(FALSE); // as a dialog shown over it, once
+        button.paints = 0;
+        const DWORD start = GetTickCount();
+        while (GetTickCount() - start < 1000) { // as a modal loop reads: one message at a time
+            MSG msg;
+            if (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
+                DispatchMessageW(&msg);
+            else
+                Sleep(5);
+        }
+        EXPECT_EQ(button.paints, 1) << "paints in one idle second";
+        button.DestroyWindow();
     }
 }

@@ -427,7 +427,7 @@ void XMLCharHandlerElement(void* root, const char* text, int length)
     });
 }
 
-void XMLStartHandlerCollection(void* root, const char*, const char**)
+void XMLStartHandlerCollection(void* root, const char* name, const char**)
 {
     Guarded(root, [&](CPreferenceRoot::LoadState& s) {
         s.text.clear();
@@ -435,7 +435,7 @@ void XMLStartHandlerCollection(void* root, const char*, const char**)
         if (!collection)
             return;
         if (CPreferenceItem* item = collection->CreateItem())
-            Push(s, item->GetTag(), item);
+            Push(s, Name(name), item);
     });
 }
 

@@ -1,5 +1,6 @@
 // The list view and the header control, and the label editor they share with the tree.
 #include <algorithm>
+#include <cstdlib>
 #include <map>
 #include <memory>
 
@@ -7,6 +8,7 @@
 #include "platform/win/controls/ControlPaint.h"
 #include "platform/win/controls/ControlSupport.h"
 #include "platform/win/gdi/Gdi.h"
+#include "platform/win/system/SystemFacts.h"
 #include "platform/win/window/Input.h"
 #include "platform/win/controls/LabelEdit.h"
 
@@ -243,8 +245,18 @@ void PaintHeader(HWND hwnd, HeaderData& d, HDC dc)
         FillSolid(dc, RECT{r.right - 1, r.top + 2, r.right, r.bottom - 2}, GetSysColor(COLOR_BTNSHADOW));
         UINT format = DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS | DT_NOPREFIX;
         format |= (item.fmt & HDF_CENTER) ? DT_CENTER : (item.fmt & HDF_RIGHT) ? DT_RIGHT : DT_LEFT;
-        DrawLabel(dc, item.text, RECT{r.left + 6, r.top, r.right - 6, r.bottom}, format, enabled,
-                  GetSysColor(COLOR_BTNTEXT));
+        RECT label{r.left + 6, r.top, r.right - 6, r.bottom};
+        // The item's image of the header's list, vertically centred, before the text or, for
+        // a right-aligned item with no text, at the right.
+        int cx = 0, cy = 0;
+        if ((item.fmt & HDF_IMAGE) && d.images && item.image >= 0 && item.image < ImageList_GetImageCount(d.images) &&
+            ImageList_GetIconSize(d.images, &cx, &cy)) {
+            const int x = (item.fmt & HDF_RIGHT) && item.text.empty() ? label.right - cx : label.left;
+            ImageList_Draw(d.images, item.image, dc, x, (r.top + r.bottom - cy) / 2, ILD_TRANSPARENT);
+            if (x == label.left)
+                label.left += cx + 3;
+        }
+        DrawLabel(dc, item.text, label, format, enabled, GetSysColor(COLOR_BTNTEXT));
     }
     FillSolid(dc, RECT{client.left, client.bottom - 1, client.right, client.bottom}, GetSysColor(COLOR_BTNSHADOW));
     SelectObject(dc, oldFont);
@@ -507,6 +519,10 @@ struct ListViewData : ControlBase {
     COLORREF bk = 0x00FFFFFF, text = 0, textBk = 0x00FFFFFF;
     UINT callbackMask = 0;
     int pressedItem = -2; // -2: no press in progress
+    POINT pressedAt{0, 0};
+    // A plain press on a row of a multiple selection keeps the others selected until the
+    // button goes up without a drag, so that the whole selection can be dragged.
+    int deferredSingle = -1;
     InnerScrollBar bar;
 };
 
@@ -924,6 +940,14 @@ int PerPage(HWND hwnd, const ListViewData& d)
     return std::max(1, (static_cast<int>(client.bottom) - HeaderBand(hwnd, d)) / RowHeight(d));
 }
 
+int SelectedRows(HWND hwnd, const ListViewData& d)
+{
+    int n = 0;
+    for (int i = 0; i < Count(hwnd, d); ++i)
+        n += (StateOf(hwnd, d, i) & LVIS_SELECTED) ? 1 : 0;
+    return n;
+}
+
 bool ListBarShown(HWND hwnd, const ListViewData& d)
 {
     return Count(hwnd, d) > PerPage(hwnd, d);
@@ -1295,12 +1319,8 @@ LRESULT ListViewProc(HWND hwnd, ListViewData& d, UINT message, WPARAM wParam, LP
     case LVM_GETITEMSTATE:
         return index >= 0 && index < Count(hwnd, d) ? StateOf(hwnd, d, static_cast<int>(index)) & static_cast<UINT>(lParam)
                                                     : 0;
-    case LVM_GETSELECTEDCOUNT: {
-        int n = 0;
-        for (int i = 0; i < Count(hwnd, d); ++i)
-            n += (StateOf(hwnd, d, i) & LVIS_SELECTED) ? 1 : 0;
-        return n;
-    }
+    case LVM_GETSELECTEDCOUNT:
+        return SelectedRows(hwnd, d);
     case LVM_GETNEXTITEM: {
         const UINT flags = LOWORD(lParam);
         const UINT want = flags & (LVNI_FOCUSED | LVNI_SELECTED | LVNI_CUT | LVNI_DROPHILITED);
@@ -1581,6 +1601,19 @@ LRESULT ListViewProc(HWND hwnd, ListViewData& d, UINT message, WPARAM wParam, LP
     case WM_MOUSEMOVE: {
         const POINT pt{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
         d.bar.Drag(ListBarArea(hwnd, d), ListViewScroll(hwnd, d), pt, [&](int top) { ScrollListViewTo(hwnd, d, top); });
+        // A press on a row that moves beyond the drag distance starts dragging that row.
+        if (d.pressedItem >= 0 && (wParam & MK_LBUTTON) && GetCapture() == hwnd &&
+            (std::abs(pt.x - d.pressedAt.x) > GetSystemMetrics(SM_CXDRAG) ||
+             std::abs(pt.y - d.pressedAt.y) > GetSystemMetrics(SM_CYDRAG))) {
+            const int item = d.pressedItem;
+            d.pressedItem = -2;
+            d.deferredSingle = -1;
+            NMLISTVIEW nm{};
+            nm.iItem = item;
+            nm.ptAction = d.pressedAt;
+            NotifyParent(hwnd, nm.hdr, LVN_BEGINDRAG);
+            return 0;
+        }
         // One-click lists track the item under the pointer: it is drawn hot and shows the hand.
         if (d.exStyle & LVS_EX_ONECLICKACTIVATE) {
             UINT flags = 0;
@@ -1647,6 +1680,10 @@ LRESULT ListViewProc(HWND hwnd, ListViewData& d, UINT message, WPARAM wParam, LP
                     ChangeState(hwnd, d, k, LVIS_SELECTED, LVIS_SELECTED, pt);
             SetItemState(hwnd, d, i, LVIS_FOCUSED, LVIS_FOCUSED, pt);
             d.selectionMark = mark;
+        } else if (message == WM_LBUTTONDOWN && !single && (StateOf(hwnd, d, i) & LVIS_SELECTED) &&
+                   SelectedRows(hwnd, d) > 1) {
+            SetItemState(hwnd, d, i, LVIS_FOCUSED, LVIS_FOCUSED, pt);
+            d.deferredSingle = i;
         } else {
             // The others lose their selection first, then the item is selected and focused.
             for (int k = 0; k < Count(hwnd, d); ++k)
@@ -1655,6 +1692,7 @@ LRESULT ListViewProc(HWND hwnd, ListViewData& d, UINT message, WPARAM wParam, LP
             SetItemState(hwnd, d, i, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED, pt);
         }
         d.pressedItem = i;
+        d.pressedAt = pt;
         if (message == WM_RBUTTONDOWN)
             NotifyItemActivate(hwnd, NM_RCLICK, i, sub, pt);
         else
@@ -1670,6 +1708,15 @@ LRESULT ListViewProc(HWND hwnd, ListViewData& d, UINT message, WPARAM wParam, LP
         UINT flags = 0;
         int sub = 0;
         const int i = HitTest(hwnd, d, pt, flags, sub);
+        if (d.deferredSingle >= 0 && d.deferredSingle == d.pressedItem) {
+            // No drag came of the press: the row alone stays selected.
+            const int only = d.deferredSingle;
+            for (int k = 0; k < Count(hwnd, d); ++k)
+                if (k != only && (StateOf(hwnd, d, k) & LVIS_SELECTED))
+                    ChangeState(hwnd, d, k, 0, LVIS_SELECTED, pt);
+            SetItemState(hwnd, d, only, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED, pt);
+        }
+        d.deferredSingle = -1;
         if (d.pressedItem != -2) {
             NotifyItemActivate(hwnd, NM_CLICK, i, sub, pt);
             if (i >= 0 && i == d.pressedItem && (d.exStyle & LVS_EX_ONECLICKACTIVATE))

@@ -379,8 +379,19 @@ bool TakeMessage(ThreadQueue& queue, MSG* msg, HWND filter, UINT first, UINT las
     if (served)
         display->Pump();
     HandleSent(queue);
-    bool got = TakePosted(queue, msg, filter, first, last, remove) ||
-               TakeInput(queue, msg, filter, first, last, remove) || TakePaint(queue, msg, filter, first, last);
+    bool got = TakePosted(queue, msg, filter, first, last, remove) || TakeInput(queue, msg, filter, first, last, remove);
+    if (!got) {
+        // Paints and timers both wait for an otherwise empty queue. Right after a paint a due
+        // timer goes first, so a window that is invalid again after every paint (or many that
+        // invalidate each other) cannot keep the thread's timers from ever firing.
+        bool paintedLast = false;
+        {
+            std::lock_guard<std::mutex> lock(System().mutex);
+            paintedLast = queue.lastMessage.message == WM_PAINT;
+        }
+        got = (paintedLast && TakeTimer(queue, msg, filter, first, last, remove)) ||
+              TakePaint(queue, msg, filter, first, last);
+    }
     if (!got) {
         // Only timers and hovering are left: what was drawn shows before them, so that a
         // timer that is always due again (its handler slower than its period) never keeps

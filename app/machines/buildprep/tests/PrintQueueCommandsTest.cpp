@@ -67,6 +67,10 @@ protected:
         if (frame.GetSafeHwnd())
             frame.DestroyWindow();
         app.m_pMainWnd = nullptr;
+        // Destroying the main window asks the thread to end; the cases after this one run on it.
+        MSG quit;
+        while (PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
+        }
         printer.reset();
         AfxSetResourceHandle(nullptr);
         CoUninitialize();

@@ -595,23 +595,29 @@ bool FileReader::Read(const std::wstring& path)
             error = L"No temporary file could be made for the archive's entry.";
             return false;
         }
-        MZipFile entry = archive.FileOpenRead(info.name);
         std::vector<unsigned char> buffer(1 << 20);
         uint64_t total = 0;
         bool inflated = true;
-        for (;;) {
-            const int got = archive.FileExtractBuffer(entry, buffer.data(), unsigned(buffer.size()));
-            if (got < 0) {
-                inflated = false;
-                break;
+        // The archive reports an entry it cannot open or inflate (damaged data) by throwing.
+        MZipFile entry;
+        try {
+            entry = archive.FileOpenRead(info.name);
+            for (;;) {
+                const int got = archive.FileExtractBuffer(entry, buffer.data(), unsigned(buffer.size()));
+                if (got < 0) {
+                    inflated = false;
+                    break;
+                }
+                if (got == 0)
+                    break;
+                total += uint64_t(got);
+                if (total > maxEntryBytes || !AmfWriteAll(extracted->Handle(), buffer.data(), size_t(got))) {
+                    inflated = false;
+                    break;
+                }
             }
-            if (got == 0)
-                break;
-            total += uint64_t(got);
-            if (total > maxEntryBytes || !AmfWriteAll(extracted->Handle(), buffer.data(), size_t(got))) {
-                inflated = false;
-                break;
-            }
+        } catch (const MZipArchiveError::MGeneric&) {
+            inflated = false;
         }
         archive.FileCloseRead(entry);
         archive.CloseArchive();

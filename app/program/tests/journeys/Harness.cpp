@@ -550,11 +550,15 @@ std::string Harness::DescriptionText()
 }
 
 Described Harness::WaitForThing(const std::string& what, const std::string& kind,
-                                const std::map<std::string, std::string>& fields, double seconds)
+                                const std::map<std::string, std::string>& fields, double seconds,
+                                const Rect* within)
 {
     Described found;
     const auto matches = [&](const Described& d) {
         if (d.kind != kind)
+            return false;
+        if (within && (d.CentreX() < within->x || d.CentreX() >= within->x + within->width ||
+                       d.CentreY() < within->y || d.CentreY() >= within->y + within->height))
             return false;
         for (const auto& [key, value] : fields) {
             // "name" is the text's first column whole, "text" any part of the text.

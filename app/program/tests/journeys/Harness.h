@@ -123,9 +123,10 @@ public:
     std::vector<Described> Describe() { return ParseDescription(DescriptionText()); }
     // The first thing of the kind whose fields hold every given value ("text" matches a
     // part of the text, "name" the text's first column); waited for. `what` names it in
-    // the failure.
+    // the failure. With `within`, only a thing whose centre lies inside it (a dialog's rectangle).
     Described WaitForThing(const std::string& what, const std::string& kind,
-                           const std::map<std::string, std::string>& fields, double seconds = 10);
+                           const std::map<std::string, std::string>& fields, double seconds = 10,
+                           const Rect* within = nullptr);
     // The newest session log, as UTF-8 (empty when there is none).
     std::string SessionLog();
     bool Running() const { return program_ > 0; }

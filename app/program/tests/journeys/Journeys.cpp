@@ -7,11 +7,14 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "Harness.h"
 
@@ -27,7 +30,11 @@ struct Expected {
     const char* owner;
 };
 constexpr Expected kExpectedToFail[] = {
-    {"f", 2, "Supports in the 3D view: Modules > Support > Enter generate is greyed without a machine (the part list, where the part lies, has none)"},
+    {"f", 7, "Supports in the 3D view: nothing generates supports automatically, Enter generate is greyed "
+             "(\"pending: automatic support generation\")"},
+    {"g", 7, "Build preparation modules: no bar or menu of the desktop edition slices a platform or opens the slice "
+             "viewer (Tools.Slice.All and Tools.Slice.Preview are in none); the CLI export after it belongs to "
+             "Platform export with its dialog and test harness"},
 };
 
 void PrintTable()
@@ -268,10 +275,24 @@ constexpr int kTranslate = 3, kRotate = 4;
 // The Edit menu's entries below Undo.
 constexpr int kRedo = 1;
 
-// Apply at the dialog's bottom left, then Escape closes the dialog: the view shows the change.
+// A button of the dialog by its caption, where the program says it lies; waited for until
+// it is enabled.
+Described DialogButton(Harness& h, const TopWindow& dialog, const std::string& caption)
+{
+    Described button;
+    h.WaitFor("the dialog \"" + dialog.name + "\" shows no enabled " + caption + " button", [&] {
+        button = h.WaitForThing("the dialog \"" + dialog.name + "\" has no " + caption + " button", "window",
+                                {{"class", "Button"}, {"name", caption}}, 10, &dialog.rect);
+        return !button.Has("disabled");
+    });
+    return button;
+}
+
+// Apply, then Escape closes the dialog: the view shows the change.
 void ApplyAndClose(Harness& h, const TopWindow& dialog, const std::string& title)
 {
-    h.Click(dialog.rect.x + 45, dialog.rect.y + dialog.rect.height - 20);
+    const Described apply = DialogButton(h, dialog, "Apply");
+    h.Click(apply.CentreX(), apply.CentreY());
     h.Key("Escape");
     h.WaitUntilGone(title);
 }
@@ -354,23 +375,26 @@ TEST(Journeys, c_repair)
         });
         h.Step("the fix wizard (F6) fills the hole", [&] {
             // Tools > Automatic fix > Auto fix holes fills only the borders marked before;
-            // the wizard's Holes page fills them all. Its places are the dialog's layout:
-            // the page list on the left, Fix under the page's counts, Close at the foot.
+            // the wizard's Holes page fills them all.
             const Image before = h.Screen();
             h.FocusMain();
             h.Key("F6");
             TopWindow wizard = h.WaitForWindow("Fix Wizard");
             WaitUntilDrawn(h, before, wizard);
-            h.Click(wizard.rect.x + 50, wizard.rect.y + 139);
+            const Described holes = h.WaitForThing("the wizard lists no Holes page", "item", {{"name", "Holes"}}, 10,
+                                                   &wizard.rect);
+            h.Click(holes.CentreX(), holes.CentreY());
             wizard = h.WaitForWindow("> Holes");
             h.Settled(h.Main().rect);
-            h.Click(wizard.rect.x + 242, wizard.rect.y + 223);
+            const Described fix = DialogButton(h, wizard, "Fix");
+            h.Click(fix.CentreX(), fix.CentreY());
             h.WaitFor("the log tells of no hole filling", [&] {
                 const std::string log = h.SessionLog();
                 const std::size_t at = log.find("Hole Filling");
                 return at != std::string::npos && log.find("Succeeded", at) != std::string::npos;
             });
-            h.Click(wizard.rect.x + 354, wizard.rect.y + 476);
+            const Described close = DialogButton(h, wizard, "Close");
+            h.Click(close.CentreX(), close.CentreY());
             h.WaitUntilGone("Fix Wizard");
             int left = 0;
             if (!h.Poll([&] { return (left = YellowPixels(h.Shot(area))) == 0; }))
@@ -447,50 +471,63 @@ void ChooseListedMachine(Harness& h)
     h.WaitUntilGone("Select machine");
 }
 
+// The part brought onto a new platform of data/'s machine: the machine installed, the
+// program started with the part (it lies on the part list, which has no machine), the
+// Platform step's New with the machine, then the Parts step's Import. Gives the picture of
+// the platform with the part, where the view lies in `area` and the part's box in it in `partBox`.
+Image PartOnPlatform(Harness& h, Rect& area, Rect* partBox = nullptr, const std::string& fixture = "cube.stl")
+{
+    h.Step("the machine is in the user's machine folder", [&] { InstallMachine(h); });
+    StartWith(h, fixture);
+    area = WholeView(h.Main());
+    const Image before = h.Settled(area);
+    h.Step("the step bar's Platform step shows its tools", [&] {
+        const Described step = EnabledButton(h, "the step bar's Platform step", kPlatformStep);
+        h.Click(step.CentreX(), step.CentreY());
+        EnabledButton(h, "the Platform step's New", kNewPlatform);
+    });
+    h.Step("New lists the machine", [&] { OpenMachineList(h, EnabledButton(h, "New", kNewPlatform)); });
+    Image platform;
+    h.Step("choosing it and OK draw the new platform", [&] {
+        ChooseListedMachine(h);
+        h.WaitForThing("the new platform's part list does not name the machine", "window",
+                       {{"text", "Machine: Journey printer"}});
+        h.WaitFor("the view does not change", [&] { return DifferentShare(before, h.Shot(area)) > 0.05; });
+        platform = h.Settled(area);
+    });
+    h.Step("the Parts step's Import puts the part on the platform", [&] {
+        const Described step = EnabledButton(h, "the step bar's Parts step", kPartsStep);
+        h.Click(step.CentreX(), step.CentreY());
+        const Described import = EnabledButton(h, "the Parts step's Import", kImportButton);
+        const Image screen = h.Screen();
+        h.Click(import.CentreX(), import.CentreY());
+        const TopWindow dialog = h.WaitForWindow("Import");
+        WaitUntilDrawn(h, screen, dialog);
+        h.MoveTo(dialog.rect.x + dialog.rect.width / 2, dialog.rect.y + dialog.rect.height / 2);
+        const Described item = ListsFiles(h, h.Fixtures(), {fixture});
+        h.DoubleClick(item.CentreX(), item.CentreY());
+        h.WaitUntilGone("Import");
+        h.WaitForThing("the platform's part list does not count the part", "window", {{"text", "1 parts"}});
+        h.WaitFor("the view does not change", [&] { return DifferentShare(platform, h.Shot(area)) > 0.001; });
+        const Image withPart = h.Settled(area);
+        // The part on a platform takes the platform's part colour: what changed is it.
+        const Rect part = ChangedBox(platform, withPart);
+        if (part.width < 10 || part.height < 10)
+            h.Fail("the part is not drawn on the platform");
+        if (partBox)
+            *partBox = part;
+        platform = withPart;
+    });
+    return platform;
+}
+
 // The machine changes on a platform, not on the part list (the main data set): a new
 // platform takes the machine first, then Change machine works on it.
 TEST(Journeys, e_machine)
 {
     RunJourney("e", [](Harness& h) {
-        h.Step("the machine is in the user's machine folder", [&] { InstallMachine(h); });
-        StartWith(h, "cube.stl");
-        const Rect area = WholeView(h.Main());
-        const Image before = h.Settled(area);
-        h.Step("the step bar's Platform step shows its tools", [&] {
-            const Described step = EnabledButton(h, "the step bar's Platform step", kPlatformStep);
-            h.Click(step.CentreX(), step.CentreY());
-            EnabledButton(h, "the Platform step's New", kNewPlatform);
-        });
-        h.Step("New lists the machine", [&] { OpenMachineList(h, EnabledButton(h, "New", kNewPlatform)); });
-        Image platform;
-        h.Step("choosing it and OK draw the new platform", [&] {
-            ChooseListedMachine(h);
-            h.WaitForThing("the new platform's part list does not name the machine", "window",
-                           {{"text", "Machine: Journey printer"}});
-            h.WaitFor("the view does not change", [&] { return DifferentShare(before, h.Shot(area)) > 0.05; });
-            platform = h.Settled(area);
-        });
-        h.Step("the Parts step's Import puts the part on the platform", [&] {
-            const Described step = EnabledButton(h, "the step bar's Parts step", kPartsStep);
-            h.Click(step.CentreX(), step.CentreY());
-            const Described import = EnabledButton(h, "the Parts step's Import", kImportButton);
-            const Image screen = h.Screen();
-            h.Click(import.CentreX(), import.CentreY());
-            const TopWindow dialog = h.WaitForWindow("Import");
-            WaitUntilDrawn(h, screen, dialog);
-            h.MoveTo(dialog.rect.x + dialog.rect.width / 2, dialog.rect.y + dialog.rect.height / 2);
-            const Described item = ListsFiles(h, h.Fixtures(), {"cube.stl"});
-            h.DoubleClick(item.CentreX(), item.CentreY());
-            h.WaitUntilGone("Import");
-            h.WaitForThing("the platform's part list does not count the part", "window", {{"text", "1 parts"}});
-            h.WaitFor("the view does not change", [&] { return DifferentShare(platform, h.Shot(area)) > 0.001; });
-            const Image withPart = h.Settled(area);
-            // The part on a platform takes the platform's part colour: what changed is it.
-            const Rect part = ChangedBox(platform, withPart);
-            if (part.width < 10 || part.height < 10)
-                h.Fail("the part is not drawn on the platform");
-            platform = withPart;
-        });
+        Rect area;
+        const Image platform = PartOnPlatform(h, area);
         h.Step("Change machine on the platform lists the machine", [&] {
             OpenMachineList(h, EnabledButton(h, "Change machine", kChangeMachine));
         });
@@ -583,20 +620,166 @@ TEST(Journeys, b_information)
     });
 }
 
+// The entries of the managed menus are drawn by the program: the description gives their
+// places and states but neither their texts nor their commands' ids. An entry of the open
+// sub-menu (level 1), by its place counted from 0, waited for.
+Described SubMenuEntry(Harness& h, const std::string& what, int index)
+{
+    return h.WaitForThing("the open sub-menu has no " + what, "menu-item",
+                          {{"level", "1"}, {"index", std::to_string(index)}});
+}
+
 TEST(Journeys, f_supports)
 {
     RunJourney("f", [](Harness& h) {
-        StartWith(h, "cube.stl");
-        const Rect area = WholeView(h.Main());
-        const Image before = h.Settled(area);
+        // The generation wants a machine: the part goes onto a platform first.
+        Rect area, part;
+        const Image before = PartOnPlatform(h, area, &part);
         h.Step("Modules > Support > Enter generate draws supports under the part", [&] {
             OpenMenu(h, "Alt+M");
             ChooseEntry(h, 0); // Support: its sub-menu opens on Enter generate
-            ChooseEntry(h, 0);
+            const Described entry = SubMenuEntry(h, "Enter generate", 0);
+            if (entry.Has("grayed")) {
+                h.Key("Escape");
+                h.Key("Escape");
+                h.Fail("Enter generate is greyed");
+            }
+            h.Key("Return");
             h.WaitFor("the view does not change", [&] { return DifferentShare(before, h.Shot(area)) > 0.01; });
-            const Rect part = PartBox(before), now = PartBox(h.Settled(area));
+            const Rect now = ChangedBox(before, h.Settled(area));
             if (now.y + now.height <= part.y + part.height)
                 h.Fail("nothing is drawn under the part");
+        });
+        h.Step("exit without saving", [&] { h.ExitProgram(true); });
+    });
+}
+
+// The layer heights of a CLI file in millimetres, ASCII or binary (short or long commands);
+// empty with `why` set when it does not parse.
+std::vector<double> CliLayerHeights(const std::string& path, std::string& why)
+{
+    std::ifstream in(path, std::ios::binary);
+    const std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::size_t end = data.find("$$HEADEREND");
+    if (data.find("$$HEADERSTART") == std::string::npos || end == std::string::npos) {
+        why = "no header";
+        return {};
+    }
+    const std::string header = data.substr(0, end);
+    double units = 1;
+    if (const std::size_t u = header.find("$$UNITS/"); u != std::string::npos)
+        units = std::atof(header.c_str() + u + 8);
+    std::vector<double> heights;
+    if (header.find("$$BINARY") == std::string::npos) {
+        for (std::size_t at = data.find("$$LAYER/", end); at != std::string::npos; at = data.find("$$LAYER/", at + 1))
+            heights.push_back(std::atof(data.c_str() + at + 8) * units);
+        if (heights.empty())
+            why = "no layers";
+        return heights;
+    }
+    // Binary: 16-bit command codes, then their operands.
+    std::size_t at = end + 11;
+    while (at < data.size() && (data[at] == '\r' || data[at] == '\n'))
+        ++at;
+    const auto take = [&](std::size_t n, void* into) {
+        if (at + n > data.size())
+            return false;
+        std::memcpy(into, data.data() + at, n);
+        at += n;
+        return true;
+    };
+    while (at < data.size()) {
+        std::uint16_t code = 0;
+        take(2, &code);
+        bool ok = true;
+        if (code == 127 || code == 128) {
+            if (code == 127) {
+                float z = 0;
+                ok = take(4, &z);
+                heights.push_back(double(z) * units);
+            } else {
+                std::uint16_t z = 0;
+                ok = take(2, &z);
+                heights.push_back(double(z) * units);
+            }
+        } else if (code >= 129 && code <= 132) {
+            const bool longForm = code == 130 || code == 132;
+            const bool polyline = code == 129 || code == 130;
+            const std::size_t word = longForm ? 4 : 2;
+            std::uint32_t count = 0;
+            // Identifier, (direction,) count; then the points or the hatch ends.
+            at += word * (polyline ? 2 : 1);
+            ok = take(word, &count);
+            if (!longForm)
+                count &= 0xFFFF;
+            const std::size_t bytes = std::size_t(count) * word * (polyline ? 2 : 4);
+            ok = ok && at + bytes <= data.size();
+            at += bytes;
+        } else {
+            why = "unknown command " + std::to_string(code);
+            return {};
+        }
+        if (!ok) {
+            why = "a command runs past the end";
+            return {};
+        }
+    }
+    if (heights.empty())
+        why = "no layers";
+    return heights;
+}
+
+// The command that opens the slice viewer, and the platform export.
+constexpr const char* kSlicePreview = "32973";
+constexpr const char* kExportPlatform = "33093";
+
+// A command reached by a button of the shown bars, clicked; false when none offers it
+// enabled. (The menus' entries cannot be told by their command, see SubMenuEntry.)
+bool ClickBarButton(Harness& h, const std::string& id)
+{
+    for (const Described& d : h.Describe())
+        if (d.kind == "button" && d.Field("id") == id && !d.Has("disabled")) {
+            h.Click(d.CentreX(), d.CentreY());
+            return true;
+        }
+    return false;
+}
+
+TEST(Journeys, g_slices)
+{
+    RunJourney("g", [](Harness& h) {
+        Rect area;
+        PartOnPlatform(h, area);
+        h.Step("the slice viewer shows a layer's contour", [&] {
+            if (!ClickBarButton(h, kSlicePreview))
+                h.Fail("no bar offers the slice viewer (Slice preview, " + std::string(kSlicePreview) + ")");
+            const TopWindow viewer = h.WaitForWindow("Slice");
+            const Image shown = h.Settled(viewer.rect);
+            if (BlackShare(shown) > 0.95 || BlackShare(shown) < 0.0001)
+                h.Fail("the slice viewer shows no contour");
+            h.Key("Escape");
+        });
+        h.Step("the export writes a CLI file with layers a thickness apart", [&] {
+            h.FocusMain();
+            if (!ClickBarButton(h, kExportPlatform))
+                h.Fail("no bar offers the platform export (" + std::string(kExportPlatform) + ")");
+            const TopWindow dialog = h.WaitForWindow("Export");
+            h.MoveTo(dialog.rect.x + dialog.rect.width / 2, dialog.rect.y + dialog.rect.height / 2);
+            const std::string file = h.Folder() + "/platform.cli";
+            h.Type(file);
+            h.Key("Return");
+            h.WaitFor("no " + file + " is written", [&] {
+                std::error_code ec;
+                return std::filesystem::file_size(file, ec) > 0 && !ec;
+            }, 30);
+            std::string why;
+            const std::vector<double> heights = CliLayerHeights(file, why);
+            if (heights.size() < 2)
+                h.Fail("the CLI file does not parse: " + (why.empty() ? "one layer" : why));
+            const double thickness = heights[1] - heights[0];
+            for (std::size_t i = 1; i < heights.size(); ++i)
+                if (thickness <= 0 || std::abs(heights[i] - heights[i - 1] - thickness) > 1e-3)
+                    h.Fail("layer " + std::to_string(i) + " lies at " + std::to_string(heights[i]) + " mm");
         });
         h.Step("exit without saving", [&] { h.ExitProgram(true); });
     });

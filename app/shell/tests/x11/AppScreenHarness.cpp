@@ -20,6 +20,8 @@
 #include "platform/win/window/Prompter.h"
 #include "platform/win/window/Input.h"
 #include "platform/win/window/Window.h"
+#include "platform/win/controls/Menu.h"
+#include "ui/guiframework/MGuiController.h"
 
 // Last: Xlib's macros would rename the program's own names.
 #include <X11/Xlib.h>
@@ -176,15 +178,34 @@ std::string AppScreenHarness::Start(const std::vector<std::string>& parts)
     app_ = std::make_unique<CCorvanApp>();
     app_->SetProgramFolder(hvn::win::Utf8ToWide(programFolder_.empty() ? ProgramFolder() : programFolder_));
     app_->SetArguments(arguments);
-    // The questions of a first start (file associations, an earlier session's recovery)
-    // take their default answers: the run starts as a settled installation does.
-    hvn::win::Prompter::SetResponder([](const hvn::win::Prompt& question) {
-        std::fprintf(stderr, "start-up question answered by default: %s\n",
-                     hvn::win::WideToUtf8(question.text).c_str());
-        return hvn::win::Prompter::DefaultAnswer(question.type);
-    });
+    UINT_PTR startTimer = 0;
+    if (startSteps_.empty()) {
+        // The questions of a first start (file associations, an earlier session's recovery)
+        // take their default answers: the run starts as a settled installation does.
+        hvn::win::Prompter::SetResponder([](const hvn::win::Prompt& question) {
+            std::fprintf(stderr, "start-up question answered by default: %s\n",
+                         hvn::win::WideToUtf8(question.text).c_str());
+            return hvn::win::Prompter::DefaultAnswer(question.type);
+        });
+    } else {
+        // The start's questions go to the screen; a thread timer ticks the person's steps in
+        // their modal loops, as there is no frame yet to carry the step timer.
+        steps_ = std::move(startSteps_);
+        startSteps_.clear();
+        next_ = 0;
+        stuck_.clear();
+        deadline_ = static_cast<long long>(GetTickCount64()) + secondsEach_ * 1000LL;
+        g_running = this;
+        startTimer = SetTimer(nullptr, 0, 20, &AppScreenHarness::OnTimer);
+    }
     const bool started = app_->InitInstance() != FALSE;
     hvn::win::Prompter::SetResponder(nullptr);
+    if (startTimer) {
+        KillTimer(nullptr, startTimer);
+        startStuck_ = !stuck_.empty() ? stuck_ : next_ < steps_.size() ? steps_[next_].what : std::string();
+        steps_.clear();
+        next_ = 0;
+    }
     if (!started) {
         app_->ExitInstance();
         app_.reset();
@@ -255,6 +276,13 @@ void AppScreenHarness::PumpOnce()
     Tick();
 }
 
+void AppScreenHarness::Settle()
+{
+    if (app_ && !quit_)
+        for (LONG count = 0; app_->OnIdle(count); ++count) {
+        }
+}
+
 bool AppScreenHarness::PumpUntil(const std::function<bool()>& done, int seconds)
 {
     const ULONGLONG until = GetTickCount64() + ULONGLONG(seconds) * 1000;
@@ -276,6 +304,11 @@ std::string AppScreenHarness::Run(std::vector<Step> steps, int secondsEach)
     next_ = 0;
     stuck_.clear();
     secondsEach_ = secondsEach;
+    // A quiet moment comes before a person's first input: what earlier work left to report
+    // (the parts loaded and selected, an earlier test's changes) reaches the program now, not
+    // at the first idle pass the steps' messages leave, where it would end the mode the steps
+    // started (a selection change ends every mouse mode but a few).
+    Settle();
     deadline_ = static_cast<long long>(GetTickCount64()) + secondsEach * 1000LL;
     PumpUntil([&] { return next_ >= steps_.size(); }, secondsEach * int(steps_.size() + 1));
     // Once the run has ended, steps that only wait still see whether what they wait for holds.
@@ -297,10 +330,14 @@ void AppScreenHarness::Tick()
         next_ = steps_.size();
         // A modal loop the steps are stuck in ends: the pointer leaves the menu, and every
         // shown window of the program but the frame (a modal dialog the steps opened) is
-        // cancelled, so that the test fails by the step's name instead of waiting forever.
-        if (HWND frame = FrameWindow()) {
-            SetCapture(frame);
-            ReleaseCapture();
+        // cancelled, so that the test fails by the step's name instead of waiting forever. A
+        // question of the start comes before the frame: every shown window is cancelled then.
+        {
+            HWND frame = FrameWindow();
+            if (frame) {
+                SetCapture(frame);
+                ReleaseCapture();
+            }
             struct Others {
                 HWND frame;
                 std::vector<HWND> shown;
@@ -348,6 +385,14 @@ void AppScreenHarness::MoveTo(POINT screen)
 {
     XTestFakeMotionEvent(x11_test::Observer(), -1, screen.x, screen.y, CurrentTime);
     XFlush(x11_test::Observer());
+}
+
+void AppScreenHarness::Button(POINT screen, bool down, int button)
+{
+    Display* d = x11_test::Observer();
+    XTestFakeMotionEvent(d, -1, screen.x, screen.y, CurrentTime);
+    XTestFakeButtonEvent(d, unsigned(button), down ? True : False, CurrentTime);
+    XFlush(d);
 }
 
 void AppScreenHarness::Click(POINT screen, int button)
@@ -410,6 +455,16 @@ HWND AppScreenHarness::MenuPopup()
 {
     HWND menu = FindWindowW(L"#32768", nullptr);
     return menu && Mapped(menu) ? menu : nullptr;
+}
+
+int AppScreenHarness::MenuPosition(CMainFrame* frame, HMENU popup, const wchar_t* command)
+{
+    MGuiController* controller = frame ? frame->GetController() : nullptr;
+    const int32_t id = controller ? controller->GetCommandId(command) : -1;
+    for (int i = 0; i < GetMenuItemCount(popup); ++i)
+        if (id > 0 && GetMenuItemID(popup, i) == UINT(id))
+            return i;
+    return -1;
 }
 
 void AppScreenHarness::FocusOnScreen(HWND top)

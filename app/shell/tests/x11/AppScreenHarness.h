@@ -48,6 +48,11 @@ public:
     // Before Start: the folder the program is started from (its product definition and
     // libraries); by default the test program's own.
     void SetProgramFolder(const std::string& folder) { programFolder_ = folder; }
+    // Before Start: what a person does in the questions the start asks (an earlier
+    // session's recovery), which then show on the screen instead of taking their default
+    // answers. After Start, the step that was not taken (empty when all were).
+    void SetStartSteps(std::vector<Step> steps) { startSteps_ = std::move(steps); }
+    const std::string& StartStuck() const { return startStuck_; }
     // The run's own folder, there before the start (for the test's part files).
     std::string Folder() const { return temp_.Path(); }
     CMainFrame* Frame() const;
@@ -60,6 +65,9 @@ public:
 
     // One pass of the run loop: the waiting messages, then the idle passes.
     void PumpOnce();
+    // The idle passes to their end, as at a quiet moment: the changes the program gathered
+    // since the last one are reported (the summary that may end the mouse modes).
+    void Settle();
     // Pumps until `done` holds, waiting for messages between passes (a generous limit).
     bool PumpUntil(const std::function<bool()>& done, int seconds = 30);
     // Runs the steps one after the other; empty when all were taken, else the one stuck.
@@ -69,11 +77,16 @@ public:
     static void Key(unsigned long keysym, const std::vector<unsigned long>& modifiers = {});
     static void Click(POINT screen, int button = 1);
     static void MoveTo(POINT screen);
+    // One button pressed or released at the point, for drags taken step by step.
+    static void Button(POINT screen, bool down, int button = 1);
     static int CountPixels(const RECT& screen, COLORREF colour, int tolerance = 0);
     // A hash of what the screen shows in the rectangle; 0 when it cannot be read.
     static uint64_t PixelHash(const RECT& screen);
     static bool Mapped(HWND top);
     static HWND MenuPopup(); // the open pop-up level of a menu, null when none
+    // The position of a registered command in a pop-up, -1 when it holds none. The managed
+    // menus give their entries the registry's ids, which the frame turns into the commands' own.
+    static int MenuPosition(CMainFrame* frame, HMENU popup, const wchar_t* command);
     static void FocusOnScreen(HWND top); // the X server's keyboard focus
     static RECT ScreenRect(HWND window);
 
@@ -93,6 +106,8 @@ private:
     long long deadline_ = 0;
     int secondsEach_ = 30;
     std::string stuck_;
+    std::vector<Step> startSteps_;
+    std::string startStuck_;
 };
 
 // A test fixture on the shared run: each case finds it running, its frame shown and given

@@ -9,8 +9,8 @@
 
 #include "AppScreenHarness.h"
 
-#include <algorithm>
 #include <cwchar>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -226,27 +226,24 @@ TEST_F(BoxPagesScreenTest, FixInformationPageUpdatesItsCountsOnAClickOnUpdate)
     harness->PumpOnce();
 }
 
-// Controls their page's height still leaves below the box at the default window size (the
-// multi-section and support view pages' lower rows, the part page's defect rows); a listed
-// control that becomes reachable fails, so the list only shrinks.
-const std::vector<std::pair<std::wstring, int>> kStillCut = {
-    {L"View.Toolsheet.View.MultiSection", 1013}, {L"View.Toolsheet.View.MultiSection", 1057},
-    {L"View.Toolsheet.View.MultiSection", 1266}, {L"View.Toolsheet.View.Support", 4676},
-    {L"View.Toolsheet.View.Support", 2840},      {L"View.Toolsheet.Part.Info", 5661},
-    {L"View.Toolsheet.Part.Info", 1141},         {L"View.Toolsheet.Part.Info", 1199},
-    {L"View.Toolsheet.Part.Info", 1200},         {L"View.Toolsheet.Part.Info", 1197},
-};
-
 // Every page of every shown tool box, activated in turn: each of its shown controls lies
-// wholly inside what the box shows, or a scroll bar of what holds the box reaches it.
+// wholly inside what the box shows, or a scroll bar of what holds the box reaches it. A box
+// an earlier one's tall page folded is opened for its turn, as a click on its strip would.
 TEST_F(BoxPagesScreenTest, EveryControlOfEveryBoxPageIsReachable)
 {
     CToolSheetManager* sheets = Sheets(harness);
     ASSERT_NE(sheets, nullptr);
     int checked = 0;
+    std::set<std::wstring> pagesChecked;
+    std::vector<std::pair<CDockToolBox*, bool>> folded;
+    for (CDockToolBox* box : sheets->GetToolBoxes())
+        if (box && box->m_hWnd)
+            folded.emplace_back(box, box->IsMinimized());
     for (CDockToolBox* box : sheets->GetToolBoxes()) {
-        if (!box || !box->m_hWnd || !box->IsWindowVisible() || box->IsMinimized())
+        if (!box || !box->m_hWnd || !box->IsWindowVisible())
             continue;
+        if (box->IsMinimized())
+            box->SetMinimized(false);
         const int activeBefore = box->GetActiveIndex();
         for (int index = 0; index < box->GetTabCount(); ++index) {
             CDockToolPage* page = box->GetPage(index);
@@ -263,21 +260,27 @@ TEST_F(BoxPagesScreenTest, EveryControlOfEveryBoxPageIsReachable)
                     UINT(GetDlgCtrlID(control)) == CDockToolPage::GetGradientStatic())
                     continue;
                 ++checked;
-                // A control a few pixels cut at an edge can still be pressed at its centre.
+                pagesChecked.insert(page->GetCaption());
                 const RECT visible = VisibleRect(control);
-                const bool reachable = PtInRect(&visible, app_screen::Centre(whole)) || ScrolledByABar(control);
-                const bool listed = std::find(kStillCut.begin(), kStillCut.end(),
-                                              std::pair{page->GetCaption(), GetDlgCtrlID(control)}) != kStillCut.end();
-                EXPECT_EQ(reachable, !listed)
-                    << name << ": control " << GetDlgCtrlID(control) << " at " << whole.top << ".." << whole.bottom
-                    << " (x " << whole.left << ".." << whole.right << ") shows only " << visible.top << ".." << visible.bottom << " (x " << visible.left << ".." << visible.right << ")";
+                EXPECT_TRUE(EqualRect(&visible, &whole) || ScrolledByABar(control))
+                    << name << ": control " << GetDlgCtrlID(control) << " at x " << whole.left << ".." << whole.right
+                    << ", y " << whole.top << ".." << whole.bottom << " shows only x " << visible.left << ".."
+                    << visible.right << ", y " << visible.top << ".." << visible.bottom;
             }
         }
         if (activeBefore >= 0)
             box->Activate(activeBefore);
     }
+    // The run goes on with the boxes as they were.
+    for (const auto& [box, minimized] : folded)
+        if (box->IsMinimized() != minimized)
+            box->SetMinimized(minimized);
     harness->PumpOnce();
     EXPECT_GT(checked, 0) << "no shown box page had a control";
+    // The tallest templates, whose lower rows once lay below their box, were among them.
+    for (const wchar_t* tall : {L"View.Toolsheet.Part.Info", L"View.Toolsheet.View.MultiSection",
+                                L"View.Toolsheet.View.Support"})
+        EXPECT_EQ(pagesChecked.count(tall), 1u) << std::string(tall, tall + std::wcslen(tall)) << " not checked";
 }
 
 } // namespace

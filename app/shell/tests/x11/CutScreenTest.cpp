@@ -4,6 +4,9 @@
 // keeps the frame, the punched piece is a new part of about the clicked size, one undo step
 // of kind 56; undo brings the whole cube back. Then the Z cut ticked, 4 mm typed as its
 // level and the square drawn and run again: only the 6 mm above the level are punched.
+// On the section page, Pins chosen in the feature list and Run cut the cube along the
+// switched-on plane into two drilled halves and two pins; then no feature with the gap
+// ticked leaves the halves apart by the stored gap.
 #include <gtest/gtest.h>
 
 #include <X11/keysym.h>
@@ -17,6 +20,7 @@
 #include "model/scene/core/IMouseManager.h"
 #include "model/scene/database/DataSet.h"
 #include "model/scene/database/Database.h"
+#include "model/scene/database/SectionData.h"
 #include "model/scene/parts/Part.h"
 #include "platform/win/controls/CommCtrl.h"
 #include "platform/win/window/Input.h"
@@ -69,6 +73,32 @@ HWND FindControl(HWND top, int id)
     return nullptr;
 }
 
+// The part list (control 1340) holds a row for every part of the active data set.
+bool PartListShowsEveryPart(HWND frame)
+{
+    HWND list = FindControl(frame, 1340);
+    return list && ::SendMessageW(list, LVM_GETITEMCOUNT, 0, 0) == LRESULT(ActiveParts().size());
+}
+
+// A cube of the side (mm) standing on the platform at (150, 50) mm, the only part selected.
+CorvanCore::Part* AddSelectedCube(const wchar_t* name, double side)
+{
+    for (CorvanCore::Part* part : ActiveParts())
+        part->SetSelected(false);
+    CreatePart::Parameters box;
+    box.type = 0;
+    box.values[0] = box.values[1] = box.values[2] = side;
+    box.centre[0] = 150;
+    box.centre[1] = 50;
+    box.centre[2] = side / 2;
+    auto* cube = new CorvanCore::Part(CreatePart::BuildBody(box, 10000).release());
+    cube->SetName(name);
+    CorvanCore::Database* db = TheDatabase();
+    db->MoveItemToDataSet(db->GetActiveDataSet(), cube, false);
+    cube->SetSelected(true);
+    return cube;
+}
+
 class CutScreenTest : public app_screen::SharedRunTest {};
 
 TEST_F(CutScreenTest, FourClicksClosedAndRunPunchASquareOutOfTheCube)
@@ -91,28 +121,13 @@ TEST_F(CutScreenTest, FourClicksClosedAndRunPunchASquareOutOfTheCube)
     const std::vector<Step> start = {
         {"the program ready", [] { return TheDatabase() != nullptr; },
          [&] {
-             for (CorvanCore::Part* part : ActiveParts())
-                 part->SetSelected(false);
-             CreatePart::Parameters box;
-             box.type = 0;
-             box.values[0] = box.values[1] = box.values[2] = 10;
-             box.centre[0] = 150;
-             box.centre[1] = 50;
-             box.centre[2] = 5;
-             cube = new CorvanCore::Part(CreatePart::BuildBody(box, kMm).release());
-             cube->SetName(L"punched cube");
-             CorvanCore::Database* db = TheDatabase();
-             db->MoveItemToDataSet(db->GetActiveDataSet(), cube, false);
-             cube->SetSelected(true);
-             db->GetActiveDataSet()->GetViewPoint().SetAngles(0, 0, 0);
+             cube = AddSelectedCube(L"punched cube", 10);
+             TheDatabase()->GetActiveDataSet()->GetViewPoint().SetAngles(0, 0, 0);
              ::PostMessageW(frame, WM_COMMAND, kFitView, 0);
          }},
         // The addition's notice (which ends the mouse modes) has gone round before drawing.
         {"the cube in the part list",
-         [&] {
-             HWND list = FindControl(frame, 1340);
-             return list && ::SendMessageW(list, LVM_GETITEMCOUNT, 0, 0) == LRESULT(ActiveParts().size());
-         },
+         [&] { return PartListShowsEveryPart(frame); },
          [&] {
              steps = UndoSteps();
              parts = ActiveParts().size();
@@ -239,6 +254,122 @@ TEST_F(CutScreenTest, FourClicksClosedAndRunPunchASquareOutOfTheCube)
     EXPECT_TRUE(stuck.empty()) << stuck << " (mode " << (mouse ? mouse->GetActiveModeIndex() : -1) << ", top view "
                                << (window && window->GetCutData().topView) << ", points "
                                << (window ? window->GetCutData().modelPoints.size() : 0) << ")";
+}
+
+TEST_F(CutScreenTest, TheSectionPageJoinsTheHalvesWithPinsOrLeavesAGap)
+{
+    constexpr UINT kCut = 32896, kUndo = 57643;
+    constexpr double kMm = 10000;
+    CorvanCore::Part* cube = nullptr;
+    CDlgCutContainer* window = nullptr;
+    HWND feature = nullptr, gap = nullptr;
+    size_t steps = 0, parts = 0;
+    const auto click = [&](HWND control) { AppScreenHarness::Click(Centre(AppScreenHarness::ScreenRect(control))); };
+    const auto section = [] {
+        return &CorvanCore::GetOrCreateSectionData(*TheDatabase()->GetActiveDataSet())->sections[2];
+    };
+    const std::string stuck = harness->Run({
+        {"the program ready", [] { return TheDatabase() != nullptr; },
+         [&] {
+             cube = AddSelectedCube(L"pinned cube", 20);
+             CorvanCore::SectionParameters* s = section();
+             s->Enable = true;
+             s->FlipFront = false;
+             s->Position = int32_t(10 * kMm);
+         }},
+        {"the cube in the part list",
+         [&] { return PartListShowsEveryPart(frame); },
+         [&] {
+             steps = UndoSteps();
+             parts = ActiveParts().size();
+             window = dynamic_cast<CDlgCutContainer*>(harness->Frame()->GetToolWindow(FrameToolWindow::Cut));
+             if (!window || !window->m_hWnd || !AppScreenHarness::Mapped(window->m_hWnd))
+                 ::PostMessageW(frame, WM_COMMAND, kCut, 0);
+         }},
+        {"the cut window shown",
+         [&] {
+             window = dynamic_cast<CDlgCutContainer*>(harness->Frame()->GetToolWindow(FrameToolWindow::Cut));
+             return window && window->m_hWnd && AppScreenHarness::Mapped(window->m_hWnd);
+         },
+         [&] {
+             HWND tabs = ::GetDlgItem(window->m_hWnd, int(CDlgCutContainer::kTabs));
+             RECT r{};
+             ::SendMessageW(tabs, TCM_GETITEMRECT, 3, LPARAM(&r));
+             POINT p{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+             ::ClientToScreen(tabs, &p);
+             AppScreenHarness::Click(p);
+         }},
+        {"the section page",
+         [&] {
+             feature = FindControl(window->m_hWnd, int(CDlgCutContainer::kFeature));
+             return window->CurrentTab() == 3 && feature;
+         },
+         [&] { click(feature); }},
+        {"the feature list has the focus", [&] { return ::GetFocus() == feature; },
+         [&] {
+             AppScreenHarness::Key(XK_End);
+             AppScreenHarness::Key(XK_Return);
+         }},
+        {"Pins chosen", [&] { return ::SendMessageW(feature, CB_GETCURSEL, 0, 0) == 2; },
+         [&] { click(::GetDlgItem(window->m_hWnd, int(CDlgCutContainer::kRun))); }},
+        {"one cut step: two halves and two pins",
+         [&] { return UndoSteps() == steps + 1 && ActiveParts().size() == parts + 3; },
+         [&] {
+             EXPECT_EQ(LastKind(), 56);
+             EXPECT_NEAR(cube->GetStl()->GetBoundingBoxMaxZ(), 10 * kMm, 1) << "the lower half";
+             const std::vector<CorvanCore::Part*> now = ActiveParts();
+             for (size_t k = now.size() - 2; k < now.size(); ++k) {
+                 MStlBase& pin = *now[k]->GetStl();
+                 // The pin's length, shorter than its 4 mm by the total clearance.
+                 EXPECT_NEAR(pin.GetBoundingBoxMaxZ() - pin.GetBoundingBoxMinZ(), 3.9 * kMm, 2);
+             }
+             ::PostMessageW(frame, WM_COMMAND, kUndo, 0);
+         }},
+        {"the whole cube back", [&] { return UndoSteps() == steps && ActiveParts().size() == parts; },
+         [&] { click(feature); }},
+        {"the feature list has the focus again", [&] { return ::GetFocus() == feature; },
+         [&] {
+             AppScreenHarness::Key(XK_Home);
+             AppScreenHarness::Key(XK_Return);
+         }},
+        {"no feature, the gap option shown",
+         [&] {
+             gap = FindControl(window->m_hWnd, int(CDlgCutContainer::kGapOn));
+             return ::SendMessageW(feature, CB_GETCURSEL, 0, 0) == 0 && gap && ::IsWindowEnabled(gap);
+         },
+         [&] {
+             if (::SendMessageW(gap, BM_GETCHECK, 0, 0) != BST_CHECKED)
+                 click(gap);
+         }},
+        {"the gap ticked, its width usable",
+         [&] {
+             return ::SendMessageW(gap, BM_GETCHECK, 0, 0) == BST_CHECKED &&
+                    ::IsWindowEnabled(FindControl(window->m_hWnd, int(CDlgCutContainer::kGap)));
+         },
+         [&] {
+             ::SendMessageW(FindControl(window->m_hWnd, int(CDlgCutContainer::kGapFrom)), CB_SETCURSEL, 0, 0);
+             click(::GetDlgItem(window->m_hWnd, int(CDlgCutContainer::kRun)));
+         }},
+        {"one cut step: two halves apart",
+         [&] { return UndoSteps() == steps + 1 && ActiveParts().size() == parts + 1; },
+         [&] {
+             EXPECT_EQ(LastKind(), 56);
+             // The stored gap, 0.2 mm, taken off the lower half.
+             EXPECT_NEAR(cube->GetStl()->GetBoundingBoxMaxZ(), 9.8 * kMm, 1);
+             EXPECT_NEAR(ActiveParts().back()->GetStl()->GetBoundingBoxMinZ(), 10 * kMm, 1);
+             ::PostMessageW(frame, WM_COMMAND, kUndo, 0);
+         }},
+        {"the whole cube back at last", [&] { return UndoSteps() == steps && ActiveParts().size() == parts; },
+         [&] {
+             ::SendMessageW(gap, BM_SETCHECK, BST_UNCHECKED, 0);
+             window->SelectTab(0);
+             window->ApplyActivePage();
+             window->OnCancel();
+             section()->Enable = false;
+             TheDatabase()->RemoveItem(cube, false);
+         }},
+    });
+    EXPECT_TRUE(stuck.empty()) << stuck;
 }
 
 } // namespace

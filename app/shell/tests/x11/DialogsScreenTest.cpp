@@ -1,6 +1,6 @@
 // Dialogs of the running program opened through their commands, as a person sees them: every
 // label and button shows a text, and Tab steps through every control that takes the focus.
-// Escape closes each again.
+// Escape closes each again. Controls a drop container holds show over it and take clicks.
 #include <gtest/gtest.h>
 
 #include "AppScreenHarness.h"
@@ -11,7 +11,9 @@
 
 #include "platform/win/CodePage.h"
 #include "platform/win/window/Input.h"
+#include "platform/win/window/Display.h"
 #include "platform/win/window/Window.h"
+#include "ui/controlkit/dialogs/CDropContainer.h"
 
 using app_screen::AppScreenHarness;
 using app_screen::Step;
@@ -139,3 +141,98 @@ TEST_F(DialogsScreenTest, DialogsOpenedByTheirCommandsShowEveryTextAndTabReaches
 }
 
 } // namespace
+
+namespace {
+
+// The direct children of a dialog a person should see, but its group boxes and drop
+// containers (they lie behind what they hold).
+std::vector<HWND> ShownControls(HWND dialog)
+{
+    std::vector<HWND> shown;
+    for (HWND w = GetWindow(dialog, GW_CHILD); w; w = GetWindow(w, GW_HWNDNEXT)) {
+        const LONG style = LONG(GetWindowLongW(w, GWL_STYLE));
+        const bool groupBox = ClassOf(w) == L"Button" && (style & 0x0F) == BS_GROUPBOX;
+        if (!IsWindowVisible(w) || groupBox || dynamic_cast<CDropContainer*>(CWnd::FromHandlePermanent(w)))
+            continue;
+        shown.push_back(w);
+    }
+    return shown;
+}
+
+} // namespace
+
+// Translate puts its controls in a drop container: each shows at its centre on the screen, a
+// click on the handle-axes box reaches it, and Tab keeps the template's order.
+TEST_F(DialogsScreenTest, TranslateShowsItsDropContainersControlsTakesTheirClicksAndTabsInTemplateOrder)
+{
+    constexpr UINT kTranslateCommand = 38822, kHandleAxes = 5815;
+    const std::set<HWND> before = ShownDialogs();
+    const auto opened = [&before]() -> HWND {
+        for (HWND w : ShownDialogs())
+            if (!before.count(w) && GetDlgItem(w, int(kHandleAxes)))
+                return w;
+        return nullptr;
+    };
+    HWND dialog = nullptr, axes = nullptr;
+    std::vector<std::string> hidden;
+    size_t controls = 0, containers = 0;
+    std::vector<HWND> order, walked;
+    LRESULT ticked = BST_UNCHECKED;
+    ASSERT_EQ(harness->Run({
+                  {"the command", [&] { return opened() == nullptr; },
+                   [&] { PostMessageW(frame, WM_COMMAND, kTranslateCommand, 0); }},
+                  {"Translate shows", [&] { return (dialog = opened()) != nullptr; },
+                   [&] {
+                       for (HWND w : ShownControls(dialog)) {
+                           ++controls;
+                           POINT centre = app_screen::Centre(AppScreenHarness::ScreenRect(w));
+                           ScreenToClient(dialog, &centre);
+                           HWND at = hvn::win::WindowShownAt(dialog, centre);
+                           if (at != w && !IsChild(w, at))
+                               hidden.push_back(hvn::win::WideToUtf8(ClassOf(w) + L" ") + std::to_string(GetDlgCtrlID(w)));
+                       }
+                       for (HWND w = GetWindow(dialog, GW_CHILD); w; w = GetWindow(w, GW_HWNDNEXT))
+                           containers += dynamic_cast<CDropContainer*>(CWnd::FromHandlePermanent(w)) != nullptr;
+                       axes = GetDlgItem(dialog, int(kHandleAxes));
+                       ticked = SendMessageW(axes, BM_GETCHECK, 0, 0);
+                       AppScreenHarness::Click(app_screen::Centre(AppScreenHarness::ScreenRect(axes)));
+                   }},
+                  {"the click ticks the box", [&] { return SendMessageW(axes, BM_GETCHECK, 0, 0) != ticked; },
+                   [&] { AppScreenHarness::Click(app_screen::Centre(AppScreenHarness::ScreenRect(axes))); }},
+                  {"a second click puts it back", [&] { return SendMessageW(axes, BM_GETCHECK, 0, 0) == ticked; },
+                   [&] {
+                       for (HWND w : ShownControls(dialog))
+                           if ((GetWindowLongW(w, GWL_STYLE) & WS_TABSTOP) && IsWindowEnabled(w))
+                               order.push_back(w);
+                       if (!order.empty())
+                           SetFocus(order.front());
+                   }},
+              },
+              10),
+              "");
+    // Tab walks the template's order (the containers keep it).
+    // How many take the focus depends on the selection the run's earlier cases leave.
+    ASSERT_GT(order.size(), 1u);
+    std::vector<Step> tabs;
+    // The typed Tab reaches the dialog some time after it is sent: each step waits until the
+    // focus has left the control the step before it saw.
+    const auto tabTaken = [&] { return opened() == dialog && (walked.empty() || GetFocus() != walked.back()); };
+    for (size_t i = 0; i < order.size(); ++i)
+        tabs.push_back({"Tab", tabTaken, [&] {
+                            walked.push_back(GetFocus());
+                            AppScreenHarness::Key(XK_Tab);
+                        }});
+    tabs.push_back({"the last Tab", tabTaken, [&] { PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0); }});
+    tabs.push_back({"Translate closes", [&] { return opened() == nullptr; }, {}});
+    EXPECT_EQ(harness->Run(tabs, 10), "");
+    const auto ids = [](const std::vector<HWND>& windows) {
+        std::vector<int> out;
+        for (HWND w : windows)
+            out.push_back(GetDlgCtrlID(w));
+        return out;
+    };
+    EXPECT_EQ(ids(walked), ids(order));
+    EXPECT_GE(containers, 1u);
+    EXPECT_GE(controls, 20u) << "the template's edits, labels and buttons";
+    EXPECT_EQ(hidden, std::vector<std::string>{}) << "controls another window covers";
+}

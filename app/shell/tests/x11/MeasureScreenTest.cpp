@@ -18,6 +18,7 @@
 #include "measure/parameters/ParameterSets.h"
 #include "measure/ui/DistanceMode.h"
 #include "measure/ui/AngleMode.h"
+#include "measure/ui/AllInOnePage.h"
 #include "measure/ui/AnnotationPage.h"
 #include "measure/ui/AnnotationTextDialog.h"
 #include "measure/items/AnnotationTextItem.h"
@@ -26,6 +27,11 @@
 #include "measure/ui/DistancePage.h"
 #include "measure/ui/InfoMode.h"
 #include "measure/ui/InfoPage.h"
+#include "measure/ui/RadiusMode.h"
+#include "measure/ui/RadiusPage.h"
+#include "measure/drawing/MeasurementRadius.h"
+#include "kernel/mesh/core/MStlBase.h"
+#include "tools/creation/CreatePartShapes.h"
 #include "model/scene/core/Application.h"
 #include "model/scene/core/IMouseManager.h"
 #include "model/scene/database/DataSet.h"
@@ -34,6 +40,10 @@
 #include "model/scene/parts/Part.h"
 #include "ui/mainframe/windows/ToolSheetManager.h"
 #include "ui/mouse/MouseManager.h"
+
+#include <cmath>
+#include <cwchar>
+#include <cwctype>
 // Last: Xlib's key names.
 #include <X11/keysym.h>
 
@@ -70,6 +80,24 @@ CorvanCore::Part* Cube(CorvanCore::IntegerBox& box)
             }
         }
     return best;
+}
+
+// The active data set's items of one kind, in their order.
+template <class Item> std::vector<Item*> ItemsOfActiveSet()
+{
+    std::vector<Item*> out;
+    if (CorvanCore::DataSet* set = ActiveSet())
+        for (CorvanCore::IDataItem* item : set->GetItems())
+            if (auto* typed = dynamic_cast<Item*>(item))
+                out.push_back(typed);
+    return out;
+}
+
+// The running mouse mode when it is of that kind.
+template <class Mode> Mode* ActiveModeAs()
+{
+    MMouseManager* manager = MMouseManager::GetInstance();
+    return manager ? dynamic_cast<Mode*>(manager->GetActiveMode()) : nullptr;
 }
 
 Measure::MMouseMeasureDistance* DistanceMode()
@@ -188,6 +216,11 @@ TEST_F(MeasureScreenTest, TwoCornersOfTheCubeMakeOneDistanceStep)
     wchar_t text[512] = {};
     ::GetWindowTextW(::GetDlgItem(page->m_hWnd, CMeasurementGroupedDockPropertyPage::kInfoText), text, 512);
     EXPECT_NE(std::wstring(text).find(L"10.0"), std::wstring::npos) << std::string(text, text + wcslen(text));
+    // The commit changed no selection: at the next quiet moment the mode still runs, ready
+    // for the next distance.
+    harness.Settle();
+    EXPECT_TRUE(InState(Measure::MMouseMeasureDistance::WAIT_FIRST))
+        << "mode " << (MMouseManager::GetInstance() ? MMouseManager::GetInstance()->GetActiveModeIndex() : -2);
     mouse()->PopMode(true);
 }
 
@@ -200,18 +233,8 @@ TEST_F(MeasureScreenTest, AClickOnTheCubeAndTheTypedTextMakeOneTextStep)
 {
     AppScreenHarness& harness = *this->harness;
     const auto mouse = [] { return CorvanCore::IMouseManager::GetInstance(); };
-    const auto textMode = [] {
-        MMouseManager* manager = MMouseManager::GetInstance();
-        return manager ? dynamic_cast<Measure::MMouseMeasureAnnotationText*>(manager->GetActiveMode()) : nullptr;
-    };
-    const auto texts = [] {
-        std::vector<Measure::RPAnnotationText*> out;
-        if (CorvanCore::DataSet* set = ActiveSet())
-            for (CorvanCore::IDataItem* item : set->GetItems())
-                if (auto* text = dynamic_cast<Measure::RPAnnotationText*>(item))
-                    out.push_back(text);
-        return out;
-    };
+    const auto textMode = [] { return ActiveModeAs<Measure::MMouseMeasureAnnotationText>(); };
+    const auto texts = [] { return ItemsOfActiveSet<Measure::RPAnnotationText>(); };
     const auto dialog = [] { return ::FindWindowW(nullptr, L"Annotation text"); };
     unsigned long posted = 0;
     // The page is made with the annotation sheets (38585) the first time; then its own
@@ -309,6 +332,11 @@ TEST_F(MeasureScreenTest, AClickOnTheCubeAndTheTypedTextMakeOneTextStep)
     ASSERT_NE(text->features[0], nullptr);
     EXPECT_NE(text->features[0]->pickedItem, nullptr) << "the anchor lies on the cube";
     EXPECT_EQ(text->features[0]->GetDataSet(), ActiveSet());
+    // The text changed no selection: the report of the changes at the next quiet moment
+    // leaves the mode running, ready for the next text.
+    harness.Settle();
+    EXPECT_TRUE(textMode() != nullptr && textMode()->GetState() == Measure::MMouseMeasureFeatures::WAIT_FIRST)
+        << "ready for the next text (mode " << MMouseManager::GetInstance()->GetActiveModeIndex() << ")";
     if (textMode())
         mouse()->PopMode(true);
 
@@ -366,7 +394,7 @@ TEST_F(MeasureScreenTest, AClickOnTheCubeAndTheTypedTextMakeOneTextStep)
     ASSERT_EQ(texts().size(), textsBefore + 1) << "edited, not added";
 }
 
-TEST_F(MeasureScreenTest, TheAngleAndInfoCommandsDockTheirPagesAndStartTheirModes)
+TEST_F(MeasureScreenTest, TheAngleInfoAndAllInOneCommandsDockTheirPagesAndStartTheirModes)
 {
     AppScreenHarness& harness = *this->harness;
     const struct {
@@ -374,7 +402,9 @@ TEST_F(MeasureScreenTest, TheAngleAndInfoCommandsDockTheirPagesAndStartTheirMode
         const wchar_t* page;
         int mode;
     } cases[] = {{38287, Measure::CToolPageMeasureAngle::kName, Measure::MMouseMeasureAngle::kIndex},
-                 {38288, Measure::CToolPageMeasureInfo::kName, Measure::MMouseMeasureInfo::kIndex}};
+                 {38288, Measure::CToolPageMeasureInfo::kName, Measure::MMouseMeasureInfo::kIndex},
+                 // Not in the layout: made by its command, in a box of its own.
+                 {38261, Measure::CToolPageMeasureAllInOne::kName, Measure::MMouseMeasureDistance::kIndex}};
     const auto mouse = [] { return CorvanCore::IMouseManager::GetInstance(); };
     for (const auto& c : cases) {
         CDockToolPage* page = nullptr;
@@ -401,8 +431,142 @@ TEST_F(MeasureScreenTest, TheAngleAndInfoCommandsDockTheirPagesAndStartTheirMode
              [] {}},
         });
         EXPECT_TRUE(stuck.empty()) << stuck << " (command " << c.command << ")";
+        if (auto* all = dynamic_cast<Measure::CToolPageMeasureAllInOne*>(page)) {
+            // The radius and angle choices stacked below the distance's, inside the page.
+            for (CDockToolPage* embedded : {static_cast<CDockToolPage*>(all->RadiusPage()),
+                                            static_cast<CDockToolPage*>(all->AnglePage())}) {
+                ASSERT_TRUE(embedded && embedded->m_hWnd);
+                EXPECT_TRUE(::IsWindowVisible(embedded->m_hWnd));
+                EXPECT_EQ(::GetParent(embedded->m_hWnd), all->m_hWnd);
+            }
+            const RECT radius = AppScreenHarness::ScreenRect(all->RadiusPage()->m_hWnd),
+                       angle = AppScreenHarness::ScreenRect(all->AnglePage()->m_hWnd);
+            EXPECT_GE(angle.top, radius.bottom) << "stacked, not overlapping";
+        }
         mouse()->PopMode(true);
     }
+}
+
+// A radius as a person measures it: the radius command (38286) docks the radius page and
+// starts the radius mode; with the sphere chosen on the page, a click on a sphere and one
+// for the label add one radius measurement as one undo step of kind 150, and the page's
+// information text shows its 10 mm.
+TEST_F(MeasureScreenTest, AClickOnASphereMeasuresItsRadius)
+{
+    AppScreenHarness& harness = *this->harness;
+    constexpr double kMm = 10000;
+    const auto mouse = [] { return CorvanCore::IMouseManager::GetInstance(); };
+    const auto radiusMode = [] { return ActiveModeAs<Measure::MMouseMeasureRadius>(); };
+    const auto radii = [] { return ItemsOfActiveSet<Measure::RPMeasurementRadius>(); };
+    Measure::CToolPageMeasureRadius* page = nullptr;
+    CorvanCore::Part* sphere = nullptr;
+    unsigned long posted = 0;
+    const auto openPage = [&] {
+        CToolSheetManager* sheets = harness.Frame()->GetToolSheetManager();
+        if (sheets->IsShown(sheets->CreateToolPageByName(Measure::CToolPageMeasureRadius::kName, true)))
+            ::PostMessageW(frame, WM_COMMAND, 38286, 0);
+        ::PostMessageW(frame, WM_COMMAND, 38286, 0);
+        posted = ::GetTickCount();
+    };
+    POINT onSphere{}, label{};
+    size_t before = 0, radiiBefore = 0;
+    const std::string stuck = harness.Run({
+        {"the parts loaded",
+         [] {
+             CorvanCore::IntegerBox box;
+             return Cube(box) != nullptr;
+         },
+         [&] {
+             // A sphere of radius 10 mm sitting in the middle of the cube's top face.
+             CorvanCore::IntegerBox box;
+             Cube(box);
+             CreatePart::Parameters ball;
+             ball.type = 5;
+             ball.values[0] = 10;    // radius, mm
+             ball.values[1] = 0.01f; // tolerance, mm
+             ball.centre[0] = float((box.v[0] + box.v[1]) / 2.0 / kMm);
+             ball.centre[1] = float((box.v[2] + box.v[3]) / 2.0 / kMm);
+             ball.centre[2] = float(box.v[5] / kMm);
+             sphere = new CorvanCore::Part(CreatePart::BuildBody(ball, kMm).release());
+             sphere->SetName(L"measured sphere");
+             CorvanCore::Application::Instance()->GetDatabase()->MoveItemToDataSet(ActiveSet(), sphere, false);
+             openPage();
+         }},
+        {"the radius page on the screen, the radius mode running",
+         [&] {
+             page = dynamic_cast<Measure::CToolPageMeasureRadius*>(
+                 harness.Frame()->GetToolSheetManager()->CreateToolPageByName(Measure::CToolPageMeasureRadius::kName,
+                                                                              true));
+             if (page && page->m_hWnd && ::IsWindowVisible(page->m_hWnd) &&
+                 mouse()->IsModeActive(Measure::MMouseMeasureRadius::kIndex))
+                 return true;
+             if (::GetTickCount() - posted > 3000)
+                 openPage();
+             return false;
+         },
+         [&] {
+             // The sphere chosen on the page's first menu.
+             page->ChooseFirst(Measure::CToolPageMeasureRadius::ITEM_SPHERE);
+             MStlBase& mesh = *sphere->GetStl();
+             const MMPoint3d<double> centre((mesh.GetBoundingBoxMinX() + mesh.GetBoundingBoxMaxX()) / 2,
+                                            (mesh.GetBoundingBoxMinY() + mesh.GetBoundingBoxMaxY()) / 2,
+                                            (mesh.GetBoundingBoxMinZ() + mesh.GetBoundingBoxMaxZ()) / 2);
+             auto* view = dynamic_cast<CorvanCore::DataSetView*>(harness.Frame()->GetActiveView());
+             ASSERT_NE(view, nullptr);
+             // The sphere's upper half stands out of the cube: the point above its centre by
+             // half the radius is on its surface seen from the view.
+             MMPoint3d<double> at;
+             view->GetViewTransformation().Transform(at, MMPoint3d<double>(centre.x, centre.y, centre.z + 5 * kMm),
+                                                     false);
+             onSphere = POINT{LONG(std::lround(at.x)), LONG(std::lround(at.y))};
+             ::ClientToScreen(harness.Frame()->GetActiveView()->m_hWnd, &onSphere);
+             label = POINT{onSphere.x + 60, onSphere.y - 60};
+             before = UndoSteps();
+             radiiBefore = radii().size();
+             AppScreenHarness::MoveTo(onSphere);
+         }},
+        {"the sphere kind taken by the mode",
+         [&] { return radiusMode() && radiusMode()->GetKind() == Measure::MMouseMeasureFeatures::KIND_SPHERE; },
+         [&] { AppScreenHarness::Click(onSphere); }},
+        {"the sphere picked (the label follows the cursor) or the radius added",
+         [&] {
+             return (radiusMode() && radiusMode()->GetState() == Measure::MMouseMeasureFeatures::WAIT_LABEL) ||
+                    UndoSteps() > before;
+         },
+         [&] {
+             if (UndoSteps() == before) {
+                 AppScreenHarness::MoveTo(label);
+                 AppScreenHarness::Click(label);
+             }
+         }},
+        {"one radius as one step of kind 150",
+         [&] { return UndoSteps() == before + 1 && radii().size() == radiiBefore + 1; },
+         [&] {
+             EXPECT_EQ(LastKind(), 150);
+             Measure::MMeasurementRadius* drawing = radii().back()->GetRadius();
+             ASSERT_NE(drawing, nullptr);
+             // Faceted to 0.01 mm: the fitted sphere is the made one.
+             EXPECT_NEAR(drawing->GetRadius(), 10 * kMm, 0.05 * kMm);
+             wchar_t text[512] = {};
+             ::GetWindowTextW(::GetDlgItem(page->m_hWnd, CMeasurementGroupedDockPropertyPage::kInfoText), text, 512);
+             // The page's text names the radius in the user's unit and precision: one of its
+             // numbers is the 10 mm.
+             bool shown = false;
+             for (const wchar_t* at = text; *at; ++at)
+                 if (std::iswdigit(*at) && (at == text || (!std::iswdigit(at[-1]) && at[-1] != L'.')))
+                     shown = shown || std::fabs(std::wcstod(at, nullptr) - 10.0) < 0.01;
+             EXPECT_TRUE(shown) << std::string(text, text + wcslen(text));
+             ::PostMessageW(frame, WM_COMMAND, 57643, 0); // Edit.Undo
+         }},
+        {"the radius undone", [&] { return UndoSteps() == before && radii().size() == radiiBefore; }, [] {}},
+    });
+    EXPECT_TRUE(stuck.empty()) << stuck << " (mode "
+                               << (MMouseManager::GetInstance() ? MMouseManager::GetInstance()->GetActiveModeIndex() : -2)
+                               << ", on the sphere at " << onSphere.x << "," << onSphere.y << ")";
+    if (radiusMode())
+        mouse()->PopMode(true);
+    if (sphere)
+        CorvanCore::Application::Instance()->GetDatabase()->RemoveItem(sphere, false);
 }
 
 } // namespace

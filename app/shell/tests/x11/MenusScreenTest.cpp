@@ -111,18 +111,6 @@ TEST_F(MenusScreenTest, MovingAlongTheBarOpensTheNeighbour)
     EXPECT_EQ(opened.top, edit.bottom);
 }
 
-// The position of a registered command in a pop-up, -1 when it holds none. The managed menus
-// give their entries the registry's ids, which the frame turns into the commands' own.
-int Position(CMainFrame* frame, HMENU popup, const wchar_t* command)
-{
-    MGuiController* controller = frame ? frame->GetController() : nullptr;
-    const int32_t id = controller ? controller->GetCommandId(command) : -1;
-    for (int i = 0; i < GetMenuItemCount(popup); ++i)
-        if (id > 0 && GetMenuItemID(popup, i) == UINT(id))
-            return i;
-    return -1;
-}
-
 // Every File entry a person reaches by keys: Alt+F opens it, Down walks the enabled entries
 // (greyed ones are passed over), Enter chooses; the command reaches the frame's routing.
 // A click on a greyed entry leaves the menu open and sends nothing; a click on Exit then
@@ -135,7 +123,7 @@ TEST_F(MenusScreenTest, KeysWalkTheFileMenuToACommandAndGreyedEntriesAreNeverCho
     ASSERT_NE(controller, nullptr);
     // The frame hears the registry's ids of the commands (it turns them into their own).
     const UINT exitId = UINT(controller->GetCommandId(L"File.Exit"));
-    const int exit = Position(harness->Frame(), file, L"File.Exit");
+    const int exit = AppScreenHarness::MenuPosition(harness->Frame(), file, L"File.Exit");
     ASSERT_GE(exit, 0) << "File holds Exit";
     app_screen::CommandRecorder recorder;
     CMainFrame::TemporaryCommandTarget recording(&recorder);

@@ -1,19 +1,24 @@
 // The tooling quotation's pricing window and currency rates dialog, as a person works them in
-// a quotation: a click in the page tree shows the construction page's controls, rib class 0
-// greys the rib sizes on the screen, and Add in the currency dialog adds a row inside its group.
+// a quotation: the Modules menu offers the quotation's commands (the rates greyed before one),
+// a click in the page tree shows the construction page's controls, rib class 0 greys the rib
+// sizes on the screen, and Add in the currency dialog adds a row inside its group.
 #include <gtest/gtest.h>
 
 #include "AppScreenHarness.h"
 
+#include <X11/keysym.h>
+
 #include <string>
 
 #include "document/CorvanDoc.h"
+#include "document/commands/CommandReasons.h"
 #include "document/tooling/ToolingFiles.h"
 #include "model/scene/core/Application.h"
 #include "model/scene/database/DataSet.h"
 #include "model/scene/database/Database.h"
 #include "model/scene/parts/Part.h"
 #include "platform/win/controls/CommCtrl.h"
+#include "platform/win/controls/Menu.h"
 #include "platform/win/window/Input.h"
 #include "platform/win/window/Window.h"
 #include "tooling/quotation/TextRules.h"
@@ -62,6 +67,19 @@ bool TreeItemPoint(HWND tree, const std::wstring& text, POINT& point)
     return false;
 }
 
+// As the frame's idle pass asks it: "enabled", else why it is greyed.
+std::wstring CommandState(AppScreenHarness& harness, UINT id)
+{
+    CMainFrame* frame = harness.Frame();
+    if (!frame)
+        return L"no frame";
+    ReasonRecordingCmdUI ui;
+    ui.m_nID = id;
+    if (!frame->OnCmdMsg(id, int(CN_UPDATE_COMMAND_UI), &ui, nullptr))
+        return L"unanswered";
+    return ui.m_bEnabled ? L"enabled" : ui.GetReason();
+}
+
 bool Shown(HWND w)
 {
     return w && ::IsWindowVisible(w) && AppScreenHarness::Mapped(::GetAncestor(w, GA_ROOT));
@@ -89,6 +107,10 @@ TEST_F(QuotationScreenTest, PricingPagesAndCurrencyRatesInAQuotation)
     CDlgPQPricing* window = nullptr;
     HWND tree = nullptr, dialog = nullptr;
     uint64_t enabledLook = 0;
+    std::wstring ratesBefore, ratesDuring, ratesAfter;
+    HMENU menu = nullptr;
+    bool ratesGreyedInMenu = false;
+    int quotationEntries = 0;
     const auto page = [&]() -> CDlgPQPricingPage* { return window ? window->ActivePage() : nullptr; };
     const auto control = [&](UINT id) -> HWND {
         CDlgPQPricingPage* p = page();
@@ -108,10 +130,35 @@ TEST_F(QuotationScreenTest, PricingPagesAndCurrencyRatesInAQuotation)
                  part->SetSelected(first);
                  first = false;
              }
-             ::PostMessageW(frame, WM_COMMAND, kEnterQuotation, 0);
+             ratesBefore = CommandState(*harness, kCurrencyRates);
+             // The menu bar's pop-up that carries the quotation.
+             HMENU bar = ::GetMenu(frame);
+             for (int i = 0; bar && i < ::GetMenuItemCount(bar) && !menu; ++i)
+                 if (AppScreenHarness::MenuPosition(harness->Frame(), ::GetSubMenu(bar, i), L"Quotation.Enter") >= 0) {
+                     menu = ::GetSubMenu(bar, i);
+                     RECT item{};
+                     ::GetMenuItemRect(frame, bar, UINT(i), &item);
+                     AppScreenHarness::Click(Centre(item));
+                 }
          }},
+        {"the menu with the quotation open", [&] { return menu && AppScreenHarness::MenuPopup() != nullptr; },
+         [&] {
+             for (const wchar_t* command : {L"Quotation.Enter", L"Quotation.Leave", L"Quotation.Pricing",
+                                            L"Quotation.CurrencyRates"})
+                 if (AppScreenHarness::MenuPosition(harness->Frame(), menu, command) >= 0)
+                     ++quotationEntries;
+             const int rates = AppScreenHarness::MenuPosition(harness->Frame(), menu, L"Quotation.CurrencyRates");
+             ratesGreyedInMenu = rates >= 0 && (::GetMenuState(menu, UINT(rates), MF_BYPOSITION) & MF_GRAYED) != 0;
+             AppScreenHarness::Key(XK_Escape);
+         }},
+        // Entering asks for a machine, which the program on the screen has not got: posted.
+        {"the menu closed", [] { return !AppScreenHarness::MenuPopup(); },
+         [&] { ::PostMessageW(frame, WM_COMMAND, kEnterQuotation, 0); }},
         {"in the quotation", [&] { return Document(*harness) && Document(*harness)->HasQuotationData(); },
-         [&] { ::PostMessageW(frame, WM_COMMAND, kPricing, 0); }},
+         [&] {
+             ratesDuring = CommandState(*harness, kCurrencyRates);
+             ::PostMessageW(frame, WM_COMMAND, kPricing, 0);
+         }},
         {"the pricing window shown",
          [&] {
              window = dynamic_cast<CDlgPQPricing*>(harness->Frame()->GetToolWindow(FrameToolWindow::QuotationPricing));
@@ -158,9 +205,16 @@ TEST_F(QuotationScreenTest, PricingPagesAndCurrencyRatesInAQuotation)
                  quotation->modified = false;
              ::PostMessageW(frame, WM_COMMAND, kLeaveQuotation, 0);
          }},
-        {"out of the quotation", [&] { return !Document(*harness)->HasQuotationData(); }, [] {}},
+        {"out of the quotation", [&] { return !Document(*harness)->HasQuotationData(); },
+         [&] { ratesAfter = CommandState(*harness, kCurrencyRates); }},
     });
     EXPECT_TRUE(stuck.empty()) << "stuck at: " << stuck;
+    // The rates work on the quotation: greyed, and saying why, without one.
+    EXPECT_EQ(ratesBefore, L"no quotation");
+    EXPECT_EQ(quotationEntries, 4) << "on the menu";
+    EXPECT_TRUE(ratesGreyedInMenu) << "the open menu greys them too";
+    EXPECT_EQ(ratesDuring, L"enabled");
+    EXPECT_EQ(ratesAfter, L"no quotation");
 }
 
 } // namespace

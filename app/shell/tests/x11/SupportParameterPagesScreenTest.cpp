@@ -3,7 +3,11 @@
 // surface's type name; with a machine on the platform, a click on a type button and on Reset
 // (answered OK) give the current surface the machine's parameters in one undo step of kind
 // 108. The surface list shows the part's surfaces; a click on the id column's title reverses
-// the rows and a click on a row makes its surface the current one.
+// the rows and a click on a row makes its surface the current one; the title of its last
+// column opens the column chooser, and a row dragged onto the lower half of the last row
+// moves there.
+#include <X11/keysym.h>
+
 #include <gtest/gtest.h>
 
 #include "AppScreenHarness.h"
@@ -58,6 +62,42 @@ std::wstring TextOf(HWND control)
     wchar_t text[128] = {};
     ::GetWindowTextW(control, text, 128);
     return text;
+}
+
+
+// Steps shared by the list's cases: a part with three surfaces (types 1, 3, 5), selected, in
+// the support module; and back, for the other screen tests of the run.
+app_screen::Step ThreeSurfacesInTheSupportModule(AppScreenHarness& harness, HWND frame, CorvanCore::Part*& part,
+                                                 MSupport*& support)
+{
+    return {"a part with three surfaces, selected, in the support module",
+            [&part] { return (part = FirstPart()) != nullptr; },
+            [&harness, frame, &part, &support] {
+                ::PostMessageW(frame, WM_COMMAND, 57642, 0); // Edit.SelectAll
+                support = SupportAttachment::Create(nullptr, part->GetStl())->support;
+                for (int32_t type : {1, 3, 5})
+                    support->NewSurface(type);
+                support->currentSurface = support->Surface(0);
+                harness.App().SwitchModule(harness.App().GetActiveModule(), 1);
+            }};
+}
+
+// The surfaces' numbers in the list's row order.
+std::vector<int32_t> ShownNumbers(CToolPageSupportSurfaceList& page)
+{
+    std::vector<int32_t> ids;
+    for (const MSupportSurface* s : page.List().Rows())
+        ids.push_back(s->index + 1);
+    return ids;
+}
+
+void LeaveTheSupportModule(AppScreenHarness& harness, HWND frame, CToolPageSupportSurfaceList& page,
+                           CorvanCore::Part& part)
+{
+    page.List().SortById();
+    harness.App().SwitchModule(1, 0);
+    SupportAttachment::Remove(part.GetStl(), nullptr);
+    ::PostMessageW(frame, WM_COMMAND, 38533, 0); // Edit.SelectedInvert: all were selected
 }
 
 using SupportParameterPagesScreen = SharedRunTest;
@@ -131,23 +171,9 @@ TEST_F(SupportParameterPagesScreen, TheSurfaceListReversesOnAHeaderClickAndARowC
     CorvanCore::Part* part = nullptr;
     MSupport* support = nullptr;
     CToolPageSupportSurfaceList* page = nullptr;
-    const auto order = [&] {
-        std::vector<int32_t> ids;
-        for (const MSupportSurface* s : page->List().Rows())
-            ids.push_back(s->index + 1);
-        return ids;
-    };
+    const auto order = [&] { return ShownNumbers(*page); };
     const std::string stuck = harness->Run({
-        {"a part with three surfaces, selected, in the support module",
-         [&] { return (part = FirstPart()) != nullptr; },
-         [&] {
-             ::PostMessageW(frame, WM_COMMAND, 57642, 0); // Edit.SelectAll
-             support = SupportAttachment::Create(nullptr, part->GetStl())->support;
-             for (int32_t type : {1, 3, 5})
-                 support->NewSurface(type);
-             support->currentSurface = support->Surface(0);
-             harness->App().SwitchModule(harness->App().GetActiveModule(), 1);
-         }},
+        ThreeSurfacesInTheSupportModule(*harness, frame, part, support),
         {"the surface list on the screen with three rows",
          [&] {
              auto* frameWindow = harness->Frame();
@@ -178,14 +204,76 @@ TEST_F(SupportParameterPagesScreen, TheSurfaceListReversesOnAHeaderClickAndARowC
         {"the clicked row's surface current", [&] { return support->currentSurface == support->Surface(2); },
          [&] {
              EXPECT_TRUE(support->Surface(2)->selected);
-             // The run goes on for the other screen tests.
-             page->List().SortById();
-             harness->App().SwitchModule(1, 0);
-             SupportAttachment::Remove(part->GetStl(), nullptr);
-             ::PostMessageW(frame, WM_COMMAND, 38533, 0); // Edit.SelectedInvert: all were selected
+             LeaveTheSupportModule(*harness, frame, *page, *part);
          }},
     });
     EXPECT_TRUE(stuck.empty()) << stuck;
+}
+
+TEST_F(SupportParameterPagesScreen, TheListsColumnTitleOpensTheChooserAndADragMovesTheRow)
+{
+    CorvanCore::Part* part = nullptr;
+    MSupport* support = nullptr;
+    CToolPageSupportSurfaceList* page = nullptr;
+    const auto order = [&] { return ShownNumbers(*page); };
+    const auto rowPoint = [&](int row, int dy) {
+        RECT r{};
+        page->List().GetItemRect(row, &r, LVIR_BOUNDS);
+        const RECT screen = AppScreenHarness::ScreenRect(page->List().m_hWnd);
+        return POINT{screen.left + r.left + 20, screen.top + (r.top + r.bottom) / 2 + dy};
+    };
+    const std::string stuck = harness->Run({
+        ThreeSurfacesInTheSupportModule(*harness, frame, part, support),
+        {"the surface list with three rows",
+         [&] {
+             page = CToolPageSupportSurfaceList::Instance();
+             return page && page->m_hWnd && ::IsWindowVisible(page->List().m_hWnd) &&
+                    page->List().GetItemCount() == 3;
+         },
+         [&] {
+             CHeaderCtrl* header = page->List().GetHeaderCtrl();
+             ASSERT_NE(header, nullptr);
+             RECT chooser{};
+             header->GetItemRect(page->List().ChooserColumn(), &chooser);
+             const RECT screen = AppScreenHarness::ScreenRect(header->m_hWnd);
+             AppScreenHarness::Click(
+                 POINT{screen.left + (chooser.left + chooser.right) / 2, (screen.top + screen.bottom) / 2});
+         }},
+        {"the column chooser open", [&] { return AppScreenHarness::MenuPopup() != nullptr; },
+         [&] { AppScreenHarness::Key(XK_Escape); }},
+        // A press on the second row selects it alone and, moved on, drags it.
+        {"the chooser closed", [&] { return AppScreenHarness::MenuPopup() == nullptr; },
+         [&] {
+             AppScreenHarness::Button(rowPoint(1, 0), true);
+             AppScreenHarness::MoveTo(rowPoint(1, 9));
+         }},
+        {"the row dragged", [&] { return page->List().IsDragging(); },
+         [&] { AppScreenHarness::MoveTo(rowPoint(2, 3)); }},
+        {"over the last row's lower half",
+         [&] {
+             bool lower = false;
+             POINT client = rowPoint(2, 3);
+             ::ScreenToClient(page->List().m_hWnd, &client);
+             return page->List().DropTargetAt(client, lower) == 2 && lower;
+         },
+         [&] { AppScreenHarness::Button(rowPoint(2, 3), false); }},
+        {"the row moved to the end", [&] { return order() == std::vector<int32_t>{1, 3, 2}; },
+         [&] {
+             EXPECT_FALSE(page->List().IsDragging());
+             EXPECT_EQ(page->CollectSelectedNumbers(), std::vector<int32_t>{2}) << "the moved row stays selected";
+             LeaveTheSupportModule(*harness, frame, *page, *part);
+         }},
+    });
+    EXPECT_TRUE(stuck.empty()) << stuck;
+    if (!stuck.empty() && page && part) {
+        // The other screen tests of the run start from the main module all the same.
+        AppScreenHarness::Button(rowPoint(2, 3), false);
+        harness->Run({{"left the support module", [] { return true; },
+                       [&] {
+                           page->List().CancelRowDrag();
+                           LeaveTheSupportModule(*harness, frame, *page, *part);
+                       }}});
+    }
 }
 
 } // namespace

@@ -17,6 +17,14 @@ public:
     void OnLButtonDown(UINT flags, POINT point) override;
     void OnLButtonUp(UINT flags, POINT point) override;
     void OnRButtonUp(UINT flags, POINT point) override;
+    // The hovered point is shown snapped; the overlay draws the rubber band to the cursor.
+    void OnMove(UINT flags, POINT point) override;
+    void DrawOverlay(CorvanCore::IRenderingContext* context) override;
+    // The tool's cursor (682 point, 206 line, 683 gusset) where the program has it, else the
+    // arrow.
+    void UpdateCursor(UINT flags, const POINT* point) override;
+    // The cursor resource of a sub-mode; 0 for the arrow.
+    static int CursorOf(int subMode);
     int GetModeIndex() const override { return kModeIndex; }
 
     // The click at a window point as the left button gives it: the part's point and the
@@ -24,8 +32,18 @@ public:
     bool PickAt(POINT point);
     SupportGeneration::SupportPlacement& Placement() { return m_placement; }
 
+    // The picked points joined in order on the screen, each in a snap circle, and a line
+    // from the last to the cursor; nothing before the first pick or the first move.
+    void DrawRubberBand(CDC& dc);
+    bool IsRubberBandPending() const { return m_rubberBandPending; }
+
 private:
+    // The picks go and the overlay forgets the cursor.
+    void ClearPicks();
+
     SupportGeneration::SupportPlacement m_placement;
+    bool m_rubberBandPending = false;
+    POINT m_mouse{0, 0};
 };
 
 // Fills mode row 9 of the mouse-mode factory (an empty row when `install` is false).

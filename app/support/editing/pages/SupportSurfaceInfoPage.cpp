@@ -6,6 +6,8 @@
 #include "support/MSupport.h"
 #include "support/MSupportSurface.h"
 #include "support/SupportServices.h"
+#include "support/editing/pages/SupportSurfaceListPage.h"
+#include "ui/preferences/PreferenceLookup.h"
 
 namespace {
 
@@ -58,6 +60,9 @@ CToolPageSupportSurfaceInfo::Values CToolPageSupportSurfaceInfo::ComputeValues(c
 BOOL CToolPageSupportSurfaceInfo::OnInitDialog()
 {
     CDockToolPage::OnInitDialog();
+    SetDlgItemInt(int(kNumber), UINT(std::max(0, m_number)), FALSE);
+    CheckDlgButton(int(kSkipNone),
+                   PreferenceValue<int32_t>(L"Module_Settings/Support", L"SkipNone", 0) == 1 ? BST_CHECKED : BST_UNCHECKED);
     Refresh();
     return TRUE;
 }
@@ -106,6 +111,41 @@ void CToolPageSupportSurfaceInfo::Refresh()
         m_values = ComputeValues(*surface);
     }
     ShowValues();
+}
+
+void CToolPageSupportSurfaceInfo::ShowNumber(int32_t number, const std::wstring& count, bool skipNone)
+{
+    m_number = number;
+    if (!m_hWnd)
+        return;
+    SetDlgItemInt(int(kNumber), UINT(std::max(0, number)), FALSE);
+    if (CWnd* text = GetDescendantWindow(int(kCount)))
+        text->SetWindowText(count.c_str());
+    CheckDlgButton(int(kSkipNone), skipNone ? BST_CHECKED : BST_UNCHECKED);
+}
+
+void CToolPageSupportSurfaceInfo::OnOK()
+{
+    BOOL ok = FALSE;
+    const int32_t typed = int32_t(GetDlgItemInt(int(kNumber), &ok, FALSE));
+    // The list page does the selecting and shows the number on both pages; without it the
+    // number stays as it was.
+    if (CToolPageSupportSurfaceList* list = CToolPageSupportSurfaceList::Instance(); list && list->m_hWnd)
+        list->ApplyNumber(ok ? typed : 0);
+    else if (m_hWnd)
+        SetDlgItemInt(int(kNumber), UINT(std::max(0, m_number)), FALSE);
+}
+
+LRESULT CToolPageSupportSurfaceInfo::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_COMMAND && LOWORD(wParam) == kSkipNone && HIWORD(wParam) == BN_CLICKED) {
+        const bool on = IsDlgButtonChecked(int(kSkipNone)) == BST_CHECKED;
+        SetPreferenceValue<int32_t>(L"Module_Settings/Support", L"SkipNone", on ? 1 : 0);
+        if (CToolPageSupportSurfaceList* list = CToolPageSupportSurfaceList::Instance())
+            list->SetSkipNone(on);
+        return 0;
+    }
+    return CDockToolPage::WindowProc(message, wParam, lParam);
 }
 
 void CToolPageSupportSurfaceInfo::ShowValues()

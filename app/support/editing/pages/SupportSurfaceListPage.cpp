@@ -5,6 +5,11 @@
 #include "document/CorvanDoc.h"
 #include "model/operations/undo/UndoableAction.h"
 #include "model/scene/core/Application.h"
+#include "model/scene/database/DataSet.h"
+#include "model/scene/database/Database.h"
+#include "model/scene/parts/Part.h"
+#include "model/scene/parts/StlMarking.h"
+#include "platform/mfc/AfxControls.h"
 #include "platform/mfc/CMenu.h"
 #include "platform/win/window/Input.h"
 #include "support/editing/commands/SupportCommands.h"
@@ -47,13 +52,27 @@ void PlaceControl(CWnd& page, UINT id, int x, int y, int w, int h)
 
 } // namespace
 
+namespace {
+CToolPageSupportSurfaceList* g_listPage = nullptr;
+}
+
 CToolPageSupportSurfaceList::CToolPageSupportSurfaceList() : CDockToolPage(kToolSheetId, kTemplate)
 {
     SetAutoResizable(true);
     m_min_height = kMinHeight;
+    g_listPage = this;
 }
 
-CToolPageSupportSurfaceList::~CToolPageSupportSurfaceList() = default;
+CToolPageSupportSurfaceList::~CToolPageSupportSurfaceList()
+{
+    if (g_listPage == this)
+        g_listPage = nullptr;
+}
+
+CToolPageSupportSurfaceList* CToolPageSupportSurfaceList::Instance()
+{
+    return g_listPage;
+}
 
 bool CToolPageSupportSurfaceList::IsToolpageAvailable() const
 {
@@ -139,6 +158,8 @@ void CToolPageSupportSurfaceList::ShowCurrentNumber(int32_t number)
     // The information page shows the current surface.
     if (CToolPageSupportSurfaceInfo* info = CToolPageSupportSurfaceInfo::Instance()) {
         info->SetSurface(support, support ? support->currentSurface : nullptr);
+        info->ShowNumber(number, std::wstring(SupportSurfacesCountText(support ? support->SurfaceCount() : 0).GetString()),
+                         IsDlgButtonChecked(int(kSkipNone)) == BST_CHECKED);
         info->Refresh();
     }
 }
@@ -150,6 +171,31 @@ void CToolPageSupportSurfaceList::SetCurrentItem(int32_t item)
     SyncSelection();
 }
 
+void CToolPageSupportSurfaceList::SetSurfaceSelected(int32_t number, bool selected)
+{
+    MSupport* support = ValidSupport();
+    if (!support || number < 1 || size_t(number) > support->SurfaceCount())
+        return;
+    MSupportSurface* surface = support->Surface(size_t(number) - 1);
+    surface->selected = selected;
+    if (selected) {
+        support->currentSurface = surface;
+    } else if (support->currentSurface == surface) {
+        MSupportSurface* next = nullptr;
+        for (const auto& other : support->Surfaces())
+            if (other->selected) {
+                next = other.get();
+                break;
+            }
+        if (next)
+            support->currentSurface = next;
+        else
+            surface->selected = true;
+    }
+    ShowCurrentNumber(number);
+    m_list.SyncSelection();
+}
+
 std::vector<int32_t> CToolPageSupportSurfaceList::CollectSelectedNumbers() const
 {
     return m_list.SelectedNumbers();
@@ -157,11 +203,22 @@ std::vector<int32_t> CToolPageSupportSurfaceList::CollectSelectedNumbers() const
 
 void CToolPageSupportSurfaceList::OnOK()
 {
-    const int32_t previous = m_number;
     BOOL ok = FALSE;
     const int32_t typed = int32_t(GetDlgItemInt(int(kNumber), &ok, FALSE));
+    ApplyNumber(ok ? typed : 0);
+}
+
+void CToolPageSupportSurfaceList::SetSkipNone(bool on)
+{
+    if (m_hWnd)
+        CheckDlgButton(int(kSkipNone), on ? BST_CHECKED : BST_UNCHECKED);
+}
+
+bool CToolPageSupportSurfaceList::ApplyNumber(int32_t typed)
+{
+    const int32_t previous = m_number;
     MSupport* support = ValidSupport();
-    if (ok && support && typed > 0 && typed != previous && size_t(typed) <= support->SurfaceCount() &&
+    if (support && typed > 0 && typed != previous && size_t(typed) <= support->SurfaceCount() &&
         SupportGeneration::SelectSupportSurface(typed)) {
         MSupportSurface* current = support->currentSurface;
         for (const auto& surface : support->Surfaces())
@@ -169,9 +226,10 @@ void CToolPageSupportSurfaceList::OnOK()
         ShowCurrentNumber(typed);
         m_list.SyncSelection();
         AfterSelectionChange();
-        return;
+        return true;
     }
     ShowCurrentNumber(previous);
+    return false;
 }
 
 void CToolPageSupportSurfaceList::AfterSelectionChange()
@@ -245,8 +303,62 @@ bool CToolPageSupportSurfaceList::RenumberAsShown()
     return true;
 }
 
+bool CToolPageSupportSurfaceList::MarkSelectedTriangles()
+{
+    MSupport* support = ValidSupport();
+    if (!support)
+        return false;
+    const CorvanCore::Application* application = CorvanCore::Application::Instance();
+    CorvanCore::DataSet* set = application ? application->GetDatabase()->GetActiveDataSet() : nullptr;
+    if (!set)
+        return false;
+    std::vector<MSupportSurface*> surfaces;
+    for (int32_t number : m_list.SelectedNumbers())
+        if (number >= 1 && size_t(number) <= support->SurfaceCount())
+            surfaces.push_back(support->Surface(size_t(number) - 1));
+    bool marked = false;
+    for (CorvanCore::IDataItem* item : set->GetItems()) {
+        auto* part = dynamic_cast<CorvanCore::Part*>(item);
+        if (!part || !part->IsSelected() || SupportGeneration::GetPartSupport(part) != support || !part->GetMarking())
+            continue;
+        for (MSupportSurface* surface : surfaces) {
+            for (MStlTriangle* triangle : surface->triangles)
+                part->GetMarking()->Mark(triangle);
+            support->currentSurface = surface;
+            marked = true;
+        }
+    }
+    return marked;
+}
+
+void CToolPageSupportSurfaceList::ShowColumnChooser(POINT screen)
+{
+    if (!ValidSupport())
+        return;
+    CMenu menu;
+    if (!menu.LoadMenu(kMenu))
+        return;
+    CMenu* chooser = menu.GetSubMenu(1);
+    if (!chooser)
+        return;
+    for (int i = 0; i < CSurfaceListCtrl::kColumnCount; ++i) {
+        const bool shown = (m_list.GetColumnSet() & CSurfaceListCtrl::ColumnBit(i)) != 0;
+        chooser->CheckMenuItem(kColumnCommands[i], MF_BYCOMMAND | (shown ? MF_CHECKED : MF_UNCHECKED));
+    }
+    chooser->EnableMenuItem(kColumnCommands[0], MF_BYCOMMAND | MF_GRAYED);
+    chooser->TrackPopupMenu(TPM_LEFTALIGN | TPM_LEFTBUTTON, screen.x, screen.y, this);
+}
+
 bool CToolPageSupportSurfaceList::RunMenuCommand(UINT id)
 {
+    for (int i = 0; i < CSurfaceListCtrl::kColumnCount; ++i)
+        if (kColumnCommands[i] == id) {
+            if (ValidSupport() && i > 0) {
+                m_list.ToggleColumn(CSurfaceListCtrl::ColumnBit(i));
+                m_list.Invalidate();
+            }
+            return true;
+        }
     for (const SortCommand& sort : kSortCommands)
         if (sort.command == id) {
             if (ValidSupport())
@@ -286,6 +398,10 @@ bool CToolPageSupportSurfaceList::RunMenuCommand(UINT id)
         return true;
     case kRenumber:
         RenumberAsShown();
+        return true;
+    case kMarkTriangles:
+        if (MarkSelectedTriangles())
+            CorvanCore::RedrawAllViews();
         return true;
     default:
         return false;
@@ -350,9 +466,22 @@ LRESULT CToolPageSupportSurfaceList::WindowProc(UINT message, WPARAM wParam, LPA
         }
         if (header && header->idFrom == kList && header->code == LVN_COLUMNCLICK) {
             const auto* click = reinterpret_cast<const NMLISTVIEW*>(lParam);
-            if (ValidSupport())
+            if (click->iSubItem == m_list.ChooserColumn()) {
+                // Below the list's top right corner, under the header.
+                RECT list{}, header{};
+                ::GetWindowRect(m_list.m_hWnd, &list);
+                if (CHeaderCtrl* titles = m_list.GetHeaderCtrl())
+                    ::GetWindowRect(titles->m_hWnd, &header);
+                ShowColumnChooser(POINT{list.right, list.top + (header.bottom - header.top)});
+            } else if (ValidSupport()) {
                 if (const uint16_t bit = m_list.GetColumnBit(click->iSubItem))
                     m_list.SortBy(bit);
+            }
+            return 0;
+        }
+        if (header && header->idFrom == kList && header->code == LVN_BEGINDRAG) {
+            if (ValidSupport())
+                m_list.BeginRowDrag(reinterpret_cast<const NMLISTVIEW*>(lParam)->iItem);
             return 0;
         }
         if (header && header->idFrom == kList && header->code == LVN_ITEMCHANGED) {

@@ -2,7 +2,8 @@
 // The docked page of the support surface list in the support module: the list of the first
 // part's support surfaces, the current surface's number with the surface count, and the
 // "SkipNone" check box. The frame reaches it through its support-list relay; the list's
-// selection and the support's current surface follow each other.
+// selection and the support's current surface follow each other. A right click gives the
+// context menu, a click on the list's last column title the column chooser.
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -25,9 +26,15 @@ public:
     static constexpr UINT kDeselectAll = 5183, kSelectAll = 5184, kInvert = 5185, kMerge = 5195,
                           kDeleteSelected = 38815, kRestoreOrder = 33883, kReverse = 33905, kRenumber = 33884;
     static constexpr int32_t kMergeKind = 136, kRenumberKind = 148;
+    static constexpr UINT kMarkTriangles = 38817;
+    // The column chooser's items, by column bit position (the id column's always greyed).
+    static constexpr UINT kColumnCommands[CSurfaceListCtrl::kColumnCount] = {
+        38353, 38354, 38355, 38356, 38357, 38358, 38359, 38360, 38361, 38362, 38363, 41454, 41455};
 
     CToolPageSupportSurfaceList();
     ~CToolPageSupportSurfaceList() override;
+    // The page the frame made, null before it or after it is gone.
+    static CToolPageSupportSurfaceList* Instance();
 
     BOOL OnInitDialog() override;
     BOOL OnSetActive() override;
@@ -41,16 +48,28 @@ public:
     // Rows made again, the support handed to the parameter pages, the selection synced.
     void Reload();
     void ShowCurrentNumber(int32_t number);
+    // A typed surface number made current, as Enter in the number field does; false, the
+    // previous number shown again, when it is no surface's or the current one's.
+    bool ApplyNumber(int32_t number);
+    void SetSkipNone(bool on);
     int32_t GetCurrentNumber() const { return m_number; }
     void SyncSelection();
+    // Surface `number` (1-based) selected and current, or deselected; the current surface
+    // cannot be deselected while no other is selected. The number field shows `number`.
+    void SetSurfaceSelected(int32_t number, bool selected);
     std::vector<int32_t> CollectSelectedNumbers() const;
     CSurfaceListCtrl& List() { return m_list; }
     // A command of the context menu; false for another id.
     bool RunMenuCommand(UINT id);
     // The context menu at a screen point, unless Alt, Ctrl and Shift are all held.
     void ShowContextMenu(POINT screen);
+    // The column chooser at a screen point: every column's item checked while it is shown.
+    void ShowColumnChooser(POINT screen);
     // The selected surfaces go into the current one, one undo step.
     bool MergeSelected();
+    // The selected surfaces' triangles marked on every selected part carrying this support;
+    // the last of them becomes current. No undo step, as for any marking.
+    bool MarkSelectedTriangles();
     // The shown order becomes the surfaces' numbering, one undo step.
     bool RenumberAsShown();
     // The support shown while the first part still carries it.

@@ -4,6 +4,8 @@
 #include <cwctype>
 
 #include "common/MInternalUnits.h"
+#include "platform/win/gdi/Gdi.h"
+#include "platform/win/window/Input.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "platform/win/controls/CommCtrl.h"
 #include "support/MSupport.h"
@@ -30,6 +32,7 @@ constexpr ColumnRow kColumns[CSurfaceListCtrl::kColumnCount] = {
     {1568, L"touches_platform"},
 };
 constexpr uint32_t kYes = 34083, kNo = 34084;
+constexpr int kChooserWidth = 25;
 
 int PositionOf(uint16_t bit)
 {
@@ -197,6 +200,9 @@ BOOL CSurfaceListCtrl::CreateList(DWORD style, const RECT& rect, CWnd* parent, U
         if (PreferenceValue<bool>(kColumnsChapter, (std::wstring(L"m_surface_list_show_column_") + kColumns[i].name).c_str(),
                                   false))
             m_columns = uint16_t(m_columns | ColumnBit(i));
+    if (m_headerImages.Create(kHeaderImages, 10, 1, RGB(255, 0, 255)) && m_headerImages.GetImageCount() > 0)
+        if (CHeaderCtrl* header = GetHeaderCtrl())
+            header->SetImageList(&m_headerImages);
     InsertColumns();
     SyncSelection();
     return TRUE;
@@ -216,6 +222,23 @@ void CSurfaceListCtrl::InsertColumns()
             kColumnsChapter, (std::wstring(L"m_surface_list_width_column_") + kColumns[i].name).c_str(), 47);
         InsertColumn(shown++, SupportParameterPageText(kColumns[i].title).c_str(), LVCFMT_LEFT, width);
     }
+    InsertColumn(shown, L"", LVCFMT_RIGHT, kChooserWidth);
+    CHeaderCtrl* header = GetHeaderCtrl();
+    if (header && m_headerImages.GetSafeHandle()) {
+        HDITEMW item{};
+        item.mask = HDI_FORMAT | HDI_IMAGE;
+        item.fmt = HDF_RIGHT | HDF_STRING | HDF_IMAGE;
+        item.iImage = 0;
+        header->SetItem(shown, &item);
+    }
+}
+
+int CSurfaceListCtrl::ChooserColumn() const
+{
+    int shown = 0;
+    for (int i = 0; i < kColumnCount; ++i)
+        shown += (m_columns & ColumnBit(i)) ? 1 : 0;
+    return shown;
 }
 
 uint16_t CSurfaceListCtrl::GetColumnBit(int shownIndex) const
@@ -421,4 +444,148 @@ std::vector<int32_t> CSurfaceListCtrl::SelectedNumbers() const
         if (GetItemState(int(row), LVIS_SELECTED) & LVIS_SELECTED)
             numbers.push_back(m_rows[row]->index + 1);
     return numbers;
+}
+
+std::vector<MSupportSurface*> CSurfaceListCtrl::MovedRows(const std::vector<MSupportSurface*>& rows,
+                                                         const std::vector<bool>& selected, int target, bool lowerHalf)
+{
+    if (target < 0 || size_t(target) >= rows.size() || selected.size() != rows.size())
+        return rows;
+    std::vector<MSupportSurface*> moving, staying;
+    size_t insertAt = 0;
+    for (size_t row = 0; row < rows.size(); ++row) {
+        if (selected[row]) {
+            moving.push_back(rows[row]);
+            continue;
+        }
+        staying.push_back(rows[row]);
+        if (int(row) < target || (int(row) == target && lowerHalf))
+            insertAt = staying.size();
+    }
+    staying.insert(staying.begin() + std::ptrdiff_t(insertAt), moving.begin(), moving.end());
+    return staying;
+}
+
+void CSurfaceListCtrl::BeginRowDrag(int row)
+{
+    if (!m_hWnd || row < 0 || size_t(row) >= m_rows.size())
+        return;
+    m_dragging = true;
+    m_dropTarget = -1;
+    SetCapture();
+}
+
+void CSurfaceListCtrl::SetDropHighlight(int row)
+{
+    if (row == m_dropTarget)
+        return;
+    m_react = false;
+    if (m_dropTarget >= 0 && size_t(m_dropTarget) < m_rows.size())
+        SetItemState(m_dropTarget, 0, LVIS_DROPHILITED);
+    m_dropTarget = row;
+    if (row >= 0)
+        SetItemState(row, LVIS_DROPHILITED, LVIS_DROPHILITED);
+    m_react = true;
+}
+
+void CSurfaceListCtrl::CancelRowDrag()
+{
+    if (!m_dragging)
+        return;
+    m_dragging = false;
+    if (::GetCapture() == m_hWnd)
+        ::ReleaseCapture();
+    SetDropHighlight(-1);
+    Invalidate(FALSE);
+}
+
+void CSurfaceListCtrl::DrawDropLine()
+{
+    RECT bounds{};
+    if (!m_dragging || m_dropTarget < 0 || !GetItemRect(m_dropTarget, &bounds, LVIR_BOUNDS))
+        return;
+    // A red line along the edge of the row the dragged rows go next to.
+    HDC dc = ::GetDC(m_hWnd);
+    const LONG y = m_dropLower ? bounds.bottom - 1 : bounds.top;
+    RECT line{bounds.left, y, bounds.right, y + 1};
+    HBRUSH red = ::CreateSolidBrush(RGB(255, 0, 0));
+    ::FillRect(dc, &line, red);
+    ::DeleteObject(red);
+    ::ReleaseDC(m_hWnd, dc);
+}
+
+int CSurfaceListCtrl::DropTargetAt(POINT client, bool& lowerHalf)
+{
+    lowerHalf = false;
+    int columnsWidth = 0;
+    for (int column = 0; column <= ChooserColumn(); ++column)
+        columnsWidth += GetColumnWidth(column);
+    if (client.x < 0 || client.x >= columnsWidth)
+        return -1;
+    for (size_t row = 0; row < m_rows.size(); ++row) {
+        RECT bounds{};
+        if (!GetItemRect(int(row), &bounds, LVIR_BOUNDS))
+            continue;
+        if (client.y >= bounds.top && client.y < bounds.bottom) {
+            lowerHalf = client.y >= (bounds.top + bounds.bottom) / 2;
+            return int(row);
+        }
+    }
+    return -1;
+}
+
+void CSurfaceListCtrl::DropSelectedAt(int target, bool lowerHalf)
+{
+    Revalidate();
+    std::vector<bool> selected(m_rows.size());
+    for (size_t row = 0; row < m_rows.size(); ++row)
+        selected[row] = m_rows[row]->selected;
+    m_rows = MovedRows(m_rows, selected, target, lowerHalf);
+    FillRows();
+    SyncSelection();
+}
+
+LRESULT CSurfaceListCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (m_dragging) {
+        const POINT client{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+        bool lower = false;
+        switch (message) {
+        case WM_MOUSEMOVE: {
+            const int target = DropTargetAt(client, lower);
+            if (target != m_dropTarget || lower != m_dropLower) {
+                m_dropLower = lower;
+                SetDropHighlight(target);
+                Invalidate(FALSE);
+            }
+            return 0;
+        }
+        case WM_PAINT: {
+            const LRESULT painted = CListCtrlForGradient::WindowProc(message, wParam, lParam);
+            DrawDropLine();
+            return painted;
+        }
+        case WM_LBUTTONUP: {
+            POINT screen = client;
+            ::ClientToScreen(m_hWnd, &screen);
+            // Only this list's own rows take the drop.
+            const bool here = ::WindowFromPoint(screen) == m_hWnd;
+            const int target = DropTargetAt(client, lower);
+            CancelRowDrag();
+            if (here && target >= 0)
+                DropSelectedAt(target, lower);
+            return 0;
+        }
+        case WM_RBUTTONDOWN:
+            CancelRowDrag();
+            break;
+        case WM_CAPTURECHANGED:
+            if (reinterpret_cast<HWND>(lParam) != m_hWnd)
+                CancelRowDrag();
+            break;
+        default:
+            break;
+        }
+    }
+    return CListCtrlForGradient::WindowProc(message, wParam, lParam);
 }

@@ -2,12 +2,15 @@
 // The list of a support's surfaces: one row per surface in display order, one column per
 // surface property the user chose to see, the rows' selection kept in step with the
 // surfaces' selected flags and the support's current surface in both directions. Rows sort
-// by any column (the same column again reverses), go back to index order, or reverse.
+// by any column (the same column again reverses), go back to index order, or reverse, and
+// the selected rows move by dragging them. After the shown columns an empty one opens the
+// column chooser.
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "guicontrols/lists/CListCtrlPaint.h"
+#include "platform/mfc/AfxControls.h"
 
 class MSupport;
 class MSupportSurface;
@@ -20,6 +23,7 @@ public:
         TouchesPart = 0x0800, TouchesPlatform = 0x1000
     };
     static constexpr int kColumnCount = 13;
+    static constexpr UINT kHeaderImages = 965;
 
     CSurfaceListCtrl();
     ~CSurfaceListCtrl() override;
@@ -42,8 +46,10 @@ public:
     static bool Before(const MSupportSurface& a, const MSupportSurface& b, uint16_t column, bool ascending);
 
     uint16_t GetColumnSet() const { return m_columns; }
-    // The bit of a shown column; 0 beyond the shown ones.
+    // The bit of a shown column; 0 for the chooser column after them and beyond.
     uint16_t GetColumnBit(int shownIndex) const;
+    // The title of the last, empty column opens the column chooser.
+    int ChooserColumn() const;
     // Shows or hides a column at its place among the shown ones; its width from the
     // preference when shown, the widths saved when hidden.
     void ToggleColumn(uint16_t bit);
@@ -73,7 +79,30 @@ public:
     // The selected rows' numbers (index + 1), in row order.
     std::vector<int32_t> SelectedNumbers() const;
 
+    // The row order after a drop on row `target` (its lower half or upper half): the selected
+    // rows, in their order, before the target row or after it among the others. Only the
+    // display order changes; a drop on no row changes nothing.
+    static std::vector<MSupportSurface*> MovedRows(const std::vector<MSupportSurface*>& rows,
+                                                   const std::vector<bool>& selected, int target, bool lowerHalf);
+    // Dragging the selected rows: begun by the list's begin-drag notification, followed by the
+    // pointer while the button is held, dropped where it goes up on this list (never another
+    // list's rows), cancelled by a right click.
+    void BeginRowDrag(int row);
+    bool IsDragging() const { return m_dragging; }
+    void CancelRowDrag();
+    // The row under a client point and whether the point is in its lower half; -1 off the rows
+    // or right of the columns.
+    int DropTargetAt(POINT client, bool& lowerHalf);
+    // The selected rows moved to the target's half, the selection kept.
+    void DropSelectedAt(int target, bool lowerHalf);
+
+protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
 private:
+    void SetDropHighlight(int row);
+    void DrawDropLine();
+
     void InsertColumns();
     void FillRows();
     void Sort();
@@ -82,4 +111,9 @@ private:
     std::vector<MSupportSurface*> m_rows;
     uint16_t m_columns = Id;
     bool m_react = true;
+    bool m_dragging = false;
+    int m_dropTarget = -1;
+    bool m_dropLower = false;
+    // Bitmap 965 cut into 10-pixel pictures; the chooser column's title shows the first.
+    CImageList m_headerImages;
 };

@@ -10,6 +10,7 @@
 #include "support/editing/edit2d/ItemView.h"
 #include "support/editing/edit2d/LineMode.h"
 #include "support/editing/edit2d/SelectMode.h"
+#include "support/editing/pages/SupportSurfaceListPage.h"
 #include "support/editing/parameters/SupportParametersManager.h"
 #include "support/editing/parameters/SupportParametersPage.h"
 #include "ui/preferences/PreferenceLookup.h"
@@ -171,6 +172,13 @@ void CToolPageSupportParametersType::OnTypeButton(int choice)
     if (type < 0 || type == 15 || type == 16)
         return;
     m_choice = choice;
+    // The list shows the support's surfaces afresh with the current one selected.
+    if (CToolPageSupportSurfaceList* list = CToolPageSupportSurfaceList::Instance(); list && list->m_hWnd) {
+        list->Reload();
+        if (MSupport* support = list->ValidSupport(); support && support->currentSurface)
+            list->SetSurfaceSelected(support->currentSurface->index + 1, true);
+        list->List().Invalidate();
+    }
     ShowSurfaceTypeName();
     EnableControls(true);
 }

@@ -12,6 +12,8 @@
 #include "kernel/mesh/core/MStlBase.h"
 #include "model/scene/core/IPreferences.h"
 #include "platform/mfc/CWinApp.h"
+#include "platform/win/gdi/Gdi.h"
+#include "platform/win/window/Input.h"
 #include "platform/win/window/Prompter.h"
 #include "support/MSupport.h"
 #include "support/MSupportSurface.h"
@@ -256,4 +258,86 @@ TEST_F(ConeDialogScene, EditingAContactStopsThePlacementAndAClickPlacesACone)
     EXPECT_TRUE(cone.WaitingForFirstClick());
     EXPECT_EQ(Stored(L"contact_part"), 6000.0f) << "the values are saved after the cone";
     mouse.PopAllModes();
+}
+
+TEST(ConePreview, TheLowerRadiusIsThePlatformContactOrWidensWithTheAngle)
+{
+    ConePlacementParameters byValue;
+    ConePlacementParameters byAngle;
+    byAngle.sizeByAngle = 1;
+    byAngle.sizeByValue = 0;
+    byAngle.angle = 10.0;
+    const MMPoint3d<double> upper(0, 0, 200000), lower(0, 0, 0); // 20 mm
+    const double perMm = double(MUnit::GetISU());
+    EXPECT_DOUBLE_EQ(ConePreviewLowerRadius(byValue, upper, lower), 0.8 * perMm);
+    EXPECT_NEAR(ConePreviewLowerRadius(byAngle, upper, lower) - 0.5 * perMm, 3.473 * perMm, 0.001 * perMm);
+    EXPECT_EQ(ConeTiltLabel(ConeTiltDegrees(MMPoint3d<double>(0, 0, 100000), MMPoint3d<double>(100000, 0, 0))),
+              L"45.00\u00B0");
+    EXPECT_EQ(ConeTiltLabel(ConeTiltDegrees(upper, upper)), L"0.00\u00B0") << "no axis: upright";
+}
+
+TEST_F(ConeDialogScene, AnAngledConeFollowsTheMouseWithItsTiltAndTheCursorShowsWhichClickIsNext)
+{
+    HMODULE english = LoadLibraryW(L"Corvan_English.dll");
+    ASSERT_NE(english, nullptr);
+    HINSTANCE previousResources = AfxGetResourceHandle();
+    AfxSetResourceHandle(english);
+    CDlgConeSupport* dialog = CDlgConeSupport::Open();
+    ASSERT_TRUE(dialog && dialog->m_hWnd);
+    dialog->CheckRadioButton(int(CDlgConeSupport::kVertical), int(CDlgConeSupport::kAngled), int(CDlgConeSupport::kAngled));
+    MMouseManager mouse;
+    ModeStandIn below(&main, 70);
+    auto cone = std::make_unique<MMouseConeSupportPlace>(&main);
+    mouse.ActivateModeObject(&below);
+    mouse.ActivateModeObject(cone.get());
+    const auto cursorShown = [&] {
+        ::SetCursor(nullptr);
+        const POINT over{150, 150};
+        cone->UpdateCursor(0, &over);
+        return ::GetCursor();
+    };
+    EXPECT_EQ(cursorShown(), ::LoadCursorW(english, MAKEINTRESOURCEW(1377)));
+
+    const double flat[3] = {0, 0, -1};
+    const double contact[3] = {12345, 23456, 100000};
+    const double aside[3] = {12345 + 100000, 23456, 0}; // 10 mm aside, 10 mm down
+    cone->Hover(part, down[0], contact, flat);
+    EXPECT_TRUE(cone->GetPreview().upperValid);
+    EXPECT_FALSE(cone->GetPreview().lowerValid);
+    cone->Click(part, down[0], contact, flat);
+    EXPECT_EQ(Steps(), 0u) << "the first click makes nothing";
+    EXPECT_EQ(cursorShown(), ::LoadCursorW(english, MAKEINTRESOURCEW(1376)));
+    cone->Hover(nullptr, nullptr, nullptr, nullptr);
+    EXPECT_FALSE(cone->GetPreview().lowerValid) << "nothing under the pointer";
+    cone->Hover(nullptr, down[1], aside, flat);
+    ASSERT_TRUE(cone->GetPreview().lowerValid);
+    EXPECT_EQ(cone->GetPreview().plumb.x, contact[0]);
+    EXPECT_LT(cone->GetPreview().plumb.z, contact[2]);
+
+    // Drawn at 10 pixels a millimetre: the two circles, the plumb line dashed white, the tilt.
+    HDC dc = hvn::win::CreateRecordingDC(300, 300);
+    MMTransformMatrix view;
+    view.SetUniformScale(0.001);
+    cone->DrawPreview(dc, view);
+    bool label = false, plumbLine = false;
+    size_t polylines = 0;
+    for (const hvn::win::DrawRecord& r : hvn::win::RecordedPrimitives(dc)) {
+        label |= r.op == "TextOut" && r.text == L"45.00\u00B0" && r.fontFace == L"Arial";
+        plumbLine |= r.op == "LineTo" && r.pen == RGB(255, 255, 255);
+        polylines += r.op == "Polyline";
+    }
+    ::DeleteDC(dc);
+    EXPECT_TRUE(label);
+    EXPECT_TRUE(plumbLine);
+    EXPECT_EQ(polylines, 2u);
+
+    cone->Click(part, down[1], aside, flat);
+    EXPECT_EQ(Steps(), 1u);
+    EXPECT_EQ(LastKind(), 1054);
+    EXPECT_FALSE(cone->GetPreview().upperValid) << "the preview ends with the cone";
+    EXPECT_EQ(cursorShown(), ::LoadCursorW(english, MAKEINTRESOURCEW(1377)));
+    mouse.PopAllModes();
+    cone.reset();
+    AfxSetResourceHandle(previousResources);
+    FreeLibrary(english);
 }

@@ -10,6 +10,7 @@
 #include "model/scene/parts/Part.h"
 #include "model/scene/render/RenderingContext.h"
 #include "support/PlaneProfile.h"
+#include "support/surface/SupportGusset.h"
 #include "support/editing/view/SupportDrawing.h"
 #include "support/editing/view/SupportRenderCache.h"
 #include "support/items/ViewParameters.h"
@@ -33,13 +34,16 @@ public:
     {
         ++triangles;
         firstZ.push_back(a.position[2]);
+        firstX.push_back(a.position[0]);
     }
-    void AddLine(const IVVertexPN&, const IVVertexPN&) override {}
+    void AddLine(const IVVertexPN&, const IVVertexPN&) override { ++lines; }
     void AddPoint(const IVVertexPN&) override {}
 
     int groups = 0;
     int triangles = 0;
+    int lines = 0;
     std::vector<float> firstZ;
+    std::vector<float> firstX;
 };
 
 // A wall span from x1 to x2 of the plane, 1 to 5 mm high; `marks` 0x08 flags it.
@@ -293,4 +297,91 @@ TEST_F(SupportDrawing, TheProjectedSupportDrawsFeetAndVerticals)
         Pass(c.module, c.showAll);
         EXPECT_EQ(lineVertices(), c.vertices);
     }
+}
+
+TEST_F(SupportDrawing, SelectedElementsOfTheCurrentSurfaceAreHighlighted)
+{
+    MSupport* support = nullptr;
+    CorvanCore::Part* part = SupportedPart(true, &support);
+    MSupportSurface& current = *support->currentSurface;
+    SupportPlane& wall = *current.planes.First();
+    // A gusset from its top at 5 mm on the line's start, leaning back one to one.
+    auto made = std::make_unique<SupportGusset>();
+    MakePlaneLine(*made, 0, 0, 100000, 0);
+    made->topHeight = 50000.0f;
+    made->tanAngle = 1.0f;
+    AddWall(*made, 0.0f, 0.5f);
+    SupportGusset& gusset = *made;
+    current.gussets.push_back(std::move(made));
+    current.meshes.thicknessItem = std::make_unique<SupportStlItem>();
+    current.meshes.thicknessItem->raw = supporttest::MakeBox(20, 0, 2);
+    current.meshes.AddItem()->raw = supporttest::MakeBox(20, 0, 2);
+    const auto select = [&](bool wallOn, bool gussetOn, bool thickness, bool item) {
+        wall.flags = uint16_t(wallOn ? wall.flags | PLANE_SELECTED : wall.flags & ~PLANE_SELECTED);
+        gusset.flags = uint16_t(gussetOn ? PLANE_SELECTED : 0);
+        current.meshes.thicknessItem->selected = thickness;
+        current.meshes.items.front()->selected = item;
+    };
+    struct Case {
+        const char* name;
+        uint8_t type;
+        bool wall, gusset, thickness, item;
+        int triangles;
+    } cases[] = {
+        {"nothing selected", 1, false, false, false, false, 0},
+        // Both spans, the flagged one too.
+        {"a selected wall", 1, true, false, false, false, 4},
+        {"a selected gusset", 1, false, true, false, false, 2},
+        {"the thickness mesh", 1, false, false, true, false, 12},
+        {"mesh items only for types 14 and 15", 1, false, false, false, true, 0},
+        {"a selected mesh item of type 14", 14, false, false, false, true, 12},
+        {"no walls for types 13 to 16", 16, true, true, false, false, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        current.supportType = c.type;
+        select(c.wall, c.gusset, c.thickness, c.item);
+        CountingStream stream;
+        EXPECT_EQ(SupportGeneration::FillSelectedElements(stream, current), uint64_t(c.triangles));
+        EXPECT_EQ(stream.triangles, c.triangles);
+    }
+    // The gusset's foot at 1 mm lies 4 mm back along its line from its top.
+    current.supportType = 1;
+    select(false, true, false, false);
+    CountingStream leaning;
+    SupportGeneration::FillSelectedElements(leaning, current);
+    ASSERT_EQ(leaning.firstX.size(), 2u);
+    EXPECT_FLOAT_EQ(leaning.firstX[0], -40000.0f);
+    // Its projected support: one leaning line where its span ends, beside the wall's foot
+    // and vertical of each of the surface's two wall spans (the flagged one only its vertical).
+    CountingStream projected;
+    EXPECT_EQ(SupportGeneration::FillProjectedSupport(projected, *support, {SupportFill::CurrentOnly, false, false}),
+              1u + 3u);
+    EXPECT_EQ(projected.lines, 4);
+    // A gusset of no slope has no wall to draw.
+    gusset.tanAngle = 0.0f;
+    CountingStream flat;
+    EXPECT_EQ(SupportGeneration::FillSelectedElements(flat, current), 0u);
+    EXPECT_EQ(SupportGeneration::FillProjectedSupport(flat, *support, {SupportFill::CurrentOnly, false, false}), 3u);
+    gusset.tanAngle = 1.0f;
+
+    // The support module draws them over the part's surfaces; the standard module does not.
+    select(true, false, false, false);
+    ViewParameters view;
+    view.displayFlags = ViewParameters::kDefaultFlags & ~ViewParameters::ShowSurface;
+    SupportGeneration::SetViewParameters(&view, db.GetMainDataSet());
+    const auto selectedGroups = [&] {
+        int n = 0;
+        for (const scenetest::Batch& b : backEnd.log.batches)
+            n += b.kind == 't' && b.vertices.size() == 4 * 3;
+        return n;
+    };
+    for (int32_t module : {1, 0}) {
+        SCOPED_TRACE(module);
+        backEnd.log.Clear();
+        SupportGeneration::DropAllSupportRenderers();
+        Pass(module);
+        EXPECT_EQ(selectedGroups(), module == 1 ? 1 : 0);
+    }
+    (void)part;
 }

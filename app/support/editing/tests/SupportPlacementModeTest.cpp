@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
+#include <vector>
 
+#include "../../tests/SupportTestSupport.h"
 #include "document/DocumentHooks.h"
 #include "support/editing/SupportEditing.h"
 #include "support/editing/modes/SupportPlacementMode.h"
@@ -33,4 +36,56 @@ TEST(SupportPlacementMode, TheToolCommandsStartModeNineWithTheirTool)
     RemoveSupportEditing();
     EXPECT_FALSE(DocumentHooks::GetToolPageCommand(38366).run);
     EXPECT_EQ(CreateMouseMode(MMouseSupport::kModeIndex, &view), nullptr);
+}
+
+TEST(SupportPlacementMode, TheRubberBandJoinsThePicksAndReachesTheCursor)
+{
+    CPreferencesRP preferences;
+    mousetest::TestView view;
+    MMouseSupport mode(&view);
+    mousetest::RecordingOverlay overlay;
+    const double a[3] = {10, 20, 0}, b[3] = {50, 60, 0};
+    std::unique_ptr<MStlBase> mesh = supporttest::MakeBox();
+    MStlTriangle* triangle = nullptr;
+    mesh->ForEachTriangle([&](MStlTriangle* t) { triangle = triangle ? triangle : t; });
+    mode.Placement().Add(a, triangle);
+    mode.Placement().Add(b, triangle);
+    EXPECT_TRUE(overlay.Draw(mode).empty()) << "nothing before the cursor moved";
+    mode.OnMove(0, POINT{100, 90});
+    EXPECT_TRUE(mode.IsRubberBandPending());
+    const MMTransformMatrix toWindow = view.GetViewTransformation();
+    const auto pixel = [&](const double p[3]) {
+        MMPoint3d<double> w;
+        toWindow.Transform(w, MMPoint3d<double>{p[0], p[1], p[2]}, false);
+        return POINT{LONG(w.x), LONG(w.y)};
+    };
+    const POINT pa = pixel(a), pb = pixel(b);
+    std::vector<std::string> ops;
+    std::vector<hvn::win::DrawRecord> drawn = overlay.Draw(mode);
+    for (const hvn::win::DrawRecord& r : drawn)
+        ops.push_back(r.op);
+    // A line of no length to the first pick and its circle, the next line and circle, then the
+    // line to the cursor in the snapping colour.
+    ASSERT_EQ(ops, (std::vector<std::string>{"LineTo", "Ellipse", "LineTo", "Ellipse", "LineTo"}));
+    EXPECT_EQ(drawn[2].points.front().x, pa.x);
+    EXPECT_EQ(drawn[2].points.back().x, pb.x);
+    EXPECT_EQ(drawn[4].points.front().y, pb.y);
+    EXPECT_EQ(drawn[4].points.back().x, 100);
+    EXPECT_EQ(drawn[4].points.back().y, 90);
+    EXPECT_NE(drawn[0].pen, drawn[4].pen) << "the support colour, then the snapping colour";
+    const int radius = CorvanCore::GetPreference<int32_t>(L"Snapping", L"snap_size", 5);
+    EXPECT_EQ(drawn[1].points.back().x - drawn[1].points.front().x, 2 * radius + 1);
+    // The tools' cursors; without them among the program's resources, the arrow.
+    EXPECT_EQ(MMouseSupport::CursorOf(MMouseSupport::PointTool), 682);
+    EXPECT_EQ(MMouseSupport::CursorOf(MMouseSupport::LineTool), 206);
+    EXPECT_EQ(MMouseSupport::CursorOf(MMouseSupport::GussetTool), 683);
+    EXPECT_EQ(MMouseSupport::CursorOf(0), 0);
+    mode.SetSubMode(MMouseSupport::LineTool);
+    ::SetCursor(nullptr);
+    mode.UpdateCursor(0, nullptr);
+    EXPECT_EQ(::GetCursor(), ::LoadCursorW(nullptr, IDC_ARROW));
+    // Leaving the mode for another tool drops the picks and the band.
+    mode.OnActivate(false);
+    EXPECT_FALSE(mode.IsRubberBandPending());
+    EXPECT_TRUE(overlay.Draw(mode).empty());
 }

@@ -13,6 +13,7 @@
 #include "../../../ui/toolpages/tests/ToolPagesTestSupport.h"
 #include "platform/mfc/CWinApp.h"
 #include "platform/win/controls/CommCtrl.h"
+#include "model/scene/parts/StlMarking.h"
 #include "support/SupportStlSet.h"
 #include "common/MUserUnit.h"
 #include "support/editing/pages/SupportSurfaceInfoPage.h"
@@ -211,4 +212,108 @@ TEST_F(SupportSurfaceList, TheInformationPageShowsTheBoxInTheUserUnit)
     info.Refresh();
     EXPECT_EQ(info.GetValues()[2], 0.0);
     EXPECT_FALSE(info.IsToolpageAvailable());
+}
+
+TEST_F(SupportSurfaceList, SelectedRowsMoveTogetherBeforeOrAfterTheDropRow)
+{
+    std::vector<MSupportSurface*> order;
+    for (size_t i = 0; i < support->SurfaceCount(); ++i)
+        order.push_back(support->Surface(i));
+    const std::vector<bool> selected{true, false, true, false};
+    struct Case {
+        const char* what;
+        int target;
+        bool lower;
+        std::vector<int32_t> expected;
+    } cases[] = {
+        {"upper half of the last row", 3, false, {1, 0, 2, 3}},
+        {"lower half of the last row", 3, true, {1, 3, 0, 2}},
+        {"upper half of the second row", 1, false, {0, 2, 1, 3}},
+        {"onto a selected row", 2, true, {1, 0, 2, 3}},
+        {"no row", -1, false, {0, 1, 2, 3}},
+    };
+    for (const Case& c : cases) {
+        std::vector<int32_t> got;
+        for (const MSupportSurface* s : CSurfaceListCtrl::MovedRows(order, selected, c.target, c.lower))
+            got.push_back(s->index);
+        EXPECT_EQ(got, c.expected) << c.what;
+    }
+}
+
+TEST_F(SupportSurfaceList, DraggingTheSelectedRowsByMouseMovesThemBelowTheDropRow)
+{
+    page->Reload();
+    CSurfaceListCtrl& list = page->List();
+    for (int row : {0, 2})
+        list.SetItemState(row, LVIS_SELECTED, LVIS_SELECTED);
+    RECT first{}, last{};
+    ASSERT_TRUE(list.GetItemRect(0, &first, LVIR_BOUNDS));
+    ASSERT_TRUE(list.GetItemRect(3, &last, LVIR_BOUNDS));
+    const auto at = [](int x, int y) { return LPARAM(MAKELONG(x, y)); };
+    // A press on a row of the selection keeps the selection, so that all of it moves.
+    list.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, at(20, (first.top + first.bottom) / 2));
+    EXPECT_EQ(page->CollectSelectedNumbers(), (std::vector<int32_t>{1, 3}));
+    list.SendMessage(WM_MOUSEMOVE, MK_LBUTTON, at(20, (first.top + first.bottom) / 2 + 10));
+    ASSERT_TRUE(list.IsDragging());
+    list.SendMessage(WM_MOUSEMOVE, MK_LBUTTON, at(20, last.bottom - 2));
+    bool lower = false;
+    EXPECT_EQ(list.DropTargetAt(POINT{20, last.bottom - 2}, lower), 3);
+    EXPECT_TRUE(lower);
+    list.DropSelectedAt(3, true);
+    EXPECT_EQ(Order(), (std::vector<int32_t>{2, 4, 1, 3}));
+    EXPECT_EQ(page->CollectSelectedNumbers(), (std::vector<int32_t>{1, 3})) << "the rows stay selected";
+    list.CancelRowDrag();
+    // A plain click without a drag leaves the clicked row alone selected.
+    list.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, at(20, (first.top + first.bottom) / 2));
+    list.SendMessage(WM_LBUTTONUP, 0, at(20, (first.top + first.bottom) / 2));
+    EXPECT_EQ(page->CollectSelectedNumbers(), std::vector<int32_t>{2});
+}
+
+TEST_F(SupportSurfaceList, TheColumnChooserTogglesColumnsAndTheMenuMarksTheSelectedTriangles)
+{
+    page->Reload();
+    CSurfaceListCtrl& list = page->List();
+    const uint16_t before = list.GetColumnSet();
+    CHeaderCtrl* header = list.GetHeaderCtrl();
+    ASSERT_NE(header, nullptr);
+    EXPECT_EQ(header->GetItemCount(), list.ChooserColumn() + 1) << "the chooser column after the shown ones";
+    EXPECT_EQ(list.GetColumnBit(list.ChooserColumn()), 0);
+    HDITEMW chooser{};
+    chooser.mask = HDI_FORMAT | HDI_IMAGE;
+    header->GetItem(list.ChooserColumn(), &chooser);
+    EXPECT_TRUE(chooser.fmt & HDF_IMAGE);
+    EXPECT_EQ(chooser.iImage, 0);
+
+    EXPECT_TRUE(page->RunMenuCommand(CToolPageSupportSurfaceList::kColumnCommands[4])); // y min
+    EXPECT_EQ(list.GetColumnSet(), uint16_t(before ^ CSurfaceListCtrl::YMin));
+    EXPECT_EQ(header->GetItemCount(), list.ChooserColumn() + 1);
+    EXPECT_TRUE(page->RunMenuCommand(CToolPageSupportSurfaceList::kColumnCommands[0]));
+    EXPECT_TRUE(page->RunMenuCommand(CToolPageSupportSurfaceList::kColumnCommands[4]));
+    EXPECT_EQ(list.GetColumnSet(), before) << "the id item changes nothing, y min comes back";
+
+    part->SetSelected(true);
+    list.SetItemState(0, LVIS_SELECTED, LVIS_SELECTED);
+    ASSERT_NE(part->GetMarking(), nullptr);
+    EXPECT_TRUE(page->RunMenuCommand(CToolPageSupportSurfaceList::kMarkTriangles));
+    EXPECT_TRUE(part->GetMarking()->IsMarked(surface->triangles.front()));
+    EXPECT_EQ(support->currentSurface, surface);
+    EXPECT_EQ(Steps(), 0u) << "marking is no undo step";
+}
+
+TEST_F(SupportSurfaceList, TheInformationPagesNumberRowSelectsThroughTheList)
+{
+    page->Reload();
+    CToolPageSupportSurfaceInfo info;
+    toolpagestest::PageHost infoHost{L"Info"};
+    infoHost.Show(info);
+    page->ShowCurrentNumber(1);
+    EXPECT_EQ(info.GetNumber(), 1);
+    info.SetDlgItemInt(int(CToolPageSupportSurfaceInfo::kNumber), 3, FALSE);
+    info.OnOK();
+    EXPECT_EQ(support->currentSurface, support->Surface(2));
+    EXPECT_EQ(info.GetNumber(), 3);
+    info.SetDlgItemInt(int(CToolPageSupportSurfaceInfo::kNumber), 9, FALSE);
+    info.OnOK();
+    EXPECT_EQ(info.GetNumber(), 3) << "no surface 9: the number stays";
+    infoHost.box.RemovePage(&info, true);
 }

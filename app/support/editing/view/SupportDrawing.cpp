@@ -133,6 +133,21 @@ void DrawCurrentSurface(CorvanCore::IRenderingContext* context, CorvanCore::Part
 
 } // namespace
 
+void HighlightSelectedElements(CorvanCore::IRenderingContext* context, CorvanCore::Part& part,
+                               const ViewParameters& view)
+{
+    IVRender* renderer = context ? context->GetRenderer() : nullptr;
+    const MSupport* support = part.GetStl() ? SupportAttachment::Get(part.GetStl())->support : nullptr;
+    if (!renderer || !support || !support->currentSurface)
+        return;
+    CorvanCore::ScopedModelMatrix model(context, part.GetTransformation());
+    std::unique_ptr<IIVVertexStream<IVVertexPN>> stream(CreateVertexStream<IVVertexPN>(renderer, true, false));
+    if (!stream)
+        return;
+    SetColour(*renderer, SupportColour(L"selected_support", view));
+    FillSelectedElements(*stream, *support->currentSurface);
+}
+
 std::array<float, 4> SupportColour(const wchar_t* name, const ViewParameters& view)
 {
     const MColor c = CorvanCore::GetPreference<MColor>(kSupportColours, name, DefaultSupportColour(name));
@@ -249,6 +264,8 @@ void DrawSupportsPass(CorvanCore::IRenderingContext* context, CorvanCore::DataSe
             CorvanCore::ScopedClipPlanes clip(context->GetClipPlaneState(),
                                               (view.displayFlags & ViewParameters::SectionCut) != 0);
             RenderSupport(context, part, view, settings);
+            if (settings.module == 1)
+                HighlightSelectedElements(context, *part, view);
         }
         DrawProjectedSupport(context, *part, view, settings);
         DrawCurrentSurface(context, *part, view, settings);

@@ -37,6 +37,10 @@ void DrawSupportsPass(CorvanCore::IRenderingContext* context, CorvanCore::DataSe
 // The projected support of the part's walls, when the view parameters show it.
 void DrawProjectedSupport(CorvanCore::IRenderingContext* context, CorvanCore::Part& part, const ViewParameters& view,
                           const SupportPassSettings& settings);
+// The selected elements of the current surface of the part's support, over the part, in
+// "selected_support" (the support module draws them over the surfaces).
+void HighlightSelectedElements(CorvanCore::IRenderingContext* context, CorvanCore::Part& part,
+                               const ViewParameters& view);
 // One part's support; also for report pictures.
 void RenderSupport(CorvanCore::IRenderingContext* context, CorvanCore::Part* part, const ViewParameters& view,
                    const SupportPassSettings& settings);

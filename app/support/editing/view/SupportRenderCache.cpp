@@ -13,6 +13,7 @@
 #include "support/MSupportSurface.h"
 #include "support/SupportPlane.h"
 #include "support/SupportStlSet.h"
+#include "support/surface/SupportGusset.h"
 
 namespace SupportGeneration {
 
@@ -39,7 +40,27 @@ IVVertexPN WallVertex(double x, double y, double z, const float normal[3])
     return IVVertexPN{{float(x), float(y), float(z)}, {normal[0], normal[1], normal[2]}};
 }
 
-uint64_t WritePlaneWalls(IIVVertexStream<IVVertexPN>& stream, const SupportPlane& plane, bool flagged)
+// Which of a wall's spans are written: the solid ones, the flagged ones, or all of them.
+enum class Spans { Solid, Flagged, Every };
+
+bool SpanWanted(const ProfileSpan& span, Spans which)
+{
+    if (which == Spans::Every)
+        return true;
+    return ((span.Marks0() & kFlaggedSpan) != 0) == (which == Spans::Flagged);
+}
+
+// A gusset's wall leans back along its line as it goes down from its top: the shift of the
+// line parameter at height z. False for a gusset of no slope or no length, which has no
+// wall to draw.
+bool GussetLean(const SupportGusset& gusset, double z, double& shift)
+{
+    shift = (double(gusset.topHeight) - z) / (double(gusset.tanAngle) * double(gusset.length));
+    return std::isfinite(shift);
+}
+
+uint64_t WriteWalls(IIVVertexStream<IVVertexPN>& stream, const SupportPlane& plane, Spans which,
+                    const SupportGusset* gusset)
 {
     // The wall stands in the vertical plane through the line: its normal is horizontal.
     const double length = std::hypot(double(plane.dirX), double(plane.dirY));
@@ -48,19 +69,36 @@ uint64_t WritePlaneWalls(IIVVertexStream<IVVertexPN>& stream, const SupportPlane
         normal[0] = float(plane.dirY / length);
         normal[1] = float(-plane.dirX / length);
     }
+    const auto corner = [&](double u, double z, IVVertexPN& out) {
+        double shift = 0;
+        if (gusset && !GussetLean(*gusset, z, shift))
+            return false;
+        out = WallVertex(plane.startX + plane.dirX * (u - shift), plane.startY + plane.dirY * (u - shift), z, normal);
+        return true;
+    };
     uint64_t written = 0;
     for (const ProfileSpan* span : plane.profile.Spans()) {
-        if (((span->Marks0() & kFlaggedSpan) != 0) != flagged)
+        if (!SpanWanted(*span, which))
             continue;
-        const double x1 = plane.startX + plane.dirX * double(span->x1), y1 = plane.startY + plane.dirY * double(span->x1);
-        const double x2 = plane.startX + plane.dirX * double(span->x2), y2 = plane.startY + plane.dirY * double(span->x2);
-        const IVVertexPN a = WallVertex(x1, y1, span->lower1, normal), b = WallVertex(x1, y1, span->upper1, normal);
-        const IVVertexPN c = WallVertex(x2, y2, span->lower2, normal), d = WallVertex(x2, y2, span->upper2, normal);
+        IVVertexPN a, b, c, d;
+        if (!corner(span->x1, span->lower1, a) || !corner(span->x1, span->upper1, b) ||
+            !corner(span->x2, span->lower2, c) || !corner(span->x2, span->upper2, d))
+            continue;
         stream.AddTriangle(a, b, c);
         stream.AddTriangle(c, b, d);
         written += 2;
     }
     return written;
+}
+
+uint64_t WritePlaneWalls(IIVVertexStream<IVVertexPN>& stream, const SupportPlane& plane, bool flagged)
+{
+    return WriteWalls(stream, plane, flagged ? Spans::Flagged : Spans::Solid, nullptr);
+}
+
+uint64_t WriteGussetWalls(IIVVertexStream<IVVertexPN>& stream, const SupportGusset& gusset, bool flagged)
+{
+    return WriteWalls(stream, gusset, flagged ? Spans::Flagged : Spans::Solid, &gusset);
 }
 
 uint64_t WriteMeshTriangles(IIVVertexStream<IVVertexPN>& stream, MStlBase* mesh)
@@ -92,10 +130,23 @@ bool IsChosen(const MSupport& support, const MSupportSurface& surface, const Sup
 
 uint64_t WriteProjectedSurface(IIVVertexStream<IVVertexPN>& stream, const MSupportSurface& surface)
 {
-    if (surface.supportType == 13)
-        return 0;
     constexpr float kNoNormal[3] = {0, 0, 0};
     uint64_t written = 0;
+    // A gusset shows where each of its spans ends, from its foot to its top as it leans.
+    for (const auto& gusset : surface.gussets)
+        for (const ProfileSpan* span : gusset->profile.Spans()) {
+            double low = 0, high = 0;
+            if (!GussetLean(*gusset, span->lower2, low) || !GussetLean(*gusset, span->upper2, high))
+                continue;
+            const auto at = [&](double shift, double z) {
+                return WallVertex(gusset->startX + gusset->dirX * (double(span->x2) - shift),
+                                  gusset->startY + gusset->dirY * (double(span->x2) - shift), z, kNoNormal);
+            };
+            stream.AddLine(at(low, span->lower2), at(high, span->upper2));
+            ++written;
+        }
+    if (surface.supportType == 13)
+        return written;
     for (const auto& plane : surface.planes)
         for (const ProfileSpan* span : plane->profile.Spans()) {
             const double x1 = plane->startX + plane->dirX * double(span->x1);
@@ -140,6 +191,8 @@ uint64_t WriteSurface(IIVVertexStream<IVVertexPN>& stream, const MSupportSurface
     if (surface.supportType != 13)
         for (const auto& plane : surface.planes)
             written += WritePlaneWalls(stream, *plane, flagged);
+    for (const auto& gusset : surface.gussets)
+        written += WriteGussetWalls(stream, *gusset, flagged);
     if (flagged)
         return written;
     written += WriteSurfaceTriangles(stream, surface);
@@ -169,6 +222,32 @@ uint64_t FillSurfaceTriangles(IIVVertexStream<IVVertexPN>& stream, const MSuppor
 {
     stream.BeginTriangles();
     const uint64_t written = WriteSurfaceTriangles(stream, surface);
+    stream.End();
+    return written;
+}
+
+uint64_t FillSelectedElements(IIVVertexStream<IVVertexPN>& stream, const MSupportSurface& surface)
+{
+    uint64_t written = 0;
+    stream.BeginTriangles();
+    const uint8_t type = surface.supportType;
+    const auto selectedMesh = [&](const SupportStlItem* item) {
+        if (item && item->selected)
+            written += WriteMeshTriangles(stream, item->CurrentMesh());
+    };
+    if (type == 13)
+        selectedMesh(surface.meshes.volumeItem.get());
+    if (type == 14 || type == 15)
+        for (const auto& item : surface.meshes.items)
+            selectedMesh(item.get());
+    selectedMesh(surface.meshes.thicknessItem.get());
+    if (type < 13 || type > 16)
+        for (const auto& plane : surface.planes)
+            if (plane->flags & PLANE_SELECTED)
+                written += WriteWalls(stream, *plane, Spans::Every, nullptr);
+    for (const auto& gusset : surface.gussets)
+        if (gusset->flags & PLANE_SELECTED)
+            written += WriteWalls(stream, *gusset, Spans::Every, gusset.get());
     stream.End();
     return written;
 }

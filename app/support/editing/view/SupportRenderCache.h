@@ -36,8 +36,9 @@ struct SupportFill {
 };
 
 // Writes one group of triangles: per surface (in surface order) the wall quads of its
-// support planes (none for type 13), its own triangles (solid fills only) and its structure
-// meshes (solid fills only). How many triangles were written.
+// support planes (none for type 13) and of its gussets (leaning as they stand), its own
+// triangles (solid fills only) and its structure meshes (solid fills only). How many
+// triangles were written.
 uint64_t FillSupportGeometry(IIVVertexStream<IVVertexPN>& stream, const MSupport& support, const SupportFill& fill);
 // One group of lines: the projected support of the surfaces the fill chooses (flagged or
 // not alike), per wall segment its foot (or, where the segment's marks say the foot is not
@@ -45,6 +46,11 @@ uint64_t FillSupportGeometry(IIVVertexStream<IVVertexPN>& stream, const MSupport
 uint64_t FillProjectedSupport(IIVVertexStream<IVVertexPN>& stream, const MSupport& support, const SupportFill& fill);
 // One group of the surface's own triangles (none while it holds triangle indices).
 uint64_t FillSurfaceTriangles(IIVVertexStream<IVVertexPN>& stream, const MSupportSurface& surface);
+// One group of the triangles of the surface's selected elements: its selected structure
+// meshes (the volume mesh only for type 13, the support mesh items only for types 14 and
+// 15, the thickness mesh for all), its selected walls (none for types 13 to 16) and its
+// selected gussets. How many triangles.
+uint64_t FillSelectedElements(IIVVertexStream<IVVertexPN>& stream, const MSupportSurface& surface);
 // A surface counts as shown while it is selected in the surface list.
 bool IsSurfaceShown(const MSupportSurface& surface);
 

@@ -241,14 +241,30 @@ void ArchiveWriter::WriteRecords(const M2dFieldZList& z)
 
 void ArchiveWriter::WriteSide(M2dField& f, MtlSinglePartingSurface& side)
 {
-    m_s.Put(side.XMin());
-    m_s.Put(side.XMax());
-    m_s.Put(side.YMin());
-    m_s.Put(side.YMax());
+    MtlPartingSurface* surface = side.GetSurface();
+    const bool joined = surface && surface->joined;
+    // The bounds are those of the contours written below, which for a joined surface are the
+    // border's, not the side's own: a reader recomputes them from those contours, so any other
+    // bounds would not survive a re-save.
+    double bounds[4] = {side.XMin(), side.XMax(), side.YMin(), side.YMax()};
+    if (joined) {
+        bounds[0] = bounds[2] = std::numeric_limits<double>::max();
+        bounds[1] = bounds[3] = -std::numeric_limits<double>::max();
+        for (MtlPartingBorderContour* c = surface->Border().head; c; c = c->next) {
+            MtlPartingBorderPoint* p = c->head;
+            for (uint32_t k = 0; k < c->pointCount; ++k, p = p->next) {
+                bounds[0] = std::min(bounds[0], p->x);
+                bounds[1] = std::max(bounds[1], p->x);
+                bounds[2] = std::min(bounds[2], p->y);
+                bounds[3] = std::max(bounds[3], p->y);
+            }
+        }
+    }
+    for (double v : bounds)
+        m_s.Put(v);
     m_s.Put(uint8_t(side.IsBoxSide()));
 
-    MtlPartingSurface* surface = side.GetSurface();
-    if (surface && surface->joined) {
+    if (joined) {
         // A joined surface's sides hold no contours of their own: their points are the
         // border points' elements, written as the side would hold them.
         const bool lower = f.GetKind() == FIELD_KIND_LOWER;

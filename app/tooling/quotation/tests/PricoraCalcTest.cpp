@@ -13,6 +13,8 @@
 #include "tooling/quotation/NumberText.h"
 #include "tooling/quotation/PricoraCalc.h"
 #include "tooling/quotation/TextRules.h"
+#include "ui/preferences/CPreferencesRP.h"
+#include "ui/preferences/PricoraChapters.h"
 
 namespace {
 
@@ -169,6 +171,24 @@ TEST(PricoraCalc, TheDefaultTechnologyAndTheSelection)
     calc.technologies.technologies.clear();
     calc.SelectDefaultTechnology();
     EXPECT_EQ(calc.CurrentTechnology(), nullptr) << "an empty list selects nothing usable";
+}
+
+// The private file is this user's own; the shared one is written only with write access.
+TEST(PricoraCalc, TheTuningDataIsWritableInThePrivateFileOrWithWriteAccess)
+{
+    EXPECT_TRUE(quotation::TuningDataWritable()) << "no preferences: the private file, as by default";
+    CPreferencesRP preferences;
+    CPreferencesRPPricora* pricora = CurrentPricoraPreferences();
+    ASSERT_NE(pricora, nullptr);
+    const struct {
+        bool usePrivate, writeAccess, writable;
+    } cases[] = {{true, false, true}, {true, true, true}, {false, true, true}, {false, false, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.usePrivate << c.writeAccess);
+        pricora->tuningParameters->usePrivate->SetValue(c.usePrivate);
+        pricora->tuningParameters->writeAccess->SetValue(c.writeAccess);
+        EXPECT_EQ(quotation::TuningDataWritable(), c.writable);
+    }
 }
 
 TEST(PricoraCalc, ResetKeepsTheSelectionAndTheLists)

@@ -29,6 +29,9 @@ constexpr int kPolyline = 0, kCircle = 1, kStraight = 2, kSection = 3;
 
 bool Inches() { return MUserUnit::GetInstance().GetUnit() == MUserUnit::UNIT_INCH; }
 std::wstring UnitName() { return MUserUnit::GetInstance().GetAbbreviation(); }
+constexpr const wchar_t* kPinKeys[7] = {L"pin_cyl_r", L"pin_cyl_h", L"pin_cyl_tolerance", L"pin_cyl_d",
+                                        L"pin_front_clearance", L"pin_side_clearance", L"pin_total_clearance"};
+
 int32_t Internal(double userValue) { return MUserUnit::GetInstance().ConvertFromUIToStlUnits(userValue); }
 
 void WriteNumber(CWnd& page, UINT id, double value)
@@ -221,6 +224,11 @@ void CDlgCutContainer::LoadSettings()
 
     m_type = std::clamp(PreferenceValue<int32_t>(kSectionChapter, L"type", 0), 0, 2);
     m_feature = std::clamp(PreferenceValue<int32_t>(kSectionChapter, L"sdvanced_feature", 0), 0, 2);
+    for (int k = 0; k < 7; ++k)
+        LoadDual<double>(kSectionChapter, kPinKeys[k], m_pin[k]);
+    m_gapOn = PreferenceValue<bool>(kSectionChapter, L"clearance_option", false);
+    LoadDual<double>(kSectionChapter, L"front_clearance", m_gap);
+    m_gapFrom = std::clamp(PreferenceValue<int32_t>(kSectionChapter, L"clearance_direction", 0), 0, 2);
 }
 
 void CDlgCutContainer::SaveSettings()
@@ -263,6 +271,11 @@ void CDlgCutContainer::SaveSettings()
 
     SetPreferenceValue<int32_t>(kSectionChapter, L"type", m_type);
     SetPreferenceValue<int32_t>(kSectionChapter, L"sdvanced_feature", m_feature);
+    for (int k = 0; k < 7; ++k)
+        SaveDual<double>(kSectionChapter, kPinKeys[k], m_pin[k]);
+    SetPreferenceValue<bool>(kSectionChapter, L"clearance_option", m_gapOn);
+    SaveDual<double>(kSectionChapter, L"front_clearance", m_gap);
+    SetPreferenceValue<int32_t>(kSectionChapter, L"clearance_direction", m_gapFrom);
 }
 
 BOOL CDlgCutContainer::OnInitDialog()
@@ -282,6 +295,11 @@ BOOL CDlgCutContainer::OnInitDialog()
     for (UINT text : kFeatureTexts) {
         const std::wstring item = CreatePart::Text(text);
         ::SendMessageW(feature, CB_ADDSTRING, 0, LPARAM(item.c_str()));
+    }
+    HWND gapFrom = ::GetDlgItem(section.m_hWnd, int(kGapFrom));
+    for (UINT text : kGapFromTexts) {
+        const std::wstring item = CreatePart::Text(text);
+        ::SendMessageW(gapFrom, CB_ADDSTRING, 0, LPARAM(item.c_str()));
     }
     CDialog& straight = Page(kStraight);
     straight.SendDlgItemMessage(int(kScale), TBM_SETRANGE, TRUE, MAKELPARAM(1, 200));
@@ -348,6 +366,16 @@ void CDlgCutContainer::ReadControls()
     const LRESULT feature = ::SendMessageW(::GetDlgItem(section.m_hWnd, int(kFeature)), CB_GETCURSEL, 0, 0);
     if (feature >= 0 && feature <= 2)
         m_feature = int(feature);
+    for (int k = 0; k < 7; ++k)
+        ReadNumber(section, kPinEdits[k], m_pin[k]);
+    // The pins' spacing has a least value.
+    m_pin[3] = std::max(m_pin[3], 0.01);
+    m_gapOn = Checked(section, kGapOn);
+    ReadNumber(section, kGap, m_gap);
+    m_gap = std::max(m_gap, 0.0);
+    const LRESULT from = ::SendMessageW(::GetDlgItem(section.m_hWnd, int(kGapFrom)), CB_GETCURSEL, 0, 0);
+    if (from >= 0 && from <= 2)
+        m_gapFrom = int(from);
 }
 
 void CDlgCutContainer::WriteControls()
@@ -409,6 +437,19 @@ void CDlgCutContainer::WriteControls()
     CDialog& section = Page(kSection);
     WriteRadio(section, kTypeRadios, m_type);
     ::SendMessageW(::GetDlgItem(section.m_hWnd, int(kFeature)), CB_SETCURSEL, WPARAM(m_feature), 0);
+    for (int k = 0; k < 7; ++k) {
+        WriteNumber(section, kPinEdits[k], m_pin[k]);
+        ShowDialogControl(section, kPinEdits[k], m_feature == 2);
+        ShowDialogControl(section, kPinLabels[k], m_feature == 2);
+    }
+    for (UINT id : kTypeRadios)
+        ShowDialogControl(section, id, m_feature != 2);
+    Check(section, kGapOn, m_gapOn);
+    WriteNumber(section, kGap, m_gap);
+    section.SetDlgItemText(int(kGapUnit), UnitName().c_str());
+    ::SendMessageW(::GetDlgItem(section.m_hWnd, int(kGapFrom)), CB_SETCURSEL, WPARAM(m_gapFrom), 0);
+    for (UINT id : {kGapOn, kGap, kGapUnit, kGapFrom, kGapFromLabel})
+        ShowDialogControl(section, id, m_feature == 0);
     m_writing = false;
 }
 
@@ -489,6 +530,17 @@ void CDlgCutContainer::ApplyActivePage()
         m_data.mode = MCutData::MODE_SECTION;
         m_data.sectionType = m_type;
         m_data.advancedFeature = m_feature;
+        m_data.pinRadius = Internal(m_pin[0]);
+        m_data.pinHeight = Internal(m_pin[1]);
+        m_data.pinTolerance = Internal(m_pin[2]);
+        m_data.pinDiameter = Internal(m_pin[3]);
+        m_data.pinFrontClearance = Internal(m_pin[4]);
+        m_data.pinSideClearance = Internal(m_pin[5]);
+        m_data.pinTotalClearance = Internal(m_pin[6]);
+        // A gap between the halves only for the straight section cuts without a feature.
+        m_data.sectionClearanceOn = m_type != 2 && m_feature == 0 && m_gapOn;
+        m_data.sectionClearanceDirection = m_data.sectionClearanceOn ? m_gapFrom : -1;
+        m_data.sectionClearance = Internal(m_gap);
         break;
     }
     RefreshEnabling();
@@ -503,6 +555,10 @@ void CDlgCutContainer::RefreshEnabling()
     Enable(*this, {kCoordinates, kShowCoordinates, kZCut}, top);
     Enable(*this, {kZLevel, kUnit}, top && Checked(*this, kZCut));
     Enable(*this, {kNegativeDirection, kOffsetInner, kStraightCut}, m_feature == 1);
+    CDialog& sectionPage = Page(kSection);
+    const bool gapAllowed = m_type != 2 && m_feature == 0;
+    Enable(sectionPage, {kGapOn}, gapAllowed);
+    Enable(sectionPage, {kGap, kGapUnit, kGapFrom, kGapFromLabel}, gapAllowed && Checked(sectionPage, kGapOn));
     const bool preview = m_data.previewShown;
     const size_t points = m_data.modelPoints.size();
 
@@ -724,6 +780,11 @@ void CDlgCutContainer::WriteLog()
         break;
     }
     default:
+        if (m_feature == 2) {
+            for (int k = 0; k < 7; ++k)
+                out << FormatValueWithUnitLine(lines.GetControlText(int(kPinLabels[k])), m_pin[k], unit);
+            break;
+        }
         out << DialogWithLog::LogWriter::CleanText(CreatePart::Text(kCutTypeCaption)) << L" = "
             << lines.GetSelectedRadioText(int(kTypeRadios[0])) << L"\n";
         break;

@@ -79,6 +79,11 @@ public:
     // Section page.
     static constexpr UINT kTypeRadios[3] = {4945, 4944, 4946}, kFeature = 6653, kCutTypeCaption = 41203;
     static constexpr UINT kFeatureTexts[3] = {41362, 41363, 41364}, kLineTitle = 40611, kSectionTitle = 40612;
+    // Radius, length, tolerance, spacing, front, side and total clearance, and their labels.
+    static constexpr UINT kPinEdits[7] = {6619, 6620, 2412, 6621, 6628, 6636, 6641};
+    static constexpr UINT kPinLabels[7] = {6630, 6631, 6632, 6633, 6638, 6639, 6640};
+    static constexpr UINT kGapOn = 6608, kGap = 3204, kGapUnit = 3248, kGapFrom = 6613, kGapFromLabel = 6614;
+    static constexpr UINT kGapFromTexts[3] = {41200, 41201, 41202};
     static constexpr UINT kNotTopView = 33841;
     static constexpr const wchar_t* kChapter = L"Dialog_Settings/Cut_and_Punch";
     static constexpr const wchar_t* kPolylineChapter = L"Dialog_Settings/Cut_and_Punch/Cut_and_Punch_Polyline";
@@ -163,4 +168,10 @@ private:
     // Section.
     int m_type = 0;
     int m_feature = 0;
+    // The pins' sizes (user unit): radius, length, chord tolerance, spacing, and the front,
+    // side and total clearances, kept in the section chapter.
+    double m_pin[7] = {1.25, 4.0, 0.01, 15.0, 0.1, 0.1, 0.1};
+    bool m_gapOn = false;
+    double m_gap = 0.2;
+    int m_gapFrom = 0;
 };

@@ -44,6 +44,11 @@ namespace CutTool {
 
 namespace {
 
+// The pins do not fit the cut face, or their sizes give no pin.
+struct PinsDoNotFit : std::runtime_error {
+    PinsDoNotFit() : std::runtime_error("the pins do not fit") {}
+};
+
 // The pieces of the mesh on either side of the plane (the operator cuts a copy, the mesh
 // stays as it is); none when the plane misses it.
 std::vector<std::unique_ptr<MStlBase>> Split(MStlBase& mesh, const Plane& plane)
@@ -70,10 +75,52 @@ std::vector<std::unique_ptr<MStlBase>> Split(MStlBase& mesh, const Plane& plane)
     return pieces;
 }
 
+// The two pieces with a gap of the width between them, taken from the lower piece (0), the
+// upper (1) or half from each (2): each side cut by the plane moved away from the other.
+std::vector<std::unique_ptr<MStlBase>> SplitWithGap(MStlBase& mesh, const Plane& plane, int32_t gap, int32_t from)
+{
+    if (gap <= 0 || from < 0 || from > 2)
+        return Split(mesh, plane);
+    const double length = std::sqrt(plane.a * plane.a + plane.b * plane.b + plane.c * plane.c);
+    const double lowerPart = from == 0 ? gap : from == 1 ? 0.0 : gap / 2.0;
+    const auto moved = [&](double by) { return Plane{plane.a, plane.b, plane.c, plane.d - by * length}; };
+    std::vector<std::unique_ptr<MStlBase>> below = Split(mesh, moved(-lowerPart));
+    if (below.empty())
+        return below;
+    std::vector<std::unique_ptr<MStlBase>> above = Split(mesh, moved(gap - lowerPart));
+    if (above.empty())
+        return above; // the gap leaves nothing above: nothing cut
+    std::vector<std::unique_ptr<MStlBase>> pieces;
+    pieces.push_back(std::move(below[0]));
+    pieces.push_back(std::move(above[1]));
+    return pieces;
+}
+
 CorvanCore::Database* TheDatabase()
 {
     CorvanCore::Application* application = CorvanCore::Application::Instance();
     return application ? application->GetDatabase() : nullptr;
+}
+
+// The pieces (scene coordinates) into the part's data set: the first becomes the part's mesh,
+// the others new parts of unique names beside it in its placement; how many were added.
+int KeepPieces(CorvanCore::Part& part, std::vector<std::unique_ptr<MStlBase>>& pieces,
+               CorvanCore::UniquePartNames& names)
+{
+    CorvanCore::Database* db = TheDatabase();
+    CorvanCore::DataSet* active = db->GetActiveDataSet();
+    for (size_t k = 1; k < pieces.size(); ++k) {
+        CreationTools::IntoPartCoordinates(*pieces[k], part);
+        auto* piece = new CorvanCore::Part(pieces[k].release());
+        piece->SetTransformation(part.GetTransformation());
+        std::wstring name = part.GetName();
+        names.MakeUniquePartName(name);
+        piece->SetName(name);
+        db->MoveItemToDataSet(active, piece, false);
+    }
+    CreationTools::IntoPartCoordinates(*pieces[0], part);
+    part.ReplaceMesh(pieces[0].release());
+    return int(pieces.size()) - 1;
 }
 
 CorvanCore::IMouseManager* Mouse()
@@ -201,6 +248,146 @@ ProfilePieces CutAboveLevel(MStlBase& mesh, const Outline& inner, const Outline&
     return pieces;
 }
 
+// The signed volume the triangles enclose (positive for outward normals).
+double EnclosedVolume(MStlBase& mesh)
+{
+    double v = 0;
+    mesh.ForEachTriangle([&v](MStlTriangle* t) {
+        const MStlPoint &a = *t->points[0], &b = *t->points[1], &c = *t->points[2];
+        v += (double(a.x) * (double(b.y) * c.z - double(b.z) * c.y) - double(a.y) * (double(b.x) * c.z - double(b.z) * c.x) +
+              double(a.z) * (double(b.x) * c.y - double(b.y) * c.x)) /
+             6.0;
+    });
+    return v;
+}
+
+// The centre of the piece's cut face: the area-weighted centre of its triangles on the plane.
+bool CutFaceCentre(MStlBase& piece, const Plane& plane, const double length, MMPoint3d<double>& centre)
+{
+    double area = 0, sum[3] = {0, 0, 0};
+    piece.ForEachTriangle([&](MStlTriangle* t) {
+        double p[3][3];
+        for (int k = 0; k < 3; ++k) {
+            p[k][0] = t->points[k]->x, p[k][1] = t->points[k]->y, p[k][2] = t->points[k]->z;
+            // The cut face's points are rounded to whole units.
+            if (std::abs(plane.a * p[k][0] + plane.b * p[k][1] + plane.c * p[k][2] + plane.d) > 2.0 * length)
+                return;
+        }
+        const double e[2][3] = {{p[1][0] - p[0][0], p[1][1] - p[0][1], p[1][2] - p[0][2]},
+                                {p[2][0] - p[0][0], p[2][1] - p[0][1], p[2][2] - p[0][2]}};
+        const double n[3] = {e[0][1] * e[1][2] - e[0][2] * e[1][1], e[0][2] * e[1][0] - e[0][0] * e[1][2],
+                             e[0][0] * e[1][1] - e[0][1] * e[1][0]};
+        const double a = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]) / 2;
+        area += a;
+        for (int i = 0; i < 3; ++i)
+            sum[i] += a * (p[0][i] + p[1][i] + p[2][i]) / 3;
+    });
+    if (area <= 0)
+        return false;
+    centre = MMPoint3d<double>(sum[0] / area, sum[1] / area, sum[2] / area);
+    return true;
+}
+
+// A round body of the radius and length along the frame's third axis, centred on its origin.
+std::unique_ptr<MStlBase> RoundAlong(const MMTransformMatrix& frame, double radius, double length, double tolerance)
+{
+    MStlShapeCommand round;
+    round.type = 5;
+    round.param1 = radius;
+    round.param2 = length;
+    round.param3 = std::max(tolerance, 1.0);
+    auto mesh = std::make_unique<MStlBase>();
+    MStlShapeBuilder builder(mesh.get());
+    builder.Build(round);
+    if (mesh->CountTriangles() == 0)
+        throw PinsDoNotFit();
+    mesh->Transform(frame);
+    mesh->UpdateAll(true);
+    return mesh;
+}
+
+// The pins across the plane: the two halves as the plain cut makes them, each with the pins'
+// holes (wider by the side clearance, deeper by the front clearance at each end) taken out,
+// and the pins as parts of their own sitting in the holes. Two pins at the spacing across the
+// cut face's centre, one at the centre when the holes would meet.
+int CutWithPins(const std::vector<CorvanCore::Part*>& parts, const Plane& plane, const MCutData& data)
+{
+    CorvanCore::Database* db = TheDatabase();
+    CorvanCore::DataSet* active = db ? db->GetActiveDataSet() : nullptr;
+    const double length = std::sqrt(plane.a * plane.a + plane.b * plane.b + plane.c * plane.c);
+    if (!active || length <= 0)
+        return 0;
+    const double holeRadius = double(data.pinRadius) + data.pinSideClearance;
+    const double holeLength = double(data.pinHeight) + 2.0 * data.pinFrontClearance;
+    const double pinLength = double(data.pinHeight) - data.pinTotalClearance;
+    if (data.pinRadius <= 0 || pinLength <= 0 || holeRadius <= 0)
+        throw PinsDoNotFit();
+    const MMPoint3d<double> normal(plane.a / length, plane.b / length, plane.c / length);
+    // A side axis in the plane: across the coordinate axis least along the normal.
+    MMPoint3d<double> axis(0, 0, 0);
+    const double ax = std::abs(normal.x), ay = std::abs(normal.y), az = std::abs(normal.z);
+    (ax <= ay && ax <= az ? axis.x : ay <= az ? axis.y : axis.z) = 1;
+    MMPoint3d<double> side(normal.y * axis.z - normal.z * axis.y, normal.z * axis.x - normal.x * axis.z,
+                           normal.x * axis.y - normal.y * axis.x);
+    const double sideLength = std::sqrt(side.x * side.x + side.y * side.y + side.z * side.z);
+    side = MMPoint3d<double>(side.x / sideLength, side.y / sideLength, side.z / sideLength);
+    const MMPoint3d<double> third(normal.y * side.z - normal.z * side.y, normal.z * side.x - normal.x * side.z,
+                                  normal.x * side.y - normal.y * side.x);
+    const std::vector<double> offsets = data.pinDiameter > 2 * holeRadius
+                                            ? std::vector<double>{-data.pinDiameter / 2.0, data.pinDiameter / 2.0}
+                                            : std::vector<double>{0.0};
+    int made = 0;
+    CorvanCore::UniquePartNames names;
+    names.InitUniquePartNames(db, 0, false, 1);
+    for (CorvanCore::Part* part : parts) {
+        std::unique_ptr<MStlBase> whole = CreationTools::WorldCopyOfPart(*part);
+        if (!whole || whole->CountTriangles() == 0)
+            continue;
+        std::vector<std::unique_ptr<MStlBase>> halves = Split(*whole, plane);
+        if (MProgress::GetAbortFlag())
+            return made;
+        if (halves.size() != 2)
+            continue; // the plane misses the part
+        MMPoint3d<double> centre;
+        if (!CutFaceCentre(*halves[0], plane, length, centre))
+            throw PinsDoNotFit();
+        std::vector<std::unique_ptr<MStlBase>> holes, pins;
+        double holesVolume = 0;
+        for (double offset : offsets) {
+            MMTransformMatrix frame;
+            frame.SetFromFrame(side, third, normal,
+                               MMPoint3d<double>(centre.x + offset * side.x, centre.y + offset * side.y,
+                                                 centre.z + offset * side.z));
+            holes.push_back(RoundAlong(frame, holeRadius, holeLength, data.pinTolerance));
+            holesVolume += EnclosedVolume(*holes.back());
+            pins.push_back(RoundAlong(frame, data.pinRadius, pinLength, data.pinTolerance));
+        }
+        std::vector<MStlBase*> removed;
+        for (auto& hole : holes)
+            removed.push_back(hole.get());
+        for (auto& half : halves) {
+            const double before = EnclosedVolume(*half);
+            auto drilled = std::make_unique<MStlBase>();
+            int code = 0;
+            MergeAndSubtract({half.get()}, &code, removed, drilled.get());
+            if (MProgress::GetAbortFlag() || code == MrtOperatorBoolean::kCancelled)
+                return made;
+            if (code != 0)
+                throw std::runtime_error("the pins' holes could not be made");
+            // Each half holds half of every hole; less taken out means a hole breaks through
+            // the part's outside or meets a cavity.
+            if (std::abs(before - EnclosedVolume(*drilled) - holesVolume / 2) > 1e-3 * holesVolume)
+                throw PinsDoNotFit();
+            drilled->SetName(half->GetName());
+            half = std::move(drilled);
+        }
+        for (auto& pin : pins)
+            halves.push_back(std::move(pin));
+        made += KeepPieces(*part, halves, names);
+    }
+    return made;
+}
+
 } // namespace
 
 std::vector<Plane> SectionPlanes(CorvanCore::DataSet& set)
@@ -219,7 +406,8 @@ std::vector<Plane> SectionPlanes(CorvanCore::DataSet& set)
     return planes;
 }
 
-int CutAlongPlanes(const std::vector<CorvanCore::Part*>& parts, const std::vector<Plane>& planes)
+int CutAlongPlanes(const std::vector<CorvanCore::Part*>& parts, const std::vector<Plane>& planes, int32_t gap,
+                   int32_t from)
 {
     CorvanCore::Database* db = TheDatabase();
     CorvanCore::DataSet* active = db ? db->GetActiveDataSet() : nullptr;
@@ -242,10 +430,10 @@ int CutAlongPlanes(const std::vector<CorvanCore::Part*>& parts, const std::vecto
         for (const Plane& plane : planes) {
             std::vector<std::unique_ptr<MStlBase>> next;
             if (pieces.empty()) {
-                next = Split(*whole, plane);
+                next = SplitWithGap(*whole, plane, gap, from);
             } else {
                 for (auto& piece : pieces) {
-                    std::vector<std::unique_ptr<MStlBase>> split = Split(*piece, plane);
+                    std::vector<std::unique_ptr<MStlBase>> split = SplitWithGap(*piece, plane, gap, from);
                     if (split.empty())
                         next.push_back(std::move(piece));
                     for (auto& s : split)
@@ -259,18 +447,7 @@ int CutAlongPlanes(const std::vector<CorvanCore::Part*>& parts, const std::vecto
         }
         if (pieces.size() < 2)
             continue;
-        for (size_t k = 1; k < pieces.size(); ++k) {
-            CreationTools::IntoPartCoordinates(*pieces[k], *part);
-            auto* piece = new CorvanCore::Part(pieces[k].release());
-            piece->SetTransformation(part->GetTransformation());
-            std::wstring name = part->GetName();
-            names.MakeUniquePartName(name);
-            piece->SetName(name);
-            db->MoveItemToDataSet(active, piece, false);
-            ++made;
-        }
-        CreationTools::IntoPartCoordinates(*pieces[0], *part);
-        part->ReplaceMesh(pieces[0].release());
+        made += KeepPieces(*part, pieces, names);
     }
     return made;
 }
@@ -388,8 +565,9 @@ bool RunCut(MCutData& data, const std::function<void(const std::vector<CorvanCor
     }
     const bool section = data.mode == MCutData::MODE_SECTION;
     const bool plainSection = section && data.sectionType == 0 && data.advancedFeature == 0;
+    const bool withPins = section && data.advancedFeature == 2;
     const bool line = data.mode >= MCutData::MODE_POLYLINE && data.mode <= MCutData::MODE_STRAIGHT;
-    if (!step && !plainSection && !line) {
+    if (!step && !plainSection && !withPins && !line) {
         // Contours and joining features cut nothing yet: said, not recorded as a step that
         // did nothing.
         AfxMessageBox(kNotAvailable, MB_OK | MB_ICONINFORMATION);
@@ -398,6 +576,11 @@ bool RunCut(MCutData& data, const std::function<void(const std::vector<CorvanCor
     const std::vector<Plane> planes = section ? SectionPlanes(*active) : std::vector<Plane>();
     if (!step && section && planes.empty()) {
         AfxMessageBox(kNothingToCut, MB_OK | MB_ICONINFORMATION);
+        return false;
+    }
+    if (!step && withPins && planes.size() != 1) {
+        // The pins join two halves: one plane.
+        AfxMessageBox(kPinsDoNotFit, MB_OK | MB_ICONINFORMATION);
         return false;
     }
 
@@ -430,7 +613,7 @@ bool RunCut(MCutData& data, const std::function<void(const std::vector<CorvanCor
     if (!CorvanCore::ValidateOperationContract(supports, Items(parts)))
         return stop();
 
-    bool failed = false, incomplete = false;
+    bool failed = false, incomplete = false, unfit = false;
     bool kept = false;
     {
         CorvanCore::UndoableActionScope scope(kCutKind);
@@ -443,12 +626,17 @@ bool RunCut(MCutData& data, const std::function<void(const std::vector<CorvanCor
             bar.SetText(L"");
             if (step)
                 step(parts);
+            else if (withPins)
+                CutWithPins(parts, planes.front(), data);
             else if (section)
-                CutAlongPlanes(parts, planes);
+                CutAlongPlanes(parts, planes, data.sectionClearanceOn ? data.sectionClearance : 0,
+                               data.sectionClearanceDirection);
             else
                 CutAlongLine(parts, data);
         } catch (const std::invalid_argument&) {
             failed = incomplete = true;
+        } catch (const PinsDoNotFit&) {
+            failed = unfit = true;
         } catch (const std::exception&) {
             failed = true;
         }
@@ -471,7 +659,7 @@ bool RunCut(MCutData& data, const std::function<void(const std::vector<CorvanCor
     CorvanCore::RedrawAllViews();
     CorvanCore::PostDocumentNotificationValue(kCutNotification, 0);
     if (failed)
-        AfxMessageBox(incomplete ? kLineIncomplete : kCutFailed, MB_OK | MB_ICONWARNING);
+        AfxMessageBox(incomplete ? kLineIncomplete : unfit ? kPinsDoNotFit : kCutFailed, MB_OK | MB_ICONWARNING);
     return kept;
 }
 

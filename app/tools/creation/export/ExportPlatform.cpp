@@ -134,7 +134,13 @@ bool OperationExportPlatform::_PreOperation()
     p.parts.clear();
     CorvanCore::CollectPartsOfDataSet(p.parts, p.dataSet);
     const MSAXMachineExportPart& settings = p.machine.GetExportPart();
-    if (settings.GenerateSupport) {
+    // Only parts still on the platform keep their support files.
+    std::erase_if(p.supportParameterFiles, [&p](const auto& entry) {
+        return std::find(p.parts.begin(), p.parts.end(), entry.first) == p.parts.end();
+    });
+    // The connector checked each part's own file when its dialog was confirmed; the
+    // machine's single file does not apply to those parts.
+    if (settings.GenerateSupport && p.supportParameterFiles.empty()) {
         const std::wstring folder = PreferenceValue<std::wstring>(L"Working_Folders", L"pylonix_working_folder", L"");
         const std::wstring file = std::wstring(MFileName(folder.c_str(), settings.PylonixParFile.c_str(), L"pylonix_par"));
         if (ValidatePylonixParameters(file) != 2 && Ask(kInvalidParametersQuestion, MB_YESNO | MB_ICONQUESTION, IDNO) != IDYES)
@@ -311,11 +317,14 @@ bool RunExportPlatform(const std::wstring& path)
     } unpublish;
     if (path.empty()) {
         CDlgExportPlatform dialog(machine->GetMachineDefinition(), AfxGetMainWnd());
-        if (dialog.DoModal() != IDOK)
+        if (dialog.DoModal() != IDOK) {
+            connector.Cancelled();
             return false;
+        }
         p.outputFolder = dialog.GetFolder();
         p.projectPath = dialog.GetPath();
         p.machine = dialog.GetMachine();
+        p.supportParameterFiles = connector.SupportFiles();
     } else {
         p.machine = machine->GetMachineDefinition();
         std::wstring project = path;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <ctime>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "machines/MSAXMachine.h"
@@ -36,6 +37,9 @@ struct OperationParameters {
     std::wstring projectPath;
     CorvanCore::DataSet* dataSet = nullptr;
     std::vector<CorvanCore::Part*> parts;
+    // From the machine connector: each part whose profile names a support parameter file
+    // (a plain name, validated when the dialog was confirmed), with that file.
+    std::vector<std::pair<const CorvanCore::Part*, std::wstring>> supportParameterFiles;
 };
 
 // The support file a part is expected to have: the template's text before its first "*",

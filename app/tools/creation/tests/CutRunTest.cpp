@@ -5,6 +5,7 @@
 
 #include "CreationTestSupport.h"
 
+#include <cmath>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "common/progress/MProgress.h"
 #include "kernel/geometry/transforms/MMTransform.h"
 #include "kernel/mesh/core/MStlBase.h"
+#include "kernel/repair/profile/MStlAnalyser.h"
 #include "model/scene/database/DataSet.h"
 #include "model/scene/database/SectionData.h"
 #include "model/scene/parts/Part.h"
@@ -95,6 +97,31 @@ TEST_F(CutRunTest, TwoPlanesThroughAPlacedPartLeaveFourClosedQuartersInItsPlace)
     EXPECT_NEAR(total, kCube, 1e-6 * kCube);
 }
 
+TEST_F(CutRunTest, AGapBetweenTheHalvesComesOffTheChosenHalf)
+{
+    SectionAt(kSide / 2);
+    data.sectionClearanceOn = true;
+    data.sectionClearance = 10000;
+    const struct {
+        int32_t from;
+        double lowerTop, upperBottom;
+    } cases[] = {{0, 40000, 50000}, {1, 50000, 60000}, {2, 45000, 55000}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.from);
+        data.sectionClearanceDirection = c.from;
+        ASSERT_TRUE(CutTool::RunCut(data));
+        const std::vector<Part*> parts = Parts();
+        ASSERT_EQ(parts.size(), 2u);
+        for (Part* part : parts)
+            EXPECT_EQ(OpenEdges(*part->GetStl()), 0) << "capped";
+        EXPECT_EQ(cube->GetStl()->GetBoundingBoxMaxZ(), c.lowerTop);
+        EXPECT_EQ(parts[1]->GetStl()->GetBoundingBoxMinZ(), c.upperBottom);
+        EXPECT_NEAR(Volume(*cube->GetStl()) + Volume(*parts[1]->GetStl()), 0.9 * kCube, 1e-6 * kCube);
+        EXPECT_TRUE(operations.Undo());
+        ASSERT_EQ(Parts().size(), 1u);
+    }
+}
+
 TEST_F(CutRunTest, APlaneMissingThePartLeavesItWhole)
 {
     SectionAt(2 * kSide);
@@ -157,6 +184,69 @@ TEST_F(CutRunTest, CutsNotBuiltYetAndRunsWithNothingToCutSaySoAndRecordNothing)
     }
 }
 
+TEST_F(CutRunTest, PinsJoinTheHalvesThroughHolesInBothAndRefuseWhereTheyDoNotFit)
+{
+    SectionAt(kSide / 2);
+    data.advancedFeature = 2;
+    data.pinRadius = 12500;
+    data.pinHeight = 40000;
+    data.pinTolerance = 100;
+    data.pinFrontClearance = 1000;
+    data.pinSideClearance = 1000;
+    data.pinTotalClearance = 2000;
+    const struct {
+        const char* what;
+        int32_t spacing;
+        bool secondPlane;
+        size_t parts; // 1: refused
+    } cases[] = {
+        {"two pins", 40000, false, 4},
+        {"one pin where two would meet", 20000, false, 3},
+        {"a hole breaking out of the side", 80000, false, 1},
+        {"two planes", 40000, true, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        data.pinDiameter = c.spacing;
+        CorvanCore::GetOrCreateSectionData(*db.GetActiveDataSet())->sections[0].Enable = c.secondPlane;
+        CorvanCore::GetOrCreateSectionData(*db.GetActiveDataSet())->sections[0].Position = kSide / 4;
+        hvn::win::Prompter::ClearLog();
+        hvn::win::Prompter::ScriptSteps({{IDOK, nullptr, {}}});
+        const bool kept = CutTool::RunCut(data);
+        hvn::win::Prompter::ClearScript();
+        const std::vector<Part*> parts = Parts();
+        ASSERT_EQ(parts.size(), c.parts);
+        if (c.parts == 1) {
+            EXPECT_FALSE(kept);
+            ASSERT_EQ(hvn::win::Prompter::Log().size(), 1u) << "said why";
+            EXPECT_TRUE(operations.GetUndoList().empty());
+            EXPECT_NEAR(Volume(*cube->GetStl()), kCube, 1.0) << "nothing changed";
+            continue;
+        }
+        ASSERT_TRUE(kept);
+        EXPECT_EQ(operations.GetUndoList().back()->GetOperation()->GetKind(), 56);
+        double total = 0;
+        for (Part* part : parts) {
+            MStlAnalyser& analyser = GetMeshAnalyser(part->GetStl());
+            analyser.UpdateBadEdgeCounts();
+            EXPECT_EQ(analyser.badEdges, 0) << "closed";
+            EXPECT_EQ(analyser.GetIntersectingTrianglesCount(), 0) << "no crossing triangles";
+            total += Volume(*part->GetStl());
+        }
+        const size_t pins = c.parts - 2;
+        const double pin = M_PI * 12500.0 * 12500.0 * 38000.0, hole = M_PI * 13500.0 * 13500.0 * 42000.0;
+        // The round is a polygon within the chord tolerance.
+        for (size_t k = 2; k < parts.size(); ++k)
+            EXPECT_NEAR(Volume(*parts[k]->GetStl()), pin, 0.02 * pin) << "the pin, shorter by the total clearance";
+        EXPECT_NEAR(Volume(*parts[0]->GetStl()), Volume(*parts[1]->GetStl()), 1e-6 * kCube) << "half a hole each";
+        EXPECT_NEAR(total, kCube - pins * (hole - pin), 0.01 * pins * hole);
+        EXPECT_LT(parts[0]->GetStl()->GetBoundingBoxMaxZ(), kSide / 2 + 1) << "the lower half keeps the part";
+        EXPECT_TRUE(operations.Undo());
+        ASSERT_EQ(Parts().size(), 1u);
+        EXPECT_NEAR(Volume(*cube->GetStl()), kCube, 1.0);
+    }
+}
+
 TEST_F(CutRunTest, TheWindowsSectionPageChoosesTheCutAndRunCutsRememberingTheChoice)
 {
     SectionAt(kSide / 2);
@@ -171,6 +261,8 @@ TEST_F(CutRunTest, TheWindowsSectionPageChoosesTheCutAndRunCutsRememberingTheCho
     hvn::win::Prompter::ScriptSteps({{IDOK, nullptr, {}}});
     EXPECT_FALSE(window->Run());
     EXPECT_EQ(window->GetCutData().sectionType, 2);
+    EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(page.m_hWnd, int(CDlgCutContainer::kGapOn)))) << "no gap for contours";
+    EXPECT_EQ(window->GetCutData().sectionClearanceDirection, -1);
     EXPECT_EQ(PreferenceValue<int32_t>(CDlgCutContainer::kSectionChapter, L"type", -1), 2);
     EXPECT_EQ(Parts().size(), 1u);
 
@@ -179,6 +271,25 @@ TEST_F(CutRunTest, TheWindowsSectionPageChoosesTheCutAndRunCutsRememberingTheCho
     ::SendMessageW(window->m_hWnd, WM_COMMAND, MAKEWPARAM(CDlgCutContainer::kRun, BN_CLICKED), 0);
     EXPECT_EQ(Parts().size(), 2u) << "the run button cuts";
     ASSERT_EQ(operations.GetUndoList().size(), 1u);
+
+    // Pins: their sizes take the cut types' place and reach the cut data in internal units.
+    HWND feature = ::GetDlgItem(page.m_hWnd, int(CDlgCutContainer::kFeature));
+    ::SendMessageW(feature, CB_SETCURSEL, 2, 0);
+    ::SendMessageW(page.m_hWnd, WM_COMMAND, MAKEWPARAM(CDlgCutContainer::kFeature, CBN_SELCHANGE), LPARAM(feature));
+    const auto shown = [&page](UINT id) {
+        return (::GetWindowLongW(::GetDlgItem(page.m_hWnd, int(id)), GWL_STYLE) & WS_VISIBLE) != 0;
+    };
+    EXPECT_FALSE(shown(CDlgCutContainer::kTypeRadios[0]));
+    EXPECT_TRUE(shown(CDlgCutContainer::kPinEdits[0]));
+    page.SetDlgItemText(int(CDlgCutContainer::kPinEdits[0]), L"2");
+    page.SetDlgItemText(int(CDlgCutContainer::kPinEdits[3]), L"0");
+    window->ApplyActivePage();
+    EXPECT_EQ(window->GetCutData().advancedFeature, 2);
+    EXPECT_EQ(window->GetCutData().pinRadius, 20000);
+    EXPECT_EQ(window->GetCutData().pinHeight, 40000) << "the stored default";
+    EXPECT_EQ(window->GetCutData().pinDiameter, 100) << "the spacing's least value";
+    ASSERT_TRUE(PreferenceDual<double>(CDlgCutContainer::kSectionChapter, L"pin_cyl_r"));
+    EXPECT_EQ(PreferenceDual<double>(CDlgCutContainer::kSectionChapter, L"pin_cyl_r")->GetCurrent(), 2.0) << "kept";
     window->DestroyWindow();
 }
 

@@ -378,3 +378,21 @@ TEST(Measurements, DeletingAPartTakesTheMeasurementsOnItAndItsCopies)
 }
 
 } // namespace
+
+TEST(Measurements, OnlyABoundingBoxNotYetInHandStartsOnItsFirstAxis)
+{
+    const struct {
+        MeasurementKind kind;
+        int32_t before, after;
+    } cases[] = {
+        {MeasurementKind::BoundingBox, 0, 1},
+        {MeasurementKind::BoundingBox, 3, 3},
+        {MeasurementKind::DistancePointToPoint, 0, 0},
+    };
+    for (const auto& c : cases) {
+        RPMeasurement measurement(c.kind);
+        measurement.boxAxis = c.before;
+        EnsureBoundingBoxAnnotationFlag(measurement);
+        EXPECT_EQ(measurement.boxAxis, c.after) << c.before;
+    }
+}

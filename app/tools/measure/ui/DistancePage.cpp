@@ -38,12 +38,18 @@ int32_t KindOfItem(int32_t item)
 
 CToolPageMeasureDistance::CToolPageMeasureDistance() : CMeasurementXYZGroupedDockPropertyPage(kName) {}
 
+CToolPageMeasureDistance::CToolPageMeasureDistance(const std::wstring& name, bool offersBox)
+    : CMeasurementXYZGroupedDockPropertyPage(name), m_offersBox(offersBox)
+{
+}
+
 BOOL CToolPageMeasureDistance::OnInitDialog()
 {
     const BOOL result = CMeasurementXYZGroupedDockPropertyPage::OnInitDialog();
     PrepareMenus();
     for (const MenuItem& item : kFeatureItems)
-        AddItem(FirstMenu(), item);
+        if (m_offersBox || item.data != ITEM_BOX)
+            AddItem(FirstMenu(), item);
     FirstMenu().SET_CURRENT_ITEM(ITEM_POINT);
     FillSecondMenu();
     SetXYZState(7);

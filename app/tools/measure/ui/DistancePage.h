@@ -33,11 +33,15 @@ public:
     void StartMode() override;
 
 protected:
+    // A page of another name offering the distance's features, with or without the box.
+    CToolPageMeasureDistance(const std::wstring& name, bool offersBox);
     // The second button pressed hands the second choice to the running mode.
     void OnSecondPressed() override { ChooseSecond(GetSecondItem()); }
 
 private:
     void FillSecondMenu();
+
+    bool m_offersBox = true;
 };
 
 // The page factory's maker, the distance mode in the mode factory and the measurement

@@ -117,8 +117,7 @@ bool MeasurementsRealLifeController::HasSeveralEntries() const
 void MeasurementsRealLifeController::EnsureBoundingBoxAxis()
 {
     if (Measure::RPMeasurement* current = GetCurrent())
-        if (Measure::IsBoundingBoxMeasurement(*current) && current->boxAxis == 0)
-            current->boxAxis = 1;
+        Measure::EnsureBoundingBoxAnnotationFlag(*current);
 }
 
 bool MeasurementsRealLifeController::LoadProfile()

@@ -366,12 +366,18 @@ bool CDockToolBox::PrepareWindow(CDockToolPage* page)
     HWND former = ::GetParent(m_hWnd);
     if (main && main->m_hWnd != former && main != this)
         ::SetParent(m_hWnd, main->m_hWnd);
+    const bool fromTemplate = page->m_lpszTemplateName || page->m_page_id;
     const BOOL made = page->CreatePage(&m_tab);
     if (main && main->m_hWnd != former && main != this)
         ::SetParent(m_hWnd, former);
     if (!made || !page->m_hWnd)
         return false;
     page->ModifyStyle(WS_CAPTION, 0);
+    if (fromTemplate) {
+        CRect window;
+        page->GetWindowRect(&window);
+        page->m_made_size = window.Size();
+    }
     if (::GetParent(page->m_hWnd) != m_tab.m_hWnd)
         ::SetParent(page->m_hWnd, m_tab.m_hWnd);
     return true;
@@ -388,10 +394,45 @@ void CDockToolBox::ComputePageRect()
     m_page_rect = CRect(client.left + 3, first.bottom + 5, client.right - 3, client.bottom - 3);
 }
 
-void CDockToolBox::InsertTab(int index, const CDockToolPage* page)
+void CDockToolBox::InsertTab(int index, CDockToolPage* page)
 {
     const CString text = page->GetTabText();
     m_tab.InsertItem(TCIF_TEXT | TCIF_IMAGE, index, text, -1, 0);
+    CoverTemplate(page);
+}
+
+CSize CDockToolBox::GetPageMargins() const
+{
+    // InnerRect keeps 5 at the sides, 3 above and 5 below the strip; ComputePageRect keeps 3
+    // at the sides and below the page and 5 between the tabs and it. Without a tab the
+    // strip's row is taken as the layout units the pages were drawn for.
+    RECT first{};
+    const int tabs = m_tab.m_hWnd && m_tab.GetItemCount() > 0 && m_tab.GetItemRect(0, &first)
+                         ? int(first.bottom)
+                         : CDialogBarEx::ConvertDialogHeightToPixels(35) - 16;
+    return CSize(2 * (5 + 3), 3 + 5 + tabs + 5 + 3);
+}
+
+void CDockToolBox::CoverTemplate(CDockToolPage* page)
+{
+    if (!page || page->IsAutoResizable() || page->m_made_size.cy <= 0 || !m_tab.m_hWnd || m_tab.GetItemCount() == 0)
+        return;
+    const CSize margins = GetPageMargins();
+    const int height = page->m_made_size.cy + margins.cy;
+    const int width = page->m_made_size.cx + margins.cx;
+    // Layout units round to the nearest pixel: the smallest count that reaches the pixels.
+    if (page->GetHeight() < height) {
+        int units = CDialogBarEx::ConvertPixelsToDialogHeight(height);
+        while (ToPixelsY(units) < height)
+            ++units;
+        page->m_height = units;
+    }
+    if (page->GetWidth() < width) {
+        int units = CDialogBarEx::ConvertPixelsToDialogWidth(width);
+        while (ToPixelsX(units) < width)
+            ++units;
+        page->m_width = units;
+    }
 }
 
 void CDockToolBox::AddPage(CDockToolPage* page)

@@ -96,6 +96,9 @@ private:
     void Register();
     // The box whose lists hold the page.
     CDockToolBox* m_box = nullptr;
+    // Pixels: the window its template made, before any box sized it; empty for a page
+    // without a template.
+    CSize m_made_size{0, 0};
 };
 
 class CDockToolBox : public CDialogBarEx {
@@ -178,6 +181,9 @@ public:
     // update the main window sends down).
     void OnUpdateCmdUI();
     const CRect& GetPageRect() const { return m_page_rect; }
+    // Pixels the box keeps around a page's window, across and down: its margins about the
+    // strip, the strip's tabs and the strip's margins about the page.
+    CSize GetPageMargins() const;
 
     // The profile's record of the box.
     virtual void SetToolBoxInfo(const MGuiProfileToolbox* info);
@@ -212,10 +218,13 @@ private:
     // The page's window, made in the tab strip when missing.
     bool PrepareWindow(CDockToolPage* page);
     void ComputePageRect();
+    // A page of fixed size grows (never shrinks) until the strip shows the whole window its
+    // template made below the tabs; called with the strip's tabs in place.
+    void CoverTemplate(CDockToolPage* page);
     // The client area less the margins the tab strip keeps, bottom at the given height.
     CRect InnerRect(int bottom) const;
     void PlaceControls(const CRect& inner);
-    void InsertTab(int index, const CDockToolPage* page);
+    void InsertTab(int index, CDockToolPage* page);
     void ShowOnly(int index);
     // The page's box pointer after a change of the lists.
     void Track(CDockToolPage* page);

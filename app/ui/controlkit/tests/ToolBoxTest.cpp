@@ -294,9 +294,9 @@ TEST_F(ToolBox, PagesAreMadeFromTheirTemplateWithoutCaptionAndAMissingOneAddsNoT
 namespace {
 
 // An extended template (the second layout dialogs are stored in) without controls.
-std::vector<WORD> ExtendedPageTemplate(DWORD style)
+std::vector<WORD> ExtendedPageTemplate(DWORD style, WORD cx = 100, WORD cy = 80)
 {
-    return {1, 0xFFFF, 0, 0, 0, 0, LOWORD(style), HIWORD(style), 0, 0, 0, 100, 80, 0, 0, 0};
+    return {1, 0xFFFF, 0, 0, 0, 0, LOWORD(style), HIWORD(style), 0, 0, 0, cx, cy, 0, 0, 0};
 }
 
 } // namespace
@@ -336,6 +336,47 @@ TEST_F(ToolBox, PagesAreChildrenOfTheBoxWhateverStyleTheirTemplateGives)
         ASSERT_TRUE(dialog.Create(7103, &box));
         EXPECT_EQ(dialog.GetStyle() & (WS_POPUP | WS_CHILD), c.style & (WS_POPUP | WS_CHILD));
         dialog.DestroyWindow();
+        box.RemovePage(&page, false, false);
+        page.DestroyPage();
+    }
+}
+
+// A fixed page's height and width are what its box gives the strip; a template larger than
+// that would leave its lower and right controls outside the box.
+TEST_F(ToolBox, AFixedPageGrowsUntilTheStripShowsItsWholeTemplate)
+{
+    const struct {
+        const char* what;
+        WORD cx, cy;
+        bool grows;
+    } cases[] = {
+        {"a template taller and wider than the page", 260, 200, true},
+        {"a template well inside the page", 60, 40, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<WORD> words = ExtendedPageTemplate(WS_CHILD, c.cx, c.cy);
+        testsupport::ResourceModule module;
+        hvn::win::RegisterResource(module.Handle(), RT_DIALOG, MAKEINTRESOURCEW(7104), words.data(), words.size() * 2);
+        CDialog dialog;
+        ASSERT_TRUE(dialog.Create(7104, &m_frame));
+        CRect made;
+        dialog.GetWindowRect(&made);
+        dialog.DestroyWindow();
+
+        CDockToolBox& box = Box({L"Plain"});
+        CDockToolPage page(L"Sheet.Page", 7104);
+        page.SetTitle(L"Page");
+        const int height = page.GetHeight(), width = page.GetWidth();
+        box.AddPage(&page);
+        ASSERT_TRUE(box.Activate(&page));
+        CRect shown;
+        page.GetWindowRect(&shown);
+        EXPECT_GE(shown.Height(), made.Height());
+        EXPECT_GE(shown.Width(), made.Width());
+        EXPECT_EQ(page.GetHeight() > height, c.grows) << page.GetHeight() << " from " << height;
+        EXPECT_EQ(page.GetWidth() > width, c.grows) << page.GetWidth() << " from " << width;
+        EXPECT_EQ(box.GetHeight(), page.GetHeight());
         box.RemovePage(&page, false, false);
         page.DestroyPage();
     }

@@ -191,7 +191,8 @@ TEST_F(FixToolPages, ModeButtonsPressAloneMakeThePageCurrentAndStartItsTaskUnles
     auto& triangle = Open<CToolPageFixTriangle>();
     auto& hole = Open<CToolPageFixHole>();
     auto& point = Open<CToolPageFixPoint>();
-    EXPECT_NEAR(basic.GetHeight(), CFixToolPage::kDockWidth, 2);
+    // The pages' height, or more where the box needs it to show the whole template.
+    EXPECT_GE(basic.GetHeight() + 2, CFixToolPage::kDockWidth);
     struct Case {
         CFixToolPage* page;
         UINT first, second;

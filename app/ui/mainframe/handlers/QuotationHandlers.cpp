@@ -54,6 +54,26 @@ constexpr int32_t kPartingLineAnalysis = 6;
 
 void OnEnterQuotation(CMainFrame& frame) { frame.EnterQuotationMode(); }
 
+constexpr const wchar_t* kNoQuotation = L"no quotation";
+
+// The currency rates and a snapshot work on the document's quotation: without one they
+// would do nothing when clicked.
+void OnUpdateWithQuotation(CMainFrame& frame, CCmdUI& ui) { Enable(ui, QuotationOf(frame) != nullptr, kNoQuotation); }
+
+// Leaving also takes the frame out of the quotation module, which may outlive the data.
+void OnUpdateLeave(CMainFrame& frame, CCmdUI& ui)
+{
+    Enable(ui, QuotationOf(frame) || MainFrameHooks::FrameHost().GetModule() == kQuotationModule, kNoQuotation);
+}
+
+void OnUpdateSnapshot(CMainFrame& frame, CCmdUI& ui)
+{
+    if (!GetServiceSlots().editSnapshot)
+        GreyCommand(ui, CommandReason::Pending(L"the quotation snapshot dialog"));
+    else
+        Enable(ui, QuotationOf(frame) != nullptr, kNoQuotation);
+}
+
 // The pictures go beside the quotation file, else into the working folder; never into
 // whatever folder the process happens to stand in.
 std::wstring SnapshotFolder(const MPricoraData& quotation)
@@ -109,9 +129,9 @@ void OnCurrencyRates(CMainFrame& frame)
 void BindQuotationHandlers(Binder& b)
 {
     b.Command(33680, &OnEnterQuotation);
-    b.Command(33679, &OnLeaveQuotation);
-    b.Command(33718, &OnSnapshot);
-    b.Command(4324, &OnCurrencyRates);
+    b.Both(33679, &OnLeaveQuotation, &OnUpdateLeave);
+    b.Both(33718, &OnSnapshot, &OnUpdateSnapshot);
+    b.Both(4324, &OnCurrencyRates, &OnUpdateWithQuotation);
 }
 
 } // namespace FrameHandling

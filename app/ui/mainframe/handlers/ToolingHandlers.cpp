@@ -129,6 +129,15 @@ void OnExcelTemplate(CMainFrame& frame)
         frame.RefreshPricingPage();
 }
 
+// Until something fills the template step, the command would do nothing when clicked.
+void OnUpdateExcelTemplate(CMainFrame&, CCmdUI& ui)
+{
+    if (!GetServiceSlots().runExcelTemplate)
+        GreyCommand(ui, CommandReason::Pending(L"the quotation's Excel template step"));
+    else
+        ui.Enable(TRUE);
+}
+
 // The dialog shows the analysis window's analyses: the window is made (hidden) first.
 void OnAllAnalyses(CMainFrame& frame)
 {
@@ -167,17 +176,17 @@ void BindToolingHandlers(Binder& b)
     b.Update(33700, &AlwaysDisabled);
     b.Update(33519, &EnabledWhenPresent);
 
-    b.Both(33704, &OnQuotationWindow<Window::Quotation>, &OnUpdateTickVisible<Window::Quotation>);
+    b.Both(33704, &OnQuotationWindow<Window::Quotation>, &OnUpdateTickVisible<Window::Quotation>).Needs(Window::Quotation);
     b.Both(33745, &OnForward<33704>, &OnUpdateQuotationForward<Window::Quotation>);
-    b.Both(33706, &OnQuotationWindow<Window::QuotationSnapshots>, &OnUpdateTickVisible<Window::QuotationSnapshots>);
+    b.Both(33706, &OnQuotationWindow<Window::QuotationSnapshots>, &OnUpdateTickVisible<Window::QuotationSnapshots>).Needs(Window::QuotationSnapshots);
     b.Both(33748, &OnForward<33706>, &OnUpdateQuotationForward<Window::QuotationSnapshots>);
-    b.Both(33705, &OnQuotationWindow<Window::QuotationPricing>, &OnUpdateTickVisible<Window::QuotationPricing>);
+    b.Both(33705, &OnQuotationWindow<Window::QuotationPricing>, &OnUpdateTickVisible<Window::QuotationPricing>).Needs(Window::QuotationPricing);
     b.Both(33747, &OnForward<33705>, &OnUpdateQuotationForward<Window::QuotationPricing>);
     b.Command(33701, &NoAction);
     b.Both(33719, &NoAction, &NoChange);
     b.Both(38078, &OnRun<Action::QuotationTechnology>, &OnUpdateFact<Fact::QuotationProject>).Needs(Action::QuotationTechnology);
     b.Both(38079, &OnRun<Action::InjectionMaterials>, &OnUpdateFact<Fact::QuotationProject>).Needs(Action::InjectionMaterials);
-    b.Command(38072, &OnExcelTemplate);
+    b.Both(38072, &OnExcelTemplate, &OnUpdateExcelTemplate);
     b.Command(38081, &OnRun<Action::QuotationList>).Needs(Action::QuotationList);
     b.Both(38073, &OnClearQuotationChanged, &OnUpdateFact<Fact::QuotationChanged>);
     b.Both(38074, &OnRun<Action::QuotationUpdate>, &OnUpdateFact<Fact::QuotationChanged>).Needs(Action::QuotationUpdate);

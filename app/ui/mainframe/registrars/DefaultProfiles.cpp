@@ -219,10 +219,14 @@ void BuildDesktopDefaultProfile(MGuiProfile& profile, MGuiRegistrarCorvan& regis
                      L"Tools.Shells.Unify", kSeparator, L"Tools.TriangleReduction", L"Tools.SmallPartFilter",
                      kSeparator, L"Tools.BottomPlane"});
 
-    AddSubMenu(*mode.GetOrCreateMenu(L"Modules"), L"Support",
+    MGuiProfileMenu& modules = *mode.GetOrCreateMenu(L"Modules");
+    AddSubMenu(modules, L"Support",
                {L"Support.Enter.Generate", L"Support.Enter.GenerateAngled", L"Support.Enter.GenerateSelectedParts",
                 L"Support.Enter.Manual", kSeparator, L"Support.File.Import", L"Support.File.Unload",
                 L"Support.File.Export", L"Support.File.Save"});
+    AddItems(modules, {kSeparator, L"Quotation.Enter", L"Quotation.Leave", kSeparator, L"Quotation.Pricing",
+                       L"Quotation.Window", L"Quotation.Snapshots", L"Quotation.TakeSnapshot",
+                       L"Quotation.CurrencyRates"});
     AddItems(*mode.GetOrCreateMenu(L"Options"),
              {L"Options.Main.Customize.All", L"Options.Options", kSeparator, L"Development.Crash",
               L"Development.Hang"});

@@ -235,6 +235,24 @@ const RegistrarCommand kCommands[] = {
     {183, L"Support.Set.Contour", 0},
     {184, L"Support.Set.Gusset", 0},
     {185, L"Support.Set.Combi", 0},
+    // the tooling quotation
+    {33680, L"Quotation.Enter", 0},
+    {33679, L"Quotation.Leave", 0},
+    {33704, L"Quotation.Window", 0},
+    {33705, L"Quotation.Pricing", 0},
+    {33706, L"Quotation.Snapshots", 0},
+    {33718, L"Quotation.TakeSnapshot", 0},
+    {4324, L"Quotation.CurrencyRates", 0},
+    {38078, L"Quotation.TechnologySettings", 0},
+    {38079, L"Quotation.InjectionMaterials", 0},
+    {38080, L"Quotation.Machines", 0},
+    {38081, L"Quotation.CustomTunedTags", 0},
+    {38075, L"Quotation.Analysis.RefreshFiltered", 0},
+    {38076, L"Quotation.Analysis.RefreshReduced", 0},
+    {38077, L"Quotation.AllAnalyses", 0},
+    {38072, L"Quotation.Excel.Template", 0},
+    {38074, L"Quotation.Excel.Document", 0},
+    {38073, L"Quotation.Excel.Unlink", 0},
 };
 
 } // namespace

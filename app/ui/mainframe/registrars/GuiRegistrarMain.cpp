@@ -284,6 +284,24 @@ const RegistrarCommand kCommands[] = {
     {41508, L"Tools.SliceBasedStructures", 0},
     {41512, L"Tools.LightweightParameters", 0},
     {41513, L"Tools.AnalyseParts", 0},
+    // The tooling quotation: offered for the user's own menus and bars.
+    {33680, L"Quotation.Enter", 0},
+    {33679, L"Quotation.Leave", 0},
+    {33704, L"Quotation.Window", 0},
+    {33705, L"Quotation.Pricing", 0},
+    {33706, L"Quotation.Snapshots", 0},
+    {33718, L"Quotation.TakeSnapshot", 0},
+    {4324, L"Quotation.CurrencyRates", 0},
+    {38078, L"Quotation.TechnologySettings", 0},
+    {38079, L"Quotation.InjectionMaterials", 0},
+    {38080, L"Quotation.Machines", 0},
+    {38081, L"Quotation.CustomTunedTags", 0},
+    {38075, L"Quotation.Analysis.RefreshFiltered", 0},
+    {38076, L"Quotation.Analysis.RefreshReduced", 0},
+    {38077, L"Quotation.AllAnalyses", 0},
+    {38072, L"Quotation.Excel.Template", 0},
+    {38074, L"Quotation.Excel.Document", 0},
+    {38073, L"Quotation.Excel.Unlink", 0},
 };
 
 struct DefaultAccelerator {

@@ -283,6 +283,23 @@ Support.Set.Web 182
 Support.Set.Contour 183
 Support.Set.Gusset 184
 Support.Set.Combi 185
+Quotation.Enter 33680
+Quotation.Leave 33679
+Quotation.Window 33704
+Quotation.Pricing 33705
+Quotation.Snapshots 33706
+Quotation.TakeSnapshot 33718
+Quotation.CurrencyRates 4324
+Quotation.TechnologySettings 38078
+Quotation.InjectionMaterials 38079
+Quotation.Machines 38080
+Quotation.CustomTunedTags 38081
+Quotation.Analysis.RefreshFiltered 38075
+Quotation.Analysis.RefreshReduced 38076
+Quotation.AllAnalyses 38077
+Quotation.Excel.Template 38072
+Quotation.Excel.Document 38074
+Quotation.Excel.Unlink 38073
 )";
 
 struct Expected {
@@ -344,7 +361,7 @@ TEST(DesktopRegistrar, EveryCommandIsRegisteredInOrderWithItsFlags)
     Built gui;
     const std::vector<const MCommandInfo*> records = gui.Records();
     const std::vector<Expected> expected = ExpectedRecords();
-    ASSERT_EQ(expected.size(), 255u);
+    ASSERT_EQ(expected.size(), 272u);
     ASSERT_EQ(records.size(), expected.size() + 1);
     EXPECT_EQ(records[0]->name, L"Gui.Separator");
     EXPECT_EQ(records[0]->localId, 0);
@@ -370,7 +387,7 @@ TEST(DesktopRegistrar, WithoutTheMakersProgramItsLaunchCommandDoesNotExist)
 {
     MakerProgram absent(false);
     Built gui;
-    EXPECT_EQ(gui.Records().size(), 1u + 254u);
+    EXPECT_EQ(gui.Records().size(), 1u + 271u);
     EXPECT_EQ(gui.registrar->GetCommandName(33634), L"");
     EXPECT_EQ(gui.Registry().FindCommandByName(L"Vantrel.Launch"), nullptr);
     EXPECT_EQ(gui.registrar->GetCommandName(38693), L"MultiPlatform.CreatePlatfromFromPartlist");

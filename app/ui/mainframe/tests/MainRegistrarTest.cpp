@@ -71,7 +71,8 @@ const wchar_t* const kInOrder[] = {
     L"Tools.Mark.ColorSurfaces", L"Tools", L"Tools.HullAndCore", L"Tools.Shells", L"Position", L"RPFunctionality",
     L"Slicing", L"Tools.DetectTrappedVolumes", L"Modules", L"Brevane.Enter", L"Vod", L"VuvivOV.Slice",
     L"Fluxmere.AspectRatioAnalysis", L"Tessary.Launch", L"Development.Crash", L"View.ActivateNextScene", L"ZIDU",
-    L"Tools.ZUVSlicing", L"Velmora", L"File.Zirov3I", L"Tools.AnalyseParts"};
+    L"Tools.ZUVSlicing", L"Velmora", L"File.Zirov3I", L"Tools.AnalyseParts", L"Quotation.Enter",
+    L"Quotation.CurrencyRates", L"Quotation.Excel.Unlink"};
 
 TEST(MainRegistrar, CommandsFollowTheTableWithTheirFlagsAndUniqueIds)
 {
@@ -81,7 +82,7 @@ TEST(MainRegistrar, CommandsFollowTheTableWithTheirFlagsAndUniqueIds)
     ASSERT_GT(records.size(), 2u);
     EXPECT_EQ(records[0]->name, L"Gui.Separator");
     EXPECT_EQ(records[1]->name, L"Options");
-    EXPECT_EQ(records.back()->name, L"Tools.AnalyseParts");
+    EXPECT_EQ(records.back()->name, L"Quotation.Excel.Unlink");
     size_t last = 0;
     for (const wchar_t* name : kInOrder) {
         size_t at = 0;
@@ -106,6 +107,8 @@ TEST(MainRegistrar, CommandsFollowTheTableWithTheirFlagsAndUniqueIds)
         {L"ZIDU", 190, true, false},               {L"Velmora", 50023, true, false},
         {L"Tessary.Launch", 33634, false, false},  {L"Tools.Fix.DeleteTriangle", 1800, false, false},
         {L"MultiPlatform.Edit.Cut", 57635, false, false},
+        {L"Quotation.Leave", 33679, false, false}, {L"Quotation.CurrencyRates", 4324, false, false},
+        {L"Quotation.TakeSnapshot", 33718, false, false},
     };
     for (const auto& f : flags) {
         const MCommandInfo* r = gui.scope.Controller().GetRegistry()->FindCommandByName(f.name);

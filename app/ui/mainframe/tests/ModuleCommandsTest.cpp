@@ -355,6 +355,50 @@ TEST_F(Snapshots, TheyAreNamedInTurnAndPicturedBesideTheQuotationFile)
     InstallFrameServices(&services);
 }
 
+// The quotation's own commands grey without the quotation, and the snapshot and the Excel
+// template until something does their work; leaving stays open in the quotation module.
+TEST_F(Snapshots, TheQuotationsCommandsGreyWithoutTheQuotationOrTheirWork)
+{
+    auto reason = [&](unsigned id) {
+        ReasonRecordingCmdUI ui;
+        ui.m_nID = id;
+        EXPECT_TRUE(window->OnCmdMsg(id, int(CN_UPDATE_COMMAND_UI), &ui, nullptr)) << id;
+        return ui.m_bEnabled ? std::wstring(L"enabled") : ui.GetReason();
+    };
+    FrameHandling::ServiceSlots& slots = FrameHandling::GetServiceSlots();
+    const struct {
+        const char* what;
+        bool quotation, slotsFilled;
+        int32_t module;
+        const wchar_t *leave, *rates, *snapshot, *excel;
+    } cases[] = {
+        {"quotation, nothing filled", true, false, 0, L"enabled", L"enabled",
+         L"pending: the quotation snapshot dialog", L"pending: the quotation's Excel template step"},
+        {"quotation, filled", true, true, 0, L"enabled", L"enabled", L"enabled", L"enabled"},
+        {"none", false, true, 0, L"no quotation", L"no quotation", L"no quotation", L"enabled"},
+        {"none, in the module", false, true, 6, L"enabled", L"no quotation", L"no quotation", L"enabled"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        host.module = c.module;
+        if (c.quotation && !document.GetQuotationData())
+            document.CreateQuotationData();
+        if (!c.quotation)
+            document.ReleaseQuotationData();
+        if (c.slotsFilled && !slots.editSnapshot) {
+            slots.editSnapshot = [](std::wstring&, std::wstring&) { return FrameHandling::SnapshotEdit{}; };
+            slots.runExcelTemplate = [] { return false; };
+        }
+        EXPECT_EQ(reason(33679), c.leave);
+        EXPECT_EQ(reason(4324), c.rates);
+        EXPECT_EQ(reason(33718), c.snapshot);
+        EXPECT_EQ(reason(38072), c.excel);
+    }
+    slots.editSnapshot = nullptr;
+    slots.runExcelTemplate = nullptr;
+    host.module = 0;
+}
+
 // Every call of the steps into the tooling, by name, in order.
 struct RecordingDesign : ToolingPages::IMouldToolingDesign {
     bool FieldHasResults() const override { return results; }

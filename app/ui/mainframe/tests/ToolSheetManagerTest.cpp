@@ -157,6 +157,22 @@ TEST_F(ToolSheets, UpdatesEnableExistingAvailablePagesAndTickShownOnes)
     manager->ToggleToolPageCommand(38260); // nothing to toggle
 }
 
+TEST_F(ToolSheets, APageNoLayoutHoldsIsMadeByItsCommandInABoxOfItsName)
+{
+    const wchar_t* name = CToolSheetManager::GetSheetName(Kind::Draft);
+    EXPECT_EQ(UpdateOf(38296), (Update{true, 0})) << "its maker is there: the command makes it";
+    manager->ToggleToolPageCommand(38296);
+    CDockToolPage* draft = manager->CreateToolPageByName(name, true);
+    ASSERT_NE(draft, nullptr);
+    CDockToolBox* box = manager->FindToolBoxByTitle(name);
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(draft->GetParentToolBox(), box);
+    EXPECT_TRUE(manager->IsShown(draft));
+    EXPECT_EQ(UpdateOf(38296), (Update{true, 1}));
+    manager->ToggleToolPageCommand(38296);
+    EXPECT_FALSE(manager->IsShown(draft)) << "then it toggles as any page";
+}
+
 TEST_F(ToolSheets, TheLastHiddenTabHidesItsBoxAndShowingAPageShowsIt)
 {
     CDockToolPage* view = Make(Kind::View);

@@ -441,9 +441,38 @@ void CToolSheetManager::PopulateToolBox(const std::vector<bool>& visible, CDockT
     box->Activate(activeIndex);
 }
 
+namespace {
+
+// The sheet kind whose page a command toggles and that has a maker (KindCount: none).
+int MadeKindOfCommand(UINT command)
+{
+    for (int kind = 0; kind < CToolSheetManager::KindCount; ++kind)
+        if (command != 0 && kSheets[kind].command == command && Factories()[size_t(kind)])
+            return kind;
+    return CToolSheetManager::KindCount;
+}
+
+} // namespace
+
 void CToolSheetManager::ToggleToolPageCommand(UINT command)
 {
     CDockToolPage* page = GetToolPageByCommand(command);
+    if (!page) {
+        // A page no layout holds is made at its first command, in a box of its name (as a tool
+        // sheet places its pages).
+        const int kind = MadeKindOfCommand(command);
+        if (kind == KindCount)
+            return;
+        page = CreateToolPageByName(kSheets[kind].name, false);
+        CDockToolBox* box = FindToolBoxByTitle(kSheets[kind].name);
+        if (!box)
+            box = CreateToolBox(kSheets[kind].name, 0);
+        if (!page || !box)
+            return;
+        ShowToolPage(page);
+        MovePageToToolBox(page, box);
+        return;
+    }
     if (IsShown(page)) {
         HideToolPage(page);
         return;
@@ -483,6 +512,12 @@ void CToolSheetManager::UpdateToolPageCommand(CCmdUI* ui) const
     if (!ui)
         return;
     const CDockToolPage* page = GetToolPageByCommand(ui->m_nID);
+    if (!page && MadeKindOfCommand(ui->m_nID) != KindCount) {
+        // Made by the command itself.
+        ui->Enable(TRUE);
+        ui->SetCheck(0);
+        return;
+    }
     if (!page || !page->m_hWnd) {
         GreyCommand(*ui, L"its tool page is not made");
         return;

@@ -125,6 +125,21 @@ public:
     // contours; 0 no feature, 1 a notch, 2 pins joining the halves.
     int32_t sectionType = 0;
     int32_t advancedFeature = 0;
+    // The pins joining the halves (internal units): radius, length, chord tolerance of the
+    // round, spacing of the two pins, extra hole depth past each pin end, extra hole radius,
+    // and how much shorter the pin is than its nominal length.
+    int32_t pinRadius = 0;
+    int32_t pinHeight = 0;
+    int32_t pinTolerance = 0;
+    int32_t pinDiameter = 0;
+    int32_t pinFrontClearance = 0;
+    int32_t pinSideClearance = 0;
+    int32_t pinTotalClearance = 0;
+    // A gap between the section halves (internal units): taken from the lower half (0), the
+    // upper (1) or half from each (2); direction -1 when off.
+    bool sectionClearanceOn = false;
+    int32_t sectionClearanceDirection = -1;
+    int32_t sectionClearance = 0;
     // What the run logs as its parameters (the dialog's operation log).
     std::wstring logText;
 

@@ -31,13 +31,18 @@ void* g_lastPlaneTriangle[2] = {nullptr, nullptr};
 
 bool IsZero(const MMPoint3d<double>& p) { return p.x == 0 && p.y == 0 && p.z == 0; }
 
+HPEN NewSnapPen()
+{
+    const MColor colour = CorvanCore::GetPreference<MColor>(kSnapping, L"color_snap", MColor(0.41f, 0.71f, 1.0f, 1.0f));
+    return ::CreatePen(PS_SOLID, 1, ButtonColour(colour));
+}
+
 // The pen of the snapping colour and the hollow brush while it lives.
 class SnapPen {
 public:
     SnapPen(CDC& dc) : m_dc(dc.GetSafeHdc())
     {
-        const MColor colour = CorvanCore::GetPreference<MColor>(kSnapping, L"color_snap", MColor(0.41f, 0.71f, 1.0f, 1.0f));
-        m_pen = ::CreatePen(PS_SOLID, 1, ButtonColour(colour));
+        m_pen = NewSnapPen();
         m_oldPen = ::SelectObject(m_dc, m_pen);
         m_oldBrush = ::SelectObject(m_dc, ::GetStockObject(HOLLOW_BRUSH));
     }
@@ -127,6 +132,28 @@ MStlPickRPWrapper* MMousePick::_GetPicker()
     else
         m_picker = std::make_unique<MStlPickRPWrapper>(set);
     return m_picker.get();
+}
+
+HPEN MMousePick::CreateSnapPen()
+{
+    return NewSnapPen();
+}
+
+POINT MMousePick::ToWindow(const MMTransformMatrix& view, const MMPoint3d<double>& world)
+{
+    return Project(view, world);
+}
+
+void MMousePick::DrawScenePolyline(HDC dc, const MMTransformMatrix& view, const std::vector<MMPoint3d<double>>& points,
+                                   bool closed)
+{
+    DrawPolyline(dc, view, points, closed);
+}
+
+std::vector<MMPoint3d<double>> MMousePick::CirclePoints(const MMPoint3d<double>& centre, MMPoint3d<double> axis,
+                                                        double radius)
+{
+    return Circle(centre, axis, radius);
 }
 
 MMTransformMatrix MMousePick::ViewTransformation() const

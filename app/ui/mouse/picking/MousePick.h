@@ -7,6 +7,7 @@
 // handlers.
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include <boost/noncopyable.hpp>
 
@@ -17,6 +18,7 @@
 #include "kernel/geometry/shapes/MMSphere.h"
 #include "kernel/geometry/transforms/MMTransform.h"
 #include "kernel/mesh/queries/MNewSlicer.h"
+#include "platform/win/gdi/RasterDC.h"
 #include "ui/mouse/MouseMode.h"
 
 class CDC;
@@ -132,6 +134,16 @@ public:
     static void ForgetLastPlaneTriangle();
 
 protected:
+    // What the stored picks are drawn with, for the derived modes' own overlays: the pen of
+    // the snapping colour (the caller deletes it), a scene point in window pixels, a scene
+    // polyline drawn through the view transformation, a closed circle of 48 steps (49
+    // points) about the axis, empty for a zero axis or radius.
+    static HPEN CreateSnapPen();
+    static POINT ToWindow(const MMTransformMatrix& view, const MMPoint3d<double>& world);
+    static void DrawScenePolyline(HDC dc, const MMTransformMatrix& view, const std::vector<MMPoint3d<double>>& points,
+                                  bool closed);
+    static std::vector<MMPoint3d<double>> CirclePoints(const MMPoint3d<double>& centre, MMPoint3d<double> axis,
+                                                       double radius);
     MStlPickRPWrapper* ExistingPicker() const { return m_picker.get(); }
     void AdoptPicker(std::unique_ptr<MStlPickRPWrapper> picker);
     MMTransformMatrix ViewTransformation() const;

@@ -33,7 +33,9 @@
 #include "ui/preferences/pages/FolderPages.h"
 #include "ui/preferences/pages/PreferencesPageRPQuality.h"
 #include "ui/preferences/pages/UnitSnappingPages.h"
+#include "ui/preferences/pages/TalbrookMachinesPage.h"
 #include "ui/preferences/pages/ViewPages.h"
+#include "ui/preferences/TalbrookChapter.h"
 #include "ui/preferences/tests/PreferenceTestRoot.h"
 
 namespace {
@@ -426,6 +428,68 @@ TEST_F(PreferencePages, AToleranceFolderThatIsNotThereGivesWayToTheDefault)
         EXPECT_EQ(PreferenceValue<std::wstring>(kFolders, L"advanced_tolerance_profiles_folder"), c.stored);
         EXPECT_EQ(MessageIds(), c.messages);
     }
+}
+
+TEST_F(PreferencePages, ConnectorMachinesAreEditedOnACopyAndANamelessOneIsRefused)
+{
+    using Page = CPreferencesPageRPTalbrookMachines;
+    CPreferencesRPTalbrook* chapter = TalbrookChapter();
+    ASSERT_NE(chapter, nullptr);
+    chapter->machines->Clear();
+    for (const wchar_t* name : {L"A", L"B"}) {
+        CPreferencesRPTalbrook::Machine* m = chapter->AddMachine();
+        m->name->SetValue(name);
+        m->sizeX->SetValue(600.0);
+    }
+    chapter->machine->SetValue(L"B");
+    auto& page = Show<Page>();
+    CListBox& list = *static_cast<CListBox*>(page.GetDlgItem(Page::kList));
+    ASSERT_EQ(list.GetCount(), 2);
+    EXPECT_EQ(page.Current(), 0);
+    EXPECT_EQ(page.Rows()[0].name, CString(L"A"));
+
+    // An edit waits in the page's copy until the page is left.
+    Type(page, Page::kSizeY, L"500.5");
+    list.SetCurSel(1);
+    ::SendMessageW(page.m_hWnd, WM_COMMAND, MAKEWPARAM(Page::kList, LBN_SELCHANGE), LPARAM(list.m_hWnd));
+    EXPECT_EQ(page.Current(), 1);
+    EXPECT_DOUBLE_EQ(page.Rows()[0].sizeY, 500.5);
+    EXPECT_DOUBLE_EQ(chapter->FindMachine(L"A")->sizeY->GetValue(), 0.0);
+
+    // Neither a nameless machine nor a negative size leaves the page.
+    for (const auto& [field, text] : {std::pair{Page::kName, L" "}, std::pair{Page::kSizeZ, L"-1"}}) {
+        Prompter::ClearLog();
+        Type(page, Page::kName, L"B");
+        Type(page, field, text);
+        EXPECT_FALSE(page.Deactivate()) << static_cast<int>(field);
+        EXPECT_EQ(Prompter::Log().size(), 1u);
+        Type(page, field, field == Page::kName ? L"B" : L"0");
+    }
+    Prompter::ClearLog();
+
+    Click(page, Page::kRemove);
+    EXPECT_EQ(list.GetCount(), 1);
+    Click(page, Page::kAdd);
+    ASSERT_EQ(list.GetCount(), 2);
+    EXPECT_EQ(page.Current(), 1);
+    Type(page, Page::kName, L"C");
+    EXPECT_TRUE(page.Deactivate());
+    ASSERT_EQ(chapter->machines->GetItems().size(), 2u);
+    EXPECT_EQ(chapter->machines->GetItem(0)->name->GetValue(), L"A");
+    EXPECT_DOUBLE_EQ(chapter->machines->GetItem(0)->sizeY->GetValue(), 500.5);
+    EXPECT_EQ(chapter->machines->GetItem(1)->name->GetValue(), L"C");
+    EXPECT_EQ(chapter->FindMachine(L"B"), nullptr);
+
+    // The page's reset is the chapter's: no machines, both destinations.
+    chapter->isDestinationDisk->SetValue(false);
+    page.ResetToDefaults();
+    EXPECT_TRUE(chapter->machines->GetItems().empty());
+    EXPECT_TRUE(chapter->isDestinationDisk->GetValue());
+    EXPECT_EQ(list.GetCount(), 0);
+    EXPECT_FALSE(Enabled(page, Page::kName));
+    EXPECT_FALSE(Enabled(page, Page::kRemove));
+    EXPECT_TRUE(page.Deactivate()) << "an empty list can be left";
+    EXPECT_TRUE(Prompter::Log().empty());
 }
 
 TEST_F(PreferencePages, AnUnknownUnitNameShowsMillimetresAndIsRewritten)

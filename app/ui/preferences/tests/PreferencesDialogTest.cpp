@@ -170,7 +170,7 @@ TEST_F(PreferencesDialog, TheTreeFollowsTheCaptionsAndAnUnknownStartOpensTheFirs
     EXPECT_EQ(Shape(Next(nullptr, TVGN_ROOT)),
               L"General(Units Snapping Measurement quality) Import(CAD converter) "
               L"Visualisation(Colours(Part colours Fixture colours Other colours Kyvern colours) Measurements Renderer) "
-              L"System(Folders(Working folders Tolerance profiles) File associations)");
+              L"System(Folders(Working folders Tolerance profiles) File associations Connector machines)");
     EXPECT_EQ(Selected(), L"General");
     // The library opens it at 675 x 440; the dialog's minimum wins.
     CRect window;

@@ -21,6 +21,28 @@ constexpr HRESULT kExcelStandInFailure = static_cast<HRESULT>(0x800A03ECu);
 const wchar_t* const kExcelStandInSource = L"Microsoft Excel";
 constexpr LONG kExcelShiftDown = -4121, kExcelShiftRight = -4161;
 
+// What Excel refuses before it reads a formula's names: parentheses that do not pair up and
+// text left open.
+bool FormulaBalanced(const std::wstring& formula)
+{
+    int depth = 0;
+    wchar_t quote = 0;
+    for (wchar_t c : formula) {
+        if (quote) {
+            if (c == quote)
+                quote = 0;
+            continue;
+        }
+        if (c == L'"' || c == L'\'')
+            quote = c;
+        else if (c == L'(')
+            ++depth;
+        else if (c == L')' && --depth < 0)
+            return false;
+    }
+    return depth == 0 && !quote;
+}
+
 HRESULT ExcelFail(const std::wstring& description, HRESULT code = kExcelStandInFailure)
 {
     return StandInFail(kExcelStandInSource, description, code);
@@ -122,6 +144,8 @@ private:
             cell.kind = ExcelCell::Kind::Text;
             cell.text = hvn::com::BstrToWide(v.bstrVal);
             if (formula && !cell.text.empty() && cell.text[0] == L'=') {
+                if (!FormulaBalanced(cell.text))
+                    return ExcelFail(L"The formula contains an error.");
                 cell.formula = cell.text;
                 cell.kind = ExcelCell::Kind::Empty;
                 cell.text.clear();

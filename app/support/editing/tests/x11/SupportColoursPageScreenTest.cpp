@@ -3,6 +3,7 @@
 // and restoring the defaults gives every swatch its default again.
 #include <gtest/gtest.h>
 
+#include "ScreenColours.h"
 #include "platform/mfc/CWinApp.h"
 #include "platform/tests/x11/XServer.h"
 #include "platform/win/window/Window.h"
@@ -13,6 +14,8 @@
 
 namespace {
 
+using supportscreen::ScreenRgb;
+
 constexpr const wchar_t* kPath = L"Visualisation/Colors/Support";
 
 // The middle of a control on the screen.
@@ -21,11 +24,6 @@ POINT MiddleOf(HWND control)
     RECT r{};
     ::GetWindowRect(control, &r);
     return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
-}
-
-unsigned long ScreenRgb(COLORREF colour)
-{
-    return (unsigned long)(GetRValue(colour)) << 16 | (unsigned long)(GetGValue(colour)) << 8 | GetBValue(colour);
 }
 
 class SupportColoursScreen : public ::testing::Test {

@@ -2,7 +2,8 @@
 // clicks "Inches" and OK with the mouse, and the unit's name is stored; the fixture colours
 // page shows the base plates' colour and OK stores a changed one, the Kyvern colours page the
 // tray's stored colour; on the customise dialog's lighting page a click on a slider's track
-// moves the light at once.
+// moves the light at once; on the connector machines page a click on Add makes a machine
+// that OK stores with what its fields were given.
 #include <memory>
 
 #include <gtest/gtest.h>
@@ -24,6 +25,8 @@
 #include "ui/preferences/PreferencesDialog.h"
 #include "ui/preferences/pages/ColourPages.h"
 #include "ui/preferences/pages/ViewPages.h"
+#include "ui/preferences/pages/TalbrookMachinesPage.h"
+#include "ui/preferences/TalbrookChapter.h"
 #include "ui/preferences/tests/PreferenceTestRoot.h"
 
 namespace {
@@ -154,6 +157,48 @@ TEST_F(PreferencesScreen, AClickOnALightingSliderMovesTheLightBeforeOk)
     EXPECT_GT(redraws, 0);
     lighting.DestroyPageWindow();
     host.DestroyWindow();
+}
+
+TEST_F(PreferencesScreen, AddingAConnectorMachineAndOkStoresIt)
+{
+    ASSERT_TRUE(x11_test::Failure().empty()) << x11_test::Failure();
+    ASSERT_NE(m_english, nullptr);
+    CPreferencesRPTalbrook* chapter = TalbrookChapter();
+    ASSERT_NE(chapter, nullptr);
+    chapter->machines->Clear();
+    using Page = CPreferencesPageRPTalbrookMachines;
+    CDlgPreferencesRP dialog;
+    HWND add = OpenOn(dialog, L"\\System\\Connector machines", Page::kAdd);
+    ASSERT_NE(add, nullptr);
+    HWND page = ::GetParent(add);
+    HWND list = ::GetDlgItem(page, Page::kList);
+    HWND name = ::GetDlgItem(page, Page::kName);
+    EXPECT_FALSE(::IsWindowEnabled(name)) << "no machine, nothing to edit";
+    Click(On(add));
+    ASSERT_TRUE(x11_test::PumpUntil([&] { return ::SendMessageW(list, LB_GETCOUNT, 0, 0) == 1; }));
+    EXPECT_TRUE(::IsWindowEnabled(name));
+    EXPECT_EQ(::SendMessageW(list, LB_GETCURSEL, 0, 0), 0);
+    ::SetWindowTextW(name, L"SLA 600");
+    // The list follows the typed name.
+    wchar_t shown[32]{};
+    ::SendMessageW(list, LB_GETTEXT, 0, reinterpret_cast<LPARAM>(shown));
+    EXPECT_STREQ(shown, L"SLA 600");
+    ::SetDlgItemTextW(page, Page::kSizeX, L"600.004");
+    ::SetDlgItemTextW(page, Page::kSizeY, L"500");
+    ::SetDlgItemTextW(page, Page::kSizeZ, L"400");
+    ::SetDlgItemTextW(page, Page::kNetworkId, L"sla600");
+    ::SetDlgItemTextW(page, Page::kFolderJobs, L"jobs");
+    Click(On(::GetDlgItem(dialog.m_hWnd, IDOK)));
+    ASSERT_TRUE(x11_test::PumpUntil([&] { return chapter->machines->GetItems().size() == 1; }));
+    const CPreferencesRPTalbrook::Machine* stored = chapter->FindMachine(L"SLA 600");
+    ASSERT_NE(stored, nullptr);
+    EXPECT_DOUBLE_EQ(stored->sizeX->GetValue(), 600.004);
+    EXPECT_DOUBLE_EQ(stored->sizeZ->GetValue(), 400.0);
+    EXPECT_EQ(stored->networkId->GetValue(), L"sla600");
+    EXPECT_EQ(stored->folderJobs->GetValue(), L"jobs");
+    EXPECT_EQ(stored->folderProfiles->GetValue(), L"");
+    if (dialog.GetSafeHwnd())
+        dialog.DestroyWindow();
 }
 
 } // namespace

@@ -265,6 +265,14 @@ TEST_F(RealLifeDialog, AdvancedModeOffersTheProfilesClassesOrSaysTheProfileIsUnr
     CWnd* classes = dialog.GetDlgItem(int(CDlgRealLifeMeasurement::kClasses));
     EXPECT_FALSE(classes->IsWindowEnabled());
     EXPECT_FALSE(dialog.GetDlgItem(int(CDlgRealLifeMeasurement::kAbsolute))->IsWindowVisible());
+    // Once per reload: values typed against the missing profile say nothing more, the
+    // preferences' next reload says it once again.
+    Type(dialog, L"20.15");
+    EXPECT_EQ(hvn::win::Prompter::Log().size(), 1u);
+    hvn::win::Prompter::Script({IDOK});
+    controller.OnPreferencesApplied();
+    Type(dialog, L"20.2");
+    EXPECT_EQ(hvn::win::Prompter::Log().size(), 2u);
 
     Set(L"advanced_tolerance_current_profile_name", std::wstring(L"shop"));
     controller.OnPreferencesApplied();

@@ -1,0 +1,58 @@
+#pragma once
+// An Excel report: a new workbook made from a template whose cells and shapes carry
+// %%tags%%. Several tags may share a cell with text around them; a loop tag turns its cell
+// into a run of cells down the column (",col": along the row), one per item, and a formula
+// tag's cell references move with each item. The start template is the same class's other
+// use: a workbook made from a template, handed to the user without running its macros.
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace reports {
+
+class IDocGenLoopParserFactory;
+class IDocGenPlainParser;
+class MExcelDocReportImpl;
+
+class IExcelDocReport {
+public:
+    virtual ~IExcelDocReport() = default;
+    virtual bool EnsureApplication() = 0;
+    virtual bool CreateFromTemplate(const std::wstring& templatePath) = 0;
+    virtual bool RunStartTemplate(const std::wstring& templatePath) = 0;
+    virtual bool GenerateFromTemplate(IDocGenPlainParser* parser, const std::wstring& templatePath) = 0;
+};
+
+class MExcelDocReport : public IExcelDocReport {
+public:
+    MExcelDocReport();
+    ~MExcelDocReport() override;
+
+    bool EnsureApplication() override;
+    bool CreateFromTemplate(const std::wstring& templatePath) override;
+    bool RunStartTemplate(const std::wstring& templatePath) override;
+    bool GenerateFromTemplate(IDocGenPlainParser* parser, const std::wstring& templatePath) override;
+    // Not owned; set for the length of a run.
+    void SetLoopParserFactory(IDocGenLoopParserFactory* factory);
+    // Where the last workbook was left for the user.
+    const std::wstring& GetOutputPath() const;
+    std::wstring GetErrorText() const;
+    // The recorded failure's two parts (empty when nothing failed).
+    const std::wstring& GetErrorSource() const;
+    const std::wstring& GetErrorDescription() const;
+
+private:
+    std::unique_ptr<MExcelDocReportImpl> m_impl;
+};
+
+// Moves the relative cell references of a formula by one item, down (rows) or right
+// (columns). Absolute parts ($A, $1), function names (a name before "(") and quoted text
+// stay as written.
+std::wstring ShiftFormulaReferences(const std::wstring& formula, bool down);
+
+// The per-user folder of start-template copies; CleanStartTemplateCopies empties it (at
+// start-up, so copies live until the next start).
+std::wstring StartTemplateCopyFolder();
+void CleanStartTemplateCopies();
+
+} // namespace reports

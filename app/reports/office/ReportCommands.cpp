@@ -1,0 +1,248 @@
+#include "reports/office/ReportCommands.h"
+
+#include <cmath>
+#include <exception>
+#include <memory>
+#include <mutex>
+
+#include "document/CorvanDoc.h"
+#include "kernel/mesh/storage/MStlOnDiskStore.h"
+#include "platform/mfc/CommonDialogs.h"
+#include "platform/mfc/CWinApp.h"
+#include "platform/win/window/Prompter.h"
+#include "reports/ReportServices.h"
+#include "reports/chain/LoopParserFactory.h"
+#include "reports/office/ExcelReportFill.h"
+#include "reports/office/WordReportFill.h"
+#include "reports/tags/BuildEstimates.h"
+#include "reports/tags/DocumentTags.h"
+#include "ui/view/CorvanView.h"
+
+namespace reports {
+
+namespace {
+
+bool CmdEndsWithNoCase(const std::wstring& text, const wchar_t* end)
+{
+    const std::wstring_view e(end);
+    return text.size() >= e.size() && tags::EqualNoCase(std::wstring_view(text).substr(text.size() - e.size()), e);
+}
+
+bool CmdFileDialog(bool mustExist, const std::wstring& proposed, unsigned title, unsigned filter, CWnd* parent,
+                std::wstring& path)
+{
+    const std::wstring titleText = ReportText(title), filterText = ReportText(filter);
+    DWORD flags = OFN_HIDEREADONLY | OFN_NOCHANGEDIR;
+    if (mustExist)
+        flags |= OFN_FILEMUSTEXIST;
+    CFileDialog dialog(TRUE, L"dot", proposed.empty() ? nullptr : proposed.c_str(), flags, filterText.c_str(),
+                       parent);
+    dialog.m_ofn.lpstrTitle = titleText.c_str();
+    if (dialog.DoModal() != IDOK)
+        return false;
+    path = dialog.GetPathName().GetString();
+    return !path.empty();
+}
+
+// A GDI colour from the view's background, each channel rounded from 0..1 to 0..255.
+uint32_t CmdPictureBackground(CCorvanView* view)
+{
+    return view ? uint32_t(view->GetBackgroundColour()) : GetDefaultPictureBackground();
+}
+
+struct CmdParserChain {
+    IDocGenPlainParser* parser = nullptr;
+    ~CmdParserChain()
+    {
+        if (parser)
+            parser->DestroyChain();
+    }
+};
+
+IDocGenPlainParser* CmdMakeParser(int32_t mode, int32_t outputMode, CorvanCore::DataSet* set, ICorvanDoc* document)
+{
+    const ModuleReportParsers& modules = GetModuleReportParsers();
+    IDocGenPlainParser* chain = BuildLoopParserChain(mode == 4 ? 0 : outputMode);
+    if (mode == 6 && modules.tooling && outputMode == 0)
+        return modules.tooling(chain, set, document);
+    if (mode == 4 && modules.fixture)
+        return modules.fixture(chain, set, document);
+    return new MDocGen(chain, document, set, outputMode);
+}
+
+std::once_flag g_staleFilesCleaned;
+
+} // namespace
+
+ModuleReportParsers& GetModuleReportParsers()
+{
+    static ModuleReportParsers parsers;
+    return parsers;
+}
+
+ReportTemplateDialogs& GetReportTemplateDialogs()
+{
+    static ReportTemplateDialogs dialogs;
+    return dialogs;
+}
+
+bool SpreadsheetProgramAvailable()
+{
+    try {
+        return MExcelDocReport().EnsureApplication();
+    } catch (...) {
+        return false;
+    }
+}
+
+bool MakeStartHereWorkbook(const std::wstring& templatePath, std::wstring& made, StartHereFailure& failure)
+{
+    made.clear();
+    failure = {};
+    try {
+        MExcelDocReport report;
+        if (report.RunStartTemplate(templatePath) && !report.GetOutputPath().empty()) {
+            made = report.GetOutputPath();
+            return true;
+        }
+        failure.source = report.GetErrorSource();
+        failure.description = report.GetErrorDescription();
+    } catch (...) {
+    }
+    // A failure Excel did not describe still gets a text: the template is named.
+    if (failure.source.empty() && failure.description.empty())
+        failure.source = templatePath;
+    return false;
+}
+
+int32_t ReportApplicationMode()
+{
+    const auto& mode = CCorvanView::Hooks().applicationMode;
+    return mode ? mode() : 0;
+}
+
+std::wstring WordReport::StartTemplateName(int32_t mode)
+{
+    if (mode == 4)
+        return L"start here HJ.dot";
+    if (mode == 6)
+        return L"start here PE.dot";
+    return L"start here.dot";
+}
+
+bool WordReport::IsWordTemplate(const std::wstring& path)
+{
+    return CmdEndsWithNoCase(path, L".dot") || CmdEndsWithNoCase(path, L".dotx") || CmdEndsWithNoCase(path, L".dotm");
+}
+
+CorvanCore::DataSet* WordReport::DataSet() const
+{
+    if (m_view)
+        if (CorvanCore::DataSet* set = m_view->GetDataSet())
+            return set;
+    return ReportDataSet();
+}
+
+ICorvanDoc* WordReport::Document() const
+{
+    return m_view ? dynamic_cast<ICorvanDoc*>(m_view->GetDocument()) : nullptr;
+}
+
+void WordReport::ShowOfficeMissing()
+{
+    const std::wstring text = ReportText(kOfficeMissingText), caption = ReportText(kOfficeMissingCaption);
+    MessageBoxW(m_view ? m_view->GetSafeHwnd() : nullptr, text.c_str(), caption.c_str(), MB_OK | MB_ICONEXCLAMATION);
+}
+
+bool WordReport::ChooseReportTemplate(std::wstring& path)
+{
+    if (const auto& answer = GetReportTemplateDialogs().chooseReportTemplate)
+        return answer(path);
+    return CmdFileDialog(false, {}, kReportTitle, kReportFilter, m_view, path);
+}
+
+void WordReport::RunOfficeTemplate()
+{
+    try {
+        const std::wstring proposed = StartTemplateName(ReportApplicationMode());
+        std::wstring path;
+        const auto& answer = GetReportTemplateDialogs().chooseStartTemplate;
+        if (!(answer ? answer(proposed, path) : CmdFileDialog(true, proposed, kStartTitle, kStartFilter, nullptr, path)))
+            return;
+        if (IsWordTemplate(path)) {
+            MWordDocReport report;
+            if (report.HasOleShare() && (report.IsApplicationStarted() || report.StartApplication()))
+                report.ShowDocument(path);
+            else
+                ShowOfficeMissing();
+            return;
+        }
+        MExcelDocReport report;
+        if (report.EnsureApplication())
+            report.RunStartTemplate(path);
+        else
+            ShowOfficeMissing();
+    } catch (...) {
+    }
+}
+
+bool WordReport::GenerateReport(const std::wstring& templatePath)
+{
+    std::call_once(g_staleFilesCleaned, [] { CleanupStaleStlOnDiskFiles(); });
+    if (const auto& ensure = GetReportServices().ensurePartsInMemory; ensure && !ensure())
+        return false;
+    if (!IsWordTemplate(templatePath))
+        return GenerateExcelReport(templatePath);
+
+    const int32_t mode = ReportApplicationMode();
+    SetDefaultPictureBackground(CmdPictureBackground(m_view));
+    MDocGenLoopParserFactory factory;
+    struct FactoryScope {
+        explicit FactoryScope(IDocGenLoopParserFactory* f) { SetWordLoopParserFactory(f); }
+        ~FactoryScope() { SetWordLoopParserFactory(nullptr); }
+    } factoryScope(&factory);
+
+    std::unique_ptr<MWordDocReport> report =
+        mode == 6 ? std::make_unique<MWordDocPEReport>(Document()) : std::make_unique<MWordDocReport>();
+    if (!report->HasOleShare()) {
+        ShowOfficeMissing();
+        return false;
+    }
+    CmdParserChain chain;
+    chain.parser = CmdMakeParser(mode, 0, DataSet(), Document());
+    if (!(report->IsApplicationStarted() || report->StartApplication())) {
+        ShowOfficeMissing();
+        return false;
+    }
+    const bool made = report->GenerateFromTemplate(chain.parser, templatePath);
+    m_output = report->GetOutputPath();
+    return made;
+}
+
+bool WordReport::GenerateExcelReport(const std::wstring& templatePath)
+{
+    if (ReportApplicationMode() == 6)
+        return false;
+    try {
+        MExcelDocReport report;
+        if (!report.EnsureApplication()) {
+            ShowOfficeMissing();
+            return false;
+        }
+        MDocGenLoopParserFactory factory;
+        report.SetLoopParserFactory(&factory);
+        CmdParserChain chain;
+        chain.parser = CmdMakeParser(ReportApplicationMode(), 1, DataSet(), Document());
+        if (!report.EnsureApplication()) {
+            ShowOfficeMissing();
+            return false;
+        }
+        const bool made = report.GenerateFromTemplate(chain.parser, templatePath);
+        m_output = report.GetOutputPath();
+        return made;
+    } catch (...) {
+        return false;
+    }
+}
+
+} // namespace reports

@@ -1,0 +1,88 @@
+#pragma once
+// The Office report commands of the 3D view and the measurement report page: the report from
+// a chosen template (Word or Excel, by the template's extension), the choice of a report
+// template, and the Office start template. One object per command, on the caller's stack.
+#include <cstdint>
+#include <functional>
+#include <string>
+
+class CCorvanView;
+class ICorvanDoc;
+
+namespace CorvanCore {
+class DataSet;
+}
+
+namespace reports {
+
+class IDocGenPlainParser;
+
+// The document parsers of the modules that bring their own (4 fixture design, 6 tooling
+// quotation), in front of the loop parser chain they take over. An empty slot: the
+// standard document parser answers, and the module's own tags stay as written.
+struct ModuleReportParsers {
+    std::function<IDocGenPlainParser*(IDocGenPlainParser* chain, CorvanCore::DataSet*, ICorvanDoc*)> fixture;
+    std::function<IDocGenPlainParser*(IDocGenPlainParser* chain, CorvanCore::DataSet*, ICorvanDoc*)> tooling;
+};
+ModuleReportParsers& GetModuleReportParsers();
+
+// Answers of the commands' file dialogs for tests and the automation: the chosen path, or
+// false for cancel. Unset: the file dialogs.
+struct ReportTemplateDialogs {
+    std::function<bool(std::wstring& path)> chooseReportTemplate;
+    std::function<bool(const std::wstring& proposed, std::wstring& path)> chooseStartTemplate;
+};
+ReportTemplateDialogs& GetReportTemplateDialogs();
+
+class WordReport {
+public:
+    enum : unsigned {
+        kOfficeMissingText = 35023,
+        kStartTitle = 35025,
+        kOfficeMissingCaption = 35026,
+        kReportTitle = 35027,
+        kStartFilter = 35729,
+        kReportFilter = 35730,
+    };
+
+    explicit WordReport(CCorvanView* view) : m_view(view) {}
+    virtual ~WordReport() = default;
+
+    void RunOfficeTemplate();
+    bool ChooseReportTemplate(std::wstring& path);
+    // True when the report was made and left for the user.
+    bool GenerateReport(const std::wstring& templatePath);
+    bool GenerateExcelReport(const std::wstring& templatePath);
+
+    // The start template the module proposes: "start here HJ.dot" (4), "start here PE.dot"
+    // (6), else "start here.dot".
+    static std::wstring StartTemplateName(int32_t mode);
+    // Word takes .dot, .dotx and .dotm (any case); every other template is Excel's.
+    static bool IsWordTemplate(const std::wstring& path);
+    // The path of the last report left for the user.
+    const std::wstring& GetOutputPath() const { return m_output; }
+
+private:
+    void ShowOfficeMissing();
+    CorvanCore::DataSet* DataSet() const;
+    ICorvanDoc* Document() const;
+
+    CCorvanView* m_view;
+    std::wstring m_output;
+};
+
+// The tooling quotation's start-here workbook (the view's quotation spreadsheet commands): a
+// workbook made from the template, kept in the per-user start-template folder under the next
+// free "Start template", "Start template 1", ... name and handed to the opener. False with the
+// failure's two parts when Excel refused.
+struct StartHereFailure {
+    std::wstring source;
+    std::wstring description;
+};
+bool SpreadsheetProgramAvailable();
+bool MakeStartHereWorkbook(const std::wstring& templatePath, std::wstring& made, StartHereFailure& failure);
+
+// The application's module (the view's hook); 0 without one.
+int32_t ReportApplicationMode();
+
+} // namespace reports

@@ -1,0 +1,471 @@
+// The Word and Excel report filling over the Office stand-ins, with a small parser chain of
+// the test's own: body and header tags, For Each blocks, tables repeated per item, body
+// pictures, Excel cells with text around tags, loop runs down and along, moved formulas; the
+// report commands' choices; where the finished files go.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/gdiplus/ImageEncode.h"
+#include "platform/tests/TempFolder.h"
+#include "platform/win/CodePage.h"
+#include "platform/win/files/Paths.h"
+#include "platform/win/system/Process.h"
+#include "platform/win/window/Prompter.h"
+#include "reports/chain/LoopParserFactory.h"
+#include "reports/engine/office/OfficeStandIns.h"
+#include "reports/engine/office/excel/ExcelWorkbook.h"
+#include "reports/engine/office/package/OoxmlPackage.h"
+#include "reports/engine/office/word/WordDocument.h"
+#include "reports/office/ExcelReportFill.h"
+#include "reports/office/ReportCommands.h"
+#include "reports/office/ReportOutput.h"
+#include "reports/office/WordReportFill.h"
+
+using namespace reports;
+using reports::office::OoxmlPackage;
+
+namespace {
+
+using Items = std::vector<std::map<std::wstring, std::wstring>>;
+
+// The loop of the test: items of name/value tables; it knows every name the first item has.
+class ItemLoop : public IDocGenLoopParserImp<Items::const_iterator, 1> {
+public:
+    ItemLoop(const Items& items, IDocGenPlainParser* next) : IDocGenLoopParserImp(items.begin(), items.end(), next), m_items(items) {}
+    bool FindTag(const std::wstring& name, bool& picture) override
+    {
+        picture = false;
+        return !m_items.empty() && m_items.front().count(name) > 0;
+    }
+    bool GetTagValue(const std::wstring& name, std::wstring& value, MSViewParams&) override
+    {
+        if (AtEnd())
+            return false;
+        value = m_current->at(name);
+        return true;
+    }
+
+private:
+    const Items& m_items;
+};
+
+class ItemFactory : public IDocGenLoopParserFactory {
+public:
+    explicit ItemFactory(const Items& items) : m_items(items) {}
+    IDocGenLoopParser* CreateLoopParser(int32_t kind, IDocGenPlainParser* next) override
+    {
+        return kind == 1 ? new ItemLoop(m_items, next) : nullptr;
+    }
+    IDocGenLoopParser* CreateLoopParserByName(const std::wstring& section, IDocGenPlainParser* next) override
+    {
+        return CreateLoopParser(LoopKindOfSection(section), next);
+    }
+
+private:
+    const Items& m_items;
+};
+
+// The document parser of the test: fixed texts, and "Pic" pictures written as JPEG files
+// whose requested sizes it keeps.
+class TestDocument : public IDocGenParserImp<IDocGenPlainParser> {
+public:
+    TestDocument(std::map<std::wstring, std::wstring> values, IDocGenPlainParser* next, std::string folder)
+        : IDocGenParserImp(next), m_values(std::move(values)), m_folder(std::move(folder))
+    {
+    }
+    bool FindTag(const std::wstring& name, bool& picture) override
+    {
+        picture = name == L"Pic";
+        return picture || m_values.count(name) > 0;
+    }
+    bool GetTagValue(const std::wstring& name, std::wstring& value, MSViewParams& parameters) override
+    {
+        if (name != L"Pic") {
+            value = m_values.at(name);
+            return true;
+        }
+        sizes.push_back({parameters.width, parameters.height});
+        hvn::gdiplus::DecodedImage image;
+        image.width = image.height = 8;
+        image.pixels.assign(64, 0xFF336699u);
+        std::vector<uint8_t> bytes;
+        hvn::gdiplus::EncodeJpeg(image, 90, bytes);
+        const std::string path = m_folder + "/pic" + std::to_string(sizes.size()) + ".jpg";
+        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        pictures.push_back(path);
+        value = hvn::win::Utf8ToWide(path);
+        return true;
+    }
+
+    std::vector<std::pair<int32_t, int32_t>> sizes;
+    std::vector<std::string> pictures;
+
+private:
+    std::map<std::wstring, std::wstring> m_values;
+    std::string m_folder;
+};
+
+// Opening a finished report starts the desktop's opener: recorded, never run.
+class RecordingLauncher : public hvn::win::ILauncher {
+public:
+    bool Launch(const hvn::win::LaunchRequest& request, std::shared_ptr<hvn::win::IProcess>&, DWORD&) override
+    {
+        requests.push_back(request);
+        return true;
+    }
+    std::vector<hvn::win::LaunchRequest> requests;
+};
+
+class OfficeReports : public ::testing::Test {
+protected:
+    OfficeReports()
+    {
+        setenv("CORVAN_SHELL_ROOT", folder.Path().c_str(), 1);
+        m_previous = hvn::win::SetLauncherForTesting(&launcher);
+        registered = office::RegisterOfficeStandIns();
+    }
+    ~OfficeReports() override
+    {
+        SetWordLoopParserFactory(nullptr);
+        office::UnregisterOfficeStandIns();
+        hvn::win::SetLauncherForTesting(m_previous);
+        unsetenv("CORVAN_SHELL_ROOT");
+    }
+
+    std::wstring Path(const std::string& name) const { return hvn::win::Utf8ToWide(folder.Path() + "/" + name); }
+
+    // The archive and every XML part read by the outside tools.
+    static void CheckOutside(const std::wstring& file)
+    {
+        if (std::system("command -v unzip >/dev/null 2>&1 && command -v xmllint >/dev/null 2>&1") != 0)
+            GTEST_SKIP() << "unzip or xmllint missing";
+        const std::string f = hvn::win::WideToUtf8(file);
+        EXPECT_EQ(std::system(("unzip -tq '" + f + "' >/dev/null").c_str()), 0) << f;
+        const std::string dir = f + ".parts";
+        const std::string each = "rm -rf '" + dir + "' && unzip -q '" + f + "' -d '" + dir + "' && find '" + dir +
+                                 "' -type f \\( -name '*.xml' -o -name '*.rels' \\) -exec xmllint --noout {} +";
+        EXPECT_EQ(std::system(each.c_str()), 0) << f;
+    }
+
+    testsupport::TempFolder folder;
+    RecordingLauncher launcher;
+    bool registered = false;
+
+private:
+    hvn::win::ILauncher* m_previous = nullptr;
+};
+
+constexpr const char* kWordNs = "xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\" "
+                                "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"";
+
+std::string Para(const std::string& text)
+{
+    return "<w:p><w:r><w:t xml:space=\"preserve\">" + text + "</w:t></w:r></w:p>";
+}
+
+void WriteWordTemplate(const std::wstring& path, const std::string& body)
+{
+    OoxmlPackage p;
+    p.SetPart("[Content_Types].xml",
+              "<?xml version=\"1.0\"?><Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+              "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
+              "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
+              "<Override PartName=\"/word/document.xml\" "
+              "ContentType=\"application/vnd.openxmlformats-officedocument.wordprocessingml.template.main+xml\"/>"
+              "</Types>");
+    p.SetPart("_rels/.rels",
+              "<?xml version=\"1.0\"?><Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+              "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/"
+              "officeDocument\" Target=\"word/document.xml\"/></Relationships>");
+    p.SetPart("word/document.xml", std::string("<?xml version=\"1.0\"?><w:document ") + kWordNs + "><w:body>" + body +
+                                       "<w:sectPr><w:pgSz w:w=\"11906\" w:h=\"16838\"/><w:pgMar w:top=\"1440\" "
+                                       "w:right=\"1000\" w:bottom=\"720\" w:left=\"1000\"/></w:sectPr></w:body></w:document>");
+    p.Write(path);
+}
+
+std::string Table(const std::vector<std::string>& cells)
+{
+    std::string rows;
+    for (const std::string& cell : cells)
+        rows += "<w:tr><w:trPr><w:trHeight w:val=\"400\"/></w:trPr><w:tc><w:tcPr><w:tcW w:w=\"3000\" w:type=\"dxa\"/>"
+                "</w:tcPr>" + Para(cell) + "</w:tc></w:tr>";
+    return "<w:tbl><w:tblPr/><w:tblGrid><w:gridCol w:w=\"3000\"/></w:tblGrid>" + rows + "</w:tbl>";
+}
+
+const Items kThreeParts = {
+    {{L"StlName", L"gear"}, {L"StlVolume", L"1.000"}},
+    {{L"StlName", L"axle"}, {L"StlVolume", L"2.000"}},
+    {{L"StlName", L"cam"}, {L"StlVolume", L"3.000"}},
+};
+
+struct WordRun {
+    bool made = false;
+    std::wstring output;
+    std::u16string text;
+};
+
+} // namespace
+
+// One Word report through the whole walk: body tags, a For Each block, a table whose rows 2
+// and 4 hold part tags, a body picture sized to the writing area; saved in the documents
+// folder under the template's name and handed to the opener.
+TEST_F(OfficeReports, AWordReportFillsBlocksTablesAndPicturesAndIsLeftForTheUser)
+{
+    ASSERT_TRUE(registered);
+    const std::wstring templatePath = Path("parts report.dotx");
+    WriteWordTemplate(templatePath,
+                      Para("Project %%Project%% %%Unknown%%") + Para("%%For Each:STL%%") + Para("Part %%StlName%%") +
+                          Para("%%Next:STL%%") +
+                          Table({"%%Header%%", "%%StlName%%", "plain", "%%StlVolume%%", "%%Project%% last"}) +
+                          Para("%%Pic%%") + Para("end"));
+    ItemFactory factory(kThreeParts);
+    SetWordLoopParserFactory(&factory);
+    auto* document = new TestDocument({{L"Project", L"demo"}}, new ItemLoop(kThreeParts, nullptr), folder.Path());
+    MWordDocReport report;
+    ASSERT_TRUE(report.GenerateFromTemplate(document, templatePath)) << report.GetErrorText();
+    const std::wstring output = report.GetOutputPath();
+    EXPECT_EQ(output, Path("Documents/parts report 1.docx"));
+    ASSERT_EQ(launcher.requests.size(), 1u);
+    EXPECT_EQ(launcher.requests[0].arguments.back(), hvn::win::WideToUtf8(output));
+
+    // The page is 595.3 by 841.9 points with margins of 50, 50, 72 and 36.
+    ASSERT_EQ(document->sizes.size(), 1u);
+    EXPECT_EQ(document->sizes[0], (std::pair<int32_t, int32_t>{495, 734}));
+    EXPECT_FALSE(std::ifstream(document->pictures[0]).good()) << "the picture file goes once inserted";
+    document->DestroyChain();
+
+    const std::u16string text = office::WordDocument::Open(output, true)->StoryText();
+    EXPECT_NE(text.find(u"Project demo %%Unknown%%"), std::u16string::npos) << hvn::win::Utf16ToWide(text).c_str();
+    for (const char16_t* piece : {u"Part gear", u"Part axle", u"Part cam"})
+        EXPECT_NE(text.find(piece), std::u16string::npos) << hvn::win::WideToUtf8(hvn::win::Utf16ToWide(text));
+    EXPECT_EQ(text.find(u"For Each"), std::u16string::npos);
+    // Row 1 stays as written; rows 2-4 repeat per part; row 5 once, with the first part.
+    EXPECT_NE(text.find(u"%%Header%%\rgear\rplain\r1.000\raxle\rplain\r2.000\rcam\rplain\r3.000\rdemo last\r"),
+              std::u16string::npos)
+        << hvn::win::WideToUtf8(hvn::win::Utf16ToWide(text));
+    const OoxmlPackage written = OoxmlPackage::Read(output);
+    EXPECT_TRUE(written.Has("word/media/image1.jpeg"));
+    CheckOutside(output);
+
+    // A second report from the same template takes the next free number.
+    auto* again = new TestDocument({{L"Project", L"demo"}}, new ItemLoop(kThreeParts, nullptr), folder.Path());
+    MWordDocReport second;
+    ASSERT_TRUE(second.GenerateFromTemplate(again, templatePath));
+    again->DestroyChain();
+    EXPECT_EQ(second.GetOutputPath(), Path("Documents/parts report 2.docx"));
+}
+
+// Blocks that cannot repeat: over an empty list the block stays with its tags; without its
+// Next the block's tags resolve once, as ordinary tags; a template without tags is copied.
+TEST_F(OfficeReports, WordBlocksOverNothingOrWithoutTheirEndStayOrResolveOnce)
+{
+    ASSERT_TRUE(registered);
+    const Items none;
+    const struct {
+        std::string body;
+        const Items& items;
+        const char16_t* expected;
+    } cases[] = {
+        {Para("%%For Each:STL%%") + Para("Part %%StlName%%") + Para("%%Next:STL%%"), none,
+         u"%%For Each:STL%%\rPart %%StlName%%\r%%Next:STL%%\r"},
+        {Para("%%For Each:STL%%") + Para("Part %%StlName%%"), kThreeParts, u"%%For Each:STL%%\rPart gear\r"},
+        {Para("No tags here."), kThreeParts, u"No tags here.\r"},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        const std::wstring templatePath = Path("case" + std::to_string(++n) + ".dotx");
+        WriteWordTemplate(templatePath, c.body);
+        ItemFactory factory(c.items);
+        SetWordLoopParserFactory(&factory);
+        auto* document = new TestDocument({}, new ItemLoop(c.items, nullptr), folder.Path());
+        MWordDocReport report;
+        ASSERT_TRUE(report.GenerateFromTemplate(document, templatePath)) << report.GetErrorText();
+        document->DestroyChain();
+        EXPECT_EQ(office::WordDocument::Open(report.GetOutputPath(), true)->StoryText(), c.expected) << n;
+    }
+}
+
+namespace {
+
+void WriteExcelTemplate(const std::wstring& path, const std::string& rows)
+{
+    OoxmlPackage p;
+    p.SetPart("[Content_Types].xml",
+              "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
+              "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+              "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
+              "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
+              "<Override PartName=\"/xl/workbook.xml\" "
+              "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.template.main+xml\"/>"
+              "<Override PartName=\"/xl/worksheets/sheet1.xml\" "
+              "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml\"/></Types>");
+    p.SetPart("_rels/.rels",
+              "<?xml version=\"1.0\"?><Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+              "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/"
+              "officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>");
+    p.SetPart("xl/workbook.xml",
+              "<?xml version=\"1.0\"?><x:workbook xmlns:x=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
+              "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">"
+              "<x:sheets><x:sheet name=\"Parts\" sheetId=\"1\" r:id=\"rId1\"/></x:sheets></x:workbook>");
+    p.SetPart("xl/_rels/workbook.xml.rels",
+              "<?xml version=\"1.0\"?><Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+              "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/"
+              "worksheet\" Target=\"worksheets/sheet1.xml\"/></Relationships>");
+    p.SetPart("xl/worksheets/sheet1.xml",
+              "<?xml version=\"1.0\"?><x:worksheet xmlns:x=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
+              "<x:sheetData>" + rows + "</x:sheetData></x:worksheet>");
+    p.Write(path);
+}
+
+std::string Cell(const char* ref, const std::string& text)
+{
+    return std::string("<x:c r=\"") + ref + "\" t=\"inlineStr\"><x:is><x:t xml:space=\"preserve\">" + text +
+           "</x:t></x:is></x:c>";
+}
+
+} // namespace
+
+// An Excel report: text around tags kept, a part loop down a column pushing only its own
+// column, one along a row, a formula moved per item, a formula Excel refuses written as the
+// error text; saved as a workbook in the documents folder.
+TEST_F(OfficeReports, AnExcelReportFillsCellsRunsLoopsAndMovesFormulas)
+{
+    ASSERT_TRUE(registered);
+    const std::wstring templatePath = Path("parts.xltx");
+    WriteExcelTemplate(templatePath,
+                       "<x:row r=\"1\">" + Cell("A1", "Made by %%UserName%% on %%CurrentDate%%") + "</x:row>"
+                       "<x:row r=\"3\">" + Cell("B3", "%%StlName%%") + "</x:row>"
+                       "<x:row r=\"4\">" + Cell("B4", "below") + Cell("C4", "beside") + "</x:row>"
+                       "<x:row r=\"8\">" + Cell("B8", "%%StlName,col%%") + "</x:row>"
+                       "<x:row r=\"10\">" + Cell("A10", "%%StlFormula%%") + "</x:row>"
+                       "<x:row r=\"20\">" + Cell("A20", "%%Bad%%") + "</x:row>");
+    const Items parts = {
+        {{L"StlName", L"gear"}, {L"StlFormula", L"=SUM(A1:A3)"}},
+        {{L"StlName", L"axle"}, {L"StlFormula", L"=SUM(A1:A3)"}},
+        {{L"StlName", L"cam"}, {L"StlFormula", L"=SUM(A1:A3)"}},
+    };
+    ItemFactory factory(parts);
+    auto* document = new TestDocument({{L"UserName", L"Ann"}, {L"CurrentDate", L"today"}, {L"Bad", L"=SUM(("}},
+                                      new ItemLoop(parts, nullptr), folder.Path());
+    MExcelDocReport report;
+    ASSERT_TRUE(report.EnsureApplication());
+    report.SetLoopParserFactory(&factory);
+    ASSERT_TRUE(report.GenerateFromTemplate(document, templatePath)) << report.GetErrorText();
+    document->DestroyChain();
+    const std::wstring output = report.GetOutputPath();
+    EXPECT_EQ(output, Path("Documents/parts 1.xlsx"));
+    ASSERT_EQ(launcher.requests.size(), 1u);
+
+    std::unique_ptr<office::ExcelWorkbook> book = office::ExcelWorkbook::Open(output, true);
+    office::ExcelSheet& sheet = book->Sheets().at(0);
+    EXPECT_EQ(sheet.DisplayText(1, 1), L"Made by Ann on today");
+    EXPECT_EQ(sheet.DisplayText(3, 2), L"gear");
+    EXPECT_EQ(sheet.DisplayText(4, 2), L"axle");
+    EXPECT_EQ(sheet.DisplayText(5, 2), L"cam");
+    EXPECT_EQ(sheet.DisplayText(6, 2), L"below");
+    EXPECT_EQ(sheet.DisplayText(4, 3), L"beside") << "only the loop's own column moves";
+    // Along the row, in the rows the column loop pushed down by two.
+    EXPECT_EQ(sheet.DisplayText(10, 2), L"gear");
+    EXPECT_EQ(sheet.DisplayText(10, 3), L"axle");
+    EXPECT_EQ(sheet.DisplayText(10, 4), L"cam");
+    // Column A was not pushed: the formula runs from A10 down.
+    for (int32_t row = 10; row <= 12; ++row)
+        ASSERT_NE(sheet.Find(row, 1), nullptr) << row;
+    EXPECT_EQ(sheet.Find(10, 1)->formula, L"=SUM(A1:A3)");
+    EXPECT_EQ(sheet.Find(11, 1)->formula, L"=SUM(A2:A4)");
+    EXPECT_EQ(sheet.Find(12, 1)->formula, L"=SUM(A3:A5)");
+    const std::wstring bad = sheet.DisplayText(22, 1);
+    EXPECT_EQ(bad.rfind(L"ERROR: ", 0), 0u) << bad;
+    EXPECT_NE(bad.find(L" in formula \"=SUM((\""), std::wstring::npos) << bad;
+    CheckOutside(output);
+}
+
+TEST(OfficeReportFormulas, RelativeReferencesMoveAndNamesAndTextStay)
+{
+    const struct {
+        const wchar_t* formula;
+        bool down;
+        const wchar_t* moved;
+    } cases[] = {
+        {L"=SUM(A1:A3)", true, L"=SUM(A2:A4)"},
+        {L"=$A$1+B1", true, L"=$A$1+B2"},
+        {L"=A$1+B9", true, L"=A$1+B10"},
+        {L"=Z3", false, L"=AA3"},
+        {L"=LOG10(B1)", true, L"=LOG10(B2)"},
+        {L"=\"A1\"&B1", true, L"=\"A1\"&B2"},
+        {L"='Sheet A1'!C3", false, L"='Sheet A1'!D3"},
+        {L"=ROUND(C7,2)", false, L"=ROUND(D7,2)"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ShiftFormulaReferences(c.formula, c.down), c.moved) << hvn::win::WideToUtf8(c.formula);
+}
+
+TEST(OfficeReportCommands, TemplatesChooseWordOrExcelAndModulesProposeTheirStartTemplate)
+{
+    EXPECT_EQ(WordReport::StartTemplateName(4), L"start here HJ.dot");
+    EXPECT_EQ(WordReport::StartTemplateName(6), L"start here PE.dot");
+    EXPECT_EQ(WordReport::StartTemplateName(0), L"start here.dot");
+    for (const wchar_t* word : {L"report.DOTM", L"a/b.dot", L"x.Dotx"})
+        EXPECT_TRUE(WordReport::IsWordTemplate(word)) << hvn::win::WideToUtf8(word);
+    for (const wchar_t* excel : {L"report.xltx", L"r.xltm", L"dot", L"r.docx"})
+        EXPECT_FALSE(WordReport::IsWordTemplate(excel)) << hvn::win::WideToUtf8(excel);
+}
+
+// Without Office (the stand-ins withdrawn) every command says so once, and nothing else.
+TEST_F(OfficeReports, WithoutOfficeTheCommandsShowTheOfficeMissingMessageOnly)
+{
+    office::UnregisterOfficeStandIns();
+    const std::wstring word = Path("r.dotx"), excel = Path("r.xltx");
+    WriteWordTemplate(word, Para("x"));
+    WriteExcelTemplate(excel, "");
+    for (const std::wstring& path : {word, excel}) {
+        hvn::win::Prompter::ClearLog();
+        WordReport command(nullptr);
+        EXPECT_FALSE(command.GenerateReport(path));
+        const std::vector<hvn::win::Prompt> log = hvn::win::Prompter::Log();
+        ASSERT_EQ(log.size(), 1u) << hvn::win::WideToUtf8(path);
+        EXPECT_EQ(log[0].kind, L"MessageBox");
+        EXPECT_EQ(log[0].caption, L"Office reports");
+        EXPECT_FALSE(log[0].text.empty());
+    }
+    EXPECT_TRUE(launcher.requests.empty());
+}
+
+// The quotation's start-here workbook: a copy of the template under the next free name in the
+// per-user start folder, handed to the opener; a template that cannot be read is a failure
+// with a text, and nothing is opened.
+TEST_F(OfficeReports, TheStartHereWorkbookTakesTheNextFreeNameAndIsOpened)
+{
+    ASSERT_TRUE(registered);
+    ASSERT_TRUE(SpreadsheetProgramAvailable());
+    const std::wstring templatePath = Path("start_here.xlt");
+    WriteExcelTemplate(templatePath, "<x:row r=\"1\">" + Cell("A1", "Quotation") + "</x:row>");
+    const std::wstring copies = StartTemplateCopyFolder();
+    ASSERT_FALSE(copies.empty());
+    CleanStartTemplateCopies();
+    std::filesystem::create_directories(hvn::win::ToFsPath(copies));
+    for (const char* taken : {"Start template.xlsx", "Start template 1.xlsx"})
+        std::ofstream(hvn::win::ToFsPath(copies) + "/" + taken) << "taken";
+
+    std::wstring made;
+    StartHereFailure failure;
+    ASSERT_TRUE(MakeStartHereWorkbook(templatePath, made, failure)) << hvn::win::WideToUtf8(failure.source);
+    EXPECT_EQ(made, copies + L"/Start template 2.xlsx");
+    ASSERT_EQ(launcher.requests.size(), 1u);
+    std::unique_ptr<office::ExcelWorkbook> book = office::ExcelWorkbook::Open(made, true);
+    ASSERT_TRUE(book);
+    EXPECT_EQ(book->Sheets().at(0).DisplayText(1, 1), L"Quotation");
+    CheckOutside(made);
+
+    EXPECT_FALSE(MakeStartHereWorkbook(Path("missing.xlt"), made, failure));
+    EXPECT_TRUE(made.empty());
+    EXPECT_FALSE(failure.source.empty() && failure.description.empty());
+    EXPECT_EQ(launcher.requests.size(), 1u);
+    CleanStartTemplateCopies();
+}

@@ -1,0 +1,84 @@
+// The automation object in the started program: another part of the process makes it by its
+// programmatic id, asks its interface version and converts an STL file into a project file
+// while the parts on the screen stay as they were.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <string>
+#include <vector>
+
+#include "AppScreenHarness.h"
+#include "model/scene/core/Application.h"
+#include "model/scene/database/DataSet.h"
+#include "model/scene/database/Database.h"
+#include "platform/com/ComServer.h"
+#include "platform/tests/Variants.h"
+#include "platform/win/CodePage.h"
+
+namespace {
+
+using app_screen::AppScreenHarness;
+
+HRESULT Invoke(IDispatch* object, const char16_t* name, std::vector<VARIANT> args, VARIANT* result)
+{
+    DISPID id = DISPID_UNKNOWN;
+    LPOLESTR names[1] = {const_cast<LPOLESTR>(name)};
+    if (HRESULT hr = object->GetIDsOfNames(IID_NULL, names, 1, 0, &id); FAILED(hr))
+        return hr;
+    std::vector<VARIANT> reversed(args.rbegin(), args.rend());
+    DISPPARAMS params{reversed.data(), nullptr, UINT(reversed.size()), 0};
+    return object->Invoke(id, IID_NULL, 0, DISPATCH_METHOD, &params, result, nullptr, nullptr);
+}
+
+VARIANT Text(const std::string& text)
+{
+    VARIANT v;
+    VariantInit(&v);
+    v.vt = VT_BSTR;
+    v.bstrVal = hvn::com::AllocBstr(hvn::win::Utf8ToWide(text));
+    return v;
+}
+
+} // namespace
+
+TEST(AutomationScreenTest, AClientOfTheRunningProgramConvertsAFileAndTheSceneStays)
+{
+    std::string failure;
+    AppScreenHarness* run = AppScreenHarness::Shared(&failure);
+    ASSERT_NE(run, nullptr) << failure;
+    AppScreenHarness& harness = *run;
+    CorvanCore::Database* db = CorvanCore::Application::Instance()->GetDatabase();
+    ASSERT_TRUE(harness.PumpUntil([&] { return !db->GetMainDataSet()->GetItems().empty(); }));
+
+    CLSID clsid{};
+    ASSERT_EQ(CLSIDFromProgID(u"Corvan.ApplicationCorvan", &clsid), S_OK);
+    IDispatch* object = nullptr;
+    ASSERT_EQ(CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IDispatch, reinterpret_cast<void**>(&object)),
+              S_OK);
+    testsupport::OwnedVariant version, count, converted, after;
+    EXPECT_EQ(Invoke(object, u"GetInterfaceVersion", {}, &version.v), S_OK);
+    ASSERT_EQ(version.v.vt, VT_BSTR);
+    EXPECT_EQ(hvn::com::BstrToWide(version.v.bstrVal), L"v.1.0");
+    ASSERT_EQ(Invoke(object, u"GetNumberOfModels", {}, &count.v), S_OK);
+
+    const std::string source = harness.Folder() + "/converted-source.stl";
+    const std::string target = harness.Folder() + "/converted.corvan";
+    AppScreenHarness::WriteBoxes(source, {{0, 0, 0, 40, 20, 10}});
+    VARIANT names;
+    VariantInit(&names);
+    names.vt = VT_ARRAY | VT_VARIANT;
+    names.parray = SafeArrayCreateVector(VT_VARIANT, 0, 0);
+    VARIANT from = Text(source), to = Text(target);
+    EXPECT_EQ(Invoke(object, u"CreateCorvanFileFromSource", {from, to, names}, &converted.v), S_OK);
+    EXPECT_EQ(converted.v.vt, VT_BOOL);
+    EXPECT_EQ(converted.v.boolVal, VARIANT_TRUE);
+    harness.PumpOnce();
+    struct stat st {};
+    EXPECT_EQ(::stat(target.c_str(), &st), 0);
+    ASSERT_EQ(Invoke(object, u"GetNumberOfModels", {}, &after.v), S_OK);
+    EXPECT_EQ(after.v.lVal, count.v.lVal);
+    for (VARIANT* v : {&names, &from, &to})
+        VariantClear(v);
+    object->Release();
+}

@@ -1,0 +1,169 @@
+// The Word report as a person makes it: the report step's Word document button on the flow
+// toolbar, the template typed into the chooser and Enter; the report appears in the documents
+// folder, is handed to the desktop's opener and reads as a package to the outside tools.
+#include <gtest/gtest.h>
+
+#include <X11/keysym.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "AppScreenHarness.h"
+#include "model/scene/core/Application.h"
+#include "model/scene/database/DataSet.h"
+#include "model/scene/database/Database.h"
+#include "platform/win/CodePage.h"
+#include "platform/win/controls/CommCtrl.h"
+#include "platform/win/shell/ShellFolders.h"
+#include "platform/win/system/Process.h"
+#include "platform/win/window/Input.h"
+#include "platform/win/window/Window.h"
+#include "reports/engine/office/package/OoxmlPackage.h"
+#include "ui/controlkit/toolbars/FlowToolbar.h"
+#include "ui/mainframe/toolbars/FixedToolbars.h"
+
+namespace {
+
+using app_screen::AppScreenHarness;
+
+class OpenerRecorder : public hvn::win::ILauncher {
+public:
+    bool Launch(const hvn::win::LaunchRequest& request, std::shared_ptr<hvn::win::IProcess>&, DWORD&) override
+    {
+        requests.push_back(request);
+        return true;
+    }
+    std::vector<hvn::win::LaunchRequest> requests;
+};
+
+void WriteTemplate(const std::string& path)
+{
+    reports::office::OoxmlPackage p;
+    p.SetPart("[Content_Types].xml",
+              "<?xml version=\"1.0\"?><Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+              "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
+              "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
+              "<Override PartName=\"/word/document.xml\" "
+              "ContentType=\"application/vnd.openxmlformats-officedocument.wordprocessingml.template.main+xml\"/>"
+              "</Types>");
+    p.SetPart("_rels/.rels",
+              "<?xml version=\"1.0\"?><Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+              "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/"
+              "officeDocument\" Target=\"word/document.xml\"/></Relationships>");
+    p.SetPart("word/document.xml",
+              "<?xml version=\"1.0\"?><w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\">"
+              "<w:body><w:p><w:r><w:t>Parts on the platform: %%NumOfStl%%</w:t></w:r></w:p><w:sectPr/></w:body>"
+              "</w:document>");
+    p.Write(hvn::win::Utf8ToWide(path));
+}
+
+// Types a path as keys: letters (shifted when capital), digits and the few signs of the
+// test's folder names.
+void TypePath(const std::string& text)
+{
+    for (char c : text) {
+        if (c >= 'a' && c <= 'z')
+            AppScreenHarness::Key(XK_a + (c - 'a'));
+        else if (c >= 'A' && c <= 'Z')
+            AppScreenHarness::Key(XK_a + (c - 'A'), {XK_Shift_L});
+        else if (c >= '0' && c <= '9')
+            AppScreenHarness::Key(XK_0 + (c - '0'));
+        else if (c == '/')
+            AppScreenHarness::Key(XK_slash);
+        else if (c == '.')
+            AppScreenHarness::Key(XK_period);
+        else if (c == '-')
+            AppScreenHarness::Key(XK_minus);
+        else if (c == '_')
+            AppScreenHarness::Key(XK_underscore, {XK_Shift_L});
+    }
+}
+
+bool Exists(const std::string& path)
+{
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0;
+}
+
+std::wstring TextOf(HWND window)
+{
+    wchar_t text[1024] = {};
+    ::GetWindowTextW(window, text, 1024);
+    return text;
+}
+
+} // namespace
+
+TEST(OfficeReportScreenTest, TheReportButtonMakesTheReportFromTheTemplateTyped)
+{
+    std::string failure;
+    AppScreenHarness* run = AppScreenHarness::Shared(&failure);
+    ASSERT_NE(run, nullptr) << failure;
+    AppScreenHarness& harness = *run;
+    HWND frame = harness.FrameWindow();
+    ASSERT_NE(frame, nullptr);
+    AppScreenHarness::FocusOnScreen(frame);
+    CorvanCore::Database* db = CorvanCore::Application::Instance()->GetDatabase();
+    ASSERT_NE(db, nullptr);
+    CFlowToolbar* flow = FixedToolbars::FindFlowToolbar(*harness.Frame());
+    ASSERT_NE(flow, nullptr);
+    CSimpleToolbar* step = flow->GetSubToolbar(FixedToolbars::kReportStep);
+    ASSERT_NE(step, nullptr);
+
+    const std::string templatePath = harness.Folder() + "/screenreport.dotx";
+    WriteTemplate(templatePath);
+    const std::string output = hvn::win::SpecialFolderPath(CSIDL_PERSONAL) + "/screenreport 1.docx";
+    ::unlink(output.c_str());
+    OpenerRecorder opener;
+    hvn::win::ILauncher* previous = hvn::win::SetLauncherForTesting(&opener);
+    HWND chooser = nullptr, name = nullptr;
+    const std::string stuck = harness.Run({
+        {"a part loaded", [&] { return !db->GetMainDataSet()->GetItems().empty(); },
+         [&] { flow->ShowSubToolbar(FixedToolbars::kReportStep, true); }},
+        {"the report step's buttons shown", [&] { return step->IsWindowVisible() != FALSE; },
+         [&] {
+             const LRESULT index = step->SendMessage(TB_COMMANDTOINDEX, 33636, 0);
+             ASSERT_GE(index, 0);
+             CRect r;
+             step->SendMessage(TB_GETITEMRECT, WPARAM(index), reinterpret_cast<LPARAM>(&r));
+             step->ClientToScreen(&r);
+             AppScreenHarness::Click(app_screen::Centre(r));
+         }},
+        {"the template chooser on the screen",
+         [&] {
+             chooser = ::FindWindowW(nullptr, L"Choose a report template");
+             name = chooser ? ::GetDlgItem(chooser, 104) : nullptr;
+             return name && AppScreenHarness::Mapped(chooser);
+         },
+         [&] {
+             AppScreenHarness::FocusOnScreen(chooser);
+             AppScreenHarness::Click(app_screen::Centre(AppScreenHarness::ScreenRect(name)));
+         }},
+        {"the name field has the focus", [&] { return ::GetFocus() == name; },
+         [&] {
+             AppScreenHarness::Key(XK_Home);
+             AppScreenHarness::Key(XK_End, {XK_Shift_L});
+             TypePath(templatePath);
+         }},
+        {"the template's path typed", [&] { return hvn::win::WideToUtf8(TextOf(name)) == templatePath; },
+         [&] { AppScreenHarness::Key(XK_Return); }},
+        {"the report in the documents folder, handed to the opener",
+         [&] { return !::IsWindow(chooser) && Exists(output) && !opener.requests.empty(); }, [] {}},
+    });
+    hvn::win::SetLauncherForTesting(previous);
+    flow->ShowSubToolbar(FixedToolbars::kReportStep, false);
+    ASSERT_TRUE(stuck.empty()) << stuck;
+    EXPECT_EQ(opener.requests.back().arguments.back(), output);
+    if (std::system("command -v unzip >/dev/null 2>&1 && command -v xmllint >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "unzip or xmllint missing";
+    EXPECT_EQ(std::system(("unzip -tq '" + output + "' >/dev/null").c_str()), 0);
+    const std::string dir = harness.Folder() + "/report-parts";
+    EXPECT_EQ(std::system(("rm -rf '" + dir + "' && unzip -q '" + output + "' -d '" + dir + "' && find '" + dir +
+                           "' -type f \\( -name '*.xml' -o -name '*.rels' \\) -exec xmllint --noout {} +")
+                              .c_str()),
+              0);
+    const std::string body = reports::office::OoxmlPackage::Read(hvn::win::Utf8ToWide(output)).Part("word/document.xml");
+    EXPECT_EQ(body.find("%%NumOfStl%%"), std::string::npos) << body;
+}

@@ -1,0 +1,260 @@
+// The start after a killed run, on the screen: the real program is started on the tests' X
+// server with a part, killed by SIGKILL once it has written its recovery point, and the
+// program is started again with the same folders. The recovery question shows with its text
+// and its four buttons drawn; a click on Recover brings the part back into the scene.
+#include <gtest/gtest.h>
+
+#include "../x11/AppScreenHarness.h"
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "kernel/mesh/core/MStlBase.h"
+#include "kernel/mesh/elements/MStlElements.h"
+#include "model/operations/parts/PartCollection.h"
+#include "model/scene/core/Application.h"
+#include "model/scene/database/Database.h"
+#include "model/scene/parts/Part.h"
+#include "platform/tests/x11/XServer.h"
+#include "platform/win/CodePage.h"
+#include "platform/win/window/Prompter.h"
+#include "platform/win/window/Window.h"
+
+// Last: Xlib's macros would rename the program's own names.
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+using app_screen::AppScreenHarness;
+using app_screen::Step;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kQuestionText = 1000, kMailLog = 3, kSaveLog = 4;
+
+std::string TestProgramFolder()
+{
+    std::error_code ec;
+    return fs::read_symlink("/proc/self/exe", ec).parent_path().string();
+}
+
+// The recovery points in the folder (not their lock files, nor the run's undo files).
+std::vector<fs::path> RecoveryPoints(const std::string& folder)
+{
+    std::vector<fs::path> points;
+    std::error_code ec;
+    for (auto it = fs::directory_iterator(folder, ec); !ec && it != fs::end(it); ++it) {
+        const std::string name = it->path().filename().string();
+        std::error_code sizeError;
+        if (name.rfind("CorvanRecoveryFile_", 0) == 0 && fs::file_size(it->path(), sizeError) > 0 && !sizeError)
+            points.push_back(it->path());
+    }
+    return points;
+}
+
+// A mapped top-level window of the server with that title (another process's too); 0 when none.
+::Window TopWindowNamed(Display* d, const char* title)
+{
+    if (!d)
+        return 0;
+    ::Window root = 0, parent = 0, *children = nullptr, found = 0;
+    unsigned count = 0;
+    if (!XQueryTree(d, DefaultRootWindow(d), &root, &parent, &children, &count))
+        return 0;
+    for (unsigned i = 0; i < count && !found; ++i) {
+        XWindowAttributes a;
+        char* name = nullptr;
+        if (XGetWindowAttributes(d, children[i], &a) && a.map_state == IsViewable && XFetchName(d, children[i], &name) &&
+            name) {
+            if (std::string(name) == title)
+                found = children[i];
+            XFree(name);
+        }
+    }
+    if (children)
+        XFree(children);
+    return found;
+}
+
+// The start's question about file associations is not what the test is about: a thread of
+// its own, on a connection of its own, settles it as a person would (Return on its default
+// button) once it shows, as the program's timers wait behind the frame's first paints then.
+class AssociationsSettler {
+public:
+    AssociationsSettler()
+        : thread_([this] {
+              Display* d = XOpenDisplay(x11_test::ServerName().c_str());
+              if (!d)
+                  return;
+              while (!stop_) {
+                  if (::Window asked = TopWindowNamed(d, "File Associations")) {
+                      XSetInputFocus(d, asked, RevertToParent, CurrentTime);
+                      const KeyCode key = XKeysymToKeycode(d, XK_Return);
+                      XTestFakeKeyEvent(d, key, True, CurrentTime);
+                      XTestFakeKeyEvent(d, key, False, CurrentTime);
+                      XFlush(d);
+                      std::this_thread::sleep_for(std::chrono::seconds(2));
+                  }
+                  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+              }
+              XCloseDisplay(d);
+          })
+    {
+    }
+    ~AssociationsSettler()
+    {
+        stop_ = true;
+        thread_.join();
+    }
+
+private:
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+};
+
+// The real program, started with the run's folders and the part, killed once its recovery
+// point is there; empty when it got that far, else why not.
+std::string RunAndKill(const std::string& root, const std::string& part)
+{
+    const std::string program = TestProgramFolder() + "/Corvan";
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::setenv("HOME", (root + "/home").c_str(), 1);
+        ::setenv("CORVAN_SHELL_ROOT", (root + "/home").c_str(), 1);
+        ::setenv("CORVAN_CONFIG_DIR", (root + "/config").c_str(), 1);
+        ::setenv("CORVAN_REGISTRY_DIR", (root + "/registry").c_str(), 1);
+        ::setenv("DISPLAY", x11_test::ServerName().c_str(), 1);
+        ::unsetenv("CORVAN_HEADLESS");
+        ::unsetenv("CORVAN_INPUT_SCRIPT");
+        ::execl(program.c_str(), "Corvan", part.c_str(), static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    if (pid < 0)
+        return "no child process";
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(90);
+    std::string why;
+    for (;;) {
+        int status = 0;
+        if (::waitpid(pid, &status, WNOHANG) == pid)
+            return "the program ended by itself (status " + std::to_string(status) + ")";
+        if (!RecoveryPoints(root + "/config/recovery").empty())
+            break;
+        if (std::chrono::steady_clock::now() > until) {
+            why = "no recovery point was written";
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    // The point of the import comes first; a moment more lets any later one settle.
+    if (why.empty())
+        std::this_thread::sleep_for(std::chrono::seconds(2));
+    ::kill(pid, SIGKILL);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return why;
+}
+
+// Whether the control shows dark (text) pixels inside its border.
+bool TextDrawn(HWND control)
+{
+    if (!control || !IsWindowVisible(control))
+        return false;
+    RECT r = AppScreenHarness::ScreenRect(control);
+    r.left += 3, r.top += 3, r.right -= 3, r.bottom -= 3;
+    return AppScreenHarness::CountPixels(r, RGB(0, 0, 0), 80) > 0;
+}
+
+std::wstring Text(HWND control)
+{
+    wchar_t text[512] = {0};
+    if (control)
+        GetWindowTextW(control, text, 512);
+    return text;
+}
+
+// The parts of the scene as "name triangles points", in the order of the data set.
+std::vector<std::string> Parts()
+{
+    std::vector<CorvanCore::Part*> parts;
+    if (CorvanCore::Application* model = CorvanCore::Application::Instance())
+        CorvanCore::CollectPartsOfDataSet(parts, model->GetDatabase()->GetActiveDataSet());
+    std::vector<std::string> described;
+    for (CorvanCore::Part* part : parts) {
+        MStlBase* mesh = part->GetStl();
+        described.push_back(hvn::win::WideToUtf8(part->GetName()) + " " +
+                            std::to_string(mesh ? mesh->CountTriangles() : 0) + " " +
+                            std::to_string(mesh ? mesh->CountPoints() : 0));
+    }
+    return described;
+}
+
+TEST(RecoveryScreen, TheQuestionOfAKilledRunIsDrawnAndRecoverByAClickBringsThePartBack)
+{
+    ASSERT_TRUE(x11_test::Failure().empty()) << x11_test::Failure();
+    AppScreenHarness harness;
+    const std::string root = harness.Folder();
+    for (const char* d : {"/config", "/registry", "/home"})
+        fs::create_directories(root + d);
+    const std::string block = root + "/block.stl";
+    AppScreenHarness::WriteBoxes(block, {{0, 0, 0, 40, 20, 10}});
+    const std::string killed = RunAndKill(root, block);
+    ASSERT_TRUE(killed.empty()) << killed;
+
+    HWND question = nullptr;
+    std::wstring texts[5];
+    harness.SetStartSteps({
+        {"the recovery question shows, its text and four buttons drawn",
+         [&] {
+             question = FindWindowW(nullptr, L"Auto-Recovery");
+             if (!question || !AppScreenHarness::Mapped(question))
+                 return false;
+             for (int id : {kQuestionText, IDOK, IDCANCEL, kMailLog, kSaveLog})
+                 if (!TextDrawn(GetDlgItem(question, id)))
+                     return false;
+             return true;
+         },
+         [&] {
+             int k = 0;
+             for (int id : {kQuestionText, IDOK, IDCANCEL, kMailLog, kSaveLog})
+                 texts[k++] = Text(GetDlgItem(question, id));
+             AppScreenHarness::Click(app_screen::Centre(AppScreenHarness::ScreenRect(GetDlgItem(question, IDOK))));
+         }},
+    });
+    // Started with the harness's open box on the command line: the block is the recovered part.
+    std::string started;
+    {
+        AssociationsSettler settler;
+        started = harness.Start();
+    }
+    EXPECT_EQ(harness.StartStuck(), "");
+    ASSERT_TRUE(started.empty()) << started;
+
+    EXPECT_EQ(hvn::win::WideToUtf8(texts[0]),
+              "Corvan did not end normally the last time. Recover the work of that session?");
+    EXPECT_EQ(hvn::win::WideToUtf8(texts[1]), "Recover");
+    EXPECT_EQ(hvn::win::WideToUtf8(texts[2]), "Discard");
+    EXPECT_EQ(hvn::win::WideToUtf8(texts[3]), "Mail Log...");
+    EXPECT_EQ(hvn::win::WideToUtf8(texts[4]), "Save Log...");
+    // The click ended the question (its modal loop ended with it) and recovered the block
+    // beside the part of the command line.
+    EXPECT_FALSE(IsWindow(question));
+    bool recovered = false;
+    for (const hvn::win::Prompt& p : hvn::win::Prompter::Log())
+        recovered = recovered || (p.caption == L"Auto-Recovery" && p.answer == IDOK);
+    EXPECT_TRUE(recovered);
+    const std::vector<std::string> parts = Parts();
+    EXPECT_EQ(std::count(parts.begin(), parts.end(), "block 12 8"), 1) << ::testing::PrintToString(parts);
+}
+
+} // namespace
