@@ -16,7 +16,8 @@
 
 namespace hvn::win::gdi {
 
-// The resolved face of a logical font: metrics and a glyph cache.
+// The resolved face of a logical font: metrics and a glyph cache. Shared by every thread that
+// selects the font, so it is only touched under G().lock, as its glyph source must be.
 struct FontFace {
     bool fixedMetrics = false;
     int em = 12;

@@ -27,6 +27,10 @@ struct OutlineStep {
 // The path of the face's file, empty when none is found.
 std::string FontFile(bool bold, bool italic, bool fixedPitch);
 
+// Threads: each source owns its FreeType library and face, which FreeType lets different
+// threads use side by side; one source must not be used by two threads at once. Sources of
+// the logical fonts' faces are reached only under the GDI lock (GdiText.cpp); the others
+// live inside one call.
 class GlyphSource {
 public:
     // pixelHeight: the em height in pixels; escapement turns the baseline (tenths of a

@@ -17,6 +17,8 @@ int Decimals()
     return MUserUnit::GetInstance().GetUnit() == MUserUnit::UNIT_INCH ? 4 : 3;
 }
 
+constexpr UINT kPreviewReady = WM_APP + 0x234;
+
 template <class T>
 T Preference(const wchar_t* name, T fallback)
 {
@@ -40,6 +42,7 @@ ON_CBN_SELCHANGE(CDlgQuenlyLabelPlanning::kFields, OnFieldChosen)
 ON_BN_CLICKED(CDlgQuenlyLabelPlanning::kDelete, OnDelete)
 ON_CONTROL_RANGE(EN_SETFOCUS, CDlgQuenlyLabelPlanning::kText, CDlgQuenlyLabelPlanning::kDepth, OnFieldFocus)
 ON_CONTROL_RANGE(EN_KILLFOCUS, CDlgQuenlyLabelPlanning::kText, CDlgQuenlyLabelPlanning::kDepth, OnFieldBlur)
+ON_MESSAGE(kPreviewReady, OnPreviewReady)
 END_MESSAGE_MAP()
 
 CDlgQuenlyLabelPlanning::CDlgQuenlyLabelPlanning() : ModelessDialogSingleton(kTemplate, nullptr) {}
@@ -267,8 +270,29 @@ void CDlgQuenlyLabelPlanning::ReadValues()
 
 void CDlgQuenlyLabelPlanning::OnValueChanged()
 {
-    if (!m_showing)
-        ReadValues();
+    if (m_showing)
+        return;
+    ReadValues();
+    Preview();
+}
+
+void CDlgQuenlyLabelPlanning::Preview()
+{
+    LabelPlanning::LabelPlanningManager* manager = LabelPlanning::LabelPlanningManager::Get();
+    if (!manager || !m_hWnd)
+        return;
+    const HWND window = m_hWnd;
+    manager->PreviewParameters(m_parameters, !m_multiSelection || m_textShared, !m_multiSelection || m_heightShared,
+                               !m_multiSelection || m_depthShared,
+                               [window] { ::PostMessageW(window, kPreviewReady, 0, 0); });
+}
+
+LRESULT CDlgQuenlyLabelPlanning::OnPreviewReady(WPARAM, LPARAM)
+{
+    LabelPlanning::LabelPlanningManager* manager = LabelPlanning::LabelPlanningManager::Get();
+    if (manager && manager->AdoptPreviews())
+        CorvanCore::RedrawAllViews();
+    return 0;
 }
 
 void CDlgQuenlyLabelPlanning::OnFontChosen()
@@ -282,6 +306,7 @@ void CDlgQuenlyLabelPlanning::OnFontChosen()
         m_parameters.font = face.GetString();
     }
     ReadValues();
+    Preview();
 }
 
 void CDlgQuenlyLabelPlanning::OnInsertField()
@@ -371,8 +396,10 @@ void CDlgQuenlyLabelPlanning::OnCancel()
 
 void CDlgQuenlyLabelPlanning::Close()
 {
-    if (LabelPlanning::LabelPlanningManager* manager = LabelPlanning::LabelPlanningManager::Get())
+    if (LabelPlanning::LabelPlanningManager* manager = LabelPlanning::LabelPlanningManager::Get()) {
+        manager->DropPreviews();
         manager->DeselectAll();
+    }
     if (m_hWnd)
         DestroyWindow();
     CorvanCore::RedrawAllViews();
@@ -381,8 +408,10 @@ void CDlgQuenlyLabelPlanning::Close()
 void CDlgQuenlyLabelPlanning::OnDelete()
 {
     LabelPlanning::LabelPlanningManager* manager = LabelPlanning::LabelPlanningManager::Get();
-    if (manager)
+    if (manager) {
+        manager->DropPreviews();
         manager->DeleteSelectedLabels();
+    }
     if (!manager || manager->GetSelectedLabels().empty()) {
         if (CWnd* button = GetDlgItem(int(kDelete)))
             button->ShowWindow(SW_HIDE);

@@ -56,6 +56,8 @@ protected:
     void OnFieldChosen();
     void OnFieldFocus(UINT id);
     void OnFieldBlur(UINT id);
+    // Posted by the preview worker: its meshes are taken and the views redrawn.
+    LRESULT OnPreviewReady(WPARAM, LPARAM);
     DECLARE_MESSAGE_MAP()
 
 private:
@@ -63,6 +65,8 @@ private:
     void FillFonts();
     void ShowValues();
     void ReadValues();
+    // The selected labels' previews rebuilt with the values read.
+    void Preview();
     bool AllShared() const { return m_textShared && m_heightShared && m_depthShared; }
     void Close();
 

@@ -185,6 +185,32 @@ void LabelPlanningManager::Refresh(CorvanCore::DataSet* set)
         it = seen.count(it->first) ? std::next(it) : m_records.erase(it);
 }
 
+void LabelPlanningManager::DrawPreviews(IVRender* renderer, const std::vector<LabelJob>& jobs)
+{
+    std::unique_ptr<IIVVertexStream<IVVertexPC>> faces;
+    for (const LabelJob& job : jobs) {
+        auto it = m_previews.find(job.label);
+        if (it == m_previews.end() || !it->second)
+            continue;
+        if (!faces) {
+            faces.reset(CreateVertexStream<IVVertexPC>(renderer, true, false));
+            if (!faces)
+                return;
+            faces->BeginTriangles();
+        }
+        const uint8_t c[4] = {Byte(kPreview[0]), Byte(kPreview[1]), Byte(kPreview[2]), Byte(kPreview[3])};
+        it->second->ForEachTriangle([&](MStlTriangle* t) {
+            IVVertexPC v[3];
+            for (int k = 0; k < 3; ++k)
+                v[k] = IVVertexPC{{float(t->points[k]->x), float(t->points[k]->y), float(t->points[k]->z)},
+                                  {c[0], c[1], c[2], c[3]}};
+            faces->AddTriangle(v[0], v[1], v[2]);
+        });
+    }
+    if (faces)
+        faces->End();
+}
+
 void LabelPlanningManager::Draw(CorvanCore::IRenderingContext* context, CorvanCore::DataSet* set)
 {
     IVRender* renderer = context && context->Is3D() ? context->GetRenderer() : nullptr;
@@ -213,6 +239,7 @@ void LabelPlanningManager::Draw(CorvanCore::IRenderingContext* context, CorvanCo
                 lines->AddLine(vertex(job.outline[i - 1]), vertex(job.outline[i]));
         }
         lines->End();
+        DrawPreviews(renderer, *jobs);
     }
 }
 
@@ -359,25 +386,35 @@ void LabelPlanningManager::SelectLabelsInContour(CorvanCore::DataSetView* view, 
         selectionChanged();
 }
 
+std::unique_ptr<HvnAM::LabelParameters> LabelPlanningManager::Merged(const HvnAM::Label& label,
+                                                                     const HvnAM::LabelParameters& parameters,
+                                                                     bool textShared, bool heightShared,
+                                                                     bool depthShared)
+{
+    auto next = std::make_unique<HvnAM::LabelParameters>();
+    next->CopyFrom(parameters);
+    const HvnAM::LabelParameters& own = label.GetParameters();
+    if (!textShared)
+        next->templateText = own.templateText;
+    if (!heightShared)
+        next->height = own.height;
+    if (!depthShared)
+        next->z1 = own.z1;
+    // Centring and the upper bound are not edited here.
+    next->z2 = own.z2;
+    next->centerHorizontal = own.centerHorizontal;
+    next->centerVertical = own.centerVertical;
+    return next;
+}
+
 bool LabelPlanningManager::CommitParameters(const HvnAM::LabelParameters& parameters, bool textShared,
                                             bool heightShared, bool depthShared)
 {
     const std::vector<HvnAM::Label*> selected = GetSelectedLabels();
     std::vector<std::pair<HvnAM::Label*, std::unique_ptr<HvnAM::LabelParameters>>> changes;
     for (HvnAM::Label* label : selected) {
-        auto next = std::make_unique<HvnAM::LabelParameters>();
-        next->CopyFrom(parameters);
+        auto next = Merged(*label, parameters, textShared, heightShared, depthShared);
         const HvnAM::LabelParameters& own = label->GetParameters();
-        if (!textShared)
-            next->templateText = own.templateText;
-        if (!heightShared)
-            next->height = own.height;
-        if (!depthShared)
-            next->z1 = own.z1;
-        // Centring and the upper bound are not edited here.
-        next->z2 = own.z2;
-        next->centerHorizontal = own.centerHorizontal;
-        next->centerVertical = own.centerVertical;
         if (!LabelParametersEqual(*next, own) || next->mode3D != own.mode3D)
             changes.emplace_back(label, std::move(next));
     }
@@ -387,6 +424,44 @@ bool LabelPlanningManager::CommitParameters(const HvnAM::LabelParameters& parame
     for (auto& [label, next] : changes)
         label->GetParameters().CopyFrom(*next);
     return true;
+}
+
+void LabelPlanningManager::PreviewParameters(const HvnAM::LabelParameters& parameters, bool textShared,
+                                             bool heightShared, bool depthShared, std::function<void()> ready)
+{
+    std::vector<PreviewInput> inputs;
+    for (HvnAM::Label* label : GetSelectedLabels()) {
+        auto values = Merged(*label, parameters, textShared, heightShared, depthShared);
+        PreviewInput input = MakePreviewInput(*label, *values);
+        if (input.surface)
+            inputs.push_back(std::move(input));
+    }
+    if (inputs.empty()) {
+        DropPreviews();
+        return;
+    }
+    m_builder.Request(std::move(inputs), std::move(ready));
+}
+
+bool LabelPlanningManager::AdoptPreviews()
+{
+    PreviewMeshes meshes;
+    if (!m_builder.Take(meshes))
+        return false;
+    m_previews = std::move(meshes);
+    return true;
+}
+
+void LabelPlanningManager::DropPreviews()
+{
+    m_builder.Cancel();
+    m_previews.clear();
+}
+
+const MStlBase* LabelPlanningManager::FindPreview(const HvnAM::Label* label) const
+{
+    auto it = m_previews.find(label);
+    return it == m_previews.end() ? nullptr : it->second.get();
 }
 
 void LabelPlanningManager::DeleteSelectedLabels()

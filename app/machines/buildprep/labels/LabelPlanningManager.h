@@ -12,10 +12,12 @@
 #include <vector>
 
 #include "machines/buildprep/labels/LabelOutline.h"
+#include "machines/buildprep/labels/LabelPreviewBuilder.h"
 #include "ui/mouse/labelplanning/LabelPlanningMode.h"
 
 class MStlBase;
 class MStlTexture;
+class IVRender;
 
 namespace CorvanCore {
 class DataSet;
@@ -44,6 +46,8 @@ struct LabelJob {
 // The drawing colours of an outline.
 constexpr float kSelectedOutline[4] = {0.67f, 0.26f, 0.67f, 1.0f};
 constexpr float kOutline[4] = {1.0f, 0.5f, 0.0f, 1.0f};
+// The text preview's colour.
+constexpr float kPreview[4] = {0.2f, 0.45f, 0.85f, 1.0f};
 
 class LabelPlanningManager : public QuenlyLabelPlanningManager {
 public:
@@ -76,6 +80,17 @@ public:
     // The selected labels and their textures removed as one undo step of kind 1067.
     void DeleteSelectedLabels();
 
+    // The dialog's edit: the selected labels' previews rebuilt on the worker with the values
+    // each would get at OK; `ready` is called from the worker when they are (post only).
+    void PreviewParameters(const HvnAM::LabelParameters& parameters, bool textShared, bool heightShared,
+                           bool depthShared, std::function<void()> ready);
+    // Interface thread: takes the finished previews; whether new ones came.
+    bool AdoptPreviews();
+    // Cancels a build and forgets every preview.
+    void DropPreviews();
+    const MStlBase* FindPreview(const HvnAM::Label* label) const;
+    LabelPreviewBuilder& PreviewBuilder() { return m_builder; }
+
     // Told after a click or a placement changed the selection (the shell opens the dialog).
     std::function<void()> selectionChanged;
 
@@ -86,9 +101,17 @@ private:
     // Every visible part's mesh synchronised; records of meshes no longer in the set dropped.
     void Refresh(CorvanCore::DataSet* set);
     LabelJob* FindJob(const HvnAM::Label* label);
+    void DrawPreviews(IVRender* renderer, const std::vector<LabelJob>& jobs);
+    // What the label gets at OK: the values, its own text, height or depth where not shared.
+    static std::unique_ptr<HvnAM::LabelParameters> Merged(const HvnAM::Label& label,
+                                                          const HvnAM::LabelParameters& parameters,
+                                                          bool textShared, bool heightShared, bool depthShared);
 
     // By mesh address: the order the selection is reported in.
     std::map<const MStlBase*, std::vector<LabelJob>> m_records;
+    // Held by shared ownership with the worker; drawn until the dialog lets them go.
+    PreviewMeshes m_previews;
+    LabelPreviewBuilder m_builder;
 };
 
 // The 3D frame layer.

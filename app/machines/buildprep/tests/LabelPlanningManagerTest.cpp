@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <condition_variable>
 #include <cstdint>
+#include <mutex>
+#include <string>
 #include <memory>
 #include <vector>
 
@@ -10,6 +13,7 @@
 #include "kernel/mesh/elements/MStlElements.h"
 #include "kernel/mesh/textures/MStlTexture.h"
 #include "kernel/mesh/textures/MStlTextureFactory.h"
+#include "kernel/mesh/textures/MStlTextureOperatorCreateLabelStl.h"
 #include "machines/buildprep/labels/LabelPlacer.h"
 #include "machines/buildprep/labels/LabelPlanningManager.h"
 #include "model/projectmodel/assembly/Label.h"
@@ -179,4 +183,110 @@ TEST_F(LabelPlanningDrawing, ConfirmedParametersKeepUnsharedValuesAndDeleteTakes
     EXPECT_EQ(second->GetTexture(), kept);
     DrawnLines();
     EXPECT_EQ(manager.FindJobs(&Mesh())->size(), 1u);
+}
+
+namespace {
+
+// A text builder that holds its first run until released and records what each run got.
+struct GatedTextBuilder {
+    std::mutex lock;
+    std::condition_variable changed;
+    bool held = true;
+    bool started = false;
+    std::vector<MStlTextureOperatorCreateLabelStl> runs;
+
+    GatedTextBuilder()
+    {
+        MStlTextureOperatorCreateLabelStl::SetRunner([this](MStlTextureOperatorCreateLabelStl& op) {
+            std::unique_lock<std::mutex> guard(lock);
+            runs.push_back(op);
+            started = true;
+            changed.notify_all();
+            changed.wait(guard, [this] { return !held; });
+            const int32_t a[3] = {0, 0, 0}, b[3] = {5, 0, 0}, c[3] = {5, 5, 0};
+            op.mesh->AddTriangle(a, b, c);
+            return true;
+        });
+    }
+    ~GatedTextBuilder() { MStlTextureOperatorCreateLabelStl::SetRunner({}); }
+    void AwaitStart()
+    {
+        std::unique_lock<std::mutex> guard(lock);
+        changed.wait(guard, [this] { return started; });
+    }
+    void Hold(bool on)
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        held = on;
+        started = false;
+        changed.notify_all();
+    }
+};
+
+} // namespace
+
+TEST_F(LabelPlanningDrawing, ABurstOfEditsEndsInOnePreviewOfTheLastValuesAndACancelLeavesNone)
+{
+    HvnAM::Label* label = Place(12, 2, 16, 6, lower);
+    ASSERT_TRUE(label);
+    DrawnLines();
+    manager.SelectLabel(label, false);
+    GatedTextBuilder builder;
+    int notices = 0;
+    std::mutex noticeLock;
+    auto notice = [&] {
+        std::lock_guard<std::mutex> guard(noticeLock);
+        ++notices;
+    };
+    HvnAM::LabelParameters values;
+    values.CopyFrom(label->GetParameters());
+    values.height = 8009;
+    values.z1 = -3000;
+    values.strikeout = true;
+    for (const wchar_t* text : {L"a", L"ab", L"abc"}) {
+        values.templateText = text;
+        manager.PreviewParameters(values, true, true, true, notice);
+        if (std::wstring(text) == L"a")
+            builder.AwaitStart();
+    }
+    builder.Hold(false);
+    manager.PreviewBuilder().Wait();
+    ASSERT_EQ(builder.runs.size(), 2u) << "the running build ends, the burst's last values are built once";
+    EXPECT_EQ(builder.runs[1].text, L"abc");
+    EXPECT_EQ(notices, 1) << "the superseded build's meshes are discarded";
+    const MStlTextureOperatorCreateLabelStl& op = builder.runs[1];
+    EXPECT_EQ(op.extentLow, 0);
+    EXPECT_EQ(op.extentHigh, 3000);
+    EXPECT_EQ(op.maxEdge, 800);
+    EXPECT_TRUE(op.scaleEdge);
+    EXPECT_FALSE(op.strikeout);
+    EXPECT_NE(op.mesh, &Mesh()) << "the worker writes into a mesh of its own";
+    EXPECT_NE(op.texture, label->GetTexture()) << "and reads a copy of the label's surface";
+    EXPECT_EQ(label->GetParameters().templateText, L"") << "the model is not changed";
+
+    EXPECT_EQ(manager.FindPreview(label), nullptr) << "nothing shows before the interface thread takes it";
+    ASSERT_TRUE(manager.AdoptPreviews());
+    ASSERT_NE(manager.FindPreview(label), nullptr);
+    backEnd.log.Clear();
+    manager.Draw(&context, &set);
+    size_t previewVertices = 0;
+    for (const scenetest::Batch& batch : backEnd.log.batches)
+        if (batch.kind == 't')
+            for (const scenetest::Vertex& v : batch.vertices) {
+                ExpectColour(v, 51, 115, 217);
+                ++previewVertices;
+            }
+    EXPECT_EQ(previewVertices, 3u);
+
+    // A build cancelled while it runs leaves nothing behind.
+    builder.Hold(true);
+    values.templateText = L"x";
+    manager.PreviewParameters(values, true, true, true, notice);
+    builder.AwaitStart();
+    manager.DropPreviews();
+    builder.Hold(false);
+    manager.PreviewBuilder().Wait();
+    EXPECT_FALSE(manager.AdoptPreviews());
+    EXPECT_EQ(manager.FindPreview(label), nullptr);
+    EXPECT_EQ(notices, 1);
 }

@@ -175,30 +175,37 @@ void Label::CopyTo(Label& target) const
     target.SetTexture(mapped);
 }
 
-void Label::BuildOwnMesh()
+std::unique_ptr<MStlBase> CopyTextureSurface(MStlTexture& source, MStlTexture*& copy)
 {
-    MStlTexture* source = GetTexture();
-    if (m_ownMesh || !source)
-        return;
     auto mesh = std::make_unique<MStlBase>();
     MStlTexture* texture = mesh->GetTextureFactory().CreateTexture();
-    texture->CopyFrom(*source);
+    texture->CopyFrom(source);
     // A copy: the source's list may be rebuilt while the copy's triangles are added.
-    const std::vector<MStlTriangle*> triangles = source->GetTriangles();
+    const std::vector<MStlTriangle*> triangles = source.GetTriangles();
     for (MStlTriangle* t : triangles) {
         MStlPoint* p[3];
         for (int c = 0; c < 3; ++c)
             p[c] = mesh->AddPoint(t->points[c]->x, t->points[c]->y, t->points[c]->z, true);
         MStlTriangle* added = mesh->AddTriangle(p[0], p[1], p[2]);
         float uv[6] = {0, 0, 0, 0, 0, 0};
-        source->GetTriangleUV(uv, t, true);
-        if (source->IsWrapMode() && uv[0] < 0 && uv[1] < 0 && uv[2] < 0)
+        source.GetTriangleUV(uv, t, true);
+        if (source.IsWrapMode() && uv[0] < 0 && uv[1] < 0 && uv[2] < 0)
             for (int c = 0; c < 3; ++c)
                 uv[c] += 1.0f;
         if (added)
             texture->AddTriangle(added, uv, true);
     }
-    m_ownMesh = std::move(mesh);
+    copy = texture;
+    return mesh;
+}
+
+void Label::BuildOwnMesh()
+{
+    MStlTexture* source = GetTexture();
+    if (m_ownMesh || !source)
+        return;
+    MStlTexture* texture = nullptr;
+    m_ownMesh = CopyTextureSurface(*source, texture);
     SetTexture(texture);
 }
 

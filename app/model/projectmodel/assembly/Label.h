@@ -77,6 +77,10 @@ private:
     std::unique_ptr<MStlBase> m_ownMesh;
 };
 
+// A mesh holding a copy of the texture's triangles with their texture coordinates, and the
+// copy's texture in `copy`; it shares nothing with the source's mesh.
+std::unique_ptr<MStlBase> CopyTextureSurface(MStlTexture& source, MStlTexture*& copy);
+
 class LabelSaxRead : public ISAXPersistHelper, public IUndoPersistRead, public AMXFileObjectRead {
 public:
     LabelSaxRead(const AMXFileObjectRead& context, Label* label) : AMXFileObjectRead(context), m_label(label) {}

@@ -1,8 +1,11 @@
 // Label planning as a person reaches it in the running program: a flat plate selected, the
 // label planning command (32829) takes its mouse mode, a rectangle dragged with the mouse
 // over the plate places a label there as one undo step of kind 1067, and its outline shows
-// on the plate in the selected label's purple; the label window opens over it, a text typed
-// and OK give the label that text as a second step; undo takes both back.
+// on the plate in the selected label's purple; the label window opens over it, a text and a
+// height typed are previewed on the plate, OK gives the label that text as a second step;
+// undo takes both back.
+#include <functional>
+
 #include <gtest/gtest.h>
 
 #include "AppScreenHarness.h"
@@ -94,14 +97,42 @@ TEST(LabelPlanningScreenTest, ARectangleDraggedOverAPartPlacesALabelWithItsOutli
 
     constexpr UINT kFitView = 32813, kLabelPlanning = 32829, kUndo = 57643;
     const COLORREF kSelectedOutline = RGB(171, 66, 171);
+    const COLORREF kPreviewColour = RGB(51, 115, 217);
     CorvanCore::Part* plate = nullptr;
     RECT view{};
     size_t steps = 0;
-    HWND textField = nullptr;
+    HWND textField = nullptr, heightField = nullptr;
     RECT dialogRect{};
     std::wstring original;
-    int before = 0, after = 0;
+    int before = 0, after = 0, previewPixels = 0, outlineNow = 0;
+    bool previewBuilt = false;
     const auto purple = [&] { return AppScreenHarness::CountPixels(view, kSelectedOutline, 40); };
+    bool finished = false;
+    const size_t undoFloor = UndoSteps();
+    // A stuck step leaves its label, the label window and the mode behind; the cases after
+    // this one share the run, so they are taken back here whatever happened.
+    struct Restore {
+        std::function<void()> undo;
+        ~Restore() { undo(); }
+    } restore{[&] {
+        if (finished)
+            return;
+        if (CDlgQuenlyLabelPlanning* dialog = CDlgQuenlyLabelPlanning::GetInstance(); dialog && dialog->m_hWnd)
+            dialog->OnCancel();
+        while (UndoSteps() > undoFloor) {
+            const size_t now = UndoSteps();
+            ::PostMessageW(frame, WM_COMMAND, kUndo, 0);
+            if (!harness.PumpUntil([&] { return UndoSteps() < now; }, 10))
+                break;
+        }
+        if (CorvanCore::IMouseManager::GetInstance()->IsModeActive(63))
+            CorvanCore::IMouseManager::GetInstance()->PopMode(true);
+        for (CorvanCore::Part* part : ActiveParts())
+            if (part->GetName() == L"plate")
+                TheDatabase()->RemoveItem(part, false);
+        ::PostMessageW(frame, WM_COMMAND, kFitView, 0);
+        harness.Settle();
+    }};
     const std::string stuck = harness.Run({
         {"the program ready", [] { return !ActiveParts().empty(); },
          [&] {
@@ -175,7 +206,29 @@ TEST(LabelPlanningScreenTest, ARectangleDraggedOverAPartPlacesALabelWithItsOutli
              for (unsigned long key : {XK_a, XK_b, XK_7})
                  AppScreenHarness::Key(key);
          }},
+        // The default height (0.8 mm) gives a few pixels of text at the zoom an earlier case
+        // may leave; 5 mm shows in any view.
         {"the text typed", [&] { return FieldText(textField) == original + L"ab7"; },
+         [&] {
+             CDlgQuenlyLabelPlanning* dialog = CDlgQuenlyLabelPlanning::GetInstance();
+             heightField = dialog->GetDlgItem(int(CDlgQuenlyLabelPlanning::kHeight))->m_hWnd;
+             AppScreenHarness::Click(app_screen::Centre(AppScreenHarness::ScreenRect(heightField)));
+         }},
+        {"the height field focused", [&] { return ::GetFocus() == heightField; },
+         [&] {
+             AppScreenHarness::Key(XK_Home);
+             AppScreenHarness::Key(XK_End, {XK_Shift_L});
+             AppScreenHarness::Key(XK_5);
+         }},
+        {"the height typed", [&] { return FieldText(heightField) == L"5"; }, [] {}},
+        {"the typed text previewed on the plate",
+         [&] {
+             LabelPlanning::LabelPlanningManager* manager = LabelPlanning::LabelPlanningManager::Get();
+             previewBuilt = manager && OnlyLabel(plate) && manager->FindPreview(OnlyLabel(plate));
+             previewPixels = AppScreenHarness::CountPixels(view, kPreviewColour, 40);
+             outlineNow = purple();
+             return previewBuilt && previewPixels > 20;
+         },
          [&] {
              CDlgQuenlyLabelPlanning* dialog = CDlgQuenlyLabelPlanning::GetInstance();
              AppScreenHarness::Click(app_screen::Centre(AppScreenHarness::ScreenRect(dialog->GetDlgItem(IDOK)->m_hWnd)));
@@ -202,6 +255,7 @@ TEST(LabelPlanningScreenTest, ARectangleDraggedOverAPartPlacesALabelWithItsOutli
                  if (part->GetName() == L"plate")
                      TheDatabase()->RemoveItem(part, false);
              ::PostMessageW(frame, WM_COMMAND, kFitView, 0);
+             finished = true;
          }},
     });
     std::string asked;
@@ -209,8 +263,9 @@ TEST(LabelPlanningScreenTest, ARectangleDraggedOverAPartPlacesALabelWithItsOutli
         for (wchar_t c : p.text)
             asked += char(c);
     EXPECT_TRUE(stuck.empty()) << stuck << " (purple pixels " << before << " before, " << after << " after; "
-                               << UndoSteps() - steps << " new steps; view " << view.left << "," << view.top << "-" << view.right << ","
-                               << view.bottom << ", label window " << dialogRect.left << "," << dialogRect.top << "-"
+                               << UndoSteps() - steps << " new steps; preview " << (previewBuilt ? "built" : "not built")
+                               << ", " << previewPixels << " preview pixels, " << outlineNow << " purple; view "
+                               << view.left << "," << view.top << "-" << view.right << "," << view.bottom << ", label window " << dialogRect.left << "," << dialogRect.top << "-"
                                << dialogRect.right << "," << dialogRect.bottom << "; asked: " << asked << ")";
 }
 
