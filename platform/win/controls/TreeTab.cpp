@@ -1306,6 +1306,13 @@ LRESULT TabProc(HWND hwnd, TabData& d, UINT message, WPARAM wParam, LPARAM lPara
         NotifyParent(hwnd, nm, NM_RCLICK);
         return 0;
     }
+    case WM_NCHITTEST: {
+        // Only the tabs take the mouse: the pages laid over the rest of the control, which
+        // lie behind it, get their own clicks.
+        POINT at{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+        ScreenToClient(hwnd, &at);
+        return TabHit(d, at) >= 0 ? HTCLIENT : HTTRANSPARENT;
+    }
     case WM_KEYDOWN: {
         NotifyKeyDown(hwnd, wParam, TCN_KEYDOWN);
         if (wParam == VK_LEFT)

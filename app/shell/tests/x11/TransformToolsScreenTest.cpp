@@ -28,6 +28,7 @@
 #include "model/scene/database/Database.h"
 #include "model/scene/parts/Part.h"
 #include "platform/win/controls/CommCtrl.h"
+#include "platform/win/window/Input.h"
 #include "tools/creation/CreatePartDialog.h"
 #include "tools/modification/MirrorDialog.h"
 #include "tools/modification/RescaleDialog.h"
@@ -236,7 +237,7 @@ TEST(TransformToolsScreenTest, CreateCommandAddsTheClickedShapeAsANewPart)
     EXPECT_TRUE(stuck.empty()) << stuck;
 }
 
-TEST(TransformToolsScreenTest, RescaleMatchesTheSelectedMeasurementToATypedLength)
+TEST(TransformToolsScreenTest, RescaleMatchesAMeasuredDistanceToATypedLength)
 {
     HWND frame = nullptr;
     AppScreenHarness* run = FocusedRun(frame);
@@ -282,7 +283,6 @@ TEST(TransformToolsScreenTest, RescaleMatchesTheSelectedMeasurementToATypedLengt
              for (CorvanCore::IDataItem* item : measured)
                  db->MoveItemToDataSet(db->GetActiveDataSet(), item, false);
              width = widthOf(part);
-             before = UndoSteps();
              ::PostMessageW(frame, WM_COMMAND, 57642, 0); // Edit.SelectAll
              ::PostMessageW(frame, WM_COMMAND, 32778, 0); // Tools.Rescale
          }},
@@ -292,6 +292,7 @@ TEST(TransformToolsScreenTest, RescaleMatchesTheSelectedMeasurementToATypedLengt
              return dialog && AppScreenHarness::Mapped(dialog);
          },
          [&] {
+             before = UndoSteps();
              HWND tabs = ::GetDlgItem(dialog, int(CDlgRescale::kTabs));
              RECT item{};
              ::SendMessageW(tabs, TCM_GETITEMRECT, CDlgRescale::kMatchPage, LPARAM(&item));
