@@ -482,6 +482,12 @@ TEST_F(ControlsTest, ATabControlTakesThePointerOnlyOverItsTabsSoItsPageBehindGet
     ClientToScreen(tab, &onPage);
     EXPECT_EQ(WindowFromPoint(onTab), tab);
     EXPECT_EQ(WindowFromPoint(onPage), page);
+    // A page made the control's own child is still reached through it.
+    HWND inner = CreateWindowExW(0, L"Static", L"", WS_CHILD | WS_VISIBLE | SS_NOTIFY, 150, 120, 40, 40, tab, nullptr,
+                                 nullptr, nullptr);
+    POINT onInner{160, 130};
+    ClientToScreen(tab, &onInner);
+    EXPECT_EQ(WindowFromPoint(onInner), inner);
 }
 
 TEST_F(ControlsTest, OwnerDrawnListsMeasureAndDrawThroughTheParent)
