@@ -10,6 +10,7 @@
 // twice the measured one typed, OK scales the part by 2 as one step of kind 42.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@
 
 #include "common/MInternalUnits.h"
 #include "common/MUserUnit.h"
+#include "kernel/mesh/core/MStlBase.h"
 #include "measure/features/MeasurementFeatures.h"
 #include "measure/items/MeasurementItem.h"
 #include "measure/parameters/ParameterSets.h"
@@ -262,14 +264,25 @@ TEST(TransformToolsScreenTest, RescaleMatchesAMeasuredDistanceToATypedLength)
         return ::GetDlgItem(dialog, int(id));
     };
     const std::string stuck = harness.Run({
-        {"a part to rescale",
+        {"the program ready", [&] { return db->GetActiveDataSet() != nullptr; },
          [&] {
+             // A part of its own, the only one selected, so that what earlier tests left on
+             // the other parts does not matter.
+             auto* mesh = new MStlBase();
+             const int32_t size = 200000, o[3] = {0, 0, 0}, x[3] = {size, 0, 0}, y[3] = {0, size, 0},
+                           z[3] = {0, 0, size};
+             mesh->AddTriangle(o, y, x);
+             mesh->AddTriangle(o, x, z);
+             mesh->AddTriangle(o, z, y);
+             mesh->AddTriangle(x, y, z);
+             part = new CorvanCore::Part(mesh);
+             part->SetName(L"Rescaled");
+             db->MoveItemToDataSet(db->GetActiveDataSet(), part, false);
              std::vector<CorvanCore::Part*> parts;
              CorvanCore::CollectPartsOfDataSet(parts, db->GetActiveDataSet());
-             part = parts.empty() ? nullptr : parts.front();
-             return part != nullptr;
-         },
-         [&] {
+             for (CorvanCore::Part* p : parts)
+                 p->SetSelected(p == part);
+
              // A distance of 10 user units measured on the part, the newest.
              using namespace Measure;
              const double ten = 10.0 * MUnit::GetIE() * MUserUnit::GetInstance().ConvertFromUIToMm(1.0);
@@ -283,7 +296,6 @@ TEST(TransformToolsScreenTest, RescaleMatchesAMeasuredDistanceToATypedLength)
              for (CorvanCore::IDataItem* item : measured)
                  db->MoveItemToDataSet(db->GetActiveDataSet(), item, false);
              width = widthOf(part);
-             ::PostMessageW(frame, WM_COMMAND, 57642, 0); // Edit.SelectAll
              ::PostMessageW(frame, WM_COMMAND, 32778, 0); // Tools.Rescale
          }},
         {"the rescale dialog on the screen",
@@ -324,12 +336,12 @@ TEST(TransformToolsScreenTest, RescaleMatchesAMeasuredDistanceToATypedLength)
              EXPECT_EQ(LastKind(), 42);
              EXPECT_NEAR(widthOf(part), 2 * width, 2.0);
              ::PostMessageW(frame, WM_COMMAND, 57643, 0); // Edit.Undo
-             ::PostMessageW(frame, WM_COMMAND, 38533, 0); // Edit.SelectedInvert: all were selected
          }},
-        {"the rescale undone", [&] { return UndoSteps() == before; },
+        {"the rescale undone", [&] { return UndoSteps() == before && std::abs(widthOf(part) - width) < 2.0; },
          [&] {
              for (auto it = measured.rbegin(); it != measured.rend(); ++it)
                  db->DetachItem(*it, false);
+             db->DetachItem(part, false);
          }},
     });
     EXPECT_TRUE(stuck.empty()) << stuck;
