@@ -466,6 +466,30 @@ TEST_F(ControlsTest, TabClicksAskBeforeTheyChange)
     EXPECT_EQ(SendMessageW(tab, TCM_GETCURSEL, 0, 0), 1) << "refused";
 }
 
+TEST_F(ControlsTest, ATabControlTakesThePointerOnlyOverItsTabsSoItsPageBehindGetsTheRest)
+{
+    HWND tab = Child(WC_TABCONTROLW, 0, 41, RECT{0, 0, 300, 200});
+    TCITEMW item{};
+    item.mask = TCIF_TEXT;
+    item.pszText = const_cast<LPWSTR>(L"General");
+    SendMessageW(tab, TCM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item));
+    HWND page = Child(L"Static", SS_NOTIFY, 42, RECT{10, 40, 290, 190});
+    SetWindowPos(page, tab, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    RECT r{};
+    SendMessageW(tab, TCM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&r));
+    POINT onTab{r.left + 3, r.top + 3}, onPage{100, 100};
+    ClientToScreen(tab, &onTab);
+    ClientToScreen(tab, &onPage);
+    EXPECT_EQ(WindowFromPoint(onTab), tab);
+    EXPECT_EQ(WindowFromPoint(onPage), page);
+    // A page made the control's own child is still reached through it.
+    HWND inner = CreateWindowExW(0, L"Static", L"", WS_CHILD | WS_VISIBLE | SS_NOTIFY, 150, 120, 40, 40, tab, nullptr,
+                                 nullptr, nullptr);
+    POINT onInner{160, 130};
+    ClientToScreen(tab, &onInner);
+    EXPECT_EQ(WindowFromPoint(onInner), inner);
+}
+
 TEST_F(ControlsTest, OwnerDrawnListsMeasureAndDrawThroughTheParent)
 {
     HWND list = Child(WC_LISTBOXW, LBS_OWNERDRAWFIXED | LBS_HASSTRINGS, 50, RECT{0, 0, 100, 100});

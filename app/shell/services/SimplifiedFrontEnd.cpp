@@ -26,6 +26,7 @@
 #include "shell/CorvanApp.h"
 #include "shell/services/ApplicationModules.h"
 #include "shell/startup/MProductDefinition.h"
+#include "tools/modification/MarkingHost.h"
 #include "ui/machines/MachineFiles.h"
 #include "ui/mainframe/MainFrame.h"
 #include "ui/mainframe/commands/ViewFit.h"
@@ -326,6 +327,7 @@ std::unique_ptr<SimplifiedFrontEnd> StartSimplifiedFrontEnd(Editions::EditionFac
             });
     });
     g_running = machine;
+    MarkingHostSupport::SetGuiStateReturn([machine] { machine->ReturnFromState(); });
     frontEnd->machine->Start();
     // The start belongs to the first document; later new documents are the user's.
     frontEnd->host->MutableFacts().newDocumentPhase = false;
@@ -354,6 +356,7 @@ void StopSimplifiedFrontEnd(std::unique_ptr<SimplifiedFrontEnd>& frontEnd)
         app->GetKyvernModule().SetStepReader({});
     }
     Editions::KyvernModule::Instance().Attach(nullptr, nullptr);
+    MarkingHostSupport::SetGuiStateReturn({});
     g_running = nullptr;
     frontEnd->machine.reset();
     frontEnd.reset();

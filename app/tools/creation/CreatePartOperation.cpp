@@ -27,17 +27,25 @@ constexpr int32_t kCreatedEvent = 1;
 
 } // namespace
 
-CorvanCore::Part* RunCreateStep(const Parameters& p, bool& proceed)
+bool PrepareCreateStep()
 {
-    proceed = true;
     CCorvanDoc* document = CCorvanDoc::GetCurrent();
-    if (document) {
-        MPricoraData* quotation = document->GetQuotationData();
-        if (quotation && quotation->modified && !document->SaveToolingFileIfModified()) {
-            proceed = false;
-            return nullptr;
-        }
-    }
+    MPricoraData* quotation = document ? document->GetQuotationData() : nullptr;
+    if (!quotation)
+        return true;
+    if (quotation->modified && !document->SaveToolingFileIfModified())
+        return false;
+    // The new project drops the parts: unsaved project work is asked about like any other
+    // new project.
+    if (!document->SaveModified())
+        return false;
+    document->OnNewDocument();
+    return true;
+}
+
+CorvanCore::Part* RunCreateStep(const Parameters& p)
+{
+    CCorvanDoc* document = CCorvanDoc::GetCurrent();
     const Shape& shape = GetShape(p.type);
     DocumentHooks::ScopedStatusMessage status(hvn::win::FormatW(Text(kCreatingStatus).c_str(), shape.name));
     CorvanCore::LogUtilities::LogParameters(p.logText);

@@ -1,6 +1,7 @@
 #include "tools/modification/MarkingHost.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "document/CorvanDoc.h"
 #include "document/DocumentHooks.h"
@@ -13,6 +14,12 @@ namespace {
 
 // Operation results that add, remove, show or select parts.
 constexpr uint32_t kPartListChanges = 1u | 2u | 16u | 32u;
+
+std::function<void()>& GuiStateReturn()
+{
+    static std::function<void()> hook;
+    return hook;
+}
 
 } // namespace
 
@@ -67,6 +74,17 @@ void SelectOnly(CorvanCore::Part* chosen)
 void RefreshViewOverlays()
 {
     DocumentHooks::GetCommandHost().RefreshAllViewOverlays();
+}
+
+void SetGuiStateReturn(std::function<void()> returnFromState)
+{
+    GuiStateReturn() = std::move(returnFromState);
+}
+
+void ReturnFromGuiState()
+{
+    if (const std::function<void()>& hook = GuiStateReturn())
+        hook();
 }
 
 } // namespace MarkingHostSupport

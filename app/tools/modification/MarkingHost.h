@@ -2,10 +2,12 @@
 // A mesh tool's page framed for marking work: a list of the visible parts of the active data
 // set (choosing one selects it alone), two large buttons that start the main window's
 // surface and polyline marking, and the tool's page below them, always on the marked
-// triangles. Every run of the tool and every hiding clears the marks. `Base` supplies the
+// triangles. Every run of the tool and every hiding clears the marks; hiding also takes a
+// simplified front end back to the state it came from. `Base` supplies the
 // page (`GetPage`, `kPageTemplate`), the mode, `Apply` and `OnShowWindow`; the triangle
 // reduction's host is at the end.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -33,6 +35,10 @@ void SelectOnly(CorvanCore::Part* chosen);
 // Whether the part is still one of the active data set's.
 bool IsActivePart(const CorvanCore::Part* part);
 void RefreshViewOverlays();
+// The simplified front end's return to its previous state (to its main state when it
+// remembers none), given while such a front end runs; without one hiding returns nowhere.
+void SetGuiStateReturn(std::function<void()> returnFromState);
+void ReturnFromGuiState();
 
 } // namespace MarkingHostSupport
 
@@ -69,6 +75,7 @@ public:
                 list->SetFocus();
         } else {
             MarkingHostSupport::SendToMainWindow(MarkingHostSupport::kUnmarkCommand);
+            MarkingHostSupport::ReturnFromGuiState();
         }
     }
 

@@ -4,6 +4,9 @@
 #include <cmath>
 
 #include "common/MUserUnit.h"
+#include "measure/Measurements.h"
+#include "measure/drawing/MeasurementDistance.h"
+#include "measure/drawing/MeasurementRadius.h"
 #include "model/operations/parts/PartOperationServices.h"
 #include "model/scene/parts/Part.h"
 #include "platform/mfc/CWinApp.h"
@@ -39,6 +42,52 @@ double MillimetresPerUnit()
 
 } // namespace
 
+MeasuredLength LengthOfMeasurement(const Measure::RPMeasurement* measurement,
+                                   const std::vector<CorvanCore::Part*>& selected)
+{
+    using Measure::MeasurementKind;
+    MeasuredLength result;
+    if (!measurement) {
+        result.problem = kNoMeasuredLength;
+    } else if (measurement->kind == MeasurementKind::DistancePointToPoint) {
+        const auto partOf = [&](int k) {
+            const Measure::IMeasurementFeature* feature = measurement->features[size_t(k)];
+            return feature ? dynamic_cast<CorvanCore::Part*>(feature->pickedItem) : nullptr;
+        };
+        CorvanCore::Part* part = partOf(0);
+        const Measure::MMeasurementDistance* distance = measurement->GetDistance();
+        if (!part || part != partOf(1))
+            result.problem = kMeasuredOnTwoParts;
+        else if (std::find(selected.begin(), selected.end(), part) == selected.end())
+            result.problem = kMeasuredOutsideSelection;
+        else if (distance) {
+            // The length in internal units (the drawing's own value is in its label's unit).
+            double dx = 0, dy = 0, dz = 0;
+            distance->GetComponents(result.length, dx, dy, dz);
+        }
+    } else if (Measure::IsRadiusKind(measurement->kind)) {
+        auto* circle = static_cast<const Measure::RPMeasurementRadius*>(measurement);
+        if (const Measure::MMeasurementRadius* radius = circle->GetRadius())
+            result.length = radius->GetRadius() * (radius->showAsDiameter ? 2.0 : 1.0);
+    }
+    if (!result.problem && !(result.length > 0))
+        result.problem = kNoMeasuredLength;
+    return result;
+}
+
+const Measure::RPMeasurement* MeasurementToMatch(const CorvanCore::DataSet* set)
+{
+    if (const Measure::RPMeasurement* selected = Measure::GetSingleSelectedMeasurement(set))
+        return selected;
+    const Measure::RPMeasurement* newest = nullptr;
+    if (set)
+        for (CorvanCore::IDataItem* item : set->GetItems())
+            if (auto* m = dynamic_cast<const Measure::RPMeasurement*>(item);
+                m && (m->kind == Measure::MeasurementKind::DistancePointToPoint || Measure::IsRadiusKind(m->kind)))
+                newest = m;
+    return newest;
+}
+
 BOOL CDlgRescalePage::OnCommand(WPARAM wParam, LPARAM lParam)
 {
     m_owner.OnPageCommand(LOWORD(wParam), HIWORD(wParam));
@@ -70,6 +119,7 @@ CDlgRescale::~CDlgRescale() = default;
 void CDlgRescale::SetSelection(const std::vector<CorvanCore::Part*>& parts)
 {
     values.selectedParts = int32_t(parts.size());
+    m_parts = parts;
     m_box = CorvanCore::GetBoundingBoxOfParts(parts);
     const double factor = double(MUnit::GetIE()) * MillimetresPerUnit();
     for (int axis = 0; axis < 3; ++axis)
@@ -125,9 +175,9 @@ BOOL CDlgRescale::OnInitDialog()
     for (UINT id : kChangeUnits)
         Page(kSizePage).SetDlgItemText(int(id), unit);
     Page(kMatchPage).SetDlgItemText(int(kMatchUnit), unit);
-    // Measuring in the view is not offered here.
-    for (UINT id : {kMatchAxes[3], kMatchPick})
-        EnableDialogControl(Page(kMatchPage), id, false);
+    // Measuring runs in the view, which this modal dialog holds off: the length is a
+    // measurement made before the dialog opened.
+    EnableDialogControl(Page(kMatchPage), kMatchPick, false);
     FillLibrary();
     for (int axis = 0; axis < 3; ++axis)
         SetDlgItemText(int(kCentreEdits[axis]), Shown(centre[axis], 4).c_str());
@@ -236,6 +286,13 @@ void CDlgRescale::TakeMatchAxis(int axis)
     for (int i = 0; i < 4; ++i)
         Page(kMatchPage).CheckDlgButton(int(kMatchAxes[i]), i == axis ? BST_CHECKED : BST_UNCHECKED);
     matchReference = axis >= 0 && axis < 3 && m_box.IsNonEmpty() ? double(m_box[2 * axis + 1]) - m_box[2 * axis] : 0;
+    if (axis == 3) {
+        const MeasuredLength measured =
+            LengthOfMeasurement(MeasurementToMatch(ModificationTools::ActiveDataSet()), m_parts);
+        matchReference = measured.length;
+        if (measured.problem)
+            AfxMessageBox(measured.problem, MB_OK | MB_ICONWARNING);
+    }
     EnableDialogControl(Page(kMatchPage), kMatchTarget, matchReference > 0);
     EnableDialogControl(Page(kMatchPage), kMatchUnit, matchReference > 0);
     const std::wstring reference =
@@ -279,7 +336,7 @@ void CDlgRescale::OnPageCommand(UINT id, UINT code)
         RunLibraryManager();
     } else if (id == kLibraryList && code == LBN_SELCHANGE) {
         ApplyLibraryEntry(int(::SendMessageW(::GetDlgItem(Page(kLibraryPage).m_hWnd, int(kLibraryList)), LB_GETCURSEL, 0, 0)));
-    } else if (code == BN_CLICKED && (id == kMatchAxes[0] || id == kMatchAxes[1] || id == kMatchAxes[2])) {
+    } else if (code == BN_CLICKED && id >= kMatchAxes[0] && id <= kMatchAxes[3]) {
         TakeMatchAxis(int(id - kMatchAxes[0]));
     } else if (id == kMatchTarget && code == EN_CHANGE) {
         double value = 0;

@@ -1,8 +1,8 @@
 #pragma once
 // The rescale tool's modal dialog: factors typed (Factor tab), derived from a size change of
 // the one selected part (Size tab), taken from a named factor of the library (Library tab)
-// or from a length of the selection's box matched to a typed length (Match tab); about each
-// part's own centre or a common one. Its block goes to `OperationRescale`.
+// or from a length of the selection's box or a measurement matched to a typed length (Match
+// tab); about each part's own centre or a common one. Its block goes to `OperationRescale`.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -16,9 +16,27 @@
 #include "ui/controlkit/dialogs/DialogWithLog.h"
 
 namespace CorvanCore {
+class DataSet;
 class Part;
+} // namespace CorvanCore
+namespace Measure {
+class RPMeasurement;
 }
 class CDlgRescale;
+
+// The length a measurement offers the Match tab (internal units) or the message saying why
+// it offers none: a point-to-point distance counts when both points lie on one of the
+// selected parts, a circle by its radius (twice that when it shows a diameter).
+struct MeasuredLength {
+    double length = 0;
+    UINT problem = 0;
+};
+inline constexpr UINT kMeasuredOnTwoParts = 38790, kMeasuredOutsideSelection = 38791, kNoMeasuredLength = 38800;
+MeasuredLength LengthOfMeasurement(const Measure::RPMeasurement* measurement,
+                                   const std::vector<CorvanCore::Part*>& selected);
+// The measurement the Match tab takes: the data set's one selected measurement, else its
+// newest point-to-point distance or circle; null when it has none.
+const Measure::RPMeasurement* MeasurementToMatch(const CorvanCore::DataSet* set);
 
 // A page: its control notifications go to the dialog.
 class CDlgRescalePage : public CGradientTabDialog {
@@ -94,6 +112,7 @@ private:
     // The manager run over the library, then the list filled again with the entry at the
     // same position applied (factors 1 when the library is empty).
     void RunLibraryManager();
+    // 0 to 2 a size of the selection's box, 3 a measurement (MeasurementToMatch).
     void TakeMatchAxis(int axis);
     void UpdateMatch();
     bool ReadNumber(CWnd& page, UINT id, double& value) const;
@@ -103,6 +122,7 @@ private:
     int m_page = 0;
     bool m_updating = false;
     CorvanCore::IntegerBox m_box;
+    std::vector<CorvanCore::Part*> m_parts;
 };
 
 // The document's command: the dialog over the selected parts; on OK the block to run.

@@ -1306,6 +1306,19 @@ LRESULT TabProc(HWND hwnd, TabData& d, UINT message, WPARAM wParam, LPARAM lPara
         NotifyParent(hwnd, nm, NM_RCLICK);
         return 0;
     }
+    case WM_NCHITTEST: {
+        // Only the tabs and the control's own children take the mouse: the pages laid over
+        // the rest of the control as its siblings behind it get their own clicks.
+        const POINT screen{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+        for (HWND child = GetWindow(hwnd, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+            RECT r{};
+            if (IsWindowVisible(child) && GetWindowRect(child, &r) && PtInRect(&r, screen))
+                return HTCLIENT;
+        }
+        POINT at = screen;
+        ScreenToClient(hwnd, &at);
+        return TabHit(d, at) >= 0 ? HTCLIENT : HTTRANSPARENT;
+    }
     case WM_KEYDOWN: {
         NotifyKeyDown(hwnd, wParam, TCN_KEYDOWN);
         if (wParam == VK_LEFT)

@@ -5,18 +5,35 @@
 // (32959) shows its dialog with the unit's tolerance, whose OK reduces as one step of kind 59
 // and hides it; the create command (32897) shows the create-part dialog, where the cylinder
 // and OK clicked on the screen add one part as one step of kind 62, which the fitted view
-// shows (its pixels read back differ from the fitted view before).
+// shows (its pixels read back differ from the fitted view before); the rescale command (32778)
+// after a distance measured on the part: on the Match tab "Measured length" clicked and a length
+// twice the measured one typed, OK scales the part by 2 as one step of kind 42.
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
 
 #include "AppScreenHarness.h"
 
+#include "common/MInternalUnits.h"
+#include "common/MUserUnit.h"
+#include "kernel/mesh/core/MStlBase.h"
+#include "measure/features/MeasurementFeatures.h"
+#include "measure/items/MeasurementItem.h"
+#include "measure/parameters/ParameterSets.h"
 #include "model/operations/manager/OperationManager.h"
+#include "model/operations/parts/PartCollection.h"
+#include "model/operations/parts/PartOperationServices.h"
 #include "model/scene/core/Application.h"
 #include "model/scene/database/DataSet.h"
 #include "model/scene/database/Database.h"
 #include "model/scene/parts/Part.h"
+#include "platform/win/controls/CommCtrl.h"
+#include "platform/win/window/Input.h"
 #include "tools/creation/CreatePartDialog.h"
 #include "tools/modification/MirrorDialog.h"
+#include "tools/modification/RescaleDialog.h"
 #include "tools/modification/TriangleReductionDialog.h"
 
 using app_screen::AppScreenHarness;
@@ -218,6 +235,114 @@ TEST(TransformToolsScreenTest, CreateCommandAddsTheClickedShapeAsANewPart)
         {"the new part in the fitted view", [&] { return settledOtherThan(shown); },
          [&] { ::PostMessageW(frame, WM_COMMAND, 57643, 0); }}, // Edit.Undo
         {"the part taken away again", [&] { return UndoSteps() == before && int(parts()) == partsBefore; }, {}},
+    });
+    EXPECT_TRUE(stuck.empty()) << stuck;
+}
+
+TEST(TransformToolsScreenTest, RescaleMatchesAMeasuredDistanceToATypedLength)
+{
+    HWND frame = nullptr;
+    AppScreenHarness* run = FocusedRun(frame);
+    ASSERT_NE(run, nullptr);
+    AppScreenHarness& harness = *run;
+
+    CorvanCore::Database* db = CorvanCore::Application::Instance()->GetDatabase();
+    CorvanCore::Part* part = nullptr;
+    std::vector<CorvanCore::IDataItem*> measured;
+    HWND dialog = nullptr;
+    size_t before = 0;
+    double width = 0;
+    const auto widthOf = [](CorvanCore::Part* p) {
+        const CorvanCore::IntegerBox box = CorvanCore::GetBoundingBoxOfParts({p});
+        return double(box[1]) - box[0];
+    };
+    // A control of the dialog's visible page.
+    const auto control = [&](UINT id) {
+        for (HWND child = ::GetWindow(dialog, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT))
+            if (HWND found = ::GetDlgItem(child, int(id)); found && ::IsWindowVisible(child))
+                return found;
+        return ::GetDlgItem(dialog, int(id));
+    };
+    const std::string stuck = harness.Run({
+        {"the program ready", [&] { return db->GetActiveDataSet() != nullptr; },
+         [&] {
+             // A part of its own, the only one selected, so that what earlier tests left on
+             // the other parts does not matter.
+             auto* mesh = new MStlBase();
+             const int32_t size = 200000, o[3] = {0, 0, 0}, x[3] = {size, 0, 0}, y[3] = {0, size, 0},
+                           z[3] = {0, 0, size};
+             mesh->AddTriangle(o, y, x);
+             mesh->AddTriangle(o, x, z);
+             mesh->AddTriangle(o, z, y);
+             mesh->AddTriangle(x, y, z);
+             part = new CorvanCore::Part(mesh);
+             part->SetName(L"Rescaled");
+             db->MoveItemToDataSet(db->GetActiveDataSet(), part, false);
+             std::vector<CorvanCore::Part*> parts;
+             CorvanCore::CollectPartsOfDataSet(parts, db->GetActiveDataSet());
+             for (CorvanCore::Part* p : parts)
+                 p->SetSelected(p == part);
+
+             // A distance of 10 user units measured on the part, the newest.
+             using namespace Measure;
+             const double ten = 10.0 * MUnit::GetIE() * MUserUnit::GetInstance().ConvertFromUIToMm(1.0);
+             auto* a = new RPMeasurementPoint(MMPoint3d<double>(0, 0, 0));
+             auto* b = new RPMeasurementPoint(MMPoint3d<double>(ten, 0, 0));
+             a->pickedItem = part;
+             b->pickedItem = part;
+             auto* distance = new RPMeasurementDistance(MeasurementKind::DistancePointToPoint, a, b,
+                                                        &RPParametersMeasurementDistance::Shared());
+             measured = {a, b, distance};
+             for (CorvanCore::IDataItem* item : measured)
+                 db->MoveItemToDataSet(db->GetActiveDataSet(), item, false);
+             width = widthOf(part);
+             ::PostMessageW(frame, WM_COMMAND, 32778, 0); // Tools.Rescale
+         }},
+        {"the rescale dialog on the screen",
+         [&] {
+             dialog = ::FindWindowW(nullptr, L"Rescale");
+             return dialog && AppScreenHarness::Mapped(dialog);
+         },
+         [&] {
+             before = UndoSteps();
+             HWND tabs = ::GetDlgItem(dialog, int(CDlgRescale::kTabs));
+             RECT item{};
+             ::SendMessageW(tabs, TCM_GETITEMRECT, CDlgRescale::kMatchPage, LPARAM(&item));
+             const RECT screen = AppScreenHarness::ScreenRect(tabs);
+             AppScreenHarness::Click(POINT{screen.left + (item.left + item.right) / 2, screen.top + (item.top + item.bottom) / 2});
+         }},
+        {"the match page shown",
+         [&] { return ::IsWindowVisible(::GetParent(control(CDlgRescale::kMatchAxes[3]))) != FALSE; },
+         [&] { AppScreenHarness::Click(Centre(AppScreenHarness::ScreenRect(control(CDlgRescale::kMatchAxes[3])))); }},
+        {"the measured length taken, the target open",
+         [&] { return ::IsWindowEnabled(control(CDlgRescale::kMatchTarget)) != FALSE; },
+         [&] {
+             AppScreenHarness::Click(Centre(AppScreenHarness::ScreenRect(control(CDlgRescale::kMatchTarget))));
+             AppScreenHarness::Key(0x32); // 2
+             AppScreenHarness::Key(0x30); // 0
+         }},
+        {"the factor 2 on the factor page",
+         [&] {
+             wchar_t text[32] = {};
+             for (HWND child = ::GetWindow(dialog, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT))
+                 if (HWND edit = ::GetDlgItem(child, int(CDlgRescale::kFactorEdits[0])))
+                     ::GetWindowTextW(edit, text, 32);
+             return std::wstring(text) == L"2";
+         },
+         [&] { AppScreenHarness::Click(Centre(AppScreenHarness::ScreenRect(::GetDlgItem(dialog, IDOK)))); }},
+        {"one rescale step doubling the part",
+         [&] { return UndoSteps() == before + 1 && !::IsWindow(dialog); },
+         [&] {
+             EXPECT_EQ(LastKind(), 42);
+             EXPECT_NEAR(widthOf(part), 2 * width, 2.0);
+             ::PostMessageW(frame, WM_COMMAND, 57643, 0); // Edit.Undo
+         }},
+        {"the rescale undone", [&] { return UndoSteps() == before && std::abs(widthOf(part) - width) < 2.0; },
+         [&] {
+             for (auto it = measured.rbegin(); it != measured.rend(); ++it)
+                 db->DetachItem(*it, false);
+             db->DetachItem(part, false);
+         }},
     });
     EXPECT_TRUE(stuck.empty()) << stuck;
 }

@@ -241,10 +241,11 @@ TEST_F(CreateDialog, TheViewIsFittedToANewPartAndLeftAloneWhenNothingIsMade)
     DocumentHooks::InstallCommandHost(nullptr);
 }
 
-TEST_F(CreateDialog, AnUnsavedQuotationIsAskedAboutFirstCancelRecordsNothingNoGoesOn)
+TEST_F(CreateDialog, UnderAQuotationTheShapeStartsANewProjectAfterTheQuestions)
 {
     auto document = std::make_unique<CCorvanDoc>();
     document->OnNewDocument();
+    db.MoveItemToDataSet(db.GetActiveDataSet(), new CorvanCore::Part(creationtest::Cube(10000)), false);
     document->CreateQuotationData()->modified = true;
     const auto run = [] {
         auto operation = std::make_unique<OperationCreateShape>();
@@ -256,14 +257,26 @@ TEST_F(CreateDialog, AnUnsavedQuotationIsAskedAboutFirstCancelRecordsNothingNoGo
     EXPECT_FALSE(run());
     EXPECT_EQ(hvn::win::Prompter::StepsLeft(), 0u) << "the quotation question";
     EXPECT_TRUE(operations.GetUndoList().empty());
-    EXPECT_EQ(Parts(), 0u);
+    EXPECT_EQ(Parts(), 1u) << "the project is left as it was";
 
     hvn::win::Prompter::ScriptSteps({{IDNO, nullptr, {}}});
     EXPECT_TRUE(run());
     EXPECT_FALSE(document->GetQuotationData()->modified);
     ASSERT_EQ(operations.GetUndoList().size(), 1u);
     EXPECT_EQ(operations.GetUndoList().back()->GetOperation()->GetKind(), 62);
+    EXPECT_EQ(Parts(), 1u) << "the new project holds the new shape alone";
+
+    // The shape just made is unsaved project work: asked about before the next new project.
+    hvn::win::Prompter::ScriptSteps({{IDCANCEL, nullptr, {}}});
+    EXPECT_FALSE(run());
+    EXPECT_EQ(hvn::win::Prompter::StepsLeft(), 0u) << "the project's question";
+    EXPECT_EQ(operations.GetUndoList().size(), 1u);
+    hvn::win::Prompter::ScriptSteps({{IDNO, nullptr, {}}});
+    EXPECT_TRUE(run());
+    EXPECT_EQ(operations.GetUndoList().size(), 1u) << "each shape is a project of its own";
     EXPECT_EQ(Parts(), 1u);
+    EXPECT_TRUE(operations.Undo());
+    EXPECT_EQ(Parts(), 0u);
 }
 
 } // namespace

@@ -103,7 +103,7 @@ TEST_F(MarkingHost, ListsVisiblePartsWithTheFirstSelectedCurrentAndChoosingSelec
     EXPECT_EQ(recorder.commands, (std::vector<UINT>{MarkingHostSupport::kUnmarkCommand}));
 }
 
-TEST_F(MarkingHost, ButtonsStartTheMarkingAndEveryRunClearsTheMarks)
+TEST_F(MarkingHost, ButtonsStartTheMarkingAndEveryRunAndHidingClearTheMarks)
 {
     Named(L"a", true);
     Open();
@@ -113,6 +113,18 @@ TEST_F(MarkingHost, ButtonsStartTheMarkingAndEveryRunClearsTheMarks)
     EXPECT_EQ(recorder.commands,
               (std::vector<UINT>{MarkingHostSupport::kMarkSurfaceCommand, MarkingHostSupport::kMarkPolylineCommand}));
 
+    // The pointer over a button brings up its tip.
+    HWND surface = ::GetDlgItem(dialog.m_hWnd, int(Host::kSurfaceButton));
+    auto* button = dynamic_cast<CToolButtonBitmap*>(CWnd::FromHandle(surface));
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->GetToolTip(), nullptr);
+    ::SendMessageW(surface, WM_MOUSEMOVE, 0, MAKELPARAM(5, 5));
+    ASSERT_NE(button->GetToolTip(), nullptr);
+    CString tip;
+    button->GetToolTip()->GetText(tip, button);
+    EXPECT_EQ(std::wstring(static_cast<LPCWSTR>(tip)), button->GetToolTipText());
+    EXPECT_FALSE(button->GetToolTipText().empty());
+
     recorder.commands.clear();
     hvn::win::Prompter::ScriptSteps({{IDOK, nullptr, {}}});
     ::SendMessageW(dialog.m_hWnd, WM_COMMAND, CDlgTriangleReductionBaseImpl::kApply, 0);
@@ -120,9 +132,18 @@ TEST_F(MarkingHost, ButtonsStartTheMarkingAndEveryRunClearsTheMarks)
     EXPECT_TRUE(operations.GetUndoList().empty());
     EXPECT_EQ(recorder.commands, (std::vector<UINT>{MarkingHostSupport::kUnmarkCommand}));
 
+    // Hiding also takes a simplified front end back to its previous state; with none
+    // running it returns nowhere.
+    int returns = 0;
+    MarkingHostSupport::SetGuiStateReturn([&returns] { ++returns; });
     recorder.commands.clear();
     dialog.ShowWindow(SW_HIDE);
     EXPECT_EQ(recorder.commands, (std::vector<UINT>{MarkingHostSupport::kUnmarkCommand}));
+    EXPECT_EQ(returns, 1);
+    MarkingHostSupport::SetGuiStateReturn({});
+    dialog.ShowWindow(SW_SHOW);
+    dialog.ShowWindow(SW_HIDE);
+    EXPECT_EQ(returns, 1);
 }
 
 } // namespace

@@ -8,6 +8,9 @@
 
 #include "ModificationTestSupport.h"
 #include "common/MUserUnit.h"
+#include "measure/features/MeasurementFeatures.h"
+#include "measure/items/MeasurementItem.h"
+#include "measure/parameters/ParameterSets.h"
 #include "model/operations/manager/OperationManager.h"
 #include "model/scene/core/Application.h"
 #include "platform/mfc/CWinApp.h"
@@ -239,6 +242,65 @@ TEST_F(Rescale, MatchAndLibraryPagesAndTheirRefusals)
     });
     ASSERT_TRUE(RunRescaleDialog({part}, p));
     EXPECT_EQ(Logged(L"greater than 0"), 1);
+}
+
+// A point-to-point distance along x between points on the two parts (null: on none), in the
+// active data set with its features.
+Measure::RPMeasurement* Distance(CorvanCore::Database& db, CorvanCore::Part* from, CorvanCore::Part* to, double length)
+{
+    using namespace Measure;
+    auto* a = new RPMeasurementPoint(MMPoint3d<double>(0, 0, 0));
+    auto* b = new RPMeasurementPoint(MMPoint3d<double>(length, 0, 0));
+    a->pickedItem = from;
+    b->pickedItem = to;
+    auto* made = new RPMeasurementDistance(MeasurementKind::DistancePointToPoint, a, b,
+                                           &RPParametersMeasurementDistance::Shared());
+    for (CorvanCore::IDataItem* item : {static_cast<CorvanCore::IDataItem*>(a), static_cast<CorvanCore::IDataItem*>(b),
+                                        static_cast<CorvanCore::IDataItem*>(made)})
+        db.MoveItemToDataSet(db.GetActiveDataSet(), item, false);
+    return made;
+}
+
+TEST_F(Rescale, TheSelectedMeasurementIsMatchedWhenItLiesOnOneSelectedPart)
+{
+    CorvanCore::Part* part = modtest::AddPart(db, 0, 0, 0, 1000000);
+    CorvanCore::Part* other = modtest::AddPart(db, 2000000, 0, 0, 1000000, false);
+    const struct {
+        CorvanCore::Part *from, *to;
+        double length;
+        UINT problem;
+    } cases[] = {
+        {part, part, 400000, 0},
+        {part, other, 0, kMeasuredOnTwoParts},
+        {nullptr, nullptr, 0, kMeasuredOnTwoParts},
+        {other, other, 0, kMeasuredOutsideSelection},
+    };
+    for (const auto& c : cases) {
+        const MeasuredLength got = LengthOfMeasurement(Distance(db, c.from, c.to, 400000), {part});
+        EXPECT_DOUBLE_EQ(got.length, c.length);
+        EXPECT_EQ(got.problem, c.problem);
+    }
+    EXPECT_EQ(LengthOfMeasurement(nullptr, {part}).problem, kNoMeasuredLength);
+
+    // The newest distance unless one is selected.
+    EXPECT_EQ(MeasurementToMatch(db.GetActiveDataSet())->features[0]->pickedItem, other);
+    Measure::RPMeasurement* chosen = Distance(db, part, part, 100000);
+    chosen->selected = true;
+    EXPECT_EQ(MeasurementToMatch(db.GetActiveDataSet()), chosen);
+    chosen->selected = false;
+
+    // In the dialog: 40 mm measured on the part, matched to 50.
+    Distance(db, part, part, 400000);
+    OperationRescaleParameters p;
+    Script([&](HWND d) {
+        Tab(d, Dlg::kMatchPage);
+        Click(d, Dlg::kMatchAxes[3]);
+        Type(d, Dlg::kMatchTarget, L"50");
+    });
+    ASSERT_TRUE(RunRescaleDialog({part}, p));
+    EXPECT_DOUBLE_EQ(p.factorX, 1.25);
+    EXPECT_DOUBLE_EQ(p.factorZ, 1.25);
+    EXPECT_TRUE(p.uniform);
 }
 
 // Kept after the tests that read the name counter from its start.

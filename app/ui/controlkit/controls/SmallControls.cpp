@@ -214,3 +214,25 @@ std::wstring CToolButtonBitmap::GetToolTipText() const
     text.LoadString(m_tooltip);
     return std::wstring(static_cast<LPCWSTR>(text));
 }
+
+void CToolButtonBitmap::SetToolTipId(UINT id)
+{
+    m_tooltip = id;
+    if (m_tip.GetSafeHwnd())
+        m_tip.UpdateTipText(GetToolTipText().c_str(), this);
+}
+
+LRESULT CToolButtonBitmap::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    const bool mouse = message == WM_MOUSEMOVE || message == WM_LBUTTONDOWN || message == WM_LBUTTONUP ||
+                       message == WM_RBUTTONDOWN || message == WM_RBUTTONUP;
+    if (mouse && !m_tip.GetSafeHwnd() && m_tooltip != 0 && GetSafeHwnd() && m_tip.Create(this, TTS_ALWAYSTIP)) {
+        m_tip.AddTool(this, GetToolTipText().c_str());
+        m_tip.Activate(TRUE);
+    }
+    if (mouse && m_tip.GetSafeHwnd()) {
+        MSG msg{GetSafeHwnd(), message, wParam, lParam, 0, {}};
+        m_tip.RelayEvent(&msg);
+    }
+    return MButtonBitmap::WindowProc(message, wParam, lParam);
+}

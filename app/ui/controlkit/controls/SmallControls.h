@@ -25,17 +25,24 @@ private:
     CImageList m_images;
 };
 
-// A picture button that names its tooltip by string id; 0 for none.
+// A picture button that names its tooltip by string id; 0 for none. The tip is made when the
+// pointer first moves over the button and follows the pointer from then on.
 class CToolButtonBitmap : public MButtonBitmap {
 public:
     explicit CToolButtonBitmap(UINT tooltip = 0) : m_tooltip(tooltip) {}
-    void SetToolTipId(UINT id) { m_tooltip = id; }
+    void SetToolTipId(UINT id);
     UINT GetToolTipId() const { return m_tooltip; }
     // The tooltip's text; empty without an id.
     std::wstring GetToolTipText() const;
+    // Null until the pointer has been over the button with a text to show.
+    CToolTipCtrl* GetToolTip() { return m_tip.GetSafeHwnd() ? &m_tip : nullptr; }
+
+protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 private:
     UINT m_tooltip;
+    CToolTipCtrl m_tip;
 };
 
 class CWebBrowserCtrl : public CWnd {
