@@ -42,6 +42,9 @@ public:
     virtual int ChooseTagConflict(const MPQCustomTunedTag& read, const MPQCustomTunedTag& present) = 0;
     // A one-line text entry started from `text`; false when cancelled.
     virtual bool AskText(const std::wstring& prompt, std::wstring& text) = 0;
+    // A warning box with OK and Cancel; true for OK. Prompters without such a box take a
+    // Yes of the question box as OK.
+    virtual bool Confirm(const std::wstring& text) { return Ask(text, true) == PromptAnswer::Yes; }
 };
 
 // Records the messages in order and gives the conflict answers it was handed, then

@@ -57,6 +57,11 @@ PromptAnswer CQuotationMessagePrompts::Ask(const std::wstring& text, bool withCa
     }
 }
 
+bool CQuotationMessagePrompts::Confirm(const std::wstring& text)
+{
+    return MessageBoxW(Owner(), text.c_str(), nullptr, MB_OKCANCEL | MB_ICONWARNING) == IDOK;
+}
+
 void InstallQuotationUi()
 {
     static CQuotationMessagePrompts prompts;

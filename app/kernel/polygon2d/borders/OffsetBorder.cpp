@@ -1,0 +1,55 @@
+#include "kernel/polygon2d/borders/OffsetBorder.h"
+#include <cmath>
+#include "kernel/mesh/core/MStlBase.h"
+#include "kernel/mesh/regions/MStlBorder.h"
+#include "kernel/polygon2d/M2dOffsetter.h"
+
+void OffsetBorder(MStlBorder& border, int32_t offset, MStlBase& mesh)
+{
+    int32_t z = 0;
+    if (border.head && border.head->head && border.head->head->data.point)
+        z = border.head->head->data.point->z;
+
+    MIntBorder input;
+    for (const MStlBorderContour* c = border.head; c; c = c->next) {
+        MIntBorderContour* out = input.AddContour();
+        out->closed = c->closed;
+        out->outer = c->outer;
+        out->group = c->group;
+        out->spare = c->spare;
+        const MStlBorderPoint* p = c->head;
+        for (uint32_t i = 0; i < c->pointCount; ++i, p = MStlBorderContour::Next(p)) {
+            MIntBorderPoint* q = out->AddPoint(nullptr, int32_t(p->x), int32_t(p->y));
+            q->tag = p->tag;
+        }
+    }
+
+    M2dOffsetter offsetter;
+    offsetter.SetInputContours(input);
+    offsetter.Offset(0);
+    for (const int32_t d : {offset / 2, -(offset / 2)}) {
+        if (d == 0)
+            continue;
+        MIntBorder step;
+        CopyBorder(step, *offsetter.output);
+        offsetter.SetInputContours(step);
+        offsetter.Offset(d);
+    }
+
+    border.DeleteAllContours();
+    for (const MIntBorderContour* c = offsetter.output->head; c; c = c->next) {
+        if (c->pointCount == 0)
+            continue;
+        MStlBorderContour* out = border.AddContour();
+        out->closed = c->closed;
+        out->outer = c->outer;
+        out->group = c->group;
+        out->spare = c->spare;
+        const MIntBorderPoint* p = c->head;
+        for (uint32_t i = 0; i < c->pointCount; ++i, p = MIntBorderContour::Next(p)) {
+            MStlBorderPointData data;
+            data.point = mesh.AddPoint(p->x, p->y, z, false);
+            out->AddPoint(data, double(p->x), double(p->y))->tag = p->tag;
+        }
+    }
+}

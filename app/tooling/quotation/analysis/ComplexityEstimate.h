@@ -1,0 +1,27 @@
+#pragma once
+// Proposes the geometric complexity of the cavity (1 to 20) from the part's mesh alone:
+// the mesh is divided into surfaces at edges sharper than 30 degrees, and the rating grows
+// with the number of comparable surfaces and with the share of curved area.
+//
+// The surfaces are found by the mesh divider, so the user's own surface partition of the
+// part stays as it was.
+#include <optional>
+#include <vector>
+
+class MStlBase;
+struct MStlTriangle;
+
+class CPricoraAutoEstimate {
+public:
+    virtual ~CPricoraAutoEstimate() = default;
+
+    // The estimate in [1, 20); none for a mesh without area.
+    std::optional<float> Estimate(MStlBase& mesh) const;
+    // The rating the page stores: the estimate plus 0.5, truncated, at most 20; 0 without
+    // a part or an estimate.
+    static int Rating(const std::optional<float>& estimate);
+
+    static float MapToScale(float c, int n);
+    // Every vertex of the surface lies within 1 mm of the reference triangle's plane.
+    static bool IsFlatSurface(const MStlTriangle& reference, const std::vector<MStlTriangle*>& surface);
+};
