@@ -62,14 +62,6 @@ std::optional<float> CPricoraAutoEstimate::Estimate(MStlBase& mesh) const
     return MapToScale(c, 20);
 }
 
-int CPricoraAutoEstimate::Rating(const std::optional<float>& estimate)
-{
-    if (!estimate)
-        return 0;
-    const int r = int(*estimate + 0.5f);
-    return r > 20 ? 20 : r;
-}
-
 float CPricoraAutoEstimate::MapToScale(float c, int n)
 {
     const float u = float(std::sqrt(float((c - 1.0f) / 5.0f + 1.0f)));

@@ -17,10 +17,6 @@ public:
 
     // The estimate in [1, 20); none for a mesh without area.
     std::optional<float> Estimate(MStlBase& mesh) const;
-    // The rating the page stores: the estimate plus 0.5, truncated, at most 20; 0 without
-    // a part or an estimate.
-    static int Rating(const std::optional<float>& estimate);
-
     static float MapToScale(float c, int n);
     // Every vertex of the surface lies within 1 mm of the reference triangle's plane.
     static bool IsFlatSurface(const MStlTriangle& reference, const std::vector<MStlTriangle*>& surface);

@@ -247,7 +247,6 @@ TEST(QuotationAnalyses, ComplexityEstimateOfFixtureParts)
     MStlBase flat;
     fixtures::AddGrid(flat, 4, Mm(1));
     EXPECT_FLOAT_EQ(*estimate.Estimate(flat), 1.0f);
-    EXPECT_EQ(CPricoraAutoEstimate::Rating(estimate.Estimate(flat)), 1);
 
     MStlBase box;
     fixtures::AddCube(box, Mm(10));
@@ -261,7 +260,6 @@ TEST(QuotationAnalyses, ComplexityEstimateOfFixtureParts)
 
     MStlBase empty;
     EXPECT_FALSE(estimate.Estimate(empty));
-    EXPECT_EQ(CPricoraAutoEstimate::Rating(std::nullopt), 0);
 
     // Vertices exactly 1 mm off the reference plane still count as flat, beyond it not.
     for (const int32_t offset : {Mm(1), Mm(1) + 1}) {
