@@ -4,6 +4,19 @@
 #include "kernel/mesh/regions/MStlBorder.h"
 #include "kernel/polygon2d/M2dOffsetter.h"
 
+namespace {
+
+template <class To, class From>
+void CopyContourFlags(To& to, const From& from)
+{
+    to.closed = from.closed;
+    to.outer = from.outer;
+    to.group = from.group;
+    to.spare = from.spare;
+}
+
+} // namespace
+
 void OffsetBorder(MStlBorder& border, int32_t offset, MStlBase& mesh)
 {
     int32_t z = 0;
@@ -13,10 +26,7 @@ void OffsetBorder(MStlBorder& border, int32_t offset, MStlBase& mesh)
     MIntBorder input;
     for (const MStlBorderContour* c = border.head; c; c = c->next) {
         MIntBorderContour* out = input.AddContour();
-        out->closed = c->closed;
-        out->outer = c->outer;
-        out->group = c->group;
-        out->spare = c->spare;
+        CopyContourFlags(*out, *c);
         const MStlBorderPoint* p = c->head;
         for (uint32_t i = 0; i < c->pointCount; ++i, p = MStlBorderContour::Next(p)) {
             MIntBorderPoint* q = out->AddPoint(nullptr, int32_t(p->x), int32_t(p->y));
@@ -41,10 +51,7 @@ void OffsetBorder(MStlBorder& border, int32_t offset, MStlBase& mesh)
         if (c->pointCount == 0)
             continue;
         MStlBorderContour* out = border.AddContour();
-        out->closed = c->closed;
-        out->outer = c->outer;
-        out->group = c->group;
-        out->spare = c->spare;
+        CopyContourFlags(*out, *c);
         const MIntBorderPoint* p = c->head;
         for (uint32_t i = 0; i < c->pointCount; ++i, p = MIntBorderContour::Next(p)) {
             MStlBorderPointData data;
