@@ -9,6 +9,7 @@
 #include "common/MUserUnit.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/core/MStlBaseMasks.h"
+#include "kernel/mesh/features/MStlTriangleColors.h"
 #include "kernel/mesh/regions/MStlMarkTriangles.h"
 #include "kernel/mesh/tests/MeshFixtures.h"
 #include "kernel/mesh/tests/StatusRecorder.h"
@@ -17,6 +18,7 @@
 #include "tooling/quotation/analysis/AnalysisHelpers.h"
 #include "tooling/quotation/analysis/AngleAnalyses.h"
 #include "tooling/quotation/analysis/ComplexityEstimate.h"
+#include "tooling/quotation/analysis/CurvatureAnalysis.h"
 #include "tooling/quotation/analysis/ThicknessAnalysis.h"
 #include "tooling/quotation/analysis/UndercutAnalysis.h"
 
@@ -340,4 +342,24 @@ TEST(QuotationAnalyses, UndercutLayersAreasAndSlabs)
     const UndercutAreas none = UndercutAnalysis(nullptr, Mm(0.05), result);
     EXPECT_EQ(none.projectedSurface, 0.0);
     EXPECT_EQ(result.CountTriangles(), 0u);
+}
+
+TEST(QuotationAnalyses, CurvatureColoursACopyAndACancelKeepsTheLast)
+{
+    MStlBase sphere;
+    fixtures::AddSphere(sphere, {0, 0, 0}, Mm(3), 24, 12);
+    std::unique_ptr<MStlBase> result;
+    ASSERT_EQ(RunCurvature(&sphere, {}, result), CurvatureOutcome::Done);
+    ASSERT_TRUE(result);
+    EXPECT_FALSE(HasTriangleColors(sphere));
+    EXPECT_TRUE(HasTriangleColors(*result));
+    const MStlBase* last = result.get();
+    {
+        StatusRecorder status;
+        status.abortAt = 1;
+        EXPECT_EQ(RunCurvature(&sphere, {}, result), CurvatureOutcome::Cancelled);
+    }
+    EXPECT_EQ(result.get(), last);
+    EXPECT_EQ(RunCurvature(nullptr, {}, result), CurvatureOutcome::NoPart);
+    EXPECT_FALSE(result);
 }
