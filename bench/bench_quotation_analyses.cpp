@@ -7,6 +7,7 @@
 // the area sum; BM_ComplexityEstimate the surface split and the measures.
 #include <benchmark/benchmark.h>
 
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <memory>
@@ -21,6 +22,12 @@
 #include "tooling/quotation/analysis/AngleAnalyses.h"
 #include "tooling/quotation/analysis/ComplexityEstimate.h"
 #include "tooling/quotation/analysis/ThicknessAnalysis.h"
+#include "kernel/mesh/regions/MStlBorder.h"
+#include "kernel/polygon2d/borders/OffsetBorder.h"
+
+#ifdef CORVAN_BENCH_CLIPPER
+#include <polyclipping/clipper.hpp>
+#endif
 
 namespace {
 
@@ -159,8 +166,91 @@ void BM_ComplexityEstimate(benchmark::State& state)
     state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(plate.CountTriangles()));
 }
 
+constexpr int32_t kOffset = 2000; // 0.2 mm
+
+// n rectangles of 4 points on a grid, every fourth one narrower than the offset: clockwise
+// (y up) as the layer borders hold their regions.
+std::vector<std::array<int32_t, 4>> Rectangles(int64_t n)
+{
+    std::vector<std::array<int32_t, 4>> out;
+    const int side = int(std::ceil(std::sqrt(double(n))));
+    for (int64_t i = 0; i < n; ++i) {
+        const int32_t x = int32_t(i % side) * 30000, y = int32_t(i / side) * 30000;
+        const int32_t w = i % 4 == 3 ? kOffset / 2 : 20000;
+        out.push_back({x, y, x + w, y + 20000});
+    }
+    return out;
+}
+
+double KeptArea(int64_t n)
+{
+    double area = 0;
+    for (int64_t i = 0; i < n; ++i)
+        area += i % 4 == 3 ? 0.0 : 20000.0 * 20000.0;
+    return area;
+}
+
+void BM_OffsetBorder(benchmark::State& state)
+{
+    const auto rectangles = Rectangles(state.range(0));
+    double area = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        MStlBase mesh;
+        MStlBorder border;
+        for (const auto& r : rectangles) {
+            MStlBorderContour* c = border.AddContour();
+            const int32_t corners[4][2] = {{r[0], r[1]}, {r[0], r[3]}, {r[2], r[3]}, {r[2], r[1]}};
+            for (const auto& p : corners) {
+                MStlBorderPointData data;
+                data.point = mesh.AddPoint(p[0], p[1], 0, false);
+                c->AddPoint(data, p[0], p[1]);
+            }
+        }
+        state.ResumeTiming();
+        OffsetBorder(border, kOffset, mesh);
+        area = border.GetArea();
+    }
+    if (std::fabs(area - KeptArea(state.range(0))) > 1e-6 * KeptArea(state.range(0)))
+        state.SkipWithError("the smoothed area differs from the wide rectangles'");
+    state.counters["area"] = area;
+    state.SetItemsProcessed(int64_t(state.iterations()) * state.range(0));
+}
+
+#ifdef CORVAN_BENCH_CLIPPER
+void BM_ClipperOpening(benchmark::State& state)
+{
+    const auto rectangles = Rectangles(state.range(0));
+    ClipperLib::Paths paths;
+    for (const auto& r : rectangles)
+        // Counter-clockwise (y up): Clipper's outer orientation.
+        paths.push_back({{r[0], r[1]}, {r[2], r[1]}, {r[2], r[3]}, {r[0], r[3]}});
+    double area = 0;
+    for (auto _ : state) {
+        ClipperLib::Paths work = paths;
+        for (const double delta : {0.0, -double(kOffset / 2), double(kOffset / 2)}) {
+            ClipperLib::ClipperOffset co(2.0, 50);
+            co.AddPaths(work, ClipperLib::jtMiter, ClipperLib::etClosedPolygon);
+            ClipperLib::Paths solution;
+            co.Execute(solution, delta);
+            work.swap(solution);
+        }
+        area = 0;
+        for (const auto& p : work)
+            area += ClipperLib::Area(p);
+        benchmark::DoNotOptimize(area);
+    }
+    if (std::fabs(area - KeptArea(state.range(0))) > 1e-6 * KeptArea(state.range(0)))
+        state.SkipWithError("Clipper's smoothed area differs from the wide rectangles'");
+    state.counters["area"] = area;
+    state.SetItemsProcessed(int64_t(state.iterations()) * state.range(0));
+}
+BENCHMARK(BM_ClipperOpening)->Arg(10000)->Arg(40000)->Unit(benchmark::kMillisecond)->UseRealTime();
+#endif
+
 } // namespace
 
+BENCHMARK(BM_OffsetBorder)->Arg(10000)->Arg(40000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_WallThickness)->Arg(1 << 20)->Arg(1 << 22)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ThicknessDisplay)->Arg(1 << 20)->Arg(1 << 22)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_DraftArea)->Arg(1 << 20)->Arg(1 << 22)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -23,26 +23,23 @@ void OffsetBorder(MStlBorder& border, int32_t offset, MStlBase& mesh)
     if (border.head && border.head->head && border.head->head->data.point)
         z = border.head->head->data.point->z;
 
-    MIntBorder input;
+    // The integer contours go straight into the offsetter's input, and each pass takes the
+    // last one's output as its input: a layer border of many contours is copied once a pass.
+    M2dOffsetter offsetter;
     for (const MStlBorderContour* c = border.head; c; c = c->next) {
-        MIntBorderContour* out = input.AddContour();
+        if (!c->head || c->pointCount == 0)
+            continue;
+        MIntBorderContour* out = offsetter.input.AddContour();
         CopyContourFlags(*out, *c);
         const MStlBorderPoint* p = c->head;
-        for (uint32_t i = 0; i < c->pointCount; ++i, p = MStlBorderContour::Next(p)) {
-            MIntBorderPoint* q = out->AddPoint(nullptr, int32_t(p->x), int32_t(p->y));
-            q->tag = p->tag;
-        }
+        for (uint32_t i = 0; i < c->pointCount; ++i, p = MStlBorderContour::Next(p))
+            out->AddPoint(nullptr, int32_t(p->x), int32_t(p->y))->tag = p->tag;
     }
-
-    M2dOffsetter offsetter;
-    offsetter.SetInputContours(input);
     offsetter.Offset(0);
     for (const int32_t d : {offset / 2, -(offset / 2)}) {
         if (d == 0)
             continue;
-        MIntBorder step;
-        CopyBorder(step, *offsetter.output);
-        offsetter.SetInputContours(step);
+        offsetter.SetInputContours(*offsetter.output);
         offsetter.Offset(d);
     }
 
