@@ -1,6 +1,7 @@
 #include "tooling/quotation/AutoTuning.h"
 #include <cmath>
 #include <limits>
+#include "common/strings/MString.h"
 #include "platform/mfc/CString.h"
 #include "tooling/quotation/PricoraCalc.h"
 #include "tooling/quotation/QuotationPrompts.h"
@@ -34,7 +35,32 @@ float ToComparison(const CPricoraCalc& q, const CPricoraTuningParameters& t, con
     return quotation::Convert(q.currencies, t.Currency, currency, amount);
 }
 
+const wchar_t* const kTuningDirectoryValue = L"Tuning Directory";
+
+std::wstring TuningKey(const std::wstring& name)
+{
+    return L"SOFTWARE\\Harrowgrove\\PricoraExpert\\Tuning\\" + name;
+}
+
 } // namespace
+
+std::wstring ReadTuningDirectory(const std::wstring& technologyName)
+{
+    if (!quotation::IsUsableKeyName(technologyName))
+        return {};
+    MString text;
+    if (!text.LOAD_REG_STRING(HKEY_CURRENT_USER, TuningKey(technologyName).c_str(), kTuningDirectoryValue))
+        return {};
+    return text.C_STR() ? text.C_STR() : L"";
+}
+
+bool StoreTuningDirectory(const std::wstring& technologyName, const std::wstring& folder)
+{
+    if (!quotation::IsUsableKeyName(technologyName))
+        return false;
+    const MString text(folder.c_str());
+    return text.SAVE_REG_STRING(HKEY_CURRENT_USER, TuningKey(technologyName).c_str(), kTuningDirectoryValue);
+}
 
 bool NoCaseLess::operator()(const std::wstring& a, const std::wstring& b) const
 {

@@ -41,6 +41,13 @@ struct TuningReport {
     float newScale = 0;
 };
 
+// The technology's tuning folder, the current user's value "Tuning Directory" under
+// "SOFTWARE\Harrowgrove\PricoraExpert\Tuning\<name>"; empty when missing. A name that
+// cannot be a registry key (empty, or with a backslash) has no folder: reading gives the
+// empty text and storing is refused (false).
+std::wstring ReadTuningDirectory(const std::wstring& technologyName);
+bool StoreTuningDirectory(const std::wstring& technologyName, const std::wstring& folder);
+
 // The current technologies' names of the references.
 TechnologyNameSet ReferenceTechnologyNames(const std::vector<TuningReference>& references);
 

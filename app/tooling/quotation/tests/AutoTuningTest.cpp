@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <vector>
+#include "QuotationTestSupport.h"
 #include "WorkedQuotation.h"
 #include "tooling/quotation/AutoTuning.h"
 #include "tooling/quotation/PricoraCalc.h"
@@ -122,4 +123,17 @@ TEST(AutoTuning, LeftOutReferencesAndTheirMessages)
         for (size_t i = 0; i < c.messages.size(); ++i)
             EXPECT_EQ(run.prompts.messages[i].substr(0, 20), quotation::ResourceText(c.messages[i]).substr(0, 20));
     }
+}
+
+TEST(AutoTuning, TuningFolderPerTechnologyInTheRegistry)
+{
+    quotationtest::PrivateRegistry registry;
+    EXPECT_EQ(ReadTuningDirectory(L"Moulds"), L"");
+    EXPECT_TRUE(StoreTuningDirectory(L"Moulds", L"/home/user/references"));
+    EXPECT_EQ(ReadTuningDirectory(L"Moulds"), L"/home/user/references");
+    EXPECT_EQ(ReadTuningDirectory(L"moulds 2"), L"");
+    // A name with a backslash would reach into another key.
+    EXPECT_FALSE(StoreTuningDirectory(L"..\\Custom tags", L"/tmp"));
+    EXPECT_EQ(ReadTuningDirectory(L"..\\Custom tags"), L"");
+    EXPECT_FALSE(StoreTuningDirectory(L"", L"/tmp"));
 }
