@@ -35,6 +35,16 @@ float ToComparison(const CPricoraCalc& q, const CPricoraTuningParameters& t, con
     return quotation::Convert(q.currencies, t.Currency, currency, amount);
 }
 
+// The goal's figure in the tuning phase; otherwise the quotation's own price, which the
+// run then reports with 34490.
+float Target(const CPricoraCalc& q, double goal, bool& ownPrice)
+{
+    if (q.tuningPhase)
+        return float(goal);
+    ownPrice = true;
+    return q.GetQuotation();
+}
+
 const wchar_t* const kTuningDirectoryValue = L"Tuning Directory";
 
 std::wstring TuningKey(const std::wstring& name)
@@ -103,13 +113,7 @@ bool TuneGeneralScale(std::vector<TuningReference>& references, const Technology
     for (TuningReference& r : references) {
         CPricoraCalc& q = *r.calc;
         const CPricoraTuningParameters own = *q.CurrentTechnology();
-        float target;
-        if (q.tuningPhase) {
-            target = float(double(q.quotationGoal) - Extras(q));
-        } else {
-            target = q.GetQuotation();
-            ownPrice = true;
-        }
+        const float target = Target(q, double(q.quotationGoal) - Extras(q), ownPrice);
         targets += ToComparison(q, own, currency, target);
         q.ApplyTunedTechnology(CPricoraTuningParameters(tuned));
         models += double(ModelValue(double(q.GetQuotation()) - Extras(q)));
@@ -127,14 +131,7 @@ bool TuneGeneralScale(std::vector<TuningReference>& references, const Technology
     for (TuningReference& r : references) {
         CPricoraCalc& q = *r.calc;
         const CPricoraTuningParameters own = *q.CurrentTechnology();
-        float target;
-        if (q.tuningPhase) {
-            target = float(q.quotationGoal);
-        } else {
-            target = q.GetQuotation();
-            ownPrice = true;
-        }
-        target = ToComparison(q, own, currency, target);
+        const float target = ToComparison(q, own, currency, Target(q, double(q.quotationGoal), ownPrice));
         q.ApplyTunedTechnology(CPricoraTuningParameters(tuned));
         TuningReportRow row;
         row.target = target;
