@@ -1,8 +1,13 @@
 #include "shell/services/QuotationDialogs.h"
 
+#include <optional>
+
 #include "document/CorvanDoc.h"
 #include "document/tooling/ToolingFiles.h"
+#include "model/scene/parts/Part.h"
+#include "platform/mfc/CCmdTarget.h"
 #include "platform/mfc/CWinApp.h"
+#include "tooling/quotation/analysis/ComplexityEstimate.h"
 #include "tooling/quotation/ui/QuotationUi.h"
 #include "tooling/quotation/ui/pricing/DlgPQPricing.h"
 #include "ui/mainframe/MainFrame.h"
@@ -55,6 +60,15 @@ std::unique_ptr<CWnd> MakePricingWindow(CMainFrame& frame)
     quotation::pricing::PricingSubject subject;
     subject.calc = &quotation->Calculation();
     subject.hasPart = [quotation] { return quotation->currentPart != nullptr; };
+    subject.estimate = [quotation]() -> std::optional<double> {
+        MStlBase* mesh = quotation->currentPart ? quotation->currentPart->GetStl() : nullptr;
+        if (!mesh)
+            return std::nullopt;
+        std::optional<CWaitCursorScope> wait;
+        if (CMainFrame* frame = Frame())
+            wait.emplace(*frame);
+        return CPricoraAutoEstimate().Estimate(*mesh);
+    };
     subject.changed = [quotation] { quotation->modified = true; };
     return quotation::ui::MakePricingWindow(std::move(subject), &frame);
 }

@@ -44,6 +44,9 @@ public:
     virtual bool AskText(const std::wstring& prompt, std::wstring& text) = 0;
     // The folder picker with the title, opened on `folder`; false when cancelled.
     virtual bool ChooseFolder(const std::wstring& title, std::wstring& folder) = 0;
+    // A warning box with OK and Cancel; true for OK. Prompters without such a box take a
+    // Yes of the question box as OK.
+    virtual bool Confirm(const std::wstring& text) { return Ask(text, true) == PromptAnswer::Yes; }
 };
 
 // Records the messages in order and gives the conflict answers it was handed, then

@@ -549,3 +549,22 @@ public:
     Contour* tail = nullptr;
     uint32_t contourCount = 0;
 };
+
+// Empties `destination` and gives it a copy of every point of `source` (coordinates,
+// payload, tag, in ring order) and its flags; returns `destination`.
+template <class T, class D, class Point, class Contour>
+M3dBorderContourBase<T, D, Point, Contour>& CopyContour(const M3dBorderContourBase<T, D, Point, Contour>& source,
+                                                        M3dBorderContourBase<T, D, Point, Contour>& destination)
+{
+    destination.CopyFrom(source);
+    return destination;
+}
+
+// Empties `destination` and appends, in order, a contour made by its own factory for every
+// contour of `source`; returns `destination`.
+template <class T, class D, class Contour>
+M3dBorder<T, D, Contour>& CopyBorder(M3dBorder<T, D, Contour>& destination, const M3dBorder<T, D, Contour>& source)
+{
+    destination.CopyFrom(source);
+    return destination;
+}

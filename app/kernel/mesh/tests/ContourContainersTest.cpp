@@ -463,3 +463,50 @@ TEST(ContourContainers, BorderCopiesAreDeepButShareTheirMeshPoints)
 }
 
 } // namespace
+
+TEST(ContourContainers, IntegerAreaAndCopyHelpers)
+{
+    using IPoint = M3dBorderPoint<int32_t, void*>;
+    using IContour = M3dBorderContour<int32_t, void*, IPoint>;
+    using IBorder = M3dBorder<int32_t, void*, IContour>;
+    const int32_t square[4][2] = {{0, 0}, {10, 0}, {10, 10}, {0, 10}};
+    IBorder source;
+    IContour* ccw = source.AddContour();
+    IContour* cw = source.AddContour();
+    for (int i = 0; i < 4; ++i) {
+        ccw->AddPoint(nullptr, square[i][0], square[i][1]);
+        cw->AddPoint(nullptr, square[3 - i][0], square[3 - i][1]);
+    }
+    cw->outer = 0;
+    cw->userValue = 7;
+    IContour single;
+    single.AddPoint(nullptr, 5, 5);
+    EXPECT_EQ(ccw->GetArea(), -100.0);
+    EXPECT_EQ(cw->GetArea(), 100.0);
+    EXPECT_EQ(single.GetArea(), 0.0);
+    // Corners far apart must not wrap in 32 bits.
+    IContour big;
+    for (const auto& p : square)
+        big.AddPoint(nullptr, p[0] * 200000000, p[1] * 200000000);
+    EXPECT_DOUBLE_EQ(big.GetArea(), -100.0 * 4e16);
+
+    IBorder copy;
+    copy.AddContour()->AddPoint(nullptr, 1, 1);
+    EXPECT_EQ(&CopyBorder(copy, source), &copy);
+    ASSERT_EQ(copy.contourCount, 2u);
+    EXPECT_EQ(copy.head->GetArea(), -100.0);
+    EXPECT_EQ(copy.tail->GetArea(), 100.0);
+    EXPECT_EQ(copy.tail->outer, 0);
+    EXPECT_EQ(copy.tail->userValue, 7);
+
+    IBorder empty;
+    CopyBorder(copy, empty);
+    EXPECT_EQ(copy.contourCount, 0u);
+    EXPECT_EQ(copy.head, nullptr);
+
+    IContour target;
+    target.AddPoint(nullptr, 3, 3);
+    EXPECT_EQ(&CopyContour(*cw, target), &target);
+    EXPECT_EQ(target.pointCount, 4u);
+    EXPECT_EQ(target.GetArea(), 100.0);
+}

@@ -67,6 +67,11 @@ bool CQuotationMessagePrompts::ChooseFolder(const std::wstring& title, std::wstr
     return !folder.empty();
 }
 
+bool CQuotationMessagePrompts::Confirm(const std::wstring& text)
+{
+    return MessageBoxW(Owner(), text.c_str(), nullptr, MB_OKCANCEL | MB_ICONWARNING) == IDOK;
+}
+
 void InstallQuotationUi()
 {
     static CQuotationMessagePrompts prompts;

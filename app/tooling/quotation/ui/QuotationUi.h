@@ -25,6 +25,7 @@ public:
     void ShowMessage(const std::wstring& text) override;
     int ChoosePropertyConflict(const MPQProperty&, const MPQProperty&) override { return 0; }
     PromptAnswer Ask(const std::wstring& text, bool withCancel) override;
+    bool Confirm(const std::wstring& text) override;
     bool ChooseTechnologyName(std::wstring&, const MPQTechnologyList&) override { return false; }
     bool ResolveCurrencyConflict(MCurrencyTable&, const MCurrencyTable&, bool&) override { return false; }
     int ChooseTagConflict(const MPQCustomTunedTag&, const MPQCustomTunedTag&) override { return 0; }

@@ -4,6 +4,7 @@
 // them on entering; the technology's captions beside the inputs are read-only. In technology
 // mode it edits only the captions of one technology and every input is disabled.
 #include <functional>
+#include <optional>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -22,7 +23,8 @@ struct PricingSubject {
     // The quotation has a part (its extents are then the part's).
     std::function<bool()> hasPart;
     // The complexity estimate of the part's mesh; empty while the program has no estimator.
-    std::function<double()> estimate;
+    // No value when the mesh gives none (the page keeps what it shows).
+    std::function<std::optional<double>()> estimate;
     // The quotation data changed.
     std::function<void()> changed;
 };

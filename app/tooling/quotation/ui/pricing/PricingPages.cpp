@@ -102,7 +102,14 @@ void CDlgPQPricingPagePartGeometry::OnEstimate()
         return;
     SaveToData();
     const bool part = m_subject && m_subject->hasPart && m_subject->hasPart();
-    complexity = part && m_subject->estimate ? ComplexityFromEstimate(m_subject->estimate()) : 0;
+    if (part && m_subject->estimate) {
+        const std::optional<double> estimate = m_subject->estimate();
+        if (!estimate)
+            return;
+        complexity = ComplexityFromEstimate(*estimate);
+    } else {
+        complexity = 0;
+    }
     m_filling = true;
     SetEditCount(kComplexity, complexity);
     m_filling = false;

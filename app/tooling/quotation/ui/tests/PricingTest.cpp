@@ -186,6 +186,11 @@ TEST_F(PricingDialog, PartGeometryRibsExtentsAndRange)
     Type(again, Page::kComplexity, L"0");
     Click(again, Page::kEstimate);
     EXPECT_EQ(again.complexity, 20u);
+    // A mesh without area gives no estimate: the page keeps its value.
+    subject.estimate = [] { return std::optional<double>(); };
+    Type(again, Page::kComplexity, L"7");
+    Click(again, Page::kEstimate);
+    EXPECT_EQ(again.complexity, 7u);
 }
 
 TEST_F(PricingDialog, ConstructionDerivedPinsMaterialAndTechnology)

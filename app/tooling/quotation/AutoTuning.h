@@ -1,0 +1,61 @@
+#pragma once
+// The fit of a technology's general scale to reference quotations: the scale that makes
+// the sum of the model's prices over the chosen references equal to the sum of their
+// targets, and the report rows of target, new price and deviation per reference.
+#include <cstdint>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+#include "tooling/quotation/CurrencyTable.h"
+
+class CPricoraCalc;
+class CPricoraTuningParameters;
+class IQuotationPrompts;
+
+// A reference quotation and the name of the file it came from (with its extension).
+struct TuningReference {
+    std::wstring fileName;
+    std::unique_ptr<CPricoraCalc> calc;
+};
+
+// Names ordered and compared without regard to case.
+struct NoCaseLess {
+    bool operator()(const std::wstring& a, const std::wstring& b) const;
+};
+using TechnologyNameSet = std::set<std::wstring, NoCaseLess>;
+
+struct TuningReportRow {
+    float target = 0;
+    float newPrice = 0;
+    float difference = 0;
+    int32_t deviation = 0; // percent; 0 for a target of 0
+    std::wstring fileName;
+};
+
+struct TuningReport {
+    std::vector<TuningReportRow> rows;
+    double meanDifference = 0;
+    int32_t meanDeviation = 0; // percent
+    float previousScale = 0;
+    float newScale = 0;
+};
+
+// The technology's tuning folder, the current user's value "Tuning Directory" under
+// "SOFTWARE\Harrowgrove\PricoraExpert\Tuning\<name>"; empty when missing. A name that
+// cannot be a registry key (empty, or with a backslash) has no folder: reading gives the
+// empty text and storing is refused (false).
+std::wstring ReadTuningDirectory(const std::wstring& technologyName);
+bool StoreTuningDirectory(const std::wstring& technologyName, const std::wstring& folder);
+
+// The current technologies' names of the references.
+TechnologyNameSet ReferenceTechnologyNames(const std::vector<TuningReference>& references);
+
+// Keeps the references whose technology is chosen, leaving out (message 34483) those in
+// their tuning phase without a goal; fits the tuned technology's GeneralScale in the
+// comparison currency and fills the report. False when the model prices sum to 0 (message
+// 34486; the scale is then 100). Message 34490 tells that a reference outside its tuning
+// phase counted with its own price.
+bool TuneGeneralScale(std::vector<TuningReference>& references, const TechnologyNameSet& chosen,
+                      CPricoraTuningParameters& tuned, const MCurrencyCode& currency, IQuotationPrompts& prompts,
+                      TuningReport& report);
