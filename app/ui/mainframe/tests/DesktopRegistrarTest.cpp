@@ -283,6 +283,7 @@ Support.Set.Web 182
 Support.Set.Contour 183
 Support.Set.Gusset 184
 Support.Set.Combi 185
+Tooling.Preprocessor 33519
 Quotation.Enter 33680
 Quotation.Leave 33679
 Quotation.Window 33704
