@@ -10,7 +10,11 @@
 #include "model/scene/parts/Part.h"
 #include "platform/mfc/CString.h"
 #include "tooling/design/dialogs/ToolingPreprocessorDialog.h"
+#include "tooling/design/modes/DraftMarkingMode.h"
+#include "tooling/model/draft/ToolingDraft.h"
 #include "tooling/model/draft/ToolingPreprocessor.h"
+#include "document/CorvanDoc.h"
+#include "ui/view/CorvanView.h"
 
 namespace ToolingDesign {
 
@@ -66,6 +70,24 @@ void InstallToolingDesign()
 {
     static CorvanMouldToolingDesign design;
     ToolingPages::InstallMouldToolingDesign(&design);
+    RegisterToolingDesignModes(true);
+    // The view's draft marking works on the document's draft: started on the document's
+    // tooling state (the type the page chose stays), the type cleared at the end.
+    CorvanViewHooks& hooks = CCorvanView::Hooks();
+    hooks.beginDraftMarking = [] {
+        CCorvanDoc* document = CCorvanDoc::GetCurrent();
+        MToolingDraft* draft = document ? document->GetToolingDraft() : nullptr;
+        if (draft && draft->toolingState != document->GetToolingGlobal()) {
+            const int32_t type = draft->draftType;
+            draft->InitDraft(document->GetToolingGlobal(), draft->page, draft->pageValue);
+            draft->draftType = type;
+        }
+    };
+    hooks.endDraftMarking = [] {
+        CCorvanDoc* document = CCorvanDoc::GetCurrent();
+        if (MToolingDraft* draft = document ? document->GetToolingDraft() : nullptr)
+            draft->SetDraftType(0, nullptr);
+    };
 }
 
 } // namespace ToolingDesign

@@ -18,7 +18,8 @@ public:
                            double sine);
 };
 
-// Installs the design into the frame's tooling steps. Once at start-up.
+// Installs the design into the frame's tooling steps, its mouse modes into the mode
+// factory and the draft marking into the view. Once at start-up.
 void InstallToolingDesign();
 
 } // namespace ToolingDesign
