@@ -124,6 +124,8 @@ TEST_F(ToolingDesignScreenTest, TheModulesMenuStraightensTheSelectedPartAndUndoR
              part->SetName(kPartName);
              db->MoveItemToDataSet(db->GetActiveDataSet(), part, false);
              part->SetSelected(true);
+             // Set again once the command has run to its end (its progress passes messages on).
+             harness->Frame()->GetActiveDocument()->SetModifiedFlag(FALSE);
              stepsBefore = app_screen::UndoSteps();
              for (int i = 0; bar && i < ::GetMenuItemCount(bar) && !modules; ++i)
                  if ((entry = AppScreenHarness::MenuPosition(harness->Frame(), ::GetSubMenu(bar, i),
@@ -149,7 +151,11 @@ TEST_F(ToolingDesignScreenTest, TheModulesMenuStraightensTheSelectedPartAndUndoR
         {"the angle enabled by the steep walls",
          [&] { return ::IsWindowEnabled(::GetDlgItem(dialog, CDlgToolingPreprocessor::IDC_ANGLE)) != FALSE; },
          [&] { AppScreenHarness::Click(Centre(AppScreenHarness::ScreenRect(::GetDlgItem(dialog, IDOK)))); }},
-        {"the corner on the edge's line", [&] { return !PreprocessorDialog() && CornerAt(s, s) && !CornerAt(s + lean, s); },
+        {"the corner on the edge's line, the command done",
+         [&] {
+             return !PreprocessorDialog() && harness->Frame()->GetActiveDocument()->IsModified() && CornerAt(s, s) &&
+                    !CornerAt(s + lean, s);
+         },
          [&] {
              stepsAfter = app_screen::UndoSteps();
              kindAfter = app_screen::LastKind();
