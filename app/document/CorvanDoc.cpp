@@ -17,6 +17,7 @@
 #include "document/FrontEndSlots.h"
 #include "document/parts/CvxExport.h"
 #include "document/DocumentPreferences.h"
+#include "tooling/model/draft/ToolingDraft.h"
 #include "document/parts/PartContainer.h"
 #include "document/project/ProjectInformation.h"
 #include "document/parts/StlImportReport.h"
@@ -166,7 +167,8 @@ bool IsPartFile(const std::wstring& path)
 
 // ---- construction ---------------------------------------------------------------------------
 
-CCorvanDoc::CCorvanDoc() : m_tooling(std::make_unique<MToolingGlobal>())
+CCorvanDoc::CCorvanDoc()
+    : m_tooling(std::make_unique<MToolingGlobal>()), m_draft(std::make_unique<MToolingDraft>(this))
 {
     g_current = this;
     if (CPreferencesRP* preferences = CPreferencesRP::GetInstance())
@@ -265,6 +267,8 @@ BOOL CCorvanDoc::ResetDocument()
     if (m_tooling)
         tooling->TakeHandOverFrom(*m_tooling);
     m_tooling = std::move(tooling);
+    // The draft outlives the state it was given: it waits for its next start.
+    m_draft->toolingState = nullptr;
     if (CorvanCore::Database* database = GetDatabase())
         database->Clear();
     if (m_quotation)

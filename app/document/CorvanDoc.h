@@ -34,6 +34,7 @@ class MFileTagged;
 struct PartSelection;
 class MPricoraData;
 class MToolingGlobal;
+class MToolingDraft;
 class MStlBaseOperatorFixerProfile;
 class MLabelData;
 
@@ -48,6 +49,8 @@ public:
     virtual MPricoraData* GetQuotationData() = 0;
     virtual CString GetPathName() = 0;
     virtual MToolingGlobal* GetToolingGlobal() = 0;
+    // The draft page's state, made with the document.
+    virtual MToolingDraft* GetToolingDraft() = 0;
     // "%.2f %s" with the active machine's currency; false without a price.
     virtual bool FormatQuotationPrice(CString& text, int index) = 0;
 };
@@ -161,6 +164,7 @@ public:
     MPricoraData* GetQuotationData() override { return m_quotation.get(); }
     CString GetPathName() override { return CDocument::GetPathName(); }
     MToolingGlobal* GetToolingGlobal() override { return m_tooling.get(); }
+    MToolingDraft* GetToolingDraft() override { return m_draft.get(); }
     bool FormatQuotationPrice(CString& text, int index) override;
 
     // A file to open once the application is up (a path handed over before the window
@@ -393,6 +397,7 @@ private:
     ProjectLoadSelection m_projectLoadSelection;
     std::unique_ptr<MPricoraData> m_quotation;
     std::unique_ptr<MToolingGlobal> m_tooling;
+    std::unique_ptr<MToolingDraft> m_draft;
     std::unique_ptr<PartSelection> m_partSelection;
     std::unique_ptr<Measure::MeasurementsManager> m_measurements;
     std::unique_ptr<MLabelData> m_label;

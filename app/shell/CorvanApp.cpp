@@ -29,6 +29,7 @@
 #include "support/SupportServices.h"
 #include "shell/services/SupportEditingSetup.h"
 #include "shell/services/ToolingModelServices.h"
+#include "tooling/design/ToolingDesign.h"
 #include "document/tooling/ToolingFiles.h"
 #include "support/editing/preferences/SupportColoursPage.h"
 #include "kernel/repair/profile/CorvanFixProfileCurrent.h"
@@ -861,6 +862,8 @@ BOOL CCorvanApp::InitInstance()
     });
     // Before a tooling record is read or a document hands its tooling work over.
     InstallToolingModelServices();
+    // The frame's tooling steps (the preprocessor) run through the tooling design.
+    ToolingDesign::InstallToolingDesign();
     InstallCoordinateSystemServices(true);
     // Tools.Alignment, Tools.UserCoordinateSystem and Tools.LoadUcsFile.
     InstallAlignmentTools(true);

@@ -18,6 +18,10 @@ class CorvanToolingModelHost : public IToolingModelHost {
 public:
     void BeginStatusMessage(uint32_t resource) override { ::BeginStatusMessage(m_status, resource); }
     void EndStatusMessage() override { ::EndStatusMessage(m_status); }
+    void ShowStatusNumber(uint32_t resource, int64_t number) override
+    {
+        ::SetStatusMessage(resource, static_cast<int>(number));
+    }
     void SetModifiedAndRefresh() override
     {
         if (CCorvanDoc* document = CCorvanDoc::GetCurrent())

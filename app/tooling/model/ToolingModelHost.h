@@ -12,6 +12,8 @@ public:
     // A status message shown from Begin to End.
     virtual void BeginStatusMessage(uint32_t /*resource*/) {}
     virtual void EndStatusMessage() {}
+    // A status message with one number in it, shown until the next.
+    virtual void ShowStatusNumber(uint32_t /*resource*/, int64_t /*number*/) {}
     // Marks the document modified and refreshes it.
     virtual void SetModifiedAndRefresh() {}
     // Fits the view point of the active data set to its content.

@@ -30,7 +30,11 @@ CPreferencesRP::CPreferencesRP() : CPreferenceRoot(L"preferences")
     AddChapter(std::make_unique<CPreferencesRPImport>());
     AddChapter(MakeVisualisationChapter(&m_materials));
     AddChapter(MakeCadOperationsChapter());
-    AddChapter(empty(L"Tooling"));
+    // The draft page's two angles (degrees), kept between sessions.
+    auto tooling = empty(L"Tooling");
+    tooling->AddSimple(L"DraftAngles", 1.0f);
+    tooling->AddSimple(L"VerticalAngles", 1.0f);
+    AddChapter(std::move(tooling));
     AddChapter(std::make_unique<CPreferencesRPPricora>());
     AddChapter(std::make_unique<CPreferencesRPHoldrex>());
     AddChapter(MakeHearingAidsChapter());

@@ -28,52 +28,12 @@
 namespace ToolingPages {
 namespace {
 IMouldToolingDesign* g_design = nullptr;
-
-// Steps without a design still keep the state right; the calls below go nowhere.
-class NoDesign : public IMouldToolingDesign {
-public:
-    bool FieldHasResults() const override { return false; }
-    void ClearFieldResults() override {}
-    void FinishPlaneEditing() override {}
-    void ComputeOutputs() override {}
-    void RefreshResults(bool) override {}
-    void ResetDraftValue() override {}
-    void MarkPartingEdit() override {}
-    void ShowReferencePart() override {}
-    void ShowPartingLine() override {}
-    void CancelProjectionDialog() override {}
-    void KeepEditWindowLink() override {}
-    void BuildProjectionViews() override {}
-    void ShowEditWindow(bool) override {}
-    bool PrepareDraft() override { return false; }
-    bool EndDraft() override { return false; }
-    void ShowPage(ToolingPage, bool) override {}
-    void ResetPartingPlanesPage() override {}
-    void ClearFeatures() override {}
-    bool RunSetupDialog(CorvanCore::Part&, MouldSetup&) override { return false; }
-    bool EditCurrentSetup(MouldSetup&) override { return false; }
-    void RebuildField(int32_t, double) override {}
-    void HandOverData(int32_t) override {}
-    bool EditOffsets(double (&)[2]) override { return false; }
-    bool RunPreviewSettings() override { return false; }
-    bool DraftAwaitsResults() const override { return false; }
-    void HideResultParts(int) override {}
-    bool RunPreprocessorDialog(PreprocessorChoices&) override { return false; }
-    void RunPreprocessor(CorvanCore::Part&, const PreprocessorChoices&, int32_t, double) override {}
-    IToolingField* BuildField(int32_t, double) override { return nullptr; }
-    void SearchPartingLine(const MouldSetup&) override {}
-    double ReportedVolume() const override { return 0; }
-    void BuildPlanes(int32_t, double) override {}
-    void UpdateCurrentPlane() override {}
-    void ShowParts(const std::array<bool, 5>&) override {}
-};
-
 } // namespace
 void InstallMouldToolingDesign(IMouldToolingDesign* design) { g_design = design; }
 IMouldToolingDesign* GetMouldToolingDesign() { return g_design; }
 IMouldToolingDesign& Design()
 {
-    static NoDesign none;
+    static DefaultMouldToolingDesign none;
     return g_design ? *g_design : none;
 }
 } // namespace ToolingPages

@@ -224,8 +224,8 @@ void BuildDesktopDefaultProfile(MGuiProfile& profile, MGuiRegistrarCorvan& regis
                {L"Support.Enter.Generate", L"Support.Enter.GenerateAngled", L"Support.Enter.GenerateSelectedParts",
                 L"Support.Enter.Manual", kSeparator, L"Support.File.Import", L"Support.File.Unload",
                 L"Support.File.Export", L"Support.File.Save"});
-    AddItems(modules, {kSeparator, L"Quotation.Enter", L"Quotation.Leave", kSeparator, L"Quotation.Pricing",
-                       L"Quotation.Window", L"Quotation.Snapshots", L"Quotation.TakeSnapshot",
+    AddItems(modules, {kSeparator, L"Tooling.Preprocessor", kSeparator, L"Quotation.Enter", L"Quotation.Leave",
+                       kSeparator, L"Quotation.Pricing", L"Quotation.Window", L"Quotation.Snapshots", L"Quotation.TakeSnapshot",
                        L"Quotation.CurrencyRates"});
     AddItems(*mode.GetOrCreateMenu(L"Options"),
              {L"Options.Main.Customize.All", L"Options.Options", kSeparator, L"Development.Crash",

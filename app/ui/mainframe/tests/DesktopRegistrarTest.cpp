@@ -283,6 +283,7 @@ Support.Set.Web 182
 Support.Set.Contour 183
 Support.Set.Gusset 184
 Support.Set.Combi 185
+Tooling.Preprocessor 33519
 Quotation.Enter 33680
 Quotation.Leave 33679
 Quotation.Window 33704
@@ -361,7 +362,7 @@ TEST(DesktopRegistrar, EveryCommandIsRegisteredInOrderWithItsFlags)
     Built gui;
     const std::vector<const MCommandInfo*> records = gui.Records();
     const std::vector<Expected> expected = ExpectedRecords();
-    ASSERT_EQ(expected.size(), 272u);
+    ASSERT_EQ(expected.size(), 273u);
     ASSERT_EQ(records.size(), expected.size() + 1);
     EXPECT_EQ(records[0]->name, L"Gui.Separator");
     EXPECT_EQ(records[0]->localId, 0);
@@ -387,7 +388,7 @@ TEST(DesktopRegistrar, WithoutTheMakersProgramItsLaunchCommandDoesNotExist)
 {
     MakerProgram absent(false);
     Built gui;
-    EXPECT_EQ(gui.Records().size(), 1u + 271u);
+    EXPECT_EQ(gui.Records().size(), 1u + 272u);
     EXPECT_EQ(gui.registrar->GetCommandName(33634), L"");
     EXPECT_EQ(gui.Registry().FindCommandByName(L"Vantrel.Launch"), nullptr);
     EXPECT_EQ(gui.registrar->GetCommandName(38693), L"MultiPlatform.CreatePlatfromFromPartlist");

@@ -97,6 +97,46 @@ public:
     virtual void ShowParts(const std::array<bool, 5>& shown) = 0;
 };
 
+// Every step answered as without a design: the steps still keep the state right, the
+// calls go nowhere. A design takes on the steps it has by overriding them.
+class DefaultMouldToolingDesign : public IMouldToolingDesign {
+public:
+    bool FieldHasResults() const override { return false; }
+    void ClearFieldResults() override {}
+    void FinishPlaneEditing() override {}
+    void ComputeOutputs() override {}
+    void RefreshResults(bool) override {}
+    void ResetDraftValue() override {}
+    void MarkPartingEdit() override {}
+    void ShowReferencePart() override {}
+    void ShowPartingLine() override {}
+    void CancelProjectionDialog() override {}
+    void KeepEditWindowLink() override {}
+    void BuildProjectionViews() override {}
+    void ShowEditWindow(bool) override {}
+    bool PrepareDraft() override { return false; }
+    bool EndDraft() override { return false; }
+    void ShowPage(ToolingPage, bool) override {}
+    void ResetPartingPlanesPage() override {}
+    void ClearFeatures() override {}
+    bool RunSetupDialog(CorvanCore::Part&, MouldSetup&) override { return false; }
+    bool EditCurrentSetup(MouldSetup&) override { return false; }
+    void RebuildField(int32_t, double) override {}
+    void HandOverData(int32_t) override {}
+    bool EditOffsets(double (&)[2]) override { return false; }
+    bool RunPreviewSettings() override { return false; }
+    bool DraftAwaitsResults() const override { return false; }
+    void HideResultParts(int) override {}
+    bool RunPreprocessorDialog(PreprocessorChoices&) override { return false; }
+    void RunPreprocessor(CorvanCore::Part&, const PreprocessorChoices&, int32_t, double) override {}
+    IToolingField* BuildField(int32_t, double) override { return nullptr; }
+    void SearchPartingLine(const MouldSetup&) override {}
+    double ReportedVolume() const override { return 0; }
+    void BuildPlanes(int32_t, double) override {}
+    void UpdateCurrentPlane() override {}
+    void ShowParts(const std::array<bool, 5>&) override {}
+};
+
 // Not owned; null restores the default (none).
 void InstallMouldToolingDesign(IMouldToolingDesign* design);
 IMouldToolingDesign* GetMouldToolingDesign();

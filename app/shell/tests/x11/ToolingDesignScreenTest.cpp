@@ -1,0 +1,230 @@
+// The mould tooling design on the screen. The tooling preprocessor as a person reaches it:
+// Modules > Tooling preprocessor on the selected part opens its dialog; walls chosen by their
+// steepness and OK move a corner that stands 0.005 mm beside a vertical edge onto it, as one
+// undo step that Edit > Undo takes back. The draft marking: the view's draft-marking message
+// starts the marking mode, and a click on a wall of the lower cavity floods its walls.
+#include <gtest/gtest.h>
+
+#include "AppScreenHarness.h"
+
+#include <cmath>
+#include <string>
+
+#include "common/MInternalUnits.h"
+#include "kernel/mesh/core/MStlBase.h"
+#include "document/CorvanDoc.h"
+#include "model/scene/core/Application.h"
+#include "model/scene/core/IMouseManager.h"
+#include "model/scene/database/DataSetView.h"
+#include "model/scene/parts/StlMarking.h"
+#include "tooling/model/ToolingGlobal.h"
+#include "tooling/model/draft/ToolingDraft.h"
+#include "ui/view/CorvanView.h"
+#include "model/scene/database/DataSet.h"
+#include "model/scene/database/Database.h"
+#include "model/scene/parts/Part.h"
+#include "platform/win/controls/Menu.h"
+#include "platform/win/window/Input.h"
+#include "platform/win/window/Window.h"
+#include "tooling/design/dialogs/ToolingPreprocessorDialog.h"
+
+namespace {
+
+using app_screen::AppScreenHarness;
+using app_screen::Centre;
+using app_screen::Step;
+
+class ToolingDesignScreenTest : public app_screen::SharedRunTest {};
+
+const wchar_t* const kPartName = L"leaning box";
+
+// A closed box of side s whose corner (s, 0, s) leans `lean` units out along x, moved
+// `shift` units along x.
+MStlBase* LeaningBox(int32_t s, int32_t lean, int32_t shift = 0)
+{
+    auto* mesh = new MStlBase();
+    const auto add = [&](std::array<int32_t, 3> a, std::array<int32_t, 3> b, std::array<int32_t, 3> c) {
+        for (auto* p : {&a, &b, &c}) {
+            if ((*p)[0] == s && (*p)[1] == 0 && (*p)[2] == s)
+                (*p)[0] += lean;
+            (*p)[0] += shift;
+        }
+        mesh->AddTriangle(a.data(), b.data(), c.data());
+    };
+    add({0, 0, 0}, {0, s, 0}, {s, s, 0});
+    add({0, 0, 0}, {s, s, 0}, {s, 0, 0});
+    add({0, 0, s}, {s, 0, s}, {s, s, s});
+    add({0, 0, s}, {s, s, s}, {0, s, s});
+    add({0, 0, 0}, {s, 0, 0}, {s, 0, s});
+    add({0, 0, 0}, {s, 0, s}, {0, 0, s});
+    add({0, s, 0}, {0, s, s}, {s, s, s});
+    add({0, s, 0}, {s, s, s}, {s, s, 0});
+    add({0, 0, 0}, {0, 0, s}, {0, s, s});
+    add({0, 0, 0}, {0, s, s}, {0, s, 0});
+    add({s, 0, 0}, {s, s, 0}, {s, s, s});
+    add({s, 0, 0}, {s, s, s}, {s, 0, s});
+    mesh->Update(0xffff);
+    return mesh;
+}
+
+CorvanCore::Part* FindPart()
+{
+    CorvanCore::DataSet* set = CorvanCore::Application::Instance()->GetDatabase()->GetActiveDataSet();
+    for (CorvanCore::Part* part : CorvanCore::DataSetQuery<CorvanCore::Part>(set))
+        if (part->GetName() == kPartName)
+            return part;
+    return nullptr;
+}
+
+// Whether the named part's mesh has a corner at x (y 0, z s).
+bool CornerAt(int32_t x, int32_t s)
+{
+    CorvanCore::Part* part = FindPart();
+    MStlBase* mesh = part ? part->GetStl() : nullptr;
+    bool found = false;
+    if (mesh)
+        mesh->ForEachTriangle([&](MStlTriangle* t) {
+            for (const MStlPoint* c : t->points)
+                found = found || (c->x == x && c->y == 0 && c->z == s);
+        });
+    return found;
+}
+
+HWND PreprocessorDialog()
+{
+    HWND found = nullptr;
+    EnumWindows(
+        [](HWND w, LPARAM l) -> BOOL {
+            if (::IsWindowVisible(w) && ::GetDlgItem(w, CDlgToolingPreprocessor::IDC_MODE_ANGLE) &&
+                ::GetDlgItem(w, CDlgToolingPreprocessor::IDC_DISTANCE))
+                *reinterpret_cast<HWND*>(l) = w;
+            return TRUE;
+        },
+        LPARAM(&found));
+    return found;
+}
+
+TEST_F(ToolingDesignScreenTest, TheModulesMenuStraightensTheSelectedPartAndUndoRestoresIt)
+{
+    const int32_t s = int32_t(10 * StdBase::MInternalUnits::Get());
+    const int32_t lean = int32_t(StdBase::MInternalUnits::Get() / 200); // 0.005 mm
+    HMENU bar = ::GetMenu(frame), modules = nullptr;
+    int entry = -1;
+    HWND dialog = nullptr;
+    bool angleGreyedFirst = false;
+    size_t stepsBefore = 0, stepsAfter = 0;
+    int32_t kindAfter = -1;
+    const std::string stuck = harness->Run({
+        {"the program ready", [] { return CorvanCore::Application::Instance() && CorvanCore::Application::Instance()->GetDatabase(); },
+         [&] {
+             CorvanCore::Database* db = CorvanCore::Application::Instance()->GetDatabase();
+             for (CorvanCore::Part* part : CorvanCore::DataSetQuery<CorvanCore::Part>(db->GetActiveDataSet()))
+                 part->SetSelected(false);
+             auto* part = new CorvanCore::Part(LeaningBox(s, lean));
+             part->SetName(kPartName);
+             db->MoveItemToDataSet(db->GetActiveDataSet(), part, false);
+             part->SetSelected(true);
+             // Set again once the command has run to its end (its progress passes messages on).
+             harness->Frame()->GetActiveDocument()->SetModifiedFlag(FALSE);
+             stepsBefore = app_screen::UndoSteps();
+             for (int i = 0; bar && i < ::GetMenuItemCount(bar) && !modules; ++i)
+                 if ((entry = AppScreenHarness::MenuPosition(harness->Frame(), ::GetSubMenu(bar, i),
+                                                             L"Tooling.Preprocessor")) >= 0) {
+                     modules = ::GetSubMenu(bar, i);
+                     RECT item{};
+                     ::GetMenuItemRect(frame, bar, UINT(i), &item);
+                     AppScreenHarness::Click(Centre(item));
+                 }
+         }},
+        {"the menu open", [&] { return modules && AppScreenHarness::MenuPopup() != nullptr; },
+         [&] {
+             RECT item{};
+             ::GetMenuItemRect(frame, modules, UINT(entry), &item);
+             AppScreenHarness::Click(Centre(item));
+         }},
+        {"the preprocessor's dialog", [&] { return (dialog = PreprocessorDialog()) != nullptr && AppScreenHarness::Mapped(dialog); },
+         [&] {
+             angleGreyedFirst = !::IsWindowEnabled(::GetDlgItem(dialog, CDlgToolingPreprocessor::IDC_ANGLE));
+             AppScreenHarness::Click(
+                 Centre(AppScreenHarness::ScreenRect(::GetDlgItem(dialog, CDlgToolingPreprocessor::IDC_MODE_ANGLE))));
+         }},
+        {"the angle enabled by the steep walls",
+         [&] { return ::IsWindowEnabled(::GetDlgItem(dialog, CDlgToolingPreprocessor::IDC_ANGLE)) != FALSE; },
+         [&] { AppScreenHarness::Click(Centre(AppScreenHarness::ScreenRect(::GetDlgItem(dialog, IDOK)))); }},
+        {"the corner on the edge's line, the command done",
+         [&] {
+             return !PreprocessorDialog() && harness->Frame()->GetActiveDocument()->IsModified() && CornerAt(s, s) &&
+                    !CornerAt(s + lean, s);
+         },
+         [&] {
+             stepsAfter = app_screen::UndoSteps();
+             kindAfter = app_screen::LastKind();
+             ::PostMessageW(frame, WM_COMMAND, 57643, 0); // Edit.Undo
+         }},
+        {"undone", [&] { return CornerAt(s + lean, s) && !CornerAt(s, s); }, {}},
+    });
+    EXPECT_TRUE(stuck.empty()) << "stuck at: " << stuck;
+    EXPECT_TRUE(angleGreyedFirst) << "the marked walls need no angle";
+    EXPECT_EQ(stepsAfter, stepsBefore + 1) << "one step";
+    EXPECT_EQ(kindAfter, 52);
+    EXPECT_EQ(app_screen::UndoSteps(), stepsBefore);
+    if (CorvanCore::Part* part = FindPart())
+        CorvanCore::Application::Instance()->GetDatabase()->RemoveItem(part, false);
+}
+
+TEST_F(ToolingDesignScreenTest, TheDraftMarkingMessageStartsTheModeAndAClickFloodsTheLowerCavitysWalls)
+{
+    constexpr UINT kFrontView = 32787, kFitView = 32813;
+    const int32_t mm = int32_t(StdBase::MInternalUnits::Get());
+    auto* document = dynamic_cast<CCorvanDoc*>(harness->Frame()->GetActiveDocument());
+    ASSERT_NE(document, nullptr);
+    MToolingGlobal* tooling = document->GetToolingGlobal();
+    MToolingDraft* draft = document->GetToolingDraft();
+    ASSERT_TRUE(tooling && draft);
+    CorvanCore::Part *lower = nullptr, *upper = nullptr;
+    HWND view = harness->Frame()->GetActiveView()->m_hWnd;
+    const auto mouse = [] { return CorvanCore::IMouseManager::GetInstance(); };
+    const std::string stuck = harness->Run({
+        {"the program ready", [] { return CorvanCore::Application::Instance() != nullptr; },
+         [&] {
+             // Two cavity boxes well beside the run's parts, seen from the front.
+             CorvanCore::Database* db = CorvanCore::Application::Instance()->GetDatabase();
+             lower = new CorvanCore::Part(LeaningBox(10 * mm, 0, 200 * mm));
+             upper = new CorvanCore::Part(LeaningBox(10 * mm, 0, 230 * mm));
+             for (CorvanCore::Part* part : {lower, upper})
+                 db->MoveItemToDataSet(db->GetActiveDataSet(), part, false);
+             tooling->SetPart(1, lower);
+             tooling->SetPart(2, upper);
+             // The page's fourth button: the flood.
+             draft->draftType = 4;
+             ::SendMessageW(frame, WM_COMMAND, kFrontView, 0);
+             ::SendMessageW(frame, WM_COMMAND, kFitView, 0);
+             ::PostMessageW(view, WM_VIEW_DRAFT_MARKING, 4, 0);
+         }},
+        {"the draft marking mode", [&] { return mouse() && mouse()->IsModeActive(CorvanCore::MouseModes::DraftMarking); },
+         [&] {
+             // The middle of the lower box: its front wall lies in front of it.
+             auto* dataSetView = dynamic_cast<CorvanCore::DataSetView*>(harness->Frame()->GetActiveView());
+             MMPoint3d<double> at;
+             dataSetView->GetViewTransformation().Transform(at, MMPoint3d<double>(205 * mm, 5 * mm, 5 * mm), false);
+             POINT point{LONG(std::lround(at.x)), LONG(std::lround(at.y))};
+             ::ClientToScreen(view, &point);
+             AppScreenHarness::MoveTo(point);
+             AppScreenHarness::Click(point);
+         }},
+        {"the lower cavity's walls marked", [&] { return lower->GetMarking()->CountMarkedTriangles() > 0; },
+         [&] { ::PostMessageW(view, WM_VIEW_DRAFT_MARKING, 0, 0); }},
+        {"the mode ended", [&] { return !mouse()->IsModeActive(CorvanCore::MouseModes::DraftMarking); }, {}},
+    });
+    EXPECT_TRUE(stuck.empty()) << "stuck at: " << stuck;
+    ASSERT_TRUE(lower && upper);
+    EXPECT_EQ(lower->GetMarking()->CountMarkedTriangles(), 8u) << "the four walls, not the top and bottom";
+    EXPECT_EQ(upper->GetMarking()->CountMarkedTriangles(), 0u);
+    EXPECT_EQ(draft->draftType, 0) << "the end clears the type";
+    tooling->SetPart(1, nullptr);
+    tooling->SetPart(2, nullptr);
+    for (CorvanCore::Part* part : {lower, upper})
+        CorvanCore::Application::Instance()->GetDatabase()->RemoveItem(part, false);
+}
+
+} // namespace
