@@ -388,6 +388,23 @@ TEST(AmfFile, ArchivesWithOneEntryOnlyAndDamagedFilesAreRefused)
         EXPECT_EQ(read.GetUniqueParts().size(), c.readable ? 2u : 0u);
         EXPECT_EQ(read.GetPlatforms().size(), c.readable ? 1u : 0u);
     }
+    // An entry the archive cannot open (its local header is gone) or inflate (its data is
+    // damaged) is refused like any damaged file, not the end of the program.
+    const std::string one = ReadBytes(temp.File("one.amf"));
+    ASSERT_GT(one.size(), 64u);
+    const auto word = [&one](size_t at) { return size_t(uint8_t(one[at])) | size_t(uint8_t(one[at + 1])) << 8; };
+    std::string noHeader = one, badData = one;
+    noHeader.replace(0, 4, "XXXX");
+    badData[30 + word(26) + word(28)] = char(0xFF);
+    for (const std::string* damaged : {&noHeader, &badData}) {
+        SCOPED_TRACE(damaged == &noHeader ? "no local header" : "damaged data");
+        WriteBytes(temp.File("damaged.amf"), *damaged);
+        HvnAM::Database read;
+        ASTM::FileReader reader;
+        reader.database = &read;
+        EXPECT_FALSE(reader.Read(temp.WFile("damaged.amf")));
+        EXPECT_TRUE(read.GetUniqueParts().empty());
+    }
     // Damaged texts fail the read; a huge id costs nothing.
     const struct {
         const char* text;

@@ -287,6 +287,29 @@ TEST(FieldArchive, RoundTripKeepsTheTreeAndWritesTheSameBytesAgain)
     }
 }
 
+TEST(FieldArchive, AJoinedSideWithBoundsOfItsOwnReSavesToTheSameBytes)
+{
+    // A side's bounds need not be its border's (a file can give any): the reader takes them
+    // from the border's contours, so what was written must be those too.
+    ArchiveFile file;
+    M2dField root;
+    BuildTree(root);
+    MtlSinglePartingSurface* side = root.GetChild(FIELD_KIND_LOWER)->SingleSurfaces().At(0);
+    MtlSingleBorderContour* wide = side->AddContour();
+    wide->AddPoint({0, MtlSinglePartingBorderElement::NO_HEIGHT}, -40, -60);
+    wide->AddPoint({0, MtlSinglePartingBorderElement::NO_HEIGHT}, 70, 80);
+    side->ComputeBounds();
+    side->DeleteAllContours();
+    const Bytes first = WriteTree(file, root);
+    MtlFieldArchiveRead read = ReadTree(file, first);
+    ASSERT_TRUE(read.result.ok) << read.result.error;
+    EXPECT_TRUE(WriteTree(file, *read.root) == first);
+    const MtlSinglePartingSurface* back = read.root->GetChild(FIELD_KIND_LOWER)->SingleSurfaces().At(0);
+    EXPECT_EQ(back->XMin(), 0);
+    EXPECT_EQ(back->XMax(), 10);
+    EXPECT_EQ(back->YMax(), 10);
+}
+
 TEST(FieldArchive, LayoutOfSmallFields)
 {
     ArchiveFile file;
