@@ -71,8 +71,10 @@
 #include "ui/mouse/camera/CameraPanZoom.h"
 #include "ui/mouse/handles/InteractiveModes.h"
 #include "ui/mouse/construct/ConstructModes.h"
+#include "machines/buildprep/labels/LabelPlacer.h"
 #include "machines/buildprep/labels/LabelPlanningManager.h"
 #include "ui/mouse/labelplanning/LabelPlanningMode.h"
+#include "tools/advanced/textures/TextureEditController.h"
 #include "ui/mouse/marking/MarkShellModes.h"
 #include "ui/mouse/marking/MarkTriangle.h"
 #include "ui/mouse/tooling/ToolingServices.h"
@@ -786,6 +788,8 @@ BOOL CCorvanApp::InitInstance()
     RegisterMarkingModes();
     RegisterLabelPlanningModes();
     LabelPlanning::InstallLabelPlanningManager();
+    // The textures page leaves out the textures that carry labels.
+    Textures::SetLabelTextureTest(&LabelPlanning::IsLabelTexture);
     RegisterToolingModes();
     {
         // What the tool modes deliver, to the owners that exist so far.

@@ -20,7 +20,9 @@
 #include "model/scene/parts/Part.h"
 #include "model/scene/render/RenderState.h"
 #include "model/scene/render/RenderingContext.h"
+#include "platform/win/modules/Module.h"
 #include "platform/win/window/Prompter.h"
+#include "platform/win/window/Window.h"
 #include "render/RenderFactory.h"
 #include "render/VertexStream.h"
 #include "ui/mouse/ItemProviders.h"
@@ -190,7 +192,7 @@ void LabelPlanningManager::DrawPreviews(IVRender* renderer, const std::vector<La
     std::unique_ptr<IIVVertexStream<IVVertexPC>> faces;
     for (const LabelJob& job : jobs) {
         auto it = m_previews.find(job.label);
-        if (it == m_previews.end() || !it->second)
+        if (it == m_previews.end() || !it->second.mesh)
             continue;
         if (!faces) {
             faces.reset(CreateVertexStream<IVVertexPC>(renderer, true, false));
@@ -199,7 +201,7 @@ void LabelPlanningManager::DrawPreviews(IVRender* renderer, const std::vector<La
             faces->BeginTriangles();
         }
         const uint8_t c[4] = {Byte(kPreview[0]), Byte(kPreview[1]), Byte(kPreview[2]), Byte(kPreview[3])};
-        it->second->ForEachTriangle([&](MStlTriangle* t) {
+        it->second.mesh->ForEachTriangle([&](MStlTriangle* t) {
             IVVertexPC v[3];
             for (int k = 0; k < 3; ++k)
                 v[k] = IVVertexPC{{float(t->points[k]->x), float(t->points[k]->y), float(t->points[k]->z)},
@@ -211,12 +213,65 @@ void LabelPlanningManager::DrawPreviews(IVRender* renderer, const std::vector<La
         faces->End();
 }
 
+void LabelPlanningManager::ForgetPreview(const HvnAM::Label* label)
+{
+    m_previews.erase(label);
+    m_edited.erase(label);
+}
+
+void LabelPlanningManager::UpdatePreviews()
+{
+    AdoptPreviews();
+    std::map<const HvnAM::Label*, const LabelJob*> live;
+    for (const auto& [mesh, jobs] : m_records)
+        for (const LabelJob& job : jobs)
+            live[job.label] = &job;
+    // A label's address may come back for another label: its texture tells them apart.
+    for (auto it = m_previews.begin(); it != m_previews.end();) {
+        const auto found = live.find(it->first);
+        const bool same = found != live.end() && found->second->texture == it->second.source &&
+                          found->second->triangleCount == it->second.triangleCount;
+        it = same ? std::next(it) : m_previews.erase(it);
+    }
+    for (auto it = m_edited.begin(); it != m_edited.end();) {
+        const auto found = live.find(it->first);
+        it = found != live.end() && found->second->selected ? std::next(it) : m_edited.erase(it);
+    }
+    // One label at a time, so that each shows as soon as it is built; the dialog's request,
+    // when running, goes first.
+    if (m_builder.Busy())
+        return;
+    for (const auto& [mesh, jobs] : m_records) {
+        // A compact mesh shows its outlines only.
+        if (mesh->GetStorageState() != MStlStorageState::Standard)
+            continue;
+        for (const LabelJob& job : jobs) {
+            if (!job.traced || job.broken || !job.label)
+                continue;
+            const auto edited = m_edited.find(job.label);
+            const MStlTextureOperatorCreateLabelStl wanted =
+                edited != m_edited.end() ? edited->second : MakePreviewSettings(*job.label, job.label->GetParameters());
+            const auto shown = m_previews.find(job.label);
+            if (shown != m_previews.end() && SamePreviewSettings(shown->second.settings, wanted))
+                continue;
+            PreviewInput input = MakePreviewInput(*job.label, wanted);
+            if (!input.surface)
+                continue;
+            std::vector<PreviewInput> inputs;
+            inputs.push_back(std::move(input));
+            m_builder.Request(std::move(inputs), previewsBuilt);
+            return;
+        }
+    }
+}
+
 void LabelPlanningManager::Draw(CorvanCore::IRenderingContext* context, CorvanCore::DataSet* set)
 {
     IVRender* renderer = context && context->Is3D() ? context->GetRenderer() : nullptr;
     if (!renderer || !set)
         return;
     Refresh(set);
+    UpdatePreviews();
     if (SectionsCut(*set))
         return;
     for (CorvanCore::Part* part : CorvanCore::DataSetQuery<CorvanCore::Part>(set)) {
@@ -368,6 +423,7 @@ void LabelPlanningManager::SelectLabelsInContour(CorvanCore::DataSetView* view, 
         if (moved) {
             // The new placement takes the place of the selected label.
             created->GetParameters().CopyFrom(moved->GetParameters());
+            ForgetPreview(moved);
             RemoveLabel(*mesh, moved);
         }
     }
@@ -432,14 +488,14 @@ void LabelPlanningManager::PreviewParameters(const HvnAM::LabelParameters& param
     std::vector<PreviewInput> inputs;
     for (HvnAM::Label* label : GetSelectedLabels()) {
         auto values = Merged(*label, parameters, textShared, heightShared, depthShared);
-        PreviewInput input = MakePreviewInput(*label, *values);
+        const MStlTextureOperatorCreateLabelStl settings = MakePreviewSettings(*label, *values);
+        m_edited[label] = settings;
+        PreviewInput input = MakePreviewInput(*label, settings);
         if (input.surface)
             inputs.push_back(std::move(input));
     }
-    if (inputs.empty()) {
-        DropPreviews();
+    if (inputs.empty())
         return;
-    }
     m_builder.Request(std::move(inputs), std::move(ready));
 }
 
@@ -448,20 +504,29 @@ bool LabelPlanningManager::AdoptPreviews()
     PreviewMeshes meshes;
     if (!m_builder.Take(meshes))
         return false;
-    m_previews = std::move(meshes);
+    for (auto& [label, built] : meshes)
+        m_previews[label] = std::move(built);
     return true;
 }
 
 void LabelPlanningManager::DropPreviews()
 {
     m_builder.Cancel();
-    m_previews.clear();
+    for (const auto& [label, settings] : m_edited)
+        m_previews.erase(label);
+    m_edited.clear();
 }
 
 const MStlBase* LabelPlanningManager::FindPreview(const HvnAM::Label* label) const
 {
     auto it = m_previews.find(label);
-    return it == m_previews.end() ? nullptr : it->second.get();
+    return it == m_previews.end() ? nullptr : it->second.mesh.get();
+}
+
+const MStlTextureOperatorCreateLabelStl* LabelPlanningManager::FindPreviewSettings(const HvnAM::Label* label) const
+{
+    auto it = m_previews.find(label);
+    return it == m_previews.end() ? nullptr : &it->second.settings;
 }
 
 void LabelPlanningManager::DeleteSelectedLabels()
@@ -471,6 +536,7 @@ void LabelPlanningManager::DeleteSelectedLabels()
         return;
     CorvanCore::UndoableActionScope action(kLabelActionKind);
     for (HvnAM::Label* label : selected) {
+        ForgetPreview(label);
         MStlTexture* texture = label->GetTexture();
         if (MStlBase* mesh = texture ? texture->GetMesh() : nullptr)
             RemoveLabel(*mesh, label);
@@ -486,11 +552,43 @@ void DrawLabelPlanning(CorvanCore::IRenderingContext* context, CorvanCore::DataS
         manager->Draw(context, set);
 }
 
+namespace {
+
+constexpr UINT kPreviewBuilt = WM_APP + 0x235;
+
+LRESULT PreviewNoticeProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == kPreviewBuilt) {
+        // The drawing takes the finished preview and asks for the next one.
+        CorvanCore::RedrawAllViews();
+        return 0;
+    }
+    return ::DefWindowProcW(window, message, wParam, lParam);
+}
+
+// The interface thread's window that the worker's notices are posted to.
+HWND PreviewNoticeWindow()
+{
+    static const HWND window = [] {
+        WNDCLASSW type{};
+        type.lpfnWndProc = PreviewNoticeProcedure;
+        type.hInstance = ::GetModuleHandleW(nullptr);
+        type.lpszClassName = L"Corvan.LabelPreviewNotice";
+        ::RegisterClassW(&type);
+        return ::CreateWindowExW(0, type.lpszClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+    }();
+    return window;
+}
+
+} // namespace
+
 void InstallLabelPlanningManager()
 {
     QuenlyLabelPlanningManager::SetFactory([] {
         auto manager = std::make_unique<LabelPlanningManager>();
         manager->selectionChanged = [] { CDlgQuenlyLabelPlanning::Open(); };
+        if (const HWND notices = PreviewNoticeWindow())
+            manager->previewsBuilt = [notices] { ::PostMessageW(notices, kPreviewBuilt, 0, 0); };
         return manager;
     });
 }

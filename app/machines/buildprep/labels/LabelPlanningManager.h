@@ -1,7 +1,7 @@
 #pragma once
 // The label planning of the job tool: the labels of the parts in the view, each traced as an
-// outline on its part, drawn in every scene drawing (purple while selected, orange
-// otherwise); a click on a label of a selected part selects it (Shift adds to the
+// outline on its part and previewed by its text mesh (built on a worker, label by label),
+// drawn in every scene drawing (outlines purple while selected, orange otherwise); a click on a label of a selected part selects it (Shift adds to the
 // selection), a rectangle dragged over a selected part places a new label there, or moves
 // the one selected label there. Installed as the label planning mouse mode's manager.
 #include <cstdint>
@@ -86,10 +86,17 @@ public:
                            bool depthShared, std::function<void()> ready);
     // Interface thread: takes the finished previews; whether new ones came.
     bool AdoptPreviews();
-    // Cancels a build and forgets every preview.
+    // The dialog's OK, Cancel or Delete: a running build cancelled and the previews of the
+    // dialog's values forgotten (the drawings after build the labels' own again).
     void DropPreviews();
     const MStlBase* FindPreview(const HvnAM::Label* label) const;
+    // What the label's preview shows; null without one.
+    const MStlTextureOperatorCreateLabelStl* FindPreviewSettings(const HvnAM::Label* label) const;
     LabelPreviewBuilder& PreviewBuilder() { return m_builder; }
+
+    // Called from the worker when a preview of a label's own values is ready (post only: the
+    // next drawing takes it).
+    std::function<void()> previewsBuilt;
 
     // Told after a click or a placement changed the selection (the shell opens the dialog).
     std::function<void()> selectionChanged;
@@ -102,6 +109,10 @@ private:
     void Refresh(CorvanCore::DataSet* set);
     LabelJob* FindJob(const HvnAM::Label* label);
     void DrawPreviews(IVRender* renderer, const std::vector<LabelJob>& jobs);
+    // Finished previews taken, those of labels gone or changed forgotten, and, while no
+    // build runs, the first label whose preview is missing or out of date built.
+    void UpdatePreviews();
+    void ForgetPreview(const HvnAM::Label* label);
     // What the label gets at OK: the values, its own text, height or depth where not shared.
     static std::unique_ptr<HvnAM::LabelParameters> Merged(const HvnAM::Label& label,
                                                           const HvnAM::LabelParameters& parameters,
@@ -109,8 +120,10 @@ private:
 
     // By mesh address: the order the selection is reported in.
     std::map<const MStlBase*, std::vector<LabelJob>> m_records;
-    // Held by shared ownership with the worker; drawn until the dialog lets them go.
+    // Each label's preview, held by shared ownership with the worker.
     PreviewMeshes m_previews;
+    // The dialog's values of the selected labels it previews, in place of their own.
+    std::map<const HvnAM::Label*, MStlTextureOperatorCreateLabelStl> m_edited;
     LabelPreviewBuilder m_builder;
 };
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "kernel/mesh/core/MStlBase.h"
+#include "kernel/mesh/textures/MStlTexture.h"
 #include "model/projectmodel/assembly/Label.h"
 #include "model/projectmodel/assembly/ShapePreprocessing.h"
 
@@ -20,15 +21,9 @@ std::mutex& BuildGuard()
 
 } // namespace
 
-PreviewInput MakePreviewInput(const HvnAM::Label& label, const HvnAM::LabelParameters& values)
+MStlTextureOperatorCreateLabelStl MakePreviewSettings(const HvnAM::Label& label, const HvnAM::LabelParameters& values)
 {
-    PreviewInput input;
-    input.label = &label;
-    MStlTexture* source = label.GetTexture();
-    if (!source)
-        return input;
-    input.surface = HvnAM::CopyTextureSurface(*source, input.texture);
-    MStlTextureOperatorCreateLabelStl& op = input.settings;
+    MStlTextureOperatorCreateLabelStl op;
     HvnAM::SetUpLabelOperator(op, label, nullptr);
     if (!values.font.empty())
         op.font = values.font;
@@ -42,13 +37,45 @@ PreviewInput MakePreviewInput(const HvnAM::Label& label, const HvnAM::LabelParam
     op.autoExpand = values.autoExpand;
     op.centerVertical = values.centerVertical;
     op.centerHorizontal = values.centerHorizontal;
-    // The preview goes from the surface to the engraving or raising depth.
-    op.extentLow = std::min(0, -values.z1);
-    op.extentHigh = std::max(0, -values.z1);
+    // From the surface to the label's depth: outward for raised text, inward for engraved
+    // text, which the finished part has cut into its surface.
+    if (values.mode3D == HvnAM::LabelMode3D::Engraved) {
+        op.extentLow = std::min(0, values.z1);
+        op.extentHigh = std::max(0, values.z1);
+    } else {
+        op.extentLow = std::min(0, -values.z1);
+        op.extentHigh = std::max(0, -values.z1);
+    }
     op.maxEdge = int32_t(values.height * 0.1);
     op.scaleEdge = true;
     op.texture = nullptr;
     op.mesh = nullptr;
+    return op;
+}
+
+bool SamePreviewSettings(const MStlTextureOperatorCreateLabelStl& a, const MStlTextureOperatorCreateLabelStl& b)
+{
+    return a.text == b.text && a.extentLow == b.extentLow && a.extentHigh == b.extentHigh &&
+           a.autoShrink == b.autoShrink && a.autoExpand == b.autoExpand && a.scaleEdge == b.scaleEdge &&
+           a.centerVertical == b.centerVertical && a.centerHorizontal == b.centerHorizontal && a.font == b.font &&
+           a.bold == b.bold && a.italic == b.italic && a.underline == b.underline && a.strikeout == b.strikeout &&
+           a.maxEdge == b.maxEdge && a.reserved == b.reserved && a.height == b.height && a.size == b.size &&
+           a.depth == b.depth;
+}
+
+PreviewInput MakePreviewInput(const HvnAM::Label& label, const MStlTextureOperatorCreateLabelStl& settings)
+{
+    PreviewInput input;
+    input.label = &label;
+    input.settings = settings;
+    input.settings.texture = nullptr;
+    input.settings.mesh = nullptr;
+    MStlTexture* source = label.GetTexture();
+    if (!source)
+        return input;
+    input.source = source;
+    input.triangleCount = source->GetTriangleCount();
+    input.surface = HvnAM::CopyTextureSurface(*source, input.texture);
     return input;
 }
 
@@ -153,8 +180,10 @@ void LabelPreviewBuilder::Work()
                 MStlTextureOperatorCreateLabelStl op = input.settings;
                 op.texture = input.texture;
                 op.mesh = mesh.get();
-                if (op.Run())
-                    built[input.label] = std::move(mesh);
+                // A text that gives nothing is kept as such, so it is not built again and again.
+                const bool made = op.Run();
+                built[input.label] = BuiltPreview{made ? std::move(mesh) : nullptr, input.settings, input.source,
+                                                  input.triangleCount};
             }
         }
         bool tell = false;

@@ -1,5 +1,5 @@
 #pragma once
-// The text meshes that preview the label dialog's values, built off the interface thread.
+// The text meshes that preview labels, built off the interface thread.
 // The interface thread copies each label's surface and settings into a request; a worker
 // builds the meshes from those copies only (never from the model) and, when no newer
 // request came meanwhile, keeps them for the interface thread and calls the request's
@@ -24,19 +24,36 @@ class LabelParameters;
 
 namespace LabelPlanning {
 
+// The text operator's settings for the label with the values (no texture, no mesh).
+MStlTextureOperatorCreateLabelStl MakePreviewSettings(const HvnAM::Label& label, const HvnAM::LabelParameters& values);
+// The settings would build the same text mesh.
+bool SamePreviewSettings(const MStlTextureOperatorCreateLabelStl& a, const MStlTextureOperatorCreateLabelStl& b);
+
 // One label to preview: a copy of its surface and the text operator's settings.
 struct PreviewInput {
-    // Compared only, never followed on the worker.
+    // Compared only, never followed on the worker: the label, its texture and the number of
+    // its triangles when the surface was copied.
     const HvnAM::Label* label = nullptr;
+    const MStlTexture* source = nullptr;
+    uint32_t triangleCount = 0;
     std::shared_ptr<MStlBase> surface;
     MStlTexture* texture = nullptr; // of `surface`
     MStlTextureOperatorCreateLabelStl settings;
 };
 
-// Interface thread: the input of the label with the values (nothing without a texture).
-PreviewInput MakePreviewInput(const HvnAM::Label& label, const HvnAM::LabelParameters& values);
+// Interface thread: the input of the label with the settings (no surface without a texture).
+PreviewInput MakePreviewInput(const HvnAM::Label& label, const MStlTextureOperatorCreateLabelStl& settings);
 
-using PreviewMeshes = std::map<const HvnAM::Label*, std::shared_ptr<MStlBase>>;
+// What a build made of one input: the text mesh (none when the text gave nothing) and what
+// it was made from.
+struct BuiltPreview {
+    std::shared_ptr<MStlBase> mesh;
+    MStlTextureOperatorCreateLabelStl settings;
+    const MStlTexture* source = nullptr;
+    uint32_t triangleCount = 0;
+};
+
+using PreviewMeshes = std::map<const HvnAM::Label*, BuiltPreview>;
 
 class LabelPreviewBuilder {
 public:

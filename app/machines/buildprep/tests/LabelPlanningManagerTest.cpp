@@ -230,6 +230,8 @@ TEST_F(LabelPlanningDrawing, ABurstOfEditsEndsInOnePreviewOfTheLastValuesAndACan
     HvnAM::Label* label = Place(12, 2, 16, 6, lower);
     ASSERT_TRUE(label);
     DrawnLines();
+    // The drawing's build of the label's own values (nothing without a text builder) ends.
+    manager.PreviewBuilder().Wait();
     manager.SelectLabel(label, false);
     GatedTextBuilder builder;
     int notices = 0;
@@ -241,6 +243,7 @@ TEST_F(LabelPlanningDrawing, ABurstOfEditsEndsInOnePreviewOfTheLastValuesAndACan
     HvnAM::LabelParameters values;
     values.CopyFrom(label->GetParameters());
     values.height = 8009;
+    values.mode3D = HvnAM::LabelMode3D::Raised;
     values.z1 = -3000;
     values.strikeout = true;
     for (const wchar_t* text : {L"a", L"ab", L"abc"}) {
@@ -289,4 +292,102 @@ TEST_F(LabelPlanningDrawing, ABurstOfEditsEndsInOnePreviewOfTheLastValuesAndACan
     EXPECT_FALSE(manager.AdoptPreviews());
     EXPECT_EQ(manager.FindPreview(label), nullptr);
     EXPECT_EQ(notices, 1);
+}
+
+namespace {
+
+// A text builder that records each run and makes one triangle.
+struct RecordingTextBuilder {
+    std::mutex lock;
+    std::vector<MStlTextureOperatorCreateLabelStl> runs;
+
+    RecordingTextBuilder()
+    {
+        MStlTextureOperatorCreateLabelStl::SetRunner([this](MStlTextureOperatorCreateLabelStl& op) {
+            std::lock_guard<std::mutex> guard(lock);
+            runs.push_back(op);
+            const int32_t a[3] = {0, 0, 0}, b[3] = {5, 0, 0}, c[3] = {5, 5, 0};
+            op.mesh->AddTriangle(a, b, c);
+            return true;
+        });
+    }
+    ~RecordingTextBuilder() { MStlTextureOperatorCreateLabelStl::SetRunner({}); }
+    std::vector<std::wstring> Texts()
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        std::vector<std::wstring> texts;
+        for (const MStlTextureOperatorCreateLabelStl& op : runs)
+            texts.push_back(op.text);
+        return texts;
+    }
+};
+
+} // namespace
+
+TEST_F(LabelPlanningDrawing, EveryLabelIsPreviewedInTurnWithItsOwnValuesUntilTheDialogEditsIt)
+{
+    HvnAM::Label* raised = Place(12, 2, 16, 6, lower);
+    HvnAM::Label* engraved = Place(2, 10, 6, 14, upper);
+    ASSERT_TRUE(raised && engraved);
+    raised->GetParameters().templateText = L"one";
+    raised->GetParameters().mode3D = HvnAM::LabelMode3D::Raised;
+    raised->GetParameters().z1 = -3000;
+    engraved->GetParameters().templateText = L"two";
+    engraved->GetParameters().mode3D = HvnAM::LabelMode3D::Engraved;
+    engraved->GetParameters().z1 = -2000;
+    RecordingTextBuilder builder;
+    std::mutex noticeLock;
+    int notices = 0;
+    manager.previewsBuilt = [&] {
+        std::lock_guard<std::mutex> guard(noticeLock);
+        ++notices;
+    };
+    const auto drawAndWait = [&] {
+        DrawnLines();
+        manager.PreviewBuilder().Wait();
+    };
+
+    drawAndWait();
+    EXPECT_EQ(builder.Texts(), std::vector<std::wstring>{L"one"}) << "one build at a time";
+    EXPECT_EQ(manager.FindPreview(raised), nullptr) << "shown by the drawing after the notice";
+    drawAndWait();
+    EXPECT_NE(manager.FindPreview(raised), nullptr);
+    drawAndWait();
+    EXPECT_NE(manager.FindPreview(engraved), nullptr);
+    drawAndWait();
+    ASSERT_EQ(builder.Texts(), (std::vector<std::wstring>{L"one", L"two"})) << "nothing built again while unchanged";
+    EXPECT_EQ(notices, 2);
+    // Raised text stands on the surface; engraved text goes into it, as the finished part.
+    EXPECT_EQ(builder.runs[0].extentLow, 0);
+    EXPECT_EQ(builder.runs[0].extentHigh, 3000);
+    EXPECT_EQ(builder.runs[1].extentLow, -2000);
+    EXPECT_EQ(builder.runs[1].extentHigh, 0);
+
+    // The dialog's values take the edited label's place until the dialog lets them go.
+    manager.SelectLabel(raised, false);
+    HvnAM::LabelParameters values;
+    values.CopyFrom(raised->GetParameters());
+    values.templateText = L"edit";
+    manager.PreviewParameters(values, true, true, true, [] {});
+    drawAndWait();
+    drawAndWait();
+    EXPECT_EQ(builder.Texts().back(), L"edit");
+    EXPECT_EQ(builder.Texts().size(), 3u);
+    manager.DropPreviews();
+    EXPECT_EQ(manager.FindPreview(raised), nullptr);
+    EXPECT_NE(manager.FindPreview(engraved), nullptr) << "the others stay";
+    drawAndWait();
+    drawAndWait();
+    EXPECT_EQ(builder.Texts().back(), L"one");
+    EXPECT_NE(manager.FindPreview(raised), nullptr);
+
+    // A changed label is built again; a deleted one takes its preview along.
+    engraved->GetParameters().templateText = L"three";
+    drawAndWait();
+    drawAndWait();
+    EXPECT_EQ(builder.Texts().back(), L"three");
+    manager.SelectLabel(engraved, false);
+    manager.DeleteSelectedLabels();
+    EXPECT_EQ(manager.FindPreview(engraved), nullptr);
+    manager.previewsBuilt = nullptr;
 }

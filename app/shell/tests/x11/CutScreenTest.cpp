@@ -12,15 +12,18 @@
 #include <X11/keysym.h>
 
 #include <chrono>
+#include <optional>
 
 #include "AppScreenHarness.h"
 
 #include "kernel/mesh/core/MStlBase.h"
 #include "model/scene/core/Application.h"
 #include "model/scene/core/IMouseManager.h"
+#include "model/scene/core/Notifications.h"
 #include "model/scene/database/DataSet.h"
 #include "model/scene/database/Database.h"
 #include "model/scene/database/SectionData.h"
+#include "model/scene/database/ViewPoint.h"
 #include "model/scene/parts/Part.h"
 #include "platform/win/controls/CommCtrl.h"
 #include "platform/win/window/Input.h"
@@ -110,6 +113,22 @@ TEST_F(CutScreenTest, FourClicksClosedAndRunPunchASquareOutOfTheCube)
     HWND view = nullptr;
     size_t steps = 0, parts = 0;
     std::chrono::steady_clock::time_point drawClicked;
+    // The view as the case found it, put back at the end (also after a stuck step), so the
+    // cases after this one do not all look straight down on a fitted scene.
+    std::optional<CorvanCore::ViewPoint> found;
+    const auto restoreView = [&] {
+        if (!found || !TheDatabase())
+            return;
+        CorvanCore::ViewPoint& now = TheDatabase()->GetActiveDataSet()->GetViewPoint();
+        double a[3], window[6];
+        found->GetAngles(a[0], a[1], a[2]);
+        found->GetViewWindow(window);
+        now.SetAngles(a[0], a[1], a[2]);
+        now.SetCenter(found->GetCenter());
+        now.SetViewBox(window);
+        found.reset();
+        CorvanCore::RedrawAllViews();
+    };
     const auto click = [&](HWND control) { AppScreenHarness::Click(Centre(AppScreenHarness::ScreenRect(control))); };
     // A point of the model plane (millimetres; the top view's plane is the scene's x and y).
     const auto clickAt = [&](double x, double y) {
@@ -122,6 +141,7 @@ TEST_F(CutScreenTest, FourClicksClosedAndRunPunchASquareOutOfTheCube)
         {"the program ready", [] { return TheDatabase() != nullptr; },
          [&] {
              cube = AddSelectedCube(L"punched cube", 10);
+             found = TheDatabase()->GetActiveDataSet()->GetViewPoint();
              TheDatabase()->GetActiveDataSet()->GetViewPoint().SetAngles(0, 0, 0);
              ::PostMessageW(frame, WM_COMMAND, kFitView, 0);
          }},
@@ -239,7 +259,7 @@ TEST_F(CutScreenTest, FourClicksClosedAndRunPunchASquareOutOfTheCube)
              click(FindControl(window->m_hWnd, int(CDlgCutContainer::kZCut)));
              window->OnCancel();
              TheDatabase()->RemoveItem(cube, false);
-             ::PostMessageW(frame, WM_COMMAND, kFitView, 0);
+             restoreView();
          }},
     };
     std::vector<Step> all = start;
@@ -250,6 +270,7 @@ TEST_F(CutScreenTest, FourClicksClosedAndRunPunchASquareOutOfTheCube)
     all.push_back(punched(6));
     all.insert(all.end(), end.begin(), end.end());
     const std::string stuck = harness->Run(all);
+    restoreView();
     CorvanCore::IMouseManager* mouse = CorvanCore::IMouseManager::GetInstance();
     EXPECT_TRUE(stuck.empty()) << stuck << " (mode " << (mouse ? mouse->GetActiveModeIndex() : -1) << ", top view "
                                << (window && window->GetCutData().topView) << ", points "

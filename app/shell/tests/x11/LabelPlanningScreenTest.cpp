@@ -224,7 +224,11 @@ TEST(LabelPlanningScreenTest, ARectangleDraggedOverAPartPlacesALabelWithItsOutli
         {"the typed text previewed on the plate",
          [&] {
              LabelPlanning::LabelPlanningManager* manager = LabelPlanning::LabelPlanningManager::Get();
-             previewBuilt = manager && OnlyLabel(plate) && manager->FindPreview(OnlyLabel(plate));
+             // The label's own text is previewed from the start: wait for the typed values.
+             const MStlTextureOperatorCreateLabelStl* shown =
+                 manager && OnlyLabel(plate) ? manager->FindPreviewSettings(OnlyLabel(plate)) : nullptr;
+             previewBuilt = shown && manager->FindPreview(OnlyLabel(plate)) && shown->text == original + L"ab7" &&
+                            shown->size > OnlyLabel(plate)->GetParameters().height;
              previewPixels = AppScreenHarness::CountPixels(view, kPreviewColour, 40);
              outlineNow = purple();
              return previewBuilt && previewPixels > 20;

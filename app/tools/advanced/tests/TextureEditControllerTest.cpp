@@ -83,6 +83,16 @@ TEST_F(TextureEditControllerTest, CreateNamesAfterTheFileTakesTheMarksAndUnmarks
     EXPECT_EQ(controller.GetTextures(), std::vector<MStlTexture*>{texture});
 }
 
+TEST_F(TextureEditControllerTest, LabelTexturesAreNotListed)
+{
+    MStlTexture* texture = Create();
+    ASSERT_NE(texture, nullptr);
+    Textures::SetLabelTextureTest([texture](const MStlTexture* t) { return t == texture; });
+    EXPECT_TRUE(controller.GetTextures().empty());
+    Textures::SetLabelTextureTest({});
+    EXPECT_EQ(controller.GetTextures(), std::vector<MStlTexture*>{texture});
+}
+
 TEST_F(TextureEditControllerTest, UnreadablePictureLeavesNothing)
 {
     MarkAll();

@@ -23,6 +23,12 @@ namespace Textures {
 
 namespace {
 
+LabelTextureTest& LabelTest()
+{
+    static LabelTextureTest test;
+    return test;
+}
+
 std::wstring FileTitle(const std::wstring& path)
 {
     const size_t slash = path.find_last_of(L"/\\");
@@ -203,6 +209,16 @@ void TextureEditController::EvaluateTarget()
     Send(TexturingTargetChanged());
 }
 
+void SetLabelTextureTest(LabelTextureTest test)
+{
+    LabelTest() = std::move(test);
+}
+
+bool IsLabelTexture(const MStlTexture* texture)
+{
+    return texture && LabelTest() && LabelTest()(texture);
+}
+
 std::vector<MStlTexture*> TextureEditController::GetTextures()
 {
     std::vector<MStlTexture*> out;
@@ -210,7 +226,7 @@ std::vector<MStlTexture*> TextureEditController::GetTextures()
     if (!mesh)
         return out;
     for (MStlTexture* texture : mesh->GetTextureFactory().GetTextures())
-        if (texture && texture->GetTriangleCount() > 0)
+        if (texture && texture->GetTriangleCount() > 0 && !IsLabelTexture(texture))
             out.push_back(texture);
     return out;
 }

@@ -18,6 +18,13 @@ namespace Textures {
 
 class CDlgTexture;
 
+// Whether the texture carries a label of its mesh's assembly (such textures are the label
+// tools' own and are not offered here); filled at start-up, false for every texture while
+// empty.
+using LabelTextureTest = std::function<bool(const MStlTexture*)>;
+void SetLabelTextureTest(LabelTextureTest test);
+bool IsLabelTexture(const MStlTexture* texture);
+
 class TextureEditController : public TextureController {
 public:
     enum EditState : int32_t { kCreating = 0, kEditing = 1, kIdle = 2 };
