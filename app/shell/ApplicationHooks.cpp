@@ -543,6 +543,11 @@ void InstallApplicationHooks(const bool* startingUp, std::function<void()> destr
     // The top bar's and the view's Help reach the manual through the view; a help button
     // whose own page is missing opens the manual too.
     CCorvanView::Hooks().openManual = [] { OpenHelpDocument(nullptr); };
+    // The view's rules by mode (support generation, tooling) follow the program's own mode.
+    CCorvanView::Hooks().applicationMode = [] {
+        const auto* app = dynamic_cast<const CCorvanApp*>(AfxGetApp());
+        return app ? int(app->GetApplicationMode()) : 0;
+    };
     CString noHelp;
     hvn::win::HelpViewer::Instance().SetFallbackPage(hvn::win::Utf8ToWide(hvn::win::ProgramFolder()) +
                                                          L"/help/Manual.html",
@@ -584,6 +589,7 @@ void RemoveApplicationHooks()
     PreferencesHooks().rendererUsable = nullptr;
     PreferencesHooks().rendererInUse = nullptr;
     CCorvanView::Hooks().openManual = nullptr;
+    CCorvanView::Hooks().applicationMode = nullptr;
     hvn::win::HelpViewer::Instance().SetFallbackPage({}, {});
     RegisterModellingServices(false);
     RegisterReductionServices(false);
