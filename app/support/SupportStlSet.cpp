@@ -1,4 +1,6 @@
 #include "support/SupportStlSet.h"
+#include "support/MSupportSurface.h"
+#include "support/SupportGraphs.h"
 #include "support/slicing/SupportSections.h"
 
 #include <string_view>
@@ -149,4 +151,25 @@ SupportStlItem* SupportStlSet::AddItem()
 {
     items.push_back(std::make_unique<SupportStlItem>());
     return items.back().get();
+}
+
+void ForEachSurfaceGraphEdge(const MSupportSurface& surface,
+                             const std::function<void(const MStlPoint& first, const MStlPoint& second)>& visit)
+{
+    const SupportStlSet& set = surface.meshes;
+    const auto items = [&](const std::function<void(const SupportStlItem&)>& f) {
+        for (const SupportStlItem* item : {set.volumeItem.get(), set.thicknessItem.get()})
+            if (item)
+                f(*item);
+        for (const auto& item : set.items)
+            if (item)
+                f(*item);
+    };
+    items([&](const SupportStlItem& item) {
+        if (MStlBase* mesh = item.CurrentMesh())
+            ForEachGraphEdge(mesh->GetGraphFeature(), [&](MStlGraphEdge& e) {
+                if (e.first && e.second)
+                    visit(*e.first, *e.second);
+            });
+    });
 }

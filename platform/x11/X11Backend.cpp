@@ -21,6 +21,7 @@
 #include "platform/win/system/SystemFacts.h"
 #include "platform/win/system/Threads.h"
 #include "platform/win/window/Input.h"
+#include "platform/win/window/CursorPicture.h"
 
 namespace hvn::win::detail {
 
@@ -106,7 +107,7 @@ unsigned ShapeOf(const std::wstring& name)
     for (const auto& s : shapes)
         if (name == s.first)
             return s.second;
-    return XC_left_ptr; // cursors of files and resources are not drawn: the arrow stands in
+    return XC_left_ptr; // cursor files and pictures that cannot be drawn: the arrow stands in
 }
 
 } // namespace
@@ -265,6 +266,8 @@ X11Backend::~X11Backend()
         XDestroyWindow(dpy_, tw->xid);
     }
     for (auto& c : cursors_)
+        XFreeCursor(dpy_, c.second);
+    for (auto& c : pictureCursors_)
         XFreeCursor(dpy_, c.second);
     if (blank_)
         XFreeCursor(dpy_, blank_);
@@ -622,6 +625,45 @@ void X11Backend::Wait(int wakeFd, long long timeoutMs)
     poll(fds, 2, timeout);
 }
 
+Cursor X11Backend::PictureCursor(HCURSOR cursor)
+{
+    const std::wstring name = CursorName(cursor);
+    if (name.compare(0, 4, L"res:") != 0)
+        return 0;
+    if (auto it = pictureCursors_.find(name); it != pictureCursors_.end())
+        return it->second;
+    const CursorPicture picture = CursorPictureOf(cursor);
+    Cursor made = 0;
+    if (!picture.Empty()) {
+        // Bitmaps of one bit a pixel, least significant bit first: the white pixels and
+        // every pixel shown (an inverting pixel shows black: X cursors cannot invert).
+        const int stride = (picture.width + 7) / 8;
+        std::vector<char> white(size_t(stride) * size_t(picture.height)), shown(white.size());
+        for (int y = 0; y < picture.height; ++y)
+            for (int x = 0; x < picture.width; ++x) {
+                const uint8_t p = picture.pixels[size_t(y) * size_t(picture.width) + size_t(x)];
+                const size_t at = size_t(y) * size_t(stride) + size_t(x / 8);
+                if (p == CursorPicture::kWhite)
+                    white[at] = char(white[at] | (1 << (x % 8)));
+                if (p != CursorPicture::kTransparent)
+                    shown[at] = char(shown[at] | (1 << (x % 8)));
+            }
+        Pixmap source = XCreateBitmapFromData(dpy_, root_, white.data(), unsigned(picture.width), unsigned(picture.height));
+        Pixmap mask = XCreateBitmapFromData(dpy_, root_, shown.data(), unsigned(picture.width), unsigned(picture.height));
+        XColor fore{}, back{};
+        fore.red = fore.green = fore.blue = 0xFFFF;
+        fore.flags = back.flags = DoRed | DoGreen | DoBlue;
+        const unsigned hotX = unsigned(std::clamp<LONG>(picture.hotSpot.x, 0, picture.width - 1));
+        const unsigned hotY = unsigned(std::clamp<LONG>(picture.hotSpot.y, 0, picture.height - 1));
+        made = XCreatePixmapCursor(dpy_, source, mask, &fore, &back, hotX, hotY);
+        XFreePixmap(dpy_, source);
+        XFreePixmap(dpy_, mask);
+    }
+    // A resource that cannot be drawn is remembered too: the arrow stands in without asking again.
+    pictureCursors_.emplace(name, made);
+    return made;
+}
+
 void X11Backend::CursorChanged(HCURSOR cursor)
 {
     const ::Window under = pointerWindow_.load();
@@ -638,6 +680,8 @@ void X11Backend::CursorChanged(HCURSOR cursor)
             XFreePixmap(dpy_, empty);
         }
         shape = blank_;
+    } else if (Cursor drawn = PictureCursor(cursor)) {
+        shape = drawn;
     } else {
         const unsigned id = ShapeOf(CursorName(cursor));
         auto it = cursors_.find(id);

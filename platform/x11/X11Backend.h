@@ -140,7 +140,10 @@ private:
     ::Window helper_ = 0; // owns the clipboard selection for this program
     DWORD startThread_ = 0;
     std::atomic<Time> lastTime_{CurrentTime}; // of the latest input, for the selection
+    // The X cursor drawn from a resource cursor's picture (made once); 0 for any other.
+    Cursor PictureCursor(HCURSOR cursor);
     std::map<unsigned, Cursor> cursors_; // by X cursor shape
+    std::map<std::wstring, Cursor> pictureCursors_; // cursors drawn from resources, by name
     Cursor blank_ = 0;
     std::atomic<::Window> pointerWindow_{0};
 

@@ -15,11 +15,14 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <cstring>
 #include <thread>
+#include <vector>
 
 #include "XServer.h"
 #include "platform/gl/Wgl.h"
+#include "platform/tests/ResourceModule.h"
 #include "platform/win/CodePage.h"
 #include "platform/win/gdi/RasterDC.h"
 #include "platform/win/shell/Clipboard.h"
@@ -466,6 +469,68 @@ TEST_F(DisplayTest, CursorsSetByTheProgramShow)
     SetCursor(LoadCursorW(nullptr, IDC_CROSS));
     EXPECT_TRUE(PumpUntil([&] { return shown() == cross; }));
     EXPECT_NE(beam, cross);
+}
+
+TEST_F(DisplayTest, ACursorFromAResourceShowsItsPicture)
+{
+    // A 32 x 32 monochrome cursor: a black square at the top left, a white one beside it,
+    // the rest transparent; hot spot (3, 4).
+    std::vector<uint8_t> image(4 + 40 + 8 + 2 * 128, 0);
+    const auto put = [&](size_t at, uint32_t value, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            image[at + size_t(i)] = uint8_t(value >> (8 * i));
+    };
+    put(0, 3, 2);
+    put(2, 4, 2);
+    put(4, 40, 4);
+    put(8, 32, 4);
+    put(12, 64, 4);
+    put(16, 1, 2);
+    put(18, 1, 2);
+    put(48, 0xFFFFFF, 4); // palette: black, white
+    for (int y = 0; y < 32; ++y) {
+        const size_t row = size_t(31 - y) * 4; // bottom-up
+        const bool inSquares = y < 8;
+        image[52 + row] = 0;                           // colour: black...
+        image[52 + row + 1] = inSquares ? 0xFF : 0;     // ...then white
+        for (int b = 0; b < 4; ++b)
+            image[52 + 128 + row + size_t(b)] = (inSquares && b < 2) ? 0 : 0xFF; // mask: shown
+    }
+    const uint8_t group[] = {0, 0, 2, 0, 1, 0, 32, 0, 64, 0, 1, 0, 1, 0, 0x34, 1, 0, 0, 77, 0};
+    testsupport::ResourceModule module;
+    hvn::win::RegisterResource(module.Handle(), RT_CURSOR, MAKEINTRESOURCEW(77), image.data(), image.size());
+    hvn::win::RegisterResource(module.Handle(), RT_GROUP_CURSOR, MAKEINTRESOURCEW(9), group, sizeof group);
+
+    PaintedWindow top(kRed);
+    ASSERT_TRUE(PumpUntil([&] { return top.Showing(kRedPixel); }));
+    const POINT c = top.ClientOrigin();
+    XTestFakeMotionEvent(Observer(), -1, c.x + 30, c.y + 30, CurrentTime);
+    XFlush(Observer());
+    ASSERT_TRUE(PumpUntil([&] { return !top.Of(WM_MOUSEMOVE).empty(); }));
+    const HCURSOR cursor = LoadCursorW(module.Handle(), MAKEINTRESOURCEW(9));
+    ASSERT_NE(cursor, nullptr);
+    SetCursor(cursor);
+    struct Shown {
+        int width = 0, height = 0, hotX = 0, hotY = 0;
+        std::vector<unsigned long> argb;
+    } shown;
+    ASSERT_TRUE(PumpUntil([&] {
+        XFixesCursorImage* now = XFixesGetCursorImage(Observer());
+        if (now) {
+            shown = Shown{now->width, now->height, now->xhot, now->yhot,
+                          std::vector<unsigned long>(now->pixels, now->pixels + now->width * now->height)};
+            XFree(now);
+        }
+        return shown.width == 32 && shown.height == 32;
+    })) << shown.width << " x " << shown.height;
+    EXPECT_EQ(shown.hotX, 3);
+    EXPECT_EQ(shown.hotY, 4);
+    const auto at = [&](int x, int y) { return shown.argb[size_t(y * 32 + x)] & 0xFFFFFFFFul; };
+    EXPECT_EQ(at(2, 2), 0xFF000000ul);
+    EXPECT_EQ(at(12, 6), 0xFFFFFFFFul);
+    EXPECT_EQ(at(20, 2) >> 24, 0ul);
+    EXPECT_EQ(at(2, 20) >> 24, 0ul);
+    SetCursor(LoadCursorW(nullptr, IDC_ARROW));
 }
 
 TEST_F(DisplayTest, ErrorsOfTheServerAreLoggedNotFatal)

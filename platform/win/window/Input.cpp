@@ -1,4 +1,5 @@
 #include "platform/win/window/Input.h"
+#include "platform/win/window/CursorPicture.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -27,7 +28,11 @@ namespace {
 
 struct CursorInfo {
     std::wstring name;
-    bool shared;
+    bool shared = false;
+    // A resource cursor's module and resource name (a number as MAKEINTRESOURCEW keeps it).
+    HINSTANCE module = nullptr;
+    std::wstring resource;
+    WORD resourceId = 0;
 };
 
 // Process-wide input state, guarded by System().mutex.
@@ -75,7 +80,9 @@ HCURSOR NewCursorLocked(const std::wstring& name, bool shared)
     }
     const uintptr_t handle = s.nextCursor;
     s.nextCursor += 4;
-    s.cursors[handle] = CursorInfo{name, shared};
+    CursorInfo& info = s.cursors[handle];
+    info.name = name;
+    info.shared = shared;
     auto cursor = reinterpret_cast<HCURSOR>(handle);
     if (shared)
         s.sharedByName[name] = cursor;
@@ -1221,7 +1228,14 @@ HCURSOR LoadCursorW(HINSTANCE instance, LPCWSTR name)
                                     ? L"#" + std::to_wstring(static_cast<unsigned>(reinterpret_cast<uintptr_t>(name)))
                                     : std::wstring(name);
         std::lock_guard<std::mutex> lock(System().mutex);
-        return NewCursorLocked(L"res:" + std::wstring(module) + L":" + id, true);
+        HCURSOR cursor = NewCursorLocked(L"res:" + std::wstring(module) + L":" + id, true);
+        CursorInfo& info = State().cursors[reinterpret_cast<uintptr_t>(cursor)];
+        info.module = instance;
+        if (IS_INTRESOURCE(name))
+            info.resourceId = static_cast<WORD>(reinterpret_cast<uintptr_t>(name));
+        else
+            info.resource = name;
+        return cursor;
     }
     if (IS_INTRESOURCE(name))
         if (HCURSOR c = SystemCursor(static_cast<UINT>(reinterpret_cast<uintptr_t>(name))))
@@ -1361,6 +1375,80 @@ std::wstring CursorName(HCURSOR cursor)
     std::lock_guard<std::mutex> lock(System().mutex);
     auto it = State().cursors.find(reinterpret_cast<uintptr_t>(cursor));
     return it == State().cursors.end() ? std::wstring() : it->second.name;
+}
+
+CursorPicture CursorPictureOf(HCURSOR cursor)
+{
+    HINSTANCE module = nullptr;
+    std::wstring resource;
+    WORD resourceId = 0;
+    {
+        std::lock_guard<std::mutex> lock(System().mutex);
+        auto it = State().cursors.find(reinterpret_cast<uintptr_t>(cursor));
+        if (it == State().cursors.end() || !it->second.module)
+            return {};
+        module = it->second.module;
+        resource = it->second.resource;
+        resourceId = it->second.resourceId;
+    }
+    const auto bytesOf = [module](LPCWSTR name, LPCWSTR type, DWORD& size) -> const uint8_t* {
+        HRSRC found = FindResourceW(module, name, type);
+        HGLOBAL loaded = found ? LoadResource(module, found) : nullptr;
+        size = found ? SizeofResource(module, found) : 0;
+        return loaded ? static_cast<const uint8_t*>(LockResource(loaded)) : nullptr;
+    };
+    const auto word = [](const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8; };
+    const auto dword = [&](const uint8_t* p) { return word(p) | word(p + 2) << 16; };
+    DWORD groupSize = 0;
+    const uint8_t* group =
+        bytesOf(resourceId ? MAKEINTRESOURCEW(resourceId) : resource.c_str(), RT_GROUP_CURSOR, groupSize);
+    // The directory: reserved, type 2, a count, then 14-byte entries; the first one is taken.
+    if (!group || groupSize < 6 + 14 || word(group + 2) != 2 || word(group + 4) < 1)
+        return {};
+    DWORD imageSize = 0;
+    const uint8_t* image = bytesOf(MAKEINTRESOURCEW(word(group + 6 + 12)), RT_CURSOR, imageSize);
+    // The hot spot, then a device-independent bitmap of the colour and the mask halves.
+    if (!image || imageSize < 4 + 40)
+        return {};
+    const uint8_t* dib = image + 4;
+    const uint32_t headerSize = dword(dib);
+    const int32_t width = int32_t(dword(dib + 4)), doubleHeight = int32_t(dword(dib + 8));
+    const uint32_t planes = word(dib + 12), bits = word(dib + 14), compression = dword(dib + 16);
+    const uint32_t colours = dword(dib + 32) ? dword(dib + 32) : 2;
+    if (headerSize < 40 || headerSize > imageSize - 4 || planes != 1 || bits != 1 || compression != 0 ||
+        colours != 2 || width < 1 || width > 256 || doubleHeight < 2 || doubleHeight > 512 || doubleHeight % 2)
+        return {};
+    const int height = doubleHeight / 2;
+    const size_t stride = size_t((width + 31) / 32) * 4;
+    const size_t paletteAt = 4 + headerSize, colourAt = paletteAt + 8, maskAt = colourAt + stride * size_t(height);
+    if (maskAt + stride * size_t(height) > imageSize)
+        return {};
+    // Which palette entry is the light one (a palette is blue, green, red, reserved).
+    const auto light = [&](int index) {
+        const uint8_t* c = image + paletteAt + 4 * index;
+        return int(c[0]) + c[1] + c[2] > 3 * 127;
+    };
+    const bool light0 = light(0), light1 = light(1);
+    CursorPicture picture;
+    picture.width = width;
+    picture.height = height;
+    picture.hotSpot = POINT{LONG(word(image)), LONG(word(image + 2))};
+    picture.pixels.resize(size_t(width) * size_t(height));
+    for (int y = 0; y < height; ++y) {
+        // Bottom-up rows.
+        const uint8_t* colourRow = image + colourAt + stride * size_t(height - 1 - y);
+        const uint8_t* maskRow = image + maskAt + stride * size_t(height - 1 - y);
+        for (int x = 0; x < width; ++x) {
+            const bool masked = (maskRow[x / 8] >> (7 - x % 8)) & 1;
+            const bool set = (colourRow[x / 8] >> (7 - x % 8)) & 1;
+            uint8_t& out = picture.pixels[size_t(y) * size_t(width) + size_t(x)];
+            if (masked)
+                out = set ? CursorPicture::kInverted : CursorPicture::kTransparent;
+            else
+                out = (set ? light1 : light0) ? CursorPicture::kWhite : CursorPicture::kBlack;
+        }
+    }
+    return picture;
 }
 
 void InjectMouseMove(int x, int y)

@@ -5,10 +5,14 @@
 
 #include "../../../model/scene/render/tests/RecordingRenderer.h"
 #include "../../tests/SupportTestSupport.h"
+#include "kernel/mesh/core/MStlBase.h"
+#include "kernel/mesh/features/MStlGraph.h"
 #include "model/scene/core/Application.h"
 #include "model/scene/database/Database.h"
 #include "model/scene/parts/Part.h"
 #include "model/scene/render/RenderingContext.h"
+#include "support/MSupport.h"
+#include "support/MSupportSurface.h"
 #include "support/PlaneProfile.h"
 #include "support/surface/SupportGusset.h"
 #include "support/editing/view/SupportDrawing.h"
@@ -194,14 +198,14 @@ TEST_F(SupportDrawing, TheCacheIsWrittenAgainOnlyAfterTheMeshChanged)
     Pass(0);
     SupportGeneration::SupportRenderer* renderer = SupportGeneration::GetSupportRenderer(part->GetStl(), false);
     ASSERT_NE(renderer, nullptr);
-    // Solid walls, flagged walls and the projected support.
-    EXPECT_EQ(renderer->GetFillCount(), 3u);
+    // Solid walls, flagged walls, the graphs and the projected support.
+    EXPECT_EQ(renderer->GetFillCount(), 4u);
     Pass(0);
     Pass(0);
-    EXPECT_EQ(renderer->GetFillCount(), 3u) << "unchanged frames reuse the streams";
+    EXPECT_EQ(renderer->GetFillCount(), 4u) << "unchanged frames reuse the streams";
     part->GetStl()->GetTracker(TrackGeometry).MarkChanged();
     Pass(0);
-    EXPECT_EQ(renderer->GetFillCount(), 6u);
+    EXPECT_EQ(renderer->GetFillCount(), 8u);
 
     // A support edit drops the renderer; the next frame makes another.
     SupportGeneration::DropSupportRenderer(part->GetStl());
@@ -214,6 +218,49 @@ TEST_F(SupportDrawing, TheCacheIsWrittenAgainOnlyAfterTheMeshChanged)
     EXPECT_EQ(SupportGeneration::CountSupportRenderers(), 2u);
     mesh.reset();
     EXPECT_EQ(SupportGeneration::CountSupportRenderers(), 1u);
+}
+
+TEST_F(SupportDrawing, StructureMeshGraphsAreDrawnAsLinesOfTheSurfacesTheModuleShows)
+{
+    MSupport* support = nullptr;
+    SupportedPart(true, &support);
+    const auto addGraph = [](MStlBase& mesh, int edges) {
+        MStlGraph* graph = mesh.GetGraphFeature()->NewGraph();
+        for (int i = 0; i < edges; ++i) {
+            const int32_t a[3] = {i * 1000, 0, 0}, b[3] = {i * 1000, 0, 5000};
+            graph->GetEdges().AddEdge(mesh.AddPoint(a, true), mesh.AddPoint(b, true));
+        }
+    };
+    // The shown volume surface's mesh carries two edges, the hidden surface's one.
+    addGraph(*support->Surface(0)->meshes.items.front()->raw, 2);
+    support->Surface(1)->meshes.AddItem()->raw = supporttest::MakeBox(0, 50, 2);
+    addGraph(*support->Surface(1)->meshes.items.front()->raw, 1);
+    ViewParameters view;
+    view.displayFlags = ViewParameters::kDefaultFlags & ~(ViewParameters::ShowProjectedSupport | ViewParameters::ShowSurface);
+    SupportGeneration::SetViewParameters(&view, db.GetMainDataSet());
+    const auto graphLines = [&] {
+        size_t n = 0;
+        for (const scenetest::Batch& b : backEnd.log.batches)
+            n += b.kind == 'l' ? b.vertices.size() / 2 : 0;
+        return n;
+    };
+    struct Case {
+        const char* name;
+        int32_t module;
+        bool showAll;
+        size_t lines;
+    } cases[] = {
+        {"every surface's outside the support module", 0, false, 3},
+        {"an unchanged frame writes none", 0, false, 0},
+        {"the shown surfaces' in the support module", 1, false, 2},
+        {"every surface's, then the shown ones' over them", 1, true, 3 + 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        backEnd.log.Clear();
+        Pass(c.module, c.showAll);
+        EXPECT_EQ(graphLines(), c.lines);
+    }
 }
 
 TEST_F(SupportDrawing, TheCurrentSurfaceIsOutlinedOrHighlighted)

@@ -6,6 +6,9 @@
 
 #include "../../tests/SupportTestSupport.h"
 #include "document/DocumentHooks.h"
+#include "platform/mfc/CWinApp.h"
+#include "platform/win/modules/Module.h"
+#include "platform/win/window/Input.h"
 #include "support/editing/SupportEditing.h"
 #include "support/editing/modes/SupportPlacementMode.h"
 #include "ui/mouse/tests/MouseTestSupport.h"
@@ -75,7 +78,7 @@ TEST(SupportPlacementMode, TheRubberBandJoinsThePicksAndReachesTheCursor)
     EXPECT_NE(drawn[0].pen, drawn[4].pen) << "the support colour, then the snapping colour";
     const int radius = CorvanCore::GetPreference<int32_t>(L"Snapping", L"snap_size", 5);
     EXPECT_EQ(drawn[1].points.back().x - drawn[1].points.front().x, 2 * radius + 1);
-    // The tools' cursors; without them among the program's resources, the arrow.
+    // The tools' cursors; without them among the resources, the arrow.
     EXPECT_EQ(MMouseSupport::CursorOf(MMouseSupport::PointTool), 682);
     EXPECT_EQ(MMouseSupport::CursorOf(MMouseSupport::LineTool), 206);
     EXPECT_EQ(MMouseSupport::CursorOf(MMouseSupport::GussetTool), 683);
@@ -84,6 +87,22 @@ TEST(SupportPlacementMode, TheRubberBandJoinsThePicksAndReachesTheCursor)
     ::SetCursor(nullptr);
     mode.UpdateCursor(0, nullptr);
     EXPECT_EQ(::GetCursor(), ::LoadCursorW(nullptr, IDC_ARROW));
+    // The language library has each tool's own.
+    HMODULE english = LoadLibraryW(L"Corvan_English.dll");
+    ASSERT_NE(english, nullptr);
+    HINSTANCE previousResources = AfxGetResourceHandle();
+    AfxSetResourceHandle(english);
+    for (int tool : {MMouseSupport::PointTool, MMouseSupport::LineTool, MMouseSupport::GussetTool}) {
+        SCOPED_TRACE(tool);
+        const HCURSOR expected = ::LoadCursorW(english, MAKEINTRESOURCEW(MMouseSupport::CursorOf(tool)));
+        ASSERT_NE(expected, nullptr);
+        mode.SetSubMode(tool);
+        ::SetCursor(nullptr);
+        mode.UpdateCursor(0, nullptr);
+        EXPECT_EQ(::GetCursor(), expected);
+    }
+    AfxSetResourceHandle(previousResources);
+    FreeLibrary(english);
     // Leaving the mode for another tool drops the picks and the band.
     mode.OnActivate(false);
     EXPECT_FALSE(mode.IsRubberBandPending());

@@ -191,6 +191,16 @@ void RenderSupport(CorvanCore::IRenderingContext* context, CorvanCore::Part* par
         SetColour(*renderer, DarkerShade(normal));
         DrawFresh(*renderer, *support, SupportFill{SupportFill::OthersOnly, !settings.showAllSurfaces, true}, edges,
                   edgeColour);
+        // The graphs: every surface's in the normal colour when all are shown, then the shown
+        // surfaces' in the current colour over them.
+        if (SupportRenderer* cached = GetSupportRenderer(mesh, true)) {
+            if (settings.showAllSurfaces) {
+                SetColour(*renderer, normal);
+                cached->DrawGraphs(*renderer, *support, false);
+            }
+            SetColour(*renderer, current);
+            cached->DrawGraphs(*renderer, *support, true);
+        }
         return;
     }
     SupportRenderer* cached = GetSupportRenderer(mesh, true);
@@ -200,6 +210,8 @@ void RenderSupport(CorvanCore::IRenderingContext* context, CorvanCore::Part* par
     cached->DrawCached(*renderer, *support, false, edges, edgeColour);
     SetColour(*renderer, DarkerShade(normal));
     cached->DrawCached(*renderer, *support, true, edges, edgeColour);
+    SetColour(*renderer, normal);
+    cached->DrawGraphs(*renderer, *support, false);
 }
 
 void DrawProjectedSupport(CorvanCore::IRenderingContext* context, CorvanCore::Part& part, const ViewParameters& view,

@@ -9,8 +9,10 @@
 #include "render/Render.h"
 #include "render/RenderFactory.h"
 #include "render/VertexStream.h"
+#include "render/mesh/SupportGraphLines.h"
 #include "support/MSupport.h"
 #include "support/MSupportSurface.h"
+#include "support/SupportGraphs.h"
 #include "support/SupportPlane.h"
 #include "support/SupportStlSet.h"
 #include "support/surface/SupportGusset.h"
@@ -268,12 +270,32 @@ uint64_t FillSupportGeometry(IIVVertexStream<IVVertexPN>& stream, const MSupport
     return written;
 }
 
+struct SupportRenderer::GraphSurfaces : ISupportGraphSurfaces {
+    size_t GetSurfaceCount() const override { return support ? support->SurfaceCount() : 0; }
+    bool IsSurfaceMarked(size_t surface) const override
+    {
+        const MSupportSurface* s = support ? support->Surface(surface) : nullptr;
+        return s && IsSurfaceShown(*s);
+    }
+    void ForEachGraphEdge(size_t surface, const EdgeVisitor& visit) const override
+    {
+        if (const MSupportSurface* s = support ? support->Surface(surface) : nullptr)
+            ForEachSurfaceGraphEdge(*s, [&](const MStlPoint& a, const MStlPoint& b) {
+                const int32_t first[3] = {a.x, a.y, a.z}, second[3] = {b.x, b.y, b.z};
+                visit(first, second);
+            });
+    }
+
+    const MSupport* support = nullptr;
+};
+
 SupportRenderer::SupportRenderer(MStlBase* mesh)
 {
     Attach(mesh);
     Subscribe(STL_EVENT_DESTROYED);
     m_triangles.RegisterCacheSlot(&mesh->GetTracker(TrackGeometry), L"RenderDataSupports");
     m_visibilities.RegisterCacheSlot(&mesh->GetTracker(TrackVisibility), L"RenderDataVisibilities");
+    m_graphSlot.RegisterCacheSlot(&mesh->GetTracker(TrackGeometry), L"RenderDataSupportGraphs");
 }
 
 SupportRenderer::~SupportRenderer() = default;
@@ -292,6 +314,7 @@ void SupportRenderer::CheckStreams(IVRender& renderer)
     if (m_madeFor != &renderer || !triangles || !visibilities) {
         for (auto& stream : m_streams)
             stream.reset();
+        m_graphs.reset();
         m_madeFor = &renderer;
         m_triangles.Validate();
         m_visibilities.Validate();
@@ -310,6 +333,24 @@ void SupportRenderer::DrawCachedProjection(IVRender& renderer, const MSupport& s
         ++m_fills;
     }
     stream->Render();
+}
+
+void SupportRenderer::DrawGraphs(IVRender& renderer, const MSupport& support, bool shownOnly)
+{
+    CheckStreams(renderer);
+    if (!m_graphSlot.IsValid())
+        m_graphs.reset();
+    if (!m_graphSurfaces)
+        m_graphSurfaces = std::make_unique<GraphSurfaces>();
+    m_graphSurfaces->support = &support;
+    if (!m_graphs) {
+        m_graphs = std::make_unique<IVVertexContainerSupportGraphs>(m_graphSurfaces.get());
+        ++m_fills;
+    }
+    m_graphs->SetOnlyMarked(shownOnly);
+    m_graphs->Draw(&renderer);
+    m_graphSurfaces->support = nullptr;
+    m_graphSlot.Validate();
 }
 
 void SupportRenderer::DrawCached(IVRender& renderer, const MSupport& support, bool flagged, bool edges,

@@ -14,6 +14,7 @@
 #include "render/VertexFormats.h"
 
 class IVRender;
+class IVVertexContainerSupportGraphs;
 class MStlBase;
 class MSupport;
 class MSupportSurface;
@@ -67,17 +68,25 @@ public:
     void DrawCached(IVRender& renderer, const MSupport& support, bool flagged, bool edges, uint32_t edgeColour);
     // The projected support of every surface, kept like the walls.
     void DrawCachedProjection(IVRender& renderer, const MSupport& support);
+    // The graphs of the surfaces' structure meshes as lines (with `shownOnly`, of the
+    // surfaces shown), kept like the walls.
+    void DrawGraphs(IVRender& renderer, const MSupport& support, bool shownOnly);
     // How often the streams were written: a frame that finds nothing changed writes none.
     uint32_t GetFillCount() const { return m_fills; }
 
 private:
     MCacheSlot m_triangles;
     MCacheSlot m_visibilities;
+    MCacheSlot m_graphSlot;
     // Should the cached streams be written again before drawing: the mesh or back-end changed.
     void CheckStreams(IVRender& renderer);
 
     // Solid walls, flagged walls, the projected support.
     std::unique_ptr<IIVVertexStream<IVVertexPN>> m_streams[3];
+    // The support the graph lines read, set before each draw: never kept past a frame.
+    struct GraphSurfaces;
+    std::unique_ptr<GraphSurfaces> m_graphSurfaces;
+    std::unique_ptr<IVVertexContainerSupportGraphs> m_graphs;
     IVRender* m_madeFor = nullptr;
     uint32_t m_fills = 0;
 };

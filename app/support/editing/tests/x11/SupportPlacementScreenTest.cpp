@@ -1,10 +1,14 @@
 // The support placement mode's rubber band on a real screen (a private Xvfb): with two
 // points picked, the pointer moved over the view through XTest draws the line between the
 // picks in the current support's colour and the line from the last pick to the pointer in
-// the snapping colour, read back from the screen.
+// the snapping colour, read back from the screen; each tool's cursor, read back from the
+// server.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <memory>
+#include <vector>
 
 #include "../../../tests/SupportTestSupport.h"
 #include "ScreenColours.h"
@@ -14,14 +18,17 @@
 #include "model/scene/database/DataSetView.h"
 #include "model/scene/render/RenderingContext.h"
 #include "platform/mfc/AfxGdi.h"
+#include "platform/mfc/CWinApp.h"
 #include "platform/mfc/CWnd.h"
 #include "platform/win/Geometry.h"
+#include "platform/win/modules/Module.h"
 #include "platform/win/window/Window.h"
 #include "support/editing/modes/SupportPlacementMode.h"
 #include "ui/preferences/PreferenceLookup.h"
 #include "ui/preferences/tests/PreferenceTestRoot.h"
 // Last: Xlib's macros (None, Bool) would break the headers above.
 #include "platform/tests/x11/XTestInput.h"
+#include <X11/extensions/Xfixes.h>
 
 namespace {
 
@@ -111,6 +118,47 @@ TEST_F(SupportPlacementScreen, MovingThePointerDrawsTheRubberBandFromThePicks)
     EXPECT_TRUE(x11_test::PumpUntil([&] { return x11_test::ScreenPixel(origin.x + 200, origin.y + 110) == 0xFFFFFFul; }));
     EXPECT_TRUE(x11_test::PumpUntil([&] { return x11_test::ScreenPixel(origin.x + 120, origin.y + 110) == snapRgb; }))
         << "the line from (200, 40) to (40, 180) passes (120, 110)";
+
+    // Over the view each tool shows its cursor from the language library, read back from
+    // the server: a dot for a point, a line between two ends, a gusset's corner.
+    HMODULE english = LoadLibraryW(L"Corvan_English.dll");
+    ASSERT_NE(english, nullptr);
+    HINSTANCE previousResources = AfxGetResourceHandle();
+    AfxSetResourceHandle(english);
+    constexpr unsigned long kBlack = 0xFF000000ul, kWhite = 0xFFFFFFFFul, kClear = 0;
+    struct Spot {
+        int x, y;
+        unsigned long argb;
+    };
+    struct Case {
+        int tool;
+        Spot spots[2];
+    };
+    const Case cases[] = {
+        {MMouseSupport::PointTool, {{17, 24, kBlack}, {13, 28, kClear}}},
+        {MMouseSupport::LineTool, {{17, 24, kWhite}, {22, 19, kWhite}}},
+        {MMouseSupport::GussetTool, {{13, 28, kWhite}, {22, 19, kClear}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tool);
+        mode.SetSubMode(c.tool);
+        mode.UpdateCursor(0, nullptr);
+        std::vector<unsigned long> shown;
+        const bool seen = x11_test::PumpUntil([&] {
+            XFixesCursorImage* image = XFixesGetCursorImage(x11_test::Observer());
+            shown.clear();
+            if (image && image->width == 32 && image->height == 32)
+                shown.assign(image->pixels, image->pixels + 32 * 32);
+            XFree(image);
+            return !shown.empty() && std::all_of(std::begin(c.spots), std::end(c.spots), [&](const Spot& spot) {
+                const unsigned long argb = shown[size_t(spot.y * 32 + spot.x)] & 0xFFFFFFFFul;
+                return spot.argb == kClear ? (argb >> 24) == 0 : argb == spot.argb;
+            });
+        });
+        EXPECT_TRUE(seen) << (shown.empty() ? "no 32 x 32 cursor" : "another picture");
+    }
+    AfxSetResourceHandle(previousResources);
+    FreeLibrary(english);
 
     view.mode = nullptr;
     view.DestroyWindow();
