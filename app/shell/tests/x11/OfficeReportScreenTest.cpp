@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "AppScreenHarness.h"
+#include "ReportScreenHelpers.h"
 #include "model/scene/core/Application.h"
 #include "model/scene/database/DataSet.h"
 #include "model/scene/database/Database.h"
@@ -37,49 +38,6 @@ public:
     }
     std::vector<hvn::win::LaunchRequest> requests;
 };
-
-void WriteTemplate(const std::string& path)
-{
-    reports::office::OoxmlPackage p;
-    p.SetPart("[Content_Types].xml",
-              "<?xml version=\"1.0\"?><Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
-              "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
-              "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
-              "<Override PartName=\"/word/document.xml\" "
-              "ContentType=\"application/vnd.openxmlformats-officedocument.wordprocessingml.template.main+xml\"/>"
-              "</Types>");
-    p.SetPart("_rels/.rels",
-              "<?xml version=\"1.0\"?><Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
-              "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/"
-              "officeDocument\" Target=\"word/document.xml\"/></Relationships>");
-    p.SetPart("word/document.xml",
-              "<?xml version=\"1.0\"?><w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\">"
-              "<w:body><w:p><w:r><w:t>Parts on the platform: %%NumOfStl%%</w:t></w:r></w:p><w:sectPr/></w:body>"
-              "</w:document>");
-    p.Write(hvn::win::Utf8ToWide(path));
-}
-
-// Types a path as keys: letters (shifted when capital), digits and the few signs of the
-// test's folder names.
-void TypePath(const std::string& text)
-{
-    for (char c : text) {
-        if (c >= 'a' && c <= 'z')
-            AppScreenHarness::Key(XK_a + (c - 'a'));
-        else if (c >= 'A' && c <= 'Z')
-            AppScreenHarness::Key(XK_a + (c - 'A'), {XK_Shift_L});
-        else if (c >= '0' && c <= '9')
-            AppScreenHarness::Key(XK_0 + (c - '0'));
-        else if (c == '/')
-            AppScreenHarness::Key(XK_slash);
-        else if (c == '.')
-            AppScreenHarness::Key(XK_period);
-        else if (c == '-')
-            AppScreenHarness::Key(XK_minus);
-        else if (c == '_')
-            AppScreenHarness::Key(XK_underscore, {XK_Shift_L});
-    }
-}
 
 bool Exists(const std::string& path)
 {
@@ -113,7 +71,7 @@ TEST(OfficeReportScreenTest, TheReportButtonMakesTheReportFromTheTemplateTyped)
     ASSERT_NE(step, nullptr);
 
     const std::string templatePath = harness.Folder() + "/screenreport.dotx";
-    WriteTemplate(templatePath);
+    app_screen::WriteWordTemplate(templatePath, {"Parts on the platform: %%NumOfStl%%"});
     const std::string output = hvn::win::SpecialFolderPath(CSIDL_PERSONAL) + "/screenreport 1.docx";
     ::unlink(output.c_str());
     OpenerRecorder opener;
@@ -145,7 +103,7 @@ TEST(OfficeReportScreenTest, TheReportButtonMakesTheReportFromTheTemplateTyped)
          [&] {
              AppScreenHarness::Key(XK_Home);
              AppScreenHarness::Key(XK_End, {XK_Shift_L});
-             TypePath(templatePath);
+             app_screen::TypePath(templatePath);
          }},
         {"the template's path typed", [&] { return hvn::win::WideToUtf8(TextOf(name)) == templatePath; },
          [&] { AppScreenHarness::Key(XK_Return); }},
