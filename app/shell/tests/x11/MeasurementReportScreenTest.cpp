@@ -1,7 +1,7 @@
 // The measurement report as a person makes it: the measurement report page opened, its browse
 // button clicked, the template typed into the chooser and Enter, then the page's create
 // button; the report lands in the documents folder as a package the outside tools accept, and
-// its measurement loop holds the distance's measured and real values.
+// its measurement loop holds the distance's measured and real values and its snapshot.
 #include <gtest/gtest.h>
 
 #include <X11/keysym.h>
@@ -55,7 +55,8 @@ TEST_F(MeasurementReportScreenTest, TheChosenTemplatesReportHoldsTheMeasuredValu
     const std::string templatePath = harness.Folder() + "/measreport.dotx";
     app_screen::WriteWordTemplate(templatePath, {"%%For Each:MEASUREMENT%%",
                                                  "Nominal %%MeasNominalValue%% real %%MeasRealValue%%",
-                                                 "Deviation %%MeasDeviationRel%%", "%%Next:MEASUREMENT%%"});
+                                                 "Deviation %%MeasDeviationRel%%", "%%MeasView%%",
+                                                 "%%Next:MEASUREMENT%%"});
     const std::string output = hvn::win::SpecialFolderPath(CSIDL_PERSONAL) + "/measreport 1.docx";
     ::unlink(output.c_str());
     OpenerRecorder opener;
@@ -146,7 +147,12 @@ TEST_F(MeasurementReportScreenTest, TheChosenTemplatesReportHoldsTheMeasuredValu
     if (std::system("command -v unzip >/dev/null 2>&1") != 0)
         GTEST_SKIP() << "unzip missing";
     EXPECT_EQ(std::system(("unzip -tq '" + output + "' >/dev/null").c_str()), 0);
-    const std::string body = reports::office::OoxmlPackage::Read(hvn::win::Utf8ToWide(output)).Part("word/document.xml");
+    const reports::office::OoxmlPackage report = reports::office::OoxmlPackage::Read(hvn::win::Utf8ToWide(output));
+    const std::string& body = report.Part("word/document.xml");
+    bool picture = false;
+    for (const auto& [part, bytes] : report.Parts())
+        picture = picture || (part.rfind("word/media/", 0) == 0 && bytes.size() > 100);
+    EXPECT_TRUE(picture) << "the measurement snapshot";
     EXPECT_NE(body.find("Nominal 20.000 real 20.050"), std::string::npos) << body;
     EXPECT_NE(body.find("Deviation 0.25"), std::string::npos) << body;
     EXPECT_EQ(body.find("%%"), std::string::npos) << body;
