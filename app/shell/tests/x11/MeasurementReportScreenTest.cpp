@@ -36,16 +36,6 @@ using app_screen::AppScreenHarness;
 
 class MeasurementReportScreenTest : public app_screen::SharedRunTest {};
 
-class OpenerRecorder : public hvn::win::ILauncher {
-public:
-    bool Launch(const hvn::win::LaunchRequest& request, std::shared_ptr<hvn::win::IProcess>&, DWORD&) override
-    {
-        requests.push_back(request);
-        return true;
-    }
-    std::vector<hvn::win::LaunchRequest> requests;
-};
-
 constexpr UINT kReportPageCommand = 38275;
 
 TEST_F(MeasurementReportScreenTest, TheChosenTemplatesReportHoldsTheMeasuredValues)
@@ -59,12 +49,12 @@ TEST_F(MeasurementReportScreenTest, TheChosenTemplatesReportHoldsTheMeasuredValu
                                                  "%%Next:MEASUREMENT%%"});
     const std::string output = hvn::win::SpecialFolderPath(CSIDL_PERSONAL) + "/measreport 1.docx";
     ::unlink(output.c_str());
-    OpenerRecorder opener;
+    app_screen::OpenerRecorder opener;
     hvn::win::ILauncher* previous = hvn::win::SetLauncherForTesting(&opener);
     Measure::RPMeasurement* distance = nullptr;
     Measure::RPMeasurementPoint *from = nullptr, *to = nullptr;
     Measure::CToolPageMeasureReport* page = nullptr;
-    HWND chooser = nullptr, name = nullptr;
+    app_screen::TemplateChooser chooser;
     const auto shownPage = [&] {
         CDockToolPage* shown = harness.Frame()->GetToolSheetManager()->CreateToolPageByName(
             Measure::CToolPageMeasureReport::kName, true);
@@ -72,7 +62,7 @@ TEST_F(MeasurementReportScreenTest, TheChosenTemplatesReportHoldsTheMeasuredValu
         return page && page->m_hWnd && ::IsWindowVisible(page->m_hWnd) ? page : nullptr;
     };
     const auto button = [&](UINT id) { return ::GetDlgItem(page->m_hWnd, int(id)); };
-    const std::string stuck = harness.Run({
+    std::vector<app_screen::Step> steps = {
         {"the scene there", [&] { return database->GetActiveDataSet() != nullptr; },
          [&] {
              // A 20 mm distance between two loose points, measured at 20.05 mm.
@@ -95,32 +85,13 @@ TEST_F(MeasurementReportScreenTest, TheChosenTemplatesReportHoldsTheMeasuredValu
              AppScreenHarness::Click(
                  app_screen::Centre(AppScreenHarness::ScreenRect(button(Measure::CToolPageMeasureReport::kBrowse))));
          }},
-        {"the template chooser on the screen",
-         [&] {
-             chooser = ::FindWindowW(nullptr, L"Choose a report template");
-             name = chooser ? ::GetDlgItem(chooser, 104) : nullptr;
-             return name && AppScreenHarness::Mapped(chooser);
-         },
-         [&] {
-             AppScreenHarness::FocusOnScreen(chooser);
-             AppScreenHarness::Click(app_screen::Centre(AppScreenHarness::ScreenRect(name)));
-         }},
-        {"the name field has the focus", [&] { return ::GetFocus() == name; },
-         [&] {
-             AppScreenHarness::Key(XK_Home);
-             AppScreenHarness::Key(XK_End, {XK_Shift_L});
-             app_screen::TypePath(templatePath);
-         }},
-        {"the template's path typed",
-         [&] {
-             wchar_t text[1024] = {};
-             ::GetWindowTextW(name, text, 1024);
-             return hvn::win::WideToUtf8(text) == templatePath;
-         },
-         [&] { AppScreenHarness::Key(XK_Return); }},
+    };
+    for (app_screen::Step& typed : app_screen::ChooseTemplateSteps(templatePath, chooser))
+        steps.push_back(std::move(typed));
+    steps.insert(steps.end(), {
         {"the template first in the page's list, create enabled",
          [&] {
-             return !::IsWindow(chooser) && shownPage() && !page->GetNames().empty() &&
+             return !::IsWindow(chooser.window) && shownPage() && !page->GetNames().empty() &&
                     page->GetNames().front() == L"measreport.dotx" &&
                     ::IsWindowEnabled(button(Measure::CToolPageMeasureReport::kCreate));
          },
@@ -136,7 +107,11 @@ TEST_F(MeasurementReportScreenTest, TheChosenTemplatesReportHoldsTheMeasuredValu
          },
          [] {}},
     });
+    const std::string stuck = harness.Run(std::move(steps));
     hvn::win::SetLauncherForTesting(previous);
+    // The page goes again, so that it covers nothing the next tests click.
+    if (shownPage())
+        harness.Frame()->GetToolSheetManager()->HideToolPage(page);
     if (distance)
         database->RemoveItem(distance, false);
     if (from && to) {

@@ -29,28 +29,12 @@ namespace {
 
 using app_screen::AppScreenHarness;
 
-class OpenerRecorder : public hvn::win::ILauncher {
-public:
-    bool Launch(const hvn::win::LaunchRequest& request, std::shared_ptr<hvn::win::IProcess>&, DWORD&) override
-    {
-        requests.push_back(request);
-        return true;
-    }
-    std::vector<hvn::win::LaunchRequest> requests;
-};
-
 bool Exists(const std::string& path)
 {
     struct stat st {};
     return ::stat(path.c_str(), &st) == 0;
 }
 
-std::wstring TextOf(HWND window)
-{
-    wchar_t text[1024] = {};
-    ::GetWindowTextW(window, text, 1024);
-    return text;
-}
 
 } // namespace
 
@@ -74,10 +58,10 @@ TEST(OfficeReportScreenTest, TheReportButtonMakesTheReportFromTheTemplateTyped)
     app_screen::WriteWordTemplate(templatePath, {"Parts on the platform: %%NumOfStl%%"});
     const std::string output = hvn::win::SpecialFolderPath(CSIDL_PERSONAL) + "/screenreport 1.docx";
     ::unlink(output.c_str());
-    OpenerRecorder opener;
+    app_screen::OpenerRecorder opener;
     hvn::win::ILauncher* previous = hvn::win::SetLauncherForTesting(&opener);
-    HWND chooser = nullptr, name = nullptr;
-    const std::string stuck = harness.Run({
+    app_screen::TemplateChooser chooser;
+    std::vector<app_screen::Step> steps = {
         {"a part loaded", [&] { return !db->GetMainDataSet()->GetItems().empty(); },
          [&] { flow->ShowSubToolbar(FixedToolbars::kReportStep, true); }},
         {"the report step's buttons shown", [&] { return step->IsWindowVisible() != FALSE; },
@@ -89,27 +73,12 @@ TEST(OfficeReportScreenTest, TheReportButtonMakesTheReportFromTheTemplateTyped)
              step->ClientToScreen(&r);
              AppScreenHarness::Click(app_screen::Centre(r));
          }},
-        {"the template chooser on the screen",
-         [&] {
-             chooser = ::FindWindowW(nullptr, L"Choose a report template");
-             name = chooser ? ::GetDlgItem(chooser, 104) : nullptr;
-             return name && AppScreenHarness::Mapped(chooser);
-         },
-         [&] {
-             AppScreenHarness::FocusOnScreen(chooser);
-             AppScreenHarness::Click(app_screen::Centre(AppScreenHarness::ScreenRect(name)));
-         }},
-        {"the name field has the focus", [&] { return ::GetFocus() == name; },
-         [&] {
-             AppScreenHarness::Key(XK_Home);
-             AppScreenHarness::Key(XK_End, {XK_Shift_L});
-             app_screen::TypePath(templatePath);
-         }},
-        {"the template's path typed", [&] { return hvn::win::WideToUtf8(TextOf(name)) == templatePath; },
-         [&] { AppScreenHarness::Key(XK_Return); }},
-        {"the report in the documents folder, handed to the opener",
-         [&] { return !::IsWindow(chooser) && Exists(output) && !opener.requests.empty(); }, [] {}},
-    });
+    };
+    for (app_screen::Step& typed : app_screen::ChooseTemplateSteps(templatePath, chooser))
+        steps.push_back(std::move(typed));
+    steps.push_back({"the report in the documents folder, handed to the opener",
+                     [&] { return !::IsWindow(chooser.window) && Exists(output) && !opener.requests.empty(); }, [] {}});
+    const std::string stuck = harness.Run(std::move(steps));
     hvn::win::SetLauncherForTesting(previous);
     flow->ShowSubToolbar(FixedToolbars::kReportStep, false);
     ASSERT_TRUE(stuck.empty()) << stuck;
