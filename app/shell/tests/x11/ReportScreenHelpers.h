@@ -13,7 +13,7 @@
 #include "platform/win/system/Process.h"
 #include "platform/win/window/Input.h"
 #include "platform/win/window/Window.h"
-#include "reports/engine/office/package/OoxmlPackage.h"
+#include "reports/tests/WordTemplates.h"
 
 namespace app_screen {
 
@@ -21,23 +21,8 @@ inline void WriteWordTemplate(const std::string& path, const std::vector<std::st
 {
     std::string body;
     for (const std::string& text : paragraphs)
-        body += "<w:p><w:r><w:t>" + text + "</w:t></w:r></w:p>";
-    reports::office::OoxmlPackage p;
-    p.SetPart("[Content_Types].xml",
-              "<?xml version=\"1.0\"?><Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
-              "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
-              "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
-              "<Override PartName=\"/word/document.xml\" "
-              "ContentType=\"application/vnd.openxmlformats-officedocument.wordprocessingml.template.main+xml\"/>"
-              "</Types>");
-    p.SetPart("_rels/.rels",
-              "<?xml version=\"1.0\"?><Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
-              "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/"
-              "officeDocument\" Target=\"word/document.xml\"/></Relationships>");
-    p.SetPart("word/document.xml",
-              "<?xml version=\"1.0\"?><w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\">"
-              "<w:body>" + body + "<w:sectPr/></w:body></w:document>");
-    p.Write(hvn::win::Utf8ToWide(path));
+        body += reports_test::Para(text);
+    reports_test::WriteWordTemplate(hvn::win::Utf8ToWide(path), body);
 }
 
 // Letters (shifted when capital), digits and the few signs of the tests' folder names.
