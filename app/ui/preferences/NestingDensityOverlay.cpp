@@ -6,6 +6,7 @@
 #include "platform/win/gdi/GdiText.h"
 #include "model/operations/parts/PartStatistics.h"
 #include "model/scene/core/Application.h"
+#include "model/scene/database/Database.h"
 #include "model/scene/items/MachineLayer.h"
 #include "ui/preferences/OverlayTextRows.h"
 
@@ -53,8 +54,10 @@ void PaintNestingDensity(HDC dc, const RECT& client, NestingDensityColumns& colu
 std::optional<NestingDensities> ActiveMachineNestingDensities()
 {
     CorvanCore::Application* application = CorvanCore::Application::Instance();
-    const MachineLayer::IMachine* machine =
-        MachineLayer::GetActiveMachine(application ? application->GetDatabase() : nullptr);
+    const CorvanCore::Database* database = application ? application->GetDatabase() : nullptr;
+    if (database && database->GetActiveDataSet() == database->GetMainDataSet())
+        return std::nullopt;
+    const MachineLayer::IMachine* machine = MachineLayer::GetActiveMachine(database);
     if (!machine)
         return std::nullopt;
     const Operations::PlatformFillFigures figures = Operations::ComputePlatformFillFigures(machine);

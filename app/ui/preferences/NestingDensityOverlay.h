@@ -23,7 +23,7 @@ void PaintNestingDensity(HDC dc, const RECT& client, NestingDensityColumns& colu
                          const std::optional<NestingDensities>& densities);
 
 // The fill and the packing density of the active machine's platform; none without an
-// active machine.
+// active machine and none while the main data set (the part list, no platform) is active.
 std::optional<NestingDensities> ActiveMachineNestingDensities();
 // Where the view takes the densities from: the active machine's unless a caller puts
 // another source in; empty (or answering none) draws nothing.

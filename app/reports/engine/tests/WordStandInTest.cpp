@@ -569,6 +569,42 @@ std::u16string WordTextAfterSave(WordDocument& doc, testsupport::TempFolder& fol
 
 } // namespace
 
+// A picture copied into another document comes along: its id there names its own media
+// part; pasted again into its own document it keeps the one it has.
+TEST(WordStandIn, APastedPictureBringsItsMediaAlong)
+{
+    testsupport::TempFolder folder;
+    const std::string file = folder.Path() + "/p.jpg";
+    const std::string jpeg = WordTestJpeg(16, 8, 0, 1, 1);
+    WordWriteFile(file, jpeg);
+    std::unique_ptr<WordDocument> source = WordDocument::Blank();
+    source->AddPicture(WordDocument::kBody, 0, hvn::win::Utf8ToWide(file));
+    const WordClip clip = source->CopySpan(WordDocument::kBody, 0, source->StoryLength());
+    ASSERT_EQ(clip.media.size(), 1u);
+    const auto media = [&](WordDocument& doc, const char* name) {
+        const std::string path = folder.Path() + "/" + name;
+        doc.SaveAs(hvn::win::Utf8ToWide(path), 16);
+        const OoxmlPackage saved = OoxmlPackage::Read(hvn::win::Utf8ToWide(path));
+        const std::map<std::string, std::string> targets = saved.Relationships("word/document.xml");
+        std::vector<std::string> embedded;
+        const std::string& xml = saved.Part("word/document.xml");
+        for (size_t at = xml.find("r:embed=\""); at != std::string::npos; at = xml.find("r:embed=\"", at + 1)) {
+            const size_t from = at + 9;
+            const auto target = targets.find(xml.substr(from, xml.find('"', from) - from));
+            embedded.push_back(target != targets.end() && saved.Has(target->second) ? saved.Part(target->second) : "");
+        }
+        size_t parts = 0;
+        for (const auto& [part, bytes] : saved.Parts())
+            parts += part.rfind("word/media/", 0) == 0;
+        return std::make_pair(embedded, parts);
+    };
+    std::unique_ptr<WordDocument> other = WordDocument::Blank();
+    other->PasteClip(WordDocument::kBody, 0, clip);
+    EXPECT_EQ(media(*other, "other.docx"), std::make_pair(std::vector<std::string>{jpeg}, size_t(1)));
+    source->PasteClip(WordDocument::kBody, 0, clip);
+    EXPECT_EQ(media(*source, "source.docx"), std::make_pair(std::vector<std::string>{jpeg, jpeg}, size_t(1)));
+}
+
 TEST(WordStandIn, DeletesOverParagraphsAndWholeTables)
 {
     testsupport::TempFolder folder;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "AppScreenHarness.h"
+#include "ReportScreenHelpers.h"
 #include "model/scene/core/Application.h"
 #include "model/scene/database/DataSet.h"
 #include "model/scene/database/Database.h"
@@ -28,71 +29,12 @@ namespace {
 
 using app_screen::AppScreenHarness;
 
-class OpenerRecorder : public hvn::win::ILauncher {
-public:
-    bool Launch(const hvn::win::LaunchRequest& request, std::shared_ptr<hvn::win::IProcess>&, DWORD&) override
-    {
-        requests.push_back(request);
-        return true;
-    }
-    std::vector<hvn::win::LaunchRequest> requests;
-};
-
-void WriteTemplate(const std::string& path)
-{
-    reports::office::OoxmlPackage p;
-    p.SetPart("[Content_Types].xml",
-              "<?xml version=\"1.0\"?><Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
-              "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
-              "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
-              "<Override PartName=\"/word/document.xml\" "
-              "ContentType=\"application/vnd.openxmlformats-officedocument.wordprocessingml.template.main+xml\"/>"
-              "</Types>");
-    p.SetPart("_rels/.rels",
-              "<?xml version=\"1.0\"?><Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
-              "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/"
-              "officeDocument\" Target=\"word/document.xml\"/></Relationships>");
-    p.SetPart("word/document.xml",
-              "<?xml version=\"1.0\"?><w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\">"
-              "<w:body><w:p><w:r><w:t>Parts on the platform: %%NumOfStl%%</w:t></w:r></w:p><w:sectPr/></w:body>"
-              "</w:document>");
-    p.Write(hvn::win::Utf8ToWide(path));
-}
-
-// Types a path as keys: letters (shifted when capital), digits and the few signs of the
-// test's folder names.
-void TypePath(const std::string& text)
-{
-    for (char c : text) {
-        if (c >= 'a' && c <= 'z')
-            AppScreenHarness::Key(XK_a + (c - 'a'));
-        else if (c >= 'A' && c <= 'Z')
-            AppScreenHarness::Key(XK_a + (c - 'A'), {XK_Shift_L});
-        else if (c >= '0' && c <= '9')
-            AppScreenHarness::Key(XK_0 + (c - '0'));
-        else if (c == '/')
-            AppScreenHarness::Key(XK_slash);
-        else if (c == '.')
-            AppScreenHarness::Key(XK_period);
-        else if (c == '-')
-            AppScreenHarness::Key(XK_minus);
-        else if (c == '_')
-            AppScreenHarness::Key(XK_underscore, {XK_Shift_L});
-    }
-}
-
 bool Exists(const std::string& path)
 {
     struct stat st {};
     return ::stat(path.c_str(), &st) == 0;
 }
 
-std::wstring TextOf(HWND window)
-{
-    wchar_t text[1024] = {};
-    ::GetWindowTextW(window, text, 1024);
-    return text;
-}
 
 } // namespace
 
@@ -113,13 +55,13 @@ TEST(OfficeReportScreenTest, TheReportButtonMakesTheReportFromTheTemplateTyped)
     ASSERT_NE(step, nullptr);
 
     const std::string templatePath = harness.Folder() + "/screenreport.dotx";
-    WriteTemplate(templatePath);
+    app_screen::WriteWordTemplate(templatePath, {"Parts on the platform: %%NumOfStl%%"});
     const std::string output = hvn::win::SpecialFolderPath(CSIDL_PERSONAL) + "/screenreport 1.docx";
     ::unlink(output.c_str());
-    OpenerRecorder opener;
+    app_screen::OpenerRecorder opener;
     hvn::win::ILauncher* previous = hvn::win::SetLauncherForTesting(&opener);
-    HWND chooser = nullptr, name = nullptr;
-    const std::string stuck = harness.Run({
+    app_screen::TemplateChooser chooser;
+    std::vector<app_screen::Step> steps = {
         {"a part loaded", [&] { return !db->GetMainDataSet()->GetItems().empty(); },
          [&] { flow->ShowSubToolbar(FixedToolbars::kReportStep, true); }},
         {"the report step's buttons shown", [&] { return step->IsWindowVisible() != FALSE; },
@@ -131,27 +73,12 @@ TEST(OfficeReportScreenTest, TheReportButtonMakesTheReportFromTheTemplateTyped)
              step->ClientToScreen(&r);
              AppScreenHarness::Click(app_screen::Centre(r));
          }},
-        {"the template chooser on the screen",
-         [&] {
-             chooser = ::FindWindowW(nullptr, L"Choose a report template");
-             name = chooser ? ::GetDlgItem(chooser, 104) : nullptr;
-             return name && AppScreenHarness::Mapped(chooser);
-         },
-         [&] {
-             AppScreenHarness::FocusOnScreen(chooser);
-             AppScreenHarness::Click(app_screen::Centre(AppScreenHarness::ScreenRect(name)));
-         }},
-        {"the name field has the focus", [&] { return ::GetFocus() == name; },
-         [&] {
-             AppScreenHarness::Key(XK_Home);
-             AppScreenHarness::Key(XK_End, {XK_Shift_L});
-             TypePath(templatePath);
-         }},
-        {"the template's path typed", [&] { return hvn::win::WideToUtf8(TextOf(name)) == templatePath; },
-         [&] { AppScreenHarness::Key(XK_Return); }},
-        {"the report in the documents folder, handed to the opener",
-         [&] { return !::IsWindow(chooser) && Exists(output) && !opener.requests.empty(); }, [] {}},
-    });
+    };
+    for (app_screen::Step& typed : app_screen::ChooseTemplateSteps(templatePath, chooser))
+        steps.push_back(std::move(typed));
+    steps.push_back({"the report in the documents folder, handed to the opener",
+                     [&] { return !::IsWindow(chooser.window) && Exists(output) && !opener.requests.empty(); }, [] {}});
+    const std::string stuck = harness.Run(std::move(steps));
     hvn::win::SetLauncherForTesting(previous);
     flow->ShowSubToolbar(FixedToolbars::kReportStep, false);
     ASSERT_TRUE(stuck.empty()) << stuck;

@@ -14,6 +14,11 @@ namespace {
 // Sample positions in internal units (1000 a pixel in the preview).
 constexpr double kFirst[2] = {20000, 100000};
 constexpr double kSecond[2] = {180000, 130000};
+// The sample angle's leg ends, its corner and where its arc is dragged.
+constexpr double kAngleFrom[2] = {50000, 150000};
+constexpr double kAngleTo[2] = {20000, 250000};
+constexpr double kAngleCorner[2] = {150000, 200000};
+constexpr double kAngleArc[2] = {40000, 200000};
 // The sample text's anchor (internal units) and its fixed place in preview pixels.
 constexpr double kTextAnchor[2] = {4000, 300000};
 constexpr double kTextPlace[2] = {130, 300};
@@ -66,7 +71,7 @@ void CStaticMeasurementView::DrawItem(LPDRAWITEMSTRUCT item)
     if (!item || !item->hDC)
         return;
     ::FillRect(item->hDC, &item->rcItem, static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH)));
-    if (!m_distance && !m_text)
+    if (!m_distance && !m_angle && !m_text)
         return;
     MMTransformMatrix scale;
     const double m[16] = {0.001, 0, 0, 0, 0, 0.001, 0, 0, 0, 0, 0.001, 0, 0, 0, 0, 1};
@@ -77,6 +82,11 @@ void CStaticMeasurementView::DrawItem(LPDRAWITEMSTRUCT item)
         m_distance->SetRoundOff(decimals);
         m_distance->SetPrecision(decimals);
         m_distance->DrawDC(item->hDC, system, false);
+    }
+    if (m_angle) {
+        m_angle->SetRoundOff(decimals);
+        m_angle->SetPrecision(decimals);
+        m_angle->DrawDC(item->hDC, system, false);
     }
     if (m_text)
         m_text->DrawDC(item->hDC, system, false);
@@ -92,6 +102,9 @@ CPreferencesPageRPMeasurements::CPreferencesPageRPMeasurements()
       m_parameters(*m_working),
       m_points{RPMeasurementPoint(MMPoint3d<double>(kFirst[0], kFirst[1], 0)),
                RPMeasurementPoint(MMPoint3d<double>(kSecond[0], kSecond[1], 0))},
+      m_anglePoints{RPMeasurementPoint(MMPoint3d<double>(kAngleFrom[0], kAngleFrom[1], 0)),
+                    RPMeasurementPoint(MMPoint3d<double>(kAngleTo[0], kAngleTo[1], 0)),
+                    RPMeasurementPoint(MMPoint3d<double>(kAngleCorner[0], kAngleCorner[1], 0))},
       m_textAnchor(MMPoint3d<double>(kTextAnchor[0], kTextAnchor[1], 0)),
       m_textPlace(MMPoint3d<double>(kTextPlace[0], kTextPlace[1], 0))
 {
@@ -101,11 +114,16 @@ CPreferencesPageRPMeasurements::CPreferencesPageRPMeasurements()
     m_sampleText->SetFixedPoint(&m_textPlace);
     m_sampleText->showConnection = m_sampleText->showArrow = true;
     m_preview.SetSampleText(m_sampleText.get());
-    m_sample = std::make_unique<MMeasurementDistance>(&m_points[0], &m_points[1], &m_parameters, true, true, true);
+    m_sample = std::make_unique<MMeasurementDistancePointToPoint>(&m_points[0], &m_points[1], &m_parameters, true,
+                                                                  true, true);
     m_sample->SetLabelName(L"Label");
     UpdateTemplate();
     PlaceSample(true);
     m_preview.SetSampleDistance(m_sample.get());
+    m_sampleAngle = std::make_unique<MMeasurementAngle3Points>(&m_anglePoints[0], &m_anglePoints[1], &m_anglePoints[2],
+                                                               &m_parameters, true, true, true);
+    m_sampleAngle->DragArc(kAngleArc[0], kAngleArc[1], RPCoordinateSystem::World());
+    m_preview.SetSampleAngle(m_sampleAngle.get());
 }
 
 CPreferencesPageRPMeasurements::~CPreferencesPageRPMeasurements() = default;

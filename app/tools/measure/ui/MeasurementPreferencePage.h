@@ -9,6 +9,7 @@
 
 #include "guicontrols/buttons/MButtonColor.h"
 #include "measure/drawing/AnnotationText.h"
+#include "measure/drawing/MeasurementAngle.h"
 #include "measure/drawing/MeasurementDistance.h"
 #include "measure/features/MeasurementFeatures.h"
 #include "measure/parameters/ParameterSets.h"
@@ -18,16 +19,18 @@
 
 namespace Measure {
 
-// The preview: the sample distance and the sample text drawn with 1000 internal units a
-// pixel.
+// The preview: the sample distance, the sample angle and the sample text drawn with 1000
+// internal units a pixel.
 class CStaticMeasurementView : public CStatic {
 public:
     void DrawItem(LPDRAWITEMSTRUCT item) override;
     virtual void SetSampleDistance(MMeasurementDistance* distance) { m_distance = distance; }
+    virtual void SetSampleAngle(MMeasurementAngle* angle) { m_angle = angle; }
     virtual void SetSampleText(MAnnotationText* text) { m_text = text; }
 
 private:
     MMeasurementDistance* m_distance = nullptr;
+    MMeasurementAngle* m_angle = nullptr;
     MAnnotationText* m_text = nullptr;
 };
 
@@ -51,6 +54,7 @@ public:
     // The preview's working copy and its sample.
     const CPreferencesRPMeasurements& Working() const { return *m_working; }
     const MMeasurementDistance& Sample() const { return *m_sample; }
+    const MMeasurementAngle& SampleAngle() const { return *m_sampleAngle; }
     const MAnnotationText& SampleText() const { return *m_sampleText; }
     CStaticMeasurementView& Preview() { return m_preview; }
 
@@ -80,6 +84,9 @@ private:
     RPParametersMeasurementDistance m_parameters;
     std::array<RPMeasurementPoint, 2> m_points;
     std::unique_ptr<MMeasurementDistance> m_sample;
+    // The angle's legs end on the first two, its corner is the third.
+    std::array<RPMeasurementPoint, 3> m_anglePoints;
+    std::unique_ptr<MMeasurementAngle3Points> m_sampleAngle;
     // The sample text hangs on its anchor and stays at a fixed preview point.
     RPMeasurementPoint m_textAnchor, m_textPlace;
     std::unique_ptr<MAnnotationText> m_sampleText;

@@ -3,26 +3,11 @@
 #include <algorithm>
 
 #include "platform/mfc/CWinApp.h"
-#include "platform/mfc/CommonDialogs.h"
 #include "ui/preferences/MeasurementChapter.h"
 
 namespace Measure {
 
 namespace {
-
-bool ChooseWithFileDialog(std::wstring& path)
-{
-    CString title, filter;
-    title.LoadString(CToolPageMeasureReport::kChooserTitle);
-    filter.LoadString(CToolPageMeasureReport::kChooserFilter);
-    CFileDialog dialog(TRUE, L"dot", nullptr, OFN_HIDEREADONLY | OFN_FILEMUSTEXIST, filter.GetString(),
-                       AfxGetMainWnd());
-    dialog.m_ofn.lpstrTitle = title.GetString();
-    if (dialog.DoModal() != IDOK)
-        return false;
-    path = dialog.GetPathName().GetString();
-    return !path.empty();
-}
 
 // The folder with its last separator and the file name.
 std::pair<std::wstring, std::wstring> Split(const std::wstring& path)
@@ -78,6 +63,8 @@ std::vector<std::wstring> CToolPageMeasureReport::GetNames() const
 void CToolPageMeasureReport::OnUpdateCmdUI()
 {
     const bool engine = bool(GetReportTemplateServices().generate);
+    if (CWnd* browse = GetDlgItem(int(kBrowse)))
+        browse->EnableWindow(GetReportTemplateServices().chooseTemplate ? TRUE : FALSE);
     if (CWnd* create = GetDlgItem(int(kCreate)))
         create->EnableWindow(engine && m_templates.m_hWnd && m_templates.GetCount() > 0 ? TRUE : FALSE);
 }
@@ -102,8 +89,7 @@ void CToolPageMeasureReport::OnBrowse()
 {
     const ReportTemplateServices& services = GetReportTemplateServices();
     std::wstring path;
-    const bool chosen = services.chooseTemplate ? services.chooseTemplate(path) : ChooseWithFileDialog(path);
-    if (chosen && !path.empty())
+    if (services.chooseTemplate && services.chooseTemplate(path) && !path.empty())
         AddTemplate(path);
 }
 

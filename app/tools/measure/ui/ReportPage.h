@@ -3,8 +3,8 @@
 // button that adds one, the template editing command and the button that makes the report
 // of the active view from the chosen template. The list is kept in the measurement
 // preferences when a report is made. Making the report and the template chooser are the
-// report engine's, which fills the services at start-up; without an engine the create
-// button stays greyed.
+// report engine's, which fills the services at start-up; without an engine the browse and
+// create buttons stay greyed.
 #include <functional>
 #include <string>
 #include <vector>
@@ -15,7 +15,7 @@
 namespace Measure {
 
 struct ReportTemplateServices {
-    // The chosen template's path; false on cancel. Unset: a file dialog for Word templates.
+    // The chosen template's path; false on cancel.
     std::function<bool(std::wstring& path)> chooseTemplate;
     // Makes the report of the active view from the template; false when it failed.
     std::function<bool(const std::wstring& templatePath)> generate;
@@ -29,7 +29,6 @@ public:
     static constexpr UINT kTemplates = 5895, kBrowse = 5815, kEdit = 5816, kCreate = 5817;
     // The main frame's template editing command.
     static constexpr UINT kEditTemplateCommand = 33677;
-    static constexpr UINT kChooserTitle = 35027, kChooserFilter = 35730;
     static constexpr size_t kMostTemplates = 5;
 
     CToolPageMeasureReport();

@@ -7,6 +7,7 @@
 
 #include "machines/MSAXMachine.h"
 #include "model/scene/core/Application.h"
+#include "model/scene/database/DataSet.h"
 #include "model/scene/database/Database.h"
 #include "model/scene/items/MachineLayer.h"
 #include "platform/mfc/CWinApp.h"
@@ -103,18 +104,28 @@ TEST_F(Overlay, TwoRowsAtTheRightEdgeBelowAFreeTopAndAValueColumnThatOnlyGrows)
 
 } // namespace
 
-// By default the view shows the active machine's fill figures, and nothing without one.
-TEST(NestingDensitySource, TheActiveMachinesFiguresOrNone)
+// By default the view shows the active platform's fill figures, and nothing without a
+// machine or on the main data set.
+TEST(NestingDensitySource, TheActivePlatformsFiguresOrNone)
 {
     EXPECT_FALSE(ActiveMachineNestingDensities().has_value()) << "no application";
     CorvanCore::Application application;
+    CorvanCore::Database& database = *application.GetDatabase();
+    auto* platform = new CorvanCore::DataSet();
+    database.AddDataSet(platform);
+    database.ActivateDataSet(platform);
     EXPECT_FALSE(ActiveMachineNestingDensities().has_value()) << "no machine";
-    auto* machine = new MachineLayer::MachineRP();
-    MSAXMachine definition;
-    definition.GetPlatform().envelope.Dx = definition.GetPlatform().envelope.Dy = 1000000;
-    definition.GetPlatform().envelope.Dz = 1000000;
-    machine->SetMachineDefinition(definition);
-    MachineLayer::SetMachine(application.GetDatabase()->GetActiveDataSet(), machine);
+    for (CorvanCore::DataSet* set : {database.GetMainDataSet(), platform}) {
+        auto* machine = new MachineLayer::MachineRP();
+        MSAXMachine definition;
+        definition.GetPlatform().envelope.Dx = definition.GetPlatform().envelope.Dy = 1000000;
+        definition.GetPlatform().envelope.Dz = 1000000;
+        machine->SetMachineDefinition(definition);
+        MachineLayer::SetMachine(set, machine);
+    }
+    database.ActivateDataSet(database.GetMainDataSet());
+    EXPECT_FALSE(ActiveMachineNestingDensities().has_value()) << "the main data set";
+    database.ActivateDataSet(platform);
     const auto& source = NestingDensitySource();
     ASSERT_TRUE(source);
     const std::optional<NestingDensities> densities = source();

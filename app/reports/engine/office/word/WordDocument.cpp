@@ -1166,10 +1166,81 @@ void WordDocument::DeleteSpan(size_t story, int32_t start, int32_t end)
     IndexPart(StoryPart(story));
 }
 
+namespace {
+
+constexpr const char* kPictureEmbed = "r:embed";
+
+template <class F>
+void ForEachEmbed(XmlNode& node, F f)
+{
+    for (auto& [key, value] : node.attributes)
+        if (key == kPictureEmbed)
+            f(value);
+    for (XmlNode& child : node.children)
+        ForEachEmbed(child, f);
+}
+
+} // namespace
+
+WordClip WordDocument::CopySpan(size_t story, int32_t start, int32_t end) const
+{
+    WordClip clip = Story(story).Copy(start, end);
+    const std::map<std::string, std::string> targets = m_package.Relationships(StoryPart(story));
+    for (XmlNode& block : clip.blocks)
+        ForEachEmbed(block, [&](const std::string& id) {
+            const auto target = targets.find(id);
+            if (target == targets.end() || !m_package.Has(target->second) || clip.media.count(id))
+                return;
+            const size_t slash = target->second.rfind('/');
+            clip.media[id] = {slash == std::string::npos ? target->second : target->second.substr(slash + 1),
+                              m_package.ContentType(target->second), m_package.Part(target->second)};
+        });
+    return clip;
+}
+
 void WordDocument::PasteClip(size_t story, int32_t position, const WordClip& clip)
 {
-    Story(story).Paste(position, clip);
-    IndexPart(StoryPart(story));
+    const std::string& part = StoryPart(story);
+    if (clip.media.empty()) {
+        Story(story).Paste(position, clip);
+        IndexPart(part);
+        return;
+    }
+    // A picture this part already relates under the same id with the same bytes is kept;
+    // any other is embedded beside the part under a fresh id.
+    const std::map<std::string, std::string> targets = m_package.Relationships(part);
+    const size_t slash = part.rfind('/');
+    const std::string folder = slash == std::string::npos ? std::string() : part.substr(0, slash + 1);
+    std::map<std::string, std::string> ids;
+    for (const auto& [id, media] : clip.media) {
+        const auto same = targets.find(id);
+        if (same != targets.end() && m_package.Has(same->second) && m_package.Part(same->second) == media.bytes) {
+            ids[id] = id;
+            continue;
+        }
+        const size_t dot = media.name.rfind('.');
+        const std::string extension = dot == std::string::npos ? std::string() : media.name.substr(dot);
+        std::string target;
+        for (size_t n = 1;; ++n) {
+            target = "media/image" + std::to_string(n) + extension;
+            if (!m_package.Has(folder + target))
+                break;
+        }
+        m_package.SetPart(folder + target, media.bytes);
+        if (!media.contentType.empty() && !extension.empty())
+            m_package.SetContentTypeDefault(extension.substr(1), media.contentType);
+        ids[id] = m_package.AddRelationship(
+            part, "http://schemas.openxmlformats.org/officeDocument/2006/relationships/image", target);
+    }
+    WordClip remapped = clip;
+    for (XmlNode& block : remapped.blocks)
+        ForEachEmbed(block, [&](std::string& id) {
+            const auto found = ids.find(id);
+            if (found != ids.end())
+                id = found->second;
+        });
+    Story(story).Paste(position, remapped);
+    IndexPart(part);
 }
 
 void WordDocument::InsertParagraphMark(size_t story, int32_t position)

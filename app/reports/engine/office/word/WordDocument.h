@@ -21,6 +21,14 @@ struct WordClip {
     std::vector<XmlNode> blocks;
     bool lastOpen = false;
     bool rows = false; // the blocks are rows of a table, pasted between rows of a table
+    // The pictures the blocks embed, by the relationship id the blocks use: a paste into
+    // another document (or part) brings them along instead of leaving the ids dangling.
+    struct Media {
+        std::string name; // the media part's file name
+        std::string contentType;
+        std::string bytes;
+    };
+    std::map<std::string, Media> media;
 };
 
 // The rows of a table and the cells of each, with their spans in the story.
@@ -204,6 +212,8 @@ public:
     // Structural edits of a story, its part's stories reindexed after them.
     void DeleteSpan(size_t story, int32_t start, int32_t end);
     void PasteClip(size_t story, int32_t position, const WordClip& clip);
+    // The story's span with the pictures it embeds.
+    WordClip CopySpan(size_t story, int32_t start, int32_t end) const;
     void InsertParagraphMark(size_t story, int32_t position);
 
     // The anchored shapes of the main part or of a header or footer part, in document order.

@@ -696,7 +696,7 @@ public:
              MemberKind::Method,
              {},
              [](R& r, VARIANT*, VARIANT*) {
-                 return r.Edit([](WordSpan& s) { WordCopyBuffer() = s.Story().Copy(s.start, s.end); });
+                 return r.Edit([](WordSpan& s) { WordCopyBuffer() = s.doc->doc->CopySpan(s.story, s.start, s.end); });
              },
              nullptr},
             {L"Cut",
@@ -705,7 +705,7 @@ public:
              {},
              [](R& r, VARIANT*, VARIANT*) {
                  return r.Edit([](WordSpan& s) {
-                     WordCopyBuffer() = s.Story().Copy(s.start, s.end);
+                     WordCopyBuffer() = s.doc->doc->CopySpan(s.story, s.start, s.end);
                      s.doc->doc->DeleteSpan(s.story, s.start, s.end);
                      s.doc->Moved(s.story, s.start, s.end, 0, &s);
                      s.end = s.start;

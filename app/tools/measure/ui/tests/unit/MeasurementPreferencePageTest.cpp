@@ -4,6 +4,10 @@
 // copy back, and a reset leaves the tolerance, annotation and template elements alone.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
+#include "common/MInternalUnits.h"
 #include "common/MUserUnit.h"
 #include "measure/ui/MeasurementPreferencePage.h"
 #include "platform/mfc/CWinApp.h"
@@ -101,7 +105,32 @@ TEST_F(MeasurementPreferencePage, ThePreviewsDecimalsFollowTheUnit)
         page.Preview().UpdateWindow();
         EXPECT_EQ(page.Sample().GetPrecision(), decimals);
         EXPECT_EQ(page.Sample().GetRoundOff(), decimals);
+        EXPECT_EQ(page.SampleAngle().GetPrecision(), decimals);
+        EXPECT_EQ(page.SampleAngle().GetRoundOff(), decimals);
     }
+}
+
+TEST_F(MeasurementPreferencePage, TheSampleDistanceAndAngleShowTheirValues)
+{
+    MUserUnit::GetInstance().SetUnit(MUserUnit::UNIT_MM);
+    // From (20, 100) to (180, 130), and legs from (150, 200) to (50, 150) and (20, 250), in
+    // thousands of internal units.
+    const double length = std::hypot(160000.0, 30000.0) / StdBase::MInternalUnits::Get();
+    EXPECT_NEAR(page.Sample().GetValue(), length, 1e-4);
+    const double degrees = std::acos(10500.0 / std::sqrt(12500.0 * 19400.0)) * 180.0 / M_PI;
+    EXPECT_NEAR(page.SampleAngle().GetAngleDegrees(), degrees, 1e-6);
+    HDC dc = hvn::win::CreateRecordingDC(600, 400);
+    DRAWITEMSTRUCT item{};
+    item.hDC = dc;
+    item.rcItem = RECT{0, 0, 600, 400};
+    page.Preview().DrawItem(&item);
+    std::vector<std::wstring> labels;
+    for (const auto& r : hvn::win::RecordedPrimitives(dc))
+        if (r.op == "DrawText")
+            labels.push_back(r.text);
+    DeleteDC(dc);
+    EXPECT_NE(std::find(labels.begin(), labels.end(), L"47.603\u00B0"), labels.end());
+    EXPECT_EQ(std::find(labels.begin(), labels.end(), L"0.000"), labels.end()) << "the distance is measured";
 }
 
 TEST_F(MeasurementPreferencePage, AResetLeavesToleranceAnnotationAndTemplateElements)

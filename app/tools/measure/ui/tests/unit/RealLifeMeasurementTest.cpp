@@ -198,6 +198,29 @@ TEST_F(RealLifeDialog, ABoxIsWalkedAxisByAxis)
     EXPECT_EQ(box->boxAxis, 3);
 }
 
+TEST_F(RealLifeDialog, ARadiusTakesItsRealValueLikeADistance)
+{
+    // A circle of 10 mm radius through three loose points.
+    CorvanCore::DataSet* set = database().GetMainDataSet();
+    Measure::RPMeasurementPoint* points[3] = {
+        new Measure::RPMeasurementPoint(MMPoint3d<double>(Fixed(10), 0, 0)),
+        new Measure::RPMeasurementPoint(MMPoint3d<double>(0, Fixed(10), 0)),
+        new Measure::RPMeasurementPoint(MMPoint3d<double>(-Fixed(10), 0, 0))};
+    for (auto* point : points)
+        database().MoveItemToDataSet(set, point, false);
+    auto* radius = new Measure::RPMeasurementRadius(MeasurementKind::Radius3Points, points[0], points[1], points[2],
+                                                    &Measure::RPParametersMeasurementDistance::Shared());
+    radius->name = L"R";
+    database().MoveItemToDataSet(set, radius, false);
+    CDlgRealLifeMeasurement& dialog = Open();
+    ASSERT_EQ(controller.GetCurrent(), radius);
+    EXPECT_EQ(Text(dialog, CDlgRealLifeMeasurement::kNominal), CString(L"20.000")) << "shown as its diameter";
+    Type(dialog, L"20.1");
+    EXPECT_EQ(Measure::RealLifeValueOf(*radius), Fixed(20.1));
+    EXPECT_EQ(Text(dialog, CDlgRealLifeMeasurement::kRelative), CString(L"0.50"));
+    EXPECT_EQ(dialog.RelativeEdit().GetToleranceState(), 2) << "over the default 0.3 %";
+}
+
 TEST_F(RealLifeDialog, EnterOnTheOnlyMeasurementStaysAndTheSameValueRefreshesNothing)
 {
     RPMeasurement* item = Distance(L"A");

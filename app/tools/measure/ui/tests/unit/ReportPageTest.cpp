@@ -1,7 +1,7 @@
 // The measurement report page: browsing puts the template first and drops the oldest past
 // five, a template chosen twice stands twice, the report is made from the chosen folder and
 // name, and the list a report was made with comes back on a new page; without a report
-// engine the create button stays greyed.
+// engine the browse and create buttons stay greyed.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -98,6 +98,9 @@ TEST_F(ReportPage, ATemplateChosenTwiceStandsTwiceAndNoEngineGreysCreate)
     EXPECT_EQ(page.GetNames(), (std::vector<std::wstring>{L"one.dot", L"one.dot"}));
     EXPECT_FALSE(CreateEnabled(page)) << "nothing makes the report";
     EXPECT_FALSE(page.OnCreateReport());
+    Measure::GetReportTemplateServices().chooseTemplate = nullptr;
+    page.OnUpdateCmdUI();
+    EXPECT_FALSE(page.GetDlgItem(int(CToolPageMeasureReport::kBrowse))->IsWindowEnabled()) << "nothing chooses one";
     page.DestroyWindow();
 }
 
