@@ -13,6 +13,7 @@
 #include "tooling/model/ToolingGlobal.h"
 #include "tooling/quotation/CurrencyTable.h"
 #include "tooling/quotation/exchange/QuotationSnapshots.h"
+#include "tooling/quotation/tags/CustomTunedTags.h"
 
 class CPricoraCalc;
 class MFileTagged;
@@ -56,6 +57,8 @@ public:
         std::string description, unitPrice, quantity;
     };
     std::vector<DetailedCost> detailedCosts;
+    // The user's custom tuned tags the quotation's reports resolve.
+    MPQCustomTunedTagList customTags;
 
     // Writes the quotation's tags (marker, calculation, analyses, snapshots, detailed
     // costs, the stand-alone edition's data tag, the spreadsheet link). False with the
