@@ -65,6 +65,8 @@ bool MDocGenTooling::ParseTag(std::wstring& text, const std::wstring& tag,
         const CPricoraCalc& calc = data->Calculation();
         if (DocumentTagText(calc, tag, text) || QuotationTagText(calc, tag, text))
             return true;
+        if (!bindings && data->excelLinked && BoundValue(data->tagBindings, tag, text))
+            return true;
         if (CustomTagText(*data, calc, tag, text))
             return true;
     }

@@ -145,6 +145,11 @@ TEST_F(QuotationTags, LookupOrderAcrossCustomTagsBindingsAndTheReportsOwnTags)
     EXPECT_EQ(Text(L"OnlyBound", &bindings), L"bound value");
     EXPECT_EQ(Text(L"OnlyBound"), L"");
     EXPECT_FALSE(resolved);
+    // The linked workbook's own bindings answer when no list is given, and only then.
+    document.data.excelLinked = true;
+    document.data.tagBindings.Insert(reports::MExcelTagAddressBinding(L"OnlyBound", 1, L"C1", L"linked value"));
+    EXPECT_EQ(Text(L"onlybound"), L"linked value");
+    EXPECT_EQ(Text(L"OnlyBound", &bindings), L"bound value");
     EXPECT_EQ(Text(L"FileName"), L"quoted.cor");
 
     // Without quotation data only the bindings and the report's own tags answer.
