@@ -8,7 +8,9 @@
 #include <iterator>
 #include <sstream>
 #include <string>
+#include <vector>
 
+#include "QuotationTestSupport.h"
 #include "platform/tests/TempFolder.h"
 #include "reports/engine/model/OfficeDispatchIds.h"
 #include "reports/engine/office/OfficeStandIns.h"
@@ -48,24 +50,27 @@ protected:
     bool registered = false;
 };
 
-MPQPropertyInjMaterial Material(const wchar_t* name, double density, const wchar_t* currency)
+// The records of tab-separated lines, one per line.
+std::vector<MPQPropertyInjMaterial> ReadMaterials(const std::string& text)
 {
-    MPQPropertyInjMaterial material{name};
-    material.Density = density;
-    material.Cost = 3.75;
-    material.Currency = currency;
-    material.MeltingTemperature = 220;
-    material.DemoldingTemperature = 90.5;
-    material.MoldingTemperature = 80;
-    material.Diffusivity = 0.000123457;
-    return material;
+    std::vector<MPQPropertyInjMaterial> materials;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+        std::istringstream fields(line);
+        materials.emplace_back();
+        EXPECT_TRUE(materials.back().ReadText(fields)) << line;
+    }
+    return materials;
 }
 
 TEST_F(ExcelText, AMaterialListGoesToAWorkbookAndBackUnchanged)
 {
-    const MPQPropertyInjMaterial written[] = {Material(L"PA 6 GF30", 1.36123, L"USD"), Material(L"PP", 0.91, L"EUR")};
+    MPQPropertyInjMaterial second = quotationtest::SampleMaterial();
+    second.Name = L"PP natural";
+    second.Density = 0.91;
+    second.Currency = L"EUR";
     std::ostringstream text;
-    for (const MPQPropertyInjMaterial& m : written) {
+    for (const MPQPropertyInjMaterial& m : {quotationtest::SampleMaterial(), second}) {
         m.WriteText(text);
         text << "\r\n";
     }
@@ -81,15 +86,10 @@ TEST_F(ExcelText, AMaterialListGoesToAWorkbookAndBackUnchanged)
 
     const std::string back = Read(Path("back.txt"));
     EXPECT_EQ(back.find('\n'), back.find("\r\n") + 1) << "lines end in CRLF";
-    std::istringstream lines(back);
-    for (const MPQPropertyInjMaterial& m : written) {
-        std::string line;
-        ASSERT_TRUE(std::getline(lines, line));
-        std::istringstream fields(line);
-        MPQPropertyInjMaterial read;
-        ASSERT_TRUE(read.ReadText(fields));
-        EXPECT_FALSE(quotation::ValuesDiffer(read, m)) << line;
-    }
+    const std::vector<MPQPropertyInjMaterial> before = ReadMaterials(text.str()), after = ReadMaterials(back);
+    ASSERT_EQ(after.size(), before.size());
+    for (size_t i = 0; i < before.size(); ++i)
+        EXPECT_FALSE(quotation::ValuesDiffer(after[i], before[i])) << i;
 }
 
 TEST_F(ExcelText, AFailedTextOpenPutsTheSettingBackAndStopsTheConverter)
