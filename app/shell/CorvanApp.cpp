@@ -7,6 +7,7 @@
 #include "shell/services/ModificationToolsSetup.h"
 #include "shell/services/PrintingSetup.h"
 #include "shell/services/OfficeReportsSetup.h"
+#include "tooling/quotation/reports/QuotationReportsSetup.h"
 #include "shell/services/AlignmentSetup.h"
 
 #include <sys/stat.h>
@@ -855,6 +856,7 @@ BOOL CCorvanApp::InitInstance()
     RegisterModificationTools();
     InstallViewPrinting();
     InstallOfficeReports();
+    quotation::InstallQuotationReports();
     InstallQuestionDialogs();
     // 28. The document template; projects open and save through the document's code.
     InstallDocumentProjectFiles();

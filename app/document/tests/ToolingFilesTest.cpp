@@ -2,11 +2,13 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 
 #include "DocumentFixture.h"
 #include "base/files/MTag.h"
 #include "common/files/MFileName.h"
+#include "common/files/StringRecord.h"
 #include "document/tooling/ToolingFiles.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "platform/win/window/Prompter.h"
@@ -469,4 +471,103 @@ TEST_F(ToolingFiles, TheStoredStepIsReadInTheFilesByteOrder)
         EXPECT_EQ(tooling->GetMode(), 2);
     }
     InstallToolingFrame(&frame);
+}
+
+namespace {
+
+// A quotation file of the required tags and the Excel-link tag given by its body.
+void WriteLinkFile(const std::wstring& path, const std::function<bool(MFileTagged&)>& link)
+{
+    MFileTagged file;
+    ASSERT_TRUE(file.OPEN_WRITE(MFileName(path.c_str())));
+    for (const auto& [name, minor] : {std::pair{"PEFILE", 2}, {"PECALC", 15}, {"PEANLS", 8}})
+        ASSERT_TRUE(WriteToolingTag(file, name, 7, (unsigned char)minor, nullptr));
+    if (link)
+        ASSERT_TRUE(WriteToolingTag(file, "PEXLLN", 1, 3, [&] { return link(file); }));
+    file.CLOSE();
+}
+
+bool LoadLinkFile(const std::wstring& path, MPricoraData& data)
+{
+    MFileTagged file;
+    if (!file.OPEN_READ(MFileName(path.c_str())))
+        return false;
+    std::wstring error;
+    const bool loaded = data.Load(error, file, path, true, 2);
+    file.CLOSE();
+    return loaded;
+}
+
+} // namespace
+
+TEST_F(ToolingFiles, TheExcelLinkAndTheBoundCustomTagsTravelAndAStoredFolderIsDropped)
+{
+    MPricoraData quotation;
+    quotation.excelLinked = true;
+    quotation.workbookName = L"linked.xls";
+    quotation.tagBindings.Insert(reports::MExcelTagAddressBinding(L"Mould.Insert_postcalc", 1, L"$B$2"));
+    quotation.valueBindings.Insert(reports::MExcelTagAddressBinding(L"mould.insert", 1, L"$C$3"));
+    quotation.valueBindings.Insert(reports::MExcelTagAddressBinding(L"PEQuotation", 2, L"$A$1"));
+    quotation.customTags.Insert(MPQCustomTunedTag(L"Mould.Insert", L"bound"));
+    quotation.customTags.Insert(MPQCustomTunedTag(L"Unused", L"neither bound nor relevant"));
+    const std::wstring path = W(folder.File("linked.mte"));
+    {
+        MFileTagged file;
+        ASSERT_TRUE(file.OPEN_WRITE(MFileName(path.c_str())));
+        std::wstring error;
+        ASSERT_TRUE(quotation.Save(file, error, path, false));
+        file.CLOSE();
+    }
+    MPricoraData read;
+    ASSERT_TRUE(LoadLinkFile(path, read));
+    EXPECT_TRUE(read.excelLinked);
+    EXPECT_EQ(read.workbookName, L"linked.xls");
+    EXPECT_EQ(read.tagBindings.Size(), 1u);
+    ASSERT_EQ(read.valueBindings.Size(), 2u);
+    EXPECT_EQ(read.valueBindings.Begin()->GetAddress(), L"$C$3");
+    EXPECT_NE(read.customTags.Find(L"Mould.Insert"), nullptr);
+    EXPECT_EQ(read.customTags.Find(L"Unused"), nullptr);
+
+    // Stored names lose their folders; a name that is only a folder, or a cut-off tag,
+    // fails the load and leaves the link there was.
+    const auto linkNamed = [](const std::string& stored) {
+        return [stored](MFileTagged& file) {
+            const unsigned char linked = 1;
+            const uint32_t none = 0;
+            return file.WRITE(&linked, 1) == 1 && hvn::detail::WriteUtf8Record(file, stored) &&
+                   file.WRITE(&none, 1) == 1 && file.WRITE(&none, 1) == 1 && file.WRITE(&none, 1) == 1;
+        };
+    };
+    const struct {
+        std::string stored;
+        const wchar_t* name; // null: the load fails
+    } cases[] = {
+        {"../up/evil.xls", L"evil.xls"}, {"C:\\work\\book.xls", L"book.xls"}, {"/abs/x.xls", L"x.xls"}, {"..", nullptr},
+        {"", nullptr},
+    };
+    for (const auto& c : cases) {
+        WriteLinkFile(path, linkNamed(c.stored));
+        MPricoraData data;
+        data.workbookName = L"before.xls";
+        EXPECT_EQ(LoadLinkFile(path, data), c.name != nullptr) << c.stored;
+        EXPECT_EQ(data.workbookName, c.name ? c.name : L"before.xls") << c.stored;
+        EXPECT_EQ(data.excelLinked, c.name != nullptr) << c.stored;
+    }
+    WriteLinkFile(path, [](MFileTagged& file) {
+        const unsigned char linked = 1;
+        return file.WRITE(&linked, 1) == 1;
+    });
+    MPricoraData cut;
+    EXPECT_FALSE(LoadLinkFile(path, cut));
+    EXPECT_FALSE(cut.excelLinked);
+
+    // Without the tag the link stays as it is.
+    const std::wstring unlinked = W(folder.File("unlinked.mte"));
+    WriteLinkFile(unlinked, nullptr);
+    MPricoraData kept;
+    kept.excelLinked = true;
+    kept.workbookName = L"kept.xls";
+    ASSERT_TRUE(LoadLinkFile(unlinked, kept));
+    EXPECT_TRUE(kept.excelLinked);
+    EXPECT_EQ(kept.workbookName, L"kept.xls");
 }

@@ -21,6 +21,8 @@ namespace {
 
 IToolingFrame* g_frame = nullptr;
 
+constexpr UINT kExcelLinkFailure = 33975;
+
 std::wstring Text(UINT id)
 {
     CString s;
@@ -51,6 +53,60 @@ bool ReadCosts(MFileTagged& file, const MTag& tag, MPricoraData& data)
             return false;
     data.currency.assign(reinterpret_cast<const char*>(currency), strnlen(reinterpret_cast<const char*>(currency), 4));
     data.detailedCosts = std::move(costs);
+    return true;
+}
+
+// The workbook's name as a file stores it, reduced to a plain name beside the exchange file:
+// a stored folder ("..", absolute, either separator) never leads elsewhere. Empty when
+// nothing usable is left.
+std::wstring PlainWorkbookName(const std::wstring& stored)
+{
+    const size_t cut = stored.find_last_of(L"/\\:");
+    const std::wstring name = cut == std::wstring::npos ? stored : stored.substr(cut + 1);
+    return name == L"." || name == L".." ? std::wstring() : name;
+}
+
+// The link byte; when linked the workbook name and both binding lists; then the custom
+// tags the quotation needs.
+bool WriteExcelLink(MFileTagged& file, const MPricoraData& data, const std::wstring& technology)
+{
+    const unsigned char linked = data.excelLinked ? 1 : 0;
+    if (file.WRITE(&linked, 1) != 1)
+        return false;
+    if (linked && (!hvn::detail::WriteUtf8Record(file, hvn::win::WideToUtf8(data.workbookName)) ||
+                   !data.tagBindings.Save(file) || !data.valueBindings.Save(file)))
+        return false;
+    return data.customTags.WriteSelectedCustomTags(file, data.valueBindings, technology);
+}
+
+// Read into copies first: a damaged tag leaves the quotation's link as it was.
+bool ReadExcelLink(MFileTagged& file, const MTag& tag, MPricoraData& data, int mode, std::wstring& error)
+{
+    unsigned char linked = 0;
+    if (file.READ(&linked, 1) != 1)
+        return false;
+    std::wstring name;
+    reports::MExcelTagAddressList tags, values;
+    if (linked) {
+        std::string stored;
+        if (!hvn::detail::ReadUtf8Record(file, stored) || LeftIn(file, tag) < 0)
+            return false;
+        name = PlainWorkbookName(hvn::win::Utf8ToWide(stored));
+        if (name.empty() || !tags.Load(file) || !values.Load(file))
+            return false;
+    }
+    if (linked || tag.m_vminor >= 3) {
+        MPQCustomTunedTagList merged = data.customTags;
+        if (!merged.MergeCustomTags(file, error, tag.m_vminor, mode != 0, quotation::TuningDataWritable()))
+            return false;
+        data.customTags = std::move(merged);
+    }
+    data.excelLinked = linked != 0;
+    if (linked) {
+        data.workbookName = std::move(name);
+        data.tagBindings = std::move(tags);
+        data.valueBindings = std::move(values);
+    }
     return true;
 }
 
@@ -117,11 +173,10 @@ bool MPricoraData::Save(MFileTagged& file, std::wstring& error, const std::wstri
          });
     if (ok && standAlone)
         ok = WriteToolingTag(file, "TSDATA", 7, 2, [&] { return file.WRITE(&workflowStep, 1) == 1; });
-    // Not linked to a spreadsheet, no custom tags.
     ok = ok && WriteToolingTag(file, "PEXLLN", 1, 3, [&] {
-             const unsigned char linked = 0;
-             const int32_t customTags = 0;
-             return file.WRITE(&linked, 1) == 1 && file.WRITE(&customTags, 1) == 1;
+             failure = Text(kExcelLinkFailure);
+             const CPricoraTuningParameters* technology = Calculation().CurrentTechnology();
+             return WriteExcelLink(file, *this, technology ? technology->Name : std::wstring());
          });
     if (!ok) {
         fileName = previous;
@@ -193,6 +248,14 @@ bool MPricoraData::Load(std::wstring& error, MFileTagged& file, const std::wstri
             return false;
         }
         workflowStep = step;
+    }
+    if (MTag* link = FindToolingTag(file, "PEXLLN", 1)) {
+        std::wstring linkError;
+        if (!ReadExcelLink(file, *link, *this, mode, linkError)) {
+            fileName = previous;
+            error = linkError.empty() ? Text(kExcelLinkFailure) : linkError;
+            return false;
+        }
     }
     if (calc->GetSkip() > 0)
         Calculation().CheckStoredQuotation(silent);

@@ -11,8 +11,10 @@
 #include <vector>
 
 #include "tooling/model/ToolingGlobal.h"
+#include "reports/engine/bindings/ExcelTagBindings.h"
 #include "tooling/quotation/CurrencyTable.h"
 #include "tooling/quotation/exchange/QuotationSnapshots.h"
+#include "tooling/quotation/tags/CustomTunedTags.h"
 
 class CPricoraCalc;
 class MFileTagged;
@@ -56,6 +58,15 @@ public:
         std::string description, unitPrice, quantity;
     };
     std::vector<DetailedCost> detailedCosts;
+    // The user's custom tuned tags the quotation's reports resolve.
+    MPQCustomTunedTagList customTags;
+    // The workbook linked beside the exchange file (a plain file name there), the tags
+    // found in its cells with the values last read from them, and the tags whose values
+    // the quotation writes into it.
+    bool excelLinked = false;
+    std::wstring workbookName;
+    reports::MExcelTagAddressList tagBindings;
+    reports::MExcelTagAddressList valueBindings;
 
     // Writes the quotation's tags (marker, calculation, analyses, snapshots, detailed
     // costs, the stand-alone edition's data tag, the spreadsheet link). False with the

@@ -49,6 +49,7 @@
 #include "reports/engine/model/OfficeDispatchIds.h"
 #include "reports/engine/model/OfficeDocModel.h"
 #include "reports/engine/office/OfficeStandIns.h"
+#include "reports/office/ReportCommands.h"
 #include "reports/engine/template/HeaderTags.h"
 #include "reports/engine/office/excel/ExcelWorkbook.h"
 #include "platform/mfc/AfxSync.h"
@@ -299,6 +300,7 @@ TEST_F(Startup, TheOfficeStandInsServeReportsFromStartUpToExit)
 {
     ASSERT_TRUE(Make().InitInstance());
     EXPECT_TRUE(reports::office::AreOfficeStandInsRegistered());
+    EXPECT_TRUE(reports::GetModuleReportParsers().tooling) << "the quotation module's reports get its tag parser";
     CLSID found{};
     EXPECT_EQ(CLSIDFromProgID(u"Excel.Application", &found), S_OK);
     testsupport::TempFolder folder;

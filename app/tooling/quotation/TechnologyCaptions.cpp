@@ -235,13 +235,16 @@ const std::wstring* CPricoraLabels::Find(std::wstring_view element) const
     return index < 0 ? nullptr : &captions[size_t(index)];
 }
 
+int CPricoraLabels::OptionCount(CaptionFamily family)
+{
+    return size_t(family) < std::size(kCaptionFamilies) ? kCaptionFamilies[size_t(family)].length : 0;
+}
+
 const std::wstring& CPricoraLabels::Option(CaptionFamily family, int index) const
 {
     static const std::wstring none;
-    if (size_t(family) >= std::size(kCaptionFamilies))
+    if (index < 0 || index >= OptionCount(family))
         return none;
     const CaptionFamilyRange& range = kCaptionFamilies[size_t(family)];
-    if (index < 0 || index >= range.length)
-        return none;
     return captions[size_t(CaptionIndexOf(range.first) + index)];
 }

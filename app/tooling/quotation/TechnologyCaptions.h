@@ -53,6 +53,8 @@ public:
     const std::wstring* Find(std::wstring_view element) const;
     // The caption of option `index` of the family; empty outside the family.
     const std::wstring& Option(CaptionFamily family, int index) const;
+    // How many options the family has.
+    static int OptionCount(CaptionFamily family);
 
     // In the XML order, which is also the registry's.
     std::array<std::wstring, kCaptionCount> captions;

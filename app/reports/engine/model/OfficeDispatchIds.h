@@ -34,7 +34,7 @@ constexpr DISPID kTableRows = 101, kRowCells = 100, kCellWidth = 6, kCellHeight 
 } // namespace reports::wordid
 
 namespace reports::excelid {
-constexpr DISPID kAppVisible = 558, kAppWorkbooks = 572, kAppRun = 259;
+constexpr DISPID kAppVisible = 558, kAppWorkbooks = 572, kAppRun = 259, kAppTextConversionSetting = 993;
 constexpr DISPID kWorkbooksAdd = 181, kWorkbooksOpen = 682;
 constexpr DISPID kWorkbookSaveAs = 284, kWorkbookSave = 283, kWorkbookClose = 277, kWorkbookActiveSheet = 307,
                  kWorkbookChangeFileAccess = 989, kWorkbookSheets = 485;

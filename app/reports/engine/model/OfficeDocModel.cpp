@@ -57,6 +57,23 @@ void OfficeGetObject(COleDispatchDriver& from, DISPID id, COleDispatchDriver& in
     into.AttachDispatch(dispatch, TRUE);
 }
 
+// Workbooks.Open with the read-only, format and add-to-recent-files arguments; the others unset.
+IDispatch* OfficeOpenWorkbook(COleDispatchDriver& application, const std::wstring& path, VARIANT* readOnly,
+                              VARIANT* format, VARIANT* addToRecentFiles)
+{
+    COleDispatchDriver workbooks;
+    OfficeGetObject(application, excelid::kAppWorkbooks, workbooks);
+    OfficeArgument file(path);
+    VARIANT* m = CMSOfficeDocModel::Missing();
+    IDispatch* workbook = nullptr;
+    workbooks.InvokeHelper(excelid::kWorkbooksOpen, DISPATCH_METHOD, VT_DISPATCH, &workbook,
+                           reinterpret_cast<const BYTE*>(VTS_VARIANT VTS_VARIANT VTS_VARIANT VTS_VARIANT VTS_VARIANT
+                                                             VTS_VARIANT VTS_VARIANT VTS_VARIANT VTS_VARIANT
+                                                                 VTS_VARIANT VTS_VARIANT VTS_VARIANT VTS_VARIANT),
+                           file.ptr(), m, readOnly, format, m, m, m, m, m, m, m, m, addToRecentFiles);
+    return workbook;
+}
+
 } // namespace
 
 // ---- shared part ---------------------------------------------------------------------------
@@ -369,21 +386,40 @@ bool CExcelDocModel::OpenDocument(const std::wstring& path, bool readOnly, bool 
     if (!IsApplicationStarted() || m_errorCode < 0)
         return false;
     return Guarded([&] {
-        COleDispatchDriver workbooks;
-        OfficeGetObject(m_application, excelid::kAppWorkbooks, workbooks);
-        OfficeArgument file(path);
-        VARIANT* m = Missing();
-        IDispatch* workbook = nullptr;
-        workbooks.InvokeHelper(excelid::kWorkbooksOpen, DISPATCH_METHOD, VT_DISPATCH, &workbook,
-                               reinterpret_cast<const BYTE*>(VTS_VARIANT VTS_VARIANT VTS_VARIANT VTS_VARIANT
-                                                                 VTS_VARIANT VTS_VARIANT VTS_VARIANT VTS_VARIANT
-                                                                     VTS_VARIANT VTS_VARIANT VTS_VARIANT VTS_VARIANT
-                                                                         VTS_VARIANT),
-                               file.ptr(), m, OfficeBool(readOnly), m, m, m, m, m, m, m, m, m,
-                               OfficeBool(addToRecentFiles));
-        m_workbook.AttachDispatch(workbook, TRUE);
+        m_workbook.AttachDispatch(OfficeOpenWorkbook(m_application, path, OfficeBool(readOnly), Missing(),
+                                                     OfficeBool(addToRecentFiles)),
+                                  TRUE);
         ClearError();
     });
+}
+
+bool CExcelDocModel::OpenTabText(const std::wstring& path)
+{
+    if (!IsApplicationStarted() || m_errorCode < 0)
+        return false;
+    return Guarded([&] {
+        OfficeArgument tabs(static_cast<LONG>(1));
+        m_workbook.AttachDispatch(OfficeOpenWorkbook(m_application, path, True(), tabs.ptr(), Missing()), TRUE);
+        ClearError();
+    });
+}
+
+bool CExcelDocModel::GetApplicationLong(DISPID id, int32_t& value)
+{
+    if (!IsApplicationStarted())
+        return false;
+    return Guarded([&] {
+        LONG read = 0;
+        m_application.GetProperty(id, VT_I4, &read);
+        value = read;
+    });
+}
+
+bool CExcelDocModel::SetApplicationLong(DISPID id, int32_t value)
+{
+    if (!IsApplicationStarted())
+        return false;
+    return Guarded([&] { m_application.SetProperty(id, VT_I4, static_cast<LONG>(value)); });
 }
 
 bool CExcelDocModel::SaveAsWith(const VARIANT* fileName, const VARIANT* fileFormat)

@@ -114,6 +114,12 @@ public:
     bool SaveAs(const std::wstring& path) override;
     void CloseDocument(bool saveChanges) override;
     bool IsDocumentOpen() const override { return m_workbook.m_lpDispatch != nullptr; }
+    // Tab-separated text, read-only, as a workbook of one sheet.
+    bool OpenTabText(const std::wstring& path);
+    // An integer property of the application; false, with the failure recorded, when it
+    // cannot be reached.
+    bool GetApplicationLong(DISPID id, int32_t& value);
+    bool SetApplicationLong(DISPID id, int32_t value);
 
     COleDispatchDriver& Application() { return m_application; }
     COleDispatchDriver& Workbook() { return m_workbook; }

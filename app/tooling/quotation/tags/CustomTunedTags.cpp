@@ -331,6 +331,17 @@ bool MPQCustomTunedTagList::WriteBinary(MFile& file) const
     return true;
 }
 
+bool MPQCustomTunedTagList::WriteSelectedCustomTags(MFile& file, const reports::MExcelTagAddressList& selection,
+                                                    const std::wstring& technology) const
+{
+    MPQCustomTunedTagList chosen;
+    for (const MPQCustomTunedTag& tag : tags)
+        if (selection.Find(reports::MExcelTagAddressBinding(tag.Name, 0, std::wstring())) != selection.End() ||
+            tag.RelevantTechnologies.count(technology) != 0)
+            chosen.tags.push_back(tag);
+    return chosen.WriteBinary(file);
+}
+
 bool MPQCustomTunedTagList::ReadBinary(MFile& file, int version)
 {
     uint32_t count = 0;

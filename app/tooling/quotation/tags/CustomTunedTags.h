@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "reports/engine/bindings/ExcelTagBindings.h"
 #include "tooling/quotation/TuningParameters.h"
 
 class MFile;
@@ -75,6 +76,10 @@ public:
     size_t EraseKey(const std::wstring& name);
 
     bool WriteBinary(MFile& file) const;
+    // Only the tags a quotation needs: those bound in the selection (by name, its own
+    // letter-case rule) and those relevant to the technology.
+    bool WriteSelectedCustomTags(MFile& file, const reports::MExcelTagAddressList& selection,
+                                 const std::wstring& technology) const;
     // The tags before one that cannot be read stay inserted.
     bool ReadBinary(MFile& file, int version);
     bool WriteRegistry(HKEY root, const std::wstring& keyPath) const;

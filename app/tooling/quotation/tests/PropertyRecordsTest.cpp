@@ -11,21 +11,9 @@
 
 namespace {
 
-using quotationtest::kQuotationByteOrders;
+using quotationtest::SampleMaterial;
 
-MPQPropertyInjMaterial SampleMaterial()
-{
-    MPQPropertyInjMaterial m(L"PA 6 GF30 black");
-    m.extraText = L"kept";
-    m.Density = 1.3612345678;
-    m.Cost = 2.5;
-    m.Currency = L"USD";
-    m.MeltingTemperature = 220.0;
-    m.DemoldingTemperature = 90.5;
-    m.MoldingTemperature = 80.0;
-    m.Diffusivity = 0.000123456789;
-    return m;
-}
+using quotationtest::kQuotationByteOrders;
 
 std::vector<unsigned char> Written(const MPQProperty& record, unsigned char order)
 {

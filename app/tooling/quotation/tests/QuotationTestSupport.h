@@ -10,12 +10,28 @@
 #include "common/files/MFileMemory.h"
 #include "platform/tests/TempFolder.h"
 #include "platform/win/CodePage.h"
+#include "tooling/quotation/PropertyRecords.h"
 #include "tooling/quotation/QuotationPrompts.h"
 #include "xmlpersist/MSAXReader.h"
 #include "xmlpersist/MSAXWriter.h"
 #include "xmlpersist/SAXPersist.h"
 
 namespace quotationtest {
+
+// A material with every field set, its numbers longer than the text form keeps.
+inline MPQPropertyInjMaterial SampleMaterial()
+{
+    MPQPropertyInjMaterial m(L"PA 6 GF30 black");
+    m.extraText = L"kept";
+    m.Density = 1.3612345678;
+    m.Cost = 2.5;
+    m.Currency = L"USD";
+    m.MeltingTemperature = 220.0;
+    m.DemoldingTemperature = 90.5;
+    m.MoldingTemperature = 80.0;
+    m.Diffusivity = 0.000123456789;
+    return m;
+}
 
 // Every registry call of the test goes to a folder of its own.
 class PrivateRegistry {

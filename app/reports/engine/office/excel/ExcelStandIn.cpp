@@ -561,6 +561,11 @@ public:
                  if (!StandInText(a[0], path) || path.empty())
                      return ExcelFail(L"Open needs a file name.", DISP_E_TYPEMISMATCH);
                  const bool readOnly = StandInBool(a[2], false);
+                 LONG format = 0;
+                 if (!StandInMissing(a[3]) && (!StandInLong(a[3], format) || format != kExcelOpenTabText))
+                     return ExcelFail(L"Open reads workbooks and tab-separated text only.", DISP_E_TYPEMISMATCH);
+                 if (format == kExcelOpenTabText)
+                     return Made(out, [&] { return ExcelWorkbook::FromTabText(path, readOnly); });
                  return Made(out, [&] { return ExcelWorkbook::Open(path, readOnly); });
              },
              nullptr},
@@ -585,6 +590,16 @@ public:
         using A = ExcelApplication;
         static const DispatchTable<A> table({
             StandInFlagMember<A>(L"Visible", excelid::kAppVisible, &A::m_visible),
+            // Kept and given back; the stand-in's text reading does not depend on it.
+            {L"TextConversionSetting", excelid::kAppTextConversionSetting, MemberKind::Property, {VT_I4},
+             [](A& app, VARIANT*, VARIANT* out) { return StandInReturnLong(out, app.m_textConversionSetting); },
+             [](A& app, const VARIANT& v) {
+                 LONG value = 0;
+                 if (!StandInLong(v, value))
+                     return ExcelFail(L"The setting takes a number.", DISP_E_TYPEMISMATCH);
+                 app.m_textConversionSetting = value;
+                 return S_OK;
+             }},
             {L"Workbooks", excelid::kAppWorkbooks, MemberKind::Property, {VT_DISPATCH},
              [](A&, VARIANT*, VARIANT* out) {
                  StandInReturn(out, new ExcelWorkbooks);
@@ -600,6 +615,7 @@ public:
 
 public:
     bool m_visible = false;
+    LONG m_textConversionSetting = 0;
 };
 
 } // namespace

@@ -1,6 +1,8 @@
 #include "reports/engine/office/excel/ExcelWorkbook.h"
 
 #include <charconv>
+#include <cmath>
+#include <iterator>
 #include <cstring>
 #include <fstream>
 #include <filesystem>
@@ -521,6 +523,92 @@ std::unique_ptr<ExcelWorkbook> ExcelWorkbook::Blank()
               "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
               "<sheetData/></worksheet>");
     book->Load();
+    return book;
+}
+
+namespace {
+
+// A whole field in the C locale; numbers with a leading "+" or spaces stay texts, as do
+// infinities and other words from_chars would take.
+bool TabFieldNumber(const std::wstring& field, double& value)
+{
+    if (field.empty() || field.size() > 64)
+        return false;
+    std::string narrow;
+    for (wchar_t ch : field) {
+        if (!((ch >= L'0' && ch <= L'9') || ch == L'.' || ch == L'-' || ch == L'e' || ch == L'E'))
+            return false;
+        narrow.push_back(char(ch));
+    }
+    const char* end = narrow.data() + narrow.size();
+    const auto result = std::from_chars(narrow.data(), end, value);
+    return result.ec == std::errc() && result.ptr == end && std::isfinite(value);
+}
+
+} // namespace
+
+std::unique_ptr<ExcelWorkbook> ExcelWorkbook::FromTabText(const std::wstring& path, bool readOnly)
+{
+    std::ifstream in(std::filesystem::path(hvn::win::WideToUtf8(FileSystemPath(path))), std::ios::binary);
+    if (!in)
+        throw PackageError(L"The file " + path + L" cannot be read.");
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad())
+        throw PackageError(L"The file " + path + L" cannot be read.");
+    const std::wstring text = hvn::win::Utf8ToWide(bytes);
+
+    std::unique_ptr<ExcelWorkbook> book = Blank();
+    ExcelSheet& sheet = book->m_sheets.front();
+    int32_t row = 1, column = 1;
+    std::wstring field;
+    bool quoted = false, wasQuoted = false;
+    auto put = [&] {
+        if (row > kExcelMaxRows || column > kExcelMaxColumns)
+            throw PackageError(L"The text of " + path + L" does not fit on one worksheet.");
+        ExcelCell cell;
+        double number = 0;
+        if (!wasQuoted && TabFieldNumber(field, number)) {
+            cell.kind = ExcelCell::Kind::Number;
+            cell.number = number;
+        } else if (!field.empty()) {
+            cell.kind = ExcelCell::Kind::Text;
+            cell.text = field;
+        }
+        if (cell.kind != ExcelCell::Kind::Empty)
+            sheet.SetValue(row, column, std::move(cell));
+        field.clear();
+        wasQuoted = false;
+    };
+    for (size_t i = 0; i < text.size(); ++i) {
+        const wchar_t ch = text[i];
+        if (quoted) {
+            if (ch == L'"' && i + 1 < text.size() && text[i + 1] == L'"') {
+                field.push_back(L'"');
+                ++i;
+            } else if (ch == L'"') {
+                quoted = false;
+            } else {
+                field.push_back(ch);
+            }
+        } else if (ch == L'"' && field.empty() && !wasQuoted) {
+            quoted = wasQuoted = true;
+        } else if (ch == L'\t') {
+            put();
+            ++column;
+        } else if (ch == L'\r' || ch == L'\n') {
+            if (ch == L'\r' && i + 1 < text.size() && text[i + 1] == L'\n')
+                ++i;
+            put();
+            ++row;
+            column = 1;
+        } else {
+            field.push_back(ch);
+        }
+    }
+    if (!field.empty() || wasQuoted)
+        put();
+    book->m_path = path;
+    book->m_readOnly = readOnly;
     return book;
 }
 

@@ -66,6 +66,7 @@ std::wstring TranslateFormula(const std::wstring& formula, int32_t rows, int32_t
 // Excel's file format codes the stand-in writes.
 enum : int32_t {
     kExcelFormatText = -4158,     // tab-separated text of the active sheet
+    kExcelOpenTabText = 1,        // the Format argument of Open for tab-separated text
     kExcelFormatNormal = -4143,
     kExcelFormatTemplate = 17,
     kExcelFormat9795 = 43,
@@ -79,6 +80,10 @@ public:
     static std::unique_ptr<ExcelWorkbook> FromTemplate(const std::wstring& path);
     static std::unique_ptr<ExcelWorkbook> Open(const std::wstring& path, bool readOnly);
     static std::unique_ptr<ExcelWorkbook> Blank();
+    // A workbook of one sheet from tab-separated UTF-8 text, as the text format writes it:
+    // a field in double quotes may hold tabs, line breaks and doubled quotes; a field that
+    // reads as a number in full becomes a number, any other a text.
+    static std::unique_ptr<ExcelWorkbook> FromTabText(const std::wstring& path, bool readOnly);
 
     // PackageError on a failure or a format it does not write.
     void SaveAs(const std::wstring& path, int32_t format);

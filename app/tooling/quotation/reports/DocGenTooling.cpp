@@ -1,0 +1,104 @@
+#include "tooling/quotation/reports/DocGenTooling.h"
+
+#include "document/CorvanDoc.h"
+#include "document/tooling/ToolingFiles.h"
+#include "tooling/quotation/NumberText.h"
+#include "tooling/quotation/PricoraCalc.h"
+#include "tooling/quotation/exchange/QuotationTagVocabulary.h"
+
+namespace quotation {
+
+namespace {
+
+bool BoundValue(const reports::MExcelTagAddressList& bindings, const std::wstring& tag, std::wstring& text)
+{
+    const auto it = bindings.Find(reports::MExcelTagAddressBinding(tag, 0, std::wstring()));
+    if (it == bindings.End())
+        return false;
+    text = it->GetValue();
+    return true;
+}
+
+// The part block's names and the analysed projected surface, by prefix like the vocabulary.
+bool DocumentTagText(const CPricoraCalc& calc, const std::wstring& tag, std::wstring& text)
+{
+    if (reports::tags::StartsWithNoCase(tag, L"PEProjectName")) {
+        text = calc.part.projectName;
+        return true;
+    }
+    if (reports::tags::StartsWithNoCase(tag, L"PEProductName")) {
+        text = calc.part.productName;
+        return true;
+    }
+    if (reports::tags::StartsWithNoCase(tag, L"PEProjectedSurface")) {
+        // The quotation keeps no analysis of the projected surface yet: the field says so
+        // instead of showing a surface of 0.
+        text = L"--";
+        return true;
+    }
+    return false;
+}
+
+bool CustomTagText(const MPricoraData& data, const CPricoraCalc& calc, const std::wstring& tag, std::wstring& text)
+{
+    const MPQCustomTunedTag* custom = data.customTags.Find(tag);
+    if (!custom)
+        return false;
+    const MPQCustomTunedTagTuningParameters& tuning = custom->TuningParameters;
+    text = FixedText(calc.GetCustomTagEstimate(tuning, tuning.Reproduction1, tuning.Reproduction2), 1);
+    return true;
+}
+
+} // namespace
+
+MDocGenTooling::MDocGenTooling(reports::IDocGenPlainParser* next, ICorvanDoc* document, CorvanCore::DataSet* set)
+    : reports::MDocGen(next, document, set, 0), m_document(document)
+{
+}
+
+bool MDocGenTooling::ParseTag(std::wstring& text, const std::wstring& tag,
+                              const reports::MExcelTagAddressList* bindings)
+{
+    text.clear();
+    MPricoraData* data = m_document && m_document->HasQuotationData() ? m_document->GetQuotationData() : nullptr;
+    if (data) {
+        const CPricoraCalc& calc = data->Calculation();
+        if (DocumentTagText(calc, tag, text) || QuotationTagText(calc, tag, text))
+            return true;
+        if (!bindings && data->excelLinked && BoundValue(data->tagBindings, tag, text))
+            return true;
+        if (CustomTagText(*data, calc, tag, text))
+            return true;
+    }
+    if (bindings && BoundValue(*bindings, tag, text))
+        return true;
+    // The report's own text tags (date, file name and the like) read the tag itself.
+    bool picture = false;
+    reports::MSViewParams parameters = reports::DefaultViewParams();
+    text = tag;
+    if (reports::MDocGen::FindTag(tag, picture) && !picture &&
+        reports::MDocGen::GetTagValue(tag, text, parameters))
+        return true;
+    text.clear();
+    return false;
+}
+
+bool MDocGenTooling::FindTag(const std::wstring& name, bool& picture)
+{
+    std::wstring scratch;
+    if (ParseTag(scratch, name, nullptr)) {
+        picture = false;
+        return true;
+    }
+    return reports::MDocGen::FindTag(name, picture);
+}
+
+bool MDocGenTooling::GetTagValue(const std::wstring& name, std::wstring& value, reports::MSViewParams& parameters)
+{
+    if (ParseTag(value, name, nullptr))
+        return true;
+    value.clear();
+    return reports::MDocGen::GetTagValue(name, value, parameters);
+}
+
+} // namespace quotation
