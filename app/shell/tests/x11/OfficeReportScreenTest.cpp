@@ -1,6 +1,8 @@
 // The Word report as a person makes it: the report step's Word document button on the flow
 // toolbar, the template typed into the chooser and Enter; the report appears in the documents
-// folder, is handed to the desktop's opener and reads as a package to the outside tools.
+// folder, is handed to the desktop's opener and reads as a package to the outside tools. In a
+// quotation the Modules menu's quotation spreadsheet makes the start-here workbook from the
+// standard template of the report-template folder.
 #include <gtest/gtest.h>
 
 #include <X11/keysym.h>
@@ -11,16 +13,23 @@
 #include <vector>
 
 #include "AppScreenHarness.h"
+#include "document/CorvanDoc.h"
+#include "document/tooling/ToolingFiles.h"
 #include "model/scene/core/Application.h"
+#include "model/scene/core/IPreferences.h"
 #include "model/scene/database/DataSet.h"
 #include "model/scene/database/Database.h"
+#include "model/scene/parts/Part.h"
 #include "platform/win/CodePage.h"
 #include "platform/win/controls/CommCtrl.h"
+#include "platform/win/controls/Menu.h"
 #include "platform/win/shell/ShellFolders.h"
 #include "platform/win/system/Process.h"
 #include "platform/win/window/Input.h"
+#include "platform/win/window/Prompter.h"
 #include "platform/win/window/Window.h"
 #include "reports/engine/office/package/OoxmlPackage.h"
+#include "reports/office/ExcelReportFill.h"
 #include "ui/controlkit/toolbars/FlowToolbar.h"
 #include "ui/mainframe/toolbars/FixedToolbars.h"
 
@@ -56,6 +65,36 @@ void WriteTemplate(const std::string& path)
               "<?xml version=\"1.0\"?><w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\">"
               "<w:body><w:p><w:r><w:t>Parts on the platform: %%NumOfStl%%</w:t></w:r></w:p><w:sectPr/></w:body>"
               "</w:document>");
+    p.Write(hvn::win::Utf8ToWide(path));
+}
+
+void WriteWorkbookTemplate(const std::string& path)
+{
+    reports::office::OoxmlPackage p;
+    p.SetPart("[Content_Types].xml",
+              "<?xml version=\"1.0\"?><Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+              "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
+              "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
+              "<Override PartName=\"/xl/workbook.xml\" "
+              "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.template.main+xml\"/>"
+              "<Override PartName=\"/xl/worksheets/sheet1.xml\" "
+              "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml\"/></Types>");
+    p.SetPart("_rels/.rels",
+              "<?xml version=\"1.0\"?><Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+              "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/"
+              "officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>");
+    p.SetPart("xl/workbook.xml",
+              "<?xml version=\"1.0\"?><x:workbook xmlns:x=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
+              "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">"
+              "<x:sheets><x:sheet name=\"Quotation\" sheetId=\"1\" r:id=\"rId1\"/></x:sheets></x:workbook>");
+    p.SetPart("xl/_rels/workbook.xml.rels",
+              "<?xml version=\"1.0\"?><Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+              "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/"
+              "worksheet\" Target=\"worksheets/sheet1.xml\"/></Relationships>");
+    p.SetPart("xl/worksheets/sheet1.xml",
+              "<?xml version=\"1.0\"?><x:worksheet xmlns:x=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
+              "<x:sheetData><x:row r=\"1\"><x:c r=\"A1\" t=\"inlineStr\"><x:is><x:t>Quotation</x:t></x:is></x:c>"
+              "</x:row></x:sheetData></x:worksheet>");
     p.Write(hvn::win::Utf8ToWide(path));
 }
 
@@ -166,4 +205,114 @@ TEST(OfficeReportScreenTest, TheReportButtonMakesTheReportFromTheTemplateTyped)
               0);
     const std::string body = reports::office::OoxmlPackage::Read(hvn::win::Utf8ToWide(output)).Part("word/document.xml");
     EXPECT_EQ(body.find("%%NumOfStl%%"), std::string::npos) << body;
+}
+
+// The standard template lies in the report-template folder, so no chooser asks: the click on
+// the menu entry makes the workbook in the start-template folder and hands it to the opener.
+TEST(OfficeReportScreenTest, TheQuotationSpreadsheetFromTheModulesMenuWritesTheWorkbook)
+{
+    std::string failure;
+    AppScreenHarness* run = AppScreenHarness::Shared(&failure);
+    ASSERT_NE(run, nullptr) << failure;
+    AppScreenHarness& harness = *run;
+    HWND frame = harness.FrameWindow();
+    ASSERT_NE(frame, nullptr);
+    AppScreenHarness::FocusOnScreen(frame);
+    CorvanCore::IPreferences* preferences = CorvanCore::IPreferences::GetInstance();
+    ASSERT_NE(preferences, nullptr);
+    const std::wstring folderBefore =
+        CorvanCore::GetPreference<std::wstring>(L"General/Working_Folders", L"doc_gen_folder", std::wstring());
+    const std::string templates = harness.Folder() + "/templates";
+    ::mkdir(templates.c_str(), 0700);
+    WriteWorkbookTemplate(templates + "/start_here.xlt");
+    preferences->SetValue(L"General/Working_Folders", L"doc_gen_folder", hvn::win::Utf8ToWide(templates));
+    reports::CleanStartTemplateCopies();
+    const std::string made = hvn::win::WideToUtf8(reports::StartTemplateCopyFolder()) + "/Start template.xlsx";
+    OpenerRecorder opener;
+    hvn::win::ILauncher* previous = hvn::win::SetLauncherForTesting(&opener);
+    const auto document = [&]() -> ICorvanDoc* {
+        CMainFrame* f = harness.Frame();
+        return f ? dynamic_cast<ICorvanDoc*>(f->GetActiveDocument()) : nullptr;
+    };
+    HMENU menu = nullptr;
+    UINT bar = 0;
+    bool greyedOutside = false;
+    // The menu bar's pop-up that carries the spreadsheet; the bar is made anew for a module.
+    const auto findMenu = [&] {
+        menu = nullptr;
+        HMENU top = ::GetMenu(frame);
+        for (int i = 0; top && i < ::GetMenuItemCount(top) && !menu; ++i)
+            if (AppScreenHarness::MenuPosition(harness.Frame(), ::GetSubMenu(top, i),
+                                               L"Quotation.Spreadsheet.Standard") >= 0) {
+                menu = ::GetSubMenu(top, i);
+                bar = UINT(i);
+            }
+        return menu != nullptr;
+    };
+    const std::string stuck = harness.Run({
+        {"the program ready", [&] { return document() != nullptr; },
+         [&] {
+             ASSERT_TRUE(findMenu()) << "a menu carries the quotation spreadsheet";
+             RECT item{};
+             ::GetMenuItemRect(frame, ::GetMenu(frame), bar, &item);
+             AppScreenHarness::Click(app_screen::Centre(item));
+         }},
+        {"the menu open outside a quotation", [&] { return AppScreenHarness::MenuPopup() != nullptr; },
+         [&] {
+             const int at = AppScreenHarness::MenuPosition(harness.Frame(), menu, L"Quotation.Spreadsheet.Standard");
+             greyedOutside = at >= 0 && (::GetMenuState(menu, UINT(at), MF_BYPOSITION) & MF_GRAYED) != 0;
+             AppScreenHarness::Key(XK_Escape);
+         }},
+        // A quotation is made for one selected part.
+        {"the menu closed", [] { return !AppScreenHarness::MenuPopup(); },
+         [&] {
+             bool first = true;
+             for (CorvanCore::Part* part : CorvanCore::DataSetQuery<CorvanCore::Part>(
+                      CorvanCore::Application::Instance()->GetDatabase()->GetActiveDataSet())) {
+                 part->SetSelected(first);
+                 first = false;
+             }
+             ::PostMessageW(frame, WM_COMMAND, 33680, 0);
+         }},
+        {"in the quotation, the spreadsheet on a menu",
+         [&] { return document() && document()->HasQuotationData() && findMenu(); },
+         [&] {
+             RECT item{};
+             ::GetMenuItemRect(frame, ::GetMenu(frame), bar, &item);
+             AppScreenHarness::Click(app_screen::Centre(item));
+         }},
+        {"the menu open in the quotation", [&] { return AppScreenHarness::MenuPopup() != nullptr; },
+         [&] {
+             const int at = AppScreenHarness::MenuPosition(harness.Frame(), menu, L"Quotation.Spreadsheet.Standard");
+             ASSERT_GE(at, 0);
+             RECT item{};
+             ::GetMenuItemRect(frame, menu, UINT(at), &item);
+             AppScreenHarness::Click(app_screen::Centre(item));
+         }},
+        {"the workbook made and handed to the opener", [&] { return Exists(made) && !opener.requests.empty(); },
+         [&] {
+             if (MPricoraData* quotation = document()->GetQuotationData())
+                 quotation->modified = false;
+             ::PostMessageW(frame, WM_COMMAND, 33679, 0);
+         }},
+        {"out of the quotation", [&] { return !document()->HasQuotationData(); }, [] {}},
+    });
+    hvn::win::SetLauncherForTesting(previous);
+    preferences->SetValue(L"General/Working_Folders", L"doc_gen_folder", folderBefore);
+    // The tests after this one start outside the quotation, whatever happened here.
+    if (AppScreenHarness::MenuPopup())
+        AppScreenHarness::Key(XK_Escape);
+    if (document() && document()->HasQuotationData()) {
+        if (MPricoraData* quotation = document()->GetQuotationData())
+            quotation->modified = false;
+        ::PostMessageW(frame, WM_COMMAND, 33679, 0);
+        harness.PumpUntil([&] { return !document()->HasQuotationData(); });
+    }
+    ASSERT_TRUE(stuck.empty()) << stuck;
+    EXPECT_TRUE(greyedOutside) << "greyed without a quotation";
+    EXPECT_EQ(opener.requests.back().arguments.back(), made);
+    if (std::system("command -v unzip >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "unzip missing";
+    EXPECT_EQ(std::system(("unzip -tq '" + made + "' >/dev/null").c_str()), 0);
+    reports::CleanStartTemplateCopies();
 }
