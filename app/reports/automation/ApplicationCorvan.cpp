@@ -1,5 +1,8 @@
 #include "reports/automation/ApplicationCorvan.h"
 
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <system_error>
@@ -22,7 +25,9 @@
 #include "model/scene/core/IPreferences.h"
 #include "platform/mfc/CString.h"
 #include "platform/win/files/Paths.h"
+#include "platform/win/system/SystemFacts.h"
 #include "reports/chain/LoopParserFactory.h"
+#include "reports/pictures/SnapshotRenderer.h"
 #include "reports/tags/DocumentTags.h"
 #include "reports/tags/PartTags.h"
 #include "model/scene/core/Application.h"
@@ -279,6 +284,17 @@ const hvn::com::DispatchTable<CApplicationCorvan>& CApplicationCorvan::Table()
          [](Self& self, VARIANT*, VARIANT* r) { return AppBool(r, self.NextEjectorPin()); }, nullptr},
         {L"GetEjectorPinInfo", 104, MemberKind::Method, {VT_I4},
          [](Self& self, VARIANT* a, VARIANT* r) { return AppString(r, self.GetEjectorPinInfo(a[0].lVal)); }, nullptr},
+        {L"CreateImageJPeg", 16, MemberKind::Method, {VT_I4, VT_BSTR, VT_BSTR},
+         [](Self&, VARIANT* a, VARIANT* r) {
+             return AppBool(r, Self::CreateImageJPeg(a[0].lVal, AppText(a[1]), AppText(a[2])));
+         },
+         nullptr},
+        {L"CreateJPEG", 56, MemberKind::Method, {VT_BSTR, VT_BOOL, VT_I4, VT_I4, VT_I4, VT_I4, VT_I4},
+         [](Self&, VARIANT* a, VARIANT* r) {
+             return AppBool(r, Self::CreateJPEG(AppText(a[0]), a[1].boolVal != VARIANT_FALSE, a[2].lVal, a[3].lVal,
+                                                a[4].lVal, a[5].lVal, a[6].lVal));
+         },
+         nullptr},
         {L"GetCorvanFilePartNames", 111, MemberKind::Method, {VT_BSTR},
          [](Self&, VARIANT* a, VARIANT* r) {
              std::vector<std::wstring> names;
@@ -550,6 +566,69 @@ std::wstring CApplicationCorvan::GetEjectorPinInfo(LONG infoType) const
 {
     const CorvanCore::Part* part = CursorPart();
     return part ? AppEjectorPinInfo(*part, infoType) : std::wstring();
+}
+
+bool CApplicationCorvan::CreateImageJPeg(LONG model, const std::wstring& path, const std::wstring& options)
+{
+    std::vector<CorvanCore::Part*> chosen;
+    CorvanCore::DataSet* set = ReportDataSet();
+    if (!set || !AppChosenParts(model, chosen))
+        return false;
+    MSViewParams view = DefaultViewParams();
+    view.width = ::GetSystemMetrics(SM_CXSCREEN);
+    view.height = ::GetSystemMetrics(SM_CYSCREEN);
+    view.renderMode = 0;
+    view.viewDirection = 0;
+    view.background = GetDefaultPictureBackground();
+    view.unzoom = false;
+    int32_t quality = 100;
+    std::wstring rest;
+    size_t start = 0;
+    while (start <= options.size()) {
+        const size_t comma = std::min(options.find(L',', start), options.size());
+        const std::wstring piece = options.substr(start, comma - start);
+        start = comma + 1;
+        if (piece.empty())
+            continue;
+        const size_t equals = piece.find(L'=');
+        const std::wstring key = equals == std::wstring::npos ? std::wstring() : piece.substr(0, equals);
+        int32_t* target = tags::EqualNoCase(key, L"Width")     ? &view.width
+                          : tags::EqualNoCase(key, L"Height")  ? &view.height
+                          : tags::EqualNoCase(key, L"Quality") ? &quality
+                                                               : nullptr;
+        if (!target) {
+            rest += (rest.empty() ? L"" : L",") + piece;
+            continue;
+        }
+        const std::wstring number = piece.substr(equals + 1);
+        wchar_t* end = nullptr;
+        const long value = std::wcstol(number.c_str(), &end, 10);
+        // A value that is no number is no size either.
+        if (number.empty() || (end && *end) || value < INT32_MIN || value > INT32_MAX)
+            return false;
+        *target = int32_t(value);
+        if (view.width < 1 || view.height < 1 || quality < 0 || quality > 100)
+            return false;
+    }
+    if (!rest.empty())
+        ReadPictureOptions(view, L":" + rest);
+    return CreatePictureFiles(*set, int32_t(model), path, false, PictureParameters(view, quality));
+}
+
+bool CApplicationCorvan::CreateJPEG(const std::wstring& path, bool onePerPart, LONG width, LONG height, LONG quality,
+                                    LONG background, LONG direction)
+{
+    CorvanCore::DataSet* set = ReportDataSet();
+    if (!set || uint32_t(direction) > 7)
+        return false;
+    MSViewParams view = DefaultViewParams();
+    view.width = width;
+    view.height = height;
+    view.renderMode = 0;
+    view.viewDirection = direction;
+    view.background = uint32_t(background);
+    view.unzoom = true;
+    return CreatePictureFiles(*set, -1, path, onePerPart, PictureParameters(view, quality));
 }
 
 bool CApplicationCorvan::FilePartNames(const std::wstring& path, std::vector<std::wstring>& names)

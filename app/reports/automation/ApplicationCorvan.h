@@ -69,6 +69,12 @@ public:
     bool FirstEjectorPin();
     bool NextEjectorPin();
     std::wstring GetEjectorPinInfo(LONG infoType) const;
+    // Pictures: "Width=", "Height=" and "Quality=" among the options (any case), the others
+    // picture options; false at once for a size below 1 or a quality outside 0..100.
+    static bool CreateImageJPeg(LONG model, const std::wstring& path, const std::wstring& options);
+    // The platform, or one picture per part; false for a direction above 7.
+    static bool CreateJPEG(const std::wstring& path, bool onePerPart, LONG width, LONG height, LONG quality,
+                           LONG background, LONG direction);
     // The names of the parts a file holds, in file order: an STL file's one part, a project's
     // parts; false when the file cannot be read (or is of another kind).
     static bool FilePartNames(const std::wstring& path, std::vector<std::wstring>& names);

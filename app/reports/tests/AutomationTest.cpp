@@ -338,6 +338,34 @@ TEST_F(AutomationObject, PartTagsPropertiesCursorsPinsAndFiles)
     EXPECT_EQ(client.Bool(u"NextEjectorPin"), 0);
     EXPECT_EQ(client.String(u"GetEjectorPinInfo", {I4(1)}), L"") << "off the list";
 
+    // Pictures: a size below 1 or a quality beyond 100 refuses the call before anything is
+    // drawn; quality 0 is a quality; a direction above 7 is none.
+    const struct {
+        const wchar_t* options;
+        const char* file;
+        int answer;
+    } pictures[] = {
+        {L"Width=0,Height=48", "zero.jpg", 0},
+        {L"Width=64,Height=48,Quality=101", "high.jpg", 0},
+        {L"Width=64,height=abc", "word.jpg", 0},
+        {L"Width=64,,Height=48,Quality=0,Top,Shade", "low.jpg", -1},
+    };
+    for (const auto& p : pictures) {
+        const std::wstring file = W(folder.File(p.file));
+        EXPECT_EQ(client.Bool(u"CreateImageJPeg", {I4(0), t(file), t(p.options)}), p.answer) << p.file;
+        EXPECT_EQ(Exists(file), p.answer == -1) << p.file;
+    }
+    EXPECT_EQ(client.Bool(u"CreateImageJPeg", {I4(4), t(W(folder.File("none.jpg"))), t(L"Width=64,Height=48")}), 0);
+    VARIANT no;
+    VariantInit(&no);
+    no.vt = VT_BOOL;
+    no.boolVal = VARIANT_FALSE;
+    const std::wstring platform = W(folder.File("platform.jpg"));
+    EXPECT_EQ(client.Bool(u"CreateJPEG", {t(platform), no, I4(64), I4(48), I4(80), I4(0xFFFFFF), I4(8)}), 0);
+    EXPECT_FALSE(Exists(platform));
+    EXPECT_EQ(client.Bool(u"CreateJPEG", {t(platform), no, I4(64), I4(48), I4(80), I4(0xFFFFFF), I4(7)}), -1);
+    EXPECT_TRUE(Exists(platform));
+
     // Files: one part as STL (several would share the path), the parts as a project.
     const std::wstring stl = W(folder.File("saved.stl"));
     EXPECT_EQ(client.Bool(u"SaveModelStl", {I4(0), t(stl)}), -1);
