@@ -14,7 +14,9 @@
 #include "common/MUserUnit.h"
 #include "document/CorvanDoc.h"
 #include "document/DocumentHooks.h"
+#include "document/parts/CvxExport.h"
 #include "document/parts/EjectorPins.h"
+#include "document/parts/PartContainer.h"
 #include "document/parts/PartSaving.h"
 #include "document/project/ProjectFile.h"
 #include "document/project/ProjectInformation.h"
@@ -257,6 +259,25 @@ const hvn::com::DispatchTable<CApplicationCorvan>& CApplicationCorvan::Table()
              return AppBool(r, !AppIsNull(a[1]) && self.SetModelProperty(a[0].lVal, AppText(a[1]), AppText(a[2])));
          },
          nullptr},
+        {L"LoadModelCvx", 4, MemberKind::Method, {VT_BSTR},
+         [](Self&, VARIANT* a, VARIANT* r) { return AppBool(r, !AppIsNull(a[0]) && Self::LoadCvx(AppText(a[0]), L"")); },
+         nullptr},
+        {L"LoadCVX", 58, MemberKind::Method, {VT_BSTR, VT_BSTR},
+         [](Self&, VARIANT* a, VARIANT* r) {
+             return AppBool(r, !AppIsNull(a[0]) && Self::LoadCvx(AppText(a[0]), AppText(a[1])));
+         },
+         nullptr},
+        {L"SaveModelCvx", 6, MemberKind::Method, {VT_I4, VT_BSTR, VT_BSTR},
+         [](Self&, VARIANT* a, VARIANT* r) {
+             return AppBool(r, !AppIsNull(a[1]) && Self::SaveModelCvx(a[0].lVal, AppText(a[1]), AppText(a[2])));
+         },
+         nullptr},
+        {L"SaveParts", 59, MemberKind::Method, {VT_BOOL, VT_BSTR, VT_BSTR},
+         [](Self&, VARIANT* a, VARIANT* r) {
+             return AppBool(r, !AppIsNull(a[1]) &&
+                                   Self::SaveParts(a[0].boolVal != VARIANT_FALSE, AppText(a[1]), AppText(a[2])));
+         },
+         nullptr},
         {L"LoadProject", 17, MemberKind::Method, {VT_BSTR},
          [](Self& self, VARIANT* a, VARIANT* r) {
              return AppBool(r, !AppIsNull(a[0]) && self.LoadProject(AppText(a[0])));
@@ -439,6 +460,30 @@ bool CApplicationCorvan::LoadProject(const std::wstring& path)
         return false;
     const int memoryState = CorvanCore::GetPreference<int32_t>(L"Import/STL", L"memory_state_project", 0);
     return document->LoadProject(path.c_str(), memoryState, CCorvanDoc::OpenProject, true, true, false);
+}
+
+bool CApplicationCorvan::LoadCvx(const std::wstring& path, const std::wstring& password)
+{
+    CCorvanDoc* document = CCorvanDoc::GetCurrent();
+    if (!document || path.empty())
+        return false;
+    return LoadPartContainer(nullptr, CString(password.c_str()), document, MFileName(path.c_str()), -1, true, true,
+                             true, true);
+}
+
+bool CApplicationCorvan::SaveModelCvx(LONG model, const std::wstring& path, const std::wstring& password)
+{
+    std::vector<CorvanCore::Part*> chosen;
+    if (path.empty() || !AppChosenParts(model, chosen) || chosen.empty())
+        return false;
+    return SaveCvxScripted(false, path, CString(password.c_str()), CCorvanDoc::GetCurrent(), int(model));
+}
+
+bool CApplicationCorvan::SaveParts(bool separateStls, const std::wstring& path, const std::wstring& password)
+{
+    if (path.empty())
+        return false;
+    return SaveCvxScripted(separateStls, path, CString(password.c_str()), CCorvanDoc::GetCurrent(), -1);
 }
 
 bool CApplicationCorvan::SaveProject(const std::wstring& path)

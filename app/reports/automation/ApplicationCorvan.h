@@ -53,6 +53,11 @@ public:
     bool SaveModelStl(LONG model, const std::wstring& path);
     bool SaveModelCorvan(LONG model, const std::wstring& path);
     bool LoadProject(const std::wstring& path);
+    // A part container with its password; no password dialog asks.
+    static bool LoadCvx(const std::wstring& path, const std::wstring& password);
+    static bool SaveModelCvx(LONG model, const std::wstring& path, const std::wstring& password);
+    // Every part: as STL files into the folder, or together into one part container.
+    static bool SaveParts(bool separateStls, const std::wstring& path, const std::wstring& password);
     bool SaveProject(const std::wstring& path);
     // A tag's value; false gives "null" (the value function failed), else `value` holds the
     // text or the refusal ("Wrong model index!", "Wrong label!").

@@ -377,6 +377,24 @@ TEST_F(AutomationObject, PartTagsPropertiesCursorsPinsAndFiles)
     EXPECT_EQ(client.Bool(u"SaveProject", {t(Target("whole"))}), -1);
     EXPECT_TRUE(Exists(Target("both")) && Exists(Target("whole")));
 
+    // A part container with a password: written for one part, read back as a new part; no
+    // dialog asks.
+    const std::wstring cvx = W(folder.File("gear.cvx"));
+    EXPECT_EQ(client.Bool(u"SaveModelCvx", {I4(9), t(cvx), t(L"pw")}), 0);
+    EXPECT_EQ(client.Bool(u"SaveModelCvx", {I4(0), t(cvx), t(L"pw")}), -1);
+    EXPECT_EQ(client.Bool(u"LoadCVX", {t(cvx), t(L"pw")}), -1);
+    EXPECT_EQ(client.Long(u"GetNumberOfModels"), 3);
+    EXPECT_EQ(client.Bool(u"UnloadModel", {I4(2)}), -1);
+    EXPECT_EQ(client.Long(u"GetNumberOfModels"), 2);
+    const std::string stls = folder.File("stls");
+    std::filesystem::create_directories(stls);
+    VARIANT yes;
+    VariantInit(&yes);
+    yes.vt = VT_BOOL;
+    yes.boolVal = VARIANT_TRUE;
+    EXPECT_EQ(client.Bool(u"SaveParts", {yes, t(W(stls)), null}), -1);
+    EXPECT_TRUE(Exists(W(stls + "/")  + gear->GetName() + L".stl"));
+
     // The names a file holds, without loading it; a file of another kind gives nothing.
     const auto names = [&](const std::wstring& path) {
         testsupport::OwnedVariant r;
