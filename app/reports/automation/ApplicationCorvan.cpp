@@ -168,6 +168,18 @@ HRESULT AppNamesVariant(const std::vector<std::wstring>& names, VARIANT* result)
     return S_OK;
 }
 
+// A text tag's value; a tag the parser does not know, or a picture, is refused by name.
+bool AppTagValue(IDocGenPlainParser& parser, const std::wstring& label, std::wstring& value)
+{
+    bool picture = false;
+    if (!parser.FindTag(label, picture) || picture) {
+        value = kWrongLabel;
+        return true;
+    }
+    MSViewParams parameters = DefaultViewParams();
+    return parser.GetTagValue(label, value, parameters);
+}
+
 HWND AppMainWindow()
 {
     CWnd* main = AfxGetMainWnd();
@@ -504,25 +516,13 @@ bool CApplicationCorvan::GetModelProperty(LONG model, const std::wstring& label,
     MDocGenStlLoopParser parser(nullptr, std::move(parts), {}, ReportDataSet(), 0);
     for (LONG i = 0; i < model; ++i)
         parser.Advance();
-    bool picture = false;
-    if (!parser.FindTag(label, picture) || picture) {
-        value = kWrongLabel;
-        return true;
-    }
-    MSViewParams parameters = DefaultViewParams();
-    return parser.GetTagValue(label, value, parameters);
+    return AppTagValue(parser, label, value);
 }
 
 bool CApplicationCorvan::GetPlatformProperty(const std::wstring& label, std::wstring& value)
 {
     MDocGen parser(nullptr, CCorvanDoc::GetCurrent(), ReportDataSet(), 0);
-    bool picture = false;
-    if (!parser.FindTag(label, picture) || picture) {
-        value = kWrongLabel;
-        return true;
-    }
-    MSViewParams parameters = DefaultViewParams();
-    return parser.GetTagValue(label, value, parameters);
+    return AppTagValue(parser, label, value);
 }
 
 bool CApplicationCorvan::SetModelProperty(LONG model, const std::wstring& name, const std::wstring& value)

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "AppScreenHarness.h"
+#include "../../../reports/engine/tests/ExcelTemplates.h"
 #include "document/CorvanDoc.h"
 #include "document/tooling/ToolingFiles.h"
 #include "model/scene/core/Application.h"
@@ -65,36 +66,6 @@ void WriteTemplate(const std::string& path)
               "<?xml version=\"1.0\"?><w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\">"
               "<w:body><w:p><w:r><w:t>Parts on the platform: %%NumOfStl%%</w:t></w:r></w:p><w:sectPr/></w:body>"
               "</w:document>");
-    p.Write(hvn::win::Utf8ToWide(path));
-}
-
-void WriteWorkbookTemplate(const std::string& path)
-{
-    reports::office::OoxmlPackage p;
-    p.SetPart("[Content_Types].xml",
-              "<?xml version=\"1.0\"?><Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
-              "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
-              "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
-              "<Override PartName=\"/xl/workbook.xml\" "
-              "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.template.main+xml\"/>"
-              "<Override PartName=\"/xl/worksheets/sheet1.xml\" "
-              "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml\"/></Types>");
-    p.SetPart("_rels/.rels",
-              "<?xml version=\"1.0\"?><Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
-              "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/"
-              "officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>");
-    p.SetPart("xl/workbook.xml",
-              "<?xml version=\"1.0\"?><x:workbook xmlns:x=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
-              "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">"
-              "<x:sheets><x:sheet name=\"Quotation\" sheetId=\"1\" r:id=\"rId1\"/></x:sheets></x:workbook>");
-    p.SetPart("xl/_rels/workbook.xml.rels",
-              "<?xml version=\"1.0\"?><Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
-              "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/"
-              "worksheet\" Target=\"worksheets/sheet1.xml\"/></Relationships>");
-    p.SetPart("xl/worksheets/sheet1.xml",
-              "<?xml version=\"1.0\"?><x:worksheet xmlns:x=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
-              "<x:sheetData><x:row r=\"1\"><x:c r=\"A1\" t=\"inlineStr\"><x:is><x:t>Quotation</x:t></x:is></x:c>"
-              "</x:row></x:sheetData></x:worksheet>");
     p.Write(hvn::win::Utf8ToWide(path));
 }
 
@@ -209,29 +180,24 @@ TEST(OfficeReportScreenTest, TheReportButtonMakesTheReportFromTheTemplateTyped)
 
 // The standard template lies in the report-template folder, so no chooser asks: the click on
 // the menu entry makes the workbook in the start-template folder and hands it to the opener.
-TEST(OfficeReportScreenTest, TheQuotationSpreadsheetFromTheModulesMenuWritesTheWorkbook)
+class QuotationSpreadsheetScreenTest : public app_screen::SharedRunTest {};
+
+TEST_F(QuotationSpreadsheetScreenTest, TheModulesMenuEntryWritesTheStartHereWorkbook)
 {
-    std::string failure;
-    AppScreenHarness* run = AppScreenHarness::Shared(&failure);
-    ASSERT_NE(run, nullptr) << failure;
-    AppScreenHarness& harness = *run;
-    HWND frame = harness.FrameWindow();
-    ASSERT_NE(frame, nullptr);
-    AppScreenHarness::FocusOnScreen(frame);
     CorvanCore::IPreferences* preferences = CorvanCore::IPreferences::GetInstance();
     ASSERT_NE(preferences, nullptr);
     const std::wstring folderBefore =
         CorvanCore::GetPreference<std::wstring>(L"General/Working_Folders", L"doc_gen_folder", std::wstring());
-    const std::string templates = harness.Folder() + "/templates";
+    const std::string templates = harness->Folder() + "/templates";
     ::mkdir(templates.c_str(), 0700);
-    WriteWorkbookTemplate(templates + "/start_here.xlt");
+    WriteStandInTemplate(hvn::win::Utf8ToWide(templates + "/start_here.xlt"));
     preferences->SetValue(L"General/Working_Folders", L"doc_gen_folder", hvn::win::Utf8ToWide(templates));
     reports::CleanStartTemplateCopies();
     const std::string made = hvn::win::WideToUtf8(reports::StartTemplateCopyFolder()) + "/Start template.xlsx";
     OpenerRecorder opener;
     hvn::win::ILauncher* previous = hvn::win::SetLauncherForTesting(&opener);
     const auto document = [&]() -> ICorvanDoc* {
-        CMainFrame* f = harness.Frame();
+        CMainFrame* f = harness->Frame();
         return f ? dynamic_cast<ICorvanDoc*>(f->GetActiveDocument()) : nullptr;
     };
     HMENU menu = nullptr;
@@ -242,14 +208,14 @@ TEST(OfficeReportScreenTest, TheQuotationSpreadsheetFromTheModulesMenuWritesTheW
         menu = nullptr;
         HMENU top = ::GetMenu(frame);
         for (int i = 0; top && i < ::GetMenuItemCount(top) && !menu; ++i)
-            if (AppScreenHarness::MenuPosition(harness.Frame(), ::GetSubMenu(top, i),
+            if (AppScreenHarness::MenuPosition(harness->Frame(), ::GetSubMenu(top, i),
                                                L"Quotation.Spreadsheet.Standard") >= 0) {
                 menu = ::GetSubMenu(top, i);
                 bar = UINT(i);
             }
         return menu != nullptr;
     };
-    const std::string stuck = harness.Run({
+    const std::string stuck = harness->Run({
         {"the program ready", [&] { return document() != nullptr; },
          [&] {
              ASSERT_TRUE(findMenu()) << "a menu carries the quotation spreadsheet";
@@ -259,7 +225,7 @@ TEST(OfficeReportScreenTest, TheQuotationSpreadsheetFromTheModulesMenuWritesTheW
          }},
         {"the menu open outside a quotation", [&] { return AppScreenHarness::MenuPopup() != nullptr; },
          [&] {
-             const int at = AppScreenHarness::MenuPosition(harness.Frame(), menu, L"Quotation.Spreadsheet.Standard");
+             const int at = AppScreenHarness::MenuPosition(harness->Frame(), menu, L"Quotation.Spreadsheet.Standard");
              greyedOutside = at >= 0 && (::GetMenuState(menu, UINT(at), MF_BYPOSITION) & MF_GRAYED) != 0;
              AppScreenHarness::Key(XK_Escape);
          }},
@@ -283,7 +249,7 @@ TEST(OfficeReportScreenTest, TheQuotationSpreadsheetFromTheModulesMenuWritesTheW
          }},
         {"the menu open in the quotation", [&] { return AppScreenHarness::MenuPopup() != nullptr; },
          [&] {
-             const int at = AppScreenHarness::MenuPosition(harness.Frame(), menu, L"Quotation.Spreadsheet.Standard");
+             const int at = AppScreenHarness::MenuPosition(harness->Frame(), menu, L"Quotation.Spreadsheet.Standard");
              ASSERT_GE(at, 0);
              RECT item{};
              ::GetMenuItemRect(frame, menu, UINT(at), &item);
@@ -306,7 +272,7 @@ TEST(OfficeReportScreenTest, TheQuotationSpreadsheetFromTheModulesMenuWritesTheW
         if (MPricoraData* quotation = document()->GetQuotationData())
             quotation->modified = false;
         ::PostMessageW(frame, WM_COMMAND, 33679, 0);
-        harness.PumpUntil([&] { return !document()->HasQuotationData(); });
+        harness->PumpUntil([&] { return !document()->HasQuotationData(); });
     }
     ASSERT_TRUE(stuck.empty()) << stuck;
     EXPECT_TRUE(greyedOutside) << "greyed without a quotation";
