@@ -21,6 +21,7 @@
 #include "document/project/ProjectFile.h"
 #include "document/project/ProjectInformation.h"
 #include "kernel/mesh/core/MStlBase.h"
+#include "kernel/repair/profile/MStlBaseOperatorFixerProfile.h"
 #include "model/operations/manager/OperationManager.h"
 #include "model/operations/parts/OperationUnloadPart.h"
 #include "model/operations/parts/PartCollection.h"
@@ -122,6 +123,7 @@ HRESULT AppNullableString(VARIANT* result, bool has, const std::wstring& text)
 }
 
 constexpr wchar_t kWrongModelIndex[] = L"Wrong model index!";
+constexpr int32_t kAutomaticFixRun = 95;
 constexpr wchar_t kWrongLabel[] = L"Wrong label!";
 enum : LONG { kEjectorPinId = 1, kEjectorPinName = 2, kEjectorPinLength = 3 };
 
@@ -328,6 +330,8 @@ const hvn::com::DispatchTable<CApplicationCorvan>& CApplicationCorvan::Table()
                                                 a[4].lVal, a[5].lVal, a[6].lVal));
          },
          nullptr},
+        {L"AutomaticFixing", 61, MemberKind::Method, {},
+         [](Self&, VARIANT*, VARIANT* r) { return AppBool(r, Self::AutomaticFixing()); }, nullptr},
         {L"GetCorvanFilePartNames", 111, MemberKind::Method, {VT_BSTR},
          [](Self&, VARIANT* a, VARIANT* r) {
              std::vector<std::wstring> names;
@@ -674,6 +678,21 @@ bool CApplicationCorvan::CreateJPEG(const std::wstring& path, bool onePerPart, L
     view.background = uint32_t(background);
     view.unzoom = true;
     return CreatePictureFiles(*set, -1, path, onePerPart, PictureParameters(view, quality));
+}
+
+bool CApplicationCorvan::AutomaticFixing()
+{
+    CCorvanDoc* document = CCorvanDoc::GetCurrent();
+    const MStlBaseOperatorFixerProfile* current = DocumentHooks::GetFixUtilities().GetCurrentFixProfile();
+    if (!document || !current)
+        return true;
+    MStlBaseOperatorFixerProfile profile;
+    CopyFixProfile(*current, profile);
+    FixProfileAutomatic& steps = profile.automatic;
+    steps.normals = steps.stitch = steps.holes = steps.unify = steps.sharpTriangles = true;
+    steps.removeNoiseShellsBeforeHoles = steps.removeNoiseShellsAfterFilter = true;
+    document->RunFixOnParts(profile, kAutomaticFixRun);
+    return true;
 }
 
 bool CApplicationCorvan::FilePartNames(const std::wstring& path, std::vector<std::wstring>& names)

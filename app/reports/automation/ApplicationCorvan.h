@@ -80,6 +80,9 @@ public:
     // The platform, or one picture per part; false for a direction above 7.
     static bool CreateJPEG(const std::wstring& path, bool onePerPart, LONG width, LONG height, LONG quality,
                            LONG background, LONG direction);
+    // The automatic repair of the parts to repair with every automatic step on, over a copy of
+    // the user's fix profile (which stays as it was); true, as the repair reports itself.
+    static bool AutomaticFixing();
     // The names of the parts a file holds, in file order: an STL file's one part, a project's
     // parts; false when the file cannot be read (or is of another kind).
     static bool FilePartNames(const std::wstring& path, std::vector<std::wstring>& names);

@@ -10,6 +10,8 @@
 #include "document/project/ProjectFile.h"
 #include "document/project/ProjectInformation.h"
 #include "document/CoordinateSystemServices.h"
+#include "document/DocumentHooks.h"
+#include "kernel/repair/profile/MStlBaseOperatorFixerProfile.h"
 #include "document/parts/EjectorPins.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "platform/com/ComServer.h"
@@ -425,6 +427,52 @@ TEST_F(AutomationObject, PartTagsPropertiesCursorsPinsAndFiles)
     EXPECT_EQ(client.Bool(u"LoadProject", {t(Target("whole"))}), -1);
     EXPECT_EQ(client.Long(u"GetNumberOfModels"), 2);
     EXPECT_EQ(client.Bool(u"LoadProject", {t(Target("absent"))}), 0);
+}
+
+// The fix runner as the program's repair module serves it: the run recorded, nothing done.
+struct RecordingFixes : DocumentHooks::IFixUtilities {
+    struct Run {
+        bool holes, stitch;
+        size_t parts;
+        int32_t kind;
+    };
+    bool IsFixWizardRunning() const override { return false; }
+    CorvanCore::Part* GetFixWizardPart() const override { return nullptr; }
+    MStlBaseOperatorFixerProfile* GetCurrentFixProfile() override { return &user; }
+    int FixParts(const MStlBaseOperatorFixerProfile& profile, const std::vector<CorvanCore::Part*>& parts,
+                 int32_t kind) override
+    {
+        runs.push_back({profile.automatic.holes, profile.automatic.stitch, parts.size(), kind});
+        return 0;
+    }
+    int UnifyShells(const std::vector<CorvanCore::Part*>&, int32_t) override { return 0; }
+    bool DeleteMarkedTriangles(const std::vector<CorvanCore::Part*>&) override { return false; }
+    bool SeparateMarkedTriangles(const std::vector<CorvanCore::Part*>&, bool) override { return false; }
+    bool MergeParts(const std::vector<CorvanCore::Part*>&) override { return false; }
+    bool DivideInShells(const std::vector<CorvanCore::Part*>&) override { return false; }
+
+    MStlBaseOperatorFixerProfile user;
+    std::vector<Run> runs;
+};
+
+// The repair runs with the automatic steps on, while the user's own profile keeps its choices.
+TEST_F(AutomationObject, AutomaticFixingRepairsWithACopyOfTheUsersProfile)
+{
+    Client client;
+    ASSERT_EQ(client.created, S_OK);
+    RecordingFixes fixes;
+    fixes.user.automatic.holes = fixes.user.automatic.stitch = false;
+    DocumentHooks::InstallFixUtilities(&fixes);
+    CorvanCore::Part* part = Import("worn.stl", 0);
+    ASSERT_NE(part, nullptr);
+    part->SetSelected(true);
+    EXPECT_EQ(client.Bool(u"AutomaticFixing"), -1);
+    DocumentHooks::InstallFixUtilities(nullptr);
+    ASSERT_EQ(fixes.runs.size(), 1u);
+    EXPECT_TRUE(fixes.runs[0].holes && fixes.runs[0].stitch);
+    EXPECT_EQ(fixes.runs[0].parts, 1u);
+    EXPECT_EQ(fixes.runs[0].kind, 95);
+    EXPECT_FALSE(fixes.user.automatic.holes || fixes.user.automatic.stitch) << "the user's profile stays";
 }
 
 } // namespace
