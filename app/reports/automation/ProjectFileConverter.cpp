@@ -1,35 +1,37 @@
 #include "reports/automation/ProjectFileConverter.h"
 
-#include <cwctype>
 #include <memory>
 #include <unordered_set>
 #include <utility>
 
 #include "document/CorvanDoc.h"
-#include "document/DocumentHooks.h"
 #include "document/project/ProjectFile.h"
 #include "document/project/ProjectInformation.h"
 #include "model/operations/manager/OperationManager.h"
 #include "model/operations/parts/OperationUnloadPart.h"
 #include "model/operations/parts/PartCollection.h"
 #include "reports/chain/LoopParserFactory.h"
+#include "reports/engine/template/DocGenParser.h"
 #include "model/scene/core/IPreferences.h"
 #include "model/scene/core/Application.h"
 #include "model/scene/database/Database.h"
+#include "model/scene/items/CoordinateSystems.h"
 #include "model/scene/parts/Part.h"
 
 namespace reports {
 
 namespace {
 
-bool ConvEndsWithNoCase(const std::wstring& text, const std::wstring& end)
+Corvan::CoordinateSystemManager* ConvSystemsManager()
 {
-    if (end.empty() || text.size() < end.size())
-        return false;
-    for (size_t i = 0; i < end.size(); ++i)
-        if (towlower(text[text.size() - end.size() + i]) != towlower(end[i]))
-            return false;
-    return true;
+    CorvanCore::Application* application = CorvanCore::Application::Instance();
+    CorvanCore::Database* database = application ? application->GetDatabase() : nullptr;
+    CorvanCore::DataSet* main = database ? database->GetMainDataSet() : nullptr;
+    if (main)
+        for (CorvanCore::IDataItem* item : main->GetItems())
+            if (auto* manager = dynamic_cast<Corvan::CoordinateSystemManager*>(item))
+                return manager;
+    return nullptr;
 }
 
 std::vector<CorvanCore::Part*> ConvActiveParts()
@@ -41,6 +43,12 @@ std::vector<CorvanCore::Part*> ConvActiveParts()
 
 } // namespace
 
+bool HasExtensionNoCase(const std::wstring& path, const std::wstring& extension)
+{
+    return !extension.empty() && path.size() >= extension.size() &&
+           tags::EqualNoCase(std::wstring_view(path).substr(path.size() - extension.size()), extension);
+}
+
 CorvanProjectFileConverter::CorvanProjectFileConverter(CCorvanDoc& document, std::wstring source, std::wstring target,
                                                        std::vector<std::wstring> names)
     : m_document(document), m_names(std::move(names)), m_source(std::move(source)), m_target(std::move(target))
@@ -49,12 +57,14 @@ CorvanProjectFileConverter::CorvanProjectFileConverter(CCorvanDoc& document, std
 
 bool CorvanProjectFileConverter::LoadSource()
 {
-    if (ConvEndsWithNoCase(m_source, L".stl")) {
-        std::unique_ptr<StlUnitsSizeChecker> units = DocumentHooks::GetApplicationHost().CreateUnitsChecker();
+    if (HasExtensionNoCase(m_source, L".stl")) {
+        // A conversion runs for a program, not a person: the wrong-units question would wait
+        // for an answer nobody gives. Without a checker the part keeps its units, which is
+        // the question's own default answer.
         CorvanCore::Part* part = nullptr;
-        return m_document.IMPORT_STL_EX(m_source, false, true, part, -1, true, true, units.get(), 1, nullptr);
+        return m_document.IMPORT_STL_EX(m_source, false, true, part, -1, true, true, nullptr, 1, nullptr);
     }
-    if (ConvEndsWithNoCase(m_source, GetProjectExtension())) {
+    if (HasExtensionNoCase(m_source, GetProjectExtension())) {
         const int memoryState = CorvanCore::GetPreference<int32_t>(L"Import/STL", L"memory_state_project", 0);
         // The parts join the scene; opening the project would replace the user's.
         return m_document.LoadProject(m_source.c_str(), memoryState, CCorvanDoc::ImportSelectedParts, true, true, false);
@@ -80,6 +90,9 @@ bool CorvanProjectFileConverter::Convert()
         }
     } restore{selection};
 
+    // The unload's undo step takes in the coordinate systems' manager, making one when the
+    // scene had none; a conversion leaves the scene's items as they were.
+    const bool hadSystemsManager = ConvSystemsManager() != nullptr;
     if (!LoadSource())
         return false;
     const std::unordered_set<CorvanCore::Part*> earlier(before.begin(), before.end());
@@ -104,6 +117,9 @@ bool CorvanProjectFileConverter::Convert()
         std::unique_ptr<CorvanCore::IOperation> operation = std::move(unload);
         ExecuteOperation(operation);
     }
+    if (Corvan::CoordinateSystemManager* manager = ConvSystemsManager();
+        manager && !hadSystemsManager && manager->GetSystems().empty())
+        CorvanCore::Application::Instance()->GetDatabase()->RemoveItem(manager, false);
     return written;
 }
 

@@ -37,4 +37,7 @@ private:
 // S_FALSE when an element is not a BSTR; S_OK with the names in array order.
 HRESULT PartNamesFromVariant(const VARIANT& names, std::vector<std::wstring>& out);
 
+// Whether the path ends with the extension, without regard to case.
+bool HasExtensionNoCase(const std::wstring& path, const std::wstring& extension);
+
 } // namespace reports

@@ -329,10 +329,10 @@ bool MDocGenStlLoopParser::ProcessElement(ITagElementIO& element)
     return IDocGenLoopParserImp::ProcessElement(element);
 }
 
-void SetPartProperty(CorvanCore::Part* part, const std::wstring& name, const std::wstring& value)
+bool SetPartProperty(CorvanCore::Part* part, const std::wstring& name, const std::wstring& value)
 {
     if (!part)
-        return;
+        return false;
     if (name == L"StlStorageMode") {
         int state = -1;
         if (tags::EqualNoCase(value, L"standard"))
@@ -343,16 +343,17 @@ void SetPartProperty(CorvanCore::Part* part, const std::wstring& name, const std
             state = 2;
         MStlBase* mesh = part->GetStl();
         if (state < 0 || !mesh)
-            return;
+            return false;
         mesh->GetHybrid().SetStorageState(state);
         CorvanCore::PostDocumentNotification(kStorageModeChanged, part);
         CorvanCore::RedrawAllViews();
-        return;
+        return true;
     }
     UserProperties& properties = Properties();
     if (std::find(properties.names.begin(), properties.names.end(), name) == properties.names.end())
         properties.names.push_back(name);
     properties.byPart[PartKey(part)][name] = value;
+    return true;
 }
 
 bool GetPartProperty(const CorvanCore::Part* part, const std::wstring& name, std::wstring& value)

@@ -58,8 +58,9 @@ private:
     bool m_showPartDimensions = false;
 };
 
-// A user property, or "StlStorageMode" with "standard", "compact" or "disk".
-void SetPartProperty(CorvanCore::Part* part, const std::wstring& name, const std::wstring& value);
+// A user property, or "StlStorageMode" with "standard", "compact" or "disk" (any case); false
+// for another storage value or no part.
+bool SetPartProperty(CorvanCore::Part* part, const std::wstring& name, const std::wstring& value);
 // The part's user property; false when it has none of that name (names compare exactly).
 bool GetPartProperty(const CorvanCore::Part* part, const std::wstring& name, std::wstring& value);
 // Whether any part ever had a property of that name (exactly).

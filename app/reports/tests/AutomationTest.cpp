@@ -9,6 +9,11 @@
 #include "document/project/DocumentProjects.h"
 #include "document/project/ProjectFile.h"
 #include "document/project/ProjectInformation.h"
+#include "document/CoordinateSystemServices.h"
+#include "document/DocumentHooks.h"
+#include "kernel/repair/profile/MStlBaseOperatorFixerProfile.h"
+#include "document/parts/EjectorPins.h"
+#include "kernel/mesh/core/MStlBase.h"
 #include "platform/com/ComServer.h"
 #include "platform/win/CodePage.h"
 #include "platform/tests/Variants.h"
@@ -21,8 +26,18 @@ using reports::CorvanProjectFileConverter;
 
 class ProjectFileConverter : public doctest_support::DocumentTest {
 protected:
-    ProjectFileConverter() { InstallDocumentProjectFiles(); }
-    ~ProjectFileConverter() override { SetDocumentProjectFiles({}); }
+    // The coordinate systems as the program has them: the unload's undo step takes in their
+    // manager.
+    ProjectFileConverter()
+    {
+        InstallDocumentProjectFiles();
+        InstallCoordinateSystemServices(true);
+    }
+    ~ProjectFileConverter() override
+    {
+        InstallCoordinateSystemServices(false);
+        SetDocumentProjectFiles({});
+    }
     std::wstring Target(const std::string& base) { return W(folder.File(base)) + reports_ext; }
     bool Exists(const std::wstring& path) { return std::filesystem::exists(hvn::win::WideToUtf8(path)); }
     std::set<std::wstring> Names()
@@ -45,6 +60,8 @@ TEST_F(ProjectFileConverter, TheSourceIsConvertedWithoutTouchingTheScene)
     keep->SetSelected(true);
     other->SetSelected(false);
     const std::set<std::wstring> scene = Names();
+    // Nothing of a conversion stays in the scene: no part, nor any other item.
+    const size_t items = Db()->GetMainDataSet()->GetItems().size();
 
     // An STL source and no names: its one part.
     const std::wstring stl = W(Stl("gear.stl", doctest_support::BinaryStl(doctest_support::Cube(0, 0, 0, 2))));
@@ -52,6 +69,7 @@ TEST_F(ProjectFileConverter, TheSourceIsConvertedWithoutTouchingTheScene)
     EXPECT_TRUE(CorvanProjectFileConverter(*document, stl, single, {}).Convert());
     EXPECT_TRUE(Exists(single));
     EXPECT_EQ(Names(), scene);
+    EXPECT_EQ(Db()->GetMainDataSet()->GetItems().size(), items);
     EXPECT_TRUE(keep->IsSelected());
     EXPECT_FALSE(other->IsSelected());
 
@@ -65,6 +83,7 @@ TEST_F(ProjectFileConverter, TheSourceIsConvertedWithoutTouchingTheScene)
     const std::wstring named = Target("named");
     EXPECT_TRUE(CorvanProjectFileConverter(*document, two, named, {otherName}).Convert());
     EXPECT_EQ(Names(), (std::set<std::wstring>{L"scene keep", L"scene other"}));
+    EXPECT_EQ(Db()->GetMainDataSet()->GetItems().size(), items);
     EXPECT_TRUE(keep->IsSelected());
     // No part of the source has the name: nothing is written.
     const std::wstring none = Target("none");
@@ -183,11 +202,19 @@ public:
             return 1;
         return r.v.boolVal;
     }
-    LONG Long(const char16_t* name)
+    LONG Long(const char16_t* name, std::vector<VARIANT> args = {})
     {
         testsupport::OwnedVariant r;
-        EXPECT_EQ(Call(name, {}, r), S_OK);
+        EXPECT_EQ(Call(name, std::move(args), r), S_OK);
         return r.v.vt == VT_I4 ? r.v.lVal : -99;
+    }
+    // A member's text answer; "<null>" for a null string, "<failed>" when the call failed.
+    std::wstring String(const char16_t* name, std::vector<VARIANT> args = {})
+    {
+        testsupport::OwnedVariant r;
+        if (FAILED(Call(name, std::move(args), r)) || r.v.vt != VT_BSTR)
+            return L"<failed>";
+        return r.v.bstrVal ? hvn::com::BstrToWide(r.v.bstrVal) : L"<null>";
     }
 
     HRESULT created = E_FAIL;
@@ -244,6 +271,208 @@ TEST_F(AutomationObject, AClientMakesItByItsIdAndWorksOnTheActiveParts)
     EXPECT_NE(client.Call(u"CreateCorvanFileFromSource", {stl, target, number}, refused), S_OK);
     for (VARIANT* v : {&stl, &mixed, &none, &target})
         VariantClear(v);
+}
+
+// Texts handed to the object, freed with the test.
+struct Texts {
+    std::vector<VARIANT> made;
+    VARIANT operator()(const std::wstring& text)
+    {
+        made.push_back(Bstr(text));
+        return made.back();
+    }
+    ~Texts()
+    {
+        for (VARIANT& v : made)
+            VariantClear(&v);
+    }
+};
+
+TEST_F(AutomationObject, PartTagsPropertiesCursorsPinsAndFiles)
+{
+    Client client;
+    ASSERT_EQ(client.created, S_OK);
+    Texts t;
+    using testsupport::I4;
+    CorvanCore::Part* gear = Import("gear.stl", 0);
+    CorvanCore::Part* pin = Import("pin.stl", 10);
+    ASSERT_TRUE(gear && pin);
+    EjectorPins::SetEjectorPinId(*pin, 7);
+    VARIANT null;
+    VariantInit(&null);
+    null.vt = VT_BSTR;
+    null.bstrVal = nullptr;
+
+    // Tags: the index and the label are checked before a value is asked.
+    EXPECT_EQ(client.String(u"GetModelProperty", {I4(-1), t(L"StlName")}), L"Wrong model index!");
+    EXPECT_EQ(client.String(u"GetModelProperty", {I4(2), t(L"StlName")}), L"Wrong model index!");
+    EXPECT_EQ(client.String(u"GetModelProperty", {I4(0), t(L"StlView")}), L"Wrong label!") << "a picture tag";
+    EXPECT_EQ(client.String(u"GetModelProperty", {I4(0), t(L"NoSuchTag")}), L"Wrong label!");
+    EXPECT_EQ(client.String(u"GetModelProperty", {I4(1), t(L"StlName")}), pin->GetName());
+    EXPECT_EQ(client.String(u"GetModelProperty", {I4(0), null}), L"<null>");
+    EXPECT_EQ(client.String(u"GetPlatformProperty", {t(L"View")}), L"Wrong label!") << "a picture tag";
+    EXPECT_EQ(client.String(u"GetPlatformProperty", {t(L"NoSuchTag")}), L"Wrong label!");
+    EXPECT_NE(client.String(u"GetPlatformProperty", {t(L"UNIT")}), L"Wrong label!");
+
+    // The storage mode by its exact name; the same name in lower case is a user property.
+    EXPECT_EQ(client.Bool(u"SetModelProperty", {I4(0), t(L"StlStorageMode"), t(L"Disk")}), -1);
+    EXPECT_EQ(gear->GetStl()->GetStorageState(), MStlStorageState::OnDisk);
+    EXPECT_EQ(client.Bool(u"SetModelProperty", {I4(0), t(L"StlStorageMode"), t(L"fast")}), 0);
+    EXPECT_EQ(client.Bool(u"SetModelProperty", {I4(-1), t(L"stlstoragemode"), t(L"Disk")}), -1);
+    EXPECT_EQ(client.String(u"GetModelProperty", {I4(1), t(L"stlstoragemode")}), L"Disk");
+    EXPECT_EQ(pin->GetStl()->GetStorageState(), MStlStorageState::Standard);
+    EXPECT_EQ(client.Bool(u"SetModelProperty", {I4(5), t(L"Colour"), t(L"red")}), 0);
+
+    // The part cursor runs off the end once with -2, then answers -1.
+    EXPECT_EQ(client.Long(u"FirstPart"), 0);
+    EXPECT_EQ(client.Long(u"NextPart"), 0);
+    EXPECT_EQ(client.Long(u"NextPart"), -2);
+    EXPECT_EQ(client.Long(u"NextPart"), -1);
+
+    // Ejector pins: the part with the identifier, found by the cursor and by the identifier.
+    EXPECT_EQ(client.Long(u"GetEjectorPinsCount"), 1);
+    EXPECT_EQ(client.String(u"GetEjectorPinInfoById", {I4(7), I4(2)}), pin->GetName());
+    EXPECT_EQ(client.String(u"GetEjectorPinInfoById", {I4(8), I4(2)}), L"");
+    EXPECT_EQ(client.Bool(u"FirstEjectorPin"), -1);
+    EXPECT_EQ(client.String(u"GetEjectorPinInfo", {I4(1)}), L"7");
+    EXPECT_EQ(client.String(u"GetEjectorPinInfo", {I4(3)}).substr(0, 5), L"4.000") << "the cube's height";
+    EXPECT_EQ(client.String(u"GetEjectorPinInfo", {I4(9)}), L"");
+    EXPECT_EQ(client.Bool(u"NextEjectorPin"), 0);
+    EXPECT_EQ(client.String(u"GetEjectorPinInfo", {I4(1)}), L"") << "off the list";
+
+    // Pictures: a size below 1 or a quality beyond 100 refuses the call before anything is
+    // drawn; quality 0 is a quality; a direction above 7 is none.
+    const struct {
+        const wchar_t* options;
+        const char* file;
+        int answer;
+    } pictures[] = {
+        {L"Width=0,Height=48", "zero.jpg", 0},
+        {L"Width=64,Height=48,Quality=101", "high.jpg", 0},
+        {L"Width=64,height=abc", "word.jpg", 0},
+        {L"Width=64,,Height=48,Quality=0,Top,Shade", "low.jpg", -1},
+    };
+    for (const auto& p : pictures) {
+        const std::wstring file = W(folder.File(p.file));
+        EXPECT_EQ(client.Bool(u"CreateImageJPeg", {I4(0), t(file), t(p.options)}), p.answer) << p.file;
+        EXPECT_EQ(Exists(file), p.answer == -1) << p.file;
+    }
+    EXPECT_EQ(client.Bool(u"CreateImageJPeg", {I4(4), t(W(folder.File("none.jpg"))), t(L"Width=64,Height=48")}), 0);
+    VARIANT no;
+    VariantInit(&no);
+    no.vt = VT_BOOL;
+    no.boolVal = VARIANT_FALSE;
+    const std::wstring platform = W(folder.File("platform.jpg"));
+    EXPECT_EQ(client.Bool(u"CreateJPEG", {t(platform), no, I4(64), I4(48), I4(80), I4(0xFFFFFF), I4(8)}), 0);
+    EXPECT_FALSE(Exists(platform));
+    EXPECT_EQ(client.Bool(u"CreateJPEG", {t(platform), no, I4(64), I4(48), I4(80), I4(0xFFFFFF), I4(7)}), -1);
+    EXPECT_TRUE(Exists(platform));
+
+    // Files: one part as STL (several would share the path), the parts as a project.
+    const std::wstring stl = W(folder.File("saved.stl"));
+    EXPECT_EQ(client.Bool(u"SaveModelStl", {I4(0), t(stl)}), -1);
+    EXPECT_TRUE(Exists(stl));
+    EXPECT_EQ(client.Bool(u"SaveModelStl", {I4(-1), t(W(folder.File("both.stl")))}), 0);
+    EXPECT_FALSE(Exists(W(folder.File("both.stl"))));
+    EXPECT_EQ(client.Bool(u"SaveModelCorvan", {I4(-1), t(Target("both"))}), -1);
+    EXPECT_EQ(client.Bool(u"SaveModelCorvan", {I4(0), null}), 0);
+    EXPECT_EQ(client.Bool(u"SaveProject", {t(Target("whole"))}), -1);
+    EXPECT_TRUE(Exists(Target("both")) && Exists(Target("whole")));
+
+    // A part container with a password: written for one part, read back as a new part; no
+    // dialog asks.
+    const std::wstring cvx = W(folder.File("gear.cvx"));
+    EXPECT_EQ(client.Bool(u"SaveModelCvx", {I4(9), t(cvx), t(L"pw")}), 0);
+    EXPECT_EQ(client.Bool(u"SaveModelCvx", {I4(0), t(cvx), t(L"pw")}), -1);
+    EXPECT_EQ(client.Bool(u"LoadCVX", {t(cvx), t(L"pw")}), -1);
+    EXPECT_EQ(client.Long(u"GetNumberOfModels"), 3);
+    EXPECT_EQ(client.Bool(u"UnloadModel", {I4(2)}), -1);
+    EXPECT_EQ(client.Long(u"GetNumberOfModels"), 2);
+    const std::string stls = folder.File("stls");
+    std::filesystem::create_directories(stls);
+    VARIANT yes;
+    VariantInit(&yes);
+    yes.vt = VT_BOOL;
+    yes.boolVal = VARIANT_TRUE;
+    EXPECT_EQ(client.Bool(u"SaveParts", {yes, t(W(stls)), null}), -1);
+    EXPECT_TRUE(Exists(W(stls + "/")  + gear->GetName() + L".stl"));
+
+    // The names a file holds, without loading it; a file of another kind gives nothing.
+    const auto names = [&](const std::wstring& path) {
+        testsupport::OwnedVariant r;
+        EXPECT_EQ(client.Call(u"GetCorvanFilePartNames", {t(path)}, r), S_OK);
+        std::vector<std::wstring> out;
+        if (r.v.vt == VT_EMPTY)
+            out.push_back(L"<empty>");
+        else if (reports::PartNamesFromVariant(r.v, out) != S_OK)
+            out.push_back(L"<not texts>");
+        return out;
+    };
+    EXPECT_EQ(names(Target("whole")), (std::vector<std::wstring>{gear->GetName(), pin->GetName()}));
+    EXPECT_EQ(names(stl), std::vector<std::wstring>{L"saved"});
+    EXPECT_EQ(names(W(folder.File("absent.stl"))), std::vector<std::wstring>{L"<empty>"});
+    EXPECT_EQ(names(W(folder.File("gear.txt"))), std::vector<std::wstring>{L"<empty>"});
+
+    // Unloading one part leaves the other with its selection, and the step can be undone.
+    pin->SetSelected(true);
+    gear->SetSelected(false);
+    EXPECT_EQ(client.Bool(u"UnloadModel", {I4(0)}), -1);
+    EXPECT_EQ(Names(), std::set<std::wstring>{pin->GetName()});
+    EXPECT_TRUE(pin->IsSelected());
+    EXPECT_EQ(client.Bool(u"UnloadModel", {I4(3)}), 0);
+    // The cursor's list held the unloaded part: it is never reached again.
+    EXPECT_EQ(client.Bool(u"FirstEjectorPin"), -1);
+
+    // The whole project back by its loader: both parts again.
+    EXPECT_EQ(client.Bool(u"LoadProject", {t(Target("whole"))}), -1);
+    EXPECT_EQ(client.Long(u"GetNumberOfModels"), 2);
+    EXPECT_EQ(client.Bool(u"LoadProject", {t(Target("absent"))}), 0);
+}
+
+// The fix runner as the program's repair module serves it: the run recorded, nothing done.
+struct RecordingFixes : DocumentHooks::IFixUtilities {
+    struct Run {
+        bool holes, stitch;
+        size_t parts;
+        int32_t kind;
+    };
+    bool IsFixWizardRunning() const override { return false; }
+    CorvanCore::Part* GetFixWizardPart() const override { return nullptr; }
+    MStlBaseOperatorFixerProfile* GetCurrentFixProfile() override { return &user; }
+    int FixParts(const MStlBaseOperatorFixerProfile& profile, const std::vector<CorvanCore::Part*>& parts,
+                 int32_t kind) override
+    {
+        runs.push_back({profile.automatic.holes, profile.automatic.stitch, parts.size(), kind});
+        return 0;
+    }
+    int UnifyShells(const std::vector<CorvanCore::Part*>&, int32_t) override { return 0; }
+    bool DeleteMarkedTriangles(const std::vector<CorvanCore::Part*>&) override { return false; }
+    bool SeparateMarkedTriangles(const std::vector<CorvanCore::Part*>&, bool) override { return false; }
+    bool MergeParts(const std::vector<CorvanCore::Part*>&) override { return false; }
+    bool DivideInShells(const std::vector<CorvanCore::Part*>&) override { return false; }
+
+    MStlBaseOperatorFixerProfile user;
+    std::vector<Run> runs;
+};
+
+// The repair runs with the automatic steps on, while the user's own profile keeps its choices.
+TEST_F(AutomationObject, AutomaticFixingRepairsWithACopyOfTheUsersProfile)
+{
+    Client client;
+    ASSERT_EQ(client.created, S_OK);
+    RecordingFixes fixes;
+    fixes.user.automatic.holes = fixes.user.automatic.stitch = false;
+    DocumentHooks::InstallFixUtilities(&fixes);
+    CorvanCore::Part* part = Import("worn.stl", 0);
+    ASSERT_NE(part, nullptr);
+    part->SetSelected(true);
+    EXPECT_EQ(client.Bool(u"AutomaticFixing"), -1);
+    DocumentHooks::InstallFixUtilities(nullptr);
+    ASSERT_EQ(fixes.runs.size(), 1u);
+    EXPECT_TRUE(fixes.runs[0].holes && fixes.runs[0].stitch);
+    EXPECT_EQ(fixes.runs[0].parts, 1u);
+    EXPECT_EQ(fixes.runs[0].kind, 95);
+    EXPECT_FALSE(fixes.user.automatic.holes || fixes.user.automatic.stitch) << "the user's profile stays";
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 
 #include "common/MInternalUnits.h"
 #include "document/CorvanDoc.h"
+#include "document/commands/CommandReasons.h"
 #include "kernel/mesh/features/MStlTriangleColors.h"
 #include "model/scene/core/Application.h"
 #include "model/scene/core/OperationContract.h"
@@ -34,7 +35,6 @@ constexpr wchar_t kMarking[] = L"Marking";
 constexpr UINT kWhatsNewName = 1464;
 constexpr double kDegreesToRadians = 0.017453292519943295;
 constexpr int kPolylinePointsMin = 2, kPolylinePointsMax = 255;
-constexpr int kToolingQuotationMode = 6;
 constexpr wchar_t kStandardTemplate[] = L"start_here.xlt";
 constexpr UINT kChooseTemplateTitle = 35022, kNoSpreadsheetProgram = 35023, kOtherTemplateTitle = 35024;
 constexpr UINT kTemplateFilter = 35727, kOtherTemplateFilter = 35728;
@@ -250,10 +250,18 @@ std::wstring ChooseTemplate(CCorvanView& view, UINT title, UINT filter, bool kee
     return dialog.DoModal() == IDOK ? std::wstring(dialog.GetPathName().GetString()) : std::wstring();
 }
 
+// The quotation spreadsheets belong to an open tooling quotation (the quotation module holds
+// the document's quotation data while it runs).
+bool QuotationOpen(CCorvanView& view)
+{
+    auto* document = dynamic_cast<CCorvanDoc*>(view.GetDocument());
+    return document && document->HasQuotationData();
+}
+
 void StandardTemplateSpreadsheet(CCmdTarget& target)
 {
     CCorvanView& view = ViewOf(target);
-    if (ApplicationMode() != kToolingQuotationMode)
+    if (!QuotationOpen(view))
         return;
     std::wstring path = ReportTemplateFolder() + L"\\" + kStandardTemplate;
     std::error_code error;
@@ -265,9 +273,17 @@ void StandardTemplateSpreadsheet(CCmdTarget& target)
 
 void ChosenTemplateSpreadsheet(CCmdTarget& target)
 {
-    const std::wstring path = ChooseTemplate(ViewOf(target), kOtherTemplateTitle, kOtherTemplateFilter, true);
+    CCorvanView& view = ViewOf(target);
+    if (!QuotationOpen(view))
+        return;
+    const std::wstring path = ChooseTemplate(view, kOtherTemplateTitle, kOtherTemplateFilter, true);
     if (!path.empty())
         MakeQuotationSpreadsheet(path);
+}
+
+void UpdateQuotationSpreadsheet(CCmdTarget& target, CCmdUI& ui)
+{
+    EnableCommand(ui, QuotationOpen(ViewOf(target)), CommandReason::kNoQuotation);
 }
 
 void UpdateAllSupports(CCmdTarget& target, CCmdUI& ui)
@@ -324,13 +340,10 @@ void CCorvanView::RegisterToolCommands(MFCA::CmdMessageDispatcher& commands)
         r.Forwarded(id);
         r.Update(id, &Enabled);
     }
-    r.Both(33801, &StandardTemplateSpreadsheet, &Enabled);
-    // The chosen-template spreadsheet belongs to the tooling quotation.
-    r.Command(33802, &ChosenTemplateSpreadsheet);
-    r.Update(33802, [](CCmdTarget& target, CCmdUI& ui) {
-        ViewOf(target);
-        Enable(ui, ApplicationMode() == 6);
-    });
+    // Outside a quotation the standard spreadsheet would do nothing when clicked: both are
+    // greyed there.
+    r.Both(33801, &StandardTemplateSpreadsheet, &UpdateQuotationSpreadsheet);
+    r.Both(33802, &ChosenTemplateSpreadsheet, &UpdateQuotationSpreadsheet);
     r.Command(38827, &WhatsNew);
     r.Command(38828, &OpenManual);
     r.Forwarded(33011);

@@ -1,11 +1,13 @@
 // The automation object in the started program: another part of the process makes it by its
 // programmatic id, asks its interface version and converts an STL file into a project file
-// while the parts on the screen stay as they were.
+// while the parts on the screen stay as they were. The part is small enough to look drawn in
+// inches: no question about its units waits for a person, and nothing of it stays behind.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
 
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 #include "AppScreenHarness.h"
@@ -64,7 +66,14 @@ TEST(AutomationScreenTest, AClientOfTheRunningProgramConvertsAFileAndTheSceneSta
 
     const std::string source = harness.Folder() + "/converted-source.stl";
     const std::string target = harness.Folder() + "/converted.corvan";
-    AppScreenHarness::WriteBoxes(source, {{0, 0, 0, 40, 20, 10}});
+    AppScreenHarness::WriteBoxes(source, {{0, 0, 0, 5, 5, 5}});
+    const auto itemNames = [&] {
+        std::vector<std::string> names;
+        for (CorvanCore::IDataItem* item : db->GetMainDataSet()->GetItems())
+            names.push_back(item ? typeid(*item).name() : "null");
+        return names;
+    };
+    const std::vector<std::string> itemsBefore = itemNames();
     VARIANT names;
     VariantInit(&names);
     names.vt = VT_ARRAY | VT_VARIANT;
@@ -78,6 +87,7 @@ TEST(AutomationScreenTest, AClientOfTheRunningProgramConvertsAFileAndTheSceneSta
     EXPECT_EQ(::stat(target.c_str(), &st), 0);
     ASSERT_EQ(Invoke(object, u"GetNumberOfModels", {}, &after.v), S_OK);
     EXPECT_EQ(after.v.lVal, count.v.lVal);
+    EXPECT_EQ(itemNames(), itemsBefore);
     for (VARIANT* v : {&names, &from, &to})
         VariantClear(v);
     object->Release();

@@ -54,7 +54,7 @@ constexpr int32_t kPartingLineAnalysis = 6;
 
 void OnEnterQuotation(CMainFrame& frame) { frame.EnterQuotationMode(); }
 
-constexpr const wchar_t* kNoQuotation = L"no quotation";
+constexpr const wchar_t* kNoQuotation = CommandReason::kNoQuotation;
 
 // The currency rates and a snapshot work on the document's quotation: without one they
 // would do nothing when clicked.

@@ -225,8 +225,9 @@ void BuildDesktopDefaultProfile(MGuiProfile& profile, MGuiRegistrarCorvan& regis
                 L"Support.Enter.Manual", kSeparator, L"Support.File.Import", L"Support.File.Unload",
                 L"Support.File.Export", L"Support.File.Save"});
     AddItems(modules, {kSeparator, L"Tooling.Preprocessor", kSeparator, L"Quotation.Enter", L"Quotation.Leave",
-                       kSeparator, L"Quotation.Pricing", L"Quotation.Window", L"Quotation.Snapshots", L"Quotation.TakeSnapshot",
-                       L"Quotation.CurrencyRates"});
+                       kSeparator, L"Quotation.Pricing", L"Quotation.Window", L"Quotation.Snapshots",
+                       L"Quotation.TakeSnapshot", L"Quotation.CurrencyRates", kSeparator,
+                       L"Quotation.Spreadsheet.Standard", L"Quotation.Spreadsheet.Template"});
     AddItems(*mode.GetOrCreateMenu(L"Options"),
              {L"Options.Main.Customize.All", L"Options.Options", kSeparator, L"Development.Crash",
               L"Development.Hang"});
@@ -284,6 +285,23 @@ void BuildDesktopDefaultProfile(MGuiProfile& profile, MGuiRegistrarCorvan& regis
                  {61440, 61442, 61443, 61441});
 
     BuildSupportModeProfile(profile, registrar);
+    BuildQuotationModeProfile(profile);
+}
+
+void BuildQuotationModeProfile(MGuiProfile& profile)
+{
+    MGuiProfileMode& mode = ModeOf(profile, L"Pricora", L"");
+    mode.m_menus.clear();
+    AddItems(*mode.GetOrCreateMenu(L"File"), {L"File.Print", kSeparator, L"File.Exit"});
+    AddItems(*mode.GetOrCreateMenu(L"Edit"), {L"Edit.Undo", L"Edit.Redo"});
+    AddItems(*mode.GetOrCreateMenu(L"Modules"),
+             {L"Quotation.Leave", kSeparator, L"Quotation.Pricing", L"Quotation.Window", L"Quotation.Snapshots",
+              L"Quotation.TakeSnapshot", L"Quotation.CurrencyRates", kSeparator, L"Quotation.TechnologySettings",
+              L"Quotation.InjectionMaterials", L"Quotation.Machines", L"Quotation.CustomTunedTags", kSeparator,
+              L"Quotation.AllAnalyses", L"Quotation.Analysis.RefreshFiltered", L"Quotation.Analysis.RefreshReduced",
+              kSeparator, L"Quotation.Excel.Template", L"Quotation.Excel.Document", L"Quotation.Excel.Unlink",
+              kSeparator, L"Quotation.Spreadsheet.Standard", L"Quotation.Spreadsheet.Template"});
+    AddItems(*mode.GetOrCreateMenu(L"Help"), {L"Help.Manual", kSeparator, L"Help.About"});
 }
 
 void BuildSupportModeProfile(MGuiProfile& profile, MGuiRegistrarCorvan& registrar)

@@ -11,10 +11,13 @@ class MGuiProfileToolbox;
 class MGuiProfileToolbar;
 class MGuiRegistrarCorvan;
 
-// Mode "Main" (the shortcut library loaded once into the frame host first), then mode
-// "Support".
+// Mode "Main" (the shortcut library loaded once into the frame host first), then modes
+// "Support" and "Pricora".
 void BuildDesktopDefaultProfile(MGuiProfile& profile, MGuiRegistrarCorvan& registrar);
 void BuildSupportModeProfile(MGuiProfile& profile, MGuiRegistrarCorvan& registrar);
+// The tooling quotation's mode: its menus, so that the bar is not empty while a quotation is
+// open (the main mode's tool boxes and bars are not shown there).
+void BuildQuotationModeProfile(MGuiProfile& profile);
 
 // Toolbars "Main" and "Mark" of mode "Main", their command lists replaced.
 void AddMainModeToolbars(MGuiProfileMode& mode);

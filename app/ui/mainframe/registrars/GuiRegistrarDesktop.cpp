@@ -254,6 +254,8 @@ const RegistrarCommand kCommands[] = {
     {38072, L"Quotation.Excel.Template", 0},
     {38074, L"Quotation.Excel.Document", 0},
     {38073, L"Quotation.Excel.Unlink", 0},
+    {33801, L"Quotation.Spreadsheet.Standard", 0},
+    {33802, L"Quotation.Spreadsheet.Template", 0},
 };
 
 } // namespace

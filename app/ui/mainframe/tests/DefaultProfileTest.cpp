@@ -110,13 +110,13 @@ const MGuiProfileAccelerator* KeyOf(const MGuiProfileMode& mode, const std::wstr
 
 } // namespace
 
-TEST(DefaultProfile, BothModesOfAnEmptyProfileMatchTheGoldenDump)
+TEST(DefaultProfile, EveryModeOfAnEmptyProfileMatchesTheGoldenDump)
 {
     HostScope scope;
     Built built;
     built.Build();
-    ASSERT_EQ(built.profile.GetModes().size(), 2u);
-    const std::string dump = Dump(built.Mode(L"Main")) + Dump(built.Mode(L"Support"));
+    ASSERT_EQ(built.profile.GetModes().size(), 3u);
+    const std::string dump = Dump(built.Mode(L"Main")) + Dump(built.Mode(L"Support")) + Dump(built.Mode(L"Pricora"));
     if (const char* out = std::getenv("CORVAN_WRITE_GOLDEN"))
         std::ofstream(out) << dump;
     EXPECT_EQ(dump, Golden());
@@ -210,10 +210,10 @@ TEST(DefaultProfile, WithoutTheLibraryEverythingButTheKeysIsBuilt)
     scope.host.withoutLibrary = true;
     Built built;
     built.Build();
-    for (const wchar_t* name : {L"Main", L"Support"}) {
+    for (const wchar_t* name : {L"Main", L"Support", L"Pricora"}) {
         EXPECT_TRUE(built.Mode(name).m_accelerators.empty()) << Narrow(name);
     }
-    EXPECT_EQ(Dump(built.Mode(L"Main")) + Dump(built.Mode(L"Support")), Golden());
+    EXPECT_EQ(Dump(built.Mode(L"Main")) + Dump(built.Mode(L"Support")) + Dump(built.Mode(L"Pricora")), Golden());
     EXPECT_EQ(scope.host.GetShortcutLibrary(), nullptr);
     // While there is none, every build tries again.
     built.Build();

@@ -301,6 +301,8 @@ Quotation.AllAnalyses 38077
 Quotation.Excel.Template 38072
 Quotation.Excel.Document 38074
 Quotation.Excel.Unlink 38073
+Quotation.Spreadsheet.Standard 33801
+Quotation.Spreadsheet.Template 33802
 )";
 
 struct Expected {
@@ -362,7 +364,7 @@ TEST(DesktopRegistrar, EveryCommandIsRegisteredInOrderWithItsFlags)
     Built gui;
     const std::vector<const MCommandInfo*> records = gui.Records();
     const std::vector<Expected> expected = ExpectedRecords();
-    ASSERT_EQ(expected.size(), 273u);
+    ASSERT_EQ(expected.size(), 275u);
     ASSERT_EQ(records.size(), expected.size() + 1);
     EXPECT_EQ(records[0]->name, L"Gui.Separator");
     EXPECT_EQ(records[0]->localId, 0);
@@ -388,7 +390,7 @@ TEST(DesktopRegistrar, WithoutTheMakersProgramItsLaunchCommandDoesNotExist)
 {
     MakerProgram absent(false);
     Built gui;
-    EXPECT_EQ(gui.Records().size(), 1u + 272u);
+    EXPECT_EQ(gui.Records().size(), 1u + 274u);
     EXPECT_EQ(gui.registrar->GetCommandName(33634), L"");
     EXPECT_EQ(gui.Registry().FindCommandByName(L"Vantrel.Launch"), nullptr);
     EXPECT_EQ(gui.registrar->GetCommandName(38693), L"MultiPlatform.CreatePlatfromFromPartlist");

@@ -72,7 +72,7 @@ const wchar_t* const kInOrder[] = {
     L"Slicing", L"Tools.DetectTrappedVolumes", L"Modules", L"Brevane.Enter", L"Vod", L"VuvivOV.Slice",
     L"Fluxmere.AspectRatioAnalysis", L"Tessary.Launch", L"Development.Crash", L"View.ActivateNextScene", L"ZIDU",
     L"Tools.ZUVSlicing", L"Velmora", L"File.Zirov3I", L"Tools.AnalyseParts", L"Quotation.Enter",
-    L"Quotation.CurrencyRates", L"Quotation.Excel.Unlink"};
+    L"Quotation.CurrencyRates", L"Quotation.Excel.Unlink", L"Quotation.Spreadsheet.Template"};
 
 TEST(MainRegistrar, CommandsFollowTheTableWithTheirFlagsAndUniqueIds)
 {
@@ -82,7 +82,7 @@ TEST(MainRegistrar, CommandsFollowTheTableWithTheirFlagsAndUniqueIds)
     ASSERT_GT(records.size(), 2u);
     EXPECT_EQ(records[0]->name, L"Gui.Separator");
     EXPECT_EQ(records[1]->name, L"Options");
-    EXPECT_EQ(records.back()->name, L"Quotation.Excel.Unlink");
+    EXPECT_EQ(records.back()->name, L"Quotation.Spreadsheet.Template");
     size_t last = 0;
     for (const wchar_t* name : kInOrder) {
         size_t at = 0;

@@ -707,8 +707,6 @@ TEST_F(ViewCommands, ToolStartersAndTheirUpdateRules)
     hooks.collisionResultsShown = [&results] { return results; };
     hooks.modelessToolDialogOpen = [&modeless] { return modeless; };
     hooks.propagationDialogShown = [&propagation] { return propagation; };
-    int mode = 0;
-    hooks.applicationMode = [&mode] { return mode; };
 
     for (UINT id : {32895u, 38842u, 38821u, 32776u, 38093u})
         EXPECT_FALSE(Update(id).enabled) << id;
@@ -728,9 +726,18 @@ TEST_F(ViewCommands, ToolStartersAndTheirUpdateRules)
     EXPECT_TRUE(delegated.empty()) << "another modeless dialog is open";
     modeless = false;
     Command(38821);
-    EXPECT_FALSE(Update(33802).enabled);
-    mode = 6;
-    EXPECT_TRUE(Update(33802).enabled);
+    // The quotation spreadsheets, greyed until the document holds a quotation.
+    {
+        CCorvanDoc quoting;
+        quoting.AddView(rig.view);
+        for (UINT id : {33801u, 33802u})
+            EXPECT_FALSE(Update(id).enabled) << id;
+        quoting.CreateQuotationData();
+        for (UINT id : {33801u, 33802u})
+            EXPECT_TRUE(Update(id).enabled) << id;
+        quoting.ReleaseQuotationData();
+        quoting.RemoveView(rig.view);
+    }
 
     rig.Paint();
     for (UINT id : {32895u, 33563u, 32776u, 33636u, 33010u})
@@ -765,8 +772,8 @@ TEST_F(ViewCommands, TheQuotationSpreadsheetTakesTheStandardTemplateOrAChosenOne
     testsupport::TempFolder templates{"templates-"};
     rig.preferences.SetValue(L"General/Working_Folders", L"doc_gen_folder", hvn::win::Utf8ToWide(templates.Path()));
     CorvanViewHooks& hooks = CCorvanView::Hooks();
-    int mode = 0;
-    hooks.applicationMode = [&mode] { return mode; };
+    CCorvanDoc document;
+    document.AddView(rig.view);
     std::vector<std::wstring> made;
     std::optional<ViewReportFailure> failure;
     hooks.spreadsheetAvailable = [] { return true; };
@@ -782,10 +789,12 @@ TEST_F(ViewCommands, TheQuotationSpreadsheetTakesTheStandardTemplateOrAChosenOne
     };
     hvn::win::Prompter::ClearLog();
 
-    // Outside the tooling quotation the standard template does nothing.
+    // Without a quotation neither spreadsheet does anything.
     Command(33801);
+    Command(33802);
     EXPECT_TRUE(made.empty());
-    mode = 6;
+    EXPECT_EQ(asked(), 0u);
+    document.CreateQuotationData();
     // No standard template: the file dialog asks, and Cancel ends the command.
     hvn::win::Prompter::Script({IDCANCEL});
     Command(33801);
@@ -818,6 +827,8 @@ TEST_F(ViewCommands, TheQuotationSpreadsheetTakesTheStandardTemplateOrAChosenOne
     ASSERT_EQ(hvn::win::Prompter::Log().size(), 1u);
     EXPECT_EQ(hvn::win::Prompter::Log()[0].icon, UINT(MB_ICONINFORMATION));
     hvn::win::Prompter::ClearScript();
+    document.ReleaseQuotationData();
+    document.RemoveView(rig.view);
 }
 
 TEST_F(ViewCommands, UndercutDetectionWorksOnceOnAMeshAndMarksEveryCopy)
