@@ -13,6 +13,8 @@
 
 namespace {
 
+using namespace benchmeshes;
+
 const MStlBase& NoisySphere()
 {
     static MStlBase mesh;

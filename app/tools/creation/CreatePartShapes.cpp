@@ -88,7 +88,7 @@ bool SizesFit(const Parameters& p)
     case kCutBox: return 2 * v[3] <= smallest;
     case kInsert: {
         for (int k = 5; k <= 8; ++k)
-            if (!(v[size_t(k)] < 90.0f))
+            if (!(std::fabs(v[size_t(k)]) < 90.0f))
                 return false;
         const double topX = v[0] - Inset(v[2], v[5]) - Inset(v[2], v[6]);
         const double topY = v[1] - Inset(v[2], v[7]) - Inset(v[2], v[8]);

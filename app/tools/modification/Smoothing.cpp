@@ -11,13 +11,14 @@
 #include "model/scene/core/Notifications.h"
 #include "model/scene/parts/Part.h"
 #include "model/scene/parts/PartUtilities.h"
+#include "platform/mfc/CDialog.h"
 
 using namespace CorvanCore;
 
 namespace ModificationTools {
 
 namespace {
-constexpr unsigned kProgressTitle = 2261;
+constexpr unsigned kProgressTitle = 2261, kNothingSmoothed = 37335;
 }
 
 bool SmoothParts(const OperationSmoothParameters& p, const std::vector<Part*>& selected)
@@ -63,8 +64,11 @@ bool SmoothParts(const OperationSmoothParameters& p, const std::vector<Part*>& s
             changed = true;
         }
     }
-    if (!changed)
+    if (!changed) {
+        // Said, so that OK is never silent; the step records nothing.
+        AfxMessageBox(kNothingSmoothed, MB_OK | MB_ICONINFORMATION);
         return false;
+    }
     if (CCorvanDoc* document = CCorvanDoc::GetCurrent()) {
         document->SetModifiedAndRefresh();
         document->UpdateAllViews(nullptr, 0, nullptr);

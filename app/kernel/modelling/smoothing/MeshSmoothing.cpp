@@ -22,6 +22,9 @@ constexpr double kLargestLambda = 0.6;
 constexpr int kPairsPerRound = 5;
 // Tries to take back single points before a whole step is dropped.
 constexpr int kFlipRepairs = 4;
+// Newton's steps for the volume, and the share of it left unmet.
+constexpr int kVolumeSteps = 16;
+constexpr double kVolumeAccuracy = 1e-9;
 
 struct Vec {
     double x, y, z;
@@ -282,14 +285,17 @@ double Smoother::Volume() const
 }
 
 // Moves the free points along the volume's gradient (each point's share of the surface
-// normal) by the one common factor that gives back the lost volume; twice, since the
-// gradient changes as the points move.
+// normal) by the one common factor that gives back the lost volume: Newton's steps, since
+// the volume grows with the cube of the move (a coarse part loses much to the shrinking,
+// and one linear step would overshoot it).
 void Smoother::RestoreVolume(double target)
 {
     const int64_t n = int64_t(m_points.size());
     std::vector<Vec> gradient(static_cast<size_t>(n));
-    for (int pass = 0; pass < 2; ++pass) {
+    for (int pass = 0; pass < kVolumeSteps; ++pass) {
         const double missing = target - Volume();
+        if (std::fabs(missing) <= kVolumeAccuracy * std::fabs(target))
+            return;
         double norm = 0;
 #pragma omp parallel for schedule(static) reduction(+ : norm)
         for (int64_t vi = 0; vi < n; ++vi) {

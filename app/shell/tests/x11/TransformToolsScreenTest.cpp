@@ -59,6 +59,28 @@ AppScreenHarness* FocusedRun(HWND& frame)
     return run;
 }
 
+// A hash of the points of the active data set's parts, whatever order their lists have
+// (undo reloads a part).
+uint64_t PointSignature()
+{
+    CorvanCore::Application* application = CorvanCore::Application::Instance();
+    CorvanCore::DataSet* set = application ? application->GetDatabase()->GetActiveDataSet() : nullptr;
+    if (!set)
+        return 0;
+    uint64_t sum = 0;
+    std::vector<CorvanCore::Part*> parts;
+    CorvanCore::CollectPartsOfDataSet(parts, set);
+    for (CorvanCore::Part* part : parts)
+        if (MStlBase* mesh = part->GetStl())
+            for (MStlPoint* p = mesh->GetPointContainer().GetHead(); p; p = p->Next()) {
+                uint64_t hash = 1469598103934665603ull;
+                for (const int32_t c : {p->x, p->y, p->z})
+                    hash = (hash ^ uint64_t(uint32_t(c))) * 1099511628211ull;
+                sum += hash;
+            }
+    return sum;
+}
+
 TEST(TransformToolsScreenTest, MirrorAndSmoothingCommandsShowTheirDialogsOnTheScreen)
 {
     HWND frame = nullptr;
