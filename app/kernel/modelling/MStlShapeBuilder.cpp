@@ -388,6 +388,16 @@ void MStlShapeBuilder::Build(const MStlShapeCommand& c)
     case 17:
         BuildPin(c);
         return; // the union leaves the mesh up to date
+    case 18:
+    case 19:
+        BuildRoundedBlock(c, c.type == 19);
+        break;
+    case 20:
+        BuildTaperedBlock(c);
+        break;
+    case 21:
+        BuildFinnedBlock(c);
+        break;
     default:
         return;
     }
@@ -594,4 +604,89 @@ void MStlShapeBuilder::BuildPin(const MStlShapeCommand& c)
     }
     m_mesh->MergeCoincidentPoints();
     UnifyMesh(m_mesh);
+}
+
+// ---- blocks --------------------------------------------------------------------------------
+
+namespace {
+
+// A rectangle of corner centres x0..x1 by y0..y1 at height z with its corners rounded by
+// `radius`, m + 1 points per corner, clockwise seen from +z from the (+x, +y) corner. A
+// radius of 0 repeats each corner point (the mesh refuses triangles on one point twice).
+void MakeRoundedRectangle(MStlCreaterContour& ring, MStlShapeBuilder& builder, double x0, double x1, double y0,
+                          double y1, double z, double radius, uint32_t m)
+{
+    ring.DeleteAllPoints();
+    const double cx[4] = {x1, x1, x0, x0}, cy[4] = {y1, y0, y0, y1};
+    for (int j = 0; j < 4; ++j)
+        for (uint32_t k = 0; k <= m; ++k) {
+            const double a = M_PI / 2 * (1 - j) - M_PI / 2 * k / m;
+            const double x = cx[j] + radius * std::cos(a), y = cy[j] + radius * std::sin(a);
+            ring.AddPoint(builder.MeshPoint(x, y, z), x, y);
+        }
+    SetCentre(ring, (x0 + x1) / 2, (y0 + y1) / 2, z);
+}
+
+} // namespace
+
+void MStlShapeBuilder::BuildLoft(std::vector<MStlCreaterContour>& rings)
+{
+    if (rings.size() < 2)
+        return;
+    for (size_t i = 1; i < rings.size(); ++i)
+        Stitch(rings[i], rings[i - 1], false);
+    CapByFan(rings.front(), false);
+    CapByFan(rings.back(), true);
+}
+
+void MStlShapeBuilder::BuildRoundedBlock(const MStlShapeCommand& c, bool chamfered)
+{
+    const double r = c.param4, hx = c.param1 / 2 - r, hy = c.param2 / 2 - r, hz = c.param3 / 2 - r;
+    if (!(r >= 0 && hx >= 0 && hy >= 0 && hz >= 0))
+        return;
+    // A chamfer is a rounding by one chord.
+    const uint32_t m = chamfered ? 1 : std::min(BodyChords(M_PI / 2, r, c.param5), kMaxBodyChords / 4);
+    // The bottom quarter arc from the bottom face up to the side, then the top one.
+    std::vector<MStlCreaterContour> rings(2 * (m + 1));
+    for (uint32_t i = 0; i < rings.size(); ++i) {
+        const bool upper = i > m;
+        const double theta = M_PI / 2 * (upper ? i - 1 : i) / m;
+        const double reach = r * std::sin(theta), z = c.centre[2] + (upper ? hz : -hz) - r * std::cos(theta);
+        MakeRoundedRectangle(rings[i], *this, c.centre[0] - hx, c.centre[0] + hx, c.centre[1] - hy, c.centre[1] + hy,
+                             z, reach, m);
+    }
+    BuildLoft(rings);
+}
+
+void MStlShapeBuilder::BuildTaperedBlock(const MStlShapeCommand& c)
+{
+    const double r1 = c.param4, r2 = c.param10, h = c.param3;
+    const double bx0 = -c.param1 / 2 + r1, bx1 = c.param1 / 2 - r1, by0 = -c.param2 / 2 + r1, by1 = c.param2 / 2 - r1;
+    const double tx0 = -c.param1 / 2 + c.param6 + r2, tx1 = c.param1 / 2 - c.param7 - r2;
+    const double ty0 = -c.param2 / 2 + c.param8 + r2, ty1 = c.param2 / 2 - c.param9 - r2;
+    if (!(h > 0 && r1 >= 0 && r2 >= 0 && bx1 >= bx0 && by1 >= by0 && tx1 >= tx0 && ty1 >= ty0))
+        return;
+    const uint32_t m = std::min(std::max(BodyChords(M_PI / 2, r1, c.param5), BodyChords(M_PI / 2, r2, c.param5)),
+                                kMaxBodyChords / 4);
+    std::vector<MStlCreaterContour> rings(2);
+    const double x = c.centre[0], y = c.centre[1], z = c.centre[2];
+    MakeRoundedRectangle(rings[0], *this, x + bx0, x + bx1, y + by0, y + by1, z - h / 2, r1, m);
+    MakeRoundedRectangle(rings[1], *this, x + tx0, x + tx1, y + ty0, y + ty1, z + h / 2, r2, m);
+    BuildLoft(rings);
+}
+
+void MStlShapeBuilder::BuildFinnedBlock(const MStlShapeCommand& c)
+{
+    // The fin stands inside the top face: touching its edge it would leave slivers there.
+    if (!(c.param3 > 0 && c.param4 > 0 && c.param5 > 0 && c.param6 > 0 && c.param4 < c.param1 && c.param5 < c.param2))
+        return;
+    const auto at = [&](double dz) { return std::array<double, 3>{c.centre[0], c.centre[1], c.centre[2] + dz}; };
+    const double top = c.param3 / 2;
+    // Body sides, the top face round the fin's foot, the fin's sides.
+    std::vector<MStlCreaterContour> rings(4);
+    rings[0].MakeRectangle(*this, at(-top).data(), c.param1, c.param2);
+    rings[1].MakeRectangle(*this, at(top).data(), c.param1, c.param2);
+    rings[2].MakeRectangle(*this, at(top).data(), c.param4, c.param5);
+    rings[3].MakeRectangle(*this, at(top + c.param6).data(), c.param4, c.param5);
+    BuildLoft(rings);
 }

@@ -84,11 +84,22 @@ using MShapeProfile = M3dBorder<double, void*, MShapeProfileContour>;
 //    tip lengths param5 and param6 along an axis leaning by param7
 // 17 pin: shaft diameter param1 and length param2, head diameter param3 and height param4,
 //    tolerance param5
-// Types 2, 3, 12, 13, 14 and all others build nothing.
+// 18 rounded block: param1 x param2 x param3 with every edge rounded by radius param4,
+//    tolerance param5
+// 19 chamfered block: param1 x param2 x param3 with every edge cut off at 45 degrees,
+//    param4 back from each face's edge
+// 20 tapered block: bottom param1 x param2, height param3, the bottom's upright edges
+//    rounded by param4 (tolerance param5); the top set in by param6, param7 from the -x, +x
+//    sides and param8, param9 from the -y, +y sides, its edges rounded by param10
+// 21 block with a fin: param1 x param2 x param3, on its top face a centred fin param4 long
+//    (x), param5 wide (y) and param6 high
+// Types 2, 3, 12, 13, 14 and all others build nothing; neither do sizes that do not fit
+// (a radius over half a side, a fin wider than its block).
 struct MStlShapeCommand {
     int32_t type = 0;
     double centre[3] = {0, 0, 0};
     double param1 = 0, param2 = 0, param3 = 0, param4 = 0, param5 = 0, param6 = 0, param7 = 0;
+    double param8 = 0, param9 = 0, param10 = 0;
     // Type 11 only; not owned.
     const MShapeProfile* profile = nullptr;
 
@@ -154,6 +165,12 @@ private:
     void BuildSteppedBlock(const MStlShapeCommand& c);
     void BuildAngledPin(const MStlShapeCommand& c);
     void BuildPin(const MStlShapeCommand& c);
+    // Types 18 to 21.
+    void BuildRoundedBlock(const MStlShapeCommand& c, bool chamfered);
+    void BuildTaperedBlock(const MStlShapeCommand& c);
+    void BuildFinnedBlock(const MStlShapeCommand& c);
+    // Rings bottom to top, each stitched to the one below, fan caps at both ends.
+    void BuildLoft(std::vector<MStlCreaterContour>& rings);
     void ClearPath();
 
     MStlBase* m_mesh = nullptr; // not owned

@@ -43,6 +43,7 @@
 #include "tools/modification/PaintPartDialog.h"
 #include "tools/modification/MirrorDialog.h"
 #include "tools/modification/RescaleDialog.h"
+#include "tools/modification/Smoothing.h"
 #include "tools/modification/SmoothingDialog.h"
 #include "tools/modification/TriangleReductionDialog.h"
 #include "ui/tooldialogs/commands/ToolCommandDialogs.h"
@@ -219,6 +220,7 @@ void RegisterModificationTools()
 {
     InstallUnloadServices();
     InstallShadingStatus();
+    ModificationTools::InstallSmoothing();
     static ToolDialogsWithModification dialogs;
     DocumentHooks::InstallToolDialogs(&dialogs);
     BooleanTool::RegisterBooleanCommand();

@@ -1,5 +1,6 @@
 #include "tools/creation/CreatePartShapes.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "kernel/mesh/core/MStlBase.h"
@@ -52,16 +53,16 @@ const std::array<Shape, kShapeCount> kShapes = {{
     {37073, L"Torus", L"CreatePart_Torus", 10, 5,
      {L(37086, L"r1"), L(37087, L"r2"), L(37089, L"tol"), D(37100, 0), D(37101, 1), kNone, kNone, kNone, kNone, kNone,
       kNone, kNone}},
-    {37074, L"Rounded Box", L"CreatePart_RoundedBox", 0, 6,
+    {37074, L"Rounded Box", L"CreatePart_RoundedBox", 18, 6,
      {L(37082, L"x"), L(37083, L"y"), L(37084, L"z"), L(37085, L"r"), L(37089, L"tol"), D(37411, 3), kNone, kNone,
       kNone, kNone, kNone, kNone}},
-    {37075, L"Cut Box", L"CreatePart_CutBox", 0, 4,
+    {37075, L"Cut Box", L"CreatePart_CutBox", 19, 4,
      {L(37082, L"x"), L(37083, L"y"), L(37084, L"z"), L(37091, L"e"), kNone, kNone, kNone, kNone, kNone, kNone, kNone,
       kNone}},
-    {37076, L"Insert", L"CreatePart_Insert", 0, 12,
+    {37076, L"Insert", L"CreatePart_Insert", 20, 12,
      {L(37082, L"x"), L(37083, L"y"), L(37084, L"z"), L(37086, L"r1"), L(37089, L"tol"), A(37092, L"a1"),
       A(37093, L"a2"), A(37094, L"a3"), A(37095, L"a4"), L(37087, L"r2"), D(37100, 3), D(37101, 9)}},
-    {37077, L"Slider", L"CreatePart_Slider", 0, 6,
+    {37077, L"Slider", L"CreatePart_Slider", 21, 6,
      {L(37082, L"x"), L(37083, L"y"), L(37084, L"z"), L(37096, L"l"), L(37099, L"w"), L(37088, L"h"), kNone, kNone,
       kNone, kNone, kNone, kNone}},
     {37078, L"Ejector Pin", L"CreatePart_EjectorPin", 17, 5,
@@ -69,7 +70,34 @@ const std::array<Shape, kShapeCount> kShapes = {{
       kNone, kNone, kNone}},
 }};
 
-constexpr int kEjectorPin = 11;
+constexpr int kRoundedBox = 7, kCutBox = 8, kInsert = 9, kSlider = 10, kEjectorPin = 11;
+
+// How far a side of the insert's top lies in from the bottom's: the height along its lean.
+double Inset(double height, float degrees)
+{
+    return height * std::tan(double(degrees) * M_PI / 180.0);
+}
+
+// The sizes of the shapes whose parts must fit into each other (all already above 0).
+bool SizesFit(const Parameters& p)
+{
+    const auto& v = p.values;
+    const float smallest = std::min({v[0], v[1], v[2]});
+    switch (p.type) {
+    case kRoundedBox:
+    case kCutBox: return 2 * v[3] <= smallest;
+    case kInsert: {
+        for (int k = 5; k <= 8; ++k)
+            if (!(std::fabs(v[size_t(k)]) < 90.0f))
+                return false;
+        const double topX = v[0] - Inset(v[2], v[5]) - Inset(v[2], v[6]);
+        const double topY = v[1] - Inset(v[2], v[7]) - Inset(v[2], v[8]);
+        return 2 * v[3] <= std::min(v[0], v[1]) && 2.0 * v[9] <= std::min(topX, topY);
+    }
+    case kSlider: return v[3] < v[0] && v[4] < v[1];
+    default: return true;
+    }
+}
 
 } // namespace
 
@@ -101,7 +129,7 @@ uint32_t CheckParameters(const Parameters& p)
     // The head of a pin sits on its shaft: narrower, it would be no head.
     if (p.type == kEjectorPin && !(p.values[2] > p.values[0]))
         return kPinHeadTooNarrow;
-    return 0;
+    return SizesFit(p) ? 0 : kSizesDoNotFit;
 }
 
 std::unique_ptr<MStlBase> BuildBody(const Parameters& p, double unitsPerUserUnit)
@@ -111,8 +139,11 @@ std::unique_ptr<MStlBase> BuildBody(const Parameters& p, double unitsPerUserUnit
         return nullptr;
     double v[kSlotCount] = {};
     for (int k = 0; k < shape.count; ++k)
-        v[k] = shape.slots[size_t(k)].kind == SlotKind::Length ? double(p.values[size_t(k)]) * unitsPerUserUnit
-                                                               : std::trunc(double(p.values[size_t(k)]));
+        switch (shape.slots[size_t(k)].kind) {
+        case SlotKind::Length: v[k] = double(p.values[size_t(k)]) * unitsPerUserUnit; break;
+        case SlotKind::Count: v[k] = std::trunc(double(p.values[size_t(k)])); break;
+        default: v[k] = double(p.values[size_t(k)]); break;
+        }
     MStlShapeCommand c;
     c.type = shape.bodyType;
     for (int axis = 0; axis < 3; ++axis)
@@ -126,6 +157,17 @@ std::unique_ptr<MStlBase> BuildBody(const Parameters& p, double unitsPerUserUnit
     case 4: c.param1 = v[0], c.param2 = v[1], c.param3 = v[2]; break;                  // r, h, n
     case 5: c.param1 = v[0], c.param2 = v[1]; break;                                   // r, tol
     case 6: c.param1 = v[0], c.param2 = v[1], c.param3 = v[2]; break;                  // r1, r2, tol
+    case kRoundedBox: c.param1 = v[0], c.param2 = v[1], c.param3 = v[2], c.param4 = v[3], c.param5 = v[4]; break;
+    case kCutBox: c.param1 = v[0], c.param2 = v[1], c.param3 = v[2], c.param4 = v[3]; break;
+    case kInsert: // x, y, z, r1, tol, the four leans (-x, +x, -y, +y), r2
+        c.param1 = v[0], c.param2 = v[1], c.param3 = v[2], c.param4 = v[3], c.param5 = v[4];
+        c.param6 = Inset(v[2], float(v[5])), c.param7 = Inset(v[2], float(v[6]));
+        c.param8 = Inset(v[2], float(v[7])), c.param9 = Inset(v[2], float(v[8]));
+        c.param10 = v[9];
+        break;
+    case kSlider: // x, y, z, fin length l, width w, height h
+        c.param1 = v[0], c.param2 = v[1], c.param3 = v[2], c.param4 = v[3], c.param5 = v[4], c.param6 = v[5];
+        break;
     case kEjectorPin:                                                                  // d1, l1, d2, l2, tol
         c.param1 = v[0], c.param2 = v[1], c.param3 = v[2], c.param4 = v[3], c.param5 = v[4];
         break;

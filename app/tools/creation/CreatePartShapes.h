@@ -52,7 +52,8 @@ struct Parameters {
 };
 
 // 0 when the block can be built; otherwise the message that says why not: a size not above
-// 0, a count below 3, an ejector pin's head not wider than its shaft.
+// 0, a count below 3, an ejector pin's head not wider than its shaft, sizes that do not fit
+// together (a rounding wider than its block, a fin as wide as its block).
 uint32_t CheckParameters(const Parameters& p);
 // The body in internal units (`unitsPerUserUnit`), null for a shape without one.
 std::unique_ptr<MStlBase> BuildBody(const Parameters& p, double unitsPerUserUnit);
@@ -61,6 +62,6 @@ std::unique_ptr<MStlBase> BuildBody(const Parameters& p, double unitsPerUserUnit
 std::wstring Text(uint32_t id);
 
 // The messages of the checks.
-constexpr uint32_t kSizeNotPositive = 37103, kPinHeadTooNarrow = 37102;
+constexpr uint32_t kSizeNotPositive = 37103, kPinHeadTooNarrow = 37102, kSizesDoNotFit = 37104;
 
 } // namespace CreatePart

@@ -1,7 +1,7 @@
 #pragma once
 // The smoothing tool: its parameters for the selected parts (whole parts, or their marked
-// triangles) kept in "Smoothing" and handed to `OperationSmooth`, whose step smooths nothing
-// and reports failure (no undo step). Modeless in the frame's smoothing slot; Cancel hides.
+// triangles) kept in "Smoothing" and handed to `OperationSmooth`, whose step (Smoothing.h)
+// smooths them as one undo step. Modeless in the frame's smoothing slot; Cancel hides.
 #include <cstdint>
 
 #include "guicontrols/skin/CGradientTabCtrl.h"

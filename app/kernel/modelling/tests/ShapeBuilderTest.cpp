@@ -227,6 +227,56 @@ TEST(MStlShapeBuilder, EveryBodyIsAClosedOutwardSolidOfItsVolume)
     }
 }
 
+TEST(MStlShapeBuilder, BlocksAreClosedOutwardSolidsOfTheirVolume)
+{
+    // Rounded by r: the inner box, its faces pushed out by r, quarter cylinders along the
+    // edges and a sphere at the corners; a chamfer has prisms and an octahedron instead.
+    const auto rounded = [](double x, double y, double z, double r, double edge, double corner) {
+        const double a = x - 2 * r, b = y - 2 * r, c = z - 2 * r;
+        return a * b * c + 2 * r * (a * b + b * c + a * c) + edge * r * r * (a + b + c) + corner * r * r * r;
+    };
+    const double roundedVolume = rounded(4000, 3000, 2000, 500, M_PI, 4 * M_PI / 3);
+    MStlShapeCommand tapered = Command(20, {0, 0, 0}, {200, 200, 300, 0, 1, 50, 50});
+    tapered.param8 = tapered.param9 = 50;
+    MStlShapeCommand roundedTaper = Command(20, {0, 0, 0}, {4000, 3000, 2000, 500, 10, 300, 200});
+    roundedTaper.param8 = 100, roundedTaper.param9 = 0, roundedTaper.param10 = 200;
+    struct Case {
+        const char* what;
+        MStlShapeCommand command;
+        double low, high;
+    } cases[] = {
+        {"rounded block", Command(18, {5, 6, 7}, {4000, 3000, 2000, 500, 10, 0, 0}), roundedVolume * 0.98,
+         roundedVolume},
+        {"rounded block without a radius", Command(18, {0, 0, 0}, {100, 200, 300, 0, 10, 0, 0}), 6e6, 6e6},
+        // A radius of half the height leaves no upright side.
+        {"fully rounded block", Command(18, {0, 0, 0}, {4000, 3000, 1000, 500, 10, 0, 0}),
+         rounded(4000, 3000, 1000, 500, M_PI, 4 * M_PI / 3) * 0.98, rounded(4000, 3000, 1000, 500, M_PI, 4 * M_PI / 3)},
+        {"chamfered block", Command(19, {0, 0, 0}, {400, 300, 200, 50, 0, 0, 0}), rounded(400, 300, 200, 50, 2, 4.0 / 3),
+         rounded(400, 300, 200, 50, 2, 4.0 / 3)},
+        {"tapered block", tapered, 7e6, 7e6},
+        // Under the sharp prismatoid (h / 6 (A + a + 4 mid)) and over it less the corners.
+        {"rounded tapered block", roundedTaper,
+         2000.0 / 6 * (4000.0 * 3000 + 3500.0 * 2900 + 4 * 3750.0 * 2950) - 2000 * (4 - M_PI) * 500 * 500, 
+         2000.0 / 6 * (4000.0 * 3000 + 3500.0 * 2900 + 4 * 3750.0 * 2950)},
+        {"block with a fin", Command(21, {0, 0, 0}, {1000, 1000, 500, 500, 200, 1000, 0}), 1000.0 * 1000 * 500 + 500.0 * 200 * 1000,
+         1000.0 * 1000 * 500 + 500.0 * 200 * 1000},
+    };
+    for (const Case& c : cases) {
+        MStlBase mesh;
+        MStlShapeBuilder(&mesh).Build(c.command);
+        ExpectSolid(mesh, c.low, c.high, c.what);
+    }
+    // Sizes that do not fit build nothing.
+    for (const MStlShapeCommand& c : {Command(18, {0, 0, 0}, {1000, 1000, 400, 201, 10, 0, 0}),
+                                      Command(19, {0, 0, 0}, {1000, 1000, 1000, -1, 0, 0, 0}),
+                                      Command(20, {0, 0, 0}, {1000, 1000, 1000, 0, 10, 600, 600}),
+                                      Command(21, {0, 0, 0}, {1000, 1000, 500, 1000, 200, 100, 0})}) {
+        MStlBase mesh;
+        MStlShapeBuilder(&mesh).Build(c);
+        EXPECT_EQ(mesh.CountTriangles(), 0u) << c.type;
+    }
+}
+
 TEST(MStlShapeBuilder, ExtrudesProfilesWithHolesWhicheverWayTheyRun)
 {
     for (const bool reversed : {false, true}) {
@@ -249,7 +299,7 @@ TEST(MStlShapeBuilder, ExtrudesProfilesWithHolesWhicheverWayTheyRun)
 
 TEST(MStlShapeBuilder, TypesWithoutABodyBuildNothing)
 {
-    for (const int32_t type : {2, 3, 12, 13, 14, 0, -1, 18}) {
+    for (const int32_t type : {2, 3, 12, 13, 14, 0, -1, 22}) {
         MStlBase mesh;
         MStlShapeBuilder(&mesh).Build(Command(type, {0, 0, 0}, {100, 100, 100, 100, 100, 100, 100}));
         EXPECT_EQ(mesh.CountTriangles(), 0u) << type;

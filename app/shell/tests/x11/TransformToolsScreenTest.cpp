@@ -1,7 +1,8 @@
 // The modification tools as a person reaches them in the running program: the mirror command
 // (32775) on the selected part shows the mirror dialog, its OK clicked on the screen mirrors
 // as one undo step of kind 43 and leaves the dialog open, its Close hides it; the smoothing
-// command (33466) shows its dialog, whose Cancel hides it; the triangle reduction command
+// command (33466) shows its dialog, whose OK smooths the part as one step of kind 123 that
+// undo takes back; the triangle reduction command
 // (32959) shows its dialog with the unit's tolerance, whose OK reduces as one step of kind 59
 // and hides it; the create command (32897) shows the create-part dialog, where the cylinder
 // and OK clicked on the screen add one part as one step of kind 62, which the fitted view
@@ -58,6 +59,28 @@ AppScreenHarness* FocusedRun(HWND& frame)
     return run;
 }
 
+// A hash of the points of the active data set's parts, whatever order their lists have
+// (undo reloads a part).
+uint64_t PointSignature()
+{
+    CorvanCore::Application* application = CorvanCore::Application::Instance();
+    CorvanCore::DataSet* set = application ? application->GetDatabase()->GetActiveDataSet() : nullptr;
+    if (!set)
+        return 0;
+    uint64_t sum = 0;
+    std::vector<CorvanCore::Part*> parts;
+    CorvanCore::CollectPartsOfDataSet(parts, set);
+    for (CorvanCore::Part* part : parts)
+        if (MStlBase* mesh = part->GetStl())
+            for (MStlPoint* p = mesh->GetPointContainer().GetHead(); p; p = p->Next()) {
+                uint64_t hash = 1469598103934665603ull;
+                for (const int32_t c : {p->x, p->y, p->z})
+                    hash = (hash ^ uint64_t(uint32_t(c))) * 1099511628211ull;
+                sum += hash;
+            }
+    return sum;
+}
+
 TEST(TransformToolsScreenTest, MirrorAndSmoothingCommandsShowTheirDialogsOnTheScreen)
 {
     HWND frame = nullptr;
@@ -66,7 +89,8 @@ TEST(TransformToolsScreenTest, MirrorAndSmoothingCommandsShowTheirDialogsOnTheSc
     AppScreenHarness& harness = *run;
 
     HWND dialog = nullptr;
-    size_t before = 0;
+    size_t before = 0, smoothBefore = 0;
+    uint64_t shape = 0;
     auto mirror = [&]() -> CWnd* {
         return harness.Frame() ? harness.Frame()->GetToolWindow(FrameToolWindow::Mirror) : nullptr;
     };
@@ -106,10 +130,23 @@ TEST(TransformToolsScreenTest, MirrorAndSmoothingCommandsShowTheirDialogsOnTheSc
              dialog = window ? window->m_hWnd : nullptr;
              return dialog && AppScreenHarness::Mapped(dialog);
          },
-         [&] { AppScreenHarness::Click(Centre(AppScreenHarness::ScreenRect(::GetDlgItem(dialog, IDCANCEL)))); }},
-        // The run goes on for the other screen tests: the mirror undone, nothing selected.
-        {"the smoothing dialog hidden by Cancel", [&] { return !::IsWindowVisible(dialog) && !AppScreenHarness::Mapped(dialog); },
          [&] {
+             smoothBefore = UndoSteps();
+             shape = PointSignature();
+             AppScreenHarness::Click(Centre(AppScreenHarness::ScreenRect(::GetDlgItem(dialog, IDOK))));
+         }},
+        {"one smoothing step that moved the part's points, the dialog hidden",
+         [&] { return UndoSteps() == smoothBefore + 1 && !AppScreenHarness::Mapped(dialog); },
+         [&] {
+             EXPECT_EQ(LastKind(), 123);
+             EXPECT_NE(PointSignature(), shape);
+             ::PostMessageW(frame, WM_COMMAND, 57643, 0); // Edit.Undo
+         }},
+        // The run goes on for the other screen tests: the mirror undone, nothing selected.
+        {"the smoothing undone",
+         [&] { return UndoSteps() == smoothBefore; },
+         [&] {
+             EXPECT_EQ(PointSignature(), shape);
              ::PostMessageW(frame, WM_COMMAND, 57643, 0); // Edit.Undo
              ::PostMessageW(frame, WM_COMMAND, 38533, 0); // Edit.SelectedInvert: all were selected
          }},

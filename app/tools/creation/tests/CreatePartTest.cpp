@@ -54,6 +54,11 @@ TEST(CreatePartBodies, EachBuiltShapeSpansItsSizesAndTheOthersBuildNone)
         {Block(2, {5, 2.5f, 10, 0.01f}), 10, 10, 10},
         {Block(5, {5, 0.01f}), 10, 10, 10},
         {Block(6, {25, 5, 0.01f}), 60, 60, 10},
+        {Block(7, {10, 20, 5, 1, 0.01f}), 10, 20, 5},
+        {Block(8, {10, 20, 5, 1}), 10, 20, 5},
+        {Block(9, {10, 10, 5, 2, 0.01f, 15, 30, 15, 30, 1}), 10, 10, 5},
+        // The slider's fin stands on its block.
+        {Block(10, {10, 10, 5, 5, 2, 10}), 10, 10, 15},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.block.type);
@@ -66,7 +71,7 @@ TEST(CreatePartBodies, EachBuiltShapeSpansItsSizesAndTheOthersBuildNone)
     }
     for (const Parameters& p : {Block(3, {5, 2.5f, 10, 4}), Block(4, {5, 10, 6}), Block(11, {1.5f, 20, 3, 1.5f, 0.01f})})
         EXPECT_NE(CreatePart::BuildBody(p, 10000.0), nullptr) << p.type;
-    for (int type : {7, 8, 9, 10, 12, -1})
+    for (int type : {12, -1})
         EXPECT_EQ(CreatePart::BuildBody(Block(type, {10, 10, 10, 1, 0.01f}), 10000.0), nullptr) << type;
 }
 
@@ -85,6 +90,13 @@ TEST(CreatePartBodies, SizesAtOrBelowZeroFewSidesAndANarrowPinHeadAreRefused)
         {Block(5, {NAN, 0.01f}), CreatePart::kSizeNotPositive},
         {Block(11, {3, 20, 3, 1.5f, 0.01f}), CreatePart::kPinHeadTooNarrow},
         {Block(11, {1.5f, 20, 3, 1.5f, 0.01f}), 0},
+        {Block(7, {10, 10, 2, 1, 0.01f}), 0},                          // rounded all round
+        {Block(7, {10, 10, 1.5f, 1, 0.01f}), CreatePart::kSizesDoNotFit}, // radius over half the height
+        {Block(8, {10, 10, 10, 5.5f}), CreatePart::kSizesDoNotFit},
+        {Block(9, {10, 10, 5, 2, 0.01f, 15, 30, 15, 30, 1}), 0},
+        {Block(9, {10, 10, 5, 2, 0.01f, 90, 0, 0, 0, 1}), CreatePart::kSizesDoNotFit},
+        {Block(9, {10, 10, 5, 2, 0.01f, 45, 45, 0, 0, 1}), CreatePart::kSizesDoNotFit}, // no top left
+        {Block(10, {10, 10, 5, 10, 2, 10}), CreatePart::kSizesDoNotFit},              // fin as long as its block
     };
     for (const auto& c : cases)
         EXPECT_EQ(CreatePart::CheckParameters(c.block), c.problem) << c.block.type;

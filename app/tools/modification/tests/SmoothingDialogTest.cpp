@@ -1,8 +1,15 @@
 // The smoothing dialog: the strength slider, the angle's enabling, the marked mode's refusal
-// and the step that runs (and records nothing, as the operation smooths nothing).
+// and the step that runs; the smoothing step itself: one undo step that undo takes back, and
+// a cancel that records nothing and leaves the part as it was.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
+#include <vector>
+
 #include "ModificationTestSupport.h"
+#include "common/progress/MProgress.h"
+#include "tools/modification/Smoothing.h"
 #include "platform/win/controls/CommCtrl.h"
 #include "platform/win/window/Input.h"
 #include "tools/modification/SmoothingDialog.h"
@@ -12,7 +19,27 @@ namespace {
 
 using Dlg = CDlgStlSmoothener;
 
-class Smoothing : public modtest::DialogTest {
+std::vector<modtest::Corner> Corners(CorvanCore::Part* part)
+{
+    std::vector<modtest::Corner> out;
+    for (MStlPoint* p = part->GetStl()->GetPointContainer().GetHead(); p; p = p->Next())
+        out.push_back(modtest::At(p));
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+// The smoothing step as the program installs it at start-up.
+class SmoothingStep : public modtest::DialogTest {
+protected:
+    SmoothingStep() { ModificationTools::InstallSmoothing(); }
+    ~SmoothingStep() override
+    {
+        GetOperationShellServices().smooth = nullptr;
+        MProgress::ResetAbortFlag();
+    }
+};
+
+class Smoothing : public SmoothingStep {
 protected:
     Smoothing()
     {
@@ -47,13 +74,43 @@ TEST_F(Smoothing, SliderAngleEnablingAndTheRun)
     EXPECT_TRUE(Enabled(Dlg::kAngle));
     EXPECT_TRUE(Enabled(Dlg::kAngleLabel));
 
-    modtest::AddPart(db, 0, 0, 0, 10000);
+    CorvanCore::Part* part = modtest::AddPart(db, 0, 0, 0, 10000);
+    const auto before = Corners(part);
     ::SendMessageW(dialog.m_hWnd, WM_COMMAND, IDOK, 0);
     EXPECT_FLOAT_EQ(dialog.strength, 0.37f);
     EXPECT_FLOAT_EQ(PreferenceValue<float>(Dlg::kChapter, L"strength", 0), 0.37f);
     EXPECT_TRUE(PreferenceValue<bool>(Dlg::kChapter, L"avoid_inverted_triangles", false));
-    EXPECT_TRUE(operations.GetUndoList().empty()) << "the step smooths nothing and records nothing";
+    ASSERT_EQ(operations.GetUndoList().size(), 1u);
+    EXPECT_EQ(operations.GetUndoList().back()->GetOperation()->GetKind(), 123);
+    EXPECT_NE(Corners(part), before);
     EXPECT_FALSE(dialog.IsWindowVisible());
+}
+
+TEST_F(SmoothingStep, OneUndoStepThatUndoTakesBackAndACancelLeavesThePartAlone)
+{
+    CorvanCore::Part* part = modtest::AddCube(db, 0, 20000);
+    const auto before = Corners(part);
+    const double volume = modtest::SignedVolume(*part->GetStl(), [](const MStlPoint*) { return true; });
+    const auto run = [&] {
+        auto operation = std::make_unique<OperationSmooth>();
+        operation->GetParameters().skipBadEdges = true;
+        operation->AddToUndoScope(part);
+        std::unique_ptr<CorvanCore::IOperation> owned = std::move(operation);
+        return ExecuteOperation(owned);
+    };
+    MProgress::SetAbortFlag(true);
+    EXPECT_FALSE(run());
+    EXPECT_TRUE(operations.GetUndoList().empty());
+    EXPECT_EQ(Corners(part), before);
+    EXPECT_FALSE(MProgress::GetAbortFlag()) << "the next run is not cancelled by this one";
+
+    ASSERT_TRUE(run());
+    ASSERT_EQ(operations.GetUndoList().size(), 1u);
+    EXPECT_NE(Corners(part), before);
+    EXPECT_TRUE(modtest::ClosedAndOriented(*part->GetStl()));
+    EXPECT_NEAR(modtest::SignedVolume(*part->GetStl(), [](const MStlPoint*) { return true; }), volume, volume * 0.01);
+    EXPECT_TRUE(operations.Undo());
+    EXPECT_EQ(Corners(part), before);
 }
 
 TEST_F(Smoothing, MarkedModeWithAnEmptyDataSetIsRefusedBeforeSaving)
