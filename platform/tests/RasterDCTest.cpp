@@ -133,6 +133,24 @@ TEST(RasterDC, StretchOfColourPixelsWritesTheirBytesAndClearsAlpha)
             EXPECT_EQ(target.At(x, y), x < 2 ? 0x000000FFu : 0x001E140Au) << x << "," << y;
 }
 
+// An object a context holds stays until the context lets it go; one no context holds goes.
+TEST(RasterDC, DeleteObjectRefusesWhatAContextHoldsAndFreesTheRest)
+{
+    MemoryDC m(2, 2);
+    const HGDIOBJ held[] = {CreateSolidBrush(RGB(1, 2, 3)), CreatePen(PS_SOLID, 1, RGB(4, 5, 6)),
+                            CreateFontW(12, 0, 0, 0, FW_NORMAL, 0, 0, 0, 0, 0, 0, 0, 0, L"Sans")};
+    for (HGDIOBJ object : held) {
+        ASSERT_TRUE(object);
+        const HGDIOBJ before = SelectObject(m.dc, object);
+        EXPECT_FALSE(DeleteObject(object)) << "selected";
+        SelectObject(m.dc, before);
+        EXPECT_TRUE(DeleteObject(object)) << "let go";
+    }
+    EXPECT_FALSE(DeleteObject(m.bitmap)) << "the selected bitmap";
+    EXPECT_TRUE(DeleteObject(CreateRectRgn(0, 0, 1, 1)));
+    EXPECT_TRUE(DeleteObject(ScreenBitmap(1, 1)));
+}
+
 TEST(RasterDC, NullBrushRectangleDrawsOnlyTheOutline)
 {
     MemoryDC m(5, 5);

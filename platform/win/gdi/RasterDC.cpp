@@ -306,9 +306,12 @@ BOOL DeleteObject(HGDIOBJ object)
         return TRUE;
     if (o->kind == Kind::Bitmap && static_cast<Raster*>(o)->selectedIn > 0)
         return FALSE;
-    for (Context* c : g.contexts)
-        if (c->brush == o || c->pen == o || c->font == o || c->palette == o)
-            return FALSE;
+    // Only brushes, pens, fonts and palettes are held by a context's selection; bitmaps (held
+    // count above) and regions, most of what a paint deletes, need no look at every context.
+    if (o->kind != Kind::Bitmap && o->kind != Kind::Region)
+        for (Context* c : g.contexts)
+            if (c->brush == o || c->pen == o || c->font == o || c->palette == o)
+                return FALSE;
     g.objects.erase(o);
     delete o;
     return TRUE;
