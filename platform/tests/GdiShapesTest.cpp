@@ -1,4 +1,6 @@
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -215,6 +217,61 @@ TEST(GdiShapes, DrawStateAndFrameControlsAreRecordedWithTheirFlags)
     EXPECT_EQ(kept[1].text, L"&Go");
     EXPECT_EQ(GetPixel(dc, 0, 0), GetSysColor(COLOR_BTNSHADOW)) << "pushed: sunken";
     DeleteDC(dc);
+}
+
+// A filled rectangle writes exactly its pixels, whole rows at a time, in every pixel layout:
+// the colour (a palette index at 8 bits), a clear alpha byte at 32, the bytes around it kept.
+TEST(GdiShapes, FillRectWritesExactlyItsPixelsInEveryLayout)
+{
+    struct Case {
+        WORD bpp;
+        RECT box;
+    };
+    const Case cases[] = {{8, {3, 1, 4, 2}}, {8, {0, 0, 37, 3}}, {24, {5, 2, 6, 4}},
+                          {24, {1, 0, 34, 5}}, {32, {2, 1, 3, 2}}, {32, {0, 3, 37, 5}}};
+    constexpr int kWidth = 37, kHeight = 6;
+    for (const Case& k : cases) {
+        struct {
+            BITMAPINFOHEADER header;
+            RGBQUAD colours[256];
+        } info{};
+        info.header.biSize = sizeof(BITMAPINFOHEADER);
+        info.header.biWidth = kWidth;
+        info.header.biHeight = -kHeight;
+        info.header.biPlanes = 1;
+        info.header.biBitCount = k.bpp;
+        for (int i = 0; i < 256; ++i)
+            info.colours[i] = RGBQUAD{BYTE(i), BYTE(i), BYTE(i), 0};
+        HDC dc = CreateCompatibleDC(nullptr);
+        void* bits = nullptr;
+        HBITMAP bitmap = CreateDIBSection(dc, reinterpret_cast<BITMAPINFO*>(&info), DIB_RGB_COLORS, &bits, nullptr, 0);
+        ASSERT_TRUE(bitmap && bits) << k.bpp;
+        HGDIOBJ old = SelectObject(dc, bitmap);
+        const size_t stride = (size_t(kWidth) * k.bpp / 8 + 3) & ~size_t(3);
+        auto* bytes = static_cast<uint8_t*>(bits);
+        std::fill(bytes, bytes + stride * kHeight, uint8_t(0xAB));
+        const BYTE grey = 77;
+        HBRUSH brush = CreateSolidBrush(k.bpp == 8 ? RGB(grey, grey, grey) : RGB(10, 20, 30));
+        FillRect(dc, &k.box, brush);
+        const size_t bytesPerPixel = k.bpp / 8;
+        for (int y = 0; y < kHeight; ++y)
+            for (size_t i = 0; i < stride; ++i) {
+                const int x = int(i / bytesPerPixel);
+                const bool inside = x < kWidth && x >= k.box.left && x < k.box.right && y >= k.box.top &&
+                                    y < k.box.bottom;
+                uint8_t expected = 0xAB;
+                if (inside) {
+                    const uint8_t bgra[4] = {30, 20, 10, 0};
+                    expected = k.bpp == 8 ? grey : bgra[i % bytesPerPixel];
+                }
+                ASSERT_EQ(int(bytes[size_t(y) * stride + i]), int(expected))
+                    << k.bpp << " bits, byte " << i << " of row " << y;
+            }
+        DeleteObject(brush);
+        SelectObject(dc, old);
+        DeleteObject(bitmap);
+        DeleteDC(dc);
+    }
 }
 
 } // namespace

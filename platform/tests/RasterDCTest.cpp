@@ -1,11 +1,13 @@
 #include "platform/win/gdi/RasterDC.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "platform/mfc/CWnd.h"
+#include "platform/tests/GdiFixtures.h"
 #include "platform/win/gdi/Gdi.h"
 
 namespace {
@@ -114,6 +116,39 @@ TEST(RasterDC, StretchWithNegativeHeightFlipsAndHonoursTheClip)
     EXPECT_EQ(GetPixel(m.dc, 1, 1), RGB(0, 0, 255));
     EXPECT_EQ(GetPixel(m.dc, 3, 3), RGB(0, 255, 0));
     DeleteObject(blue);
+}
+
+// A 24-bit picture doubled into a 32-bit DIB section: each destination pixel holds its
+// source pixel's colour and a clear alpha byte, whatever the section held before.
+TEST(RasterDC, StretchOfColourPixelsWritesTheirBytesAndClearsAlpha)
+{
+    BITMAPINFO bi = Header(2, -1, 24); // top-down: blue, then a grey of distinct bytes
+    const uint8_t bits[8] = {255, 0, 0, 10, 20, 30, 0, 0};
+    gdi_test::Dib target(4, 2);
+    ASSERT_TRUE(target.bits);
+    std::fill(target.bits, target.bits + 8, 0xFFFFFFFFu);
+    ASSERT_EQ(StretchDIBits(target.dc, 0, 0, 4, 2, 0, 0, 2, 1, bits, &bi, DIB_RGB_COLORS, SRCCOPY), 1);
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 4; ++x)
+            EXPECT_EQ(target.At(x, y), x < 2 ? 0x000000FFu : 0x001E140Au) << x << "," << y;
+}
+
+// An object a context holds stays until the context lets it go; one no context holds goes.
+TEST(RasterDC, DeleteObjectRefusesWhatAContextHoldsAndFreesTheRest)
+{
+    MemoryDC m(2, 2);
+    const HGDIOBJ held[] = {CreateSolidBrush(RGB(1, 2, 3)), CreatePen(PS_SOLID, 1, RGB(4, 5, 6)),
+                            CreateFontW(12, 0, 0, 0, FW_NORMAL, 0, 0, 0, 0, 0, 0, 0, 0, L"Sans")};
+    for (HGDIOBJ object : held) {
+        ASSERT_TRUE(object);
+        const HGDIOBJ before = SelectObject(m.dc, object);
+        EXPECT_FALSE(DeleteObject(object)) << "selected";
+        SelectObject(m.dc, before);
+        EXPECT_TRUE(DeleteObject(object)) << "let go";
+    }
+    EXPECT_FALSE(DeleteObject(m.bitmap)) << "the selected bitmap";
+    EXPECT_TRUE(DeleteObject(CreateRectRgn(0, 0, 1, 1)));
+    EXPECT_TRUE(DeleteObject(ScreenBitmap(1, 1)));
 }
 
 TEST(RasterDC, NullBrushRectangleDrawsOnlyTheOutline)

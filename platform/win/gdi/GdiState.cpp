@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstring>
 #include <cwchar>
 
 #include "platform/gdiplus/ImageDecode.h"
@@ -108,6 +109,33 @@ void Raster::SetRaw(int x, int y, uint32_t v)
         p[1] = uint8_t(v >> 8);
         p[2] = uint8_t(v >> 16);
     }
+    }
+}
+
+void Raster::FillSpan(int x0, int x1, int y, uint32_t v)
+{
+    if (x0 >= x1)
+        return;
+    if (bpp == 1) {
+        for (int x = x0; x < x1; ++x)
+            SetRaw(x, y, v);
+        return;
+    }
+    uint8_t* row = Row(y);
+    if (bpp == 8) {
+        std::memset(row + x0, int(uint8_t(v)), size_t(x1 - x0));
+        return;
+    }
+    const size_t bytesPerPixel = size_t(bpp / 8);
+    uint8_t* p = row + size_t(x0) * bytesPerPixel;
+    const size_t total = size_t(x1 - x0) * bytesPerPixel;
+    const uint8_t pixel[4] = {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), 0};
+    std::memcpy(p, pixel, bytesPerPixel);
+    // Each copy doubles the pixels already written.
+    for (size_t done = bytesPerPixel; done < total;) {
+        const size_t n = std::min(done, total - done);
+        std::memcpy(p + done, p, n);
+        done += n;
     }
 }
 
@@ -278,10 +306,7 @@ void Fill(Context& c, RECT r, COLORREF colour)
     const uint32_t raw = c.raster->RawOf(colour);
     ForEachVisible(c, r, [&](const RECT& p) {
         for (int y = p.top; y < p.bottom; ++y)
-            for (int x = p.left; x < p.right; ++x) {
-                c.raster->SetRaw(x, y, raw);
-                c.raster->SetAlpha(x, y, 0);
-            }
+            c.raster->FillSpan(p.left, p.right, y, raw);
     });
 }
 

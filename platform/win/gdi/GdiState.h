@@ -44,6 +44,9 @@ struct Raster : Object {
     uint8_t* Row(int y) { return bytes.data() + size_t(topDown ? y : height - 1 - y) * stride; }
     uint32_t Raw(int x, int y);
     void SetRaw(int x, int y, uint32_t v);
+    // Pixels [x0, x1) of row y set to v with a clear alpha byte, as SetRaw and SetAlpha(0)
+    // pixel by pixel do: the row is written in a few block copies.
+    void FillSpan(int x0, int x1, int y, uint32_t v);
     uint8_t Alpha(int x, int y) { return bpp == 32 ? Row(y)[size_t(x) * 4 + 3] : 255; }
     void SetAlpha(int x, int y, uint8_t a)
     {

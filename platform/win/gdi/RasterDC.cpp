@@ -306,9 +306,12 @@ BOOL DeleteObject(HGDIOBJ object)
         return TRUE;
     if (o->kind == Kind::Bitmap && static_cast<Raster*>(o)->selectedIn > 0)
         return FALSE;
-    for (Context* c : g.contexts)
-        if (c->brush == o || c->pen == o || c->font == o || c->palette == o)
-            return FALSE;
+    // Only brushes, pens, fonts and palettes are held by a context's selection; bitmaps (held
+    // count above) and regions, most of what a paint deletes, need no look at every context.
+    if (o->kind != Kind::Bitmap && o->kind != Kind::Region)
+        for (Context* c : g.contexts)
+            if (c->brush == o || c->pen == o || c->font == o || c->palette == o)
+                return FALSE;
     g.objects.erase(o);
     delete o;
     return TRUE;
@@ -580,6 +583,23 @@ int StretchDIBits(HDC dc, int xDest, int yDest, int destWidth, int destHeight, i
             const double ty = (double(y) + 0.5 - double(dy)) / double(dh);
             const int sy = srcTop + std::clamp(int(std::floor(ty * srcHeight)), 0, srcHeight - 1);
             const uint8_t* row = src + size_t(bottomUp ? ht - 1 - sy : sy) * stride;
+            if (bpp > 8 && (c->raster->bpp == 24 || c->raster->bpp == 32)) {
+                // Colour to colour, straight into the row: what Put writes, a pixel's bytes
+                // and a clear alpha byte, without its per-pixel conversions.
+                const size_t out = size_t(c->raster->bpp / 8);
+                uint8_t* d = c->raster->Row(y) + size_t(b.left) * out;
+                for (int x = b.left; x < b.right; ++x, d += out) {
+                    const double tx = (double(x) + 0.5 - double(dx)) / double(dw);
+                    const int sx = xSrc + std::clamp(int(std::floor(tx * srcWidth)), 0, srcWidth - 1);
+                    const uint8_t* p = row + size_t(sx) * px;
+                    d[0] = p[0];
+                    d[1] = p[1];
+                    d[2] = p[2];
+                    if (out == 4)
+                        d[3] = 0;
+                }
+                continue;
+            }
             for (int x = b.left; x < b.right; ++x) {
                 const double tx = (double(x) + 0.5 - double(dx)) / double(dw);
                 const int sx = xSrc + std::clamp(int(std::floor(tx * srcWidth)), 0, srcWidth - 1);
