@@ -283,6 +283,17 @@ void RPMeasurement::SaveUndoState(CorvanCore::UndoStreamOut& stream, const Corva
         ItemWritePoint(stream, d->GetExtensionVectorFrom());
         ItemWritePoint(stream, d->GetExtensionVectorTo());
     }
+    // A box answers per axis: each axis's real-life value, template and tolerance class.
+    if (const auto* box = dynamic_cast<const MMeasurementBBox*>(m)) {
+        for (int32_t axis = 0; axis <= 3; ++axis)
+            stream.WriteDword(uint32_t(box->GetAxisRealLife(axis)));
+        for (int32_t axis = 0; axis <= 3; ++axis)
+            stream.WriteString(box->GetAxisTemplate(axis));
+        for (int32_t axis = 0; axis < 3; ++axis) {
+            stream.WriteDword(uint32_t(boxRealLife[size_t(axis)]));
+            stream.WriteString(boxDesignations[size_t(axis)]);
+        }
+    }
 }
 
 void RPMeasurement::LoadUndoState(CorvanCore::UndoStreamIn& stream, const CorvanCore::UndoStateInfo& infos)
@@ -321,6 +332,18 @@ void RPMeasurement::LoadUndoState(CorvanCore::UndoStreamIn& stream, const Corvan
         const MPoint eF = ItemReadPoint(stream);
         const MPoint eT = ItemReadPoint(stream);
         d->SetExtensionVectors(eF, eT);
+    }
+    if (auto* box = dynamic_cast<MMeasurementBBox*>(m)) {
+        for (int32_t axis = 0; axis <= 3; ++axis)
+            box->SetAxisRealLife(axis, ItemReadInt(stream));
+        for (int32_t axis = 0; axis <= 3; ++axis)
+            if (stream.ReadString(text))
+                box->SetAxisTemplate(axis, text);
+        for (int32_t axis = 0; axis < 3; ++axis) {
+            boxRealLife[size_t(axis)] = ItemReadInt(stream);
+            if (stream.ReadString(text))
+                boxDesignations[size_t(axis)] = text;
+        }
     }
     if (stream.IsOk()) {
         m->SetStubs(from, to);
