@@ -127,4 +127,26 @@ TEST(BoundingBoxMeasurement, UndoRestoresEveryAxisOfItsOwn)
     EXPECT_EQ(box->GetAxisRealLife(7), -1) << "no such axis";
 }
 
+TEST(BoundingBoxMeasurement, EachAxisKeepsItsOwnToleranceClass)
+{
+    const double extent[6] = {0, 1000, 0, 2000, 0, 3000};
+    RPMeasurementBoundingBox feature(extent);
+    std::unique_ptr<RPMeasurement> item(MakeBoundingBoxMeasurement(feature));
+    auto* box = dynamic_cast<MMeasurementBBox*>(item->GetDrawing());
+    ASSERT_NE(box, nullptr);
+    const struct {
+        int32_t axis;
+        const wchar_t* designation;
+        size_t slot;
+    } rows[] = {{1, L"fine", 0}, {2, L"medium", 1}, {3, L"coarse", 2}, {0, L"whole", 2}};
+    for (const auto& row : rows) {
+        box->SetAxis(row.axis);
+        item->SetAdvancedToleranceDesignation(row.designation);
+        EXPECT_EQ(item->boxDesignations[row.slot], row.designation) << row.axis;
+        EXPECT_EQ(item->GetAdvancedToleranceDesignation(), row.designation) << row.axis;
+    }
+    box->SetAxis(1);
+    EXPECT_EQ(item->GetAdvancedToleranceDesignation(), L"fine") << "the other axes left X alone";
+}
+
 } // namespace
