@@ -20,6 +20,14 @@ using drawingtest::TestParameters;
 
 const RPCoordinateSystem kBoxPixels(drawingtest::ScaledView(0.1));
 
+// A box item over 1000 x 2000 x 3000 units.
+struct BoxItem {
+    const double extent[6] = {0, 1000, 0, 2000, 0, 3000};
+    RPMeasurementBoundingBox feature{extent};
+    std::unique_ptr<RPMeasurement> item{MakeBoundingBoxMeasurement(feature)};
+    MMeasurementBBox* box = dynamic_cast<MMeasurementBBox*>(item->GetDrawing());
+};
+
 TEST(BoundingBoxMeasurement, ExtentsPerAxisTemplatesAndTheDrawnFrame)
 {
     TestParameters p;
@@ -89,10 +97,9 @@ TEST(BoundingBoxMeasurement, AnEmptyBoxMeasuresAndDrawsNothing)
 
 TEST(BoundingBoxMeasurement, UndoRestoresEveryAxisOfItsOwn)
 {
-    const double extent[6] = {0, 1000, 0, 2000, 0, 3000};
-    RPMeasurementBoundingBox feature(extent);
-    std::unique_ptr<RPMeasurement> item(MakeBoundingBoxMeasurement(feature));
-    auto* box = dynamic_cast<MMeasurementBBox*>(item->GetDrawing());
+    BoxItem made;
+    const std::unique_ptr<RPMeasurement>& item = made.item;
+    MMeasurementBBox* box = made.box;
     ASSERT_NE(box, nullptr);
     const auto set = [&](int32_t shift, const std::wstring& word) {
         for (int32_t axis = 0; axis <= 3; ++axis) {
@@ -129,10 +136,9 @@ TEST(BoundingBoxMeasurement, UndoRestoresEveryAxisOfItsOwn)
 
 TEST(BoundingBoxMeasurement, EachAxisKeepsItsOwnToleranceClass)
 {
-    const double extent[6] = {0, 1000, 0, 2000, 0, 3000};
-    RPMeasurementBoundingBox feature(extent);
-    std::unique_ptr<RPMeasurement> item(MakeBoundingBoxMeasurement(feature));
-    auto* box = dynamic_cast<MMeasurementBBox*>(item->GetDrawing());
+    BoxItem made;
+    const std::unique_ptr<RPMeasurement>& item = made.item;
+    MMeasurementBBox* box = made.box;
     ASSERT_NE(box, nullptr);
     const struct {
         int32_t axis;

@@ -99,15 +99,26 @@ TEST(Measurements, FeaturesForgetAPartThatAnOperationTookAway)
     EXPECT_EQ(FeatureValues(*onPart), (std::vector<double>{1, 2, 3}));
 }
 
-TEST(Measurements, TheContractAsksAndDeletesAPartsBoundingBox)
+namespace {
+
+// A part of one triangle spanning 40 x 60 x 5 units from (-10, -20, 0), in the main set.
+CorvanCore::Part* TrianglePart(CorvanCore::Database& database)
 {
-    CorvanCore::Database database;
-    CorvanCore::DataSet& set = *database.GetMainDataSet();
     auto* mesh = new MStlBase();
     const int32_t a[3] = {-10, -20, 0}, b[3] = {30, -20, 5}, c[3] = {30, 40, 0};
     mesh->AddTriangle(a, b, c);
     auto* part = new CorvanCore::Part(mesh);
-    database.MoveItemToDataSet(&set, part, false);
+    database.MoveItemToDataSet(database.GetMainDataSet(), part, false);
+    return part;
+}
+
+} // namespace
+
+TEST(Measurements, TheContractAsksAndDeletesAPartsBoundingBox)
+{
+    CorvanCore::Database database;
+    CorvanCore::DataSet& set = *database.GetMainDataSet();
+    CorvanCore::Part* part = TrianglePart(database);
     IMeasurementFeature* feature = MakeBoundingBoxFeature(*part);
     RPMeasurement* box = MakeBoundingBoxMeasurement(*feature);
     EXPECT_EQ(box->extents, (std::array<double, 3>{40, 60, 5}));
@@ -401,11 +412,7 @@ TEST(Measurements, ABoundingBoxFollowsItsPartThroughEveryFeatureOperation)
 {
     CorvanCore::Database database;
     CorvanCore::DataSet& set = *database.GetMainDataSet();
-    auto* mesh = new MStlBase();
-    const int32_t a[3] = {-10, -20, 0}, b[3] = {30, -20, 5}, c[3] = {30, 40, 0};
-    mesh->AddTriangle(a, b, c);
-    auto* part = new CorvanCore::Part(mesh);
-    database.MoveItemToDataSet(&set, part, false);
+    CorvanCore::Part* part = TrianglePart(database);
     IMeasurementFeature* feature = MakeBoundingBoxFeature(*part);
     RPMeasurement* box = MakeBoundingBoxMeasurement(*feature);
     database.MoveItemToDataSet(&set, feature, false);
