@@ -76,6 +76,9 @@ void MeasurementCache::FollowPart(const CorvanCore::Part* part, const MMTransfor
     for (auto at = features.rbegin(); at != features.rend(); ++at)
         if (part && (*at)->pickedItem == part)
             (*at)->FollowOperation(kFeatureTransformed, record);
+    for (RPMeasurement* measurement : measurements)
+        if (part && measurement->features[0] && measurement->features[0]->pickedItem == part)
+            RefreshBoundingBoxExtents(*measurement);
 }
 
 std::vector<std::vector<FeatureKind>> FeatureKindsOf(MeasurementKind kind)
@@ -225,10 +228,9 @@ uint32_t MeasurementsManager::UpdateAfterOperation(int32_t operation, CorvanCore
 
 IMeasurementFeature* MakeBoundingBoxFeature(CorvanCore::Part& part)
 {
-    CorvanCore::IntegerBox box;
-    static_cast<CorvanCore::IBoundingBox&>(part).GetBoundingBox(box, true, MMTransformMatrix());
-    auto* feature = MakeFeature(FeatureKind::BoundingBox, std::vector<double>(box.v, box.v + 6));
+    auto* feature = new RPMeasurementBoundingBox();
     feature->pickedItem = &part;
+    feature->RefreshBox();
     return feature;
 }
 
@@ -238,10 +240,20 @@ RPMeasurement* MakeBoundingBoxMeasurement(IMeasurementFeature& feature)
         MeasurementKind::BoundingBox,
         std::make_unique<MMeasurementBBox>(&feature, &RPParametersMeasurementDistance::Shared()));
     measurement->features[0] = &feature;
-    if (const auto* box = dynamic_cast<const RPMeasurementBoundingBox*>(&feature))
-        for (int axis = 0; axis < 3; ++axis)
-            measurement->extents[axis] = std::fabs(box->GetBox()[2 * axis + 1] - box->GetBox()[2 * axis]);
+    RefreshBoundingBoxExtents(*measurement);
     return measurement;
+}
+
+bool RefreshBoundingBoxExtents(RPMeasurement& measurement)
+{
+    const auto* box = measurement.kind == MeasurementKind::BoundingBox
+                          ? dynamic_cast<const RPMeasurementBoundingBox*>(measurement.features[0])
+                          : nullptr;
+    if (!box)
+        return false;
+    for (int axis = 0; axis < 3; ++axis)
+        measurement.extents[axis] = std::fabs(box->GetBox()[2 * axis + 1] - box->GetBox()[2 * axis]);
+    return true;
 }
 
 void EnsureBoundingBoxAnnotationFlag(RPMeasurement& measurement)
@@ -495,6 +507,11 @@ uint32_t FollowPartOperation(int32_t code, CorvanCore::Part& part, CorvanCore::D
             ++followed;
         }
     }
+    // A box item keeps its extents beside its feature: both follow the part.
+    for (CorvanCore::IDataItem* item : set->GetItems())
+        if (auto* measurement = dynamic_cast<RPMeasurement*>(item);
+            measurement && measurement->features[0] && measurement->features[0]->pickedItem == &part)
+            RefreshBoundingBoxExtents(*measurement);
     return followed;
 }
 

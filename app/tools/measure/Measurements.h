@@ -45,10 +45,13 @@ struct MeasurementCache {
     std::vector<IMeasurementFeature*> features;
 };
 
-// The bounding-box feature of a part: the part's box, taken now.
+// The bounding-box feature of a part: the part's box, taken now and after each operation
+// on the part.
 IMeasurementFeature* MakeBoundingBoxFeature(CorvanCore::Part& part);
 // A bounding-box measurement on the feature, its extents the feature's box.
 RPMeasurement* MakeBoundingBoxMeasurement(IMeasurementFeature& feature);
+// A box item's extents taken again from its feature; false for any other item.
+bool RefreshBoundingBoxExtents(RPMeasurement& measurement);
 // A bounding box not yet compared with the real part starts on its X axis; any other
 // measurement, and a box already in hand, stays as it is.
 void EnsureBoundingBoxAnnotationFlag(RPMeasurement& measurement);

@@ -39,6 +39,19 @@ public:
     bool HasAxisRealLife() const { return m_realLife[size_t(m_axis)] > 0; }
     int32_t GetAxisRealLife() const { return m_realLife[size_t(m_axis)]; }
     void SetAxisRealLife(int32_t value) { m_realLife[size_t(m_axis)] = value; }
+    // The same on a given axis (0 to 3; others read -1 or nothing and change nothing).
+    int32_t GetAxisRealLife(int32_t axis) const { return InRange(axis) ? m_realLife[size_t(axis)] : -1; }
+    void SetAxisRealLife(int32_t axis, int32_t value)
+    {
+        if (InRange(axis))
+            m_realLife[size_t(axis)] = value;
+    }
+    std::wstring GetAxisTemplate(int32_t axis) const { return InRange(axis) ? m_templates[size_t(axis)] : L""; }
+    void SetAxisTemplate(int32_t axis, const std::wstring& text)
+    {
+        if (InRange(axis))
+            m_templates[size_t(axis)] = text;
+    }
 
     void DrawDC(HDC dc, const RPCoordinateSystem& view, bool handles) override;
     // Boxes are drawn on device contexts only.
@@ -55,6 +68,8 @@ public:
     bool Write(MSAXWriter& writer) const override;
 
 private:
+    static bool InRange(int32_t axis) { return axis >= 0 && axis <= 3; }
+
     IMeasurementFeature* m_box = nullptr;
     // Changed by hit tests, which look but do not change what is measured.
     mutable int32_t m_axis = 0;

@@ -14,6 +14,7 @@
 #include "measure/parameters/ParameterSets.h"
 #include "model/operations/parts/PartOperationServices.h"
 #include "model/scene/core/UndoPersist.h"
+#include "model/scene/items/ItemInterfaces.h"
 #include "model/scene/items/MeasureInfo.h"
 #include "model/scene/render/RenderingContext.h"
 #include "platform/mfc/CWnd.h"
@@ -895,6 +896,23 @@ bool RPMeasurementBoundingBox::IsSameFeature(const IMeasurementFeature& other) c
 {
     const auto* same = FeatureSameClass<RPMeasurementBoundingBox>(*this, other);
     return same && std::equal(m_box, m_box + 6, same->m_box);
+}
+
+void RPMeasurementBoundingBox::FollowOperation(int32_t code, const MeasurementUpdateRecord&)
+{
+    if (code >= kFeatureTranslated && code <= kFeatureMirrored)
+        RefreshBox();
+}
+
+bool RPMeasurementBoundingBox::RefreshBox()
+{
+    auto* owner = dynamic_cast<CorvanCore::IBoundingBox*>(pickedItem);
+    if (!owner)
+        return false;
+    CorvanCore::IntegerBox box;
+    owner->GetBoundingBox(box, true, MMTransformMatrix());
+    std::copy(box.v, box.v + 6, m_box);
+    return true;
 }
 
 bool RPMeasurementBoundingBox::WriteBinary(MFile& file) const

@@ -336,8 +336,8 @@ private:
 
 #undef MEASURE_FEATURE_OPERATIONS
 
-// A part's box (internal units: x, y and z minimum and maximum), taken once; it does not
-// follow operations, draw or persist of its own.
+// A part's box (internal units: x, y and z minimum and maximum), taken again from the
+// picked item after each operation on it; it does not draw or persist of its own.
 class RPMeasurementBoundingBox : public IMeasurementFeature {
 public:
     RPMeasurementBoundingBox() = default;
@@ -349,7 +349,11 @@ public:
     void DrawFeature(HDC, const ICoordinateSystem&) const override {}
     bool IsSameFeature(const IMeasurementFeature& other) const override;
     void FillMeasureInfo(CorvanCore::MeasureInfo&) const override {}
-    void FollowOperation(int32_t, const CorvanCore::MeasurementUpdateRecord&) override {}
+    // Codes 40 to 43 take the box again from the picked item (kept when it has none).
+    void FollowOperation(int32_t code, const CorvanCore::MeasurementUpdateRecord& data) override;
+    // The picked item's box, with no transform of its own; false (nothing changed) without
+    // an item that has one.
+    bool RefreshBox();
     bool WriteBinary(MFile& file) const override;
     bool ReadBinary(MFile& file) override;
     const wchar_t* GetTypeName() const override { return L"BBoxFeature"; }

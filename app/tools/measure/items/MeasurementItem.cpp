@@ -238,23 +238,66 @@ bool RPMeasurement::IsShown() const
     return true;
 }
 
+namespace {
+
+constexpr const wchar_t* kDesignationTags[3] = {L"AdvancedToleranceDesignation", L"AdvancedToleranceDesignationY",
+                                                L"AdvancedToleranceDesignationZ"};
+
+} // namespace
+
+std::wstring* RPMeasurement::DesignationSlot(int32_t axis)
+{
+    if (!dynamic_cast<const MMeasurementBBox*>(m_drawing.get()))
+        return axis == 0 ? &m_designation : nullptr;
+    // X is the item's own class, kept beside Y and Z so that every axis reads alike.
+    return axis >= 0 && axis < 3 ? &boxDesignations[size_t(axis)] : nullptr;
+}
+
+int32_t RPMeasurement::CurrentDesignationAxis() const
+{
+    const auto* box = dynamic_cast<const MMeasurementBBox*>(m_drawing.get());
+    if (!box)
+        return 0;
+    return box->GetAxis() == 1 ? 0 : box->GetAxis() == 2 ? 1 : 2;
+}
+
+void RPMeasurement::SetAdvancedToleranceDesignation(const std::wstring& text)
+{
+    *DesignationSlot(CurrentDesignationAxis()) = text;
+}
+
+std::wstring RPMeasurement::GetAdvancedToleranceDesignation() const
+{
+    return *const_cast<RPMeasurement*>(this)->DesignationSlot(CurrentDesignationAxis());
+}
+
 bool RPMeasurement::ReadElement(const std::wstring& tag, MSAXReader& reader)
 {
-    if (tag != L"AdvancedToleranceDesignation")
-        return false;
-    std::wstring text;
-    if (!reader.ReadValue(text))
-        text.clear();
-    m_designation = text;
-    return true;
+    for (int32_t axis = 0; axis < 3; ++axis) {
+        std::wstring* slot = tag == kDesignationTags[axis] ? DesignationSlot(axis) : nullptr;
+        if (!slot)
+            continue;
+        if (!reader.ReadValue(*slot))
+            slot->clear();
+        return true;
+    }
+    return false;
 }
 
 bool RPMeasurement::WriteElements(MSAXWriter& writer) const
 {
-    const bool start = writer.WriteStartTag(L"AdvancedToleranceDesignation");
-    const bool text = writer.WriteValue(m_designation);
-    const bool end = writer.WriteEndTag(L"AdvancedToleranceDesignation");
-    return start && text && end;
+    auto* self = const_cast<RPMeasurement*>(this);
+    for (int32_t axis = 0; axis < 3; ++axis) {
+        const std::wstring* slot = self->DesignationSlot(axis);
+        if (!slot)
+            break;
+        const bool start = writer.WriteStartTag(kDesignationTags[axis]);
+        const bool text = writer.WriteValue(*slot);
+        const bool end = writer.WriteEndTag(kDesignationTags[axis]);
+        if (!(start && text && end))
+            return false;
+    }
+    return true;
 }
 
 void RPMeasurement::SaveUndoState(CorvanCore::UndoStreamOut& stream, const CorvanCore::UndoStateInfo& infos)
@@ -282,6 +325,17 @@ void RPMeasurement::SaveUndoState(CorvanCore::UndoStreamOut& stream, const Corva
     if (const MMeasurementDistance* d = GetDistance()) {
         ItemWritePoint(stream, d->GetExtensionVectorFrom());
         ItemWritePoint(stream, d->GetExtensionVectorTo());
+    }
+    // A box answers per axis: each axis's real-life value, template and tolerance class.
+    if (const auto* box = dynamic_cast<const MMeasurementBBox*>(m)) {
+        for (int32_t axis = 0; axis <= 3; ++axis)
+            stream.WriteDword(uint32_t(box->GetAxisRealLife(axis)));
+        for (int32_t axis = 0; axis <= 3; ++axis)
+            stream.WriteString(box->GetAxisTemplate(axis));
+        for (int32_t axis = 0; axis < 3; ++axis) {
+            stream.WriteDword(uint32_t(boxRealLife[size_t(axis)]));
+            stream.WriteString(boxDesignations[size_t(axis)]);
+        }
     }
 }
 
@@ -321,6 +375,18 @@ void RPMeasurement::LoadUndoState(CorvanCore::UndoStreamIn& stream, const Corvan
         const MPoint eF = ItemReadPoint(stream);
         const MPoint eT = ItemReadPoint(stream);
         d->SetExtensionVectors(eF, eT);
+    }
+    if (auto* box = dynamic_cast<MMeasurementBBox*>(m)) {
+        for (int32_t axis = 0; axis <= 3; ++axis)
+            box->SetAxisRealLife(axis, ItemReadInt(stream));
+        for (int32_t axis = 0; axis <= 3; ++axis)
+            if (stream.ReadString(text))
+                box->SetAxisTemplate(axis, text);
+        for (int32_t axis = 0; axis < 3; ++axis) {
+            boxRealLife[size_t(axis)] = ItemReadInt(stream);
+            if (stream.ReadString(text))
+                boxDesignations[size_t(axis)] = text;
+        }
     }
     if (stream.IsOk()) {
         m->SetStubs(from, to);

@@ -94,8 +94,9 @@ public:
     bool IsSelected() const { return selected; }
     void SetSelected(bool on) { selected = on; }
     bool IsFreeFloating() const { return false; }
-    void SetAdvancedToleranceDesignation(const std::wstring& text) { m_designation = text; }
-    std::wstring GetAdvancedToleranceDesignation() const { return m_designation; }
+    // A box's class belongs to its drawing object's current axis: 1 X, 2 Y, any other Z.
+    void SetAdvancedToleranceDesignation(const std::wstring& text);
+    std::wstring GetAdvancedToleranceDesignation() const;
     // False when a feature's picked item is hidden.
     bool IsShown() const;
     bool IsNameTag() const { return false; }
@@ -163,6 +164,12 @@ protected:
 
     std::unique_ptr<MAnnotation> m_drawing;
     std::wstring m_designation;
+
+private:
+    // The class of an axis (0 X, 1 Y, 2 Z; only 0 for items other than boxes); null for
+    // an axis the item has none of.
+    std::wstring* DesignationSlot(int32_t axis);
+    int32_t CurrentDesignationAxis() const;
 };
 
 // The kind bases: the families of drawing objects.

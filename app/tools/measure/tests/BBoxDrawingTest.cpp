@@ -2,10 +2,14 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "common/files/MFileMemory.h"
 #include "measure/Measurements.h"
 #include "measure/drawing/MeasurementBBox.h"
 #include "measure/features/MeasurementFeatures.h"
+#include "measure/items/MeasurementItem.h"
+#include "model/scene/core/UndoPersist.h"
 #include "measure/tests/DrawingTestSupport.h"
 #include "platform/win/gdi/Gdi.h"
 
@@ -15,6 +19,14 @@ using namespace Measure;
 using drawingtest::TestParameters;
 
 const RPCoordinateSystem kBoxPixels(drawingtest::ScaledView(0.1));
+
+// A box item over 1000 x 2000 x 3000 units.
+struct BoxItem {
+    const double extent[6] = {0, 1000, 0, 2000, 0, 3000};
+    RPMeasurementBoundingBox feature{extent};
+    std::unique_ptr<RPMeasurement> item{MakeBoundingBoxMeasurement(feature)};
+    MMeasurementBBox* box = dynamic_cast<MMeasurementBBox*>(item->GetDrawing());
+};
 
 TEST(BoundingBoxMeasurement, ExtentsPerAxisTemplatesAndTheDrawnFrame)
 {
@@ -81,6 +93,66 @@ TEST(BoundingBoxMeasurement, AnEmptyBoxMeasuresAndDrawsNothing)
     std::unique_ptr<RPMeasurement> copy(item->Clone());
     ASSERT_NE(copy->GetDrawing(), nullptr);
     EXPECT_NE(copy->GetDrawing(), item->GetDrawing());
+}
+
+TEST(BoundingBoxMeasurement, UndoRestoresEveryAxisOfItsOwn)
+{
+    BoxItem made;
+    const std::unique_ptr<RPMeasurement>& item = made.item;
+    MMeasurementBBox* box = made.box;
+    ASSERT_NE(box, nullptr);
+    const auto set = [&](int32_t shift, const std::wstring& word) {
+        for (int32_t axis = 0; axis <= 3; ++axis) {
+            box->SetAxisRealLife(axis, shift + axis);
+            box->SetAxisTemplate(axis, word + std::to_wstring(axis));
+        }
+        for (size_t axis = 0; axis < 3; ++axis) {
+            item->boxRealLife[axis] = shift + 10 + int32_t(axis);
+            item->boxDesignations[axis] = word + L"IT" + std::to_wstring(axis);
+        }
+    };
+    set(100, L"kept");
+    MFileMemory out;
+    out.OPEN_WRITE(1024, nullptr);
+    CorvanCore::UndoStreamOut stream(&out);
+    item->SaveUndoState(stream, CorvanCore::UndoStateInfo());
+    out.FLUSH();
+    std::vector<unsigned char> bytes(out.GET_BUFFER(), out.GET_BUFFER() + out.SIZE());
+    set(500, L"changed");
+
+    MFileMemory in;
+    in.OPEN_READ(int32_t(bytes.size()), bytes.data());
+    CorvanCore::UndoStreamIn back(&in);
+    item->LoadUndoState(back, CorvanCore::UndoStateInfo());
+    EXPECT_TRUE(back.IsOk());
+    for (int32_t axis = 0; axis <= 3; ++axis) {
+        EXPECT_EQ(box->GetAxisRealLife(axis), 100 + axis);
+        EXPECT_EQ(box->GetAxisTemplate(axis), L"kept" + std::to_wstring(axis));
+    }
+    EXPECT_EQ(item->boxRealLife, (std::array<int32_t, 3>{110, 111, 112}));
+    EXPECT_EQ(item->boxDesignations[2], L"keptIT2") << "Z's own class";
+    EXPECT_EQ(box->GetAxisRealLife(7), -1) << "no such axis";
+}
+
+TEST(BoundingBoxMeasurement, EachAxisKeepsItsOwnToleranceClass)
+{
+    BoxItem made;
+    const std::unique_ptr<RPMeasurement>& item = made.item;
+    MMeasurementBBox* box = made.box;
+    ASSERT_NE(box, nullptr);
+    const struct {
+        int32_t axis;
+        const wchar_t* designation;
+        size_t slot;
+    } rows[] = {{1, L"fine", 0}, {2, L"medium", 1}, {3, L"coarse", 2}, {0, L"whole", 2}};
+    for (const auto& row : rows) {
+        box->SetAxis(row.axis);
+        item->SetAdvancedToleranceDesignation(row.designation);
+        EXPECT_EQ(item->boxDesignations[row.slot], row.designation) << row.axis;
+        EXPECT_EQ(item->GetAdvancedToleranceDesignation(), row.designation) << row.axis;
+    }
+    box->SetAxis(1);
+    EXPECT_EQ(item->GetAdvancedToleranceDesignation(), L"fine") << "the other axes left X alone";
 }
 
 } // namespace

@@ -99,15 +99,26 @@ TEST(Measurements, FeaturesForgetAPartThatAnOperationTookAway)
     EXPECT_EQ(FeatureValues(*onPart), (std::vector<double>{1, 2, 3}));
 }
 
-TEST(Measurements, TheContractAsksAndDeletesAPartsBoundingBox)
+namespace {
+
+// A part of one triangle spanning 40 x 60 x 5 units from (-10, -20, 0), in the main set.
+CorvanCore::Part* TrianglePart(CorvanCore::Database& database)
 {
-    CorvanCore::Database database;
-    CorvanCore::DataSet& set = *database.GetMainDataSet();
     auto* mesh = new MStlBase();
     const int32_t a[3] = {-10, -20, 0}, b[3] = {30, -20, 5}, c[3] = {30, 40, 0};
     mesh->AddTriangle(a, b, c);
     auto* part = new CorvanCore::Part(mesh);
-    database.MoveItemToDataSet(&set, part, false);
+    database.MoveItemToDataSet(database.GetMainDataSet(), part, false);
+    return part;
+}
+
+} // namespace
+
+TEST(Measurements, TheContractAsksAndDeletesAPartsBoundingBox)
+{
+    CorvanCore::Database database;
+    CorvanCore::DataSet& set = *database.GetMainDataSet();
+    CorvanCore::Part* part = TrianglePart(database);
     IMeasurementFeature* feature = MakeBoundingBoxFeature(*part);
     RPMeasurement* box = MakeBoundingBoxMeasurement(*feature);
     EXPECT_EQ(box->extents, (std::array<double, 3>{40, 60, 5}));
@@ -395,4 +406,37 @@ TEST(Measurements, OnlyABoundingBoxNotYetInHandStartsOnItsFirstAxis)
         EnsureBoundingBoxAnnotationFlag(measurement);
         EXPECT_EQ(measurement.boxAxis, c.after) << c.before;
     }
+}
+
+TEST(Measurements, ABoundingBoxFollowsItsPartThroughEveryFeatureOperation)
+{
+    CorvanCore::Database database;
+    CorvanCore::DataSet& set = *database.GetMainDataSet();
+    CorvanCore::Part* part = TrianglePart(database);
+    IMeasurementFeature* feature = MakeBoundingBoxFeature(*part);
+    RPMeasurement* box = MakeBoundingBoxMeasurement(*feature);
+    database.MoveItemToDataSet(&set, feature, false);
+    database.MoveItemToDataSet(&set, box, false);
+    const auto* cached = static_cast<RPMeasurementBoundingBox*>(feature)->GetBox();
+
+    MMTransformMatrix moved;
+    moved.SetIdentity();
+    moved.SetTranslation(MMPoint3d<double>(100, 0, 0));
+    part->SetTransformation(moved);
+    EXPECT_EQ(cached[0], -10) << "nothing follows before the operation is reported";
+    EXPECT_EQ(FollowPartOperation(kFeatureTranslated, *part, nullptr, {}), 1u);
+    EXPECT_EQ(cached[0], 90);
+    EXPECT_EQ(box->extents, (std::array<double, 3>{40, 60, 5}));
+
+    MMTransformMatrix doubled;
+    doubled.SetUniformScale(2);
+    part->SetTransformation(doubled);
+    FollowPartOperation(kFeatureTransformed, *part, nullptr, {});
+    EXPECT_EQ(box->extents, (std::array<double, 3>{80, 120, 10}));
+    EXPECT_EQ(FollowPartOperation(55, *part, nullptr, {}), 0u) << "not a feature operation";
+
+    // Without a picked item the box stays as it was.
+    RPMeasurementBoundingBox loose(cached);
+    loose.FollowOperation(kFeatureMirrored, {});
+    EXPECT_TRUE(std::equal(cached, cached + 6, loose.GetBox()));
 }
