@@ -6,6 +6,7 @@
 
 #include "QuotationTestSupport.h"
 #include "common/files/MFileMemory.h"
+#include "common/strings/MString.h"
 #include "tooling/quotation/TextRules.h"
 #include "tooling/quotation/tags/CustomTunedTags.h"
 
