@@ -31,6 +31,7 @@ public:
     MPricoraData* GetQuotationData() override { return withQuotation ? &data : nullptr; }
     CString GetPathName() override { return CString(L"/tmp/quoted.cor"); }
     MToolingGlobal* GetToolingGlobal() override { return nullptr; }
+    MToolingDraft* GetToolingDraft() override { return nullptr; }
     bool FormatQuotationPrice(CString&, int) override { return false; }
 
     bool withQuotation = true;
