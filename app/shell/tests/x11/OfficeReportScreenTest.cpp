@@ -121,7 +121,7 @@ TEST_F(QuotationSpreadsheetScreenTest, TheModulesMenuEntryWritesTheStartHereWork
     preferences->SetValue(L"General/Working_Folders", L"doc_gen_folder", hvn::win::Utf8ToWide(templates));
     reports::CleanStartTemplateCopies();
     const std::string made = hvn::win::WideToUtf8(reports::StartTemplateCopyFolder()) + "/Start template.xlsx";
-    OpenerRecorder opener;
+    app_screen::OpenerRecorder opener;
     hvn::win::ILauncher* previous = hvn::win::SetLauncherForTesting(&opener);
     const auto document = [&]() -> ICorvanDoc* {
         CMainFrame* f = harness->Frame();
