@@ -81,7 +81,7 @@ function(corvan_optimize_under_sanitizers target)
   endif()
 endfunction()
 
-# corvan_tests(<prefix> [FOLDER <folder>] LIBS <targets...>)
+# corvan_tests(<prefix> [FOLDER <folder>] [CASES_PER_SHARD n] LIBS <targets...>)
 # All tests/*.cpp of the calling folder (or all *.cpp of FOLDER) make one GoogleTest
 # program, <prefix>_tests, registered with CTest by corvan_gtest. Helpers of a test file
 # that are not meant for the other files of the folder live in an anonymous namespace.
@@ -89,7 +89,7 @@ function(corvan_tests prefix)
   if(NOT CORVAN_TESTS)
     return()
   endif()
-  cmake_parse_arguments(T "" "FOLDER" "LIBS" ${ARGN})
+  cmake_parse_arguments(T "" "FOLDER;CASES_PER_SHARD" "LIBS" ${ARGN})
   if(NOT T_FOLDER)
     set(T_FOLDER tests)
   endif()
@@ -102,7 +102,11 @@ function(corvan_tests prefix)
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main Threads::Threads)
   target_compile_definitions(${name} PRIVATE
     CORVAN_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/tests/data")
-  corvan_gtest(${name})
+  if(T_CASES_PER_SHARD)
+    corvan_gtest(${name} CASES_PER_SHARD ${T_CASES_PER_SHARD})
+  else()
+    corvan_gtest(${name})
+  endif()
   # Once the folder is read, so that properties set on single sources afterwards count.
   cmake_language(EVAL CODE "cmake_language(DEFER CALL corvan_unity_tests [[${name}]])")
   cmake_language(EVAL CODE "cmake_language(DEFER CALL corvan_precompile_std [[${name}]] TESTS)")
