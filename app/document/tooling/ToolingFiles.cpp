@@ -118,6 +118,9 @@ bool CCorvanDoc::SaveToolingFile()
     if (std::filesystem::exists(hvn::win::ToFsPath(path), copyError))
         std::filesystem::copy_file(hvn::win::ToFsPath(path), hvn::win::ToFsPath(partial),
                                    std::filesystem::copy_options::overwrite_existing, copyError);
+    // A failed save keeps the link to the workbook beside the old file.
+    const std::wstring previousWorkbook = m_quotation->workbookName;
+    const bool previouslyLinked = m_quotation->excelLinked;
     if (!FollowLinkedWorkbook(*m_quotation, path))
         return false;
     MFileTagged file;
@@ -159,10 +162,13 @@ bool CCorvanDoc::SaveToolingFile()
             ShowError(Text(34988), 34987);
         }
     }
-    if (written)
+    if (written) {
         m_quotation->modified = false;
-    else
+    } else {
         std::filesystem::remove(hvn::win::ToFsPath(partial), renameError);
+        m_quotation->workbookName = previousWorkbook;
+        m_quotation->excelLinked = previouslyLinked;
+    }
     // Only a stand-alone file is the document's own: its save leaves the document saved.
     if (written && standAlone) {
         SetPathName(path.c_str(), TRUE);

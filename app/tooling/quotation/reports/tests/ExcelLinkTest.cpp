@@ -3,6 +3,7 @@
 // workbook following a save under a new name.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -117,6 +118,9 @@ TEST_F(ExcelLink, AnUnsavedQuotationIsSavedFirstAndReLinkingKeepsACopyWhenAsked)
     EXPECT_EQ(document.data.workbookName, L"q1.xls");
     const std::string workbook = folder.Path() + "/q1.xls";
     ASSERT_TRUE(fs::exists(workbook));
+    // The workbook stands up to outside tools too.
+    EXPECT_EQ(std::system(("unzip -tq '" + workbook + "' >/dev/null").c_str()), 0);
+    EXPECT_EQ(std::system(("unzip -p '" + workbook + "' xl/worksheets/sheet1.xml | xmllint --noout -").c_str()), 0);
     {
         auto book = ExcelWorkbook::Open(W(workbook), true);
         EXPECT_EQ(book->Sheets()[0].DisplayText(1, 1).find(L"%%"), std::wstring::npos);
