@@ -173,11 +173,10 @@ bool MPricoraData::Save(MFileTagged& file, std::wstring& error, const std::wstri
          });
     if (ok && standAlone)
         ok = WriteToolingTag(file, "TSDATA", 7, 2, [&] { return file.WRITE(&workflowStep, 1) == 1; });
-    ok = ok && WriteToolingTag(file, "PEXLLN", 1, 3, [&] {
-             failure = Text(kExcelLinkFailure);
-             const CPricoraTuningParameters* technology = Calculation().CurrentTechnology();
-             return WriteExcelLink(file, *this, technology ? technology->Name : std::wstring());
-         });
+    if (ok) {
+        failure = Text(kExcelLinkFailure);
+        ok = WriteExcelLinkTag(file);
+    }
     if (!ok) {
         fileName = previous;
         error = failure.empty() ? Text(35271) : failure;
@@ -185,6 +184,14 @@ bool MPricoraData::Save(MFileTagged& file, std::wstring& error, const std::wstri
     }
     error.clear();
     return true;
+}
+
+bool MPricoraData::WriteExcelLinkTag(MFileTagged& file)
+{
+    return WriteToolingTag(file, "PEXLLN", 1, 3, [&] {
+        const CPricoraTuningParameters* technology = Calculation().CurrentTechnology();
+        return WriteExcelLink(file, *this, technology ? technology->Name : std::wstring());
+    });
 }
 
 bool MPricoraData::Load(std::wstring& error, MFileTagged& file, const std::wstring& path, bool peKind, int mode)

@@ -16,6 +16,7 @@
 #include "model/scene/items/Material.h"
 #include "model/scene/parts/Part.h"
 #include "platform/mfc/CWinApp.h"
+#include "platform/win/CodePage.h"
 #include "platform/win/files/Paths.h"
 #include "platform/win/window/Prompter.h"
 
@@ -42,6 +43,11 @@ std::wstring Text(UINT id)
     CString s;
     s.LoadString(id);
     return static_cast<LPCWSTR>(s);
+}
+
+std::wstring WidePath(const std::filesystem::path& path)
+{
+    return hvn::win::Utf8ToWide(path.string());
 }
 
 void ShowError(const std::wstring& text, UINT captionId)
@@ -112,6 +118,11 @@ bool CCorvanDoc::SaveToolingFile()
     if (std::filesystem::exists(hvn::win::ToFsPath(path), copyError))
         std::filesystem::copy_file(hvn::win::ToFsPath(path), hvn::win::ToFsPath(partial),
                                    std::filesystem::copy_options::overwrite_existing, copyError);
+    // A failed save keeps the link to the workbook beside the old file.
+    const std::wstring previousWorkbook = m_quotation->workbookName;
+    const bool previouslyLinked = m_quotation->excelLinked;
+    if (!FollowLinkedWorkbook(*m_quotation, path))
+        return false;
     MFileTagged file;
     if (copyError || !file.OPEN_WRITE(MFileName(partial.c_str()))) {
         ShowError(Text(34988), 34987);
@@ -151,16 +162,94 @@ bool CCorvanDoc::SaveToolingFile()
             ShowError(Text(34988), 34987);
         }
     }
-    if (written)
+    if (written) {
         m_quotation->modified = false;
-    else
+    } else {
         std::filesystem::remove(hvn::win::ToFsPath(partial), renameError);
+        m_quotation->workbookName = previousWorkbook;
+        m_quotation->excelLinked = previouslyLinked;
+    }
     // Only a stand-alone file is the document's own: its save leaves the document saved.
     if (written && standAlone) {
         SetPathName(path.c_str(), TRUE);
         SetModifiedFlag(FALSE);
     }
     return written;
+}
+
+std::wstring LinkedWorkbookPath(const MPricoraData& data)
+{
+    const std::filesystem::path folder = std::filesystem::path(hvn::win::ToFsPath(data.fileName)).parent_path();
+    return WidePath(folder / hvn::win::ToFsPath(data.workbookName));
+}
+
+std::wstring WorkbookNameFor(const std::wstring& exchangeFile)
+{
+    std::filesystem::path name = std::filesystem::path(hvn::win::ToFsPath(exchangeFile)).filename();
+    name.replace_extension(".xls");
+    return WidePath(name);
+}
+
+bool FollowLinkedWorkbook(MPricoraData& data, const std::wstring& target)
+{
+    if (!data.excelLinked || data.fileName.empty())
+        return true;
+    const std::filesystem::path current = hvn::win::ToFsPath(LinkedWorkbookPath(data));
+    const std::wstring name = WorkbookNameFor(target);
+    const std::filesystem::path wanted = std::filesystem::path(hvn::win::ToFsPath(target)).parent_path() / hvn::win::ToFsPath(name);
+    std::error_code error;
+    if (std::filesystem::exists(current, error)) {
+        if (std::filesystem::equivalent(current, wanted, error) ||
+            (filenameparts::EqualsNoCase(data.workbookName, name) && current.parent_path() == wanted.parent_path()))
+            return true;
+        if (std::filesystem::exists(wanted, error)) {
+            CString question;
+            question.Format(Text(33988).c_str(), WidePath(wanted).c_str());
+            if (MessageBoxW(nullptr, question, AfxGetApp() ? AfxGetApp()->m_pszAppName : L"",
+                            MB_OKCANCEL | MB_ICONQUESTION) != IDOK)
+                return false;
+        }
+        std::filesystem::copy_file(current, wanted, std::filesystem::copy_options::overwrite_existing, error);
+        if (error) {
+            ShowError(Text(34988), 34987);
+            return false;
+        }
+        data.workbookName = name;
+        return true;
+    }
+    if (std::filesystem::exists(wanted, error)) {
+        data.workbookName = name;
+        return true;
+    }
+    CString warning;
+    warning.Format(Text(33990).c_str(), WidePath(current).c_str());
+    MessageBoxW(nullptr, warning, AfxGetApp() ? AfxGetApp()->m_pszAppName : L"", MB_OK | MB_ICONWARNING);
+    data.excelLinked = false;
+    data.modified = true;
+    return true;
+}
+
+bool MPricoraData::RewriteExcelLinkTag()
+{
+    const std::filesystem::path path = hvn::win::ToFsPath(fileName);
+    const std::filesystem::path partial = hvn::win::ToFsPath(fileName + L".partial");
+    std::error_code error;
+    std::filesystem::copy_file(path, partial, std::filesystem::copy_options::overwrite_existing, error);
+    MFileTagged file;
+    if (error || !file.OPEN_WRITE(MFileName((fileName + L".partial").c_str()))) {
+        std::filesystem::remove(partial, error);
+        return false;
+    }
+    bool written = WriteExcelLinkTag(file);
+    file.CLOSE();
+    written = written && file.GET_RESULT() == 0;
+    if (written)
+        std::filesystem::rename(partial, path, error);
+    if (!written || error) {
+        std::filesystem::remove(partial, error);
+        return false;
+    }
+    return true;
 }
 
 bool CCorvanDoc::SaveToolingFileIfModified()

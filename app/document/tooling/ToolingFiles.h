@@ -76,11 +76,25 @@ public:
     // back) when a required tag is missing or damaged. Mode 0 reads the snapshots too; the
     // reports' modes (1, 2) leave them alone.
     bool Load(std::wstring& error, MFileTagged& file, const std::wstring& path, bool peKind, int mode = 0);
+    // The spreadsheet link tag alone, replacing the one the file has.
+    bool WriteExcelLinkTag(MFileTagged& file);
+    // Rewrites the link tag of the exchange file `fileName`, the other tags kept; a failed
+    // write leaves the file as it was.
+    bool RewriteExcelLinkTag();
 
 private:
     // Shared so that the data stays copyable; a copy works on the same calculation.
     std::shared_ptr<CPricoraCalc> m_calculation;
 };
+
+// The linked workbook beside the exchange file, and the name a workbook linked to `exchangeFile`
+// takes (its name with the extension "xls").
+std::wstring LinkedWorkbookPath(const MPricoraData& data);
+std::wstring WorkbookNameFor(const std::wstring& exchangeFile);
+// Before the exchange file is written as `target`: a workbook of another name follows it
+// (copied beside the target under its name, 33988 asked before an existing one is replaced);
+// a missing workbook unlinks the quotation (33990). False when the user cancels.
+bool FollowLinkedWorkbook(MPricoraData& data, const std::wstring& target);
 
 // The main frame's part in the tooling commands, installed by the shell; the document
 // calls nothing without it.

@@ -7,7 +7,10 @@
 #include "model/scene/parts/Part.h"
 #include "platform/mfc/CCmdTarget.h"
 #include "platform/mfc/CWinApp.h"
+#include "model/scene/core/Application.h"
+#include "model/scene/database/Database.h"
 #include "tooling/quotation/analysis/ComplexityEstimate.h"
+#include "tooling/quotation/reports/ExcelLink.h"
 #include "tooling/quotation/ui/QuotationUi.h"
 #include "tooling/quotation/ui/pricing/DlgPQPricing.h"
 #include "ui/mainframe/MainFrame.h"
@@ -94,6 +97,17 @@ void RegisterQuotationDialogs()
         FrameHandling::SnapshotEdit edit;
         edit.accepted = true;
         return edit;
+    };
+    FrameHandling::GetServiceSlots().runExcelTemplate = [] {
+        CMainFrame* frame = Frame();
+        auto* document = frame ? dynamic_cast<ICorvanDoc*>(frame->GetActiveDocument()) : nullptr;
+        MPricoraData* quotation = ActiveQuotation();
+        if (!quotation)
+            return false;
+        CorvanCore::Application* application = CorvanCore::Application::Instance();
+        CorvanCore::Database* db = application ? application->GetDatabase() : nullptr;
+        return quotation::LinkExcelWorkbook(*quotation, document, db ? db->GetActiveDataSet() : nullptr,
+                                            quotation::ScreenExcelLinkPrompts(document));
     };
     // The active view drawn again on white; an option other than 0 copies the screen instead.
     FrameHandling::GetServiceSlots().saveViewPicture = [](const std::wstring& path, int32_t option) {

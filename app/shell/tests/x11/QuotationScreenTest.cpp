@@ -9,8 +9,11 @@
 #include <X11/keysym.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
+#include "base/files/MTag.h"
+#include "common/files/MFileName.h"
 #include "document/CorvanDoc.h"
 #include "document/commands/CommandReasons.h"
 #include "document/tooling/ToolingFiles.h"
@@ -23,6 +26,8 @@
 #include "platform/win/controls/Menu.h"
 #include "platform/win/window/Input.h"
 #include "platform/win/window/Window.h"
+#include "platform/tests/TempFolder.h"
+#include "reports/engine/office/excel/ExcelWorkbook.h"
 #include "tooling/quotation/TextRules.h"
 #include "tooling/quotation/ui/pricing/DlgPQPricing.h"
 #include "tooling/quotation/ui/pricing/PricingPages.h"
@@ -36,7 +41,7 @@ namespace {
 class QuotationScreenTest : public app_screen::SharedRunTest {};
 
 constexpr UINT kEnterQuotation = 33680, kLeaveQuotation = 33679, kPricing = 33705, kCurrencyRates = 4324,
-               kSnapshot = 33718;
+               kSnapshot = 33718, kExcelLink = 38072;
 
 ICorvanDoc* Document(AppScreenHarness& harness)
 {
@@ -283,6 +288,129 @@ TEST_F(QuotationScreenTest, ASnapshotWritesTheViewAsAJpegOfItsSize)
     EXPECT_EQ(Identify(picture), "JPEG " + std::to_string(client.right - client.left) + "x" +
                                      std::to_string(client.bottom - client.top));
     std::remove(picture.c_str());
+}
+
+// The visible top window holding both controls.
+HWND WindowWith(int first, int second)
+{
+    struct Search {
+        int first, second;
+        HWND found;
+    } search{first, second, nullptr};
+    EnumWindows(
+        [](HWND w, LPARAM l) -> BOOL {
+            auto* s = reinterpret_cast<Search*>(l);
+            if (::IsWindowVisible(w) && ::GetDlgItem(w, s->first) && ::GetDlgItem(w, s->second))
+                s->found = w;
+            return TRUE;
+        },
+        LPARAM(&search));
+    return search.found;
+}
+
+std::wstring ControlText(HWND dialog, int id)
+{
+    wchar_t text[1024] = {};
+    ::GetDlgItemTextW(dialog, id, text, 1024);
+    return text;
+}
+
+// Re-linking a linked quotation asks in dialog 4932 with the workbook's path: the backup check
+// cleared by a click leaves no ".xlk" copy, left set it keeps one.
+TEST_F(QuotationScreenTest, ReLinkingTheWorkbookAsksWhetherToKeepACopy)
+{
+    namespace fs = std::filesystem;
+    constexpr int kOverwritePath = 4826, kMakeBackup = 4827, kFileName = 104;
+    testsupport::TempFolder folder{"quotation-relink-"};
+    const std::string exchange = folder.Path() + "/relinked.mte", workbook = folder.Path() + "/relinked.xls",
+                      backup = folder.Path() + "/relinked.xlk", templatePath = folder.Path() + "/quote.xlsx";
+    {
+        auto book = reports::office::ExcelWorkbook::Blank();
+        reports::office::ExcelCell tag;
+        tag.kind = reports::office::ExcelCell::Kind::Text;
+        tag.text = L"%%CurrentDate%%";
+        book->Sheets()[0].SetValue(1, 1, tag);
+        book->SaveAs(hvn::win::Utf8ToWide(templatePath), reports::office::kExcelFormatOpenXml);
+        fs::copy_file(templatePath, workbook);
+    }
+    const auto quotation = [&]() -> MPricoraData* {
+        ICorvanDoc* document = Document(*harness);
+        return document && document->HasQuotationData() ? document->GetQuotationData() : nullptr;
+    };
+    HWND dialog = nullptr;
+    std::wstring shownPath, enabled;
+    bool presetChecked = false;
+    struct Round {
+        bool clear;
+        bool copied = false, relinked = false;
+    } rounds[] = {{true}, {false}};
+    // A linked quotation saved as an exchange file, its bindings emptied so that the new link shows.
+    const auto linked = [&] {
+        MPricoraData* data = quotation();
+        data->excelLinked = true;
+        data->workbookName = L"relinked.xls";
+        data->valueBindings.Clear();
+        MFileTagged file;
+        std::wstring error;
+        if (file.OPEN_WRITE(MFileName(hvn::win::Utf8ToWide(exchange).c_str()))) {
+            data->Save(file, error, hvn::win::Utf8ToWide(exchange), false);
+            file.CLOSE();
+        }
+        fs::remove(backup);
+    };
+    std::vector<app_screen::Step> steps = {
+        {"the program ready", [] { return CorvanCore::Application::Instance() && CorvanCore::Application::Instance()->GetDatabase(); },
+         [&] {
+             SelectOnlyTheFirstPart();
+             ::PostMessageW(frame, WM_COMMAND, kEnterQuotation, 0);
+         }},
+    };
+    for (Round& round : rounds) {
+        steps.push_back({"in the linked quotation", [&] { return quotation() != nullptr; },
+                         [&] {
+                             linked();
+                             enabled = CommandState(*harness, kExcelLink);
+                             ::PostMessageW(frame, WM_COMMAND, kExcelLink, 0);
+                         }});
+        steps.push_back({"the overwrite question", [&] { return Shown(dialog = WindowWith(kOverwritePath, kMakeBackup)); },
+                         [&] {
+                             shownPath = ControlText(dialog, kOverwritePath);
+                             presetChecked = ::SendMessageW(::GetDlgItem(dialog, kMakeBackup), BM_GETCHECK, 0, 0) == BST_CHECKED;
+                             if (round.clear)
+                                 AppScreenHarness::Click(Centre(AppScreenHarness::ScreenRect(::GetDlgItem(dialog, kMakeBackup))));
+                         }});
+        steps.push_back({"the check as wanted",
+                         [&] {
+                             return (::SendMessageW(::GetDlgItem(dialog, kMakeBackup), BM_GETCHECK, 0, 0) == BST_CHECKED) != round.clear;
+                         },
+                         [&] { AppScreenHarness::Click(Centre(AppScreenHarness::ScreenRect(::GetDlgItem(dialog, IDOK)))); }});
+        steps.push_back({"the template's file dialog", [&] { return Shown(dialog = WindowWith(kFileName, IDOK)) && !::GetDlgItem(dialog, kMakeBackup); },
+                         [&] {
+                             ::SetDlgItemTextW(dialog, kFileName, hvn::win::Utf8ToWide(templatePath).c_str());
+                             AppScreenHarness::Click(Centre(AppScreenHarness::ScreenRect(::GetDlgItem(dialog, IDOK))));
+                         }});
+        steps.push_back({"linked anew", [&] { return quotation() && !quotation()->valueBindings.IsEmpty(); },
+                         [&] {
+                             round.copied = fs::exists(backup);
+                             round.relinked = quotation()->excelLinked && fs::exists(workbook);
+                             EXPECT_EQ(shownPath, hvn::win::Utf8ToWide(workbook));
+                             EXPECT_TRUE(presetChecked);
+                             EXPECT_EQ(enabled, L"enabled");
+                         }});
+    }
+    steps.push_back({"left", [] { return true; },
+                     [&] {
+                         quotation()->modified = false;
+                         ::PostMessageW(frame, WM_COMMAND, kLeaveQuotation, 0);
+                     }});
+    steps.push_back({"out of the quotation", [&] { return quotation() == nullptr; }, [] {}});
+    const std::string stuck = harness->Run(steps);
+    EXPECT_TRUE(stuck.empty()) << "stuck at: " << stuck;
+    for (const Round& round : rounds) {
+        SCOPED_TRACE(round.clear ? "backup cleared" : "backup kept");
+        EXPECT_TRUE(round.relinked);
+        EXPECT_EQ(round.copied, !round.clear);
+    }
 }
 
 } // namespace

@@ -129,13 +129,15 @@ void OnExcelTemplate(CMainFrame& frame)
         frame.RefreshPricingPage();
 }
 
-// Until something fills the template step, the command would do nothing when clicked.
-void OnUpdateExcelTemplate(CMainFrame&, CCmdUI& ui)
+// Until something fills the template step, the command would do nothing when clicked; the
+// step links the document's quotation, so without one it is greyed too.
+void OnUpdateExcelTemplate(CMainFrame& frame, CCmdUI& ui)
 {
+    auto* document = dynamic_cast<ICorvanDoc*>(frame.GetActiveDocument());
     if (!GetServiceSlots().runExcelTemplate)
         GreyCommand(ui, CommandReason::Pending(L"the quotation's Excel template step"));
     else
-        ui.Enable(TRUE);
+        Enable(ui, document && document->GetQuotationData(), L"no quotation");
 }
 
 // The dialog shows the analysis window's analyses: the window is made (hidden) first.

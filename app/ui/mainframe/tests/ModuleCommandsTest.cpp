@@ -375,8 +375,8 @@ TEST_F(Snapshots, TheQuotationsCommandsGreyWithoutTheQuotationOrTheirWork)
         {"quotation, nothing filled", true, false, 0, L"enabled", L"enabled",
          L"pending: the quotation snapshot dialog", L"pending: the quotation's Excel template step"},
         {"quotation, filled", true, true, 0, L"enabled", L"enabled", L"enabled", L"enabled"},
-        {"none", false, true, 0, L"no quotation", L"no quotation", L"no quotation", L"enabled"},
-        {"none, in the module", false, true, 6, L"enabled", L"no quotation", L"no quotation", L"enabled"},
+        {"none", false, true, 0, L"no quotation", L"no quotation", L"no quotation", L"no quotation"},
+        {"none, in the module", false, true, 6, L"enabled", L"no quotation", L"no quotation", L"no quotation"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -1,0 +1,213 @@
+// The quotation's workbook link over the Excel stand-in: saving first, the new workbook beside
+// the exchange file, the ".xlk" copy on re-linking, the bound values read back and the
+// workbook following a save under a new name.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "base/files/MTag.h"
+#include "common/files/MFileName.h"
+#include "document/CorvanDoc.h"
+#include "document/tooling/ToolingFiles.h"
+#include "platform/tests/TempFolder.h"
+#include "platform/win/CodePage.h"
+#include "reports/engine/office/OfficeStandIns.h"
+#include "reports/engine/office/excel/ExcelWorkbook.h"
+#include "tooling/quotation/reports/ExcelLink.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using reports::office::ExcelCell;
+using reports::office::ExcelWorkbook;
+
+ExcelCell TextCell(const std::wstring& text)
+{
+    ExcelCell cell;
+    cell.kind = ExcelCell::Kind::Text;
+    cell.text = text;
+    return cell;
+}
+
+class LinkDocument : public ICorvanDoc {
+public:
+    bool ReadToolingExchangeFile(MFile&, const CString&) override { return false; }
+    bool HasQuotationData() override { return true; }
+    MPricoraData* GetQuotationData() override { return &data; }
+    CString GetPathName() override { return CString(L"/tmp/linked.cor"); }
+    MToolingGlobal* GetToolingGlobal() override { return nullptr; }
+    bool FormatQuotationPrice(CString&, int) override { return false; }
+    MPricoraData data;
+};
+
+class ExcelLink : public ::testing::Test {
+protected:
+    ExcelLink() : m_registry("CORVAN_REGISTRY_DIR", folder.Path())
+    {
+        reports::office::RegisterOfficeStandIns();
+        // A date the link fills, a cell the user types into, and the read-back cell of a
+        // custom tuned tag the quotation binds.
+        auto book = ExcelWorkbook::Blank();
+        book->Sheets()[0].SetValue(1, 1, TextCell(L"%%CurrentDate%%"));
+        book->Sheets()[0].SetValue(2, 1, TextCell(L"%%Insert%%"));
+        book->Sheets()[0].SetValue(3, 1, TextCell(L"##Insert_postcalc##"));
+        book->SaveAs(W(templatePath), reports::office::kExcelFormatOpenXml);
+
+        prompts.saveExchangeFile = [this] {
+            asked.push_back(L"save");
+            if (!saves)
+                return false;
+            Save(exchange);
+            return true;
+        };
+        prompts.confirmRelink = [this](const std::wstring& workbook, bool& makeBackup) {
+            asked.push_back(L"relink " + fs::path(hvn::win::WideToUtf8(workbook)).filename().wstring());
+            EXPECT_TRUE(makeBackup);
+            makeBackup = keepBackup;
+            return true;
+        };
+        prompts.chooseTemplate = [this](std::wstring& path) {
+            asked.push_back(L"template");
+            path = W(templatePath);
+            return true;
+        };
+        prompts.message = [this](const std::wstring& text, unsigned) {
+            asked.push_back(text);
+            return IDOK;
+        };
+    }
+    ~ExcelLink() override { reports::office::UnregisterOfficeStandIns(); }
+
+    static std::wstring W(const std::string& path) { return hvn::win::Utf8ToWide(path); }
+    void Save(const std::string& path)
+    {
+        MFileTagged file;
+        ASSERT_TRUE(file.OPEN_WRITE(MFileName(W(path).c_str())));
+        std::wstring error;
+        ASSERT_TRUE(document.data.Save(file, error, W(path), false)) << hvn::win::WideToUtf8(error);
+        file.CLOSE();
+    }
+    bool Link() { return quotation::LinkExcelWorkbook(document.data, &document, nullptr, prompts); }
+
+    testsupport::TempFolder folder{"quotation-link-"};
+    testsupport::ScopedEnvironment m_registry;
+    std::string templatePath = folder.Path() + "/quote.xlsx";
+    std::string exchange = folder.Path() + "/q1.mte";
+    LinkDocument document;
+    quotation::ExcelLinkPrompts prompts;
+    std::vector<std::wstring> asked;
+    bool saves = true, keepBackup = true;
+};
+
+TEST_F(ExcelLink, AnUnsavedQuotationIsSavedFirstAndReLinkingKeepsACopyWhenAsked)
+{
+    saves = false;
+    EXPECT_FALSE(Link());
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_EQ(asked[1], L"save");
+    EXPECT_FALSE(document.data.excelLinked);
+
+    saves = true;
+    asked.clear();
+    ASSERT_TRUE(Link());
+    EXPECT_EQ(asked.size(), 3u); // told, saved, template
+    EXPECT_TRUE(document.data.excelLinked);
+    EXPECT_EQ(document.data.workbookName, L"q1.xls");
+    const std::string workbook = folder.Path() + "/q1.xls";
+    ASSERT_TRUE(fs::exists(workbook));
+    // The workbook stands up to outside tools too.
+    EXPECT_EQ(std::system(("unzip -tq '" + workbook + "' >/dev/null").c_str()), 0);
+    EXPECT_EQ(std::system(("unzip -p '" + workbook + "' xl/worksheets/sheet1.xml | xmllint --noout -").c_str()), 0);
+    {
+        auto book = ExcelWorkbook::Open(W(workbook), true);
+        EXPECT_EQ(book->Sheets()[0].DisplayText(1, 1).find(L"%%"), std::wstring::npos);
+        EXPECT_EQ(book->Sheets()[0].DisplayText(2, 1), L"%%Insert%%");
+    }
+    // The exchange file carries the link.
+    {
+        MPricoraData read;
+        MFileTagged file;
+        ASSERT_TRUE(file.OPEN_READ(MFileName(W(exchange).c_str())));
+        std::wstring error;
+        ASSERT_TRUE(read.Load(error, file, W(exchange), true, 2)) << hvn::win::WideToUtf8(error);
+        file.CLOSE();
+        EXPECT_TRUE(read.excelLinked);
+        EXPECT_EQ(read.workbookName, L"q1.xls");
+        EXPECT_EQ(read.valueBindings.Size(), 2u);
+        EXPECT_EQ(read.tagBindings.Size(), 1u);
+    }
+
+    const std::string backup = folder.Path() + "/q1.xlk";
+    struct Case {
+        bool keep, copyLeft;
+    } cases[] = {{false, false}, {true, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.keep);
+        fs::remove(backup);
+        keepBackup = c.keep;
+        asked.clear();
+        ASSERT_TRUE(Link());
+        EXPECT_EQ(asked.front(), L"relink q1.xls");
+        EXPECT_EQ(fs::exists(backup), c.copyLeft);
+        EXPECT_TRUE(fs::exists(workbook));
+    }
+}
+
+TEST_F(ExcelLink, OnlyANonZeroNumberIsALinkedValue)
+{
+    Save(exchange);
+    document.data.fileName = W(exchange);
+    ASSERT_TRUE(Link());
+    const std::string workbook = folder.Path() + "/q1.xls";
+    MPQCustomTunedTag bound(L"Insert"), unbound(L"Other");
+    struct Case {
+        const wchar_t* cell;
+        bool read;
+        float value;
+    } cases[] = {{L"2.5", true, 2.5f}, {L"0", false, 0}, {L"abc", false, 0}, {L"12 mm", false, 0}, {L"", false, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(hvn::win::WideToUtf8(c.cell));
+        {
+            auto book = ExcelWorkbook::Open(W(workbook), false);
+            book->Sheets()[0].SetValue(3, 1, TextCell(c.cell));
+            book->Save();
+        }
+        float value = 0;
+        EXPECT_EQ(quotation::ReadLinkedValue(bound, document.data, &value, prompts), c.read);
+        EXPECT_EQ(value, c.value);
+        EXPECT_FALSE(quotation::ReadLinkedValue(unbound, document.data, &value, prompts));
+    }
+    document.data.excelLinked = false;
+    float value = 0;
+    EXPECT_FALSE(quotation::ReadLinkedValue(bound, document.data, &value, prompts));
+}
+
+TEST_F(ExcelLink, SavingUnderANewNameTakesTheWorkbookAlong)
+{
+    Save(exchange);
+    document.data.fileName = W(exchange);
+    ASSERT_TRUE(Link());
+    const std::string renamed = folder.Path() + "/Renamed.mte";
+    ASSERT_TRUE(FollowLinkedWorkbook(document.data, W(renamed)));
+    Save(renamed);
+    EXPECT_EQ(document.data.workbookName, L"Renamed.xls");
+    EXPECT_TRUE(fs::exists(folder.Path() + "/Renamed.xls"));
+    EXPECT_TRUE(fs::exists(folder.Path() + "/q1.xls"));
+
+    MPricoraData read;
+    MFileTagged file;
+    ASSERT_TRUE(file.OPEN_READ(MFileName(W(renamed).c_str())));
+    std::wstring error;
+    ASSERT_TRUE(read.Load(error, file, W(renamed), true, 0));
+    file.CLOSE();
+    EXPECT_TRUE(read.excelLinked);
+    // Found beside it: no question, nothing changes.
+    EXPECT_TRUE(FollowLinkedWorkbook(read, W(renamed)));
+    EXPECT_EQ(read.workbookName, L"Renamed.xls");
+    EXPECT_TRUE(read.excelLinked);
+}
+
+} // namespace
