@@ -39,6 +39,7 @@ public:
     MPricoraData* GetQuotationData() override { return &data; }
     CString GetPathName() override { return CString(L"/tmp/linked.cor"); }
     MToolingGlobal* GetToolingGlobal() override { return nullptr; }
+    MToolingDraft* GetToolingDraft() override { return nullptr; }
     bool FormatQuotationPrice(CString&, int) override { return false; }
     MPricoraData data;
 };
