@@ -103,7 +103,7 @@ function(corvan_tests prefix)
   target_compile_definitions(${name} PRIVATE
     CORVAN_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/tests/data")
   if(T_CASES_PER_SHARD)
-    corvan_gtest(${name} CASES_PER_SHARD ${T_CASES_PER_SHARD})
+    corvan_gtest(${name} WHOLE_SUITES CASES_PER_SHARD ${T_CASES_PER_SHARD})
   else()
     corvan_gtest(${name})
   endif()
@@ -371,13 +371,18 @@ endfunction()
 # CTest runs side by side.
 set(CORVAN_TEST_SHARD_CASES 60 CACHE STRING "About how many test cases one CTest test runs")
 
-# corvan_gtest(<target> [CASES_PER_SHARD n] [TIMEOUT s])
+# corvan_gtest(<target> [CASES_PER_SHARD n] [WHOLE_SUITES] [TIMEOUT s])
 # Registers a GoogleTest program with CTest through tools/run-gtest: one process per
 # program, or per shard of a larger one (by the number of cases its sources declare), each
 # failing case named in the output and in Testing/failed-cases.txt. CASES_PER_SHARD 1 makes
-# every case its own test (cases that each hold a whole program run side by side).
+# every case its own test (cases that each hold a whole program run side by side);
+# WHOLE_SUITES keeps each suite's cases together and in order in one shard.
 function(corvan_gtest target)
-  cmake_parse_arguments(G "" "CASES_PER_SHARD;TIMEOUT" "" ${ARGN})
+  cmake_parse_arguments(G "WHOLE_SUITES" "CASES_PER_SHARD;TIMEOUT" "" ${ARGN})
+  set(split)
+  if(G_WHOLE_SUITES)
+    set(split --whole-suites)
+  endif()
   set(per_shard ${CORVAN_TEST_SHARD_CASES})
   if(G_CASES_PER_SHARD)
     set(per_shard ${G_CASES_PER_SHARD})
@@ -415,7 +420,7 @@ function(corvan_gtest target)
     endif()
     string(REPLACE "/" "_" log ${test})
     add_test(NAME ${test}
-      COMMAND ${Python3_EXECUTABLE} ${CORVAN_SOURCE_ROOT}/tools/run-gtest --shard ${i}/${shards}
+      COMMAND ${Python3_EXECUTABLE} ${CORVAN_SOURCE_ROOT}/tools/run-gtest --shard ${i}/${shards} ${split}
               --log ${CMAKE_BINARY_DIR}/Testing/gtest/${log}.log
               --report ${CMAKE_BINARY_DIR}/Testing/failed-cases.txt
               $<TARGET_FILE:${target}>
