@@ -59,14 +59,7 @@ TEST_F(ModuleSwitchScreenTest, TheQuotationHidesTheUnselectedPartsUntilItIsLeft)
              db.MoveItemToDataSet(set, other, false);
              other->SetSelected(false);
              other->SetVisible(true);
-             HMENU bar = ::GetMenu(frame);
-             for (int i = 0; bar && i < ::GetMenuItemCount(bar) && !menu; ++i)
-                 if (AppScreenHarness::MenuPosition(harness->Frame(), ::GetSubMenu(bar, i), L"Quotation.Enter") >= 0) {
-                     menu = ::GetSubMenu(bar, i);
-                     RECT item{};
-                     ::GetMenuItemRect(frame, bar, UINT(i), &item);
-                     AppScreenHarness::Click(Centre(item));
-                 }
+             menu = AppScreenHarness::OpenMenuHolding(harness->Frame(), L"Quotation.Enter");
          }},
         {"the Modules menu open", [&] { return menu && AppScreenHarness::MenuPopup() != nullptr; },
          [&] { AppScreenHarness::Key(XK_Escape); }},
