@@ -40,25 +40,21 @@ TEST_F(ModuleSwitchScreenTest, TheQuotationHidesTheUnselectedPartsUntilItIsLeft)
     bool otherShownAfter = false, hiddenInside = false, keptInside = false, rendererInside = false;
     size_t switchersInside = 0;
     const std::string stuck = harness->Run({
-        {"a part in the scene",
+        {"the block and the cube in the scene",
          [] {
              CorvanCore::Application* app = CorvanCore::Application::Instance();
              return app && app->GetDatabase() &&
-                    !CorvanCore::ItemsOf<CorvanCore::Part>(app->GetDatabase()->GetActiveDataSet()).empty();
+                    CorvanCore::ItemsOf<CorvanCore::Part>(app->GetDatabase()->GetActiveDataSet()).size() >= 2;
          },
          [&] {
-             CorvanCore::Database& db = *CorvanCore::Application::Instance()->GetDatabase();
-             CorvanCore::DataSet* set = db.GetActiveDataSet();
+             CorvanCore::DataSet* set = CorvanCore::Application::Instance()->GetDatabase()->GetActiveDataSet();
              const std::vector<CorvanCore::Part*> parts = CorvanCore::ItemsOf<CorvanCore::Part>(set);
-             kept = parts.front();
+             kept = parts[0];
+             other = parts[1];
              for (CorvanCore::Part* part : parts) {
                  part->SetSelected(part == kept);
                  part->SetVisible(true);
              }
-             other = kept->CreateVirtualCopy();
-             db.MoveItemToDataSet(set, other, false);
-             other->SetSelected(false);
-             other->SetVisible(true);
              menu = AppScreenHarness::OpenMenuHolding(harness->Frame(), L"Quotation.Enter");
          }},
         {"the Modules menu open", [&] { return menu && AppScreenHarness::MenuPopup() != nullptr; },
@@ -77,12 +73,7 @@ TEST_F(ModuleSwitchScreenTest, TheQuotationHidesTheUnselectedPartsUntilItIsLeft)
              ::PostMessageW(frame, WM_COMMAND, kLeaveQuotation, 0);
          }},
         {"out of the quotation", [&] { return !Document(*harness)->HasQuotationData(); },
-         [&] {
-             otherShownAfter = other->IsVisible();
-             // The copy goes, so that the cases after this one meet the scene they expect.
-             CorvanCore::Application::Instance()->GetDatabase()->DetachItem(other, false);
-             other = nullptr;
-         }},
+         [&] { otherShownAfter = other->IsVisible(); }},
     });
     EXPECT_TRUE(stuck.empty()) << "stuck at: " << stuck;
     EXPECT_TRUE(hiddenInside) << "the unselected part is hidden in the quotation";
