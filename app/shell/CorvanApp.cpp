@@ -5,6 +5,7 @@
 #include "model/operations/assemblies/CompositeTranslation.h"
 #include "shell/services/SimplifiedFrontEnd.h"
 #include "shell/services/ModificationToolsSetup.h"
+#include "shell/services/ModuleSwitch.h"
 #include "shell/services/PrintingSetup.h"
 #include "shell/services/OfficeReportsSetup.h"
 #include "tooling/quotation/reports/QuotationReportsSetup.h"
@@ -254,41 +255,6 @@ void RegisterIgesConverterPath(const std::wstring& programFolder)
                    DWORD((folder.size() + 1) * 2));
     RegCloseKey(key);
 }
-
-struct ParametersModuleSwitch {
-    int32_t previous = -1;
-    int32_t next = 0;
-    // Why the switch is made (the frame's returns to mode 0 give theirs).
-    int32_t code = 0;
-};
-
-// The switch between modules: kind 0, so it runs through the manager but is never kept for
-// undo nor logged; its main step prepares the modules.
-class OperationModuleSwitch : public CorvanCore::Operation<CorvanCore::IUndoProviderImpl<1>, ParametersModuleSwitch> {
-public:
-    explicit OperationModuleSwitch(std::function<void()> prepare)
-        : CorvanCore::Operation<CorvanCore::IUndoProviderImpl<1>, ParametersModuleSwitch>(0), m_prepare(std::move(prepare))
-    {
-    }
-    void GetName(std::wstring& name) override { name.clear(); }
-    bool _DoOperation() override
-    {
-        // The managed GUI shows the module's mode (the main frame's, when it is one): entered
-        // as a mode scope, so that its accelerators, menus, tool boxes and docking layout
-        // are built from the profile at once.
-        const std::wstring mode = ModeOfModule(GetParameters().next);
-        if (!mode.empty())
-            ModeScope shown(dynamic_cast<MGuiManaged*>(AfxGetMainWnd()), mode);
-        if (m_prepare)
-            m_prepare();
-        return true;
-    }
-    bool RestoreStateBefore() override { return true; }
-    bool RestoreStateAfter() override { return true; }
-
-private:
-    std::function<void()> m_prepare;
-};
 
 } // namespace
 
@@ -1084,8 +1050,8 @@ CWnd* CCorvanApp::GetSplashWindow() const
 void CCorvanApp::SwitchModule(int32_t previous, int32_t next, int32_t code)
 {
     m_activeModule = next;
-    auto operation = std::make_unique<OperationModuleSwitch>([this] { PrepareModules(); });
-    operation->GetParameters() = ParametersModuleSwitch{previous, next, code};
+    auto operation = std::make_unique<ModuleSwitching::OperationModuleSwitch>([this] { PrepareModules(); });
+    operation->GetParameters() = ModuleSwitching::ParametersModuleSwitch{previous, next, code};
     std::unique_ptr<CorvanCore::IOperation> owned(std::move(operation));
     if (!ExecuteOperation(owned))
         m_activeModule = previous;
@@ -1192,6 +1158,8 @@ int CCorvanApp::ExitInstance()
         preferences->SetValue(L"View/Rotation", L"show_path_in_name", CorvanCore::PreferenceValue(m_showPathInName));
     }
     DestroySplashScreen();
+    // The module's switchers go unrestored: the scene they changed goes too.
+    ModuleSwitching::ClearSwitchers();
     if (m_recentProjects)
         m_recentProjects->WriteList();
     if (m_recentParts)

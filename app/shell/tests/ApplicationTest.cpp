@@ -96,6 +96,12 @@
 #include "ui/controlkit/toolbars/FlowToolbar.h"
 #include "ui/mouse/construct/ConstructServices.h"
 #include "ui/toolpages/sections/ToolPageSection.h"
+#include "shell/services/ModuleSwitch.h"
+#include "fixtures/items/MFFixture.h"
+#include "slicing/layers/M2DSliceStack.h"
+#include "model/scene/items/Material.h"
+#include "ui/sliceviewer/ImportedSlices.h"
+#include "ui/view/ToolingModeRenderer.h"
 
 namespace {
 
@@ -797,6 +803,76 @@ TEST_F(Startup, AModuleSwitchThatCannotRunLeavesThePreviousModule)
     EXPECT_EQ(GetCurrentMode(), L"Holdrex") << "alignment has no mode of its own";
     app->SwitchModule(3, 0);
     EXPECT_EQ(GetModeStack(), std::vector<std::wstring>{L"Main"});
+    SwitchMode(nullptr, L"");
+}
+
+// What each module hides on entering, and shows again on leaving: slice stacks in the
+// support module (shading 6 shown as 1), the unselected items with the tooling renderer in
+// the tooling module; the fixture and machine modules record no undo.
+TEST_F(Startup, ModulesHideTheirItemsAndShowThemAgainOnLeaving)
+{
+    ASSERT_TRUE(Make().InitInstance());
+    CorvanCore::Database& db = *CorvanCore::Application::Instance()->GetDatabase();
+    CorvanCore::DataSet* set = db.GetActiveDataSet();
+    ASSERT_NE(set, nullptr);
+    auto* mesh = new MStlBase();
+    mesh->AddTriangle(mesh->AddPoint(0, 0, 0, true), mesh->AddPoint(10, 0, 0, true), mesh->AddPoint(0, 10, 0, true));
+    auto* selected = new CorvanCore::Part(mesh);
+    db.MoveItemToDataSet(set, selected, false);
+    selected->SetSelected(true);
+    auto* other = selected->CreateVirtualCopy();
+    db.MoveItemToDataSet(set, other, false);
+    other->SetSelected(false);
+    CorvanCore::GetOrCreatePartMaterial(*selected)->SetViewMode(6);
+    SliceViewer::InstallImportedSlices();
+    M2DSliceStack stack;
+    stack.GetOrCreateSlice(0);
+    SliceViewer::ImportedSlices* slices = SliceViewer::AddImportedSlices(*set, stack, L"/scans/a.cli");
+    ASSERT_NE(slices, nullptr);
+    slices->SetSelected(true);
+
+    app->SwitchModule(0, 1);
+    EXPECT_FALSE(slices->IsVisible());
+    EXPECT_TRUE(other->IsVisible());
+    EXPECT_EQ(CorvanCore::GetOrCreatePartMaterial(*selected)->GetViewMode(), 1);
+    EXPECT_EQ(ModuleSwitching::SwitcherCount(), 1u);
+    app->SwitchModule(1, 0);
+    EXPECT_TRUE(slices->IsVisible());
+    EXPECT_EQ(CorvanCore::GetOrCreatePartMaterial(*selected)->GetViewMode(), 1) << "shading stays";
+    EXPECT_EQ(ModuleSwitching::SwitcherCount(), 0u);
+
+    app->SwitchModule(0, 2);
+    EXPECT_FALSE(other->IsVisible());
+    EXPECT_TRUE(selected->IsVisible());
+    EXPECT_NE(ToolingModeRenderer::Current(), nullptr);
+    app->SwitchModule(2, 0);
+    EXPECT_TRUE(other->IsVisible());
+    EXPECT_EQ(ToolingModeRenderer::Current(), nullptr);
+
+    auto* fixture = new Holdrex::MFFixture();
+    db.MoveItemToDataSet(set, fixture, false);
+    for (int32_t module : {4, 5}) {
+        fixture->SetVisible(true);
+        fixture->displayMode = 1;
+        app->SwitchModule(0, module);
+        EXPECT_FALSE(GetGlobalOperationManager()->IsUndoEnabled()) << module;
+        EXPECT_EQ(fixture->displayMode, module == 4 ? 2 : 1) << "shaded in the fixture module";
+        // Straight into the support module: one switcher stays on the stack.
+        app->SwitchModule(module, 1);
+        EXPECT_EQ(ModuleSwitching::SwitcherCount(), 1u) << module;
+        EXPECT_EQ(fixture->IsVisible(), module != 4) << "leaving the fixture module hides its fixtures";
+        app->SwitchModule(1, 0);
+        EXPECT_TRUE(GetGlobalOperationManager()->IsUndoEnabled()) << module;
+    }
+
+    // The scene cleared while items are hidden: leaving shows nothing it held.
+    app->SwitchModule(0, 1);
+    CorvanCore::Notifications::ClearingDatabase clearing;
+    db.GetNotificationProxy()->Notify(&clearing);
+    app->SwitchModule(1, 0);
+    EXPECT_FALSE(slices->IsVisible());
+    EXPECT_EQ(ModuleSwitching::SwitcherCount(), 0u);
+    slices->SetVisible(true);
     SwitchMode(nullptr, L"");
 }
 

@@ -467,6 +467,20 @@ int AppScreenHarness::MenuPosition(CMainFrame* frame, HMENU popup, const wchar_t
     return -1;
 }
 
+HMENU AppScreenHarness::OpenMenuHolding(CMainFrame* frame, const wchar_t* command)
+{
+    HWND window = frame ? frame->GetSafeHwnd() : nullptr;
+    HMENU bar = window ? ::GetMenu(window) : nullptr;
+    for (int i = 0; bar && i < ::GetMenuItemCount(bar); ++i)
+        if (MenuPosition(frame, ::GetSubMenu(bar, i), command) >= 0) {
+            RECT item{};
+            ::GetMenuItemRect(window, bar, UINT(i), &item);
+            Click(Centre(item));
+            return ::GetSubMenu(bar, i);
+        }
+    return nullptr;
+}
+
 void AppScreenHarness::FocusOnScreen(HWND top)
 {
     XSetInputFocus(x11_test::Observer(), ::Window(hvn::win::DisplayWindowOf(top)), RevertToParent, CurrentTime);

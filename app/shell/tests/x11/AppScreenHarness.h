@@ -87,6 +87,9 @@ public:
     // The position of a registered command in a pop-up, -1 when it holds none. The managed
     // menus give their entries the registry's ids, which the frame turns into the commands' own.
     static int MenuPosition(CMainFrame* frame, HMENU popup, const wchar_t* command);
+    // Clicks the menu bar's pop-up that holds the command open and returns it; null when no
+    // pop-up holds it.
+    static HMENU OpenMenuHolding(CMainFrame* frame, const wchar_t* command);
     static void FocusOnScreen(HWND top); // the X server's keyboard focus
     static RECT ScreenRect(HWND window);
 

@@ -146,14 +146,7 @@ TEST_F(QuotationScreenTest, PricingPagesAndCurrencyRatesInAQuotation)
              SelectOnlyTheFirstPart();
              ratesBefore = CommandState(*harness, kCurrencyRates);
              // The menu bar's pop-up that carries the quotation.
-             HMENU bar = ::GetMenu(frame);
-             for (int i = 0; bar && i < ::GetMenuItemCount(bar) && !menu; ++i)
-                 if (AppScreenHarness::MenuPosition(harness->Frame(), ::GetSubMenu(bar, i), L"Quotation.Enter") >= 0) {
-                     menu = ::GetSubMenu(bar, i);
-                     RECT item{};
-                     ::GetMenuItemRect(frame, bar, UINT(i), &item);
-                     AppScreenHarness::Click(Centre(item));
-                 }
+             menu = AppScreenHarness::OpenMenuHolding(harness->Frame(), L"Quotation.Enter");
          }},
         {"the menu with the quotation open", [&] { return menu && AppScreenHarness::MenuPopup() != nullptr; },
          [&] {
