@@ -143,6 +143,7 @@ void PartListController::BindDatabase(CorvanCore::Database* database)
         return;
     m_rows.clear();
     m_pendingMaterials.clear();
+    m_clearing = false;
     m_database = database;
     database->AddListener(this);
 }
@@ -199,11 +200,24 @@ void PartListController::AttachList(IPartListView* list)
 
 void PartListController::DetachList(IPartListView* list) { std::erase(m_lists, list); }
 
+void PartListController::OnNotify(INotification* notification)
+{
+    if (dynamic_cast<CorvanCore::Notifications::ClearingDatabase*>(notification)) {
+        m_clearing = true;
+        m_rows.clear();
+        m_pendingMaterials.clear();
+        for (IPartListView* list : m_lists)
+            list->SyncRows();
+    } else if (dynamic_cast<CorvanCore::Notifications::DataSetActivated*>(notification)) {
+        m_clearing = false;
+    }
+}
+
 void PartListController::Rebuild()
 {
     m_rows.clear();
     CorvanCore::Database* database = GetDatabase();
-    const CorvanCore::DataSet* set = database ? database->GetActiveDataSet() : nullptr;
+    const CorvanCore::DataSet* set = database && !m_clearing ? database->GetActiveDataSet() : nullptr;
     if (set) {
         std::vector<PartListSource::Item*> items;
         for (const auto& source : m_sources) {

@@ -132,7 +132,9 @@ public:
     CorvanCore::Database* GetDatabase() const;
 
 private:
-    void OnNotify(INotification*) override {}
+    // A database being cleared frees its items after this notification: the rows go first
+    // and no rebuild takes them back until the new main data set is active.
+    void OnNotify(INotification* notification) override;
     // Rows of a database that is gone are dropped before anything reads them.
     void DropStaleRows();
     void RebuildAndSync();
@@ -146,6 +148,7 @@ private:
     std::vector<IPartListView*> m_lists;
     std::vector<Row> m_rows;
     bool m_rebuilding = false;
+    bool m_clearing = false;
     std::map<CorvanCore::Part*, MMaterial> m_pendingMaterials;
 };
 

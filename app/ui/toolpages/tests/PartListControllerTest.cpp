@@ -338,6 +338,44 @@ TEST_F(PartListControllerTest, RandomColoursSkipTheModelColoursOfThePreferences)
     EXPECT_EQ(PartListParts().GetMaterial(part).GetDiffuse() & 0xFFFFFFu, third);
 }
 
+namespace {
+// Another page that rebuilds the rows on every notification, as the part list page does.
+struct RebuildingListener : MListener {
+    PartListController* controller = nullptr;
+    size_t rowsSeenWhileClearing = 99;
+    void OnNotify(INotification* notification) override
+    {
+        controller->Rebuild();
+        if (dynamic_cast<CorvanCore::Notifications::ClearingDatabase*>(notification))
+            rowsSeenWhileClearing = controller->GetRows().size();
+    }
+};
+} // namespace
+
+// Clearing frees the items after its first notification: rows must not outlive them, even
+// when a later listener rebuilds while the clear runs.
+TEST_F(PartListControllerTest, ClearingTheDatabaseDropsTheRowsBeforeTheItemsGo)
+{
+    AddPart(L"a");
+    AddPart(L"b");
+    PartListController& c = Controller();
+    c.Rebuild();
+    ASSERT_EQ(c.GetRows().size(), 2u);
+    RebuildingListener page;
+    page.controller = &c;
+    Db()->AddListener(&page);
+    const int syncs = list.syncs;
+    Db()->Clear();
+    EXPECT_EQ(page.rowsSeenWhileClearing, 0u);
+    EXPECT_TRUE(c.GetRows().empty());
+    EXPECT_GT(list.syncs, syncs);
+    // The new main data set is listed again.
+    AddPart(L"c");
+    c.Rebuild();
+    EXPECT_EQ(Names(c), (std::vector<std::wstring>{L"c"}));
+    Db()->RemoveListener(&page);
+}
+
 TEST(PartListControllerLife, ADatabaseThatGoesLeavesNoRowsAndTheNextOneIsTaken)
 {
     PartListController* controller = nullptr;
