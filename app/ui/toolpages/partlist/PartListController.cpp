@@ -145,6 +145,7 @@ void PartListController::BindDatabase(CorvanCore::Database* database)
     m_pendingMaterials.clear();
     m_clearing = false;
     m_database = database;
+    SetEnabled(true);
     database->AddListener(this);
 }
 

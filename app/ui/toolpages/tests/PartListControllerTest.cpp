@@ -363,6 +363,7 @@ TEST_F(PartListControllerTest, ClearingTheDatabaseDropsTheRowsBeforeTheItemsGo)
     ASSERT_EQ(c.GetRows().size(), 2u);
     RebuildingListener page;
     page.controller = &c;
+    page.SetEnabled(true);
     Db()->AddListener(&page);
     const int syncs = list.syncs;
     Db()->Clear();
