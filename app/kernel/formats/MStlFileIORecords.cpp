@@ -81,7 +81,10 @@ void MStlFileIO::ReadHistory(MStlBase* mesh)
     ExpectMarker(NativeMarker::HistoryBegin);
     const uint32_t count = GetU32();
     NeedElements(count, 8 + 2 * 5);
+    // The record is the mesh's whole history: read back over a mesh (an undo), it replaces
+    // what is there instead of doubling it.
     MHistory& h = mesh->GetHistory();
+    h.Clear();
     for (uint32_t i = 0; i < count; ++i) {
         const std::wstring key = GetString(), header = GetString(), comment = GetString();
         const uint32_t low = GetU32(), high = GetU32();

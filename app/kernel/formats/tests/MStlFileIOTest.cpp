@@ -321,6 +321,23 @@ TEST(MStlFileIO, OlderHistoryFieldsTakeTheirDefaults)
     }
 }
 
+// An undo reads the saved state back into the same mesh: its history must not grow by the
+// saved copy each time.
+TEST(MStlFileIO, HistoryReadBackIntoTheSameMeshReplacesIt)
+{
+    MStlBase m;
+    fixtures::AddCube(m, 10);
+    m.GetHistory().AddMilestone(L"K", L"H", L"C", 5, L"U", L"Host", L"A", MStlRevisionSystem::MGuid());
+    const WriteResult r = WriteMesh(&m, [](MStlFileIO& io) { io.Options().HistorySection = 1; });
+    ASSERT_EQ(r.code, 0);
+    m.GetHistory().AddMilestone(L"Later", L"H", L"C", 6, L"U", L"Host", L"A", MStlRevisionSystem::MGuid());
+    for (int round = 0; round < 3; ++round) {
+        ASSERT_EQ(ReadMesh(r.bytes, &m), 0);
+        ASSERT_EQ(m.GetHistory().GetCount(), 1u);
+        EXPECT_EQ(m.GetHistory().Get(0)->key, L"K");
+    }
+}
+
 TEST(MStlFileIO, HiddenOnlyStateUpdatesExistingMesh)
 {
     MStlBase m;
