@@ -2,7 +2,8 @@
 // Modules > Tooling preprocessor on the selected part opens its dialog; walls chosen by their
 // steepness and OK move a corner that stands 0.005 mm beside a vertical edge onto it, as one
 // undo step that Edit > Undo takes back. The draft marking: the view's draft-marking message
-// starts the marking mode, and a click on a wall of the lower cavity floods its walls.
+// starts the marking mode, and a click on a wall of the lower cavity floods its walls. The
+// mould set-up: Modules > Mould set-up, OK, the part's block and the parting-planes page.
 #include <gtest/gtest.h>
 
 #include "AppScreenHarness.h"
@@ -27,6 +28,9 @@
 #include "platform/win/window/Input.h"
 #include "platform/win/window/Window.h"
 #include "tooling/design/dialogs/ToolingPreprocessorDialog.h"
+#include "tooling/design/pages/PartingPlanesPage.h"
+#include "tooling/design/setup/MouldSetupDialog.h"
+#include "tooling/model/ToolingInformation.h"
 
 namespace {
 
@@ -87,6 +91,21 @@ bool CornerAt(int32_t x, int32_t s)
             for (const MStlPoint* c : t->points)
                 found = found || (c->x == x && c->y == 0 && c->z == s);
         });
+    return found;
+}
+
+HWND MouldSetupDialog()
+{
+    using ToolingDesign::CDlgMouldSetup;
+    HWND found = nullptr;
+    EnumWindows(
+        [](HWND w, LPARAM l) -> BOOL {
+            if (::IsWindowVisible(w) && ::GetDlgItem(w, CDlgMouldSetup::IDC_TABS) &&
+                ::GetDlgItem(w, CDlgMouldSetup::IDC_UNDERCUTS))
+                *reinterpret_cast<HWND*>(l) = w;
+            return TRUE;
+        },
+        LPARAM(&found));
     return found;
 }
 
@@ -225,6 +244,87 @@ TEST_F(ToolingDesignScreenTest, TheDraftMarkingMessageStartsTheModeAndAClickFloo
     tooling->SetPart(2, nullptr);
     for (CorvanCore::Part* part : {lower, upper})
         CorvanCore::Application::Instance()->GetDatabase()->RemoveItem(part, false);
+}
+
+// Modules > Mould set-up on a selected box (command 33146): the dialog shows the block around the part on
+// its box tab; unchecking the upper cavity greys the undercuts; OK starts the tooling work
+// on the part, whose field takes the block (the part widened by the remembered walls), and
+// the parting-planes page shows that field.
+TEST_F(ToolingDesignScreenTest, TheMouldSetupDialogGivesThePartItsBlock)
+{
+    using ToolingDesign::CDlgMouldSetup;
+    const int32_t mm = int32_t(StdBase::MInternalUnits::Get());
+    auto* document = dynamic_cast<CCorvanDoc*>(harness->Frame()->GetActiveDocument());
+    ASSERT_NE(document, nullptr);
+    MToolingGlobal* tooling = document->GetToolingGlobal();
+    CorvanCore::Part* part = nullptr;
+    HMENU bar = ::GetMenu(frame), modules = nullptr;
+    int entry = -1;
+    HWND dialog = nullptr;
+    bool undercutsGreyed = false, boxTabShown = false;
+    const std::string stuck = harness->Run({
+        {"the program ready", [] { return CorvanCore::Application::Instance() != nullptr; },
+         [&] {
+             CorvanCore::Database* db = CorvanCore::Application::Instance()->GetDatabase();
+             for (CorvanCore::Part* other : CorvanCore::DataSetQuery<CorvanCore::Part>(db->GetActiveDataSet()))
+                 other->SetSelected(false);
+             part = new CorvanCore::Part(LeaningBox(10 * mm, 0, 300 * mm));
+             part->SetName(kPartName);
+             db->MoveItemToDataSet(db->GetActiveDataSet(), part, false);
+             part->SetSelected(true);
+             tooling->SetMode(MToolingGlobal::NO_WORK);
+             for (int i = 0; bar && i < ::GetMenuItemCount(bar) && !modules; ++i)
+                 if ((entry = AppScreenHarness::MenuPosition(harness->Frame(), ::GetSubMenu(bar, i),
+                                                             L"Tooling.MouldSetup")) >= 0) {
+                     modules = ::GetSubMenu(bar, i);
+                     RECT item{};
+                     ::GetMenuItemRect(frame, bar, UINT(i), &item);
+                     AppScreenHarness::Click(Centre(item));
+                 }
+         }},
+        {"the menu open", [&] { return modules && AppScreenHarness::MenuPopup() != nullptr; },
+         [&] {
+             RECT item{};
+             ::GetMenuItemRect(frame, modules, UINT(entry), &item);
+             AppScreenHarness::Click(Centre(item));
+         }},
+        {"the set-up dialog", [&] { return (dialog = MouldSetupDialog()) != nullptr && AppScreenHarness::Mapped(dialog); },
+         [&] {
+             HWND tabs = ::GetDlgItem(dialog, CDlgMouldSetup::IDC_TABS);
+             boxTabShown = ::SendMessageW(tabs, TCM_GETCURSEL, 0, 0) >= 0;
+             if (::IsDlgButtonChecked(dialog, CDlgMouldSetup::IDC_UPPER) == BST_CHECKED)
+                 AppScreenHarness::Click(
+                     Centre(AppScreenHarness::ScreenRect(::GetDlgItem(dialog, CDlgMouldSetup::IDC_UPPER))));
+         }},
+        {"the undercuts greyed",
+         [&] { return !::IsWindowEnabled(::GetDlgItem(dialog, CDlgMouldSetup::IDC_UNDERCUTS)); },
+         [&] {
+             undercutsGreyed = true;
+             AppScreenHarness::Click(Centre(AppScreenHarness::ScreenRect(::GetDlgItem(dialog, IDOK))));
+         }},
+        {"the work started on the part",
+         [&] { return !MouldSetupDialog() && tooling->GetMode() == 1 && tooling->GetMainPart() == part; }, {}},
+        {"the parting-planes page shown", [&] {
+             ToolingDesign::CToolPageMouldPartingPlanes* planes = ToolingDesign::CToolPageMouldPartingPlanes::Instance();
+             return planes && planes->m_hWnd && AppScreenHarness::Mapped(planes->m_hWnd) &&
+                    planes->State().Field() == GetToolingInformation(part);
+         }, {}},
+    });
+    EXPECT_TRUE(stuck.empty()) << "stuck at: " << stuck;
+    EXPECT_TRUE(boxTabShown);
+    EXPECT_TRUE(undercutsGreyed);
+    M2dField* field = part ? GetToolingInformation(part) : nullptr;
+    ASSERT_NE(field, nullptr);
+    ASSERT_NE(field->GetBox(), nullptr);
+    // The fresh settings' walls are 20 mm (the field alone would widen by 10 mm).
+    EXPECT_EQ(field->GetBox()->minX, 280 * mm) << "the block reaches round the part";
+    EXPECT_EQ(field->GetBox()->maxX, 330 * mm);
+    EXPECT_EQ(field->GetBox()->maxZ, 30 * mm);
+    EXPECT_FALSE(tooling->setup.searchB) << "the upper cavity unchecked";
+    EXPECT_FALSE(tooling->setup.searchC);
+    tooling->SetMode(MToolingGlobal::NO_WORK);
+    tooling->SetMainPart(nullptr);
+    CorvanCore::Application::Instance()->GetDatabase()->RemoveItem(part, false);
 }
 
 } // namespace

@@ -284,6 +284,8 @@ Support.Set.Contour 183
 Support.Set.Gusset 184
 Support.Set.Combi 185
 Tooling.Preprocessor 33519
+Tooling.MouldSetup 33146
+Tooling.MouldSetupEdit 33234
 Quotation.Enter 33680
 Quotation.Leave 33679
 Quotation.Window 33704

@@ -1,0 +1,58 @@
+#pragma once
+// The docked parting-planes page: steps through the parting surfaces of the tooled part's
+// field, shows which one is current and how many there are, chooses the current surface by
+// number and its fill type, and what the view shows of surfaces and borders.
+#include "platform/mfc/AfxControls.h"
+#include "tooling/design/pages/PartingPlanesState.h"
+#include "ui/controlkit/docking/CDockToolBox.h"
+
+namespace ToolingDesign {
+
+class CToolPageMouldPartingPlanes : public CDockToolPage {
+public:
+    enum {
+        IDD = 433,
+        IDC_FIRST = 2938,
+        IDC_PREVIOUS = 2939,
+        IDC_NEXT = 1378,
+        IDC_LAST = 2940,
+        IDC_NUMBER = 3190,
+        IDC_COUNT = 3191,
+        IDC_FILL_TYPE = 3079,
+        IDC_BORDER_DISPLAY = 3073,
+        IDC_SURFACE_DISPLAY = 3071,
+    };
+    static constexpr UINT kSheetCommand = 38294;
+    static constexpr UINT kStatusWithWidth = 36592, kStatusWithoutWidth = 36593, kFillFailed = 34297,
+                          kNoWidth = 36461, kFillNotHere = 34298;
+
+    CToolPageMouldPartingPlanes();
+    ~CToolPageMouldPartingPlanes() override;
+
+    // The page that exists, or null.
+    static CToolPageMouldPartingPlanes* Instance();
+
+    void AttachField(M2dField* field);
+    void DetachField();
+    PartingPlanesState& State() { return m_state; }
+    // The current surface's number, width and gap in the status bar.
+    void ShowSurfaceStatus();
+    bool IsToolpageAvailable() const override;
+
+protected:
+    BOOL OnInitDialog() override;
+    void OnOK() override;
+    void OnStep(UINT id);
+    void OnFillType();
+    void OnSurfaceDisplay();
+    void OnBorderDisplay();
+    DECLARE_MESSAGE_MAP()
+
+private:
+    void ShowValues();
+    void Redraw();
+
+    PartingPlanesState m_state;
+};
+
+} // namespace ToolingDesign
