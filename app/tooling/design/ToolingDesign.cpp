@@ -225,9 +225,12 @@ void CorvanMouldToolingDesign::ShowPage(ToolingPages::ToolingPage kind, bool sho
     CToolSheetManager* manager = frame ? frame->GetToolSheetManager() : nullptr;
     CDockToolPage* page = manager ? manager->GetPage(CToolSheetManager::PartingPlanes) : nullptr;
     if (show && manager) {
-        if (!page)
+        // Made at its first showing in a box of its own, which is then shown with it.
+        if (!page) {
             manager->ToggleToolPageCommand(CToolPageMouldPartingPlanes::kSheetCommand);
-        else if (!manager->IsShown(page))
+            page = manager->GetPage(CToolSheetManager::PartingPlanes);
+        }
+        if (page && !manager->IsShown(page))
             manager->ShowToolPage(page);
     } else if (manager && page && manager->IsShown(page)) {
         manager->HideToolPage(page);

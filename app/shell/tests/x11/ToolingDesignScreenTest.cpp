@@ -25,9 +25,11 @@
 #include "model/scene/database/Database.h"
 #include "model/scene/parts/Part.h"
 #include "platform/win/controls/Menu.h"
+#include "platform/win/dialogs/Dialog.h"
 #include "platform/win/window/Input.h"
 #include "platform/win/window/Window.h"
 #include "tooling/design/dialogs/ToolingPreprocessorDialog.h"
+#include "kernel/field2d/surfaces/MtlPartingSurface.h"
 #include "tooling/design/pages/PartingPlanesPage.h"
 #include "tooling/design/setup/MouldSetupDialog.h"
 #include "tooling/model/ToolingInformation.h"
@@ -94,6 +96,22 @@ bool CornerAt(int32_t x, int32_t s)
     return found;
 }
 
+// Clicks the menu bar's menu that holds the named command; that menu and the command's
+// position in it are kept for the next step. False when no menu holds it.
+bool OpenMenuOf(AppScreenHarness& run, HWND frame, const wchar_t* command, HMENU& menu, int& entry)
+{
+    HMENU bar = ::GetMenu(frame);
+    for (int i = 0; bar && i < ::GetMenuItemCount(bar); ++i)
+        if ((entry = AppScreenHarness::MenuPosition(run.Frame(), ::GetSubMenu(bar, i), command)) >= 0) {
+            menu = ::GetSubMenu(bar, i);
+            RECT item{};
+            ::GetMenuItemRect(frame, bar, UINT(i), &item);
+            AppScreenHarness::Click(Centre(item));
+            return true;
+        }
+    return false;
+}
+
 HWND MouldSetupDialog()
 {
     using ToolingDesign::CDlgMouldSetup;
@@ -127,7 +145,7 @@ TEST_F(ToolingDesignScreenTest, TheModulesMenuStraightensTheSelectedPartAndUndoR
 {
     const int32_t s = int32_t(10 * StdBase::MInternalUnits::Get());
     const int32_t lean = int32_t(StdBase::MInternalUnits::Get() / 200); // 0.005 mm
-    HMENU bar = ::GetMenu(frame), modules = nullptr;
+    HMENU modules = nullptr;
     int entry = -1;
     HWND dialog = nullptr;
     bool angleGreyedFirst = false;
@@ -146,14 +164,7 @@ TEST_F(ToolingDesignScreenTest, TheModulesMenuStraightensTheSelectedPartAndUndoR
              // Set again once the command has run to its end (its progress passes messages on).
              harness->Frame()->GetActiveDocument()->SetModifiedFlag(FALSE);
              stepsBefore = app_screen::UndoSteps();
-             for (int i = 0; bar && i < ::GetMenuItemCount(bar) && !modules; ++i)
-                 if ((entry = AppScreenHarness::MenuPosition(harness->Frame(), ::GetSubMenu(bar, i),
-                                                             L"Tooling.Preprocessor")) >= 0) {
-                     modules = ::GetSubMenu(bar, i);
-                     RECT item{};
-                     ::GetMenuItemRect(frame, bar, UINT(i), &item);
-                     AppScreenHarness::Click(Centre(item));
-                 }
+             OpenMenuOf(*harness, frame, L"Tooling.Preprocessor", modules, entry);
          }},
         {"the menu open", [&] { return modules && AppScreenHarness::MenuPopup() != nullptr; },
          [&] {
@@ -249,7 +260,7 @@ TEST_F(ToolingDesignScreenTest, TheDraftMarkingMessageStartsTheModeAndAClickFloo
 // Modules > Mould set-up on a selected box (command 33146): the dialog shows the block around the part on
 // its box tab; unchecking the upper cavity greys the undercuts; OK starts the tooling work
 // on the part, whose field takes the block (the part widened by the remembered walls), and
-// the parting-planes page shows that field.
+// the parting-planes page shows that field; its next button steps to the second surface.
 TEST_F(ToolingDesignScreenTest, TheMouldSetupDialogGivesThePartItsBlock)
 {
     using ToolingDesign::CDlgMouldSetup;
@@ -258,10 +269,13 @@ TEST_F(ToolingDesignScreenTest, TheMouldSetupDialogGivesThePartItsBlock)
     ASSERT_NE(document, nullptr);
     MToolingGlobal* tooling = document->GetToolingGlobal();
     CorvanCore::Part* part = nullptr;
-    HMENU bar = ::GetMenu(frame), modules = nullptr;
+    HMENU modules = nullptr;
     int entry = -1;
     HWND dialog = nullptr;
     bool undercutsGreyed = false, boxTabShown = false;
+    using Page = ToolingDesign::CToolPageMouldPartingPlanes;
+    Page* planes = nullptr;
+    int countBefore = -1, numberBefore = -1;
     const std::string stuck = harness->Run({
         {"the program ready", [] { return CorvanCore::Application::Instance() != nullptr; },
          [&] {
@@ -273,14 +287,7 @@ TEST_F(ToolingDesignScreenTest, TheMouldSetupDialogGivesThePartItsBlock)
              db->MoveItemToDataSet(db->GetActiveDataSet(), part, false);
              part->SetSelected(true);
              tooling->SetMode(MToolingGlobal::NO_WORK);
-             for (int i = 0; bar && i < ::GetMenuItemCount(bar) && !modules; ++i)
-                 if ((entry = AppScreenHarness::MenuPosition(harness->Frame(), ::GetSubMenu(bar, i),
-                                                             L"Tooling.MouldSetup")) >= 0) {
-                     modules = ::GetSubMenu(bar, i);
-                     RECT item{};
-                     ::GetMenuItemRect(frame, bar, UINT(i), &item);
-                     AppScreenHarness::Click(Centre(item));
-                 }
+             OpenMenuOf(*harness, frame, L"Tooling.MouldSetup", modules, entry);
          }},
         {"the menu open", [&] { return modules && AppScreenHarness::MenuPopup() != nullptr; },
          [&] {
@@ -304,11 +311,26 @@ TEST_F(ToolingDesignScreenTest, TheMouldSetupDialogGivesThePartItsBlock)
          }},
         {"the work started on the part",
          [&] { return !MouldSetupDialog() && tooling->GetMode() == 1 && tooling->GetMainPart() == part; }, {}},
-        {"the parting-planes page shown", [&] {
-             ToolingDesign::CToolPageMouldPartingPlanes* planes = ToolingDesign::CToolPageMouldPartingPlanes::Instance();
-             return planes && planes->m_hWnd && AppScreenHarness::Mapped(planes->m_hWnd) &&
+        {"the parting-planes page shown",
+         [&] {
+             planes = ToolingDesign::CToolPageMouldPartingPlanes::Instance();
+             // Docked: its box's top-level window is on the screen and the page shows in it.
+             return planes && planes->m_hWnd && ::IsWindowVisible(planes->m_hWnd) &&
+                    AppScreenHarness::Mapped(::GetAncestor(planes->m_hWnd, GA_ROOT)) &&
                     planes->State().Field() == GetToolingInformation(part);
-         }, {}},
+         },
+         [&] {
+             // Two surfaces, as a parting line would give them, and the page on them again.
+             M2dField* field = GetToolingInformation(part);
+             countBefore = planes->State().Count();
+             field->RootPartingSurfaces().Append();
+             field->RootPartingSurfaces().Append();
+             planes->AttachField(field);
+             numberBefore = int(::GetDlgItemInt(planes->m_hWnd, Page::IDC_NUMBER, nullptr, FALSE));
+             AppScreenHarness::Click(Centre(AppScreenHarness::ScreenRect(::GetDlgItem(planes->m_hWnd, Page::IDC_NEXT))));
+         }},
+        {"the next surface's number", [&] { return ::GetDlgItemInt(planes->m_hWnd, Page::IDC_NUMBER, nullptr, FALSE) == 2; },
+         {}},
     });
     EXPECT_TRUE(stuck.empty()) << "stuck at: " << stuck;
     EXPECT_TRUE(boxTabShown);
@@ -322,6 +344,10 @@ TEST_F(ToolingDesignScreenTest, TheMouldSetupDialogGivesThePartItsBlock)
     EXPECT_EQ(field->GetBox()->maxZ, 30 * mm);
     EXPECT_FALSE(tooling->setup.searchB) << "the upper cavity unchecked";
     EXPECT_FALSE(tooling->setup.searchC);
+    EXPECT_EQ(countBefore, 0) << "no parting line is calculated yet";
+    EXPECT_EQ(numberBefore, 1);
+    if (planes)
+        planes->DetachField();
     tooling->SetMode(MToolingGlobal::NO_WORK);
     tooling->SetMainPart(nullptr);
     CorvanCore::Application::Instance()->GetDatabase()->RemoveItem(part, false);

@@ -52,14 +52,14 @@ BOOL CToolPageMouldPartingPlanes::OnInitDialog()
 {
     CDockToolPage::OnInitDialog();
     const auto fill = [this](int id, UINT first, int count) {
-        auto* combo = static_cast<CComboBox*>(GetDlgItem(id));
-        if (!combo)
+        CComboBox& combo = Combo(id);
+        if (!combo.SubclassDlgItem(id, this))
             return;
-        combo->ResetContent();
+        combo.ResetContent();
         for (int i = 0; i < count; ++i) {
             CString text;
             text.LoadString(first + UINT(i));
-            combo->AddString(text);
+            combo.AddString(text);
         }
     };
     fill(IDC_FILL_TYPE, kFillTypeNames, 11);
@@ -67,6 +67,11 @@ BOOL CToolPageMouldPartingPlanes::OnInitDialog()
     fill(IDC_SURFACE_DISPLAY, kSurfaceDisplayNames, 3);
     ShowValues();
     return TRUE;
+}
+
+CComboBox& CToolPageMouldPartingPlanes::Combo(int id)
+{
+    return id == IDC_FILL_TYPE ? m_fillType : id == IDC_BORDER_DISPLAY ? m_borderDisplay : m_surfaceDisplay;
 }
 
 bool CToolPageMouldPartingPlanes::IsToolpageAvailable() const
@@ -103,8 +108,8 @@ void CToolPageMouldPartingPlanes::ShowValues()
     SetDlgItemText(IDC_COUNT, attached ? m_state.CountText().c_str() : L"");
     SetDlgItemInt(IDC_NUMBER, UINT(m_state.CurrentNumber()), FALSE);
     const auto select = [this](int id, int32_t index) {
-        if (auto* combo = static_cast<CComboBox*>(GetDlgItem(id)))
-            combo->SetCurSel(index);
+        if (Combo(id).m_hWnd)
+            Combo(id).SetCurSel(index);
     };
     select(IDC_FILL_TYPE, m_state.Current() ? m_state.FillTypeIndex() : -1);
     select(IDC_BORDER_DISPLAY, m_state.BorderDisplay());
@@ -168,7 +173,7 @@ void CToolPageMouldPartingPlanes::OnOK()
 
 void CToolPageMouldPartingPlanes::OnFillType()
 {
-    auto* combo = static_cast<CComboBox*>(GetDlgItem(IDC_FILL_TYPE));
+    CComboBox* combo = Combo(IDC_FILL_TYPE).m_hWnd ? &Combo(IDC_FILL_TYPE) : nullptr;
     if (!combo || !m_state.Current())
         return;
     CWaitCursorScope wait(*this);
@@ -185,7 +190,7 @@ void CToolPageMouldPartingPlanes::OnFillType()
 
 void CToolPageMouldPartingPlanes::OnSurfaceDisplay()
 {
-    auto* combo = static_cast<CComboBox*>(GetDlgItem(IDC_SURFACE_DISPLAY));
+    CComboBox* combo = Combo(IDC_SURFACE_DISPLAY).m_hWnd ? &Combo(IDC_SURFACE_DISPLAY) : nullptr;
     if (!combo)
         return;
     const int32_t before = m_state.SurfaceDisplay();
@@ -196,7 +201,7 @@ void CToolPageMouldPartingPlanes::OnSurfaceDisplay()
 
 void CToolPageMouldPartingPlanes::OnBorderDisplay()
 {
-    auto* combo = static_cast<CComboBox*>(GetDlgItem(IDC_BORDER_DISPLAY));
+    CComboBox* combo = Combo(IDC_BORDER_DISPLAY).m_hWnd ? &Combo(IDC_BORDER_DISPLAY) : nullptr;
     if (!combo)
         return;
     const int32_t before = m_state.BorderDisplay();

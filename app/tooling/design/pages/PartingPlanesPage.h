@@ -52,7 +52,10 @@ private:
     void ShowValues();
     void Redraw();
 
+    CComboBox& Combo(int id);
+
     PartingPlanesState m_state;
+    CComboBox m_fillType, m_borderDisplay, m_surfaceDisplay;
 };
 
 } // namespace ToolingDesign

@@ -17,6 +17,7 @@ namespace ToolingDesign {
 namespace {
 
 constexpr LONG kDecimals = 4;
+constexpr UINT kNotANumber = 455;
 
 double Units() { return StdBase::MInternalUnits::Get(); }
 
@@ -371,11 +372,29 @@ void CDlgMouldSetup::DoDataExchange(CDataExchange* dx)
     DDX_Check(dx, IDC_MOULDED, mouldedPart);
     DDX_Check(dx, IDC_OPEN_MOULDED, openMouldedPart);
     DDX_Check(dx, IDC_AUTO_PROJECTION, automaticProjection);
-    DDX_Text(dx, IDC_DISTANCE_FILTER, distanceFilter);
-    DDV_MinMaxFloat(dx, distanceFilter, 0, 1000);
-    DDX_Text(dx, IDC_ANGLE_FILTER, angleFilter);
-    DDV_MinMaxFloat(dx, angleFilter, 0, 90);
-    DDX_Text(dx, IDC_OPENING, openingDistance);
+    // The edits show the user's decimal separator: they read and write their own numbers.
+    const struct {
+        MEdit& edit;
+        float& value;
+        float low, high;
+    } numbers[] = {{m_distanceEdit, distanceFilter, 0, 1000}, {m_angleEdit, angleFilter, 0, 90},
+                   {m_openingEdit, openingDistance, 0, 100000}};
+    for (const auto& n : numbers) {
+        if (!n.edit.m_hWnd)
+            continue;
+        if (!dx->m_bSaveAndValidate) {
+            n.edit.SetValue(n.value, kDecimals);
+            continue;
+        }
+        float v = 0;
+        if (!n.edit.GetValue(v) || v < n.low || v > n.high) {
+            AfxMessageBox(kNotANumber, MB_OK | MB_ICONEXCLAMATION);
+            n.edit.SetFocus();
+            dx->Fail();
+            return;
+        }
+        n.value = v;
+    }
 }
 
 void CDlgMouldSetup::SelectTab(int tab)
