@@ -2,12 +2,17 @@
 // OK's checks and the mould box it fills.
 #include <gtest/gtest.h>
 
+#include "common/MInternalUnits.h"
+#include "common/MUserUnit.h"
+#include "model/scene/tests/SaxTestSupport.h"
+#include "tooling/design/ToolingDesign.h"
 #include "tooling/design/setup/MouldSetupDialog.h"
 #include "tooling/design/setup/MouldSetupValues.h"
 
 namespace {
 
 using namespace ToolingDesign;
+using ToolingDesign::CorvanMouldToolingDesign;
 
 constexpr double kUnits = 10000;
 
@@ -126,4 +131,26 @@ TEST(MouldSetup, UncheckingAHalfClearsTheUndercutsAndAReEditKeepsTheBox)
     EXPECT_EQ(again.block.margin[0], (std::array<float, 2>{20, 20}));
     EXPECT_EQ(TabOfShape(MOULD_CUT_BOX), 1);
     EXPECT_EQ(TabOfShape(MOULD_ROUNDED_BOX), 2);
+}
+
+// In inches the remembered values are inch values: walls and tolerances become the dialog's
+// millimetres once, the distance filter stays in the user's unit until the frame takes it.
+TEST(MouldSetup, InchSettingsAreConvertedOnce)
+{
+    MUserUnit::GetInstance().SetUnit(MUserUnit::UNIT_INCH);
+    saxtest::MapPreferences preferences;
+    const std::wstring chapter = CDlgMouldSetup::kChapter;
+    preferences.values[chapter + L"|wall_thickness_x"] = 1.0;
+    preferences.values[chapter + L"|tollerance_rounded_box"] = 0.004f;
+    preferences.values[chapter + L"|distance_filter"] = 0.0004f;
+    CDlgMouldSetup dialog;
+    dialog.Prepare();
+    EXPECT_EQ(dialog.block.wall[0], ToInternal(25.4, StdBase::MInternalUnits::Get()));
+    EXPECT_NEAR(dialog.block.roundedTolerance, 0.1016, 1e-6);
+    EXPECT_FLOAT_EQ(dialog.distanceFilter, 0.0004f);
+    ToolingPages::MouldSetup values;
+    CorvanMouldToolingDesign::TakeDialogValues(dialog, values);
+    EXPECT_NEAR(values.resolution, 0.01016, 1e-7) << "millimetres for the frame";
+    MUserUnit::GetInstance().SetUnit(MUserUnit::UNIT_MM);
+    EXPECT_EQ(std::get<float>(preferences.values[chapter + L"|tollerance_rounded_box"]), 0.004f);
 }
