@@ -260,7 +260,8 @@ TEST_F(ToolingDesignScreenTest, TheDraftMarkingMessageStartsTheModeAndAClickFloo
 // Modules > Mould set-up on a selected box (command 33146): the dialog shows the block around the part on
 // its box tab; unchecking the upper cavity greys the undercuts; OK starts the tooling work
 // on the part, whose field takes the block (the part widened by the remembered walls), and
-// the parting-planes page shows that field; its next button steps to the second surface.
+// the parting-planes page shows that field; its next button steps to the second surface,
+// whose unjoined sides show no heights.
 TEST_F(ToolingDesignScreenTest, TheMouldSetupDialogGivesThePartItsBlock)
 {
     using ToolingDesign::CDlgMouldSetup;
@@ -276,6 +277,7 @@ TEST_F(ToolingDesignScreenTest, TheMouldSetupDialogGivesThePartItsBlock)
     using Page = ToolingDesign::CToolPageMouldPartingPlanes;
     Page* planes = nullptr;
     int countBefore = -1, numberBefore = -1;
+    std::wstring startHeightText;
     const std::string stuck = harness->Run({
         {"the program ready", [] { return CorvanCore::Application::Instance() != nullptr; },
          [&] {
@@ -324,13 +326,18 @@ TEST_F(ToolingDesignScreenTest, TheMouldSetupDialogGivesThePartItsBlock)
              M2dField* field = GetToolingInformation(part);
              countBefore = planes->State().Count();
              field->RootPartingSurfaces().Append();
-             field->RootPartingSurfaces().Append();
+             // The second one's sides not joined: it has no heights to show.
+             field->RootPartingSurfaces().Append().joined = false;
              planes->AttachField(field);
              numberBefore = int(::GetDlgItemInt(planes->m_hWnd, Page::IDC_NUMBER, nullptr, FALSE));
              AppScreenHarness::Click(Centre(AppScreenHarness::ScreenRect(::GetDlgItem(planes->m_hWnd, Page::IDC_NEXT))));
          }},
         {"the next surface's number", [&] { return ::GetDlgItemInt(planes->m_hWnd, Page::IDC_NUMBER, nullptr, FALSE) == 2; },
-         {}},
+         [&] {
+             wchar_t text[32] = {};
+             ::GetDlgItemTextW(planes->m_hWnd, Page::IDC_START_HEIGHT, text, 32);
+             startHeightText = text;
+         }},
     });
     EXPECT_TRUE(stuck.empty()) << "stuck at: " << stuck;
     EXPECT_TRUE(boxTabShown);
@@ -346,6 +353,7 @@ TEST_F(ToolingDesignScreenTest, TheMouldSetupDialogGivesThePartItsBlock)
     EXPECT_FALSE(tooling->setup.searchC);
     EXPECT_EQ(countBefore, 0) << "no parting line is calculated yet";
     EXPECT_EQ(numberBefore, 1);
+    EXPECT_EQ(startHeightText, Page::kNoHeights) << "an unjoined surface";
     if (planes)
         planes->DetachField();
     tooling->SetMode(MToolingGlobal::NO_WORK);

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "common/MInternalUnits.h"
+#include "common/MUserUnit.h"
 #include "document/CorvanDoc.h"
 #include "document/StatusMessages.h"
 #include "kernel/field2d/M2dField.h"
@@ -114,6 +115,7 @@ void CToolPageMouldPartingPlanes::ShowValues()
     select(IDC_FILL_TYPE, m_state.Current() ? m_state.FillTypeIndex() : -1);
     select(IDC_BORDER_DISPLAY, m_state.BorderDisplay());
     select(IDC_SURFACE_DISPLAY, m_state.SurfaceDisplay());
+    ShowHeights();
     const bool surfaces = attached && m_state.Count() > 0;
     for (int id : {IDC_FIRST, IDC_PREVIOUS, IDC_NEXT, IDC_LAST, IDC_NUMBER, IDC_FILL_TYPE})
         if (CWnd* control = GetDlgItem(id))
@@ -121,6 +123,38 @@ void CToolPageMouldPartingPlanes::ShowValues()
     for (int id : {IDC_BORDER_DISPLAY, IDC_SURFACE_DISPLAY})
         if (CWnd* control = GetDlgItem(id))
             control->EnableWindow(attached);
+}
+
+void CToolPageMouldPartingPlanes::ShowHeights()
+{
+    const PartingPlanesState::RangeHeights heights = m_state.Heights();
+    const int ids[3] = {IDC_START_HEIGHT, IDC_END_HEIGHT, IDC_RANGE_HEIGHT};
+    if (!heights.joined) {
+        for (int id : ids)
+            SetDlgItemText(id, kNoHeights);
+        return;
+    }
+    if (!heights.shown) {
+        for (int id : ids)
+            SetDlgItemText(id, L"");
+        return;
+    }
+    // Millimetres in the user's unit, with four decimals.
+    const auto text = [](int32_t height) {
+        const double shown = MUserUnit::GetInstance().ConvertFromMmToUI(height / StdBase::MInternalUnits::Get());
+        CString value;
+        value.Format(L"%.4f", shown);
+        return value;
+    };
+    SetDlgItemText(IDC_START_HEIGHT, text(heights.start));
+    SetDlgItemText(IDC_END_HEIGHT, text(heights.end));
+    if (heights.flat) {
+        SetDlgItemText(IDC_RANGE_HEIGHT, text(heights.start));
+    } else {
+        CString mixed;
+        mixed.LoadString(kMixedHeights);
+        SetDlgItemText(IDC_RANGE_HEIGHT, mixed);
+    }
 }
 
 void CToolPageMouldPartingPlanes::Redraw()

@@ -21,10 +21,15 @@ public:
         IDC_FILL_TYPE = 3079,
         IDC_BORDER_DISPLAY = 3073,
         IDC_SURFACE_DISPLAY = 3071,
+        IDC_START_HEIGHT = 2958,
+        IDC_END_HEIGHT = 2959,
+        IDC_RANGE_HEIGHT = 2960,
     };
     static constexpr UINT kSheetCommand = 38294;
     static constexpr UINT kStatusWithWidth = 36592, kStatusWithoutWidth = 36593, kFillFailed = 34297,
-                          kNoWidth = 36461, kFillNotHere = 34298;
+                          kNoWidth = 36461, kFillNotHere = 34298, kMixedHeights = 34285;
+    // What the height edits show for a surface whose sides are not joined.
+    static constexpr const wchar_t* kNoHeights = L"#######";
 
     CToolPageMouldPartingPlanes();
     ~CToolPageMouldPartingPlanes() override;
@@ -50,6 +55,8 @@ protected:
 
 private:
     void ShowValues();
+    // The range's heights, "#######" for an unjoined surface, 34285 for mixed heights.
+    void ShowHeights();
     void Redraw();
 
     CComboBox& Combo(int id);

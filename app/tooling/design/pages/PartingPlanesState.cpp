@@ -3,6 +3,7 @@
 #include <iterator>
 
 #include "kernel/field2d/M2dField.h"
+#include "kernel/field2d/surfaces/MtlPartingBorder.h"
 #include "kernel/field2d/surfaces/MtlPartingSurface.h"
 #include "tooling/kernel/calculation/MtlPlaneLinking.h"
 #include "tooling/kernel/fill/MtlFillDispatch.h"
@@ -116,6 +117,23 @@ PartingPlanesState::FillResult PartingPlanesState::ChooseFillType(int32_t type)
     const bool filled = SetSurfaceFillType(*current, type, true);
     m_fillTypeIndex = current->fillType;
     return filled ? FillResult::Filled : FillResult::Failed;
+}
+
+PartingPlanesState::RangeHeights PartingPlanesState::Heights() const
+{
+    RangeHeights heights;
+    MtlPartingSurface* current = Current();
+    if (!current)
+        return heights;
+    heights.joined = current->joined;
+    const MtlSelectionRange& range = current->selection;
+    if (!current->joined || !range.start.point || !range.end.point)
+        return heights;
+    heights.shown = true;
+    heights.start = range.start.point->data.height;
+    heights.end = range.end.point->data.height;
+    heights.flat = current->SelectionIsLevel();
+    return heights;
 }
 
 void PartingPlanesState::SetSurfaceDisplay(int32_t display)

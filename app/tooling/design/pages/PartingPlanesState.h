@@ -43,6 +43,15 @@ public:
     FillResult ChooseFillType(int32_t type);
     int32_t FillTypeIndex() const { return m_fillTypeIndex; }
 
+    // The heights (internal units) of the current surface's range: its start and end
+    // points, and whether every point of the run has the start's height. Nothing to show
+    // without a current surface or a range; an unjoined surface has no heights to show.
+    struct RangeHeights {
+        bool shown = false, joined = true, flat = true;
+        int32_t start = 0, end = 0;
+    };
+    RangeHeights Heights() const;
+
     // 0 surfaces not generated (the field's autoFill off), 1 filled, 2 both sides.
     int32_t SurfaceDisplay() const { return m_surfaceDisplay; }
     void SetSurfaceDisplay(int32_t display);

@@ -95,3 +95,14 @@ TEST(PartingPlanesState, FillTypesTheyCannotOfferYetLeaveTheSurface)
     EXPECT_EQ(page.state.FillTypeIndex(), 2);
     EXPECT_EQ(page.kinds, std::vector<int32_t>{1016});
 }
+
+TEST(PartingPlanesState, AnUnjoinedSurfaceHasNoHeightsToShow)
+{
+    Page page(2);
+    EXPECT_FALSE(page.state.Heights().shown) << "no range yet";
+    EXPECT_TRUE(page.state.Heights().joined);
+    page.state.Current()->joined = false;
+    const PartingPlanesState::RangeHeights heights = page.state.Heights();
+    EXPECT_FALSE(heights.joined);
+    EXPECT_FALSE(heights.shown);
+}
