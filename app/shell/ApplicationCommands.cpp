@@ -95,7 +95,7 @@ void OpenPreferences()
 void SetMouldedPart()
 {
     if (CorvanCore::IPreferences* preferences = CorvanCore::IPreferences::GetInstance())
-        preferences->SetValue(L"Tooling", L"MouldedPart", true);
+        preferences->SetValue(L"Module_Settings/Tooling", L"MouldedPart", true);
 }
 
 PartTagDisplay& GetPartTagDisplay()

@@ -10,6 +10,7 @@
 #include "model/scene/database/DataSet.h"
 #include "model/scene/database/Database.h"
 #include "model/scene/parts/Part.h"
+#include "model/scene/tests/SaxTestSupport.h"
 #include "platform/mfc/CCmdTarget.h"
 #include "platform/mfc/CWinApp.h"
 #include "platform/mfc/CWnd.h"
@@ -204,3 +205,13 @@ TEST(ApplicationCommands, AnOpenToolDialogIsSeenOnlyWhileVisible)
 }
 
 } // namespace
+
+// Command 172 lets the mould set-up show its opening-distance controls from now on.
+TEST(ApplicationCommands, MouldedPartSwitchesTheToolingModulesSetting)
+{
+    saxtest::MapPreferences preferences;
+    Corvan::SetMouldedPart();
+    const auto it = preferences.values.find(L"Module_Settings/Tooling|MouldedPart");
+    ASSERT_NE(it, preferences.values.end());
+    EXPECT_EQ(std::get<bool>(it->second), true);
+}

@@ -9,8 +9,20 @@
 #include "kernel/mesh/core/MStlBase.h"
 #include "model/scene/parts/Part.h"
 #include "platform/mfc/CString.h"
+#include "platform/mfc/CWinApp.h"
 #include "tooling/design/dialogs/ToolingPreprocessorDialog.h"
 #include "tooling/design/modes/DraftMarkingMode.h"
+#include "tooling/design/pages/PartingPlanesPage.h"
+#include "tooling/design/setup/MouldSetupDialog.h"
+#include "ui/mainframe/MainFrame.h"
+#include "ui/mainframe/windows/ToolSheetManager.h"
+#include "tooling/design/setup/MouldSetupValues.h"
+#include "tooling/model/ToolingGlobal.h"
+#include "tooling/model/ToolingInformation.h"
+#include "kernel/field2d/M2dFieldBox.h"
+#include "kernel/field2d/surfaces/MtlPartingSurface.h"
+#include "common/MInternalUnits.h"
+#include "model/scene/core/IPreferences.h"
 #include "tooling/model/draft/ToolingDraft.h"
 #include "tooling/model/draft/ToolingPreprocessor.h"
 #include "document/CorvanDoc.h"
@@ -66,8 +78,185 @@ void CorvanMouldToolingDesign::RunPreprocessor(CorvanCore::Part& part, const Too
     Preprocess(part, choices, length, sine);
 }
 
+void CorvanMouldToolingDesign::TakeDialogValues(const CDlgMouldSetup& dialog, ToolingPages::MouldSetup& values)
+{
+    values.searchA = dialog.lowerCavity != 0;
+    values.searchB = dialog.upperCavity != 0;
+    values.searchC = dialog.undercuts != 0;
+    values.further = dialog.mouldedPart != 0;
+    values.lengthOn = dialog.openMouldedPart != 0;
+    values.length = dialog.openingDistance;
+    values.resolution = MUserUnit::GetInstance().ConvertFromUIToMm(dialog.distanceFilter);
+    values.angle = dialog.angleFilter;
+    values.last = dialog.automaticProjection != 0;
+    values.newField = dialog.filtersChanged;
+}
+
+void CorvanMouldToolingDesign::SetPendingBox(CorvanCore::Part* part, const M2dFieldBox& box)
+{
+    m_part = part;
+    m_box = box;
+    m_hasBox = true;
+}
+
+M2dField* CorvanMouldToolingDesign::SetupField() const
+{
+    return m_part ? GetToolingInformation(m_part) : nullptr;
+}
+
+bool CorvanMouldToolingDesign::RunSetupDialog(CorvanCore::Part& part, ToolingPages::MouldSetup& values)
+{
+    CDlgMouldSetup dialog;
+    dialog.part = &part;
+    if (dialog.Run() != IDOK)
+        return false;
+    TakeDialogValues(dialog, values);
+    SetPendingBox(&part, *dialog.mouldBox);
+    return true;
+}
+
+bool CorvanMouldToolingDesign::EditCurrentSetup(ToolingPages::MouldSetup& values)
+{
+    CCorvanDoc* document = CCorvanDoc::GetCurrent();
+    MToolingGlobal* tooling = document ? document->GetToolingGlobal() : nullptr;
+    CorvanCore::Part* part = tooling ? tooling->GetMainPart() : nullptr;
+    M2dField* field = part ? GetToolingInformation(part) : nullptr;
+    if (!field || !field->GetBox())
+        return false;
+    CDlgMouldSetup dialog;
+    dialog.part = part;
+    dialog.editExisting = true;
+    GetMouldBox(*field, dialog.existingBox);
+    MtlPartingSurfaceList& list = field->PartingSurfaces();
+    dialog.blockLocked = list.pairMode && !list.TwinContour();
+    dialog.Prepare();
+    // The field's filters and the work's choices over what the settings remembered.
+    if (const M2dFieldFilters* filters = field->GetFilters()) {
+        dialog.angleFilter = filters->angle;
+        dialog.distanceFilter = float(MUserUnit::GetInstance().ConvertFromMmToUI(
+            filters->distance / StdBase::MInternalUnits::Get()));
+    }
+    dialog.lowerCavity = tooling->setup.searchA;
+    dialog.upperCavity = tooling->setup.searchB;
+    dialog.undercuts = tooling->setup.searchC;
+    dialog.mouldedPart = tooling->setup.further;
+    dialog.openMouldedPart = tooling->setup.length != 0;
+    if (tooling->setup.length != 0)
+        dialog.openingDistance = float(tooling->setup.length / StdBase::MInternalUnits::Get());
+    dialog.automaticProjection = tooling->setup.last;
+    if (dialog.DoModal() != IDOK)
+        return false;
+    TakeDialogValues(dialog, values);
+    SetPendingBox(part, *dialog.mouldBox);
+    return true;
+}
+
+void CorvanMouldToolingDesign::FieldGap::SetMinimumGap(int32_t gap)
+{
+    if (!field)
+        return;
+    for (MtlPartingSurface& surface : field->PartingSurfaces().Surfaces())
+        if (surface.gap < gap)
+            surface.SetGap(gap);
+}
+
+ToolingPages::IToolingField* CorvanMouldToolingDesign::BuildField(int32_t resolution, double angle)
+{
+    MStlBase* mesh = m_part ? m_part->GetStl() : nullptr;
+    M2dField* field = mesh ? GetOrCreateToolingInformation(m_part) : nullptr;
+    if (!field)
+        return nullptr;
+    field->ReleaseData();
+    field->AttachMesh(mesh, float(resolution), float(angle));
+    // The settings hold the spacing in the user's unit; the field never takes less than 0.1 mm.
+    const double spacing = CorvanCore::GetPreference<float>(L"Tooling/Parting_Line", L"node_distance", 5.0f);
+    field->SetNodeSpacing(ToInternal(MUserUnit::GetInstance().ConvertFromUIToMm(spacing),
+                                     StdBase::MInternalUnits::Get()));
+    m_gap.field = field;
+    return &m_gap;
+}
+
+void CorvanMouldToolingDesign::SearchPartingLine(const ToolingPages::MouldSetup&)
+{
+    M2dField* field = SetupField();
+    if (field && m_hasBox)
+        ApplyMouldBox(*field, m_box);
+}
+
+double CorvanMouldToolingDesign::ReportedVolume() const
+{
+    const M2dField* field = SetupField();
+    return field ? field->GetUndercutArea() : 0;
+}
+
+void CorvanMouldToolingDesign::BuildPlanes(int32_t resolution, double angle)
+{
+    M2dField* field = SetupField();
+    if (!field)
+        return;
+    for (MtlPartingSurface& surface : field->PartingSurfaces().Surfaces()) {
+        surface.searchDistance = float(resolution / StdBase::MInternalUnits::Get());
+        surface.searchAngle = float(angle);
+    }
+}
+
+void CorvanMouldToolingDesign::RebuildField(int32_t resolution, double angle)
+{
+    M2dField* field = SetupField();
+    if (!field || !field->GetFilters())
+        return;
+    field->GetFilters()->distance = float(resolution);
+    field->GetFilters()->angle = float(angle);
+    BuildPlanes(resolution, angle);
+}
+
+void CorvanMouldToolingDesign::HandOverData(int32_t)
+{
+    M2dField* field = SetupField();
+    if (field && m_hasBox)
+        ApplyMouldBox(*field, m_box);
+}
+
+void CorvanMouldToolingDesign::ShowPage(ToolingPages::ToolingPage kind, bool show)
+{
+    if (kind != ToolingPages::ToolingPage::PartingPlanes)
+        return;
+    auto* frame = dynamic_cast<CMainFrame*>(AfxGetMainWnd());
+    CToolSheetManager* manager = frame ? frame->GetToolSheetManager() : nullptr;
+    CDockToolPage* page = manager ? manager->GetPage(CToolSheetManager::PartingPlanes) : nullptr;
+    if (show && manager) {
+        // Made at its first showing in a box of its own, which is then shown with it.
+        if (!page) {
+            manager->ToggleToolPageCommand(CToolPageMouldPartingPlanes::kSheetCommand);
+            page = manager->GetPage(CToolSheetManager::PartingPlanes);
+        }
+        if (page && !manager->IsShown(page))
+            manager->ShowToolPage(page);
+    } else if (manager && page && manager->IsShown(page)) {
+        manager->HideToolPage(page);
+    }
+    CToolPageMouldPartingPlanes* planes = CToolPageMouldPartingPlanes::Instance();
+    if (!planes)
+        return;
+    CCorvanDoc* document = CCorvanDoc::GetCurrent();
+    MToolingGlobal* tooling = document ? document->GetToolingGlobal() : nullptr;
+    CorvanCore::Part* part = tooling ? tooling->GetMainPart() : nullptr;
+    if (show)
+        planes->AttachField(part ? GetToolingInformation(part) : nullptr);
+    else
+        planes->DetachField();
+}
+
+void CorvanMouldToolingDesign::ResetPartingPlanesPage()
+{
+    if (CToolPageMouldPartingPlanes* planes = CToolPageMouldPartingPlanes::Instance())
+        planes->DetachField();
+}
+
 void InstallToolingDesign()
 {
+    CToolSheetManager::RegisterPageFactory(CToolSheetManager::PartingPlanes,
+                                           []() -> CDockToolPage* { return new CToolPageMouldPartingPlanes(); });
     static CorvanMouldToolingDesign design;
     ToolingPages::InstallMouldToolingDesign(&design);
     RegisterToolingDesignModes(true);

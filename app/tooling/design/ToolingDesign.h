@@ -1,12 +1,44 @@
 #pragma once
 // The mould tooling design behind the frame's tooling steps. Installed once at start-up;
 // the steps it does not take on yet answer as the frame's default does.
+#include "kernel/field2d/M2dField.h"
 #include "ui/mainframe/tooling/MouldToolingDesign.h"
+#include "ui/mainframe/tooling/ToolingPageHelpers.h"
 
 namespace ToolingDesign {
 
 class CorvanMouldToolingDesign : public ToolingPages::DefaultMouldToolingDesign {
 public:
+    // The set-up dialog for a new part: its choices into the values, the block kept for
+    // the field.
+    bool RunSetupDialog(CorvanCore::Part& part, ToolingPages::MouldSetup& values) override;
+    // The set-up dialog again on the tooled part's field; the block waits for HandOverData.
+    bool EditCurrentSetup(ToolingPages::MouldSetup& values) override;
+    // The part's field anew over its mesh with the filters (resolution internal units),
+    // the node spacing from the parting-line settings.
+    ToolingPages::IToolingField* BuildField(int32_t resolution, double angle) override;
+    // The field takes the set-up's block; the parting-line calculation is not part of
+    // this design yet, so the surface list stays as the field has it.
+    void SearchPartingLine(const ToolingPages::MouldSetup& values) override;
+    // The undercut area the field found (internal units squared).
+    double ReportedVolume() const override;
+    // Every parting surface takes the filters as its search values.
+    void BuildPlanes(int32_t resolution, double angle) override;
+    // The filters again on the field and its surfaces.
+    void RebuildField(int32_t resolution, double angle) override;
+    // The re-edited block applied to the field.
+    void HandOverData(int32_t data) override;
+    // The parting-planes page shown on the tooled part's field, or hidden and detached.
+    void ShowPage(ToolingPages::ToolingPage page, bool show) override;
+    void ResetPartingPlanesPage() override;
+
+    // The values the set-up's dialog answers, as the frame takes them (the distance filter
+    // converted once from the user's unit to millimetres).
+    static void TakeDialogValues(const class CDlgMouldSetup& dialog, ToolingPages::MouldSetup& values);
+    M2dField* SetupField() const;
+    const M2dFieldBox& PendingBox() const { return m_box; }
+    void SetPendingBox(CorvanCore::Part* part, const M2dFieldBox& box);
+
     // The preprocessor's dialog; its length in millimetres, the wall choice (0 marked
     // triangles, 1 steep ones) and the rebuild choice.
     bool RunPreprocessorDialog(ToolingPages::PreprocessorChoices& choices) override;
@@ -16,6 +48,17 @@ public:
     // Without the progress dialog, for callers that show their own.
     static void Preprocess(CorvanCore::Part& part, const ToolingPages::PreprocessorChoices& choices, int32_t length,
                            double sine);
+
+private:
+    class FieldGap : public ToolingPages::IToolingField {
+    public:
+        void SetMinimumGap(int32_t gap) override;
+        M2dField* field = nullptr;
+    };
+    CorvanCore::Part* m_part = nullptr;
+    M2dFieldBox m_box;
+    bool m_hasBox = false;
+    FieldGap m_gap;
 };
 
 // Installs the design into the frame's tooling steps, its mouse modes into the mode

@@ -6,6 +6,7 @@
 #include "ui/preferences/NestingChapters.h"
 #include "ui/preferences/PricoraChapters.h"
 #include "ui/preferences/TalbrookChapter.h"
+#include "ui/preferences/ToolingChapters.h"
 
 namespace {
 CPreferencesRP* g_root = nullptr;
@@ -30,11 +31,7 @@ CPreferencesRP::CPreferencesRP() : CPreferenceRoot(L"preferences")
     AddChapter(std::make_unique<CPreferencesRPImport>());
     AddChapter(MakeVisualisationChapter(&m_materials));
     AddChapter(MakeCadOperationsChapter());
-    // The draft page's two angles (degrees), kept between sessions.
-    auto tooling = empty(L"Tooling");
-    tooling->AddSimple(L"DraftAngles", 1.0f);
-    tooling->AddSimple(L"VerticalAngles", 1.0f);
-    AddChapter(std::move(tooling));
+    AddChapter(std::make_unique<CPreferencesRPTooling>());
     AddChapter(std::make_unique<CPreferencesRPPricora>());
     AddChapter(std::make_unique<CPreferencesRPHoldrex>());
     AddChapter(MakeHearingAidsChapter());

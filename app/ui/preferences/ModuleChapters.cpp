@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "ui/preferences/PreferenceChapters.h"
+#include "ui/preferences/ToolingChapters.h"
 
 namespace {
 
@@ -136,8 +137,7 @@ std::unique_ptr<CPreferencesChapterRP> MakeModuleSettingsChapter()
 {
     auto c = Chapter(L"Module_Settings");
     c->AddChapter(SupportSettings());
-    // The tooling module fills its own chapter.
-    c->AddChapter(Chapter(L"Tooling"));
+    c->AddChapter(std::make_unique<CPreferencesRPModulesTooling>());
     // Listed like its siblings, so that the light edition's choices are saved and reset.
     CPreferencesChapterRP* light = c->AddChapter(Chapter(L"MiniCorvan"));
     for (const wchar_t* tag : {L"delete_scene", L"delete_annotation", L"delete_all_annotations", L"delete_all_measurements"})

@@ -2,7 +2,8 @@
 // Modules > Tooling preprocessor on the selected part opens its dialog; walls chosen by their
 // steepness and OK move a corner that stands 0.005 mm beside a vertical edge onto it, as one
 // undo step that Edit > Undo takes back. The draft marking: the view's draft-marking message
-// starts the marking mode, and a click on a wall of the lower cavity floods its walls.
+// starts the marking mode, and a click on a wall of the lower cavity floods its walls. The
+// mould set-up: Modules > Mould set-up, OK, the part's block and the parting-planes page.
 #include <gtest/gtest.h>
 
 #include "AppScreenHarness.h"
@@ -24,9 +25,14 @@
 #include "model/scene/database/Database.h"
 #include "model/scene/parts/Part.h"
 #include "platform/win/controls/Menu.h"
+#include "platform/win/dialogs/Dialog.h"
 #include "platform/win/window/Input.h"
 #include "platform/win/window/Window.h"
 #include "tooling/design/dialogs/ToolingPreprocessorDialog.h"
+#include "kernel/field2d/surfaces/MtlPartingSurface.h"
+#include "tooling/design/pages/PartingPlanesPage.h"
+#include "tooling/design/setup/MouldSetupDialog.h"
+#include "tooling/model/ToolingInformation.h"
 
 namespace {
 
@@ -90,6 +96,37 @@ bool CornerAt(int32_t x, int32_t s)
     return found;
 }
 
+// Clicks the menu bar's menu that holds the named command; that menu and the command's
+// position in it are kept for the next step. False when no menu holds it.
+bool OpenMenuOf(AppScreenHarness& run, HWND frame, const wchar_t* command, HMENU& menu, int& entry)
+{
+    HMENU bar = ::GetMenu(frame);
+    for (int i = 0; bar && i < ::GetMenuItemCount(bar); ++i)
+        if ((entry = AppScreenHarness::MenuPosition(run.Frame(), ::GetSubMenu(bar, i), command)) >= 0) {
+            menu = ::GetSubMenu(bar, i);
+            RECT item{};
+            ::GetMenuItemRect(frame, bar, UINT(i), &item);
+            AppScreenHarness::Click(Centre(item));
+            return true;
+        }
+    return false;
+}
+
+HWND MouldSetupDialog()
+{
+    using ToolingDesign::CDlgMouldSetup;
+    HWND found = nullptr;
+    EnumWindows(
+        [](HWND w, LPARAM l) -> BOOL {
+            if (::IsWindowVisible(w) && ::GetDlgItem(w, CDlgMouldSetup::IDC_TABS) &&
+                ::GetDlgItem(w, CDlgMouldSetup::IDC_UNDERCUTS))
+                *reinterpret_cast<HWND*>(l) = w;
+            return TRUE;
+        },
+        LPARAM(&found));
+    return found;
+}
+
 HWND PreprocessorDialog()
 {
     HWND found = nullptr;
@@ -108,7 +145,7 @@ TEST_F(ToolingDesignScreenTest, TheModulesMenuStraightensTheSelectedPartAndUndoR
 {
     const int32_t s = int32_t(10 * StdBase::MInternalUnits::Get());
     const int32_t lean = int32_t(StdBase::MInternalUnits::Get() / 200); // 0.005 mm
-    HMENU bar = ::GetMenu(frame), modules = nullptr;
+    HMENU modules = nullptr;
     int entry = -1;
     HWND dialog = nullptr;
     bool angleGreyedFirst = false;
@@ -127,14 +164,7 @@ TEST_F(ToolingDesignScreenTest, TheModulesMenuStraightensTheSelectedPartAndUndoR
              // Set again once the command has run to its end (its progress passes messages on).
              harness->Frame()->GetActiveDocument()->SetModifiedFlag(FALSE);
              stepsBefore = app_screen::UndoSteps();
-             for (int i = 0; bar && i < ::GetMenuItemCount(bar) && !modules; ++i)
-                 if ((entry = AppScreenHarness::MenuPosition(harness->Frame(), ::GetSubMenu(bar, i),
-                                                             L"Tooling.Preprocessor")) >= 0) {
-                     modules = ::GetSubMenu(bar, i);
-                     RECT item{};
-                     ::GetMenuItemRect(frame, bar, UINT(i), &item);
-                     AppScreenHarness::Click(Centre(item));
-                 }
+             OpenMenuOf(*harness, frame, L"Tooling.Preprocessor", modules, entry);
          }},
         {"the menu open", [&] { return modules && AppScreenHarness::MenuPopup() != nullptr; },
          [&] {
@@ -225,6 +255,110 @@ TEST_F(ToolingDesignScreenTest, TheDraftMarkingMessageStartsTheModeAndAClickFloo
     tooling->SetPart(2, nullptr);
     for (CorvanCore::Part* part : {lower, upper})
         CorvanCore::Application::Instance()->GetDatabase()->RemoveItem(part, false);
+}
+
+// Modules > Mould set-up on a selected box (command 33146): the dialog shows the block around the part on
+// its box tab; unchecking the upper cavity greys the undercuts; OK starts the tooling work
+// on the part, whose field takes the block (the part widened by the remembered walls), and
+// the parting-planes page shows that field; its next button steps to the second surface,
+// whose unjoined sides show no heights.
+TEST_F(ToolingDesignScreenTest, TheMouldSetupDialogGivesThePartItsBlock)
+{
+    using ToolingDesign::CDlgMouldSetup;
+    const int32_t mm = int32_t(StdBase::MInternalUnits::Get());
+    auto* document = dynamic_cast<CCorvanDoc*>(harness->Frame()->GetActiveDocument());
+    ASSERT_NE(document, nullptr);
+    MToolingGlobal* tooling = document->GetToolingGlobal();
+    CorvanCore::Part* part = nullptr;
+    HMENU modules = nullptr;
+    int entry = -1;
+    HWND dialog = nullptr;
+    bool undercutsGreyed = false, boxTabShown = false;
+    using Page = ToolingDesign::CToolPageMouldPartingPlanes;
+    Page* planes = nullptr;
+    int countBefore = -1, numberBefore = -1;
+    std::wstring startHeightText;
+    const std::string stuck = harness->Run({
+        {"the program ready", [] { return CorvanCore::Application::Instance() != nullptr; },
+         [&] {
+             CorvanCore::Database* db = CorvanCore::Application::Instance()->GetDatabase();
+             for (CorvanCore::Part* other : CorvanCore::DataSetQuery<CorvanCore::Part>(db->GetActiveDataSet()))
+                 other->SetSelected(false);
+             part = new CorvanCore::Part(LeaningBox(10 * mm, 0, 300 * mm));
+             part->SetName(kPartName);
+             db->MoveItemToDataSet(db->GetActiveDataSet(), part, false);
+             part->SetSelected(true);
+             tooling->SetMode(MToolingGlobal::NO_WORK);
+             OpenMenuOf(*harness, frame, L"Tooling.MouldSetup", modules, entry);
+         }},
+        {"the menu open", [&] { return modules && AppScreenHarness::MenuPopup() != nullptr; },
+         [&] {
+             RECT item{};
+             ::GetMenuItemRect(frame, modules, UINT(entry), &item);
+             AppScreenHarness::Click(Centre(item));
+         }},
+        {"the set-up dialog", [&] { return (dialog = MouldSetupDialog()) != nullptr && AppScreenHarness::Mapped(dialog); },
+         [&] {
+             HWND tabs = ::GetDlgItem(dialog, CDlgMouldSetup::IDC_TABS);
+             boxTabShown = ::SendMessageW(tabs, TCM_GETCURSEL, 0, 0) >= 0;
+             if (::IsDlgButtonChecked(dialog, CDlgMouldSetup::IDC_UPPER) == BST_CHECKED)
+                 AppScreenHarness::Click(
+                     Centre(AppScreenHarness::ScreenRect(::GetDlgItem(dialog, CDlgMouldSetup::IDC_UPPER))));
+         }},
+        {"the undercuts greyed",
+         [&] { return !::IsWindowEnabled(::GetDlgItem(dialog, CDlgMouldSetup::IDC_UNDERCUTS)); },
+         [&] {
+             undercutsGreyed = true;
+             AppScreenHarness::Click(Centre(AppScreenHarness::ScreenRect(::GetDlgItem(dialog, IDOK))));
+         }},
+        {"the work started on the part",
+         [&] { return !MouldSetupDialog() && tooling->GetMode() == 1 && tooling->GetMainPart() == part; }, {}},
+        {"the parting-planes page shown",
+         [&] {
+             planes = ToolingDesign::CToolPageMouldPartingPlanes::Instance();
+             // Docked: its box's top-level window is on the screen and the page shows in it.
+             return planes && planes->m_hWnd && ::IsWindowVisible(planes->m_hWnd) &&
+                    AppScreenHarness::Mapped(::GetAncestor(planes->m_hWnd, GA_ROOT)) &&
+                    planes->State().Field() == GetToolingInformation(part);
+         },
+         [&] {
+             // Two surfaces, as a parting line would give them, and the page on them again.
+             M2dField* field = GetToolingInformation(part);
+             countBefore = planes->State().Count();
+             field->RootPartingSurfaces().Append();
+             // The second one's sides not joined: it has no heights to show.
+             field->RootPartingSurfaces().Append().joined = false;
+             planes->AttachField(field);
+             numberBefore = int(::GetDlgItemInt(planes->m_hWnd, Page::IDC_NUMBER, nullptr, FALSE));
+             AppScreenHarness::Click(Centre(AppScreenHarness::ScreenRect(::GetDlgItem(planes->m_hWnd, Page::IDC_NEXT))));
+         }},
+        {"the next surface's number", [&] { return ::GetDlgItemInt(planes->m_hWnd, Page::IDC_NUMBER, nullptr, FALSE) == 2; },
+         [&] {
+             wchar_t text[32] = {};
+             ::GetDlgItemTextW(planes->m_hWnd, Page::IDC_START_HEIGHT, text, 32);
+             startHeightText = text;
+         }},
+    });
+    EXPECT_TRUE(stuck.empty()) << "stuck at: " << stuck;
+    EXPECT_TRUE(boxTabShown);
+    EXPECT_TRUE(undercutsGreyed);
+    M2dField* field = part ? GetToolingInformation(part) : nullptr;
+    ASSERT_NE(field, nullptr);
+    ASSERT_NE(field->GetBox(), nullptr);
+    // The fresh settings' walls are 20 mm (the field alone would widen by 10 mm).
+    EXPECT_EQ(field->GetBox()->minX, 280 * mm) << "the block reaches round the part";
+    EXPECT_EQ(field->GetBox()->maxX, 330 * mm);
+    EXPECT_EQ(field->GetBox()->maxZ, 30 * mm);
+    EXPECT_FALSE(tooling->setup.searchB) << "the upper cavity unchecked";
+    EXPECT_FALSE(tooling->setup.searchC);
+    EXPECT_EQ(countBefore, 0) << "no parting line is calculated yet";
+    EXPECT_EQ(numberBefore, 1);
+    EXPECT_EQ(startHeightText, Page::kNoHeights) << "an unjoined surface";
+    if (planes)
+        planes->DetachField();
+    tooling->SetMode(MToolingGlobal::NO_WORK);
+    tooling->SetMainPart(nullptr);
+    CorvanCore::Application::Instance()->GetDatabase()->RemoveItem(part, false);
 }
 
 } // namespace

@@ -26,7 +26,7 @@ public:
     // The status text that shows the marked count.
     static constexpr uint32_t kMarkedCountText = 34778;
     // Where the two angles live between sessions.
-    static constexpr const wchar_t* kPreferenceChapter = L"Tooling";
+    static constexpr const wchar_t* kPreferenceChapter = L"Module_Settings/Tooling";
     static constexpr const wchar_t* kDraftAngleName = L"DraftAngles";
     static constexpr const wchar_t* kMarkRangeName = L"VerticalAngles";
 

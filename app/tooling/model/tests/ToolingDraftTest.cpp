@@ -66,8 +66,8 @@ struct Cavity {
 TEST(ToolingDraft, AnglesComeFromThePreferencesAndGoBack)
 {
     MapPreferences preferences;
-    preferences.values[L"Tooling/DraftAngles"] = 2.5f;
-    preferences.values[L"Tooling/VerticalAngles"] = 4.0f;
+    preferences.values[L"Module_Settings/Tooling/DraftAngles"] = 2.5f;
+    preferences.values[L"Module_Settings/Tooling/VerticalAngles"] = 4.0f;
     MToolingGlobal tooling;
     {
         MToolingDraft draft;
@@ -79,8 +79,8 @@ TEST(ToolingDraft, AnglesComeFromThePreferencesAndGoBack)
         draft.draftAngle = 3;
         draft.SetMarkRange(6);
     }
-    EXPECT_EQ(std::get<float>(preferences.values[L"Tooling/DraftAngles"]), 3.0f);
-    EXPECT_EQ(std::get<float>(preferences.values[L"Tooling/VerticalAngles"]), 6.0f);
+    EXPECT_EQ(std::get<float>(preferences.values[L"Module_Settings/Tooling/DraftAngles"]), 3.0f);
+    EXPECT_EQ(std::get<float>(preferences.values[L"Module_Settings/Tooling/VerticalAngles"]), 6.0f);
 }
 
 TEST(ToolingDraft, TheCurrentTypeIsNoChangeAndThePageHearsOnlyOthersChoices)

@@ -222,10 +222,11 @@ bool RunSetup(MToolingGlobal& tooling, CorvanCore::Part* part, const ToolingPage
     design.SearchPartingLine(v);
     S().Run(Action::ProgressEnd);
     MStlBase* mesh = part ? part->GetStl() : nullptr;
-    const double partVolume = mesh ? mesh->GetProperties().GetMeshVolume(UnitInternal) : 0;
+    // The field reports the undercut area: it is measured against the part's surface.
+    const double partArea = mesh ? mesh->GetProperties().GetMeshSurfaceArea(UnitInternal) : 0;
     const double reported = design.ReportedVolume();
-    if (reported > 0.001 * partVolume && !v.searchC)
-        S().MessageBoxWithValue(35451, reported * 100.0 / partVolume, MB_ICONINFORMATION);
+    if (reported > 0.001 * partArea && !v.searchC)
+        S().MessageBoxWithValue(35451, reported * 100.0 / partArea, MB_ICONINFORMATION);
     tooling.SetMode(1);
     if (switchModule)
         MainFrameHooks::FrameHost().SwitchModule(0, kToolingModuleNumber);

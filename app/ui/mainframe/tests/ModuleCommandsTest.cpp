@@ -748,7 +748,8 @@ TEST_F(MouldTooling, TheSetupEntersTheModuleAtTheFoundPartingLine)
     db->MoveItemToDataSet(db->GetActiveDataSet(), part, false);
     part->SetSelected(true);
     services.facts[Fact::SelectedParts] = 1;
-    ASSERT_NEAR(mesh->GetProperties().GetMeshVolume(UnitInternal), 1000.0, 1e-6);
+    // The field's undercut area is measured against the part's surface.
+    ASSERT_NEAR(mesh->GetProperties().GetMeshSurfaceArea(UnitInternal), 600.0, 1e-6);
     const int32_t units = int32_t(StdBase::MInternalUnits::Get());
     using Strings = std::vector<std::string>;
     const Strings entered = {"setup dialog ", "field " + std::to_string(2 * units), "search", "line", "planes built",
@@ -767,10 +768,10 @@ TEST_F(MouldTooling, TheSetupEntersTheModuleAtTheFoundPartingLine)
     const Call progress[] = {Ran(Action::ProgressBegin, 35450), Ran(Action::ProgressEnd)};
     const Case cases[] = {
         {"no search side", false, false, true, 0, {"setup dialog "}, {contract, Box(35449, MB_ICONINFORMATION)}, 6},
-        {"small volume", true, false, false, 1.0, entered, {contract, progress[0], progress[1], ran[0], ran[1]}, 1},
-        {"large volume", false, true, false, 1.01, entered,
+        {"small area", true, false, false, 0.6, entered, {contract, progress[0], progress[1], ran[0], ran[1]}, 1},
+        {"large area", false, true, false, 0.61, entered,
          {contract, progress[0], progress[1], large, ran[0], ran[1]}, 1},
-        {"large volume, side C", true, true, true, 500, entered,
+        {"large area, side C", true, true, true, 500, entered,
          {contract, progress[0], progress[1], ran[0], ran[1]}, 1},
     };
     for (const Case& c : cases) {
@@ -792,7 +793,7 @@ TEST_F(MouldTooling, TheSetupEntersTheModuleAtTheFoundPartingLine)
         if (c.state == 1)
             EXPECT_EQ(design.field.gap, units / 10) << "no gap set: a tenth of a millimetre";
     }
-    EXPECT_EQ(services.values, std::vector<double>{1.01 * 100.0 / 1000.0}) << "the volume as a percentage";
+    EXPECT_EQ(services.values, std::vector<double>{0.61 * 100.0 / 600.0}) << "the area as a percentage";
 
     // A preferred gap is in the user's unit.
     frametest::RecordingPreferences preferences;

@@ -1,0 +1,247 @@
+#include "tooling/design/pages/PartingPlanesPage.h"
+
+#include <cmath>
+
+#include "common/MInternalUnits.h"
+#include "common/MUserUnit.h"
+#include "document/CorvanDoc.h"
+#include "document/StatusMessages.h"
+#include "kernel/field2d/M2dField.h"
+#include "kernel/field2d/surfaces/MtlPartingSurface.h"
+#include "model/operations/undo/UndoableAction.h"
+#include "platform/mfc/CCmdTarget.h"
+#include "platform/mfc/CString.h"
+#include "tooling/model/ToolingGlobal.h"
+#include "model/scene/core/Application.h"
+
+namespace ToolingDesign {
+
+namespace {
+CToolPageMouldPartingPlanes* g_page = nullptr;
+constexpr UINT kFillTypeNames = 34318; // the eleven fill types in their order
+constexpr UINT kBorderDisplayNames = 34300; // three
+constexpr UINT kSurfaceDisplayNames = 34303; // three
+constexpr int kToolingModule = 2, kQuotationModule = 6;
+} // namespace
+
+BEGIN_MESSAGE_MAP(CToolPageMouldPartingPlanes, CDockToolPage)
+ON_COMMAND_RANGE(CToolPageMouldPartingPlanes::IDC_NEXT, CToolPageMouldPartingPlanes::IDC_NEXT, OnStep)
+ON_COMMAND_RANGE(CToolPageMouldPartingPlanes::IDC_FIRST, CToolPageMouldPartingPlanes::IDC_PREVIOUS, OnStep)
+ON_COMMAND_RANGE(CToolPageMouldPartingPlanes::IDC_LAST, CToolPageMouldPartingPlanes::IDC_LAST, OnStep)
+ON_CBN_SELCHANGE(CToolPageMouldPartingPlanes::IDC_FILL_TYPE, OnFillType)
+ON_CBN_SELCHANGE(CToolPageMouldPartingPlanes::IDC_SURFACE_DISPLAY, OnSurfaceDisplay)
+ON_CBN_SELCHANGE(CToolPageMouldPartingPlanes::IDC_BORDER_DISPLAY, OnBorderDisplay)
+END_MESSAGE_MAP()
+
+CToolPageMouldPartingPlanes::CToolPageMouldPartingPlanes() : CDockToolPage(L"Tooling.View.Toolsheets.PartingPlanes", IDD)
+{
+    m_height = 430;
+    g_page = this;
+    // Each change of the tooling data is one undoable step of its kind.
+    m_state.snapshot = [](int32_t kind) { CorvanCore::UndoableActionScope action(kind); };
+}
+
+CToolPageMouldPartingPlanes::~CToolPageMouldPartingPlanes()
+{
+    if (g_page == this)
+        g_page = nullptr;
+}
+
+CToolPageMouldPartingPlanes* CToolPageMouldPartingPlanes::Instance() { return g_page; }
+
+BOOL CToolPageMouldPartingPlanes::OnInitDialog()
+{
+    CDockToolPage::OnInitDialog();
+    const auto fill = [this](int id, UINT first, int count) {
+        CComboBox& combo = Combo(id);
+        if (!combo.SubclassDlgItem(id, this))
+            return;
+        combo.ResetContent();
+        for (int i = 0; i < count; ++i) {
+            CString text;
+            text.LoadString(first + UINT(i));
+            combo.AddString(text);
+        }
+    };
+    fill(IDC_FILL_TYPE, kFillTypeNames, 11);
+    fill(IDC_BORDER_DISPLAY, kBorderDisplayNames, 3);
+    fill(IDC_SURFACE_DISPLAY, kSurfaceDisplayNames, 3);
+    ShowValues();
+    return TRUE;
+}
+
+CComboBox& CToolPageMouldPartingPlanes::Combo(int id)
+{
+    return id == IDC_FILL_TYPE ? m_fillType : id == IDC_BORDER_DISPLAY ? m_borderDisplay : m_surfaceDisplay;
+}
+
+bool CToolPageMouldPartingPlanes::IsToolpageAvailable() const
+{
+    const CorvanCore::Application* application = CorvanCore::Application::Instance();
+    const int32_t module = application ? application->GetActiveModule() : 0;
+    if (module == kQuotationModule)
+        return true;
+    CCorvanDoc* document = CCorvanDoc::GetCurrent();
+    MToolingGlobal* tooling = document ? document->GetToolingGlobal() : nullptr;
+    return module == kToolingModule && tooling && (tooling->GetMode() == 1 || tooling->GetMode() == 2);
+}
+
+void CToolPageMouldPartingPlanes::AttachField(M2dField* field)
+{
+    if (!field)
+        return;
+    m_state.Attach(field);
+    ShowValues();
+    Redraw();
+}
+
+void CToolPageMouldPartingPlanes::DetachField()
+{
+    m_state.Detach();
+    ShowValues();
+}
+
+void CToolPageMouldPartingPlanes::ShowValues()
+{
+    if (!m_hWnd)
+        return;
+    const bool attached = m_state.IsAttached();
+    SetDlgItemText(IDC_COUNT, attached ? m_state.CountText().c_str() : L"");
+    SetDlgItemInt(IDC_NUMBER, UINT(m_state.CurrentNumber()), FALSE);
+    const auto select = [this](int id, int32_t index) {
+        if (Combo(id).m_hWnd)
+            Combo(id).SetCurSel(index);
+    };
+    select(IDC_FILL_TYPE, m_state.Current() ? m_state.FillTypeIndex() : -1);
+    select(IDC_BORDER_DISPLAY, m_state.BorderDisplay());
+    select(IDC_SURFACE_DISPLAY, m_state.SurfaceDisplay());
+    ShowHeights();
+    const bool surfaces = attached && m_state.Count() > 0;
+    for (int id : {IDC_FIRST, IDC_PREVIOUS, IDC_NEXT, IDC_LAST, IDC_NUMBER, IDC_FILL_TYPE})
+        if (CWnd* control = GetDlgItem(id))
+            control->EnableWindow(surfaces);
+    for (int id : {IDC_BORDER_DISPLAY, IDC_SURFACE_DISPLAY})
+        if (CWnd* control = GetDlgItem(id))
+            control->EnableWindow(attached);
+}
+
+void CToolPageMouldPartingPlanes::ShowHeights()
+{
+    const PartingPlanesState::RangeHeights heights = m_state.Heights();
+    const int ids[3] = {IDC_START_HEIGHT, IDC_END_HEIGHT, IDC_RANGE_HEIGHT};
+    if (!heights.joined) {
+        for (int id : ids)
+            SetDlgItemText(id, kNoHeights);
+        return;
+    }
+    if (!heights.shown) {
+        for (int id : ids)
+            SetDlgItemText(id, L"");
+        return;
+    }
+    // Millimetres in the user's unit, with four decimals.
+    const auto text = [](int32_t height) {
+        const double shown = MUserUnit::GetInstance().ConvertFromMmToUI(height / StdBase::MInternalUnits::Get());
+        CString value;
+        value.Format(L"%.4f", shown);
+        return value;
+    };
+    SetDlgItemText(IDC_START_HEIGHT, text(heights.start));
+    SetDlgItemText(IDC_END_HEIGHT, text(heights.end));
+    if (heights.flat) {
+        SetDlgItemText(IDC_RANGE_HEIGHT, text(heights.start));
+    } else {
+        CString mixed;
+        mixed.LoadString(kMixedHeights);
+        SetDlgItemText(IDC_RANGE_HEIGHT, mixed);
+    }
+}
+
+void CToolPageMouldPartingPlanes::Redraw()
+{
+    if (CCorvanDoc* document = CCorvanDoc::GetCurrent())
+        document->UpdateAllViews(nullptr);
+}
+
+void CToolPageMouldPartingPlanes::ShowSurfaceStatus()
+{
+    const MtlPartingSurface* surface = m_state.Current();
+    if (!surface)
+        return;
+    const int32_t units = int32_t(StdBase::MInternalUnits::Get());
+    const int gap = units ? surface->gap / units : 0;
+    if (surface->width > 0)
+        SetStatusMessage(kStatusWithWidth, m_state.CurrentNumber(), int(surface->width / units), gap);
+    else
+        SetStatusMessage(kStatusWithoutWidth, m_state.CurrentNumber(), gap);
+}
+
+void CToolPageMouldPartingPlanes::OnStep(UINT id)
+{
+    using Step = PartingPlanesState::Step;
+    const Step step = id == IDC_FIRST      ? Step::First
+                      : id == IDC_PREVIOUS ? Step::Previous
+                      : id == IDC_NEXT     ? Step::Next
+                                           : Step::Last;
+    const bool changed = m_state.Go(step);
+    ShowSurfaceStatus();
+    if (changed) {
+        ShowValues();
+        Redraw();
+    }
+}
+
+// Enter in the number edit selects that surface.
+void CToolPageMouldPartingPlanes::OnOK()
+{
+    CWnd* focus = GetFocus();
+    if (!focus || focus->GetDlgCtrlID() != IDC_NUMBER || !m_state.IsAttached())
+        return;
+    BOOL read = FALSE;
+    const UINT number = GetDlgItemInt(IDC_NUMBER, &read, FALSE);
+    m_state.SelectNumber(read ? int32_t(number) : 0);
+    ShowValues();
+    Redraw();
+    ShowSurfaceStatus();
+}
+
+void CToolPageMouldPartingPlanes::OnFillType()
+{
+    CComboBox* combo = Combo(IDC_FILL_TYPE).m_hWnd ? &Combo(IDC_FILL_TYPE) : nullptr;
+    if (!combo || !m_state.Current())
+        return;
+    CWaitCursorScope wait(*this);
+    using Result = PartingPlanesState::FillResult;
+    const Result result = m_state.ChooseFillType(combo->GetCurSel());
+    ShowValues();
+    if (result == Result::Filled)
+        Redraw();
+    else if (result == Result::NoWidth)
+        AfxMessageBox(kNoWidth, MB_OK | MB_ICONEXCLAMATION);
+    else
+        SetStatusMessage(result == Result::NotHere ? kFillNotHere : kFillFailed);
+}
+
+void CToolPageMouldPartingPlanes::OnSurfaceDisplay()
+{
+    CComboBox* combo = Combo(IDC_SURFACE_DISPLAY).m_hWnd ? &Combo(IDC_SURFACE_DISPLAY) : nullptr;
+    if (!combo)
+        return;
+    const int32_t before = m_state.SurfaceDisplay();
+    m_state.SetSurfaceDisplay(combo->GetCurSel());
+    if (before != m_state.SurfaceDisplay())
+        Redraw();
+}
+
+void CToolPageMouldPartingPlanes::OnBorderDisplay()
+{
+    CComboBox* combo = Combo(IDC_BORDER_DISPLAY).m_hWnd ? &Combo(IDC_BORDER_DISPLAY) : nullptr;
+    if (!combo)
+        return;
+    const int32_t before = m_state.BorderDisplay();
+    m_state.SetBorderDisplay(combo->GetCurSel());
+    if (before != m_state.BorderDisplay())
+        Redraw();
+}
+
+} // namespace ToolingDesign

@@ -1,0 +1,108 @@
+// The parting-planes page's rules over a field's surface list: stepping, choosing by
+// number, the fill types it offers and the undo kinds announced before each change.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "kernel/field2d/M2dField.h"
+#include "kernel/field2d/surfaces/MtlPartingSurface.h"
+#include "tooling/design/pages/PartingPlanesState.h"
+
+namespace {
+
+using ToolingDesign::PartingPlanesState;
+
+struct Page {
+    explicit Page(int surfaces)
+    {
+        for (int i = 0; i < surfaces; ++i)
+            field.RootPartingSurfaces().Append();
+        state.snapshot = [this](int32_t kind) { kinds.push_back(kind); };
+        state.Attach(&field);
+    }
+    M2dField field;
+    PartingPlanesState state;
+    std::vector<int32_t> kinds;
+};
+
+} // namespace
+
+TEST(PartingPlanesState, StepsThroughTheSurfacesAndAnnouncesEachChange)
+{
+    using Step = PartingPlanesState::Step;
+    struct Case {
+        const char* what;
+        int surfaces, from;
+        Step step;
+        bool changed;
+        int32_t to;
+    } cases[] = {{"one surface: next only shows the status", 1, 1, Step::Next, false, 1},
+                 {"one surface: previous likewise", 1, 1, Step::Previous, false, 1},
+                 {"first on the first", 3, 1, Step::First, false, 1},
+                 {"last on the last", 3, 3, Step::Last, false, 3},
+                 {"next", 3, 1, Step::Next, true, 2},
+                 {"next wraps to the first", 3, 3, Step::Next, true, 1},
+                 {"previous wraps to the last", 3, 1, Step::Previous, true, 3},
+                 {"last", 3, 1, Step::Last, true, 3}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Page page(c.surfaces);
+        page.state.SelectNumber(c.from);
+        page.kinds.clear();
+        EXPECT_EQ(page.state.Go(c.step), c.changed);
+        EXPECT_EQ(page.state.CurrentNumber(), c.to);
+        EXPECT_EQ(page.kinds, c.changed ? std::vector<int32_t>{1013} : std::vector<int32_t>{});
+    }
+}
+
+TEST(PartingPlanesState, AttachCountsAndAnUnknownNumberSelectsTheFirst)
+{
+    Page page(4);
+    EXPECT_EQ(page.state.CountText(), L"# 4");
+    EXPECT_EQ(page.state.CurrentNumber(), 1);
+    EXPECT_EQ(page.state.SurfaceDisplay(), 1);
+    EXPECT_TRUE(page.field.GetAutoFill());
+    page.state.SelectNumber(3);
+    EXPECT_EQ(page.state.CurrentNumber(), 3);
+    page.state.SelectNumber(9);
+    EXPECT_EQ(page.state.CurrentNumber(), 1);
+    EXPECT_EQ(page.kinds, (std::vector<int32_t>{1013, 1013}));
+
+    // Attached again, the remembered number stays current while it exists.
+    page.state.SelectNumber(2);
+    page.state.Detach();
+    page.state.Attach(&page.field);
+    EXPECT_EQ(page.state.CurrentNumber(), 2);
+    page.state.SetSurfaceDisplay(0);
+    EXPECT_FALSE(page.field.GetAutoFill());
+}
+
+TEST(PartingPlanesState, FillTypesTheyCannotOfferYetLeaveTheSurface)
+{
+    Page page(1);
+    MtlPartingSurface* surface = page.state.Current();
+    ASSERT_NE(surface, nullptr);
+    const int32_t before = surface->fillType;
+    for (int32_t type : {3, 4, 7}) {
+        EXPECT_EQ(page.state.ChooseFillType(type), PartingPlanesState::FillResult::NotHere);
+        EXPECT_EQ(page.state.FillTypeIndex(), before);
+    }
+    EXPECT_EQ(page.state.ChooseFillType(8), PartingPlanesState::FillResult::NoWidth) << "width 0";
+    EXPECT_EQ(surface->fillType, before);
+    EXPECT_TRUE(page.kinds.empty()) << "nothing changed, nothing announced";
+    page.state.ChooseFillType(2);
+    EXPECT_EQ(surface->fillType, 2);
+    EXPECT_EQ(page.state.FillTypeIndex(), 2);
+    EXPECT_EQ(page.kinds, std::vector<int32_t>{1016});
+}
+
+TEST(PartingPlanesState, AnUnjoinedSurfaceHasNoHeightsToShow)
+{
+    Page page(2);
+    EXPECT_FALSE(page.state.Heights().shown) << "no range yet";
+    EXPECT_TRUE(page.state.Heights().joined);
+    page.state.Current()->joined = false;
+    const PartingPlanesState::RangeHeights heights = page.state.Heights();
+    EXPECT_FALSE(heights.joined);
+    EXPECT_FALSE(heights.shown);
+}
