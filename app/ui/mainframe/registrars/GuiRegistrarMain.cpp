@@ -286,6 +286,7 @@ const RegistrarCommand kCommands[] = {
     {41513, L"Tools.AnalyseParts", 0},
     // The tooling quotation: offered for the user's own menus and bars.
     {33519, L"Tooling.Preprocessor", 0},
+    {33875, L"Tooling.DrillingPoints", 0},
     {33680, L"Quotation.Enter", 0},
     {33679, L"Quotation.Leave", 0},
     {33704, L"Quotation.Window", 0},
