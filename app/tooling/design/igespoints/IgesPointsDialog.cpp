@@ -8,6 +8,7 @@
 
 #include "common/MUserUnit.h"
 #include "common/strings/LoadResourceText.h"
+#include "document/CorvanDoc.h"
 #include "document/dialogs/FileDialogCorvan.h"
 #include "document/export/PartExports.h"
 #include "dyndialog/layout/GridLayout.h"
@@ -149,7 +150,8 @@ BOOL CDlgIgesPoints::OnInitDialog()
     for (int c = 0; c < ColumnCount; ++c)
         m_list.ADD_COLUMN(LoadResourceText(kColumnTitles[c]).c_str(), widths[c], c != Label, LVCFMT_LEFT);
 
-    m_indicate.INIT(this, IDC_INDICATE);
+    // Split: a press on the button itself starts or ends the indication, its arrow picks the method.
+    m_indicate.INIT(this, IDC_INDICATE, 0, 2, true);
     m_indicate.SET_IMAGE_LIST_PNG(L"POPUP::ALIGNMENT", 16, 16);
     m_indicate.ADD_ITEM(CircleMethod::ThreePoints, 1, 1, LoadResourceText(kThreePointsText).c_str());
     m_indicate.ADD_ITEM(CircleMethod::PickCircle, 3, 3, LoadResourceText(kPickCircleText).c_str());
@@ -191,8 +193,23 @@ void CDlgIgesPoints::OnSize(UINT type, int cx, int cy)
 
 void CDlgIgesPoints::Show()
 {
+    // The program keeps one document; it tells of each new project.
+    if (CCorvanDoc* document = CCorvanDoc::GetCurrent(); document && !document->HasListener(this)) {
+        SetEnabled(true);
+        document->AddListener(this);
+    }
     m_data.shown = 1;
     ShowWindow(SW_SHOW);
+    ViewFit::RefreshAllViewOverlays();
+}
+
+void CDlgIgesPoints::OnNotify(INotification* notification)
+{
+    auto* coded = dynamic_cast<CorvanCore::Notifications::Old::Notification*>(notification);
+    if (!coded || coded->GetCode() != DocCodeNewProject)
+        return;
+    m_data.points.clear();
+    Refill();
     ViewFit::RefreshAllViewOverlays();
 }
 

@@ -10,6 +10,7 @@
 #include "guicontrols/buttons/MButtonMenu.h"
 #include "guicontrols/lists/MCtrlReport.h"
 #include "guicontrols/resize/WCtrlSizing.h"
+#include "model/scene/core/Notifications.h"
 #include "platform/mfc/CDialog.h"
 #include "tooling/design/igespoints/IgesPointList.h"
 
@@ -18,7 +19,7 @@ struct MMArc;
 
 namespace IgesPoints {
 
-class CDlgIgesPoints : public CDialog {
+class CDlgIgesPoints : public CDialog, public MListener {
 public:
     enum {
         IDD = 964,
@@ -40,9 +41,12 @@ public:
     IgesPointsData& GetData() { return m_data; }
     const IgesPointsData& GetData() const { return m_data; }
     MCtrlReport& GetList() { return m_list; }
+    MButtonMenu& GetIndicateButton() { return m_indicate; }
 
     // Shown: the views draw the points.
     void Show();
+    // A new project empties the list (the labels go on counting).
+    void OnNotify(INotification* notification) override;
     // The indicated circle (internal units) becomes a point.
     void AddCircle(const MMArc& circle);
     // The list again from the data.
