@@ -10,6 +10,8 @@
 
 #include "AppScreenHarness.h"
 
+#include <X11/keysym.h>
+
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -302,7 +304,13 @@ TEST_F(ToolingDesignScreenTest, DrillingPointsAreIndicatedOnAHolesRimAndEditedIn
              AppScreenHarness::Click(cellPoint(CDlgIgesPoints::Diameter));
          }},
         {"the row selected", [&] { return dialog->GetList().GetCurSel() == 0; },
-         [&] { AppScreenHarness::Click(cellPoint(CDlgIgesPoints::Diameter)); }},
+         [&] {
+             // Away from the first click, so that the two make no double click.
+             POINT second = cellPoint(CDlgIgesPoints::Diameter);
+             second.x += 15;
+             AppScreenHarness::MoveTo(second);
+             AppScreenHarness::Click(second);
+         }},
         {"the cell in edit", [&] { return dialog->GetList().IsEditing(); },
          [&] {
              AppScreenHarness::Key(XK_Home);
