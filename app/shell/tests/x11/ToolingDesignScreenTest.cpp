@@ -3,7 +3,7 @@
 // steepness and OK move a corner that stands 0.005 mm beside a vertical edge onto it, as one
 // undo step that Edit > Undo takes back. The draft marking: the view's draft-marking message
 // starts the marking mode, and a click on a wall of the lower cavity floods its walls. The
-// drilling points: command 33875 shows their window, its indicate button starts the circle
+// drilling points: Modules > Drilling points (command 33875) shows their window, its indicate button starts the circle
 // mode, three clicks on a hole's rim add point 1 with its diameter, and a diameter typed into
 // the selected row changes the point.
 #include <gtest/gtest.h>
@@ -236,7 +236,8 @@ TEST_F(ToolingDesignScreenTest, TheDraftMarkingMessageStartsTheModeAndAClickFloo
 
 TEST_F(ToolingDesignScreenTest, DrillingPointsAreIndicatedOnAHolesRimAndEditedInTheirList)
 {
-    constexpr UINT kDrillingPoints = 33875, kTopView = 32790, kFitView = 32813;
+    constexpr UINT kTopView = 32790, kFitView = 32813;
+    HMENU menu = nullptr;
     const int32_t mm = int32_t(StdBase::MInternalUnits::Get());
     using IgesPoints::CDlgIgesPoints;
     CDlgIgesPoints* dialog = nullptr;
@@ -274,7 +275,14 @@ TEST_F(ToolingDesignScreenTest, DrillingPointsAreIndicatedOnAHolesRimAndEditedIn
              db->MoveItemToDataSet(db->GetActiveDataSet(), plate, false);
              ::SendMessageW(frame, WM_COMMAND, kTopView, 0);
              ::SendMessageW(frame, WM_COMMAND, kFitView, 0);
-             ::PostMessageW(frame, WM_COMMAND, kDrillingPoints, 0);
+             menu = AppScreenHarness::OpenMenuHolding(harness->Frame(), L"Tooling.DrillingPoints");
+         }},
+        {"the menu open", [&] { return menu && AppScreenHarness::MenuPopup() != nullptr; },
+         [&] {
+             const int entry = AppScreenHarness::MenuPosition(harness->Frame(), menu, L"Tooling.DrillingPoints");
+             RECT item{};
+             ::GetMenuItemRect(frame, menu, UINT(entry), &item);
+             AppScreenHarness::Click(Centre(item));
          }},
         {"the drilling points window",
          [&] {

@@ -224,7 +224,7 @@ void BuildDesktopDefaultProfile(MGuiProfile& profile, MGuiRegistrarCorvan& regis
                {L"Support.Enter.Generate", L"Support.Enter.GenerateAngled", L"Support.Enter.GenerateSelectedParts",
                 L"Support.Enter.Manual", kSeparator, L"Support.File.Import", L"Support.File.Unload",
                 L"Support.File.Export", L"Support.File.Save"});
-    AddItems(modules, {kSeparator, L"Tooling.Preprocessor", kSeparator, L"Quotation.Enter", L"Quotation.Leave",
+    AddItems(modules, {kSeparator, L"Tooling.Preprocessor", L"Tooling.DrillingPoints", kSeparator, L"Quotation.Enter", L"Quotation.Leave",
                        kSeparator, L"Quotation.Pricing", L"Quotation.Window", L"Quotation.Snapshots",
                        L"Quotation.TakeSnapshot", L"Quotation.CurrencyRates", kSeparator,
                        L"Quotation.Spreadsheet.Standard", L"Quotation.Spreadsheet.Template"});

@@ -237,6 +237,7 @@ const RegistrarCommand kCommands[] = {
     {185, L"Support.Set.Combi", 0},
     // the tooling quotation
     {33519, L"Tooling.Preprocessor", 0},
+    {33875, L"Tooling.DrillingPoints", 0},
     {33680, L"Quotation.Enter", 0},
     {33679, L"Quotation.Leave", 0},
     {33704, L"Quotation.Window", 0},

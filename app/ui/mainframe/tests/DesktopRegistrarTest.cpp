@@ -284,6 +284,7 @@ Support.Set.Contour 183
 Support.Set.Gusset 184
 Support.Set.Combi 185
 Tooling.Preprocessor 33519
+Tooling.DrillingPoints 33875
 Quotation.Enter 33680
 Quotation.Leave 33679
 Quotation.Window 33704
@@ -364,7 +365,7 @@ TEST(DesktopRegistrar, EveryCommandIsRegisteredInOrderWithItsFlags)
     Built gui;
     const std::vector<const MCommandInfo*> records = gui.Records();
     const std::vector<Expected> expected = ExpectedRecords();
-    ASSERT_EQ(expected.size(), 275u);
+    ASSERT_EQ(expected.size(), 276u);
     ASSERT_EQ(records.size(), expected.size() + 1);
     EXPECT_EQ(records[0]->name, L"Gui.Separator");
     EXPECT_EQ(records[0]->localId, 0);
@@ -390,7 +391,7 @@ TEST(DesktopRegistrar, WithoutTheMakersProgramItsLaunchCommandDoesNotExist)
 {
     MakerProgram absent(false);
     Built gui;
-    EXPECT_EQ(gui.Records().size(), 1u + 274u);
+    EXPECT_EQ(gui.Records().size(), 1u + 275u);
     EXPECT_EQ(gui.registrar->GetCommandName(33634), L"");
     EXPECT_EQ(gui.Registry().FindCommandByName(L"Vantrel.Launch"), nullptr);
     EXPECT_EQ(gui.registrar->GetCommandName(38693), L"MultiPlatform.CreatePlatfromFromPartlist");
