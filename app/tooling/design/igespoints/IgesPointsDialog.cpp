@@ -46,12 +46,6 @@ constexpr UINT kNoSectionText = 36436, kSaveFailedText = 36438, kLoadFailedText 
 constexpr UINT kSaveTitle = 36426, kLoadTitle = 36427, kListFilter = 36428, kListExtension = 36429,
                kExportTitle = 36440, kIgesFilter = 36413, kMacroFilter = 36414, kMacroExtension = 36432;
 
-std::wstring Filter(UINT id)
-{
-    std::wstring text = LoadResourceText(id);
-    return text;
-}
-
 CorvanCore::IMouseManager* Mice()
 {
     return CorvanCore::IMouseManager::GetInstance();
@@ -378,25 +372,30 @@ void CDlgIgesPoints::OnDelete()
     DeleteSelected();
 }
 
+// The list's file from the program's file dialog; empty when the user cancelled.
+std::wstring CDlgIgesPoints::ChooseListFile(bool open)
+{
+    auto dialog = CFileDialogCorvan::CreateInstance(open ? TRUE : FALSE, LoadResourceText(open ? kLoadTitle : kSaveTitle),
+                                                    this, OFN_HIDEREADONLY | (open ? OFN_FILEMUSTEXIST : OFN_OVERWRITEPROMPT),
+                                                    LoadResourceText(kListExtension), LoadResourceText(kListFilter), L"");
+    if (!dialog || dialog->DoModal() != IDOK || dialog->GetNumFiles() == 0)
+        return {};
+    return dialog->GetPathName(0);
+}
+
 void CDlgIgesPoints::OnSave()
 {
-    auto dialog = CFileDialogCorvan::CreateInstance(FALSE, LoadResourceText(kSaveTitle), this,
-                                                    OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
-                                                    LoadResourceText(kListExtension), Filter(kListFilter), L"");
-    if (!dialog || dialog->DoModal() != IDOK)
-        return;
-    if (!m_data.SaveToFile(std::wstring(dialog->GetPathName(0))))
+    const std::wstring path = ChooseListFile(false);
+    if (!path.empty() && !m_data.SaveToFile(path))
         AfxMessageBox(kSaveFailedText, MB_OK | MB_ICONERROR);
 }
 
 void CDlgIgesPoints::OnLoad()
 {
-    auto dialog = CFileDialogCorvan::CreateInstance(TRUE, LoadResourceText(kLoadTitle), this,
-                                                    OFN_HIDEREADONLY | OFN_FILEMUSTEXIST,
-                                                    LoadResourceText(kListExtension), Filter(kListFilter), L"");
-    if (!dialog || dialog->DoModal() != IDOK)
+    const std::wstring path = ChooseListFile(true);
+    if (path.empty())
         return;
-    if (!m_data.LoadFromFile(std::wstring(dialog->GetPathName(0))))
+    if (!m_data.LoadFromFile(path))
         AfxMessageBox(kLoadFailedText, MB_OK | MB_ICONERROR);
     Refill();
     UpdateData(FALSE);

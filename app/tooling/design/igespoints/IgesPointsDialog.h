@@ -78,6 +78,7 @@ protected:
 
 private:
     void Changed(bool redrawAll);
+    std::wstring ChooseListFile(bool open);
     void PositionLayout(int insetX, int insetY);
 
     IgesPointsData m_data;
