@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -102,6 +104,32 @@ TEST_F(PointsWindow, PickingACircleWithoutASectionSaysSo)
     expected.LoadString(36436);
     EXPECT_FALSE(expected.IsEmpty());
     EXPECT_EQ(log.back().text, std::wstring(static_cast<LPCWSTR>(expected)));
+}
+
+} // namespace
+
+namespace {
+
+TEST(PointsExport, TheFileTypeChoosesTheGroupingOrTheMacro)
+{
+    char pattern[] = "/tmp/igesexportXXXXXX";
+    const std::string folder = mkdtemp(pattern);
+    IgesPoints::IgesPointsData data;
+    data.AddPoint({0, 0, 0}, 50000);
+    data.AddPoint({0, 0, 0}, 60000);
+    unsigned failure = 0;
+    EXPECT_TRUE(IgesPoints::RunExport(data, {std::wstring(folder.begin(), folder.end()) + L"/a.igs", 2}, failure));
+    EXPECT_TRUE(IgesPoints::RunExport(data, {std::wstring(folder.begin(), folder.end()) + L"/m.mac", 4}, failure));
+    size_t files = 0, macros = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        ++files;
+        macros += entry.path().extension() == ".mac";
+    }
+    EXPECT_EQ(files, 5u) << "two per diameter, two per diameter and depth, the macro";
+    EXPECT_EQ(macros, 1u);
+    EXPECT_FALSE(IgesPoints::RunExport(data, {L"/nonexistent-folder/m.mac", 4}, failure));
+    EXPECT_EQ(failure, 36433u);
+    std::filesystem::remove_all(folder);
 }
 
 } // namespace
