@@ -31,6 +31,7 @@
 #include "support/SupportServices.h"
 #include "shell/services/SupportEditingSetup.h"
 #include "shell/services/ToolingModelServices.h"
+#include "tooling/design/PartsIntoMemory.h"
 #include "tooling/design/ToolingDesign.h"
 #include "document/tooling/ToolingFiles.h"
 #include "support/editing/preferences/SupportColoursPage.h"
@@ -905,6 +906,11 @@ BOOL CCorvanApp::InitInstance()
     }
     m_startupNewDocument = false;
     RestoreWindowPlacement();
+    // A product variant of its own starts with its parts in memory and the view's display
+    // modes fixed; the simplified front ends do the same from their start.
+    if (!m_frontEnd && !m_automationStart &&
+        MProductDefinition::GetInstance().GetEdition() == MProductDefinition::Edition::Fluxmere)
+        ToolingDesign::PrepareVariantStart();
     if (m_automationStart)
         m_pMainWnd->ShowWindow(SW_HIDE);
     // The active view hears that start-up has shown it.

@@ -7,7 +7,6 @@
 #include "document/DocumentHooks.h"
 #include "document/FrontEndSlots.h"
 #include "machines/MSAXMachine.h"
-#include "model/operations/manager/MemoryStates.h"
 #include "model/operations/manager/OperationManager.h"
 #include "model/operations/undo/UndoableAction.h"
 #include "model/scene/core/Application.h"
@@ -26,6 +25,7 @@
 #include "shell/CorvanApp.h"
 #include "shell/services/ApplicationModules.h"
 #include "shell/startup/MProductDefinition.h"
+#include "tooling/design/PartsIntoMemory.h"
 #include "tools/modification/MarkingHost.h"
 #include "ui/machines/MachineFiles.h"
 #include "ui/mainframe/MainFrame.h"
@@ -42,7 +42,6 @@ constexpr UINT kBordersMarkedId = 32920;
 constexpr unsigned kMachineExtensionText = 36782;
 constexpr int32_t kAddPartsUndoKind = 7;
 constexpr int32_t kDataSetsChanged = 33;
-constexpr int32_t kMemoryStateStandard = 0;
 
 CorvanCore::Database* Database()
 {
@@ -190,34 +189,12 @@ void ShellFrontEndHost::SetProjectObfuscationKey(std::uint32_t key)
 
 void ShellFrontEndHost::BringMeshesIntoMemory()
 {
-    std::vector<CorvanCore::Part*> stored;
-    for (CorvanCore::Part* part : ActiveParts())
-        if (part->GetStl() && int32_t(part->GetStl()->GetStorageState()) != kMemoryStateStandard)
-            stored.push_back(part);
-    if (!stored.empty())
-        CorvanCore::SwitchPartsMemoryState(stored, kMemoryStateStandard);
+    ToolingDesign::BringPartsIntoMemory();
 }
 
 void ShellFrontEndHost::SetDisplayModePair(int pair, bool first, bool second, unsigned statusText)
 {
-    // The view tool page's two groups: bad edges (shown, with hidden lines) and flipped
-    // triangles (shown, in the part's own colour).
-    static const wchar_t* const kNames[2][2] = {
-        {L"show_bad_edges", L"show_bad_edges_hidden_lines"},
-        {L"show_flipped_triangles", L"use_native_color_flipped_triangles"},
-    };
-    if (pair < 0 || pair > 1)
-        return;
-    if (CorvanCore::IPreferences* preferences = CorvanCore::IPreferences::GetInstance()) {
-        preferences->SetValue(L"View/Mode", kNames[pair][0], CorvanCore::PreferenceValue(first));
-        preferences->SetValue(L"View/Mode", kNames[pair][1], CorvanCore::PreferenceValue(second));
-    }
-    if (CCorvanView* view = ActiveView()) {
-        DocumentHooks::ScopedStatusMessage status(uint32_t{statusText});
-        view->Invalidate();
-        view->UpdateWindow();
-        view->SetFocus();
-    }
+    ToolingDesign::SetDisplayModePair(pair, first, second, statusText);
 }
 
 void ShellFrontEndHost::SendFrameCommand(const wchar_t* name)

@@ -11,6 +11,7 @@
 #include "platform/mfc/CString.h"
 #include "platform/mfc/CWinApp.h"
 #include "tooling/design/dialogs/ToolingPreprocessorDialog.h"
+#include "tooling/design/igespoints/IgesPointsDialog.h"
 #include "tooling/design/modes/DraftMarkingMode.h"
 #include "tooling/design/pages/PartingPlanesPage.h"
 #include "tooling/design/setup/MouldSetupDialog.h"
@@ -260,6 +261,8 @@ void InstallToolingDesign()
     static CorvanMouldToolingDesign design;
     ToolingPages::InstallMouldToolingDesign(&design);
     RegisterToolingDesignModes(true);
+    // Command 33875 shows the drilling points; the views draw them while it shows.
+    IgesPoints::InstallIgesPoints();
     // The view's draft marking works on the document's draft: started on the document's
     // tooling state (the type the page chose stays), the type cleared at the end.
     CorvanViewHooks& hooks = CCorvanView::Hooks();

@@ -123,6 +123,7 @@ TEST_F(QuotationScreenTest, PricingPagesAndCurrencyRatesInAQuotation)
 {
     using Geometry = CDlgPQPricingPagePartGeometry;
     using Construction = CDlgPQPricingPageConstruction;
+    using Requirements = CDlgPQPricingPageRequirements;
     CDlgPQPricing* window = nullptr;
     HWND tree = nullptr, dialog = nullptr;
     uint64_t enabledLook = 0;
@@ -192,6 +193,16 @@ TEST_F(QuotationScreenTest, PricingPagesAndCurrencyRatesInAQuotation)
          [&] {
              return !::IsWindowEnabled(control(Geometry::kRibHeight)) && !::IsWindowEnabled(control(Geometry::kRibWidth)) &&
                     AppScreenHarness::PixelHash(AppScreenHarness::ScreenRect(control(Geometry::kRibHeight))) != enabledLook;
+         },
+         [&] { clickItem(36313); }},
+        // In a quotation the level texts are the technology's, read-only; the levels are chosen.
+        {"the requirements page",
+         [&] {
+             HWND text = control(quotation::pricing::kCaptionEdit + 74);
+             return dynamic_cast<Requirements*>(page()) && Shown(control(Requirements::kTolerances + 5)) && Shown(text) &&
+                    (::GetWindowLongW(text, GWL_STYLE) & ES_READONLY) != 0 &&
+                    ::IsWindowEnabled(control(Requirements::kUpperSurface)) &&
+                    ::IsWindowEnabled(control(Requirements::kLowerSurface + 5));
          },
          [&] { ::PostMessageW(frame, WM_COMMAND, kCurrencyRates, 0); }},
         {"the currency rates dialog", [&] { return Shown(dialog = CurrencyDialog()); },

@@ -3,11 +3,17 @@
 // steepness and OK move a corner that stands 0.005 mm beside a vertical edge onto it, as one
 // undo step that Edit > Undo takes back. The draft marking: the view's draft-marking message
 // starts the marking mode, and a click on a wall of the lower cavity floods its walls. The
-// mould set-up: Modules > Mould set-up, OK, the part's block and the parting-planes page.
+// mould set-up: Modules > Mould set-up, OK, the part's block and the parting-planes page. The
+// drilling points: Modules > Drilling points (command 33875) shows their window, its indicate button starts the circle
+// mode, three clicks on a hole's rim add point 1 with its diameter, and a diameter typed into
+// the selected row changes the point.
+#include <X11/keysym.h>
+
 #include <gtest/gtest.h>
 
 #include "AppScreenHarness.h"
 
+#include <cstdlib>
 #include <cmath>
 #include <string>
 
@@ -32,6 +38,7 @@
 #include "kernel/field2d/surfaces/MtlPartingSurface.h"
 #include "tooling/design/pages/PartingPlanesPage.h"
 #include "tooling/design/setup/MouldSetupDialog.h"
+#include "tooling/design/igespoints/IgesPointsDialog.h"
 #include "tooling/model/ToolingInformation.h"
 
 namespace {
@@ -359,6 +366,117 @@ TEST_F(ToolingDesignScreenTest, TheMouldSetupDialogGivesThePartItsBlock)
     tooling->SetMode(MToolingGlobal::NO_WORK);
     tooling->SetMainPart(nullptr);
     CorvanCore::Application::Instance()->GetDatabase()->RemoveItem(part, false);
+}
+
+TEST_F(ToolingDesignScreenTest, DrillingPointsAreIndicatedOnAHolesRimAndEditedInTheirList)
+{
+    constexpr UINT kTopView = 32790, kFitView = 32813;
+    HMENU menu = nullptr;
+    const int32_t mm = int32_t(StdBase::MInternalUnits::Get());
+    using IgesPoints::CDlgIgesPoints;
+    CDlgIgesPoints* dialog = nullptr;
+    CorvanCore::Part* plate = nullptr;
+    HWND view = harness->Frame()->GetActiveView()->m_hWnd;
+    const auto mouse = [] { return CorvanCore::IMouseManager::GetInstance(); };
+    const auto rowText = [&](int column) -> std::wstring {
+        const MCtrlReportCell* cell = dialog ? dialog->GetList().GET_CELL(0, column) : nullptr;
+        return cell ? std::wstring(cell->GetText().C_STR()) : std::wstring();
+    };
+    const auto cellPoint = [&](int column) {
+        RECT cell{};
+        dialog->GetList().GetSubItemRect(0, column, LVIR_BOUNDS, cell);
+        POINT at{(cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2};
+        ::ClientToScreen(dialog->GetList().m_hWnd, &at);
+        return at;
+    };
+    // The rim of a hole of 30 mm in the plate's top, as three points on the screen.
+    const auto rimPoint = [&](double angle) {
+        auto* dataSetView = dynamic_cast<CorvanCore::DataSetView*>(harness->Frame()->GetActiveView());
+        MMPoint3d<double> at;
+        dataSetView->GetViewTransformation().Transform(
+            at, MMPoint3d<double>((420 + 15 * std::cos(angle)) * mm, (30 + 15 * std::sin(angle)) * mm, 60 * mm), false);
+        POINT point{LONG(std::lround(at.x)), LONG(std::lround(at.y))};
+        ::ClientToScreen(view, &point);
+        return point;
+    };
+    int clicks = 0;
+    double diameterMm = 0;
+    const std::string stuck = harness->Run({
+        {"the program ready", [] { return CorvanCore::Application::Instance() != nullptr; },
+         [&] {
+             CorvanCore::Database* db = CorvanCore::Application::Instance()->GetDatabase();
+             plate = new CorvanCore::Part(LeaningBox(60 * mm, 0, 390 * mm));
+             db->MoveItemToDataSet(db->GetActiveDataSet(), plate, false);
+             ::SendMessageW(frame, WM_COMMAND, kTopView, 0);
+             ::SendMessageW(frame, WM_COMMAND, kFitView, 0);
+             menu = AppScreenHarness::OpenMenuHolding(harness->Frame(), L"Tooling.DrillingPoints");
+         }},
+        {"the menu open", [&] { return menu && AppScreenHarness::MenuPopup() != nullptr; },
+         [&] {
+             const int entry = AppScreenHarness::MenuPosition(harness->Frame(), menu, L"Tooling.DrillingPoints");
+             RECT item{};
+             ::GetMenuItemRect(frame, menu, UINT(entry), &item);
+             AppScreenHarness::Click(Centre(item));
+         }},
+        {"the drilling points window",
+         [&] {
+             dialog = CDlgIgesPoints::Get();
+             return dialog && dialog->m_hWnd && ::IsWindowVisible(dialog->m_hWnd) &&
+                    AppScreenHarness::Mapped(dialog->m_hWnd);
+         },
+         [&] {
+             dialog->GetData().Reset();
+             dialog->Refill();
+             const RECT button = AppScreenHarness::ScreenRect(dialog->GetIndicateButton().m_hWnd);
+             const CRect main = dialog->GetIndicateButton().MainPart();
+             AppScreenHarness::Click(POINT{button.left + main.CenterPoint().x, button.top + main.CenterPoint().y});
+         }},
+        {"the circle mode", [&] { return mouse() && mouse()->GetActiveModeIndex() == 28; },
+         [&] {
+             for (double angle : {0.3, 2.2, 4.4}) {
+                 AppScreenHarness::MoveTo(rimPoint(angle));
+                 AppScreenHarness::Click(rimPoint(angle));
+                 ++clicks;
+             }
+         }},
+        {"point 1 in the list", [&] { return dialog->GetList().GetItemCount() == 1 && rowText(0) == L"1"; },
+         [&] {
+             diameterMm = std::wcstod(rowText(CDlgIgesPoints::Diameter).c_str(), nullptr);
+             // The first click selects the row, the second edits the cell.
+             AppScreenHarness::Click(cellPoint(CDlgIgesPoints::Diameter));
+         }},
+        {"the row selected", [&] { return dialog->GetList().GetCurSel() == 0; },
+         [&] {
+             // Away from the first click, so that the two make no double click.
+             POINT second = cellPoint(CDlgIgesPoints::Diameter);
+             second.x += 15;
+             AppScreenHarness::MoveTo(second);
+             AppScreenHarness::Click(second);
+         }},
+        {"the cell in edit", [&] { return dialog->GetList().IsEditing(); },
+         [&] {
+             AppScreenHarness::Key(XK_Home);
+             AppScreenHarness::Key(XK_End, {XK_Shift_L});
+             for (unsigned long key : {XK_1, XK_2, XK_period, XK_5})
+                 AppScreenHarness::Key(key);
+             AppScreenHarness::Key(XK_Return);
+         }},
+        {"the typed diameter in the point and its row",
+         [&] {
+             return !dialog->GetData().points.empty() && dialog->GetData().points.front().diameter == 125 * mm / 10 &&
+                    rowText(CDlgIgesPoints::Diameter) == L"12.500";
+         },
+         [&] { ::PostMessageW(dialog->m_hWnd, WM_CLOSE, 0, 0); }},
+        {"the window closed and the mode ended",
+         [&] { return !::IsWindowVisible(dialog->m_hWnd) && mouse()->GetActiveModeIndex() != 28; }, {}},
+    });
+    EXPECT_TRUE(stuck.empty()) << "stuck at: " << stuck;
+    EXPECT_EQ(clicks, 3);
+    EXPECT_NEAR(diameterMm, 30.0, 1.0) << "the hole's diameter from its rim";
+    if (dialog)
+        EXPECT_EQ(dialog->GetData().nextLabel, 2);
+    if (plate)
+        CorvanCore::Application::Instance()->GetDatabase()->RemoveItem(plate, false);
 }
 
 } // namespace

@@ -239,6 +239,7 @@ const RegistrarCommand kCommands[] = {
     {33519, L"Tooling.Preprocessor", 0},
     {33146, L"Tooling.MouldSetup", 0},
     {33234, L"Tooling.MouldSetupEdit", 0},
+    {33875, L"Tooling.DrillingPoints", 0},
     {33680, L"Quotation.Enter", 0},
     {33679, L"Quotation.Leave", 0},
     {33704, L"Quotation.Window", 0},

@@ -9,7 +9,7 @@
 namespace {
 
 constexpr UINT kPartGeometryTitle = 36310, kConstructionTitle = 36311, kElectrodesTitle = 36315,
-               kMouldingTitle = 36312;
+               kMouldingTitle = 36312, kRequirementsTitle = 36313;
 
 CString Text(UINT id)
 {
@@ -30,6 +30,7 @@ void CDlgPQPricing::AddPages(Arg arg)
         {kConstructionTitle, new CDlgPQPricingPageConstruction(arg)},
         {kElectrodesTitle, new CDlgPQPricingPageElectrodes(arg)},
         {kMouldingTitle, new CDlgPQPricingPageMoldingProcess(arg)},
+        {kRequirementsTitle, new CDlgPQPricingPageRequirements(arg)},
     };
     for (const auto& [title, page] : pages) {
         page->SetHelpSink(&m_helpContext);

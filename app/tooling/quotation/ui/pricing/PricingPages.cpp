@@ -1,5 +1,7 @@
 #include "tooling/quotation/ui/pricing/PricingPages.h"
 
+#include <algorithm>
+
 #include "platform/mfc/AfxControls.h"
 #include "platform/mfc/CString.h"
 #include "tooling/quotation/PricoraCalc.h"
@@ -445,4 +447,50 @@ void CDlgPQPricingPageMoldingProcess::WriteData(CPricoraCalc& calc)
     b.ejectionClass = uint32_t(ejection);
     b.injectionClass = uint32_t(gate);
     calc.SetPage2Parameters(b);
+}
+
+// Requirements.
+
+void CDlgPQPricingPageRequirements::UpdateControls()
+{
+    if (!GetSafeHwnd())
+        return;
+    SetEditability({kUpperSurface, kUpperSurface + 1, kUpperSurface + 2, kUpperSurface + 3, kUpperSurface + 4,
+                    kLowerSurface, kLowerSurface + 1, kLowerSurface + 2, kLowerSurface + 3, kLowerSurface + 4,
+                    kLowerSurface + 5, kTolerances, kTolerances + 1, kTolerances + 2, kTolerances + 3,
+                    kTolerances + 4, kTolerances + 5});
+}
+
+bool CDlgPQPricingPageRequirements::ExchangeControls(bool read)
+{
+    if (read) {
+        upperSurface = RadioChoice(kUpperSurface, kUpperLevels);
+        lowerSurface = RadioChoice(kLowerSurface, kLowerLevels);
+        tolerances = RadioChoice(kTolerances, kToleranceLevels);
+    } else {
+        SetRadioChoice(kUpperSurface, kUpperLevels, upperSurface);
+        SetRadioChoice(kLowerSurface, kLowerLevels, lowerSurface);
+        SetRadioChoice(kTolerances, kToleranceLevels, tolerances);
+    }
+    return true;
+}
+
+void CDlgPQPricingPageRequirements::ReadData(CPricoraCalc& calc)
+{
+    CPricoraPage4Parameters b;
+    calc.GetPage4Parameters(b);
+    ExchangeCaptionsWithBlock(b.captions, m_captions, false);
+    upperSurface = int(b.surfaceUpper);
+    lowerSurface = int(b.surfaceLower);
+    tolerances = int(b.tolerances);
+}
+
+void CDlgPQPricingPageRequirements::WriteData(CPricoraCalc& calc)
+{
+    CPricoraPage4Parameters b;
+    ExchangeCaptionsWithBlock(b.captions, m_captions, true);
+    b.surfaceUpper = uint32_t(std::max(upperSurface, 0));
+    b.surfaceLower = uint32_t(std::max(lowerSurface, 0));
+    b.tolerances = uint32_t(std::max(tolerances, 0));
+    calc.SetPage4Parameters(b);
 }

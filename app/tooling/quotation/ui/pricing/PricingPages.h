@@ -150,3 +150,32 @@ protected:
     void ReadData(CPricoraCalc& calc) override;
     void WriteData(CPricoraCalc& calc) override;
 };
+
+// The requirements on the moulded part: the levels of the upper and the lower surface and
+// the tolerance class, each beside its level texts (5, 6 and 6 of the technology's captions).
+class CDlgPQPricingPageRequirements : public CDlgPQPricingPage {
+public:
+    static constexpr UINT kTemplate = 751;
+    static constexpr UINT kUpperSurface = 43820, kLowerSurface = 43825, kTolerances = 43831;
+    static constexpr int kUpperLevels = 5, kLowerLevels = 6, kToleranceLevels = 6;
+
+    explicit CDlgPQPricingPageRequirements(quotation::pricing::PricingSubject* subject)
+        : CDlgPQPricingPage(kTemplate, 4, subject)
+    {
+    }
+    explicit CDlgPQPricingPageRequirements(CPricoraTuningParameters* technology)
+        : CDlgPQPricingPage(kTemplate, 4, technology)
+    {
+    }
+
+    void UpdateControls() override;
+
+    int upperSurface = 0;
+    int lowerSurface = 0;
+    int tolerances = 0;
+
+protected:
+    bool ExchangeControls(bool read) override;
+    void ReadData(CPricoraCalc& calc) override;
+    void WriteData(CPricoraCalc& calc) override;
+};

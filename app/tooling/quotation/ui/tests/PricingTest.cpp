@@ -106,7 +106,7 @@ TEST_F(PricingDialog, DocumentModeHasNoButtonsAndSavesOnSwitch)
     OpenDocumentMode();
     for (UINT id : {UINT(IDOK), UINT(IDCANCEL), CDlgPQPricing::kHelpCommand})
         EXPECT_EQ(dialog->GetDlgItem(int(id)), nullptr) << id;
-    ASSERT_EQ(dialog->Pages().size(), 4u);
+    ASSERT_EQ(dialog->Pages().size(), 5u);
 
     auto& electrodes = Show<CDlgPQPricingPageElectrodes>(36315);
     Type(electrodes, CDlgPQPricingPageElectrodes::kGraphite + 1, L"4");
@@ -269,6 +269,68 @@ TEST_F(PricingDialog, TechnologyModeEditsOnlyCaptions)
     EXPECT_FALSE(ReadOnly(construction, kCaptionEdit + 19));
     // The document's calculation is not touched in this mode.
     EXPECT_NE(calc.CurrentTechnology()->Labels.captions[0], L"Length");
+}
+
+TEST_F(PricingDialog, RequirementsChooseLevelsInAQuotationAndEditTheirTextsForATechnology)
+{
+    using Requirements = CDlgPQPricingPageRequirements;
+    const UINT firstText = kCaptionEdit + 74, lastText = kCaptionEdit + 90;
+    {
+        SCOPED_TRACE("quotation");
+        OpenDocumentMode();
+        auto& page = Show<Requirements>(36313);
+        EXPECT_TRUE(ReadOnly(page, firstText));
+        EXPECT_TRUE(ReadOnly(page, lastText));
+        EXPECT_TRUE(Enabled(page, Requirements::kUpperSurface + 4));
+        EXPECT_TRUE(Enabled(page, Requirements::kTolerances + 5));
+        CString text;
+        page.GetDlgItemText(int(lastText), text);
+        EXPECT_EQ(std::wstring(static_cast<LPCWSTR>(text)), calc.CurrentTechnology()->Labels.captions[90]);
+        Click(page, Requirements::kUpperSurface + 2);
+        Click(page, Requirements::kLowerSurface + 5);
+        Click(page, Requirements::kTolerances + 1);
+        Show<CDlgPQPricingPageElectrodes>(36315);
+        CPricoraPage4Parameters stored;
+        calc.GetPage4Parameters(stored);
+        EXPECT_EQ(stored.surfaceUpper, 2u);
+        EXPECT_EQ(stored.surfaceLower, 5u);
+        EXPECT_EQ(stored.tolerances, 1u);
+        dialog->DestroyWindow();
+        dialog.reset();
+    }
+    {
+        SCOPED_TRACE("technology");
+        CPricoraTuningParameters technology = *calc.CurrentTechnology();
+        const std::wstring before = calc.CurrentTechnology()->Labels.captions[80];
+        OpenTechnologyMode(technology);
+        auto& page = Show<Requirements>(36313);
+        EXPECT_FALSE(ReadOnly(page, firstText));
+        EXPECT_FALSE(Enabled(page, Requirements::kUpperSurface));
+        EXPECT_FALSE(Enabled(page, Requirements::kTolerances + 5));
+        page.SetDlgItemText(int(kCaptionEdit + 80), L"Mirror finish");
+        Show<CDlgPQPricingPageElectrodes>(36315);
+        EXPECT_EQ(technology.Labels.captions[80], L"Mirror finish");
+        EXPECT_EQ(calc.CurrentTechnology()->Labels.captions[80], before) << "no quotation changes";
+    }
+}
+
+TEST_F(PricingDialog, ARequirementsPageWithoutAWindowStoresWhatItLoaded)
+{
+    CPricoraPage4Parameters block;
+    calc.GetPage4Parameters(block);
+    block.surfaceUpper = 3;
+    block.tolerances = 4;
+    calc.SetPage4Parameters(block);
+    CDlgPQPricingPageRequirements page(&subject);
+    EXPECT_FALSE(page.LoadFromData());
+    EXPECT_EQ(page.upperSurface, 3);
+    EXPECT_EQ(page.tolerances, 4);
+    block.surfaceUpper = 0;
+    calc.SetPage4Parameters(block);
+    EXPECT_TRUE(page.SaveToData());
+    calc.GetPage4Parameters(block);
+    EXPECT_EQ(block.surfaceUpper, 3u);
+    EXPECT_EQ(block.tolerances, 4u);
 }
 
 } // namespace
