@@ -4,6 +4,7 @@
 #include "platform/mfc/CWinApp.h"
 #include "tooling/quotation/TextRules.h"
 #include "tooling/quotation/ui/pricing/PricingPages.h"
+#include "tooling/quotation/ui/costs/PricingPageCost.h"
 #include "ui/controlkit/toolbars/SimpleToolbar.h"
 
 namespace {
@@ -30,6 +31,7 @@ void CDlgPQPricing::AddPages(Arg arg)
         {kConstructionTitle, new CDlgPQPricingPageConstruction(arg)},
         {kElectrodesTitle, new CDlgPQPricingPageElectrodes(arg)},
         {kMouldingTitle, new CDlgPQPricingPageMoldingProcess(arg)},
+        {CDlgPQPricingPageCost::kTitle, new CDlgPQPricingPageCost(arg)},
     };
     for (const auto& [title, page] : pages) {
         page->SetHelpSink(&m_helpContext);
