@@ -126,11 +126,8 @@ bool WriteToolingTag(MFileTagged& file, const std::string& name, unsigned char m
 
 void MPricoraData::TakeCostLinesFrom(const CPricoraCalc& calc)
 {
-    if (const CPricoraTuningParameters* technology = calc.CurrentTechnology()) {
-        currency.clear();
-        for (size_t i = 0; i < 3 && technology->Currency[i]; ++i)
-            currency += char(technology->Currency[i] & 0x7F);
-    }
+    if (const CPricoraTuningParameters* technology = calc.CurrentTechnology())
+        currency = hvn::win::WideToUtf8(quotation::CodeText(technology->Currency));
     detailedCosts.clear();
     for (const CPricoraDetailedCost& line : calc.detailedCosts)
         detailedCosts.push_back({hvn::win::WideToUtf8(line.description), hvn::win::WideToUtf8(line.unitPrice),

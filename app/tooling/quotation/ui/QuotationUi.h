@@ -28,7 +28,8 @@ public:
     PromptAnswer Ask(const std::wstring& text, bool withCancel) override;
     bool Confirm(const std::wstring& text) override;
     bool ChooseTechnologyName(std::wstring&, const MPQTechnologyList&) override { return false; }
-    bool ResolveCurrencyConflict(MCurrencyTable&, const MCurrencyTable&, bool&) override { return false; }
+    // The currency conflict dialog (conflicts/QuotationConflictPrompts.cpp).
+    bool ResolveCurrencyConflict(MCurrencyTable& own, const MCurrencyTable& read, bool& keptOwn) override;
     int ChooseTagConflict(const MPQCustomTunedTag& read, const MPQCustomTunedTag& present) override;
     bool AskText(const std::wstring&, std::wstring&) override { return false; }
     bool ChooseFolder(const std::wstring& title, std::wstring& folder) override;

@@ -1,7 +1,8 @@
-// The prompter's conflict questions answered by the quotation conflict dialog.
+// The prompter's conflict questions answered by the quotation and currency conflict dialogs.
 #include "platform/mfc/CWinApp.h"
 #include "tooling/quotation/ui/QuotationUi.h"
 #include "tooling/quotation/ui/conflicts/DlgPQConflict.h"
+#include "tooling/quotation/ui/conflicts/DlgPQConflictCurrency.h"
 
 namespace quotation::ui {
 
@@ -25,6 +26,12 @@ int CQuotationMessagePrompts::ChoosePropertyConflict(const MPQProperty& read, co
 int CQuotationMessagePrompts::ChooseTagConflict(const MPQCustomTunedTag& read, const MPQCustomTunedTag& present)
 {
     return RunConflict(read, present);
+}
+
+bool CQuotationMessagePrompts::ResolveCurrencyConflict(MCurrencyTable& own, const MCurrencyTable& read, bool& keptOwn)
+{
+    CDlgPQConflictCurrency dialog(keptOwn, own, read, AfxGetMainWnd());
+    return dialog.DoModal() == IDOK;
 }
 
 } // namespace quotation::ui

@@ -14,14 +14,6 @@
 
 namespace {
 
-std::wstring CodeText(const MCurrencyCode& code)
-{
-    std::wstring text;
-    for (size_t i = 0; i < 3 && code[i]; ++i)
-        text += wchar_t(code[i]);
-    return text;
-}
-
 std::wstring CellText(MCtrlReport& report, int row, int column)
 {
     const MCtrlReportCell* cell = report.GET_CELL(row, column);
@@ -53,7 +45,7 @@ BOOL CDlgPricoraDetailedCosts::OnInitDialog()
     m_report.GetClientRect(&client);
     const int width = client.Width(), a = 4 * width / 15;
     const std::wstring price =
-        hvn::win::FormatW(quotation::ResourceText(kPriceTitle).c_str(), CodeText(m_currency).c_str());
+        hvn::win::FormatW(quotation::ResourceText(kPriceTitle).c_str(), quotation::CodeText(m_currency).c_str());
     m_report.ADD_COLUMN(quotation::ResourceText(kDescriptionTitle).c_str(), width - 3 * a, true, LVCFMT_LEFT);
     m_report.ADD_COLUMN(price.c_str(), a, true, LVCFMT_RIGHT);
     m_report.ADD_COLUMN(quotation::ResourceText(kQuantityTitle).c_str(), a, true, LVCFMT_RIGHT);

@@ -20,14 +20,6 @@ constexpr UINT kInvalidNumber = 455;
 constexpr UINT kTuningCaptions[2] = {34443, 34444}, kQuotationCaptions[2] = {34445, 34446};
 constexpr UINT kPhaseItems[2] = {44170, 44171};
 
-std::wstring CodeText(const MCurrencyCode& code)
-{
-    std::wstring text;
-    for (size_t i = 0; i < 3 && code[i]; ++i)
-        text += wchar_t(code[i]);
-    return text;
-}
-
 int32_t Clamped32(double value)
 {
     return quotation::CalcTruncateToInt(value);
@@ -217,11 +209,11 @@ void CDlgPQPricingPageCost::UpdateControls()
     const CPricoraTuningParameters* t = m_subject->calc->CurrentTechnology();
     const MCurrencyCode first = t ? t->Currency : MCurrencyCode{}, second = t ? t->Currency2nd : MCurrencyCode{};
     for (UINT i = 0; i < 4; ++i)
-        SetTextIfDiffers(kCurrencyLabel + i, CodeText(first));
+        SetTextIfDiffers(kCurrencyLabel + i, quotation::CodeText(first));
     for (UINT i = 0; i < 3; ++i)
-        SetTextIfDiffers(kCurrency2ndLabel + i, CodeText(second));
-    SetTextIfDiffers(kGoalCurrency, CodeText(first));
-    SetTextIfDiffers(kGoal2ndCurrency, CodeText(second));
+        SetTextIfDiffers(kCurrency2ndLabel + i, quotation::CodeText(second));
+    SetTextIfDiffers(kGoalCurrency, quotation::CodeText(first));
+    SetTextIfDiffers(kGoal2ndCurrency, quotation::CodeText(second));
     // The choice the user just made counts, before it reached the members.
     int phase = tuningChoice;
     if (CWnd* list = GetDlgItem(kTuningPhase); list && int(list->SendMessage(CB_GETCURSEL, 0, 0)) >= 0)

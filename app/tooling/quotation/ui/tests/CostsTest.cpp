@@ -13,6 +13,7 @@
 #include "tooling/quotation/exchange/CostBlock.h"
 #include "tooling/quotation/tags/CustomTunedTags.h"
 #include "tooling/quotation/ui/conflicts/DlgPQConflict.h"
+#include "tooling/quotation/ui/conflicts/DlgPQConflictCurrency.h"
 #include "tooling/quotation/ui/costs/DlgPricoraDetailedCosts.h"
 #include "tooling/quotation/ui/costs/PricingPageCost.h"
 
@@ -230,6 +231,100 @@ TEST(QuotationConflict, TagRowsAndChoices)
     MPQPropertyMachine a(L"M1"), b(L"M1");
     CDlgPQConflict machines(a, b, &host);
     EXPECT_EQ(machines.LoadedRows().size(), a.GetLabels().size());
+}
+
+} // namespace
+
+namespace {
+
+MCurrencyTable Table(std::initializer_list<std::pair<const wchar_t*, float>> rates)
+{
+    MCurrencyTable table;
+    table.items.clear();
+    for (const auto& [code, rate] : rates)
+        table.items.emplace_back(code, code, rate);
+    table.baseIndex = 0;
+    return table;
+}
+
+float RateOf(const MCurrencyTable& table, const wchar_t* code)
+{
+    const int i = quotation::FindCurrency(table, quotation::CurrencyCode(code));
+    return i >= 0 ? table.items[size_t(i)].rate : -1.0f;
+}
+
+class CurrencyConflict : public ::testing::Test {
+protected:
+    CurrencyConflict() : s("quotation-currency-conflict")
+    {
+        host.CreateEx(0, nullptr, L"host", WS_POPUP | WS_VISIBLE, CRect(0, 0, 900, 900), nullptr, 0);
+    }
+    void Display(CDlgPQConflictCurrency& dialog, const wchar_t* code)
+    {
+        CWnd* combo = dialog.GetDlgItem(int(CDlgPQConflictCurrency::kDisplay));
+        combo->SendMessage(CB_SETCURSEL, WPARAM(combo->SendMessage(CB_FINDSTRINGEXACT, WPARAM(-1), LPARAM(code))), 0);
+        dialog.OnDisplayChanged();
+    }
+    quotationuitest::Surroundings s;
+    CWnd host;
+    MCurrencyTable program = Table({{L"EUR", 1.0f}, {L"USD", 2.0f}, {L"GBP", 0.5f}});
+    const MCurrencyTable file = Table({{L"EUR", 1.0f}, {L"USD", 2.5f}, {L"JPY", 100.0f}});
+    bool keptOwn = false;
+};
+
+TEST_F(CurrencyConflict, TakingTheFileTableCarriesTheTickedCurrencies)
+{
+    CDlgPQConflictCurrency dialog(keptOwn, program, file, &host);
+    ASSERT_TRUE(dialog.Create(CDlgPQConflictCurrency::kTemplate, &host));
+    ASSERT_EQ(dialog.ProgramRows().size(), 2u);
+    ASSERT_EQ(dialog.OnlyOneRows().size(), 2u);
+    EXPECT_EQ(dialog.OnlyOneRows()[0].code, L"GBP");
+    EXPECT_EQ(dialog.OnlyOneRows()[1].code, L"JPY");
+    // A to B and back shows the first values again.
+    const double usd = dialog.FileRows()[1].value;
+    Display(dialog, L"USD");
+    EXPECT_NEAR(dialog.FileRows()[1].value, 1.0, 1e-6);
+    EXPECT_NEAR(dialog.ProgramRows()[0].value, 0.5, 1e-6);
+    Display(dialog, L"EUR");
+    EXPECT_NEAR(dialog.FileRows()[1].value, usd, 1e-5);
+
+    dialog.CheckRadioButton(int(CDlgPQConflictCurrency::kChoice), int(CDlgPQConflictCurrency::kChoice) + 1,
+                            int(CDlgPQConflictCurrency::kChoice));
+    dialog.OnOK();
+    EXPECT_FALSE(keptOwn);
+    ASSERT_EQ(program.items.size(), 4u) << "the file's table and the program's GBP";
+    EXPECT_FLOAT_EQ(RateOf(program, L"USD"), 2.5f);
+    EXPECT_FLOAT_EQ(RateOf(program, L"JPY"), 100.0f);
+    EXPECT_FLOAT_EQ(RateOf(program, L"GBP"), 0.5f);
+}
+
+TEST_F(CurrencyConflict, KeepingTheProgramTableRebasesItAndSetsTheFlag)
+{
+    CDlgPQConflictCurrency dialog(keptOwn, program, file, &host);
+    ASSERT_TRUE(dialog.Create(CDlgPQConflictCurrency::kTemplate, &host));
+    auto* only = static_cast<CListCtrl*>(dialog.GetDlgItem(int(CDlgPQConflictCurrency::kOnlyOneList)));
+    for (int i = 0; i < only->GetItemCount(); ++i)
+        only->SetCheck(i, FALSE);
+    Display(dialog, L"USD");
+    dialog.OnOK();
+    EXPECT_TRUE(keptOwn);
+    ASSERT_EQ(program.items.size(), 3u);
+    EXPECT_FLOAT_EQ(RateOf(program, L"USD"), 1.0f);
+    EXPECT_FLOAT_EQ(RateOf(program, L"EUR"), 0.5f);
+    EXPECT_FLOAT_EQ(RateOf(program, L"GBP"), 0.25f);
+    EXPECT_EQ(program.items[size_t(program.baseIndex)].Code(), L"USD");
+}
+
+TEST_F(CurrencyConflict, NoCommonCurrencyLeavesTheComboEmpty)
+{
+    const MCurrencyTable other = Table({{L"CHF", 1.0f}, {L"JPY", 100.0f}});
+    CDlgPQConflictCurrency dialog(keptOwn, program, other, &host);
+    ASSERT_TRUE(dialog.Create(CDlgPQConflictCurrency::kTemplate, &host));
+    EXPECT_EQ(dialog.GetDlgItem(int(CDlgPQConflictCurrency::kDisplay))->SendMessage(CB_GETCOUNT, 0, 0), 0);
+    EXPECT_TRUE(dialog.ProgramRows().empty());
+    ASSERT_EQ(dialog.OnlyOneRows().size(), 5u);
+    EXPECT_NEAR(dialog.OnlyOneRows()[4].value, 100.0, 1e-6) << "values stay those of the opening";
+    dialog.DestroyWindow();
 }
 
 } // namespace
