@@ -73,6 +73,16 @@ std::unique_ptr<CWnd> MakePricingWindow(CMainFrame& frame)
         return CPricoraAutoEstimate().Estimate(*mesh);
     };
     subject.changed = [quotation] { quotation->modified = true; };
+    subject.customTags = [quotation] { return &quotation->customTags; };
+    subject.excelLinked = [quotation] { return quotation->excelLinked; };
+    subject.linkedValue = [quotation](const MPQCustomTunedTag& tag) -> std::optional<float> {
+        float value = 0.0f;
+        CMainFrame* frame = Frame();
+        auto* document = frame ? dynamic_cast<ICorvanDoc*>(frame->GetActiveDocument()) : nullptr;
+        if (!quotation::ReadLinkedValue(tag, *quotation, &value, quotation::ScreenExcelLinkPrompts(document)))
+            return std::nullopt;
+        return value;
+    };
     return quotation::ui::MakePricingWindow(std::move(subject), &frame);
 }
 

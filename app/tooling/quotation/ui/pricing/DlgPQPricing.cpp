@@ -5,6 +5,8 @@
 #include "tooling/quotation/TextRules.h"
 #include "tooling/quotation/ui/pricing/PricingPages.h"
 #include "tooling/quotation/ui/costs/PricingPageCost.h"
+#include "tooling/quotation/ui/costs/PricingPageInjPart.h"
+#include "tooling/quotation/ui/costs/PricingPagesSummary.h"
 #include "ui/controlkit/toolbars/SimpleToolbar.h"
 
 namespace {
@@ -26,12 +28,17 @@ END_MESSAGE_MAP()
 template <class Arg>
 void CDlgPQPricing::AddPages(Arg arg)
 {
+    auto* output = new CDlgPQPricingPageOutput(arg);
+    output->SetDialog(this);
     const std::pair<UINT, CDlgPQPricingPage*> pages[] = {
+        {CDlgPQPricingPageGeneral::kTitle, new CDlgPQPricingPageGeneral(arg)},
         {kPartGeometryTitle, new CDlgPQPricingPagePartGeometry(arg)},
         {kConstructionTitle, new CDlgPQPricingPageConstruction(arg)},
         {kElectrodesTitle, new CDlgPQPricingPageElectrodes(arg)},
         {kMouldingTitle, new CDlgPQPricingPageMoldingProcess(arg)},
         {CDlgPQPricingPageCost::kTitle, new CDlgPQPricingPageCost(arg)},
+        {CDlgPQPricingPageInjPart::kTitle, new CDlgPQPricingPageInjPart(arg)},
+        {CDlgPQPricingPageOutput::kTitle, output},
     };
     for (const auto& [title, page] : pages) {
         page->SetHelpSink(&m_helpContext);

@@ -1,11 +1,14 @@
 // The detailed costs dialog, the cost page and the quotation conflict dialog by control id.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <optional>
 #include <string>
 
 #include "QuotationUiTestSupport.h"
 #include "base/files/MTag.h"
 #include "common/files/MFileName.h"
+#include "common/MUserUnit.h"
 #include "common/files/StringRecord.h"
 #include "platform/win/CodePage.h"
 #include "tooling/quotation/PricoraCalc.h"
@@ -15,7 +18,10 @@
 #include "tooling/quotation/ui/conflicts/DlgPQConflict.h"
 #include "tooling/quotation/ui/conflicts/DlgPQConflictCurrency.h"
 #include "tooling/quotation/ui/costs/DlgPricoraDetailedCosts.h"
+#include "tooling/quotation/ui/costs/InjectionFigures.h"
 #include "tooling/quotation/ui/costs/PricingPageCost.h"
+#include "tooling/quotation/ui/costs/PricingPageInjPart.h"
+#include "tooling/quotation/ui/costs/PricingPagesSummary.h"
 
 namespace {
 
@@ -325,6 +331,131 @@ TEST_F(CurrencyConflict, NoCommonCurrencyLeavesTheComboEmpty)
     ASSERT_EQ(dialog.OnlyOneRows().size(), 5u);
     EXPECT_NEAR(dialog.OnlyOneRows()[4].value, 100.0, 1e-6) << "values stay those of the opening";
     dialog.DestroyWindow();
+}
+
+} // namespace
+
+namespace {
+
+TEST(InjectionFigures, CoolingTimeAndShotCapacity)
+{
+    MPQPropertyInjMaterial m(L"PP");
+    const auto material = [&](double tm, double tw, double te, double a) {
+        m.MeltingTemperature = tm;
+        m.MoldingTemperature = tw;
+        m.DemoldingTemperature = te;
+        m.Diffusivity = a;
+        return m;
+    };
+    EXPECT_NEAR(*quotation::pricing::CoolingTime(2.0, material(250, 50, 90, 0.1)), 7.5018, 1e-4);
+    // Values the formula cannot take: none, so that the stored time stays.
+    struct Refused {
+        double s, tm, tw, te, a;
+    };
+    for (const Refused r : {Refused{2, 250, 50, 50, 0.1}, Refused{2, 250, 50, 90, 0}, Refused{2, 80, 50, 90, 0.1},
+                            Refused{0, 250, 50, 90, 0.1}, Refused{2, 250, 95, 90, 0.1}})
+        EXPECT_FALSE(quotation::pricing::CoolingTime(r.s, material(r.tm, r.tw, r.te, r.a)).has_value())
+            << r.s << " " << r.tm << " " << r.tw << " " << r.te << " " << r.a;
+
+    CPricoraMouldingProcess process(nullptr);
+    process.partVolume = 1000.0;
+    process.wastedMaterial = 10.0;
+    process.wastedMaterialUnit = 1;
+    EXPECT_DOUBLE_EQ(quotation::pricing::CheckShotCapacity(process).required, 1100.0);
+    process.wastedMaterialUnit = 0;
+    EXPECT_DOUBLE_EQ(quotation::pricing::CheckShotCapacity(process).required, 1010.0);
+    EXPECT_FALSE(quotation::pricing::CheckShotCapacity(process).shortOf) << "no maximum never warns";
+    process.machine.MaxShotweight = 1.0;
+    const auto shot = quotation::pricing::CheckShotCapacity(process);
+    EXPECT_NEAR(shot.available, 1000.0 / 1.01, 1e-9);
+    EXPECT_TRUE(shot.shortOf);
+}
+
+TEST_F(Costs, InjectionPartPageKeepsTypedVolumeAndRefusesBadNumbers)
+{
+    bool part = false;
+    quotation::pricing::PricingSubject subject;
+    subject.calc = &calc;
+    subject.hasPart = [&] { return part; };
+    CDlgPQPricingPageInjPart page(&subject);
+    ASSERT_TRUE(page.Create(CDlgPQPricingPageInjPart::kTemplate, &host));
+    ASSERT_TRUE(page.LoadFromData());
+    const double scale = 1.0 / std::pow(MUserUnit::GetInstance().ConvertFromUIToMm(1.0), 3.0);
+    page.SetDlgItemText(int(CDlgPQPricingPageInjPart::kVolume), L"500");
+    page.SetDlgItemText(int(CDlgPQPricingPageInjPart::kParts), L"1000");
+    ASSERT_TRUE(page.SaveToData());
+    EXPECT_NEAR(calc.mouldingProcess->partVolume * scale, 500.0, 1e-6) << "without a part the typed volume is kept";
+    EXPECT_EQ(calc.mouldingProcess->numberOfParts, 1000u);
+
+    part = true;
+    page.LoadFromData();
+    EXPECT_TRUE(page.GetDlgItem(int(CDlgPQPricingPageInjPart::kVolume))->GetStyle() & ES_READONLY);
+    page.SetDlgItemText(int(CDlgPQPricingPageInjPart::kVolume), L"7");
+    ASSERT_TRUE(page.SaveToData());
+    EXPECT_NEAR(calc.mouldingProcess->partVolume * scale, 500.0, 1e-6) << "with a part the volume is the part's";
+
+    page.SetDlgItemText(int(CDlgPQPricingPageInjPart::kParts), L"many");
+    EXPECT_FALSE(page.SaveToData());
+    EXPECT_EQ(calc.mouldingProcess->numberOfParts, 1000u) << "a bad number keeps the held values";
+
+    // The cooling time button stores the dialog's result; a refusal keeps the time.
+    page.runCoolingTime = [](CPricoraMouldingProcess&) { return std::optional<double>(7.5); };
+    page.LoadFromData();
+    page.OnCoolingTime();
+    EXPECT_DOUBLE_EQ(calc.mouldingProcess->coolingTime, 7.5);
+    page.runCoolingTime = [](CPricoraMouldingProcess&) { return std::optional<double>(); };
+    page.OnCoolingTime();
+    EXPECT_DOUBLE_EQ(calc.mouldingProcess->coolingTime, 7.5);
+
+    CPricoraTuningParameters* t = calc.CurrentTechnology();
+    t->Currency2nd = t->Currency;
+    page.LoadFromData();
+    EXPECT_FALSE(page.GetDlgItem(int(CDlgPQPricingPageInjPart::kTotal2nd))->GetStyle() & WS_VISIBLE);
+    page.DestroyWindow();
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Costs, GeneralAndOutputPages)
+{
+    MPQCustomTunedTagList tags;
+    MPQCustomTunedTag relevant(L"Gate"), other(L"Slide");
+    ASSERT_NE(calc.CurrentTechnology(), nullptr);
+    relevant.RelevantTechnologies.insert(calc.CurrentTechnology()->Name);
+    other.RelevantTechnologies.insert(L"another technology");
+    tags.Insert(relevant);
+    tags.Insert(other);
+    quotation::pricing::PricingSubject subject;
+    subject.calc = &calc;
+    subject.customTags = [&] { return &tags; };
+    CDlgPQPricingPageOutput output(&subject);
+    ASSERT_TRUE(output.Create(CDlgPQPricingPageOutput::kTemplate, &host));
+    calc.mouldingProcess->numberOfParts = 0;
+    ASSERT_TRUE(output.LoadFromData());
+    EXPECT_EQ(output.values[3], 0.0f) << "no parts: no cost per part";
+    EXPECT_EQ(output.values[0], float(quotation::CalcTruncateToInt(calc.GetQuotation())));
+    ASSERT_EQ(output.tags.size(), 1u) << "only the tags of the current technology";
+    EXPECT_EQ(output.tags[0].name, L"Gate");
+    EXPECT_TRUE(output.tags[0].quoted.empty()) << "unlinked";
+    EXPECT_FALSE(output.GetDlgItem(int(CDlgPQPricingPageOutput::kExcel))->IsWindowEnabled());
+    output.DestroyWindow();
+
+    // Another technology chosen on the general page takes its current material.
+    calc.AddStandardTechnologies();
+    ASSERT_GE(calc.technologies.technologies.size(), 2u);
+    CPricoraTuningParameters& second = calc.technologies.technologies[1];
+    CDlgPQPricingPageGeneral general(&subject);
+    ASSERT_TRUE(general.Create(CDlgPQPricingPageGeneral::kTemplate, &host));
+    ASSERT_TRUE(general.LoadFromData());
+    general.GetDlgItem(int(CDlgPQPricingPageGeneral::kTechnology))->SendMessage(CB_SETCURSEL, 1, 0);
+    general.SetDlgItemText(int(CDlgPQPricingPageGeneral::kProject), L"Housing");
+    ASSERT_TRUE(general.Deactivate());
+    EXPECT_EQ(calc.part.technologyIndex, 1);
+    EXPECT_EQ(calc.part.materialIndex, int32_t(second.CurrentMaterial));
+    EXPECT_EQ(calc.part.projectName, L"Housing");
+    general.DestroyWindow();
 }
 
 } // namespace
