@@ -8,6 +8,7 @@
 
 #include <X11/keysym.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -29,6 +30,7 @@
 #include "platform/tests/TempFolder.h"
 #include "reports/engine/office/excel/ExcelWorkbook.h"
 #include "tooling/quotation/TextRules.h"
+#include "tooling/quotation/PricoraCalc.h"
 #include "tooling/quotation/QuotationPrompts.h"
 #include "tooling/quotation/tags/CustomTunedTags.h"
 #include "tooling/quotation/ui/conflicts/DlgPQConflict.h"
@@ -445,6 +447,7 @@ TEST_F(QuotationScreenTest, DetailedCostsFromTheCostPageAndTheConflictChoice)
     MCtrlReport* report = nullptr;
     std::wstring total, pageTotal;
     int rowsAfter = 0, choice = -1;
+    std::chrono::steady_clock::time_point clicked;
     const auto page = [&]() { return window ? dynamic_cast<CDlgPQPricingPageCost*>(window->ActivePage()) : nullptr; };
     const auto cell = [&](int row, int column) {
         const MCtrlReportCell* c = report ? report->GET_CELL(row, column) : nullptr;
@@ -457,8 +460,10 @@ TEST_F(QuotationScreenTest, DetailedCostsFromTheCostPageAndTheConflictChoice)
             {what, [&] { return report != nullptr && !editing(); },
              [&, column] {
                  AppScreenHarness::Click(CellPoint(list, 0, column));
+                 clicked = std::chrono::steady_clock::now();
              }},
-            {"the row selected", [&] { return report->GetCurSel() == 0; },
+            // Apart by more than the double-click time, as two single clicks.
+            {"the row selected", [&] { return report->GetCurSel() == 0 && std::chrono::steady_clock::now() - clicked > std::chrono::milliseconds(800); },
              [&, column] { AppScreenHarness::Click(CellPoint(list, 0, column)); }},
             {"the cell's edit open", editing,
              [&, text] {

@@ -6,6 +6,7 @@
 #include "guicontrols/CFileDialogEx.h"
 #include "platform/mfc/CString.h"
 #include "platform/win/Format.h"
+#include "platform/win/window/Input.h"
 #include "tooling/quotation/NumberText.h"
 #include "tooling/quotation/PricoraCalc.h"
 #include "tooling/quotation/QuotationPrompts.h"
@@ -52,6 +53,18 @@ BOOL CDlgPricoraDetailedCosts::OnInitDialog()
     m_report.ADD_COLUMN(quotation::ResourceText(kTotalTitle).c_str(), a, false, LVCFMT_RIGHT);
     Fill();
     return TRUE;
+}
+
+void CDlgPricoraDetailedCosts::OnOK()
+{
+    if (m_report.GetSafeHwnd() && m_report.IsEditing()) {
+        if (CWnd* editor = m_report.GetDlgItem(int(MCtrlReport::kEditorId))) {
+            MSG enter{editor->GetSafeHwnd(), WM_KEYDOWN, VK_RETURN, 0, 0, {0, 0}};
+            editor->PreTranslateMessage(&enter);
+        }
+        return;
+    }
+    CDialogCorvan::OnOK();
 }
 
 void CDlgPricoraDetailedCosts::AddRow(const CPricoraDetailedCost& line)
