@@ -18,10 +18,8 @@ std::optional<double> CoolingTime(double thickness, const MPQPropertyInjMaterial
         return std::nullopt;
     const double pi = std::numbers::pi;
     const double time = thickness * thickness / (pi * pi * a) * std::log(4.0 * (tm - tw) / (pi * (te - tw)));
-    if (!std::isfinite(time))
-        return std::nullopt;
-    // Tm just above Te gives a logarithm below 0: no cooling is needed then.
-    return std::max(time, 0.0);
+    // With Tm > Te > Tw the logarithm's argument exceeds 4/π, so the time is positive.
+    return std::isfinite(time) ? std::optional<double>(time) : std::nullopt;
 }
 
 ShotCapacity CheckShotCapacity(const CPricoraMouldingProcess& process)
