@@ -9,6 +9,7 @@
 #include "tooling/quotation/PricoraCalc.h"
 #include "tooling/quotation/QuotationPrompts.h"
 #include "tooling/quotation/TextRules.h"
+#include "tooling/quotation/exchange/CostBlock.h"
 #include "tooling/quotation/ui/costs/InjectionFigures.h"
 #include "tooling/quotation/ui/costs/PricingPageCost.h"
 
@@ -68,9 +69,7 @@ BOOL CDlgPQCoolingTime::OnInitDialog()
 {
     CDialogCorvan::OnInitDialog();
     SetDlgItemText(kUnit, MUserUnit::GetInstance().GetName());
-    char text[64];
-    std::snprintf(text, sizeof text, "%g", m_process.wallThickness);
-    SetDlgItemText(kThickness, std::wstring(text, text + std::strlen(text)).c_str());
+    SetDlgItemText(kThickness, quotation::ShortNumberText(m_process.wallThickness).c_str());
     return TRUE;
 }
 
@@ -112,6 +111,11 @@ bool CDlgPQPricingPageInjPart::HasPart() const
     return m_subject && m_subject->hasPart && m_subject->hasPart();
 }
 
+std::optional<double> CDlgPQPricingPageInjPart::PartVolume() const
+{
+    return HasPart() && m_subject->partVolume ? m_subject->partVolume() : std::nullopt;
+}
+
 BOOL CDlgPQPricingPageInjPart::OnInitDialog()
 {
     CDlgPQPricingPage::OnInitDialog();
@@ -147,7 +151,7 @@ void CDlgPQPricingPageInjPart::ReadData(CPricoraCalc& calc)
         calc.SelectInjectionMaterial(current);
     if (calc.GetMachineNames(names, current))
         calc.SelectMachine(current);
-    quotation::ComputeCostPerPart(record, std::nullopt);
+    quotation::ComputeCostPerPart(record, PartVolume());
     held = record;
 }
 
@@ -168,7 +172,7 @@ void CDlgPQPricingPageInjPart::WriteData(CPricoraCalc& calc)
     // With a part its volume is the part's.
     if (HasPart())
         record.partVolume = volume;
-    quotation::ComputeCostPerPart(record, std::nullopt);
+    quotation::ComputeCostPerPart(record, PartVolume());
     held = record;
 }
 

@@ -74,4 +74,6 @@ private:
     void FillModes();
     void FillNames(UINT id, const std::vector<std::wstring>& names, const std::wstring& current);
     bool HasPart() const;
+    // The part's volume when the quotation has a part and the program gives it.
+    std::optional<double> PartVolume() const;
 };

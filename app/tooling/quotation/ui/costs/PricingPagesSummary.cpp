@@ -118,9 +118,6 @@ bool CDlgPQPricingPageGeneral::ExchangeControls(bool read)
 
 // Output.
 
-BEGIN_MESSAGE_MAP(CDlgPQPricingPageOutput, CDlgPQPricingPage)
-END_MESSAGE_MAP()
-
 BOOL CDlgPQPricingPageOutput::OnInitDialog()
 {
     CDlgPQPricingPage::OnInitDialog();

@@ -72,7 +72,6 @@ protected:
     bool ExchangeControls(bool read) override;
     void ReadData(CPricoraCalc& calc) override;
     void WriteData(CPricoraCalc&) override {}
-    DECLARE_MESSAGE_MAP()
 
 private:
     CDlgPQPricing* m_dialog = nullptr;

@@ -34,6 +34,8 @@ struct PricingSubject {
     std::function<const MPQCustomTunedTagList*()> customTags;
     std::function<bool()> excelLinked;
     std::function<std::optional<float>(const MPQCustomTunedTag&)> linkedValue;
+    // The quoted part's volume in cubic millimetres; none without a part.
+    std::function<std::optional<double>()> partVolume;
 };
 
 // The first caption edit's identifier: the caption of label n has kCaptionEdit + n.
