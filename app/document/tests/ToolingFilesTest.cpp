@@ -571,3 +571,28 @@ TEST_F(ToolingFiles, TheExcelLinkAndTheBoundCustomTagsTravelAndAStoredFolderIsDr
     EXPECT_TRUE(kept.excelLinked);
     EXPECT_EQ(kept.workbookName, L"kept.xls");
 }
+
+// The cost lines the pricing pages edit are the calculation's: they go into the cost block in
+// the current technology's currency and come back into the calculation with their totals.
+TEST_F(ToolingFiles, TheCalculationsCostLinesTravelInTheCostBlock)
+{
+    MPricoraData* quotation = document->CreateQuotationData();
+    quotation->currentPart = AddPart("p");
+    quotation->Calculation().detailedCosts = {{L"Slide", L"12.5", L"4", L"50"}, {L"", L"", L"", L""}};
+    AnswerFile("c.mte");
+    ASSERT_TRUE(document->SaveToolingFile());
+    EXPECT_EQ(quotation->detailedCosts.size(), 2u);
+    document->SetModifiedFlag(FALSE);
+    MScriptedQuotationPrompts prompts;
+    quotation::SetPrompts(&prompts);
+    prompts.folders = {W(folder.Path())};
+    const bool opened = document->OpenToolingFile(W(folder.File("c.mte")));
+    quotation::SetPrompts(nullptr);
+    ASSERT_TRUE(opened);
+    const std::vector<CPricoraDetailedCost>& lines = document->GetQuotationData()->Calculation().detailedCosts;
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0].description, L"Slide");
+    EXPECT_EQ(lines[0].unitPrice, L"12.5");
+    EXPECT_EQ(lines[0].remark, L"50");
+    EXPECT_TRUE(lines[1].unitPrice.empty());
+}

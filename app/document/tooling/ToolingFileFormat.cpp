@@ -14,6 +14,8 @@
 #include "platform/mfc/CString.h"
 #include "platform/win/CodePage.h"
 #include "tooling/quotation/PricoraCalc.h"
+#include "tooling/quotation/NumberText.h"
+#include "tooling/quotation/exchange/CostBlock.h"
 
 using CorvanCore::Part;
 
@@ -38,20 +40,13 @@ int64_t LeftIn(MFileTagged& file, const MTag& tag)
 
 bool ReadCosts(MFileTagged& file, const MTag& tag, MPricoraData& data)
 {
-    unsigned char currency[4];
-    int32_t count = 0;
-    if (file.READ(currency, 4) != 4 || file.READ(&count, 1) != 1 || count < 0)
+    // All or nothing: a damaged block leaves the quotation's lines as they were.
+    std::string currency;
+    std::vector<MPricoraData::DetailedCost> costs;
+    if (!quotation::ReadCostBlock(file, tag, currency,
+                                  [&](MPricoraData::DetailedCost&& line) { costs.push_back(std::move(line)); }))
         return false;
-    // Each cost takes at least its three 2-byte counts: a count the tag cannot hold is
-    // refused before anything is allocated.
-    if (int64_t(count) * 6 > LeftIn(file, tag))
-        return false;
-    std::vector<MPricoraData::DetailedCost> costs(static_cast<size_t>(count));
-    for (MPricoraData::DetailedCost& cost : costs)
-        if (!hvn::detail::ReadUtf8Record(file, cost.description) || !hvn::detail::ReadUtf8Record(file, cost.unitPrice) ||
-            !hvn::detail::ReadUtf8Record(file, cost.quantity) || LeftIn(file, tag) < 0)
-            return false;
-    data.currency.assign(reinterpret_cast<const char*>(currency), strnlen(reinterpret_cast<const char*>(currency), 4));
+    data.currency = std::move(currency);
     data.detailedCosts = std::move(costs);
     return true;
 }
@@ -129,6 +124,31 @@ bool WriteToolingTag(MFileTagged& file, const std::string& name, unsigned char m
 
 // ---- tooling model and quotation ----
 
+void MPricoraData::TakeCostLinesFrom(const CPricoraCalc& calc)
+{
+    if (const CPricoraTuningParameters* technology = calc.CurrentTechnology())
+        currency = hvn::win::WideToUtf8(quotation::CodeText(technology->Currency));
+    detailedCosts.clear();
+    for (const CPricoraDetailedCost& line : calc.detailedCosts)
+        detailedCosts.push_back({hvn::win::WideToUtf8(line.description), hvn::win::WideToUtf8(line.unitPrice),
+                                 hvn::win::WideToUtf8(line.quantity)});
+}
+
+void MPricoraData::GiveCostLinesTo(CPricoraCalc& calc) const
+{
+    calc.detailedCosts.clear();
+    for (const DetailedCost& text : detailedCosts) {
+        CPricoraDetailedCost line;
+        line.description = hvn::win::Utf8ToWide(text.description);
+        line.unitPrice = hvn::win::Utf8ToWide(text.unitPrice);
+        line.quantity = hvn::win::Utf8ToWide(text.quantity);
+        const double total = quotation::LeadingNumber(line.unitPrice) * quotation::LeadingNumber(line.quantity);
+        if (total != 0.0)
+            line.remark = quotation::ShortNumberText(total);
+        calc.detailedCosts.push_back(std::move(line));
+    }
+}
+
 void InstallToolingFrame(IToolingFrame* frame)
 {
     g_frame = frame;
@@ -157,6 +177,9 @@ bool MPricoraData::Save(MFileTagged& file, std::wstring& error, const std::wstri
               WriteToolingTag(file, ToolingTagName(pe, "ANLS"), 7, 8, nullptr) &&
               WriteToolingTag(file, ToolingTagName(pe, "SSHT"), 7, 2,
                               [&] { return quotation::WriteSnapshots(snapshots, failure, file); });
+    // The lines the pricing pages edit are the calculation's; the block carries them.
+    if (HasCalculation())
+        TakeCostLinesFrom(Calculation());
     ok = ok && WriteToolingTag(file, ToolingTagName(pe, "CSTL"), 7, 2, [&] {
              failure = Text(35272);
              unsigned char code[4] = {0, 0, 0, 0};
@@ -245,6 +268,7 @@ bool MPricoraData::Load(std::wstring& error, MFileTagged& file, const std::wstri
             error = Text(35273);
             return false;
         }
+        GiveCostLinesTo(Calculation());
         last = costs;
     }
     if (!peKind) {

@@ -13,6 +13,7 @@
 #include "tooling/model/ToolingGlobal.h"
 #include "reports/engine/bindings/ExcelTagBindings.h"
 #include "tooling/quotation/CurrencyTable.h"
+#include "tooling/quotation/exchange/CostBlock.h"
 #include "tooling/quotation/exchange/QuotationSnapshots.h"
 #include "tooling/quotation/tags/CustomTunedTags.h"
 
@@ -54,10 +55,12 @@ public:
     // The currency of the detailed costs (at most three letters) and the cost texts
     // (description, unit price, quantity).
     std::string currency = "EUR";
-    struct DetailedCost {
-        std::string description, unitPrice, quantity;
-    };
+    using DetailedCost = quotation::CostLineText;
     std::vector<DetailedCost> detailedCosts;
+    // The calculation's cost lines (those the pricing pages edit) into the block's texts, in the
+    // current technology's currency; and the block's lines back into the calculation.
+    void TakeCostLinesFrom(const CPricoraCalc& calc);
+    void GiveCostLinesTo(CPricoraCalc& calc) const;
     // The user's custom tuned tags the quotation's reports resolve.
     MPQCustomTunedTagList customTags;
     // The workbook linked beside the exchange file (a plain file name there), the tags

@@ -4,6 +4,8 @@
 
 #include "document/CorvanDoc.h"
 #include "document/tooling/ToolingFiles.h"
+#include "kernel/mesh/core/MStlBase.h"
+#include "kernel/mesh/core/MStlBaseProperties.h"
 #include "model/scene/parts/Part.h"
 #include "platform/mfc/CCmdTarget.h"
 #include "platform/mfc/CWinApp.h"
@@ -73,6 +75,22 @@ std::unique_ptr<CWnd> MakePricingWindow(CMainFrame& frame)
         return CPricoraAutoEstimate().Estimate(*mesh);
     };
     subject.changed = [quotation] { quotation->modified = true; };
+    subject.partVolume = [quotation]() -> std::optional<double> {
+        MStlBase* mesh = quotation->currentPart ? quotation->currentPart->GetStl() : nullptr;
+        if (!mesh)
+            return std::nullopt;
+        return mesh->GetProperties().GetMeshVolume(UnitMillimetre);
+    };
+    subject.customTags = [quotation] { return &quotation->customTags; };
+    subject.excelLinked = [quotation] { return quotation->excelLinked; };
+    subject.linkedValue = [quotation](const MPQCustomTunedTag& tag) -> std::optional<float> {
+        float value = 0.0f;
+        CMainFrame* frame = Frame();
+        auto* document = frame ? dynamic_cast<ICorvanDoc*>(frame->GetActiveDocument()) : nullptr;
+        if (!quotation::ReadLinkedValue(tag, *quotation, &value, quotation::ScreenExcelLinkPrompts(document)))
+            return std::nullopt;
+        return value;
+    };
     return quotation::ui::MakePricingWindow(std::move(subject), &frame);
 }
 

@@ -50,10 +50,7 @@ MCurrency::MCurrency(const std::wstring& codeText, std::wstring currencyName, fl
 
 std::wstring MCurrency::Code() const
 {
-    std::wstring text;
-    for (size_t i = 0; i < 3 && code[i] != 0; ++i)
-        text += wchar_t(code[i]);
-    return text;
+    return quotation::CodeText(code);
 }
 
 MCurrencyTable::MCurrencyTable()
@@ -293,6 +290,14 @@ bool ReadBinary(MFile& file, MCurrencyTable& table, std::wstring& error)
         }
     }
     return true;
+}
+
+std::wstring CodeText(const MCurrencyCode& code)
+{
+    std::wstring text;
+    for (size_t i = 0; i < 3 && code[i] != 0; ++i)
+        text += wchar_t(code[i]);
+    return text;
 }
 
 } // namespace quotation

@@ -39,6 +39,8 @@ namespace quotation {
 MCurrencyCode CurrencyCode(const std::wstring& text);
 MCurrencyCode CurrencyCodeFromResource(unsigned stringId);
 bool CodesDiffer(const MCurrencyCode& a, const MCurrencyCode& b);
+// The code's letters up to three, without the zeros.
+std::wstring CodeText(const MCurrencyCode& code);
 
 // The index of the first currency with the code; -1 when none.
 int FindCurrency(const MCurrencyTable& table, const MCurrencyCode& code);

@@ -8,6 +8,7 @@
 
 #include <X11/keysym.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -29,6 +30,12 @@
 #include "platform/tests/TempFolder.h"
 #include "reports/engine/office/excel/ExcelWorkbook.h"
 #include "tooling/quotation/TextRules.h"
+#include "tooling/quotation/PricoraCalc.h"
+#include "tooling/quotation/QuotationPrompts.h"
+#include "tooling/quotation/tags/CustomTunedTags.h"
+#include "tooling/quotation/ui/conflicts/DlgPQConflict.h"
+#include "tooling/quotation/ui/costs/DlgPricoraDetailedCosts.h"
+#include "tooling/quotation/ui/costs/PricingPageCost.h"
 #include "tooling/quotation/ui/pricing/DlgPQPricing.h"
 #include "tooling/quotation/ui/pricing/PricingPages.h"
 #include "tooling/quotation/ui/settings/DlgCurrencyRate.h"
@@ -415,6 +422,150 @@ TEST_F(QuotationScreenTest, ReLinkingTheWorkbookAsksWhetherToKeepACopy)
         EXPECT_TRUE(round.relinked);
         EXPECT_EQ(round.copied, !round.clear);
     }
+}
+
+// The centre of a report cell on the screen.
+POINT CellPoint(HWND list, int row, int column)
+{
+    RECT r{};
+    r.top = column;
+    r.left = LVIR_BOUNDS;
+    ::SendMessageW(list, LVM_GETSUBITEMRECT, WPARAM(row), reinterpret_cast<LPARAM>(&r));
+    if (column == 0)
+        r.right = r.left + int(::SendMessageW(list, LVM_GETCOLUMNWIDTH, 0, 0));
+    POINT p{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    ::ClientToScreen(list, &p);
+    return p;
+}
+
+void Type(const std::string& text)
+{
+    for (char c : text)
+        AppScreenHarness::Key(c == '.' ? XK_period : (c >= '0' && c <= '9') ? XK_0 + (c - '0') : XK_a + (c - 'a'));
+}
+
+// The cost page of the pricing window opens the detailed costs, where clicks into the cells and
+// typed numbers give the line's total and a new blank row; the quotation conflict the program's
+// prompter shows closes with the choice clicked.
+TEST_F(QuotationScreenTest, DetailedCostsFromTheCostPageAndTheConflictChoice)
+{
+    const auto quotationData = [&]() -> MPricoraData* {
+        ICorvanDoc* document = Document(*harness);
+        return document && document->HasQuotationData() ? document->GetQuotationData() : nullptr;
+    };
+    CDlgPQPricing* window = nullptr;
+    HWND tree = nullptr, costs = nullptr, list = nullptr, conflict = nullptr;
+    MCtrlReport* report = nullptr;
+    std::wstring total, pageTotal;
+    int rowsAfter = 0, choice = -1;
+    std::chrono::steady_clock::time_point clicked;
+    const auto page = [&]() { return window ? dynamic_cast<CDlgPQPricingPageCost*>(window->ActivePage()) : nullptr; };
+    const auto cell = [&](int row, int column) {
+        const MCtrlReportCell* c = report ? report->GET_CELL(row, column) : nullptr;
+        return c ? std::wstring(c->GetText().C_STR()) : std::wstring();
+    };
+    const auto editing = [&] { return report && report->IsEditing(); };
+    // A cell edit: a click selects the row, a second opens the edit, the text typed and Enter.
+    const auto editCell = [&](const char* what, int column, const char* text) {
+        return std::vector<app_screen::Step>{
+            {what, [&] { return report != nullptr && !editing(); },
+             [&, column] {
+                 AppScreenHarness::Click(CellPoint(list, 0, column));
+                 clicked = std::chrono::steady_clock::now();
+             }},
+            // Apart by more than the double-click time, as two single clicks.
+            {"the row selected", [&] { return report->GetCurSel() == 0 && std::chrono::steady_clock::now() - clicked > std::chrono::milliseconds(800); },
+             [&, column] { AppScreenHarness::Click(CellPoint(list, 0, column)); }},
+            {"the cell's edit open", editing,
+             [&, text] {
+                 Type(text);
+                 AppScreenHarness::Key(XK_Return);
+             }},
+        };
+    };
+    std::vector<app_screen::Step> steps = {
+        {"the program ready",
+         [] { return CorvanCore::Application::Instance() && CorvanCore::Application::Instance()->GetDatabase(); },
+         [&] {
+             SelectOnlyTheFirstPart();
+             ::PostMessageW(frame, WM_COMMAND, kEnterQuotation, 0);
+         }},
+        {"in the quotation", [&] { return quotationData() != nullptr; },
+         [&] {
+             quotationData()->Calculation().detailedCosts.clear();
+             ::PostMessageW(frame, WM_COMMAND, kPricing, 0);
+         }},
+        {"the pricing window with its cost page",
+         [&] {
+             window = dynamic_cast<CDlgPQPricing*>(harness->Frame()->GetToolWindow(FrameToolWindow::QuotationPricing));
+             tree = window && window->GetSafeHwnd() ? ::GetDlgItem(window->GetSafeHwnd(), int(CDlgPreferences::kTree))
+                                                   : nullptr;
+             POINT p{};
+             return Shown(tree) && TreeItemPoint(tree, quotation::ResourceText(CDlgPQPricingPageCost::kTitle), p);
+         },
+         [&] {
+             POINT p{};
+             TreeItemPoint(tree, quotation::ResourceText(CDlgPQPricingPageCost::kTitle), p);
+             AppScreenHarness::Click(p);
+         }},
+        {"the cost page's button",
+         [&] { return page() && Shown(::GetDlgItem(page()->GetSafeHwnd(), int(CDlgPQPricingPageCost::kDetailedCosts))); },
+         [&] {
+             AppScreenHarness::Click(Centre(AppScreenHarness::ScreenRect(
+                 ::GetDlgItem(page()->GetSafeHwnd(), int(CDlgPQPricingPageCost::kDetailedCosts)))));
+         }},
+        {"the detailed costs dialog",
+         [&] {
+             costs = WindowWith(int(CDlgPricoraDetailedCosts::kList), int(CDlgPricoraDetailedCosts::kImport));
+             list = costs ? ::GetDlgItem(costs, int(CDlgPricoraDetailedCosts::kList)) : nullptr;
+             report = list ? dynamic_cast<MCtrlReport*>(CWnd::FromHandlePermanent(list)) : nullptr;
+             return Shown(list) && report && report->GetItemCount() == 1;
+         },
+         [&] { AppScreenHarness::FocusOnScreen(costs); }},
+    };
+    for (auto part : {editCell("the description cell", 0, "slide"), editCell("the price cell", 1, "12.5"),
+                      editCell("the quantity cell", 2, "4")})
+        steps.insert(steps.end(), part.begin(), part.end());
+    steps.push_back({"the total and a new blank row",
+                     [&] { return !editing() && cell(0, 3) == L"50" && report->GetItemCount() == 2; },
+                     [&] {
+                         total = cell(0, 3);
+                         rowsAfter = report->GetItemCount();
+                         AppScreenHarness::Click(Centre(AppScreenHarness::ScreenRect(::GetDlgItem(costs, IDOK))));
+                     }});
+    steps.push_back({"the page reloaded",
+                     [&] {
+                         wchar_t text[32] = {};
+                         ::GetDlgItemTextW(page()->GetSafeHwnd(), int(CDlgPQPricingPageCost::kDetailedTotal), text, 32);
+                         pageTotal = text;
+                         return !Shown(costs) && pageTotal == L"50";
+                     },
+                     [&] {
+                         // The program's own prompter puts the question, as a file's differing tag does.
+                         MPQCustomTunedTag read(L"Gate", L"hot runner"), present(L"Gate", L"cold");
+                         read.TuningParameters.GeneralScale = 150.0f;
+                         choice = quotation::Prompts().ChooseTagConflict(read, present);
+                     }});
+    steps.push_back({"the conflict dialog",
+                     [&] { return Shown(conflict = WindowWith(int(CDlgPQConflict::kReplace), int(CDlgPQConflict::kLoadedList))); },
+                     [&] {
+                         AppScreenHarness::Click(
+                             Centre(AppScreenHarness::ScreenRect(::GetDlgItem(conflict, int(CDlgPQConflict::kReplace)))));
+                     }});
+    steps.push_back({"the choice made", [&] { return choice >= 0; },
+                     [&] {
+                         if (window)
+                             window->ShowWindow(SW_HIDE);
+                         quotationData()->modified = false;
+                         ::PostMessageW(frame, WM_COMMAND, kLeaveQuotation, 0);
+                     }});
+    steps.push_back({"out of the quotation", [&] { return quotationData() == nullptr; }, [] {}});
+    const std::string stuck = harness->Run(steps);
+    EXPECT_TRUE(stuck.empty()) << "stuck at: " << stuck;
+    EXPECT_EQ(total, L"50");
+    EXPECT_EQ(rowsAfter, 2);
+    EXPECT_EQ(pageTotal, L"50");
+    EXPECT_EQ(choice, CDlgPQConflict::Replace) << "the second choice";
 }
 
 } // namespace

@@ -23,12 +23,14 @@ class CQuotationMessagePrompts : public IQuotationPrompts {
 public:
     void ShowError(const std::wstring& text) override;
     void ShowMessage(const std::wstring& text) override;
-    int ChoosePropertyConflict(const MPQProperty&, const MPQProperty&) override { return 0; }
+    // The quotation conflict dialog (conflicts/QuotationConflictPrompts.cpp).
+    int ChoosePropertyConflict(const MPQProperty& read, const MPQProperty& present) override;
     PromptAnswer Ask(const std::wstring& text, bool withCancel) override;
     bool Confirm(const std::wstring& text) override;
     bool ChooseTechnologyName(std::wstring&, const MPQTechnologyList&) override { return false; }
-    bool ResolveCurrencyConflict(MCurrencyTable&, const MCurrencyTable&, bool&) override { return false; }
-    int ChooseTagConflict(const MPQCustomTunedTag&, const MPQCustomTunedTag&) override { return 0; }
+    // The currency conflict dialog (conflicts/QuotationConflictPrompts.cpp).
+    bool ResolveCurrencyConflict(MCurrencyTable& own, const MCurrencyTable& read, bool& keptOwn) override;
+    int ChooseTagConflict(const MPQCustomTunedTag& read, const MPQCustomTunedTag& present) override;
     bool AskText(const std::wstring&, std::wstring&) override { return false; }
     bool ChooseFolder(const std::wstring& title, std::wstring& folder) override;
 };

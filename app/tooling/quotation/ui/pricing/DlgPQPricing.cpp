@@ -4,6 +4,9 @@
 #include "platform/mfc/CWinApp.h"
 #include "tooling/quotation/TextRules.h"
 #include "tooling/quotation/ui/pricing/PricingPages.h"
+#include "tooling/quotation/ui/costs/PricingPageCost.h"
+#include "tooling/quotation/ui/costs/PricingPageInjPart.h"
+#include "tooling/quotation/ui/costs/PricingPagesSummary.h"
 #include "ui/controlkit/toolbars/SimpleToolbar.h"
 
 namespace {
@@ -25,12 +28,18 @@ END_MESSAGE_MAP()
 template <class Arg>
 void CDlgPQPricing::AddPages(Arg arg)
 {
+    auto* output = new CDlgPQPricingPageOutput(arg);
+    output->SetDialog(this);
     const std::pair<UINT, CDlgPQPricingPage*> pages[] = {
+        {CDlgPQPricingPageGeneral::kTitle, new CDlgPQPricingPageGeneral(arg)},
         {kPartGeometryTitle, new CDlgPQPricingPagePartGeometry(arg)},
         {kConstructionTitle, new CDlgPQPricingPageConstruction(arg)},
         {kElectrodesTitle, new CDlgPQPricingPageElectrodes(arg)},
         {kMouldingTitle, new CDlgPQPricingPageMoldingProcess(arg)},
         {kRequirementsTitle, new CDlgPQPricingPageRequirements(arg)},
+        {CDlgPQPricingPageCost::kTitle, new CDlgPQPricingPageCost(arg)},
+        {CDlgPQPricingPageInjPart::kTitle, new CDlgPQPricingPageInjPart(arg)},
+        {CDlgPQPricingPageOutput::kTitle, output},
     };
     for (const auto& [title, page] : pages) {
         page->SetHelpSink(&m_helpContext);

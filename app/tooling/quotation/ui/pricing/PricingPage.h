@@ -14,6 +14,8 @@
 
 class CPricoraCalc;
 class CPricoraTuningParameters;
+class MPQCustomTunedTag;
+class MPQCustomTunedTagList;
 
 namespace quotation::pricing {
 
@@ -27,6 +29,13 @@ struct PricingSubject {
     std::function<std::optional<double>()> estimate;
     // The quotation data changed.
     std::function<void()> changed;
+    // The quotation's custom tuned tags, whether it is linked to a workbook, and the value the
+    // linked workbook holds for a tag (none when unlinked, unbound or zero); empty without.
+    std::function<const MPQCustomTunedTagList*()> customTags;
+    std::function<bool()> excelLinked;
+    std::function<std::optional<float>(const MPQCustomTunedTag&)> linkedValue;
+    // The quoted part's volume in cubic millimetres; none without a part.
+    std::function<std::optional<double>()> partVolume;
 };
 
 // The first caption edit's identifier: the caption of label n has kCaptionEdit + n.

@@ -106,7 +106,7 @@ TEST_F(PricingDialog, DocumentModeHasNoButtonsAndSavesOnSwitch)
     OpenDocumentMode();
     for (UINT id : {UINT(IDOK), UINT(IDCANCEL), CDlgPQPricing::kHelpCommand})
         EXPECT_EQ(dialog->GetDlgItem(int(id)), nullptr) << id;
-    ASSERT_EQ(dialog->Pages().size(), 5u);
+    ASSERT_EQ(dialog->Pages().size(), 9u);
 
     auto& electrodes = Show<CDlgPQPricingPageElectrodes>(36315);
     Type(electrodes, CDlgPQPricingPageElectrodes::kGraphite + 1, L"4");
