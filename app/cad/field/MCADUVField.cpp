@@ -42,6 +42,9 @@ MCADUVField::MCADUVField(MCADFace* face, MStlBase* mesh)
         m_placement = face->GetTransform();
     if (m_surface)
         CopyFrom(m_surface->GetUVLimits());
+    // Loop points go into a coarse triangulation without flips: the coarse corners gather
+    // fans of thousands of triangles, which must be left in constant time.
+    m_field.SetUnorderedFans(true);
     m_projectionParameters.SetAllowGlobalSearch(false);
     m_projectionParameters.SetKeepNearStart(false);
     m_projectionParameters.SetIterations(5);
