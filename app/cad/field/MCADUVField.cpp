@@ -188,9 +188,8 @@ int MCADUVField::TrimOutside(MCADLoopList& loops)
         std::vector<uint32_t> together;
         for (AHandle<MCADLoop>& loop : same)
             if (loop && !loop->IsDegenerate()) {
+                // With the closing point repeated: the closing edge is one of the pairs.
                 std::vector<uint32_t> chain = LoopChain(*loop);
-                if (chain.size() > 1 && chain.back() == chain.front())
-                    chain.pop_back();
                 together.insert(together.end(), chain.begin(), chain.end());
                 chains.push_back(std::move(chain));
             }

@@ -490,6 +490,24 @@ TEST_F(CadFieldRefineTest, MarkedEdgesSplitTheTriangle)
         EXPECT_EQ(created.size(), c.triangles);
         EXPECT_EQ(f.GetField().GetTriangleCount(), c.triangles > 0 ? c.triangles : 1u);
         EXPECT_NEAR(CadFieldArea(f), (0.04 * c.c.y) / 2, 1e-15);
+        // The chord's distance from the surface and the distance from the triangles along
+        // the edge mark the same edges here; the second split reuses the first's points.
+        for (int rule = 0; rule < 2; ++rule) {
+            MStlBase m2;
+            MCADUVField g(face.Get(), &m2);
+            std::vector<uint32_t> gi;
+            for (const MCADUV& uv : {MCADUV(0, 0), MCADUV(0.04, 0), c.c}) {
+                g.EvaluatePoint(p, uv);
+                gi.push_back(g.CreateFieldPoint(uv, p));
+            }
+            const uint32_t u = g.AddTriangle(gi[0], gi[1], gi[2]);
+            std::vector<uint32_t> made;
+            const bool split = rule == 0 ? g.RefineTriangleByChordDistance(u, made, 10.5)
+                                         : g.RefineTriangleByProjectionConforming(u, made, 10.5);
+            EXPECT_TRUE(split) << rule << " " << c.triangles;
+            EXPECT_EQ(made.size(), c.triangles) << rule;
+            EXPECT_EQ(g.GetField().GetPointCount(), f.GetField().GetPointCount()) << rule;
+        }
     }
 }
 
@@ -687,6 +705,95 @@ TEST(CadField, TrianglesTurnedFromTheSurfaceAreSplit)
     EXPECT_EQ(square.GetField().GetTriangleCount(), 4u);
     EXPECT_EQ(created.size(), 4u);
     EXPECT_NEAR(CadFieldArea(square), -16.0, 1e-12);
+}
+
+
+
+// The maximum normal angle in degrees.
+class CadFieldAngleParameters : public MCADTriangulationParameters {
+public:
+    explicit CadFieldAngleParameters(double degrees) : m_degrees(degrees) {}
+    double GetMaxAngleRadians() const override { return m_degrees / 180.0 * cadtest::kPi; }
+    double m_degrees;
+};
+
+TEST_F(CadFieldRefineTest, EveryRefinementKeepsTheDomainCovered)
+{
+    struct Case {
+        const char* name;
+        int rule; // 0 chord distance, 1 normal angle, 2 chord height, 3 flipped normals
+        double degrees;
+        bool splits;
+    };
+    const Case cases[] = {
+        {"chord distance", 0, 45, true},
+        {"normal angle 45", 1, 45, false},
+        {"normal angle 1", 1, 1, true},
+        {"chord height", 2, 45, true},
+        {"flipped normals 45", 3, 45, false},
+        {"flipped normals 1", 3, 1, true},
+    };
+    for (const Case& c : cases) {
+        MStlBase m;
+        MCADUVField f(face.Get(), &m);
+        MCADTriangulationResult r;
+        static_cast<cadtest::SphereSurface*>(sphere.Get())->TriangulateDomain(r, f, MCADTriangulationParameters());
+        const double area = CadFieldArea(f);
+        const uint32_t before = f.GetField().GetTriangleCount();
+        const CadFieldAngleParameters parameters(c.degrees);
+        MCADTriangulationResult status;
+        switch (c.rule) {
+        case 0: EXPECT_TRUE(f.RefineByChordDistance(status, parameters)) << c.name; break;
+        case 1: EXPECT_TRUE(f.RefineByNormalAngle(status, parameters)) << c.name; break;
+        case 2: EXPECT_EQ(f.RefineByChordHeight(50), 0) << c.name; break;
+        default: EXPECT_TRUE(f.RefineFlippedNormals(status, parameters)) << c.name; break;
+        }
+        EXPECT_EQ(status.GetCodes(), std::vector<int32_t>{0}) << c.name;
+        EXPECT_EQ(f.GetField().GetTriangleCount() > before, c.splits) << c.name;
+        EXPECT_NEAR(CadFieldArea(f), area, 1e-9) << c.name;
+        if (c.rule == 1) // the generations stop once they made more than the field had
+            EXPECT_LE(f.GetField().GetTriangleCount(), 4 * before) << c.name;
+    }
+    // Chord distance: every chord longer than the limit lies within it of the sphere.
+    MStlBase m;
+    MCADUVField f(face.Get(), &m);
+    MCADTriangulationResult r;
+    static_cast<cadtest::SphereSurface*>(sphere.Get())->TriangulateDomain(r, f, MCADTriangulationParameters());
+    EXPECT_TRUE(f.RefineByChordDistance(r, MCADTriangulationParameters()));
+    const double limit = MCADTriangulationParameters().GetChordLength() + 0.5;
+    for (const M2dFieldTriangle& t : f.GetField().Triangles()) {
+        if (t.IsRemoved())
+            continue;
+        for (int k = 0; k < 3; ++k) {
+            const MStlPoint* a = f.GetMeshPoint(t.corners[k]);
+            const MStlPoint* b = f.GetMeshPoint(t.corners[(k + 1) % 3]);
+            const MMPoint3d<double> pa{double(a->x), double(a->y), double(a->z)}, pb{double(b->x), double(b->y), double(b->z)};
+            if (pa.Distance(pb) > limit)
+                EXPECT_LT(100000.0 - ((pa + pb) * 0.5).Distance({0, 0, 0}), limit + 1.0);
+        }
+    }
+}
+
+TEST_F(CadFieldLoopTest, LoopsTurningLikeTheOuterOneTrimTogether)
+{
+    // Two squares side by side turning the same way, a hole in the first: with list flag 4
+    // they trim as one region, the hole on its own.
+    MCADLoopList loops;
+    loops.push_back(Loop(CadFieldPolygonPoints({{1, 1}, {4, 1}, {4, 4}, {1, 4}}, 6)));
+    loops.push_back(Loop(CadFieldPolygonPoints({{6, 1}, {9, 1}, {9, 3}, {6, 3}}, 6)));
+    loops.push_back(Loop(CadFieldCircle({2.5, 2.5}, 0.5, 24, true)));
+    loops.SetListFlags(4);
+    loops.AttachLoops(face.Get());
+    MCADLoopList same, other;
+    EXPECT_EQ(loops.SplitByOrientation(same, other), 2);
+    double holeArea = 0;
+    const std::vector<MCADUV> hole = CadFieldCircle({2.5, 2.5}, 0.5, 24, true);
+    for (size_t i = 0; i + 1 < hole.size(); ++i)
+        holeArea += (hole[i].x * hole[i + 1].y - hole[i + 1].x * hole[i].y) / 2;
+    MCADTriangulationParameters parameters;
+    ASSERT_EQ(field.InsertLoops(parameters, loops), 1);
+    EXPECT_EQ(field.TrimOutside(loops), 1);
+    EXPECT_NEAR(CadFieldArea(field), 9.0 + 6.0 + holeArea, 1e-9);
 }
 
 } // namespace
