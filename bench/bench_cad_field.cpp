@@ -10,10 +10,12 @@
 // bytes per triangle are reported.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <vector>
 
 #include "cad/core/CadObject.h"
@@ -22,12 +24,15 @@
 #include "cad/loops/MCADFin.h"
 #include "cad/loops/MCADLoop.h"
 #include "cad/surfaces/MCADSurface.h"
+#include "cad/tests/CadFieldTestSupport.h"
+#include "cad/tests/CadTestSurfaces.h"
 #include "kernel/mesh/core/MStlBase.h"
 
 #ifdef CORVAN_BENCH_CGAL
 #include <CGAL/Constrained_Delaunay_triangulation_2.h>
 #include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
 #include <CGAL/Triangulation_face_base_with_info_2.h>
+#include <CGAL/Triangulation_vertex_base_with_info_2.h>
 #endif
 
 namespace {
@@ -92,28 +97,6 @@ void FillGrid(MCADUVField& field)
         }
 }
 
-double FieldArea(const MCADUVField& field)
-{
-    double area = 0;
-    for (const M2dFieldTriangle& t : field.GetField().Triangles()) {
-        if (t.IsRemoved())
-            continue;
-        const MCADUV a = field.GetPointUV(t.corners[0]), b = field.GetPointUV(t.corners[1]),
-                     c = field.GetPointUV(t.corners[2]);
-        area += ((b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x)) / 2;
-    }
-    return area;
-}
-
-bool HasEdge(const MCADUVField& field, uint32_t a, uint32_t b)
-{
-    for (uint32_t t : field.GetField().Point(a).triangles)
-        for (uint32_t k : field.GetField().Triangle(t).corners)
-            if (k == b)
-                return true;
-    return false;
-}
-
 // Inserts and trims; with check, false when a loop segment is no edge or the area is off.
 bool TrimAnnulus(const AnnulusLoops& a, bool check)
 {
@@ -131,10 +114,10 @@ bool TrimAnnulus(const AnnulusLoops& a, bool check)
     for (AHandle<MCADLoop>& loop : loops) {
         const std::vector<uint32_t> chain = field.LoopChain(*loop);
         for (size_t i = 0; i + 1 < chain.size(); ++i)
-            if (!HasEdge(field, chain[i], chain[i + 1]))
+            if (!cadtest::FieldHasEdge(field, chain[i], chain[i + 1]))
                 return false;
     }
-    return std::fabs(FieldArea(field) - a.area) <= 1e-9;
+    return std::fabs(cadtest::FieldUVArea(field) - a.area) <= 1e-9;
 }
 
 void BM_CadFieldTrimAnnulus(benchmark::State& state)
@@ -152,12 +135,63 @@ void BM_CadFieldTrimAnnulus(benchmark::State& state)
 }
 BENCHMARK(BM_CadFieldTrimAnnulus)->RangeMultiplier(4)->Range(1000, 1 << 20)->Unit(benchmark::kMillisecond);
 
+// The field's own memory: triangle slots, points with their fans, mesh point links.
+double FieldBytes(const MCADUVField& field)
+{
+    const M2dField& f = field.GetField();
+    double bytes = double(f.Triangles().capacity()) * sizeof(M2dFieldTriangle) +
+                   double(f.Points().capacity()) * (sizeof(M2dFieldPoint) + sizeof(void*));
+    for (const M2dFieldPoint& p : f.Points())
+        bytes += double(p.triangles.capacity()) * sizeof(uint32_t);
+    // The unordered fans' slots and the point index, about 12 and 16 bytes an entry.
+    return bytes + 12.0 * f.GetTriangleSlotCount() + 16.0 * f.GetPointCount();
+}
+
+// A sphere of radius 10^7 units refined by projection over its whole domain; the chord
+// length is chosen for about the given number of new triangles (a chord sags e^2 / 8R, so
+// about pi R / L triangles).
+void BM_CadFieldRefineSphere(benchmark::State& state)
+{
+    constexpr double radius = 1e7;
+    AHandle<MCADUVSurface> sphere(new cadtest::SphereSurface(radius));
+    AHandle<MCADFace> face(dynamic_cast<MCADFace*>(CreateCadObject(519)));
+    face->SetSurface(sphere.Get());
+    MCADTriangulationParameters parameters;
+    parameters.SetChordLength(kPi * radius / double(state.range(0)));
+    parameters.SetMaxGenerations(30);
+    int64_t created = 0;
+    double bytes = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        MStlBase mesh;
+        auto field = std::make_unique<MCADUVField>(face.Get(), &mesh);
+        MCADTriangulationResult status;
+        static_cast<cadtest::SphereSurface*>(sphere.Get())->TriangulateDomain(status, *field, parameters);
+        const int64_t before = field->GetField().GetTriangleCount();
+        state.ResumeTiming();
+        if (!field->RefineByProjection(status, parameters)) {
+            state.SkipWithError("refinement stopped");
+            return;
+        }
+        state.PauseTiming();
+        created = int64_t(field->GetField().GetTriangleCount()) - before;
+        bytes = FieldBytes(*field) / double(field->GetField().GetTriangleCount());
+        field.reset();
+        state.ResumeTiming();
+    }
+    state.counters["new triangles"] = double(created);
+    state.counters["ns/new triangle"] =
+        benchmark::Counter(double(created), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["bytes/triangle"] = bytes;
+}
+BENCHMARK(BM_CadFieldRefineSphere)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
 #ifdef CORVAN_BENCH_CGAL
 struct CgalFaceInfo {
     int nesting = -1;
 };
 using CgalK = CGAL::Exact_predicates_inexact_constructions_kernel;
-using CgalVb = CGAL::Triangulation_vertex_base_2<CgalK>;
+using CgalVb = CGAL::Triangulation_vertex_base_with_info_2<size_t, CgalK>;
 using CgalFb = CGAL::Constrained_triangulation_face_base_2<
     CgalK, CGAL::Triangulation_face_base_with_info_2<CgalFaceInfo, CgalK>>;
 using CgalTds = CGAL::Triangulation_data_structure_2<CgalVb, CgalFb>;
@@ -167,13 +201,22 @@ using CgalCdt = CGAL::Constrained_Delaunay_triangulation_2<CgalK, CgalTds, CGAL:
 // across constraints from the infinite face) counted, their area returned.
 double CgalAnnulus(const AnnulusLoops& a)
 {
+    // The points first, spatially sorted by CGAL, then the segments between their vertices.
     CgalCdt cdt;
-    for (const std::vector<MCADUV>* loop : {&a.outer, &a.hole}) {
-        std::vector<CgalCdt::Point> points;
-        points.reserve(loop->size());
+    std::vector<std::pair<CgalCdt::Point, size_t>> points;
+    points.reserve(a.outer.size() + a.hole.size());
+    for (const std::vector<MCADUV>* loop : {&a.outer, &a.hole})
         for (const MCADUV& p : *loop)
-            points.emplace_back(p.x, p.y);
-        cdt.insert_constraint(points.begin(), points.end(), true);
+            points.emplace_back(CgalCdt::Point(p.x, p.y), points.size());
+    cdt.insert(points.begin(), points.end());
+    std::vector<CgalCdt::Vertex_handle> vertices(points.size());
+    for (auto v = cdt.finite_vertices_begin(); v != cdt.finite_vertices_end(); ++v)
+        vertices[v->info()] = v;
+    size_t first = 0;
+    for (const std::vector<MCADUV>* loop : {&a.outer, &a.hole}) {
+        for (size_t i = 0; i < loop->size(); ++i)
+            cdt.insert_constraint(vertices[first + i], vertices[first + (i + 1) % loop->size()]);
+        first += loop->size();
     }
     // Flood fills by nesting level, as the field's trimming removes the outside.
     std::vector<CgalCdt::Face_handle> work{cdt.infinite_face()}, next;

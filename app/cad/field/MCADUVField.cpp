@@ -578,9 +578,14 @@ int MCADUVField::InsertSegment(uint32_t a, uint32_t b)
             if (k == b)
                 return 1;
     const MCADUV pa = GetPointUV(a), pb = GetPointUV(b), ab = pb - pa;
+    // Collinear within the cross product's rounding: the fixed threshold, shrunk with the
+    // lengths below unit size, so that loop points a few 10^-6 apart keep their sides.
+    const double abLength = std::sqrt(FieldDot(ab, ab));
     const auto side = [&](uint32_t x) {
-        const double s = FieldCross(GetPointUV(x) - pa, ab);
-        return std::fabs(s) < kFieldCollinear ? 0 : (s > 0 ? 1 : -1);
+        const MCADUV ax = GetPointUV(x) - pa;
+        const double s = FieldCross(ax, ab);
+        const double scale = std::min(1.0, std::sqrt(FieldDot(ax, ax)) * abLength);
+        return std::fabs(s) < kFieldCollinear * scale ? 0 : (s > 0 ? 1 : -1);
     };
     const auto along = [&](uint32_t x) { return FieldDot(GetPointUV(x) - pa, ab) / FieldDot(ab, ab); };
     // The first crossed triangle: the one at a whose opposite edge the segment passes.

@@ -186,31 +186,16 @@ void MCADUVField::SplitMarkedEdges(uint32_t triangle, const uint32_t x[3], std::
 
 bool MCADUVField::RefineTriangleByProjection(uint32_t triangle, std::vector<uint32_t>& created, double length)
 {
-    if (!m_surface)
-        return false;
-    const M2dFieldTriangle t = m_field.Triangle(triangle);
-    m_projectionParameters.SetMaxDistance(length);
-    uint32_t x[3] = {kNoPoint, kNoPoint, kNoPoint};
-    for (int i = 0; i < 3; ++i) {
-        const uint32_t a = t.corners[i], b = t.corners[(i + 1) % 3];
-        const MMPoint3d<double> ma = MeshPosition(a), mb = MeshPosition(b);
-        if (!(ma.Distance(mb) > length))
-            continue;
-        const MCADUV mid = (GetPointUV(a) + GetPointUV(b)) * 0.5;
-        MMPoint3d<double> chord = (ma + mb) * 0.5;
-        if (!m_placement.IsIdentity())
-            m_placement.InverseTransform(chord, MMPoint3d<double>(chord), false);
-        MCADUV start = mid;
-        if (!m_projection.ProjectNear(start, chord, m_projectionParameters))
-            x[i] = CreateSurfacePoint(mid);
-    }
-    if (x[0] == kNoPoint && x[1] == kNoPoint && x[2] == kNoPoint)
-        return false;
-    SplitMarkedEdges(triangle, x, created, true);
-    return true;
+    return SplitUnprojectedEdges(triangle, created, length, false);
 }
 
 bool MCADUVField::RefineTriangleByProjectionConforming(uint32_t triangle, std::vector<uint32_t>& created, double length)
+{
+    return SplitUnprojectedEdges(triangle, created, length, true);
+}
+
+bool MCADUVField::SplitUnprojectedEdges(uint32_t triangle, std::vector<uint32_t>& created, double length,
+                                        bool conforming)
 {
     if (!m_surface)
         return false;
@@ -224,11 +209,18 @@ bool MCADUVField::RefineTriangleByProjectionConforming(uint32_t triangle, std::v
             continue;
         const MCADUV mid = (GetPointUV(a) + GetPointUV(b)) * 0.5;
         MMPoint3d<double> s;
-        EvaluatePoint(s, mid);
-        const MCADUVFieldEdge edge(*this, a, b);
-        bool found = false;
-        const double d = edge.GetDistanceToEdgeTriangles(s, found);
-        bool marked = !found || d > length;
+        if (conforming)
+            EvaluatePoint(s, mid);
+        bool marked = false;
+        std::vector<uint32_t> along;
+        if (conforming) {
+            // Farther from the triangles along the edge than the length: split at once.
+            const MCADUVFieldEdge edge(*this, a, b);
+            bool found = false;
+            const double d = edge.GetDistanceToEdgeTriangles(s, found);
+            marked = !found || d > length;
+            along = edge.m_triangles;
+        }
         if (!marked) {
             MMPoint3d<double> chord = (ma + mb) * 0.5;
             if (!m_placement.IsIdentity())
@@ -238,9 +230,11 @@ bool MCADUVField::RefineTriangleByProjectionConforming(uint32_t triangle, std::v
         }
         if (!marked)
             continue;
+        if (!conforming)
+            EvaluatePoint(s, mid);
         x[i] = CreateFieldPoint(mid, s);
         // The triangle across is examined again, so that it takes the same point.
-        for (uint32_t other : edge.m_triangles)
+        for (uint32_t other : along)
             if (other != triangle) {
                 if ((m_field.Triangle(other).flags & kGenerationMark) != 0)
                     m_revisit.push_back(other);

@@ -8,6 +8,7 @@
 #include "cad/field/MCADUVField.h"
 #include "cad/field/MCADUVFieldEdges.h"
 #include "cad/loops/MCADLoop.h"
+#include "cad/tests/CadFieldTestSupport.h"
 #include "cad/tests/CadLoopTestSupport.h"
 #include "cad/tests/CadTestSurfaces.h"
 #include "kernel/mesh/core/MStlBase.h"
@@ -116,15 +117,7 @@ void CadFieldSquare(MCADUVField& field)
 
 double CadFieldArea(const MCADUVField& field)
 {
-    double area = 0;
-    for (const M2dFieldTriangle& t : field.GetField().Triangles()) {
-        if (t.IsRemoved())
-            continue;
-        const MCADUV a = field.GetPointUV(t.corners[0]), b = field.GetPointUV(t.corners[1]),
-                     c = field.GetPointUV(t.corners[2]);
-        area += ((b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x)) / 2;
-    }
-    return area;
+    return cadtest::FieldUVArea(field);
 }
 
 TEST(CadField, PointsAreLocatedAndInserted)
@@ -240,11 +233,7 @@ std::vector<uint32_t> CadFieldInsertLoop(MCADUVField& field, const std::vector<M
 
 bool CadFieldHasEdge(const MCADUVField& field, uint32_t a, uint32_t b)
 {
-    for (uint32_t t : field.GetField().Point(a).triangles)
-        for (uint32_t k : field.GetField().Triangle(t).corners)
-            if (k == b)
-                return true;
-    return false;
+    return cadtest::FieldHasEdge(field, a, b);
 }
 
 TEST(CadField, SegmentsBecomeEdgesAndGapsFill)
@@ -794,6 +783,35 @@ TEST_F(CadFieldLoopTest, LoopsTurningLikeTheOuterOneTrimTogether)
     ASSERT_EQ(field.InsertLoops(parameters, loops), 1);
     EXPECT_EQ(field.TrimOutside(loops), 1);
     EXPECT_NEAR(CadFieldArea(field), 9.0 + 6.0 + holeArea, 1e-9);
+}
+
+TEST(CadField, SegmentsOfDenselySampledArcsBecomeEdges)
+{
+    // Points 2 x 10^-6 apart on an arc of radius 0.27: consecutive chords turn by less than
+    // the fixed collinearity threshold allows for, yet every segment must go in.
+    MStlBase mesh;
+    MCADUVField field(nullptr, &mesh);
+    CadFieldGrid(field, 8);
+    std::vector<MCADUV> arc;
+    for (int i = 0; i < 3000; ++i) {
+        const double a = -0.19 - 2 * cadtest::kPi / 786432 * i;
+        arc.push_back({0.5 + 0.27 * std::cos(a), 0.5 + 0.27 * std::sin(a)});
+    }
+    // 3D at 10^8 x UV, so that no point is taken for its neighbour.
+    std::vector<uint32_t> ids;
+    uint32_t triangle = MCADUVField::kNoPoint;
+    for (const MCADUV& p : arc) {
+        int position = 0;
+        const MMPoint3d<double> at{p.x * 1e8, p.y * 1e8, 0};
+        ASSERT_TRUE(field.LocatePoint(position, triangle, p, at, 0.05, 2e-05));
+        ids.push_back(field.InsertPoint(triangle, p, at, position));
+        ASSERT_TRUE(ids.size() < 2 || ids[ids.size() - 2] != ids.back());
+    }
+    for (size_t i = 0; i + 1 < ids.size(); ++i)
+        ASSERT_EQ(field.InsertSegment(ids[i], ids[i + 1]), 1) << i;
+    for (size_t i = 0; i + 1 < ids.size(); ++i)
+        EXPECT_TRUE(CadFieldHasEdge(field, ids[i], ids[i + 1])) << i;
+    EXPECT_NEAR(CadFieldArea(field), 1.0, 1e-12);
 }
 
 } // namespace

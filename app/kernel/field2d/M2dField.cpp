@@ -400,9 +400,10 @@ void M2dField::LinkTriangle(uint32_t t)
     const uint32_t* corners = m_triangles[t].corners;
     for (int i = 0; i < 3; ++i) {
         std::vector<uint32_t>& fan = m_points[corners[i]].triangles;
-        // Room for eight at a time: most fans of a mesh hold six or so.
+        // Room for eight at a time: most fans of a mesh hold six or so. Past 64 the room
+        // doubles, or a fan of thousands would be copied every eight triangles.
         if (fan.size() == fan.capacity())
-            fan.reserve(fan.size() + 8);
+            fan.reserve(fan.size() < 64 ? fan.size() + 8 : fan.size() * 2);
         if (m_unorderedFans)
             m_fanSlots[t][i] = uint32_t(fan.size());
         fan.push_back(t);
