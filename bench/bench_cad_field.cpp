@@ -149,7 +149,7 @@ double FieldBytes(const MCADUVField& field)
 
 // A sphere of radius 10^7 units refined by projection over its whole domain; the chord
 // length is chosen for about the given number of new triangles (a chord sags e^2 / 8R, so
-// about pi R / L triangles).
+// about pi R / L triangles, some five times that with the splits' slivers).
 void BM_CadFieldRefineSphere(benchmark::State& state)
 {
     constexpr double radius = 1e7;
@@ -157,8 +157,9 @@ void BM_CadFieldRefineSphere(benchmark::State& state)
     AHandle<MCADFace> face(dynamic_cast<MCADFace*>(CreateCadObject(519)));
     face->SetSurface(sphere.Get());
     MCADTriangulationParameters parameters;
-    parameters.SetChordLength(kPi * radius / double(state.range(0)));
+    parameters.SetChordLength(5 * kPi * radius / double(state.range(0)));
     parameters.SetMaxGenerations(30);
+    parameters.SetMaxTriangles(100000000);
     int64_t created = 0;
     double bytes = 0;
     for (auto _ : state) {
