@@ -160,9 +160,12 @@ private:
     // Replaces the triangle by the split along its edges with a new point (kNoPoint where
     // none); diagonals of nearly one 3D length told apart in UV when uvTieBreak.
     void SplitMarkedEdges(uint32_t triangle, const uint32_t x[3], std::vector<uint32_t>& created, bool uvTieBreak);
-    // The edges longer than length whose chord midpoint does not project onto the surface
-    // within it (conforming: or whose surface midpoint lies farther from the edge's triangles).
-    bool SplitUnprojectedEdges(uint32_t triangle, std::vector<uint32_t>& created, double length, bool conforming);
+    // The edges longer than length split at their UV midpoints when their chord midpoint
+    // does not project onto the surface within it; conforming also when the surface midpoint
+    // lies farther from the edge's triangles; by chord distance when the surface midpoint
+    // lies farther from the chord.
+    enum class EdgeRule { Projection, Conforming, ChordDistance };
+    bool SplitLongEdges(uint32_t triangle, std::vector<uint32_t>& created, double length, EdgeRule rule);
     bool SplitLongestEdge(uint32_t triangle, std::vector<uint32_t>& created, double cosine, bool turnForSense);
     MMPoint3d<double> MeshPosition(uint32_t point) const;
     uint32_t CreateSurfacePoint(const MCADUV& uv);

@@ -186,16 +186,20 @@ void MCADUVField::SplitMarkedEdges(uint32_t triangle, const uint32_t x[3], std::
 
 bool MCADUVField::RefineTriangleByProjection(uint32_t triangle, std::vector<uint32_t>& created, double length)
 {
-    return SplitUnprojectedEdges(triangle, created, length, false);
+    return SplitLongEdges(triangle, created, length, EdgeRule::Projection);
 }
 
 bool MCADUVField::RefineTriangleByProjectionConforming(uint32_t triangle, std::vector<uint32_t>& created, double length)
 {
-    return SplitUnprojectedEdges(triangle, created, length, true);
+    return SplitLongEdges(triangle, created, length, EdgeRule::Conforming);
 }
 
-bool MCADUVField::SplitUnprojectedEdges(uint32_t triangle, std::vector<uint32_t>& created, double length,
-                                        bool conforming)
+bool MCADUVField::RefineTriangleByChordDistance(uint32_t triangle, std::vector<uint32_t>& created, double length)
+{
+    return SplitLongEdges(triangle, created, length, EdgeRule::ChordDistance);
+}
+
+bool MCADUVField::SplitLongEdges(uint32_t triangle, std::vector<uint32_t>& created, double length, EdgeRule rule)
 {
     if (!m_surface)
         return false;
@@ -209,11 +213,16 @@ bool MCADUVField::SplitUnprojectedEdges(uint32_t triangle, std::vector<uint32_t>
             continue;
         const MCADUV mid = (GetPointUV(a) + GetPointUV(b)) * 0.5;
         MMPoint3d<double> s;
-        if (conforming)
+        const bool evaluated = rule != EdgeRule::Projection;
+        if (evaluated)
             EvaluatePoint(s, mid);
         bool marked = false;
         std::vector<uint32_t> along;
-        if (conforming) {
+        if (rule == EdgeRule::ChordDistance) {
+            if (!(std::sqrt(RefineLineDistance2(s, ma, mb)) > length))
+                continue;
+            marked = true;
+        } else if (rule == EdgeRule::Conforming) {
             // Farther from the triangles along the edge than the length: split at once.
             const MCADUVFieldEdge edge(*this, a, b);
             bool found = false;
@@ -230,7 +239,7 @@ bool MCADUVField::SplitUnprojectedEdges(uint32_t triangle, std::vector<uint32_t>
         }
         if (!marked)
             continue;
-        if (!conforming)
+        if (!evaluated)
             EvaluatePoint(s, mid);
         x[i] = CreateFieldPoint(mid, s);
         // The triangle across is examined again, so that it takes the same point.
@@ -243,30 +252,8 @@ bool MCADUVField::SplitUnprojectedEdges(uint32_t triangle, std::vector<uint32_t>
     }
     if (x[0] == kNoPoint && x[1] == kNoPoint && x[2] == kNoPoint)
         return false;
-    SplitMarkedEdges(triangle, x, created, true);
-    return true;
-}
-
-bool MCADUVField::RefineTriangleByChordDistance(uint32_t triangle, std::vector<uint32_t>& created, double length)
-{
-    if (!m_surface)
-        return false;
-    const M2dFieldTriangle t = m_field.Triangle(triangle);
-    uint32_t x[3] = {kNoPoint, kNoPoint, kNoPoint};
-    for (int i = 0; i < 3; ++i) {
-        const uint32_t a = t.corners[i], b = t.corners[(i + 1) % 3];
-        const MMPoint3d<double> ma = MeshPosition(a), mb = MeshPosition(b);
-        if (!(ma.Distance(mb) > length))
-            continue;
-        const MCADUV mid = (GetPointUV(a) + GetPointUV(b)) * 0.5;
-        MMPoint3d<double> s;
-        EvaluatePoint(s, mid);
-        if (std::sqrt(RefineLineDistance2(s, ma, mb)) > length)
-            x[i] = CreateFieldPoint(mid, s);
-    }
-    if (x[0] == kNoPoint && x[1] == kNoPoint && x[2] == kNoPoint)
-        return false;
-    SplitMarkedEdges(triangle, x, created, false);
+    // The chord distance picks the diagonal by 3D lengths alone.
+    SplitMarkedEdges(triangle, x, created, rule != EdgeRule::ChordDistance);
     return true;
 }
 
