@@ -42,6 +42,9 @@ MCADUVField::MCADUVField(MCADFace* face, MStlBase* mesh)
         m_placement = face->GetTransform();
     if (m_surface)
         CopyFrom(m_surface->GetUVLimits());
+    // Loop points go into a coarse triangulation without flips: the coarse corners gather
+    // fans of thousands of triangles, which must be left in constant time.
+    m_field.SetUnorderedFans(true);
     m_projectionParameters.SetAllowGlobalSearch(false);
     m_projectionParameters.SetKeepNearStart(false);
     m_projectionParameters.SetIterations(5);
@@ -63,125 +66,6 @@ int MCADUVField::Trim(MCADLoopList& loops, MCADTriangulationResult& status,
     if (trimmed == 1 && parameters.GetRefine())
         RefineByProjection(status, parameters);
     return trimmed;
-}
-
-bool MCADUVField::RefineByProjection(MCADTriangulationResult& status, const MCADTriangulationParameters& parameters)
-{
-    int64_t meshTriangles = 0;
-    if (m_mesh)
-        m_mesh->ForEachTriangle([&meshTriangles](MStlTriangle*) { ++meshTriangles; });
-    const int64_t budget = int64_t(parameters.GetMaxTriangles()) - meshTriangles;
-    const double length = parameters.GetChordLength() + 0.5;
-    bool ok = true;
-    std::vector<uint32_t> visit;
-    for (uint32_t t = 0, n = m_field.GetTriangleSlotCount(); t < n; ++t)
-        if (!m_field.Triangle(t).IsRemoved())
-            visit.push_back(t);
-    for (int32_t g = 0; g < parameters.GetMaxGenerations() && !visit.empty(); ++g) {
-        const int64_t atStart = m_field.GetTriangleCount();
-        std::vector<uint32_t> created;
-        for (uint32_t t : visit) {
-            const M2dFieldTriangle& tri = m_field.Triangle(t);
-            if (tri.IsRemoved() || (tri.flags & kSettled) != 0)
-                continue;
-            RefineTriangleByProjection(t, created, length);
-            if (int64_t(created.size()) > budget - atStart) {
-                ok = false;
-                break;
-            }
-        }
-        if (int64_t(m_field.GetTriangleCount()) > budget) {
-            status.AddCode(6);
-            return false;
-        }
-        if (!ok)
-            return false;
-        visit.swap(created);
-    }
-    return ok;
-}
-
-bool MCADUVField::RefineTriangleByProjection(uint32_t triangle, std::vector<uint32_t>& created, double length)
-{
-    if (!m_surface)
-        return false;
-    const M2dFieldTriangle t = m_field.Triangle(triangle);
-    MMPoint3d<double> m[3];
-    for (int i = 0; i < 3; ++i) {
-        const MStlPoint* p = GetMeshPoint(t.corners[i]);
-        if (!p)
-            return false;
-        m[i] = {double(p->x), double(p->y), double(p->z)};
-    }
-    m_projectionParameters.SetMaxDistance(length);
-    bool marked[3] = {false, false, false};
-    uint32_t x[3] = {kNoPoint, kNoPoint, kNoPoint};
-    for (int i = 0; i < 3; ++i) {
-        const int j = (i + 1) % 3;
-        if (!(m[i].Distance(m[j]) > length))
-            continue;
-        const MCADUV a = GetPointUV(t.corners[i]), b = GetPointUV(t.corners[j]);
-        const MCADUV mid = (a + b) * 0.5;
-        MMPoint3d<double> chord = (m[i] + m[j]) * 0.5;
-        if (!m_placement.IsIdentity())
-            m_placement.InverseTransform(chord, MMPoint3d<double>(chord), false);
-        MCADUV start = mid;
-        if (m_projection.ProjectNear(start, chord, m_projectionParameters))
-            continue;
-        MMPoint3d<double> s;
-        EvaluatePoint(s, mid);
-        x[i] = CreateFieldPoint(mid, s);
-        marked[i] = x[i] != kNoPoint;
-    }
-    const int count = int(marked[0]) + int(marked[1]) + int(marked[2]);
-    if (count == 0)
-        return false;
-    const uint32_t* v = t.corners;
-    m_field.RemoveTriangle(triangle);
-    const auto add = [&](uint32_t a, uint32_t b, uint32_t c) {
-        const uint32_t made = AddTriangle(a, b, c);
-        if (made != kNoPoint)
-            created.push_back(made);
-    };
-    if (count == 1) {
-        const int i = marked[0] ? 0 : (marked[1] ? 1 : 2);
-        const uint32_t a = v[i], b = v[(i + 1) % 3], c = v[(i + 2) % 3];
-        add(x[i], c, a);
-        add(x[i], b, c);
-    } else if (count == 2) {
-        int p = 0;
-        for (int i = 0; i < 3; ++i)
-            if (marked[i] && marked[(i + 1) % 3])
-                p = i;
-        const int s = (p + 1) % 3, g = (s + 1) % 3;
-        add(x[p], v[s], x[s]);
-        const auto mesh3 = [&](uint32_t a, uint32_t b) {
-            const MStlPoint* pa = GetMeshPoint(a);
-            const MStlPoint* pb = GetMeshPoint(b);
-            return MMPoint3d<double>{double(pa->x), double(pa->y), double(pa->z)}.Distance(
-                {double(pb->x), double(pb->y), double(pb->z)});
-        };
-        double d1 = mesh3(x[p], v[g]), d2 = mesh3(x[s], v[p]);
-        // Diagonals of nearly one length in 3D are told apart in UV.
-        if (std::fabs(d1 - d2) < 0.866) {
-            const MCADUV u1 = GetPointUV(x[p]) - GetPointUV(v[g]), u2 = GetPointUV(x[s]) - GetPointUV(v[p]);
-            d1 = u1.x * u1.x + u1.y * u1.y;
-            d2 = u2.x * u2.x + u2.y * u2.y;
-        }
-        if (d1 < d2) {
-            add(v[p], x[p], v[g]);
-            add(x[p], x[s], v[g]);
-        } else {
-            add(v[p], x[p], x[s]);
-            add(v[p], x[s], v[g]);
-        }
-    } else {
-        add(v[0], x[0], x[2]);
-        add(v[1], x[1], x[0]);
-        add(v[2], x[2], x[1]);
-        add(x[0], x[1], x[2]);
-    }
-    return true;
 }
 
 int MCADUVField::InsertLoops(const MCADTriangulationParameters& parameters, MCADLoopList& loops)
@@ -213,8 +97,12 @@ int MCADUVField::InsertLoopPoints(MCADLoop& loop)
     constexpr uint32_t kNotInField = 0x40000;
     uint32_t triangle = kNoPoint;
     std::vector<std::pair<MCADFin*, size_t>> failed;
+    MCADUVLoopPoint* first = nullptr;
+    MCADUVLoopPoint* last = nullptr;
     for (MCADLoopPointIterator it(&loop); !it.IsEnd(); it.Advance()) {
         MCADUVLoopPoint& p = *it;
+        if (!first)
+            first = &p;
         if (p.HasPointFlags(kNotInField))
             continue;
         const MCADUV uv(p.m_u, p.m_v);
@@ -232,6 +120,19 @@ int MCADUVField::InsertLoopPoints(MCADLoop& loop)
             continue;
         }
         p.m_fieldPoint = x;
+        last = &p;
+    }
+    // Later insertions (an edge split beside it) may have left the closing point on another
+    // field point than the first: it is put in once more.
+    if (last && first && last != first && last->m_fieldPoint != first->m_fieldPoint) {
+        const MCADUV uv(last->m_u, last->m_v);
+        const MMPoint3d<double> at{last->m_x, last->m_y, last->m_z};
+        int position = 0;
+        if (LocatePoint(position, triangle, uv, at, 0.05, 2e-05)) {
+            const uint32_t x = InsertPoint(triangle, uv, at, position);
+            if (x != kNoPoint)
+                last->m_fieldPoint = x;
+        }
     }
     if (failed.empty())
         return 1;
@@ -278,6 +179,31 @@ int MCADUVField::InsertLoopSegments(MCADLoop& loop, bool skipBorderSegments)
 
 int MCADUVField::TrimOutside(MCADLoopList& loops)
 {
+    if (loops.HasListFlags(4) && !loops.GetCachedOuterLoop()) {
+        // The loops turning like the outer one trim together: none of their edges is
+        // crossed by the fill from any of them.
+        MCADLoopList same, other;
+        loops.SplitByOrientation(same, other);
+        std::vector<std::vector<uint32_t>> chains;
+        std::vector<uint32_t> together;
+        for (AHandle<MCADLoop>& loop : same)
+            if (loop && !loop->IsDegenerate()) {
+                // With the closing point repeated: the closing edge is one of the pairs.
+                std::vector<uint32_t> chain = LoopChain(*loop);
+                together.insert(together.end(), chain.begin(), chain.end());
+                chains.push_back(std::move(chain));
+            }
+        int result = 1;
+        for (const std::vector<uint32_t>& chain : chains) {
+            const int r = RemoveOutsideTriangles(chain, together, {}, !m_sameSense);
+            if (r != 1 && result == 1)
+                result = r;
+        }
+        for (AHandle<MCADLoop>& loop : other)
+            if (loop && !loop->IsDegenerate())
+                TrimOutsideChain(LoopChain(*loop));
+        return result;
+    }
     for (AHandle<MCADLoop>& loop : loops)
         if (loop && !loop->IsDegenerate())
             TrimOutsideChain(LoopChain(*loop));
@@ -652,9 +578,14 @@ int MCADUVField::InsertSegment(uint32_t a, uint32_t b)
             if (k == b)
                 return 1;
     const MCADUV pa = GetPointUV(a), pb = GetPointUV(b), ab = pb - pa;
+    // Collinear within the cross product's rounding: the fixed threshold, shrunk with the
+    // lengths below unit size, so that loop points a few 10^-6 apart keep their sides.
+    const double abLength = std::sqrt(FieldDot(ab, ab));
     const auto side = [&](uint32_t x) {
-        const double s = FieldCross(GetPointUV(x) - pa, ab);
-        return std::fabs(s) < kFieldCollinear ? 0 : (s > 0 ? 1 : -1);
+        const MCADUV ax = GetPointUV(x) - pa;
+        const double s = FieldCross(ax, ab);
+        const double scale = std::min(1.0, std::sqrt(FieldDot(ax, ax)) * abLength);
+        return std::fabs(s) < kFieldCollinear * scale ? 0 : (s > 0 ? 1 : -1);
     };
     const auto along = [&](uint32_t x) { return FieldDot(GetPointUV(x) - pa, ab) / FieldDot(ab, ab); };
     // The first crossed triangle: the one at a whose opposite edge the segment passes.

@@ -2,8 +2,7 @@
 // The triangulation of one face's UV domain, which the face's surface fills and the
 // trimming loops cut. Its points and triangles live in a two-dimensional field (UV
 // positions as doubles, equal positions one point); every field point carries a mesh point
-// of the output mesh, so the UV triangulation is at once the 3D result. Loop insertion,
-// trimming and refinement are not here yet: Trim fails.
+// of the output mesh, so the UV triangulation is at once the 3D result.
 #include <cstdint>
 #include <vector>
 
@@ -82,12 +81,36 @@ public:
     // The triangles outside a closed loop of field points (the last point dropped when it
     // repeats the first); inside is to the left of the loop for the same sense.
     int TrimOutsideChain(std::vector<uint32_t> chain);
-    // Splits, generation by generation, every unsettled triangle edge longer than the
-    // chord length + 0.5 whose chord midpoint does not project onto the surface within
-    // that length; false (and code 6) when the triangle budget is exceeded.
+    // Generation drivers: every unsettled triangle of the previous generation (at first all)
+    // is examined, its new triangles make the next generation; false (and code 6) when the
+    // triangle budget (the parameters' maximum less the output mesh's triangles) is exceeded.
+    // By projection: an edge longer than the chord length + 0.5 whose chord midpoint does not
+    // project onto the surface within that length is split at its UV midpoint.
     virtual bool RefineByProjection(MCADTriangulationResult& status, const MCADTriangulationParameters& parameters);
-    // One triangle; true when it was split (its new triangles appended to created).
+    // By chord distance: the same length, the surface midpoint farther than it from the chord.
+    virtual bool RefineByChordDistance(MCADTriangulationResult& status, const MCADTriangulationParameters& parameters);
+    // By normal angle: a triangle whose normal turns from the surface's at its UV centroid by
+    // more than the maximum angle has its longest edge split (and the triangle across it);
+    // also stops when the new triangles outnumber the field's at the start.
+    virtual bool RefineByNormalAngle(MCADTriangulationResult& status, const MCADTriangulationParameters& parameters);
+    // One walk over the field (new triangles visited too, at most twice the starting count
+    // of steps) splitting triangles whose normal turns from the surface's (not turned for
+    // the sense) beyond the maximum angle; the step limit logs an error.
+    virtual bool RefineFlippedNormals(MCADTriangulationResult& status, const MCADTriangulationParameters& parameters);
+    // At most 10 passes: an edge whose surface midpoint lies at least tolerance from the
+    // chord is split (the shorter diagonal in 3D); always 0.
+    virtual int RefineByChordHeight(int32_t tolerance);
+    // One triangle each; true when it was split (its new triangles appended to created).
     virtual bool RefineTriangleByProjection(uint32_t triangle, std::vector<uint32_t>& created, double length);
+    // As by projection; an edge whose surface midpoint is farther than length from the
+    // triangles along the edge is split without asking the projection, and the triangle
+    // across a split edge is examined again in the same generation.
+    virtual bool RefineTriangleByProjectionConforming(uint32_t triangle, std::vector<uint32_t>& created, double length);
+    virtual bool RefineTriangleByChordDistance(uint32_t triangle, std::vector<uint32_t>& created, double length);
+    // False when split (the triangle and the one across its longest edge replaced by four,
+    // appended to created); true when kept, also for a triangle too small to measure.
+    virtual bool RefineTriangleByNormalAngle(uint32_t triangle, std::vector<uint32_t>& created, double cosine);
+    virtual bool RefineTriangleFlippedNormal(uint32_t triangle, std::vector<uint32_t>& created, double cosine);
     int InsertLoops(const MCADTriangulationParameters& parameters, MCADLoopList& loops);
     // Points, then (when they all went in) segments; a failed segment insertion fails the loop.
     int InsertLoop(MCADLoop& loop, bool skipBorderSegments);
@@ -128,7 +151,24 @@ public:
 
     static constexpr uint8_t kSettled = 0x10;
 
+    static constexpr uint8_t kGenerationMark = 0x04;
+
 private:
+    using EdgeRefiner = bool (MCADUVField::*)(uint32_t, std::vector<uint32_t>&, double);
+    bool RefineGenerations(MCADTriangulationResult& status, const MCADTriangulationParameters& parameters,
+                           EdgeRefiner refine, double threshold, bool capByStartCount);
+    // Replaces the triangle by the split along its edges with a new point (kNoPoint where
+    // none); diagonals of nearly one 3D length told apart in UV when uvTieBreak.
+    void SplitMarkedEdges(uint32_t triangle, const uint32_t x[3], std::vector<uint32_t>& created, bool uvTieBreak);
+    // The edges longer than length split at their UV midpoints when their chord midpoint
+    // does not project onto the surface within it; conforming also when the surface midpoint
+    // lies farther from the edge's triangles; by chord distance when the surface midpoint
+    // lies farther from the chord.
+    enum class EdgeRule { Projection, Conforming, ChordDistance };
+    bool SplitLongEdges(uint32_t triangle, std::vector<uint32_t>& created, double length, EdgeRule rule);
+    bool SplitLongestEdge(uint32_t triangle, std::vector<uint32_t>& created, double cosine, bool turnForSense);
+    MMPoint3d<double> MeshPosition(uint32_t point) const;
+    uint32_t CreateSurfacePoint(const MCADUV& uv);
     uint32_t SplitInside(uint32_t& triangle, const MCADUV& uv, const MMPoint3d<double>& point);
     bool SetMeshPoint(uint32_t point, const MMPoint3d<double>& position, bool truncate);
 
@@ -140,4 +180,6 @@ private:
     MMTransformMatrix m_placement;
     MCADUVSurfaceProjectionParameters m_projectionParameters;
     MCADUVSurfaceProjection m_projection;
+    // Triangles the conforming refinement asks to examine again in the running generation.
+    std::vector<uint32_t> m_revisit;
 };

@@ -14,6 +14,10 @@
 #include "cad/surfaces/MCADUVSurfacePoles.h"
 
 class MCADUVSurface;
+class MStlBase;
+class MStlSurface;
+class MStlSurfaceBorder;
+struct MStlPoint;
 
 class MCADUVSurfaceProjection {
 public:
@@ -26,6 +30,15 @@ public:
 
     // The UV point's surface point, by the surface's mapping mode; false when it throws.
     virtual bool MapPoint(Point3& point, int mode) const;
+    // Every point of a mesh part (its x and y a UV position, z the third coordinate) onto
+    // the surface by MapPoint, each mapped position one mesh point: option 0 moves the
+    // point everywhere in the mesh, 1 only in the part's triangles, 2 first connects the
+    // part's border to its mapped copy. Points no triangle uses afterwards leave the mesh.
+    virtual bool MapMesh(MStlSurface* part, int mode, int option) const;
+    // Every border contour of the part mapped point by point; the part's triangles move to
+    // the mapped points and a strip of triangles ("Connection surface") joins the old border
+    // to the new one.
+    virtual bool ConnectBorders(MStlSurfaceBorder& border, int mode, MStlBase* mesh) const;
     // Without a start value: poles, then the global search.
     virtual bool ProjectFree(MCADUV& uv, const Point3& x, const Params& params) const;
     virtual bool ProjectGlobal(MCADUV& uv, const Point3& x, const Params& params) const;
@@ -57,6 +70,9 @@ public:
     virtual bool ProjectNewton(double& distance, MCADUV& uv, const Point3& x, const Params& params) const;
     virtual bool ProjectNewtonSimple(MCADUV& uv, const Point3& x, const Params& params) const;
     virtual bool ProjectBySweeps(MCADUV& uv, const Point3& x, const Params& params) const;
+    // The mesh point at the mapped position of p; null when the mapping fails or leaves the
+    // mesh's 32-bit range.
+    MStlPoint* MapMeshPoint(MStlBase* mesh, const MStlPoint* p, int mode) const;
 
     // One linear step from a grid node towards the corner (uB, vC) of a cell.
     virtual double StepInCell(Point3& s, MCADUV& uv, const Point3& x, double uN, double vN, double uB,

@@ -6,7 +6,9 @@
 #include <vector>
 
 #include "cad/field/MCADUVField.h"
+#include "cad/field/MCADUVFieldEdges.h"
 #include "cad/loops/MCADLoop.h"
+#include "cad/tests/CadFieldTestSupport.h"
 #include "cad/tests/CadLoopTestSupport.h"
 #include "cad/tests/CadTestSurfaces.h"
 #include "kernel/mesh/core/MStlBase.h"
@@ -115,15 +117,7 @@ void CadFieldSquare(MCADUVField& field)
 
 double CadFieldArea(const MCADUVField& field)
 {
-    double area = 0;
-    for (const M2dFieldTriangle& t : field.GetField().Triangles()) {
-        if (t.IsRemoved())
-            continue;
-        const MCADUV a = field.GetPointUV(t.corners[0]), b = field.GetPointUV(t.corners[1]),
-                     c = field.GetPointUV(t.corners[2]);
-        area += ((b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x)) / 2;
-    }
-    return area;
+    return cadtest::FieldUVArea(field);
 }
 
 TEST(CadField, PointsAreLocatedAndInserted)
@@ -239,11 +233,7 @@ std::vector<uint32_t> CadFieldInsertLoop(MCADUVField& field, const std::vector<M
 
 bool CadFieldHasEdge(const MCADUVField& field, uint32_t a, uint32_t b)
 {
-    for (uint32_t t : field.GetField().Point(a).triangles)
-        for (uint32_t k : field.GetField().Triangle(t).corners)
-            if (k == b)
-                return true;
-    return false;
+    return cadtest::FieldHasEdge(field, a, b);
 }
 
 TEST(CadField, SegmentsBecomeEdgesAndGapsFill)
@@ -489,6 +479,24 @@ TEST_F(CadFieldRefineTest, MarkedEdgesSplitTheTriangle)
         EXPECT_EQ(created.size(), c.triangles);
         EXPECT_EQ(f.GetField().GetTriangleCount(), c.triangles > 0 ? c.triangles : 1u);
         EXPECT_NEAR(CadFieldArea(f), (0.04 * c.c.y) / 2, 1e-15);
+        // The chord's distance from the surface and the distance from the triangles along
+        // the edge mark the same edges here; the second split reuses the first's points.
+        for (int rule = 0; rule < 2; ++rule) {
+            MStlBase m2;
+            MCADUVField g(face.Get(), &m2);
+            std::vector<uint32_t> gi;
+            for (const MCADUV& uv : {MCADUV(0, 0), MCADUV(0.04, 0), c.c}) {
+                g.EvaluatePoint(p, uv);
+                gi.push_back(g.CreateFieldPoint(uv, p));
+            }
+            const uint32_t u = g.AddTriangle(gi[0], gi[1], gi[2]);
+            std::vector<uint32_t> made;
+            const bool split = rule == 0 ? g.RefineTriangleByChordDistance(u, made, 10.5)
+                                         : g.RefineTriangleByProjectionConforming(u, made, 10.5);
+            EXPECT_TRUE(split) << rule << " " << c.triangles;
+            EXPECT_EQ(made.size(), c.triangles) << rule;
+            EXPECT_EQ(g.GetField().GetPointCount(), f.GetField().GetPointCount()) << rule;
+        }
     }
 }
 
@@ -528,6 +536,282 @@ TEST_F(CadFieldRefineTest, GenerationsSplitUntilChordsFollowTheSurface)
                 EXPECT_LT(100000.0 - ((pa + pb) * 0.5).Distance({0, 0, 0}), limit);
         }
     }
+}
+
+
+TEST(CadField, RefineContextsMeasureTrianglesIn3D)
+{
+    struct Case {
+        MMPoint3d<double> p[3];
+        double area;
+        bool tooSmall;
+        int longest;
+        MMPoint3d<double> x, y, z;
+    };
+    const double r = std::sqrt(0.5);
+    const Case cases[] = {
+        {{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, 0.5, true, 1, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}},
+        {{{0, 0, 0}, {2, 0, 0}, {0, 2, 0}}, 2.0, false, 1, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}},
+        // Equilateral as far as whole units allow; the two equal sides win over the third.
+        {{{0, 0, 0}, {100, 0, 0}, {50, 87, 0}}, 4350, false, 1, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}},
+        {{{0, 0, 0}, {0, 0, 30}, {40, 0, 0}}, 600, false, 1, {0, 0, 1}, {1, 0, 0}, {0, 1, 0}},
+        {{{0, 0, 0}, {50, 0, 0}, {0, 10, 0}}, 250, false, 1, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}},
+        {{{0, 0, 0}, {5, 0, 0}, {0, 50, 0}}, 125, false, 1, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}},
+        {{{0, 0, 0}, {50, 0, 0}, {49, 1, 0}}, 25, false, 0, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}},
+        {{{0, 0, 0}, {10, 10, 0}, {20, 0, 0}}, 100, false, 2, {r, r, 0}, {r, -r, 0}, {0, 0, -1}},
+    };
+    for (const Case& c : cases) {
+        MStlBase mesh;
+        MCADUVField field(nullptr, &mesh);
+        const MCADUV uv[3] = {{0, 0}, {1, 0}, {0, 1}};
+        uint32_t ids[3];
+        for (int i = 0; i < 3; ++i)
+            ids[i] = field.CreateFieldPoint(uv[i], c.p[i]);
+        const uint32_t t = field.AddTriangle(ids[0], ids[1], ids[2]);
+        const MCADUVFieldTriangleRefineContext context(field, t);
+        EXPECT_NEAR(context.m_area, c.area, 1.0) << c.area;
+        EXPECT_EQ(context.m_tooSmall, c.tooSmall) << c.area;
+        EXPECT_EQ(context.GetLongestEdge(), c.longest) << c.area;
+        for (int k = 0; k < 3; ++k) {
+            EXPECT_NEAR(context.axisX[k], c.x[k], 1e-12) << c.area;
+            EXPECT_NEAR(context.axisY[k], c.y[k], 1e-12) << c.area;
+            EXPECT_NEAR(context.axisZ[k], c.z[k], 1e-12) << c.area;
+        }
+        EXPECT_EQ(context.origin, c.p[0]);
+        EXPECT_DOUBLE_EQ(context.dZ, -(context.axisZ.x * c.p[0].x + context.axisZ.y * c.p[0].y + context.axisZ.z * c.p[0].z));
+        const MCADUV centroid = GetUVCentroid(context);
+        EXPECT_DOUBLE_EQ(centroid.x, 1.0 / 3);
+        EXPECT_DOUBLE_EQ(centroid.y, 1.0 / 3);
+    }
+}
+
+TEST(CadField, EdgesKnowTheirTrianglesAndNeighboursComeInRotation)
+{
+    // A closed fan of six triangles around point 0, then the same with one triangle gone.
+    MStlBase mesh;
+    MCADUVField field(nullptr, &mesh);
+    field.CreateFieldPoint({0, 0}, {0, 0, 0});
+    for (int i = 0; i < 6; ++i) {
+        const double a = cadtest::kPi * i / 3;
+        field.CreateFieldPoint({std::cos(a), std::sin(a)}, {std::cos(a) * 100, std::sin(a) * 100, 0});
+    }
+    std::vector<uint32_t> fan;
+    for (uint32_t i = 0; i < 6; ++i)
+        fan.push_back(field.AddTriangle(0, 1 + i, 1 + (i + 1) % 6));
+    const MCADUVFieldEdge inner(field, 0, 1), border(field, 1, 2), none(field, 1, 4);
+    EXPECT_EQ(inner.m_triangles.size(), 2u);
+    EXPECT_FALSE(inner.IsBorderEdge());
+    EXPECT_TRUE(border.IsBorderEdge());
+    bool found = true;
+    EXPECT_EQ(none.GetDistanceToEdgeTriangles({0, 0, 0}, found), 0.0);
+    EXPECT_FALSE(found);
+    // 30 above the fan's plane, over the triangle (0, 1, 2).
+    EXPECT_NEAR(inner.GetDistanceToEdgeTriangles({40, 10, 30}, found), 30.0, 1e-9);
+    EXPECT_TRUE(found);
+
+    const auto walk = [&field](uint32_t center, bool direction) {
+        MCADUVFieldNeighbourIterator it(field.GetField());
+        it.m_center = center;
+        it.m_direction = direction;
+        it.Start();
+        std::vector<uint32_t> seen;
+        for (int guard = 0; it.m_state != 2 && guard < 20; ++guard) {
+            seen.push_back(it.m_current);
+            it.Next();
+        }
+        return std::make_pair(seen, it.m_current);
+    };
+    std::vector<uint32_t> ring = walk(0, true).first;
+    ASSERT_EQ(ring.size(), 6u);
+    for (size_t i = 0; i < ring.size(); ++i)
+        EXPECT_EQ(ring[(i + 1) % 6], 1 + ring[i] % 6) << i;
+    ring = walk(0, false).first;
+    ASSERT_EQ(ring.size(), 6u);
+    EXPECT_EQ(ring[1], 1 + (ring[0] + 4) % 6);
+    // Without triangle (0, 3, 4) point 0 lies on the border: from 4 round to 3, then off.
+    field.GetField().RemoveTriangle(fan[2]);
+    const auto [open, end] = walk(0, true);
+    EXPECT_EQ(open, (std::vector<uint32_t>{4, 5, 6, 1, 2, 3}));
+    EXPECT_EQ(end, MCADUVFieldNeighbourIterator::kNone);
+    // A point on the border, and one without triangles.
+    EXPECT_EQ(walk(1, true).first, (std::vector<uint32_t>{2, 0, 6}));
+    MCADUVFieldNeighbourIterator lonely(field.GetField());
+    lonely.m_center = field.CreateFieldPoint({5, 5}, {500, 500, 0});
+    lonely.Start();
+    EXPECT_EQ(lonely.m_stop, MCADUVFieldNeighbourIterator::kNone);
+}
+
+TEST(CadField, TrianglesTurnedFromTheSurfaceAreSplit)
+{
+    // On the plane (normal +Z): a triangle counter-clockwise in UV faces the surface's way,
+    // one clockwise faces against it (cosine -1) and is split even at the threshold -1.
+    AHandle<MCADUVSurface> plane(new cadtest::PlaneSurface());
+    AHandle<MCADFace> face = cadtest::NewCadFaceOn(plane.Get());
+    struct Case {
+        bool clockwise;
+        bool flipped; // RefineTriangleFlippedNormal, else ByNormalAngle
+        double cosine;
+        bool kept;
+    };
+    const Case cases[] = {
+        {false, true, -1.0, true}, {true, true, -1.0, false}, {true, true, 0.7, false},
+        {false, false, 0.7, true}, {true, false, -1.0, false}, {false, false, 1.0, false},
+    };
+    for (const Case& c : cases) {
+        MStlBase mesh;
+        MCADUVField field(face.Get(), &mesh);
+        const MCADUV uv[3] = {{0, 0}, {8, 0}, {0, 4}};
+        uint32_t ids[3];
+        for (int i = 0; i < 3; ++i)
+            ids[i] = field.CreateFieldPoint(uv[i], {uv[i].x, uv[i].y, 0});
+        const uint32_t t = c.clockwise ? field.AddTriangle(ids[0], ids[2], ids[1]) : field.AddTriangle(ids[0], ids[1], ids[2]);
+        std::vector<uint32_t> created;
+        const bool kept = c.flipped ? field.RefineTriangleFlippedNormal(t, created, c.cosine)
+                                    : field.RefineTriangleByNormalAngle(t, created, c.cosine);
+        EXPECT_EQ(kept, c.kept) << c.clockwise << c.flipped << c.cosine;
+        EXPECT_EQ(created.size(), c.kept ? 0u : 2u);
+        EXPECT_NEAR(std::fabs(CadFieldArea(field)), 16.0, 1e-12);
+        if (!c.kept) // split at the longest edge's midpoint (4, 2)
+            EXPECT_NE(field.GetField().FindPointValue(M2dFieldPointValue::Double(4, 2)), M2dField::NONE);
+    }
+    // Too small in 3D to measure: kept.
+    MStlBase mesh;
+    MCADUVField field(face.Get(), &mesh);
+    const uint32_t a = field.CreateFieldPoint({0, 0}, {0, 0, 0}), b = field.CreateFieldPoint({1, 0}, {1, 0, 0}),
+                   d = field.CreateFieldPoint({0, 1}, {0, 1, 0});
+    std::vector<uint32_t> created;
+    EXPECT_TRUE(field.RefineTriangleFlippedNormal(field.AddTriangle(a, d, b), created, 1.0));
+    // The triangle across the longest edge is split with it: two become four.
+    MStlBase big;
+    MCADUVField square(face.Get(), &big);
+    const MCADUV corners[4] = {{0, 0}, {4, 0}, {4, 4}, {0, 4}};
+    for (const MCADUV& p : corners)
+        square.CreateFieldPoint(p, {p.x, p.y, 0});
+    const uint32_t cw = square.AddTriangle(0, 2, 1);
+    square.AddTriangle(0, 3, 2);
+    created.clear();
+    EXPECT_FALSE(square.RefineTriangleFlippedNormal(cw, created, 0.0));
+    EXPECT_EQ(square.GetField().GetTriangleCount(), 4u);
+    EXPECT_EQ(created.size(), 4u);
+    EXPECT_NEAR(CadFieldArea(square), -16.0, 1e-12);
+}
+
+
+
+// The maximum normal angle in degrees.
+class CadFieldAngleParameters : public MCADTriangulationParameters {
+public:
+    explicit CadFieldAngleParameters(double degrees) : m_degrees(degrees) {}
+    double GetMaxAngleRadians() const override { return m_degrees / 180.0 * cadtest::kPi; }
+    double m_degrees;
+};
+
+TEST_F(CadFieldRefineTest, EveryRefinementKeepsTheDomainCovered)
+{
+    struct Case {
+        const char* name;
+        int rule; // 0 chord distance, 1 normal angle, 2 chord height, 3 flipped normals
+        double degrees;
+        bool splits;
+    };
+    const Case cases[] = {
+        {"chord distance", 0, 45, true},
+        {"normal angle 45", 1, 45, false},
+        {"normal angle 1", 1, 1, true},
+        {"chord height", 2, 45, true},
+        {"flipped normals 45", 3, 45, false},
+        {"flipped normals 1", 3, 1, true},
+    };
+    for (const Case& c : cases) {
+        MStlBase m;
+        MCADUVField f(face.Get(), &m);
+        MCADTriangulationResult r;
+        static_cast<cadtest::SphereSurface*>(sphere.Get())->TriangulateDomain(r, f, MCADTriangulationParameters());
+        const double area = CadFieldArea(f);
+        const uint32_t before = f.GetField().GetTriangleCount();
+        const CadFieldAngleParameters parameters(c.degrees);
+        MCADTriangulationResult status;
+        switch (c.rule) {
+        case 0: EXPECT_TRUE(f.RefineByChordDistance(status, parameters)) << c.name; break;
+        case 1: EXPECT_TRUE(f.RefineByNormalAngle(status, parameters)) << c.name; break;
+        case 2: EXPECT_EQ(f.RefineByChordHeight(50), 0) << c.name; break;
+        default: EXPECT_TRUE(f.RefineFlippedNormals(status, parameters)) << c.name; break;
+        }
+        EXPECT_EQ(status.GetCodes(), std::vector<int32_t>{0}) << c.name;
+        EXPECT_EQ(f.GetField().GetTriangleCount() > before, c.splits) << c.name;
+        EXPECT_NEAR(CadFieldArea(f), area, 1e-9) << c.name;
+        if (c.rule == 1) // the generations stop once they made more than the field had
+            EXPECT_LE(f.GetField().GetTriangleCount(), 4 * before) << c.name;
+    }
+    // Chord distance: every chord longer than the limit lies within it of the sphere.
+    MStlBase m;
+    MCADUVField f(face.Get(), &m);
+    MCADTriangulationResult r;
+    static_cast<cadtest::SphereSurface*>(sphere.Get())->TriangulateDomain(r, f, MCADTriangulationParameters());
+    EXPECT_TRUE(f.RefineByChordDistance(r, MCADTriangulationParameters()));
+    const double limit = MCADTriangulationParameters().GetChordLength() + 0.5;
+    for (const M2dFieldTriangle& t : f.GetField().Triangles()) {
+        if (t.IsRemoved())
+            continue;
+        for (int k = 0; k < 3; ++k) {
+            const MStlPoint* a = f.GetMeshPoint(t.corners[k]);
+            const MStlPoint* b = f.GetMeshPoint(t.corners[(k + 1) % 3]);
+            const MMPoint3d<double> pa{double(a->x), double(a->y), double(a->z)}, pb{double(b->x), double(b->y), double(b->z)};
+            if (pa.Distance(pb) > limit)
+                EXPECT_LT(100000.0 - ((pa + pb) * 0.5).Distance({0, 0, 0}), limit + 1.0);
+        }
+    }
+}
+
+TEST_F(CadFieldLoopTest, LoopsTurningLikeTheOuterOneTrimTogether)
+{
+    // Two squares side by side turning the same way, a hole in the first: with list flag 4
+    // they trim as one region, the hole on its own.
+    MCADLoopList loops;
+    loops.push_back(Loop(CadFieldPolygonPoints({{1, 1}, {4, 1}, {4, 4}, {1, 4}}, 6)));
+    loops.push_back(Loop(CadFieldPolygonPoints({{6, 1}, {9, 1}, {9, 3}, {6, 3}}, 6)));
+    loops.push_back(Loop(CadFieldCircle({2.5, 2.5}, 0.5, 24, true)));
+    loops.SetListFlags(4);
+    loops.AttachLoops(face.Get());
+    MCADLoopList same, other;
+    EXPECT_EQ(loops.SplitByOrientation(same, other), 2);
+    double holeArea = 0;
+    const std::vector<MCADUV> hole = CadFieldCircle({2.5, 2.5}, 0.5, 24, true);
+    for (size_t i = 0; i + 1 < hole.size(); ++i)
+        holeArea += (hole[i].x * hole[i + 1].y - hole[i + 1].x * hole[i].y) / 2;
+    MCADTriangulationParameters parameters;
+    ASSERT_EQ(field.InsertLoops(parameters, loops), 1);
+    EXPECT_EQ(field.TrimOutside(loops), 1);
+    EXPECT_NEAR(CadFieldArea(field), 9.0 + 6.0 + holeArea, 1e-9);
+}
+
+TEST(CadField, SegmentsOfDenselySampledArcsBecomeEdges)
+{
+    // Points 2 x 10^-6 apart on an arc of radius 0.27: consecutive chords turn by less than
+    // the fixed collinearity threshold allows for, yet every segment must go in.
+    MStlBase mesh;
+    MCADUVField field(nullptr, &mesh);
+    CadFieldGrid(field, 8);
+    std::vector<MCADUV> arc;
+    for (int i = 0; i < 3000; ++i) {
+        const double a = -0.19 - 2 * cadtest::kPi / 786432 * i;
+        arc.push_back({0.5 + 0.27 * std::cos(a), 0.5 + 0.27 * std::sin(a)});
+    }
+    // 3D at 10^8 x UV, so that no point is taken for its neighbour.
+    std::vector<uint32_t> ids;
+    uint32_t triangle = MCADUVField::kNoPoint;
+    for (const MCADUV& p : arc) {
+        int position = 0;
+        const MMPoint3d<double> at{p.x * 1e8, p.y * 1e8, 0};
+        ASSERT_TRUE(field.LocatePoint(position, triangle, p, at, 0.05, 2e-05));
+        ids.push_back(field.InsertPoint(triangle, p, at, position));
+        ASSERT_TRUE(ids.size() < 2 || ids[ids.size() - 2] != ids.back());
+    }
+    for (size_t i = 0; i + 1 < ids.size(); ++i)
+        ASSERT_EQ(field.InsertSegment(ids[i], ids[i + 1]), 1) << i;
+    for (size_t i = 0; i + 1 < ids.size(); ++i)
+        EXPECT_TRUE(CadFieldHasEdge(field, ids[i], ids[i + 1])) << i;
+    EXPECT_NEAR(CadFieldArea(field), 1.0, 1e-12);
 }
 
 } // namespace

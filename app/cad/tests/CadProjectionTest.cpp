@@ -8,6 +8,9 @@
 #include "cad/core/CadObject.h"
 #include "cad/surfaces/MCADUVSurfaceProjection.h"
 #include "cad/tests/CadTestSurfaces.h"
+#include "kernel/mesh/core/MStlBase.h"
+#include "kernel/mesh/elements/MStlElements.h"
+#include "kernel/mesh/features/MStlSurface.h"
 
 namespace {
 
@@ -293,3 +296,62 @@ TEST(CadProjection, SweepTableHoldsSixteenUnitDirections)
 }
 
 } // namespace
+
+namespace {
+
+// The plane lifted to z = 100 and stretched twice: every UV point maps to another place.
+class LiftedPlane : public cadtest::PlaneSurface {
+public:
+    LiftedPlane() : _AnObject(MCADUVSurface::Class()) {}
+    void EvaluateSecondDerivatives(MCADPoint3& s, MCADPoint3& su, MCADPoint3& sv, MCADPoint3& suu, MCADPoint3& svv,
+                                   MCADPoint3& suv, const MCADUV& uv) const override
+    {
+        cadtest::PlaneSurface::EvaluateSecondDerivatives(s, su, sv, suu, svv, suv, uv);
+        s = {uv.x * 2, uv.y * 2, 100};
+    }
+};
+
+} // namespace
+
+TEST(CadProjection, MeshPartsMapOntoTheSurface)
+{
+    // A square of two triangles as the part, one more triangle of another surface on its
+    // corner (10, 0).
+    struct Case {
+        int option;
+        bool otherMoves;   // the other surface's triangle follows the shared corner
+        size_t strip;      // triangles joining the old border to the new
+    };
+    const Case cases[] = {{0, true, 0}, {1, false, 0}, {2, false, 8}};
+    for (const Case& c : cases) {
+        MStlBase mesh;
+        MStlSurface* part = mesh.GetSurfaceList().AddSurface();
+        MStlSurface* other = mesh.GetSurfaceList().AddSurface();
+        MStlPoint* p[4] = {mesh.AddPoint(0, 0, 0), mesh.AddPoint(10, 0, 0), mesh.AddPoint(10, 10, 0),
+                           mesh.AddPoint(0, 10, 0)};
+        mesh.AddTriangle(p[0], p[1], p[2], part);
+        mesh.AddTriangle(p[0], p[2], p[3], part);
+        MStlTriangle* beside = mesh.AddTriangle(p[1], mesh.AddPoint(20, 0, 0), mesh.AddPoint(20, 10, 0), other);
+        AHandle<MCADUVSurface> lifted(new LiftedPlane());
+        MCADUVSurfaceProjection projection(lifted.Get());
+        EXPECT_TRUE(projection.MapMesh(part, 0, c.option)) << c.option;
+        for (MStlTriangle* t = part->GetTriangles().GetHead(); t;) {
+            for (MStlPoint* q : t->points) {
+                EXPECT_EQ(q->z, 100) << c.option;
+                EXPECT_TRUE(q->x == 0 || q->x == 20) << c.option;
+            }
+            auto* next = MStlTriangleNode::FromValue(t)->next;
+            t = next ? &static_cast<MStlTriangleNode*>(next)->value : nullptr;
+        }
+        EXPECT_EQ(part->GetTriangles().GetCount(), 2u);
+        EXPECT_EQ(beside->points[0]->z, c.otherMoves ? 100 : 0) << c.option;
+        size_t strip = 0;
+        for (size_t i = 0; i < mesh.GetSurfaceList().GetCount(); ++i) {
+            MStlSurface* s = mesh.GetSurfaceList().GetSurface(i);
+            if (s != part && s != other)
+                strip += s->GetTriangles().GetCount();
+        }
+        EXPECT_EQ(strip, c.strip) << c.option;
+    }
+    EXPECT_FALSE(MCADUVSurfaceProjection(nullptr).MapMesh(nullptr, 0, 0));
+}

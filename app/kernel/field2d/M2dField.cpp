@@ -182,7 +182,8 @@ void M2dField::MakeRootShared()
 M2dField::M2dField(const M2dField& o)
     : m_slots(o.m_slots), m_edgeSlots(o.m_edgeSlots), m_points(o.m_points), m_triangles(o.m_triangles),
       m_freeTriangles(o.m_freeTriangles), m_newTriangles(o.m_newTriangles), m_edges(o.m_edges),
-      m_hasEdges(o.m_hasEdges), m_walkLimit(o.m_walkLimit), m_mesh(o.m_mesh), m_parent(o.m_parent), m_kind(o.m_kind),
+      m_hasEdges(o.m_hasEdges), m_walkLimit(o.m_walkLimit), m_unorderedFans(o.m_unorderedFans),
+      m_fanSlots(o.m_fanSlots), m_mesh(o.m_mesh), m_parent(o.m_parent), m_kind(o.m_kind),
       m_rebuildOption(o.m_rebuildOption), m_autoFill(o.m_autoFill), m_modified(o.m_modified),
       m_undercutArea(o.m_undercutArea), m_nodeSpacing(o.m_nodeSpacing)
 {
@@ -394,23 +395,66 @@ std::vector<uint32_t> M2dField::SortedPoints() const
 
 void M2dField::LinkTriangle(uint32_t t)
 {
-    for (const uint32_t c : m_triangles[t].corners) {
-        std::vector<uint32_t>& fan = m_points[c].triangles;
-        // Room for eight at a time: most fans of a mesh hold six or so.
+    if (m_unorderedFans && m_fanSlots.size() < m_triangles.size())
+        m_fanSlots.resize(m_triangles.size() + m_triangles.size() / 2 + 16);
+    const uint32_t* corners = m_triangles[t].corners;
+    for (int i = 0; i < 3; ++i) {
+        std::vector<uint32_t>& fan = m_points[corners[i]].triangles;
+        // Room for eight at a time: most fans of a mesh hold six or so. Past 64 the room
+        // doubles, or a fan of thousands would be copied every eight triangles.
         if (fan.size() == fan.capacity())
-            fan.reserve(fan.size() + 8);
+            fan.reserve(fan.size() < 64 ? fan.size() + 8 : fan.size() * 2);
+        if (m_unorderedFans)
+            m_fanSlots[t][i] = uint32_t(fan.size());
         fan.push_back(t);
     }
 }
 
 void M2dField::UnlinkTriangle(uint32_t t)
 {
-    for (const uint32_t c : m_triangles[t].corners) {
-        // From the back: a fan taken apart last triangle first costs nothing per step.
+    const uint32_t* corners = m_triangles[t].corners;
+    for (int i = 0; i < 3; ++i) {
+        const uint32_t c = corners[i];
         std::vector<uint32_t>& fan = m_points[c].triangles;
+        if (m_unorderedFans) {
+            // The last triangle takes the place; the slot kept at linking finds it at once
+            // (a stale slot, after a renumbering, falls back to a search).
+            size_t at = t < m_fanSlots.size() ? m_fanSlots[t][i] : fan.size();
+            if (at >= fan.size() || fan[at] != t) {
+                const auto it = std::find(fan.rbegin(), fan.rend(), t);
+                if (it == fan.rend())
+                    continue;
+                at = size_t(std::next(it).base() - fan.begin());
+            }
+            const uint32_t moved = fan.back();
+            fan[at] = moved;
+            fan.pop_back();
+            if (moved != t && moved < m_fanSlots.size())
+                for (int j = 0; j < 3; ++j)
+                    if (m_triangles[moved].corners[j] == c)
+                        m_fanSlots[moved][j] = uint32_t(at);
+            continue;
+        }
+        // From the back: a fan taken apart last triangle first costs nothing per step.
         const auto it = std::find(fan.rbegin(), fan.rend(), t);
         if (it != fan.rend())
             fan.erase(std::next(it).base());
+    }
+}
+
+void M2dField::SetUnorderedFans(bool unordered)
+{
+    m_unorderedFans = unordered;
+    m_fanSlots.clear();
+    if (!unordered)
+        return;
+    m_fanSlots.resize(m_triangles.size());
+    for (uint32_t p = 0; p < m_points.size(); ++p) {
+        const std::vector<uint32_t>& fan = m_points[p].triangles;
+        for (uint32_t at = 0; at < fan.size(); ++at)
+            for (int j = 0; j < 3; ++j)
+                if (m_triangles[fan[at]].corners[j] == p)
+                    m_fanSlots[fan[at]][j] = at;
     }
 }
 

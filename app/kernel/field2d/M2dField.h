@@ -10,6 +10,7 @@
 // every result is the same from run to run; SortedPoints gives the exact sort order.
 // The same field serves hole filling and surface grids: points with a class and a 32-bit
 // payload, triangles of three point numbers, and the ring of neighbours around a point.
+#include <array>
 #include <bit>
 #include <cstdint>
 #include <memory>
@@ -310,6 +311,12 @@ public:
     // The triangle other than t that holds both points; NONE when there is none.
     uint32_t OtherTriangleOnEdge(uint32_t t, uint32_t p, uint32_t q) const;
 
+    // Fans in any order: a triangle leaves its corners' fans in constant time, the last
+    // triangle of a fan taking its place. For fields whose points gather thousands of
+    // triangles (points inserted into a coarse triangulation without flips).
+    void SetUnorderedFans(bool unordered);
+    bool HasUnorderedFans() const { return m_unorderedFans; }
+
     // The most steps one ring walk may take.
     uint32_t GetWalkLimit() const { return m_walkLimit; }
     void SetWalkLimit(uint32_t limit) { m_walkLimit = limit; }
@@ -401,6 +408,8 @@ private:
     std::vector<M2dFieldEdge> m_edges;
     bool m_hasEdges = false;
     uint32_t m_walkLimit = 1000;
+    bool m_unorderedFans = false;
+    std::vector<std::array<uint32_t, 3>> m_fanSlots; // by triangle: its place in each corner's fan
 
     MStlBase* m_mesh = nullptr;
     M2dField* m_parent = nullptr;

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <cmath>
 #include <vector>
 #include "kernel/field2d/M2dField.h"
@@ -162,4 +163,43 @@ TEST(M2dField, PointsFoundByTheirKeyAndTrianglesByAnyRotation)
     EXPECT_FALSE(f.HasTriangle(a, c, b));
     EXPECT_FALSE(f.HasTriangle(a, b, d));
     EXPECT_FALSE(f.HasTriangle(a, b, 99));
+}
+
+TEST(M2dField, UnorderedFansHoldTheSameTriangles)
+{
+    // One fan of many triangles around a centre point, taken apart in a scattered order,
+    // with new triangles reusing the slots in between; the unordered field's fans hold the
+    // same triangles as the ordered one's, only their order may differ.
+    for (bool switchLate : {false, true}) {
+        M2dField ordered, unordered;
+        if (!switchLate)
+            unordered.SetUnorderedFans(true);
+        for (M2dField* f : {&ordered, &unordered}) {
+            f->AddPoint(0, 0, FIELD_POINT_FREE, 0);
+            for (int i = 0; i < 200; ++i)
+                f->AddPoint(std::cos(i * 0.0314), std::sin(i * 0.0314), FIELD_POINT_FREE, 0);
+            for (uint32_t i = 1; i < 200; ++i)
+                f->AddTriangle(0, i, i + 1);
+        }
+        if (switchLate)
+            unordered.SetUnorderedFans(true);
+        EXPECT_TRUE(unordered.HasUnorderedFans());
+        for (uint32_t step = 0; step < 150; ++step) {
+            const uint32_t t = (step * 37) % 199;
+            for (M2dField* f : {&ordered, &unordered}) {
+                f->RemoveTriangle(t);
+                if (step % 3 == 0)
+                    f->AddTriangle(0, 1 + (step % 199), 2 + (step % 199));
+            }
+        }
+        ASSERT_EQ(ordered.GetTriangleCount(), unordered.GetTriangleCount());
+        for (uint32_t p = 0; p < ordered.GetPointCount(); ++p) {
+            std::vector<uint32_t> a = ordered.Point(p).triangles, b = unordered.Point(p).triangles;
+            std::sort(a.begin(), a.end());
+            std::sort(b.begin(), b.end());
+            EXPECT_EQ(a, b) << p;
+            for (uint32_t t : b)
+                EXPECT_FALSE(unordered.Triangle(t).IsRemoved());
+        }
+    }
 }
