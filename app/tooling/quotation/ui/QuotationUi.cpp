@@ -10,6 +10,7 @@
 #include "tooling/quotation/ui/pricing/DlgPQPricing.h"
 #include "tooling/quotation/ui/settings/DlgCurrencyRate.h"
 #include "tooling/quotation/ui/settings/PropertyListWorkbooks.h"
+#include "tooling/quotation/ui/technology/DlgPricoraPickTechnology.h"
 
 namespace quotation::ui {
 
@@ -70,6 +71,20 @@ bool CQuotationMessagePrompts::ChooseFolder(const std::wstring& title, std::wstr
 bool CQuotationMessagePrompts::Confirm(const std::wstring& text)
 {
     return MessageBoxW(Owner(), text.c_str(), nullptr, MB_OKCANCEL | MB_ICONWARNING) == IDOK;
+}
+
+bool CQuotationMessagePrompts::ChooseTechnologyName(std::wstring& name, const MPQTechnologyList& list)
+{
+    CDlgPricoraNewTechName dialog(name, list, AfxGetMainWnd());
+    const bool accepted = dialog.DoModal() == IDOK;
+    name = dialog.Name();
+    return accepted;
+}
+
+void EditTechnologies(CPricoraCalc& calc, quotation::technology::TechnologyFrame frame, CWnd* parent)
+{
+    CDlgPricoraTechSettings dialog(calc, std::move(frame), quotation::TuningDataWritable(), parent);
+    dialog.DoModal();
 }
 
 void InstallQuotationUi()

@@ -10,6 +10,7 @@
 #include "tooling/quotation/CurrencyTable.h"
 #include "tooling/quotation/QuotationPrompts.h"
 #include "tooling/quotation/ui/pricing/PricingPage.h"
+#include "tooling/quotation/ui/technology/DlgPricoraTechSettings.h"
 
 class CDlgPQPricing;
 class CPricoraCalc;
@@ -26,7 +27,8 @@ public:
     int ChoosePropertyConflict(const MPQProperty&, const MPQProperty&) override { return 0; }
     PromptAnswer Ask(const std::wstring& text, bool withCancel) override;
     bool Confirm(const std::wstring& text) override;
-    bool ChooseTechnologyName(std::wstring&, const MPQTechnologyList&) override { return false; }
+    // The new-name dialog; the name typed is taken whichever button closed it.
+    bool ChooseTechnologyName(std::wstring& name, const MPQTechnologyList& list) override;
     bool ResolveCurrencyConflict(MCurrencyTable&, const MCurrencyTable&, bool&) override { return false; }
     int ChooseTagConflict(const MPQCustomTunedTag&, const MPQCustomTunedTag&) override { return 0; }
     bool AskText(const std::wstring&, std::wstring&) override { return false; }
@@ -44,5 +46,9 @@ bool EditCurrencies(std::vector<MCurrency>& currencies, int32_t& baseIndex, CPri
 std::unique_ptr<CDlgPQPricing> MakePricingWindow(pricing::PricingSubject subject, CWnd* parent);
 // The subject a window was made over.
 const pricing::PricingSubject* SubjectOf(const CDlgPQPricing& window);
+
+// The technology settings dialog over the calculation's technologies, run modally; the frame
+// writes and reads back the tuning-data file. Editing as the preferences allow.
+void EditTechnologies(CPricoraCalc& calc, quotation::technology::TechnologyFrame frame, CWnd* parent);
 
 } // namespace quotation::ui

@@ -1,0 +1,388 @@
+// The technology dialogs by control id and the list operations behind them: erasing
+// technologies and materials with the current ones kept, the name rule, the tuning-data
+// file, the tuning dialog's ranges, currency change and backup, the settings dialog's
+// refusals and its cancel.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "platform/mfc/CString.h"
+#include "platform/win/CodePage.h"
+#include "platform/win/window/Prompter.h"
+#include "tooling/quotation/PricoraCalc.h"
+#include "tooling/quotation/TextRules.h"
+#include "tooling/quotation/ui/technology/DlgPricoraPickTechnology.h"
+#include "tooling/quotation/ui/technology/DlgPricoraTechSettings.h"
+#include "tooling/quotation/ui/technology/DlgPricoraTuning.h"
+#include "tooling/quotation/ui/technology/TechnologyEditing.h"
+#include "tooling/quotation/ui/technology/TechnologyTexts.h"
+#include "tooling/quotation/ui/tests/QuotationUiTestSupport.h"
+
+namespace {
+
+using namespace quotation::technology;
+namespace fs = std::filesystem;
+
+CPricoraTuningParameters Technology(const wchar_t* name, std::initializer_list<const wchar_t*> materials = {})
+{
+    CPricoraTuningParameters t;
+    t.Name = name;
+    for (const wchar_t* m : materials)
+        t.AddMaterial(m, 100.0f);
+    t.CurrentMaterial = 0;
+    return t;
+}
+
+// Technologies A..D, B current, D the default.
+void FourTechnologies(CPricoraCalc& calc)
+{
+    calc.technologies.technologies = {Technology(L"A", {L"PA", L"PC"}), Technology(L"B", {L"ABS"}),
+                                      Technology(L"C", {L"PP", L"PE"}), Technology(L"D")};
+    calc.technologies.DefaultTechnology = L"D";
+    calc.SelectTechnology(1);
+}
+
+std::wstring Text(CWnd& dialog, UINT id)
+{
+    CString text;
+    dialog.GetDlgItemText(int(id), text);
+    return static_cast<LPCWSTR>(text);
+}
+
+bool Enabled(CWnd& dialog, UINT id)
+{
+    CWnd* w = dialog.GetDlgItem(int(id));
+    return w && w->IsWindowEnabled();
+}
+
+TEST(TechnologyEditing, ErasingKeepsTheCurrentTechnologyAndRefusesCurrentAndDefault)
+{
+    struct Case {
+        const char* what;
+        size_t erase;
+        size_t selectAfter;   // the list's length: refused
+        size_t sizeAfter;
+        const wchar_t* current;
+        DeleteRefusal refusal;
+    } cases[] = {
+        {"before the current", 0, 0, 3, L"B", DeleteRefusal::None},
+        {"after the current", 2, 2, 3, L"B", DeleteRefusal::None},
+        {"the current", 1, 4, 4, L"B", DeleteRefusal::Current},
+        {"the default", 3, 4, 4, L"B", DeleteRefusal::Default},
+        {"past the end", 7, 4, 4, L"B", DeleteRefusal::Missing},
+    };
+    for (const Case& c : cases) {
+        CPricoraCalc calc(true);
+        FourTechnologies(calc);
+        calc.part.materialIndex = 0;
+        EXPECT_EQ(CheckDelete(calc, c.erase), c.refusal) << c.what;
+        EXPECT_EQ(EraseTechnology(calc, c.erase), c.selectAfter) << c.what;
+        EXPECT_EQ(calc.technologies.technologies.size(), c.sizeAfter) << c.what;
+        ASSERT_NE(calc.CurrentTechnology(), nullptr) << c.what;
+        EXPECT_EQ(calc.CurrentTechnology()->Name, c.current) << c.what;
+        EXPECT_EQ(calc.part.materialIndex, 0) << c.what;
+    }
+    // The last of the list: the selection moves to the new last.
+    CPricoraCalc calc(true);
+    FourTechnologies(calc);
+    calc.technologies.DefaultTechnology = L"A";
+    EXPECT_EQ(EraseTechnology(calc, 3), 2u);
+}
+
+TEST(TechnologyEditing, ErasingMaterialsMovesTheCurrentOneOrLeavesNone)
+{
+    CPricoraCalc calc(true);
+    FourTechnologies(calc);
+    // The first material of a technology that is not current, being its current one.
+    ASSERT_TRUE(EraseMaterial(calc, 0, 0));
+    EXPECT_EQ(calc.technologies.technologies[0].Materials.size(), 1u);
+    EXPECT_GE(calc.technologies.technologies[0].CurrentMaterial, calc.technologies.technologies[0].Materials.size());
+    EXPECT_EQ(calc.technologies.technologies[0].CurrentMaterialName(), L"");
+    // The current technology's current material is what the quotation prices with.
+    EXPECT_FALSE(EraseMaterial(calc, 1, 0));
+    EXPECT_EQ(calc.technologies.technologies[1].Materials.size(), 1u);
+    // Before the current one: it moves down with its material.
+    calc.technologies.technologies[2].CurrentMaterial = 1;
+    calc.SelectTechnology(2);
+    ASSERT_TRUE(EraseMaterial(calc, 2, 0));
+    EXPECT_EQ(calc.technologies.technologies[2].CurrentMaterial, 0u);
+    EXPECT_EQ(calc.part.materialIndex, 0);
+    EXPECT_EQ(calc.technologies.technologies[2].CurrentMaterialName(), L"PE");
+    EXPECT_FALSE(EraseMaterial(calc, 2, 5));
+}
+
+TEST(TechnologyEditing, NamesCompareWithoutCaseAndTheDefaultEntryNeedsItsTechnology)
+{
+    CPricoraCalc calc(true);
+    FourTechnologies(calc);
+    const std::wstring own = L"B";
+    EXPECT_TRUE(NameTaken(calc.technologies, L"a"));
+    EXPECT_FALSE(NameTaken(calc.technologies, L"E"));
+    EXPECT_FALSE(NameTaken(calc.technologies, L"b", &own)) << "its own name in another case";
+    EXPECT_TRUE(NameTaken(calc.technologies, L"c", &own));
+    EXPECT_EQ(PickedSource(calc.technologies, 2)->Name, L"C");
+    EXPECT_EQ(PickedSource(calc.technologies, 4)->Name, L"D") << "the entry after the last";
+    EXPECT_EQ(PickedSource(calc.technologies, 5), nullptr);
+    calc.technologies.DefaultTechnology = L"gone";
+    EXPECT_EQ(PickedSource(calc.technologies, 4), nullptr);
+}
+
+TEST(TuningDataFile, RoundTripKeepsTheCurrentTechnologyAndABrokenFileChangesNothing)
+{
+    quotationuitest::Surroundings s("quotation-tuning-file");
+    const std::wstring path = s.folder.WFile("Pricora/user");
+    CPricoraCalc calc(true);
+    FourTechnologies(calc);
+    MPQCustomTunedTagList tags;
+    tags.Insert(MPQCustomTunedTag(L"Mould", L"a tag"));
+    std::wstring error;
+    ASSERT_TRUE(SaveTuningData(path, calc, tags, error)) << hvn::win::WideToUtf8(error);
+    EXPECT_FALSE(fs::exists(hvn::win::WideToUtf8(path + L".partial")));
+
+    CPricoraCalc read(true);
+    read.technologies.technologies = {Technology(L"C"), Technology(L"X")};
+    read.SelectTechnology(0);
+    MPQCustomTunedTagList readTags;
+    ASSERT_TRUE(LoadTuningData(path, read, readTags, error));
+    ASSERT_EQ(read.technologies.technologies.size(), 4u);
+    EXPECT_EQ(read.technologies.DefaultTechnology, L"D");
+    EXPECT_EQ(read.CurrentTechnology()->Name, L"C") << "still pricing with the one it had";
+    EXPECT_NE(readTags.Find(L"mould"), nullptr);
+
+    std::ofstream(hvn::win::WideToUtf8(path), std::ios::trunc) << "<PricoraTuningData><Technologies><Technology>";
+    read.technologies.technologies.pop_back();
+    EXPECT_FALSE(LoadTuningData(path, read, readTags, error));
+    EXPECT_FALSE(error.empty());
+    EXPECT_EQ(read.technologies.technologies.size(), 3u) << "the list stays";
+
+    // A folder where the file should go: the write fails and says so.
+    fs::create_directories(hvn::win::WideToUtf8(s.folder.WFile("blocked/file")));
+    error.clear();
+    EXPECT_FALSE(SaveTuningData(s.folder.WFile("blocked/file"), calc, tags, error));
+    EXPECT_FALSE(error.empty());
+}
+
+class TuningDialog : public ::testing::Test {
+protected:
+    TuningDialog() : s("quotation-tuning-dialog")
+    {
+        host.CreateEx(0, nullptr, L"host", WS_POPUP | WS_VISIBLE, CRect(0, 0, 900, 900), nullptr, 0);
+        calc.currencies.items = {MCurrency(L"EUR", L"Euro", 1.0f), MCurrency(L"USD", L"Dollar", 0.8938f)};
+        calc.currencies.baseIndex = 0;
+        FourTechnologies(calc);
+        technology().Currency = technology().Currency2nd = quotation::CurrencyCode(L"EUR");
+        technology().ToolMakerWages = technology().ToolDesignWages = 45.0f;
+    }
+    ~TuningDialog() override { host.DestroyWindow(); }
+    CPricoraTuningParameters& technology() { return calc.technologies.technologies[0]; }
+    quotationuitest::Surroundings s;
+    CWnd host;
+    CPricoraCalc calc{true};
+};
+
+constexpr UINT kCost2D = CDlgPricoraTuning::kFirstField + 1, kMakerWages = CDlgPricoraTuning::kFirstField + 13;
+
+TEST_F(TuningDialog, RangesCurrencyChangeAndTheBackup)
+{
+    CDlgPricoraTuning dialog(technology(), calc, true, &host);
+    ASSERT_TRUE(dialog.Create(CDlgPricoraTuning::kTemplate, &host));
+    EXPECT_EQ(Text(dialog, CDlgPricoraTuning::kMakerUnit), L"EUR");
+    dialog.SetDlgItemText(int(kCost2D), L"101");
+    const size_t asked = hvn::win::Prompter::Log().size();
+    EXPECT_FALSE(dialog.TakeValues());
+    EXPECT_GT(hvn::win::Prompter::Log().size(), asked) << "the range message";
+    EXPECT_FLOAT_EQ(technology().Cost2DData, 40.0f);
+    dialog.SetDlgItemText(int(kCost2D), L"100");
+    EXPECT_TRUE(dialog.TakeValues());
+    EXPECT_FLOAT_EQ(technology().Cost2DData, 100.0f);
+
+    // Main currency to the dollar, the wages converted.
+    s.prompts.askAnswers = {PromptAnswer::Yes};
+    ::SendMessageW(::GetDlgItem(dialog.GetSafeHwnd(), int(CDlgPricoraTuning::kMainCurrency)), CB_SETCURSEL, 1, 0);
+    dialog.OnMainCurrencyChanged();
+    EXPECT_FLOAT_EQ(technology().ToolMakerWages, 40.221f);
+    EXPECT_FLOAT_EQ(technology().ToolDesignWages, 40.221f);
+    EXPECT_EQ(Text(dialog, CDlgPricoraTuning::kDesignUnit), L"USD");
+    // No: the list goes back to the technology's currency.
+    ::SendMessageW(::GetDlgItem(dialog.GetSafeHwnd(), int(CDlgPricoraTuning::kMainCurrency)), CB_SETCURSEL, 0, 0);
+    dialog.OnMainCurrencyChanged();
+    EXPECT_EQ(::SendMessageW(::GetDlgItem(dialog.GetSafeHwnd(), int(CDlgPricoraTuning::kMainCurrency)), CB_GETCURSEL, 0, 0), 1);
+
+    // Apply, a change, Cancel: the applied values.
+    dialog.OnApply();
+    dialog.SetDlgItemText(int(kMakerWages), L"70");
+    EXPECT_TRUE(dialog.TakeValues());
+    EXPECT_FLOAT_EQ(technology().ToolMakerWages, 70.0f);
+    dialog.SendMessage(WM_COMMAND, IDCANCEL, 0);
+    EXPECT_FLOAT_EQ(technology().ToolMakerWages, 40.221f);
+    EXPECT_FLOAT_EQ(technology().Cost2DData, 100.0f);
+    EXPECT_EQ(technology().Currency, quotation::CurrencyCode(L"USD"));
+    dialog.DestroyWindow();
+}
+
+TEST_F(TuningDialog, WithoutMaterialsOrPermission)
+{
+    CDlgPricoraTuning bare(calc.technologies.technologies[3], calc, true, &host);
+    ASSERT_TRUE(bare.Create(CDlgPricoraTuning::kTemplate, &host));
+    EXPECT_FALSE(Enabled(bare, CDlgPricoraTuning::kMaterialFactor));
+    EXPECT_EQ(Text(bare, CDlgPricoraTuning::kMaterialFactor), L"");
+    EXPECT_TRUE(bare.TakeValues());
+    bare.DestroyWindow();
+
+    CDlgPricoraTuning locked(technology(), calc, false, &host);
+    ASSERT_TRUE(locked.Create(CDlgPricoraTuning::kTemplate, &host));
+    for (UINT id = CDlgPricoraTuning::kFirstField; id < CDlgPricoraTuning::kFirstField + CDlgPricoraTuning::kFieldCount; ++id)
+        EXPECT_FALSE(Enabled(locked, id)) << id;
+    for (UINT id : {CDlgPricoraTuning::kMaterialFactor, CDlgPricoraTuning::kMainCurrency,
+                    CDlgPricoraTuning::kSecondCurrency, CDlgPricoraTuning::kMaterial, CDlgPricoraTuning::kAutoTune,
+                    CDlgPricoraTuning::kCurrencyRates, CDlgPricoraTuning::kApply, UINT(IDOK)})
+        EXPECT_FALSE(Enabled(locked, id)) << id;
+    locked.DestroyWindow();
+}
+
+// The settings dialog with a stand-in pick dialog that hands the names it was given.
+class ScriptedSettings : public CDlgPricoraTechSettings {
+public:
+    using CDlgPricoraTechSettings::CDlgPricoraTechSettings;
+    std::vector<std::wstring> names;
+
+protected:
+    bool RunPick(bool, const std::wstring&, CPricoraTuningParameters& result) override
+    {
+        if (names.empty())
+            return false;
+        result = Technology(names.front().c_str(), {L"PA"});
+        names.erase(names.begin());
+        return true;
+    }
+};
+
+TEST_F(TuningDialog, SettingsDialogRefusesCurrentAndDefaultAndCancelReadsTheFileBack)
+{
+    int saves = 0, reloads = 0, modified = 0;
+    TechnologyFrame frame;
+    frame.save = [&] { return ++saves, true; };
+    frame.reload = [&] { return ++reloads, false; };
+    frame.markModified = [&] { ++modified; };
+    ScriptedSettings dialog(calc, frame, true, &host);
+    ASSERT_TRUE(dialog.Create(CDlgPricoraTechSettings::kTemplate, &host));
+    EXPECT_EQ(dialog.SelectedTechnology(), 1) << "the current technology";
+    EXPECT_EQ(dialog.MaterialList().GetItemCount(), 1);
+
+    // B is current, D the default: both stay.
+    dialog.OnDelete();
+    ::SendMessageW(::GetDlgItem(dialog.GetSafeHwnd(), int(CDlgPricoraTechSettings::kTechnologies)), LB_SETCURSEL, 3, 0);
+    dialog.OnTechnologySelected();
+    EXPECT_FALSE(Enabled(dialog, CDlgPricoraTechSettings::kDeleteMaterial)) << "D has no materials";
+    dialog.OnDelete();
+    ASSERT_EQ(s.prompts.messages.size(), 2u);
+    EXPECT_EQ(s.prompts.messages[0], quotation::ResourceText(kTextDeleteCurrent));
+    EXPECT_EQ(s.prompts.messages[1], quotation::ResourceText(kTextDeleteDefault));
+    EXPECT_EQ(calc.technologies.technologies.size(), 4u);
+
+    // Before the current one: B stays current.
+    ::SendMessageW(::GetDlgItem(dialog.GetSafeHwnd(), int(CDlgPricoraTechSettings::kTechnologies)), LB_SETCURSEL, 0, 0);
+    dialog.OnTechnologySelected();
+    EXPECT_EQ(dialog.SelectedMaterial(), 0);
+    dialog.OnDelete();
+    EXPECT_EQ(calc.CurrentTechnology()->Name, L"B");
+    EXPECT_EQ(dialog.SelectedTechnology(), 0);
+
+    dialog.names = {L"Fresh"};
+    dialog.OnNew();
+    ASSERT_EQ(calc.technologies.technologies.size(), 4u);
+    EXPECT_EQ(calc.technologies.technologies.back().Name, L"Fresh");
+    EXPECT_EQ(dialog.SelectedTechnology(), 3);
+    EXPECT_EQ(::SendMessageW(::GetDlgItem(dialog.GetSafeHwnd(), int(CDlgPricoraTechSettings::kTechnologies)), LB_GETCOUNT, 0, 0), 4);
+    dialog.OnAddMaterial();
+    EXPECT_EQ(dialog.MaterialList().GetItemCount(), 2);
+    dialog.OnMaterialEdited(1, 1, L"not a number");
+    EXPECT_FLOAT_EQ(calc.technologies.technologies.back().Materials[1].Factor, 0.0f);
+    dialog.OnMaterialEdited(1, 0, L"PBT");
+    EXPECT_EQ(calc.technologies.technologies.back().Materials[1].Name, L"PBT");
+
+    // The file cannot be read back: the list as it was opened.
+    dialog.SendMessage(WM_COMMAND, IDCANCEL, 0);
+    EXPECT_EQ(reloads, 1);
+    EXPECT_EQ(calc.technologies.technologies.size(), 4u);
+    EXPECT_EQ(calc.technologies.FindTechnology(L"Fresh"), 4u) << "gone again";
+    EXPECT_EQ(calc.CurrentTechnology()->Name, L"B");
+    EXPECT_EQ(saves, 0);
+    EXPECT_EQ(modified, 0);
+    dialog.DestroyWindow();
+}
+
+TEST_F(TuningDialog, ApplySavesAndWithoutPermissionNothingEdits)
+{
+    int saves = 0, modified = 0;
+    TechnologyFrame frame;
+    frame.save = [&] { return ++saves, true; };
+    frame.markModified = [&] { ++modified; };
+    ScriptedSettings dialog(calc, frame, true, &host);
+    ASSERT_TRUE(dialog.Create(CDlgPricoraTechSettings::kTemplate, &host));
+    dialog.OnAddMaterial();
+    dialog.OnApply();
+    EXPECT_EQ(saves, 1);
+    EXPECT_EQ(modified, 1);
+    dialog.OnApply();
+    EXPECT_EQ(modified, 1) << "nothing changed since";
+    dialog.DestroyWindow();
+
+    ScriptedSettings locked(calc, frame, false, &host);
+    ASSERT_TRUE(locked.Create(CDlgPricoraTechSettings::kTemplate, &host));
+    for (UINT id : {UINT(IDOK), CDlgPricoraTechSettings::kApply, CDlgPricoraTechSettings::kNew,
+                    CDlgPricoraTechSettings::kDelete, CDlgPricoraTechSettings::kRederive,
+                    CDlgPricoraTechSettings::kAddMaterial, CDlgPricoraTechSettings::kDeleteMaterial})
+        EXPECT_FALSE(Enabled(locked, id)) << id;
+    EXPECT_TRUE(Enabled(locked, CDlgPricoraTechSettings::kTuning)) << "shows the values greyed";
+    locked.names = {L"Fresh"};
+    locked.OnNew();
+    EXPECT_EQ(calc.technologies.technologies.size(), 4u);
+    locked.DestroyWindow();
+}
+
+TEST_F(TuningDialog, PickAndNewNameDialogsKeepDuplicatesOpen)
+{
+    struct Case {
+        bool rederive;
+        const wchar_t* present;
+        const wchar_t* typed;
+        bool accepted;
+    } cases[] = {
+        {false, L"", L"c", false},
+        {false, L"", L"", false},
+        {false, L"", L"E", true},
+        {true, L"C", L"c", true},   // its own name in another case
+        {true, L"C", L"a", false},
+    };
+    for (const Case& c : cases) {
+        CDlgPricoraPickTechnology pick(calc, c.rederive, c.present, &host);
+        ASSERT_TRUE(pick.Create(CDlgPricoraPickTechnology::kTemplate, &host));
+        EXPECT_EQ(Text(pick, CDlgPricoraPickTechnology::kName),
+                  c.rederive ? std::wstring(c.present) : quotation::ResourceText(kTextNewTechnology));
+        pick.SetDlgItemText(int(CDlgPricoraPickTechnology::kName), c.typed);
+        // Values from C, captions from the default entry (D).
+        ::SendMessageW(::GetDlgItem(pick.GetSafeHwnd(), int(CDlgPricoraPickTechnology::kValues)), CB_SETCURSEL, 2, 0);
+        ::SendMessageW(::GetDlgItem(pick.GetSafeHwnd(), int(CDlgPricoraPickTechnology::kLabels)), CB_SETCURSEL, 4, 0);
+        const size_t before = s.prompts.messages.size();
+        pick.SendMessage(WM_COMMAND, IDOK, 0);
+        EXPECT_EQ(s.prompts.messages.size() == before, c.accepted) << hvn::win::WideToUtf8(c.typed);
+        if (c.accepted) {
+            EXPECT_EQ(pick.Result().Name, c.typed);
+            EXPECT_EQ(pick.Result().Materials.size(), 2u) << "C's materials";
+        }
+        pick.DestroyWindow();
+    }
+
+    CDlgPricoraNewTechName name(L"A", calc.technologies, &host);
+    ASSERT_TRUE(name.Create(CDlgPricoraNewTechName::kTemplate, &host));
+    name.SendMessage(WM_COMMAND, IDOK, 0);
+    EXPECT_EQ(s.prompts.messages.back(), quotation::ResourceText(kTextNameTaken));
+    name.SetDlgItemText(int(CDlgPricoraNewTechName::kName), L"Other");
+    name.SendMessage(WM_COMMAND, IDCANCEL, 0);
+    EXPECT_EQ(name.Name(), L"Other") << "taken whichever button closed it";
+    name.DestroyWindow();
+}
+
+} // namespace
