@@ -92,12 +92,7 @@ void RegisterQuotationDialogs()
         CPricoraCalc* calc = quotation ? &quotation->Calculation() : nullptr;
         return quotation::ui::EditCurrencies(edit.currencies, edit.selected, calc, Frame());
     };
-    // Until the snapshot dialog exists a snapshot takes the proposed name and description.
-    FrameHandling::GetServiceSlots().editSnapshot = [](std::wstring&, std::wstring&) {
-        FrameHandling::SnapshotEdit edit;
-        edit.accepted = true;
-        return edit;
-    };
+    // The snapshot dialog: shell/services/QuotationTechnologySetup.
     FrameHandling::GetServiceSlots().runExcelTemplate = [] {
         CMainFrame* frame = Frame();
         auto* document = frame ? dynamic_cast<ICorvanDoc*>(frame->GetActiveDocument()) : nullptr;

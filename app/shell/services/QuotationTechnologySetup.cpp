@@ -11,6 +11,7 @@
 #include "tooling/quotation/TextRules.h"
 #include "tooling/quotation/ui/QuotationUi.h"
 #include "tooling/quotation/ui/settings/QuotationPaths.h"
+#include "tooling/quotation/ui/technology/DlgPricoraSnapshot.h"
 #include "tooling/quotation/ui/technology/TechnologyEditing.h"
 #include "ui/mainframe/MainFrame.h"
 #include "ui/mainframe/handlers/FrameServices.h"
@@ -102,6 +103,16 @@ void RegisterQuotationTechnologyDialogs()
         if (MPricoraData* quotation = ActiveQuotation())
             LoadTuningData(*quotation, quiet != 0);
     });
+    FrameHandling::GetServiceSlots().editSnapshot = [](MPricoraSnapshot& snapshot) {
+        FrameHandling::SnapshotEdit edit;
+        MPricoraData* quotation = ActiveQuotation();
+        if (!quotation)
+            return edit;
+        CDlgPricoraSnapshot dialog(snapshot, quotation->snapshots, Frame());
+        edit.accepted = dialog.DoModal() == IDOK;
+        edit.pictureOption = dialog.ScreenCapture() ? 1 : 0;
+        return edit;
+    };
     FrameHandling::RegisterFrameAction(Action::SaveQuotationSettings, [](int64_t, int64_t, int64_t) {
         if (MPricoraData* quotation = ActiveQuotation(); quotation && !SaveTuningData(*quotation) &&
                                                          quotation::TuningDataWritable())

@@ -18,3 +18,11 @@ constexpr unsigned kTextNameEmpty = 44688;
 constexpr unsigned kTextConvertWages = 34479;
 
 } // namespace quotation::technology
+
+namespace quotation::technology {
+
+constexpr unsigned kTextPictureFilter = 44711;
+constexpr unsigned kTextPictureTitle = 44712;
+constexpr unsigned kTextPictureTaken = 44713;
+
+} // namespace quotation::technology

@@ -13,6 +13,7 @@
 #include "tooling/quotation/PricoraCalc.h"
 #include "tooling/quotation/TextRules.h"
 #include "tooling/quotation/ui/technology/DlgPricoraPickTechnology.h"
+#include "tooling/quotation/ui/technology/DlgPricoraSnapshot.h"
 #include "tooling/quotation/ui/technology/DlgPricoraTechSettings.h"
 #include "tooling/quotation/ui/technology/DlgPricoraTuning.h"
 #include "tooling/quotation/ui/technology/TechnologyEditing.h"
@@ -163,9 +164,9 @@ TEST(TuningDataFile, RoundTripKeepsTheCurrentTechnologyAndABrokenFileChangesNoth
     EXPECT_FALSE(error.empty());
 }
 
-class TuningDialog : public ::testing::Test {
+class TechnologyDialogs : public ::testing::Test {
 protected:
-    TuningDialog() : s("quotation-tuning-dialog")
+    TechnologyDialogs() : s("quotation-tuning-dialog")
     {
         host.CreateEx(0, nullptr, L"host", WS_POPUP | WS_VISIBLE, CRect(0, 0, 900, 900), nullptr, 0);
         calc.currencies.items = {MCurrency(L"EUR", L"Euro", 1.0f), MCurrency(L"USD", L"Dollar", 0.8938f)};
@@ -174,7 +175,7 @@ protected:
         technology().Currency = technology().Currency2nd = quotation::CurrencyCode(L"EUR");
         technology().ToolMakerWages = technology().ToolDesignWages = 45.0f;
     }
-    ~TuningDialog() override { host.DestroyWindow(); }
+    ~TechnologyDialogs() override { host.DestroyWindow(); }
     CPricoraTuningParameters& technology() { return calc.technologies.technologies[0]; }
     quotationuitest::Surroundings s;
     CWnd host;
@@ -183,7 +184,7 @@ protected:
 
 constexpr UINT kCost2D = CDlgPricoraTuning::kFirstField + 1, kMakerWages = CDlgPricoraTuning::kFirstField + 13;
 
-TEST_F(TuningDialog, RangesCurrencyChangeAndTheBackup)
+TEST_F(TechnologyDialogs, RangesCurrencyChangeAndTheBackup)
 {
     CDlgPricoraTuning dialog(technology(), calc, true, &host);
     ASSERT_TRUE(dialog.Create(CDlgPricoraTuning::kTemplate, &host));
@@ -221,7 +222,7 @@ TEST_F(TuningDialog, RangesCurrencyChangeAndTheBackup)
     dialog.DestroyWindow();
 }
 
-TEST_F(TuningDialog, WithoutMaterialsOrPermission)
+TEST_F(TechnologyDialogs, WithoutMaterialsOrPermission)
 {
     CDlgPricoraTuning bare(calc.technologies.technologies[3], calc, true, &host);
     ASSERT_TRUE(bare.Create(CDlgPricoraTuning::kTemplate, &host));
@@ -258,7 +259,7 @@ protected:
     }
 };
 
-TEST_F(TuningDialog, SettingsDialogRefusesCurrentAndDefaultAndCancelReadsTheFileBack)
+TEST_F(TechnologyDialogs, SettingsDialogRefusesCurrentAndDefaultAndCancelReadsTheFileBack)
 {
     int saves = 0, reloads = 0, modified = 0;
     TechnologyFrame frame;
@@ -313,7 +314,7 @@ TEST_F(TuningDialog, SettingsDialogRefusesCurrentAndDefaultAndCancelReadsTheFile
     dialog.DestroyWindow();
 }
 
-TEST_F(TuningDialog, ApplySavesAndWithoutPermissionNothingEdits)
+TEST_F(TechnologyDialogs, ApplySavesAndWithoutPermissionNothingEdits)
 {
     int saves = 0, modified = 0;
     TechnologyFrame frame;
@@ -342,7 +343,7 @@ TEST_F(TuningDialog, ApplySavesAndWithoutPermissionNothingEdits)
     locked.DestroyWindow();
 }
 
-TEST_F(TuningDialog, PickAndNewNameDialogsKeepDuplicatesOpen)
+TEST_F(TechnologyDialogs, PickAndNewNameDialogsKeepDuplicatesOpen)
 {
     struct Case {
         bool rederive;
@@ -383,6 +384,67 @@ TEST_F(TuningDialog, PickAndNewNameDialogsKeepDuplicatesOpen)
     name.SendMessage(WM_COMMAND, IDCANCEL, 0);
     EXPECT_EQ(name.Name(), L"Other") << "taken whichever button closed it";
     name.DestroyWindow();
+}
+
+// The take-snapshot dialog: names without case, the picture following a new name unless its
+// place was chosen, the groups offered once each, the temporary default kept.
+TEST_F(TechnologyDialogs, SnapshotDialogRefusesTakenNamesAndMovesThePictureWithTheName)
+{
+    std::vector<MPricoraSnapshot> others(3);
+    others[0].name = L"snap";
+    others[0].description = L"Draft";
+    others[0].pictureFile = L"/q/snap.jpg";
+    others[1].name = L"snap0";
+    others[1].description = L"draft";
+    others[1].pictureFile = L"/q/snap0.jpg";
+    others[2].name = L"other";
+    others[2].description = L"Thickness";
+    others[2].pictureFile = L"/q/taken.jpg";
+    EXPECT_EQ(quotation::NextSnapshotName(others), L"snap1");
+    const auto groups = quotation::snapshots::DistinctGroups(others);
+    ASSERT_EQ(groups.size(), 2u) << "groups differing in case are one";
+    EXPECT_EQ(groups[0], L"Draft");
+
+    MPricoraSnapshot shot;
+    shot.name = L"snap1";
+    shot.description = L"Draft";
+    shot.pictureFile = L"/q/snap1.jpg";
+    CDlgPricoraSnapshot dialog(shot, others, &host);
+    ASSERT_TRUE(dialog.Create(CDlgPricoraSnapshot::kTemplate, &host));
+    EXPECT_EQ(::SendMessageW(::GetDlgItem(dialog.GetSafeHwnd(), int(CDlgPricoraSnapshot::kGroup)), CB_GETCOUNT, 0, 0), 2);
+    dialog.SetDlgItemText(int(CDlgPricoraSnapshot::kName), L"SNAP0");
+    dialog.SendMessage(WM_COMMAND, IDOK, 0);
+    ASSERT_EQ(s.prompts.messages.size(), 1u);
+    EXPECT_EQ(s.prompts.messages[0], quotation::ResourceText(35343));
+    EXPECT_EQ(shot.name, L"snap1") << "nothing taken";
+
+    dialog.SetDlgItemText(int(CDlgPricoraSnapshot::kName), L"front");
+    dialog.SetDlgItemText(int(CDlgPricoraSnapshot::kDescription), L"seen from the front");
+    dialog.CheckDlgButton(int(CDlgPricoraSnapshot::kTemporary), BST_CHECKED);
+    dialog.SendMessage(WM_COMMAND, IDOK, 0);
+    EXPECT_EQ(shot.name, L"front");
+    EXPECT_EQ(shot.pictureFile, L"/q/front.jpg") << "the picture follows the name";
+    EXPECT_EQ(shot.description2, L"seen from the front");
+    EXPECT_TRUE(shot.temporary);
+    EXPECT_TRUE(quotation::TemporarySnapshotDefault()) << "kept for the next snapshot";
+    EXPECT_FALSE(dialog.ScreenCapture());
+    dialog.DestroyWindow();
+
+    // A chosen place stays, but not another snapshot's picture.
+    MPricoraSnapshot chosen = shot;
+    chosen.name = L"side";
+    CDlgPricoraSnapshot again(chosen, others, &host);
+    ASSERT_TRUE(again.Create(CDlgPricoraSnapshot::kTemplate, &host));
+    again.ChoosePicture(L"/q/taken.jpg");
+    again.SendMessage(WM_COMMAND, IDOK, 0);
+    EXPECT_EQ(s.prompts.messages.back(), quotation::ResourceText(kTextPictureTaken));
+    again.ChoosePicture(L"/elsewhere/mine.jpg");
+    again.CheckDlgButton(int(CDlgPricoraSnapshot::kTemporary), BST_UNCHECKED);
+    again.SendMessage(WM_COMMAND, IDOK, 0);
+    EXPECT_EQ(chosen.pictureFile, L"/elsewhere/mine.jpg");
+    EXPECT_TRUE(chosen.pictureMoved);
+    EXPECT_FALSE(quotation::TemporarySnapshotDefault());
+    again.DestroyWindow();
 }
 
 } // namespace
