@@ -12,6 +12,8 @@
 #include "tooling/quotation/ui/QuotationUi.h"
 #include "tooling/quotation/ui/settings/QuotationPaths.h"
 #include "tooling/quotation/ui/technology/DlgPricoraSnapshot.h"
+#include "tooling/quotation/ui/technology/DlgPricoraSnapshots.h"
+#include "platform/win/shell/Shell.h"
 #include "tooling/quotation/ui/technology/TechnologyEditing.h"
 #include "ui/mainframe/MainFrame.h"
 #include "ui/mainframe/handlers/FrameServices.h"
@@ -92,10 +94,97 @@ void EditTechnologies()
     quotation::ui::EditTechnologies(quotation->Calculation(), std::move(glue), frame);
 }
 
+constexpr UINT kTakeSnapshot = 33718;
+
+// The pictures go beside the quotation file, else into the working folder, as the take-snapshot
+// command puts them.
+std::wstring SnapshotFolder(const MPricoraData& quotation)
+{
+    const size_t slash = quotation.fileName.find_last_of(L"\\/");
+    if (slash != std::wstring::npos)
+        return quotation.fileName.substr(0, slash);
+    return FrameHandling::Services().GetWorkingFolder();
+}
+
+std::unique_ptr<CWnd> MakeSnapshotsWindow(CMainFrame& frame)
+{
+    quotation::snapshots::SnapshotsFrame glue;
+    glue.snapshots = []() -> std::vector<MPricoraSnapshot>* {
+        MPricoraData* quotation = ActiveQuotation();
+        return quotation ? &quotation->snapshots : nullptr;
+    };
+    glue.prepare = [](const std::wstring& group) {
+        MPricoraData* quotation = ActiveQuotation();
+        return quotation ? quotation->PrepareSnapshot(SnapshotFolder(*quotation), group) : MPricoraSnapshot{};
+    };
+    glue.analysisGroup = [] { return FrameHandling::Services().GetAnalysisPageTitle(); };
+    glue.savePicture = [](const std::wstring& path, int option) {
+        return FrameHandling::Services().SaveViewPicture(path, option);
+    };
+    glue.takeSnapshot = [] {
+        if (CMainFrame* main = Frame()) {
+            main->RefreshPricingPage();
+            main->PostMessage(WM_COMMAND, kTakeSnapshot, 0);
+        }
+    };
+    glue.markModified = [] {
+        if (MPricoraData* quotation = ActiveQuotation())
+            quotation->modified = true;
+    };
+    glue.openPicture = [](const std::wstring& path) {
+        CMainFrame* main = Frame();
+        ShellExecuteW(main ? main->GetSafeHwnd() : nullptr, L"open", path.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+    };
+    auto window = std::make_unique<CDlgPricoraSnapshots>(std::move(glue), &frame);
+    if (!window->Create(CDlgPricoraSnapshots::kTemplate, &frame))
+        return nullptr;
+    // At the view's right edge, its top with the view's, where it covers the least of the part.
+    if (CWnd* view = frame.GetActiveView(); view && view->GetSafeHwnd()) {
+        CRect area, own;
+        view->GetWindowRect(&area);
+        window->GetWindowRect(&own);
+        window->SetWindowPos(nullptr, area.right - own.Width(), area.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    }
+    return window;
+}
+
+// The window over the quotation; a window whose handle went with an earlier quotation is
+// made anew.
+CWnd* SnapshotsWindow(bool show)
+{
+    CMainFrame* frame = Frame();
+    if (!frame)
+        return nullptr;
+    auto* window = dynamic_cast<CDlgPricoraSnapshots*>(frame->GetToolWindow(FrameToolWindow::QuotationSnapshots));
+    if (!show)
+        return window && window->GetSafeHwnd() ? window : nullptr;
+    if (!ActiveQuotation())
+        return nullptr;
+    if (!window || !window->GetSafeHwnd()) {
+        frame->SetToolWindow(FrameToolWindow::QuotationSnapshots, nullptr);
+        window = dynamic_cast<CDlgPricoraSnapshots*>(frame->EnsureToolWindow(FrameToolWindow::QuotationSnapshots));
+    }
+    if (window && window->GetSafeHwnd()) {
+        window->Refill();
+        window->ShowWindow(SW_SHOW);
+    }
+    return window;
+}
+
 } // namespace
 
 void RegisterQuotationTechnologyDialogs()
 {
+    CMainFrame::RegisterToolWindowFactory(FrameToolWindow::QuotationSnapshots, &MakeSnapshotsWindow);
+    FrameHandling::RegisterFrameWindow(FrameHandling::Window::QuotationSnapshots, &SnapshotsWindow);
+    FrameHandling::RegisterFrameAction(Action::RefreshSnapshotList, [](int64_t, int64_t, int64_t) {
+        if (auto* window = dynamic_cast<CDlgPricoraSnapshots*>(SnapshotsWindow(false)))
+            window->Refill();
+    });
+    FrameHandling::GetServiceSlots().setSnapshotsLabel = [](const std::wstring& label) {
+        if (auto* window = dynamic_cast<CDlgPricoraSnapshots*>(SnapshotsWindow(false)))
+            window->SetLabel(label);
+    };
     FrameHandling::RegisterFrameAction(Action::QuotationTechnology, [](int64_t, int64_t, int64_t) { EditTechnologies(); });
     // 1: the quotation was just made; a missing file is no error and the default technology
     // becomes current.

@@ -26,3 +26,14 @@ constexpr unsigned kTextPictureTitle = 44712;
 constexpr unsigned kTextPictureTaken = 44713;
 
 } // namespace quotation::technology
+
+namespace quotation::technology {
+
+constexpr unsigned kTextReplacePicture = 44714;
+constexpr unsigned kTextRetakeQuestion = 44715;
+constexpr unsigned kTextGroupColumn = 44716;
+constexpr unsigned kTextNameColumn = 44717;
+constexpr unsigned kTextDescriptionColumn = 44718;
+constexpr unsigned kTextOrientationGroup = 35593;
+
+} // namespace quotation::technology

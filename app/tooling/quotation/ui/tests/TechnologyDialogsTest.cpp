@@ -14,6 +14,7 @@
 #include "tooling/quotation/TextRules.h"
 #include "tooling/quotation/ui/technology/DlgPricoraPickTechnology.h"
 #include "tooling/quotation/ui/technology/DlgPricoraSnapshot.h"
+#include "tooling/quotation/ui/technology/DlgPricoraSnapshots.h"
 #include "tooling/quotation/ui/technology/DlgPricoraTechSettings.h"
 #include "tooling/quotation/ui/technology/DlgPricoraTuning.h"
 #include "tooling/quotation/ui/technology/TechnologyEditing.h"
@@ -445,6 +446,99 @@ TEST_F(TechnologyDialogs, SnapshotDialogRefusesTakenNamesAndMovesThePictureWithT
     EXPECT_TRUE(chosen.pictureMoved);
     EXPECT_FALSE(quotation::TemporarySnapshotDefault());
     again.DestroyWindow();
+}
+
+// The snapshots window by control id over a list of its own: groups in any case listed as
+// one, a case-only rename leaving name and picture alone, a rename moving the picture it
+// wrote, a new snapshot without picture, the last row's delete selecting the new last.
+TEST_F(TechnologyDialogs, SnapshotsWindowGroupsRenamesAddsAndDeletes)
+{
+    const std::wstring folder = s.folder.WFile("shots");
+    fs::create_directories(hvn::win::WideToUtf8(folder));
+    std::vector<MPricoraSnapshot> shots(3);
+    const wchar_t* groups[] = {L"Draft", L"Thickness", L"DRAFT"};
+    for (size_t i = 0; i < shots.size(); ++i) {
+        shots[i].name = L"snap" + std::to_wstring(i);
+        shots[i].description = groups[i];
+        shots[i].pictureFile = folder + L"/" + shots[i].name + L".jpg";
+        std::ofstream(hvn::win::WideToUtf8(shots[i].pictureFile)) << "picture";
+        shots[i].pictureSaved = shots[i].pictureOwned = true;
+    }
+    bool haveQuotation = true;
+    int modified = 0;
+    quotation::snapshots::SnapshotsFrame frame;
+    frame.snapshots = [&]() { return haveQuotation ? &shots : nullptr; };
+    frame.prepare = [&](const std::wstring& group) {
+        MPricoraSnapshot made;
+        made.name = quotation::NextSnapshotName(shots);
+        made.description = group;
+        made.pictureFile = folder + L"/" + made.name + L".jpg";
+        return made;
+    };
+    frame.markModified = [&] { ++modified; };
+    CDlgPricoraSnapshots window(frame, &host);
+    ASSERT_TRUE(window.Create(CDlgPricoraSnapshots::kTemplate, &host));
+    auto rowName = [&](int row) {
+        const MCtrlReportCell* cell = window.List().GET_CELL(row, 2);
+        return cell ? std::wstring(cell->GetText().C_STR()) : std::wstring();
+    };
+    ASSERT_EQ(window.List().GetItemCount(), 3);
+    EXPECT_EQ(rowName(0), L"snap0");
+    EXPECT_EQ(rowName(1), L"snap2") << "DRAFT joins Draft";
+    EXPECT_EQ(rowName(2), L"snap1");
+    EXPECT_EQ(::SendMessageW(::GetDlgItem(window.GetSafeHwnd(), int(CDlgPricoraSnapshots::kGroup)), CB_GETCOUNT, 0, 0), 2);
+    EXPECT_EQ(window.SelectedSnapshot(), 0);
+
+    // Only the case: nothing changes.
+    window.SetDlgItemText(int(CDlgPricoraSnapshots::kName), L"SNAP0");
+    window.StoreName();
+    EXPECT_EQ(shots[0].name, L"snap0");
+    EXPECT_EQ(shots[0].pictureFile, folder + L"/snap0.jpg");
+    // Another's name: refused.
+    window.SetDlgItemText(int(CDlgPricoraSnapshots::kName), L"Snap1");
+    window.StoreName();
+    EXPECT_EQ(shots[0].name, L"snap0");
+    EXPECT_EQ(s.prompts.messages.back(), quotation::ResourceText(35343));
+    // A new name: the picture it wrote follows.
+    window.SetDlgItemText(int(CDlgPricoraSnapshots::kName), L"front");
+    window.StoreName();
+    EXPECT_EQ(shots[0].name, L"front");
+    EXPECT_EQ(shots[0].pictureFile, folder + L"/front.jpg");
+    EXPECT_TRUE(fs::exists(hvn::win::WideToUtf8(folder + L"/front.jpg")));
+    EXPECT_FALSE(fs::exists(hvn::win::WideToUtf8(folder + L"/snap0.jpg")));
+
+    // Moving onto a file that is there asks; declined, nothing moves.
+    window.MoveTo(folder + L"/snap1.jpg");
+    EXPECT_EQ(shots[0].pictureFile, folder + L"/front.jpg");
+    EXPECT_FALSE(quotation::snapshots::IsOpenablePicture(folder + L"/missing.jpg"));
+    std::ofstream(hvn::win::WideToUtf8(folder + L"/notes.txt")) << "text";
+    EXPECT_FALSE(quotation::snapshots::IsOpenablePicture(folder + L"/notes.txt"));
+    EXPECT_TRUE(quotation::snapshots::IsOpenablePicture(folder + L"/front.jpg"));
+
+    window.OnNew();
+    ASSERT_EQ(shots.size(), 4u);
+    EXPECT_EQ(shots.back().name, L"snap0");
+    EXPECT_EQ(shots.back().description, L"Draft") << "the selected snapshot's group";
+    EXPECT_FALSE(shots.back().pictureSaved);
+    EXPECT_EQ(window.SelectedSnapshot(), 3);
+    const MCtrlReportCell* check = window.List().GET_CELL(2, 0);
+    ASSERT_NE(check, nullptr);
+    EXPECT_FALSE(check->GetFlag()) << "no picture yet";
+
+    // The last row (Thickness' snap1) deleted: the new last row is selected.
+    window.SelectSnapshot(1);
+    window.OnDelete();
+    ASSERT_EQ(shots.size(), 3u);
+    EXPECT_FALSE(fs::exists(hvn::win::WideToUtf8(folder + L"/snap1.jpg"))) << "its own picture went with it";
+    EXPECT_EQ(window.SelectedSnapshot(), 2);
+    EXPECT_GT(modified, 0);
+
+    haveQuotation = false;
+    window.Refill();
+    window.SelectSnapshot(0);
+    EXPECT_FALSE(Enabled(window, CDlgPricoraSnapshots::kNew));
+    EXPECT_FALSE(Enabled(window, CDlgPricoraSnapshots::kDelete));
+    window.DestroyWindow();
 }
 
 } // namespace
