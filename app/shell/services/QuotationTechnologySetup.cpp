@@ -186,6 +186,20 @@ void RegisterQuotationTechnologyDialogs()
             window->SetLabel(label);
     };
     FrameHandling::RegisterFrameAction(Action::QuotationTechnology, [](int64_t, int64_t, int64_t) { EditTechnologies(); });
+    FrameHandling::RegisterFrameAction(Action::InjectionMaterials, [](int64_t, int64_t, int64_t) {
+        if (MPricoraData* quotation = ActiveQuotation())
+            quotation::ui::EditInjectionMaterials(quotation->Calculation(), Frame());
+    });
+    // The command is offered outside a quotation too: the catalogue is the user's, so it is
+    // edited over a calculation of its own then.
+    FrameHandling::RegisterFrameAction(Action::QuotationMachines, [](int64_t, int64_t, int64_t) {
+        if (MPricoraData* quotation = ActiveQuotation()) {
+            quotation::ui::EditMachines(quotation->Calculation(), Frame());
+            return;
+        }
+        CPricoraCalc own;
+        quotation::ui::EditMachines(own, Frame());
+    });
     // 1: the quotation was just made; a missing file is no error and the default technology
     // becomes current.
     FrameHandling::RegisterFrameAction(Action::LoadQuotationSettings, [](int64_t quiet, int64_t, int64_t) {

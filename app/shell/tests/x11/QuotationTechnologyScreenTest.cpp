@@ -21,6 +21,7 @@
 #include "tooling/quotation/PricoraCalc.h"
 #include "tooling/quotation/TextRules.h"
 #include "tooling/quotation/ui/technology/DlgPricoraPickTechnology.h"
+#include "tooling/quotation/ui/technology/DlgPricoraSnapshots.h"
 #include "tooling/quotation/ui/technology/DlgPricoraTechSettings.h"
 #include "tooling/quotation/ui/technology/TechnologyTexts.h"
 
@@ -31,7 +32,7 @@ namespace {
 
 class QuotationTechnologyScreenTest : public app_screen::SharedRunTest {};
 
-constexpr UINT kEnterQuotation = 33680, kLeaveQuotation = 33679, kTechnologySettings = 38078;
+constexpr UINT kEnterQuotation = 33680, kLeaveQuotation = 33679, kTechnologySettings = 38078, kSnapshots = 33706;
 
 MPricoraData* Quotation(AppScreenHarness& harness)
 {
@@ -170,6 +171,49 @@ TEST_F(QuotationTechnologyScreenTest, NewListsTheTechnologyAndDeletingTheCurrent
     EXPECT_EQ(countAfterNew, countBefore + 1);
     EXPECT_EQ(lastListed, L"Screen technology");
     EXPECT_EQ(technologiesAfterCancel, technologiesBefore) << "Cancel drops the new technology";
+}
+
+// Command 33706 shows the snapshots window at the view's right edge, top with the view's; a
+// second one hides it.
+TEST_F(QuotationTechnologyScreenTest, TheSnapshotsWindowSitsAtTheViewsRightEdge)
+{
+    using Snapshots = CDlgPricoraSnapshots;
+    HWND window = nullptr;
+    RECT view{}, shown{};
+    bool hidden = false;
+    const std::string stuck = harness->Run({
+        {"the program ready", [] { return CorvanCore::Application::Instance() && CorvanCore::Application::Instance()->GetDatabase(); },
+         [&] {
+             CorvanCore::DataSet* set = CorvanCore::Application::Instance()->GetDatabase()->GetActiveDataSet();
+             bool first = true;
+             for (CorvanCore::Part* part : CorvanCore::DataSetQuery<CorvanCore::Part>(set)) {
+                 part->SetSelected(first);
+                 first = false;
+             }
+             ::PostMessageW(frame, WM_COMMAND, kEnterQuotation, 0);
+         }},
+        {"in the quotation", [&] { return Quotation(*harness) != nullptr; },
+         [&] { ::PostMessageW(frame, WM_COMMAND, kSnapshots, 0); }},
+        {"the snapshots window", [&] { return Shown(window = WindowWith(Snapshots::kList, Snapshots::kRetake)); },
+         [&] {
+             shown = AppScreenHarness::ScreenRect(window);
+             if (CWnd* active = harness->Frame()->GetActiveView())
+                 view = AppScreenHarness::ScreenRect(active->GetSafeHwnd());
+             ::PostMessageW(frame, WM_COMMAND, kSnapshots, 0);
+         }},
+        {"the window hidden", [&] { return !::IsWindowVisible(window); },
+         [&] {
+             hidden = true;
+             Quotation(*harness)->modified = false;
+             ::PostMessageW(frame, WM_COMMAND, kLeaveQuotation, 0);
+         }},
+        {"out of the quotation", [&] { return Quotation(*harness) == nullptr; }, [] {}},
+    });
+    EXPECT_TRUE(stuck.empty()) << "stuck at: " << stuck;
+    EXPECT_GT(view.right, view.left);
+    EXPECT_EQ(shown.right, view.right);
+    EXPECT_EQ(shown.top, view.top);
+    EXPECT_TRUE(hidden);
 }
 
 } // namespace

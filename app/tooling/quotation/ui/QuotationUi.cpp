@@ -10,6 +10,7 @@
 #include "tooling/quotation/ui/pricing/DlgPQPricing.h"
 #include "tooling/quotation/ui/settings/DlgCurrencyRate.h"
 #include "tooling/quotation/ui/settings/PropertyListWorkbooks.h"
+#include "tooling/quotation/ui/technology/DlgPQCatalogueManagers.h"
 #include "tooling/quotation/ui/technology/DlgPricoraPickTechnology.h"
 
 namespace quotation::ui {
@@ -79,6 +80,27 @@ bool CQuotationMessagePrompts::ChooseTechnologyName(std::wstring& name, const MP
     const bool accepted = dialog.DoModal() == IDOK;
     name = dialog.Name();
     return accepted;
+}
+
+bool CQuotationMessagePrompts::AskText(const std::wstring& prompt, std::wstring& text)
+{
+    CDlgPQTextEntry dialog(prompt, text, AfxGetMainWnd());
+    if (dialog.DoModal() != IDOK)
+        return false;
+    text = dialog.Text();
+    return true;
+}
+
+void EditInjectionMaterials(CPricoraCalc& calc, CWnd* parent)
+{
+    CDlgPQInjMaterialManager dialog(calc, parent);
+    dialog.DoModal();
+}
+
+void EditMachines(CPricoraCalc& calc, CWnd* parent)
+{
+    CDlgPQMachineManager dialog(calc, parent);
+    dialog.DoModal();
 }
 
 void EditTechnologies(CPricoraCalc& calc, quotation::technology::TechnologyFrame frame, CWnd* parent)

@@ -31,7 +31,7 @@ public:
     bool ChooseTechnologyName(std::wstring& name, const MPQTechnologyList& list) override;
     bool ResolveCurrencyConflict(MCurrencyTable&, const MCurrencyTable&, bool&) override { return false; }
     int ChooseTagConflict(const MPQCustomTunedTag&, const MPQCustomTunedTag&) override { return 0; }
-    bool AskText(const std::wstring&, std::wstring&) override { return false; }
+    bool AskText(const std::wstring& prompt, std::wstring& text) override;
     bool ChooseFolder(const std::wstring& title, std::wstring& folder) override;
 };
 
@@ -50,5 +50,8 @@ const pricing::PricingSubject* SubjectOf(const CDlgPQPricing& window);
 // The technology settings dialog over the calculation's technologies, run modally; the frame
 // writes and reads back the tuning-data file. Editing as the preferences allow.
 void EditTechnologies(CPricoraCalc& calc, quotation::technology::TechnologyFrame frame, CWnd* parent);
+// The injection material and machine managers over the calculation's catalogues, modal.
+void EditInjectionMaterials(CPricoraCalc& calc, CWnd* parent);
+void EditMachines(CPricoraCalc& calc, CWnd* parent);
 
 } // namespace quotation::ui

@@ -107,3 +107,22 @@ void CDlgPricoraNewTechName::OnCancel()
     TakeName();
     EndDialog(IDCANCEL);
 }
+
+CDlgPQTextEntry::CDlgPQTextEntry(std::wstring prompt, std::wstring text, CWnd* parent)
+    : CDialogCorvan(kTemplate, parent), m_prompt(std::move(prompt)), m_text(std::move(text))
+{
+}
+
+BOOL CDlgPQTextEntry::OnInitDialog()
+{
+    CDialogCorvan::OnInitDialog();
+    SetDlgItemText(int(kPrompt), m_prompt.c_str());
+    SetDlgItemText(int(kText), m_text.c_str());
+    return TRUE;
+}
+
+void CDlgPQTextEntry::OnOK()
+{
+    m_text = TextOf(*this, kText);
+    EndDialog(IDOK);
+}

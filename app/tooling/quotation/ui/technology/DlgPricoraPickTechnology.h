@@ -54,3 +54,21 @@ private:
     std::wstring m_name;
     const MPQTechnologyList& m_list;
 };
+
+// One line of text under a prompt; the text typed is taken on OK.
+class CDlgPQTextEntry : public CDialogCorvan {
+public:
+    static constexpr UINT kTemplate = 44740;
+    static constexpr UINT kPrompt = 44741, kText = 44742;
+
+    CDlgPQTextEntry(std::wstring prompt, std::wstring text, CWnd* parent = nullptr);
+
+    const std::wstring& Text() const { return m_text; }
+
+protected:
+    BOOL OnInitDialog() override;
+    void OnOK() override;
+
+private:
+    std::wstring m_prompt, m_text;
+};

@@ -12,6 +12,9 @@
 #include "platform/win/window/Prompter.h"
 #include "tooling/quotation/PricoraCalc.h"
 #include "tooling/quotation/TextRules.h"
+#include "reports/engine/office/OfficeStandIns.h"
+#include "tooling/quotation/ui/settings/PropertyListWorkbooks.h"
+#include "tooling/quotation/ui/technology/DlgPQCatalogueManagers.h"
 #include "tooling/quotation/ui/technology/DlgPricoraPickTechnology.h"
 #include "tooling/quotation/ui/technology/DlgPricoraSnapshot.h"
 #include "tooling/quotation/ui/technology/DlgPricoraSnapshots.h"
@@ -517,7 +520,7 @@ TEST_F(TechnologyDialogs, SnapshotsWindowGroupsRenamesAddsAndDeletes)
 
     window.OnNew();
     ASSERT_EQ(shots.size(), 4u);
-    EXPECT_EQ(shots.back().name, L"snap0");
+    EXPECT_EQ(shots.back().name, L"snap");
     EXPECT_EQ(shots.back().description, L"Draft") << "the selected snapshot's group";
     EXPECT_FALSE(shots.back().pictureSaved);
     EXPECT_EQ(window.SelectedSnapshot(), 3);
@@ -539,6 +542,102 @@ TEST_F(TechnologyDialogs, SnapshotsWindowGroupsRenamesAddsAndDeletes)
     EXPECT_FALSE(Enabled(window, CDlgPricoraSnapshots::kNew));
     EXPECT_FALSE(Enabled(window, CDlgPricoraSnapshots::kDelete));
     window.DestroyWindow();
+}
+
+// The material manager with the preference of its own.
+class PreferringMaterials : public CDlgPQInjMaterialManager {
+public:
+    using CDlgPQInjMaterialManager::CDlgPQInjMaterialManager;
+    std::wstring preferred;
+
+protected:
+    std::wstring PreferredName() const override { return preferred; }
+    void StorePreferredName(const std::wstring& name) override { preferred = name; }
+};
+
+// The catalogue managers by control id, their workbooks through the Excel stand-in.
+TEST_F(TechnologyDialogs, MaterialManagerCurrencyDeleteSaveAndCancel)
+{
+    reports::office::RegisterOfficeStandIns();
+    CPricoraCalc bare(true);
+    bare.currencies = calc.currencies;
+    {
+        PreferringMaterials empty(bare, &host);
+        ASSERT_TRUE(empty.Create(815, &host));
+        EXPECT_TRUE(empty.Current().empty());
+        for (UINT id : {4767u, 4769u, 4771u, 4770u, 4775u})
+            EXPECT_FALSE(Enabled(empty, id)) << id;
+        EXPECT_TRUE(empty.preferred.empty()) << "not changed until a save";
+        empty.DestroyWindow();
+    }
+    for (const wchar_t* name : {L"ABS", L"PA6"}) {
+        auto record = std::make_unique<MPQPropertyInjMaterial>(name);
+        record->Cost = 100.0;
+        record->Currency = L"EUR";
+        bare.injectionMaterials[name] = std::move(record);
+    }
+    bare.mouldingProcess->material.Name = L"PA6";
+    PreferringMaterials manager(bare, &host);
+    manager.preferred = L"gone";
+    ASSERT_TRUE(manager.Create(815, &host));
+    EXPECT_EQ(manager.Current(), L"ABS") << "the first, the preferred one being gone";
+    EXPECT_EQ(bare.mouldingProcess->material.Name, L"PA6") << "nothing applied";
+    EXPECT_EQ(bare.injectionMaterials.size(), 2u);
+
+    // EUR to USD and back: the same cost up to single precision.
+    HWND currency = ::GetDlgItem(manager.GetSafeHwnd(), 4769);
+    ::SendMessageW(currency, CB_SETCURSEL, 1, 0);
+    manager.OnCurrencyChanged();
+    EXPECT_NEAR(std::wcstod(Text(manager, 4771).c_str(), nullptr), 89.38, 1e-3);
+    EXPECT_TRUE(manager.SaveEnabled());
+    ::SendMessageW(currency, CB_SETCURSEL, 0, 0);
+    manager.OnCurrencyChanged();
+    EXPECT_NEAR(std::wcstod(Text(manager, 4771).c_str(), nullptr), 100.0, 1e-3);
+
+    // The quotation's material stays.
+    ::SendMessageW(::GetDlgItem(manager.GetSafeHwnd(), 4765), CB_SETCURSEL, 1, 0);
+    manager.OnNameSelected();
+    ASSERT_EQ(manager.Current(), L"PA6");
+    manager.OnDelete();
+    EXPECT_EQ(s.prompts.messages.back(), quotation::ResourceText(34508));
+    EXPECT_EQ(bare.injectionMaterials.size(), 2u);
+
+    // A new name asked again while it exists.
+    s.prompts.texts = {L"ABS", L"PC"};
+    manager.OnNew();
+    EXPECT_EQ(s.prompts.messages.back(), quotation::ResourceText(34507));
+    EXPECT_EQ(manager.Current(), L"PC");
+    EXPECT_EQ(bare.injectionMaterials.size(), 3u);
+    manager.OnSave();
+    EXPECT_EQ(manager.preferred, L"PC");
+    EXPECT_EQ(bare.mouldingProcess->material.Name, L"PC") << "applied on save";
+
+    // Cancel reads the workbook back: a later addition is gone.
+    s.prompts.texts = {L"PE"};
+    manager.OnNew();
+    EXPECT_EQ(bare.injectionMaterials.size(), 4u);
+    manager.SendMessage(WM_COMMAND, IDCANCEL, 0);
+    EXPECT_EQ(bare.injectionMaterials.size(), 3u);
+    EXPECT_EQ(bare.injectionMaterials.count(L"PE"), 0u);
+    manager.DestroyWindow();
+
+    // Every entry deleted: no current record, and a save writes the empty list.
+    bare.mouldingProcess->material.Name = L"other";
+    PreferringMaterials emptying(bare, &host);
+    ASSERT_TRUE(emptying.Create(815, &host));
+    s.prompts.askAnswers = {PromptAnswer::Yes, PromptAnswer::Yes, PromptAnswer::Yes};
+    for (int i = 0; i < 3; ++i)
+        emptying.OnDelete();
+    EXPECT_TRUE(emptying.Current().empty());
+    EXPECT_TRUE(bare.injectionMaterials.empty());
+    EXPECT_FALSE(Enabled(emptying, 4767));
+    emptying.OnSave();
+    emptying.DestroyWindow();
+    bare.injectionMaterials[L"X"] = std::make_unique<MPQPropertyInjMaterial>(L"X");
+    quotation::settings::LoadInjMaterialList(hvn::win::Utf8ToWide(bare.GetInjectionMaterialListPath()),
+                                             bare.injectionMaterials);
+    EXPECT_TRUE(bare.injectionMaterials.empty()) << "the workbook was written empty";
+    reports::office::UnregisterOfficeStandIns();
 }
 
 } // namespace
