@@ -190,6 +190,21 @@ void RegisterQuotationTechnologyDialogs()
         if (MPricoraData* quotation = ActiveQuotation())
             quotation::ui::EditInjectionMaterials(quotation->Calculation(), Frame());
     });
+    // Outside a quotation the user's own tags are edited, kept where they live between
+    // quotations.
+    FrameHandling::RegisterFrameAction(Action::QuotationList, [](int64_t, int64_t, int64_t) {
+        if (MPricoraData* quotation = ActiveQuotation()) {
+            quotation::ui::EditCustomTags(quotation->Calculation().technologies, quotation->customTags,
+                                          [quotation] { return SaveTuningData(*quotation); }, Frame());
+            if (CMainFrame* frame = Frame())
+                frame->RefreshPricingPage();
+            return;
+        }
+        CPricoraCalc own;
+        MPQCustomTunedTagList tags;
+        tags.LoadFromRegistry();
+        quotation::ui::EditCustomTags(own.technologies, tags, [&tags] { return tags.SaveToRegistry(); }, Frame());
+    });
     // The command is offered outside a quotation too: the catalogue is the user's, so it is
     // edited over a calculation of its own then.
     FrameHandling::RegisterFrameAction(Action::QuotationMachines, [](int64_t, int64_t, int64_t) {

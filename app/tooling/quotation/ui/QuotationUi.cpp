@@ -11,6 +11,7 @@
 #include "tooling/quotation/ui/settings/DlgCurrencyRate.h"
 #include "tooling/quotation/ui/settings/PropertyListWorkbooks.h"
 #include "tooling/quotation/ui/technology/DlgPQCatalogueManagers.h"
+#include "tooling/quotation/ui/technology/DlgPQCustomTunedTags.h"
 #include "tooling/quotation/ui/technology/DlgPricoraPickTechnology.h"
 
 namespace quotation::ui {
@@ -100,6 +101,13 @@ void EditInjectionMaterials(CPricoraCalc& calc, CWnd* parent)
 void EditMachines(CPricoraCalc& calc, CWnd* parent)
 {
     CDlgPQMachineManager dialog(calc, parent);
+    dialog.DoModal();
+}
+
+void EditCustomTags(const MPQTechnologyList& technologies, MPQCustomTunedTagList& tags, std::function<bool()> save,
+                    CWnd* parent)
+{
+    CDlgPQCustomTunedTagManager dialog(technologies, tags, std::move(save), quotation::TuningDataWritable(), parent);
     dialog.DoModal();
 }
 

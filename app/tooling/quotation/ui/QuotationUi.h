@@ -53,5 +53,9 @@ void EditTechnologies(CPricoraCalc& calc, quotation::technology::TechnologyFrame
 // The injection material and machine managers over the calculation's catalogues, modal.
 void EditInjectionMaterials(CPricoraCalc& calc, CWnd* parent);
 void EditMachines(CPricoraCalc& calc, CWnd* parent);
+// The custom tuned tag manager over the tags, their technologies offered from the list;
+// `save` writes where the tags are kept. Editing as the preferences allow.
+void EditCustomTags(const MPQTechnologyList& technologies, MPQCustomTunedTagList& tags, std::function<bool()> save,
+                    CWnd* parent);
 
 } // namespace quotation::ui

@@ -15,6 +15,7 @@
 #include "reports/engine/office/OfficeStandIns.h"
 #include "tooling/quotation/ui/settings/PropertyListWorkbooks.h"
 #include "tooling/quotation/ui/technology/DlgPQCatalogueManagers.h"
+#include "tooling/quotation/ui/technology/DlgPQCustomTunedTags.h"
 #include "tooling/quotation/ui/technology/DlgPricoraPickTechnology.h"
 #include "tooling/quotation/ui/technology/DlgPricoraSnapshot.h"
 #include "tooling/quotation/ui/technology/DlgPricoraSnapshots.h"
@@ -638,6 +639,91 @@ TEST_F(TechnologyDialogs, MaterialManagerCurrencyDeleteSaveAndCancel)
                                              bare.injectionMaterials);
     EXPECT_TRUE(bare.injectionMaterials.empty()) << "the workbook was written empty";
     reports::office::UnregisterOfficeStandIns();
+}
+
+// The custom tuned tag dialogs by control id: names without case, the preview, the tuning's
+// applied values kept by Cancel, technologies differing in case both relevant, the manager's
+// Cancel putting back the tags it opened with.
+TEST_F(TechnologyDialogs, CustomTunedTagDialogs)
+{
+    MPQCustomTunedTagList tags;
+    {
+        CDlgPQCustomTunedTagManager empty(calc.technologies, tags, nullptr, true, &host);
+        ASSERT_TRUE(empty.Create(CDlgPQCustomTunedTagManager::kTemplate, &host));
+        for (UINT id : {CDlgPQCustomTunedTagManager::kDelete, CDlgPQCustomTunedTagManager::kTuning,
+                        CDlgPQCustomTunedTagManager::kRelevant})
+            EXPECT_FALSE(Enabled(empty, id)) << id;
+        empty.DestroyWindow();
+    }
+    tags.Insert(MPQCustomTunedTag(L"Mould", L"the mould"));
+    {
+        CDlgPQCustomTunedTagNew made(tags, &host);
+        ASSERT_TRUE(made.Create(CDlgPQCustomTunedTagNew::kTemplate, &host));
+        EXPECT_EQ(Text(made, CDlgPQCustomTunedTagNew::kPostCalc), L"_postcalc");
+        made.SendMessage(WM_COMMAND, IDOK, 0);
+        EXPECT_EQ(s.prompts.messages.back(), quotation::ResourceText(33984));
+        made.SetDlgItemText(int(CDlgPQCustomTunedTagNew::kName), L"MOULD");
+        EXPECT_EQ(Text(made, CDlgPQCustomTunedTagNew::kPostCalc), L"MOULD_postcalc");
+        made.SendMessage(WM_COMMAND, IDOK, 0);
+        EXPECT_EQ(s.prompts.messages.back(), quotation::ResourceText(33985));
+        EXPECT_EQ(tags.tags.size(), 1u);
+        made.SetDlgItemText(int(CDlgPQCustomTunedTagNew::kName), L"Insert");
+        made.SendMessage(WM_COMMAND, IDOK, 0);
+        EXPECT_EQ(tags.tags.size(), 2u);
+        made.DestroyWindow();
+    }
+    {
+        MPQCustomTunedTag& tag = *tags.Find(L"Mould");
+        CDlgPQCustomTunedTagTuning tuning(tag, &host);
+        ASSERT_TRUE(tuning.Create(CDlgPQCustomTunedTagTuning::kTemplate, &host));
+        tuning.SetDlgItemText(1030, L"80");
+        tuning.SetDlgItemText(4845, L"50");
+        tuning.OnApply();
+        tuning.SetDlgItemText(1030, L"20");
+        tuning.OnRedisplay();
+        EXPECT_FLOAT_EQ(tag.TuningParameters.GeneralScale, 20.0f);
+        tuning.SendMessage(WM_COMMAND, IDCANCEL, 0);
+        EXPECT_FLOAT_EQ(tag.TuningParameters.GeneralScale, 80.0f) << "the applied value";
+        EXPECT_FLOAT_EQ(tag.TuningParameters.Reproduction1, 50.0f);
+        tuning.DestroyWindow();
+    }
+    {
+        MPQTechnologyList technologies;
+        technologies.technologies = {Technology(L"Steel"), Technology(L"steel")};
+        std::set<std::wstring> relevant;
+        CDlgPQCustomTunedTagRelevantTechnologies dialog(relevant, technologies, &host);
+        ASSERT_TRUE(dialog.Create(CDlgPQCustomTunedTagRelevantTechnologies::kTemplate, &host));
+        for (int pick = 0; pick < 2; ++pick) {
+            CDlgPQCustomTunedTagRelevantTechnologiesNew add(technologies, dialog.Working(), &dialog);
+            ASSERT_TRUE(add.Create(CDlgPQCustomTunedTagRelevantTechnologiesNew::kTemplate, &dialog));
+            ::SendMessageW(::GetDlgItem(add.GetSafeHwnd(), 4850), CB_SETCURSEL, pick, 0);
+            add.SendMessage(WM_COMMAND, IDOK, 0);
+            add.DestroyWindow();
+        }
+        EXPECT_EQ(dialog.Working().size(), 2u) << "names differing in case are both relevant";
+        EXPECT_TRUE(relevant.empty()) << "only OK writes the set back";
+        dialog.SendMessage(WM_COMMAND, IDOK, 0);
+        EXPECT_EQ(relevant, (std::set<std::wstring>{L"Steel", L"steel"}));
+        dialog.DestroyWindow();
+    }
+    // New and delete in the manager, then Cancel: the two tags it opened with.
+    int saves = 0;
+    CDlgPQCustomTunedTagManager manager(calc.technologies, tags, [&] { return ++saves, true; }, true, &host);
+    ASSERT_TRUE(manager.Create(CDlgPQCustomTunedTagManager::kTemplate, &host));
+    EXPECT_EQ(manager.List().GetItemCount(), 2);
+    s.prompts.askAnswers = {PromptAnswer::Yes, PromptAnswer::Yes};
+    manager.SelectRow(0);
+    manager.OnDelete();
+    manager.SelectRow(0);
+    manager.OnDelete();
+    EXPECT_TRUE(tags.tags.empty());
+    EXPECT_FALSE(Enabled(manager, CDlgPQCustomTunedTagManager::kTuning));
+    manager.SendMessage(WM_COMMAND, IDCANCEL, 0);
+    ASSERT_EQ(tags.tags.size(), 2u);
+    EXPECT_NE(tags.Find(L"insert"), nullptr);
+    EXPECT_FLOAT_EQ(tags.Find(L"mould")->TuningParameters.GeneralScale, 80.0f);
+    EXPECT_EQ(saves, 0);
+    manager.DestroyWindow();
 }
 
 } // namespace
