@@ -18,7 +18,7 @@
 #include "ui/view/CorvanView.h"
 #include "ui/view/ViewPictureExport.h"
 
-namespace {
+namespace quotationshell {
 
 CMainFrame* Frame()
 {
@@ -31,6 +31,13 @@ MPricoraData* ActiveQuotation()
     auto* document = frame ? dynamic_cast<ICorvanDoc*>(frame->GetActiveDocument()) : nullptr;
     return document && document->HasQuotationData() ? document->GetQuotationData() : nullptr;
 }
+
+} // namespace quotationshell
+
+namespace {
+
+using quotationshell::ActiveQuotation;
+using quotationshell::Frame;
 
 // The window over the quotation: it edits that quotation's calculation, so a window made over
 // another one (since released) is made anew.

@@ -6,6 +6,7 @@
 #include "document/tooling/ToolingFiles.h"
 #include "platform/mfc/CWinApp.h"
 #include "platform/win/CodePage.h"
+#include "shell/services/QuotationDialogs.h"
 #include "tooling/quotation/PricoraCalc.h"
 #include "tooling/quotation/QuotationPrompts.h"
 #include "tooling/quotation/TextRules.h"
@@ -23,17 +24,8 @@ namespace {
 
 using FrameHandling::Action;
 
-CMainFrame* Frame()
-{
-    return dynamic_cast<CMainFrame*>(AfxGetMainWnd());
-}
-
-MPricoraData* ActiveQuotation()
-{
-    CMainFrame* frame = Frame();
-    auto* document = frame ? dynamic_cast<ICorvanDoc*>(frame->GetActiveDocument()) : nullptr;
-    return document && document->HasQuotationData() ? document->GetQuotationData() : nullptr;
-}
+using quotationshell::ActiveQuotation;
+using quotationshell::Frame;
 
 // Without preferences the private file is meant, as their defaults say.
 std::wstring TuningDataPath()
@@ -138,14 +130,19 @@ std::unique_ptr<CWnd> MakeSnapshotsWindow(CMainFrame& frame)
     auto window = std::make_unique<CDlgPricoraSnapshots>(std::move(glue), &frame);
     if (!window->Create(CDlgPricoraSnapshots::kTemplate, &frame))
         return nullptr;
-    // At the view's right edge, its top with the view's, where it covers the least of the part.
-    if (CWnd* view = frame.GetActiveView(); view && view->GetSafeHwnd()) {
-        CRect area, own;
-        view->GetWindowRect(&area);
-        window->GetWindowRect(&own);
-        window->SetWindowPos(nullptr, area.right - own.Width(), area.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
-    }
     return window;
+}
+
+// At the view's right edge, its top with the view's, where it covers the least of the part.
+void PlaceAtTheViewsRightEdge(CMainFrame& frame, CWnd& window)
+{
+    CWnd* view = frame.GetActiveView();
+    if (!view || !view->GetSafeHwnd())
+        return;
+    CRect area, own;
+    view->GetWindowRect(&area);
+    window.GetWindowRect(&own);
+    window.SetWindowPos(nullptr, area.right - own.Width(), area.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
 }
 
 // The window over the quotation; a window whose handle went with an earlier quotation is
@@ -160,13 +157,18 @@ CWnd* SnapshotsWindow(bool show)
         return window && window->GetSafeHwnd() ? window : nullptr;
     if (!ActiveQuotation())
         return nullptr;
-    if (!window || !window->GetSafeHwnd()) {
+    const bool made = !window || !window->GetSafeHwnd();
+    if (made) {
         frame->SetToolWindow(FrameToolWindow::QuotationSnapshots, nullptr);
         window = dynamic_cast<CDlgPricoraSnapshots*>(frame->EnsureToolWindow(FrameToolWindow::QuotationSnapshots));
     }
     if (window && window->GetSafeHwnd()) {
         window->Refill();
         window->ShowWindow(SW_SHOW);
+        // Placed once, when made, after the dialog base's own first placement (centred);
+        // where the user moves it later it stays.
+        if (made)
+            PlaceAtTheViewsRightEdge(*frame, *window);
     }
     return window;
 }

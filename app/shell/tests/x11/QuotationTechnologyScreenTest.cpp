@@ -41,6 +41,17 @@ MPricoraData* Quotation(AppScreenHarness& harness)
     return document && document->HasQuotationData() ? document->GetQuotationData() : nullptr;
 }
 
+// Entering the quotation wants one selected part.
+void SelectOnlyTheFirstPart()
+{
+    CorvanCore::DataSet* set = CorvanCore::Application::Instance()->GetDatabase()->GetActiveDataSet();
+    bool first = true;
+    for (CorvanCore::Part* part : CorvanCore::DataSetQuery<CorvanCore::Part>(set)) {
+        part->SetSelected(first);
+        first = false;
+    }
+}
+
 bool Shown(HWND w)
 {
     return w && ::IsWindowVisible(w) && AppScreenHarness::Mapped(::GetAncestor(w, GA_ROOT));
@@ -110,12 +121,7 @@ TEST_F(QuotationTechnologyScreenTest, NewListsTheTechnologyAndDeletingTheCurrent
     const std::string stuck = harness->Run({
         {"the program ready", [] { return CorvanCore::Application::Instance() && CorvanCore::Application::Instance()->GetDatabase(); },
          [&] {
-             CorvanCore::DataSet* set = CorvanCore::Application::Instance()->GetDatabase()->GetActiveDataSet();
-             bool first = true;
-             for (CorvanCore::Part* part : CorvanCore::DataSetQuery<CorvanCore::Part>(set)) {
-                 part->SetSelected(first);
-                 first = false;
-             }
+             SelectOnlyTheFirstPart();
              ::PostMessageW(frame, WM_COMMAND, kEnterQuotation, 0);
          }},
         {"in the quotation", [&] { return Quotation(*harness) != nullptr; },
@@ -184,12 +190,7 @@ TEST_F(QuotationTechnologyScreenTest, TheSnapshotsWindowSitsAtTheViewsRightEdge)
     const std::string stuck = harness->Run({
         {"the program ready", [] { return CorvanCore::Application::Instance() && CorvanCore::Application::Instance()->GetDatabase(); },
          [&] {
-             CorvanCore::DataSet* set = CorvanCore::Application::Instance()->GetDatabase()->GetActiveDataSet();
-             bool first = true;
-             for (CorvanCore::Part* part : CorvanCore::DataSetQuery<CorvanCore::Part>(set)) {
-                 part->SetSelected(first);
-                 first = false;
-             }
+             SelectOnlyTheFirstPart();
              ::PostMessageW(frame, WM_COMMAND, kEnterQuotation, 0);
          }},
         {"in the quotation", [&] { return Quotation(*harness) != nullptr; },

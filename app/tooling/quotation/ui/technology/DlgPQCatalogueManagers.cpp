@@ -8,6 +8,7 @@
 #include "tooling/quotation/QuotationPrompts.h"
 #include "tooling/quotation/TextRules.h"
 #include "tooling/quotation/ui/settings/PropertyListWorkbooks.h"
+#include "tooling/quotation/ui/technology/DialogText.h"
 #include "ui/preferences/PricoraChapters.h"
 
 using quotation::catalogues::ManagerSpec;
@@ -129,13 +130,7 @@ void CDlgPQCatalogueManager::SelectCurrency(const std::wstring& code)
 
 std::wstring CDlgPQCatalogueManager::ChosenCurrency()
 {
-    const int at = m_currencies.GetCurSel();
-    if (at < 0)
-        return std::wstring();
-    const int length = m_currencies.GetLBTextLen(at);
-    std::wstring text(size_t(length > 0 ? length : 0) + 1, L'\0');
-    m_currencies.GetLBText(at, text.data());
-    return text.c_str();
+    return quotation::technology::ComboText(m_currencies, m_currencies.GetCurSel());
 }
 
 void CDlgPQCatalogueManager::OnNameSelected()

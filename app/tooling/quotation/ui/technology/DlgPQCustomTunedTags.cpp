@@ -6,18 +6,14 @@
 #include "platform/win/controls/CommCtrl.h"
 #include "tooling/quotation/QuotationPrompts.h"
 #include "tooling/quotation/TextRules.h"
+#include "tooling/quotation/ui/technology/DialogText.h"
+
+using quotation::technology::DialogText;
 
 namespace {
 
 constexpr unsigned kTextNameColumn = 33982, kTextDescriptionColumn = 33983, kTextEmptyName = 33984,
                    kTextNameExists = 33985, kTextTuningCaption = 33986, kTextDeleteQuestion = 35561;
-
-std::wstring TextOf(CWnd& dialog, UINT id)
-{
-    CString text;
-    dialog.GetDlgItemText(int(id), text);
-    return static_cast<LPCWSTR>(text);
-}
 
 void Enable(CWnd& dialog, UINT id, bool on)
 {
@@ -114,8 +110,15 @@ MPQCustomTunedTag* CDlgPQCustomTunedTagManager::Selected()
     return name.empty() ? nullptr : m_tags.Find(name);
 }
 
-void CDlgPQCustomTunedTagManager::Replace(const std::wstring& name, const MPQCustomTunedTag& copy)
+void CDlgPQCustomTunedTagManager::EditCopy(const std::function<void(MPQCustomTunedTag&)>& edit)
 {
+    MPQCustomTunedTag* tag = Selected();
+    if (!tag)
+        return;
+    MPQCustomTunedTag copy = *tag;
+    const std::wstring name = tag->Name;
+    edit(copy);
+    // The edited copy takes the tag's place, whichever button closed its dialog.
     m_tags.EraseKey(name);
     m_tags.Insert(copy);
     Fill();
@@ -159,24 +162,12 @@ void CDlgPQCustomTunedTagManager::OnDelete()
 
 void CDlgPQCustomTunedTagManager::OnTuning()
 {
-    MPQCustomTunedTag* tag = Selected();
-    if (!tag)
-        return;
-    MPQCustomTunedTag copy = *tag;
-    const std::wstring name = tag->Name;
-    RunTuning(copy);
-    Replace(name, copy);
+    EditCopy([this](MPQCustomTunedTag& copy) { RunTuning(copy); });
 }
 
 void CDlgPQCustomTunedTagManager::OnRelevant()
 {
-    MPQCustomTunedTag* tag = Selected();
-    if (!tag)
-        return;
-    MPQCustomTunedTag copy = *tag;
-    const std::wstring name = tag->Name;
-    RunRelevant(copy);
-    Replace(name, copy);
+    EditCopy([this](MPQCustomTunedTag& copy) { RunRelevant(copy); });
 }
 
 void CDlgPQCustomTunedTagManager::OnSave()
@@ -228,12 +219,12 @@ BOOL CDlgPQCustomTunedTagNew::OnInitDialog()
 
 void CDlgPQCustomTunedTagNew::OnTextChanged()
 {
-    SetDlgItemText(int(kPostCalc), MPQCustomTunedTag(TextOf(*this, kName)).PostCalcTagName().c_str());
+    SetDlgItemText(int(kPostCalc), MPQCustomTunedTag(DialogText(*this, kName)).PostCalcTagName().c_str());
 }
 
 void CDlgPQCustomTunedTagNew::OnOK()
 {
-    const std::wstring name = TextOf(*this, kName);
+    const std::wstring name = DialogText(*this, kName);
     if (name.empty()) {
         quotation::Prompts().ShowMessage(quotation::ResourceText(kTextEmptyName));
         return;
@@ -242,7 +233,7 @@ void CDlgPQCustomTunedTagNew::OnOK()
         quotation::Prompts().ShowMessage(quotation::ResourceText(kTextNameExists));
         return;
     }
-    m_tags.Insert(MPQCustomTunedTag(name, TextOf(*this, kDescription)));
+    m_tags.Insert(MPQCustomTunedTag(name, DialogText(*this, kDescription)));
     EndDialog(IDOK);
 }
 

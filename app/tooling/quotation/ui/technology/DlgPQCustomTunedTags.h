@@ -44,8 +44,8 @@ private:
     void Fill();
     // The selected row's tag in the list; null without a selection.
     MPQCustomTunedTag* Selected();
-    // The edited copy takes the tag's place.
-    void Replace(const std::wstring& name, const MPQCustomTunedTag& copy);
+    // The selected tag's copy edited, then put in the tag's place.
+    void EditCopy(const std::function<void(MPQCustomTunedTag&)>& edit);
 
     const MPQTechnologyList& m_technologies;
     MPQCustomTunedTagList& m_tags;

@@ -4,21 +4,12 @@
 #include "tooling/quotation/PricoraCalc.h"
 #include "tooling/quotation/QuotationPrompts.h"
 #include "tooling/quotation/TextRules.h"
+#include "tooling/quotation/ui/technology/DialogText.h"
 #include "tooling/quotation/ui/technology/TechnologyEditing.h"
 #include "tooling/quotation/ui/technology/TechnologyTexts.h"
 
 using namespace quotation::technology;
 
-namespace {
-
-std::wstring TextOf(CWnd& dialog, UINT id)
-{
-    CString text;
-    dialog.GetDlgItemText(int(id), text);
-    return static_cast<LPCWSTR>(text);
-}
-
-} // namespace
 
 CDlgPricoraPickTechnology::CDlgPricoraPickTechnology(const CPricoraCalc& calc, bool rederive,
                                                      std::wstring presentName, CWnd* parent)
@@ -49,7 +40,7 @@ BOOL CDlgPricoraPickTechnology::OnInitDialog()
 
 void CDlgPricoraPickTechnology::OnOK()
 {
-    std::wstring name = TextOf(*this, kName);
+    std::wstring name = DialogText(*this, kName);
     if (name.empty()) {
         quotation::Prompts().ShowMessage(quotation::ResourceText(kTextNameEmpty));
         return;
@@ -85,7 +76,7 @@ BOOL CDlgPricoraNewTechName::OnInitDialog()
 void CDlgPricoraNewTechName::TakeName()
 {
     if (GetDlgItem(int(kName)))
-        m_name = TextOf(*this, kName);
+        m_name = DialogText(*this, kName);
 }
 
 void CDlgPricoraNewTechName::OnOK()
@@ -123,6 +114,6 @@ BOOL CDlgPQTextEntry::OnInitDialog()
 
 void CDlgPQTextEntry::OnOK()
 {
-    m_text = TextOf(*this, kText);
+    m_text = DialogText(*this, kText);
     EndDialog(IDOK);
 }

@@ -4,6 +4,7 @@
 #include "platform/mfc/CommonDialogs.h"
 #include "tooling/quotation/QuotationPrompts.h"
 #include "tooling/quotation/TextRules.h"
+#include "tooling/quotation/ui/technology/DialogText.h"
 #include "tooling/quotation/ui/technology/TechnologyTexts.h"
 
 using namespace quotation::technology;
@@ -37,16 +38,22 @@ std::wstring PictureFileFor(const std::wstring& pictureFile, const std::wstring&
 
 } // namespace quotation::snapshots
 
-namespace {
+namespace quotation::technology {
 
-std::wstring TextOf(CWnd& dialog, UINT id)
+bool ChoosePictureFile(CWnd* parent, const std::wstring& start, bool overwritePrompt, std::wstring& chosen)
 {
-    CString text;
-    dialog.GetDlgItemText(int(id), text);
-    return static_cast<LPCWSTR>(text);
+    CFileDialog dialog(FALSE, L"jpg", start.c_str(), OFN_HIDEREADONLY | (overwritePrompt ? OFN_OVERWRITEPROMPT : 0),
+                       ResourceText(kTextPictureFilter).c_str(), parent);
+    const std::wstring title = ResourceText(kTextPictureTitle);
+    dialog.m_ofn.lpstrTitle = title.c_str();
+    if (dialog.DoModal() != IDOK)
+        return false;
+    chosen = static_cast<LPCWSTR>(dialog.GetPathName());
+    return !chosen.empty();
 }
 
-} // namespace
+} // namespace quotation::technology
+
 
 CDlgPricoraSnapshot::CDlgPricoraSnapshot(MPricoraSnapshot& snapshot, const std::vector<MPricoraSnapshot>& others,
                                          CWnd* parent)
@@ -80,17 +87,14 @@ void CDlgPricoraSnapshot::ChoosePicture(const std::wstring& path)
 
 void CDlgPricoraSnapshot::OnBrowse()
 {
-    CFileDialog dialog(FALSE, L"jpg", m_picture.c_str(), OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
-                       quotation::ResourceText(kTextPictureFilter).c_str(), this);
-    const std::wstring title = quotation::ResourceText(kTextPictureTitle);
-    dialog.m_ofn.lpstrTitle = title.c_str();
-    if (dialog.DoModal() == IDOK)
-        ChoosePicture(static_cast<LPCWSTR>(dialog.GetPathName()));
+    std::wstring chosen;
+    if (ChoosePictureFile(this, m_picture, true, chosen))
+        ChoosePicture(chosen);
 }
 
 void CDlgPricoraSnapshot::OnOK()
 {
-    const std::wstring name = TextOf(*this, kName);
+    const std::wstring name = DialogText(*this, kName);
     bool taken = name.empty();
     for (const MPricoraSnapshot& s : m_others)
         taken = taken || quotation::EqualNoCase(s.name, name);
@@ -108,9 +112,9 @@ void CDlgPricoraSnapshot::OnOK()
             quotation::Prompts().ShowMessage(quotation::ResourceText(kTextPictureTaken));
             return;
         }
-    m_snapshot.description = TextOf(*this, kGroup);
+    m_snapshot.description = DialogText(*this, kGroup);
     m_snapshot.name = name;
-    m_snapshot.description2 = TextOf(*this, kDescription);
+    m_snapshot.description2 = DialogText(*this, kDescription);
     m_snapshot.pictureFile = std::move(picture);
     m_snapshot.pictureMoved = m_locationChosen;
     m_snapshot.temporary = IsDlgButtonChecked(int(kTemporary)) == BST_CHECKED;

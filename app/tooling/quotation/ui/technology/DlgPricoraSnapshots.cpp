@@ -7,11 +7,11 @@
 #include <system_error>
 
 #include "platform/mfc/CString.h"
-#include "platform/mfc/CommonDialogs.h"
 #include "platform/win/CodePage.h"
 #include "platform/win/controls/CommCtrl.h"
 #include "tooling/quotation/QuotationPrompts.h"
 #include "tooling/quotation/TextRules.h"
+#include "tooling/quotation/ui/technology/DialogText.h"
 #include "tooling/quotation/ui/technology/DlgPricoraSnapshot.h"
 #include "tooling/quotation/ui/technology/TechnologyTexts.h"
 
@@ -91,12 +91,6 @@ int SnapshotOf(const MCtrlReportRow& row)
     return int(reinterpret_cast<intptr_t>(row.GET_DATA()));
 }
 
-std::wstring TextOf(CWnd& dialog, UINT id)
-{
-    CString text;
-    dialog.GetDlgItemText(int(id), text);
-    return static_cast<LPCWSTR>(text);
-}
 
 } // namespace
 
@@ -234,12 +228,9 @@ void CDlgPricoraSnapshots::StoreGroup()
     const int chosen = m_groups.GetCurSel();
     std::wstring group;
     if (chosen >= 0 && !m_groupEdited) {
-        const int length = m_groups.GetLBTextLen(chosen);
-        std::wstring text(size_t(std::max(length, 0)) + 1, L'\0');
-        m_groups.GetLBText(chosen, text.data());
-        group = text.c_str();
+        group = ComboText(m_groups, chosen);
     } else {
-        group = TextOf(*this, kGroup);
+        group = DialogText(*this, kGroup);
     }
     m_groupEdited = false;
     if (group == s->description)
@@ -255,7 +246,7 @@ void CDlgPricoraSnapshots::StoreName()
     if (m_filling || !s || !m_nameEdited)
         return;
     m_nameEdited = false;
-    const std::wstring name = TextOf(*this, kName);
+    const std::wstring name = DialogText(*this, kName);
     // Only the letter case changed: the snapshot and its picture stay as they are.
     if (quotation::EqualNoCase(name, s->name)) {
         ShowFields();
@@ -283,7 +274,7 @@ void CDlgPricoraSnapshots::StoreDescription()
     if (m_filling || !s || !m_descriptionEdited)
         return;
     m_descriptionEdited = false;
-    const std::wstring text = TextOf(*this, kDescription);
+    const std::wstring text = DialogText(*this, kDescription);
     if (text == s->description2)
         return;
     s->description2 = text;
@@ -389,13 +380,10 @@ void CDlgPricoraSnapshots::OnMove()
     MPricoraSnapshot* s = Selected();
     if (!s)
         return;
-    // The dialog's own question covers the file chosen; a second one would repeat it.
-    CFileDialog dialog(FALSE, L"jpg", s->pictureFile.c_str(), OFN_HIDEREADONLY,
-                       quotation::ResourceText(kTextPictureFilter).c_str(), this);
-    const std::wstring title = quotation::ResourceText(kTextPictureTitle);
-    dialog.m_ofn.lpstrTitle = title.c_str();
-    if (dialog.DoModal() == IDOK)
-        MoveTo(static_cast<LPCWSTR>(dialog.GetPathName()));
+    // The move asks before it replaces a file; the file dialog need not ask as well.
+    std::wstring chosen;
+    if (ChoosePictureFile(this, s->pictureFile, false, chosen))
+        MoveTo(chosen);
 }
 
 void CDlgPricoraSnapshots::OnTake()

@@ -9,6 +9,7 @@
 #include "tooling/quotation/QuotationPrompts.h"
 #include "tooling/quotation/TextRules.h"
 #include "tooling/quotation/ui/settings/DlgCurrencyRate.h"
+#include "tooling/quotation/ui/technology/DialogText.h"
 #include "tooling/quotation/ui/technology/TechnologyTexts.h"
 
 using namespace quotation::technology;
@@ -145,12 +146,7 @@ bool CDlgPricoraTuning::TakeValues()
         const int at = box.GetCurSel();
         if (at < 0)
             return; // a code the table lacks stays the technology's
-        const int length = box.GetLBTextLen(at);
-        if (length < 0)
-            return;
-        std::wstring text(size_t(length) + 1, L'\0');
-        box.GetLBText(at, text.data());
-        code = quotation::CurrencyCode(text.c_str());
+        code = quotation::CurrencyCode(ComboText(box, at));
     };
     take(m_main, m_technology.Currency);
     take(m_second, m_technology.Currency2nd);
