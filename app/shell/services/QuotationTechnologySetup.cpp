@@ -127,6 +127,13 @@ std::unique_ptr<CWnd> MakeSnapshotsWindow(CMainFrame& frame)
         CMainFrame* main = Frame();
         ShellExecuteW(main ? main->GetSafeHwnd() : nullptr, L"open", path.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
     };
+    glue.headingText = [](int which) -> std::wstring* {
+        MPricoraData* quotation = ActiveQuotation();
+        if (!quotation)
+            return nullptr;
+        CPricoraStlParameters& part = quotation->Calculation().part;
+        return which == 0 ? &part.projectName : &part.productName;
+    };
     auto window = std::make_unique<CDlgPricoraSnapshots>(std::move(glue), &frame);
     if (!window->Create(CDlgPricoraSnapshots::kTemplate, &frame))
         return nullptr;

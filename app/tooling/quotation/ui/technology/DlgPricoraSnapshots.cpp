@@ -32,6 +32,8 @@ ON_EN_CHANGE(CDlgPricoraSnapshots::kName, OnNameEdited)
 ON_EN_KILLFOCUS(CDlgPricoraSnapshots::kName, StoreName)
 ON_EN_CHANGE(CDlgPricoraSnapshots::kDescription, OnDescriptionEdited)
 ON_EN_KILLFOCUS(CDlgPricoraSnapshots::kDescription, StoreDescription)
+ON_EN_KILLFOCUS(CDlgPricoraSnapshots::kProject, StoreHeadings)
+ON_EN_KILLFOCUS(CDlgPricoraSnapshots::kProduct, StoreHeadings)
 END_MESSAGE_MAP()
 
 namespace quotation::snapshots {
@@ -172,6 +174,34 @@ void CDlgPricoraSnapshots::Refill()
     if (MPricoraSnapshot* s = Selected())
         m_groups.SetWindowText(s->description.c_str());
     --m_filling;
+    ShowHeadings();
+}
+
+void CDlgPricoraSnapshots::ShowHeadings()
+{
+    ++m_filling;
+    for (int which = 0; which < 2; ++which) {
+        const std::wstring* text = m_frame.headingText ? m_frame.headingText(which) : nullptr;
+        SetDlgItemText(int(which == 0 ? kProject : kProduct), text ? text->c_str() : L"");
+        if (CWnd* w = GetDlgItem(int(which == 0 ? kProject : kProduct)))
+            w->EnableWindow(text != nullptr);
+    }
+    --m_filling;
+}
+
+// Straight into the quotation, without checks: they are free texts.
+void CDlgPricoraSnapshots::StoreHeadings()
+{
+    if (m_filling || !m_frame.headingText)
+        return;
+    for (int which = 0; which < 2; ++which)
+        if (std::wstring* text = m_frame.headingText(which)) {
+            const std::wstring typed = DialogText(*this, which == 0 ? kProject : kProduct);
+            if (typed != *text) {
+                *text = typed;
+                Changed();
+            }
+        }
 }
 
 void CDlgPricoraSnapshots::ShowFields()
@@ -425,6 +455,7 @@ void CDlgPricoraSnapshots::OnOK()
     CWnd* focus = GetFocus();
     const bool onOk = focus && focus->GetDlgCtrlID() == IDOK;
     const bool pending = m_groupEdited || m_nameEdited || m_descriptionEdited;
+    StoreHeadings();
     StoreGroup();
     StoreName();
     StoreDescription();

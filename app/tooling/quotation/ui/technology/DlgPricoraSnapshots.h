@@ -28,6 +28,9 @@ struct SnapshotsFrame {
     std::function<void()> markModified;
     // Opens a picture with the program the desktop associates with it.
     std::function<void(const std::wstring& path)> openPicture;
+    // The two texts heading the quotation's part description (project, product); null
+    // without a quotation.
+    std::function<std::wstring*(int which)> headingText;
 };
 
 // Moves the picture to the path: a file there is replaced only when the user agrees
@@ -44,7 +47,8 @@ public:
     static constexpr UINT kTemplate = 44720;
     static constexpr UINT kListGroup = 44721, kFieldGroup = 44722, kList = 44723, kGroup = 44724, kName = 44725,
                           kDescription = 44726, kPictureFile = 44727, kMove = 44728, kTemporary = 44729,
-                          kNew = 44730, kDelete = 44731, kRetake = 44732, kTake = 44733, kLabel = 44737;
+                          kNew = 44730, kDelete = 44731, kRetake = 44732, kTake = 44733, kProject = 44735,
+                          kProduct = 44736, kLabel = 44737;
 
     explicit CDlgPricoraSnapshots(quotation::snapshots::SnapshotsFrame frame, CWnd* parent = nullptr);
 
@@ -58,6 +62,8 @@ public:
     void StoreGroup();
     void StoreName();
     void StoreDescription();
+    // The quotation's two heading texts, taken as typed.
+    void StoreHeadings();
     void OnNew();
     void OnDelete();
     void OnRetake();
@@ -82,6 +88,7 @@ private:
     std::vector<MPricoraSnapshot>* Snapshots();
     MPricoraSnapshot* Selected();
     void ShowFields();
+    void ShowHeadings();
     void UpdateEnabling();
     void Changed();
 

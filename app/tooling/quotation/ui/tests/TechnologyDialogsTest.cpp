@@ -480,6 +480,8 @@ TEST_F(TechnologyDialogs, SnapshotsWindowGroupsRenamesAddsAndDeletes)
         return made;
     };
     frame.markModified = [&] { ++modified; };
+    std::wstring headings[2] = {L"Project A", L"Product B"};
+    frame.headingText = [&](int which) { return haveQuotation ? &headings[which] : nullptr; };
     CDlgPricoraSnapshots window(frame, &host);
     ASSERT_TRUE(window.Create(CDlgPricoraSnapshots::kTemplate, &host));
     auto rowName = [&](int row) {
@@ -492,6 +494,11 @@ TEST_F(TechnologyDialogs, SnapshotsWindowGroupsRenamesAddsAndDeletes)
     EXPECT_EQ(rowName(2), L"snap1");
     EXPECT_EQ(::SendMessageW(::GetDlgItem(window.GetSafeHwnd(), int(CDlgPricoraSnapshots::kGroup)), CB_GETCOUNT, 0, 0), 2);
     EXPECT_EQ(window.SelectedSnapshot(), 0);
+
+    EXPECT_EQ(Text(window, CDlgPricoraSnapshots::kProject), L"Project A");
+    window.SetDlgItemText(int(CDlgPricoraSnapshots::kProduct), L"Lid");
+    window.StoreHeadings();
+    EXPECT_EQ(headings[1], L"Lid");
 
     // Only the case: nothing changes.
     window.SetDlgItemText(int(CDlgPricoraSnapshots::kName), L"SNAP0");
