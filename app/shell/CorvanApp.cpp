@@ -89,6 +89,7 @@
 #include "shell/services/SettingsProfileHost.h"
 #include "shell/services/AnalysisDialogs.h"
 #include "shell/services/QuotationDialogs.h"
+#include "shell/services/QuotationTechnologySetup.h"
 #include "exchange/batch/BatchImportDialog.h"
 #include "shell/services/FrameServicesSetup.h"
 #include "slicing/formats/properties/CLProperties.h"
@@ -854,6 +855,7 @@ BOOL CCorvanApp::InitInstance()
     Measure::RegisterPartCommands();
     RegisterAnalysisDialogs();
     RegisterQuotationDialogs();
+    RegisterQuotationTechnologyDialogs();
     BatchImport::RegisterBatchImportCommand();
     RenderTestFactory() = [](const RenderTestDialogDescription& description) -> HWND {
         static std::unique_ptr<CDlgRenderTest> dialog;

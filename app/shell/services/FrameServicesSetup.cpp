@@ -273,6 +273,8 @@ void NewQuotation(bool bindSelected)
     if (!document)
         return;
     MPricoraData* quotation = document->CreateQuotationData();
+    // The user's technologies and custom tags, when the tuning-data file has them.
+    FrameHandling::Services().Run(FrameHandling::Action::LoadQuotationSettings, 1);
     CorvanCore::Database* database = TheDatabase();
     if (!bindSelected || !database)
         return;

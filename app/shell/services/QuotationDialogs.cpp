@@ -20,7 +20,7 @@
 #include "ui/view/CorvanView.h"
 #include "ui/view/ViewPictureExport.h"
 
-namespace {
+namespace quotationshell {
 
 CMainFrame* Frame()
 {
@@ -33,6 +33,13 @@ MPricoraData* ActiveQuotation()
     auto* document = frame ? dynamic_cast<ICorvanDoc*>(frame->GetActiveDocument()) : nullptr;
     return document && document->HasQuotationData() ? document->GetQuotationData() : nullptr;
 }
+
+} // namespace quotationshell
+
+namespace {
+
+using quotationshell::ActiveQuotation;
+using quotationshell::Frame;
 
 // The window over the quotation: it edits that quotation's calculation, so a window made over
 // another one (since released) is made anew.
@@ -110,12 +117,7 @@ void RegisterQuotationDialogs()
         CPricoraCalc* calc = quotation ? &quotation->Calculation() : nullptr;
         return quotation::ui::EditCurrencies(edit.currencies, edit.selected, calc, Frame());
     };
-    // Until the snapshot dialog exists a snapshot takes the proposed name and description.
-    FrameHandling::GetServiceSlots().editSnapshot = [](std::wstring&, std::wstring&) {
-        FrameHandling::SnapshotEdit edit;
-        edit.accepted = true;
-        return edit;
-    };
+    // The snapshot dialog: shell/services/QuotationTechnologySetup.
     FrameHandling::GetServiceSlots().runExcelTemplate = [] {
         CMainFrame* frame = Frame();
         auto* document = frame ? dynamic_cast<ICorvanDoc*>(frame->GetActiveDocument()) : nullptr;

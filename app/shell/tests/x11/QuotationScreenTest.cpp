@@ -39,6 +39,7 @@
 #include "tooling/quotation/ui/pricing/DlgPQPricing.h"
 #include "tooling/quotation/ui/pricing/PricingPages.h"
 #include "tooling/quotation/ui/settings/DlgCurrencyRate.h"
+#include "tooling/quotation/ui/technology/DlgPricoraSnapshot.h"
 
 using app_screen::AppScreenHarness;
 using app_screen::Centre;
@@ -256,12 +257,16 @@ std::string Identify(const std::string& path)
     return out;
 }
 
+HWND WindowWith(int first, int second);
+std::wstring ControlText(HWND dialog, int id);
+
 TEST_F(QuotationScreenTest, ASnapshotWritesTheViewAsAJpegOfItsSize)
 {
-    std::wstring before, during;
+    std::wstring before, during, proposedName;
     std::string picture;
     RECT client{};
     size_t taken = 0;
+    HWND dialog = nullptr;
     const auto quotation = [&]() -> MPricoraData* {
         ICorvanDoc* document = Document(*harness);
         return document && document->HasQuotationData() ? document->GetQuotationData() : nullptr;
@@ -277,6 +282,16 @@ TEST_F(QuotationScreenTest, ASnapshotWritesTheViewAsAJpegOfItsSize)
          [&] {
              during = CommandState(*harness, kSnapshot);
              ::PostMessageW(frame, WM_COMMAND, kSnapshot, 0);
+         }},
+        // The snapshot dialog shows the proposed record; OK takes it as it is.
+        {"the snapshot dialog",
+         [&] {
+             dialog = WindowWith(int(CDlgPricoraSnapshot::kName), int(CDlgPricoraSnapshot::kPictureFile));
+             return Shown(dialog);
+         },
+         [&] {
+             proposedName = ControlText(dialog, int(CDlgPricoraSnapshot::kName));
+             AppScreenHarness::Click(Centre(AppScreenHarness::ScreenRect(::GetDlgItem(dialog, IDOK))));
          }},
         {"the snapshot taken", [&] { return quotation() && !quotation()->snapshots.empty(); },
          [&] {
@@ -295,6 +310,7 @@ TEST_F(QuotationScreenTest, ASnapshotWritesTheViewAsAJpegOfItsSize)
     EXPECT_EQ(before, L"no quotation");
     EXPECT_EQ(during, L"enabled");
     EXPECT_EQ(taken, 1u);
+    EXPECT_EQ(proposedName, L"snap");
     ASSERT_FALSE(picture.empty()) << "the picture was not written";
     EXPECT_EQ(Identify(picture), "JPEG " + std::to_string(client.right - client.left) + "x" +
                                      std::to_string(client.bottom - client.top));

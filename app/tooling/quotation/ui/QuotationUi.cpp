@@ -10,6 +10,9 @@
 #include "tooling/quotation/ui/pricing/DlgPQPricing.h"
 #include "tooling/quotation/ui/settings/DlgCurrencyRate.h"
 #include "tooling/quotation/ui/settings/PropertyListWorkbooks.h"
+#include "tooling/quotation/ui/technology/DlgPQCatalogueManagers.h"
+#include "tooling/quotation/ui/technology/DlgPQCustomTunedTags.h"
+#include "tooling/quotation/ui/technology/DlgPricoraPickTechnology.h"
 
 namespace quotation::ui {
 
@@ -70,6 +73,48 @@ bool CQuotationMessagePrompts::ChooseFolder(const std::wstring& title, std::wstr
 bool CQuotationMessagePrompts::Confirm(const std::wstring& text)
 {
     return MessageBoxW(Owner(), text.c_str(), nullptr, MB_OKCANCEL | MB_ICONWARNING) == IDOK;
+}
+
+bool CQuotationMessagePrompts::ChooseTechnologyName(std::wstring& name, const MPQTechnologyList& list)
+{
+    CDlgPricoraNewTechName dialog(name, list, AfxGetMainWnd());
+    const bool accepted = dialog.DoModal() == IDOK;
+    name = dialog.Name();
+    return accepted;
+}
+
+bool CQuotationMessagePrompts::AskText(const std::wstring& prompt, std::wstring& text)
+{
+    CDlgPQTextEntry dialog(prompt, text, AfxGetMainWnd());
+    if (dialog.DoModal() != IDOK)
+        return false;
+    text = dialog.Text();
+    return true;
+}
+
+void EditInjectionMaterials(CPricoraCalc& calc, CWnd* parent)
+{
+    CDlgPQInjMaterialManager dialog(calc, parent);
+    dialog.DoModal();
+}
+
+void EditMachines(CPricoraCalc& calc, CWnd* parent)
+{
+    CDlgPQMachineManager dialog(calc, parent);
+    dialog.DoModal();
+}
+
+void EditCustomTags(const MPQTechnologyList& technologies, MPQCustomTunedTagList& tags, std::function<bool()> save,
+                    CWnd* parent)
+{
+    CDlgPQCustomTunedTagManager dialog(technologies, tags, std::move(save), quotation::TuningDataWritable(), parent);
+    dialog.DoModal();
+}
+
+void EditTechnologies(CPricoraCalc& calc, quotation::technology::TechnologyFrame frame, CWnd* parent)
+{
+    CDlgPricoraTechSettings dialog(calc, std::move(frame), quotation::TuningDataWritable(), parent);
+    dialog.DoModal();
 }
 
 void InstallQuotationUi()

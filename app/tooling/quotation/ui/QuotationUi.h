@@ -10,6 +10,7 @@
 #include "tooling/quotation/CurrencyTable.h"
 #include "tooling/quotation/QuotationPrompts.h"
 #include "tooling/quotation/ui/pricing/PricingPage.h"
+#include "tooling/quotation/ui/technology/DlgPricoraTechSettings.h"
 
 class CDlgPQPricing;
 class CPricoraCalc;
@@ -27,11 +28,12 @@ public:
     int ChoosePropertyConflict(const MPQProperty& read, const MPQProperty& present) override;
     PromptAnswer Ask(const std::wstring& text, bool withCancel) override;
     bool Confirm(const std::wstring& text) override;
-    bool ChooseTechnologyName(std::wstring&, const MPQTechnologyList&) override { return false; }
+    // The new-name dialog; the name typed is taken whichever button closed it.
+    bool ChooseTechnologyName(std::wstring& name, const MPQTechnologyList& list) override;
     // The currency conflict dialog (conflicts/QuotationConflictPrompts.cpp).
     bool ResolveCurrencyConflict(MCurrencyTable& own, const MCurrencyTable& read, bool& keptOwn) override;
     int ChooseTagConflict(const MPQCustomTunedTag& read, const MPQCustomTunedTag& present) override;
-    bool AskText(const std::wstring&, std::wstring&) override { return false; }
+    bool AskText(const std::wstring& prompt, std::wstring& text) override;
     bool ChooseFolder(const std::wstring& title, std::wstring& folder) override;
 };
 
@@ -46,5 +48,16 @@ bool EditCurrencies(std::vector<MCurrency>& currencies, int32_t& baseIndex, CPri
 std::unique_ptr<CDlgPQPricing> MakePricingWindow(pricing::PricingSubject subject, CWnd* parent);
 // The subject a window was made over.
 const pricing::PricingSubject* SubjectOf(const CDlgPQPricing& window);
+
+// The technology settings dialog over the calculation's technologies, run modally; the frame
+// writes and reads back the tuning-data file. Editing as the preferences allow.
+void EditTechnologies(CPricoraCalc& calc, quotation::technology::TechnologyFrame frame, CWnd* parent);
+// The injection material and machine managers over the calculation's catalogues, modal.
+void EditInjectionMaterials(CPricoraCalc& calc, CWnd* parent);
+void EditMachines(CPricoraCalc& calc, CWnd* parent);
+// The custom tuned tag manager over the tags, their technologies offered from the list;
+// `save` writes where the tags are kept. Editing as the preferences allow.
+void EditCustomTags(const MPQTechnologyList& technologies, MPQCustomTunedTagList& tags, std::function<bool()> save,
+                    CWnd* parent);
 
 } // namespace quotation::ui

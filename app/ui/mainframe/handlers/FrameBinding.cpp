@@ -405,10 +405,10 @@ std::wstring IFrameServices::GetAnalysisPageTitle() const
     return slot ? slot() : std::wstring();
 }
 
-SnapshotEdit IFrameServices::EditSnapshot(std::wstring& name, std::wstring& description)
+SnapshotEdit IFrameServices::EditSnapshot(MPricoraSnapshot& snapshot)
 {
     const auto& slot = GetServiceSlots().editSnapshot;
-    return slot ? slot(name, description) : SnapshotEdit{};
+    return slot ? slot(snapshot) : SnapshotEdit{};
 }
 
 bool IFrameServices::SaveViewPicture(const std::wstring& path, int32_t option)

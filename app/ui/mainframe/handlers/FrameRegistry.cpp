@@ -256,7 +256,7 @@ ServiceSlots& GetServiceSlots()
 template class ServiceSlot<std::wstring()>;
 template class ServiceSlot<bool(Contract)>;
 template class ServiceSlot<int64_t(const CorvanCore::Part&)>;
-template class ServiceSlot<SnapshotEdit(std::wstring&, std::wstring&)>;
+template class ServiceSlot<SnapshotEdit(MPricoraSnapshot&)>;
 template class ServiceSlot<bool(const std::wstring&, int32_t)>;
 template class ServiceSlot<bool(CurrencyEdit)>;
 template class ServiceSlot<bool()>;

@@ -17,6 +17,7 @@
 
 class CWnd;
 struct MCurrency;
+struct MPricoraSnapshot;
 class MFileTagged;
 namespace CorvanCore {
 class Part;
@@ -254,9 +255,9 @@ public:
     virtual std::wstring GetRepairServiceAddress() const;
     // The title of the analysis window's current page; empty without the window.
     virtual std::wstring GetAnalysisPageTitle() const;
-    // The snapshot dialog on the record (name, description); whether it was accepted and
-    // the picture option chosen.
-    virtual SnapshotEdit EditSnapshot(std::wstring& name, std::wstring& description);
+    // The snapshot dialog on the record (name, group, description, picture file, temporary);
+    // whether it was accepted and the picture option chosen.
+    virtual SnapshotEdit EditSnapshot(MPricoraSnapshot& snapshot);
     // A picture of the active view into the file, on white; false when none was written.
     virtual bool SaveViewPicture(const std::wstring& path, int32_t option);
     // The currency-rate dialog on a copy; true on OK.
@@ -346,7 +347,7 @@ struct ServiceSlots {
     ServiceSlot<bool(Contract)> checkContract{L"checkContract"};
     ServiceSlot<int64_t(const CorvanCore::Part&)> meshErrors{L"meshErrors"};
     ServiceSlot<std::wstring()> repairServiceAddress{L"repairServiceAddress"};
-    ServiceSlot<SnapshotEdit(std::wstring& name, std::wstring& description)> editSnapshot{L"editSnapshot"};
+    ServiceSlot<SnapshotEdit(MPricoraSnapshot& snapshot)> editSnapshot{L"editSnapshot"};
     ServiceSlot<bool(const std::wstring& path, int32_t option)> saveViewPicture{L"saveViewPicture"};
     ServiceSlot<bool(CurrencyEdit)> editCurrencies{L"editCurrencies"};
     ServiceSlot<bool()> runExcelTemplate{L"runExcelTemplate"};

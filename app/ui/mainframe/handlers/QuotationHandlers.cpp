@@ -98,7 +98,7 @@ void OnSnapshot(CMainFrame& frame)
         description = static_cast<LPCWSTR>(text);
     }
     MPricoraSnapshot snapshot = quotation->PrepareSnapshot(SnapshotFolder(*quotation), description);
-    const SnapshotEdit edit = S().EditSnapshot(snapshot.name, snapshot.description);
+    const SnapshotEdit edit = S().EditSnapshot(snapshot);
     if (!edit.accepted)
         return;
     quotation->snapshots.push_back(snapshot);

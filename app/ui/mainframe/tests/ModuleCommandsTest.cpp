@@ -310,9 +310,9 @@ protected:
     ~Snapshots() override { view->m_pDocument = nullptr; }
 
     struct EditingServices : RecordingServices {
-        SnapshotEdit EditSnapshot(std::wstring& name, std::wstring& description) override
+        SnapshotEdit EditSnapshot(MPricoraSnapshot& snapshot) override
         {
-            edited.push_back(name + L"|" + description);
+            edited.push_back(snapshot.name + L"|" + snapshot.description);
             return {accept, 2};
         }
         bool SaveViewPicture(const std::wstring& path, int32_t option) override
@@ -386,7 +386,7 @@ TEST_F(Snapshots, TheQuotationsCommandsGreyWithoutTheQuotationOrTheirWork)
         if (!c.quotation)
             document.ReleaseQuotationData();
         if (c.slotsFilled && !slots.editSnapshot) {
-            slots.editSnapshot = [](std::wstring&, std::wstring&) { return FrameHandling::SnapshotEdit{}; };
+            slots.editSnapshot = [](MPricoraSnapshot&) { return FrameHandling::SnapshotEdit{}; };
             slots.runExcelTemplate = [] { return false; };
         }
         EXPECT_EQ(reason(33679), c.leave);

@@ -1,0 +1,220 @@
+// The technology settings dialog as a person works it in a quotation: command 38078 opens it
+// over the quotation's technologies, New asks a name in the pick dialog and lists the new
+// technology, Delete of the current one puts its refusal on the screen, Cancel drops the new
+// technology again.
+#include <gtest/gtest.h>
+
+#include "AppScreenHarness.h"
+
+#include <X11/keysym.h>
+
+#include <string>
+
+#include "document/CorvanDoc.h"
+#include "document/tooling/ToolingFiles.h"
+#include "model/scene/core/Application.h"
+#include "model/scene/database/DataSet.h"
+#include "model/scene/database/Database.h"
+#include "model/scene/parts/Part.h"
+#include "platform/win/controls/CommCtrl.h"
+#include "platform/win/window/Window.h"
+#include "tooling/quotation/PricoraCalc.h"
+#include "tooling/quotation/TextRules.h"
+#include "tooling/quotation/ui/technology/DlgPricoraPickTechnology.h"
+#include "tooling/quotation/ui/technology/DlgPricoraSnapshots.h"
+#include "tooling/quotation/ui/technology/DlgPricoraTechSettings.h"
+#include "tooling/quotation/ui/technology/TechnologyTexts.h"
+
+using app_screen::AppScreenHarness;
+using app_screen::Centre;
+
+namespace {
+
+class QuotationTechnologyScreenTest : public app_screen::SharedRunTest {};
+
+constexpr UINT kEnterQuotation = 33680, kLeaveQuotation = 33679, kTechnologySettings = 38078, kSnapshots = 33706;
+
+MPricoraData* Quotation(AppScreenHarness& harness)
+{
+    CMainFrame* frame = harness.Frame();
+    auto* document = frame ? dynamic_cast<ICorvanDoc*>(frame->GetActiveDocument()) : nullptr;
+    return document && document->HasQuotationData() ? document->GetQuotationData() : nullptr;
+}
+
+// Entering the quotation wants one selected part.
+void SelectOnlyTheFirstPart()
+{
+    CorvanCore::DataSet* set = CorvanCore::Application::Instance()->GetDatabase()->GetActiveDataSet();
+    bool first = true;
+    for (CorvanCore::Part* part : CorvanCore::DataSetQuery<CorvanCore::Part>(set)) {
+        part->SetSelected(first);
+        first = false;
+    }
+}
+
+bool Shown(HWND w)
+{
+    return w && ::IsWindowVisible(w) && AppScreenHarness::Mapped(::GetAncestor(w, GA_ROOT));
+}
+
+// The shown top window holding both controls.
+HWND WindowWith(UINT first, UINT second)
+{
+    struct Search {
+        UINT first, second;
+        HWND found;
+    } search{first, second, nullptr};
+    EnumWindows(
+        [](HWND w, LPARAM l) -> BOOL {
+            auto* s = reinterpret_cast<Search*>(l);
+            if (Shown(w) && ::GetDlgItem(w, int(s->first)) && ::GetDlgItem(w, int(s->second)))
+                s->found = w;
+            return TRUE;
+        },
+        LPARAM(&search));
+    return search.found;
+}
+
+// A shown top window with a child showing the text: the message box.
+HWND BoxSaying(const std::wstring& text)
+{
+    struct Search {
+        const std::wstring* text;
+        HWND found;
+    } search{&text, nullptr};
+    EnumWindows(
+        [](HWND w, LPARAM l) -> BOOL {
+            auto* s = reinterpret_cast<Search*>(l);
+            if (!Shown(w))
+                return TRUE;
+            for (HWND child = ::GetWindow(w, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
+                wchar_t shown[512] = {};
+                ::GetWindowTextW(child, shown, 512);
+                if (*s->text == shown)
+                    s->found = w;
+            }
+            return TRUE;
+        },
+        LPARAM(&search));
+    return search.found;
+}
+
+int ListCount(HWND dialog)
+{
+    return int(::SendMessageW(::GetDlgItem(dialog, int(CDlgPricoraTechSettings::kTechnologies)), LB_GETCOUNT, 0, 0));
+}
+
+void ClickControl(HWND dialog, UINT id)
+{
+    AppScreenHarness::Click(Centre(AppScreenHarness::ScreenRect(::GetDlgItem(dialog, int(id)))));
+}
+
+TEST_F(QuotationTechnologyScreenTest, NewListsTheTechnologyAndDeletingTheCurrentOneIsRefusedOnScreen)
+{
+    using Settings = CDlgPricoraTechSettings;
+    using Pick = CDlgPricoraPickTechnology;
+    HWND dialog = nullptr, pick = nullptr, box = nullptr;
+    int countBefore = 0, countAfterNew = 0;
+    size_t technologiesBefore = 0, technologiesAfterCancel = 0;
+    std::wstring lastListed;
+    const std::wstring refusal = quotation::ResourceText(quotation::technology::kTextDeleteCurrent);
+    const std::string stuck = harness->Run({
+        {"the program ready", [] { return CorvanCore::Application::Instance() && CorvanCore::Application::Instance()->GetDatabase(); },
+         [&] {
+             SelectOnlyTheFirstPart();
+             ::PostMessageW(frame, WM_COMMAND, kEnterQuotation, 0);
+         }},
+        {"in the quotation", [&] { return Quotation(*harness) != nullptr; },
+         [&] {
+             technologiesBefore = Quotation(*harness)->Calculation().technologies.technologies.size();
+             ::PostMessageW(frame, WM_COMMAND, kTechnologySettings, 0);
+         }},
+        {"the technology settings dialog", [&] { return Shown(dialog = WindowWith(Settings::kTechnologies, Settings::kNew)); },
+         [&] {
+             countBefore = ListCount(dialog);
+             ClickControl(dialog, Settings::kNew);
+         }},
+        {"the pick dialog", [&] { return Shown(pick = WindowWith(Pick::kName, Pick::kValues)); },
+         [&] {
+             ::SetDlgItemTextW(pick, int(Pick::kName), L"Screen technology");
+             ClickControl(pick, IDOK);
+         }},
+        {"the new technology listed", [&] { return !Shown(pick) && ListCount(dialog) == countBefore + 1; },
+         [&] {
+             countAfterNew = ListCount(dialog);
+             HWND list = ::GetDlgItem(dialog, int(Settings::kTechnologies));
+             wchar_t text[256] = {};
+             ::SendMessageW(list, LB_GETTEXT, WPARAM(countAfterNew - 1), LPARAM(text));
+             lastListed = text;
+             // The quotation's current technology, chosen by a click on its row.
+             const int current = Quotation(*harness)->Calculation().part.technologyIndex;
+             RECT row{};
+             ::SendMessageW(list, LB_GETITEMRECT, WPARAM(current), LPARAM(&row));
+             POINT p{(row.left + row.right) / 2, (row.top + row.bottom) / 2};
+             ::ClientToScreen(list, &p);
+             AppScreenHarness::Click(p);
+         }},
+        {"the current technology selected",
+         [&] {
+             HWND list = ::GetDlgItem(dialog, int(Settings::kTechnologies));
+             return int(::SendMessageW(list, LB_GETCURSEL, 0, 0)) == Quotation(*harness)->Calculation().part.technologyIndex;
+         },
+         [&] { ClickControl(dialog, Settings::kDelete); }},
+        {"the refusal on the screen", [&] { return (box = BoxSaying(refusal)) != nullptr; },
+         [&] { ClickControl(box, IDOK); }},
+        {"the refusal closed", [&] { return BoxSaying(refusal) == nullptr; },
+         [&] { ClickControl(dialog, IDCANCEL); }},
+        {"the dialog closed", [&] { return !Shown(dialog); },
+         [&] {
+             technologiesAfterCancel = Quotation(*harness)->Calculation().technologies.technologies.size();
+             Quotation(*harness)->modified = false;
+             ::PostMessageW(frame, WM_COMMAND, kLeaveQuotation, 0);
+         }},
+        {"out of the quotation", [&] { return Quotation(*harness) == nullptr; }, [] {}},
+    });
+    EXPECT_TRUE(stuck.empty()) << "stuck at: " << stuck;
+    EXPECT_EQ(countBefore, int(technologiesBefore));
+    EXPECT_EQ(countAfterNew, countBefore + 1);
+    EXPECT_EQ(lastListed, L"Screen technology");
+    EXPECT_EQ(technologiesAfterCancel, technologiesBefore) << "Cancel drops the new technology";
+}
+
+// Command 33706 shows the snapshots window at the view's right edge, top with the view's; a
+// second one hides it.
+TEST_F(QuotationTechnologyScreenTest, TheSnapshotsWindowSitsAtTheViewsRightEdge)
+{
+    using Snapshots = CDlgPricoraSnapshots;
+    HWND window = nullptr;
+    RECT view{}, shown{};
+    bool hidden = false;
+    const std::string stuck = harness->Run({
+        {"the program ready", [] { return CorvanCore::Application::Instance() && CorvanCore::Application::Instance()->GetDatabase(); },
+         [&] {
+             SelectOnlyTheFirstPart();
+             ::PostMessageW(frame, WM_COMMAND, kEnterQuotation, 0);
+         }},
+        {"in the quotation", [&] { return Quotation(*harness) != nullptr; },
+         [&] { ::PostMessageW(frame, WM_COMMAND, kSnapshots, 0); }},
+        {"the snapshots window", [&] { return Shown(window = WindowWith(Snapshots::kList, Snapshots::kRetake)); },
+         [&] {
+             shown = AppScreenHarness::ScreenRect(window);
+             if (CWnd* active = harness->Frame()->GetActiveView())
+                 view = AppScreenHarness::ScreenRect(active->GetSafeHwnd());
+             ::PostMessageW(frame, WM_COMMAND, kSnapshots, 0);
+         }},
+        {"the window hidden", [&] { return !::IsWindowVisible(window); },
+         [&] {
+             hidden = true;
+             Quotation(*harness)->modified = false;
+             ::PostMessageW(frame, WM_COMMAND, kLeaveQuotation, 0);
+         }},
+        {"out of the quotation", [&] { return Quotation(*harness) == nullptr; }, [] {}},
+    });
+    EXPECT_TRUE(stuck.empty()) << "stuck at: " << stuck;
+    EXPECT_GT(view.right, view.left);
+    EXPECT_EQ(shown.right, view.right);
+    EXPECT_EQ(shown.top, view.top);
+    EXPECT_TRUE(hidden);
+}
+
+} // namespace
