@@ -9,9 +9,11 @@
 #include "platform/mfc/CWinApp.h"
 #include "model/scene/core/Application.h"
 #include "model/scene/database/Database.h"
+#include "model/scene/core/Notifications.h"
 #include "tooling/quotation/analysis/ComplexityEstimate.h"
 #include "tooling/quotation/reports/ExcelLink.h"
 #include "tooling/quotation/ui/QuotationUi.h"
+#include "tooling/quotation/ui/analysis/DlgPQAnalysis.h"
 #include "tooling/quotation/ui/pricing/DlgPQPricing.h"
 #include "ui/mainframe/MainFrame.h"
 #include "ui/mainframe/handlers/FrameServices.h"
@@ -76,6 +78,57 @@ std::unique_ptr<CWnd> MakePricingWindow(CMainFrame& frame)
     return quotation::ui::MakePricingWindow(std::move(subject), &frame);
 }
 
+// The analysis window over the open quotation; one made over another quotation (since
+// released) is made anew.
+CWnd* AnalysisWindow(bool show)
+{
+    CMainFrame* frame = Frame();
+    if (!frame)
+        return nullptr;
+    auto* window = dynamic_cast<CDlgPQAnalysis*>(frame->GetToolWindow(FrameToolWindow::QuotationAnalysis));
+    if (!show)
+        return window;
+    MPricoraData* quotation = ActiveQuotation();
+    if (!quotation)
+        return nullptr;
+    if (!window || !window->GetSafeHwnd() || window->OwnerTag() != quotation) {
+        frame->SetToolWindow(FrameToolWindow::QuotationAnalysis, nullptr);
+        window = dynamic_cast<CDlgPQAnalysis*>(frame->EnsureToolWindow(FrameToolWindow::QuotationAnalysis));
+    }
+    if (window && window->GetSafeHwnd())
+        window->ShowWindow(SW_SHOW);
+    return window;
+}
+
+std::unique_ptr<CWnd> MakeAnalysisWindow(CMainFrame& frame)
+{
+    MPricoraData* quotation = ActiveQuotation();
+    if (!quotation)
+        return nullptr;
+    quotation::analysis_ui::AnalysisSubject subject;
+    subject.part = [quotation] { return quotation->currentPart; };
+    subject.changed = [quotation] { quotation->modified = true; };
+    subject.viewShown = [](int kind) {
+        if (CMainFrame* f = Frame())
+            f->OnAnalysisPageEnter(kind);
+    };
+    subject.viewLeft = [](int kind) {
+        if (CMainFrame* f = Frame())
+            f->OnAnalysisPageLeave(kind);
+    };
+    subject.redraw = [] { CorvanCore::RedrawAllViews(); };
+    subject.progressParent = []() -> CWnd* { return Frame(); };
+    subject.notifier = []() -> MNotifier* {
+        CMainFrame* f = Frame();
+        return f ? dynamic_cast<CCorvanDoc*>(f->GetActiveDocument()) : nullptr;
+    };
+    auto window = std::make_unique<CDlgPQAnalysis>(std::move(subject), &frame);
+    window->SetOwnerTag(quotation);
+    if (!window->Create(&frame))
+        return nullptr;
+    return window;
+}
+
 } // namespace
 
 void RegisterQuotationDialogs()
@@ -86,6 +139,19 @@ void RegisterQuotationDialogs()
     FrameHandling::RegisterFrameAction(FrameHandling::Action::RefreshPricingPage, [](int64_t, int64_t, int64_t) {
         if (auto* window = dynamic_cast<CDlgPQPricing*>(PricingWindow(false)); window && window->GetSafeHwnd())
             window->RefreshPages();
+    });
+    CMainFrame::RegisterToolWindowFactory(FrameToolWindow::QuotationAnalysis, &MakeAnalysisWindow);
+    FrameHandling::RegisterFrameWindow(FrameHandling::Window::Quotation, &AnalysisWindow);
+    FrameHandling::RegisterFrameAction(FrameHandling::Action::MakeAnalysisWindow, [](int64_t show, int64_t, int64_t) {
+        if (show)
+            AnalysisWindow(true);
+        else if (!AnalysisWindow(false) && ActiveQuotation())
+            if (CMainFrame* frame = Frame())
+                frame->EnsureToolWindow(FrameToolWindow::QuotationAnalysis);
+    });
+    FrameHandling::RegisterFrameAction(FrameHandling::Action::RefreshAnalysisPage, [](int64_t, int64_t, int64_t) {
+        if (auto* window = dynamic_cast<CDlgPQAnalysis*>(AnalysisWindow(false)); window && window->GetSafeHwnd())
+            window->RefreshActivePage();
     });
     FrameHandling::GetServiceSlots().editCurrencies = [](FrameHandling::CurrencyEdit edit) {
         MPricoraData* quotation = ActiveQuotation();

@@ -1,0 +1,292 @@
+// The analysis window by control id: the colour legend's limits and bars, the marking colours
+// and the coloured STL export, the transfer of a result onto the quoted part, and the
+// wall-thickness page's couplings, run, legend and export.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <vector>
+
+#include "common/MUserUnit.h"
+#include "kernel/formats/MStlFiles.h"
+#include "kernel/mesh/core/MStlBase.h"
+#include "kernel/mesh/core/MStlBaseMasks.h"
+#include "kernel/mesh/features/MStlTriangleColors.h"
+#include "kernel/mesh/regions/MStlMarkTriangles.h"
+#include "kernel/mesh/tests/MeshFixtures.h"
+#include "model/scene/parts/Part.h"
+#include "tooling/quotation/analysis/AnalysisHelpers.h"
+#include "tooling/quotation/ui/analysis/AnalysisPages.h"
+#include "tooling/quotation/ui/analysis/AnalysisViews.h"
+#include "tooling/quotation/ui/analysis/ColorLegend.h"
+#include "tooling/quotation/ui/analysis/DlgPQAnalysis.h"
+#include "tooling/quotation/ui/analysis/ResultExport.h"
+#include "tooling/quotation/ui/tests/QuotationUiTestSupport.h"
+#include "ui/controlkit/controls/ColorMapControls.h"
+
+namespace {
+
+using namespace quotation::analysis_ui;
+using hvn::win::Prompter;
+
+int32_t Mm(double v)
+{
+    return MUserUnit::GetInstance().ConvertFromUIToStlUnits(v);
+}
+
+std::vector<uint16_t> FacetColours(const std::string& path, uint32_t& count)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), {});
+    count = bytes.size() >= 84 ? *reinterpret_cast<const uint32_t*>(&bytes[80]) : 0;
+    std::vector<uint16_t> words;
+    for (size_t at = 84; at + 50 <= bytes.size(); at += 50)
+        words.push_back(uint16_t(uint8_t(bytes[at + 48]) | uint8_t(bytes[at + 49]) << 8));
+    return words;
+}
+
+TEST(ColorLegend, LimitsAndBars)
+{
+    quotationuitest::Surroundings s("quotation-legend");
+    for (int kind : {0, 1}) {
+        CDlgColorLegend legend(L"legend", kind, nullptr);
+        ASSERT_TRUE(legend.Create());
+        MINMAXINFO info{};
+        legend.SendMessage(WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&info));
+        EXPECT_EQ(info.ptMinTrackSize.x, 150);
+        EXPECT_EQ(info.ptMinTrackSize.y, 300);
+        EXPECT_EQ(info.ptMaxTrackSize.x, 250);
+        CRect client, bar;
+        legend.GetClientRect(&client);
+        legend.Bar().GetWindowRect(&bar);
+        EXPECT_EQ(bar.Width(), client.Width() - 20);
+        EXPECT_EQ(bar.Height(), client.Height() - 20);
+        // Blue at the bottom, red at the top: the blend passes purple, the hues magenta.
+        legend.Bar().bottomColour = RGB(0, 0, 255);
+        legend.Bar().topColour = RGB(255, 0, 0);
+        legend.Refresh();
+        ASSERT_TRUE(legend.Bar().HasBar());
+        const RECT& r = legend.Bar().GetBarRect();
+        const COLORREF middle = legend.Bar().BarPixel((r.right - r.left) / 2, (r.bottom - r.top) / 2);
+        if (kind == 0)
+            EXPECT_LT(GetRValue(middle), 200) << std::hex << middle;
+        else
+            EXPECT_GT(GetRValue(middle), 200) << std::hex << middle;
+        EXPECT_GT(GetBValue(middle), 100) << std::hex << middle;
+        legend.DestroyWindow();
+    }
+}
+
+TEST(AnalysisExport, MarkingColoursAndFile)
+{
+    quotationuitest::Surroundings s("quotation-export");
+    MStlBase mesh;
+    fixtures::AddCube(mesh, Mm(10));
+    std::vector<MStlTriangle*> t = CollectTriangles(mesh);
+    ASSERT_EQ(t.size(), 12u);
+    const MStlColor own = 0x00123456, first = 0x000000FF, second = 0x0000FF00;
+    for (MStlTriangle* triangle : t)
+        SetTriangleColor(mesh, triangle, own);
+    IStlMarkTriangles& marking = mesh.GetMarking();
+    // Marked with no bit (bit 0 counts), bit 0, bit 1, bits 1 and 2, bit 2 alone; one unmarked.
+    marking.Mark(t[0]);
+    marking.SetMarks(t[0], 0);
+    marking.MarkBit(t[1], 0);
+    marking.MarkBit(t[2], 1);
+    marking.MarkBit(t[3], 1);
+    marking.MarkBit(t[3], 2);
+    marking.MarkBit(t[4], 2);
+    ColourMarkedTriangles(mesh, marking, first, second);
+    const MStlColor expected[6] = {marking.IsMarked(t[0]) ? first : own, first, second, second, own, own};
+    for (size_t i = 0; i < 6; ++i)
+        EXPECT_EQ(GetTriangleColor(mesh, t[i]) & 0x00FFFFFFu, expected[i]) << i;
+
+    const std::string path = s.folder.File("part.stl");
+    ASSERT_EQ(WriteColouredStl(mesh, std::wstring(path.begin(), path.end())), ExportOutcome::Written);
+    EXPECT_FALSE(std::filesystem::exists(path + ".part"));
+    uint32_t count = 0;
+    const std::vector<uint16_t> words = FacetColours(path, count);
+    EXPECT_EQ(count, 12u);
+    ASSERT_EQ(words.size(), 12u);
+    EXPECT_EQ(words[1], PackStlFacetColor(first));
+    EXPECT_EQ(words[2], PackStlFacetColor(second));
+    EXPECT_EQ(words[5], PackStlFacetColor(own));
+
+    const std::string missing = s.folder.File("no/such/folder/part.stl");
+    EXPECT_EQ(WriteColouredStl(mesh, std::wstring(missing.begin(), missing.end())), ExportOutcome::CannotOpen);
+}
+
+TEST(AnalysisViews, ResultTransfersByIndexOrNearestTriangle)
+{
+    MStlBase target, same, split;
+    fixtures::AddCube(target, Mm(10));
+    fixtures::AddCube(same, Mm(10));
+    // A far box first, so indices no longer match: the nearest centroids must.
+    fixtures::AddCube(split, Mm(1), Mm(100), Mm(100), Mm(100));
+    fixtures::AddCube(split, Mm(10));
+    for (MStlBase* result : {&same, &split}) {
+        MDataMask<MStlTriangle, float> values(&result->GetMasks(), 0.0f);
+        std::vector<MStlTriangle*> r = CollectTriangles(*result);
+        for (size_t i = 0; i < r.size(); ++i) {
+            SetTriangleColor(*result, r[i], MStlColor(i));
+            values.SetInfo(*r[i], float(i) / 100.0f);
+        }
+        std::unordered_map<const MStlTriangle*, float> fractions;
+        TransferResult(*result, &values, target, fractions);
+        const size_t offset = result == &split ? 12 : 0;
+        std::vector<MStlTriangle*> t = CollectTriangles(target);
+        ASSERT_EQ(fractions.size(), t.size());
+        for (size_t i = 0; i < t.size(); ++i) {
+            EXPECT_EQ(GetTriangleColor(target, t[i]), MStlColor(i + offset)) << i;
+            EXPECT_FLOAT_EQ(fractions[t[i]], float(i + offset) / 100.0f) << i;
+        }
+    }
+}
+
+class AnalysisDialog : public ::testing::Test {
+protected:
+    AnalysisDialog() : s("quotation-analysis")
+    {
+        auto* mesh = new MStlBase();
+        fixtures::AddBox(*mesh, 0, 0, 0, Mm(20), Mm(20), Mm(2));
+        part = std::make_unique<CorvanCore::Part>(mesh);
+        subject.part = [this] { return withPart ? part.get() : nullptr; };
+        subject.changed = [this] { ++changes; };
+        subject.viewShown = [this](int kind) { shown.push_back(kind); };
+        host.CreateEx(0, nullptr, L"host", WS_POPUP | WS_VISIBLE, CRect(0, 0, 900, 700), nullptr, 0);
+        dialog = std::make_unique<CDlgPQAnalysis>(subject, &host);
+        EXPECT_TRUE(dialog->Create());
+        dialog->ShowWindow(SW_SHOW);
+    }
+    ~AnalysisDialog() override
+    {
+        dialog.reset();
+        host.DestroyWindow();
+    }
+    CDlgPQAnalysisPageWallThickness& WallPage()
+    {
+        EXPECT_TRUE(dialog->SelectPage(CDlgPQAnalysisPageWallThickness::kKey));
+        auto* page = dynamic_cast<CDlgPQAnalysisPageWallThickness*>(dialog->ActivePage());
+        EXPECT_NE(page, nullptr);
+        return *page;
+    }
+    static bool Enabled(CWnd& page, UINT id) { return page.GetDlgItem(int(id))->IsWindowEnabled(); }
+    static void Click(CWnd& page, UINT id) { page.GetDlgItem(int(id))->SendMessage(BM_CLICK, 0, 0); }
+    static void Leave(CWnd& page, UINT id, const wchar_t* text)
+    {
+        page.SetDlgItemText(int(id), text);
+        page.SendMessage(WM_COMMAND, MAKEWPARAM(id, EN_KILLFOCUS), reinterpret_cast<LPARAM>(page.GetDlgItem(int(id))->GetSafeHwnd()));
+    }
+    static std::wstring Text(CWnd& page, UINT id)
+    {
+        CString text;
+        page.GetDlgItemText(int(id), text);
+        return text.GetString();
+    }
+
+    quotationuitest::Surroundings s;
+    std::unique_ptr<CorvanCore::Part> part;
+    bool withPart = true;
+    int changes = 0;
+    std::vector<int> shown;
+    AnalysisSubject subject;
+    CWnd host;
+    std::unique_ptr<CDlgPQAnalysis> dialog;
+};
+
+TEST_F(AnalysisDialog, EnterKeepsItAndPagesSwitchWithTheirViews)
+{
+    dialog->OnOK();
+    EXPECT_TRUE(dialog->IsWindowVisible());
+    EXPECT_EQ(dialog->GetDlgItem(IDOK), nullptr);
+    auto& wall = WallPage();
+    EXPECT_EQ(dialog->Views().ViewKind(), kWallThicknessView);
+    Leave(wall, CDlgPQAnalysisPageWallThickness::kMaximum, L"3");
+    ASSERT_TRUE(dialog->SelectPage(CDlgPQAnalysisPageOrientation::kTitle));
+    EXPECT_EQ(dialog->Views().ViewKind(), kOrientationView);
+    auto& again = WallPage();
+    EXPECT_EQ(Text(again, CDlgPQAnalysisPageWallThickness::kMaximum), L"3.000");
+    EXPECT_EQ(shown, (std::vector<int>{0, 3, 0, 3}));
+    // The coordinate-system button needs no part, the others do.
+    withPart = false;
+    ASSERT_TRUE(dialog->SelectPage(CDlgPQAnalysisPageOrientation::kTitle));
+    CWnd& orientation = *dialog->ActivePage();
+    EXPECT_TRUE(Enabled(orientation, 33516));
+    EXPECT_FALSE(Enabled(orientation, 32777));
+}
+
+TEST_F(AnalysisDialog, WallThicknessCouplingsRunLegendAndExport)
+{
+    auto& page = WallPage();
+    using W = CDlgPQAnalysisPageWallThickness;
+    EXPECT_FALSE(Enabled(page, W::kLegendUpdate));
+    EXPECT_FALSE(Enabled(page, W::kProbe));
+    // Export before any run: the missing result.
+    Prompter::ClearLog();
+    Click(page, W::kExport);
+    ASSERT_EQ(Prompter::Log().size(), 1u);
+    EXPECT_EQ(Prompter::Log()[0].text, quotation::ResourceText(36116));
+
+    Leave(page, W::kMaximum, L"4");
+    Leave(page, W::kMinimum, L"1");
+    EXPECT_EQ(Text(page, W::kLegendMaximum), L"4.000");
+    EXPECT_EQ(Text(page, W::kLegendMinimum), L"1.000");
+    Click(page, W::kRun);
+    EXPECT_TRUE(page.ResultsShown());
+    EXPECT_TRUE(Enabled(page, W::kLegendUpdate));
+    EXPECT_TRUE(Enabled(page, W::kProbe));
+    EXPECT_GT(changes, 0);
+    // The 2 mm slab reads between the ends at its top face, through the probing source.
+    double fraction = -1;
+    MStlTriangle* top = nullptr;
+    part->GetStl()->ForEachTriangle([&](MStlTriangle* t) {
+        if (!top && t->points[0]->z == Mm(2) && t->points[1]->z == Mm(2) && t->points[2]->z == Mm(2))
+            top = t;
+    });
+    ASSERT_NE(top, nullptr);
+    ASSERT_TRUE(dialog->Views().FractionAt(*top, fraction));
+    EXPECT_NEAR(fraction * (dialog->Views().GetMaximum() - dialog->Views().GetMinimum()) + dialog->Views().GetMinimum(),
+                Mm(2), Mm(0.05));
+    EXPECT_FALSE(ColorsEqual(GetTriangleColor(*part->GetStl(), top), STL_NO_COLOR));
+
+    // A new maximum: the legend follows, the update waits for the next run.
+    Leave(page, W::kMaximum, L"5");
+    EXPECT_EQ(Text(page, W::kLegendMaximum), L"5.000");
+    EXPECT_FALSE(Enabled(page, W::kLegendUpdate));
+    // Legend ends: equal passes, beyond is set back with its warning.
+    Prompter::ClearLog();
+    Leave(page, W::kLegendMaximum, L"5");
+    Leave(page, W::kLegendMinimum, L"1");
+    EXPECT_TRUE(Prompter::Log().empty());
+    Leave(page, W::kLegendMaximum, L"5.5");
+    Leave(page, W::kLegendMinimum, L"0.5");
+    ASSERT_EQ(Prompter::Log().size(), 2u);
+    EXPECT_EQ(Prompter::Log()[0].text, quotation::ResourceText(W::kLegendAboveText));
+    EXPECT_EQ(Prompter::Log()[1].text, quotation::ResourceText(W::kLegendBelowText));
+    EXPECT_EQ(Text(page, W::kLegendMaximum), L"5.000");
+    EXPECT_EQ(Text(page, W::kLegendMinimum), L"1.000");
+
+    // Equal legend ends: step and range 0.
+    Leave(page, W::kMinimum, L"5");
+    Click(page, W::kLegend);
+    ASSERT_NE(page.Legend(), nullptr);
+    EXPECT_FLOAT_EQ(page.Legend()->Bar().labelStep, 0.0f);
+    EXPECT_FLOAT_EQ(page.Legend()->Bar().valueRange, 0.0f);
+    EXPECT_TRUE(page.Legend()->IsWindowVisible());
+
+    // Leaving the view gives the part its own colours back.
+    ASSERT_TRUE(dialog->SelectPage(CDlgPQAnalysisPageOrientation::kTitle));
+    EXPECT_TRUE(ColorsEqual(GetTriangleColor(*part->GetStl(), top), STL_NO_COLOR));
+    EXPECT_FALSE(page.Legend()->IsWindowVisible());
+    // A move discards the result: the export reports it missing.
+    dialog->ResetAnalyses();
+    auto& back = WallPage();
+    Prompter::ClearLog();
+    Click(back, W::kExport);
+    ASSERT_EQ(Prompter::Log().size(), 1u);
+    EXPECT_EQ(Prompter::Log()[0].text, quotation::ResourceText(36116));
+}
+
+} // namespace
