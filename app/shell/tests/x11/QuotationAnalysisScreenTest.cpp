@@ -15,6 +15,7 @@
 #include "model/scene/parts/Part.h"
 #include "platform/tests/x11/XServer.h"
 #include "platform/win/controls/CommCtrl.h"
+#include "platform/win/window/Input.h"
 #include "platform/win/window/Window.h"
 #include "tooling/quotation/TextRules.h"
 #include "tooling/quotation/ui/analysis/AnalysisPages.h"

@@ -12,6 +12,7 @@
 #include "platform/mfc/CWinApp.h"
 #include "platform/win/dialogs/CommonDialogs.h"
 #include "tooling/quotation/TextRules.h"
+#include "tooling/quotation/analysis/AngleAnalyses.h"
 #include "tooling/quotation/ui/analysis/AnalysisViews.h"
 #include "tooling/quotation/ui/analysis/ColorLegend.h"
 #include "tooling/quotation/ui/analysis/ResultExport.h"
@@ -219,6 +220,7 @@ ON_BN_CLICKED(CDlgPQAnalysisPage::kExport, OnExport)
 ON_BN_CLICKED(CDlgPQAnalysisPage::kProbe, OnProbe)
 ON_BN_CLICKED(CDlgPQAnalysisPageWallThickness::kLegend, OnLegendButton)
 ON_BN_CLICKED(CDlgPQAnalysisPageWallThickness::kLegendUpdate, OnLegendUpdate)
+ON_BN_CLICKED(CDlgPQAnalysisPageWallThickness::kAdvanced, OnAdvancedParameters)
 ON_EN_KILLFOCUS(CDlgPQAnalysisPageWallThickness::kMaximum, OnMaximumLeft)
 ON_EN_KILLFOCUS(CDlgPQAnalysisPageWallThickness::kMinimum, OnMinimumLeft)
 ON_EN_KILLFOCUS(CDlgPQAnalysisPageWallThickness::kLegendMaximum, OnLegendMaximumLeft)
@@ -236,9 +238,10 @@ CDlgPQAnalysisPageWallThickness::CDlgPQAnalysisPageWallThickness(AnalysisViews* 
         minimum = ToUser(a.wallMinThickness->GetValue());
         legendMaximum = ToUser(a.wallMaxVisualisation->GetValue());
         legendMinimum = ToUser(a.wallMinVisualisation->GetValue());
-        m_views->thickness.wallAngle = a.wallAngle->GetValue();
-        m_views->thickness.passes = std::max(a.iterations->GetValue(), 1);
-        m_views->thickness.maxEdge = int32_t(std::lround(a.maxEdgeSize->GetValue()));
+        wallAngle = a.wallAngle->GetValue();
+        iterations = a.iterations->GetValue();
+        maxEdgeSize = ToUser(a.maxEdgeSize->GetValue());
+        filterDistance = ToUser(a.filterDistance->GetValue());
         m_views->colours.thin = Colorref(a.colorRangeBegin->GetValue());
         m_views->colours.thick = Colorref(a.colorRangeEnd->GetValue());
     } else {
@@ -246,6 +249,9 @@ CDlgPQAnalysisPageWallThickness::CDlgPQAnalysisPageWallThickness(AnalysisViews* 
         minimum = ToUser(m_views->thickness.minimum);
         legendMaximum = maximum;
         legendMinimum = minimum;
+        wallAngle = m_views->thickness.wallAngle;
+        iterations = m_views->thickness.passes;
+        maxEdgeSize = ToUser(m_views->thickness.maxEdge);
     }
     SaveToData();
 }
@@ -265,6 +271,9 @@ void CDlgPQAnalysisPageWallThickness::StorePreferences() const
     a.wallMinThickness->SetValue(float(ToInternal(minimum)));
     a.wallMaxVisualisation->SetValue(float(ToInternal(legendMaximum)));
     a.wallMinVisualisation->SetValue(float(ToInternal(legendMinimum)));
+    a.wallAngle->SetValue(wallAngle);
+    a.iterations->SetValue(iterations);
+    a.filterDistance->SetValue(float(ToInternal(filterDistance)));
 }
 
 CString CDlgPQAnalysisPageWallThickness::GetPageTitle() const
@@ -303,6 +312,10 @@ void CDlgPQAnalysisPageWallThickness::SaveToData()
     s.minimum = ToInternal(minimum);
     s.colourUpper = ToInternal(legendMaximum);
     s.colourLower = ToInternal(legendMinimum);
+    s.wallAngle = wallAngle;
+    s.passes = std::max(iterations, 1);
+    s.maxEdge = ToInternal(maxEdgeSize);
+    s.searchDistance = ToInternal(filterDistance);
 }
 
 void CDlgPQAnalysisPageWallThickness::LoadFromData()
@@ -421,4 +434,422 @@ void CDlgPQAnalysisPageWallThickness::OnLegendUpdate()
     SetLegendScale();
     m_legend->Refresh();
     m_views->RecolourThickness();
+}
+
+// The draft page.
+
+BEGIN_MESSAGE_MAP(CDlgPQAnalysisPageDraft, CDlgPQAnalysisPage)
+ON_BN_CLICKED(CDlgPQAnalysisPage::kRun, OnRun)
+ON_BN_CLICKED(CDlgPQAnalysisPage::kExport, OnExport)
+ON_BN_CLICKED(CDlgPQAnalysisPage::kProbe, OnProbe)
+ON_BN_CLICKED(CDlgPQAnalysisPageDraft::kLegend, OnLegendButton)
+ON_EN_CHANGE(CDlgPQAnalysisPageDraft::kAngle, UpdateControls)
+END_MESSAGE_MAP()
+
+CDlgPQAnalysisPageDraft::CDlgPQAnalysisPageDraft(AnalysisViews* views) : CDlgPQAnalysisPage(kTemplate, views)
+{
+    m_legend = std::make_unique<CDlgColorLegend>(Text(kLegendCaption).GetString(), 0, nullptr);
+    angle = m_views->draftAngle;
+}
+
+CDlgPQAnalysisPageDraft::~CDlgPQAnalysisPageDraft()
+{
+    EndTriangleMarking(MarkTriangleSubMode::Angle, MarkTriangleSubMode::AnalysedValue);
+}
+
+CString CDlgPQAnalysisPageDraft::GetPageTitle() const
+{
+    return Text(kTitle);
+}
+
+BOOL CDlgPQAnalysisPageDraft::OnInitDialog()
+{
+    CDialog::OnInitDialog();
+    LoadFromData();
+    CStaticColorMap& bar = m_legend->Bar();
+    bar.bottomColour = RGB(255, 0, 0);
+    bar.topColour = RGB(255, 255, 0);
+    SetLegendScale();
+    bar.unitText = Text(kLegendTitle);
+    if (!m_legend->GetSafeHwnd())
+        m_legend->Create(AfxGetMainWnd());
+    return TRUE;
+}
+
+void CDlgPQAnalysisPageDraft::ExchangeControls(bool read)
+{
+    if (read)
+        angle = float(EditNumber(kAngle));
+    else
+        SetEditNumber(kAngle, angle);
+}
+
+void CDlgPQAnalysisPageDraft::SaveToData()
+{
+    CDlgPQAnalysisPage::SaveToData();
+    m_views->draftAngle = angle;
+}
+
+void CDlgPQAnalysisPageDraft::LoadFromData()
+{
+    angle = m_views->draftAngle;
+    CDlgPQAnalysisPage::LoadFromData();
+}
+
+void CDlgPQAnalysisPageDraft::UpdateControls()
+{
+    Enable(kRun, m_views->PartMesh() != nullptr);
+}
+
+void CDlgPQAnalysisPageDraft::ShowAnalysisView()
+{
+    m_views->ShowView(kDraftView);
+    if (m_legendVisibleOnLeave && m_legend->GetSafeHwnd() && !m_legend->IsWindowVisible())
+        m_legend->ShowWindow(SW_SHOW);
+}
+
+bool CDlgPQAnalysisPageDraft::Deactivate()
+{
+    EndTriangleMarking(MarkTriangleSubMode::Angle, MarkTriangleSubMode::AnalysedValue);
+    m_legendVisibleOnLeave = m_legend->GetSafeHwnd() && m_legend->IsWindowVisible();
+    if (m_legendVisibleOnLeave)
+        m_legend->ShowWindow(SW_HIDE);
+    SaveToData();
+    return true;
+}
+
+void CDlgPQAnalysisPageDraft::SetLegendScale()
+{
+    // Symmetric: the start colour in the middle, the end colour at both ends.
+    CStaticColorMap& bar = m_legend->Bar();
+    const float a = std::fabs(angle);
+    bar.symmetric = true;
+    bar.minimum = -a;
+    bar.maximum = a;
+    bar.labelStep = angle * 2.0f / 10.0f;
+    bar.valueRange = 2.0f * a;
+}
+
+void CDlgPQAnalysisPageDraft::RunAnalysis(int flag)
+{
+    SaveToData();
+    if (angle < 0.0f) {
+        AfxMessageBox(kNegativeText, MB_OK | MB_ICONEXCLAMATION);
+        if (CWnd* edit = GetDlgItem(int(kAngle))) {
+            edit->SetFocus();
+            edit->SendMessage(EM_SETSEL, 0, -1);
+        }
+        return;
+    }
+    CWaitCursorScope wait(*this);
+    double area = 0.0;
+    if (m_views->RunDraft(area) && flag) {
+        const std::wstring text =
+            AreaMessage(DraftMessageId(area), MUserUnit::GetInstance().ConvertFromMmSquareToUI(area),
+                        MUserUnit::GetInstance().GetAbbreviation());
+        AfxMessageBox(text.c_str(), MB_OK | MB_ICONINFORMATION);
+    }
+    SetLegendScale();
+    m_legend->Refresh();
+    UpdateControls();
+}
+
+void CDlgPQAnalysisPageDraft::OnExport()
+{
+    ExportResultPart(m_views->draftSet ? m_views->DraftResultPart() : nullptr);
+}
+
+void CDlgPQAnalysisPageDraft::OnProbe()
+{
+    ToggleTriangleMarking(MarkTriangleSubMode::Angle);
+}
+
+void CDlgPQAnalysisPageDraft::OnLegendButton()
+{
+    if (!m_legend->GetSafeHwnd())
+        return;
+    m_legend->ShowWindow(m_legend->IsWindowVisible() ? SW_HIDE : SW_SHOW);
+    m_legend->Refresh();
+}
+
+void CDlgPQAnalysisPageWallThickness::OnAdvancedParameters()
+{
+    SaveToData();
+    CDlgPQAnalysisPageWallThicknessAdvParms dialog(this);
+    dialog.angle = wallAngle;
+    dialog.filterDistance = filterDistance;
+    dialog.iterations = iterations;
+    dialog.maxEdgeSize = maxEdgeSize;
+    dialog.DoModal();
+    // After Cancel the values are the ones given, so copying back changes nothing.
+    wallAngle = dialog.angle;
+    filterDistance = dialog.filterDistance;
+    iterations = dialog.iterations;
+    maxEdgeSize = dialog.maxEdgeSize;
+    if (CPreferencesRPPricora* pricora = CurrentPricoraPreferences())
+        pricora->analyses->maxEdgeSize->SetValue(float(ToInternal(maxEdgeSize)));
+    SaveToData();
+    LoadFromData();
+}
+
+CDlgPQAnalysisPageWallThicknessAdvParms::CDlgPQAnalysisPageWallThicknessAdvParms(CWnd* parent)
+    : CDialog(kTemplate, parent)
+{
+}
+
+BOOL CDlgPQAnalysisPageWallThicknessAdvParms::OnInitDialog()
+{
+    CDialog::OnInitDialog();
+    const auto set = [this](UINT id, double value, int decimals) {
+        wchar_t text[64];
+        std::swprintf(text, 64, L"%.*f", decimals, value);
+        SetDlgItemText(int(id), text);
+    };
+    set(kAngle, angle, 1);
+    set(kFilterDistance, filterDistance, Decimals());
+    set(kIterations, iterations, 0);
+    set(kMaxEdgeSize, maxEdgeSize, Decimals());
+    for (UINT label : {4333u, 4334u})
+        if (CWnd* unit = GetDlgItem(int(label)))
+            unit->SetWindowText(MUserUnit::GetInstance().GetName());
+    return TRUE;
+}
+
+void CDlgPQAnalysisPageWallThicknessAdvParms::OnOK()
+{
+    const auto read = [this](UINT id, double& value) {
+        CString text;
+        GetDlgItemText(int(id), text);
+        return quotation::settings::ParseTypedNumber(std::wstring(text.GetString()), value);
+    };
+    double a = 0, filter = 0, passes = 0, edge = 0;
+    if (!read(kAngle, a) || a < 45.0 || a > 90.0) {
+        CString text;
+        text.Format(ResourceText(kRangeText).c_str(), 45.0, 90.0);
+        AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
+        if (CWnd* edit = GetDlgItem(int(kAngle))) {
+            edit->SetFocus();
+            edit->SendMessage(EM_SETSEL, 0, -1);
+        }
+        return;
+    }
+    read(kFilterDistance, filter);
+    read(kIterations, passes);
+    read(kMaxEdgeSize, edge);
+    angle = float(a);
+    filterDistance = filter;
+    iterations = int(std::lround(passes));
+    maxEdgeSize = edge;
+    CDialog::OnOK();
+}
+
+// The surface-roughness page.
+
+BEGIN_MESSAGE_MAP(CDlgPQAnalysisPageSurfaceRoughness, CDlgPQAnalysisPage)
+ON_BN_CLICKED(CDlgPQAnalysisPage::kRun, OnRun)
+ON_BN_CLICKED(CDlgPQAnalysisPage::kExport, OnExport)
+ON_CBN_SELCHANGE(CDlgPQAnalysisPageSurfaceRoughness::kTableBox, OnTableChange)
+ON_CBN_SELCHANGE(CDlgPQAnalysisPageSurfaceRoughness::kColumnBox, OnColumnChange)
+ON_CBN_SELCHANGE(CDlgPQAnalysisPageSurfaceRoughness::kRowBox, OnRowChange)
+END_MESSAGE_MAP()
+
+CDlgPQAnalysisPageSurfaceRoughness::CDlgPQAnalysisPageSurfaceRoughness(AnalysisViews* views,
+                                                                       const RoughnessTables* tables)
+    : CDlgPQAnalysisPage(kTemplate, views), m_tables(tables)
+{
+    angle = m_views->roughnessAngle;
+}
+
+CString CDlgPQAnalysisPageSurfaceRoughness::GetPageTitle() const
+{
+    return Text(kTitle);
+}
+
+HWND CDlgPQAnalysisPageSurfaceRoughness::Box(UINT id) const
+{
+    CWnd* box = GetDlgItem(int(id));
+    return box ? box->GetSafeHwnd() : nullptr;
+}
+
+std::optional<std::wstring> CDlgPQAnalysisPageSurfaceRoughness::Selected(HWND box)
+{
+    if (!box)
+        return std::nullopt;
+    const LRESULT index = ::SendMessageW(box, CB_GETCURSEL, 0, 0);
+    if (index < 0)
+        return std::nullopt;
+    const LRESULT length = ::SendMessageW(box, CB_GETLBTEXTLEN, WPARAM(index), 0);
+    if (length < 0)
+        return std::nullopt;
+    std::wstring text(size_t(length) + 1, L'\0');
+    ::SendMessageW(box, CB_GETLBTEXT, WPARAM(index), reinterpret_cast<LPARAM>(text.data()));
+    text.resize(size_t(length));
+    return text;
+}
+
+namespace {
+
+void FillBox(HWND box, const std::vector<std::wstring>& keys)
+{
+    if (!box)
+        return;
+    const std::optional<std::wstring> before = CDlgPQAnalysisPageSurfaceRoughness::Selected(box);
+    ::SendMessageW(box, CB_RESETCONTENT, 0, 0);
+    for (const std::wstring& key : keys)
+        ::SendMessageW(box, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(key.c_str()));
+    ::SendMessageW(box, CB_SETCURSEL, 0, 0);
+    if (before)
+        ::SendMessageW(box, CB_SELECTSTRING, WPARAM(-1), reinterpret_cast<LPARAM>(before->c_str()));
+}
+
+} // namespace
+
+void CDlgPQAnalysisPageSurfaceRoughness::FillColumnBox(const RoughnessTable* table, HWND box,
+                                                       const std::optional<std::wstring>& rowKey)
+{
+    FillBox(box, table ? ColumnKeys(*table, rowKey) : std::vector<std::wstring>{});
+}
+
+void CDlgPQAnalysisPageSurfaceRoughness::FillRowBox(const RoughnessTable* table, HWND box,
+                                                    const std::optional<std::wstring>& columnKey)
+{
+    FillBox(box, table ? RowKeys(*table, columnKey) : std::vector<std::wstring>{});
+}
+
+const RoughnessTable* CDlgPQAnalysisPageSurfaceRoughness::SelectedTable() const
+{
+    const std::optional<std::wstring> name = Selected(Box(kTableBox));
+    if (!name || !m_tables)
+        return nullptr;
+    const auto found = m_tables->find(*name);
+    return found == m_tables->end() ? nullptr : &found->second;
+}
+
+BOOL CDlgPQAnalysisPageSurfaceRoughness::OnInitDialog()
+{
+    CDialog::OnInitDialog();
+    // The boxes sort nothing themselves: the tables' orders hold.
+    if (HWND tables = Box(kTableBox); tables && m_tables) {
+        for (const auto& [name, table] : *m_tables)
+            ::SendMessageW(tables, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name.c_str()));
+        ::SendMessageW(tables, CB_SETCURSEL, 0, 0);
+    }
+    OnTableChange();
+    LoadFromData();
+    return TRUE;
+}
+
+void CDlgPQAnalysisPageSurfaceRoughness::OnTableChange()
+{
+    const RoughnessTable* table = SelectedTable();
+    HWND columns = Box(kColumnBox);
+    FillColumnBox(table, columns, std::nullopt);
+    if (columns)
+        ::SendMessageW(columns, CB_SETCURSEL, 0, 0);
+    FillRowBox(table, Box(kRowBox), Selected(columns));
+    UpdateAngle();
+}
+
+void CDlgPQAnalysisPageSurfaceRoughness::OnColumnChange()
+{
+    FillRowBox(SelectedTable(), Box(kRowBox), Selected(Box(kColumnBox)));
+    UpdateAngle();
+}
+
+void CDlgPQAnalysisPageSurfaceRoughness::OnRowChange()
+{
+    FillColumnBox(SelectedTable(), Box(kColumnBox), std::nullopt);
+    UpdateAngle();
+}
+
+void CDlgPQAnalysisPageSurfaceRoughness::UpdateAngle()
+{
+    SaveToData();
+    const RoughnessTable* table = SelectedTable();
+    const std::optional<std::wstring> column = Selected(Box(kColumnBox)), row = Selected(Box(kRowBox));
+    if (table && column && row)
+        angle = LookUpAngle(*table, *column, *row);
+    UpdateControls();
+    ExchangeControls(false);
+}
+
+void CDlgPQAnalysisPageSurfaceRoughness::ExchangeControls(bool read)
+{
+    if (read) {
+        double value = 0;
+        CString text;
+        GetDlgItemText(int(kAngle), text);
+        if (quotation::settings::ParseTypedNumber(std::wstring(text.GetString()), value))
+            angle = float(value);
+    } else {
+        wchar_t text[64];
+        std::swprintf(text, 64, L"%.2f", double(angle));
+        SetDlgItemText(int(kAngle), text);
+    }
+}
+
+void CDlgPQAnalysisPageSurfaceRoughness::SaveToData()
+{
+    CDlgPQAnalysisPage::SaveToData();
+    if (!GetSafeHwnd())
+        return;
+    m_views->roughnessTable = Selected(Box(kTableBox)).value_or(L"");
+    m_views->roughnessRow = Selected(Box(kRowBox)).value_or(L"");
+    m_views->roughnessColumn = Selected(Box(kColumnBox)).value_or(L"");
+    m_views->roughnessAngle = angle;
+}
+
+void CDlgPQAnalysisPageSurfaceRoughness::LoadFromData()
+{
+    if (!GetSafeHwnd())
+        return;
+    // The stored selection back; the angle is the one the restored cell gives.
+    const std::wstring table = m_views->roughnessTable, column = m_views->roughnessColumn, row = m_views->roughnessRow;
+    const auto select = [](HWND box, const std::wstring& text) {
+        return box && !text.empty() &&
+               ::SendMessageW(box, CB_SELECTSTRING, WPARAM(-1), reinterpret_cast<LPARAM>(text.c_str())) >= 0;
+    };
+    if (select(Box(kTableBox), table))
+        OnTableChange();
+    if (select(Box(kColumnBox), column))
+        OnColumnChange();
+    if (select(Box(kRowBox), row))
+        OnRowChange();
+    UpdateControls();
+    ExchangeControls(false);
+}
+
+void CDlgPQAnalysisPageSurfaceRoughness::UpdateControls()
+{
+    Enable(kRun, m_views->PartMesh() != nullptr);
+}
+
+void CDlgPQAnalysisPageSurfaceRoughness::ShowAnalysisView()
+{
+    m_views->ShowView(kRoughnessView);
+}
+
+void CDlgPQAnalysisPageSurfaceRoughness::RunAnalysis(int flag)
+{
+    if (flag)
+        SaveToData();
+    CWaitCursorScope wait(*this);
+    double area = 0.0;
+    if (m_views->RunRoughness(area) && flag) {
+        const std::wstring text =
+            AreaMessage(RoughnessMessageId(area), MUserUnit::GetInstance().ConvertFromMmSquareToUI(area),
+                        MUserUnit::GetInstance().GetAbbreviation());
+        AfxMessageBox(text.c_str(), MB_OK | MB_ICONINFORMATION);
+    }
+}
+
+void CDlgPQAnalysisPageSurfaceRoughness::OnRun()
+{
+    RunAnalysis(1);
+    Enable(kRun, false);
+}
+
+void CDlgPQAnalysisPageSurfaceRoughness::OnExport()
+{
+    ExportResultPart(m_views->roughnessSet ? m_views->RoughnessResultPart() : nullptr);
 }

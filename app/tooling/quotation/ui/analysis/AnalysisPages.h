@@ -6,6 +6,7 @@
 #include "dyndialog/preferences/IPreferencesPage.h"
 #include "platform/mfc/CDialog.h"
 #include "platform/mfc/CString.h"
+#include "tooling/quotation/ui/analysis/RoughnessTables.h"
 
 class CDlgColorLegend;
 class MStlBase;
@@ -79,7 +80,7 @@ public:
     static constexpr UINT kTemplate = 44602, kTitle = 34469, kKey = 34187, kStatus = 36100, kLegendCaption = 44610,
                           kLegendAboveText = 44613, kLegendBelowText = 36992;
     static constexpr UINT kMaximum = 4249, kMinimum = 4250, kLegendMinimum = 1041, kLegendMaximum = 4253,
-                          kLegend = 3260, kLegendUpdate = 5525, kUnitLabel = 5049;
+                          kLegend = 3260, kLegendUpdate = 5525, kUnitLabel = 5049, kAdvanced = 4514;
 
     explicit CDlgPQAnalysisPageWallThickness(quotation::analysis_ui::AnalysisViews* views);
     ~CDlgPQAnalysisPageWallThickness() override;
@@ -105,6 +106,14 @@ public:
     void OnLegendMinimumLeft();
     void OnLegendButton();
     void OnLegendUpdate();
+    // The advanced parameters' dialog; whatever it returns the values go back into the page
+    // and the maximum edge size into its preference.
+    void OnAdvancedParameters();
+
+    // The advanced parameters: degrees, user units, passes.
+    float wallAngle = 45.0f;
+    double filterDistance = 0, maxEdgeSize = 0;
+    int iterations = 3;
 
 protected:
     void ExchangeControls(bool read) override;
@@ -119,4 +128,99 @@ private:
     std::unique_ptr<CDlgColorLegend> m_legend;
     bool m_resultsShown = false;
     bool m_legendVisibleOnLeave = false;
+};
+
+class CDlgPQAnalysisPageDraft : public CDlgPQAnalysisPage {
+public:
+    static constexpr UINT kTemplate = 44603, kTitle = 34279, kStatus = 36101, kLegendCaption = 34104,
+                          kLegendTitle = 519, kNegativeText = 44614;
+    static constexpr UINT kAngle = 4287, kLegend = 3260;
+
+    explicit CDlgPQAnalysisPageDraft(quotation::analysis_ui::AnalysisViews* views);
+    ~CDlgPQAnalysisPageDraft() override;
+
+    void RunAnalysis(int flag) override;
+    CString GetPageTitle() const override;
+    void ShowAnalysisView() override;
+    void SaveToData() override;
+    void LoadFromData() override;
+    void UpdateControls() override;
+    bool Deactivate() override;
+    BOOL OnInitDialog() override;
+
+    CDlgColorLegend* Legend() { return m_legend.get(); }
+    float angle = 2.0f;
+
+protected:
+    void ExchangeControls(bool read) override;
+    void OnRun() { RunAnalysis(1); }
+    void OnExport();
+    void OnProbe();
+    void OnLegendButton();
+    DECLARE_MESSAGE_MAP()
+
+private:
+    void SetLegendScale();
+    std::unique_ptr<CDlgColorLegend> m_legend;
+    bool m_legendVisibleOnLeave = false;
+};
+
+// The wall-thickness analysis's advanced parameters, modal. OK refuses an angle outside 45
+// to 90 degrees and stays open.
+class CDlgPQAnalysisPageWallThicknessAdvParms : public CDialog {
+public:
+    static constexpr UINT kTemplate = 44604, kAngle = 1375, kFilterDistance = 2934, kIterations = 1379,
+                          kMaxEdgeSize = 1377, kRangeText = 37549;
+    explicit CDlgPQAnalysisPageWallThicknessAdvParms(CWnd* parent);
+
+    float angle = 45.0f;
+    double filterDistance = 0, maxEdgeSize = 0;
+    int iterations = 3;
+
+    BOOL OnInitDialog() override;
+    void OnOK() override;
+};
+
+class CDlgPQAnalysisPageSurfaceRoughness : public CDlgPQAnalysisPage {
+public:
+    static constexpr UINT kTemplate = 44605, kTitle = 34212, kKey = 33976, kStatus = 33994;
+    static constexpr UINT kTableBox = 4809, kColumnBox = 4803, kRowBox = 1441, kAngle = 4791;
+
+    // The tables are the dialog's, read once when it was built.
+    CDlgPQAnalysisPageSurfaceRoughness(quotation::analysis_ui::AnalysisViews* views,
+                                       const quotation::analysis_ui::RoughnessTables* tables);
+
+    void RunAnalysis(int flag) override;
+    CString GetPageTitle() const override;
+    void ShowAnalysisView() override;
+    void SaveToData() override;
+    void LoadFromData() override;
+    void UpdateControls() override;
+    BOOL OnInitDialog() override;
+
+    // Any combo box with the table's column keys (without those whose cell in the row is
+    // the marker) or row keys (without those whose cell in the column is); the first entry
+    // selected, then the first that begins with the text selected before.
+    static void FillColumnBox(const quotation::analysis_ui::RoughnessTable* table, HWND box,
+                              const std::optional<std::wstring>& rowKey);
+    static void FillRowBox(const quotation::analysis_ui::RoughnessTable* table, HWND box,
+                           const std::optional<std::wstring>& columnKey);
+    static std::optional<std::wstring> Selected(HWND box);
+
+    void OnTableChange();
+    void OnColumnChange();
+    void OnRowChange();
+    float angle = 2.0f;
+
+protected:
+    void ExchangeControls(bool read) override;
+    void OnRun();
+    void OnExport();
+    DECLARE_MESSAGE_MAP()
+
+private:
+    HWND Box(UINT id) const;
+    const quotation::analysis_ui::RoughnessTable* SelectedTable() const;
+    void UpdateAngle();
+    const quotation::analysis_ui::RoughnessTables* m_tables;
 };

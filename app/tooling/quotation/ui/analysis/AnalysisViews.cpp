@@ -11,6 +11,7 @@
 #include "kernel/mesh/core/MStlBase.h"
 #include "model/scene/parts/Part.h"
 #include "tooling/quotation/analysis/AnalysisHelpers.h"
+#include "tooling/quotation/analysis/AngleAnalyses.h"
 #include "tooling/quotation/ui/QuotationUi.h"
 
 namespace quotation::analysis_ui {
@@ -168,11 +169,10 @@ void AnalysisViews::Redraw()
 
 void AnalysisViews::ShowView(int kind)
 {
-    if (kind != m_viewKind && m_viewKind == kWallThicknessView)
+    if (kind != m_viewKind)
         RestorePartColours();
     m_viewKind = kind;
-    if (kind == kWallThicknessView && m_thickness.mesh)
-        ShowThicknessOnPart();
+    ShowResultOnPart();
     if (m_subject.viewShown)
         m_subject.viewShown(kind);
     Redraw();
@@ -199,8 +199,7 @@ ThicknessOutcome AnalysisViews::RunThickness()
     if (outcome == ThicknessOutcome::Done) {
         thicknessSet = true;
         Changed();
-        if (m_viewKind == kWallThicknessView)
-            ShowThicknessOnPart();
+        ShowResultOnPart();
     } else if (outcome != ThicknessOutcome::Cancelled) {
         // No result any more (no part, a flat one, a failure): nothing of it stays shown.
         RestorePartColours();
@@ -214,8 +213,7 @@ void AnalysisViews::RecolourThickness()
     if (!m_thickness.mesh)
         return;
     ApplyThicknessColours(m_thickness, thickness, colours);
-    if (m_viewKind == kWallThicknessView)
-        ShowThicknessOnPart();
+    ShowResultOnPart();
     Redraw();
 }
 
@@ -223,6 +221,8 @@ void AnalysisViews::Reset()
 {
     RestorePartColours();
     m_thickness.Reset();
+    m_draft.reset();
+    m_roughness.reset();
     Redraw();
 }
 
@@ -235,11 +235,51 @@ bool AnalysisViews::FractionAt(const MStlTriangle& triangle, double& fraction)
     return true;
 }
 
-void AnalysisViews::ShowThicknessOnPart()
+bool AnalysisViews::RunDraft(double& areaMm2)
+{
+    if (!RunAngleCheck(draftAngle, m_draft, kDraftView, areaMm2))
+        return false;
+    draftSet = true;
+    return true;
+}
+
+bool AnalysisViews::RunRoughness(double& areaMm2)
+{
+    if (!RunAngleCheck(roughnessAngle, m_roughness, kRoughnessView, areaMm2))
+        return false;
+    roughnessSet = true;
+    return true;
+}
+
+bool AnalysisViews::RunAngleCheck(float angle, std::unique_ptr<MStlBase>& result, int kind, double& areaMm2)
+{
+    areaMm2 = 0.0;
+    MStlBase* mesh = PartMesh();
+    if (!mesh)
+        return false;
+    auto copy = std::make_unique<MStlBase>();
+    copy->CopyFrom(*mesh);
+    ShowHiddenTriangles(*copy);
+    areaMm2 = UnitsSquaredToMm2(AngleArea(*copy, angle));
+    result = std::move(copy);
+    Changed();
+    if (m_viewKind == kind) {
+        RestorePartColours();
+        ShowResultOnPart();
+    }
+    Redraw();
+    return true;
+}
+
+void AnalysisViews::ShowResultOnPart()
 {
     CorvanCore::Part* part = Part();
     MStlBase* mesh = part ? part->GetStl() : nullptr;
-    if (!mesh || !m_thickness.mesh)
+    MStlBase* result = m_viewKind == kWallThicknessView ? m_thickness.mesh.get()
+                       : m_viewKind == kDraftView       ? m_draft.get()
+                       : m_viewKind == kRoughnessView   ? m_roughness.get()
+                                                        : nullptr;
+    if (!mesh || !result)
         return;
     if (m_colouredPart != part) {
         RestorePartColours();
@@ -248,7 +288,7 @@ void AnalysisViews::ShowThicknessOnPart()
         for (MStlTriangle* t : CollectTriangles(*mesh))
             m_savedColours.push_back(GetTriangleColor(*mesh, t));
     }
-    TransferResult(*m_thickness.mesh, m_thickness.values.get(), *mesh, m_fractions);
+    TransferResult(*result, result == m_thickness.mesh.get() ? m_thickness.values.get() : nullptr, *mesh, m_fractions);
     mesh->GetTriangleColors().GetTracker().MarkChanged();
 }
 

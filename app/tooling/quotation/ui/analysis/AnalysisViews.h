@@ -7,6 +7,8 @@
 // asks this object for the thickness at a clicked triangle of the quoted part.
 #include <cstdint>
 #include <functional>
+#include <string>
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
@@ -48,6 +50,8 @@ struct AnalysisSubject {
     std::function<CWnd*()> progressParent;
     // The document's notifier, whose code 9 tells of moved or rotated parts.
     std::function<MNotifier*()> notifier;
+    // Where the roughness tables are read; empty: beside the program.
+    std::wstring roughnessFolder;
 };
 
 class AnalysisViews : public IToolingAnalysisValues {
@@ -77,6 +81,21 @@ public:
     ThicknessOutcome RunThickness();
     // The result coloured again for the legend range.
     void RecolourThickness();
+    // Draft: the side walls with less draft than the angle (degrees), found on a copy of
+    // the part that the divider colours; their area in square millimetres.
+    float draftAngle = 2.0f;
+    bool draftSet = false;
+    bool RunDraft(double& areaMm2);
+    MStlBase* DraftResultPart() const { return m_draft.get(); }
+
+    // Surface roughness: the selection of the unit tables and the angle it gives; the check
+    // is the draft check with that angle, on a result of its own.
+    std::wstring roughnessTable, roughnessRow, roughnessColumn;
+    float roughnessAngle = 2.0f;
+    bool roughnessSet = false;
+    bool RunRoughness(double& areaMm2);
+    MStlBase* RoughnessResultPart() const { return m_roughness.get(); }
+
     // Results dropped (the part moved): the part's own colours back.
     void Reset();
 
@@ -86,12 +105,15 @@ public:
     double GetMaximum() const override { return thickness.maximum; }
 
 private:
-    void ShowThicknessOnPart();
+    // The result of the current view kind on the quoted part, when there is one.
+    void ShowResultOnPart();
     void RestorePartColours();
 
     AnalysisSubject m_subject;
     int m_viewKind = kOrientationView;
     ThicknessResult m_thickness;
+    std::unique_ptr<MStlBase> m_draft, m_roughness;
+    bool RunAngleCheck(float angle, std::unique_ptr<MStlBase>& result, int kind, double& areaMm2);
     // The part the result colours show on, its own colours in triangle order, and the
     // result's fraction at each of its triangles.
     CorvanCore::Part* m_colouredPart = nullptr;

@@ -26,9 +26,20 @@ END_MESSAGE_MAP()
 CDlgPQAnalysis::CDlgPQAnalysis(AnalysisSubject subject, CWnd* parent)
     : CDlgPreferences(Text(kTitle), parent), m_views(std::make_unique<AnalysisViews>(std::move(subject)))
 {
+    // Once per window; a workbook that cannot be read is told and left out.
+    const std::wstring folder = m_views->Subject().roughnessFolder.empty() ? RoughnessTableFolder()
+                                                                           : m_views->Subject().roughnessFolder;
+    m_roughnessTables = LoadRoughnessTables(folder, [](const std::wstring& path, const std::wstring& error) {
+        CString text;
+        text.Format(quotation::ResourceText(kRoughnessErrorText).c_str(), path.c_str(), error.c_str());
+        AfxMessageBox(text, MB_OK | MB_ICONERROR);
+    });
     const std::pair<UINT, CDlgPQAnalysisPage*> pages[] = {
         {CDlgPQAnalysisPageOrientation::kTitle, new CDlgPQAnalysisPageOrientation(m_views.get())},
         {CDlgPQAnalysisPageWallThickness::kKey, new CDlgPQAnalysisPageWallThickness(m_views.get())},
+        {CDlgPQAnalysisPageDraft::kTitle, new CDlgPQAnalysisPageDraft(m_views.get())},
+        {CDlgPQAnalysisPageSurfaceRoughness::kKey,
+         new CDlgPQAnalysisPageSurfaceRoughness(m_views.get(), &m_roughnessTables)},
     };
     for (const auto& [key, page] : pages) {
         AddPage(page->GetPageTitle(), page, Text(key), L"");

@@ -8,19 +8,21 @@
 #include "dyndialog/preferences/CDlgPreferences.h"
 #include "model/scene/core/Notifications.h"
 #include "tooling/quotation/ui/analysis/AnalysisViews.h"
+#include "tooling/quotation/ui/analysis/RoughnessTables.h"
 
 class CDlgPQAnalysisPage;
 class CDlgPQAnalysisPageWallThickness;
 
 class CDlgPQAnalysis : public CDlgPreferences, public MListener {
 public:
-    static constexpr UINT kTitle = 36305, kTreeImages = 192;
+    static constexpr UINT kTitle = 36305, kTreeImages = 192, kRoughnessErrorText = 33995;
     static constexpr int kWidth = 525, kHeight = 230, kMinWidth = 500, kMinHeight = 220;
 
     CDlgPQAnalysis(quotation::analysis_ui::AnalysisSubject subject, CWnd* parent);
     ~CDlgPQAnalysis() override;
 
     quotation::analysis_ui::AnalysisViews& Views() { return *m_views; }
+    const quotation::analysis_ui::RoughnessTables& Tables() const { return m_roughnessTables; }
     const std::vector<CDlgPQAnalysisPage*>& Pages() const { return m_pageList; }
     CDlgPQAnalysisPage* ActivePage();
     // The page added under that key text; null without one.
@@ -55,6 +57,7 @@ private:
     // Before the pages: they keep a pointer and the wall-thickness page stores its values
     // on the way out.
     std::unique_ptr<quotation::analysis_ui::AnalysisViews> m_views;
+    quotation::analysis_ui::RoughnessTables m_roughnessTables;
     std::vector<CDlgPQAnalysisPage*> m_pageList;
     std::vector<UINT> m_keys;
     MNotifier* m_listenedTo = nullptr;

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <tuple>
 #include <vector>
 
 #include "common/MUserUnit.h"
@@ -23,6 +24,9 @@
 #include "tooling/quotation/ui/analysis/ColorLegend.h"
 #include "tooling/quotation/ui/analysis/DlgPQAnalysis.h"
 #include "tooling/quotation/ui/analysis/ResultExport.h"
+#include "tooling/quotation/ui/analysis/RoughnessTables.h"
+#include "reports/engine/office/excel/ExcelWorkbook.h"
+#include "platform/win/CodePage.h"
 #include "tooling/quotation/ui/tests/QuotationUiTestSupport.h"
 #include "ui/controlkit/controls/ColorMapControls.h"
 
@@ -143,6 +147,55 @@ TEST(AnalysisViews, ResultTransfersByIndexOrNearestTriangle)
             EXPECT_FLOAT_EQ(fractions[t[i]], float(i + offset) / 100.0f) << i;
         }
     }
+}
+
+// A one-sheet workbook of text cells (row, column, text).
+void WriteWorkbook(const std::string& path, const std::vector<std::tuple<int, int, std::wstring>>& cells)
+{
+    using namespace reports::office;
+    std::unique_ptr<ExcelWorkbook> book = ExcelWorkbook::Blank();
+    for (const auto& [row, column, text] : cells) {
+        ExcelCell cell;
+        cell.kind = ExcelCell::Kind::Text;
+        cell.text = text;
+        book->Sheets().front().SetValue(row, column, cell);
+    }
+    book->SaveAs(hvn::win::Utf8ToWide(path), kExcelFormatOpenXml);
+}
+
+TEST(RoughnessTables, KeysOrderMarkersAndLoading)
+{
+    quotationuitest::Surroundings s("quotation-roughness");
+    const std::string folder = s.folder.File("tables");
+    std::filesystem::create_directories(folder);
+    WriteWorkbook(folder + "/abc.xls", {{1, 2, L"2"},    {1, 3, L"10"},   {2, 1, L"12"},  {2, 2, L"1,5"},
+                                        {2, 3, L"x"},    {3, 1, L"0,8"},  {3, 2, L"1"},   {3, 3, L"2"},
+                                        {4, 1, L"2"},    {4, 2, L"0"},    {4, 3, L"3"},   {5, 1, L"0.8"},
+                                        {5, 2, L"4"},    {5, 3, L"5"},    {6, 1, L"10"},  {6, 2, L"6"},
+                                        {6, 3, L"7"}});
+    {
+        std::ofstream bad(folder + "/broken.xlsx");
+        bad << "not a workbook";
+    }
+    std::vector<std::wstring> failures;
+    const RoughnessTables tables =
+        LoadRoughnessTables(hvn::win::Utf8ToWide(folder), [&](const std::wstring& path, const std::wstring&) { failures.push_back(path); });
+    ASSERT_EQ(tables.size(), 1u);
+    ASSERT_EQ(tables.begin()->first, L"abc");
+    EXPECT_EQ(failures.size(), 1u);
+    const RoughnessTable& t = tables.begin()->second;
+    EXPECT_EQ(ColumnKeys(t, std::nullopt), (std::vector<std::wstring>{L"10", L"2"}));
+    // 0,8 and 0.8 are one row (the later value wins), rows in numeric order.
+    EXPECT_EQ(RowKeys(t, std::nullopt), (std::vector<std::wstring>{L"0,8", L"2", L"10", L"12"}));
+    EXPECT_FLOAT_EQ(LookUpAngle(t, L"2", L"0.8"), 4.0f);
+    EXPECT_FLOAT_EQ(LookUpAngle(t, L"2", L"12"), 1.5f);
+    // Cells of 0 or no number are the marker and hide their row or column.
+    EXPECT_EQ(t.at(L"10").at(L"12"), kNoAngle);
+    EXPECT_EQ(t.at(L"2").at(L"2"), kNoAngle);
+    EXPECT_EQ(ColumnKeys(t, std::wstring(L"12")), (std::vector<std::wstring>{L"2"}));
+    EXPECT_EQ(RowKeys(t, std::wstring(L"2")), (std::vector<std::wstring>{L"0,8", L"10", L"12"}));
+    EXPECT_FLOAT_EQ(LookUpAngle(t, L"10", L"12"), 0.0f);
+    EXPECT_TRUE(LoadRoughnessTables(hvn::win::Utf8ToWide(folder + "/none"), {}).empty());
 }
 
 class AnalysisDialog : public ::testing::Test {
@@ -287,6 +340,119 @@ TEST_F(AnalysisDialog, WallThicknessCouplingsRunLegendAndExport)
     Click(back, W::kExport);
     ASSERT_EQ(Prompter::Log().size(), 1u);
     EXPECT_EQ(Prompter::Log()[0].text, quotation::ResourceText(36116));
+}
+
+TEST_F(AnalysisDialog, AdvancedParametersRefuseAnAngleAndCancelKeepsTheValues)
+{
+    using W = CDlgPQAnalysisPageWallThickness;
+    using A = CDlgPQAnalysisPageWallThicknessAdvParms;
+    auto& page = WallPage();
+    const float angleBefore = page.wallAngle;
+    const auto type = [](HWND d, UINT id, const wchar_t* text) { ::SetDlgItemTextW(d, int(id), text); };
+    Prompter::ClearLog();
+    Prompter::ScriptSteps({
+        {0, [&](HWND d) { type(d, A::kAngle, L"30"); ::SendMessageW(d, WM_COMMAND, IDOK, 0); }, L""},
+        {IDOK, nullptr, L""}, // the range message; the dialog stays
+        {0, [&](HWND d) { type(d, A::kAngle, L"60"); ::SendMessageW(d, WM_COMMAND, IDCANCEL, 0); }, L""},
+    });
+    Click(page, W::kAdvanced);
+    EXPECT_EQ(Prompter::StepsLeft(), 0u);
+    Prompter::ClearScript();
+    bool rangeShown = false;
+    for (const auto& prompt : Prompter::Log())
+        rangeShown = rangeShown || prompt.text.find(L"45") != std::wstring::npos;
+    EXPECT_TRUE(rangeShown);
+    EXPECT_FLOAT_EQ(page.wallAngle, angleBefore) << "Cancel keeps the values";
+    Prompter::ScriptSteps({
+        {0, [&](HWND d) { type(d, A::kAngle, L"60"); type(d, A::kIterations, L"5"); ::SendMessageW(d, WM_COMMAND, IDOK, 0); }, L""},
+    });
+    Click(page, W::kAdvanced);
+    Prompter::ClearScript();
+    EXPECT_FLOAT_EQ(page.wallAngle, 60.0f);
+    EXPECT_EQ(page.iterations, 5);
+    EXPECT_FLOAT_EQ(dialog->Views().thickness.wallAngle, 60.0f);
+    EXPECT_EQ(dialog->Views().thickness.passes, 5);
+}
+
+TEST_F(AnalysisDialog, RoughnessBoxesFollowTheTables)
+{
+    using R = CDlgPQAnalysisPageSurfaceRoughness;
+    const std::string folder = s.folder.File("roughness");
+    std::filesystem::create_directories(folder);
+    const std::vector<std::tuple<int, int, std::wstring>> cells = {
+        {1, 2, L"A"}, {1, 3, L"B"}, {2, 1, L"1"}, {2, 2, L"3"}, {2, 3, L"4"}, {3, 1, L"2"}, {3, 2, L"0"}, {3, 3, L"5"}};
+    WriteWorkbook(folder + "/Mould.xls", cells);
+    WriteWorkbook(folder + "/Mould plus.xls", cells);
+    {
+        std::ofstream bad(folder + "/Zbroken.xls");
+        bad << "not a workbook";
+    }
+    dialog.reset();
+    subject.roughnessFolder = hvn::win::Utf8ToWide(folder);
+    Prompter::ClearLog();
+    dialog = std::make_unique<CDlgPQAnalysis>(subject, &host);
+    EXPECT_EQ(Prompter::Log().size(), 1u) << "one error box for the broken workbook";
+    ASSERT_TRUE(dialog->Create());
+    ASSERT_EQ(dialog->Tables().size(), 2u);
+    ASSERT_TRUE(dialog->SelectPage(R::kKey));
+    auto* page = dynamic_cast<R*>(dialog->ActivePage());
+    ASSERT_NE(page, nullptr);
+    const auto box = [&](UINT id) { return page->GetDlgItem(int(id))->GetSafeHwnd(); };
+    EXPECT_EQ(R::Selected(box(R::kTableBox)), std::optional<std::wstring>(L"Mould"));
+    EXPECT_EQ(R::Selected(box(R::kColumnBox)), std::optional<std::wstring>(L"A"));
+    EXPECT_EQ(::SendMessageW(box(R::kRowBox), CB_GETCOUNT, 0, 0), 1) << "row 2 has no angle for A";
+    EXPECT_EQ(Text(*page, R::kAngle), L"3.00");
+    // Column B: both rows; row 2 chosen gives 5.
+    ::SendMessageW(box(R::kColumnBox), CB_SETCURSEL, 1, 0);
+    page->OnColumnChange();
+    ASSERT_EQ(::SendMessageW(box(R::kRowBox), CB_GETCOUNT, 0, 0), 2);
+    ::SendMessageW(box(R::kRowBox), CB_SETCURSEL, 1, 0);
+    page->OnRowChange();
+    EXPECT_EQ(Text(*page, R::kAngle), L"5.00");
+    EXPECT_EQ(dialog->Views().roughnessColumn, L"B");
+    // The typed angle runs.
+    page->SetDlgItemText(int(R::kAngle), L"1.5");
+    Prompter::ClearLog();
+    Click(*page, R::kRun);
+    EXPECT_TRUE(dialog->Views().roughnessSet);
+    EXPECT_FLOAT_EQ(dialog->Views().roughnessAngle, 1.5f);
+    EXPECT_FALSE(Enabled(*page, CDlgPQAnalysisPage::kRun));
+    EXPECT_EQ(Prompter::Log().size(), 1u);
+}
+
+TEST_F(AnalysisDialog, DraftAngleChecksRunAndLegend)
+{
+    using D = CDlgPQAnalysisPageDraft;
+    ASSERT_TRUE(dialog->SelectPage(D::kTitle));
+    auto* page = dynamic_cast<D*>(dialog->ActivePage());
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(dialog->Views().ViewKind(), kDraftView);
+    // A negative angle: told, the edit takes the focus, nothing runs.
+    page->SetDlgItemText(int(D::kAngle), L"-1");
+    Prompter::ClearLog();
+    Click(*page, D::kRun);
+    ASSERT_EQ(Prompter::Log().size(), 1u);
+    EXPECT_EQ(Prompter::Log()[0].text, quotation::ResourceText(D::kNegativeText));
+    EXPECT_EQ(CWnd::GetFocus(), page->GetDlgItem(int(D::kAngle)));
+    EXPECT_FALSE(dialog->Views().draftSet);
+    // Angle 0 runs, with a legend of zero width; the box's side walls have no draft.
+    page->SetDlgItemText(int(D::kAngle), L"0");
+    Prompter::ClearLog();
+    Click(*page, D::kRun);
+    EXPECT_TRUE(dialog->Views().draftSet);
+    ASSERT_NE(dialog->Views().DraftResultPart(), nullptr);
+    EXPECT_FLOAT_EQ(page->Legend()->Bar().minimum, 0.0f);
+    EXPECT_FLOAT_EQ(page->Legend()->Bar().maximum, 0.0f);
+    EXPECT_FLOAT_EQ(page->Legend()->Bar().labelStep, 0.0f);
+    EXPECT_TRUE(page->Legend()->Bar().symmetric);
+    ASSERT_EQ(Prompter::Log().size(), 1u);
+    page->SetDlgItemText(int(D::kAngle), L"2");
+    Prompter::ClearLog();
+    Click(*page, D::kRun);
+    ASSERT_EQ(Prompter::Log().size(), 1u);
+    EXPECT_NE(Prompter::Log()[0].text, quotation::ResourceText(35377)) << "the side walls lack draft";
+    EXPECT_FLOAT_EQ(page->Legend()->Bar().minimum, -2.0f);
+    EXPECT_FLOAT_EQ(page->Legend()->Bar().labelStep, 0.4f);
 }
 
 } // namespace
