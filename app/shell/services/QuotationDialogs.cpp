@@ -106,8 +106,20 @@ std::unique_ptr<CWnd> MakeAnalysisWindow(CMainFrame& frame)
     if (!quotation)
         return nullptr;
     quotation::analysis_ui::AnalysisSubject subject;
-    subject.part = [quotation] { return quotation->currentPart; };
-    subject.changed = [quotation] { quotation->modified = true; };
+    // The window may outlive its quotation (its object stays in the frame's slot until the
+    // frame goes): the quotation is asked for anew each time, never kept.
+    const auto same = [quotation]() -> MPricoraData* {
+        MPricoraData* active = ActiveQuotation();
+        return active == quotation ? active : nullptr;
+    };
+    subject.part = [same]() -> CorvanCore::Part* {
+        MPricoraData* q = same();
+        return q ? q->currentPart : nullptr;
+    };
+    subject.changed = [same] {
+        if (MPricoraData* q = same())
+            q->modified = true;
+    };
     subject.viewShown = [](int kind) {
         if (CMainFrame* f = Frame())
             f->OnAnalysisPageEnter(kind);
@@ -153,6 +165,13 @@ void RegisterQuotationDialogs()
         if (auto* window = dynamic_cast<CDlgPQAnalysis*>(AnalysisWindow(false)); window && window->GetSafeHwnd())
             window->RefreshActivePage();
     });
+    // The snapshot's default name: the analysis page shown, empty without the window.
+    FrameHandling::GetServiceSlots().analysisPageTitle = []() -> std::wstring {
+        auto* window = dynamic_cast<CDlgPQAnalysis*>(AnalysisWindow(false));
+        if (!window || !window->GetSafeHwnd())
+            return {};
+        return static_cast<LPCWSTR>(window->ActivePageTitle());
+    };
     FrameHandling::GetServiceSlots().editCurrencies = [](FrameHandling::CurrencyEdit edit) {
         MPricoraData* quotation = ActiveQuotation();
         CPricoraCalc* calc = quotation ? &quotation->Calculation() : nullptr;

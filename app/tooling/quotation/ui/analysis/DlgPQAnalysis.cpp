@@ -82,6 +82,8 @@ CGridItem* CDlgPQAnalysis::_InitControlsCreate()
 
 void CDlgPQAnalysis::OnDestroy()
 {
+    // The quoted part gets its own colours back while it is surely still there.
+    m_views->Reset();
     if (m_listenedTo) {
         m_listenedTo->RemoveListener(this);
         m_listenedTo = nullptr;
