@@ -393,22 +393,23 @@ void CDlgPQAnalysisPageWallThickness::OnMinimumLeft()
 
 void CDlgPQAnalysisPageWallThickness::OnLegendMaximumLeft()
 {
-    legendMaximum = EditNumber(kLegendMaximum);
-    maximum = EditNumber(kMaximum);
-    if (maximum < legendMaximum) {
-        AfxMessageBox(kLegendAboveText, MB_OK | MB_ICONEXCLAMATION);
-        legendMaximum = maximum;
-        ExchangeControls(false);
-    }
+    KeepLegendEndInside(kLegendMaximum, legendMaximum, kMaximum, maximum, true, kLegendAboveText);
 }
 
 void CDlgPQAnalysisPageWallThickness::OnLegendMinimumLeft()
 {
-    legendMinimum = EditNumber(kLegendMinimum);
-    minimum = EditNumber(kMinimum);
-    if (minimum > legendMinimum) {
-        AfxMessageBox(kLegendBelowText, MB_OK | MB_ICONEXCLAMATION);
-        legendMinimum = minimum;
+    KeepLegendEndInside(kLegendMinimum, legendMinimum, kMinimum, minimum, false, kLegendBelowText);
+}
+
+// The legend's range lies inside the analysed one: an end beyond it is told and set back.
+void CDlgPQAnalysisPageWallThickness::KeepLegendEndInside(UINT legendId, double& legendEnd, UINT endId, double& end,
+                                                          bool upper, UINT warning)
+{
+    legendEnd = EditNumber(legendId);
+    end = EditNumber(endId);
+    if (upper ? end < legendEnd : end > legendEnd) {
+        AfxMessageBox(warning, MB_OK | MB_ICONEXCLAMATION);
+        legendEnd = end;
         ExchangeControls(false);
     }
 }

@@ -125,6 +125,7 @@ protected:
 private:
     void SetLegendScale();
     void StorePreferences() const;
+    void KeepLegendEndInside(UINT legendId, double& legendEnd, UINT endId, double& end, bool upper, UINT warning);
     std::unique_ptr<CDlgColorLegend> m_legend;
     bool m_resultsShown = false;
     bool m_legendVisibleOnLeave = false;
