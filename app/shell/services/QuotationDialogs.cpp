@@ -13,6 +13,7 @@
 #include "tooling/quotation/analysis/ComplexityEstimate.h"
 #include "tooling/quotation/reports/ExcelLink.h"
 #include "tooling/quotation/ui/QuotationUi.h"
+#include "tooling/quotation/ui/analysis/DlgPQAllAnalyses.h"
 #include "tooling/quotation/ui/analysis/DlgPQAnalysis.h"
 #include "tooling/quotation/ui/pricing/DlgPQPricing.h"
 #include "ui/mainframe/MainFrame.h"
@@ -164,6 +165,18 @@ void RegisterQuotationDialogs()
     FrameHandling::RegisterFrameAction(FrameHandling::Action::RefreshAnalysisPage, [](int64_t, int64_t, int64_t) {
         if (auto* window = dynamic_cast<CDlgPQAnalysis*>(AnalysisWindow(false)); window && window->GetSafeHwnd())
             window->RefreshActivePage();
+    });
+    // The analyses run from one dialog: they need the quoted part.
+    FrameHandling::RegisterFrameFact(FrameHandling::Fact::QuotationAnalysis, []() -> int64_t {
+        MPricoraData* quotation = ActiveQuotation();
+        return quotation && quotation->currentPart ? 1 : 0;
+    });
+    FrameHandling::RegisterFrameAction(FrameHandling::Action::QuotationAllAnalyses, [](int64_t, int64_t, int64_t) {
+        auto* window = dynamic_cast<CDlgPQAnalysis*>(AnalysisWindow(false));
+        if (!window || !window->GetSafeHwnd())
+            return;
+        CDlgPQAllAnalyses dialog(window, Frame());
+        dialog.DoModal();
     });
     // The snapshot's default name: the analysis page shown, empty without the window.
     FrameHandling::GetServiceSlots().analysisPageTitle = []() -> std::wstring {

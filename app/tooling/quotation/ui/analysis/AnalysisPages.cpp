@@ -844,6 +844,16 @@ void CDlgPQAnalysisPageSurfaceRoughness::RunAnalysis(int flag)
     }
 }
 
+void CDlgPQAnalysisPageSurfaceRoughness::SetSelectionAndRun(const std::wstring& table, const std::wstring& row,
+                                                            const std::wstring& column)
+{
+    m_views->roughnessTable = table;
+    m_views->roughnessRow = row;
+    m_views->roughnessColumn = column;
+    m_views->roughnessAngle = angle;
+    RunAnalysis(0);
+}
+
 void CDlgPQAnalysisPageSurfaceRoughness::OnRun()
 {
     RunAnalysis(1);
@@ -853,4 +863,105 @@ void CDlgPQAnalysisPageSurfaceRoughness::OnRun()
 void CDlgPQAnalysisPageSurfaceRoughness::OnExport()
 {
     ExportResultPart(m_views->roughnessSet ? m_views->RoughnessResultPart() : nullptr);
+}
+
+// The curvature page.
+
+BEGIN_MESSAGE_MAP(CDlgPQAnalysisPageCurvature, CDlgPQAnalysisPage)
+ON_BN_CLICKED(CDlgPQAnalysisPage::kRun, OnRun)
+ON_BN_CLICKED(CDlgPQAnalysisPage::kExport, OnExport)
+END_MESSAGE_MAP()
+
+CDlgPQAnalysisPageCurvature::CDlgPQAnalysisPageCurvature(AnalysisViews* views) : CDlgPQAnalysisPage(kTemplate, views)
+{
+    LoadFromData();
+}
+
+CString CDlgPQAnalysisPageCurvature::GetPageTitle() const
+{
+    return Text(kTitle);
+}
+
+BOOL CDlgPQAnalysisPageCurvature::OnInitDialog()
+{
+    CDialog::OnInitDialog();
+    LoadFromData();
+    return TRUE;
+}
+
+void CDlgPQAnalysisPageCurvature::ExchangeControls(bool read)
+{
+    const UINT lengths[4] = {kLengthA, kLengthB, kLengthC, kRadius};
+    const UINT checks[3] = {kDisplay, kRefineSharp, kSubdivide};
+    for (int i = 0; i < 4; ++i) {
+        if (read)
+            m_lengths[i] = EditNumber(lengths[i]);
+        else
+            SetEditNumber(lengths[i], m_lengths[i]);
+    }
+    for (int i = 0; i < 3; ++i) {
+        CWnd* box = GetDlgItem(int(checks[i]));
+        if (!box)
+            continue;
+        if (read)
+            m_checks[i] = box->SendMessage(BM_GETCHECK) == BST_CHECKED;
+        else
+            box->SendMessage(BM_SETCHECK, m_checks[i] ? BST_CHECKED : BST_UNCHECKED);
+    }
+    if (read) {
+        m_passes = std::max(int(std::lround(EditNumber(kPasses))), 1);
+    } else {
+        wchar_t text[16];
+        std::swprintf(text, 16, L"%d", m_passes);
+        SetDlgItemText(int(kPasses), text);
+    }
+}
+
+void CDlgPQAnalysisPageCurvature::SaveToData()
+{
+    CDlgPQAnalysisPage::SaveToData();
+    CurvatureSettings& s = m_views->curvature;
+    s.distanceA = m_lengths[0];
+    s.distanceB = m_lengths[1];
+    s.distanceC = m_lengths[2];
+    s.distanceD = m_lengths[3];
+    s.count = m_passes;
+    for (int i = 0; i < 3; ++i)
+        s.flags[size_t(i)] = m_checks[i] ? 1 : 0;
+}
+
+void CDlgPQAnalysisPageCurvature::LoadFromData()
+{
+    const CurvatureSettings& s = m_views->curvature;
+    m_lengths[0] = s.distanceA;
+    m_lengths[1] = s.distanceB;
+    m_lengths[2] = s.distanceC;
+    m_lengths[3] = s.distanceD;
+    m_passes = s.count;
+    for (int i = 0; i < 3; ++i)
+        m_checks[i] = s.flags[size_t(i)] != 0;
+    CDlgPQAnalysisPage::LoadFromData();
+}
+
+void CDlgPQAnalysisPageCurvature::UpdateControls()
+{
+    Enable(kRun, m_views->PartMesh() != nullptr);
+}
+
+void CDlgPQAnalysisPageCurvature::ShowAnalysisView()
+{
+    m_views->ShowView(kCurvatureView);
+}
+
+void CDlgPQAnalysisPageCurvature::RunAnalysis(int)
+{
+    SaveToData();
+    CWaitCursorScope wait(*this);
+    m_views->RunCurvatureAnalysis();
+    UpdateControls();
+}
+
+void CDlgPQAnalysisPageCurvature::OnExport()
+{
+    ExportResultPart(m_views->curvatureSet ? m_views->CurvatureResultPart() : nullptr);
 }

@@ -211,6 +211,9 @@ public:
     void OnTableChange();
     void OnColumnChange();
     void OnRowChange();
+    // The selection texts and the page's angle straight into the settings, then the check
+    // without a save from the controls and without a message.
+    void SetSelectionAndRun(const std::wstring& table, const std::wstring& row, const std::wstring& column);
     float angle = 2.0f;
 
 protected:
@@ -224,4 +227,32 @@ private:
     const quotation::analysis_ui::RoughnessTable* SelectedTable() const;
     void UpdateAngle();
     const quotation::analysis_ui::RoughnessTables* m_tables;
+};
+
+class CDlgPQAnalysisPageCurvature : public CDlgPQAnalysisPage {
+public:
+    static constexpr UINT kTemplate = 44606, kTitle = 34496, kStatus = 36102;
+    static constexpr UINT kLengthA = 4251, kLengthB = 4252, kLengthC = 4696, kRadius = 4697, kPasses = 4253,
+                          kRefineSharp = 4690, kSubdivide = 4691, kDisplay = 1380;
+
+    explicit CDlgPQAnalysisPageCurvature(quotation::analysis_ui::AnalysisViews* views);
+    void RunAnalysis(int flag) override;
+    CString GetPageTitle() const override;
+    void ShowAnalysisView() override;
+    void SaveToData() override;
+    void LoadFromData() override;
+    void UpdateControls() override;
+    BOOL OnInitDialog() override;
+
+protected:
+    void ExchangeControls(bool read) override;
+    void OnRun() { RunAnalysis(1); }
+    void OnExport();
+    DECLARE_MESSAGE_MAP()
+
+private:
+    // Millimetres, as the page shows them.
+    double m_lengths[4] = {1.0, 10.0, 10.0, 1.0};
+    int m_passes = 3;
+    bool m_checks[3] = {true, true, true};
 };

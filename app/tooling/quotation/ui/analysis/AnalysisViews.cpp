@@ -11,13 +11,14 @@
 #include "kernel/mesh/core/MStlBase.h"
 #include "model/scene/parts/Part.h"
 #include "tooling/quotation/analysis/AnalysisHelpers.h"
+#include "tooling/quotation/TextRules.h"
 #include "tooling/quotation/analysis/AngleAnalyses.h"
 #include "tooling/quotation/ui/QuotationUi.h"
 
 namespace quotation::analysis_ui {
 namespace {
 
-constexpr UINT kProgressTitle = 36100;
+constexpr UINT kProgressTitle = 36100, kCurvatureProgressTitle = 36102;
 
 using Centroid = std::array<double, 3>;
 
@@ -184,17 +185,28 @@ void AnalysisViews::LeaveView(int kind)
         m_subject.viewLeft(kind);
 }
 
+// A progress window with Cancel over the subject's window for the scope.
+class AnalysisViews::ProgressScope {
+public:
+    ProgressScope(const AnalysisSubject& subject, UINT title)
+    {
+        CWnd* parent = subject.progressParent ? subject.progressParent() : nullptr;
+        if (parent)
+            m_progress.emplace(ResourceText(title).c_str(), false, false, true, true, parent, false);
+    }
+    ~ProgressScope() { MProgressManager::ResetAbortFlag(); }
+
+private:
+    std::optional<MProgressController> m_progress;
+};
+
 ThicknessOutcome AnalysisViews::RunThickness()
 {
     ThicknessOutcome outcome = ThicknessOutcome::NoPart;
     {
-        CWnd* parent = m_subject.progressParent ? m_subject.progressParent() : nullptr;
-        std::optional<MProgressController> progress;
-        if (parent)
-            progress.emplace(ResourceText(kProgressTitle).c_str(), false, false, true, true, parent, false);
+        ProgressScope progress(m_subject, kProgressTitle);
         quotation::ui::CQuotationMessagePrompts prompts;
         outcome = RunWallThickness(PartMesh(), thickness, colours, m_thickness, prompts);
-        MProgressManager::ResetAbortFlag();
     }
     if (outcome == ThicknessOutcome::Done) {
         thicknessSet = true;
@@ -202,6 +214,27 @@ ThicknessOutcome AnalysisViews::RunThickness()
         ShowResultOnPart();
     } else if (outcome != ThicknessOutcome::Cancelled) {
         // No result any more (no part, a flat one, a failure): nothing of it stays shown.
+        RestorePartColours();
+    }
+    Redraw();
+    return outcome;
+}
+
+CurvatureOutcome AnalysisViews::RunCurvatureAnalysis()
+{
+    CurvatureOutcome outcome = CurvatureOutcome::NoPart;
+    {
+        ProgressScope progress(m_subject, kCurvatureProgressTitle);
+        outcome = RunCurvature(PartMesh(), curvature, m_curvature);
+    }
+    if (outcome == CurvatureOutcome::Done) {
+        curvatureSet = true;
+        Changed();
+        if (m_viewKind == kCurvatureView) {
+            RestorePartColours();
+            ShowResultOnPart();
+        }
+    } else if (outcome == CurvatureOutcome::NoPart && m_viewKind == kCurvatureView) {
         RestorePartColours();
     }
     Redraw();
@@ -223,6 +256,7 @@ void AnalysisViews::Reset()
     m_thickness.Reset();
     m_draft.reset();
     m_roughness.reset();
+    m_curvature.reset();
     Redraw();
 }
 
@@ -278,6 +312,7 @@ void AnalysisViews::ShowResultOnPart()
     MStlBase* result = m_viewKind == kWallThicknessView ? m_thickness.mesh.get()
                        : m_viewKind == kDraftView       ? m_draft.get()
                        : m_viewKind == kRoughnessView   ? m_roughness.get()
+                       : m_viewKind == kCurvatureView   ? m_curvature.get()
                                                         : nullptr;
     if (!mesh || !result)
         return;

@@ -12,6 +12,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "tooling/quotation/analysis/CurvatureAnalysis.h"
 #include "tooling/quotation/analysis/ThicknessAnalysis.h"
 #include "ui/mouse/marking/MarkTriangle.h"
 
@@ -96,6 +97,13 @@ public:
     bool RunRoughness(double& areaMm2);
     MStlBase* RoughnessResultPart() const { return m_roughness.get(); }
 
+    // Curvature: a copy of the part coloured by how tightly it curves; with a progress window
+    // whose Cancel keeps the last result.
+    CurvatureSettings curvature;
+    bool curvatureSet = false;
+    CurvatureOutcome RunCurvatureAnalysis();
+    MStlBase* CurvatureResultPart() const { return m_curvature.get(); }
+
     // Results dropped (the part moved): the part's own colours back.
     void Reset();
 
@@ -105,6 +113,7 @@ public:
     double GetMaximum() const override { return thickness.maximum; }
 
 private:
+    class ProgressScope;
     // The result of the current view kind on the quoted part, when there is one.
     void ShowResultOnPart();
     void RestorePartColours();
@@ -112,7 +121,7 @@ private:
     AnalysisSubject m_subject;
     int m_viewKind = kOrientationView;
     ThicknessResult m_thickness;
-    std::unique_ptr<MStlBase> m_draft, m_roughness;
+    std::unique_ptr<MStlBase> m_draft, m_roughness, m_curvature;
     bool RunAngleCheck(float angle, std::unique_ptr<MStlBase>& result, int kind, double& areaMm2);
     // The part the result colours show on, its own colours in triangle order, and the
     // result's fraction at each of its triangles.

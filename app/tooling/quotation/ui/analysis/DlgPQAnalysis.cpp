@@ -40,6 +40,7 @@ CDlgPQAnalysis::CDlgPQAnalysis(AnalysisSubject subject, CWnd* parent)
         {CDlgPQAnalysisPageDraft::kTitle, new CDlgPQAnalysisPageDraft(m_views.get())},
         {CDlgPQAnalysisPageSurfaceRoughness::kKey,
          new CDlgPQAnalysisPageSurfaceRoughness(m_views.get(), &m_roughnessTables)},
+        {CDlgPQAnalysisPageCurvature::kTitle, new CDlgPQAnalysisPageCurvature(m_views.get())},
     };
     for (const auto& [key, page] : pages) {
         AddPage(page->GetPageTitle(), page, Text(key), L"");

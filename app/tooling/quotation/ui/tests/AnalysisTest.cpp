@@ -22,6 +22,7 @@
 #include "tooling/quotation/ui/analysis/AnalysisPages.h"
 #include "tooling/quotation/ui/analysis/AnalysisViews.h"
 #include "tooling/quotation/ui/analysis/ColorLegend.h"
+#include "tooling/quotation/ui/analysis/DlgPQAllAnalyses.h"
 #include "tooling/quotation/ui/analysis/DlgPQAnalysis.h"
 #include "tooling/quotation/ui/analysis/ResultExport.h"
 #include "tooling/quotation/ui/analysis/RoughnessTables.h"
@@ -208,6 +209,8 @@ protected:
         subject.part = [this] { return withPart ? part.get() : nullptr; };
         subject.changed = [this] { ++changes; };
         subject.viewShown = [this](int kind) { shown.push_back(kind); };
+        // No shipped tables unless a test gives its own.
+        subject.roughnessFolder = hvn::win::Utf8ToWide(s.folder.File("no-tables"));
         host.CreateEx(0, nullptr, L"host", WS_POPUP | WS_VISIBLE, CRect(0, 0, 900, 700), nullptr, 0);
         dialog = std::make_unique<CDlgPQAnalysis>(subject, &host);
         EXPECT_TRUE(dialog->Create());
@@ -418,6 +421,72 @@ TEST_F(AnalysisDialog, RoughnessBoxesFollowTheTables)
     EXPECT_FLOAT_EQ(dialog->Views().roughnessAngle, 1.5f);
     EXPECT_FALSE(Enabled(*page, CDlgPQAnalysisPage::kRun));
     EXPECT_EQ(Prompter::Log().size(), 1u);
+}
+
+TEST_F(AnalysisDialog, CurvatureRunShowsOnThePartWhileItsViewShows)
+{
+    using C = CDlgPQAnalysisPageCurvature;
+    ASSERT_TRUE(dialog->SelectPage(C::kTitle));
+    CDlgPQAnalysisPage* page = dialog->ActivePage();
+    ASSERT_NE(dynamic_cast<C*>(page), nullptr);
+    EXPECT_EQ(Text(*page, C::kLengthB), L"10.000");
+    page->SetDlgItemText(int(C::kPasses), L"1");
+    Click(*page, CDlgPQAnalysisPage::kRun);
+    EXPECT_TRUE(dialog->Views().curvatureSet);
+    EXPECT_EQ(dialog->Views().curvature.count, 1);
+    ASSERT_NE(dialog->Views().CurvatureResultPart(), nullptr);
+    bool coloured = false;
+    part->GetStl()->ForEachTriangle(
+        [&](MStlTriangle* t) { coloured = coloured || !ColorsEqual(GetTriangleColor(*part->GetStl(), t), STL_NO_COLOR); });
+    EXPECT_TRUE(coloured);
+    ASSERT_TRUE(dialog->SelectPage(CDlgPQAnalysisPageOrientation::kTitle));
+    coloured = false;
+    part->GetStl()->ForEachTriangle(
+        [&](MStlTriangle* t) { coloured = coloured || !ColorsEqual(GetTriangleColor(*part->GetStl(), t), STL_NO_COLOR); });
+    EXPECT_FALSE(coloured);
+}
+
+TEST_F(AnalysisDialog, AllAnalysesRunTheTickedOnesThroughTheirPages)
+{
+    using A = CDlgPQAllAnalyses;
+    const auto tick = [](HWND d, UINT id, bool on) {
+        ::SendMessageW(::GetDlgItem(d, int(id)), BM_SETCHECK, on ? BST_CHECKED : BST_UNCHECKED, 0);
+    };
+    // Every box cleared: nothing runs, the orientation view shows.
+    Prompter::ScriptSteps({{0, [&](HWND d) {
+                               for (UINT id : {A::kWallCheck, A::kDraftCheck, A::kRoughnessCheck})
+                                   tick(d, id, false);
+                               ::SendMessageW(d, WM_COMMAND, IDOK, 0);
+                           }, L""}});
+    shown.clear();
+    {
+        A all(dialog.get(), &host);
+        all.DoModal();
+    }
+    Prompter::ClearScript();
+    EXPECT_EQ(shown, std::vector<int>{kOrientationView});
+    EXPECT_FALSE(dialog->Views().thicknessSet);
+    EXPECT_FALSE(dialog->Views().draftSet);
+    // Wall thickness and draft with the typed values; no roughness workbook, so its check
+    // runs with empty texts.
+    Prompter::ScriptSteps({{0, [&](HWND d) {
+                               ::SetDlgItemTextW(d, int(A::kMaximum), L"4");
+                               ::SetDlgItemTextW(d, int(A::kDraftAngle), L"3");
+                               ::SendMessageW(d, WM_COMMAND, IDOK, 0);
+                           }, L""}});
+    shown.clear();
+    {
+        A all(dialog.get(), &host);
+        all.DoModal();
+    }
+    Prompter::ClearScript();
+    EXPECT_TRUE(dialog->Views().thicknessSet);
+    EXPECT_EQ(dialog->Views().thickness.maximum, Mm(4));
+    EXPECT_TRUE(dialog->Views().draftSet);
+    EXPECT_FLOAT_EQ(dialog->Views().draftAngle, 3.0f);
+    EXPECT_TRUE(dialog->Views().roughnessSet);
+    EXPECT_EQ(dialog->Views().roughnessTable, L"");
+    EXPECT_EQ(shown, (std::vector<int>{kWallThicknessView, kDraftView, kRoughnessView, kOrientationView}));
 }
 
 TEST_F(AnalysisDialog, DraftAngleChecksRunAndLegend)
