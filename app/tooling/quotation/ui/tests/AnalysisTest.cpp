@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "common/MUserUnit.h"
+#include "document/parts/EjectorPins.h"
 #include "kernel/formats/MStlFiles.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/core/MStlBaseMasks.h"
@@ -118,6 +120,18 @@ TEST(AnalysisExport, MarkingColoursAndFile)
     EXPECT_EQ(words[1], PackStlFacetColor(first));
     EXPECT_EQ(words[2], PackStlFacetColor(second));
     EXPECT_EQ(words[5], PackStlFacetColor(own));
+
+    // What another reader makes of it.
+    if (std::system("command -v assimp > /dev/null 2>&1") == 0) {
+        std::string info;
+        if (FILE* pipe = popen(("assimp info '" + path + "' 2>&1").c_str(), "r")) {
+            char buffer[4096];
+            for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+                info.append(buffer, n);
+            pclose(pipe);
+        }
+        EXPECT_NE(info.find("Faces:              12"), std::string::npos) << info;
+    }
 
     const std::string missing = s.folder.File("no/such/folder/part.stl");
     EXPECT_EQ(WriteColouredStl(mesh, std::wstring(missing.begin(), missing.end())), ExportOutcome::CannotOpen);
@@ -487,6 +501,29 @@ TEST_F(AnalysisDialog, AllAnalysesRunTheTickedOnesThroughTheirPages)
     EXPECT_TRUE(dialog->Views().roughnessSet);
     EXPECT_EQ(dialog->Views().roughnessTable, L"");
     EXPECT_EQ(shown, (std::vector<int>{kWallThicknessView, kDraftView, kRoughnessView, kOrientationView}));
+}
+
+TEST_F(AnalysisDialog, ExportWritesTheResultAndThePinSideFileOnlyWithAPin)
+{
+    using W = CDlgPQAnalysisPageWallThickness;
+    auto& page = WallPage();
+    Click(page, W::kRun);
+    ASSERT_TRUE(page.ResultsShown());
+    const std::string plain = s.folder.File("plain.stl"), pinned = s.folder.File("pinned.stl");
+    const auto exportTo = [&](const std::string& path) {
+        Prompter::ScriptSteps({{IDOK, nullptr, hvn::win::Utf8ToWide(path)}});
+        Click(page, CDlgPQAnalysisPage::kExport);
+        Prompter::ClearScript();
+    };
+    exportTo(plain);
+    ASSERT_TRUE(std::filesystem::exists(plain));
+    EXPECT_FALSE(std::filesystem::exists(s.folder.File("plain.ejp")));
+    EjectorPins::SetEjectorPinId(*part, 0x01020304u);
+    exportTo(pinned);
+    ASSERT_TRUE(std::filesystem::exists(pinned));
+    std::ifstream side(s.folder.File("pinned.ejp"), std::ios::binary);
+    const std::vector<char> bytes((std::istreambuf_iterator<char>(side)), {});
+    EXPECT_EQ(bytes, (std::vector<char>{4, 3, 2, 1}));
 }
 
 TEST_F(AnalysisDialog, DraftAngleChecksRunAndLegend)
