@@ -86,6 +86,16 @@ bool CDlgPQAnalysisPage::Deactivate()
     return true;
 }
 
+bool CDlgPQAnalysisPage::LeaveWithLegend(CDlgColorLegend& legend, bool& visibleOnLeave)
+{
+    EndTriangleMarking(MarkTriangleSubMode::Angle, MarkTriangleSubMode::AnalysedValue);
+    visibleOnLeave = legend.GetSafeHwnd() && legend.IsWindowVisible();
+    if (visibleOnLeave)
+        legend.ShowWindow(SW_HIDE);
+    SaveToData();
+    return true;
+}
+
 bool CDlgPQAnalysisPage::CreatePageWindow(CWnd* parent, const RECT*)
 {
     return CreateChildPage(*this, parent);
@@ -339,12 +349,7 @@ void CDlgPQAnalysisPageWallThickness::ShowAnalysisView()
 
 bool CDlgPQAnalysisPageWallThickness::Deactivate()
 {
-    EndTriangleMarking(MarkTriangleSubMode::Angle, MarkTriangleSubMode::AnalysedValue);
-    m_legendVisibleOnLeave = m_legend->GetSafeHwnd() && m_legend->IsWindowVisible();
-    if (m_legendVisibleOnLeave)
-        m_legend->ShowWindow(SW_HIDE);
-    SaveToData();
-    return true;
+    return LeaveWithLegend(*m_legend, m_legendVisibleOnLeave);
 }
 
 void CDlgPQAnalysisPageWallThickness::SetLegendScale()
@@ -511,12 +516,7 @@ void CDlgPQAnalysisPageDraft::ShowAnalysisView()
 
 bool CDlgPQAnalysisPageDraft::Deactivate()
 {
-    EndTriangleMarking(MarkTriangleSubMode::Angle, MarkTriangleSubMode::AnalysedValue);
-    m_legendVisibleOnLeave = m_legend->GetSafeHwnd() && m_legend->IsWindowVisible();
-    if (m_legendVisibleOnLeave)
-        m_legend->ShowWindow(SW_HIDE);
-    SaveToData();
-    return true;
+    return LeaveWithLegend(*m_legend, m_legendVisibleOnLeave);
 }
 
 void CDlgPQAnalysisPageDraft::SetLegendScale()

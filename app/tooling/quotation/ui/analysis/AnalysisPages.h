@@ -54,6 +54,9 @@ protected:
     double EditNumber(UINT id) const;
     void SetEditNumber(UINT id, double value);
     void Enable(UINT id, bool on);
+    // Leaving a page with a legend and a read-out: the read-out ends, the legend hides
+    // (remembering whether it showed), the page saves.
+    bool LeaveWithLegend(CDlgColorLegend& legend, bool& visibleOnLeave);
 
     quotation::analysis_ui::AnalysisViews* m_views;
     UINT m_template;
