@@ -211,6 +211,15 @@ TEST(RoughnessTables, KeysOrderMarkersAndLoading)
     EXPECT_EQ(RowKeys(t, std::wstring(L"2")), (std::vector<std::wstring>{L"0,8", L"10", L"12"}));
     EXPECT_FLOAT_EQ(LookUpAngle(t, L"10", L"12"), 0.0f);
     EXPECT_TRUE(LoadRoughnessTables(hvn::win::Utf8ToWide(folder + "/none"), {}).empty());
+
+    // The shipped table beside the program reads without an error.
+    failures.clear();
+    const RoughnessTables shipped =
+        LoadRoughnessTables(RoughnessTableFolder(), [&](const std::wstring& path, const std::wstring&) { failures.push_back(path); });
+    EXPECT_TRUE(failures.empty());
+    ASSERT_EQ(shipped.count(L"Textures"), 1u);
+    EXPECT_EQ(ColumnKeys(shipped.at(L"Textures"), std::nullopt).size(), 3u);
+    EXPECT_EQ(RowKeys(shipped.at(L"Textures"), std::wstring(L"Blasted")).size(), 4u) << "no angle above 3,2";
 }
 
 class AnalysisDialog : public ::testing::Test {
