@@ -11,9 +11,12 @@
 #include "platform/mfc/CWinApp.h"
 #include "model/scene/core/Application.h"
 #include "model/scene/database/Database.h"
+#include "model/scene/core/Notifications.h"
 #include "tooling/quotation/analysis/ComplexityEstimate.h"
 #include "tooling/quotation/reports/ExcelLink.h"
 #include "tooling/quotation/ui/QuotationUi.h"
+#include "tooling/quotation/ui/analysis/DlgPQAllAnalyses.h"
+#include "tooling/quotation/ui/analysis/DlgPQAnalysis.h"
 #include "tooling/quotation/ui/pricing/DlgPQPricing.h"
 #include "ui/mainframe/MainFrame.h"
 #include "ui/mainframe/handlers/FrameServices.h"
@@ -101,6 +104,69 @@ std::unique_ptr<CWnd> MakePricingWindow(CMainFrame& frame)
     return quotation::ui::MakePricingWindow(std::move(subject), &frame);
 }
 
+// The analysis window over the open quotation; one made over another quotation (since
+// released) is made anew.
+CWnd* AnalysisWindow(bool show)
+{
+    CMainFrame* frame = Frame();
+    if (!frame)
+        return nullptr;
+    auto* window = dynamic_cast<CDlgPQAnalysis*>(frame->GetToolWindow(FrameToolWindow::QuotationAnalysis));
+    if (!show)
+        return window;
+    MPricoraData* quotation = ActiveQuotation();
+    if (!quotation)
+        return nullptr;
+    if (!window || !window->GetSafeHwnd() || window->OwnerTag() != quotation) {
+        frame->SetToolWindow(FrameToolWindow::QuotationAnalysis, nullptr);
+        window = dynamic_cast<CDlgPQAnalysis*>(frame->EnsureToolWindow(FrameToolWindow::QuotationAnalysis));
+    }
+    if (window && window->GetSafeHwnd())
+        window->ShowWindow(SW_SHOW);
+    return window;
+}
+
+std::unique_ptr<CWnd> MakeAnalysisWindow(CMainFrame& frame)
+{
+    MPricoraData* quotation = ActiveQuotation();
+    if (!quotation)
+        return nullptr;
+    quotation::analysis_ui::AnalysisSubject subject;
+    // The window may outlive its quotation (its object stays in the frame's slot until the
+    // frame goes): the quotation is asked for anew each time, never kept.
+    const auto same = [quotation]() -> MPricoraData* {
+        MPricoraData* active = ActiveQuotation();
+        return active == quotation ? active : nullptr;
+    };
+    subject.part = [same]() -> CorvanCore::Part* {
+        MPricoraData* q = same();
+        return q ? q->currentPart : nullptr;
+    };
+    subject.changed = [same] {
+        if (MPricoraData* q = same())
+            q->modified = true;
+    };
+    subject.viewShown = [](int kind) {
+        if (CMainFrame* f = Frame())
+            f->OnAnalysisPageEnter(kind);
+    };
+    subject.viewLeft = [](int kind) {
+        if (CMainFrame* f = Frame())
+            f->OnAnalysisPageLeave(kind);
+    };
+    subject.redraw = [] { CorvanCore::RedrawAllViews(); };
+    subject.progressParent = []() -> CWnd* { return Frame(); };
+    subject.notifier = []() -> MNotifier* {
+        CMainFrame* f = Frame();
+        return f ? dynamic_cast<CCorvanDoc*>(f->GetActiveDocument()) : nullptr;
+    };
+    auto window = std::make_unique<CDlgPQAnalysis>(std::move(subject), &frame);
+    window->SetOwnerTag(quotation);
+    if (!window->Create(&frame))
+        return nullptr;
+    return window;
+}
+
 } // namespace
 
 void RegisterQuotationDialogs()
@@ -112,6 +178,38 @@ void RegisterQuotationDialogs()
         if (auto* window = dynamic_cast<CDlgPQPricing*>(PricingWindow(false)); window && window->GetSafeHwnd())
             window->RefreshPages();
     });
+    CMainFrame::RegisterToolWindowFactory(FrameToolWindow::QuotationAnalysis, &MakeAnalysisWindow);
+    FrameHandling::RegisterFrameWindow(FrameHandling::Window::Quotation, &AnalysisWindow);
+    FrameHandling::RegisterFrameAction(FrameHandling::Action::MakeAnalysisWindow, [](int64_t show, int64_t, int64_t) {
+        if (show)
+            AnalysisWindow(true);
+        else if (!AnalysisWindow(false) && ActiveQuotation())
+            if (CMainFrame* frame = Frame())
+                frame->EnsureToolWindow(FrameToolWindow::QuotationAnalysis);
+    });
+    FrameHandling::RegisterFrameAction(FrameHandling::Action::RefreshAnalysisPage, [](int64_t, int64_t, int64_t) {
+        if (auto* window = dynamic_cast<CDlgPQAnalysis*>(AnalysisWindow(false)); window && window->GetSafeHwnd())
+            window->RefreshActivePage();
+    });
+    // The analyses run from one dialog: they need the quoted part.
+    FrameHandling::RegisterFrameFact(FrameHandling::Fact::QuotationAnalysis, []() -> int64_t {
+        MPricoraData* quotation = ActiveQuotation();
+        return quotation && quotation->currentPart ? 1 : 0;
+    });
+    FrameHandling::RegisterFrameAction(FrameHandling::Action::QuotationAllAnalyses, [](int64_t, int64_t, int64_t) {
+        auto* window = dynamic_cast<CDlgPQAnalysis*>(AnalysisWindow(false));
+        if (!window || !window->GetSafeHwnd())
+            return;
+        CDlgPQAllAnalyses dialog(window, Frame());
+        dialog.DoModal();
+    });
+    // The snapshot's default name: the analysis page shown, empty without the window.
+    FrameHandling::GetServiceSlots().analysisPageTitle = []() -> std::wstring {
+        auto* window = dynamic_cast<CDlgPQAnalysis*>(AnalysisWindow(false));
+        if (!window || !window->GetSafeHwnd())
+            return {};
+        return static_cast<LPCWSTR>(window->ActivePageTitle());
+    };
     FrameHandling::GetServiceSlots().editCurrencies = [](FrameHandling::CurrencyEdit edit) {
         MPricoraData* quotation = ActiveQuotation();
         CPricoraCalc* calc = quotation ? &quotation->Calculation() : nullptr;

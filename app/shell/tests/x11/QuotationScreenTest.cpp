@@ -2,6 +2,7 @@
 // a quotation: the Modules menu offers the quotation's commands (the rates greyed before one),
 // a click in the page tree shows the construction page's controls, rib class 0 greys the rib
 // sizes on the screen, and Add in the currency dialog adds a row inside its group.
+// In the analysis window a wall-thickness run colours the part and its legend shows the ramp.
 #include <gtest/gtest.h>
 
 #include "AppScreenHarness.h"
@@ -36,6 +37,11 @@
 #include "tooling/quotation/ui/conflicts/DlgPQConflict.h"
 #include "tooling/quotation/ui/costs/DlgPricoraDetailedCosts.h"
 #include "tooling/quotation/ui/costs/PricingPageCost.h"
+#include "platform/tests/x11/XServer.h"
+#include "tooling/quotation/ui/analysis/AnalysisPages.h"
+#include "tooling/quotation/ui/analysis/ColorLegend.h"
+#include "tooling/quotation/ui/analysis/DlgPQAnalysis.h"
+#include "ui/controlkit/controls/ColorMapControls.h"
 #include "tooling/quotation/ui/pricing/DlgPQPricing.h"
 #include "tooling/quotation/ui/pricing/PricingPages.h"
 #include "tooling/quotation/ui/settings/DlgCurrencyRate.h"
@@ -582,6 +588,92 @@ TEST_F(QuotationScreenTest, DetailedCostsFromTheCostPageAndTheConflictChoice)
     EXPECT_EQ(rowsAfter, 2);
     EXPECT_EQ(pageTotal, L"50");
     EXPECT_EQ(choice, CDlgPQConflict::Replace) << "the second choice";
+}
+
+// The analysis window (33704): a click on the wall-thickness page and on Run colours the part in
+// the view; the legend button shows the legend, its bar red at the bottom and yellow at the top.
+constexpr UINT kAnalysisWindowCommand = 33704;
+
+bool Reddish(unsigned long p)
+{
+    return ((p >> 16) & 0xFF) > 200 && ((p >> 8) & 0xFF) < 80 && (p & 0xFF) < 80;
+}
+
+bool Yellowish(unsigned long p)
+{
+    return ((p >> 16) & 0xFF) > 200 && ((p >> 8) & 0xFF) > 200 && (p & 0xFF) < 80;
+}
+
+TEST_F(QuotationScreenTest, AnalysisWindowWallThicknessColoursThePartAndShowsTheLegend)
+{
+    using Wall = CDlgPQAnalysisPageWallThickness;
+    CDlgPQAnalysis* window = nullptr;
+    HWND tree = nullptr, view = nullptr;
+    uint64_t viewBefore = 0;
+    unsigned long bottom = 0, top = 0;
+    const auto wall = [&]() -> Wall* { return window ? dynamic_cast<Wall*>(window->ActivePage()) : nullptr; };
+    const auto control = [&](UINT id) -> HWND {
+        Wall* page = wall();
+        return page && page->GetSafeHwnd() ? ::GetDlgItem(page->GetSafeHwnd(), int(id)) : nullptr;
+    };
+    const std::string stuck = harness->Run({
+        {"the program ready",
+         [] { return CorvanCore::Application::Instance() && CorvanCore::Application::Instance()->GetDatabase(); },
+         [&] {
+             SelectOnlyTheFirstPart();
+             ::PostMessageW(frame, WM_COMMAND, kEnterQuotation, 0);
+         }},
+        {"in the quotation with its part",
+         [&] {
+             ICorvanDoc* document = Document(*harness);
+             return document && document->HasQuotationData() && document->GetQuotationData()->currentPart;
+         },
+         [&] { ::PostMessageW(frame, WM_COMMAND, kAnalysisWindowCommand, 0); }},
+        {"the analysis window shown",
+         [&] {
+             window = dynamic_cast<CDlgPQAnalysis*>(harness->Frame()->GetToolWindow(FrameToolWindow::QuotationAnalysis));
+             tree = window && window->GetSafeHwnd() ? ::GetDlgItem(window->GetSafeHwnd(), int(CDlgPreferences::kTree))
+                                                   : nullptr;
+             POINT p{};
+             return Shown(tree) && TreeItemPoint(tree, quotation::ResourceText(Wall::kTitle), p);
+         },
+         [&] {
+             POINT p{};
+             TreeItemPoint(tree, quotation::ResourceText(Wall::kTitle), p);
+             AppScreenHarness::Click(p);
+         }},
+        {"the wall-thickness page", [&] { return Shown(control(Wall::kRun)) && ::IsWindowEnabled(control(Wall::kRun)); },
+         [&] {
+             if (CView* active = harness->Frame()->GetActiveView())
+                 view = active->GetSafeHwnd();
+             viewBefore = view ? AppScreenHarness::PixelHash(AppScreenHarness::ScreenRect(view)) : 0;
+             AppScreenHarness::Click(Centre(AppScreenHarness::ScreenRect(control(Wall::kRun))));
+         }},
+        {"the results shown", [&] { return wall() && wall()->ResultsShown() && ::IsWindowEnabled(control(Wall::kLegendUpdate)); },
+         [&] { AppScreenHarness::Click(Centre(AppScreenHarness::ScreenRect(control(Wall::kLegend)))); }},
+        {"the legend on the screen with the part coloured",
+         [&] {
+             CDlgColorLegend* legend = wall() ? wall()->Legend() : nullptr;
+             HWND bar = legend && legend->GetSafeHwnd() ? legend->Bar().GetSafeHwnd() : nullptr;
+             if (!Shown(bar) || !legend->Bar().HasBar())
+                 return false;
+             RECT r = legend->Bar().GetBarRect();
+             POINT low{(r.left + r.right) / 2, r.bottom - 2}, high{(r.left + r.right) / 2, r.top + 1};
+             ::ClientToScreen(bar, &low);
+             ::ClientToScreen(bar, &high);
+             bottom = x11_test::ScreenPixel(low.x, low.y);
+             top = x11_test::ScreenPixel(high.x, high.y);
+             return Reddish(bottom) && Yellowish(top) && view &&
+                    AppScreenHarness::PixelHash(AppScreenHarness::ScreenRect(view)) != viewBefore;
+         },
+         [&] {
+             if (MPricoraData* quotation = Document(*harness)->GetQuotationData())
+                 quotation->modified = false;
+             ::PostMessageW(frame, WM_COMMAND, kLeaveQuotation, 0);
+         }},
+        {"out of the quotation", [&] { return !Document(*harness)->HasQuotationData(); }, [] {}},
+    });
+    EXPECT_TRUE(stuck.empty()) << "stuck at: " << stuck << std::hex << " bottom " << bottom << " top " << top;
 }
 
 } // namespace

@@ -140,6 +140,14 @@ void OnUpdateExcelTemplate(CMainFrame& frame, CCmdUI& ui)
         Enable(ui, document && document->GetQuotationData(), L"no quotation");
 }
 
+// The analysis window works on the quoted part: without one it would open on nothing.
+void OnUpdateAnalysisWindow(CMainFrame& frame, CCmdUI& ui)
+{
+    auto* document = dynamic_cast<ICorvanDoc*>(frame.GetActiveDocument());
+    const MPricoraData* quotation = document && document->HasQuotationData() ? document->GetQuotationData() : nullptr;
+    EnableAndTick(ui, quotation && quotation->currentPart, S().IsWindowVisible(Window::Quotation), L"no quoted part");
+}
+
 // The dialog shows the analysis window's analyses: the window is made (hidden) first.
 void OnAllAnalyses(CMainFrame& frame)
 {
@@ -178,7 +186,7 @@ void BindToolingHandlers(Binder& b)
     b.Update(33700, &AlwaysDisabled);
     b.Update(33519, &EnabledWhenPresent);
 
-    b.Both(33704, &OnQuotationWindow<Window::Quotation>, &OnUpdateTickVisible<Window::Quotation>).Needs(Window::Quotation);
+    b.Both(33704, &OnQuotationWindow<Window::Quotation>, &OnUpdateAnalysisWindow).Needs(Window::Quotation);
     b.Both(33745, &OnForward<33704>, &OnUpdateQuotationForward<Window::Quotation>);
     b.Both(33706, &OnQuotationWindow<Window::QuotationSnapshots>, &OnUpdateTickVisible<Window::QuotationSnapshots>).Needs(Window::QuotationSnapshots);
     b.Both(33748, &OnForward<33706>, &OnUpdateQuotationForward<Window::QuotationSnapshots>);

@@ -17,6 +17,7 @@
 #include "platform/mfc/CWinApp.h"
 #include "platform/win/window/Prompter.h"
 #include "ui/mouse/marking/MarkTriangle.h"
+#include "ui/mouse/marking/TriangleMarking.h"
 
 using namespace mousetest;
 using CorvanCore::Part;
@@ -243,3 +244,24 @@ TEST_F(MarkTriangle, ReadOuts)
 }
 
 } // namespace
+
+TEST_F(MarkTriangle, ToolWindowsToggleAndEndTheirSubMode)
+{
+    RegisterMarkingModes();
+    MMouseManager mice;
+    ASSERT_NE(mice.GetOrCreateMode(&view, 0), nullptr);
+    using namespace TriangleMarking;
+    EXPECT_TRUE(Toggle(MarkTriangleSubMode::AnalysedValue, &mice));
+    EXPECT_TRUE(IsActive(MarkTriangleSubMode::AnalysedValue, &mice));
+    EXPECT_FALSE(IsActive(MarkTriangleSubMode::Angle, &mice));
+    // The same button again ends it.
+    EXPECT_FALSE(Toggle(MarkTriangleSubMode::AnalysedValue, &mice));
+    EXPECT_FALSE(mice.IsModeActive(0));
+    // Leaving a page ends either read-out, and nothing else.
+    Toggle(MarkTriangleSubMode::Angle, &mice);
+    EXPECT_TRUE(End(MarkTriangleSubMode::Angle, MarkTriangleSubMode::AnalysedValue, &mice));
+    EXPECT_FALSE(End(MarkTriangleSubMode::Angle, MarkTriangleSubMode::AnalysedValue, &mice));
+    Toggle(MarkTriangleSubMode::TakeColour, &mice);
+    EXPECT_FALSE(End(MarkTriangleSubMode::Angle, MarkTriangleSubMode::AnalysedValue, &mice));
+    EXPECT_TRUE(IsActive(MarkTriangleSubMode::TakeColour, &mice));
+}

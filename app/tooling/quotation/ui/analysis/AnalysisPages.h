@@ -1,0 +1,261 @@
+#pragma once
+// The analysis window's pages: the base that runs, shows and exports, the orientation page
+// (the part placement commands on buttons) and the wall-thickness page with its legend.
+#include <memory>
+
+#include "dyndialog/preferences/IPreferencesPage.h"
+#include "platform/mfc/CDialog.h"
+#include "platform/mfc/CString.h"
+#include "tooling/quotation/ui/analysis/RoughnessTables.h"
+
+class CDlgColorLegend;
+class MStlBase;
+
+namespace quotation::analysis_ui {
+class AnalysisViews;
+}
+
+class CDlgPQAnalysisPage : public CDialog, public IPreferencesPage {
+public:
+    static constexpr UINT kRun = 3259, kExport = 5135, kProbe = 185;
+    static constexpr UINT kNoResultText = 36116, kCannotOpenText = 44611, kFilterText = 35668,
+                          kExtensionText = 44612;
+
+    CDlgPQAnalysisPage(UINT templateId, quotation::analysis_ui::AnalysisViews* views);
+
+    // The Run button passes 1.
+    virtual void RunAnalysis(int flag) = 0;
+    virtual CString GetPageTitle() const = 0;
+    virtual void ShowAnalysisView() = 0;
+    virtual void SaveToData();
+    virtual void LoadFromData();
+    virtual void UpdateControls() {}
+    // Asks for the file and writes the result part with its marking colours; the message
+    // box of the failure otherwise. True when written.
+    bool ExportResultPart(MStlBase* part);
+    // The chosen path; empty on Cancel. Tests replace the question.
+    virtual std::wstring AskExportPath();
+
+    UINT HelpContext() const { return m_template; }
+
+    bool Activate() override;
+    bool Deactivate() override;
+    bool Apply() override { return true; }
+    bool CreatePageWindow(CWnd* parent, const RECT* rect) override;
+    BOOL ShowPageWindow(int show) override { return ShowWindow(show); }
+    BOOL DestroyPageWindow() override { return DestroyWindow(); }
+    HWND GetPageSafeHwnd() const override { return GetSafeHwnd(); }
+    void ResetToDefaults() override {}
+    bool CanResetToDefaults() override { return false; }
+
+protected:
+    // Controls into the members (read) or the members into the controls.
+    virtual void ExchangeControls(bool /*read*/) {}
+    double EditNumber(UINT id) const;
+    void SetEditNumber(UINT id, double value);
+    void Enable(UINT id, bool on);
+    // Leaving a page with a legend and a read-out: the read-out ends, the legend hides
+    // (remembering whether it showed), the page saves.
+    bool LeaveWithLegend(CDlgColorLegend& legend, bool& visibleOnLeave);
+
+    quotation::analysis_ui::AnalysisViews* m_views;
+    UINT m_template;
+};
+
+class CDlgPQAnalysisPageOrientation : public CDlgPQAnalysisPage {
+public:
+    static constexpr UINT kTemplate = 44601, kTitle = 33942;
+    // The frame's commands the six buttons send.
+    static constexpr UINT kCommands[6] = {32777, 32776, 32778, 32889, 33441, 33516};
+
+    explicit CDlgPQAnalysisPageOrientation(quotation::analysis_ui::AnalysisViews* views);
+    void RunAnalysis(int) override {}
+    CString GetPageTitle() const override;
+    void ShowAnalysisView() override;
+    void UpdateControls() override;
+    bool Deactivate() override;
+    BOOL OnInitDialog() override;
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+};
+
+class CDlgPQAnalysisPageWallThickness : public CDlgPQAnalysisPage {
+public:
+    static constexpr UINT kTemplate = 44602, kTitle = 34469, kKey = 34187, kStatus = 36100, kLegendCaption = 44610,
+                          kLegendAboveText = 44613, kLegendBelowText = 36992;
+    static constexpr UINT kMaximum = 4249, kMinimum = 4250, kLegendMinimum = 1041, kLegendMaximum = 4253,
+                          kLegend = 3260, kLegendUpdate = 5525, kUnitLabel = 5049, kAdvanced = 4514;
+
+    explicit CDlgPQAnalysisPageWallThickness(quotation::analysis_ui::AnalysisViews* views);
+    ~CDlgPQAnalysisPageWallThickness() override;
+
+    void RunAnalysis(int flag) override;
+    CString GetPageTitle() const override;
+    void ShowAnalysisView() override;
+    void SaveToData() override;
+    void LoadFromData() override;
+    void UpdateControls() override;
+    bool Deactivate() override;
+    BOOL OnInitDialog() override;
+
+    CDlgColorLegend* Legend() { return m_legend.get(); }
+    bool ResultsShown() const { return m_resultsShown; }
+    // User units.
+    double maximum = 0, minimum = 0, legendMinimum = 0, legendMaximum = 0;
+
+    // The kill-focus couplings, as leaving each edit runs them.
+    void OnMaximumLeft();
+    void OnMinimumLeft();
+    void OnLegendMaximumLeft();
+    void OnLegendMinimumLeft();
+    void OnLegendButton();
+    void OnLegendUpdate();
+    // The advanced parameters' dialog; whatever it returns the values go back into the page
+    // and the maximum edge size into its preference.
+    void OnAdvancedParameters();
+
+    // The advanced parameters: degrees, user units, passes.
+    float wallAngle = 45.0f;
+    double filterDistance = 0, maxEdgeSize = 0;
+    int iterations = 3;
+
+protected:
+    void ExchangeControls(bool read) override;
+    void OnRun() { RunAnalysis(1); }
+    void OnExport();
+    void OnProbe();
+    DECLARE_MESSAGE_MAP()
+
+private:
+    void SetLegendScale();
+    void StorePreferences() const;
+    void KeepLegendEndInside(UINT legendId, double& legendEnd, UINT endId, double& end, bool upper, UINT warning);
+    std::unique_ptr<CDlgColorLegend> m_legend;
+    bool m_resultsShown = false;
+    bool m_legendVisibleOnLeave = false;
+};
+
+class CDlgPQAnalysisPageDraft : public CDlgPQAnalysisPage {
+public:
+    static constexpr UINT kTemplate = 44603, kTitle = 34279, kStatus = 36101, kLegendCaption = 34104,
+                          kLegendTitle = 519, kNegativeText = 44614;
+    static constexpr UINT kAngle = 4287, kLegend = 3260;
+
+    explicit CDlgPQAnalysisPageDraft(quotation::analysis_ui::AnalysisViews* views);
+    ~CDlgPQAnalysisPageDraft() override;
+
+    void RunAnalysis(int flag) override;
+    CString GetPageTitle() const override;
+    void ShowAnalysisView() override;
+    void SaveToData() override;
+    void LoadFromData() override;
+    void UpdateControls() override;
+    bool Deactivate() override;
+    BOOL OnInitDialog() override;
+
+    CDlgColorLegend* Legend() { return m_legend.get(); }
+    float angle = 2.0f;
+
+protected:
+    void ExchangeControls(bool read) override;
+    void OnRun() { RunAnalysis(1); }
+    void OnExport();
+    void OnProbe();
+    void OnLegendButton();
+    DECLARE_MESSAGE_MAP()
+
+private:
+    void SetLegendScale();
+    std::unique_ptr<CDlgColorLegend> m_legend;
+    bool m_legendVisibleOnLeave = false;
+};
+
+// The wall-thickness analysis's advanced parameters, modal. OK refuses an angle outside 45
+// to 90 degrees and stays open.
+class CDlgPQAnalysisPageWallThicknessAdvParms : public CDialog {
+public:
+    static constexpr UINT kTemplate = 44604, kAngle = 1375, kFilterDistance = 2934, kIterations = 1379,
+                          kMaxEdgeSize = 1377, kRangeText = 37549;
+    explicit CDlgPQAnalysisPageWallThicknessAdvParms(CWnd* parent);
+
+    float angle = 45.0f;
+    double filterDistance = 0, maxEdgeSize = 0;
+    int iterations = 3;
+
+    BOOL OnInitDialog() override;
+    void OnOK() override;
+};
+
+class CDlgPQAnalysisPageSurfaceRoughness : public CDlgPQAnalysisPage {
+public:
+    static constexpr UINT kTemplate = 44605, kTitle = 34212, kKey = 33976, kStatus = 33994;
+    static constexpr UINT kTableBox = 4809, kColumnBox = 4803, kRowBox = 1441, kAngle = 4791;
+
+    // The tables are the dialog's, read once when it was built.
+    CDlgPQAnalysisPageSurfaceRoughness(quotation::analysis_ui::AnalysisViews* views,
+                                       const quotation::analysis_ui::RoughnessTables* tables);
+
+    void RunAnalysis(int flag) override;
+    CString GetPageTitle() const override;
+    void ShowAnalysisView() override;
+    void SaveToData() override;
+    void LoadFromData() override;
+    void UpdateControls() override;
+    BOOL OnInitDialog() override;
+
+    // Any combo box with the table's column keys (without those whose cell in the row is
+    // the marker) or row keys (without those whose cell in the column is); the first entry
+    // selected, then the first that begins with the text selected before.
+    static void FillColumnBox(const quotation::analysis_ui::RoughnessTable* table, HWND box,
+                              const std::optional<std::wstring>& rowKey);
+    static void FillRowBox(const quotation::analysis_ui::RoughnessTable* table, HWND box,
+                           const std::optional<std::wstring>& columnKey);
+    static std::optional<std::wstring> Selected(HWND box);
+
+    void OnTableChange();
+    void OnColumnChange();
+    void OnRowChange();
+    // The selection texts and the page's angle straight into the settings, then the check
+    // without a save from the controls and without a message.
+    void SetSelectionAndRun(const std::wstring& table, const std::wstring& row, const std::wstring& column);
+    float angle = 2.0f;
+
+protected:
+    void ExchangeControls(bool read) override;
+    void OnRun();
+    void OnExport();
+    DECLARE_MESSAGE_MAP()
+
+private:
+    HWND Box(UINT id) const;
+    const quotation::analysis_ui::RoughnessTable* SelectedTable() const;
+    void UpdateAngle();
+    const quotation::analysis_ui::RoughnessTables* m_tables;
+};
+
+class CDlgPQAnalysisPageCurvature : public CDlgPQAnalysisPage {
+public:
+    static constexpr UINT kTemplate = 44606, kTitle = 34496, kStatus = 36102;
+    static constexpr UINT kLengthA = 4251, kLengthB = 4252, kLengthC = 4696, kRadius = 4697, kPasses = 4253,
+                          kRefineSharp = 4690, kSubdivide = 4691, kDisplay = 1380;
+
+    explicit CDlgPQAnalysisPageCurvature(quotation::analysis_ui::AnalysisViews* views);
+    void RunAnalysis(int flag) override;
+    CString GetPageTitle() const override;
+    void ShowAnalysisView() override;
+    void SaveToData() override;
+    void LoadFromData() override;
+    void UpdateControls() override;
+    BOOL OnInitDialog() override;
+
+protected:
+    void ExchangeControls(bool read) override;
+    void OnRun() { RunAnalysis(1); }
+    void OnExport();
+    DECLARE_MESSAGE_MAP()
+
+private:
+    // Millimetres, as the page shows them.
+    double m_lengths[4] = {1.0, 10.0, 10.0, 1.0};
+    int m_passes = 3;
+    bool m_checks[3] = {true, true, true};
+};

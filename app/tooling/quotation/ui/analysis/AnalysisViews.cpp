@@ -1,0 +1,349 @@
+#include "tooling/quotation/ui/analysis/AnalysisViews.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <limits>
+#include <optional>
+
+#include "common/progress/MProgress.h"
+#include "dyndialog/progress/MProgressController.h"
+#include "kernel/mesh/core/MStlBase.h"
+#include "model/scene/parts/Part.h"
+#include "tooling/quotation/analysis/AnalysisHelpers.h"
+#include "tooling/quotation/TextRules.h"
+#include "tooling/quotation/analysis/AngleAnalyses.h"
+#include "tooling/quotation/ui/QuotationUi.h"
+
+namespace quotation::analysis_ui {
+namespace {
+
+constexpr UINT kProgressTitle = 36100, kCurvatureProgressTitle = 36102;
+
+using Centroid = std::array<double, 3>;
+
+Centroid CentroidOf(const MStlTriangle& t)
+{
+    Centroid c{0, 0, 0};
+    for (const MStlPoint* p : t.points) {
+        c[0] += p->x;
+        c[1] += p->y;
+        c[2] += p->z;
+    }
+    for (double& v : c)
+        v /= 3.0;
+    return c;
+}
+
+// Result centroids bucketed in a uniform grid of about one per cell.
+class CentroidGrid {
+public:
+    explicit CentroidGrid(const std::vector<MStlTriangle*>& triangles) : m_triangles(triangles)
+    {
+        m_centroids.reserve(triangles.size());
+        Centroid low{1e300, 1e300, 1e300}, high{-1e300, -1e300, -1e300};
+        for (const MStlTriangle* t : triangles) {
+            const Centroid c = CentroidOf(*t);
+            for (int k = 0; k < 3; ++k) {
+                low[size_t(k)] = std::min(low[size_t(k)], c[size_t(k)]);
+                high[size_t(k)] = std::max(high[size_t(k)], c[size_t(k)]);
+            }
+            m_centroids.push_back(c);
+        }
+        m_low = low;
+        const double extent = std::max({high[0] - low[0], high[1] - low[1], high[2] - low[2], 1.0});
+        const double cells = std::max(1.0, std::cbrt(double(triangles.size())));
+        m_size = extent / cells;
+        for (uint32_t i = 0; i < m_centroids.size(); ++i)
+            m_cells[Key(Cell(m_centroids[i]))].push_back(i);
+    }
+
+    // The index of the nearest centroid; rings of cells grow until one holds a candidate
+    // and the ring beyond cannot hold a nearer one.
+    int64_t Nearest(const Centroid& c) const
+    {
+        if (m_centroids.empty())
+            return -1;
+        const std::array<int64_t, 3> home = Cell(c);
+        int64_t best = -1;
+        double bestDistance = std::numeric_limits<double>::infinity();
+        for (int64_t ring = 0; ring < 1 << 20; ++ring) {
+            for (int64_t dx = -ring; dx <= ring; ++dx)
+                for (int64_t dy = -ring; dy <= ring; ++dy)
+                    for (int64_t dz = -ring; dz <= ring; ++dz) {
+                        if (std::max({std::llabs(dx), std::llabs(dy), std::llabs(dz)}) != ring)
+                            continue;
+                        const auto found = m_cells.find(Key({home[0] + dx, home[1] + dy, home[2] + dz}));
+                        if (found == m_cells.end())
+                            continue;
+                        for (uint32_t i : found->second) {
+                            const Centroid& o = m_centroids[i];
+                            const double d = (o[0] - c[0]) * (o[0] - c[0]) + (o[1] - c[1]) * (o[1] - c[1]) +
+                                             (o[2] - c[2]) * (o[2] - c[2]);
+                            if (d < bestDistance) {
+                                bestDistance = d;
+                                best = i;
+                            }
+                        }
+                    }
+            if (best >= 0 && std::sqrt(bestDistance) <= double(ring) * m_size)
+                break;
+        }
+        return best;
+    }
+
+private:
+    std::array<int64_t, 3> Cell(const Centroid& c) const
+    {
+        return {int64_t(std::floor((c[0] - m_low[0]) / m_size)), int64_t(std::floor((c[1] - m_low[1]) / m_size)),
+                int64_t(std::floor((c[2] - m_low[2]) / m_size))};
+    }
+    static uint64_t Key(const std::array<int64_t, 3>& cell)
+    {
+        return (uint64_t(cell[0] & 0x1FFFFF) << 42) | (uint64_t(cell[1] & 0x1FFFFF) << 21) | uint64_t(cell[2] & 0x1FFFFF);
+    }
+
+    const std::vector<MStlTriangle*>& m_triangles;
+    std::vector<Centroid> m_centroids;
+    Centroid m_low{0, 0, 0};
+    double m_size = 1.0;
+    std::unordered_map<uint64_t, std::vector<uint32_t>> m_cells;
+};
+
+} // namespace
+
+void TransferResult(MStlBase& result, const MDataMask<MStlTriangle, float>* values, MStlBase& target,
+                    std::unordered_map<const MStlTriangle*, float>& fractions)
+{
+    fractions.clear();
+    const std::vector<MStlTriangle*> from = CollectTriangles(result), to = CollectTriangles(target);
+    fractions.reserve(to.size());
+    const auto take = [&](MStlTriangle* source, MStlTriangle* t) {
+        SetTriangleColor(target, t, GetTriangleColor(result, source));
+        if (values)
+            fractions[t] = values->GetInfo(*source);
+    };
+    if (from.size() == to.size()) {
+        for (size_t i = 0; i < to.size(); ++i)
+            take(from[i], to[i]);
+        return;
+    }
+    const CentroidGrid grid(from);
+    for (MStlTriangle* t : to)
+        if (const int64_t nearest = grid.Nearest(CentroidOf(*t)); nearest >= 0)
+            take(from[size_t(nearest)], t);
+}
+
+AnalysisViews::AnalysisViews(AnalysisSubject subject) : m_subject(std::move(subject))
+{
+    MMouseMarkTriangle::SetToolingAnalysis(this);
+}
+
+AnalysisViews::~AnalysisViews()
+{
+    MMouseMarkTriangle::SetToolingAnalysis(nullptr);
+    RestorePartColours();
+}
+
+CorvanCore::Part* AnalysisViews::Part() const
+{
+    return m_subject.part ? m_subject.part() : nullptr;
+}
+
+MStlBase* AnalysisViews::PartMesh() const
+{
+    CorvanCore::Part* part = Part();
+    return part ? part->GetStl() : nullptr;
+}
+
+void AnalysisViews::Changed()
+{
+    if (m_subject.changed)
+        m_subject.changed();
+}
+
+void AnalysisViews::Redraw()
+{
+    if (m_subject.redraw)
+        m_subject.redraw();
+}
+
+void AnalysisViews::ShowView(int kind)
+{
+    if (kind != m_viewKind)
+        RestorePartColours();
+    m_viewKind = kind;
+    ShowResultOnPart();
+    if (m_subject.viewShown)
+        m_subject.viewShown(kind);
+    Redraw();
+}
+
+void AnalysisViews::LeaveView(int kind)
+{
+    if (m_subject.viewLeft)
+        m_subject.viewLeft(kind);
+}
+
+// A progress window with Cancel over the subject's window for the scope.
+class AnalysisViews::ProgressScope {
+public:
+    ProgressScope(const AnalysisSubject& subject, UINT title)
+    {
+        CWnd* parent = subject.progressParent ? subject.progressParent() : nullptr;
+        if (parent)
+            m_progress.emplace(ResourceText(title).c_str(), false, false, true, true, parent, false);
+    }
+    ~ProgressScope() { MProgressManager::ResetAbortFlag(); }
+
+private:
+    std::optional<MProgressController> m_progress;
+};
+
+ThicknessOutcome AnalysisViews::RunThickness()
+{
+    ThicknessOutcome outcome = ThicknessOutcome::NoPart;
+    {
+        ProgressScope progress(m_subject, kProgressTitle);
+        quotation::ui::CQuotationMessagePrompts prompts;
+        outcome = RunWallThickness(PartMesh(), thickness, colours, m_thickness, prompts);
+    }
+    if (outcome == ThicknessOutcome::Done) {
+        thicknessSet = true;
+        Changed();
+        ShowResultOnPart();
+    } else if (outcome != ThicknessOutcome::Cancelled) {
+        // No result any more (no part, a flat one, a failure): nothing of it stays shown.
+        RestorePartColours();
+    }
+    Redraw();
+    return outcome;
+}
+
+CurvatureOutcome AnalysisViews::RunCurvatureAnalysis()
+{
+    CurvatureOutcome outcome = CurvatureOutcome::NoPart;
+    {
+        ProgressScope progress(m_subject, kCurvatureProgressTitle);
+        outcome = RunCurvature(PartMesh(), curvature, m_curvature);
+    }
+    if (outcome == CurvatureOutcome::Done) {
+        curvatureSet = true;
+        Changed();
+        if (m_viewKind == kCurvatureView) {
+            RestorePartColours();
+            ShowResultOnPart();
+        }
+    } else if (outcome == CurvatureOutcome::NoPart && m_viewKind == kCurvatureView) {
+        RestorePartColours();
+    }
+    Redraw();
+    return outcome;
+}
+
+void AnalysisViews::RecolourThickness()
+{
+    if (!m_thickness.mesh)
+        return;
+    ApplyThicknessColours(m_thickness, thickness, colours);
+    ShowResultOnPart();
+    Redraw();
+}
+
+void AnalysisViews::Reset()
+{
+    RestorePartColours();
+    m_thickness.Reset();
+    m_draft.reset();
+    m_roughness.reset();
+    m_curvature.reset();
+    Redraw();
+}
+
+bool AnalysisViews::FractionAt(const MStlTriangle& triangle, double& fraction)
+{
+    const auto found = m_fractions.find(&triangle);
+    if (found == m_fractions.end())
+        return false;
+    fraction = std::clamp(double(found->second), 0.0, 1.0);
+    return true;
+}
+
+bool AnalysisViews::RunDraft(double& areaMm2)
+{
+    if (!RunAngleCheck(draftAngle, m_draft, kDraftView, areaMm2))
+        return false;
+    draftSet = true;
+    return true;
+}
+
+bool AnalysisViews::RunRoughness(double& areaMm2)
+{
+    if (!RunAngleCheck(roughnessAngle, m_roughness, kRoughnessView, areaMm2))
+        return false;
+    roughnessSet = true;
+    return true;
+}
+
+bool AnalysisViews::RunAngleCheck(float angle, std::unique_ptr<MStlBase>& result, int kind, double& areaMm2)
+{
+    areaMm2 = 0.0;
+    MStlBase* mesh = PartMesh();
+    if (!mesh)
+        return false;
+    auto copy = std::make_unique<MStlBase>();
+    copy->CopyFrom(*mesh);
+    ShowHiddenTriangles(*copy);
+    areaMm2 = UnitsSquaredToMm2(AngleArea(*copy, angle));
+    result = std::move(copy);
+    Changed();
+    if (m_viewKind == kind) {
+        RestorePartColours();
+        ShowResultOnPart();
+    }
+    Redraw();
+    return true;
+}
+
+void AnalysisViews::ShowResultOnPart()
+{
+    CorvanCore::Part* part = Part();
+    MStlBase* mesh = part ? part->GetStl() : nullptr;
+    MStlBase* result = m_viewKind == kWallThicknessView ? m_thickness.mesh.get()
+                       : m_viewKind == kDraftView       ? m_draft.get()
+                       : m_viewKind == kRoughnessView   ? m_roughness.get()
+                       : m_viewKind == kCurvatureView   ? m_curvature.get()
+                                                        : nullptr;
+    if (!mesh || !result)
+        return;
+    if (m_colouredPart != part) {
+        RestorePartColours();
+        m_colouredPart = part;
+        m_savedColours.clear();
+        for (MStlTriangle* t : CollectTriangles(*mesh))
+            m_savedColours.push_back(GetTriangleColor(*mesh, t));
+    }
+    TransferResult(*result, result == m_thickness.mesh.get() ? m_thickness.values.get() : nullptr, *mesh, m_fractions);
+    mesh->GetTriangleColors().GetTracker().MarkChanged();
+}
+
+void AnalysisViews::RestorePartColours()
+{
+    m_fractions.clear();
+    CorvanCore::Part* part = m_colouredPart;
+    m_colouredPart = nullptr;
+    // The part may have gone or been replaced since: only the one still quoted is touched.
+    if (!part || part != Part() || !part->GetStl()) {
+        m_savedColours.clear();
+        return;
+    }
+    MStlBase& mesh = *part->GetStl();
+    const std::vector<MStlTriangle*> triangles = CollectTriangles(mesh);
+    if (triangles.size() == m_savedColours.size())
+        for (size_t i = 0; i < triangles.size(); ++i)
+            SetTriangleColor(mesh, triangles[i], m_savedColours[i]);
+    m_savedColours.clear();
+    mesh.GetTriangleColors().GetTracker().MarkChanged();
+}
+
+} // namespace quotation::analysis_ui

@@ -1,0 +1,139 @@
+#pragma once
+// What the analysis window's pages work on: the quoted part (through the subject the shell
+// fills), the analyses' parameters and results, and the current view kind. The wall
+// thickness runs on a copy of the part (the result part, which the export writes); its
+// colours are shown on the quoted part itself, whose own colours come back when the view
+// is left, the result is reset or the window goes. The probing read-out (marking kind 17)
+// asks this object for the thickness at a clicked triangle of the quoted part.
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "tooling/quotation/analysis/CurvatureAnalysis.h"
+#include "tooling/quotation/analysis/ThicknessAnalysis.h"
+#include "ui/mouse/marking/MarkTriangle.h"
+
+class CWnd;
+class MNotifier;
+namespace CorvanCore {
+class Part;
+}
+
+namespace quotation::analysis_ui {
+
+// View kinds, one per page.
+enum ViewKind : int {
+    kOrientationView = 0,
+    kPartingLineView = 1,
+    kUndercutView = 2,
+    kWallThicknessView = 3,
+    kDraftView = 4,
+    kRoughnessView = 5,
+    kDesignStudyView = 6,
+    kCurvatureView = 7,
+    kMillView = 8,
+    kSinkMarkView = 9,
+};
+
+struct AnalysisSubject {
+    // The quoted part; null without one.
+    std::function<CorvanCore::Part*()> part;
+    // The quotation data changed.
+    std::function<void()> changed;
+    // The frame is told that a page's view shows or is left.
+    std::function<void(int kind)> viewShown;
+    std::function<void(int kind)> viewLeft;
+    std::function<void()> redraw;
+    // The window progress shows over; null: none.
+    std::function<CWnd*()> progressParent;
+    // The document's notifier, whose code 9 tells of moved or rotated parts.
+    std::function<MNotifier*()> notifier;
+    // Where the roughness tables are read; empty: beside the program.
+    std::wstring roughnessFolder;
+};
+
+class AnalysisViews : public IToolingAnalysisValues {
+public:
+    explicit AnalysisViews(AnalysisSubject subject);
+    ~AnalysisViews() override;
+    AnalysisViews(const AnalysisViews&) = delete;
+    AnalysisViews& operator=(const AnalysisViews&) = delete;
+
+    const AnalysisSubject& Subject() const { return m_subject; }
+    CorvanCore::Part* Part() const;
+    MStlBase* PartMesh() const;
+    void Changed();
+    void Redraw();
+
+    int ViewKind() const { return m_viewKind; }
+    // The display of the previous kind goes, that of the kind shows; the frame hears of it.
+    void ShowView(int kind);
+    void LeaveView(int kind);
+
+    ThicknessSettings thickness = ThicknessSettings::Defaults();
+    ThicknessColours colours;
+    bool thicknessSet = false;
+    const ThicknessResult& ThicknessResultPart() const { return m_thickness; }
+    // Measures with a progress window whose Cancel ends the run (the last result and the
+    // part's colours stay then).
+    ThicknessOutcome RunThickness();
+    // The result coloured again for the legend range.
+    void RecolourThickness();
+    // Draft: the side walls with less draft than the angle (degrees), found on a copy of
+    // the part that the divider colours; their area in square millimetres.
+    float draftAngle = 2.0f;
+    bool draftSet = false;
+    bool RunDraft(double& areaMm2);
+    MStlBase* DraftResultPart() const { return m_draft.get(); }
+
+    // Surface roughness: the selection of the unit tables and the angle it gives; the check
+    // is the draft check with that angle, on a result of its own.
+    std::wstring roughnessTable, roughnessRow, roughnessColumn;
+    float roughnessAngle = 2.0f;
+    bool roughnessSet = false;
+    bool RunRoughness(double& areaMm2);
+    MStlBase* RoughnessResultPart() const { return m_roughness.get(); }
+
+    // Curvature: a copy of the part coloured by how tightly it curves; with a progress window
+    // whose Cancel keeps the last result.
+    CurvatureSettings curvature;
+    bool curvatureSet = false;
+    CurvatureOutcome RunCurvatureAnalysis();
+    MStlBase* CurvatureResultPart() const { return m_curvature.get(); }
+
+    // Results dropped (the part moved): the part's own colours back.
+    void Reset();
+
+    // IToolingAnalysisValues over the quoted part's triangles.
+    bool FractionAt(const MStlTriangle& triangle, double& fraction) override;
+    double GetMinimum() const override { return thickness.minimum; }
+    double GetMaximum() const override { return thickness.maximum; }
+
+private:
+    class ProgressScope;
+    // The result of the current view kind on the quoted part, when there is one.
+    void ShowResultOnPart();
+    void RestorePartColours();
+
+    AnalysisSubject m_subject;
+    int m_viewKind = kOrientationView;
+    ThicknessResult m_thickness;
+    std::unique_ptr<MStlBase> m_draft, m_roughness, m_curvature;
+    bool RunAngleCheck(float angle, std::unique_ptr<MStlBase>& result, int kind, double& areaMm2);
+    // The part the result colours show on, its own colours in triangle order, and the
+    // result's fraction at each of its triangles.
+    CorvanCore::Part* m_colouredPart = nullptr;
+    std::vector<MStlColor> m_savedColours;
+    std::unordered_map<const MStlTriangle*, float> m_fractions;
+};
+
+// Each triangle of `target` takes the colour and value of the triangle of `result` whose
+// centroid lies nearest its own (the result may have split the target's triangles); the
+// same index when both hold the same triangles.
+void TransferResult(MStlBase& result, const MDataMask<MStlTriangle, float>* values, MStlBase& target,
+                    std::unordered_map<const MStlTriangle*, float>& fractions);
+
+} // namespace quotation::analysis_ui

@@ -1,0 +1,573 @@
+// The analysis window by control id: the colour legend's limits and bars, the marking colours
+// and the coloured STL export, the transfer of a result onto the quoted part, and the
+// wall-thickness page's couplings, run, legend and export.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <tuple>
+#include <vector>
+
+#include "common/MUserUnit.h"
+#include "document/parts/EjectorPins.h"
+#include "kernel/formats/MStlFiles.h"
+#include "kernel/mesh/core/MStlBase.h"
+#include "kernel/mesh/core/MStlBaseMasks.h"
+#include "kernel/mesh/features/MStlTriangleColors.h"
+#include "kernel/mesh/regions/MStlMarkTriangles.h"
+#include "kernel/mesh/tests/MeshFixtures.h"
+#include "model/scene/parts/Part.h"
+#include "tooling/quotation/analysis/AnalysisHelpers.h"
+#include "tooling/quotation/ui/analysis/AnalysisPages.h"
+#include "tooling/quotation/ui/analysis/AnalysisViews.h"
+#include "tooling/quotation/ui/analysis/ColorLegend.h"
+#include "tooling/quotation/ui/analysis/DlgPQAllAnalyses.h"
+#include "tooling/quotation/ui/analysis/DlgPQAnalysis.h"
+#include "tooling/quotation/ui/analysis/ResultExport.h"
+#include "tooling/quotation/ui/analysis/RoughnessTables.h"
+#include "reports/engine/office/excel/ExcelWorkbook.h"
+#include "platform/win/CodePage.h"
+#include "tooling/quotation/ui/tests/QuotationUiTestSupport.h"
+#include "ui/controlkit/controls/ColorMapControls.h"
+
+namespace {
+
+using namespace quotation::analysis_ui;
+using hvn::win::Prompter;
+
+int32_t Mm(double v)
+{
+    return MUserUnit::GetInstance().ConvertFromUIToStlUnits(v);
+}
+
+std::vector<uint16_t> FacetColours(const std::string& path, uint32_t& count)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), {});
+    count = bytes.size() >= 84 ? *reinterpret_cast<const uint32_t*>(&bytes[80]) : 0;
+    std::vector<uint16_t> words;
+    for (size_t at = 84; at + 50 <= bytes.size(); at += 50)
+        words.push_back(uint16_t(uint8_t(bytes[at + 48]) | uint8_t(bytes[at + 49]) << 8));
+    return words;
+}
+
+TEST(ColorLegend, LimitsAndBars)
+{
+    quotationuitest::Surroundings s("quotation-legend");
+    for (int kind : {0, 1}) {
+        CDlgColorLegend legend(L"legend", kind, nullptr);
+        ASSERT_TRUE(legend.Create());
+        MINMAXINFO info{};
+        legend.SendMessage(WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&info));
+        EXPECT_EQ(info.ptMinTrackSize.x, 150);
+        EXPECT_EQ(info.ptMinTrackSize.y, 300);
+        EXPECT_EQ(info.ptMaxTrackSize.x, 250);
+        CRect client, bar;
+        legend.GetClientRect(&client);
+        legend.Bar().GetWindowRect(&bar);
+        EXPECT_EQ(bar.Width(), client.Width() - 20);
+        EXPECT_EQ(bar.Height(), client.Height() - 20);
+        // Blue at the bottom, red at the top: the blend passes purple, the hues magenta.
+        legend.Bar().bottomColour = RGB(0, 0, 255);
+        legend.Bar().topColour = RGB(255, 0, 0);
+        legend.Refresh();
+        ASSERT_TRUE(legend.Bar().HasBar());
+        const RECT& r = legend.Bar().GetBarRect();
+        const COLORREF middle = legend.Bar().BarPixel((r.right - r.left) / 2, (r.bottom - r.top) / 2);
+        if (kind == 0)
+            EXPECT_LT(GetRValue(middle), 200) << std::hex << middle;
+        else
+            EXPECT_GT(GetRValue(middle), 200) << std::hex << middle;
+        EXPECT_GT(GetBValue(middle), 100) << std::hex << middle;
+        legend.DestroyWindow();
+    }
+}
+
+TEST(AnalysisExport, MarkingColoursAndFile)
+{
+    quotationuitest::Surroundings s("quotation-export");
+    MStlBase mesh;
+    fixtures::AddCube(mesh, Mm(10));
+    std::vector<MStlTriangle*> t = CollectTriangles(mesh);
+    ASSERT_EQ(t.size(), 12u);
+    const MStlColor own = 0x00123456, first = 0x000000FF, second = 0x0000FF00;
+    for (MStlTriangle* triangle : t)
+        SetTriangleColor(mesh, triangle, own);
+    IStlMarkTriangles& marking = mesh.GetMarking();
+    // Marked with no bit (bit 0 counts), bit 0, bit 1, bits 1 and 2, bit 2 alone; one unmarked.
+    marking.Mark(t[0]);
+    marking.SetMarks(t[0], 0);
+    marking.MarkBit(t[1], 0);
+    marking.MarkBit(t[2], 1);
+    marking.MarkBit(t[3], 1);
+    marking.MarkBit(t[3], 2);
+    marking.MarkBit(t[4], 2);
+    ColourMarkedTriangles(mesh, marking, first, second);
+    const MStlColor expected[6] = {marking.IsMarked(t[0]) ? first : own, first, second, second, own, own};
+    for (size_t i = 0; i < 6; ++i)
+        EXPECT_EQ(GetTriangleColor(mesh, t[i]) & 0x00FFFFFFu, expected[i]) << i;
+
+    const std::string path = s.folder.File("part.stl");
+    ASSERT_EQ(WriteColouredStl(mesh, std::wstring(path.begin(), path.end())), ExportOutcome::Written);
+    EXPECT_FALSE(std::filesystem::exists(path + ".part"));
+    uint32_t count = 0;
+    const std::vector<uint16_t> words = FacetColours(path, count);
+    EXPECT_EQ(count, 12u);
+    ASSERT_EQ(words.size(), 12u);
+    EXPECT_EQ(words[1], PackStlFacetColor(first));
+    EXPECT_EQ(words[2], PackStlFacetColor(second));
+    EXPECT_EQ(words[5], PackStlFacetColor(own));
+
+    // What another reader makes of it.
+    if (std::system("command -v assimp > /dev/null 2>&1") == 0) {
+        std::string info;
+        if (FILE* pipe = popen(("assimp info '" + path + "' 2>&1").c_str(), "r")) {
+            char buffer[4096];
+            for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+                info.append(buffer, n);
+            pclose(pipe);
+        }
+        EXPECT_NE(info.find("Faces:              12"), std::string::npos) << info;
+    }
+
+    const std::string missing = s.folder.File("no/such/folder/part.stl");
+    EXPECT_EQ(WriteColouredStl(mesh, std::wstring(missing.begin(), missing.end())), ExportOutcome::CannotOpen);
+}
+
+TEST(AnalysisViews, ResultTransfersByIndexOrNearestTriangle)
+{
+    MStlBase target, same, split;
+    fixtures::AddCube(target, Mm(10));
+    fixtures::AddCube(same, Mm(10));
+    // A far box first, so indices no longer match: the nearest centroids must.
+    fixtures::AddCube(split, Mm(1), Mm(100), Mm(100), Mm(100));
+    fixtures::AddCube(split, Mm(10));
+    for (MStlBase* result : {&same, &split}) {
+        MDataMask<MStlTriangle, float> values(&result->GetMasks(), 0.0f);
+        std::vector<MStlTriangle*> r = CollectTriangles(*result);
+        for (size_t i = 0; i < r.size(); ++i) {
+            SetTriangleColor(*result, r[i], MStlColor(i));
+            values.SetInfo(*r[i], float(i) / 100.0f);
+        }
+        std::unordered_map<const MStlTriangle*, float> fractions;
+        TransferResult(*result, &values, target, fractions);
+        const size_t offset = result == &split ? 12 : 0;
+        std::vector<MStlTriangle*> t = CollectTriangles(target);
+        ASSERT_EQ(fractions.size(), t.size());
+        for (size_t i = 0; i < t.size(); ++i) {
+            EXPECT_EQ(GetTriangleColor(target, t[i]), MStlColor(i + offset)) << i;
+            EXPECT_FLOAT_EQ(fractions[t[i]], float(i + offset) / 100.0f) << i;
+        }
+    }
+}
+
+// A one-sheet workbook of text cells (row, column, text).
+void WriteWorkbook(const std::string& path, const std::vector<std::tuple<int, int, std::wstring>>& cells)
+{
+    using namespace reports::office;
+    std::unique_ptr<ExcelWorkbook> book = ExcelWorkbook::Blank();
+    for (const auto& [row, column, text] : cells) {
+        ExcelCell cell;
+        cell.kind = ExcelCell::Kind::Text;
+        cell.text = text;
+        book->Sheets().front().SetValue(row, column, cell);
+    }
+    book->SaveAs(hvn::win::Utf8ToWide(path), kExcelFormatOpenXml);
+}
+
+TEST(RoughnessTables, KeysOrderMarkersAndLoading)
+{
+    quotationuitest::Surroundings s("quotation-roughness");
+    const std::string folder = s.folder.File("tables");
+    std::filesystem::create_directories(folder);
+    WriteWorkbook(folder + "/abc.xls", {{1, 2, L"2"},    {1, 3, L"10"},   {2, 1, L"12"},  {2, 2, L"1,5"},
+                                        {2, 3, L"x"},    {3, 1, L"0,8"},  {3, 2, L"1"},   {3, 3, L"2"},
+                                        {4, 1, L"2"},    {4, 2, L"0"},    {4, 3, L"3"},   {5, 1, L"0.8"},
+                                        {5, 2, L"4"},    {5, 3, L"5"},    {6, 1, L"10"},  {6, 2, L"6"},
+                                        {6, 3, L"7"}});
+    {
+        std::ofstream bad(folder + "/broken.xlsx");
+        bad << "not a workbook";
+    }
+    std::vector<std::wstring> failures;
+    const RoughnessTables tables =
+        LoadRoughnessTables(hvn::win::Utf8ToWide(folder), [&](const std::wstring& path, const std::wstring&) { failures.push_back(path); });
+    ASSERT_EQ(tables.size(), 1u);
+    ASSERT_EQ(tables.begin()->first, L"abc");
+    EXPECT_EQ(failures.size(), 1u);
+    const RoughnessTable& t = tables.begin()->second;
+    EXPECT_EQ(ColumnKeys(t, std::nullopt), (std::vector<std::wstring>{L"10", L"2"}));
+    // 0,8 and 0.8 are one row (the later value wins), rows in numeric order.
+    EXPECT_EQ(RowKeys(t, std::nullopt), (std::vector<std::wstring>{L"0,8", L"2", L"10", L"12"}));
+    EXPECT_FLOAT_EQ(LookUpAngle(t, L"2", L"0.8"), 4.0f);
+    EXPECT_FLOAT_EQ(LookUpAngle(t, L"2", L"12"), 1.5f);
+    // Cells of 0 or no number are the marker and hide their row or column.
+    EXPECT_EQ(t.at(L"10").at(L"12"), kNoAngle);
+    EXPECT_EQ(t.at(L"2").at(L"2"), kNoAngle);
+    EXPECT_EQ(ColumnKeys(t, std::wstring(L"12")), (std::vector<std::wstring>{L"2"}));
+    EXPECT_EQ(RowKeys(t, std::wstring(L"2")), (std::vector<std::wstring>{L"0,8", L"10", L"12"}));
+    EXPECT_FLOAT_EQ(LookUpAngle(t, L"10", L"12"), 0.0f);
+    EXPECT_TRUE(LoadRoughnessTables(hvn::win::Utf8ToWide(folder + "/none"), {}).empty());
+
+    // The shipped table beside the program reads without an error.
+    failures.clear();
+    const RoughnessTables shipped =
+        LoadRoughnessTables(RoughnessTableFolder(), [&](const std::wstring& path, const std::wstring&) { failures.push_back(path); });
+    EXPECT_TRUE(failures.empty());
+    ASSERT_EQ(shipped.count(L"Textures"), 1u);
+    EXPECT_EQ(ColumnKeys(shipped.at(L"Textures"), std::nullopt).size(), 3u);
+    EXPECT_EQ(RowKeys(shipped.at(L"Textures"), std::wstring(L"Blasted")).size(), 4u) << "no angle above 3,2";
+}
+
+class AnalysisDialog : public ::testing::Test {
+protected:
+    AnalysisDialog() : s("quotation-analysis")
+    {
+        auto* mesh = new MStlBase();
+        fixtures::AddBox(*mesh, 0, 0, 0, Mm(20), Mm(20), Mm(2));
+        part = std::make_unique<CorvanCore::Part>(mesh);
+        subject.part = [this] { return withPart ? part.get() : nullptr; };
+        subject.changed = [this] { ++changes; };
+        subject.viewShown = [this](int kind) { shown.push_back(kind); };
+        // No shipped tables unless a test gives its own.
+        subject.roughnessFolder = hvn::win::Utf8ToWide(s.folder.File("no-tables"));
+        host.CreateEx(0, nullptr, L"host", WS_POPUP | WS_VISIBLE, CRect(0, 0, 900, 700), nullptr, 0);
+        dialog = std::make_unique<CDlgPQAnalysis>(subject, &host);
+        EXPECT_TRUE(dialog->Create());
+        dialog->ShowWindow(SW_SHOW);
+    }
+    ~AnalysisDialog() override
+    {
+        dialog.reset();
+        host.DestroyWindow();
+    }
+    CDlgPQAnalysisPageWallThickness& WallPage()
+    {
+        EXPECT_TRUE(dialog->SelectPage(CDlgPQAnalysisPageWallThickness::kKey));
+        auto* page = dynamic_cast<CDlgPQAnalysisPageWallThickness*>(dialog->ActivePage());
+        EXPECT_NE(page, nullptr);
+        return *page;
+    }
+    static bool Enabled(CWnd& page, UINT id) { return page.GetDlgItem(int(id))->IsWindowEnabled(); }
+    static void Click(CWnd& page, UINT id) { page.GetDlgItem(int(id))->SendMessage(BM_CLICK, 0, 0); }
+    static void Leave(CWnd& page, UINT id, const wchar_t* text)
+    {
+        page.SetDlgItemText(int(id), text);
+        page.SendMessage(WM_COMMAND, MAKEWPARAM(id, EN_KILLFOCUS), reinterpret_cast<LPARAM>(page.GetDlgItem(int(id))->GetSafeHwnd()));
+    }
+    static std::wstring Text(CWnd& page, UINT id)
+    {
+        CString text;
+        page.GetDlgItemText(int(id), text);
+        return text.GetString();
+    }
+
+    quotationuitest::Surroundings s;
+    std::unique_ptr<CorvanCore::Part> part;
+    bool withPart = true;
+    int changes = 0;
+    std::vector<int> shown;
+    AnalysisSubject subject;
+    CWnd host;
+    std::unique_ptr<CDlgPQAnalysis> dialog;
+};
+
+TEST_F(AnalysisDialog, EnterKeepsItAndPagesSwitchWithTheirViews)
+{
+    dialog->OnOK();
+    EXPECT_TRUE(dialog->IsWindowVisible());
+    EXPECT_EQ(dialog->GetDlgItem(IDOK), nullptr);
+    auto& wall = WallPage();
+    EXPECT_EQ(dialog->Views().ViewKind(), kWallThicknessView);
+    Leave(wall, CDlgPQAnalysisPageWallThickness::kMaximum, L"3");
+    ASSERT_TRUE(dialog->SelectPage(CDlgPQAnalysisPageOrientation::kTitle));
+    EXPECT_EQ(dialog->Views().ViewKind(), kOrientationView);
+    auto& again = WallPage();
+    EXPECT_EQ(Text(again, CDlgPQAnalysisPageWallThickness::kMaximum), L"3.000");
+    EXPECT_EQ(shown, (std::vector<int>{0, 3, 0, 3}));
+    // The coordinate-system button needs no part, the others do.
+    withPart = false;
+    ASSERT_TRUE(dialog->SelectPage(CDlgPQAnalysisPageOrientation::kTitle));
+    CWnd& orientation = *dialog->ActivePage();
+    EXPECT_TRUE(Enabled(orientation, 33516));
+    EXPECT_FALSE(Enabled(orientation, 32777));
+}
+
+TEST_F(AnalysisDialog, WallThicknessCouplingsRunLegendAndExport)
+{
+    auto& page = WallPage();
+    using W = CDlgPQAnalysisPageWallThickness;
+    EXPECT_FALSE(Enabled(page, W::kLegendUpdate));
+    EXPECT_FALSE(Enabled(page, W::kProbe));
+    // Export before any run: the missing result.
+    Prompter::ClearLog();
+    Click(page, W::kExport);
+    ASSERT_EQ(Prompter::Log().size(), 1u);
+    EXPECT_EQ(Prompter::Log()[0].text, quotation::ResourceText(36116));
+
+    Leave(page, W::kMaximum, L"4");
+    Leave(page, W::kMinimum, L"1");
+    EXPECT_EQ(Text(page, W::kLegendMaximum), L"4.000");
+    EXPECT_EQ(Text(page, W::kLegendMinimum), L"1.000");
+    Click(page, W::kRun);
+    EXPECT_TRUE(page.ResultsShown());
+    EXPECT_TRUE(Enabled(page, W::kLegendUpdate));
+    EXPECT_TRUE(Enabled(page, W::kProbe));
+    EXPECT_GT(changes, 0);
+    // The 2 mm slab reads between the ends at its top face, through the probing source.
+    double fraction = -1;
+    MStlTriangle* top = nullptr;
+    part->GetStl()->ForEachTriangle([&](MStlTriangle* t) {
+        if (!top && t->points[0]->z == Mm(2) && t->points[1]->z == Mm(2) && t->points[2]->z == Mm(2))
+            top = t;
+    });
+    ASSERT_NE(top, nullptr);
+    ASSERT_TRUE(dialog->Views().FractionAt(*top, fraction));
+    EXPECT_NEAR(fraction * (dialog->Views().GetMaximum() - dialog->Views().GetMinimum()) + dialog->Views().GetMinimum(),
+                Mm(2), Mm(0.05));
+    EXPECT_FALSE(ColorsEqual(GetTriangleColor(*part->GetStl(), top), STL_NO_COLOR));
+
+    // A new maximum: the legend follows, the update waits for the next run.
+    Leave(page, W::kMaximum, L"5");
+    EXPECT_EQ(Text(page, W::kLegendMaximum), L"5.000");
+    EXPECT_FALSE(Enabled(page, W::kLegendUpdate));
+    // Legend ends: equal passes, beyond is set back with its warning.
+    Prompter::ClearLog();
+    Leave(page, W::kLegendMaximum, L"5");
+    Leave(page, W::kLegendMinimum, L"1");
+    EXPECT_TRUE(Prompter::Log().empty());
+    Leave(page, W::kLegendMaximum, L"5.5");
+    Leave(page, W::kLegendMinimum, L"0.5");
+    ASSERT_EQ(Prompter::Log().size(), 2u);
+    EXPECT_EQ(Prompter::Log()[0].text, quotation::ResourceText(W::kLegendAboveText));
+    EXPECT_EQ(Prompter::Log()[1].text, quotation::ResourceText(W::kLegendBelowText));
+    EXPECT_EQ(Text(page, W::kLegendMaximum), L"5.000");
+    EXPECT_EQ(Text(page, W::kLegendMinimum), L"1.000");
+
+    // Equal legend ends: step and range 0.
+    Leave(page, W::kMinimum, L"5");
+    Click(page, W::kLegend);
+    ASSERT_NE(page.Legend(), nullptr);
+    EXPECT_FLOAT_EQ(page.Legend()->Bar().labelStep, 0.0f);
+    EXPECT_FLOAT_EQ(page.Legend()->Bar().valueRange, 0.0f);
+    EXPECT_TRUE(page.Legend()->IsWindowVisible());
+
+    // Leaving the view gives the part its own colours back.
+    ASSERT_TRUE(dialog->SelectPage(CDlgPQAnalysisPageOrientation::kTitle));
+    EXPECT_TRUE(ColorsEqual(GetTriangleColor(*part->GetStl(), top), STL_NO_COLOR));
+    EXPECT_FALSE(page.Legend()->IsWindowVisible());
+    // A move discards the result: the export reports it missing.
+    dialog->ResetAnalyses();
+    auto& back = WallPage();
+    Prompter::ClearLog();
+    Click(back, W::kExport);
+    ASSERT_EQ(Prompter::Log().size(), 1u);
+    EXPECT_EQ(Prompter::Log()[0].text, quotation::ResourceText(36116));
+}
+
+TEST_F(AnalysisDialog, AdvancedParametersRefuseAnAngleAndCancelKeepsTheValues)
+{
+    using W = CDlgPQAnalysisPageWallThickness;
+    using A = CDlgPQAnalysisPageWallThicknessAdvParms;
+    auto& page = WallPage();
+    const float angleBefore = page.wallAngle;
+    const auto type = [](HWND d, UINT id, const wchar_t* text) { ::SetDlgItemTextW(d, int(id), text); };
+    Prompter::ClearLog();
+    Prompter::ScriptSteps({
+        {0, [&](HWND d) { type(d, A::kAngle, L"30"); ::SendMessageW(d, WM_COMMAND, IDOK, 0); }, L""},
+        {IDOK, nullptr, L""}, // the range message; the dialog stays
+        {0, [&](HWND d) { type(d, A::kAngle, L"60"); ::SendMessageW(d, WM_COMMAND, IDCANCEL, 0); }, L""},
+    });
+    Click(page, W::kAdvanced);
+    EXPECT_EQ(Prompter::StepsLeft(), 0u);
+    Prompter::ClearScript();
+    bool rangeShown = false;
+    for (const auto& prompt : Prompter::Log())
+        rangeShown = rangeShown || prompt.text.find(L"45") != std::wstring::npos;
+    EXPECT_TRUE(rangeShown);
+    EXPECT_FLOAT_EQ(page.wallAngle, angleBefore) << "Cancel keeps the values";
+    Prompter::ScriptSteps({
+        {0, [&](HWND d) { type(d, A::kAngle, L"60"); type(d, A::kIterations, L"5"); ::SendMessageW(d, WM_COMMAND, IDOK, 0); }, L""},
+    });
+    Click(page, W::kAdvanced);
+    Prompter::ClearScript();
+    EXPECT_FLOAT_EQ(page.wallAngle, 60.0f);
+    EXPECT_EQ(page.iterations, 5);
+    EXPECT_FLOAT_EQ(dialog->Views().thickness.wallAngle, 60.0f);
+    EXPECT_EQ(dialog->Views().thickness.passes, 5);
+}
+
+TEST_F(AnalysisDialog, RoughnessBoxesFollowTheTables)
+{
+    using R = CDlgPQAnalysisPageSurfaceRoughness;
+    const std::string folder = s.folder.File("roughness");
+    std::filesystem::create_directories(folder);
+    const std::vector<std::tuple<int, int, std::wstring>> cells = {
+        {1, 2, L"A"}, {1, 3, L"B"}, {2, 1, L"1"}, {2, 2, L"3"}, {2, 3, L"4"}, {3, 1, L"2"}, {3, 2, L"0"}, {3, 3, L"5"}};
+    WriteWorkbook(folder + "/Mould.xls", cells);
+    WriteWorkbook(folder + "/Mould plus.xls", cells);
+    {
+        std::ofstream bad(folder + "/Zbroken.xls");
+        bad << "not a workbook";
+    }
+    dialog.reset();
+    subject.roughnessFolder = hvn::win::Utf8ToWide(folder);
+    Prompter::ClearLog();
+    dialog = std::make_unique<CDlgPQAnalysis>(subject, &host);
+    EXPECT_EQ(Prompter::Log().size(), 1u) << "one error box for the broken workbook";
+    ASSERT_TRUE(dialog->Create());
+    ASSERT_EQ(dialog->Tables().size(), 2u);
+    ASSERT_TRUE(dialog->SelectPage(R::kKey));
+    auto* page = dynamic_cast<R*>(dialog->ActivePage());
+    ASSERT_NE(page, nullptr);
+    const auto box = [&](UINT id) { return page->GetDlgItem(int(id))->GetSafeHwnd(); };
+    EXPECT_EQ(R::Selected(box(R::kTableBox)), std::optional<std::wstring>(L"Mould"));
+    EXPECT_EQ(R::Selected(box(R::kColumnBox)), std::optional<std::wstring>(L"A"));
+    EXPECT_EQ(::SendMessageW(box(R::kRowBox), CB_GETCOUNT, 0, 0), 1) << "row 2 has no angle for A";
+    EXPECT_EQ(Text(*page, R::kAngle), L"3.00");
+    // Column B: both rows; row 2 chosen gives 5.
+    ::SendMessageW(box(R::kColumnBox), CB_SETCURSEL, 1, 0);
+    page->OnColumnChange();
+    ASSERT_EQ(::SendMessageW(box(R::kRowBox), CB_GETCOUNT, 0, 0), 2);
+    ::SendMessageW(box(R::kRowBox), CB_SETCURSEL, 1, 0);
+    page->OnRowChange();
+    EXPECT_EQ(Text(*page, R::kAngle), L"5.00");
+    EXPECT_EQ(dialog->Views().roughnessColumn, L"B");
+    // The typed angle runs.
+    page->SetDlgItemText(int(R::kAngle), L"1.5");
+    Prompter::ClearLog();
+    Click(*page, R::kRun);
+    EXPECT_TRUE(dialog->Views().roughnessSet);
+    EXPECT_FLOAT_EQ(dialog->Views().roughnessAngle, 1.5f);
+    EXPECT_FALSE(Enabled(*page, CDlgPQAnalysisPage::kRun));
+    EXPECT_EQ(Prompter::Log().size(), 1u);
+}
+
+TEST_F(AnalysisDialog, CurvatureRunShowsOnThePartWhileItsViewShows)
+{
+    using C = CDlgPQAnalysisPageCurvature;
+    ASSERT_TRUE(dialog->SelectPage(C::kTitle));
+    CDlgPQAnalysisPage* page = dialog->ActivePage();
+    ASSERT_NE(dynamic_cast<C*>(page), nullptr);
+    EXPECT_EQ(Text(*page, C::kLengthB), L"10.000");
+    page->SetDlgItemText(int(C::kPasses), L"1");
+    Click(*page, CDlgPQAnalysisPage::kRun);
+    EXPECT_TRUE(dialog->Views().curvatureSet);
+    EXPECT_EQ(dialog->Views().curvature.count, 1);
+    ASSERT_NE(dialog->Views().CurvatureResultPart(), nullptr);
+    bool coloured = false;
+    part->GetStl()->ForEachTriangle(
+        [&](MStlTriangle* t) { coloured = coloured || !ColorsEqual(GetTriangleColor(*part->GetStl(), t), STL_NO_COLOR); });
+    EXPECT_TRUE(coloured);
+    ASSERT_TRUE(dialog->SelectPage(CDlgPQAnalysisPageOrientation::kTitle));
+    coloured = false;
+    part->GetStl()->ForEachTriangle(
+        [&](MStlTriangle* t) { coloured = coloured || !ColorsEqual(GetTriangleColor(*part->GetStl(), t), STL_NO_COLOR); });
+    EXPECT_FALSE(coloured);
+}
+
+TEST_F(AnalysisDialog, AllAnalysesRunTheTickedOnesThroughTheirPages)
+{
+    using A = CDlgPQAllAnalyses;
+    const auto tick = [](HWND d, UINT id, bool on) {
+        ::SendMessageW(::GetDlgItem(d, int(id)), BM_SETCHECK, on ? BST_CHECKED : BST_UNCHECKED, 0);
+    };
+    // Every box cleared: nothing runs, the orientation view shows.
+    Prompter::ScriptSteps({{0, [&](HWND d) {
+                               for (UINT id : {A::kWallCheck, A::kDraftCheck, A::kRoughnessCheck})
+                                   tick(d, id, false);
+                               ::SendMessageW(d, WM_COMMAND, IDOK, 0);
+                           }, L""}});
+    shown.clear();
+    {
+        A all(dialog.get(), &host);
+        all.DoModal();
+    }
+    Prompter::ClearScript();
+    EXPECT_EQ(shown, std::vector<int>{kOrientationView});
+    EXPECT_FALSE(dialog->Views().thicknessSet);
+    EXPECT_FALSE(dialog->Views().draftSet);
+    // Wall thickness and draft with the typed values; no roughness workbook, so its check
+    // runs with empty texts.
+    Prompter::ScriptSteps({{0, [&](HWND d) {
+                               ::SetDlgItemTextW(d, int(A::kMaximum), L"4");
+                               ::SetDlgItemTextW(d, int(A::kDraftAngle), L"3");
+                               ::SendMessageW(d, WM_COMMAND, IDOK, 0);
+                           }, L""}});
+    shown.clear();
+    {
+        A all(dialog.get(), &host);
+        all.DoModal();
+    }
+    Prompter::ClearScript();
+    EXPECT_TRUE(dialog->Views().thicknessSet);
+    EXPECT_EQ(dialog->Views().thickness.maximum, Mm(4));
+    EXPECT_TRUE(dialog->Views().draftSet);
+    EXPECT_FLOAT_EQ(dialog->Views().draftAngle, 3.0f);
+    EXPECT_TRUE(dialog->Views().roughnessSet);
+    EXPECT_EQ(dialog->Views().roughnessTable, L"");
+    EXPECT_EQ(shown, (std::vector<int>{kWallThicknessView, kDraftView, kRoughnessView, kOrientationView}));
+}
+
+TEST_F(AnalysisDialog, ExportWritesTheResultAndThePinSideFileOnlyWithAPin)
+{
+    using W = CDlgPQAnalysisPageWallThickness;
+    auto& page = WallPage();
+    Click(page, W::kRun);
+    ASSERT_TRUE(page.ResultsShown());
+    const std::string plain = s.folder.File("plain.stl"), pinned = s.folder.File("pinned.stl");
+    const auto exportTo = [&](const std::string& path) {
+        Prompter::ScriptSteps({{IDOK, nullptr, hvn::win::Utf8ToWide(path)}});
+        Click(page, CDlgPQAnalysisPage::kExport);
+        Prompter::ClearScript();
+    };
+    exportTo(plain);
+    ASSERT_TRUE(std::filesystem::exists(plain));
+    EXPECT_FALSE(std::filesystem::exists(s.folder.File("plain.ejp")));
+    EjectorPins::SetEjectorPinId(*part, 0x01020304u);
+    exportTo(pinned);
+    ASSERT_TRUE(std::filesystem::exists(pinned));
+    std::ifstream side(s.folder.File("pinned.ejp"), std::ios::binary);
+    const std::vector<char> bytes((std::istreambuf_iterator<char>(side)), {});
+    EXPECT_EQ(bytes, (std::vector<char>{4, 3, 2, 1}));
+}
+
+TEST_F(AnalysisDialog, DraftAngleChecksRunAndLegend)
+{
+    using D = CDlgPQAnalysisPageDraft;
+    ASSERT_TRUE(dialog->SelectPage(D::kTitle));
+    auto* page = dynamic_cast<D*>(dialog->ActivePage());
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(dialog->Views().ViewKind(), kDraftView);
+    // A negative angle: told, the edit takes the focus, nothing runs.
+    page->SetDlgItemText(int(D::kAngle), L"-1");
+    Prompter::ClearLog();
+    Click(*page, D::kRun);
+    ASSERT_EQ(Prompter::Log().size(), 1u);
+    EXPECT_EQ(Prompter::Log()[0].text, quotation::ResourceText(D::kNegativeText));
+    EXPECT_EQ(CWnd::GetFocus(), page->GetDlgItem(int(D::kAngle)));
+    EXPECT_FALSE(dialog->Views().draftSet);
+    // Angle 0 runs, with a legend of zero width; the box's side walls have no draft.
+    page->SetDlgItemText(int(D::kAngle), L"0");
+    Prompter::ClearLog();
+    Click(*page, D::kRun);
+    EXPECT_TRUE(dialog->Views().draftSet);
+    ASSERT_NE(dialog->Views().DraftResultPart(), nullptr);
+    EXPECT_FLOAT_EQ(page->Legend()->Bar().minimum, 0.0f);
+    EXPECT_FLOAT_EQ(page->Legend()->Bar().maximum, 0.0f);
+    EXPECT_FLOAT_EQ(page->Legend()->Bar().labelStep, 0.0f);
+    EXPECT_TRUE(page->Legend()->Bar().symmetric);
+    ASSERT_EQ(Prompter::Log().size(), 1u);
+    page->SetDlgItemText(int(D::kAngle), L"2");
+    Prompter::ClearLog();
+    Click(*page, D::kRun);
+    ASSERT_EQ(Prompter::Log().size(), 1u);
+    EXPECT_NE(Prompter::Log()[0].text, quotation::ResourceText(35377)) << "the side walls lack draft";
+    EXPECT_FLOAT_EQ(page->Legend()->Bar().minimum, -2.0f);
+    EXPECT_FLOAT_EQ(page->Legend()->Bar().labelStep, 0.4f);
+}
+
+} // namespace
