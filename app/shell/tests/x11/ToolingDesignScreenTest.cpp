@@ -26,6 +26,7 @@
 #include "model/scene/parts/StlMarking.h"
 #include "tooling/model/ToolingGlobal.h"
 #include "tooling/model/draft/ToolingDraft.h"
+#include "ui/mainframe/MainFrameHooks.h"
 #include "ui/view/CorvanView.h"
 #include "model/scene/database/DataSet.h"
 #include "model/scene/database/Database.h"
@@ -363,6 +364,8 @@ TEST_F(ToolingDesignScreenTest, TheMouldSetupDialogGivesThePartItsBlock)
     EXPECT_EQ(startHeightText, Page::kNoHeights) << "an unjoined surface";
     if (planes)
         planes->DetachField();
+    // The set-up switched the frame into the tooling module (2); the next cases start outside it.
+    MainFrameHooks::FrameHost().SwitchModule(2, 0);
     tooling->SetMode(MToolingGlobal::NO_WORK);
     tooling->SetMainPart(nullptr);
     CorvanCore::Application::Instance()->GetDatabase()->RemoveItem(part, false);
