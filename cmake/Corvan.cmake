@@ -113,15 +113,18 @@ function(corvan_tests prefix)
 endfunction()
 
 # Test sources compiled together, a few a compiler run (tools/unity-sources): they repeat
-# the same headers and templates, which a run then reads and instantiates once. 0 or 1
-# compiles each alone.
-set(CORVAN_TEST_UNITY_BATCH 4 CACHE STRING "How many test sources one compiler run takes")
+# the same headers and templates, which a run then reads, instantiates and compiles once
+# (a batch of 8 costs about a quarter less than two of 4). 0 or 1 compiles each alone.
+set(CORVAN_TEST_UNITY_BATCH 8 CACHE STRING "How many test sources one compiler run takes")
 
-# The standard library (and GoogleTest, for a test program) precompiled once a target in the
-# sanitizer builds with clang: nearly every source and unity batch reads the same standard
-# headers, which took about a third of each compiler run. Sources with options of their own
-# compile without it. The release and fuzz builds compile every source without a precompiled
-# header, so a missing standard include still shows there. OFF compiles without.
+# The standard library (and GoogleTest, for a test program) precompiled in the sanitizer
+# builds with clang: nearly every source and unity batch reads the same standard headers,
+# which took about a third of each compiler run. One precompiled header serves every target
+# compiled with the same options (tests with tests, libraries with libraries), as clang
+# takes it only under the options it was made with (optimisation, OpenMP, position-
+# independent code). Sources with options of their own compile without it. The release and
+# fuzz builds compile every source without a precompiled header, so a missing standard
+# include still shows there. OFF compiles without.
 option(CORVAN_PCH "Precompile the standard headers of each target in the sanitizer builds" ON)
 set(CORVAN_PCH_STD <algorithm> <array> <atomic> <chrono> <cmath> <cstddef> <cstdint> <cstdio> <cstdlib>
     <cstring> <deque> <filesystem> <fstream> <functional> <iomanip> <limits> <list> <map> <memory>
@@ -129,6 +132,8 @@ set(CORVAN_PCH_STD <algorithm> <array> <atomic> <chrono> <cmath> <cstddef> <cstd
     <tuple> <type_traits> <unordered_map> <unordered_set> <utility> <vector>)
 
 # corvan_precompile_std(<target> [TESTS])
+# Marks the target's sources that cannot take the header and queues the target; once the
+# whole tree is read, _corvan_share_pch gives it the header of its options.
 function(corvan_precompile_std target)
   if(NOT CORVAN_PCH OR NOT (CORVAN_SANITIZE OR CORVAN_SANITIZE_THREAD)
      OR NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
@@ -153,17 +158,158 @@ function(corvan_precompile_std target)
     endif()
     math(EXPR compiled "${compiled} + 1")
   endforeach()
-  # Below three compiler runs the header costs more than it saves.
-  if(compiled LESS 3)
+  if(compiled LESS 1)
     return()
   endif()
-  set(headers ${CORVAN_PCH_STD})
   if(P_TESTS)
-    list(APPEND headers <gtest/gtest.h>)
+    set(kind TESTS)
+  else()
+    set(kind LIBRARY)
   endif()
-  list(TRANSFORM headers PREPEND "$<$<COMPILE_LANGUAGE:CXX>:")
-  list(TRANSFORM headers APPEND ">")
-  target_precompile_headers(${target} PRIVATE ${headers})
+  set_property(TARGET ${target} PROPERTY CORVAN_PCH_KIND ${kind})
+  get_property(queued GLOBAL PROPERTY CORVAN_PCH_TARGETS)
+  if(NOT queued)
+    cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL _corvan_share_pch)
+  endif()
+  set_property(GLOBAL APPEND PROPERTY CORVAN_PCH_TARGETS ${target})
+endfunction()
+
+# _corvan_usage(<options> <definitions> <imported> <sure> <items...>): the compile options
+# and definitions the linked targets pass on, and the imported targets among them, through
+# the whole tree of their links. <sure> is OFF where a link is only known at generate time.
+function(_corvan_usage out_options out_definitions out_imported out_sure)
+  set(options "")
+  set(definitions "")
+  set(imported "")
+  set(sure ON)
+  set(seen "")
+  set(todo ${ARGN})
+  while(todo)
+    list(POP_FRONT todo item)
+    if(item MATCHES "^\\$<LINK_ONLY:" OR item MATCHES "^-" OR item STREQUAL "")
+      continue()
+    endif()
+    if(item MATCHES "\\$<")
+      set(sure OFF)
+      continue()
+    endif()
+    if(NOT TARGET ${item})
+      # A library by file or name: it passes on no options.
+      continue()
+    endif()
+    get_target_property(aliased ${item} ALIASED_TARGET)
+    if(aliased)
+      set(item ${aliased})
+    endif()
+    if(item IN_LIST seen)
+      continue()
+    endif()
+    list(APPEND seen ${item})
+    get_target_property(is_imported ${item} IMPORTED)
+    if(is_imported)
+      list(APPEND imported ${item})
+    endif()
+    foreach(prop IN ITEMS INTERFACE_COMPILE_OPTIONS INTERFACE_COMPILE_DEFINITIONS INTERFACE_LINK_LIBRARIES)
+      get_target_property(value ${item} ${prop})
+      if(NOT value)
+        continue()
+      endif()
+      if(prop STREQUAL "INTERFACE_COMPILE_OPTIONS")
+        list(APPEND options ${value})
+      elseif(prop STREQUAL "INTERFACE_COMPILE_DEFINITIONS")
+        list(APPEND definitions ${value})
+      else()
+        list(APPEND todo ${value})
+      endif()
+    endforeach()
+  endwhile()
+  set(${out_options} ${options} PARENT_SCOPE)
+  set(${out_definitions} ${definitions} PARENT_SCOPE)
+  set(${out_imported} ${imported} PARENT_SCOPE)
+  set(${out_sure} ${sure} PARENT_SCOPE)
+endfunction()
+
+# Deferred to the end of the tree, when every target and link is known: the queued targets
+# grouped by everything that reaches their compiler runs but include paths and the tree's
+# own macros (CORVAN_*, HVN_*: the standard library and GoogleTest never read them), each
+# group reusing the header of one target made with exactly those options. A target whose
+# options are only known at generate time keeps a header of its own.
+function(_corvan_share_pch)
+  get_property(targets GLOBAL PROPERTY CORVAN_PCH_TARGETS)
+  set(keys "")
+  foreach(target IN LISTS targets)
+    get_target_property(kind ${target} CORVAN_PCH_KIND)
+    get_target_property(type ${target} TYPE)
+    get_target_property(links ${target} LINK_LIBRARIES)
+    if(NOT links)
+      set(links "")
+    endif()
+    _corvan_usage(options definitions imported sure ${links})
+    get_target_property(own_options ${target} COMPILE_OPTIONS)
+    get_target_property(own_definitions ${target} COMPILE_DEFINITIONS)
+    foreach(list_name IN ITEMS own_options own_definitions)
+      if(NOT ${list_name})
+        set(${list_name} "")
+      endif()
+    endforeach()
+    list(APPEND options ${own_options})
+    list(APPEND definitions ${own_definitions})
+    list(FILTER definitions EXCLUDE REGEX "^(CORVAN|HVN)_")
+    list(REMOVE_DUPLICATES options)
+    list(REMOVE_DUPLICATES definitions)
+    list(SORT definitions)
+    if(options MATCHES "TARGET_PROPERTY|\\$<CONFIG" OR definitions MATCHES "\\$<")
+      set(sure OFF)
+    endif()
+    set(headers ${CORVAN_PCH_STD})
+    if(kind STREQUAL "TESTS")
+      list(APPEND headers <gtest/gtest.h>)
+    endif()
+    list(TRANSFORM headers PREPEND "$<$<COMPILE_LANGUAGE:CXX>:")
+    list(TRANSFORM headers APPEND ">")
+    if(NOT sure)
+      target_precompile_headers(${target} PRIVATE ${headers})
+      continue()
+    endif()
+    if(type STREQUAL "EXECUTABLE")
+      set(pic PIE)
+    else()
+      set(pic PIC)
+    endif()
+    set(properties "")
+    foreach(prop IN ITEMS CXX_STANDARD CXX_EXTENSIONS CXX_VISIBILITY_PRESET VISIBILITY_INLINES_HIDDEN
+                          POSITION_INDEPENDENT_CODE)
+      get_target_property(value ${target} ${prop})
+      list(APPEND properties "${prop}=${value}")
+    endforeach()
+    string(SHA1 key "${kind}|${pic}|${properties}|${options}|${definitions}|${imported}")
+    string(SUBSTRING ${key} 0 10 key)
+    set(owner corvan_pch_${key})
+    if(NOT TARGET ${owner})
+      set(source ${CMAKE_BINARY_DIR}/pch/${owner}.cpp)
+      if(NOT EXISTS ${source})
+        file(WRITE ${source} "// The precompiled header of the targets compiled with these options.\nint main() { return 0; }\n")
+      endif()
+      if(pic STREQUAL "PIE")
+        add_executable(${owner} EXCLUDE_FROM_ALL ${source})
+      else()
+        add_library(${owner} OBJECT EXCLUDE_FROM_ALL ${source})
+      endif()
+      foreach(property IN LISTS properties)
+        string(REPLACE "=" ";" pair ${property})
+        list(GET pair 0 prop)
+        list(GET pair 1 value)
+        set_target_properties(${owner} PROPERTIES ${prop} "${value}")
+      endforeach()
+      set_property(TARGET ${owner} PROPERTY COMPILE_OPTIONS ${options})
+      set_property(TARGET ${owner} PROPERTY COMPILE_DEFINITIONS ${definitions})
+      if(imported)
+        target_link_libraries(${owner} PRIVATE ${imported})
+      endif()
+      target_precompile_headers(${owner} PRIVATE ${headers})
+    endif()
+    set_property(TARGET ${target} PROPERTY PRECOMPILE_HEADERS_REUSE_FROM ${owner})
+  endforeach()
 endfunction()
 
 # corvan_unity_tests(<target>)

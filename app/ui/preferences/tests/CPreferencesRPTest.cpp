@@ -99,8 +99,8 @@ TEST(CPreferencesRP, TypedElementsByChapterAndName)
     EXPECT_EQ(GetPreference<int32_t>(L"History/None", L"x", 4), 4);
     EXPECT_EQ(GetPreference<int32_t>(L"", L"enable_history", 5), 5);
 
-    EXPECT_TRUE(root->SetValue(L"History", L"enable_history", PreferenceValue(false)));
-    EXPECT_FALSE(root->SetValue(L"History", L"enable_history", PreferenceValue(int32_t(1))));
+    EXPECT_TRUE(root->SetValue(L"History", L"enable_history", CorvanCore::PreferenceValue(false)));
+    EXPECT_FALSE(root->SetValue(L"History", L"enable_history", CorvanCore::PreferenceValue(int32_t(1))));
     EXPECT_FALSE(GetPreference<bool>(L"History", L"enable_history", true));
 
     // The file keeps values; a reset brings the defaults back, a load the file's.
@@ -295,14 +295,14 @@ TEST(CPreferencesRP, PartMaterialsInTurnReachNewParts)
     }
     EXPECT_EQ(materials->GetCounter(), 1);
     // Random colours leave the counter alone.
-    EXPECT_TRUE(root->SetValue(L"Visualisation/Materials", L"use_random_color", PreferenceValue(true)));
+    EXPECT_TRUE(root->SetValue(L"Visualisation/Materials", L"use_random_color", CorvanCore::PreferenceValue(true)));
     const MMaterial* random = materials->GetNextPartMaterial();
     EXPECT_NE(random, &materials->GetCurrentMaterial());
     EXPECT_EQ(materials->GetCounter(), 1);
-    EXPECT_TRUE(root->SetValue(L"Visualisation/Materials", L"use_random_color", PreferenceValue(false)));
+    EXPECT_TRUE(root->SetValue(L"Visualisation/Materials", L"use_random_color", CorvanCore::PreferenceValue(false)));
     EXPECT_FLOAT_EQ(CorvanCore::PartMaterial().GetColor().red, 1); // material2
     // Smooth shading comes from the general chapter.
-    EXPECT_TRUE(root->SetValue(L"Visualisation/General", L"enable_smooth_shading", PreferenceValue(true)));
+    EXPECT_TRUE(root->SetValue(L"Visualisation/General", L"enable_smooth_shading", CorvanCore::PreferenceValue(true)));
     EXPECT_TRUE(CorvanCore::PartMaterial().GetSmoothShading());
 }
 
