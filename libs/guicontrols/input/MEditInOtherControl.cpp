@@ -15,6 +15,7 @@ ON_WM_RBUTTONUP()
 ON_WM_SETFOCUS()
 ON_WM_KILLFOCUS()
 ON_WM_CAPTURECHANGED()
+ON_MESSAGE(WM_GETDLGCODE, OnDlgCode)
 END_MESSAGE_MAP()
 
 MEditInOtherControl::MEditInOtherControl(EOwner owner, int item, int subItem, const wchar_t* startText)
@@ -71,6 +72,17 @@ BOOL MEditInOtherControl::PreTranslateMessage(MSG* msg)
         }
     }
     return MEdit::PreTranslateMessage(msg);
+}
+
+LRESULT MEditInOtherControl::OnDlgCode(WPARAM, LPARAM lParam)
+{
+    // Enter and Escape end or cancel the cell's edit: a modal dialog's keys would otherwise
+    // take them for its OK and Cancel buttons and close around the open edit.
+    const UINT code = MEdit::OnGetDlgCode();
+    const auto* msg = reinterpret_cast<const MSG*>(lParam);
+    if (msg && msg->message == WM_KEYDOWN && (msg->wParam == VK_RETURN || msg->wParam == VK_ESCAPE))
+        return code | DLGC_WANTALLKEYS;
+    return code;
 }
 
 void MEditInOtherControl::OnChar(UINT ch, UINT repeat, UINT flags)

@@ -37,6 +37,7 @@ protected:
     void OnSetFocus(CWnd* old);
     void OnKillFocus(CWnd* next);
     void OnCaptureChanged(CWnd* wnd);
+    LRESULT OnDlgCode(WPARAM key, LPARAM msg);
     void PostNcDestroy() override;
 
     DECLARE_MESSAGE_MAP()

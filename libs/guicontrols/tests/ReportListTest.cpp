@@ -14,6 +14,7 @@
 #include "guicontrols/input/MEditInOtherControl.h"
 #include "guicontrols/lists/MCtrlReport.h"
 #include "platform/win/CodePage.h"
+#include "platform/win/dialogs/Dialog.h"
 #include "platform/win/gdi/Gdi.h"
 #include "platform/win/system/SystemFacts.h"
 #include "platform/win/window/Input.h"
@@ -41,12 +42,15 @@ public:
     std::function<LRESULT(const Heard&)> answer;
     HWND reportWindow = nullptr;
     std::vector<MSG> scrolls; // WM_VSCROLL heard
+    std::vector<WPARAM> commands; // WM_COMMAND heard
 
 protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
     {
         if (message == WM_VSCROLL)
             scrolls.push_back(MSG{m_hWnd, message, wParam, lParam, 0, {0, 0}});
+        if (message == WM_COMMAND)
+            commands.push_back(wParam);
         return CWnd::WindowProc(message, wParam, lParam);
     }
     BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) override
@@ -480,6 +484,36 @@ TEST_F(ReportTest, EditsAreOfferedToTheParentAndARefusedEndReopens)
         Pump();
         EXPECT_EQ(m_report.GET_CELL(1, 2)->GetText(), MString(stored));
     }
+}
+
+// In a dialog the keys go through its key handling first: Enter and Escape in an open cell
+// edit end or cancel that edit and press neither OK nor Cancel.
+TEST_F(ReportTest, EnterAndEscapeInACellEditStayWithTheEditInsideADialog)
+{
+    m_report.ADD_COLUMN(L"Name", 80, true, LVCFMT_LEFT);
+    AddRows({{L"a", L"x"}, {L"b", L"y"}});
+    Choose(0);
+    Click(0, 0);
+    MEditInOtherControl* editor = Editor();
+    ASSERT_NE(editor, nullptr);
+    editor->SetWindowText(L"new");
+    MSG enter{editor->m_hWnd, WM_KEYDOWN, VK_RETURN, 0, 0, {0, 0}};
+    ::IsDialogMessageW(m_parent.m_hWnd, &enter);
+    Pump();
+    EXPECT_FALSE(m_report.IsEditing());
+    EXPECT_EQ(m_report.GET_CELL(0, 0)->GetText(), MString(L"new"));
+
+    Click(0, 0);
+    editor = Editor();
+    ASSERT_NE(editor, nullptr);
+    editor->SetWindowText(L"dropped");
+    MSG escape{editor->m_hWnd, WM_KEYDOWN, VK_ESCAPE, 0, 0, {0, 0}};
+    ::IsDialogMessageW(m_parent.m_hWnd, &escape);
+    Pump();
+    EXPECT_FALSE(m_report.IsEditing());
+    EXPECT_EQ(m_report.GET_CELL(0, 0)->GetText(), MString(L"new"));
+    for (WPARAM command : m_parent.commands)
+        EXPECT_TRUE(LOWORD(command) != IDOK && LOWORD(command) != IDCANCEL) << LOWORD(command);
 }
 
 TEST_F(ReportTest, TabMovesEditingToTheNextEditableColumn)
