@@ -55,18 +55,6 @@ BOOL CDlgPricoraDetailedCosts::OnInitDialog()
     return TRUE;
 }
 
-void CDlgPricoraDetailedCosts::OnOK()
-{
-    if (m_report.GetSafeHwnd() && m_report.IsEditing()) {
-        if (CWnd* editor = m_report.GetDlgItem(int(MCtrlReport::kEditorId))) {
-            MSG enter{editor->GetSafeHwnd(), WM_KEYDOWN, VK_RETURN, 0, 0, {0, 0}};
-            editor->PreTranslateMessage(&enter);
-        }
-        return;
-    }
-    CDialogCorvan::OnOK();
-}
-
 void CDlgPricoraDetailedCosts::AddRow(const CPricoraDetailedCost& line)
 {
     MCtrlReportRow* row = m_report.ADD_ROW(nullptr, true);

@@ -38,9 +38,6 @@ public:
 
 protected:
     BOOL OnInitDialog() override;
-    // Enter in a cell's edit ends that edit (the list recalculates); it closes the dialog only
-    // when no cell is being edited.
-    void OnOK() override;
     void OnDelete() { DeleteLine(); }
     void OnImport();
     void OnListChanged(NMHDR*, LRESULT* result);
