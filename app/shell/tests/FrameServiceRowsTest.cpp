@@ -447,13 +447,13 @@ TEST_F(FrameServiceRows, EnteringTheQuotationBindsTheSelectedPartAndLeavingRelea
     EXPECT_EQ(document.GetQuotationData(), nullptr);
 }
 
-// The README's list of the commands greyed until their work lands, one "- " line each.
+// ARCHITECTURE.md's list of the commands greyed until their work lands, one "- " line each.
 std::set<std::string> ListedAsGreyedUntilTheirWorkLands()
 {
-    std::ifstream readme(CORVAN_TEST_DATA "/../../../../README.md");
+    std::ifstream notes(CORVAN_TEST_DATA "/../../../../ARCHITECTURE.md");
     std::set<std::string> listed;
     bool inside = false;
-    for (std::string line; std::getline(readme, line);) {
+    for (std::string line; std::getline(notes, line);) {
         if (line.rfind("### ", 0) == 0 || line.rfind("## ", 0) == 0)
             inside = line == "### Commands greyed until their work lands";
         else if (inside && line.rfind("- ", 0) == 0)
@@ -496,7 +496,7 @@ TEST_F(FrameServiceRows, EveryOfferedCommandIsEnabledOrGreyedWithItsReason)
         std::printf("  %s\n", line.c_str());
     EXPECT_GT(enabled, 0u);
     EXPECT_EQ(silent, std::set<int32_t>{}) << "greyed without naming why";
-    EXPECT_EQ(ListedAsGreyedUntilTheirWorkLands(), pending) << "README.md's list of commands greyed pending";
+    EXPECT_EQ(ListedAsGreyedUntilTheirWorkLands(), pending) << "ARCHITECTURE.md's list of commands greyed pending";
 }
 
 } // namespace
