@@ -99,6 +99,7 @@ function(corvan_tests prefix)
   endif()
   set(name ${prefix}_tests)
   add_executable(${name} ${_srcs})
+  set_property(TARGET ${name} PROPERTY CORVAN_TEST_FOLDER ${CMAKE_CURRENT_SOURCE_DIR}/${T_FOLDER})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main Threads::Threads)
   target_compile_definitions(${name} PRIVATE
     CORVAN_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/tests/data")
@@ -315,14 +316,22 @@ endfunction()
 # corvan_unity_tests(<target>)
 # Replaces the target's test sources by unity sources of CORVAN_TEST_UNITY_BATCH each; a
 # source with options of its own, or one that tools/unity-sources cannot join, is compiled
-# alone.
+# alone. Only the sources of the program's own folder are joined: a helper source that
+# several programs share (platform/tests/x11/XServer.cpp) keeps its single compile.
 function(corvan_unity_tests target)
   if(CORVAN_TEST_UNITY_BATCH LESS 2)
     return()
   endif()
   get_target_property(_srcs ${target} SOURCES)
-  list(FILTER _srcs INCLUDE REGEX "/tests/[^/]*\\.cpp$")
-  # A test program of a sub-folder (tests/x11) has none of its sources here.
+  get_target_property(folder ${target} CORVAN_TEST_FOLDER)
+  set(own "")
+  foreach(src IN LISTS _srcs)
+    get_filename_component(dir ${src} DIRECTORY)
+    if(dir STREQUAL folder AND src MATCHES "\\.cpp$")
+      list(APPEND own ${src})
+    endif()
+  endforeach()
+  set(_srcs ${own})
   if(NOT _srcs)
     return()
   endif()
