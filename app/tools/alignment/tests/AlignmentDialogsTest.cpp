@@ -8,7 +8,9 @@
 #include "alignment/model/AlignEntities.h"
 #include "alignment/ui/AlignMouseMode.h"
 #include "alignment/ui/AlignmentDialogs.h"
+#include "common/strings/LoadResourceText.h"
 #include "model/operations/undo/UndoableAction.h"
+#include "model/scene/database/History.h"
 #include "platform/win/window/Input.h"
 
 namespace {
@@ -77,6 +79,9 @@ TEST_F(AlignmentWindows, APickedPointAndThePredefinedOriginExecuteAsOneListedCon
     EXPECT_EQ(Offered(CDlgAddConstraint::kOperation), std::vector<int32_t>{3}) << "points only coincide";
     constraint().ChooseOperation(3);
     EXPECT_TRUE(Enabled(constraint(), IDOK));
+    ResourceTextTable texts;
+    texts.Set(34129, L"Point");
+    ScopedResourceTextProvider provider(&texts);
     ::SendMessageW(constraint().m_hWnd, WM_COMMAND, IDOK, 0);
 
     EXPECT_NEAR(Where(*part, corner).x, 0.0, 1e-3) << "the corner on the origin";
@@ -85,6 +90,12 @@ TEST_F(AlignmentWindows, APickedPointAndThePredefinedOriginExecuteAsOneListedCon
     EXPECT_TRUE(Enabled(window, CDlgAlignment::kUndoLast));
     EXPECT_EQ(window.FreedomText(), L"Free to move: 0, to turn: 3");
     EXPECT_FALSE(constraint().IsWindowVisible());
+    // The platform's history tells what was aligned to what, and how.
+    MHistory* history = CorvanCore::HistoryUtilities::GetPlatformHistory(db.GetActiveDataSet());
+    ASSERT_TRUE(history && history->GetCount() > 0);
+    const MHistoryMilestone* entry = history->Get(history->GetCount() - 1);
+    EXPECT_EQ(entry->key, L"Align");
+    EXPECT_EQ(entry->comment, L"[Entity] = Point\n[Reference] = Point\n[Operation] = " + MAlignOperation(3).name + L"\n");
 
     ::SendMessageW(window.m_hWnd, WM_COMMAND, IDCANCEL, 0);
     EXPECT_NEAR(Where(*part, corner).x, 1000.0, 1e-6) << "Cancel rejects";

@@ -11,6 +11,7 @@
 #include "model/scene/core/Application.h"
 #include "model/scene/database/DataSet.h"
 #include "model/scene/database/Database.h"
+#include "model/scene/database/History.h"
 #include "model/scene/items/CoordinateSystems.h"
 #include "model/scene/parts/Part.h"
 #include "platform/mfc/CDocView.h"
@@ -491,11 +492,35 @@ void CDlgAddConstraint::OnOperationChanged()
         ChooseOperation(uint32_t(k));
 }
 
+std::wstring CDlgAddConstraint::LogText(int32_t firstKind, int32_t secondKind) const
+{
+    std::wstring text;
+    MAlignData* data = Data();
+    if (!data)
+        return text;
+    auto label = [this](int id) {
+        CString caption;
+        GetDlgItemText(id, caption);
+        return std::wstring(static_cast<LPCWSTR>(caption));
+    };
+    const auto& executed = data->GetExecuted();
+    text += CorvanCore::HistoryUtilities::MakeParameterLine(label(5582), MAlignEntity::KindName(uint32_t(firstKind)));
+    text += CorvanCore::HistoryUtilities::MakeParameterLine(label(5583), MAlignEntity::KindName(uint32_t(secondKind)));
+    text += CorvanCore::HistoryUtilities::MakeParameterLine(
+        label(5584), executed.empty() ? std::wstring() : executed.back()->operation.name);
+    return text;
+}
+
 void CDlgAddConstraint::OnOK()
 {
     MAlignData* data = Data();
-    if (data && operationChosen)
+    if (data && operationChosen) {
+        // The kinds are the instruction's until it executes; the operation is the one it ran.
+        const int32_t firstKind = data->firstKind, secondKind = data->secondKind;
+        CorvanCore::HistoryUtilities::ScopedPlatformEvent event(ActiveSet(), kConstraintHistoryEvent);
         data->ExecuteInstruction(operation);
+        event.SetDescription(LogText(firstKind, secondKind));
+    }
     operationChosen = false;
     m_owner.RefillList();
     m_owner.UpdateButtons();

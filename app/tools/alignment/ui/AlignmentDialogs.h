@@ -88,6 +88,8 @@ private:
 class CDlgAddConstraint : public CDialogCorvan {
 public:
     static constexpr UINT kTemplate = 1188, kFirst = 1000, kOperation = 1001, kSecond = 1002;
+    // The platform history's entry of an executed constraint.
+    static constexpr int32_t kConstraintHistoryEvent = 15;
 
     explicit CDlgAddConstraint(CDlgAlignment& owner);
 
@@ -96,6 +98,9 @@ public:
     void ChooseFirst(int32_t value);
     void ChooseSecond(int32_t value);
     void ChooseOperation(uint32_t kind);
+    // "[Entity] = <first kind>", "[Reference] = <second kind>" and the last executed
+    // operation, a line each, labelled by the window's own captions.
+    std::wstring LogText(int32_t firstKind, int32_t secondKind) const;
     bool operationChosen = false;
     MAlignOperation operation;
 
