@@ -273,6 +273,52 @@ TEST_F(SystemsWindow, ActivationMovesThePartsOrIsRefusedForSupports)
     services.updateDataSetMeasurements = kept;
 }
 
+// The list as a person works it: a click on a visible cell hides the system, a click on an
+// active cell activates it, and the name cell of a selected row edits in place (undoably);
+// the world's name stays.
+TEST_F(SystemsWindow, TheListsCellsHideActivateAndRename)
+{
+    AddPart(db, 0, 0, 0, 1000);
+    Corvan::CoordinateSystem* system = AddSystem(L"A", nullptr);
+    system->visible = true;
+    dialog.Refill();
+    MCtrlReport& list = dialog.List();
+    ASSERT_EQ(list.GetItemCount(), 2);
+    const auto click = [&](int item, int column) {
+        RECT cell{};
+        ASSERT_TRUE(list._GetCellRect(cell, item, column));
+        list.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM((cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2));
+        list.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM((cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2));
+    };
+
+    click(1, CDlgUserCoordinateSystem::kVisibleColumn);
+    EXPECT_FALSE(system->visible);
+    click(1, CDlgUserCoordinateSystem::kActiveColumn);
+    EXPECT_EQ(Corvan::CoordinateSystemManager::GetOrCreate(&db)->GetActiveSystem(), system);
+    ASSERT_NE(list.GET_CELL(1, CDlgUserCoordinateSystem::kActiveColumn), nullptr);
+    EXPECT_TRUE(list.GET_CELL(1, CDlgUserCoordinateSystem::kActiveColumn)->GetFlag()) << "refilled from the model";
+
+    const auto rename = [&](int item, const wchar_t* text) {
+        dialog.SelectRows({item});
+        list.SetItemState(item, LVIS_FOCUSED, LVIS_FOCUSED);
+        list.EditLabel(item, CDlgUserCoordinateSystem::kNameColumn, true);
+        CWnd* edit = CWnd::FromHandle(::GetDlgItem(list.m_hWnd, MCtrlReport::kEditorId));
+        if (!edit)
+            return false;
+        edit->SetWindowText(text);
+        edit->SendMessage(WM_CHAR, VK_RETURN, 0);
+        return true;
+    };
+    ASSERT_TRUE(rename(1, L"Fixture plate"));
+    EXPECT_EQ(system->name, L"Fixture plate");
+    EXPECT_EQ(std::wstring(list.GET_CELL(1, CDlgUserCoordinateSystem::kNameColumn)->GetText().C_STR()), L"Fixture plate");
+    EXPECT_FALSE(rename(0, L"Other")) << "the world's name is not edited";
+    EXPECT_EQ(dialog.Rows().front()->name, L"World");
+
+    ASSERT_TRUE(operations.Undo());
+    EXPECT_EQ(system->name, L"A") << "the rename is one undo step";
+}
+
 } // namespace
 
 namespace {

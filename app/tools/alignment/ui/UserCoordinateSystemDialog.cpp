@@ -18,6 +18,7 @@
 #include "model/scene/items/CoordinateSystems.h"
 #include "model/scene/parts/Part.h"
 #include "platform/win/window/Input.h"
+#include "ui/controlkit/toolbars/SimpleToolbar.h"
 #include "platform/mfc/CDialog.h"
 #include "platform/mfc/CString.h"
 #include "platform/win/Format.h"
@@ -28,6 +29,7 @@ namespace Alignment {
 namespace {
 
 constexpr uint32_t kColumns[4] = {34528, 34381, 34529, 34530};
+constexpr UINT kListImages = 452; // the check pictures: active off/on, visible off/on
 constexpr DWORD kFileFlags = 3078; // overwrite prompt, hide read-only, extension different, path must exist
 
 std::wstring Text(uint32_t id) { return LoadResourceText(id); }
@@ -105,8 +107,8 @@ BEGIN_MESSAGE_MAP(CDlgUserCoordinateSystem, CDialogCorvan)
     ON_BN_CLICKED(CDlgUserCoordinateSystem::kSave, OnSaveClicked)
     ON_BN_CLICKED(CDlgUserCoordinateSystem::kShowNames, OnShowNamesClicked)
     ON_BN_CLICKED(CDlgUserCoordinateSystem::kHideAttached, OnHideAttachedClicked)
+    ON_NOTIFY(LVN_ITEMCHANGING, CDlgUserCoordinateSystem::kList, OnListChanging)
     ON_NOTIFY(LVN_ITEMCHANGED, CDlgUserCoordinateSystem::kList, OnListChanged)
-    ON_NOTIFY(NM_CLICK, CDlgUserCoordinateSystem::kList, OnListClick)
     ON_WM_SHOWWINDOW()
 END_MESSAGE_MAP()
 
@@ -134,10 +136,11 @@ BOOL CDlgUserCoordinateSystem::OnInitDialog()
         manager->showNames = true;
     m_list.SubclassDlgItem(int(kList), this);
     if (m_list.m_hWnd) {
+        const bool images = ToolbarImages::LoadPngImageList(m_images, kListImages, 16, 16, 0);
+        m_list.INIT(images ? &m_images : nullptr);
+        m_list.EnableMultipleSelection(true);
         m_list.SetExtendedStyle(m_list.GetExtendedStyle() | LVS_EX_FULLROWSELECT);
-        const int widths[4] = {20, 20, 120, 150};
-        for (int c = 0; c < 4; ++c)
-            m_list.InsertColumn(c, Text(kColumns[c]).c_str(), LVCFMT_LEFT, widths[c]);
+        m_list.MakeSortable(false);
     }
     Refill();
     return TRUE;
@@ -196,6 +199,15 @@ void CDlgUserCoordinateSystem::Refill()
     const bool hideAttached = IsDlgButtonChecked(int(kHideAttached)) == BST_CHECKED;
     m_filling = true;
     m_list.DeleteAllItems();
+    // The name column is wider while the part column is left out.
+    if (m_list.GetColumnDescriptorCount() != (hideAttached ? 3 : 4)) {
+        m_list.REMOVE_COLUMNS();
+        m_list.ADD_COLUMN(Text(kColumns[0]).c_str(), 20, true, true, 0, 1, LVCFMT_LEFT);
+        m_list.ADD_COLUMN(Text(kColumns[1]).c_str(), 20, true, true, 2, 3, LVCFMT_LEFT);
+        m_list.ADD_COLUMN(Text(kColumns[2]).c_str(), hideAttached ? 270 : 120, true, LVCFMT_LEFT);
+        if (!hideAttached)
+            m_list.ADD_COLUMN(Text(kColumns[3]).c_str(), 150, false, LVCFMT_LEFT);
+    }
     m_rows.clear();
     m_rows.push_back(&manager->GetWorldSystem());
     for (Corvan::CoordinateSystem* system : manager->GetSystems())
@@ -203,12 +215,17 @@ void CDlgUserCoordinateSystem::Refill()
             m_rows.push_back(system);
     for (size_t r = 0; r < m_rows.size(); ++r) {
         Corvan::CoordinateSystem* system = m_rows[r];
-        const int row = m_list.InsertItem(int(r), system == manager->GetActiveSystem() ? L"\u2713" : L"");
-        m_list.SetItemText(row, 1, system->visible ? L"\u2713" : L"");
-        m_list.SetItemText(row, 2, system->name.c_str());
-        m_list.SetItemText(row, 3, Name(system->attachedPart).c_str());
+        // The world's name is fixed (the list files name it so).
+        MCtrlReportRow* row = m_list.ADD_ROW(system, system != &manager->GetWorldSystem());
+        if (!row)
+            continue;
+        row->ADD_CELL(system == manager->GetActiveSystem());
+        row->ADD_CELL(system->visible);
+        row->ADD_CELL(system->name.c_str(), false);
+        if (!hideAttached)
+            row->ADD_CELL(Name(system->attachedPart).c_str(), false)->EnableEdit(false);
         if (std::count(before.begin(), before.end(), system))
-            m_list.SetItemState(row, LVIS_SELECTED, LVIS_SELECTED);
+            m_list.SetItemState(int(r), LVIS_SELECTED, LVIS_SELECTED);
     }
     m_filling = false;
     UpdateButtons();
@@ -608,42 +625,90 @@ void CDlgUserCoordinateSystem::OnShowNamesClicked()
 
 void CDlgUserCoordinateSystem::OnHideAttachedClicked() { Refill(); }
 
-void CDlgUserCoordinateSystem::OnListChanged(NMHDR*, LRESULT* result)
+void CDlgUserCoordinateSystem::Rename(Corvan::CoordinateSystem* system, const std::wstring& name)
 {
-    if (result)
-        *result = 0;
-    if (!m_filling)
-        UpdateButtons();
+    Corvan::CoordinateSystemManager* manager = Manager();
+    if (!manager || !system || system == &manager->GetWorldSystem() || system->name == name) {
+        Refill();
+        return;
+    }
+    {
+        CorvanCore::UndoableActionScope action(255);
+        CorvanCore::OperationFake::LogExtendedInfo(
+            hvn::win::FormatW(L"CoordinateSystem: %s renamed to %s", system->name.c_str(), name.c_str()));
+        system->name = name;
+    }
+    Refill();
+    Redraw();
 }
 
-void CDlgUserCoordinateSystem::OnListClick(NMHDR*, LRESULT* result)
+void CDlgUserCoordinateSystem::OnListChanging(NMHDR* header, LRESULT* result)
 {
     if (result)
         *result = 0;
-    POINT at{};
-    ::GetCursorPos(&at);
-    m_list.ScreenToClient(&at);
-    LVHITTESTINFO hit{};
-    hit.pt = at;
-    if (m_list.SubItemHitTest(&hit) < 0 || hit.iItem < 0 || size_t(hit.iItem) >= m_rows.size())
+    const auto* nm = reinterpret_cast<const NMLISTVIEW*>(header);
+    if (m_filling || !nm || nm->iSubItem != kActiveColumn || !(nm->uChanged & LVIF_IMAGE) || nm->iItem < 0 ||
+        size_t(nm->iItem) >= m_rows.size())
         return;
-    Corvan::CoordinateSystem* system = m_rows[size_t(hit.iItem)];
-    if (hit.iSubItem == 0) {
-        Activate(system);
-    } else if (hit.iSubItem == 1) {
-        {
-            CorvanCore::UndoableActionScope action(258);
-            CorvanCore::OperationFake::LogExtendedInfo(hvn::win::FormatW(
-                L"CoordinateSystem %s visibility set to: %s", system->name.c_str(), system->visible ? L"false" : L"true"));
-            system->visible = !system->visible;
+    // The report offers the toggle for each selected row; only the row clicked is meant.
+    if (result)
+        *result = 1;
+    int item = -1, column = -1;
+    RECT cell{};
+    if (!m_list.HitTestEx(nm->ptAction, item, column, cell) || item != nm->iItem || column != nm->iSubItem)
+        return;
+    Corvan::CoordinateSystem* system = m_rows[size_t(nm->iItem)];
+    Corvan::CoordinateSystemManager* manager = Manager();
+    // A click on the active system's ticked cell changes nothing.
+    if (!manager || (system == manager->GetActiveSystem() && system != &manager->GetWorldSystem()))
+        return;
+    Activate(system);
+    for (size_t r = 0; r < m_rows.size(); ++r)
+        if (m_rows[r] == system)
+            SelectRows({int(r)});
+}
+
+void CDlgUserCoordinateSystem::OnListChanged(NMHDR* header, LRESULT* result)
+{
+    if (result)
+        *result = 0;
+    const auto* nm = reinterpret_cast<const NMLISTVIEW*>(header);
+    if (m_filling || !nm)
+        return;
+    if (nm->iItem >= 0 && size_t(nm->iItem) < m_rows.size()) {
+        Corvan::CoordinateSystem* system = m_rows[size_t(nm->iItem)];
+        if (nm->iSubItem == kVisibleColumn && (nm->uChanged & LVIF_IMAGE)) {
+            const MCtrlReportCell* cell = m_list.GET_CELL(nm->iItem, kVisibleColumn);
+            SetVisible(system, cell && cell->GetFlag());
+            return;
         }
-        bool anyVisible = false;
-        for (const Corvan::CoordinateSystem* row : m_rows)
-            anyVisible = anyVisible || row->visible;
-        SetPreferenceValue<bool>(L"View/Rotation", L"show_axes_relative", anyVisible);
-        Refill();
-        Redraw();
+        if (nm->iSubItem == kNameColumn && (nm->uChanged & LVIF_TEXT)) {
+            const MCtrlReportCell* cell = m_list.GET_CELL(nm->iItem, kNameColumn);
+            // After the report is done with its edit: the rename refills the list.
+            const std::wstring name = cell ? std::wstring(cell->GetText().C_STR()) : system->name;
+            Rename(system, name);
+            return;
+        }
     }
+    UpdateButtons();
+}
+
+void CDlgUserCoordinateSystem::SetVisible(Corvan::CoordinateSystem* system, bool visible)
+{
+    if (!system || system->visible == visible)
+        return;
+    {
+        CorvanCore::UndoableActionScope action(258);
+        CorvanCore::OperationFake::LogExtendedInfo(hvn::win::FormatW(
+            L"CoordinateSystem %s visibility set to: %s", system->name.c_str(), visible ? L"true" : L"false"));
+        system->visible = visible;
+    }
+    bool anyVisible = false;
+    for (const Corvan::CoordinateSystem* row : m_rows)
+        anyVisible = anyVisible || row->visible;
+    SetPreferenceValue<bool>(L"View/Rotation", L"show_axes_relative", anyVisible);
+    UpdateButtons();
+    Redraw();
 }
 
 } // namespace Alignment

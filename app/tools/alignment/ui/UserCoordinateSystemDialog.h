@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "guicontrols/lists/MCtrlReport.h"
 #include "kernel/geometry/MMPoint.h"
 #include "model/scene/core/Notifications.h"
 #include "platform/mfc/AfxControls.h"
@@ -69,6 +70,13 @@ public:
     // The rows, in order, as the list shows them (the world first).
     std::vector<Corvan::CoordinateSystem*> Rows() const { return m_rows; }
     void SelectRows(const std::vector<int>& rows);
+    // The list: active and visible cells, the editable name, the attached part.
+    MCtrlReport& List() { return m_list; }
+    static constexpr int kActiveColumn = 0, kVisibleColumn = 1, kNameColumn = 2, kPartColumn = 3;
+    // The name typed into a system's cell, as an undoable step; the world keeps its name.
+    void Rename(Corvan::CoordinateSystem* system, const std::wstring& name);
+    // A visible cell's new state, as an undoable step.
+    void SetVisible(Corvan::CoordinateSystem* system, bool visible);
 
     // The actions of the buttons; Load and Save take the file the dialog would ask for.
     void NewSystem();
@@ -111,8 +119,10 @@ protected:
     void OnSaveClicked();
     void OnShowNamesClicked();
     void OnHideAttachedClicked();
+    // The report's cell changes: the active cell is asked first (and always refused, the
+    // model's answer refills the list), visibility and names are taken after the change.
+    void OnListChanging(NMHDR* header, LRESULT* result);
     void OnListChanged(NMHDR* header, LRESULT* result);
-    void OnListClick(NMHDR* header, LRESULT* result);
     DECLARE_MESSAGE_MAP()
 
 private:
@@ -121,7 +131,8 @@ private:
     void Redraw();
 
     CorvanCore::Database* m_database;
-    CListCtrl m_list;
+    MCtrlReport m_list;
+    CImageList m_images;
     std::vector<Corvan::CoordinateSystem*> m_rows;
     bool m_filling = false;
 };
