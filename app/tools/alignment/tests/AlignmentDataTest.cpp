@@ -286,6 +286,25 @@ TEST_F(AlignData, APlaneByThreePointsRefusesACoincidentPoint)
     EXPECT_EQ(plane.Count(), 0);
 }
 
+// The picking mode's cursor names the kind the next click picks, and each picture is there.
+TEST(AlignCursors, EachKindHasItsPictureAndThreePointPlanesCountTheirPoints)
+{
+    const struct {
+        int32_t kind;
+        bool byPoints;
+        int collected;
+        UINT id;
+    } cases[] = {{1, false, 0, 566}, {2, false, 0, 567}, {3, false, 0, 571}, {4, false, 0, 569},
+                 {4, true, 0, 200},  {4, true, 1, 201},  {4, true, 2, 202},  {6, false, 0, 568},
+                 {7, false, 0, 570}, {0, false, 0, 0},   {5, false, 0, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind * 10 + c.collected);
+        EXPECT_EQ(Alignment::MMouseAlign::CursorIdOf(c.kind, c.byPoints, c.collected), c.id);
+        if (c.id)
+            EXPECT_NE(::LoadCursorW(AfxGetResourceHandle(), MAKEINTRESOURCEW(c.id)), nullptr);
+    }
+}
+
 TEST(AlignEntities, NamesCountPerKindAndCopiesTakeNamesOfTheirOwn)
 {
     auto a = MAlignEntity::Point({0, 0, 0});

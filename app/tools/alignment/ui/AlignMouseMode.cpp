@@ -1,5 +1,7 @@
 #include "alignment/ui/AlignMouseMode.h"
 
+#include <algorithm>
+
 #include "common/strings/LoadResourceText.h"
 #include "kernel/geometry/shapes/MMArc.h"
 #include "model/scene/database/DataSetView.h"
@@ -71,7 +73,35 @@ std::unique_ptr<MAlignEntity> PlaneByPoints::Add(const MMPoint3d<double>& p, Cor
     return plane;
 }
 
-MMouseAlign::MMouseAlign(CWnd* owner) : MMousePick(owner, 0) {}
+MMouseAlign::MMouseAlign(CWnd* owner) : MMousePick(owner, 0)
+{
+    for (UINT id : {566u, 567u, 571u, 569u, 200u, 201u, 202u, 568u, 570u})
+        if (HCURSOR cursor = ::LoadCursorW(AfxGetResourceHandle(), MAKEINTRESOURCEW(id)))
+            m_cursors[id] = cursor;
+}
+
+UINT MMouseAlign::CursorIdOf(int32_t kind, bool byPoints, int collected)
+{
+    switch (kind) {
+    case 1: return 566;
+    case 2: return 567;
+    case 3: return 571;
+    case 4: return byPoints ? UINT(200 + std::clamp(collected, 0, 2)) : 569;
+    case 6: return 568;
+    case 7: return 570;
+    default: return 0;
+    }
+}
+
+UINT MMouseAlign::CurrentCursorId(const POINT* point) const
+{
+    const MAlignData* data = Data();
+    if (!point || !data || (data->GetState() != PickFirst && data->GetState() != PickSecond))
+        return 0;
+    bool byPoints = false;
+    const int32_t kind = CurrentKind(*data, byPoints);
+    return CursorIdOf(kind, byPoints, m_plane.Count());
+}
 
 MAlignData* MMouseAlign::Data() const
 {
@@ -115,9 +145,10 @@ CorvanCore::Part* MMouseAlign::PartAt(POINT at)
     return dynamic_cast<CorvanCore::Part*>(details.item);
 }
 
-void MMouseAlign::UpdateCursor(UINT flags, const POINT* point)
+void MMouseAlign::UpdateCursor(UINT, const POINT* point)
 {
-    MMousePick::UpdateCursor(flags, point);
+    const auto found = m_cursors.find(CurrentCursorId(point));
+    ::SetCursor(found != m_cursors.end() ? found->second : ::LoadCursorW(nullptr, IDC_ARROW));
 }
 
 void MMouseAlign::OnMove(UINT flags, POINT at)

@@ -3,6 +3,7 @@
 // or second entity it highlights geometry of the chosen kind under the cursor and turns a
 // left click into an entity of the constraint being assembled.
 #include <cstdint>
+#include <map>
 #include <memory>
 
 #include "alignment/model/AlignEntities.h"
@@ -45,6 +46,11 @@ public:
     // The kind the mode looks for: the alignment's first or second kind by its state, 0 in
     // other states; `byPoints` the matching plane-by-points flag.
     static int32_t CurrentKind(const MAlignData& data, bool& byPoints);
+    // The cursor resource that tells what the next click picks (0: the arrow): a plane by
+    // three points shows the points collected so far.
+    static UINT CursorIdOf(int32_t kind, bool byPoints, int collected);
+    // The one shown now: the arrow outside PickFirst and PickSecond or without a point.
+    UINT CurrentCursorId(const POINT* point) const;
 
 private:
     MAlignData* Data() const;
@@ -52,6 +58,7 @@ private:
 
     CorvanCore::Part* m_hovered = nullptr;
     PlaneByPoints m_plane;
+    std::map<UINT, HCURSOR> m_cursors;
 };
 
 // Fills the mouse-mode factory's row of the mode; false clears it.
