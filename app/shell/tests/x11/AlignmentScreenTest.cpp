@@ -2,8 +2,9 @@
 // program: with a part selected the alignment command (33441) maps the alignment window,
 // which shows all freedom left (3 and 3); its Cancel clicked on the screen ends the
 // alignment and leaves no step of it in the undo list; the coordinate-system command
-// (33516) maps the coordinate-system window listing the world system first, which its OK
-// hides again.
+// (33516) maps the coordinate-system window listing the world system first; its New lists a
+// system under it, a click on that row's visible cell hides the system, and OK hides the
+// window again.
 #include <gtest/gtest.h>
 
 #include "AppScreenHarness.h"
@@ -58,6 +59,10 @@ TEST(AlignmentScreenTest, AlignmentAndCoordinateSystemCommandsMapTheirWindows)
         CorvanCore::Application* application = CorvanCore::Application::Instance();
         return application ? application->GetDatabase()->GetActiveDataSet() : nullptr;
     };
+    const auto systemsDialog = [&] {
+        return dynamic_cast<Alignment::CDlgUserCoordinateSystem*>(
+            harness.Frame()->GetToolWindow(FrameToolWindow::UserCoordinateSystem));
+    };
     HWND alignment = nullptr, systems = nullptr;
     const std::string stuck = harness.Run({
         {"a part to align, selected",
@@ -92,13 +97,23 @@ TEST(AlignmentScreenTest, AlignmentAndCoordinateSystemCommandsMapTheirWindows)
              return systems && AppScreenHarness::Mapped(systems);
          },
          [&] {
-             auto* dialog = dynamic_cast<Alignment::CDlgUserCoordinateSystem*>(
-                 harness.Frame()->GetToolWindow(FrameToolWindow::UserCoordinateSystem));
-             ASSERT_NE(dialog, nullptr);
-             ASSERT_FALSE(dialog->Rows().empty());
-             EXPECT_EQ(dialog->Rows().front()->name, L"World");
-             AppScreenHarness::Click(Centre(AppScreenHarness::ScreenRect(::GetDlgItem(systems, IDOK))));
+             ASSERT_NE(systemsDialog(), nullptr);
+             ASSERT_FALSE(systemsDialog()->Rows().empty());
+             EXPECT_EQ(systemsDialog()->Rows().front()->name, L"World");
+             AppScreenHarness::Click(Centre(AppScreenHarness::ScreenRect(::GetDlgItem(systems, 3726)))); // New
          }},
+        {"a new system listed under the world",
+         [&] { return systemsDialog()->Rows().size() == 2 && systemsDialog()->Rows()[1]->visible; },
+         [&] {
+             MCtrlReport& list = systemsDialog()->List();
+             RECT cell{};
+             ASSERT_TRUE(list._GetCellRect(cell, 1, Alignment::CDlgUserCoordinateSystem::kVisibleColumn));
+             POINT at = Centre(cell);
+             ::ClientToScreen(list.m_hWnd, &at);
+             AppScreenHarness::Click(at);
+         }},
+        {"a click on its visible cell hides it", [&] { return !systemsDialog()->Rows()[1]->visible; },
+         [&] { AppScreenHarness::Click(Centre(AppScreenHarness::ScreenRect(::GetDlgItem(systems, IDOK)))); }},
         {"the coordinate-system window hidden by OK", [&] { return !AppScreenHarness::Mapped(systems); },
          [&] { ::PostMessageW(frame, WM_COMMAND, 38533, 0); }}, // Edit.SelectedInvert: all were selected
     });

@@ -29,7 +29,9 @@ namespace Alignment {
 namespace {
 
 constexpr uint32_t kColumns[4] = {34528, 34381, 34529, 34530};
-constexpr UINT kListImages = 452; // the check pictures: active off/on, visible off/on
+// The list pictures; 8 and 9 are the check boxes unchecked and checked.
+constexpr UINT kListImages = 452;
+constexpr int kUnchecked = 8, kChecked = 9;
 constexpr DWORD kFileFlags = 3078; // overwrite prompt, hide read-only, extension different, path must exist
 
 std::wstring Text(uint32_t id) { return LoadResourceText(id); }
@@ -202,8 +204,8 @@ void CDlgUserCoordinateSystem::Refill()
     // The name column is wider while the part column is left out.
     if (m_list.GetColumnDescriptorCount() != (hideAttached ? 3 : 4)) {
         m_list.REMOVE_COLUMNS();
-        m_list.ADD_COLUMN(Text(kColumns[0]).c_str(), 20, true, true, 0, 1, LVCFMT_LEFT);
-        m_list.ADD_COLUMN(Text(kColumns[1]).c_str(), 20, true, true, 2, 3, LVCFMT_LEFT);
+        m_list.ADD_COLUMN(Text(kColumns[0]).c_str(), 20, true, true, kUnchecked, kChecked, LVCFMT_LEFT);
+        m_list.ADD_COLUMN(Text(kColumns[1]).c_str(), 20, true, true, kUnchecked, kChecked, LVCFMT_LEFT);
         m_list.ADD_COLUMN(Text(kColumns[2]).c_str(), hideAttached ? 270 : 120, true, LVCFMT_LEFT);
         if (!hideAttached)
             m_list.ADD_COLUMN(Text(kColumns[3]).c_str(), 150, false, LVCFMT_LEFT);
