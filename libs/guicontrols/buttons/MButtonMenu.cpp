@@ -676,7 +676,8 @@ void MButtonMenu::_DRAW_BITMAP(bool pressed, CDC* dc, int image)
 {
     if (!mg_bhighlight && image == m_current.m_normal_image)
         image = m_current.m_highlight_image;
-    if (m_layout == 0)
+    // Without entries there is no current one to show.
+    if (m_layout == 0 || m_items.empty())
         return;
     CPoint at = m_image_pos;
     if (pressed)
@@ -696,7 +697,8 @@ void MButtonMenu::_DRAW_BITMAP(bool pressed, CDC* dc, int image)
 
 void MButtonMenu::_DrawImageNormal(CDC* dc, int image, CPoint at)
 {
-    if (m_outside_enhancer) {
+    // A picture strip set by name draws itself; the bitmap list serves the others.
+    if (m_outside_enhancer || m_png) {
         buttonsupport::BlendCell(dc->m_hDC, m_png.get(), m_png_cell, image, at, 255);
         return;
     }
@@ -706,7 +708,7 @@ void MButtonMenu::_DrawImageNormal(CDC* dc, int image, CPoint at)
 
 void MButtonMenu::_DrawImageDisable(CDC* dc, int image, CPoint at)
 {
-    if (m_outside_enhancer) {
+    if (m_outside_enhancer || m_png) {
         buttonsupport::BlendCell(dc->m_hDC, m_png.get(), m_png_cell, image, at, 100);
         return;
     }

@@ -1,7 +1,9 @@
 // The alignment and the coordinate-system windows as a person reaches them in the running
 // program: with a part selected the alignment command (33441) maps the alignment window,
-// which shows all freedom left (3 and 3); its Cancel clicked on the screen ends the
-// alignment and leaves no step of it in the undo list; the coordinate-system command
+// which shows all freedom left (3 and 3); its Add constraint maps the constraint window,
+// whose first picture menu pressed waits for a picked point, and whose Cancel hides it; the
+// alignment window's Cancel clicked on the screen then ends the alignment and leaves no
+// step of it in the undo list; the coordinate-system command
 // (33516) maps the coordinate-system window listing the world system first; its New lists a
 // system under it, a click on that row's visible cell hides the system, and OK hides the
 // window again.
@@ -63,6 +65,10 @@ TEST(AlignmentScreenTest, AlignmentAndCoordinateSystemCommandsMapTheirWindows)
         return dynamic_cast<Alignment::CDlgUserCoordinateSystem*>(
             harness.Frame()->GetToolWindow(FrameToolWindow::UserCoordinateSystem));
     };
+    const auto constraint = [&]() -> Alignment::CDlgAddConstraint* {
+        auto* dialog = dynamic_cast<Alignment::CDlgAlignment*>(harness.Frame()->GetToolWindow(FrameToolWindow::Alignment));
+        return dialog ? dialog->GetConstraintDialog() : nullptr;
+    };
     HWND alignment = nullptr, systems = nullptr;
     const std::string stuck = harness.Run({
         {"a part to align, selected",
@@ -83,8 +89,30 @@ TEST(AlignmentScreenTest, AlignmentAndCoordinateSystemCommandsMapTheirWindows)
              EXPECT_EQ(data->GetState(), Alignment::Ready);
              EXPECT_EQ(ItemText(alignment, int(Alignment::CDlgAlignment::kFreedom)), L"Free to move: 3, to turn: 3");
              EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(alignment, int(Alignment::CDlgAlignment::kUndoLast))));
-             AppScreenHarness::Click(Centre(AppScreenHarness::ScreenRect(::GetDlgItem(alignment, IDCANCEL))));
+             AppScreenHarness::Click(
+                 Centre(AppScreenHarness::ScreenRect(::GetDlgItem(alignment, int(Alignment::CDlgAlignment::kAddConstraint)))));
          }},
+        {"the constraint window on the screen with its picture menus",
+         [&] { return constraint() && AppScreenHarness::Mapped(constraint()->m_hWnd); },
+         [&] {
+             const std::vector<int32_t> first = constraint()->Offered(Alignment::CDlgAddConstraint::kFirst);
+             ASSERT_FALSE(first.empty());
+             EXPECT_EQ(first.front(), 1) << "a point first";
+             HWND button = ::GetDlgItem(constraint()->m_hWnd, int(Alignment::CDlgAddConstraint::kFirst));
+             // The shown entry's picture: more than the button face's colours.
+             EXPECT_NE(AppScreenHarness::PixelHash(AppScreenHarness::ScreenRect(button)), 0u);
+             RECT main = AppScreenHarness::ScreenRect(button);
+             main.right = main.left + (main.right - main.left) / 2; // the picture part, not the arrow
+             AppScreenHarness::Click(Centre(main));
+         }},
+        {"a press on the first menu waits for a picked point",
+         [&] {
+             const Alignment::MAlignData* data = Alignment::GetAlignData(activeSet());
+             return data && data->GetState() == Alignment::PickFirst && data->firstKind == 1;
+         },
+         [&] { AppScreenHarness::Click(Centre(AppScreenHarness::ScreenRect(::GetDlgItem(constraint()->m_hWnd, IDCANCEL)))); }},
+        {"the constraint window hidden by its Cancel", [&] { return !AppScreenHarness::Mapped(constraint()->m_hWnd); },
+         [&] { AppScreenHarness::Click(Centre(AppScreenHarness::ScreenRect(::GetDlgItem(alignment, IDCANCEL)))); }},
         {"the alignment ended: its window gone, its data and its steps too",
          [&] {
              return !AppScreenHarness::Mapped(alignment) && !Alignment::GetAlignData(activeSet()) &&

@@ -40,16 +40,7 @@ protected:
     }
     bool Enabled(CWnd& dialog, UINT id) { return ::IsWindowEnabled(::GetDlgItem(dialog.m_hWnd, int(id))) != FALSE; }
     int Rows() { return int(::SendDlgItemMessageW(window.m_hWnd, int(CDlgAlignment::kList), LVM_GETITEMCOUNT, 0, 0)); }
-    // The values a list offers, in order.
-    std::vector<int32_t> Offered(UINT id)
-    {
-        std::vector<int32_t> values;
-        HWND list = ::GetDlgItem(constraint().m_hWnd, int(id));
-        const int count = int(::SendMessageW(list, CB_GETCOUNT, 0, 0));
-        for (int k = 0; k < count; ++k)
-            values.push_back(int32_t(::SendMessageW(list, CB_GETITEMDATA, WPARAM(k), 0)));
-        return values;
-    }
+    std::vector<int32_t> Offered(UINT id) { return constraint().Offered(id); }
     CDlgAddConstraint& constraint() { return *window.GetConstraintDialog(); }
 
     CDlgAlignment window{&main};

@@ -58,24 +58,25 @@ CorvanCore::DataSet* ActiveSet()
 
 const std::vector<AlignItem>& FirstEntityItems()
 {
-    static const std::vector<AlignItem> items{{1, 1, 34129}, {kPlaneByPoints, 4, 36234}, {2, 2, 34639},
-                                              {3, 3, 34130}, {4, 4, 34640},             {6, 6, 34173},
-                                              {7, 7, 34641}};
+    static const std::vector<AlignItem> items{{1, 1, 34129, 0}, {kPlaneByPoints, 4, 36234, 1}, {2, 2, 34639, 2},
+                                              {3, 3, 34130, 3}, {4, 4, 34640, 5},             {6, 6, 34173, 7},
+                                              {7, 7, 34641, 6}};
     return items;
 }
 
 const std::vector<AlignItem>& CoordinateSystemItems()
 {
-    static const std::vector<AlignItem> items{{0, 1, 35581}, {1, 2, 33878}, {2, 2, 33879}, {3, 2, 33880},
-                                              {4, 4, 33881}, {5, 4, 33882}, {6, 4, 33883}};
+    static const std::vector<AlignItem> items{{0, 1, 35581, 18}, {1, 2, 33878, 10}, {2, 2, 33879, 11},
+                                              {3, 2, 33880, 12}, {4, 4, 33881, 13}, {5, 4, 33882, 14},
+                                              {6, 4, 33883, 15}};
     return items;
 }
 
 const std::vector<AlignItem>& PredefinedItems()
 {
-    static const std::vector<AlignItem> items{{9, 1, 35581},  {10, 1, 33884}, {11, 1, 33885},
-                                              {12, 2, 33878}, {13, 2, 33879}, {14, 2, 33880},
-                                              {16, 4, 33881}, {17, 4, 33882}, {18, 4, 33883}};
+    static const std::vector<AlignItem> items{{9, 1, 35581, 18},  {10, 1, 33884, 0},  {11, 1, 33885, 9},
+                                              {12, 2, 33878, 10}, {13, 2, 33879, 11}, {14, 2, 33880, 12},
+                                              {16, 4, 33881, 13}, {17, 4, 33882, 14}, {18, 4, 33883, 15}};
     return items;
 }
 
@@ -83,6 +84,18 @@ const std::vector<uint32_t>& OperationOrder()
 {
     static const std::vector<uint32_t> order{2, 1, 3, 4, 5};
     return order;
+}
+
+int OperationImage(uint32_t kind)
+{
+    switch (kind) {
+    case 2: return 0; // parallel
+    case 1: return 1; // perpendicular
+    case 3: return 2; // coincident
+    case 4: return 3; // parallel opposed
+    case 5: return 5; // coincident opposed
+    default: return 4;
+    }
 }
 
 std::unique_ptr<MAlignEntity> MakePredefinedEntity(int32_t value)
@@ -317,10 +330,17 @@ LRESULT CDlgAlignment::OnAlignmentChanged(WPARAM, LPARAM)
 
 // ---- the constraint window --------------------------------------------------------------
 
+// The menu buttons' notifications: 100 a press on the button (its shown entry), 101 an
+// entry chosen from its menu.
+constexpr WORD kMenuPressed = 100, kMenuChosen = 101;
+
 BEGIN_MESSAGE_MAP(CDlgAddConstraint, CDialogCorvan)
-    ON_CBN_SELCHANGE(CDlgAddConstraint::kFirst, OnFirstChanged)
-    ON_CBN_SELCHANGE(CDlgAddConstraint::kSecond, OnSecondChanged)
-    ON_CBN_SELCHANGE(CDlgAddConstraint::kOperation, OnOperationChanged)
+    ON_CONTROL(kMenuPressed, CDlgAddConstraint::kFirst, OnFirstChanged)
+    ON_CONTROL(kMenuChosen, CDlgAddConstraint::kFirst, OnFirstChanged)
+    ON_CONTROL(kMenuPressed, CDlgAddConstraint::kSecond, OnSecondChanged)
+    ON_CONTROL(kMenuChosen, CDlgAddConstraint::kSecond, OnSecondChanged)
+    ON_CONTROL(kMenuPressed, CDlgAddConstraint::kOperation, OnOperationPressed)
+    ON_CONTROL(kMenuChosen, CDlgAddConstraint::kOperation, OnOperationChanged)
 END_MESSAGE_MAP()
 
 CDlgAddConstraint::CDlgAddConstraint(CDlgAlignment& owner) : CDialogCorvan(kTemplate, &owner), m_owner(owner) {}
@@ -328,30 +348,58 @@ CDlgAddConstraint::CDlgAddConstraint(CDlgAlignment& owner) : CDialogCorvan(kTemp
 BOOL CDlgAddConstraint::OnInitDialog()
 {
     CDialogCorvan::OnInitDialog();
+    // Split buttons: a press on the picture takes the shown entry again, the arrow opens the menu.
+    m_firstMenu.INIT(this, kFirst, 0, 2, true);
+    m_secondMenu.INIT(this, kSecond, 0, 2, true);
+    m_operationMenu.INIT(this, kOperation, 0, 2, true);
+    m_firstMenu.SET_IMAGE_LIST_PNG(L"POPUP::ALIGNMENT", 16, 16);
+    m_secondMenu.SET_IMAGE_LIST_PNG(L"POPUP::ALIGNMENT", 16, 16);
+    m_operationMenu.SET_IMAGE_LIST_PNG(L"POPUP::ALIGN_OPERATION", 16, 16);
     RefreshControls();
     return TRUE;
 }
 
-void CDlgAddConstraint::Fill(UINT id, const std::vector<std::pair<int32_t, std::wstring>>& items)
+MButtonMenu* CDlgAddConstraint::Menu(UINT id)
 {
-    const int32_t keep = Selected(id);
-    SendDlgItemMessage(int(id), CB_RESETCONTENT, 0, 0);
-    int select = -1;
-    for (const auto& [value, text] : items) {
-        const int at = int(SendDlgItemMessage(int(id), CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str())));
-        SendDlgItemMessage(int(id), CB_SETITEMDATA, WPARAM(at), LPARAM(value));
-        if (value == keep)
-            select = at;
+    switch (id) {
+    case kFirst: return m_firstMenu.m_hWnd ? &m_firstMenu : nullptr;
+    case kSecond: return m_secondMenu.m_hWnd ? &m_secondMenu : nullptr;
+    case kOperation: return m_operationMenu.m_hWnd ? &m_operationMenu : nullptr;
+    default: return nullptr;
     }
-    SendDlgItemMessage(int(id), CB_SETCURSEL, WPARAM(select), 0);
+}
+
+void CDlgAddConstraint::Fill(UINT id, const std::vector<AlignMenuEntry>& items)
+{
+    MButtonMenu* menu = Menu(id);
+    if (!menu)
+        return;
+    const int32_t keep = Selected(id);
+    menu->REMOVE_ALL_ITEMS();
+    for (const AlignMenuEntry& item : items) {
+        if (item.parent < 0)
+            menu->ADD_ITEM(item.value, item.image, item.image, item.text.c_str());
+        else
+            menu->ADD_ITEM(item.value, item.image, item.image, item.text.c_str(), item.parent);
+    }
+    if (!menu->SET_CURRENT_ITEM(keep))
+        menu->SET_FIRST_ITEM();
+    menu->Invalidate();
 }
 
 int32_t CDlgAddConstraint::Selected(UINT id) const
 {
-    const auto at = SendDlgItemMessage(int(id), CB_GETCURSEL, 0, 0);
-    if (at < 0)
-        return -1;
-    return int32_t(SendDlgItemMessage(int(id), CB_GETITEMDATA, WPARAM(at), 0));
+    const MButtonMenu* menu = Menu(id);
+    return menu && !menu->Items().empty() ? menu->GET_DATA() : -1;
+}
+
+std::vector<int32_t> CDlgAddConstraint::Offered(UINT id) const
+{
+    std::vector<int32_t> values;
+    if (const MButtonMenu* menu = Menu(id))
+        for (const MButtonMenuItem& item : menu->Items())
+            values.push_back(item.m_data);
+    return values;
 }
 
 void CDlgAddConstraint::RefreshControls()
@@ -370,31 +418,33 @@ void CDlgAddConstraint::RefreshControls()
     enable(kSecond, s != FullyConstrained &&
                         (operationChosen || hasSecond || s == FirstPicked || s == PickSecond));
     enable(kOperation, operationChosen || (s != PickFirst && s != PickSecond && hasFirst && hasSecond));
+    // The menu of the entity the view waits for is drawn pressed.
+    m_firstMenu.SET_CHECK(s == PickFirst);
+    m_secondMenu.SET_CHECK(s == PickSecond);
 
-    std::vector<std::pair<int32_t, std::wstring>> first, second, operations;
-    if (data->GetTarget() == TargetCoordinateSystem) {
-        for (const AlignItem& item : CoordinateSystemItems())
-            if (data->IsFirstKindAvailable(item.kind))
-                first.emplace_back(item.value, Text(item.textId));
-    } else {
-        for (const AlignItem& item : FirstEntityItems())
-            if (data->IsFirstKindAvailable(item.kind))
-                first.emplace_back(item.value, Text(item.textId));
-    }
+    std::vector<AlignMenuEntry> first, second, operations;
+    const auto entry = [](const AlignItem& item, int32_t parent = -1) {
+        return AlignMenuEntry{item.value, item.image, Text(item.textId), parent};
+    };
+    for (const AlignItem& item :
+         data->GetTarget() == TargetCoordinateSystem ? CoordinateSystemItems() : FirstEntityItems())
+        if (data->IsFirstKindAvailable(item.kind))
+            first.push_back(entry(item));
     for (const AlignItem& item : FirstEntityItems())
         if (data->IsSecondKindAvailable(item.kind))
-            second.emplace_back(item.value, Text(item.textId));
-    std::vector<std::pair<int32_t, std::wstring>> predefined;
+            second.push_back(entry(item));
+    std::vector<AlignMenuEntry> predefined;
     for (const AlignItem& item : PredefinedItems())
         if (data->IsSecondKindAvailable(item.kind))
-            predefined.emplace_back(item.value, L"  " + Text(item.textId));
+            predefined.push_back(entry(item, kPredefinedHeader));
     if (!predefined.empty()) {
-        second.emplace_back(kPredefinedHeader, Text(33886));
+        // The header takes the pictures of the first first-entity item.
+        second.push_back({kPredefinedHeader, FirstEntityItems().front().image, Text(33886), -1});
         second.insert(second.end(), predefined.begin(), predefined.end());
     }
     for (uint32_t k : OperationOrder())
         if (data->IsOperationAvailable(k))
-            operations.emplace_back(int32_t(k), MAlignOperation(k).name);
+            operations.push_back({int32_t(k), OperationImage(k), MAlignOperation(k).name, -1});
     Fill(kFirst, first);
     Fill(kSecond, second);
     Fill(kOperation, operations);
@@ -490,6 +540,19 @@ void CDlgAddConstraint::OnOperationChanged()
 {
     if (const int32_t k = Selected(kOperation); k > 0)
         ChooseOperation(uint32_t(k));
+}
+
+void CDlgAddConstraint::OnOperationPressed()
+{
+    const int32_t k = Selected(kOperation);
+    if (k <= 0)
+        return;
+    ChooseOperation(uint32_t(k));
+    RefreshControls();
+    if (MButtonMenu* menu = Menu(kOperation))
+        menu->SET_CURRENT_ITEM(k);
+    if (const int32_t again = Selected(kOperation); again > 0)
+        ChooseOperation(uint32_t(again));
 }
 
 std::wstring CDlgAddConstraint::LogText(int32_t firstKind, int32_t secondKind) const

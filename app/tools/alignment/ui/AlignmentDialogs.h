@@ -11,6 +11,7 @@
 #include "alignment/model/AlignEntities.h"
 #include "alignment/model/AlignmentData.h"
 #include "platform/mfc/AfxControls.h"
+#include "guicontrols/buttons/MButtonMenu.h"
 #include "ui/controlkit/dialogs/CDialogCorvan.h"
 
 namespace Corvan {
@@ -26,6 +27,15 @@ struct AlignItem {
     int32_t value = 0;
     int32_t kind = 0;
     uint32_t textId = 0;
+    int image = 0; // in the "POPUP::ALIGNMENT" pictures
+};
+// One entry of a constraint window's menu: its value, picture, text and the value of the
+// entry it hangs under (-1: the top level).
+struct AlignMenuEntry {
+    int32_t value = 0;
+    int image = 0;
+    std::wstring text;
+    int32_t parent = -1;
 };
 inline constexpr int32_t kPlaneByPoints = 1234567;
 inline constexpr int32_t kPredefinedHeader = 8;
@@ -34,6 +44,8 @@ const std::vector<AlignItem>& CoordinateSystemItems();
 const std::vector<AlignItem>& PredefinedItems();
 // The operations in the order offered.
 const std::vector<uint32_t>& OperationOrder();
+// The operation's picture in "POPUP::ALIGN_OPERATION".
+int OperationImage(uint32_t kind);
 
 // The predefined reference of the value (9 to 18), in world coordinates; null for 10 and 11,
 // which need their dialogs, and for other values.
@@ -98,6 +110,8 @@ public:
     void ChooseFirst(int32_t value);
     void ChooseSecond(int32_t value);
     void ChooseOperation(uint32_t kind);
+    // The values a menu offers, sub-entries included, in order.
+    std::vector<int32_t> Offered(UINT id) const;
     // "[Entity] = <first kind>", "[Reference] = <second kind>" and the last executed
     // operation, a line each, labelled by the window's own captions.
     std::wstring LogText(int32_t firstKind, int32_t secondKind) const;
@@ -115,8 +129,13 @@ protected:
 
 private:
     MAlignData* Data() const { return m_owner.GetAlignData(); }
-    void Fill(UINT id, const std::vector<std::pair<int32_t, std::wstring>>& items);
+    void Fill(UINT id, const std::vector<AlignMenuEntry>& items);
     int32_t Selected(UINT id) const;
+    MButtonMenu* Menu(UINT id);
+    const MButtonMenu* Menu(UINT id) const { return const_cast<CDlgAddConstraint*>(this)->Menu(id); }
+    void OnOperationPressed();
+
+    MButtonMenu m_firstMenu, m_secondMenu, m_operationMenu;
 
     CDlgAlignment& m_owner;
 };
