@@ -27,6 +27,7 @@
 #include "support/archive/SupportArchive.h"
 #include "support/items/ViewParameters.h"
 #include "support/items/VolumeSupportBasePlate.h"
+#include "support/xml/SupportXml.h"
 
 namespace {
 
@@ -75,6 +76,7 @@ void InstallSupportServices()
         return part && MeshHasSupport(part->GetStl());
     };
     CorvanCore::GetContractValidatorServices().removeSupportsOfParts = SupportGeneration::RemovePartSupports;
+    InstallProjectModelSupports();
 }
 
 void RemoveSupportServices()
@@ -89,6 +91,7 @@ void RemoveSupportServices()
     GetShadingModeServices().replaceSupportDisplayFlags = nullptr;
     CorvanCore::GetKindScopeServices().hasSupport = nullptr;
     CorvanCore::GetContractValidatorServices().removeSupportsOfParts = nullptr;
+    RemoveProjectModelSupports();
     ShutdownSupports();
 }
 

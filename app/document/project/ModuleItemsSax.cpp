@@ -106,6 +106,24 @@ bool SimplePersistPropertyValue<std::wstring>::Write(MSAXWriter& writer) const
 
 // ---- the handler --------------------------------------------------------------------------
 
+namespace {
+
+// The owner's text property that reads and writes itself: the one there, else one holding
+// the text a plain value of that name held (a module may set it so; its text must not be
+// lost on saving), else a new empty one.
+ISAXPersist* PersistTextProperty(PropertyCollection& owner, const std::wstring& name)
+{
+    IPropertyValue* existing = owner.GetProperty(name);
+    if (auto* persist = dynamic_cast<ISAXPersist*>(existing))
+        return persist;
+    const auto* plain = dynamic_cast<const SimplePropertyValue<std::wstring>*>(existing);
+    auto* value = new SimplePersistPropertyValue<std::wstring>(name, plain ? plain->GetValue() : std::wstring());
+    owner.SetProperty(name, value);
+    return value;
+}
+
+} // namespace
+
 ISAXPersist* CorvanTemporarySaxHandler::GetItemWriter(IDataItem* item, std::wstring& element, std::wstring& category)
 {
     element.clear();
@@ -209,6 +227,11 @@ bool CorvanTemporarySaxHandler::GetPropertyReader(const std::wstring& name, Prop
                     persist = (*slot)(set);
                 return true;
             }
+        // The print queue a platform is meant for, as the queue server named it.
+        if (name == L"Zirov3I.QueueId") {
+            persist = PersistTextProperty(*set, name);
+            return true;
+        }
         return false;
     }
     if (auto* part = dynamic_cast<Part*>(owner)) {
@@ -218,13 +241,7 @@ bool CorvanTemporarySaxHandler::GetPropertyReader(const std::wstring& name, Prop
             return true;
         }
         if (name == L"ZUVProfileId") {
-            if (auto* existing = dynamic_cast<ISAXPersist*>(part->GetProperty(name))) {
-                persist = existing;
-                return true;
-            }
-            auto* value = new SimplePersistPropertyValue<std::wstring>(name, L"");
-            part->SetProperty(name, value);
-            persist = value;
+            persist = PersistTextProperty(*part, name);
             return true;
         }
     }

@@ -221,6 +221,8 @@ TEST(ModuleItems, MachineAndTextPropertyRoundTrip)
         Part* part = projecttest::CubePart(L"tagged");
         db->MoveItemToDataSet(db->GetMainDataSet(), part, false);
         part->SetProperty(L"ZUVProfileId", new SimplePersistPropertyValue<std::wstring>(L"ZUVProfileId", L"fine"));
+        // As the print-queue module keeps it: a plain text, in the server's own spelling.
+        platform->SetProperty(L"Zirov3I.QueueId", new SimplePropertyValue<std::wstring>(L"8abcdef0-1234-5678-9abc-def012345678"));
         CorvanSAXProjectFile root;
         ASSERT_TRUE(SaveProjectFile(root, path));
     }
@@ -232,6 +234,10 @@ TEST(ModuleItems, MachineAndTextPropertyRoundTrip)
     auto* machine = dynamic_cast<MachineLayer::MachineRP*>(MachineLayer::GetMachine(target.GetDataSets()[0]));
     ASSERT_NE(machine, nullptr);
     EXPECT_FALSE(machine->IsVisible());
+    const auto* queue =
+        dynamic_cast<SimplePropertyValue<std::wstring>*>(target.GetDataSets()[0]->GetProperty(L"Zirov3I.QueueId"));
+    ASSERT_NE(queue, nullptr);
+    EXPECT_EQ(queue->GetValue(), L"8abcdef0-1234-5678-9abc-def012345678");
     Part* part = nullptr;
     for (IDataItem* item : target.GetMainDataSet()->GetItems())
         if ((part = dynamic_cast<Part*>(item)))

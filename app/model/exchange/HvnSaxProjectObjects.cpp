@@ -196,6 +196,19 @@ bool MSaxProjectObjectHandlerStl::CreateObject(MSAXReader& reader)
     return true;
 }
 
+namespace {
+
+// The mesh's "id" names the mesh itself, so that objects of the file that name it (a
+// part's support) find it once the file is read.
+class ProjectMeshSax : public MSaxStlBase, public CorvanCore::ISaxMeshReference {
+public:
+    explicit ProjectMeshSax(MStlBase* mesh) : MSaxStlBase(mesh) {}
+    ISAXReference* GetReference() override { return static_cast<CorvanCore::ISaxMeshReference*>(this); }
+    MStlBase* GetSaxMesh() const override { return GetMesh(); }
+};
+
+} // namespace
+
 bool StlReader::HandleTag(const std::wstring& tag, MSAXReader& reader)
 {
     auto* object = static_cast<MSaxProjectObjectStl*>(m_object);
@@ -214,7 +227,7 @@ bool StlReader::HandleTag(const std::wstring& tag, MSAXReader& reader)
         MStlBase* mesh = object->GetMesh();
         if (!mesh)
             return false;
-        auto* persist = new MSaxStlBase(mesh);
+        auto* persist = new ProjectMeshSax(mesh);
         persist->Settings.StorageOnRead = m_storageOnRead;
         reader.PushTagHandlerHelper(persist);
         return true;

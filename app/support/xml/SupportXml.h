@@ -164,3 +164,8 @@ private:
 // Numbers every point of every border contour 0, 1, 2, ... (contours in order, points in
 // contour order) in the point's tag; the number of points.
 uint32_t NumberBorderPoints(MStlBorder& border);
+
+// Fills (and empties) the project-model files' support slot: the supports of the meshes a
+// project-model file holds are written and read with the classes above.
+void InstallProjectModelSupports();
+void RemoveProjectModelSupports();

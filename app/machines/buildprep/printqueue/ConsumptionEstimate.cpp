@@ -8,6 +8,7 @@
 #include "machines/buildprep/printqueue/QueueTexts.h"
 #include "model/operations/ApplicationFiles.h"
 #include "model/operations/CorvanException.h"
+#include "reports/ReportServices.h"
 #include "platform/win/files/Paths.h"
 #include "platform/win/system/DebugOutput.h"
 #include "xmlpersist/MSAXReader.h"
@@ -144,6 +145,28 @@ bool EstimatePrintConsumptions(PrintQueueModule& module, CorvanCore::DataSet& se
         ::OutputDebugStringW(L"Print queues: the consumption estimate failed\n");
         return false;
     }
+}
+
+void InstallReportConsumption(bool install)
+{
+    auto& slot = reports::GetReportServices().consumptionEstimate;
+    if (!install) {
+        slot = nullptr;
+        return;
+    }
+    slot = [](CorvanCore::DataSet* set, reports::PrintConsumptionEstimation& report) {
+        PrintQueueModule* module = PrintQueueModule::Current();
+        PrintConsumptionEstimation estimation;
+        if (!set || !module || !EstimatePrintConsumptions(*module, *set, estimation))
+            return false;
+        // Both count milligrams and seconds.
+        for (const ResinEstimate& resin : estimation.resins)
+            report.materials.push_back({resin.name, double(resin.consumptionInMg)});
+        report.supportAmount = estimation.supportConsumptionInMg;
+        report.printSeconds = estimation.buildTimeInSeconds;
+        report.error = estimation.error;
+        return true;
+    };
 }
 
 } // namespace printqueue

@@ -35,4 +35,8 @@ void ReadPrintConsumptionEstimation(PrintConsumptionEstimation& estimation, cons
 // a processor, when it left several files, or on any failure (its text to the debugger).
 bool EstimatePrintConsumptions(PrintQueueModule& module, CorvanCore::DataSet& set, PrintConsumptionEstimation& estimation);
 
+// The reports' consumption figures (tags ModelResin, EstimatedModel and the like) from the
+// current module's estimate: filled while a module is installed, emptied with it.
+void InstallReportConsumption(bool install);
+
 } // namespace printqueue

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "machines/buildprep/printqueue/ConsumptionEstimate.h"
 #include "machines/buildprep/printqueue/MachineExchange.h"
 #include "machines/buildprep/printqueue/PrintQueueCommands.h"
 #include "machines/buildprep/printqueue/ProcessorLauncher.h"
@@ -255,7 +256,9 @@ void InstallPrintQueueModule(bool install)
         module = std::make_unique<PrintQueueModule>();
         if (module->GetCommunicator())
             buildprep::PrinterSourceSlot() = module.get();
+        InstallReportConsumption(true);
     } else if (!install && module) {
+        InstallReportConsumption(false);
         if (buildprep::PrinterSourceSlot() == module.get())
             buildprep::PrinterSourceSlot() = nullptr;
         module.reset();

@@ -14,6 +14,7 @@
 #include "model/operations/DisplayNames.h"
 #include "model/scene/database/DataSet.h"
 #include "platform/win/files/Paths.h"
+#include "reports/ReportServices.h"
 #include "platform/win/system/Clock.h"
 #include "ui/toolpages/smallpages/PrintQueuePrinters.h"
 
@@ -251,6 +252,19 @@ TEST_F(PrintQueueModuleTest, TheEstimateComesFromTheQueuesEstimationProcessor)
     const std::wstring folder = VariantToText(job->written.at(dispid::JobOutputFolder).v);
     EXPECT_FALSE(std::filesystem::exists(hvn::win::ToFsPath(folder))); // removed afterwards
     EXPECT_EQ(VariantToInt(job->written.at(dispid::JobOptions).v), 203);
+
+    // The reports ask through their slot, in the same milligrams and seconds.
+    InstallReportConsumption(true);
+    reports::PrintConsumptionEstimation report;
+    ASSERT_TRUE(reports::GetReportServices().consumptionEstimate(&set, report));
+    ASSERT_EQ(report.materials.size(), 1u);
+    EXPECT_EQ(report.materials[0].name, L"Clear");
+    EXPECT_EQ(report.materials[0].amount, 1500.0);
+    EXPECT_EQ(report.printSeconds, 60.0);
+    CorvanCore::DataSet unattached;
+    EXPECT_FALSE(reports::GetReportServices().consumptionEstimate(&unattached, report));
+    InstallReportConsumption(false);
+    EXPECT_FALSE(reports::GetReportServices().consumptionEstimate);
     ProjectFilesSlot() = {};
     processor->Release();
     job->Release();

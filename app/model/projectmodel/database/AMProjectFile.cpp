@@ -6,7 +6,9 @@
 #include <cwctype>
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <map>
+#include <memory>
 #include <set>
 
 #include "kernel/mesh/core/MStlBase.h"
@@ -15,6 +17,7 @@
 #include "machines/MSAXMachine.h"
 #include "model/exchange/HvnSaxProjectWriter.h"
 #include "model/projectmodel/database/AMDatabase.h"
+#include "model/projectmodel/database/ProjectSupports.h"
 #include "model/projectmodel/ObjectSax.h"
 #include "model/projectmodel/assembly/Shape.h"
 #include "platform/win/CodePage.h"
@@ -200,7 +203,27 @@ private:
     const SliceSet& m_set;
 };
 
+// A mesh's support, written by the support subsystem's own writer.
+class SupportObject : public ISaxProjectObject {
+public:
+    explicit SupportObject(std::unique_ptr<ISAXPersist> support)
+        : ISaxProjectObject(L"Support"), m_support(std::move(support))
+    {
+    }
+    bool IsValid() const override { return m_support != nullptr; }
+    bool Write(MSAXWriter& writer) override { return m_support->Write(writer); }
+
+private:
+    std::unique_ptr<ISAXPersist> m_support;
+};
+
 } // namespace
+
+ProjectSupportSlot& GetProjectSupportSlot()
+{
+    static ProjectSupportSlot slot;
+    return slot;
+}
 
 bool ProjectFileWriter::Write(const std::wstring& path)
 {
@@ -273,6 +296,13 @@ bool ProjectFileWriter::Write(const std::wstring& path)
         for (const SliceSet& set : Source->GetSliceSets())
             if (set.Stack)
                 writer.ExchangeObjectList.emplace_back(new SliceStackObject(set), true);
+    // Only the supports of meshes this file holds: a support names its mesh, and each mesh
+    // is written once, so each support is too.
+    if (const ProjectSupportSlot& supports = GetProjectSupportSlot(); supports.writers)
+        for (const auto& [mesh, transform] : meshes)
+            for (std::unique_ptr<ISAXPersist>& support : supports.writers(mesh))
+                if (support)
+                    writer.ExchangeObjectList.emplace_back(new SupportObject(std::move(support)), true);
     if (!writer.Write(path.c_str(), Settings.PlainXml))
         Result = ResultWriteFailed;
     return Result == ResultOk;
@@ -522,6 +552,35 @@ public:
     }
 };
 
+// A "Support" object goes to the support subsystem's reader, which attaches the support to
+// its mesh after the file; nothing of it stays with the object.
+class ReadSupportObject : public ISaxProjectObject {
+public:
+    ReadSupportObject() : ISaxProjectObject(L"Support") {}
+    bool IsValid() const override { return false; }
+    bool Write(MSAXWriter&) override { return false; }
+};
+
+class SupportHandler : public ISaxProjectObjectHandler {
+public:
+    explicit SupportHandler(std::function<ISAXPersistHelper*()> makeReader)
+        : ISaxProjectObjectHandler(L"Support"), m_makeReader(std::move(makeReader))
+    {
+    }
+    bool CreateObject(MSAXReader& reader) override
+    {
+        ISAXPersistHelper* elementReader = Reader ? m_makeReader() : nullptr;
+        if (!elementReader)
+            return false;
+        Reader->AddObject(std::make_shared<ReadSupportObject>());
+        reader.PushTagHandlerHelper(elementReader);
+        return true;
+    }
+
+private:
+    std::function<ISAXPersistHelper*()> m_makeReader;
+};
+
 } // namespace
 
 namespace {
@@ -570,13 +629,13 @@ bool IsSeparatePartFileName(const std::wstring& name)
 
 // The one unique part of the part's own file; null (the part stays as read) when the name is
 // not a plain ".HvnAMX" name, the file cannot be read or holds another number of parts.
-std::shared_ptr<UniquePart> ReadSeparatePart(const std::wstring& folder, const std::wstring& name)
+std::shared_ptr<UniquePart> ReadSeparatePart(const std::wstring& folder, const std::wstring& name, bool skipSupports)
 {
     if (!IsSeparatePartFileName(name))
         return nullptr;
     Database alone;
     std::wstring ignored;
-    if (!ReadProjectFile(folder + name, alone, ignored) || alone.GetUniqueParts().size() != 1)
+    if (!ReadProjectFile(folder + name, alone, ignored, skipSupports) || alone.GetUniqueParts().size() != 1)
         return nullptr;
     return alone.GetUniquePart(0);
 }
@@ -608,7 +667,7 @@ bool AMXFileReadContext::Read(const std::wstring& path)
 {
     status = StatusOk;
     error.clear();
-    if (!database || !ReadProjectFile(path, *database, error)) {
+    if (!database || !ReadProjectFile(path, *database, error, skipSupports)) {
         status = StatusReadFailed;
         if (error.empty())
             error = L"No database to read into.";
@@ -617,7 +676,7 @@ bool AMXFileReadContext::Read(const std::wstring& path)
     return true;
 }
 
-bool ReadProjectFile(const std::wstring& path, Database& database, std::wstring& error)
+bool ReadProjectFile(const std::wstring& path, Database& database, std::wstring& error, bool skipSupports)
 {
     const ProjectFileOpenGuard guard(path);
     if (!guard.Entered()) {
@@ -632,6 +691,11 @@ bool ReadProjectFile(const std::wstring& path, Database& database, std::wstring&
     reader.AppendHandler(&uniqueParts);
     reader.AppendHandler(&platforms);
     reader.AppendHandler(&sliceStacks);
+    std::unique_ptr<SupportHandler> supports;
+    if (const ProjectSupportSlot& slot = GetProjectSupportSlot(); slot.reader && !skipSupports) {
+        supports = std::make_unique<SupportHandler>(slot.reader);
+        reader.AppendHandler(supports.get());
+    }
     const bool read = reader.Read(path.c_str());
     // The watches end with the read, whatever its outcome.
     std::vector<SliceSet> sliceSets;
@@ -687,7 +751,7 @@ bool ReadProjectFile(const std::wstring& path, Database& database, std::wstring&
             part->part->SetMesh(meshes[part->mesh].release(), true);
         }
         if (!part->path.empty())
-            if (std::shared_ptr<UniquePart> separate = ReadSeparatePart(FolderOf(path), part->path))
+            if (std::shared_ptr<UniquePart> separate = ReadSeparatePart(FolderOf(path), part->path, skipSupports))
                 part->part = std::move(separate);
         if (!byNumber.emplace(part->number, part->part).second) {
             error = L"Two unique parts carry the same number.";

@@ -1,8 +1,8 @@
 #pragma once
 // Saving a project database as a project file: its meshes as mesh objects, then one object
 // per unique part and per platform (identity, properties, instances with their placements
-// and unique parts, assembly groups), then the slice stacks of imported slice sets, all
-// through the exchange file writer.
+// and unique parts, assembly groups), then the slice stacks of imported slice sets and the
+// supports of the written meshes, all through the exchange file writer.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -56,6 +56,8 @@ public:
     bool Read(const std::wstring& path);
 
     Database* database = nullptr;
+    // "Support" objects are skipped: the parts come without their supports.
+    bool skipSupports = false;
     int32_t status = StatusOk;
     std::wstring error;
 };
@@ -67,7 +69,8 @@ public:
 // link to the file's or the database's part of that revision GUID, else global GUID, else
 // name, and are left out when none answers. False, with `error` telling why, for a file
 // that cannot be read or whose numbered references do not resolve; the database then
-// keeps nothing of it.
-bool ReadProjectFile(const std::wstring& path, Database& database, std::wstring& error);
+// keeps nothing of it. Supports of the file's meshes come attached to them (see
+// ProjectSupports.h) unless `skipSupports`.
+bool ReadProjectFile(const std::wstring& path, Database& database, std::wstring& error, bool skipSupports = false);
 
 } // namespace HvnAM
