@@ -172,6 +172,32 @@ bool LinkExcelWorkbook(MPricoraData& data, ICorvanDoc* document, CorvanCore::Dat
     return false;
 }
 
+bool RefreshWorkbook(MPricoraData& data, ICorvanDoc* document, CorvanCore::DataSet* set,
+                     const ExcelLinkPrompts& prompts)
+{
+    if (!data.excelLinked || data.fileName.empty())
+        return false;
+    try {
+        reports::MExcelIODoc excel;
+        PrepareExcel(excel, data, prompts);
+        const MFileName exchangeFile(data.fileName.c_str());
+        // Cells the user has not filled yet (still "##tag##") drop out of the read values.
+        data.tagBindings = excel.ReadWorkbookValues(exchangeFile);
+        // The parser gives a custom tuned tag its estimate ("%.1f" of the tag's own tuning),
+        // so the quotation's values already carry the tags' figures.
+        std::unique_ptr<MDocGenTooling, void (*)(MDocGenTooling*)> parser(
+            new MDocGenTooling(nullptr, document, set), [](MDocGenTooling* p) { p->DestroyChain(); });
+        const reports::MExcelTagAddressList values = excel.EvaluateQuotationValues(*parser);
+        excel.WriteQuotationValues(values, exchangeFile);
+        return true;
+    } catch (const reports::MOleError& failure) {
+        TellAutomationFailure(prompts, failure);
+    } catch (...) {
+        Tell(prompts, Text(34752), MB_OK | MB_ICONERROR);
+    }
+    return false;
+}
+
 bool ReadLinkedValue(const MPQCustomTunedTag& tag, MPricoraData& data, float* value, const ExcelLinkPrompts& prompts)
 {
     if (!data.excelLinked || !value)
