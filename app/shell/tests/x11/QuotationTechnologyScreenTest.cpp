@@ -1,28 +1,36 @@
 // The technology settings dialog as a person works it in a quotation: command 38078 opens it
 // over the quotation's technologies, New asks a name in the pick dialog and lists the new
 // technology, Delete of the current one puts its refusal on the screen, Cancel drops the new
-// technology again.
+// technology again. The tuning dialog's Auto-tune runs over a folder of reference quotations
+// with the technology choice and the report on the screen.
 #include <gtest/gtest.h>
 
 #include "AppScreenHarness.h"
 
 #include <X11/keysym.h>
 
+#include <filesystem>
 #include <string>
 
 #include "document/CorvanDoc.h"
 #include "document/tooling/ToolingFiles.h"
+#include "base/files/MTag.h"
+#include "common/files/MFileName.h"
 #include "model/scene/core/Application.h"
 #include "model/scene/database/DataSet.h"
 #include "model/scene/database/Database.h"
 #include "model/scene/parts/Part.h"
+#include "platform/tests/TempFolder.h"
+#include "platform/win/CodePage.h"
 #include "platform/win/controls/CommCtrl.h"
 #include "platform/win/window/Window.h"
 #include "tooling/quotation/PricoraCalc.h"
 #include "tooling/quotation/TextRules.h"
+#include "tooling/quotation/ui/technology/DlgPQAutoTune.h"
 #include "tooling/quotation/ui/technology/DlgPricoraPickTechnology.h"
 #include "tooling/quotation/ui/technology/DlgPricoraSnapshots.h"
 #include "tooling/quotation/ui/technology/DlgPricoraTechSettings.h"
+#include "tooling/quotation/ui/technology/DlgPricoraTuning.h"
 #include "tooling/quotation/ui/technology/TechnologyTexts.h"
 
 using app_screen::AppScreenHarness;
@@ -177,6 +185,125 @@ TEST_F(QuotationTechnologyScreenTest, NewListsTheTechnologyAndDeletingTheCurrent
     EXPECT_EQ(countAfterNew, countBefore + 1);
     EXPECT_EQ(lastListed, L"Screen technology");
     EXPECT_EQ(technologiesAfterCancel, technologiesBefore) << "Cancel drops the new technology";
+}
+
+// The quotation written as a reference: in its tuning phase, its goal twice its price.
+bool WriteReference(MPricoraData& quotation, const std::wstring& path)
+{
+    CPricoraCalc& calc = quotation.Calculation();
+    const bool phase = calc.tuningPhase;
+    const int32_t goal = calc.quotationGoal;
+    const std::wstring name = quotation.fileName;
+    calc.tuningPhase = true;
+    calc.quotationGoal = int32_t(calc.GetQuotation() * 2.0f) + 100;
+    MFileTagged file;
+    std::wstring error;
+    const bool written = file.OPEN_WRITE(MFileName(path.c_str())) && quotation.Save(file, error, path, false);
+    file.CLOSE();
+    calc.tuningPhase = phase;
+    calc.quotationGoal = goal;
+    quotation.fileName = name;
+    return written;
+}
+
+std::wstring ControlText(HWND dialog, UINT id)
+{
+    wchar_t text[256] = {};
+    ::GetDlgItemTextW(dialog, int(id), text, 256);
+    return text;
+}
+
+// A shown top window of that caption.
+HWND WindowTitled(const std::wstring& caption)
+{
+    struct Search {
+        const std::wstring* caption;
+        HWND found;
+    } search{&caption, nullptr};
+    EnumWindows(
+        [](HWND w, LPARAM l) -> BOOL {
+            auto* s = reinterpret_cast<Search*>(l);
+            wchar_t text[256] = {};
+            ::GetWindowTextW(w, text, 256);
+            if (Shown(w) && *s->caption == text)
+                s->found = w;
+            return TRUE;
+        },
+        LPARAM(&search));
+    return search.found;
+}
+
+TEST_F(QuotationTechnologyScreenTest, AutoTuneOffersTheReferencesTechnologyAndReportsTheNewScale)
+{
+    using Settings = CDlgPricoraTechSettings;
+    using Tuning = CDlgPricoraTuning;
+    using Choice = CDlgPQAutoTuneTechChoose;
+    using Report = CDlgPQAutotuneReport;
+    testsupport::TempFolder references{"autotune-screen-"};
+    const std::filesystem::path here = std::filesystem::current_path();
+    HWND settings = nullptr, tuning = nullptr, folder = nullptr, choice = nullptr, report = nullptr;
+    bool written = false, ticked = false;
+    int offered = 0, rows = 0;
+    std::wstring before, reported, shownAfter;
+    const std::string stuck = harness->Run({
+        {"the program ready", [] { return CorvanCore::Application::Instance() && CorvanCore::Application::Instance()->GetDatabase(); },
+         [&] {
+             SelectOnlyTheFirstPart();
+             ::PostMessageW(frame, WM_COMMAND, kEnterQuotation, 0);
+         }},
+        {"in the quotation", [&] { return Quotation(*harness) != nullptr; },
+         [&] {
+             written = WriteReference(*Quotation(*harness), hvn::win::Utf8ToWide(references.File("reference.mte")));
+             ::PostMessageW(frame, WM_COMMAND, kTechnologySettings, 0);
+         }},
+        {"the technology settings dialog", [&] { return Shown(settings = WindowWith(Settings::kTechnologies, Settings::kTuning)); },
+         [&] { ClickControl(settings, Settings::kTuning); }},
+        {"the tuning dialog", [&] { return Shown(tuning = WindowWith(Tuning::kAutoTune, Tuning::kCurrencyRates)); },
+         [&] {
+             before = ControlText(tuning, Tuning::kFirstField);
+             // The folder choice opens in the working folder.
+             std::filesystem::current_path(references.Path());
+             ClickControl(tuning, Tuning::kAutoTune);
+         }},
+        {"the folder choice", [&] { return (folder = WindowTitled(quotation::ResourceText(34481))) != nullptr; },
+         [&] { ClickControl(folder, IDOK); }},
+        {"the technology choice", [&] { return Shown(choice = WindowWith(Choice::kList, IDCANCEL)); },
+         [&] {
+             std::filesystem::current_path(here);
+             HWND list = ::GetDlgItem(choice, int(Choice::kList));
+             offered = int(::SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
+             ticked = offered > 0 && (::SendMessageW(list, LVM_GETITEMSTATE, 0, LVIS_STATEIMAGEMASK) >> 12) == 2;
+             ClickControl(choice, IDOK);
+         }},
+        {"the report", [&] { return Shown(report = WindowWith(Report::kList, Report::kNewScale)); },
+         [&] {
+             rows = int(::SendMessageW(::GetDlgItem(report, int(Report::kList)), LVM_GETITEMCOUNT, 0, 0));
+             reported = ControlText(report, Report::kNewScale);
+             ClickControl(report, IDOK);
+         }},
+        {"the report closed", [&] { return !Shown(report); },
+         [&] {
+             shownAfter = ControlText(tuning, Tuning::kFirstField);
+             ClickControl(tuning, IDCANCEL);
+         }},
+        {"the tuning dialog closed", [&] { return !Shown(tuning); }, [&] { ClickControl(settings, IDCANCEL); }},
+        {"the settings closed", [&] { return !Shown(settings); },
+         [&] {
+             Quotation(*harness)->modified = false;
+             ::PostMessageW(frame, WM_COMMAND, kLeaveQuotation, 0);
+         }},
+        {"out of the quotation", [&] { return Quotation(*harness) == nullptr; }, [] {}},
+    });
+    std::filesystem::current_path(here);
+    EXPECT_TRUE(stuck.empty()) << "stuck at: " << stuck;
+    EXPECT_TRUE(written);
+    EXPECT_EQ(offered, 1);
+    EXPECT_TRUE(ticked) << "the tuned technology is ticked";
+    EXPECT_EQ(rows, 1);
+    ASSERT_FALSE(reported.empty());
+    EXPECT_NE(reported, L"100.00") << "the goal above the price raises the scale";
+    EXPECT_NEAR(std::stod(shownAfter), std::stod(reported), 0.01) << "the tuning dialog shows the new scale";
+    EXPECT_NE(shownAfter, before);
 }
 
 // Command 33706 shows the snapshots window at the view's right edge, top with the view's; a
