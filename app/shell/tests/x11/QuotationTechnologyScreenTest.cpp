@@ -10,6 +10,7 @@
 #include <X11/keysym.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "document/CorvanDoc.h"
@@ -65,17 +66,17 @@ bool Shown(HWND w)
     return w && ::IsWindowVisible(w) && AppScreenHarness::Mapped(::GetAncestor(w, GA_ROOT));
 }
 
-// The shown top window holding both controls.
-HWND WindowWith(UINT first, UINT second)
+// The last shown top window that matches.
+HWND ShownWindow(const std::function<bool(HWND)>& matches)
 {
     struct Search {
-        UINT first, second;
+        const std::function<bool(HWND)>* matches;
         HWND found;
-    } search{first, second, nullptr};
+    } search{&matches, nullptr};
     EnumWindows(
         [](HWND w, LPARAM l) -> BOOL {
             auto* s = reinterpret_cast<Search*>(l);
-            if (Shown(w) && ::GetDlgItem(w, int(s->first)) && ::GetDlgItem(w, int(s->second)))
+            if (Shown(w) && (*s->matches)(w))
                 s->found = w;
             return TRUE;
         },
@@ -83,28 +84,34 @@ HWND WindowWith(UINT first, UINT second)
     return search.found;
 }
 
+// The shown top window holding both controls.
+HWND WindowWith(UINT first, UINT second)
+{
+    return ShownWindow([&](HWND w) { return ::GetDlgItem(w, int(first)) && ::GetDlgItem(w, int(second)); });
+}
+
+std::wstring TextOf(HWND w)
+{
+    wchar_t text[512] = {};
+    ::GetWindowTextW(w, text, 512);
+    return text;
+}
+
 // A shown top window with a child showing the text: the message box.
 HWND BoxSaying(const std::wstring& text)
 {
-    struct Search {
-        const std::wstring* text;
-        HWND found;
-    } search{&text, nullptr};
-    EnumWindows(
-        [](HWND w, LPARAM l) -> BOOL {
-            auto* s = reinterpret_cast<Search*>(l);
-            if (!Shown(w))
-                return TRUE;
-            for (HWND child = ::GetWindow(w, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
-                wchar_t shown[512] = {};
-                ::GetWindowTextW(child, shown, 512);
-                if (*s->text == shown)
-                    s->found = w;
-            }
-            return TRUE;
-        },
-        LPARAM(&search));
-    return search.found;
+    return ShownWindow([&](HWND w) {
+        for (HWND child = ::GetWindow(w, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT))
+            if (TextOf(child) == text)
+                return true;
+        return false;
+    });
+}
+
+// A shown top window of that caption.
+HWND WindowTitled(const std::wstring& caption)
+{
+    return ShownWindow([&](HWND w) { return TextOf(w) == caption; });
 }
 
 int ListCount(HWND dialog)
@@ -211,26 +218,6 @@ std::wstring ControlText(HWND dialog, UINT id)
     wchar_t text[256] = {};
     ::GetDlgItemTextW(dialog, int(id), text, 256);
     return text;
-}
-
-// A shown top window of that caption.
-HWND WindowTitled(const std::wstring& caption)
-{
-    struct Search {
-        const std::wstring* caption;
-        HWND found;
-    } search{&caption, nullptr};
-    EnumWindows(
-        [](HWND w, LPARAM l) -> BOOL {
-            auto* s = reinterpret_cast<Search*>(l);
-            wchar_t text[256] = {};
-            ::GetWindowTextW(w, text, 256);
-            if (Shown(w) && *s->caption == text)
-                s->found = w;
-            return TRUE;
-        },
-        LPARAM(&search));
-    return search.found;
 }
 
 TEST_F(QuotationTechnologyScreenTest, AutoTuneOffersTheReferencesTechnologyAndReportsTheNewScale)
