@@ -177,8 +177,9 @@ void CDlgPQPricingPageOutput::ReadData(CPricoraCalc& calc)
         for (const MPQCustomTunedTag& tag : list->tags) {
             if (!tag.IsRelevantTo(t->Name))
                 continue;
-            TagRow row{tag.Name,
-                       OneDecimal(calc.GetCustomTagEstimate(tag.TuningParameters, t->ToolDesignWages, t->ToolMakerWages)),
+            // The tag prices its hours at its own wages, as the workbook and the reports do.
+            const MPQCustomTunedTagTuningParameters& tuning = tag.TuningParameters;
+            TagRow row{tag.Name, OneDecimal(calc.GetCustomTagEstimate(tuning, tuning.Reproduction1, tuning.Reproduction2)),
                        {}};
             if (linked && m_subject->linkedValue)
                 if (const std::optional<float> quoted = m_subject->linkedValue(tag); quoted && *quoted != 0.0f)

@@ -135,6 +135,8 @@ void CQuotationMessagePrompts::OpenTuningProgress()
         return;
     progress->ShowWindow(SW_SHOW);
     progress->UpdateWindow();
+    // Reading the files takes a while: the wait cursor until the window closes.
+    progress->BeginWaitCursor();
     m_tuningProgress = std::move(progress);
 }
 
@@ -146,8 +148,10 @@ void CQuotationMessagePrompts::ShowTuningProgress(const std::wstring& fileName)
 
 void CQuotationMessagePrompts::CloseTuningProgress()
 {
-    if (m_tuningProgress && m_tuningProgress->GetSafeHwnd())
+    if (m_tuningProgress && m_tuningProgress->GetSafeHwnd()) {
+        m_tuningProgress->EndWaitCursor();
         m_tuningProgress->DestroyWindow();
+    }
     m_tuningProgress.reset();
 }
 

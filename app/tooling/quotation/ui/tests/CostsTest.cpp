@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cwchar>
 #include <optional>
 #include <string>
 
@@ -477,6 +478,13 @@ TEST_F(Costs, GeneralAndOutputPages)
     EXPECT_EQ(output.values[0], float(quotation::CalcTruncateToInt(calc.GetQuotation())));
     ASSERT_EQ(output.tags.size(), 1u) << "only the tags of the current technology";
     EXPECT_EQ(output.tags[0].name, L"Gate");
+    {
+        // At the tag's own wages, as in the workbook.
+        const MPQCustomTunedTagTuningParameters& tuning = relevant.TuningParameters;
+        wchar_t text[32];
+        std::swprintf(text, 32, L"%.1f", double(calc.GetCustomTagEstimate(tuning, tuning.Reproduction1, tuning.Reproduction2)));
+        EXPECT_EQ(output.tags[0].estimate, text);
+    }
     EXPECT_TRUE(output.tags[0].quoted.empty()) << "unlinked";
     EXPECT_FALSE(output.GetDlgItem(int(CDlgPQPricingPageOutput::kExcel))->IsWindowEnabled());
     // Linked: the button brings the workbook up to date and the quoted value is read again.
