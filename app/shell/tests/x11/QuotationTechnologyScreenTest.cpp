@@ -61,6 +61,17 @@ void SelectOnlyTheFirstPart()
     }
 }
 
+// Once the program is ready: the quotation entered over the first part.
+app_screen::Step EnterTheQuotation(HWND frame)
+{
+    return {"the program ready",
+            [] { return CorvanCore::Application::Instance() && CorvanCore::Application::Instance()->GetDatabase(); },
+            [frame] {
+                SelectOnlyTheFirstPart();
+                ::PostMessageW(frame, WM_COMMAND, kEnterQuotation, 0);
+            }};
+}
+
 bool Shown(HWND w)
 {
     return w && ::IsWindowVisible(w) && AppScreenHarness::Mapped(::GetAncestor(w, GA_ROOT));
@@ -134,11 +145,7 @@ TEST_F(QuotationTechnologyScreenTest, NewListsTheTechnologyAndDeletingTheCurrent
     std::wstring lastListed;
     const std::wstring refusal = quotation::ResourceText(quotation::technology::kTextDeleteCurrent);
     const std::string stuck = harness->Run({
-        {"the program ready", [] { return CorvanCore::Application::Instance() && CorvanCore::Application::Instance()->GetDatabase(); },
-         [&] {
-             SelectOnlyTheFirstPart();
-             ::PostMessageW(frame, WM_COMMAND, kEnterQuotation, 0);
-         }},
+        EnterTheQuotation(frame),
         {"in the quotation", [&] { return Quotation(*harness) != nullptr; },
          [&] {
              technologiesBefore = Quotation(*harness)->Calculation().technologies.technologies.size();
@@ -233,11 +240,7 @@ TEST_F(QuotationTechnologyScreenTest, AutoTuneOffersTheReferencesTechnologyAndRe
     int offered = 0, rows = 0;
     std::wstring before, reported, shownAfter;
     const std::string stuck = harness->Run({
-        {"the program ready", [] { return CorvanCore::Application::Instance() && CorvanCore::Application::Instance()->GetDatabase(); },
-         [&] {
-             SelectOnlyTheFirstPart();
-             ::PostMessageW(frame, WM_COMMAND, kEnterQuotation, 0);
-         }},
+        EnterTheQuotation(frame),
         {"in the quotation", [&] { return Quotation(*harness) != nullptr; },
          [&] {
              written = WriteReference(*Quotation(*harness), hvn::win::Utf8ToWide(references.File("reference.mte")));
@@ -302,11 +305,7 @@ TEST_F(QuotationTechnologyScreenTest, TheSnapshotsWindowSitsAtTheViewsRightEdge)
     RECT view{}, shown{};
     bool hidden = false;
     const std::string stuck = harness->Run({
-        {"the program ready", [] { return CorvanCore::Application::Instance() && CorvanCore::Application::Instance()->GetDatabase(); },
-         [&] {
-             SelectOnlyTheFirstPart();
-             ::PostMessageW(frame, WM_COMMAND, kEnterQuotation, 0);
-         }},
+        EnterTheQuotation(frame),
         {"in the quotation", [&] { return Quotation(*harness) != nullptr; },
          [&] { ::PostMessageW(frame, WM_COMMAND, kSnapshots, 0); }},
         {"the snapshots window", [&] { return Shown(window = WindowWith(Snapshots::kList, Snapshots::kRetake)); },
