@@ -44,6 +44,25 @@ namespace {
 using quotationshell::ActiveQuotation;
 using quotationshell::Frame;
 
+ICorvanDoc* ActiveDocument()
+{
+    CMainFrame* frame = Frame();
+    return frame ? dynamic_cast<ICorvanDoc*>(frame->GetActiveDocument()) : nullptr;
+}
+
+CorvanCore::DataSet* ActiveDataSet()
+{
+    CorvanCore::Application* application = CorvanCore::Application::Instance();
+    CorvanCore::Database* db = application ? application->GetDatabase() : nullptr;
+    return db ? db->GetActiveDataSet() : nullptr;
+}
+
+bool RefreshWorkbook(MPricoraData& quotation)
+{
+    ICorvanDoc* document = ActiveDocument();
+    return quotation::RefreshWorkbook(quotation, document, ActiveDataSet(), quotation::ScreenExcelLinkPrompts(document));
+}
+
 // The window over the quotation: it edits that quotation's calculation, so a window made over
 // another one (since released) is made anew.
 CWnd* PricingWindow(bool show)
@@ -95,12 +114,12 @@ std::unique_ptr<CWnd> MakePricingWindow(CMainFrame& frame)
     subject.excelLinked = [quotation] { return quotation->excelLinked; };
     subject.linkedValue = [quotation](const MPQCustomTunedTag& tag) -> std::optional<float> {
         float value = 0.0f;
-        CMainFrame* frame = Frame();
-        auto* document = frame ? dynamic_cast<ICorvanDoc*>(frame->GetActiveDocument()) : nullptr;
-        if (!quotation::ReadLinkedValue(tag, *quotation, &value, quotation::ScreenExcelLinkPrompts(document)))
+        if (!quotation::ReadLinkedValue(tag, *quotation, &value, quotation::ScreenExcelLinkPrompts(ActiveDocument())))
             return std::nullopt;
         return value;
     };
+    subject.namesChanged = [] { FrameHandling::Services().Run(FrameHandling::Action::RefreshSnapshotList); };
+    subject.refreshWorkbook = [quotation] { return RefreshWorkbook(*quotation); };
     return quotation::ui::MakePricingWindow(std::move(subject), &frame);
 }
 
@@ -217,16 +236,19 @@ void RegisterQuotationDialogs()
     };
     // The snapshot dialog: shell/services/QuotationTechnologySetup.
     FrameHandling::GetServiceSlots().runExcelTemplate = [] {
-        CMainFrame* frame = Frame();
-        auto* document = frame ? dynamic_cast<ICorvanDoc*>(frame->GetActiveDocument()) : nullptr;
         MPricoraData* quotation = ActiveQuotation();
         if (!quotation)
             return false;
-        CorvanCore::Application* application = CorvanCore::Application::Instance();
-        CorvanCore::Database* db = application ? application->GetDatabase() : nullptr;
-        return quotation::LinkExcelWorkbook(*quotation, document, db ? db->GetActiveDataSet() : nullptr,
+        ICorvanDoc* document = ActiveDocument();
+        return quotation::LinkExcelWorkbook(*quotation, document, ActiveDataSet(),
                                             quotation::ScreenExcelLinkPrompts(document));
     };
+    // The linked workbook brought up to date; the pricing page shows the values read back.
+    FrameHandling::RegisterFrameAction(FrameHandling::Action::QuotationUpdate, [](int64_t, int64_t, int64_t) {
+        MPricoraData* quotation = ActiveQuotation();
+        if (quotation && RefreshWorkbook(*quotation))
+            FrameHandling::Services().Run(FrameHandling::Action::RefreshPricingPage);
+    });
     // The active view drawn again on white; an option other than 0 copies the screen instead.
     FrameHandling::GetServiceSlots().saveViewPicture = [](const std::wstring& path, int32_t option) {
         CMainFrame* frame = Frame();

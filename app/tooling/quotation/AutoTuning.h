@@ -30,6 +30,8 @@ struct TuningReportRow {
     float newPrice = 0;
     float difference = 0;
     int32_t deviation = 0; // percent; 0 for a target of 0
+    // A target of 0 gives no deviation; such a row stays out of both means.
+    bool hasDeviation = true;
     std::wstring fileName;
 };
 
@@ -37,6 +39,8 @@ struct TuningReport {
     std::vector<TuningReportRow> rows;
     double meanDifference = 0;
     int32_t meanDeviation = 0; // percent
+    // Rows the means were taken over.
+    size_t meanRows = 0;
     float previousScale = 0;
     float newScale = 0;
 };
@@ -47,6 +51,10 @@ struct TuningReport {
 // empty text and storing is refused (false).
 std::wstring ReadTuningDirectory(const std::wstring& technologyName);
 bool StoreTuningDirectory(const std::wstring& technologyName, const std::wstring& folder);
+
+// A report row: the difference target − new price and the new price's deviation from the
+// target in whole percent, rounded half up before the sign turns.
+TuningReportRow MakeTuningReportRow(float target, float newPrice, std::wstring fileName);
 
 // The current technologies' names of the references.
 TechnologyNameSet ReferenceTechnologyNames(const std::vector<TuningReference>& references);
@@ -59,3 +67,15 @@ TechnologyNameSet ReferenceTechnologyNames(const std::vector<TuningReference>& r
 bool TuneGeneralScale(std::vector<TuningReference>& references, const TechnologyNameSet& chosen,
                       CPricoraTuningParameters& tuned, const MCurrencyCode& currency, IQuotationPrompts& prompts,
                       TuningReport& report);
+
+// Appends every quotation read from the folder's files of that extension (letter case
+// ignored, in name order), each file's name shown in the tuning progress. A file that cannot
+// be opened is told (message 34484) and skipped, one without a quotation is skipped quietly,
+// one whose quotation cannot be read shows the reader's error.
+void LoadReferenceQuotations(const std::wstring& folder, const std::wstring& extension,
+                             std::vector<TuningReference>& references, IQuotationPrompts& prompts);
+
+// The whole tuning run over the technology: the folder (kept as its tuning folder), the
+// reference files, the choice of technologies, the fit and its report. Only the technology's
+// GeneralScale changes; false when the run stopped before a new scale was set.
+bool AutoTune(CPricoraTuningParameters& tuned, const MCurrencyCode& currency, IQuotationPrompts& prompts);

@@ -39,6 +39,8 @@ std::vector<int> PageCaptionLabels(int page)
         return std::vector<int>(std::begin(kPage3Labels), std::end(kPage3Labels));
     case 4:
         return PageLabelRun(74, 17);
+    case 5:
+        return PageLabelRun(91, 20);
     default:
         return {};
     }

@@ -95,7 +95,8 @@ public:
 namespace quotation {
 
 // The technology label of each caption of a page's block, in block order (0 part geometry,
-// 1 construction, 2 moulding process, 3 electrodes, 4 requirements); -1 for a spare text.
+// 1 construction, 2 moulding process, 3 electrodes, 4 requirements, 5 injection part); -1
+// for a spare text.
 std::vector<int> PageCaptionLabels(int page);
 
 } // namespace quotation

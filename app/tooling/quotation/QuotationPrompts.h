@@ -3,10 +3,13 @@
 // answer them once the interface is up; until then (and in tests) a scripted prompter
 // records every message and gives the answers it was handed.
 #include <deque>
+#include <set>
 #include <string>
 #include <vector>
 
 class MCurrencyTable;
+struct NoCaseLess;
+struct TuningReport;
 class MPQCustomTunedTag;
 class MPQProperty;
 class MPQTechnologyList;
@@ -47,6 +50,20 @@ public:
     // A warning box with OK and Cancel; true for OK. Prompters without such a box take a
     // Yes of the question box as OK.
     virtual bool Confirm(const std::wstring& text) { return Ask(text, true) == PromptAnswer::Yes; }
+    // The tuning run's progress window: opened before its reference files are read, told
+    // each file's name, closed after.
+    virtual void OpenTuningProgress() {}
+    virtual void ShowTuningProgress(const std::wstring& /*fileName*/) {}
+    virtual void CloseTuningProgress() {}
+    // The technologies a tuning run takes: the prompt leaves in `names` only those chosen,
+    // `current` offered ticked; false when cancelled.
+    virtual bool ChooseTuningTechnologies(std::set<std::wstring, NoCaseLess>& /*names*/,
+                                          const std::wstring& /*current*/)
+    {
+        return false;
+    }
+    // The tuning run's report.
+    virtual void ShowTuningReport(const TuningReport& /*report*/) {}
 };
 
 // Records the messages in order and gives the conflict answers it was handed, then
@@ -119,6 +136,10 @@ public:
         folders.pop_front();
         return true;
     }
+    void ShowTuningProgress(const std::wstring& fileName) override { progressFiles.push_back(fileName); }
+    // Keeps those of the technologies handed (all when none were), or cancels when told to.
+    bool ChooseTuningTechnologies(std::set<std::wstring, NoCaseLess>& names, const std::wstring& current) override;
+    void ShowTuningReport(const TuningReport& report) override;
     std::vector<std::wstring> errors;
     std::vector<std::wstring> messages;
     std::vector<std::wstring> questions;
@@ -130,6 +151,12 @@ public:
     std::deque<std::wstring> folders;
     int folderChoices = 0;
     int currencyConflicts = 0;
+    std::vector<std::wstring> progressFiles;
+    std::vector<std::wstring> offeredTechnologies;
+    std::wstring offeredCurrent;
+    std::vector<std::wstring> tuningChoice;
+    bool cancelTuningChoice = false;
+    int tuningReports = 0;
     bool cancelCurrencyConflict = false;
 };
 

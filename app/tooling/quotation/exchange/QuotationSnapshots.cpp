@@ -20,6 +20,7 @@ const wchar_t* const kQuotationKey = L"SOFTWARE\\Harrowgrove\\PricoraExpert\\";
 const wchar_t* const kTemporaryValue = L"Snapshot: temporary";
 // Pictures go through memory in pieces of this size both ways.
 constexpr int64_t kChunk = 10240;
+constexpr unsigned kReplacePictureText = 44714;
 
 bool Exists(const std::wstring& path) { return !path.empty() && MFileName(path.c_str()).DOES_EXIST(); }
 
@@ -221,14 +222,19 @@ void ClearSnapshots(std::vector<MPricoraSnapshot>& snapshots)
 
 bool MoveSnapshotPicture(MPricoraSnapshot& snapshot, const std::wstring& newPath, bool markMoved)
 {
+    if (newPath == snapshot.pictureFile)
+        return true;
+    // A file already there may be the user's own: it is replaced only when the user says so.
+    if (Exists(newPath) && !Prompts().Confirm(ResourceText(kReplacePictureText) + L"\n" + newPath))
+        return false;
     if (snapshot.pictureSaved && Exists(snapshot.pictureFile)) {
-        const MFileName target(newPath.c_str());
-        if (target.DOES_EXIST())
-            target.REMOVE();
         // The old picture stays when the copy fails: nothing is lost.
-        if (!target.COPY_FILE(MFileName(snapshot.pictureFile.c_str())))
+        if (!MFileName(newPath.c_str()).COPY_FILE(MFileName(snapshot.pictureFile.c_str())))
             return false;
-        MFileName(snapshot.pictureFile.c_str()).REMOVE();
+        // A picture the user pointed at stays where it is; only this program's own goes.
+        if (snapshot.pictureOwned)
+            MFileName(snapshot.pictureFile.c_str()).REMOVE();
+        snapshot.pictureOwned = true;
     }
     snapshot.pictureFile = newPath;
     if (markMoved)

@@ -39,8 +39,9 @@ bool RenameSnapshot(std::vector<MPricoraSnapshot>& snapshots, size_t index, cons
 // Removes the snapshot; a temporary one's picture is deleted when this program wrote it.
 void RemoveSnapshot(std::vector<MPricoraSnapshot>& snapshots, size_t index);
 void ClearSnapshots(std::vector<MPricoraSnapshot>& snapshots);
-// Moves the picture (replacing any file at the new path) and makes the new path the
-// snapshot's; false when the picture could not be copied there.
+// Moves the picture and makes the new path the snapshot's. A file at the new path is
+// replaced only when the user agrees; the old picture is deleted only when this program
+// wrote it. False when refused or when the picture could not be copied there.
 bool MoveSnapshotPicture(MPricoraSnapshot& snapshot, const std::wstring& newPath, bool markMoved);
 
 // The snapshot section: the non-temporary snapshots with their pictures' bytes. A picture

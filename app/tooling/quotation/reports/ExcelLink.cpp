@@ -60,6 +60,25 @@ void TellAutomationFailure(const ExcelLinkPrompts& prompts, const reports::MOleE
     Tell(prompts, text, MB_OK | MB_ICONERROR);
 }
 
+// Inside a catch block: an automation failure with its own text, anything else with 34752.
+void TellFailure(const ExcelLinkPrompts& prompts)
+{
+    try {
+        throw;
+    } catch (const reports::MOleError& failure) {
+        TellAutomationFailure(prompts, failure);
+    } catch (...) {
+        Tell(prompts, Text(34752), MB_OK | MB_ICONERROR);
+    }
+}
+
+// The parser resolves the tags over the document's quotation; it owns no chain.
+using ToolingParser = std::unique_ptr<MDocGenTooling, void (*)(MDocGenTooling*)>;
+ToolingParser MakeToolingParser(ICorvanDoc* document, CorvanCore::DataSet* set)
+{
+    return ToolingParser(new MDocGenTooling(nullptr, document, set), [](MDocGenTooling* p) { p->DestroyChain(); });
+}
+
 // The link's workbook document over the quotation's stored name and bindings.
 void PrepareExcel(reports::MExcelIODoc& excel, const MPricoraData& data, const ExcelLinkPrompts& prompts)
 {
@@ -140,9 +159,7 @@ bool LinkExcelWorkbook(MPricoraData& data, ICorvanDoc* document, CorvanCore::Dat
         PrepareExcel(excel, data, prompts);
         excel.SetWorkbookName(MFileName(name.c_str()));
         const MFileName exchangeFile(data.fileName.c_str());
-        // The parser resolves the tags over the document's quotation; it owns no chain.
-        std::unique_ptr<MDocGenTooling, void (*)(MDocGenTooling*)> parser(
-            new MDocGenTooling(nullptr, document, set), [](MDocGenTooling* p) { p->DestroyChain(); });
+        const ToolingParser parser = MakeToolingParser(document, set);
         if (!excel.LinkWorkbook(exchangeFile, templatePath, *parser))
             return false;
         // Every found cell stays bound, also those the quotation cannot fill yet.
@@ -164,10 +181,31 @@ bool LinkExcelWorkbook(MPricoraData& data, ICorvanDoc* document, CorvanCore::Dat
             return false;
         }
         return true;
-    } catch (const reports::MOleError& failure) {
-        TellAutomationFailure(prompts, failure);
     } catch (...) {
-        Tell(prompts, Text(34752), MB_OK | MB_ICONERROR);
+        TellFailure(prompts);
+    }
+    return false;
+}
+
+bool RefreshWorkbook(MPricoraData& data, ICorvanDoc* document, CorvanCore::DataSet* set,
+                     const ExcelLinkPrompts& prompts)
+{
+    if (!data.excelLinked || data.fileName.empty())
+        return false;
+    try {
+        reports::MExcelIODoc excel;
+        PrepareExcel(excel, data, prompts);
+        const MFileName exchangeFile(data.fileName.c_str());
+        // Cells the user has not filled yet (still "##tag##") drop out of the read values.
+        data.tagBindings = excel.ReadWorkbookValues(exchangeFile);
+        // The parser gives a custom tuned tag its estimate ("%.1f" of the tag's own tuning),
+        // so the quotation's values already carry the tags' figures.
+        const ToolingParser parser = MakeToolingParser(document, set);
+        const reports::MExcelTagAddressList values = excel.EvaluateQuotationValues(*parser);
+        excel.WriteQuotationValues(values, exchangeFile);
+        return true;
+    } catch (...) {
+        TellFailure(prompts);
     }
     return false;
 }

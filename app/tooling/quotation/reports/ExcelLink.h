@@ -36,6 +36,13 @@ struct ExcelLinkPrompts {
 bool LinkExcelWorkbook(MPricoraData& data, ICorvanDoc* document, CorvanCore::DataSet* set,
                        const ExcelLinkPrompts& prompts);
 
+// The linked workbook brought up to date (command 38074 and the output page's Excel button):
+// the workbook's bound cells read back, the quotation's values, custom tuned tag estimates
+// among them, written into their cells. False when not linked or when the workbook could not
+// be read or written (the user has been told).
+bool RefreshWorkbook(MPricoraData& data, ICorvanDoc* document, CorvanCore::DataSet* set,
+                     const ExcelLinkPrompts& prompts);
+
 // The number the linked workbook holds for the custom tag's "_postcalc" cell; false when not
 // linked, not bound, not a number or zero.
 bool ReadLinkedValue(const MPQCustomTunedTag& tag, MPricoraData& data, float* value, const ExcelLinkPrompts& prompts);

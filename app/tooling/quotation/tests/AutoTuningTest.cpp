@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 #include "QuotationTestSupport.h"
+#include "base/files/MTag.h"
+#include "common/files/MFileName.h"
 #include "WorkedQuotation.h"
 #include "tooling/quotation/AutoTuning.h"
 #include "tooling/quotation/PricoraCalc.h"
@@ -50,6 +52,30 @@ struct TuningRun {
         return TuneGeneralScale(references, chosen, tuned, tuned.Currency, prompts, report);
     }
 };
+
+// A tooling exchange file of the kind ("PE" or "TS") holding the quotation; without one the
+// marker only, with `damaged` a calculation tag cut short.
+void WriteReferenceFile(const std::string& path, const char* kind, const CPricoraCalc* q, bool damaged = false)
+{
+    MFileTagged file;
+    ASSERT_TRUE(file.OPEN_WRITE(MFileName(hvn::win::Utf8ToWide(path).c_str())));
+    MTag head((std::string(kind) + "FILE").c_str(), 7, 2);
+    ASSERT_TRUE(file.WRITE_TAG_BEGIN(head));
+    ASSERT_TRUE(file.WRITE_TAG_END(head));
+    if (q) {
+        MTag calc((std::string(kind) + "CALC").c_str(), 7, 15);
+        ASSERT_TRUE(file.WRITE_TAG_BEGIN(calc));
+        std::wstring error;
+        if (damaged) {
+            const int32_t stub = 3;
+            file.WRITE(&stub, 1);
+        } else {
+            ASSERT_TRUE(q->Write(file, error));
+        }
+        ASSERT_TRUE(file.WRITE_TAG_END(calc));
+    }
+    file.CLOSE();
+}
 
 } // namespace
 
@@ -136,4 +162,78 @@ TEST(AutoTuning, TuningFolderPerTechnologyInTheRegistry)
     EXPECT_FALSE(StoreTuningDirectory(L"..\\Custom tags", L"/tmp"));
     EXPECT_EQ(ReadTuningDirectory(L"..\\Custom tags"), L"");
     EXPECT_FALSE(StoreTuningDirectory(L"", L"/tmp"));
+}
+
+TEST(AutoTuning, ATargetOfZeroHasNoDeviationAndStaysOutOfTheMeans)
+{
+    TuningRun run;
+    run.Add(L"a.mte", Reference(0));
+    run.tuned = *run.references[0].calc->CurrentTechnology();
+    const int32_t model = int32_t(ModelPrice(*run.references[0].calc, run.tuned));
+    run.references[0].calc->quotationGoal = model;
+    // Diverse costs beyond the price leave a quotation price of 0: outside its tuning phase
+    // that is its target.
+    auto empty = Reference(0, false);
+    empty->diverseCosts = -1.0e7f;
+    ASSERT_EQ(empty->GetQuotation(), 0.0f);
+    run.Add(L"empty.mts", std::move(empty));
+    ASSERT_TRUE(run.Tune({run.tuned.Name}));
+    ASSERT_EQ(run.report.rows.size(), 2u);
+    EXPECT_TRUE(run.report.rows[0].hasDeviation);
+    EXPECT_FALSE(run.report.rows[1].hasDeviation);
+    EXPECT_EQ(run.report.meanRows, 1u);
+    EXPECT_EQ(run.report.meanDeviation, std::abs(run.report.rows[0].deviation));
+    EXPECT_EQ(run.report.meanDifference, std::floor(std::fabs(double(run.report.rows[0].difference))));
+}
+
+TEST(AutoTuning, TheRunReadsTheFolderAndOffersItsTechnologies)
+{
+    quotationtest::PrivateRegistry registry;
+    testsupport::TempFolder folder{"tuning-references-"};
+    auto q = Reference(0);
+    CPricoraTuningParameters tuned = *q->CurrentTechnology();
+    tuned.GeneralScale = 80.0f;
+    q->quotationGoal = int32_t(ModelPrice(*q, tuned));
+    WriteReferenceFile(folder.File("a.mte"), "PE", q.get());
+    WriteReferenceFile(folder.File("b.MTS"), "TS", q.get());
+    WriteReferenceFile(folder.File("marker-only.mte"), "PE", nullptr);
+    WriteReferenceFile(folder.File("damaged.mts"), "TS", q.get(), true);
+    WriteReferenceFile(folder.File("other.txt"), "PE", q.get());
+    const std::wstring path = hvn::win::Utf8ToWide(folder.Path());
+
+    MScriptedQuotationPrompts prompts;
+    std::vector<TuningReference> references;
+    LoadReferenceQuotations(path, L".mte", references, prompts);
+    LoadReferenceQuotations(path, L".mts", references, prompts);
+    ASSERT_EQ(references.size(), 2u);
+    EXPECT_EQ(references[0].fileName, L"a.mte");
+    EXPECT_EQ(references[1].fileName, L"b.MTS");
+    EXPECT_EQ(prompts.progressFiles,
+              (std::vector<std::wstring>{L"a.mte", L"marker-only.mte", L"b.MTS", L"damaged.mts"}));
+    EXPECT_EQ(prompts.errors.size(), 1u);
+
+    // Cancelling the folder or the choice leaves the scale; the run keeps the folder chosen.
+    EXPECT_FALSE(AutoTune(tuned, tuned.Currency, prompts));
+    prompts.folders = {path};
+    prompts.cancelTuningChoice = true;
+    EXPECT_FALSE(AutoTune(tuned, tuned.Currency, prompts));
+    EXPECT_FLOAT_EQ(tuned.GeneralScale, 80.0f);
+    EXPECT_EQ(ReadTuningDirectory(tuned.Name), path);
+    EXPECT_EQ(prompts.offeredTechnologies, std::vector<std::wstring>{tuned.Name});
+    EXPECT_EQ(prompts.offeredCurrent, tuned.Name);
+
+    prompts.folders = {path};
+    prompts.cancelTuningChoice = false;
+    ASSERT_TRUE(AutoTune(tuned, tuned.Currency, prompts));
+    EXPECT_NEAR(tuned.GeneralScale, 100.0f, 0.1f);
+    EXPECT_EQ(prompts.tuningReports, 1);
+
+    // An empty folder: message 34482 and no choice.
+    testsupport::TempFolder none{"tuning-none-"};
+    prompts = {};
+    prompts.folders = {hvn::win::Utf8ToWide(none.Path())};
+    EXPECT_FALSE(AutoTune(tuned, tuned.Currency, prompts));
+    ASSERT_EQ(prompts.messages.size(), 1u);
+    EXPECT_EQ(prompts.messages[0], quotation::ResourceText(34482));
+    EXPECT_TRUE(prompts.offeredTechnologies.empty());
 }

@@ -2,6 +2,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -271,17 +272,41 @@ TEST_F(Snapshots, RemovingDeletesOnlyTheTemporaryPicturesThisProgramWrote)
     }
 }
 
-TEST_F(Snapshots, MovingThePictureReplacesTheTargetAndMarksTheMove)
+TEST_F(Snapshots, MovingThePictureAsksBeforeReplacingAndKeepsPicturesNotItsOwn)
 {
-    Put(In("p.jpg"), "picture");
-    Put(Out("moved.jpg"), "old");
-    MPricoraSnapshot shot = Shot(L"snap", W(In("p.jpg")));
-    ASSERT_TRUE(quotation::MoveSnapshotPicture(shot, W(Out("moved.jpg")), true));
-    EXPECT_EQ(Bytes(Out("moved.jpg")), "picture");
-    EXPECT_FALSE(std::filesystem::exists(In("p.jpg")));
-    EXPECT_EQ(shot.pictureFile, W(Out("moved.jpg")));
-    EXPECT_TRUE(shot.pictureMoved);
+    struct Case {
+        const char* name;
+        bool owned;
+        std::optional<PromptAnswer> answer; // none: nothing at the target
+        bool moved;
+    };
+    const Case cases[] = {
+        {"to a free path", true, std::nullopt, true},
+        {"over a file, the user agrees", true, PromptAnswer::Yes, true},
+        {"over a file, the user refuses", true, PromptAnswer::No, false},
+        {"a picture the user pointed at is copied, not deleted", false, std::nullopt, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        prompts.questions.clear();
+        Put(In("p.jpg"), "picture");
+        std::filesystem::remove(Out("moved.jpg"));
+        if (c.answer) {
+            Put(Out("moved.jpg"), "old");
+            prompts.askAnswers.push_back(*c.answer);
+        }
+        MPricoraSnapshot shot = Shot(L"snap", W(In("p.jpg")));
+        shot.pictureOwned = c.owned;
+        EXPECT_EQ(quotation::MoveSnapshotPicture(shot, W(Out("moved.jpg")), true), c.moved);
+        EXPECT_EQ(prompts.questions.size(), c.answer ? 1u : 0u);
+        EXPECT_EQ(Bytes(Out("moved.jpg")), c.moved ? "picture" : "old");
+        EXPECT_EQ(std::filesystem::exists(In("p.jpg")), !c.moved || !c.owned);
+        EXPECT_EQ(shot.pictureFile, W(c.moved ? Out("moved.jpg") : In("p.jpg")));
+        EXPECT_EQ(shot.pictureMoved, c.moved);
+        EXPECT_EQ(shot.pictureOwned, c.moved || c.owned);
+    }
     // Into a folder that does not exist: the picture stays where it was.
+    MPricoraSnapshot shot = Shot(L"snap", W(Out("moved.jpg")));
     EXPECT_FALSE(quotation::MoveSnapshotPicture(shot, W(Out("none/x.jpg")), false));
     EXPECT_EQ(Bytes(Out("moved.jpg")), "picture");
     EXPECT_EQ(shot.pictureFile, W(Out("moved.jpg")));

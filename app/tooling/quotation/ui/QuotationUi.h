@@ -12,6 +12,7 @@
 #include "tooling/quotation/ui/pricing/PricingPage.h"
 #include "tooling/quotation/ui/technology/DlgPricoraTechSettings.h"
 
+class CDlgPQAutoTuneProgress;
 class CDlgPQPricing;
 class CPricoraCalc;
 class CWnd;
@@ -35,6 +36,17 @@ public:
     int ChooseTagConflict(const MPQCustomTunedTag& read, const MPQCustomTunedTag& present) override;
     bool AskText(const std::wstring& prompt, std::wstring& text) override;
     bool ChooseFolder(const std::wstring& title, std::wstring& folder) override;
+    // The tuning run's dialogs (technology/DlgPQAutoTune.cpp).
+    CQuotationMessagePrompts();
+    ~CQuotationMessagePrompts() override;
+    void OpenTuningProgress() override;
+    void ShowTuningProgress(const std::wstring& fileName) override;
+    void CloseTuningProgress() override;
+    bool ChooseTuningTechnologies(std::set<std::wstring, NoCaseLess>& names, const std::wstring& current) override;
+    void ShowTuningReport(const TuningReport& report) override;
+
+private:
+    std::unique_ptr<CDlgPQAutoTuneProgress> m_tuningProgress;
 };
 
 // Installs the prompter and the catalogue workbooks into the quotation data. Once at start-up.

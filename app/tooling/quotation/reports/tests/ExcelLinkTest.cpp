@@ -16,7 +16,9 @@
 #include "platform/win/CodePage.h"
 #include "reports/engine/office/OfficeStandIns.h"
 #include "reports/engine/office/excel/ExcelWorkbook.h"
+#include "tooling/quotation/reports/DocGenTooling.h"
 #include "tooling/quotation/reports/ExcelLink.h"
+#include "tooling/quotation/tags/CustomTunedTags.h"
 
 namespace {
 
@@ -212,3 +214,31 @@ TEST_F(ExcelLink, SavingUnderANewNameTakesTheWorkbookAlong)
 }
 
 } // namespace
+
+TEST_F(ExcelLink, RefreshingReadsTheTypedCellsAndWritesTheTagsEstimates)
+{
+    EXPECT_FALSE(quotation::RefreshWorkbook(document.data, &document, nullptr, prompts)) << "not linked";
+    Save(exchange);
+    document.data.fileName = W(exchange);
+    ASSERT_TRUE(Link());
+    EXPECT_EQ(document.data.tagBindings.Size(), 1u);
+    document.data.customTags.Insert(MPQCustomTunedTag(L"Insert"));
+    std::wstring estimate;
+    auto* parser = new quotation::MDocGenTooling(nullptr, &document, nullptr);
+    const bool parsed = parser->ParseTag(estimate, L"Insert", nullptr);
+    parser->DestroyChain();
+    ASSERT_TRUE(parsed);
+    const std::string workbook = folder.Path() + "/q1.xls";
+    {
+        auto book = ExcelWorkbook::Open(W(workbook), false);
+        book->Sheets()[0].SetValue(2, 1, TextCell(L"stale"));
+        book->Sheets()[0].SetValue(3, 1, TextCell(L"7.5"));
+        book->Save();
+    }
+    ASSERT_TRUE(quotation::RefreshWorkbook(document.data, &document, nullptr, prompts));
+    auto book = ExcelWorkbook::Open(W(workbook), true);
+    EXPECT_EQ(book->Sheets()[0].DisplayText(2, 1), estimate);
+    EXPECT_EQ(book->Sheets()[0].DisplayText(3, 1), L"7.5") << "the user's cell is left alone";
+    ASSERT_EQ(document.data.tagBindings.Size(), 1u);
+    EXPECT_EQ(document.data.tagBindings.Begin()->GetValue(), L"7.5");
+}

@@ -141,6 +141,7 @@ void CDlgPQPricingPageInjPart::FillNames(UINT id, const std::vector<std::wstring
 
 void CDlgPQPricingPageInjPart::ReadData(CPricoraCalc& calc)
 {
+    CaptionsFrom(calc.CurrentTechnology());
     if (!calc.mouldingProcess)
         return;
     CPricoraMouldingProcess& record = *calc.mouldingProcess;
@@ -157,6 +158,7 @@ void CDlgPQPricingPageInjPart::ReadData(CPricoraCalc& calc)
 
 void CDlgPQPricingPageInjPart::WriteData(CPricoraCalc& calc)
 {
+    CaptionsInto(calc.CurrentTechnology());
     if (!calc.mouldingProcess)
         return;
     CPricoraMouldingProcess& record = *calc.mouldingProcess;

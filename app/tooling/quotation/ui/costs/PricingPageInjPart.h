@@ -34,14 +34,15 @@ public:
                           kExtra = 44223, kExtraMode = 44224, kVolume = 44225, kWaste = 44226, kWasteMode = 44227,
                           kAdditional = 44228, kAdditionalMode = 44229, kCostPerPart = 44230, kTotal = 44231,
                           kCostPerPart2nd = 44232, kTotal2nd = 44233, kVolumeUnit = 44234, kCurrencyLabel = 44235,
-                          kCurrency2ndLabel = 44238, kCostPerPart2ndCaption = 44240, kTotal2ndCaption = 44241;
+                          kCurrency2ndLabel = 44238, kCostPerPart2ndCaption = quotation::pricing::kCaptionEdit + 107,
+                          kTotal2ndCaption = quotation::pricing::kCaptionEdit + 108;
 
     explicit CDlgPQPricingPageInjPart(quotation::pricing::PricingSubject* subject)
-        : CDlgPQPricingPage(kTemplate, -1, subject)
+        : CDlgPQPricingPage(kTemplate, 5, subject)
     {
     }
     explicit CDlgPQPricingPageInjPart(CPricoraTuningParameters* technology)
-        : CDlgPQPricingPage(kTemplate, -1, technology)
+        : CDlgPQPricingPage(kTemplate, 5, technology)
     {
     }
 

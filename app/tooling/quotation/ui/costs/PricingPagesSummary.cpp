@@ -39,7 +39,7 @@ std::wstring EditText(const CWnd& page, UINT id)
 BEGIN_MESSAGE_MAP(CDlgPQPricingPageGeneral, CDlgPQPricingPage)
 ON_EN_CHANGE(CDlgPQPricingPageGeneral::kProject, OnNameChanged)
 ON_EN_CHANGE(CDlgPQPricingPageGeneral::kProduct, OnNameChanged)
-ON_EN_KILLFOCUS(CDlgPQPricingPageGeneral::kCavities, OnNameChanged)
+ON_EN_KILLFOCUS(CDlgPQPricingPageGeneral::kCavities, OnCavitiesChanged)
 END_MESSAGE_MAP()
 
 BOOL CDlgPQPricingPageGeneral::OnInitDialog()
@@ -61,7 +61,15 @@ void CDlgPQPricingPageGeneral::UpdateControls()
 
 void CDlgPQPricingPageGeneral::OnNameChanged()
 {
-    // The snapshots' list follows once that window exists.
+    if (m_filling || !SaveToData())
+        return;
+    // The snapshots window heads its list with these names.
+    if (m_subject && m_subject->namesChanged)
+        m_subject->namesChanged();
+}
+
+void CDlgPQPricingPageGeneral::OnCavitiesChanged()
+{
     if (!m_filling)
         SaveToData();
 }
@@ -118,6 +126,10 @@ bool CDlgPQPricingPageGeneral::ExchangeControls(bool read)
 
 // Output.
 
+BEGIN_MESSAGE_MAP(CDlgPQPricingPageOutput, CDlgPQPricingPage)
+ON_BN_CLICKED(CDlgPQPricingPageOutput::kExcel, OnExcel)
+END_MESSAGE_MAP()
+
 BOOL CDlgPQPricingPageOutput::OnInitDialog()
 {
     CDlgPQPricingPage::OnInitDialog();
@@ -165,8 +177,9 @@ void CDlgPQPricingPageOutput::ReadData(CPricoraCalc& calc)
         for (const MPQCustomTunedTag& tag : list->tags) {
             if (!tag.IsRelevantTo(t->Name))
                 continue;
-            TagRow row{tag.Name,
-                       OneDecimal(calc.GetCustomTagEstimate(tag.TuningParameters, t->ToolDesignWages, t->ToolMakerWages)),
+            // The tag prices its hours at its own wages, as the workbook and the reports do.
+            const MPQCustomTunedTagTuningParameters& tuning = tag.TuningParameters;
+            TagRow row{tag.Name, OneDecimal(calc.GetCustomTagEstimate(tuning, tuning.Reproduction1, tuning.Reproduction2)),
                        {}};
             if (linked && m_subject->linkedValue)
                 if (const std::optional<float> quoted = m_subject->linkedValue(tag); quoted && *quoted != 0.0f)
@@ -193,14 +206,24 @@ bool CDlgPQPricingPageOutput::ExchangeControls(bool read)
     return true;
 }
 
+void CDlgPQPricingPageOutput::OnExcel()
+{
+    if (TechnologyMode() || !m_subject || !m_subject->refreshWorkbook || !m_subject->excelLinked ||
+        !m_subject->excelLinked())
+        return;
+    if (m_subject->refreshWorkbook())
+        LoadFromData();
+}
+
 void CDlgPQPricingPageOutput::UpdateControls()
 {
     if (!GetSafeHwnd())
         return;
     SetEditability({kTags});
-    // The workbook's quote link is not part of the program yet: the button stays greyed.
+    // Only a quotation linked to a workbook has one to bring up to date.
     if (CWnd* excel = GetDlgItem(kExcel))
-        excel->EnableWindow(FALSE);
+        excel->EnableWindow(!TechnologyMode() && m_subject && m_subject->refreshWorkbook && m_subject->excelLinked &&
+                            m_subject->excelLinked());
     if (TechnologyMode() || !m_subject || !m_subject->calc)
         return;
     const CPricoraTuningParameters* t = m_subject->calc->CurrentTechnology();

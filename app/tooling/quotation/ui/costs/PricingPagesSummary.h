@@ -36,6 +36,7 @@ protected:
     void ReadData(CPricoraCalc& calc) override;
     void WriteData(CPricoraCalc& calc) override;
     void OnNameChanged();
+    void OnCavitiesChanged();
     DECLARE_MESSAGE_MAP()
 };
 
@@ -58,6 +59,9 @@ public:
     void SetDialog(CDlgPQPricing* dialog) { m_dialog = dialog; }
     void UpdateControls() override;
     void Refresh() override { LoadFromData(); }
+    // The Excel button: the linked workbook takes the quotation's values, the page reads the
+    // quoted ones again.
+    void OnExcel();
 
     // Tool price, parts cost, total and cost per part, then the same in the second currency.
     float values[8] = {};
@@ -72,6 +76,7 @@ protected:
     bool ExchangeControls(bool read) override;
     void ReadData(CPricoraCalc& calc) override;
     void WriteData(CPricoraCalc&) override {}
+    DECLARE_MESSAGE_MAP()
 
 private:
     CDlgPQPricing* m_dialog = nullptr;

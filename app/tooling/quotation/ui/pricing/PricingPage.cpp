@@ -61,6 +61,25 @@ void CDlgPQPricingPage::CaptionEdits(bool read)
     }
 }
 
+void CDlgPQPricingPage::CaptionsFrom(const CPricoraTuningParameters* technology)
+{
+    if (!technology)
+        return;
+    for (size_t i = 0; i < m_labels.size(); ++i)
+        m_captions[i] = m_labels[i] >= 0 && size_t(m_labels[i]) < technology->Labels.captions.size()
+                            ? technology->Labels.captions[size_t(m_labels[i])]
+                            : std::wstring();
+}
+
+void CDlgPQPricingPage::CaptionsInto(CPricoraTuningParameters* technology) const
+{
+    if (!technology)
+        return;
+    for (size_t i = 0; i < m_labels.size(); ++i)
+        if (m_labels[i] >= 0 && size_t(m_labels[i]) < technology->Labels.captions.size())
+            technology->Labels.captions[size_t(m_labels[i])] = m_captions[i];
+}
+
 bool CDlgPQPricingPage::SaveToData()
 {
     if (GetSafeHwnd()) {
@@ -69,9 +88,7 @@ bool CDlgPQPricingPage::SaveToData()
             return false;
     }
     if (m_technology) {
-        for (size_t i = 0; i < m_labels.size(); ++i)
-            if (m_labels[i] >= 0 && size_t(m_labels[i]) < m_technology->Labels.captions.size())
-                m_technology->Labels.captions[size_t(m_labels[i])] = m_captions[i];
+        CaptionsInto(m_technology);
         return true;
     }
     if (!m_subject || !m_subject->calc)
@@ -87,10 +104,7 @@ bool CDlgPQPricingPage::LoadFromData()
     if (m_helpSink)
         *m_helpSink = m_template;
     if (m_technology) {
-        for (size_t i = 0; i < m_labels.size(); ++i)
-            m_captions[i] = m_labels[i] >= 0 && size_t(m_labels[i]) < m_technology->Labels.captions.size()
-                                ? m_technology->Labels.captions[size_t(m_labels[i])]
-                                : std::wstring();
+        CaptionsFrom(m_technology);
     } else if (m_subject && m_subject->calc) {
         ReadData(*m_subject->calc);
     }

@@ -36,6 +36,11 @@ struct PricingSubject {
     std::function<std::optional<float>(const MPQCustomTunedTag&)> linkedValue;
     // The quoted part's volume in cubic millimetres; none without a part.
     std::function<std::optional<double>()> partVolume;
+    // The project or product name changed: the snapshots window shows them. Empty without.
+    std::function<void()> namesChanged;
+    // The linked workbook brought up to date with the quotation's values; false when it could
+    // not be (the user has been told). Empty without a workbook link in the program.
+    std::function<bool()> refreshWorkbook;
 };
 
 // The first caption edit's identifier: the caption of label n has kCaptionEdit + n.
@@ -101,6 +106,9 @@ protected:
     CPricoraTuningParameters* m_technology = nullptr;
     // The captions in the block's order, with their labels (-1 spare).
     std::vector<std::wstring> m_captions;
+    // The captions from or into the technology's labels; nothing without one.
+    void CaptionsFrom(const CPricoraTuningParameters* technology);
+    void CaptionsInto(CPricoraTuningParameters* technology) const;
     std::vector<int> m_labels;
     // Set while the page writes its controls: their change notices are its own.
     bool m_filling = false;

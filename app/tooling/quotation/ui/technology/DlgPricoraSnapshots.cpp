@@ -53,29 +53,6 @@ bool FileThere(const std::wstring& path)
 
 } // namespace
 
-bool MovePicture(MPricoraSnapshot& snapshot, const std::wstring& path, bool chosen)
-{
-    if (path == snapshot.pictureFile)
-        return true;
-    // A file the user has there is replaced only when the user says so.
-    if (FileThere(path) && !Prompts().Confirm(ResourceText(kTextReplacePicture) + L"\n" + path))
-        return false;
-    if (snapshot.pictureSaved && FileThere(snapshot.pictureFile)) {
-        std::error_code failed;
-        fs::copy_file(PathOf(snapshot.pictureFile), PathOf(path), fs::copy_options::overwrite_existing, failed);
-        if (failed)
-            return false; // the old picture stays: nothing is lost
-        std::error_code ignored;
-        if (snapshot.pictureOwned)
-            fs::remove(PathOf(snapshot.pictureFile), ignored);
-        snapshot.pictureOwned = true;
-    }
-    snapshot.pictureFile = path;
-    if (chosen)
-        snapshot.pictureMoved = true;
-    return true;
-}
-
 bool IsOpenablePicture(const std::wstring& path)
 {
     std::wstring extension = PathOf(path).extension().wstring();
@@ -292,7 +269,7 @@ void CDlgPricoraSnapshots::StoreName()
         return;
     }
     if (!s->pictureMoved)
-        quotation::snapshots::MovePicture(*s, quotation::snapshots::PictureFileFor(s->pictureFile, s->name), false);
+        quotation::MoveSnapshotPicture(*s, quotation::snapshots::PictureFileFor(s->pictureFile, s->name), false);
     ShowFields();
     Refill();
     Changed();
@@ -399,7 +376,7 @@ void CDlgPricoraSnapshots::MoveTo(const std::wstring& path)
     MPricoraSnapshot* s = Selected();
     if (!s || path.empty())
         return;
-    if (quotation::snapshots::MovePicture(*s, path, true)) {
+    if (quotation::MoveSnapshotPicture(*s, path, true)) {
         ShowFields();
         Changed();
     }

@@ -33,10 +33,6 @@ struct SnapshotsFrame {
     std::function<std::wstring*(int which)> headingText;
 };
 
-// Moves the picture to the path: a file there is replaced only when the user agrees
-// (false otherwise); the old file goes only when this program wrote it. The snapshot takes
-// the path when the picture went there or it had none.
-bool MovePicture(MPricoraSnapshot& snapshot, const std::wstring& path, bool chosen);
 // Only JPEG pictures are opened.
 bool IsOpenablePicture(const std::wstring& path);
 

@@ -5,6 +5,7 @@
 #include "platform/mfc/CDialog.h"
 #include "platform/mfc/CString.h"
 #include "platform/win/Format.h"
+#include "tooling/quotation/AutoTuning.h"
 #include "tooling/quotation/PricoraCalc.h"
 #include "tooling/quotation/QuotationPrompts.h"
 #include "tooling/quotation/TextRules.h"
@@ -17,6 +18,7 @@ using namespace quotation::technology;
 BEGIN_MESSAGE_MAP(CDlgPricoraTuning, CDialogCorvan)
 ON_BN_CLICKED(CDlgPricoraTuning::kApply, OnApply)
 ON_BN_CLICKED(CDlgPricoraTuning::kCurrencyRates, OnCurrencyRates)
+ON_BN_CLICKED(CDlgPricoraTuning::kAutoTune, OnAutoTune)
 ON_CBN_SELCHANGE(CDlgPricoraTuning::kMainCurrency, OnMainCurrencyChanged)
 END_MESSAGE_MAP()
 
@@ -85,15 +87,12 @@ BOOL CDlgPricoraTuning::OnInitDialog()
         m_shownMaterial = 0;
     m_materials.SetCurSel(m_shownMaterial);
     PutValues();
-    // Auto-tuning needs reference quotations read from their files, which the program does
-    // not read yet.
-    if (CWnd* autoTune = GetDlgItem(int(kAutoTune)))
-        autoTune->EnableWindow(FALSE);
     if (!m_editable) {
         for (UINT id = kFirstField; id < kFirstField + kFieldCount; ++id)
             if (CWnd* w = GetDlgItem(int(id)))
                 w->EnableWindow(FALSE);
-        for (UINT id : {kMaterialFactor, kMainCurrency, kSecondCurrency, kMaterial, kCurrencyRates, kApply, UINT(IDOK)})
+        for (UINT id : {kMaterialFactor, kMainCurrency, kSecondCurrency, kMaterial, kAutoTune, kCurrencyRates, kApply,
+                        UINT(IDOK)})
             if (CWnd* w = GetDlgItem(int(id)))
                 w->EnableWindow(FALSE);
     }
@@ -197,6 +196,16 @@ void CDlgPricoraTuning::OnCurrencyRates()
         m_calc.SetCurrencies(rates.table);
         FillCurrencies();
     }
+    PutValues();
+}
+
+void CDlgPricoraTuning::OnAutoTune()
+{
+    if (!m_editable || !TakeValues())
+        return;
+    // The targets compare in the main currency of the quotation's own technology.
+    const CPricoraTuningParameters* current = m_calc.CurrentTechnology();
+    ::AutoTune(m_technology, current ? current->Currency : m_technology.Currency, quotation::Prompts());
     PutValues();
 }
 

@@ -29,6 +29,8 @@ public:
     void OnApply();
     void OnMainCurrencyChanged();
     void OnCurrencyRates();
+    // The tuning run over the values shown; they are shown again after it.
+    void OnAutoTune();
     const CPricoraTuningParameters& Backup() const { return m_backup; }
 
 protected:

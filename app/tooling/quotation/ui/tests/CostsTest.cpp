@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cwchar>
 #include <optional>
 #include <string>
 
@@ -10,6 +11,7 @@
 #include "common/files/MFileName.h"
 #include "common/MUserUnit.h"
 #include "common/files/StringRecord.h"
+#include "platform/mfc/CString.h"
 #include "platform/win/CodePage.h"
 #include "tooling/quotation/PricoraCalc.h"
 #include "tooling/quotation/PropertyRecords.h"
@@ -24,6 +26,13 @@
 #include "tooling/quotation/ui/costs/PricingPagesSummary.h"
 
 namespace {
+
+std::wstring EditText(CWnd& window, UINT id)
+{
+    CString text;
+    window.GetDlgItemText(int(id), text);
+    return static_cast<LPCWSTR>(text);
+}
 
 struct FixtureLine {
     const char *description, *price, *quantity;
@@ -411,7 +420,38 @@ TEST_F(Costs, InjectionPartPageKeepsTypedVolumeAndRefusesBadNumbers)
     t->Currency2nd = t->Currency;
     page.LoadFromData();
     EXPECT_FALSE(page.GetDlgItem(int(CDlgPQPricingPageInjPart::kTotal2nd))->GetStyle() & WS_VISIBLE);
+    EXPECT_FALSE(page.GetDlgItem(int(CDlgPQPricingPageInjPart::kTotal2ndCaption))->GetStyle() & WS_VISIBLE);
     page.DestroyWindow();
+}
+
+TEST_F(Costs, InjectionPartCaptionsAreTheTechnologysLabels)
+{
+    // The number of parts, the batch size and the second currency's total.
+    constexpr UINT kPartsCaption = quotation::pricing::kCaptionEdit + 91, kBatchCaption = kPartsCaption + 18;
+    CPricoraTuningParameters* t = calc.CurrentTechnology();
+    ASSERT_GT(t->Labels.captions.size(), 110u);
+    t->Labels.captions[91] = L"Shots";
+    quotation::pricing::PricingSubject subject;
+    subject.calc = &calc;
+    CDlgPQPricingPageInjPart shown(&subject);
+    ASSERT_TRUE(shown.Create(CDlgPQPricingPageInjPart::kTemplate, &host));
+    ASSERT_TRUE(shown.LoadFromData());
+    EXPECT_EQ(EditText(shown, kPartsCaption), L"Shots");
+    EXPECT_TRUE(shown.GetDlgItem(int(kPartsCaption))->GetStyle() & ES_READONLY) << "read-only in a quotation";
+    shown.DestroyWindow();
+
+    // The technology's own page edits the captions and leaves the values alone.
+    CPricoraTuningParameters edited(*t);
+    CDlgPQPricingPageInjPart captions(&edited);
+    ASSERT_TRUE(captions.Create(CDlgPQPricingPageInjPart::kTemplate, &host));
+    ASSERT_TRUE(captions.LoadFromData());
+    EXPECT_FALSE(captions.GetDlgItem(int(kPartsCaption))->GetStyle() & ES_READONLY);
+    EXPECT_FALSE(captions.GetDlgItem(int(CDlgPQPricingPageInjPart::kParts))->IsWindowEnabled());
+    captions.SetDlgItemText(int(kBatchCaption), L"Lot size");
+    ASSERT_TRUE(captions.SaveToData());
+    EXPECT_EQ(edited.Labels.captions[109], L"Lot size");
+    EXPECT_EQ(edited.Labels.captions[91], L"Shots");
+    captions.DestroyWindow();
 }
 
 } // namespace
@@ -438,7 +478,28 @@ TEST_F(Costs, GeneralAndOutputPages)
     EXPECT_EQ(output.values[0], float(quotation::CalcTruncateToInt(calc.GetQuotation())));
     ASSERT_EQ(output.tags.size(), 1u) << "only the tags of the current technology";
     EXPECT_EQ(output.tags[0].name, L"Gate");
+    {
+        // At the tag's own wages, as in the workbook.
+        const MPQCustomTunedTagTuningParameters& tuning = relevant.TuningParameters;
+        wchar_t text[32];
+        std::swprintf(text, 32, L"%.1f", double(calc.GetCustomTagEstimate(tuning, tuning.Reproduction1, tuning.Reproduction2)));
+        EXPECT_EQ(output.tags[0].estimate, text);
+    }
     EXPECT_TRUE(output.tags[0].quoted.empty()) << "unlinked";
+    EXPECT_FALSE(output.GetDlgItem(int(CDlgPQPricingPageOutput::kExcel))->IsWindowEnabled());
+    // Linked: the button brings the workbook up to date and the quoted value is read again.
+    bool linked = true;
+    int refreshes = 0;
+    subject.excelLinked = [&] { return linked; };
+    subject.refreshWorkbook = [&] { return ++refreshes > 0; };
+    subject.linkedValue = [&](const MPQCustomTunedTag&) { return std::optional<float>(float(refreshes) * 10.0f); };
+    ASSERT_TRUE(output.LoadFromData());
+    ASSERT_TRUE(output.GetDlgItem(int(CDlgPQPricingPageOutput::kExcel))->IsWindowEnabled());
+    output.SendMessage(WM_COMMAND, MAKEWPARAM(CDlgPQPricingPageOutput::kExcel, BN_CLICKED), 0);
+    EXPECT_EQ(refreshes, 1);
+    EXPECT_EQ(output.tags[0].quoted, L"10.0");
+    linked = false;
+    output.LoadFromData();
     EXPECT_FALSE(output.GetDlgItem(int(CDlgPQPricingPageOutput::kExcel))->IsWindowEnabled());
     output.DestroyWindow();
 
@@ -446,11 +507,16 @@ TEST_F(Costs, GeneralAndOutputPages)
     calc.AddStandardTechnologies();
     ASSERT_GE(calc.technologies.technologies.size(), 2u);
     CPricoraTuningParameters& second = calc.technologies.technologies[1];
+    int namesShown = 0;
+    subject.namesChanged = [&] { ++namesShown; };
     CDlgPQPricingPageGeneral general(&subject);
     ASSERT_TRUE(general.Create(CDlgPQPricingPageGeneral::kTemplate, &host));
     ASSERT_TRUE(general.LoadFromData());
+    EXPECT_EQ(namesShown, 0) << "the page's own filling is no change";
     general.GetDlgItem(int(CDlgPQPricingPageGeneral::kTechnology))->SendMessage(CB_SETCURSEL, 1, 0);
     general.SetDlgItemText(int(CDlgPQPricingPageGeneral::kProject), L"Housing");
+    EXPECT_EQ(calc.part.projectName, L"Housing") << "stored as typed";
+    EXPECT_EQ(namesShown, 1) << "the snapshots window shows the new name";
     ASSERT_TRUE(general.Deactivate());
     EXPECT_EQ(calc.part.technologyIndex, 1);
     EXPECT_EQ(calc.part.materialIndex, int32_t(second.CurrentMaterial));
