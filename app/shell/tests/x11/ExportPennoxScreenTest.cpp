@@ -72,6 +72,65 @@ HWND OtherShownWindow(HWND frame, HWND dialog)
     return search.found;
 }
 
+CorvanCore::Part* AddCube(CorvanCore::Database* db, CorvanCore::DataSet* platform, const std::wstring& name)
+{
+    CreatePart::Parameters cube;
+    cube.type = 0;
+    cube.values[0] = cube.values[1] = cube.values[2] = 10;
+    auto* part = new CorvanCore::Part(CreatePart::BuildBody(cube, 10000.0).release());
+    part->SetName(name);
+    db->MoveItemToDataSet(platform, part, false);
+    return part;
+}
+
+// A connector machine of the Pennox platform's envelope; jobs go into the folder only.
+CPreferencesRPTalbrook* AddConnectorMachine(const std::wstring& name, const std::string& folder)
+{
+    auto* chapter =
+        dynamic_cast<CPreferencesRPTalbrook*>(CPreferencesRP::GetInstance()->FindChapter(L"talbrook_machines"));
+    if (!chapter)
+        return nullptr;
+    CPreferencesRPTalbrook::Machine* vat = chapter->AddMachine();
+    vat->name->SetValue(name);
+    vat->sizeX->SetValue(600);
+    vat->sizeY->SetValue(500);
+    vat->sizeZ->SetValue(400);
+    chapter->isDestinationMachine->SetValue(false);
+    chapter->destinationFolder->SetValue(hvn::win::Utf8ToWide(folder) + L"/out/");
+    return chapter;
+}
+
+// A new platform of a 600 x 500 x 400 mm Pennox machine with a cube on it.
+CorvanCore::DataSet* AddPennoxPlatform(CorvanCore::Database* db, const std::wstring& machineName, bool generateSupport)
+{
+    auto* platform = new CorvanCore::DataSet();
+    db->AddDataSet(platform);
+    auto* machine = new MachineLayer::MachineRP;
+    MSAXMachine definition = machine->GetMachineDefinition();
+    definition.SetName(machineName);
+    definition.GetPostParameters().EnablePostProcessing = true;
+    definition.GetPostParameters().format.Format = SliceFormat::Pennox;
+    definition.GetPlatform().shape = MSAXMachinePlatform::Box;
+    definition.GetPlatform().envelope.Dx = 6000000;
+    definition.GetPlatform().envelope.Dy = 5000000;
+    definition.GetPlatform().envelope.Dz = 4000000;
+    definition.GetExportPart().GenerateSupport = generateSupport;
+    machine->SetMachineDefinition(definition);
+    MachineLayer::SetMachine(platform, machine);
+    AddCube(db, platform, L"pennox cube");
+    return platform;
+}
+
+void RemovePlatform(CorvanCore::Database* db, CorvanCore::DataSet* platform)
+{
+    db->ActivateDataSet(db->GetMainDataSet());
+    std::vector<CorvanCore::IDataItem*> items(platform->GetItems().begin(), platform->GetItems().end());
+    for (CorvanCore::IDataItem* item : items)
+        if (auto* part = dynamic_cast<CorvanCore::Part*>(item))
+            db->RemoveItem(part, false);
+    db->RemoveItem(platform, false);
+}
+
 TEST(ExportPennoxScreenTest, TheMatchingMachineIsListedAndNoToAnInvalidSupportFileKeepsTheDialog)
 {
     std::string failure;
@@ -92,16 +151,8 @@ TEST(ExportPennoxScreenTest, TheMatchingMachineIsListedAndNoToAnInvalidSupportFi
     Talbrook::Places().localFolder = hvn::win::Utf8ToWide(folder.Path()) + L"/";
     folder.Write("Defaults.pmt", "<Parameters><part_profiles><part_profile_default><name>Std</name>"
                                  "<pylonix_par>screen_par</pylonix_par></part_profile_default></part_profiles></Parameters>");
-    CPreferencesRPTalbrook* chapter =
-        dynamic_cast<CPreferencesRPTalbrook*>(CPreferencesRP::GetInstance()->FindChapter(L"talbrook_machines"));
+    CPreferencesRPTalbrook* chapter = AddConnectorMachine(L"Screen Vat", folder.Path());
     ASSERT_NE(chapter, nullptr);
-    CPreferencesRPTalbrook::Machine* vat = chapter->AddMachine();
-    vat->name->SetValue(L"Screen Vat");
-    vat->sizeX->SetValue(600);
-    vat->sizeY->SetValue(500);
-    vat->sizeZ->SetValue(400);
-    chapter->isDestinationMachine->SetValue(false);
-    chapter->destinationFolder->SetValue(hvn::win::Utf8ToWide(folder.Path()) + L"/out/");
 
     constexpr UINT kExport = 33093;
     CorvanCore::DataSet* platform = nullptr;
@@ -116,28 +167,8 @@ TEST(ExportPennoxScreenTest, TheMatchingMachineIsListedAndNoToAnInvalidSupportFi
     const std::string stuck = harness.Run({
         {"the program ready", [&] { return !db->GetMainDataSet()->GetItems().empty(); },
          [&] {
-             platform = new CorvanCore::DataSet();
-             db->AddDataSet(platform);
-             auto* machine = new MachineLayer::MachineRP;
-             MSAXMachine definition = machine->GetMachineDefinition();
-             definition.SetName(L"Screen Pennox");
-             definition.GetPostParameters().EnablePostProcessing = true;
-             definition.GetPostParameters().format.Format = SliceFormat::Pennox;
-             definition.GetPlatform().shape = MSAXMachinePlatform::Box;
-             definition.GetPlatform().envelope.Dx = 6000000;
-             definition.GetPlatform().envelope.Dy = 5000000;
-             definition.GetPlatform().envelope.Dz = 4000000;
-             definition.GetExportPart().GenerateSupport = true;
-             machine->SetMachineDefinition(definition);
-             MachineLayer::SetMachine(platform, machine);
-             CreatePart::Parameters cube;
-             cube.type = 0;
-             cube.values[0] = cube.values[1] = cube.values[2] = 10;
-             auto* part = new CorvanCore::Part(CreatePart::BuildBody(cube, 10000.0).release());
-             part->SetName(L"pennox cube");
-             db->MoveItemToDataSet(platform, part, false);
-             auto* result = new CorvanCore::Part(CreatePart::BuildBody(cube, 10000.0).release());
-             result->SetName(L"support program result");
+             platform = AddPennoxPlatform(db, L"Screen Pennox", true);
+             CorvanCore::Part* result = AddCube(db, platform, L"support program result");
              PartTags::GetOrCreateQuenlyPartTags(*result)->tags = {L"PylonixResult"};
              db->MoveItemToDataSet(platform, result, false);
              db->ActivateDataSet(platform);
@@ -177,12 +208,7 @@ TEST(ExportPennoxScreenTest, TheMatchingMachineIsListedAndNoToAnInvalidSupportFi
         {"the dialog closed", [&] { return !::IsWindow(dialog); },
          [&] {
              EXPECT_EQ(partsOnPlatform(), 2u) << "the cancelled export gave the earlier result back";
-             db->ActivateDataSet(db->GetMainDataSet());
-             std::vector<CorvanCore::IDataItem*> items(platform->GetItems().begin(), platform->GetItems().end());
-             for (CorvanCore::IDataItem* item : items)
-                 if (auto* part = dynamic_cast<CorvanCore::Part*>(item))
-                     db->RemoveItem(part, false);
-             db->RemoveItem(platform, false);
+             RemovePlatform(db, platform);
              ::PostMessageW(frame, WM_COMMAND, 32813, 0);
          }},
     });
@@ -213,16 +239,8 @@ TEST(ExportPennoxScreenTest, CancelEndsTheWaitForACommunicatorThatDoesNotAnswer)
     const Talbrook::ConnectorPlaces savedPlaces = Talbrook::Places();
     Talbrook::Places().communicator = folder.WFile("hanging-communicator");
     Talbrook::Places().localFolder = hvn::win::Utf8ToWide(folder.Path()) + L"/";
-    CPreferencesRPTalbrook* chapter =
-        dynamic_cast<CPreferencesRPTalbrook*>(CPreferencesRP::GetInstance()->FindChapter(L"talbrook_machines"));
+    CPreferencesRPTalbrook* chapter = AddConnectorMachine(L"Waiting Vat", folder.Path());
     ASSERT_NE(chapter, nullptr);
-    CPreferencesRPTalbrook::Machine* vat = chapter->AddMachine();
-    vat->name->SetValue(L"Waiting Vat");
-    vat->sizeX->SetValue(600);
-    vat->sizeY->SetValue(500);
-    vat->sizeZ->SetValue(400);
-    chapter->isDestinationMachine->SetValue(false);
-    chapter->destinationFolder->SetValue(hvn::win::Utf8ToWide(folder.Path()) + L"/out/");
 
     constexpr UINT kExport = 33093;
     CorvanCore::DataSet* platform = nullptr;
@@ -232,25 +250,7 @@ TEST(ExportPennoxScreenTest, CancelEndsTheWaitForACommunicatorThatDoesNotAnswer)
     const std::string stuck = harness.Run({
         {"the program ready", [&] { return !db->GetMainDataSet()->GetItems().empty(); },
          [&] {
-             platform = new CorvanCore::DataSet();
-             db->AddDataSet(platform);
-             auto* machine = new MachineLayer::MachineRP;
-             MSAXMachine definition = machine->GetMachineDefinition();
-             definition.SetName(L"Waiting Pennox");
-             definition.GetPostParameters().EnablePostProcessing = true;
-             definition.GetPostParameters().format.Format = SliceFormat::Pennox;
-             definition.GetPlatform().shape = MSAXMachinePlatform::Box;
-             definition.GetPlatform().envelope.Dx = 6000000;
-             definition.GetPlatform().envelope.Dy = 5000000;
-             definition.GetPlatform().envelope.Dz = 4000000;
-             machine->SetMachineDefinition(definition);
-             MachineLayer::SetMachine(platform, machine);
-             CreatePart::Parameters cube;
-             cube.type = 0;
-             cube.values[0] = cube.values[1] = cube.values[2] = 10;
-             auto* part = new CorvanCore::Part(CreatePart::BuildBody(cube, 10000.0).release());
-             part->SetName(L"waiting cube");
-             db->MoveItemToDataSet(platform, part, false);
+             platform = AddPennoxPlatform(db, L"Waiting Pennox", false);
              db->ActivateDataSet(platform);
              ::PostMessageW(frame, WM_COMMAND, kExport, 0);
          }},
@@ -277,14 +277,7 @@ TEST(ExportPennoxScreenTest, CancelEndsTheWaitForACommunicatorThatDoesNotAnswer)
              AppScreenHarness::Click(MiddleOf(::GetDlgItem(dialog, IDCANCEL)));
          }},
         {"the dialog closed", [&] { return !::IsWindow(dialog); },
-         [&] {
-             db->ActivateDataSet(db->GetMainDataSet());
-             std::vector<CorvanCore::IDataItem*> items(platform->GetItems().begin(), platform->GetItems().end());
-             for (CorvanCore::IDataItem* item : items)
-                 if (auto* part = dynamic_cast<CorvanCore::Part*>(item))
-                     db->RemoveItem(part, false);
-             db->RemoveItem(platform, false);
-         }},
+         [&] { RemovePlatform(db, platform); }},
     });
     chapter->ResetToDefaults();
     Talbrook::Places() = savedPlaces;
