@@ -434,6 +434,7 @@ TEST_F(ImportScreenTest, TheBatchParametersHaveAPageOfTheConvertersParametersPer
         {"the batch dialog closed", [&] { return !IsWindow(batch); }, {}},
     });
     EXPECT_TRUE(stuck.empty()) << "stuck at: " << stuck;
+    std::filesystem::remove_all(script);
 }
 
 } // namespace
