@@ -829,6 +829,7 @@ BOOL CCorvanApp::InitInstance()
     // 28. The document template; projects open and save through the document's code.
     InstallDocumentProjectFiles();
     // The converter starts now, so that it is ready by the first CAD import.
+    ConverterHolder::SetLanguageSource([] { return int32_t(MProductDefinition::GetInstance().GetLanguageCode()); });
     ConverterHolder::Start();
     CDlgAbout::SetConverterVersionSource([] {
         ConverterHolder* holder = ConverterHolder::Get();

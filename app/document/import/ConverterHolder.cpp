@@ -203,6 +203,22 @@ void ConverterHolder::SetChosenVersion(const std::wstring& text)
         StoreChosenVersion(m_selectedVersion = chosen->VersionText());
 }
 
+namespace {
+std::function<int32_t()>& LanguageSource()
+{
+    static std::function<int32_t()> source;
+    return source;
+}
+} // namespace
+
+void ConverterHolder::SetLanguageSource(std::function<int32_t()> source) { LanguageSource() = std::move(source); }
+
+std::wstring ConverterHolder::LanguageTag(int32_t language)
+{
+    static const wchar_t* const tags[] = {L"en-us", L"fr-fr", L"de-de", L"es-es", L"it-it", L"ja", L"nl-nl"};
+    return language >= 1 && language <= 7 ? tags[language - 1] : L"";
+}
+
 MHvnConvertInterface3* ConverterHolder::GetConverter()
 {
     if (!m_fixed) {
@@ -220,6 +236,9 @@ MHvnConvertInterface3* ConverterHolder::GetConverter()
     // The converter measures in the user's unit; the program has no switch for CAD
     // information, so the converter sends none.
     MHvnConvertInterface3::MCapabilities& capabilities = m_client->Capabilities();
+    // A language the converter has no code for leaves the one it speaks.
+    if (const std::wstring tag = LanguageTag(LanguageSource() ? LanguageSource()() : 0); !tag.empty())
+        capabilities.language = tag;
     capabilities.measurement_units = MUserUnit::GetInstance().GetUnit() == MUserUnit::UNIT_INCH ? 2 : 1;
     capabilities.cad_info = false;
     return m_client.get();

@@ -3,6 +3,8 @@
 // installed converter, and the interactive conversion of the import, during which the user
 // interface keeps handling its messages.
 #include <condition_variable>
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -67,6 +69,12 @@ public:
 
     // The holder while one lives, else null.
     static ConverterHolder* Get();
+    // Where the user interface's language number comes from (the shell's product
+    // definition); the converter speaks it from the next GetConverter on.
+    static void SetLanguageSource(std::function<int32_t()> source);
+    // The converter's code of a language number (1 English "en-us" to 7 Dutch "nl-nl"),
+    // empty for one it has none for.
+    static std::wstring LanguageTag(int32_t language);
     // Start-up: the holder of the program's run, its converter started at once.
     static void Start();
     static void Stop();

@@ -315,3 +315,22 @@ TEST_F(ConverterExport, APlatformSavedInAConverterFormatCarriesEveryPlacedMesh)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ConverterExport, TheConverterSpeaksTheLanguageOfTheUserInterface)
+{
+    MHvnConvertInterface3* client = holder->GetConverter();
+    ASSERT_NE(client, nullptr);
+    const struct {
+        int32_t language;
+        const wchar_t* tag;
+    } cases[] = {{3, L"de-de"}, {6, L"ja"}, {9, L"ja"}, {0, L"ja"}, {7, L"nl-nl"}, {1, L"en-us"}};
+    for (const auto& c : cases) {
+        ConverterHolder::SetLanguageSource([&] { return c.language; });
+        EXPECT_EQ(holder->GetConverter()->Capabilities().language, c.tag) << c.language;
+    }
+    ConverterHolder::SetLanguageSource(nullptr);
+}
+
+} // namespace

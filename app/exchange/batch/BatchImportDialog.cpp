@@ -8,6 +8,7 @@
 #include "document/DocumentHooks.h"
 #include "document/dialogs/FileDialogCorvan.h"
 #include "document/dialogs/SmallDialogs.h"
+#include "document/import/ConverterHolder.h"
 #include "document/parts/StlFileToPart.h"
 #include "common/progress/MProgress.h"
 #include "dyndialog/progress/MProgressController.h"
@@ -130,7 +131,10 @@ std::wstring CDlgBatchImport::ChosenOutputFolder() const
 
 void CDlgBatchImport::OnAddFiles()
 {
-    const std::wstring filter = BatchImport::TextOr(37305, L"STL files (*.stl)|*.stl|All files (*.*)|*.*||");
+    std::wstring filter = BatchImport::TextOr(37305, L"STL files (*.stl)|*.stl|All files (*.*)|*.*||");
+    // The CAD formats the converter reads come in through it.
+    if (ConverterHolder* holder = ConverterHolder::Get(); holder && filter.size() > 1 && filter.back() == L'|')
+        filter.insert(filter.size() - 1, holder->FilterEntries(filter));
     CFileDialogCorvan dialog(TRUE, nullptr, nullptr,
                              OFN_HIDEREADONLY | OFN_ALLOWMULTISELECT | OFN_FILEMUSTEXIST | OFN_ENABLESIZING,
                              filter.c_str(), this);
@@ -222,6 +226,12 @@ void CDlgBatchImport::OnOK()
         run.aborted = [&] {
             window.Refresh();
             return MProgressManager::GetAbortFlag();
+        };
+        // CAD files go through the converter with the parameters of the batch settings.
+        run.convert = [this](const std::wstring& path) {
+            if (!m_parameters)
+                m_parameters = std::make_unique<CDlgBatchImportParameters>(this);
+            return m_parameters->GetPages().ConvertFile(path);
         };
         m_outcome = run.Execute(Rows());
     }

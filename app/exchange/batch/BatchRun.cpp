@@ -20,6 +20,7 @@
 #include "document/project/ProjectFile.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/repair/profile/MStlBaseOperatorFixerProfile.h"
+#include "model/exchange/HvnSaxProjectReader.h"
 #include "model/scene/core/IPreferences.h"
 #include "model/scene/parts/Part.h"
 #include "platform/mfc/CString.h"
@@ -359,6 +360,28 @@ std::wstring Run::FileLog(const FileMessage& record, bool failed, bool fixed) co
     return text;
 }
 
+std::vector<std::unique_ptr<CorvanCore::Part>> PartsOfConvertedFile(const std::wstring& resultPath,
+                                                                    const std::wstring& title)
+{
+    std::vector<std::unique_ptr<CorvanCore::Part>> parts;
+    HvnSaxProjectReader reader;
+    if (!reader.Read(resultPath.c_str()))
+        return parts;
+    auto* registry = MRegisteredIDRegistry<MStlBase>::Instance();
+    for (const MRegisteredID<MStlBase>& id : reader.GetMeshes()) {
+        auto* entry = registry->FindEntry(id.value);
+        MStlBase* mesh = entry ? entry->object : nullptr;
+        if (!mesh)
+            continue;
+        auto part = std::make_unique<CorvanCore::Part>(mesh);
+        part->SetTransformation(reader.GetMeshTransform(id));
+        const std::wstring name = mesh->GetName() ? mesh->GetName() : L"";
+        part->SetName(name.empty() ? title : name);
+        parts.push_back(std::move(part));
+    }
+    return parts;
+}
+
 RunOutcome Run::Execute(const std::vector<SourceFile>& files)
 {
     m_outcome = RunOutcome();
@@ -379,9 +402,16 @@ RunOutcome Run::Execute(const std::vector<SourceFile>& files)
         FileMessage record{source.path, {}};
         std::vector<std::unique_ptr<CorvanCore::Part>> owned;
         bool oversized = false;
-        if (LowerCase(sourcePath.extension().wstring()) == L".stl")
+        if (LowerCase(sourcePath.extension().wstring()) == L".stl") {
             if (auto part = ImportStl(source.path, m_settings, record, oversized))
                 owned.push_back(std::move(part));
+        } else if (convert) {
+            if (const std::wstring result = convert(source.path); !result.empty()) {
+                owned = PartsOfConvertedFile(result, title);
+                std::error_code ignored;
+                fs::remove(fs::path(result), ignored);
+            }
+        }
         if (oversized) {
             // Refused, not failed to read: listed with its reason, and the run counts it failed.
             m_outcome.allSucceeded = false;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -73,6 +74,9 @@ public:
     std::function<bool()> aborted;
     // Position 0 to 100 and the text of the step.
     std::function<void(double, const std::wstring&)> progress;
+    // A file that is not STL goes through the CAD converter: the converter's result file,
+    // empty when it could not be converted. Without it such files fail.
+    std::function<std::wstring(const std::wstring&)> convert;
     // The repair of a ticked file's parts; the shell's fix utilities by default.
     std::function<void(const std::vector<CorvanCore::Part*>&, const RunSettings&)> fix;
 
@@ -91,6 +95,11 @@ private:
     RunOutcome m_outcome;
     std::vector<std::wstring> m_outputFiles;
 };
+
+// The meshes of a converter's result file (a project exchange file) as parts, each with its
+// placement, named by its mesh or else by the title.
+std::vector<std::unique_ptr<CorvanCore::Part>> PartsOfConvertedFile(const std::wstring& resultPath,
+                                                                    const std::wstring& title);
 
 // A text of the language library; the fallback when the library has none.
 std::wstring TextOr(unsigned id, const wchar_t* fallback);

@@ -1,11 +1,15 @@
 #include "exchange/batch/ParameterControls.h"
 
 #include <algorithm>
+#include <charconv>
+#include <filesystem>
 #include <cwchar>
 
+#include "common/MUserUnit.h"
 #include "document/dialogs/SmallDialogs.h"
 #include "model/scene/core/IPreferences.h"
 #include "platform/mfc/CWinApp.h"
+#include "platform/win/files/Paths.h"
 
 namespace BatchImport {
 namespace ControlWrapper {
@@ -566,7 +570,10 @@ void ParameterPages::LoadSettings()
 {
     const CorvanCore::IPreferences* preferences = CorvanCore::IPreferences::GetInstance();
     sets.clear();
-    PageNames.clear();
+    // The sets' pages follow the converter's; a converter format of a set's name gives way.
+    for (const wchar_t* name : {L"STL", L"Fixing", L"Export"})
+        PageNames.erase(std::remove(PageNames.begin(), PageNames.end(), name), PageNames.end());
+    formats.erase(L"STL");
     std::unique_ptr<Corvan::ParametersSet> made[] = {std::make_unique<Corvan::STLParametersSet>(),
                                                      std::make_unique<Corvan::FixingParametersSet>(),
                                                      std::make_unique<Corvan::ExportParametersSet>()};
@@ -604,6 +611,273 @@ void ParameterPages::SaveSettings() const
     }
 }
 
+namespace {
+
+// The batch run repairs the parts itself: the converter's own repair stays off.
+const wchar_t* const kConverterRepairs[] = {L"{F1B49F63-CD2B-4761-B365-8366F6EA675F}.fix-normals",
+                                            L"{28277E85-953D-48a6-A97B-ECECC735FFB8}.stitch"};
+
+bool IsConverterRepair(const std::wstring& id)
+{
+    return std::find(std::begin(kConverterRepairs), std::end(kConverterRepairs), id) != std::end(kConverterRepairs);
+}
+
+std::wstring NumberText(double value)
+{
+    char digits[64];
+    const std::to_chars_result r = std::to_chars(digits, digits + sizeof digits, value);
+    return std::wstring(digits, r.ptr);
+}
+
+// Millimetres per length of the user's unit.
+double LengthFactor() { return MUserUnit::GetInstance().ConvertFromUIToMm(1.0); }
+
+bool Inside(double value, double low, double high, bool lowClosed, bool highClosed)
+{
+    return (value > low || (lowClosed && value == low)) && (value < high || (highClosed && value == high));
+}
+
+// The whole text as a number (a sign in front allowed), or false.
+template <class Number>
+bool ParseWhole(const std::wstring& text, Number& value)
+{
+    std::string narrow;
+    for (wchar_t c : text) {
+        if (c <= 0 || c > 127)
+            return false;
+        narrow += char(c);
+    }
+    const size_t skip = !narrow.empty() && narrow[0] == '+' ? 1 : 0;
+    if (narrow.size() == skip || (skip == 1 && narrow[skip] == '-'))
+        return false;
+    const char* end = narrow.c_str() + narrow.size();
+    const std::from_chars_result r = std::from_chars(narrow.c_str() + skip, end, value);
+    return r.ec == std::errc() && r.ptr == end;
+}
+
+int32_t WidgetKind(const MHvnConvertInterface3::MParameters& list, const std::wstring& id)
+{
+    if (list.IsBoolean(id))
+        return kBoolean;
+    if (list.IsInteger(id))
+        return kInteger;
+    if (list.IsFloat(id))
+        return kReal;
+    if (list.IsLength(id))
+        return kLength;
+    if (list.IsAngle(id))
+        return kAngle;
+    if (list.IsString(id))
+        return kText;
+    return 0;
+}
+
+// What a format page's control shows of a parameter; empty when the value cannot be read.
+std::wstring ShownValue(const MHvnConvertInterface3::MParameters& list, const std::wstring& id)
+{
+    try {
+        switch (WidgetKind(list, id)) {
+        case kBoolean: return list.GetBoolean(id) ? L"1" : L"0";
+        case kInteger: return std::to_wstring(list.GetInteger(id));
+        case kReal: return NumberText(list.GetFloat(id));
+        case kLength: return NumberText(list.GetLength(id) / LengthFactor());
+        case kAngle: return NumberText(list.GetAngle(id));
+        case kText: return list.GetString(id);
+        default: return {};
+        }
+    } catch (const std::exception&) {
+        // A value the converter wrote that is no number of its type shows nothing.
+        return {};
+    }
+}
+
+} // namespace
+
+std::wstring ParameterPages::ParameterFile(const std::wstring& folder)
+{
+    std::wstring path = folder;
+    if (!path.empty() && path.back() != L'\\' && path.back() != L'/')
+        path += L'/';
+    return path + L"cad_import_parameters.par";
+}
+
+void ParameterPages::Load(const std::wstring& folder)
+{
+    LoadConverterParameters(folder);
+    LoadSettings();
+}
+
+void ParameterPages::LoadConverterParameters(const std::wstring& folder)
+{
+    if (!converter)
+        return;
+    MHvnConvertInterface3::EResultCode result = MHvnConvertInterface3::eSuccess;
+    const std::vector<MHvnConvertInterface3::MFormatInfo> imported = converter->GetImportedFormats(&result);
+    PageNames.clear();
+    formats = converter->GetEveryFormatBatchParametersList(&result);
+    MHvnConvertInterface3::MParameterLists stored;
+    const std::wstring file = ParameterFile(folder);
+    std::error_code error;
+    if (!folder.empty() && std::filesystem::exists(hvn::win::ToFsPath(file), error))
+        stored = MHvnConvertInterface3::ReadBatchParameterLists(file, &result);
+    for (const MHvnConvertInterface3::MFormatInfo& format : imported) {
+        MHvnConvertInterface3::MParameters& list = formats[format.name];
+        if (auto found = stored.find(format.name); found != stored.end()) {
+            try {
+                list.CopyValues(found->second);
+            } catch (const MHvnConvertInterface3::MParameters::MExceptionWrongType&) {
+                // A parameter whose type changed keeps the converter's default from there on.
+            }
+        }
+        if (list.Size() > 0 && std::find(PageNames.begin(), PageNames.end(), format.name) == PageNames.end())
+            PageNames.push_back(format.name);
+        else if (list.Size() == 0)
+            formats.erase(format.name);
+    }
+    // Formats the converter has parameters for but does not import get no page.
+    for (auto it = formats.begin(); it != formats.end();)
+        it = std::find(PageNames.begin(), PageNames.end(), it->first) == PageNames.end() ? formats.erase(it)
+                                                                                           : std::next(it);
+}
+
+void ParameterPages::SaveConverterParameters(const std::wstring& folder) const
+{
+    if (folder.empty() || !converter)
+        return;
+    hvn::win::MakeFolders(hvn::win::ToFsPath(folder));
+    MHvnConvertInterface3::EResultCode result = MHvnConvertInterface3::eSuccess;
+    MHvnConvertInterface3::WriteBatchParameterLists(formats, ParameterFile(folder), &result);
+}
+
+std::wstring ParameterPages::GetFormatName(const std::wstring& path) const
+{
+    if (!converter)
+        return {};
+    MHvnConvertInterface3::EResultCode result = MHvnConvertInterface3::eSuccess;
+    return converter->GetFileFormatName(path, &result);
+}
+
+std::wstring ParameterPages::ConvertFile(const std::wstring& path) const
+{
+    const std::wstring format = GetFormatName(path);
+    if (format.empty())
+        return {};
+    const auto found = formats.find(format);
+    const MHvnConvertInterface3::MParameters parameters =
+        found == formats.end() ? MHvnConvertInterface3::MParameters() : found->second;
+    std::wstring resultPath;
+    MHvnConvertInterface3::EResultCode code = MHvnConvertInterface3::eSuccess;
+    MHvnConvertInterface3::MSynchronousConversionReporter reporter(resultPath, &code);
+    try {
+        converter->Convert(L"qvkn", converter->WorkFolder() + L"/result.qvkn", path, reporter, false, &parameters);
+    } catch (const MHvnConvertInterface3::MException&) {
+        // A failed exchange converts nothing; the run lists the file as failed.
+        return {};
+    }
+    return resultPath;
+}
+
+void ParameterPages::BuildConverterPages()
+{
+    for (auto& [name, list] : formats) {
+        for (size_t i = 0; i < list.Size(); ++i) {
+            const std::wstring id = list.GetId(i);
+            const int32_t kind = WidgetKind(list, id);
+            if (kind == kBoolean && IsConverterRepair(id)) {
+                list.SetBoolean(id, false);
+                continue;
+            }
+            if (kind == 0)
+                continue;
+            std::wstring value = ShownValue(list, id);
+            if (kind == kInteger) {
+                // Sized for the wider bound.
+                try {
+                    const MIntegerInterval bounds = list.GetIntegerInterval(id);
+                    const std::wstring low = std::to_wstring(bounds.low), high = std::to_wstring(bounds.high);
+                    value = low.size() > high.size() ? low : high;
+                } catch (const std::exception&) {
+                    value = L"2147483647";
+                }
+            }
+            container.AddWidget(value, name, kind, id, list.GetName(id), false);
+        }
+        if (container.layers.count(name))
+            container.LayoutLayer(name, CPoint(10, 20));
+    }
+}
+
+void ParameterPages::RefillFormat(const std::wstring& page)
+{
+    const auto found = formats.find(page);
+    if (found == formats.end())
+        return;
+    const MHvnConvertInterface3::MParameters& list = found->second;
+    std::vector<bool> flags;
+    for (size_t i = 0; i < list.Size(); ++i) {
+        bool enabled = true;
+        try {
+            enabled = list.IsEnabled(list.GetId(i));
+        } catch (const std::exception&) {
+            // A condition naming no boolean of the list leaves the parameter usable.
+        }
+        flags.push_back(enabled);
+    }
+    container.EnableWidgets(page, flags);
+    for (size_t i = 0; i < list.Size(); ++i)
+        if (const std::wstring text = ShownValue(list, list.GetId(i)); !text.empty())
+            container.SetWidgetValue(text, std::wstring(), page, list.GetId(i));
+}
+
+bool ParameterPages::SetFormatParameter(MHvnConvertInterface3::MParameters& list, const std::wstring& key,
+                                        const std::wstring& value)
+{
+    try {
+        switch (WidgetKind(list, key)) {
+        case kBoolean: list.SetBoolean(key, value == L"1"); return true;
+        case kInteger: {
+            int32_t number = 0;
+            const MIntegerInterval bounds = list.GetIntegerInterval(key);
+            if (!ParseWhole(value, number) ||
+                !Inside(number, bounds.low, bounds.high, bounds.lowClosed, bounds.highClosed))
+                return false;
+            list.SetInteger(key, number);
+            return true;
+        }
+        case kReal:
+        case kLength:
+        case kAngle: {
+            const int32_t kind = WidgetKind(list, key);
+            double number = 0;
+            if (!ParseWhole(value, number))
+                return false;
+            MRealInterval bounds;
+            if (kind == kLength) {
+                number *= LengthFactor();
+                number += number * 1e-16;
+                bounds = list.GetLengthInterval(key);
+            } else {
+                bounds = kind == kReal ? list.GetFloatInterval(key) : list.GetAngleInterval(key);
+            }
+            if (!Inside(number, bounds.low, bounds.high, bounds.lowClosed, bounds.highClosed))
+                return false;
+            if (kind == kLength)
+                list.SetLength(key, number);
+            else if (kind == kReal)
+                list.SetFloat(key, number);
+            else
+                list.SetAngle(key, number);
+            return true;
+        }
+        case kText: list.SetString(key, value); return true;
+        default: return false;
+        }
+    } catch (const std::exception&) {
+        // No such parameter, or an interval the converter wrote that cannot be read.
+        return false;
+    }
+}
+
 void ParameterPages::BuildPages(CPoint origin, CWnd* dialog)
 {
     container.layers.clear();
@@ -612,6 +886,7 @@ void ParameterPages::BuildPages(CPoint origin, CWnd* dialog)
     container.parent = dialog;
     container.originX = origin.x;
     container.originY = origin.y;
+    BuildConverterPages();
     for (auto& [name, set] : sets) {
         for (auto& p : set->parameters) {
             std::wstring value;
@@ -654,11 +929,20 @@ void ParameterPages::Refill(const std::wstring& page)
 void ParameterPages::ShowPage(const std::wstring& page)
 {
     container.ShowLayer(page);
-    Refill(page);
+    if (formats.count(page))
+        RefillFormat(page);
+    else
+        Refill(page);
 }
 
 bool ParameterPages::SetParameter(const std::wstring& page, const std::wstring& key, const std::wstring& value)
 {
+    if (auto format = formats.find(page); format != formats.end()) {
+        if (!SetFormatParameter(format->second, key, value))
+            return false;
+        RefillFormat(page);
+        return true;
+    }
     Corvan::ParametersSet* set = Set(page);
     const Corvan::IParameter* parameter = set ? set->Find(key) : nullptr;
     if (!parameter)

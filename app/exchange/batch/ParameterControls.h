@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "exchange/batch/BatchParameters.h"
+#include "exchange/converter/HvnConvertInterface.h"
 #include "platform/mfc/AfxControls.h"
 
 namespace BatchImport {
@@ -171,25 +172,47 @@ public:
     int32_t originX = 0, originY = 0;
 };
 
-// The page model: the "STL", "Fixing" and "Export" sets, loaded from the "Batch_Import"
-// settings chapter and stored back only on confirmation.
+// The page model: one page per file format of the CAD converter with that format's batch
+// parameters (the converter's defaults with the values of the parameter file kept in the
+// batch parameters folder), then the "STL", "Fixing" and "Export" sets, loaded from the
+// "Batch_Import" settings chapter. Edits are stored back only on confirmation.
 class ParameterPages {
 public:
-    ParameterPages() : container(this) {}
+    explicit ParameterPages(MHvnConvertInterface3* converter = nullptr) : container(this), converter(converter) {}
 
+    // The converter pages from the folder's parameter file, then the settings.
+    void Load(const std::wstring& folder);
+    void LoadConverterParameters(const std::wstring& folder);
+    void SaveConverterParameters(const std::wstring& folder) const;
     void LoadSettings();
     void SaveSettings() const;
     void BuildPages(CPoint origin, CWnd* dialog);
     void ShowPage(const std::wstring& page);
+    // False, nothing changed, for a text that is no value of the parameter's type or lies
+    // outside its interval (a bound only where that end is closed).
     bool SetParameter(const std::wstring& page, const std::wstring& key, const std::wstring& value);
     Corvan::ParametersSet* Set(const std::wstring& name) const;
 
+    // The converter's format of the file, empty when it does not know it or there is none.
+    std::wstring GetFormatName(const std::wstring& path) const;
+    // The file converted with its format's stored parameters: the converter's result file,
+    // empty when nothing was converted.
+    std::wstring ConvertFile(const std::wstring& path) const;
+    // "cad_import_parameters.par" in the folder.
+    static std::wstring ParameterFile(const std::wstring& folder);
+
     ControlsContainer container;
+    MHvnConvertInterface3* converter;
+    MHvnConvertInterface3::MParameterLists formats;
     std::map<std::wstring, std::unique_ptr<Corvan::ParametersSet>> sets;
     std::vector<std::wstring> PageNames;
 
 private:
+    void BuildConverterPages();
     void Refill(const std::wstring& page);
+    void RefillFormat(const std::wstring& page);
+    bool SetFormatParameter(MHvnConvertInterface3::MParameters& list, const std::wstring& key,
+                            const std::wstring& value);
 };
 
 } // namespace BatchImport

@@ -1,5 +1,28 @@
 #include "exchange/batch/ParametersDialog.h"
 
+#include "document/import/ConverterHolder.h"
+#include "model/scene/core/IPreferences.h"
+
+namespace {
+
+// The folder of the converter's parameter file: the batch parameters working folder.
+std::wstring BatchParametersFolder()
+{
+    const CorvanCore::IPreferences* preferences = CorvanCore::IPreferences::GetInstance();
+    return preferences ? preferences->Get<std::wstring>(L"General/Working_Folders", L"batch_parameters_folder", L"")
+                       : std::wstring();
+}
+
+std::unique_ptr<BatchImport::ParameterPages> LoadedPages()
+{
+    ConverterHolder* holder = ConverterHolder::Get();
+    auto pages = std::make_unique<BatchImport::ParameterPages>(holder ? holder->GetConverter() : nullptr);
+    pages->Load(BatchParametersFolder());
+    return pages;
+}
+
+} // namespace
+
 BEGIN_MESSAGE_MAP(CDlgBatchImportParameters, CDialogCorvan)
 ON_NOTIFY(TVN_SELCHANGEDW, CDlgBatchImportParameters::kTree, OnSelchangedTree)
 END_MESSAGE_MAP()
@@ -11,10 +34,8 @@ CDlgBatchImportParameters::~CDlgBatchImportParameters() { ReleaseControls(); }
 
 BatchImport::ParameterPages& CDlgBatchImportParameters::GetPages()
 {
-    if (!m_pages) {
-        m_pages = std::make_unique<BatchImport::ParameterPages>();
-        m_pages->LoadSettings();
-    }
+    if (!m_pages)
+        m_pages = LoadedPages();
     return *m_pages;
 }
 
@@ -22,8 +43,7 @@ BOOL CDlgBatchImportParameters::OnInitDialog()
 {
     CDialogCorvan::OnInitDialog();
     m_tree.SubclassDlgItem(int(kTree), this);
-    m_pages = std::make_unique<BatchImport::ParameterPages>();
-    m_pages->LoadSettings();
+    m_pages = LoadedPages();
     CRect treeArea;
     m_tree.GetWindowRect(&treeArea);
     ScreenToClient(&treeArea);
@@ -60,8 +80,10 @@ BOOL CDlgBatchImportParameters::OnCommand(WPARAM wParam, LPARAM lParam)
 INT_PTR CDlgBatchImportParameters::DoModal()
 {
     const INT_PTR answer = CDialogCorvan::DoModal();
-    if (answer == IDOK && m_pages)
+    if (answer == IDOK && m_pages) {
+        m_pages->SaveConverterParameters(BatchParametersFolder());
         m_pages->SaveSettings();
+    }
     return answer;
 }
 

@@ -452,6 +452,28 @@ std::wstring MHvnConvertInterface3::GetFileFormatName(const std::wstring& filePa
     }
 }
 
+MHvnConvertInterface3::MParameterLists MHvnConvertInterface3::GetEveryFormatBatchParametersList(EResultCode* result)
+{
+    if (!MayStart(result))
+        return {};
+    const AnswerFile answer(WorkFile(L"parameters.xml"));
+    const AnswerFile configuration(WorkFile(L"configuration.xml"));
+    try {
+        WriteConfiguration(configuration.Path());
+        if (SendCommand(L"get-every-format-batch-parameters-list " + Quoted(answer.Path()) + L" /capabilities " +
+                        Quoted(configuration.Path())) != 0)
+            throw MExceptionCommunicationFailure();
+        EResultCode read = eSuccess;
+        MParameterLists lists = ReadBatchParameterLists(answer.Path(), &read);
+        if (read != eSuccess)
+            throw MExceptionCommunicationFailure();
+        return lists;
+    } catch (const MException&) {
+        SetResult(result, eCommunicationFailure);
+        return {};
+    }
+}
+
 std::vector<MHvnConvertInterface3::MFormatInfo> MHvnConvertInterface3::ParseFormatList(const std::wstring& filePath)
 {
     FormatListReader reader;
@@ -530,21 +552,6 @@ void LogTo(const char* name, const log4cxx::LevelPtr& level, const std::wstring&
         logger->forcedLog(level, text, log4cxx::spi::LocationInfo::getLocationUnavailable());
 }
 
-// The parameters file of a batch conversion that keeps the converter's defaults.
-void WriteEmptyParametersFile(const std::wstring& filePath)
-{
-    MXMLWriter writer(XML_ENCODING_UTF16);
-    bool ok = false;
-    try {
-        ok = writer.Open(filePath.c_str()) && writer.WriteStartTag(L"parameters") && writer.WriteEndTag(L"parameters");
-    } catch (const std::exception&) {
-        ok = false;
-    }
-    ok = writer.Close() && ok;
-    if (!ok)
-        throw MHvnConvertInterface3::MExceptionCommunicationFailure();
-}
-
 } // namespace
 
 void MHvnConvertInterface3::MSynchronousConversionReporter::ConversionSucceeded(const std::wstring& outputPath)
@@ -593,7 +600,7 @@ void MHvnConvertInterface3::MSynchronousConversionReporter::TriangulationReport(
 
 void MHvnConvertInterface3::Convert(const std::wstring& format, const std::wstring& outputPath,
                                     const std::wstring& inputPath, MConversionReporterInterface& reporter,
-                                    bool interactive)
+                                    bool interactive, const MParameters* parameters)
 {
     // The command line has no escape for a quote inside a path, nor a blank in a format name.
     for (const std::wstring* path : {&outputPath, &inputPath})
@@ -611,10 +618,13 @@ void MHvnConvertInterface3::Convert(const std::wstring& format, const std::wstri
         reply = SendCommand(L"interactive-convert " + Quoted(inputPath) + L" " + format + L" " + Quoted(outputPath) +
                             files);
     } else {
-        const AnswerFile parameters(WorkFile(L"parameters.xml"));
-        WriteEmptyParametersFile(parameters.Path());
+        const AnswerFile parametersFile(WorkFile(L"parameters.xml"));
+        EResultCode written = eSuccess;
+        WriteBatchParametersFile(parameters ? *parameters : MParameters(), parametersFile.Path(), &written);
+        if (written != eSuccess)
+            throw MExceptionCommunicationFailure();
         reply = SendCommand(L"batch-convert " + Quoted(inputPath) + L" " + format + L" " + Quoted(outputPath) +
-                            L" /parameters " + Quoted(parameters.Path()) + files);
+                            L" /parameters " + Quoted(parametersFile.Path()) + files);
     }
     ParseLog(log.Path(), reporter);
     if (reply == 0)

@@ -11,6 +11,8 @@
 #include <thread>
 #include <vector>
 
+#include "exchange/converter/ConverterParameters.h"
+
 namespace hvn::win {
 class IProcess;
 class MessagePipe;
@@ -35,6 +37,20 @@ public:
     public:
         MExceptionCommunicationFailure() : MException("failure during communication with HvnConvert") {}
     };
+
+    using MParameters = MConverterParameters;
+    using MParameterLists = MConverterParameterLists;
+
+    // The lists of a parameters file ("format" elements holding "parameter" elements, the
+    // converter's own answer among them); eUnableToReadBatchParametersFile and none when it
+    // cannot be read as XML.
+    static MParameterLists ReadBatchParameterLists(const std::wstring& filePath, EResultCode* result);
+    // Both write UTF-16 with its byte-order mark, replacing the file; the first failure stops
+    // them with eUnableToWriteBatchParametersFile (the part written stays).
+    static void WriteBatchParameterLists(const MParameterLists& lists, const std::wstring& filePath,
+                                         EResultCode* result);
+    // One format's list, the file a batch conversion takes.
+    static void WriteBatchParametersFile(const MParameters& list, const std::wstring& filePath, EResultCode* result);
 
     struct MFormatInfo {
         std::wstring name;
@@ -87,6 +103,8 @@ public:
     std::vector<MFormatInfo> GetExportedFormats(EResultCode* result);
     // Empty with eSuccess when the converter does not know the file.
     std::wstring GetFileFormatName(const std::wstring& filePath, EResultCode* result);
+    // The default batch parameters of every format the converter knows.
+    MParameterLists GetEveryFormatBatchParametersList(EResultCode* result);
 
     // A reporter for a conversion that runs on the caller's thread: the final report goes
     // into the caller's result (the output path, empty on failure) and code, the messages to
@@ -111,10 +129,12 @@ public:
 
     // One conversion on this thread into `outputPath` in the named format: interactive (the
     // converter may ask through its own dialog) or batch (its options from a parameters
-    // file, which holds none here). The converter's failures 2, 3 and 4 are reported, any
-    // other failure throws MExceptionCommunicationFailure. Makes no entry checks.
+    // file holding `parameters`, none: the converter's defaults). The converter's failures
+    // 2, 3 and 4 are reported, any other failure throws MExceptionCommunicationFailure.
+    // Makes no entry checks.
     void Convert(const std::wstring& format, const std::wstring& outputPath, const std::wstring& inputPath,
-                 MConversionReporterInterface& reporter, bool interactive = true);
+                 MConversionReporterInterface& reporter, bool interactive = true,
+                 const MParameters* parameters = nullptr);
     // Converts into the work folder's "result.qvkn"; every failure is reported, none thrown.
     void ConvertForImport(MConversionReporterInterface& reporter, const std::wstring& inputPath);
     // The import's conversion on a thread of its own; returns at once. The reporter is

@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <string>
 
 #include "exchange/batch/ParameterControls.h"
 #include "model/scene/core/IPreferences.h"
+#include "platform/win/CodePage.h"
 
 using namespace BatchImport;
 
@@ -153,3 +157,99 @@ TEST(ParameterControls, LengthsShowThreeDecimalsInMillimetresAndFourInInches)
     for (const Case& c : cases)
         EXPECT_EQ(ControlWrapper::MFCWidgetTextEdit::Shown(c.kind, c.value, c.inch), c.shown);
 }
+
+namespace {
+
+// The converter's stand-in scripted with two importable formats, one of them without
+// parameters, and the batch parameters of the other.
+class ConverterPages : public ::testing::Test {
+protected:
+    ConverterPages()
+    {
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir / "script");
+        setenv("CORVAN_STANDIN_DIR", (dir / "script").c_str(), 1);
+        Script("get-imported-formats.answer", "<formats><format name=\"empty\"/><format name=\"step\"/></formats>");
+        Script("get-every-format-batch-parameters-list.first-answer",
+               "<parameter_lists><format name=\"step\">"
+               "<parameter id=\"count\"><type>integer</type><value>5</value><interval>[0,100]</interval></parameter>"
+               "<parameter id=\"gap\"><type>integer</type><value>5</value><interval>]0,100[</interval></parameter>"
+               "<parameter id=\"{F1B49F63-CD2B-4761-B365-8366F6EA675F}.fix-normals\"><type>boolean</type>"
+               "<value>true</value></parameter></format><format name=\"other\"><parameter id=\"x\">"
+               "<type>string</type></parameter></format></parameter_lists>");
+        client = std::make_unique<MHvnConvertInterface3>(hvn::win::Utf8ToWide(CORVAN_CONVERTER_STANDIN));
+    }
+    ~ConverterPages() override
+    {
+        client.reset();
+        unsetenv("CORVAN_STANDIN_DIR");
+        std::filesystem::remove_all(dir);
+    }
+    void Script(const std::string& name, const std::string& bytes) const
+    {
+        std::ofstream(dir / "script" / name, std::ios::binary) << bytes;
+    }
+    std::wstring Folder() const { return hvn::win::Utf8ToWide((dir / "parameters").string()); }
+
+    std::filesystem::path dir = std::filesystem::temp_directory_path() / ("converter-pages-" + std::to_string(getpid()));
+    std::unique_ptr<MHvnConvertInterface3> client;
+};
+
+TEST_F(ConverterPages, FormatsWithParametersGetPagesWithTheStoredValuesAndEditsKeepToTheirIntervals)
+{
+    Stored prefs;
+    // Stored earlier: a value for count, and an id the converter no longer lists.
+    std::filesystem::create_directories(dir / "parameters");
+    MHvnConvertInterface3::MParameterLists stored;
+    MParameter count, gone;
+    count.id = L"count", count.type = L"integer", count.value = L"42";
+    gone.id = L"gone", gone.type = L"integer", gone.value = L"1";
+    stored[L"step"].Items() = {gone, count};
+    MHvnConvertInterface3::WriteBatchParameterLists(stored, ParameterPages::ParameterFile(Folder()), nullptr);
+
+    ParameterPages pages(client.get());
+    pages.Load(Folder());
+    EXPECT_EQ(pages.PageNames, (std::vector<std::wstring>{L"step", L"STL", L"Fixing", L"Export"}));
+    ASSERT_EQ(pages.formats.count(L"step"), 1u);
+    MHvnConvertInterface3::MParameters& step = pages.formats.at(L"step");
+    EXPECT_EQ(step.GetInteger(L"count"), 42);
+    EXPECT_THROW(step.IndexOf(L"gone"), MHvnConvertInterface3::MParameters::MExceptionParameterNotFound);
+
+    const struct {
+        const wchar_t* key;
+        const wchar_t* text;
+        bool taken;
+    } edits[] = {{L"count", L"101", false}, {L"count", L"100", true}, {L"count", L"x", false},
+                 {L"gap", L"0", false},     {L"gap", L"100", false},  {L"gap", L"99", true},
+                 {L"missing", L"1", false}};
+    for (const auto& e : edits)
+        EXPECT_EQ(pages.SetParameter(L"step", e.key, e.text), e.taken) << hvn::win::WideToUtf8(e.text);
+    EXPECT_EQ(step.GetInteger(L"count"), 100);
+    EXPECT_EQ(step.GetInteger(L"gap"), 99);
+
+    // Saved into a folder made on the way; a file conversion carries the format's values.
+    const std::wstring later = Folder() + L"/later";
+    pages.SaveConverterParameters(later);
+    MHvnConvertInterface3::EResultCode code = MHvnConvertInterface3::eBusy;
+    const auto back = MHvnConvertInterface3::ReadBatchParameterLists(ParameterPages::ParameterFile(later), &code);
+    EXPECT_EQ(code, MHvnConvertInterface3::eSuccess);
+    EXPECT_EQ(back.at(L"step").Items().at(0).value, L"100");
+
+    Script("get-file-format.answer", "<format>step</format>");
+    Script("batch-convert.answer", "<log/>");
+    Script("batch-convert.result", "converted");
+    Script("batch-convert.save", "2");
+    std::ofstream(dir / "part.stp") << "cad";
+    const std::wstring result = pages.ConvertFile(hvn::win::Utf8ToWide((dir / "part.stp").string()));
+    EXPECT_FALSE(result.empty());
+    std::ifstream saved(dir / "script" / "batch-convert.saved", std::ios::binary);
+    const std::string bytes(std::istreambuf_iterator<char>(saved), {});
+    const std::string text = bytes.size() > 2 ? hvn::win::WideToUtf8(hvn::win::Utf16LEToWide(bytes.substr(2))) : "";
+    EXPECT_NE(text.find("<value>100</value>"), std::string::npos) << text;
+
+    Script("get-file-format.answer", "<format></format>");
+    EXPECT_TRUE(pages.ConvertFile(hvn::win::Utf8ToWide((dir / "part.stp").string())).empty());
+    EXPECT_TRUE(ParameterPages().ConvertFile(L"any.stp").empty()) << "no converter";
+}
+
+} // namespace

@@ -25,10 +25,14 @@ namespace hvn::win {
 std::string ToFsPath(std::string_view path)
 {
     std::string out(path);
+    // A network path is written with backslashes; two slashes of our own paths (a folder
+    // "/" joined to "/x") stay what Linux makes of them.
+    const bool network = out.size() > 1 && (out[0] == '\\' || out[1] == '\\') && (out[0] == '/' || out[0] == '\\') &&
+                         (out[1] == '/' || out[1] == '\\');
     for (char& c : out)
         if (c == '\\')
             c = '/';
-    return ResolveDriveRoot(out);
+    return network ? ResolveShareRoot(out) : ResolveDriveRoot(out);
 }
 
 std::string ToFsPath(std::wstring_view path)

@@ -8,7 +8,8 @@
 
 namespace hvn::win {
 // A Windows-style wide path as a UTF-8 file-system path with '/' separators; a drive
-// mapped with MapDriveRoot (DriveRoots.h) becomes its folder.
+// mapped with MapDriveRoot (DriveRoots.h) becomes its folder, a network path "\\host\share\x"
+// the share's folder (ResolveShareRoot).
 HVN_PLATFORM_API std::string ToFsPath(std::wstring_view path);
 HVN_PLATFORM_API std::string ToFsPath(std::string_view path);
 // The user's configuration folder for this program: $CORVAN_CONFIG_DIR, else

@@ -388,3 +388,46 @@ TEST_F(StandInTest, BatchConversionsTakeAParametersFileAndReportSynchronously)
     EXPECT_EQ(int(code), 4);
     EXPECT_TRUE(result.empty());
 }
+
+TEST_F(StandInTest, EveryFormatsBatchParametersAreAskedAndOneFormatsGoWithAConversion)
+{
+    Client client(StandIn());
+    const std::string work = hvn::win::WideToUtf8(client.WorkFolder());
+    Script("get-every-format-batch-parameters-list.first-answer",
+           "<parameter_lists><format name=\"step\"><parameter id=\"sew\"><type>boolean</type><value>true</value>"
+           "</parameter></format></parameter_lists>");
+    Client::EResultCode code = Client::eBusy;
+    Client::MParameterLists lists = client.GetEveryFormatBatchParametersList(&code);
+    ASSERT_EQ(code, Client::eSuccess);
+    ASSERT_EQ(lists.count(L"step"), 1u);
+    EXPECT_TRUE(lists[L"step"].GetBoolean(L"sew"));
+    EXPECT_EQ(Copies().begin()->second.at(1), "msg: get-every-format-batch-parameters-list \"" + work +
+                                                  "/parameters.xml\" /capabilities \"" + work +
+                                                  "/configuration.xml\"");
+    for (const char* name : {"/parameters.xml", "/configuration.xml"})
+        EXPECT_FALSE(fs::exists(work + name)) << name;
+
+    // The conversion's parameters file holds the format's list as it stands.
+    lists[L"step"].SetBoolean(L"sew", false);
+    Script("in.qvkn", "mesh");
+    Script("batch-convert.copy", "");
+    Script("batch-convert.save", "2");
+    Script("batch-convert.answer", "<log/>");
+    std::wstring result;
+    Client::MSynchronousConversionReporter reporter(result, &code);
+    client.Convert(L"step", hvn::win::Utf8ToWide((m_dir / "out.stp").string()),
+                   hvn::win::Utf8ToWide((m_dir / "in.qvkn").string()), reporter, false, &lists[L"step"]);
+    EXPECT_EQ(code, Client::eSuccess);
+    std::ifstream saved(m_dir / "batch-convert.saved", std::ios::binary);
+    const std::string bytes(std::istreambuf_iterator<char>(saved), {});
+    const std::string text = bytes.size() > 2 ? hvn::win::WideToUtf8(hvn::win::Utf16LEToWide(bytes.substr(2))) : "";
+    EXPECT_NE(text.find("<parameters><parameter id=\"sew\"><name></name><description></description><value>false"
+                        "</value><type>boolean</type>"),
+              std::string::npos)
+        << text;
+
+    // An answer that is no parameters file is a failed exchange.
+    Script("get-every-format-batch-parameters-list.first-answer", "<parameter_lists><format");
+    EXPECT_TRUE(client.GetEveryFormatBatchParametersList(&code).empty());
+    EXPECT_EQ(code, Client::eCommunicationFailure);
+}

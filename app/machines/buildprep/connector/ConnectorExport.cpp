@@ -2,16 +2,19 @@
 
 #include <log4cxx/logger.h>
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <set>
 #include <system_error>
 
 #include "common/MUserUnit.h"
+#include "common/progress/MProgress.h"
 #include "common/files/MFileName.h"
 #include "document/CorvanDoc.h"
 #include "document/dialogs/PreviewFileDialog.h"
 #include "document/project/DocumentProjects.h"
+#include "dyndialog/progress/MProgressController.h"
 #include "exchange/tags/QuenlyPartTags.h"
 #include "machines/MSAXMachine.h"
 #include "machines/buildprep/connector/ConnectionErrorDialog.h"
@@ -30,6 +33,7 @@
 #include "platform/mfc/CDialog.h"
 #include "platform/mfc/CWinApp.h"
 #include "platform/win/files/Paths.h"
+#include "platform/win/window/Input.h"
 #include "tools/creation/export/ExportPlatform.h"
 #include "tools/creation/export/TalbrookDataHolder.h"
 #include "ui/preferences/PreferenceLookup.h"
@@ -52,6 +56,7 @@ constexpr unsigned kNoJobName = 45339;
 constexpr unsigned kShareUnreachable = 45340;
 constexpr unsigned kRoundPlatform = 45341;
 constexpr unsigned kNoMatchingMachine = 45342;
+constexpr unsigned kWaitingForCommunicator = 45347;
 // The tag the maker's support-generation program leaves on the parts it made.
 const wchar_t* const kSupportProgramResultTag = L"PylonixResult";
 constexpr int32_t kPartsRemoved = 9;
@@ -146,6 +151,60 @@ void RestoreRemovedResults(TalbrookParameters& set)
     set.removedResults = nullptr;
 }
 
+namespace {
+
+// The communicator can hang on a machine that does not answer: a wait longer than a quarter
+// of a second shows a window whose Cancel ends it (and the runs after it in this scope), over
+// the disabled program. Unattended exports have no one to press it.
+class CommunicatorWaitWindow {
+public:
+    CommunicatorWaitWindow() : m_scope([this] { return Cancelled(); }) {}
+    ~CommunicatorWaitWindow()
+    {
+        m_window.reset();
+        if (m_disabled && ::IsWindow(m_disabled))
+            ::EnableWindow(m_disabled, TRUE);
+        MProgressManager::ResetAbortFlag();
+    }
+    CommunicatorWaitWindow(const CommunicatorWaitWindow&) = delete;
+    CommunicatorWaitWindow& operator=(const CommunicatorWaitWindow&) = delete;
+
+private:
+    bool Cancelled()
+    {
+        if (m_cancelled || MessagesAreLogged())
+            return m_cancelled;
+        if (!m_window) {
+            if (std::chrono::steady_clock::now() - m_begin < std::chrono::milliseconds(250))
+                return false;
+            MProgressManager::ResetAbortFlag();
+            // The export dialog stays put while its machine is asked.
+            HWND active = ::GetActiveWindow();
+            CWnd* main = AfxGetMainWnd();
+            if (active && (!main || active != main->GetSafeHwnd()) && ::IsWindowEnabled(active)) {
+                m_disabled = active;
+                ::EnableWindow(active, FALSE);
+            }
+            m_window = std::make_unique<MProgressController>(Text(kWaitingForCommunicator).c_str(), false, false,
+                                                             true, true, m_disabled ? CWnd::FromHandle(m_disabled)
+                                                                                    : nullptr,
+                                                             false);
+        }
+        m_window->Refresh();
+        if (MProgressManager::GetAbortFlag())
+            m_cancelled = true;
+        return m_cancelled;
+    }
+
+    std::chrono::steady_clock::time_point m_begin = std::chrono::steady_clock::now();
+    std::unique_ptr<MProgressController> m_window;
+    HWND m_disabled = nullptr;
+    bool m_cancelled = false;
+    CommunicatorWaitScope m_scope;
+};
+
+} // namespace
+
 void InitForMachine(TalbrookParameters& set, const std::vector<const CorvanCore::Part*>& parts, MSAXMachine& machine,
                     bool showErrors)
 {
@@ -154,7 +213,10 @@ void InitForMachine(TalbrookParameters& set, const std::vector<const CorvanCore:
     set.BuildPartMap(parts);
     set.LoadFromPreferences();
     set.defaultSliceProfile.layerThickness = FixedToUnitValue(MUserUnit::GetInstance(), machine.GetSlicer().slice.Thickness);
-    GetMachineDefaults(set);
+    {
+        CommunicatorWaitWindow wait;
+        GetMachineDefaults(set);
+    }
     if (!FindMatchingMachines(set, machine, showErrors, [&] {
             // The unattended export test has no one to press the dialog's buttons.
             if (MessagesAreLogged()) {
@@ -166,7 +228,12 @@ void InitForMachine(TalbrookParameters& set, const std::vector<const CorvanCore:
         }) &&
         showErrors)
         Tell(kRoundPlatform);
-    if (!ReloadForMachine(machine, set) && showErrors && set.destinationMachine)
+    bool reached = false;
+    {
+        CommunicatorWaitWindow wait;
+        reached = ReloadForMachine(machine, set);
+    }
+    if (!reached && showErrors && set.destinationMachine)
         Tell(kShareUnreachable);
 }
 
@@ -338,7 +405,14 @@ public:
         const bool changed = set.selectedMachine != holder.selection || set.destinationDisk != holder.intoFolder ||
                              set.destinationMachine != holder.send;
         FromHolder(holder, set);
-        if (changed && !ReloadForMachine(machine, set) && set.destinationMachine)
+        if (!changed)
+            return;
+        bool reached = false;
+        {
+            CommunicatorWaitWindow wait;
+            reached = ReloadForMachine(machine, set);
+        }
+        if (!reached && set.destinationMachine)
             Tell(kShareUnreachable);
     }
     std::wstring OutputFolder(const ExportPlatform::TalbrookDataHolder& holder) const override

@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -15,6 +17,7 @@
 #include "machines/buildprep/connector/TalbrookDocuments.h"
 #include "machines/buildprep/connector/TalbrookParameters.h"
 #include "platform/win/CodePage.h"
+#include "platform/win/files/DriveRoots.h"
 #include "platform/win/files/Paths.h"
 #include "platform/win/modules/Module.h"
 #include "platform/win/shell/ShellFolders.h"
@@ -89,8 +92,42 @@ bool PathExists(const std::wstring& path)
     return !path.empty() && ::stat(Fs(path).c_str(), &st) == 0;
 }
 
-bool RunCommunicator(const std::vector<std::wstring>& arguments, const std::function<bool()>& cancelled)
+bool ShareReachable(const std::wstring& share)
 {
+    if (PathExists(share))
+        return true;
+    // A bare host ("\\host\") is no folder of its own; it is there when a share of it is.
+    if (share.size() < 3 || share.compare(0, 2, L"\\\\") != 0)
+        return false;
+    const std::wstring host = share.substr(2, share.find_first_of(L"\\/", 2) - 2);
+    if (host.empty() || share.size() != host.size() + 3)
+        return false;
+    const std::string name = hvn::win::WideToUtf8(host);
+    for (const hvn::win::ShareRoot& root : hvn::win::KnownShareRoots())
+        if (root.host.size() == name.size() &&
+            std::equal(name.begin(), name.end(), root.host.begin(),
+                       [](char a, char b) { return std::tolower((unsigned char)a) == std::tolower((unsigned char)b); }) &&
+            PathExists(hvn::win::Utf8ToWide(root.folder)))
+            return true;
+    return false;
+}
+
+namespace {
+thread_local std::function<bool()> t_waitCancelled;
+}
+
+CommunicatorWaitScope::CommunicatorWaitScope(std::function<bool()> cancelled) : m_outer(std::move(t_waitCancelled))
+{
+    t_waitCancelled = std::move(cancelled);
+}
+
+CommunicatorWaitScope::~CommunicatorWaitScope() { t_waitCancelled = std::move(m_outer); }
+
+bool RunCommunicator(const std::vector<std::wstring>& arguments, const std::function<bool()>& given)
+{
+    const std::function<bool()>& cancelled = given ? given : t_waitCancelled;
+    if (cancelled && cancelled())
+        return false;
     std::vector<std::wstring> argv{Places().communicator};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     std::shared_ptr<hvn::win::IProcess> process;
@@ -153,7 +190,7 @@ bool RefreshResinTypes(TalbrookParameters& set, bool* reachable)
     if (CPreferencesRPTalbrook* chapter = TalbrookChapter())
         if (CPreferencesRPTalbrook::Machine* m = chapter->FindMachine(machineName))
             share = NormaliseShare(m->networkId->GetValue());
-    const bool canReach = PathExists(share);
+    const bool canReach = ShareReachable(share);
     if (reachable)
         *reachable = canReach;
     const std::wstring local = Places().localFolder + L"resin_types.xml";

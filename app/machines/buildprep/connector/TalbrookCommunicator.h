@@ -27,7 +27,22 @@ ConnectorPlaces& Places();
 // Starts the communicator with the arguments (an argument vector, never a command line) and
 // waits for it; true only when it ended with exit code 0. The wait ends early, false, when
 // `cancelled` says so (asked every tenth of a second).
+// Without `cancelled` the question of the innermost CommunicatorWaitScope of this thread is
+// asked, if any; a run whose question already says so is not started.
 bool RunCommunicator(const std::vector<std::wstring>& arguments, const std::function<bool()>& cancelled = {});
+
+// While it lives, communicator runs of this thread given no question of their own ask this
+// one whether the user gave up waiting.
+class CommunicatorWaitScope {
+public:
+    explicit CommunicatorWaitScope(std::function<bool()> cancelled);
+    ~CommunicatorWaitScope();
+    CommunicatorWaitScope(const CommunicatorWaitScope&) = delete;
+    CommunicatorWaitScope& operator=(const CommunicatorWaitScope&) = delete;
+
+private:
+    std::function<bool()> m_outer;
+};
 
 // Copies the template to the target with every "%machinesharename%" replaced by the share in
 // the ANSI code page; bytes and line ends are kept. False when either file cannot be opened.
@@ -49,5 +64,8 @@ std::wstring MachineProfilesFolder(const TalbrookParameters& set);
 
 // Whether something exists at the (Windows-style) path.
 bool PathExists(const std::wstring& path);
+// Whether a normalised share can be reached: it exists, or it names a bare host ("\\host\")
+// one of whose shares is mapped or mounted here.
+bool ShareReachable(const std::wstring& share);
 
 } // namespace Talbrook

@@ -4,7 +4,9 @@
 // template's source and the matching of connector machines.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "common/MInternalUnits.h"
@@ -37,6 +39,7 @@ protected:
         setenv("PENNOX_STANDIN_LOG", m_folder.File("args.txt").c_str(), 1);
         unsetenv("PENNOX_STANDIN_OUTPUT");
         unsetenv("PENNOX_STANDIN_EXIT");
+        unsetenv("PENNOX_STANDIN_SLEEP_MS");
     }
     ~TalbrookConnector() override
     {
@@ -44,6 +47,7 @@ protected:
         unsetenv("PENNOX_STANDIN_LOG");
         unsetenv("PENNOX_STANDIN_OUTPUT");
         unsetenv("PENNOX_STANDIN_EXIT");
+        unsetenv("PENNOX_STANDIN_SLEEP_MS");
     }
     CPreferencesRPTalbrook& Chapter() { return *TalbrookChapter(); }
     CPreferencesRPTalbrook::Machine* AddMachine(const std::wstring& name, double x, double y, double z)
@@ -177,6 +181,47 @@ TEST_F(TalbrookConnector, ResinTypesThroughAReachableShare)
     ASSERT_TRUE(RefreshResinTypes(later, &reachable));
     EXPECT_FALSE(reachable);
     EXPECT_EQ(later.resinTypes.size(), 2u);
+}
+
+TEST_F(TalbrookConnector, AWaitTheUserGivesUpEndsTheRunAndTheRunsAfterIt)
+{
+    setenv("PENNOX_STANDIN_SLEEP_MS", "30000", 1);
+    const auto start = std::chrono::steady_clock::now();
+    bool giveUp = false;
+    CommunicatorWaitScope scope([&] {
+        giveUp |= std::chrono::steady_clock::now() - start > std::chrono::milliseconds(300);
+        return giveUp;
+    });
+    EXPECT_FALSE(RunCommunicator({L"/get_defaults", L"x"}));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+    TalbrookParameters set;
+    EXPECT_FALSE(GetMachineDefaults(set));
+    EXPECT_EQ(m_folder.Read("args.txt"), "/get_defaults\nx\n--\n") << "the later run was never started";
+}
+
+TEST_F(TalbrookConnector, NetworkSharesAreReachedWhereTheyAreMounted)
+{
+    std::filesystem::create_directories(m_folder.File("mount/profiles"));
+    hvn::win::ShareRootScope mounted("PENNOX1", "jobs", m_folder.File("mount"));
+    CPreferencesRPTalbrook::Machine* m = AddMachine(L"Vat", 600, 500, 400);
+    m->networkId->SetValue(L"pennox1");
+    m->folderProfiles->SetValue(L"jobs\\profiles");
+    m_folder.Write("mount/profiles/MachineDefaults.pmt", "<Parameters><resin_type>Share</resin_type></Parameters>");
+    TalbrookParameters set;
+    set.selectedMachine = L"Vat";
+    EXPECT_EQ(MachineProfilesFolder(set), L"\\\\pennox1\\jobs\\profiles\\");
+    MSAXMachine machine;
+    EXPECT_TRUE(LoadDefaults(set, machine));
+    bool reachable = false;
+    RefreshResinTypes(set, &reachable);
+    EXPECT_TRUE(reachable) << "a share of the host is mounted";
+
+    // A host nothing of which is mounted is not the local root folder.
+    m->networkId->SetValue(L"tmp");
+    m->folderProfiles->SetValue(L"");
+    EXPECT_EQ(MachineProfilesFolder(set), L"");
+    RefreshResinTypes(set, &reachable);
+    EXPECT_FALSE(reachable);
 }
 
 TEST_F(TalbrookConnector, TheSharesTemplateWinsOverTheLocalOne)

@@ -3,9 +3,12 @@
 // build envelope in the preferences, the Export Platform command (33093) shows that machine in
 // the dialog's connector list; OK with a support parameter file that does not validate asks
 // whether to go on, and No leaves the dialog open. A part an earlier support-program run left
-// ("PylonixResult") is off the platform while the dialog is open and back after Cancel.
+// ("PylonixResult") is off the platform while the dialog is open and back after Cancel. A
+// communicator that does not answer brings up a wait window whose Cancel ends the wait.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -19,6 +22,7 @@
 #include "model/scene/database/Database.h"
 #include "model/scene/items/MachineLayer.h"
 #include "model/scene/parts/Part.h"
+#include "dyndialog/progress/CDlgProgress.h"
 #include "platform/mfc/CWinApp.h"
 #include "platform/tests/TempFolder.h"
 #include "platform/win/CodePage.h"
@@ -68,6 +72,65 @@ HWND OtherShownWindow(HWND frame, HWND dialog)
     return search.found;
 }
 
+CorvanCore::Part* AddCube(CorvanCore::Database* db, CorvanCore::DataSet* platform, const std::wstring& name)
+{
+    CreatePart::Parameters cube;
+    cube.type = 0;
+    cube.values[0] = cube.values[1] = cube.values[2] = 10;
+    auto* part = new CorvanCore::Part(CreatePart::BuildBody(cube, 10000.0).release());
+    part->SetName(name);
+    db->MoveItemToDataSet(platform, part, false);
+    return part;
+}
+
+// A connector machine of the Pennox platform's envelope; jobs go into the folder only.
+CPreferencesRPTalbrook* AddConnectorMachine(const std::wstring& name, const std::string& folder)
+{
+    auto* chapter =
+        dynamic_cast<CPreferencesRPTalbrook*>(CPreferencesRP::GetInstance()->FindChapter(L"talbrook_machines"));
+    if (!chapter)
+        return nullptr;
+    CPreferencesRPTalbrook::Machine* vat = chapter->AddMachine();
+    vat->name->SetValue(name);
+    vat->sizeX->SetValue(600);
+    vat->sizeY->SetValue(500);
+    vat->sizeZ->SetValue(400);
+    chapter->isDestinationMachine->SetValue(false);
+    chapter->destinationFolder->SetValue(hvn::win::Utf8ToWide(folder) + L"/out/");
+    return chapter;
+}
+
+// A new platform of a 600 x 500 x 400 mm Pennox machine with a cube on it.
+CorvanCore::DataSet* AddPennoxPlatform(CorvanCore::Database* db, const std::wstring& machineName, bool generateSupport)
+{
+    auto* platform = new CorvanCore::DataSet();
+    db->AddDataSet(platform);
+    auto* machine = new MachineLayer::MachineRP;
+    MSAXMachine definition = machine->GetMachineDefinition();
+    definition.SetName(machineName);
+    definition.GetPostParameters().EnablePostProcessing = true;
+    definition.GetPostParameters().format.Format = SliceFormat::Pennox;
+    definition.GetPlatform().shape = MSAXMachinePlatform::Box;
+    definition.GetPlatform().envelope.Dx = 6000000;
+    definition.GetPlatform().envelope.Dy = 5000000;
+    definition.GetPlatform().envelope.Dz = 4000000;
+    definition.GetExportPart().GenerateSupport = generateSupport;
+    machine->SetMachineDefinition(definition);
+    MachineLayer::SetMachine(platform, machine);
+    AddCube(db, platform, L"pennox cube");
+    return platform;
+}
+
+void RemovePlatform(CorvanCore::Database* db, CorvanCore::DataSet* platform)
+{
+    db->ActivateDataSet(db->GetMainDataSet());
+    std::vector<CorvanCore::IDataItem*> items(platform->GetItems().begin(), platform->GetItems().end());
+    for (CorvanCore::IDataItem* item : items)
+        if (auto* part = dynamic_cast<CorvanCore::Part*>(item))
+            db->RemoveItem(part, false);
+    db->RemoveItem(platform, false);
+}
+
 TEST(ExportPennoxScreenTest, TheMatchingMachineIsListedAndNoToAnInvalidSupportFileKeepsTheDialog)
 {
     std::string failure;
@@ -88,16 +151,8 @@ TEST(ExportPennoxScreenTest, TheMatchingMachineIsListedAndNoToAnInvalidSupportFi
     Talbrook::Places().localFolder = hvn::win::Utf8ToWide(folder.Path()) + L"/";
     folder.Write("Defaults.pmt", "<Parameters><part_profiles><part_profile_default><name>Std</name>"
                                  "<pylonix_par>screen_par</pylonix_par></part_profile_default></part_profiles></Parameters>");
-    CPreferencesRPTalbrook* chapter =
-        dynamic_cast<CPreferencesRPTalbrook*>(CPreferencesRP::GetInstance()->FindChapter(L"talbrook_machines"));
+    CPreferencesRPTalbrook* chapter = AddConnectorMachine(L"Screen Vat", folder.Path());
     ASSERT_NE(chapter, nullptr);
-    CPreferencesRPTalbrook::Machine* vat = chapter->AddMachine();
-    vat->name->SetValue(L"Screen Vat");
-    vat->sizeX->SetValue(600);
-    vat->sizeY->SetValue(500);
-    vat->sizeZ->SetValue(400);
-    chapter->isDestinationMachine->SetValue(false);
-    chapter->destinationFolder->SetValue(hvn::win::Utf8ToWide(folder.Path()) + L"/out/");
 
     constexpr UINT kExport = 33093;
     CorvanCore::DataSet* platform = nullptr;
@@ -112,28 +167,8 @@ TEST(ExportPennoxScreenTest, TheMatchingMachineIsListedAndNoToAnInvalidSupportFi
     const std::string stuck = harness.Run({
         {"the program ready", [&] { return !db->GetMainDataSet()->GetItems().empty(); },
          [&] {
-             platform = new CorvanCore::DataSet();
-             db->AddDataSet(platform);
-             auto* machine = new MachineLayer::MachineRP;
-             MSAXMachine definition = machine->GetMachineDefinition();
-             definition.SetName(L"Screen Pennox");
-             definition.GetPostParameters().EnablePostProcessing = true;
-             definition.GetPostParameters().format.Format = SliceFormat::Pennox;
-             definition.GetPlatform().shape = MSAXMachinePlatform::Box;
-             definition.GetPlatform().envelope.Dx = 6000000;
-             definition.GetPlatform().envelope.Dy = 5000000;
-             definition.GetPlatform().envelope.Dz = 4000000;
-             definition.GetExportPart().GenerateSupport = true;
-             machine->SetMachineDefinition(definition);
-             MachineLayer::SetMachine(platform, machine);
-             CreatePart::Parameters cube;
-             cube.type = 0;
-             cube.values[0] = cube.values[1] = cube.values[2] = 10;
-             auto* part = new CorvanCore::Part(CreatePart::BuildBody(cube, 10000.0).release());
-             part->SetName(L"pennox cube");
-             db->MoveItemToDataSet(platform, part, false);
-             auto* result = new CorvanCore::Part(CreatePart::BuildBody(cube, 10000.0).release());
-             result->SetName(L"support program result");
+             platform = AddPennoxPlatform(db, L"Screen Pennox", true);
+             CorvanCore::Part* result = AddCube(db, platform, L"support program result");
              PartTags::GetOrCreateQuenlyPartTags(*result)->tags = {L"PylonixResult"};
              db->MoveItemToDataSet(platform, result, false);
              db->ActivateDataSet(platform);
@@ -173,12 +208,7 @@ TEST(ExportPennoxScreenTest, TheMatchingMachineIsListedAndNoToAnInvalidSupportFi
         {"the dialog closed", [&] { return !::IsWindow(dialog); },
          [&] {
              EXPECT_EQ(partsOnPlatform(), 2u) << "the cancelled export gave the earlier result back";
-             db->ActivateDataSet(db->GetMainDataSet());
-             std::vector<CorvanCore::IDataItem*> items(platform->GetItems().begin(), platform->GetItems().end());
-             for (CorvanCore::IDataItem* item : items)
-                 if (auto* part = dynamic_cast<CorvanCore::Part*>(item))
-                     db->RemoveItem(part, false);
-             db->RemoveItem(platform, false);
+             RemovePlatform(db, platform);
              ::PostMessageW(frame, WM_COMMAND, 32813, 0);
          }},
     });
@@ -188,6 +218,70 @@ TEST(ExportPennoxScreenTest, TheMatchingMachineIsListedAndNoToAnInvalidSupportFi
     for (const hvn::win::Prompt& prompt : hvn::win::Prompter::Log())
         questions += " [" + hvn::win::WideToUtf8(prompt.text) + "]";
     EXPECT_TRUE(stuck.empty()) << stuck << "; asked:" << questions;
+}
+
+TEST(ExportPennoxScreenTest, CancelEndsTheWaitForACommunicatorThatDoesNotAnswer)
+{
+    std::string failure;
+    AppScreenHarness* run = AppScreenHarness::Shared(&failure);
+    ASSERT_NE(run, nullptr) << failure;
+    AppScreenHarness& harness = *run;
+    HWND frame = harness.FrameWindow();
+    ASSERT_NE(frame, nullptr);
+    AppScreenHarness::FocusOnScreen(frame);
+    CorvanCore::Database* db = CorvanCore::Application::Instance()->GetDatabase();
+    ASSERT_NE(db, nullptr);
+
+    testsupport::TempFolder folder("pennox-wait-screen");
+    ASSERT_TRUE(folder.IsValid());
+    folder.Write("hanging-communicator", "#!/bin/sh\nexec sleep 120\n");
+    ASSERT_EQ(::chmod(folder.File("hanging-communicator").c_str(), 0755), 0);
+    const Talbrook::ConnectorPlaces savedPlaces = Talbrook::Places();
+    Talbrook::Places().communicator = folder.WFile("hanging-communicator");
+    Talbrook::Places().localFolder = hvn::win::Utf8ToWide(folder.Path()) + L"/";
+    CPreferencesRPTalbrook* chapter = AddConnectorMachine(L"Waiting Vat", folder.Path());
+    ASSERT_NE(chapter, nullptr);
+
+    constexpr UINT kExport = 33093;
+    CorvanCore::DataSet* platform = nullptr;
+    HWND wait = nullptr, dialog = nullptr;
+    const std::wstring caption = L"Export Platform: Waiting Pennox";
+    std::chrono::steady_clock::time_point cancelledAt;
+    const std::string stuck = harness.Run({
+        {"the program ready", [&] { return !db->GetMainDataSet()->GetItems().empty(); },
+         [&] {
+             platform = AddPennoxPlatform(db, L"Waiting Pennox", false);
+             db->ActivateDataSet(platform);
+             ::PostMessageW(frame, WM_COMMAND, kExport, 0);
+         }},
+        {"the wait window with its Cancel button",
+         [&] {
+             wait = OtherShownWindow(frame, nullptr);
+             return wait && AppScreenHarness::Mapped(wait) && ::GetDlgItem(wait, int(CDlgProgress::kCancel));
+         },
+         [&] {
+             EXPECT_FALSE(::IsWindowEnabled(frame)) << "the program waits with the window";
+             AppScreenHarness::FocusOnScreen(wait);
+             cancelledAt = std::chrono::steady_clock::now();
+             AppScreenHarness::Click(MiddleOf(::GetDlgItem(wait, int(CDlgProgress::kCancel))));
+         }},
+        {"the export dialog after the wait",
+         [&] {
+             dialog = ::FindWindowW(nullptr, caption.c_str());
+             return dialog && AppScreenHarness::Mapped(dialog);
+         },
+         [&] {
+             EXPECT_FALSE(::IsWindow(wait));
+             EXPECT_LT(std::chrono::steady_clock::now() - cancelledAt, std::chrono::seconds(60))
+                 << "the communicator's two minutes were not waited out";
+             AppScreenHarness::Click(MiddleOf(::GetDlgItem(dialog, IDCANCEL)));
+         }},
+        {"the dialog closed", [&] { return !::IsWindow(dialog); },
+         [&] { RemovePlatform(db, platform); }},
+    });
+    chapter->ResetToDefaults();
+    Talbrook::Places() = savedPlaces;
+    EXPECT_TRUE(stuck.empty()) << stuck;
 }
 
 } // namespace

@@ -2,7 +2,8 @@
 // the arrows down to the item and Enter; the open dialog shows under its title; a typed path
 // of an STL file and Enter add that file as one new part, the only one selected. Once a
 // converter (the scripted stand-in) is installed while the program runs, the import lists
-// its formats, and File > Save part... writes a part in one of its formats.
+// its formats, File > Save part... writes a part in one of its formats, and the batch
+// import's parameters show a page of its batch parameters for each of its formats.
 #include <gtest/gtest.h>
 
 #include "../x11/AppScreenHarness.h"
@@ -17,6 +18,8 @@
 
 #include <X11/keysym.h>
 
+#include "exchange/batch/BatchImportDialog.h"
+#include "exchange/batch/ParametersDialog.h"
 #include "model/scene/core/Application.h"
 #include "model/scene/database/DataSet.h"
 #include "model/scene/database/Database.h"
@@ -25,9 +28,11 @@
 #include "kernel/mesh/tracking/MRegisteredID.h"
 #include "model/exchange/HvnSaxProjectReader.h"
 #include "platform/win/CodePage.h"
+#include "platform/mfc/AfxControls.h"
 #include "platform/win/controls/Menu.h"
 #include "platform/win/dialogs/Dialog.h"
 #include "platform/win/files/Registry.h"
+#include "platform/win/window/Input.h"
 
 using app_screen::AppScreenHarness;
 using app_screen::Step;
@@ -375,6 +380,61 @@ TEST_F(ImportScreenTest, APartSavedInTheConvertersFormatIsWrittenThroughIt)
         }
     EXPECT_EQ(meshes, std::vector<uint32_t>{triangles});
     std::filesystem::remove_all(folder);
+}
+
+// The converter's format is a page of the batch parameters: its parameters as controls with
+// the converter's values, a parameter whose condition is off greyed.
+TEST_F(ImportScreenTest, TheBatchParametersHaveAPageOfTheConvertersParametersPerFormat)
+{
+    const std::string script = TypableFolder() + "/script";
+    InstallStandIn(script);
+    std::ofstream(script + "/get-every-format-batch-parameters-list.first-answer")
+        << "<parameter_lists><format name=\"iges\"><parameter id=\"sew\"><name>Sew surfaces</name>"
+           "<type>boolean</type><value>false</value></parameter><parameter id=\"gap\"><name>Sewing gap</name>"
+           "<type>float,mm</type><value>0.5</value><condition>sew</condition><interval>[0,10]</interval>"
+           "</parameter></format></parameter_lists>";
+    auto child = [](HWND dialog, const std::wstring& text) {
+        for (HWND c = FindWindowExW(dialog, nullptr, nullptr, nullptr); c; c = FindWindowExW(dialog, c, nullptr, nullptr)) {
+            wchar_t shown[256] = {};
+            GetWindowTextW(c, shown, 256);
+            if (text == shown)
+                return c;
+        }
+        return HWND(nullptr);
+    };
+    auto middle = [](HWND w) { return app_screen::Centre(AppScreenHarness::ScreenRect(w)); };
+    HWND batch = nullptr, parameters = nullptr, sew = nullptr, gap = nullptr;
+    const std::string stuck = harness->Run({
+        {"the program ready", [&] { return IsWindowVisible(frame) != FALSE; },
+         [&] { PostMessageW(frame, WM_COMMAND, CDlgBatchImport::kCommand, 0); }},
+        {"the batch dialog",
+         [&] {
+             batch = FindWindowW(nullptr, L"Batch Import");
+             return batch && AppScreenHarness::Mapped(batch);
+         },
+         [&] { AppScreenHarness::Click(middle(GetDlgItem(batch, int(CDlgBatchImport::kParameters)))); }},
+        {"the parameters dialog on the converter's page",
+         [&] {
+             parameters = FindWindowW(nullptr, L"Batch Import Parameters");
+             sew = parameters ? child(parameters, L"Sew surfaces") : nullptr;
+             gap = parameters ? child(parameters, L"Sewing gap") : nullptr;
+             return sew && gap && AppScreenHarness::Mapped(parameters) && IsWindowVisible(sew);
+         },
+         [&] {
+             auto* tree = static_cast<CTreeCtrl*>(CWnd::FromHandle(GetDlgItem(parameters, int(CDlgBatchImportParameters::kTree))));
+             EXPECT_EQ(std::wstring(static_cast<const wchar_t*>(tree->GetItemText(tree->GetRootItem()))), L"iges");
+             EXPECT_EQ(SendMessageW(sew, BM_GETCHECK, 0, 0), BST_UNCHECKED);
+             EXPECT_FALSE(IsWindowEnabled(gap)) << "the gap matters only while sewing";
+             AppScreenHarness::Click(middle(sew));
+         }},
+        {"sewing on enables the gap", [&] { return IsWindowEnabled(gap) != FALSE; },
+         [&] { AppScreenHarness::Click(middle(GetDlgItem(parameters, IDCANCEL))); }},
+        {"the parameters dialog closed", [&] { return !IsWindow(parameters); },
+         [&] { AppScreenHarness::Click(middle(GetDlgItem(batch, IDCANCEL))); }},
+        {"the batch dialog closed", [&] { return !IsWindow(batch); }, {}},
+    });
+    EXPECT_TRUE(stuck.empty()) << "stuck at: " << stuck;
+    std::filesystem::remove_all(script);
 }
 
 } // namespace

@@ -4,7 +4,9 @@
 // line, <command>.delay-ms how long it works before replying, and "no-connect" makes it end
 // at once; <command>.result the bytes it writes to the second quoted path (a conversion's
 // output), and <command>.copy makes it copy the first quoted path (a conversion's input) to
-// the second. Each copy logs its arguments and every message it gets to copy-<pid>.log there.
+// the second; <command>.first-answer the bytes it writes to the first quoted path, and
+// <command>.save an index N: the Nth quoted path (from 0) is copied to <command>.saved.
+// Each copy logs its arguments and every message it gets to copy-<pid>.log there.
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -95,6 +97,14 @@ int main(int argc, char** argv)
         if (Exists(command + ".answer")) {
             std::ofstream out(LastQuoted(text), std::ios::binary);
             out << ReadAll(g_dir + "/" + command + ".answer");
+        }
+        if (Exists(command + ".first-answer")) {
+            std::ofstream out(Quoted(text, 0), std::ios::binary);
+            out << ReadAll(g_dir + "/" + command + ".first-answer");
+        }
+        if (Exists(command + ".save")) {
+            std::ofstream out(g_dir + "/" + command + ".saved", std::ios::binary);
+            out << ReadAll(Quoted(text, std::stoi(ReadAll(g_dir + "/" + command + ".save"))));
         }
         // A conversion's result goes to its output path, the second quoted one.
         if (Exists(command + ".result")) {

@@ -1,8 +1,11 @@
 // A stand-in for the machine vendor's communicator, scripted through its environment: it
 // records its arguments (one a line) in PENNOX_STANDIN_LOG, copies PENNOX_STANDIN_OUTPUT to
-// the file named by its last argument, and ends with PENNOX_STANDIN_EXIT (0 when unset).
+// the file named by its last argument, and ends with PENNOX_STANDIN_EXIT (0 when unset),
+// after PENNOX_STANDIN_SLEEP_MS milliseconds when that is set (a machine that does not answer).
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <thread>
 
 int main(int argc, char** argv)
 {
@@ -17,6 +20,8 @@ int main(int argc, char** argv)
         std::ofstream out(argv[argc - 1], std::ios::binary | std::ios::trunc);
         out << in.rdbuf();
     }
+    if (const char* sleep = std::getenv("PENNOX_STANDIN_SLEEP_MS"))
+        std::this_thread::sleep_for(std::chrono::milliseconds(std::atoi(sleep)));
     const char* code = std::getenv("PENNOX_STANDIN_EXIT");
     return code ? std::atoi(code) : 0;
 }
