@@ -34,6 +34,7 @@ void RegisterCadClasses()
         MCAD3DVUVSurfaceCurve3DBased::Class();
         MCADLoopCorrectorBase::Class();
         MCADLoopSetCorrector::Class();
+        MCADLoopCorrector::Class();
         return true;
     }();
     (void)registered;
