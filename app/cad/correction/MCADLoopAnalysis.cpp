@@ -1,11 +1,17 @@
 #include "cad/correction/MCADLoopAnalysis.h"
 
+#include <algorithm>
 #include <cmath>
+#include <exception>
+#include <limits>
 
 #include "cad/face/MCADFace.h"
 #include "cad/loops/MCADLoop.h"
 #include "cad/loops/MCADLoopMeasures.h"
+#include "cad/core/MCADException.h"
+#include "cad/loops/MCADPeriodicImages.h"
 #include "cad/loops/MCADLoopPointEditing.h"
+#include "cad/loops/MCADLoopSegmentIterator.h"
 #include "cad/surfaces/MCADSurface.h"
 #include "cad/surfaces/MCADUVSurfacePoles.h"
 
@@ -188,6 +194,130 @@ int MCADLoopAnalysis::CountCrossingsWithPoles(int& atPoles, double fraction) con
     return count;
 }
 
+double MCADLoopAnalysis::GetShortestSegment() const
+{
+    double shortest = std::numeric_limits<double>::max();
+    if (!m_parameters->m_loop)
+        return shortest;
+    for (MCADLoopSegmentIterator s(m_parameters->m_loop, false); !s.IsAtEnd(); s.Next())
+        shortest = std::min(shortest, s.Length());
+    return 0.49 * shortest;
+}
+
+double MCADLoopAnalysis::GetNeighbourDistance() const
+{
+    double d = std::numeric_limits<double>::max();
+    if (!m_parameters->m_loop)
+        return d;
+    MCADLoopSegmentIterator a(m_parameters->m_loop, false);
+    if (a.IsAtEnd())
+        return 0.9 * d;
+    for (MCADLoopSegmentIterator b = a; b.Next(), !b.IsAtEnd(); a = b) {
+        if (!a.End()->SamePosition(*b.Start()) || !(a.CosineTo(b) > 0.0))
+            continue;
+        d = std::min({d, a.DistanceFromLine(*b.End()), b.DistanceFromLine(*a.Start())});
+    }
+    return 0.9 * d;
+}
+
+double MCADLoopAnalysis::GetLength() const
+{
+    double length = 0.0;
+    if (m_parameters->m_loop)
+        for (MCADLoopSegmentIterator s(m_parameters->m_loop, false); !s.IsAtEnd(); s.Next())
+            length += s.Length();
+    return length;
+}
+
+double MCADLoopAnalysis::GetLength3D() const
+{
+    double length = 0.0;
+    if (m_parameters->m_loop)
+        for (MCADLoopSegmentIterator s(m_parameters->m_loop, false); !s.IsAtEnd(); s.Next())
+            length += s.Length3D();
+    return length;
+}
+
+double GetFinJointCosine(const MCADFin* fin, const MCADFin* nextFin)
+{
+    if (!fin || !nextFin || !fin->GetCurve() || !nextFin->GetCurve())
+        return 0.0;
+    MCADPoint3dDoubleList a, b;
+    // A curve that cannot give its points leaves the joint without a direction.
+    try {
+        const MCAD3DVUVSurfaceCurve& ca = *fin->GetCurve();
+        const MCAD3DVUVSurfaceCurve& cb = *nextFin->GetCurve();
+        ca.PointsInModelInRange(a, ca.GetStartParameter(), ca.GetEndParameter());
+        cb.PointsInModelInRange(b, cb.GetStartParameter(), cb.GetEndParameter());
+    } catch (const MCADException&) {
+        return 0.0;
+    }
+    if (a.size() < 2 || b.size() < 2)
+        return 0.0;
+    const auto unit = [](const MCADPoint3& v) {
+        const double n = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
+        return n > 0.0 ? v / n : v;
+    };
+    const MCADPoint3 da = unit(*std::next(a.rbegin()) - a.back());
+    const MCADPoint3 db = unit(b.front() - *std::next(b.begin()));
+    return da.x * db.x + da.y * db.y + da.z * db.z;
+}
+
+bool MCADLoopAnalysis::AreFinJointsSound() const
+{
+    MCADLoop* loop = m_parameters->m_loop;
+    if (!loop)
+        return false;
+    if (loop->Fins().size() < 2)
+        return true;
+    const MCADUVSurface* surface = m_parameters->m_surface;
+    const double tol =
+        surface ? std::min(surface->GetUVLimits().GetLengthU(), surface->GetUVLimits().GetLengthV()) / 100.0 : 0.0;
+    for (auto f = loop->Fins().begin(), g = std::next(f); g != loop->Fins().end(); f = g++) {
+        const MCAD3DVUVSurfaceCurve* cf = *f ? (*f)->GetCurve() : nullptr;
+        const MCAD3DVUVSurfaceCurve* cg = *g ? (*g)->GetCurve() : nullptr;
+        if (!cf || !cg)
+            return false;
+        MCADCurvePoint endF, startG;
+        MCADUV endUV, startUV;
+        cf->GetEndPoint(endF);
+        cf->GetEndPointUV(endUV);
+        cg->GetStartPoint(startG);
+        cg->GetStartPointUV(startUV);
+        // The two ends may be images of one point across a periodic seam.
+        MCADSeamCrossing crossing;
+        if (surface) {
+            MCADPoint3 onF, onG;
+            surface->ProjectPointForCheck(onF, endF);
+            surface->ProjectPointForCheck(onG, startG);
+            if (FindSeamCrossing(crossing, startUV, surface, endUV, onF, onG))
+                continue;
+        }
+        if (std::hypot(endUV.x - startUV.x, endUV.y - startUV.y) > tol ||
+            GetFinJointCosine(f->Get(), g->Get()) < -0.9999999850988388)
+            return false;
+    }
+    return true;
+}
+
+bool MCADLoopAnalysis::HasNoClosePointsInSet(double tol) const
+{
+    MCADLoopList* list = m_parameters->m_loopList;
+    if (!list)
+        return true;
+    MCADPoint2dDoubleList collected;
+    for (const AHandle<MCADLoop>& loop : *list)
+        if (loop)
+            loop->AppendUVPoints(collected, false);
+    std::vector<MMPoint2d<double>> sorted(collected.begin(), collected.end());
+    std::sort(sorted.begin(), sorted.end(),
+              [](const MMPoint2d<double>& a, const MMPoint2d<double>& b) { return a.x < b.x || (a.x == b.x && a.y < b.y); });
+    for (size_t i = 0; i < sorted.size(); ++i)
+        if (HasCloseFollower(sorted, i, tol))
+            return false;
+    return true;
+}
+
 bool MCADLoopAnalysis::CheckLoop(MCADLoopProperties& properties)
 {
     properties.Reset();
@@ -239,8 +369,11 @@ bool MCADLoopAnalysis::CheckLoopSet(MCADLoopSetProperties& properties)
             return Record(properties.m_loopErrors, false);
     }
     properties.m_loopErrors = kPassed;
-    // The set's close-point, crossing, nesting and direction tests are not available.
-    return Record(properties.m_closePoints, false);
+    if (!Record(properties.m_closePoints,
+                HasNoClosePointsInSet(m_parameters->m_triangulationParameters.GetSegmentation().GetPointTolerance())))
+        return false;
+    // The plane-sweep tests of crossings, nesting and directions are not available.
+    return Record(properties.m_intersections, false);
 }
 
 bool MCADLoopAnalysis::CheckLoopSetAcceptable(MCADLoopSetProperties& properties)

@@ -57,6 +57,19 @@ public:
     virtual int CountCrossings(double fraction) const;
     virtual int CountCrossingsWithPoles(int& atPoles, double fraction) const;
 
+    // 0.49 times the smallest UV segment of the loop (the largest double without a loop).
+    virtual double GetShortestSegment() const;
+    // 0.9 times the smallest distance of a segment's end from the line of the segment before
+    // it, over joints turning by less than 90 degrees: points closer may be merged.
+    virtual double GetNeighbourDistance() const;
+    virtual double GetLength() const;
+    virtual double GetLength3D() const;
+    // Consecutive fins (the last not paired with the first) meet in UV within a hundredth
+    // of the domain's smaller side, or across a seam, and do not fold back onto each other.
+    virtual bool AreFinJointsSound() const;
+    // No two points of the list's loops within tol of each other.
+    virtual bool HasNoClosePointsInSet(double tol) const;
+
     // Stops at the first failed test (false).
     virtual bool CheckLoop(MCADLoopProperties& properties);
     virtual bool CheckLoopAcceptable(MCADLoopProperties& properties);
@@ -70,3 +83,8 @@ private:
 
     std::unique_ptr<MCADLoopCorrectorParameters> m_parameters;
 };
+
+class MCADFin;
+// The cosine between the two fins' 3D directions where the first ends and the second
+// starts, from their curves' points; 0 when either has fewer than two.
+double GetFinJointCosine(const MCADFin* fin, const MCADFin* nextFin);
