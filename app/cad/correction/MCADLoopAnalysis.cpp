@@ -9,6 +9,7 @@
 #include "cad/loops/MCADLoop.h"
 #include "cad/loops/MCADLoopMeasures.h"
 #include "cad/core/MCADException.h"
+#include "cad/correction/MCAD2dSweep.h"
 #include "cad/loops/MCADPeriodicImages.h"
 #include "cad/loops/MCADLoopPointEditing.h"
 #include "cad/loops/MCADLoopSegmentIterator.h"
@@ -318,6 +319,40 @@ bool MCADLoopAnalysis::HasNoClosePointsInSet(double tol) const
     return true;
 }
 
+bool MCADLoopAnalysis::IsLoopSetFreeOfIntersections() const
+{
+    if (!m_parameters->m_loopList)
+        return true;
+    MCAD2dSweepAlgorithmNotifierIntersectionCheck check;
+    MCAD2dSweepAlgorithm sweep(&check);
+    AddLoops(sweep, *m_parameters->m_loopList);
+    return sweep.Run();
+}
+
+bool MCADLoopAnalysis::IsLoopSetContainmentValid() const
+{
+    MCADLoopList* list = m_parameters->m_loopList;
+    if (!list || list->size() < 3 || !list->GetCachedOuterLoop())
+        return true;
+    MCAD2dSweepAlgorithmNotifierContainmentCheck check;
+    check.m_outerLoop = list->GetCachedOuterLoop().Get();
+    MCAD2dSweepAlgorithm sweep(&check);
+    AddLoops(sweep, *list);
+    return sweep.Run();
+}
+
+bool MCADLoopAnalysis::IsFreeOfSelfIntersections() const
+{
+    if (!m_parameters->m_loop)
+        return true;
+    MCADLoopList alone;
+    alone.push_back(AHandle<MCADLoop>(m_parameters->m_loop));
+    MCAD2dSweepAlgorithmNotifierIntersectionCheck check;
+    MCAD2dSweepAlgorithm sweep(&check);
+    AddLoops(sweep, alone);
+    return sweep.Run();
+}
+
 bool MCADLoopAnalysis::CheckLoop(MCADLoopProperties& properties)
 {
     properties.Reset();
@@ -372,8 +407,10 @@ bool MCADLoopAnalysis::CheckLoopSet(MCADLoopSetProperties& properties)
     if (!Record(properties.m_closePoints,
                 HasNoClosePointsInSet(m_parameters->m_triangulationParameters.GetSegmentation().GetPointTolerance())))
         return false;
-    // The plane-sweep tests of crossings, nesting and directions are not available.
-    return Record(properties.m_intersections, false);
+    return Record(properties.m_intersections, IsLoopSetFreeOfIntersections()) &&
+           Record(properties.m_containment, IsLoopSetContainmentValid()) &&
+           // The loop-direction test is not available: never passed unseen.
+           Record(properties.m_loopDirections, false);
 }
 
 bool MCADLoopAnalysis::CheckLoopSetAcceptable(MCADLoopSetProperties& properties)
@@ -393,5 +430,6 @@ bool MCADLoopAnalysis::CheckLoopSetAcceptable(MCADLoopSetProperties& properties)
             return Record(properties.m_loopErrors, false);
     }
     properties.m_loopErrors = kPassed;
-    return Record(properties.m_intersections, false);
+    return Record(properties.m_intersections, IsLoopSetFreeOfIntersections()) &&
+           Record(properties.m_containment, IsLoopSetContainmentValid()) && Record(properties.m_loopDirections, false);
 }

@@ -4,10 +4,9 @@
 // seam crossings, and how many segments jump across a periodic seam. The analysis owns a
 // copy of the correction context and changes no loop.
 //
-// The tests that need the correctors of small fins, spikes and close points, and the
-// plane-sweep tests of crossings, nesting and loop directions, are not available yet:
-// they record a failed state, so a loop set is never reported clean or acceptable on
-// their account.
+// The tests that need the correctors of small fins, spikes and close points and of loop
+// directions are not available yet: they record a failed state, so a loop set is never
+// reported clean or acceptable on their account.
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -69,6 +68,11 @@ public:
     virtual bool AreFinJointsSound() const;
     // No two points of the list's loops within tol of each other.
     virtual bool HasNoClosePointsInSet(double tol) const;
+
+    // Plane sweeps over the list's loops (over the current loop alone).
+    virtual bool IsLoopSetFreeOfIntersections() const;
+    virtual bool IsLoopSetContainmentValid() const;
+    virtual bool IsFreeOfSelfIntersections() const;
 
     // Stops at the first failed test (false).
     virtual bool CheckLoop(MCADLoopProperties& properties);

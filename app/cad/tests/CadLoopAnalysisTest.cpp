@@ -7,6 +7,7 @@
 
 #include "CadLoopTestSupport.h"
 #include "CadTestSurfaces.h"
+#include "cad/correction/MCAD2dSweep.h"
 #include "cad/correction/MCADLoopAnalysis.h"
 #include "cad/curves/MCADSurfaceCurve.h"
 
@@ -103,6 +104,82 @@ TEST(CadLoopAnalysis, LoopsSharingAPointAreTooClose)
     EXPECT_TRUE(apart.HasNoClosePointsInSet(1e-9));
     cadtest::AddCadPolygon(*face, {{2, 2}, {3, 2}, {3, 3}, {2, 3}});
     EXPECT_FALSE(apart.HasNoClosePointsInSet(1e-9));
+}
+
+using Polygon = std::vector<MCADUV>;
+
+// Marks every copy of the loop's points at p as a touching point.
+void MarkTouching(MCADLoop& loop, const MCADUV& p)
+{
+    for (AHandle<MCADFin>& fin : loop.Fins())
+        for (MCADUVLoopPoint& q : fin->Points())
+            if (q.m_u == p.x && q.m_v == p.y)
+                q.SetPointFlags(0x2000000u, true);
+}
+
+TEST(CadLoopSweep, Crossings)
+{
+    struct Case {
+        std::vector<Polygon> loops;
+        bool touchingFlagged;
+        bool free;
+    };
+    const Case cases[] = {
+        {{{{1, 1}, {2, 1}, {2, 2}, {1, 2}}}, false, true},  // neighbours and the closing segment
+        {{{{1, 1}, {2, 2}, {2, 1}, {1, 2}}}, false, false}, // a bow tie
+        {{{{1, 1}, {2, 1}, {2, 2}, {1, 2}}, {{3, 1}, {4, 1}, {4, 2}, {3, 2}}}, false, true},
+        {{{{1, 1}, {3, 1}, {3, 3}, {1, 3}}, {{2, 0}, {4, 0}, {4, 2}, {2, 2}}}, false, false},
+        // Two loops touching where both start: a crossing unless the point is flagged.
+        {{{{2, 2}, {4, 2.5}, {4, 4}, {3, 4}}, {{2, 2}, {3, 0}, {4, 0}, {4, 1.5}}}, false, false},
+        {{{{2, 2}, {4, 2.5}, {4, 4}, {3, 4}}, {{2, 2}, {3, 0}, {4, 0}, {4, 1.5}}}, true, true},
+    };
+    for (const Case& c : cases) {
+        AHandle<MCADFace> face = PlaneFace();
+        for (const Polygon& p : c.loops) {
+            MCADLoop* loop = cadtest::AddCadPolygon(*face, p);
+            if (c.touchingFlagged)
+                MarkTouching(*loop, {2, 2});
+        }
+        MCADLoopAnalysis analysis(&face->GetLoops());
+        EXPECT_EQ(analysis.IsLoopSetFreeOfIntersections(), c.free) << c.loops.size() << c.loops[0][1].x;
+        if (c.loops.size() == 1)
+            EXPECT_EQ(analysis.IsFreeOfSelfIntersections(), c.free);
+    }
+}
+
+TEST(CadLoopSweep, Nesting)
+{
+    const Polygon outer{{0, 0}, {9, 0}, {9, 4}, {0, 4}};
+    struct Case {
+        std::vector<Polygon> holes;
+        bool valid;
+    };
+    const Case cases[] = {
+        {{{{1, 1}, {1, 3}, {3, 3}, {3, 1}}, {{5, 1}, {5, 3}, {7, 3}, {7, 1}}}, true},
+        {{{{1, 1}, {1, 3}, {7, 3}, {7, 1}}, {{2, 1.5}, {2, 2.5}, {3, 2.5}, {3, 1.5}}}, false}, // a hole in a hole
+        {{{{1, 1}, {1, 3}, {3, 3}, {3, 1}}, {{9.5, 1}, {9.5, 3}, {9.8, 3}, {9.8, 1}}}, false}, // outside
+    };
+    for (const Case& c : cases) {
+        AHandle<MCADFace> face = PlaneFace();
+        cadtest::AddCadPolygon(*face, outer)->SetFlags(2); // the caller's mark of the outer loop
+        for (const Polygon& p : c.holes)
+            cadtest::AddCadPolygon(*face, p);
+        ASSERT_NE(face->GetLoops().GetOuterLoop(), nullptr);
+        EXPECT_EQ(MCADLoopAnalysis(&face->GetLoops()).IsLoopSetContainmentValid(), c.valid) << c.holes[1][0].x;
+    }
+}
+
+TEST(CadLoopSweep, IdenticalFinPointsAddNoEdge)
+{
+    AHandle<MCADFin> fin(dynamic_cast<MCADFin*>(CreateCadObject(523)));
+    for (int i = 0; i < 3; ++i)
+        fin->AppendPoint(cadtest::LoopPointAt(1, 1));
+    MCAD2dSweepAlgorithm sweep;
+    sweep.AddFin(*fin);
+    EXPECT_TRUE(sweep.GetEdges().empty());
+    fin->AppendPoint(cadtest::LoopPointAt(2, 1));
+    sweep.AddFin(*fin);
+    EXPECT_EQ(sweep.GetEdges().size(), 1u);
 }
 
 } // namespace
