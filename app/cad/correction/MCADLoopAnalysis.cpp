@@ -319,6 +319,93 @@ bool MCADLoopAnalysis::HasNoClosePointsInSet(double tol) const
     return true;
 }
 
+double GetLoopSize3D(const MCADLoop* loop)
+{
+    if (!loop)
+        return 0.0;
+    MCADLoopSegmentIteratorConst first(loop, false);
+    if (first.IsAtEnd())
+        return 0.0;
+    double size = 0.0;
+    MCADLoopSegmentIteratorConst s = first;
+    for (s.Next(); !s.IsAtEnd(); s.Next())
+        size += first.TriangleArea3D(s);
+    return size;
+}
+
+bool MCADLoopAnalysis::GetMinimumSize(double sizes[2], double& area) const
+{
+    const MCADUVSurface* surface = m_parameters->m_surface;
+    if (!surface)
+        return false;
+    const double t = m_parameters->GetAnalysisTolerance();
+    const MCADUVSurfaceLimits& limits = surface->GetUVLimits();
+    const bool unbounded = limits.IsUnboundedAny();
+    sizes[0] = unbounded ? t : t * limits.GetLengthU();
+    sizes[1] = unbounded ? t : t * limits.GetLengthV();
+    area = sizes[0] * sizes[1];
+    return true;
+}
+
+bool MCADLoopAnalysis::PassesAreaTest() const
+{
+    MCADUVSurface* surface = m_parameters->m_surface;
+    MCADLoop* loop = m_parameters->m_loop;
+    if (!surface || !loop || MCADLoopPointIterator(loop).IsEnd())
+        return true;
+    double sizes[2];
+    double minArea = 0.0;
+    GetMinimumSize(sizes, minArea);
+    MCADUVRectangle box;
+    GetLoopBounds(loop, box);
+    if (!(box.Length(0) < sizes[0] || box.Length(1) < sizes[1] || std::fabs(GetLoopArea(loop)) < minArea))
+        return true;
+    MCADLoopList* list = m_parameters->m_loopList;
+    if (!list || !list->HasListFlags(4))
+        return false;
+    const MCADUVSurfaceLimits& limits = surface->GetUVLimits();
+    const MCADUV r0(limits.GetLower(0), limits.GetLower(1));
+    MCADUV r1(r0.x + sizes[0], r0.y + sizes[1]);
+    limits.MoveIntoDomainBoth(r1);
+    MCADPoint3 s0, s1;
+    surface->Evaluate(s0, r0);
+    surface->Evaluate(s1, r1);
+    const MCADPoint3 d = s1 - s0;
+    return GetLength3D() > std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
+}
+
+bool MCADLoopAnalysis::IsSignificant() const
+{
+    MCADLoop* loop = m_parameters->m_loop;
+    if (!loop)
+        return false;
+    const int n = loop->GetPointCount(false);
+    if (n < 4 || !loop->IsValidForFace() || !PassesAreaTest())
+        return false;
+    if (n >= 6)
+        return true;
+    const double d = m_parameters->GetDistance3D();
+    return !(d * d > GetLoopSize3D(loop));
+}
+
+bool MCADLoopAnalysis::AreLoopsSignificant()
+{
+    MCADLoopList* list = m_parameters->m_loopList;
+    bool significant = false;
+    if (!list)
+        return false;
+    for (AHandle<MCADLoop>& loop : *list) {
+        if (!loop)
+            continue;
+        SelectLoop(loop.Get());
+        if (IsSignificant())
+            significant = true;
+        else if (!MCADLoopPointIterator(loop.Get()).IsEnd())
+            return false;
+    }
+    return significant;
+}
+
 bool MCADLoopAnalysis::IsLoopSetFreeOfIntersections() const
 {
     if (!m_parameters->m_loopList)
@@ -370,21 +457,12 @@ bool MCADLoopAnalysis::CheckLoopAcceptable(MCADLoopProperties& properties)
           Record(properties.m_inDomain, IsInPeriodicDomain()) &&
           Record(properties.m_uvBoundaryCrossing, AreCrossingsMarked())))
         return false;
-    // The loop must span the minimum extents of the domain and the minimum area.
-    bool large = true;
-    const MCADUVSurface* surface = m_parameters->m_surface;
-    MCADLoop* loop = m_parameters->m_loop;
-    if (surface && loop && !MCADLoopPointIterator(loop).IsEnd()) {
-        const double t = m_parameters->GetAnalysisTolerance();
-        const MCADUVSurfaceLimits& limits = surface->GetUVLimits();
-        const bool unbounded = limits.IsUnboundedAny();
-        const double su = unbounded ? t : t * limits.GetLengthU();
-        const double sv = unbounded ? t : t * limits.GetLengthV();
-        MCADUVRectangle box;
-        GetLoopBounds(loop, box);
-        large = !(box.Length(0) < su || box.Length(1) < sv || std::fabs(GetLoopArea(loop)) < su * sv);
-    }
-    return Record(properties.m_areaTest, large);
+    return Record(properties.m_areaTest, PassesAreaTest());
+}
+
+bool MCADLoopAnalysis::CheckLoopWithIntersections(MCADLoopProperties& properties)
+{
+    return CheckLoop(properties) && Record(properties.m_intersections, IsFreeOfSelfIntersections());
 }
 
 bool MCADLoopAnalysis::CheckLoopSet(MCADLoopSetProperties& properties)
@@ -417,8 +495,10 @@ bool MCADLoopAnalysis::CheckLoopSetAcceptable(MCADLoopSetProperties& properties)
 {
     properties.Reset();
     MCADLoopList* list = m_parameters->m_loopList;
-    if (!Record(properties.m_degenerate, list && !list->empty()))
-        return false;
+    if (!list || list->empty())
+        return Record(properties.m_degenerate, false);
+    // Insignificant loops fail the set, but every loop is still tested and recorded.
+    const bool significant = Record(properties.m_degenerate, AreLoopsSignificant());
     for (AHandle<MCADLoop>& loop : *list) {
         if (!loop)
             continue;
@@ -429,6 +509,8 @@ bool MCADLoopAnalysis::CheckLoopSetAcceptable(MCADLoopSetProperties& properties)
         if (!passed)
             return Record(properties.m_loopErrors, false);
     }
+    if (!significant)
+        return Record(properties.m_loopErrors, false);
     properties.m_loopErrors = kPassed;
     return Record(properties.m_intersections, IsLoopSetFreeOfIntersections()) &&
            Record(properties.m_containment, IsLoopSetContainmentValid()) && Record(properties.m_loopDirections, false);

@@ -69,6 +69,18 @@ public:
     // No two points of the list's loops within tol of each other.
     virtual bool HasNoClosePointsInSet(double tol) const;
 
+    // The smallest extents a loop must span (the analysis tolerance times the domain's
+    // sides) and their product; false without a surface.
+    virtual bool GetMinimumSize(double sizes[2], double& area) const;
+    // The loop spans the minimum extents and area, or, in a list flagged 4, is longer in 3D
+    // than the surface across those extents.
+    virtual bool PassesAreaTest() const;
+    // Enough points, on the face's surface, large enough; with four or five points also a
+    // 3D size of at least the squared 3D distance.
+    virtual bool IsSignificant() const;
+    // Every loop with points significant; false for an empty list.
+    virtual bool AreLoopsSignificant();
+
     // Plane sweeps over the list's loops (over the current loop alone).
     virtual bool IsLoopSetFreeOfIntersections() const;
     virtual bool IsLoopSetContainmentValid() const;
@@ -77,6 +89,8 @@ public:
     // Stops at the first failed test (false).
     virtual bool CheckLoop(MCADLoopProperties& properties);
     virtual bool CheckLoopAcceptable(MCADLoopProperties& properties);
+    // CheckLoop, then the loop's own crossings.
+    virtual bool CheckLoopWithIntersections(MCADLoopProperties& properties);
     // No correction needed / the corrected loops can be triangulated.
     virtual bool CheckLoopSet(MCADLoopSetProperties& properties);
     virtual bool CheckLoopSetAcceptable(MCADLoopSetProperties& properties);
@@ -92,3 +106,6 @@ class MCADFin;
 // The cosine between the two fins' 3D directions where the first ends and the second
 // starts, from their curves' points; 0 when either has fewer than two.
 double GetFinJointCosine(const MCADFin* fin, const MCADFin* nextFin);
+// Half the cross products of the first segment's 3D vector with every later one: twice
+// the area of a triangle; 0 for a null loop.
+double GetLoopSize3D(const MCADLoop* loop);

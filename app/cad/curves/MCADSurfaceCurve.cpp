@@ -30,6 +30,40 @@ MCADUVSurfaceProjectionParameters ProjectionWithDistance(double distance)
     return params;
 }
 
+// Walks the consecutive pairs (A, B) of three lists in step. step answers -1 to stop, 0 to
+// move on to (B, next), or 1 with a new point (t, uv, p) that goes before B, the pair
+// becoming (A, new point).
+template <class Step>
+void SplitPairsInStep(MCADParameterList_1d& params, MCADPoint2dDoubleList& uv, MCADPoint3dDoubleList& points,
+                      Step step)
+{
+    if (params.size() < 2 || uv.size() != params.size() || points.size() != params.size())
+        return;
+    auto tA = params.begin();
+    auto uA = uv.begin();
+    auto pA = points.begin();
+    auto tB = std::next(tA);
+    auto uB = std::next(uA);
+    auto pB = std::next(pA);
+    while (tB != params.end()) {
+        double t = 0.0;
+        MCADUV q;
+        MCADCurvePoint p;
+        const int answer = step(*tA, *uA, *pA, *tB, *uB, *pB, t, q, p);
+        if (answer < 0)
+            break;
+        if (answer > 0) {
+            tB = params.insert(tB, t);
+            uB = uv.insert(uB, q);
+            pB = points.insert(pB, p);
+        } else {
+            tA = tB++;
+            uA = uB++;
+            pA = pB++;
+        }
+    }
+}
+
 AnObject* Create2DBased()
 {
     return new (std::nothrow) MCAD3DVUVSurfaceCurve2DBased();
@@ -341,28 +375,16 @@ int32_t MCAD3DVUVSurfaceCurve2DBased::RefineByChord(MCADParameterList_1d& params
     const double maxLength = seg.GetMaxLength();
     const bool checkLength = seg.GetFlag();
     int32_t evaluations = 0;
-    auto tA = params.begin();
-    auto uA = uv.begin();
-    auto pA = points.begin();
-    auto tB = std::next(tA);
-    auto uB = std::next(uA);
-    auto pB = std::next(pA);
-    while (tB != params.end() && evaluations < kChordEvaluationCap) {
-        const double m = (*tA + *tB) / 2.0;
-        MCADCurvePoint middle;
-        MCADUV middleUV;
-        EvaluateWithUV(middle, middleUV, m, 0.0);
-        ++evaluations;
-        if (PointDeviatesFromChord(checkLength, *pA, middle, *pB, maxLength, tol)) {
-            tB = params.insert(tB, m);
-            uB = uv.insert(uB, middleUV);
-            pB = points.insert(pB, middle);
-        } else {
-            tA = tB++;
-            uA = uB++;
-            pA = pB++;
-        }
-    }
+    SplitPairsInStep(params, uv, points,
+                     [&](double ta, const MCADUV&, const MCADCurvePoint& pa, double tb, const MCADUV&,
+                         const MCADCurvePoint& pb, double& t, MCADUV& q, MCADCurvePoint& p) {
+                         if (evaluations >= kChordEvaluationCap)
+                             return -1;
+                         t = (ta + tb) / 2.0;
+                         EvaluateWithUV(p, q, t, 0.0);
+                         ++evaluations;
+                         return PointDeviatesFromChord(checkLength, pa, p, pb, maxLength, tol) ? 1 : 0;
+                     });
     return evaluations;
 }
 
@@ -892,30 +914,21 @@ void MCAD3DVUVSurfaceCurve3DBased::TessellateRange(MCADParameterList_1d& params,
         std::min(kMostInsertions, std::ceil(std::max(limits.GetLengthU() / du, limits.GetLengthV() / dv)));
 
     double inserted = 0.0;
-    auto tA = params.begin();
-    auto uA = uv.begin();
-    auto pA = points.begin();
-    auto tB = std::next(tA);
-    auto uB = std::next(uA);
-    auto pB = std::next(pA);
-    while (tB != params.end() && inserted < limit) {
-        const bool large = std::fabs(uB->x - uA->x) > du || std::fabs(uB->y - uA->y) > dv;
-        if (large && !m_surface->IsPeriodJump(*uA, *uB, 0.51)) {
-            const double m = (*tA + *tB) / 2.0;
-            MCADCurvePoint middle;
-            m_curve3D->EvaluateInModel(middle, m);
-            MCADUV middleUV((uA->x + uB->x) / 2.0, (uA->y + uB->y) / 2.0);
-            projector.ProjectNear(middleUV, middle, projection);
-            tB = params.insert(tB, m);
-            uB = uv.insert(uB, middleUV);
-            pB = points.insert(pB, middle);
-            inserted += 1.0;
-        } else {
-            tA = tB++;
-            uA = uB++;
-            pA = pB++;
-        }
-    }
+    SplitPairsInStep(params, uv, points,
+                     [&](double ta, const MCADUV& ua, const MCADCurvePoint&, double tb, const MCADUV& ub,
+                         const MCADCurvePoint&, double& t, MCADUV& q, MCADCurvePoint& p) {
+                         if (inserted >= limit)
+                             return -1;
+                         const bool large = std::fabs(ub.x - ua.x) > du || std::fabs(ub.y - ua.y) > dv;
+                         if (!large || m_surface->IsPeriodJump(ua, ub, 0.51))
+                             return 0;
+                         t = (ta + tb) / 2.0;
+                         m_curve3D->EvaluateInModel(p, t);
+                         q = MCADUV((ua.x + ub.x) / 2.0, (ua.y + ub.y) / 2.0);
+                         projector.ProjectNear(q, p, projection);
+                         inserted += 1.0;
+                         return 1;
+                     });
     if (inserted > 0.0) {
         result.GetResults().clear();
         projector.ComputeResults(uv, result.GetResults(), points, projection);

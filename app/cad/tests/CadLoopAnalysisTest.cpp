@@ -182,4 +182,28 @@ TEST(CadLoopSweep, IdenticalFinPointsAddNoEdge)
     EXPECT_EQ(sweep.GetEdges().size(), 1u);
 }
 
+TEST(CadLoopAnalysis, AcceptanceAfterCorrection)
+{
+    AHandle<MCADFace> face = PlaneFace();
+    cadtest::AddCadPolygon(*face, {{1, 1}, {2, 1}, {2, 2}, {1, 2}});
+    MCADLoop* tiny = cadtest::AddCadPolygon(*face, {{3, 3}, {3 + 1e-9, 3}, {3 + 1e-9, 3 + 1e-9}, {3, 3 + 1e-9}});
+    MCADLoopAnalysis analysis(tiny);
+    EXPECT_FALSE(analysis.PassesAreaTest());
+    double sizes[2], area = 0;
+    ASSERT_TRUE(analysis.GetMinimumSize(sizes, area));
+    EXPECT_DOUBLE_EQ(sizes[0], 1e-6);
+    EXPECT_DOUBLE_EQ(area, 1e-6 * 5e-7);
+
+    // Fins without curves lie on no surface: no loop is significant, yet every loop is
+    // tested and recorded before the set fails.
+    MCADLoopAnalysis set(&face->GetLoops());
+    MCADLoopSetProperties properties;
+    EXPECT_FALSE(set.CheckLoopSetAcceptable(properties));
+    EXPECT_EQ(properties.m_degenerate, 2);
+    ASSERT_EQ(properties.size(), 2u);
+    EXPECT_EQ(properties[0].m_areaTest, 1);
+    EXPECT_EQ(properties[1].m_areaTest, 2);
+    EXPECT_EQ(properties.m_loopErrors, 2);
+}
+
 } // namespace
