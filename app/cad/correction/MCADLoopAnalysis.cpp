@@ -310,12 +310,53 @@ bool MCADLoopAnalysis::HasNoClosePointsInSet(double tol) const
     for (const AHandle<MCADLoop>& loop : *list)
         if (loop)
             loop->AppendUVPoints(collected, false);
-    std::vector<MMPoint2d<double>> sorted(collected.begin(), collected.end());
-    std::sort(sorted.begin(), sorted.end(),
-              [](const MMPoint2d<double>& a, const MMPoint2d<double>& b) { return a.x < b.x || (a.x == b.x && a.y < b.y); });
-    for (size_t i = 0; i < sorted.size(); ++i)
-        if (HasCloseFollower(sorted, i, tol))
-            return false;
+    // A point with a coordinate that is not finite is near nothing.
+    std::vector<MMPoint2d<double>> points;
+    points.reserve(collected.size());
+    for (const MMPoint2d<double>& p : collected)
+        if (std::isfinite(p.x) && std::isfinite(p.y))
+            points.push_back(p);
+    const auto close = [tol](const MMPoint2d<double>& a, const MMPoint2d<double>& b) {
+        return std::hypot(a.x - b.x, a.y - b.y) <= tol;
+    };
+
+    // Cells of the tolerance's size: a close pair lies in one cell or in neighbouring ones,
+    // so points sharing a u (a straight side of the domain) are not compared pairwise.
+    constexpr double kLargestCell = 4.0e18;
+    bool gridFits = tol > 0.0 && std::isfinite(tol);
+    for (const MMPoint2d<double>& p : points)
+        gridFits = gridFits && std::fabs(p.x / tol) < kLargestCell && std::fabs(p.y / tol) < kLargestCell;
+    if (!gridFits) {
+        std::sort(points.begin(), points.end(), [](const MMPoint2d<double>& a, const MMPoint2d<double>& b) {
+            return a.x < b.x || (a.x == b.x && a.y < b.y);
+        });
+        for (size_t i = 0; i < points.size(); ++i)
+            if (HasCloseFollower(points, i, tol))
+                return false;
+        return true;
+    }
+    struct Cell {
+        int64_t i, j;
+        size_t point;
+    };
+    std::vector<Cell> cells;
+    cells.reserve(points.size());
+    for (size_t k = 0; k < points.size(); ++k)
+        cells.push_back({int64_t(std::floor(points[k].x / tol)), int64_t(std::floor(points[k].y / tol)), k});
+    const auto before = [](const Cell& a, const Cell& b) { return a.i < b.i || (a.i == b.i && a.j < b.j); };
+    std::sort(cells.begin(), cells.end(), before);
+    for (const Cell& c : cells)
+        for (int64_t di = 0; di <= 1; ++di)
+            for (int64_t dj = -1; dj <= 1; ++dj) {
+                if (di == 0 && dj < 0)
+                    continue; // that pair is met from the other cell
+                const Cell key{c.i + di, c.j + dj, 0};
+                for (auto it = std::lower_bound(cells.begin(), cells.end(), key, before);
+                     it != cells.end() && it->i == key.i && it->j == key.j; ++it)
+                    if (it->point != c.point && (di != 0 || dj != 0 || it->point > c.point) &&
+                        close(points[c.point], points[it->point]))
+                        return false;
+            }
     return true;
 }
 

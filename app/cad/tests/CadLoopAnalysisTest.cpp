@@ -104,6 +104,20 @@ TEST(CadLoopAnalysis, LoopsSharingAPointAreTooClose)
     EXPECT_TRUE(apart.HasNoClosePointsInSet(1e-9));
     cadtest::AddCadPolygon(*face, {{2, 2}, {3, 2}, {3, 3}, {2, 3}});
     EXPECT_FALSE(apart.HasNoClosePointsInSet(1e-9));
+    EXPECT_FALSE(apart.HasNoClosePointsInSet(0.0)); // the same point exactly
+
+    // Across neighbouring cells of the tolerance's size, and many points on one u.
+    AHandle<MCADFace> other = PlaneFace();
+    std::vector<MCADUV> side;
+    for (int i = 0; i < 200; ++i)
+        side.push_back({1.0, 1.0 + i * 1e-3});
+    side.push_back({2.0, 1.0});
+    cadtest::AddCadPolygon(*other, side);
+    MCADLoopAnalysis column(&other->GetLoops());
+    EXPECT_TRUE(column.HasNoClosePointsInSet(1e-4));
+    cadtest::AddCadPolygon(*other, {{3 - 0.4e-4, 3 - 0.4e-4}, {4, 3}, {4, 4}, {3, 4}});
+    cadtest::AddCadPolygon(*other, {{3 + 0.3e-4, 3 + 0.3e-4}, {3.5, 2}, {5, 2}, {5, 2.5}});
+    EXPECT_FALSE(column.HasNoClosePointsInSet(1e-4));
 }
 
 using Polygon = std::vector<MCADUV>;
