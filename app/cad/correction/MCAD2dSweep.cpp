@@ -91,14 +91,15 @@ bool MCAD2dSweepAlgorithmNotifierIntersectionCheck::EdgesIntersect(const M2dSwee
 }
 
 bool MCAD2dSweepAlgorithmNotifierIntersectionCheck::IntersectsLoopEdges(const MCAD2dEdge& edge,
-                                                                         const MCAD2dEdge& active) const
+                                                                        const MCAD2dEdge& active) const
 {
     constexpr double kTolerance = 3.140185e-16;
     const bool fromLoops = edge.m_segmentIndex != -1 && active.m_segmentIndex != -1;
     if (!EdgesShareEndPoint(edge, active) || !fromLoops)
         return SegmentsIntersect2D(active.first, active.second, edge.first, edge.second, kTolerance);
     if (edge.m_loop == active.m_loop) {
-        const bool wrap = (edge.m_closing && active.m_segmentIndex == 1) || (active.m_closing && edge.m_segmentIndex == 1);
+        const bool wrap =
+            (edge.m_closing && active.m_segmentIndex == 1) || (active.m_closing && edge.m_segmentIndex == 1);
         if (wrap || std::abs(edge.m_segmentIndex - active.m_segmentIndex) == 1)
             return false;
     }

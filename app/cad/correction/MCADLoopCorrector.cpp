@@ -301,7 +301,8 @@ int32_t MCADLoopSetCorrector::RunCorrection(const int32_t& kind)
     if (!IsSetKind(kind))
         return RunCorrectionOnEachLoop(kind);
     AHandle<MCADLoopCorrectorBase> corrector = CreateSetCorrector(kind);
-    const int32_t result = corrector ? (corrector->SetParameters(m_parameters), corrector->Correct()) : CorrectionFailed;
+    const int32_t result =
+        corrector ? (corrector->SetParameters(m_parameters), corrector->Correct()) : CorrectionFailed;
     LogResult(kind, result);
     return result;
 }

@@ -34,8 +34,7 @@ MCADUVSurfaceProjectionParameters ProjectionWithDistance(double distance)
 // move on to (B, next), or 1 with a new point (t, uv, p) that goes before B, the pair
 // becoming (A, new point).
 template <class Step>
-void SplitPairsInStep(MCADParameterList_1d& params, MCADPoint2dDoubleList& uv, MCADPoint3dDoubleList& points,
-                      Step step)
+void SplitPairsInStep(MCADParameterList_1d& params, MCADPoint2dDoubleList& uv, MCADPoint3dDoubleList& points, Step step)
 {
     if (params.size() < 2 || uv.size() != params.size() || points.size() != params.size())
         return;
@@ -188,8 +187,7 @@ void MCAD3DVUVSurfaceCurve::TessellatePointsScaled(MCADPoint2dDoubleList& uv, MC
 }
 
 void MCAD3DVUVSurfaceCurve::TessellateScaled(MCADParameterList_1d& params, MCADPoint2dDoubleList& uv,
-                                             MCADPoint3dDoubleList& points,
-                                             const MCADSegmentationParameters& seg) const
+                                             MCADPoint3dDoubleList& points, const MCADSegmentationParameters& seg) const
 {
     TessellateRangeScaled(params, uv, points, GetStartParameter(), GetEndParameter(), seg);
 }
@@ -209,8 +207,7 @@ void MCAD3DVUVSurfaceCurve::TessellateWithResult(MCADParameterList_1d& params, M
 }
 
 void MCAD3DVUVSurfaceCurve::TessellateAll(MCADParameterList_1d& params, MCADPoint2dDoubleList& uv,
-                                          MCADPoint3dDoubleList& points,
-                                          const MCADSegmentationParameters& seg) const
+                                          MCADPoint3dDoubleList& points, const MCADSegmentationParameters& seg) const
 {
     TessellateRangeNoResult(params, uv, points, GetStartParameter(), GetEndParameter(), seg);
 }
@@ -223,8 +220,8 @@ void MCAD3DVUVSurfaceCurve::TessellateRangeNoResult(MCADParameterList_1d& params
     TessellateRange(params, uv, points, result, lo, hi, seg);
 }
 
-void MCAD3DVUVSurfaceCurve::TessellateRangePoints(MCADPoint2dDoubleList& uv, MCADPoint3dDoubleList& points,
-                                                  double lo, double hi, const MCADSegmentationParameters& seg) const
+void MCAD3DVUVSurfaceCurve::TessellateRangePoints(MCADPoint2dDoubleList& uv, MCADPoint3dDoubleList& points, double lo,
+                                                  double hi, const MCADSegmentationParameters& seg) const
 {
     MCADParameterList_1d params;
     TessellateRangeFromModel(params, uv, points, lo, hi, seg);

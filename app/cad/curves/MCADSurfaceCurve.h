@@ -67,10 +67,10 @@ public:
     virtual void TessellateWithResult(MCADParameterList_1d& params, MCADPoint2dDoubleList& uv,
                                       MCADPoint3dDoubleList& points, MCADSegmentationResult& result,
                                       const MCADSegmentationParameters& seg) const;
-    virtual void TessellateAll(MCADParameterList_1d& params, MCADPoint2dDoubleList& uv,
-                               MCADPoint3dDoubleList& points, const MCADSegmentationParameters& seg) const;
-    virtual void TessellateRange(MCADParameterList_1d& params, MCADPoint2dDoubleList& uv,
-                                 MCADPoint3dDoubleList& points, MCADSegmentationResult& result, double lo, double hi,
+    virtual void TessellateAll(MCADParameterList_1d& params, MCADPoint2dDoubleList& uv, MCADPoint3dDoubleList& points,
+                               const MCADSegmentationParameters& seg) const;
+    virtual void TessellateRange(MCADParameterList_1d& params, MCADPoint2dDoubleList& uv, MCADPoint3dDoubleList& points,
+                                 MCADSegmentationResult& result, double lo, double hi,
                                  const MCADSegmentationParameters& seg) const = 0;
     virtual void TessellateRangeNoResult(MCADParameterList_1d& params, MCADPoint2dDoubleList& uv,
                                          MCADPoint3dDoubleList& points, double lo, double hi,
@@ -88,8 +88,7 @@ public:
                                               MCADPoint3dDoubleList& points, double lo, double hi,
                                               const MCADSegmentationParameters& seg) const;
     virtual void TessellateBySurfaceOnRange(MCADParameterList_1d& params, MCADPoint2dDoubleList& uv,
-                                            MCADPoint3dDoubleList& points,
-                                            const MCADSegmentationParameters& seg) const;
+                                            MCADPoint3dDoubleList& points, const MCADSegmentationParameters& seg) const;
     virtual void TessellateBySurface(MCADParameterList_1d& params, MCADPoint2dDoubleList& uv,
                                      MCADPoint3dDoubleList& points, double lo, double hi,
                                      const MCADSegmentationParameters& seg) const = 0;
@@ -152,9 +151,8 @@ public:
     void GetEndPointByKind(MCADCurvePoint& out, int32_t kind) const override { EndByKind(out, kind, true); }
     void TessellateBySurface(MCADParameterList_1d& params, MCADPoint2dDoubleList& uv, MCADPoint3dDoubleList& points,
                              double lo, double hi, const MCADSegmentationParameters& seg) const override;
-    void TessellateRangeNoResult(MCADParameterList_1d& params, MCADPoint2dDoubleList& uv,
-                                 MCADPoint3dDoubleList& points, double lo, double hi,
-                                 const MCADSegmentationParameters& seg) const override;
+    void TessellateRangeNoResult(MCADParameterList_1d& params, MCADPoint2dDoubleList& uv, MCADPoint3dDoubleList& points,
+                                 double lo, double hi, const MCADSegmentationParameters& seg) const override;
     void TessellateRange(MCADParameterList_1d& params, MCADPoint2dDoubleList& uv, MCADPoint3dDoubleList& points,
                          MCADSegmentationResult& result, double lo, double hi,
                          const MCADSegmentationParameters& seg) const override;

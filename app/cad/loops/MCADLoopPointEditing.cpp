@@ -158,8 +158,7 @@ void EraseFinEnd(MCADLoopPointIterator& it)
         if (PointsOf(next).size() < 2) {
             if (!follower.IsEnd() && follower.GetFin() == next) {
                 FinIt f = next;
-                for (++f; f != loop.Fins().end() && !HasPoints(f); ++f) {
-                }
+                for (++f; f != loop.Fins().end() && !HasPoints(f); ++f) {}
                 if (f == loop.Fins().end())
                     follower.SetToEnd();
                 else

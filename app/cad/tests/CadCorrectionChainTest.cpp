@@ -108,8 +108,7 @@ TEST(CadCorrectionChain, MissingCorrectorsAndContext)
     EXPECT_TRUE(g_ran.empty());
 
     SquareFace square;
-    MCADLoopCorrectorParameters parameters(&square.face->GetLoops(), square.face.Get(),
-                                           MCADTriangulationParameters());
+    MCADLoopCorrectorParameters parameters(&square.face->GetLoops(), square.face.Get(), MCADTriangulationParameters());
     chain.SetParameters(&parameters);
     for (int32_t kind : {6, 13, 0, 22})
         EXPECT_EQ(chain.RunCorrectionOnEachLoop(kind), CorrectionNone) << kind;
@@ -123,8 +122,7 @@ TEST(CadCorrectionChain, MissingCorrectorsAndContext)
 TEST(CadCorrectionChain, WithoutRegisteredCorrectorsALoopSetIsNotCorrected)
 {
     SquareFace square;
-    MCADLoopCorrectorParameters parameters(&square.face->GetLoops(), square.face.Get(),
-                                           MCADTriangulationParameters());
+    MCADLoopCorrectorParameters parameters(&square.face->GetLoops(), square.face.Get(), MCADTriangulationParameters());
     MCADLoopSetCorrector chain;
     chain.SetParameters(&parameters);
     EXPECT_EQ(chain.RunCorrection(KindBorderPoints), CorrectionNone);
@@ -154,7 +152,8 @@ TEST(CadCorrectionChain, LargeCorrectionsAndErrorsAreLoggedOnce)
         std::vector<std::string> lines;
         for (const testlog::Event& e : log.Events())
             lines.push_back(e.message);
-        EXPECT_EQ(lines, (std::vector<std::string>{"Large correction (spikes)", "Loop correction error(loop direction)"}));
+        EXPECT_EQ(lines,
+                  (std::vector<std::string>{"Large correction (spikes)", "Loop correction error(loop direction)"}));
     }
     plugIn.SetLevel(MLogPlugIn::OUTPUT_FILE, mask);
 }

@@ -74,8 +74,8 @@ TEST(CadLoopAnalysis, FinJoints)
         bool sound;
     };
     const Case cases[] = {
-        {{3, 1}, {3, 3}, true},   // a corner
-        {{3, 1}, {2, 1}, false},  // straight back along the first fin
+        {{3, 1}, {3, 3}, true}, // a corner
+        {{3, 1}, {2, 1}, false}, // straight back along the first fin
         {{3.2, 1}, {3, 3}, false}, // a gap beyond a hundredth of the domain's side
         {{3.01, 1}, {3, 3}, true},
     };
@@ -139,7 +139,7 @@ TEST(CadLoopSweep, Crossings)
         bool free;
     };
     const Case cases[] = {
-        {{{{1, 1}, {2, 1}, {2, 2}, {1, 2}}}, false, true},  // neighbours and the closing segment
+        {{{{1, 1}, {2, 1}, {2, 2}, {1, 2}}}, false, true}, // neighbours and the closing segment
         {{{{1, 1}, {2, 2}, {2, 1}, {1, 2}}}, false, false}, // a bow tie
         {{{{1, 1}, {2, 1}, {2, 2}, {1, 2}}, {{3, 1}, {4, 1}, {4, 2}, {3, 2}}}, false, true},
         {{{{1, 1}, {3, 1}, {3, 3}, {1, 3}}, {{2, 0}, {4, 0}, {4, 2}, {2, 2}}}, false, false},

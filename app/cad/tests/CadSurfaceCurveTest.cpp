@@ -248,9 +248,9 @@ TEST(CadSurfaceCurve, SpaceBasedSamplesNearPoles)
         size_t samples;
     };
     const Case cases[] = {
-        {{-3, 0.01, 1}, {3, 0.01, 1}, 3},  // passes the pole 0.01 L away between the samples
+        {{-3, 0.01, 1}, {3, 0.01, 1}, 3}, // passes the pole 0.01 L away between the samples
         {{0.05, 0.01, 1}, {3, 0.01, 1}, 2}, // a sample within L / 10 of the pole
-        {{-3, 2.0, 1}, {3, 2.0, 1}, 2},     // farther than L from it
+        {{-3, 2.0, 1}, {3, 2.0, 1}, 2}, // farther than L from it
     };
     for (const Case& c : cases) {
         AHandle<MCAD3DVCurve> line(new Segment3(c.a, c.b));
