@@ -2,6 +2,7 @@
 // registry's, and the period-jump repair of the correctors' base.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -174,6 +175,44 @@ TEST(CadCorrectionChain, PeriodJumpsAcrossTheSeamAreRemoved)
     EXPECT_DOUBLE_EQ(loop->Fins().front()->Points().back().m_u, image);
     EXPECT_DOUBLE_EQ((*std::next(loop->Fins().begin()))->Points().front().m_u, image);
     EXPECT_EQ(corrector.RemovePeriodJumps(true), CorrectionNone);
+}
+
+// Refuses every re-projection asked with the retry flag; records the flags asked.
+class RefusingSphere : public cadtest::SphereSurface {
+public:
+    RefusingSphere() : _AnObject(MCADUVSurface::Class()) {}
+    bool ReprojectNear(const MCADUV& neighbour, double d, const MCADPoint3& x, MCADUV& uv, bool retry) const override
+    {
+        flags.push_back(retry);
+        return !retry && SphereSurface::ReprojectNear(neighbour, d, x, uv, retry);
+    }
+    mutable std::vector<bool> flags;
+};
+
+TEST(CadCorrectionChain, PeriodJumpsAreRetriedOnlyWhenAllTouchAPole)
+{
+    const double pole = cadtest::kPi / 2;
+    struct Case {
+        std::vector<MCADUV> corners;
+        bool retried;
+    };
+    const Case cases[] = {
+        {{{6.0, pole}, {0.2, pole}, {0.2, 1.0}, {0.3, 1.2}, {6.1, pole}}, true},
+        {{{6.0, 1.0}, {0.3, 1.0}, {0.3, 1.2}, {6.0, 1.2}}, false},
+    };
+    for (const Case& c : cases) {
+        auto* sphere = new RefusingSphere();
+        AHandle<MCADFace> face = cadtest::NewCadFaceOn(sphere);
+        MCADLoop* loop = cadtest::AddCadPolygon(*face, c.corners);
+        MCADLoopCorrectorParameters parameters(loop);
+        int atPoles = 0;
+        EXPECT_EQ(MCADLoopAnalysis(parameters).CountCrossingsWithPoles(atPoles, 0.51), 2);
+        EXPECT_EQ(atPoles, c.retried ? 2 : 0);
+        RecordingCorrector corrector(5);
+        corrector.SetParameters(&parameters);
+        EXPECT_EQ(corrector.RemovePeriodJumps(true), c.retried ? CorrectionDone : CorrectionNone);
+        EXPECT_EQ(std::count(sphere->flags.begin(), sphere->flags.end(), false) > 0, c.retried);
+    }
 }
 
 } // namespace
