@@ -7,6 +7,7 @@
 
 #include "cad/face/MCADFace.h"
 #include "cad/loops/MCADLoop.h"
+#include "cad/loops/MCADLoopMarks.h"
 #include "cad/loops/MCADLoopMeasures.h"
 #include "cad/core/MCADException.h"
 #include "cad/correction/MCAD2dSweep.h"
@@ -31,6 +32,23 @@ bool Record(int32_t& state, bool passed)
 MCADUV UVOf(const MCADUVLoopPoint& p)
 {
     return MCADUV(p.m_u, p.m_v);
+}
+
+// The segments of the loop, or of every loop of the list, by the segment walk.
+template <class Visit>
+void ForEachSegment(MCADLoop* loop, Visit visit)
+{
+    if (loop)
+        for (MCADLoopSegmentIterator s(loop, false); !s.IsAtEnd(); s.Next())
+            visit(s);
+}
+
+template <class Visit>
+void ForEachSegment(MCADLoopList* list, Visit visit)
+{
+    if (list)
+        for (const AHandle<MCADLoop>& loop : *list)
+            ForEachSegment(loop.Get(), visit);
 }
 
 } // namespace
@@ -195,13 +213,98 @@ int MCADLoopAnalysis::CountCrossingsWithPoles(int& atPoles, double fraction) con
     return count;
 }
 
+bool MCADLoopAnalysis::FinsJoin(const MCADFin* fin, const MCADFin* nextFin) const
+{
+    return fin && fin->EndsAtStartOf(nextFin);
+}
+
+bool MCADLoopAnalysis::MarkBorderPoints(const MCADUVSurfaceLimits& field, const MCADTriangulationParameters& parameters)
+{
+    return !m_parameters->m_loopList ||
+           ::MarkBorderPoints(*m_parameters->m_loopList, m_parameters->m_surface, field, parameters);
+}
+
+bool MCADLoopAnalysis::MarkSeamRuns(const MCADUVSurfaceLimits& field, const MCADTriangulationParameters& parameters)
+{
+    return !m_parameters->m_loopList ||
+           ::MarkSeamRuns(*m_parameters->m_loopList, m_parameters->m_surface, field, parameters);
+}
+
+bool MCADLoopAnalysis::CheckFinJoints(MCADLoop* loop)
+{
+    SelectLoop(loop);
+    return m_parameters->m_loop && AreFinJointsSound();
+}
+
+bool MCADLoopAnalysis::IsPositive() const
+{
+    return GetLoopOrientation(m_parameters->m_loop) == LoopOrientationPositive;
+}
+
+double MCADLoopAnalysis::GetArea() const
+{
+    return GetLoopArea(m_parameters->m_loop);
+}
+
+double MCADLoopAnalysis::GetLoopListArea() const
+{
+    double area = 0.0;
+    if (m_parameters->m_loopList)
+        for (const AHandle<MCADLoop>& loop : *m_parameters->m_loopList)
+            area += GetLoopArea(loop.Get());
+    return area;
+}
+
+double MCADLoopAnalysis::GetLoopListLength() const
+{
+    double length = 0.0;
+    ForEachSegment(m_parameters->m_loopList, [&](const MCADLoopSegmentIterator& s) { length += s.Length(); });
+    return length;
+}
+
+double MCADLoopAnalysis::GetLoopListLength3D() const
+{
+    double length = 0.0;
+    ForEachSegment(m_parameters->m_loopList, [&](const MCADLoopSegmentIterator& s) { length += s.Length3D(); });
+    return length;
+}
+
+double MCADLoopAnalysis::GetLongestSegment() const
+{
+    double longest = 0.0;
+    ForEachSegment(m_parameters->m_loopList,
+                   [&](const MCADLoopSegmentIterator& s) { longest = std::max(longest, s.Length()); });
+    return longest;
+}
+
+double MCADLoopAnalysis::GetSize3D() const
+{
+    return GetLoopSize3D(m_parameters->m_loop);
+}
+
+bool MCADLoopAnalysis::GetLoopListBounds(MCADUVRectangle& rectangle) const
+{
+    if (m_parameters->m_loopList)
+        ::GetLoopListBounds(*m_parameters->m_loopList, rectangle);
+    else
+        rectangle.ResetInverted();
+    return true;
+}
+
+bool MCADLoopAnalysis::CheckLoopWithIntersections(MCADLoop* loop)
+{
+    SelectLoop(loop);
+    MCADLoopProperties properties;
+    return CheckLoopWithIntersections(properties);
+}
+
 double MCADLoopAnalysis::GetShortestSegment() const
 {
     double shortest = std::numeric_limits<double>::max();
     if (!m_parameters->m_loop)
         return shortest;
-    for (MCADLoopSegmentIterator s(m_parameters->m_loop, false); !s.IsAtEnd(); s.Next())
-        shortest = std::min(shortest, s.Length());
+    ForEachSegment(m_parameters->m_loop,
+                   [&](const MCADLoopSegmentIterator& s) { shortest = std::min(shortest, s.Length()); });
     return 0.49 * shortest;
 }
 
@@ -224,18 +327,14 @@ double MCADLoopAnalysis::GetNeighbourDistance() const
 double MCADLoopAnalysis::GetLength() const
 {
     double length = 0.0;
-    if (m_parameters->m_loop)
-        for (MCADLoopSegmentIterator s(m_parameters->m_loop, false); !s.IsAtEnd(); s.Next())
-            length += s.Length();
+    ForEachSegment(m_parameters->m_loop, [&](const MCADLoopSegmentIterator& s) { length += s.Length(); });
     return length;
 }
 
 double MCADLoopAnalysis::GetLength3D() const
 {
     double length = 0.0;
-    if (m_parameters->m_loop)
-        for (MCADLoopSegmentIterator s(m_parameters->m_loop, false); !s.IsAtEnd(); s.Next())
-            length += s.Length3D();
+    ForEachSegment(m_parameters->m_loop, [&](const MCADLoopSegmentIterator& s) { length += s.Length3D(); });
     return length;
 }
 

@@ -7,6 +7,7 @@
 // The tests that need the correctors of small fins, spikes and close points and of loop
 // directions are not available yet: they record a failed state, so a loop set is never
 // reported clean or acceptable on their account.
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -14,8 +15,11 @@
 #include "cad/core/MCADParameterList.h"
 #include "cad/correction/MCADLoopCorrector.h"
 
+class MCADFin;
 class MCADLoop;
 class MCADLoopList;
+class MCADUVRectangle;
+class MCADUVSurfaceLimits;
 
 // The states of the loop set's tests (0 not tested, 1 passed, 2 failed) after those of
 // every loop tested.
@@ -55,6 +59,24 @@ public:
     // a period; atPoles counts those with an end on a pole side.
     virtual int CountCrossings(double fraction) const;
     virtual int CountCrossingsWithPoles(int& atPoles, double fraction) const;
+
+    // Both fins hold points and the first's last point is strictly the second's first.
+    virtual bool FinsJoin(const MCADFin* fin, const MCADFin* nextFin) const;
+    // Border, pole and run marks (seam pair marks) of the list's outer loop before trimming.
+    virtual bool MarkBorderPoints(const MCADUVSurfaceLimits& field, const MCADTriangulationParameters& parameters);
+    virtual bool MarkSeamRuns(const MCADUVSurfaceLimits& field, const MCADTriangulationParameters& parameters);
+    virtual bool CheckFinJoints(MCADLoop* loop);
+    virtual bool IsPositive() const;
+    virtual double GetArea() const;
+    virtual double GetAbsoluteArea() const { return std::fabs(GetArea()); }
+    virtual double GetLoopListArea() const;
+    virtual double GetLoopListLength() const;
+    virtual double GetLoopListLength3D() const;
+    // The largest UV segment over the list's loops; 0 without one.
+    virtual double GetLongestSegment() const;
+    virtual double GetSize3D() const;
+    virtual bool GetLoopListBounds(MCADUVRectangle& rectangle) const;
+    virtual bool CheckLoopWithIntersections(MCADLoop* loop);
 
     // 0.49 times the smallest UV segment of the loop (the largest double without a loop).
     virtual double GetShortestSegment() const;
@@ -102,7 +124,6 @@ private:
     std::unique_ptr<MCADLoopCorrectorParameters> m_parameters;
 };
 
-class MCADFin;
 // The cosine between the two fins' 3D directions where the first ends and the second
 // starts, from their curves' points; 0 when either has fewer than two.
 double GetFinJointCosine(const MCADFin* fin, const MCADFin* nextFin);

@@ -10,6 +10,7 @@
 #include "cad/correction/MCAD2dSweep.h"
 #include "cad/correction/MCADLoopAnalysis.h"
 #include "cad/curves/MCADSurfaceCurve.h"
+#include "cad/loops/MCADLoopMeasures.h"
 
 namespace {
 
@@ -65,6 +66,14 @@ TEST(CadLoopAnalysis, SegmentMeasures)
     // The start of the first segment from the line of the second.
     EXPECT_NEAR(analysis.GetNeighbourDistance(), 0.9 / std::sqrt(4.25), 1e-12);
     EXPECT_EQ(MCADLoopAnalysis().GetShortestSegment(), std::numeric_limits<double>::max());
+
+    MCADLoopAnalysis list(&face->GetLoops());
+    EXPECT_DOUBLE_EQ(list.GetLongestSegment(), std::hypot(2.0, 2.0));
+    EXPECT_DOUBLE_EQ(list.GetLoopListArea(), GetLoopArea(square) + GetLoopArea(kite));
+    EXPECT_DOUBLE_EQ(list.GetLoopListLength(), 4.0 + analysis.GetLength());
+    list.SelectLoop(square);
+    EXPECT_EQ(list.IsPositive(), GetLoopArea(square) > 0);
+    EXPECT_DOUBLE_EQ(list.GetAbsoluteArea(), 1.0);
 }
 
 TEST(CadLoopAnalysis, FinJoints)
