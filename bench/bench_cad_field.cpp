@@ -5,6 +5,10 @@
 // segments with the outside removed. Before timing, every run is checked: every loop
 // segment an edge, the area that of the annulus polygon.
 //
+// The loop set's checks over the same two loops: close points (sorted by u) and the plane
+// sweeps of crossings and nesting; every answer checked first, time per loop point must
+// stay flat.
+//
 // Refinement by projection on a sphere: a face over a small patch of a big sphere is
 // refined until every chord follows the surface; time per new triangle and the field's
 // bytes per triangle are reported.
@@ -19,6 +23,7 @@
 #include <vector>
 
 #include "cad/core/CadObject.h"
+#include "cad/correction/MCADLoopAnalysis.h"
 #include "cad/face/MCADFace.h"
 #include "cad/field/MCADUVField.h"
 #include "cad/loops/MCADFin.h"
@@ -119,6 +124,30 @@ bool TrimAnnulus(const AnnulusLoops& a, bool check)
     }
     return std::fabs(cadtest::FieldUVArea(field) - a.area) <= 1e-9;
 }
+
+// The set's checks that exist; false when one of them fails on the clean annulus.
+bool CheckAnnulusSet(MCADLoopList& loops)
+{
+    MCADLoopAnalysis analysis(&loops);
+    return analysis.HasNoClosePointsInSet(1e-9) && analysis.IsLoopSetFreeOfIntersections() &&
+           analysis.IsLoopSetContainmentValid();
+}
+
+void BM_CadLoopSetChecks(benchmark::State& state)
+{
+    const AnnulusLoops a = MakeAnnulus(int(state.range(0)));
+    MCADLoopList loops;
+    loops.push_back(MakeLoop(a.outer));
+    loops.push_back(MakeLoop(a.hole));
+    if (!CheckAnnulusSet(loops)) {
+        state.SkipWithError("the clean annulus failed a check");
+        return;
+    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(CheckAnnulusSet(loops));
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_CadLoopSetChecks)->RangeMultiplier(10)->Range(1000, 100000)->Unit(benchmark::kMillisecond);
 
 void BM_CadFieldTrimAnnulus(benchmark::State& state)
 {

@@ -31,6 +31,14 @@ _AnObject::_AnObject(AClass& cls, const std::wstring& name) : m_class(&cls)
     m_id = cls.RegisterInstance(this);
 }
 
+void _AnObject::SetObjectName(const std::wstring& name)
+{
+    if (m_class && name == m_class->GetName())
+        m_objectName.clear();
+    else
+        m_objectName = name;
+}
+
 const std::wstring& _AnObject::GetObjectName() const
 {
     if (m_objectName.empty() && m_class)

@@ -42,6 +42,8 @@ public:
     uint16_t GetChangeStamp() const { return m_changeStamp; }
     // An object named after its class keeps no copy of the name.
     const std::wstring& GetObjectName() const;
+    // An empty name or the class's own name names the object after its class again.
+    void SetObjectName(const std::wstring& name);
     // Counts one change; a stamp of 0xFFFF stays there.
     void Touch()
     {

@@ -1,8 +1,9 @@
 #pragma once
-// The loop correction framework's entry: the context handed to every corrector, the
-// correction results and their fold, and the set corrector the face runs. The correction
-// chain itself lands with the correctors: until then a non-empty loop list is reported as
-// not correctable.
+// The loop correction framework: the context handed to every corrector, the correction
+// kinds and results with their fold, the factories that make a kind's corrector through the
+// class registry, and the set corrector that runs the standard chain of kinds over a face's
+// loops. A kind whose corrector is not registered does nothing (a set kind fails), so the
+// chain reports a loop set it cannot clean as failed.
 #include <cstdint>
 #include <string>
 
@@ -48,6 +49,39 @@ public:
     MCADTriangulationParameters m_triangulationParameters;
 };
 
+enum MCADCorrectionKind : int32_t {
+    KindBorderPoints = 1,
+    KindDomain = 2,
+    KindFinDirection = 3,
+    KindFinDirection3D = 4,
+    KindPeriodic = 5,
+    KindFixPolePoints = 7,
+    KindClosePointsEpsilon = 8,
+    KindSmallFins = 9,
+    KindFinConnection = 10,
+    KindSinglePeriodicSegment = 11,
+    KindMirrorPoints = 12,
+    KindClosePoints = 14,
+    KindSpikes = 15,
+    KindTouchingLoops = 16,
+    KindFirstPeriodicSegment = 17,
+    KindSetSinglePeriodicSegment = 18,
+    KindLoopDirection = 19,
+    KindDegenerateLoop = 20,
+    KindSetDomain = 21,
+};
+
+class MCADLoopCorrectorBase;
+
+// The corrector of a per-loop kind (1 to 17) or of a set kind (18 to 21) from the class
+// registry, by class id; an empty handle for a kind without a class or an unregistered one.
+AHandle<MCADLoopCorrectorBase> CreateLoopCorrector(int32_t kind);
+AHandle<MCADLoopCorrectorBase> CreateSetCorrector(int32_t kind);
+// Tests put their own correctors in place of the registry's (null restores it); the maker
+// answers for both per-loop and set kinds.
+using MCADCorrectorMaker = AHandle<MCADLoopCorrectorBase> (*)(int32_t kind);
+void SetCorrectorMakerForTests(MCADCorrectorMaker maker);
+
 class MCADLoopCorrectorBase : public AnObject {
 public:
     static AClass& Class();
@@ -60,6 +94,11 @@ public:
     virtual MCADUVSurface* GetUVSurface() const { return m_parameters ? m_parameters->m_surface : nullptr; }
     virtual MCADLoopCorrectorParameters* GetParameters() const { return m_parameters; }
     virtual void SetParameters(MCADLoopCorrectorParameters* parameters) { m_parameters = parameters; }
+    // Moves the current loop's points that jump across a periodic seam to the image next to
+    // their predecessor; with retry, once more when the jumps left are an even number all at
+    // poles.
+    virtual int32_t RemovePeriodJumps(bool retry);
+    int32_t GetCorrectionKind() const { return m_kind; }
 
 protected:
     MCADLoopCorrectorBase() : _AnObject(Class()) {}
@@ -68,13 +107,37 @@ protected:
     int32_t m_kind = 0;
 };
 
+class MCADLoopSetProperties;
+
+// The base of the per-loop correctors.
+class MCADLoopCorrector : public MCADLoopCorrectorBase {
+public:
+    static AClass& Class();
+
+protected:
+    MCADLoopCorrector() : _AnObject(Class()) {}
+};
+
 class MCADLoopSetCorrector : public MCADLoopCorrectorBase {
 public:
     static AClass& Class();
     MCADLoopSetCorrector() : _AnObject(Class()) {}
 
     int32_t Correct() override { return CorrectionFailed; }
-    // No parameters or no list: failed; an empty list: nothing to do.
+    // The standard chain; no parameters or no list: failed; an empty list: nothing to do.
     virtual int32_t CorrectLoopSet();
+    // Removes the loops' intersections through their polyline.
     virtual int32_t CorrectLoopSetAdvanced();
+    virtual int32_t RunCorrection(const int32_t& kind);
+    virtual int32_t RunCorrectionOnEachLoop(const int32_t& kind);
+    // Every loop point's 3D position from the surface at its UV position.
+    virtual bool UpdateLoopPoints3D();
+
+protected:
+    // Whether the loops need no correction / can be triangulated once corrected.
+    virtual bool IsLoopSetClean(MCADLoopSetProperties& properties);
+    virtual bool IsLoopSetAcceptable(MCADLoopSetProperties& properties);
+
+private:
+    void LogResult(int32_t kind, int32_t result) const;
 };

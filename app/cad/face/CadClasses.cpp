@@ -4,6 +4,7 @@
 #include "cad/correction/MCADLoopCorrector.h"
 #include "cad/curves/MCAD2DCurve.h"
 #include "cad/curves/MCAD3DCurve.h"
+#include "cad/curves/MCADSurfaceCurve.h"
 #include "cad/face/MCADFace.h"
 #include "cad/loops/MCADFin.h"
 #include "cad/loops/MCADLoop.h"
@@ -28,8 +29,12 @@ void RegisterCadClasses()
         MCAD2DVCurve::Class();
         MCAD2DVLine::Class();
         MCAD2DVPolyLine::Class();
+        MCAD3DVUVSurfaceCurve::Class();
+        MCAD3DVUVSurfaceCurve2DBased::Class();
+        MCAD3DVUVSurfaceCurve3DBased::Class();
         MCADLoopCorrectorBase::Class();
         MCADLoopSetCorrector::Class();
+        MCADLoopCorrector::Class();
         return true;
     }();
     (void)registered;

@@ -7,6 +7,7 @@
 #include "cad/face/MCADFace.h"
 #include "cad/loops/MCADFin.h"
 #include "cad/loops/MCADLoop.h"
+#include "cad/loops/MCADLoopPointEditing.h"
 #include "cad/surfaces/MCADSurface.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/elements/MStlElements.h"
@@ -96,7 +97,7 @@ int MCADUVField::InsertLoopPoints(MCADLoop& loop)
 {
     constexpr uint32_t kNotInField = 0x40000;
     uint32_t triangle = kNoPoint;
-    std::vector<std::pair<MCADFin*, size_t>> failed;
+    std::vector<std::pair<MCADFinList::iterator, size_t>> failed;
     MCADUVLoopPoint* first = nullptr;
     MCADUVLoopPoint* last = nullptr;
     for (MCADLoopPointIterator it(&loop); !it.IsEnd(); it.Advance()) {
@@ -115,7 +116,7 @@ int MCADUVField::InsertLoopPoints(MCADLoop& loop)
         }
         const uint32_t x = located ? InsertPoint(triangle, uv, at, position) : kNoPoint;
         if (x == kNoPoint) {
-            failed.emplace_back(it.GetFin()->Get(), it.GetPointIndex());
+            failed.emplace_back(it.GetFin(), it.GetPointIndex());
             triangle = kNoPoint;
             continue;
         }
@@ -136,11 +137,14 @@ int MCADUVField::InsertLoopPoints(MCADLoop& loop)
     }
     if (failed.empty())
         return 1;
-    // Later points first, so that the indices of a fin stay valid.
+    // Later points first, so that the indices of a fin stay valid. A point at a fin junction
+    // goes with its copy in the next fin, which then joins on at its following point.
     for (auto f = failed.rbegin(); f != failed.rend(); ++f) {
-        std::vector<MCADUVLoopPoint>& points = f->first->Points();
-        if (f->second < points.size())
-            points.erase(points.begin() + std::ptrdiff_t(f->second));
+        if (!*f->first || f->second >= (*f->first)->Points().size())
+            continue;
+        MCADLoopPointIterator at(&loop);
+        at.Set(f->first, f->second);
+        EraseLoopPointAt(at);
     }
     return loop.GetPointCount(false) < 5 * int(failed.size()) ? 0 : 1;
 }

@@ -67,6 +67,12 @@ public:
     Loop* GetLoop() const { return m_loop; }
     FinIterator GetFin() const { return m_fin; }
     size_t GetPointIndex() const { return m_point; }
+    // Stands on the point of the fin (the caller knows it exists).
+    void Set(FinIterator fin, size_t point)
+    {
+        m_fin = fin;
+        m_point = point;
+    }
 
 private:
     FinIterator FinsBegin() const { return m_loop->Fins().begin(); }

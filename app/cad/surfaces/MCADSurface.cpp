@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "cad/curves/MCAD2DCurve.h"
+
 int MCADSurface::Triangulate(MCADTriangulationResult&, const MCADTriangulationParameters&)
 {
     return 0;
@@ -39,9 +41,18 @@ bool MCADUVSurface::GetUVSteps(double& du, double& dv, const MCADTriangulationPa
     return false;
 }
 
-void MCADUVSurface::TessellateUVCurve(MCADParameterList_1d&, MCADPoint2dDoubleList&, MCADPoint3dDoubleList&, double,
-                                      double, const MCAD2DVCurve&, const MCADSegmentationParameters&)
+void MCADUVSurface::TessellateUVCurve(MCADParameterList_1d& parameters, MCADPoint2dDoubleList& uv,
+                                      MCADPoint3dDoubleList& points, double lo, double hi, const MCAD2DVCurve& curve,
+                                      const MCADSegmentationParameters& segmentation)
 {
+    // The curve's own samples in UV; the surface curve refines them by 3D chord afterwards.
+    curve.SampleAdaptive(parameters, uv, lo, hi, segmentation.GetSegmentLength());
+    points.clear();
+    MCADPoint3 p;
+    for (const MCADUV& q : uv) {
+        Evaluate(p, q);
+        points.push_back(p);
+    }
 }
 
 void MCADUVSurface::EvaluatePoints(std::vector<MCADPoint3>& out, const std::vector<MCADUV>& uv) const

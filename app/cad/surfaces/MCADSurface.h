@@ -56,6 +56,7 @@ public:
     virtual bool FillPoles(MCADUVSurfacePoles&) { return false; }
     virtual void FillRegularGrid(MCADUVRegularGrid&, const MCADTriangulationParameters&) {}
     virtual bool GetUVSteps(double& du, double& dv, const MCADTriangulationParameters& parameters) const;
+    // By default the UV curve's own adaptive samples, each evaluated on the surface.
     virtual void TessellateUVCurve(MCADParameterList_1d& parameters, MCADPoint2dDoubleList& uv,
                                    MCADPoint3dDoubleList& points, double lo, double hi, const MCAD2DVCurve& curve,
                                    const MCADSegmentationParameters& segmentation);

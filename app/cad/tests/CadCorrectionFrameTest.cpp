@@ -62,6 +62,7 @@ TEST(CadException, TextsByCode)
     };
     const Case cases[] = {
         {2, L"PRODUCT_OF_NULL_VECTOR\n", L"The thread tried find dot or cross product of null length vector.\n"},
+        {4, L"OUT_OF_POSSIBLE_VALUES\n", L"Inpute parameters are out of possible values.\n"},
         {6, L"NURBS_EXCEPTION\n", L"The thread failed while performing calculation with Nurbs.\n"},
         {7, L"Uknown exception type.\n", L"Uknown exception type.\n"},
         {-1, L"Uknown exception type.\n", L"Uknown exception type.\n"},

@@ -404,6 +404,19 @@ TEST_F(CadFieldLoopTest, LoopsWithFailedPointsSurviveWhileFiveTimesAsManyAreLeft
     }
 }
 
+TEST_F(CadFieldLoopTest, AFailedJunctionPointLeavesBothFins)
+{
+    AHandle<MCADLoop> loop = cadtest::NewCadLoop();
+    cadtest::AddCadFins(*loop, {{{4, 2}, {6, 2}, {5, 8}}, {{5, 8}, {6, 3}, {4, 3}, {4, 2}}});
+    EXPECT_EQ(field.InsertLoopPoints(*loop), 1); // one failure, five points left
+    const auto& fins = loop->Fins();
+    ASSERT_EQ(fins.front()->GetPointCount(), 3);
+    EXPECT_EQ(fins.front()->Points().back().m_u, 6.0);
+    EXPECT_EQ(fins.front()->Points().back().m_v, 3.0);
+    EXPECT_TRUE(fins.front()->EndsAtStartOf(fins.back().Get()));
+    EXPECT_EQ(loop->GetPointCount(false), 5);
+}
+
 TEST_F(CadFieldLoopTest, TrimKeepsTheRegionBetweenTheLoops)
 {
     MCADLoopList loops;
