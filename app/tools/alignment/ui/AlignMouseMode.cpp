@@ -7,6 +7,7 @@
 #include "model/scene/database/DataSetView.h"
 #include "model/scene/items/Group.h"
 #include "model/scene/parts/Part.h"
+#include "platform/mfc/CWinApp.h"
 #include "platform/win/window/Input.h"
 #include "platform/win/window/Prompter.h"
 #include "ui/mouse/MouseModeFactory.h"
