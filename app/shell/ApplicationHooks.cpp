@@ -54,7 +54,7 @@
 #include "ui/mouse/MouseManager.h"
 #include "ui/mouse/construct/ConstructServices.h"
 #include "ui/toolpages/annotation/AnnotationPages.h"
-#include "ui/toolpages/annotation/AnnotationSelection.h"
+#include "measure/ui/EditMode.h"
 #include "ui/toolpages/partinfo/PartFixInfoPage.h"
 #include "ui/toolpages/partinfo/PartInfoPage.h"
 #include "ui/toolpages/partlist/PartToolSheetsHider.h"
@@ -470,8 +470,9 @@ void InstallFrameHooks(bool install)
         })
                 : nullptr);
     InstallSmallToolPageFactories(install);
-    // The selection mode picks drawings and attachments; the drawing page shows the picked brush.
-    RegisterAnnotationSelection(install, [] {
+    // The selection mode picks and edits measurements and annotations; the drawing page shows
+    // the picked brush.
+    Measure::RegisterMeasurementSelection(install, [] {
         auto* frame = dynamic_cast<CMainFrame*>(AfxGetMainWnd());
         CToolSheetManager* sheets = frame ? frame->GetToolSheetManager() : nullptr;
         if (auto* page = sheets ? dynamic_cast<CToolPageDrawing*>(sheets->GetPage(CToolSheetManager::Drawing)) : nullptr)
