@@ -2,6 +2,7 @@
 
 #include "measure/Measurements.h"
 #include "measure/drawing/MeasurementDistance.h"
+#include "measure/ui/AnnotationPage.h"
 #include "measure/features/CoordinateSystem.h"
 #include "model/operations/undo/UndoableAction.h"
 #include "model/scene/database/DataSetView.h"
@@ -225,6 +226,7 @@ bool MeasurementSelection::Press(bool shift, POINT point, const MMTransformMatri
         ShowRecord(shown);
     if (m_changed)
         m_changed();
+    CToolPageMeasureAnnotation::SelectionChanged();
     const bool grabbed = m_editor->Grab(point);
     return hit || grabbed;
 }
@@ -237,6 +239,12 @@ bool MeasurementSelection::DragTo(POINT point, const MMTransformMatrix&)
 void MeasurementSelection::Release(POINT point)
 {
     m_editor->Release(point);
+}
+
+void MeasurementSelection::DeselectAll(CorvanCore::DataSet* set)
+{
+    AnnotationSelection::DeselectAll(set);
+    CToolPageMeasureAnnotation::SelectionChanged();
 }
 
 void MeasurementSelection::Reset()

@@ -61,6 +61,8 @@ public:
     bool Press(bool shift, POINT point, const MMTransformMatrix& view) override;
     bool DragTo(POINT point, const MMTransformMatrix& view) override;
     void Release(POINT point) override;
+    // The annotation page's edit button follows the selection too.
+    void DeselectAll(CorvanCore::DataSet* set) override;
     void Reset() override;
     void Draw(CorvanCore::IRenderingContext* context) override;
 
