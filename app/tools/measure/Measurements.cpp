@@ -17,6 +17,7 @@
 #include "kernel/geometry/transforms/MMTransform.h"
 
 #include "model/operations/undo/OperationKinds.h"
+#include "model/operations/undo/UndoableAction.h"
 #include "model/scene/database/Database.h"
 #include "model/scene/items/ItemInterfaces.h"
 #include "model/scene/parts/Part.h"
@@ -682,6 +683,52 @@ bool ClickMeasurements(CorvanCore::DataSet& set, bool toggle, int32_t x, int32_t
             *shown = m;
     }
     return !hits.empty();
+}
+
+bool IsAnnotationItem(const RPMeasurement& item)
+{
+    switch (item.kind) {
+    case MeasurementKind::AnnotationText:
+    case MeasurementKind::DrawingRectangle:
+    case MeasurementKind::DrawingEllipse:
+    case MeasurementKind::DrawingFreehand:
+    case MeasurementKind::AnnotationAttachment: return true;
+    default: return false;
+    }
+}
+
+bool RemoveMeasurementsByFilter(int32_t flags, CorvanCore::DataSet& set)
+{
+    std::vector<RPMeasurement*> doomed;
+    bool any = false;
+    for (CorvanCore::IDataItem* item : set.GetItems())
+        if (auto* m = dynamic_cast<RPMeasurement*>(item)) {
+            any = true;
+            const bool annotation = IsAnnotationItem(*m);
+            if ((flags & 1) || ((flags & 2) && !annotation) || ((flags & 4) && annotation))
+                doomed.push_back(m);
+        }
+    if (!any)
+        return false;
+    CorvanCore::LogUtilities::ScopedLogOperation scope(CorvanCore::LogUtilities::ScopedLogOperation::Execution);
+    CorvanCore::RegisterUndoableAction(151, scope);
+    for (RPMeasurement* m : doomed)
+        RemoveWithOwnFeatures(m);
+    if (flags & 1) {
+        std::vector<CorvanCore::IDataItem*> loose;
+        for (CorvanCore::IDataItem* item : set.GetItems())
+            if (dynamic_cast<IMeasurementFeature*>(item))
+                loose.push_back(item);
+        for (CorvanCore::IDataItem* item : loose) {
+            if (CorvanCore::Database* database = set.GetDatabase())
+                database->RemoveItem(item, true);
+            else
+                set.RemoveItem(item, true);
+        }
+    }
+    MeasurementsManager::Relabel(set);
+    scope.End(true);
+    return true;
 }
 
 } // namespace Measure

@@ -140,6 +140,13 @@ RPMeasurement* FindSelectedWithActiveHandle(const CorvanCore::DataSet& set);
 // Every item's handle state back to none; true when one changed.
 bool ResetHandleStates(CorvanCore::DataSet& set);
 
+// Texts, drawings and attachments: the annotations among the measurement items.
+bool IsAnnotationItem(const RPMeasurement& item);
+// Removes, as one undo step of kind 151, the set's measurement items the flags name: 1
+// every item (and the features left over), 2 the measurements that are not annotations, 4
+// the annotations. Only this data set is touched. False (no step) when it holds no item.
+bool RemoveMeasurementsByFilter(int32_t flags, CorvanCore::DataSet& set);
+
 // The document's measurement manager: names new measurements "A" to "Z", "AA" ... and adds
 // them to data sets.
 class MeasurementsManager {

@@ -10,6 +10,7 @@
 #include "measure/features/CoordinateSystem.h"
 #include "measure/ui/DistanceMode.h"
 #include "measure/ui/EditMode.h"
+#include "measure/items/AnnotationTextItem.h"
 
 using Measure::IMeasurementFeature;
 using Measure::MMouseMeasureDistance;
@@ -137,6 +138,30 @@ TEST_F(EditMode, ADraggedEndPicksItsFeatureAgainAndTheReleaseIsOneStep)
     ASSERT_TRUE(operations.Undo());
     EXPECT_DOUBLE_EQ(Length(*a), 100.0);
     EXPECT_EQ(a->features[1], oldEnd);
+    EXPECT_EQ(view.Items<IMeasurementFeature>().size(), 2u);
+}
+
+// Deleting by filter: the annotations alone, then everything with the features, each one
+// undo step; a data set without items adds none.
+TEST_F(EditMode, RemovalByFilterTakesItsKindsAsOneStepEach)
+{
+    CorvanCore::DataSet& set = *db.GetMainDataSet();
+    EXPECT_FALSE(Measure::RemoveMeasurementsByFilter(1, set));
+    MeasureBetween(kLowLeft, kLowRight, {150, 240});
+    auto* text = new Measure::RPAnnotationText();
+    text->CreateTextObject(nullptr);
+    db.MoveItemToDataSet(&set, text, false);
+    ASSERT_EQ(view.Items<RPMeasurement>().size(), 2u);
+
+    EXPECT_TRUE(Measure::RemoveMeasurementsByFilter(4, set));
+    ASSERT_EQ(view.Items<RPMeasurement>().size(), 1u);
+    EXPECT_FALSE(view.Items<RPMeasurement>()[0]->IsText());
+    EXPECT_TRUE(Measure::RemoveMeasurementsByFilter(1, set));
+    EXPECT_TRUE(view.Items<RPMeasurement>().empty());
+    EXPECT_TRUE(view.Items<IMeasurementFeature>().empty());
+    EXPECT_EQ(Kinds(), (std::vector<int32_t>{MMouseMeasureDistance::kUndoKind, 151, 151}));
+    ASSERT_TRUE(operations.Undo());
+    EXPECT_EQ(view.Items<RPMeasurement>().size(), 1u);
     EXPECT_EQ(view.Items<IMeasurementFeature>().size(), 2u);
 }
 
