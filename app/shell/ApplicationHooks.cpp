@@ -54,7 +54,11 @@
 #include "ui/mouse/MouseManager.h"
 #include "ui/mouse/construct/ConstructServices.h"
 #include "ui/toolpages/annotation/AnnotationPages.h"
-#include "ui/toolpages/annotation/AnnotationSelection.h"
+#include "measure/ui/EditMode.h"
+#include "common/strings/LoadResourceText.h"
+#include "measure/Measurements.h"
+#include "ui/controlkit/dialogs/QuestionDialogs.h"
+#include "model/scene/database/Database.h"
 #include "ui/toolpages/partinfo/PartFixInfoPage.h"
 #include "ui/toolpages/partinfo/PartInfoPage.h"
 #include "ui/toolpages/partlist/PartToolSheetsHider.h"
@@ -191,8 +195,35 @@ public:
 class Utilities : public DocumentHooks::IApplicationUtilities {
 public:
     void UpdateUserUnitFromActiveDataSet() override { Corvan::UpdateUserUnitFromActiveDataSet(); }
-    // No measurements exist before the measuring tools do.
-    int DeleteAllMeasurements(bool) override { return 1; }
+    // The active data set's measurements after the user agreed (unless asked not to ask);
+    // one undo step. Document resets, which pass `suppressQuestion`, empty the model
+    // themselves and add no step here.
+    int DeleteAllMeasurements(bool suppressQuestion) override
+    {
+        CorvanCore::Application* application = CorvanCore::Application::Instance();
+        CorvanCore::DataSet* set = application ? application->GetDatabase()->GetActiveDataSet() : nullptr;
+        bool any = false;
+        for (CorvanCore::IDataItem* item : set ? set->GetItems() : std::vector<CorvanCore::IDataItem*>())
+            any = any || dynamic_cast<Measure::RPMeasurement*>(item);
+        if (!any || suppressQuestion)
+            return 1;
+        CPreferencesRP* preferences = CPreferencesRP::GetInstance();
+        CPreferenceChapter* chapter = preferences ? preferences->FindChapterPath(L"Module_Settings/MiniCorvan") : nullptr;
+        auto* neverAsk =
+            chapter ? dynamic_cast<CPreferencesElementSimpleRP<bool>*>(chapter->FindElement(L"delete_all_measurements"))
+                    : nullptr;
+        if (!neverAsk || !neverAsk->GetValue()) {
+            CDlgYesNoNeverAskAgain question(LoadResourceText(57344), LoadResourceText(40868), AfxGetMainWnd());
+            const INT_PTR answer = question.DoModal();
+            if (neverAsk)
+                neverAsk->SetValue(question.m_neverAskAgain);
+            if (answer != IDYES && answer != IDOK)
+                return 0;
+        }
+        Measure::RemoveMeasurementsByFilter(1, *set);
+        DocumentHooks::GetCommandHost().RedrawAllViews();
+        return 2;
+    }
 };
 
 // The busy scope's paced pump, when a busy scope runs.
@@ -470,8 +501,9 @@ void InstallFrameHooks(bool install)
         })
                 : nullptr);
     InstallSmallToolPageFactories(install);
-    // The selection mode picks drawings and attachments; the drawing page shows the picked brush.
-    RegisterAnnotationSelection(install, [] {
+    // The selection mode picks and edits measurements and annotations; the drawing page shows
+    // the picked brush.
+    Measure::RegisterMeasurementSelection(install, [] {
         auto* frame = dynamic_cast<CMainFrame*>(AfxGetMainWnd());
         CToolSheetManager* sheets = frame ? frame->GetToolSheetManager() : nullptr;
         if (auto* page = sheets ? dynamic_cast<CToolPageDrawing*>(sheets->GetPage(CToolSheetManager::Drawing)) : nullptr)

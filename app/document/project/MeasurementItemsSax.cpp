@@ -26,7 +26,7 @@ void InstallMeasurementItemFiles()
     };
     slots.measurementFeatureWriter = [](CorvanCore::IDataItem* item, std::wstring& element) -> ISAXPersist* {
         auto* feature = dynamic_cast<Measure::IMeasurementFeature*>(item);
-        if (!feature || !Measure::IsFeatureWritten(*feature))
+        if (!feature)
             return nullptr;
         element = feature->GetTypeName();
         return new SAXIDataItem<CorvanSAXMeasurementFeature>(feature);

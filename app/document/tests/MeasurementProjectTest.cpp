@@ -15,6 +15,7 @@
 #include "document/project/ProjectDatabaseSax.h"
 #include "document/project/ProjectFile.h"
 #include "measure/drawing/MeasurementAngle.h"
+#include "measure/drawing/MeasurementBBox.h"
 #include "measure/drawing/MeasurementDistance.h"
 #include "measure/Measurements.h"
 #include "measure/items/MeasurementKinds.h"
@@ -148,7 +149,7 @@ TEST_F(MeasurementProject, EveryMeasurementAndFeatureComesBackWithItsBindings)
     auto* plane2 = Feature(new RPMeasurementPlane(MMPlane({0, 0, 0}, {1, 0, 0})), b);
     auto* loose = Feature(new RPMeasurementLine(MMLine({0, 0, 0}, {0, 9, 0})), nullptr);
     const double box[6] = {0, 10, 0, 10, 0, 10};
-    Feature(new RPMeasurementBoundingBox(box), a);
+    auto* boxFeature = Feature(new RPMeasurementBoundingBox(box), a);
 
     RPMeasurement* distance = Measure(MeasurementKind::DistancePointToPoint, p1, p2);
     MMeasurementDistance* d = distance->GetDistance();
@@ -183,6 +184,15 @@ TEST_F(MeasurementProject, EveryMeasurementAndFeatureComesBackWithItsBindings)
     rectangle->viewPoint = drawnIn;
     db->MoveItemToDataSet(set, rectangle, false);
     db->MoveItemToDataSet(set, MakeAttachment(70000, 12, L"/data/notes.txt"), false);
+    // A part's box with a template, a real-life value and a class of its own on some axes.
+    RPMeasurement* boxItem = Measure(MeasurementKind::BoundingBox, boxFeature, nullptr);
+    auto* boxDrawing = dynamic_cast<MMeasurementBBox*>(boxItem->GetDrawing());
+    ASSERT_NE(boxDrawing, nullptr);
+    boxDrawing->SetAxisTemplate(2, L"W %v");
+    boxItem->boxRealLife = {1000, -1, 2500};
+    boxDrawing->SetAxis(2);
+    boxItem->SetAdvancedToleranceDesignation(L"IT9");
+    boxDrawing->SetAxis(0);
 
     ProjectFileWriteContext context(db);
     ASSERT_TRUE(SaveTo(context, "m.corvan"));
@@ -191,17 +201,26 @@ TEST_F(MeasurementProject, EveryMeasurementAndFeatureComesBackWithItsBindings)
     const std::string lint = projecttest::XmlLint("--noout " + sandbox.File("m.corvan.xml"));
     EXPECT_TRUE(lint.empty() || lint == "missing") << lint;
 
-    // Six features, each listed once; the line on nothing names no part; the box feature
-    // stays out while its measurement cannot be saved.
+    // Seven features, each listed once; the line on nothing names no part.
     EXPECT_EQ(Outline(xml, "AnnotationDependencies"), "AnnotationDependencies\n"
                                                       "  Feature\n    FeatureID\n    VirtualCopyID\n"
                                                       "  Feature\n    FeatureID\n    VirtualCopyID\n"
                                                       "  Feature\n    FeatureID\n    VirtualCopyID\n"
                                                       "  Feature\n    FeatureID\n    VirtualCopyID\n"
                                                       "  Feature\n    FeatureID\n    VirtualCopyID\n"
-                                                      "  Feature\n    FeatureID\n");
+                                                      "  Feature\n    FeatureID\n"
+                                                      "  Feature\n    FeatureID\n    VirtualCopyID\n");
     EXPECT_EQ(Outline(xml, "Point3D"), "Point3D\n  id\n  CoordinateSystem\n  Point\n");
-    EXPECT_EQ(xml.find("BBoxFeature"), std::string::npos);
+    EXPECT_EQ(Outline(xml, "BBoxFeature"), "BBoxFeature\n  id\n  CoordinateSystem\n");
+    EXPECT_EQ(Outline(xml, "MeasurementDistanceBBox"),
+              "MeasurementDistanceBBox\n"
+              "  id\n  CoordinateSystem\n  Label\n  CoordinateSystemAnnotation\n"
+              "  StubFrom\n  StubTo\n  AnnotationParseText\n  ArrowPosition\n"
+              "  MeasurementXYZ\n  RoundOff\n  Precision\n  Overruled\n  OverruledValue\n  OverruledText\n"
+              "  RealLifeValue\n  ToleranceType\n  ToleranceLimitUpper\n  ToleranceLimitLower\n  TolerancePrecision\n"
+              "  BoundingBoxRealX\n  BoundingBoxRealY\n  BoundingBoxRealZ\n"
+              "  FormatStringX\n  FormatStringY\n  FormatStringZ\n"
+              "  AdvancedToleranceDesignation\n  AdvancedToleranceDesignationY\n  AdvancedToleranceDesignationZ\n");
     EXPECT_EQ(Outline(xml, "Measurement"), "Measurement\n"
                                            "  MeasurementDistancePointToPoint\n"
                                            "    id\n    CoordinateSystem\n    Label\n    CoordinateSystemAnnotation\n"
@@ -224,17 +243,17 @@ TEST_F(MeasurementProject, EveryMeasurementAndFeatureComesBackWithItsBindings)
                    : parts[1];
     Part* lb = la == parts[0] ? parts[1] : parts[0];
     const std::vector<IMeasurementFeature*> features = MeasuredItemsOf<IMeasurementFeature>(main);
-    ASSERT_EQ(features.size(), 6u);
-    const IPickable* expected[6] = {la, lb, la, la, lb, nullptr};
+    ASSERT_EQ(features.size(), 7u);
+    const IPickable* expected[7] = {la, lb, la, la, lb, nullptr, la};
     for (size_t i = 0; i < features.size(); ++i)
         EXPECT_EQ(features[i]->pickedItem, expected[i]) << i;
     EXPECT_EQ(FeatureValues(*features[0]), FeatureValues(*p1));
     EXPECT_EQ(FeatureValues(*features[5]), FeatureValues(*loose));
-    EXPECT_FALSE(GetBoolProperty(*la, L"part_dimensions_suppression"));
+    EXPECT_TRUE(GetBoolProperty(*la, L"part_dimensions_suppression")) << "its box is measured";
     EXPECT_FALSE(GetBoolProperty(*lb, L"part_dimensions_suppression"));
 
     const std::vector<RPMeasurement*> items = MeasuredItemsOf<RPMeasurement>(main);
-    ASSERT_EQ(items.size(), 6u);
+    ASSERT_EQ(items.size(), 7u);
     const MMeasurementDistance* ld = items[0]->GetDistance();
     ASSERT_NE(ld, nullptr);
     EXPECT_EQ(ld->GetLabelName(), L"A");
@@ -287,6 +306,20 @@ TEST_F(MeasurementProject, EveryMeasurementAndFeatureComesBackWithItsBindings)
     EXPECT_TRUE(attachment.IsAttachment());
     EXPECT_EQ(attachment.attachmentPath, L"/data/notes.txt");
     EXPECT_EQ(attachment.screenPoints, (std::vector<std::array<int32_t, 2>>{{65535, 12}}));
+
+    RPMeasurement& loadedBox = *items[6];
+    const auto* lbox = dynamic_cast<MMeasurementBBox*>(loadedBox.GetDrawing());
+    ASSERT_NE(lbox, nullptr);
+    EXPECT_EQ(loadedBox.kind, MeasurementKind::BoundingBox);
+    EXPECT_EQ(lbox->GetBoxFeature(), features[6]);
+    EXPECT_EQ(loadedBox.features[0], features[6]);
+    EXPECT_EQ(lbox->GetAxisTemplate(2), L"W %v");
+    EXPECT_EQ(lbox->GetAxisTemplate(1), L"");
+    EXPECT_EQ(loadedBox.boxRealLife, (std::array<int32_t, 3>{1000, -1, 2500}));
+    EXPECT_EQ(loadedBox.boxDesignations[1], L"IT9");
+    EXPECT_GT(loadedBox.extents[0], 0.0) << "the box is taken from the part";
+    EXPECT_EQ(loadedBox.extents[0], loadedBox.extents[1]);
+    EXPECT_EQ(loadedBox.extents[0], loadedBox.extents[2]);
 }
 
 TEST_F(MeasurementProject, FeaturesTheContextLeavesOutAreInNeitherBlock)
@@ -408,6 +441,41 @@ TEST_F(MeasurementProject, ABoxFeatureReadOnAPartSuppressesItsDimensions)
     EXPECT_EQ(features[1]->pickedItem, boxed);
     EXPECT_TRUE(GetBoolProperty(*boxed, L"part_dimensions_suppression"));
     EXPECT_FALSE(GetBoolProperty(*other, L"part_dimensions_suppression"));
+}
+
+} // namespace
+
+namespace {
+
+// Calipers between two circles and between a circle and a line, taking the farthest and the
+// nearest points: each comes back as its kind with its type and its value.
+TEST_F(MeasurementProject, CalipersComeBackWithTheirKindAndType)
+{
+    auto* left = Feature(new RPMeasurementArc(MakeCircle({0, 0, 0}, {0, 0, 1}, 5)), a);
+    auto* right = Feature(new RPMeasurementArc(MakeCircle({30, 0, 0}, {0, 0, 1}, 5)), b);
+    auto* line = Feature(new RPMeasurementLine(MMLine({50, -10, 0}, {50, 10, 0})), b);
+    RPMeasurement* across = Measure(MeasurementKind::DistanceCaliperArcToArc, left, right);
+    dynamic_cast<MMeasurementDistanceCaliper*>(across->GetDrawing())->caliperType = 2;
+    RPMeasurement* toLine = Measure(MeasurementKind::DistanceCaliperArcToLine, left, line);
+    const double values[2] = {across->GetDistance()->GetValue(),
+                              toLine->GetDistance()->GetValue()};
+
+    ProjectFileWriteContext context(db);
+    ASSERT_TRUE(SaveTo(context, "c.corvan"));
+    ASSERT_TRUE(LoadFrom("c.corvan"));
+    const std::vector<RPMeasurement*> items = MeasuredItemsOf<RPMeasurement>(target.GetMainDataSet());
+    ASSERT_EQ(items.size(), 2u);
+    const MeasurementKind kinds[2] = {MeasurementKind::DistanceCaliperArcToArc,
+                                      MeasurementKind::DistanceCaliperArcToLine};
+    const int32_t types[2] = {2, 1};
+    for (size_t i = 0; i < 2; ++i) {
+        EXPECT_EQ(items[i]->kind, kinds[i]) << i;
+        const auto* caliper = dynamic_cast<const MMeasurementDistanceCaliper*>(items[i]->GetDrawing());
+        ASSERT_NE(caliper, nullptr) << i;
+        EXPECT_EQ(caliper->caliperType, types[i]) << i;
+        EXPECT_NEAR(caliper->GetValue(), values[i], 1e-9) << i;
+    }
+    EXPECT_NE(values[0], values[1]);
 }
 
 } // namespace

@@ -17,6 +17,7 @@
 #include "kernel/geometry/transforms/MMTransform.h"
 
 #include "model/operations/undo/OperationKinds.h"
+#include "model/operations/undo/UndoableAction.h"
 #include "model/scene/database/Database.h"
 #include "model/scene/items/ItemInterfaces.h"
 #include "model/scene/parts/Part.h"
@@ -575,6 +576,159 @@ void InstallMeasurementServices()
     CorvanCore::GetKindScopeServices().isMeasurement = [](CorvanCore::IDataItem* item) {
         return dynamic_cast<RPMeasurement*>(item) || dynamic_cast<IMeasurementFeature*>(item);
     };
+}
+
+} // namespace Measure
+
+namespace Measure {
+
+namespace {
+
+// Drawings and attachments are hit on their figures, every other item on its label.
+bool ItemHitAt(const RPMeasurement& m, const MPoint& at, const RPCoordinateSystem& view)
+{
+    if (HitTestAnnotation(m, int32_t(at.x), int32_t(at.y)))
+        return true;
+    const MAnnotation* drawing = m.GetDrawing();
+    return drawing && m.IsShown() && drawing->HitTestLabel(at, view, 0);
+}
+
+template <class Visit> void ForEachMeasurement(const CorvanCore::DataSet& set, Visit visit)
+{
+    for (CorvanCore::IDataItem* item : set.GetItems())
+        if (auto* m = dynamic_cast<RPMeasurement*>(item))
+            visit(*m);
+}
+
+} // namespace
+
+void DeselectAllMeasurements(CorvanCore::DataSet& set, bool alsoParts)
+{
+    for (CorvanCore::IDataItem* item : set.GetItems()) {
+        if (auto* m = dynamic_cast<RPMeasurement*>(item))
+            m->selected = false;
+        else if (auto* part = dynamic_cast<CorvanCore::Part*>(item); part && alsoParts)
+            part->SetSelected(false);
+    }
+}
+
+RPMeasurement* HitTestSelected(CorvanCore::DataSet& set, MPoint& position, const MPoint& point,
+                               const RPCoordinateSystem& view)
+{
+    RPMeasurement* found = nullptr;
+    ForEachMeasurement(set, [&](RPMeasurement& m) {
+        MAnnotation* drawing = m.GetDrawing();
+        if (!drawing)
+            return;
+        if (found || !m.selected || !m.IsShown()) {
+            drawing->SetHandleState(MAnnotation::kNoHandle);
+            return;
+        }
+        drawing->UpdateHotState(position, point, view);
+        if (drawing->GetHandleState() != MAnnotation::kNoHandle)
+            found = &m;
+    });
+    return found;
+}
+
+RPMeasurement* FindSelectedWithActiveHandle(const CorvanCore::DataSet& set)
+{
+    RPMeasurement* found = nullptr;
+    ForEachMeasurement(set, [&](RPMeasurement& m) {
+        if (!found && m.selected && m.GetDrawing() && m.GetDrawing()->GetHandleState() != MAnnotation::kNoHandle)
+            found = &m;
+    });
+    return found;
+}
+
+bool ResetHandleStates(CorvanCore::DataSet& set)
+{
+    bool changed = false;
+    ForEachMeasurement(set, [&](RPMeasurement& m) {
+        if (MAnnotation* drawing = m.GetDrawing(); drawing && drawing->GetHandleState() != MAnnotation::kNoHandle) {
+            drawing->SetHandleState(MAnnotation::kNoHandle);
+            changed = true;
+        }
+    });
+    return changed;
+}
+
+bool ClickMeasurements(CorvanCore::DataSet& set, bool toggle, int32_t x, int32_t y, RPMeasurement** shown)
+{
+    if (shown)
+        *shown = nullptr;
+    if (!AreMeasurementsShown(set.GetDatabase()))
+        return false;
+    const RPCoordinateSystem view(set.GetViewPoint());
+    const MPoint at(double(x), double(y), 0.0);
+    // The grips are looked at before any selection changes: a press on a grip of a selected
+    // item keeps that item selected.
+    MPoint grip;
+    const bool onGrip = !toggle && HitTestSelected(set, grip, at, view);
+    std::vector<RPMeasurement*> hits;
+    ForEachMeasurement(set, [&](RPMeasurement& m) {
+        if (ItemHitAt(m, at, view))
+            hits.push_back(&m);
+        else if (!toggle && !onGrip)
+            m.selected = false;
+    });
+    for (RPMeasurement* m : hits) {
+        if (toggle) {
+            m->selected = !m->selected;
+        } else {
+            DeselectAllMeasurements(set, false);
+            m->selected = true;
+        }
+        if (shown)
+            *shown = m;
+    }
+    return !hits.empty();
+}
+
+bool IsAnnotationItem(const RPMeasurement& item)
+{
+    switch (item.kind) {
+    case MeasurementKind::AnnotationText:
+    case MeasurementKind::DrawingRectangle:
+    case MeasurementKind::DrawingEllipse:
+    case MeasurementKind::DrawingFreehand:
+    case MeasurementKind::AnnotationAttachment: return true;
+    default: return false;
+    }
+}
+
+bool RemoveMeasurementsByFilter(int32_t flags, CorvanCore::DataSet& set)
+{
+    std::vector<RPMeasurement*> doomed;
+    bool any = false;
+    for (CorvanCore::IDataItem* item : set.GetItems())
+        if (auto* m = dynamic_cast<RPMeasurement*>(item)) {
+            any = true;
+            const bool annotation = IsAnnotationItem(*m);
+            if ((flags & 1) || ((flags & 2) && !annotation) || ((flags & 4) && annotation))
+                doomed.push_back(m);
+        }
+    if (!any)
+        return false;
+    CorvanCore::LogUtilities::ScopedLogOperation scope(CorvanCore::LogUtilities::ScopedLogOperation::Execution);
+    CorvanCore::RegisterUndoableAction(151, scope);
+    for (RPMeasurement* m : doomed)
+        RemoveWithOwnFeatures(m);
+    if (flags & 1) {
+        std::vector<CorvanCore::IDataItem*> loose;
+        for (CorvanCore::IDataItem* item : set.GetItems())
+            if (dynamic_cast<IMeasurementFeature*>(item))
+                loose.push_back(item);
+        for (CorvanCore::IDataItem* item : loose) {
+            if (CorvanCore::Database* database = set.GetDatabase())
+                database->RemoveItem(item, true);
+            else
+                set.RemoveItem(item, true);
+        }
+    }
+    MeasurementsManager::Relabel(set);
+    scope.End(true);
+    return true;
 }
 
 } // namespace Measure

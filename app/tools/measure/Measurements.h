@@ -120,6 +120,33 @@ std::function<bool(RPMeasurement& text, HWND owner)>& AnnotationPropertiesEditor
 // one first; null when none does.
 RPMeasurement* TextAnnotationAt(CorvanCore::DataSet& set, int32_t x, int32_t y);
 
+// Clicks and grips on the measurement items of a data set, in view pixels of the set's view
+// point. A click hits an item on its label (a drawing or an attachment on its figure or
+// icon): with `toggle` each hit item's selection is inverted and the rest stay; without it
+// a hit item is selected alone, and a selected item not hit stays selected only when one of
+// the selected items has a grip under the point (so that the grip can be dragged). Nothing
+// is selected while the document hides its measurements. `shown` (may be null) receives the
+// last hit item. True when an item was hit.
+bool ClickMeasurements(CorvanCore::DataSet& set, bool toggle, int32_t x, int32_t y, RPMeasurement** shown = nullptr);
+// Every measurement item of the set deselected (with `alsoParts` its parts too).
+void DeselectAllMeasurements(CorvanCore::DataSet& set, bool alsoParts);
+// The first selected item with a grip under the point, its handle state left on its
+// drawing object (`position` the last grip position looked at); the others' states become
+// none. Null when no grip is under the point.
+RPMeasurement* HitTestSelected(CorvanCore::DataSet& set, MPoint& position, const MPoint& point,
+                               const RPCoordinateSystem& view);
+// The first selected item whose handle state is not none, without looking again.
+RPMeasurement* FindSelectedWithActiveHandle(const CorvanCore::DataSet& set);
+// Every item's handle state back to none; true when one changed.
+bool ResetHandleStates(CorvanCore::DataSet& set);
+
+// Texts, drawings and attachments: the annotations among the measurement items.
+bool IsAnnotationItem(const RPMeasurement& item);
+// Removes, as one undo step of kind 151, the set's measurement items the flags name: 1
+// every item (and the features left over), 2 the measurements that are not annotations, 4
+// the annotations. Only this data set is touched. False (no step) when it holds no item.
+bool RemoveMeasurementsByFilter(int32_t flags, CorvanCore::DataSet& set);
+
 // The document's measurement manager: names new measurements "A" to "Z", "AA" ... and adds
 // them to data sets.
 class MeasurementsManager {

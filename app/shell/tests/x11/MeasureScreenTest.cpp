@@ -2,7 +2,7 @@
 // (38285) docks the page and starts the distance mode; two clicks on corners of the cube's
 // top face and, with extension lines, one for the label add one measurement as one undo step
 // of kind 150, drawn in the view in the measurement colour, and the page's information text
-// shows its 10 mm.
+// shows its 10 mm; back in the selection mode the label is dragged to another place.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -14,6 +14,8 @@
 #include "platform/win/window/Input.h"
 
 #include "common/MColor.h"
+#include "measure/drawing/MeasurementDistance.h"
+#include "measure/features/CoordinateSystem.h"
 #include "measure/items/MeasurementItem.h"
 #include "measure/parameters/ParameterSets.h"
 #include "measure/ui/DistanceMode.h"
@@ -222,6 +224,47 @@ TEST_F(MeasureScreenTest, TwoCornersOfTheCubeMakeOneDistanceStep)
     EXPECT_TRUE(InState(Measure::MMouseMeasureDistance::WAIT_FIRST))
         << "mode " << (MMouseManager::GetInstance() ? MMouseManager::GetInstance()->GetActiveModeIndex() : -2);
     mouse()->PopMode(true);
+
+    // Back in the selection mode, the label is pressed, dragged 30 pixels down and let go:
+    // the measurement is selected, its label moves, no undo step is added.
+    Measure::RPMeasurement* added = ItemsOfActiveSet<Measure::RPMeasurement>().back();
+    POINT label{}, dropped{};
+    Measure::MPoint vectorBefore;
+    const std::string stuckDragging = harness.Run({
+        {"the selection mode running",
+         [&] {
+             if (!mouse()->IsModeActive(11))
+                 mouse()->ActivateMode(11);
+             return mouse()->IsModeActive(11);
+         },
+         [&] {
+             const Measure::RPCoordinateSystem system(ActiveSet()->GetViewPoint());
+             Measure::MPoint grip;
+             ASSERT_TRUE(added->GetDrawing()->GetHandlePosition(2, grip, &system));
+             label = POINT{LONG(std::lround(grip.x)), LONG(std::lround(grip.y))};
+             ::ClientToScreen(harness.Frame()->GetActiveView()->m_hWnd, &label);
+             dropped = POINT{label.x, label.y + 30};
+             vectorBefore = added->GetDistance()->GetExtensionVectorFrom();
+             before = UndoSteps();
+             AppScreenHarness::MoveTo(label);
+             AppScreenHarness::Button(label, true);
+         }},
+        {"the measurement selected by its label", [&] { return added->selected; },
+         [&] {
+             AppScreenHarness::MoveTo(POINT{label.x, label.y + 10});
+             AppScreenHarness::MoveTo(dropped);
+             AppScreenHarness::Button(dropped, false);
+         }},
+        {"the label moved without an undo step",
+         [&] {
+             const Measure::MPoint now = added->GetDistance()->GetExtensionVectorFrom();
+             return std::abs(now.x - vectorBefore.x) + std::abs(now.y - vectorBefore.y) +
+                        std::abs(now.z - vectorBefore.z) > 1.0 &&
+                    added->GetDrawing()->GetHandleState() == Measure::MAnnotation::kNoHandle;
+         },
+         [&] { EXPECT_EQ(UndoSteps(), before); }},
+    });
+    EXPECT_TRUE(stuckDragging.empty()) << stuckDragging << " (label at " << label.x << "," << label.y << ")";
 }
 
 // A text on the cube as a person makes it: the annotation sheets (38585) dock the annotation

@@ -33,8 +33,9 @@ int BoxRowOf(int corner)
 
 } // namespace
 
-MMeasurementBBox::MMeasurementBBox(IMeasurementFeature* box, IParametersAnnotation* parameters) : m_box(box)
+MMeasurementBBox::MMeasurementBBox(IMeasurementFeature* box, IParametersAnnotation* parameters)
 {
+    SetBoxFeature(box);
     m_parameters = parameters;
     // An axis without a template of its own shows its value.
     m_template = L"%v";
@@ -42,7 +43,8 @@ MMeasurementBBox::MMeasurementBBox(IMeasurementFeature* box, IParametersAnnotati
 
 MMeasurementBBox::MMeasurementBBox(const MMeasurementBBox& other) : ISAXReference(), MMeasurement(other)
 {
-    m_box = other.m_box;
+    // A copy measures the very box feature: the box follows its part through that feature.
+    m_stubFrom = other.m_stubFrom;
     m_realLife = other.m_realLife;
     m_templates = other.m_templates;
 }
@@ -51,15 +53,24 @@ void MMeasurementBBox::Assign(const MAnnotation& other, StubCopy stubs)
 {
     MMeasurement::Assign(other, stubs);
     if (const auto* box = dynamic_cast<const MMeasurementBBox*>(&other); box && box != this) {
-        m_box = box->m_box;
         m_realLife = box->m_realLife;
         m_templates = box->m_templates;
     }
 }
 
+IMeasurementFeature* MMeasurementBBox::GetBoxFeature() const
+{
+    return dynamic_cast<IMeasurementFeature*>(m_stubFrom);
+}
+
+void MMeasurementBBox::SetBoxFeature(IMeasurementFeature* box)
+{
+    m_stubFrom = dynamic_cast<IMeasurementStub*>(box);
+}
+
 bool MMeasurementBBox::GetBox(std::array<int32_t, 6>& out) const
 {
-    const auto* feature = dynamic_cast<const RPMeasurementBoundingBox*>(m_box);
+    const auto* feature = dynamic_cast<const RPMeasurementBoundingBox*>(m_stubFrom);
     if (!feature)
         return false;
     const double* box = feature->GetBox();

@@ -26,8 +26,9 @@ public:
     // The box as whole internal units (minimum, maximum per axis); false when it is empty or
     // spans more than 32 bits, where nothing is measured or drawn.
     bool GetBox(std::array<int32_t, 6>& out) const;
-    IMeasurementFeature* GetBoxFeature() const { return m_box; }
-    void SetBoxFeature(IMeasurementFeature* box) { m_box = box; }
+    // The box feature is the first stub.
+    IMeasurementFeature* GetBoxFeature() const;
+    void SetBoxFeature(IMeasurementFeature* box);
 
     int32_t GetAxis() const { return m_axis; }
     void SetAxis(int32_t axis) { m_axis = axis >= 0 && axis <= 3 ? axis : 0; }
@@ -70,7 +71,6 @@ public:
 private:
     static bool InRange(int32_t axis) { return axis >= 0 && axis <= 3; }
 
-    IMeasurementFeature* m_box = nullptr;
     // Changed by hit tests, which look but do not change what is measured.
     mutable int32_t m_axis = 0;
     std::array<int32_t, 4> m_realLife{-1, -1, -1, -1};

@@ -337,8 +337,9 @@ private:
 #undef MEASURE_FEATURE_OPERATIONS
 
 // A part's box (internal units: x, y and z minimum and maximum), taken again from the
-// picked item after each operation on it; it does not draw or persist of its own.
-class RPMeasurementBoundingBox : public IMeasurementFeature {
+// picked item after each operation on it; it does not draw or persist of its own. A box
+// measurement refers to it as its first stub.
+class RPMeasurementBoundingBox : public IMeasurementStub, public IMeasurementFeature {
 public:
     RPMeasurementBoundingBox() = default;
     explicit RPMeasurementBoundingBox(const double box[6]);
@@ -361,6 +362,7 @@ public:
     bool ReadElement(const std::wstring&, MSAXReader&) override { return false; }
     bool WriteElements(MSAXWriter&) const override { return true; }
     IMeasurementFeature* Copy() const override { return new RPMeasurementBoundingBox(*this); }
+    IMeasurementStub* CloneFeature() const override { return new RPMeasurementBoundingBox(m_box); }
 
 protected:
     void SaveGeometry(CorvanCore::UndoStreamOut& stream) const override;

@@ -181,6 +181,11 @@ MMeasurementDistance* RPMeasurement::GetDistance() const
     return dynamic_cast<MMeasurementDistance*>(m_drawing.get());
 }
 
+const wchar_t* RPMeasurement::GetTypeName() const
+{
+    return dynamic_cast<const MMeasurementBBox*>(m_drawing.get()) ? L"MeasurementDistanceBBox" : nullptr;
+}
+
 RPMeasurement* RPMeasurement::Clone() const
 {
     auto* copy = new RPMeasurement(kind);

@@ -102,7 +102,8 @@ public:
     bool IsNameTag() const { return false; }
     bool IsOrdinaryItem() const { return true; }
     virtual void FillMeasureInfo(CorvanCore::MeasureInfo&) const {}
-    virtual const wchar_t* GetTypeName() const { return nullptr; }
+    // Null for kinds that are not written to project files.
+    virtual const wchar_t* GetTypeName() const;
     bool ReadElement(const std::wstring& tag, MSAXReader& reader);
     bool WriteElements(MSAXWriter& writer) const;
 

@@ -1,5 +1,6 @@
 #include "measure/items/MeasurementKinds.h"
 
+#include "measure/drawing/MeasurementBBox.h"
 #include "measure/parameters/ParameterSets.h"
 
 namespace Measure {
@@ -57,7 +58,7 @@ bool MeasurementKindOfTypeName(std::wstring_view name, MeasurementKind& kind)
 
 bool HasDrawingObject(MeasurementKind kind)
 {
-    return IsDistanceKind(kind) || IsAngleKind(kind) || IsRadiusKind(kind);
+    return IsDistanceKind(kind) || IsAngleKind(kind) || IsRadiusKind(kind) || kind == MeasurementKind::BoundingBox;
 }
 
 RPMeasurement* MakeMeasurement(MeasurementKind kind, IMeasurementFeature* first, IMeasurementFeature* second,
@@ -72,6 +73,11 @@ RPMeasurement* MakeMeasurement(MeasurementKind kind, IMeasurementFeature* first,
         return new RPMeasurementAngle(kind, first, second, third, p);
     if (IsRadiusKind(kind))
         return new RPMeasurementRadius(kind, first, second, third, p);
+    if (kind == MeasurementKind::BoundingBox) {
+        auto* box = new RPMeasurement(kind, std::make_unique<MMeasurementBBox>(first, p));
+        box->features[0] = first;
+        return box;
+    }
     auto* made = new RPMeasurement(kind);
     made->features[0] = first;
     made->features[1] = second;

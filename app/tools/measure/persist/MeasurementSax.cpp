@@ -1,5 +1,7 @@
 #include "measure/persist/MeasurementSax.h"
 
+#include "measure/Measurements.h"
+#include "measure/drawing/MeasurementBBox.h"
 #include "measure/items/AnnotationTextItem.h"
 #include "measure/items/MeasurementKinds.h"
 #include "measure/parameters/ParameterSets.h"
@@ -61,11 +63,6 @@ std::unique_ptr<IMeasurementFeature> CreateFeatureByTypeName(const std::wstring&
     if (name == L"BBoxFeature")
         return std::make_unique<RPMeasurementBoundingBox>();
     return nullptr;
-}
-
-bool IsFeatureWritten(const IMeasurementFeature& feature)
-{
-    return feature.GetKind() != FeatureKind::BoundingBox;
 }
 
 // ---- measurements
@@ -133,6 +130,14 @@ void CorvanSAXMeasurement::InitAfterLoading()
     // The stubs come first then second, a three-point angle's corner last; a missing first
     // leaves its slot empty.
     item->features[0] = PersistFeatureOf(drawing->GetStubFrom());
+    if (const auto* box = dynamic_cast<const MMeasurementBBox*>(drawing)) {
+        for (int32_t axis = 1; axis <= 3; ++axis)
+            item->boxRealLife[size_t(axis - 1)] = box->GetAxisRealLife(axis);
+        // Whichever is set up last, the feature's binding or this item, takes the extents
+        // from the part.
+        if (auto* feature = dynamic_cast<RPMeasurementBoundingBox*>(item->features[0]); feature && feature->RefreshBox())
+            RefreshBoundingBoxExtents(*item);
+    }
     item->features[1] = PersistFeatureOf(drawing->GetStubTo());
     size_t slot = 2;
     for (IMeasurementStub* stub : stubs)
@@ -158,6 +163,10 @@ bool CorvanSAXMeasurement::Write(MSAXWriter& writer) const
     ok = PersistWriteSharedSystem(writer, L"CoordinateSystemAnnotation") && ok;
     if (!drawing)
         return WriteScreenAnnotationElements(*item, writer) && ok;
+    // A box keeps the real-life values the user typed on the item, axis by axis.
+    if (auto* box = dynamic_cast<MMeasurementBBox*>(item->GetDrawing()))
+        for (int32_t axis = 1; axis <= 3; ++axis)
+            box->SetAxisRealLife(axis, item->boxRealLife[size_t(axis - 1)]);
     ok = drawing->Write(writer) && ok;
     ok = item->WriteElements(writer) && ok;
     if (const auto* text = dynamic_cast<const RPAnnotationText*>(item))
@@ -214,7 +223,7 @@ bool CorvanSAXAnnotationDependencies::WriteDependencies(MSAXWriter& writer, Corv
     if (!database)
         return true;
     for (IMeasurementFeature* feature : CollectDatabaseFeatures(*database)) {
-        if (!IsFeatureWritten(*feature) || !context->IsDataSetIncluded(feature->GetDataSet()) ||
+        if (!context->IsDataSetIncluded(feature->GetDataSet()) ||
             !context->IsItemIncluded(feature))
             continue;
         bool ok = writer.WriteStartTag(L"Feature");
@@ -276,9 +285,13 @@ void CorvanSAXAnnotationDependencies::InitAfterLoading()
         if (!entry.feature || !entry.picked)
             continue;
         entry.feature->pickedItem = entry.picked;
-        if (entry.feature->GetKind() == FeatureKind::BoundingBox)
-            if (auto* part = dynamic_cast<CorvanCore::Part*>(entry.picked))
-                CorvanCore::SetBoolProperty(*part, L"part_dimensions_suppression", true);
+        auto* box = dynamic_cast<RPMeasurementBoundingBox*>(entry.feature);
+        if (!box)
+            continue;
+        if (auto* part = dynamic_cast<CorvanCore::Part*>(entry.picked))
+            CorvanCore::SetBoolProperty(*part, L"part_dimensions_suppression", true);
+        // The box is not in the file: it is taken from its part.
+        box->RefreshBox();
     }
 }
 

@@ -53,11 +53,6 @@ private:
     std::unique_ptr<T> m_owned;
 };
 
-// Whether the feature goes into project files: a bounding-box feature does not while its
-// measurement cannot be saved, else a load would hide its part's dimensions for a box
-// measurement that is not there.
-bool IsFeatureWritten(const IMeasurementFeature& feature);
-
 // One measurement or annotation item.
 class CorvanSAXMeasurement : public OwningPersistHelper<RPMeasurement> {
 public:

@@ -48,8 +48,9 @@ TEST(MeasurementKinds, TypeNamesMakeTheirKindsExactly)
         {L"MeasurementRadius3Points", true, false},
         // Texts read into their text object.
         {L"AnnotationText", true, false},
-        // Kinds whose values have no drawing object to read them yet.
-        {L"MeasurementDistanceBBox", false, false},
+        {L"MeasurementDistanceBBox", true, false},
+        {L"MeasurementDistanceCaliperArcToArc", true, false},
+        {L"MeasurementDistanceCaliperArcToLine", true, false},
         // Letter case and whole names count.
         {L"measurementdistancepointtopoint", false, false},
         {L"MeasurementDistancePointToPoin", false, false},

@@ -68,14 +68,3 @@ void AnnotationSelection::DeselectAll(CorvanCore::DataSet* set)
     if (m_selectionChanged)
         m_selectionChanged();
 }
-
-void RegisterAnnotationSelection(bool install, std::function<void()> selectionChanged)
-{
-    if (!install) {
-        SelectionMeasurementsFactory() = nullptr;
-        return;
-    }
-    SelectionMeasurementsFactory() = [changed = std::move(selectionChanged)](CWnd* owner) {
-        return std::make_unique<AnnotationSelection>(owner, changed);
-    };
-}

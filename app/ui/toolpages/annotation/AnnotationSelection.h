@@ -33,7 +33,3 @@ private:
     CWnd* m_owner;
     std::function<void()> m_selectionChanged;
 };
-
-// The selection modes made from now on pick annotations so; empty `selectionChanged` and
-// `install` false: they pick none.
-void RegisterAnnotationSelection(bool install, std::function<void()> selectionChanged);

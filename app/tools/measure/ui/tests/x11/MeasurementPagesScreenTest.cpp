@@ -11,6 +11,12 @@
 #include "common/strings/LoadResourceText.h"
 #include "measure/ui/MeasurementPages.h"
 #include "measure/ui/RadiusPage.h"
+#include "common/MColor.h"
+#include "measure/Measurements.h"
+#include "measure/items/AnnotationTextItem.h"
+#include "measure/ui/AnnotationPage.h"
+#include "model/scene/core/Application.h"
+#include "model/scene/database/Database.h"
 #include "ui/preferences/MeasurementChapter.h"
 #include "platform/tests/x11/XServer.h"
 #include "platform/win/window/Input.h"
@@ -212,6 +218,84 @@ TEST_F(MeasurementPagesScreen, TheRadiusPagesDiameterChoiceIsStored)
     EXPECT_TRUE(chapter->measureDiameter->GetValue()) << "the diameter is stored";
     EXPECT_TRUE(radius.IsDiameter());
     host.box.RemovePage(&radius, false);
+}
+
+// The text annotation page: the arrow style chosen with the mouse and the keyboard, the arrow
+// size and colour stored as they change, the font's face shown; its edit button enabled only
+// while one text alone is selected, a click on it opening that text's properties.
+TEST_F(MeasurementPagesScreen, TheAnnotationPageStoresItsSettingsAndEditsTheSelectedText)
+{
+    ASSERT_TRUE(x11_test::Failure().empty()) << x11_test::Failure();
+    CPreferencesRPMeasurements* chapter = CurrentMeasurementPreferences();
+    ASSERT_TRUE(chapter && chapter->annoArrows);
+    chapter->annoArrows->SetValue(1);
+    CorvanCore::Application application;
+    CorvanCore::Database& db = *application.GetDatabase();
+    std::vector<Measure::RPMeasurement*> edited;
+    Measure::AnnotationPropertiesEditor() = [&edited](Measure::RPMeasurement& text, HWND) {
+        edited.push_back(&text);
+        return true;
+    };
+    Measure::CToolPageMeasureAnnotation annotation;
+    host.Show(annotation);
+    const auto control = [&annotation](UINT id) { return ::GetDlgItem(annotation.m_hWnd, int(id)); };
+    const auto send = [&](UINT id, UINT code) {
+        annotation.SendMessage(WM_COMMAND, MAKEWPARAM(id, code), LPARAM(control(id)));
+    };
+    HWND style = control(Measure::CToolPageMeasureAnnotation::kArrowStyle);
+    ASSERT_TRUE(style);
+    ASSERT_TRUE(x11_test::PumpUntil([&] { return x11_test::Mapped(host.frame.m_hWnd) && ::IsWindowVisible(style); }));
+    EXPECT_EQ(::SendMessageW(style, CB_GETCOUNT, 0, 0), 4);
+    EXPECT_EQ(::SendMessageW(style, CB_GETCURSEL, 0, 0), 1) << "the stored style";
+    RECT field{};
+    ::GetWindowRect(style, &field);
+    x11_test::Click((field.left + field.right) / 2, field.top + 6);
+    ASSERT_TRUE(x11_test::PumpUntil([&] { return ::SendMessageW(style, CB_GETDROPPEDSTATE, 0, 0) != 0; }))
+        << "the style combo lies inside the page";
+    x11_test::Key(XK_Down);
+    x11_test::Key(XK_Return);
+    ASSERT_TRUE(x11_test::PumpUntil([&] { return chapter->annoArrows->GetValue() == 2; }))
+        << ::SendMessageW(style, CB_GETCURSEL, 0, 0);
+
+    annotation.SetDlgItemInt(int(Measure::CToolPageMeasureAnnotation::kArrowHeight), 24, FALSE);
+    send(Measure::CToolPageMeasureAnnotation::kArrowHeight, EN_KILLFOCUS);
+    EXPECT_EQ(chapter->annoArrowHeight->GetValue(), 24);
+    const int32_t width = chapter->annoArrowWidth->GetValue();
+    annotation.SetDlgItemText(int(Measure::CToolPageMeasureAnnotation::kArrowWidth), L"");
+    send(Measure::CToolPageMeasureAnnotation::kArrowWidth, EN_KILLFOCUS);
+    EXPECT_EQ(chapter->annoArrowWidth->GetValue(), width) << "an empty edit stores nothing";
+    auto* colour = dynamic_cast<MButtonColor*>(
+        CWnd::FromHandlePermanent(control(Measure::CToolPageMeasureAnnotation::kArrowColour)));
+    ASSERT_NE(colour, nullptr);
+    EXPECT_EQ(colour->GetColor(), ColorToColorref(chapter->annoArrowColor->GetValue()));
+    colour->SetColor(RGB(0, 0, 255));
+    send(Measure::CToolPageMeasureAnnotation::kArrowColour, BN_CLICKED);
+    EXPECT_EQ(ColorToColorref(chapter->annoArrowColor->GetValue()), RGB(0, 0, 255));
+    wchar_t face[64] = {};
+    annotation.GetDlgItemText(int(Measure::CToolPageMeasureAnnotation::kFontFace), face, 64);
+    EXPECT_EQ(std::wstring(face), std::wstring(chapter->annoTextFont->GetValue().GetLogFont().lfFaceName));
+
+    HWND edit = control(Measure::CToolPageMeasureAnnotation::kEditText);
+    ASSERT_TRUE(edit);
+    EXPECT_FALSE(::IsWindowEnabled(edit)) << "no text selected";
+    Measure::RPAnnotationText* texts[2] = {new Measure::RPAnnotationText(), new Measure::RPAnnotationText()};
+    for (Measure::RPAnnotationText* text : texts) {
+        text->CreateTextObject(nullptr);
+        db.MoveItemToDataSet(db.GetMainDataSet(), text, false);
+    }
+    texts[0]->selected = true;
+    Measure::CToolPageMeasureAnnotation::SelectionChanged();
+    ASSERT_TRUE(::IsWindowEnabled(edit));
+    RECT button{};
+    ::GetWindowRect(edit, &button);
+    x11_test::Click((button.left + button.right) / 2, (button.top + button.bottom) / 2);
+    ASSERT_TRUE(x11_test::PumpUntil([&] { return !edited.empty(); }));
+    EXPECT_EQ(edited, std::vector<Measure::RPMeasurement*>{texts[0]});
+    texts[1]->selected = true;
+    Measure::CToolPageMeasureAnnotation::SelectionChanged();
+    EXPECT_FALSE(::IsWindowEnabled(edit)) << "two selected";
+    Measure::AnnotationPropertiesEditor() = nullptr;
+    host.box.RemovePage(&annotation, false);
 }
 
 } // namespace

@@ -1,0 +1,271 @@
+#include "measure/ui/EditMode.h"
+
+#include "measure/Measurements.h"
+#include "measure/drawing/MeasurementDistance.h"
+#include "measure/ui/AnnotationPage.h"
+#include "measure/features/CoordinateSystem.h"
+#include "model/operations/undo/UndoableAction.h"
+#include "model/scene/database/DataSetView.h"
+#include "model/scene/database/Database.h"
+#include "model/scene/items/MeasureInfo.h"
+#include "ui/mouse/selection/SelectMode.h"
+#include "ui/mouse/tooling/ToolingServices.h"
+
+namespace Measure {
+
+namespace {
+
+constexpr int32_t kChangedUndoKind = 151;
+
+void ShowRecord(const RPMeasurement* item)
+{
+    const ToolingModes::Services& services = ToolingModes::GetServices();
+    if (!services.showMeasurement)
+        return;
+    CorvanCore::MeasureInfo info;
+    if (item)
+        item->FillMeasureInfo(info);
+    services.showMeasurement(info);
+}
+
+int32_t KindOf(const IMeasurementFeature* feature)
+{
+    if (dynamic_cast<const RPMeasurementPoint*>(feature))
+        return MMouseMeasureFeatures::KIND_POINT;
+    if (dynamic_cast<const RPMeasurementLine*>(feature))
+        return MMouseMeasureFeatures::KIND_LINE;
+    if (dynamic_cast<const RPMeasurementPlane*>(feature))
+        return MMouseMeasureFeatures::KIND_PLANE;
+    if (dynamic_cast<const RPMeasurementArc*>(feature))
+        return MMouseMeasureFeatures::KIND_ARC;
+    if (dynamic_cast<const RPMeasurementCylinder*>(feature))
+        return MMouseMeasureFeatures::KIND_CYLINDER;
+    if (dynamic_cast<const RPMeasurementSphere*>(feature))
+        return MMouseMeasureFeatures::KIND_SPHERE;
+    return 0;
+}
+
+} // namespace
+
+MMouseMeasureEdit::MMouseMeasureEdit(CWnd* owner) : MMouseMeasureFeatures(owner, MMouseSelect::kCursor) {}
+
+MMouseMeasureEdit::~MMouseMeasureEdit() = default;
+
+void MMouseMeasureEdit::Reset()
+{
+    if (m_grabbed)
+        if (MAnnotation* drawing = m_grabbed->GetDrawing())
+            drawing->SetHandleState(MAnnotation::kNoHandle);
+    m_grabbed = nullptr;
+    m_handle = MAnnotation::kNoHandle;
+    MMouseMeasureFeatures::Reset();
+}
+
+IMeasurementFeature* MMouseMeasureEdit::OldFeature() const
+{
+    const MAnnotation* drawing = m_grabbed ? m_grabbed->GetDrawing() : nullptr;
+    if (!drawing || (m_handle != 0 && m_handle != 1))
+        return nullptr;
+    return dynamic_cast<IMeasurementFeature*>(m_handle == 0 ? drawing->GetStubFrom() : drawing->GetStubTo());
+}
+
+bool MMouseMeasureEdit::PreviewValid() const
+{
+    const MAnnotation* drawing = m_preview ? m_preview->GetDrawing() : nullptr;
+    return drawing && m_features[0] && Measurable(*m_features[0]) && drawing->IsMeasurable();
+}
+
+bool MMouseMeasureEdit::Grab(POINT at)
+{
+    Reset();
+    CorvanCore::DataSet* set = DataSet();
+    if (!set)
+        return false;
+    const RPCoordinateSystem view(set->GetViewPoint());
+    MPoint grip;
+    RPMeasurement* item = HitTestSelected(*set, grip, MPoint(at.x, at.y, 0), view);
+    MAnnotation* drawing = item ? item->GetDrawing() : nullptr;
+    if (!drawing)
+        // The label itself moves like its grip.
+        for (CorvanCore::IDataItem* candidate : set->GetItems())
+            if (auto* m = dynamic_cast<RPMeasurement*>(candidate);
+                m && m->selected && m->GetDrawing() && m->IsShown() &&
+                m->GetDrawing()->HitTestLabel(MPoint(at.x, at.y, 0), view, 0)) {
+                item = m;
+                drawing = m->GetDrawing();
+                drawing->SetHandleState(2);
+                break;
+            }
+    if (!drawing)
+        return false;
+    m_grabbed = item;
+    m_handle = drawing->GetHandleState();
+    if (IMeasurementFeature* old = OldFeature()) {
+        m_kind = KindOf(old);
+        if (!m_kind) {
+            Reset();
+            return false;
+        }
+        if (const auto* distance = dynamic_cast<const MMeasurementDistance*>(drawing))
+            m_vectors = {distance->GetExtensionVectorFrom(), distance->GetExtensionVectorTo()};
+        else
+            m_vectors = {drawing->GetExtensionVector(), MPoint()};
+        m_preview.reset(item->Clone());
+        m_state = WAIT_SECOND;
+    } else if (m_handle != 2 && m_handle != 3) {
+        // The third grips of angles and radii are not dragged here.
+        Reset();
+        return false;
+    }
+    ToolingModes::RefreshOverlays();
+    return true;
+}
+
+bool MMouseMeasureEdit::Drag(POINT at)
+{
+    if (!m_grabbed)
+        return false;
+    CorvanCore::DataSet* set = DataSet();
+    MAnnotation* drawing = m_grabbed->GetDrawing();
+    if (!set || !drawing)
+        return true;
+    const RPCoordinateSystem view(set->GetViewPoint());
+    if (m_handle == 2 || m_handle == 3) {
+        drawing->SetHandleState(m_handle);
+        drawing->DragLabel(at.x, at.y, view, nullptr);
+        ToolingModes::RefreshOverlays();
+        return true;
+    }
+    if (!OldFeature())
+        return true;
+    // Each pick starts again from the grabbed measurement as it stands.
+    m_preview.reset(m_grabbed->Clone());
+    MAnnotation* shown = m_preview ? m_preview->GetDrawing() : nullptr;
+    std::unique_ptr<IMeasurementFeature> picked = Hover(m_kind, at);
+    if (!picked || !shown) {
+        // Nothing of the kind under the pointer: the measurement stays as it was.
+        m_features[0].reset();
+        ToolingModes::RedrawViews();
+        return true;
+    }
+    m_features[0] = std::move(picked);
+    auto* stub = dynamic_cast<IMeasurementStub*>(m_features[0].get());
+    if (auto* distance = dynamic_cast<MMeasurementDistance*>(shown))
+        distance->SetExtensionVectors(m_vectors[0], m_vectors[1]);
+    else
+        shown->SetExtensionVector(m_vectors[0]);
+    shown->SetHandleState(m_handle);
+    shown->PrepareFeatureReplacement(stub);
+    shown->SetStubAtHandle(stub);
+    shown->SetHandleState(MAnnotation::kNoHandle);
+    ToolingModes::RedrawViews();
+    return true;
+}
+
+void MMouseMeasureEdit::Release(POINT)
+{
+    CorvanCore::DataSet* set = DataSet();
+    IMeasurementFeature* old = OldFeature();
+    MAnnotation* drawing = m_grabbed ? m_grabbed->GetDrawing() : nullptr;
+    bool changed = false;
+    if (set && old && drawing && PreviewValid()) {
+        // The features change membership of the data set: undo must know of it.
+        CorvanCore::LogUtilities::ScopedLogOperation scope(CorvanCore::LogUtilities::ScopedLogOperation::Execution);
+        CorvanCore::RegisterUndoableAction(kChangedUndoKind, scope);
+        auto* copy = dynamic_cast<IMeasurementFeature*>(
+            dynamic_cast<IMeasurementStub*>(m_features[0].get())->CloneFeature());
+        copy->pickedItem = m_features[0]->pickedItem;
+        ToolingModes::AddToDataSet(copy, *set);
+        auto* stub = dynamic_cast<IMeasurementStub*>(copy);
+        drawing->SetHandleState(m_handle);
+        drawing->PrepareFeatureReplacement(stub);
+        drawing->SetStubAtHandle(stub);
+        for (IMeasurementFeature*& f : m_grabbed->features)
+            if (f == old)
+                f = copy;
+        bool shared = false;
+        for (CorvanCore::IDataItem* item : set->GetItems())
+            if (auto* m = dynamic_cast<RPMeasurement*>(item))
+                for (IMeasurementFeature* f : m->features)
+                    shared = shared || f == old;
+        if (!shared) {
+            if (CorvanCore::Database* database = set->GetDatabase())
+                database->RemoveItem(old, true);
+            else
+                set->RemoveItem(old, true);
+        }
+        scope.End(true);
+        changed = true;
+    }
+    if (m_grabbed)
+        ShowRecord(m_grabbed);
+    Reset();
+    if (set && ResetHandleStates(*set))
+        changed = true;
+    if (changed)
+        ToolingModes::RedrawViews();
+}
+
+MeasurementSelection::MeasurementSelection(CWnd* owner, std::function<void()> selectionChanged)
+    : AnnotationSelection(owner, selectionChanged), m_changed(std::move(selectionChanged)),
+      m_editor(std::make_unique<MMouseMeasureEdit>(owner))
+{
+}
+
+MeasurementSelection::~MeasurementSelection() = default;
+
+bool MeasurementSelection::Press(bool shift, POINT point, const MMTransformMatrix&)
+{
+    CorvanCore::DataSetView* view = m_editor->GetOwnerView();
+    CorvanCore::DataSet* set = view ? view->GetDataSet() : nullptr;
+    if (!set)
+        return false;
+    RPMeasurement* shown = nullptr;
+    const bool hit = ClickMeasurements(*set, shift, int32_t(point.x), int32_t(point.y), &shown);
+    if (shown)
+        ShowRecord(shown);
+    if (m_changed)
+        m_changed();
+    CToolPageMeasureAnnotation::SelectionChanged();
+    const bool grabbed = m_editor->Grab(point);
+    return hit || grabbed;
+}
+
+bool MeasurementSelection::DragTo(POINT point, const MMTransformMatrix&)
+{
+    return m_editor->Drag(point);
+}
+
+void MeasurementSelection::Release(POINT point)
+{
+    m_editor->Release(point);
+}
+
+void MeasurementSelection::DeselectAll(CorvanCore::DataSet* set)
+{
+    AnnotationSelection::DeselectAll(set);
+    CToolPageMeasureAnnotation::SelectionChanged();
+}
+
+void MeasurementSelection::Reset()
+{
+    m_editor->Reset();
+}
+
+void MeasurementSelection::Draw(CorvanCore::IRenderingContext* context)
+{
+    m_editor->DrawOverlay(context);
+}
+
+void RegisterMeasurementSelection(bool install, std::function<void()> selectionChanged)
+{
+    if (!install) {
+        SelectionMeasurementsFactory() = nullptr;
+        return;
+    }
+    SelectionMeasurementsFactory() = [changed = std::move(selectionChanged)](CWnd* owner) {
+        return std::make_unique<MeasurementSelection>(owner, changed);
+    };
+}
+
+} // namespace Measure

@@ -1,0 +1,79 @@
+#pragma once
+// The measurements of the selection mode's view as the user edits them there: a press
+// selects the measurement or annotation under the pointer and grabs a grip of a selected
+// one; moving with the button held drags the label (grips 2 and 3) or picks the feature at
+// a measured end again (grips 0 and 1), the changed measurement shown as a preview; the
+// release puts the new feature in place of the old one as one undo step. A label drag adds
+// no undo step.
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+#include "measure/ui/FeatureMode.h"
+#include "ui/toolpages/annotation/AnnotationSelection.h"
+
+namespace Measure {
+
+class MMouseMeasureEdit : public MMouseMeasureFeatures {
+public:
+    static constexpr int kIndex = 65;
+
+    explicit MMouseMeasureEdit(CWnd* owner);
+    ~MMouseMeasureEdit() override;
+
+    int GetModeIndex() const override { return kIndex; }
+
+    // A grip of a selected measurement under the point is taken; false when none is.
+    bool Grab(POINT at);
+    // False while nothing is grabbed.
+    bool Drag(POINT at);
+    void Release(POINT at);
+    void Reset() override;
+
+    const RPMeasurement* GetGrabbed() const { return m_grabbed; }
+    int32_t GetHandle() const { return m_handle; }
+
+protected:
+    bool Click(POINT) override { return false; }
+
+private:
+    // The feature at the grabbed end and whether the preview measures something with the
+    // picked one in its place.
+    IMeasurementFeature* OldFeature() const;
+    bool PreviewValid() const;
+
+    RPMeasurement* m_grabbed = nullptr;
+    int32_t m_handle = MAnnotation::kNoHandle;
+    int32_t m_kind = KIND_POINT;
+    // The grabbed distance's extension vectors, so that its label keeps its place while an
+    // end is picked again.
+    std::array<MPoint, 2> m_vectors{};
+};
+
+// What the selection mode hands its measurement clicks to: the annotation cases (double
+// clicks on texts and attachments, the drawing page told of changes) and the editor above.
+class MeasurementSelection : public AnnotationSelection {
+public:
+    MeasurementSelection(CWnd* owner, std::function<void()> selectionChanged);
+    ~MeasurementSelection() override;
+
+    bool Press(bool shift, POINT point, const MMTransformMatrix& view) override;
+    bool DragTo(POINT point, const MMTransformMatrix& view) override;
+    void Release(POINT point) override;
+    // The annotation page's edit button follows the selection too.
+    void DeselectAll(CorvanCore::DataSet* set) override;
+    void Reset() override;
+    void Draw(CorvanCore::IRenderingContext* context) override;
+
+    MMouseMeasureEdit& Editor() { return *m_editor; }
+
+private:
+    std::function<void()> m_changed;
+    std::unique_ptr<MMouseMeasureEdit> m_editor;
+};
+
+// The selection modes made from now on edit measurements so; false: they pick none.
+void RegisterMeasurementSelection(bool install, std::function<void()> selectionChanged);
+
+} // namespace Measure

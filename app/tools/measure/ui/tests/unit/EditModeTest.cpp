@@ -1,0 +1,168 @@
+// Measurements edited in the selection mode over the squares scene: clicks on labels select
+// (Shift toggles), a dragged label moves without an undo step, a dragged end picks its
+// feature again and the release changes the measurement as one undo step.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "../../../../../ui/mouse/tests/ToolingTestSupport.h"
+#include "measure/drawing/MeasurementDistance.h"
+#include "measure/features/CoordinateSystem.h"
+#include "measure/ui/DistanceMode.h"
+#include "measure/ui/EditMode.h"
+#include "measure/items/AnnotationTextItem.h"
+
+using Measure::IMeasurementFeature;
+using Measure::MMouseMeasureDistance;
+using Measure::MPoint;
+using Measure::RPMeasurement;
+
+namespace {
+
+constexpr POINT kLowLeft{100, 200}, kLowRight{200, 200}, kHighRight{200, 100}, kHighLeft{100, 100};
+
+class EditMode : public toolingtest::Scene {
+protected:
+    EditMode()
+    {
+        Measure::RegisterDistanceMode(true);
+        view.AddPart(50, 0, 0, 0);
+        distance = Activate<MMouseMeasureDistance>(MMouseMeasureDistance::kIndex);
+        distance->Configure(MMouseMeasureDistance::KIND_POINT, MMouseMeasureDistance::KIND_POINT, 0,
+                            {true, true, true});
+    }
+    ~EditMode() override { Measure::RegisterDistanceMode(false); }
+
+    RPMeasurement* MeasureBetween(POINT from, POINT to, POINT label)
+    {
+        for (POINT at : {from, to, label}) {
+            mouse->OnMouseMove(0, at);
+            Click(at);
+        }
+        return view.Items<RPMeasurement>().back();
+    }
+    POINT Grip(const RPMeasurement& m, int32_t handle) const
+    {
+        MPoint at;
+        const Measure::RPCoordinateSystem system(db.GetMainDataSet()->GetViewPoint());
+        EXPECT_TRUE(m.GetDrawing()->GetHandlePosition(handle, at, &system)) << handle;
+        return POINT{LONG(std::lround(at.x)), LONG(std::lround(at.y))};
+    }
+    static double Length(const RPMeasurement& m)
+    {
+        double length = 0, dx = 0, dy = 0, dz = 0;
+        m.GetDistance()->GetComponents(length, dx, dy, dz);
+        return length;
+    }
+
+    MMouseMeasureDistance* distance = nullptr;
+    Measure::MeasurementSelection selection{&view, [this] { ++changes; }};
+    int changes = 0;
+    const MMTransformMatrix identity;
+};
+
+TEST_F(EditMode, LabelClicksSelectAndShiftTogglesOnlyTheClickedOne)
+{
+    RPMeasurement* a = MeasureBetween(kLowLeft, kLowRight, {150, 240});
+    RPMeasurement* b = MeasureBetween(kHighLeft, kHighRight, {150, 60});
+    ASSERT_NE(a, b);
+    const POINT onA = Grip(*a, 2), onB = Grip(*b, 2);
+
+    EXPECT_FALSE(selection.Press(false, {290, 20}, identity));
+    EXPECT_FALSE(a->selected || b->selected);
+    EXPECT_TRUE(selection.Press(false, onA, identity));
+    selection.Release(onA);
+    EXPECT_TRUE(a->selected && !b->selected);
+    EXPECT_TRUE(selection.Press(true, onB, identity));
+    selection.Release(onB);
+    EXPECT_TRUE(a->selected && b->selected) << "Shift keeps the others";
+    EXPECT_TRUE(selection.Press(true, onA, identity));
+    selection.Release(onA);
+    EXPECT_TRUE(!a->selected && b->selected) << "and deselects only its own";
+    EXPECT_TRUE(selection.Press(false, onA, identity));
+    selection.Release(onA);
+    EXPECT_TRUE(a->selected && !b->selected) << "a plain click selects only its own";
+    EXPECT_GE(changes, 4);
+
+    Measure::SetMeasurementsShown(&db, false);
+    EXPECT_FALSE(selection.Press(false, onB, identity));
+    EXPECT_TRUE(a->selected && !b->selected) << "hidden measurements select nothing";
+    Measure::SetMeasurementsShown(&db, true);
+}
+
+TEST_F(EditMode, ADraggedLabelMovesWithoutAnUndoStep)
+{
+    RPMeasurement* a = MeasureBetween(kLowLeft, kLowRight, {150, 240});
+    const POINT label = Grip(*a, 2);
+    EXPECT_FALSE(selection.Press(false, {290, 20}, identity));
+    EXPECT_FALSE(selection.DragTo({150, 260}, identity)) << "nothing grabbed: the band runs";
+    selection.Release({150, 260});
+
+    ASSERT_TRUE(selection.Press(false, label, identity));
+    EXPECT_EQ(selection.Editor().GetHandle(), 2);
+    const MPoint before = a->GetDistance()->GetExtensionVectorFrom();
+    EXPECT_TRUE(selection.DragTo({label.x, label.y + 30}, identity));
+    selection.Release({label.x, label.y + 30});
+    const MPoint after = a->GetDistance()->GetExtensionVectorFrom();
+    EXPECT_GT(std::abs(after.y - before.y) + std::abs(after.x - before.x), 10.0);
+    EXPECT_DOUBLE_EQ(Length(*a), 100.0);
+    EXPECT_EQ(Kinds(), std::vector<int32_t>{MMouseMeasureDistance::kUndoKind});
+    EXPECT_EQ(a->GetDrawing()->GetHandleState(), Measure::MAnnotation::kNoHandle);
+    EXPECT_EQ(selection.Editor().GetGrabbed(), nullptr);
+}
+
+TEST_F(EditMode, ADraggedEndPicksItsFeatureAgainAndTheReleaseIsOneStep)
+{
+    RPMeasurement* a = MeasureBetween(kLowLeft, kLowRight, {150, 240});
+    ASSERT_TRUE(selection.Press(false, Grip(*a, 2), identity));
+    selection.Release(Grip(*a, 2));
+    IMeasurementFeature* const oldEnd = a->features[1];
+
+    ASSERT_TRUE(selection.Press(false, Grip(*a, 1), identity));
+    EXPECT_EQ(selection.Editor().GetHandle(), 1);
+    EXPECT_TRUE(selection.DragTo({290, 20}, identity)) << "over nothing";
+    EXPECT_DOUBLE_EQ(Length(*a), 100.0);
+    EXPECT_TRUE(selection.DragTo(kHighRight, identity));
+    ASSERT_NE(selection.Editor().GetPreview(), nullptr);
+    EXPECT_NEAR(Length(*selection.Editor().GetPreview()), std::sqrt(20000.0), 1e-6);
+    EXPECT_DOUBLE_EQ(Length(*a), 100.0) << "the measurement changes on release only";
+    selection.Release(kHighRight);
+
+    EXPECT_NEAR(Length(*a), std::sqrt(20000.0), 1e-6);
+    const std::vector<IMeasurementFeature*> features = view.Items<IMeasurementFeature>();
+    ASSERT_EQ(features.size(), 2u) << "the old end left the data set";
+    EXPECT_NE(a->features[1], oldEnd);
+    EXPECT_EQ(a->features[1], features[1]);
+    EXPECT_EQ(Kinds(), (std::vector<int32_t>{MMouseMeasureDistance::kUndoKind, 151}));
+
+    ASSERT_TRUE(operations.Undo());
+    EXPECT_DOUBLE_EQ(Length(*a), 100.0);
+    EXPECT_EQ(a->features[1], oldEnd);
+    EXPECT_EQ(view.Items<IMeasurementFeature>().size(), 2u);
+}
+
+// Deleting by filter: the annotations alone, then everything with the features, each one
+// undo step; a data set without items adds none.
+TEST_F(EditMode, RemovalByFilterTakesItsKindsAsOneStepEach)
+{
+    CorvanCore::DataSet& set = *db.GetMainDataSet();
+    EXPECT_FALSE(Measure::RemoveMeasurementsByFilter(1, set));
+    MeasureBetween(kLowLeft, kLowRight, {150, 240});
+    auto* text = new Measure::RPAnnotationText();
+    text->CreateTextObject(nullptr);
+    db.MoveItemToDataSet(&set, text, false);
+    ASSERT_EQ(view.Items<RPMeasurement>().size(), 2u);
+
+    EXPECT_TRUE(Measure::RemoveMeasurementsByFilter(4, set));
+    ASSERT_EQ(view.Items<RPMeasurement>().size(), 1u);
+    EXPECT_FALSE(view.Items<RPMeasurement>()[0]->IsText());
+    EXPECT_TRUE(Measure::RemoveMeasurementsByFilter(1, set));
+    EXPECT_TRUE(view.Items<RPMeasurement>().empty());
+    EXPECT_TRUE(view.Items<IMeasurementFeature>().empty());
+    EXPECT_EQ(Kinds(), (std::vector<int32_t>{MMouseMeasureDistance::kUndoKind, 151, 151}));
+    ASSERT_TRUE(operations.Undo());
+    EXPECT_EQ(view.Items<RPMeasurement>().size(), 1u);
+    EXPECT_EQ(view.Items<IMeasurementFeature>().size(), 2u);
+}
+
+} // namespace
