@@ -3,10 +3,18 @@
 #include <array>
 #include <cmath>
 #include <limits>
+#include <optional>
+#include "common/progress/ProgressReporter.h"
+#include "kernel/field2d/M2dFieldBox.h"
 #include "kernel/field2d/M2dFieldGeometry.h"
 #include "kernel/field2d/surfaces/MtlPartingSurface.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/elements/MStlElements.h"
+#include "kernel/mesh/elements/MStlProgress.h"
+#include "tooling/kernel/MtlContourNesting.h"
+#include "tooling/kernel/fill/M2dFieldContourMaker.h"
+#include "tooling/kernel/fill/M2dFieldReducer.h"
+#include "tooling/kernel/fill/MtlFillDispatch.h"
 
 std::string PartingLineProgressText(bool lower, bool upper, bool undercuts)
 {
@@ -313,4 +321,302 @@ uint32_t PrepareDataMode2(M2dField& field, const MtlBoundaryPoints* points)
 void ResetPass(M2dField& root)
 {
     root.ClearTriangulation();
+}
+
+namespace {
+
+struct EdgeBox {
+    int64_t minX, maxX, minY, maxY;
+};
+
+EdgeBox BoxOfEdge(const M2dField& f, uint32_t e)
+{
+    const M2dFieldPoint& a = f.Point(f.Edge(e).first);
+    const M2dFieldPoint& b = f.Point(f.Edge(e).second);
+    const auto ax = int64_t(a.GetX()), ay = int64_t(a.GetY()), bx = int64_t(b.GetX()), by = int64_t(b.GetY());
+    return {std::min(ax, bx), std::max(ax, bx), std::min(ay, by), std::max(ay, by)};
+}
+
+__int128 Gcd(__int128 a, __int128 b)
+{
+    if (a < 0)
+        a = -a;
+    if (b < 0)
+        b = -b;
+    while (b != 0) {
+        const __int128 t = a % b;
+        a = b;
+        b = t;
+    }
+    return a;
+}
+
+// The three parameters in 64 bits: reduced, and on very long edges rounded down
+// together until they fit (the crossing then moves by less than a unit).
+void FitParameters(__int128& n, __int128& m, __int128& d)
+{
+    const __int128 g = Gcd(Gcd(n, m), d);
+    if (g > 1) {
+        n /= g;
+        m /= g;
+        d /= g;
+    }
+    const __int128 limit = __int128(INT64_MAX);
+    while (d > limit || n > limit || m > limit) {
+        n >>= 1;
+        m >>= 1;
+        d >>= 1;
+    }
+    if (d == 0)
+        d = 1;
+}
+
+M2dDirection EdgeDirection(const M2dField& f, uint32_t e)
+{
+    const M2dFieldPoint& a = f.Point(f.Edge(e).first);
+    const M2dFieldPoint& b = f.Point(f.Edge(e).second);
+    return {int64_t(b.GetX()) - int64_t(a.GetX()), int64_t(b.GetY()) - int64_t(a.GetY())};
+}
+
+// The record for walking `edge` on `side` up to the crossing: it turns right onto the
+// other edge (faces are traced with their inside on the right). The maker continues on
+// the first edge in its direction unless both direction bytes agree.
+std::unique_ptr<M2dFieldCrossing> WalkRecord(const M2dField& f, uint32_t edge, int side, int64_t num,
+                                             uint32_t other, int64_t otherNum, int64_t den,
+                                             const std::vector<uint32_t>& inside)
+{
+    M2dDirection d = EdgeDirection(f, edge);
+    if (side) {
+        d.dx = -d.dx;
+        d.dy = -d.dy;
+    }
+    const M2dDirection v = EdgeDirection(f, other);
+    const __int128 cross = __int128(d.dx) * v.dy - __int128(d.dy) * v.dx;
+    const uint8_t turn = cross < 0 ? 0 : 1;
+    auto r = std::make_unique<M2dFieldCrossing>();
+    r->denominator = den;
+    if (turn != side) {
+        r->edge = other;
+        r->numerator = otherNum;
+        r->direction = turn;
+        r->otherEdge = edge;
+        r->otherNumerator = num;
+        r->otherDirection = uint8_t(side);
+    } else {
+        r->edge = edge;
+        r->numerator = num;
+        r->direction = uint8_t(side);
+        r->otherEdge = other;
+        r->otherNumerator = otherNum;
+        r->otherDirection = turn;
+    }
+    r->triangles = inside;
+    return r;
+}
+
+} // namespace
+
+uint32_t DivideData(M2dField& root, bool lower, bool upper, bool undercut, std::vector<void*>* hidden,
+                    const boost::shared_ptr<IProgressDelegate>& progress)
+{
+    M2dFieldContourMaker maker(root, lower, upper, undercut, CONTOUR_MAKER_SIDE_FIELDS);
+    if (auto* sub = dynamic_cast<M2dFieldSubFieldContourFiller*>(maker.Filler()))
+        sub->SetHiddenTriangles(hidden);
+    const uint32_t edgeCount = uint32_t(root.Edges().size());
+    std::vector<EdgeBox> edgeBoxes(edgeCount);
+    std::vector<uint32_t> edges;
+    edges.reserve(edgeCount);
+    for (uint32_t e = 0; e < edgeCount; ++e) {
+        edgeBoxes[e] = BoxOfEdge(root, e);
+        if (!root.Edge(e).sides[0].empty() || !root.Edge(e).sides[1].empty())
+            edges.push_back(e);
+    }
+    std::sort(edges.begin(), edges.end(), [&](uint32_t a, uint32_t b) {
+        return edgeBoxes[a].minX != edgeBoxes[b].minX ? edgeBoxes[a].minX < edgeBoxes[b].minX : a < b;
+    });
+    std::vector<uint32_t> triangles;
+    std::vector<Box> triBoxes(root.GetTriangleSlotCount());
+    for (uint32_t t = 0; t < root.GetTriangleSlotCount(); ++t)
+        if (!root.Triangle(t).IsRemoved()) {
+            triBoxes[t] = TriangleBox(root, t);
+            triangles.push_back(t);
+        }
+    std::sort(triangles.begin(), triangles.end(), [&](uint32_t a, uint32_t b) {
+        return triBoxes[a].minX != triBoxes[b].minX ? triBoxes[a].minX < triBoxes[b].minX : a < b;
+    });
+
+    std::optional<MStlProgressSteps> steps;
+    if (progress)
+        steps.emplace(progress, "Dividing data", edges.size());
+    std::vector<uint32_t> activeEdges, activeTriangles, inside;
+    size_t nextTriangle = 0;
+    uint32_t crossings = 0;
+    for (const uint32_t e : edges) {
+        if (steps)
+            steps->Step();
+        const EdgeBox& eb = edgeBoxes[e];
+        std::erase_if(activeEdges, [&](uint32_t a) { return edgeBoxes[a].maxX < eb.minX; });
+        for (; nextTriangle < triangles.size() && triBoxes[triangles[nextTriangle]].minX <= eb.maxX; ++nextTriangle)
+            activeTriangles.push_back(triangles[nextTriangle]);
+        std::erase_if(activeTriangles, [&](uint32_t t) {
+            if (triBoxes[t].maxX >= eb.minX)
+                return false;
+            maker.Advance(t);
+            return true;
+        });
+        for (const uint32_t a : activeEdges) {
+            const EdgeBox& ab = edgeBoxes[a];
+            if (ab.maxY < eb.minY || ab.minY > eb.maxY)
+                continue;
+            M2dSegmentCrossing test;
+            test.SetA(root, e);
+            test.SetB(root, a);
+            if (!test.EdgesCross())
+                continue;
+            __int128 n = test.numerator, m = test.otherNumerator, d = test.denominator;
+            if (n <= 0 || n >= d || m <= 0 || m >= d)
+                continue; // a touch at an end: the conforming projection has made it a corner
+            FitParameters(n, m, d);
+            const uint32_t on = test.onEdge, off = test.otherEdge;
+            const M2dFieldPointValue at = EdgePositionPoint(root, on, int64_t(n), int64_t(d));
+            const long double px = at.X(), py = at.Y();
+            inside.clear();
+            for (const uint32_t t : activeTriangles) {
+                const Box& tb = triBoxes[t];
+                if (px < tb.minX - 1 || px > tb.maxX + 1 || py < tb.minY - 1 || py > tb.maxY + 1)
+                    continue;
+                if (ClassifyInTriangle(root, on, int64_t(n), int64_t(d), t) == 64)
+                    inside.push_back(t);
+            }
+            for (int side = 0; side < 2; ++side) {
+                maker.AddCrossing(on, side, WalkRecord(root, on, side, int64_t(n), off, int64_t(m), int64_t(d), inside));
+                maker.AddCrossing(off, side, WalkRecord(root, off, side, int64_t(m), on, int64_t(n), int64_t(d), inside));
+            }
+            ++crossings;
+        }
+        activeEdges.push_back(e);
+    }
+    for (const uint32_t t : activeTriangles)
+        maker.Advance(t);
+    for (; nextTriangle < triangles.size(); ++nextTriangle)
+        maker.Advance(triangles[nextTriangle]);
+    steps.reset();
+    maker.SetProgressDelegate(progress);
+    maker.Finish();
+    for (auto [kind, on] : {std::pair{FIELD_KIND_LOWER, lower}, {FIELD_KIND_UPPER, upper}, {FIELD_KIND_UNDERCUT, undercut}}) {
+        M2dField* side = on ? root.GetChild(kind) : nullptr;
+        if (!side)
+            continue;
+        M2dFieldReducer reducer(*side);
+        reducer.SetProgressDelegate(progress);
+        if (kind == FIELD_KIND_UNDERCUT)
+            reducer.ReduceMode2();
+        else
+            reducer.ReduceMode1(true);
+    }
+    root.FreeEdgeList();
+    return crossings;
+}
+
+namespace {
+
+// The pass's outlines to its half-field: every outer contour (and the first, the box's)
+// starts a side, the holes after it join it.
+void HandOverContours(M2dField& root, M2dField& half)
+{
+    MtlSinglePartingBorder& border = root.GetBorder();
+    border.MarkOuterContours();
+    NestContours(border);
+    MtlSinglePartingSurface* current = nullptr;
+    bool first = true;
+    for (MtlSingleBorderContour* c = border.head; c; c = c->next) {
+        if (c->pointCount == 0)
+            continue;
+        if (first || c->outer) {
+            current = half.SingleSurfaces().AddSide();
+            current->SetBoxSide(first);
+        }
+        current->AppendContour(root, *c);
+        current->ComputeBounds();
+        first = false;
+    }
+    border.DeleteAllContours();
+}
+
+} // namespace
+
+bool CalculatePartingLines(M2dField& field, int32_t surfaceIndex, bool lower, bool upper, bool undercuts,
+                           const M2dFieldBox& box, MtlNearLineTable& nearLine,
+                           const boost::shared_ptr<IProgressDelegate>& progress)
+{
+    if (surfaceIndex != -1)
+        return false;
+    M2dField& root = field.Root();
+    std::vector<MStlTriangle*> hiddenTriangles;
+    ResetUndercuts(root, hiddenTriangles);
+    const int passes = int(lower) + int(upper) + int(undercuts);
+    std::optional<IncrementalProgress> step;
+    if (progress)
+        step.emplace(progress, PartingLineProgressText(lower, upper, undercuts), uint64_t(4 * passes), true);
+    auto cancelled = [&] { return step && step->IsAborted(); };
+
+    // The surfaces name sides of the half-fields about to go.
+    for (MtlPartingSurface& s : root.PartingSurfaces().Surfaces())
+        if (auto it = nearLine.find(&s); it != nearLine.end())
+            ForgetNearLine(s, it->second);
+    nearLine.clear();
+    if (M2dFieldBox* own = root.GetBox())
+        CopyBox(*own, box);
+    CreateChildFields(root, lower, upper, undercuts);
+    ApplyMouldBox(root, box);
+    ResetPass(root);
+
+    std::vector<void*> hidden;
+    const struct {
+        bool on;
+        double low, high;
+        int32_t kind;
+    } halves[] = {{lower, -1, 0, FIELD_KIND_LOWER}, {upper, 0, 1, FIELD_KIND_UPPER}};
+    for (const auto& h : halves) {
+        if (!h.on)
+            continue;
+        MtlBoundaryPoints boundary;
+        SelectTriangles(root, h.low, h.high, &boundary);
+        root.SnapAndOrient();
+        // Nothing faces this way: no parting line, so no side (not even the box's alone).
+        if (root.GetTriangleCount() > 0) {
+            PrepareDataMode2(root, &boundary);
+            if (MtlSingleBorderContour* c = AddBoxContour(root); c && c->GetArea() < 0)
+                c->Reverse();
+            DivideData(root, h.kind == FIELD_KIND_LOWER, h.kind == FIELD_KIND_UPPER, false, &hidden);
+            HandOverContours(root, root.EnsureChild(h.kind));
+        }
+        ResetPass(root);
+        if (step)
+            *step += 4;
+        if (cancelled())
+            return false;
+    }
+    if (undercuts) {
+        if (lower && upper) {
+            for (void* t : hidden)
+                hiddenTriangles.push_back(static_cast<MStlTriangle*>(t));
+            AddUndercutTriangles(root, hiddenTriangles);
+        } else {
+            SelectTriangles(root, -1, 1, nullptr);
+        }
+        root.SnapAndOrient();
+        PrepareDataMode2(root, nullptr);
+        DivideData(root, false, false, true, nullptr);
+        ResetPass(root);
+        if (step)
+            *step += 4;
+        if (cancelled())
+            return false;
+    }
+    if (!LinkPartingPlanes(root, nearLine, progress))
+        return false;
+    for (MtlPartingSurface& s : root.PartingSurfaces().Surfaces())
+        FillSurface(s, false);
+    return !cancelled();
 }

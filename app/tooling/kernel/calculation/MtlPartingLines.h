@@ -8,7 +8,11 @@
 #include <string>
 #include <utility>
 #include <vector>
+#include <boost/shared_ptr.hpp>
 #include "kernel/field2d/M2dField.h"
+#include "tooling/kernel/calculation/MtlPlaneLinking.h"
+
+class IProgressDelegate;
 
 // XY places of mesh vertices, sorted by x, then y, each once.
 using MtlBoundaryPoints = std::vector<std::pair<int32_t, int32_t>>;
@@ -48,3 +52,23 @@ uint32_t PrepareDataMode2(M2dField& field, const MtlBoundaryPoints* points);
 
 // Empties the root after a pass; the tree, its sides and the undercut area stay.
 void ResetPass(M2dField& root);
+
+// ---- dividing and the whole calculation ----
+
+// Finds every proper crossing of the root's edges in one sweep in x (the triangles a
+// crossing lies strictly inside listed with it), lets the contour maker write the pieces
+// into the side fields asked for and record the outlines of the part's shadow as the
+// root's border, then reduces the side fields' data. `hidden` (when given) receives the
+// mesh triangles of part layers found between others. Returns the crossings found.
+uint32_t DivideData(M2dField& root, bool lower, bool upper, bool undercut, std::vector<void*>* hidden,
+                    const boost::shared_ptr<IProgressDelegate>& progress = {});
+
+// The full calculation for a part placed for a +Z pull (surfaceIndex -1; parting lines
+// from a surface of the part are not offered and give false at once): the mould box is
+// copied, the half-fields made anew, then the lower ([-1, 0]), upper ([0, 1]) and undercut
+// passes, each handing its outlines to its half-field as sides (the outline of the box
+// first, holes after their outer contour); then the planes are linked and filled. False
+// when the delegate cancels (the field is then left for ReleaseData).
+bool CalculatePartingLines(M2dField& field, int32_t surfaceIndex, bool lower, bool upper, bool undercuts,
+                           const M2dFieldBox& box, MtlNearLineTable& nearLine,
+                           const boost::shared_ptr<IProgressDelegate>& progress = {});

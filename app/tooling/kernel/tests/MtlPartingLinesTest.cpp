@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include <array>
 #include <cmath>
+#include <string>
+#include "common/progress/ProgressDelegateLego.h"
 #include "kernel/field2d/M2dFieldGeometry.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/elements/MStlElements.h"
@@ -174,4 +176,119 @@ TEST(PartingLines, ChildFieldsAreMadeAnewButTheUndercutFieldStays)
     EXPECT_TRUE(hidden.empty());
     EXPECT_EQ(root.GetUndercutArea(), 0);
     EXPECT_EQ(undercut.GetPointCount(), 0u);
+}
+
+namespace {
+
+struct Calculation {
+    MStlBase part;
+    M2dField root;
+    MtlNearLineTable nearLine;
+    std::vector<std::string> started;
+    uint64_t firstRange = 0;
+
+    bool Run(bool lower, bool upper, bool undercuts)
+    {
+        root.AttachMesh(&part, 0, 0);
+        auto delegate = ProgressDelegateLego::Create();
+        delegate->SetHandlerOnStart([this](const ProgressInfo& info) {
+            if (started.empty())
+                firstRange = info.GetProgressMaxValue();
+            started.push_back(info.GetProgressId());
+        });
+        const M2dFieldBox box = *root.GetBox();
+        return CalculatePartingLines(root, -1, lower, upper, undercuts, box, nearLine, delegate);
+    }
+    size_t Sides(int32_t kind) const
+    {
+        const M2dField* f = root.GetChild(kind);
+        return f ? const_cast<M2dField*>(f)->SingleSurfaces().size() : 0;
+    }
+};
+
+constexpr int32_t MM = 10000;
+
+} // namespace
+
+TEST(PartingLines, ABoxGetsOnePlaneFromTheBlockOutlineToItsOwn)
+{
+    {
+        SCOPED_TRACE("lower only");
+        Calculation c;
+        fixtures::AddBox(c.part, 0, 0, 0, 100 * MM, 60 * MM, 40 * MM);
+        ASSERT_TRUE(c.Run(true, false, false));
+        ASSERT_FALSE(c.started.empty());
+        EXPECT_EQ(c.started.front(), "Calculating Parting Lines (lower)");
+        EXPECT_EQ(c.firstRange, 4u);
+        EXPECT_EQ(c.Sides(FIELD_KIND_LOWER), 1u);
+        EXPECT_EQ(c.root.GetChild(FIELD_KIND_UPPER), nullptr);
+        ASSERT_EQ(c.root.PartingSurfaces().size(), 1u);
+        const MtlPartingSurface& s = c.root.PartingSurfaces().Surfaces().front();
+        ASSERT_NE(s.lowerSide, nullptr);
+        EXPECT_EQ(s.upperSide, nullptr);
+        EXPECT_TRUE(s.lowerSide->IsBoxSide());
+    }
+    {
+        SCOPED_TRACE("all three");
+        Calculation c;
+        fixtures::AddBox(c.part, 0, 0, 0, 100 * MM, 60 * MM, 40 * MM);
+        ASSERT_TRUE(c.Run(true, true, true));
+        EXPECT_EQ(c.Sides(FIELD_KIND_LOWER), 1u);
+        EXPECT_EQ(c.Sides(FIELD_KIND_UPPER), 1u);
+        EXPECT_EQ(c.root.GetUndercutArea(), 0);
+        ASSERT_EQ(c.root.PartingSurfaces().size(), 1u);
+        const MtlPartingSurface& s = c.root.PartingSurfaces().Surfaces().front();
+        ASSERT_NE(s.lowerSide, nullptr);
+        ASSERT_NE(s.upperSide, nullptr);
+        const M2dFieldBox& box = *c.root.GetBox();
+        // Joined: the border runs round the block's outline and the part's outline within it.
+        EXPECT_TRUE(s.joined);
+        EXPECT_EQ(s.Border().contourCount, 2u);
+        EXPECT_EQ(s.xMin, box.minX);
+        EXPECT_EQ(s.xMax, box.maxX);
+        double outline = 0; // the block's outline, corners cut
+        for (size_t i = 0, n = box.outline.size(); i < n; ++i) {
+            const M2dOutlinePoint &a = box.outline[i], &b = box.outline[(i + 1) % n];
+            outline += double(a.x) * b.y - double(b.x) * a.y;
+        }
+        EXPECT_NEAR(std::fabs(s.Border().GetArea()), std::fabs(outline / 2) - 100.0 * MM * 60.0 * MM, 1.0);
+    }
+}
+
+TEST(PartingLines, HiddenLowerFacesBecomeUndercuts)
+{
+    // Two slabs one above the other: the upper slab's floor is hidden from below, the
+    // lower slab's lid from above.
+    Calculation c;
+    fixtures::AddBox(c.part, 0, 0, 0, 50 * MM, 50 * MM, 10 * MM);
+    fixtures::AddBox(c.part, 0, 0, 20 * MM, 50 * MM, 50 * MM, 30 * MM);
+    ASSERT_TRUE(c.Run(true, true, true));
+    EXPECT_GT(c.root.GetUndercutArea(), 0);
+    ASSERT_NE(c.root.GetChild(FIELD_KIND_UNDERCUT), nullptr);
+    EXPECT_GT(c.root.GetChild(FIELD_KIND_UNDERCUT)->GetTriangleCount(), 0u);
+}
+
+TEST(PartingLines, AllVerticalPartGivesNoSurfacesAndCancelStops)
+{
+    Calculation c;
+    for (auto [a, b] : {std::pair{0, 10 * MM}, {10 * MM, 20 * MM}}) {
+        int32_t p[3] = {a, 0, 0}, q[3] = {b, 0, 0}, r[3] = {b, 0, 10 * MM};
+        c.part.AddTriangle(p, q, r);
+    }
+    ASSERT_TRUE(c.Run(true, true, false));
+    EXPECT_EQ(c.Sides(FIELD_KIND_LOWER), 0u);
+    EXPECT_EQ(c.Sides(FIELD_KIND_UPPER), 0u);
+    EXPECT_EQ(c.root.PartingSurfaces().size(), 0u);
+
+    Calculation cancelled;
+    fixtures::AddBox(cancelled.part, 0, 0, 0, 10 * MM, 10 * MM, 10 * MM);
+    cancelled.root.AttachMesh(&cancelled.part, 0, 0);
+    auto delegate = ProgressDelegateLego::Create();
+    delegate->TurnCancelFlagOn();
+    EXPECT_FALSE(CalculatePartingLines(cancelled.root, -1, true, true, false, *cancelled.root.GetBox(),
+                                       cancelled.nearLine, delegate));
+    EXPECT_FALSE(CalculatePartingLines(cancelled.root, 0, true, true, false, *cancelled.root.GetBox(),
+                                       cancelled.nearLine));
+    cancelled.root.ReleaseData();
+    EXPECT_EQ(cancelled.root.GetChild(FIELD_KIND_LOWER), nullptr);
 }
