@@ -157,6 +157,34 @@ void DropStaleRecords(MtlPartingSurfaceList& list, MtlNearLineTable& nearLine)
     }
 }
 
+// Sides not filled yet have no heights to give the surface its level: the border's
+// heights give it instead (the lowest for a lower side alone, else the highest).
+void LevelFromBorder(MtlPartingSurface& s)
+{
+    if (std::fabs(s.plane[3]) < double(INT32_MAX))
+        return;
+    int32_t low = INT32_MAX, high = INT32_MIN;
+    for (const MtlPartingBorderContour* c = s.Border().head; c; c = c->next) {
+        const MtlPartingBorderPoint* p = c->head;
+        for (uint32_t i = 0; i < c->pointCount; ++i, p = MtlPartingBorderContour::Next(p)) {
+            if (p->data.height == MtlSinglePartingBorderElement::NO_HEIGHT)
+                continue; // on the block's floor or lid: it takes the level
+            low = std::min(low, p->data.height);
+            high = std::max(high, p->data.height);
+        }
+    }
+    if (low > high)
+        return;
+    const int32_t level = s.upperSide ? high : low;
+    s.SetHorizontalPlane(level, false);
+    for (MtlPartingBorderContour* c = s.Border().head; c; c = c->next) {
+        MtlPartingBorderPoint* p = c->head;
+        for (uint32_t i = 0; i < c->pointCount; ++i, p = MtlPartingBorderContour::Next(p))
+            if (p->data.height == MtlSinglePartingBorderElement::NO_HEIGHT)
+                p->data.height = level;
+    }
+}
+
 } // namespace
 
 bool LinkPartingPlanes(M2dField& field, MtlNearLineTable& nearLine, const boost::shared_ptr<IProgressDelegate>& progress)
@@ -221,6 +249,7 @@ bool LinkPartingPlanes(M2dField& field, MtlNearLineTable& nearLine, const boost:
                 }
             }
             LinkSurfaceSides(s);
+            LevelFromBorder(s);
             s.ResetSelection();
             if (MtlPartingBorderContour* c = s.Border().head) {
                 s.selection.owner = &s;

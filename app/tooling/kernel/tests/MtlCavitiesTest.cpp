@@ -1,0 +1,100 @@
+#include <gtest/gtest.h>
+#include <cmath>
+#include "kernel/field2d/surfaces/MtlPartingSurface.h"
+#include "kernel/mesh/core/MStlBase.h"
+#include "kernel/mesh/elements/MStlEdgeQuery.h"
+#include "kernel/mesh/elements/MStlElements.h"
+#include "kernel/mesh/tests/MeshFixtures.h"
+#include "tooling/kernel/calculation/MtlCavities.h"
+#include "tooling/kernel/calculation/MtlPartingLines.h"
+
+namespace {
+
+constexpr int32_t MM = 10000;
+
+bool IsClosed(MStlBase& m)
+{
+    bool closed = m.CountTriangles() > 0;
+    MStlEdgeQuery q;
+    m.ForEachTriangle([&](MStlTriangle* t) {
+        for (int k = 0; k < 3; ++k)
+            closed = closed && q.Collect(t->points[k], t->points[(k + 1) % 3]) != nullptr;
+    });
+    return closed;
+}
+
+double SignedVolume(MStlBase& m)
+{
+    double v = 0;
+    m.ForEachTriangle([&v](MStlTriangle* t) {
+        const MStlPoint *a = t->points[0], *b = t->points[1], *c = t->points[2];
+        v += (double(a->x) * (double(b->y) * c->z - double(b->z) * c->y) -
+              double(a->y) * (double(b->x) * c->z - double(b->z) * c->x) +
+              double(a->z) * (double(b->x) * c->y - double(b->y) * c->x)) /
+             6;
+    });
+    return v;
+}
+
+struct CalculatedBox {
+    MStlBase part;
+    M2dField root;
+    MtlNearLineTable nearLine;
+    explicit CalculatedBox(bool lower = true, bool upper = true)
+    {
+        part.SetName(L"/parts/bracket.stl");
+        fixtures::AddBox(part, 0, 0, 0, 100 * MM, 60 * MM, 40 * MM);
+        root.AttachMesh(&part, 0, 0);
+        const M2dFieldBox box = *root.GetBox();
+        CalculatePartingLines(root, -1, lower, upper, false, box, nearLine);
+    }
+};
+
+} // namespace
+
+TEST(Cavities, TheBoxsCavitiesAndMouldedPartAreClosedSolids)
+{
+    CalculatedBox c;
+    ASSERT_TRUE(CreateCavities(c.root, true, true, true, true, 0));
+    for (const int32_t kind : {FIELD_KIND_LOWER, FIELD_KIND_UPPER}) {
+        SCOPED_TRACE(kind);
+        MStlBase* mesh = c.root.GetChild(kind)->GetGeneratedMesh();
+        ASSERT_NE(mesh, nullptr);
+        EXPECT_TRUE(IsClosed(*mesh));
+        EXPECT_GT(SignedVolume(*mesh), 0) << "outward";
+    }
+    EXPECT_STREQ(c.root.GetChild(FIELD_KIND_LOWER)->GetGeneratedMesh()->GetName(), L"lower_cavity_of_bracket");
+    MStlBase* moulded = c.root.GetGeneratedMesh();
+    ASSERT_NE(moulded, nullptr);
+    EXPECT_STREQ(moulded->GetName(), L"moulded_part_of_bracket");
+    EXPECT_TRUE(IsClosed(*moulded));
+    EXPECT_NEAR(SignedVolume(*moulded), 100.0 * MM * 60.0 * MM * 40.0 * MM, 1e6);
+}
+
+TEST(Cavities, OpenedMouldedPartAndMissingHalves)
+{
+    EXPECT_EQ(MouldedPartName(0), L"moulded_part");
+    EXPECT_EQ(MouldedPartName(125000), L"MCP_part_12_5000");
+    {
+        CalculatedBox c;
+        ASSERT_TRUE(CreateMouldedPart(c.root, 125000));
+        MStlBase* opened = c.root.GetGeneratedMesh();
+        ASSERT_NE(opened, nullptr);
+        EXPECT_EQ(std::wstring(opened->GetName()).rfind(L"MCP_part_12_5000", 0), 0u);
+        int32_t top = INT32_MIN;
+        opened->ForEachTriangle([&](MStlTriangle* t) {
+            for (const MStlPoint* p : t->points)
+                top = std::max(top, p->z);
+        });
+        EXPECT_EQ(top, 40 * MM + 125000) << "the upper half lifted by the opening";
+        // The sides lent for the build are back with their surfaces.
+        EXPECT_FALSE(c.root.GetChild(FIELD_KIND_LOWER)->SingleSurfaces().At(0)->Triangles().empty());
+    }
+    {
+        CalculatedBox lowerOnly(true, false);
+        EXPECT_FALSE(CreateMouldedPart(lowerOnly.root, 0));
+        ASSERT_TRUE(CreateCavities(lowerOnly.root, true, true, true, true, 0));
+        EXPECT_NE(lowerOnly.root.GetChild(FIELD_KIND_LOWER)->GetGeneratedMesh(), nullptr);
+        EXPECT_EQ(lowerOnly.root.GetGeneratedMesh(), nullptr);
+    }
+}
