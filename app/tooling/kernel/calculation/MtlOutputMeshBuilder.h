@@ -10,6 +10,7 @@
 
 class IProgressDelegate;
 class MStlSurface;
+struct MStlPoint;
 
 // The low four bits of a made triangle's work byte (attributes[2]): the layer's origin
 // for a layer's triangle, these for walls.
