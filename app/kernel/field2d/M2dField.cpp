@@ -240,26 +240,14 @@ M2dField::~M2dField()
 void M2dField::ReleaseData()
 {
     m_partingSurfaces.reset(); // its surfaces name sides of the child fields
-    FreeEdgeList();
     m_undercut.reset();
     m_lower.reset();
     m_upper.reset();
     m_drafted.reset();
     m_undercutArea = 0;
-    if (m_generatedOwned)
-        delete m_generated;
-    m_generated = nullptr;
-    m_generatedOwned = false;
-    m_triangles.clear();
-    m_freeTriangles.clear();
-    m_newTriangles.clear();
-    m_points.clear();
-    m_slots.clear();
-    m_border.DeleteAllContours();
+    ClearTriangulation();
     m_singleSurfaces.reset();
     m_workSide.reset();
-    m_edges.clear();
-    m_edgeSlots.clear();
     m_nodeSpacing = 0;
     m_modified = false;
     m_autoFill = true;

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 #include <cmath>
+#include "SolidChecks.h"
 #include "kernel/field2d/surfaces/MtlPartingSurface.h"
 #include "kernel/mesh/core/MStlBase.h"
-#include "kernel/mesh/elements/MStlEdgeQuery.h"
 #include "kernel/mesh/elements/MStlElements.h"
 #include "kernel/mesh/tests/MeshFixtures.h"
 #include "tooling/kernel/calculation/MtlCavities.h"
@@ -10,31 +10,10 @@
 
 namespace {
 
+using solidchecks::IsClosed;
+using solidchecks::SignedVolume;
+
 constexpr int32_t MM = 10000;
-
-bool IsClosed(MStlBase& m)
-{
-    bool closed = m.CountTriangles() > 0;
-    MStlEdgeQuery q;
-    m.ForEachTriangle([&](MStlTriangle* t) {
-        for (int k = 0; k < 3; ++k)
-            closed = closed && q.Collect(t->points[k], t->points[(k + 1) % 3]) != nullptr;
-    });
-    return closed;
-}
-
-double SignedVolume(MStlBase& m)
-{
-    double v = 0;
-    m.ForEachTriangle([&v](MStlTriangle* t) {
-        const MStlPoint *a = t->points[0], *b = t->points[1], *c = t->points[2];
-        v += (double(a->x) * (double(b->y) * c->z - double(b->z) * c->y) -
-              double(a->y) * (double(b->x) * c->z - double(b->z) * c->x) +
-              double(a->z) * (double(b->x) * c->y - double(b->y) * c->x)) /
-             6;
-    });
-    return v;
-}
 
 struct CalculatedBox {
     MStlBase part;

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
+#include "SolidChecks.h"
 #include "kernel/mesh/core/MStlBase.h"
-#include "kernel/mesh/elements/MStlEdgeQuery.h"
 #include "kernel/mesh/elements/MStlElements.h"
 #include "tooling/kernel/calculation/MtlOutputMeshBuilder.h"
 
 namespace {
+
+using solidchecks::IsClosed;
+using solidchecks::SignedVolume;
 
 M2dFieldZData Layer(int32_t z0, int32_t z1, int32_t z2, uint8_t facing, uint8_t origin = 0)
 {
@@ -28,31 +31,6 @@ M2dField Square(const std::vector<std::pair<int32_t, uint8_t>>& layers)
         for (const auto& [z, facing] : layers)
             f.Triangle(t).zdata.Insert(Layer(z, z, z, facing));
     return f;
-}
-
-double SignedVolume(MStlBase& m)
-{
-    double v = 0;
-    m.ForEachTriangle([&v](MStlTriangle* t) {
-        const MStlPoint *a = t->points[0], *b = t->points[1], *c = t->points[2];
-        v += (double(a->x) * (double(b->y) * c->z - double(b->z) * c->y) -
-              double(a->y) * (double(b->x) * c->z - double(b->z) * c->x) +
-              double(a->z) * (double(b->x) * c->y - double(b->y) * c->x)) /
-             6;
-    });
-    return v;
-}
-
-// Every side of every triangle has exactly one triangle running the other way.
-bool IsClosed(MStlBase& m)
-{
-    bool closed = true;
-    MStlEdgeQuery q;
-    m.ForEachTriangle([&](MStlTriangle* t) {
-        for (int k = 0; k < 3; ++k)
-            closed = closed && q.Collect(t->points[k], t->points[(k + 1) % 3]) != nullptr;
-    });
-    return closed;
 }
 
 } // namespace
