@@ -3,7 +3,11 @@
 #include <optional>
 #include "common/progress/ProgressReporter.h"
 #include "kernel/mesh/core/MStlBase.h"
+#include "kernel/field2d/surfaces/MtlPartingSurface.h"
 #include "kernel/mesh/elements/MStlElements.h"
+#include "kernel/mesh/features/MStlCurve.h"
+#include "kernel/mesh/features/MStlFeature.h"
+#include "kernel/mesh/features/MStlSurface.h"
 
 MtlOutputMeshBuilder::MtlOutputMeshBuilder(M2dField& field, MStlBase& mesh, uint8_t keepOrientation,
                                            boost::shared_ptr<IProgressDelegate> progress)
@@ -11,23 +15,106 @@ MtlOutputMeshBuilder::MtlOutputMeshBuilder(M2dField& field, MStlBase& mesh, uint
 {
 }
 
-bool MtlOutputMeshBuilder::LayerSurface(const M2dFieldZData& r) const
+MStlSurface* MtlOutputMeshBuilder::NewSurface(MStlFeature* parent, const wchar_t* name)
 {
-    switch (r.origin) {
-    case 0:
-    case 1:
-        return partTriangles;
-    case 2:
-        return partingTriangles;
-    case 10:
-        return cavityTriangles;
-    default:
-        return false; // the other origins are bookkeeping layers, never surfaces
+    MStlSurface* s = parent ? parent->NewSurface() : nullptr;
+    if (s)
+        s->SetName(name);
+    return s;
+}
+
+void MtlOutputMeshBuilder::CopyFeatureTree(MStlFeature* source, MStlFeature* target)
+{
+    for (size_t i = 0; i < source->Features().Count(); ++i) {
+        MStlFeature* from = source->Features().Get(i);
+        MStlFeature* to = target->NewFeature();
+        to->SetName(from->GetName());
+        CopyFeatureTree(from, to);
+    }
+    for (size_t i = 0; i < source->Surfaces().Count(); ++i) {
+        MStlSurface* from = source->Surfaces().Get(i);
+        if (MStlSurface* to = NewSurface(target, from->GetName()))
+            m_surfaceOf[from] = to;
     }
 }
 
-bool MtlOutputMeshBuilder::WallSurface(const M2dFieldEdge& e) const
+void MtlOutputMeshBuilder::PrepareFeatureTree()
 {
+    const int32_t kind = m_field.GetKind();
+    m_singleSurfaceMode =
+        &m_mesh == m_field.GetMesh() || kind == FIELD_KIND_DRAFTED_LOWER || kind == FIELD_KIND_DRAFTED_UPPER;
+    if (m_singleSurfaceMode) {
+        m_single = m_mesh.GetDefaultSurface();
+        return;
+    }
+    MStlFeature* root = &m_mesh.GetSurfaceList();
+    m_model = root->NewFeature();
+    m_model->SetName(L"Model");
+    if (MStlBase* part = m_field.GetMesh())
+        CopyFeatureTree(&part->GetSurfaceList(), m_model);
+    m_modelWalls = m_mixedWalls = NewSurface(m_model, L"Vertical Surfaces");
+    m_partingPlanes = root->NewFeature();
+    m_partingPlanes->SetName(L"PartingPlanes");
+    m_partingWalls = NewSurface(m_partingPlanes, L"Vertical Surfaces");
+    MtlSinglePartingSurfaceList& sides = m_field.SingleSurfaces();
+    for (size_t i = 0; i < sides.size(); ++i)
+        m_sideSurface[sides.At(i)] = NewSurface(m_partingPlanes, L"PartingPlane");
+    m_cavity = root->NewFeature();
+    m_cavity->SetName(L"Cavity");
+    m_cavitySurfaces = NewSurface(m_cavity, L"Cavity Surfaces");
+}
+
+void MtlOutputMeshBuilder::PruneEmptyFeatures(MStlFeature* feature)
+{
+    for (size_t i = feature->Features().Count(); i-- > 0;) {
+        MStlFeature* child = feature->Features().Get(i);
+        PruneEmptyFeatures(child);
+        if (child->Features().Count() == 0 && child->Surfaces().Count() == 0)
+            feature->DeleteFeature(child);
+    }
+    for (size_t i = feature->Surfaces().Count(); i-- > 0;) {
+        MStlSurface* s = feature->Surfaces().Get(i);
+        if (s->GetTriangles().GetCount() == 0) {
+            feature->Surfaces().Remove(s);
+            delete s;
+        }
+    }
+}
+
+MStlSurface* MtlOutputMeshBuilder::LayerSurface(const M2dFieldZData& r)
+{
+    if (m_singleSurfaceMode)
+        return m_single;
+    switch (r.origin) {
+    case 0:
+    case 1: {
+        if (!partTriangles)
+            return nullptr;
+        const auto* t = static_cast<const MStlTriangle*>(r.source);
+        const MStlSurface* from = t && t->owner ? dynamic_cast<const MStlSurface*>(t->owner->GetItem()) : nullptr;
+        const auto it = m_surfaceOf.find(from);
+        return it != m_surfaceOf.end() ? it->second : m_modelWalls;
+    }
+    case 2: {
+        if (!partingTriangles)
+            return nullptr;
+        // A side of another field (the halves joined into a moulded part) gets its plane here.
+        MStlSurface*& s = m_sideSurface[r.source];
+        if (!s)
+            s = NewSurface(m_partingPlanes, L"PartingPlane");
+        return s;
+    }
+    case 10:
+        return cavityTriangles ? m_cavitySurfaces : nullptr;
+    default:
+        return nullptr; // the other origins are bookkeeping layers, never surfaces
+    }
+}
+
+MStlSurface* MtlOutputMeshBuilder::WallSurface(const M2dFieldEdge& e) const
+{
+    if (m_singleSurfaceMode)
+        return m_single;
     bool part = false, parting = false, cavity = false;
     for (int side = 0; side < 2; ++side)
         for (const uint32_t t : e.sides[side]) {
@@ -39,10 +126,10 @@ bool MtlOutputMeshBuilder::WallSurface(const M2dFieldEdge& e) const
             }
         }
     if (part)
-        return parting ? mixedWallSwitch : modelWallSwitch;
+        return parting ? (mixedWallSwitch ? m_mixedWalls : nullptr) : (modelWallSwitch ? m_modelWalls : nullptr);
     if (cavity)
-        return cavityTriangles;
-    return parting && partingWallSwitch;
+        return cavityTriangles ? m_cavitySurfaces : nullptr;
+    return parting && partingWallSwitch ? m_partingWalls : nullptr;
 }
 
 MStlPoint* MtlOutputMeshBuilder::MeshPoint(uint32_t fieldPoint, int32_t z)
@@ -51,7 +138,7 @@ MStlPoint* MtlOutputMeshBuilder::MeshPoint(uint32_t fieldPoint, int32_t z)
     return m_mesh.AddPoint(FieldHeightToPayload(p.GetX(), true), FieldHeightToPayload(p.GetY(), true), z);
 }
 
-void MtlOutputMeshBuilder::BuildWall(uint32_t edge)
+void MtlOutputMeshBuilder::BuildWall(uint32_t edge, MStlSurface* surface)
 {
     const M2dFieldEdge& e = m_field.Edge(edge);
     const uint32_t A = e.first, B = e.second;
@@ -94,7 +181,7 @@ void MtlOutputMeshBuilder::BuildWall(uint32_t edge)
         return;
     const uint8_t mark = (e.flags & 2) ? OUTPUT_BORDER_WALL : OUTPUT_WALL;
     auto add = [&](MStlPoint* r, MStlPoint* q, MStlPoint* n) {
-        MStlTriangle* t = m_keep ? m_mesh.AddTriangle(r, q, n, m_surface) : m_mesh.AddTriangle(q, r, n, m_surface);
+        MStlTriangle* t = m_keep ? m_mesh.AddTriangle(r, q, n, surface) : m_mesh.AddTriangle(q, r, n, surface);
         if (t)
             t->attributes[2] = uint8_t((t->attributes[2] & 0xF0) | mark);
     };
@@ -123,7 +210,7 @@ void MtlOutputMeshBuilder::BuildWall(uint32_t edge)
 
 bool MtlOutputMeshBuilder::BuildOutputMesh()
 {
-    m_surface = m_mesh.GetDefaultSurface();
+    PrepareFeatureTree();
     const bool ownEdges = !m_field.HasEdgeList();
     m_field.BuildEdgeList();
     m_field.MarkWorkBorderEdges();
@@ -142,13 +229,14 @@ bool MtlOutputMeshBuilder::BuildOutputMesh()
                 continue;
             for (uint32_t k = 0; k < tri.zdata.size(); ++k) {
                 const M2dFieldZData& r = tri.zdata[k];
-                if (!LayerSurface(r))
+                MStlSurface* surface = LayerSurface(r);
+                if (!surface)
                     continue;
                 MStlPoint* p[3];
                 for (int c = 0; c < 3; ++c)
                     p[c] = MeshPoint(tri.corners[c], r.z[c]);
-                MStlTriangle* made = r.facing == m_keep ? m_mesh.AddTriangle(p[0], p[1], p[2], m_surface)
-                                                        : m_mesh.AddTriangle(p[1], p[0], p[2], m_surface);
+                MStlTriangle* made = r.facing == m_keep ? m_mesh.AddTriangle(p[0], p[1], p[2], surface)
+                                                        : m_mesh.AddTriangle(p[1], p[0], p[2], surface);
                 if (made)
                     made->attributes[2] = uint8_t((made->attributes[2] & 0xF0) | (r.origin & 0x0F));
             }
@@ -158,11 +246,37 @@ bool MtlOutputMeshBuilder::BuildOutputMesh()
                 step->IncValue();
                 cancelled = step->IsAborted();
             }
-            if (WallSurface(m_field.Edge(e)))
-                BuildWall(e);
+            if (MStlSurface* surface = WallSurface(m_field.Edge(e)))
+                BuildWall(e, surface);
         }
     }
     if (ownEdges)
         m_field.FreeEdgeList();
+    if (!m_singleSurfaceMode)
+        PruneEmptyFeatures(&m_mesh.GetSurfaceList());
+    m_sideSurface.clear();
+    m_surfaceOf.clear();
     return !cancelled;
+}
+
+void MtlOutputMeshBuilder::AddPartingLineCurves()
+{
+    MStlFeature* curves = m_mesh.GetCurveList();
+    if (!curves || !curves->MayHoldCurves())
+        return;
+    for (MtlPartingSurface& s : m_field.RootPartingSurfaces().Surfaces()) {
+        MStlFeatureItemCurveSet* set = curves->NewCurveSet();
+        if (!set)
+            return;
+        set->SetName(L"PartingLine");
+        for (const MtlPartingBorderContour* c = s.Border().head; c; c = c->next) {
+            MStlFeatureItemCurve* curve = set->AddCurve();
+            if (!curve)
+                break;
+            const MtlPartingBorderPoint* p = c->head;
+            for (uint32_t i = 0; i < c->pointCount; ++i, p = MtlPartingBorderContour::Next(p))
+                curve->AppendPoint(m_mesh.AddPoint(int32_t(p->x), int32_t(p->y), p->data.height));
+            curve->SetClosed(true);
+        }
+    }
 }

@@ -4,11 +4,13 @@
 // the triangles on its two sides, so that a field whose layers pair up gives a closed
 // solid. Shared corners become one mesh point.
 #include <cstdint>
+#include <unordered_map>
 #include <vector>
 #include <boost/shared_ptr.hpp>
 #include "kernel/field2d/M2dField.h"
 
 class IProgressDelegate;
+class MStlFeature;
 class MStlSurface;
 struct MStlPoint;
 
@@ -32,21 +34,38 @@ public:
     bool partingWallSwitch = true, mixedWallSwitch = true, modelWallSwitch = true;
 
     // The layer pass, then the wall pass, each step reported ("Recreating STL"); the
-    // field's edge list exists only meanwhile. Every triangle goes to the mesh's default
-    // surface. True; false only when the delegate cancels.
+    // field's edge list exists only meanwhile. The triangles go into a feature tree:
+    // "Model" (a copy of the part's, with "Vertical Surfaces"), "PartingPlanes" (a
+    // "PartingPlane" per side, "Vertical Surfaces") and "Cavity" ("Cavity Surfaces");
+    // folders and surfaces left empty are pruned. Into the field's own mesh, or from a
+    // drafted field, everything goes to the mesh's first surface. True; false only when
+    // the delegate cancels.
     bool BuildOutputMesh();
+    // A "PartingLine" curve set per parting surface of the field's root, a closed curve
+    // per border contour at the border's heights.
+    void AddPartingLineCurves();
 
 private:
-    bool LayerSurface(const M2dFieldZData& r) const;
-    bool WallSurface(const M2dFieldEdge& e) const;
+    MStlSurface* LayerSurface(const M2dFieldZData& r);
+    MStlSurface* WallSurface(const M2dFieldEdge& e) const;
+    void PrepareFeatureTree();
+    void PruneEmptyFeatures(MStlFeature* feature);
+    void CopyFeatureTree(MStlFeature* source, MStlFeature* target);
+    MStlSurface* NewSurface(MStlFeature* parent, const wchar_t* name);
     MStlPoint* MeshPoint(uint32_t fieldPoint, int32_t z);
-    void BuildWall(uint32_t edge);
+    void BuildWall(uint32_t edge, MStlSurface* surface);
 
     M2dField& m_field;
     MStlBase& m_mesh;
     uint8_t m_keep;
     boost::shared_ptr<IProgressDelegate> m_progress;
-    MStlSurface* m_surface = nullptr;
+    bool m_singleSurfaceMode = false;
+    MStlSurface* m_single = nullptr;
+    MStlFeature *m_model = nullptr, *m_partingPlanes = nullptr, *m_cavity = nullptr;
+    MStlSurface *m_modelWalls = nullptr, *m_partingWalls = nullptr, *m_cavitySurfaces = nullptr;
+    MStlSurface* m_mixedWalls = nullptr;
+    std::unordered_map<const MStlSurface*, MStlSurface*> m_surfaceOf; // the part's surfaces
+    std::unordered_map<const void*, MStlSurface*> m_sideSurface; // a side's "PartingPlane"
     // Reused from edge to edge.
     std::vector<std::pair<int32_t, int32_t>> m_rows[2];
     std::vector<int32_t> m_heightsA, m_heightsB;

@@ -5,7 +5,11 @@
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/elements/MStlElements.h"
 #include "kernel/mesh/tests/MeshFixtures.h"
+#include "kernel/mesh/features/MStlCurve.h"
+#include "kernel/mesh/features/MStlFeature.h"
+#include "kernel/mesh/features/MStlSurface.h"
 #include "tooling/kernel/calculation/MtlCavities.h"
+#include "tooling/kernel/calculation/MtlOutputMeshBuilder.h"
 #include "tooling/kernel/calculation/MtlPartingLines.h"
 
 namespace {
@@ -76,4 +80,49 @@ TEST(Cavities, OpenedMouldedPartAndMissingHalves)
         EXPECT_NE(lowerOnly.root.GetChild(FIELD_KIND_LOWER)->GetGeneratedMesh(), nullptr);
         EXPECT_EQ(lowerOnly.root.GetGeneratedMesh(), nullptr);
     }
+}
+
+namespace {
+
+std::vector<std::wstring> FolderNames(MStlFeature& f)
+{
+    std::vector<std::wstring> names;
+    for (size_t i = 0; i < f.Features().Count(); ++i)
+        names.emplace_back(f.Features().Get(i)->GetName());
+    return names;
+}
+
+} // namespace
+
+TEST(Cavities, ACavityTellsPartSurfacePlanesAndBlockApart)
+{
+    CalculatedBox c;
+    ASSERT_TRUE(CreateCavities(c.root, true, false, false, false, 0));
+    MStlBase& cavity = *c.root.GetChild(FIELD_KIND_LOWER)->GetGeneratedMesh();
+    MStlFeature& tree = cavity.GetSurfaceList();
+    EXPECT_EQ(FolderNames(tree), (std::vector<std::wstring>{L"Model", L"PartingPlanes", L"Cavity"}));
+    for (size_t i = 0; i < tree.Features().Count(); ++i) {
+        MStlFeature* folder = tree.Features().Get(i);
+        ASSERT_GT(folder->Surfaces().Count(), 0u) << i;
+        for (size_t k = 0; k < folder->Surfaces().Count(); ++k)
+            EXPECT_GT(folder->Surfaces().Get(k)->GetTriangles().GetCount(), 0u) << "pruned when empty";
+    }
+    EXPECT_STREQ(tree.Features().Get(1)->Surfaces().Get(0)->GetName(), L"PartingPlane");
+    EXPECT_STREQ(tree.Features().Get(2)->Surfaces().Get(0)->GetName(), L"Cavity Surfaces");
+
+    // Parting lines as curves: the block's outline and the box's, closed; a surface
+    // without border still gets its (empty) set.
+    c.root.PartingSurfaces().Append();
+    MStlBase lines;
+    MtlOutputMeshBuilder builder(c.root, lines, 1);
+    builder.AddPartingLineCurves();
+    MStlFeature* curves = lines.GetCurveList();
+    ASSERT_NE(curves, nullptr);
+    ASSERT_EQ(curves->CurveSets().Count(), 2u);
+    auto* first = dynamic_cast<MStlFeatureItemCurveSet*>(curves->CurveSets().Get(0));
+    auto* second = dynamic_cast<MStlFeatureItemCurveSet*>(curves->CurveSets().Get(1));
+    ASSERT_TRUE(first && second);
+    EXPECT_STREQ(first->GetName(), L"PartingLine");
+    EXPECT_EQ(first->GetCurveCount(), 2);
+    EXPECT_EQ(second->GetCurveCount(), 0);
 }
