@@ -616,7 +616,75 @@ bool CalculatePartingLines(M2dField& field, int32_t surfaceIndex, bool lower, bo
     }
     if (!LinkPartingPlanes(root, nearLine, progress))
         return false;
+    RefineSurfaceBorders(root, root.GetNodeSpacing());
     for (MtlPartingSurface& s : root.PartingSurfaces().Surfaces())
         FillSurface(s, false);
     return !cancelled();
+}
+
+MtlPartingBorderPoint* InsertBorderPoint(MtlPartingSurface& surface, MtlPartingBorderPoint* p, double t)
+{
+    MtlPartingBorderPoint* next = MtlPartingBorderContour::Next(p);
+    MPartingBorderPointElement* from = p->data.pointElement;
+    MPartingBorderPointElement* to = next->data.pointElement;
+    const double x = p->x + t * (next->x - p->x), y = p->y + t * (next->y - p->y);
+    M2dField* fields[2] = {surface.lowerSide ? surface.lowerSide->GetField() : nullptr,
+                           surface.upperSide ? surface.upperSide->GetField() : nullptr};
+    uint32_t made[2] = {MPartingBorderPointElement::NONE, MPartingBorderPointElement::NONE};
+    for (int i = 0; i < 2; ++i) {
+        const uint32_t a = from ? (i == 0 ? from->lower : from->upper) : MPartingBorderPointElement::NONE;
+        const uint32_t b = to ? (i == 0 ? to->lower : to->upper) : MPartingBorderPointElement::NONE;
+        if (!fields[i] || a == MPartingBorderPointElement::NONE)
+            continue;
+        made[i] = fields[i]->AddPoint(x, y, FIELD_POINT_FREE, 0);
+        if (b != MPartingBorderPointElement::NONE) {
+            fields[i]->SplitEdgeAt(a, made[i], b, t);
+            fields[i]->SplitEdgeAt(b, made[i], a, 1 - t);
+        }
+    }
+    MPartingBorderPointElement* element = surface.field
+                                              ? surface.field->Root().PartingSurfaces().PointElements().FindOrAdd(made[0], made[1])
+                                              : nullptr;
+    MtlPartingBorderPoint point = MtlPartingBorder::NewPoint(element, x, y);
+    InterpolateBorderHeights(*p, point, *next, t);
+    point.data.kind |= BORDER_POINT_INSERTED;
+    MtlPartingBorderPoint* inserted = surface.Border().InsertPointWithTwins(point, p, true);
+    return inserted;
+}
+
+void RefineSurfaceBorders(M2dField& root, int32_t spacing)
+{
+    if (spacing <= 0)
+        return;
+    M2dField& r = root.Root();
+    const M2dField* lower = r.GetChild(FIELD_KIND_LOWER);
+    const M2dField* upper = r.GetChild(FIELD_KIND_UPPER);
+    auto onOutline = [&](const MtlPartingBorderPoint* p) {
+        const MPartingBorderPointElement* e = p->data.pointElement;
+        if (!e)
+            return false;
+        if (lower && e->lower != MPartingBorderPointElement::NONE)
+            return lower->Point(e->lower).GetClass() == FIELD_POINT_RIM;
+        return upper && e->upper != MPartingBorderPointElement::NONE &&
+               upper->Point(e->upper).GetClass() == FIELD_POINT_RIM;
+    };
+    for (MtlPartingSurface& s : r.PartingSurfaces().Surfaces())
+        for (MtlPartingBorderContour* c = s.Border().head; c; c = c->next) {
+            if (c->pointCount < 2)
+                continue;
+            MtlPartingBorderPoint* p = c->head;
+            for (uint32_t i = 0, n = c->pointCount; i < n; ++i) {
+                MtlPartingBorderPoint* next = MtlPartingBorderContour::Next(p);
+                if (!(onOutline(p) && onOutline(next))) {
+                    for (;;) {
+                        const MtlPartingBorderPoint* q = MtlPartingBorderContour::Next(p);
+                        const double length = std::hypot(q->x - p->x, q->y - p->y);
+                        if (!(length > spacing))
+                            break;
+                        p = InsertBorderPoint(s, p, spacing / length);
+                    }
+                }
+                p = next;
+            }
+        }
 }

@@ -10,6 +10,7 @@
 #include <vector>
 #include <boost/shared_ptr.hpp>
 #include "kernel/field2d/M2dField.h"
+#include "kernel/field2d/surfaces/MtlPartingSurface.h"
 #include "tooling/kernel/calculation/MtlPlaneLinking.h"
 
 class IProgressDelegate;
@@ -72,3 +73,12 @@ uint32_t DivideData(M2dField& root, bool lower, bool upper, bool undercut, std::
 bool CalculatePartingLines(M2dField& field, int32_t surfaceIndex, bool lower, bool upper, bool undercuts,
                            const M2dFieldBox& box, MtlNearLineTable& nearLine,
                            const boost::shared_ptr<IProgressDelegate>& progress = {});
+
+// A point on the border between p and its successor at t: on new field points there in
+// both half-fields (their triangles split at them), on the element of that pair, with the
+// heights interpolated; a twin of p gets one after it too. Returns the new point.
+MtlPartingBorderPoint* InsertBorderPoint(MtlPartingSurface& surface, MtlPartingBorderPoint* p, double t);
+// Every contour of every parting surface of the root refined so that no segment is longer
+// than `spacing` (nothing for a spacing of 0); the block's outline is left as it is, for
+// the block's floor and lid to meet the planes along the same edges.
+void RefineSurfaceBorders(M2dField& root, int32_t spacing);

@@ -28,6 +28,7 @@ struct CalculatedBox {
         part.SetName(L"/parts/bracket.stl");
         fixtures::AddBox(part, 0, 0, 0, 100 * MM, 60 * MM, 40 * MM);
         root.AttachMesh(&part, 0, 0);
+        root.SetNodeSpacing(15 * MM); // the part's outline refined, the block's left
         const M2dFieldBox box = *root.GetBox();
         CalculatePartingLines(root, -1, lower, upper, false, box, nearLine);
     }

@@ -292,3 +292,26 @@ TEST(PartingLines, AllVerticalPartGivesNoSurfacesAndCancelStops)
     cancelled.root.ReleaseData();
     EXPECT_EQ(cancelled.root.GetChild(FIELD_KIND_LOWER), nullptr);
 }
+
+TEST(PartingLines, BordersAreRefinedToTheNodeSpacingBesideTheBlock)
+{
+    Calculation c;
+    fixtures::AddBox(c.part, 0, 0, 0, 100 * MM, 60 * MM, 40 * MM);
+    c.root.AttachMesh(&c.part, 0, 0);
+    c.root.SetNodeSpacing(15 * MM);
+    const M2dFieldBox box = *c.root.GetBox();
+    ASSERT_TRUE(CalculatePartingLines(c.root, -1, true, true, false, box, c.nearLine));
+    ASSERT_EQ(c.root.PartingSurfaces().size(), 1u);
+    const MtlPartingBorder& border = c.root.PartingSurfaces().Surfaces().front().Border();
+    ASSERT_EQ(border.contourCount, 2u);
+    EXPECT_EQ(border.head->pointCount, 8u) << "the block's outline as it was";
+    const MtlPartingBorderContour* outline = border.head->next;
+    // 320 mm round the box in steps of at most 15 mm: 7 + 4 segments a long and short side.
+    EXPECT_EQ(outline->pointCount, 2u * (7 + 4));
+    const MtlPartingBorderPoint* p = outline->head;
+    for (uint32_t i = 0; i < outline->pointCount; ++i, p = MtlPartingBorderContour::Next(p)) {
+        const MtlPartingBorderPoint* q = MtlPartingBorderContour::Next(p);
+        EXPECT_LE(std::hypot(q->x - p->x, q->y - p->y), 15.0 * MM + 1e-6);
+        EXPECT_EQ(p->data.height, 40 * MM) << "the box's top edge";
+    }
+}
