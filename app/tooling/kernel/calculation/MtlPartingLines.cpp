@@ -21,9 +21,13 @@ std::string PartingLineProgressText(bool lower, bool upper, bool undercuts)
     if (!lower && !upper && !undercuts)
         return {};
     std::string passes;
-    for (auto [on, name] : {std::pair{lower, "lower"}, {upper, "upper"}, {undercuts, "undercuts"}})
-        if (on)
-            passes += (passes.empty() ? "" : ",") + std::string(name);
+    for (auto [on, name] : {std::pair{lower, "lower"}, {upper, "upper"}, {undercuts, "undercuts"}}) {
+        if (!on)
+            continue;
+        if (!passes.empty())
+            passes += ',';
+        passes += name;
+    }
     return "Calculating Parting Lines (" + passes + ")";
 }
 
