@@ -1,6 +1,7 @@
 #include "tooling/kernel/calculation/MtlCavities.h"
 #include <optional>
 #include <utility>
+#include <vector>
 #include "common/MInternalUnits.h"
 #include "common/progress/ProgressReporter.h"
 #include "kernel/field2d/M2dFieldGeometry.h"
@@ -194,8 +195,51 @@ bool CreateMouldedPart(M2dField& root, int32_t opening, const boost::shared_ptr<
     return done;
 }
 
+namespace {
+
+// The layers of the near-line triangles as they were before the pull, to put back.
+class SavedNearLineHeights {
+public:
+    SavedNearLineHeights(M2dField& root, const MtlNearLineTable* table)
+    {
+        if (!table)
+            return;
+        for (MtlPartingSurface& s : root.PartingSurfaces().Surfaces()) {
+            const auto it = table->find(&s);
+            if (it == table->end())
+                continue;
+            MtlSinglePartingSurface* sides[2] = {s.lowerSide, s.upperSide};
+            for (int i = 0; i < 2; ++i) {
+                M2dField* f = sides[i] ? sides[i]->GetField() : nullptr;
+                for (const MtlNearLineRecord& r : it->second.sides[i])
+                    if (f && r.triangle < f->GetTriangleSlotCount() && !f->Triangle(r.triangle).IsRemoved())
+                        m_saved.push_back({f, r.triangle, f->Triangle(r.triangle).zdata});
+            }
+            PullNearLineHeights(s, it->second);
+        }
+    }
+    ~SavedNearLineHeights()
+    {
+        // Backwards: a triangle listed twice gets its first, unpulled layers.
+        for (auto it = m_saved.rbegin(); it != m_saved.rend(); ++it)
+            it->field->Triangle(it->triangle).zdata = it->layers;
+    }
+    SavedNearLineHeights(const SavedNearLineHeights&) = delete;
+    SavedNearLineHeights& operator=(const SavedNearLineHeights&) = delete;
+
+private:
+    struct Saved {
+        M2dField* field;
+        uint32_t triangle;
+        M2dFieldZList layers;
+    };
+    std::vector<Saved> m_saved;
+};
+
+} // namespace
+
 bool CreateCavities(M2dField& root, bool lower, bool upper, bool undercuts, bool mouldedPart, int32_t opening,
-                    const boost::shared_ptr<IProgressDelegate>& progress)
+                    const boost::shared_ptr<IProgressDelegate>& progress, const MtlNearLineTable* nearLine)
 {
     const bool drafted = root.HasDraftedCavity();
     M2dField* lowerField = lower ? root.GetChild(FIELD_KIND_LOWER) : nullptr;
@@ -213,6 +257,7 @@ bool CreateCavities(M2dField& root, bool lower, bool upper, bool undercuts, bool
     for (MtlPartingSurface& s : root.PartingSurfaces().Surfaces())
         if (s.appliedFillType == FILL_TYPE_NONE)
             FillSurface(s, false);
+    const SavedNearLineHeights pulled(root, nearLine);
     if (undercutField && (!advance() || !BuildMesh(*undercutField)))
         return false;
     for (M2dField* half : {lowerField, upperField})

@@ -7,6 +7,7 @@
 #include <string>
 #include <boost/shared_ptr.hpp>
 #include "kernel/field2d/M2dField.h"
+#include "tooling/kernel/calculation/MtlPlaneLinking.h"
 
 class IProgressDelegate;
 
@@ -32,6 +33,8 @@ std::wstring MouldedPartName(int32_t opening);
 // surfaces' layers go (they meet each other). Nothing (false) without both half-fields.
 bool CreateMouldedPart(M2dField& root, int32_t opening, const boost::shared_ptr<IProgressDelegate>& progress = {});
 // The asked cavities whose fields exist ("Creating Cavities ..."), surfaces not filled yet
-// filled first, then the moulded part when asked. False when the delegate cancels.
+// filled first, then the moulded part when asked. With the near-line records, the part's
+// triangles along the parting lines are pulled onto the planes for the builds and put
+// back afterwards. False when the delegate cancels.
 bool CreateCavities(M2dField& root, bool lower, bool upper, bool undercuts, bool mouldedPart, int32_t opening,
-                    const boost::shared_ptr<IProgressDelegate>& progress = {});
+                    const boost::shared_ptr<IProgressDelegate>& progress = {}, const MtlNearLineTable* nearLine = nullptr);

@@ -39,7 +39,17 @@ struct CalculatedBox {
 TEST(Cavities, TheBoxsCavitiesAndMouldedPartAreClosedSolids)
 {
     CalculatedBox c;
-    ASSERT_TRUE(CreateCavities(c.root, true, true, true, true, 0));
+    auto layers = [&c] {
+        std::vector<int32_t> z;
+        const M2dField& lower = *c.root.GetChild(FIELD_KIND_LOWER);
+        for (uint32_t t = 0; t < lower.GetTriangleSlotCount(); ++t)
+            for (uint32_t k = 0; k < lower.Triangle(t).zdata.size(); ++k)
+                z.insert(z.end(), lower.Triangle(t).zdata[k].z, lower.Triangle(t).zdata[k].z + 3);
+        return z;
+    };
+    const std::vector<int32_t> before = layers();
+    ASSERT_TRUE(CreateCavities(c.root, true, true, true, true, 0, {}, &c.nearLine));
+    EXPECT_EQ(layers(), before) << "the half-field as it was after the builds";
     for (const int32_t kind : {FIELD_KIND_LOWER, FIELD_KIND_UPPER}) {
         SCOPED_TRACE(kind);
         MStlBase* mesh = c.root.GetChild(kind)->GetGeneratedMesh();
