@@ -315,3 +315,33 @@ TEST(PartingLines, BordersAreRefinedToTheNodeSpacingBesideTheBlock)
         EXPECT_EQ(p->data.height, 40 * MM) << "the box's top edge";
     }
 }
+
+TEST(PartingLines, OverlappingLongEdgesAreDividedExactly)
+{
+    // Two down-facing triangles of 90 m legs, the second moved by a third: its two legs
+    // cross the first's long side; the piece they share is hidden from below, and what the
+    // lower half sees is their union.
+    constexpr int64_t S = 900000000;
+    MStlTriangle lowerFace, hiddenFace;
+    lowerFace.normal[2] = hiddenFace.normal[2] = -1;
+    M2dField root;
+    root.EnsureChild(FIELD_KIND_LOWER);
+    auto add = [&](int64_t dx, int32_t z, MStlTriangle* source) {
+        const uint32_t a = root.FindOrAddPoint(int32_t(dx), int32_t(dx), 0, 0);
+        const uint32_t b = root.FindOrAddPoint(int32_t(dx), int32_t(dx + S), 0, 0);
+        const uint32_t c = root.FindOrAddPoint(int32_t(dx + S), int32_t(dx), 0, 0);
+        M2dFieldZData r;
+        r.z[0] = r.z[1] = r.z[2] = z;
+        r.source = source;
+        root.Triangle(root.AddTriangle(a, b, c)).zdata.Insert(r);
+    };
+    add(0, 0, &lowerFace);
+    add(S / 3, 10, &hiddenFace);
+    PrepareDataMode2(root, nullptr);
+    std::vector<void*> hidden;
+    EXPECT_EQ(DivideData(root, true, false, false, &hidden), 2u);
+    const double area = double(S) * S;
+    EXPECT_NEAR(LiveArea(*root.GetChild(FIELD_KIND_LOWER)), area - area / 18, area * 1e-12);
+    EXPECT_GT(root.GetUndercutArea(), 0);
+    EXPECT_EQ(hidden, std::vector<void*>{&hiddenFace});
+}
