@@ -342,6 +342,9 @@ TEST(PartingLines, OverlappingLongEdgesAreDividedExactly)
     EXPECT_EQ(DivideData(root, true, false, false, &hidden), 2u);
     const double area = double(S) * S;
     EXPECT_NEAR(LiveArea(*root.GetChild(FIELD_KIND_LOWER)), area - area / 18, area * 1e-12);
-    EXPECT_GT(root.GetUndercutArea(), 0);
+    EXPECT_NEAR(root.GetUndercutArea(), area / 18, area * 1e-12);
     EXPECT_EQ(hidden, std::vector<void*>{&hiddenFace});
+    // The shadow's outline: one contour round both, through the two crossings.
+    ASSERT_EQ(root.GetBorder().contourCount, 1u);
+    EXPECT_EQ(root.GetBorder().head->pointCount, 7u);
 }
