@@ -240,26 +240,14 @@ M2dField::~M2dField()
 void M2dField::ReleaseData()
 {
     m_partingSurfaces.reset(); // its surfaces name sides of the child fields
-    FreeEdgeList();
     m_undercut.reset();
     m_lower.reset();
     m_upper.reset();
     m_drafted.reset();
     m_undercutArea = 0;
-    if (m_generatedOwned)
-        delete m_generated;
-    m_generated = nullptr;
-    m_generatedOwned = false;
-    m_triangles.clear();
-    m_freeTriangles.clear();
-    m_newTriangles.clear();
-    m_points.clear();
-    m_slots.clear();
-    m_border.DeleteAllContours();
+    ClearTriangulation();
     m_singleSurfaces.reset();
     m_workSide.reset();
-    m_edges.clear();
-    m_edgeSlots.clear();
     m_nodeSpacing = 0;
     m_modified = false;
     m_autoFill = true;
@@ -268,6 +256,24 @@ void M2dField::ReleaseData()
         MakeRootShared();
         m_mesh = nullptr;
     }
+}
+
+void M2dField::ClearTriangulation()
+{
+    FreeEdgeList();
+    if (m_generatedOwned)
+        delete m_generated;
+    m_generated = nullptr;
+    m_generatedOwned = false;
+    m_triangles.clear();
+    m_freeTriangles.clear();
+    m_newTriangles.clear();
+    m_fanSlots.clear();
+    m_points.clear();
+    m_slots.clear();
+    m_border.DeleteAllContours();
+    m_edges.clear();
+    m_edgeSlots.clear();
 }
 
 // ---- points ----
@@ -1108,6 +1114,19 @@ M2dField& M2dField::EnsureChild(int32_t kind)
     if (!*slot)
         *slot = std::make_unique<M2dField>(parent, kind);
     return **slot;
+}
+
+void M2dField::DeleteChild(int32_t kind)
+{
+    std::unique_ptr<M2dField>* slot = kind == FIELD_KIND_LOWER      ? &m_lower
+                                      : kind == FIELD_KIND_UPPER    ? &m_upper
+                                      : kind == FIELD_KIND_UNDERCUT ? &m_undercut
+                                                                    : &m_drafted;
+    if (!*slot || (*slot)->GetKind() != kind)
+        return;
+    if (kind == FIELD_KIND_LOWER || kind == FIELD_KIND_UPPER)
+        m_partingSurfaces.reset();
+    slot->reset();
 }
 
 void M2dField::SetGeneratedMesh(MStlBase* mesh, bool owned)

@@ -335,6 +335,9 @@ public:
     M2dField& EnsureChild(int32_t kind);
     // The child of this kind, or null.
     M2dField* GetChild(int32_t kind) const;
+    // Deletes the child of this kind (with its sides); the root's parting surfaces, which
+    // name sides of the half-fields, go first.
+    void DeleteChild(int32_t kind);
 
     M2dFieldBox* GetBox() const { return m_box.get(); }
     M2dFieldGrid* GetGrid() const { return m_grid; }
@@ -380,6 +383,10 @@ public:
 
     // Brings the field back to the state just after construction, keeping kind and parent.
     void ReleaseData();
+    // Empties the triangulation a pass works on: points, both triangle lists, edges and the
+    // border, and the generated mesh when the field owns it. The tree, the box, the
+    // sides, the parting surfaces and the undercut area stay.
+    void ClearTriangulation();
 
 private:
     using MeshPointCache = std::vector<std::pair<const void*, uint32_t>>;

@@ -28,6 +28,8 @@
 #include "tooling/model/draft/ToolingPreprocessor.h"
 #include "document/CorvanDoc.h"
 #include "ui/view/CorvanView.h"
+#include "common/progress/ProgressToStatusCallback.h"
+#include "tooling/kernel/calculation/MtlPartingLines.h"
 
 namespace ToolingDesign {
 
@@ -177,11 +179,20 @@ ToolingPages::IToolingField* CorvanMouldToolingDesign::BuildField(int32_t resolu
     return &m_gap;
 }
 
-void CorvanMouldToolingDesign::SearchPartingLine(const ToolingPages::MouldSetup&)
+void CorvanMouldToolingDesign::SearchPartingLine(const ToolingPages::MouldSetup& values)
 {
     M2dField* field = SetupField();
-    if (field && m_hasBox)
-        ApplyMouldBox(*field, m_box);
+    if (!field)
+        return;
+    M2dFieldBox box;
+    if (m_hasBox)
+        CopyBox(box, m_box);
+    else if (!GetMouldBox(*field, box))
+        return;
+    // The frame's progress range shows the steps; its abort flag cancels them.
+    boost::shared_ptr<IProgressDelegate> progress(new ProgressToStatusCallback::ProgressDelegate);
+    if (!CalculatePartingLines(*field, -1, values.searchA, values.searchB, values.searchC, box, m_nearLine, progress))
+        CreateChildFields(*field, false, false, false); // a cancelled search leaves no half-made planes
 }
 
 double CorvanMouldToolingDesign::ReportedVolume() const

@@ -2,6 +2,7 @@
 // The mould tooling design behind the frame's tooling steps. Installed once at start-up;
 // the steps it does not take on yet answer as the frame's default does.
 #include "kernel/field2d/M2dField.h"
+#include "tooling/kernel/calculation/MtlPlaneLinking.h"
 #include "ui/mainframe/tooling/MouldToolingDesign.h"
 #include "ui/mainframe/tooling/ToolingPageHelpers.h"
 
@@ -17,8 +18,8 @@ public:
     // The part's field anew over its mesh with the filters (resolution internal units),
     // the node spacing from the parting-line settings.
     ToolingPages::IToolingField* BuildField(int32_t resolution, double angle) override;
-    // The field takes the set-up's block; the parting-line calculation is not part of
-    // this design yet, so the surface list stays as the field has it.
+    // The parting lines of the searched halves under the set-up's block, linked into the
+    // field's parting surfaces and filled; a cancelled search leaves none.
     void SearchPartingLine(const ToolingPages::MouldSetup& values) override;
     // The undercut area the field found (internal units squared).
     double ReportedVolume() const override;
@@ -56,6 +57,7 @@ private:
         M2dField* field = nullptr;
     };
     CorvanCore::Part* m_part = nullptr;
+    MtlNearLineTable m_nearLine; // the near-line triangles of the field's surfaces
     M2dFieldBox m_box;
     bool m_hasBox = false;
     FieldGap m_gap;

@@ -174,6 +174,17 @@ bool MtlDividedContour::SamePosition(const M2dFieldPosition& a, const M2dFieldPo
         const uint32_t pa = PositionEndPoint(*m_field, a);
         return pa != M2dField::NONE && pa == PositionEndPoint(*m_field, b);
     }
+    // A crossing is recorded once on each side of both its edges: those records are one place.
+    if (a.IsCrossing() && b.IsCrossing() && a.crossing && b.crossing) {
+        const M2dFieldCrossing& x = *a.crossing;
+        const M2dFieldCrossing& y = *b.crossing;
+        const bool sameEdges = (x.edge == y.edge && x.otherEdge == y.otherEdge) ||
+                               (x.edge == y.otherEdge && x.otherEdge == y.edge);
+        if (!sameEdges || x.denominator <= 0 || y.denominator <= 0)
+            return false;
+        const int64_t yOnX = y.edge == x.edge ? y.numerator : y.otherNumerator;
+        return __int128(x.numerator) * y.denominator == __int128(yOnX) * x.denominator;
+    }
     return false;
 }
 

@@ -330,11 +330,10 @@ TEST_F(ToolingDesignScreenTest, TheMouldSetupDialogGivesThePartItsBlock)
                     planes->State().Field() == GetToolingInformation(part);
          },
          [&] {
-             // Two surfaces, as a parting line would give them, and the page on them again.
+             // The lower parting line's plane, and a second surface whose sides are not
+             // joined (it has no heights to show), with the page on them again.
              M2dField* field = GetToolingInformation(part);
              countBefore = planes->State().Count();
-             field->RootPartingSurfaces().Append();
-             // The second one's sides not joined: it has no heights to show.
              field->RootPartingSurfaces().Append().joined = false;
              planes->AttachField(field);
              numberBefore = int(::GetDlgItemInt(planes->m_hWnd, Page::IDC_NUMBER, nullptr, FALSE));
@@ -359,7 +358,9 @@ TEST_F(ToolingDesignScreenTest, TheMouldSetupDialogGivesThePartItsBlock)
     EXPECT_EQ(field->GetBox()->maxZ, 30 * mm);
     EXPECT_FALSE(tooling->setup.searchB) << "the upper cavity unchecked";
     EXPECT_FALSE(tooling->setup.searchC);
-    EXPECT_EQ(countBefore, 0) << "no parting line is calculated yet";
+    EXPECT_EQ(countBefore, 1) << "the lower parting line gives one plane round the box";
+    ASSERT_NE(field->GetChild(FIELD_KIND_LOWER), nullptr);
+    EXPECT_EQ(field->GetChild(FIELD_KIND_UPPER), nullptr) << "only the searched half";
     EXPECT_EQ(numberBefore, 1);
     EXPECT_EQ(startHeightText, Page::kNoHeights) << "an unjoined surface";
     if (planes)

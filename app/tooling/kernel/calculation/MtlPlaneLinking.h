@@ -2,8 +2,11 @@
 // Pairing the single parting surfaces of the lower and upper half-field into parting
 // surfaces, and the freeform grid a new parting surface starts with.
 #include <cstdint>
+#include <unordered_map>
 #include <vector>
+#include <boost/shared_ptr.hpp>
 #include "kernel/field2d/surfaces/MtlSinglePartingSurface.h"
+#include "tooling/kernel/calculation/MtlNearLine.h"
 
 struct MtlSidePairing {
     MtlSinglePartingSurface* lower = nullptr;
@@ -41,3 +44,39 @@ void SetFreeformParametersForRange(M2dField& field, int32_t gap, int32_t first, 
                                    const MtlBubbleParameters& parameters);
 // The root's autoFill; once set, every surface not filled yet is filled.
 void SetAutoFill(M2dField& field, bool autoFill);
+
+// ---- linking the half-fields' sides into the root's parting surfaces ----
+class IProgressDelegate;
+
+// The near-line records of every parting surface, held by whoever holds the field.
+using MtlNearLineTable = std::unordered_map<const MtlPartingSurface*, MtlSurfaceNearLine>;
+
+// Rebuilds the root's parting-surface list from the half-fields' sides (every earlier
+// surface is lost): each pairing becomes a surface, listed larger side area first (then
+// by the box's xMin, yMin, xMax, yMax, a later surface before an equal earlier one) and
+// numbered 1..n; each surface's sides are linked, its near-line triangles searched with
+// the field's filters, its freeform grid sized from its border area, width and gap 0.
+// Then the work border is committed and rebuilt on the mould box's outline. The
+// progress steps "linking parting planes" and "Searching near parting line triangles";
+// false (the list as far as it got) when the delegate cancels.
+bool LinkPartingPlanes(M2dField& field, MtlNearLineTable& nearLine,
+                       const boost::shared_ptr<IProgressDelegate>& progress = {});
+
+// The two filters into the field, then every surface searched anew with them.
+void SetFilters(M2dField& field, float distance, float angle, MtlNearLineTable& nearLine);
+// Searches the numbered surfaces first..last anew with these values.
+void SetSearchForRange(M2dField& field, int32_t last, int32_t first, float distance, float angle,
+                       MtlNearLineTable& nearLine);
+
+// The distance (internal units) and angle (degrees) heights are found anew with; the
+// ranged dialog stores what the user confirmed.
+struct MtlHeightRecompute {
+    double distance = 100;
+    double angle = 1.0;
+};
+MtlHeightRecompute& HeightRecomputeParameters();
+// Every border point of the numbered surfaces first..last gets its heights from the part
+// again, with the values above and the root's mould box.
+void RecomputeHeightsForRange(M2dField& field, int32_t first, int32_t last);
+// Drops the sides that belong to no parting surface, from the field and both half-fields.
+void RemoveUnusedSingleSurfaces(M2dField& field);

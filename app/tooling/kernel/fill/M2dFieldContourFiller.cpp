@@ -200,6 +200,8 @@ void M2dFieldSubFieldContourFiller::PlaceLayers(const M2dFieldZList& layers, con
                 M2dField& root = m_field.Root();
                 root.SetUndercutArea(root.GetUndercutArea() + double(area));
                 send(m_undercut, z);
+                if (m_hidden && z.source && m_hiddenSeen.insert(z.source).second)
+                    m_hidden->push_back(z.source);
             }
         } else {
             M2dFieldZData below = z, above = z;

@@ -3,6 +3,7 @@
 // no crossing touches, or a closed divided contour whose face lies inside the triangles
 // it gathered. Every piece carries the layers (Z records) of the part above it.
 #include <cstdint>
+#include <unordered_set>
 #include <vector>
 #include "kernel/field2d/M2dField.h"
 #include "kernel/mesh/containers/M3dBorder.h"
@@ -77,6 +78,8 @@ class M2dFieldSubFieldContourFiller : public M2dFieldContourFiller {
 public:
     M2dFieldSubFieldContourFiller(M2dField& field, bool lower, bool upper, bool undercut);
     void FillTriangle(uint32_t triangle) override;
+    // Receives the mesh triangle of every part layer found between others (each once).
+    void SetHiddenTriangles(std::vector<void*>* hidden) { m_hidden = hidden; }
 
 protected:
     void ProcessTriangles(const std::vector<const MtlDividedPoint*>& triples) override;
@@ -87,6 +90,8 @@ private:
     M2dField* m_lower = nullptr;
     M2dField* m_upper = nullptr;
     M2dField* m_undercut = nullptr;
+    std::vector<void*>* m_hidden = nullptr;
+    std::unordered_set<void*> m_hiddenSeen;
 };
 
 // Into the half-field's drafted field, only the lowest layer of each piece (keepLowest)

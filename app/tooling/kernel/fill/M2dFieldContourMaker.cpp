@@ -122,7 +122,8 @@ M2dFieldCrossing* M2dFieldContourMaker::NextCrossing(uint32_t edge, int side, co
             continue;
         }
         const int cmp = MakerCompareFractions(num, c->denominator, MakerParameterOn(*best, edge), best->denominator);
-        if (ahead(-cmp) || (cmp == 0 && CrossingTurn(m_field, *c) < CrossingTurn(m_field, *best)))
+        // The nearest one ahead wins: a smaller parameter walking forward, a larger one back.
+        if (ahead(cmp) || (cmp == 0 && CrossingTurn(m_field, *c) < CrossingTurn(m_field, *best)))
             best = c.get();
     }
     if (!best)

@@ -2,6 +2,8 @@
 #include <algorithm>
 #include <cmath>
 #include <vector>
+#include "common/MInternalUnits.h"
+#include "tooling/kernel/calculation/MtlPartingHeights.h"
 
 namespace {
 
@@ -32,6 +34,36 @@ void EmptyPartingBorder(MtlPartingBorder& b)
 {
     while (b.head)
         b.RemoveContour(b.head);
+}
+
+} // namespace
+
+namespace {
+
+// A border point the sides gave no height takes the higher of its upper heights from the
+// part around it; where that is only the block's floor or lid, the surface's level.
+void FindMissingHeights(MtlPartingSurface& surface)
+{
+    const M2dFieldBox* box = surface.field ? surface.field->Root().GetBox() : nullptr;
+    MtlHeightSearch search;
+    search.lowerField = surface.lowerSide ? surface.lowerSide->GetField() : nullptr;
+    search.upperField = surface.upperSide ? surface.upperSide->GetField() : nullptr;
+    search.distance = 0.01 * StdBase::MInternalUnits::Get();
+    search.steepness = std::fabs(std::sin(0.03490658503988659));
+    search.lowest = box ? box->minZ : 0;
+    search.highest = box ? box->maxZ : 0;
+    for (MtlPartingBorderContour* c = surface.Border().head; c; c = c->next) {
+        MtlPartingBorderPoint* p = c->head;
+        for (uint32_t i = 0; i < c->pointCount; ++i, p = MtlPartingBorderContour::Next(p)) {
+            if (p->data.heightSet)
+                continue;
+            FindHeights(search, *p);
+            int32_t h = std::max(p->data.upper[0], p->data.upper[1]);
+            if (h == search.lowest || h == search.highest)
+                h = FieldHeightToPayload(surface.plane[3], true);
+            p->data.height = h;
+        }
+    }
 }
 
 } // namespace
@@ -112,6 +144,7 @@ bool LinkSurfaceSides(MtlPartingSurface& surface)
             lc = lc ? lc->next : nullptr;
             uc = uc ? uc->next : nullptr;
         }
+        FindMissingHeights(surface);
     }
     // A joined surface's outline lives in its border now. An unjoined one keeps its sides'
     // contours: each side is flat-filled from them on its own.

@@ -124,3 +124,76 @@ TEST(PlaneLinking, ClearingAutoFillFillsNothing)
     for (const MtlPartingSurface& s : root.PartingSurfaces().Surfaces())
         EXPECT_EQ(s.appliedFillType, -1);
 }
+
+TEST(PlaneLinking, LinkingMakesNumberedSurfacesLargestFirst)
+{
+    M2dField root;
+    M2dField& lowerField = root.EnsureChild(FIELD_KIND_LOWER);
+    M2dField& upperField = root.EnsureChild(FIELD_KIND_UPPER);
+    MtlSinglePartingSurface* small = AddBoxSide(lowerField.SingleSurfaces(), lowerField, 0, 0, 10, 10);
+    MtlSinglePartingSurface* big = AddBoxSide(lowerField.SingleSurfaces(), lowerField, 100, 0, 200, 100);
+    MtlSinglePartingSurface* bigTop = AddBoxSide(upperField.SingleSurfaces(), upperField, 100, 0, 200, 100);
+    MtlSinglePartingSurface* alone = AddBoxSide(upperField.SingleSurfaces(), upperField, 500, 500, 530, 530);
+
+    MtlNearLineTable nearLine;
+    ASSERT_TRUE(LinkPartingPlanes(root, nearLine));
+    std::vector<MtlPartingSurface*> list;
+    for (MtlPartingSurface& s : root.PartingSurfaces().Surfaces())
+        list.push_back(&s);
+    ASSERT_EQ(list.size(), 3u);
+    const std::pair<MtlSinglePartingSurface*, MtlSinglePartingSurface*> sides[] = {
+        {big, bigTop}, {nullptr, alone}, {small, nullptr}};
+    for (size_t i = 0; i < list.size(); ++i) {
+        EXPECT_EQ(list[i]->number, int32_t(i + 1));
+        EXPECT_EQ(list[i]->lowerSide, sides[i].first) << i;
+        EXPECT_EQ(list[i]->upperSide, sides[i].second) << i;
+        for (MtlSinglePartingSurface* side : {list[i]->lowerSide, list[i]->upperSide})
+            if (side)
+                EXPECT_EQ(side->GetSurface(), list[i]);
+        EXPECT_EQ(list[i]->gap, 0);
+        EXPECT_EQ(list[i]->appliedFillType, -1);
+    }
+    // The pair on the same outline is joined; its border sizes the grid.
+    EXPECT_TRUE(list[0]->joined);
+    EXPECT_NE(list[0]->Border().head, nullptr);
+    EXPECT_EQ(root.PartingSurfaces().CurrentNumber(), 1);
+    EXPECT_EQ(nearLine.size(), 3u);
+
+    // Linking again replaces the list and keeps every side.
+    ASSERT_TRUE(LinkPartingPlanes(root, nearLine));
+    EXPECT_EQ(root.PartingSurfaces().size(), 3u);
+    EXPECT_EQ(lowerField.SingleSurfaces().size(), 2u);
+
+    // A side no surface was made of goes; the others stay.
+    AddBoxSide(upperField.SingleSurfaces(), upperField, 800, 800, 810, 810);
+    RemoveUnusedSingleSurfaces(root);
+    EXPECT_EQ(upperField.SingleSurfaces().size(), 2u);
+    EXPECT_EQ(lowerField.SingleSurfaces().size(), 2u);
+
+    // Without half-fields the list stays empty.
+    M2dField bare;
+    EXPECT_TRUE(LinkPartingPlanes(bare, nearLine));
+    EXPECT_EQ(bare.PartingSurfaces().size(), 0u);
+}
+
+TEST(PlaneLinking, SearchValuesGoToTheNumberedSurfaces)
+{
+    M2dField root;
+    M2dField& lowerField = root.EnsureChild(FIELD_KIND_LOWER);
+    for (int i = 0; i < 3; ++i)
+        AddBoxSide(lowerField.SingleSurfaces(), lowerField, 100.0 * i, 0, 100.0 * i + 50 - i, 50);
+    MtlNearLineTable nearLine;
+    ASSERT_TRUE(LinkPartingPlanes(root, nearLine));
+    SetFilters(root, 30, 5, nearLine);
+    EXPECT_EQ(root.GetFilters()->distance, 30);
+    EXPECT_EQ(root.GetFilters()->angle, 5);
+    SetSearchForRange(root, 2, 2, 7, 9, nearLine);
+    SetSearchForRange(root, 1, 3, 1, 1, nearLine); // first above last: nothing
+    const float expected[][2] = {{30, 5}, {7, 9}, {30, 5}};
+    int i = 0;
+    for (const MtlPartingSurface& s : root.PartingSurfaces().Surfaces()) {
+        EXPECT_EQ(s.searchDistance, expected[i][0]) << i;
+        EXPECT_EQ(s.searchAngle, expected[i][1]) << i;
+        ++i;
+    }
+}

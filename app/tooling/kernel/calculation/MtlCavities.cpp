@@ -1,0 +1,269 @@
+#include "tooling/kernel/calculation/MtlCavities.h"
+#include <optional>
+#include <utility>
+#include <vector>
+#include "common/MInternalUnits.h"
+#include "common/progress/ProgressReporter.h"
+#include "kernel/field2d/M2dFieldGeometry.h"
+#include "kernel/field2d/surfaces/MtlPartingSurface.h"
+#include "kernel/mesh/core/MStlBase.h"
+#include "tooling/kernel/calculation/MtlGeneratedMesh.h"
+#include "tooling/kernel/calculation/MtlOutputMeshBuilder.h"
+#include "tooling/kernel/fill/MtlFillDispatch.h"
+#include "tooling/kernel/fill/MtlWorkSurface.h"
+
+namespace {
+
+void DetachSides(M2dField& f)
+{
+    MtlSinglePartingSurfaceList& sides = f.SingleSurfaces();
+    for (size_t i = 0; i < sides.size(); ++i) {
+        MtlSinglePartingSurface* side = sides.At(i);
+        std::vector<M2dFieldTriangle> own = std::move(side->Triangles());
+        side->Triangles().clear();
+        for (M2dFieldTriangle& t : own) {
+            const uint32_t n = f.GetOrCreateTriangle(t.corners[0], t.corners[1], t.corners[2], false);
+            if (n == M2dField::NONE)
+                continue;
+            f.Triangle(n).zdata = std::move(t.zdata);
+            side->FieldRecords().emplace_back(n, 0);
+        }
+    }
+}
+
+void RestoreSides(M2dField& f)
+{
+    MtlSinglePartingSurfaceList& sides = f.SingleSurfaces();
+    for (size_t i = 0; i < sides.size(); ++i) {
+        MtlSinglePartingSurface* side = sides.At(i);
+        // Removing a lent triangle hands it back to the side its one layer names.
+        const auto records = std::move(side->FieldRecords());
+        side->FieldRecords().clear();
+        for (const auto& [t, k] : records)
+            f.RemoveTriangle(t);
+    }
+}
+
+M2dField* WorkSideField(M2dField& field)
+{
+    M2dField& root = field.Root();
+    switch (field.GetKind()) {
+    case FIELD_KIND_LOWER:
+    case FIELD_KIND_UPPER:
+        return &field;
+    case FIELD_KIND_DRAFTED_LOWER:
+        return root.GetChild(FIELD_KIND_LOWER);
+    case FIELD_KIND_DRAFTED_UPPER:
+        return root.GetChild(FIELD_KIND_UPPER);
+    default:
+        return nullptr;
+    }
+}
+
+bool IsSideKind(int32_t kind)
+{
+    return kind == FIELD_KIND_LOWER || kind == FIELD_KIND_UPPER || kind == FIELD_KIND_DRAFTED_LOWER ||
+           kind == FIELD_KIND_DRAFTED_UPPER;
+}
+
+} // namespace
+
+void DetachSurfaceTriangles(M2dField& field)
+{
+    DetachSides(field);
+    if (field.GetKind() == FIELD_KIND_ROOT && !field.GetParent())
+        for (const int32_t kind : {FIELD_KIND_LOWER, FIELD_KIND_UPPER})
+            if (M2dField* half = field.GetChild(kind))
+                DetachSides(*half);
+}
+
+void RestoreSurfaceTriangles(M2dField& field)
+{
+    RestoreSides(field);
+    if (field.GetKind() == FIELD_KIND_ROOT && !field.GetParent())
+        for (const int32_t kind : {FIELD_KIND_LOWER, FIELD_KIND_UPPER})
+            if (M2dField* half = field.GetChild(kind))
+                RestoreSides(*half);
+}
+
+void AddWorkSideTriangles(M2dField& field)
+{
+    M2dField* owner = WorkSideField(field);
+    if (!owner)
+        return;
+    MtlSinglePartingSurface& work = owner->WorkSide();
+    for (const M2dFieldTriangle& t : work.Triangles()) {
+        if (t.zdata.empty())
+            continue;
+        uint32_t p[3];
+        for (int k = 0; k < 3; ++k)
+            p[k] = field.FindOrAddPointValue(owner->Point(t.corners[k]).Value());
+        M2dFieldZData r = t.zdata[0];
+        // The work side is filled on its reversed outline; the field's triangles run
+        // clockwise, so that its walls pair with the parting surfaces' along the outline.
+        const M2dFieldPoint &a = field.Point(p[0]), &b = field.Point(p[1]), &c = field.Point(p[2]);
+        if ((b.GetX() - a.GetX()) * (c.GetY() - a.GetY()) - (b.GetY() - a.GetY()) * (c.GetX() - a.GetX()) > 0) {
+            std::swap(p[0], p[1]);
+            std::swap(r.z[0], r.z[1]);
+        }
+        const uint32_t n = field.GetOrCreateTriangle(p[0], p[1], p[2], false);
+        if (n == M2dField::NONE)
+            continue;
+        r.origin = 10;
+        r.source = &work;
+        field.Triangle(n).zdata.Insert(r);
+    }
+}
+
+void RemoveWorkSideTriangles(M2dField& field)
+{
+    for (uint32_t t = 0; t < field.GetTriangleSlotCount(); ++t) {
+        const M2dFieldTriangle& tri = field.Triangle(t);
+        if (!tri.IsRemoved() && tri.zdata.size() == 1 && tri.zdata[0].origin == 10)
+            field.RemoveTriangle(t);
+    }
+}
+
+bool BuildMesh(M2dField& field, const wchar_t* name, const boost::shared_ptr<IProgressDelegate>& progress)
+{
+    MStlBase& mesh = PrepareGeneratedMesh(field, name);
+    MtlOutputMeshBuilder builder(field, mesh, field.GetRebuildOption(), progress);
+    return builder.BuildOutputMesh();
+}
+
+bool BuildSideMesh(M2dField& field, bool useDrafted, const boost::shared_ptr<IProgressDelegate>& progress)
+{
+    M2dField* f = &field;
+    if (useDrafted && (field.GetKind() == FIELD_KIND_LOWER || field.GetKind() == FIELD_KIND_UPPER))
+        if (M2dField* drafted =
+                field.GetChild(field.GetKind() == FIELD_KIND_LOWER ? FIELD_KIND_DRAFTED_LOWER : FIELD_KIND_DRAFTED_UPPER))
+            f = drafted;
+    if (!IsSideKind(f->GetKind()))
+        return false;
+    // The block's floor and lid under the outline as the parting surfaces now leave it.
+    PrepareWorkSurface(f->Root().PartingSurfaces());
+    AddWorkSideTriangles(*f);
+    DetachSurfaceTriangles(*f);
+    const bool done = BuildMesh(*f, nullptr, progress);
+    RestoreSurfaceTriangles(*f);
+    RemoveWorkSideTriangles(*f);
+    return done;
+}
+
+std::wstring MouldedPartName(int32_t opening)
+{
+    if (opening == 0)
+        return L"moulded_part";
+    const int32_t n = std::max<int32_t>(int32_t(StdBase::MInternalUnits::Get()), 1);
+    return L"MCP_part_" + std::to_wstring(opening / n) + L"_" + std::to_wstring(opening % n);
+}
+
+bool CreateMouldedPart(M2dField& root, int32_t opening, const boost::shared_ptr<IProgressDelegate>& progress)
+{
+    M2dField* halves[2] = {root.GetChild(FIELD_KIND_LOWER), root.GetChild(FIELD_KIND_UPPER)};
+    if (!halves[0] || !halves[1])
+        return false;
+    M2dField joined;
+    for (int i = 0; i < 2; ++i) {
+        DetachSurfaceTriangles(*halves[i]);
+        M2dField* source = halves[i];
+        if (halves[i]->HasModifiedDraftedCavity())
+            if (M2dField* d = halves[i]->GetChild(i == 0 ? FIELD_KIND_DRAFTED_LOWER : FIELD_KIND_DRAFTED_UPPER))
+                source = d;
+        for (const M2dFieldPoint& p : source->Points())
+            joined.FindOrAddPointValue(p.Value());
+        CopyTrianglesFrom(joined, *source, i == 0 ? 0 : opening, false); // the joined field starts empty
+    }
+    if (opening == 0) {
+        for (uint32_t t = 0; t < joined.GetTriangleSlotCount(); ++t) {
+            M2dFieldTriangle& tri = joined.Triangle(t);
+            if (tri.IsRemoved())
+                continue;
+            for (uint32_t k = tri.zdata.size(); k-- > 0;)
+                if (tri.zdata[k].origin == 2 || tri.zdata[k].origin == 6)
+                    tri.zdata.Remove(k);
+            if (tri.zdata.empty())
+                joined.RemoveTriangle(t);
+        }
+    }
+    root.SetRebuildOption(0);
+    MStlBase& mesh = PrepareGeneratedMesh(root, opening == 0 ? nullptr : MouldedPartName(opening).c_str());
+    MtlOutputMeshBuilder builder(joined, mesh, root.GetRebuildOption(), progress);
+    const bool done = builder.BuildOutputMesh();
+    for (M2dField* half : halves)
+        RestoreSurfaceTriangles(*half);
+    return done;
+}
+
+namespace {
+
+// The layers of the near-line triangles as they were before the pull, to put back.
+class SavedNearLineHeights {
+public:
+    SavedNearLineHeights(M2dField& root, const MtlNearLineTable* table)
+    {
+        if (!table)
+            return;
+        for (MtlPartingSurface& s : root.PartingSurfaces().Surfaces()) {
+            const auto it = table->find(&s);
+            if (it == table->end())
+                continue;
+            MtlSinglePartingSurface* sides[2] = {s.lowerSide, s.upperSide};
+            for (int i = 0; i < 2; ++i) {
+                M2dField* f = sides[i] ? sides[i]->GetField() : nullptr;
+                for (const MtlNearLineRecord& r : it->second.sides[i])
+                    if (f && r.triangle < f->GetTriangleSlotCount() && !f->Triangle(r.triangle).IsRemoved())
+                        m_saved.push_back({f, r.triangle, f->Triangle(r.triangle).zdata});
+            }
+            PullNearLineHeights(s, it->second);
+        }
+    }
+    ~SavedNearLineHeights()
+    {
+        // Backwards: a triangle listed twice gets its first, unpulled layers.
+        for (auto it = m_saved.rbegin(); it != m_saved.rend(); ++it)
+            it->field->Triangle(it->triangle).zdata = it->layers;
+    }
+    SavedNearLineHeights(const SavedNearLineHeights&) = delete;
+    SavedNearLineHeights& operator=(const SavedNearLineHeights&) = delete;
+
+private:
+    struct Saved {
+        M2dField* field;
+        uint32_t triangle;
+        M2dFieldZList layers;
+    };
+    std::vector<Saved> m_saved;
+};
+
+} // namespace
+
+bool CreateCavities(M2dField& root, bool lower, bool upper, bool undercuts, bool mouldedPart, int32_t opening,
+                    const boost::shared_ptr<IProgressDelegate>& progress, const MtlNearLineTable* nearLine)
+{
+    const bool drafted = root.HasDraftedCavity();
+    M2dField* lowerField = lower ? root.GetChild(FIELD_KIND_LOWER) : nullptr;
+    M2dField* upperField = upper ? root.GetChild(FIELD_KIND_UPPER) : nullptr;
+    M2dField* undercutField = undercuts ? root.GetChild(FIELD_KIND_UNDERCUT) : nullptr;
+    std::optional<IncrementalProgress> step;
+    if (progress)
+        step.emplace(progress, "Creating Cavities ...",
+                     2 * (int(lowerField != nullptr) + int(upperField != nullptr) + int(undercutField != nullptr)), true);
+    auto advance = [&] {
+        if (step)
+            step->IncValue();
+        return !(step && step->IsAborted());
+    };
+    for (MtlPartingSurface& s : root.PartingSurfaces().Surfaces())
+        if (s.appliedFillType == FILL_TYPE_NONE)
+            FillSurface(s, false);
+    const SavedNearLineHeights pulled(root, nearLine);
+    if (undercutField && (!advance() || !BuildMesh(*undercutField)))
+        return false;
+    for (M2dField* half : {lowerField, upperField})
+        if (half && (!advance() || !BuildSideMesh(*half, drafted)))
+            return false;
+    if (mouldedPart)
+        CreateMouldedPart(root, opening);
+    return !(step && step->IsAborted());
+}

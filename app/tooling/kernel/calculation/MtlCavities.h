@@ -1,0 +1,40 @@
+#pragma once
+// The meshes a calculated field gives the mould: a cavity per half (the part's surface
+// seen from that half, the parting surfaces and the block's floor or lid), the undercuts
+// and the moulded part (both halves together, closed or opened by a distance). Each is
+// left in the generated slot of the field that made it.
+#include <cstdint>
+#include <string>
+#include <boost/shared_ptr.hpp>
+#include "kernel/field2d/M2dField.h"
+#include "tooling/kernel/calculation/MtlPlaneLinking.h"
+
+class IProgressDelegate;
+
+// The sides' own triangles lent to the field for a build (a root's half-fields' too), and
+// given back.
+void DetachSurfaceTriangles(M2dField& field);
+void RestoreSurfaceTriangles(M2dField& field);
+// The work side's triangles (the block's floor or lid) as layers of origin 10, and
+// removed again.
+void AddWorkSideTriangles(M2dField& field);
+void RemoveWorkSideTriangles(M2dField& field);
+
+// The field's mesh anew in its generated slot, every layer and wall made, oriented by
+// the field's rebuild option. False when the delegate cancels.
+bool BuildMesh(M2dField& field, const wchar_t* name = nullptr, const boost::shared_ptr<IProgressDelegate>& progress = {});
+// A half-field's cavity (its drafted field's when asked and there is one): with the work
+// side's and the sides' triangles. Nothing (false) for other kinds.
+bool BuildSideMesh(M2dField& field, bool useDrafted, const boost::shared_ptr<IProgressDelegate>& progress = {});
+
+// "moulded_part" closed; opened, "MCP_part_<mm>_<rest>" in the internal units' parts.
+std::wstring MouldedPartName(int32_t opening);
+// Both halves' layers in one field, the upper raised by the opening; closed, the parting
+// surfaces' layers go (they meet each other). Nothing (false) without both half-fields.
+bool CreateMouldedPart(M2dField& root, int32_t opening, const boost::shared_ptr<IProgressDelegate>& progress = {});
+// The asked cavities whose fields exist ("Creating Cavities ..."), surfaces not filled yet
+// filled first, then the moulded part when asked. With the near-line records, the part's
+// triangles along the parting lines are pulled onto the planes for the builds and put
+// back afterwards. False when the delegate cancels.
+bool CreateCavities(M2dField& root, bool lower, bool upper, bool undercuts, bool mouldedPart, int32_t opening,
+                    const boost::shared_ptr<IProgressDelegate>& progress = {}, const MtlNearLineTable* nearLine = nullptr);

@@ -1,0 +1,282 @@
+#include "tooling/kernel/calculation/MtlOutputMeshBuilder.h"
+#include <algorithm>
+#include <optional>
+#include "common/progress/ProgressReporter.h"
+#include "kernel/mesh/core/MStlBase.h"
+#include "kernel/field2d/surfaces/MtlPartingSurface.h"
+#include "kernel/mesh/elements/MStlElements.h"
+#include "kernel/mesh/features/MStlCurve.h"
+#include "kernel/mesh/features/MStlFeature.h"
+#include "kernel/mesh/features/MStlSurface.h"
+
+MtlOutputMeshBuilder::MtlOutputMeshBuilder(M2dField& field, MStlBase& mesh, uint8_t keepOrientation,
+                                           boost::shared_ptr<IProgressDelegate> progress)
+    : m_field(field), m_mesh(mesh), m_keep(keepOrientation ? 1 : 0), m_progress(std::move(progress))
+{
+}
+
+MStlSurface* MtlOutputMeshBuilder::NewSurface(MStlFeature* parent, const wchar_t* name)
+{
+    MStlSurface* s = parent ? parent->NewSurface() : nullptr;
+    if (s)
+        s->SetName(name);
+    return s;
+}
+
+void MtlOutputMeshBuilder::CopyFeatureTree(MStlFeature* source, MStlFeature* target)
+{
+    for (size_t i = 0; i < source->Features().Count(); ++i) {
+        MStlFeature* from = source->Features().Get(i);
+        MStlFeature* to = target->NewFeature();
+        to->SetName(from->GetName());
+        CopyFeatureTree(from, to);
+    }
+    for (size_t i = 0; i < source->Surfaces().Count(); ++i) {
+        MStlSurface* from = source->Surfaces().Get(i);
+        if (MStlSurface* to = NewSurface(target, from->GetName()))
+            m_surfaceOf[from] = to;
+    }
+}
+
+void MtlOutputMeshBuilder::PrepareFeatureTree()
+{
+    const int32_t kind = m_field.GetKind();
+    m_singleSurfaceMode =
+        &m_mesh == m_field.GetMesh() || kind == FIELD_KIND_DRAFTED_LOWER || kind == FIELD_KIND_DRAFTED_UPPER;
+    if (m_singleSurfaceMode) {
+        m_single = m_mesh.GetDefaultSurface();
+        return;
+    }
+    MStlFeature* root = &m_mesh.GetSurfaceList();
+    m_model = root->NewFeature();
+    m_model->SetName(L"Model");
+    if (MStlBase* part = m_field.GetMesh())
+        CopyFeatureTree(&part->GetSurfaceList(), m_model);
+    m_modelWalls = m_mixedWalls = NewSurface(m_model, L"Vertical Surfaces");
+    m_partingPlanes = root->NewFeature();
+    m_partingPlanes->SetName(L"PartingPlanes");
+    m_partingWalls = NewSurface(m_partingPlanes, L"Vertical Surfaces");
+    MtlSinglePartingSurfaceList& sides = m_field.SingleSurfaces();
+    for (size_t i = 0; i < sides.size(); ++i)
+        m_sideSurface[sides.At(i)] = NewSurface(m_partingPlanes, L"PartingPlane");
+    m_cavity = root->NewFeature();
+    m_cavity->SetName(L"Cavity");
+    m_cavitySurfaces = NewSurface(m_cavity, L"Cavity Surfaces");
+}
+
+void MtlOutputMeshBuilder::PruneEmptyFeatures(MStlFeature* feature)
+{
+    for (size_t i = feature->Features().Count(); i-- > 0;) {
+        MStlFeature* child = feature->Features().Get(i);
+        PruneEmptyFeatures(child);
+        if (child->Features().Count() == 0 && child->Surfaces().Count() == 0)
+            feature->DeleteFeature(child);
+    }
+    for (size_t i = feature->Surfaces().Count(); i-- > 0;) {
+        MStlSurface* s = feature->Surfaces().Get(i);
+        if (s->GetTriangles().GetCount() == 0) {
+            feature->Surfaces().Remove(s);
+            delete s;
+        }
+    }
+}
+
+MStlSurface* MtlOutputMeshBuilder::LayerSurface(const M2dFieldZData& r)
+{
+    if (m_singleSurfaceMode)
+        return m_single;
+    switch (r.origin) {
+    case 0:
+    case 1: {
+        if (!partTriangles)
+            return nullptr;
+        const auto* t = static_cast<const MStlTriangle*>(r.source);
+        const MStlSurface* from = t && t->owner ? dynamic_cast<const MStlSurface*>(t->owner->GetItem()) : nullptr;
+        const auto it = m_surfaceOf.find(from);
+        return it != m_surfaceOf.end() ? it->second : m_modelWalls;
+    }
+    case 2: {
+        if (!partingTriangles)
+            return nullptr;
+        // A side of another field (the halves joined into a moulded part) gets its plane here.
+        MStlSurface*& s = m_sideSurface[r.source];
+        if (!s)
+            s = NewSurface(m_partingPlanes, L"PartingPlane");
+        return s;
+    }
+    case 10:
+        return cavityTriangles ? m_cavitySurfaces : nullptr;
+    default:
+        return nullptr; // the other origins are bookkeeping layers, never surfaces
+    }
+}
+
+MStlSurface* MtlOutputMeshBuilder::WallSurface(const M2dFieldEdge& e) const
+{
+    if (m_singleSurfaceMode)
+        return m_single;
+    bool part = false, parting = false, cavity = false;
+    for (int side = 0; side < 2; ++side)
+        for (const uint32_t t : e.sides[side]) {
+            const M2dFieldZList& z = m_field.Triangle(t).zdata;
+            for (uint32_t k = 0; k < z.size(); ++k) {
+                part |= z[k].origin < 2;
+                parting |= z[k].origin == 2 || z[k].origin == 6;
+                cavity |= z[k].origin == 10;
+            }
+        }
+    if (part)
+        return parting ? (mixedWallSwitch ? m_mixedWalls : nullptr) : (modelWallSwitch ? m_modelWalls : nullptr);
+    if (cavity)
+        return cavityTriangles ? m_cavitySurfaces : nullptr;
+    return parting && partingWallSwitch ? m_partingWalls : nullptr;
+}
+
+MStlPoint* MtlOutputMeshBuilder::MeshPoint(uint32_t fieldPoint, int32_t z)
+{
+    const M2dFieldPoint& p = m_field.Point(fieldPoint);
+    return m_mesh.AddPoint(FieldHeightToPayload(p.GetX(), true), FieldHeightToPayload(p.GetY(), true), z);
+}
+
+void MtlOutputMeshBuilder::BuildWall(uint32_t edge, MStlSurface* surface)
+{
+    const M2dFieldEdge& e = m_field.Edge(edge);
+    const uint32_t A = e.first, B = e.second;
+    m_rows[0].clear();
+    m_rows[1].clear();
+    m_heightsA.clear();
+    m_heightsB.clear();
+    auto cornerOf = [](const M2dFieldTriangle& t, uint32_t p) {
+        return t.corners[0] == p ? 0 : t.corners[1] == p ? 1 : 2;
+    };
+    auto insertSorted = [](std::vector<std::pair<int32_t, int32_t>>& row, std::pair<int32_t, int32_t> s) {
+        const int64_t sum = int64_t(s.first) + s.second;
+        auto at = std::find_if(row.begin(), row.end(),
+                               [sum](const auto& x) { return int64_t(x.first) + x.second > sum; });
+        row.insert(at, s);
+    };
+    for (int side = 0; side < 2; ++side)
+        for (const uint32_t t : e.sides[side]) {
+            const M2dFieldTriangle& tri = m_field.Triangle(t);
+            const int a = cornerOf(tri, A), b = cornerOf(tri, B);
+            for (uint32_t k = 0; k < tri.zdata.size(); ++k) {
+                const M2dFieldZData& r = tri.zdata[k];
+                const int row = side == 0 ? r.facing & 1 : 1 - (r.facing & 1);
+                insertSorted(m_rows[row], {r.z[a], r.z[b]});
+            }
+        }
+    // Every height any layer has at either end, so that the walls meet the layers there.
+    for (const uint32_t p : {A, B}) {
+        std::vector<int32_t>& list = p == A ? m_heightsA : m_heightsB;
+        for (const uint32_t t : m_field.Point(p).triangles) {
+            const M2dFieldTriangle& tri = m_field.Triangle(t);
+            const int c = cornerOf(tri, p);
+            for (uint32_t k = 0; k < tri.zdata.size(); ++k)
+                list.push_back(tri.zdata[k].z[c]);
+        }
+        std::sort(list.begin(), list.end());
+        list.erase(std::unique(list.begin(), list.end()), list.end());
+    }
+    if (m_rows[0].size() != m_rows[1].size() || m_rows[0].empty())
+        return;
+    const uint8_t mark = (e.flags & 2) ? OUTPUT_BORDER_WALL : OUTPUT_WALL;
+    auto add = [&](MStlPoint* r, MStlPoint* q, MStlPoint* n) {
+        MStlTriangle* t = m_keep ? m_mesh.AddTriangle(r, q, n, surface) : m_mesh.AddTriangle(q, r, n, surface);
+        if (t)
+            t->attributes[2] = uint8_t((t->attributes[2] & 0xF0) | mark);
+    };
+    auto fan = [&](uint32_t at, const std::vector<int32_t>& heights, MStlPoint* q, int32_t from, int32_t to) {
+        MStlPoint* r = MeshPoint(at, from);
+        const auto walk = [&](int32_t h) {
+            if ((double(h) - from) * (double(h) - to) > 0)
+                return;
+            MStlPoint* n = MeshPoint(at, h);
+            if (n != r)
+                add(r, q, n);
+            r = n;
+        };
+        if (from < to)
+            std::for_each(heights.begin(), heights.end(), walk);
+        else
+            std::for_each(heights.rbegin(), heights.rend(), walk);
+    };
+    for (size_t i = 0; i < m_rows[0].size(); ++i) {
+        const auto [a0, b0] = m_rows[0][i];
+        const auto [a1, b1] = m_rows[1][i];
+        fan(A, m_heightsA, MeshPoint(B, b0), a0, a1);
+        fan(B, m_heightsB, MeshPoint(A, a1), b1, b0);
+    }
+}
+
+bool MtlOutputMeshBuilder::BuildOutputMesh()
+{
+    PrepareFeatureTree();
+    const bool ownEdges = !m_field.HasEdgeList();
+    m_field.BuildEdgeList();
+    m_field.MarkWorkBorderEdges();
+    bool cancelled = false;
+    {
+        std::optional<IncrementalProgress> step;
+        if (m_progress)
+            step.emplace(m_progress, "Recreating STL", m_field.GetTriangleSlotCount() + m_field.Edges().size(), true);
+        for (uint32_t t = 0; t < m_field.GetTriangleSlotCount() && !cancelled; ++t) {
+            const M2dFieldTriangle& tri = m_field.Triangle(t);
+            if (step) {
+                step->IncValue();
+                cancelled = step->IsAborted();
+            }
+            if (tri.IsRemoved())
+                continue;
+            for (uint32_t k = 0; k < tri.zdata.size(); ++k) {
+                const M2dFieldZData& r = tri.zdata[k];
+                MStlSurface* surface = LayerSurface(r);
+                if (!surface)
+                    continue;
+                MStlPoint* p[3];
+                for (int c = 0; c < 3; ++c)
+                    p[c] = MeshPoint(tri.corners[c], r.z[c]);
+                MStlTriangle* made = r.facing == m_keep ? m_mesh.AddTriangle(p[0], p[1], p[2], surface)
+                                                        : m_mesh.AddTriangle(p[1], p[0], p[2], surface);
+                if (made)
+                    made->attributes[2] = uint8_t((made->attributes[2] & 0xF0) | (r.origin & 0x0F));
+            }
+        }
+        for (uint32_t e = 0; e < m_field.Edges().size() && !cancelled; ++e) {
+            if (step) {
+                step->IncValue();
+                cancelled = step->IsAborted();
+            }
+            if (MStlSurface* surface = WallSurface(m_field.Edge(e)))
+                BuildWall(e, surface);
+        }
+    }
+    if (ownEdges)
+        m_field.FreeEdgeList();
+    if (!m_singleSurfaceMode)
+        PruneEmptyFeatures(&m_mesh.GetSurfaceList());
+    m_sideSurface.clear();
+    m_surfaceOf.clear();
+    return !cancelled;
+}
+
+void MtlOutputMeshBuilder::AddPartingLineCurves()
+{
+    MStlFeature* curves = m_mesh.GetCurveList();
+    if (!curves || !curves->MayHoldCurves())
+        return;
+    for (MtlPartingSurface& s : m_field.RootPartingSurfaces().Surfaces()) {
+        MStlFeatureItemCurveSet* set = curves->NewCurveSet();
+        if (!set)
+            return;
+        set->SetName(L"PartingLine");
+        for (const MtlPartingBorderContour* c = s.Border().head; c; c = c->next) {
+            MStlFeatureItemCurve* curve = set->AddCurve();
+            if (!curve)
+                break;
+            const MtlPartingBorderPoint* p = c->head;
+            for (uint32_t i = 0; i < c->pointCount; ++i, p = MtlPartingBorderContour::Next(p))
+                curve->AppendPoint(m_mesh.AddPoint(int32_t(p->x), int32_t(p->y), p->data.height));
+            curve->SetClosed(true);
+        }
+    }
+}

@@ -1,0 +1,72 @@
+#pragma once
+// A field turned back into a mesh: every layer over a field triangle becomes a triangle
+// at its three heights, and along every field edge a strip of walls closes the layers of
+// the triangles on its two sides, so that a field whose layers pair up gives a closed
+// solid. Shared corners become one mesh point.
+#include <cstdint>
+#include <unordered_map>
+#include <vector>
+#include <boost/shared_ptr.hpp>
+#include "kernel/field2d/M2dField.h"
+
+class IProgressDelegate;
+class MStlFeature;
+class MStlSurface;
+struct MStlPoint;
+
+// The low four bits of a made triangle's work byte (attributes[2]): the layer's origin
+// for a layer's triangle, these for walls.
+enum : uint8_t { OUTPUT_WALL = 5, OUTPUT_BORDER_WALL = 9 };
+
+class MtlOutputMeshBuilder {
+public:
+    // `keepOrientation`: a layer facing this way keeps its corner order (the other is
+    // turned round), and walls turn with it.
+    MtlOutputMeshBuilder(M2dField& field, MStlBase& mesh, uint8_t keepOrientation,
+                         boost::shared_ptr<IProgressDelegate> progress = {});
+    MtlOutputMeshBuilder(const MtlOutputMeshBuilder&) = delete;
+    MtlOutputMeshBuilder& operator=(const MtlOutputMeshBuilder&) = delete;
+
+    // Which layers and walls are made: part layers, the cavity's work-side layers, the
+    // parting surfaces' layers, and walls between parting layers only, between part and
+    // parting layers, and between part layers only.
+    bool partTriangles = true, cavityTriangles = true, partingTriangles = true;
+    bool partingWallSwitch = true, mixedWallSwitch = true, modelWallSwitch = true;
+
+    // The layer pass, then the wall pass, each step reported ("Recreating STL"); the
+    // field's edge list exists only meanwhile. The triangles go into a feature tree:
+    // "Model" (a copy of the part's, with "Vertical Surfaces"), "PartingPlanes" (a
+    // "PartingPlane" per side, "Vertical Surfaces") and "Cavity" ("Cavity Surfaces");
+    // folders and surfaces left empty are pruned. Into the field's own mesh, or from a
+    // drafted field, everything goes to the mesh's first surface. True; false only when
+    // the delegate cancels.
+    bool BuildOutputMesh();
+    // A "PartingLine" curve set per parting surface of the field's root, a closed curve
+    // per border contour at the border's heights.
+    void AddPartingLineCurves();
+
+private:
+    MStlSurface* LayerSurface(const M2dFieldZData& r);
+    MStlSurface* WallSurface(const M2dFieldEdge& e) const;
+    void PrepareFeatureTree();
+    void PruneEmptyFeatures(MStlFeature* feature);
+    void CopyFeatureTree(MStlFeature* source, MStlFeature* target);
+    MStlSurface* NewSurface(MStlFeature* parent, const wchar_t* name);
+    MStlPoint* MeshPoint(uint32_t fieldPoint, int32_t z);
+    void BuildWall(uint32_t edge, MStlSurface* surface);
+
+    M2dField& m_field;
+    MStlBase& m_mesh;
+    uint8_t m_keep;
+    boost::shared_ptr<IProgressDelegate> m_progress;
+    bool m_singleSurfaceMode = false;
+    MStlSurface* m_single = nullptr;
+    MStlFeature *m_model = nullptr, *m_partingPlanes = nullptr, *m_cavity = nullptr;
+    MStlSurface *m_modelWalls = nullptr, *m_partingWalls = nullptr, *m_cavitySurfaces = nullptr;
+    MStlSurface* m_mixedWalls = nullptr;
+    std::unordered_map<const MStlSurface*, MStlSurface*> m_surfaceOf; // the part's surfaces
+    std::unordered_map<const void*, MStlSurface*> m_sideSurface; // a side's "PartingPlane"
+    // Reused from edge to edge.
+    std::vector<std::pair<int32_t, int32_t>> m_rows[2];
+    std::vector<int32_t> m_heightsA, m_heightsB;
+};

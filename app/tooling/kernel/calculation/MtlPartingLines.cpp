@@ -1,0 +1,694 @@
+#include "tooling/kernel/calculation/MtlPartingLines.h"
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <limits>
+#include <optional>
+#include "common/progress/ProgressReporter.h"
+#include "kernel/field2d/M2dFieldBox.h"
+#include "kernel/field2d/M2dFieldGeometry.h"
+#include "kernel/field2d/surfaces/MtlPartingSurface.h"
+#include "kernel/mesh/core/MStlBase.h"
+#include "kernel/mesh/elements/MStlElements.h"
+#include "kernel/mesh/elements/MStlProgress.h"
+#include "tooling/kernel/MtlContourNesting.h"
+#include "tooling/kernel/fill/M2dFieldContourMaker.h"
+#include "tooling/kernel/fill/M2dFieldReducer.h"
+#include "tooling/kernel/fill/MtlFillDispatch.h"
+
+std::string PartingLineProgressText(bool lower, bool upper, bool undercuts)
+{
+    if (!lower && !upper && !undercuts)
+        return {};
+    std::string passes;
+    for (auto [on, name] : {std::pair{lower, "lower"}, {upper, "upper"}, {undercuts, "undercuts"}}) {
+        if (!on)
+            continue;
+        if (!passes.empty())
+            passes += ',';
+        passes += name;
+    }
+    return "Calculating Parting Lines (" + passes + ")";
+}
+
+void CreateChildFields(M2dField& root, bool lower, bool upper, bool undercuts)
+{
+    root.DeleteChild(FIELD_KIND_LOWER);
+    root.DeleteChild(FIELD_KIND_UPPER);
+    if (lower)
+        root.EnsureChild(FIELD_KIND_LOWER);
+    if (upper)
+        root.EnsureChild(FIELD_KIND_UPPER);
+    if (undercuts)
+        root.EnsureChild(FIELD_KIND_UNDERCUT);
+}
+
+void ResetUndercuts(M2dField& root, std::vector<MStlTriangle*>& undercutTriangles)
+{
+    undercutTriangles.clear();
+    root.SetUndercutArea(0);
+    if (M2dField* u = root.GetChild(FIELD_KIND_UNDERCUT))
+        u->ClearTriangulation();
+}
+
+void SelectTriangles(M2dField& root, double low, double high, MtlBoundaryPoints* boundary)
+{
+    MStlBase* mesh = root.GetMesh();
+    if (!mesh)
+        return;
+    if (boundary)
+        boundary->clear();
+    mesh->ForEachTriangle([&](MStlTriangle* t) {
+        const double nz = t->normal[2];
+        if (nz >= low && nz <= high) {
+            root.AddMeshTriangle(t, true);
+        } else if (boundary) {
+            for (const MStlPoint* p : t->points)
+                if (p)
+                    boundary->emplace_back(p->x, p->y);
+        }
+    });
+    if (boundary) {
+        std::sort(boundary->begin(), boundary->end());
+        boundary->erase(std::unique(boundary->begin(), boundary->end()), boundary->end());
+    }
+}
+
+void AddUndercutTriangles(M2dField& root, const std::vector<MStlTriangle*>& triangles)
+{
+    for (MStlTriangle* t : triangles)
+        if (t && t->normal[2] != 0)
+            root.AddMeshTriangle(t, true);
+}
+
+int LocateInTriangle(const M2dField& field, uint32_t triangle, int64_t x, int64_t y)
+{
+    const M2dFieldTriangle& t = field.Triangle(triangle);
+    int64_t cx[3], cy[3];
+    for (int k = 0; k < 3; ++k) {
+        const M2dFieldPoint& p = field.Point(t.corners[k]);
+        cx[k] = p.numeratorX;
+        cy[k] = p.numeratorY;
+        if (cx[k] == x && cy[k] == y)
+            return 1 << k;
+    }
+    int onSide = -1;
+    for (int k = 0; k < 3; ++k) {
+        const int j = (k + 1) % 3;
+        // Left of a clockwise triangle's side is outside.
+        const __int128 cross = __int128(cx[j] - cx[k]) * (y - cy[k]) - __int128(cy[j] - cy[k]) * (x - cx[k]);
+        if (cross > 0)
+            return 0;
+        if (cross == 0) {
+            if (onSide >= 0) // on two sides' lines: their common corner
+                return k == onSide + 1 ? 1 << k : 1 << onSide;
+            onSide = k;
+        }
+    }
+    return onSide < 0 ? 64 : 8 << onSide;
+}
+
+namespace {
+
+struct Box {
+    int64_t minX, maxX, minY, maxY;
+};
+
+Box TriangleBox(const M2dField& f, uint32_t t)
+{
+    Box b{std::numeric_limits<int64_t>::max(), std::numeric_limits<int64_t>::min(),
+          std::numeric_limits<int64_t>::max(), std::numeric_limits<int64_t>::min()};
+    for (uint32_t c : f.Triangle(t).corners) {
+        const M2dFieldPoint& p = f.Point(c);
+        const auto x = int64_t(p.GetX()), y = int64_t(p.GetY());
+        b.minX = std::min(b.minX, x);
+        b.maxX = std::max(b.maxX, x);
+        b.minY = std::min(b.minY, y);
+        b.maxY = std::max(b.maxY, y);
+    }
+    return b;
+}
+
+// The record's height at (x, y) on the plane through its three corners; the corner's own
+// height at a corner, and the first corner's when the record stands vertical.
+int32_t HeightOnRecord(const M2dField& f, const M2dFieldTriangle& t, const M2dFieldZData& r, long double x,
+                       long double y)
+{
+    long double px[3], py[3];
+    for (int k = 0; k < 3; ++k) {
+        const M2dFieldPointValue v = f.Point(t.corners[k]).Value();
+        px[k] = v.X();
+        py[k] = v.Y();
+    }
+    const long double ux = px[1] - px[0], uy = py[1] - py[0], uz = (long double)r.z[1] - r.z[0];
+    const long double vx = px[2] - px[0], vy = py[2] - py[0], vz = (long double)r.z[2] - r.z[0];
+    const long double a = uy * vz - uz * vy, b = uz * vx - ux * vz, c = ux * vy - uy * vx;
+    if (c == 0)
+        return r.z[0];
+    const long double z = r.z[0] - (a * (x - px[0]) + b * (y - py[0])) / c;
+    return FieldHeightToPayload(double(z), true);
+}
+
+// Triangle t split at point p (on side `side`, or inside for side 3): the new triangles,
+// each with every record of t at their corners; t removed.
+std::vector<uint32_t> SplitTriangle(M2dField& f, uint32_t t, uint32_t p, int side, bool searchExisting)
+{
+    const M2dFieldTriangle old = f.Triangle(t);
+    const uint32_t c0 = old.corners[0], c1 = old.corners[1], c2 = old.corners[2];
+    std::vector<std::array<uint32_t, 3>> parts;
+    if (side == 0)
+        parts = {{p, c1, c2}, {c0, p, c2}};
+    else if (side == 1)
+        parts = {{c0, c1, p}, {c0, p, c2}};
+    else if (side == 2)
+        parts = {{c0, c1, p}, {p, c1, c2}};
+    else
+        parts = {{p, c0, c1}, {p, c1, c2}, {p, c2, c0}};
+    const M2dFieldPointValue pv = f.Point(p).Value();
+    std::vector<uint32_t> made;
+    for (const auto& q : parts) {
+        const uint32_t n = f.GetOrCreateTriangle(q[0], q[1], q[2], searchExisting);
+        if (n == M2dField::NONE)
+            continue;
+        for (uint32_t k = 0; k < old.zdata.size(); ++k) {
+            const M2dFieldZData& r = old.zdata[k];
+            M2dFieldZData copy = r;
+            for (int j = 0; j < 3; ++j) {
+                if (q[j] == p) {
+                    copy.z[j] = HeightOnRecord(f, old, r, pv.X(), pv.Y());
+                    continue;
+                }
+                for (int i = 0; i < 3; ++i)
+                    if (old.corners[i] == q[j])
+                        copy.z[j] = r.z[i];
+            }
+            f.Triangle(n).zdata.Insert(copy);
+        }
+        made.push_back(n);
+    }
+    f.RemoveTriangle(t);
+    return made;
+}
+
+// One family of sweeps of points in x order against the triangles: splits while any
+// point lies on (or, with `inside`, in) a triangle. Returns the splits made.
+uint32_t SplitSweeps(M2dField& f, const std::vector<std::pair<int64_t, int64_t>>& points, bool inside,
+                     bool searchExisting)
+{
+    std::vector<uint32_t> queue;
+    for (uint32_t t = 0; t < f.GetTriangleSlotCount(); ++t)
+        if (!f.Triangle(t).IsRemoved() && !f.Triangle(t).zdata.empty())
+            queue.push_back(t);
+    std::vector<int8_t> starComplete; // per point of `points` when inside: -1 unknown
+    uint32_t splits = 0;
+    while (!queue.empty()) {
+        std::vector<Box> boxes(f.GetTriangleSlotCount() + queue.size() * 3 + 16);
+        for (uint32_t t : queue)
+            boxes[t] = TriangleBox(f, t);
+        std::sort(queue.begin(), queue.end(), [&](uint32_t a, uint32_t b) { return boxes[a].minX < boxes[b].minX; });
+        // Per slot: 1 active, 2 split away (a queued entry of it is skipped; a triangle
+        // made later in the slot is active already).
+        std::vector<uint8_t> state(boxes.size(), 0);
+        std::vector<uint32_t> active, made;
+        size_t next = 0;
+        for (size_t i = 0; i < points.size(); ++i) {
+            const int64_t x = points[i].first, y = points[i].second;
+            for (; next < queue.size() && boxes[queue[next]].minX <= x; ++next)
+                if (state[queue[next]] == 0) {
+                    state[queue[next]] = 1;
+                    active.push_back(queue[next]);
+                }
+            std::erase_if(active, [&](uint32_t t) {
+                if (boxes[t].maxX >= x)
+                    return false;
+                state[t] = 2;
+                return true;
+            });
+            for (size_t k = 0; k < active.size(); ++k) {
+                const uint32_t t = active[k];
+                const Box& b = boxes[t];
+                if (y < b.minY || y > b.maxY || f.Triangle(t).IsRemoved() || f.Triangle(t).zdata.empty())
+                    continue;
+                const int code = LocateInTriangle(f, t, x, y);
+                int side = code == 8 ? 0 : code == 16 ? 1 : code == 32 ? 2 : -1;
+                if (side < 0 && code == 64 && inside) {
+                    const uint32_t p = f.FindPoint(int32_t(x), int32_t(y));
+                    if (p == M2dField::NONE || !StarIsComplete(f, p))
+                        side = 3;
+                }
+                if (side < 0)
+                    continue;
+                const uint32_t p = f.FindOrAddPoint(int32_t(x), int32_t(y), FIELD_POINT_FREE, 0);
+                const std::vector<uint32_t> parts = SplitTriangle(f, t, p, side, searchExisting);
+                ++splits;
+                std::erase(active, t);
+                std::erase(made, t);
+                state[t] = 2;
+                if (boxes.size() < f.GetTriangleSlotCount()) {
+                    boxes.resize(f.GetTriangleSlotCount() * 2);
+                    state.resize(boxes.size(), 0);
+                }
+                for (uint32_t n : parts) {
+                    boxes[n] = TriangleBox(f, n);
+                    if (std::find(active.begin(), active.end(), n) == active.end())
+                        active.push_back(n);
+                    state[n] = 1;
+                    if (std::find(made.begin(), made.end(), n) == made.end())
+                        made.push_back(n);
+                }
+                k = size_t(-1); // the point may lie on one of the parts' other sides too
+            }
+        }
+        queue = std::move(made);
+    }
+    return splits;
+}
+
+std::vector<std::pair<int64_t, int64_t>> FieldIntegralPoints(const M2dField& f)
+{
+    std::vector<std::pair<int64_t, int64_t>> out;
+    for (const M2dFieldPoint& p : f.Points())
+        if (p.denominator == 1 && !p.triangles.empty())
+            out.emplace_back(p.numeratorX, p.numeratorY);
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+void MergeIdenticalTriangles(M2dField& f)
+{
+    for (uint32_t t = 0; t < f.GetTriangleSlotCount(); ++t) {
+        if (f.Triangle(t).IsRemoved())
+            continue;
+        const uint32_t a = f.Triangle(t).corners[0], b = f.Triangle(t).corners[1], c = f.Triangle(t).corners[2];
+        const std::vector<uint32_t> fan = f.Point(a).triangles;
+        for (uint32_t r : fan) {
+            if (r == t || f.Triangle(r).IsRemoved())
+                continue;
+            M2dFieldTriangle& other = f.Triangle(r);
+            int at = -1;
+            for (int k = 0; k < 3; ++k)
+                if (other.corners[k] == a)
+                    at = k;
+            if (at < 0 || other.corners[(at + 1) % 3] != b || other.corners[(at + 2) % 3] != c)
+                continue;
+            for (uint32_t k = 0; k < other.zdata.size(); ++k) {
+                M2dFieldZData moved = other.zdata[k];
+                for (int j = 0; j < 3; ++j)
+                    moved.z[j] = other.zdata[k].z[(at + j) % 3];
+                f.Triangle(t).zdata.Insert(moved);
+            }
+            f.Triangle(r).zdata.Clear();
+        }
+    }
+    for (uint32_t t = 0; t < f.GetTriangleSlotCount(); ++t)
+        if (!f.Triangle(t).IsRemoved() && f.Triangle(t).zdata.empty())
+            f.RemoveTriangle(t);
+}
+
+} // namespace
+
+uint32_t PrepareDataMode1(M2dField& field, const MtlBoundaryPoints& points)
+{
+    std::vector<std::pair<int64_t, int64_t>> list(points.begin(), points.end());
+    std::sort(list.begin(), list.end());
+    return SplitSweeps(field, list, false, true);
+}
+
+uint32_t PrepareDataMode2(M2dField& field, const MtlBoundaryPoints* points)
+{
+    uint32_t splits = points && !points->empty() ? PrepareDataMode1(field, *points) : 0;
+    splits += SplitSweeps(field, FieldIntegralPoints(field), true, false);
+    MergeIdenticalTriangles(field);
+    return splits;
+}
+
+void ResetPass(M2dField& root)
+{
+    root.ClearTriangulation();
+}
+
+namespace {
+
+struct EdgeBox {
+    int64_t minX, maxX, minY, maxY;
+};
+
+EdgeBox BoxOfEdge(const M2dField& f, uint32_t e)
+{
+    const M2dFieldPoint& a = f.Point(f.Edge(e).first);
+    const M2dFieldPoint& b = f.Point(f.Edge(e).second);
+    const auto ax = int64_t(a.GetX()), ay = int64_t(a.GetY()), bx = int64_t(b.GetX()), by = int64_t(b.GetY());
+    return {std::min(ax, bx), std::max(ax, bx), std::min(ay, by), std::max(ay, by)};
+}
+
+__int128 Gcd(__int128 a, __int128 b)
+{
+    if (a < 0)
+        a = -a;
+    if (b < 0)
+        b = -b;
+    while (b != 0) {
+        const __int128 t = a % b;
+        a = b;
+        b = t;
+    }
+    return a;
+}
+
+// The three parameters in 64 bits: reduced, and on very long edges rounded down
+// together until they fit (the crossing then moves by less than a unit).
+void FitParameters(__int128& n, __int128& m, __int128& d)
+{
+    const __int128 g = Gcd(Gcd(n, m), d);
+    if (g > 1) {
+        n /= g;
+        m /= g;
+        d /= g;
+    }
+    const __int128 limit = __int128(INT64_MAX);
+    while (d > limit || n > limit || m > limit) {
+        n >>= 1;
+        m >>= 1;
+        d >>= 1;
+    }
+    if (d == 0)
+        d = 1;
+}
+
+M2dDirection EdgeDirection(const M2dField& f, uint32_t e)
+{
+    const M2dFieldPoint& a = f.Point(f.Edge(e).first);
+    const M2dFieldPoint& b = f.Point(f.Edge(e).second);
+    return {int64_t(b.GetX()) - int64_t(a.GetX()), int64_t(b.GetY()) - int64_t(a.GetY())};
+}
+
+// The record for walking `edge` on `side` up to the crossing: it turns right onto the
+// other edge (faces are traced with their inside on the right). The maker continues on
+// the first edge in its direction unless both direction bytes agree.
+std::unique_ptr<M2dFieldCrossing> WalkRecord(const M2dField& f, uint32_t edge, int side, int64_t num,
+                                             uint32_t other, int64_t otherNum, int64_t den,
+                                             const std::vector<uint32_t>& inside)
+{
+    M2dDirection d = EdgeDirection(f, edge);
+    if (side) {
+        d.dx = -d.dx;
+        d.dy = -d.dy;
+    }
+    const M2dDirection v = EdgeDirection(f, other);
+    const __int128 cross = __int128(d.dx) * v.dy - __int128(d.dy) * v.dx;
+    const uint8_t turn = cross < 0 ? 0 : 1;
+    auto r = std::make_unique<M2dFieldCrossing>();
+    r->denominator = den;
+    if (turn != side) {
+        r->edge = other;
+        r->numerator = otherNum;
+        r->direction = turn;
+        r->otherEdge = edge;
+        r->otherNumerator = num;
+        r->otherDirection = uint8_t(side);
+    } else {
+        r->edge = edge;
+        r->numerator = num;
+        r->direction = uint8_t(side);
+        r->otherEdge = other;
+        r->otherNumerator = otherNum;
+        r->otherDirection = turn;
+    }
+    r->triangles = inside;
+    return r;
+}
+
+} // namespace
+
+uint32_t DivideData(M2dField& root, bool lower, bool upper, bool undercut, std::vector<void*>* hidden,
+                    const boost::shared_ptr<IProgressDelegate>& progress)
+{
+    M2dFieldContourMaker maker(root, lower, upper, undercut, CONTOUR_MAKER_SIDE_FIELDS);
+    if (auto* sub = dynamic_cast<M2dFieldSubFieldContourFiller*>(maker.Filler()))
+        sub->SetHiddenTriangles(hidden);
+    const uint32_t edgeCount = uint32_t(root.Edges().size());
+    std::vector<EdgeBox> edgeBoxes(edgeCount);
+    std::vector<uint32_t> edges;
+    edges.reserve(edgeCount);
+    for (uint32_t e = 0; e < edgeCount; ++e) {
+        edgeBoxes[e] = BoxOfEdge(root, e);
+        if (!root.Edge(e).sides[0].empty() || !root.Edge(e).sides[1].empty())
+            edges.push_back(e);
+    }
+    std::sort(edges.begin(), edges.end(), [&](uint32_t a, uint32_t b) {
+        return edgeBoxes[a].minX != edgeBoxes[b].minX ? edgeBoxes[a].minX < edgeBoxes[b].minX : a < b;
+    });
+    std::vector<uint32_t> triangles;
+    std::vector<Box> triBoxes(root.GetTriangleSlotCount());
+    for (uint32_t t = 0; t < root.GetTriangleSlotCount(); ++t)
+        if (!root.Triangle(t).IsRemoved()) {
+            triBoxes[t] = TriangleBox(root, t);
+            triangles.push_back(t);
+        }
+    std::sort(triangles.begin(), triangles.end(), [&](uint32_t a, uint32_t b) {
+        return triBoxes[a].minX != triBoxes[b].minX ? triBoxes[a].minX < triBoxes[b].minX : a < b;
+    });
+
+    std::optional<MStlProgressSteps> steps;
+    if (progress)
+        steps.emplace(progress, "Dividing data", edges.size());
+    std::vector<uint32_t> activeEdges, activeTriangles, inside;
+    size_t nextTriangle = 0;
+    uint32_t crossings = 0;
+    for (const uint32_t e : edges) {
+        if (steps)
+            steps->Step();
+        const EdgeBox& eb = edgeBoxes[e];
+        std::erase_if(activeEdges, [&](uint32_t a) { return edgeBoxes[a].maxX < eb.minX; });
+        for (; nextTriangle < triangles.size() && triBoxes[triangles[nextTriangle]].minX <= eb.maxX; ++nextTriangle)
+            activeTriangles.push_back(triangles[nextTriangle]);
+        std::erase_if(activeTriangles, [&](uint32_t t) {
+            if (triBoxes[t].maxX >= eb.minX)
+                return false;
+            maker.Advance(t);
+            return true;
+        });
+        for (const uint32_t a : activeEdges) {
+            const EdgeBox& ab = edgeBoxes[a];
+            if (ab.maxY < eb.minY || ab.minY > eb.maxY)
+                continue;
+            M2dSegmentCrossing test;
+            test.SetA(root, e);
+            test.SetB(root, a);
+            if (!test.EdgesCross())
+                continue;
+            __int128 n = test.numerator, m = test.otherNumerator, d = test.denominator;
+            if (n <= 0 || n >= d || m <= 0 || m >= d)
+                continue; // a touch at an end: the conforming projection has made it a corner
+            FitParameters(n, m, d);
+            const uint32_t on = test.onEdge, off = test.otherEdge;
+            const M2dFieldPointValue at = EdgePositionPoint(root, on, int64_t(n), int64_t(d));
+            const long double px = at.X(), py = at.Y();
+            inside.clear();
+            for (const uint32_t t : activeTriangles) {
+                const Box& tb = triBoxes[t];
+                if (px < tb.minX - 1 || px > tb.maxX + 1 || py < tb.minY - 1 || py > tb.maxY + 1)
+                    continue;
+                if (ClassifyInTriangle(root, on, int64_t(n), int64_t(d), t) == 64)
+                    inside.push_back(t);
+            }
+            for (int side = 0; side < 2; ++side) {
+                maker.AddCrossing(on, side, WalkRecord(root, on, side, int64_t(n), off, int64_t(m), int64_t(d), inside));
+                maker.AddCrossing(off, side, WalkRecord(root, off, side, int64_t(m), on, int64_t(n), int64_t(d), inside));
+            }
+            ++crossings;
+        }
+        activeEdges.push_back(e);
+    }
+    for (const uint32_t t : activeTriangles)
+        maker.Advance(t);
+    for (; nextTriangle < triangles.size(); ++nextTriangle)
+        maker.Advance(triangles[nextTriangle]);
+    steps.reset();
+    maker.SetProgressDelegate(progress);
+    maker.Finish();
+    for (auto [kind, on] : {std::pair{FIELD_KIND_LOWER, lower}, {FIELD_KIND_UPPER, upper}, {FIELD_KIND_UNDERCUT, undercut}}) {
+        M2dField* side = on ? root.GetChild(kind) : nullptr;
+        if (!side)
+            continue;
+        M2dFieldReducer reducer(*side);
+        reducer.SetProgressDelegate(progress);
+        if (kind == FIELD_KIND_UNDERCUT)
+            reducer.ReduceMode2();
+        else
+            reducer.ReduceMode1(true);
+    }
+    root.FreeEdgeList();
+    return crossings;
+}
+
+namespace {
+
+// The pass's outlines to its half-field: every outer contour (and the first, the box's)
+// starts a side, the holes after it join it.
+void HandOverContours(M2dField& root, M2dField& half)
+{
+    MtlSinglePartingBorder& border = root.GetBorder();
+    border.MarkOuterContours();
+    NestContours(border);
+    MtlSinglePartingSurface* current = nullptr;
+    bool first = true;
+    for (MtlSingleBorderContour* c = border.head; c; c = c->next) {
+        if (c->pointCount == 0)
+            continue;
+        if (first || c->outer) {
+            current = half.SingleSurfaces().AddSide();
+            current->SetBoxSide(first);
+        }
+        current->AppendContour(root, *c);
+        current->ComputeBounds();
+        first = false;
+    }
+    border.DeleteAllContours();
+}
+
+} // namespace
+
+bool CalculatePartingLines(M2dField& field, int32_t surfaceIndex, bool lower, bool upper, bool undercuts,
+                           const M2dFieldBox& box, MtlNearLineTable& nearLine,
+                           const boost::shared_ptr<IProgressDelegate>& progress)
+{
+    if (surfaceIndex != -1)
+        return false;
+    M2dField& root = field.Root();
+    std::vector<MStlTriangle*> hiddenTriangles;
+    ResetUndercuts(root, hiddenTriangles);
+    const int passes = int(lower) + int(upper) + int(undercuts);
+    std::optional<IncrementalProgress> step;
+    if (progress)
+        step.emplace(progress, PartingLineProgressText(lower, upper, undercuts), uint64_t(4 * passes), true);
+    auto cancelled = [&] { return step && step->IsAborted(); };
+
+    // The surfaces name sides of the half-fields about to go.
+    for (MtlPartingSurface& s : root.PartingSurfaces().Surfaces())
+        if (auto it = nearLine.find(&s); it != nearLine.end())
+            ForgetNearLine(s, it->second);
+    nearLine.clear();
+    if (M2dFieldBox* own = root.GetBox())
+        CopyBox(*own, box);
+    CreateChildFields(root, lower, upper, undercuts);
+    ApplyMouldBox(root, box);
+    ResetPass(root);
+
+    std::vector<void*> hidden;
+    const struct {
+        bool on;
+        double low, high;
+        int32_t kind;
+    } halves[] = {{lower, -1, 0, FIELD_KIND_LOWER}, {upper, 0, 1, FIELD_KIND_UPPER}};
+    for (const auto& h : halves) {
+        if (!h.on)
+            continue;
+        MtlBoundaryPoints boundary;
+        SelectTriangles(root, h.low, h.high, &boundary);
+        root.SnapAndOrient();
+        // Nothing faces this way: no parting line, so no side (not even the box's alone).
+        if (root.GetTriangleCount() > 0) {
+            PrepareDataMode2(root, &boundary);
+            if (MtlSingleBorderContour* c = AddBoxContour(root); c && c->GetArea() < 0)
+                c->Reverse();
+            DivideData(root, h.kind == FIELD_KIND_LOWER, h.kind == FIELD_KIND_UPPER, false, &hidden);
+            HandOverContours(root, root.EnsureChild(h.kind));
+        }
+        ResetPass(root);
+        if (step)
+            *step += 4;
+        if (cancelled())
+            return false;
+    }
+    if (undercuts) {
+        if (lower && upper) {
+            for (void* t : hidden)
+                hiddenTriangles.push_back(static_cast<MStlTriangle*>(t));
+            AddUndercutTriangles(root, hiddenTriangles);
+        } else {
+            SelectTriangles(root, -1, 1, nullptr);
+        }
+        root.SnapAndOrient();
+        PrepareDataMode2(root, nullptr);
+        DivideData(root, false, false, true, nullptr);
+        ResetPass(root);
+        if (step)
+            *step += 4;
+        if (cancelled())
+            return false;
+    }
+    if (!LinkPartingPlanes(root, nearLine, progress))
+        return false;
+    RefineSurfaceBorders(root, root.GetNodeSpacing());
+    for (MtlPartingSurface& s : root.PartingSurfaces().Surfaces())
+        FillSurface(s, false);
+    return !cancelled();
+}
+
+MtlPartingBorderPoint* InsertBorderPoint(MtlPartingSurface& surface, MtlPartingBorderPoint* p, double t)
+{
+    MtlPartingBorderPoint* next = MtlPartingBorderContour::Next(p);
+    MPartingBorderPointElement* from = p->data.pointElement;
+    MPartingBorderPointElement* to = next->data.pointElement;
+    const double x = p->x + t * (next->x - p->x), y = p->y + t * (next->y - p->y);
+    M2dField* fields[2] = {surface.lowerSide ? surface.lowerSide->GetField() : nullptr,
+                           surface.upperSide ? surface.upperSide->GetField() : nullptr};
+    uint32_t made[2] = {MPartingBorderPointElement::NONE, MPartingBorderPointElement::NONE};
+    for (int i = 0; i < 2; ++i) {
+        const uint32_t a = from ? (i == 0 ? from->lower : from->upper) : MPartingBorderPointElement::NONE;
+        const uint32_t b = to ? (i == 0 ? to->lower : to->upper) : MPartingBorderPointElement::NONE;
+        if (!fields[i] || a == MPartingBorderPointElement::NONE)
+            continue;
+        made[i] = fields[i]->AddPoint(x, y, FIELD_POINT_FREE, 0);
+        if (b != MPartingBorderPointElement::NONE) {
+            fields[i]->SplitEdgeAt(a, made[i], b, t);
+            fields[i]->SplitEdgeAt(b, made[i], a, 1 - t);
+        }
+    }
+    MPartingBorderPointElement* element = surface.field
+                                              ? surface.field->Root().PartingSurfaces().PointElements().FindOrAdd(made[0], made[1])
+                                              : nullptr;
+    MtlPartingBorderPoint point = MtlPartingBorder::NewPoint(element, x, y);
+    InterpolateBorderHeights(*p, point, *next, t);
+    point.data.kind |= BORDER_POINT_INSERTED;
+    MtlPartingBorderPoint* inserted = surface.Border().InsertPointWithTwins(point, p, true);
+    return inserted;
+}
+
+void RefineSurfaceBorders(M2dField& root, int32_t spacing)
+{
+    if (spacing <= 0)
+        return;
+    M2dField& r = root.Root();
+    const M2dField* lower = r.GetChild(FIELD_KIND_LOWER);
+    const M2dField* upper = r.GetChild(FIELD_KIND_UPPER);
+    auto onOutline = [&](const MtlPartingBorderPoint* p) {
+        const MPartingBorderPointElement* e = p->data.pointElement;
+        if (!e)
+            return false;
+        if (lower && e->lower != MPartingBorderPointElement::NONE)
+            return lower->Point(e->lower).GetClass() == FIELD_POINT_RIM;
+        return upper && e->upper != MPartingBorderPointElement::NONE &&
+               upper->Point(e->upper).GetClass() == FIELD_POINT_RIM;
+    };
+    for (MtlPartingSurface& s : r.PartingSurfaces().Surfaces())
+        for (MtlPartingBorderContour* c = s.Border().head; c; c = c->next) {
+            if (c->pointCount < 2)
+                continue;
+            MtlPartingBorderPoint* p = c->head;
+            for (uint32_t i = 0, n = c->pointCount; i < n; ++i) {
+                MtlPartingBorderPoint* next = MtlPartingBorderContour::Next(p);
+                if (!(onOutline(p) && onOutline(next))) {
+                    for (;;) {
+                        const MtlPartingBorderPoint* q = MtlPartingBorderContour::Next(p);
+                        const double length = std::hypot(q->x - p->x, q->y - p->y);
+                        if (!(length > spacing))
+                            break;
+                        p = InsertBorderPoint(s, p, spacing / length);
+                    }
+                }
+                p = next;
+            }
+        }
+}

@@ -1,0 +1,84 @@
+#pragma once
+// The steps of a parting-line calculation that bring a part's projection into the root
+// field: the half-fields made anew, the triangles of one pass selected by the Z of their
+// normals, and the projection made conforming (a point that lies on a triangle's side,
+// or inside it, becomes a corner of it), so that the dividing step meets every change of
+// the visible layer at an edge.
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+#include <boost/shared_ptr.hpp>
+#include "kernel/field2d/M2dField.h"
+#include "kernel/field2d/surfaces/MtlPartingSurface.h"
+#include "tooling/kernel/calculation/MtlPlaneLinking.h"
+
+class IProgressDelegate;
+
+// XY places of mesh vertices, sorted by x, then y, each once.
+using MtlBoundaryPoints = std::vector<std::pair<int32_t, int32_t>>;
+
+// The progress text of a calculation with these passes ("Calculating Parting Lines
+// (lower,upper)" and so on; empty with none).
+std::string PartingLineProgressText(bool lower, bool upper, bool undercuts);
+
+// Deletes both half-fields (and the root's parting surfaces with them), then makes the
+// ones asked for; an undercut field is made when asked and missing, an existing one stays.
+void CreateChildFields(M2dField& root, bool lower, bool upper, bool undercuts);
+// Empties the undercut field a calculation refills (its layers from a former calculation
+// would be found twice) and resets the root's list of hidden mesh triangles.
+void ResetUndercuts(M2dField& root, std::vector<MStlTriangle*>& undercutTriangles);
+
+// Adds every mesh triangle of the root's mesh whose normal Z lies in [low, high] (vertical
+// ones never enter). With `boundary`, it receives the vertices of the triangles outside
+// the window.
+void SelectTriangles(M2dField& root, double low, double high, MtlBoundaryPoints* boundary);
+// Adds the listed mesh triangles, the vertical ones left out.
+void AddUndercutTriangles(M2dField& root, const std::vector<MStlTriangle*>& triangles);
+
+// Where an integral point lies against a field triangle of integral corners (clockwise):
+// 1, 2, 4 at corner 0, 1, 2; 8, 16, 32 strictly inside side 0, 1, 2; 64 strictly inside;
+// 0 outside.
+int LocateInTriangle(const M2dField& field, uint32_t triangle, int64_t x, int64_t y);
+
+// Makes every listed point that lies strictly inside a triangle's side a corner of the
+// triangles there: each is split in two (an identical existing triangle reused), every
+// record's height at the point taken from the record's plane. Returns the splits made.
+uint32_t PrepareDataMode1(M2dField& field, const MtlBoundaryPoints& points);
+// Mode 1 with the listed points (when any), then the field's own points split the
+// triangles they lie on or (unless their own triangles surround them) strictly inside;
+// then identical triangles are merged and triangles without records removed. Returns
+// the splits made.
+uint32_t PrepareDataMode2(M2dField& field, const MtlBoundaryPoints* points);
+
+// Empties the root after a pass; the tree, its sides and the undercut area stay.
+void ResetPass(M2dField& root);
+
+// ---- dividing and the whole calculation ----
+
+// Finds every proper crossing of the root's edges in one sweep in x (the triangles a
+// crossing lies strictly inside listed with it), lets the contour maker write the pieces
+// into the side fields asked for and record the outlines of the part's shadow as the
+// root's border, then reduces the side fields' data. `hidden` (when given) receives the
+// mesh triangles of part layers found between others. Returns the crossings found.
+uint32_t DivideData(M2dField& root, bool lower, bool upper, bool undercut, std::vector<void*>* hidden,
+                    const boost::shared_ptr<IProgressDelegate>& progress = {});
+
+// The full calculation for a part placed for a +Z pull (surfaceIndex -1; parting lines
+// from a surface of the part are not offered and give false at once): the mould box is
+// copied, the half-fields made anew, then the lower ([-1, 0]), upper ([0, 1]) and undercut
+// passes, each handing its outlines to its half-field as sides (the outline of the box
+// first, holes after their outer contour); then the planes are linked and filled. False
+// when the delegate cancels (the field is then left for ReleaseData).
+bool CalculatePartingLines(M2dField& field, int32_t surfaceIndex, bool lower, bool upper, bool undercuts,
+                           const M2dFieldBox& box, MtlNearLineTable& nearLine,
+                           const boost::shared_ptr<IProgressDelegate>& progress = {});
+
+// A point on the border between p and its successor at t: on new field points there in
+// both half-fields (their triangles split at them), on the element of that pair, with the
+// heights interpolated; a twin of p gets one after it too. Returns the new point.
+MtlPartingBorderPoint* InsertBorderPoint(MtlPartingSurface& surface, MtlPartingBorderPoint* p, double t);
+// Every contour of every parting surface of the root refined so that no segment is longer
+// than `spacing` (nothing for a spacing of 0); the block's outline is left as it is, for
+// the block's floor and lid to meet the planes along the same edges.
+void RefineSurfaceBorders(M2dField& root, int32_t spacing);

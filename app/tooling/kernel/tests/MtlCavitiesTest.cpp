@@ -1,0 +1,139 @@
+#include <gtest/gtest.h>
+#include <cmath>
+#include "SolidChecks.h"
+#include "kernel/field2d/surfaces/MtlPartingSurface.h"
+#include "kernel/mesh/core/MStlBase.h"
+#include "kernel/mesh/elements/MStlElements.h"
+#include "kernel/mesh/tests/MeshFixtures.h"
+#include "kernel/mesh/features/MStlCurve.h"
+#include "kernel/mesh/features/MStlFeature.h"
+#include "kernel/mesh/features/MStlSurface.h"
+#include "tooling/kernel/calculation/MtlCavities.h"
+#include "tooling/kernel/calculation/MtlOutputMeshBuilder.h"
+#include "tooling/kernel/calculation/MtlPartingLines.h"
+
+namespace {
+
+using solidchecks::IsClosed;
+using solidchecks::SignedVolume;
+
+constexpr int32_t MM = 10000;
+
+struct CalculatedBox {
+    MStlBase part;
+    M2dField root;
+    MtlNearLineTable nearLine;
+    explicit CalculatedBox(bool lower = true, bool upper = true)
+    {
+        part.SetName(L"/parts/bracket.stl");
+        fixtures::AddBox(part, 0, 0, 0, 100 * MM, 60 * MM, 40 * MM);
+        root.AttachMesh(&part, 0, 0);
+        root.SetNodeSpacing(15 * MM); // the part's outline refined, the block's left
+        const M2dFieldBox box = *root.GetBox();
+        CalculatePartingLines(root, -1, lower, upper, false, box, nearLine);
+    }
+};
+
+} // namespace
+
+TEST(Cavities, TheBoxsCavitiesAndMouldedPartAreClosedSolids)
+{
+    CalculatedBox c;
+    auto layers = [&c] {
+        std::vector<int32_t> z;
+        const M2dField& lower = *c.root.GetChild(FIELD_KIND_LOWER);
+        for (uint32_t t = 0; t < lower.GetTriangleSlotCount(); ++t)
+            for (uint32_t k = 0; k < lower.Triangle(t).zdata.size(); ++k)
+                z.insert(z.end(), lower.Triangle(t).zdata[k].z, lower.Triangle(t).zdata[k].z + 3);
+        return z;
+    };
+    const std::vector<int32_t> before = layers();
+    ASSERT_TRUE(CreateCavities(c.root, true, true, true, true, 0, {}, &c.nearLine));
+    EXPECT_EQ(layers(), before) << "the half-field as it was after the builds";
+    for (const int32_t kind : {FIELD_KIND_LOWER, FIELD_KIND_UPPER}) {
+        SCOPED_TRACE(kind);
+        MStlBase* mesh = c.root.GetChild(kind)->GetGeneratedMesh();
+        ASSERT_NE(mesh, nullptr);
+        EXPECT_TRUE(IsClosed(*mesh));
+        EXPECT_GT(SignedVolume(*mesh), 0) << "outward";
+    }
+    EXPECT_STREQ(c.root.GetChild(FIELD_KIND_LOWER)->GetGeneratedMesh()->GetName(), L"lower_cavity_of_bracket");
+    MStlBase* moulded = c.root.GetGeneratedMesh();
+    ASSERT_NE(moulded, nullptr);
+    EXPECT_STREQ(moulded->GetName(), L"moulded_part_of_bracket");
+    EXPECT_TRUE(IsClosed(*moulded));
+    EXPECT_NEAR(SignedVolume(*moulded), 100.0 * MM * 60.0 * MM * 40.0 * MM, 1e6);
+}
+
+TEST(Cavities, OpenedMouldedPartAndMissingHalves)
+{
+    EXPECT_EQ(MouldedPartName(0), L"moulded_part");
+    EXPECT_EQ(MouldedPartName(125000), L"MCP_part_12_5000");
+    {
+        CalculatedBox c;
+        ASSERT_TRUE(CreateMouldedPart(c.root, 125000));
+        MStlBase* opened = c.root.GetGeneratedMesh();
+        ASSERT_NE(opened, nullptr);
+        EXPECT_EQ(std::wstring(opened->GetName()).rfind(L"MCP_part_12_5000", 0), 0u);
+        int32_t top = INT32_MIN;
+        opened->ForEachTriangle([&](MStlTriangle* t) {
+            for (const MStlPoint* p : t->points)
+                top = std::max(top, p->z);
+        });
+        EXPECT_EQ(top, 40 * MM + 125000) << "the upper half lifted by the opening";
+        // The sides lent for the build are back with their surfaces.
+        EXPECT_FALSE(c.root.GetChild(FIELD_KIND_LOWER)->SingleSurfaces().At(0)->Triangles().empty());
+    }
+    {
+        CalculatedBox lowerOnly(true, false);
+        EXPECT_FALSE(CreateMouldedPart(lowerOnly.root, 0));
+        ASSERT_TRUE(CreateCavities(lowerOnly.root, true, true, true, true, 0));
+        EXPECT_NE(lowerOnly.root.GetChild(FIELD_KIND_LOWER)->GetGeneratedMesh(), nullptr);
+        EXPECT_EQ(lowerOnly.root.GetGeneratedMesh(), nullptr);
+    }
+}
+
+namespace {
+
+std::vector<std::wstring> FolderNames(MStlFeature& f)
+{
+    std::vector<std::wstring> names;
+    for (size_t i = 0; i < f.Features().Count(); ++i)
+        names.emplace_back(f.Features().Get(i)->GetName());
+    return names;
+}
+
+} // namespace
+
+TEST(Cavities, ACavityTellsPartSurfacePlanesAndBlockApart)
+{
+    CalculatedBox c;
+    ASSERT_TRUE(CreateCavities(c.root, true, false, false, false, 0));
+    MStlBase& cavity = *c.root.GetChild(FIELD_KIND_LOWER)->GetGeneratedMesh();
+    MStlFeature& tree = cavity.GetSurfaceList();
+    EXPECT_EQ(FolderNames(tree), (std::vector<std::wstring>{L"Model", L"PartingPlanes", L"Cavity"}));
+    for (size_t i = 0; i < tree.Features().Count(); ++i) {
+        MStlFeature* folder = tree.Features().Get(i);
+        ASSERT_GT(folder->Surfaces().Count(), 0u) << i;
+        for (size_t k = 0; k < folder->Surfaces().Count(); ++k)
+            EXPECT_GT(folder->Surfaces().Get(k)->GetTriangles().GetCount(), 0u) << "pruned when empty";
+    }
+    EXPECT_STREQ(tree.Features().Get(1)->Surfaces().Get(0)->GetName(), L"PartingPlane");
+    EXPECT_STREQ(tree.Features().Get(2)->Surfaces().Get(0)->GetName(), L"Cavity Surfaces");
+
+    // Parting lines as curves: the block's outline and the box's, closed; a surface
+    // without border still gets its (empty) set.
+    c.root.PartingSurfaces().Append();
+    MStlBase lines;
+    MtlOutputMeshBuilder builder(c.root, lines, 1);
+    builder.AddPartingLineCurves();
+    MStlFeature* curves = lines.GetCurveList();
+    ASSERT_NE(curves, nullptr);
+    ASSERT_EQ(curves->CurveSets().Count(), 2u);
+    auto* first = dynamic_cast<MStlFeatureItemCurveSet*>(curves->CurveSets().Get(0));
+    auto* second = dynamic_cast<MStlFeatureItemCurveSet*>(curves->CurveSets().Get(1));
+    ASSERT_TRUE(first && second);
+    EXPECT_STREQ(first->GetName(), L"PartingLine");
+    EXPECT_EQ(first->GetCurveCount(), 2);
+    EXPECT_EQ(second->GetCurveCount(), 0);
+}

@@ -1,0 +1,108 @@
+#include <gtest/gtest.h>
+#include "SolidChecks.h"
+#include "kernel/mesh/core/MStlBase.h"
+#include "kernel/mesh/elements/MStlElements.h"
+#include "tooling/kernel/calculation/MtlOutputMeshBuilder.h"
+
+namespace {
+
+using solidchecks::IsClosed;
+using solidchecks::SignedVolume;
+
+M2dFieldZData Layer(int32_t z0, int32_t z1, int32_t z2, uint8_t facing, uint8_t origin = 0)
+{
+    M2dFieldZData r;
+    r.z[0] = z0;
+    r.z[1] = z1;
+    r.z[2] = z2;
+    r.facing = facing;
+    r.origin = origin;
+    return r;
+}
+
+// A 10 x 10 square of two clockwise triangles, each with the given layers (at its corners
+// in its own order, the same heights everywhere).
+M2dField Square(const std::vector<std::pair<int32_t, uint8_t>>& layers)
+{
+    M2dField f;
+    const uint32_t a = f.FindOrAddPoint(0, 0, 0, 0), b = f.FindOrAddPoint(0, 10, 0, 0);
+    const uint32_t c = f.FindOrAddPoint(10, 10, 0, 0), d = f.FindOrAddPoint(10, 0, 0, 0);
+    for (const uint32_t t : {f.AddTriangle(a, b, c), f.AddTriangle(a, c, d)})
+        for (const auto& [z, facing] : layers)
+            f.Triangle(t).zdata.Insert(Layer(z, z, z, facing));
+    return f;
+}
+
+} // namespace
+
+TEST(OutputMesh, ASlabOfTwoLayersBecomesAClosedSolid)
+{
+    for (const uint8_t keep : {0, 1}) {
+        SCOPED_TRACE(keep);
+        M2dField f = Square({{0, 0}, {10, 1}});
+        MStlBase mesh;
+        MtlOutputMeshBuilder builder(f, mesh, keep);
+        ASSERT_TRUE(builder.BuildOutputMesh());
+        // Two layers of two triangles and a wall of two along each of the four sides.
+        EXPECT_EQ(mesh.CountTriangles(), 12u);
+        EXPECT_TRUE(IsClosed(mesh));
+        // Kept up-facing layers run clockwise seen from above: the solid turns inside out.
+        EXPECT_DOUBLE_EQ(SignedVolume(mesh), keep ? -1000 : 1000);
+        EXPECT_FALSE(f.HasEdgeList());
+    }
+}
+
+TEST(OutputMesh, LayerOrderAndWhatIsMade)
+{
+    struct Case {
+        const char* name;
+        uint8_t keep, facing, origin;
+        bool part;
+        uint32_t triangles;
+        int first; // the mesh triangle's first corner: field corner 0 or 1
+    };
+    const Case cases[] = {
+        {"up-facing part layer kept", 1, 1, 0, true, 1, 0},
+        {"turned round", 0, 1, 0, true, 1, 1},
+        {"a bookkeeping layer makes nothing", 1, 1, 6, true, 0, 0},
+        {"part layers switched off", 1, 1, 0, false, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        M2dField f;
+        const uint32_t p0 = f.FindOrAddPoint(0, 0, 0, 0), p1 = f.FindOrAddPoint(0, 10, 0, 0);
+        const uint32_t p2 = f.FindOrAddPoint(10, 0, 0, 0);
+        f.Triangle(f.AddTriangle(p0, p1, p2)).zdata.Insert(Layer(1, 2, 3, c.facing, c.origin));
+        MStlBase mesh;
+        MtlOutputMeshBuilder builder(f, mesh, c.keep);
+        builder.partTriangles = c.part;
+        builder.BuildOutputMesh();
+        EXPECT_EQ(mesh.CountTriangles(), c.triangles);
+        if (c.triangles == 0)
+            continue;
+        mesh.ForEachTriangle([&](MStlTriangle* t) {
+            EXPECT_EQ(t->points[0]->z, c.first == 0 ? 1 : 2);
+            EXPECT_EQ(t->points[2]->z, 3);
+            EXPECT_EQ(t->attributes[2] & 0x0F, c.origin);
+        });
+    }
+}
+
+TEST(OutputMesh, AThirdHeightAtOneEndSplitsTheWallThere)
+{
+    // A slab whose corner (0, 0) also carries a height 5 from a third triangle's layer.
+    M2dField f = Square({{0, 0}, {10, 1}});
+    const uint32_t a = f.FindPoint(0, 0), b = f.FindPoint(0, 10);
+    const uint32_t w = f.FindOrAddPoint(-10, 0, 0, 0);
+    const uint32_t t = f.AddTriangle(w, b, a);
+    f.Triangle(t).zdata.Insert(Layer(5, 5, 5, 1));
+    MStlBase mesh;
+    MtlOutputMeshBuilder builder(f, mesh, 0);
+    builder.BuildOutputMesh();
+    uint32_t atFive = 0;
+    mesh.ForEachTriangle([&](MStlTriangle* tri) {
+        for (const MStlPoint* p : tri->points)
+            atFive += p->x == 0 && p->y == 0 && p->z == 5;
+    });
+    EXPECT_GT(atFive, 0u);
+}

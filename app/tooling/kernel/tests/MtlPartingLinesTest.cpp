@@ -1,0 +1,350 @@
+#include <gtest/gtest.h>
+#include <array>
+#include <cmath>
+#include <string>
+#include "common/progress/ProgressDelegateLego.h"
+#include "kernel/field2d/M2dFieldGeometry.h"
+#include "kernel/mesh/core/MStlBase.h"
+#include "kernel/mesh/elements/MStlElements.h"
+#include "kernel/mesh/tests/MeshFixtures.h"
+#include "tooling/kernel/calculation/MtlPartingLines.h"
+
+namespace {
+
+// One clockwise field triangle (0,0) (0,30) (30,0) with a record rising in x.
+struct OneTriangle {
+    M2dField f;
+    uint32_t t = 0;
+    OneTriangle()
+    {
+        t = f.AddTriangle(f.FindOrAddPoint(0, 0, 0, 0), f.FindOrAddPoint(0, 30, 0, 0), f.FindOrAddPoint(30, 0, 0, 0));
+        M2dFieldZData r;
+        r.z[0] = 0;
+        r.z[1] = 0;
+        r.z[2] = 300;
+        f.Triangle(t).zdata.Insert(r);
+    }
+};
+
+double LiveArea(const M2dField& f)
+{
+    double a = 0;
+    for (uint32_t t = 0; t < f.GetTriangleSlotCount(); ++t)
+        if (!f.Triangle(t).IsRemoved())
+            a += std::fabs(TriangleSignedArea(f, t));
+    return a;
+}
+
+} // namespace
+
+TEST(PartingLines, ProgressTextNamesThePasses)
+{
+    const std::pair<std::array<bool, 3>, const char*> cases[] = {
+        {{true, true, true}, "Calculating Parting Lines (lower,upper,undercuts)"},
+        {{true, true, false}, "Calculating Parting Lines (lower,upper)"},
+        {{true, false, true}, "Calculating Parting Lines (lower,undercuts)"},
+        {{true, false, false}, "Calculating Parting Lines (lower)"},
+        {{false, true, true}, "Calculating Parting Lines (upper,undercuts)"},
+        {{false, true, false}, "Calculating Parting Lines (upper)"},
+        {{false, false, true}, "Calculating Parting Lines (undercuts)"},
+        {{false, false, false}, ""},
+    };
+    for (const auto& [on, text] : cases)
+        EXPECT_EQ(PartingLineProgressText(on[0], on[1], on[2]), text);
+}
+
+TEST(PartingLines, PointsLocatedAgainstATriangle)
+{
+    OneTriangle one;
+    const struct {
+        int64_t x, y;
+        int code;
+    } cases[] = {{0, 0, 1}, {0, 30, 2}, {30, 0, 4}, {0, 10, 8}, {15, 15, 16}, {10, 0, 32}, {5, 5, 64}, {20, 20, 0},
+                 {-1, 5, 0}, {0, 40, 0}};
+    for (const auto& c : cases)
+        EXPECT_EQ(LocateInTriangle(one.f, one.t, c.x, c.y), c.code) << c.x << "," << c.y;
+}
+
+TEST(PartingLines, PointsSplitTheTrianglesTheyLieOn)
+{
+    struct Case {
+        const char* name;
+        int mode;
+        std::pair<int32_t, int32_t> at;
+        uint32_t triangles;
+    };
+    const Case cases[] = {
+        {"mode 1: a boundary point on a side splits it in two", 1, {15, 15}, 2},
+        {"mode 1: a boundary point inside splits nothing", 1, {5, 5}, 1},
+        {"mode 2: a field point inside splits it in three", 2, {5, 5}, 3},
+        {"mode 2: a corner splits nothing", 2, {0, 0}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        OneTriangle one;
+        const MtlBoundaryPoints points{c.at};
+        if (c.mode == 1) {
+            PrepareDataMode1(one.f, points);
+        } else {
+            // A field point of a second layer's triangle far up the field's list.
+            const uint32_t p = one.f.FindOrAddPoint(c.at.first, c.at.second, 0, 0);
+            const uint32_t q = one.f.FindOrAddPoint(100, 100, 0, 0), r = one.f.FindOrAddPoint(100, 90, 0, 0);
+            const uint32_t extra = one.f.AddTriangle(p, q, r);
+            if (extra != M2dField::NONE)
+                one.f.Triangle(extra).zdata.Insert(M2dFieldZData{});
+            PrepareDataMode2(one.f, nullptr);
+            if (extra != M2dField::NONE && !one.f.Triangle(extra).IsRemoved())
+                one.f.RemoveTriangle(extra);
+        }
+        EXPECT_EQ(one.f.GetTriangleCount(), c.triangles);
+        EXPECT_DOUBLE_EQ(LiveArea(one.f), 450);
+        // Each part keeps the rising layer: z = 10 x on every corner.
+        for (uint32_t t = 0; t < one.f.GetTriangleSlotCount(); ++t) {
+            const M2dFieldTriangle& tri = one.f.Triangle(t);
+            if (tri.IsRemoved())
+                continue;
+            ASSERT_EQ(tri.zdata.size(), 1u);
+            for (int k = 0; k < 3; ++k)
+                EXPECT_EQ(tri.zdata[0].z[k], int32_t(10 * one.f.Point(tri.corners[k]).GetX()));
+        }
+    }
+}
+
+TEST(PartingLines, PassesSelectTrianglesByTheirNormals)
+{
+    MStlBase cube;
+    fixtures::AddBox(cube, 0, 0, 0, 100, 60, 40);
+    struct Case {
+        const char* name;
+        double low, high;
+        uint32_t triangles, layers;
+        size_t boundary;
+    };
+    // The two down-facing triangles of the floor; the walls (outside [-1, 0) only by
+    // their normals) are vertical and never enter; the lid's corners are the boundary.
+    const Case cases[] = {
+        {"lower window", -1, 0, 2, 2, 4},
+        {"upper window", 0, 1, 2, 2, 4},
+        {"both", -1, 1, 2, 4, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        M2dField root;
+        root.AttachMesh(&cube, 0, 0);
+        MtlBoundaryPoints boundary;
+        SelectTriangles(root, c.low, c.high, &boundary);
+        EXPECT_EQ(root.GetTriangleCount(), c.triangles);
+        uint32_t layers = 0;
+        for (uint32_t t = 0; t < root.GetTriangleSlotCount(); ++t)
+            layers += root.Triangle(t).zdata.size();
+        EXPECT_EQ(layers, c.layers);
+        EXPECT_EQ(boundary.size(), c.boundary);
+        ResetPass(root);
+        EXPECT_EQ(root.GetTriangleCount(), 0u);
+        EXPECT_EQ(root.GetPointCount(), 0u);
+        EXPECT_NE(root.GetBox(), nullptr);
+    }
+
+    // A part of vertical walls only gives an empty field.
+    MStlBase wall;
+    for (auto [a, b] : {std::pair{0, 10}, {10, 20}}) {
+        int32_t p[3] = {a, 0, 0}, q[3] = {b, 0, 0}, r[3] = {b, 0, 10};
+        wall.AddTriangle(p, q, r);
+    }
+    M2dField root;
+    root.AttachMesh(&wall, 0, 0);
+    SelectTriangles(root, -1, 1, nullptr);
+    EXPECT_EQ(root.GetTriangleCount(), 0u);
+}
+
+TEST(PartingLines, ChildFieldsAreMadeAnewButTheUndercutFieldStays)
+{
+    M2dField root;
+    root.EnsureChild(FIELD_KIND_LOWER).FindOrAddPoint(1, 1, 0, 0);
+    M2dField& undercut = root.EnsureChild(FIELD_KIND_UNDERCUT);
+    undercut.FindOrAddPoint(2, 2, 0, 0);
+    root.PartingSurfaces().Append();
+    CreateChildFields(root, false, true, true);
+    EXPECT_EQ(root.GetChild(FIELD_KIND_LOWER), nullptr);
+    ASSERT_NE(root.GetChild(FIELD_KIND_UPPER), nullptr);
+    EXPECT_EQ(root.GetChild(FIELD_KIND_UNDERCUT), &undercut);
+    EXPECT_EQ(root.PartingSurfaces().size(), 0u);
+    // A new calculation's undercut pass starts on an empty undercut field.
+    std::vector<MStlTriangle*> hidden(3, nullptr);
+    root.SetUndercutArea(5);
+    ResetUndercuts(root, hidden);
+    EXPECT_TRUE(hidden.empty());
+    EXPECT_EQ(root.GetUndercutArea(), 0);
+    EXPECT_EQ(undercut.GetPointCount(), 0u);
+}
+
+namespace {
+
+struct Calculation {
+    MStlBase part;
+    M2dField root;
+    MtlNearLineTable nearLine;
+    std::vector<std::string> started;
+    uint64_t firstRange = 0;
+
+    bool Run(bool lower, bool upper, bool undercuts)
+    {
+        root.AttachMesh(&part, 0, 0);
+        auto delegate = ProgressDelegateLego::Create();
+        delegate->SetHandlerOnStart([this](const ProgressInfo& info) {
+            if (started.empty())
+                firstRange = info.GetProgressMaxValue();
+            started.push_back(info.GetProgressId());
+        });
+        const M2dFieldBox box = *root.GetBox();
+        return CalculatePartingLines(root, -1, lower, upper, undercuts, box, nearLine, delegate);
+    }
+    size_t Sides(int32_t kind) const
+    {
+        const M2dField* f = root.GetChild(kind);
+        return f ? const_cast<M2dField*>(f)->SingleSurfaces().size() : 0;
+    }
+};
+
+constexpr int32_t MM = 10000;
+
+} // namespace
+
+TEST(PartingLines, ABoxGetsOnePlaneFromTheBlockOutlineToItsOwn)
+{
+    {
+        SCOPED_TRACE("lower only");
+        Calculation c;
+        fixtures::AddBox(c.part, 0, 0, 0, 100 * MM, 60 * MM, 40 * MM);
+        ASSERT_TRUE(c.Run(true, false, false));
+        ASSERT_FALSE(c.started.empty());
+        EXPECT_EQ(c.started.front(), "Calculating Parting Lines (lower)");
+        EXPECT_EQ(c.firstRange, 4u);
+        EXPECT_EQ(c.Sides(FIELD_KIND_LOWER), 1u);
+        EXPECT_EQ(c.root.GetChild(FIELD_KIND_UPPER), nullptr);
+        ASSERT_EQ(c.root.PartingSurfaces().size(), 1u);
+        const MtlPartingSurface& s = c.root.PartingSurfaces().Surfaces().front();
+        ASSERT_NE(s.lowerSide, nullptr);
+        EXPECT_EQ(s.upperSide, nullptr);
+        EXPECT_TRUE(s.lowerSide->IsBoxSide());
+    }
+    {
+        SCOPED_TRACE("all three");
+        Calculation c;
+        fixtures::AddBox(c.part, 0, 0, 0, 100 * MM, 60 * MM, 40 * MM);
+        ASSERT_TRUE(c.Run(true, true, true));
+        EXPECT_EQ(c.Sides(FIELD_KIND_LOWER), 1u);
+        EXPECT_EQ(c.Sides(FIELD_KIND_UPPER), 1u);
+        EXPECT_EQ(c.root.GetUndercutArea(), 0);
+        ASSERT_EQ(c.root.PartingSurfaces().size(), 1u);
+        const MtlPartingSurface& s = c.root.PartingSurfaces().Surfaces().front();
+        ASSERT_NE(s.lowerSide, nullptr);
+        ASSERT_NE(s.upperSide, nullptr);
+        const M2dFieldBox& box = *c.root.GetBox();
+        // Joined: the border runs round the block's outline and the part's outline within it.
+        EXPECT_TRUE(s.joined);
+        EXPECT_EQ(s.Border().contourCount, 2u);
+        EXPECT_EQ(s.xMin, box.minX);
+        EXPECT_EQ(s.xMax, box.maxX);
+        double outline = 0; // the block's outline, corners cut
+        for (size_t i = 0, n = box.outline.size(); i < n; ++i) {
+            const M2dOutlinePoint &a = box.outline[i], &b = box.outline[(i + 1) % n];
+            outline += double(a.x) * b.y - double(b.x) * a.y;
+        }
+        EXPECT_NEAR(std::fabs(s.Border().GetArea()), std::fabs(outline / 2) - 100.0 * MM * 60.0 * MM, 1.0);
+    }
+}
+
+TEST(PartingLines, HiddenLowerFacesBecomeUndercuts)
+{
+    // Two slabs one above the other: the upper slab's floor is hidden from below, the
+    // lower slab's lid from above.
+    Calculation c;
+    fixtures::AddBox(c.part, 0, 0, 0, 50 * MM, 50 * MM, 10 * MM);
+    fixtures::AddBox(c.part, 0, 0, 20 * MM, 50 * MM, 50 * MM, 30 * MM);
+    ASSERT_TRUE(c.Run(true, true, true));
+    EXPECT_GT(c.root.GetUndercutArea(), 0);
+    ASSERT_NE(c.root.GetChild(FIELD_KIND_UNDERCUT), nullptr);
+    EXPECT_GT(c.root.GetChild(FIELD_KIND_UNDERCUT)->GetTriangleCount(), 0u);
+}
+
+TEST(PartingLines, AllVerticalPartGivesNoSurfacesAndCancelStops)
+{
+    Calculation c;
+    for (auto [a, b] : {std::pair{0, 10 * MM}, {10 * MM, 20 * MM}}) {
+        int32_t p[3] = {a, 0, 0}, q[3] = {b, 0, 0}, r[3] = {b, 0, 10 * MM};
+        c.part.AddTriangle(p, q, r);
+    }
+    ASSERT_TRUE(c.Run(true, true, false));
+    EXPECT_EQ(c.Sides(FIELD_KIND_LOWER), 0u);
+    EXPECT_EQ(c.Sides(FIELD_KIND_UPPER), 0u);
+    EXPECT_EQ(c.root.PartingSurfaces().size(), 0u);
+
+    Calculation cancelled;
+    fixtures::AddBox(cancelled.part, 0, 0, 0, 10 * MM, 10 * MM, 10 * MM);
+    cancelled.root.AttachMesh(&cancelled.part, 0, 0);
+    auto delegate = ProgressDelegateLego::Create();
+    delegate->TurnCancelFlagOn();
+    EXPECT_FALSE(CalculatePartingLines(cancelled.root, -1, true, true, false, *cancelled.root.GetBox(),
+                                       cancelled.nearLine, delegate));
+    EXPECT_FALSE(CalculatePartingLines(cancelled.root, 0, true, true, false, *cancelled.root.GetBox(),
+                                       cancelled.nearLine));
+    cancelled.root.ReleaseData();
+    EXPECT_EQ(cancelled.root.GetChild(FIELD_KIND_LOWER), nullptr);
+}
+
+TEST(PartingLines, BordersAreRefinedToTheNodeSpacingBesideTheBlock)
+{
+    Calculation c;
+    fixtures::AddBox(c.part, 0, 0, 0, 100 * MM, 60 * MM, 40 * MM);
+    c.root.AttachMesh(&c.part, 0, 0);
+    c.root.SetNodeSpacing(15 * MM);
+    const M2dFieldBox box = *c.root.GetBox();
+    ASSERT_TRUE(CalculatePartingLines(c.root, -1, true, true, false, box, c.nearLine));
+    ASSERT_EQ(c.root.PartingSurfaces().size(), 1u);
+    const MtlPartingBorder& border = c.root.PartingSurfaces().Surfaces().front().Border();
+    ASSERT_EQ(border.contourCount, 2u);
+    EXPECT_EQ(border.head->pointCount, 8u) << "the block's outline as it was";
+    const MtlPartingBorderContour* outline = border.head->next;
+    // 320 mm round the box in steps of at most 15 mm: 7 + 4 segments a long and short side.
+    EXPECT_EQ(outline->pointCount, 2u * (7 + 4));
+    const MtlPartingBorderPoint* p = outline->head;
+    for (uint32_t i = 0; i < outline->pointCount; ++i, p = MtlPartingBorderContour::Next(p)) {
+        const MtlPartingBorderPoint* q = MtlPartingBorderContour::Next(p);
+        EXPECT_LE(std::hypot(q->x - p->x, q->y - p->y), 15.0 * MM + 1e-6);
+        EXPECT_EQ(p->data.height, 40 * MM) << "the box's top edge";
+    }
+}
+
+TEST(PartingLines, OverlappingLongEdgesAreDividedExactly)
+{
+    // Two down-facing triangles of 90 m legs, the second moved by a third: its two legs
+    // cross the first's long side; the piece they share is hidden from below, and what the
+    // lower half sees is their union.
+    constexpr int64_t S = 900000000;
+    MStlTriangle lowerFace, hiddenFace;
+    lowerFace.normal[2] = hiddenFace.normal[2] = -1;
+    M2dField root;
+    root.EnsureChild(FIELD_KIND_LOWER);
+    auto add = [&](int64_t dx, int32_t z, MStlTriangle* source) {
+        const uint32_t a = root.FindOrAddPoint(int32_t(dx), int32_t(dx), 0, 0);
+        const uint32_t b = root.FindOrAddPoint(int32_t(dx), int32_t(dx + S), 0, 0);
+        const uint32_t c = root.FindOrAddPoint(int32_t(dx + S), int32_t(dx), 0, 0);
+        M2dFieldZData r;
+        r.z[0] = r.z[1] = r.z[2] = z;
+        r.source = source;
+        root.Triangle(root.AddTriangle(a, b, c)).zdata.Insert(r);
+    };
+    add(0, 0, &lowerFace);
+    add(S / 3, 10, &hiddenFace);
+    PrepareDataMode2(root, nullptr);
+    std::vector<void*> hidden;
+    EXPECT_EQ(DivideData(root, true, false, false, &hidden), 2u);
+    const double area = double(S) * S;
+    EXPECT_NEAR(LiveArea(*root.GetChild(FIELD_KIND_LOWER)), area - area / 18, area * 1e-12);
+    EXPECT_NEAR(root.GetUndercutArea(), area / 18, area * 1e-12);
+    EXPECT_EQ(hidden, std::vector<void*>{&hiddenFace});
+    // The shadow's outline: one contour round both, through the two crossings.
+    ASSERT_EQ(root.GetBorder().contourCount, 1u);
+    EXPECT_EQ(root.GetBorder().head->pointCount, 7u);
+}
