@@ -33,6 +33,11 @@
 #include "shell/services/ToolingModelServices.h"
 #include "tooling/design/PartsIntoMemory.h"
 #include "tooling/design/ToolingDesign.h"
+#include "fixtures/placement/FixtureOutput.h"
+#include "fixtures/ui/pages/FixturesUiInstall.h"
+#include "tools/measure/features/MeasurementFeatures.h"
+#include "model/scene/database/DataSetView.h"
+#include "model/scene/parts/Part.h"
 #include "document/tooling/ToolingFiles.h"
 #include "support/editing/preferences/SupportColoursPage.h"
 #include "kernel/repair/profile/CorvanFixProfileCurrent.h"
@@ -838,6 +843,16 @@ BOOL CCorvanApp::InitInstance()
     InstallToolingModelServices();
     // The frame's tooling steps (the preprocessor) run through the tooling design.
     ToolingDesign::InstallToolingDesign();
+    // The fixture module: its marking mode, fixtures page and the frame's fixture commands;
+    // a fixture turned into a part takes its measurements along.
+    Holdrex::InstallFixturesUi(true);
+    Holdrex::GetFixtureOutputHooks().moveMeasurements = [](CorvanCore::DataSet* set, CorvanCore::IDataItem* from,
+                                                           CorvanCore::Part* to) {
+        auto* old = dynamic_cast<CorvanCore::IPickable*>(from);
+        for (Measure::IMeasurementFeature* feature : CorvanCore::DataSetQuery<Measure::IMeasurementFeature>(set))
+            if (old && feature->pickedItem == old)
+                feature->pickedItem = to;
+    };
     InstallCoordinateSystemServices(true);
     // Tools.Alignment, Tools.UserCoordinateSystem and Tools.LoadUcsFile.
     InstallAlignmentTools(true);
