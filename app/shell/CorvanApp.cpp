@@ -35,7 +35,7 @@
 #include "tooling/design/ToolingDesign.h"
 #include "fixtures/placement/FixtureOutput.h"
 #include "fixtures/ui/pages/FixturesUiInstall.h"
-#include "tools/measure/features/MeasurementFeatures.h"
+#include "measure/features/MeasurementFeatures.h"
 #include "model/scene/database/DataSetView.h"
 #include "model/scene/parts/Part.h"
 #include "document/tooling/ToolingFiles.h"
