@@ -1,10 +1,12 @@
 // The fixtures page as a person reaches it: Modules > Fixtures (33536) enters the fixture
 // module, the fixture tool sheet (38738) makes its pages, and the page's own command 33534
 // hides and shows it again. It lists the data set's fixture; a click on its New button adds
-// a row and starts the contact marking, and leaving the marking unfinished takes that new
-// fixture away again.
+// a hidden row's fixture and starts the contact marking, a click on the part marks it (the
+// fixture shows, on that part), and leaving a second marking unfinished takes only its own
+// new fixture away again.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 #include "AppScreenHarness.h"
@@ -15,7 +17,10 @@
 #include "fixtures/ui/FixturesUi.h"
 #include "fixtures/ui/pages/FixturesPage.h"
 #include "model/scene/core/Application.h"
+#include "model/scene/database/DataSetView.h"
 #include "model/scene/database/Database.h"
+#include "model/scene/parts/Part.h"
+#include "platform/win/window/Prompter.h"
 #include "platform/win/window/Window.h"
 #include "ui/controlkit/docking/CDockToolBox.h"
 #include "ui/mainframe/windows/ToolSheetManager.h"
@@ -35,8 +40,38 @@ size_t FixtureCount()
     return Holdrex::CollectFixtures(ActiveSet(), fixtures);
 }
 
+CorvanCore::Part* FirstPart()
+{
+    for (CorvanCore::Part* part : CorvanCore::DataSetQuery<CorvanCore::Part>(ActiveSet()))
+        return part;
+    return nullptr;
+}
+
+Holdrex::MFFixture* LastFixture()
+{
+    std::vector<Holdrex::MFFixture*> fixtures;
+    Holdrex::CollectFixtures(ActiveSet(), fixtures);
+    return fixtures.empty() ? nullptr : fixtures.back();
+}
+
+// The middle of the first part's box on the screen, where a person clicks the part.
+POINT PartCentre(AppScreenHarness* harness)
+{
+    auto* view = dynamic_cast<CorvanCore::DataSetView*>(harness->Frame()->GetActiveView());
+    CorvanCore::IntegerBox box;
+    FirstPart()->GetBoundingBox(box, false, MMTransformMatrix());
+    MMPoint3d<double> at;
+    view->GetViewTransformation().Transform(
+        at, MMPoint3d<double>((box.v[0] + box.v[1]) / 2.0, (box.v[2] + box.v[3]) / 2.0, (box.v[4] + box.v[5]) / 2.0),
+        false);
+    POINT point{LONG(std::lround(at.x)), LONG(std::lround(at.y))};
+    ::ClientToScreen(harness->Frame()->GetActiveView()->m_hWnd, &point);
+    return point;
+}
+
 TEST_F(FixturesPageScreenTest, ThePageListsTheFixturesAndItsNewButtonAddsARow)
 {
+    Holdrex::MFFixture* marked = nullptr;
     CToolSheetManager* sheets = harness->Frame() ? harness->Frame()->GetToolSheetManager() : nullptr;
     ASSERT_NE(sheets, nullptr);
     Holdrex::CToolPageHoldrexFixtures* page = nullptr;
@@ -83,9 +118,46 @@ TEST_F(FixturesPageScreenTest, ThePageListsTheFixturesAndItsNewButtonAddsARow)
              CWnd* add = page->GetDlgItem(Holdrex::CToolPageHoldrexFixtures::IDC_ADD);
              EXPECT_FALSE(add->IsWindowEnabled()) << "no new fixture while one is being marked";
              EXPECT_EQ(FixtureCount(), 2u);
-             Holdrex::SetContactMarking(false);
+             marked = LastFixture();
+             EXPECT_FALSE(marked->IsVisible()) << "hidden until its contact is marked";
+             hvn::win::Prompter::ClearLog();
+             hvn::win::Prompter::Script({IDOK});
+             AppScreenHarness::Click(PartCentre(harness));
          }},
-        {"the unmarked fixture gone again", [&] { return rows() == 1 && FixtureCount() == 1; }, [] {}},
+        {"the point taken: with the direction switch on the mode waits for the direction",
+         [&] {
+             Holdrex::MFFixtureData* data = Holdrex::FindFixtureData(ActiveSet());
+             return !Holdrex::IsContactMarkingActive() || (data && data->indicateDirection);
+         },
+         [&] {
+             if (!Holdrex::IsContactMarkingActive())
+                 return;
+             hvn::win::Prompter::ClearLog();
+             hvn::win::Prompter::Script({IDOK});
+             // Upwards on the screen from the point: the arrow follows, the click takes it.
+             POINT above = PartCentre(harness);
+             above.y -= 60;
+             AppScreenHarness::MoveTo(above);
+             AppScreenHarness::Click(above);
+         }},
+        {"the contact marked on the part",
+         [&] { return !Holdrex::IsContactMarkingActive() && marked->IsVisible(); },
+         [&] {
+             // Nothing holds the base: the box said so, once.
+             size_t told = 0;
+             for (const hvn::win::Prompt& prompt : hvn::win::Prompter::Log())
+                 told += prompt.text.find(L"no beam or base plate") != std::wstring::npos;
+             EXPECT_EQ(told, 1u);
+             hvn::win::Prompter::ClearScript();
+             EXPECT_EQ(marked->partName, FirstPart()->GetName());
+             EXPECT_EQ(rows(), 2);
+             CWnd* add = page->GetDlgItem(Holdrex::CToolPageHoldrexFixtures::IDC_ADD);
+             AppScreenHarness::Click(Centre(AppScreenHarness::ScreenRect(add->m_hWnd)));
+         }},
+        {"a third fixture being marked", [&] { return rows() == 3 && Holdrex::IsContactMarkingActive(); },
+         [&] { Holdrex::SetContactMarking(false); }},
+        {"the unmarked fixture gone again, the marked one kept",
+         [&] { return rows() == 2 && FixtureCount() == 2; }, [] {}},
     });
     EXPECT_TRUE(stuck.empty()) << stuck;
     // What this case added leaves with it.
