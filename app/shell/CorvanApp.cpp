@@ -33,11 +33,8 @@
 #include "shell/services/ToolingModelServices.h"
 #include "tooling/design/PartsIntoMemory.h"
 #include "tooling/design/ToolingDesign.h"
-#include "fixtures/placement/FixtureOutput.h"
 #include "fixtures/ui/pages/FixturesUiInstall.h"
-#include "measure/features/MeasurementFeatures.h"
-#include "model/scene/database/DataSetView.h"
-#include "model/scene/parts/Part.h"
+#include "shell/services/FixtureMeasurements.h"
 #include "document/tooling/ToolingFiles.h"
 #include "support/editing/preferences/SupportColoursPage.h"
 #include "kernel/repair/profile/CorvanFixProfileCurrent.h"
@@ -846,13 +843,7 @@ BOOL CCorvanApp::InitInstance()
     // The fixture module: its marking mode, fixtures page and the frame's fixture commands;
     // a fixture turned into a part takes its measurements along.
     Holdrex::InstallFixturesUi(true);
-    Holdrex::GetFixtureOutputHooks().moveMeasurements = [](CorvanCore::DataSet* set, CorvanCore::IDataItem* from,
-                                                           CorvanCore::Part* to) {
-        auto* old = dynamic_cast<CorvanCore::IPickable*>(from);
-        for (Measure::IMeasurementFeature* feature : CorvanCore::DataSetQuery<Measure::IMeasurementFeature>(set))
-            if (old && feature->pickedItem == old)
-                feature->pickedItem = to;
-    };
+    Corvan::InstallFixtureMeasurementMove(true);
     InstallCoordinateSystemServices(true);
     // Tools.Alignment, Tools.UserCoordinateSystem and Tools.LoadUcsFile.
     InstallAlignmentTools(true);
