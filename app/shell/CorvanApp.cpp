@@ -33,6 +33,8 @@
 #include "shell/services/ToolingModelServices.h"
 #include "tooling/design/PartsIntoMemory.h"
 #include "tooling/design/ToolingDesign.h"
+#include "fixtures/ui/pages/FixturesUiInstall.h"
+#include "shell/services/FixtureMeasurements.h"
 #include "document/tooling/ToolingFiles.h"
 #include "support/editing/preferences/SupportColoursPage.h"
 #include "kernel/repair/profile/CorvanFixProfileCurrent.h"
@@ -839,6 +841,10 @@ BOOL CCorvanApp::InitInstance()
     InstallToolingModelServices();
     // The frame's tooling steps (the preprocessor) run through the tooling design.
     ToolingDesign::InstallToolingDesign();
+    // The fixture module: its marking mode, fixtures page and the frame's fixture commands;
+    // a fixture turned into a part takes its measurements along.
+    Holdrex::InstallFixturesUi(true);
+    Corvan::InstallFixtureMeasurementMove(true);
     InstallCoordinateSystemServices(true);
     // Tools.Alignment, Tools.UserCoordinateSystem and Tools.LoadUcsFile.
     InstallAlignmentTools(true);

@@ -6,6 +6,7 @@
 #include "fixtures/items/MFBeam.h"
 #include "fixtures/items/MFFixture.h"
 #include "fixtures/items/MFFixtureData.h"
+#include "fixtures/items/ViewParameters.h"
 
 namespace {
 
@@ -50,6 +51,9 @@ void InstallFixtureItemFiles()
     slots.beam = FixtureItemKind<Holdrex::MFBeam>();
     slots.fixtureData = [](CorvanCore::DataSet* set) -> ISAXPersist* {
         return set ? Holdrex::GetOrCreateFixtureData(*set) : nullptr;
+    };
+    slots.fixtureViewParameters = [](CorvanCore::DataSet* set) -> ISAXPersist* {
+        return set ? Holdrex::GetOrCreateHoldrexViewParameters(*set) : nullptr;
     };
     Holdrex::InstallFixtureServices();
 }

@@ -1,0 +1,27 @@
+#include "shell/services/FixtureMeasurements.h"
+
+#include "fixtures/placement/FixtureOutput.h"
+#include "measure/features/MeasurementFeatures.h"
+#include "model/scene/database/DataSetView.h"
+#include "model/scene/parts/Part.h"
+
+namespace Corvan {
+
+void MoveMeasurementsToPart(CorvanCore::DataSet* set, CorvanCore::IDataItem* from, CorvanCore::Part* to)
+{
+    auto* old = dynamic_cast<CorvanCore::IPickable*>(from);
+    if (!set || !old)
+        return;
+    for (Measure::IMeasurementFeature* feature : CorvanCore::DataSetQuery<Measure::IMeasurementFeature>(set))
+        if (feature->pickedItem == old)
+            feature->pickedItem = to;
+}
+
+void InstallFixtureMeasurementMove(bool install)
+{
+    Holdrex::GetFixtureOutputHooks().moveMeasurements =
+        install ? &MoveMeasurementsToPart
+                : std::function<void(CorvanCore::DataSet*, CorvanCore::IDataItem*, CorvanCore::Part*)>();
+}
+
+} // namespace Corvan

@@ -1,0 +1,172 @@
+// The fixtures page as a person reaches it: Modules > Fixtures (33536) enters the fixture
+// module, the fixture tool sheet (38738) makes its pages, and the page's own command 33534
+// hides and shows it again. It lists the data set's fixture; a click on its New button adds
+// a hidden row's fixture and starts the contact marking, a click on the part marks it (the
+// fixture shows, on that part), and leaving a second marking unfinished takes only its own
+// new fixture away again.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "AppScreenHarness.h"
+
+#include "fixtures/items/MFFixture.h"
+#include "fixtures/items/MFFixtureData.h"
+#include "fixtures/placement/FixtureGridWork.h"
+#include "fixtures/ui/FixturesUi.h"
+#include "fixtures/ui/pages/FixturesPage.h"
+#include "model/scene/core/Application.h"
+#include "model/scene/database/DataSetView.h"
+#include "model/scene/database/Database.h"
+#include "model/scene/parts/Part.h"
+#include "platform/win/window/Prompter.h"
+#include "platform/win/window/Window.h"
+#include "ui/controlkit/docking/CDockToolBox.h"
+#include "ui/mainframe/windows/ToolSheetManager.h"
+
+using app_screen::AppScreenHarness;
+using app_screen::Centre;
+
+namespace {
+
+class FixturesPageScreenTest : public app_screen::SharedRunTest {};
+
+CorvanCore::DataSet* ActiveSet() { return CorvanCore::Application::Instance()->GetDatabase()->GetActiveDataSet(); }
+
+size_t FixtureCount()
+{
+    std::vector<Holdrex::MFFixture*> fixtures;
+    return Holdrex::CollectFixtures(ActiveSet(), fixtures);
+}
+
+CorvanCore::Part* FirstPart()
+{
+    for (CorvanCore::Part* part : CorvanCore::DataSetQuery<CorvanCore::Part>(ActiveSet()))
+        return part;
+    return nullptr;
+}
+
+Holdrex::MFFixture* LastFixture()
+{
+    std::vector<Holdrex::MFFixture*> fixtures;
+    Holdrex::CollectFixtures(ActiveSet(), fixtures);
+    return fixtures.empty() ? nullptr : fixtures.back();
+}
+
+// The middle of the first part's box on the screen, where a person clicks the part.
+POINT PartCentre(AppScreenHarness* harness)
+{
+    auto* view = dynamic_cast<CorvanCore::DataSetView*>(harness->Frame()->GetActiveView());
+    CorvanCore::IntegerBox box;
+    FirstPart()->GetBoundingBox(box, false, MMTransformMatrix());
+    MMPoint3d<double> at;
+    view->GetViewTransformation().Transform(
+        at, MMPoint3d<double>((box.v[0] + box.v[1]) / 2.0, (box.v[2] + box.v[3]) / 2.0, (box.v[4] + box.v[5]) / 2.0),
+        false);
+    POINT point{LONG(std::lround(at.x)), LONG(std::lround(at.y))};
+    ::ClientToScreen(harness->Frame()->GetActiveView()->m_hWnd, &point);
+    return point;
+}
+
+TEST_F(FixturesPageScreenTest, ThePageListsTheFixturesAndItsNewButtonAddsARow)
+{
+    Holdrex::MFFixture* marked = nullptr;
+    CToolSheetManager* sheets = harness->Frame() ? harness->Frame()->GetToolSheetManager() : nullptr;
+    ASSERT_NE(sheets, nullptr);
+    Holdrex::CToolPageHoldrexFixtures* page = nullptr;
+    const auto shown = [&] {
+        page = dynamic_cast<Holdrex::CToolPageHoldrexFixtures*>(sheets->GetPage(CToolSheetManager::HoldrexFixtures));
+        return page && page->m_hWnd && sheets->IsShown(page) && page->IsWindowVisible();
+    };
+    const auto rows = [&] { return page && page->List().m_hWnd ? page->List().GetItemCount() : -1; };
+    const std::string stuck = harness->Run({
+        {"the program ready", [&] { return ::IsWindowVisible(frame) != FALSE; },
+         [&] { ::PostMessageW(frame, WM_COMMAND, 33536, 0); }}, // enter the fixture module
+        {"the fixture module active", [&] { return CorvanCore::Application::Instance()->GetActiveModule() == 4; },
+         [&] {
+             auto* fixture = new Holdrex::MFFixture();
+             fixture->name = L"Fixture 01";
+             CorvanCore::Application::Instance()->GetDatabase()->MoveItemToDataSet(ActiveSet(), fixture, false);
+             ::PostMessageW(frame, WM_COMMAND, 38738, 0); // the fixture tool sheet
+         }},
+        {"the fixtures page made and shown",
+         [&] {
+             if (!shown())
+                 return false;
+             return true;
+         },
+         [&] { ::PostMessageW(frame, WM_COMMAND, 33534, 0); }},
+        {"33534 hid it", [&] { return !shown(); }, [&] { ::PostMessageW(frame, WM_COMMAND, 33534, 0); }},
+        {"33534 showed it again with the fixture listed",
+         [&] {
+             if (!shown())
+                 return false;
+             if (CDockToolBox* box = page->GetParentToolBox())
+                 box->Activate(page);
+             return rows() == 1;
+         },
+         [&] {
+             CWnd* add = page->GetDlgItem(Holdrex::CToolPageHoldrexFixtures::IDC_ADD);
+             ASSERT_NE(add, nullptr);
+             ASSERT_TRUE(add->IsWindowEnabled());
+             AppScreenHarness::Click(Centre(AppScreenHarness::ScreenRect(add->m_hWnd)));
+         }},
+        {"a second row, the contact being marked",
+         [&] { return rows() == 2 && Holdrex::IsContactMarkingActive(); },
+         [&] {
+             CWnd* add = page->GetDlgItem(Holdrex::CToolPageHoldrexFixtures::IDC_ADD);
+             EXPECT_FALSE(add->IsWindowEnabled()) << "no new fixture while one is being marked";
+             EXPECT_EQ(FixtureCount(), 2u);
+             marked = LastFixture();
+             EXPECT_FALSE(marked->IsVisible()) << "hidden until its contact is marked";
+             hvn::win::Prompter::ClearLog();
+             hvn::win::Prompter::Script({IDOK});
+             AppScreenHarness::Click(PartCentre(harness));
+         }},
+        {"the point taken: with the direction switch on the mode waits for the direction",
+         [&] {
+             Holdrex::MFFixtureData* data = Holdrex::FindFixtureData(ActiveSet());
+             return !Holdrex::IsContactMarkingActive() || (data && data->indicateDirection);
+         },
+         [&] {
+             if (!Holdrex::IsContactMarkingActive())
+                 return;
+             hvn::win::Prompter::ClearLog();
+             hvn::win::Prompter::Script({IDOK});
+             // Upwards on the screen from the point: the arrow follows, the click takes it.
+             POINT above = PartCentre(harness);
+             above.y -= 60;
+             AppScreenHarness::MoveTo(above);
+             AppScreenHarness::Click(above);
+         }},
+        {"the contact marked on the part",
+         [&] { return !Holdrex::IsContactMarkingActive() && marked->IsVisible(); },
+         [&] {
+             // Nothing holds the base: the box said so, once.
+             size_t told = 0;
+             for (const hvn::win::Prompt& prompt : hvn::win::Prompter::Log())
+                 told += prompt.text.find(L"no beam or base plate") != std::wstring::npos;
+             EXPECT_EQ(told, 1u);
+             hvn::win::Prompter::ClearScript();
+             EXPECT_EQ(marked->partName, FirstPart()->GetName());
+             EXPECT_EQ(rows(), 2);
+             CWnd* add = page->GetDlgItem(Holdrex::CToolPageHoldrexFixtures::IDC_ADD);
+             AppScreenHarness::Click(Centre(AppScreenHarness::ScreenRect(add->m_hWnd)));
+         }},
+        {"a third fixture being marked", [&] { return rows() == 3 && Holdrex::IsContactMarkingActive(); },
+         [&] { Holdrex::SetContactMarking(false); }},
+        {"the unmarked fixture gone again, the marked one kept",
+         [&] { return rows() == 2 && FixtureCount() == 2; }, [] {}},
+    });
+    EXPECT_TRUE(stuck.empty()) << stuck;
+    // What this case added leaves with it.
+    std::vector<Holdrex::MFFixture*> fixtures;
+    Holdrex::CollectFixtures(ActiveSet(), fixtures);
+    std::vector<CorvanCore::IDataItem*> items(fixtures.begin(), fixtures.end());
+    Holdrex::DetachItems(items);
+    ::PostMessageW(frame, WM_COMMAND, 33535, 0);
+    harness->Settle();
+}
+
+} // namespace
