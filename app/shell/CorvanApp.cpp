@@ -33,6 +33,7 @@
 #include "shell/services/ToolingModelServices.h"
 #include "tooling/design/PartsIntoMemory.h"
 #include "tooling/design/ToolingDesign.h"
+#include "tooling/design/render/ToolingModeRenderer.h"
 #include "document/tooling/ToolingFiles.h"
 #include "support/editing/preferences/SupportColoursPage.h"
 #include "kernel/repair/profile/CorvanFixProfileCurrent.h"
@@ -845,6 +846,8 @@ BOOL CCorvanApp::InitInstance()
     InstallViewServices();
     AddLaserOverlapLayer();
     AddLabelPlanningLayer();
+    // The tooling module's surfaces and borders after the coordinate systems.
+    ToolingDesign::InstallToolingRenderer();
     AddMeasurementLayer();
     // The buttons every measurement page shares.
     Measure::InstallMeasurementPageServices();
