@@ -6,13 +6,15 @@
 // mould set-up: Modules > Mould set-up, OK, the part's block and the parting-planes page. The
 // drilling points: Modules > Drilling points (command 33875) shows their window, its indicate button starts the circle
 // mode, three clicks on a hole's rim add point 1 with its diameter, and a diameter typed into
-// the selected row changes the point.
+// the selected row changes the point. The tooling mode's drawing: a parting surface shows in the
+// view until the cavities step.
 #include <X11/keysym.h>
 
 #include <gtest/gtest.h>
 
 #include "AppScreenHarness.h"
 
+#include <array>
 #include <cstdlib>
 #include <cmath>
 #include <string>
@@ -369,6 +371,97 @@ TEST_F(ToolingDesignScreenTest, TheMouldSetupDialogGivesThePartItsBlock)
     tooling->SetMode(MToolingGlobal::NO_WORK);
     tooling->SetMainPart(nullptr);
     CorvanCore::Application::Instance()->GetDatabase()->RemoveItem(part, false);
+}
+
+// The tooling mode's drawing: after a mould set-up on a box, a parting surface across the
+// block at half the box's height shows in the view from above in the current surface's
+// colour; Modules > End step (33153) to the cavities step takes it away again.
+TEST_F(ToolingDesignScreenTest, TheViewDrawsTheCurrentPartingSurfaceUntilTheCavitiesStep)
+{
+    using ToolingDesign::CDlgMouldSetup;
+    constexpr UINT kTopView = 32790, kFitView = 32813, kEndStep = 33153;
+    const int32_t mm = int32_t(StdBase::MInternalUnits::Get());
+    auto* document = dynamic_cast<CCorvanDoc*>(harness->Frame()->GetActiveDocument());
+    ASSERT_NE(document, nullptr);
+    MToolingGlobal* tooling = document->GetToolingGlobal();
+    CorvanCore::Part* part = nullptr;
+    HMENU modules = nullptr;
+    int entry = -1;
+    HWND dialog = nullptr;
+    RECT view{};
+    int before = -1, shown = -1, after = -1;
+    // The default "parting_plane_active" green as the view's light gives it.
+    const auto green = [&] { return AppScreenHarness::CountPixels(view, RGB(0, 230, 0), 90); };
+    const std::string stuck = harness->Run({
+        {"the program ready", [] { return CorvanCore::Application::Instance() != nullptr; },
+         [&] {
+             CorvanCore::Database* db = CorvanCore::Application::Instance()->GetDatabase();
+             for (CorvanCore::Part* other : CorvanCore::DataSetQuery<CorvanCore::Part>(db->GetActiveDataSet()))
+                 other->SetSelected(false);
+             part = new CorvanCore::Part(LeaningBox(10 * mm, 0, 500 * mm));
+             part->SetName(kPartName);
+             db->MoveItemToDataSet(db->GetActiveDataSet(), part, false);
+             part->SetSelected(true);
+             tooling->SetMode(MToolingGlobal::NO_WORK);
+             OpenMenuOf(*harness, frame, L"Tooling.MouldSetup", modules, entry);
+         }},
+        {"the menu open", [&] { return modules && AppScreenHarness::MenuPopup() != nullptr; },
+         [&] {
+             RECT item{};
+             ::GetMenuItemRect(frame, modules, UINT(entry), &item);
+             AppScreenHarness::Click(Centre(item));
+         }},
+        {"the set-up dialog", [&] { return (dialog = MouldSetupDialog()) != nullptr && AppScreenHarness::Mapped(dialog); },
+         [&] { AppScreenHarness::Click(Centre(AppScreenHarness::ScreenRect(::GetDlgItem(dialog, IDOK)))); }},
+        {"the work started, the page on the part's field",
+         [&] {
+             auto* planes = ToolingDesign::CToolPageMouldPartingPlanes::Instance();
+             return !MouldSetupDialog() && tooling->GetMode() == 1 && planes &&
+                    planes->State().Field() == GetToolingInformation(part);
+         },
+         [&] {
+             ::SendMessageW(frame, WM_COMMAND, kTopView, 0);
+             ::SendMessageW(frame, WM_COMMAND, kFitView, 0);
+             view = AppScreenHarness::ScreenRect(harness->Frame()->GetActiveView()->m_hWnd);
+         }},
+        {"the view drawn without a surface", [&] { return (before = green()) >= 0; },
+         [&] {
+             // One surface over the block, as a parting line would give it, in two triangles of
+             // the lower half-field facing up.
+             M2dField* field = GetToolingInformation(part);
+             const M2dFieldBox& box = *field->GetBox();
+             M2dField& lower = field->EnsureChild(FIELD_KIND_LOWER);
+             MtlPartingSurface& surface = field->RootPartingSurfaces().Append();
+             surface.lowerSide = lower.SingleSurfaces().AddSide();
+             const uint32_t corners[4] = {lower.FindOrAddPoint(box.minX, box.minY, 0, 0),
+                                          lower.FindOrAddPoint(box.maxX, box.minY, 0, 0),
+                                          lower.FindOrAddPoint(box.maxX, box.maxY, 0, 0),
+                                          lower.FindOrAddPoint(box.minX, box.maxY, 0, 0)};
+             for (const auto& corner : {std::array<int, 3>{0, 1, 2}, std::array<int, 3>{0, 2, 3}}) {
+                 M2dFieldTriangle t;
+                 M2dFieldZData heights;
+                 for (int k = 0; k < 3; ++k) {
+                     t.corners[k] = corners[corner[size_t(k)]];
+                     heights.z[k] = 5 * mm;
+                 }
+                 heights.origin = 2;
+                 t.zdata.Insert(heights);
+                 surface.lowerSide->Triangles().push_back(t);
+             }
+             ToolingDesign::CToolPageMouldPartingPlanes::Instance()->AttachField(field);
+         }},
+        {"the surface in the current surface's colour", [&] { return (shown = green()) > before + 2000; },
+         [&] { ::PostMessageW(frame, WM_COMMAND, kEndStep, 0); }},
+        {"the cavities step without it",
+         [&] { return tooling->GetMode() == 4 && (after = green()) < before + 200; }, {}},
+    });
+    EXPECT_TRUE(stuck.empty()) << "stuck at: " << stuck << " (green pixels " << before << ", " << shown << ", "
+                               << after << ")";
+    MainFrameHooks::FrameHost().SwitchModule(2, 0);
+    tooling->SetMode(MToolingGlobal::NO_WORK);
+    tooling->SetMainPart(nullptr);
+    if (part)
+        CorvanCore::Application::Instance()->GetDatabase()->RemoveItem(part, false);
 }
 
 TEST_F(ToolingDesignScreenTest, DrillingPointsAreIndicatedOnAHolesRimAndEditedInTheirList)
