@@ -397,6 +397,11 @@ void ToolingModeRenderer::DrawSurface(IVRender* renderer, MtlPartingSurface* sur
 {
     renderer->lighting = true;
     renderer->ApplyLightingSwitch();
+    // A parting surface is seen from above and below.
+    if (!renderer->twoSided) {
+        renderer->twoSided = true;
+        renderer->ApplyFaceMode();
+    }
     renderer->SetMaterialColor(colour);
     m_surfaces->lineColour = colour;
     const Signature now = SignatureOf(*surface);
@@ -409,6 +414,7 @@ void ToolingModeRenderer::DrawSurface(IVRender* renderer, MtlPartingSurface* sur
     if (transparent)
         renderer->BeginTransparency(false);
     m_surfaces->Draw(renderer, surface, false);
+    ++m_draws;
     if (transparent)
         renderer->EndTransparency();
     if (!wasFilled)

@@ -89,6 +89,8 @@ public:
     static void FillSurfaceContainer(IIVVertexStream<IVVertexPN>& builder, const MtlPartingSurface& surface);
     // How often a surface's stream was filled since the renderer was made.
     uint64_t SurfaceFills() const { return m_fills; }
+    // How often a surface was drawn.
+    uint64_t SurfaceDraws() const { return m_draws; }
 
 private:
     // What tells a surface's cached stream from the surface as it stands now.
@@ -113,7 +115,7 @@ private:
     std::unique_ptr<VertexContainer> m_surfaces;
     std::map<MtlPartingSurface*, Signature> m_signatures;
     M2dField* m_field = nullptr;
-    uint64_t m_fills = 0;
+    uint64_t m_fills = 0, m_draws = 0;
 };
 
 // Frame layer: the live renderer draws the tooling module's geometry; the renderer is
