@@ -126,6 +126,26 @@ bool OpenMenuOf(AppScreenHarness& run, HWND frame, const wchar_t* command, HMENU
     return false;
 }
 
+// A box of 10 mm at x = shift, named and alone selected in the active data set.
+CorvanCore::Part* AddSelectedBox(int32_t shift)
+{
+    CorvanCore::Database* db = CorvanCore::Application::Instance()->GetDatabase();
+    for (CorvanCore::Part* other : CorvanCore::DataSetQuery<CorvanCore::Part>(db->GetActiveDataSet()))
+        other->SetSelected(false);
+    auto* part = new CorvanCore::Part(LeaningBox(int32_t(10 * StdBase::MInternalUnits::Get()), 0, shift));
+    part->SetName(kPartName);
+    db->MoveItemToDataSet(db->GetActiveDataSet(), part, false);
+    part->SetSelected(true);
+    return part;
+}
+
+void ClickMenuEntry(HWND frame, HMENU menu, int entry)
+{
+    RECT item{};
+    ::GetMenuItemRect(frame, menu, UINT(entry), &item);
+    AppScreenHarness::Click(Centre(item));
+}
+
 HWND MouldSetupDialog()
 {
     using ToolingDesign::CDlgMouldSetup;
@@ -295,22 +315,12 @@ TEST_F(ToolingDesignScreenTest, TheMouldSetupDialogGivesThePartItsBlock)
     const std::string stuck = harness->Run({
         {"the program ready", [] { return CorvanCore::Application::Instance() != nullptr; },
          [&] {
-             CorvanCore::Database* db = CorvanCore::Application::Instance()->GetDatabase();
-             for (CorvanCore::Part* other : CorvanCore::DataSetQuery<CorvanCore::Part>(db->GetActiveDataSet()))
-                 other->SetSelected(false);
-             part = new CorvanCore::Part(LeaningBox(10 * mm, 0, 300 * mm));
-             part->SetName(kPartName);
-             db->MoveItemToDataSet(db->GetActiveDataSet(), part, false);
-             part->SetSelected(true);
+             part = AddSelectedBox(300 * mm);
              tooling->SetMode(MToolingGlobal::NO_WORK);
              OpenMenuOf(*harness, frame, L"Tooling.MouldSetup", modules, entry);
          }},
         {"the menu open", [&] { return modules && AppScreenHarness::MenuPopup() != nullptr; },
-         [&] {
-             RECT item{};
-             ::GetMenuItemRect(frame, modules, UINT(entry), &item);
-             AppScreenHarness::Click(Centre(item));
-         }},
+         [&] { ClickMenuEntry(frame, modules, entry); }},
         {"the set-up dialog", [&] { return (dialog = MouldSetupDialog()) != nullptr && AppScreenHarness::Mapped(dialog); },
          [&] {
              HWND tabs = ::GetDlgItem(dialog, CDlgMouldSetup::IDC_TABS);
@@ -399,22 +409,12 @@ TEST_F(ToolingDesignScreenTest, TheViewDrawsTheCurrentPartingSurfaceUntilTheCavi
     const std::string stuck = harness->Run({
         {"the program ready", [] { return CorvanCore::Application::Instance() != nullptr; },
          [&] {
-             CorvanCore::Database* db = CorvanCore::Application::Instance()->GetDatabase();
-             for (CorvanCore::Part* other : CorvanCore::DataSetQuery<CorvanCore::Part>(db->GetActiveDataSet()))
-                 other->SetSelected(false);
-             part = new CorvanCore::Part(LeaningBox(10 * mm, 0, 500 * mm));
-             part->SetName(kPartName);
-             db->MoveItemToDataSet(db->GetActiveDataSet(), part, false);
-             part->SetSelected(true);
+             part = AddSelectedBox(500 * mm);
              tooling->SetMode(MToolingGlobal::NO_WORK);
              OpenMenuOf(*harness, frame, L"Tooling.MouldSetup", modules, entry);
          }},
         {"the menu open", [&] { return modules && AppScreenHarness::MenuPopup() != nullptr; },
-         [&] {
-             RECT item{};
-             ::GetMenuItemRect(frame, modules, UINT(entry), &item);
-             AppScreenHarness::Click(Centre(item));
-         }},
+         [&] { ClickMenuEntry(frame, modules, entry); }},
         {"the set-up dialog", [&] { return (dialog = MouldSetupDialog()) != nullptr && AppScreenHarness::Mapped(dialog); },
          [&] { AppScreenHarness::Click(Centre(AppScreenHarness::ScreenRect(::GetDlgItem(dialog, IDOK)))); }},
         {"the work started, the page on the part's field",
