@@ -12,6 +12,7 @@
 #include "model/scene/parts/Part.h"
 #include "model/scene/parts/StlMarking.h"
 #include "platform/mfc/CWinApp.h"
+#include "platform/win/window/Input.h"
 #include "tooling/design/dialogs/DraftMarkParametersDialog.h"
 #include "tooling/model/ToolingGlobal.h"
 #include "ui/mainframe/MainFrame.h"
