@@ -35,6 +35,7 @@
 #include "tooling/design/ToolingDesign.h"
 #include "fixtures/ui/pages/FixturesUiInstall.h"
 #include "shell/services/FixtureMeasurements.h"
+#include "tooling/design/render/ToolingModeRenderer.h"
 #include "document/tooling/ToolingFiles.h"
 #include "support/editing/preferences/SupportColoursPage.h"
 #include "kernel/repair/profile/CorvanFixProfileCurrent.h"
@@ -852,6 +853,8 @@ BOOL CCorvanApp::InitInstance()
     InstallViewServices();
     AddLaserOverlapLayer();
     AddLabelPlanningLayer();
+    // The tooling module's surfaces and borders after the coordinate systems.
+    ToolingDesign::InstallToolingRenderer();
     AddMeasurementLayer();
     // The buttons every measurement page shares.
     Measure::InstallMeasurementPageServices();

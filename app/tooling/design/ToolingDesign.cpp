@@ -10,9 +10,11 @@
 #include "model/scene/parts/Part.h"
 #include "platform/mfc/CString.h"
 #include "platform/mfc/CWinApp.h"
+#include "tooling/design/dialogs/MouldPreviewDialogs.h"
 #include "tooling/design/dialogs/ToolingPreprocessorDialog.h"
 #include "tooling/design/igespoints/IgesPointsDialog.h"
 #include "tooling/design/modes/DraftMarkingMode.h"
+#include "tooling/design/pages/DraftPage.h"
 #include "tooling/design/pages/PartingPlanesPage.h"
 #include "tooling/design/setup/MouldSetupDialog.h"
 #include "ui/mainframe/MainFrame.h"
@@ -229,24 +231,47 @@ void CorvanMouldToolingDesign::HandOverData(int32_t)
         ApplyMouldBox(*field, m_box);
 }
 
-void CorvanMouldToolingDesign::ShowPage(ToolingPages::ToolingPage kind, bool show)
+namespace {
+
+// The tool sheet's page of the kind shown or hidden; made at its first showing in a box of
+// its own, which is then shown with it.
+CDockToolPage* ShowSheetPage(CToolSheetManager::Kind kind, UINT command, bool show)
 {
-    if (kind != ToolingPages::ToolingPage::PartingPlanes)
-        return;
     auto* frame = dynamic_cast<CMainFrame*>(AfxGetMainWnd());
     CToolSheetManager* manager = frame ? frame->GetToolSheetManager() : nullptr;
-    CDockToolPage* page = manager ? manager->GetPage(CToolSheetManager::PartingPlanes) : nullptr;
+    CDockToolPage* page = manager ? manager->GetPage(kind) : nullptr;
     if (show && manager) {
-        // Made at its first showing in a box of its own, which is then shown with it.
         if (!page) {
-            manager->ToggleToolPageCommand(CToolPageMouldPartingPlanes::kSheetCommand);
-            page = manager->GetPage(CToolSheetManager::PartingPlanes);
+            manager->ToggleToolPageCommand(command);
+            page = manager->GetPage(kind);
         }
         if (page && !manager->IsShown(page))
             manager->ShowToolPage(page);
     } else if (manager && page && manager->IsShown(page)) {
         manager->HideToolPage(page);
     }
+    return page;
+}
+
+MToolingDraft* DocumentDraft()
+{
+    CCorvanDoc* document = CCorvanDoc::GetCurrent();
+    return document ? document->GetToolingDraft() : nullptr;
+}
+
+} // namespace
+
+void CorvanMouldToolingDesign::ShowPage(ToolingPages::ToolingPage kind, bool show)
+{
+    if (kind == ToolingPages::ToolingPage::Draft) {
+        ShowSheetPage(CToolSheetManager::Draft, CToolPageMouldDraft::kSheetCommand, show);
+        if (CToolPageMouldDraft* page = CToolPageMouldDraft::Instance(); page && show)
+            page->AttachDraft(DocumentDraft());
+        return;
+    }
+    if (kind != ToolingPages::ToolingPage::PartingPlanes)
+        return;
+    ShowSheetPage(CToolSheetManager::PartingPlanes, CToolPageMouldPartingPlanes::kSheetCommand, show);
     CToolPageMouldPartingPlanes* planes = CToolPageMouldPartingPlanes::Instance();
     if (!planes)
         return;
@@ -259,16 +284,51 @@ void CorvanMouldToolingDesign::ShowPage(ToolingPages::ToolingPage kind, bool sho
         planes->DetachField();
 }
 
+bool CorvanMouldToolingDesign::PrepareDraft()
+{
+    CCorvanDoc* document = CCorvanDoc::GetCurrent();
+    MToolingDraft* draft = DocumentDraft();
+    if (!draft)
+        return false;
+    draft->InitDraft(document->GetToolingGlobal(), CToolPageMouldDraft::Instance(), draft->pageValue);
+    return true;
+}
+
+bool CorvanMouldToolingDesign::EndDraft()
+{
+    MToolingDraft* draft = DocumentDraft();
+    if (!draft)
+        return false;
+    draft->SetDraftType(0, nullptr);
+    return true;
+}
+
+bool CorvanMouldToolingDesign::DraftAwaitsResults() const { return DocumentDraft() != nullptr; }
+
 void CorvanMouldToolingDesign::ResetPartingPlanesPage()
 {
     if (CToolPageMouldPartingPlanes* planes = CToolPageMouldPartingPlanes::Instance())
         planes->DetachField();
 }
 
+bool CorvanMouldToolingDesign::EditOffsets(double (&millimetres)[2]) { return EditMouldOffsets(millimetres); }
+
+bool CorvanMouldToolingDesign::RunPreviewSettings()
+{
+    CCorvanDoc* document = CCorvanDoc::GetCurrent();
+    MToolingGlobal* tooling = document ? document->GetToolingGlobal() : nullptr;
+    if (!tooling)
+        return false;
+    CDlgMouldPreviewSettings dialog(tooling);
+    return dialog.DoModal() == IDOK;
+}
+
 void InstallToolingDesign()
 {
     CToolSheetManager::RegisterPageFactory(CToolSheetManager::PartingPlanes,
                                            []() -> CDockToolPage* { return new CToolPageMouldPartingPlanes(); });
+    CToolSheetManager::RegisterPageFactory(CToolSheetManager::Draft,
+                                           []() -> CDockToolPage* { return new CToolPageMouldDraft(); });
     static CorvanMouldToolingDesign design;
     ToolingPages::InstallMouldToolingDesign(&design);
     RegisterToolingDesignModes(true);

@@ -32,6 +32,14 @@ public:
     // The parting-planes page shown on the tooled part's field, or hidden and detached.
     void ShowPage(ToolingPages::ToolingPage page, bool show) override;
     void ResetPartingPlanesPage() override;
+    // The draft step: the document's draft on the cavities, handed to the draft page.
+    bool PrepareDraft() override;
+    bool EndDraft() override;
+    bool DraftAwaitsResults() const override;
+    // The offsets dialog on the first two preview offsets (millimetres).
+    bool EditOffsets(double (&millimetres)[2]) override;
+    // The preview settings dialog on the document's tooling.
+    bool RunPreviewSettings() override;
 
     // The values the set-up's dialog answers, as the frame takes them (the distance filter
     // converted once from the user's unit to millimetres).

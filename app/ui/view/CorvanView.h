@@ -232,6 +232,9 @@ struct CorvanViewHooks {
     // The print dialog of the view, on the software back-end, with the print font it may
     // change.
     std::function<void(CCorvanView&, LOGFONTW& font)> runPrintDialog;
+    // Told whenever every item's cached render data are dropped (the renderers beside the
+    // scene drop theirs with them).
+    std::vector<std::function<void()>> renderingDataDiscarded;
 };
 
 // Sent through the document's notifier when transparency moved the view to or from the

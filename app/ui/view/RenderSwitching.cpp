@@ -247,6 +247,9 @@ void CCorvanView::ClearTransparency()
 
 void CCorvanView::DiscardAllRenderingData()
 {
+    for (const auto& listener : Hooks().renderingDataDiscarded)
+        if (listener)
+            listener();
     CorvanCore::Application* application = CorvanCore::Application::Instance();
     CorvanCore::Database* database = application ? application->GetDatabase() : nullptr;
     if (!database)

@@ -6,13 +6,15 @@
 // mould set-up: Modules > Mould set-up, OK, the part's block and the parting-planes page. The
 // drilling points: Modules > Drilling points (command 33875) shows their window, its indicate button starts the circle
 // mode, three clicks on a hole's rim add point 1 with its diameter, and a diameter typed into
-// the selected row changes the point.
+// the selected row changes the point. The tooling mode's drawing: a parting surface shows in the
+// view until the cavities step; the draft page's marking button starts the view's marking.
 #include <X11/keysym.h>
 
 #include <gtest/gtest.h>
 
 #include "AppScreenHarness.h"
 
+#include <array>
 #include <cstdlib>
 #include <cmath>
 #include <string>
@@ -22,6 +24,7 @@
 #include "document/CorvanDoc.h"
 #include "model/scene/core/Application.h"
 #include "model/scene/core/IMouseManager.h"
+#include "model/scene/core/Notifications.h"
 #include "model/scene/database/DataSetView.h"
 #include "model/scene/parts/StlMarking.h"
 #include "tooling/model/ToolingGlobal.h"
@@ -37,10 +40,13 @@
 #include "platform/win/window/Window.h"
 #include "tooling/design/dialogs/ToolingPreprocessorDialog.h"
 #include "kernel/field2d/surfaces/MtlPartingSurface.h"
+#include "tooling/design/pages/DraftPage.h"
+#include "tooling/design/render/ToolingModeRenderer.h"
 #include "tooling/design/pages/PartingPlanesPage.h"
 #include "tooling/design/setup/MouldSetupDialog.h"
 #include "tooling/design/igespoints/IgesPointsDialog.h"
 #include "tooling/model/ToolingInformation.h"
+
 
 namespace {
 
@@ -118,6 +124,26 @@ bool OpenMenuOf(AppScreenHarness& run, HWND frame, const wchar_t* command, HMENU
             return true;
         }
     return false;
+}
+
+// A box of 10 mm at x = shift, named and alone selected in the active data set.
+CorvanCore::Part* AddSelectedBox(int32_t shift)
+{
+    CorvanCore::Database* db = CorvanCore::Application::Instance()->GetDatabase();
+    for (CorvanCore::Part* other : CorvanCore::DataSetQuery<CorvanCore::Part>(db->GetActiveDataSet()))
+        other->SetSelected(false);
+    auto* part = new CorvanCore::Part(LeaningBox(int32_t(10 * StdBase::MInternalUnits::Get()), 0, shift));
+    part->SetName(kPartName);
+    db->MoveItemToDataSet(db->GetActiveDataSet(), part, false);
+    part->SetSelected(true);
+    return part;
+}
+
+void ClickMenuEntry(HWND frame, HMENU menu, int entry)
+{
+    RECT item{};
+    ::GetMenuItemRect(frame, menu, UINT(entry), &item);
+    AppScreenHarness::Click(Centre(item));
 }
 
 HWND MouldSetupDialog()
@@ -289,22 +315,12 @@ TEST_F(ToolingDesignScreenTest, TheMouldSetupDialogGivesThePartItsBlock)
     const std::string stuck = harness->Run({
         {"the program ready", [] { return CorvanCore::Application::Instance() != nullptr; },
          [&] {
-             CorvanCore::Database* db = CorvanCore::Application::Instance()->GetDatabase();
-             for (CorvanCore::Part* other : CorvanCore::DataSetQuery<CorvanCore::Part>(db->GetActiveDataSet()))
-                 other->SetSelected(false);
-             part = new CorvanCore::Part(LeaningBox(10 * mm, 0, 300 * mm));
-             part->SetName(kPartName);
-             db->MoveItemToDataSet(db->GetActiveDataSet(), part, false);
-             part->SetSelected(true);
+             part = AddSelectedBox(300 * mm);
              tooling->SetMode(MToolingGlobal::NO_WORK);
              OpenMenuOf(*harness, frame, L"Tooling.MouldSetup", modules, entry);
          }},
         {"the menu open", [&] { return modules && AppScreenHarness::MenuPopup() != nullptr; },
-         [&] {
-             RECT item{};
-             ::GetMenuItemRect(frame, modules, UINT(entry), &item);
-             AppScreenHarness::Click(Centre(item));
-         }},
+         [&] { ClickMenuEntry(frame, modules, entry); }},
         {"the set-up dialog", [&] { return (dialog = MouldSetupDialog()) != nullptr && AppScreenHarness::Mapped(dialog); },
          [&] {
              HWND tabs = ::GetDlgItem(dialog, CDlgMouldSetup::IDC_TABS);
@@ -370,6 +386,156 @@ TEST_F(ToolingDesignScreenTest, TheMouldSetupDialogGivesThePartItsBlock)
     tooling->SetMode(MToolingGlobal::NO_WORK);
     tooling->SetMainPart(nullptr);
     CorvanCore::Application::Instance()->GetDatabase()->RemoveItem(part, false);
+}
+
+// The tooling mode's drawing: after a mould set-up on a box, the view's frames draw a parting
+// surface round the box at half its height as the current surface; Modules > End step
+// (33153) to the cavities step takes it away again.
+TEST_F(ToolingDesignScreenTest, TheViewDrawsTheCurrentPartingSurfaceUntilTheCavitiesStep)
+{
+    using ToolingDesign::CDlgMouldSetup;
+    constexpr UINT kTopView = 32790, kFitView = 32813, kEndStep = 33153;
+    const int32_t mm = int32_t(StdBase::MInternalUnits::Get());
+    auto* document = dynamic_cast<CCorvanDoc*>(harness->Frame()->GetActiveDocument());
+    ASSERT_NE(document, nullptr);
+    MToolingGlobal* tooling = document->GetToolingGlobal();
+    CorvanCore::Part* part = nullptr;
+    HMENU modules = nullptr;
+    int entry = -1;
+    HWND dialog = nullptr;
+    using ToolingDesign::ToolingModeRenderer;
+    uint64_t drawsBefore = 0, drawsShown = 0;
+    int frames = 0;
+    const auto draws = [] { return ToolingModeRenderer::Current() ? ToolingModeRenderer::Current()->SurfaceDraws() : 0; };
+    const std::string stuck = harness->Run({
+        {"the program ready", [] { return CorvanCore::Application::Instance() != nullptr; },
+         [&] {
+             part = AddSelectedBox(500 * mm);
+             tooling->SetMode(MToolingGlobal::NO_WORK);
+             OpenMenuOf(*harness, frame, L"Tooling.MouldSetup", modules, entry);
+         }},
+        {"the menu open", [&] { return modules && AppScreenHarness::MenuPopup() != nullptr; },
+         [&] { ClickMenuEntry(frame, modules, entry); }},
+        {"the set-up dialog", [&] { return (dialog = MouldSetupDialog()) != nullptr && AppScreenHarness::Mapped(dialog); },
+         [&] { AppScreenHarness::Click(Centre(AppScreenHarness::ScreenRect(::GetDlgItem(dialog, IDOK)))); }},
+        {"the work started, the page on the part's field",
+         [&] {
+             auto* planes = ToolingDesign::CToolPageMouldPartingPlanes::Instance();
+             return !MouldSetupDialog() && tooling->GetMode() == 1 && planes &&
+                    planes->State().Field() == GetToolingInformation(part);
+         },
+         [&] {
+             ::SendMessageW(frame, WM_COMMAND, kTopView, 0);
+             ::SendMessageW(frame, WM_COMMAND, kFitView, 0);
+         }},
+        {"the view drawn in the tooling module without a surface",
+         [&] {
+             CorvanCore::RedrawAllViews();
+             drawsBefore = draws();
+             return ToolingModeRenderer::Current() != nullptr;
+         },
+         [&] {
+             // One surface over the block, as a parting line would give it, in two triangles of
+             // the lower half-field, clockwise as the field keeps its triangles.
+             M2dField* field = GetToolingInformation(part);
+             M2dField& lower = field->EnsureChild(FIELD_KIND_LOWER);
+             MtlPartingSurface& surface = field->RootPartingSurfaces().Append();
+             surface.lowerSide = lower.SingleSurfaces().AddSide();
+             // 3 mm round the part, so that the whole surface lies in the view.
+             const int32_t xy[4][2] = {{497 * mm, -3 * mm}, {513 * mm, -3 * mm}, {513 * mm, 13 * mm}, {497 * mm, 13 * mm}};
+             // The field keeps its points sorted: numbers are taken once all are in.
+             for (const auto& p : xy)
+                 lower.FindOrAddPoint(p[0], p[1], 0, 0);
+             uint32_t corners[4];
+             for (int i = 0; i < 4; ++i)
+                 corners[i] = lower.FindPoint(xy[i][0], xy[i][1]);
+             for (const auto& corner : {std::array<int, 3>{0, 2, 1}, std::array<int, 3>{0, 3, 2}}) {
+                 M2dFieldTriangle t;
+                 M2dFieldZData heights;
+                 for (int k = 0; k < 3; ++k) {
+                     t.corners[k] = corners[corner[size_t(k)]];
+                     heights.z[k] = 5 * mm;
+                 }
+                 heights.origin = 2;
+                 t.zdata.Insert(heights);
+                 surface.lowerSide->Triangles().push_back(t);
+             }
+             ToolingDesign::CToolPageMouldPartingPlanes::Instance()->AttachField(field);
+             ::SendMessageW(frame, WM_COMMAND, kFitView, 0);
+         }},
+        {"the surface drawn in three frames",
+         [&] {
+             CorvanCore::RedrawAllViews();
+             return draws() >= drawsBefore + 3;
+         },
+         [&] {
+             ::PostMessageW(frame, WM_COMMAND, kEndStep, 0);
+         }},
+        {"the cavities step", [&] { return tooling->GetMode() == 4; },
+         [&] {
+             drawsShown = draws();
+             CorvanCore::RedrawAllViews();
+         }},
+        {"its frames without the surface", [&] { return ++frames > 20; }, {}},
+    });
+    EXPECT_TRUE(stuck.empty()) << "stuck at: " << stuck;
+    EXPECT_EQ(draws(), drawsShown) << "nothing drawn in the cavities step";
+    MainFrameHooks::FrameHost().SwitchModule(2, 0);
+    tooling->SetMode(MToolingGlobal::NO_WORK);
+    tooling->SetMainPart(nullptr);
+    if (part)
+        CorvanCore::Application::Instance()->GetDatabase()->RemoveItem(part, false);
+}
+
+// The draft step (33255) from the cavities step shows the draft page on the document's
+// draft; a click on its second marking button starts the view's draft marking with that
+// type, a second click releases it and ends the marking.
+TEST_F(ToolingDesignScreenTest, TheDraftPagesMarkingButtonStartsAndEndsTheViewsMarking)
+{
+    using ToolingDesign::CToolPageMouldDraft;
+    constexpr UINT kDraftStep = 33255, kEndStep = 33153;
+    auto* document = dynamic_cast<CCorvanDoc*>(harness->Frame()->GetActiveDocument());
+    ASSERT_NE(document, nullptr);
+    MToolingGlobal* tooling = document->GetToolingGlobal();
+    MToolingDraft* draft = document->GetToolingDraft();
+    ASSERT_TRUE(tooling && draft);
+    CToolPageMouldDraft* page = nullptr;
+    const auto mouse = [] { return CorvanCore::IMouseManager::GetInstance(); };
+    const auto button = [&] {
+        return Centre(AppScreenHarness::ScreenRect(::GetDlgItem(page->m_hWnd, CToolPageMouldDraft::IDC_MARK_2)));
+    };
+    const std::string stuck = harness->Run({
+        {"the program ready", [] { return CorvanCore::Application::Instance() != nullptr; },
+         [&] {
+             MainFrameHooks::FrameHost().SwitchModule(MainFrameHooks::FrameHost().GetModule(), 2);
+             tooling->SetMode(4);
+             draft->draftType = 0;
+             ::PostMessageW(frame, WM_COMMAND, kDraftStep, 0);
+         }},
+        {"the draft page on the document's draft",
+         [&] {
+             page = CToolPageMouldDraft::Instance();
+             return tooling->GetMode() == 8 && page && page->m_hWnd && ::IsWindowVisible(page->m_hWnd) &&
+                    AppScreenHarness::Mapped(::GetAncestor(page->m_hWnd, GA_ROOT)) && page->Draft() == draft;
+         },
+         [&] {
+             AppScreenHarness::MoveTo(button());
+             AppScreenHarness::Click(button());
+         }},
+        {"the second type, the view marking",
+         [&] {
+             return draft->draftType == 2 && mouse() && mouse()->IsModeActive(CorvanCore::MouseModes::DraftMarking) &&
+                    ::IsDlgButtonChecked(page->m_hWnd, CToolPageMouldDraft::IDC_MARK_2) == BST_CHECKED;
+         },
+         [&] { AppScreenHarness::Click(button()); }},
+        {"released: no type, the marking ended",
+         [&] { return draft->draftType == 0 && !mouse()->IsModeActive(CorvanCore::MouseModes::DraftMarking); },
+         [&] { ::PostMessageW(frame, WM_COMMAND, kEndStep, 0); }},
+        {"back in the cavities step", [&] { return tooling->GetMode() == 4; }, {}},
+    });
+    EXPECT_TRUE(stuck.empty()) << "stuck at: " << stuck;
+    tooling->SetMode(MToolingGlobal::NO_WORK);
+    MainFrameHooks::FrameHost().SwitchModule(2, 0);
 }
 
 TEST_F(ToolingDesignScreenTest, DrillingPointsAreIndicatedOnAHolesRimAndEditedInTheirList)

@@ -11,6 +11,7 @@
 #include "model/operations/undo/UndoableAction.h"
 #include "platform/mfc/CCmdTarget.h"
 #include "platform/mfc/CString.h"
+#include "tooling/design/render/ToolingModeRenderer.h"
 #include "tooling/model/ToolingGlobal.h"
 #include "model/scene/core/Application.h"
 
@@ -38,7 +39,12 @@ CToolPageMouldPartingPlanes::CToolPageMouldPartingPlanes() : CDockToolPage(L"Too
     m_height = 430;
     g_page = this;
     // Each change of the tooling data is one undoable step of its kind.
-    m_state.snapshot = [](int32_t kind) { CorvanCore::UndoableActionScope action(kind); };
+    m_state.snapshot = [](int32_t kind) {
+        CorvanCore::UndoableActionScope action(kind);
+        // A change of the surfaces follows; choosing another one changes none.
+        if (kind != PartingPlanesState::kSelectKind)
+            ToolingModeRenderer::NoteToolingDataChanged();
+    };
 }
 
 CToolPageMouldPartingPlanes::~CToolPageMouldPartingPlanes()

@@ -1,0 +1,129 @@
+#pragma once
+// What the 3D view draws after the scene while the tooling module is active: in the
+// parting-plane steps the parting surfaces of the tooled part's field with their borders
+// and the current surface's range, in the draft step the part's draft colouring and edges.
+// Each surface's triangles stay in a vertex stream of their own until the surface changes,
+// so a frame without changes only replays the streams.
+#include <cstdint>
+#include <map>
+#include <memory>
+
+#include "render/VertexFormats.h"
+#include "render/mesh/VertexContainerSet.h"
+
+class M2dField;
+class MtlPartingSurface;
+class MToolingDraft;
+class MToolingGlobal;
+class MStlBase;
+struct MStlTriangle;
+
+namespace CorvanCore {
+class DataSet;
+class IRenderingContext;
+class Part;
+} // namespace CorvanCore
+
+namespace ToolingDesign {
+
+// The tooling colours, packed as the renderer takes them (red in the low byte).
+struct ToolingColours {
+    uint32_t planeActive = 0, planeNormal = 0, lineActive = 0, lineNormal = 0, lineSelected = 0,
+             draftSelectable = 0;
+    // The "Tooling" colour chapter of the preferences (its defaults without them).
+    static ToolingColours FromPreferences();
+};
+
+inline constexpr uint32_t kSplitChordColour = 0x00FF00FF; // RGB(255, 0, 255)
+inline constexpr uint32_t kPickedBorderColour = 0x000000FF; // RGB(255, 0, 0)
+
+// What one pass reads of the program around it; gathered by the frame layer, set by hand in
+// tests.
+struct ToolingScene {
+    int32_t stage = 6;
+    // The parting-planes page's field; null without a page or while it is detached.
+    M2dField* field = nullptr;
+    // The document's quotation data hold the geometry back (their step is not 6).
+    bool quotationHolds = false;
+    // The page's switches.
+    int32_t surfaceDisplay = 1, borderDisplay = 1;
+    bool showRange = false, showRangeExtra = false, splitMode = false;
+    // The frame's companion windows.
+    bool pickingHeight = false;
+    // The draft step.
+    CorvanCore::Part* part = nullptr;
+    MToolingGlobal* tooling = nullptr;
+    MToolingDraft* draft = nullptr;
+    // The part's material is see-through: surfaces are drawn transparent, edges not at all.
+    bool transparent = false;
+    uint32_t materialColour = 0x00BFBFBF;
+};
+
+class ToolingModeRenderer {
+public:
+    static constexpr int32_t kDraftStage = 8, kCavitiesStage = 4;
+
+    ToolingModeRenderer();
+    ~ToolingModeRenderer();
+    ToolingModeRenderer(const ToolingModeRenderer&) = delete;
+    ToolingModeRenderer& operator=(const ToolingModeRenderer&) = delete;
+
+    // The live renderer, null outside the tooling module.
+    static ToolingModeRenderer* Current();
+    // Every cached surface is rebuilt at its next drawing: for whoever changes or re-reads
+    // the tooling data (an edit, an undo) without the surfaces' own values showing it.
+    static void NoteToolingDataChanged();
+
+    void Draw(CorvanCore::IRenderingContext* context, const ToolingScene& scene, const ToolingColours& colours);
+    // The cached streams and their surfaces forgotten (the view dropped every render cache).
+    void Discard();
+
+    // One stream of position-and-normal vertices per parting surface.
+    class VertexContainer : public IVVertexContainerSet<MtlPartingSurface*, IVVertexPN> {
+    public:
+        void Fill(IIVVertexStream<IVVertexPN>& stream, MtlPartingSurface* surface) override;
+        uint32_t lineColour = 0;
+    };
+    // The surface's triangles into the builder: its lower side's (else its upper side's)
+    // records in the half-field's triangles, then the side's own triangles, flat normals.
+    static void FillSurfaceContainer(IIVVertexStream<IVVertexPN>& builder, const MtlPartingSurface& surface);
+    // How often a surface's stream was filled since the renderer was made.
+    uint64_t SurfaceFills() const { return m_fills; }
+    // How often a surface was drawn.
+    uint64_t SurfaceDraws() const { return m_draws; }
+
+private:
+    // What tells a surface's cached stream from the surface as it stands now.
+    struct Signature {
+        const void* lower = nullptr;
+        const void* triangles = nullptr;
+        size_t triangleCount = 0, recordCount = 0;
+        int32_t applied = 0;
+        double plane[4] = {0, 0, 0, 0};
+        uint64_t generation = 0;
+        bool operator==(const Signature&) const = default;
+    };
+    static Signature SignatureOf(const MtlPartingSurface& surface);
+
+    void DrawPartingGeometry(CorvanCore::IRenderingContext* context, const ToolingScene& scene,
+                             const ToolingColours& colours);
+    void DrawSurface(IVRender* renderer, MtlPartingSurface* surface, uint32_t colour, bool transparent);
+    void ForgetGoneSurfaces(M2dField* field);
+    void DrawDraftColouring(IVRender* renderer, const ToolingScene& scene, const ToolingColours& colours);
+    void DrawTriangleEdges(IVRender* renderer, const ToolingScene& scene);
+
+    std::unique_ptr<VertexContainer> m_surfaces;
+    std::map<MtlPartingSurface*, Signature> m_signatures;
+    M2dField* m_field = nullptr;
+    uint64_t m_fills = 0, m_draws = 0;
+};
+
+// Frame layer: the live renderer draws the tooling module's geometry; the renderer is
+// made at the first pass in the tooling module and dropped at the first outside it.
+void DrawToolingLayer(CorvanCore::IRenderingContext* context, CorvanCore::DataSet* set);
+ToolingScene GatherToolingScene();
+// The layer after the coordinate systems, and the renderer's streams dropped with the
+// view's render caches. Once at start-up.
+void InstallToolingRenderer();
+
+} // namespace ToolingDesign

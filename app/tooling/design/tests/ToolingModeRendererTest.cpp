@@ -1,0 +1,241 @@
+// The tooling mode's drawing on a recording back-end: which surfaces and borders a pass
+// draws in which colour by the page's switches, when it draws nothing, and that each
+// surface's stream is built once and rebuilt exactly when the surface changes.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "../../../model/scene/render/tests/RecordingRenderer.h"
+#include "kernel/field2d/M2dField.h"
+#include "kernel/field2d/surfaces/MtlPartingSurface.h"
+#include "model/scene/render/RenderingContext.h"
+#include "tooling/design/render/ToolingModeRenderer.h"
+
+namespace {
+
+using ToolingDesign::ToolingColours;
+using ToolingDesign::ToolingModeRenderer;
+using ToolingDesign::ToolingScene;
+
+// Surfaces of one flat triangle each at height 100 × their number, bordered by a square
+// whose points stand at that height.
+struct Field {
+    explicit Field(int surfaces)
+    {
+        for (int i = 0; i < surfaces; ++i)
+            Add();
+        list().SelectByNumber(1);
+    }
+    MtlPartingSurfaceList& list() { return root.RootPartingSurfaces(); }
+    MtlPartingSurface& Add()
+    {
+        M2dField& lower = root.EnsureChild(FIELD_KIND_LOWER);
+        MtlPartingSurface& s = list().Append();
+        const int32_t z = 100 * s.number;
+        s.lowerSide = lower.SingleSurfaces().AddSide();
+        AddTriangle(s, z);
+        MtlPartingBorderContour* c = s.Border().AppendNewContour();
+        const double xy[4][2] = {{0, 0}, {0, 10}, {10, 10}, {10, 0}};
+        for (uint32_t i = 0; i < 4; ++i) {
+            MtlPartingBorderPoint p = MtlPartingBorder::NewPoint(
+                list().PointElements().FindOrAdd(100 * uint32_t(s.number) + i, i), xy[i][0], xy[i][1]);
+            p.data.height = z;
+            s.Border().AppendPoint(p);
+        }
+        (void)c;
+        s.ResetSelection();
+        return s;
+    }
+    void AddTriangle(MtlPartingSurface& s, int32_t z)
+    {
+        M2dField& lower = *s.lowerSide->GetField();
+        M2dFieldTriangle t;
+        t.corners[0] = lower.FindOrAddPoint(0, 0, 0, 0);
+        t.corners[1] = lower.FindOrAddPoint(0, 10, 0, 0);
+        t.corners[2] = lower.FindOrAddPoint(10, 0, 0, 0);
+        M2dFieldZData heights;
+        heights.z[0] = heights.z[1] = heights.z[2] = z;
+        heights.origin = 2;
+        t.zdata.Insert(heights);
+        s.lowerSide->Triangles().push_back(t);
+    }
+    M2dField root;
+};
+
+ToolingColours Colours()
+{
+    ToolingColours c;
+    c.planeActive = 0x01;
+    c.planeNormal = 0x02;
+    c.lineActive = 0x03;
+    c.lineNormal = 0x04;
+    c.lineSelected = 0x05;
+    c.draftSelectable = 0x06;
+    return c;
+}
+
+struct Pass {
+    Pass() { context.renderer = backEnd.renderer; }
+    void Draw(const ToolingScene& scene)
+    {
+        backEnd.log.Clear();
+        renderer.Draw(&context, scene, Colours());
+    }
+    // (kind, colour, height of the first vertex) of each group, in order.
+    struct Group {
+        char kind;
+        uint32_t colour;
+        float z;
+        size_t vertices;
+        bool operator==(const Group&) const = default;
+    };
+    std::vector<Group> Groups() const
+    {
+        std::vector<Group> out;
+        for (const scenetest::Batch& b : backEnd.log.batches)
+            out.push_back({b.kind, b.wireColour, b.vertices.empty() ? -1.f : b.vertices[0].position[2],
+                           b.vertices.size()});
+        return out;
+    }
+    scenetest::RecordingBackEnd backEnd;
+    CorvanCore::FixedRenderingContext context;
+    ToolingModeRenderer renderer;
+};
+
+ToolingScene SceneOf(Field& field, int32_t surfaceDisplay, int32_t borderDisplay)
+{
+    ToolingScene scene;
+    scene.stage = 1;
+    scene.field = &field.root;
+    scene.surfaceDisplay = surfaceDisplay;
+    scene.borderDisplay = borderDisplay;
+    return scene;
+}
+
+} // namespace
+
+TEST(ToolingModeRenderer, SurfacesAndBordersByThePagesSwitches)
+{
+    using Group = Pass::Group;
+    struct Case {
+        const char* what;
+        int32_t surfaceDisplay, borderDisplay;
+        bool split;
+        std::vector<Group> groups;
+    } cases[] = {
+        {"the current surface", 1, 0, false, {{'t', 0x01, 100, 3}}},
+        {"the others first", 2, 0, false, {{'t', 0x02, 200, 3}, {'t', 0x02, 300, 3}, {'t', 0x01, 100, 3}}},
+        {"no surfaces", 0, 0, false, {}},
+        // A range from the first point to the third: two segments selected, two back.
+        {"the current border's range", 0, 1, false, {{'l', 0x05, 100, 4}, {'l', 0x03, 100, 4}}},
+        {"every border first", 0, 2, false, {{'l', 0x04, 100, 24}, {'l', 0x05, 100, 4}, {'l', 0x03, 100, 4}}},
+        {"the split border and its chord", 0, 1, true, {{'l', 0x03, 100, 8}, {'l', 0x00FF00FF, 100, 2}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Field field(3);
+        MtlPartingSurface* current = field.list().Current();
+        ASSERT_TRUE(current->SetSelectionPosition(current->selection.end, 0, 2));
+        ToolingScene scene = SceneOf(field, c.surfaceDisplay, c.borderDisplay);
+        scene.splitMode = c.split;
+        Pass pass;
+        pass.Draw(scene);
+        EXPECT_EQ(pass.Groups(), c.groups);
+    }
+}
+
+TEST(ToolingModeRenderer, NothingOfThePartingGeometryWhenItIsHeldBack)
+{
+    struct Case {
+        const char* what;
+        int32_t stage;
+        bool attached, quotationHolds;
+    } cases[] = {{"cavities made", 4, true, false},
+                 {"no attached page", 1, false, false},
+                 {"quotation data in another step", 1, true, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Field field(2);
+        ToolingScene scene = SceneOf(field, 2, 2);
+        scene.stage = c.stage;
+        scene.field = c.attached ? &field.root : nullptr;
+        scene.quotationHolds = c.quotationHolds;
+        Pass pass;
+        pass.Draw(scene);
+        EXPECT_TRUE(pass.backEnd.log.batches.empty());
+        EXPECT_EQ(pass.backEnd.log.streamRenders, 0);
+    }
+}
+
+TEST(ToolingModeRenderer, FlatNormalsAndTheSidesOwnRecordInTheHalfField)
+{
+    Field field(1);
+    MtlPartingSurface& s = *field.list().Current();
+    M2dField& lower = *s.lowerSide->GetField();
+    // A half-field triangle holding the part's record first and the side's after it.
+    const uint32_t t = lower.AddTriangle(lower.FindOrAddPoint(20, 0, 0, 0), lower.FindOrAddPoint(20, 10, 0, 0),
+                                         lower.FindOrAddPoint(30, 0, 0, 0));
+    M2dFieldZData part, side;
+    part.z[0] = part.z[1] = part.z[2] = 5;
+    side.z[0] = side.z[1] = side.z[2] = 77;
+    side.origin = 2;
+    side.source = s.lowerSide;
+    lower.Triangle(t).zdata.Insert(part);
+    const uint32_t record = lower.Triangle(t).zdata.Insert(side);
+    s.lowerSide->FieldRecords().push_back({t, record});
+
+    Pass pass;
+    pass.Draw(SceneOf(field, 1, 0));
+    ASSERT_EQ(pass.backEnd.log.batches.size(), 1u);
+    const std::vector<scenetest::Vertex>& v = pass.backEnd.log.batches[0].vertices;
+    ASSERT_EQ(v.size(), 6u);
+    EXPECT_EQ(v[0].position[2], 77.f) << "the field records come first, with the side's heights";
+    EXPECT_EQ(v[3].position[2], 100.f);
+    for (const scenetest::Vertex& vertex : v) {
+        EXPECT_FLOAT_EQ(vertex.normal[0], 0.f);
+        EXPECT_FLOAT_EQ(vertex.normal[2], -1.f) << "(P2 - P1) x (P3 - P2), unit length";
+    }
+}
+
+TEST(ToolingModeRenderer, EachSurfaceIsBuiltOnceAndRebuiltWhenItChanges)
+{
+    Field field(2);
+    Pass pass;
+    const ToolingScene scene = SceneOf(field, 2, 0);
+    pass.Draw(scene);
+    EXPECT_EQ(pass.renderer.SurfaceFills(), 2u);
+
+    pass.Draw(scene);
+    EXPECT_EQ(pass.renderer.SurfaceFills(), 2u) << "a frame without changes replays";
+    EXPECT_EQ(pass.backEnd.log.streamRenders, 2);
+    EXPECT_TRUE(pass.backEnd.log.batches.empty());
+
+    // The current surface refilled: only its stream is built again.
+    MtlPartingSurface& current = *field.list().Current();
+    field.AddTriangle(current, 100);
+    pass.Draw(scene);
+    EXPECT_EQ(pass.renderer.SurfaceFills(), 3u);
+    EXPECT_EQ(pass.backEnd.log.streamRenders, 1);
+
+    // The tooling data re-read: every surface again.
+    ToolingModeRenderer::NoteToolingDataChanged();
+    pass.Draw(scene);
+    EXPECT_EQ(pass.renderer.SurfaceFills(), 5u);
+    EXPECT_EQ(pass.backEnd.log.streamsMade, 2) << "fresh streams";
+
+    // A surface gone and another made, maybe at its address: no old stream shows.
+    field.list().Remove(&field.list().Surfaces().back());
+    MtlPartingSurface& fresh = field.Add();
+    fresh.lowerSide->Triangles().clear();
+    field.AddTriangle(fresh, 999);
+    pass.Draw(scene);
+    bool freshHeight = false;
+    for (const scenetest::Batch& b : pass.backEnd.log.batches)
+        freshHeight = freshHeight || (!b.vertices.empty() && b.vertices[0].position[2] == 999.f);
+    EXPECT_TRUE(freshHeight);
+
+    // The view dropped its render caches.
+    pass.renderer.Discard();
+    pass.Draw(scene);
+    EXPECT_EQ(pass.backEnd.log.batches.size(), 2u);
+}
