@@ -115,8 +115,9 @@ endfunction()
 
 # Test sources compiled together, a few a compiler run (tools/unity-sources): they repeat
 # the same headers and templates, which a run then reads, instantiates and compiles once
-# (a batch of 8 costs about a quarter less than two of 4). 0 or 1 compiles each alone.
-set(CORVAN_TEST_UNITY_BATCH 8 CACHE STRING "How many test sources one compiler run takes")
+# (a batch of 8 costs about a quarter less than two of 4; 16 about 6 % of the whole test
+# build less than 8). 0 or 1 compiles each alone.
+set(CORVAN_TEST_UNITY_BATCH 16 CACHE STRING "How many test sources one compiler run takes")
 
 # The standard library (and GoogleTest, for a test program) precompiled in the sanitizer
 # builds with clang: nearly every source and unity batch reads the same standard headers,
