@@ -389,8 +389,9 @@ TEST_F(ToolingDesignScreenTest, TheMouldSetupDialogGivesThePartItsBlock)
 }
 
 // The tooling mode's drawing: after a mould set-up on a box, the view's frames draw a parting
-// surface round the box at half its height as the current surface; Modules > End step
-// (33153) to the cavities step takes it away again.
+// surface round the box at half its height as the current surface, which the screen shows in
+// the current surface's colour; Modules > End step (33153) to the cavities step takes it
+// away again.
 TEST_F(ToolingDesignScreenTest, TheViewDrawsTheCurrentPartingSurfaceUntilTheCavitiesStep)
 {
     using ToolingDesign::CDlgMouldSetup;
@@ -407,6 +408,15 @@ TEST_F(ToolingDesignScreenTest, TheViewDrawsTheCurrentPartingSurfaceUntilTheCavi
     uint64_t drawsBefore = 0, drawsShown = 0;
     int frames = 0;
     const auto draws = [] { return ToolingModeRenderer::Current() ? ToolingModeRenderer::Current()->SurfaceDraws() : 0; };
+    // What the screen shows of the view, painted again first (a redraw alone may not reach
+    // the screen before the next paint).
+    const auto activeSurfacePixels = [&] {
+        HWND view = harness->Frame()->GetActiveView()->m_hWnd;
+        ::InvalidateRect(view, nullptr, FALSE);
+        ::UpdateWindow(view);
+        const COLORREF colour = COLORREF(ToolingDesign::ToolingColours::FromPreferences().planeActive);
+        return AppScreenHarness::CountPixels(AppScreenHarness::ScreenRect(view), colour, 60);
+    };
     const std::string stuck = harness->Run({
         {"the program ready", [] { return CorvanCore::Application::Instance() != nullptr; },
          [&] {
@@ -468,15 +478,16 @@ TEST_F(ToolingDesignScreenTest, TheViewDrawsTheCurrentPartingSurfaceUntilTheCavi
              CorvanCore::RedrawAllViews();
              return draws() >= drawsBefore + 3;
          },
-         [&] {
-             ::PostMessageW(frame, WM_COMMAND, kEndStep, 0);
-         }},
+         {}},
+        {"the surface on the screen over most of the view, in the current surface's colour",
+         [&] { return activeSurfacePixels() > 20000; },
+         [&] { ::PostMessageW(frame, WM_COMMAND, kEndStep, 0); }},
         {"the cavities step", [&] { return tooling->GetMode() == 4; },
          [&] {
              drawsShown = draws();
              CorvanCore::RedrawAllViews();
          }},
-        {"its frames without the surface", [&] { return ++frames > 20; }, {}},
+        {"its frames without the surface", [&] { return ++frames > 20 && activeSurfacePixels() < 2000; }, {}},
     });
     EXPECT_TRUE(stuck.empty()) << "stuck at: " << stuck;
     EXPECT_EQ(draws(), drawsShown) << "nothing drawn in the cavities step";

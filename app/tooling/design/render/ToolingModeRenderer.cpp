@@ -403,6 +403,9 @@ void ToolingModeRenderer::DrawSurface(IVRender* renderer, MtlPartingSurface* sur
         renderer->ApplyFaceMode();
     }
     renderer->SetMaterialColor(colour);
+    // Its underside, which the top view sees of a surface the field keeps clockwise, in the
+    // same colour: the back material is otherwise the view's (flipped triangles' red).
+    renderer->SetBackMaterialColor(colour);
     m_surfaces->lineColour = colour;
     const Signature now = SignatureOf(*surface);
     auto known = m_signatures.find(surface);
