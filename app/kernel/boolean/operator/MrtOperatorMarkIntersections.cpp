@@ -81,3 +81,17 @@ void MrtOperatorMarkIntersections::OnCandidatePairs(std::vector<MrtTriangleRecor
         }
     }
 }
+
+long CountCrossingTriangles(const MStlBase& mesh)
+{
+    MStlBase copy;
+    copy.CopyFrom(mesh);
+    MrtOperandSet set;
+    set.AddMesh(&copy, true, false);
+    MrtOperatorMarkIntersections marker;
+    marker.SetOperandSet(&set);
+    marker.SetProgressEnabled(false);
+    if (marker.Execute() != MrtOperatorBoolean::kDone)
+        return -1;
+    return marker.GetMarkedCount();
+}

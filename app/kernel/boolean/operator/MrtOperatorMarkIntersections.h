@@ -34,3 +34,8 @@ private:
     int m_markedCount = 0;
     int m_degenerateCount = 0;
 };
+
+// The triangles of a mesh that cross another of its triangles, counted by the marker on a
+// copy (the marker merges the points of the mesh it runs on, so the mesh stays as it is);
+// -1 when the marker fails.
+long CountCrossingTriangles(const MStlBase& mesh);

@@ -167,20 +167,6 @@ inline int Combine(MStlBase& a, MStlBase& b, Op op, int threads = 0)
     return code;
 }
 
-// The triangles of a mesh that cross another of its triangles, by the exact marker on a copy
-// (the marker merges the points of the mesh it runs on); -1 when the marker fails.
-inline long CountCrossing(const MStlBase& m)
-{
-    MStlBase copy;
-    copy.CopyFrom(m);
-    MrtOperandSet set;
-    set.AddMesh(&copy, true, false);
-    MrtOperatorMarkIntersections marker;
-    marker.SetOperandSet(&set);
-    marker.SetProgressEnabled(false);
-    if (marker.Execute() != MrtOperatorBoolean::kDone)
-        return -1;
-    return marker.GetMarkedCount();
-}
+inline long CountCrossing(const MStlBase& m) { return CountCrossingTriangles(m); }
 
 } // namespace solid_test

@@ -56,6 +56,7 @@ TEST(Cavities, TheBoxsCavitiesAndMouldedPartAreClosedSolids)
         ASSERT_NE(mesh, nullptr);
         EXPECT_TRUE(IsClosed(*mesh));
         EXPECT_GT(SignedVolume(*mesh), 0) << "outward";
+        EXPECT_EQ(CountCrossingTriangles(*mesh), 0);
     }
     EXPECT_STREQ(c.root.GetChild(FIELD_KIND_LOWER)->GetGeneratedMesh()->GetName(), L"lower_cavity_of_bracket");
     MStlBase* moulded = c.root.GetGeneratedMesh();
@@ -63,6 +64,7 @@ TEST(Cavities, TheBoxsCavitiesAndMouldedPartAreClosedSolids)
     EXPECT_STREQ(moulded->GetName(), L"moulded_part_of_bracket");
     EXPECT_TRUE(IsClosed(*moulded));
     EXPECT_NEAR(SignedVolume(*moulded), 100.0 * MM * 60.0 * MM * 40.0 * MM, 1e6);
+    EXPECT_EQ(CountCrossingTriangles(*moulded), 0);
 }
 
 TEST(Cavities, OpenedMouldedPartAndMissingHalves)

@@ -1,5 +1,6 @@
 #pragma once
 // What an outside checker asks of a mesh that should be a solid.
+#include "kernel/boolean/operator/MrtOperatorMarkIntersections.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/elements/MStlEdgeQuery.h"
 #include "kernel/mesh/elements/MStlElements.h"
