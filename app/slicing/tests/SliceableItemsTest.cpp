@@ -518,6 +518,19 @@ TEST(SliceFrontEnds, GiveTheOperatorsContours)
     }
 }
 
+TEST(SliceFrontEnds, APlacementChangedInPlaceIsSweptAgain)
+{
+    // The view moves a part by changing its placement where it is: the cut must follow.
+    MStlBase mesh;
+    fixtures::AddCube(mesh, 1000);
+    MMTransformMatrix placement = Translation(0, 0, 0);
+    EXPECT_EQ(OperatorCut(mesh, &placement, 500), FrontEndCut(mesh, &placement, 500));
+    placement = Translation(5000, 0, -200);
+    EXPECT_EQ(OperatorCut(mesh, &placement, 500), FrontEndCut(mesh, &placement, 500));
+    placement = Translation(0, 0, -800);
+    EXPECT_TRUE(FrontEndCut(mesh, &placement, 500).empty());
+}
+
 TEST(SliceFrontEnds, WholeStackEqualsLevelByLevel)
 {
     MStlBase mesh;

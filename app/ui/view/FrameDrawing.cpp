@@ -23,8 +23,11 @@
 #include "model/scene/items/MachineLayer.h"
 #include "model/scene/parts/Part.h"
 #include "model/scene/render/RenderingData.h"
+#include "model/scene/render/SliceContourConversion.h"
+#include "model/scene/render/SliceRenderer.h"
 #include "model/scene/render/GridDrawing.h"
 #include "render/ColorPacking.h"
+#include "slicing/slicer/MSliceFrontEnds.h"
 #include "render/DisplaySurface.h"
 #include "render/Render.h"
 #include "render/RenderFactory.h"
@@ -102,6 +105,38 @@ void DrawFreePoints(IRenderingContext& context, DataSet& set)
             continue;
         CorvanCore::ScopedModelMatrix model(&context, part->GetTransformation());
         CorvanCore::DrawMeshPointMarkers(&context, part->GetStl(), colour);
+    }
+}
+
+// While the slice preview shows its plane on a platform with a machine, every visible part's
+// cut at the preview's height, in the slice preview's colours. The cut follows the part's
+// placement, so the contour lies where the clipped part ends.
+void DrawSlicePreviewContours(IRenderingContext& context, DataSet& set)
+{
+    const auto& slot = CorvanCore::GetSlicePreviewPlaneSlot();
+    const CorvanCore::SlicePreviewPlane preview = slot ? slot() : CorvanCore::SlicePreviewPlane{};
+    CorvanCore::Application* app = CorvanCore::Application::Instance();
+    if (!preview.shown || !preview.planeOn || !app || !app->GetRenderers() ||
+        !MachineLayer::HasMachine(&set))
+        return;
+    const double height = std::round(preview.height);
+    if (height < double(INT32_MIN) || height > double(INT32_MAX))
+        return;
+    CorvanCore::SliceRenderer* slices = app->GetRenderers()->GetSliceRenderer();
+    for (CorvanCore::Part* part : CorvanCore::DataSetQuery<CorvanCore::Part>(&set)) {
+        MStlBase* mesh = part->IsVisible() ? part->GetStl() : nullptr;
+        if (!mesh || mesh->CountTriangles() == 0)
+            continue;
+        const MMTransformMatrix placement = part->GetTransformation();
+        LIST_CONTOUR cut;
+        InitListContour(&cut);
+        cut.value = int32_t(height);
+        if (SliceToContourLayer(int32_t(height), mesh, &placement, cut.contours)) {
+            M2DSliceContourLayer layer;
+            CorvanCore::ContourListToLayer(cut, layer);
+            slices->Draw(&context, layer, false);
+        }
+        ClearListContour(&cut);
     }
 }
 
@@ -443,6 +478,7 @@ void CCorvanView::Draw3DPass(IRenderingContext& context)
     if (auto* fixed = dynamic_cast<CorvanCore::FixedRenderingContext*>(&context))
         fixed->regularMode = ApplicationMode() != kSupportGenerationMode;
     DrawRenderableItems(context);
+    DrawSlicePreviewContours(context, *set);
     const ViewFrameLayers& layers = FrameLayers();
     if (!fast) {
         DrawLockedAreas(context, *set);

@@ -32,9 +32,8 @@ struct Expected {
 constexpr Expected kExpectedToFail[] = {
     {"f", 7, "Supports in the 3D view: nothing generates supports automatically, Enter generate is greyed "
              "(\"pending: automatic support generation\")"},
-    {"g", 7, "Build preparation modules: no bar or menu of the desktop edition slices a platform or opens the slice "
-             "viewer (Tools.Slice.All and Tools.Slice.Preview are in none); the CLI export after it belongs to "
-             "Platform export with its dialog and test harness"},
+    {"g", 8, "Platform export with its dialog and test harness: no bar, menu or page of the desktop edition "
+             "offers the platform export (File.ExportPlatform is in none)"},
 };
 
 void PrintTable()
@@ -729,6 +728,22 @@ std::vector<double> CliLayerHeights(const std::string& path, std::string& why)
     return heights;
 }
 
+// The pixels within a few steps of a colour (0xRRGGBB) in each channel.
+int ColourPixels(const Image& image, std::uint32_t colour)
+{
+    int count = 0;
+    for (std::uint32_t p : image.pixels) {
+        bool near = true;
+        for (int shift : {16, 8, 0})
+            near = near && std::abs(int(p >> shift & 0xFF) - int(colour >> shift & 0xFF)) <= 12;
+        count += near;
+    }
+    return count;
+}
+
+// The slice preview's default colour of outer contours.
+constexpr std::uint32_t kOuterContour = 0xD1D100;
+
 // The command that opens the slice viewer, and the platform export.
 constexpr const char* kSlicePreview = "32973";
 constexpr const char* kExportPlatform = "33093";
@@ -750,13 +765,18 @@ TEST(Journeys, g_slices)
     RunJourney("g", [](Harness& h) {
         Rect area;
         PartOnPlatform(h, area);
-        h.Step("the slice viewer shows a layer's contour", [&] {
+        h.Step("the slice preview cuts the part and shows the layer's contour", [&] {
+            // The default profile puts the preview on no bar or menu but on F8.
             if (!ClickBarButton(h, kSlicePreview))
-                h.Fail("no bar offers the slice viewer (Slice preview, " + std::string(kSlicePreview) + ")");
-            const TopWindow viewer = h.WaitForWindow("Slice");
-            const Image shown = h.Settled(viewer.rect);
-            if (BlackShare(shown) > 0.95 || BlackShare(shown) < 0.0001)
-                h.Fail("the slice viewer shows no contour");
+                h.Key("F8");
+            const TopWindow preview = h.WaitForWindow("Slice");
+            h.Settled(preview.rect);
+            // The slider has the focus: half way up the parts.
+            for (int i = 0; i < 5; ++i)
+                h.Key("Next");
+            int contour = 0;
+            if (!h.Poll([&] { return (contour = ColourPixels(h.Shot(ViewArea(h.Main())), kOuterContour)) > 40; }))
+                h.Fail("the view shows " + std::to_string(contour) + " pixels of the outer contour's colour");
             h.Key("Escape");
         });
         h.Step("the export writes a CLI file with layers a thickness apart", [&] {
