@@ -7,6 +7,8 @@
 
 #include "../x11/AppScreenHarness.h"
 
+#include <X11/keysym.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -263,6 +265,41 @@ TEST_F(ViewScreenTest, OneWheelNotchZoomsAboutThePointUnderThePointer)
     EXPECT_NEAR(after.box.top + fy * after.box.Height(), at.y, 2);
 }
 
+// A right drag with Ctrl zooms: the picture grows, the same shape.
+TEST_F(ViewScreenTest, ARightDragWithCtrlZooms)
+{
+    const POINT from = EmptySpot();
+    x11_test::Drag(x11_test::kRight, from.x, from.y, from.x, from.y - 60, x11_test::kControl);
+    Picture after;
+    ASSERT_TRUE(Settle([&](const Picture& p) { return !(p.box == start.box); }, &after)) << "the picture zooms";
+    EXPECT_NE(after.box.Width(), start.box.Width());
+    EXPECT_NEAR(double(after.box.Width()) / after.box.Height(), double(start.box.Width()) / start.box.Height(), 0.1);
+    EXPECT_EQ(AppScreenHarness::MenuPopup(), nullptr) << "a drag opens no context menu";
+}
+
+// A right press on the block and its release without a move change no pixel; the picked
+// point becomes the centre the next turn keeps.
+TEST_F(ViewScreenTest, ARightPressOnThePartWithoutMovingChangesNothingAndCentresTheNextTurn)
+{
+    const POINT on{start.box.left + start.box.Width() / 5, int(start.CentreY())};
+    const MMPoint3d<double> centre = Camera().GetCenter();
+    AppScreenHarness::MoveTo(on);
+    AppScreenHarness::Button(on, true, 3);
+    AppScreenHarness::Button(on, false, 3);
+    Picture after;
+    ASSERT_TRUE(Settle([](const Picture&) { return true; }, &after));
+    EXPECT_EQ(after.hash, start.hash) << "no pixel changes";
+    const MMPoint3d<double> picked = Camera().GetCenter();
+    EXPECT_GT(std::abs(picked.x - centre.x) + std::abs(picked.y - centre.y) + std::abs(picked.z - centre.z), 100.0)
+        << "the picked point is the centre of the next turn";
+    if (HWND popup = AppScreenHarness::MenuPopup()) {
+        // A right click on a part may offer its context menu: that is not the view's change.
+        (void)popup;
+        AppScreenHarness::Key(XK_Escape);
+        harness->PumpUntil([] { return !AppScreenHarness::MenuPopup(); }, 5);
+    }
+}
+
 // A right drag from empty space turns the block about the fit's centre: the picture changes,
 // its centre (the block's, seen from anywhere) stays.
 TEST_F(ViewScreenTest, ARightDragFromEmptySpaceTurnsThePictureAboutTheFitsCentre)
@@ -294,10 +331,40 @@ TEST_F(ViewScreenTest, StandardViewsAndFitFromTheToolbarShowTheirSides)
         int standardView;
         double aspect; // width to height
     };
+    // View > Default views > Top, by the mouse: the sub-menu opens under the pointer.
+    HMENU bar = GetMenu(frame), views = nullptr, defaults = nullptr;
+    int barItem = -1, defaultsItem = -1, topItem = -1;
+    for (int i = 0; bar && i < GetMenuItemCount(bar) && barItem < 0; ++i)
+        for (int j = 0; j < GetMenuItemCount(GetSubMenu(bar, i)); ++j) {
+            HMENU sub = GetSubMenu(GetSubMenu(bar, i), j);
+            const int top = sub ? AppScreenHarness::MenuPosition(harness->Frame(), sub, L"View.DefaultViews.Top") : -1;
+            if (top >= 0) {
+                barItem = i, defaultsItem = j, topItem = top;
+                views = GetSubMenu(bar, i), defaults = sub;
+                break;
+            }
+        }
+    ASSERT_GE(barItem, 0) << "a menu holds the standard views";
+    RECT item{};
+    const auto menu = [&] {
+        return std::vector<Step>{
+            {"nothing open", [] { return !AppScreenHarness::MenuPopup(); },
+             [&, bar, barItem] {
+                 GetMenuItemRect(frame, bar, UINT(barItem), &item);
+                 AppScreenHarness::Click(app_screen::Centre(item));
+             }},
+            {"View opens", [&, views, defaultsItem] { return GetMenuItemRect(frame, views, UINT(defaultsItem), &item) != 0; },
+             [&] { AppScreenHarness::MoveTo(app_screen::Centre(item)); }},
+            {"Default views opens", [&, defaults, topItem] { return GetMenuItemRect(frame, defaults, UINT(topItem), &item) != 0; },
+             [&] { AppScreenHarness::Click(app_screen::Centre(item)); }},
+            {"the menu closes", [] { return !AppScreenHarness::MenuPopup(); }, {}},
+        };
+    };
     const std::vector<Case> cases = {
         {"toolbar Top", toolbar(kTop), 5, 2.0},
         {"toolbar Front", toolbar(kFront), 1, 4.0},
         {"toolbar Right", toolbar(kRight), 4, 2.0},
+        {"View > Default views > Top", menu(), 5, 2.0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.how);
@@ -392,6 +459,18 @@ TEST_F(ViewScreenTest, TheInformationPageShowsAndTheSceneTabGivesTheViewBack)
     const POINT again = EmptySpot();
     x11_test::Drag(x11_test::kRight, again.x, again.y, again.x + 80, again.y + 30);
     ASSERT_TRUE(Settle([&](const Picture& p) { return p.hash != back.hash; }, &turned)) << "a right drag turns it";
+}
+
+// Ctrl+Tab steps from the scene to the next tab, the information page; that page lets no
+// command but a few through, so its tab is left by a click on the scene's.
+TEST_F(ViewScreenTest, CtrlTabStepsFromTheSceneToTheInformationPage)
+{
+    AppScreenHarness::Key(XK_Tab, {XK_Control_L});
+    Picture page, back;
+    ASSERT_TRUE(Settle([&](const Picture& p) { return p.hash != start.hash && p.selectedDot == 0; }, &page))
+        << "the information page shows";
+    ASSERT_EQ(harness->Run({{"the scene tab", [] { return true; }, [this] { AppScreenHarness::Click(Tab(1)); }}}), "");
+    ASSERT_TRUE(Settle([&](const Picture& p) { return p.box == start.box; }, &back)) << "the scene comes back";
 }
 
 // No frozen picture: after the other cases, every one of ten drags changes the picture.
