@@ -556,7 +556,12 @@ TEST_F(Input, AltAloneEntersTheMenuBarAndAltF4AsksTheWindowToClose)
         {{{VK_MENU, true}, {'Q', true}, {'Q', false}, {VK_MENU, false}}, {SC_KEYMENU}, 0}, // Alt+Q: the letter's
         {{{VK_MENU, true}, {VK_F4, true}, {VK_F4, false}, {VK_MENU, false}}, {SC_CLOSE}, 1},
         {{{VK_F10, true}, {VK_F10, false}}, {SC_KEYMENU}, 0},
+        // Ctrl+Alt+1 is a hot key: its press never reaches the window, and Alt is not alone.
+        {{{VK_CONTROL, true}, {VK_MENU, true}, {'1', true}, {'1', false}, {VK_MENU, false}, {VK_CONTROL, false}},
+         {},
+         0},
     };
+    ASSERT_TRUE(RegisterHotKey(w->Handle(), 0xC010, MOD_ALT | MOD_CONTROL, '1'));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.keys.size());
         commands.clear();
@@ -567,6 +572,7 @@ TEST_F(Input, AltAloneEntersTheMenuBarAndAltF4AsksTheWindowToClose)
         EXPECT_EQ(commands, c.commands);
         EXPECT_EQ(closes, c.closes);
     }
+    UnregisterHotKey(w->Handle(), 0xC010);
 }
 
 // Alt and a letter no control of a dialog takes: a child dialog (a page of a window) leaves it

@@ -394,6 +394,10 @@ bool ProcessInput(ThreadQueue& queue, const InputEvent& raw, MSG& msg)
             SetKey(State().sync, event.sidedKey ? event.sidedKey : event.key, down);
             if (down)
                 State().altAlone = event.key == VK_MENU && (!previous || State().altAlone);
+            else if (event.key != VK_MENU)
+                // A key let go while Alt is held was pressed with it, even where its press
+                // made a hot key and never came here: Alt is not alone.
+                State().altAlone = false;
             const bool alt = Down(State().sync, VK_MENU), ctrl = Down(State().sync, VK_CONTROL);
             target = queue.focus;
             sys = (alt && !ctrl) || event.key == VK_F10 || event.key == VK_MENU;
