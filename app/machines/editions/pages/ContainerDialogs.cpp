@@ -145,7 +145,8 @@ void SubPageContainerDialog::EnableApplyForCurrent()
 {
     const std::size_t current = m_container.Current();
     if (CWnd* apply = GetDlgItem(kContainerApplyId))
-        apply->EnableWindow(current < m_unavailable.size() && !m_unavailable[current]);
+        apply->EnableWindow(current < m_unavailable.size() && !m_unavailable[current]
+            && m_container.Page(current)->ApplyAvailable());
 }
 
 void SubPageContainerDialog::OnCancel()

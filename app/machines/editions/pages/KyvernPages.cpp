@@ -2,7 +2,9 @@
 
 #include "common/MColor.h"
 #include "common/strings/LoadResourceText.h"
+#include "machines/editions/pages/KyvernJobPages.h"
 #include "machines/editions/pages/KyvernModule.h"
+#include "machines/editions/pages/KyvernSettingPages.h"
 #include "machines/editions/pages/PlacementPages.h"
 #include "model/operations/parts/PartCollection.h"
 #include "model/scene/core/Application.h"
@@ -142,15 +144,42 @@ void CDlgKyvernSubSurfaceQuality::Apply()
     KyvernModule::Instance().RefreshPlatform();
 }
 
-std::unique_ptr<ISubPagePreparePlatform> MakeKyvernPage(const SubPageEntry& entry, CWnd& container,
-    const RECT& placeholder)
+namespace {
+
+template <class Page>
+std::unique_ptr<ISubPagePreparePlatform> PlacedPage(const SubPageEntry& entry, CWnd& container, const RECT& placeholder)
 {
-    if (entry.kind != SubPageKind::KyvernSurfaceQuality)
-        return nullptr;
-    auto page = std::make_unique<CDlgKyvernSubSurfaceQuality>(entry.dialogTemplate, container);
+    auto page = std::make_unique<Page>(entry.dialogTemplate, container);
     if (!page->Place(placeholder))
         return nullptr;
     return page;
+}
+
+} // namespace
+
+std::unique_ptr<ISubPagePreparePlatform> MakeKyvernPage(const SubPageEntry& entry, CWnd& container,
+    const RECT& placeholder)
+{
+    switch (entry.kind) {
+    case SubPageKind::KyvernSurfaceQuality:
+        return PlacedPage<CDlgKyvernSubSurfaceQuality>(entry, container, placeholder);
+    case SubPageKind::KyvernBuildParameters:
+        return PlacedPage<CDlgKyvernSubBuildParameters>(entry, container, placeholder);
+    case SubPageKind::KyvernBottomPlane:
+        return PlacedPage<CDlgKyvernSubPageBottomPlane>(entry, container, placeholder);
+    case SubPageKind::KyvernPickAndPlace:
+        return PlacedPage<CDlgKyvernSubPickAndPlace>(entry, container, placeholder);
+    case SubPageKind::KyvernMerge:
+        return PlacedPage<CDlgKyvernSubMerge>(entry, container, placeholder);
+    case SubPageKind::KyvernAutoNesting:
+        return PlacedPage<CDlgKyvernSubAutoNesting>(entry, container, placeholder);
+    case SubPageKind::KyvernEstimate:
+        return PlacedPage<CDlgKyvernSubEstimateConsumptions>(entry, container, placeholder);
+    case SubPageKind::KyvernBuildPlatform:
+        return PlacedPage<CDlgKyvernSubBuildPlatform>(entry, container, placeholder);
+    default:
+        return nullptr;
+    }
 }
 
 } // namespace Corvan::Editions

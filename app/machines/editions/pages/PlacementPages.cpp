@@ -225,6 +225,11 @@ bool CDlgSubPickAndPlace::PageActive()
     return g_pickAndPlacePage;
 }
 
+void CDlgSubPickAndPlace::SetPageActive(bool active)
+{
+    g_pickAndPlacePage = active;
+}
+
 void CDlgSubPickAndPlace::OnEnter()
 {
     if (!PickAndPlaceRunning())
