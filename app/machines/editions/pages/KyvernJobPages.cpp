@@ -26,6 +26,8 @@
 #include "model/scene/core/Notifications.h"
 #include "model/scene/database/Database.h"
 #include "model/scene/items/ItemInterfaces.h"
+#include "model/scene/items/MachineLayer.h"
+#include "machines/MSAXMachine.h"
 #include "model/scene/parts/Part.h"
 #include "ui/machines/MachineCatalogue.h"
 #include "ui/machines/MachineSelectionDialog.h"
@@ -50,6 +52,15 @@ CPreferencesRPKyvern* KyvernPreferences()
 {
     CPreferencesRPCorvanLite* lite = CurrentEditionPreferences();
     return lite ? lite->kyvern : nullptr;
+}
+
+const MSAXMachine* ActiveKyvernDefinition()
+{
+    CorvanCore::Application* application = CorvanCore::Application::Instance();
+    CorvanCore::Database* database = application ? application->GetDatabase() : nullptr;
+    MachineLayer::IMachine* machine = database ? MachineLayer::GetActiveMachine(database) : nullptr;
+    const MSAXMachine* definition = machine ? &machine->GetMachineDefinition() : nullptr;
+    return IsKyvernMachine(definition) ? definition : nullptr;
 }
 
 bool StartsWithNoCase(const std::wstring& text, const std::wstring& prefix)
@@ -243,18 +254,20 @@ void CDlgKyvernSubAutoNesting::Apply()
     CorvanCore::CollectPartsOfDataSet(parts, ActiveDataSet());
     if (parts.empty())
         return;
-    int turned = 0;
+    int steps = 0;
     if (IsDlgButtonChecked(kJobCheck1) == BST_CHECKED)
         for (CorvanCore::Part* part : parts)
-            turned += TurnOntoFlattestSide(part) ? 1 : 0;
+            steps += TurnOntoFlattestSide(part) ? 1 : 0;
     StoreChoices(distance);
+    if (const MSAXMachine* machine = ActiveKyvernDefinition())
+        steps += PlacePartsOnTray(parts, KyvernTrayLevel(*machine));
 
     // The nesting itself is the job manager's; without one that can nest, the request fails
     // and the parts go back to where they were before the Apply.
     if (CCorvanDoc* document = CCorvanDoc::GetCurrent())
         PostDocumentNotification(kNestingDone, document, nullptr);
     if (OperationManager* manager = GetGlobalOperationManager())
-        for (int i = 0; i < turned; ++i)
+        for (int i = 0; i < steps; ++i)
             manager->UndoAndDiscard();
     // A client that could not connect says so; without one the page says nesting is not here.
     SetKyvernStatus(*this, machines_ui::KyvernManagerSlot() ? kJobManagerUnreachableText : kPageUnavailableText, true);

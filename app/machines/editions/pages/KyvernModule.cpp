@@ -1,6 +1,8 @@
 #include "machines/editions/pages/KyvernModule.h"
 
+#include <cmath>
 #include <cwctype>
+#include <memory>
 
 #include "common/MColor.h"
 #include "common/strings/LoadResourceText.h"
@@ -9,6 +11,8 @@
 #include "machines/MSAXMachine.h"
 #include "machines/editions/pages/ContainerDialogs.h"
 #include "machines/editions/states/GuiStateMachine.h"
+#include "model/operations/manager/OperationManager.h"
+#include "model/operations/parts/OperationTranslateParts.h"
 #include "model/operations/parts/PartCollection.h"
 #include "model/scene/core/Application.h"
 #include "model/scene/database/Database.h"
@@ -26,7 +30,7 @@ namespace Corvan::Editions {
 
 namespace {
 
-constexpr int32_t kColoursChanged = 29;
+constexpr int32_t kColoursChanged = 29, kPartsMoved = 9, kTrayMoveKind = 40;
 constexpr int kGlossyColour = 2, kMatteColour = 3;
 
 bool SameNoCase(const std::wstring& a, const std::wstring& b)
@@ -130,6 +134,31 @@ void SetPackedPartColour(CorvanCore::PropertyCollection& part, std::uint32_t pac
     if (CorvanCore::PartMaterial* material = CorvanCore::GetOrCreatePartMaterial(part))
         material->SetColorRgb(float(packed & 0xFF) / 255.0f, float((packed >> 8) & 0xFF) / 255.0f,
             float((packed >> 16) & 0xFF) / 255.0f);
+}
+
+int32_t KyvernTrayLevel(const MSAXMachine& definition)
+{
+    return int32_t(std::lround(definition.GetOriginZ()));
+}
+
+int PlacePartsOnTray(const std::vector<CorvanCore::Part*>& parts, int32_t level)
+{
+    int moved = 0;
+    for (CorvanCore::Part* part : parts) {
+        CorvanCore::IntegerBox box;
+        part->GetBoundingBox(box, false, MMTransformMatrix());
+        if (!box.IsNonEmpty() || box[4] == level)
+            continue;
+        const int32_t offset[3] = {0, 0, int32_t(int64_t(level) - box[4])};
+        std::unique_ptr<CorvanCore::IOperation> operation = std::make_unique<CorvanCore::OperationTranslateParts>(
+            std::vector<CorvanCore::Part*>{part}, offset, std::vector<CorvanCore::IDataItem*>{}, kTrayMoveKind);
+        if (ExecuteOperation(operation))
+            ++moved;
+    }
+    if (moved)
+        if (CCorvanDoc* document = CCorvanDoc::GetCurrent())
+            PostDocumentNotification(kPartsMoved, document, nullptr);
+    return moved;
 }
 
 KyvernModule& KyvernModule::Instance()
