@@ -10,6 +10,7 @@
 #include "machines/editions/pages/KyvernPages.h"
 #include "machines/editions/pages/PlacementPages.h"
 #include "machines/editions/pages/PlatformChecks.h"
+#include "machines/editions/tray/KyvernMachineCorrector.h"
 #include "model/operations/manager/OperationManager.h"
 #include "model/operations/parts/OperationRotateBottomPlane.h"
 #include "model/operations/parts/PartCollection.h"
@@ -270,6 +271,10 @@ void CDlgKyvernSubBuildParameters::MaterialChosen()
     }
     if (preferences)
         StorePreference(preferences->modelMaterial, full);
+    // The tray takes the material's size; the material stays the one looked at below.
+    const MKyvernMaterialsParams chosen = *material;
+    Kyvern::CKyvernMachineCorrector(UpdatedActiveMachine()).ApplyMaterial(full);
+    material = &chosen;
 
     const int32_t required = material->DefaultSurfaceQuality;
     std::vector<CorvanCore::Part*> parts;

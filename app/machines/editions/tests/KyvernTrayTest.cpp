@@ -15,6 +15,7 @@
 #include "kernel/mesh/features/MStlTriangleColors.h"
 #include "machines/MSAXMachine.h"
 #include "machines/editions/pages/KyvernModule.h"
+#include "machines/editions/tray/KyvernMachineCorrector.h"
 #include "machines/editions/tray/MachineKyvern.h"
 #include "model/scene/core/Application.h"
 #include "model/scene/database/Database.h"
@@ -154,4 +155,26 @@ TEST_F(KyvernTrayLevel, PartsMoveOntoTheTrayTopOneStepEachAndPartsOnItStay)
         part->GetBoundingBox(box, false, MMTransformMatrix());
         EXPECT_EQ(box[4], level);
     }
+}
+
+TEST_F(KyvernTrayLevel, AChosenMaterialGivesTheTrayItsSize)
+{
+    auto* machine = new Kyvern::MachineKyvern();
+    MSAXMachine definition = TrayDefinition({1, 1});
+    const int32_t mm = int32_t(StdBase::MInternalUnits::Get());
+    MKyvernMaterialsParams material;
+    material.PlatformSize = {120 * mm, 80 * mm, 60 * mm};
+    definition.GetPlatform().kyvern.buildParams.materials.push_back(material);
+    machine->SetMachineDefinition(definition);
+    Db()->MoveItemToDataSet(Db()->GetActiveDataSet(), machine, false);
+    machine->UpdateIfNeeded(true);
+
+    Kyvern::CKyvernMachineCorrector corrector(machine);
+    EXPECT_FALSE(corrector.ApplyMaterial(1));
+    EXPECT_FALSE(corrector.ApplyMaterial(-1));
+    ASSERT_TRUE(corrector.ApplyMaterial(0));
+    EXPECT_EQ(machine->GetMachineDefinition().GetPlatform().envelope.Dx, 120 * mm);
+    const auto stripes = StripesOnTop(machine->GetPlatformMesh(false));
+    ASSERT_EQ(stripes.size(), 2u);
+    EXPECT_EQ(stripes.begin()->first, std::make_pair(80, 40)) << "the tray drawn at the new depth";
 }
