@@ -16,6 +16,7 @@
 #include "machines/editions/pages/KyvernModule.h"
 #include "machines/editions/pages/KyvernPages.h"
 #include "machines/editions/pages/KyvernSettingPages.h"
+#include "machines/editions/pages/PageServices.h"
 #include "machines/editions/pages/SubPageContainer.h"
 #include "model/operations/manager/OperationManager.h"
 #include "model/operations/parts/OperationRotate.h"
@@ -40,19 +41,6 @@ namespace {
 constexpr const wchar_t* kPackingChapter = L"Nesting/Packing";
 constexpr const wchar_t* kDistancePreference = L"distance_between_parts";
 constexpr int32_t kNestingDone = 9;
-
-CorvanCore::DataSet* ActiveDataSet()
-{
-    CorvanCore::Application* application = CorvanCore::Application::Instance();
-    CorvanCore::Database* database = application ? application->GetDatabase() : nullptr;
-    return database ? database->GetActiveDataSet() : nullptr;
-}
-
-CPreferencesRPKyvern* KyvernPreferences()
-{
-    CPreferencesRPCorvanLite* lite = CurrentEditionPreferences();
-    return lite ? lite->kyvern : nullptr;
-}
 
 const MSAXMachine* ActiveKyvernDefinition()
 {
@@ -191,7 +179,7 @@ void CDlgKyvernSubAutoNesting::OnEnter()
     wchar_t text[64];
     std::swprintf(text, 64, L"%.4f", double(distance));
     SetDlgItemText(kJobEdit1, text);
-    CPreferencesRPKyvern* preferences = KyvernPreferences();
+    CPreferencesRPKyvern* preferences = KyvernPreferenceChapter();
     const bool flipping = preferences && preferences->allowFlipping && preferences->allowFlipping->GetValue();
     const bool rotation = preferences && preferences->allowRotation && preferences->allowRotation->GetValue();
     CheckDlgButton(kJobCheck1, flipping ? BST_CHECKED : BST_UNCHECKED);
@@ -217,7 +205,7 @@ void CDlgKyvernSubAutoNesting::StoreChoices(double distance)
 {
     if (CorvanCore::IPreferences* preferences = CorvanCore::IPreferences::GetInstance())
         preferences->SetValue(kPackingChapter, kDistancePreference, float(distance));
-    if (CPreferencesRPKyvern* preferences = KyvernPreferences()) {
+    if (CPreferencesRPKyvern* preferences = KyvernPreferenceChapter()) {
         if (preferences->allowFlipping)
             preferences->allowFlipping->SetValue(IsDlgButtonChecked(kJobCheck1) == BST_CHECKED);
         if (preferences->allowRotation)
@@ -251,7 +239,7 @@ void CDlgKyvernSubAutoNesting::Apply()
         return;
     }
     std::vector<CorvanCore::Part*> parts;
-    CorvanCore::CollectPartsOfDataSet(parts, ActiveDataSet());
+    CorvanCore::CollectPartsOfDataSet(parts, PagesActiveDataSet());
     if (parts.empty())
         return;
     int steps = 0;
@@ -294,7 +282,7 @@ BOOL CDlgKyvernSubEstimateConsumptions::OnInitDialog()
 BOOL CDlgKyvernSubBuildPlatform::OnInitDialog()
 {
     SubPageDialog::OnInitDialog();
-    CPreferencesRPKyvern* preferences = KyvernPreferences();
+    CPreferencesRPKyvern* preferences = KyvernPreferenceChapter();
     SetDlgItemText(kJobEdit1, preferences && preferences->folder ? preferences->folder->GetValue().c_str() : L"");
     SetDlgItemText(kJobEdit2, preferences && preferences->fileName ? preferences->fileName->GetValue().c_str() : L"");
     const bool save = preferences && preferences->saveCorvanFile && preferences->saveCorvanFile->GetValue();
@@ -306,7 +294,7 @@ BOOL CDlgKyvernSubBuildPlatform::OnInitDialog()
 
 void CDlgKyvernSubBuildPlatform::OnEnter()
 {
-    CPreferencesRPKyvern* preferences = KyvernPreferences();
+    CPreferencesRPKyvern* preferences = KyvernPreferenceChapter();
     const std::wstring preferred = preferences && preferences->fileName ? preferences->fileName->GetValue() : L"";
     SetDlgItemText(kJobEdit2, NextFreeJobName(ItemText(*this, kJobEdit1), ItemText(*this, kJobEdit2), preferred).c_str());
     // The export needs the job manager, which this program has no client for.
@@ -320,7 +308,7 @@ void CDlgKyvernSubBuildPlatform::Browse()
         return;
     const std::wstring folder(picker.m_selected.GetString());
     SetDlgItemText(kJobEdit1, folder.c_str());
-    CPreferencesRPKyvern* preferences = KyvernPreferences();
+    CPreferencesRPKyvern* preferences = KyvernPreferenceChapter();
     const std::wstring preferred = preferences && preferences->fileName ? preferences->fileName->GetValue() : L"";
     SetDlgItemText(kJobEdit2, NextFreeJobName(folder, ItemText(*this, kJobEdit2), preferred).c_str());
 }

@@ -10,6 +10,7 @@
 #include "document/DocumentHooks.h"
 #include "machines/MSAXMachine.h"
 #include "machines/editions/pages/ContainerDialogs.h"
+#include "machines/editions/pages/PageServices.h"
 #include "machines/editions/states/GuiStateMachine.h"
 #include "model/operations/manager/OperationManager.h"
 #include "model/operations/parts/OperationTranslateParts.h"
@@ -30,7 +31,7 @@ namespace Corvan::Editions {
 
 namespace {
 
-constexpr int32_t kColoursChanged = 29, kPartsMoved = 9, kTrayMoveKind = 40;
+constexpr int32_t kPartsMoved = 9, kTrayMoveKind = 40;
 constexpr int kGlossyColour = 2, kMatteColour = 3;
 
 bool SameNoCase(const std::wstring& a, const std::wstring& b)
@@ -64,23 +65,10 @@ std::vector<CorvanCore::Part*> ActiveParts()
     return parts;
 }
 
-CPreferencesRPKyvern* KyvernPreferences()
-{
-    CPreferencesRPCorvanLite* lite = CurrentEditionPreferences();
-    return lite ? lite->kyvern : nullptr;
-}
-
 MColor PreferenceColour(int index, const MColor& fallback)
 {
-    CPreferencesRPKyvern* kyvern = KyvernPreferences();
+    CPreferencesRPKyvern* kyvern = KyvernPreferenceChapter();
     return kyvern && kyvern->colours[index] ? kyvern->colours[index]->GetValue() : fallback;
-}
-
-void ColoursChanged()
-{
-    if (CCorvanDoc* document = CCorvanDoc::GetCurrent())
-        PostDocumentNotification(kColoursChanged, document, nullptr);
-    CorvanCore::RedrawAllViews();
 }
 
 std::uint32_t Truncated(float c)
@@ -271,7 +259,7 @@ void KyvernModule::BackToMain()
 
 void KyvernModule::RefreshPlatform()
 {
-    CPreferencesRPKyvern* preferences = KyvernPreferences();
+    CPreferencesRPKyvern* preferences = KyvernPreferenceChapter();
     const int32_t quality = preferences && preferences->surfaceQuality ? preferences->surfaceQuality->GetValue() : 0;
     const MColor glossy = PreferenceColour(kGlossyColour, MColor(0.0f, 1.0f, 0.0f, 1.0f));
     const MColor matte = PreferenceColour(kMatteColour, MColor(0.726f, 1.0f, 0.726f, 1.0f));
@@ -281,7 +269,7 @@ void KyvernModule::RefreshPlatform()
         const std::uint32_t before = ApplySurfaceQualityColour(*part, glossy, matte);
         m_savedColours.emplace(part, before);
     }
-    ColoursChanged();
+    AnnounceColoursChanged();
 }
 
 void KyvernModule::RestorePartColours()
@@ -295,7 +283,7 @@ void KyvernModule::RestorePartColours()
         changed = true;
     }
     if (changed)
-        ColoursChanged();
+        AnnounceColoursChanged();
 }
 
 } // namespace Corvan::Editions

@@ -5,6 +5,7 @@
 #include "machines/editions/pages/KyvernJobPages.h"
 #include "machines/editions/pages/KyvernModule.h"
 #include "machines/editions/pages/KyvernSettingPages.h"
+#include "machines/editions/pages/PageServices.h"
 #include "machines/editions/pages/PlacementPages.h"
 #include "model/operations/parts/PartCollection.h"
 #include "model/scene/core/Application.h"
@@ -18,19 +19,6 @@
 namespace Corvan::Editions {
 
 namespace {
-
-CorvanCore::DataSet* ActiveDataSet()
-{
-    CorvanCore::Application* application = CorvanCore::Application::Instance();
-    CorvanCore::Database* database = application ? application->GetDatabase() : nullptr;
-    return database ? database->GetActiveDataSet() : nullptr;
-}
-
-CPreferencesRPKyvern* KyvernPreferences()
-{
-    CPreferencesRPCorvanLite* lite = CurrentEditionPreferences();
-    return lite ? lite->kyvern : nullptr;
-}
 
 // The choice of a two-radio group: 0, 1, or -1 when neither is checked.
 int32_t RadioChoice(const CWnd& page, int first, int second)
@@ -72,7 +60,7 @@ void CDlgKyvernSubSurfaceQuality::OnEnter()
 {
     m_list.ResetContent();
     m_parts.clear();
-    CorvanCore::CollectPartsOfDataSet(m_parts, ActiveDataSet());
+    CorvanCore::CollectPartsOfDataSet(m_parts, PagesActiveDataSet());
     std::vector<int32_t> qualities, styles;
     int lastSelected = -1;
     for (std::size_t i = 0; i < m_parts.size(); ++i) {
@@ -91,7 +79,7 @@ void CDlgKyvernSubSurfaceQuality::OnEnter()
         m_list.SetCurSel(lastSelected);
         SetDlgItemText(kKyvernStatusText, LoadResourceText(kQualityStatusText).c_str());
     }
-    CPreferencesRPKyvern* preferences = KyvernPreferences();
+    CPreferencesRPKyvern* preferences = KyvernPreferenceChapter();
     const int32_t quality = preferences && preferences->surfaceQuality ? preferences->surfaceQuality->GetValue() : 0;
     const int32_t style = preferences && preferences->supportStyle ? preferences->supportStyle->GetValue() : 0;
     ShowRadioChoice(*this, kQualityMatte, kQualityGlossy, SharedValue(qualities, quality));
@@ -109,8 +97,7 @@ void CDlgKyvernSubSurfaceQuality::ChoosePart(int item)
 BOOL CDlgKyvernSubSurfaceQuality::OnCommand(WPARAM wParam, LPARAM lParam)
 {
     if (LOWORD(wParam) == kQualitySelectButton && HIWORD(wParam) == BN_CLICKED) {
-        if (CWnd* frame = AfxGetMainWnd(); frame && frame->m_hWnd)
-            frame->SendMessage(WM_COMMAND, WPARAM(kSelectModeCommand), 0);
+        SendMainWindowCommand(kSelectModeCommand);
         return TRUE;
     }
     if (LOWORD(wParam) == kQualityPartList && HIWORD(wParam) == LBN_SELCHANGE) {
@@ -128,12 +115,12 @@ void CDlgKyvernSubSurfaceQuality::Apply()
     if (quality < 0 || style < 0)
         return;
     std::vector<CorvanCore::Part*> selected;
-    CorvanCore::CollectSelectedPartsOfDataSet(selected, ActiveDataSet());
+    CorvanCore::CollectSelectedPartsOfDataSet(selected, PagesActiveDataSet());
     for (CorvanCore::Part* part : selected) {
         CorvanCore::SetSupportStyle(*part, style);
         CorvanCore::SetSurfaceQuality(*part, quality);
     }
-    if (CPreferencesRPKyvern* preferences = KyvernPreferences()) {
+    if (CPreferencesRPKyvern* preferences = KyvernPreferenceChapter()) {
         if (preferences->surfaceQuality)
             preferences->surfaceQuality->SetValue(quality);
         if (preferences->supportStyle)
@@ -144,39 +131,26 @@ void CDlgKyvernSubSurfaceQuality::Apply()
     KyvernModule::Instance().RefreshPlatform();
 }
 
-namespace {
-
-template <class Page>
-std::unique_ptr<ISubPagePreparePlatform> PlacedPage(const SubPageEntry& entry, CWnd& container, const RECT& placeholder)
-{
-    auto page = std::make_unique<Page>(entry.dialogTemplate, container);
-    if (!page->Place(placeholder))
-        return nullptr;
-    return page;
-}
-
-} // namespace
-
 std::unique_ptr<ISubPagePreparePlatform> MakeKyvernPage(const SubPageEntry& entry, CWnd& container,
     const RECT& placeholder)
 {
     switch (entry.kind) {
     case SubPageKind::KyvernSurfaceQuality:
-        return PlacedPage<CDlgKyvernSubSurfaceQuality>(entry, container, placeholder);
+        return PlaceNewPage<CDlgKyvernSubSurfaceQuality>(entry, container, placeholder);
     case SubPageKind::KyvernBuildParameters:
-        return PlacedPage<CDlgKyvernSubBuildParameters>(entry, container, placeholder);
+        return PlaceNewPage<CDlgKyvernSubBuildParameters>(entry, container, placeholder);
     case SubPageKind::KyvernBottomPlane:
-        return PlacedPage<CDlgKyvernSubPageBottomPlane>(entry, container, placeholder);
+        return PlaceNewPage<CDlgKyvernSubPageBottomPlane>(entry, container, placeholder);
     case SubPageKind::KyvernPickAndPlace:
-        return PlacedPage<CDlgKyvernSubPickAndPlace>(entry, container, placeholder);
+        return PlaceNewPage<CDlgKyvernSubPickAndPlace>(entry, container, placeholder);
     case SubPageKind::KyvernMerge:
-        return PlacedPage<CDlgKyvernSubMerge>(entry, container, placeholder);
+        return PlaceNewPage<CDlgKyvernSubMerge>(entry, container, placeholder);
     case SubPageKind::KyvernAutoNesting:
-        return PlacedPage<CDlgKyvernSubAutoNesting>(entry, container, placeholder);
+        return PlaceNewPage<CDlgKyvernSubAutoNesting>(entry, container, placeholder);
     case SubPageKind::KyvernEstimate:
-        return PlacedPage<CDlgKyvernSubEstimateConsumptions>(entry, container, placeholder);
+        return PlaceNewPage<CDlgKyvernSubEstimateConsumptions>(entry, container, placeholder);
     case SubPageKind::KyvernBuildPlatform:
-        return PlacedPage<CDlgKyvernSubBuildPlatform>(entry, container, placeholder);
+        return PlaceNewPage<CDlgKyvernSubBuildPlatform>(entry, container, placeholder);
     default:
         return nullptr;
     }

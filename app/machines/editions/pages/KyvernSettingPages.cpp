@@ -8,6 +8,7 @@
 #include "machines/MSAXMachine.h"
 #include "machines/editions/pages/KyvernModule.h"
 #include "machines/editions/pages/KyvernPages.h"
+#include "machines/editions/pages/PageServices.h"
 #include "machines/editions/pages/PlacementPages.h"
 #include "machines/editions/pages/PlatformChecks.h"
 #include "machines/editions/tray/KyvernMachineCorrector.h"
@@ -28,7 +29,6 @@ namespace Corvan::Editions {
 
 namespace {
 
-constexpr int32_t kColoursChanged = 29;
 constexpr int kMarkPlaneMode = 5;
 constexpr int kGlossyColour = 2, kMatteColour = 3;
 
@@ -36,18 +36,6 @@ CorvanCore::Database* TheDatabase()
 {
     CorvanCore::Application* application = CorvanCore::Application::Instance();
     return application ? application->GetDatabase() : nullptr;
-}
-
-CorvanCore::DataSet* ActiveDataSet()
-{
-    CorvanCore::Database* database = TheDatabase();
-    return database ? database->GetActiveDataSet() : nullptr;
-}
-
-CPreferencesRPKyvern* KyvernPreferences()
-{
-    CPreferencesRPCorvanLite* lite = CurrentEditionPreferences();
-    return lite ? lite->kyvern : nullptr;
 }
 
 template <class T>
@@ -77,25 +65,6 @@ const KyvernMaterials* ActiveMaterials()
 {
     MachineLayer::IMachine* machine = UpdatedActiveMachine();
     return machine ? &machine->GetMachineDefinition().GetPlatform().kyvern.buildParams.materials : nullptr;
-}
-
-void ColoursChanged()
-{
-    if (CCorvanDoc* document = CCorvanDoc::GetCurrent())
-        PostDocumentNotification(kColoursChanged, document, nullptr);
-    CorvanCore::RedrawAllViews();
-}
-
-void SendToMainWindow(unsigned command)
-{
-    if (CWnd* frame = AfxGetMainWnd(); frame && frame->m_hWnd)
-        frame->SendMessage(WM_COMMAND, WPARAM(command), 0);
-}
-
-bool PickAndPlaceRunning()
-{
-    CorvanCore::Application* application = CorvanCore::Application::Instance();
-    return application && application->IsPickAndPlace();
 }
 
 } // namespace
@@ -193,7 +162,7 @@ const MKyvernMaterialsParams* CDlgKyvernSubBuildParameters::SelectedMaterial(int
 void CDlgKyvernSubBuildParameters::OnEnter()
 {
     FillMaterials();
-    CPreferencesRPKyvern* preferences = KyvernPreferences();
+    CPreferencesRPKyvern* preferences = KyvernPreferenceChapter();
     const int32_t chosen = preferences ? PreferenceOr(preferences->modelMaterial, -1) : -1;
     const KyvernMaterials* materials = ActiveMaterials();
     m_list.SetCurSel(materials ? MSAXMachineKyvernBuildParams::AvailableMaterialIndex(*materials, chosen) : -1);
@@ -207,7 +176,7 @@ void CDlgKyvernSubBuildParameters::OnLeave()
     int32_t full = -1;
     SelectedMaterial(&full);
     m_style = ReadStyle();
-    if (CPreferencesRPKyvern* preferences = KyvernPreferences()) {
+    if (CPreferencesRPKyvern* preferences = KyvernPreferenceChapter()) {
         StorePreference(preferences->modelMaterial, full);
         StorePreference(preferences->buildStyle, m_style);
     }
@@ -251,7 +220,7 @@ void CDlgKyvernSubBuildParameters::StyleClicked(int32_t style)
     }
     AfxMessageBox(UINT(kStyleNotAllowedText), MB_OK | MB_ICONINFORMATION);
     ShowStyle();
-    if (CPreferencesRPKyvern* preferences = KyvernPreferences())
+    if (CPreferencesRPKyvern* preferences = KyvernPreferenceChapter())
         StorePreference(preferences->buildStyle, m_style);
 }
 
@@ -262,7 +231,7 @@ void CDlgKyvernSubBuildParameters::MaterialChosen()
     const MKyvernMaterialsParams* material = SelectedMaterial(&full);
     if (!material)
         return;
-    CPreferencesRPKyvern* preferences = KyvernPreferences();
+    CPreferencesRPKyvern* preferences = KyvernPreferenceChapter();
     if (!MaterialAllowsStyle(*material, m_style)) {
         AfxMessageBox(UINT(kMaterialStyleSwitchedText), MB_OK | MB_ICONINFORMATION);
         m_style = m_style == 0 ? 1 : 0;
@@ -278,7 +247,7 @@ void CDlgKyvernSubBuildParameters::MaterialChosen()
 
     const int32_t required = material->DefaultSurfaceQuality;
     std::vector<CorvanCore::Part*> parts;
-    CorvanCore::CollectPartsOfDataSet(parts, ActiveDataSet());
+    CorvanCore::CollectPartsOfDataSet(parts, PagesActiveDataSet());
     std::vector<int32_t> qualities;
     for (CorvanCore::Part* part : parts)
         qualities.push_back(CorvanCore::GetSurfaceQuality(*part));
@@ -295,7 +264,7 @@ void CDlgKyvernSubBuildParameters::MaterialChosen()
             CorvanCore::SetSurfaceQuality(*part, required);
             ApplySurfaceQualityColour(*part, glossy, matte);
         }
-        ColoursChanged();
+        AnnounceColoursChanged();
     }
     UpdateStyleRadios();
     ShowStyle();
@@ -406,7 +375,7 @@ BOOL CDlgKyvernSubPageBottomPlane::OnCommand(WPARAM wParam, LPARAM lParam)
 void CDlgKyvernSubPageBottomPlane::Apply()
 {
     std::vector<CorvanCore::Part*> parts;
-    CorvanCore::CollectSelectedPartsOfDataSet(parts, ActiveDataSet());
+    CorvanCore::CollectSelectedPartsOfDataSet(parts, PagesActiveDataSet());
     if (!m_picked || parts.empty())
         return;
     auto operation = std::make_unique<OperationRotateBottomPlane>();
@@ -431,16 +400,16 @@ void CDlgKyvernSubPageBottomPlane::Apply()
 
 void CDlgKyvernSubPickAndPlace::OnEnter()
 {
-    m_startedMode = !PickAndPlaceRunning();
+    m_startedMode = !PickAndPlaceIsRunning();
     if (m_startedMode)
-        SendToMainWindow(kPickAndPlaceCommand);
+        SendMainWindowCommand(kPickAndPlaceCommand);
     CDlgSubPickAndPlace::SetPageActive(true);
 }
 
 void CDlgKyvernSubPickAndPlace::OnLeave()
 {
-    if (m_startedMode && PickAndPlaceRunning())
-        SendToMainWindow(kPickAndPlaceCommand);
+    if (m_startedMode && PickAndPlaceIsRunning())
+        SendMainWindowCommand(kPickAndPlaceCommand);
     m_startedMode = false;
     CDlgSubPickAndPlace::SetPageActive(false);
 }
@@ -468,11 +437,11 @@ void CDlgKyvernSubMerge::OnLeave()
 void CDlgKyvernSubMerge::Apply()
 {
     std::vector<CorvanCore::Part*> selected;
-    CorvanCore::CollectSelectedPartsOfDataSet(selected, ActiveDataSet());
+    CorvanCore::CollectSelectedPartsOfDataSet(selected, PagesActiveDataSet());
     if (selected.size() < 2)
         return;
     SetKyvernStatus(*this, kMergingStatusText, false);
-    CPreferencesRPKyvern* preferences = KyvernPreferences();
+    CPreferencesRPKyvern* preferences = KyvernPreferenceChapter();
     if (preferences && PreferenceOr(preferences->showMergeWarning, true)) {
         CDlgKyvernMergeWarning warning(this);
         if (warning.DoModal() != IDYES)
