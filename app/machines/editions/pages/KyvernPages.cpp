@@ -14,6 +14,7 @@
 #include "model/scene/parts/Part.h"
 #include "platform/mfc/CWinApp.h"
 #include "model/scene/core/Notifications.h"
+#include "ui/mouse/MouseManager.h"
 #include "ui/preferences/EditionChapters.h"
 
 namespace Corvan::Editions {
@@ -84,6 +85,14 @@ void CDlgKyvernSubSurfaceQuality::OnEnter()
     const int32_t style = preferences && preferences->supportStyle ? preferences->supportStyle->GetValue() : 0;
     ShowRadioChoice(*this, kQualityMatte, kQualityGlossy, SharedValue(qualities, quality));
     ShowRadioChoice(*this, kSupportStyle0, kSupportStyle1, SharedValue(styles, style));
+}
+
+void CDlgKyvernSubSurfaceQuality::OnLeave()
+{
+    // The selection mode the page's button started ends with the page.
+    MMouseManager* mouse = MMouseManager::GetInstance();
+    if (mouse && mouse->GetActiveModeIndex() == CorvanCore::MouseModes::Select)
+        mouse->PopMode(true);
 }
 
 void CDlgKyvernSubSurfaceQuality::ChoosePart(int item)
