@@ -108,11 +108,8 @@ public:
     CDlgKyvernSubPickAndPlace(unsigned dialogTemplate, CWnd& container) : SubPageDialog(dialogTemplate, container) {}
     void Apply() override {}
     void Show(bool visible) override;
-    void Refresh() override
-    {
-        if (Entered())
-            Reenter();
-    }
+    // Entering again would forget that the page started the mode it now finds running.
+    void Refresh() override {}
 
 protected:
     void OnEnter() override;

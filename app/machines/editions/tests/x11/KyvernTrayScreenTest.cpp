@@ -107,6 +107,7 @@ TEST_F(KyvernTrayScreen, TheNestingStepOpensItsPageAndAClickOnAnItemShowsAnother
     std::wstring openedOnDistance, refusedStatus, failedStatus;
     std::vector<std::wstring> materials;
     bool applyOnEstimate = true;
+    int materialsAfterChange = 0;
     int step = 0;
     bool stuck = false;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
@@ -145,6 +146,13 @@ TEST_F(KyvernTrayScreen, TheNestingStepOpensItsPageAndAClickOnAnItemShowsAnother
                 ::SendMessageW(list, LB_GETTEXT, WPARAM(i), LPARAM(text));
                 materials.push_back(text);
             }
+            // A material the machine gains shows once the document says the data set changed.
+            MKyvernMaterialsParams blue;
+            blue.Resin = L"Blue resin";
+            blue.Available = true;
+            machine->GetMachineDefinition().GetPlatform().kyvern.buildParams.materials.push_back(blue);
+            PostDocumentNotification(33, CCorvanDoc::GetCurrent(), nullptr);
+            materialsAfterChange = int(::SendMessageW(list, LB_GETCOUNT, 0, 0));
             ClickListItem(estimateItem);
             step = 2;
         } else if (step == 2 && ShownPageWith(5837)) {
@@ -166,6 +174,7 @@ TEST_F(KyvernTrayScreen, TheNestingStepOpensItsPageAndAClickOnAnItemShowsAnother
     EXPECT_EQ(failedStatus, L"Not here") << "no job manager nests here";
     EXPECT_EQ(manager.GetLastOperation(), lastBefore) << "the failed nesting takes its flip back";
     EXPECT_EQ(materials, (std::vector<std::wstring>{L"Clear resin", L"Grey resin"})) << "offered materials only";
+    EXPECT_EQ(materialsAfterChange, 3);
     EXPECT_FALSE(applyOnEstimate) << "the estimate needs the job manager";
     EXPECT_EQ(shownKind, 8);
     EXPECT_EQ(Container(), nullptr) << "closing destroys the container";
