@@ -51,19 +51,25 @@ void StorePreference(CPreferencesElementSimpleRP<T>* element, T value)
         element->SetValue(value);
 }
 
+MachineLayer::IMachine* ActiveMachine()
+{
+    CorvanCore::Database* database = TheDatabase();
+    return database ? MachineLayer::GetActiveMachine(database) : nullptr;
+}
+
 // The active machine item brought up to date; null without one.
 MachineLayer::IMachine* UpdatedActiveMachine()
 {
-    CorvanCore::Database* database = TheDatabase();
-    MachineLayer::IMachine* machine = database ? MachineLayer::GetActiveMachine(database) : nullptr;
+    MachineLayer::IMachine* machine = ActiveMachine();
     if (auto* base = dynamic_cast<MachineLayer::MachineBase*>(machine))
         base->UpdateIfNeeded(true);
     return machine;
 }
 
+// The list is the definition's: reading it needs no rebuilt plate.
 const KyvernMaterials* ActiveMaterials()
 {
-    MachineLayer::IMachine* machine = UpdatedActiveMachine();
+    MachineLayer::IMachine* machine = ActiveMachine();
     return machine ? &machine->GetMachineDefinition().GetPlatform().kyvern.buildParams.materials : nullptr;
 }
 
@@ -242,7 +248,7 @@ void CDlgKyvernSubBuildParameters::MaterialChosen()
         StorePreference(preferences->modelMaterial, full);
     // The tray takes the material's size; the material stays the one looked at below.
     const MKyvernMaterialsParams chosen = *material;
-    Kyvern::CKyvernMachineCorrector(UpdatedActiveMachine()).ApplyMaterial(full);
+    Kyvern::CKyvernMachineCorrector(ActiveMachine()).ApplyMaterial(full);
     material = &chosen;
 
     const int32_t required = material->DefaultSurfaceQuality;
