@@ -448,11 +448,13 @@ void CDlgKyvernSubMerge::Apply()
         return;
     SetKyvernStatus(*this, kMergingStatusText, false);
     CPreferencesRPKyvern* preferences = KyvernPreferenceChapter();
-    if (preferences && PreferenceOr(preferences->showMergeWarning, true)) {
+    // Shown unless the user switched it off.
+    if (!preferences || PreferenceOr(preferences->showMergeWarning, true)) {
         CDlgKyvernMergeWarning warning(this);
         if (warning.DoModal() != IDYES)
             return;
-        StorePreference(preferences->showMergeWarning, !warning.dontShowAgain);
+        if (preferences)
+            StorePreference(preferences->showMergeWarning, !warning.dontShowAgain);
     }
     KyvernModule::Instance().RefreshPlatform();
     UpdatedActiveMachine();

@@ -11,6 +11,7 @@
 
 #include "../../../../document/tests/DocumentFixture.h"
 #include "common/strings/LoadResourceText.h"
+#include "document/DocumentHooks.h"
 #include "machines/MSAXMachine.h"
 #include "machines/editions/pages/ContainerDialogs.h"
 #include "machines/editions/pages/KyvernJobPages.h"
@@ -181,3 +182,128 @@ TEST_F(KyvernTrayScreen, TheNestingStepOpensItsPageAndAClickOnAnItemShowsAnother
 }
 
 } // namespace
+
+namespace {
+
+class RecordingMerge final : public DocumentHooks::IFixUtilities {
+public:
+    std::vector<std::size_t> merges;
+    bool IsFixWizardRunning() const override { return false; }
+    CorvanCore::Part* GetFixWizardPart() const override { return nullptr; }
+    MStlBaseOperatorFixerProfile* GetCurrentFixProfile() override { return nullptr; }
+    int FixParts(const MStlBaseOperatorFixerProfile&, const std::vector<CorvanCore::Part*>&, int32_t) override
+    {
+        return 0;
+    }
+    int UnifyShells(const std::vector<CorvanCore::Part*>&, int32_t) override { return 0; }
+    bool DeleteMarkedTriangles(const std::vector<CorvanCore::Part*>&) override { return false; }
+    bool SeparateMarkedTriangles(const std::vector<CorvanCore::Part*>&, bool) override { return false; }
+    bool MergeParts(const std::vector<CorvanCore::Part*>& parts) override
+    {
+        merges.push_back(parts.size());
+        return false;
+    }
+    bool DivideInShells(const std::vector<CorvanCore::Part*>&) override { return false; }
+};
+
+HWND MergeWarning() { return ::FindWindowW(nullptr, L"Merge Parts"); }
+
+void ClickControl(HWND dialog, int id)
+{
+    RECT r{};
+    ::GetWindowRect(::GetDlgItem(dialog, id), &r);
+    x11_test::Click((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+}
+
+std::function<void()> g_mergeTick;
+
+} // namespace
+
+TEST_F(KyvernTrayScreen, MergeAsksFirstAndNoLeavesThePartsApart)
+{
+    ASSERT_TRUE(x11_test::Failure().empty()) << x11_test::Failure();
+    hvn::win::ResetInputState();
+    hvn::win::Prompter::SetResponder(nullptr);
+    ASSERT_TRUE(hvn::win::PeopleAnswer());
+    ResourceTextTable texts;
+    texts.Set(37336, L"Prepare Tray");
+    ScopedResourceTextProvider provider(&texts);
+    RecordingMerge fix;
+    DocumentHooks::InstallFixUtilities(&fix);
+
+    auto* machine = new MachineLayer::MachineRP();
+    machine->GetMachineDefinition().SetMachineClass(L"Kyvern");
+    machine->GetMachineDefinition().SetName(L"Tray printer");
+    Db()->MoveItemToDataSet(Db()->GetActiveDataSet(), machine, false);
+    for (int32_t x : {0, 30000}) {
+        auto* part = new CorvanCore::Part(doctest_support::CubeMesh(10000, x));
+        Db()->MoveItemToDataSet(Db()->GetActiveDataSet(), part, false);
+        part->SetSelected(true);
+    }
+
+    CWnd owner;
+    ASSERT_TRUE(owner.CreateEx(0, L"STATIC", L"Corvan", WS_POPUP | WS_VISIBLE, CRect(40, 40, 640, 480), nullptr, 0));
+    // Outside the Kyvern edition the tray container has the merge page.
+    EditionFacts facts;
+    facts.edition = Edition::Light;
+    KyvernModule& module = KyvernModule::Instance();
+    module.Attach(nullptr, &facts);
+    constexpr int kMergePageKind = 6;
+    ASSERT_TRUE(module.Open(kMergePageKind));
+    ASSERT_NE(Container(), nullptr);
+
+    int step = 0;
+    std::size_t mergesAfterNo = 99;
+    bool warnedTwice = false;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+    const auto apply = [] {
+        ::PostMessageW(Container(), WM_COMMAND, MAKEWPARAM(kContainerApplyId, BN_CLICKED),
+            LPARAM(::GetDlgItem(Container(), kContainerApplyId)));
+    };
+    g_mergeTick = [&] {
+        if (step == 0 && x11_test::Mapped(Container())) {
+            apply();
+            step = 1;
+        } else if (step == 1 && MergeWarning() && x11_test::Mapped(MergeWarning())) {
+            ClickControl(MergeWarning(), IDNO);
+            step = 2;
+        } else if (step == 2 && !MergeWarning()) {
+            mergesAfterNo = fix.merges.size();
+            apply();
+            step = 3;
+        } else if (step == 3 && MergeWarning() && x11_test::Mapped(MergeWarning())) {
+            warnedTwice = true;
+            ClickControl(MergeWarning(), IDYES);
+            step = 4;
+        } else if (step == 4 && !MergeWarning()) {
+            step = 5;
+        }
+    };
+    const UINT_PTR timer = ::SetTimer(owner.m_hWnd, 93, 20, [](HWND, UINT, UINT_PTR, DWORD) {
+        if (g_mergeTick)
+            g_mergeTick();
+    });
+    while (step < 5 && std::chrono::steady_clock::now() < deadline) {
+        MSG message;
+        while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+            ::TranslateMessage(&message);
+            ::DispatchMessageW(&message);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ::KillTimer(owner.m_hWnd, timer);
+    g_mergeTick = nullptr;
+    if (HWND warning = MergeWarning())
+        ::EndDialog(warning, IDNO);
+    const int shownKind = module.PageKind();
+    module.Close();
+    module.Attach(nullptr, nullptr);
+    owner.DestroyWindow();
+    DocumentHooks::InstallFixUtilities(nullptr);
+
+    EXPECT_EQ(step, 5) << "stopped at this step";
+    EXPECT_EQ(mergesAfterNo, 0u) << "No merges nothing";
+    EXPECT_TRUE(warnedTwice);
+    EXPECT_EQ(fix.merges, (std::vector<std::size_t>{2})) << "Yes merges the two selected parts";
+    EXPECT_EQ(shownKind, 3) << "then the surface-quality page";
+}
