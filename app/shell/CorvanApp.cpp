@@ -1,6 +1,7 @@
 #include "shell/CorvanApp.h"
 
 #include "machines/buildprep/printqueue/PrintQueueCommands.h"
+#include "machines/editions/tray/MachineKyvern.h"
 
 #include "model/operations/assemblies/CompositeTranslation.h"
 #include "shell/services/SimplifiedFrontEnd.h"
@@ -847,6 +848,8 @@ BOOL CCorvanApp::InitInstance()
     Holdrex::InstallFixturesUi(true);
     Corvan::InstallFixtureMeasurementMove(true);
     InstallCoordinateSystemServices(true);
+    // Kyvern printers get their striped tray, in projects too, whatever the edition.
+    Kyvern::InstallKyvernMachineItem(true);
     // Tools.Alignment, Tools.UserCoordinateSystem and Tools.LoadUcsFile.
     InstallAlignmentTools(true);
     // Saved projects carry a picture the view draws; the frame's render test opens the view's dialog.
@@ -1205,6 +1208,7 @@ int CCorvanApp::ExitInstance()
     Corvan::InstallFrameServices(false);
     InstallAlignmentTools(false);
     InstallCoordinateSystemServices(false);
+    Kyvern::InstallKyvernMachineItem(false);
     Corvan::RemoveApplicationHooks();
     StopFixSubsystem();
     InstallSupportEditingServices(false);

@@ -44,8 +44,11 @@ MachineLayer::MachineRP* CorvanSAXMachineRP::ReleaseItem()
 bool CorvanSAXMachineRP::HandleTag(const std::wstring& tag, MSAXReader& reader)
 {
     MachineLayer::MachineRP* machine = GetObject();
-    if (!machine)
-        return false;
+    return machine && ReadMachineItemTag(*machine, tag, reader);
+}
+
+bool ReadMachineItemTag(MachineLayer::MachineBase& machine, const std::wstring& tag, MSAXReader& reader)
+{
     if (tag == L"Machine")
         return true;
     if (tag == L"Visible" && reader.GetParentTag(1) == L"Machine") {
@@ -55,11 +58,11 @@ bool CorvanSAXMachineRP::HandleTag(const std::wstring& tag, MSAXReader& reader)
         // An empty element means visible.
         if (!text.empty())
             reader.ReadValue(visible);
-        machine->SetVisible(visible);
+        machine.SetVisible(visible);
         return true;
     }
     const MachineDefinitionXml& xml = GetMachineDefinitionXml();
-    return xml.handleTag && xml.handleTag(machine->GetMachineDefinition(), tag, reader);
+    return xml.handleTag && xml.handleTag(machine.GetMachineDefinition(), tag, reader);
 }
 
 void CorvanSAXMachineRP::InitAfterLoading()
@@ -71,15 +74,18 @@ void CorvanSAXMachineRP::InitAfterLoading()
 bool CorvanSAXMachineRP::Write(MSAXWriter& writer) const
 {
     const MachineLayer::MachineRP* machine = GetObject();
-    if (!machine)
-        return false;
+    return machine && WriteMachineItemElement(*machine, writer);
+}
+
+bool WriteMachineItemElement(const MachineLayer::MachineBase& machine, MSAXWriter& writer)
+{
     writer.WriteStartTag(L"Machine");
     const MachineDefinitionXml& xml = GetMachineDefinitionXml();
-    if (xml.write && !xml.write(machine->GetMachineDefinition(), writer)) {
+    if (xml.write && !xml.write(machine.GetMachineDefinition(), writer)) {
         writer.WriteEndTag(L"Machine");
         return false;
     }
-    writer.WriteValue(L"Visible", machine->IsVisible());
+    writer.WriteValue(L"Visible", machine.IsVisible());
     writer.WriteEndTag(L"Machine");
     return true;
 }

@@ -19,6 +19,7 @@
 
 class MSAXMachine;
 namespace MachineLayer {
+class MachineBase;
 class MachineRP;
 }
 
@@ -71,6 +72,11 @@ struct MachineDefinitionXml {
     std::function<bool(MSAXMachine&, const std::wstring&, MSAXReader&)> handleTag;
 };
 MachineDefinitionXml& GetMachineDefinitionXml();
+
+// What every machine item's element holds: "Machine" with the definition, then "Visible".
+// The reading side takes one tag inside it.
+bool WriteMachineItemElement(const MachineLayer::MachineBase& machine, MSAXWriter& writer);
+bool ReadMachineItemTag(MachineLayer::MachineBase& machine, const std::wstring& tag, MSAXReader& reader);
 
 // The machine item in a project file: "Machine" with the definition and "Visible".
 class CorvanSAXMachineRP : public MSAXPersistHelper<MachineLayer::MachineRP> {

@@ -328,3 +328,68 @@ bool CreateHollowBoxPrimitive(MStlBase* mesh, const double centre[3], double siz
     mesh->Update(0xffff);
     return true;
 }
+
+namespace {
+
+// Down the left edge from the corner at the largest Y, a point at each stripe border, then
+// up the right edge: 2 (n + 1) points, counter-clockwise seen from above as the other rings.
+std::vector<MStlPoint*> StripedContour(MStlBase* mesh, double cx, double cy, double z, double sx, double sy,
+                                       const std::vector<int32_t>& widths, double step)
+{
+    const double x0 = cx - sx / 2, x1 = cx + sx / 2;
+    std::vector<double> ys{cy + sy / 2};
+    for (int32_t w : widths)
+        ys.push_back(ys.back() - w * step);
+    // The last border lies on the bottom edge whatever the rounding.
+    ys.back() = cy - sy / 2;
+    std::vector<MStlPoint*> out;
+    for (double y : ys)
+        out.push_back(mesh->AddPoint(Truncated(x0), Truncated(y), Truncated(z)));
+    for (auto y = ys.rbegin(); y != ys.rend(); ++y)
+        out.push_back(mesh->AddPoint(Truncated(x1), Truncated(*y), Truncated(z)));
+    return out;
+}
+
+} // namespace
+
+bool CreateStripedTrayPrimitive(MStlBase* mesh, const double centre[3], double sizeX, double sizeY, double height,
+                                const std::vector<int32_t>& widths, std::vector<MStlTriangle*>* stripeTops)
+{
+    int64_t sum = 0;
+    for (int32_t w : widths) {
+        if (w < 0)
+            return false;
+        sum += w;
+    }
+    if (!mesh || sum <= 0)
+        return false;
+    const double units = StdBase::MInternalUnits::Get();
+    mesh->Clear(false);
+    const double cx = centre[0] * units, cy = centre[1] * units, cz = centre[2] * units;
+    const double sx = sizeX * units, sy = sizeY * units, h = height * units;
+    const double ix = std::max(0.0, sx - 2 * units), iy = std::max(0.0, sy - 2 * units);
+    const auto ring = [&](double z, double x, double y) {
+        return StripedContour(mesh, cx, cy, z, x, y, widths, y / double(sum));
+    };
+    const std::vector<MStlPoint*> outerTop = ring(cz + h / 2, sx, sy), outerBottom = ring(cz - h / 2, sx, sy),
+                                  innerTop = ring(cz + h / 2, ix, iy), innerBottom = ring(cz - h / 2, ix, iy);
+    Band(mesh, innerBottom, innerTop, 1, nullptr);
+    Band(mesh, outerBottom, innerBottom, 1, nullptr);
+    Band(mesh, outerTop, outerBottom, 1, nullptr);
+    // Left point k faces right point count - 1 - k.
+    const size_t n = widths.size(), count = outerTop.size();
+    for (size_t k = 0; k < n; ++k) {
+        MStlPoint* leftUpper = outerTop[k];
+        MStlPoint* leftLower = outerTop[k + 1];
+        MStlPoint* rightUpper = outerTop[count - 1 - k];
+        MStlPoint* rightLower = outerTop[count - 2 - k];
+        MStlTriangle* first = mesh->AddTriangle(leftUpper, leftLower, rightLower, nullptr);
+        MStlTriangle* second = mesh->AddTriangle(rightLower, rightUpper, leftUpper, nullptr);
+        if (stripeTops) {
+            stripeTops->push_back(first);
+            stripeTops->push_back(second);
+        }
+    }
+    mesh->Update(0xffff);
+    return true;
+}

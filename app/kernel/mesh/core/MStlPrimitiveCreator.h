@@ -3,8 +3,10 @@
 // closed cylinder with a mantle and two caps. Sizes are millimetres, converted with the
 // internal units per millimetre; every face is a named surface of the mesh.
 #include <cstdint>
+#include <vector>
 
 class MStlBase;
+struct MStlTriangle;
 
 struct MStlPrimitiveBoxOptions {
     // The largest edge length in millimetres; 0 or below: no subdivision.
@@ -41,3 +43,10 @@ bool CreateTubePrimitive(MStlBase* mesh, const double centre[3], double radius, 
 
 // The same with a rectangular outline of sizeX by sizeY.
 bool CreateHollowBoxPrimitive(MStlBase* mesh, const double centre[3], double sizeX, double sizeY, double height);
+
+// A printer's tray: a hollow box as above whose top face is divided along Y into stripes of
+// the relative widths, the first at the largest Y. The two triangles of each stripe's top go
+// into `stripeTops` in stripe order. False without a mesh, a width below 0, or widths that
+// sum to 0 (nothing is built then).
+bool CreateStripedTrayPrimitive(MStlBase* mesh, const double centre[3], double sizeX, double sizeY, double height,
+                                const std::vector<int32_t>& widths, std::vector<MStlTriangle*>* stripeTops);

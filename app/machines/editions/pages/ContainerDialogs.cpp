@@ -1,6 +1,12 @@
 #include "machines/editions/pages/ContainerDialogs.h"
 
 #include "common/strings/LoadResourceText.h"
+#include "document/CorvanDoc.h"
+#include "machines/MSAXMachine.h"
+#include "model/scene/core/Application.h"
+#include "model/scene/core/Notifications.h"
+#include "model/scene/database/Database.h"
+#include "model/scene/items/MachineLayer.h"
 #include "machines/editions/pages/KyvernModule.h"
 #include "machines/editions/pages/PlacementPages.h"
 #include "platform/mfc/CDialog.h"
@@ -48,7 +54,70 @@ private:
     CWnd m_text;
 };
 
+// The document's codes after which the tray pages show the model again: parts added or
+// removed, the data set changed.
+bool RefreshesTrayPages(int32_t code)
+{
+    return code == 1 || code == 2 || code == 33;
+}
+
+constexpr uint32_t kSelectionOrVisibility = CorvanCore::Notifications::SelectionChanged
+    | CorvanCore::Notifications::VisibilityChanged;
+
 } // namespace
+
+class SubPageContainerDialog::TrayListener final : public MListener {
+public:
+    explicit TrayListener(SubPageContainer& container) : m_container(container)
+    {
+        if ((m_document = CCorvanDoc::GetCurrent()))
+            m_document->AddListener(this);
+        CorvanCore::Application* application = CorvanCore::Application::Instance();
+        CorvanCore::Database* database = application ? application->GetDatabase() : nullptr;
+        if ((m_proxy = database ? database->GetNotificationProxy() : nullptr))
+            m_proxy->AddListener(this);
+        SetEnabled(true);
+    }
+    ~TrayListener() override
+    {
+        SetEnabled(false);
+        if (m_document && IsListeningTo(m_document))
+            m_document->RemoveListener(this);
+        if (m_proxy && IsListeningTo(m_proxy))
+            m_proxy->RemoveListener(this);
+    }
+
+    void OnNotify(INotification* notification) override
+    {
+        // A page filling itself may be heard again: that changes nothing more.
+        if (m_refreshing || !IsKyvernMachine(ActiveMachineDefinition()))
+            return;
+        bool refresh = false;
+        if (auto* coded = dynamic_cast<CorvanCore::Notifications::Old::Notification*>(notification))
+            refresh = RefreshesTrayPages(coded->GetCode());
+        else if (auto* done = dynamic_cast<CorvanCore::Notifications::OperationCompleted*>(notification))
+            refresh = (done->GetChanges() & kSelectionOrVisibility) != 0;
+        if (!refresh)
+            return;
+        m_refreshing = true;
+        m_container.RefreshCurrent();
+        m_refreshing = false;
+    }
+
+private:
+    static const MSAXMachine* ActiveMachineDefinition()
+    {
+        CorvanCore::Application* application = CorvanCore::Application::Instance();
+        CorvanCore::Database* database = application ? application->GetDatabase() : nullptr;
+        MachineLayer::IMachine* machine = database ? MachineLayer::GetActiveMachine(database) : nullptr;
+        return machine ? &machine->GetMachineDefinition() : nullptr;
+    }
+
+    SubPageContainer& m_container;
+    MNotifier* m_document = nullptr;
+    MNotifier* m_proxy = nullptr;
+    bool m_refreshing = false;
+};
 
 SubPageFactory& SubPages()
 {
@@ -61,6 +130,8 @@ SubPageContainerDialog::SubPageContainerDialog(ContainerKind kind, EditionFacts 
     : CDialogCorvan(ContainerTemplate(kind), parent), m_container(kind, facts, *this), m_facts(std::move(facts)), m_side(side)
 {
 }
+
+SubPageContainerDialog::~SubPageContainerDialog() = default;
 
 ISubPagePreparePlatform* SubPageContainerDialog::CurrentColourPage()
 {
@@ -130,6 +201,8 @@ BOOL SubPageContainerDialog::OnInitDialog()
     // The Kyvern module selects the tray container's page right after.
     if (kind != ContainerKind::Kyvern)
         SelectPage(0);
+    else
+        m_trayListener = std::make_unique<TrayListener>(m_container);
     return TRUE;
 }
 
@@ -145,7 +218,8 @@ void SubPageContainerDialog::EnableApplyForCurrent()
 {
     const std::size_t current = m_container.Current();
     if (CWnd* apply = GetDlgItem(kContainerApplyId))
-        apply->EnableWindow(current < m_unavailable.size() && !m_unavailable[current]);
+        apply->EnableWindow(current < m_unavailable.size() && !m_unavailable[current]
+            && m_container.Page(current)->ApplyAvailable());
 }
 
 void SubPageContainerDialog::OnCancel()
@@ -189,6 +263,7 @@ LRESULT SubPageContainerDialog::WindowProc(UINT message, WPARAM wParam, LPARAM l
         return result;
     }
     case WM_DESTROY:
+        m_trayListener.reset();
         m_images.DeleteImageList();
         m_container.Destroy();
         if (m_side)

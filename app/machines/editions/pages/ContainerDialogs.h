@@ -30,6 +30,7 @@ class ContainerStateDialog;
 class SubPageContainerDialog : public CDialogCorvan, public IContainerWindow {
 public:
     SubPageContainerDialog(ContainerKind kind, EditionFacts facts, CWnd* parent, ContainerStateDialog* side);
+    ~SubPageContainerDialog() override;
 
     SubPageContainer& Container() { return m_container; }
     // The Kyvern module chooses the tray container's pages itself.
@@ -55,6 +56,9 @@ private:
     void SelectPage(std::size_t index);
     void EnableApplyForCurrent();
 
+    // The tray container follows the document's and the model's news.
+    class TrayListener;
+    std::unique_ptr<TrayListener> m_trayListener;
     SubPageContainer m_container;
     EditionFacts m_facts;
     CListCtrl m_list;

@@ -1,6 +1,8 @@
 #include "machines/editions/pages/KyvernModule.h"
 
+#include <cmath>
 #include <cwctype>
+#include <memory>
 
 #include "common/MColor.h"
 #include "common/strings/LoadResourceText.h"
@@ -8,7 +10,10 @@
 #include "document/DocumentHooks.h"
 #include "machines/MSAXMachine.h"
 #include "machines/editions/pages/ContainerDialogs.h"
+#include "machines/editions/pages/PageServices.h"
 #include "machines/editions/states/GuiStateMachine.h"
+#include "model/operations/manager/OperationManager.h"
+#include "model/operations/parts/OperationTranslateParts.h"
 #include "model/operations/parts/PartCollection.h"
 #include "model/scene/core/Application.h"
 #include "model/scene/database/Database.h"
@@ -26,7 +31,7 @@ namespace Corvan::Editions {
 
 namespace {
 
-constexpr int32_t kColoursChanged = 29;
+constexpr int32_t kPartsMoved = 9, kTrayMoveKind = 40;
 constexpr int kGlossyColour = 2, kMatteColour = 3;
 
 bool SameNoCase(const std::wstring& a, const std::wstring& b)
@@ -60,23 +65,10 @@ std::vector<CorvanCore::Part*> ActiveParts()
     return parts;
 }
 
-CPreferencesRPKyvern* KyvernPreferences()
-{
-    CPreferencesRPCorvanLite* lite = CurrentEditionPreferences();
-    return lite ? lite->kyvern : nullptr;
-}
-
 MColor PreferenceColour(int index, const MColor& fallback)
 {
-    CPreferencesRPKyvern* kyvern = KyvernPreferences();
+    CPreferencesRPKyvern* kyvern = KyvernPreferenceChapter();
     return kyvern && kyvern->colours[index] ? kyvern->colours[index]->GetValue() : fallback;
-}
-
-void ColoursChanged()
-{
-    if (CCorvanDoc* document = CCorvanDoc::GetCurrent())
-        PostDocumentNotification(kColoursChanged, document, nullptr);
-    CorvanCore::RedrawAllViews();
 }
 
 std::uint32_t Truncated(float c)
@@ -130,6 +122,31 @@ void SetPackedPartColour(CorvanCore::PropertyCollection& part, std::uint32_t pac
     if (CorvanCore::PartMaterial* material = CorvanCore::GetOrCreatePartMaterial(part))
         material->SetColorRgb(float(packed & 0xFF) / 255.0f, float((packed >> 8) & 0xFF) / 255.0f,
             float((packed >> 16) & 0xFF) / 255.0f);
+}
+
+int32_t KyvernTrayLevel(const MSAXMachine& definition)
+{
+    return int32_t(std::lround(definition.GetOriginZ()));
+}
+
+int PlacePartsOnTray(const std::vector<CorvanCore::Part*>& parts, int32_t level)
+{
+    int moved = 0;
+    for (CorvanCore::Part* part : parts) {
+        CorvanCore::IntegerBox box;
+        part->GetBoundingBox(box, false, MMTransformMatrix());
+        if (!box.IsNonEmpty() || box[4] == level)
+            continue;
+        const int32_t offset[3] = {0, 0, int32_t(int64_t(level) - box[4])};
+        std::unique_ptr<CorvanCore::IOperation> operation = std::make_unique<CorvanCore::OperationTranslateParts>(
+            std::vector<CorvanCore::Part*>{part}, offset, std::vector<CorvanCore::IDataItem*>{}, kTrayMoveKind);
+        if (ExecuteOperation(operation))
+            ++moved;
+    }
+    if (moved)
+        if (CCorvanDoc* document = CCorvanDoc::GetCurrent())
+            PostDocumentNotification(kPartsMoved, document, nullptr);
+    return moved;
 }
 
 KyvernModule& KyvernModule::Instance()
@@ -242,7 +259,7 @@ void KyvernModule::BackToMain()
 
 void KyvernModule::RefreshPlatform()
 {
-    CPreferencesRPKyvern* preferences = KyvernPreferences();
+    CPreferencesRPKyvern* preferences = KyvernPreferenceChapter();
     const int32_t quality = preferences && preferences->surfaceQuality ? preferences->surfaceQuality->GetValue() : 0;
     const MColor glossy = PreferenceColour(kGlossyColour, MColor(0.0f, 1.0f, 0.0f, 1.0f));
     const MColor matte = PreferenceColour(kMatteColour, MColor(0.726f, 1.0f, 0.726f, 1.0f));
@@ -252,7 +269,7 @@ void KyvernModule::RefreshPlatform()
         const std::uint32_t before = ApplySurfaceQualityColour(*part, glossy, matte);
         m_savedColours.emplace(part, before);
     }
-    ColoursChanged();
+    AnnounceColoursChanged();
 }
 
 void KyvernModule::RestorePartColours()
@@ -266,7 +283,7 @@ void KyvernModule::RestorePartColours()
         changed = true;
     }
     if (changed)
-        ColoursChanged();
+        AnnounceColoursChanged();
 }
 
 } // namespace Corvan::Editions

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "machines/editions/EditionFacts.h"
 #include "model/scene/core/Notifications.h"
@@ -47,6 +48,13 @@ unsigned KyvernOpenRefusal(const MSAXMachine* activeMachine, machines_ui::IKyver
 std::uint32_t ApplySurfaceQualityColour(CorvanCore::PropertyCollection& part, const MColor& glossy, const MColor& matte);
 // Sets a packed colour back; the part's transparency stays.
 void SetPackedPartColour(CorvanCore::PropertyCollection& part, std::uint32_t packed);
+
+// The height parts rest at on the machine's tray: the top of its plate (internal units).
+int32_t KyvernTrayLevel(const MSAXMachine& definition);
+
+// Moves each part up or down so that its lowest point lies at the level, one translation
+// step for each part that moves; the number of steps, which an undo of as many takes back.
+int PlacePartsOnTray(const std::vector<CorvanCore::Part*>& parts, int32_t level);
 
 class KyvernModule {
 public:

@@ -2,7 +2,10 @@
 
 #include "common/MColor.h"
 #include "common/strings/LoadResourceText.h"
+#include "machines/editions/pages/KyvernJobPages.h"
 #include "machines/editions/pages/KyvernModule.h"
+#include "machines/editions/pages/KyvernSettingPages.h"
+#include "machines/editions/pages/PageServices.h"
 #include "machines/editions/pages/PlacementPages.h"
 #include "model/operations/parts/PartCollection.h"
 #include "model/scene/core/Application.h"
@@ -11,24 +14,12 @@
 #include "model/scene/parts/Part.h"
 #include "platform/mfc/CWinApp.h"
 #include "model/scene/core/Notifications.h"
+#include "ui/mouse/MouseManager.h"
 #include "ui/preferences/EditionChapters.h"
 
 namespace Corvan::Editions {
 
 namespace {
-
-CorvanCore::DataSet* ActiveDataSet()
-{
-    CorvanCore::Application* application = CorvanCore::Application::Instance();
-    CorvanCore::Database* database = application ? application->GetDatabase() : nullptr;
-    return database ? database->GetActiveDataSet() : nullptr;
-}
-
-CPreferencesRPKyvern* KyvernPreferences()
-{
-    CPreferencesRPCorvanLite* lite = CurrentEditionPreferences();
-    return lite ? lite->kyvern : nullptr;
-}
 
 // The choice of a two-radio group: 0, 1, or -1 when neither is checked.
 int32_t RadioChoice(const CWnd& page, int first, int second)
@@ -70,7 +61,7 @@ void CDlgKyvernSubSurfaceQuality::OnEnter()
 {
     m_list.ResetContent();
     m_parts.clear();
-    CorvanCore::CollectPartsOfDataSet(m_parts, ActiveDataSet());
+    CorvanCore::CollectPartsOfDataSet(m_parts, PagesActiveDataSet());
     std::vector<int32_t> qualities, styles;
     int lastSelected = -1;
     for (std::size_t i = 0; i < m_parts.size(); ++i) {
@@ -89,11 +80,19 @@ void CDlgKyvernSubSurfaceQuality::OnEnter()
         m_list.SetCurSel(lastSelected);
         SetDlgItemText(kKyvernStatusText, LoadResourceText(kQualityStatusText).c_str());
     }
-    CPreferencesRPKyvern* preferences = KyvernPreferences();
+    CPreferencesRPKyvern* preferences = KyvernPreferenceChapter();
     const int32_t quality = preferences && preferences->surfaceQuality ? preferences->surfaceQuality->GetValue() : 0;
     const int32_t style = preferences && preferences->supportStyle ? preferences->supportStyle->GetValue() : 0;
     ShowRadioChoice(*this, kQualityMatte, kQualityGlossy, SharedValue(qualities, quality));
     ShowRadioChoice(*this, kSupportStyle0, kSupportStyle1, SharedValue(styles, style));
+}
+
+void CDlgKyvernSubSurfaceQuality::OnLeave()
+{
+    // The selection mode the page's button started ends with the page.
+    MMouseManager* mouse = MMouseManager::GetInstance();
+    if (mouse && mouse->GetActiveModeIndex() == CorvanCore::MouseModes::Select)
+        mouse->PopMode(true);
 }
 
 void CDlgKyvernSubSurfaceQuality::ChoosePart(int item)
@@ -107,8 +106,7 @@ void CDlgKyvernSubSurfaceQuality::ChoosePart(int item)
 BOOL CDlgKyvernSubSurfaceQuality::OnCommand(WPARAM wParam, LPARAM lParam)
 {
     if (LOWORD(wParam) == kQualitySelectButton && HIWORD(wParam) == BN_CLICKED) {
-        if (CWnd* frame = AfxGetMainWnd(); frame && frame->m_hWnd)
-            frame->SendMessage(WM_COMMAND, WPARAM(kSelectModeCommand), 0);
+        SendMainWindowCommand(kSelectModeCommand);
         return TRUE;
     }
     if (LOWORD(wParam) == kQualityPartList && HIWORD(wParam) == LBN_SELCHANGE) {
@@ -126,12 +124,12 @@ void CDlgKyvernSubSurfaceQuality::Apply()
     if (quality < 0 || style < 0)
         return;
     std::vector<CorvanCore::Part*> selected;
-    CorvanCore::CollectSelectedPartsOfDataSet(selected, ActiveDataSet());
+    CorvanCore::CollectSelectedPartsOfDataSet(selected, PagesActiveDataSet());
     for (CorvanCore::Part* part : selected) {
         CorvanCore::SetSupportStyle(*part, style);
         CorvanCore::SetSurfaceQuality(*part, quality);
     }
-    if (CPreferencesRPKyvern* preferences = KyvernPreferences()) {
+    if (CPreferencesRPKyvern* preferences = KyvernPreferenceChapter()) {
         if (preferences->surfaceQuality)
             preferences->surfaceQuality->SetValue(quality);
         if (preferences->supportStyle)
@@ -145,12 +143,26 @@ void CDlgKyvernSubSurfaceQuality::Apply()
 std::unique_ptr<ISubPagePreparePlatform> MakeKyvernPage(const SubPageEntry& entry, CWnd& container,
     const RECT& placeholder)
 {
-    if (entry.kind != SubPageKind::KyvernSurfaceQuality)
+    switch (entry.kind) {
+    case SubPageKind::KyvernSurfaceQuality:
+        return PlaceNewPage<CDlgKyvernSubSurfaceQuality>(entry, container, placeholder);
+    case SubPageKind::KyvernBuildParameters:
+        return PlaceNewPage<CDlgKyvernSubBuildParameters>(entry, container, placeholder);
+    case SubPageKind::KyvernBottomPlane:
+        return PlaceNewPage<CDlgKyvernSubPageBottomPlane>(entry, container, placeholder);
+    case SubPageKind::KyvernPickAndPlace:
+        return PlaceNewPage<CDlgKyvernSubPickAndPlace>(entry, container, placeholder);
+    case SubPageKind::KyvernMerge:
+        return PlaceNewPage<CDlgKyvernSubMerge>(entry, container, placeholder);
+    case SubPageKind::KyvernAutoNesting:
+        return PlaceNewPage<CDlgKyvernSubAutoNesting>(entry, container, placeholder);
+    case SubPageKind::KyvernEstimate:
+        return PlaceNewPage<CDlgKyvernSubEstimateConsumptions>(entry, container, placeholder);
+    case SubPageKind::KyvernBuildPlatform:
+        return PlaceNewPage<CDlgKyvernSubBuildPlatform>(entry, container, placeholder);
+    default:
         return nullptr;
-    auto page = std::make_unique<CDlgKyvernSubSurfaceQuality>(entry.dialogTemplate, container);
-    if (!page->Place(placeholder))
-        return nullptr;
-    return page;
+    }
 }
 
 } // namespace Corvan::Editions

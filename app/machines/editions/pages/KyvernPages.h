@@ -33,6 +33,7 @@ public:
 protected:
     BOOL OnInitDialog() override;
     void OnEnter() override;
+    void OnLeave() override;
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
 
 private:

@@ -10,6 +10,7 @@
 #include "machines/editions/pages/KyvernPages.h"
 #include "machines/editions/pages/DuplicateGrid.h"
 #include "machines/editions/pages/ModificationPages.h"
+#include "machines/editions/pages/PageServices.h"
 #include "machines/editions/pages/SaveAndUnload.h"
 #include "model/operations/manager/OperationManager.h"
 #include "model/operations/parts/OperationUnloadPart.h"
@@ -34,18 +35,6 @@ CorvanCore::DataSet* ActiveDataSet()
     return database ? database->GetActiveDataSet() : nullptr;
 }
 
-void SendToMainWindow(unsigned command)
-{
-    if (CWnd* frame = AfxGetMainWnd(); frame && frame->m_hWnd)
-        frame->SendMessage(WM_COMMAND, WPARAM(command), 0);
-}
-
-bool PickAndPlaceRunning()
-{
-    CorvanCore::Application* application = CorvanCore::Application::Instance();
-    return application && application->IsPickAndPlace();
-}
-
 CPreferencesElementSimpleRP<int32_t>* CopiesPreference()
 {
     CPreferencesRPCorvanLite* lite = CurrentEditionPreferences();
@@ -55,16 +44,6 @@ CPreferencesElementSimpleRP<int32_t>* CopiesPreference()
 bool Run(std::unique_ptr<CorvanCore::IOperation> operation)
 {
     return ExecuteOperation(operation);
-}
-
-template <class Page, class... Extra>
-std::unique_ptr<ISubPagePreparePlatform> Placed(const SubPageEntry& entry, CWnd& container, const RECT& placeholder,
-    Extra... extra)
-{
-    auto page = std::make_unique<Page>(entry.dialogTemplate, container, extra...);
-    if (!page->Place(placeholder))
-        return nullptr;
-    return page;
 }
 
 } // namespace
@@ -162,7 +141,7 @@ BOOL CDlgSubAddPart::OnCommand(WPARAM wParam, LPARAM lParam)
             UnloadParts();
             return TRUE;
         case kAddPartSelectButton:
-            SendToMainWindow(kSelectModeCommand);
+            SendMainWindowCommand(kSelectModeCommand);
             return TRUE;
         default:
             break;
@@ -214,7 +193,7 @@ void CDlgSubDuplicate::Apply()
 BOOL CDlgSubDuplicate::OnCommand(WPARAM wParam, LPARAM lParam)
 {
     if (LOWORD(wParam) == kDuplicateSelectButton && HIWORD(wParam) == BN_CLICKED) {
-        SendToMainWindow(kSelectModeCommand);
+        SendMainWindowCommand(kSelectModeCommand);
         return TRUE;
     }
     return SubPageDialog::OnCommand(wParam, lParam);
@@ -225,17 +204,22 @@ bool CDlgSubPickAndPlace::PageActive()
     return g_pickAndPlacePage;
 }
 
+void CDlgSubPickAndPlace::SetPageActive(bool active)
+{
+    g_pickAndPlacePage = active;
+}
+
 void CDlgSubPickAndPlace::OnEnter()
 {
-    if (!PickAndPlaceRunning())
-        SendToMainWindow(kPickAndPlaceCommand);
+    if (!PickAndPlaceIsRunning())
+        SendMainWindowCommand(kPickAndPlaceCommand);
     g_pickAndPlacePage = true;
 }
 
 void CDlgSubPickAndPlace::OnLeave()
 {
-    if (PickAndPlaceRunning())
-        SendToMainWindow(kPickAndPlaceCommand);
+    if (PickAndPlaceIsRunning())
+        SendMainWindowCommand(kPickAndPlaceCommand);
     g_pickAndPlacePage = false;
 }
 
@@ -251,24 +235,24 @@ std::unique_ptr<ISubPagePreparePlatform> MakeEditionPage(const SubPageEntry& ent
 {
     switch (entry.kind) {
     case SubPageKind::AddPart:
-        return Placed<CDlgSubAddPart>(entry, container, placeholder, facts.jewelleryLine);
+        return PlaceNewPage<CDlgSubAddPart>(entry, container, placeholder, facts.jewelleryLine);
     case SubPageKind::Duplicate:
-        return Placed<CDlgSubDuplicate>(entry, container, placeholder);
+        return PlaceNewPage<CDlgSubDuplicate>(entry, container, placeholder);
     case SubPageKind::PickAndPlace:
-        return Placed<CDlgSubPickAndPlace>(entry, container, placeholder);
+        return PlaceNewPage<CDlgSubPickAndPlace>(entry, container, placeholder);
     case SubPageKind::SaveAndUnload:
-        return Placed<CDlgSubSaveAndUnload>(entry, container, placeholder, facts.edition == Edition::Meridex);
+        return PlaceNewPage<CDlgSubSaveAndUnload>(entry, container, placeholder, facts.edition == Edition::Meridex);
     case SubPageKind::Translate:
-        return Placed<CDlgSubPageTranslate>(entry, container, placeholder);
+        return PlaceNewPage<CDlgSubPageTranslate>(entry, container, placeholder);
     case SubPageKind::Rotate:
-        return Placed<CDlgSubPageRotate>(entry, container, placeholder,
+        return PlaceNewPage<CDlgSubPageRotate>(entry, container, placeholder,
             facts.jewelleryLine || facts.edition == Edition::Kyvern);
     case SubPageKind::Hollow:
-        return Placed<CDlgSubPageHollow>(entry, container, placeholder);
+        return PlaceNewPage<CDlgSubPageHollow>(entry, container, placeholder);
     case SubPageKind::Offset:
-        return Placed<CDlgSubPageOffset>(entry, container, placeholder);
+        return PlaceNewPage<CDlgSubPageOffset>(entry, container, placeholder);
     case SubPageKind::Rescale:
-        return Placed<CDlgSubPageRescale>(entry, container, placeholder, facts.jewelleryLine,
+        return PlaceNewPage<CDlgSubPageRescale>(entry, container, placeholder, facts.jewelleryLine,
             facts.edition == Edition::Kyvern);
     default:
         return MakeKyvernPage(entry, container, placeholder);

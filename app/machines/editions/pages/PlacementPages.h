@@ -59,6 +59,8 @@ public:
 
     // Set while the page is current: the view starts the mode again when it is rebuilt.
     static bool PageActive();
+    // The Kyvern edition's pick-and-place page sets it the same way.
+    static void SetPageActive(bool active);
 
 protected:
     void OnEnter() override;

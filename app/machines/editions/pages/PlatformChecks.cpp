@@ -32,16 +32,20 @@ void Warn(const PlatformWarning& warn, unsigned textId)
 
 } // namespace
 
-bool CheckPartsDoNotCollide(const CorvanCore::DataSet* platform, const PlatformWarning& warn)
+bool PartsCollide(const std::vector<CorvanCore::Part*>& parts)
 {
-    const std::vector<CorvanCore::Part*> parts = PlatformParts(platform);
     if (parts.size() < 2)
-        return true;
+        return false;
     std::vector<Operations::CollisionEntry> entries;
     std::vector<CorvanCore::Part*> owners;
     Operations::AddPartCollisionEntries(parts, entries, owners);
     std::vector<std::pair<size_t, size_t>> pairs;
-    if (!Operations::FindCollidingEntries(entries, pairs) || pairs.empty())
+    return Operations::FindCollidingEntries(entries, pairs) && !pairs.empty();
+}
+
+bool CheckPartsDoNotCollide(const CorvanCore::DataSet* platform, const PlatformWarning& warn)
+{
+    if (!PartsCollide(PlatformParts(platform)))
         return true;
     Warn(warn, kPartsCollideWarning);
     return false;

@@ -24,6 +24,9 @@ public:
     virtual int GetPlaceholderId() const = 0;
     // The model changed in a way the container reports.
     virtual void Refresh() {}
+    // False on a page whose Apply cannot do its work in this program: the container greys
+    // its Apply button while the page is current.
+    virtual bool ApplyAvailable() const { return true; }
 };
 
 } // namespace Corvan::Editions

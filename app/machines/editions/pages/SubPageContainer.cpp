@@ -121,6 +121,12 @@ bool SubPageContainer::Cancel()
     return true;
 }
 
+void SubPageContainer::RefreshCurrent()
+{
+    if (current_ < pages_.size() && pages_[current_])
+        pages_[current_]->Refresh();
+}
+
 void SubPageContainer::Destroy()
 {
     if (pages_.empty())

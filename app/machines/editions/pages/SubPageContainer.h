@@ -64,6 +64,9 @@ public:
     bool Cancel();
     // The window is being destroyed: close and delete every page.
     void Destroy();
+    // The model changed while the page is shown: the current page fills itself again (the
+    // others fill themselves when they are entered).
+    void RefreshCurrent();
 
 private:
     bool IsColourPage(std::size_t index) const;

@@ -1,0 +1,180 @@
+// The Kyvern machine item: its striped tray, the plates it keeps instead, and its place in
+// projects.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+
+#include "../../../document/tests/DocumentFixture.h"
+#include "../../../document/tests/ProjectTestSupport.h"
+#include "common/MInternalUnits.h"
+#include "document/project/ModuleItemsSax.h"
+#include "document/project/ProjectContexts.h"
+#include "document/project/ProjectFile.h"
+#include "kernel/mesh/core/MStlBase.h"
+#include "kernel/mesh/features/MStlTriangleColors.h"
+#include "machines/MSAXMachine.h"
+#include "machines/editions/pages/KyvernModule.h"
+#include "machines/editions/tray/KyvernMachineCorrector.h"
+#include "machines/editions/tray/MachineKyvern.h"
+#include "model/scene/core/Application.h"
+#include "model/scene/database/Database.h"
+#include "ui/machines/MachineFiles.h"
+
+namespace {
+
+MSAXMachine TrayDefinition(std::vector<int32_t> widths)
+{
+    MSAXMachine definition;
+    definition.SetMachineClass(L"Kyvern");
+    const int32_t mm = int32_t(StdBase::MInternalUnits::Get());
+    MSAXMachineEnvelope& envelope = definition.GetPlatform().envelope;
+    envelope.Dx = 200 * mm;
+    envelope.Dy = 100 * mm;
+    envelope.Dz = 50 * mm;
+    definition.GetPlatform().kyvern.paths.Widths = std::move(widths);
+    return definition;
+}
+
+// The top triangles' colours by their Y extent in millimetres, from the largest Y.
+std::map<std::pair<int, int>, uint32_t, std::greater<>> StripesOnTop(MStlBase& mesh)
+{
+    const double mm = StdBase::MInternalUnits::Get();
+    std::map<std::pair<int, int>, uint32_t, std::greater<>> stripes;
+    mesh.ForEachTriangle([&](MStlTriangle* t) {
+        const uint32_t colour = GetTriangleColor(mesh, t);
+        if (colour == STL_NO_COLOR)
+            return;
+        int lo = INT32_MAX, hi = INT32_MIN;
+        for (int i = 0; i < 3; ++i) {
+            lo = std::min(lo, int(std::lround(t->points[i]->y / mm)));
+            hi = std::max(hi, int(std::lround(t->points[i]->y / mm)));
+        }
+        stripes[{hi, lo}] = colour;
+    });
+    return stripes;
+}
+
+} // namespace
+
+TEST(KyvernTray, StripeWidthsShareTheDepthOfTheTrayInTwoColours)
+{
+    MStlBase mesh;
+    ASSERT_TRUE(Kyvern::BuildStripedTray(TrayDefinition({1, 1, 2}), mesh, 0x111111, 0x222222));
+    const auto stripes = StripesOnTop(mesh);
+    const std::map<std::pair<int, int>, uint32_t, std::greater<>> expected = {
+        {{100, 75}, 0x111111}, {{75, 50}, 0x222222}, {{50, 0}, 0x111111}};
+    EXPECT_EQ(stripes, expected);
+
+    struct Case {
+        std::vector<int32_t> widths;
+        const char* why;
+    };
+    for (const Case& c : {Case{{}, "no stripes"}, Case{{0, 0}, "a sum of 0"}, Case{{2, -1}, "a negative width"}}) {
+        MStlBase plain;
+        EXPECT_FALSE(Kyvern::BuildStripedTray(TrayDefinition(c.widths), plain, 1, 2)) << c.why;
+        EXPECT_EQ(plain.CountTriangles(), 0u) << c.why;
+    }
+    MSAXMachine thin = TrayDefinition({1});
+    thin.GetPlatform().envelope.Dx = int32_t(StdBase::MInternalUnits::Get());
+    MStlBase narrow;
+    EXPECT_FALSE(Kyvern::BuildStripedTray(thin, narrow, 1, 2)) << "no room inside the 1 mm rim";
+}
+
+TEST(KyvernTray, TheItemKeepsTheGeneralPlateWhereItDrawsNoStripes)
+{
+    Kyvern::MachineKyvern striped;
+    striped.SetMachineDefinition(TrayDefinition({1, 3}));
+    striped.UpdateIfNeeded(true);
+    EXPECT_EQ(StripesOnTop(striped.GetPlatformMesh(false)).size(), 2u);
+
+    Kyvern::MachineKyvern plain;
+    plain.SetMachineDefinition(TrayDefinition({}));
+    plain.UpdateIfNeeded(true);
+    EXPECT_GT(plain.GetPlatformMesh(false).CountTriangles(), 0u) << "the plain plate";
+    EXPECT_TRUE(StripesOnTop(plain.GetPlatformMesh(false)).empty());
+
+    std::unique_ptr<MachineLayer::IMachine> copy(striped.Clone());
+    EXPECT_NE(dynamic_cast<Kyvern::MachineKyvern*>(copy.get()), nullptr);
+}
+
+TEST(KyvernTray, InstalledTheItemIsMadeForKyvernDefinitionsAndProjectsKeepIt)
+{
+    Kyvern::InstallKyvernMachineItem(true);
+    std::unique_ptr<MachineLayer::IMachine> made(machines_ui::CreateMachineItem(TrayDefinition({1})));
+    EXPECT_NE(dynamic_cast<Kyvern::MachineKyvern*>(made.get()), nullptr);
+
+    projecttest::Sandbox sandbox;
+    const std::wstring path = sandbox.WFile("tray.corvan");
+    {
+        CorvanCore::Application app;
+        CorvanCore::Database* db = app.GetDatabase();
+        auto* platform = new CorvanCore::DataSet();
+        db->AddDataSet(platform);
+        auto* machine = new Kyvern::MachineKyvern();
+        machine->SetMachineDefinition(TrayDefinition({1, 1}));
+        machine->SetVisible(false);
+        db->MoveItemToDataSet(platform, machine, false);
+        CorvanSAXProjectFile root;
+        ASSERT_TRUE(SaveProjectFile(root, path));
+    }
+    CorvanCore::Database target;
+    CorvanReadContext context(&target);
+    CorvanSAXProjectFile root;
+    ASSERT_TRUE(Load(context, root, path));
+    ASSERT_EQ(target.GetDataSets().size(), 1u);
+    auto* machine = dynamic_cast<Kyvern::MachineKyvern*>(MachineLayer::GetMachine(target.GetDataSets()[0]));
+    ASSERT_NE(machine, nullptr);
+    EXPECT_FALSE(machine->IsVisible());
+    EXPECT_EQ(machine->GetMachineDefinition().GetMachineClass(), L"Kyvern");
+    Kyvern::InstallKyvernMachineItem(false);
+}
+
+namespace {
+class KyvernTrayLevel : public doctest_support::DocumentTest {};
+} // namespace
+
+TEST_F(KyvernTrayLevel, PartsMoveOntoTheTrayTopOneStepEachAndPartsOnItStay)
+{
+    MSAXMachine definition = TrayDefinition({1});
+    const int32_t mm = int32_t(StdBase::MInternalUnits::Get());
+    definition.GetPlatform().position = {0, 0, 5 * mm};
+    const int32_t level = Corvan::Editions::KyvernTrayLevel(definition);
+    EXPECT_EQ(level, 5 * mm);
+    std::vector<CorvanCore::Part*> parts;
+    for (int32_t z : {level, 20 * mm, -3 * mm}) {
+        auto* part = new CorvanCore::Part(doctest_support::CubeMesh(10 * mm, 20 * mm * int32_t(parts.size()), 0, z));
+        Db()->MoveItemToDataSet(Db()->GetActiveDataSet(), part, false);
+        parts.push_back(part);
+    }
+    EXPECT_EQ(Corvan::Editions::PlacePartsOnTray({parts[0]}, level), 0) << "already on the tray";
+    EXPECT_EQ(manager.GetLastOperation(), nullptr);
+    EXPECT_EQ(Corvan::Editions::PlacePartsOnTray(parts, level), 2);
+    for (CorvanCore::Part* part : parts) {
+        CorvanCore::IntegerBox box;
+        part->GetBoundingBox(box, false, MMTransformMatrix());
+        EXPECT_EQ(box[4], level);
+    }
+}
+
+TEST_F(KyvernTrayLevel, AChosenMaterialGivesTheTrayItsSize)
+{
+    auto* machine = new Kyvern::MachineKyvern();
+    MSAXMachine definition = TrayDefinition({1, 1});
+    const int32_t mm = int32_t(StdBase::MInternalUnits::Get());
+    MKyvernMaterialsParams material;
+    material.PlatformSize = {120 * mm, 80 * mm, 60 * mm};
+    definition.GetPlatform().kyvern.buildParams.materials.push_back(material);
+    machine->SetMachineDefinition(definition);
+    Db()->MoveItemToDataSet(Db()->GetActiveDataSet(), machine, false);
+    machine->UpdateIfNeeded(true);
+
+    Kyvern::CKyvernMachineCorrector corrector(machine);
+    EXPECT_FALSE(corrector.ApplyMaterial(1));
+    EXPECT_FALSE(corrector.ApplyMaterial(-1));
+    ASSERT_TRUE(corrector.ApplyMaterial(0));
+    EXPECT_EQ(machine->GetMachineDefinition().GetPlatform().envelope.Dx, 120 * mm);
+    const auto stripes = StripesOnTop(machine->GetPlatformMesh(false));
+    ASSERT_EQ(stripes.size(), 2u);
+    EXPECT_EQ(stripes.begin()->first, std::make_pair(80, 40)) << "the tray drawn at the new depth";
+}

@@ -1,0 +1,309 @@
+// The Kyvern tray container on a real screen (a private Xvfb): the nesting step opens it on
+// the nesting page, a click on the build-parameters item shows that page with the machine's
+// offered materials, and the estimate page, which needs the job manager, greys Apply.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <thread>
+#include <string>
+#include <vector>
+
+#include "../../../../document/tests/DocumentFixture.h"
+#include "common/strings/LoadResourceText.h"
+#include "document/DocumentHooks.h"
+#include "machines/MSAXMachine.h"
+#include "machines/editions/pages/ContainerDialogs.h"
+#include "machines/editions/pages/KyvernJobPages.h"
+#include "machines/editions/pages/KyvernModule.h"
+#include "machines/editions/pages/SubPageTables.h"
+#include "model/scene/items/MachineLayer.h"
+#include "platform/mfc/CWinApp.h"
+#include "platform/win/window/Input.h"
+#include "platform/win/window/Prompter.h"
+#include "platform/win/window/Window.h"
+// Xlib's macros (None among them) come after the program's headers.
+#include "platform/tests/x11/XServer.h"
+#include "platform/tests/x11/XTestInput.h"
+
+namespace {
+
+using namespace Corvan::Editions;
+
+constexpr int kNestingPageKind = 7;
+
+HWND Container() { return ::FindWindowW(nullptr, L"Prepare Tray - Tray printer"); }
+HWND List() { return ::GetDlgItem(Container(), kContainerListId); }
+
+// The shown page of the container: the child dialog that is visible and has the control.
+HWND ShownPageWith(int control)
+{
+    for (HWND child = ::GetWindow(Container(), GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT))
+        if (::IsWindowVisible(child) && ::GetDlgItem(child, control))
+            return child;
+    return nullptr;
+}
+
+std::wstring ItemText(HWND window, int control)
+{
+    wchar_t text[256]{};
+    ::GetDlgItemTextW(window, control, text, 256);
+    return text;
+}
+
+void ClickListItem(int item)
+{
+    // Scrolled into the list's window first: a person scrolls to an item below the fold too.
+    ::SendMessageW(List(), LVM_ENSUREVISIBLE, WPARAM(item), FALSE);
+    RECT r{LVIR_ICON, 0, 0, 0};
+    ::SendMessageW(List(), LVM_GETITEMRECT, WPARAM(item), LPARAM(&r));
+    ::MapWindowPoints(List(), nullptr, reinterpret_cast<POINT*>(&r), 2);
+    x11_test::Click((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+}
+
+class KyvernTrayScreen : public doctest_support::DocumentTest {};
+
+TEST_F(KyvernTrayScreen, TheNestingStepOpensItsPageAndAClickOnAnItemShowsAnother)
+{
+    ASSERT_TRUE(x11_test::Failure().empty()) << x11_test::Failure();
+    hvn::win::ResetInputState();
+    hvn::win::Prompter::SetResponder(nullptr);
+    ASSERT_TRUE(hvn::win::PeopleAnswer());
+    ResourceTextTable texts;
+    texts.Set(37336, L"Prepare Tray");
+    texts.Set(kDistanceTooSmallText, L"At least");
+    texts.Set(kPageUnavailableText, L"Not here");
+    ScopedResourceTextProvider provider(&texts);
+
+    auto* machine = new MachineLayer::MachineRP();
+    MSAXMachine& definition = machine->GetMachineDefinition();
+    definition.SetMachineClass(L"Kyvern");
+    definition.SetName(L"Tray printer");
+    for (auto [name, offered] : {std::pair{L"Hidden resin", false}, std::pair{L"Clear resin", true},
+             std::pair{L"Grey resin", true}}) {
+        MKyvernMaterialsParams material;
+        material.Resin = name;
+        material.Available = offered;
+        definition.GetPlatform().kyvern.buildParams.materials.push_back(material);
+    }
+    Db()->MoveItemToDataSet(Db()->GetActiveDataSet(), machine, false);
+    auto* cube = new CorvanCore::Part(doctest_support::CubeMesh(10000));
+    Db()->MoveItemToDataSet(Db()->GetActiveDataSet(), cube, false);
+    const CorvanCore::IOperation* lastBefore = manager.GetLastOperation();
+
+    CWnd owner;
+    ASSERT_TRUE(owner.CreateEx(0, L"STATIC", L"Corvan", WS_POPUP | WS_VISIBLE, CRect(40, 40, 640, 480), nullptr, 0));
+    CWnd* formerMain = AfxGetApp() ? AfxGetApp()->m_pMainWnd : nullptr;
+    if (AfxGetApp())
+        AfxGetApp()->m_pMainWnd = &owner;
+    EditionFacts facts;
+    facts.edition = Edition::Kyvern;
+    KyvernModule& module = KyvernModule::Instance();
+    module.Attach(nullptr, &facts);
+
+    // What the frame's step 38722 runs.
+    ASSERT_TRUE(module.Open(kNestingPageKind));
+    ASSERT_NE(Container(), nullptr);
+
+    std::wstring openedOnDistance, refusedStatus, failedStatus;
+    std::vector<std::wstring> materials;
+    bool applyOnEstimate = true;
+    int materialsAfterChange = 0;
+    int step = 0;
+    bool stuck = false;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+    // The build-parameters item follows add part, duplicate.
+    const int buildParametersItem = 2, estimateItem = 7;
+    while (step < 3) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            stuck = true;
+            break;
+        }
+        MSG message;
+        while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+            ::TranslateMessage(&message);
+            ::DispatchMessageW(&message);
+        }
+        if (step == 0 && x11_test::Mapped(Container()) && ShownPageWith(5855)) {
+            // The nesting page: its distance edit and its flipping check box.
+            HWND nesting = ShownPageWith(5855);
+            openedOnDistance = ItemText(nesting, 5835);
+            const HWND apply = ::GetDlgItem(Container(), kContainerApplyId);
+            ::SetDlgItemTextW(nesting, 5835, L"-1");
+            ::SendMessageW(Container(), WM_COMMAND, MAKEWPARAM(kContainerApplyId, BN_CLICKED), LPARAM(apply));
+            refusedStatus = ItemText(nesting, 5749);
+            // A flip onto the flattest side, then the nesting the job manager would do.
+            ::SetDlgItemTextW(nesting, 5835, L"5");
+            ::CheckDlgButton(nesting, 5855, BST_CHECKED);
+            ::SendMessageW(Container(), WM_COMMAND, MAKEWPARAM(kContainerApplyId, BN_CLICKED), LPARAM(apply));
+            failedStatus = ItemText(nesting, 5749);
+            ClickListItem(buildParametersItem);
+            step = 1;
+        } else if (step == 1 && ShownPageWith(5895)) {
+            HWND list = ::GetDlgItem(ShownPageWith(5895), 5895);
+            const int count = int(::SendMessageW(list, LB_GETCOUNT, 0, 0));
+            for (int i = 0; i < count; ++i) {
+                wchar_t text[128]{};
+                ::SendMessageW(list, LB_GETTEXT, WPARAM(i), LPARAM(text));
+                materials.push_back(text);
+            }
+            // A material the machine gains shows once the document says the data set changed.
+            MKyvernMaterialsParams blue;
+            blue.Resin = L"Blue resin";
+            blue.Available = true;
+            machine->GetMachineDefinition().GetPlatform().kyvern.buildParams.materials.push_back(blue);
+            PostDocumentNotification(33, CCorvanDoc::GetCurrent(), nullptr);
+            materialsAfterChange = int(::SendMessageW(list, LB_GETCOUNT, 0, 0));
+            ClickListItem(estimateItem);
+            step = 2;
+        } else if (step == 2 && ShownPageWith(5837)) {
+            applyOnEstimate = ::IsWindowEnabled(::GetDlgItem(Container(), kContainerApplyId));
+            step = 3;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    const int shownKind = module.PageKind();
+    module.Close();
+    module.Attach(nullptr, nullptr);
+    if (AfxGetApp())
+        AfxGetApp()->m_pMainWnd = formerMain;
+    owner.DestroyWindow();
+
+    EXPECT_FALSE(stuck) << "stopped at step " << step;
+    EXPECT_FALSE(openedOnDistance.empty()) << "the nesting page shows the distance between parts";
+    EXPECT_EQ(refusedStatus, L"At least 0");
+    EXPECT_EQ(failedStatus, L"Not here") << "no job manager nests here";
+    EXPECT_EQ(manager.GetLastOperation(), lastBefore) << "the failed nesting takes its flip back";
+    EXPECT_EQ(materials, (std::vector<std::wstring>{L"Clear resin", L"Grey resin"})) << "offered materials only";
+    EXPECT_EQ(materialsAfterChange, 3);
+    EXPECT_FALSE(applyOnEstimate) << "the estimate needs the job manager";
+    EXPECT_EQ(shownKind, 8);
+    EXPECT_EQ(Container(), nullptr) << "closing destroys the container";
+}
+
+} // namespace
+
+namespace {
+
+class RecordingMerge final : public DocumentHooks::IFixUtilities {
+public:
+    std::vector<std::size_t> merges;
+    bool IsFixWizardRunning() const override { return false; }
+    CorvanCore::Part* GetFixWizardPart() const override { return nullptr; }
+    MStlBaseOperatorFixerProfile* GetCurrentFixProfile() override { return nullptr; }
+    int FixParts(const MStlBaseOperatorFixerProfile&, const std::vector<CorvanCore::Part*>&, int32_t) override
+    {
+        return 0;
+    }
+    int UnifyShells(const std::vector<CorvanCore::Part*>&, int32_t) override { return 0; }
+    bool DeleteMarkedTriangles(const std::vector<CorvanCore::Part*>&) override { return false; }
+    bool SeparateMarkedTriangles(const std::vector<CorvanCore::Part*>&, bool) override { return false; }
+    bool MergeParts(const std::vector<CorvanCore::Part*>& parts) override
+    {
+        merges.push_back(parts.size());
+        return false;
+    }
+    bool DivideInShells(const std::vector<CorvanCore::Part*>&) override { return false; }
+};
+
+HWND MergeWarning() { return ::FindWindowW(nullptr, L"Merge Parts"); }
+
+void ClickControl(HWND dialog, int id)
+{
+    RECT r{};
+    ::GetWindowRect(::GetDlgItem(dialog, id), &r);
+    x11_test::Click((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+}
+
+std::function<void()> g_mergeTick;
+
+} // namespace
+
+TEST_F(KyvernTrayScreen, MergeAsksFirstAndNoLeavesThePartsApart)
+{
+    ASSERT_TRUE(x11_test::Failure().empty()) << x11_test::Failure();
+    hvn::win::ResetInputState();
+    hvn::win::Prompter::SetResponder(nullptr);
+    ASSERT_TRUE(hvn::win::PeopleAnswer());
+    ResourceTextTable texts;
+    texts.Set(37336, L"Prepare Tray");
+    ScopedResourceTextProvider provider(&texts);
+    RecordingMerge fix;
+    DocumentHooks::InstallFixUtilities(&fix);
+
+    auto* machine = new MachineLayer::MachineRP();
+    machine->GetMachineDefinition().SetMachineClass(L"Kyvern");
+    machine->GetMachineDefinition().SetName(L"Tray printer");
+    Db()->MoveItemToDataSet(Db()->GetActiveDataSet(), machine, false);
+    for (int32_t x : {0, 30000}) {
+        auto* part = new CorvanCore::Part(doctest_support::CubeMesh(10000, x));
+        Db()->MoveItemToDataSet(Db()->GetActiveDataSet(), part, false);
+        part->SetSelected(true);
+    }
+
+    CWnd owner;
+    ASSERT_TRUE(owner.CreateEx(0, L"STATIC", L"Corvan", WS_POPUP | WS_VISIBLE, CRect(40, 40, 640, 480), nullptr, 0));
+    // Outside the Kyvern edition the tray container has the merge page.
+    EditionFacts facts;
+    facts.edition = Edition::Light;
+    KyvernModule& module = KyvernModule::Instance();
+    module.Attach(nullptr, &facts);
+    constexpr int kMergePageKind = 6;
+    ASSERT_TRUE(module.Open(kMergePageKind));
+    ASSERT_NE(Container(), nullptr);
+
+    int step = 0;
+    std::size_t mergesAfterNo = 99;
+    bool warnedTwice = false;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+    const auto apply = [] {
+        ::PostMessageW(Container(), WM_COMMAND, MAKEWPARAM(kContainerApplyId, BN_CLICKED),
+            LPARAM(::GetDlgItem(Container(), kContainerApplyId)));
+    };
+    g_mergeTick = [&] {
+        if (step == 0 && x11_test::Mapped(Container())) {
+            apply();
+            step = 1;
+        } else if (step == 1 && MergeWarning() && x11_test::Mapped(MergeWarning())) {
+            ClickControl(MergeWarning(), IDNO);
+            step = 2;
+        } else if (step == 2 && !MergeWarning()) {
+            mergesAfterNo = fix.merges.size();
+            apply();
+            step = 3;
+        } else if (step == 3 && MergeWarning() && x11_test::Mapped(MergeWarning())) {
+            warnedTwice = true;
+            ClickControl(MergeWarning(), IDYES);
+            step = 4;
+        } else if (step == 4 && !MergeWarning()) {
+            step = 5;
+        }
+    };
+    const UINT_PTR timer = ::SetTimer(owner.m_hWnd, 93, 20, [](HWND, UINT, UINT_PTR, DWORD) {
+        if (g_mergeTick)
+            g_mergeTick();
+    });
+    while (step < 5 && std::chrono::steady_clock::now() < deadline) {
+        MSG message;
+        while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+            ::TranslateMessage(&message);
+            ::DispatchMessageW(&message);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ::KillTimer(owner.m_hWnd, timer);
+    g_mergeTick = nullptr;
+    if (HWND warning = MergeWarning())
+        ::EndDialog(warning, IDNO);
+    const int shownKind = module.PageKind();
+    module.Close();
+    module.Attach(nullptr, nullptr);
+    owner.DestroyWindow();
+    DocumentHooks::InstallFixUtilities(nullptr);
+
+    EXPECT_EQ(step, 5) << "stopped at this step";
+    EXPECT_EQ(mergesAfterNo, 0u) << "No merges nothing";
+    EXPECT_TRUE(warnedTwice);
+    EXPECT_EQ(fix.merges, (std::vector<std::size_t>{2})) << "Yes merges the two selected parts";
+    EXPECT_EQ(shownKind, 3) << "then the surface-quality page";
+}
