@@ -22,6 +22,8 @@
 #include "fixtures/items/MFBasePlate.h"
 #include "fixtures/items/MFBeam.h"
 #include "fixtures/items/MFFixture.h"
+#include "fixtures/items/MFFixtureData.h"
+#include "fixtures/placement/FixtureOutput.h"
 #include "fixtures/placement/FixtureGridWork.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/regions/MStlWireframe.h"
@@ -191,6 +193,17 @@ bool ExportFixtureScene(const CString& password, const std::wstring& path, const
         if (choice.fixtures) {
             std::vector<Holdrex::MFFixture*> fixtures;
             Holdrex::CollectFixtures(set, fixtures);
+            // Fixtures not yet built are built first; one that cannot be goes in as its
+            // preview, and the user hears of it once.
+            bool built = true;
+            if (Holdrex::MFFixtureData* data = Holdrex::GetOrCreateFixtureData(*set))
+                for (Holdrex::MFFixture* fixture : fixtures) {
+                    int code = 0;
+                    if (!fixture->meshReady && !Holdrex::FinishFixture(*data, *fixture, code))
+                        built = false;
+                }
+            if (!built)
+                ShowMessage(kFixtureMeshesMissing);
             add(fixtures);
         }
         if (choice.basePlates) {

@@ -24,6 +24,7 @@ enum CvxExportMessage : unsigned {
     kIgesParameterFile = 34963,
     kIgesDirectoryFile = 34964,
     kIgesWriteFailed = 34965,
+    kFixtureMeshesMissing = 34993,
     kFixtureSceneEmpty = 34994,
 };
 
@@ -46,8 +47,10 @@ struct FixtureSceneChoice {
     bool beams = true;
 };
 // The chosen parts of the data set, then its fixtures, base plates and beams, as one scene in
-// a container like the parts' own (enciphered with a password that is not empty). With
-// nothing to write, message 34994 and false; a failure to write shows its message.
+// a container like the parts' own (enciphered with a password that is not empty). Chosen
+// fixtures not yet built are built first (message 34993 when one cannot be: it goes in as
+// its preview). With nothing to write, message 34994 and false; a failure to write shows
+// its message.
 bool ExportFixtureScene(const CString& password, const std::wstring& path, const FixtureSceneChoice& choice,
                         CorvanCore::DataSet* set);
 
