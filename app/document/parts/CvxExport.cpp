@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 
 #include "base/files/MTag.h"
@@ -17,6 +18,13 @@
 #include "document/dialogs/FileDialogs.h"
 #include "document/parts/PartContainer.h"
 #include "document/project/ProjectFile.h"
+#include "fixtures/export/FixtureCvxScene.h"
+#include "fixtures/items/MFBasePlate.h"
+#include "fixtures/items/MFBeam.h"
+#include "fixtures/items/MFFixture.h"
+#include "fixtures/items/MFFixtureData.h"
+#include "fixtures/placement/FixtureOutput.h"
+#include "fixtures/placement/FixtureGridWork.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/regions/MStlWireframe.h"
 #include "model/operations/commands/PartsByMail.h"
@@ -93,16 +101,6 @@ bool ReadWhole(const std::wstring& path, std::vector<uint8_t>& bytes)
     return !in.bad();
 }
 
-vis::Colour PartColour(CorvanCore::Part& part)
-{
-    vis::Colour colour{255, 255, 255, 0};
-    if (CorvanCore::PartMaterial* material = CorvanCore::GetOrCreatePartMaterial(part)) {
-        const uint32_t packed = CorvanCore::PackColorRounded(material->GetColor());
-        colour = {uint8_t(packed), uint8_t(packed >> 8), uint8_t(packed >> 16), 0};
-    }
-    return colour;
-}
-
 CvxExportChoice AllTicked(const std::vector<CorvanCore::Part*>&, const std::vector<bool>& ticked)
 {
     CvxExportChoice choice;
@@ -150,54 +148,20 @@ void SetCvxExportAsker(CvxExportAsker asker)
 
 bool WriteCvxScene(const std::vector<CorvanCore::Part*>& parts, MFile& file)
 {
-    vis::RegisterVisualClasses();
-    auto* scene = new vis::IVSceneDependency;
-    vis::MHDynBase sceneHandle;
-    sceneHandle.Adopt(scene);
-    std::memcpy(scene->code, "RAB", 4);
-    std::vector<vis::IVSTLData*> visuals;
-    std::vector<vis::IVParSTLData*> parameters;
-    std::vector<CorvanCore::Part*> written;
-    for (CorvanCore::Part* part : parts) {
-        if (!part || !part->GetStl())
-            continue;
-        auto* visual = new vis::IVSTLData;
-        vis::MHDynBase visualHandle;
-        visualHandle.Adopt(visual);
-        visual->text = part->GetName().c_str();
-        visual->SetAxis(*scene);
-        auto* par = new vis::IVParSTLData;
-        vis::MHDynBase parHandle;
-        parHandle.Adopt(par);
-        par->colours[0] = PartColour(*part);
-        // The scene's entries hold the objects for the time of writing.
-        scene->AddObject(visualHandle, parHandle, 0);
-        visuals.push_back(visual);
-        parameters.push_back(par);
-        written.push_back(part);
-    }
-    bool ok = true;
-    for (size_t i = 0; ok && i < visuals.size(); ++i) {
-        // The mesh as placed in the scene, for the time of writing.
-        CorvanCore::Utilities::TempTransformedStl placed(written[i], true);
-        MStlBase* mesh = written[i]->GetStl();
-        visuals[i]->SetMesh(mesh, false);
-        visuals[i]->triangleCount = int32_t(mesh->CountTriangles());
-        visuals[i]->binarySize = 50 * visuals[i]->triangleCount + 84;
-        ok = visuals[i]->Write(file) && parameters[i]->Write(file);
-        visuals[i]->SetMesh(nullptr, false);
-    }
-    return ok && scene->Write(file);
+    return Holdrex::Utilities::WriteFixturesCvx(file, parts, {});
 }
 
-bool WriteCvxFile(const std::wstring& path, const CString& password, const std::vector<CorvanCore::Part*>& parts,
-                  bool withConverter)
+namespace {
+
+// The container of the scene the writer gives: the "HVNZIP" header, compressed, enciphered
+// with the password when it is not empty, written whole over the target.
+bool WriteSceneContainer(const std::wstring& path, const CString& password, const std::function<bool(MFile&)>& scene)
 {
     MFileMemory memory;
     if (!memory.OPEN_WRITE(1 << 16, nullptr))
         return false;
     MTag root("HVNZIP", 2, 1);
-    const bool written = root.WRITE(memory) && WriteCvxScene(parts, memory) && root.UPDATE_SKIP(memory);
+    const bool written = root.WRITE(memory) && scene(memory) && root.UPDATE_SKIP(memory);
     if (!written) {
         memory.CLOSE();
         ShowMessage(kContainerWriteError);
@@ -211,6 +175,62 @@ bool WriteCvxFile(const std::wstring& path, const CString& password, const std::
         ShowMessage(kContainerWriteError);
         return false;
     }
+    return true;
+}
+
+} // namespace
+
+bool ExportFixtureScene(const CString& password, const std::wstring& path, const FixtureSceneChoice& choice,
+                        CorvanCore::DataSet* set)
+{
+    std::vector<CorvanCore::Part*> parts;
+    std::vector<Holdrex::IHoldrexDataItem*> items;
+    if (set) {
+        if (choice.parts)
+            for (CorvanCore::Part* part : CorvanCore::DataSetQuery<CorvanCore::Part>(set))
+                parts.push_back(part);
+        const auto add = [&items](const auto& found) { items.insert(items.end(), found.begin(), found.end()); };
+        if (choice.fixtures) {
+            std::vector<Holdrex::MFFixture*> fixtures;
+            Holdrex::CollectFixtures(set, fixtures);
+            // Fixtures not yet built are built first; one that cannot be goes in as its
+            // preview, and the user hears of it once.
+            bool built = true;
+            if (Holdrex::MFFixtureData* data = Holdrex::GetOrCreateFixtureData(*set))
+                for (Holdrex::MFFixture* fixture : fixtures) {
+                    int code = 0;
+                    if (!fixture->meshReady && !Holdrex::FinishFixture(*data, *fixture, code))
+                        built = false;
+                }
+            if (!built)
+                ShowMessage(kFixtureMeshesMissing);
+            add(fixtures);
+        }
+        if (choice.basePlates) {
+            std::vector<Holdrex::MFBasePlate*> plates;
+            Holdrex::CollectBasePlates(set, plates);
+            add(plates);
+        }
+        if (choice.beams) {
+            std::vector<Holdrex::MFBeam*> beams;
+            Holdrex::CollectBeams(set, beams);
+            add(beams);
+        }
+    }
+    if (parts.empty() && items.empty()) {
+        ShowMessage(kFixtureSceneEmpty);
+        return false;
+    }
+    return WriteSceneContainer(path, password, [&](MFile& file) {
+        return Holdrex::Utilities::WriteFixturesCvx(file, parts, items);
+    });
+}
+
+bool WriteCvxFile(const std::wstring& path, const CString& password, const std::vector<CorvanCore::Part*>& parts,
+                  bool withConverter)
+{
+    if (!WriteSceneContainer(path, password, [&parts](MFile& file) { return WriteCvxScene(parts, file); }))
+        return false;
     if (!withConverter)
         return true;
     const std::wstring exe = WithExtension(path, L".exe");

@@ -12,8 +12,9 @@ class CCorvanDoc;
 class MFile;
 class MStlBase;
 namespace CorvanCore {
+class DataSet;
 class Part;
-}
+} // namespace CorvanCore
 
 enum CvxExportMessage : unsigned {
     kCvxConverterMissing = 35001,
@@ -23,6 +24,8 @@ enum CvxExportMessage : unsigned {
     kIgesParameterFile = 34963,
     kIgesDirectoryFile = 34964,
     kIgesWriteFailed = 34965,
+    kFixtureMeshesMissing = 34993,
+    kFixtureSceneEmpty = 34994,
 };
 
 // Writes the container: the "HVNZIP" header (version 2.1), the parts' scene compressed,
@@ -35,6 +38,21 @@ bool WriteCvxFile(const std::wstring& path, const CString& password, const std::
 
 // The visual scene of the parts (orientation, one mesh visual per part) into the stream.
 bool WriteCvxScene(const std::vector<CorvanCore::Part*>& parts, MFile& file);
+
+// What the fixture module's scene export takes from the data set.
+struct FixtureSceneChoice {
+    bool parts = true;
+    bool fixtures = true;
+    bool basePlates = true;
+    bool beams = true;
+};
+// The chosen parts of the data set, then its fixtures, base plates and beams, as one scene in
+// a container like the parts' own (enciphered with a password that is not empty). Chosen
+// fixtures not yet built are built first (message 34993 when one cannot be: it goes in as
+// its preview). With nothing to write, message 34994 and false; a failure to write shows
+// its message.
+bool ExportFixtureScene(const CString& password, const std::wstring& path, const FixtureSceneChoice& choice,
+                        CorvanCore::DataSet* set);
 
 // Joins the converter ("cvx2stl.exe" beside the program) in front of the container.
 bool AttachCvxConverter(const std::wstring& cvxPath, const std::wstring& exePath);
