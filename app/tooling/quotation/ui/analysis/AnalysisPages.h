@@ -83,7 +83,8 @@ public:
     static constexpr UINT kTemplate = 44602, kTitle = 34469, kKey = 34187, kStatus = 36100, kLegendCaption = 44610,
                           kLegendAboveText = 44613, kLegendBelowText = 36992;
     static constexpr UINT kMaximum = 4249, kMinimum = 4250, kLegendMinimum = 1041, kLegendMaximum = 4253,
-                          kLegend = 3260, kLegendUpdate = 5525, kUnitLabel = 5049, kAdvanced = 4514;
+                          kLegend = 3260, kLegendUpdate = 5525, kUnitLabel = 5049, kAdvanced = 4514,
+                          kDisplay = 1380, kHideThick = 1381, kHideThin = 1382;
 
     explicit CDlgPQAnalysisPageWallThickness(quotation::analysis_ui::AnalysisViews* views);
     ~CDlgPQAnalysisPageWallThickness() override;
@@ -112,6 +113,15 @@ public:
     // The advanced parameters' dialog; whatever it returns the values go back into the page
     // and the maximum edge size into its preference.
     void OnAdvancedParameters();
+
+    // The render back-end kind: only kinds 3 to 7 show the result's colours, others clear
+    // and disable the display check.
+    void SetBackEndKind(int kind);
+    // The one back-end this program draws with shows them.
+    static constexpr int kProgramBackEnd = 3;
+    void OnDisplayCheck();
+    void OnHideCheck();
+    bool display = true, hideThick = false, hideThin = false;
 
     // The advanced parameters: degrees, user units, passes.
     float wallAngle = 45.0f;
@@ -258,4 +268,134 @@ private:
     double m_lengths[4] = {1.0, 10.0, 10.0, 1.0};
     int m_passes = 3;
     bool m_checks[3] = {true, true, true};
+};
+
+// The border check boxes of the draft and parting-line pages: the view preferences that
+// show the borders of marked triangles (1380) and their hidden lines (1381).
+void SetMarkedBorderPreference(UINT checkId, bool on);
+
+class CDlgPQAnalysisPagePartingLine : public CDlgPQAnalysisPage {
+public:
+    static constexpr UINT kTemplate = 44633, kTitle = 34468, kKey = 34493, kStatus = 36098;
+    static constexpr UINT kRegion = 4289, kBandAngle = 1374, kBorders = 1380, kHiddenBorders = 1381,
+                          kRedraw = 1397;
+
+    explicit CDlgPQAnalysisPagePartingLine(quotation::analysis_ui::AnalysisViews* views);
+    void RunAnalysis(int flag) override;
+    CString GetPageTitle() const override;
+    void ShowAnalysisView() override;
+    void SaveToData() override;
+    void LoadFromData() override;
+    void UpdateControls() override;
+    bool Deactivate() override;
+    BOOL OnInitDialog() override;
+    // The controls (when the page window exists) into the settings; leaving the page only
+    // reads the controls, so the settings change on a run or a border check.
+    void SaveParameters(int flag);
+
+    float bandAngle = 0.2f;
+    int region = 1;
+    bool borders = true, hiddenBorders = true;
+
+protected:
+    void ExchangeControls(bool read) override;
+    void OnRun() { RunAnalysis(1); }
+    void OnExport();
+    void OnBorders();
+    void OnHiddenBorders();
+    void Redraw();
+    DECLARE_MESSAGE_MAP()
+};
+
+class CDlgPQAnalysisPageUndercut : public CDlgPQAnalysisPage {
+public:
+    static constexpr UINT kTemplate = 44634, kTitle = 34467, kStatus = 36099;
+    static constexpr UINT kLength = 1375, kArea = 4291, kUnitLabel = 5049;
+
+    explicit CDlgPQAnalysisPageUndercut(quotation::analysis_ui::AnalysisViews* views);
+    void RunAnalysis(int flag) override;
+    CString GetPageTitle() const override;
+    void ShowAnalysisView() override;
+    void SaveToData() override;
+    void LoadFromData() override;
+    void UpdateControls() override;
+    BOOL OnInitDialog() override;
+    // The part's triangles, then the slabs', in one coloured STL.
+    bool ExportWithSlabs();
+
+    // User units.
+    double length = 0;
+
+protected:
+    void ExchangeControls(bool read) override;
+    void OnRun() { RunAnalysis(1); }
+    void OnExport() { ExportWithSlabs(); }
+    void OnLengthChange();
+    DECLARE_MESSAGE_MAP()
+
+private:
+    bool m_justRun = false;
+};
+
+class CDlgPQAnalysisPageSinkMark : public CDlgPQAnalysisPage {
+public:
+    static constexpr UINT kTemplate = 44637, kTitle = 33867, kKey = 33997;
+    static constexpr UINT kThickness = 5532, kUnitLabel = 5049;
+
+    explicit CDlgPQAnalysisPageSinkMark(quotation::analysis_ui::AnalysisViews* views);
+    ~CDlgPQAnalysisPageSinkMark() override;
+    void RunAnalysis(int flag) override;
+    CString GetPageTitle() const override;
+    void ShowAnalysisView() override;
+    void SaveToData() override;
+    void LoadFromData() override;
+    void UpdateControls() override;
+    BOOL OnInitDialog() override;
+
+    // User units.
+    double thickness = 0;
+
+protected:
+    void ExchangeControls(bool read) override;
+    void OnRun() { RunAnalysis(1); }
+    void OnExport();
+    void OnProbe();
+    DECLARE_MESSAGE_MAP()
+};
+
+class CDlgPQAnalysisPageMill : public CDlgPQAnalysisPage {
+public:
+    static constexpr UINT kTemplate = 44636, kTitle = 36471, kStatus = 36472, kBadValuesText = 44683;
+    static constexpr UINT kDiameter = 5194, kLength = 5192, kOutside = 1063, kInside = 1064, kUnitLabel = 5049;
+
+    explicit CDlgPQAnalysisPageMill(quotation::analysis_ui::AnalysisViews* views);
+    void RunAnalysis(int flag) override;
+    CString GetPageTitle() const override;
+    void ShowAnalysisView() override;
+    void UpdateControls() override;
+    BOOL OnInitDialog() override;
+
+protected:
+    // Bound to the settings: reading the controls is the save.
+    void ExchangeControls(bool read) override;
+    void OnRun() { RunAnalysis(1); }
+    void OnExport();
+    DECLARE_MESSAGE_MAP()
+};
+
+class CDlgPQAnalysisPageDesignStudy : public CDlgPQAnalysisPage {
+public:
+    static constexpr UINT kTemplate = 44635, kTitle = 34470;
+    // Mould set-up with parting lines, back to the parting planes, to the preview, the
+    // preview settings.
+    static constexpr UINT kCommands[4] = {33693, 33688, 33699, 33696};
+
+    explicit CDlgPQAnalysisPageDesignStudy(quotation::analysis_ui::AnalysisViews* views);
+    void RunAnalysis(int) override {}
+    CString GetPageTitle() const override;
+    void ShowAnalysisView() override;
+    void UpdateControls() override;
+    bool Deactivate() override;
+    BOOL OnInitDialog() override;
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
 };
