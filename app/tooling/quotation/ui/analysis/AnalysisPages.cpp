@@ -21,6 +21,7 @@
 #include "tooling/quotation/ui/analysis/ResultExport.h"
 #include "tooling/quotation/ui/settings/TypedNumber.h"
 #include "ui/controlkit/controls/ColorMapControls.h"
+#include "ui/controlkit/controls/UnitControls.h"
 #include "ui/mouse/marking/MarkTriangle.h"
 #include "ui/mouse/marking/TriangleMarking.h"
 #include "ui/preferences/PricoraChapters.h"
@@ -72,6 +73,23 @@ MStlColor Colorref(const MColor& c)
 CDlgPQAnalysisPage::CDlgPQAnalysisPage(UINT templateId, AnalysisViews* views)
     : CDialog(templateId), m_views(views), m_template(templateId)
 {
+}
+
+CDlgPQAnalysisPage::~CDlgPQAnalysisPage() = default;
+
+void CDlgPQAnalysisPage::AttachUnitEdits(std::initializer_list<UINT> ids, bool squared)
+{
+    for (UINT id : ids) {
+        if (!GetDlgItem(int(id)))
+            continue;
+        std::unique_ptr<MEditUnit> edit;
+        if (squared)
+            edit = std::make_unique<MEditUnitSquared>(true, false);
+        else
+            edit = std::make_unique<MEditUnit>(true, false);
+        edit->SubclassDlgItem(int(id), this);
+        m_unitEdits.push_back(std::move(edit));
+    }
 }
 
 void CDlgPQAnalysisPage::SaveToData()
@@ -316,6 +334,7 @@ CString CDlgPQAnalysisPageWallThickness::GetPageTitle() const
 BOOL CDlgPQAnalysisPageWallThickness::OnInitDialog()
 {
     CDialog::OnInitDialog();
+    AttachUnitEdits({kMaximum, kMinimum, kLegendMinimum, kLegendMaximum});
     if (CWnd* unit = GetDlgItem(int(kUnitLabel)))
         unit->SetWindowText(MUserUnit::GetInstance().GetName());
     LoadFromData();
@@ -504,6 +523,10 @@ ON_BN_CLICKED(CDlgPQAnalysisPage::kRun, OnRun)
 ON_BN_CLICKED(CDlgPQAnalysisPage::kExport, OnExport)
 ON_BN_CLICKED(CDlgPQAnalysisPage::kProbe, OnProbe)
 ON_BN_CLICKED(CDlgPQAnalysisPageDraft::kLegend, OnLegendButton)
+ON_BN_CLICKED(CDlgPQAnalysisPageDraft::kBorders, OnBorders)
+ON_BN_CLICKED(CDlgPQAnalysisPageDraft::kHiddenBorders, OnHiddenBorders)
+ON_BN_CLICKED(CDlgPQAnalysisPageDraft::kRedraw, OnRedraw)
+ON_BN_CLICKED(CDlgPQAnalysisPageDraft::kFilter, OnFilter)
 ON_EN_CHANGE(CDlgPQAnalysisPageDraft::kAngle, UpdateControls)
 END_MESSAGE_MAP()
 
@@ -539,10 +562,43 @@ BOOL CDlgPQAnalysisPageDraft::OnInitDialog()
 
 void CDlgPQAnalysisPageDraft::ExchangeControls(bool read)
 {
-    if (read)
+    if (read) {
         angle = float(EditNumber(kAngle));
-    else
+        borders = CheckState(*this, kBorders, borders);
+        hiddenBorders = CheckState(*this, kHiddenBorders, hiddenBorders);
+        m_views->draftFilter = CheckState(*this, kFilter, m_views->draftFilter);
+    } else {
         SetEditNumber(kAngle, angle);
+        SetCheckState(*this, kBorders, borders);
+        SetCheckState(*this, kHiddenBorders, hiddenBorders);
+        SetCheckState(*this, kFilter, m_views->draftFilter);
+    }
+}
+
+void CDlgPQAnalysisPageDraft::OnBorders()
+{
+    SaveToData();
+    SetMarkedBorderPreference(kBorders, borders);
+    m_views->Redraw();
+    UpdateControls();
+}
+
+void CDlgPQAnalysisPageDraft::OnHiddenBorders()
+{
+    SaveToData();
+    SetMarkedBorderPreference(kHiddenBorders, hiddenBorders);
+    m_views->Redraw();
+}
+
+void CDlgPQAnalysisPageDraft::OnRedraw()
+{
+    m_views->Redraw();
+}
+
+void CDlgPQAnalysisPageDraft::OnFilter()
+{
+    SaveToData();
+    m_views->ApplyDraftFilter();
 }
 
 void CDlgPQAnalysisPageDraft::SaveToData()
@@ -560,6 +616,9 @@ void CDlgPQAnalysisPageDraft::LoadFromData()
 void CDlgPQAnalysisPageDraft::UpdateControls()
 {
     Enable(kRun, m_views->PartMesh() != nullptr);
+    const bool on = CheckState(*this, kBorders, borders);
+    Enable(kHiddenBorders, on);
+    Enable(kRedraw, on);
 }
 
 void CDlgPQAnalysisPageDraft::ShowAnalysisView()
@@ -707,6 +766,7 @@ ON_BN_CLICKED(CDlgPQAnalysisPage::kExport, OnExport)
 ON_CBN_SELCHANGE(CDlgPQAnalysisPageSurfaceRoughness::kTableBox, OnTableChange)
 ON_CBN_SELCHANGE(CDlgPQAnalysisPageSurfaceRoughness::kColumnBox, OnColumnChange)
 ON_CBN_SELCHANGE(CDlgPQAnalysisPageSurfaceRoughness::kRowBox, OnRowChange)
+ON_BN_CLICKED(CDlgPQAnalysisPageSurfaceRoughness::kFilter, OnFilter)
 END_MESSAGE_MAP()
 
 CDlgPQAnalysisPageSurfaceRoughness::CDlgPQAnalysisPageSurfaceRoughness(AnalysisViews* views,
@@ -784,6 +844,8 @@ const RoughnessTable* CDlgPQAnalysisPageSurfaceRoughness::SelectedTable() const
 BOOL CDlgPQAnalysisPageSurfaceRoughness::OnInitDialog()
 {
     CDialog::OnInitDialog();
+    // The box fills save the page: the shared switch must show its state before.
+    SetCheckState(*this, kFilter, m_views->draftFilter);
     // The boxes sort nothing themselves: the tables' orders hold.
     if (HWND tables = Box(kTableBox); tables && m_tables) {
         for (const auto& [name, table] : *m_tables)
@@ -829,8 +891,18 @@ void CDlgPQAnalysisPageSurfaceRoughness::UpdateAngle()
     ExchangeControls(false);
 }
 
+void CDlgPQAnalysisPageSurfaceRoughness::OnFilter()
+{
+    SaveToData();
+    m_views->ApplyDraftFilter();
+}
+
 void CDlgPQAnalysisPageSurfaceRoughness::ExchangeControls(bool read)
 {
+    if (read)
+        m_views->draftFilter = CheckState(*this, kFilter, m_views->draftFilter);
+    else
+        SetCheckState(*this, kFilter, m_views->draftFilter);
     if (read) {
         double value = 0;
         CString text;
@@ -1186,6 +1258,8 @@ CString CDlgPQAnalysisPageUndercut::GetPageTitle() const
 BOOL CDlgPQAnalysisPageUndercut::OnInitDialog()
 {
     CDialog::OnInitDialog();
+    AttachUnitEdits({kLength});
+    AttachUnitEdits({kArea}, true);
     SetUnitLabel(*this, kUnitLabel);
     LoadFromData();
     return TRUE;
@@ -1301,6 +1375,7 @@ CString CDlgPQAnalysisPageSinkMark::GetPageTitle() const
 BOOL CDlgPQAnalysisPageSinkMark::OnInitDialog()
 {
     CDialog::OnInitDialog();
+    AttachUnitEdits({kThickness});
     SetUnitLabel(*this, kUnitLabel);
     LoadFromData();
     return TRUE;
@@ -1371,6 +1446,7 @@ CString CDlgPQAnalysisPageMill::GetPageTitle() const
 BOOL CDlgPQAnalysisPageMill::OnInitDialog()
 {
     CDialog::OnInitDialog();
+    AttachUnitEdits({kDiameter, kLength});
     for (UINT label : {kUnitLabel, kUnitLabel + 1})
         SetUnitLabel(*this, label);
     LoadFromData();

@@ -1,7 +1,9 @@
 #pragma once
 // The analysis window's pages: the base that runs, shows and exports, the orientation page
 // (the part placement commands on buttons) and the wall-thickness page with its legend.
+#include <initializer_list>
 #include <memory>
+#include <vector>
 
 #include "dyndialog/preferences/IPreferencesPage.h"
 #include "platform/mfc/CDialog.h"
@@ -9,6 +11,7 @@
 #include "tooling/quotation/ui/analysis/RoughnessTables.h"
 
 class CDlgColorLegend;
+class MEditUnit;
 class MStlBase;
 
 namespace quotation::analysis_ui {
@@ -22,6 +25,7 @@ public:
                           kExtensionText = 44612;
 
     CDlgPQAnalysisPage(UINT templateId, quotation::analysis_ui::AnalysisViews* views);
+    ~CDlgPQAnalysisPage() override;
 
     // The Run button passes 1.
     virtual void RunAnalysis(int flag) = 0;
@@ -57,8 +61,12 @@ protected:
     // Leaving a page with a legend and a read-out: the read-out ends, the legend hides
     // (remembering whether it showed), the page saves.
     bool LeaveWithLegend(CDlgColorLegend& legend, bool& visibleOnLeave);
+    // The length edits follow a switch of the user's unit while the page shows (squared:
+    // areas); once the page window exists.
+    void AttachUnitEdits(std::initializer_list<UINT> ids, bool squared = false);
 
     quotation::analysis_ui::AnalysisViews* m_views;
+    std::vector<std::unique_ptr<MEditUnit>> m_unitEdits;
     UINT m_template;
 };
 
@@ -148,7 +156,8 @@ class CDlgPQAnalysisPageDraft : public CDlgPQAnalysisPage {
 public:
     static constexpr UINT kTemplate = 44603, kTitle = 34279, kStatus = 36101, kLegendCaption = 34104,
                           kLegendTitle = 519, kNegativeText = 44614;
-    static constexpr UINT kAngle = 4287, kLegend = 3260;
+    static constexpr UINT kAngle = 4287, kLegend = 3260, kBorders = 1380, kHiddenBorders = 1381, kRedraw = 4493,
+                          kFilter = 1382;
 
     explicit CDlgPQAnalysisPageDraft(quotation::analysis_ui::AnalysisViews* views);
     ~CDlgPQAnalysisPageDraft() override;
@@ -164,6 +173,8 @@ public:
 
     CDlgColorLegend* Legend() { return m_legend.get(); }
     float angle = 2.0f;
+    // The border checks start unticked and do not read the preferences back.
+    bool borders = false, hiddenBorders = false;
 
 protected:
     void ExchangeControls(bool read) override;
@@ -171,6 +182,10 @@ protected:
     void OnExport();
     void OnProbe();
     void OnLegendButton();
+    void OnBorders();
+    void OnHiddenBorders();
+    void OnRedraw();
+    void OnFilter();
     DECLARE_MESSAGE_MAP()
 
 private:
@@ -198,7 +213,7 @@ public:
 class CDlgPQAnalysisPageSurfaceRoughness : public CDlgPQAnalysisPage {
 public:
     static constexpr UINT kTemplate = 44605, kTitle = 34212, kKey = 33976, kStatus = 33994;
-    static constexpr UINT kTableBox = 4809, kColumnBox = 4803, kRowBox = 1441, kAngle = 4791;
+    static constexpr UINT kTableBox = 4809, kColumnBox = 4803, kRowBox = 1441, kAngle = 4791, kFilter = 1382;
 
     // The tables are the dialog's, read once when it was built.
     CDlgPQAnalysisPageSurfaceRoughness(quotation::analysis_ui::AnalysisViews* views,
@@ -233,6 +248,7 @@ protected:
     void ExchangeControls(bool read) override;
     void OnRun();
     void OnExport();
+    void OnFilter();
     DECLARE_MESSAGE_MAP()
 
 private:

@@ -288,6 +288,18 @@ void AnalysisViews::RecolourThickness()
     Redraw();
 }
 
+void AnalysisViews::ApplyDraftFilter()
+{
+    for (MStlBase* result : {m_draft.get(), m_roughness.get()})
+        if (result)
+            ApplyMarkedDisplay(*result, draftFilter);
+    if (m_viewKind == kDraftView || m_viewKind == kRoughnessView) {
+        RestorePartColours();
+        ShowResultOnPart();
+    }
+    Redraw();
+}
+
 void AnalysisViews::SetThicknessDisplayed(bool on)
 {
     thicknessDisplayed = on;
@@ -473,6 +485,8 @@ bool AnalysisViews::RunAngleCheck(float angle, std::unique_ptr<MStlBase>& result
     copy->CopyFrom(*mesh);
     ShowHiddenTriangles(*copy);
     areaMm2 = UnitsSquaredToMm2(AngleArea(*copy, angle));
+    if (draftFilter)
+        ApplyMarkedDisplay(*copy, true);
     result = std::move(copy);
     Changed();
     if (m_viewKind == kind) {
@@ -489,6 +503,7 @@ void AnalysisViews::ShowResultOnPart()
     MStlBase* mesh = part ? part->GetStl() : nullptr;
     const bool sink = m_viewKind == kSinkMarkView && sinkMarkSet;
     const bool wall = m_viewKind == kWallThicknessView && thicknessDisplayed;
+    const bool filtered = m_viewKind == kDraftView || m_viewKind == kRoughnessView;
     MStlBase* result = wall                               ? m_thickness.mesh.get()
                        : sink                             ? m_thickness.mesh.get()
                        : m_viewKind == kDraftView         ? m_draft.get()
@@ -509,9 +524,9 @@ void AnalysisViews::ShowResultOnPart()
         }
     }
     TransferResult(*result, result == m_thickness.mesh.get() ? m_thickness.values.get() : nullptr, *mesh, m_fractions,
-                   sink || wall);
+                   sink || wall || filtered);
     mesh->GetTriangleColors().GetTracker().MarkChanged();
-    if (sink || wall)
+    if (sink || wall || filtered)
         mesh->GetTracker(TrackVisibility).MarkChanged();
 }
 

@@ -96,6 +96,11 @@ public:
     bool RunDraft(double& areaMm2);
     MStlBase* DraftResultPart() const { return m_draft.get(); }
 
+    // The draft and roughness results show only the walls with enough draft (their marked
+    // triangles hidden).
+    bool draftFilter = false;
+    void ApplyDraftFilter();
+
     // Surface roughness: the selection of the unit tables and the angle it gives; the check
     // is the draft check with that angle, on a result of its own.
     std::wstring roughnessTable, roughnessRow, roughnessColumn;

@@ -742,4 +742,30 @@ TEST_F(AnalysisDialog, WallThicknessDisplayCheckFollowsTheBackEndAndHidesEnds)
     });
 }
 
+TEST_F(AnalysisDialog, DraftBorderChecksAndTheFilterSharedWithRoughness)
+{
+    using D = CDlgPQAnalysisPageDraft;
+    ASSERT_TRUE(dialog->SelectPage(D::kTitle));
+    CDlgPQAnalysisPage* page = dialog->ActivePage();
+    EXPECT_FALSE(Enabled(*page, D::kHiddenBorders));
+    EXPECT_FALSE(Enabled(*page, D::kRedraw));
+    Click(*page, D::kBorders);
+    EXPECT_TRUE(Enabled(*page, D::kHiddenBorders));
+    EXPECT_TRUE(Enabled(*page, D::kRedraw));
+    // The box's vertical walls lack the 2 degrees: with the filter they go from the view.
+    Prompter::ClearLog();
+    Click(*page, CDlgPQAnalysisPage::kRun);
+    Click(*page, D::kFilter);
+    EXPECT_TRUE(dialog->Views().draftFilter);
+    size_t hidden = 0;
+    part->GetStl()->ForEachTriangle([&](MStlTriangle* t) { hidden += t->IsVisible() ? 0 : 1; });
+    EXPECT_GT(hidden, 0u);
+    // The roughness page shows the same switch.
+    ASSERT_TRUE(dialog->SelectPage(CDlgPQAnalysisPageSurfaceRoughness::kKey));
+    CDlgPQAnalysisPage* roughness = dialog->ActivePage();
+    EXPECT_EQ(roughness->GetDlgItem(int(CDlgPQAnalysisPageSurfaceRoughness::kFilter))->SendMessage(BM_GETCHECK),
+              BST_CHECKED);
+    part->GetStl()->ForEachTriangle([&](MStlTriangle* t) { EXPECT_TRUE(t->IsVisible()); });
+}
+
 } // namespace
