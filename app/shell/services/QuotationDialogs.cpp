@@ -20,6 +20,7 @@
 #include "tooling/quotation/ui/analysis/DlgPQAnalysis.h"
 #include "tooling/quotation/ui/pricing/DlgPQPricing.h"
 #include "ui/mainframe/MainFrame.h"
+#include "ui/mainframe/commands/ViewFit.h"
 #include "ui/mainframe/handlers/FrameServices.h"
 #include "ui/view/CorvanView.h"
 #include "ui/view/ViewPictureExport.h"
@@ -175,6 +176,7 @@ std::unique_ptr<CWnd> MakeAnalysisWindow(CMainFrame& frame)
             f->OnAnalysisPageLeave(kind);
     };
     subject.redraw = [] { CorvanCore::RedrawAllViews(); };
+    subject.fitView = [] { ViewFit::ZoomActiveViewToFit(); };
     subject.toolingStage = [] {
         return int(FrameHandling::Services().GetFact(FrameHandling::Fact::ToolingStage));
     };

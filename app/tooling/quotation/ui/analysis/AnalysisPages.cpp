@@ -404,6 +404,12 @@ void CDlgPQAnalysisPageWallThickness::SaveToData()
 
 void CDlgPQAnalysisPageWallThickness::LoadFromData()
 {
+    // The lengths stay the page's (user units); these come back from the settings.
+    const ThicknessSettings& s = m_views->thickness;
+    iterations = s.passes;
+    wallAngle = s.wallAngle;
+    hideThick = s.hideThick;
+    hideThin = s.hideThin;
     CDlgPQAnalysisPage::LoadFromData();
 }
 
@@ -1319,6 +1325,8 @@ void CDlgPQAnalysisPageUndercut::RunAnalysis(int)
     CWaitCursorScope wait(*this);
     if (!m_views->RunUndercut())
         return;
+    if (m_views->Subject().fitView)
+        m_views->Subject().fitView();
     m_justRun = true;
     LoadFromData();
 }

@@ -47,6 +47,8 @@ struct AnalysisSubject {
     std::function<void(int kind)> viewShown;
     std::function<void(int kind)> viewLeft;
     std::function<void()> redraw;
+    // The active view fitted to its data set.
+    std::function<void()> fitView;
     // The window progress shows over; null: none.
     std::function<CWnd*()> progressParent;
     // The document's notifier, whose code 9 tells of moved or rotated parts.
