@@ -605,11 +605,46 @@ bool Yellowish(unsigned long p)
     return ((p >> 16) & 0xFF) > 200 && ((p >> 8) & 0xFF) > 200 && (p & 0xFF) < 80;
 }
 
+// Into the quotation with the first part, the analysis window from 33704, a click on the
+// page's title in its tree; `window` is the window once shown.
+std::vector<app_screen::Step> OpenAnalysisPage(AppScreenHarness& harness, HWND frame, const std::wstring& title,
+                                   CDlgPQAnalysis*& window)
+{
+    auto tree = std::make_shared<HWND>(nullptr);
+    return {
+        {"the program ready",
+         [] { return CorvanCore::Application::Instance() && CorvanCore::Application::Instance()->GetDatabase(); },
+         [frame] {
+             SelectOnlyTheFirstPart();
+             ::PostMessageW(frame, WM_COMMAND, kEnterQuotation, 0);
+         }},
+        {"in the quotation with its part",
+         [&harness] {
+             ICorvanDoc* document = Document(harness);
+             return document && document->HasQuotationData() && document->GetQuotationData()->currentPart;
+         },
+         [frame] { ::PostMessageW(frame, WM_COMMAND, kAnalysisWindowCommand, 0); }},
+        {"the analysis window shown",
+         [&harness, &window, tree, title] {
+             window = dynamic_cast<CDlgPQAnalysis*>(harness.Frame()->GetToolWindow(FrameToolWindow::QuotationAnalysis));
+             *tree = window && window->GetSafeHwnd() ? ::GetDlgItem(window->GetSafeHwnd(), int(CDlgPreferences::kTree))
+                                                    : nullptr;
+             POINT p{};
+             return Shown(*tree) && TreeItemPoint(*tree, title, p);
+         },
+         [tree, title] {
+             POINT p{};
+             TreeItemPoint(*tree, title, p);
+             AppScreenHarness::Click(p);
+         }},
+    };
+}
+
 TEST_F(QuotationScreenTest, AnalysisWindowWallThicknessColoursThePartAndShowsTheLegend)
 {
     using Wall = CDlgPQAnalysisPageWallThickness;
     CDlgPQAnalysis* window = nullptr;
-    HWND tree = nullptr, view = nullptr;
+    HWND view = nullptr;
     uint64_t viewBefore = 0;
     unsigned long bottom = 0, top = 0;
     const auto wall = [&]() -> Wall* { return window ? dynamic_cast<Wall*>(window->ActivePage()) : nullptr; };
@@ -617,32 +652,8 @@ TEST_F(QuotationScreenTest, AnalysisWindowWallThicknessColoursThePartAndShowsThe
         Wall* page = wall();
         return page && page->GetSafeHwnd() ? ::GetDlgItem(page->GetSafeHwnd(), int(id)) : nullptr;
     };
-    const std::string stuck = harness->Run({
-        {"the program ready",
-         [] { return CorvanCore::Application::Instance() && CorvanCore::Application::Instance()->GetDatabase(); },
-         [&] {
-             SelectOnlyTheFirstPart();
-             ::PostMessageW(frame, WM_COMMAND, kEnterQuotation, 0);
-         }},
-        {"in the quotation with its part",
-         [&] {
-             ICorvanDoc* document = Document(*harness);
-             return document && document->HasQuotationData() && document->GetQuotationData()->currentPart;
-         },
-         [&] { ::PostMessageW(frame, WM_COMMAND, kAnalysisWindowCommand, 0); }},
-        {"the analysis window shown",
-         [&] {
-             window = dynamic_cast<CDlgPQAnalysis*>(harness->Frame()->GetToolWindow(FrameToolWindow::QuotationAnalysis));
-             tree = window && window->GetSafeHwnd() ? ::GetDlgItem(window->GetSafeHwnd(), int(CDlgPreferences::kTree))
-                                                   : nullptr;
-             POINT p{};
-             return Shown(tree) && TreeItemPoint(tree, quotation::ResourceText(Wall::kTitle), p);
-         },
-         [&] {
-             POINT p{};
-             TreeItemPoint(tree, quotation::ResourceText(Wall::kTitle), p);
-             AppScreenHarness::Click(p);
-         }},
+    std::vector<app_screen::Step> steps = OpenAnalysisPage(*harness, frame, quotation::ResourceText(Wall::kTitle), window);
+    steps.insert(steps.end(), {
         {"the wall-thickness page", [&] { return Shown(control(Wall::kRun)) && ::IsWindowEnabled(control(Wall::kRun)); },
          [&] {
              if (CView* active = harness->Frame()->GetActiveView())
@@ -674,6 +685,7 @@ TEST_F(QuotationScreenTest, AnalysisWindowWallThicknessColoursThePartAndShowsThe
          }},
         {"out of the quotation", [&] { return !Document(*harness)->HasQuotationData(); }, [] {}},
     });
+    const std::string stuck = harness->Run(steps);
     EXPECT_TRUE(stuck.empty()) << "stuck at: " << stuck << std::hex << " bottom " << bottom << " top " << top;
 }
 
@@ -686,39 +698,15 @@ TEST_F(QuotationScreenTest, PartingLinePageAndAllAnalysesRunThroughTheWindow)
 {
     using Parting = CDlgPQAnalysisPagePartingLine;
     CDlgPQAnalysis* window = nullptr;
-    HWND tree = nullptr, view = nullptr, all = nullptr;
+    HWND view = nullptr, all = nullptr;
     uint64_t viewBefore = 0;
     const auto page = [&]() -> Parting* { return window ? dynamic_cast<Parting*>(window->ActivePage()) : nullptr; };
     const auto control = [&](UINT id) -> HWND {
         Parting* p = page();
         return p && p->GetSafeHwnd() ? ::GetDlgItem(p->GetSafeHwnd(), int(id)) : nullptr;
     };
-    const std::string stuck = harness->Run({
-        {"the program ready",
-         [] { return CorvanCore::Application::Instance() && CorvanCore::Application::Instance()->GetDatabase(); },
-         [&] {
-             SelectOnlyTheFirstPart();
-             ::PostMessageW(frame, WM_COMMAND, kEnterQuotation, 0);
-         }},
-        {"in the quotation with its part",
-         [&] {
-             ICorvanDoc* document = Document(*harness);
-             return document && document->HasQuotationData() && document->GetQuotationData()->currentPart;
-         },
-         [&] { ::PostMessageW(frame, WM_COMMAND, kAnalysisWindowCommand, 0); }},
-        {"the analysis window shown",
-         [&] {
-             window = dynamic_cast<CDlgPQAnalysis*>(harness->Frame()->GetToolWindow(FrameToolWindow::QuotationAnalysis));
-             tree = window && window->GetSafeHwnd() ? ::GetDlgItem(window->GetSafeHwnd(), int(CDlgPreferences::kTree))
-                                                   : nullptr;
-             POINT p{};
-             return Shown(tree) && TreeItemPoint(tree, quotation::ResourceText(Parting::kTitle), p);
-         },
-         [&] {
-             POINT p{};
-             TreeItemPoint(tree, quotation::ResourceText(Parting::kTitle), p);
-             AppScreenHarness::Click(p);
-         }},
+    std::vector<app_screen::Step> steps = OpenAnalysisPage(*harness, frame, quotation::ResourceText(Parting::kTitle), window);
+    steps.insert(steps.end(), {
         {"the parting-line page", [&] { return Shown(control(Parting::kRun)) && ::IsWindowEnabled(control(Parting::kRun)); },
          [&] {
              if (CView* active = harness->Frame()->GetActiveView())
@@ -748,6 +736,7 @@ TEST_F(QuotationScreenTest, PartingLinePageAndAllAnalysesRunThroughTheWindow)
          }},
         {"out of the quotation", [&] { return !Document(*harness)->HasQuotationData(); }, [] {}},
     });
+    const std::string stuck = harness->Run(steps);
     EXPECT_TRUE(stuck.empty()) << "stuck at: " << stuck;
 }
 

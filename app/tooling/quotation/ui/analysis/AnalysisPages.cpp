@@ -155,6 +155,11 @@ void CDlgPQAnalysisPage::SetEditNumber(UINT id, double value)
     }
 }
 
+void CDlgPQAnalysisPage::EnableRunWithPart()
+{
+    Enable(kRun, m_views->PartMesh() != nullptr);
+}
+
 void CDlgPQAnalysisPage::Enable(UINT id, bool on)
 {
     if (CWnd* control = GetDlgItem(int(id)))
@@ -415,7 +420,7 @@ void CDlgPQAnalysisPageWallThickness::LoadFromData()
 
 void CDlgPQAnalysisPageWallThickness::UpdateControls()
 {
-    Enable(kRun, m_views->PartMesh() != nullptr);
+    EnableRunWithPart();
     Enable(kProbe, m_views->thicknessSet);
     Enable(kLegendUpdate, m_resultsShown);
 }
@@ -621,7 +626,7 @@ void CDlgPQAnalysisPageDraft::LoadFromData()
 
 void CDlgPQAnalysisPageDraft::UpdateControls()
 {
-    Enable(kRun, m_views->PartMesh() != nullptr);
+    EnableRunWithPart();
     const bool on = CheckState(*this, kBorders, borders);
     Enable(kHiddenBorders, on);
     Enable(kRedraw, on);
@@ -955,7 +960,7 @@ void CDlgPQAnalysisPageSurfaceRoughness::LoadFromData()
 
 void CDlgPQAnalysisPageSurfaceRoughness::UpdateControls()
 {
-    Enable(kRun, m_views->PartMesh() != nullptr);
+    EnableRunWithPart();
 }
 
 void CDlgPQAnalysisPageSurfaceRoughness::ShowAnalysisView()
@@ -1078,7 +1083,7 @@ void CDlgPQAnalysisPageCurvature::LoadFromData()
 
 void CDlgPQAnalysisPageCurvature::UpdateControls()
 {
-    Enable(kRun, m_views->PartMesh() != nullptr);
+    EnableRunWithPart();
 }
 
 void CDlgPQAnalysisPageCurvature::ShowAnalysisView()
@@ -1191,7 +1196,7 @@ void CDlgPQAnalysisPagePartingLine::LoadFromData()
 
 void CDlgPQAnalysisPagePartingLine::UpdateControls()
 {
-    Enable(kRun, m_views->PartMesh() != nullptr);
+    EnableRunWithPart();
     const bool on = CheckState(*this, kBorders, borders);
     Enable(kHiddenBorders, on);
     Enable(kRedraw, on);
@@ -1411,7 +1416,7 @@ void CDlgPQAnalysisPageSinkMark::LoadFromData()
 
 void CDlgPQAnalysisPageSinkMark::UpdateControls()
 {
-    Enable(kRun, m_views->PartMesh() != nullptr);
+    EnableRunWithPart();
 }
 
 void CDlgPQAnalysisPageSinkMark::ShowAnalysisView()
@@ -1478,7 +1483,7 @@ void CDlgPQAnalysisPageMill::ExchangeControls(bool read)
 
 void CDlgPQAnalysisPageMill::UpdateControls()
 {
-    Enable(kRun, m_views->PartMesh() != nullptr);
+    EnableRunWithPart();
 }
 
 void CDlgPQAnalysisPageMill::ShowAnalysisView()

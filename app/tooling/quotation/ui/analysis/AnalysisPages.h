@@ -58,6 +58,8 @@ protected:
     double EditNumber(UINT id) const;
     void SetEditNumber(UINT id, double value);
     void Enable(UINT id, bool on);
+    // Run works on the quoted part: disabled without one.
+    void EnableRunWithPart();
     // Leaving a page with a legend and a read-out: the read-out ends, the legend hides
     // (remembering whether it showed), the page saves.
     bool LeaveWithLegend(CDlgColorLegend& legend, bool& visibleOnLeave);

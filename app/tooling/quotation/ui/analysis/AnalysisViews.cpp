@@ -339,6 +339,16 @@ void AnalysisViews::PrepareThicknessDisplay(int kind)
     }
 }
 
+void AnalysisViews::ResultReplaced(int kind)
+{
+    Changed();
+    if (m_viewKind == kind) {
+        RestorePartColours();
+        ShowResultOnPart();
+    }
+    Redraw();
+}
+
 bool AnalysisViews::RunPartingLine()
 {
     MStlBase* mesh = PartMesh();
@@ -359,12 +369,7 @@ bool AnalysisViews::RunPartingLine()
     divider.Run();
     m_partingLine = std::move(copy);
     partingSet = true;
-    Changed();
-    if (m_viewKind == kPartingLineView) {
-        RestorePartColours();
-        ShowResultOnPart();
-    }
-    Redraw();
+    ResultReplaced(kPartingLineView);
     return true;
 }
 
@@ -407,13 +412,10 @@ bool AnalysisViews::RunSinkMarks()
         thicknessSet = true;
         sinkMarkSet = true;
         m_sinkDisplay = true;
-        Changed();
-        if (m_viewKind == kSinkMarkView) {
-            RestorePartColours();
-            ShowResultOnPart();
-        }
+        ResultReplaced(kSinkMarkView);
+    } else {
+        Redraw();
     }
-    Redraw();
     return shown;
 }
 
@@ -488,12 +490,7 @@ bool AnalysisViews::RunAngleCheck(float angle, std::unique_ptr<MStlBase>& result
     if (draftFilter)
         ApplyMarkedDisplay(*copy, true);
     result = std::move(copy);
-    Changed();
-    if (m_viewKind == kind) {
-        RestorePartColours();
-        ShowResultOnPart();
-    }
-    Redraw();
+    ResultReplaced(kind);
     return true;
 }
 

@@ -176,6 +176,9 @@ private:
     // Which display the thickness result holds: the colour ramp or the sink-mark visibility.
     bool m_sinkDisplay = false;
     void PrepareThicknessDisplay(int kind);
+    // A new result of that view's analysis: the quotation changed, the view shows it when
+    // it is the current one.
+    void ResultReplaced(int kind);
     bool RunAngleCheck(float angle, std::unique_ptr<MStlBase>& result, int kind, double& areaMm2);
     // The part the result colours show on, its own colours in triangle order, and the
     // result's fraction at each of its triangles.
