@@ -15,10 +15,12 @@
 #include "tooling/quotation/analysis/ComplexityEstimate.h"
 #include "tooling/quotation/reports/ExcelLink.h"
 #include "tooling/quotation/ui/QuotationUi.h"
+#include "tooling/quotation/ui/analysis/AnalysisBodyLayer.h"
 #include "tooling/quotation/ui/analysis/DlgPQAllAnalyses.h"
 #include "tooling/quotation/ui/analysis/DlgPQAnalysis.h"
 #include "tooling/quotation/ui/pricing/DlgPQPricing.h"
 #include "ui/mainframe/MainFrame.h"
+#include "ui/mainframe/commands/ViewFit.h"
 #include "ui/mainframe/handlers/FrameServices.h"
 #include "ui/view/CorvanView.h"
 #include "ui/view/ViewPictureExport.h"
@@ -174,6 +176,10 @@ std::unique_ptr<CWnd> MakeAnalysisWindow(CMainFrame& frame)
             f->OnAnalysisPageLeave(kind);
     };
     subject.redraw = [] { CorvanCore::RedrawAllViews(); };
+    subject.fitView = [] { ViewFit::ZoomActiveViewToFit(); };
+    subject.toolingStage = [] {
+        return int(FrameHandling::Services().GetFact(FrameHandling::Fact::ToolingStage));
+    };
     subject.progressParent = []() -> CWnd* { return Frame(); };
     subject.notifier = []() -> MNotifier* {
         CMainFrame* f = Frame();
@@ -198,6 +204,7 @@ void RegisterQuotationDialogs()
             window->RefreshPages();
     });
     CMainFrame::RegisterToolWindowFactory(FrameToolWindow::QuotationAnalysis, &MakeAnalysisWindow);
+    quotation::analysis_ui::InstallAnalysisBodyLayer();
     FrameHandling::RegisterFrameWindow(FrameHandling::Window::Quotation, &AnalysisWindow);
     FrameHandling::RegisterFrameAction(FrameHandling::Action::MakeAnalysisWindow, [](int64_t show, int64_t, int64_t) {
         if (show)

@@ -39,6 +39,7 @@
 #include "tooling/quotation/ui/costs/PricingPageCost.h"
 #include "platform/tests/x11/XServer.h"
 #include "tooling/quotation/ui/analysis/AnalysisPages.h"
+#include "tooling/quotation/ui/analysis/DlgPQAllAnalyses.h"
 #include "tooling/quotation/ui/analysis/ColorLegend.h"
 #include "tooling/quotation/ui/analysis/DlgPQAnalysis.h"
 #include "ui/controlkit/controls/ColorMapControls.h"
@@ -604,11 +605,46 @@ bool Yellowish(unsigned long p)
     return ((p >> 16) & 0xFF) > 200 && ((p >> 8) & 0xFF) > 200 && (p & 0xFF) < 80;
 }
 
+// Into the quotation with the first part, the analysis window from 33704, a click on the
+// page's title in its tree; `window` is the window once shown.
+std::vector<app_screen::Step> OpenAnalysisPage(AppScreenHarness& harness, HWND frame, const std::wstring& title,
+                                   CDlgPQAnalysis*& window)
+{
+    auto tree = std::make_shared<HWND>(nullptr);
+    return {
+        {"the program ready",
+         [] { return CorvanCore::Application::Instance() && CorvanCore::Application::Instance()->GetDatabase(); },
+         [frame] {
+             SelectOnlyTheFirstPart();
+             ::PostMessageW(frame, WM_COMMAND, kEnterQuotation, 0);
+         }},
+        {"in the quotation with its part",
+         [&harness] {
+             ICorvanDoc* document = Document(harness);
+             return document && document->HasQuotationData() && document->GetQuotationData()->currentPart;
+         },
+         [frame] { ::PostMessageW(frame, WM_COMMAND, kAnalysisWindowCommand, 0); }},
+        {"the analysis window shown",
+         [&harness, &window, tree, title] {
+             window = dynamic_cast<CDlgPQAnalysis*>(harness.Frame()->GetToolWindow(FrameToolWindow::QuotationAnalysis));
+             *tree = window && window->GetSafeHwnd() ? ::GetDlgItem(window->GetSafeHwnd(), int(CDlgPreferences::kTree))
+                                                    : nullptr;
+             POINT p{};
+             return Shown(*tree) && TreeItemPoint(*tree, title, p);
+         },
+         [tree, title] {
+             POINT p{};
+             TreeItemPoint(*tree, title, p);
+             AppScreenHarness::Click(p);
+         }},
+    };
+}
+
 TEST_F(QuotationScreenTest, AnalysisWindowWallThicknessColoursThePartAndShowsTheLegend)
 {
     using Wall = CDlgPQAnalysisPageWallThickness;
     CDlgPQAnalysis* window = nullptr;
-    HWND tree = nullptr, view = nullptr;
+    HWND view = nullptr;
     uint64_t viewBefore = 0;
     unsigned long bottom = 0, top = 0;
     const auto wall = [&]() -> Wall* { return window ? dynamic_cast<Wall*>(window->ActivePage()) : nullptr; };
@@ -616,32 +652,8 @@ TEST_F(QuotationScreenTest, AnalysisWindowWallThicknessColoursThePartAndShowsThe
         Wall* page = wall();
         return page && page->GetSafeHwnd() ? ::GetDlgItem(page->GetSafeHwnd(), int(id)) : nullptr;
     };
-    const std::string stuck = harness->Run({
-        {"the program ready",
-         [] { return CorvanCore::Application::Instance() && CorvanCore::Application::Instance()->GetDatabase(); },
-         [&] {
-             SelectOnlyTheFirstPart();
-             ::PostMessageW(frame, WM_COMMAND, kEnterQuotation, 0);
-         }},
-        {"in the quotation with its part",
-         [&] {
-             ICorvanDoc* document = Document(*harness);
-             return document && document->HasQuotationData() && document->GetQuotationData()->currentPart;
-         },
-         [&] { ::PostMessageW(frame, WM_COMMAND, kAnalysisWindowCommand, 0); }},
-        {"the analysis window shown",
-         [&] {
-             window = dynamic_cast<CDlgPQAnalysis*>(harness->Frame()->GetToolWindow(FrameToolWindow::QuotationAnalysis));
-             tree = window && window->GetSafeHwnd() ? ::GetDlgItem(window->GetSafeHwnd(), int(CDlgPreferences::kTree))
-                                                   : nullptr;
-             POINT p{};
-             return Shown(tree) && TreeItemPoint(tree, quotation::ResourceText(Wall::kTitle), p);
-         },
-         [&] {
-             POINT p{};
-             TreeItemPoint(tree, quotation::ResourceText(Wall::kTitle), p);
-             AppScreenHarness::Click(p);
-         }},
+    std::vector<app_screen::Step> steps = OpenAnalysisPage(*harness, frame, quotation::ResourceText(Wall::kTitle), window);
+    steps.insert(steps.end(), {
         {"the wall-thickness page", [&] { return Shown(control(Wall::kRun)) && ::IsWindowEnabled(control(Wall::kRun)); },
          [&] {
              if (CView* active = harness->Frame()->GetActiveView())
@@ -673,7 +685,59 @@ TEST_F(QuotationScreenTest, AnalysisWindowWallThicknessColoursThePartAndShowsThe
          }},
         {"out of the quotation", [&] { return !Document(*harness)->HasQuotationData(); }, [] {}},
     });
+    const std::string stuck = harness->Run(steps);
     EXPECT_TRUE(stuck.empty()) << "stuck at: " << stuck << std::hex << " bottom " << bottom << " top " << top;
+}
+
+// The parting-line page from the tree: Run colours the part in the view; then the frame's
+// all-analyses command (38077) opens its dialog, whose OK runs the ticked analyses through
+// their pages and ends on the orientation view.
+constexpr UINT kAllAnalysesCommand = 38077;
+
+TEST_F(QuotationScreenTest, PartingLinePageAndAllAnalysesRunThroughTheWindow)
+{
+    using Parting = CDlgPQAnalysisPagePartingLine;
+    CDlgPQAnalysis* window = nullptr;
+    HWND view = nullptr, all = nullptr;
+    uint64_t viewBefore = 0;
+    const auto page = [&]() -> Parting* { return window ? dynamic_cast<Parting*>(window->ActivePage()) : nullptr; };
+    const auto control = [&](UINT id) -> HWND {
+        Parting* p = page();
+        return p && p->GetSafeHwnd() ? ::GetDlgItem(p->GetSafeHwnd(), int(id)) : nullptr;
+    };
+    std::vector<app_screen::Step> steps = OpenAnalysisPage(*harness, frame, quotation::ResourceText(Parting::kTitle), window);
+    steps.insert(steps.end(), {
+        {"the parting-line page", [&] { return Shown(control(Parting::kRun)) && ::IsWindowEnabled(control(Parting::kRun)); },
+         [&] {
+             if (CView* active = harness->Frame()->GetActiveView())
+                 view = active->GetSafeHwnd();
+             viewBefore = view ? AppScreenHarness::PixelHash(AppScreenHarness::ScreenRect(view)) : 0;
+             AppScreenHarness::Click(Centre(AppScreenHarness::ScreenRect(control(Parting::kRun))));
+         }},
+        {"the part coloured by its draft groups",
+         [&] {
+             return window->Views().partingSet && view &&
+                    AppScreenHarness::PixelHash(AppScreenHarness::ScreenRect(view)) != viewBefore;
+         },
+         [&] { ::PostMessageW(frame, WM_COMMAND, kAllAnalysesCommand, 0); }},
+        {"the all-analyses dialog",
+         [&] { return Shown(all = WindowWith(int(CDlgPQAllAnalyses::kPartingCheck), int(CDlgPQAllAnalyses::kMillCheck))); },
+         [&] { AppScreenHarness::Click(Centre(AppScreenHarness::ScreenRect(::GetDlgItem(all, IDOK)))); }},
+        {"the ticked analyses run, the orientation view shown",
+         [&] {
+             const auto& v = window->Views();
+             return !::IsWindow(all) && v.undercutSet && v.thicknessSet && v.draftSet && v.millSet &&
+                    v.ViewKind() == quotation::analysis_ui::kOrientationView;
+         },
+         [&] {
+             if (MPricoraData* quotation = Document(*harness)->GetQuotationData())
+                 quotation->modified = false;
+             ::PostMessageW(frame, WM_COMMAND, kLeaveQuotation, 0);
+         }},
+        {"out of the quotation", [&] { return !Document(*harness)->HasQuotationData(); }, [] {}},
+    });
+    const std::string stuck = harness->Run(steps);
+    EXPECT_TRUE(stuck.empty()) << "stuck at: " << stuck;
 }
 
 } // namespace

@@ -191,7 +191,9 @@ void ApplyThicknessVisibility(ThicknessResult& result, const ThicknessSettings& 
     IStlMarkTriangles& marking = mesh.GetMarking();
     mesh.ForEachTriangle([&](MStlTriangle* t) {
         const MStlColor c = mask ? mask->GetInfo(*t) : STL_NO_COLOR;
-        SetTriangleShown(t, !(settings.hideExtremes && (c == thinEnd || c == thickEnd)), marking);
+        const bool hidden = (c == thinEnd && (settings.hideExtremes || settings.hideThin)) ||
+                            (c == thickEnd && (settings.hideExtremes || settings.hideThick));
+        SetTriangleShown(t, !hidden, marking);
     });
 }
 

@@ -27,6 +27,8 @@ struct ThicknessSettings {
     float angle = 91.0f;       // degrees
     uint8_t displayMode = 1;
     bool hideExtremes = false;
+    // Each end alone: the walls at the thick or at the thin colour hidden.
+    bool hideThick = false, hideThin = false;
     int32_t sinkMarkThickness = 0;
 
     // The defaults in millimetres at the current scale.
@@ -75,7 +77,8 @@ ThicknessOutcome RunWallThickness(MStlBase* part, const ThicknessSettings& setti
 // The ramp of the result's values, then the visibility of its ends.
 void ApplyThicknessColours(ThicknessResult& result, const ThicknessSettings& settings,
                            const ThicknessColours& colours);
-// With hideExtremes the triangles coloured with an end colour are hidden, all others shown;
+// With hideExtremes the triangles coloured with an end colour are hidden (with hideThick or
+// hideThin those of that end), all others shown;
 // every triangle whose visibility changes is unmarked.
 void ApplyThicknessVisibility(ThicknessResult& result, const ThicknessSettings& settings,
                               const ThicknessColours& colours);

@@ -1,5 +1,6 @@
 #include "tooling/quotation/ui/analysis/AnalysisPages.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <vector>
@@ -7,17 +8,20 @@
 #include "common/MUserUnit.h"
 #include "document/parts/EjectorPins.h"
 #include "kernel/mesh/core/MStlBase.h"
+#include "model/scene/core/IPreferences.h"
 #include "model/scene/items/Material.h"
 #include "model/scene/parts/Part.h"
 #include "platform/mfc/CWinApp.h"
 #include "platform/win/dialogs/CommonDialogs.h"
 #include "tooling/quotation/TextRules.h"
+#include "tooling/quotation/analysis/AnalysisHelpers.h"
 #include "tooling/quotation/analysis/AngleAnalyses.h"
 #include "tooling/quotation/ui/analysis/AnalysisViews.h"
 #include "tooling/quotation/ui/analysis/ColorLegend.h"
 #include "tooling/quotation/ui/analysis/ResultExport.h"
 #include "tooling/quotation/ui/settings/TypedNumber.h"
 #include "ui/controlkit/controls/ColorMapControls.h"
+#include "ui/controlkit/controls/UnitControls.h"
 #include "ui/mouse/marking/MarkTriangle.h"
 #include "ui/mouse/marking/TriangleMarking.h"
 #include "ui/preferences/PricoraChapters.h"
@@ -47,6 +51,18 @@ int32_t ToInternal(double user)
     return MUserUnit::GetInstance().ConvertFromUIToStlUnits(user);
 }
 
+bool CheckState(const CWnd& page, UINT id, bool fallback)
+{
+    CWnd* box = page.GetDlgItem(int(id));
+    return box ? box->SendMessage(BM_GETCHECK) == BST_CHECKED : fallback;
+}
+
+void SetCheckState(CWnd& page, UINT id, bool on)
+{
+    if (CWnd* box = page.GetDlgItem(int(id)))
+        box->SendMessage(BM_SETCHECK, on ? BST_CHECKED : BST_UNCHECKED);
+}
+
 MStlColor Colorref(const MColor& c)
 {
     return ColourToColorref(c.red, c.green, c.blue);
@@ -57,6 +73,23 @@ MStlColor Colorref(const MColor& c)
 CDlgPQAnalysisPage::CDlgPQAnalysisPage(UINT templateId, AnalysisViews* views)
     : CDialog(templateId), m_views(views), m_template(templateId)
 {
+}
+
+CDlgPQAnalysisPage::~CDlgPQAnalysisPage() = default;
+
+void CDlgPQAnalysisPage::AttachUnitEdits(std::initializer_list<UINT> ids, bool squared)
+{
+    for (UINT id : ids) {
+        if (!GetDlgItem(int(id)))
+            continue;
+        std::unique_ptr<MEditUnit> edit;
+        if (squared)
+            edit = std::make_unique<MEditUnitSquared>(true, false);
+        else
+            edit = std::make_unique<MEditUnit>(true, false);
+        edit->SubclassDlgItem(int(id), this);
+        m_unitEdits.push_back(std::move(edit));
+    }
 }
 
 void CDlgPQAnalysisPage::SaveToData()
@@ -120,6 +153,11 @@ void CDlgPQAnalysisPage::SetEditNumber(UINT id, double value)
         if (old != text)
             edit->SetWindowText(text);
     }
+}
+
+void CDlgPQAnalysisPage::EnableRunWithPart()
+{
+    Enable(kRun, m_views->PartMesh() != nullptr);
 }
 
 void CDlgPQAnalysisPage::Enable(UINT id, bool on)
@@ -231,6 +269,9 @@ ON_BN_CLICKED(CDlgPQAnalysisPage::kProbe, OnProbe)
 ON_BN_CLICKED(CDlgPQAnalysisPageWallThickness::kLegend, OnLegendButton)
 ON_BN_CLICKED(CDlgPQAnalysisPageWallThickness::kLegendUpdate, OnLegendUpdate)
 ON_BN_CLICKED(CDlgPQAnalysisPageWallThickness::kAdvanced, OnAdvancedParameters)
+ON_BN_CLICKED(CDlgPQAnalysisPageWallThickness::kDisplay, OnDisplayCheck)
+ON_BN_CLICKED(CDlgPQAnalysisPageWallThickness::kHideThick, OnHideCheck)
+ON_BN_CLICKED(CDlgPQAnalysisPageWallThickness::kHideThin, OnHideCheck)
 ON_EN_KILLFOCUS(CDlgPQAnalysisPageWallThickness::kMaximum, OnMaximumLeft)
 ON_EN_KILLFOCUS(CDlgPQAnalysisPageWallThickness::kMinimum, OnMinimumLeft)
 ON_EN_KILLFOCUS(CDlgPQAnalysisPageWallThickness::kLegendMaximum, OnLegendMaximumLeft)
@@ -252,6 +293,8 @@ CDlgPQAnalysisPageWallThickness::CDlgPQAnalysisPageWallThickness(AnalysisViews* 
         iterations = a.iterations->GetValue();
         maxEdgeSize = ToUser(a.maxEdgeSize->GetValue());
         filterDistance = ToUser(a.filterDistance->GetValue());
+        hideThick = a.hideThickSections->GetValue() != 0;
+        hideThin = a.hideThinSections->GetValue() != 0;
         m_views->colours.thin = Colorref(a.colorRangeBegin->GetValue());
         m_views->colours.thick = Colorref(a.colorRangeEnd->GetValue());
     } else {
@@ -284,6 +327,8 @@ void CDlgPQAnalysisPageWallThickness::StorePreferences() const
     a.wallAngle->SetValue(wallAngle);
     a.iterations->SetValue(iterations);
     a.filterDistance->SetValue(float(ToInternal(filterDistance)));
+    a.hideThickSections->SetValue(hideThick ? 1 : 0);
+    a.hideThinSections->SetValue(hideThin ? 1 : 0);
 }
 
 CString CDlgPQAnalysisPageWallThickness::GetPageTitle() const
@@ -294,16 +339,48 @@ CString CDlgPQAnalysisPageWallThickness::GetPageTitle() const
 BOOL CDlgPQAnalysisPageWallThickness::OnInitDialog()
 {
     CDialog::OnInitDialog();
+    AttachUnitEdits({kMaximum, kMinimum, kLegendMinimum, kLegendMaximum});
     if (CWnd* unit = GetDlgItem(int(kUnitLabel)))
         unit->SetWindowText(MUserUnit::GetInstance().GetName());
     LoadFromData();
     if (!m_legend->GetSafeHwnd())
         m_legend->Create(AfxGetMainWnd());
+    SetBackEndKind(kProgramBackEnd);
     return TRUE;
+}
+
+void CDlgPQAnalysisPageWallThickness::SetBackEndKind(int kind)
+{
+    const bool shows = kind >= 3 && kind <= 7;
+    if (!shows)
+        display = false;
+    else
+        display = m_views->thicknessDisplayed;
+    Enable(kDisplay, shows);
+    SetCheckState(*this, kDisplay, display);
+}
+
+void CDlgPQAnalysisPageWallThickness::OnDisplayCheck()
+{
+    SaveToData();
+    m_views->SetThicknessDisplayed(display);
+}
+
+void CDlgPQAnalysisPageWallThickness::OnHideCheck()
+{
+    SaveToData();
+    m_views->RecolourThickness();
 }
 
 void CDlgPQAnalysisPageWallThickness::ExchangeControls(bool read)
 {
+    const std::pair<UINT, bool*> checks[] = {{kDisplay, &display}, {kHideThick, &hideThick}, {kHideThin, &hideThin}};
+    for (const auto& [id, on] : checks) {
+        if (read)
+            *on = CheckState(*this, id, *on);
+        else
+            SetCheckState(*this, id, *on);
+    }
     const std::pair<UINT, double*> fields[] = {
         {kMaximum, &maximum}, {kMinimum, &minimum}, {kLegendMinimum, &legendMinimum}, {kLegendMaximum, &legendMaximum}};
     for (const auto& [id, value] : fields) {
@@ -326,16 +403,24 @@ void CDlgPQAnalysisPageWallThickness::SaveToData()
     s.passes = std::max(iterations, 1);
     s.maxEdge = ToInternal(maxEdgeSize);
     s.searchDistance = ToInternal(filterDistance);
+    s.hideThick = hideThick;
+    s.hideThin = hideThin;
 }
 
 void CDlgPQAnalysisPageWallThickness::LoadFromData()
 {
+    // The lengths stay the page's (user units); these come back from the settings.
+    const ThicknessSettings& s = m_views->thickness;
+    iterations = s.passes;
+    wallAngle = s.wallAngle;
+    hideThick = s.hideThick;
+    hideThin = s.hideThin;
     CDlgPQAnalysisPage::LoadFromData();
 }
 
 void CDlgPQAnalysisPageWallThickness::UpdateControls()
 {
-    Enable(kRun, m_views->PartMesh() != nullptr);
+    EnableRunWithPart();
     Enable(kProbe, m_views->thicknessSet);
     Enable(kLegendUpdate, m_resultsShown);
 }
@@ -449,6 +534,10 @@ ON_BN_CLICKED(CDlgPQAnalysisPage::kRun, OnRun)
 ON_BN_CLICKED(CDlgPQAnalysisPage::kExport, OnExport)
 ON_BN_CLICKED(CDlgPQAnalysisPage::kProbe, OnProbe)
 ON_BN_CLICKED(CDlgPQAnalysisPageDraft::kLegend, OnLegendButton)
+ON_BN_CLICKED(CDlgPQAnalysisPageDraft::kBorders, OnBorders)
+ON_BN_CLICKED(CDlgPQAnalysisPageDraft::kHiddenBorders, OnHiddenBorders)
+ON_BN_CLICKED(CDlgPQAnalysisPageDraft::kRedraw, OnRedraw)
+ON_BN_CLICKED(CDlgPQAnalysisPageDraft::kFilter, OnFilter)
 ON_EN_CHANGE(CDlgPQAnalysisPageDraft::kAngle, UpdateControls)
 END_MESSAGE_MAP()
 
@@ -484,10 +573,43 @@ BOOL CDlgPQAnalysisPageDraft::OnInitDialog()
 
 void CDlgPQAnalysisPageDraft::ExchangeControls(bool read)
 {
-    if (read)
+    if (read) {
         angle = float(EditNumber(kAngle));
-    else
+        borders = CheckState(*this, kBorders, borders);
+        hiddenBorders = CheckState(*this, kHiddenBorders, hiddenBorders);
+        m_views->draftFilter = CheckState(*this, kFilter, m_views->draftFilter);
+    } else {
         SetEditNumber(kAngle, angle);
+        SetCheckState(*this, kBorders, borders);
+        SetCheckState(*this, kHiddenBorders, hiddenBorders);
+        SetCheckState(*this, kFilter, m_views->draftFilter);
+    }
+}
+
+void CDlgPQAnalysisPageDraft::OnBorders()
+{
+    SaveToData();
+    SetMarkedBorderPreference(kBorders, borders);
+    m_views->Redraw();
+    UpdateControls();
+}
+
+void CDlgPQAnalysisPageDraft::OnHiddenBorders()
+{
+    SaveToData();
+    SetMarkedBorderPreference(kHiddenBorders, hiddenBorders);
+    m_views->Redraw();
+}
+
+void CDlgPQAnalysisPageDraft::OnRedraw()
+{
+    m_views->Redraw();
+}
+
+void CDlgPQAnalysisPageDraft::OnFilter()
+{
+    SaveToData();
+    m_views->ApplyDraftFilter();
 }
 
 void CDlgPQAnalysisPageDraft::SaveToData()
@@ -504,7 +626,10 @@ void CDlgPQAnalysisPageDraft::LoadFromData()
 
 void CDlgPQAnalysisPageDraft::UpdateControls()
 {
-    Enable(kRun, m_views->PartMesh() != nullptr);
+    EnableRunWithPart();
+    const bool on = CheckState(*this, kBorders, borders);
+    Enable(kHiddenBorders, on);
+    Enable(kRedraw, on);
 }
 
 void CDlgPQAnalysisPageDraft::ShowAnalysisView()
@@ -652,6 +777,7 @@ ON_BN_CLICKED(CDlgPQAnalysisPage::kExport, OnExport)
 ON_CBN_SELCHANGE(CDlgPQAnalysisPageSurfaceRoughness::kTableBox, OnTableChange)
 ON_CBN_SELCHANGE(CDlgPQAnalysisPageSurfaceRoughness::kColumnBox, OnColumnChange)
 ON_CBN_SELCHANGE(CDlgPQAnalysisPageSurfaceRoughness::kRowBox, OnRowChange)
+ON_BN_CLICKED(CDlgPQAnalysisPageSurfaceRoughness::kFilter, OnFilter)
 END_MESSAGE_MAP()
 
 CDlgPQAnalysisPageSurfaceRoughness::CDlgPQAnalysisPageSurfaceRoughness(AnalysisViews* views,
@@ -729,6 +855,8 @@ const RoughnessTable* CDlgPQAnalysisPageSurfaceRoughness::SelectedTable() const
 BOOL CDlgPQAnalysisPageSurfaceRoughness::OnInitDialog()
 {
     CDialog::OnInitDialog();
+    // The box fills save the page: the shared switch must show its state before.
+    SetCheckState(*this, kFilter, m_views->draftFilter);
     // The boxes sort nothing themselves: the tables' orders hold.
     if (HWND tables = Box(kTableBox); tables && m_tables) {
         for (const auto& [name, table] : *m_tables)
@@ -774,8 +902,18 @@ void CDlgPQAnalysisPageSurfaceRoughness::UpdateAngle()
     ExchangeControls(false);
 }
 
+void CDlgPQAnalysisPageSurfaceRoughness::OnFilter()
+{
+    SaveToData();
+    m_views->ApplyDraftFilter();
+}
+
 void CDlgPQAnalysisPageSurfaceRoughness::ExchangeControls(bool read)
 {
+    if (read)
+        m_views->draftFilter = CheckState(*this, kFilter, m_views->draftFilter);
+    else
+        SetCheckState(*this, kFilter, m_views->draftFilter);
     if (read) {
         double value = 0;
         CString text;
@@ -822,7 +960,7 @@ void CDlgPQAnalysisPageSurfaceRoughness::LoadFromData()
 
 void CDlgPQAnalysisPageSurfaceRoughness::UpdateControls()
 {
-    Enable(kRun, m_views->PartMesh() != nullptr);
+    EnableRunWithPart();
 }
 
 void CDlgPQAnalysisPageSurfaceRoughness::ShowAnalysisView()
@@ -945,7 +1083,7 @@ void CDlgPQAnalysisPageCurvature::LoadFromData()
 
 void CDlgPQAnalysisPageCurvature::UpdateControls()
 {
-    Enable(kRun, m_views->PartMesh() != nullptr);
+    EnableRunWithPart();
 }
 
 void CDlgPQAnalysisPageCurvature::ShowAnalysisView()
@@ -964,4 +1102,459 @@ void CDlgPQAnalysisPageCurvature::RunAnalysis(int)
 void CDlgPQAnalysisPageCurvature::OnExport()
 {
     ExportResultPart(m_views->curvatureSet ? m_views->CurvatureResultPart() : nullptr);
+}
+
+void SetMarkedBorderPreference(UINT checkId, bool on)
+{
+    if (CorvanCore::IPreferences* preferences = CorvanCore::IPreferences::GetInstance())
+        preferences->SetValue(L"View/Mode",
+                              checkId == 1381 ? L"show_borders_marked_triangles_hidden_lines"
+                                              : L"show_borders_marked_triangles",
+                              on);
+}
+
+namespace {
+
+void SetUnitLabel(CWnd& page, UINT id)
+{
+    if (CWnd* unit = page.GetDlgItem(int(id)))
+        unit->SetWindowText(MUserUnit::GetInstance().GetName());
+}
+
+} // namespace
+
+// The parting-line page.
+
+BEGIN_MESSAGE_MAP(CDlgPQAnalysisPagePartingLine, CDlgPQAnalysisPage)
+ON_BN_CLICKED(CDlgPQAnalysisPage::kRun, OnRun)
+ON_BN_CLICKED(CDlgPQAnalysisPage::kExport, OnExport)
+ON_BN_CLICKED(CDlgPQAnalysisPagePartingLine::kBorders, OnBorders)
+ON_BN_CLICKED(CDlgPQAnalysisPagePartingLine::kHiddenBorders, OnHiddenBorders)
+ON_BN_CLICKED(CDlgPQAnalysisPagePartingLine::kRedraw, Redraw)
+ON_EN_CHANGE(CDlgPQAnalysisPagePartingLine::kBandAngle, UpdateControls)
+ON_CBN_SELCHANGE(CDlgPQAnalysisPagePartingLine::kRegion, UpdateControls)
+END_MESSAGE_MAP()
+
+CDlgPQAnalysisPagePartingLine::CDlgPQAnalysisPagePartingLine(AnalysisViews* views)
+    : CDlgPQAnalysisPage(kTemplate, views)
+{
+    bandAngle = m_views->partingBandAngle;
+    region = m_views->partingRegion;
+}
+
+CString CDlgPQAnalysisPagePartingLine::GetPageTitle() const
+{
+    return Text(kTitle);
+}
+
+BOOL CDlgPQAnalysisPagePartingLine::OnInitDialog()
+{
+    CDialog::OnInitDialog();
+    if (CWnd* box = GetDlgItem(int(kRegion))) {
+        for (UINT id : {44684u, 44685u, 44686u})
+            box->SendMessage(CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(ResourceText(id).c_str()));
+    }
+    LoadFromData();
+    return TRUE;
+}
+
+void CDlgPQAnalysisPagePartingLine::ExchangeControls(bool read)
+{
+    CWnd* box = GetDlgItem(int(kRegion));
+    if (read) {
+        bandAngle = float(EditNumber(kBandAngle));
+        if (box && box->SendMessage(CB_GETCURSEL) >= 0)
+            region = int(box->SendMessage(CB_GETCURSEL));
+        borders = CheckState(*this, kBorders, borders);
+        hiddenBorders = CheckState(*this, kHiddenBorders, hiddenBorders);
+    } else {
+        SetEditNumber(kBandAngle, bandAngle);
+        if (box)
+            box->SendMessage(CB_SETCURSEL, WPARAM(region));
+        SetCheckState(*this, kBorders, borders);
+        SetCheckState(*this, kHiddenBorders, hiddenBorders);
+    }
+}
+
+void CDlgPQAnalysisPagePartingLine::SaveToData()
+{
+    // Only the controls: the settings take the values on a run or a border check.
+    CDlgPQAnalysisPage::SaveToData();
+}
+
+void CDlgPQAnalysisPagePartingLine::SaveParameters(int)
+{
+    CDlgPQAnalysisPage::SaveToData();
+    m_views->partingBandAngle = std::clamp(bandAngle, 0.0f, 90.0f);
+    m_views->partingRegion = region;
+}
+
+void CDlgPQAnalysisPagePartingLine::LoadFromData()
+{
+    CDlgPQAnalysisPage::LoadFromData();
+}
+
+void CDlgPQAnalysisPagePartingLine::UpdateControls()
+{
+    EnableRunWithPart();
+    const bool on = CheckState(*this, kBorders, borders);
+    Enable(kHiddenBorders, on);
+    Enable(kRedraw, on);
+}
+
+void CDlgPQAnalysisPagePartingLine::ShowAnalysisView()
+{
+    m_views->ShowView(kPartingLineView);
+}
+
+bool CDlgPQAnalysisPagePartingLine::Deactivate()
+{
+    m_views->Redraw();
+    SaveToData();
+    return true;
+}
+
+void CDlgPQAnalysisPagePartingLine::RunAnalysis(int flag)
+{
+    SaveParameters(flag);
+    m_views->Changed();
+    CWaitCursorScope wait(*this);
+    m_views->RunPartingLine();
+    UpdateControls();
+}
+
+void CDlgPQAnalysisPagePartingLine::OnExport()
+{
+    ExportResultPart(m_views->partingSet ? m_views->PartingLineResultPart() : nullptr);
+}
+
+void CDlgPQAnalysisPagePartingLine::OnBorders()
+{
+    SaveParameters(0);
+    SetMarkedBorderPreference(kBorders, borders);
+    m_views->Redraw();
+    UpdateControls();
+}
+
+void CDlgPQAnalysisPagePartingLine::OnHiddenBorders()
+{
+    SaveParameters(0);
+    SetMarkedBorderPreference(kHiddenBorders, hiddenBorders);
+    m_views->Redraw();
+}
+
+void CDlgPQAnalysisPagePartingLine::Redraw()
+{
+    m_views->Redraw();
+}
+
+// The undercut page.
+
+BEGIN_MESSAGE_MAP(CDlgPQAnalysisPageUndercut, CDlgPQAnalysisPage)
+ON_BN_CLICKED(CDlgPQAnalysisPage::kRun, OnRun)
+ON_BN_CLICKED(CDlgPQAnalysisPage::kExport, OnExport)
+ON_EN_CHANGE(CDlgPQAnalysisPageUndercut::kLength, OnLengthChange)
+END_MESSAGE_MAP()
+
+CDlgPQAnalysisPageUndercut::CDlgPQAnalysisPageUndercut(AnalysisViews* views) : CDlgPQAnalysisPage(kTemplate, views)
+{
+    length = ToUser(m_views->undercutLength);
+}
+
+CString CDlgPQAnalysisPageUndercut::GetPageTitle() const
+{
+    return Text(kTitle);
+}
+
+BOOL CDlgPQAnalysisPageUndercut::OnInitDialog()
+{
+    CDialog::OnInitDialog();
+    AttachUnitEdits({kLength});
+    AttachUnitEdits({kArea}, true);
+    SetUnitLabel(*this, kUnitLabel);
+    LoadFromData();
+    return TRUE;
+}
+
+void CDlgPQAnalysisPageUndercut::ExchangeControls(bool read)
+{
+    if (read) {
+        length = EditNumber(kLength);
+        return;
+    }
+    SetEditNumber(kLength, length);
+    SetEditNumber(kArea, MUserUnit::GetInstance().ConvertFromMmSquareToUI(m_views->undercutArea));
+}
+
+void CDlgPQAnalysisPageUndercut::SaveToData()
+{
+    CDlgPQAnalysisPage::SaveToData();
+    m_views->undercutLength = std::max(ToInternal(length), int32_t(0));
+}
+
+void CDlgPQAnalysisPageUndercut::LoadFromData()
+{
+    length = ToUser(m_views->undercutLength);
+    CDlgPQAnalysisPage::LoadFromData();
+    // Loading writes the edit, which is no change of the user's.
+    m_justRun = m_justRun && GetSafeHwnd();
+    UpdateControls();
+}
+
+void CDlgPQAnalysisPageUndercut::UpdateControls()
+{
+    Enable(kRun, m_views->PartMesh() != nullptr && !m_justRun);
+}
+
+void CDlgPQAnalysisPageUndercut::OnLengthChange()
+{
+    CString text;
+    GetDlgItemText(int(kLength), text);
+    wchar_t shown[64];
+    std::swprintf(shown, 64, L"%.*f", Decimals(), length);
+    // Only a length other than the one shown makes a new run worth it.
+    if (text != shown)
+        m_justRun = false;
+    UpdateControls();
+}
+
+void CDlgPQAnalysisPageUndercut::ShowAnalysisView()
+{
+    m_views->ShowView(kUndercutView);
+}
+
+void CDlgPQAnalysisPageUndercut::RunAnalysis(int)
+{
+    SaveToData();
+    m_views->Changed();
+    CWaitCursorScope wait(*this);
+    if (!m_views->RunUndercut())
+        return;
+    if (m_views->Subject().fitView)
+        m_views->Subject().fitView();
+    m_justRun = true;
+    LoadFromData();
+}
+
+bool CDlgPQAnalysisPageUndercut::ExportWithSlabs()
+{
+    MStlBase* slabs = m_views->undercutSet ? m_views->UndercutBody() : nullptr;
+    MStlBase* mesh = m_views->PartMesh();
+    if (!slabs || !mesh) {
+        AfxMessageBox(kNoResultText, MB_OK | MB_ICONEXCLAMATION);
+        return false;
+    }
+    const std::wstring path = AskExportPath();
+    if (path.empty())
+        return false;
+    MStlBase combined;
+    combined.CopyFrom(*mesh);
+    const size_t own = CollectTriangles(combined).size();
+    combined.AppendMesh(slabs, nullptr);
+    const std::vector<MStlTriangle*> all = CollectTriangles(combined), slab = CollectTriangles(*slabs);
+    // The appended triangles follow the part's, in the slabs' order.
+    for (size_t i = 0; i < slab.size() && own + i < all.size(); ++i)
+        SetTriangleColor(combined, all[own + i], GetTriangleColor(*slabs, slab[i]));
+    if (WriteColouredStl(combined, path) != ExportOutcome::Written) {
+        AfxMessageBox(kCannotOpenText, MB_OK | MB_ICONEXCLAMATION);
+        return false;
+    }
+    return true;
+}
+
+// The sink-mark page.
+
+BEGIN_MESSAGE_MAP(CDlgPQAnalysisPageSinkMark, CDlgPQAnalysisPage)
+ON_BN_CLICKED(CDlgPQAnalysisPage::kRun, OnRun)
+ON_BN_CLICKED(CDlgPQAnalysisPage::kExport, OnExport)
+ON_BN_CLICKED(CDlgPQAnalysisPage::kProbe, OnProbe)
+END_MESSAGE_MAP()
+
+CDlgPQAnalysisPageSinkMark::CDlgPQAnalysisPageSinkMark(AnalysisViews* views) : CDlgPQAnalysisPage(kTemplate, views)
+{
+    thickness = ToUser(m_views->sinkMarkThickness);
+}
+
+CDlgPQAnalysisPageSinkMark::~CDlgPQAnalysisPageSinkMark()
+{
+    EndTriangleMarking(MarkTriangleSubMode::Angle, MarkTriangleSubMode::AnalysedValue);
+}
+
+CString CDlgPQAnalysisPageSinkMark::GetPageTitle() const
+{
+    return Text(kTitle);
+}
+
+BOOL CDlgPQAnalysisPageSinkMark::OnInitDialog()
+{
+    CDialog::OnInitDialog();
+    AttachUnitEdits({kThickness});
+    SetUnitLabel(*this, kUnitLabel);
+    LoadFromData();
+    return TRUE;
+}
+
+void CDlgPQAnalysisPageSinkMark::ExchangeControls(bool read)
+{
+    if (read)
+        thickness = EditNumber(kThickness);
+    else
+        SetEditNumber(kThickness, thickness);
+}
+
+void CDlgPQAnalysisPageSinkMark::SaveToData()
+{
+    CDlgPQAnalysisPage::SaveToData();
+    m_views->sinkMarkThickness = ToInternal(thickness);
+}
+
+void CDlgPQAnalysisPageSinkMark::LoadFromData()
+{
+    thickness = ToUser(m_views->sinkMarkThickness);
+    CDlgPQAnalysisPage::LoadFromData();
+}
+
+void CDlgPQAnalysisPageSinkMark::UpdateControls()
+{
+    EnableRunWithPart();
+}
+
+void CDlgPQAnalysisPageSinkMark::ShowAnalysisView()
+{
+    m_views->ShowView(kSinkMarkView);
+}
+
+void CDlgPQAnalysisPageSinkMark::RunAnalysis(int)
+{
+    SaveToData();
+    CWaitCursorScope wait(*this);
+    m_views->RunSinkMarks();
+    UpdateControls();
+}
+
+void CDlgPQAnalysisPageSinkMark::OnExport()
+{
+    ExportResultPart(m_views->ThicknessResultPart().mesh.get());
+}
+
+void CDlgPQAnalysisPageSinkMark::OnProbe()
+{
+    ToggleTriangleMarking(MarkTriangleSubMode::AnalysedValue);
+}
+
+// The mill page.
+
+BEGIN_MESSAGE_MAP(CDlgPQAnalysisPageMill, CDlgPQAnalysisPage)
+ON_BN_CLICKED(CDlgPQAnalysisPage::kRun, OnRun)
+ON_BN_CLICKED(CDlgPQAnalysisPage::kExport, OnExport)
+END_MESSAGE_MAP()
+
+CDlgPQAnalysisPageMill::CDlgPQAnalysisPageMill(AnalysisViews* views) : CDlgPQAnalysisPage(kTemplate, views) {}
+
+CString CDlgPQAnalysisPageMill::GetPageTitle() const
+{
+    return Text(kTitle);
+}
+
+BOOL CDlgPQAnalysisPageMill::OnInitDialog()
+{
+    CDialog::OnInitDialog();
+    AttachUnitEdits({kDiameter, kLength});
+    for (UINT label : {kUnitLabel, kUnitLabel + 1})
+        SetUnitLabel(*this, label);
+    LoadFromData();
+    return TRUE;
+}
+
+void CDlgPQAnalysisPageMill::ExchangeControls(bool read)
+{
+    AnalysisViews& v = *m_views;
+    if (read) {
+        v.millDiameter = EditNumber(kDiameter);
+        v.millLength = EditNumber(kLength);
+        v.millSide = CheckState(*this, kInside, v.millSide == 1) ? 1 : 0;
+    } else {
+        SetEditNumber(kDiameter, v.millDiameter);
+        SetEditNumber(kLength, v.millLength);
+        SetCheckState(*this, kInside, v.millSide == 1);
+        SetCheckState(*this, kOutside, v.millSide != 1);
+    }
+}
+
+void CDlgPQAnalysisPageMill::UpdateControls()
+{
+    EnableRunWithPart();
+}
+
+void CDlgPQAnalysisPageMill::ShowAnalysisView()
+{
+    m_views->ShowView(kMillView);
+}
+
+void CDlgPQAnalysisPageMill::RunAnalysis(int)
+{
+    SaveToData();
+    CWaitCursorScope wait(*this);
+    if (m_views->RunMill() == AnalysisViews::MillOutcome::BadValues)
+        AfxMessageBox(kBadValuesText, MB_OK | MB_ICONEXCLAMATION);
+    UpdateControls();
+}
+
+void CDlgPQAnalysisPageMill::OnExport()
+{
+    ExportResultPart(m_views->millSet ? m_views->MillBody() : nullptr);
+}
+
+// The design-study page.
+
+CDlgPQAnalysisPageDesignStudy::CDlgPQAnalysisPageDesignStudy(AnalysisViews* views)
+    : CDlgPQAnalysisPage(kTemplate, views)
+{
+}
+
+CString CDlgPQAnalysisPageDesignStudy::GetPageTitle() const
+{
+    return Text(kTitle);
+}
+
+BOOL CDlgPQAnalysisPageDesignStudy::OnInitDialog()
+{
+    CDialog::OnInitDialog();
+    UpdateControls();
+    return TRUE;
+}
+
+void CDlgPQAnalysisPageDesignStudy::ShowAnalysisView()
+{
+    m_views->ShowView(kDesignStudyView);
+}
+
+bool CDlgPQAnalysisPageDesignStudy::Deactivate()
+{
+    m_views->LeaveView(kDesignStudyView);
+    return CDlgPQAnalysisPage::Deactivate();
+}
+
+void CDlgPQAnalysisPageDesignStudy::UpdateControls()
+{
+    const AnalysisSubject& subject = m_views->Subject();
+    const int stage = subject.toolingStage ? subject.toolingStage() : 0;
+    const bool part = m_views->Part() != nullptr;
+    Enable(33693, part && (stage == 3 || stage == 4 || stage == 6));
+    Enable(33688, stage == 4);
+    Enable(33699, stage == 1 || stage == 2);
+    Enable(33696, stage == 4 || stage == 8);
+}
+
+BOOL CDlgPQAnalysisPageDesignStudy::OnCommand(WPARAM wParam, LPARAM lParam)
+{
+    const UINT id = LOWORD(wParam);
+    for (UINT command : kCommands)
+        if (id == command && HIWORD(wParam) == BN_CLICKED) {
+            if (CWnd* main = AfxGetMainWnd())
+                main->SendMessage(WM_COMMAND, command, 0);
+            UpdateControls();
+            return TRUE;
+        }
+    return CDlgPQAnalysisPage::OnCommand(wParam, lParam);
 }

@@ -1,7 +1,9 @@
 #pragma once
 // The analysis window's pages: the base that runs, shows and exports, the orientation page
 // (the part placement commands on buttons) and the wall-thickness page with its legend.
+#include <initializer_list>
 #include <memory>
+#include <vector>
 
 #include "dyndialog/preferences/IPreferencesPage.h"
 #include "platform/mfc/CDialog.h"
@@ -9,6 +11,7 @@
 #include "tooling/quotation/ui/analysis/RoughnessTables.h"
 
 class CDlgColorLegend;
+class MEditUnit;
 class MStlBase;
 
 namespace quotation::analysis_ui {
@@ -22,6 +25,7 @@ public:
                           kExtensionText = 44612;
 
     CDlgPQAnalysisPage(UINT templateId, quotation::analysis_ui::AnalysisViews* views);
+    ~CDlgPQAnalysisPage() override;
 
     // The Run button passes 1.
     virtual void RunAnalysis(int flag) = 0;
@@ -54,11 +58,17 @@ protected:
     double EditNumber(UINT id) const;
     void SetEditNumber(UINT id, double value);
     void Enable(UINT id, bool on);
+    // Run works on the quoted part: disabled without one.
+    void EnableRunWithPart();
     // Leaving a page with a legend and a read-out: the read-out ends, the legend hides
     // (remembering whether it showed), the page saves.
     bool LeaveWithLegend(CDlgColorLegend& legend, bool& visibleOnLeave);
+    // The length edits follow a switch of the user's unit while the page shows (squared:
+    // areas); once the page window exists.
+    void AttachUnitEdits(std::initializer_list<UINT> ids, bool squared = false);
 
     quotation::analysis_ui::AnalysisViews* m_views;
+    std::vector<std::unique_ptr<MEditUnit>> m_unitEdits;
     UINT m_template;
 };
 
@@ -83,7 +93,8 @@ public:
     static constexpr UINT kTemplate = 44602, kTitle = 34469, kKey = 34187, kStatus = 36100, kLegendCaption = 44610,
                           kLegendAboveText = 44613, kLegendBelowText = 36992;
     static constexpr UINT kMaximum = 4249, kMinimum = 4250, kLegendMinimum = 1041, kLegendMaximum = 4253,
-                          kLegend = 3260, kLegendUpdate = 5525, kUnitLabel = 5049, kAdvanced = 4514;
+                          kLegend = 3260, kLegendUpdate = 5525, kUnitLabel = 5049, kAdvanced = 4514,
+                          kDisplay = 1380, kHideThick = 1381, kHideThin = 1382;
 
     explicit CDlgPQAnalysisPageWallThickness(quotation::analysis_ui::AnalysisViews* views);
     ~CDlgPQAnalysisPageWallThickness() override;
@@ -113,6 +124,15 @@ public:
     // and the maximum edge size into its preference.
     void OnAdvancedParameters();
 
+    // The render back-end kind: only kinds 3 to 7 show the result's colours, others clear
+    // and disable the display check.
+    void SetBackEndKind(int kind);
+    // The one back-end this program draws with shows them.
+    static constexpr int kProgramBackEnd = 3;
+    void OnDisplayCheck();
+    void OnHideCheck();
+    bool display = true, hideThick = false, hideThin = false;
+
     // The advanced parameters: degrees, user units, passes.
     float wallAngle = 45.0f;
     double filterDistance = 0, maxEdgeSize = 0;
@@ -138,7 +158,8 @@ class CDlgPQAnalysisPageDraft : public CDlgPQAnalysisPage {
 public:
     static constexpr UINT kTemplate = 44603, kTitle = 34279, kStatus = 36101, kLegendCaption = 34104,
                           kLegendTitle = 519, kNegativeText = 44614;
-    static constexpr UINT kAngle = 4287, kLegend = 3260;
+    static constexpr UINT kAngle = 4287, kLegend = 3260, kBorders = 1380, kHiddenBorders = 1381, kRedraw = 4493,
+                          kFilter = 1382;
 
     explicit CDlgPQAnalysisPageDraft(quotation::analysis_ui::AnalysisViews* views);
     ~CDlgPQAnalysisPageDraft() override;
@@ -154,6 +175,8 @@ public:
 
     CDlgColorLegend* Legend() { return m_legend.get(); }
     float angle = 2.0f;
+    // The border checks start unticked and do not read the preferences back.
+    bool borders = false, hiddenBorders = false;
 
 protected:
     void ExchangeControls(bool read) override;
@@ -161,6 +184,10 @@ protected:
     void OnExport();
     void OnProbe();
     void OnLegendButton();
+    void OnBorders();
+    void OnHiddenBorders();
+    void OnRedraw();
+    void OnFilter();
     DECLARE_MESSAGE_MAP()
 
 private:
@@ -188,7 +215,7 @@ public:
 class CDlgPQAnalysisPageSurfaceRoughness : public CDlgPQAnalysisPage {
 public:
     static constexpr UINT kTemplate = 44605, kTitle = 34212, kKey = 33976, kStatus = 33994;
-    static constexpr UINT kTableBox = 4809, kColumnBox = 4803, kRowBox = 1441, kAngle = 4791;
+    static constexpr UINT kTableBox = 4809, kColumnBox = 4803, kRowBox = 1441, kAngle = 4791, kFilter = 1382;
 
     // The tables are the dialog's, read once when it was built.
     CDlgPQAnalysisPageSurfaceRoughness(quotation::analysis_ui::AnalysisViews* views,
@@ -223,6 +250,7 @@ protected:
     void ExchangeControls(bool read) override;
     void OnRun();
     void OnExport();
+    void OnFilter();
     DECLARE_MESSAGE_MAP()
 
 private:
@@ -258,4 +286,134 @@ private:
     double m_lengths[4] = {1.0, 10.0, 10.0, 1.0};
     int m_passes = 3;
     bool m_checks[3] = {true, true, true};
+};
+
+// The border check boxes of the draft and parting-line pages: the view preferences that
+// show the borders of marked triangles (1380) and their hidden lines (1381).
+void SetMarkedBorderPreference(UINT checkId, bool on);
+
+class CDlgPQAnalysisPagePartingLine : public CDlgPQAnalysisPage {
+public:
+    static constexpr UINT kTemplate = 44633, kTitle = 34468, kKey = 34493, kStatus = 36098;
+    static constexpr UINT kRegion = 4289, kBandAngle = 1374, kBorders = 1380, kHiddenBorders = 1381,
+                          kRedraw = 1397;
+
+    explicit CDlgPQAnalysisPagePartingLine(quotation::analysis_ui::AnalysisViews* views);
+    void RunAnalysis(int flag) override;
+    CString GetPageTitle() const override;
+    void ShowAnalysisView() override;
+    void SaveToData() override;
+    void LoadFromData() override;
+    void UpdateControls() override;
+    bool Deactivate() override;
+    BOOL OnInitDialog() override;
+    // The controls (when the page window exists) into the settings; leaving the page only
+    // reads the controls, so the settings change on a run or a border check.
+    void SaveParameters(int flag);
+
+    float bandAngle = 0.2f;
+    int region = 1;
+    bool borders = true, hiddenBorders = true;
+
+protected:
+    void ExchangeControls(bool read) override;
+    void OnRun() { RunAnalysis(1); }
+    void OnExport();
+    void OnBorders();
+    void OnHiddenBorders();
+    void Redraw();
+    DECLARE_MESSAGE_MAP()
+};
+
+class CDlgPQAnalysisPageUndercut : public CDlgPQAnalysisPage {
+public:
+    static constexpr UINT kTemplate = 44634, kTitle = 34467, kStatus = 36099;
+    static constexpr UINT kLength = 1375, kArea = 4291, kUnitLabel = 5049;
+
+    explicit CDlgPQAnalysisPageUndercut(quotation::analysis_ui::AnalysisViews* views);
+    void RunAnalysis(int flag) override;
+    CString GetPageTitle() const override;
+    void ShowAnalysisView() override;
+    void SaveToData() override;
+    void LoadFromData() override;
+    void UpdateControls() override;
+    BOOL OnInitDialog() override;
+    // The part's triangles, then the slabs', in one coloured STL.
+    bool ExportWithSlabs();
+
+    // User units.
+    double length = 0;
+
+protected:
+    void ExchangeControls(bool read) override;
+    void OnRun() { RunAnalysis(1); }
+    void OnExport() { ExportWithSlabs(); }
+    void OnLengthChange();
+    DECLARE_MESSAGE_MAP()
+
+private:
+    bool m_justRun = false;
+};
+
+class CDlgPQAnalysisPageSinkMark : public CDlgPQAnalysisPage {
+public:
+    static constexpr UINT kTemplate = 44637, kTitle = 33867, kKey = 33997;
+    static constexpr UINT kThickness = 5532, kUnitLabel = 5049;
+
+    explicit CDlgPQAnalysisPageSinkMark(quotation::analysis_ui::AnalysisViews* views);
+    ~CDlgPQAnalysisPageSinkMark() override;
+    void RunAnalysis(int flag) override;
+    CString GetPageTitle() const override;
+    void ShowAnalysisView() override;
+    void SaveToData() override;
+    void LoadFromData() override;
+    void UpdateControls() override;
+    BOOL OnInitDialog() override;
+
+    // User units.
+    double thickness = 0;
+
+protected:
+    void ExchangeControls(bool read) override;
+    void OnRun() { RunAnalysis(1); }
+    void OnExport();
+    void OnProbe();
+    DECLARE_MESSAGE_MAP()
+};
+
+class CDlgPQAnalysisPageMill : public CDlgPQAnalysisPage {
+public:
+    static constexpr UINT kTemplate = 44636, kTitle = 36471, kStatus = 36472, kBadValuesText = 44683;
+    static constexpr UINT kDiameter = 5194, kLength = 5192, kOutside = 1063, kInside = 1064, kUnitLabel = 5049;
+
+    explicit CDlgPQAnalysisPageMill(quotation::analysis_ui::AnalysisViews* views);
+    void RunAnalysis(int flag) override;
+    CString GetPageTitle() const override;
+    void ShowAnalysisView() override;
+    void UpdateControls() override;
+    BOOL OnInitDialog() override;
+
+protected:
+    // Bound to the settings: reading the controls is the save.
+    void ExchangeControls(bool read) override;
+    void OnRun() { RunAnalysis(1); }
+    void OnExport();
+    DECLARE_MESSAGE_MAP()
+};
+
+class CDlgPQAnalysisPageDesignStudy : public CDlgPQAnalysisPage {
+public:
+    static constexpr UINT kTemplate = 44635, kTitle = 34470;
+    // Mould set-up with parting lines, back to the parting planes, to the preview, the
+    // preview settings.
+    static constexpr UINT kCommands[4] = {33693, 33688, 33699, 33696};
+
+    explicit CDlgPQAnalysisPageDesignStudy(quotation::analysis_ui::AnalysisViews* views);
+    void RunAnalysis(int) override {}
+    CString GetPageTitle() const override;
+    void ShowAnalysisView() override;
+    void UpdateControls() override;
+    bool Deactivate() override;
+    BOOL OnInitDialog() override;
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
 };

@@ -8,17 +8,33 @@
 
 #include "common/progress/MProgress.h"
 #include "dyndialog/progress/MProgressController.h"
+#include "common/MUserUnit.h"
 #include "kernel/mesh/core/MStlBase.h"
+#include "kernel/mesh/elements/MStlOperand.h"
+#include "kernel/modelling/MStlDivider.h"
+#include "kernel/polygon2d/MStlBaseOperatorMill.h"
 #include "model/scene/parts/Part.h"
 #include "tooling/quotation/analysis/AnalysisHelpers.h"
 #include "tooling/quotation/TextRules.h"
 #include "tooling/quotation/analysis/AngleAnalyses.h"
+#include "tooling/quotation/analysis/UndercutAnalysis.h"
 #include "tooling/quotation/ui/QuotationUi.h"
 
 namespace quotation::analysis_ui {
 namespace {
 
-constexpr UINT kProgressTitle = 36100, kCurvatureProgressTitle = 36102;
+constexpr UINT kProgressTitle = 36100, kCurvatureProgressTitle = 36102, kUndercutProgressTitle = 36099,
+               kMillProgressTitle = 36472, kSinkMarkProgressTitle = 33867;
+
+AnalysisViews* g_current = nullptr;
+
+// The divider's draft groups: side (the vertical band), down, up; 0x00BBGGRR.
+constexpr uint32_t kPartingColours[3] = {0x00FFFF, 0xFF0000, 0x0000FF};
+
+void SetShown(MStlTriangle* t, bool shown)
+{
+    t->attributes[1] = uint8_t(shown ? t->attributes[1] | STL_TRI_VISIBLE : t->attributes[1] & ~STL_TRI_VISIBLE);
+}
 
 using Centroid = std::array<double, 3>;
 
@@ -113,7 +129,7 @@ private:
 } // namespace
 
 void TransferResult(MStlBase& result, const MDataMask<MStlTriangle, float>* values, MStlBase& target,
-                    std::unordered_map<const MStlTriangle*, float>& fractions)
+                    std::unordered_map<const MStlTriangle*, float>& fractions, bool visibility)
 {
     fractions.clear();
     const std::vector<MStlTriangle*> from = CollectTriangles(result), to = CollectTriangles(target);
@@ -122,6 +138,8 @@ void TransferResult(MStlBase& result, const MDataMask<MStlTriangle, float>* valu
         SetTriangleColor(target, t, GetTriangleColor(result, source));
         if (values)
             fractions[t] = values->GetInfo(*source);
+        if (visibility)
+            SetShown(t, source->IsVisible());
     };
     if (from.size() == to.size()) {
         for (size_t i = 0; i < to.size(); ++i)
@@ -137,12 +155,29 @@ void TransferResult(MStlBase& result, const MDataMask<MStlTriangle, float>* valu
 AnalysisViews::AnalysisViews(AnalysisSubject subject) : m_subject(std::move(subject))
 {
     MMouseMarkTriangle::SetToolingAnalysis(this);
+    g_current = this;
+    undercutLength = MUnit::ConvertFromMmToStlUnits(0.05);
+    sinkMarkThickness = MUnit::ConvertFromMmToStlUnits(1.0);
 }
 
 AnalysisViews::~AnalysisViews()
 {
     MMouseMarkTriangle::SetToolingAnalysis(nullptr);
+    if (g_current == this)
+        g_current = nullptr;
     RestorePartColours();
+}
+
+AnalysisViews* AnalysisViews::Current()
+{
+    return g_current;
+}
+
+MStlBase* AnalysisViews::ShownBody() const
+{
+    if (!Part())
+        return nullptr;
+    return m_viewKind == kUndercutView ? m_undercut.get() : m_viewKind == kMillView ? m_mill.get() : nullptr;
 }
 
 CorvanCore::Part* AnalysisViews::Part() const
@@ -173,6 +208,7 @@ void AnalysisViews::ShowView(int kind)
     if (kind != m_viewKind)
         RestorePartColours();
     m_viewKind = kind;
+    PrepareThicknessDisplay(kind);
     ShowResultOnPart();
     if (m_subject.viewShown)
         m_subject.viewShown(kind);
@@ -210,6 +246,7 @@ ThicknessOutcome AnalysisViews::RunThickness()
     }
     if (outcome == ThicknessOutcome::Done) {
         thicknessSet = true;
+        m_sinkDisplay = false;
         Changed();
         ShowResultOnPart();
     } else if (outcome != ThicknessOutcome::Cancelled) {
@@ -246,7 +283,30 @@ void AnalysisViews::RecolourThickness()
     if (!m_thickness.mesh)
         return;
     ApplyThicknessColours(m_thickness, thickness, colours);
+    m_sinkDisplay = false;
     ShowResultOnPart();
+    Redraw();
+}
+
+void AnalysisViews::ApplyDraftFilter()
+{
+    for (MStlBase* result : {m_draft.get(), m_roughness.get()})
+        if (result)
+            ApplyMarkedDisplay(*result, draftFilter);
+    if (m_viewKind == kDraftView || m_viewKind == kRoughnessView) {
+        RestorePartColours();
+        ShowResultOnPart();
+    }
+    Redraw();
+}
+
+void AnalysisViews::SetThicknessDisplayed(bool on)
+{
+    thicknessDisplayed = on;
+    if (m_viewKind == kWallThicknessView) {
+        RestorePartColours();
+        ShowResultOnPart();
+    }
     Redraw();
 }
 
@@ -257,7 +317,139 @@ void AnalysisViews::Reset()
     m_draft.reset();
     m_roughness.reset();
     m_curvature.reset();
+    m_partingLine.reset();
+    m_undercut.reset();
+    m_mill.reset();
     Redraw();
+}
+
+// The thickness result serves two views: the ramp for the wall thickness, the visibility
+// of the thick walls for the sink marks.
+void AnalysisViews::PrepareThicknessDisplay(int kind)
+{
+    if (!m_thickness.mesh)
+        return;
+    if (kind == kSinkMarkView && !m_sinkDisplay && sinkMarkSet) {
+        thickness.sinkMarkThickness = sinkMarkThickness;
+        ApplySinkMarkDisplay(m_thickness, thickness);
+        m_sinkDisplay = true;
+    } else if (kind == kWallThicknessView && m_sinkDisplay) {
+        ApplyThicknessColours(m_thickness, thickness, colours);
+        m_sinkDisplay = false;
+    }
+}
+
+void AnalysisViews::ResultReplaced(int kind)
+{
+    Changed();
+    if (m_viewKind == kind) {
+        RestorePartColours();
+        ShowResultOnPart();
+    }
+    Redraw();
+}
+
+bool AnalysisViews::RunPartingLine()
+{
+    MStlBase* mesh = PartMesh();
+    if (!mesh)
+        return false;
+    auto copy = std::make_unique<MStlBase>();
+    copy->CopyFrom(*mesh);
+    ShowHiddenTriangles(*copy);
+    MStlDivider divider;
+    divider.mesh = copy.get();
+    divider.criterion = MStlDivider::ByDraftDirection;
+    divider.action = MStlDivider::ColourGroups;
+    divider.angle = std::clamp(partingBandAngle, 0.0f, 90.0f);
+    // The region option tells where undecided side regions go (0 nowhere, 1 down, 2 up).
+    divider.reassignSideRegions = partingRegion == 1 || partingRegion == 2;
+    divider.defaultSide = int16_t(partingRegion);
+    divider.SetColourTable(kPartingColours, 3);
+    divider.Run();
+    m_partingLine = std::move(copy);
+    partingSet = true;
+    ResultReplaced(kPartingLineView);
+    return true;
+}
+
+bool AnalysisViews::RunUndercut()
+{
+    MStlBase* mesh = PartMesh();
+    if (!mesh)
+        return false;
+    auto slabs = std::make_unique<MStlBase>();
+    UndercutAreas areas;
+    {
+        ProgressScope progress(m_subject, kUndercutProgressTitle);
+        areas = UndercutAnalysis(mesh, std::max(undercutLength, int32_t(0)), *slabs);
+    }
+    if (areas.cancelled)
+        return false;
+    m_undercut = std::move(slabs);
+    undercutArea = areas.undercut;
+    projectedSurface = areas.projectedSurface;
+    undercutSet = true;
+    Changed();
+    Redraw();
+    return true;
+}
+
+bool AnalysisViews::RunSinkMarks()
+{
+    bool shown = false;
+    {
+        ProgressScope progress(m_subject, kSinkMarkProgressTitle);
+        quotation::ui::CQuotationMessagePrompts prompts;
+        thickness.sinkMarkThickness = sinkMarkThickness;
+        ThicknessOutcome outcome = ThicknessOutcome::NoPart;
+        shown = RunSinkMark(PartMesh(), thickness, colours, m_thickness, prompts, outcome);
+        if (!shown && outcome != ThicknessOutcome::Cancelled && outcome != ThicknessOutcome::Done)
+            RestorePartColours();
+    }
+    if (shown) {
+        // The scale may have moved: the wall-thickness view follows it too.
+        thicknessSet = true;
+        sinkMarkSet = true;
+        m_sinkDisplay = true;
+        ResultReplaced(kSinkMarkView);
+    } else {
+        Redraw();
+    }
+    return shown;
+}
+
+AnalysisViews::MillOutcome AnalysisViews::RunMill()
+{
+    MStlBase* mesh = PartMesh();
+    if (!mesh)
+        return MillOutcome::NoPart;
+    const MUserUnit& unit = MUserUnit::GetInstance();
+    const int32_t radius = unit.ConvertFromUIToStlUnits(millDiameter / 2.0);
+    const double step = double(unit.ConvertFromUIToStlUnits(millLength));
+    if (radius <= 0 || step <= 0.0)
+        return MillOutcome::BadValues;
+    auto bands = std::make_unique<MStlBase>();
+    bool done = false;
+    {
+        ProgressScope progress(m_subject, kMillProgressTitle);
+        MStlBaseOperatorMill mill;
+        mill.SetOperand(MStlOperand(mesh, MStlOperand::KIND_MESH));
+        mill.output = bands.get();
+        mill.radius = millSide == 1 ? radius : -radius;
+        mill.inside = millSide == 1;
+        mill.step = step;
+        done = mill.Execute();
+        if (!done && MProgressManager::GetAbortFlag())
+            return MillOutcome::Cancelled;
+    }
+    if (!done)
+        return MillOutcome::BadValues;
+    m_mill = std::move(bands);
+    millSet = true;
+    Changed();
+    Redraw();
+    return MillOutcome::Done;
 }
 
 bool AnalysisViews::FractionAt(const MStlTriangle& triangle, double& fraction)
@@ -295,13 +487,10 @@ bool AnalysisViews::RunAngleCheck(float angle, std::unique_ptr<MStlBase>& result
     copy->CopyFrom(*mesh);
     ShowHiddenTriangles(*copy);
     areaMm2 = UnitsSquaredToMm2(AngleArea(*copy, angle));
+    if (draftFilter)
+        ApplyMarkedDisplay(*copy, true);
     result = std::move(copy);
-    Changed();
-    if (m_viewKind == kind) {
-        RestorePartColours();
-        ShowResultOnPart();
-    }
-    Redraw();
+    ResultReplaced(kind);
     return true;
 }
 
@@ -309,22 +498,33 @@ void AnalysisViews::ShowResultOnPart()
 {
     CorvanCore::Part* part = Part();
     MStlBase* mesh = part ? part->GetStl() : nullptr;
-    MStlBase* result = m_viewKind == kWallThicknessView ? m_thickness.mesh.get()
-                       : m_viewKind == kDraftView       ? m_draft.get()
-                       : m_viewKind == kRoughnessView   ? m_roughness.get()
-                       : m_viewKind == kCurvatureView   ? m_curvature.get()
-                                                        : nullptr;
+    const bool sink = m_viewKind == kSinkMarkView && sinkMarkSet;
+    const bool wall = m_viewKind == kWallThicknessView && thicknessDisplayed;
+    const bool filtered = m_viewKind == kDraftView || m_viewKind == kRoughnessView;
+    MStlBase* result = wall                               ? m_thickness.mesh.get()
+                       : sink                             ? m_thickness.mesh.get()
+                       : m_viewKind == kDraftView         ? m_draft.get()
+                       : m_viewKind == kRoughnessView     ? m_roughness.get()
+                       : m_viewKind == kCurvatureView     ? m_curvature.get()
+                       : m_viewKind == kPartingLineView   ? m_partingLine.get()
+                                                          : nullptr;
     if (!mesh || !result)
         return;
     if (m_colouredPart != part) {
         RestorePartColours();
         m_colouredPart = part;
         m_savedColours.clear();
-        for (MStlTriangle* t : CollectTriangles(*mesh))
+        m_savedVisible.clear();
+        for (MStlTriangle* t : CollectTriangles(*mesh)) {
             m_savedColours.push_back(GetTriangleColor(*mesh, t));
+            m_savedVisible.push_back(t->IsVisible());
+        }
     }
-    TransferResult(*result, result == m_thickness.mesh.get() ? m_thickness.values.get() : nullptr, *mesh, m_fractions);
+    TransferResult(*result, result == m_thickness.mesh.get() ? m_thickness.values.get() : nullptr, *mesh, m_fractions,
+                   sink || wall || filtered);
     mesh->GetTriangleColors().GetTracker().MarkChanged();
+    if (sink || wall || filtered)
+        mesh->GetTracker(TrackVisibility).MarkChanged();
 }
 
 void AnalysisViews::RestorePartColours()
@@ -335,15 +535,20 @@ void AnalysisViews::RestorePartColours()
     // The part may have gone or been replaced since: only the one still quoted is touched.
     if (!part || part != Part() || !part->GetStl()) {
         m_savedColours.clear();
+        m_savedVisible.clear();
         return;
     }
     MStlBase& mesh = *part->GetStl();
     const std::vector<MStlTriangle*> triangles = CollectTriangles(mesh);
     if (triangles.size() == m_savedColours.size())
-        for (size_t i = 0; i < triangles.size(); ++i)
+        for (size_t i = 0; i < triangles.size(); ++i) {
             SetTriangleColor(mesh, triangles[i], m_savedColours[i]);
+            SetShown(triangles[i], m_savedVisible[i]);
+        }
     m_savedColours.clear();
+    m_savedVisible.clear();
     mesh.GetTriangleColors().GetTracker().MarkChanged();
+    mesh.GetTracker(TrackVisibility).MarkChanged();
 }
 
 } // namespace quotation::analysis_ui

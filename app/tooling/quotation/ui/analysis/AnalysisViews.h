@@ -47,10 +47,15 @@ struct AnalysisSubject {
     std::function<void(int kind)> viewShown;
     std::function<void(int kind)> viewLeft;
     std::function<void()> redraw;
+    // The active view fitted to its data set.
+    std::function<void()> fitView;
     // The window progress shows over; null: none.
     std::function<CWnd*()> progressParent;
     // The document's notifier, whose code 9 tells of moved or rotated parts.
     std::function<MNotifier*()> notifier;
+    // The stage of the document's mould tooling (1 to 8), 0 without one; the design-study
+    // buttons follow it.
+    std::function<int()> toolingStage;
     // Where the roughness tables are read; empty: beside the program.
     std::wstring roughnessFolder;
 };
@@ -80,14 +85,23 @@ public:
     // Measures with a progress window whose Cancel ends the run (the last result and the
     // part's colours stay then).
     ThicknessOutcome RunThickness();
-    // The result coloured again for the legend range.
+    // The result coloured again for the legend range (and its ends hidden as the hide flags
+    // say).
     void RecolourThickness();
+    // Whether the wall-thickness view shows the result's colours on the part.
+    bool thicknessDisplayed = true;
+    void SetThicknessDisplayed(bool on);
     // Draft: the side walls with less draft than the angle (degrees), found on a copy of
     // the part that the divider colours; their area in square millimetres.
     float draftAngle = 2.0f;
     bool draftSet = false;
     bool RunDraft(double& areaMm2);
     MStlBase* DraftResultPart() const { return m_draft.get(); }
+
+    // The draft and roughness results show only the walls with enough draft (their marked
+    // triangles hidden).
+    bool draftFilter = false;
+    void ApplyDraftFilter();
 
     // Surface roughness: the selection of the unit tables and the angle it gives; the check
     // is the draft check with that angle, on a result of its own.
@@ -103,6 +117,43 @@ public:
     bool curvatureSet = false;
     CurvatureOutcome RunCurvatureAnalysis();
     MStlBase* CurvatureResultPart() const { return m_curvature.get(); }
+
+    // Parting line: a copy of the part coloured by the divider's draft groups (down, up and
+    // the vertical band between), the band angle in degrees clamped to 0 to 90.
+    float partingBandAngle = 0.2f;
+    int partingRegion = 1;
+    bool partingSet = false;
+    bool RunPartingLine();
+    MStlBase* PartingLineResultPart() const { return m_partingLine.get(); }
+
+    // Undercut: the slabs of the coverage layers below the part, shown beside it while the
+    // undercut view shows; the length in internal units, the areas in square millimetres.
+    int32_t undercutLength = 0;
+    double undercutArea = 0.0, projectedSurface = 0.0;
+    bool undercutSet = false;
+    // False without a part or when cancelled (the last slabs stay then).
+    bool RunUndercut();
+    MStlBase* UndercutBody() const { return m_undercut.get(); }
+
+    // Sink marks: the wall-thickness result with only the walls thicker than two thirds of
+    // this thickness (internal units) shown; it may measure the thickness again.
+    int32_t sinkMarkThickness = 0;
+    bool sinkMarkSet = false;
+    bool RunSinkMarks();
+
+    // Mill: the wall bands of what a tool of that diameter cannot reach, level by level;
+    // user units, side 1 mills from the inside.
+    double millDiameter = 2.0, millLength = 1.0;
+    int millSide = 0;
+    bool millSet = false;
+    enum class MillOutcome { Done, NoPart, BadValues, Cancelled };
+    MillOutcome RunMill();
+    MStlBase* MillBody() const { return m_mill.get(); }
+
+    // The body the current view shows beside the part (slabs, mill bands); null: none.
+    MStlBase* ShownBody() const;
+    // The live analysis state the view's layer draws from; null without an analysis window.
+    static AnalysisViews* Current();
 
     // Results dropped (the part moved): the part's own colours back.
     void Reset();
@@ -121,19 +172,27 @@ private:
     AnalysisSubject m_subject;
     int m_viewKind = kOrientationView;
     ThicknessResult m_thickness;
-    std::unique_ptr<MStlBase> m_draft, m_roughness, m_curvature;
+    std::unique_ptr<MStlBase> m_draft, m_roughness, m_curvature, m_partingLine, m_undercut, m_mill;
+    // Which display the thickness result holds: the colour ramp or the sink-mark visibility.
+    bool m_sinkDisplay = false;
+    void PrepareThicknessDisplay(int kind);
+    // A new result of that view's analysis: the quotation changed, the view shows it when
+    // it is the current one.
+    void ResultReplaced(int kind);
     bool RunAngleCheck(float angle, std::unique_ptr<MStlBase>& result, int kind, double& areaMm2);
     // The part the result colours show on, its own colours in triangle order, and the
     // result's fraction at each of its triangles.
     CorvanCore::Part* m_colouredPart = nullptr;
     std::vector<MStlColor> m_savedColours;
+    std::vector<bool> m_savedVisible;
     std::unordered_map<const MStlTriangle*, float> m_fractions;
 };
 
 // Each triangle of `target` takes the colour and value of the triangle of `result` whose
 // centroid lies nearest its own (the result may have split the target's triangles); the
 // same index when both hold the same triangles.
+// With `visibility` the target's triangles also take the result's shown or hidden state.
 void TransferResult(MStlBase& result, const MDataMask<MStlTriangle, float>* values, MStlBase& target,
-                    std::unordered_map<const MStlTriangle*, float>& fractions);
+                    std::unordered_map<const MStlTriangle*, float>& fractions, bool visibility = false);
 
 } // namespace quotation::analysis_ui

@@ -1,11 +1,13 @@
 #include "tooling/quotation/ui/analysis/DlgPQAllAnalyses.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <optional>
 #include <string>
 
 #include "common/MUserUnit.h"
 #include "platform/mfc/AfxControls.h"
+#include "tooling/quotation/TextRules.h"
 #include "tooling/quotation/ui/analysis/AnalysisPages.h"
 #include "tooling/quotation/ui/analysis/DlgPQAnalysis.h"
 #include "tooling/quotation/ui/settings/TypedNumber.h"
@@ -73,8 +75,26 @@ BOOL CDlgPQAllAnalyses::OnInitDialog()
     Check(*this, kWallCheck, wallThickness);
     Check(*this, kDraftCheck, draft);
     Check(*this, kRoughnessCheck, roughness);
-    for (UINT id = kUnitFirst; id < kUnitFirst + 2; ++id)
+    Check(*this, kPartingCheck, partingLine);
+    Check(*this, kUndercutCheck, undercut);
+    Check(*this, kMillCheck, mill);
+    for (UINT id : {kUnitFirst, kUnitFirst + 1, kUnitThird})
         SetDlgItemText(int(id), MUserUnit::GetInstance().GetName());
+    quotation::analysis_ui::AnalysisViews& views = m_analyses->Views();
+    if (auto* parting = dynamic_cast<CDlgPQAnalysisPagePartingLine*>(
+            m_analyses->FindPage(CDlgPQAnalysisPagePartingLine::kKey))) {
+        SetNumber(*this, kPartingAngle, parting->bandAngle, 2);
+        if (CWnd* box = GetDlgItem(int(kPartingRegion))) {
+            for (UINT id : {44684u, 44685u, 44686u})
+                box->SendMessage(CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(quotation::ResourceText(id).c_str()));
+            box->SendMessage(CB_SETCURSEL, WPARAM(parting->region));
+        }
+    }
+    SetNumber(*this, kUndercutLength, MUserUnit::GetInstance().ConvertFromStlUnitsToUI(views.undercutLength), Decimals());
+    SetNumber(*this, kMillDiameter, views.millDiameter, Decimals());
+    SetNumber(*this, kMillLength, views.millLength, Decimals());
+    Check(*this, kMillInside, views.millSide == 1);
+    Check(*this, kMillOutside, views.millSide != 1);
     if (CDlgPQAnalysisPageWallThickness* wall = m_analyses->WallThicknessPage()) {
         SetNumber(*this, kMaximum, wall->maximum, Decimals());
         SetNumber(*this, kMinimum, wall->minimum, Decimals());
@@ -137,6 +157,16 @@ void CDlgPQAllAnalyses::OnOK()
     wallThickness = Checked(*this, kWallCheck);
     draft = Checked(*this, kDraftCheck);
     roughness = Checked(*this, kRoughnessCheck);
+    partingLine = Checked(*this, kPartingCheck);
+    undercut = Checked(*this, kUndercutCheck);
+    mill = Checked(*this, kMillCheck);
+    auto* parting =
+        dynamic_cast<CDlgPQAnalysisPagePartingLine*>(m_analyses->FindPage(CDlgPQAnalysisPagePartingLine::kKey));
+    if (parting) {
+        parting->bandAngle = float(Number(*this, kPartingAngle, parting->bandAngle));
+        if (CWnd* box = GetDlgItem(int(kPartingRegion)); box && box->SendMessage(CB_GETCURSEL) >= 0)
+            parting->region = int(box->SendMessage(CB_GETCURSEL));
+    }
     CDlgPQAnalysisPageWallThickness* wall = m_analyses->WallThicknessPage();
     if (wall) {
         wall->maximum = Number(*this, kMaximum, wall->maximum);
@@ -147,6 +177,13 @@ void CDlgPQAllAnalyses::OnOK()
     }
     quotation::analysis_ui::AnalysisViews& views = m_analyses->Views();
     views.draftAngle = float(Number(*this, kDraftAngle, views.draftAngle));
+    views.undercutLength = std::max(MUserUnit::GetInstance().ConvertFromUIToStlUnits(Number(
+                                        *this, kUndercutLength,
+                                        MUserUnit::GetInstance().ConvertFromStlUnitsToUI(views.undercutLength))),
+                                    int32_t(0));
+    views.millDiameter = Number(*this, kMillDiameter, views.millDiameter);
+    views.millLength = Number(*this, kMillLength, views.millLength);
+    views.millSide = Checked(*this, kMillInside) ? 1 : 0;
     const std::wstring table = Roughness::Selected(Box(kTableBox)).value_or(L""),
                        row = Roughness::Selected(Box(kRowBox)).value_or(L""),
                        column = Roughness::Selected(Box(kColumnBox)).value_or(L"");
@@ -161,6 +198,10 @@ void CDlgPQAllAnalyses::OnOK()
         page->ShowAnalysisView();
         page->RunAnalysis(0);
     };
+    if (partingLine)
+        run(parting);
+    if (undercut)
+        run(m_analyses->FindPage(CDlgPQAnalysisPageUndercut::kTitle));
     if (wallThickness)
         run(wall);
     if (draft)
@@ -170,6 +211,8 @@ void CDlgPQAllAnalyses::OnOK()
             page->ShowAnalysisView();
             page->SetSelectionAndRun(table, row, column);
         }
+    if (mill)
+        run(m_analyses->FindPage(CDlgPQAnalysisPageMill::kTitle));
     if (CDlgPQAnalysisPage* orientation = m_analyses->FindPage(CDlgPQAnalysisPageOrientation::kTitle))
         orientation->ShowAnalysisView();
 }

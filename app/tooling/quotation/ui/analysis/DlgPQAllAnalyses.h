@@ -12,6 +12,9 @@ public:
     static constexpr UINT kWallCheck = 44620, kDraftCheck = 44621, kRoughnessCheck = 44622, kMaximum = 44623,
                           kMinimum = 44624, kDraftAngle = 44625, kTableBox = 44626, kColumnBox = 44627,
                           kRowBox = 44628, kAdvanced = 44629, kUnitFirst = 44630;
+    static constexpr UINT kPartingCheck = 44641, kUndercutCheck = 44642, kMillCheck = 44643, kPartingAngle = 44644,
+                          kPartingRegion = 44645, kUndercutLength = 44646, kMillDiameter = 44647,
+                          kMillLength = 44648, kMillOutside = 44680, kMillInside = 44681, kUnitThird = 44682;
 
     CDlgPQAllAnalyses(CDlgPQAnalysis* analyses, CWnd* parent);
 
@@ -19,7 +22,7 @@ public:
     void OnOK() override;
 
     // Ticked at construction.
-    bool wallThickness = true, draft = true, roughness = true;
+    bool partingLine = true, undercut = true, wallThickness = true, draft = true, roughness = true, mill = true;
 
 protected:
     void OnTableChange();

@@ -36,11 +36,16 @@ CDlgPQAnalysis::CDlgPQAnalysis(AnalysisSubject subject, CWnd* parent)
     });
     const std::pair<UINT, CDlgPQAnalysisPage*> pages[] = {
         {CDlgPQAnalysisPageOrientation::kTitle, new CDlgPQAnalysisPageOrientation(m_views.get())},
+        {CDlgPQAnalysisPagePartingLine::kKey, new CDlgPQAnalysisPagePartingLine(m_views.get())},
+        {CDlgPQAnalysisPageUndercut::kTitle, new CDlgPQAnalysisPageUndercut(m_views.get())},
         {CDlgPQAnalysisPageWallThickness::kKey, new CDlgPQAnalysisPageWallThickness(m_views.get())},
         {CDlgPQAnalysisPageDraft::kTitle, new CDlgPQAnalysisPageDraft(m_views.get())},
         {CDlgPQAnalysisPageSurfaceRoughness::kKey,
          new CDlgPQAnalysisPageSurfaceRoughness(m_views.get(), &m_roughnessTables)},
         {CDlgPQAnalysisPageCurvature::kTitle, new CDlgPQAnalysisPageCurvature(m_views.get())},
+        {CDlgPQAnalysisPageDesignStudy::kTitle, new CDlgPQAnalysisPageDesignStudy(m_views.get())},
+        {CDlgPQAnalysisPageMill::kTitle, new CDlgPQAnalysisPageMill(m_views.get())},
+        {CDlgPQAnalysisPageSinkMark::kKey, new CDlgPQAnalysisPageSinkMark(m_views.get())},
     };
     for (const auto& [key, page] : pages) {
         AddPage(page->GetPageTitle(), page, Text(key), L"");
@@ -131,6 +136,12 @@ CDlgPQAnalysisPage* CDlgPQAnalysis::FindPage(UINT keyId) const
 CDlgPQAnalysisPageWallThickness* CDlgPQAnalysis::WallThicknessPage() const
 {
     return dynamic_cast<CDlgPQAnalysisPageWallThickness*>(FindPage(CDlgPQAnalysisPageWallThickness::kKey));
+}
+
+void CDlgPQAnalysis::SetWallThicknessBackEndKind(int kind)
+{
+    if (CDlgPQAnalysisPageWallThickness* page = WallThicknessPage(); page && page->GetSafeHwnd())
+        page->SetBackEndKind(kind);
 }
 
 CString CDlgPQAnalysis::ActivePageTitle()

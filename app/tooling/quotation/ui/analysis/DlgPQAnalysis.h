@@ -28,6 +28,8 @@ public:
     // The page added under that key text; null without one.
     CDlgPQAnalysisPage* FindPage(UINT keyId) const;
     CDlgPQAnalysisPageWallThickness* WallThicknessPage() const;
+    // The view made its render back-end again: the wall-thickness page hears of its kind.
+    void SetWallThicknessBackEndKind(int kind);
     // The active page's title; the orientation title without one.
     CString ActivePageTitle();
     // Makes the page of that key active, as a click in the tree does.

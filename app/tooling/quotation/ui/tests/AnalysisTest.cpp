@@ -477,7 +477,8 @@ TEST_F(AnalysisDialog, AllAnalysesRunTheTickedOnesThroughTheirPages)
     };
     // Every box cleared: nothing runs, the orientation view shows.
     Prompter::ScriptSteps({{0, [&](HWND d) {
-                               for (UINT id : {A::kWallCheck, A::kDraftCheck, A::kRoughnessCheck})
+                               for (UINT id : {A::kWallCheck, A::kDraftCheck, A::kRoughnessCheck, A::kPartingCheck,
+                                               A::kUndercutCheck, A::kMillCheck})
                                    tick(d, id, false);
                                ::SendMessageW(d, WM_COMMAND, IDOK, 0);
                            }, L""}});
@@ -509,7 +510,11 @@ TEST_F(AnalysisDialog, AllAnalysesRunTheTickedOnesThroughTheirPages)
     EXPECT_FLOAT_EQ(dialog->Views().draftAngle, 3.0f);
     EXPECT_TRUE(dialog->Views().roughnessSet);
     EXPECT_EQ(dialog->Views().roughnessTable, L"");
-    EXPECT_EQ(shown, (std::vector<int>{kWallThicknessView, kDraftView, kRoughnessView, kOrientationView}));
+    EXPECT_TRUE(dialog->Views().partingSet);
+    EXPECT_TRUE(dialog->Views().undercutSet);
+    EXPECT_TRUE(dialog->Views().millSet);
+    EXPECT_EQ(shown, (std::vector<int>{kPartingLineView, kUndercutView, kWallThicknessView, kDraftView, kRoughnessView,
+                                       kMillView, kOrientationView}));
 }
 
 TEST_F(AnalysisDialog, ExportWritesTheResultAndThePinSideFileOnlyWithAPin)
@@ -568,6 +573,199 @@ TEST_F(AnalysisDialog, DraftAngleChecksRunAndLegend)
     EXPECT_NE(Prompter::Log()[0].text, quotation::ResourceText(35377)) << "the side walls lack draft";
     EXPECT_FLOAT_EQ(page->Legend()->Bar().minimum, -2.0f);
     EXPECT_FLOAT_EQ(page->Legend()->Bar().labelStep, 0.4f);
+}
+
+TEST_F(AnalysisDialog, PartingLineValuesReachTheSettingsOnARunOrABorderCheck)
+{
+    using P = CDlgPQAnalysisPagePartingLine;
+    ASSERT_TRUE(dialog->SelectPage(P::kKey));
+    CDlgPQAnalysisPage* page = dialog->ActivePage();
+    ASSERT_NE(dynamic_cast<P*>(page), nullptr);
+    EXPECT_EQ(dialog->Views().ViewKind(), kPartingLineView);
+    EXPECT_EQ(Text(*page, P::kBandAngle), L"0.200");
+    // Leaving after an edit keeps the settings' values.
+    page->SetDlgItemText(int(P::kBandAngle), L"5");
+    ASSERT_TRUE(dialog->SelectPage(CDlgPQAnalysisPageOrientation::kTitle));
+    EXPECT_FLOAT_EQ(dialog->Views().partingBandAngle, 0.2f);
+    ASSERT_TRUE(dialog->SelectPage(P::kKey));
+    EXPECT_EQ(Text(*page, P::kBandAngle), L"5.000");
+    // The hidden-lines check follows the border check; a click stores the values.
+    Click(*page, P::kBorders);
+    EXPECT_FLOAT_EQ(dialog->Views().partingBandAngle, 5.0f);
+    EXPECT_FALSE(Enabled(*page, P::kHiddenBorders));
+    Click(*page, P::kBorders);
+    EXPECT_TRUE(Enabled(*page, P::kHiddenBorders));
+    // An angle beyond 90 runs clamped; the run colours the part while the view shows.
+    page->SetDlgItemText(int(P::kBandAngle), L"120");
+    Prompter::ClearLog();
+    Click(*page, P::kExport);
+    ASSERT_EQ(Prompter::Log().size(), 1u);
+    EXPECT_EQ(Prompter::Log()[0].text, quotation::ResourceText(36116));
+    Click(*page, CDlgPQAnalysisPage::kRun);
+    EXPECT_TRUE(dialog->Views().partingSet);
+    EXPECT_FLOAT_EQ(dialog->Views().partingBandAngle, 90.0f);
+    bool coloured = true;
+    part->GetStl()->ForEachTriangle(
+        [&](MStlTriangle* t) { coloured = coloured && !ColorsEqual(GetTriangleColor(*part->GetStl(), t), STL_NO_COLOR); });
+    EXPECT_TRUE(coloured);
+    ASSERT_TRUE(dialog->SelectPage(CDlgPQAnalysisPageOrientation::kTitle));
+    part->GetStl()->ForEachTriangle(
+        [&](MStlTriangle* t) { EXPECT_TRUE(ColorsEqual(GetTriangleColor(*part->GetStl(), t), STL_NO_COLOR)); });
+}
+
+TEST_F(AnalysisDialog, UndercutRunWaitsForANewLengthAndExportsPartAndSlabs)
+{
+    using U = CDlgPQAnalysisPageUndercut;
+    ASSERT_TRUE(dialog->SelectPage(U::kTitle));
+    CDlgPQAnalysisPage* page = dialog->ActivePage();
+    ASSERT_NE(dynamic_cast<U*>(page), nullptr);
+    EXPECT_EQ(Text(*page, U::kLength), L"0.050");
+    EXPECT_EQ(dialog->Views().ShownBody(), nullptr);
+    Click(*page, CDlgPQAnalysisPage::kRun);
+    ASSERT_TRUE(dialog->Views().undercutSet);
+    EXPECT_FALSE(Enabled(*page, CDlgPQAnalysisPage::kRun));
+    // A plain box has no undercut.
+    EXPECT_EQ(Text(*page, U::kArea), L"0.000");
+    ASSERT_NE(dialog->Views().ShownBody(), nullptr);
+    page->SetDlgItemText(int(U::kLength), L"0.050");
+    EXPECT_FALSE(Enabled(*page, CDlgPQAnalysisPage::kRun)) << "the same length again";
+    page->SetDlgItemText(int(U::kLength), L"0.1");
+    EXPECT_TRUE(Enabled(*page, CDlgPQAnalysisPage::kRun));
+    // Export: the part's triangles, then the slabs'.
+    const std::string path = s.folder.File("undercut.stl");
+    Prompter::ScriptSteps({{IDOK, nullptr, hvn::win::Utf8ToWide(path)}});
+    Click(*page, CDlgPQAnalysisPage::kExport);
+    Prompter::ClearScript();
+    uint32_t count = 0;
+    FacetColours(path, count);
+    EXPECT_EQ(count, CollectTriangles(*part->GetStl()).size() + CollectTriangles(*dialog->Views().UndercutBody()).size());
+    // The slabs show only in their own view.
+    ASSERT_TRUE(dialog->SelectPage(CDlgPQAnalysisPageOrientation::kTitle));
+    EXPECT_EQ(dialog->Views().ShownBody(), nullptr);
+}
+
+TEST_F(AnalysisDialog, SinkMarkPageExportsTheThicknessResult)
+{
+    using K = CDlgPQAnalysisPageSinkMark;
+    ASSERT_TRUE(dialog->SelectPage(K::kKey));
+    CDlgPQAnalysisPage* page = dialog->ActivePage();
+    ASSERT_NE(dynamic_cast<K*>(page), nullptr);
+    EXPECT_EQ(dialog->Views().ViewKind(), kSinkMarkView);
+    EXPECT_EQ(Text(*page, K::kThickness), L"1.000");
+    Prompter::ClearLog();
+    Click(*page, CDlgPQAnalysisPage::kExport);
+    ASSERT_EQ(Prompter::Log().size(), 1u);
+    EXPECT_EQ(Prompter::Log()[0].text, quotation::ResourceText(36116));
+    // Thick walls of 2 mm against 3 mm: two thirds are 2 mm, so nothing lies above them.
+    page->SetDlgItemText(int(K::kThickness), L"3.5");
+    Prompter::ClearLog();
+    Click(*page, CDlgPQAnalysisPage::kRun);
+    ASSERT_TRUE(dialog->Views().sinkMarkSet) << (Prompter::Log().empty() ? "" : hvn::win::WideToUtf8(Prompter::Log()[0].text));
+    ASSERT_NE(dialog->Views().ThicknessResultPart().mesh, nullptr);
+    size_t hidden = 0;
+    part->GetStl()->ForEachTriangle([&](MStlTriangle* t) { hidden += t->IsVisible() ? 0 : 1; });
+    EXPECT_GT(hidden, 0u);
+    // Leaving the view shows the whole part again.
+    ASSERT_TRUE(dialog->SelectPage(CDlgPQAnalysisPageOrientation::kTitle));
+    part->GetStl()->ForEachTriangle([&](MStlTriangle* t) { EXPECT_TRUE(t->IsVisible()); });
+}
+
+TEST_F(AnalysisDialog, MillRefusesAZeroDiameterAndShowsItsBands)
+{
+    using M = CDlgPQAnalysisPageMill;
+    ASSERT_TRUE(dialog->SelectPage(M::kTitle));
+    CDlgPQAnalysisPage* page = dialog->ActivePage();
+    ASSERT_NE(dynamic_cast<M*>(page), nullptr);
+    page->SetDlgItemText(int(M::kDiameter), L"0");
+    Prompter::ClearLog();
+    Click(*page, CDlgPQAnalysisPage::kRun);
+    ASSERT_EQ(Prompter::Log().size(), 1u);
+    EXPECT_EQ(Prompter::Log()[0].text, quotation::ResourceText(M::kBadValuesText));
+    EXPECT_FALSE(dialog->Views().millSet);
+    page->SetDlgItemText(int(M::kDiameter), L"2");
+    Click(*page, M::kInside);
+    Click(*page, CDlgPQAnalysisPage::kRun);
+    EXPECT_TRUE(dialog->Views().millSet);
+    EXPECT_EQ(dialog->Views().millSide, 1);
+    EXPECT_EQ(dialog->Views().ShownBody(), dialog->Views().MillBody());
+}
+
+TEST_F(AnalysisDialog, DesignStudyButtonsFollowTheToolingStage)
+{
+    int stage = 0;
+    dialog->Views();
+    // The subject is the dialog's copy: a new window with a stage source.
+    subject.toolingStage = [&stage] { return stage; };
+    dialog = std::make_unique<CDlgPQAnalysis>(subject, &host);
+    ASSERT_TRUE(dialog->Create());
+    using S = CDlgPQAnalysisPageDesignStudy;
+    const std::tuple<int, bool, bool, bool, bool> cases[] = {
+        {0, false, false, false, false}, {2, false, false, true, false}, {3, true, false, false, false},
+        {4, true, true, false, true},   {8, false, false, false, true},
+    };
+    for (const auto& [at, setup, back, preview, settings] : cases) {
+        stage = at;
+        ASSERT_TRUE(dialog->SelectPage(S::kTitle));
+        CWnd& page = *dialog->ActivePage();
+        EXPECT_EQ(Enabled(page, 33693), setup) << at;
+        EXPECT_EQ(Enabled(page, 33688), back) << at;
+        EXPECT_EQ(Enabled(page, 33699), preview) << at;
+        EXPECT_EQ(Enabled(page, 33696), settings) << at;
+        ASSERT_TRUE(dialog->SelectPage(CDlgPQAnalysisPageOrientation::kTitle));
+    }
+}
+
+TEST_F(AnalysisDialog, WallThicknessDisplayCheckFollowsTheBackEndAndHidesEnds)
+{
+    using W = CDlgPQAnalysisPageWallThickness;
+    auto& page = WallPage();
+    for (const auto& [kind, enabled] : {std::pair{2, false}, std::pair{8, false}, std::pair{3, true}, std::pair{7, true}}) {
+        dialog->SetWallThicknessBackEndKind(kind);
+        EXPECT_EQ(Enabled(page, W::kDisplay), enabled) << kind;
+        EXPECT_EQ(page.GetDlgItem(int(W::kDisplay))->SendMessage(BM_GETCHECK) == BST_CHECKED, enabled) << kind;
+    }
+    // The 2 mm box measured against 3 to 5 mm: every wall at the thin end.
+    Leave(page, W::kMaximum, L"5");
+    Leave(page, W::kMinimum, L"3");
+    Click(page, W::kRun);
+    ASSERT_TRUE(page.ResultsShown());
+    Click(page, W::kHideThin);
+    EXPECT_TRUE(dialog->Views().thickness.hideThin);
+    size_t hidden = 0;
+    part->GetStl()->ForEachTriangle([&](MStlTriangle* t) { hidden += t->IsVisible() ? 0 : 1; });
+    EXPECT_GT(hidden, 0u);
+    // Without the display the part shows itself.
+    Click(page, W::kDisplay);
+    part->GetStl()->ForEachTriangle([&](MStlTriangle* t) {
+        EXPECT_TRUE(t->IsVisible());
+        EXPECT_TRUE(ColorsEqual(GetTriangleColor(*part->GetStl(), t), STL_NO_COLOR));
+    });
+}
+
+TEST_F(AnalysisDialog, DraftBorderChecksAndTheFilterSharedWithRoughness)
+{
+    using D = CDlgPQAnalysisPageDraft;
+    ASSERT_TRUE(dialog->SelectPage(D::kTitle));
+    CDlgPQAnalysisPage* page = dialog->ActivePage();
+    EXPECT_FALSE(Enabled(*page, D::kHiddenBorders));
+    EXPECT_FALSE(Enabled(*page, D::kRedraw));
+    Click(*page, D::kBorders);
+    EXPECT_TRUE(Enabled(*page, D::kHiddenBorders));
+    EXPECT_TRUE(Enabled(*page, D::kRedraw));
+    // The box's vertical walls lack the 2 degrees: with the filter they go from the view.
+    Prompter::ClearLog();
+    Click(*page, CDlgPQAnalysisPage::kRun);
+    Click(*page, D::kFilter);
+    EXPECT_TRUE(dialog->Views().draftFilter);
+    size_t hidden = 0;
+    part->GetStl()->ForEachTriangle([&](MStlTriangle* t) { hidden += t->IsVisible() ? 0 : 1; });
+    EXPECT_GT(hidden, 0u);
+    // The roughness page shows the same switch.
+    ASSERT_TRUE(dialog->SelectPage(CDlgPQAnalysisPageSurfaceRoughness::kKey));
+    CDlgPQAnalysisPage* roughness = dialog->ActivePage();
+    EXPECT_EQ(roughness->GetDlgItem(int(CDlgPQAnalysisPageSurfaceRoughness::kFilter))->SendMessage(BM_GETCHECK),
+              BST_CHECKED);
+    part->GetStl()->ForEachTriangle([&](MStlTriangle* t) { EXPECT_TRUE(t->IsVisible()); });
 }
 
 } // namespace
