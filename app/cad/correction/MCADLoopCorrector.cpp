@@ -393,7 +393,8 @@ int32_t MCADLoopSetCorrector::CorrectLoopSetAdvanced()
 
     int32_t state = CorrectionNone;
     ResolvePolylineSelfIntersections(false, false, polyline);
-    if (polyline.RebuildLoops(loops, face, m_parameters->m_surface, false))
+    // A loop split at one of its own points makes no new point but is a change all the same.
+    if (polyline.RebuildLoops(loops, face, m_parameters->m_surface, false) || loops.size() != loopCount)
         state = CorrectionDone;
     CombineCorrectionResults(state, RunCorrection(KindClosePoints));
 
