@@ -7,6 +7,7 @@
 
 #include "cad/correction/MCADLoopAnalysis.h"
 #include "cad/curves/MCADSurfaceCurve.h"
+#include "cad/debug/MDumpFileMatlab.h"
 #include "cad/face/MCADFace.h"
 #include "cad/loops/MCADLoopMeasures.h"
 #include "cad/loops/MCADLoopPointEditing.h"
@@ -214,6 +215,12 @@ AHandle<MCADLoopCorrectorBase> CreateSetCorrector(int32_t kind)
 void SetCorrectorMakerForTests(MCADCorrectorMaker maker)
 {
     TestMaker() = maker;
+}
+
+void MCADLoopCorrectorBase::DumpMatlab(const std::wstring& fileName) const
+{
+    if (MCADLoopList* list = GetLoopList())
+        DumpLoopListMatlab(*list, fileName);
 }
 
 // --- period jumps ---

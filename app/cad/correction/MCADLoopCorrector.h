@@ -99,6 +99,8 @@ public:
     // their predecessor; with retry, once more when the jumps left are an even number all at
     // poles.
     virtual int32_t RemovePeriodJumps(bool retry);
+    // The loop list as a Matlab script for debugging, under the next dump name of the label.
+    virtual void DumpMatlab(const std::wstring& fileName) const;
     int32_t GetCorrectionKind() const { return m_kind; }
 
 protected:
