@@ -24,6 +24,7 @@
 
 #include "cad/core/CadObject.h"
 #include "cad/correction/MCADLoopAnalysis.h"
+#include "cad/curves/MCAD2DCurve.h"
 #include "cad/face/MCADFace.h"
 #include "cad/field/MCADUVField.h"
 #include "cad/loops/MCADFin.h"
@@ -163,6 +164,69 @@ void BM_CadFieldTrimAnnulus(benchmark::State& state)
                                                         benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_CadFieldTrimAnnulus)->RangeMultiplier(4)->Range(1000, 1 << 20)->Unit(benchmark::kMillisecond);
+
+// z = 0 over the unit square, a million model units a UV unit.
+class MillionPlane : public cadtest::AnalyticSurface {
+public:
+    MillionPlane() : _AnObject(MCADUVSurface::Class()) { m_limits.SetRanges(0, 1, 0, 1); }
+    void EvaluateSecondDerivatives(MCADPoint3& s, MCADPoint3& su, MCADPoint3& sv, MCADPoint3& suu, MCADPoint3& svv,
+                                   MCADPoint3& suv, const MCADUV& uv) const override
+    {
+        s = {uv.x * 1e6, uv.y * 1e6, 0};
+        su = {1e6, 0, 0};
+        sv = {0, 1e6, 0};
+        suu = svv = suv = {0, 0, 0};
+    }
+};
+
+// A face whose two loops are one polyline fin each, through the whole road: sampling, the
+// correction chain, trimming and writing. Its outcome: 3 (trimmed) with every step passed.
+struct AnnulusFace {
+    MStlBase mesh;
+    MStlSurface* output = mesh.GetSurfaceList().AddSurface();
+    AHandle<MCADFace> face;
+    MCADTriangulationParameters parameters;
+
+    explicit AnnulusFace(const AnnulusLoops& a)
+    {
+        face = AHandle<MCADFace>(dynamic_cast<MCADFace*>(CreateCadObject(519)));
+        face->SetSurface(new MillionPlane());
+        for (const std::vector<MCADUV>* points : {&a.outer, &a.hole}) {
+            MCADLoop* loop = face->CreateLoop();
+            AHandle<MCAD2DVPolyLine> polyline(dynamic_cast<MCAD2DVPolyLine*>(CreateCadObject(537)));
+            for (size_t i = 0; i <= points->size(); ++i)
+                polyline->AddVertex((*points)[i % points->size()]);
+            auto* fin = dynamic_cast<MCADFin*>(CreateCadObject(523));
+            loop->AddFin(fin);
+            fin->SetCurve2D(polyline.Get(), true);
+        }
+        parameters.SetOutputSurface(output);
+        parameters.SetMethod(1);
+        parameters.SetChordLength(1e5);
+    }
+    bool Run()
+    {
+        MCADTriangulationResult result;
+        return face->Triangulate(result, parameters) == 1 &&
+               result.GetOutcome() == MCADTriangulationResult::OutcomeTrimmed;
+    }
+};
+
+void BM_CadTrimmedFaceTriangulate(benchmark::State& state)
+{
+    const AnnulusLoops a = MakeAnnulus(int(state.range(0)));
+    AnnulusFace face(a);
+    if (!face.Run()) {
+        state.SkipWithError("the annulus face did not come out trimmed");
+        return;
+    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(face.Run());
+    state.counters["ns/point"] = benchmark::Counter(double(a.outer.size() + a.hole.size()),
+                                                    benchmark::Counter::kIsIterationInvariantRate |
+                                                        benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_CadTrimmedFaceTriangulate)->RangeMultiplier(10)->Range(1000, 100000)->Unit(benchmark::kMillisecond);
 
 // The field's own memory: triangle slots, points with their fans, mesh point links.
 double FieldBytes(const MCADUVField& field)

@@ -1,4 +1,5 @@
 #include "cad/correction/MCADDomainCorrectors.h"
+#include "cad/correction/MCADCorrectorSupport.h"
 
 #include <cmath>
 #include <limits>
@@ -13,31 +14,12 @@
 
 namespace {
 
-template <class T>
-AnObject* CreateCorrectorOf()
-{
-    return new (std::nothrow) T();
-}
-
 constexpr double kOnPoleExactly = 2.220446049250313e-16;
-
-MCADUV UVOf(const MCADUVLoopPoint& p)
-{
-    return MCADUV(p.m_u, p.m_v);
-}
 
 double Distance3D(const MCADUVLoopPoint& p, const MCADPoint3& x)
 {
     const double dx = p.m_x - x.x, dy = p.m_y - x.y, dz = p.m_z - x.z;
     return std::sqrt(dx * dx + dy * dy + dz * dz);
-}
-
-std::vector<MCADLoopPointIterator> DistinctPoints(MCADLoop* loop)
-{
-    std::vector<MCADLoopPointIterator> points;
-    for (MCADLoopPointIterator it(loop); !it.IsEnd(); it.Advance())
-        points.push_back(it);
-    return points;
 }
 
 bool Closes(const std::vector<MCADLoopPointIterator>& pts)
@@ -109,10 +91,10 @@ int32_t MCADLoopCorrectorFixBorderPoints::Correct()
     const auto uvDistance = [](const MCADUV& a, const MCADUV& b) { return std::hypot(a.x - b.x, a.y - b.y); };
 
     int32_t result = CorrectionNone;
-    std::vector<MCADLoopPointIterator> pts = DistinctPoints(loop);
+    std::vector<MCADLoopPointIterator> pts = DistinctLoopPoints(loop);
     for (size_t k = 0; k < pts.size(); ++k) {
         MCADLoopPointIterator& it = pts[k];
-        const MCADUV p = UVOf(*it);
+        const MCADUV p = LoopPointUV(*it);
         MCADUV b;
         const int side = r.ProjectToBorder(b, p);
         bool snapped = within(b, p, farTol);
@@ -133,9 +115,9 @@ int32_t MCADLoopCorrectorFixBorderPoints::Correct()
             const double own = uvDistance(p, c);
             bool nearer = false;
             if (k > 0)
-                nearer = uvDistance(UVOf(*pts[k - 1]), c) < own;
+                nearer = uvDistance(LoopPointUV(*pts[k - 1]), c) < own;
             if (k + 1 < pts.size())
-                nearer = nearer || uvDistance(UVOf(*pts[k + 1]), c) < own;
+                nearer = nearer || uvDistance(LoopPointUV(*pts[k + 1]), c) < own;
             if (Distance3D(*it, x) <= t && !nearer)
                 b = c;
         }
@@ -213,10 +195,10 @@ int32_t MCADLoopCorrectorFixPolePoints::Correct()
         box.ResetInverted();
     int count = 0;
     int32_t result = CorrectionNone;
-    const auto onPole = [&](const MCADUVLoopPoint& p, double tol) { return poles.FindPoleSide(UVOf(p), tol); };
+    const auto onPole = [&](const MCADUVLoopPoint& p, double tol) { return poles.FindPoleSide(LoopPointUV(p), tol); };
 
     // Pass 1: points on a pole take the coordinate along it from a neighbour off the pole.
-    std::vector<MCADLoopPointIterator> pts = DistinctPoints(loop);
+    std::vector<MCADLoopPointIterator> pts = DistinctLoopPoints(loop);
     for (size_t k = 0; k < pts.size(); ++k) {
         MCADLoopPointIterator it = pts[k];
         const int s = onPole(*it, poleTol);
@@ -245,8 +227,8 @@ int32_t MCADLoopCorrectorFixPolePoints::Correct()
             SetLoopPointFlags(it, MCADUVLoopPoint::kPoleMark, true);
             continue;
         }
-        MCADUV fitted = UVOf(*it);
-        poles.MoveAlongPole(fitted, UVOf(*reference));
+        MCADUV fitted = LoopPointUV(*it);
+        poles.MoveAlongPole(fitted, LoopPointUV(*reference));
         boxes[s].ExtendRaw(fitted);
         MCADUVLoopPoint moved = *it;
         moved.SetPointFlags(kFitted, true);
@@ -256,7 +238,7 @@ int32_t MCADLoopCorrectorFixPolePoints::Correct()
         if (havePredecessor && haveSuccessor) {
             SetLoopPointFlags(it, kFitted, true);
             InsertLoopPoint(it, moved);
-            pts = DistinctPoints(loop);
+            pts = DistinctLoopPoints(loop);
             // The point itself again, its predecessor now on the pole.
             continue;
         }
@@ -265,19 +247,19 @@ int32_t MCADLoopCorrectorFixPolePoints::Correct()
 
     // Pass 2: a pole point between two fitted pole points outside their run's box goes.
     if (hasValues) {
-        pts = DistinctPoints(loop);
+        pts = DistinctLoopPoints(loop);
         for (size_t k = 1; k + 1 < pts.size(); ++k) {
             const int s = onPole(*pts[k], poleTol);
             if (s == kNoSide || !pts[k - 1]->HasPointFlags(MCADUVLoopPoint::kPoleMark) ||
                 !pts[k + 1]->HasPointFlags(MCADUVLoopPoint::kPoleMark) || boxes[s].IsEmpty())
                 continue;
-            MCADUV moved = UVOf(*pts[k]);
+            MCADUV moved = LoopPointUV(*pts[k]);
             if (!boxes[s].MoveIntoDomain(moved))
                 continue;
             MCADLoopPointIterator it = pts[k];
             EraseWithDuplicates(it, false);
             result = CorrectionDone;
-            pts = DistinctPoints(loop);
+            pts = DistinctLoopPoints(loop);
             --k;
         }
     }
@@ -286,7 +268,7 @@ int32_t MCADLoopCorrectorFixPolePoints::Correct()
     // run jumps over it.
     if (count > 0) {
         const int jumps = MCADLoopAnalysis(*m_parameters).CountCrossings(0.49);
-        pts = DistinctPoints(loop);
+        pts = DistinctLoopPoints(loop);
         for (size_t k = 0; k + 1 < pts.size(); ++k) {
             const size_t n = pts.size();
             const size_t next = k + 1 < n ? k + 1 : (Closes(pts) ? 1 : 0);
@@ -295,7 +277,7 @@ int32_t MCADLoopCorrectorFixPolePoints::Correct()
             const int s = onPole(g, kOnPoleExactly);
             if (s == kNoSide || (g.m_u == nPoint.m_u && g.m_v == nPoint.m_v) || onPole(nPoint, kOnPoleExactly) != s)
                 continue;
-            const bool jump = surface->IsPeriodJump(UVOf(g), UVOf(nPoint), 0.49);
+            const bool jump = surface->IsPeriodJump(LoopPointUV(g), LoopPointUV(nPoint), 0.49);
             std::vector<MCADUVLoopPoint> inserted;
             const auto addLeg = [&](const MCADUV& a, const MCADUV& b, bool dropFirst, bool dropLast) {
                 MCADPoint2dDoubleList uv;
@@ -315,18 +297,18 @@ int32_t MCADLoopCorrectorFixPolePoints::Correct()
             };
             if (jump && jumps % 2 == 0) {
                 const int free = s < 2 ? 1 : 0;
-                MCADUV low = UVOf(g), high = UVOf(g);
+                MCADUV low = LoopPointUV(g), high = LoopPointUV(g);
                 (free == 0 ? low.x : low.y) = domain.GetLower(free);
                 (free == 0 ? high.x : high.y) = domain.GetUpper(free);
                 const double gFree = free == 0 ? g.m_u : g.m_v;
                 const double nFree = free == 0 ? nPoint.m_u : nPoint.m_v;
                 const MCADUV first = nFree > gFree ? low : high;
                 const MCADUV second = nFree > gFree ? high : low;
-                MCADUV end = UVOf(nPoint);
-                addLeg(UVOf(g), first, true, false);
+                MCADUV end = LoopPointUV(nPoint);
+                addLeg(LoopPointUV(g), first, true, false);
                 addLeg(second, end, false, true);
             } else {
-                const size_t total = addLeg(UVOf(g), UVOf(nPoint), true, true);
+                const size_t total = addLeg(LoopPointUV(g), LoopPointUV(nPoint), true, true);
                 if (total <= 2 && jump) {
                     inserted.clear();
                     MCADUVLoopPoint mid(0.5 * (g.m_u + nPoint.m_u), 0.5 * (g.m_v + nPoint.m_v), g.m_x, g.m_y, g.m_z);
@@ -339,7 +321,7 @@ int32_t MCADLoopCorrectorFixPolePoints::Correct()
             MCADLoopPointIterator before = pts[next];
             for (auto p = inserted.rbegin(); p != inserted.rend(); ++p)
                 InsertLoopPoint(before, *p);
-            pts = DistinctPoints(loop);
+            pts = DistinctLoopPoints(loop);
             k += inserted.size();
         }
     }

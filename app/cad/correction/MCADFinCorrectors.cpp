@@ -1,4 +1,5 @@
 #include "cad/correction/MCADFinCorrectors.h"
+#include "cad/correction/MCADCorrectorSupport.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,18 +11,7 @@
 
 namespace {
 
-template <class T>
-AnObject* CreateCorrectorOf()
-{
-    return new (std::nothrow) T();
-}
-
 constexpr double kTiny = 2.220446049250313e-16;
-
-MCADUV UVOf(const MCADUVLoopPoint& p)
-{
-    return MCADUV(p.m_u, p.m_v);
-}
 
 MCADPoint3 XYZOf(const MCADUVLoopPoint& p)
 {
@@ -115,7 +105,7 @@ bool MCADLoopCorrectorFinConnections::FinsFreeOfIntersections(const MCADFin& fin
         sweep.AddFin(next);
     const MCADUVLoopPoint& a = fin.Points().back();
     const MCADUVLoopPoint& b = next.Points().front();
-    sweep.AddEdge(new MCAD2dEdge(UVOf(a), UVOf(b), false, false, false, nullptr, -1));
+    sweep.AddEdge(new MCAD2dEdge(LoopPointUV(a), LoopPointUV(b), false, false, false, nullptr, -1));
     return sweep.Run();
 }
 
@@ -138,14 +128,14 @@ int32_t MCADLoopCorrectorFinConnections::ConnectFins(MCADFin& f, MCADFin& g, boo
     const double finTolerance = m_parameters->m_triangulationParameters.GetChordLength();
     const double uTenth = limits.GetLengthU() / 10.0;
     const double vTenth = limits.GetLengthV() / 10.0;
-    const MCADUV aUV = UVOf(a), bUV = UVOf(b);
+    const MCADUV aUV = LoopPointUV(a), bUV = LoopPointUV(b);
     const MCADPoint3 a3 = XYZOf(a), b3 = XYZOf(b);
     const MCADUV midUV((aUV.x + bUV.x) / 2.0, (aUV.y + bUV.y) / 2.0);
     const MCADPoint3 mid3((a3.x + b3.x) / 2.0, (a3.y + b3.y) / 2.0, (a3.z + b3.z) / 2.0);
     MCADUV targetUV = midUV;
     MCADPoint3 target3 = mid3;
-    const MCADUV before = UVOf(f.Points()[f.Points().size() - 2]);
-    const MCADUV after = UVOf(g.Points()[1]);
+    const MCADUV before = LoopPointUV(f.Points()[f.Points().size() - 2]);
+    const MCADUV after = LoopPointUV(g.Points()[1]);
     const bool periodJump = surface->IsPeriodJump(aUV, bUV, 0.51);
     const double du = bUV.x - aUV.x, dv = bUV.y - aUV.y;
     const double distance3D = Length(b3 - a3);
@@ -273,7 +263,12 @@ int32_t MCADLoopCorrectorFinDirections::Correct()
     return result;
 }
 
-int32_t MCADLoopCorrectorFinDirections::CheckFinDirection(MCADFin& p, MCADFin& f, MCADFin& n)
+namespace {
+
+// The fin is reversed when its ends, swapped, lie nearer its neighbours by more than the
+// threshold; an exact joint at either end decides the direction as it is.
+template <class Gain>
+int32_t CheckFinDirectionBy(MCADFin& p, MCADFin& f, MCADFin& n, double threshold, Gain gain)
 {
     if (!p.HasPoints() || !f.HasPoints() || !n.HasPoints())
         return CorrectionNone;
@@ -281,34 +276,35 @@ int32_t MCADLoopCorrectorFinDirections::CheckFinDirection(MCADFin& p, MCADFin& f
     const MCADUVLoopPoint p1 = p.Points().back(), n0 = n.Points().front();
     if (f1.SameStrict(n0) || f0.SameStrict(p1))
         return CorrectionNone;
-    if (DirectionGain(f1, f0, n0) + DirectionGain(f0, f1, p1) > Threshold()) {
+    if (gain(f1, f0, n0) + gain(f0, f1, p1) > threshold) {
         f.Reverse();
         return CorrectionDone;
     }
     return CorrectionNone;
 }
 
+} // namespace
+
+int32_t MCADLoopCorrectorFinDirections::CheckFinDirection(MCADFin& p, MCADFin& f, MCADFin& n)
+{
+    return CheckFinDirectionBy(p, f, n, Threshold(), [this](const auto& a, const auto& b, const auto& c) {
+        return DirectionGain(a, b, c);
+    });
+}
+
 int32_t MCADLoopCorrectorFinDirections3D::CheckFinDirection(MCADFin& p, MCADFin& f, MCADFin& n)
 {
-    if (!p.HasPoints() || !f.HasPoints() || !n.HasPoints())
-        return CorrectionNone;
-    const MCADUVLoopPoint f0 = f.Points().front(), f1 = f.Points().back();
-    const MCADUVLoopPoint p1 = p.Points().back(), n0 = n.Points().front();
-    if (f1.SameStrict(n0) || f0.SameStrict(p1))
-        return CorrectionNone;
-    if (DirectionGain3D(f1, f0, n0) + DirectionGain3D(f0, f1, p1) > Threshold()) {
-        f.Reverse();
-        return CorrectionDone;
-    }
-    return CorrectionNone;
+    return CheckFinDirectionBy(p, f, n, Threshold(), [this](const auto& a, const auto& b, const auto& c) {
+        return DirectionGain3D(a, b, c);
+    });
 }
 
 int32_t MCADLoopCorrectorFinDirections::OrientFinTowardsNext(MCADFin& f, MCADFin& g)
 {
     if (!f.HasPoints() || !g.HasPoints() || f.Points().back().SameStrict(g.Points().front()))
         return CorrectionNone;
-    const MCADUV g0 = UVOf(g.Points().front());
-    if (Length(UVOf(f.Points().back()) - g0) > Length(UVOf(f.Points().front()) - g0)) {
+    const MCADUV g0 = LoopPointUV(g.Points().front());
+    if (Length(LoopPointUV(f.Points().back()) - g0) > Length(LoopPointUV(f.Points().front()) - g0)) {
         f.Reverse();
         return CorrectionDone;
     }
@@ -319,7 +315,7 @@ double MCADLoopCorrectorFinDirections::DirectionGain(const MCADUVLoopPoint& aPoi
                                                      const MCADUVLoopPoint& pPoint)
 {
     MCADUVSurface* surface = GetUVSurface();
-    const MCADUV a = UVOf(aPoint), b = UVOf(bPoint), p = UVOf(pPoint);
+    const MCADUV a = LoopPointUV(aPoint), b = LoopPointUV(bPoint), p = LoopPointUV(pPoint);
     double dA = Length(a - p);
     double dB = Length(b - p);
     if (!surface)

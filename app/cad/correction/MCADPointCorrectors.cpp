@@ -1,4 +1,5 @@
 #include "cad/correction/MCADPointCorrectors.h"
+#include "cad/correction/MCADCorrectorSupport.h"
 
 #include <cmath>
 #include <limits>
@@ -13,12 +14,6 @@
 #include "cad/surfaces/MCADSurface.h"
 
 namespace {
-
-template <class T>
-AnObject* CreateCorrectorOf()
-{
-    return new (std::nothrow) T();
-}
 
 double Distance3D(const MCADUVLoopPoint& a, const MCADUVLoopPoint& b)
 {
@@ -68,15 +63,6 @@ struct BoxBoth {
 bool UVClose(const MCADUVLoopPoint& a, const MCADUVLoopPoint& b, double du, double dv)
 {
     return std::fabs(a.m_u - b.m_u) < du && std::fabs(a.m_v - b.m_v) < dv;
-}
-
-// The loop's points with coinciding successive copies once.
-std::vector<MCADLoopPointIterator> DistinctPoints(MCADLoop* loop)
-{
-    std::vector<MCADLoopPointIterator> points;
-    for (MCADLoopPointIterator it(loop); !it.IsEnd(); it.Advance())
-        points.push_back(it);
-    return points;
 }
 
 } // namespace
@@ -169,7 +155,7 @@ int32_t MCADLoopCorrectorSpikes::Walk(bool correct)
     MCADUVSurface* surface = GetUVSurface();
     const MCADSpikeDetector detector(m_parameters->m_triangulationParameters, *surface);
     int32_t result = CorrectionNone;
-    std::vector<MCADLoopPointIterator> pts = DistinctPoints(loop);
+    std::vector<MCADLoopPointIterator> pts = DistinctLoopPoints(loop);
     const auto uv = [&](size_t k) { return MCADUV(pts[k]->m_u, pts[k]->m_v); };
     const auto seam = [&](size_t k) { return pts[k]->HasPointFlags(MCADUVLoopPoint::kSeamMark); };
     size_t i = 0;
@@ -220,7 +206,7 @@ int32_t MCADLoopCorrectorSpikes::Walk(bool correct)
             }
         }
         result = CorrectionDone;
-        pts = DistinctPoints(loop);
+        pts = DistinctLoopPoints(loop);
         if (i > 0)
             --i;
     }

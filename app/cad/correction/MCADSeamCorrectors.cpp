@@ -1,4 +1,5 @@
 #include "cad/correction/MCADSeamCorrectors.h"
+#include "cad/correction/MCADCorrectorSupport.h"
 
 #include <algorithm>
 #include <cmath>
@@ -15,33 +16,14 @@
 
 namespace {
 
-template <class T>
-AnObject* CreateCorrectorOf()
-{
-    return new (std::nothrow) T();
-}
-
 constexpr double kJump = 0.51;
 constexpr double kOnPole = 2.220446049250313e-16;
 constexpr double kSnap = 8.881784197001252e-16;
 constexpr uint32_t kTouchingMark = 0x2000000;
 
-MCADUV UVOf(const MCADUVLoopPoint& p)
-{
-    return MCADUV(p.m_u, p.m_v);
-}
-
 double Distance(const MCADUV& a, const MCADUV& b)
 {
     return std::hypot(a.x - b.x, a.y - b.y);
-}
-
-std::vector<MCADLoopPointIterator> DistinctPoints(MCADLoop* loop)
-{
-    std::vector<MCADLoopPointIterator> points;
-    for (MCADLoopPointIterator it(loop); !it.IsEnd(); it.Advance())
-        points.push_back(it);
-    return points;
 }
 
 } // namespace
@@ -87,11 +69,11 @@ int32_t MCADLoopCorrectorAvoidPeriodJumpsLeavePeriodic::Correct()
 
     if (jumps == 1 && atPoles == 1) {
         // The one jump runs into a pole: the straight UV line is walked instead.
-        std::vector<MCADLoopPointIterator> pts = DistinctPoints(loop);
+        std::vector<MCADLoopPointIterator> pts = DistinctLoopPoints(loop);
         const size_t n = pts.size();
         for (size_t k = 0; k < n; ++k) {
             const size_t next = k + 1 < n ? k + 1 : 0;
-            const MCADUV p = UVOf(*pts[k]), q = UVOf(*pts[next]);
+            const MCADUV p = LoopPointUV(*pts[k]), q = LoopPointUV(*pts[next]);
             if (!jump(p, q) || !(onPole(p) || onPole(q)))
                 continue;
             MCADPoint2dDoubleList uv;
@@ -126,9 +108,9 @@ int32_t MCADLoopCorrectorAvoidPeriodJumpsLeavePeriodic::Correct()
     if (lastIt.IsEnd())
         return CorrectionNone;
     if (single) {
-        MCADUV p = UVOf(*lastIt);
+        MCADUV p = LoopPointUV(*lastIt);
         for (MCADLoopPointIterator it(loop); !it.IsEnd(); it.Advance()) {
-            const MCADUV q = UVOf(*it);
+            const MCADUV q = LoopPointUV(*it);
             if (jump(p, q) && !onPole(p) && !onPole(q))
                 for (int d = 0; d < 2; ++d)
                     if (limits.IsPeriodic(d) && std::fabs((d ? q.y - p.y : q.x - p.x)) > kJump * limits.GetLength(d)) {
@@ -146,17 +128,34 @@ int32_t MCADLoopCorrectorAvoidPeriodJumpsLeavePeriodic::Correct()
     const auto at = [](MCADUV& v, int d) -> double& { return d ? v.y : v.x; };
     // Points equal to their predecessor as it was (fin junctions, closing points) follow it.
     MCADUVLoopPoint previousOriginal = *lastIt;
-    MCADUV previous = UVOf(previousOriginal);
+    MCADUV previous = LoopPointUV(previousOriginal);
+    // A copy takes its original's move; a point moves by the shift once anything changed.
+    const auto followsPrevious = [&](MCADLoopPointIterator& it, const MCADUVLoopPoint& original) {
+        if (!original.SamePosition(previousOriginal))
+            return false;
+        if (changed) {
+            it->m_u = previous.x;
+            it->m_v = previous.y;
+        }
+        return true;
+    };
+    const auto moveByShift = [&](MCADLoopPointIterator& it, const MCADUVLoopPoint& original) {
+        previousOriginal = original;
+        if (changed) {
+            const MCADUV q = LoopPointUV(original) + shift;
+            it->m_u = q.x;
+            it->m_v = q.y;
+            previous = q;
+            result = CorrectionDone;
+        } else {
+            previous = LoopPointUV(original);
+        }
+    };
     for (MCADLoopPointIterator it(loop); !it.IsEnd(); it.AdvanceRaw()) {
         const MCADUVLoopPoint original = *it;
-        if (original.SamePosition(previousOriginal)) {
-            if (changed) {
-                it->m_u = previous.x;
-                it->m_v = previous.y;
-            }
+        if (followsPrevious(it, original))
             continue;
-        }
-        MCADUV t = UVOf(original) + shift;
+        MCADUV t = LoopPointUV(original) + shift;
         if (jump(previous, t)) {
             if (!single || (!onPole(previous) && !onPole(t))) {
                 for (int d = 0; d < 2; ++d) {
@@ -174,36 +173,22 @@ int32_t MCADLoopCorrectorAvoidPeriodJumpsLeavePeriodic::Correct()
             changed = true;
             single = false;
         }
-        previousOriginal = original;
-        if (changed) {
-            const MCADUV q = UVOf(original) + shift;
-            it->m_u = q.x;
-            it->m_v = q.y;
-            previous = q;
-            result = CorrectionDone;
-        } else {
-            previous = UVOf(original);
-        }
+        moveByShift(it, original);
     }
 
     if (problems > 0 || single) {
         shift = MCADUV(0.0, 0.0);
         lastIt.Last();
         MCADLoopPointIterator firstIt(loop);
-        if (!jump(UVOf(*lastIt), UVOf(*firstIt)))
+        if (!jump(LoopPointUV(*lastIt), LoopPointUV(*firstIt)))
             return result;
         previousOriginal = *lastIt;
-        previous = UVOf(previousOriginal);
+        previous = LoopPointUV(previousOriginal);
         for (MCADLoopPointIterator it(loop); !it.IsEnd(); it.AdvanceRaw()) {
             const MCADUVLoopPoint original = *it;
-            if (original.SamePosition(previousOriginal)) {
-                if (changed) {
-                    it->m_u = previous.x;
-                    it->m_v = previous.y;
-                }
+            if (followsPrevious(it, original))
                 continue;
-            }
-            const MCADUV t = UVOf(original) + shift;
+            const MCADUV t = LoopPointUV(original) + shift;
             const bool jumps = jump(previous, t);
             bool stop = single && onPole(t);
             if (jumps && (onPole(previous) || onPole(t))) {
@@ -218,16 +203,7 @@ int32_t MCADLoopCorrectorAvoidPeriodJumpsLeavePeriodic::Correct()
                     }
                 }
             }
-            previousOriginal = original;
-            if (changed) {
-                const MCADUV q = UVOf(original) + shift;
-                it->m_u = q.x;
-                it->m_v = q.y;
-                previous = q;
-                result = CorrectionDone;
-            } else {
-                previous = UVOf(original);
-            }
+            moveByShift(it, original);
             if (stop)
                 break;
         }
@@ -250,10 +226,10 @@ int32_t MCADLoopCorrectorMirrorPoints::Correct()
     const double tol = m_parameters->m_triangulationParameters.GetSegmentation().GetPointTolerance();
     int32_t result = CorrectionNone;
     bool jumped = false;
-    std::vector<MCADLoopPointIterator> pts = DistinctPoints(loop);
+    std::vector<MCADLoopPointIterator> pts = DistinctLoopPoints(loop);
     for (size_t k = 0; k + 1 < pts.size(); ++k) {
         const MCADUVLoopPoint pPoint = *pts[k], qPoint = *pts[k + 1];
-        const MCADUV p = UVOf(pPoint), q = UVOf(qPoint);
+        const MCADUV p = LoopPointUV(pPoint), q = LoopPointUV(qPoint);
         if (!surface->IsPeriodJump(p, q, kJump))
             continue;
         jumped = true;
@@ -291,7 +267,7 @@ int32_t MCADLoopCorrectorMirrorPoints::Correct()
             moved.SetPointFlags(MCADUVLoopPoint::kSeamMark, true);
             SetLoopPoint(at, moved);
         }
-        pts = DistinctPoints(loop);
+        pts = DistinctLoopPoints(loop);
         MCADLoopPointIterator qIt = pts[k + 1 + added];
         if (Distance(q, b) > tol) {
             InsertLoopPoint(qIt, seamPoint(b));
@@ -306,29 +282,29 @@ int32_t MCADLoopCorrectorMirrorPoints::Correct()
             if (inserted)
                 result = CorrectionDone;
         }
-        pts = DistinctPoints(loop);
+        pts = DistinctLoopPoints(loop);
         k += added;
     }
     if (!jumped)
         return result;
 
     // Seam points doubling back along the seam are dropped.
-    pts = DistinctPoints(loop);
+    pts = DistinctLoopPoints(loop);
     for (size_t k = 1; pts.size() >= 4 && k + 1 < pts.size();) {
         const MCADUVLoopPoint& prev = *pts[k - 1];
         const MCADUVLoopPoint& cur = *pts[k];
         const MCADUVLoopPoint& next = *pts[k + 1];
         if (!(prev.HasPointFlags(MCADUVLoopPoint::kSeamMark) && cur.HasPointFlags(MCADUVLoopPoint::kSeamMark) &&
-              next.HasPointFlags(MCADUVLoopPoint::kSeamMark) && Distance(UVOf(prev), UVOf(next)) < tol)) {
+              next.HasPointFlags(MCADUVLoopPoint::kSeamMark) && Distance(LoopPointUV(prev), LoopPointUV(next)) < tol)) {
             ++k;
             continue;
         }
         MCADLoopPointIterator it = pts[k - 1];
         EraseWithDuplicates(it, false);
-        pts = DistinctPoints(loop);
+        pts = DistinctLoopPoints(loop);
         it = pts[k - 1];
         EraseWithDuplicates(it, false);
-        pts = DistinctPoints(loop);
+        pts = DistinctLoopPoints(loop);
         if (k - 1 < pts.size()) {
             MCADLoopPointIterator following = pts[k - 1];
             SetLoopPointFlags(following, MCADUVLoopPoint::kSeamMark, false);
@@ -364,7 +340,7 @@ int32_t MCADLoopCorrectorTouchingLoops::Correct()
         return CorrectionFailed;
     const double tol = m_parameters->m_triangulationParameters.GetSegmentation().GetPointTolerance();
     const double wedge = m_parameters->m_triangulationParameters.GetEdgeTolerance();
-    std::vector<MCADLoopPointIterator> pts = DistinctPoints(loop);
+    std::vector<MCADLoopPointIterator> pts = DistinctLoopPoints(loop);
     if (pts.size() > 1 && pts.front()->SamePosition(*pts.back()))
         pts.pop_back();
     const size_t n = pts.size();
@@ -374,7 +350,7 @@ int32_t MCADLoopCorrectorTouchingLoops::Correct()
     for (size_t k = 0; k < n; ++k)
         sorted[k] = {k, pts[k]->m_u};
     std::stable_sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) { return a.second < b.second; });
-    const auto uv = [&](size_t k) { return UVOf(*pts[k]); };
+    const auto uv = [&](size_t k) { return LoopPointUV(*pts[k]); };
     const auto prevOf = [&](size_t k) { return uv(k == 0 ? n - 1 : k - 1); };
     const auto nextOf = [&](size_t k) { return uv(k + 1 == n ? 0 : k + 1); };
     const auto touching = [&](size_t f, size_t g) {

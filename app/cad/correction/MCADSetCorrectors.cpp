@@ -1,4 +1,5 @@
 #include "cad/correction/MCADSetCorrectors.h"
+#include "cad/correction/MCADCorrectorSupport.h"
 
 #include <cmath>
 #include <new>
@@ -13,12 +14,6 @@
 #include "cad/surfaces/MCADUVSurfaceProjection.h"
 
 namespace {
-
-template <class T>
-AnObject* CreateSetCorrectorOf()
-{
-    return new (std::nothrow) T();
-}
 
 // The period of every direction the box does not fit into: false.
 bool BoxFitsPeriods(const MCADUVSurfaceLimits& domain, const MCADUVRectangle& box)
@@ -46,7 +41,7 @@ void ShiftLoopList(MCADLoopList& list, double du, double dv)
 AClass& MCADLoopSetCorrectorLoopDirection::Class()
 {
     static AClass cls(L"Loop SetCorrector LOOP DIRS", 601, int32_t(sizeof(MCADLoopSetCorrectorLoopDirection)),
-                      &CreateSetCorrectorOf<MCADLoopSetCorrectorLoopDirection>, {&MCADLoopSetCorrector::Class()});
+                      &CreateCorrectorOf<MCADLoopSetCorrectorLoopDirection>, {&MCADLoopSetCorrector::Class()});
     return cls;
 }
 
@@ -54,7 +49,7 @@ AClass& MCADLoopSetCorrectorSinglePeriodicSegment::Class()
 {
     static AClass cls(L"Loop SetCorrector single period", 600,
                       int32_t(sizeof(MCADLoopSetCorrectorSinglePeriodicSegment)),
-                      &CreateSetCorrectorOf<MCADLoopSetCorrectorSinglePeriodicSegment>,
+                      &CreateCorrectorOf<MCADLoopSetCorrectorSinglePeriodicSegment>,
                       {&MCADLoopSetCorrector::Class()});
     return cls;
 }
@@ -62,14 +57,14 @@ AClass& MCADLoopSetCorrectorSinglePeriodicSegment::Class()
 AClass& MCADLoopSetCorrectorDegenerateLoops::Class()
 {
     static AClass cls(L"Loop set corrector degenerate", 602, int32_t(sizeof(MCADLoopSetCorrectorDegenerateLoops)),
-                      &CreateSetCorrectorOf<MCADLoopSetCorrectorDegenerateLoops>, {&MCADLoopSetCorrector::Class()});
+                      &CreateCorrectorOf<MCADLoopSetCorrectorDegenerateLoops>, {&MCADLoopSetCorrector::Class()});
     return cls;
 }
 
 AClass& MCADLoopSetCorrectorPutPointsInDomain::Class()
 {
     static AClass cls(L"Loop set corrector in domain", 603, int32_t(sizeof(MCADLoopSetCorrectorPutPointsInDomain)),
-                      &CreateSetCorrectorOf<MCADLoopSetCorrectorPutPointsInDomain>,
+                      &CreateCorrectorOf<MCADLoopSetCorrectorPutPointsInDomain>,
                       {&MCADLoopSetCorrector::Class()});
     return cls;
 }
