@@ -20,11 +20,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "cad/core/CadObject.h"
 #include "cad/correction/MCADLoopAnalysis.h"
 #include "cad/curves/MCAD2DCurve.h"
+#include "cad/curves/MCADSurfaceCurve.h"
 #include "cad/face/MCADFace.h"
 #include "cad/field/MCADUVField.h"
 #include "cad/loops/MCADFin.h"
@@ -179,7 +181,7 @@ public:
     }
 };
 
-// A face whose two loops are one polyline fin each, through the whole road: sampling, the
+// A face whose two loops are UV line fins, through the whole road: sampling, the
 // correction chain, trimming and writing. Its outcome: 3 (trimmed) with every step passed.
 struct AnnulusFace {
     MStlBase mesh;
@@ -193,12 +195,13 @@ struct AnnulusFace {
         face->SetSurface(new MillionPlane());
         for (const std::vector<MCADUV>* points : {&a.outer, &a.hole}) {
             MCADLoop* loop = face->CreateLoop();
-            AHandle<MCAD2DVPolyLine> polyline(dynamic_cast<MCAD2DVPolyLine*>(CreateCadObject(537)));
-            for (size_t i = 0; i <= points->size(); ++i)
-                polyline->AddVertex((*points)[i % points->size()]);
-            auto* fin = dynamic_cast<MCADFin*>(CreateCadObject(523));
-            loop->AddFin(fin);
-            fin->SetCurve2D(polyline.Get(), true);
+            for (size_t i = 0; i < points->size(); ++i) {
+                AHandle<MCAD2DVLine> line(CreateLine2D(L""));
+                SetLineThroughPoints((*points)[i], (*points)[(i + 1) % points->size()], *line);
+                auto* fin = dynamic_cast<MCADFin*>(CreateCadObject(523));
+                loop->AddFin(fin);
+                fin->SetCurve2D(line.Get(), true);
+            }
         }
         parameters.SetOutputSurface(output);
         parameters.SetMethod(1);
@@ -207,9 +210,14 @@ struct AnnulusFace {
     bool Run()
     {
         MCADTriangulationResult result;
-        return face->Triangulate(result, parameters) == 1 &&
-               result.GetOutcome() == MCADTriangulationResult::OutcomeTrimmed;
+        const bool trimmed = face->Triangulate(result, parameters) == 1 &&
+                             result.GetOutcome() == MCADTriangulationResult::OutcomeTrimmed;
+        trace.clear();
+        for (int32_t code : result.GetCodes())
+            trace += std::to_string(code) + " ";
+        return trimmed;
     }
+    std::string trace;
 };
 
 void BM_CadTrimmedFaceTriangulate(benchmark::State& state)
@@ -217,7 +225,7 @@ void BM_CadTrimmedFaceTriangulate(benchmark::State& state)
     const AnnulusLoops a = MakeAnnulus(int(state.range(0)));
     AnnulusFace face(a);
     if (!face.Run()) {
-        state.SkipWithError("the annulus face did not come out trimmed");
+        state.SkipWithError(("the annulus face did not come out trimmed: " + face.trace).c_str());
         return;
     }
     for (auto _ : state)

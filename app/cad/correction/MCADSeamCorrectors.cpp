@@ -3,7 +3,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <functional>
 #include <new>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -366,18 +369,61 @@ int32_t MCADLoopCorrectorTouchingLoops::Correct()
         return first || second;
     };
     int32_t result = CorrectionNone;
-    for (size_t i = 0; i < n; ++i)
-        for (size_t j = i + 1; j < n && sorted[j].second - sorted[i].second < tol; ++j) {
-            const size_t f = sorted[i].first, g = sorted[j].first;
-            if ((f > g ? f - g : g - f) <= 2 || !(Distance(uv(f), uv(g)) < tol) || !touching(f, g))
-                continue;
-            SetLoopPointFlags(pts[f], kTouchingMark, true);
-            MCADUVLoopPoint moved = *pts[g];
-            moved.m_u = pts[f]->m_u;
-            moved.m_v = pts[f]->m_v;
-            moved.SetPointFlags(kTouchingMark, true);
-            SetLoopPoint(pts[g], moved);
-            result = CorrectionDone;
+    const auto visit = [&](size_t i, size_t j) {
+        const size_t f = sorted[i].first, g = sorted[j].first;
+        if ((f > g ? f - g : g - f) <= 2 || !(Distance(uv(f), uv(g)) < tol) || !touching(f, g))
+            return;
+        SetLoopPointFlags(pts[f], kTouchingMark, true);
+        MCADUVLoopPoint moved = *pts[g];
+        moved.m_u = pts[f]->m_u;
+        moved.m_v = pts[f]->m_v;
+        moved.SetPointFlags(kTouchingMark, true);
+        SetLoopPoint(pts[g], moved);
+        result = CorrectionDone;
+    };
+    // Points sharing a u (a loop along a side of the domain) would make the scan by u
+    // quadratic: candidates come from cells of the tolerance's size instead, in the scan's
+    // order. A point moved onto its partner moves by less than the tolerance, so two cells
+    // each way cover every pair the scan could meet.
+    constexpr double kLargestCell = 4.0e18;
+    bool cellsFit = tol > 0.0 && std::isfinite(tol);
+    for (size_t k = 0; k < n && cellsFit; ++k)
+        cellsFit = std::fabs(pts[k]->m_u / tol) < kLargestCell && std::fabs(pts[k]->m_v / tol) < kLargestCell;
+    if (!cellsFit) {
+        for (size_t i = 0; i < n; ++i)
+            for (size_t j = i + 1; j < n && sorted[j].second - sorted[i].second < tol; ++j)
+                visit(i, j);
+        return result;
+    }
+    const auto cellOf = [&](size_t k) {
+        return std::make_pair(int64_t(std::floor(pts[k]->m_u / tol)), int64_t(std::floor(pts[k]->m_v / tol)));
+    };
+    struct CellHash {
+        size_t operator()(const std::pair<int64_t, int64_t>& c) const
+        {
+            return std::hash<int64_t>()(c.first * 0x9E3779B97F4A7C15ull ^ c.second);
         }
+    };
+    std::unordered_map<std::pair<int64_t, int64_t>, std::vector<size_t>, CellHash> cells;
+    cells.reserve(n);
+    for (size_t rank = 0; rank < n; ++rank)
+        cells[cellOf(sorted[rank].first)].push_back(rank);
+    std::vector<size_t> candidates;
+    for (size_t i = 0; i < n; ++i) {
+        const auto [cu, cv] = cellOf(sorted[i].first);
+        candidates.clear();
+        for (int64_t du = -2; du <= 2; ++du)
+            for (int64_t dv = -2; dv <= 2; ++dv) {
+                const auto cell = cells.find({cu + du, cv + dv});
+                if (cell == cells.end())
+                    continue;
+                for (size_t j : cell->second)
+                    if (j > i && sorted[j].second - sorted[i].second < tol)
+                        candidates.push_back(j);
+            }
+        std::sort(candidates.begin(), candidates.end());
+        for (size_t j : candidates)
+            visit(i, j);
+    }
     return result;
 }
