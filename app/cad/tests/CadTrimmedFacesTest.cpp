@@ -2,9 +2,14 @@
 // sampling, the correction chain, the field's trimming and the written triangles.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <string>
 #include <vector>
 
+#include "base/logging/MLogManager.h"
+#include "base/logging/MLogPlugIn.h"
+#include "base/tests/LogCapture.h"
 #include "cad/face/MCADFace.h"
 #include "cad/tests/CadLoopTestSupport.h"
 #include "cad/tests/CadTestSurfaces.h"
@@ -154,6 +159,29 @@ TEST_F(CadTrimmedFaces, AnUntrimmedFaceStoresItsLoopsAsNamedCurves)
     ASSERT_EQ(curves->Curves().Count(), 2u);
     EXPECT_EQ(std::wstring(curves->Curves().Get(0)->GetName()), L"plate.trimming0");
     EXPECT_EQ(std::wstring(curves->Curves().Get(1)->GetName()), L"plate.trimming1");
+}
+
+TEST_F(CadTrimmedFaces, TheAdvancedCorrectionTellsALargeChange)
+{
+    MLogManager manager;
+    MLogPlugIn& plugIn = MLogManager::GetPlugIn();
+    const LONG mask = plugIn.GetLevel(MLogPlugIn::OUTPUT_FILE);
+    plugIn.SetLevel(MLogPlugIn::OUTPUT_FILE, mask | 3);
+    {
+        testlog::Capture log("Log");
+        parameters.SetLogEnabled(true);
+        parameters.SetLogPlugIn(&plugIn);
+        AHandle<MCADFace> face = FaceOn(new cadtest::PlaneSurface());
+        AddLineLoop(*face, {{1, 1}, {9, 1}, {9, 4}, {1, 4}});
+        AddLineLoop(*face, {{8, 2}, {9.5, 2}, {9.5, 3}, {8, 3}});
+        ASSERT_EQ(face->Triangulate(result, parameters), 1);
+        std::vector<std::string> lines;
+        for (const testlog::Event& e : log.Events())
+            lines.push_back(e.message);
+        EXPECT_NE(std::find(lines.begin(), lines.end(), "Large correction (intersection removal)"), lines.end());
+        EXPECT_NE(std::find(lines.begin(), lines.end(), "Advanced correction was successful"), lines.end());
+    }
+    plugIn.SetLevel(MLogPlugIn::OUTPUT_FILE, mask);
 }
 
 } // namespace
