@@ -20,10 +20,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "cad/core/CadObject.h"
 #include "cad/correction/MCADLoopAnalysis.h"
+#include "cad/curves/MCAD2DCurve.h"
+#include "cad/curves/MCADSurfaceCurve.h"
 #include "cad/face/MCADFace.h"
 #include "cad/field/MCADUVField.h"
 #include "cad/loops/MCADFin.h"
@@ -163,6 +166,75 @@ void BM_CadFieldTrimAnnulus(benchmark::State& state)
                                                         benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_CadFieldTrimAnnulus)->RangeMultiplier(4)->Range(1000, 1 << 20)->Unit(benchmark::kMillisecond);
+
+// z = 0 over the unit square, a million model units a UV unit.
+class MillionPlane : public cadtest::AnalyticSurface {
+public:
+    MillionPlane() : _AnObject(MCADUVSurface::Class()) { m_limits.SetRanges(0, 1, 0, 1); }
+    void EvaluateSecondDerivatives(MCADPoint3& s, MCADPoint3& su, MCADPoint3& sv, MCADPoint3& suu, MCADPoint3& svv,
+                                   MCADPoint3& suv, const MCADUV& uv) const override
+    {
+        s = {uv.x * 1e6, uv.y * 1e6, 0};
+        su = {1e6, 0, 0};
+        sv = {0, 1e6, 0};
+        suu = svv = suv = {0, 0, 0};
+    }
+};
+
+// A face whose two loops are UV line fins, through the whole road: sampling, the
+// correction chain, trimming and writing. Its outcome: 3 (trimmed) with every step passed.
+struct AnnulusFace {
+    MStlBase mesh;
+    MStlSurface* output = mesh.GetSurfaceList().AddSurface();
+    AHandle<MCADFace> face;
+    MCADTriangulationParameters parameters;
+
+    explicit AnnulusFace(const AnnulusLoops& a)
+    {
+        face = AHandle<MCADFace>(dynamic_cast<MCADFace*>(CreateCadObject(519)));
+        face->SetSurface(new MillionPlane());
+        for (const std::vector<MCADUV>* points : {&a.outer, &a.hole}) {
+            MCADLoop* loop = face->CreateLoop();
+            for (size_t i = 0; i < points->size(); ++i) {
+                AHandle<MCAD2DVLine> line(CreateLine2D(L""));
+                SetLineThroughPoints((*points)[i], (*points)[(i + 1) % points->size()], *line);
+                auto* fin = dynamic_cast<MCADFin*>(CreateCadObject(523));
+                loop->AddFin(fin);
+                fin->SetCurve2D(line.Get(), true);
+            }
+        }
+        parameters.SetOutputSurface(output);
+        parameters.SetMethod(1);
+        parameters.SetChordLength(1e5);
+    }
+    bool Run()
+    {
+        MCADTriangulationResult result;
+        const bool trimmed = face->Triangulate(result, parameters) == 1 &&
+                             result.GetOutcome() == MCADTriangulationResult::OutcomeTrimmed;
+        trace.clear();
+        for (int32_t code : result.GetCodes())
+            trace += std::to_string(code) + " ";
+        return trimmed;
+    }
+    std::string trace;
+};
+
+void BM_CadTrimmedFaceTriangulate(benchmark::State& state)
+{
+    const AnnulusLoops a = MakeAnnulus(int(state.range(0)));
+    AnnulusFace face(a);
+    if (!face.Run()) {
+        state.SkipWithError(("the annulus face did not come out trimmed: " + face.trace).c_str());
+        return;
+    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(face.Run());
+    state.counters["ns/point"] = benchmark::Counter(double(a.outer.size() + a.hole.size()),
+                                                    benchmark::Counter::kIsIterationInvariantRate |
+                                                        benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_CadTrimmedFaceTriangulate)->RangeMultiplier(10)->Range(1000, 100000)->Unit(benchmark::kMillisecond);
 
 // The field's own memory: triangle slots, points with their fans, mesh point links.
 double FieldBytes(const MCADUVField& field)

@@ -1,5 +1,7 @@
 #include "platform/win/files/Paths.h"
 
+#include <cstdio>
+
 #include <unistd.h>
 
 #include <filesystem>
@@ -8,6 +10,9 @@
 #include <string>
 
 #include <gtest/gtest.h>
+
+#include "platform/tests/TempFolder.h"
+#include "platform/win/files/NoFollow.h"
 
 TEST(Paths, BackslashesBecomeSlashes)
 {
@@ -127,4 +132,22 @@ TEST(Paths, SiblingFilesAreWrittenThroughTheirHandle)
     EXPECT_TRUE(fs::is_directory(target / "inside"));
     EXPECT_EQ(count(), 1);
     fs::remove_all(dir);
+}
+
+TEST(Paths, PrivateFilesAreTheOwnersAloneAndNeverALinksTarget)
+{
+    testsupport::TempFolder folder;
+    ASSERT_TRUE(folder.IsValid());
+    folder.Write("shared.txt", "old text");
+    std::filesystem::permissions(folder.File("shared.txt"), std::filesystem::perms(0644));
+    std::FILE* file = hvn::win::CreatePrivateFileNoFollow(folder.File("shared.txt"));
+    ASSERT_NE(file, nullptr);
+    std::fputs("new", file);
+    std::fclose(file);
+    EXPECT_EQ(folder.Read("shared.txt"), "new");
+    EXPECT_EQ(std::filesystem::status(folder.File("shared.txt")).permissions(), std::filesystem::perms(0600));
+
+    std::filesystem::create_symlink(folder.File("target.txt"), folder.File("link.txt"));
+    EXPECT_EQ(hvn::win::CreatePrivateFileNoFollow(folder.File("link.txt")), nullptr);
+    EXPECT_FALSE(std::filesystem::exists(folder.File("target.txt")));
 }

@@ -11,6 +11,8 @@
 #include "cad/loops/MCADLoopMeasures.h"
 #include "cad/core/MCADException.h"
 #include "cad/correction/MCAD2dSweep.h"
+#include "cad/correction/MCADPointCorrectors.h"
+#include "cad/correction/MCADSetCorrectors.h"
 #include "cad/loops/MCADPeriodicImages.h"
 #include "cad/loops/MCADLoopPointEditing.h"
 #include "cad/loops/MCADLoopSegmentIterator.h"
@@ -57,6 +59,24 @@ void MCADLoopSetProperties::Reset()
 {
     clear();
     m_intersections = m_closePoints = m_containment = m_loopDirections = m_loopErrors = m_degenerate = 0;
+}
+
+std::wstring MCADLoopSetProperties::Describe() const
+{
+    std::wstring text;
+    if (m_degenerate == kFailed)
+        text += L"degenerate";
+    if (m_loopErrors == kFailed)
+        text = L"error in loop " + std::to_wstring(size()) + L": " + (empty() ? std::wstring() : back().Describe());
+    if (m_intersections == kFailed)
+        text += L"intersections";
+    if (m_closePoints == kFailed)
+        text += L"close points";
+    if (m_containment == kFailed)
+        text += L"containment";
+    if (m_loopDirections == kFailed)
+        text += L"loop directions";
+    return text;
 }
 
 MCADLoopAnalysis::MCADLoopAnalysis() : m_parameters(std::make_unique<MCADLoopCorrectorParameters>()) {}
@@ -580,14 +600,42 @@ bool MCADLoopAnalysis::IsFreeOfSelfIntersections() const
     return sweep.Run();
 }
 
+bool MCADLoopAnalysis::HasNoSmallFins() const
+{
+    MCADLoopCorrectorSmallFins corrector;
+    corrector.SetParameters(m_parameters.get());
+    return corrector.HasNoSmallFins();
+}
+
+bool MCADLoopAnalysis::HasNoSpikes() const
+{
+    MCADLoopCorrectorSpikes corrector;
+    corrector.SetParameters(m_parameters.get());
+    return corrector.IsSpikeFree();
+}
+
+bool MCADLoopAnalysis::HasNoClosePoints() const
+{
+    MCADLoopCorrectorClosePointsEpsilon corrector;
+    corrector.SetParameters(m_parameters.get());
+    return corrector.HasNoClosePoints();
+}
+
+bool MCADLoopAnalysis::HasConsistentLoopDirections() const
+{
+    MCADLoopSetCorrectorLoopDirection corrector;
+    corrector.SetParameters(m_parameters.get());
+    return corrector.CheckLoopDirections();
+}
+
 bool MCADLoopAnalysis::CheckLoop(MCADLoopProperties& properties)
 {
     properties.Reset();
     return Record(properties.m_degenerate, HasEnoughPoints()) && Record(properties.m_closed, IsClosed()) &&
            Record(properties.m_finConnection, AreFinsConnected()) && Record(properties.m_inDomain, IsInDomain()) &&
            Record(properties.m_uvBoundaryCrossing, AreCrossingsMarked()) &&
-           // The small-fin search is not available: never passed unseen.
-           Record(properties.m_smallFinTest, false);
+           Record(properties.m_smallFinTest, HasNoSmallFins()) && Record(properties.m_spikes, HasNoSpikes()) &&
+           Record(properties.m_closePoints, HasNoClosePoints());
 }
 
 bool MCADLoopAnalysis::CheckLoopAcceptable(MCADLoopProperties& properties)
@@ -627,8 +675,7 @@ bool MCADLoopAnalysis::CheckLoopSet(MCADLoopSetProperties& properties)
         return false;
     return Record(properties.m_intersections, IsLoopSetFreeOfIntersections()) &&
            Record(properties.m_containment, IsLoopSetContainmentValid()) &&
-           // The loop-direction test is not available: never passed unseen.
-           Record(properties.m_loopDirections, false);
+           Record(properties.m_loopDirections, HasConsistentLoopDirections());
 }
 
 bool MCADLoopAnalysis::CheckLoopSetAcceptable(MCADLoopSetProperties& properties)
@@ -653,5 +700,6 @@ bool MCADLoopAnalysis::CheckLoopSetAcceptable(MCADLoopSetProperties& properties)
         return Record(properties.m_loopErrors, false);
     properties.m_loopErrors = kPassed;
     return Record(properties.m_intersections, IsLoopSetFreeOfIntersections()) &&
-           Record(properties.m_containment, IsLoopSetContainmentValid()) && Record(properties.m_loopDirections, false);
+           Record(properties.m_containment, IsLoopSetContainmentValid()) &&
+           Record(properties.m_loopDirections, HasConsistentLoopDirections());
 }

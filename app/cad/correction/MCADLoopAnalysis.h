@@ -3,13 +3,10 @@
 // loop correctors run: whether loops are closed, connected, in the domain and mark their
 // seam crossings, and how many segments jump across a periodic seam. The analysis owns a
 // copy of the correction context and changes no loop.
-//
-// The tests that need the correctors of small fins, spikes and close points and of loop
-// directions are not available yet: they record a failed state, so a loop set is never
-// reported clean or acceptable on their account.
 #include <cmath>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "cad/core/MCADParameterList.h"
@@ -27,6 +24,8 @@ class MCADLoopSetProperties : public std::vector<MCADLoopProperties> {
 public:
     virtual ~MCADLoopSetProperties() = default;
     virtual void Reset();
+    // The failed tests' texts; a failed loop names its number and its own failures.
+    virtual std::wstring Describe() const;
 
     int32_t m_intersections = 0;
     int32_t m_closePoints = 0;
@@ -107,6 +106,12 @@ public:
     virtual bool IsLoopSetFreeOfIntersections() const;
     virtual bool IsLoopSetContainmentValid() const;
     virtual bool IsFreeOfSelfIntersections() const;
+
+    // The test modes of the small-fin, spike, close-point and loop-direction correctors.
+    virtual bool HasNoSmallFins() const;
+    virtual bool HasNoSpikes() const;
+    virtual bool HasNoClosePoints() const;
+    virtual bool HasConsistentLoopDirections() const;
 
     // Stops at the first failed test (false).
     virtual bool CheckLoop(MCADLoopProperties& properties);

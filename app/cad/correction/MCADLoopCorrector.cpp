@@ -6,6 +6,8 @@
 #include <new>
 
 #include "cad/correction/MCADLoopAnalysis.h"
+#include "cad/curves/MCADSurfaceCurve.h"
+#include "cad/debug/MDumpFileMatlab.h"
 #include "cad/face/MCADFace.h"
 #include "cad/loops/MCADLoopMeasures.h"
 #include "cad/loops/MCADLoopPointEditing.h"
@@ -215,6 +217,12 @@ void SetCorrectorMakerForTests(MCADCorrectorMaker maker)
     TestMaker() = maker;
 }
 
+void MCADLoopCorrectorBase::DumpMatlab(const std::wstring& fileName) const
+{
+    if (MCADLoopList* list = GetLoopList())
+        DumpLoopListMatlab(*list, fileName);
+}
+
 // --- period jumps ---
 
 int32_t MCADLoopCorrectorBase::RemovePeriodJumps(bool retry)
@@ -392,7 +400,8 @@ int32_t MCADLoopSetCorrector::CorrectLoopSetAdvanced()
 
     int32_t state = CorrectionNone;
     ResolvePolylineSelfIntersections(false, false, polyline);
-    if (polyline.RebuildLoops(loops, face, m_parameters->m_surface, false))
+    // A loop split at one of its own points makes no new point but is a change all the same.
+    if (polyline.RebuildLoops(loops, face, m_parameters->m_surface, false) || loops.size() != loopCount)
         state = CorrectionDone;
     CombineCorrectionResults(state, RunCorrection(KindClosePoints));
 
@@ -454,4 +463,99 @@ bool MCADLoopSetCorrector::UpdateLoopPoints3D()
                 }
     }
     return true;
+}
+
+// --- point moves shared by the per-loop correctors ---
+
+bool MCADLoopCorrector::SnapToDomainBounds(MCADUV& point, const double& tolerance) const
+{
+    MCADUVSurface* surface = GetUVSurface();
+    if (!surface)
+        return false;
+    const MCADUVSurfaceLimits& limits = surface->GetUVLimits();
+    bool snapped = false;
+    const auto snap = [&](double& value, double bound) {
+        if (std::fabs(value - bound) <= tolerance) {
+            value = bound;
+            snapped = true;
+        }
+    };
+    snap(point.x, limits.GetLowerU());
+    snap(point.x, limits.GetUpperU());
+    snap(point.y, limits.GetLowerV());
+    snap(point.y, limits.GetUpperV());
+    return snapped;
+}
+
+int32_t MCADLoopCorrector::WrapPointsIntoDomain()
+{
+    MCADUVSurface* surface = GetUVSurface();
+    if (!surface)
+        return CorrectionFailed;
+    int32_t result = CorrectionNone;
+    const MCADUVSurfaceLimits& limits = surface->GetUVLimits();
+    for (MCADLoopPointIterator it(GetLoop()); !it.IsEnd(); it.AdvanceRaw()) {
+        MCADUV q(it->m_u, it->m_v);
+        if (limits.WrapIntoDomain(q) && (q.x != it->m_u || q.y != it->m_v)) {
+            result = CorrectionDone;
+            SetLoopPointUV(it, q.x, q.y);
+        }
+    }
+    return result;
+}
+
+int32_t MCADLoopCorrector::MovePointsIntoDomain()
+{
+    MCADUVSurface* surface = GetUVSurface();
+    if (!surface)
+        return CorrectionFailed;
+    int32_t result = CorrectionNone;
+    const MCADUVSurfaceLimits& limits = surface->GetUVLimits();
+    if (limits.IsUnboundedAny())
+        return CorrectionNone;
+    const double lenU = limits.GetLengthU() / 100.0;
+    const double lenV = limits.GetLengthV() / 100.0;
+    bool offered = false;
+    for (MCADLoopPointIterator it(GetLoop()); !it.IsEnd(); it.AdvanceRaw()) {
+        const MCADUV p(it->m_u, it->m_v);
+        MCADUV q;
+        if (!limits.NearestPeriodicValue(p, q) || (q.x == p.x && q.y == p.y))
+            continue;
+        int32_t code = CorrectionRebuilt;
+        if (result != CorrectionLarge && (std::fabs(q.x - p.x) > lenU || std::fabs(q.y - p.y) > lenV)) {
+            code = CorrectionLarge;
+            if (!offered) {
+                offered = true;
+                if (surface->ExtendDomain(MCADLoopExtremes(GetLoop())))
+                    return CorrectionLarge;
+            }
+        } else if (result == CorrectionLarge) {
+            code = CorrectionLarge;
+        }
+        SetLoopPointUV(it, q.x, q.y);
+        CombineCorrectionResults(result, code);
+    }
+    return result;
+}
+
+bool SampleUVLine(MCADUVSurface* surface, const MCADUV& a, const MCADUV& b,
+                  const MCADSegmentationParameters& segmentation, MCADPoint2dDoubleList& uv,
+                  MCADPoint3dDoubleList& xyz)
+{
+    uv.clear();
+    xyz.clear();
+    if (!surface)
+        return false;
+    AHandle<MCAD2DVLine> line(CreateLine2D(L""));
+    AnObject* object = CreateCadObject(MCAD3DVUVSurfaceCurve2DBased::Class().GetClassId());
+    AHandle<MCAD3DVUVSurfaceCurve2DBased> curve(dynamic_cast<MCAD3DVUVSurfaceCurve2DBased*>(object));
+    if (!line || !curve) {
+        if (!curve)
+            delete object;
+        return false;
+    }
+    SetLineThroughPoints(a, b, *line);
+    curve->SetSurfaceAndUVCurve(surface, line.Get());
+    curve->Tessellate(uv, xyz, segmentation);
+    return !uv.empty();
 }

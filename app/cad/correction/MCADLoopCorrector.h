@@ -9,6 +9,7 @@
 
 #include "cad/core/CadObject.h"
 #include "cad/core/MCADParameters.h"
+#include "cad/surfaces/MCADUVRectangle.h"
 
 class MCADFace;
 class MCADLoop;
@@ -98,6 +99,8 @@ public:
     // their predecessor; with retry, once more when the jumps left are an even number all at
     // poles.
     virtual int32_t RemovePeriodJumps(bool retry);
+    // The loop list as a Matlab script for debugging, under the next dump name of the label.
+    virtual void DumpMatlab(const std::wstring& fileName) const;
     int32_t GetCorrectionKind() const { return m_kind; }
 
 protected:
@@ -109,10 +112,25 @@ protected:
 
 class MCADLoopSetProperties;
 
-// The base of the per-loop correctors.
+// The straight UV line from a to b sampled on the surface as a trimming curve would be:
+// matching UV and 3D lists, a first and b last. False (lists empty) without a surface.
+bool SampleUVLine(MCADUVSurface* surface, const MCADUV& a, const MCADUV& b,
+                  const MCADSegmentationParameters& segmentation, MCADPoint2dDoubleList& uv,
+                  MCADPoint3dDoubleList& xyz);
+
+// The base of the per-loop correctors, with the point moves several of them share.
 class MCADLoopCorrector : public MCADLoopCorrectorBase {
 public:
     static AClass& Class();
+
+    // Each coordinate within the tolerance of a bound of the surface's domain onto it, u
+    // before v, lower before upper; whether one moved. Without a surface nothing moves.
+    virtual bool SnapToDomainBounds(MCADUV& point, const double& tolerance) const;
+    // The current loop's points wrapped into the domain's periods.
+    virtual int32_t WrapPointsIntoDomain();
+    // The current loop's points moved into the domain; a move beyond a hundredth of the
+    // domain's side is large, and a surface that grows its domain round the loop keeps it.
+    virtual int32_t MovePointsIntoDomain();
 
 protected:
     MCADLoopCorrector() : _AnObject(Class()) {}

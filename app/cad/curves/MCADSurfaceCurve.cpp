@@ -380,6 +380,10 @@ int32_t MCAD3DVUVSurfaceCurve2DBased::RefineByChord(MCADParameterList_1d& params
                          t = (ta + tb) / 2.0;
                          EvaluateWithUV(p, q, t, 0.0);
                          ++evaluations;
+                         // Ends meeting in 3D (a closed curve) give no chord to judge by: the
+                         // middle is measured from them instead.
+                         if (pa.Distance(pb) < 1.4901161193847656e-08)
+                             return pa.Distance(p) >= tol ? 1 : 0;
                          return PointDeviatesFromChord(checkLength, pa, p, pb, maxLength, tol) ? 1 : 0;
                      });
     return evaluations;

@@ -2,6 +2,11 @@
 // (and linked) before an object is created by class id.
 #include "cad/core/CadObject.h"
 #include "cad/correction/MCADLoopCorrector.h"
+#include "cad/correction/MCADDomainCorrectors.h"
+#include "cad/correction/MCADFinCorrectors.h"
+#include "cad/correction/MCADPointCorrectors.h"
+#include "cad/correction/MCADSeamCorrectors.h"
+#include "cad/correction/MCADSetCorrectors.h"
 #include "cad/curves/MCAD2DCurve.h"
 #include "cad/curves/MCAD3DCurve.h"
 #include "cad/curves/MCADSurfaceCurve.h"
@@ -35,6 +40,25 @@ void RegisterCadClasses()
         MCADLoopCorrectorBase::Class();
         MCADLoopSetCorrector::Class();
         MCADLoopCorrector::Class();
+        MCADLoopCorrectorFixBorderPoints::Class();
+        MCADLoopCorrectorPutPointsInDomain::Class();
+        MCADLoopCorrectorFinDirections::Class();
+        MCADLoopCorrectorFinDirections3D::Class();
+        MCADLoopCorrectorAvoidPeriodJumpsLeavePeriodic::Class();
+        MCADLoopCorrectorDegenerateLoops::Class();
+        MCADLoopCorrectorFixPolePoints::Class();
+        MCADLoopCorrectorClosePoints::Class();
+        MCADLoopCorrectorClosePointsEpsilon::Class();
+        MCADLoopCorrectorSmallFins::Class();
+        MCADLoopCorrectorFinConnections::Class();
+        MCADLoopCorrectorSinglePeriodicSegment::Class();
+        MCADLoopCorrectorMirrorPoints::Class();
+        MCADLoopCorrectorSpikes::Class();
+        MCADLoopCorrectorTouchingLoops::Class();
+        MCADLoopSetCorrectorSinglePeriodicSegment::Class();
+        MCADLoopSetCorrectorLoopDirection::Class();
+        MCADLoopSetCorrectorDegenerateLoops::Class();
+        MCADLoopSetCorrectorPutPointsInDomain::Class();
         return true;
     }();
     (void)registered;

@@ -1,5 +1,7 @@
 #include "cad/loops/MCADLoopPolyline.h"
 
+#include "cad/curves/MCAD2DCurve.h"
+
 #include <cmath>
 #include <cstdint>
 #include <new>
@@ -65,6 +67,17 @@ bool MCADLoopPolyline::RebuildLoops(MCADLoopList& loops, MCADFace* face, const M
             }
             fin->AppendPoint(point);
         }
+        // The rebuilt fin's curve is the polyline through its points, so the loop stays a
+        // loop of the face.
+        AnObject* object = CreateCadObject(MCAD2DVPolyLine::Class().GetClassId());
+        AHandle<MCAD2DVPolyLine> polyline(dynamic_cast<MCAD2DVPolyLine*>(object));
+        if (!polyline) {
+            delete object;
+            throw std::bad_alloc();
+        }
+        for (const MCADUVLoopPoint& point : fin->Points())
+            polyline->AddVertex(MCADUV(point.m_u, point.m_v));
+        fin->SetCurve2D(polyline.Get(), true);
     }
     loops.Clear();
     for (AHandle<MCADLoop>& loop : rebuilt)

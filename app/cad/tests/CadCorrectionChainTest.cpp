@@ -120,15 +120,15 @@ TEST(CadCorrectionChain, MissingCorrectorsAndContext)
     EXPECT_EQ(g_ran, std::vector<int32_t>{1});
 }
 
-TEST(CadCorrectionChain, WithoutRegisteredCorrectorsALoopSetIsNotCorrected)
+TEST(CadCorrectionChain, ACleanLoopSetNeedsNoCorrection)
 {
     SquareFace square;
     MCADLoopCorrectorParameters parameters(&square.face->GetLoops(), square.face.Get(), MCADTriangulationParameters());
     MCADLoopSetCorrector chain;
     chain.SetParameters(&parameters);
     EXPECT_EQ(chain.RunCorrection(KindBorderPoints), CorrectionNone);
-    EXPECT_EQ(chain.RunCorrection(KindSetDomain), CorrectionFailed);
-    EXPECT_EQ(chain.CorrectLoopSet(), CorrectionFailed);
+    EXPECT_EQ(chain.RunCorrection(KindSetDomain), CorrectionNone);
+    EXPECT_EQ(chain.CorrectLoopSet(), CorrectionNone);
 }
 
 TEST(CadCorrectionChain, LargeCorrectionsAndErrorsAreLoggedOnce)

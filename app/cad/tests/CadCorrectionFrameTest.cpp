@@ -47,7 +47,8 @@ TEST(CadCorrectionFrame, SetCorrectorAnswersItsMissingContextCases)
     loops.push_back(AHandle<MCADLoop>(dynamic_cast<MCADLoop*>(CreateCadObject(521))));
     parameters.SelectFirstLoop();
     EXPECT_EQ(parameters.m_loop, loops.front().Get());
-    EXPECT_EQ(corrector.CorrectLoopSet(), CorrectionFailed);
+    // A loop without points: nothing to correct.
+    EXPECT_EQ(corrector.CorrectLoopSet(), CorrectionNone);
     EXPECT_EQ(corrector.GetCorrectionName(8), L"close points epsilon");
     EXPECT_EQ(corrector.GetCorrectionName(6), L"");
     EXPECT_EQ(parameters.GetDistance3D(), 1.732);

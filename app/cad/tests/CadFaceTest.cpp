@@ -95,11 +95,11 @@ TEST_F(CadFaceTest, UVFacesWithoutUsableLoopsTakeTheUntrimmedRoad)
     EXPECT_FALSE(face->HasLoops());
     for (int method : {1, 2, 3, 7}) {
         parameters.SetMethod(method);
-        EXPECT_EQ(face->Triangulate(result, parameters), 0) << method;
-        // The plane fills its whole domain, which is written; the loop that is no loop then
-        // fails the correction.
-        EXPECT_EQ(result.GetCodes(), (Trace{0, 2, 2, 3, 9, 10, 14, 15, 18, 19, 5})) << method;
-        EXPECT_EQ(result.GetOutcome(), MCADTriangulationResult::OutcomeFailed);
+        EXPECT_EQ(face->Triangulate(result, parameters), 1) << method;
+        // The plane fills its whole domain, which is written; the triangle of curveless fins
+        // passes the correction all the same.
+        EXPECT_EQ(result.GetCodes(), (Trace{0, 2, 2, 3, 9, 10, 14, 13, 34, 3})) << method;
+        EXPECT_EQ(result.GetOutcome(), MCADTriangulationResult::OutcomeUntrimmed);
     }
     // The sampled points are discarded after the run.
     EXPECT_FALSE(face->GetLoops().front()->HasPoints());

@@ -32,16 +32,18 @@ TEST(CadLoopAnalysis, LoopChecksStopAtTheFirstFailure)
     EXPECT_EQ(properties.m_degenerate, 2);
     EXPECT_EQ(properties.m_closed, 0);
 
-    // A clean square passes every test there is and is not passed unseen by the others.
+    // A clean square passes every test.
     MCADLoop* square = cadtest::AddCadPolygon(*face, {{1, 1}, {2, 1}, {2, 2}, {1, 2}});
     analysis.SelectLoop(square);
-    EXPECT_FALSE(analysis.CheckLoop(properties));
+    EXPECT_TRUE(analysis.CheckLoop(properties));
     EXPECT_EQ(properties.m_degenerate, 1);
     EXPECT_EQ(properties.m_closed, 1);
     EXPECT_EQ(properties.m_finConnection, 1);
     EXPECT_EQ(properties.m_inDomain, 1);
     EXPECT_EQ(properties.m_uvBoundaryCrossing, 1);
-    EXPECT_EQ(properties.m_smallFinTest, 2);
+    EXPECT_EQ(properties.m_smallFinTest, 1);
+    EXPECT_EQ(properties.m_spikes, 1);
+    EXPECT_EQ(properties.m_closePoints, 1);
 
     MCADLoop* outside = cadtest::AddCadPolygon(*face, {{9, 1}, {11, 1}, {11, 2}, {9, 2}});
     analysis.SelectLoop(outside);

@@ -14,5 +14,8 @@ HVN_PLATFORM_API std::FILE* OpenRegularFileNoFollow(const std::string& fsPath);
 // Creates the file or empties an existing plain one to write ("wb"); a symbolic link or
 // anything but a plain file in its place is refused (null) and left as it is.
 HVN_PLATFORM_API std::FILE* CreateRegularFileNoFollow(const std::string& fsPath);
+// As above, and only its owner may read or write it (mode 0600, an existing file's too):
+// files written into folders other people share.
+HVN_PLATFORM_API std::FILE* CreatePrivateFileNoFollow(const std::string& fsPath);
 
 } // namespace hvn::win

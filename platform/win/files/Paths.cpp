@@ -45,9 +45,9 @@ namespace {
 // A plain file opened with the given access flags; opening a pipe waits for its writer
 // unless the open does not block, so the flag goes again once the file is known to be a
 // plain one.
-std::FILE* OpenPlainFile(const std::string& fsPath, int flags, const char* mode)
+std::FILE* OpenPlainFile(const std::string& fsPath, int flags, const char* mode, mode_t permissions = 0644)
 {
-    const int fd = ::open(fsPath.c_str(), flags | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0644);
+    const int fd = ::open(fsPath.c_str(), flags | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, permissions);
     if (fd < 0)
         return nullptr;
     struct stat st {};
@@ -90,6 +90,18 @@ std::FILE* CreateRegularFileNoFollow(const std::string& fsPath)
     // place is left as it is.
     std::FILE* file = OpenPlainFile(fsPath, O_WRONLY | O_CREAT | O_NOFOLLOW, "wb");
     if (file && ::ftruncate(::fileno(file), 0) != 0) {
+        const int err = errno;
+        std::fclose(file);
+        errno = err;
+        return nullptr;
+    }
+    return file;
+}
+
+std::FILE* CreatePrivateFileNoFollow(const std::string& fsPath)
+{
+    std::FILE* file = OpenPlainFile(fsPath, O_WRONLY | O_CREAT | O_NOFOLLOW, "wb", 0600);
+    if (file && (::fchmod(::fileno(file), 0600) != 0 || ::ftruncate(::fileno(file), 0) != 0)) {
         const int err = errno;
         std::fclose(file);
         errno = err;
