@@ -697,7 +697,7 @@ TEST_F(ToolingDesignScreenTest, TheEditorCommandShowsTheSectionAlongTheCut)
          [&] {
              editor = dynamic_cast<CToolingEdit2D*>(harness->Frame()->GetToolWindow(FrameToolWindow::ToolingEdit2D));
              return editor && editor->View() && AppScreenHarness::Mapped(editor->m_hWnd) &&
-                    AppScreenHarness::Mapped(editor->View()->m_hWnd);
+                    ::IsWindowVisible(editor->View()->m_hWnd);
          },
          [&] { level = editor->View()->Scene().currentLevel; }},
         {"the section in the Z axis' colour", [&] { return (zPixels = pixels(RGB(128, 128, 255))) > 100; },

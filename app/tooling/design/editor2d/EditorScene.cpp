@@ -29,6 +29,56 @@ int RoundPixel(double v)
 
 SectionAxis ToSectionAxis(int axis) { return axis == 0 ? SectionAxis::X : axis == 1 ? SectionAxis::Y : SectionAxis::Z; }
 
+// A placement that only swaps, flips and shifts axes by whole units: scene axis i is mesh
+// axis column[i] times sign[i], plus shift[i]. An axis plane of the scene is then an axis
+// plane of the mesh, and the mesh's wires map onto the scene exactly, so the mesh is cut
+// where it lies.
+struct AxisPlacement {
+    std::array<int, 3> column{0, 1, 2};
+    std::array<int, 3> sign{1, 1, 1};
+    std::array<int64_t, 3> shift{0, 0, 0};
+};
+
+bool AsAxisPlacement(const MMTransformMatrix& placement, AxisPlacement& out)
+{
+    out = AxisPlacement();
+    if (placement.IsIdentity())
+        return true;
+    MMPoint3d<double> origin;
+    placement.Transform(origin, MMPoint3d<double>(0, 0, 0), false);
+    double linear[3][3];
+    for (int j = 0; j < 3; ++j) {
+        MMPoint3d<double> c;
+        placement.Transform(c, MMPoint3d<double>(j == 0, j == 1, j == 2), false);
+        linear[0][j] = c.x - origin.x;
+        linear[1][j] = c.y - origin.y;
+        linear[2][j] = c.z - origin.z;
+    }
+    const double t[3] = {origin.x, origin.y, origin.z};
+    bool used[3] = {false, false, false};
+    for (int i = 0; i < 3; ++i) {
+        int found = -1;
+        for (int j = 0; j < 3; ++j) {
+            const double v = linear[i][j];
+            if (std::fabs(std::fabs(v) - 1) < 1e-12) {
+                if (found >= 0)
+                    return false;
+                found = j;
+                out.sign[size_t(i)] = v < 0 ? -1 : 1;
+            } else if (std::fabs(v) > 1e-12) {
+                return false;
+            }
+        }
+        if (found < 0 || used[found] || !std::isfinite(t[i]) || std::fabs(t[i]) > 4e9 ||
+            std::fabs(t[i] - std::round(t[i])) > 1e-9)
+            return false;
+        used[found] = true;
+        out.column[size_t(i)] = found;
+        out.shift[size_t(i)] = int64_t(std::llround(t[i]));
+    }
+    return true;
+}
+
 // The features' drawing through the canvas: rectangles and ellipses as lines, inverted
 // drawing as XOR.
 class CanvasDrawing : public IToolingDrawing {
@@ -183,21 +233,46 @@ void EditorScene::ComputeSection(CorvanCore::DataSet* set, int32_t level)
     const int a = ViewingAxis();
     if (HasBox())
         level = std::clamp(level, boxMin[size_t(a)], boxMax[size_t(a)]);
-    const SectionAxis axis = ToSectionAxis(a);
     std::vector<int32_t> buffer;
+    const auto cut = [&](MStlBase& mesh, int meshAxis, int32_t c) {
+        const SectionAxis axis = ToSectionAxis(meshAxis);
+        const uint32_t crossing = CountCrossingTriangles(mesh, axis, c);
+        if (crossing == 0)
+            return false;
+        buffer.assign(size_t(crossing) * 4, 0);
+        size_t written = 0;
+        TraceSectionWires(mesh, buffer, written, axis, c);
+        AppendSectionWires(buffer, section.wires, written, axis, c);
+        return true;
+    };
     for (CorvanCore::Part* part : SelectedParts(set)) {
         MStlBase* mesh = part->GetStl();
         if (!part->IsVisible() || !mesh || mesh->GetStorageState() != MStlStorageState::Standard)
             continue;
-        // The mesh in scene coordinates while it is cut, back in place afterwards.
-        CorvanCore::Utilities::TempTransformedStl placed(part, true);
-        const uint32_t crossing = CountCrossingTriangles(*mesh, axis, level);
-        if (crossing == 0)
+        AxisPlacement axes;
+        if (AsAxisPlacement(part->GetTransformation(), axes)) {
+            const int64_t c = (int64_t(level) - axes.shift[size_t(a)]) * axes.sign[size_t(a)];
+            if (c < std::numeric_limits<int32_t>::min() || c > std::numeric_limits<int32_t>::max())
+                continue;
+            auto* before = section.wires.tail;
+            if (!cut(*mesh, axes.column[size_t(a)], int32_t(c)))
+                continue;
+            // The new wires into scene coordinates; they lie in the part's box.
+            const auto map = [&axes](int i, const int32_t m[3]) {
+                return int32_t(axes.sign[size_t(i)] * int64_t(m[axes.column[size_t(i)]]) + axes.shift[size_t(i)]);
+            };
+            for (auto* node = before ? before->next : section.wires.head; node; node = node->next) {
+                SECTION_WIRE& w = node->value;
+                const int32_t p1[3] = {w.x1, w.y1, w.z1}, p2[3] = {w.x2, w.y2, w.z2};
+                w.x1 = map(0, p1), w.y1 = map(1, p1), w.z1 = map(2, p1);
+                w.x2 = map(0, p2), w.y2 = map(1, p2), w.z2 = map(2, p2);
+            }
             continue;
-        buffer.assign(size_t(crossing) * 4, 0);
-        size_t written = 0;
-        TraceSectionWires(*mesh, buffer, written, axis, level);
-        AppendSectionWires(buffer, section.wires, written, axis, level);
+        }
+        // A turned placement: the mesh in scene coordinates while it is cut, back in place
+        // afterwards.
+        CorvanCore::Utilities::TempTransformedStl placed(part, true);
+        cut(*mesh, a, level);
     }
     SectionWireBounds(section);
 }

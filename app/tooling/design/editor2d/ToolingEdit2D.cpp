@@ -100,9 +100,15 @@ CToolingEdit2DView::CToolingEdit2DView() = default;
 
 CToolingEdit2DView::~CToolingEdit2DView()
 {
-    if (m_tooling && m_tooling->editView == this)
-        m_tooling->editView = nullptr;
+    if (MToolingGlobal* tooling = Tooling(); tooling && tooling->editView == this)
+        tooling->editView = nullptr;
     m_features.clear();
+}
+
+MToolingGlobal* CToolingEdit2DView::Tooling()
+{
+    CCorvanDoc* document = CCorvanDoc::GetCurrent();
+    return document ? document->GetToolingGlobal() : nullptr;
 }
 
 CorvanCore::DataSet* CToolingEdit2DView::GetDataSet() { return m_database ? m_database->GetActiveDataSet() : nullptr; }
@@ -118,9 +124,10 @@ void CToolingEdit2DView::Redraw() { RequestRedraw(); }
 void CToolingEdit2DView::RefreshFeatures()
 {
     m_features.clear();
-    if (!m_tooling)
+    MToolingGlobal* tooling = Tooling();
+    if (!tooling)
         return;
-    for (const auto& feature : m_tooling->features)
+    for (const auto& feature : tooling->features)
         if (feature)
             m_features.push_back(feature.get());
 }
@@ -128,13 +135,8 @@ void CToolingEdit2DView::RefreshFeatures()
 void CToolingEdit2DView::AttachEditorToDatabase(CorvanCore::Database* database)
 {
     m_database = database;
-    CCorvanDoc* document = CCorvanDoc::GetCurrent();
-    MToolingGlobal* tooling = document ? document->GetToolingGlobal() : nullptr;
-    if (m_tooling && m_tooling != tooling && m_tooling->editView == this)
-        m_tooling->editView = nullptr;
-    m_tooling = tooling;
-    if (m_tooling)
-        m_tooling->editView = this;
+    if (MToolingGlobal* tooling = Tooling())
+        tooling->editView = this;
     RefreshFeatures();
     FitEditorView();
     m_mouse.GetOrCreateMode(this, kZoomWindowMode);
@@ -176,6 +178,7 @@ void CToolingEdit2DView::SetAxisCode(int code)
 
 void CToolingEdit2DView::PaintOnto(IEditorCanvas& canvas)
 {
+    RefreshFeatures();
     CRect client;
     GetClientRect(&client);
     m_scene.Paint(canvas, GetDataSet(), m_features, client.Width(), client.Height());
@@ -201,6 +204,8 @@ void CToolingEdit2DView::OnPaint()
     CBitmap* oldBitmap = memory.SelectObject(&m_backBuffer);
     CFont* oldFont = GetFont() ? memory.SelectObject(GetFont()) : nullptr;
     {
+        // The tooling owns the features; a new document may have replaced them.
+        RefreshFeatures();
         DcCanvas canvas(memory);
         m_scene.Paint(canvas, GetDataSet(), m_features, width, height);
     }
@@ -219,23 +224,42 @@ void CToolingEdit2DView::OnSize(UINT, int cx, int cy)
         Redraw();
 }
 
-void CToolingEdit2DView::OnLButtonDown(UINT flags, CPoint point) { m_mouse.OnLButtonDown(flags, point); }
+// Only an active mode hears the mouse: the 3D view's button bindings (turning the camera)
+// have no place in a flat picture.
+void CToolingEdit2DView::OnLButtonDown(UINT flags, CPoint point)
+{
+    if (m_mouse.GetActiveMode())
+        m_mouse.OnLButtonDown(flags, point);
+}
 
 void CToolingEdit2DView::OnLButtonUp(UINT flags, CPoint point)
 {
     const bool zooming = m_mouse.IsModeActive(kZoomWindowMode);
-    m_mouse.OnLButtonUp(flags, point);
+    if (m_mouse.GetActiveMode())
+        m_mouse.OnLButtonUp(flags, point);
     if (zooming) {
         m_scene.Orient();
         Redraw();
     }
 }
 
-void CToolingEdit2DView::OnLButtonDblClk(UINT flags, CPoint point) { m_mouse.OnLButtonDblClk(flags, point); }
+void CToolingEdit2DView::OnLButtonDblClk(UINT flags, CPoint point)
+{
+    if (m_mouse.GetActiveMode())
+        m_mouse.OnLButtonDblClk(flags, point);
+}
 
-void CToolingEdit2DView::OnRButtonDown(UINT flags, CPoint point) { m_mouse.OnRButtonDown(flags, point); }
+void CToolingEdit2DView::OnRButtonDown(UINT flags, CPoint point)
+{
+    if (m_mouse.GetActiveMode())
+        m_mouse.OnRButtonDown(flags, point);
+}
 
-void CToolingEdit2DView::OnMouseMove(UINT flags, CPoint point) { m_mouse.OnMouseMove(flags, point); }
+void CToolingEdit2DView::OnMouseMove(UINT flags, CPoint point)
+{
+    if (m_mouse.GetActiveMode())
+        m_mouse.OnMouseMove(flags, point);
+}
 
 void CToolingEdit2DView::OnZoomOut()
 {

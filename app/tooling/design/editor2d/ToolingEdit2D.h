@@ -85,11 +85,12 @@ protected:
 
 private:
     void Redraw();
+    // The current document's tooling; never kept, as documents come and go.
+    static MToolingGlobal* Tooling();
 
     EditorScene m_scene;
     MMouseManagerBase m_mouse;
     CorvanCore::Database* m_database = nullptr;
-    MToolingGlobal* m_tooling = nullptr;
     std::vector<MToolingFeature*> m_features;
     CBitmap m_backBuffer;
     int m_bufferWidth = 0, m_bufferHeight = 0;

@@ -3,6 +3,7 @@
 // resizes; and the level slider's arithmetic.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <string>
 #include <vector>
@@ -128,6 +129,46 @@ TEST_F(Editor2D, TheSectionCutsAtTheLevelHeldWithinTheParts)
     scene.SetLevel(set, 2, 17);
     EXPECT_EQ(scene.levels[2], 17);
     EXPECT_EQ(scene.section.minX, 250);
+}
+
+// Placed parts are cut where they stand: shifted and turned by quarter turns (cut in place,
+// the wires mapped) or by any angle (the mesh moved for the cut and back).
+TEST_F(Editor2D, APlacedPartIsCutInSceneCoordinates)
+{
+    CorvanCore::Part* part = AddBox();
+    const struct {
+        double turn;
+        double dx, dz;
+        std::array<int32_t, 4> xy; // the section's min x, max x, min y, max y
+    } cases[] = {
+        {0, 100, 50, {100, 1100, 0, 600}},
+        {90, 100, 50, {-500, 100, 0, 1000}},
+        {30, 0, 0, {-300, 866, 0, 1020}},
+    };
+    for (const auto& c : cases) {
+        MMTransformMatrix placement;
+        placement.RotateZYX(0, 0, c.turn);
+        MMTransformMatrix shift;
+        shift.SetTranslation(MMPoint3d<double>(c.dx, 0, c.dz));
+        placement.PreMultiply(shift);
+        part->SetTransformation(placement);
+        Ready();
+        scene.ComputeSection(set, 250);
+        ASSERT_NE(scene.section.wires.head, nullptr) << c.turn;
+        EXPECT_EQ(scene.section.minZ, 250) << c.turn;
+        EXPECT_EQ(scene.section.maxZ, 250) << c.turn;
+        EXPECT_NEAR(scene.section.minX, c.xy[0], 1) << c.turn;
+        EXPECT_NEAR(scene.section.maxX, c.xy[1], 1) << c.turn;
+        EXPECT_NEAR(scene.section.minY, c.xy[2], 1) << c.turn;
+        EXPECT_NEAR(scene.section.maxY, c.xy[3], 1) << c.turn;
+    }
+    // The mesh itself never moved.
+    int32_t largest = 0;
+    part->GetStl()->ForEachTriangle([&](MStlTriangle* t) {
+        for (const MStlPoint* p : t->points)
+            largest = std::max(largest, p->x);
+    });
+    EXPECT_EQ(largest, 1000);
 }
 
 TEST_F(Editor2D, SwitchesHideTheSectionWithItsCrossHairAndShowHolesOfEveryLevel)
