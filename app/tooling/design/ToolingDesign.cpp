@@ -32,6 +32,7 @@
 #include "ui/view/CorvanView.h"
 #include "common/progress/ProgressToStatusCallback.h"
 #include "tooling/kernel/calculation/MtlPartingLines.h"
+#include "tooling/design/editor2d/ToolingEdit2D.h"
 
 namespace ToolingDesign {
 
@@ -334,6 +335,8 @@ void InstallToolingDesign()
     RegisterToolingDesignModes(true);
     // Command 33875 shows the drilling points; the views draw them while it shows.
     IgesPoints::InstallIgesPoints();
+    // The frame's editor command and the feature step show the 2D tooling editor.
+    ToolingEditor2D::InstallToolingEditor2D(true);
     // The view's draft marking works on the document's draft: started on the document's
     // tooling state (the type the page chose stays), the type cleared at the end.
     CorvanViewHooks& hooks = CCorvanView::Hooks();

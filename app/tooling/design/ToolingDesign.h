@@ -57,6 +57,8 @@ public:
     // Without the progress dialog, for callers that show their own.
     static void Preprocess(CorvanCore::Part& part, const ToolingPages::PreprocessorChoices& choices, int32_t length,
                            double sine);
+    // The 2D tooling editor shown on the application's database, or hidden.
+    void ShowEditWindow(bool show) override;
 
 private:
     class FieldGap : public ToolingPages::IToolingField {

@@ -46,6 +46,8 @@
 #include "tooling/design/setup/MouldSetupDialog.h"
 #include "tooling/design/igespoints/IgesPointsDialog.h"
 #include "tooling/model/ToolingInformation.h"
+#include "tooling/design/editor2d/ToolingEdit2D.h"
+#include "ui/mainframe/MainFrame.h"
 
 
 namespace {
@@ -658,6 +660,58 @@ TEST_F(ToolingDesignScreenTest, DrillingPointsAreIndicatedOnAHolesRimAndEditedIn
         EXPECT_EQ(dialog->GetData().nextLabel, 2);
     if (plate)
         CorvanCore::Application::Instance()->GetDatabase()->RemoveItem(plate, false);
+}
+
+// Modules > 2D tooling editor (33242) in the feature step opens the editor's frame on the
+// selected box: its view shows the box's section at the middle of its height in the Z axis'
+// colour; the view along X shows it in the X axis' colour; closing the frame only hides it.
+TEST_F(ToolingDesignScreenTest, TheEditorCommandShowsTheSectionAlongTheCut)
+{
+    using ToolingEditor2D::CToolingEdit2D;
+    const int32_t mm = int32_t(StdBase::MInternalUnits::Get());
+    auto* document = dynamic_cast<CCorvanDoc*>(harness->Frame()->GetActiveDocument());
+    ASSERT_NE(document, nullptr);
+    MToolingGlobal* tooling = document->GetToolingGlobal();
+    CorvanCore::Part* part = nullptr;
+    HMENU modules = nullptr;
+    int entry = -1;
+    CToolingEdit2D* editor = nullptr;
+    int zPixels = 0, xPixels = 0;
+    int32_t level = -1;
+    const auto pixels = [&](COLORREF colour) {
+        HWND view = editor->View()->m_hWnd;
+        ::InvalidateRect(view, nullptr, FALSE);
+        ::UpdateWindow(view);
+        return AppScreenHarness::CountPixels(AppScreenHarness::ScreenRect(view), colour, 8);
+    };
+    const std::string stuck = harness->Run({
+        {"the program ready", [] { return CorvanCore::Application::Instance() != nullptr; },
+         [&] {
+             part = AddSelectedBox(0);
+             tooling->SetMode(5);
+             OpenMenuOf(*harness, frame, L"Tooling.Edit2D", modules, entry);
+         }},
+        {"the menu open", [&] { return modules && AppScreenHarness::MenuPopup() != nullptr; },
+         [&] { ClickMenuEntry(frame, modules, entry); }},
+        {"the editor shown",
+         [&] {
+             editor = dynamic_cast<CToolingEdit2D*>(harness->Frame()->GetToolWindow(FrameToolWindow::ToolingEdit2D));
+             return editor && editor->View() && AppScreenHarness::Mapped(editor->m_hWnd) &&
+                    ::IsWindowVisible(editor->View()->m_hWnd);
+         },
+         [&] { level = editor->View()->Scene().currentLevel; }},
+        {"the section in the Z axis' colour", [&] { return (zPixels = pixels(RGB(128, 128, 255))) > 100; },
+         [&] { editor->SendMessage(WM_COMMAND, 33190); }},
+        {"the section in the X axis' colour", [&] { return (xPixels = pixels(RGB(255, 64, 64))) > 100; },
+         [&] { editor->SendMessage(WM_CLOSE); }},
+        {"the editor hidden", [&] { return !::IsWindowVisible(editor->m_hWnd); }, {}},
+    });
+    EXPECT_TRUE(stuck.empty()) << "stuck at: " << stuck << " (" << zPixels << ", " << xPixels << " pixels)";
+    EXPECT_EQ(level, 5 * mm) << "the middle of the box's height";
+    EXPECT_EQ(harness->Frame()->GetToolWindow(FrameToolWindow::ToolingEdit2D), editor) << "kept";
+    tooling->SetMode(MToolingGlobal::NO_WORK);
+    if (part)
+        CorvanCore::Application::Instance()->GetDatabase()->RemoveItem(part, false);
 }
 
 } // namespace

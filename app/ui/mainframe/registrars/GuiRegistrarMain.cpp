@@ -289,6 +289,7 @@ const RegistrarCommand kCommands[] = {
     {33146, L"Tooling.MouldSetup", 0},
     {33234, L"Tooling.MouldSetupEdit", 0},
     {33875, L"Tooling.DrillingPoints", 0},
+    {33242, L"Tooling.Edit2D", 0},
     {33680, L"Quotation.Enter", 0},
     {33679, L"Quotation.Leave", 0},
     {33704, L"Quotation.Window", 0},

@@ -287,6 +287,7 @@ Tooling.Preprocessor 33519
 Tooling.MouldSetup 33146
 Tooling.MouldSetupEdit 33234
 Tooling.DrillingPoints 33875
+Tooling.Edit2D 33242
 Quotation.Enter 33680
 Quotation.Leave 33679
 Quotation.Window 33704
@@ -367,7 +368,7 @@ TEST(DesktopRegistrar, EveryCommandIsRegisteredInOrderWithItsFlags)
     Built gui;
     const std::vector<const MCommandInfo*> records = gui.Records();
     const std::vector<Expected> expected = ExpectedRecords();
-    ASSERT_EQ(expected.size(), 278u);
+    ASSERT_EQ(expected.size(), 279u);
     ASSERT_EQ(records.size(), expected.size() + 1);
     EXPECT_EQ(records[0]->name, L"Gui.Separator");
     EXPECT_EQ(records[0]->localId, 0);
@@ -393,7 +394,7 @@ TEST(DesktopRegistrar, WithoutTheMakersProgramItsLaunchCommandDoesNotExist)
 {
     MakerProgram absent(false);
     Built gui;
-    EXPECT_EQ(gui.Records().size(), 1u + 277u);
+    EXPECT_EQ(gui.Records().size(), 1u + 278u);
     EXPECT_EQ(gui.registrar->GetCommandName(33634), L"");
     EXPECT_EQ(gui.Registry().FindCommandByName(L"Vantrel.Launch"), nullptr);
     EXPECT_EQ(gui.registrar->GetCommandName(38693), L"MultiPlatform.CreatePlatfromFromPartlist");

@@ -433,3 +433,63 @@ void CPreferencesPageRPViewColorsKyvern::ResetToDefaults()
         for (auto* colour : kyvern->colours)
             colour->ResetToDefault();
 }
+
+// ------------------------------------------------------------------ tooling colours
+
+namespace {
+
+const wchar_t* const kTooling = L"Visualisation/Colors/Tooling";
+const ColourItem kToolingColours[CPreferencesPageRPViewColorsTooling::kColourCount] = {
+    {4892, L"parting_plane_active", true},
+    {4893, L"parting_plane_normal", true},
+    {4883, L"parting_line_active", true},
+    {4882, L"parting_line_normal", true},
+    {4884, L"parting_line_selected", true},
+    {4891, L"draft_selectable", true},
+    {4887, L"undercut_detector_2nd_mark_color", true},
+    {4889, L"undercut_detector_top", true},
+    {4886, L"undercut_detector_vertical", true},
+    {4888, L"undercut_detector_bottom", true}};
+
+} // namespace
+
+int CPreferencesPageRPViewColorsTooling::ColourControl(int i) { return kToolingColours[i].id; }
+
+void CPreferencesPageRPViewColorsTooling::LoadButtons()
+{
+    for (int i = 0; i < kColourCount; ++i) {
+        const COLORREF colour = ColorToColorref(PreferenceValue<MColor>(kTooling, kToolingColours[i].tag));
+        if (!m_colours[i].GetSafeHwnd())
+            m_colours[i].Attach(kToolingColours[i].id, this, colour);
+        else if (m_colours[i].GetColor() != colour)
+            m_colours[i].SetColor(colour);
+    }
+}
+
+BOOL CPreferencesPageRPViewColorsTooling::OnInitDialog()
+{
+    CDialog::OnInitDialog();
+    LoadButtons();
+    return TRUE;
+}
+
+bool CPreferencesPageRPViewColorsTooling::_UpdateControls()
+{
+    if (GetSafeHwnd())
+        LoadButtons();
+    return true;
+}
+
+bool CPreferencesPageRPViewColorsTooling::_UpdateValues()
+{
+    for (int i = 0; i < kColourCount; ++i)
+        if (m_colours[i].GetSafeHwnd())
+            StoreColour(kTooling, kToolingColours[i].tag, m_colours[i].GetColor());
+    return true;
+}
+
+void CPreferencesPageRPViewColorsTooling::ResetToDefaults()
+{
+    for (const ColourItem& item : kToolingColours)
+        ResetPreferences(kTooling, {item.tag});
+}

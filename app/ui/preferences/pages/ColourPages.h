@@ -106,3 +106,27 @@ private:
 // The view colours of the running preferences take the values of freshly made chapters;
 // defaults and snapshots stay, so the change is applied after OK.
 void ResetViewColours();
+
+// The tooling module's ten display colours: parting planes and lines, the draft's selectable
+// triangles and the undercut detector's marks. Apply keeps each colour's alpha; a reset
+// shows on the buttons at the next _UpdateControls.
+class CPreferencesPageRPViewColorsTooling : public CPreferencesPageRP, public CPreferencesToCustomizeHelp {
+public:
+    static constexpr UINT IDD = 855;
+    static constexpr UINT kCaption = 36255;
+    static constexpr int kColourCount = 10;
+    CPreferencesPageRPViewColorsTooling() : CPreferencesPageRP(IDD), CPreferencesToCustomizeHelp(IDD) {}
+    BOOL OnInitDialog() override;
+    void ResetToDefaults() override;
+    MButtonColor& ColourButton(int i) { return m_colours[i]; }
+    static int ColourControl(int i);
+
+protected:
+    bool _UpdateValues() override;
+    bool _UpdateControls() override;
+
+private:
+    void LoadButtons();
+
+    MButtonColor m_colours[kColourCount];
+};

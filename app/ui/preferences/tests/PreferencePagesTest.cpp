@@ -638,3 +638,31 @@ TEST_F(QualityPage, AProfileNameNeverLeadsOutOfTheFolder)
 }
 
 } // namespace
+
+TEST_F(PreferencePages, ToolingColoursApplyUnchangedExactlyAndShowAResetAtTheNextUpdate)
+{
+    const wchar_t* const tooling = L"Visualisation/Colors/Tooling";
+    SetPreferenceValue(tooling, L"parting_line_selected", MColor(1.0f, 0.0f, 0.2f, 0.4f));
+    auto& page = Show<CPreferencesPageRPViewColorsTooling>();
+    EXPECT_EQ(page.ColourButton(4).GetColor(), RGB(255, 0, 51));
+    const MColor before = PreferenceValue<MColor>(tooling, L"parting_plane_normal");
+    ASSERT_TRUE(page.Apply());
+    // Channels of 255 and 0 come back as exactly 1 and 0; alpha stays.
+    EXPECT_EQ(PreferenceValue<MColor>(tooling, L"parting_plane_normal"), before);
+    const MColor selected = PreferenceValue<MColor>(tooling, L"parting_line_selected");
+    EXPECT_EQ(selected.red, 1.0f);
+    EXPECT_EQ(selected.green, 0.0f);
+    EXPECT_FLOAT_EQ(selected.blue, 0.2f);
+    EXPECT_FLOAT_EQ(selected.alpha, 0.4f);
+
+    page.ColourButton(9).SetColor(RGB(12, 34, 255));
+    ASSERT_TRUE(page.Apply());
+    EXPECT_EQ(PreferenceValue<MColor>(tooling, L"undercut_detector_bottom").blue, 1.0f);
+    page.ResetToDefaults();
+    EXPECT_EQ(PreferenceValue<MColor>(tooling, L"undercut_detector_bottom"), MColor(0, 0, 1, 1));
+    // The button keeps the picked colour until the page is brought up to date.
+    EXPECT_EQ(page.ColourButton(9).GetColor(), RGB(12, 34, 255));
+    ASSERT_TRUE(page.Activate());
+    EXPECT_EQ(page.ColourButton(9).GetColor(), RGB(0, 0, 255));
+    EXPECT_EQ(page.ColourButton(4).GetColor(), RGB(255, 0, 0));
+}

@@ -169,7 +169,8 @@ TEST_F(PreferencesDialog, TheTreeFollowsTheCaptionsAndAnUnknownStartOpensTheFirs
     Open(L"no such page");
     EXPECT_EQ(Shape(Next(nullptr, TVGN_ROOT)),
               L"General(Units Snapping Measurement quality) Import(CAD converter) "
-              L"Visualisation(Colours(Part colours Fixture colours Other colours Kyvern colours) Measurements Renderer) "
+              L"Visualisation(Colours(Part colours Fixture colours Other colours Kyvern colours Tooling colours) "
+              L"Measurements Renderer) "
               L"System(Folders(Working folders Tolerance profiles) File associations Connector machines)");
     EXPECT_EQ(Selected(), L"General");
     // The library opens it at 675 x 440; the dialog's minimum wins.

@@ -17,6 +17,7 @@
 #include "platform/win/modules/Module.h"
 #include "platform/win/window/Display.h"
 #include "platform/win/window/Input.h"
+#include "platform/win/window/Prompter.h"
 #include "platform/win/window/Window.h"
 #include "ui/preferences/CPreferencesRP.h"
 #include "ui/preferences/EditionChapters.h"
@@ -202,3 +203,31 @@ TEST_F(PreferencesScreen, AddingAConnectorMachineAndOkStoresIt)
 }
 
 } // namespace
+
+// The tooling colours page under Colours: a click on the parting line's button asks for a
+// colour, the prompter picks one, the swatch shows it and OK stores it with its alpha kept.
+TEST_F(PreferencesScreen, APickedToolingColourIsStoredByOk)
+{
+    ASSERT_TRUE(x11_test::Failure().empty()) << x11_test::Failure();
+    ASSERT_NE(m_english, nullptr);
+    const wchar_t* const path = L"Visualisation/Colors/Tooling";
+    ASSERT_TRUE(m_root->SetValue(path, L"parting_line_normal", MColor(1.0f, 1.0f, 0.0f, 0.5f)));
+    CDlgPreferencesRP dialog;
+    HWND line = OpenOn(dialog, L"\\Visualisation\\Colours\\Tooling colours", 4882);
+    ASSERT_NE(line, nullptr);
+    const POINT swatch = On(line);
+    EXPECT_TRUE(x11_test::PumpUntil([&] { return x11_test::ScreenPixel(swatch.x, swatch.y) == 0xFFFF00u; }))
+        << std::hex << x11_test::ScreenPixel(swatch.x, swatch.y);
+    hvn::win::Prompter::ScriptSteps({hvn::win::PromptStep{IDOK, {}, std::to_wstring(RGB(0, 128, 255))}});
+    Click(swatch);
+    EXPECT_TRUE(x11_test::PumpUntil([&] { return x11_test::ScreenPixel(swatch.x, swatch.y) == 0x0080FFu; }))
+        << std::hex << x11_test::ScreenPixel(swatch.x, swatch.y);
+    hvn::win::Prompter::ClearScript();
+    Click(On(::GetDlgItem(dialog.m_hWnd, IDOK)));
+    EXPECT_TRUE(x11_test::PumpUntil([&] {
+        const MColor stored = PreferenceValue<MColor>(path, L"parting_line_normal");
+        return stored.red == 0.0f && stored.blue == 1.0f && stored.alpha == 0.5f;
+    }));
+    if (dialog.GetSafeHwnd())
+        dialog.DestroyWindow();
+}

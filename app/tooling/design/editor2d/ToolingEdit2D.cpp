@@ -1,0 +1,494 @@
+#include "tooling/design/editor2d/ToolingEdit2D.h"
+
+#include <algorithm>
+
+#include "document/CorvanDoc.h"
+#include "document/commands/CommandReasons.h"
+#include "model/scene/core/Application.h"
+#include "model/scene/database/Database.h"
+#include "platform/mfc/CWinApp.h"
+#include "platform/win/gdi/Gdi.h"
+#include "platform/win/gdi/GdiText.h"
+#include "ui/mainframe/MainFrame.h"
+#include "ui/mainframe/handlers/FrameServices.h"
+#include "tooling/model/objects/Holes.h"
+
+namespace ToolingEditor2D {
+
+namespace {
+
+constexpr int kZoomWindowMode = 16;
+
+// The editor's drawing onto a device context.
+class DcCanvas : public IEditorCanvas {
+public:
+    explicit DcCanvas(CDC& dc) : m_dc(dc) {}
+    ~DcCanvas() override
+    {
+        if (m_old)
+            m_dc.SelectObject(m_old);
+        ::SetROP2(m_dc.GetSafeHdc(), R2_COPYPEN);
+    }
+    void Clear(int width, int height) override { m_dc.FillSolidRect(0, 0, width, height, RGB(0, 0, 0)); }
+    void SetPen(uint32_t colour, bool xorMode) override
+    {
+        CPen* pen = new CPen(PS_SOLID, 1, colour);
+        CPen* replaced = m_dc.SelectObject(pen);
+        if (!m_old)
+            m_old = replaced;
+        m_pen.reset(pen);
+        ::SetROP2(m_dc.GetSafeHdc(), xorMode ? R2_XORPEN : R2_COPYPEN);
+    }
+    void Line(int x1, int y1, int x2, int y2) override
+    {
+        m_dc.MoveTo(x1, y1);
+        m_dc.LineTo(x2, y2);
+    }
+    void Text(int x, int y, const std::wstring& text, uint32_t colour) override
+    {
+        m_dc.SetBkMode(TRANSPARENT);
+        m_dc.SetTextColor(colour);
+        ::TextOutW(m_dc.GetSafeHdc(), x, y, text.c_str(), int(text.size()));
+    }
+
+private:
+    CDC& m_dc;
+    CPen* m_old = nullptr;
+    std::unique_ptr<CPen> m_pen;
+};
+
+CorvanCore::Database* ApplicationDatabase()
+{
+    CorvanCore::Application* application = CorvanCore::Application::Instance();
+    return application ? application->GetDatabase() : nullptr;
+}
+
+} // namespace
+
+// ------------------------------------------------------------------ view
+
+BEGIN_MESSAGE_MAP(CToolingEdit2DView, CView)
+ON_WM_PAINT()
+ON_WM_ERASEBKGND()
+ON_WM_SIZE()
+ON_WM_LBUTTONDOWN()
+ON_WM_LBUTTONUP()
+ON_WM_LBUTTONDBLCLK()
+ON_WM_RBUTTONDOWN()
+ON_WM_MOUSEMOVE()
+ON_COMMAND(33183, OnZoomOut)
+ON_COMMAND(33186, OnZoomIn)
+ON_COMMAND(33187, OnZoomWindow)
+ON_UPDATE_COMMAND_UI(33187, OnUpdateZoomWindow)
+ON_COMMAND(33189, OnZoomToSection)
+ON_COMMAND(33196, OnSwitchWireframe)
+ON_UPDATE_COMMAND_UI(33196, OnUpdateWireframe)
+ON_COMMAND(33197, OnSwitchSection)
+ON_UPDATE_COMMAND_UI(33197, OnUpdateSection)
+ON_COMMAND(33247, OnSwitchAllLevels)
+ON_UPDATE_COMMAND_UI(33247, OnUpdateAllLevels)
+ON_UPDATE_COMMAND_UI(33194, OnUpdateFeatureCommand)
+ON_UPDATE_COMMAND_UI(33202, OnUpdateFeatureCommand)
+ON_UPDATE_COMMAND_UI(33210, OnUpdateFeatureCommand)
+ON_UPDATE_COMMAND_UI(33335, OnUpdateFeatureCommand)
+ON_UPDATE_COMMAND_UI(33336, OnUpdateFeatureCommand)
+ON_UPDATE_COMMAND_UI(33340, OnUpdateFeatureCommand)
+ON_UPDATE_COMMAND_UI(33212, OnUpdateNoChange)
+END_MESSAGE_MAP()
+
+CToolingEdit2DView::CToolingEdit2DView() = default;
+
+CToolingEdit2DView::~CToolingEdit2DView()
+{
+    if (MToolingGlobal* tooling = Tooling(); tooling && tooling->editView == this)
+        tooling->editView = nullptr;
+    m_features.clear();
+}
+
+MToolingGlobal* CToolingEdit2DView::Tooling()
+{
+    CCorvanDoc* document = CCorvanDoc::GetCurrent();
+    return document ? document->GetToolingGlobal() : nullptr;
+}
+
+CorvanCore::DataSet* CToolingEdit2DView::GetDataSet() { return m_database ? m_database->GetActiveDataSet() : nullptr; }
+
+void CToolingEdit2DView::RequestRedraw()
+{
+    if (GetSafeHwnd())
+        InvalidateRect(nullptr, FALSE);
+}
+
+void CToolingEdit2DView::Redraw() { RequestRedraw(); }
+
+void CToolingEdit2DView::RefreshFeatures()
+{
+    m_features.clear();
+    MToolingGlobal* tooling = Tooling();
+    if (!tooling)
+        return;
+    for (const auto& feature : tooling->features)
+        if (feature)
+            m_features.push_back(feature.get());
+}
+
+void CToolingEdit2DView::AttachEditorToDatabase(CorvanCore::Database* database)
+{
+    m_database = database;
+    if (MToolingGlobal* tooling = Tooling())
+        tooling->editView = this;
+    RefreshFeatures();
+    FitEditorView();
+    m_mouse.GetOrCreateMode(this, kZoomWindowMode);
+}
+
+std::pair<int32_t, int32_t> CToolingEdit2DView::FitEditorView()
+{
+    const auto range = m_scene.Fit(GetDataSet());
+    for (MToolingFeature* feature : m_features)
+        if (auto* hole = dynamic_cast<MHole*>(feature))
+            hole->UpdateScreenPosition(m_scene.viewPoint, m_scene.axisCode);
+    return range;
+}
+
+void CToolingEdit2DView::UpdateEditorView(int flags)
+{
+    if (flags & 2) {
+        FitEditorView();
+        if (m_mouse.GetActiveMode())
+            m_mouse.PopMode(false);
+    }
+    if (flags & 4)
+        ComputeEditorSection(m_scene.currentLevel);
+    if (flags & 1)
+        Redraw();
+}
+
+void CToolingEdit2DView::SetAxisLevel(int axis, int32_t level)
+{
+    m_scene.SetLevel(GetDataSet(), axis, level);
+    Redraw();
+}
+
+void CToolingEdit2DView::SetAxisCode(int code)
+{
+    m_scene.axisCode = std::clamp(code, 1, 3);
+    m_scene.Orient();
+}
+
+void CToolingEdit2DView::PaintOnto(IEditorCanvas& canvas)
+{
+    RefreshFeatures();
+    CRect client;
+    GetClientRect(&client);
+    m_scene.Paint(canvas, GetDataSet(), m_features, client.Width(), client.Height());
+}
+
+void CToolingEdit2DView::OnDraw(CDC*) {}
+
+void CToolingEdit2DView::OnPaint()
+{
+    CPaintDC paint(this);
+    CRect client;
+    GetClientRect(&client);
+    const int width = std::max(1, client.Width()), height = std::max(1, client.Height());
+    if (!m_backBuffer.GetSafeHandle() || width != m_bufferWidth || height != m_bufferHeight) {
+        m_backBuffer.DeleteObject();
+        m_backBuffer.CreateCompatibleBitmap(&paint, width, height);
+        m_bufferWidth = width;
+        m_bufferHeight = height;
+    }
+    CDC memory;
+    if (!memory.CreateCompatibleDC(&paint))
+        return;
+    CBitmap* oldBitmap = memory.SelectObject(&m_backBuffer);
+    CFont* oldFont = GetFont() ? memory.SelectObject(GetFont()) : nullptr;
+    {
+        // The tooling owns the features; a new document may have replaced them.
+        RefreshFeatures();
+        DcCanvas canvas(memory);
+        m_scene.Paint(canvas, GetDataSet(), m_features, width, height);
+    }
+    paint.BitBlt(0, 0, width, height, &memory, 0, 0, SRCCOPY);
+    if (oldFont)
+        memory.SelectObject(oldFont);
+    memory.SelectObject(oldBitmap);
+    memory.DeleteDC();
+}
+
+BOOL CToolingEdit2DView::OnEraseBkgnd(CDC*) { return TRUE; }
+
+void CToolingEdit2DView::OnSize(UINT, int cx, int cy)
+{
+    if (m_scene.Resize(cx, cy))
+        Redraw();
+}
+
+// Only an active mode hears the mouse: the 3D view's button bindings (turning the camera)
+// have no place in a flat picture.
+void CToolingEdit2DView::OnLButtonDown(UINT flags, CPoint point)
+{
+    if (m_mouse.GetActiveMode())
+        m_mouse.OnLButtonDown(flags, point);
+}
+
+void CToolingEdit2DView::OnLButtonUp(UINT flags, CPoint point)
+{
+    const bool zooming = m_mouse.IsModeActive(kZoomWindowMode);
+    if (m_mouse.GetActiveMode())
+        m_mouse.OnLButtonUp(flags, point);
+    if (zooming) {
+        m_scene.Orient();
+        Redraw();
+    }
+}
+
+void CToolingEdit2DView::OnLButtonDblClk(UINT flags, CPoint point)
+{
+    if (m_mouse.GetActiveMode())
+        m_mouse.OnLButtonDblClk(flags, point);
+}
+
+void CToolingEdit2DView::OnRButtonDown(UINT flags, CPoint point)
+{
+    if (m_mouse.GetActiveMode())
+        m_mouse.OnRButtonDown(flags, point);
+}
+
+void CToolingEdit2DView::OnMouseMove(UINT flags, CPoint point)
+{
+    if (m_mouse.GetActiveMode())
+        m_mouse.OnMouseMove(flags, point);
+}
+
+void CToolingEdit2DView::OnZoomOut()
+{
+    m_scene.Zoom(1.25);
+    Redraw();
+}
+
+void CToolingEdit2DView::OnZoomIn()
+{
+    m_scene.Zoom(0.75);
+    Redraw();
+}
+
+void CToolingEdit2DView::OnZoomWindow()
+{
+    if (m_mouse.IsModeActive(kZoomWindowMode))
+        m_mouse.PopMode(true);
+    else if (m_mouse.GetOrCreateMode(this, kZoomWindowMode))
+        m_mouse.ActivateMode(kZoomWindowMode);
+}
+
+void CToolingEdit2DView::OnUpdateZoomWindow(CCmdUI* ui)
+{
+    ui->Enable(m_mouse.FindMode(kZoomWindowMode) != nullptr);
+    ui->SetCheck(m_mouse.IsModeActive(kZoomWindowMode) ? 1 : 0);
+}
+
+void CToolingEdit2DView::OnZoomToSection()
+{
+    m_scene.ZoomToSection();
+    Redraw();
+}
+
+void CToolingEdit2DView::OnSwitchWireframe()
+{
+    m_scene.showWireframe = !m_scene.showWireframe;
+    Redraw();
+}
+
+void CToolingEdit2DView::OnSwitchSection()
+{
+    m_scene.showSection = !m_scene.showSection;
+    Redraw();
+}
+
+void CToolingEdit2DView::OnSwitchAllLevels()
+{
+    m_scene.allLevels = !m_scene.allLevels;
+    Redraw();
+}
+
+void CToolingEdit2DView::OnUpdateWireframe(CCmdUI* ui) { ui->SetCheck(m_scene.showWireframe ? 1 : 0); }
+void CToolingEdit2DView::OnUpdateSection(CCmdUI* ui) { ui->SetCheck(m_scene.showSection ? 1 : 0); }
+void CToolingEdit2DView::OnUpdateAllLevels(CCmdUI* ui) { ui->SetCheck(m_scene.allLevels ? 1 : 0); }
+
+void CToolingEdit2DView::OnUpdateFeatureCommand(CCmdUI* ui)
+{
+    GreyCommand(*ui, CommandReason::Pending(L"the editor's hole and sweep modes"));
+}
+
+// ------------------------------------------------------------------ frame
+
+BEGIN_MESSAGE_MAP(CToolingEdit2D, CFrameWnd)
+ON_WM_CREATE()
+ON_WM_CLOSE()
+ON_WM_SHOWWINDOW()
+ON_WM_ERASEBKGND()
+ON_COMMAND(33190, OnViewAlongX)
+ON_UPDATE_COMMAND_UI(33190, OnUpdateAlongX)
+ON_COMMAND(33193, OnViewAlongY)
+ON_UPDATE_COMMAND_UI(33193, OnUpdateAlongY)
+ON_COMMAND(33192, OnViewAlongZ)
+ON_UPDATE_COMMAND_UI(33192, OnUpdateAlongZ)
+ON_COMMAND(33233, OnSwitchToolbar)
+ON_UPDATE_COMMAND_UI(33233, OnUpdateToolbar)
+ON_COMMAND(33195, OnPunch)
+ON_UPDATE_COMMAND_UI(33195, OnUpdatePunch)
+END_MESSAGE_MAP()
+
+CToolingEdit2D::~CToolingEdit2D()
+{
+    if (GetSafeHwnd())
+        DestroyWindow();
+}
+
+bool CToolingEdit2D::CreateEditor(CWnd* owner)
+{
+    CString title;
+    if (!title.LoadString(34306))
+        title = L"2D tooling editor";
+    m_strTitle = title;
+    return Create(nullptr, title, WS_OVERLAPPEDWINDOW, RECT{60, 60, 860, 660}, owner) != FALSE;
+}
+
+int CToolingEdit2D::OnCreate(LPCREATESTRUCT cs)
+{
+    if (CFrameWnd::OnCreate(cs) == -1)
+        return -1;
+    EnableDocking(CBRS_ALIGN_ANY);
+    m_view = new CToolingEdit2DView;
+    if (!m_view->Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, 10, 10), this, AFX_IDW_PANE_FIRST)) {
+        m_view = nullptr;
+        return -1;
+    }
+    SetActiveView(m_view, FALSE);
+    // Without the toolbar the frame still works, without the bars.
+    m_hasToolbar = m_toolbar.CreateEx(this, TBSTYLE_FLAT, WS_CHILD | WS_VISIBLE | CBRS_TOP | CBRS_TOOLTIPS | CBRS_FLYBY) &&
+                   m_toolbar.LoadToolBar(kToolbar);
+    if (!m_hasToolbar)
+        return 0;
+    m_toolbar.EnableDocking(CBRS_ALIGN_ANY);
+    DockControlBar(&m_toolbar);
+    if (m_sliderBar.Create(this, WS_CHILD | WS_VISIBLE | CBRS_BOTTOM, kSliderBarId)) {
+        m_sliderBar.onLevel = [this](int axis, int32_t level) { SetEditorLevel(this, axis, level); };
+        m_sliderBar.EnableDocking(CBRS_ALIGN_BOTTOM | CBRS_ALIGN_TOP);
+        DockControlBar(&m_sliderBar);
+    }
+    RecalcLayout();
+    return 0;
+}
+
+void CToolingEdit2D::OnClose() { ShowWindow(SW_HIDE); }
+
+void CToolingEdit2D::OnShowWindow(BOOL show, UINT)
+{
+    if (show) {
+        if (m_view && m_database)
+            m_view->AttachEditorToDatabase(m_database);
+        if (m_view)
+            SetActiveView(m_view, FALSE);
+    } else if (CWnd* main = AfxGetMainWnd(); main && main != this && main->GetSafeHwnd()) {
+        main->SetFocus();
+    }
+}
+
+void CToolingEdit2D::InitialiseEditor(CorvanCore::Database* database)
+{
+    m_database = database;
+    if (!m_view)
+        return;
+    EditorScene& scene = m_view->Scene();
+    scene.axisCode = 3;
+    m_view->AttachEditorToDatabase(database);
+    const auto z = m_view->FitEditorView();
+    m_sliderBar.SetLevelRange(2, z.first, z.second);
+    scene.axisCode = 2;
+    const auto y = m_view->FitEditorView();
+    m_sliderBar.SetLevelRange(1, y.first, y.second);
+    scene.axisCode = 1;
+    const auto x = m_view->FitEditorView();
+    m_sliderBar.SetLevelRange(0, x.first, x.second);
+    ViewAlong(1);
+    ViewAlong(2);
+    ViewAlong(3);
+}
+
+void CToolingEdit2D::ViewAlong(int code)
+{
+    if (!m_view)
+        return;
+    m_view->SetAxisCode(code);
+    const auto range = m_view->FitEditorView();
+    if (m_view->MouseManager().GetActiveMode())
+        m_view->MouseManager().PopMode(false);
+    const int axis = code - 1;
+    LevelSliderAxis& slider = m_sliderBar.Axis(axis);
+    slider.base = range.first;
+    slider.step = std::max(1.0, double(int64_t(range.second) - range.first) / 100.0);
+    SetEditorLevel(this, axis, slider.level);
+}
+
+void CToolingEdit2D::OnUpdateAlongX(CCmdUI* ui) { ui->SetCheck(m_view && m_view->Scene().axisCode == 1 ? 1 : 0); }
+void CToolingEdit2D::OnUpdateAlongY(CCmdUI* ui) { ui->SetCheck(m_view && m_view->Scene().axisCode == 2 ? 1 : 0); }
+void CToolingEdit2D::OnUpdateAlongZ(CCmdUI* ui) { ui->SetCheck(m_view && m_view->Scene().axisCode == 3 ? 1 : 0); }
+
+void CToolingEdit2D::OnSwitchToolbar()
+{
+    if (m_toolbar.GetSafeHwnd())
+        ShowControlBar(&m_toolbar, !m_toolbar.IsWindowVisible(), FALSE);
+}
+
+void CToolingEdit2D::OnUpdateToolbar(CCmdUI* ui)
+{
+    ui->SetCheck(m_toolbar.GetSafeHwnd() && m_toolbar.IsWindowVisible() ? 1 : 0);
+}
+
+void CToolingEdit2D::OnUpdatePunch(CCmdUI* ui)
+{
+    GreyCommand(*ui, CommandReason::Pending(L"the hole punching dialog"));
+}
+
+// ------------------------------------------------------------------ frame services
+
+void SetEditorLevel(CWnd* window, int axis, int32_t level)
+{
+    auto* editor = dynamic_cast<CToolingEdit2D*>(window);
+    if (!editor || !editor->View())
+        return;
+    editor->View()->SetAxisLevel(axis, level);
+}
+
+void InstallToolingEditor2D(bool install)
+{
+    CMainFrame::RegisterToolWindowFactory(
+        FrameToolWindow::ToolingEdit2D,
+        install ? CMainFrame::ToolWindowFactory([](CMainFrame& frame) -> std::unique_ptr<CWnd> {
+            auto editor = std::make_unique<CToolingEdit2D>();
+            if (!editor->CreateEditor(&frame))
+                return nullptr;
+            return editor;
+        })
+                : CMainFrame::ToolWindowFactory());
+    FrameHandling::RegisterFrameWindow(
+        FrameHandling::Window::TwoDToolingEditor,
+        install ? FrameHandling::FrameWindowAccess([](bool show) -> CWnd* {
+            auto* main = dynamic_cast<CMainFrame*>(AfxGetMainWnd());
+            if (!main)
+                return nullptr;
+            if (!show)
+                return main->GetToolWindow(FrameToolWindow::ToolingEdit2D);
+            auto* editor = dynamic_cast<CToolingEdit2D*>(main->EnsureToolWindow(FrameToolWindow::ToolingEdit2D));
+            if (!editor || !editor->GetSafeHwnd())
+                return nullptr;
+            editor->InitialiseEditor(ApplicationDatabase());
+            editor->ShowWindow(SW_SHOW);
+            editor->SetActiveView(editor->View(), FALSE);
+            return editor;
+        })
+                : FrameHandling::FrameWindowAccess());
+}
+
+} // namespace ToolingEditor2D

@@ -1,0 +1,157 @@
+#pragma once
+// The 2D tooling editor: a frame of its own, made once by the main frame and kept (closing it
+// hides it), whose only pane shows the selected parts of the database's active data set
+// along X, Y or Z with their section at a level, the holes and sweeps of the tooling design
+// there, an axis legend and the level cross-hair; a toolbar at the top and the level
+// slider bar at the bottom.
+#include <memory>
+#include <vector>
+
+#include "model/scene/database/DataSetView.h"
+#include "platform/mfc/AfxGdi.h"
+#include "platform/mfc/CDocView.h"
+#include "platform/mfc/CToolBar.h"
+#include "tooling/design/editor2d/EditorScene.h"
+#include "tooling/design/editor2d/LevelSliderBar.h"
+#include "tooling/model/ToolingGlobal.h"
+#include "ui/mouse/MouseManager.h"
+
+class CMainFrame;
+namespace CorvanCore {
+class Database;
+}
+
+namespace ToolingEditor2D {
+
+class CToolingEdit2DView : public CView, public CorvanCore::DataSetView, public IToolingEditView {
+public:
+    CToolingEdit2DView();
+    ~CToolingEdit2DView() override;
+
+    // DataSetView: the database's active data set, the editor's own camera.
+    CorvanCore::DataSet* GetDataSet() override;
+    const CorvanCore::ViewPoint& GetViewPoint() const override { return m_scene.viewPoint; }
+    CorvanCore::ViewPoint& GetViewPoint() override { return m_scene.viewPoint; }
+    void RequestRedraw() override;
+    void RequestOverlayRedraw() override { RequestRedraw(); }
+    bool Is2DViewMode() override { return true; }
+
+    // IToolingEditView: the shown features are forgotten (the tooling model owns them).
+    void ClearEditorState() override { m_features.clear(); }
+
+    // The database, the features of its document's tooling, the registration with the
+    // tooling and the mouse modes; then a fit.
+    void AttachEditorToDatabase(CorvanCore::Database* database);
+    std::pair<int32_t, int32_t> FitEditorView();
+    void ComputeEditorSection(int32_t level) { m_scene.ComputeSection(GetDataSet(), level); }
+    // Bit 2 fits and ends the active mode, bit 4 recomputes the section, bit 1 redraws.
+    void UpdateEditorView(int flags);
+    void SetAxisLevel(int axis, int32_t level);
+    void SetAxisCode(int code);
+    // The features the tooling holds, in its order.
+    void RefreshFeatures();
+
+    EditorScene& Scene() { return m_scene; }
+    const std::vector<MToolingFeature*>& Features() const { return m_features; }
+    MMouseManagerBase& MouseManager() { return m_mouse; }
+    // The picture drawn onto a canvas of the client's size.
+    void PaintOnto(IEditorCanvas& canvas);
+
+    void OnZoomOut();
+    void OnZoomIn();
+    void OnZoomWindow();
+    void OnZoomToSection();
+    void OnSwitchWireframe();
+    void OnSwitchSection();
+    void OnSwitchAllLevels();
+
+protected:
+    void OnDraw(CDC* dc) override;
+    void OnPaint();
+    BOOL OnEraseBkgnd(CDC* dc);
+    void OnSize(UINT type, int cx, int cy);
+    void OnLButtonDown(UINT flags, CPoint point);
+    void OnLButtonUp(UINT flags, CPoint point);
+    void OnLButtonDblClk(UINT flags, CPoint point);
+    void OnRButtonDown(UINT flags, CPoint point);
+    void OnMouseMove(UINT flags, CPoint point);
+    void OnUpdateZoomWindow(CCmdUI* ui);
+    void OnUpdateWireframe(CCmdUI* ui);
+    void OnUpdateSection(CCmdUI* ui);
+    void OnUpdateAllLevels(CCmdUI* ui);
+    void OnUpdateFeatureCommand(CCmdUI* ui);
+    void OnUpdateNoChange(CCmdUI*) {}
+    DECLARE_MESSAGE_MAP()
+
+private:
+    void Redraw();
+    // The current document's tooling; never kept, as documents come and go.
+    static MToolingGlobal* Tooling();
+
+    EditorScene m_scene;
+    MMouseManagerBase m_mouse;
+    CorvanCore::Database* m_database = nullptr;
+    std::vector<MToolingFeature*> m_features;
+    CBitmap m_backBuffer;
+    int m_bufferWidth = 0, m_bufferHeight = 0;
+};
+
+class CToolingEdit2D : public CFrameWnd {
+public:
+    static constexpr const wchar_t* kToolbar = L"TOOLBAR::TOOLING_EDIT2D";
+    static constexpr UINT kSliderBarId = 0xE820;
+
+    CToolingEdit2D() = default;
+    // The window goes while its own PostNcDestroy is still in force: the main frame owns it.
+    ~CToolingEdit2D() override;
+
+    // A hidden top-level frame owned by the main window.
+    bool CreateEditor(CWnd* owner);
+    // The database kept, each axis fitted and given its level range, the view left along Z.
+    void InitialiseEditor(CorvanCore::Database* database);
+
+    CToolingEdit2DView* View() const { return m_view; }
+    CDlgMouldSliderBar& SliderBar() { return m_sliderBar; }
+    CToolBar& ToolBar() { return m_toolbar; }
+    CorvanCore::Database* GetDatabase() const { return m_database; }
+
+    // The axis commands: the axis set, fitted, the active mode ended, the slider's base
+    // and step written, its level applied.
+    void ViewAlong(int code);
+    void OnViewAlongX() { ViewAlong(1); }
+    void OnViewAlongY() { ViewAlong(2); }
+    void OnViewAlongZ() { ViewAlong(3); }
+    void OnSwitchToolbar();
+
+protected:
+    int OnCreate(LPCREATESTRUCT cs);
+    void OnClose();
+    void OnShowWindow(BOOL show, UINT status);
+    BOOL OnEraseBkgnd(CDC*) { return TRUE; }
+    void PostNcDestroy() override {}
+    void OnUpdateAlongX(CCmdUI* ui);
+    void OnUpdateAlongY(CCmdUI* ui);
+    void OnUpdateAlongZ(CCmdUI* ui);
+    void OnUpdateToolbar(CCmdUI* ui);
+    void OnPunch() {}
+    void OnUpdatePunch(CCmdUI* ui);
+    DECLARE_MESSAGE_MAP()
+
+private:
+    CToolingEdit2DView* m_view = nullptr;
+    CToolBar m_toolbar;
+    CDlgMouldSliderBar m_sliderBar;
+    CorvanCore::Database* m_database = nullptr;
+    bool m_hasToolbar = false;
+};
+
+// The level of an axis (0 X, 1 Y, 2 Z) in the editor frame: stored for the axis and as the
+// current level, the section recomputed when it is the viewing axis, then redrawn. Nothing
+// for any other window.
+void SetEditorLevel(CWnd* window, int axis, int32_t level);
+
+// The editor's places in the main frame: its tool window factory and the frame window of the
+// editor command (shown on the application's database). Once at start-up.
+void InstallToolingEditor2D(bool install);
+
+} // namespace ToolingEditor2D
