@@ -58,6 +58,11 @@ public:
     static void Preprocess(CorvanCore::Part& part, const ToolingPages::PreprocessorChoices& choices, int32_t length,
                            double sine);
 
+    // The design installed at start-up (null before), and the near-line triangles its
+    // field's surfaces were searched with, which the page's search commands renew.
+    static CorvanMouldToolingDesign* Installed();
+    MtlNearLineTable& NearLine() { return m_nearLine; }
+
 private:
     class FieldGap : public ToolingPages::IToolingField {
     public:
