@@ -800,7 +800,7 @@ TEST_F(ToolingDesignScreenTest, TheAutomaticProjectionWindowOpensAtItsStoredPlac
     HWND window = nullptr;
     POINT stored{};
     const auto preference = [](const wchar_t* name) {
-        return CorvanCore::GetPreference<int32_t>(L"Tooling", name, -1);
+        return CorvanCore::GetPreference<int32_t>(L"Module_Settings/Tooling", name, -1);
     };
     std::vector<Step> steps = SetUpWithOneSurface(*harness, frame, tooling, part, modules, entry);
     steps.back().act = [&, setUp = steps.back().act] {
@@ -809,8 +809,8 @@ TEST_F(ToolingDesignScreenTest, TheAutomaticProjectionWindowOpensAtItsStoredPlac
         ::GetWindowRect(frame, &frameRect);
         stored = {frameRect.left + 40, frameRect.top + 30};
         CorvanCore::IPreferences* preferences = CorvanCore::IPreferences::GetInstance();
-        preferences->SetValue(L"Tooling", L"AutoProjectSplitPositionX", CorvanCore::PreferenceValue(int32_t(stored.x)));
-        preferences->SetValue(L"Tooling", L"AutoProjectSplitPositionY", CorvanCore::PreferenceValue(int32_t(stored.y)));
+        preferences->SetValue(L"Module_Settings/Tooling", L"AutoProjectSplitPositionX", CorvanCore::PreferenceValue(int32_t(stored.x)));
+        preferences->SetValue(L"Module_Settings/Tooling", L"AutoProjectSplitPositionY", CorvanCore::PreferenceValue(int32_t(stored.y)));
         AppScreenHarness::Click(PageButton(Page::IDC_PLANES_MENU));
     };
     steps.push_back({"the Planes menu open", [] { return AppScreenHarness::MenuPopup() != nullptr; },

@@ -18,7 +18,7 @@ namespace {
 
 constexpr double kProjectionPi = 3.14159265358979323846;
 constexpr UINT kWindowBadNumber = 455;
-constexpr const wchar_t* kPositionChapter = L"Tooling";
+constexpr const wchar_t* kPositionChapter = L"Module_Settings/Tooling";
 constexpr const wchar_t* kPositionX = L"AutoProjectSplitPositionX";
 constexpr const wchar_t* kPositionY = L"AutoProjectSplitPositionY";
 

@@ -38,7 +38,7 @@ double g_smoothingStrength = 1.0;
 
 double SmoothFactorOffset()
 {
-    return CorvanCore::GetPreference<float>(L"Tooling/Parting_Line", L"m_smooth_factor_offset", 0.2f);
+    return CorvanCore::GetPreference<float>(L"Module_Settings/Tooling/Parting_Line", L"m_smooth_factor_offset", 0.2f);
 }
 
 CMainFrame* PlanesMainFrame() { return dynamic_cast<CMainFrame*>(AfxGetMainWnd()); }
