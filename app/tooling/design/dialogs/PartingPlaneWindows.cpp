@@ -152,9 +152,7 @@ void CDlgMouldPartingPlanesHorizontal::OnOK()
 void CDlgMouldPartingPlanesHorizontal::OnCancel()
 {
     StopPicking();
-    const float shown = height;
-    if (!ReadHeight())
-        height = shown;
+    spread = IsDlgButtonChecked(IDC_SPREAD) == BST_CHECKED;
     if (changed)
         Finish(true, previousHeight);
     else

@@ -70,11 +70,8 @@ bool CToolPageMouldPartingPlanes::IsCommandAvailable(UINT id) const
 
 void CToolPageMouldPartingPlanes::OnMenuButton(UINT id)
 {
-    // A click on the button whose menu it closed only closes that menu.
-    if (m_closedOn == id) {
-        m_closedOn = 0;
-        return;
-    }
+    // A press on the button while its menu is open only closes the menu: the menu takes
+    // that press, so the button never sees a click.
     const UINT menuId = id == IDC_DISPLAY_MENU ? kDisplayMenu : id == IDC_HEIGHTS_MENU ? kHeightsMenu : kPlanesMenu;
     CMenu menu;
     if (!menu.LoadMenu(menuId))
@@ -101,10 +98,6 @@ void CToolPageMouldPartingPlanes::OnMenuButton(UINT id)
     RECT at{};
     button->GetWindowRect(&at);
     popup->TrackPopupMenu(TPM_LEFTALIGN | TPM_LEFTBUTTON, at.left, at.bottom, this);
-    // Closed by a click on the button itself: that click must not open it again.
-    POINT cursor{};
-    ::GetCursorPos(&cursor);
-    m_closedOn = ::PtInRect(&at, cursor) && (::GetKeyState(VK_LBUTTON) & 0x8000) ? id : 0;
 }
 
 void CToolPageMouldPartingPlanes::OnPageCommand(UINT id)

@@ -124,6 +124,10 @@ void CToolPageMouldPartingPlanes::AttachField(M2dField* field)
 
 void CToolPageMouldPartingPlanes::DetachField()
 {
+    // A window left open on the field goes with it: the page is usable again.
+    m_state.pendingPick = m_state.pendingHeight = 0;
+    if (m_hWnd)
+        EnableWindow(TRUE);
     m_state.Detach();
     ShowValues();
 }

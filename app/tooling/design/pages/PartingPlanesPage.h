@@ -93,8 +93,6 @@ private:
 
     PartingPlanesState m_state;
     CComboBox m_fillType, m_borderDisplay, m_surfaceDisplay;
-    // The menu button whose popup a click on that same button just closed.
-    UINT m_closedOn = 0;
 };
 
 } // namespace ToolingDesign
