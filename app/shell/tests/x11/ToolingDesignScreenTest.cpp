@@ -733,6 +733,27 @@ void EndTooling(MToolingGlobal* tooling, CorvanCore::Part* part)
         CorvanCore::Application::Instance()->GetDatabase()->RemoveItem(part, false);
 }
 
+// The state the set-up's steps work on, ended with the test.
+struct OneSurfaceSetUp {
+    OneSurfaceSetUp(AppScreenHarness& run, HWND frame)
+    {
+        if (auto* document = dynamic_cast<CCorvanDoc*>(run.Frame()->GetActiveDocument()))
+            tooling = document->GetToolingGlobal();
+        if (tooling)
+            steps = SetUpWithOneSurface(run, frame, tooling, part, modules, entry);
+    }
+    ~OneSurfaceSetUp()
+    {
+        if (tooling)
+            EndTooling(tooling, part);
+    }
+    MToolingGlobal* tooling = nullptr;
+    CorvanCore::Part* part = nullptr;
+    HMENU modules = nullptr;
+    int entry = -1;
+    std::vector<Step> steps;
+};
+
 POINT PageButton(int id)
 {
     return Centre(
@@ -745,17 +766,13 @@ TEST_F(ToolingDesignScreenTest, ThePagesPlanesMenuOpensTheFreeformDialogForARang
 {
     using Page = ToolingDesign::CToolPageMouldPartingPlanes;
     using Bubble = ToolingDesign::CDlgMouldPartingPlanesBubble;
-    auto* document = dynamic_cast<CCorvanDoc*>(harness->Frame()->GetActiveDocument());
-    ASSERT_NE(document, nullptr);
-    MToolingGlobal* tooling = document->GetToolingGlobal();
-    CorvanCore::Part* part = nullptr;
-    HMENU modules = nullptr;
-    int entry = -1;
+    OneSurfaceSetUp setUp(*harness, frame);
+    ASSERT_NE(setUp.tooling, nullptr);
     HWND range = nullptr, bubble = nullptr;
     MtlBubbleParameters before;
-    std::vector<Step> steps = SetUpWithOneSurface(*harness, frame, tooling, part, modules, entry);
-    steps.back().act = [&, setUp = steps.back().act] {
-        setUp();
+    std::vector<Step>& steps = setUp.steps;
+    steps.back().act = [&, attach = steps.back().act] {
+        attach();
         before = Page::Instance()->State().Current()->bubble;
         AppScreenHarness::Click(PageButton(Page::IDC_PLANES_MENU));
     };
@@ -781,7 +798,6 @@ TEST_F(ToolingDesignScreenTest, ThePagesPlanesMenuOpensTheFreeformDialogForARang
     EXPECT_TRUE(stuck.empty()) << "stuck at: " << stuck;
     if (Page* page = Page::Instance(); page && page->State().Current())
         EXPECT_EQ(page->State().Current()->bubble, before) << "cancelled: the plane keeps its values";
-    EndTooling(tooling, part);
 }
 
 // The page's Planes menu starts the automatic projection: its window opens at the place the
@@ -791,20 +807,16 @@ TEST_F(ToolingDesignScreenTest, TheAutomaticProjectionWindowOpensAtItsStoredPlac
 {
     using Page = ToolingDesign::CToolPageMouldPartingPlanes;
     using Window = ToolingDesign::CDlgPartingPlaneAutomaticProjection;
-    auto* document = dynamic_cast<CCorvanDoc*>(harness->Frame()->GetActiveDocument());
-    ASSERT_NE(document, nullptr);
-    MToolingGlobal* tooling = document->GetToolingGlobal();
-    CorvanCore::Part* part = nullptr;
-    HMENU modules = nullptr;
-    int entry = -1;
+    OneSurfaceSetUp setUp(*harness, frame);
+    ASSERT_NE(setUp.tooling, nullptr);
     HWND window = nullptr;
     POINT stored{};
     const auto preference = [](const wchar_t* name) {
         return CorvanCore::GetPreference<int32_t>(L"Module_Settings/Tooling", name, -1);
     };
-    std::vector<Step> steps = SetUpWithOneSurface(*harness, frame, tooling, part, modules, entry);
-    steps.back().act = [&, setUp = steps.back().act] {
-        setUp();
+    std::vector<Step>& steps = setUp.steps;
+    steps.back().act = [&, attach = steps.back().act] {
+        attach();
         RECT frameRect{};
         ::GetWindowRect(frame, &frameRect);
         stored = {frameRect.left + 40, frameRect.top + 30};
@@ -835,7 +847,6 @@ TEST_F(ToolingDesignScreenTest, TheAutomaticProjectionWindowOpensAtItsStoredPlac
                      {}});
     const std::string stuck = harness->Run(steps);
     EXPECT_TRUE(stuck.empty()) << "stuck at: " << stuck;
-    EndTooling(tooling, part);
 }
 
 } // namespace

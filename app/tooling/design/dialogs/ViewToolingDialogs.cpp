@@ -5,6 +5,7 @@
 
 #include "model/scene/core/IPreferences.h"
 #include "platform/mfc/CString.h"
+#include "platform/mfc/CWinApp.h"
 #include "ui/view/CorvanView.h"
 
 namespace ToolingDesign {

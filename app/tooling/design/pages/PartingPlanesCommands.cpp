@@ -10,6 +10,7 @@
 #include "platform/mfc/CCmdTarget.h"
 #include "platform/mfc/CMenu.h"
 #include "platform/mfc/CString.h"
+#include "platform/mfc/CWinApp.h"
 #include "tooling/design/ToolingDesign.h"
 #include "tooling/design/dialogs/PartingPlaneDialogs.h"
 #include "tooling/design/dialogs/PartingPlaneWindows.h"

@@ -8,8 +8,7 @@
 
 #include "common/MInternalUnits.h"
 #include "common/MUserUnit.h"
-#include "platform/mfc/CWinApp.h"
-#include "platform/win/modules/Module.h"
+#include "tooling/design/tests/EnglishDialogHost.h"
 #include "tooling/design/dialogs/PartingPlaneDialogs.h"
 #include "tooling/design/dialogs/PartingPlaneWindows.h"
 
@@ -17,24 +16,9 @@ namespace {
 
 using namespace ToolingDesign;
 
-class PlaneDialogs : public ::testing::Test {
+class PlaneDialogs : public EnglishDialogHost {
 protected:
-    PlaneDialogs()
-    {
-        english = LoadLibraryW(L"Corvan_English.dll");
-        previous = AfxGetResourceHandle();
-        if (english)
-            AfxSetResourceHandle(english);
-        host.CreateEx(0, nullptr, L"host", WS_POPUP | WS_VISIBLE, CRect(0, 0, 600, 400), nullptr, 0);
-        hvn::win::Prompter::ClearLog();
-    }
-    ~PlaneDialogs() override
-    {
-        host.DestroyWindow();
-        AfxSetResourceHandle(previous);
-        if (english)
-            FreeLibrary(english);
-    }
+    PlaneDialogs() { hvn::win::Prompter::ClearLog(); }
     static std::wstring Text(CWnd& dialog, int id)
     {
         CString text;
@@ -63,9 +47,6 @@ protected:
         if (dialog.GetSafeHwnd())
             dialog.DestroyWindow();
     }
-    HMODULE english = nullptr;
-    HINSTANCE previous = nullptr;
-    CWnd host;
 };
 
 } // namespace
