@@ -138,25 +138,30 @@ void CPlaneValuesDialog::OnOK()
     CDialog::OnOK();
 }
 
+CPlaneDistanceAngleDialog::CPlaneDistanceAngleDialog(UINT idd, int distanceId, int angleId, LONG angleDecimals,
+                                                     Range range, CWnd* parent)
+    : CPlaneValuesDialog(idd, {}, range, parent)
+{
+    m_fields = {{distanceId, &distance, 4, true}, {angleId, &angle, angleDecimals, false}};
+}
+
 CDlgMouldPartingPlanesDistance::CDlgMouldPartingPlanesDistance(CWnd* parent)
-    : CPlaneValuesDialog(IDD, {{IDC_DISTANCE, &distance, 4, true}, {IDC_ANGLE, &angle, 4, false}}, Range::None, parent)
+    : CPlaneDistanceAngleDialog(IDD, IDC_DISTANCE, IDC_ANGLE, 4, Range::None, parent)
 {
 }
 
 CDlgMouldPartingPlanesProperties::CDlgMouldPartingPlanesProperties(CWnd* parent)
-    : CPlaneValuesDialog(IDD, {{IDC_DISTANCE, &distance, 4, true}, {IDC_ANGLE, &angle, 4, false}}, Range::None, parent)
+    : CPlaneDistanceAngleDialog(IDD, IDC_DISTANCE, IDC_ANGLE, 4, Range::None, parent)
 {
 }
 
 CDlgMouldPartingPlanesRangedFilter::CDlgMouldPartingPlanesRangedFilter(CWnd* parent)
-    : CPlaneValuesDialog(IDD, {{IDC_DISTANCE, &distance, 4, true}, {IDC_ANGLE, &angle, 2, false}}, Range::Switched,
-                         parent)
+    : CPlaneDistanceAngleDialog(IDD, IDC_DISTANCE, IDC_ANGLE, 2, Range::Switched, parent)
 {
 }
 
 CDlgMouldPartingPlanesRangedExtremes::CDlgMouldPartingPlanesRangedExtremes(CWnd* parent)
-    : CPlaneValuesDialog(IDD, {{IDC_DISTANCE, &distance, 4, true}, {IDC_ANGLE, &angle, 2, false}}, Range::Switched,
-                         parent)
+    : CPlaneDistanceAngleDialog(IDD, IDC_DISTANCE, IDC_ANGLE, 2, Range::Switched, parent)
 {
 }
 

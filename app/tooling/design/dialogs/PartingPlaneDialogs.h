@@ -49,32 +49,37 @@ protected:
     Range m_range;
 };
 
-class CDlgMouldPartingPlanesDistance : public CPlaneValuesDialog {
+// A distance (a length) and an angle in degrees.
+class CPlaneDistanceAngleDialog : public CPlaneValuesDialog {
+public:
+    double distance = 0, angle = 0;
+
+protected:
+    CPlaneDistanceAngleDialog(UINT idd, int distanceId, int angleId, LONG angleDecimals, Range range, CWnd* parent);
+};
+
+class CDlgMouldPartingPlanesDistance : public CPlaneDistanceAngleDialog {
 public:
     enum { IDD = 480, IDC_DISTANCE = 3203, IDC_ANGLE = 1023 };
     explicit CDlgMouldPartingPlanesDistance(CWnd* parent = nullptr);
-    double distance = 0, angle = 0;
 };
 
-class CDlgMouldPartingPlanesProperties : public CPlaneValuesDialog {
+class CDlgMouldPartingPlanesProperties : public CPlaneDistanceAngleDialog {
 public:
     enum { IDD = 479, IDC_DISTANCE = 2934, IDC_ANGLE = 1375 };
     explicit CDlgMouldPartingPlanesProperties(CWnd* parent = nullptr);
-    double distance = 0, angle = 0;
 };
 
-class CDlgMouldPartingPlanesRangedFilter : public CPlaneValuesDialog {
+class CDlgMouldPartingPlanesRangedFilter : public CPlaneDistanceAngleDialog {
 public:
     enum { IDD = 513, IDC_DISTANCE = 3203, IDC_ANGLE = 1023 };
     explicit CDlgMouldPartingPlanesRangedFilter(CWnd* parent = nullptr);
-    double distance = 0, angle = 0;
 };
 
-class CDlgMouldPartingPlanesRangedExtremes : public CPlaneValuesDialog {
+class CDlgMouldPartingPlanesRangedExtremes : public CPlaneDistanceAngleDialog {
 public:
     enum { IDD = 512, IDC_DISTANCE = 3203, IDC_ANGLE = 1023 };
     explicit CDlgMouldPartingPlanesRangedExtremes(CWnd* parent = nullptr);
-    double distance = 0, angle = 0;
 };
 
 class CDlgMouldPartingPlanesRangedFill : public CPlaneValuesDialog {
