@@ -54,7 +54,7 @@ void CDlgMouldPartingLine::SaveSettings()
 BOOL CDlgMouldPartingLine::OnInitDialog()
 {
     LoadSettings();
-    if (CComboBox* combo = static_cast<CComboBox*>(GetDlgItem(IDC_POSITION))) {
+    if (CWnd* combo = GetDlgItem(IDC_POSITION)) {
         for (UINT i = 0; i < kPositionCount; ++i) {
             CString name;
             name.LoadString(kPositionNames + i);

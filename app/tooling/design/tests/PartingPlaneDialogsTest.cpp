@@ -11,6 +11,7 @@
 #include "tooling/design/tests/EnglishDialogHost.h"
 #include "tooling/design/dialogs/PartingPlaneDialogs.h"
 #include "tooling/design/dialogs/PartingPlaneWindows.h"
+#include "tooling/design/dialogs/ViewToolingDialogs.h"
 
 namespace {
 
@@ -216,4 +217,24 @@ TEST(AutomaticProjection, OkRefusesInOrder)
                  {"runs", true, all, true, 0}};
     for (const auto& c : cases)
         EXPECT_EQ(AutomaticProjectionRefusal(c.points, c.cuts, c.same), c.refusal) << c.what;
+}
+
+TEST_F(PlaneDialogs, PartingLineDialogOffersThePositionsWithTheMiddleFirstAndRefusesAStrayAngle)
+{
+    ASSERT_NE(english, nullptr);
+    CDlgMouldPartingLine dialog(&host);
+    ASSERT_TRUE(dialog.Create(CDlgMouldPartingLine::IDD, &host));
+    CWnd* combo = dialog.GetDlgItem(CDlgMouldPartingLine::IDC_POSITION);
+    ASSERT_NE(combo, nullptr);
+    EXPECT_EQ(combo->SendMessage(CB_GETCOUNT, 0, 0), LRESULT(CDlgMouldPartingLine::kPositionCount));
+    EXPECT_EQ(combo->SendMessage(CB_GETCURSEL, 0, 0), 1);
+    dialog.SetDlgItemText(CDlgMouldPartingLine::IDC_ANGLE, L"120");
+    dialog.SendMessage(WM_COMMAND, IDOK, 0);
+    EXPECT_EQ(Messages().size(), 1u) << "beyond 90 degrees: refused";
+    dialog.SetDlgItemText(CDlgMouldPartingLine::IDC_ANGLE, L"12.5");
+    combo->SendMessage(CB_SETCURSEL, 2, 0);
+    dialog.SendMessage(WM_COMMAND, IDOK, 0);
+    EXPECT_EQ(dialog.angle, 12.5f);
+    EXPECT_EQ(dialog.position, 2);
+    Close(dialog);
 }
