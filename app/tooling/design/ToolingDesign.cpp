@@ -1,5 +1,8 @@
 #include "tooling/design/ToolingDesign.h"
 
+#include "tooling/design/dialogs/PartingPlaneWindows.h"
+#include "tooling/design/dialogs/ViewToolingDialogs.h"
+
 #include <algorithm>
 #include <string>
 
@@ -324,6 +327,12 @@ bool CorvanMouldToolingDesign::RunPreviewSettings()
     return dialog.DoModal() == IDOK;
 }
 
+namespace {
+CorvanMouldToolingDesign* g_installed = nullptr;
+} // namespace
+
+CorvanMouldToolingDesign* CorvanMouldToolingDesign::Installed() { return g_installed; }
+
 void InstallToolingDesign()
 {
     CToolSheetManager::RegisterPageFactory(CToolSheetManager::PartingPlanes,
@@ -331,6 +340,7 @@ void InstallToolingDesign()
     CToolSheetManager::RegisterPageFactory(CToolSheetManager::Draft,
                                            []() -> CDockToolPage* { return new CToolPageMouldDraft(); });
     static CorvanMouldToolingDesign design;
+    g_installed = &design;
     ToolingPages::InstallMouldToolingDesign(&design);
     RegisterToolingDesignModes(true);
     // Command 33875 shows the drilling points; the views draw them while it shows.
@@ -354,6 +364,8 @@ void InstallToolingDesign()
         if (MToolingDraft* draft = document ? document->GetToolingDraft() : nullptr)
             draft->SetDraftType(0, nullptr);
     };
+    InstallPartingPlaneWindows();
+    InstallViewToolingDialogs();
 }
 
 } // namespace ToolingDesign

@@ -60,6 +60,11 @@ public:
     // The 2D tooling editor shown on the application's database, or hidden.
     void ShowEditWindow(bool show) override;
 
+    // The design installed at start-up (null before), and the near-line triangles its
+    // field's surfaces were searched with, which the page's search commands renew.
+    static CorvanMouldToolingDesign* Installed();
+    MtlNearLineTable& NearLine() { return m_nearLine; }
+
 private:
     class FieldGap : public ToolingPages::IToolingField {
     public:

@@ -43,6 +43,9 @@
 #include "tooling/design/pages/DraftPage.h"
 #include "tooling/design/render/ToolingModeRenderer.h"
 #include "tooling/design/pages/PartingPlanesPage.h"
+#include "tooling/design/dialogs/PartingPlaneDialogs.h"
+#include "tooling/design/dialogs/PartingPlaneWindows.h"
+#include "model/scene/core/IPreferences.h"
 #include "tooling/design/setup/MouldSetupDialog.h"
 #include "tooling/design/igespoints/IgesPointsDialog.h"
 #include "tooling/model/ToolingInformation.h"
@@ -710,8 +713,190 @@ TEST_F(ToolingDesignScreenTest, TheEditorCommandShowsTheSectionAlongTheCut)
     EXPECT_EQ(level, 5 * mm) << "the middle of the box's height";
     EXPECT_EQ(harness->Frame()->GetToolWindow(FrameToolWindow::ToolingEdit2D), editor) << "kept";
     tooling->SetMode(MToolingGlobal::NO_WORK);
+// A visible top-level window holding all the controls, none of the others.
+HWND WindowWith(std::initializer_list<int> has, std::initializer_list<int> lacks = {})
+{
+    struct Search {
+        std::vector<int> has, lacks;
+        HWND found = nullptr;
+    } search{has, lacks};
+    EnumWindows(
+        [](HWND w, LPARAM l) -> BOOL {
+            auto* s = reinterpret_cast<Search*>(l);
+            if (!::IsWindowVisible(w))
+                return TRUE;
+            for (int id : s->has)
+                if (!::GetDlgItem(w, id))
+                    return TRUE;
+            for (int id : s->lacks)
+                if (::GetDlgItem(w, id))
+                    return TRUE;
+            s->found = w;
+            return FALSE;
+        },
+        LPARAM(&search));
+    return search.found;
+}
+
+// Modules > Mould set-up and OK on a new box: the parting-planes page on its field, which
+// takes a first surface with two border contours.
+std::vector<Step> SetUpWithOneSurface(AppScreenHarness& run, HWND frame, MToolingGlobal* tooling,
+                                      CorvanCore::Part*& part, HMENU& modules, int& entry)
+{
+    const int32_t mm = int32_t(StdBase::MInternalUnits::Get());
+    return {
+        {"the program ready", [] { return CorvanCore::Application::Instance() != nullptr; },
+         [&run, &part, &modules, &entry, frame, tooling, mm] {
+             part = AddSelectedBox(700 * mm);
+             tooling->SetMode(MToolingGlobal::NO_WORK);
+             OpenMenuOf(run, frame, L"Tooling.MouldSetup", modules, entry);
+         }},
+        {"the menu open", [&modules] { return modules && AppScreenHarness::MenuPopup() != nullptr; },
+         [&modules, &entry, frame] { ClickMenuEntry(frame, modules, entry); }},
+        {"the set-up dialog", [] { return MouldSetupDialog() != nullptr && AppScreenHarness::Mapped(MouldSetupDialog()); },
+         [] {
+             AppScreenHarness::Click(
+                 Centre(AppScreenHarness::ScreenRect(::GetDlgItem(MouldSetupDialog(), IDOK))));
+         }},
+        {"the page on the part's field, shown",
+         [&part, tooling] {
+             auto* planes = ToolingDesign::CToolPageMouldPartingPlanes::Instance();
+             return !MouldSetupDialog() && tooling->GetMode() == 1 && planes && planes->m_hWnd &&
+                    ::IsWindowVisible(planes->m_hWnd) && planes->State().Field() == GetToolingInformation(part);
+         },
+         [&part] {
+             M2dField* field = GetToolingInformation(part);
+             MtlPartingSurface& surface = field->RootPartingSurfaces().Append();
+             surface.Border().AddContour();
+             surface.Border().AddContour();
+             ToolingDesign::CToolPageMouldPartingPlanes::Instance()->AttachField(field);
+         }},
+    };
+}
+
+void EndTooling(MToolingGlobal* tooling, CorvanCore::Part* part)
+{
+    MainFrameHooks::FrameHost().SwitchModule(2, 0);
+    tooling->SetMode(MToolingGlobal::NO_WORK);
+    tooling->SetMainPart(nullptr);
     if (part)
         CorvanCore::Application::Instance()->GetDatabase()->RemoveItem(part, false);
+}
+
+// The state the set-up's steps work on, ended with the test.
+struct OneSurfaceSetUp {
+    OneSurfaceSetUp(AppScreenHarness& run, HWND frame)
+    {
+        if (auto* document = dynamic_cast<CCorvanDoc*>(run.Frame()->GetActiveDocument()))
+            tooling = document->GetToolingGlobal();
+        if (tooling)
+            steps = SetUpWithOneSurface(run, frame, tooling, part, modules, entry);
+    }
+    ~OneSurfaceSetUp()
+    {
+        if (tooling)
+            EndTooling(tooling, part);
+    }
+    MToolingGlobal* tooling = nullptr;
+    CorvanCore::Part* part = nullptr;
+    HMENU modules = nullptr;
+    int entry = -1;
+    std::vector<Step> steps;
+};
+
+POINT PageButton(int id)
+{
+    return Centre(
+        AppScreenHarness::ScreenRect(::GetDlgItem(ToolingDesign::CToolPageMouldPartingPlanes::Instance()->m_hWnd, id)));
+}
+
+// The page's Planes menu, its freeform fill: the range of planes, then the freeform
+// dialog on the current plane's values, which a click on Cancel closes unchanged.
+TEST_F(ToolingDesignScreenTest, ThePagesPlanesMenuOpensTheFreeformDialogForARange)
+{
+    using Page = ToolingDesign::CToolPageMouldPartingPlanes;
+    using Bubble = ToolingDesign::CDlgMouldPartingPlanesBubble;
+    OneSurfaceSetUp setUp(*harness, frame);
+    ASSERT_NE(setUp.tooling, nullptr);
+    HWND range = nullptr, bubble = nullptr;
+    MtlBubbleParameters before;
+    std::vector<Step>& steps = setUp.steps;
+    steps.back().act = [&, attach = steps.back().act] {
+        attach();
+        before = Page::Instance()->State().Current()->bubble;
+        AppScreenHarness::Click(PageButton(Page::IDC_PLANES_MENU));
+    };
+    steps.push_back({"the Planes menu open", [] { return AppScreenHarness::MenuPopup() != nullptr; },
+                     [] { AppScreenHarness::Key(XK_f); }});
+    steps.push_back({"the range of planes",
+                     [&] {
+                         range = WindowWith({3204, 3371, IDOK}, {3203, 3370});
+                         return range && AppScreenHarness::Mapped(range);
+                     },
+                     [&] { AppScreenHarness::Click(Centre(AppScreenHarness::ScreenRect(::GetDlgItem(range, IDOK)))); }});
+    steps.push_back({"the freeform dialog",
+                     [&] {
+                         bubble = WindowWith({Bubble::IDC_BAND_WIDTH, Bubble::IDC_GRID_Y});
+                         return bubble && AppScreenHarness::Mapped(bubble);
+                     },
+                     [&] {
+                         AppScreenHarness::Click(Centre(AppScreenHarness::ScreenRect(::GetDlgItem(bubble, IDCANCEL))));
+                     }});
+    steps.push_back({"closed by the click", [&] { return !WindowWith({Bubble::IDC_BAND_WIDTH, Bubble::IDC_GRID_Y}); },
+                     {}});
+    const std::string stuck = harness->Run(steps);
+    EXPECT_TRUE(stuck.empty()) << "stuck at: " << stuck;
+    if (Page* page = Page::Instance(); page && page->State().Current())
+        EXPECT_EQ(page->State().Current()->bubble, before) << "cancelled: the plane keeps its values";
+}
+
+// The page's Planes menu starts the automatic projection: its window opens at the place the
+// tooling settings keep, its split greyed with the reason; Cancel closes it and keeps the
+// place.
+TEST_F(ToolingDesignScreenTest, TheAutomaticProjectionWindowOpensAtItsStoredPlace)
+{
+    using Page = ToolingDesign::CToolPageMouldPartingPlanes;
+    using Window = ToolingDesign::CDlgPartingPlaneAutomaticProjection;
+    OneSurfaceSetUp setUp(*harness, frame);
+    ASSERT_NE(setUp.tooling, nullptr);
+    HWND window = nullptr;
+    POINT stored{};
+    const auto preference = [](const wchar_t* name) {
+        return CorvanCore::GetPreference<int32_t>(L"Module_Settings/Tooling", name, -1);
+    };
+    std::vector<Step>& steps = setUp.steps;
+    steps.back().act = [&, attach = steps.back().act] {
+        attach();
+        RECT frameRect{};
+        ::GetWindowRect(frame, &frameRect);
+        stored = {frameRect.left + 40, frameRect.top + 30};
+        CorvanCore::IPreferences* preferences = CorvanCore::IPreferences::GetInstance();
+        preferences->SetValue(L"Module_Settings/Tooling", L"AutoProjectSplitPositionX", CorvanCore::PreferenceValue(int32_t(stored.x)));
+        preferences->SetValue(L"Module_Settings/Tooling", L"AutoProjectSplitPositionY", CorvanCore::PreferenceValue(int32_t(stored.y)));
+        AppScreenHarness::Click(PageButton(Page::IDC_PLANES_MENU));
+    };
+    steps.push_back({"the Planes menu open", [] { return AppScreenHarness::MenuPopup() != nullptr; },
+                     [] { AppScreenHarness::Key(XK_a); }});
+    steps.push_back({"the window at its place, the split greyed",
+                     [&] {
+                         window = WindowWith({int(Window::kPick[0]), int(Window::kCuts[7]), Window::IDC_REASON});
+                         if (!window || !AppScreenHarness::Mapped(window))
+                             return false;
+                         RECT at{};
+                         ::GetWindowRect(window, &at);
+                         return at.left == stored.x && at.top == stored.y && !::IsWindowEnabled(::GetDlgItem(window, IDOK));
+                     },
+                     [&] {
+                         AppScreenHarness::Click(Centre(AppScreenHarness::ScreenRect(::GetDlgItem(window, IDCANCEL))));
+                     }});
+    steps.push_back({"closed, the place kept",
+                     [&] {
+                         return !::IsWindowVisible(window) && preference(L"AutoProjectSplitPositionX") == stored.x &&
+                                preference(L"AutoProjectSplitPositionY") == stored.y;
+                     },
+                     {}});
+    const std::string stuck = harness->Run(steps);
+    EXPECT_TRUE(stuck.empty()) << "stuck at: " << stuck;
 }
 
 } // namespace

@@ -32,6 +32,27 @@ ON_COMMAND_RANGE(CToolPageMouldPartingPlanes::IDC_LAST, CToolPageMouldPartingPla
 ON_CBN_SELCHANGE(CToolPageMouldPartingPlanes::IDC_FILL_TYPE, OnFillType)
 ON_CBN_SELCHANGE(CToolPageMouldPartingPlanes::IDC_SURFACE_DISPLAY, OnSurfaceDisplay)
 ON_CBN_SELCHANGE(CToolPageMouldPartingPlanes::IDC_BORDER_DISPLAY, OnBorderDisplay)
+ON_COMMAND_RANGE(CToolPageMouldPartingPlanes::IDC_DISPLAY_MENU, CToolPageMouldPartingPlanes::IDC_DISPLAY_MENU, OnMenuButton)
+ON_COMMAND_RANGE(CToolPageMouldPartingPlanes::IDC_HEIGHTS_MENU, CToolPageMouldPartingPlanes::IDC_HEIGHTS_MENU, OnMenuButton)
+ON_COMMAND_RANGE(CToolPageMouldPartingPlanes::IDC_PLANES_MENU, CToolPageMouldPartingPlanes::IDC_PLANES_MENU, OnMenuButton)
+ON_BN_CLICKED(CToolPageMouldPartingPlanes::IDC_PROPERTIES, OnProperties)
+ON_COMMAND_RANGE(33298, 33303, OnPageCommand)
+ON_COMMAND_RANGE(33305, 33308, OnPageCommand)
+ON_COMMAND_RANGE(33325, 33327, OnPageCommand)
+ON_COMMAND_RANGE(33349, 33349, OnPageCommand)
+ON_COMMAND_RANGE(33385, 33385, OnPageCommand)
+ON_COMMAND_RANGE(33399, 33400, OnPageCommand)
+ON_COMMAND_RANGE(33404, 33405, OnPageCommand)
+ON_COMMAND_RANGE(33410, 33411, OnPageCommand)
+ON_COMMAND_RANGE(33413, 33420, OnPageCommand)
+ON_COMMAND_RANGE(33463, 33463, OnPageCommand)
+ON_COMMAND_RANGE(33465, 33465, OnPageCommand)
+ON_COMMAND_RANGE(33627, 33628, OnPageCommand)
+ON_COMMAND_RANGE(33640, 33640, OnPageCommand)
+ON_COMMAND_RANGE(33871, 33871, OnPageCommand)
+ON_COMMAND_RANGE(33874, 33874, OnPageCommand)
+ON_COMMAND_RANGE(38194, 38195, OnPageCommand)
+ON_COMMAND_RANGE(38197, 38197, OnPageCommand)
 END_MESSAGE_MAP()
 
 CToolPageMouldPartingPlanes::CToolPageMouldPartingPlanes() : CDockToolPage(L"Tooling.View.Toolsheets.PartingPlanes", IDD)
@@ -103,6 +124,10 @@ void CToolPageMouldPartingPlanes::AttachField(M2dField* field)
 
 void CToolPageMouldPartingPlanes::DetachField()
 {
+    // A window left open on the field goes with it: the page is usable again.
+    m_state.pendingPick = m_state.pendingHeight = 0;
+    if (m_hWnd)
+        EnableWindow(TRUE);
     m_state.Detach();
     ShowValues();
 }
@@ -123,7 +148,7 @@ void CToolPageMouldPartingPlanes::ShowValues()
     select(IDC_SURFACE_DISPLAY, m_state.SurfaceDisplay());
     ShowHeights();
     const bool surfaces = attached && m_state.Count() > 0;
-    for (int id : {IDC_FIRST, IDC_PREVIOUS, IDC_NEXT, IDC_LAST, IDC_NUMBER, IDC_FILL_TYPE})
+    for (int id : {IDC_FIRST, IDC_PREVIOUS, IDC_NEXT, IDC_LAST, IDC_NUMBER, IDC_FILL_TYPE, IDC_PROPERTIES})
         if (CWnd* control = GetDlgItem(id))
             control->EnableWindow(surfaces);
     for (int id : {IDC_BORDER_DISPLAY, IDC_SURFACE_DISPLAY})
@@ -215,6 +240,8 @@ void CToolPageMouldPartingPlanes::OnFillType()
 {
     CComboBox* combo = Combo(IDC_FILL_TYPE).m_hWnd ? &Combo(IDC_FILL_TYPE) : nullptr;
     if (!combo || !m_state.Current())
+        return;
+    if (OpenFillWindow(combo->GetCurSel(), false))
         return;
     CWaitCursorScope wait(*this);
     using Result = PartingPlanesState::FillResult;

@@ -24,7 +24,16 @@ public:
         IDC_START_HEIGHT = 2958,
         IDC_END_HEIGHT = 2959,
         IDC_RANGE_HEIGHT = 2960,
+        IDC_DISPLAY_MENU = 3202,
+        IDC_HEIGHTS_MENU = 3196,
+        IDC_PLANES_MENU = 3204,
+        IDC_PROPERTIES = 3203,
     };
+    // The popup menus of the three menu buttons.
+    static constexpr UINT kDisplayMenu = 475, kHeightsMenu = 488, kPlanesMenu = 486;
+    static constexpr UINT kNoAutomaticProjection = 34290, kGapPrompt = 36466, kNotAllLinked = 36467,
+                          kNoRangeHeights = 34339, kNoRefine = 34341,
+                          kNoOffsetCut = 34342;
     static constexpr UINT kSheetCommand = 38294;
     static constexpr UINT kStatusWithWidth = 36592, kStatusWithoutWidth = 36593, kFillFailed = 34297,
                           kNoWidth = 36461, kFillNotHere = 34298, kMixedHeights = 34285;
@@ -44,6 +53,18 @@ public:
     void ShowSurfaceStatus();
     bool IsToolpageAvailable() const override;
 
+    // What the parting-plane windows hand back: the height (internal units) of the
+    // pending height entry, the direction of the pending pick, or neither (the fill-type
+    // choice shows the surface's own again).
+    void ApplyHorizontalHeight(int32_t height, bool spread);
+    void ApplyProjection(double x, double y);
+    void CancelPendingWindow();
+    void RefreshCountText();
+    // Whether a command of the page's menus can run now (false: greyed).
+    bool IsCommandAvailable(UINT id) const;
+    // The commands of the page's menus.
+    void OnPageCommand(UINT id);
+
 protected:
     BOOL OnInitDialog() override;
     void OnOK() override;
@@ -51,6 +72,8 @@ protected:
     void OnFillType();
     void OnSurfaceDisplay();
     void OnBorderDisplay();
+    void OnMenuButton(UINT id);
+    void OnProperties();
     DECLARE_MESSAGE_MAP()
 
 private:
@@ -58,6 +81,13 @@ private:
     // The range's heights, "#######" for an unjoined surface, 34285 for mixed heights.
     void ShowHeights();
     void Redraw();
+    // The fill types that open a window first: the direction window (3), the height
+    // window (4) and the freeform dialog (7); false for the others.
+    bool OpenFillWindow(int32_t type, bool range);
+    void RunRangedFill(UINT id);
+    void RunOffsetCut(bool refill);
+    void RunGap();
+    void StartAutomaticProjection();
 
     CComboBox& Combo(int id);
 

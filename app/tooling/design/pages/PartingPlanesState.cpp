@@ -1,5 +1,6 @@
 #include "tooling/design/pages/PartingPlanesState.h"
 
+#include <algorithm>
 #include <iterator>
 
 #include "kernel/field2d/M2dField.h"
@@ -11,8 +12,8 @@
 namespace ToolingDesign {
 
 namespace {
-// User direction (a pick in the view), horizontal (the height window) and freeform (its
-// parameter dialog) need windows the page does not have yet.
+// User direction (the direction window), horizontal (the height window) and freeform (its
+// parameter dialog) are filled when their window or dialog ends, not here.
 bool NeedsMissingWindow(int32_t type) { return type == 3 || type == 4 || type == 7; }
 } // namespace
 
@@ -143,6 +144,142 @@ void PartingPlanesState::SetSurfaceDisplay(int32_t display)
     m_surfaceDisplay = display;
     if (m_field)
         SetAutoFill(*m_field, display != 0);
+}
+
+} // namespace ToolingDesign
+
+namespace ToolingDesign {
+
+void PartingPlanesState::SetRange(int32_t from, int32_t to)
+{
+    rangeFrom = from;
+    rangeTo = std::min(to, Count());
+    if (m_field)
+        m_field->RootPartingSurfaces().SelectByNumber(m_currentNumber);
+    Refresh();
+}
+
+void PartingPlanesState::FillRange(int32_t type)
+{
+    if (!m_field)
+        return;
+    Snapshot(kFillKind);
+    SetFillTypeForRange(*m_field, rangeFrom, rangeTo, type);
+    Refresh();
+}
+
+void PartingPlanesState::FinishHeight(int32_t height, bool spread)
+{
+    const int32_t entry = pendingHeight;
+    pendingHeight = 0;
+    MtlPartingSurface* current = Current();
+    if (!current || entry == 0)
+        return;
+    Snapshot(kFillKind);
+    if (entry == 2) {
+        SetHorizontalPlaneForRange(*m_field, spread, rangeFrom, rangeTo, double(height));
+        SetFillTypeForRange(*m_field, rangeFrom, rangeTo, 4);
+    } else {
+        current->SetHorizontalPlane(double(height), spread);
+        SetSurfaceFillType(*current, 4, true);
+    }
+    Refresh();
+}
+
+void PartingPlanesState::FinishPick(double x, double y)
+{
+    const int32_t pick = pendingPick;
+    pendingPick = 0;
+    MtlPartingSurface* current = Current();
+    if (!current || (pick != 2 && pick != 3))
+        return;
+    Snapshot(kPickKind);
+    if (pick == 2) {
+        current->projectionDirection[0] = x;
+        current->projectionDirection[1] = y;
+        SetSurfaceFillType(*current, 3, true);
+    } else {
+        for (MtlPartingSurface& surface : m_field->RootPartingSurfaces().Surfaces())
+            if (surface.number >= rangeFrom && surface.number <= rangeTo) {
+                surface.projectionDirection[0] = x;
+                surface.projectionDirection[1] = y;
+            }
+        SetFillTypeForRange(*m_field, rangeFrom, rangeTo, 3);
+    }
+    Refresh();
+}
+
+bool PartingPlanesState::SetFreeform(const MtlBubbleParameters& parameters, bool range)
+{
+    MtlPartingSurface* current = Current();
+    if (!current)
+        return false;
+    Snapshot(kFillKind);
+    bool filled = true;
+    if (range) {
+        SetFreeformParametersForRange(*m_field, parameters.bandExtra, rangeFrom, rangeTo, parameters);
+        SetFillTypeForRange(*m_field, rangeFrom, rangeTo, 7);
+    } else {
+        current->bubble = parameters;
+        filled = SetSurfaceFillType(*current, 7, true);
+    }
+    Refresh();
+    return filled;
+}
+
+void PartingPlanesState::SetSearch(int32_t from, int32_t to, float distance, float angle, MtlNearLineTable& nearLine,
+                                   bool undoable)
+{
+    if (!m_field)
+        return;
+    if (undoable)
+        Snapshot(kSearchKind);
+    for (MtlPartingSurface& surface : m_field->RootPartingSurfaces().Surfaces())
+        if (surface.number >= from && surface.number <= to) {
+            surface.searchDistance = distance;
+            surface.searchAngle = angle;
+        }
+    SetSearchForRange(*m_field, to, from, distance, angle, nearLine);
+}
+
+void PartingPlanesState::RecomputeHeights(int32_t from, int32_t to, double distance, double angle)
+{
+    if (!m_field)
+        return;
+    MtlHeightRecompute& shared = HeightRecomputeParameters();
+    shared.distance = distance;
+    shared.angle = angle;
+    Snapshot(kHeightsKind);
+    RecomputeHeightsForRange(*m_field, from, to);
+}
+
+bool PartingPlanesState::CanProjectAutomatically() const
+{
+    MtlPartingSurface* current = Current();
+    if (!current)
+        return false;
+    std::list<MtlPartingSurface>& surfaces = m_field->RootPartingSurfaces().Surfaces();
+    return !surfaces.empty() && &surfaces.front() == current && current->Border().contourCount == 2;
+}
+
+void PartingPlanesState::SetGap(int32_t gap)
+{
+    if (MtlPartingSurface* current = Current())
+        current->SetGap(gap);
+}
+
+bool PartingPlanesState::AllPointsLinked() const
+{
+    MtlPartingSurface* current = Current();
+    if (!current)
+        return false;
+    for (const MtlPartingBorderContour* c = current->Border().head; c; c = c->next) {
+        const MtlPartingBorderPoint* p = c->head;
+        for (uint32_t i = 0; p && i < c->pointCount; ++i, p = p->next)
+            if (!p->data.linked)
+                return false;
+    }
+    return true;
 }
 
 } // namespace ToolingDesign

@@ -7,8 +7,11 @@
 #include <functional>
 #include <string>
 
+#include "tooling/kernel/calculation/MtlPlaneLinking.h"
+
 class M2dField;
 class MtlPartingSurface;
+struct MtlBubbleParameters;
 
 namespace ToolingDesign {
 
@@ -57,6 +60,42 @@ public:
     void SetSurfaceDisplay(int32_t display);
     int32_t BorderDisplay() const { return m_borderDisplay; }
     void SetBorderDisplay(int32_t display) { m_borderDisplay = display; }
+
+    // ---- the commands of the page's menus and windows ----
+    static constexpr int32_t kSearchKind = 1015, kHeightsKind = 1014, kPickKind = 1020;
+    // The display switches of the range.
+    bool showRange = false, showRangeExtra = false, showRangeAlways = false;
+    // A direction pick in progress (2 the current surface's user-direction fill, 3 the
+    // range's) and a height entry (1 the current surface, 2 the range).
+    int32_t pendingPick = 0, pendingHeight = 0;
+    // The numbered range the ranged fills work on.
+    int32_t rangeFrom = 0, rangeTo = 0;
+
+    // The current surface's values read again (after an edit elsewhere).
+    void Reread() { Refresh(); }
+    // The range, its last number clamped to the count; the surface of the remembered
+    // current number becomes current.
+    void SetRange(int32_t from, int32_t to);
+    // The fill type on the range, each surface refilled (one undo step of the fill kind).
+    void FillRange(int32_t type);
+    // The pending height entry ends: the plane at the height (internal units), every
+    // border point at it with `spread`, fill type 4, refilled.
+    void FinishHeight(int32_t height, bool spread);
+    // The pending direction pick ends: the user-direction fill along (x, y).
+    void FinishPick(double x, double y);
+    // The freeform block on the current surface or the range, fill type 7.
+    bool SetFreeform(const MtlBubbleParameters& parameters, bool range);
+    // The search values of the current surface (no undo step) or of the planes from..to,
+    // searched anew.
+    void SetSearch(int32_t from, int32_t to, float distance, float angle, MtlNearLineTable& nearLine, bool undoable);
+    // The shared recompute values, then every border point of the planes from..to.
+    void RecomputeHeights(int32_t from, int32_t to, double distance, double angle);
+    // Whether the current surface is the list's first one with exactly two border contours.
+    bool CanProjectAutomatically() const;
+    // The current surface's gap (made even); no undo step.
+    void SetGap(int32_t gap);
+    // Whether every border point of the current surface is linked.
+    bool AllPointsLinked() const;
 
 private:
     void Refresh();

@@ -570,6 +570,8 @@ ToolingScene GatherToolingScene()
             scene.field = state.Field();
             scene.surfaceDisplay = state.SurfaceDisplay();
             scene.borderDisplay = state.BorderDisplay();
+            scene.showRange = state.showRange;
+            scene.showRangeExtra = state.showRangeExtra;
         }
     }
     if (scene.part)

@@ -5,8 +5,7 @@
 #include <memory>
 
 #include "common/MInternalUnits.h"
-#include "platform/mfc/CWinApp.h"
-#include "platform/win/modules/Module.h"
+#include "tooling/design/tests/EnglishDialogHost.h"
 #include "tooling/design/dialogs/MouldPreviewDialogs.h"
 #include "tooling/model/ToolingGlobal.h"
 
@@ -15,27 +14,9 @@ namespace {
 using ToolingDesign::CDlgMouldOffsets;
 using ToolingDesign::CDlgMouldPreviewSettings;
 
-class PreviewDialogs : public ::testing::Test {
+class PreviewDialogs : public EnglishDialogHost {
 protected:
-    PreviewDialogs()
-    {
-        english = LoadLibraryW(L"Corvan_English.dll");
-        previous = AfxGetResourceHandle();
-        if (english)
-            AfxSetResourceHandle(english);
-        host.CreateEx(0, nullptr, L"host", WS_POPUP | WS_VISIBLE, CRect(0, 0, 600, 400), nullptr, 0);
-    }
-    ~PreviewDialogs() override
-    {
-        host.DestroyWindow();
-        AfxSetResourceHandle(previous);
-        if (english)
-            FreeLibrary(english);
-    }
     static int32_t Mm(double mm) { return int32_t(mm * StdBase::MInternalUnits::Get()); }
-    HMODULE english = nullptr;
-    HINSTANCE previous = nullptr;
-    CWnd host;
 };
 
 } // namespace

@@ -2,6 +2,7 @@
 // number, the fill types it offers and the undo kinds announced before each change.
 #include <gtest/gtest.h>
 
+#include <list>
 #include <vector>
 
 #include "kernel/field2d/M2dField.h"
@@ -105,4 +106,61 @@ TEST(PartingPlanesState, AnUnjoinedSurfaceHasNoHeightsToShow)
     const PartingPlanesState::RangeHeights heights = page.state.Heights();
     EXPECT_FALSE(heights.joined);
     EXPECT_FALSE(heights.shown);
+}
+
+TEST(PartingPlanesState, RangedFillIsClampedToTheCountAndKeepsTheCurrentSurface)
+{
+    Page page(3);
+    page.state.SelectNumber(2);
+    page.kinds.clear();
+    page.state.SetRange(2, 9);
+    EXPECT_EQ(page.state.rangeTo, 3);
+    EXPECT_EQ(page.state.CurrentNumber(), 2);
+    page.state.FillRange(1);
+    std::vector<int32_t> types;
+    for (const MtlPartingSurface& s : page.field.RootPartingSurfaces().Surfaces())
+        types.push_back(s.fillType);
+    EXPECT_EQ(types, (std::vector<int32_t>{4, 1, 1}));
+    EXPECT_EQ(page.kinds, std::vector<int32_t>{1016});
+}
+
+TEST(PartingPlanesState, WindowsFinishTheirPendingEntry)
+{
+    Page page(3);
+    std::list<MtlPartingSurface>& surfaces = page.field.RootPartingSurfaces().Surfaces();
+    // The direction window on the range 1..2.
+    page.state.SetRange(1, 2);
+    page.state.pendingPick = 3;
+    page.state.FinishPick(0, -1);
+    EXPECT_EQ(page.state.pendingPick, 0);
+    EXPECT_EQ(surfaces.front().fillType, 3);
+    EXPECT_EQ(surfaces.front().projectionDirection[1], -1);
+    EXPECT_EQ(surfaces.back().fillType, 4) << "outside the range";
+    // The height window on the current surface.
+    page.state.SelectNumber(3);
+    page.kinds.clear();
+    page.state.pendingHeight = 1;
+    page.state.FinishHeight(5000, false);
+    EXPECT_EQ(surfaces.back().plane[3], 5000);
+    EXPECT_EQ(surfaces.back().plane[2], 1);
+    EXPECT_EQ(page.kinds, std::vector<int32_t>{1016});
+    // Nothing pending: nothing changes and nothing is announced.
+    page.state.FinishHeight(7000, false);
+    page.state.FinishPick(1, 0);
+    EXPECT_EQ(surfaces.back().plane[3], 5000);
+    EXPECT_EQ(page.kinds, std::vector<int32_t>{1016});
+}
+
+TEST(PartingPlanesState, AutomaticProjectionNeedsTheFirstSurfaceWithTwoContours)
+{
+    Page page(2);
+    MtlPartingSurface& first = page.field.RootPartingSurfaces().Surfaces().front();
+    EXPECT_FALSE(page.state.CanProjectAutomatically()) << "no contour";
+    first.Border().AddContour();
+    first.Border().AddContour();
+    EXPECT_TRUE(page.state.CanProjectAutomatically());
+    page.state.SelectNumber(2);
+    page.state.Current()->Border().AddContour();
+    page.state.Current()->Border().AddContour();
+    EXPECT_FALSE(page.state.CanProjectAutomatically()) << "not the first surface";
 }

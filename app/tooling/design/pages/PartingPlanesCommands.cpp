@@ -1,0 +1,354 @@
+// The parting-planes page's popup menus and the dialogs and windows they open.
+#include <cmath>
+
+#include "common/MInternalUnits.h"
+#include "common/MUserUnit.h"
+#include "document/CorvanDoc.h"
+#include "kernel/field2d/M2dField.h"
+#include "kernel/field2d/surfaces/MtlPartingSurface.h"
+#include "model/scene/core/IPreferences.h"
+#include "platform/mfc/CCmdTarget.h"
+#include "platform/mfc/CMenu.h"
+#include "platform/mfc/CString.h"
+#include "platform/mfc/CWinApp.h"
+#include "tooling/design/ToolingDesign.h"
+#include "tooling/design/dialogs/PartingPlaneDialogs.h"
+#include "tooling/design/dialogs/PartingPlaneWindows.h"
+#include "tooling/design/pages/PartingPlanesPage.h"
+#include "ui/mainframe/MainFrame.h"
+
+namespace ToolingDesign {
+
+namespace {
+
+constexpr UINT kShowRange = 33325, kShowRangeExtra = 33326, kShowRangeAlways = 33327;
+constexpr UINT kRangedHeights = 33410, kRangedSearch = 33411, kRangedFillFirst = 33413, kRangedFillLast = 33420;
+constexpr UINT kRefine = 33465, kRecompute = 33349, kSmooth = 33627, kAutomaticProjection = 33640;
+constexpr UINT kOffsetCut = 38195, kOffsetCutRefill = 38194, kGap = 38197;
+constexpr UINT kTopView = 32790, kFitView = 32813;
+
+// The range-height, point and projection commands need kernel operations this version
+// does not have: they stay greyed.
+constexpr UINT kWithoutKernel[] = {33299, 33298, 33871, 33874, 33628, 33300, 33399, 33400, 33463, 33301,
+                                   33302, 33303, 33305, 33306, 33307, 33308, 33385, 33404, 33405};
+
+double CommandUnits() { return StdBase::MInternalUnits::Get(); }
+
+// The process-wide values the smoothing dialog keeps while the program runs.
+double g_smoothingStrength = 1.0;
+
+double SmoothFactorOffset()
+{
+    return CorvanCore::GetPreference<float>(L"Module_Settings/Tooling/Parting_Line", L"m_smooth_factor_offset", 0.2f);
+}
+
+CMainFrame* PlanesMainFrame() { return dynamic_cast<CMainFrame*>(AfxGetMainWnd()); }
+
+MtlNearLineTable& NearLine()
+{
+    static MtlNearLineTable fallback;
+    CorvanMouldToolingDesign* design = CorvanMouldToolingDesign::Installed();
+    return design ? design->NearLine() : fallback;
+}
+
+// In the user's unit to internal units, rounded half away from zero.
+int32_t UserToInternal(double value)
+{
+    return ToolingPages::LengthToInternal(MUserUnit::GetInstance().ConvertFromUIToMm(value));
+}
+
+} // namespace
+
+bool CToolPageMouldPartingPlanes::IsCommandAvailable(UINT id) const
+{
+    if (id == kShowRange || id == kShowRangeExtra || id == kShowRangeAlways)
+        return true;
+    for (UINT missing : kWithoutKernel)
+        if (id == missing)
+            return false;
+    return m_state.Current() != nullptr;
+}
+
+void CToolPageMouldPartingPlanes::OnMenuButton(UINT id)
+{
+    // A press on the button while its menu is open only closes the menu: the menu takes
+    // that press, so the button never sees a click.
+    const UINT menuId = id == IDC_DISPLAY_MENU ? kDisplayMenu : id == IDC_HEIGHTS_MENU ? kHeightsMenu : kPlanesMenu;
+    CMenu menu;
+    if (!menu.LoadMenu(menuId))
+        return;
+    CMenu* popup = menu.GetSubMenu(0);
+    CWnd* button = GetDlgItem(int(id));
+    if (!popup || !button)
+        return;
+    const auto item = [&](UINT command) {
+        popup->EnableMenuItem(command, MF_BYCOMMAND | (IsCommandAvailable(command) ? MF_ENABLED : MF_GRAYED));
+    };
+    for (UINT command = 33298; command <= 33874; ++command)
+        if (popup->GetMenuState(command, MF_BYCOMMAND) != UINT(-1))
+            item(command);
+    for (UINT command : {kOffsetCut, kOffsetCutRefill, kGap})
+        item(command);
+    for (UINT command = kRangedFillFirst; command <= kRangedFillLast; ++command)
+        item(command);
+    if (id == IDC_DISPLAY_MENU) {
+        const bool on[3] = {m_state.showRange, m_state.showRangeExtra, m_state.showRangeAlways};
+        for (int i = 0; i < 3; ++i)
+            popup->CheckMenuItem(kShowRange + UINT(i), MF_BYCOMMAND | (on[i] ? MF_CHECKED : MF_UNCHECKED));
+    }
+    RECT at{};
+    button->GetWindowRect(&at);
+    popup->TrackPopupMenu(TPM_LEFTALIGN | TPM_LEFTBUTTON, at.left, at.bottom, this);
+}
+
+void CToolPageMouldPartingPlanes::OnPageCommand(UINT id)
+{
+    if (!IsCommandAvailable(id))
+        return;
+    MtlPartingSurface* current = m_state.Current();
+    switch (id) {
+    case kShowRange:
+        m_state.showRange = !m_state.showRange;
+        Redraw();
+        return;
+    case kShowRangeExtra:
+        m_state.showRangeExtra = !m_state.showRangeExtra;
+        Redraw();
+        return;
+    case kShowRangeAlways:
+        m_state.showRangeAlways = !m_state.showRangeAlways;
+        Redraw();
+        return;
+    case kRefine: {
+        CDlgMouldPartingPlanesRefineDistance dialog(this);
+        dialog.unavailable = kNoRefine;
+        dialog.DoModal();
+        return;
+    }
+    case kRecompute: {
+        CDlgMouldPartingPlanesDistance dialog(this);
+        dialog.unavailable = kNoRangeHeights;
+        dialog.DoModal();
+        return;
+    }
+    case kSmooth: {
+        CDlgSmoothingPartingLineOptions dialog(this);
+        dialog.strength = g_smoothingStrength;
+        dialog.unavailable = kNoRangeHeights;
+        if (dialog.DoModal() == IDOK)
+            g_smoothingStrength = dialog.strength;
+        return;
+    }
+    case kRangedHeights: {
+        CDlgMouldPartingPlanesRangedExtremes dialog(this);
+        const MtlHeightRecompute& shared = HeightRecomputeParameters();
+        dialog.distance = shared.distance / CommandUnits();
+        dialog.angle = shared.angle;
+        dialog.current = dialog.first = m_state.CurrentNumber();
+        dialog.last = m_state.Count();
+        if (dialog.DoModal() != IDOK)
+            return;
+        CWaitCursorScope wait(*this);
+        m_state.RecomputeHeights(dialog.first, dialog.last, dialog.distance * CommandUnits(), dialog.angle);
+        break;
+    }
+    case kRangedSearch: {
+        CDlgMouldPartingPlanesRangedFilter dialog(this);
+        dialog.distance = current->searchDistance;
+        dialog.angle = current->searchAngle;
+        dialog.current = dialog.first = m_state.CurrentNumber();
+        dialog.last = m_state.Count();
+        if (dialog.DoModal() != IDOK)
+            return;
+        CWaitCursorScope wait(*this);
+        m_state.SetSearch(dialog.first, dialog.last, float(dialog.distance), float(dialog.angle), NearLine(), true);
+        break;
+    }
+    case kAutomaticProjection:
+        StartAutomaticProjection();
+        return;
+    case kOffsetCut:
+    case kOffsetCutRefill:
+        RunOffsetCut(id == kOffsetCutRefill);
+        return;
+    case kGap:
+        RunGap();
+        return;
+    default:
+        if (id >= kRangedFillFirst && id <= kRangedFillLast)
+            RunRangedFill(id);
+        return;
+    }
+    ShowValues();
+    Redraw();
+}
+
+void CToolPageMouldPartingPlanes::RunRangedFill(UINT id)
+{
+    CDlgMouldPartingPlanesRangedFill dialog(this);
+    dialog.current = dialog.first = m_state.CurrentNumber();
+    dialog.last = m_state.Count();
+    if (dialog.DoModal() != IDOK)
+        return;
+    m_state.SetRange(dialog.first, dialog.last);
+    // X, Y, Z, then the two horizontal fills at the lowest and highest height.
+    static constexpr int32_t kTypes[8] = {0, 1, 2, 3, 4, 5, 6, 7};
+    const int32_t type = kTypes[id - kRangedFillFirst];
+    if (OpenFillWindow(type, true))
+        return;
+    CWaitCursorScope wait(*this);
+    m_state.FillRange(type);
+    ShowValues();
+    Redraw();
+}
+
+bool CToolPageMouldPartingPlanes::OpenFillWindow(int32_t type, bool range)
+{
+    MtlPartingSurface* current = m_state.Current();
+    CMainFrame* frame = PlanesMainFrame();
+    if (!current)
+        return false;
+    switch (type) {
+    case 3: {
+        auto* window = frame ? dynamic_cast<CDlgMouldPartingPlanesProjectionAngle*>(
+                                   frame->EnsureToolWindow(FrameToolWindow::PartingPlanesProjectionAngle))
+                             : nullptr;
+        if (!window)
+            return true;
+        m_state.pendingPick = range ? 3 : 2;
+        window->SetPlaneValues({current->projectionDirection[0], current->projectionDirection[1]});
+        EnableWindow(FALSE);
+        ToolingPages::PlaceProjectionAngleDialog(*frame);
+        return true;
+    }
+    case 4: {
+        if (!frame || !dynamic_cast<CDlgMouldPartingPlanesHorizontal*>(
+                          frame->EnsureToolWindow(FrameToolWindow::PartingPlanesHorizontal)))
+            return true;
+        m_state.pendingHeight = range ? 2 : 1;
+        EnableWindow(FALSE);
+        ToolingPages::PlaceHorizontalPlanesDialog(*frame, int32_t(current->plane[3]));
+        return true;
+    }
+    case 7: {
+        CDlgMouldPartingPlanesBubble dialog(this);
+        MtlBubbleParameters given = current->bubble;
+        given.bandSmoothing = SmoothFactorOffset();
+        dialog.SetValues(given);
+        if (dialog.DoModal() == IDOK) {
+            CWaitCursorScope wait(*this);
+            if (!m_state.SetFreeform(dialog.GetValues(), range))
+                SetStatusMessage(kFillFailed);
+        } else if (!range) {
+            SetStatusMessage(kFillFailed);
+        }
+        ShowValues();
+        Redraw();
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+void CToolPageMouldPartingPlanes::ApplyHorizontalHeight(int32_t height, bool spread)
+{
+    EnableWindow(TRUE);
+    CWaitCursorScope wait(*this);
+    m_state.FinishHeight(height, spread);
+    ShowValues();
+    Redraw();
+}
+
+void CToolPageMouldPartingPlanes::ApplyProjection(double x, double y)
+{
+    EnableWindow(TRUE);
+    CWaitCursorScope wait(*this);
+    m_state.FinishPick(x, y);
+    ShowValues();
+    Redraw();
+}
+
+void CToolPageMouldPartingPlanes::CancelPendingWindow()
+{
+    EnableWindow(TRUE);
+    m_state.pendingPick = 0;
+    m_state.pendingHeight = 0;
+    m_state.Reread();
+    ShowValues();
+}
+
+void CToolPageMouldPartingPlanes::RefreshCountText()
+{
+    if (m_hWnd)
+        SetDlgItemText(IDC_COUNT, m_state.IsAttached() ? m_state.CountText().c_str() : L"");
+}
+
+void CToolPageMouldPartingPlanes::OnProperties()
+{
+    MtlPartingSurface* current = m_state.Current();
+    if (!current)
+        return;
+    CDlgMouldPartingPlanesProperties dialog(this);
+    dialog.distance = current->searchDistance;
+    dialog.angle = current->searchAngle;
+    if (dialog.DoModal() != IDOK)
+        return;
+    CWaitCursorScope wait(*this);
+    const int32_t number = m_state.CurrentNumber();
+    m_state.SetSearch(number, number, float(dialog.distance), float(dialog.angle), NearLine(), false);
+    Redraw();
+}
+
+// The dialog opens and keeps its values; the cut itself waits for the kernel's offset cut.
+void CToolPageMouldPartingPlanes::RunOffsetCut(bool)
+{
+    CDlgMouldPartingPlanesOffsetCut dialog(this);
+    dialog.unavailable = kNoOffsetCut;
+    dialog.DoModal();
+}
+
+void CToolPageMouldPartingPlanes::RunGap()
+{
+    MtlPartingSurface* current = m_state.Current();
+    if (!current)
+        return;
+    if (!m_state.AllPointsLinked())
+        AfxMessageBox(kNotAllLinked, MB_OK | MB_ICONEXCLAMATION);
+    const double shown = MUserUnit::GetInstance().ConvertFromMmToUI(current->gap / CommandUnits());
+    CDlgValuePrompt<float> prompt(kGapPrompt, float(shown), this);
+    if (prompt.DoModal() != IDOK)
+        return;
+    const int32_t gap = UserToInternal(prompt.value);
+    if (gap < 0) {
+        AfxMessageBox(CPlaneValuesDialog::kBadNumber, MB_OK | MB_ICONEXCLAMATION);
+        return;
+    }
+    m_state.SetGap(gap);
+    ShowSurfaceStatus();
+    Redraw();
+}
+
+void CToolPageMouldPartingPlanes::StartAutomaticProjection()
+{
+    if (!m_state.CanProjectAutomatically()) {
+        AfxMessageBox(kNoAutomaticProjection, MB_OK | MB_ICONINFORMATION);
+        return;
+    }
+    if (m_state.SurfaceDisplay() != 0) {
+        m_state.SetSurfaceDisplay(0);
+        ShowValues();
+        Redraw();
+    }
+    CMainFrame* frame = PlanesMainFrame();
+    if (!frame)
+        return;
+    // The top view, fitted to the part, shows the split points best.
+    frame->SendMessage(WM_COMMAND, kTopView, 0);
+    frame->SendMessage(WM_COMMAND, kFitView, 0);
+    if (!frame->EnsureToolWindow(FrameToolWindow::AutomaticProjection))
+        return;
+    ToolingPages::ShowAutomaticProjectionDialog(*frame);
+}
+
+} // namespace ToolingDesign

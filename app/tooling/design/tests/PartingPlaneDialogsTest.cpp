@@ -1,0 +1,240 @@
+// The parting-planes page's dialogs and windows made from their templates in the language
+// library: what they enable, what they refuse, and the values they hand back.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <string>
+
+#include "common/MInternalUnits.h"
+#include "common/MUserUnit.h"
+#include "tooling/design/tests/EnglishDialogHost.h"
+#include "tooling/design/dialogs/PartingPlaneDialogs.h"
+#include "tooling/design/dialogs/PartingPlaneWindows.h"
+#include "tooling/design/dialogs/ViewToolingDialogs.h"
+
+namespace {
+
+using namespace ToolingDesign;
+
+class PlaneDialogs : public EnglishDialogHost {
+protected:
+    PlaneDialogs() { hvn::win::Prompter::ClearLog(); }
+    static std::wstring Text(CWnd& dialog, int id)
+    {
+        CString text;
+        dialog.GetDlgItemText(id, text);
+        return static_cast<LPCWSTR>(text);
+    }
+    static std::wstring Resource(UINT id)
+    {
+        CString text;
+        text.LoadString(id);
+        return static_cast<LPCWSTR>(text);
+    }
+    static bool Enabled(CWnd& dialog, int id) { return dialog.GetDlgItem(id)->IsWindowEnabled() != FALSE; }
+    // The texts of the message boxes asked since the log was cleared.
+    static std::vector<std::wstring> Messages()
+    {
+        std::vector<std::wstring> texts;
+        for (const hvn::win::Prompt& p : hvn::win::Prompter::Log())
+            if (p.kind == L"MessageBox")
+                texts.push_back(p.text);
+        return texts;
+    }
+    template <class Dialog>
+    static void Close(Dialog& dialog)
+    {
+        if (dialog.GetSafeHwnd())
+            dialog.DestroyWindow();
+    }
+};
+
+} // namespace
+
+TEST_F(PlaneDialogs, BubbleBandControlsFollowTheBandWidthAndRefuseAGridStepOfZero)
+{
+    ASSERT_NE(english, nullptr);
+    using D = CDlgMouldPartingPlanesBubble;
+    MtlBubbleParameters given = MtlBubbleParameters::Defaults();
+    given.bandWidth = 0;
+    given.bandFillMode = 0;
+    given.bandRounding = 1;
+    given.bandSmoothing = 0.7;
+    D dialog(&host);
+    dialog.SetValues(given);
+    ASSERT_TRUE(dialog.Create(D::IDD, &host));
+    const int band[] = {D::IDC_BAND_EXTRA, D::IDC_FREEFORM,   D::IDC_OFFSET_FILL, D::IDC_ROUNDING,
+                        D::IDC_SEPARATE,   D::IDC_BAND_GRID_X, D::IDC_BAND_GRID_Y, D::IDC_RADIUS};
+    for (int id : band)
+        EXPECT_FALSE(Enabled(dialog, id)) << "no band: " << id;
+    EXPECT_EQ(Text(dialog, D::IDC_UNIT), MUserUnit::GetInstance().GetAbbreviation());
+
+    // A band: freeform and rounding chosen enable every band control; the offset fill
+    // leaves the band's grid steps off, clearing the rounding its radius.
+    dialog.SetDlgItemText(D::IDC_BAND_WIDTH, L"2.5");
+    for (int id : band)
+        EXPECT_TRUE(Enabled(dialog, id)) << id;
+    dialog.CheckRadioButton(D::IDC_FREEFORM, D::IDC_OFFSET_FILL, D::IDC_OFFSET_FILL);
+    dialog.SendMessage(WM_COMMAND, MAKEWPARAM(D::IDC_OFFSET_FILL, BN_CLICKED), 0);
+    dialog.CheckDlgButton(D::IDC_ROUNDING, BST_UNCHECKED);
+    dialog.SendMessage(WM_COMMAND, MAKEWPARAM(D::IDC_ROUNDING, BN_CLICKED), 0);
+    EXPECT_FALSE(Enabled(dialog, D::IDC_BAND_GRID_X));
+    EXPECT_FALSE(Enabled(dialog, D::IDC_BAND_GRID_Y));
+    EXPECT_FALSE(Enabled(dialog, D::IDC_RADIUS));
+    EXPECT_TRUE(Enabled(dialog, D::IDC_BAND_EXTRA));
+
+    dialog.SetDlgItemText(D::IDC_GRID_Y, L"0");
+    dialog.SendMessage(WM_COMMAND, IDOK, 0);
+    EXPECT_EQ(Messages(), std::vector<std::wstring>{Resource(D::kBadGridStep)});
+    EXPECT_EQ(dialog.bandWidth, 0) << "a refused OK takes nothing";
+
+    dialog.SetDlgItemText(D::IDC_GRID_Y, L"1.5");
+    dialog.SendMessage(WM_COMMAND, IDOK, 0);
+    const MtlBubbleParameters taken = dialog.GetValues();
+    EXPECT_EQ(taken.bandWidth, ToolingPages::LengthToInternal(2.5));
+    EXPECT_EQ(taken.gridStepY, ToolingPages::LengthToInternal(1.5));
+    EXPECT_EQ(taken.bandFillMode, 1);
+    EXPECT_EQ(taken.bandRounding, 0);
+    EXPECT_EQ(taken.bandSmoothing, 0.7) << "the page's value, not the dialog's";
+    Close(dialog);
+}
+
+TEST_F(PlaneDialogs, RangedDialogsSwitchBetweenTheCurrentPlaneAndARange)
+{
+    ASSERT_NE(english, nullptr);
+    using D = CDlgMouldPartingPlanesRangedFilter;
+    D dialog(&host);
+    dialog.distance = 0.25;
+    dialog.angle = 3;
+    dialog.current = dialog.first = 2;
+    dialog.last = 7;
+    ASSERT_TRUE(dialog.Create(D::IDD, &host));
+    EXPECT_EQ(Text(dialog, D::IDC_FIRST), L"2");
+    EXPECT_EQ(Text(dialog, D::IDC_LAST), L"2");
+    EXPECT_FALSE(Enabled(dialog, D::IDC_FIRST));
+    EXPECT_EQ(Text(dialog, D::IDC_ANGLE), L"3.00");
+    EXPECT_EQ(Text(dialog, D::IDC_DISTANCE), L"0.2500");
+
+    dialog.CheckDlgButton(D::IDC_RANGE, BST_CHECKED);
+    dialog.SendMessage(WM_COMMAND, MAKEWPARAM(D::IDC_RANGE, BN_CLICKED), 0);
+    EXPECT_EQ(Text(dialog, D::IDC_LAST), L"7");
+    EXPECT_TRUE(Enabled(dialog, D::IDC_LAST));
+    dialog.SetDlgItemText(D::IDC_FIRST, L"4");
+    dialog.CheckDlgButton(D::IDC_RANGE, BST_UNCHECKED);
+    dialog.SendMessage(WM_COMMAND, MAKEWPARAM(D::IDC_RANGE, BN_CLICKED), 0);
+    EXPECT_EQ(Text(dialog, D::IDC_FIRST), L"2") << "back to the current plane";
+    EXPECT_EQ(Text(dialog, D::IDC_LAST), L"2");
+
+    // Bad numbers are refused with their messages; nothing is taken.
+    const struct {
+        int id;
+        const wchar_t* text;
+        UINT message;
+    } refused[] = {{D::IDC_DISTANCE, L"abc", CPlaneValuesDialog::kBadNumber}};
+    for (const auto& r : refused) {
+        hvn::win::Prompter::ClearLog();
+        const std::wstring before = Text(dialog, r.id);
+        dialog.SetDlgItemText(r.id, r.text);
+        dialog.SendMessage(WM_COMMAND, IDOK, 0);
+        EXPECT_EQ(Messages(), std::vector<std::wstring>{Resource(r.message)});
+        dialog.SetDlgItemText(r.id, before.c_str());
+    }
+    EXPECT_EQ(dialog.distance, 0.25);
+    Close(dialog);
+}
+
+TEST_F(PlaneDialogs, RefineRefusesALengthThatIsNotPositiveAndAMissingOperationGreysOk)
+{
+    ASSERT_NE(english, nullptr);
+    {
+        CDlgMouldPartingPlanesRefineDistance dialog(&host);
+        ASSERT_TRUE(dialog.Create(CDlgMouldPartingPlanesRefineDistance::IDD, &host));
+        EXPECT_TRUE(Enabled(dialog, IDOK));
+        dialog.SendMessage(WM_COMMAND, IDOK, 0);
+        EXPECT_EQ(Messages(), std::vector<std::wstring>{Resource(CDlgMouldPartingPlanesRefineDistance::kNotPositive)});
+        Close(dialog);
+    }
+    CDlgMouldPartingPlanesOffsetCut dialog(&host);
+    dialog.unavailable = 34342;
+    ASSERT_TRUE(dialog.Create(CDlgMouldPartingPlanesOffsetCut::IDD, &host));
+    EXPECT_FALSE(Enabled(dialog, IDOK));
+    EXPECT_EQ(Text(dialog, CPlaneValuesDialog::IDC_REASON), Resource(34342));
+    EXPECT_FALSE(Enabled(dialog, CDlgMouldPartingPlanesOffsetCut::IDC_RADIUS)) << "rounding is off";
+    dialog.CheckDlgButton(CDlgMouldPartingPlanesOffsetCut::IDC_ROUNDING, BST_CHECKED);
+    dialog.SendMessage(WM_COMMAND, MAKEWPARAM(CDlgMouldPartingPlanesOffsetCut::IDC_ROUNDING, BN_CLICKED), 0);
+    EXPECT_TRUE(Enabled(dialog, CDlgMouldPartingPlanesOffsetCut::IDC_RADIUS));
+    Close(dialog);
+}
+
+TEST_F(PlaneDialogs, ProjectionDirectionButtonsAndAngle)
+{
+    ASSERT_NE(english, nullptr);
+    using D = CDlgMouldPartingPlanesProjectionAngle;
+    D dialog(nullptr);
+    ASSERT_TRUE(dialog.Create(D::IDD, &host));
+    dialog.SetPlaneValues({0, 2});
+    EXPECT_DOUBLE_EQ(dialog.angle, 90);
+    const struct {
+        int button;
+        double angle;
+    } buttons[] = {{D::IDC_MINUS_X, 180}, {D::IDC_PLUS_X, 0}, {D::IDC_MINUS_Y, -90}, {D::IDC_PLUS_Y, 90}};
+    for (const auto& b : buttons) {
+        dialog.SendMessage(WM_COMMAND, MAKEWPARAM(b.button, BN_CLICKED), 0);
+        EXPECT_NEAR(dialog.angle, b.angle, 1e-9) << b.button;
+    }
+    dialog.SetDlgItemText(D::IDC_ANGLE, L"45");
+    EXPECT_EQ(Text(dialog, D::IDC_X), L"0.707");
+    EXPECT_EQ(Text(dialog, D::IDC_Y), L"0.707");
+
+    // Reset goes back to the angle the window was opened with.
+    dialog.SendMessage(WM_COMMAND, MAKEWPARAM(D::IDC_RESTORE, BN_CLICKED), 0);
+    EXPECT_NEAR(dialog.angle, 90, 1e-9);
+    EXPECT_NEAR(dialog.y, 1, 1e-12);
+    // A zero vector is no direction: the angle stays.
+    dialog.SetDlgItemText(D::IDC_X, L"0");
+    dialog.SetDlgItemText(D::IDC_Y, L"0");
+    EXPECT_NEAR(dialog.angle, 90, 1e-9);
+    Close(dialog);
+}
+
+TEST(AutomaticProjection, OkRefusesInOrder)
+{
+    using W = CDlgPartingPlaneAutomaticProjection;
+    const std::array<uint8_t, 8> all{1, 1, 1, 1, 1, 1, 1, 1};
+    std::array<uint8_t, 8> cornerTwoBare = all;
+    cornerTwoBare[4] = cornerTwoBare[5] = 0;
+    std::array<uint8_t, 8> oneCutEach{1, 0, 0, 1, 1, 0, 0, 1};
+    const struct {
+        const char* what;
+        bool points;
+        std::array<uint8_t, 8> cuts;
+        bool same;
+        UINT refusal;
+    } cases[] = {{"split points first", false, cornerTwoBare, false, W::kBadPoints},
+                 {"a corner without a cut", true, cornerTwoBare, false, W::kNoCut},
+                 {"another surface", true, oneCutEach, false, W::kOtherSurface},
+                 {"runs", true, all, true, 0}};
+    for (const auto& c : cases)
+        EXPECT_EQ(AutomaticProjectionRefusal(c.points, c.cuts, c.same), c.refusal) << c.what;
+}
+
+TEST_F(PlaneDialogs, PartingLineDialogOffersThePositionsWithTheMiddleFirstAndRefusesAStrayAngle)
+{
+    ASSERT_NE(english, nullptr);
+    CDlgMouldPartingLine dialog(&host);
+    ASSERT_TRUE(dialog.Create(CDlgMouldPartingLine::IDD, &host));
+    CWnd* combo = dialog.GetDlgItem(CDlgMouldPartingLine::IDC_POSITION);
+    ASSERT_NE(combo, nullptr);
+    EXPECT_EQ(combo->SendMessage(CB_GETCOUNT, 0, 0), LRESULT(CDlgMouldPartingLine::kPositionCount));
+    EXPECT_EQ(combo->SendMessage(CB_GETCURSEL, 0, 0), 1);
+    dialog.SetDlgItemText(CDlgMouldPartingLine::IDC_ANGLE, L"120");
+    dialog.SendMessage(WM_COMMAND, IDOK, 0);
+    EXPECT_EQ(Messages().size(), 1u) << "beyond 90 degrees: refused";
+    dialog.SetDlgItemText(CDlgMouldPartingLine::IDC_ANGLE, L"12.5");
+    combo->SendMessage(CB_SETCURSEL, 2, 0);
+    dialog.SendMessage(WM_COMMAND, IDOK, 0);
+    EXPECT_EQ(dialog.angle, 12.5f);
+    EXPECT_EQ(dialog.position, 2);
+    Close(dialog);
+}
