@@ -713,6 +713,10 @@ TEST_F(ToolingDesignScreenTest, TheEditorCommandShowsTheSectionAlongTheCut)
     EXPECT_EQ(level, 5 * mm) << "the middle of the box's height";
     EXPECT_EQ(harness->Frame()->GetToolWindow(FrameToolWindow::ToolingEdit2D), editor) << "kept";
     tooling->SetMode(MToolingGlobal::NO_WORK);
+    if (part)
+        CorvanCore::Application::Instance()->GetDatabase()->RemoveItem(part, false);
+}
+
 // A visible top-level window holding all the controls, none of the others.
 HWND WindowWith(std::initializer_list<int> has, std::initializer_list<int> lacks = {})
 {
