@@ -14,6 +14,7 @@
 #include "tooling/design/dialogs/ToolingPreprocessorDialog.h"
 #include "tooling/design/igespoints/IgesPointsDialog.h"
 #include "tooling/design/modes/DraftMarkingMode.h"
+#include "tooling/design/modes/ToolingPlaneModes.h"
 #include "tooling/design/pages/DraftPage.h"
 #include "tooling/design/pages/PartingPlanesPage.h"
 #include "tooling/design/setup/MouldSetupDialog.h"
@@ -332,6 +333,7 @@ void InstallToolingDesign()
     static CorvanMouldToolingDesign design;
     ToolingPages::InstallMouldToolingDesign(&design);
     RegisterToolingDesignModes(true);
+    InstallPlaneModes();
     // Command 33875 shows the drilling points; the views draw them while it shows.
     IgesPoints::InstallIgesPoints();
     // The view's draft marking works on the document's draft: started on the document's

@@ -8,6 +8,8 @@
 // mode, three clicks on a hole's rim add point 1 with its diameter, and a diameter typed into
 // the selected row changes the point. The tooling mode's drawing: a parting surface shows in the
 // view until the cavities step; the draft page's marking button starts the view's marking.
+// The projection direction's mode: a drag in the top view turns the direction, and the view
+// draws the mode's indicator.
 #include <X11/keysym.h>
 
 #include <gtest/gtest.h>
@@ -45,6 +47,8 @@
 #include "tooling/design/pages/PartingPlanesPage.h"
 #include "tooling/design/setup/MouldSetupDialog.h"
 #include "tooling/design/igespoints/IgesPointsDialog.h"
+#include "tooling/design/modes/ToolingAngleMode.h"
+#include "ui/mainframe/tooling/ToolingPageHelpers.h"
 #include "tooling/model/ToolingInformation.h"
 
 
@@ -658,6 +662,99 @@ TEST_F(ToolingDesignScreenTest, DrillingPointsAreIndicatedOnAHolesRimAndEditedIn
         EXPECT_EQ(dialog->GetData().nextLabel, 2);
     if (plate)
         CorvanCore::Application::Instance()->GetDatabase()->RemoveItem(plate, false);
+}
+
+// The projection direction's mode: after a mould set-up on a box the frame's calls give the
+// mode the first point of the parting contour as its origin; in the top view a drag from
+// the origin towards +x turns the direction to 0 degrees, and while the mode is on top the
+// view draws its white circle and black arrow about the origin.
+TEST_F(ToolingDesignScreenTest, ADragInTheDirectionModeTurnsTheProjectionDirection)
+{
+    constexpr UINT kTopView = 32790, kFitView = 32813;
+    const int32_t mm = int32_t(StdBase::MInternalUnits::Get());
+    auto* document = dynamic_cast<CCorvanDoc*>(harness->Frame()->GetActiveDocument());
+    ASSERT_NE(document, nullptr);
+    MToolingGlobal* tooling = document->GetToolingGlobal();
+    CorvanCore::Part* part = nullptr;
+    HMENU modules = nullptr;
+    int entry = -1;
+    HWND dialog = nullptr;
+    HWND view = harness->Frame()->GetActiveView()->m_hWnd;
+    const auto mouse = [] { return CorvanCore::IMouseManager::GetInstance(); };
+    ToolingDesign::SweepState& sweep = ToolingDesign::Sweep();
+    POINT origin{0, 0}, towardsX{0, 0};
+    RECT box{};
+    int whiteBefore = -1, whiteShown = -1, blackShown = -1;
+    // The view painted again, then what the screen shows round the origin.
+    const auto pixels = [&](COLORREF colour) {
+        ::InvalidateRect(view, nullptr, FALSE);
+        ::UpdateWindow(view);
+        return AppScreenHarness::CountPixels(box, colour, 30);
+    };
+    const std::string stuck = harness->Run({
+        {"the program ready", [] { return CorvanCore::Application::Instance() != nullptr; },
+         [&] {
+             part = AddSelectedBox(700 * mm);
+             tooling->SetMode(MToolingGlobal::NO_WORK);
+             OpenMenuOf(*harness, frame, L"Tooling.MouldSetup", modules, entry);
+         }},
+        {"the menu open", [&] { return modules && AppScreenHarness::MenuPopup() != nullptr; },
+         [&] { ClickMenuEntry(frame, modules, entry); }},
+        {"the set-up dialog", [&] { return (dialog = MouldSetupDialog()) != nullptr && AppScreenHarness::Mapped(dialog); },
+         [&] { AppScreenHarness::Click(Centre(AppScreenHarness::ScreenRect(::GetDlgItem(dialog, IDOK)))); }},
+        {"the work started, the page on the part's field",
+         [&] {
+             auto* planes = ToolingDesign::CToolPageMouldPartingPlanes::Instance();
+             return !MouldSetupDialog() && tooling->GetMode() == 1 && planes &&
+                    planes->State().Field() == GetToolingInformation(part);
+         },
+         [&] {
+             ::SendMessageW(frame, WM_COMMAND, kTopView, 0);
+             ::SendMessageW(frame, WM_COMMAND, kFitView, 0);
+             // What the frame's start of the direction mode calls first.
+             sweep.origin = MMPoint3d<double>(0, 0, -1);
+             ToolingPages::GetHooks().modes->SetSweepReference();
+             ToolingPages::GetHooks().modes->SetSweepValues({0, 1, 90});
+             auto* dataSetView = dynamic_cast<CorvanCore::DataSetView*>(harness->Frame()->GetActiveView());
+             const MMTransformMatrix matrix = dataSetView->GetViewTransformation();
+             MMPoint3d<double> at, along;
+             matrix.Transform(at, sweep.origin, false);
+             matrix.Transform(along, MMPoint3d<double>(sweep.origin.x + 5 * mm, sweep.origin.y, sweep.origin.z), false);
+             origin = {LONG(std::lround(at.x)), LONG(std::lround(at.y))};
+             towardsX = {LONG(std::lround(along.x)), LONG(std::lround(along.y))};
+             ::ClientToScreen(view, &origin);
+             ::ClientToScreen(view, &towardsX);
+             box = {origin.x - 40, origin.y - 40, origin.x + 41, origin.y + 41};
+             whiteBefore = pixels(RGB(255, 255, 255));
+             mouse()->ActivateMode(ToolingDesign::MMouseToolingAngle::kModeIndex);
+         }},
+        {"the direction mode", [&] { return mouse()->IsModeActive(ToolingDesign::MMouseToolingAngle::kModeIndex); },
+         [&] {
+             AppScreenHarness::MoveTo(origin);
+             AppScreenHarness::Button(origin, true);
+             AppScreenHarness::MoveTo({(origin.x + towardsX.x) / 2, (origin.y + towardsX.y) / 2});
+             AppScreenHarness::MoveTo(towardsX);
+             AppScreenHarness::Button(towardsX, false);
+         }},
+        {"the direction along +x", [&] { return std::fabs(sweep.angle.angle) < 3 && sweep.angle.dirX > 0.99; },
+         [&] {
+             whiteShown = pixels(RGB(255, 255, 255));
+             blackShown = pixels(RGB(0, 0, 0));
+             mouse()->PopMode(true);
+         }},
+        {"the mode ended", [&] { return !mouse()->IsModeActive(ToolingDesign::MMouseToolingAngle::kModeIndex); }, {}},
+    });
+    EXPECT_TRUE(stuck.empty()) << "stuck at: " << stuck;
+    EXPECT_NE(sweep.origin.z, -1) << "the origin from the parting contour";
+    EXPECT_GT(whiteShown, whiteBefore) << "the indicator's circle";
+    EXPECT_GT(blackShown, 0) << "the arrow";
+    if (auto* planes = ToolingDesign::CToolPageMouldPartingPlanes::Instance())
+        planes->DetachField();
+    MainFrameHooks::FrameHost().SwitchModule(2, 0);
+    tooling->SetMode(MToolingGlobal::NO_WORK);
+    tooling->SetMainPart(nullptr);
+    if (part)
+        CorvanCore::Application::Instance()->GetDatabase()->RemoveItem(part, false);
 }
 
 } // namespace
