@@ -683,7 +683,8 @@ TEST_F(ToolingDesignScreenTest, ADragInTheDirectionModeTurnsTheProjectionDirecti
     const auto mouse = [] { return CorvanCore::IMouseManager::GetInstance(); };
     ToolingDesign::SweepState& sweep = ToolingDesign::Sweep();
     POINT origin{0, 0}, towardsX{0, 0};
-    RECT box{};
+    RECT box{}, placement{};
+    int steady = 0;
     int whiteBefore = -1, whiteShown = -1, blackShown = -1;
     // The view painted again, then what the screen shows round the origin.
     const auto pixels = [&](COLORREF colour) {
@@ -715,6 +716,18 @@ TEST_F(ToolingDesignScreenTest, ADragInTheDirectionModeTurnsTheProjectionDirecti
              sweep.origin = MMPoint3d<double>(0, 0, -1);
              ToolingPages::GetHooks().modes->SetSweepReference();
              ToolingPages::GetHooks().modes->SetSweepValues({0, 1, 90});
+         }},
+        {"the view settled after the page docked",
+         [&] {
+             // The same view placement on a few passes running.
+             RECT now{};
+             ::GetWindowRect(view, &now);
+             steady = ::EqualRect(&now, &placement) ? steady + 1 : 0;
+             placement = now;
+             return steady >= 5;
+         },
+         [&] {
+             // The view's placement is taken once the page has docked beside it.
              auto* dataSetView = dynamic_cast<CorvanCore::DataSetView*>(harness->Frame()->GetActiveView());
              const MMTransformMatrix matrix = dataSetView->GetViewTransformation();
              MMPoint3d<double> at, along;
@@ -724,7 +737,7 @@ TEST_F(ToolingDesignScreenTest, ADragInTheDirectionModeTurnsTheProjectionDirecti
              towardsX = {LONG(std::lround(along.x)), LONG(std::lround(along.y))};
              ::ClientToScreen(view, &origin);
              ::ClientToScreen(view, &towardsX);
-             box = {origin.x - 40, origin.y - 40, origin.x + 41, origin.y + 41};
+             box = {origin.x - 120, origin.y - 120, origin.x + 121, origin.y + 121};
              whiteBefore = pixels(RGB(255, 255, 255));
              mouse()->ActivateMode(ToolingDesign::MMouseToolingAngle::kModeIndex);
          }},
@@ -736,15 +749,22 @@ TEST_F(ToolingDesignScreenTest, ADragInTheDirectionModeTurnsTheProjectionDirecti
              AppScreenHarness::MoveTo(towardsX);
              AppScreenHarness::Button(towardsX, false);
          }},
-        {"the direction along +x", [&] { return std::fabs(sweep.angle.angle) < 3 && sweep.angle.dirX > 0.99; },
+        {"the direction along +x", [&] { return std::fabs(sweep.angle.angle) < 3 && sweep.angle.dirX > 0.99; }, {}},
+        {"the indicator on the screen",
          [&] {
              whiteShown = pixels(RGB(255, 255, 255));
-             blackShown = pixels(RGB(0, 0, 0));
-             mouse()->PopMode(true);
-         }},
+             // The arrow's shaft half way from the origin to its tip.
+             const ToolingDesign::AngleIndicator& drawn = sweep.indicator;
+             POINT middle{(drawn.origin.x + drawn.tip.x) / 2, (drawn.origin.y + drawn.tip.y) / 2};
+             ::ClientToScreen(view, &middle);
+             blackShown = AppScreenHarness::CountPixels({middle.x - 2, middle.y - 2, middle.x + 3, middle.y + 3},
+                                                        RGB(0, 0, 0), 30);
+             return whiteShown > whiteBefore && blackShown > 0;
+         },
+         [&] { mouse()->PopMode(true); }},
         {"the mode ended", [&] { return !mouse()->IsModeActive(ToolingDesign::MMouseToolingAngle::kModeIndex); }, {}},
     });
-    EXPECT_TRUE(stuck.empty()) << "stuck at: " << stuck;
+    EXPECT_TRUE(stuck.empty()) << "stuck at: " << stuck << "; angle " << sweep.angle.angle;
     EXPECT_NE(sweep.origin.z, -1) << "the origin from the parting contour";
     EXPECT_GT(whiteShown, whiteBefore) << "the indicator's circle";
     EXPECT_GT(blackShown, 0) << "the arrow";

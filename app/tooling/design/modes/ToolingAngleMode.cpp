@@ -167,10 +167,12 @@ void MMouseToolingAngle::DrawAngleIndicator(CorvanCore::IRenderingContext* conte
     CorvanCore::DataSetView* view = GetOwnerView();
     if (!context || !view || !view->GetDataSet())
         return;
-    int32_t viewport[4] = {0, 0, 0, 0};
-    view->GetViewPoint().GetViewportRect(viewport);
+    // The scene's extent the view shows (x and y of its window), not its pixels.
+    double window[6] = {0, 0, 0, 0, 0, 0};
+    view->GetViewPoint().GetViewWindow(window);
     SweepState& sweep = Sweep();
-    UpdateIndicatorGeometry(sweep, view->GetViewTransformation(), viewport[2], viewport[3]);
+    UpdateIndicatorGeometry(sweep, view->GetViewTransformation(), std::fabs(window[1] - window[0]),
+                            std::fabs(window[3] - window[2]));
     std::unique_ptr<CorvanCore::IDrawer> drawer = CorvanCore::CreateContextDrawer(context);
     if (!drawer)
         return;

@@ -36,7 +36,8 @@ struct SweepState {
 };
 SweepState& Sweep();
 
-// `view` maps world points to window pixels; `viewport` is the window's width and height.
+// `view` maps world points to window pixels; width and height are the scene's extent the
+// view shows.
 // False, the angle kept, for a view looking along the horizontal plane or a cursor right
 // above the origin.
 bool PickDirection(SweepState& sweep, const MMTransformMatrix& view, POINT cursor);
@@ -62,7 +63,8 @@ public:
     void OnMove(UINT flags, POINT point) override;
     void OnLButtonUp(UINT flags, POINT point) override;
 
-    // Drawn in the view's 3D pass while the mode is on top.
+    // The indicator over the view's picture while the mode is on top.
+    void DrawOverlay(CorvanCore::IRenderingContext* context) override { DrawAngleIndicator(context); }
     void DrawAngleIndicator(CorvanCore::IRenderingContext* context);
 
 private:

@@ -1,5 +1,7 @@
 #include "tooling/design/modes/ToolingPlaneModes.h"
 
+#include <algorithm>
+
 #include "document/CorvanDoc.h"
 #include "kernel/field2d/M2dField.h"
 #include "kernel/field2d/surfaces/MtlPartingSurface.h"
@@ -47,8 +49,28 @@ void ToolingPlaneModes::SetSweepReference()
     if (!field)
         return;
     for (MtlPartingSurface& surface : field->RootPartingSurfaces().Surfaces()) {
-        const MtlPartingBorderContour* contour = surface.Border().head;
-        if (!contour || !contour->head || contour->pointCount == 0)
+        // A surface's border holds the block's outline too, round the part's own line: the
+        // contour of the smallest extent is the part's.
+        const MtlPartingBorderContour* contour = nullptr;
+        double smallest = 0;
+        for (const MtlPartingBorderContour* c = surface.Border().head; c; c = c->next) {
+            if (!c->head || c->pointCount == 0)
+                continue;
+            double minX = c->head->x, maxX = minX, minY = c->head->y, maxY = minY;
+            const MtlPartingBorderPoint* p = c->head;
+            for (uint32_t i = 0; p && i < c->pointCount; ++i, p = p->next) {
+                minX = std::min(minX, p->x);
+                maxX = std::max(maxX, p->x);
+                minY = std::min(minY, p->y);
+                maxY = std::max(maxY, p->y);
+            }
+            const double extent = (maxX - minX) * (maxY - minY);
+            if (!contour || extent < smallest) {
+                contour = c;
+                smallest = extent;
+            }
+        }
+        if (!contour)
             continue;
         SweepState& sweep = Sweep();
         const MtlPartingBorderPoint& p = *contour->head;
@@ -95,19 +117,18 @@ void InstallPlaneModes()
     ToolingPages::Hooks hooks = ToolingPages::GetHooks();
     hooks.modes = &PlaneModes();
     ToolingPages::InstallHooks(hooks);
-    std::vector<FrameLayer>& layers = CCorvanView::FrameLayers().layers;
-    using Draw = void (*)(CorvanCore::IRenderingContext*, CorvanCore::DataSet*);
-    for (const FrameLayer& layer : layers)
-        if (const Draw* target = layer.target<Draw>(); target && *target == &DrawToolingModeLayer)
-            return;
-    layers.emplace_back(&DrawToolingModeLayer);
-}
-
-void DrawToolingModeLayer(CorvanCore::IRenderingContext* context, CorvanCore::DataSet*)
-{
-    MMouseManagerBase* mice = Manager();
-    if (auto* angle = dynamic_cast<MMouseToolingAngle*>(mice ? mice->GetActiveMode() : nullptr))
-        angle->DrawAngleIndicator(context);
+    // The view's overlay pass shows these modes' marks while one of them is on top; what
+    // the layer drew before stays first.
+    FrameLayer& layer = CCorvanView::FrameLayers().mouseMode;
+    layer = [before = layer](CorvanCore::IRenderingContext* context, CorvanCore::DataSet* set) {
+        if (before)
+            before(context, set);
+        MMouseManagerBase* mice = Manager();
+        MMOUSE* mode = mice ? mice->GetActiveMode() : nullptr;
+        if (mode && (mode->GetModeIndex() == MMouseSelectPoint::kModeIndex ||
+                     mode->GetModeIndex() == MMouseToolingAngle::kModeIndex))
+            mode->DrawOverlay(context);
+    };
 }
 
 } // namespace ToolingDesign

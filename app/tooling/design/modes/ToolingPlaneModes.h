@@ -7,11 +7,6 @@
 
 #include "ui/mainframe/tooling/ToolingPageHelpers.h"
 
-namespace CorvanCore {
-class IRenderingContext;
-class DataSet;
-} // namespace CorvanCore
-
 namespace ToolingDesign {
 
 class ToolingPlaneModes : public ToolingPages::IPlaneModes {
@@ -47,7 +42,5 @@ private:
 ToolingPlaneModes& PlaneModes();
 // The frame's hooks gain the modes above; the rest stay as they are.
 void InstallPlaneModes();
-// Frame layer: the direction mode's indicator while that mode is on top.
-void DrawToolingModeLayer(CorvanCore::IRenderingContext* context, CorvanCore::DataSet* set);
 
 } // namespace ToolingDesign
