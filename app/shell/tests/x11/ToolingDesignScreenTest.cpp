@@ -19,7 +19,9 @@
 #include <array>
 #include <cstdlib>
 #include <cmath>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "common/MInternalUnits.h"
 #include "kernel/mesh/core/MStlBase.h"
@@ -392,6 +394,45 @@ TEST_F(ToolingDesignScreenTest, TheMouldSetupDialogGivesThePartItsBlock)
     CorvanCore::Application::Instance()->GetDatabase()->RemoveItem(part, false);
 }
 
+// A box of 10 mm at x = shift through Modules > Mould set-up and its OK, up to the parting-planes
+// page on the box's field; then the top view fitted and `then`.
+struct MouldSetupRun {
+    CorvanCore::Part* part = nullptr;
+    HMENU modules = nullptr;
+    int entry = -1;
+    HWND dialog = nullptr;
+
+    std::vector<Step> Steps(AppScreenHarness& run, HWND frame, MToolingGlobal* tooling, int32_t shift,
+                            std::function<void()> then)
+    {
+        constexpr UINT kTopView = 32790, kFitView = 32813;
+        return {
+            {"the program ready", [] { return CorvanCore::Application::Instance() != nullptr; },
+             [this, &run, frame, tooling, shift] {
+                 part = AddSelectedBox(shift);
+                 tooling->SetMode(MToolingGlobal::NO_WORK);
+                 OpenMenuOf(run, frame, L"Tooling.MouldSetup", modules, entry);
+             }},
+            {"the menu open", [this] { return modules && AppScreenHarness::MenuPopup() != nullptr; },
+             [this, frame] { ClickMenuEntry(frame, modules, entry); }},
+            {"the set-up dialog", [this] { return (dialog = MouldSetupDialog()) != nullptr && AppScreenHarness::Mapped(dialog); },
+             [this] { AppScreenHarness::Click(Centre(AppScreenHarness::ScreenRect(::GetDlgItem(dialog, IDOK)))); }},
+            {"the work started, the page on the part's field",
+             [this, tooling] {
+                 auto* planes = ToolingDesign::CToolPageMouldPartingPlanes::Instance();
+                 return !MouldSetupDialog() && tooling->GetMode() == 1 && planes &&
+                        planes->State().Field() == GetToolingInformation(part);
+             },
+             [frame, then] {
+                 ::SendMessageW(frame, WM_COMMAND, kTopView, 0);
+                 ::SendMessageW(frame, WM_COMMAND, kFitView, 0);
+                 if (then)
+                     then();
+             }},
+        };
+    }
+};
+
 // The tooling mode's drawing: after a mould set-up on a box, the view's frames draw a parting
 // surface round the box at half its height as the current surface, which the screen shows in
 // the current surface's colour; Modules > End step (33153) to the cavities step takes it
@@ -399,15 +440,11 @@ TEST_F(ToolingDesignScreenTest, TheMouldSetupDialogGivesThePartItsBlock)
 TEST_F(ToolingDesignScreenTest, TheViewDrawsTheCurrentPartingSurfaceUntilTheCavitiesStep)
 {
     using ToolingDesign::CDlgMouldSetup;
-    constexpr UINT kTopView = 32790, kFitView = 32813, kEndStep = 33153;
+    constexpr UINT kFitView = 32813, kEndStep = 33153;
     const int32_t mm = int32_t(StdBase::MInternalUnits::Get());
     auto* document = dynamic_cast<CCorvanDoc*>(harness->Frame()->GetActiveDocument());
     ASSERT_NE(document, nullptr);
     MToolingGlobal* tooling = document->GetToolingGlobal();
-    CorvanCore::Part* part = nullptr;
-    HMENU modules = nullptr;
-    int entry = -1;
-    HWND dialog = nullptr;
     using ToolingDesign::ToolingModeRenderer;
     uint64_t drawsBefore = 0, drawsShown = 0;
     int frames = 0;
@@ -421,27 +458,10 @@ TEST_F(ToolingDesignScreenTest, TheViewDrawsTheCurrentPartingSurfaceUntilTheCavi
         const COLORREF colour = COLORREF(ToolingDesign::ToolingColours::FromPreferences().planeActive);
         return AppScreenHarness::CountPixels(AppScreenHarness::ScreenRect(view), colour, 60);
     };
-    const std::string stuck = harness->Run({
-        {"the program ready", [] { return CorvanCore::Application::Instance() != nullptr; },
-         [&] {
-             part = AddSelectedBox(500 * mm);
-             tooling->SetMode(MToolingGlobal::NO_WORK);
-             OpenMenuOf(*harness, frame, L"Tooling.MouldSetup", modules, entry);
-         }},
-        {"the menu open", [&] { return modules && AppScreenHarness::MenuPopup() != nullptr; },
-         [&] { ClickMenuEntry(frame, modules, entry); }},
-        {"the set-up dialog", [&] { return (dialog = MouldSetupDialog()) != nullptr && AppScreenHarness::Mapped(dialog); },
-         [&] { AppScreenHarness::Click(Centre(AppScreenHarness::ScreenRect(::GetDlgItem(dialog, IDOK)))); }},
-        {"the work started, the page on the part's field",
-         [&] {
-             auto* planes = ToolingDesign::CToolPageMouldPartingPlanes::Instance();
-             return !MouldSetupDialog() && tooling->GetMode() == 1 && planes &&
-                    planes->State().Field() == GetToolingInformation(part);
-         },
-         [&] {
-             ::SendMessageW(frame, WM_COMMAND, kTopView, 0);
-             ::SendMessageW(frame, WM_COMMAND, kFitView, 0);
-         }},
+    MouldSetupRun setup;
+    CorvanCore::Part*& part = setup.part;
+    std::vector<Step> steps = setup.Steps(*harness, frame, tooling, 500 * mm, {});
+    std::vector<Step> rest = {
         {"the view drawn in the tooling module without a surface",
          [&] {
              CorvanCore::RedrawAllViews();
@@ -492,7 +512,9 @@ TEST_F(ToolingDesignScreenTest, TheViewDrawsTheCurrentPartingSurfaceUntilTheCavi
              CorvanCore::RedrawAllViews();
          }},
         {"its frames without the surface", [&] { return ++frames > 20 && activeSurfacePixels() < 2000; }, {}},
-    });
+    };
+    steps.insert(steps.end(), rest.begin(), rest.end());
+    const std::string stuck = harness->Run(steps);
     EXPECT_TRUE(stuck.empty()) << "stuck at: " << stuck;
     EXPECT_EQ(draws(), drawsShown) << "nothing drawn in the cavities step";
     MainFrameHooks::FrameHost().SwitchModule(2, 0);
@@ -670,15 +692,12 @@ TEST_F(ToolingDesignScreenTest, DrillingPointsAreIndicatedOnAHolesRimAndEditedIn
 // view draws its white circle and black arrow about the origin.
 TEST_F(ToolingDesignScreenTest, ADragInTheDirectionModeTurnsTheProjectionDirection)
 {
-    constexpr UINT kTopView = 32790, kFitView = 32813;
     const int32_t mm = int32_t(StdBase::MInternalUnits::Get());
     auto* document = dynamic_cast<CCorvanDoc*>(harness->Frame()->GetActiveDocument());
     ASSERT_NE(document, nullptr);
     MToolingGlobal* tooling = document->GetToolingGlobal();
-    CorvanCore::Part* part = nullptr;
-    HMENU modules = nullptr;
-    int entry = -1;
-    HWND dialog = nullptr;
+    MouldSetupRun setup;
+    CorvanCore::Part*& part = setup.part;
     HWND view = harness->Frame()->GetActiveView()->m_hWnd;
     const auto mouse = [] { return CorvanCore::IMouseManager::GetInstance(); };
     ToolingDesign::SweepState& sweep = ToolingDesign::Sweep();
@@ -692,31 +711,13 @@ TEST_F(ToolingDesignScreenTest, ADragInTheDirectionModeTurnsTheProjectionDirecti
         ::UpdateWindow(view);
         return AppScreenHarness::CountPixels(box, colour, 30);
     };
-    const std::string stuck = harness->Run({
-        {"the program ready", [] { return CorvanCore::Application::Instance() != nullptr; },
-         [&] {
-             part = AddSelectedBox(700 * mm);
-             tooling->SetMode(MToolingGlobal::NO_WORK);
-             OpenMenuOf(*harness, frame, L"Tooling.MouldSetup", modules, entry);
-         }},
-        {"the menu open", [&] { return modules && AppScreenHarness::MenuPopup() != nullptr; },
-         [&] { ClickMenuEntry(frame, modules, entry); }},
-        {"the set-up dialog", [&] { return (dialog = MouldSetupDialog()) != nullptr && AppScreenHarness::Mapped(dialog); },
-         [&] { AppScreenHarness::Click(Centre(AppScreenHarness::ScreenRect(::GetDlgItem(dialog, IDOK)))); }},
-        {"the work started, the page on the part's field",
-         [&] {
-             auto* planes = ToolingDesign::CToolPageMouldPartingPlanes::Instance();
-             return !MouldSetupDialog() && tooling->GetMode() == 1 && planes &&
-                    planes->State().Field() == GetToolingInformation(part);
-         },
-         [&] {
-             ::SendMessageW(frame, WM_COMMAND, kTopView, 0);
-             ::SendMessageW(frame, WM_COMMAND, kFitView, 0);
-             // What the frame's start of the direction mode calls first.
-             sweep.origin = MMPoint3d<double>(0, 0, -1);
-             ToolingPages::GetHooks().modes->SetSweepReference();
-             ToolingPages::GetHooks().modes->SetSweepValues({0, 1, 90});
-         }},
+    std::vector<Step> steps = setup.Steps(*harness, frame, tooling, 700 * mm, [&] {
+        // What the frame's start of the direction mode calls first.
+        sweep.origin = MMPoint3d<double>(0, 0, -1);
+        ToolingPages::GetHooks().modes->SetSweepReference();
+        ToolingPages::GetHooks().modes->SetSweepValues({0, 1, 90});
+    });
+    std::vector<Step> rest = {
         {"the view settled after the page docked",
          [&] {
              // The same view placement on a few passes running.
@@ -763,7 +764,9 @@ TEST_F(ToolingDesignScreenTest, ADragInTheDirectionModeTurnsTheProjectionDirecti
          },
          [&] { mouse()->PopMode(true); }},
         {"the mode ended", [&] { return !mouse()->IsModeActive(ToolingDesign::MMouseToolingAngle::kModeIndex); }, {}},
-    });
+    };
+    steps.insert(steps.end(), rest.begin(), rest.end());
+    const std::string stuck = harness->Run(steps);
     EXPECT_TRUE(stuck.empty()) << "stuck at: " << stuck << "; angle " << sweep.angle.angle;
     EXPECT_NE(sweep.origin.z, -1) << "the origin from the parting contour";
     EXPECT_GT(whiteShown, whiteBefore) << "the indicator's circle";
