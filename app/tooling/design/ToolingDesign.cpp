@@ -17,6 +17,7 @@
 #include "tooling/design/dialogs/ToolingPreprocessorDialog.h"
 #include "tooling/design/igespoints/IgesPointsDialog.h"
 #include "tooling/design/modes/DraftMarkingMode.h"
+#include "tooling/design/modes/ToolingPlaneModes.h"
 #include "tooling/design/pages/DraftPage.h"
 #include "tooling/design/pages/PartingPlanesPage.h"
 #include "tooling/design/setup/MouldSetupDialog.h"
@@ -343,6 +344,7 @@ void InstallToolingDesign()
     g_installed = &design;
     ToolingPages::InstallMouldToolingDesign(&design);
     RegisterToolingDesignModes(true);
+    InstallPlaneModes();
     // Command 33875 shows the drilling points; the views draw them while it shows.
     IgesPoints::InstallIgesPoints();
     // The frame's editor command and the feature step show the 2D tooling editor.

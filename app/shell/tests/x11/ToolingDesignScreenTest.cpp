@@ -8,6 +8,8 @@
 // mode, three clicks on a hole's rim add point 1 with its diameter, and a diameter typed into
 // the selected row changes the point. The tooling mode's drawing: a parting surface shows in the
 // view until the cavities step; the draft page's marking button starts the view's marking.
+// The projection direction's mode: a drag in the top view turns the direction, and the view
+// draws the mode's indicator.
 #include <X11/keysym.h>
 
 #include <gtest/gtest.h>
@@ -17,7 +19,9 @@
 #include <array>
 #include <cstdlib>
 #include <cmath>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "common/MInternalUnits.h"
 #include "kernel/mesh/core/MStlBase.h"
@@ -48,6 +52,8 @@
 #include "model/scene/core/IPreferences.h"
 #include "tooling/design/setup/MouldSetupDialog.h"
 #include "tooling/design/igespoints/IgesPointsDialog.h"
+#include "tooling/design/modes/ToolingAngleMode.h"
+#include "ui/mainframe/tooling/ToolingPageHelpers.h"
 #include "tooling/model/ToolingInformation.h"
 #include "tooling/design/editor2d/ToolingEdit2D.h"
 #include "ui/mainframe/MainFrame.h"
@@ -393,6 +399,45 @@ TEST_F(ToolingDesignScreenTest, TheMouldSetupDialogGivesThePartItsBlock)
     CorvanCore::Application::Instance()->GetDatabase()->RemoveItem(part, false);
 }
 
+// A box of 10 mm at x = shift through Modules > Mould set-up and its OK, up to the parting-planes
+// page on the box's field; then the top view fitted and `then`.
+struct MouldSetupRun {
+    CorvanCore::Part* part = nullptr;
+    HMENU modules = nullptr;
+    int entry = -1;
+    HWND dialog = nullptr;
+
+    std::vector<Step> Steps(AppScreenHarness& run, HWND frame, MToolingGlobal* tooling, int32_t shift,
+                            std::function<void()> then)
+    {
+        constexpr UINT kTopView = 32790, kFitView = 32813;
+        return {
+            {"the program ready", [] { return CorvanCore::Application::Instance() != nullptr; },
+             [this, &run, frame, tooling, shift] {
+                 part = AddSelectedBox(shift);
+                 tooling->SetMode(MToolingGlobal::NO_WORK);
+                 OpenMenuOf(run, frame, L"Tooling.MouldSetup", modules, entry);
+             }},
+            {"the menu open", [this] { return modules && AppScreenHarness::MenuPopup() != nullptr; },
+             [this, frame] { ClickMenuEntry(frame, modules, entry); }},
+            {"the set-up dialog", [this] { return (dialog = MouldSetupDialog()) != nullptr && AppScreenHarness::Mapped(dialog); },
+             [this] { AppScreenHarness::Click(Centre(AppScreenHarness::ScreenRect(::GetDlgItem(dialog, IDOK)))); }},
+            {"the work started, the page on the part's field",
+             [this, tooling] {
+                 auto* planes = ToolingDesign::CToolPageMouldPartingPlanes::Instance();
+                 return !MouldSetupDialog() && tooling->GetMode() == 1 && planes &&
+                        planes->State().Field() == GetToolingInformation(part);
+             },
+             [frame, then] {
+                 ::SendMessageW(frame, WM_COMMAND, kTopView, 0);
+                 ::SendMessageW(frame, WM_COMMAND, kFitView, 0);
+                 if (then)
+                     then();
+             }},
+        };
+    }
+};
+
 // The tooling mode's drawing: after a mould set-up on a box, the view's frames draw a parting
 // surface round the box at half its height as the current surface, which the screen shows in
 // the current surface's colour; Modules > End step (33153) to the cavities step takes it
@@ -400,15 +445,11 @@ TEST_F(ToolingDesignScreenTest, TheMouldSetupDialogGivesThePartItsBlock)
 TEST_F(ToolingDesignScreenTest, TheViewDrawsTheCurrentPartingSurfaceUntilTheCavitiesStep)
 {
     using ToolingDesign::CDlgMouldSetup;
-    constexpr UINT kTopView = 32790, kFitView = 32813, kEndStep = 33153;
+    constexpr UINT kFitView = 32813, kEndStep = 33153;
     const int32_t mm = int32_t(StdBase::MInternalUnits::Get());
     auto* document = dynamic_cast<CCorvanDoc*>(harness->Frame()->GetActiveDocument());
     ASSERT_NE(document, nullptr);
     MToolingGlobal* tooling = document->GetToolingGlobal();
-    CorvanCore::Part* part = nullptr;
-    HMENU modules = nullptr;
-    int entry = -1;
-    HWND dialog = nullptr;
     using ToolingDesign::ToolingModeRenderer;
     uint64_t drawsBefore = 0, drawsShown = 0;
     int frames = 0;
@@ -422,27 +463,10 @@ TEST_F(ToolingDesignScreenTest, TheViewDrawsTheCurrentPartingSurfaceUntilTheCavi
         const COLORREF colour = COLORREF(ToolingDesign::ToolingColours::FromPreferences().planeActive);
         return AppScreenHarness::CountPixels(AppScreenHarness::ScreenRect(view), colour, 60);
     };
-    const std::string stuck = harness->Run({
-        {"the program ready", [] { return CorvanCore::Application::Instance() != nullptr; },
-         [&] {
-             part = AddSelectedBox(500 * mm);
-             tooling->SetMode(MToolingGlobal::NO_WORK);
-             OpenMenuOf(*harness, frame, L"Tooling.MouldSetup", modules, entry);
-         }},
-        {"the menu open", [&] { return modules && AppScreenHarness::MenuPopup() != nullptr; },
-         [&] { ClickMenuEntry(frame, modules, entry); }},
-        {"the set-up dialog", [&] { return (dialog = MouldSetupDialog()) != nullptr && AppScreenHarness::Mapped(dialog); },
-         [&] { AppScreenHarness::Click(Centre(AppScreenHarness::ScreenRect(::GetDlgItem(dialog, IDOK)))); }},
-        {"the work started, the page on the part's field",
-         [&] {
-             auto* planes = ToolingDesign::CToolPageMouldPartingPlanes::Instance();
-             return !MouldSetupDialog() && tooling->GetMode() == 1 && planes &&
-                    planes->State().Field() == GetToolingInformation(part);
-         },
-         [&] {
-             ::SendMessageW(frame, WM_COMMAND, kTopView, 0);
-             ::SendMessageW(frame, WM_COMMAND, kFitView, 0);
-         }},
+    MouldSetupRun setup;
+    CorvanCore::Part*& part = setup.part;
+    std::vector<Step> steps = setup.Steps(*harness, frame, tooling, 500 * mm, {});
+    std::vector<Step> rest = {
         {"the view drawn in the tooling module without a surface",
          [&] {
              CorvanCore::RedrawAllViews();
@@ -493,7 +517,9 @@ TEST_F(ToolingDesignScreenTest, TheViewDrawsTheCurrentPartingSurfaceUntilTheCavi
              CorvanCore::RedrawAllViews();
          }},
         {"its frames without the surface", [&] { return ++frames > 20 && activeSurfacePixels() < 2000; }, {}},
-    });
+    };
+    steps.insert(steps.end(), rest.begin(), rest.end());
+    const std::string stuck = harness->Run(steps);
     EXPECT_TRUE(stuck.empty()) << "stuck at: " << stuck;
     EXPECT_EQ(draws(), drawsShown) << "nothing drawn in the cavities step";
     MainFrameHooks::FrameHost().SwitchModule(2, 0);
@@ -901,6 +927,100 @@ TEST_F(ToolingDesignScreenTest, TheAutomaticProjectionWindowOpensAtItsStoredPlac
                      {}});
     const std::string stuck = harness->Run(steps);
     EXPECT_TRUE(stuck.empty()) << "stuck at: " << stuck;
+}
+
+// The projection direction's mode: after a mould set-up on a box the frame's calls give the
+// mode the first point of the parting contour as its origin; in the top view a drag from
+// the origin towards +x turns the direction to 0 degrees, and while the mode is on top the
+// view draws its white circle and black arrow about the origin.
+TEST_F(ToolingDesignScreenTest, ADragInTheDirectionModeTurnsTheProjectionDirection)
+{
+    const int32_t mm = int32_t(StdBase::MInternalUnits::Get());
+    auto* document = dynamic_cast<CCorvanDoc*>(harness->Frame()->GetActiveDocument());
+    ASSERT_NE(document, nullptr);
+    MToolingGlobal* tooling = document->GetToolingGlobal();
+    MouldSetupRun setup;
+    CorvanCore::Part*& part = setup.part;
+    HWND view = harness->Frame()->GetActiveView()->m_hWnd;
+    const auto mouse = [] { return CorvanCore::IMouseManager::GetInstance(); };
+    ToolingDesign::SweepState& sweep = ToolingDesign::Sweep();
+    POINT origin{0, 0}, towardsX{0, 0};
+    RECT box{}, placement{};
+    int steady = 0;
+    int whiteBefore = -1, whiteShown = -1, blackShown = -1;
+    // The view painted again, then what the screen shows round the origin.
+    const auto pixels = [&](COLORREF colour) {
+        ::InvalidateRect(view, nullptr, FALSE);
+        ::UpdateWindow(view);
+        return AppScreenHarness::CountPixels(box, colour, 30);
+    };
+    std::vector<Step> steps = setup.Steps(*harness, frame, tooling, 700 * mm, [&] {
+        // What the frame's start of the direction mode calls first.
+        sweep.origin = MMPoint3d<double>(0, 0, -1);
+        ToolingPages::GetHooks().modes->SetSweepReference();
+        ToolingPages::GetHooks().modes->SetSweepValues({0, 1, 90});
+    });
+    std::vector<Step> rest = {
+        {"the view settled after the page docked",
+         [&] {
+             // The same view placement on a few passes running.
+             RECT now{};
+             ::GetWindowRect(view, &now);
+             steady = ::EqualRect(&now, &placement) ? steady + 1 : 0;
+             placement = now;
+             return steady >= 5;
+         },
+         [&] {
+             // The view's placement is taken once the page has docked beside it.
+             auto* dataSetView = dynamic_cast<CorvanCore::DataSetView*>(harness->Frame()->GetActiveView());
+             const MMTransformMatrix matrix = dataSetView->GetViewTransformation();
+             MMPoint3d<double> at, along;
+             matrix.Transform(at, sweep.origin, false);
+             matrix.Transform(along, MMPoint3d<double>(sweep.origin.x + 5 * mm, sweep.origin.y, sweep.origin.z), false);
+             origin = {LONG(std::lround(at.x)), LONG(std::lround(at.y))};
+             towardsX = {LONG(std::lround(along.x)), LONG(std::lround(along.y))};
+             ::ClientToScreen(view, &origin);
+             ::ClientToScreen(view, &towardsX);
+             box = {origin.x - 120, origin.y - 120, origin.x + 121, origin.y + 121};
+             whiteBefore = pixels(RGB(255, 255, 255));
+             mouse()->ActivateMode(ToolingDesign::MMouseToolingAngle::kModeIndex);
+         }},
+        {"the direction mode", [&] { return mouse()->IsModeActive(ToolingDesign::MMouseToolingAngle::kModeIndex); },
+         [&] {
+             AppScreenHarness::MoveTo(origin);
+             AppScreenHarness::Button(origin, true);
+             AppScreenHarness::MoveTo({(origin.x + towardsX.x) / 2, (origin.y + towardsX.y) / 2});
+             AppScreenHarness::MoveTo(towardsX);
+             AppScreenHarness::Button(towardsX, false);
+         }},
+        {"the direction along +x", [&] { return std::fabs(sweep.angle.angle) < 3 && sweep.angle.dirX > 0.99; }, {}},
+        {"the indicator on the screen",
+         [&] {
+             whiteShown = pixels(RGB(255, 255, 255));
+             // The arrow's shaft half way from the origin to its tip.
+             const ToolingDesign::AngleIndicator& drawn = sweep.indicator;
+             POINT middle{(drawn.origin.x + drawn.tip.x) / 2, (drawn.origin.y + drawn.tip.y) / 2};
+             ::ClientToScreen(view, &middle);
+             blackShown = AppScreenHarness::CountPixels({middle.x - 2, middle.y - 2, middle.x + 3, middle.y + 3},
+                                                        RGB(0, 0, 0), 30);
+             return whiteShown > whiteBefore && blackShown > 0;
+         },
+         [&] { mouse()->PopMode(true); }},
+        {"the mode ended", [&] { return !mouse()->IsModeActive(ToolingDesign::MMouseToolingAngle::kModeIndex); }, {}},
+    };
+    steps.insert(steps.end(), rest.begin(), rest.end());
+    const std::string stuck = harness->Run(steps);
+    EXPECT_TRUE(stuck.empty()) << "stuck at: " << stuck << "; angle " << sweep.angle.angle;
+    EXPECT_NE(sweep.origin.z, -1) << "the origin from the parting contour";
+    EXPECT_GT(whiteShown, whiteBefore) << "the indicator's circle";
+    EXPECT_GT(blackShown, 0) << "the arrow";
+    if (auto* planes = ToolingDesign::CToolPageMouldPartingPlanes::Instance())
+        planes->DetachField();
+    MainFrameHooks::FrameHost().SwitchModule(2, 0);
+    tooling->SetMode(MToolingGlobal::NO_WORK);
+    tooling->SetMainPart(nullptr);
+    if (part)
+        CorvanCore::Application::Instance()->GetDatabase()->RemoveItem(part, false);
 }
 
 } // namespace

@@ -8,6 +8,8 @@
 #include "platform/mfc/CWinApp.h"
 #include "platform/win/window/Input.h"
 #include "platform/win/window/Window.h"
+#include "tooling/design/modes/PlanePickModes.h"
+#include "tooling/design/modes/ToolingAngleMode.h"
 #include "tooling/model/draft/ToolingDraft.h"
 #include "ui/mouse/MouseModeFactory.h"
 
@@ -80,11 +82,22 @@ void MMouseMarkDraft::OnLButtonUp(UINT, POINT point)
     draft->ReportMarkedCount();
 }
 
-void RegisterToolingDesignModes(bool install)
+namespace {
+template <class Mode>
+void Register(bool install)
 {
     if (install)
-        RegisterMouseMode(MMouseMarkDraft::kModeIndex,
-                          [](CWnd* owner) -> std::unique_ptr<MMOUSE> { return std::make_unique<MMouseMarkDraft>(owner); });
+        RegisterMouseMode(Mode::kModeIndex,
+                          [](CWnd* owner) -> std::unique_ptr<MMOUSE> { return std::make_unique<Mode>(owner); });
     else
-        RegisterMouseMode(MMouseMarkDraft::kModeIndex, {});
+        RegisterMouseMode(Mode::kModeIndex, {});
+}
+} // namespace
+
+void RegisterToolingDesignModes(bool install)
+{
+    Register<MMouseMarkDraft>(install);
+    Register<ToolingDesign::MMouseSelectPartingPlane>(install);
+    Register<ToolingDesign::MMouseSelectPoint>(install);
+    Register<ToolingDesign::MMouseToolingAngle>(install);
 }
