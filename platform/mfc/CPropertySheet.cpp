@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/win/controls/Controls.h"
+#include "platform/win/window/Input.h"
 #include "platform/win/window/Window.h"
 
 IMPLEMENT_DYNAMIC(CPropertyPage, CDialog)
