@@ -92,9 +92,13 @@ TEST_F(FixturesPageScreenTest, ThePageListsTheFixturesAndItsNewButtonAddsARow)
          }},
         {"the fixtures page made and shown",
          [&] {
-             if (!shown())
+             page = dynamic_cast<Holdrex::CToolPageHoldrexFixtures*>(sheets->GetPage(CToolSheetManager::HoldrexFixtures));
+             if (!page || !page->m_hWnd || !sheets->IsShown(page))
                  return false;
-             return true;
+             // The sheet's other pages come after it: its tab is chosen.
+             if (CDockToolBox* box = page->GetParentToolBox())
+                 box->Activate(page);
+             return shown();
          },
          [&] { ::PostMessageW(frame, WM_COMMAND, 33534, 0); }},
         {"33534 hid it", [&] { return !shown(); }, [&] { ::PostMessageW(frame, WM_COMMAND, 33534, 0); }},
