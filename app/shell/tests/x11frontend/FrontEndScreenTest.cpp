@@ -503,7 +503,7 @@ TEST(FrontEndScreen, TheKyvernTrayContainerShowsItsPagesAndAppliesASurfaceQualit
          }},
         {"the nesting step shows its page", [&] { return SelectedItem(list) == kNestingItem; },
          [&] {
-             EXPECT_FALSE(Enabled(GetDlgItem(container, kApply))) << "the job pages are not built";
+             EXPECT_TRUE(Enabled(GetDlgItem(container, kApply))) << "the nesting page applies";
              ClickControl(GetDlgItem(container, IDCANCEL));
          }},
         {"back in the main window", [&] { return !IsWindow(container) && IsWindowVisible(main); },
