@@ -299,8 +299,7 @@ TEST_F(CutScreenTest, TheSectionPageJoinsTheHalvesWithPinsOrANotchOrLeavesAGap)
              s->FlipFront = false;
              s->Position = int32_t(10 * kMm);
          }},
-        {"the cube in the part list",
-         [&] { return PartListShowsEveryPart(frame); },
+        {"the cube in the part list", [&] { return PartListShowsEveryPart(frame); },
          [&] {
              steps = UndoSteps();
              parts = ActiveParts().size();
@@ -389,8 +388,8 @@ TEST_F(CutScreenTest, TheSectionPageJoinsTheHalvesWithPinsOrANotchOrLeavesAGap)
              }
              ::PostMessageW(frame, WM_COMMAND, kUndo, 0);
          }},
-        {"the whole cube back after the notch",
-         [&] { return UndoSteps() == steps && ActiveParts().size() == parts; }, [&] { click(feature); }},
+        {"the whole cube back after the notch", [&] { return UndoSteps() == steps && ActiveParts().size() == parts; },
+         [&] { click(feature); }},
         {"the feature list has the focus again", [&] { return ::GetFocus() == feature; },
          [&] {
              AppScreenHarness::Key(XK_Home);

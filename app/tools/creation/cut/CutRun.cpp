@@ -659,7 +659,8 @@ int CutWithNotch(const std::vector<CorvanCore::Part*>& parts, const Plane& plane
             throw std::runtime_error("the notch could not be made");
         const double added = EnclosedVolume(*withTongue) - carrierBefore;
         const double taken = holderBefore - EnclosedVolume(*withGroove);
-        if (std::abs(added - tongueVolume) > 1e-3 * tongueVolume || std::abs(taken - grooveVolume) > 1e-3 * grooveVolume)
+        if (std::abs(added - tongueVolume) > 1e-3 * tongueVolume ||
+            std::abs(taken - grooveVolume) > 1e-3 * grooveVolume)
             throw NotchDoesNotFit();
         withTongue->SetName(carrier.GetName());
         withGroove->SetName(holder.GetName());
@@ -851,7 +852,10 @@ bool StartContourPicking()
     return mouse && mouse->ActivateMode(CorvanCore::MouseModes::CutContour) != nullptr;
 }
 
-void EndContourPicking() { EndModeAmong({CorvanCore::MouseModes::CutContour}); }
+void EndContourPicking()
+{
+    EndModeAmong({CorvanCore::MouseModes::CutContour});
+}
 
 void ClearContourPicks()
 {
@@ -1010,7 +1014,7 @@ bool RunCut(MCutData& data, const std::function<void(const std::vector<CorvanCor
     ClearContourPicks();
     CorvanCore::PostDocumentNotificationValue(kCutNotification, 0);
     if (failed)
-        AfxMessageBox(incomplete    ? kLineIncomplete
+        AfxMessageBox(incomplete   ? kLineIncomplete
                       : unfit      ? kPinsDoNotFit
                       : notchUnfit ? kNotchDoesNotFit
                       : noPicks    ? kNoUsablePicks

@@ -25,8 +25,7 @@ namespace CutTool {
 constexpr int32_t kCutKind = 56;
 constexpr int32_t kCutNotification = 16;
 constexpr uint32_t kNotAvailable = 37552, kCutFailed = 37553, kNothingToCut = 37554, kLineIncomplete = 37555,
-                   kPinsDoNotFit = 37556, kNotchDoesNotFit = 37557,
-                   kNoUsablePicks = 37558;
+                   kPinsDoNotFit = 37556, kNotchDoesNotFit = 37557, kNoUsablePicks = 37558;
 constexpr uint32_t kOpenPartsQuestion = 36005, kOpenContourQuestion = 34410, kProgressCaption = 40611;
 
 // A plane a x + b y + c z + d = 0 in the scene's coordinates, internal units.

@@ -262,7 +262,8 @@ TEST_F(CutRunTest, TheFrontSideCutTrimsThePartAndAPickedContourIsTheOnlyOneCut)
         ASSERT_EQ(Parts().size(), 1u);
         EXPECT_EQ(OpenEdges(*cube->GetStl()), 0);
         EXPECT_NEAR(Volume(*cube->GetStl()), kCube / 2, 1e-6 * kCube);
-        EXPECT_NEAR(flipped ? cube->GetStl()->GetBoundingBoxMaxZ() : cube->GetStl()->GetBoundingBoxMinZ(), kSide / 2, 1);
+        EXPECT_NEAR(flipped ? cube->GetStl()->GetBoundingBoxMaxZ() : cube->GetStl()->GetBoundingBoxMinZ(), kSide / 2,
+                    1);
         EXPECT_TRUE(operations.Undo());
         EXPECT_NEAR(Volume(*cube->GetStl()), kCube, 1.0);
     }
