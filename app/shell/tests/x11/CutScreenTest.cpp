@@ -17,6 +17,7 @@
 #include "AppScreenHarness.h"
 
 #include "kernel/mesh/core/MStlBase.h"
+#include "kernel/repair/profile/MStlAnalyser.h"
 #include "model/scene/core/Application.h"
 #include "model/scene/core/IMouseManager.h"
 #include "model/scene/core/Notifications.h"
@@ -277,13 +278,13 @@ TEST_F(CutScreenTest, FourClicksClosedAndRunPunchASquareOutOfTheCube)
                                << (window ? window->GetCutData().modelPoints.size() : 0) << ")";
 }
 
-TEST_F(CutScreenTest, TheSectionPageJoinsTheHalvesWithPinsOrLeavesAGap)
+TEST_F(CutScreenTest, TheSectionPageJoinsTheHalvesWithPinsOrANotchOrLeavesAGap)
 {
     constexpr UINT kCut = 32896, kUndo = 57643;
     constexpr double kMm = 10000;
     CorvanCore::Part* cube = nullptr;
     CDlgCutContainer* window = nullptr;
-    HWND feature = nullptr, gap = nullptr;
+    HWND feature = nullptr, gap = nullptr, notchHeight = nullptr;
     size_t steps = 0, parts = 0;
     const auto click = [&](HWND control) { AppScreenHarness::Click(Centre(AppScreenHarness::ScreenRect(control))); };
     const auto section = [] {
@@ -298,8 +299,7 @@ TEST_F(CutScreenTest, TheSectionPageJoinsTheHalvesWithPinsOrLeavesAGap)
              s->FlipFront = false;
              s->Position = int32_t(10 * kMm);
          }},
-        {"the cube in the part list",
-         [&] { return PartListShowsEveryPart(frame); },
+        {"the cube in the part list", [&] { return PartListShowsEveryPart(frame); },
          [&] {
              steps = UndoSteps();
              parts = ActiveParts().size();
@@ -347,6 +347,48 @@ TEST_F(CutScreenTest, TheSectionPageJoinsTheHalvesWithPinsOrLeavesAGap)
              ::PostMessageW(frame, WM_COMMAND, kUndo, 0);
          }},
         {"the whole cube back", [&] { return UndoSteps() == steps && ActiveParts().size() == parts; },
+         [&] { click(feature); }},
+        {"the feature list has the focus for the notch", [&] { return ::GetFocus() == feature; },
+         [&] {
+             AppScreenHarness::Key(XK_Home);
+             AppScreenHarness::Key(XK_Down);
+             AppScreenHarness::Key(XK_Return);
+         }},
+        {"Notch chosen, its height shown",
+         [&] {
+             notchHeight = FindControl(window->m_hWnd, int(CDlgCutContainer::kNotchEdits[0]));
+             return ::SendMessageW(feature, CB_GETCURSEL, 0, 0) == 1 && notchHeight &&
+                    (::GetWindowLongW(notchHeight, GWL_STYLE) & WS_VISIBLE);
+         },
+         [&] { click(notchHeight); }},
+        {"the notch height has the focus", [&] { return ::GetFocus() == notchHeight; },
+         [&] {
+             AppScreenHarness::Key(XK_Home);
+             AppScreenHarness::Key(XK_End, {XK_Shift_L});
+             AppScreenHarness::Key(XK_4);
+         }},
+        {"a notch 4 mm high typed",
+         [&] {
+             wchar_t text[32] = {};
+             ::GetWindowTextW(notchHeight, text, 32);
+             return std::wstring(text) == L"4";
+         },
+         [&] { click(::GetDlgItem(window->m_hWnd, int(CDlgCutContainer::kRun))); }},
+        {"one cut step: a tongue on the upper half, its groove in the lower",
+         [&] { return UndoSteps() == steps + 1 && ActiveParts().size() == parts + 1; },
+         [&] {
+             EXPECT_EQ(LastKind(), 56);
+             EXPECT_NEAR(cube->GetStl()->GetBoundingBoxMaxZ(), 10 * kMm, 1) << "the lower half, grooved";
+             MStlBase& upper = *ActiveParts().back()->GetStl();
+             EXPECT_NEAR(upper.GetBoundingBoxMinZ(), 6 * kMm, 2) << "the tongue stands 4 mm down";
+             for (MStlBase* half : {cube->GetStl(), &upper}) {
+                 MStlAnalyser& analyser = GetMeshAnalyser(half);
+                 analyser.UpdateBadEdgeCounts();
+                 EXPECT_EQ(analyser.badEdges, 0) << "closed";
+             }
+             ::PostMessageW(frame, WM_COMMAND, kUndo, 0);
+         }},
+        {"the whole cube back after the notch", [&] { return UndoSteps() == steps && ActiveParts().size() == parts; },
          [&] { click(feature); }},
         {"the feature list has the focus again", [&] { return ::GetFocus() == feature; },
          [&] {

@@ -29,6 +29,7 @@ constexpr int kPolyline = 0, kCircle = 1, kStraight = 2, kSection = 3;
 
 bool Inches() { return MUserUnit::GetInstance().GetUnit() == MUserUnit::UNIT_INCH; }
 std::wstring UnitName() { return MUserUnit::GetInstance().GetAbbreviation(); }
+constexpr const wchar_t* kNotchKeys[3] = {L"notch_height", L"notch_offset", L"side_clearance"};
 constexpr const wchar_t* kPinKeys[7] = {L"pin_cyl_r", L"pin_cyl_h", L"pin_cyl_tolerance", L"pin_cyl_d",
                                         L"pin_front_clearance", L"pin_side_clearance", L"pin_total_clearance"};
 
@@ -226,6 +227,8 @@ void CDlgCutContainer::LoadSettings()
     m_feature = std::clamp(PreferenceValue<int32_t>(kSectionChapter, L"sdvanced_feature", 0), 0, 2);
     for (int k = 0; k < 7; ++k)
         LoadDual<double>(kSectionChapter, kPinKeys[k], m_pin[k]);
+    for (int k = 0; k < 3; ++k)
+        LoadDual<double>(kSectionChapter, kNotchKeys[k], m_notchSize[k]);
     m_gapOn = PreferenceValue<bool>(kSectionChapter, L"clearance_option", false);
     LoadDual<double>(kSectionChapter, L"front_clearance", m_gap);
     m_gapFrom = std::clamp(PreferenceValue<int32_t>(kSectionChapter, L"clearance_direction", 0), 0, 2);
@@ -273,6 +276,8 @@ void CDlgCutContainer::SaveSettings()
     SetPreferenceValue<int32_t>(kSectionChapter, L"sdvanced_feature", m_feature);
     for (int k = 0; k < 7; ++k)
         SaveDual<double>(kSectionChapter, kPinKeys[k], m_pin[k]);
+    for (int k = 0; k < 3; ++k)
+        SaveDual<double>(kSectionChapter, kNotchKeys[k], m_notchSize[k]);
     SetPreferenceValue<bool>(kSectionChapter, L"clearance_option", m_gapOn);
     SaveDual<double>(kSectionChapter, L"front_clearance", m_gap);
     SetPreferenceValue<int32_t>(kSectionChapter, L"clearance_direction", m_gapFrom);
@@ -368,6 +373,10 @@ void CDlgCutContainer::ReadControls()
         m_feature = int(feature);
     for (int k = 0; k < 7; ++k)
         ReadNumber(section, kPinEdits[k], m_pin[k]);
+    for (int k = 0; k < 4; ++k) {
+        ReadNumber(section, kNotchEdits[k], m_notchSize[k]);
+        m_notchSize[k] = std::max(m_notchSize[k], 0.0);
+    }
     // The pins' spacing has a least value.
     m_pin[3] = std::max(m_pin[3], 0.01);
     m_gapOn = Checked(section, kGapOn);
@@ -442,13 +451,19 @@ void CDlgCutContainer::WriteControls()
         ShowDialogControl(section, kPinEdits[k], m_feature == 2);
         ShowDialogControl(section, kPinLabels[k], m_feature == 2);
     }
+    for (int k = 0; k < 4; ++k) {
+        WriteNumber(section, kNotchEdits[k], m_notchSize[k]);
+        section.SetDlgItemText(int(kNotchUnits[k]), UnitName().c_str());
+        for (UINT id : {kNotchEdits[k], kNotchLabels[k], kNotchUnits[k]})
+            ShowDialogControl(section, id, m_feature == 1);
+    }
     for (UINT id : kTypeRadios)
-        ShowDialogControl(section, id, m_feature != 2);
+        ShowDialogControl(section, id, m_feature == 0);
     Check(section, kGapOn, m_gapOn);
     WriteNumber(section, kGap, m_gap);
     section.SetDlgItemText(int(kGapUnit), UnitName().c_str());
     ::SendMessageW(::GetDlgItem(section.m_hWnd, int(kGapFrom)), CB_SETCURSEL, WPARAM(m_gapFrom), 0);
-    for (UINT id : {kGapOn, kGap, kGapUnit, kGapFrom, kGapFromLabel})
+    for (UINT id : {kGapOn, kGap, kGapUnit, kGapFrom, kGapFromLabel, kPickContours, kClearPicks})
         ShowDialogControl(section, id, m_feature == 0);
     m_writing = false;
 }
@@ -530,6 +545,13 @@ void CDlgCutContainer::ApplyActivePage()
         m_data.mode = MCutData::MODE_SECTION;
         m_data.sectionType = m_type;
         m_data.advancedFeature = m_feature;
+        m_data.sectionNotchHeight = Internal(m_notchSize[0]);
+        m_data.notchOffset = Internal(m_notchSize[1]);
+        m_data.notchSideClearance = Internal(m_notchSize[2]);
+        m_data.notchFurtherLength = Internal(m_notchSize[3]);
+        m_data.negativeDirection = m_negativeDirection;
+        m_data.offsetInner = m_offsetInner;
+        m_data.straightCut = m_straightCut;
         m_data.pinRadius = Internal(m_pin[0]);
         m_data.pinHeight = Internal(m_pin[1]);
         m_data.pinTolerance = Internal(m_pin[2]);
@@ -554,10 +576,17 @@ void CDlgCutContainer::RefreshEnabling()
     const bool top = m_data.topView;
     Enable(*this, {kCoordinates, kShowCoordinates, kZCut}, top);
     Enable(*this, {kZLevel, kUnit}, top && Checked(*this, kZCut));
-    Enable(*this, {kNegativeDirection, kOffsetInner, kStraightCut}, m_feature == 1);
+    Enable(*this, {kNegativeDirection}, m_feature == 1);
+    // The notch is always a straight tongue inside the face's outline: the other two options
+    // have no cut to choose yet.
+    Enable(*this, {kOffsetInner, kStraightCut}, false);
     CDialog& sectionPage = Page(kSection);
     const bool gapAllowed = m_type != 2 && m_feature == 0;
     Enable(sectionPage, {kGapOn}, gapAllowed);
+    Enable(sectionPage, {kPickContours, kClearPicks}, m_feature == 0 && m_type == 2);
+    // Picking serves only the cut along picked contours.
+    if (m_tab == kSection && m_type != 2)
+        CutTool::EndContourPicking();
     Enable(sectionPage, {kGap, kGapUnit, kGapFrom, kGapFromLabel}, gapAllowed && Checked(sectionPage, kGapOn));
     const bool preview = m_data.previewShown;
     const size_t points = m_data.modelPoints.size();
@@ -621,6 +650,13 @@ void CDlgCutContainer::OnPageCommand(CDlgCutPage& page, UINT id, UINT code)
         }
         if (id == kClearPreview) {
             ClearPreview();
+            return;
+        }
+        if (tab == kSection && (id == kPickContours || id == kClearPicks)) {
+            if (id == kPickContours)
+                CutTool::StartContourPicking();
+            else
+                CutTool::ClearContourPicks();
             return;
         }
         if (tab == kPolyline && (id == kClose || id == kRemoveLast || id == kRemoveAll)) {
@@ -780,6 +816,11 @@ void CDlgCutContainer::WriteLog()
         break;
     }
     default:
+        if (m_feature == 1) {
+            for (int k = 0; k < 4; ++k)
+                out << FormatValueWithUnitLine(lines.GetControlText(int(kNotchLabels[k])), m_notchSize[k], unit);
+            break;
+        }
         if (m_feature == 2) {
             for (int k = 0; k < 7; ++k)
                 out << FormatValueWithUnitLine(lines.GetControlText(int(kPinLabels[k])), m_pin[k], unit);

@@ -82,8 +82,13 @@ public:
     // Radius, length, tolerance, spacing, front, side and total clearance, and their labels.
     static constexpr UINT kPinEdits[7] = {6619, 6620, 2412, 6621, 6628, 6636, 6641};
     static constexpr UINT kPinLabels[7] = {6630, 6631, 6632, 6633, 6638, 6639, 6640};
+    // The notch's height, offset, side clearance and further length, their labels and units.
+    static constexpr UINT kNotchEdits[4] = {3205, 1317, 4844, 4845};
+    static constexpr UINT kNotchLabels[4] = {5919, 5920, 5922, 6643};
+    static constexpr UINT kNotchUnits[4] = {3247, 1318, 1320, 1321};
     static constexpr UINT kGapOn = 6608, kGap = 3204, kGapUnit = 3248, kGapFrom = 6613, kGapFromLabel = 6614;
     static constexpr UINT kGapFromTexts[3] = {41200, 41201, 41202};
+    static constexpr UINT kPickContours = 4972, kClearPicks = 4206;
     static constexpr UINT kNotTopView = 33841;
     static constexpr const wchar_t* kChapter = L"Dialog_Settings/Cut_and_Punch";
     static constexpr const wchar_t* kPolylineChapter = L"Dialog_Settings/Cut_and_Punch/Cut_and_Punch_Polyline";
@@ -171,6 +176,9 @@ private:
     // The pins' sizes (user unit): radius, length, chord tolerance, spacing, and the front,
     // side and total clearances, kept in the section chapter.
     double m_pin[7] = {1.25, 4.0, 0.01, 15.0, 0.1, 0.1, 0.1};
+    // The notch (user unit): height, offset, side clearance (kept) and the further length
+    // of the groove (not kept).
+    double m_notchSize[4] = {10.0, 1.0, 0.2, 0.0};
     bool m_gapOn = false;
     double m_gap = 0.2;
     int m_gapFrom = 0;

@@ -248,7 +248,13 @@ Outline OffsetOutline(const Outline& outline, int32_t distance)
         return outline;
     MIntBorder input;
     MIntBorderContour* contour = input.AddContour();
-    for (const Point& p : Whole(outline))
+    // The offsetter takes an outer contour clockwise (a counter-clockwise one it reads as a
+    // hole and gives nothing back): such an outline goes in reversed and comes out turned back.
+    Outline points = Whole(outline);
+    const bool turned = TwiceArea(points) > 0;
+    if (turned)
+        std::reverse(points.begin(), points.end());
+    for (const Point& p : points)
         contour->AddPoint(nullptr, CutProfileCoordinate(p.x), CutProfileCoordinate(p.y));
     const double area = std::fabs(TwiceArea(outline));
     // The offsetter's side follows the contour's turn: the one that grows it is outward.
@@ -259,8 +265,11 @@ Outline OffsetOutline(const Outline& outline, int32_t distance)
         if (output.contourCount != 1 || moved.size() < 3)
             continue;
         const double grown = std::fabs(TwiceArea(moved));
-        if ((distance > 0) == (grown > area))
+        if ((distance > 0) == (grown > area)) {
+            if (turned)
+                std::reverse(moved.begin(), moved.end());
             return moved;
+        }
     }
     return {};
 }

@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <initializer_list>
+#include <map>
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 #include "common/progress/MProgress.h"
 #include "document/CorvanDoc.h"
@@ -13,6 +15,7 @@
 #include "kernel/boolean/operator/MrtOperatorBoolean.h"
 #include "kernel/geometry/transforms/MMTransform.h"
 #include "kernel/mesh/core/MStlBase.h"
+#include "kernel/mesh/core/MStlBaseMasks.h"
 #include "kernel/modelling/MStlBaseOperatorPlaneCut.h"
 #include "kernel/modelling/MStlShapeBuilder.h"
 #include "model/operations/manager/OperationManager.h"
@@ -32,6 +35,7 @@
 #include "model/scene/parts/UniquePartNames.h"
 #include "platform/mfc/CDialog.h"
 #include "platform/mfc/CWinApp.h"
+#include "stdbase/MDataMask.h"
 #include "dyndialog/progress/MProgressController.h"
 #include "tools/creation/CreatePartShapes.h"
 #include "tools/creation/PartGeometry.h"
@@ -47,6 +51,14 @@ namespace {
 // The pins do not fit the cut face, or their sizes give no pin.
 struct PinsDoNotFit : std::runtime_error {
     PinsDoNotFit() : std::runtime_error("the pins do not fit") {}
+};
+// No contour picked, or picks in more than one section of a part.
+struct PicksUnusable : std::runtime_error {
+    PicksUnusable() : std::runtime_error("no usable contour picks") {}
+};
+// The notch leaves the cut face or its sizes give no notch.
+struct NotchDoesNotFit : std::runtime_error {
+    NotchDoesNotFit() : std::runtime_error("the notch does not fit") {}
 };
 
 // The pieces of the mesh on either side of the plane (the operator cuts a copy, the mesh
@@ -105,12 +117,13 @@ CorvanCore::Database* TheDatabase()
 // The pieces (scene coordinates) into the part's data set: the first becomes the part's mesh,
 // the others new parts of unique names beside it in its placement; how many were added.
 int KeepPieces(CorvanCore::Part& part, std::vector<std::unique_ptr<MStlBase>>& pieces,
-               CorvanCore::UniquePartNames& names)
+               CorvanCore::UniquePartNames& names, bool inScene = true)
 {
     CorvanCore::Database* db = TheDatabase();
     CorvanCore::DataSet* active = db->GetActiveDataSet();
     for (size_t k = 1; k < pieces.size(); ++k) {
-        CreationTools::IntoPartCoordinates(*pieces[k], part);
+        if (inScene)
+            CreationTools::IntoPartCoordinates(*pieces[k], part);
         auto* piece = new CorvanCore::Part(pieces[k].release());
         piece->SetTransformation(part.GetTransformation());
         std::wstring name = part.GetName();
@@ -118,7 +131,8 @@ int KeepPieces(CorvanCore::Part& part, std::vector<std::unique_ptr<MStlBase>>& p
         piece->SetName(name);
         db->MoveItemToDataSet(active, piece, false);
     }
-    CreationTools::IntoPartCoordinates(*pieces[0], part);
+    if (inScene)
+        CreationTools::IntoPartCoordinates(*pieces[0], part);
     part.ReplaceMesh(pieces[0].release());
     return int(pieces.size()) - 1;
 }
@@ -189,16 +203,14 @@ void HeightExtent(MStlBase& mesh, double& low, double& high)
     }
 }
 
-// The solid the outline cuts out of the material above `level`: a block standing on the level
-// over the mesh's extent (with a margin, so no face of it lies on the mesh's outer faces) cut
+// The solid between the heights `level` and `upper` inside the outline: a block over the
+// extent (low, high) widened by the margin, so none of its sides lies on the outline, cut
 // along the outline; its inside piece. Null when the outline misses the block.
-std::unique_ptr<MStlBase> PrismAbove(const Outline& outline, const MCutData::Point& low, const MCutData::Point& high,
-                                     double level, double top)
+std::unique_ptr<MStlBase> PrismBetween(const Outline& outline, const MCutData::Point& low, const MCutData::Point& high,
+                                       double level, double upper, double margin)
 {
-    const double margin = std::max({1000.0, (high.x - low.x) * 0.01, (high.y - low.y) * 0.01, (top - level) * 0.01});
     MStlShapeCommand block;
     block.type = 1;
-    const double upper = top + margin;
     block.centre[0] = std::round((low.x + high.x) / 2);
     block.centre[1] = std::round((low.y + high.y) / 2);
     block.centre[2] = (level + upper) / 2;
@@ -209,10 +221,20 @@ std::unique_ptr<MStlBase> PrismAbove(const Outline& outline, const MCutData::Poi
     MStlShapeBuilder builder(&box);
     builder.Build(block);
     if (box.CountTriangles() == 0)
-        throw std::runtime_error("the block above the Z level could not be built");
+        throw std::runtime_error("the block for the profile could not be built");
     box.UpdateAll(true);
     ProfilePieces pieces = CutMeshAlongOutlines(box, outline, outline);
     return std::move(pieces.inside);
+}
+
+// The solid the outline cuts out of the material above `level`: a block standing on the level
+// over the mesh's extent (with a margin, so no face of it lies on the mesh's outer faces) cut
+// along the outline; its inside piece. Null when the outline misses the block.
+std::unique_ptr<MStlBase> PrismAbove(const Outline& outline, const MCutData::Point& low, const MCutData::Point& high,
+                                     double level, double top)
+{
+    const double margin = std::max({1000.0, (high.x - low.x) * 0.01, (high.y - low.y) * 0.01, (top - level) * 0.01});
+    return PrismBetween(outline, low, high, level, top + margin, margin);
 }
 
 // The Z-level cut: only the material above the level is cut along the outlines, what lies
@@ -306,6 +328,23 @@ std::unique_ptr<MStlBase> RoundAlong(const MMTransformMatrix& frame, double radi
     return mesh;
 }
 
+// The plane's unit normal and two unit axes in it (side, third, normal: right-handed).
+void PlaneAxes(const Plane& plane, MMPoint3d<double>& normal, MMPoint3d<double>& side, MMPoint3d<double>& third)
+{
+    const double length = std::sqrt(plane.a * plane.a + plane.b * plane.b + plane.c * plane.c);
+    normal = MMPoint3d<double>(plane.a / length, plane.b / length, plane.c / length);
+    // A side axis in the plane: across the coordinate axis least along the normal.
+    MMPoint3d<double> axis(0, 0, 0);
+    const double ax = std::abs(normal.x), ay = std::abs(normal.y), az = std::abs(normal.z);
+    (ax <= ay && ax <= az ? axis.x : ay <= az ? axis.y : axis.z) = 1;
+    side = MMPoint3d<double>(normal.y * axis.z - normal.z * axis.y, normal.z * axis.x - normal.x * axis.z,
+                             normal.x * axis.y - normal.y * axis.x);
+    const double sideLength = std::sqrt(side.x * side.x + side.y * side.y + side.z * side.z);
+    side = MMPoint3d<double>(side.x / sideLength, side.y / sideLength, side.z / sideLength);
+    third = MMPoint3d<double>(normal.y * side.z - normal.z * side.y, normal.z * side.x - normal.x * side.z,
+                              normal.x * side.y - normal.y * side.x);
+}
+
 // The pins across the plane: the two halves as the plain cut makes them, each with the pins'
 // holes (wider by the side clearance, deeper by the front clearance at each end) taken out,
 // and the pins as parts of their own sitting in the holes. Two pins at the spacing across the
@@ -322,17 +361,8 @@ int CutWithPins(const std::vector<CorvanCore::Part*>& parts, const Plane& plane,
     const double pinLength = double(data.pinHeight) - data.pinTotalClearance;
     if (data.pinRadius <= 0 || pinLength <= 0 || holeRadius <= 0)
         throw PinsDoNotFit();
-    const MMPoint3d<double> normal(plane.a / length, plane.b / length, plane.c / length);
-    // A side axis in the plane: across the coordinate axis least along the normal.
-    MMPoint3d<double> axis(0, 0, 0);
-    const double ax = std::abs(normal.x), ay = std::abs(normal.y), az = std::abs(normal.z);
-    (ax <= ay && ax <= az ? axis.x : ay <= az ? axis.y : axis.z) = 1;
-    MMPoint3d<double> side(normal.y * axis.z - normal.z * axis.y, normal.z * axis.x - normal.x * axis.z,
-                           normal.x * axis.y - normal.y * axis.x);
-    const double sideLength = std::sqrt(side.x * side.x + side.y * side.y + side.z * side.z);
-    side = MMPoint3d<double>(side.x / sideLength, side.y / sideLength, side.z / sideLength);
-    const MMPoint3d<double> third(normal.y * side.z - normal.z * side.y, normal.z * side.x - normal.x * side.z,
-                                  normal.x * side.y - normal.y * side.x);
+    MMPoint3d<double> normal, side, third;
+    PlaneAxes(plane, normal, side, third);
     const std::vector<double> offsets = data.pinDiameter > 2 * holeRadius
                                             ? std::vector<double>{-data.pinDiameter / 2.0, data.pinDiameter / 2.0}
                                             : std::vector<double>{0.0};
@@ -388,6 +418,264 @@ int CutWithPins(const std::vector<CorvanCore::Part*>& parts, const Plane& plane,
     return made;
 }
 
+// The one active section of the part whose contours carry picks, with the picked contours;
+// -1 when none does (or the picks are stale: the mesh changed since). Throws when picks lie in
+// more than one section (one cut at a time: the first would leave the others' stale).
+int PickedSection(CorvanCore::Part& part, std::vector<const MSliceContour*>& picked)
+{
+    picked.clear();
+    CorvanCore::MStlSectionInfo* info = part.GetSectionInfo();
+    if (!info)
+        return -1;
+    int chosen = -1;
+    for (int section = 0; section < CorvanCore::SectionData::COUNT; ++section) {
+        if (!info->IsSectionActive(section) || !info->IsSectionCurrent(section))
+            continue;
+        for (const MSliceContour* c = info->GetSectionContours(section, false).head; c; c = c->next) {
+            if (c->userValue != MMouseCutContour::kSelected)
+                continue;
+            if (chosen >= 0 && chosen != section)
+                throw PicksUnusable();
+            chosen = section;
+            picked.push_back(c);
+        }
+    }
+    return chosen;
+}
+
+// The cut along the picked contours only: the plane cut starts in the triangles the picked
+// contours cross, so the rest of the part stays whole where the plane meets it elsewhere.
+// Each part is cut in its own coordinates (the contours were found there).
+int CutAlongPickedContours(const std::vector<CorvanCore::Part*>& parts)
+{
+    CorvanCore::Database* db = TheDatabase();
+    if (!db || !db->GetActiveDataSet())
+        return 0;
+    bool anyPick = false;
+    std::vector<const MSliceContour*> picked;
+    for (CorvanCore::Part* part : parts)
+        anyPick = PickedSection(*part, picked) >= 0 || anyPick;
+    if (!anyPick)
+        throw PicksUnusable();
+    int made = 0;
+    CorvanCore::UniquePartNames names;
+    names.InitUniquePartNames(db, 0, false, 1);
+    for (CorvanCore::Part* part : parts) {
+        const int section = PickedSection(*part, picked);
+        MStlBase* mesh = part->GetStl();
+        if (section < 0 || !mesh)
+            continue;
+        auto lower = std::make_unique<MStlBase>(), upper = std::make_unique<MStlBase>();
+        {
+            // The selection lives on the mesh's masks: it goes before the mesh is replaced.
+            MDataMaskBits<MStlTriangle> selected(1, 0, &mesh->GetMasks());
+            mesh->ForEachTriangle([&selected](MStlTriangle* t) { selected.SetInfo(*t, 0); });
+            for (const MSliceContour* c : picked) {
+                const MSliceContourPoint* q = c->head;
+                for (uint32_t k = 0; k < c->pointCount && q; ++k, q = q->next)
+                    if (q->data.triangle)
+                        selected.SetInfo(*q->data.triangle, 1);
+            }
+            double plane[4];
+            part->GetSectionInfo()->GetSectionPlane(section, plane);
+            MStlBaseOperatorPlaneCut cut;
+            cut.mesh = mesh;
+            cut.lowerResult = lower.get();
+            cut.upperResult = upper.get();
+            std::copy(plane, plane + 4, cut.plane);
+            cut.selection = &selected;
+            if (!cut.Execute()) {
+                if (MProgress::GetAbortFlag())
+                    return made;
+                throw std::runtime_error("the cut faces could not be closed");
+            }
+        }
+        if (lower->CountTriangles() == 0 || upper->CountTriangles() == 0)
+            continue;
+        std::vector<std::unique_ptr<MStlBase>> pieces;
+        pieces.push_back(std::move(lower));
+        pieces.push_back(std::move(upper));
+        made += KeepPieces(*part, pieces, names, false);
+    }
+    return made;
+}
+
+// The outlines of the piece's cap in the plane z = 0 (its points are rounded to whole units):
+// the boundary loops of the triangles lying in it, each in the cap's own turn (a cap facing
+// up has its outer loops counter-clockwise).
+std::vector<Outline> CapOutlines(MStlBase& piece)
+{
+    std::map<std::pair<const MStlPoint*, const MStlPoint*>, bool> edges;
+    piece.ForEachTriangle([&edges](MStlTriangle* t) {
+        for (int k = 0; k < 3; ++k)
+            if (std::abs(double(t->points[k]->z)) > 2.0)
+                return;
+        for (int k = 0; k < 3; ++k)
+            edges[{t->points[k], t->points[(k + 1) % 3]}] = true;
+    });
+    std::multimap<const MStlPoint*, const MStlPoint*> next;
+    for (const auto& [edge, unused] : edges)
+        if (!edges.count({edge.second, edge.first}))
+            next.emplace(edge.first, edge.second);
+    std::vector<Outline> outlines;
+    while (!next.empty()) {
+        Outline loop;
+        const MStlPoint* start = next.begin()->first;
+        const MStlPoint* at = start;
+        while (true) {
+            auto step = next.find(at);
+            if (step == next.end())
+                break; // an open chain: not a loop
+            loop.emplace_back(double(at->x), double(at->y));
+            at = step->second;
+            next.erase(step);
+            if (at == start)
+                break;
+        }
+        // The cut splits the faces' edges: points in line with their neighbours go (the
+        // offsetter takes corners only).
+        for (size_t k = 0; loop.size() >= 3 && k < loop.size();) {
+            const MCutData::Point &a = loop[(k + loop.size() - 1) % loop.size()], &b = loop[k],
+                                  &c = loop[(k + 1) % loop.size()];
+            if ((b.x - a.x) * (c.y - b.y) - (b.y - a.y) * (c.x - b.x) == 0)
+                loop.erase(loop.begin() + long(k));
+            else
+                ++k;
+        }
+        if (at == start && loop.size() >= 3)
+            outlines.push_back(std::move(loop));
+    }
+    return outlines;
+}
+
+double SignedArea(const Outline& outline)
+{
+    double twice = 0;
+    for (size_t k = 0; k < outline.size(); ++k) {
+        const MCutData::Point &a = outline[k], &b = outline[(k + 1) % outline.size()];
+        twice += a.x * b.y - b.x * a.y;
+    }
+    return twice / 2;
+}
+
+// The notch joining the halves: one half carries a tongue, the cut face's outline moved
+// inward by the notch offset and standing the notch height out of the face, the other half
+// the groove it fits in (wider by the side clearance, deeper by the further length). The
+// tongue points down the plane's normal (from the upper half into the lower) in the negative
+// direction. Each solid reaches a little past the face on the side it starts from, so that no
+// face of it lies on the cut face. Refused whole when the tongue or the groove leaves the
+// material (a thin wall, a hole in the cut face), found by the volume each boolean changes.
+int CutWithNotch(const std::vector<CorvanCore::Part*>& parts, const Plane& plane, const MCutData& data)
+{
+    CorvanCore::Database* db = TheDatabase();
+    CorvanCore::DataSet* active = db ? db->GetActiveDataSet() : nullptr;
+    const double length = std::sqrt(plane.a * plane.a + plane.b * plane.b + plane.c * plane.c);
+    if (!active || length <= 0)
+        return 0;
+    const int32_t height = data.sectionNotchHeight, offset = data.notchOffset;
+    const int32_t grooveOffset = offset - data.notchSideClearance;
+    const double grooveDepth = double(height) + std::max(data.notchFurtherLength, 0);
+    // The groove stays inside the cut face; the side clearance cannot be negative.
+    if (height <= 0 || offset <= 0 || grooveOffset <= 0 || data.notchSideClearance < 0)
+        throw NotchDoesNotFit();
+    constexpr double kPast = 1000; // 0.1 mm
+    MMPoint3d<double> normal, side, third;
+    PlaneAxes(plane, normal, side, third);
+    const double distance = plane.d / length;
+    MMTransformMatrix frame; // the plane's frame (the plane is z = 0) into the scene
+    frame.SetFromFrame(side, third, normal,
+                       MMPoint3d<double>(-distance * normal.x, -distance * normal.y, -distance * normal.z));
+    MMTransformMatrix into = frame;
+    if (!into.Invert())
+        throw std::runtime_error("the plane's frame cannot be turned");
+    const bool down = data.negativeDirection;
+    int made = 0;
+    CorvanCore::UniquePartNames names;
+    names.InitUniquePartNames(db, 0, false, 1);
+    for (CorvanCore::Part* part : parts) {
+        std::unique_ptr<MStlBase> whole = CreationTools::WorldCopyOfPart(*part);
+        if (!whole || whole->CountTriangles() == 0)
+            continue;
+        whole->Transform(into);
+        whole->UpdateAll(true);
+        std::vector<std::unique_ptr<MStlBase>> halves = Split(*whole, Plane{0, 0, 1, 0});
+        if (MProgress::GetAbortFlag())
+            return made;
+        if (halves.size() != 2)
+            continue; // the plane misses the part
+        // The groove keeps a floor: it stops short of the far side of its half.
+        double holderLow = 0, holderHigh = 0;
+        HeightExtent(down ? *halves[0] : *halves[1], holderLow, holderHigh);
+        if (down ? holderLow > -grooveDepth - kPast : holderHigh < grooveDepth + kPast)
+            throw NotchDoesNotFit();
+        std::vector<std::unique_ptr<MStlBase>> tongues, grooves;
+        double tongueVolume = 0, grooveVolume = 0;
+        // The lower half's cap faces up: its outer loops turn counter-clockwise, its holes not.
+        for (const Outline& loop : CapOutlines(*halves[0])) {
+            if (SignedArea(loop) <= 0)
+                continue;
+            const Outline tongue = OffsetOutline(loop, -offset), groove = OffsetOutline(loop, -grooveOffset);
+            if (tongue.empty() || groove.empty())
+                throw NotchDoesNotFit();
+            MCutData::Point low, high;
+            low = high = loop.front();
+            for (const MCutData::Point& p : loop) {
+                low = MCutData::Point(std::min(low.x, p.x), std::min(low.y, p.y));
+                high = MCutData::Point(std::max(high.x, p.x), std::max(high.y, p.y));
+            }
+            const double margin = std::max({1000.0, (high.x - low.x) * 0.01, (high.y - low.y) * 0.01});
+            tongues.push_back(down ? PrismBetween(tongue, low, high, -double(height), kPast, margin)
+                                   : PrismBetween(tongue, low, high, -kPast, double(height), margin));
+            grooves.push_back(down ? PrismBetween(groove, low, high, -grooveDepth, kPast, margin)
+                                   : PrismBetween(groove, low, high, -kPast, grooveDepth, margin));
+            if (MProgress::GetAbortFlag())
+                return made;
+            if (!tongues.back() || !grooves.back())
+                throw NotchDoesNotFit();
+            // What stands out of the face (the part past it lies in the other solid's half).
+            tongueVolume += EnclosedVolume(*tongues.back()) * height / (height + kPast);
+            grooveVolume += EnclosedVolume(*grooves.back()) * grooveDepth / (grooveDepth + kPast);
+        }
+        if (tongues.empty())
+            throw NotchDoesNotFit();
+        std::vector<MStlBase*> tongueList, grooveList;
+        for (auto& t : tongues)
+            tongueList.push_back(t.get());
+        for (auto& g : grooves)
+            grooveList.push_back(g.get());
+        MStlBase& carrier = down ? *halves[1] : *halves[0];
+        MStlBase& holder = down ? *halves[0] : *halves[1];
+        const double carrierBefore = EnclosedVolume(carrier), holderBefore = EnclosedVolume(holder);
+        std::vector<MStlBase*> adds{&carrier};
+        adds.insert(adds.end(), tongueList.begin(), tongueList.end());
+        auto withTongue = std::make_unique<MStlBase>(), withGroove = std::make_unique<MStlBase>();
+        int code = 0;
+        MergeAndSubtract(adds, &code, {}, withTongue.get());
+        if (code == 0)
+            MergeAndSubtract({&holder}, &code, grooveList, withGroove.get());
+        if (MProgress::GetAbortFlag() || code == MrtOperatorBoolean::kCancelled)
+            return made;
+        if (code != 0)
+            throw std::runtime_error("the notch could not be made");
+        const double added = EnclosedVolume(*withTongue) - carrierBefore;
+        const double taken = holderBefore - EnclosedVolume(*withGroove);
+        if (std::abs(added - tongueVolume) > 1e-3 * tongueVolume ||
+            std::abs(taken - grooveVolume) > 1e-3 * grooveVolume)
+            throw NotchDoesNotFit();
+        withTongue->SetName(carrier.GetName());
+        withGroove->SetName(holder.GetName());
+        std::vector<std::unique_ptr<MStlBase>> pieces;
+        pieces.push_back(down ? std::move(withGroove) : std::move(withTongue));
+        pieces.push_back(down ? std::move(withTongue) : std::move(withGroove));
+        for (auto& piece : pieces) {
+            piece->Transform(frame);
+            piece->UpdateAll(true);
+        }
+        made += KeepPieces(*part, pieces, names);
+    }
+    return made;
+}
+
 } // namespace
 
 std::vector<Plane> SectionPlanes(CorvanCore::DataSet& set)
@@ -407,7 +695,7 @@ std::vector<Plane> SectionPlanes(CorvanCore::DataSet& set)
 }
 
 int CutAlongPlanes(const std::vector<CorvanCore::Part*>& parts, const std::vector<Plane>& planes, int32_t gap,
-                   int32_t from)
+                   int32_t from, bool frontOnly)
 {
     CorvanCore::Database* db = TheDatabase();
     CorvanCore::DataSet* active = db ? db->GetActiveDataSet() : nullptr;
@@ -427,17 +715,26 @@ int CutAlongPlanes(const std::vector<CorvanCore::Part*>& parts, const std::vecto
         if (!whole)
             continue;
         std::vector<std::unique_ptr<MStlBase>> pieces;
+        bool trimmed = false;
         for (const Plane& plane : planes) {
             std::vector<std::unique_ptr<MStlBase>> next;
+            const auto keep = [&](std::vector<std::unique_ptr<MStlBase>>& split) {
+                if (frontOnly && split.size() == 2) {
+                    split.erase(split.begin()); // what lies behind the plane goes
+                    trimmed = true;
+                }
+                for (auto& s : split)
+                    next.push_back(std::move(s));
+            };
             if (pieces.empty()) {
-                next = SplitWithGap(*whole, plane, gap, from);
+                std::vector<std::unique_ptr<MStlBase>> split = SplitWithGap(*whole, plane, gap, from);
+                keep(split);
             } else {
                 for (auto& piece : pieces) {
                     std::vector<std::unique_ptr<MStlBase>> split = SplitWithGap(*piece, plane, gap, from);
                     if (split.empty())
                         next.push_back(std::move(piece));
-                    for (auto& s : split)
-                        next.push_back(std::move(s));
+                    keep(split);
                 }
             }
             if (MProgress::GetAbortFlag())
@@ -445,7 +742,7 @@ int CutAlongPlanes(const std::vector<CorvanCore::Part*>& parts, const std::vecto
             if (!next.empty())
                 pieces = std::move(next);
         }
-        if (pieces.size() < 2)
+        if (pieces.size() < 2 && !(trimmed && pieces.size() == 1))
             continue;
         made += KeepPieces(*part, pieces, names);
     }
@@ -548,6 +845,33 @@ bool StartCutDrawing(MCutData& data)
     return true;
 }
 
+bool StartContourPicking()
+{
+    EndModeAmong({CorvanCore::MouseModes::Distance, CorvanCore::MouseModes::Angle});
+    CorvanCore::IMouseManager* mouse = Mouse();
+    return mouse && mouse->ActivateMode(CorvanCore::MouseModes::CutContour) != nullptr;
+}
+
+void EndContourPicking()
+{
+    EndModeAmong({CorvanCore::MouseModes::CutContour});
+}
+
+void ClearContourPicks()
+{
+    CorvanCore::Database* db = TheDatabase();
+    if (CorvanCore::DataSet* active = db ? db->GetActiveDataSet() : nullptr) {
+        std::vector<CorvanCore::Part*> all;
+        CorvanCore::CollectPartsOfDataSet(all, active);
+        for (CorvanCore::Part* part : all)
+            if (CorvanCore::MStlSectionInfo* info = part->GetSectionInfo())
+                info->ClearContourMarks();
+    }
+    if (CorvanCore::IMouseManager* mouse = Mouse())
+        mouse->ResetMode(CorvanCore::MouseModes::CutContour); // its pick count too
+    CorvanCore::RedrawAllViews();
+}
+
 bool RunCut(MCutData& data, const std::function<void(const std::vector<CorvanCore::Part*>&)>& step)
 {
     CorvanCore::Database* db = TheDatabase();
@@ -566,8 +890,11 @@ bool RunCut(MCutData& data, const std::function<void(const std::vector<CorvanCor
     const bool section = data.mode == MCutData::MODE_SECTION;
     const bool plainSection = section && data.sectionType == 0 && data.advancedFeature == 0;
     const bool withPins = section && data.advancedFeature == 2;
+    const bool withNotch = section && data.advancedFeature == 1;
+    const bool alongPlanes = section && data.advancedFeature == 0 && (data.sectionType == 0 || data.sectionType == 1);
+    const bool alongPicks = section && data.advancedFeature == 0 && data.sectionType == 2;
     const bool line = data.mode >= MCutData::MODE_POLYLINE && data.mode <= MCutData::MODE_STRAIGHT;
-    if (!step && !plainSection && !withPins && !line) {
+    if (!step && !alongPlanes && !alongPicks && !withPins && !withNotch && !line) {
         // Contours and joining features cut nothing yet: said, not recorded as a step that
         // did nothing.
         AfxMessageBox(kNotAvailable, MB_OK | MB_ICONINFORMATION);
@@ -582,6 +909,24 @@ bool RunCut(MCutData& data, const std::function<void(const std::vector<CorvanCor
         // The pins join two halves: one plane.
         AfxMessageBox(kPinsDoNotFit, MB_OK | MB_ICONINFORMATION);
         return false;
+    }
+    if (!step && withNotch && planes.size() != 1) {
+        AfxMessageBox(kNotchDoesNotFit, MB_OK | MB_ICONINFORMATION);
+        return false;
+    }
+    if (!step && alongPicks) {
+        bool anyPick = false, usable = true;
+        std::vector<const MSliceContour*> picked;
+        try {
+            for (CorvanCore::Part* part : parts)
+                anyPick = PickedSection(*part, picked) >= 0 || anyPick;
+        } catch (const PicksUnusable&) {
+            usable = false;
+        }
+        if (!anyPick || !usable) {
+            AfxMessageBox(kNoUsablePicks, MB_OK | MB_ICONINFORMATION);
+            return false;
+        }
     }
 
     CorvanCore::OperationContract contract;
@@ -613,7 +958,7 @@ bool RunCut(MCutData& data, const std::function<void(const std::vector<CorvanCor
     if (!CorvanCore::ValidateOperationContract(supports, Items(parts)))
         return stop();
 
-    bool failed = false, incomplete = false, unfit = false;
+    bool failed = false, incomplete = false, unfit = false, notchUnfit = false, noPicks = false;
     bool kept = false;
     {
         CorvanCore::UndoableActionScope scope(kCutKind);
@@ -628,15 +973,23 @@ bool RunCut(MCutData& data, const std::function<void(const std::vector<CorvanCor
                 step(parts);
             else if (withPins)
                 CutWithPins(parts, planes.front(), data);
+            else if (withNotch)
+                CutWithNotch(parts, planes.front(), data);
+            else if (alongPicks)
+                CutAlongPickedContours(parts);
             else if (section)
                 CutAlongPlanes(parts, planes, data.sectionClearanceOn ? data.sectionClearance : 0,
-                               data.sectionClearanceDirection);
+                               data.sectionClearanceDirection, data.sectionType == 1);
             else
                 CutAlongLine(parts, data);
         } catch (const std::invalid_argument&) {
             failed = incomplete = true;
         } catch (const PinsDoNotFit&) {
             failed = unfit = true;
+        } catch (const NotchDoesNotFit&) {
+            failed = notchUnfit = true;
+        } catch (const PicksUnusable&) {
+            failed = noPicks = true;
         } catch (const std::exception&) {
             failed = true;
         }
@@ -657,9 +1010,16 @@ bool RunCut(MCutData& data, const std::function<void(const std::vector<CorvanCor
         document->SetModifiedAndRefresh();
     CorvanCore::PostDocumentNotificationValue(kCutNotification, 0);
     CorvanCore::RedrawAllViews();
+    // The picks belonged to the contours before the cut.
+    ClearContourPicks();
     CorvanCore::PostDocumentNotificationValue(kCutNotification, 0);
     if (failed)
-        AfxMessageBox(incomplete ? kLineIncomplete : unfit ? kPinsDoNotFit : kCutFailed, MB_OK | MB_ICONWARNING);
+        AfxMessageBox(incomplete   ? kLineIncomplete
+                      : unfit      ? kPinsDoNotFit
+                      : notchUnfit ? kNotchDoesNotFit
+                      : noPicks    ? kNoUsablePicks
+                                   : kCutFailed,
+                      MB_OK | MB_ICONWARNING);
     return kept;
 }
 

@@ -8,7 +8,8 @@
 // line) cuts each part along the prism its outline makes in the view it was drawn in: the
 // part keeps the material outside, the inside becomes a new part (the punched piece).
 // The pins feature cuts along one section plane and joins the halves with two round pins
-// across the cut face: both halves get the holes, the pins are parts of their own.
+// across the cut face: both halves get the holes, the pins are parts of their own. The notch
+// feature cuts along one plane too and gives one half a tongue, the other its groove.
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -24,7 +25,7 @@ namespace CutTool {
 constexpr int32_t kCutKind = 56;
 constexpr int32_t kCutNotification = 16;
 constexpr uint32_t kNotAvailable = 37552, kCutFailed = 37553, kNothingToCut = 37554, kLineIncomplete = 37555,
-                   kPinsDoNotFit = 37556;
+                   kPinsDoNotFit = 37556, kNotchDoesNotFit = 37557, kNoUsablePicks = 37558;
 constexpr uint32_t kOpenPartsQuestion = 36005, kOpenContourQuestion = 34410, kProgressCaption = 40611;
 
 // A plane a x + b y + c z + d = 0 in the scene's coordinates, internal units.
@@ -37,9 +38,10 @@ std::vector<Plane> SectionPlanes(CorvanCore::DataSet& set);
 // The cut step: the parts split along the planes; how many new parts it made. Throws on a
 // cut the kernel could not close, after leaving whatever it did to the action's undo.
 // With a gap, the halves of each plane lie that far apart, the gap taken from the lower half
-// (0), the upper (1) or half from each (2).
+// (0), the upper (1) or half from each (2). `frontOnly` keeps only what lies in front of
+// every plane (on its normal's side): the part is trimmed, nothing new is made.
 int CutAlongPlanes(const std::vector<CorvanCore::Part*>& parts, const std::vector<Plane>& planes, int32_t gap = 0,
-                   int32_t from = -1);
+                   int32_t from = -1, bool frontOnly = false);
 
 // The cut step of a drawn line: each part cut along the cut data's outline, with the page's
 // clearance between the pieces; how many new parts it made. Throws when the line is not
@@ -50,8 +52,16 @@ int CutAlongLine(const std::vector<CorvanCore::Part*>& parts, MCutData& data);
 // and takes the active view's plane as its model plane. False without a view or mode.
 bool StartCutDrawing(MCutData& data);
 
-// The run over the cut data (the plain section cut, the pins and the drawn lines are built;
-// the other section kinds say so and change nothing). `step` replaces the cut step, for tests.
+// The contour-picking mode for the section cut along picked contours: started (the measuring
+// modes end first; false without the mode), ended when it is the active mode, and the picks of
+// every part of the active data set cleared.
+bool StartContourPicking();
+void EndContourPicking();
+void ClearContourPicks();
+
+// The run over the cut data: the section cuts (along the planes, trimmed to their front, along
+// picked contours, with the pins or the notch) and the drawn lines; an unknown kind says so and
+// changes nothing. `step` replaces the cut step, for tests.
 // True when a step was kept.
 bool RunCut(MCutData& data, const std::function<void(const std::vector<CorvanCore::Part*>&)>& step = {});
 

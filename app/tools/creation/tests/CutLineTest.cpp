@@ -3,6 +3,8 @@
 // questions before the run, and the window's tab switch and coordinate entry.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "CreationTestSupport.h"
 
 #include <cmath>
@@ -143,22 +145,29 @@ TEST_F(CutLineTest, AClearanceTakesItsBandOutOfThePiecesByItsDirection)
         int32_t direction;
         double outside, inside; // the square's side for each piece
     } cases[] = {{0, 50000 + 2 * band, 50000}, {1, 50000, 50000 - 2 * band}, {2, 50000 + band, 50000 - band}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.direction);
-        data.Reset();
-        data.mode = MCutData::MODE_POLYLINE;
-        data.polylineClearanceOn = true;
-        data.polylineClearance = int32_t(band);
-        data.polylineClearanceDirection = c.direction;
-        for (const auto& p : {std::pair{25000, 25000}, {25000, 75000}, {75000, 75000}, {75000, 25000}})
-            data.AddModelPoint(p.first, p.second);
-        ASSERT_TRUE(CutTool::RunCut(data));
-        const std::vector<Part*> parts = Parts();
-        ASSERT_EQ(parts.size(), 2u);
-        EXPECT_NEAR(Volume(*parts[0]->GetStl()), kCube - c.outside * c.outside * kSide, 1e-4 * kCube);
-        EXPECT_NEAR(Volume(*parts[1]->GetStl()), c.inside * c.inside * kSide, 1e-4 * kCube);
-        ASSERT_TRUE(operations.Undo());
-    }
+    // The square drawn clockwise and counter-clockwise.
+    std::vector<std::pair<int, int>> square{{25000, 25000}, {25000, 75000}, {75000, 75000}, {75000, 25000}};
+    for (const bool clockwise : {true, false})
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.direction + (clockwise ? 0 : 10));
+            data.Reset();
+            data.mode = MCutData::MODE_POLYLINE;
+            data.polylineClearanceOn = true;
+            data.polylineClearance = int32_t(band);
+            data.polylineClearanceDirection = c.direction;
+            if (!clockwise)
+                std::reverse(square.begin(), square.end());
+            for (const auto& p : square)
+                data.AddModelPoint(p.first, p.second);
+            if (!clockwise)
+                std::reverse(square.begin(), square.end());
+            ASSERT_TRUE(CutTool::RunCut(data));
+            const std::vector<Part*> parts = Parts();
+            ASSERT_EQ(parts.size(), 2u);
+            EXPECT_NEAR(Volume(*parts[0]->GetStl()), kCube - c.outside * c.outside * kSide, 1e-4 * kCube);
+            EXPECT_NEAR(Volume(*parts[1]->GetStl()), c.inside * c.inside * kSide, 1e-4 * kCube);
+            ASSERT_TRUE(operations.Undo());
+        }
 }
 
 TEST_F(CutLineTest, AZLevelCutPunchesOnlyTheMaterialAboveTheLevel)

@@ -6,6 +6,7 @@
 #include "CreationTestSupport.h"
 
 #include <cmath>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -16,11 +17,13 @@
 #include "kernel/repair/profile/MStlAnalyser.h"
 #include "model/scene/database/DataSet.h"
 #include "model/scene/database/SectionData.h"
+#include "model/scene/items/MStlSectionInfo.h"
 #include "model/scene/parts/Part.h"
 #include "tools/creation/cut/CutDialog.h"
 #include "tools/creation/cut/CutRun.h"
 #include "ui/preferences/PreferenceLookup.h"
 #include "ui/mouse/construct/CutData.h"
+#include "ui/mouse/construct/CutModes.h"
 
 namespace {
 
@@ -165,7 +168,7 @@ TEST_F(CutRunTest, CutsNotBuiltYetAndRunsWithNothingToCutSaySoAndRecordNothing)
         bool selected, section;
     } cases[] = {
         {MCutData::MODE_POLYLINE, 0, 0, true, true}, {MCutData::MODE_SECTION, 2, 0, true, true},
-        {MCutData::MODE_SECTION, 0, 1, true, true},  {MCutData::MODE_SECTION, 0, 0, false, true},
+        {MCutData::MODE_SECTION, 0, 3, true, true},  {MCutData::MODE_SECTION, 0, 0, false, true},
         {MCutData::MODE_SECTION, 0, 0, true, false},
     };
     for (const auto& c : cases) {
@@ -247,6 +250,135 @@ TEST_F(CutRunTest, PinsJoinTheHalvesThroughHolesInBothAndRefuseWhereTheyDoNotFit
     }
 }
 
+TEST_F(CutRunTest, TheFrontSideCutTrimsThePartAndAPickedContourIsTheOnlyOneCut)
+{
+    // Keep only the front: the part is trimmed, nothing new, the flipped plane keeps the rest.
+    SectionAt(kSide / 2);
+    data.sectionType = 1;
+    for (const bool flipped : {false, true}) {
+        SCOPED_TRACE(flipped);
+        CorvanCore::GetOrCreateSectionData(*db.GetActiveDataSet())->sections[2].FlipFront = flipped;
+        ASSERT_TRUE(CutTool::RunCut(data));
+        ASSERT_EQ(Parts().size(), 1u);
+        EXPECT_EQ(OpenEdges(*cube->GetStl()), 0);
+        EXPECT_NEAR(Volume(*cube->GetStl()), kCube / 2, 1e-6 * kCube);
+        EXPECT_NEAR(flipped ? cube->GetStl()->GetBoundingBoxMaxZ() : cube->GetStl()->GetBoundingBoxMinZ(), kSide / 2,
+                    1);
+        EXPECT_TRUE(operations.Undo());
+        EXPECT_NEAR(Volume(*cube->GetStl()), kCube, 1.0);
+    }
+    CorvanCore::GetOrCreateSectionData(*db.GetActiveDataSet())->sections[2].FlipFront = false;
+
+    // Two cubes in one part, the plane through both: only the picked contour's cube is cut.
+    MStlBase* twins = Cube(kSide);
+    std::unique_ptr<MStlBase> other(Cube(kSide));
+    MMTransformMatrix shift;
+    shift.SetTranslation(MMPoint3d<double>(3 * kSide, 0, 0));
+    other->Transform(shift);
+    twins->AppendMesh(other.get(), nullptr);
+    twins->UpdateAll(true);
+    auto* part = new Part(twins);
+    db.MoveItemToDataSet(db.GetActiveDataSet(), part, false);
+    part->SetName(L"twins");
+    cube->SetSelected(false);
+    part->SetSelected(true);
+    CorvanCore::MStlSectionInfo* info = part->GetSectionInfo();
+    ASSERT_TRUE(info);
+    // The view binds the sections when it shows them.
+    info->SetSectionData(CorvanCore::GetOrCreateSectionData(*db.GetActiveDataSet()));
+    MSliceContourSet& contours = info->GetSectionContours(2, true);
+    ASSERT_EQ(contours.contourCount, 2u);
+    MSliceContour* picked = contours.head;
+    picked->userValue = MMouseCutContour::kSelected;
+    const bool pickedFirst = picked->head->data.x < 2 * kSide;
+    data.sectionType = 2;
+    ASSERT_TRUE(CutTool::RunCut(data));
+    EXPECT_EQ(operations.GetUndoList().back()->GetOperation()->GetKind(), 56);
+    const std::vector<Part*> parts = Parts();
+    ASSERT_EQ(parts.size(), 3u);
+    MStlBase& rest = *part->GetStl();
+    MStlBase& piece = *parts[2]->GetStl();
+    for (MStlBase* mesh : {&rest, &piece}) {
+        MStlAnalyser& analyser = GetMeshAnalyser(mesh);
+        analyser.UpdateBadEdgeCounts();
+        EXPECT_EQ(analyser.badEdges, 0) << "closed";
+        EXPECT_EQ(analyser.GetIntersectingTrianglesCount(), 0);
+    }
+    EXPECT_NEAR(Volume(rest), 1.5 * kCube, 1e-6 * kCube) << "the other cube stays whole with the part";
+    EXPECT_NEAR(Volume(piece), kCube / 2, 1e-6 * kCube);
+    EXPECT_NEAR(piece.GetBoundingBoxMinX(), pickedFirst ? 0 : 3 * kSide, 1);
+    EXPECT_TRUE(operations.Undo());
+    ASSERT_EQ(Parts().size(), 2u);
+    EXPECT_NEAR(Volume(*part->GetStl()), 2 * kCube, 1.0);
+}
+
+TEST_F(CutRunTest, ANotchGivesOneHalfATongueAndTheOtherItsGrooveOrIsRefusedWhereItLeavesTheMaterial)
+{
+    SectionAt(kSide / 2);
+    data.advancedFeature = 1;
+    data.notchOffset = 20000;
+    data.notchSideClearance = 2000;
+    data.notchFurtherLength = 1000;
+    const struct {
+        const char* what;
+        bool down, secondPlane;
+        int32_t height, offset;
+        bool refused;
+    } cases[] = {
+        {"tongue on the upper half", true, false, 20000, 20000, false},
+        {"tongue on the lower half", false, false, 20000, 20000, false},
+        {"groove deeper than the other half", true, false, 60000, 20000, true},
+        {"offset within the side clearance", true, false, 20000, 2000, true},
+        {"two planes", true, true, 20000, 20000, true},
+    };
+    // The tongue is the face's square moved in by the offset, the groove by the offset less
+    // the side clearance and deeper by the further length.
+    const double tongue = 60000.0 * 60000.0 * 20000.0, groove = 64000.0 * 64000.0 * 21000.0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        data.negativeDirection = c.down;
+        data.sectionNotchHeight = c.height;
+        data.notchOffset = c.offset;
+        CorvanCore::SectionParameters& second = CorvanCore::GetOrCreateSectionData(*db.GetActiveDataSet())->sections[0];
+        second.Enable = c.secondPlane;
+        second.Position = kSide / 4;
+        hvn::win::Prompter::ClearLog();
+        hvn::win::Prompter::ScriptSteps({{IDOK, nullptr, {}}});
+        const bool kept = CutTool::RunCut(data);
+        hvn::win::Prompter::ClearScript();
+        const std::vector<Part*> parts = Parts();
+        if (c.refused) {
+            EXPECT_FALSE(kept);
+            ASSERT_EQ(parts.size(), 1u);
+            ASSERT_EQ(hvn::win::Prompter::Log().size(), 1u) << "said why";
+            EXPECT_TRUE(operations.GetUndoList().empty());
+            EXPECT_NEAR(Volume(*cube->GetStl()), kCube, 1.0) << "nothing changed";
+            continue;
+        }
+        ASSERT_TRUE(kept);
+        ASSERT_EQ(parts.size(), 2u);
+        EXPECT_EQ(operations.GetUndoList().back()->GetOperation()->GetKind(), 56);
+        for (Part* part : parts) {
+            MStlAnalyser& analyser = GetMeshAnalyser(part->GetStl());
+            analyser.UpdateBadEdgeCounts();
+            EXPECT_EQ(analyser.badEdges, 0) << "closed";
+            EXPECT_EQ(analyser.GetIntersectingTrianglesCount(), 0) << "no crossing triangles";
+        }
+        MStlBase& lower = *parts[0]->GetStl();
+        MStlBase& upper = *parts[1]->GetStl();
+        const double withTongue = kCube / 2 + tongue, withGroove = kCube / 2 - groove;
+        EXPECT_NEAR(Volume(lower), c.down ? withGroove : withTongue, 1e-6 * kCube);
+        EXPECT_NEAR(Volume(upper), c.down ? withTongue : withGroove, 1e-6 * kCube);
+        if (c.down)
+            EXPECT_NEAR(upper.GetBoundingBoxMinZ(), kSide / 2 - 20000, 2) << "the tongue stands into the lower half";
+        else
+            EXPECT_NEAR(lower.GetBoundingBoxMaxZ(), kSide / 2 + 20000, 2);
+        EXPECT_TRUE(operations.Undo());
+        ASSERT_EQ(Parts().size(), 1u);
+        EXPECT_NEAR(Volume(*cube->GetStl()), kCube, 1.0);
+    }
+}
+
 TEST_F(CutRunTest, TheWindowsSectionPageChoosesTheCutAndRunCutsRememberingTheChoice)
 {
     SectionAt(kSide / 2);
@@ -290,6 +422,22 @@ TEST_F(CutRunTest, TheWindowsSectionPageChoosesTheCutAndRunCutsRememberingTheCho
     EXPECT_EQ(window->GetCutData().pinDiameter, 100) << "the spacing's least value";
     ASSERT_TRUE(PreferenceDual<double>(CDlgCutContainer::kSectionChapter, L"pin_cyl_r"));
     EXPECT_EQ(PreferenceDual<double>(CDlgCutContainer::kSectionChapter, L"pin_cyl_r")->GetCurrent(), 2.0) << "kept";
+
+    // The notch: its sizes in the same place, its direction option the only one enabled.
+    ::SendMessageW(feature, CB_SETCURSEL, 1, 0);
+    ::SendMessageW(page.m_hWnd, WM_COMMAND, MAKEWPARAM(CDlgCutContainer::kFeature, CBN_SELCHANGE), LPARAM(feature));
+    EXPECT_FALSE(shown(CDlgCutContainer::kPinEdits[0]));
+    EXPECT_FALSE(shown(CDlgCutContainer::kTypeRadios[0]));
+    EXPECT_TRUE(shown(CDlgCutContainer::kNotchEdits[0]));
+    page.SetDlgItemText(int(CDlgCutContainer::kNotchEdits[1]), L"1.5");
+    window->CheckDlgButton(int(CDlgCutContainer::kNegativeDirection), BST_UNCHECKED);
+    window->ApplyActivePage();
+    EXPECT_EQ(window->GetCutData().advancedFeature, 1);
+    EXPECT_EQ(window->GetCutData().sectionNotchHeight, 100000) << "the stored default";
+    EXPECT_EQ(window->GetCutData().notchOffset, 15000);
+    EXPECT_FALSE(window->GetCutData().negativeDirection);
+    EXPECT_TRUE(::IsWindowEnabled(::GetDlgItem(window->m_hWnd, int(CDlgCutContainer::kNegativeDirection))));
+    EXPECT_EQ(PreferenceDual<double>(CDlgCutContainer::kSectionChapter, L"notch_offset")->GetCurrent(), 1.5) << "kept";
     window->DestroyWindow();
 }
 

@@ -125,6 +125,17 @@ public:
     // contours; 0 no feature, 1 a notch, 2 pins joining the halves.
     int32_t sectionType = 0;
     int32_t advancedFeature = 0;
+    // The notch joining the halves (internal units): how far the tongue stands out of the cut
+    // face, how far inside the face's outline it stays, how much wider and (the further length)
+    // deeper its groove is; the tongue points down the plane's normal in the negative direction.
+    // Offset inner and straight cut are the container's other two notch options.
+    int32_t sectionNotchHeight = 0;
+    int32_t notchOffset = 0;
+    int32_t notchSideClearance = 0;
+    int32_t notchFurtherLength = 0;
+    bool negativeDirection = true;
+    bool offsetInner = false;
+    bool straightCut = true;
     // The pins joining the halves (internal units): radius, length, chord tolerance of the
     // round, spacing of the two pins, extra hole depth past each pin end, extra hole radius,
     // and how much shorter the pin is than its nominal length.
