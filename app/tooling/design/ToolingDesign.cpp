@@ -20,6 +20,7 @@
 #include "tooling/design/modes/ToolingPlaneModes.h"
 #include "tooling/design/pages/DraftPage.h"
 #include "tooling/design/pages/PartingPlanesPage.h"
+#include "tooling/design/pages/PartingPlanesHooks.h"
 #include "tooling/design/setup/MouldSetupDialog.h"
 #include "ui/mainframe/MainFrame.h"
 #include "ui/mainframe/windows/ToolSheetManager.h"
@@ -345,6 +346,7 @@ void InstallToolingDesign()
     ToolingPages::InstallMouldToolingDesign(&design);
     RegisterToolingDesignModes(true);
     InstallPlaneModes();
+    InstallPartingPlanesHooks();
     // Command 33875 shows the drilling points; the views draw them while it shows.
     IgesPoints::InstallIgesPoints();
     // The frame's editor command and the feature step show the 2D tooling editor.

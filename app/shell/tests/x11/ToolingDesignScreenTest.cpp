@@ -880,6 +880,31 @@ TEST_F(ToolingDesignScreenTest, ThePagesPlanesMenuOpensTheFreeformDialogForARang
         EXPECT_EQ(page->State().Current()->bubble, before) << "cancelled: the plane keeps its values";
 }
 
+// The page's Pick button: both sides of the surfaces show and the view picks a parting
+// surface until the same button is clicked again.
+TEST_F(ToolingDesignScreenTest, ThePagesPickButtonTogglesTheSurfacePickInTheView)
+{
+    using Page = ToolingDesign::CToolPageMouldPartingPlanes;
+    constexpr int kSurfacePick = 45;
+    OneSurfaceSetUp setUp(*harness, frame);
+    ASSERT_NE(setUp.tooling, nullptr);
+    const auto mouse = [] { return CorvanCore::IMouseManager::GetInstance(); };
+    std::vector<Step>& steps = setUp.steps;
+    steps.back().act = [&, attach = steps.back().act] {
+        attach();
+        AppScreenHarness::Click(PageButton(Page::IDC_SURFACE_PICK));
+    };
+    steps.push_back({"the surface pick on top, both sides shown",
+                     [&] {
+                         return mouse()->GetActiveModeIndex() == kSurfacePick &&
+                                Page::Instance()->State().SurfaceDisplay() == 2;
+                     },
+                     [] { AppScreenHarness::Click(PageButton(Page::IDC_SURFACE_PICK)); }});
+    steps.push_back({"the pick ended by the second click", [&] { return !mouse()->IsModeActive(kSurfacePick); }, {}});
+    const std::string stuck = harness->Run(steps);
+    EXPECT_TRUE(stuck.empty()) << "stuck at: " << stuck;
+}
+
 // The page's Planes menu starts the automatic projection: its window opens at the place the
 // tooling settings keep, its split greyed with the reason; Cancel closes it and keeps the
 // place.

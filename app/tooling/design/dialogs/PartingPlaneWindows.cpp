@@ -299,13 +299,29 @@ void CDlgMouldPartingPlanesProjectionAngle::OnRestore()
 
 void CDlgMouldPartingPlanesProjectionAngle::OnInteractive()
 {
-    interactive = !interactive;
-    if (interactive && m_frame && HasMouseMode(ToolingPages::kSweepMode))
+    interactive = IsDlgButtonChecked(IDC_INTERACTIVE) == BST_CHECKED;
+    if (!interactive) {
+        EndViewPick();
+        return;
+    }
+    if (m_frame && HasMouseMode(ToolingPages::kSweepMode))
         ToolingPages::StartPlaneSweep(*m_frame);
+}
+
+// The view's direction mode ends with the window or its button; it must not go on
+// writing into a window that has handed its value back.
+void CDlgMouldPartingPlanesProjectionAngle::EndViewPick()
+{
+    CorvanCore::IMouseManager* mice = CorvanCore::IMouseManager::GetInstance();
+    if (mice && mice->GetActiveModeIndex() == ToolingPages::kSweepMode)
+        ToolingPages::LeavePlaneModes();
 }
 
 void CDlgMouldPartingPlanesProjectionAngle::OnOK()
 {
+    interactive = false;
+    CheckDlgButton(IDC_INTERACTIVE, BST_UNCHECKED);
+    EndViewPick();
     ShowWindow(SW_HIDE);
     if (CToolPageMouldPartingPlanes* page = PlanesPage()) {
         page->EnableWindow(TRUE);
@@ -315,6 +331,9 @@ void CDlgMouldPartingPlanesProjectionAngle::OnOK()
 
 void CDlgMouldPartingPlanesProjectionAngle::OnCancel()
 {
+    interactive = false;
+    CheckDlgButton(IDC_INTERACTIVE, BST_UNCHECKED);
+    EndViewPick();
     ShowWindow(SW_HIDE);
     if (CToolPageMouldPartingPlanes* page = PlanesPage()) {
         page->EnableWindow(TRUE);

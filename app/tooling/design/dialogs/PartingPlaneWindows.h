@@ -94,6 +94,7 @@ protected:
 private:
     void ShowAll(LONG vectorDecimals);
     void SendToFrame();
+    void EndViewPick();
     CMainFrame* m_frame;
     MEdit m_edits[3];
     bool m_updating = false;

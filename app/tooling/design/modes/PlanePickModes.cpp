@@ -60,6 +60,10 @@ void MMouseSelectPartingPlane::OnLButtonDown(UINT, POINT point)
     CMainFrame* frame = Frame();
     if (!surface || !frame)
         return;
+    // A click on the surface that is current already would leave an undo step that restores nothing.
+    const ToolingPages::IPartingPlaneList* planes = ToolingPages::GetHooks().planes;
+    if (planes && planes->GetCurrentNumber() == surface->number)
+        return;
     CorvanCore::UndoableActionScope action(kSelectAction);
     ToolingPages::SelectPlane(*frame, surface->number);
 }

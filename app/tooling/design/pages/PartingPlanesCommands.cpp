@@ -44,6 +44,13 @@ double SmoothFactorOffset()
 
 CMainFrame* PlanesMainFrame() { return dynamic_cast<CMainFrame*>(AfxGetMainWnd()); }
 
+// The frame makes the page's three windows together, the first time any of them is asked for.
+CWnd* PartingWindow(CMainFrame& frame, FrameToolWindow slot)
+{
+    frame.OpenToolingDialogs(1);
+    return frame.EnsureToolWindow(slot);
+}
+
 MtlNearLineTable& NearLine()
 {
     static MtlNearLineTable fallback;
@@ -211,7 +218,7 @@ bool CToolPageMouldPartingPlanes::OpenFillWindow(int32_t type, bool range)
     switch (type) {
     case 3: {
         auto* window = frame ? dynamic_cast<CDlgMouldPartingPlanesProjectionAngle*>(
-                                   frame->EnsureToolWindow(FrameToolWindow::PartingPlanesProjectionAngle))
+                                   PartingWindow(*frame, FrameToolWindow::PartingPlanesProjectionAngle))
                              : nullptr;
         if (!window)
             return true;
@@ -223,7 +230,7 @@ bool CToolPageMouldPartingPlanes::OpenFillWindow(int32_t type, bool range)
     }
     case 4: {
         if (!frame || !dynamic_cast<CDlgMouldPartingPlanesHorizontal*>(
-                          frame->EnsureToolWindow(FrameToolWindow::PartingPlanesHorizontal)))
+                          PartingWindow(*frame, FrameToolWindow::PartingPlanesHorizontal)))
             return true;
         m_state.pendingHeight = range ? 2 : 1;
         EnableWindow(FALSE);
@@ -346,7 +353,7 @@ void CToolPageMouldPartingPlanes::StartAutomaticProjection()
     // The top view, fitted to the part, shows the split points best.
     frame->SendMessage(WM_COMMAND, kTopView, 0);
     frame->SendMessage(WM_COMMAND, kFitView, 0);
-    if (!frame->EnsureToolWindow(FrameToolWindow::AutomaticProjection))
+    if (!PartingWindow(*frame, FrameToolWindow::AutomaticProjection))
         return;
     ToolingPages::ShowAutomaticProjectionDialog(*frame);
 }

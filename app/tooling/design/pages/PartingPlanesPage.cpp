@@ -12,6 +12,7 @@
 #include "platform/mfc/CCmdTarget.h"
 #include "platform/mfc/CString.h"
 #include "tooling/design/render/ToolingModeRenderer.h"
+#include "ui/mainframe/tooling/ToolingPageHelpers.h"
 #include "tooling/model/ToolingGlobal.h"
 #include "model/scene/core/Application.h"
 
@@ -36,6 +37,7 @@ ON_COMMAND_RANGE(CToolPageMouldPartingPlanes::IDC_DISPLAY_MENU, CToolPageMouldPa
 ON_COMMAND_RANGE(CToolPageMouldPartingPlanes::IDC_HEIGHTS_MENU, CToolPageMouldPartingPlanes::IDC_HEIGHTS_MENU, OnMenuButton)
 ON_COMMAND_RANGE(CToolPageMouldPartingPlanes::IDC_PLANES_MENU, CToolPageMouldPartingPlanes::IDC_PLANES_MENU, OnMenuButton)
 ON_BN_CLICKED(CToolPageMouldPartingPlanes::IDC_PROPERTIES, OnProperties)
+ON_BN_CLICKED(CToolPageMouldPartingPlanes::IDC_SURFACE_PICK, OnSurfacePick)
 ON_COMMAND_RANGE(33298, 33303, OnPageCommand)
 ON_COMMAND_RANGE(33305, 33308, OnPageCommand)
 ON_COMMAND_RANGE(33325, 33327, OnPageCommand)
@@ -148,7 +150,7 @@ void CToolPageMouldPartingPlanes::ShowValues()
     select(IDC_SURFACE_DISPLAY, m_state.SurfaceDisplay());
     ShowHeights();
     const bool surfaces = attached && m_state.Count() > 0;
-    for (int id : {IDC_FIRST, IDC_PREVIOUS, IDC_NEXT, IDC_LAST, IDC_NUMBER, IDC_FILL_TYPE, IDC_PROPERTIES})
+    for (int id : {IDC_FIRST, IDC_PREVIOUS, IDC_NEXT, IDC_LAST, IDC_NUMBER, IDC_FILL_TYPE, IDC_PROPERTIES, IDC_SURFACE_PICK})
         if (CWnd* control = GetDlgItem(id))
             control->EnableWindow(surfaces);
     for (int id : {IDC_BORDER_DISPLAY, IDC_SURFACE_DISPLAY})
@@ -275,6 +277,19 @@ void CToolPageMouldPartingPlanes::OnBorderDisplay()
     m_state.SetBorderDisplay(combo->GetCurSel());
     if (before != m_state.BorderDisplay())
         Redraw();
+}
+
+// A surface is picked where both of its sides show; the same button again ends the pick.
+void CToolPageMouldPartingPlanes::OnSurfacePick()
+{
+    if (!m_state.Current())
+        return;
+    if (m_state.SurfaceDisplay() != 2) {
+        m_state.SetSurfaceDisplay(2);
+        ShowValues();
+        Redraw();
+    }
+    ToolingPages::ToggleInformationMode();
 }
 
 } // namespace ToolingDesign

@@ -28,6 +28,7 @@ public:
         IDC_HEIGHTS_MENU = 3196,
         IDC_PLANES_MENU = 3204,
         IDC_PROPERTIES = 3203,
+        IDC_SURFACE_PICK = 2941,
     };
     // The popup menus of the three menu buttons.
     static constexpr UINT kDisplayMenu = 475, kHeightsMenu = 488, kPlanesMenu = 486;
@@ -64,6 +65,9 @@ public:
     bool IsCommandAvailable(UINT id) const;
     // The commands of the page's menus.
     void OnPageCommand(UINT id);
+    // The controls shown anew from the state, and the views redrawn.
+    void ShowState() { ShowValues(); }
+    void RedrawViews() { Redraw(); }
 
 protected:
     BOOL OnInitDialog() override;
@@ -74,6 +78,7 @@ protected:
     void OnBorderDisplay();
     void OnMenuButton(UINT id);
     void OnProperties();
+    void OnSurfacePick();
     DECLARE_MESSAGE_MAP()
 
 private:

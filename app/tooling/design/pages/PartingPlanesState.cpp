@@ -101,6 +101,15 @@ void PartingPlanesState::SelectNumber(int32_t number)
     Refresh();
 }
 
+bool PartingPlanesState::SelectPicked(int32_t number)
+{
+    if (!m_field || number <= 0 || number > Count() || number == CurrentNumber())
+        return false;
+    m_field->RootPartingSurfaces().SelectByNumber(number);
+    Refresh();
+    return true;
+}
+
 PartingPlanesState::FillResult PartingPlanesState::ChooseFillType(int32_t type)
 {
     MtlPartingSurface* current = Current();

@@ -41,6 +41,9 @@ public:
     bool Go(Step step);
     // The surface of that number, the first when none has it.
     void SelectNumber(int32_t number);
+    // A surface picked in the view becomes current; the picking mode recorded the step
+    // already. False when it was current before or does not exist.
+    bool SelectPicked(int32_t number);
     // The fill type of the current surface; the combo shows FillTypeIndex afterwards.
     // Types whose picks and dialogs this page does not offer yet answer NotHere unchanged.
     FillResult ChooseFillType(int32_t type);

@@ -7,6 +7,8 @@
 
 #include "kernel/field2d/M2dField.h"
 #include "kernel/field2d/surfaces/MtlPartingSurface.h"
+#include "tooling/design/pages/PartingPlanesHooks.h"
+#include "tooling/design/pages/PartingPlanesPage.h"
 #include "tooling/design/pages/PartingPlanesState.h"
 
 namespace {
@@ -163,4 +165,51 @@ TEST(PartingPlanesState, AutomaticProjectionNeedsTheFirstSurfaceWithTwoContours)
     page.state.Current()->Border().AddContour();
     page.state.Current()->Border().AddContour();
     EXPECT_FALSE(page.state.CanProjectAutomatically()) << "not the first surface";
+}
+
+// The frame's plane helpers reach the page that exists: a picked surface becomes current
+// once (the picking mode recorded the step), the count and the pick scope come from it.
+TEST(PartingPlanesHooks, TheFramesHooksWorkOnThePageThatExists)
+{
+    struct Field : ToolingPages::IToolingField {
+        void SetMinimumGap(int32_t) override {}
+    } kept;
+    ToolingPages::InstallHooks({&kept, nullptr, nullptr, nullptr});
+    ToolingDesign::InstallPartingPlanesHooks();
+    const ToolingPages::Hooks& hooks = ToolingPages::GetHooks();
+    ASSERT_TRUE(hooks.planes && hooks.page);
+    EXPECT_EQ(hooks.field, &kept);
+    EXPECT_FALSE(hooks.planes->SelectPlane(1)) << "no page yet";
+    EXPECT_EQ(hooks.planes->GetCount(), 0);
+    {
+        ToolingDesign::CToolPageMouldPartingPlanes page;
+        M2dField field;
+        for (int i = 0; i < 3; ++i)
+            field.RootPartingSurfaces().Append();
+        std::vector<int32_t> kinds;
+        page.State().snapshot = [&](int32_t kind) { kinds.push_back(kind); };
+        page.AttachField(&field);
+        EXPECT_EQ(hooks.planes->GetCount(), 3);
+        struct Case {
+            int32_t plane;
+            bool changed;
+            int32_t current;
+        } cases[] = {{2, true, 2}, {2, false, 2}, {9, false, 2}, {0, false, 2}, {3, true, 3}};
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.plane);
+            EXPECT_EQ(hooks.planes->SelectPlane(c.plane), c.changed);
+            EXPECT_EQ(hooks.planes->GetCurrentNumber(), c.current);
+        }
+        EXPECT_TRUE(kinds.empty()) << "the picking mode records the step, not the page";
+        page.State().SetBorderDisplay(1);
+        EXPECT_EQ(hooks.page->GetSplitSwitch(), 1);
+        page.State().SetBorderDisplay(2);
+        EXPECT_EQ(hooks.page->GetSplitSwitch(), 2);
+        const double at[3] = {0, 0, 0};
+        ToolingPages::PlanePiece piece;
+        EXPECT_FALSE(hooks.planes->SplitSurface(at, 1, false, piece)) << "no point insertion: nothing found";
+        page.DetachField();
+    }
+    EXPECT_EQ(hooks.planes->GetCount(), 0);
+    ToolingPages::InstallHooks({});
 }
