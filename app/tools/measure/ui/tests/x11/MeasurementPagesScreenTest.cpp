@@ -51,6 +51,21 @@ std::wstring TextOf(HWND control)
     return buffer;
 }
 
+// A click on the combo's field drops its list; `downs` arrow keys and Enter choose in it.
+// False when the list never dropped (the combo lies outside the page).
+bool DropAndChoose(HWND combo, int downs)
+{
+    RECT field{};
+    ::GetWindowRect(combo, &field);
+    x11_test::Click((field.left + field.right) / 2, field.top + 6);
+    if (!x11_test::PumpUntil([&] { return ::SendMessageW(combo, CB_GETDROPPEDSTATE, 0, 0) != 0; }))
+        return false;
+    for (int i = 0; i < downs; ++i)
+        x11_test::Key(XK_Down);
+    x11_test::Key(XK_Return);
+    return true;
+}
+
 // The grouped page's common part, with no mode of its own.
 struct PlainXYZPage : CMeasurementXYZGroupedDockPropertyPage {
     using CMeasurementXYZGroupedDockPropertyPage::CMeasurementXYZGroupedDockPropertyPage;
@@ -207,12 +222,7 @@ TEST_F(MeasurementPagesScreen, TheRadiusPagesDiameterChoiceIsStored)
     EXPECT_EQ(::SendMessageW(combo, CB_GETCURSEL, 0, 0), 0) << "the stored radius";
     EXPECT_EQ(radius.GetFirstKind(), 2) << "an arc first";
 
-    RECT field{};
-    ::GetWindowRect(combo, &field);
-    x11_test::Click((field.left + field.right) / 2, field.top + 6);
-    ASSERT_TRUE(x11_test::PumpUntil([&] { return ::SendMessageW(combo, CB_GETDROPPEDSTATE, 0, 0) != 0; }));
-    x11_test::Key(XK_Down);
-    x11_test::Key(XK_Return);
+    ASSERT_TRUE(DropAndChoose(combo, 1));
     ASSERT_TRUE(x11_test::PumpUntil([&] {
         return ::SendMessageW(combo, CB_GETDROPPEDSTATE, 0, 0) == 0 && ::SendMessageW(combo, CB_GETCURSEL, 0, 0) == 1;
     }));
@@ -248,13 +258,7 @@ TEST_F(MeasurementPagesScreen, TheAnnotationPageStoresItsSettingsAndEditsTheSele
     ASSERT_TRUE(x11_test::PumpUntil([&] { return x11_test::Mapped(host.frame.m_hWnd) && ::IsWindowVisible(style); }));
     EXPECT_EQ(::SendMessageW(style, CB_GETCOUNT, 0, 0), 4);
     EXPECT_EQ(::SendMessageW(style, CB_GETCURSEL, 0, 0), 1) << "the stored style";
-    RECT field{};
-    ::GetWindowRect(style, &field);
-    x11_test::Click((field.left + field.right) / 2, field.top + 6);
-    ASSERT_TRUE(x11_test::PumpUntil([&] { return ::SendMessageW(style, CB_GETDROPPEDSTATE, 0, 0) != 0; }))
-        << "the style combo lies inside the page";
-    x11_test::Key(XK_Down);
-    x11_test::Key(XK_Return);
+    ASSERT_TRUE(DropAndChoose(style, 1)) << "the style combo lies inside the page";
     ASSERT_TRUE(x11_test::PumpUntil([&] { return chapter->annoArrows->GetValue() == 2; }))
         << ::SendMessageW(style, CB_GETCURSEL, 0, 0);
 
@@ -331,14 +335,7 @@ TEST_F(MeasurementPagesScreen, TheDistancePagesCaliperComboFollowsTheCirclePairs
     EXPECT_EQ(distance.GetFirstKind(), 2) << "an arc";
     EXPECT_EQ(distance.GetSecondKind(), 2);
 
-    RECT field{};
-    ::GetWindowRect(combo, &field);
-    x11_test::Click((field.left + field.right) / 2, field.top + 6);
-    ASSERT_TRUE(x11_test::PumpUntil([&] { return ::SendMessageW(combo, CB_GETDROPPEDSTATE, 0, 0) != 0; }))
-        << "the combo lies inside the page";
-    x11_test::Key(XK_Down);
-    x11_test::Key(XK_Down);
-    x11_test::Key(XK_Return);
+    ASSERT_TRUE(DropAndChoose(combo, 2)) << "the combo lies inside the page";
     ASSERT_TRUE(x11_test::PumpUntil([&] {
         return ::SendMessageW(combo, CB_GETDROPPEDSTATE, 0, 0) == 0 && distance.GetCaliper() == 2;
     })) << ::SendMessageW(combo, CB_GETCURSEL, 0, 0);
