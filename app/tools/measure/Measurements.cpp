@@ -397,10 +397,36 @@ bool HitTestAnnotation(const RPMeasurement& annotation, int32_t x, int32_t y)
         return !points.empty() && x >= points[0][0] && x < points[0][0] + kAttachmentIconSize && y >= points[0][1] &&
                y < points[0][1] + kAttachmentIconSize;
     case MeasurementKind::DrawingRectangle:
-    case MeasurementKind::DrawingEllipse:
-        return points.size() >= 2 && x >= std::min(points[0][0], points[1][0]) &&
-               x <= std::max(points[0][0], points[1][0]) && y >= std::min(points[0][1], points[1][1]) &&
-               y <= std::max(points[0][1], points[1][1]);
+    case MeasurementKind::DrawingEllipse: {
+        if (points.size() < 2)
+            return false;
+        // The shape as drawn: right and bottom edges are outside the rectangle from point 0
+        // to point 1. Only the outline, as wide as the brush, answers clicks.
+        const auto span = [](int64_t a, int64_t b, int64_t& low, int64_t& high) {
+            low = a <= b ? a : b + 1;
+            high = a <= b ? b - 1 : a;
+        };
+        int64_t left, right, top, bottom;
+        span(points[0][0], points[1][0], left, right);
+        span(points[0][1], points[1][1], top, bottom);
+        const int64_t s = std::max<int64_t>(annotation.brushSize, 0);
+        const double px = x, py = y;
+        if (annotation.kind == MeasurementKind::DrawingEllipse) {
+            const double cx = double(left + right) / 2, cy = double(top + bottom) / 2;
+            const double rx = std::abs(double(right - left + 1) / 2), ry = std::abs(double(bottom - top + 1) / 2);
+            const double f = std::sqrt(std::abs(rx * rx - ry * ry));
+            const double fx = rx > ry ? f : 0, fy = rx > ry ? 0 : f;
+            const double d1 = std::hypot(px - (cx - fx), py - (cy - fy)), d2 = std::hypot(px - (cx + fx), py - (cy + fy));
+            return std::abs(d1 + d2 - 2 * std::max(rx, ry)) <= double(s);
+        }
+        const int64_t e = s / 2, g = s - 1;
+        left -= e;
+        right -= e;
+        top -= e;
+        bottom -= e;
+        const bool inside = left <= x && x <= right + g && top <= y && y <= bottom + g;
+        return inside && (x <= left + g || x >= right || y <= top + g || y >= bottom);
+    }
     case MeasurementKind::DrawingFreehand:
         for (size_t i = 0; i + 1 < points.size(); ++i) {
             const double ax = points[i][0], ay = points[i][1];

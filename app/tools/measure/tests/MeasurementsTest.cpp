@@ -205,8 +205,8 @@ TEST(Measurements, FeaturesAndMeasurementsFollowTheirMovedPart)
     EXPECT_EQ(FeatureValues(*features[0]), kept) << "another code";
 }
 
-// Where a click picks an annotation: a box's or an ellipse's corner rectangle (its edges
-// included, whichever way it was dragged), near a freehand stroke within its brush, the
+// Where a click picks an annotation: on a box's or an ellipse's outline as wide as its brush
+// (whichever way it was dragged; the inside misses), near a freehand stroke within its brush, the
 // attachment's icon from its corner; measurements of other kinds are never hit here.
 TEST(Measurements, AnnotationsAreHitOnTheirShapes)
 {
@@ -220,7 +220,15 @@ TEST(Measurements, AnnotationsAreHitOnTheirShapes)
     } cases[] = {
         {Kind::DrawingRectangle, {{50, 50}, {20, 10}}, 2, {20, 50}, true},
         {Kind::DrawingRectangle, {{50, 50}, {20, 10}}, 2, {51, 30}, false},
-        {Kind::DrawingEllipse, {{10, 10}, {30, 40}}, 2, {25, 35}, true},
+        {Kind::DrawingEllipse, {{10, 10}, {30, 40}}, 2, {10, 25}, true},
+        // Inside, farther from the outline than the brush is wide: no hit.
+        {Kind::DrawingEllipse, {{10, 10}, {30, 40}}, 2, {20, 25}, false},
+        {Kind::DrawingRectangle, {{10, 10}, {60, 60}}, 3, {30, 30}, false},
+        {Kind::DrawingRectangle, {{10, 10}, {60, 60}}, 3, {30, 9}, true},
+        {Kind::DrawingRectangle, {{10, 10}, {60, 60}}, 3, {30, 12}, false},
+        {Kind::DrawingRectangle, {{10, 10}, {60, 60}}, 3, {58, 30}, true},
+        {Kind::DrawingEllipse, {{0, 0}, {41, 21}}, 2, {20, 10}, false},
+        {Kind::DrawingEllipse, {{0, 0}, {41, 21}}, 2, {20, 0}, true},
         {Kind::DrawingRectangle, {{10, 10}}, 2, {10, 10}, false},
         {Kind::DrawingFreehand, {{0, 0}, {100, 0}}, 4, {50, 3}, true},
         {Kind::DrawingFreehand, {{0, 0}, {100, 0}}, 4, {50, 4}, false},

@@ -18,11 +18,19 @@
 
 namespace Measure {
 
-namespace {
-
-// The item kind of a pair of feature kinds; false for a pair this mode does not measure.
-bool DistanceKindOf(int32_t pair, MeasurementKind& kind)
+bool DistanceItemKind(int32_t pair, int32_t caliper, MeasurementKind& kind)
 {
+    constexpr int32_t kArc = MMouseMeasureDistance::KIND_ARC, kLine = MMouseMeasureDistance::KIND_LINE;
+    if (caliper != 0 && (pair == kArc || pair == (kArc | kLine))) {
+        kind = pair == kArc ? MeasurementKind::DistanceCaliperArcToArc : MeasurementKind::DistanceCaliperArcToLine;
+        return true;
+    }
+    // A sphere counts as its centre, a cylinder as its axis.
+    constexpr int32_t kPointLike = kArc | MMouseMeasureDistance::KIND_SPHERE, kCylinder = MMouseMeasureDistance::KIND_CYLINDER;
+    if (pair & kPointLike)
+        pair = (pair & ~kPointLike) | MMouseMeasureDistance::KIND_POINT;
+    if (pair & kCylinder)
+        pair = (pair & ~kCylinder) | kLine;
     switch (pair) {
     case MMouseMeasureDistance::KIND_POINT:
         kind = MeasurementKind::DistancePointToPoint;
@@ -47,6 +55,28 @@ bool DistanceKindOf(int32_t pair, MeasurementKind& kind)
     }
 }
 
+namespace {
+
+int32_t DistanceFeatureKind(int32_t kind)
+{
+    return kind == MMouseMeasureDistance::KIND_ARC || kind == MMouseMeasureDistance::KIND_SPHERE ||
+                   kind == MMouseMeasureDistance::KIND_CYLINDER
+               ? kind
+               : KnownFeatureKind(kind);
+}
+
+// The caliper type asked for stays with the item; its drawing takes the nearest points for 1
+// and the farthest for any other.
+void SetCaliperType(RPMeasurement& item, int32_t type)
+{
+    auto* caliper = dynamic_cast<RPMeasureDistanceCaliper*>(&item);
+    if (!caliper)
+        return;
+    caliper->requestedType = type;
+    if (auto* drawing = dynamic_cast<MMeasurementDistanceCaliper*>(caliper->GetDrawing()))
+        drawing->caliperType = type == 1 ? 1 : 2;
+}
+
 } // namespace
 
 MMouseMeasureDistance::MMouseMeasureDistance(CWnd* owner) : MMouseMeasureFeatures(owner, kCursor) {}
@@ -54,10 +84,11 @@ MMouseMeasureDistance::MMouseMeasureDistance(CWnd* owner) : MMouseMeasureFeature
 MMouseMeasureDistance::~MMouseMeasureDistance() = default;
 
 void MMouseMeasureDistance::Configure(int32_t firstKind, int32_t secondKind, int32_t secondOption,
-                                      std::array<bool, 3> components)
+                                      std::array<bool, 3> components, int32_t caliper)
 {
-    m_firstKind = KnownFeatureKind(firstKind);
-    m_secondKind = KnownFeatureKind(secondKind);
+    m_firstKind = DistanceFeatureKind(firstKind);
+    m_secondKind = DistanceFeatureKind(secondKind);
+    m_caliper = caliper;
     m_option = secondOption >= PICK_SECOND && secondOption <= THROUGH_PART ? secondOption : PICK_SECOND;
     if (m_option == THROUGH_PART)
         m_firstKind = m_secondKind = KIND_POINT;
@@ -72,13 +103,13 @@ void MMouseMeasureDistance::Configure(int32_t firstKind, int32_t secondKind, int
 void MMouseMeasureDistance::SetSecond(int32_t secondKind, int32_t secondOption)
 {
     if (m_state != WAIT_SECOND) {
-        Configure(m_firstKind, secondKind, secondOption, m_components);
+        Configure(m_firstKind, secondKind, secondOption, m_components, m_caliper);
         return;
     }
     // The fixed first feature keeps its place: it moves to the slot of its kind for the new pair.
     std::unique_ptr<IMeasurementFeature> first = std::move(m_features[FirstSlot()]);
     m_features = {};
-    Configure(m_firstKind, secondKind, secondOption, m_components);
+    Configure(m_firstKind, secondKind, secondOption, m_components, m_caliper);
     m_features[FirstSlot()] = std::move(first);
     m_state = WAIT_SECOND;
     if (m_option == THROUGH_PART)
@@ -159,9 +190,11 @@ void MMouseMeasureDistance::RebuildPreview()
     if (!m_features[0] || !m_features[1] || !Measurable(*m_features[0]) || !Measurable(*m_features[1]))
         return;
     MeasurementKind kind;
-    if (!DistanceKindOf(m_firstKind | m_secondKind, kind))
+    if (!DistanceItemKind(m_firstKind | m_secondKind, m_caliper, kind))
         return;
     m_preview.reset(MakeMeasurement(kind, m_features[0].get(), m_features[1].get()));
+    if (m_preview)
+        SetCaliperType(*m_preview, m_caliper);
     if (auto* distance = dynamic_cast<RPMeasurementDistance*>(m_preview.get()))
         if (MAnnotation* drawing = distance->GetDrawing()) {
             drawing->SetLabelTemplate(L"%v");
@@ -248,6 +281,8 @@ bool MMouseMeasureDistance::Click(POINT at)
 void MMouseMeasureDistance::CopyLook(const RPMeasurement& preview, RPMeasurement& item, POINT at) const
 {
     MMouseMeasureFeatures::CopyLook(preview, item, at);
+    if (const auto* caliper = dynamic_cast<const RPMeasureDistanceCaliper*>(&preview))
+        SetCaliperType(item, caliper->requestedType);
     MMeasurementDistance* d = item.GetDistance();
     const MMeasurementDistance* shown = preview.GetDistance();
     if (!d || !shown)

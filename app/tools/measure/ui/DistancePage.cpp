@@ -1,5 +1,9 @@
 #include "measure/ui/DistancePage.h"
 
+#include <algorithm>
+
+#include "common/strings/LoadResourceText.h"
+
 #include "measure/ui/AngleMode.h"
 #include "measure/ui/RadiusMode.h"
 #include "measure/ui/DistanceMode.h"
@@ -16,19 +20,35 @@ namespace {
 using MenuItem = CMeasurementXYZGroupedDockPropertyPage::MenuItem;
 constexpr MenuItem kFeatureItems[] = {{CToolPageMeasureDistance::ITEM_POINT, 34129, 0},
                                       {CToolPageMeasureDistance::ITEM_LINE, 34639, 2},
+                                      {CToolPageMeasureDistance::ITEM_ARC, 34130, 3},
                                       {CToolPageMeasureDistance::ITEM_PLANE, 34640, 5},
+                                      {CToolPageMeasureDistance::ITEM_CYLINDER, 34173, 7},
+                                      {CToolPageMeasureDistance::ITEM_SPHERE, 34641, 6},
                                       {CToolPageMeasureDistance::ITEM_THROUGH, 36430, 8},
                                       {CToolPageMeasureDistance::ITEM_BOX, 2267, 19}};
-// The second menu offers the first three, the kinds of feature.
-constexpr size_t kFeatureKinds = 3;
+// The second menu offers the kinds of feature: the first four, six on the page with the box.
+constexpr size_t kFeatureKinds = 4, kAllFeatureKinds = 6;
+
+bool IsRound(int32_t item)
+{
+    return item == CToolPageMeasureDistance::ITEM_CYLINDER || item == CToolPageMeasureDistance::ITEM_SPHERE;
+}
+// Centres, nearest points, farthest points.
+constexpr UINT kFirstCaliperCaption = 36398, kCaliperCaptions = 3;
 
 int32_t KindOfItem(int32_t item)
 {
     switch (item) {
     case CToolPageMeasureDistance::ITEM_LINE:
         return MMouseMeasureDistance::KIND_LINE;
+    case CToolPageMeasureDistance::ITEM_ARC:
+        return MMouseMeasureDistance::KIND_ARC;
     case CToolPageMeasureDistance::ITEM_PLANE:
         return MMouseMeasureDistance::KIND_PLANE;
+    case CToolPageMeasureDistance::ITEM_CYLINDER:
+        return MMouseMeasureDistance::KIND_CYLINDER;
+    case CToolPageMeasureDistance::ITEM_SPHERE:
+        return MMouseMeasureDistance::KIND_SPHERE;
     default:
         return MMouseMeasureDistance::KIND_POINT;
     }
@@ -48,12 +68,69 @@ BOOL CToolPageMeasureDistance::OnInitDialog()
     const BOOL result = CMeasurementXYZGroupedDockPropertyPage::OnInitDialog();
     PrepareMenus();
     for (const MenuItem& item : kFeatureItems)
-        if (m_offersBox || item.data != ITEM_BOX)
+        if (m_offersBox || (item.data != ITEM_BOX && !IsRound(item.data)))
             AddItem(FirstMenu(), item);
     FirstMenu().SET_CURRENT_ITEM(ITEM_POINT);
     FillSecondMenu();
     SetXYZState(7);
+    if (m_offersBox) {
+        // Below the information text; the page grows to hold it.
+        CRect info(0, 0, 240, 80);
+        if (CWnd* text = GetDlgItem(int(kInfoText))) {
+            text->GetWindowRect(&info);
+            ScreenToClient(&info);
+        }
+        const int x = info.left, y = info.bottom + 6;
+        if (m_caliper.Create(WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_TABSTOP | CBS_DROPDOWNLIST,
+                             CRect(x, y, x + 160, y + 100), this, kCaliperCombo)) {
+            m_caliper.SetFont(GetFont());
+            for (UINT i = 0; i < kCaliperCaptions; ++i)
+                m_caliper.AddString(LoadResourceText(kFirstCaliperCaption + i).c_str());
+            m_caliper.SetCurSel(0);
+            CRect own;
+            GetClientRect(&own);
+            const int bottom = std::max(int(own.bottom), y + 28);
+            SetWindowPos(nullptr, 0, 0, own.Width(), bottom, SWP_NOZORDER | SWP_NOMOVE);
+            SetHeight(bottom);
+        }
+        UpdateCaliperCombo();
+    }
     return result;
+}
+
+int32_t CToolPageMeasureDistance::GetCaliper() const
+{
+    if (!m_caliper.m_hWnd)
+        return 0;
+    return std::max(const_cast<CComboBox&>(m_caliper).GetCurSel(), 0);
+}
+
+void CToolPageMeasureDistance::ChooseCaliper(int32_t item)
+{
+    if (m_caliper.m_hWnd)
+        m_caliper.SetCurSel(std::clamp(item, 0, int32_t(kCaliperCaptions) - 1));
+    StartMode();
+}
+
+void CToolPageMeasureDistance::UpdateCaliperCombo()
+{
+    if (!m_caliper.m_hWnd)
+        return;
+    const int32_t first = GetFirstItem(), second = GetSecondItem();
+    const bool on = (first == ITEM_ARC && (second == ITEM_ARC || second == ITEM_LINE)) ||
+                    (first == ITEM_LINE && second == ITEM_ARC);
+    m_caliper.EnableWindow(on ? TRUE : FALSE);
+}
+
+LRESULT CToolPageMeasureDistance::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_COMMAND && LOWORD(wParam) == kCaliperCombo && lParam &&
+        reinterpret_cast<HWND>(lParam) == m_caliper.m_hWnd) {
+        if (HIWORD(wParam) == CBN_SELCHANGE)
+            ChooseCaliper(m_caliper.GetCurSel());
+        return 0;
+    }
+    return CMeasurementXYZGroupedDockPropertyPage::WindowProc(message, wParam, lParam);
 }
 
 void CToolPageMeasureDistance::FillSecondMenu()
@@ -61,12 +138,13 @@ void CToolPageMeasureDistance::FillSecondMenu()
     MButtonMenu& second = SecondMenu();
     const int32_t previous = second.Items().empty() ? ITEM_POINT : second.GET_DATA();
     second.REMOVE_ALL_ITEMS();
-    for (size_t i = 0; i < kFeatureKinds; ++i)
+    const size_t kinds = m_offersBox ? kAllFeatureKinds : kFeatureKinds;
+    for (size_t i = 0; i < kinds; ++i)
         AddItem(second, kFeatureItems[i]);
     if (GetFirstItem() == ITEM_POINT)
         AddSystemItems(second, ITEM_SYSTEM, 8);
     // A feature kind stays chosen; an axis or plane only while the first feature is a point.
-    const bool kept = previous == ITEM_POINT || previous == ITEM_LINE || previous == ITEM_PLANE ||
+    const bool kept = (previous >= ITEM_POINT && previous <= ITEM_PLANE) || (m_offersBox && IsRound(previous)) ||
                       (GetFirstItem() == ITEM_POINT && previous >= 8 && previous <= 13);
     second.SET_CURRENT_ITEM(kept ? previous : ITEM_POINT);
 }
@@ -106,6 +184,7 @@ void CToolPageMeasureDistance::ChooseFirst(int32_t item)
         SecondMenu().SET_CURRENT_ITEM(ITEM_POINT);
     SecondMenu().ENABLE(!box && !through);
     ComponentsMenu().ENABLE(!box);
+    UpdateCaliperCombo();
     StartMode();
 }
 
@@ -113,6 +192,7 @@ void CToolPageMeasureDistance::ChooseSecond(int32_t item)
 {
     if (SecondMenu().m_hWnd)
         SecondMenu().SET_CURRENT_ITEM(item);
+    UpdateCaliperCombo();
     MMouseManager* mouse = MMouseManager::GetInstance();
     auto* mode = mouse ? dynamic_cast<MMouseMeasureDistance*>(mouse->GetActiveMode()) : nullptr;
     if (mode)
@@ -134,7 +214,7 @@ void CToolPageMeasureDistance::StartMode()
     auto* mode = dynamic_cast<MMouseMeasureDistance*>(mouse->ActivateMode(kPageMode));
     if (mode)
         mode->Configure(GetFirstKind(), GetSecondKind(), GetSecondOption(),
-                        {IsXChecked(), IsYChecked(), IsZChecked()});
+                        {IsXChecked(), IsYChecked(), IsZChecked()}, GetCaliper());
 }
 
 void InstallMeasurementTools(bool install)

@@ -2,10 +2,12 @@
 // The distance measurement page: the first and second feature menus (the second offers the
 // axes and planes of the active coordinate system after a point), the components measured,
 // and the distance mode it starts and keeps in step with its choices; the bounding box item
-// starts the box measuring mode instead.
+// starts the box measuring mode instead. Between circles, or a circle and a line, the caliper
+// combo chooses centres, nearest or farthest points.
 #include <cstdint>
 
 #include "measure/ui/MeasurementPages.h"
+#include "platform/mfc/AfxControls.h"
 
 namespace Measure {
 
@@ -16,7 +18,18 @@ public:
     // First menu items; the second menu's 1 to 4 are the same kinds, 8 to 10 the X, Y, Z
     // axes and 11 to 13 the planes with normal Z, Y, X, under item 7.
     // Item 8 is a point with the wall behind it as the second feature.
-    enum : int32_t { ITEM_POINT = 1, ITEM_LINE = 2, ITEM_PLANE = 4, ITEM_THROUGH = 8, ITEM_BOX = 9, ITEM_SYSTEM = 7 };
+    enum : int32_t {
+        ITEM_POINT = 1,
+        ITEM_LINE = 2,
+        ITEM_ARC = 3,
+        ITEM_PLANE = 4,
+        ITEM_CYLINDER = 5,
+        ITEM_SPHERE = 6,
+        ITEM_THROUGH = 8,
+        ITEM_BOX = 9,
+        ITEM_SYSTEM = 7
+    };
+    static constexpr UINT kCaliperCombo = 7032;
 
     CToolPageMeasureDistance();
 
@@ -25,6 +38,10 @@ public:
     int32_t GetFirstKind() const override;
     int32_t GetSecondKind() const override;
     int32_t GetSecondOption() const override;
+    // The caliper combo's item: 0 centres, 1 nearest points, 2 farthest (0 without the combo).
+    int32_t GetCaliper() const;
+    // Chosen as if by the user: the mode restarts with it.
+    void ChooseCaliper(int32_t item);
 
     // A menu's item chosen as if by the user: the other menus follow and the mode restarts.
     void ChooseFirst(int32_t item) override;
@@ -37,9 +54,14 @@ protected:
     CToolPageMeasureDistance(const std::wstring& name, bool offersBox);
     // The second button pressed hands the second choice to the running mode.
     void OnSecondPressed() override { ChooseSecond(GetSecondItem()); }
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 private:
     void FillSecondMenu();
+    // Enabled only for two circles, or a circle and a line with either first.
+    void UpdateCaliperCombo();
+
+    CComboBox m_caliper;
 
     bool m_offersBox = true;
 };

@@ -262,7 +262,7 @@ TEST_F(AnnotationPages, PressesPickDrawingsAndADoubleClickAsksToOpenAnAttachment
         std::vector<bool> after;
     } cases[] = {
         {false, {5, 5}, true, {true, false, false}},
-        {true, {150, 150}, true, {true, true, false}},
+        {true, {100, 150}, true, {true, true, false}}, // on its left edge: the inside misses
         {true, {5, 5}, true, {false, true, false}},
         {true, {50, 50}, false, {false, true, false}},
         {false, {50, 50}, false, {false, false, false}},

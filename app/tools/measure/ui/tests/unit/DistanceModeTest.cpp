@@ -203,3 +203,51 @@ TEST_F(DistanceMode, WithoutExtensionLinesTheLastFeatureCommits)
 }
 
 } // namespace
+
+namespace {
+
+// Circles measure from their centres unless a caliper is chosen; then two circles, or a
+// circle and a line, make the caliper kinds, and other pairs stay as they were.
+TEST(DistanceItemKinds, CirclesMakeCaliperDistancesOnlyWithACaliper)
+{
+    constexpr int32_t point = MMouseMeasureDistance::KIND_POINT, arc = MMouseMeasureDistance::KIND_ARC,
+                      line = MMouseMeasureDistance::KIND_LINE, plane = MMouseMeasureDistance::KIND_PLANE;
+    const struct {
+        int32_t pair, caliper;
+        MeasurementKind kind;
+    } cases[] = {
+        {arc, 0, MeasurementKind::DistancePointToPoint},
+        {arc | line, 0, MeasurementKind::DistancePointToLine},
+        {arc | plane, 1, MeasurementKind::DistancePointToPlane},
+        {arc | point, 2, MeasurementKind::DistancePointToPoint},
+        {arc, 1, MeasurementKind::DistanceCaliperArcToArc},
+        {arc | line, 2, MeasurementKind::DistanceCaliperArcToLine},
+        {line, 1, MeasurementKind::DistanceLineToLine},
+        // A sphere is its centre, a cylinder its axis, with or without a caliper.
+        {MMouseMeasureDistance::KIND_SPHERE | line, 1, MeasurementKind::DistancePointToLine},
+        {MMouseMeasureDistance::KIND_CYLINDER | plane, 0, MeasurementKind::DistanceLineToPlane},
+        {MMouseMeasureDistance::KIND_CYLINDER | arc, 1, MeasurementKind::DistancePointToLine},
+        {MMouseMeasureDistance::KIND_CYLINDER, 0, MeasurementKind::DistanceLineToLine},
+    };
+    for (const auto& c : cases) {
+        MeasurementKind kind = MeasurementKind::AnnotationText;
+        ASSERT_TRUE(Measure::DistanceItemKind(c.pair, c.caliper, kind)) << c.pair << " " << c.caliper;
+        EXPECT_EQ(kind, c.kind) << c.pair << " " << c.caliper;
+    }
+    MeasurementKind kind;
+    EXPECT_FALSE(Measure::DistanceItemKind(64, 0, kind)) << "the box is no distance";
+}
+
+TEST_F(DistanceMode, CirclesAreKeptAsTheirKindWithTheCaliper)
+{
+    ASSERT_NE(mode, nullptr);
+    mode->Configure(MMouseMeasureDistance::KIND_ARC, MMouseMeasureDistance::KIND_LINE, 0, {true, true, true}, 2);
+    EXPECT_EQ(mode->GetCaliper(), 2);
+    // A square has no round edge: nothing is picked.
+    MoveAndClick(kLowLeft);
+    EXPECT_EQ(mode->GetState(), MMouseMeasureDistance::WAIT_FIRST);
+    mode->SetSecond(MMouseMeasureDistance::KIND_ARC, 0);
+    EXPECT_EQ(mode->GetCaliper(), 2) << "a new second kind keeps the caliper";
+}
+
+} // namespace

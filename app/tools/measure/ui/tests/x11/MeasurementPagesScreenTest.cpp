@@ -11,6 +11,7 @@
 #include "common/strings/LoadResourceText.h"
 #include "measure/ui/MeasurementPages.h"
 #include "measure/ui/RadiusPage.h"
+#include "measure/ui/DistancePage.h"
 #include "common/MColor.h"
 #include "measure/Measurements.h"
 #include "measure/items/AnnotationTextItem.h"
@@ -48,6 +49,21 @@ std::wstring TextOf(HWND control)
     wchar_t buffer[1024] = {};
     ::GetWindowTextW(control, buffer, 1024);
     return buffer;
+}
+
+// A click on the combo's field drops its list; `downs` arrow keys and Enter choose in it.
+// False when the list never dropped (the combo lies outside the page).
+bool DropAndChoose(HWND combo, int downs)
+{
+    RECT field{};
+    ::GetWindowRect(combo, &field);
+    x11_test::Click((field.left + field.right) / 2, field.top + 6);
+    if (!x11_test::PumpUntil([&] { return ::SendMessageW(combo, CB_GETDROPPEDSTATE, 0, 0) != 0; }))
+        return false;
+    for (int i = 0; i < downs; ++i)
+        x11_test::Key(XK_Down);
+    x11_test::Key(XK_Return);
+    return true;
 }
 
 // The grouped page's common part, with no mode of its own.
@@ -206,12 +222,7 @@ TEST_F(MeasurementPagesScreen, TheRadiusPagesDiameterChoiceIsStored)
     EXPECT_EQ(::SendMessageW(combo, CB_GETCURSEL, 0, 0), 0) << "the stored radius";
     EXPECT_EQ(radius.GetFirstKind(), 2) << "an arc first";
 
-    RECT field{};
-    ::GetWindowRect(combo, &field);
-    x11_test::Click((field.left + field.right) / 2, field.top + 6);
-    ASSERT_TRUE(x11_test::PumpUntil([&] { return ::SendMessageW(combo, CB_GETDROPPEDSTATE, 0, 0) != 0; }));
-    x11_test::Key(XK_Down);
-    x11_test::Key(XK_Return);
+    ASSERT_TRUE(DropAndChoose(combo, 1));
     ASSERT_TRUE(x11_test::PumpUntil([&] {
         return ::SendMessageW(combo, CB_GETDROPPEDSTATE, 0, 0) == 0 && ::SendMessageW(combo, CB_GETCURSEL, 0, 0) == 1;
     }));
@@ -247,13 +258,7 @@ TEST_F(MeasurementPagesScreen, TheAnnotationPageStoresItsSettingsAndEditsTheSele
     ASSERT_TRUE(x11_test::PumpUntil([&] { return x11_test::Mapped(host.frame.m_hWnd) && ::IsWindowVisible(style); }));
     EXPECT_EQ(::SendMessageW(style, CB_GETCOUNT, 0, 0), 4);
     EXPECT_EQ(::SendMessageW(style, CB_GETCURSEL, 0, 0), 1) << "the stored style";
-    RECT field{};
-    ::GetWindowRect(style, &field);
-    x11_test::Click((field.left + field.right) / 2, field.top + 6);
-    ASSERT_TRUE(x11_test::PumpUntil([&] { return ::SendMessageW(style, CB_GETDROPPEDSTATE, 0, 0) != 0; }))
-        << "the style combo lies inside the page";
-    x11_test::Key(XK_Down);
-    x11_test::Key(XK_Return);
+    ASSERT_TRUE(DropAndChoose(style, 1)) << "the style combo lies inside the page";
     ASSERT_TRUE(x11_test::PumpUntil([&] { return chapter->annoArrows->GetValue() == 2; }))
         << ::SendMessageW(style, CB_GETCURSEL, 0, 0);
 
@@ -296,6 +301,48 @@ TEST_F(MeasurementPagesScreen, TheAnnotationPageStoresItsSettingsAndEditsTheSele
     EXPECT_FALSE(::IsWindowEnabled(edit)) << "two selected";
     Measure::AnnotationPropertiesEditor() = nullptr;
     host.box.RemovePage(&annotation, false);
+}
+
+// The distance page's caliper combo: greyed outside pairs of circles, or a circle and a line
+// (spheres and cylinders are offered too, and are no caliper pair); chosen there with the
+// mouse and the keyboard it is the caliper the page reports.
+TEST_F(MeasurementPagesScreen, TheDistancePagesCaliperComboFollowsTheCirclePairs)
+{
+    ASSERT_TRUE(x11_test::Failure().empty()) << x11_test::Failure();
+    CToolPageMeasureDistance distance;
+    host.Show(distance);
+    HWND combo = ::GetDlgItem(distance.m_hWnd, int(CToolPageMeasureDistance::kCaliperCombo));
+    ASSERT_TRUE(combo);
+    ASSERT_TRUE(x11_test::PumpUntil([&] { return x11_test::Mapped(host.frame.m_hWnd) && ::IsWindowVisible(combo); }));
+    EXPECT_EQ(::SendMessageW(combo, CB_GETCOUNT, 0, 0), 3);
+    EXPECT_EQ(distance.GetCaliper(), 0) << "centres at first";
+    EXPECT_FALSE(::IsWindowEnabled(combo)) << "point to point";
+
+    using Page = CToolPageMeasureDistance;
+    const struct {
+        int32_t first, second;
+        bool enabled;
+    } pairs[] = {{Page::ITEM_ARC, Page::ITEM_LINE, true},   {Page::ITEM_ARC, Page::ITEM_POINT, false},
+                 {Page::ITEM_LINE, Page::ITEM_ARC, true},   {Page::ITEM_POINT, Page::ITEM_ARC, false},
+                 {Page::ITEM_LINE, Page::ITEM_LINE, false}, {Page::ITEM_SPHERE, Page::ITEM_CYLINDER, false},
+                 {Page::ITEM_ARC, Page::ITEM_CYLINDER, false}, {Page::ITEM_ARC, Page::ITEM_ARC, true}};
+    for (const auto& pair : pairs) {
+        distance.ChooseFirst(pair.first);
+        distance.ChooseSecond(pair.second);
+        EXPECT_EQ(distance.GetSecondItem(), pair.second) << pair.first << " " << pair.second;
+        EXPECT_EQ(::IsWindowEnabled(combo) != FALSE, pair.enabled) << pair.first << " " << pair.second;
+    }
+    EXPECT_EQ(distance.GetFirstKind(), 2) << "an arc";
+    EXPECT_EQ(distance.GetSecondKind(), 2);
+
+    ASSERT_TRUE(DropAndChoose(combo, 2)) << "the combo lies inside the page";
+    ASSERT_TRUE(x11_test::PumpUntil([&] {
+        return ::SendMessageW(combo, CB_GETDROPPEDSTATE, 0, 0) == 0 && distance.GetCaliper() == 2;
+    })) << ::SendMessageW(combo, CB_GETCURSEL, 0, 0);
+    // The box measures no pair: the combo greys with the second menu.
+    distance.ChooseFirst(Page::ITEM_BOX);
+    EXPECT_FALSE(::IsWindowEnabled(combo));
+    host.box.RemovePage(&distance, false);
 }
 
 } // namespace
