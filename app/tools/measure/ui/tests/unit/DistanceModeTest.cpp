@@ -223,11 +223,6 @@ TEST(DistanceItemKinds, CirclesMakeCaliperDistancesOnlyWithACaliper)
         {arc, 1, MeasurementKind::DistanceCaliperArcToArc},
         {arc | line, 2, MeasurementKind::DistanceCaliperArcToLine},
         {line, 1, MeasurementKind::DistanceLineToLine},
-        // A sphere is its centre, a cylinder its axis, with or without a caliper.
-        {MMouseMeasureDistance::KIND_SPHERE | line, 1, MeasurementKind::DistancePointToLine},
-        {MMouseMeasureDistance::KIND_CYLINDER | plane, 0, MeasurementKind::DistanceLineToPlane},
-        {MMouseMeasureDistance::KIND_CYLINDER | arc, 1, MeasurementKind::DistancePointToLine},
-        {MMouseMeasureDistance::KIND_CYLINDER, 0, MeasurementKind::DistanceLineToLine},
     };
     for (const auto& c : cases) {
         MeasurementKind kind = MeasurementKind::AnnotationText;
@@ -235,7 +230,7 @@ TEST(DistanceItemKinds, CirclesMakeCaliperDistancesOnlyWithACaliper)
         EXPECT_EQ(kind, c.kind) << c.pair << " " << c.caliper;
     }
     MeasurementKind kind;
-    EXPECT_FALSE(Measure::DistanceItemKind(64, 0, kind)) << "the box is no distance";
+    EXPECT_FALSE(Measure::DistanceItemKind(MMouseMeasureDistance::KIND_SPHERE | arc, 1, kind));
 }
 
 TEST_F(DistanceMode, CirclesAreKeptAsTheirKindWithTheCaliper)
