@@ -1,6 +1,5 @@
 #include "machines/editions/jobmanager/KyvernManager.h"
 
-#include <cwctype>
 #include <filesystem>
 #include <memory>
 #include <system_error>
@@ -61,16 +60,6 @@ public:
 private:
     BSTR m_text = nullptr;
 };
-
-bool EqualsNoCase(const std::wstring& a, const std::wstring& b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (std::towlower(a[i]) != std::towlower(b[i]))
-            return false;
-    return true;
-}
 
 std::wstring FileStem(const std::wstring& path)
 {
@@ -236,7 +225,7 @@ bool CKyvernManager::HasPrinterType()
     }
     Bstr type;
     Check(m_server->GetPrinterType(type.Out()));
-    return !EqualsNoCase(type.Text(), L"UNKNOWN");
+    return !Corvan::Editions::SameNoCase(type.Text(), L"UNKNOWN");
 }
 
 bool CKyvernManager::SetPrinterType(std::wstring printerType)

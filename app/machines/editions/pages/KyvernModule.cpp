@@ -37,16 +37,6 @@ namespace {
 constexpr int32_t kPartsMoved = 9, kTrayMoveKind = 40;
 constexpr int kGlossyColour = 2, kMatteColour = 3, kFixedColour = 5;
 
-bool SameNoCase(const std::wstring& a, const std::wstring& b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (std::towlower(a[i]) != std::towlower(b[i]))
-            return false;
-    return true;
-}
-
 CorvanCore::Database* TheDatabase()
 {
     CorvanCore::Application* application = CorvanCore::Application::Instance();
@@ -81,6 +71,16 @@ std::uint32_t Truncated(float c)
 }
 
 } // namespace
+
+bool SameNoCase(const std::wstring& a, const std::wstring& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (std::towlower(a[i]) != std::towlower(b[i]))
+            return false;
+    return true;
+}
 
 bool IsKyvernMachine(const MSAXMachine* definition)
 {

@@ -32,6 +32,9 @@ class GuiStateMachine;
 inline constexpr int kKyvernAddPartPage = 0, kKyvernNestingPage = 7;
 inline constexpr unsigned kNoKyvernMachineText = 37413, kJobManagerUnreachableText = 37366;
 
+// Whether the two texts are the same but for the case of their letters.
+bool SameNoCase(const std::wstring& a, const std::wstring& b);
+
 // Whether the definition is a Kyvern printer's (its class, in any case).
 bool IsKyvernMachine(const MSAXMachine* definition);
 
