@@ -1,6 +1,7 @@
 #include "shell/CorvanApp.h"
 
 #include "machines/buildprep/printqueue/PrintQueueCommands.h"
+#include "machines/editions/jobmanager/KyvernManager.h"
 #include "machines/editions/tray/MachineKyvern.h"
 
 #include "model/operations/assemblies/CompositeTranslation.h"
@@ -850,6 +851,8 @@ BOOL CCorvanApp::InitInstance()
     InstallCoordinateSystemServices(true);
     // Kyvern printers get their striped tray, in projects too, whatever the edition.
     Kyvern::InstallKyvernMachineItem(true);
+    // The machine dialogs and the Kyvern module reach the printer maker's job manager.
+    Kyvern::InstallKyvernJobManager(true);
     // Tools.Alignment, Tools.UserCoordinateSystem and Tools.LoadUcsFile.
     InstallAlignmentTools(true);
     // Saved projects carry a picture the view draws; the frame's render test opens the view's dialog.
@@ -1208,6 +1211,7 @@ int CCorvanApp::ExitInstance()
     Corvan::InstallFrameServices(false);
     InstallAlignmentTools(false);
     InstallCoordinateSystemServices(false);
+    Kyvern::InstallKyvernJobManager(false);
     Kyvern::InstallKyvernMachineItem(false);
     Corvan::RemoveApplicationHooks();
     StopFixSubsystem();

@@ -122,6 +122,8 @@ extern "C" HRESULT CoRevokeClassObject(DWORD cookie)
     return S_OK;
 }
 
+extern "C" HRESULT OleRun(IUnknown* object) { return object ? S_OK : E_INVALIDARG; }
+
 extern "C" HRESULT CoGetClassObject(REFCLSID clsid, DWORD, void*, REFIID iid, void** object)
 {
     if (!object)

@@ -76,6 +76,9 @@ HVN_PLATFORM_API HRESULT CoRegisterClassObject(REFCLSID clsid, IUnknown* classOb
                                                DWORD* cookie);
 HVN_PLATFORM_API HRESULT CoRevokeClassObject(DWORD cookie);
 HVN_PLATFORM_API HRESULT CoGetClassObject(REFCLSID clsid, DWORD context, void* server, REFIID iid, void** object);
+// Puts an object into its running state. The objects served here run from creation, so any
+// object is running; a null one is E_INVALIDARG.
+HVN_PLATFORM_API HRESULT OleRun(IUnknown* object);
 // "CLSID" under the programmatic id's key of the classes root.
 HVN_PLATFORM_API HRESULT CLSIDFromProgID(LPCOLESTR progId, CLSID* clsid);
 

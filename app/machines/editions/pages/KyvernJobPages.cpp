@@ -1,5 +1,6 @@
 #include "machines/editions/pages/KyvernJobPages.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cwchar>
 #include <cwctype>
@@ -12,6 +13,8 @@
 #include "common/strings/LoadResourceText.h"
 #include "document/CorvanDoc.h"
 #include "document/dialogs/SmallDialogs.h"
+#include "document/project/ProjectFile.h"
+#include "machines/editions/jobmanager/KyvernManager.h"
 #include "machines/editions/pages/ContainerDialogs.h"
 #include "machines/editions/pages/KyvernModule.h"
 #include "machines/editions/pages/KyvernPages.h"
@@ -20,6 +23,7 @@
 #include "machines/editions/pages/SubPageContainer.h"
 #include "model/operations/manager/OperationManager.h"
 #include "model/operations/parts/OperationRotate.h"
+#include "model/operations/parts/OperationUnloadPart.h"
 #include "model/operations/parts/PartCollection.h"
 #include "model/operations/parts/PartOperationServices.h"
 #include "model/scene/core/Application.h"
@@ -32,6 +36,9 @@
 #include "model/scene/parts/Part.h"
 #include "ui/machines/MachineCatalogue.h"
 #include "ui/machines/MachineSelectionDialog.h"
+#include "machines/editions/tray/KyvernMachineCorrector.h"
+#include "platform/mfc/AfxOle.h"
+#include "platform/mfc/CWinApp.h"
 #include "ui/preferences/EditionChapters.h"
 
 namespace Corvan::Editions {
@@ -40,7 +47,15 @@ namespace {
 
 constexpr const wchar_t* kPackingChapter = L"Nesting/Packing";
 constexpr const wchar_t* kDistancePreference = L"distance_between_parts";
-constexpr int32_t kNestingDone = 9;
+constexpr int32_t kNestingDone = 9, kDataSetChangedCode = 33;
+constexpr unsigned kPartsUnfitEstimateText = 37478, kPartsUnfitExportText = 37565, kOverwriteQuestionText = 34896;
+
+std::vector<CorvanCore::Part*> CollectActiveParts()
+{
+    std::vector<CorvanCore::Part*> parts;
+    CorvanCore::CollectPartsOfDataSet(parts, PagesActiveDataSet());
+    return parts;
+}
 
 const MSAXMachine* ActiveKyvernDefinition()
 {
@@ -248,7 +263,7 @@ void CDlgKyvernSubAutoNesting::Apply()
             steps += TurnOntoFlattestSide(part) ? 1 : 0;
     StoreChoices(distance);
     if (const MSAXMachine* machine = ActiveKyvernDefinition())
-        steps += PlacePartsOnTray(parts, KyvernTrayLevel(*machine));
+        steps += PlacePartsOnTray(parts, KyvernModule::Instance().TrayLevel(*machine));
 
     // The nesting itself is the job manager's; without one that can nest, the request fails
     // and the parts go back to where they were before the Apply.
@@ -257,9 +272,101 @@ void CDlgKyvernSubAutoNesting::Apply()
     if (OperationManager* manager = GetGlobalOperationManager())
         for (int i = 0; i < steps; ++i)
             manager->UndoAndDiscard();
-    // A client that could not connect says so; without one the page says nesting is not here.
-    SetKyvernStatus(*this, machines_ui::KyvernManagerSlot() ? kJobManagerUnreachableText : kPageUnavailableText, true);
+    // A client that could not connect says so; otherwise the page says nesting is not here.
+    const bool unreachable = machines_ui::KyvernManagerSlot() && !Kyvern::CKyvernManager::GetInstance().IsConnected();
+    SetKyvernStatus(*this, unreachable ? kJobManagerUnreachableText : kPageUnavailableText, true);
     CorvanCore::RedrawAllViews();
+}
+
+// ---------------------------------------------------------------------------------------
+// Busy display and the preparation the estimate and the export share
+
+void JobPageDialog::StartBusy()
+{
+    m_busy = true;
+    m_alternate = false;
+    SetDlgItemText(kJobBusyText, LoadResourceText(m_busyTexts[0]).c_str());
+    if (CWnd* busy = GetDlgItem(kJobBusyText))
+        busy->ShowWindow(SW_SHOW);
+    if (m_hWnd)
+        SetTimer(kJobBusyTimer, 500);
+    Container().EnableWindow(FALSE);
+    if (CWnd* frame = AfxGetMainWnd(); frame && frame->m_hWnd)
+        frame->EnableWindow(FALSE);
+}
+
+void JobPageDialog::StopBusy()
+{
+    if (!m_busy)
+        return;
+    m_busy = false;
+    if (CWnd* busy = GetDlgItem(kJobBusyText))
+        busy->ShowWindow(SW_HIDE);
+    Container().EnableWindow(TRUE);
+    if (CWnd* frame = AfxGetMainWnd(); frame && frame->m_hWnd)
+        frame->EnableWindow(TRUE);
+    if (m_hWnd)
+        KillTimer(kJobBusyTimer);
+}
+
+LRESULT JobPageDialog::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_TIMER && wParam == kJobBusyTimer) {
+        SetDlgItemText(kJobBusyText, LoadResourceText(m_busyTexts[m_alternate ? 1 : 0]).c_str());
+        m_alternate = !m_alternate;
+        return 0;
+    }
+    return SubPageDialog::WindowProc(message, wParam, lParam);
+}
+
+JobPageDialog::Preparation JobPageDialog::Prepare()
+{
+    Preparation preparation;
+    Kyvern::CKyvernManager::GetInstance().Connect();
+    CorvanCore::Database* database = CorvanCore::Application::Instance()
+        ? CorvanCore::Application::Instance()->GetDatabase() : nullptr;
+    MachineLayer::IMachine* machine = database ? MachineLayer::GetActiveMachine(database) : nullptr;
+    Kyvern::CKyvernMachineCorrector corrector(machine);
+    if (auto* base = dynamic_cast<MachineLayer::MachineBase*>(machine))
+        base->UpdateIfNeeded(true);
+    CorvanCore::CollectSelectedPartsOfDataSet(preparation.selected, PagesActiveDataSet());
+    std::vector<CorvanCore::Part*> uncorrected;
+    preparation.partsReported = corrector.CorrectParts(preparation.selected, uncorrected, this);
+    if (!preparation.partsReported)
+        if (const MSAXMachine* definition = ActiveKyvernDefinition())
+            preparation.steps = PlacePartsOnTray(preparation.selected,
+                KyvernModule::Instance().TrayLevel(*definition));
+    return preparation;
+}
+
+void JobPageDialog::UndoPreparation(const Preparation& preparation, unsigned reportedText)
+{
+    if (OperationManager* manager = GetGlobalOperationManager())
+        for (int i = 0; i < preparation.steps; ++i)
+            manager->UndoAndDiscard();
+    if (preparation.partsReported) {
+        AfxMessageBox(UINT(reportedText), MB_OK | MB_ICONWARNING);
+        KyvernModule::Instance().ShowPage(kKyvernNestingPage);
+    }
+    // The job manager names no parts it could not take here, so none are marked.
+    CorvanCore::RedrawAllViews();
+}
+
+void JobPageDialog::JobManagerFailed(const Preparation& preparation, unsigned reportedText)
+{
+    StopBusy();
+    UndoPreparation(preparation, reportedText);
+    SetKyvernStatus(*this, unsigned(Kyvern::kJobServerErrorText), true);
+}
+
+void SplitBuildTime(double seconds, int& hours, int& minutes)
+{
+    hours = int(seconds / 3600.0);
+    minutes = int(std::lround((seconds - hours * 3600.0) / 60.0));
+    if (minutes == 60) {
+        ++hours;
+        minutes = 0;
+    }
 }
 
 // ---------------------------------------------------------------------------------------
@@ -268,12 +375,75 @@ void CDlgKyvernSubAutoNesting::Apply()
 BOOL CDlgKyvernSubEstimateConsumptions::OnInitDialog()
 {
     SubPageDialog::OnInitDialog();
-    for (int control : {kJobEdit1, kJobEdit2, kJobEdit3})
-        SetDlgItemText(control, L"---");
+    ShowAmounts(false);
     if (CWnd* busy = GetDlgItem(kJobBusyText))
         busy->ShowWindow(SW_HIDE);
-    SetKyvernStatus(*this, kPageUnavailableText, true);
+    SetKyvernStatus(*this, unsigned(Kyvern::kJobNoRequestText), false);
     return TRUE;
+}
+
+void CDlgKyvernSubEstimateConsumptions::OnEnter()
+{
+    SetKyvernStatus(*this, unsigned(Kyvern::kJobNoRequestText), false);
+}
+
+void CDlgKyvernSubEstimateConsumptions::OnLeave()
+{
+    KyvernModule::Instance().RefreshPlatform();
+    CorvanCore::RedrawAllViews();
+}
+
+void CDlgKyvernSubEstimateConsumptions::ShowAmounts(bool known)
+{
+    if (!known) {
+        for (int control : {kJobEdit1, kJobEdit2, kJobEdit3})
+            SetDlgItemText(control, L"---");
+        return;
+    }
+    wchar_t text[64];
+    std::swprintf(text, 64, L"%.3f", m_modelAmount / 1000.0);
+    SetDlgItemText(kJobEdit1, text);
+    std::swprintf(text, 64, L"%.3f", m_supportAmount / 1000.0);
+    SetDlgItemText(kJobEdit2, text);
+    std::swprintf(text, 64, L"%d:%2.2d", m_hours, m_minutes);
+    SetDlgItemText(kJobEdit3, text);
+}
+
+void CDlgKyvernSubEstimateConsumptions::Apply()
+{
+    KyvernModule::Instance().RefreshPlatform();
+    CorvanCore::RedrawAllViews();
+    StartBusy();
+    SetDlgItemText(kJobBusyText, LoadResourceText(37415).c_str());
+    Preparation preparation;
+    try {
+        preparation = Prepare();
+        bool estimated = false;
+        if (!preparation.partsReported) {
+            // The job manager hands this program no amounts: only a finished check counts.
+            const int status = Kyvern::CKyvernManager::GetInstance().Status();
+            estimated = status == Kyvern::kJobEstimateReadyText;
+            m_modelAmount = m_supportAmount = 0.0;
+            if (estimated)
+                SplitBuildTime(0.0, m_hours, m_minutes);
+            else
+                m_hours = m_minutes = 0;
+            SetKyvernStatus(*this, unsigned(status), status != Kyvern::kJobNoRequestText);
+        }
+        StopBusy();
+        ShowAmounts(estimated);
+        if (!estimated) {
+            UndoPreparation(preparation, kPartsUnfitEstimateText);
+        } else {
+            for (CorvanCore::Part* part : CollectActiveParts())
+                part->SetSelected(std::find(preparation.selected.begin(), preparation.selected.end(), part) !=
+                                  preparation.selected.end());
+        }
+    } catch (const _com_error&) {
+        ShowAmounts(false);
+        JobManagerFailed(preparation, kPartsUnfitEstimateText);
+    }
+    CorvanCore::RedrawAllViews();
 }
 
 // ---------------------------------------------------------------------------------------
@@ -297,8 +467,13 @@ void CDlgKyvernSubBuildPlatform::OnEnter()
     CPreferencesRPKyvern* preferences = KyvernPreferenceChapter();
     const std::wstring preferred = preferences && preferences->fileName ? preferences->fileName->GetValue() : L"";
     SetDlgItemText(kJobEdit2, NextFreeJobName(ItemText(*this, kJobEdit1), ItemText(*this, kJobEdit2), preferred).c_str());
-    // The export needs the job manager, which this program has no client for.
-    SetKyvernStatus(*this, kPageUnavailableText, true);
+    SetKyvernStatus(*this, kBuildPlatformStatusText, false);
+}
+
+void CDlgKyvernSubBuildPlatform::OnLeave()
+{
+    KyvernModule::Instance().RefreshPlatform();
+    CorvanCore::RedrawAllViews();
 }
 
 void CDlgKyvernSubBuildPlatform::Browse()
@@ -320,6 +495,98 @@ BOOL CDlgKyvernSubBuildPlatform::OnCommand(WPARAM wParam, LPARAM lParam)
         return TRUE;
     }
     return SubPageDialog::OnCommand(wParam, lParam);
+}
+
+int CDlgKyvernSubBuildPlatform::Export(const std::wstring& base, const Preparation& preparation)
+{
+    const bool saveProject = IsDlgButtonChecked(kJobCheck1) == BST_CHECKED;
+    std::vector<std::wstring> existing;
+    if (saveProject)
+        existing.push_back(base + L".corvan");
+    existing.push_back(base + L".kzf");
+    existing.push_back(base + L".ktf");
+    for (const std::wstring& path : existing) {
+        std::error_code error;
+        if (!std::filesystem::exists(std::filesystem::path(path), error))
+            continue;
+        std::wstring question = LoadResourceText(kOverwriteQuestionText);
+        question += L"\n" + path;
+        if (AfxMessageBox(question.c_str(), MB_YESNO | MB_ICONQUESTION) != IDYES)
+            return -1;
+    }
+    const MSAXMachine* definition = ActiveKyvernDefinition();
+    CPreferencesRPKyvern* preferences = KyvernPreferenceChapter();
+    const int32_t materialIndex = preferences && preferences->modelMaterial ? preferences->modelMaterial->GetValue() : -1;
+    const int32_t buildStyle = preferences && preferences->buildStyle ? preferences->buildStyle->GetValue() : 0;
+    std::wstring material;
+    if (definition) {
+        const auto& materials = definition->GetPlatform().kyvern.buildParams.materials;
+        if (materialIndex >= 0 && std::size_t(materialIndex) < materials.size())
+            material = materials[std::size_t(materialIndex)].Resin;
+    }
+    Kyvern::CKyvernManager& client = Kyvern::CKyvernManager::GetInstance();
+    bool exported = false;
+    {
+        CWaitCursorScope wait(*this);
+        exported = client.ExportJob(material, base + L".kzf", buildStyle);
+    }
+    if (!exported) {
+        CorvanCore::RedrawAllViews();
+        SetKyvernStatus(*this, unsigned(client.Status()), client.Status() != int(kBuildPlatformStatusText));
+        return 0;
+    }
+    if (saveProject) {
+        CorvanSAXProjectFile project;
+        SaveProjectFile(project, base + L".corvan");
+    }
+    // The exported parts leave the tray as one step.
+    auto removal = std::make_unique<CorvanCore::OperationUndoFileRemoveParts>();
+    for (CorvanCore::Part* part : preparation.selected)
+        removal->GetItems().push_back(part);
+    if (!removal->GetItems().empty()) {
+        std::unique_ptr<CorvanCore::IOperation> operation = std::move(removal);
+        ExecuteOperation(operation);
+    }
+    if (CCorvanDoc* document = CCorvanDoc::GetCurrent())
+        PostDocumentNotification(kDataSetChangedCode, document, nullptr);
+    CorvanCore::RedrawAllViews();
+    return 1;
+}
+
+void CDlgKyvernSubBuildPlatform::Apply()
+{
+    KyvernModule::Instance().RefreshPlatform();
+    CorvanCore::RedrawAllViews();
+    StartBusy();
+    Preparation preparation;
+    try {
+        preparation = Prepare();
+        int outcome = 0;
+        if (!preparation.partsReported) {
+            const std::wstring folder = ItemText(*this, kJobEdit1), name = ItemText(*this, kJobEdit2);
+            if (const unsigned refusal = JobTargetRefusal(folder, name))
+                SetKyvernStatus(*this, refusal, true);
+            else
+                outcome = Export((std::filesystem::path(folder) / name).wstring(), preparation);
+            if (outcome == 1) {
+                if (CPreferencesRPKyvern* preferences = KyvernPreferenceChapter()) {
+                    if (preferences->folder)
+                        preferences->folder->SetValue(folder);
+                    if (preferences->fileName)
+                        preferences->fileName->SetValue(NameStem(name));
+                    if (preferences->saveCorvanFile)
+                        preferences->saveCorvanFile->SetValue(IsDlgButtonChecked(kJobCheck1) == BST_CHECKED);
+                }
+                Reenter();
+            }
+        }
+        StopBusy();
+        // A declined overwrite leaves the parts where the tray placement put them.
+        if (outcome == 0)
+            UndoPreparation(preparation, kPartsUnfitExportText);
+    } catch (const _com_error&) {
+        JobManagerFailed(preparation, kPartsUnfitExportText);
+    }
 }
 
 } // namespace Corvan::Editions

@@ -4,11 +4,13 @@
 // pages check what the user typed, prepare the parts and show its answer.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "machines/editions/pages/SubPageDialog.h"
 
 namespace CorvanCore {
 struct IntegerBox;
+class Part;
 }
 
 namespace Corvan::Editions {
@@ -19,6 +21,10 @@ inline constexpr unsigned kNestingStatusText = 37457, kDistanceTooSmallText = 37
                           kBuildPlatformStatusText = 37359, kJobTargetMissingText = 37401,
                           kJobFolderMissingText = 37360, kJobNameInvalidText = 37416;
 inline constexpr double kMaxNestingDistance = 100000.0;
+inline constexpr UINT_PTR kJobBusyTimer = 1000;
+
+// Build time in seconds as hours and minutes, the minutes rounded (60 carries to an hour).
+void SplitBuildTime(double seconds, int& hours, int& minutes);
 
 // 0 for a distance the nesting takes, else the text that refuses it.
 unsigned NestingDistanceRefusal(double distance);
@@ -56,34 +62,76 @@ private:
     void StoreChoices(double distance);
 };
 
-// The estimate and the export need the job manager's answers, which this program cannot
-// get: their Apply stays greyed and the status says why.
-class CDlgKyvernSubEstimateConsumptions final : public SubPageDialog {
+// What the job pages share while the job manager works: the alternating busy text on timer
+// 1000, the container and the main window disabled, the wait cursor.
+class JobPageDialog : public SubPageDialog {
 public:
-    CDlgKyvernSubEstimateConsumptions(unsigned dialogTemplate, CWnd& container)
-        : SubPageDialog(dialogTemplate, container)
+    JobPageDialog(unsigned dialogTemplate, CWnd& container, unsigned busyText1, unsigned busyText2)
+        : SubPageDialog(dialogTemplate, container), m_busyTexts{busyText1, busyText2}
     {
     }
-    void Apply() override {}
-    bool ApplyAvailable() const override { return false; }
+    bool Busy() const { return m_busy; }
 
 protected:
-    BOOL OnInitDialog() override;
+    void StartBusy();
+    void StopBusy();
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+    // Before the job manager gets the tray: the parts are checked and put on the tray level.
+    struct Preparation {
+        std::vector<CorvanCore::Part*> selected;
+        bool partsReported = false;
+        int steps = 0;
+    };
+    Preparation Prepare();
+    // Takes the preparation back after a request that did not succeed.
+    void UndoPreparation(const Preparation& preparation, unsigned reportedText);
+    // A failing call of the job manager: the page says so and takes the preparation back.
+    void JobManagerFailed(const Preparation& preparation, unsigned reportedText);
+
+private:
+    unsigned m_busyTexts[2];
+    bool m_busy = false;
+    bool m_alternate = false;
 };
 
-class CDlgKyvernSubBuildPlatform final : public SubPageDialog {
+class CDlgKyvernSubEstimateConsumptions final : public JobPageDialog {
 public:
-    CDlgKyvernSubBuildPlatform(unsigned dialogTemplate, CWnd& container) : SubPageDialog(dialogTemplate, container) {}
-    void Apply() override {}
-    bool ApplyAvailable() const override { return false; }
+    CDlgKyvernSubEstimateConsumptions(unsigned dialogTemplate, CWnd& container)
+        : JobPageDialog(dialogTemplate, container, 37414, 37415)
+    {
+    }
+    void Apply() override;
 
 protected:
     BOOL OnInitDialog() override;
     void OnEnter() override;
+    void OnLeave() override;
+
+private:
+    void ShowAmounts(bool known);
+    double m_modelAmount = 0.0, m_supportAmount = 0.0;
+    int m_hours = 0, m_minutes = 0;
+};
+
+class CDlgKyvernSubBuildPlatform final : public JobPageDialog {
+public:
+    CDlgKyvernSubBuildPlatform(unsigned dialogTemplate, CWnd& container)
+        : JobPageDialog(dialogTemplate, container, 37495, 37496)
+    {
+    }
+    void Apply() override;
+
+protected:
+    BOOL OnInitDialog() override;
+    void OnEnter() override;
+    void OnLeave() override;
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
 
 private:
     void Browse();
+    // 1 exported, 0 failed, -1 the user declined to overwrite a file.
+    int Export(const std::wstring& base, const Preparation& preparation);
 };
 
 } // namespace Corvan::Editions

@@ -9,7 +9,9 @@
 #include "document/CorvanDoc.h"
 #include "document/DocumentHooks.h"
 #include "machines/MSAXMachine.h"
+#include "machines/editions/jobmanager/KyvernManager.h"
 #include "machines/editions/pages/ContainerDialogs.h"
+#include "machines/editions/tray/KyvernMachineCorrector.h"
 #include "machines/editions/pages/PageServices.h"
 #include "machines/editions/states/GuiStateMachine.h"
 #include "model/operations/manager/OperationManager.h"
@@ -21,6 +23,7 @@
 #include "model/scene/items/MachineLayer.h"
 #include "model/scene/parts/KyvernProperties.h"
 #include "model/scene/parts/Part.h"
+#include "model/scene/parts/PartUtilities.h"
 #include "platform/mfc/CWinApp.h"
 #include "ui/machines/MachineCatalogue.h"
 #include "ui/machines/MachineSelectionDialog.h"
@@ -32,17 +35,7 @@ namespace Corvan::Editions {
 namespace {
 
 constexpr int32_t kPartsMoved = 9, kTrayMoveKind = 40;
-constexpr int kGlossyColour = 2, kMatteColour = 3;
-
-bool SameNoCase(const std::wstring& a, const std::wstring& b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (std::towlower(a[i]) != std::towlower(b[i]))
-            return false;
-    return true;
-}
+constexpr int kGlossyColour = 2, kMatteColour = 3, kFixedColour = 5;
 
 CorvanCore::Database* TheDatabase()
 {
@@ -78,6 +71,16 @@ std::uint32_t Truncated(float c)
 }
 
 } // namespace
+
+bool SameNoCase(const std::wstring& a, const std::wstring& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (std::towlower(a[i]) != std::towlower(b[i]))
+            return false;
+    return true;
+}
 
 bool IsKyvernMachine(const MSAXMachine* definition)
 {
@@ -178,6 +181,8 @@ bool KyvernModule::Open(int pageKind)
         AfxMessageBox(UINT(refusal), MB_OK | MB_ICONINFORMATION);
         return false;
     }
+    CorrectMachine();
+    CorrectMachine();
     m_open = true;
     ShowPage(pageKind);
     if (!m_container) {
@@ -224,6 +229,8 @@ void KyvernModule::Close()
         m_pageKind = -1;
     }
     m_savedColours.clear();
+    // The tray files of the exports go with the client.
+    Kyvern::CKyvernManager::DestroyInstance();
     if (m_container) {
         ContainerStateDialog* container = m_container;
         m_container = nullptr;
@@ -284,6 +291,81 @@ void KyvernModule::RestorePartColours()
     }
     if (changed)
         AnnounceColoursChanged();
+}
+
+void KyvernModule::CorrectMachine()
+{
+    if (m_busy || !m_facts || m_facts->edition != Edition::Kyvern || !machines_ui::KyvernManagerSlot())
+        return;
+    CorvanCore::Database* database = TheDatabase();
+    MachineLayer::IMachine* machine = database ? MachineLayer::GetActiveMachine(database) : nullptr;
+    if (!machine || !IsKyvernMachine(&machine->GetMachineDefinition()))
+        return;
+    std::wstring material;
+    if (!Kyvern::CKyvernManager::GetInstance().GetServerText(material) || material.empty())
+        return;
+    auto& params = machine->GetMachineDefinition().GetPlatform().kyvern.buildParams;
+    for (std::size_t i = 0; i < params.materials.size(); ++i) {
+        const auto& offered = params.materials[i];
+        if (offered.Resin != material)
+            continue;
+        params.CurrentMaterial = int32_t(i);
+        if (CPreferencesRPKyvern* preferences = KyvernPreferenceChapter()) {
+            if (preferences->modelMaterial)
+                preferences->modelMaterial->SetValue(int32_t(i));
+            if (preferences->buildStyle)
+                preferences->buildStyle->SetValue(offered.DefaultBuildStyle);
+            if (preferences->surfaceQuality)
+                preferences->surfaceQuality->SetValue(offered.DefaultSurfaceQuality);
+        }
+        Kyvern::CKyvernMachineCorrector(machine).ApplyMaterial(int32_t(i));
+        return;
+    }
+}
+
+int32_t KyvernModule::TrayLevel(const MSAXMachine& definition) const
+{
+    if (machines_ui::KyvernManagerSlot() && Kyvern::CKyvernManager::Exists()) {
+        Kyvern::CKyvernManager& client = Kyvern::CKyvernManager::GetInstance();
+        if (client.IsConnected())
+            return client.GetLength();
+    }
+    return KyvernTrayLevel(definition);
+}
+
+void KyvernModule::ColourParts(const std::vector<CorvanCore::Part*>& parts, bool withCopies, bool select,
+    std::uint32_t packed)
+{
+    if (parts.empty())
+        return;
+    std::vector<CorvanCore::Part*> coloured;
+    if (withCopies) {
+        std::vector<CorvanCore::Part*> resolved;
+        CorvanCore::ResolveSharedMeshes(resolved, parts);
+        CorvanCore::DataSet* set = TheDatabase() ? TheDatabase()->GetActiveDataSet() : nullptr;
+        for (CorvanCore::Part* part : resolved)
+            CorvanCore::Part::GetVirtualCopiesInDataSet(coloured, part, set);
+    } else {
+        coloured = parts;
+    }
+    for (CorvanCore::Part* part : coloured)
+        SetPackedPartColour(*part, packed);
+    if (!coloured.empty())
+        AnnounceColoursChanged();
+    if (select) {
+        for (CorvanCore::Part* part : ActiveParts())
+            part->SetSelected(false);
+        for (CorvanCore::Part* part : parts)
+            part->SetSelected(true);
+    }
+}
+
+void KyvernModule::ColourPartsFixed(const std::vector<CorvanCore::Part*>& parts, bool withCopies)
+{
+    const MColor colour = PreferenceColour(kFixedColour, MColor(0.5f, 0.0f, 0.5f, 1.0f));
+    const std::uint32_t packed = Truncated(colour.red) | Truncated(colour.green) << 8 | Truncated(colour.blue) << 16 |
+                                 Truncated(colour.alpha) << 24;
+    ColourParts(parts, withCopies, true, packed);
 }
 
 } // namespace Corvan::Editions

@@ -29,8 +29,11 @@ namespace Corvan::Editions {
 class ContainerStateDialog;
 class GuiStateMachine;
 
-inline constexpr int kKyvernAddPartPage = 0;
+inline constexpr int kKyvernAddPartPage = 0, kKyvernNestingPage = 7;
 inline constexpr unsigned kNoKyvernMachineText = 37413, kJobManagerUnreachableText = 37366;
+
+// Whether the two texts are the same but for the case of their letters.
+bool SameNoCase(const std::wstring& a, const std::wstring& b);
 
 // Whether the definition is a Kyvern printer's (its class, in any case).
 bool IsKyvernMachine(const MSAXMachine* definition);
@@ -79,6 +82,20 @@ public:
     void RefreshPlatform();
     void RestorePartColours();
 
+    // Takes the material the job manager names for the active Kyvern machine: the
+    // definition, the Kyvern preferences and the tray follow it. Nothing when it names none
+    // the machine offers, or while a page applies a material itself.
+    void CorrectMachine();
+    void SetBusy(bool busy) { m_busy = busy; }
+    // The height parts rest at: the job manager's when it is connected, else the tray's top.
+    int32_t TrayLevel(const MSAXMachine& definition) const;
+
+    // Gives the parts (with copies: every part of the active data set sharing a mesh with
+    // one) the packed colour; with select, the listed parts end up the only ones selected.
+    void ColourParts(const std::vector<CorvanCore::Part*>& parts, bool withCopies, bool select, std::uint32_t packed);
+    // In the colour of parts the job manager could not take.
+    void ColourPartsFixed(const std::vector<CorvanCore::Part*>& parts, bool withCopies);
+
 private:
     void ContainerClosed(ContainerStateDialog* dialog);
     void BackToMain();
@@ -89,6 +106,7 @@ private:
     std::map<CorvanCore::Part*, std::uint32_t> m_savedColours;
     bool m_open = false;
     bool m_closing = false;
+    bool m_busy = false;
     int m_pageKind = -1;
 };
 

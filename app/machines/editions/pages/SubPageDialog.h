@@ -31,6 +31,7 @@ protected:
     void Reenter();
     // The text of a control as a whole number; false when empty or not a number.
     bool ReadInteger(int control, long long& value) const;
+    CWnd& Container() const { return m_container; }
 
 private:
     unsigned m_template;

@@ -14,7 +14,9 @@
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/features/MStlTriangleColors.h"
 #include "machines/MSAXMachine.h"
+#include "machines/editions/jobmanager/KyvernManager.h"
 #include "machines/editions/pages/KyvernModule.h"
+#include "machines/editions/tests/FakeJobServer.h"
 #include "machines/editions/tray/KyvernMachineCorrector.h"
 #include "machines/editions/tray/MachineKyvern.h"
 #include "model/scene/core/Application.h"
@@ -177,4 +179,55 @@ TEST_F(KyvernTrayLevel, AChosenMaterialGivesTheTrayItsSize)
     const auto stripes = StripesOnTop(machine->GetPlatformMesh(false));
     ASSERT_EQ(stripes.size(), 2u);
     EXPECT_EQ(stripes.begin()->first, std::make_pair(80, 40)) << "the tray drawn at the new depth";
+}
+
+TEST_F(KyvernTrayLevel, TheJobManagersMaterialAndLevelAreTaken)
+{
+    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    auto* machine = new Kyvern::MachineKyvern();
+    MSAXMachine definition = TrayDefinition({1});
+    const int32_t mm = int32_t(StdBase::MInternalUnits::Get());
+    for (auto [name, depth] : {std::pair{L"Clear", 70}, std::pair{L"Grey", 90}}) {
+        MKyvernMaterialsParams material;
+        material.Resin = name;
+        material.DefaultBuildStyle = 1;
+        material.PlatformSize = {100 * mm, depth * mm, 50 * mm};
+        definition.GetPlatform().kyvern.buildParams.materials.push_back(material);
+    }
+    machine->SetMachineDefinition(definition);
+    Db()->MoveItemToDataSet(Db()->GetActiveDataSet(), machine, false);
+    kyvern_test::FakeJobServer server;
+    kyvern_test::FakeJobServerRegistration registration(server);
+    Kyvern::InstallKyvernJobManager(true);
+    Corvan::Editions::EditionFacts facts;
+    facts.edition = Corvan::Editions::Edition::Kyvern;
+    Corvan::Editions::KyvernModule& module = Corvan::Editions::KyvernModule::Instance();
+    module.Attach(nullptr, &facts);
+
+    struct Case {
+        std::wstring named;
+        int32_t current;
+    };
+    // A material the machine does not offer changes nothing.
+    for (const Case& c : {Case{L"Grey", 1}, Case{L"grey", 1}, Case{L"Clear", 0}}) {
+        server.serverText = c.named;
+        server.hasServerText = 1;
+        module.CorrectMachine();
+        EXPECT_EQ(machine->GetMachineDefinition().GetPlatform().kyvern.buildParams.CurrentMaterial, c.current);
+    }
+    EXPECT_EQ(machine->GetMachineDefinition().GetPlatform().envelope.Dy, 70 * mm);
+    module.SetBusy(true);
+    server.serverText = L"Grey";
+    module.CorrectMachine();
+    EXPECT_EQ(machine->GetMachineDefinition().GetPlatform().kyvern.buildParams.CurrentMaterial, 0)
+        << "a page applying a material itself";
+    module.SetBusy(false);
+
+    server.length = 3.0f;
+    EXPECT_EQ(module.TrayLevel(machine->GetMachineDefinition()), 3 * mm) << "the job manager's level";
+
+    module.Attach(nullptr, nullptr);
+    Kyvern::InstallKyvernJobManager(false);
+    EXPECT_FALSE(Kyvern::CKyvernManager::Exists());
+    CoUninitialize();
 }

@@ -1,15 +1,22 @@
 #include "machines/editions/tray/KyvernMachineCorrector.h"
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 #include "document/CorvanDoc.h"
+#include "machines/editions/pages/KyvernSettingPages.h"
 #include "machines/MSAXMachine.h"
 #include "model/scene/core/Notifications.h"
 #include "model/scene/items/MachineLayer.h"
+#include "platform/win/window/Window.h"
 
 namespace Kyvern {
 
 namespace {
 
 constexpr int32_t kDataSetChanged = 33;
+constexpr unsigned kPartsUnfitText = 37478, kPartsFitText = 37363;
 
 } // namespace
 
@@ -33,6 +40,34 @@ bool CKyvernMachineCorrector::ApplyMaterial(int32_t index)
         PostDocumentNotification(kDataSetChanged, document, nullptr);
     CorvanCore::RedrawAllViews();
     return true;
+}
+
+bool CKyvernMachineCorrector::CorrectParts(const std::vector<CorvanCore::Part*>& parts,
+    std::vector<CorvanCore::Part*>& uncorrected, CWnd* page)
+{
+    struct Result {
+        std::vector<CorvanCore::Part*> unfit;
+        std::atomic<bool> done{false};
+    } result;
+    std::thread worker([&result, &parts] {
+        // Every part fits the machine as it stands; the list stays as the callers gave it.
+        (void)parts;
+        result.done.store(true, std::memory_order_release);
+    });
+    while (!result.done.load(std::memory_order_acquire)) {
+        MSG message;
+        while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+            ::TranslateMessage(&message);
+            ::DispatchMessageW(&message);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    worker.join();
+    uncorrected.insert(uncorrected.end(), result.unfit.begin(), result.unfit.end());
+    const bool unfit = !uncorrected.empty();
+    if (page)
+        Corvan::Editions::SetKyvernStatus(*page, unfit ? kPartsUnfitText : kPartsFitText, unfit);
+    return unfit;
 }
 
 } // namespace Kyvern

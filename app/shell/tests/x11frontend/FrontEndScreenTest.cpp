@@ -21,6 +21,7 @@
 #include "model/scene/items/MachineLayer.h"
 #include "model/scene/items/Material.h"
 #include "model/scene/parts/KyvernProperties.h"
+#include "machines/editions/tests/FakeJobServer.h"
 #include "model/scene/parts/Part.h"
 #include "machines/MSAXMachine.h"
 #include "kernel/mesh/core/MStlBase.h"
@@ -433,6 +434,9 @@ TEST(FrontEndScreen, TheKyvernTrayContainerShowsItsPagesAndAppliesASurfaceQualit
     constexpr UINT kNestingStep = 38722;
     constexpr int kGlossyRadio = 5876, kQualityList = 5895, kSurfaceQualityItem = 3, kNestingItem = 6;
     testsupport::TempFolder program{"corvan-kyvern-"};
+    // The printer maker's job manager, which the module reaches before it opens.
+    kyvern_test::FakeJobServer jobManager;
+    kyvern_test::FakeJobServerRegistration registration(jobManager);
     AppScreenHarness run;
     ASSERT_EQ(StartLightWithCube(run, program, "Corvan Kyvern"), "");
     CorvanCore::Database* database = CorvanCore::Application::Instance()->GetDatabase();

@@ -1,9 +1,12 @@
 // The Kyvern tray container on a real screen (a private Xvfb): the nesting step opens it on
 // the nesting page, a click on the build-parameters item shows that page with the machine's
-// offered materials, and the estimate page, which needs the job manager, greys Apply.
+// offered materials, the estimate page asks the job manager, and the build-tray page hands
+// the tray to it and takes the exported part off the tray.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <thread>
 #include <string>
@@ -13,10 +16,13 @@
 #include "common/strings/LoadResourceText.h"
 #include "document/DocumentHooks.h"
 #include "machines/MSAXMachine.h"
+#include "machines/editions/jobmanager/KyvernManager.h"
 #include "machines/editions/pages/ContainerDialogs.h"
 #include "machines/editions/pages/KyvernJobPages.h"
 #include "machines/editions/pages/KyvernModule.h"
 #include "machines/editions/pages/SubPageTables.h"
+#include "machines/editions/tests/FakeJobServer.h"
+#include "model/operations/parts/PartCollection.h"
 #include "model/scene/items/MachineLayer.h"
 #include "platform/mfc/CWinApp.h"
 #include "platform/win/window/Input.h"
@@ -90,6 +96,13 @@ TEST_F(KyvernTrayScreen, TheNestingStepOpensItsPageAndAClickOnAnItemShowsAnother
     auto* cube = new CorvanCore::Part(doctest_support::CubeMesh(10000));
     Db()->MoveItemToDataSet(Db()->GetActiveDataSet(), cube, false);
     const CorvanCore::IOperation* lastBefore = manager.GetLastOperation();
+    // The job manager, as the printer maker's program registers itself.
+    kyvern_test::FakeJobServer server;
+    kyvern_test::FakeJobServerRegistration registration(server);
+    Kyvern::InstallKyvernJobManager(true);
+    const std::filesystem::path jobs = std::filesystem::temp_directory_path() / "corvan-kyvern-screen-jobs";
+    std::filesystem::remove_all(jobs);
+    std::filesystem::create_directories(jobs);
 
     CWnd owner;
     ASSERT_TRUE(owner.CreateEx(0, L"STATIC", L"Corvan", WS_POPUP | WS_VISIBLE, CRect(40, 40, 640, 480), nullptr, 0));
@@ -107,14 +120,18 @@ TEST_F(KyvernTrayScreen, TheNestingStepOpensItsPageAndAClickOnAnItemShowsAnother
 
     std::wstring openedOnDistance, refusedStatus, failedStatus;
     std::vector<std::wstring> materials;
-    bool applyOnEstimate = true;
-    int materialsAfterChange = 0;
+    bool applyOnEstimate = false, applyOnBuild = false;
+    std::wstring estimatedTime, builtStatus;
+    std::size_t partsAfterBuild = 99;
+    int materialsAfterChange = 0, reclicks = 0;
+    const CorvanCore::IOperation* lastAfterNesting = nullptr;
+    auto clickedAt = std::chrono::steady_clock::now();
     int step = 0;
     bool stuck = false;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
     // The build-parameters item follows add part, duplicate.
-    const int buildParametersItem = 2, estimateItem = 7;
-    while (step < 3) {
+    const int buildParametersItem = 2, estimateItem = 7, buildTrayItem = 8;
+    while (step < 4) {
         if (std::chrono::steady_clock::now() > deadline) {
             stuck = true;
             break;
@@ -137,6 +154,7 @@ TEST_F(KyvernTrayScreen, TheNestingStepOpensItsPageAndAClickOnAnItemShowsAnother
             ::CheckDlgButton(nesting, 5855, BST_CHECKED);
             ::SendMessageW(Container(), WM_COMMAND, MAKEWPARAM(kContainerApplyId, BN_CLICKED), LPARAM(apply));
             failedStatus = ItemText(nesting, 5749);
+            lastAfterNesting = manager.GetLastOperation();
             ClickListItem(buildParametersItem);
             step = 1;
         } else if (step == 1 && ShownPageWith(5895)) {
@@ -157,27 +175,58 @@ TEST_F(KyvernTrayScreen, TheNestingStepOpensItsPageAndAClickOnAnItemShowsAnother
             ClickListItem(estimateItem);
             step = 2;
         } else if (step == 2 && ShownPageWith(5837)) {
-            applyOnEstimate = ::IsWindowEnabled(::GetDlgItem(Container(), kContainerApplyId));
+            const HWND apply = ::GetDlgItem(Container(), kContainerApplyId);
+            applyOnEstimate = ::IsWindowEnabled(apply);
+            ::SendMessageW(Container(), WM_COMMAND, MAKEWPARAM(kContainerApplyId, BN_CLICKED), LPARAM(apply));
+            estimatedTime = ItemText(ShownPageWith(5837), 5837);
+            ClickListItem(buildTrayItem);
+            clickedAt = std::chrono::steady_clock::now();
             step = 3;
+        } else if (step == 3 && std::chrono::steady_clock::now() - clickedAt > std::chrono::seconds(2)) {
+            ++reclicks;
+            ClickListItem(buildTrayItem);
+            clickedAt = std::chrono::steady_clock::now();
+        } else if (step == 3 && ShownPageWith(5815) && !ShownPageWith(5837)) {
+            HWND build = ShownPageWith(5815);
+            const HWND apply = ::GetDlgItem(Container(), kContainerApplyId);
+            applyOnBuild = ::IsWindowEnabled(apply);
+            ::SetDlgItemTextW(build, 5835, jobs.wstring().c_str());
+            ::SetDlgItemTextW(build, 5836, L"Tray");
+            cube->SetSelected(true);
+            ::SendMessageW(Container(), WM_COMMAND, MAKEWPARAM(kContainerApplyId, BN_CLICKED), LPARAM(apply));
+            builtStatus = ItemText(build, 5749);
+            std::vector<CorvanCore::Part*> left;
+            CorvanCore::CollectPartsOfDataSet(left, Db()->GetActiveDataSet());
+            partsAfterBuild = left.size();
+            step = 4;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     const int shownKind = module.PageKind();
+    const bool containerEnabled = ::IsWindowEnabled(Container());
+    const std::vector<std::wstring> requests = server.Requests();
     module.Close();
     module.Attach(nullptr, nullptr);
+    Kyvern::InstallKyvernJobManager(false);
+    std::filesystem::remove_all(jobs);
     if (AfxGetApp())
         AfxGetApp()->m_pMainWnd = formerMain;
     owner.DestroyWindow();
 
-    EXPECT_FALSE(stuck) << "stopped at step " << step;
+    EXPECT_FALSE(stuck) << "stopped at step " << step << " enabled " << containerEnabled << " reclicks " << reclicks;
     EXPECT_FALSE(openedOnDistance.empty()) << "the nesting page shows the distance between parts";
     EXPECT_EQ(refusedStatus, L"At least 0");
-    EXPECT_EQ(failedStatus, L"Not here") << "no job manager nests here";
-    EXPECT_EQ(manager.GetLastOperation(), lastBefore) << "the failed nesting takes its flip back";
+    EXPECT_EQ(failedStatus, L"Not here") << "the job manager nests nothing here";
+    EXPECT_EQ(lastAfterNesting, lastBefore) << "the failed nesting takes its flip back";
     EXPECT_EQ(materials, (std::vector<std::wstring>{L"Clear resin", L"Grey resin"})) << "offered materials only";
     EXPECT_EQ(materialsAfterChange, 3);
-    EXPECT_FALSE(applyOnEstimate) << "the estimate needs the job manager";
-    EXPECT_EQ(shownKind, 8);
+    EXPECT_TRUE(applyOnEstimate);
+    EXPECT_EQ(estimatedTime, L"---") << "the job manager gives no estimate";
+    EXPECT_TRUE(applyOnBuild);
+    const std::wstring job = L"25(" + (jobs / "Tray.kzf").wstring() + L")";
+    EXPECT_NE(std::find(requests.begin(), requests.end(), job), requests.end()) << "the job is saved";
+    EXPECT_EQ(partsAfterBuild, 0u) << "the exported part leaves the tray; status: " << std::string(builtStatus.begin(), builtStatus.end());
+    EXPECT_EQ(shownKind, 9);
     EXPECT_EQ(Container(), nullptr) << "closing destroys the container";
 }
 
