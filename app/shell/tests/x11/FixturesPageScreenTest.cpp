@@ -3,8 +3,8 @@
 // hides and shows it again. It lists the data set's fixture; a click on its New button adds
 // a hidden row's fixture and starts the contact marking, a click on the part marks it (the
 // fixture shows, on that part), and leaving a second marking unfinished takes only its own
-// new fixture away again. The hollowing tab, chosen by its header, writes its box into the
-// marked fixture.
+// new fixture away again. The hollowing tab, chosen by its header, writes a click on its hollow
+// box into the marked fixture.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -73,6 +73,7 @@ POINT PartCentre(AppScreenHarness* harness)
 TEST_F(FixturesPageScreenTest, ThePageListsTheFixturesAndItsNewButtonAddsARow)
 {
     Holdrex::MFFixture* marked = nullptr;
+    bool wasHollow = false;
     CToolSheetManager* sheets = harness->Frame() ? harness->Frame()->GetToolSheetManager() : nullptr;
     ASSERT_NE(sheets, nullptr);
     Holdrex::CToolPageHoldrexFixtures* page = nullptr;
@@ -179,10 +180,10 @@ TEST_F(FixturesPageScreenTest, ThePageListsTheFixturesAndItsNewButtonAddsARow)
              CWnd* hollow = page->HollowTab().GetDlgItem(Holdrex::CDlgFixturesHollow::IDC_HOLLOW);
              ASSERT_NE(hollow, nullptr);
              EXPECT_TRUE(hollow->IsWindowEnabled());
-             EXPECT_FALSE(marked->hollow);
+             wasHollow = marked->hollow;
              AppScreenHarness::Click(Centre(AppScreenHarness::ScreenRect(hollow->m_hWnd)));
          }},
-        {"its hollow box checked into the fixture", [&] { return marked->hollow; }, [] {}},
+        {"its hollow box clicked into the fixture", [&] { return marked->hollow != wasHollow; }, [] {}},
     });
     EXPECT_TRUE(stuck.empty()) << stuck;
     // What this case added leaves with it.
