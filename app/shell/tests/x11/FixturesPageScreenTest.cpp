@@ -3,7 +3,8 @@
 // hides and shows it again. It lists the data set's fixture; a click on its New button adds
 // a hidden row's fixture and starts the contact marking, a click on the part marks it (the
 // fixture shows, on that part), and leaving a second marking unfinished takes only its own
-// new fixture away again.
+// new fixture away again. The hollowing tab, chosen by its header, writes a click on its hollow
+// box into the marked fixture.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -72,6 +73,7 @@ POINT PartCentre(AppScreenHarness* harness)
 TEST_F(FixturesPageScreenTest, ThePageListsTheFixturesAndItsNewButtonAddsARow)
 {
     Holdrex::MFFixture* marked = nullptr;
+    bool wasHollow = false;
     CToolSheetManager* sheets = harness->Frame() ? harness->Frame()->GetToolSheetManager() : nullptr;
     ASSERT_NE(sheets, nullptr);
     Holdrex::CToolPageHoldrexFixtures* page = nullptr;
@@ -161,7 +163,27 @@ TEST_F(FixturesPageScreenTest, ThePageListsTheFixturesAndItsNewButtonAddsARow)
         {"a third fixture being marked", [&] { return rows() == 3 && Holdrex::IsContactMarkingActive(); },
          [&] { Holdrex::SetContactMarking(false); }},
         {"the unmarked fixture gone again, the marked one kept",
-         [&] { return rows() == 2 && FixtureCount() == 2; }, [] {}},
+         [&] { return rows() == 2 && FixtureCount() == 2; },
+         [&] {
+             page->SetCurrentFixture(marked);
+             // The hollowing tab's header, as a person clicks it.
+             CGradientTabCtrl& tabs = page->TabDialog()->Tabs();
+             RECT header{};
+             tabs.GetItemRect(2, &header);
+             POINT at{(header.left + header.right) / 2, (header.top + header.bottom) / 2};
+             ::ClientToScreen(tabs.m_hWnd, &at);
+             AppScreenHarness::Click(at);
+         }},
+        {"the hollowing tab shown for the marked fixture",
+         [&] { return page->HollowTab().IsWindowVisible() && !page->ContactTab().IsWindowVisible(); },
+         [&] {
+             CWnd* hollow = page->HollowTab().GetDlgItem(Holdrex::CDlgFixturesHollow::IDC_HOLLOW);
+             ASSERT_NE(hollow, nullptr);
+             EXPECT_TRUE(hollow->IsWindowEnabled());
+             wasHollow = marked->hollow;
+             AppScreenHarness::Click(Centre(AppScreenHarness::ScreenRect(hollow->m_hWnd)));
+         }},
+        {"its hollow box clicked into the fixture", [&] { return marked->hollow != wasHollow; }, [] {}},
     });
     EXPECT_TRUE(stuck.empty()) << stuck;
     // What this case added leaves with it.
