@@ -56,7 +56,7 @@
 #include "ui/mainframe/tooling/ToolingPageHelpers.h"
 #include "tooling/model/ToolingInformation.h"
 #include "tooling/design/editor2d/ToolingEdit2D.h"
-#include "tooling/design/dialogs/MouldPunchingDialog.h"
+#include "tooling/design/editor2d/MouldPunchingDialog.h"
 #include "ui/mainframe/MainFrame.h"
 
 

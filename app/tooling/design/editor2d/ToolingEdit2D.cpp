@@ -12,7 +12,7 @@
 #include "ui/mainframe/MainFrame.h"
 #include "ui/mainframe/handlers/FrameServices.h"
 #include "tooling/model/objects/Holes.h"
-#include "tooling/design/dialogs/MouldPunchingDialog.h"
+#include "tooling/design/editor2d/MouldPunchingDialog.h"
 #include "common/MInternalUnits.h"
 
 namespace ToolingEditor2D {
@@ -621,6 +621,10 @@ int CToolingEdit2D::OnCreate(LPCREATESTRUCT cs)
         return 0;
     m_toolbar.EnableDocking(CBRS_ALIGN_ANY);
     DockControlBar(&m_toolbar);
+    // Docked, the bar's parent is its dock bar, which hands no command on: the buttons
+    // speak to this frame.
+    constexpr UINT kSetParent = WM_USER + 37;
+    m_toolbar.SendMessage(kSetParent, WPARAM(m_hWnd));
     if (m_sliderBar.Create(this, WS_CHILD | WS_VISIBLE | CBRS_BOTTOM, kSliderBarId)) {
         m_sliderBar.onLevel = [this](int axis, int32_t level) { SetEditorLevel(this, axis, level); };
         m_sliderBar.EnableDocking(CBRS_ALIGN_BOTTOM | CBRS_ALIGN_TOP);

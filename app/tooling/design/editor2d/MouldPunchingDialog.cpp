@@ -1,4 +1,4 @@
-#include "tooling/design/dialogs/MouldPunchingDialog.h"
+#include "tooling/design/editor2d/MouldPunchingDialog.h"
 
 #include <algorithm>
 #include <vector>
