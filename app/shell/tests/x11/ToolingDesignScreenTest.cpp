@@ -56,6 +56,7 @@
 #include "ui/mainframe/tooling/ToolingPageHelpers.h"
 #include "tooling/model/ToolingInformation.h"
 #include "tooling/design/editor2d/ToolingEdit2D.h"
+#include "tooling/design/editor2d/MouldPunchingDialog.h"
 #include "ui/mainframe/MainFrame.h"
 
 
@@ -694,6 +695,51 @@ TEST_F(ToolingDesignScreenTest, DrillingPointsAreIndicatedOnAHolesRimAndEditedIn
 // Modules > 2D tooling editor (33242) in the feature step opens the editor's frame on the
 // selected box: its view shows the box's section at the middle of its height in the Z axis'
 // colour; the view along X shows it in the X axis' colour; closing the frame only hides it.
+// The hole punching dialog while it is shown.
+HWND PunchingDialog()
+{
+    using ToolingEditor2D::CDlgMouldPunching;
+    HWND found = nullptr;
+    EnumWindows(
+        [](HWND w, LPARAM l) -> BOOL {
+            if (::IsWindowVisible(w) && ::GetDlgItem(w, CDlgMouldPunching::IDC_TABS) &&
+                ::GetDlgItem(w, CDlgMouldPunching::IDC_COORDINATES))
+                *reinterpret_cast<HWND*>(l) = w;
+            return TRUE;
+        },
+        LPARAM(&found));
+    return found;
+}
+
+// The shown control of the id anywhere inside the window (pages included).
+HWND ShownControl(HWND window, int id)
+{
+    struct Search {
+        int id;
+        HWND found = nullptr;
+    } search{id};
+    EnumChildWindows(
+        window,
+        [](HWND w, LPARAM l) -> BOOL {
+            auto* s = reinterpret_cast<Search*>(l);
+            if (::GetDlgCtrlID(w) == s->id && ::IsWindowVisible(w))
+                s->found = w;
+            return s->found == nullptr;
+        },
+        LPARAM(&search));
+    return search.found;
+}
+
+// A toolbar button's centre on the screen.
+POINT ToolbarButtonCentre(CToolBar& bar, UINT command)
+{
+    CRect r;
+    bar.SendMessage(TB_GETITEMRECT, WPARAM(bar.CommandToIndex(command)), reinterpret_cast<LPARAM>(&r));
+    CPoint centre = r.CenterPoint();
+    bar.ClientToScreen(&centre);
+    return centre;
+}
+
 TEST_F(ToolingDesignScreenTest, TheEditorCommandShowsTheSectionAlongTheCut)
 {
     using ToolingEditor2D::CToolingEdit2D;
@@ -705,8 +751,9 @@ TEST_F(ToolingDesignScreenTest, TheEditorCommandShowsTheSectionAlongTheCut)
     HMENU modules = nullptr;
     int entry = -1;
     CToolingEdit2D* editor = nullptr;
-    int zPixels = 0, xPixels = 0;
+    int zPixels = 0, xPixels = 0, holePixels = 0;
     int32_t level = -1;
+    MHole* hole = nullptr;
     const auto pixels = [&](COLORREF colour) {
         HWND view = editor->View()->m_hWnd;
         ::InvalidateRect(view, nullptr, FALSE);
@@ -730,14 +777,38 @@ TEST_F(ToolingDesignScreenTest, TheEditorCommandShowsTheSectionAlongTheCut)
          },
          [&] { level = editor->View()->Scene().currentLevel; }},
         {"the section in the Z axis' colour", [&] { return (zPixels = pixels(RGB(128, 128, 255))) > 100; },
+         [&] { AppScreenHarness::Click(ToolbarButtonCentre(editor->ToolBar(), 33195)); }},
+        {"the punching dialog open", [&] { return PunchingDialog() && ShownControl(PunchingDialog(), 3047); },
+         [&] {
+             // A 4 by 3 mm box: new holes start without a size.
+             ::SetWindowTextW(ShownControl(PunchingDialog(), 3047), L"4");
+             ::SetWindowTextW(ShownControl(PunchingDialog(), 3048), L"3");
+             AppScreenHarness::Click(Centre(AppScreenHarness::ScreenRect(::GetDlgItem(PunchingDialog(), IDOK))));
+         }},
+        {"the placing on", [&] { return !PunchingDialog() && editor->View()->IsPlacing(); },
+         [&] { AppScreenHarness::Click(Centre(AppScreenHarness::ScreenRect(editor->View()->m_hWnd))); }},
+        {"a hole placed", [&] { return !tooling->features.empty(); },
+         [&] { hole = dynamic_cast<MHole*>(tooling->features.back().get()); }},
+        {"the hole drawn", [&] { return (holePixels = pixels(RGB(128, 255, 255))) > 20; },
          [&] { editor->SendMessage(WM_COMMAND, 33190); }},
         {"the section in the X axis' colour", [&] { return (xPixels = pixels(RGB(255, 64, 64))) > 100; },
          [&] { editor->SendMessage(WM_CLOSE); }},
         {"the editor hidden", [&] { return !::IsWindowVisible(editor->m_hWnd); }, {}},
     });
-    EXPECT_TRUE(stuck.empty()) << "stuck at: " << stuck << " (" << zPixels << ", " << xPixels << " pixels)";
+    EXPECT_TRUE(stuck.empty()) << "stuck at: " << stuck << " (" << zPixels << ", " << holePixels << ", " << xPixels
+                               << " pixels)";
     EXPECT_EQ(level, 5 * mm) << "the middle of the box's height";
     EXPECT_EQ(harness->Frame()->GetToolWindow(FrameToolWindow::ToolingEdit2D), editor) << "kept";
+    ASSERT_NE(hole, nullptr) << "a box hole, the dialog's first page";
+    EXPECT_EQ(hole->name, L"Hole1");
+    if (auto* box = dynamic_cast<MHoleBox*>(hole))
+        EXPECT_EQ(box->width, 4 * mm);
+    EXPECT_EQ(hole->side, 3);
+    EXPECT_EQ(hole->position.z, level) << "at the level along the cut";
+    EXPECT_GT(hole->top, hole->bottom) << "through the part, from above";
+    ToolingEditor2D::DeleteEditorFeature(*tooling, hole);
+    if (editor->View()->IsPlacing())
+        editor->View()->OnPlaceHoles();
     tooling->SetMode(MToolingGlobal::NO_WORK);
     if (part)
         CorvanCore::Application::Instance()->GetDatabase()->RemoveItem(part, false);

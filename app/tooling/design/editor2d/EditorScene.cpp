@@ -381,6 +381,16 @@ void EditorScene::Paint(IEditorCanvas& canvas, CorvanCore::DataSet* set,
                 continue;
             const uint32_t colour = feature->IsSelected() ? kSelectedColour : feature->part ? kAttachedColour : kFreeColour;
             feature->DrawInEditor(drawing, colour, axisCode);
+            // The box kinds draw nothing placed: their placing outline at their place instead.
+            auto* hole = dynamic_cast<MHole*>(feature);
+            if (hole && hole->side == axisCode &&
+                (dynamic_cast<MHoleBox*>(hole) || dynamic_cast<MHoleCutBox*>(hole) ||
+                 dynamic_cast<MHoleRoundedBox*>(hole))) {
+                const auto [x, y] = ToScreen(hole->position.x, hole->position.y, hole->position.z);
+                drawing.BeginPen(colour);
+                hole->DrawPlacingShape(drawing, ToolingPoint2{x, y});
+                drawing.EndPen();
+            }
         }
     // The axis legend in the lower left corner.
     const int s = std::min(width, height);

@@ -12,12 +12,15 @@
 #include "ui/mainframe/MainFrame.h"
 #include "ui/mainframe/handlers/FrameServices.h"
 #include "tooling/model/objects/Holes.h"
+#include "tooling/design/editor2d/MouldPunchingDialog.h"
+#include "common/MInternalUnits.h"
 
 namespace ToolingEditor2D {
 
 namespace {
 
 constexpr int kZoomWindowMode = 16;
+constexpr UINT kHoleMenu = 385;
 
 // The editor's drawing onto a device context.
 class DcCanvas : public IEditorCanvas {
@@ -87,8 +90,20 @@ ON_COMMAND(33197, OnSwitchSection)
 ON_UPDATE_COMMAND_UI(33197, OnUpdateSection)
 ON_COMMAND(33247, OnSwitchAllLevels)
 ON_UPDATE_COMMAND_UI(33247, OnUpdateAllLevels)
-ON_UPDATE_COMMAND_UI(33194, OnUpdateFeatureCommand)
-ON_UPDATE_COMMAND_UI(33202, OnUpdateFeatureCommand)
+ON_COMMAND(33194, OnPlaceHoles)
+ON_UPDATE_COMMAND_UI(33194, OnUpdatePlaceHoles)
+ON_COMMAND(33202, OnSelectMode)
+ON_UPDATE_COMMAND_UI(33202, OnUpdateSelectMode)
+ON_COMMAND(33203, OnMoveHole)
+ON_UPDATE_COMMAND_UI(33203, OnUpdateHoleCommand)
+ON_COMMAND(33204, OnDeleteHole)
+ON_UPDATE_COMMAND_UI(33204, OnUpdateHoleCommand)
+ON_COMMAND(33205, OnEditHole)
+ON_UPDATE_COMMAND_UI(33205, OnUpdateHoleCommand)
+ON_COMMAND(33217, OnBuildHole)
+ON_UPDATE_COMMAND_UI(33217, OnUpdateBuildHole)
+ON_UPDATE_COMMAND_UI(33219, OnUpdateAttachOperations)
+ON_UPDATE_COMMAND_UI(33223, OnUpdateAttachOperations)
 ON_UPDATE_COMMAND_UI(33210, OnUpdateFeatureCommand)
 ON_UPDATE_COMMAND_UI(33335, OnUpdateFeatureCommand)
 ON_UPDATE_COMMAND_UI(33336, OnUpdateFeatureCommand)
@@ -228,6 +243,14 @@ void CToolingEdit2DView::OnSize(UINT, int cx, int cy)
 // have no place in a flat picture.
 void CToolingEdit2DView::OnLButtonDown(UINT flags, CPoint point)
 {
+    if (m_placing) {
+        PlaceHoleAt(point);
+        return;
+    }
+    if (m_selecting) {
+        SelectHoleAt(point);
+        return;
+    }
     if (m_mouse.GetActiveMode())
         m_mouse.OnLButtonDown(flags, point);
 }
@@ -251,6 +274,21 @@ void CToolingEdit2DView::OnLButtonDblClk(UINT flags, CPoint point)
 
 void CToolingEdit2DView::OnRButtonDown(UINT flags, CPoint point)
 {
+    if (m_selecting && m_selected) {
+        CMenu menu;
+        CMenu* popup = menu.LoadMenu(kHoleMenu) ? menu.GetSubMenu(0) : nullptr;
+        if (!popup)
+            return;
+        // The items as their update handlers say, since a pop-up of a view sees no idle update.
+        for (UINT command : {33203u, 33204u, 33205u, 33217u, 33219u, 33223u}) {
+            const bool enabled = command == 33217 ? m_selected->part == nullptr : command <= 33205;
+            popup->EnableMenuItem(command, MF_BYCOMMAND | (enabled ? MF_ENABLED : MF_GRAYED));
+        }
+        CPoint at = point;
+        ClientToScreen(&at);
+        popup->TrackPopupMenu(TPM_LEFTALIGN | TPM_LEFTBUTTON, at.x, at.y, this);
+        return;
+    }
     if (m_mouse.GetActiveMode())
         m_mouse.OnRButtonDown(flags, point);
 }
@@ -320,6 +358,217 @@ void CToolingEdit2DView::OnUpdateFeatureCommand(CCmdUI* ui)
     GreyCommand(*ui, CommandReason::Pending(L"the editor's hole and sweep modes"));
 }
 
+void CToolingEdit2DView::RunPunchDialog()
+{
+    MToolingGlobal* tooling = Tooling();
+    const int code = m_scene.axisCode;
+    const int32_t level = m_scene.currentLevel;
+    CDlgMouldPunching dialog(this, m_templates, tooling, code, level, [this](const MHole& hole, ToolingPoint3 at) {
+        if (MToolingGlobal* t = Tooling()) {
+            AddEditorHole(*t, hole, m_scene.viewPoint, at, m_scene.axisCode, false);
+            Redraw();
+        }
+    });
+    dialog.partsLow = m_scene.boxMin[size_t(code - 1)];
+    dialog.partsHigh = m_scene.boxMax[size_t(code - 1)];
+    if (dialog.DoModal() == IDOK) {
+        m_placingTemplate = m_templates.working[size_t(dialog.type)].get();
+        if (!m_placing) {
+            if (m_mouse.GetActiveMode())
+                m_mouse.PopMode(false);
+            m_placing = true;
+        }
+    }
+    Redraw();
+}
+
+void CToolingEdit2DView::OnPlaceHoles()
+{
+    if (m_moving)
+        // Ending a move leaves the hole where it was.
+        FinishMove(m_moving->position);
+    else if (m_placing)
+        m_placing = false;
+    else if (m_placingTemplate)
+        m_placing = true;
+    Redraw();
+}
+
+void CToolingEdit2DView::OnUpdatePlaceHoles(CCmdUI* ui)
+{
+    if (!m_placingTemplate && !m_moving) {
+        GreyCommand(*ui, CommandReason::Pending(L"confirming the hole punching dialog first"));
+        return;
+    }
+    ui->Enable(TRUE);
+    ui->SetCheck(m_placing ? 1 : 0);
+}
+
+MHole* CToolingEdit2DView::PlaceHoleAt(CPoint point)
+{
+    MToolingGlobal* tooling = Tooling();
+    const MHole* placed = m_moving ? m_moving.get() : m_placingTemplate;
+    if (!m_placing || !placed || !tooling)
+        return nullptr;
+    const ToolingPoint3 at = PointAtPixel(m_scene, point.x, point.y);
+    MHole* hole = m_moving ? FinishMove(at) : AddEditorHole(*tooling, *placed, m_scene.viewPoint, at, m_scene.axisCode, false);
+    if (CCorvanDoc* document = CCorvanDoc::GetCurrent())
+        document->SetModifiedFlag(TRUE);
+    RefreshFeatures();
+    Redraw();
+    return hole;
+}
+
+MHole* CToolingEdit2DView::FinishMove(ToolingPoint3 at)
+{
+    MToolingGlobal* tooling = Tooling();
+    if (!tooling || !m_moving)
+        return nullptr;
+    // A move puts the hole down once, with the operations it had.
+    MHole* hole = AddEditorHole(*tooling, *m_moving, m_scene.viewPoint, at, m_moving->side, true);
+    RelinkOperations(*tooling, m_remembered, hole);
+    m_remembered.clear();
+    m_moving.reset();
+    m_placing = false;
+    m_selecting = !tooling->features.empty();
+    RefreshFeatures();
+    return hole;
+}
+
+void CToolingEdit2DView::ClearEditorState()
+{
+    // The tooling's objects are gone or going: nothing here may point at them.
+    m_features.clear();
+    m_selected = nullptr;
+    m_moving.reset();
+    m_remembered.clear();
+    m_placing = m_selecting = false;
+}
+
+void CToolingEdit2DView::OnSelectMode()
+{
+    if (m_selecting) {
+        m_selecting = false;
+        ClearSelection();
+    } else {
+        m_placing = false;
+        if (m_mouse.GetActiveMode())
+            m_mouse.PopMode(false);
+        m_selecting = true;
+    }
+    Redraw();
+}
+
+void CToolingEdit2DView::OnUpdateSelectMode(CCmdUI* ui)
+{
+    MToolingGlobal* tooling = Tooling();
+    if (!tooling || tooling->features.empty()) {
+        GreyCommand(*ui, CommandReason::Pending(L"a hole in the editor"));
+        return;
+    }
+    ui->Enable(TRUE);
+    ui->SetCheck(m_selecting ? 1 : 0);
+}
+
+void CToolingEdit2DView::ClearSelection()
+{
+    if (m_selected)
+        m_selected->SetSelected(false);
+    m_selected = nullptr;
+}
+
+MHole* CToolingEdit2DView::SelectHoleAt(CPoint point)
+{
+    RefreshFeatures();
+    ClearSelection();
+    m_selected = PickHole(m_features, m_scene, point.x, point.y);
+    if (m_selected)
+        m_selected->SetSelected(true);
+    Redraw();
+    return m_selected;
+}
+
+void CToolingEdit2DView::OnUpdateHoleCommand(CCmdUI* ui) { ui->Enable(m_selected != nullptr); }
+void CToolingEdit2DView::OnUpdateBuildHole(CCmdUI* ui) { ui->Enable(m_selected && !m_selected->part); }
+void CToolingEdit2DView::OnUpdateAttachOperations(CCmdUI* ui)
+{
+    GreyCommand(*ui, CommandReason::Pending(L"the features page's marked operands"));
+}
+
+void CToolingEdit2DView::OnMoveHole()
+{
+    MToolingGlobal* tooling = Tooling();
+    MHole* hole = m_selected;
+    if (!tooling || !hole)
+        return;
+    ClearSelection();
+    m_remembered = RememberOperations(*tooling, hole);
+    m_moving = hole->Clone();
+    m_moving->name = hole->name;
+    DeleteEditorFeature(*tooling, hole);
+    RefreshFeatures();
+    m_selecting = false;
+    m_placing = true;
+    Redraw();
+}
+
+void CToolingEdit2DView::OnDeleteHole()
+{
+    MToolingGlobal* tooling = Tooling();
+    MHole* hole = m_selected;
+    if (!tooling || !hole)
+        return;
+    ClearSelection();
+    DeleteEditorFeature(*tooling, hole);
+    RefreshFeatures();
+    if (tooling->features.empty())
+        m_selecting = false;
+    if (CCorvanDoc* document = CCorvanDoc::GetCurrent())
+        document->SetModifiedAndRefresh();
+    Redraw();
+}
+
+void CToolingEdit2DView::OnEditHole()
+{
+    MToolingGlobal* tooling = Tooling();
+    MHole* hole = m_selected;
+    if (!tooling || !hole)
+        return;
+    MHole* added = nullptr;
+    CDlgMouldPunching dialog(this, m_templates, tooling, m_scene.axisCode, m_scene.currentLevel,
+                             [&](const MHole& shape, ToolingPoint3 at) {
+                                 added = AddEditorHole(*tooling, shape, m_scene.viewPoint, at, m_scene.axisCode, false);
+                             });
+    dialog.editedHole = hole;
+    if (dialog.DoModal() == IDOK && added) {
+        // The new hole takes the old one's place: its name and its operations.
+        const std::wstring name = hole->name;
+        const auto remembered = RememberOperations(*tooling, hole);
+        ClearSelection();
+        DeleteEditorFeature(*tooling, hole);
+        added->SetName(name);
+        RelinkOperations(*tooling, remembered, added);
+        m_selecting = true;
+        if (CCorvanDoc* document = CCorvanDoc::GetCurrent())
+            document->SetModifiedFlag(TRUE);
+    }
+    RefreshFeatures();
+    Redraw();
+}
+
+void CToolingEdit2DView::OnBuildHole()
+{
+    MHole* hole = m_selected;
+    CorvanCore::DataSet* set = GetDataSet();
+    if (!hole || !set || hole->part)
+        return;
+    hole->BuildPart(set);
+    ClearSelection();
+    if (CCorvanDoc* document = CCorvanDoc::GetCurrent())
+        document->SetModifiedAndRefresh();
+    Redraw();
+}
+
 // ------------------------------------------------------------------ frame
 
 BEGIN_MESSAGE_MAP(CToolingEdit2D, CFrameWnd)
@@ -372,6 +621,10 @@ int CToolingEdit2D::OnCreate(LPCREATESTRUCT cs)
         return 0;
     m_toolbar.EnableDocking(CBRS_ALIGN_ANY);
     DockControlBar(&m_toolbar);
+    // Docked, the bar's parent is its dock bar, which hands no command on: the buttons
+    // speak to this frame.
+    constexpr UINT kSetParent = WM_USER + 37;
+    m_toolbar.SendMessage(kSetParent, WPARAM(m_hWnd));
     if (m_sliderBar.Create(this, WS_CHILD | WS_VISIBLE | CBRS_BOTTOM, kSliderBarId)) {
         m_sliderBar.onLevel = [this](int axis, int32_t level) { SetEditorLevel(this, axis, level); };
         m_sliderBar.EnableDocking(CBRS_ALIGN_BOTTOM | CBRS_ALIGN_TOP);
@@ -446,10 +699,13 @@ void CToolingEdit2D::OnUpdateToolbar(CCmdUI* ui)
     ui->SetCheck(m_toolbar.GetSafeHwnd() && m_toolbar.IsWindowVisible() ? 1 : 0);
 }
 
-void CToolingEdit2D::OnUpdatePunch(CCmdUI* ui)
+void CToolingEdit2D::OnPunch()
 {
-    GreyCommand(*ui, CommandReason::Pending(L"the hole punching dialog"));
+    if (m_view)
+        m_view->RunPunchDialog();
 }
+
+void CToolingEdit2D::OnUpdatePunch(CCmdUI* ui) { ui->Enable(m_view != nullptr); }
 
 // ------------------------------------------------------------------ frame services
 

@@ -12,6 +12,7 @@
 #include "platform/mfc/CDocView.h"
 #include "platform/mfc/CToolBar.h"
 #include "tooling/design/editor2d/EditorScene.h"
+#include "tooling/design/editor2d/HoleEditing.h"
 #include "tooling/design/editor2d/LevelSliderBar.h"
 #include "tooling/model/ToolingGlobal.h"
 #include "ui/mouse/MouseManager.h"
@@ -37,7 +38,7 @@ public:
     bool Is2DViewMode() override { return true; }
 
     // IToolingEditView: the shown features are forgotten (the tooling model owns them).
-    void ClearEditorState() override { m_features.clear(); }
+    void ClearEditorState() override;
 
     // The database, the features of its document's tooling, the registration with the
     // tooling and the mouse modes; then a fit.
@@ -65,6 +66,33 @@ public:
     void OnSwitchSection();
     void OnSwitchAllLevels();
 
+    // The punching dialog for a new hole; on OK the placing takes the accepted shape.
+    void RunPunchDialog();
+    // A hole being moved put down at the position with its name and operations.
+    MHole* FinishMove(ToolingPoint3 at);
+    // 33194: the placing ended, or started for new holes.
+    void OnPlaceHoles();
+    bool IsPlacing() const { return m_placing; }
+    // The template the placing puts down (null before the dialog was once confirmed).
+    const MHole* PlacingTemplate() const { return m_placingTemplate; }
+    // A click while placing: a copy of the template at the point of the level's plane.
+    MHole* PlaceHoleAt(CPoint point);
+    HoleTemplates& Templates() { return m_templates; }
+
+    // 33202: the select mode on or off; while it is on a click selects the hole under it
+    // and the right button opens the selected hole's menu 385.
+    void OnSelectMode();
+    bool IsSelecting() const { return m_selecting; }
+    MHole* SelectedHole() const { return m_selected; }
+    // The hole under the pixel selected (any earlier selection cleared); null for none.
+    MHole* SelectHoleAt(CPoint point);
+    void ClearSelection();
+    // The selected hole's commands (menu 385): move, delete, edit, build its body.
+    void OnMoveHole();
+    void OnDeleteHole();
+    void OnEditHole();
+    void OnBuildHole();
+
 protected:
     void OnDraw(CDC* dc) override;
     void OnPaint();
@@ -80,6 +108,11 @@ protected:
     void OnUpdateSection(CCmdUI* ui);
     void OnUpdateAllLevels(CCmdUI* ui);
     void OnUpdateFeatureCommand(CCmdUI* ui);
+    void OnUpdatePlaceHoles(CCmdUI* ui);
+    void OnUpdateSelectMode(CCmdUI* ui);
+    void OnUpdateHoleCommand(CCmdUI* ui);
+    void OnUpdateBuildHole(CCmdUI* ui);
+    void OnUpdateAttachOperations(CCmdUI* ui);
     void OnUpdateNoChange(CCmdUI*) {}
     DECLARE_MESSAGE_MAP()
 
@@ -94,6 +127,16 @@ private:
     std::vector<MToolingFeature*> m_features;
     CBitmap m_backBuffer;
     int m_bufferWidth = 0, m_bufferHeight = 0;
+    HoleTemplates m_templates;
+    // The working template handed to the placing (owned by m_templates).
+    const MHole* m_placingTemplate = nullptr;
+    bool m_placing = false;
+    // Moving: the hole taken out, put down again by the next click with its name and its
+    // operations.
+    std::unique_ptr<MHole> m_moving;
+    std::vector<RememberedOperation> m_remembered;
+    bool m_selecting = false;
+    MHole* m_selected = nullptr;
 };
 
 class CToolingEdit2D : public CFrameWnd {
@@ -133,7 +176,7 @@ protected:
     void OnUpdateAlongY(CCmdUI* ui);
     void OnUpdateAlongZ(CCmdUI* ui);
     void OnUpdateToolbar(CCmdUI* ui);
-    void OnPunch() {}
+    void OnPunch();
     void OnUpdatePunch(CCmdUI* ui);
     DECLARE_MESSAGE_MAP()
 
