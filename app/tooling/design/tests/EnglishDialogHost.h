@@ -2,7 +2,9 @@
 // Dialogs made from their templates in the English language library, on a host window.
 #include <gtest/gtest.h>
 
+#include "platform/mfc/AfxTypes.h"
 #include "platform/mfc/CWinApp.h"
+#include "platform/mfc/CWnd.h"
 #include "platform/win/modules/Module.h"
 
 class EnglishDialogHost : public ::testing::Test {
