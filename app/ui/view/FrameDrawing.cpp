@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <map>
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -108,6 +110,51 @@ void DrawFreePoints(IRenderingContext& context, DataSet& set)
     }
 }
 
+// A part's cut at the slice preview's height, kept while its mesh, placement and the height
+// stay the same: the 3D pass runs every frame, also while the camera moves.
+struct PreviewCut {
+    const MStlBase* mesh = nullptr;
+    MMTransformMatrix placement;
+    int32_t height = 0;
+    MCacheSlot geometry;
+    std::unique_ptr<M2DSliceContourLayer> layer;
+};
+
+std::map<const CorvanCore::Part*, PreviewCut>& PreviewCuts()
+{
+    static std::map<const CorvanCore::Part*, PreviewCut> cuts;
+    return cuts;
+}
+
+bool SamePlacement(const MMTransformMatrix& a, const MMTransformMatrix& b)
+{
+    return std::equal(std::begin(a.matrix), std::end(a.matrix), std::begin(b.matrix));
+}
+
+const M2DSliceContourLayer& CutOf(const CorvanCore::Part& part, MStlBase& mesh, int32_t height)
+{
+    PreviewCut& cut = PreviewCuts()[&part];
+    const MMTransformMatrix& placement = part.GetTransformation();
+    if (cut.layer && cut.mesh == &mesh && cut.height == height && SamePlacement(cut.placement, placement) &&
+        cut.geometry.IsRegistered() && cut.geometry.IsValid())
+        return *cut.layer;
+    cut.mesh = &mesh;
+    cut.placement = placement;
+    cut.height = height;
+    cut.geometry.RegisterCacheSlot(&mesh.GetTracker(TrackGeometry), L"slice preview cut");
+    cut.geometry.Validate();
+    cut.layer = std::make_unique<M2DSliceContourLayer>();
+    LIST_CONTOUR list;
+    InitListContour(&list);
+    list.value = height;
+    // The part's own placement: its address stays with the part, as the slicer's sweep cache
+    // wants.
+    if (SliceToContourLayer(height, &mesh, &placement, list.contours))
+        CorvanCore::ContourListToLayer(list, *cut.layer);
+    ClearListContour(&list);
+    return *cut.layer;
+}
+
 // While the slice preview shows its plane on a platform with a machine, every visible part's
 // cut at the preview's height, in the slice preview's colours. The cut follows the part's
 // placement, so the contour lies where the clipped part ends.
@@ -116,28 +163,23 @@ void DrawSlicePreviewContours(IRenderingContext& context, DataSet& set)
     const auto& slot = CorvanCore::GetSlicePreviewPlaneSlot();
     const CorvanCore::SlicePreviewPlane preview = slot ? slot() : CorvanCore::SlicePreviewPlane{};
     CorvanCore::Application* app = CorvanCore::Application::Instance();
-    if (!preview.shown || !preview.planeOn || !app || !app->GetRenderers() ||
-        !MachineLayer::HasMachine(&set))
-        return;
     const double height = std::round(preview.height);
-    if (height < double(INT32_MIN) || height > double(INT32_MAX))
+    if (!preview.shown || !preview.planeOn || !app || !app->GetRenderers() ||
+        !MachineLayer::HasMachine(&set) || height < double(INT32_MIN) || height > double(INT32_MAX)) {
+        PreviewCuts().clear();
         return;
+    }
     CorvanCore::SliceRenderer* slices = app->GetRenderers()->GetSliceRenderer();
+    std::map<const CorvanCore::Part*, PreviewCut> kept;
     for (CorvanCore::Part* part : CorvanCore::DataSetQuery<CorvanCore::Part>(&set)) {
         MStlBase* mesh = part->IsVisible() ? part->GetStl() : nullptr;
         if (!mesh || mesh->CountTriangles() == 0)
             continue;
-        const MMTransformMatrix placement = part->GetTransformation();
-        LIST_CONTOUR cut;
-        InitListContour(&cut);
-        cut.value = int32_t(height);
-        if (SliceToContourLayer(int32_t(height), mesh, &placement, cut.contours)) {
-            M2DSliceContourLayer layer;
-            CorvanCore::ContourListToLayer(cut, layer);
-            slices->Draw(&context, layer, false);
-        }
-        ClearListContour(&cut);
+        slices->Draw(&context, CutOf(*part, *mesh, int32_t(height)), false);
+        kept.insert(PreviewCuts().extract(part));
     }
+    // Parts that left the set, or hide, give their cuts up.
+    PreviewCuts().swap(kept);
 }
 
 // The machine's locked areas, its manager made from the machine's definition when it has
