@@ -14,7 +14,9 @@ deps:
 
 # Test build: sanitizers on, every finding fails the run. Ends with the failed test cases
 # by name and, for each step, its wall time and the CPU time of everything it ran (the
-# budget of a machine with fewer cores).
+# budget of a machine with fewer cores). OpenMP's threads sleep as soon as a parallel part
+# ends: spinning for the next one took about a third of the CPU time of the kernels' tests,
+# whose checks between the parallel parts run on one thread.
 TIMED := tools/timed $(TEST_DIR)/Testing/phases.txt
 test: deps
 	@set -e; mkdir -p $(TEST_DIR)/Testing; rm -f $(TEST_DIR)/Testing/phases.txt; \
@@ -24,6 +26,7 @@ test: deps
 	$(TIMED) build cmake --build $(TEST_DIR) -j $(JOBS) || \
 	  { tools/timed --report $(TEST_DIR)/Testing/phases.txt "make test"; exit 1; }; \
 	rm -f $(TEST_DIR)/Testing/failed-cases.txt; status=0; \
+	OMP_WAIT_POLICY=passive \
 	ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:strict_string_checks=1 \
 	UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	$(TIMED) test ctest --test-dir $(TEST_DIR) --output-on-failure -j $(JOBS) || status=$$?; \
@@ -41,7 +44,7 @@ $(TSAN_DIR)/build.ninja: CMakeLists.txt | deps
 # Archer, LLVM's OpenMP tool for ThreadSanitizer, tells it of the run time's own
 # synchronisation; the uninstrumented libraries (the run time itself) are not checked.
 ARCHER := $(lastword $(sort $(wildcard /usr/lib/llvm-*/lib/libarcher.so)))
-TSAN_RUN := OMP_TOOL_LIBRARIES=$(ARCHER) \
+TSAN_RUN := OMP_TOOL_LIBRARIES=$(ARCHER) OMP_WAIT_POLICY=passive \
 	TSAN_OPTIONS=halt_on_error=1:exitcode=66:second_deadlock_stack=1:ignore_noninstrumented_modules=1
 TSAN_TIMED := tools/timed $(TSAN_DIR)/Testing/phases.txt
 tsan: deps $(TSAN_DIR)/build.ninja

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <memory>
-#include <tuple>
 #include <utility>
 
 #include "kernel/mesh/elements/MStlElements.h"
@@ -106,8 +105,13 @@ private:
 
     static int ComparePositions(const MStlPoint& a, const MStlPoint& b)
     {
-        const auto ka = std::tuple(a.z, a.x, a.y), kb = std::tuple(b.z, b.x, b.y);
-        return (ka > kb) - (ka < kb);
+        // By z, then x, then y; plain comparisons, as this runs for every corner of every
+        // coplanar pair.
+        if (a.z != b.z)
+            return a.z < b.z ? -1 : 1;
+        if (a.x != b.x)
+            return a.x < b.x ? -1 : 1;
+        return (a.y > b.y) - (a.y < b.y);
     }
 
     mrt_constraint_point* Find(int k, MrtRationalStlPoint* p, int location)

@@ -9,6 +9,7 @@
 #include <map>
 #include <set>
 #include <utility>
+#include <vector>
 
 #include "kernel/boolean/sweep/MrtOperandSet.h"
 #include "kernel/boolean/operator/MrtOperatorBoolean.h"
@@ -101,42 +102,74 @@ struct Shape {
 
 inline Shape Measure(MStlBase& m)
 {
+    // Edges as one integer (from, to) sorted in arrays, not pairs in trees: the checks run
+    // on results of 10^5 triangles in an unoptimised build.
+    using Key = unsigned __int128;
+    const auto key = [](const MStlPoint* from, const MStlPoint* to) {
+        return (Key(reinterpret_cast<uintptr_t>(from)) << 64) | reinterpret_cast<uintptr_t>(to);
+    };
     Shape s;
-    std::map<std::pair<const MStlPoint*, const MStlPoint*>, int> edges;
-    std::set<const MStlPoint*> points;
+    std::vector<Key> directed, undirected;
+    std::vector<uintptr_t> points;
+    std::vector<std::pair<Key, uintptr_t>> corners;
     MStlTriangleCursor cursor(&m);
     while (MStlTriangle* t = cursor.Take()) {
         ++s.triangles;
         if (MrtCollinear(t->points[0], t->points[1], t->points[2]))
             ++s.zeroArea;
         for (int i = 0; i < 3; ++i) {
-            points.insert(t->points[i]);
-            ++edges[{t->points[i], t->points[(i + 1) % 3]}];
+            const MStlPoint *from = t->points[i], *to = t->points[(i + 1) % 3];
+            points.push_back(reinterpret_cast<uintptr_t>(from));
+            directed.push_back(key(from, to));
+            undirected.push_back(from < to ? key(from, to) : key(to, from));
         }
         const MStlPoint &a = *t->points[0], &b = *t->points[1], &c = *t->points[2];
         s.sixVolume += __int128(a.x) * (__int128(b.y) * c.z - __int128(b.z) * c.y) -
                        __int128(a.y) * (__int128(b.x) * c.z - __int128(b.z) * c.x) +
                        __int128(a.z) * (__int128(b.x) * c.y - __int128(b.y) * c.x);
-    }
-    std::map<std::pair<const MStlPoint*, const MStlPoint*>, int> undirected;
-    for (const auto& [e, n] : edges) {
-        auto r = edges.find({e.second, e.first});
-        if (n != 1 || r == edges.end() || r->second != 1)
-            s.closed = false;
-        if (r == edges.end() || r->second != n)
-            s.paired = false;
-        undirected[std::minmax(e.first, e.second)] += n;
-    }
-    for (const auto& [e, n] : undirected)
-        s.nonManifold += n > 2;
-    s.euler = long(points.size()) - long(undirected.size()) + long(s.triangles);
-    std::set<std::array<const MStlPoint*, 3>> corners;
-    MStlTriangleCursor again(&m);
-    while (MStlTriangle* t = again.Take()) {
         std::array<const MStlPoint*, 3> k{t->points[0], t->points[1], t->points[2]};
         std::sort(k.begin(), k.end());
-        s.duplicates += !corners.insert(k).second;
+        corners.emplace_back(key(k[0], k[1]), reinterpret_cast<uintptr_t>(k[2]));
     }
+    // Each directed edge once, with how often it is used.
+    std::sort(directed.begin(), directed.end());
+    std::vector<Key> edges;
+    std::vector<int> uses;
+    for (size_t i = 0; i < directed.size();) {
+        size_t j = i;
+        while (j < directed.size() && directed[j] == directed[i])
+            ++j;
+        edges.push_back(directed[i]);
+        uses.push_back(int(j - i));
+        i = j;
+    }
+    for (size_t i = 0; i < edges.size(); ++i) {
+        const Key reverse = (edges[i] << 64) | (edges[i] >> 64);
+        const auto it = std::lower_bound(edges.begin(), edges.end(), reverse);
+        const int back = it != edges.end() && *it == reverse ? uses[size_t(it - edges.begin())] : 0;
+        if (uses[i] != 1 || back != 1)
+            s.closed = false;
+        if (back != uses[i])
+            s.paired = false;
+    }
+    std::sort(undirected.begin(), undirected.end());
+    size_t edgeCount = 0;
+    for (size_t i = 0; i < undirected.size();) {
+        size_t j = i;
+        while (j < undirected.size() && undirected[j] == undirected[i])
+            ++j;
+        ++edgeCount;
+        s.nonManifold += j - i > 2;
+        i = j;
+    }
+    std::sort(points.begin(), points.end());
+    const size_t pointCount = size_t(std::unique(points.begin(), points.end()) - points.begin());
+    s.euler = long(pointCount) - long(edgeCount) + long(s.triangles);
+    std::sort(corners.begin(), corners.end(), [](const std::pair<Key, uintptr_t>& x, const std::pair<Key, uintptr_t>& y) {
+        return x.first != y.first ? x.first < y.first : x.second < y.second;
+    });
+    for (size_t i = 1; i < corners.size(); ++i)
+        s.duplicates += corners[i].first == corners[i - 1].first && corners[i].second == corners[i - 1].second;
     return s;
 }
 

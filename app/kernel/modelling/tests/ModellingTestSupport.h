@@ -1,7 +1,9 @@
 #pragma once
 // What the modelling tests ask of a mesh they made: positions, volume, and whether it is
 // closed, manifold and consistently oriented.
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <utility>
@@ -73,12 +75,48 @@ inline std::map<std::pair<const MStlPoint*, const MStlPoint*>, int> DirectedEdge
     return edges;
 }
 
+// Every directed edge once as one integer (from, to), in order, with how often it is used:
+// sorted arrays, as the checks run on envelopes of 10^5 triangles in unoptimised builds.
+struct CountedEdges {
+    using Key = unsigned __int128;
+    std::vector<Key> edges;
+    std::vector<int> uses;
+    int Uses(Key e) const
+    {
+        const auto it = std::lower_bound(edges.begin(), edges.end(), e);
+        return it != edges.end() && *it == e ? uses[size_t(it - edges.begin())] : 0;
+    }
+    static Key Reverse(Key e) { return (e << 64) | (e >> 64); }
+};
+
+inline CountedEdges CountDirectedEdges(MStlBase& mesh)
+{
+    std::vector<CountedEdges::Key> all;
+    mesh.ForEachTriangle([&](MStlTriangle* t) {
+        for (int k = 0; k < 3; ++k)
+            all.push_back((CountedEdges::Key(reinterpret_cast<uintptr_t>(t->points[k])) << 64) |
+                          reinterpret_cast<uintptr_t>(t->points[(k + 1) % 3]));
+    });
+    std::sort(all.begin(), all.end());
+    CountedEdges counted;
+    for (size_t i = 0; i < all.size();) {
+        size_t j = i;
+        while (j < all.size() && all[j] == all[i])
+            ++j;
+        counted.edges.push_back(all[i]);
+        counted.uses.push_back(int(j - i));
+        i = j;
+    }
+    return counted;
+}
+
 // Directed edges used more than once: 0 where no two triangles fold onto each other, also
 // on an open sheet.
 inline int OverusedEdges(MStlBase& mesh)
 {
+    const CountedEdges counted = CountDirectedEdges(mesh);
     int over = 0;
-    for (const auto& [e, n] : DirectedEdges(mesh))
+    for (int n : counted.uses)
         over += n > 1;
     return over;
 }
@@ -87,12 +125,10 @@ inline int OverusedEdges(MStlBase& mesh)
 // manifold, consistently oriented mesh.
 inline int BadEdges(MStlBase& mesh)
 {
-    const auto edges = DirectedEdges(mesh);
+    const CountedEdges counted = CountDirectedEdges(mesh);
     int bad = 0;
-    for (const auto& [e, n] : edges) {
-        const auto back = edges.find({e.second, e.first});
-        bad += n != 1 || back == edges.end() || back->second != 1;
-    }
+    for (size_t i = 0; i < counted.edges.size(); ++i)
+        bad += counted.uses[i] != 1 || counted.Uses(CountedEdges::Reverse(counted.edges[i])) != 1;
     return bad;
 }
 
