@@ -20,6 +20,7 @@
 #include "platform/win/modules/Module.h"
 #include "platform/win/files/Registry.h"
 #include "platform/win/shell/Shell.h"
+#include "platform/win/system/SystemFacts.h"
 #include "shell/ApplicationUtilities.h"
 #include "shell/startup/LanguageLibrary.h"
 #include "shell/startup/MProductDefinition.h"
@@ -230,6 +231,13 @@ BOOL CDlgAbout::OnInitDialog()
         ::ShowWindow(picture, SW_SHOW);
     }
     SetWindowText(Corvan::Text(123).GetString());
+    // The program's icon in the title bar, large and small.
+    m_icons[0] = static_cast<HICON>(LoadImageW(AfxGetResourceHandle(), MAKEINTRESOURCEW(128), IMAGE_ICON,
+                                               GetSystemMetrics(SM_CXICON), 0, 0));
+    m_icons[1] = static_cast<HICON>(LoadImageW(AfxGetResourceHandle(), MAKEINTRESOURCEW(128), IMAGE_ICON,
+                                               GetSystemMetrics(SM_CXSMICON), 0, 0));
+    SetIcon(m_icons[0], TRUE);
+    SetIcon(m_icons[1], FALSE);
 
     const MProductDefinition& product = MProductDefinition::GetInstance();
     const int32_t* v = product.GetBuildVersion();
@@ -252,6 +260,11 @@ BOOL CDlgAbout::OnInitDialog()
 
 void CDlgAbout::OnDestroy()
 {
+    for (HICON& icon : m_icons) {
+        if (icon)
+            DestroyIcon(icon);
+        icon = nullptr;
+    }
     CDialog::OnDestroy();
 }
 

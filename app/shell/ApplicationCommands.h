@@ -102,7 +102,7 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
-    HICON m_icon = nullptr;
+    HICON m_icons[2] = {nullptr, nullptr}; // the large and the small program icon
 };
 
 // The advice shown at start when the graphics card lacks hardware acceleration. Its

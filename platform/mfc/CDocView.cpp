@@ -5,7 +5,10 @@
 #include "platform/mfc/CControlBar.h"
 #include "platform/mfc/CMenu.h"
 #include "platform/mfc/CWinApp.h"
+#include "platform/win/controls/CommCtrl.h"
+#include "platform/win/controls/Controls.h"
 #include "platform/win/controls/Menu.h"
+#include "platform/win/system/SystemFacts.h"
 #include "platform/win/window/Input.h"
 #include "platform/win/window/Prompter.h"
 #include "platform/win/modules/Resource.h"
@@ -377,6 +380,12 @@ BOOL CFrameWnd::LoadFrame(UINT resourceId, DWORD style, CWnd* parent, CCreateCon
     const bool hasMenu = FindResourceW(AfxFindResourceHandle(name, RT_MENU), name, RT_MENU) != nullptr;
     if (!Create(nullptr, title, style, RECT{0, 0, 640, 480}, parent, hasMenu ? name : nullptr, 0, context))
         return FALSE;
+    // The frame's icon is the resource's icon group of the same number, where there is one.
+    if (HINSTANCE module = AfxFindResourceHandle(name, RT_GROUP_ICON);
+        module && FindResourceW(module, name, RT_GROUP_ICON)) {
+        SetIcon(static_cast<HICON>(LoadImageW(module, name, IMAGE_ICON, GetSystemMetrics(SM_CXICON), 0, 0)), TRUE);
+        SetIcon(static_cast<HICON>(LoadImageW(module, name, IMAGE_ICON, GetSystemMetrics(SM_CXSMICON), 0, 0)), FALSE);
+    }
     LoadAccelTable(name);
     return TRUE;
 }

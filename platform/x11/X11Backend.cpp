@@ -18,6 +18,7 @@
 #include <cstring>
 
 #include "platform/win/CodePage.h"
+#include "platform/win/controls/CommCtrl.h"
 #include "platform/win/system/SystemFacts.h"
 #include "platform/win/system/Threads.h"
 #include "platform/win/window/Input.h"
@@ -185,7 +186,7 @@ bool X11Backend::Initialise()
                            "_NET_WM_WINDOW_TYPE_UTILITY", "_NET_WORKAREA", "_MOTIF_WM_HINTS", "UTF8_STRING",
                            "CLIPBOARD", "TARGETS", "INCR", "TEXT", "COMPOUND_TEXT", "CORVAN_SELECTION",
                            "ATOM_PAIR", "MULTIPLE", "TIMESTAMP", "_CORVAN_DESCRIBE",
-                           "_CORVAN_DESCRIPTION"};
+                           "_CORVAN_DESCRIPTION", "_NET_WM_ICON"};
     static_assert(sizeof(Atoms) / sizeof(Atom) == sizeof(names) / sizeof(names[0]));
     XInternAtoms(dpy_, const_cast<char**>(names), int(sizeof(names) / sizeof(names[0])), False,
                  reinterpret_cast<Atom*>(&atoms_));
@@ -418,6 +419,8 @@ void X11Backend::Sync(TopWindow& tw, bool raise)
         return;
     if (!tw.titled || facts.text != tw.title)
         SetTitle(tw, facts.text);
+    if (facts.icons[0] != tw.icons[0] || facts.icons[1] != tw.icons[1])
+        SetIcons(tw, facts.icons);
     if (facts.owner != tw.owner) {
         tw.owner = facts.owner;
         SetTypeAndDecoration(tw, facts.style, facts.exStyle, facts.owner);
@@ -515,6 +518,31 @@ void X11Backend::SetTitle(TopWindow& tw, const std::wstring& title)
         latin.push_back(ch < 0x100 ? char(ch) : '?');
     XChangeProperty(dpy_, tw.xid, XA_WM_NAME, XA_STRING, 8, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(latin.data()), int(latin.size()));
+}
+
+// The window's icons as the window manager reads them: each image its width, height and
+// ARGB pixels (one long each, whatever a long's size), the big one first.
+void X11Backend::SetIcons(TopWindow& tw, const HICON (&icons)[2])
+{
+    tw.icons[0] = icons[0];
+    tw.icons[1] = icons[1];
+    std::vector<unsigned long> data;
+    const HICON order[2] = {icons[1], icons[0] != icons[1] ? icons[0] : nullptr};
+    for (HICON icon : order) {
+        int cx = 0, cy = 0;
+        std::vector<uint32_t> pixels;
+        if (!icon || !hvn::win::IconPixels(icon, cx, cy, pixels) || cx <= 0 || cy <= 0 ||
+            pixels.size() != size_t(cx) * size_t(cy))
+            continue;
+        data.push_back(static_cast<unsigned long>(cx));
+        data.push_back(static_cast<unsigned long>(cy));
+        data.insert(data.end(), pixels.begin(), pixels.end());
+    }
+    if (data.empty())
+        XDeleteProperty(dpy_, tw.xid, atoms_.netWmIcon);
+    else
+        XChangeProperty(dpy_, tw.xid, atoms_.netWmIcon, XA_CARDINAL, 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(data.data()), int(data.size()));
 }
 
 void X11Backend::SetTypeAndDecoration(TopWindow& tw, DWORD style, DWORD exStyle, HWND owner)

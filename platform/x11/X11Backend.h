@@ -52,6 +52,8 @@ struct TopWindow {
     std::wstring title;
     bool titled = false;
     HWND owner = nullptr;
+    HICON icons[2] = {nullptr, nullptr}; // the small and big icon X was given
+
     Picture picture;
     // Guarded by the back-end's mutex.
     std::vector<RECT> damage;
@@ -62,7 +64,7 @@ struct Atoms {
         netWmStateMaximizedVert, netWmStateMaximizedHorz, netWmStateHidden, netWmStateAbove, netWmWindowType,
         netWmWindowTypeNormal, netWmWindowTypeDialog, netWmWindowTypeUtility, netWorkarea, motifWmHints,
         utf8String, clipboard, targets, incr, text, compoundText, selectionData, atomPair, multiple,
-        timestamp, corvanDescribe, corvanDescription;
+        timestamp, corvanDescribe, corvanDescription, netWmIcon;
 };
 
 class X11Backend final : public detail::DisplayBackend {
@@ -94,6 +96,7 @@ private:
     void OnOwner(const std::shared_ptr<TopWindow>& tw, std::function<void()> call);
     void Sync(TopWindow& tw, bool raise);
     void SetTitle(TopWindow& tw, const std::wstring& title);
+    void SetIcons(TopWindow& tw, const HICON (&icons)[2]);
     void SetTypeAndDecoration(TopWindow& tw, DWORD style, DWORD exStyle, HWND owner);
     void SendNetWmState(TopWindow& tw, bool add, Atom first, Atom second);
 

@@ -12,6 +12,7 @@
 #include "model/scene/parts/Part.h"
 #include "model/scene/tests/SaxTestSupport.h"
 #include "platform/mfc/CCmdTarget.h"
+#include "platform/win/controls/CommCtrl.h"
 #include "platform/mfc/CWinApp.h"
 #include "platform/mfc/CWnd.h"
 #include "platform/tests/TempFolder.h"
@@ -123,8 +124,14 @@ TEST(ApplicationCommands, AboutBoxShowsVersionAndMemoryInMiB)
     EXPECT_EQ(CDlgAbout::FormatMemory(0), CString(L"0 MB"));
 
     std::wstring product, title, memory;
+    int bigWidth = 0, smallWidth = 0;
     hvn::win::PromptStep step;
     step.action = [&](HWND dialog) {
+        // The program's icon in both sizes, from the language library's group 128.
+        std::vector<uint32_t> pixels;
+        int cy = 0;
+        hvn::win::IconPixels(reinterpret_cast<HICON>(SendMessageW(dialog, WM_GETICON, 1, 0)), bigWidth, cy, pixels);
+        hvn::win::IconPixels(reinterpret_cast<HICON>(SendMessageW(dialog, WM_GETICON, 0, 0)), smallWidth, cy, pixels);
         wchar_t buffer[512] = {};
         GetDlgItemTextW(dialog, CDlgAbout::IDC_PRODUCT, buffer, 512);
         product = buffer;
@@ -139,6 +146,8 @@ TEST(ApplicationCommands, AboutBoxShowsVersionAndMemoryInMiB)
     CDlgAbout dialog;
     EXPECT_EQ(dialog.DoModal(), IDOK);
     EXPECT_EQ(title, L"About Corvan");
+    EXPECT_EQ(bigWidth, 32);
+    EXPECT_EQ(smallWidth, 16);
     EXPECT_NE(product.find(L"All rights reserved."), std::wstring::npos);
     EXPECT_NE(product.find(L" V"), std::wstring::npos);
     EXPECT_EQ(product.find(L"CAD converter"), std::wstring::npos);

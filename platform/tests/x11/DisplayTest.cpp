@@ -24,6 +24,7 @@
 #include "platform/gl/Wgl.h"
 #include "platform/tests/ResourceModule.h"
 #include "platform/win/CodePage.h"
+#include "platform/win/controls/CommCtrl.h"
 #include "platform/win/gdi/RasterDC.h"
 #include "platform/win/shell/Clipboard.h"
 #include "platform/win/system/GlobalMemory.h"
@@ -177,6 +178,32 @@ TEST_F(DisplayTest, TitleOwnerAndVisibilityReachTheServer)
     ASSERT_NE(data, nullptr);
     EXPECT_EQ(std::string(reinterpret_cast<char*>(data), count), hvn::win::WideToUtf8(L"Grüße \u2713"));
     XFree(data);
+
+    // Its icons reach the window manager, the big one first, each as width, height, pixels.
+    HICON big = LoadIconW(nullptr, IDI_QUESTION), little = LoadIconW(nullptr, IDI_ERROR);
+    SendMessageW(owned.Handle(), WM_SETICON, 1, LPARAM(big));
+    SendMessageW(owned.Handle(), WM_SETICON, 0, LPARAM(little));
+    const Atom icon = XInternAtom(d, "_NET_WM_ICON", False);
+    std::vector<unsigned long> values;
+    ASSERT_TRUE(PumpUntil([&] {
+        data = nullptr;
+        if (XGetWindowProperty(d, owned.Xid(), icon, 0, 1 << 16, False, XA_CARDINAL, &type, &format, &count, &after,
+                               &data) != Success || !data)
+            return false;
+        const auto* longs = reinterpret_cast<const unsigned long*>(data);
+        values.assign(longs, longs + count);
+        XFree(data);
+        return values.size() == 2 * (2 + 32 * 32);
+    }));
+    std::vector<uint32_t> pixels;
+    int cx = 0, cy = 0;
+    for (auto [at, shown] : {std::pair{size_t(0), big}, std::pair{size_t(2 + 32 * 32), little}}) {
+        ASSERT_TRUE(hvn::win::IconPixels(shown, cx, cy, pixels));
+        EXPECT_EQ(values[at], 32u);
+        EXPECT_EQ(values[at + 1], 32u);
+        EXPECT_EQ(uint32_t(values[at + 2 + 16 * 32 + 16]), pixels[16 * 32 + 16]); // the disc's middle
+    }
+    EXPECT_NE(values[2 + 16 * 32 + 16], values[2 + 32 * 32 + 2 + 16 * 32 + 16]);
     ::Window transientFor = 0;
     ASSERT_TRUE(XGetTransientForHint(d, owned.Xid(), &transientFor));
     EXPECT_EQ(transientFor, owner.Xid());

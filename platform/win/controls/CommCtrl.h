@@ -1081,6 +1081,8 @@ namespace hvn::win {
 HVN_PLATFORM_API void SetCommonControlsVersionForTesting(DWORD major, DWORD minor);
 // One image of a list as 0xAARRGGBB pixels, top row first (tests read them back).
 HVN_PLATFORM_API bool ImageListPixels(HIMAGELIST list, int index, std::vector<uint32_t>& pixels);
+// An icon's size and its 0xAARRGGBB pixels, top row first (what a display shows of it).
+HVN_PLATFORM_API bool IconPixels(HICON icon, int& cx, int& cy, std::vector<uint32_t>& pixels);
 // The drag image as the ImageList_ drag calls left it, and each call by name in order.
 struct ImageListDragState {
     bool dragging = false;

@@ -157,11 +157,11 @@ const uint8_t* ResourceBytes(HINSTANCE instance, LPCWSTR name, LPCWSTR type, DWO
     return static_cast<const uint8_t*>(LockResource(LoadResource(instance, found)));
 }
 
-// An icon of the module: of its group's images the one as wide as the system's icons, else
-// the widest. Images are 32-bit DIBs (colour rows bottom up, then the mask, the height counted
+// An icon of the module: of its group's images the one as wide as asked (the system's icons
+// when 0), else the widest. Images are 32-bit DIBs (colour rows bottom up, then the mask, the height counted
 // twice); their alpha gives the shape, or the mask when the alpha is empty. Loaded icons are
 // shared as the standard ones are.
-HICON LoadModuleIcon(HINSTANCE instance, LPCWSTR name)
+HICON LoadModuleIcon(HINSTANCE instance, LPCWSTR name, int wanted = 0)
 {
     DWORD size = 0;
     const uint8_t* group = ResourceBytes(instance, name, RT_GROUP_ICON, size);
@@ -170,7 +170,8 @@ HICON LoadModuleIcon(HINSTANCE instance, LPCWSTR name)
         return nullptr;
     }
     const uint32_t count = size >= 6 && ReadLittle(group + 2, 2) == 1 ? ReadLittle(group + 4, 2) : 0;
-    const int wanted = GetSystemMetrics(SM_CXICON);
+    if (wanted <= 0)
+        wanted = GetSystemMetrics(SM_CXICON);
     int bestWidth = -1;
     WORD bestId = 0;
     for (uint32_t k = 0; k < count && 6 + 14 * (k + 1) <= size; ++k) {
@@ -779,8 +780,13 @@ HBITMAP CreateMappedBitmap(HINSTANCE instance, INT_PTR bitmapId, UINT, LPCOLORMA
     return MapColours(LoadBitmapW(instance, MAKEINTRESOURCEW(static_cast<WORD>(bitmapId))), colorMap, mapCount);
 }
 
-HANDLE LoadImageW(HINSTANCE instance, LPCWSTR name, UINT type, int, int, UINT flags)
+HANDLE LoadImageW(HINSTANCE instance, LPCWSTR name, UINT type, int cx, int, UINT flags)
 {
+    if (type == IMAGE_ICON) {
+        if (!instance || !name)
+            return nullptr;
+        return LoadModuleIcon(instance, name, cx);
+    }
     if (type != IMAGE_BITMAP)
         return nullptr;
     HBITMAP bitmap = LoadBitmapW(instance, name);
@@ -832,6 +838,18 @@ bool ImageListPixels(HIMAGELIST list, int index, std::vector<uint32_t>& pixels)
     if (!l || index < 0 || index >= static_cast<int>(l->images.size()))
         return false;
     pixels = l->images[static_cast<size_t>(index)];
+    return true;
+}
+
+bool IconPixels(HICON icon, int& cx, int& cy, std::vector<uint32_t>& pixels)
+{
+    std::lock_guard<std::mutex> guard(State().lock);
+    auto it = State().icons.find(icon);
+    if (it == State().icons.end())
+        return false;
+    cx = it->second.cx;
+    cy = it->second.cy;
+    pixels = it->second.pixels;
     return true;
 }
 

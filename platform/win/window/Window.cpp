@@ -834,6 +834,8 @@ TopLevelFacts FactsOfTopLevel(HWND top)
     facts.client = ScreenClientLocked(sys, *w);
     facts.text = w->text;
     facts.owner = w->owner;
+    facts.icons[0] = w->icons[0];
+    facts.icons[1] = w->icons[1];
     return facts;
 }
 
@@ -1880,18 +1882,27 @@ LRESULT DefWindowProcW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         return TRUE;
     case kSetIcon:
     case kGetIcon: {
-        WindowSystem& sys = System();
-        std::lock_guard<std::mutex> lock(sys.mutex);
-        auto window = FindLocked(sys, hwnd);
-        if (!window)
-            return 0;
-        // ICON_SMALL2 asks for the small icon, else the big one.
-        const size_t kind = wParam == 1 ? 1 : 0;
-        HICON previous = window->icons[kind];
-        if (message == kSetIcon && wParam <= 1)
-            window->icons[kind] = reinterpret_cast<HICON>(lParam);
-        else if (message == kGetIcon && wParam == 2 && !previous)
-            previous = window->icons[1];
+        HICON previous = nullptr;
+        bool changed = false;
+        {
+            WindowSystem& sys = System();
+            std::lock_guard<std::mutex> lock(sys.mutex);
+            auto window = FindLocked(sys, hwnd);
+            if (!window)
+                return 0;
+            // ICON_SMALL2 asks for the small icon, else the big one.
+            const size_t kind = wParam == 1 ? 1 : 0;
+            previous = window->icons[kind];
+            if (message == kSetIcon && wParam <= 1) {
+                changed = previous != reinterpret_cast<HICON>(lParam);
+                window->icons[kind] = reinterpret_cast<HICON>(lParam);
+            } else if (message == kGetIcon && wParam == 2 && !previous) {
+                previous = window->icons[1];
+            }
+        }
+        // A top-level window's icons are the window manager's to show.
+        if (DisplayBackend* display = Backend(); display && changed)
+            display->Changed(hwnd, false);
         return reinterpret_cast<LRESULT>(previous);
     }
     case WM_SETTEXT: {

@@ -258,6 +258,7 @@ struct TopLevelFacts {
     RECT client{0, 0, 0, 0}; // the client area on the screen
     std::wstring text{};
     HWND owner = nullptr;
+    HICON icons[2] = {nullptr, nullptr}; // WM_SETICON's small and big icon
 };
 TopLevelFacts FactsOfTopLevel(HWND top);
 // A top-level window's menu bar (controls/MenuTracking.cpp): the height of its strip above

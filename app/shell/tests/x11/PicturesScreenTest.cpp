@@ -151,3 +151,29 @@ TEST(PicturesScreenTest, EveryToolbarPictureIsAPictureAndEachCommandShowsItsOwn)
 }
 
 } // namespace
+
+TEST(PicturesScreenTest, TheMainWindowCarriesTheProgramsIconInBothSizes)
+{
+    std::string failure;
+    AppScreenHarness* run = AppScreenHarness::Shared(&failure);
+    ASSERT_TRUE(failure.empty()) << failure;
+    ASSERT_TRUE(run && run->Running()) << "the run ended before this test";
+    CMainFrame* frame = run->Frame();
+    ASSERT_NE(frame, nullptr);
+    // What the window manager shows in the title bar and the task bar: a picture on at least
+    // a quarter of the square, the rest transparent.
+    for (auto [kind, size] : {std::pair{1, 32}, std::pair{0, 16}}) {
+        SCOPED_TRACE(size);
+        const auto icon = reinterpret_cast<HICON>(::SendMessageW(frame->GetSafeHwnd(), WM_GETICON, kind, 0));
+        std::vector<uint32_t> pixels, opaque;
+        int cx = 0, cy = 0;
+        ASSERT_TRUE(hvn::win::IconPixels(icon, cx, cy, pixels));
+        EXPECT_EQ(cx, size);
+        EXPECT_EQ(cy, size);
+        for (uint32_t p : pixels)
+            if ((p >> 24) >= 128)
+                opaque.push_back(p);
+        EXPECT_GE(opaque.size() * 4, pixels.size());
+        EXPECT_TRUE(frametest::LooksLikeAPicture(opaque));
+    }
+}
