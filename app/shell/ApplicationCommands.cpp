@@ -139,7 +139,8 @@ void ToggleTagPaths()
 
 void UpdateTagToggle(CCmdUI* ui, bool on)
 {
-    ui->Enable(CorvanCore::DataSet::CountParts(ActiveDataSet(), false) > 0);
+    // Without a rebuild nothing would draw the tags: the switch stays greyed.
+    ui->Enable(g_tagRebuild && CorvanCore::DataSet::CountParts(ActiveDataSet(), false) > 0);
     ui->SetCheck(on ? 1 : 0);
 }
 
