@@ -129,6 +129,10 @@ public:
     // Deletes the measurements of the active data set: 1 none existed, 0 the user declined,
     // 2 deleted (default 1).
     virtual int DeleteAllMeasurements(bool suppressQuestion) = 0;
+    // Deletes the active data set's measurement items that the filter names (bits as the
+    // measurements' removal by filter takes them), asking first unless `silent`: 1 none of
+    // them existed, 0 the user declined, 2 deleted (default 1).
+    virtual int DeleteMeasurementsOfActiveDataSet(int32_t, bool) { return 1; }
 };
 
 // The frame's side of the document's own commands: the application mode they consult, the

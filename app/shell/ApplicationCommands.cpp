@@ -3,6 +3,7 @@
 #include <array>
 
 #include "base/system/SystemInfo.h"
+#include "document/commands/CommandReasons.h"
 #include "guicontrols/frame/Openers.h"
 #include "model/scene/core/Application.h"
 #include "model/scene/database/DataSet.h"
@@ -140,7 +141,11 @@ void ToggleTagPaths()
 
 void UpdateTagToggle(CCmdUI* ui, bool on)
 {
-    ui->Enable(CorvanCore::DataSet::CountParts(ActiveDataSet(), false) > 0);
+    // Without a rebuild nothing would draw the tags: the switch stays greyed.
+    if (!g_tagRebuild)
+        GreyCommand(*ui, CommandReason::Pending(L"part name tags"));
+    else
+        EnableCommand(*ui, CorvanCore::DataSet::CountParts(ActiveDataSet(), false) > 0, CommandReason::kNoPart);
     ui->SetCheck(on ? 1 : 0);
 }
 

@@ -56,7 +56,8 @@ void ToggleTagIndex();
 void ToggleTagNames();
 // Turning paths on tells once (message 40020) when a part of the active scene has no file.
 void ToggleTagPaths();
-// Enabled with a part in the active data set, checked when the flag is on.
+// Enabled with a part in the active data set while a rebuild is installed, checked when
+// the flag is on.
 void UpdateTagToggle(CCmdUI* ui, bool on);
 
 bool QuillaneSoftwareInstalled();

@@ -195,24 +195,26 @@ public:
 class Utilities : public DocumentHooks::IApplicationUtilities {
 public:
     void UpdateUserUnitFromActiveDataSet() override { Corvan::UpdateUserUnitFromActiveDataSet(); }
-    // The active data set's measurements after the user agreed (unless asked not to ask);
-    // one undo step. Document resets, which pass `suppressQuestion`, empty the model
-    // themselves and add no step here.
+    // Document resets, which pass `suppressQuestion`, empty the model themselves and add no
+    // step here.
     int DeleteAllMeasurements(bool suppressQuestion) override
+    {
+        return suppressQuestion ? 1 : DeleteMeasurementsOfActiveDataSet(Measure::kFilterAll, false);
+    }
+    // The named items of the active data set after the user agreed (unless asked not to
+    // ask); one undo step. Nothing to delete asks nothing.
+    int DeleteMeasurementsOfActiveDataSet(int32_t flags, bool silent) override
     {
         CorvanCore::Application* application = CorvanCore::Application::Instance();
         CorvanCore::DataSet* set = application ? application->GetDatabase()->GetActiveDataSet() : nullptr;
-        bool any = false;
-        for (CorvanCore::IDataItem* item : set ? set->GetItems() : std::vector<CorvanCore::IDataItem*>())
-            any = any || dynamic_cast<Measure::RPMeasurement*>(item);
-        if (!any || suppressQuestion)
+        if (!set || Measure::MeasurementsByFilter(flags, *set).empty())
             return 1;
         CPreferencesRP* preferences = CPreferencesRP::GetInstance();
         CPreferenceChapter* chapter = preferences ? preferences->FindChapterPath(L"Module_Settings/MiniCorvan") : nullptr;
         auto* neverAsk =
             chapter ? dynamic_cast<CPreferencesElementSimpleRP<bool>*>(chapter->FindElement(L"delete_all_measurements"))
                     : nullptr;
-        if (!neverAsk || !neverAsk->GetValue()) {
+        if (!silent && (!neverAsk || !neverAsk->GetValue())) {
             CDlgYesNoNeverAskAgain question(LoadResourceText(57344), LoadResourceText(40868), AfxGetMainWnd());
             const INT_PTR answer = question.DoModal();
             if (neverAsk)
@@ -220,7 +222,7 @@ public:
             if (answer != IDYES && answer != IDOK)
                 return 0;
         }
-        Measure::RemoveMeasurementsByFilter(1, *set);
+        Measure::RemoveMeasurementsByFilter(flags, *set);
         DocumentHooks::GetCommandHost().RedrawAllViews();
         return 2;
     }

@@ -69,7 +69,7 @@ struct CommandsFixture : ::testing::Test {
     }
 };
 
-TEST_F(CommandsFixture, TagSwitchesAreDisabledWithoutPartsAndCheckedWhenOn)
+TEST_F(CommandsFixture, TagSwitchesAreDisabledWithoutPartsOrRebuildAndCheckedWhenOn)
 {
     StatusProbe none;
     Corvan::UpdateTagToggle(&none, true);
@@ -83,6 +83,11 @@ TEST_F(CommandsFixture, TagSwitchesAreDisabledWithoutPartsAndCheckedWhenOn)
         EXPECT_TRUE(probe.enabled);
         EXPECT_EQ(probe.check, on ? 1 : 0);
     }
+    // Nothing to draw the tags: greyed.
+    Corvan::SetPartTagRebuild(nullptr);
+    StatusProbe unbuilt;
+    Corvan::UpdateTagToggle(&unbuilt, false);
+    EXPECT_FALSE(unbuilt.enabled);
 }
 
 TEST_F(CommandsFixture, NamesOnAndOffAgainLeaveNoTags)

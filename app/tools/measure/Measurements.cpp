@@ -679,6 +679,34 @@ bool ResetHandleStates(CorvanCore::DataSet& set)
     return changed;
 }
 
+RPMeasurement* MeasurementAt(CorvanCore::DataSet& set, int32_t x, int32_t y)
+{
+    if (!AreMeasurementsShown(set.GetDatabase()))
+        return nullptr;
+    const RPCoordinateSystem view(set.GetViewPoint());
+    const MPoint at(double(x), double(y), 0.0);
+    RPMeasurement* found = nullptr;
+    ForEachMeasurement(set, [&](RPMeasurement& m) {
+        if (!found && ItemHitAt(m, at, view))
+            found = &m;
+    });
+    return found;
+}
+
+MNotifier& ClickNotifier()
+{
+    static MNotifier notifier;
+    static const bool enabled = (notifier.SetEnabled(true), true);
+    (void)enabled;
+    return notifier;
+}
+
+std::function<void(RPMeasurement& clicked)>& ClickedMeasurementFollower()
+{
+    static std::function<void(RPMeasurement&)> follower;
+    return follower;
+}
+
 bool ClickMeasurements(CorvanCore::DataSet& set, bool toggle, int32_t x, int32_t y, RPMeasurement** shown)
 {
     if (shown)
@@ -695,15 +723,30 @@ bool ClickMeasurements(CorvanCore::DataSet& set, bool toggle, int32_t x, int32_t
     ForEachMeasurement(set, [&](RPMeasurement& m) {
         if (ItemHitAt(m, at, view))
             hits.push_back(&m);
-        else if (!toggle && !onGrip)
-            m.selected = false;
     });
+    // Listeners hear of the clicked values before anything changes, so that one that takes
+    // the click over leaves the selection as it was.
+    for (RPMeasurement* m : hits)
+        if (IsDistanceKind(m->kind) || IsRadiusKind(m->kind)) {
+            MeasurementClick click{m, true};
+            MeasurementClickNotification notification(click);
+            ClickNotifier().Notify(&notification);
+            if (!click.proceed)
+                return false;
+        }
+    if (!toggle && !onGrip)
+        ForEachMeasurement(set, [&](RPMeasurement& m) {
+            if (std::find(hits.begin(), hits.end(), &m) == hits.end())
+                m.selected = false;
+        });
     for (RPMeasurement* m : hits) {
         if (toggle) {
             m->selected = !m->selected;
         } else {
             DeselectAllMeasurements(set, false);
             m->selected = true;
+            if (const auto& follow = ClickedMeasurementFollower())
+                follow(*m);
         }
         if (shown)
             *shown = m;
@@ -723,35 +766,59 @@ bool IsAnnotationItem(const RPMeasurement& item)
     }
 }
 
+std::vector<RPMeasurement*> MeasurementsByFilter(int32_t flags, const CorvanCore::DataSet& set)
+{
+    std::vector<RPMeasurement*> named;
+    ForEachMeasurement(set, [&](RPMeasurement& m) {
+        const bool annotation = IsAnnotationItem(m);
+        if ((flags & (kFilterAll | kFilterEverywhere)) || ((flags & kFilterMeasurements) && !annotation) ||
+            ((flags & kFilterAnnotations) && annotation) || ((flags & kFilterNameTags) && m.IsNameTag()))
+            named.push_back(&m);
+    });
+    return named;
+}
+
+namespace {
+
+// Every feature of the set that no item refers to any more.
+void RemoveLooseFeatures(CorvanCore::DataSet& set)
+{
+    std::vector<CorvanCore::IDataItem*> loose;
+    for (CorvanCore::IDataItem* item : set.GetItems())
+        if (dynamic_cast<IMeasurementFeature*>(item))
+            loose.push_back(item);
+    for (CorvanCore::IDataItem* item : loose) {
+        if (CorvanCore::Database* database = set.GetDatabase())
+            database->RemoveItem(item, true);
+        else
+            set.RemoveItem(item, true);
+    }
+}
+
+} // namespace
+
 bool RemoveMeasurementsByFilter(int32_t flags, CorvanCore::DataSet& set)
 {
-    std::vector<RPMeasurement*> doomed;
     bool any = false;
-    for (CorvanCore::IDataItem* item : set.GetItems())
-        if (auto* m = dynamic_cast<RPMeasurement*>(item)) {
-            any = true;
-            const bool annotation = IsAnnotationItem(*m);
-            if ((flags & 1) || ((flags & 2) && !annotation) || ((flags & 4) && annotation))
-                doomed.push_back(m);
-        }
+    ForEachMeasurement(set, [&](RPMeasurement&) { any = true; });
     if (!any)
         return false;
+    const std::vector<RPMeasurement*> doomed = MeasurementsByFilter(flags, set);
     CorvanCore::LogUtilities::ScopedLogOperation scope(CorvanCore::LogUtilities::ScopedLogOperation::Execution);
     CorvanCore::RegisterUndoableAction(151, scope);
     for (RPMeasurement* m : doomed)
         RemoveWithOwnFeatures(m);
-    if (flags & 1) {
-        std::vector<CorvanCore::IDataItem*> loose;
-        for (CorvanCore::IDataItem* item : set.GetItems())
-            if (dynamic_cast<IMeasurementFeature*>(item))
-                loose.push_back(item);
-        for (CorvanCore::IDataItem* item : loose) {
-            if (CorvanCore::Database* database = set.GetDatabase())
-                database->RemoveItem(item, true);
-            else
-                set.RemoveItem(item, true);
+    if (flags & kFilterAll)
+        RemoveLooseFeatures(set);
+    // Asked for by name: every scene of the model loses its measurements too.
+    if (CorvanCore::Database* database = set.GetDatabase(); database && (flags & kFilterEverywhere))
+        for (CorvanCore::DataSet* other : CorvanCore::AllDataSets(*database)) {
+            std::vector<RPMeasurement*> items;
+            ForEachMeasurement(*other, [&](RPMeasurement& m) { items.push_back(&m); });
+            for (RPMeasurement* m : items)
+                RemoveWithOwnFeatures(m);
+            RemoveLooseFeatures(*other);
         }
-    }
     MeasurementsManager::Relabel(set);
     scope.End(true);
     return true;

@@ -15,6 +15,7 @@
 #include "measure/items/MeasurementItem.h"
 #include "model/scene/database/DataSet.h"
 #include "model/scene/database/ViewPoint.h"
+#include "model/scene/core/Notifications.h"
 #include "platform/win/Types.h"
 
 class MMTransformMatrix;
@@ -128,6 +129,27 @@ RPMeasurement* TextAnnotationAt(CorvanCore::DataSet& set, int32_t x, int32_t y);
 // is selected while the document hides its measurements. `shown` (may be null) receives the
 // last hit item. True when an item was hit.
 bool ClickMeasurements(CorvanCore::DataSet& set, bool toggle, int32_t x, int32_t y, RPMeasurement** shown = nullptr);
+// What a click on a distance or a radius tells the listeners of ClickNotifier() before
+// the selection changes (code 1, the datum the record), so that a dialog can take the
+// measured value over; a listener that clears `proceed` ends the click there, unhandled.
+struct MeasurementClick {
+    RPMeasurement* measurement = nullptr;
+    bool proceed = true;
+};
+class MeasurementClickNotification : public CorvanCore::Notifications::Old::Notification {
+public:
+    static constexpr int32_t kCode = 1;
+    explicit MeasurementClickNotification(MeasurementClick& click) : Notification(&click, kCode) {}
+    MeasurementClick& GetClick() const { return *static_cast<MeasurementClick*>(GetData()); }
+};
+// Enabled from the start; listeners come and go.
+MNotifier& ClickNotifier();
+// What a plain click on an item also does: the real-life measurement takes it as its
+// current entry when it walks through it. Filled by the real-life measurement.
+std::function<void(RPMeasurement& clicked)>& ClickedMeasurementFollower();
+// The first item of the set, in its order, that a click at the view point would hit; null
+// when none is hit or measurements are hidden.
+RPMeasurement* MeasurementAt(CorvanCore::DataSet& set, int32_t x, int32_t y);
 // Every measurement item of the set deselected (with `alsoParts` its parts too).
 void DeselectAllMeasurements(CorvanCore::DataSet& set, bool alsoParts);
 // The first selected item with a grip under the point, its handle state left on its
@@ -142,9 +164,15 @@ bool ResetHandleStates(CorvanCore::DataSet& set);
 
 // Texts, drawings and attachments: the annotations among the measurement items.
 bool IsAnnotationItem(const RPMeasurement& item);
-// Removes, as one undo step of kind 151, the set's measurement items the flags name: 1
-// every item (and the features left over), 2 the measurements that are not annotations, 4
-// the annotations. Only this data set is touched. False (no step) when it holds no item.
+// What a removal by filter takes: 1 every item (and the features left over), 2 the
+// measurements that are not annotations, 4 the annotations, 8 the part name tags, 16 every
+// item and feature of every data set of the model.
+inline constexpr int32_t kFilterAll = 1, kFilterMeasurements = 2, kFilterAnnotations = 4, kFilterNameTags = 8,
+                         kFilterEverywhere = 16;
+// The set's measurement items the flags name, in its order.
+std::vector<RPMeasurement*> MeasurementsByFilter(int32_t flags, const CorvanCore::DataSet& set);
+// Removes, as one undo step of kind 151, the set's measurement items the flags name; only
+// bit 16 reaches beyond this data set. False (no step) when it holds no item.
 bool RemoveMeasurementsByFilter(int32_t flags, CorvanCore::DataSet& set);
 
 // The document's measurement manager: names new measurements "A" to "Z", "AA" ... and adds

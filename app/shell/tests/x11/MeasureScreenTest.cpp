@@ -2,7 +2,8 @@
 // (38285) docks the page and starts the distance mode; two clicks on corners of the cube's
 // top face and, with extension lines, one for the label add one measurement as one undo step
 // of kind 150, drawn in the view in the measurement colour, and the page's information text
-// shows its 10 mm; back in the selection mode the label is dragged to another place.
+// shows its 10 mm; back in the selection mode the label is dragged to another place, and a
+// double click on it opens the real-life measurement on the distance.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -31,6 +32,7 @@
 #include "measure/ui/InfoPage.h"
 #include "measure/ui/RadiusMode.h"
 #include "measure/ui/RadiusPage.h"
+#include "measure/ui/RealLifeMeasurement.h"
 #include "measure/drawing/MeasurementRadius.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "tools/creation/CreatePartShapes.h"
@@ -265,6 +267,36 @@ TEST_F(MeasureScreenTest, TwoCornersOfTheCubeMakeOneDistanceStep)
          [&] { EXPECT_EQ(UndoSteps(), before); }},
     });
     EXPECT_TRUE(stuckDragging.empty()) << stuckDragging << " (label at " << label.x << "," << label.y << ")";
+
+    // A double click on the label opens the real-life measurement on this distance.
+    MeasurementsRealLifeController& realLife = MeasurementsRealLifeController::GetInstance();
+    const auto realLifeShown = [&] {
+        CDlgRealLifeMeasurement* dialog = realLife.GetDialog();
+        return dialog && dialog->m_hWnd && AppScreenHarness::Mapped(dialog->m_hWnd);
+    };
+    const std::string stuckRealLife = harness.Run({
+        {"the label where it was dropped",
+         [&] {
+             const Measure::RPCoordinateSystem system(ActiveSet()->GetViewPoint());
+             Measure::MPoint grip;
+             if (!added->GetDrawing()->GetHandlePosition(2, grip, &system))
+                 return false;
+             label = POINT{LONG(std::lround(grip.x)), LONG(std::lround(grip.y))};
+             ::ClientToScreen(harness.Frame()->GetActiveView()->m_hWnd, &label);
+             return true;
+         },
+         [&] {
+             AppScreenHarness::MoveTo(label);
+             AppScreenHarness::Click(label);
+             AppScreenHarness::Click(label);
+         }},
+        {"the real-life measurement on the screen with the distance current",
+         [&] { return realLifeShown() && realLife.GetCurrent() == added; }, [] {}},
+    });
+    EXPECT_TRUE(stuckRealLife.empty()) << stuckRealLife << " (label at " << label.x << "," << label.y << ", dialog "
+                                       << (realLife.GetDialog() != nullptr) << ")";
+    if (CDlgRealLifeMeasurement* dialog = realLife.GetDialog())
+        dialog->DestroyWindow();
 }
 
 // A text on the cube as a person makes it: the annotation sheets (38585) dock the annotation

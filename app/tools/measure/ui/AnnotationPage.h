@@ -33,6 +33,8 @@ public:
 
     // A point is picked for every text.
     int32_t GetFirstKind() const override { return 1; }
+    // Its delete button leaves the measurements alone.
+    int32_t DeleteFilter() const override { return kDeleteAnnotations; }
 
     void ChooseFirst(int32_t item) override;
     void ChooseSecond(int32_t) override { StartMode(); }

@@ -3,6 +3,7 @@
 #include "measure/Measurements.h"
 #include "measure/drawing/MeasurementDistance.h"
 #include "measure/ui/AnnotationPage.h"
+#include "measure/ui/RealLifeMeasurement.h"
 #include "measure/features/CoordinateSystem.h"
 #include "model/operations/undo/UndoableAction.h"
 #include "model/scene/database/DataSetView.h"
@@ -239,6 +240,22 @@ bool MeasurementSelection::DragTo(POINT point, const MMTransformMatrix&)
 void MeasurementSelection::Release(POINT point)
 {
     m_editor->Release(point);
+}
+
+void MeasurementSelection::DoubleClick(CorvanCore::DataSet* set, POINT point, const MMTransformMatrix& view)
+{
+    // The record's kinds 1 to 4: distance, radius, angle, bounding box.
+    constexpr int32_t kFirstRealLifeKind = 1, kLastRealLifeKind = 4;
+    if (RPMeasurement* item = set ? MeasurementAt(*set, int32_t(point.x), int32_t(point.y)) : nullptr) {
+        CorvanCore::MeasureInfo info;
+        item->FillMeasureInfo(info);
+        if (info.kind >= kFirstRealLifeKind && info.kind <= kLastRealLifeKind) {
+            m_editor->Reset();
+            MeasurementsRealLifeController::GetInstance().Open(item);
+            return;
+        }
+    }
+    AnnotationSelection::DoubleClick(set, point, view);
 }
 
 void MeasurementSelection::DeselectAll(CorvanCore::DataSet* set)

@@ -61,6 +61,9 @@ public:
     bool Press(bool shift, POINT point, const MMTransformMatrix& view) override;
     bool DragTo(POINT point, const MMTransformMatrix& view) override;
     void Release(POINT point) override;
+    // On a distance, radius, angle or bounding box: the real-life measurement opens on it;
+    // on texts and attachments as before.
+    void DoubleClick(CorvanCore::DataSet* set, POINT point, const MMTransformMatrix& view) override;
     // The annotation page's edit button follows the selection too.
     void DeselectAll(CorvanCore::DataSet* set) override;
     void Reset() override;

@@ -62,7 +62,9 @@ MeasurementPageServices& GetMeasurementPageServices()
 void InstallMeasurementPageServices()
 {
     MeasurementPageServices& services = GetMeasurementPageServices();
-    services.deleteAllMeasurements = [] { return DocumentHooks::GetApplicationUtilities().DeleteAllMeasurements(false); };
+    services.deleteAllMeasurements = [](int32_t filter) {
+        return DocumentHooks::GetApplicationUtilities().DeleteMeasurementsOfActiveDataSet(filter, false);
+    };
     services.activeMouseMode = [] {
         MMouseManager* mouse = MMouseManager::GetInstance();
         return mouse && mouse->HasModes() ? mouse->GetActiveModeIndex() : -1;
@@ -74,9 +76,9 @@ void InstallMeasurementPageServices()
     services.showPreferences = [](const std::wstring& page) { ShowPreferencesDialog(page.c_str()); };
 
     MeasurementPageHooks& hooks = GetMeasurementPageHooks();
-    hooks.deleteAllMeasurements = [] {
+    hooks.deleteAllMeasurements = [](int32_t filter) {
         const MeasurementPageServices& s = GetMeasurementPageServices();
-        return s.deleteAllMeasurements && s.deleteAllMeasurements() == 2;
+        return s.deleteAllMeasurements && s.deleteAllMeasurements(filter) == 2;
     };
     hooks.endMeasuring = [] {
         const MeasurementPageServices& s = GetMeasurementPageServices();

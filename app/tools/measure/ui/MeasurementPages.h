@@ -20,8 +20,9 @@ const CorvanCore::MeasureInfo& GetShownMeasureInfo(const CMeasurementGroupedDock
 // What the common buttons reach: the document's deletion of all measurements, the mouse
 // modes and the main window, the preferences dialog. Replaceable for tests.
 struct MeasurementPageServices {
-    // The document's delete-all (it asks first): 2 deleted, 0 declined, 1 none existed.
-    std::function<int()> deleteAllMeasurements;
+    // The document's deletion of the items the filter names (it asks first): 2 deleted, 0
+    // declined, 1 none existed.
+    std::function<int(int32_t filter)> deleteAllMeasurements;
     // The index of the mouse mode running now (-1 without a mouse manager).
     std::function<int()> activeMouseMode;
     // A command to the main window.

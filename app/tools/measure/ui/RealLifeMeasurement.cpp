@@ -104,6 +104,17 @@ size_t MeasurementsRealLifeController::Collect(Measure::RPMeasurement* preferred
     return m_entries.size();
 }
 
+bool MeasurementsRealLifeController::TakeClicked(Measure::RPMeasurement& clicked)
+{
+    const auto found = std::find(m_entries.begin(), m_entries.end(), &clicked);
+    if (!m_dialog || found == m_entries.end() || size_t(found - m_entries.begin()) == m_current)
+        return false;
+    m_current = size_t(found - m_entries.begin());
+    EnsureBoundingBoxAxis();
+    ShowCurrent();
+    return true;
+}
+
 Measure::RPMeasurement* MeasurementsRealLifeController::GetCurrent() const
 {
     return m_current < m_entries.size() ? m_entries[m_current] : nullptr;
@@ -695,6 +706,9 @@ void InstallRealLifeMeasurement()
     hooks.makePage = [](UINT caption) { return MakeMeasurementPreferencePage(caption); };
     hooks.measurementsChanged = [] { MeasurementsRealLifeController::GetInstance().OnPreferencesApplied(); };
     hooks.refreshMeasurementDisplay = [] { MeasurementsRealLifeController::GetInstance().RefreshAllLabels(); };
+    ClickedMeasurementFollower() = [](RPMeasurement& clicked) {
+        MeasurementsRealLifeController::GetInstance().TakeClicked(clicked);
+    };
 }
 
 } // namespace Measure

@@ -49,6 +49,9 @@ public:
     // Only the current measurement selected, shown in the dialog, the overlays redrawn.
     void ShowCurrent();
     Measure::RPMeasurement* GetCurrent() const;
+    // A click on one of the entries while the dialog is open makes it the current one;
+    // false when it was already current or is none of them.
+    bool TakeClicked(Measure::RPMeasurement& clicked);
     // Two entries or more, or one bounding box (three axes).
     bool HasSeveralEntries() const;
     CDlgRealLifeMeasurement* GetDialog() const { return m_dialog; }

@@ -57,7 +57,7 @@ bool CMeasurementGroupedDockPropertyPage::OnMeasurementCommand(UINT id)
         UpdateData(TRUE);
         return true;
     case kDeleteAllButton:
-        if (hooks.deleteAllMeasurements && hooks.deleteAllMeasurements())
+        if (hooks.deleteAllMeasurements && hooks.deleteAllMeasurements(DeleteFilter()))
             SetInfoText(std::wstring());
         return true;
     case kEndButton:

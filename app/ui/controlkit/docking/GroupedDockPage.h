@@ -3,6 +3,7 @@
 // to the page of the group that was activated last, so that the tool-sheet manager and the
 // group's pages reach it without searching the tool boxes. The pointer survives the page's
 // deactivation; the manager clears every group's pointer when it tears the pages down.
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -63,8 +64,9 @@ public:
 // What the buttons every measurement page shares do; the measurement pages' module fills
 // them at start-up (empty: the button does nothing).
 struct MeasurementPageHooks {
-    // Deletes all measurements of the active data set after asking; true when they went.
-    std::function<bool()> deleteAllMeasurements;
+    // Deletes the measurement items of the active data set that the filter names (2 the
+    // measurements, 4 the annotations) after asking; true when they went.
+    std::function<bool(int32_t filter)> deleteAllMeasurements;
     // Leaves the measuring mode.
     std::function<void()> endMeasuring;
     // Opens the measurement preferences.
@@ -79,6 +81,8 @@ class CMeasurementGroupedDockPropertyPage : public CActivatingGroupedDockPage<CM
 public:
     static constexpr UINT kInfoText = 4242;
     static constexpr UINT kDeleteAllButton = 1065, kEndButton = 189, kPreferencesButton = 190;
+    // What the delete button of a page removes.
+    static constexpr int32_t kDeleteMeasurements = 2, kDeleteAnnotations = 4;
     // Enables the end button and takes the controls' values.
     static constexpr UINT kTakeValuesCommand = 1025;
 
@@ -88,6 +92,10 @@ public:
     // The text shown in the information control (kept while the page has no window).
     void SetInfoText(const std::wstring& text);
     const std::wstring& GetInfoText() const { return m_infoText; }
+
+    // The items the page's delete button removes: the measurements, unless the page is
+    // about annotations.
+    virtual int32_t DeleteFilter() const { return kDeleteMeasurements; }
 
 protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;

@@ -11,6 +11,9 @@
 #include "measure/ui/DistanceMode.h"
 #include "measure/ui/EditMode.h"
 #include "measure/items/AnnotationTextItem.h"
+#include "measure/Measurements.h"
+#include "model/scene/database/DataSet.h"
+#include "model/scene/database/Database.h"
 
 using Measure::IMeasurementFeature;
 using Measure::MMouseMeasureDistance;
@@ -163,6 +166,63 @@ TEST_F(EditMode, RemovalByFilterTakesItsKindsAsOneStepEach)
     ASSERT_TRUE(operations.Undo());
     EXPECT_EQ(view.Items<RPMeasurement>().size(), 1u);
     EXPECT_EQ(view.Items<IMeasurementFeature>().size(), 2u);
+}
+
+// Bit 1 keeps to its data set; bit 16 empties every data set of the model.
+TEST_F(EditMode, OnlyTheEverywhereBitReachesOtherDataSets)
+{
+    CorvanCore::DataSet& set = *db.GetMainDataSet();
+    MeasureBetween(kLowLeft, kLowRight, {150, 240});
+    auto* other = new CorvanCore::DataSet();
+    db.AddDataSet(other);
+    auto* text = new Measure::RPAnnotationText();
+    text->CreateTextObject(nullptr);
+    db.MoveItemToDataSet(other, text, false);
+    const auto count = [](CorvanCore::DataSet& s) { return Measure::MeasurementsByFilter(Measure::kFilterAll, s).size(); };
+
+    EXPECT_TRUE(Measure::MeasurementsByFilter(Measure::kFilterNameTags, set).empty()) << "no part has a tag";
+    EXPECT_TRUE(Measure::MeasurementsByFilter(Measure::kFilterAnnotations, set).empty());
+    EXPECT_EQ(Measure::MeasurementsByFilter(Measure::kFilterMeasurements, set).size(), 1u);
+    EXPECT_TRUE(Measure::RemoveMeasurementsByFilter(Measure::kFilterAll, set));
+    EXPECT_EQ(count(set), 0u);
+    EXPECT_EQ(count(*other), 1u);
+    MeasureBetween(kLowLeft, kLowRight, {150, 240});
+    EXPECT_TRUE(Measure::RemoveMeasurementsByFilter(Measure::kFilterEverywhere, set));
+    EXPECT_EQ(count(set), 0u);
+    EXPECT_EQ(count(*other), 0u);
+    EXPECT_TRUE(view.Items<IMeasurementFeature>().empty());
+    EXPECT_EQ(Kinds().back(), 151);
+}
+
+// A click on a distance is told first; a listener that takes it over leaves the selection
+// alone.
+TEST_F(EditMode, AClickedDistanceIsToldFirstAndAListenerMayTakeItOver)
+{
+    struct Listener : MListener {
+        void OnNotify(INotification* n) override
+        {
+            if (auto* click = dynamic_cast<Measure::MeasurementClickNotification*>(n)) {
+                heard.push_back(click->GetClick().measurement);
+                click->GetClick().proceed = proceed;
+            }
+        }
+        std::vector<RPMeasurement*> heard;
+        bool proceed = true;
+    } listener;
+    listener.SetEnabled(true);
+    Measure::ClickNotifier().AddListener(&listener);
+    RPMeasurement* a = MeasureBetween(kLowLeft, kLowRight, {150, 240});
+    const POINT onA = Grip(*a, 2);
+    CorvanCore::DataSet& set = *db.GetMainDataSet();
+
+    listener.proceed = false;
+    EXPECT_FALSE(Measure::ClickMeasurements(set, false, onA.x, onA.y));
+    EXPECT_FALSE(a->selected);
+    listener.proceed = true;
+    EXPECT_TRUE(Measure::ClickMeasurements(set, false, onA.x, onA.y));
+    EXPECT_TRUE(a->selected);
+    EXPECT_EQ(listener.heard, (std::vector<RPMeasurement*>{a, a}));
+    Measure::ClickNotifier().RemoveListener(&listener);
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "common/MUserUnit.h"
+#include "measure/Measurements.h"
 #include "measure/RealLifeValues.h"
 #include "measure/items/MeasurementItem.h"
 #include "measure/parameters/ParameterSets.h"
@@ -315,6 +316,26 @@ TEST_F(RealLifeDialog, AdvancedModeOffersTheProfilesClassesOrSaysTheProfileIsUnr
     EXPECT_EQ(Text(dialog, CDlgRealLifeMeasurement::kRelative), CString(L"0.150"));
     EXPECT_EQ(dialog.RelativeEdit().GetToleranceState(), 2);
     Set(L"tolerance_current_mode", int32_t(0));
+}
+
+} // namespace
+
+namespace {
+
+// While the dialog is open, a plain click on another of its measurements makes it current.
+TEST_F(RealLifeDialog, AClickedEntryBecomesCurrent)
+{
+    RPMeasurement* a = Distance(L"A");
+    RPMeasurement* b = Distance(L"B", 30.0);
+    Measure::InstallRealLifeMeasurement();
+    Open();
+    RPMeasurement* other = controller.GetCurrent() == a ? b : a;
+    ASSERT_TRUE(Measure::ClickedMeasurementFollower());
+    Measure::ClickedMeasurementFollower()(*other);
+    EXPECT_EQ(controller.GetCurrent(), other);
+    EXPECT_TRUE(other->IsSelected());
+    EXPECT_NEAR(controller.GetDialog()->GetNominal(), other == b ? 30.0 : 20.0, 1e-6);
+    Measure::ClickedMeasurementFollower() = nullptr;
 }
 
 } // namespace

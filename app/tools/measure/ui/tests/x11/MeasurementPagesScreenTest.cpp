@@ -88,8 +88,9 @@ protected:
         MUserUnit::GetInstance().SetUnit(MUserUnit::UNIT_MM);
         InstallMeasurementPageServices();
         MeasurementPageServices& services = GetMeasurementPageServices();
-        services.deleteAllMeasurements = [this] {
+        services.deleteAllMeasurements = [this](int32_t filter) {
             ++deletions;
+            filters.push_back(filter);
             return deleteAnswer;
         };
         services.activeMouseMode = [this] { return mode; };
@@ -116,6 +117,7 @@ protected:
     toolpagestest::PageHost host{L"Measure"};
     PlainXYZPage page{L"View.Toolsheet.Measure.Test"};
     int deletions = 0;
+    std::vector<int32_t> filters;
     int deleteAnswer = 2;
     int mode = 31;
     std::vector<UINT> commands;
@@ -178,6 +180,8 @@ TEST_F(MeasurementPagesScreen, TheShownInformationIsDrawnAndTheCommonButtonsWork
     EXPECT_TRUE(x11_test::PumpUntil([&] { return deletions == 2; }));
     EXPECT_TRUE(TextOf(text).empty());
     EXPECT_TRUE(page.GetInfoText().empty());
+    // The distance page deletes the measurements, never the annotations.
+    EXPECT_EQ(filters, (std::vector<int32_t>{2, 2}));
 
     // Done: the selection mode starts unless it already runs.
     ClickOn(Control(CMeasurementGroupedDockPropertyPage::kEndButton));
