@@ -108,7 +108,7 @@ std::pair<P*, P*> ScanForBridge(Contour& outer, Contour& hole, const M2dEdgeInde
 template <class Contour, class P>
 struct BridgeTargets {
     M2dEdgeIndex<P> edges;
-    polygon2d_detail::PointerSlots owners; // point -> position in `contours`
+    polygon2d_detail::PointerSlots owners; // point -> position in `contours`, when more than one
     std::vector<Contour*> contours;
 
     void Build(std::vector<Contour*> outers)
@@ -120,16 +120,28 @@ struct BridgeTargets {
             for (uint32_t k = 0; k < c->pointCount; ++k, q = static_cast<P*>(q->next))
                 points.push_back(q);
         }
-        owners.Reset(points.size());
-        for (uint32_t i = 0, k = 0; i < contours.size(); ++i)
-            for (uint32_t n = 0; n < contours[i]->pointCount; ++n)
-                owners.Put(points[k++], i);
+        if (contours.size() > 1) {
+            owners.Reset(points.size());
+            for (uint32_t i = 0, k = 0; i < contours.size(); ++i)
+                for (uint32_t n = 0; n < contours[i]->pointCount; ++n)
+                    owners.Put(points[k++], i);
+        }
         edges.Build(points);
     }
+    // The contour of a point of the targets.
     Contour* OwnerOf(const P* p) const
     {
+        if (contours.size() == 1)
+            return contours[0];
         uint32_t i;
         return owners.Find(p, i) ? contours[i] : nullptr;
+    }
+    // q is a point of the same contour as p.
+    void ShareOwner(const P* p, const P* q)
+    {
+        uint32_t owner = 0;
+        if (contours.size() > 1 && owners.Find(p, owner))
+            owners.Put(q, owner);
     }
 };
 
@@ -211,12 +223,10 @@ void JoinHole(Border& set, typename Border::ContourType& outer, typename Border:
         all.Remove(h);
     all.Touch(p);
     targets.edges.Touch(p);
-    uint32_t owner = 0;
-    targets.owners.Find(p, owner);
     for (P* q : made) {
         all.Append(q);
         targets.edges.Append(q);
-        targets.owners.Put(q, owner);
+        targets.ShareOwner(p, q);
     }
     // The hole came from the set: no search for it through the list.
     set.UnlinkContour(&hole);
@@ -312,27 +322,43 @@ void MergeHolesIntoContours(Border& set)
 template <class P>
 bool EarAccepted(const P* h, const P* s, const P* sn, uint32_t i, uint32_t n, const M2dEdgeIndex<P>& index)
 {
+    if (i < n) {
+        // A corner turning left is refused in the first round whatever its measure (a
+        // reflex or straight corner), so its turn needs no lengths; the same products as
+        // PseudoAngle's, on coordinates far from overflow.
+        const double ux = s->x - h->x, uy = s->y - h->y, vx = sn->x - s->x, vy = sn->y - s->y;
+        const double big = 1e100;
+        if ((ux != 0 || uy != 0) && (vx != 0 || vy != 0) && std::fabs(ux) < big && std::fabs(uy) < big &&
+            std::fabs(vx) < big && std::fabs(vy) < big && ux * vy - uy * vx > 0)
+            return false;
+    }
     const double t0 = Turn(s, h, sn);
     if (t0 == 0)
         return true;
-    bool accept = t0 <= 2 || i >= 4 * n;
+    // Each test only where the ones before it passed: they are costly, and a refused
+    // corner needs none of them.
+    if ((i < n && t0 == 2) || (t0 > 2 && i < 4 * n))
+        return false;
     if (i < 3 * n) {
-        const P* hp = static_cast<const P*>(h->previous);
         const P* snn = static_cast<const P*>(sn->next);
-        const double hb = Turn(h, hp, s), nb = Turn(sn, s, snn);
-        const double ha = Turn(h, hp, sn), na = Turn(sn, h, snn);
-        accept = accept && na < nb && ha < hb && na != 0 && ha != 0;
+        const double na = Turn(sn, h, snn);
+        if (na == 0 || !(na < Turn(sn, s, snn)))
+            return false;
+        const P* hp = static_cast<const P*>(h->previous);
+        const double ha = Turn(h, hp, sn);
+        if (ha == 0 || !(ha < Turn(h, hp, s)))
+            return false;
     }
-    if (i < 2 * n && accept) {
+    if (i < 2 * n) {
         auto same = [](const P* a, const P* b) { return a->x == b->x && a->y == b->y; };
-        accept = !index.Query(h->x, h->y, sn->x, sn->y, [&](P* o) {
+        return !index.Query(h->x, h->y, sn->x, sn->y, [&](P* o) {
             const P* on = static_cast<const P*>(o->next);
             if (same(o, h) || same(o, sn) || same(on, h) || same(on, sn))
                 return false;
             return SegmentsCross<double>(h->x, h->y, sn->x, sn->y, o->x, o->y, on->x, on->y);
         });
     }
-    return accept && (i >= n || t0 != 2);
+    return true;
 }
 
 // Cuts the corner at s off the ring: its triangle (s's predecessor, s, its successor)
@@ -345,9 +371,9 @@ P* ClipEar(Contour& c, P* s, M2dEdgeIndex<P>& index, std::vector<D>& out)
     out.push_back(s->data);
     out.push_back(static_cast<P*>(s->next)->data);
     c.head = h;
-    index.Remove(s);
     c.RemovePoint(s);
-    index.Touch(h);
+    // After the cut, so that h's leaf is fitted to its new edge (s is only a key here).
+    index.RemoveAndTouch(s, h);
     return h;
 }
 

@@ -6,6 +6,12 @@
 // test. A box always holds every edge it stands for, so a query never misses one: an
 // appended edge widens its leaf's box, and a removed edge or one whose end moved has its
 // leaf's box made anew, so boxes also shrink again.
+//
+// A leaf also keeps a rectangle turned along the run of its edges (from its first point
+// to its last). A comb of long parallel edges lying at a slant, as a jagged outline has
+// them, fills upright boxes almost wholly with empty corners, so that a diagonal along
+// the comb met the leaves of a fixed share of the ring; the turned rectangle is as thin
+// as the leaf's part of the comb, and the query meets a few.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -14,7 +20,8 @@
 
 namespace polygon2d_detail {
 
-// Point address -> position, open addressing; erased entries keep their place.
+// Point address -> position, open addressing; erased entries keep their place. Key and
+// value side by side: a lookup touches one cache line.
 class PointerSlots {
 public:
     void Reset(size_t expected)
@@ -22,71 +29,68 @@ public:
         size_t cap = 16;
         while (cap < 2 * expected + 2)
             cap *= 2;
-        m_keys.assign(cap, nullptr);
-        m_values.assign(cap, 0);
+        m_slots.assign(cap, Slot{});
         m_used = 0;
     }
     void Put(const void* key, uint32_t value)
     {
-        if (2 * (m_used + 1) > m_keys.size())
-            Rehash(2 * m_keys.size());
+        if (2 * (m_used + 1) > m_slots.size())
+            Rehash(std::max<size_t>(16, 2 * m_slots.size()));
         size_t i = Home(key);
-        while (m_keys[i] && m_keys[i] != Erased() && m_keys[i] != key)
-            i = (i + 1) & (m_keys.size() - 1);
-        if (m_keys[i] != key)
+        while (m_slots[i].key && m_slots[i].key != Erased() && m_slots[i].key != key)
+            i = (i + 1) & (m_slots.size() - 1);
+        if (m_slots[i].key != key)
             ++m_used;
-        m_keys[i] = key;
-        m_values[i] = value;
+        m_slots[i] = {key, value};
     }
     bool Find(const void* key, uint32_t& value) const
     {
-        if (m_keys.empty())
+        if (m_slots.empty())
             return false;
-        for (size_t i = Home(key);; i = (i + 1) & (m_keys.size() - 1)) {
-            if (!m_keys[i])
+        for (size_t i = Home(key);; i = (i + 1) & (m_slots.size() - 1)) {
+            if (!m_slots[i].key)
                 return false;
-            if (m_keys[i] == key) {
-                value = m_values[i];
+            if (m_slots[i].key == key) {
+                value = m_slots[i].value;
                 return true;
             }
         }
     }
     void Erase(const void* key)
     {
-        if (m_keys.empty())
+        if (m_slots.empty())
             return;
-        for (size_t i = Home(key);; i = (i + 1) & (m_keys.size() - 1)) {
-            if (!m_keys[i])
+        for (size_t i = Home(key);; i = (i + 1) & (m_slots.size() - 1)) {
+            if (!m_slots[i].key)
                 return;
-            if (m_keys[i] == key) {
-                m_keys[i] = Erased();
+            if (m_slots[i].key == key) {
+                m_slots[i].key = Erased();
                 return;
             }
         }
     }
 
 private:
+    struct Slot {
+        const void* key = nullptr;
+        uint32_t value = 0;
+    };
     static const void* Erased() { return reinterpret_cast<const void*>(uintptr_t(1)); }
     size_t Home(const void* key) const
     {
         const uint64_t h = (uint64_t(reinterpret_cast<uintptr_t>(key)) >> 3) * 0x9E3779B97F4A7C15ull;
-        return size_t(h >> 20) & (m_keys.size() - 1);
+        return size_t(h >> 20) & (m_slots.size() - 1);
     }
     void Rehash(size_t cap)
     {
-        std::vector<const void*> keys;
-        std::vector<uint32_t> values;
-        keys.swap(m_keys);
-        values.swap(m_values);
-        m_keys.assign(cap, nullptr);
-        m_values.assign(cap, 0);
+        std::vector<Slot> slots(cap);
+        slots.swap(m_slots);
         m_used = 0;
-        for (size_t i = 0; i < keys.size(); ++i)
-            if (keys[i] && keys[i] != Erased())
-                Put(keys[i], values[i]);
+        for (const Slot& s : slots)
+            if (s.key && s.key != Erased())
+                Put(s.key, s.value);
     }
-    std::vector<const void*> m_keys;
-    std::vector<uint32_t> m_values;
+    std::vector<Slot> m_slots;
     size_t m_used = 0;
 };
 
@@ -111,6 +115,58 @@ struct Box {
         maxY = std::max(maxY, b.maxY);
     }
     bool Contains(double x, double y) const { return x >= minX && x <= maxX && y >= minY && y <= maxY; }
+};
+
+// A rectangle turned along the unit direction (ux, uy): the points p with p.u in
+// [aMin, aMax] and p.v in [bMin, bMax], v = (-uy, ux). The direction is fixed when the
+// tree is made, the extents follow the edges; `used` is false where the rectangle is
+// hardly smaller than the upright box (along the axes, as refined squares run, the same).
+struct Frame {
+    double ux = 1, uy = 0;
+    double aMin = std::numeric_limits<double>::infinity();
+    double aMax = -std::numeric_limits<double>::infinity();
+    double bMin = std::numeric_limits<double>::infinity();
+    double bMax = -std::numeric_limits<double>::infinity();
+    bool turned = false; // the direction is not an axis
+    bool used = false;
+
+    double A(double x, double y) const { return x * ux + y * uy; }
+    double B(double x, double y) const { return y * ux - x * uy; }
+    void Add(double x, double y)
+    {
+        const double a = A(x, y), b = B(x, y);
+        aMin = std::min(aMin, a);
+        aMax = std::max(aMax, a);
+        bMin = std::min(bMin, b);
+        bMax = std::max(bMax, b);
+    }
+    void Clear()
+    {
+        aMin = bMin = std::numeric_limits<double>::infinity();
+        aMax = bMax = -std::numeric_limits<double>::infinity();
+        used = false;
+    }
+    // Widened past the rounding of the projections (a few units in the last place of the
+    // box's largest coordinate), so that the rectangle never loses an edge it holds; used
+    // when it covers at most half of the box.
+    void Settle(const Box& box)
+    {
+        const double pad = 1e-12 * std::max({std::fabs(box.minX), std::fabs(box.maxX), std::fabs(box.minY),
+                                             std::fabs(box.maxY), 1.0});
+        aMin -= pad;
+        aMax += pad;
+        bMin -= pad;
+        bMax += pad;
+        used = turned && (aMax - aMin) * (bMax - bMin) <= 0.5 * (box.maxX - box.minX) * (box.maxY - box.minY);
+    }
+    // The unit direction from (x0, y0) to (x1, y1); upright (and unused) when they coincide.
+    void Aim(double x0, double y0, double x1, double y1)
+    {
+        const double dx = x1 - x0, dy = y1 - y0, length = std::hypot(dx, dy);
+        turned = dx != 0 && dy != 0 && length > 0 && std::isfinite(length);
+        ux = turned ? dx / length : 1;
+        uy = turned ? dy / length : 0;
+    }
 };
 
 } // namespace polygon2d_detail
@@ -151,6 +207,25 @@ public:
         m_slots.Erase(p);
         Refit(i / LEAF);
     }
+    // The edge starting at `gone` is gone and the one starting at `touched` now ends
+    // elsewhere (an ear cut off after `touched`): one refit where both share a leaf.
+    void RemoveAndTouch(const Point* gone, const Point* touched)
+    {
+        uint32_t i, j;
+        const bool had = m_slots.Find(gone, i);
+        if (had) {
+            m_items[i] = nullptr;
+            m_slots.Erase(gone);
+        }
+        if (!m_slots.Find(touched, j)) {
+            if (had)
+                Refit(i / LEAF);
+            return;
+        }
+        if (had && i / LEAF != j / LEAF)
+            Refit(i / LEAF);
+        Refit(j / LEAF);
+    }
     // The edge starting at p now ends elsewhere.
     void Touch(const Point* p)
     {
@@ -177,6 +252,8 @@ public:
         const double qMinY = std::min(ay, by) - margin, qMaxY = std::max(ay, by) + margin;
         const double dx = bx - ax, dy = by - ay;
         const double lineTolerance = margin * (std::fabs(dx) + std::fabs(dy)) + margin * margin;
+        // A margin box around the segment's ends reaches at most this far along any direction.
+        const double turnedMargin = 1.5 * margin;
         return Walk(
             [&](const Box& b) {
                 if (b.minX > qMaxX || b.maxX < qMinX || b.minY > qMaxY || b.maxY < qMinY)
@@ -190,6 +267,13 @@ public:
                 return (c1 > lineTolerance && c2 > lineTolerance && c3 > lineTolerance && c4 > lineTolerance) ||
                        (c1 < -lineTolerance && c2 < -lineTolerance && c3 < -lineTolerance && c4 < -lineTolerance);
             },
+            [&](const Frame& f) {
+                const double a0 = f.A(ax, ay), a1 = f.A(bx, by);
+                if (std::min(a0, a1) - turnedMargin > f.aMax || std::max(a0, a1) + turnedMargin < f.aMin)
+                    return true;
+                const double b0 = f.B(ax, ay), b1 = f.B(bx, by);
+                return std::min(b0, b1) - turnedMargin > f.bMax || std::max(b0, b1) + turnedMargin < f.bMin;
+            },
             visit);
     }
     // Calls visit(e) for every live point e (the start of its edge) inside the box, ends
@@ -198,16 +282,19 @@ public:
     bool QueryBox(double minX, double minY, double maxX, double maxY, Visit&& visit) const
     {
         return Walk([&](const Box& b) { return b.minX > maxX || b.maxX < minX || b.minY > maxY || b.maxY < minY; },
+                    [](const Frame&) { return false; },
                     [&](Point* p) { return p->x >= minX && p->x <= maxX && p->y >= minY && p->y <= maxY && visit(p); });
     }
 
 private:
     using Box = polygon2d_detail::Box;
+    using Frame = polygon2d_detail::Frame;
 
-    // Depth first through the boxes that `prune` keeps; visit(e) for the live points of
-    // the leaves reached, until it answers true.
-    template <class Prune, class Visit>
-    bool Walk(Prune&& prune, Visit&& visit) const
+    // Depth first through the boxes that `prune` keeps (and the leaves' rectangles that
+    // `pruneLeaf` keeps, where they are used); visit(e) for the live points of the leaves
+    // reached, until it answers true.
+    template <class Prune, class PruneLeaf, class Visit>
+    bool Walk(Prune&& prune, PruneLeaf&& pruneLeaf, Visit&& visit) const
     {
         if (m_items.empty())
             return false;
@@ -219,6 +306,9 @@ private:
             if (prune(m_boxes[node]))
                 continue;
             if (node >= m_leafCapacity) {
+                const Frame& frame = m_frames[node - m_leafCapacity];
+                if (frame.used && pruneLeaf(frame))
+                    continue;
                 const uint32_t first = (node - m_leafCapacity) * LEAF;
                 const uint32_t last = std::min<uint32_t>(first + LEAF, uint32_t(m_items.size()));
                 for (uint32_t i = first; i < last; ++i)
@@ -237,6 +327,39 @@ private:
         b.Add(p.x, p.y);
         b.Add(p.next->x, p.next->y);
     }
+    // The leaf's box and rectangle from its live edges (a point shared by two of them
+    // taken once).
+    void FitLeaf(uint32_t leaf)
+    {
+        Box b;
+        Frame& f = m_frames[leaf];
+        f.Clear();
+        const uint32_t first = leaf * LEAF;
+        const uint32_t last = std::min<uint32_t>(first + LEAF, uint32_t(m_items.size()));
+        const Point* end = nullptr; // the end of the edge before, when it is still to be added
+        for (uint32_t i = first; i < last; ++i) {
+            const Point* p = m_items[i];
+            if (!p)
+                continue;
+            if (end && end != p) {
+                b.Add(end->x, end->y);
+                if (f.turned)
+                    f.Add(end->x, end->y);
+            }
+            b.Add(p->x, p->y);
+            if (f.turned)
+                f.Add(p->x, p->y);
+            end = p->next;
+        }
+        if (end) {
+            b.Add(end->x, end->y);
+            if (f.turned)
+                f.Add(end->x, end->y);
+            if (f.turned)
+                f.Settle(b);
+        }
+        m_boxes[m_leafCapacity + leaf] = b;
+    }
     // A complete tree: node 1 the root, leaves from m_leafCapacity on.
     void Rebuild(uint32_t leaves)
     {
@@ -244,9 +367,22 @@ private:
         while (m_leafCapacity < leaves)
             m_leafCapacity *= 2;
         m_boxes.assign(2 * size_t(m_leafCapacity), Box{});
-        for (uint32_t i = 0; i < m_items.size(); ++i)
-            if (m_items[i])
-                AddEdge(m_boxes[m_leafCapacity + i / LEAF], *m_items[i]);
+        m_frames.assign(size_t(m_leafCapacity), Frame{});
+        for (uint32_t leaf = 0; leaf < m_leafCapacity; ++leaf) {
+            // Aimed from the first live edge's start to the last one's end.
+            const uint32_t first = leaf * LEAF;
+            const uint32_t last = std::min<uint32_t>(first + LEAF, uint32_t(m_items.size()));
+            const Point* from = nullptr;
+            const Point* to = nullptr;
+            for (uint32_t i = first; i < last; ++i)
+                if (m_items[i]) {
+                    from = from ? from : m_items[i];
+                    to = m_items[i];
+                }
+            if (from)
+                m_frames[leaf].Aim(from->x, from->y, to->next->x, to->next->y);
+            FitLeaf(leaf);
+        }
         for (uint32_t node = m_leafCapacity - 1; node >= 1; --node) {
             m_boxes[node] = m_boxes[2 * node];
             m_boxes[node].Add(m_boxes[2 * node + 1]);
@@ -258,15 +394,8 @@ private:
     // end up covering the whole ring.
     void Refit(uint32_t leaf)
     {
-        Box b;
-        const uint32_t first = leaf * LEAF;
-        const uint32_t last = std::min<uint32_t>(first + LEAF, uint32_t(m_items.size()));
-        for (uint32_t i = first; i < last; ++i)
-            if (m_items[i])
-                AddEdge(b, *m_items[i]);
-        uint32_t node = m_leafCapacity + leaf;
-        m_boxes[node] = b;
-        for (node /= 2; node >= 1; node /= 2) {
+        FitLeaf(leaf);
+        for (uint32_t node = (m_leafCapacity + leaf) / 2; node >= 1; node /= 2) {
             Box u = m_boxes[2 * node];
             u.Add(m_boxes[2 * node + 1]);
             Box& old = m_boxes[node];
@@ -279,6 +408,14 @@ private:
     {
         Box edge;
         AddEdge(edge, p);
+        Frame& f = m_frames[leaf];
+        if (f.used) {
+            f.Add(p.x, p.y);
+            f.Add(p.next->x, p.next->y);
+            Box b = m_boxes[m_leafCapacity + leaf];
+            b.Add(edge);
+            f.Settle(b);
+        }
         for (uint32_t node = m_leafCapacity + leaf; node >= 1; node /= 2) {
             Box& b = m_boxes[node];
             if (b.Contains(edge.minX, edge.minY) && b.Contains(edge.maxX, edge.maxY))
@@ -289,6 +426,7 @@ private:
 
     std::vector<Point*> m_items;
     std::vector<Box> m_boxes;
+    std::vector<Frame> m_frames; // one per leaf
     uint32_t m_leafCapacity = 0;
     polygon2d_detail::PointerSlots m_slots;
 };

@@ -200,6 +200,54 @@ TEST(EarClipping, IndexedBridgeTestAgreesWithTheWalk)
     EXPECT_GT(crossing, 100);
 }
 
+// The leaves' turned rectangles keep every edge as the ring changes: cuts (a point goes,
+// its predecessor's edge moves), splices (appended edges) and jagged spikes at all angles.
+TEST(EarClipping, SegmentQueryFindsEveryCrossingAfterCutsAndSplices)
+{
+    std::mt19937 rng(23);
+    Shape s;
+    Ring* ring = AddRing(s, Star(rng, 0, 0, 200, 1000, 2000, true));
+    std::vector<Pt*> all;
+    polygon2d_detail::CollectRing(*ring, all);
+    M2dEdgeIndex<Pt> index;
+    index.Build(all);
+    std::uniform_real_distribution<double> at(-1000, 1000);
+    std::set<Pt*> live(all.begin(), all.end());
+    for (int round = 0; round < 60; ++round) {
+        for (int k = 0; k < 20; ++k) { // cuts
+            Pt* gone = ring->head->next;
+            Pt* before = ring->head;
+            ring->RemovePoint(gone);
+            live.erase(gone);
+            index.RemoveAndTouch(gone, before);
+            ring->head = before->next;
+        }
+        for (int k = 0; k < 5; ++k) { // a new point far out of its leaf's rectangle
+            Pt* after = ring->head;
+            Pt added;
+            added.x = at(rng);
+            added.y = at(rng);
+            Pt* q = ring->InsertPointAfter(added, after);
+            index.Touch(after);
+            index.Append(q);
+            live.insert(q);
+        }
+        for (int k = 0; k < 20; ++k) {
+            const double ax = at(rng), ay = at(rng), bx = at(rng) / 3, by = at(rng) / 3;
+            std::set<Pt*> crossing, found;
+            for (Pt* e : live)
+                if (SegmentsCross<double>(ax, ay, bx, by, e->x, e->y, e->next->x, e->next->y))
+                    crossing.insert(e);
+            index.Query(ax, ay, bx, by, [&](Pt* e) {
+                if (SegmentsCross<double>(ax, ay, bx, by, e->x, e->y, e->next->x, e->next->y))
+                    found.insert(e);
+                return false;
+            });
+            ASSERT_EQ(found, crossing) << round << " " << k;
+        }
+    }
+}
+
 TEST(EarClipping, BoxQueryFindsEveryLivePointInTheBox)
 {
     std::mt19937 rng(11);
