@@ -66,6 +66,7 @@
 #include "tooling/design/editor2d/ToolingEdit2D.h"
 #include "tooling/design/editor2d/MouldPunchingDialog.h"
 #include "ui/mainframe/MainFrame.h"
+#include "ui/mouse/MouseManager.h"
 
 
 namespace {
@@ -1127,6 +1128,21 @@ TEST_F(ToolingDesignScreenTest, ADragInTheDirectionModeTurnsTheProjectionDirecti
         CorvanCore::Application::Instance()->GetDatabase()->RemoveItem(part, false);
 }
 
+// Whether the view kept its placement on a few passes running (the docked page settled).
+struct SettledView {
+    HWND view;
+    RECT placement{};
+    int steady = 0;
+    bool operator()()
+    {
+        RECT now{};
+        ::GetWindowRect(view, &now);
+        steady = ::EqualRect(&now, &placement) ? steady + 1 : 0;
+        placement = now;
+        return steady >= 5;
+    }
+};
+
 // Where a parting-line point of the tooled part's field shows on the screen.
 POINT BorderPointOnScreen(HWND view, CorvanCore::Part* part, const MtlPartingBorderPoint& p)
 {
@@ -1136,6 +1152,17 @@ POINT BorderPointOnScreen(HWND view, CorvanCore::Part* part, const MtlPartingBor
     POINT screen{LONG(at.x), LONG(at.y)};
     ::ClientToScreen(view, &screen);
     return screen;
+}
+
+bool HasHeight(MtlPartingSurface& surface, int32_t height)
+{
+    for (const MtlPartingBorderContour* c = surface.Border().head; c; c = c->next) {
+        const MtlPartingBorderPoint* p = c->head;
+        for (uint32_t i = 0; i < c->pointCount; ++i, p = p->next)
+            if (p->data.height == height)
+                return true;
+    }
+    return false;
 }
 
 uint32_t BorderPointCount(MtlPartingSurface& surface)
@@ -1148,8 +1175,9 @@ uint32_t BorderPointCount(MtlPartingSurface& surface)
 
 // After a mould set-up on a box, seen from the top: the page's Start button starts the
 // parting-line point mode, and a click on a point of the box's outline makes it the range's
-// start, one undo step of kind 1007. Its Point button starts the point pick: a click on the
-// outline's side puts the picked point into the line, one undo step of kind 1018.
+// start, one undo step of kind 1007. Its Point button starts the point pick: a click beside
+// that corner picks the box's corner above it and gives the line its height there, one undo
+// step of kind 1018.
 TEST_F(ToolingDesignScreenTest, ThePagesLineButtonsPickTheRangesStartAndAPointOfTheLine)
 {
     using Page = ToolingDesign::CToolPageMouldPartingPlanes;
@@ -1166,17 +1194,12 @@ TEST_F(ToolingDesignScreenTest, ThePagesLineButtonsPickTheRangesStartAndAPointOf
     size_t steps0 = 0;
     uint32_t pointsBefore = 0;
     int32_t pickedHeight = INT32_MIN;
-    RECT placement{};
-    int steady = 0;
+    SettledView settled{view};
     std::vector<Step> steps = setup.Steps(*harness, frame, tooling, 700 * mm, {});
     std::vector<Step> rest = {
         {"the page shown, the view settled",
          [&] {
-             RECT now{};
-             ::GetWindowRect(view, &now);
-             steady = ::EqualRect(&now, &placement) ? steady + 1 : 0;
-             placement = now;
-             return steady >= 5 && Page::Instance()->m_hWnd && ::IsWindowVisible(Page::Instance()->m_hWnd) &&
+             return settled() && Page::Instance()->m_hWnd && ::IsWindowVisible(Page::Instance()->m_hWnd) &&
                     current() && ::IsWindowEnabled(::GetDlgItem(Page::Instance()->m_hWnd, Page::IDC_LINE_START));
          },
          [&] { AppScreenHarness::Click(PageButton(Page::IDC_LINE_START)); }},
@@ -1188,14 +1211,14 @@ TEST_F(ToolingDesignScreenTest, ThePagesLineButtonsPickTheRangesStartAndAPointOf
              if (current()->selection.start.point == target)
                  target = target->next;
              at = BorderPointOnScreen(view, setup.part, *target);
-             steps0 = AppScreenHarness::UndoSteps();
+             steps0 = app_screen::UndoSteps();
              AppScreenHarness::MoveTo(at);
              AppScreenHarness::Click(at);
          }},
         {"the range starts there, one step",
          [&] {
-             return current()->selection.start.point == target && AppScreenHarness::UndoSteps() == steps0 + 1 &&
-                    AppScreenHarness::LastKind() == ToolingDesign::PartingLinePicks::kStartKind;
+             return current()->selection.start.point == target && app_screen::UndoSteps() == steps0 + 1 &&
+                    app_screen::LastKind() == ToolingDesign::PartingLinePicks::kStartKind;
          },
          [&] {
              mouse()->PopMode(true);
@@ -1204,44 +1227,37 @@ TEST_F(ToolingDesignScreenTest, ThePagesLineButtonsPickTheRangesStartAndAPointOf
         {"the point pick on top",
          [&] { return mouse()->GetActiveModeIndex() == ToolingDesign::MMouseSelectPoint::kModeIndex; },
          [&] {
-             // Half way along the outline's side that leaves the target.
-             const POINT next = BorderPointOnScreen(view, setup.part, *MtlPartingBorderContour::Next(target));
-             side = {(at.x + next.x) / 2, (at.y + next.y) / 2};
+             // Beside the target, where the pick finds the box's corner above it.
+             side = {at.x + 2, at.y + 1};
              pointsBefore = BorderPointCount(*current());
              AppScreenHarness::MoveTo(side);
          }},
-        {"a point under the cursor",
+        {"a point under the cursor, a height the line has nowhere yet",
          [&] {
-             auto* points = dynamic_cast<ToolingDesign::MMouseSelectPoint*>(mouse()->GetActiveMode());
+             auto* manager = dynamic_cast<MMouseManagerBase*>(mouse());
+             auto* points = manager ? dynamic_cast<ToolingDesign::MMouseSelectPoint*>(manager->GetActiveMode()) : nullptr;
              if (!points || !points->Hovered())
                  return false;
              MMPoint3d<double> local = *points->Hovered();
              setup.part->GetTransformation().InverseTransform(local, *points->Hovered(), false);
              pickedHeight = int32_t(std::lround(local.z));
-             return true;
+             return !HasHeight(*current(), pickedHeight);
          },
          [&] {
-             steps0 = AppScreenHarness::UndoSteps();
+             steps0 = app_screen::UndoSteps();
              AppScreenHarness::Click(side);
          }},
         {"the line has the picked height there, one step",
          [&] {
-             if (AppScreenHarness::UndoSteps() != steps0 + 1 || AppScreenHarness::LastKind() != 1018)
-                 return false;
-             for (const MtlPartingBorderContour* c = current()->Border().head; c; c = c->next) {
-                 const MtlPartingBorderPoint* p = c->head;
-                 for (uint32_t i = 0; i < c->pointCount; ++i, p = p->next)
-                     if (p->data.height == pickedHeight)
-                         return BorderPointCount(*current()) >= pointsBefore;
-             }
-             return false;
+             return app_screen::UndoSteps() == steps0 + 1 && app_screen::LastKind() == 1018 &&
+                    HasHeight(*current(), pickedHeight) && BorderPointCount(*current()) >= pointsBefore;
          },
          [&] { mouse()->PopMode(true); }},
     };
     steps.insert(steps.end(), rest.begin(), rest.end());
     const std::string stuck = harness->Run(steps);
-    EXPECT_TRUE(stuck.empty()) << "stuck at: " << stuck << "; undo steps " << AppScreenHarness::UndoSteps() - steps0
-                               << ", last kind " << AppScreenHarness::LastKind();
+    EXPECT_TRUE(stuck.empty()) << "stuck at: " << stuck << "; undo steps " << app_screen::UndoSteps() - steps0
+                               << ", last kind " << app_screen::LastKind();
     if (auto* planes = Page::Instance())
         planes->DetachField();
     EndTooling(tooling, setup.part);
@@ -1264,17 +1280,12 @@ TEST_F(ToolingDesignScreenTest, TheAutomaticProjectionsCornerPickMovesASplitPoin
     MtlProjectionSplit& split = ToolingDesign::AutomaticProjection();
     MtlPartingBorderPoint* target = nullptr;
     POINT at{0, 0};
-    RECT placement{};
-    int steady = 0;
+    SettledView settled{view};
     std::vector<Step> steps = setup.Steps(*harness, frame, tooling, 700 * mm, {});
     std::vector<Step> rest = {
         {"the page shown",
          [&] {
-             RECT now{};
-             ::GetWindowRect(view, &now);
-             steady = ::EqualRect(&now, &placement) ? steady + 1 : 0;
-             placement = now;
-             return steady >= 5 && Page::Instance()->m_hWnd && ::IsWindowVisible(Page::Instance()->m_hWnd);
+             return settled() && Page::Instance()->m_hWnd && ::IsWindowVisible(Page::Instance()->m_hWnd);
          },
          [&] { AppScreenHarness::Click(PageButton(Page::IDC_PLANES_MENU)); }},
         {"the Planes menu open", [] { return AppScreenHarness::MenuPopup() != nullptr; },

@@ -211,30 +211,28 @@ bool PartingLinePicks::Click(POINT at, MtlPartingSurface& surface, const std::fu
     if ((m_flags & kLinePickStart) && (wasPoint || contour != oldStartContour))
         CollapseOntoStart(range);
     const bool fromStart = (m_flags & kLinePickStart) != 0;
-    const auto switchTo = [this](uint32_t bit, int cursor) {
-        m_flags = (m_flags & ~uint32_t(kLinePickStart | kLinePickEnd)) | bit;
-        m_cursor = cursor;
-    };
-    if (!(m_flags & kLineOneContour)) {
-        if (Has(m_flags, kLineSecondCursors | kLineAlternate)) {
-            if (fromStart) {
-                CollapseOntoStart(range);
-                switchTo(kLinePickEnd, kCursorD);
-            } else if (m_flags & kLinePickEnd) {
-                surface.ChooseShorterDirection();
-                switchTo(kLinePickStart, kCursorC);
-            }
-        } else if (m_flags & kLineAllContours) {
-            CollapseOntoStart(range);
-        }
-    } else if (m_flags & kLineAlternate) {
+    // From a start pick on to the end (the range one point again), from an end pick back to
+    // the start (the range the shorter way round).
+    const auto alternate = [&](int endCursor, int startCursor) {
+        const auto switchTo = [this](uint32_t bit, int cursor) {
+            m_flags = (m_flags & ~uint32_t(kLinePickStart | kLinePickEnd)) | bit;
+            m_cursor = cursor;
+        };
         if (fromStart) {
             CollapseOntoStart(range);
-            switchTo(kLinePickEnd, kCursorB);
+            switchTo(kLinePickEnd, endCursor);
         } else if (m_flags & kLinePickEnd) {
             surface.ChooseShorterDirection();
-            switchTo(kLinePickStart, kCursorA);
+            switchTo(kLinePickStart, startCursor);
         }
+    };
+    if (!(m_flags & kLineOneContour)) {
+        if (Has(m_flags, kLineSecondCursors | kLineAlternate))
+            alternate(kCursorD, kCursorC);
+        else if (m_flags & kLineAllContours)
+            CollapseOntoStart(range);
+    } else if (m_flags & kLineAlternate) {
+        alternate(kCursorB, kCursorA);
     }
     m_hover.reset();
     return true;
