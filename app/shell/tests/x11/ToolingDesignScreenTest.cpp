@@ -24,6 +24,7 @@
 #include <cmath>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/MInternalUnits.h"
@@ -1154,17 +1155,6 @@ POINT BorderPointOnScreen(HWND view, CorvanCore::Part* part, const MtlPartingBor
     return screen;
 }
 
-bool HasHeight(MtlPartingSurface& surface, int32_t height)
-{
-    for (const MtlPartingBorderContour* c = surface.Border().head; c; c = c->next) {
-        const MtlPartingBorderPoint* p = c->head;
-        for (uint32_t i = 0; i < c->pointCount; ++i, p = p->next)
-            if (p->data.height == height)
-                return true;
-    }
-    return false;
-}
-
 uint32_t BorderPointCount(MtlPartingSurface& surface)
 {
     uint32_t n = 0;
@@ -1176,7 +1166,7 @@ uint32_t BorderPointCount(MtlPartingSurface& surface)
 // After a mould set-up on a box, seen from the top: the page's Start button starts the
 // parting-line point mode, and a click on a point of the box's outline makes it the range's
 // start, one undo step of kind 1007. Its Point button starts the point pick: a click beside
-// that corner picks the box's corner above it and gives the line its height there, one undo
+// that corner picks the box's corner there and gives the line's point its height, one undo
 // step of kind 1018.
 TEST_F(ToolingDesignScreenTest, ThePagesLineButtonsPickTheRangesStartAndAPointOfTheLine)
 {
@@ -1193,7 +1183,7 @@ TEST_F(ToolingDesignScreenTest, ThePagesLineButtonsPickTheRangesStartAndAPointOf
     POINT at{0, 0}, side{0, 0};
     size_t steps0 = 0;
     uint32_t pointsBefore = 0;
-    int32_t pickedHeight = INT32_MIN;
+    int32_t pickedHeight = INT32_MIN, heightBefore = INT32_MIN;
     SettledView settled{view};
     std::vector<Step> steps = setup.Steps(*harness, frame, tooling, 700 * mm, {});
     std::vector<Step> rest = {
@@ -1232,7 +1222,7 @@ TEST_F(ToolingDesignScreenTest, ThePagesLineButtonsPickTheRangesStartAndAPointOf
              pointsBefore = BorderPointCount(*current());
              AppScreenHarness::MoveTo(side);
          }},
-        {"a point under the cursor, a height the line has nowhere yet",
+        {"the box's corner under the cursor",
          [&] {
              auto* manager = dynamic_cast<MMouseManagerBase*>(mouse());
              auto* points = manager ? dynamic_cast<ToolingDesign::MMouseSelectPoint*>(manager->GetActiveMode()) : nullptr;
@@ -1241,23 +1231,27 @@ TEST_F(ToolingDesignScreenTest, ThePagesLineButtonsPickTheRangesStartAndAPointOf
              MMPoint3d<double> local = *points->Hovered();
              setup.part->GetTransformation().InverseTransform(local, *points->Hovered(), false);
              pickedHeight = int32_t(std::lround(local.z));
-             return !HasHeight(*current(), pickedHeight);
+             return true;
          },
          [&] {
+             // The line's point there another height first, for the pick to change.
+             SetBorderPointHeight(*target, pickedHeight - mm / 2, false, true);
+             heightBefore = target->data.height;
              steps0 = app_screen::UndoSteps();
              AppScreenHarness::Click(side);
          }},
         {"the line has the picked height there, one step",
          [&] {
              return app_screen::UndoSteps() == steps0 + 1 && app_screen::LastKind() == 1018 &&
-                    HasHeight(*current(), pickedHeight) && BorderPointCount(*current()) >= pointsBefore;
+                    target->data.height == pickedHeight && BorderPointCount(*current()) >= pointsBefore;
          },
          [&] { mouse()->PopMode(true); }},
     };
     steps.insert(steps.end(), rest.begin(), rest.end());
     const std::string stuck = harness->Run(steps);
     EXPECT_TRUE(stuck.empty()) << "stuck at: " << stuck << "; undo steps " << app_screen::UndoSteps() - steps0
-                               << ", last kind " << app_screen::LastKind();
+                               << ", last kind " << app_screen::LastKind() << "; picked height "
+                               << pickedHeight << ", the line's " << heightBefore;
     if (auto* planes = Page::Instance())
         planes->DetachField();
     EndTooling(tooling, setup.part);
