@@ -12,6 +12,7 @@
 
 #include "kernel/field2d/surfaces/MtlPartingSurface.h"
 #include "kernel/geometry/MMPoint.h"
+#include "kernel/geometry/transforms/MMTransform.h"
 #include "platform/win/Geometry.h"
 #include "ui/mouse/MouseMode.h"
 

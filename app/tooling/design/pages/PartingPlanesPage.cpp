@@ -11,6 +11,7 @@
 #include "model/operations/undo/UndoableAction.h"
 #include "platform/mfc/CCmdTarget.h"
 #include "platform/mfc/CString.h"
+#include "platform/mfc/CWinApp.h"
 #include "tooling/design/modes/ToolingPlaneModes.h"
 #include "tooling/design/render/ToolingModeRenderer.h"
 #include "ui/mainframe/MainFrame.h"
