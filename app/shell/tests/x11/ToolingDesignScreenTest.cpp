@@ -9,7 +9,10 @@
 // the selected row changes the point. The tooling mode's drawing: a parting surface shows in the
 // view until the cavities step; the draft page's marking button starts the view's marking.
 // The projection direction's mode: a drag in the top view turns the direction, and the view
-// draws the mode's indicator.
+// draws the mode's indicator. The parting line's picks on the parting-planes page: Start
+// and a click on a point of the part's outline set the range's start (undo kind 1007), Point
+// and a click on the outline put the picked height into the line (1018); the automatic
+// projection's corner button and a click move that corner's split point.
 #include <X11/keysym.h>
 
 #include <gtest/gtest.h>
@@ -21,6 +24,7 @@
 #include <cmath>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/MInternalUnits.h"
@@ -52,12 +56,18 @@
 #include "model/scene/core/IPreferences.h"
 #include "tooling/design/setup/MouldSetupDialog.h"
 #include "tooling/design/igespoints/IgesPointsDialog.h"
+#include "tooling/design/modes/AutoProjectionMode.h"
+#include "tooling/kernel/calculation/MtlPartingLines.h"
+#include "tooling/design/modes/PartingLineMode.h"
+#include "tooling/design/modes/PlanePickModes.h"
 #include "tooling/design/modes/ToolingAngleMode.h"
+#include "tooling/design/modes/ToolingPlaneModes.h"
 #include "ui/mainframe/tooling/ToolingPageHelpers.h"
 #include "tooling/model/ToolingInformation.h"
 #include "tooling/design/editor2d/ToolingEdit2D.h"
 #include "tooling/design/editor2d/MouldPunchingDialog.h"
 #include "ui/mainframe/MainFrame.h"
+#include "ui/mouse/MouseManager.h"
 
 
 namespace {
@@ -1117,6 +1127,197 @@ TEST_F(ToolingDesignScreenTest, ADragInTheDirectionModeTurnsTheProjectionDirecti
     tooling->SetMainPart(nullptr);
     if (part)
         CorvanCore::Application::Instance()->GetDatabase()->RemoveItem(part, false);
+}
+
+// Whether the view kept its placement on a few passes running (the docked page settled).
+struct SettledView {
+    HWND view;
+    RECT placement{};
+    int steady = 0;
+    bool operator()()
+    {
+        RECT now{};
+        ::GetWindowRect(view, &now);
+        steady = ::EqualRect(&now, &placement) ? steady + 1 : 0;
+        placement = now;
+        return steady >= 5;
+    }
+};
+
+// Where a parting-line point of the tooled part's field shows on the screen.
+POINT BorderPointOnScreen(HWND view, CorvanCore::Part* part, const MtlPartingBorderPoint& p)
+{
+    auto* dataSetView = dynamic_cast<CorvanCore::DataSetView*>(CWnd::FromHandle(view));
+    const MMPoint3d<double> at =
+        ToolingDesign::MMouseTooling3D::PartPointToScreen(part->GetTransformation(), dataSetView->GetViewTransformation(), p);
+    POINT screen{LONG(at.x), LONG(at.y)};
+    ::ClientToScreen(view, &screen);
+    return screen;
+}
+
+uint32_t BorderPointCount(MtlPartingSurface& surface)
+{
+    uint32_t n = 0;
+    for (const MtlPartingBorderContour* c = surface.Border().head; c; c = c->next)
+        n += c->pointCount;
+    return n;
+}
+
+// After a mould set-up on a box, seen from the top: the page's Start button starts the
+// parting-line point mode, and a click on a point of the box's outline makes it the range's
+// start, one undo step of kind 1007. Its Point button starts the point pick: a click beside
+// that corner picks the box's corner there and gives the line's point its height, one undo
+// step of kind 1018.
+TEST_F(ToolingDesignScreenTest, ThePagesLineButtonsPickTheRangesStartAndAPointOfTheLine)
+{
+    using Page = ToolingDesign::CToolPageMouldPartingPlanes;
+    const int32_t mm = int32_t(StdBase::MInternalUnits::Get());
+    auto* document = dynamic_cast<CCorvanDoc*>(harness->Frame()->GetActiveDocument());
+    ASSERT_NE(document, nullptr);
+    MToolingGlobal* tooling = document->GetToolingGlobal();
+    MouldSetupRun setup;
+    HWND view = harness->Frame()->GetActiveView()->m_hWnd;
+    const auto mouse = [] { return CorvanCore::IMouseManager::GetInstance(); };
+    const auto current = [] { return Page::Instance() ? Page::Instance()->State().Current() : nullptr; };
+    MtlPartingBorderPoint* target = nullptr;
+    POINT at{0, 0}, side{0, 0};
+    size_t steps0 = 0;
+    uint32_t pointsBefore = 0;
+    int32_t pickedHeight = INT32_MIN, heightBefore = INT32_MIN;
+    SettledView settled{view};
+    std::vector<Step> steps = setup.Steps(*harness, frame, tooling, 700 * mm, {});
+    std::vector<Step> rest = {
+        {"the page shown, the view settled",
+         [&] {
+             return settled() && Page::Instance()->m_hWnd && ::IsWindowVisible(Page::Instance()->m_hWnd) &&
+                    current() && ::IsWindowEnabled(::GetDlgItem(Page::Instance()->m_hWnd, Page::IDC_LINE_START));
+         },
+         [&] { AppScreenHarness::Click(PageButton(Page::IDC_LINE_START)); }},
+        {"the point mode on top", [&] { return mouse()->GetActiveModeIndex() == ToolingDesign::MMouseTooling3D::kModeIndex; },
+         [&] {
+             // A corner of the box's outline that is not the range's start yet.
+             MtlPartingBorderContour* outline = ToolingDesign::PartOutlineContour(*current());
+             target = outline->head;
+             if (current()->selection.start.point == target)
+                 target = target->next;
+             at = BorderPointOnScreen(view, setup.part, *target);
+             steps0 = app_screen::UndoSteps();
+             AppScreenHarness::MoveTo(at);
+             AppScreenHarness::Click(at);
+         }},
+        {"the range starts there, one step",
+         [&] {
+             return current()->selection.start.point == target && app_screen::UndoSteps() == steps0 + 1 &&
+                    app_screen::LastKind() == ToolingDesign::PartingLinePicks::kStartKind;
+         },
+         [&] {
+             mouse()->PopMode(true);
+             AppScreenHarness::Click(PageButton(Page::IDC_POINT_PICK));
+         }},
+        {"the point pick on top",
+         [&] { return mouse()->GetActiveModeIndex() == ToolingDesign::MMouseSelectPoint::kModeIndex; },
+         [&] {
+             // Beside the target, where the pick finds the box's corner above it.
+             side = {at.x + 2, at.y + 1};
+             pointsBefore = BorderPointCount(*current());
+             AppScreenHarness::MoveTo(side);
+         }},
+        {"the box's corner under the cursor",
+         [&] {
+             auto* manager = dynamic_cast<MMouseManagerBase*>(mouse());
+             auto* points = manager ? dynamic_cast<ToolingDesign::MMouseSelectPoint*>(manager->GetActiveMode()) : nullptr;
+             if (!points || !points->Hovered())
+                 return false;
+             MMPoint3d<double> local = *points->Hovered();
+             setup.part->GetTransformation().InverseTransform(local, *points->Hovered(), false);
+             pickedHeight = int32_t(std::lround(local.z));
+             return true;
+         },
+         [&] {
+             // The line's point there another height first, for the pick to change.
+             SetBorderPointHeight(*target, pickedHeight - mm / 2, false, true);
+             heightBefore = target->data.height;
+             steps0 = app_screen::UndoSteps();
+             AppScreenHarness::Click(side);
+         }},
+        {"the line has the picked height there, one step",
+         [&] {
+             return app_screen::UndoSteps() == steps0 + 1 && app_screen::LastKind() == 1018 &&
+                    target->data.height == pickedHeight && BorderPointCount(*current()) >= pointsBefore;
+         },
+         [&] { mouse()->PopMode(true); }},
+    };
+    steps.insert(steps.end(), rest.begin(), rest.end());
+    const std::string stuck = harness->Run(steps);
+    EXPECT_TRUE(stuck.empty()) << "stuck at: " << stuck << "; undo steps " << app_screen::UndoSteps() - steps0
+                               << ", last kind " << app_screen::LastKind() << "; picked height "
+                               << pickedHeight << ", the line's " << heightBefore;
+    if (auto* planes = Page::Instance())
+        planes->DetachField();
+    EndTooling(tooling, setup.part);
+}
+
+// The automatic projection's corner button starts the corner pick; a click on a point of the
+// part's outline between the neighbouring corners makes it that corner's split point.
+TEST_F(ToolingDesignScreenTest, TheAutomaticProjectionsCornerPickMovesASplitPoint)
+{
+    using Page = ToolingDesign::CToolPageMouldPartingPlanes;
+    using Window = ToolingDesign::CDlgPartingPlaneAutomaticProjection;
+    const int32_t mm = int32_t(StdBase::MInternalUnits::Get());
+    auto* document = dynamic_cast<CCorvanDoc*>(harness->Frame()->GetActiveDocument());
+    ASSERT_NE(document, nullptr);
+    MToolingGlobal* tooling = document->GetToolingGlobal();
+    MouldSetupRun setup;
+    HWND view = harness->Frame()->GetActiveView()->m_hWnd;
+    HWND window = nullptr;
+    const auto mouse = [] { return CorvanCore::IMouseManager::GetInstance(); };
+    MtlProjectionSplit& split = ToolingDesign::AutomaticProjection();
+    MtlPartingBorderPoint* target = nullptr;
+    POINT at{0, 0};
+    SettledView settled{view};
+    std::vector<Step> steps = setup.Steps(*harness, frame, tooling, 700 * mm, {});
+    std::vector<Step> rest = {
+        {"the page shown",
+         [&] {
+             return settled() && Page::Instance()->m_hWnd && ::IsWindowVisible(Page::Instance()->m_hWnd);
+         },
+         [&] { AppScreenHarness::Click(PageButton(Page::IDC_PLANES_MENU)); }},
+        {"the Planes menu open", [] { return AppScreenHarness::MenuPopup() != nullptr; },
+         [] { AppScreenHarness::Key(XK_a); }},
+        {"the window with its split points",
+         [&] {
+             window = WindowWith({int(Window::kPick[0]), int(Window::kCuts[7]), Window::IDC_REASON});
+             return window && AppScreenHarness::Mapped(window) && split.GetSlot(0).point && split.GetSlot(1).point;
+         },
+         [&] { AppScreenHarness::Click(Centre(AppScreenHarness::ScreenRect(::GetDlgItem(window, int(Window::kPick[0]))))); }},
+        {"the corner pick on top",
+         [&] { return mouse()->GetActiveModeIndex() == ToolingDesign::MMousePartingPlaneAutoProjection::kModeIndex; },
+         [&] {
+             // The outline's next point after corner 0, still before corner 1 (one is put
+             // there when the outline has none between them).
+             MtlPartingBorderPoint* corner = split.GetSlot(0).point;
+             if (corner->next == split.GetSlot(1).point)
+                 InsertBorderPoint(*Page::Instance()->State().Current(), corner, 0.5);
+             target = corner->next;
+             at = BorderPointOnScreen(view, setup.part, *target);
+             AppScreenHarness::MoveTo(at);
+             AppScreenHarness::Click(at);
+         }},
+        {"corner 0 moved there", [&] { return split.GetSlot(0).point == target; },
+         [&] { AppScreenHarness::Click(Centre(AppScreenHarness::ScreenRect(::GetDlgItem(window, IDCANCEL)))); }},
+        {"the window closed, the pick ended",
+         [&] {
+             return !::IsWindowVisible(window) &&
+                    !mouse()->IsModeActive(ToolingDesign::MMousePartingPlaneAutoProjection::kModeIndex);
+         },
+         {}},
+    };
+    steps.insert(steps.end(), rest.begin(), rest.end());
+    const std::string stuck = harness->Run(steps);
+    EXPECT_TRUE(stuck.empty()) << "stuck at: " << stuck << "; split code " << split.result;
+    if (auto* planes = Page::Instance())
+        planes->DetachField();
+    EndTooling(tooling, setup.part);
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "model/scene/core/IMouseManager.h"
 #include "model/scene/core/IPreferences.h"
 #include "platform/mfc/CString.h"
+#include "tooling/design/modes/AutoProjectionMode.h"
 #include "tooling/design/pages/PartingPlanesPage.h"
 #include "ui/mainframe/MainFrame.h"
 
@@ -380,6 +381,10 @@ void CDlgPartingPlaneAutomaticProjection::FillFromField()
 {
     CToolPageMouldPartingPlanes* page = PlanesPage();
     surface = page ? static_cast<const void*>(page->State().Current()) : nullptr;
+    // The corners found by the outline's turns; the corner picks move them.
+    MtlProjectionSplit& split = AutomaticProjection();
+    split.SetSurface(page ? page->State().Current() : nullptr);
+    split.FindSplitPoints();
     // Placed from the tooling settings' stored position, as far as the frame holds it.
     if (m_frame && m_frame->m_hWnd && m_hWnd) {
         RECT frameRect{}, own{};
@@ -398,8 +403,14 @@ void CDlgPartingPlaneAutomaticProjection::Validate()
 {
     if (!m_hWnd)
         return;
-    // The kernel has no projection split yet: the split points are never found.
+    // The projection of the sides and the cut are not in this version: OK stays greyed. The
+    // reason is what the split points' check says while they fail it.
     EnableWindowItem(*this, IDOK, false);
+    MtlProjectionSplit& split = AutomaticProjection();
+    if (AutomaticProjectionSurface() && !split.CheckSplitPoints()) {
+        SetDlgItemText(IDC_REASON, MtlProjectionSplit::SplitErrorText(split.result).c_str());
+        return;
+    }
     ShowReason(*this, IDC_REASON, kNoSplit);
 }
 

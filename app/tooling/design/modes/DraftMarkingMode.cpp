@@ -8,6 +8,8 @@
 #include "platform/mfc/CWinApp.h"
 #include "platform/win/window/Input.h"
 #include "platform/win/window/Window.h"
+#include "tooling/design/modes/AutoProjectionMode.h"
+#include "tooling/design/modes/PartingLineMode.h"
 #include "tooling/design/modes/PlanePickModes.h"
 #include "tooling/design/modes/ToolingAngleMode.h"
 #include "tooling/model/draft/ToolingDraft.h"
@@ -100,4 +102,6 @@ void RegisterToolingDesignModes(bool install)
     Register<ToolingDesign::MMouseSelectPartingPlane>(install);
     Register<ToolingDesign::MMouseSelectPoint>(install);
     Register<ToolingDesign::MMouseToolingAngle>(install);
+    Register<ToolingDesign::MMouseTooling3D>(install);
+    Register<ToolingDesign::MMousePartingPlaneAutoProjection>(install);
 }

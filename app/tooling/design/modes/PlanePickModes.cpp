@@ -6,6 +6,7 @@
 #include "kernel/field2d/surfaces/MtlPartingSurface.h"
 #include "model/operations/undo/UndoableAction.h"
 #include "model/scene/database/DataSetView.h"
+#include "model/scene/parts/Part.h"
 #include "model/scene/render/RenderingContext.h"
 #include "platform/mfc/CWinApp.h"
 #include "platform/win/window/Input.h"
@@ -83,9 +84,13 @@ void MMouseSelectPoint::ResetState()
 bool MMouseSelectPoint::Track(POINT point)
 {
     MMPoint3d<double> found{0, 0, 0};
-    const int32_t result = PickPoint(found, point, nullptr);
+    // Points of the parts only: a grid node or an origin is no place on a parting line (and
+    // the grid's pick outside its extent answers the zero point).
+    PickDataItem<CorvanCore::Part> onParts;
+    const int32_t result = PickPoint(found, point, &onParts);
     std::optional<MMPoint3d<double>> now;
-    if (result == PICK_NEW || result == PICK_SAME)
+    // "Same" also answers a miss while the stored pick is the zero point: only a hit counts.
+    if ((result == PICK_NEW || result == PICK_SAME) && HasPick())
         now = found;
     const bool changed = now.has_value() != m_hovered.has_value() || (now && !(*now == *m_hovered));
     m_hovered = now;

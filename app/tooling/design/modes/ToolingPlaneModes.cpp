@@ -6,6 +6,8 @@
 #include "kernel/field2d/M2dField.h"
 #include "kernel/field2d/surfaces/MtlPartingSurface.h"
 #include "model/scene/parts/Part.h"
+#include "tooling/design/modes/AutoProjectionMode.h"
+#include "tooling/design/modes/PartingLineMode.h"
 #include "tooling/design/modes/PlanePickModes.h"
 #include "tooling/design/modes/ToolingAngleMode.h"
 #include "tooling/design/pages/PartingPlanesPage.h"
@@ -22,6 +24,32 @@ MMouseManagerBase* Manager() { return dynamic_cast<MMouseManagerBase*>(CorvanCor
 
 } // namespace
 
+MtlPartingBorderContour* PartOutlineContour(MtlPartingSurface& surface)
+{
+    // A surface's border holds the block's outline too, round the part's own line: the
+    // contour of the smallest extent is the part's.
+    MtlPartingBorderContour* contour = nullptr;
+    double smallest = 0;
+    for (MtlPartingBorderContour* c = surface.Border().head; c; c = c->next) {
+        if (!c->head || c->pointCount == 0)
+            continue;
+        double minX = c->head->x, maxX = minX, minY = c->head->y, maxY = minY;
+        const MtlPartingBorderPoint* p = c->head;
+        for (uint32_t i = 0; p && i < c->pointCount; ++i, p = p->next) {
+            minX = std::min(minX, p->x);
+            maxX = std::max(maxX, p->x);
+            minY = std::min(minY, p->y);
+            maxY = std::max(maxY, p->y);
+        }
+        const double extent = (maxX - minX) * (maxY - minY);
+        if (!contour || extent < smallest) {
+            contour = c;
+            smallest = extent;
+        }
+    }
+    return contour;
+}
+
 ToolingPlaneModes& PlaneModes()
 {
     static ToolingPlaneModes modes;
@@ -31,6 +59,7 @@ ToolingPlaneModes& PlaneModes()
 void ToolingPlaneModes::UpdatePlaneMode(uint32_t flags)
 {
     m_planeFlags = flags;
+    ++m_planeGeneration;
     m_planePending = true;
 }
 
@@ -49,27 +78,7 @@ void ToolingPlaneModes::SetSweepReference()
     if (!field)
         return;
     for (MtlPartingSurface& surface : field->RootPartingSurfaces().Surfaces()) {
-        // A surface's border holds the block's outline too, round the part's own line: the
-        // contour of the smallest extent is the part's.
-        const MtlPartingBorderContour* contour = nullptr;
-        double smallest = 0;
-        for (const MtlPartingBorderContour* c = surface.Border().head; c; c = c->next) {
-            if (!c->head || c->pointCount == 0)
-                continue;
-            double minX = c->head->x, maxX = minX, minY = c->head->y, maxY = minY;
-            const MtlPartingBorderPoint* p = c->head;
-            for (uint32_t i = 0; p && i < c->pointCount; ++i, p = p->next) {
-                minX = std::min(minX, p->x);
-                maxX = std::max(maxX, p->x);
-                minY = std::min(minY, p->y);
-                maxY = std::max(maxY, p->y);
-            }
-            const double extent = (maxX - minX) * (maxY - minY);
-            if (!contour || extent < smallest) {
-                contour = c;
-                smallest = extent;
-            }
-        }
+        const MtlPartingBorderContour* contour = PartOutlineContour(surface);
         if (!contour)
             continue;
         SweepState& sweep = Sweep();
@@ -112,6 +121,20 @@ void ToolingPlaneModes::FinishPoints()
             points->ResetState();
 }
 
+void TogglePointPickMode()
+{
+    MMouseManagerBase* mice = Manager();
+    if (!mice)
+        return;
+    if (mice->GetActiveModeIndex() == MMouseSelectPoint::kModeIndex) {
+        mice->PopMode(false);
+        return;
+    }
+    if (MMOUSE* points = mice->FindMode(MMouseSelectPoint::kModeIndex))
+        points->ResetState();
+    mice->ActivateMode(MMouseSelectPoint::kModeIndex);
+}
+
 void InstallPlaneModes()
 {
     ToolingPages::Hooks hooks = ToolingPages::GetHooks();
@@ -125,8 +148,9 @@ void InstallPlaneModes()
             before(context, set);
         MMouseManagerBase* mice = Manager();
         MMOUSE* mode = mice ? mice->GetActiveMode() : nullptr;
-        if (mode && (mode->GetModeIndex() == MMouseSelectPoint::kModeIndex ||
-                     mode->GetModeIndex() == MMouseToolingAngle::kModeIndex))
+        const int index = mode ? mode->GetModeIndex() : -1;
+        if (index == MMouseSelectPoint::kModeIndex || index == MMouseToolingAngle::kModeIndex ||
+            index == MMouseTooling3D::kModeIndex || index == MMousePartingPlaneAutoProjection::kModeIndex)
             mode->DrawOverlay(context);
     };
 }

@@ -7,6 +7,9 @@
 
 #include "ui/mainframe/tooling/ToolingPageHelpers.h"
 
+class MtlPartingBorderContour;
+class MtlPartingSurface;
+
 namespace ToolingDesign {
 
 class ToolingPlaneModes : public ToolingPages::IPlaneModes {
@@ -28,18 +31,26 @@ public:
     void FinishPoints() override;
 
     uint32_t PlaneFlags() const { return m_planeFlags; }
+    // Counts the plane mode's starts: the mode takes the flags anew after each.
+    uint32_t PlaneGeneration() const { return m_planeGeneration; }
     int32_t PreparedPlane() const { return m_plane; }
     bool PlanePending() const { return m_planePending; }
     int32_t KindValue() const { return m_kindValue; }
 
 private:
     uint32_t m_planeFlags = 0;
+    uint32_t m_planeGeneration = 0;
     int32_t m_plane = 0;
     bool m_planePending = false;
     int32_t m_kind = 0, m_kindValue = 0;
 };
 
 ToolingPlaneModes& PlaneModes();
+// The contour of the surface's border round the part (the one of the smallest extent; the
+// block's outline is the other), null for an empty border.
+MtlPartingBorderContour* PartOutlineContour(MtlPartingSurface& surface);
+// The point pick (its last point forgotten) on top, or ended when it is on top.
+void TogglePointPickMode();
 // The frame's hooks gain the modes above; the rest stay as they are.
 void InstallPlaneModes();
 

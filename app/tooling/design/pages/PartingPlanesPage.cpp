@@ -11,7 +11,10 @@
 #include "model/operations/undo/UndoableAction.h"
 #include "platform/mfc/CCmdTarget.h"
 #include "platform/mfc/CString.h"
+#include "platform/mfc/CWinApp.h"
+#include "tooling/design/modes/ToolingPlaneModes.h"
 #include "tooling/design/render/ToolingModeRenderer.h"
+#include "ui/mainframe/MainFrame.h"
 #include "ui/mainframe/tooling/ToolingPageHelpers.h"
 #include "tooling/model/ToolingGlobal.h"
 #include "model/scene/core/Application.h"
@@ -38,6 +41,8 @@ ON_COMMAND_RANGE(CToolPageMouldPartingPlanes::IDC_HEIGHTS_MENU, CToolPageMouldPa
 ON_COMMAND_RANGE(CToolPageMouldPartingPlanes::IDC_PLANES_MENU, CToolPageMouldPartingPlanes::IDC_PLANES_MENU, OnMenuButton)
 ON_BN_CLICKED(CToolPageMouldPartingPlanes::IDC_PROPERTIES, OnProperties)
 ON_BN_CLICKED(CToolPageMouldPartingPlanes::IDC_SURFACE_PICK, OnSurfacePick)
+ON_COMMAND_RANGE(CToolPageMouldPartingPlanes::IDC_LINE_END, CToolPageMouldPartingPlanes::IDC_LINE_BOTH, OnLineMode)
+ON_BN_CLICKED(CToolPageMouldPartingPlanes::IDC_POINT_PICK, OnPointPick)
 ON_COMMAND_RANGE(33298, 33303, OnPageCommand)
 ON_COMMAND_RANGE(33305, 33308, OnPageCommand)
 ON_COMMAND_RANGE(33325, 33327, OnPageCommand)
@@ -150,9 +155,15 @@ void CToolPageMouldPartingPlanes::ShowValues()
     select(IDC_SURFACE_DISPLAY, m_state.SurfaceDisplay());
     ShowHeights();
     const bool surfaces = attached && m_state.Count() > 0;
-    for (int id : {IDC_FIRST, IDC_PREVIOUS, IDC_NEXT, IDC_LAST, IDC_NUMBER, IDC_FILL_TYPE, IDC_PROPERTIES, IDC_SURFACE_PICK})
+    for (int id : {IDC_FIRST, IDC_PREVIOUS, IDC_NEXT, IDC_LAST, IDC_NUMBER, IDC_FILL_TYPE, IDC_PROPERTIES, IDC_SURFACE_PICK,
+                   IDC_POINT_PICK})
         if (CWnd* control = GetDlgItem(id))
             control->EnableWindow(surfaces);
+    // Range ends are points of a parting line: a surface whose sides are not joined has none.
+    const bool line = surfaces && m_state.Current() && m_state.Current()->joined;
+    for (int id : {IDC_LINE_START, IDC_LINE_END, IDC_LINE_BOTH})
+        if (CWnd* control = GetDlgItem(id))
+            control->EnableWindow(line);
     for (int id : {IDC_BORDER_DISPLAY, IDC_SURFACE_DISPLAY})
         if (CWnd* control = GetDlgItem(id))
             control->EnableWindow(attached);
@@ -290,6 +301,25 @@ void CToolPageMouldPartingPlanes::OnSurfacePick()
         Redraw();
     }
     ToolingPages::ToggleInformationMode();
+}
+
+void CToolPageMouldPartingPlanes::OnLineMode(UINT id)
+{
+    const MtlPartingSurface* current = m_state.Current();
+    CWnd* main = AfxGetMainWnd();
+    auto* frame = dynamic_cast<CMainFrame*>(main);
+    if (!current || !current->joined || !frame)
+        return;
+    const uint32_t flags = id == IDC_LINE_START ? kLineStartFlags : id == IDC_LINE_END ? kLineEndFlags : kLineBothFlags;
+    ToolingPages::SetPlaneMode(*frame, flags);
+    Redraw();
+}
+
+// The point under the cursor goes into the parting line; the same button again ends it.
+void CToolPageMouldPartingPlanes::OnPointPick()
+{
+    if (m_state.Current())
+        TogglePointPickMode();
 }
 
 } // namespace ToolingDesign

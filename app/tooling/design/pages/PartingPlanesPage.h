@@ -29,7 +29,14 @@ public:
         IDC_PLANES_MENU = 3204,
         IDC_PROPERTIES = 3203,
         IDC_SURFACE_PICK = 2941,
+        // The parting-line point mode for the range's start, its end, or both in turn.
+        IDC_LINE_START = 3193,
+        IDC_LINE_END = 3192,
+        IDC_LINE_BOTH = 3194,
+        IDC_POINT_PICK = 3207,
     };
+    // The point mode's flag words of the three buttons.
+    static constexpr uint32_t kLineStartFlags = 25, kLineEndFlags = 41, kLineBothFlags = 21;
     // The popup menus of the three menu buttons.
     static constexpr UINT kDisplayMenu = 475, kHeightsMenu = 488, kPlanesMenu = 486;
     static constexpr UINT kNoAutomaticProjection = 34290, kGapPrompt = 36466, kNotAllLinked = 36467,
@@ -79,6 +86,8 @@ protected:
     void OnMenuButton(UINT id);
     void OnProperties();
     void OnSurfacePick();
+    void OnLineMode(UINT id);
+    void OnPointPick();
     DECLARE_MESSAGE_MAP()
 
 private:

@@ -2,6 +2,8 @@
 // number, the fill types it offers and the undo kinds announced before each change.
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include <list>
 #include <vector>
 
@@ -205,9 +207,30 @@ TEST(PartingPlanesHooks, TheFramesHooksWorkOnThePageThatExists)
         EXPECT_EQ(hooks.page->GetSplitSwitch(), 1);
         page.State().SetBorderDisplay(2);
         EXPECT_EQ(hooks.page->GetSplitSwitch(), 2);
-        const double at[3] = {0, 0, 0};
-        ToolingPages::PlanePiece piece;
-        EXPECT_FALSE(hooks.planes->SplitSurface(at, 1, false, piece)) << "no point insertion: nothing found";
+        // A picked point goes into the current surface's line with its height; far from every
+        // line nothing is found.
+        MtlPartingSurface* current = page.State().Current();
+        MtlPartingBorder& border = current->Border();
+        border.AppendNewContour();
+        for (auto [x, y] : {std::pair{0, 0}, {0, 100000}, {100000, 100000}})
+            border.AppendPoint(MtlPartingBorder::NewPoint(field.RootPartingSurfaces().PointElements().Free(), x, y));
+        struct Split {
+            double at[3];
+            bool list, found;
+            uint32_t points;
+        } splits[] = {{{5, 50000, 70}, false, true, 4}, {{60000, 99996, -20}, true, true, 5}, {{80000, 20000, 0}, false, false, 5}};
+        for (const Split& c : splits) {
+            SCOPED_TRACE(c.at[1]);
+            ToolingPages::PlanePiece piece;
+            const bool found = c.list ? hooks.planes->SplitList(c.at, 10, piece) : hooks.planes->SplitSurface(c.at, 10, false, piece);
+            EXPECT_EQ(found, c.found);
+            EXPECT_EQ(border.head->pointCount, c.points);
+            if (found) {
+                EXPECT_EQ(piece.first, 3);
+                EXPECT_EQ(piece.second, int32_t(c.at[2]));
+            }
+        }
+        EXPECT_FALSE(hooks.planes->MergeWithNeighbour()) << "the new point has no twin";
         page.DetachField();
     }
     EXPECT_EQ(hooks.planes->GetCount(), 0);

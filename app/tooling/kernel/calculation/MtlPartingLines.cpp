@@ -628,7 +628,17 @@ bool CalculatePartingLines(M2dField& field, int32_t surfaceIndex, bool lower, bo
 
 MtlPartingBorderPoint* InsertBorderPoint(MtlPartingSurface& surface, MtlPartingBorderPoint* p, double t)
 {
+    return InsertBorderPoint(surface, p, t, BORDER_POINT_INSERTED, false);
+}
+
+MtlPartingBorderPoint* InsertBorderPoint(MtlPartingSurface& surface, MtlPartingBorderPoint* p, double t, uint8_t kind,
+                                         bool newElement)
+{
     MtlPartingBorderPoint* next = MtlPartingBorderContour::Next(p);
+    if (!newElement && t <= 0)
+        return p;
+    if (!newElement && t >= 1)
+        return next;
     MPartingBorderPointElement* from = p->data.pointElement;
     MPartingBorderPointElement* to = next->data.pointElement;
     const double x = p->x + t * (next->x - p->x), y = p->y + t * (next->y - p->y);
@@ -638,21 +648,40 @@ MtlPartingBorderPoint* InsertBorderPoint(MtlPartingSurface& surface, MtlPartingB
     for (int i = 0; i < 2; ++i) {
         const uint32_t a = from ? (i == 0 ? from->lower : from->upper) : MPartingBorderPointElement::NONE;
         const uint32_t b = to ? (i == 0 ? to->lower : to->upper) : MPartingBorderPointElement::NONE;
+        // A new element at the successor stands on the successor's own field points.
+        if (newElement && t >= 1) {
+            made[i] = b;
+            continue;
+        }
         if (!fields[i] || a == MPartingBorderPointElement::NONE)
             continue;
         made[i] = fields[i]->AddPoint(x, y, FIELD_POINT_FREE, 0);
-        if (b != MPartingBorderPointElement::NONE) {
+        // A position on an end finds that end's field point: there is no edge to split.
+        if (b != MPartingBorderPointElement::NONE && made[i] != a && made[i] != b) {
             fields[i]->SplitEdgeAt(a, made[i], b, t);
             fields[i]->SplitEdgeAt(b, made[i], a, 1 - t);
         }
     }
-    MPartingBorderPointElement* element = surface.field
-                                              ? surface.field->Root().PartingSurfaces().PointElements().FindOrAdd(made[0], made[1])
-                                              : nullptr;
+    MPartingBorderPointElements* elements = surface.field ? &surface.field->Root().PartingSurfaces().PointElements() : nullptr;
+    MPartingBorderPointElement* element =
+        !elements ? nullptr : newElement ? elements->AddDistinct(made[0], made[1]) : elements->FindOrAdd(made[0], made[1]);
+    MtlPartingBorderPoint* twin = p->data.twin;
+    MtlPartingBorderPoint* twinNext = twin ? MtlPartingBorderContour::Next(twin) : nullptr;
     MtlPartingBorderPoint point = MtlPartingBorder::NewPoint(element, x, y);
     InterpolateBorderHeights(*p, point, *next, t);
-    point.data.kind |= BORDER_POINT_INSERTED;
-    MtlPartingBorderPoint* inserted = surface.Border().InsertPointWithTwins(point, p, true);
+    point.data.kind |= kind;
+    if (newElement)
+        point.data.tag = p->data.tag;
+    // The twin's copy is placed by hand below, with its own heights.
+    MtlPartingBorderPoint* inserted = surface.Border().InsertPointAfter(point, p);
+    if (twin && twin->data.border && twinNext) {
+        MtlPartingBorderPoint copy = MtlPartingBorder::NewPoint(element, x, y);
+        InterpolateBorderHeights(*twin, copy, *twinNext, 1 - t);
+        copy.data.tag = twin->data.tag;
+        copy.data.inherited = twin->data.inherited;
+        copy.data.kind |= kind;
+        twin->data.border->InsertPointAfter(copy, twin);
+    }
     return inserted;
 }
 

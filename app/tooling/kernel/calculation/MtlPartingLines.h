@@ -78,6 +78,12 @@ bool CalculatePartingLines(M2dField& field, int32_t surfaceIndex, bool lower, bo
 // both half-fields (their triangles split at them), on the element of that pair, with the
 // heights interpolated; a twin of p gets one after it too. Returns the new point.
 MtlPartingBorderPoint* InsertBorderPoint(MtlPartingSurface& surface, MtlPartingBorderPoint* p, double t);
+// The same with the kind bits ORed in; t of 0 or 1 gives p or its successor, unless
+// `newElement` asks for a point of its own: then it stands on a fresh element of its
+// field points (the successor's at t = 1) and takes p's tag. A twin's copy has its
+// heights from the twin's segment at 1 - t.
+MtlPartingBorderPoint* InsertBorderPoint(MtlPartingSurface& surface, MtlPartingBorderPoint* p, double t, uint8_t kind,
+                                         bool newElement);
 // Every contour of every parting surface of the root refined so that no segment is longer
 // than `spacing` (nothing for a spacing of 0); the block's outline is left as it is, for
 // the block's floor and lid to meet the planes along the same edges.

@@ -149,7 +149,7 @@ TEST_F(ToolingHelpers, LeavingThePlaneModeEndsItOnlyWhenOnTop)
     EXPECT_EQ(tooling.calls, (std::vector<Call>{{"leave", kPlaneMode}, pending}));
 }
 
-TEST_F(ToolingHelpers, APlaneSplitIsOneUndoableActionByTheSplitSwitch)
+TEST_F(ToolingHelpers, APlaneSplitIsOneUndoableActionByTheSplitSwitchAndNoneWhenNothingIsFound)
 {
     CorvanCore::Application application;
     OperationManager manager;
@@ -177,8 +177,11 @@ TEST_F(ToolingHelpers, APlaneSplitIsOneUndoableActionByTheSplitSwitch)
         tooling.piece = c.found ? PlanePiece{7, 9} : PlanePiece{1, 1};
         SplitPlaneAt(frame, at, c.flags);
         EXPECT_EQ(std::exchange(tooling.calls, {}), c.calls);
-        ASSERT_EQ(manager.GetUndoList().size(), ++steps);
-        EXPECT_EQ(manager.GetUndoList().back()->GetOperation()->GetKind(), 1018);
+        const bool split = c.found && (c.splitSwitch == 1 || c.splitSwitch == 2);
+        steps += split ? 1 : 0;
+        ASSERT_EQ(manager.GetUndoList().size(), steps);
+        if (split)
+            EXPECT_EQ(manager.GetUndoList().back()->GetOperation()->GetKind(), 1018);
     }
     EXPECT_EQ(LastSplitPiece().first, 7);
     EXPECT_EQ(LastSplitPiece().second, 9);

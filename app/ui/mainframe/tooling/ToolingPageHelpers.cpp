@@ -157,8 +157,11 @@ void SplitPlaneAt(CMainFrame&, const double (&point)[3], uint32_t flags)
     default:
         break;
     }
-    if (!found)
+    // A click beside every line changes nothing: no undo step that restores nothing.
+    if (!found) {
+        action.EndUnchanged();
         return;
+    }
     if (flags & kMergeFlag)
         planes->MergeWithNeighbour();
     g_lastPiece = piece;

@@ -1,0 +1,75 @@
+// The split points of the automatic projection on a ring of an outline round one hole.
+#include <gtest/gtest.h>
+
+#include "FillFixtures.h"
+#include "tooling/kernel/calculation/MtlProjectionSplit.h"
+
+using fillfixtures::SurfaceRig;
+
+namespace {
+
+// The hole's points in its own order (it runs counter-clockwise, so its corners come
+// lower left, lower right, upper right, upper left).
+std::vector<MtlPartingBorderPoint*> Points(MtlPartingBorderContour* c)
+{
+    std::vector<MtlPartingBorderPoint*> out;
+    MtlPartingBorderPoint* p = c->head;
+    for (uint32_t i = 0; i < c->pointCount; ++i, p = p->next)
+        out.push_back(p);
+    return out;
+}
+
+} // namespace
+
+TEST(ProjectionSplit, TheContoursMustBeOneOutlineRoundOneHole)
+{
+    struct Case {
+        int holes, outers;
+        int32_t code;
+    };
+    const Case cases[] = {{1, 1, MtlProjectionSplit::kOk},
+                          {0, 1, MtlProjectionSplit::kNoHole},
+                          {2, 1, MtlProjectionSplit::kTwoHoles},
+                          {1, 2, MtlProjectionSplit::kTwoOuters}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.holes << " holes, " << c.outers << " outers");
+        SurfaceRig rig;
+        for (int i = 0; i < c.outers; ++i)
+            rig.AddSquare(100 * i - 100, -100, 100 * i + 100, 100, false);
+        for (int i = 0; i < c.holes; ++i)
+            rig.AddSquare(-50 + 30 * i, -10, -30 + 30 * i, 10, true);
+        MtlProjectionSplit split(&rig.surface);
+        EXPECT_EQ(split.FindSplitContours(), c.code == MtlProjectionSplit::kOk);
+        EXPECT_EQ(split.result, c.code);
+    }
+}
+
+TEST(ProjectionSplit, TheCornersOfTheHoleAreFoundAndAPickKeepsTheirOrder)
+{
+    SurfaceRig rig;
+    rig.AddSquare(-100, -100, 100, 100, false);
+    // The hole's lower left corner is cut: only (-21, -20) turns from -Y onto +X there.
+    MtlPartingBorderContour* hole = rig.AddContour(
+        {{-20, -19, 0}, {-21, -20, 0}, {0, -20, 0}, {20, -20, 0}, {20, 20, 0}, {-20, 20, 0}});
+    MtlProjectionSplit split(&rig.surface);
+    const std::vector<MtlPartingBorderPoint*> p = Points(hole);
+    EXPECT_EQ(MtlProjectionSplit::CornerCode(*p[2]), 11); // a straight run along +X
+    ASSERT_TRUE(split.FindSplitPoints()) << split.result;
+    EXPECT_EQ(split.GetSlot(0).point, p[1]);
+    EXPECT_EQ(split.GetSlot(1).point, p[3]);
+    EXPECT_EQ(split.GetSlot(2).point, p[4]);
+    EXPECT_EQ(split.GetSlot(3).point, p[5]);
+    // Corner 1 may move along the hole between corners 0 and 2, not beyond them.
+    EXPECT_TRUE(split.SetSplitPoint(1, p[2]));
+    EXPECT_EQ(split.GetSlot(1).point, p[2]);
+    EXPECT_FALSE(split.SetSplitPoint(1, p[5]));
+    EXPECT_EQ(split.result, MtlProjectionSplit::kSplitOrder);
+    EXPECT_EQ(split.GetSlot(1).point, p[2]);
+    // A point of the outline is no split point; the code stays.
+    split.result = MtlProjectionSplit::kOk;
+    EXPECT_FALSE(split.SetSplitPoint(1, rig.surface.Border().head->head));
+    EXPECT_EQ(split.result, MtlProjectionSplit::kOk);
+    EXPECT_TRUE(split.CheckSplitPoints());
+    EXPECT_EQ(MtlProjectionSplit::SplitErrorText(8), L"Split points are not in correct order on contour!");
+    EXPECT_EQ(MtlProjectionSplit::SplitErrorText(42), L"Unknown error!");
+}
