@@ -400,15 +400,34 @@ void BM_ViewCameraDragFastFrames(benchmark::State& state)
     }
     if (!fast || !full)
         state.SkipWithError("a timed drag left fast frames, or its release drew no full frame");
-    // Where a fast frame goes; none of them makes the copy again.
+    // Where a fast frame goes: whole paints and paints taken apart in turn, each pair at the
+    // drag's next camera angle (a frame's cost follows the angle), so that the two compare;
+    // none of them makes the copy again.
     Phases phases;
+    std::vector<double> paintMs, paintThreadMs, phasedThreadMs;
     const int builds = data->GetBuildCount();
+    CorvanCore::ViewPoint& camera = scene.Set()->GetViewPoint();
+    double a1, a2, a3;
+    camera.GetAngles(a1, a2, a3);
     scene.app.GetRenderSettings().fastFrame = true;
-    for (int i = 0; i < 5; ++i)
+    for (int i = 1; i <= kSteps; ++i) {
+        camera.SetAngles(a1 + 1.5 * i, a2 + 0.5 * i, a3);
+        const double c0 = ThreadMs();
+        const auto t0 = Clock::now();
+        scene.Frame();
+        paintMs.push_back(Ms(t0, Clock::now()));
+        const double c1 = ThreadMs();
+        paintThreadMs.push_back(c1 - c0);
         PhasedFrame(scene, phases);
+        phasedThreadMs.push_back(ThreadMs() - c1);
+    }
+    camera.SetAngles(a1, a2, a3);
     scene.app.GetRenderSettings().fastFrame = false;
     if (data->GetBuildCount() != builds)
         state.SkipWithError("a fast frame made the clustered copy again");
+    state.counters["fast_paint_ms"] = Median(paintMs);
+    state.counters["fast_paint_thread_ms"] = Median(paintThreadMs);
+    state.counters["fast_phased_thread_ms"] = Median(phasedThreadMs);
     state.counters["fast_3d_ms"] = Median(phases.scene);
     state.counters["fast_readback_ms"] = Median(phases.readBack);
     state.counters["fast_overlay_ms"] = Median(phases.overlay);
