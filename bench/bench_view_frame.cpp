@@ -12,10 +12,13 @@
 // Beside it a camera drag of 30 steps on the 1 M part with the minimum frame rate at 10: the
 // full frame before it is slower, so the drag runs in fast frames (the part's clustered
 // copy, built on the first drag, which is timed apart), and the release draws one full frame.
+// Beside the wall times, the drawing thread's processor time: where a frame takes much longer
+// than that, it waited (a busy machine), it did not work.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <map>
 #include <memory>
 #include <vector>
@@ -170,6 +173,16 @@ double Ms(Clock::time_point a, Clock::time_point b)
     return std::chrono::duration<double, std::milli>(b - a).count();
 }
 
+// The calling thread's processor time in milliseconds. Mesa's software rasteriser shades the
+// vertices and sets the triangles up on the thread that draws, so a frame whose time runs far
+// beyond this one waited: for its raster threads or for a processor on a busy machine.
+double ThreadMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) * 1e-6;
+}
+
 // One full paint of the view taken apart: 3D pass (finished), read-back, overlay, present.
 struct Phases {
     std::vector<double> scene, readBack, overlay, present;
@@ -270,14 +283,18 @@ void BM_ViewFrameBesidePlainGl(benchmark::State& state)
         return;
     }
 
-    std::vector<double> ownMs, peerMs;
+    std::vector<double> ownMs, peerMs, ownThreadMs, peerThreadMs;
     Phases phases;
     for (auto _ : state) {
+        const double c0 = ThreadMs();
         const auto t0 = Clock::now();
         scene.Frame();
         const auto t1 = Clock::now();
+        const double c1 = ThreadMs();
+        ownThreadMs.push_back(c1 - c0);
         PeerFrame(scene, peer, theirs);
         const auto t2 = Clock::now();
+        peerThreadMs.push_back(ThreadMs() - c1);
         PhasedFrame(scene, phases);
         ownMs.push_back(Ms(t0, t1));
         peerMs.push_back(Ms(t1, t2));
@@ -286,6 +303,8 @@ void BM_ViewFrameBesidePlainGl(benchmark::State& state)
         state.SkipWithError("a timed frame filled the containers again");
     const double s = Median(ownMs), p = Median(peerMs);
     state.counters["frame_ms"] = s;
+    state.counters["frame_thread_ms"] = Median(ownThreadMs);
+    state.counters["plain_gl_thread_ms"] = Median(peerThreadMs);
     state.counters["plain_gl_ms"] = p;
     state.counters["fps"] = s > 0 ? 1000. / s : 0.;
     state.counters["plain_gl_fps"] = p > 0 ? 1000. / p : 0.;
@@ -298,10 +317,12 @@ void BM_ViewFrameBesidePlainGl(benchmark::State& state)
     state.counters["present_ms"] = Median(phases.present);
 }
 
-// The camera drag as the camera modes drive it: the interaction starts, each step turns the
-// view point and repaints at once, the release ends the interaction and one paint follows.
+// The camera drag as the camera modes drive it: each step turns the view point and asks for
+// the interaction, which repaints at once (the first one starts the fast frames), the release
+// ends the interaction and one paint follows.
 struct Drag {
     double stepsMs = 0, releaseMs = 0;
+    std::vector<double> stepMs, stepThreadMs;
     bool fastDuring = false, fullAfter = false;
 };
 
@@ -315,10 +336,13 @@ Drag CameraDrag(Scene& scene, int steps)
     double a1, a2, a3;
     camera.GetAngles(a1, a2, a3);
     const auto t0 = Clock::now();
-    view.SetInteracting(true);
     for (int i = 1; i <= steps; ++i) {
+        const auto s0 = Clock::now();
+        const double c0 = ThreadMs();
         camera.SetAngles(a1 + 1.5 * i, a2 + 0.5 * i, a3);
         view.SetInteracting(true);
+        drag.stepThreadMs.push_back(ThreadMs() - c0);
+        drag.stepMs.push_back(Ms(s0, Clock::now()));
         drag.fastDuring = drag.fastDuring && settings.fastFrame;
     }
     const auto t1 = Clock::now();
@@ -362,7 +386,7 @@ void BM_ViewCameraDragFastFrames(benchmark::State& state)
         state.SkipWithError("the drag did not run in fast frames of a reduced copy, or no full frame followed");
         return;
     }
-    std::vector<double> fps, release;
+    std::vector<double> fps, release, stepMs, stepThreadMs;
     bool fast = true, full = true;
     for (auto _ : state) {
         scene.Frame(); // the full frame that decides the next drag
@@ -371,24 +395,48 @@ void BM_ViewCameraDragFastFrames(benchmark::State& state)
         full = full && drag.fullAfter;
         fps.push_back(drag.stepsMs > 0 ? 1000. * kSteps / drag.stepsMs : 0.);
         release.push_back(drag.releaseMs);
+        stepMs.insert(stepMs.end(), drag.stepMs.begin(), drag.stepMs.end());
+        stepThreadMs.insert(stepThreadMs.end(), drag.stepThreadMs.begin(), drag.stepThreadMs.end());
     }
     if (!fast || !full)
         state.SkipWithError("a timed drag left fast frames, or its release drew no full frame");
-    // Where a fast frame goes; none of them makes the copy again.
+    // Where a fast frame goes: whole paints and paints taken apart in turn, each pair at the
+    // drag's next camera angle (a frame's cost follows the angle), so that the two compare;
+    // none of them makes the copy again.
     Phases phases;
+    std::vector<double> paintMs, paintThreadMs, phasedThreadMs;
     const int builds = data->GetBuildCount();
+    CorvanCore::ViewPoint& camera = scene.Set()->GetViewPoint();
+    double a1, a2, a3;
+    camera.GetAngles(a1, a2, a3);
     scene.app.GetRenderSettings().fastFrame = true;
-    for (int i = 0; i < 5; ++i)
+    for (int i = 1; i <= kSteps; ++i) {
+        camera.SetAngles(a1 + 1.5 * i, a2 + 0.5 * i, a3);
+        const double c0 = ThreadMs();
+        const auto t0 = Clock::now();
+        scene.Frame();
+        paintMs.push_back(Ms(t0, Clock::now()));
+        const double c1 = ThreadMs();
+        paintThreadMs.push_back(c1 - c0);
         PhasedFrame(scene, phases);
+        phasedThreadMs.push_back(ThreadMs() - c1);
+    }
+    camera.SetAngles(a1, a2, a3);
     scene.app.GetRenderSettings().fastFrame = false;
     if (data->GetBuildCount() != builds)
         state.SkipWithError("a fast frame made the clustered copy again");
+    state.counters["fast_paint_ms"] = Median(paintMs);
+    state.counters["fast_paint_thread_ms"] = Median(paintThreadMs);
+    state.counters["fast_phased_thread_ms"] = Median(phasedThreadMs);
     state.counters["fast_3d_ms"] = Median(phases.scene);
     state.counters["fast_readback_ms"] = Median(phases.readBack);
     state.counters["fast_overlay_ms"] = Median(phases.overlay);
     state.counters["fast_present_ms"] = Median(phases.present);
     state.counters["drag_fps"] = Median(fps);
     state.counters["fast_frame_ms"] = Median(fps) > 0 ? 1000. / Median(fps) : 0.;
+    // A step's median, beside the mean above, and the drawing thread's own share of it.
+    state.counters["step_median_ms"] = Median(stepMs);
+    state.counters["step_thread_ms"] = Median(stepThreadMs);
     state.counters["release_full_ms"] = Median(release);
     state.counters["first_drag_fps"] = first.stepsMs > 0 ? 1000. * kSteps / first.stepsMs : 0.;
     state.counters["fast_triangles"] = double(reduced->GetTriangleCount());

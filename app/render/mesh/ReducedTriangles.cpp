@@ -188,8 +188,9 @@ std::vector<IVVertexPN> ClusterTriangles(MStlBase& mesh, uint32_t target, bool s
     const double extent = std::max({high[0] - low[0], high[1] - low[1], high[2] - low[2]});
     double h = std::max(std::sqrt(2 * area / double(target)), extent / kMaxCells);
     Clustered clustered = Cluster(mesh, low, h, size_t(target));
-    // A surface far from flat within a cell leaves more: one wider pass then.
-    if (clustered.triangles.size() > size_t(target) * 3 / 2) {
+    // A surface far from flat within a cell leaves more: wider passes then, as a frame's time
+    // grows with what is left over (a quarter over the target is a quarter slower).
+    for (int pass = 0; pass < 2 && clustered.triangles.size() * 10 > size_t(target) * 11; ++pass) {
         h *= std::sqrt(double(clustered.triangles.size()) / double(target));
         clustered = Cluster(mesh, low, h, size_t(target));
     }

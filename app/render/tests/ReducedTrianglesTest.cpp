@@ -70,7 +70,7 @@ TEST(ReducedTriangles, AboutTheTargetNoneCollapsedFacingKeptNormalsUnit)
         ASSERT_EQ(corners.size() % 3, 0u);
         const size_t triangles = corners.size() / 3;
         EXPECT_GE(triangles, kTarget / 3) << smooth;
-        EXPECT_LE(triangles, kTarget * 3 / 2) << smooth;
+        EXPECT_LE(triangles, kTarget * 11 / 10) << smooth;
         size_t outwards = 0;
         for (size_t t = 0; t < triangles; ++t) {
             const IVVertexPN* c = &corners[t * 3];

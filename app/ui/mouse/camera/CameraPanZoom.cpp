@@ -61,7 +61,8 @@ void MMouseMove::OnLButtonDown(UINT, POINT point)
     double window[6];
     camera->GetViewWindow(window);
     std::copy(window, window + 4, m_window0);
-    Interacting(*this, true);
+    // The press moves nothing: the first move starts the fast frames, so that a press does
+    // not paint the same picture again (and a click without a move paints nothing).
 }
 
 void MMouseMove::OnMove(UINT, POINT point)

@@ -335,12 +335,13 @@ TEST(CameraPan, WholeUnitsWithThePointer)
     MMouseMove pan(&view);
     const std::vector<double> start = view.Window();
     pan.OnLButtonDown(MK_LBUTTON, POINT{100, 100});
+    EXPECT_TRUE(view.drawing.empty()) << "the press moves nothing and paints nothing";
     pan.OnMove(MK_LBUTTON, POINT{200, 100});
     std::vector<double> w = view.Window();
     EXPECT_DOUBLE_EQ(w[0], start[0] - 100) << "the picture follows the pointer to the right";
     EXPECT_DOUBLE_EQ(w[2], start[2]);
     pan.OnLButtonUp(0, POINT{200, 100});
-    EXPECT_EQ(view.drawing.back(), "full");
+    EXPECT_EQ(view.drawing, (std::vector<std::string>{"fast", "full"})) << "the move fast, the release full";
 
     // Zoomed in four times: a pixel is a quarter unit and the window moves in whole units.
     view.set.GetViewPoint().SetViewWindow(-37.5, -37.5, 37.5, 37.5);
