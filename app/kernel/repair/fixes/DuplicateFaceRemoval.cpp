@@ -177,14 +177,20 @@ DuplicateFaceRemoval RemoveDuplicateFaces(MStlBase& mesh)
 {
     DuplicateFaceRemoval out;
     const bool hadFans = mesh.GetKeepFans();
-    // Merges the coincident points first.
-    out.copies = RemoveDoubleTrianglesOf(mesh, 1, 0, [&mesh](std::vector<MStlTriangle*>& order) {
-        order.reserve(mesh.CountTriangles());
-        mesh.ForEachTriangle([&order](MStlTriangle* t) { order.push_back(t); });
-    });
+    // Merges the coincident points first. The derived data are brought up to date once, at
+    // the end.
+    out.copies = RemoveDoubleTrianglesOf(
+        mesh, 1, 0,
+        [&mesh](std::vector<MStlTriangle*>& order) {
+            order.reserve(mesh.CountTriangles());
+            mesh.ForEachTriangle([&order](MStlTriangle* t) { order.push_back(t); });
+        },
+        false);
     std::vector<Pair> pairs = TurnedOverPairs(mesh);
-    if (pairs.empty())
+    if (pairs.empty()) {
+        mesh.UpdateAll(false);
         return out;
+    }
     if (!hadFans)
         mesh.SetKeepFans(true);
     RemoveWalls(mesh, pairs, out);
