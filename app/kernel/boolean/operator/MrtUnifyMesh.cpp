@@ -92,10 +92,10 @@ int SelfUnion(MStlBase* mesh)
 
 } // namespace
 
-int UnifyMesh(MStlBase* mesh, int* result, const std::function<bool(MStlBase&)>& provedFree)
+int UnifyMesh(MStlBase* mesh, int* result, const std::function<int(MStlBase&)>& countCrossings)
 {
-    const auto crossingTriangles = [&provedFree](MStlBase* m) {
-        return provedFree && provedFree(*m) ? 0 : CrossingTriangles(m);
+    const auto crossingTriangles = [&countCrossings](MStlBase* m) {
+        return countCrossings ? countCrossings(*m) : CrossingTriangles(m);
     };
     int code = MrtOperatorBoolean::kNoOperands;
     if (mesh) {

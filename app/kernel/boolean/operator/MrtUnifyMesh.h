@@ -12,6 +12,6 @@ class MStlBase;
 // runs again on the result, a bounded number of times.
 // Returns the boolean's result code (0 done; see MrtOperatorBoolean), also written to
 // `result` when given. A null mesh gives the no-operands code and nothing else.
-// `provedFree`, when given, is asked first whether a result is certainly free of crossings:
-// a quicker proof than the exact count, which then runs only on its doubt.
-int UnifyMesh(MStlBase* mesh, int* result = nullptr, const std::function<bool(MStlBase&)>& provedFree = {});
+// `countCrossings`, when given, counts a result's crossing triangles instead of the exact
+// marker over the whole mesh (a caller with a quicker way to the same count).
+int UnifyMesh(MStlBase* mesh, int* result = nullptr, const std::function<int(MStlBase&)>& countCrossings = {});

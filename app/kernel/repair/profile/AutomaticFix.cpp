@@ -232,12 +232,7 @@ void Unite(AutomaticFixTarget& target)
 {
     const int64_t before = MStlShellManager::GetShellCount(MStlShellManager::Get(target.mesh));
     RemoveZeroTrianglesExact(target.mesh);
-    UnifyMesh(target.mesh, nullptr, [](MStlBase& mesh) {
-        std::vector<MStlTriangle*> triangles;
-        triangles.reserve(mesh.CountTriangles());
-        mesh.ForEachTriangle([&triangles](MStlTriangle* t) { triangles.push_back(t); });
-        return ProvablyFreeOfCrossings(triangles);
-    });
+    UnifyMesh(target.mesh, nullptr, CountMarkedCrossings);
     target.report.removedSliverShells += RemoveSliverShells(target.mesh);
     const int64_t after = MStlShellManager::GetShellCount(MStlShellManager::Get(target.mesh));
     target.report.unitedShells += int32_t(std::max<int64_t>(0, before - after));

@@ -589,6 +589,18 @@ TEST(AutomaticRepairClasses, TheQuickCrossingProofNeverClearsWhatTheExactCheckFi
              return f;
          }(),
          false},
+        {"a grid box through a sphere", [] {
+             Faces f = Sphere(0), g = GridBox(10 * kMm);
+             f.insert(f.end(), g.begin(), g.end());
+             return f;
+         }(),
+         false},
+        {"a sphere and a zero-area triangle apart from it", [] {
+             Faces f = Sphere(0);
+             f.push_back({Corner{40 * kMm, 0, 0}, Corner{41 * kMm, 0, 0}, Corner{42 * kMm, 0, 0}});
+             return f;
+         }(),
+         false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -601,6 +613,8 @@ TEST(AutomaticRepairClasses, TheQuickCrossingProofNeverClearsWhatTheExactCheckFi
         const bool proved = ProvablyFreeOfCrossings(triangles);
         EXPECT_EQ(proved, c.provable);
         const int exact = Judge(mesh).crossing;
+        // The count over what the proof doubts is the count over the whole mesh.
+        EXPECT_EQ(CountCrossingTriangles(mesh), exact);
         if (c.provable)
             EXPECT_EQ(exact, 0);
         else if (c.crossing)
