@@ -92,8 +92,11 @@ int SelfUnion(MStlBase* mesh)
 
 } // namespace
 
-int UnifyMesh(MStlBase* mesh, int* result)
+int UnifyMesh(MStlBase* mesh, int* result, const std::function<int(MStlBase&)>& countCrossings)
 {
+    const auto crossingTriangles = [&countCrossings](MStlBase* m) {
+        return countCrossings ? countCrossings(*m) : CrossingTriangles(m);
+    };
     int code = MrtOperatorBoolean::kNoOperands;
     if (mesh) {
         // A point that finds no free spot keeps its collinear triangle; the boolean then
@@ -110,7 +113,7 @@ int UnifyMesh(MStlBase* mesh, int* result)
         // make more crossings than a pass cuts, and every further pass multiplies them: the
         // passes end once the count has more than doubled, and the mesh with the fewest
         // crossing triangles stays.
-        int crossings = code == MrtOperatorBoolean::kDone ? CrossingTriangles(mesh) : 0;
+        int crossings = code == MrtOperatorBoolean::kDone ? crossingTriangles(mesh) : 0;
         int fewest = crossings >= 0 ? crossings : INT_MAX;
         MStlBase best;
         bool saved = false;
@@ -124,7 +127,7 @@ int UnifyMesh(MStlBase* mesh, int* result)
             code = SelfUnion(mesh);
             mesh->RemoveDoubleTriangles(0, 2);
             mesh->Update(0xffff);
-            crossings = code == MrtOperatorBoolean::kDone ? CrossingTriangles(mesh) : 0;
+            crossings = code == MrtOperatorBoolean::kDone ? crossingTriangles(mesh) : 0;
             if (saved && crossings > 2 * fewest)
                 break;
         }

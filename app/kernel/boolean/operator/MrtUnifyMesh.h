@@ -1,6 +1,8 @@
 #pragma once
 // The union of a mesh with itself through the exact boolean: self-intersections are cut,
 // inner parts and inner walls leave, and the outer hull stays in the mesh.
+#include <functional>
+
 class MStlBase;
 
 // Exact copies of triangles first leave (a reversed copy: the one that runs against its
@@ -10,4 +12,6 @@ class MStlBase;
 // runs again on the result, a bounded number of times.
 // Returns the boolean's result code (0 done; see MrtOperatorBoolean), also written to
 // `result` when given. A null mesh gives the no-operands code and nothing else.
-int UnifyMesh(MStlBase* mesh, int* result = nullptr);
+// `countCrossings`, when given, counts a result's crossing triangles instead of the exact
+// marker over the whole mesh (a caller with a quicker way to the same count).
+int UnifyMesh(MStlBase* mesh, int* result = nullptr, const std::function<int(MStlBase&)>& countCrossings = {});

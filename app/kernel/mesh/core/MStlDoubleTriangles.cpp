@@ -174,7 +174,7 @@ std::vector<MStlTriangle*> FindDoubleTriangles(const std::vector<MStlTriangle*>&
 }
 
 uint32_t RemoveDoubleTrianglesOf(MStlBase& mesh, int sameOrientationMode, int oppositeOrientationMode,
-                                 const std::function<void(std::vector<MStlTriangle*>&)>& collect)
+                                 const std::function<void(std::vector<MStlTriangle*>&)>& collect, bool update)
 {
     if (NormaliseDoubleTriangleMode(sameOrientationMode) == 0 &&
         NormaliseDoubleTriangleMode(oppositeOrientationMode) == 0)
@@ -200,6 +200,7 @@ uint32_t RemoveDoubleTrianglesOf(MStlBase& mesh, int sameOrientationMode, int op
         mesh.RemoveTriangle(t);
     if (rebuildFans)
         mesh.SetKeepFans(true);
-    mesh.UpdateAll(false);
+    if (update)
+        mesh.UpdateAll(false);
     return uint32_t(doomed.size());
 }

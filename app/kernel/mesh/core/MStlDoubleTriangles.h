@@ -22,6 +22,8 @@ std::vector<MStlTriangle*> FindDoubleTriangles(const std::vector<MStlTriangle*>&
 
 // Merges the mesh's coincident points, then collects the triangles searched through
 // `collect` and removes the copies as the modes say. Both modes 0: the mesh is untouched.
-// The number of triangles removed.
+// Without `update` the caller brings the mesh's derived data up to date (as when it goes on
+// editing). The number of triangles removed.
 uint32_t RemoveDoubleTrianglesOf(MStlBase& mesh, int sameOrientationMode, int oppositeOrientationMode,
-                                 const std::function<void(std::vector<MStlTriangle*>&)>& collect);
+                                 const std::function<void(std::vector<MStlTriangle*>&)>& collect,
+                                 bool update = true);

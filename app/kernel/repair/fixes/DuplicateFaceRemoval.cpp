@@ -64,10 +64,27 @@ bool SharesAnEdge(const MStlTriangle* t)
     return false;
 }
 
+// The faces other than t and its copy on edge k of t.
+template <class Visit>
+void ForOthersOnEdge(const MStlTriangle* t, const MStlTriangle* copy, int k, Visit&& visit)
+{
+    const MStlPoint* a = t->points[k];
+    const MStlPoint* b = t->points[(k + 1) % 3];
+    const MStlPoint* walked = a->fanCount <= b->fanCount ? a : b;
+    for (uint32_t i = 0; i < walked->fanCount; ++i) {
+        const MStlTriangle* o = walked->fan[i];
+        if (o != t && o != copy && o->CornerOf(a) >= 0 && o->CornerOf(b) >= 0)
+            visit(o);
+    }
+}
+
 // Whether every edge of t keeps two faces or more, an even count, once t and its copy go:
-// the pair is the wall between two shells that touch along it (two boxes side by side), and
-// it goes whole so that they become one closed surface.
-bool IsInnerWall(const MStlTriangle* t)
+// the pair may be part of the wall between two shells that touch along it (two boxes side
+// by side). A face and its copy whose neighbours are all such pairs themselves is only a
+// wall when the pairs around it reach a face of neither shell's wall: in a surface that
+// merely has turned-over copies on every side of one face, removing it whole would open a
+// hole once its neighbours are settled.
+bool IsWallCandidate(const MStlTriangle* t)
 {
     for (int k = 0; k < 3; ++k) {
         const EdgeUses uses = CountEdgeUses(t->points[k], t->points[(k + 1) % 3]);
@@ -98,22 +115,85 @@ std::vector<Pair> TurnedOverPairs(MStlBase& mesh)
     return pairs;
 }
 
+// Removes every wall between touching shells whole: the pairs that could be one joined
+// across their edges, where such a group reaches another face (the sides of the shells
+// along the wall's rim). Left in `pairs` is what the neighbours decide.
+void RemoveWalls(MStlBase& mesh, std::vector<Pair>& pairs, DuplicateFaceRemoval& out)
+{
+    std::unordered_map<const MStlTriangle*, uint32_t> pairOf;
+    for (uint32_t i = 0; i < pairs.size(); ++i) {
+        pairOf.emplace(pairs[i].first, i);
+        pairOf.emplace(pairs[i].second, i);
+    }
+    std::vector<uint32_t> group(pairs.size());
+    std::vector<uint8_t> candidate(pairs.size()), reachesOut(pairs.size());
+    bool any = false;
+    for (uint32_t i = 0; i < pairs.size(); ++i) {
+        group[i] = i;
+        candidate[i] = IsWallCandidate(pairs[i].first);
+        any = any || candidate[i];
+    }
+    if (!any)
+        return;
+    const auto root = [&group](uint32_t i) {
+        while (group[i] != i)
+            i = group[i] = group[group[i]];
+        return i;
+    };
+    for (uint32_t i = 0; i < pairs.size(); ++i) {
+        if (!candidate[i])
+            continue;
+        for (int k = 0; k < 3; ++k)
+            ForOthersOnEdge(pairs[i].first, pairs[i].second, k, [&](const MStlTriangle* o) {
+                const auto it = pairOf.find(o);
+                if (it == pairOf.end()) {
+                    reachesOut[i] = 1;
+                } else if (candidate[it->second]) {
+                    const uint32_t x = root(i), y = root(it->second);
+                    group[std::max(x, y)] = std::min(x, y);
+                }
+            });
+    }
+    for (uint32_t i = 0; i < pairs.size(); ++i)
+        if (candidate[i] && reachesOut[i])
+            reachesOut[root(i)] = 1;
+    std::vector<Pair> left;
+    left.reserve(pairs.size());
+    for (uint32_t i = 0; i < pairs.size(); ++i) {
+        if (candidate[i] && reachesOut[root(i)]) {
+            mesh.RemoveTriangle(pairs[i].first);
+            mesh.RemoveTriangle(pairs[i].second);
+            ++out.isolatedPairs;
+        } else {
+            left.push_back(pairs[i]);
+        }
+    }
+    pairs.swap(left);
+}
+
 } // namespace
 
 DuplicateFaceRemoval RemoveDuplicateFaces(MStlBase& mesh)
 {
     DuplicateFaceRemoval out;
     const bool hadFans = mesh.GetKeepFans();
-    // Merges the coincident points first.
-    out.copies = RemoveDoubleTrianglesOf(mesh, 1, 0, [&mesh](std::vector<MStlTriangle*>& order) {
-        order.reserve(mesh.CountTriangles());
-        mesh.ForEachTriangle([&order](MStlTriangle* t) { order.push_back(t); });
-    });
+    // Merges the coincident points first. The derived data are brought up to date once, at
+    // the end.
+    out.copies = RemoveDoubleTrianglesOf(
+        mesh, 1, 0,
+        [&mesh](std::vector<MStlTriangle*>& order) {
+            order.reserve(mesh.CountTriangles());
+            mesh.ForEachTriangle([&order](MStlTriangle* t) { order.push_back(t); });
+        },
+        false);
     std::vector<Pair> pairs = TurnedOverPairs(mesh);
-    if (pairs.empty())
+    if (pairs.empty()) {
+        mesh.UpdateAll(false);
         return out;
+    }
     if (!hadFans)
         mesh.SetKeepFans(true);
+    RemoveWalls(mesh, pairs, out);
     // The pairs whose neighbours tell which face belongs go first: once the wrong face of a
     // pair is gone, the neighbours of the pairs beside it speak more clearly. What is still
     // undecided when no pair could be settled, or after a few rounds (a large turned-over
@@ -123,7 +203,7 @@ DuplicateFaceRemoval RemoveDuplicateFaces(MStlBase& mesh)
         std::vector<Pair> open;
         size_t settled = 0;
         for (const Pair& p : pairs) {
-            if (!SharesAnEdge(p.first) || IsInnerWall(p.first)) {
+            if (!SharesAnEdge(p.first)) {
                 mesh.RemoveTriangle(p.first);
                 mesh.RemoveTriangle(p.second);
                 ++out.isolatedPairs;

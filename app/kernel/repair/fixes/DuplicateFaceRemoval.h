@@ -5,7 +5,8 @@
 // neighbours stays. Such a pair bounds no volume, but a face that is the only one on its
 // edges closes the surface: both go only when no other face uses any of their edges, or
 // when the pair is the wall between two shells touching along it (every edge keeps an even
-// count of two faces or more without them).
+// count of two faces or more without them, and the pairs so joined reach a face that is in
+// no pair).
 // Corners are compared after the coincident points are merged.
 #include <cstdint>
 

@@ -232,7 +232,7 @@ void Unite(AutomaticFixTarget& target)
 {
     const int64_t before = MStlShellManager::GetShellCount(MStlShellManager::Get(target.mesh));
     RemoveZeroTrianglesExact(target.mesh);
-    UnifyMesh(target.mesh);
+    UnifyMesh(target.mesh, nullptr, CountMarkedCrossings);
     target.report.removedSliverShells += RemoveSliverShells(target.mesh);
     const int64_t after = MStlShellManager::GetShellCount(MStlShellManager::Get(target.mesh));
     target.report.unitedShells += int32_t(std::max<int64_t>(0, before - after));
@@ -421,28 +421,49 @@ void FilterSharpTriangles(AutomaticFixTarget& target, bool unified, StepJudge& j
         return;
     // The filter moves corners by small amounts, which can make triangles near the cut
     // curves of the union cross again: the union cuts what the filter left crossing. The
-    // measure that finds nothing crossing is the judge's too.
+    // measure that finds nothing crossing is the judge's too, and the count it made is the
+    // one the union goes by (the exact count costs as much as a union of a large part).
+    int64_t crossing = MeshSoundness::kUncounted;
     if (target.judgeSteps) {
         const MeshSoundness measured = MeasureSoundness(*target.mesh);
         if (measured.crossingTriangles == 0) {
             judge.TakeMeasure(measured);
             return;
         }
+        crossing = measured.crossingTriangles;
     }
-    if (GetMeshAnalyser(target.mesh).GetIntersectingTrianglesCount() != 0) {
+    if (crossing == MeshSoundness::kUncounted)
+        crossing = GetMeshAnalyser(target.mesh).GetIntersectingTrianglesCount();
+    if (crossing != 0) {
         Unite(target);
         // Where the cut curves run through slivers thinner than the grid, the new points'
         // rounding makes crossings again: a sound mesh with sharp triangles is worth more
-        // than one with smooth but crossing ones.
-        const int32_t left = GetMeshAnalyser(target.mesh).GetIntersectingTrianglesCount();
+        // than one with smooth but crossing ones. Mostly the union leaves nothing crossing,
+        // which the quick proof shows without the exact count; its measure is then the
+        // judge's.
+        std::optional<MeshSoundness> again;
+        int64_t left = -1;
+        if (target.judgeSteps) {
+            again = MeasureSoundness(*target.mesh);
+            left = again->crossingTriangles;
+        } else {
+            left = GetMeshAnalyser(target.mesh).GetIntersectingTrianglesCount();
+        }
         if (left != 0) {
-            const int32_t before = GetMeshAnalyser(united).GetIntersectingTrianglesCount();
+            // The judge counted what the first union left when it had to.
+            const int64_t counted = judge.Current().crossingTriangles;
+            const int64_t before = united == judge.Before() && counted >= 0
+                                       ? counted
+                                       : GetMeshAnalyser(united).GetIntersectingTrianglesCount();
             if (before >= 0 && (left < 0 || before < left)) {
                 target.mesh->CopyFrom(*united);
                 GetMeshAnalyser(target.mesh).InvalidateAll();
                 target.report.sharpFilterUndone = true;
+                return;
             }
         }
+        if (again)
+            judge.TakeMeasure(*again);
     }
 }
 

@@ -253,13 +253,28 @@ bool FirstUse(const MStlTriangle* t, int k, const MStlPoint* a, const MStlPoint*
 
 } // namespace
 
-bool ProvablyFreeOfCrossings(const std::vector<MStlTriangle*>& triangles)
+namespace {
+
+enum class Proof { Free, Doubt, Refused };
+
+// The pairwise proof over a grid. With `doubtful` every triangle of a pair not proved apart
+// (and every zero-area one) is flagged there, and the search goes on through all pairs;
+// without it the first doubt ends it. Refused: the grid would be too fine for the
+// triangles, nothing is flagged.
+Proof ProveApart(const std::vector<MStlTriangle*>& triangles, std::vector<std::atomic<uint8_t>>* doubtful)
 {
     const int64_t n = int64_t(triangles.size());
     if (n == 0)
-        return true;
+        return Proof::Free;
     const bool parallel = n >= kParallelTriangles;
     std::atomic<bool> doubt{false};
+    // Every pair is searched only when the doubtful ones are collected.
+    const auto stop = [&doubt, doubtful] { return !doubtful && doubt.load(std::memory_order_relaxed); };
+    const auto flag = [&doubt, doubtful](uint32_t i) {
+        doubt.store(true, std::memory_order_relaxed);
+        if (doubtful)
+            (*doubtful)[i].store(1, std::memory_order_relaxed);
+    };
     // The triangles' boxes (minimum x, y, z, maximum x, y, z), and the mean largest extent.
     std::vector<std::array<int32_t, 6>> boxes(static_cast<size_t>(n));
     int64_t extent = 0;
@@ -267,7 +282,7 @@ bool ProvablyFreeOfCrossings(const std::vector<MStlTriangle*>& triangles)
     for (int64_t i = 0; i < n; ++i) {
         const MStlTriangle* t = triangles[size_t(i)];
         if (MrtCollinear(t->points[0], t->points[1], t->points[2]))
-            doubt.store(true, std::memory_order_relaxed);
+            flag(uint32_t(i));
         std::array<int32_t, 6>& b = boxes[size_t(i)];
         const MStlPoint* const* c = t->points;
         b = {std::min({c[0]->x, c[1]->x, c[2]->x}), std::min({c[0]->y, c[1]->y, c[2]->y}),
@@ -275,8 +290,8 @@ bool ProvablyFreeOfCrossings(const std::vector<MStlTriangle*>& triangles)
              std::max({c[0]->y, c[1]->y, c[2]->y}), std::max({c[0]->z, c[1]->z, c[2]->z})};
         extent += std::max({int64_t(b[3]) - b[0], int64_t(b[4]) - b[1], int64_t(b[5]) - b[2]});
     }
-    if (doubt.load())
-        return false;
+    if (stop())
+        return Proof::Doubt;
     // A regular grid of cells about a mean triangle wide, with at most a few cells per
     // triangle in all: each triangle is listed in every cell its box meets.
     int64_t low[3] = {INT64_MAX, INT64_MAX, INT64_MAX}, high[3] = {INT64_MIN, INT64_MIN, INT64_MIN};
@@ -308,7 +323,7 @@ bool ProvablyFreeOfCrossings(const std::vector<MStlTriangle*>& triangles)
         entries += span;
         // Very large triangles over a fine grid: the exact count is the cheaper way.
         if (entries > 64 * n + 1024)
-            return false;
+            return Proof::Refused;
     }
     const auto forCells = [&](const std::array<int32_t, 6>& b, auto&& visit) {
         for (int64_t x = cellOf(0, b[0]); x <= cellOf(0, b[3]); ++x)
@@ -328,7 +343,7 @@ bool ProvablyFreeOfCrossings(const std::vector<MStlTriangle*>& triangles)
     }
 #pragma omp parallel for schedule(dynamic, 256) if (parallel)
     for (int64_t c = 0; c < cellCount; ++c) {
-        for (uint32_t x = start[size_t(c)]; x < start[size_t(c) + 1] && !doubt.load(std::memory_order_relaxed); ++x) {
+        for (uint32_t x = start[size_t(c)]; x < start[size_t(c) + 1] && !stop(); ++x) {
             const std::array<int32_t, 6>& a = boxes[listed[x]];
             for (uint32_t y = x + 1; y < start[size_t(c) + 1]; ++y) {
                 const std::array<int32_t, 6>& b = boxes[listed[y]];
@@ -339,13 +354,87 @@ bool ProvablyFreeOfCrossings(const std::vector<MStlTriangle*>& triangles)
                                          dims[2] +
                                      cellOf(2, std::max(a[2], b[2]));
                 if (home == c && !ProvablyApart(*triangles[listed[x]], *triangles[listed[y]])) {
-                    doubt.store(true, std::memory_order_relaxed);
-                    break;
+                    flag(listed[x]);
+                    flag(listed[y]);
+                    if (!doubtful)
+                        break;
                 }
             }
         }
     }
-    return !doubt.load();
+    return doubt.load() ? Proof::Doubt : Proof::Free;
+}
+
+// The exact marker's count over the triangles it is given: those marked crossing, and with
+// `degenerate` those of zero area too; -1 when it failed.
+int64_t MarkerCount(MStlBase& mesh, bool degenerate)
+{
+    MrtOperandSet set;
+    set.AddMesh(&mesh, true, false, 255);
+    MrtOperatorMarkIntersections marker;
+    marker.SetOperandSet(&set);
+    marker.SetProgressEnabled(false);
+    if (marker.Execute() != MrtOperatorBoolean::kDone)
+        return -1;
+    return int64_t(marker.GetMarkedCount()) + (degenerate ? int64_t(marker.GetDegenerateCount()) : 0);
+}
+
+// The exact count over the triangles the proof doubts alone: a triangle crosses another or
+// has no area only where the proof doubts it, and the pair is then doubted as a whole. The
+// doubted triangles are copied with their corners kept apart as in the mesh (points at one
+// place that are not one point stay two). The whole mesh is counted when most of it is in
+// doubt or the proof refused.
+int64_t CountInDoubt(MStlBase& mesh, bool degenerate)
+{
+    std::vector<MStlTriangle*> tris;
+    tris.reserve(mesh.CountTriangles());
+    mesh.ForEachTriangle([&](MStlTriangle* t) { tris.push_back(t); });
+    std::vector<std::atomic<uint8_t>> doubtful(tris.size());
+    const Proof proof = ProveApart(tris, &doubtful);
+    if (proof == Proof::Free)
+        return 0;
+    size_t inDoubt = 0;
+    for (const std::atomic<uint8_t>& d : doubtful)
+        inDoubt += d.load(std::memory_order_relaxed);
+    if (proof == Proof::Refused || 2 * inDoubt > tris.size())
+        return MarkerCount(mesh, degenerate);
+    MStlBase part;
+    std::unordered_map<const MStlPoint*, MStlPoint*> copyOf;
+    const auto copy = [&](const MStlPoint* p) {
+        auto [it, added] = copyOf.emplace(p, nullptr);
+        if (added)
+            it->second = part.AddPoint(p->x, p->y, p->z, true);
+        return it->second;
+    };
+    for (size_t i = 0; i < tris.size(); ++i) {
+        if (!doubtful[i].load(std::memory_order_relaxed))
+            continue;
+        const MStlTriangle* t = tris[i];
+        MStlPoint* a = copy(t->points[0]);
+        MStlPoint* b = copy(t->points[1]);
+        MStlPoint* c = copy(t->points[2]);
+        // A triangle the copy cannot hold is counted with the whole mesh.
+        if (!a || !b || !c || !part.AddTriangle(a, b, c))
+            return MarkerCount(mesh, degenerate);
+    }
+    return MarkerCount(part, degenerate);
+}
+
+} // namespace
+
+bool ProvablyFreeOfCrossings(const std::vector<MStlTriangle*>& triangles)
+{
+    return ProveApart(triangles, nullptr) == Proof::Free;
+}
+
+int64_t CountCrossingTriangles(MStlBase& mesh)
+{
+    return CountInDoubt(mesh, true);
+}
+
+int CountMarkedCrossings(MStlBase& mesh)
+{
+    return int(CountInDoubt(mesh, false));
 }
 
 bool MeshSoundness::VolumeTrusted() const
@@ -498,16 +587,6 @@ MeshSoundness MeasureSoundness(MStlBase& mesh, bool freeOfCrossings, bool countC
     return s;
 }
 
-int64_t CountCrossingTriangles(MStlBase& mesh)
-{
-    MrtOperandSet set;
-    set.AddMesh(&mesh, true, false, 255);
-    MrtOperatorMarkIntersections marker;
-    marker.SetOperandSet(&set);
-    marker.SetProgressEnabled(false);
-    return marker.Execute() == MrtOperatorBoolean::kDone ? int64_t(marker.GetMarkedCount()) + marker.GetDegenerateCount()
-                                                          : -1;
-}
 
 SoundnessLoss CompareSoundness(const MeshSoundness& before, const MeshSoundness& after)
 {

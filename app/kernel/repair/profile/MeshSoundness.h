@@ -55,8 +55,12 @@ enum class SoundnessLoss : int32_t {
 MeshSoundness MeasureSoundness(MStlBase& mesh, bool freeOfCrossings = false, bool countCrossings = true);
 
 // The exact count of the triangles that cross others or have no area; -1 when the check
-// failed.
+// failed. The exact marker runs only on the triangles the quick proof below leaves in
+// doubt (the whole mesh when most of it is).
 int64_t CountCrossingTriangles(MStlBase& mesh);
+
+// The same without the zero-area triangles: what the exact marker marks crossing.
+int CountMarkedCrossings(MStlBase& mesh);
 
 // True only when no two of the triangles cross or touch other than at the corners or edge
 // they share and none has zero area (exact); false also when that is merely not certain.

@@ -414,6 +414,19 @@ TEST(AutomaticRepairClasses, CopiesGoAndOfATurnedOverPairTheFaceTheNeighboursAgr
          },
          false, 0, 0, 1, 12},
         {"a loose face alone stays", addFace(far), false, 0, 0, 0, 13},
+        {"turned-over copies of a face and of all three faces beside it: the pair is no wall",
+         [](MStlBase& m, const Face& f) {
+             MStlBase cube;
+             fixtures::AddCube(cube, 10 * kMm);
+             for (const Face& g : FacesOf(cube)) {
+                 int shared = 0;
+                 for (const Corner& c : g)
+                     shared += int(std::count(f.begin(), f.end(), c));
+                 if (shared >= 2)
+                     m.AddTriangle(g[0].data(), g[2].data(), g[1].data());
+             }
+         },
+         false, 0, 4, 0, 12},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -429,6 +442,23 @@ TEST(AutomaticRepairClasses, CopiesGoAndOfATurnedOverPairTheFaceTheNeighboursAgr
             EXPECT_NEAR(v.volume, 1000.0 * kMm * kMm * kMm, 1e-6);
         }
     }
+}
+
+TEST(AutomaticRepairClasses, TheWallBetweenTwoBoxesSideBySideGoesWhole)
+{
+    // Of the wall's pairs most touch no face of the boxes' other sides: they go with the
+    // pairs along the wall's rim.
+    const int32_t s = 20 * kMm;
+    MStlBase mesh;
+    for (const Faces& box : {GridBox(0), GridBox(s)})
+        for (const Face& f : box)
+            mesh.AddTriangle(f[0].data(), f[1].data(), f[2].data());
+    const DuplicateFaceRemoval removed = RemoveDuplicateFaces(mesh);
+    EXPECT_EQ(removed.isolatedPairs, 32u);
+    EXPECT_EQ(removed.turnedOver, 0u);
+    const Verdict v = Judge(mesh);
+    EXPECT_TRUE(v.closedManifoldOriented);
+    EXPECT_NEAR(v.volume, 2.0 * double(s) * s * s, 1e-6 * s * s * s);
 }
 
 TEST(AutomaticRepairClasses, CountsThatGetWorseNameTheLoss)
@@ -559,6 +589,18 @@ TEST(AutomaticRepairClasses, TheQuickCrossingProofNeverClearsWhatTheExactCheckFi
              return f;
          }(),
          false},
+        {"a grid box through a sphere", [] {
+             Faces f = Sphere(0), g = GridBox(10 * kMm);
+             f.insert(f.end(), g.begin(), g.end());
+             return f;
+         }(),
+         false},
+        {"a sphere and a zero-area triangle apart from it", [] {
+             Faces f = Sphere(0);
+             f.push_back({Corner{40 * kMm, 0, 0}, Corner{41 * kMm, 0, 0}, Corner{42 * kMm, 0, 0}});
+             return f;
+         }(),
+         false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -571,6 +613,8 @@ TEST(AutomaticRepairClasses, TheQuickCrossingProofNeverClearsWhatTheExactCheckFi
         const bool proved = ProvablyFreeOfCrossings(triangles);
         EXPECT_EQ(proved, c.provable);
         const int exact = Judge(mesh).crossing;
+        // The count over what the proof doubts is the count over the whole mesh.
+        EXPECT_EQ(CountCrossingTriangles(mesh), exact);
         if (c.provable)
             EXPECT_EQ(exact, 0);
         else if (c.crossing)
