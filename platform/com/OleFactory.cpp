@@ -4,7 +4,10 @@
 #include <mutex>
 #include <vector>
 
+#include "platform/mfc/CWinApp.h"
+#include "platform/mfc/CWnd.h"
 #include "platform/win/modules/Module.h"
+#include "platform/win/window/Window.h"
 #include "platform/win/files/Registry.h"
 
 namespace {
@@ -17,6 +20,9 @@ std::vector<COleObjectFactory*>& Factories()
 }
 
 std::atomic<LONG> g_appLocks{0};
+// False once the user closed the main window while clients held the program: the program is
+// theirs until the last of them lets go, and then it ends.
+std::atomic<bool> g_userControl{true};
 
 bool SetText(const std::wstring& key, const std::wstring& value)
 {
@@ -198,6 +204,29 @@ void AfxOleUnlockApp()
     LONG current = g_appLocks.load();
     while (current > 0 && !g_appLocks.compare_exchange_weak(current, current - 1)) {
     }
+    if (current == 1)
+        AfxOleOnReleaseAllObjects();
+}
+
+void AfxOleSetUserCtrl(BOOL userControl)
+{
+    g_userControl = userControl != FALSE;
+}
+
+BOOL AfxOleGetUserCtrl()
+{
+    return g_userControl.load() ? TRUE : FALSE;
+}
+
+void AfxOleOnReleaseAllObjects()
+{
+    // Only the user's own close, put off for the clients, ends the program; a program the
+    // user still has goes on.
+    if (g_userControl.exchange(true))
+        return;
+    // The close comes again on the main window's own thread, from any client's thread.
+    if (CWnd* main = AfxGetMainWnd(); main && main->m_hWnd)
+        ::PostMessageW(main->m_hWnd, WM_CLOSE, 0, 0);
 }
 
 BOOL AfxOleCanExitApp()

@@ -56,3 +56,10 @@ HVN_PLATFORM_API void AfxOleLockApp();
 HVN_PLATFORM_API void AfxOleUnlockApp();
 HVN_PLATFORM_API BOOL AfxOleCanExitApp();
 HVN_PLATFORM_API LONG AfxOleGetLockCount();
+// Whether the user runs the program (true from the start). A main window closed while
+// clients hold the program only hides and gives control up; when the last lock then goes,
+// AfxOleOnReleaseAllObjects gives it back and closes the main window again, which ends the
+// program.
+HVN_PLATFORM_API void AfxOleSetUserCtrl(BOOL userControl);
+HVN_PLATFORM_API BOOL AfxOleGetUserCtrl();
+HVN_PLATFORM_API void AfxOleOnReleaseAllObjects();

@@ -290,3 +290,45 @@ TEST(StaticEllipsis, TheTextIsShortenedOnOneLineAsDrawTextShortensIt)
     }
     DestroyWindow(parent);
 }
+
+// The row under a drag is drawn in the highlight, also while another control has the
+// focus; taking the state away takes the highlight with it.
+TEST_F(ControlFacesTest, TheDropTargetRowShowsHighlighted)
+{
+    HWND list = GetDlgItem(dialog, gallery::kParts);
+    ASSERT_NE(list, nullptr);
+    LVCOLUMNW column{};
+    column.mask = LVCF_TEXT | LVCF_WIDTH;
+    column.cx = 120;
+    column.pszText = const_cast<LPWSTR>(L"Name");
+    SendMessageW(list, LVM_INSERTCOLUMNW, 0, reinterpret_cast<LPARAM>(&column));
+    for (int i = 0; i < 2; ++i) {
+        std::wstring text = L"Part " + std::to_wstring(i);
+        LVITEMW item{};
+        item.mask = LVIF_TEXT;
+        item.iItem = i;
+        item.pszText = text.data();
+        SendMessageW(list, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item));
+    }
+    SetFocus(GetDlgItem(dialog, gallery::kCheck));
+    const auto litPixels = [&](int row) {
+        RECT r{};
+        r.left = LVIR_BOUNDS;
+        SendMessageW(list, LVM_GETITEMRECT, WPARAM(row), reinterpret_cast<LPARAM>(&r));
+        MapWindowPoints(list, dialog, reinterpret_cast<POINT*>(&r), 2);
+        const hvn::gdiplus::DecodedImage image = Picture();
+        int lit = 0;
+        for (LONG x = r.left; x < r.left + 100; ++x)
+            lit += At(image, int(x), (r.top + r.bottom) / 2) == GetSysColor(COLOR_HIGHLIGHT);
+        return lit;
+    };
+    EXPECT_EQ(litPixels(1), 0);
+    LVITEMW drop{};
+    drop.state = drop.stateMask = LVIS_DROPHILITED;
+    SendMessageW(list, LVM_SETITEMSTATE, 1, reinterpret_cast<LPARAM>(&drop));
+    EXPECT_GT(litPixels(1), 50) << "the drop target";
+    EXPECT_EQ(litPixels(0), 0) << "the other row";
+    drop.state = 0;
+    SendMessageW(list, LVM_SETITEMSTATE, 1, reinterpret_cast<LPARAM>(&drop));
+    EXPECT_EQ(litPixels(1), 0);
+}

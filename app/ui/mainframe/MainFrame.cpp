@@ -428,7 +428,9 @@ void CMainFrame::OnClose()
     MainFrameHooks::IFrameHost& host = MainFrameHooks::FrameHost();
     host.ReleaseOwnAutomationLock();
     if (!AfxOleCanExitApp()) {
-        // Automation clients still hold objects: the process serves them without a window.
+        // Automation clients still hold objects: the process serves them without a window,
+        // and the last of them to let go closes it again.
+        AfxOleSetUserCtrl(FALSE);
         ShowWindow(SW_HIDE);
         return;
     }

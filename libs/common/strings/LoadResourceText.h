@@ -1,7 +1,7 @@
 #pragma once
 // Texts of the user's language by resource identifier, through the string-resource
-// provider the program installs at start-up (SetMResStringWrapper), and a provider over a
-// table of texts for tests and headless runs.
+// provider the program installs at start-up (SetMResStringWrapper), else from the module's
+// string tables, and a provider over a table of texts for tests and headless runs.
 #include <cstdint>
 #include <map>
 #include <string>
@@ -9,7 +9,7 @@
 #include "common/CommonExport.h"
 #include "common/strings/ResStringHooks.h"
 
-// text becomes the text of id; empty without a provider or when the provider has none.
+// text becomes the text of id; empty when the provider (or, without one, every string table) has none.
 HVN_COMMON_API void LoadResourceText(std::wstring& text, uint32_t id);
 HVN_COMMON_API std::wstring LoadResourceText(uint32_t id);
 

@@ -1,6 +1,7 @@
 #pragma once
 // The hook through which the libraries load their texts by id: the application installs
-// the resource-string library's wrapper once at start-up; until then every text is empty.
+// the resource-string library's wrapper once at start-up; until then (and in programs that
+// install none) the texts come from the module's string tables, as CString::LoadString reads them.
 #include <string>
 
 #include "common/CommonExport.h"
@@ -34,10 +35,11 @@ protected:
 HVN_COMMON_API void SetMResStringWrapper(IResStringWrapper* wrapper);
 HVN_COMMON_API IResStringWrapper* GetMResStringWrapper();
 
-// Text id into out through the wrapper; without one out becomes empty and the result is false.
+// Text id into out through the wrapper, else from the string tables; an id found nowhere
+// leaves out empty and gives false.
 HVN_COMMON_API bool HvnResLoadStringEx(std::wstring& out, unsigned int id);
 // The same into a CString.
 HVN_COMMON_API bool HvnResLoadStringEx(CString& out, unsigned int id);
-// Text id into buffer through the wrapper; without one an empty string (when the buffer
-// has room for it) and 0.
+// Text id into buffer through the wrapper, else from the string tables (cut to the
+// buffer); an id found nowhere gives an empty string (when the buffer has room) and 0.
 HVN_COMMON_API int HvnResLoadCharEx(wchar_t* buffer, unsigned int bufferChars, unsigned int id);

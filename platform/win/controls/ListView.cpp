@@ -1043,8 +1043,12 @@ void DrawItems(HWND hwnd, ListViewData& d, HDC dc, LRESULT pre, const RECT& area
         if (pre & CDRF_NOTIFYITEMDRAW)
             itemResult = NotifyParent(hwnd, item.nmcd.hdr, NM_CUSTOMDRAW);
         if (!(itemResult & CDRF_SKIPDEFAULT)) {
-            const bool selected = (state & LVIS_SELECTED) && (focused || (style & LVS_SHOWSELALWAYS));
-            const COLORREF band = focused ? GetSysColor(COLOR_HIGHLIGHT) : GetSysColor(COLOR_BTNFACE);
+            // A drop target shows in the focused highlight whatever holds the focus, so the
+            // row under a drag is seen.
+            const bool dropTarget = (state & LVIS_DROPHILITED) != 0;
+            const bool selected = dropTarget || ((state & LVIS_SELECTED) && (focused || (style & LVS_SHOWSELALWAYS)));
+            const bool strong = focused || dropTarget;
+            const COLORREF band = strong ? GetSysColor(COLOR_HIGHLIGHT) : GetSysColor(COLOR_BTNFACE);
             const bool hot = i == d.hot && (d.exStyle & LVS_EX_ONECLICKACTIVATE);
             const COLORREF ownInk = hot ? GetSysColor(COLOR_HOTLIGHT)
                                     : item.clrText == CLR_NONE || item.clrText == CLR_DEFAULT ? ink
@@ -1070,7 +1074,7 @@ void DrawItems(HWND hwnd, ListViewData& d, HDC dc, LRESULT pre, const RECT& area
                         continue;
                 }
                 const bool lit = selected && (c == 0 || (d.exStyle & LVS_EX_FULLROWSELECT));
-                DrawSubItem(hwnd, d, dc, i, c, cell, lit ? (focused ? GetSysColor(COLOR_HIGHLIGHTTEXT) : ownInk) : ownInk,
+                DrawSubItem(hwnd, d, dc, i, c, cell, lit ? (strong ? GetSysColor(COLOR_HIGHLIGHTTEXT) : ownInk) : ownInk,
                             enabled);
             }
             if (d.exStyle & LVS_EX_GRIDLINES)

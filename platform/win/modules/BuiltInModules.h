@@ -13,7 +13,10 @@
 
 #define S_OK 0
 #define S_FALSE 1
+// Other headers give the same failure code; whichever comes first stands.
+#ifndef E_FAIL
 #define E_FAIL (static_cast<HRESULT>(0x80004005u))
+#endif
 #ifndef E_HANDLE
 #define E_HANDLE (static_cast<HRESULT>(0x80070006u))
 #endif

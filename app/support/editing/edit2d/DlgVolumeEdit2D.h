@@ -102,7 +102,7 @@ private:
     bool RunBorderChecks(UINT crossingMessage, UINT borderMessage);
     void StoreOutlines();
     void RunSettings();
-    void SaveSettings();
+    void SaveSettings() override;
 
     MSupport* m_support = nullptr;
     CItemView* m_view = nullptr;

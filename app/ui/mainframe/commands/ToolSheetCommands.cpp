@@ -64,6 +64,10 @@ void ShowToolSheet(CToolSheetManager& manager, const std::wstring& title, const 
         manager.ShowToolPage(page);
         manager.MovePageToToolBox(page, target);
     }
+    // The person asked to see the sheet: a box left minimised (a caption over pages that
+    // cannot be reached) opens, and the column makes room for it.
+    if (target->IsMinimized() && target->IsDocked())
+        target->SetMinimized(false);
 }
 
 void HidePage(CToolSheetManager& manager, const std::wstring& name)

@@ -522,3 +522,22 @@ TEST_F(PartListTest, AClickSortsAgainOnlyWhenItIsOver)
     l.SendMessage(WM_RBUTTONDOWN, 0, MAKELPARAM(p.x, p.y));
     EXPECT_EQ(l.GetSelectedCount(), 0u);
 }
+
+// A new document clears the database while the tool boxes stand; they may be rebuilt after
+// it. Neither the standing list nor a new one reads the cleared parts (the sanitiser sees
+// every cell computed), and a part of the new document is listed again.
+TEST_F(PartListTest, ListsMadeAgainAfterAClearShowOnlyTheNewParts)
+{
+    AddPart(L"a");
+    AddPart(L"b");
+    EXPECT_EQ(MakeList().GetItemCount(), 2);
+    Db()->Clear();
+    EXPECT_EQ(list->GetItemCount(), 0) << "the standing list";
+    list.reset();
+    EXPECT_EQ(MakeList().GetItemCount(), 0) << "the rebuilt tool box";
+    AddPart(L"c");
+    GetPartListController(Db()).Rebuild();
+    GetPartListController(Db()).SyncAllLists();
+    ASSERT_EQ(list->GetItemCount(), 1);
+    EXPECT_EQ(Cell(0, 0x80), L"c");
+}
