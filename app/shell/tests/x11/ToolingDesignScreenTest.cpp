@@ -808,7 +808,12 @@ TEST_F(ToolingDesignScreenTest, TheEditorCommandShowsTheSectionAlongTheCut)
         {"the placing on", [&] { return !PunchingDialog() && editor->View()->IsPlacing(); },
          [&] { AppScreenHarness::Click(Centre(AppScreenHarness::ScreenRect(editor->View()->m_hWnd))); }},
         {"a hole placed", [&] { return !tooling->features.empty(); },
-         [&] { hole = dynamic_cast<MHole*>(tooling->features.back().get()); }},
+         [&] {
+             hole = dynamic_cast<MHole*>(tooling->features.back().get());
+             // The next hole's outline follows the pointer: away from the placed one.
+             const RECT view = AppScreenHarness::ScreenRect(editor->View()->m_hWnd);
+             AppScreenHarness::MoveTo(POINT{view.left + 12, view.top + 12});
+         }},
         {"the hole drawn", [&] { return (holePixels = pixels(RGB(128, 255, 255))) > 20; },
          [&] { AppScreenHarness::Click(ToolbarButtonCentre(editor->ToolBar(), 33210)); }},
         {"the sweep dialog open", [&] { return SweepDialog() != nullptr; },
@@ -884,6 +889,8 @@ TEST_F(ToolingDesignScreenTest, AClickOnAFeaturesVisibilityCellHidesItsBody)
     CorvanCore::Part* part = nullptr;
     MHole* hole = nullptr;
     CToolPageMouldFeatures* page = nullptr;
+    POINT cell{};
+    int waited = 0;
     const std::string stuck = harness->Run({
         {"the program ready", [] { return CorvanCore::Application::Instance() != nullptr; },
          [&] {
@@ -909,18 +916,36 @@ TEST_F(ToolingDesignScreenTest, AClickOnAFeaturesVisibilityCellHidesItsBody)
                     page->FeatureList().GetItemCount() == 1;
          },
          [&] {
+             // The step also shows the 2D editor, which may lie over the page.
+             if (CWnd* editor = harness->Frame()->GetToolWindow(FrameToolWindow::ToolingEdit2D))
+                 editor->ShowWindow(SW_HIDE);
+         }},
+        {"the editor out of the way",
+         [&] {
+             CWnd* editor = harness->Frame()->GetToolWindow(FrameToolWindow::ToolingEdit2D);
+             return !editor || !::IsWindowVisible(editor->m_hWnd);
+         },
+         [&] {
              RECT r{};
              page->FeatureList()._GetCellRect(r, 0, 1);
-             POINT at{r.left + 8, (r.top + r.bottom) / 2};
-             ::ClientToScreen(page->FeatureList().m_hWnd, &at);
-             AppScreenHarness::MoveTo(at);
-             AppScreenHarness::Click(at);
+             cell = POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+             ::ClientToScreen(page->FeatureList().m_hWnd, &cell);
+             AppScreenHarness::MoveTo(cell);
+             AppScreenHarness::Click(cell);
+         }},
+        // On this screen the docked list's first click after the step does not reach it.
+        {"a moment for the first click", [&] { return ++waited > 20; },
+         [&] {
+             if (hole->part->IsVisible())
+                 AppScreenHarness::Click(POINT{cell.x + 10, cell.y});
          }},
         {"the body hidden", [&] { return !hole->part->IsVisible() && hole->visible == 0; },
          [&] { ::PostMessageW(frame, WM_COMMAND, kEndStep, 0); }},
         {"back in the cavities step", [&] { return tooling->GetMode() == 4; }, {}},
     });
     EXPECT_TRUE(stuck.empty()) << "stuck at: " << stuck;
+    if (CWnd* editor = harness->Frame()->GetToolWindow(FrameToolWindow::ToolingEdit2D))
+        editor->ShowWindow(SW_HIDE);
     if (hole)
         ToolingEditor2D::DeleteEditorFeature(*tooling, hole);
     tooling->SetMode(MToolingGlobal::NO_WORK);

@@ -432,4 +432,12 @@ void EditorScene::Paint(IEditorCanvas& canvas, CorvanCore::DataSet* set,
     }
 }
 
+void EditorScene::PaintPlacingShape(IEditorCanvas& canvas, MToolingFeature& shape, int x, int y) const
+{
+    CanvasDrawing drawing(canvas, std::fabs(viewPoint.GetProjectionMatrix().matrix[0]));
+    drawing.BeginPen(kSelectedColour);
+    shape.DrawPlacingShape(drawing, ToolingPoint2{x, y});
+    drawing.EndPen();
+}
+
 } // namespace ToolingEditor2D

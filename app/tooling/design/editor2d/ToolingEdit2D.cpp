@@ -250,11 +250,14 @@ void CToolingEdit2DView::PaintOnto(IEditorCanvas& canvas)
     CRect client;
     GetClientRect(&client);
     m_scene.Paint(canvas, GetDataSet(), m_features, client.Width(), client.Height());
-    PaintPolyline(canvas);
+    PaintModeShapes(canvas);
 }
 
-void CToolingEdit2DView::PaintPolyline(IEditorCanvas& canvas) const
+void CToolingEdit2DView::PaintModeShapes(IEditorCanvas& canvas) const
 {
+    if (m_placing && m_cursor != kNoCursor)
+        if (MHole* shape = m_moving ? m_moving.get() : m_placingTemplate)
+            m_scene.PaintPlacingShape(canvas, *shape, m_cursor.x, m_cursor.y);
     if (!m_drawing || m_polyline.empty())
         return;
     canvas.SetPen(kSelectedColour, false);
@@ -292,7 +295,7 @@ void CToolingEdit2DView::OnPaint()
         RefreshFeatures();
         DcCanvas canvas(memory);
         m_scene.Paint(canvas, GetDataSet(), m_features, width, height);
-        PaintPolyline(canvas);
+        PaintModeShapes(canvas);
     }
     paint.BitBlt(0, 0, width, height, &memory, 0, 0, SRCCOPY);
     if (oldFont)
@@ -390,6 +393,11 @@ void CToolingEdit2DView::ShowContextMenu(UINT menuId, CPoint point, const std::v
 
 void CToolingEdit2DView::OnMouseMove(UINT flags, CPoint point)
 {
+    if (m_placing) {
+        m_cursor = point;
+        Redraw();
+        return;
+    }
     if (m_drawing) {
         m_cursor = point;
         if (!m_polyline.empty())
@@ -471,6 +479,7 @@ void CToolingEdit2DView::RunPunchDialog()
     if (dialog.DoModal() == IDOK) {
         StoreTemplates();
         m_placingTemplate = m_templates.working[size_t(dialog.type)].get();
+        m_cursor = kNoCursor;
         if (!m_placing) {
             EndOwnModes();
             m_placing = true;

@@ -158,7 +158,8 @@ private:
     void Redraw();
     // The features re-read and the features page refilled.
     void ContentChanged();
-    void PaintPolyline(IEditorCanvas& canvas) const;
+    // The shape being placed at the pointer, the polyline being drawn.
+    void PaintModeShapes(IEditorCanvas& canvas) const;
     // Every mode of the view's own ended (placing, selecting, drawing).
     void EndOwnModes();
     void ShowContextMenu(UINT menuId, CPoint point, const std::vector<std::pair<UINT, bool>>& items);
@@ -173,7 +174,7 @@ private:
     int m_bufferWidth = 0, m_bufferHeight = 0;
     HoleTemplates m_templates;
     // The working template handed to the placing (owned by m_templates).
-    const MHole* m_placingTemplate = nullptr;
+    MHole* m_placingTemplate = nullptr;
     bool m_placing = false;
     // Moving: the hole taken out, put down again by the next click with its name and its
     // operations.
@@ -185,7 +186,8 @@ private:
     SweepValues m_sweepTemplate;
     int m_sweepCounter = -1;
     // The polyline drawing: its kind (closed when the template says so), the points so far
-    // in scene coordinates and where the pointer is (off the picture while unknown).
+    // in scene coordinates; where the pointer is (off the picture while unknown), for the
+    // drawing and the placing.
     bool m_drawing = false;
     std::vector<ToolingPoint3> m_polyline;
     CPoint m_cursor{-3000, -3000};
