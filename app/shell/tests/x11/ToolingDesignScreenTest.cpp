@@ -713,20 +713,13 @@ HWND PunchingDialog()
     return found;
 }
 
+HWND WindowWith(std::initializer_list<int> has, std::initializer_list<int> lacks);
+
 // The sweep parameter dialog while it is shown.
 HWND SweepDialog()
 {
     using ToolingEditor2D::CDlgMouldSweepParam;
-    HWND found = nullptr;
-    EnumWindows(
-        [](HWND w, LPARAM l) -> BOOL {
-            if (::IsWindowVisible(w) && ::GetDlgItem(w, CDlgMouldSweepParam::IDC_RADIUS) &&
-                ::GetDlgItem(w, CDlgMouldSweepParam::IDC_CLOSED))
-                *reinterpret_cast<HWND*>(l) = w;
-            return TRUE;
-        },
-        LPARAM(&found));
-    return found;
+    return WindowWith({CDlgMouldSweepParam::IDC_RADIUS, CDlgMouldSweepParam::IDC_CLOSED}, {});
 }
 
 // The shown control of the id anywhere inside the window (pages included).

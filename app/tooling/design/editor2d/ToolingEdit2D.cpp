@@ -685,14 +685,15 @@ void CToolingEdit2DView::OnMoveHole()
     Redraw();
 }
 
-void CToolingEdit2DView::OnDeleteHole()
+void CToolingEdit2DView::OnDeleteHole() { DeleteSelected(m_selected); }
+
+void CToolingEdit2DView::DeleteSelected(MToolingFeature* feature)
 {
     MToolingGlobal* tooling = Tooling();
-    MHole* hole = m_selected;
-    if (!tooling || !hole)
+    if (!tooling || !feature)
         return;
     ClearSelection();
-    DeleteEditorFeature(*tooling, hole);
+    DeleteEditorFeature(*tooling, feature);
     ContentChanged();
     if (tooling->features.empty())
         m_selecting = false;
@@ -828,21 +829,7 @@ void CToolingEdit2DView::OnUpdateSweepBody(CCmdUI* ui)
     GreyCommand(*ui, CommandReason::Pending(L"the tooling model's sweep bodies"));
 }
 
-void CToolingEdit2DView::OnDeleteSweep()
-{
-    MToolingGlobal* tooling = Tooling();
-    MToolingSweep* sweep = m_selectedSweep;
-    if (!tooling || !sweep)
-        return;
-    ClearSelection();
-    DeleteEditorFeature(*tooling, sweep);
-    ContentChanged();
-    if (tooling->features.empty())
-        m_selecting = false;
-    if (CCorvanDoc* document = CCorvanDoc::GetCurrent())
-        document->SetModifiedAndRefresh();
-    Redraw();
-}
+void CToolingEdit2DView::OnDeleteSweep() { DeleteSelected(m_selectedSweep); }
 
 void CToolingEdit2DView::OnEditSweep()
 {

@@ -156,6 +156,8 @@ protected:
 
 private:
     void Redraw();
+    // The selected hole or sweep out of the tooling; the select mode ends with the last.
+    void DeleteSelected(MToolingFeature* feature);
     // The features re-read and the features page refilled.
     void ContentChanged();
     // The shape being placed at the pointer, the polyline being drawn.

@@ -102,20 +102,6 @@ TEST(SweepEditing, ASweepIsPickedByItsLine)
 class SweepDialog : public EnglishDialogHost {
 protected:
     SweepDialog() { hvn::win::Prompter::ClearLog(); }
-    static std::vector<std::wstring> Messages()
-    {
-        std::vector<std::wstring> texts;
-        for (const hvn::win::Prompt& p : hvn::win::Prompter::Log())
-            if (p.kind == L"MessageBox")
-                texts.push_back(p.text);
-        return texts;
-    }
-    static std::wstring Resource(UINT id)
-    {
-        CString text;
-        text.LoadString(id);
-        return static_cast<LPCWSTR>(text);
-    }
 };
 
 TEST_F(SweepDialog, TheRoundingValuesCountOnlyForARoundedSweep)
