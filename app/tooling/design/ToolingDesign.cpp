@@ -19,6 +19,7 @@
 #include "tooling/design/modes/DraftMarkingMode.h"
 #include "tooling/design/modes/ToolingPlaneModes.h"
 #include "tooling/design/pages/DraftPage.h"
+#include "tooling/design/pages/FeaturesPage.h"
 #include "tooling/design/pages/PartingPlanesPage.h"
 #include "tooling/design/pages/PartingPlanesHooks.h"
 #include "tooling/design/setup/MouldSetupDialog.h"
@@ -269,6 +270,14 @@ MToolingDraft* DocumentDraft()
 
 void CorvanMouldToolingDesign::ShowPage(ToolingPages::ToolingPage kind, bool show)
 {
+    if (kind == ToolingPages::ToolingPage::Features) {
+        ShowSheetPage(CToolSheetManager::MouldFeatures, CToolPageMouldFeatures::kSheetCommand, show);
+        if (CToolPageMouldFeatures* page = CToolPageMouldFeatures::Instance(); page && show) {
+            CCorvanDoc* document = CCorvanDoc::GetCurrent();
+            page->SetTooling(document ? document->GetToolingGlobal() : nullptr);
+        }
+        return;
+    }
     if (kind == ToolingPages::ToolingPage::Draft) {
         ShowSheetPage(CToolSheetManager::Draft, CToolPageMouldDraft::kSheetCommand, show);
         if (CToolPageMouldDraft* page = CToolPageMouldDraft::Instance(); page && show)
@@ -341,6 +350,8 @@ void InstallToolingDesign()
                                            []() -> CDockToolPage* { return new CToolPageMouldPartingPlanes(); });
     CToolSheetManager::RegisterPageFactory(CToolSheetManager::Draft,
                                            []() -> CDockToolPage* { return new CToolPageMouldDraft(); });
+    CToolSheetManager::RegisterPageFactory(CToolSheetManager::MouldFeatures,
+                                           []() -> CDockToolPage* { return new CToolPageMouldFeatures(); });
     static CorvanMouldToolingDesign design;
     g_installed = &design;
     ToolingPages::InstallMouldToolingDesign(&design);

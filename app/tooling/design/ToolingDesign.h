@@ -59,6 +59,9 @@ public:
                            double sine);
     // The 2D tooling editor shown on the application's database, or hidden.
     void ShowEditWindow(bool show) override;
+    // The editor and the features page let go of the tooling's features, which go with their
+    // operations and bodies; the moulded part shown again.
+    void ClearFeatures() override;
 
     // The design installed at start-up (null before), and the near-line triangles its
     // field's surfaces were searched with, which the page's search commands renew.

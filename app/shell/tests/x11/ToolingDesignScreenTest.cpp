@@ -66,6 +66,8 @@
 #include "tooling/model/ToolingInformation.h"
 #include "tooling/design/editor2d/ToolingEdit2D.h"
 #include "tooling/design/editor2d/MouldPunchingDialog.h"
+#include "tooling/design/editor2d/SweepParametersDialog.h"
+#include "tooling/design/pages/FeaturesPage.h"
 #include "ui/mainframe/MainFrame.h"
 #include "ui/mouse/MouseManager.h"
 
@@ -721,6 +723,15 @@ HWND PunchingDialog()
     return found;
 }
 
+HWND WindowWith(std::initializer_list<int> has, std::initializer_list<int> lacks);
+
+// The sweep parameter dialog while it is shown.
+HWND SweepDialog()
+{
+    using ToolingEditor2D::CDlgMouldSweepParam;
+    return WindowWith({CDlgMouldSweepParam::IDC_RADIUS, CDlgMouldSweepParam::IDC_CLOSED}, {});
+}
+
 // The shown control of the id anywhere inside the window (pages included).
 HWND ShownControl(HWND window, int id)
 {
@@ -761,9 +772,11 @@ TEST_F(ToolingDesignScreenTest, TheEditorCommandShowsTheSectionAlongTheCut)
     HMENU modules = nullptr;
     int entry = -1;
     CToolingEdit2D* editor = nullptr;
-    int zPixels = 0, xPixels = 0, holePixels = 0;
+    int zPixels = 0, xPixels = 0, holePixels = 0, sweepPixels = 0;
     int32_t level = -1;
     MHole* hole = nullptr;
+    MToolingSweep* sweep = nullptr;
+    POINT centre{};
     const auto pixels = [&](COLORREF colour) {
         HWND view = editor->View()->m_hWnd;
         ::InvalidateRect(view, nullptr, FALSE);
@@ -798,15 +811,48 @@ TEST_F(ToolingDesignScreenTest, TheEditorCommandShowsTheSectionAlongTheCut)
         {"the placing on", [&] { return !PunchingDialog() && editor->View()->IsPlacing(); },
          [&] { AppScreenHarness::Click(Centre(AppScreenHarness::ScreenRect(editor->View()->m_hWnd))); }},
         {"a hole placed", [&] { return !tooling->features.empty(); },
-         [&] { hole = dynamic_cast<MHole*>(tooling->features.back().get()); }},
+         [&] {
+             hole = dynamic_cast<MHole*>(tooling->features.back().get());
+             // The next hole's outline follows the pointer: away from the placed one.
+             const RECT view = AppScreenHarness::ScreenRect(editor->View()->m_hWnd);
+             AppScreenHarness::MoveTo(POINT{view.left + 12, view.top + 12});
+         }},
         {"the hole drawn", [&] { return (holePixels = pixels(RGB(128, 255, 255))) > 20; },
+         [&] { AppScreenHarness::Click(ToolbarButtonCentre(editor->ToolBar(), 33210)); }},
+        {"the sweep dialog open", [&] { return SweepDialog() != nullptr; },
+         [&] {
+             using Dialog = ToolingEditor2D::CDlgMouldSweepParam;
+             HWND d = SweepDialog();
+             ::SetWindowTextW(::GetDlgItem(d, Dialog::IDC_RADIUS), L"2");
+             ::SetWindowTextW(::GetDlgItem(d, Dialog::IDC_TOLERANCE), L"0.1");
+             ::SetWindowTextW(::GetDlgItem(d, Dialog::IDC_ROUNDING_RADIUS), L"1");
+             ::SetWindowTextW(::GetDlgItem(d, Dialog::IDC_ROUNDING_TOLERANCE), L"0.1");
+             AppScreenHarness::Click(Centre(AppScreenHarness::ScreenRect(::GetDlgItem(d, IDOK))));
+         }},
+        {"the drawing on", [&] { return !SweepDialog() && editor->View()->IsDrawing(); },
+         [&] {
+             centre = Centre(AppScreenHarness::ScreenRect(editor->View()->m_hWnd));
+             AppScreenHarness::Click(POINT{centre.x - 60, centre.y - 50});
+         }},
+        {"the first point", [&] { return editor->View()->Polyline().size() == 1; },
+         [&] { AppScreenHarness::Click(POINT{centre.x + 60, centre.y - 50}); }},
+        {"the second point", [&] { return editor->View()->Polyline().size() == 2; },
+         [&] { AppScreenHarness::Click(POINT{centre.x + 60, centre.y - 50}, 3); }},
+        {"the polyline's menu open", [] { return AppScreenHarness::MenuPopup() != nullptr; },
+         [] {
+             // Its first item ends the sweep.
+             AppScreenHarness::Key(XK_Down);
+             AppScreenHarness::Key(XK_Return);
+         }},
+        {"a sweep made", [&] { return (sweep = dynamic_cast<MToolingSweep*>(tooling->features.back().get())); }, {}},
+        {"the sweep drawn", [&] { return (sweepPixels = pixels(RGB(128, 255, 255))) > holePixels + 60; },
          [&] { editor->SendMessage(WM_COMMAND, 33190); }},
         {"the section in the X axis' colour", [&] { return (xPixels = pixels(RGB(255, 64, 64))) > 100; },
          [&] { editor->SendMessage(WM_CLOSE); }},
         {"the editor hidden", [&] { return !::IsWindowVisible(editor->m_hWnd); }, {}},
     });
-    EXPECT_TRUE(stuck.empty()) << "stuck at: " << stuck << " (" << zPixels << ", " << holePixels << ", " << xPixels
-                               << " pixels)";
+    EXPECT_TRUE(stuck.empty()) << "stuck at: " << stuck << " (" << zPixels << ", " << holePixels << ", "
+                               << sweepPixels << ", " << xPixels << " pixels)";
     EXPECT_EQ(level, 5 * mm) << "the middle of the box's height";
     EXPECT_EQ(harness->Frame()->GetToolWindow(FrameToolWindow::ToolingEdit2D), editor) << "kept";
     ASSERT_NE(hole, nullptr) << "a box hole, the dialog's first page";
@@ -816,10 +862,97 @@ TEST_F(ToolingDesignScreenTest, TheEditorCommandShowsTheSectionAlongTheCut)
     EXPECT_EQ(hole->side, 3);
     EXPECT_EQ(hole->position.z, level) << "at the level along the cut";
     EXPECT_GT(hole->top, hole->bottom) << "through the part, from above";
+    if (sweep) {
+        EXPECT_EQ(sweep->name, L"Sweep1");
+        EXPECT_EQ(sweep->outline.size(), 2u);
+        EXPECT_EQ(sweep->paramA, 2 * mm);
+        EXPECT_EQ(sweep->level, level);
+        ToolingEditor2D::DeleteEditorFeature(*tooling, sweep);
+    }
     ToolingEditor2D::DeleteEditorFeature(*tooling, hole);
+    editor->View()->ClearEditorState();
     if (editor->View()->IsPlacing())
         editor->View()->OnPlaceHoles();
     tooling->SetMode(MToolingGlobal::NO_WORK);
+    if (part)
+        CorvanCore::Application::Instance()->GetDatabase()->RemoveItem(part, false);
+}
+
+// The feature step (33182) shows the features page on the document's tooling; a click on
+// the visibility cell of a hole that has its body hides the body.
+TEST_F(ToolingDesignScreenTest, AClickOnAFeaturesVisibilityCellHidesItsBody)
+{
+    using ToolingDesign::CToolPageMouldFeatures;
+    constexpr UINT kFeatureStep = 33182, kEndStep = 33153;
+    const int32_t mm = int32_t(StdBase::MInternalUnits::Get());
+    auto* document = dynamic_cast<CCorvanDoc*>(harness->Frame()->GetActiveDocument());
+    ASSERT_NE(document, nullptr);
+    MToolingGlobal* tooling = document->GetToolingGlobal();
+    ASSERT_NE(tooling, nullptr);
+    CorvanCore::Part* part = nullptr;
+    MHole* hole = nullptr;
+    CToolPageMouldFeatures* page = nullptr;
+    POINT cell{};
+    int waited = 0;
+    const std::string stuck = harness->Run({
+        {"the program ready", [] { return CorvanCore::Application::Instance() != nullptr; },
+         [&] {
+             part = AddSelectedBox(0);
+             // A cylinder hole through the box, with its body.
+             MHoleCylinder cylinder;
+             cylinder.radius = 2 * mm;
+             cylinder.accuracy = 0.01 * mm;
+             cylinder.top = 12 * mm;
+             cylinder.bottom = -2 * mm;
+             hole = ToolingEditor2D::AddEditorHole(*tooling, cylinder, CorvanCore::ViewPoint(),
+                                                   {5 * mm, 5 * mm, 5 * mm}, 3, false);
+             hole->BuildPart(CorvanCore::Application::Instance()->GetDatabase()->GetActiveDataSet());
+             MainFrameHooks::FrameHost().SwitchModule(MainFrameHooks::FrameHost().GetModule(), 2);
+             tooling->SetMode(4);
+             ::PostMessageW(frame, WM_COMMAND, kFeatureStep, 0);
+         }},
+        {"the features page lists the hole",
+         [&] {
+             page = CToolPageMouldFeatures::Instance();
+             return hole->part && tooling->GetMode() == 5 && page && page->m_hWnd && ::IsWindowVisible(page->m_hWnd) &&
+                    AppScreenHarness::Mapped(::GetAncestor(page->m_hWnd, GA_ROOT)) &&
+                    page->FeatureList().GetItemCount() == 1;
+         },
+         [&] {
+             // The step also shows the 2D editor, which may lie over the page.
+             if (CWnd* editor = harness->Frame()->GetToolWindow(FrameToolWindow::ToolingEdit2D))
+                 editor->ShowWindow(SW_HIDE);
+         }},
+        {"the editor out of the way",
+         [&] {
+             CWnd* editor = harness->Frame()->GetToolWindow(FrameToolWindow::ToolingEdit2D);
+             return !editor || !::IsWindowVisible(editor->m_hWnd);
+         },
+         [&] {
+             RECT r{};
+             page->FeatureList()._GetCellRect(r, 0, 1);
+             cell = POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+             ::ClientToScreen(page->FeatureList().m_hWnd, &cell);
+             AppScreenHarness::MoveTo(cell);
+             AppScreenHarness::Click(cell);
+         }},
+        // On this screen the docked list's first click after the step does not reach it.
+        {"a moment for the first click", [&] { return ++waited > 20; },
+         [&] {
+             if (hole->part->IsVisible())
+                 AppScreenHarness::Click(POINT{cell.x + 10, cell.y});
+         }},
+        {"the body hidden", [&] { return !hole->part->IsVisible() && hole->visible == 0; },
+         [&] { ::PostMessageW(frame, WM_COMMAND, kEndStep, 0); }},
+        {"back in the cavities step", [&] { return tooling->GetMode() == 4; }, {}},
+    });
+    EXPECT_TRUE(stuck.empty()) << "stuck at: " << stuck;
+    if (CWnd* editor = harness->Frame()->GetToolWindow(FrameToolWindow::ToolingEdit2D))
+        editor->ShowWindow(SW_HIDE);
+    if (hole)
+        ToolingEditor2D::DeleteEditorFeature(*tooling, hole);
+    tooling->SetMode(MToolingGlobal::NO_WORK);
+    MainFrameHooks::FrameHost().SwitchModule(2, 0);
     if (part)
         CorvanCore::Application::Instance()->GetDatabase()->RemoveItem(part, false);
 }

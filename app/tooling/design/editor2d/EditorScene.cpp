@@ -10,6 +10,7 @@
 #include "model/scene/database/DataSet.h"
 #include "model/scene/items/ItemPlacement.h"
 #include "model/scene/parts/Part.h"
+#include "tooling/design/editor2d/SweepEditing.h"
 #include "tooling/model/objects/Holes.h"
 
 namespace ToolingEditor2D {
@@ -381,6 +382,20 @@ void EditorScene::Paint(IEditorCanvas& canvas, CorvanCore::DataSet* set,
                 continue;
             const uint32_t colour = feature->IsSelected() ? kSelectedColour : feature->part ? kAttachedColour : kFreeColour;
             feature->DrawInEditor(drawing, colour, axisCode);
+            // A sweep's line through its points in the scene, whatever the zoom.
+            if (auto* sweep = dynamic_cast<MToolingSweep*>(feature); sweep && sweep->side == axisCode) {
+                std::vector<ToolingPoint2> line;
+                for (const ToolingPoint3& p : SweepScenePoints(*sweep)) {
+                    const auto [x, y] = ToScreen(p.x, p.y, p.z);
+                    line.push_back({x, y});
+                }
+                drawing.BeginPen(colour);
+                if (sweep->modeFlag)
+                    drawing.Polygon(line);
+                else
+                    drawing.Polyline(line);
+                drawing.EndPen();
+            }
             // The box kinds draw nothing placed: their placing outline at their place instead.
             auto* hole = dynamic_cast<MHole*>(feature);
             if (hole && hole->side == axisCode &&
@@ -415,6 +430,14 @@ void EditorScene::Paint(IEditorCanvas& canvas, CorvanCore::DataSet* set,
         canvas.SetPen(kAxisColour[h], true);
         canvas.Line(column, 0, column, height);
     }
+}
+
+void EditorScene::PaintPlacingShape(IEditorCanvas& canvas, MToolingFeature& shape, int x, int y) const
+{
+    CanvasDrawing drawing(canvas, std::fabs(viewPoint.GetProjectionMatrix().matrix[0]));
+    drawing.BeginPen(kSelectedColour);
+    shape.DrawPlacingShape(drawing, ToolingPoint2{x, y});
+    drawing.EndPen();
 }
 
 } // namespace ToolingEditor2D

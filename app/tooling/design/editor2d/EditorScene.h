@@ -89,6 +89,8 @@ public:
     // The picture: wireframe, section, features at the level, the legend and the cross-hair.
     void Paint(IEditorCanvas& canvas, CorvanCore::DataSet* set, const std::vector<MToolingFeature*>& features,
                int width, int height) const;
+    // The shape a click would put down, at the pixel, inverted.
+    void PaintPlacingShape(IEditorCanvas& canvas, MToolingFeature& shape, int x, int y) const;
 
 private:
     void SetWindowOn(const std::array<double, 3>& low, const std::array<double, 3>& high, double margin);

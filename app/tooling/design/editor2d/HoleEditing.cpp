@@ -96,15 +96,15 @@ PunchValues ValuesOfHole(const MHole& hole, double u)
         v.sizeX = rounded->width / u;
         v.sizeY = rounded->height / u;
         v.radius = v.cutX = v.cutY = rounded->cornerRadius / u;
-        v.tolerance = rounded->accuracy;
+        v.tolerance = rounded->accuracy / u;
     } else if (auto* cylinder = dynamic_cast<const MHoleCylinder*>(&hole)) {
         v.radius = v.cutX = v.cutY = cylinder->radius / u;
         v.sizeX = v.sizeY = 2 * v.radius;
-        v.tolerance = cylinder->accuracy;
+        v.tolerance = cylinder->accuracy / u;
     } else if (auto* cone = dynamic_cast<const MHoleCone*>(&hole)) {
         v.radius = v.cutX = v.cutY = cone->topRadius / u;
         v.sizeX = v.sizeY = 2 * v.radius;
-        v.tolerance = cone->accuracy;
+        v.tolerance = cone->accuracy / u;
         v.coneAngle = cone->angle;
     }
     return v;
@@ -147,6 +147,8 @@ bool ApplyPunch(const PunchValues& v, HoleTemplates& templates, int32_t level, d
     if (v.shape < 0 || v.shape >= kHoleShapes)
         return false;
     const int32_t top = ToUnits(v.depthStart, u), bottom = ToUnits(v.depthEnd, u);
+    // The holes keep their chord tolerance in internal units, as their circles count it.
+    const double accuracy = v.tolerance * u;
     bool accepted = true;
     for (MHole* hole : {templates.stored[size_t(v.shape)].get(), templates.working[size_t(v.shape)].get()}) {
         if (auto* box = dynamic_cast<MHoleBox*>(hole)) {
@@ -160,16 +162,16 @@ bool ApplyPunch(const PunchValues& v, HoleTemplates& templates, int32_t level, d
                                ToUnits(v.cutY, u));
         } else if (auto* rounded = dynamic_cast<MHoleRoundedBox*>(hole)) {
             rounded->SetParameters(top, bottom, ToUnits(v.sizeX, u), ToUnits(v.sizeY, u), ToUnits(v.cutX, u), level,
-                                   v.tolerance);
+                                   accuracy);
         } else if (auto* cylinder = dynamic_cast<MHoleCylinder*>(hole)) {
-            cylinder->accuracy = v.tolerance;
+            cylinder->accuracy = accuracy;
             cylinder->top = top;
             cylinder->bottom = bottom;
             cylinder->radius = ToUnits(v.radius, u);
             cylinder->level = level;
         } else if (auto* cone = dynamic_cast<MHoleCone*>(hole)) {
             // Only the working template's refusal counts: it is the one that is placed.
-            accepted = cone->SetParameters(top, bottom, level, ToUnits(v.radius, u), v.tolerance, v.coneAngle);
+            accepted = cone->SetParameters(top, bottom, level, ToUnits(v.radius, u), accuracy, v.coneAngle);
         }
     }
     return accepted;

@@ -12,7 +12,10 @@
 #include "ui/mainframe/MainFrame.h"
 #include "ui/mainframe/handlers/FrameServices.h"
 #include "tooling/model/objects/Holes.h"
+#include "tooling/design/editor2d/EditorSettings.h"
 #include "tooling/design/editor2d/MouldPunchingDialog.h"
+#include "tooling/design/editor2d/SweepParametersDialog.h"
+#include "tooling/design/pages/FeaturesPage.h"
 #include "common/MInternalUnits.h"
 
 namespace ToolingEditor2D {
@@ -21,6 +24,23 @@ namespace {
 
 constexpr int kZoomWindowMode = 16;
 constexpr UINT kHoleMenu = 385;
+constexpr UINT kSweepMenu = 386;
+constexpr UINT kPolylineMenu = 476;
+const CPoint kNoCursor{-3000, -3000};
+
+bool HasFeaturesPage() { return ToolingDesign::CToolPageMouldFeatures::Instance() != nullptr; }
+
+// The features page's lists follow the editor's content.
+void RefillFeaturesPage(MToolingGlobal* tooling)
+{
+    ToolingDesign::CToolPageMouldFeatures* page = ToolingDesign::CToolPageMouldFeatures::Instance();
+    if (!page)
+        return;
+    if (page->Tooling() != tooling)
+        page->SetTooling(tooling);
+    else
+        page->FillFeatureList();
+}
 
 // The editor's drawing onto a device context.
 class DcCanvas : public IEditorCanvas {
@@ -102,12 +122,28 @@ ON_COMMAND(33205, OnEditHole)
 ON_UPDATE_COMMAND_UI(33205, OnUpdateHoleCommand)
 ON_COMMAND(33217, OnBuildHole)
 ON_UPDATE_COMMAND_UI(33217, OnUpdateBuildHole)
+ON_COMMAND(33219, OnSubtractFromOperands)
 ON_UPDATE_COMMAND_UI(33219, OnUpdateAttachOperations)
+ON_COMMAND(33223, OnUniteWithOperands)
 ON_UPDATE_COMMAND_UI(33223, OnUpdateAttachOperations)
-ON_UPDATE_COMMAND_UI(33210, OnUpdateFeatureCommand)
-ON_UPDATE_COMMAND_UI(33335, OnUpdateFeatureCommand)
-ON_UPDATE_COMMAND_UI(33336, OnUpdateFeatureCommand)
-ON_UPDATE_COMMAND_UI(33340, OnUpdateFeatureCommand)
+ON_COMMAND(33210, RunSweepDialog)
+ON_UPDATE_COMMAND_UI(33210, OnUpdateSweepDialog)
+ON_COMMAND(33335, OnEndPolylineCommand)
+ON_UPDATE_COMMAND_UI(33335, OnUpdatePolyline)
+ON_COMMAND(33336, OnRemoveLastPoint)
+ON_UPDATE_COMMAND_UI(33336, OnUpdateRemoveLastPoint)
+ON_COMMAND(33340, OnCancelPolyline)
+ON_UPDATE_COMMAND_UI(33340, OnUpdatePolyline)
+ON_COMMAND(33213, OnDeleteSweep)
+ON_UPDATE_COMMAND_UI(33213, OnUpdateSweepCommand)
+ON_COMMAND(33214, OnEditSweep)
+ON_UPDATE_COMMAND_UI(33214, OnUpdateSweepCommand)
+ON_UPDATE_COMMAND_UI(33215, OnUpdateSweepMove)
+ON_UPDATE_COMMAND_UI(33216, OnUpdateSweepBody)
+ON_COMMAND(33222, OnSubtractFromOperands)
+ON_UPDATE_COMMAND_UI(33222, OnUpdateAttachOperations)
+ON_COMMAND(33221, OnUniteWithOperands)
+ON_UPDATE_COMMAND_UI(33221, OnUpdateAttachOperations)
 ON_UPDATE_COMMAND_UI(33212, OnUpdateNoChange)
 END_MESSAGE_MAP()
 
@@ -115,6 +151,7 @@ CToolingEdit2DView::CToolingEdit2DView() = default;
 
 CToolingEdit2DView::~CToolingEdit2DView()
 {
+    StoreTemplates();
     if (MToolingGlobal* tooling = Tooling(); tooling && tooling->editView == this)
         tooling->editView = nullptr;
     m_features.clear();
@@ -124,6 +161,16 @@ MToolingGlobal* CToolingEdit2DView::Tooling()
 {
     CCorvanDoc* document = CCorvanDoc::GetCurrent();
     return document ? document->GetToolingGlobal() : nullptr;
+}
+
+void CToolingEdit2DView::LoadTemplates()
+{
+    LoadEditorTemplates(m_templates, m_sweepTemplate, StdBase::MInternalUnits::Get());
+}
+
+void CToolingEdit2DView::StoreTemplates() const
+{
+    StoreEditorTemplates(m_templates, m_sweepTemplate, StdBase::MInternalUnits::Get());
 }
 
 CorvanCore::DataSet* CToolingEdit2DView::GetDataSet() { return m_database ? m_database->GetActiveDataSet() : nullptr; }
@@ -147,12 +194,18 @@ void CToolingEdit2DView::RefreshFeatures()
             m_features.push_back(feature.get());
 }
 
+void CToolingEdit2DView::ContentChanged()
+{
+    RefreshFeatures();
+    RefillFeaturesPage(Tooling());
+}
+
 void CToolingEdit2DView::AttachEditorToDatabase(CorvanCore::Database* database)
 {
     m_database = database;
     if (MToolingGlobal* tooling = Tooling())
         tooling->editView = this;
-    RefreshFeatures();
+    ContentChanged();
     FitEditorView();
     m_mouse.GetOrCreateMode(this, kZoomWindowMode);
 }
@@ -197,6 +250,25 @@ void CToolingEdit2DView::PaintOnto(IEditorCanvas& canvas)
     CRect client;
     GetClientRect(&client);
     m_scene.Paint(canvas, GetDataSet(), m_features, client.Width(), client.Height());
+    PaintModeShapes(canvas);
+}
+
+void CToolingEdit2DView::PaintModeShapes(IEditorCanvas& canvas) const
+{
+    if (m_placing && m_cursor != kNoCursor)
+        if (MHole* shape = m_moving ? m_moving.get() : m_placingTemplate)
+            m_scene.PaintPlacingShape(canvas, *shape, m_cursor.x, m_cursor.y);
+    if (!m_drawing || m_polyline.empty())
+        return;
+    canvas.SetPen(kSelectedColour, false);
+    std::vector<std::pair<int, int>> pixels;
+    for (const ToolingPoint3& p : m_polyline)
+        pixels.push_back(m_scene.ToScreen(p.x, p.y, p.z));
+    for (size_t i = 1; i < pixels.size(); ++i)
+        canvas.Line(pixels[i - 1].first, pixels[i - 1].second, pixels[i].first, pixels[i].second);
+    // The next segment follows the pointer.
+    if (m_cursor != kNoCursor)
+        canvas.Line(pixels.back().first, pixels.back().second, m_cursor.x, m_cursor.y);
 }
 
 void CToolingEdit2DView::OnDraw(CDC*) {}
@@ -223,6 +295,7 @@ void CToolingEdit2DView::OnPaint()
         RefreshFeatures();
         DcCanvas canvas(memory);
         m_scene.Paint(canvas, GetDataSet(), m_features, width, height);
+        PaintModeShapes(canvas);
     }
     paint.BitBlt(0, 0, width, height, &memory, 0, 0, SRCCOPY);
     if (oldFont)
@@ -247,8 +320,12 @@ void CToolingEdit2DView::OnLButtonDown(UINT flags, CPoint point)
         PlaceHoleAt(point);
         return;
     }
+    if (m_drawing) {
+        AddPolylinePoint(point);
+        return;
+    }
     if (m_selecting) {
-        SelectHoleAt(point);
+        SelectFeatureAt(point);
         return;
     }
     if (m_mouse.GetActiveMode())
@@ -268,6 +345,11 @@ void CToolingEdit2DView::OnLButtonUp(UINT flags, CPoint point)
 
 void CToolingEdit2DView::OnLButtonDblClk(UINT flags, CPoint point)
 {
+    if (m_drawing) {
+        // The first click of the pair has put the last point down.
+        OnEndPolyline();
+        return;
+    }
     if (m_mouse.GetActiveMode())
         m_mouse.OnLButtonDblClk(flags, point);
 }
@@ -275,26 +357,53 @@ void CToolingEdit2DView::OnLButtonDblClk(UINT flags, CPoint point)
 void CToolingEdit2DView::OnRButtonDown(UINT flags, CPoint point)
 {
     if (m_selecting && m_selected) {
-        CMenu menu;
-        CMenu* popup = menu.LoadMenu(kHoleMenu) ? menu.GetSubMenu(0) : nullptr;
-        if (!popup)
-            return;
-        // The items as their update handlers say, since a pop-up of a view sees no idle update.
-        for (UINT command : {33203u, 33204u, 33205u, 33217u, 33219u, 33223u}) {
-            const bool enabled = command == 33217 ? m_selected->part == nullptr : command <= 33205;
-            popup->EnableMenuItem(command, MF_BYCOMMAND | (enabled ? MF_ENABLED : MF_GRAYED));
-        }
-        CPoint at = point;
-        ClientToScreen(&at);
-        popup->TrackPopupMenu(TPM_LEFTALIGN | TPM_LEFTBUTTON, at.x, at.y, this);
+        ShowContextMenu(kHoleMenu, point,
+                        {{33203, true}, {33204, true}, {33205, true}, {33217, m_selected->part == nullptr},
+                         {33219, HasFeaturesPage()}, {33223, HasFeaturesPage()}});
+        return;
+    }
+    if (m_selecting && m_selectedSweep) {
+        ShowContextMenu(kSweepMenu, point,
+                        {{33213, true}, {33214, true}, {33215, false}, {33216, false}, {33222, HasFeaturesPage()},
+                         {33221, HasFeaturesPage()}});
+        return;
+    }
+    if (m_drawing) {
+        ShowContextMenu(kPolylineMenu, point,
+                        {{33335, !m_polyline.empty()}, {33336, m_polyline.size() >= 2}, {33340, !m_polyline.empty()}});
         return;
     }
     if (m_mouse.GetActiveMode())
         m_mouse.OnRButtonDown(flags, point);
 }
 
+void CToolingEdit2DView::ShowContextMenu(UINT menuId, CPoint point, const std::vector<std::pair<UINT, bool>>& items)
+{
+    CMenu menu;
+    CMenu* popup = menu.LoadMenu(menuId) ? menu.GetSubMenu(0) : nullptr;
+    if (!popup)
+        return;
+    // The items as their update handlers say, since a pop-up of a view sees no idle update.
+    for (const auto& [command, enabled] : items)
+        popup->EnableMenuItem(command, MF_BYCOMMAND | (enabled ? MF_ENABLED : MF_GRAYED));
+    CPoint at = point;
+    ClientToScreen(&at);
+    popup->TrackPopupMenu(TPM_LEFTALIGN | TPM_LEFTBUTTON, at.x, at.y, this);
+}
+
 void CToolingEdit2DView::OnMouseMove(UINT flags, CPoint point)
 {
+    if (m_placing) {
+        m_cursor = point;
+        Redraw();
+        return;
+    }
+    if (m_drawing) {
+        m_cursor = point;
+        if (!m_polyline.empty())
+            Redraw();
+        return;
+    }
     if (m_mouse.GetActiveMode())
         m_mouse.OnMouseMove(flags, point);
 }
@@ -353,10 +462,6 @@ void CToolingEdit2DView::OnUpdateWireframe(CCmdUI* ui) { ui->SetCheck(m_scene.sh
 void CToolingEdit2DView::OnUpdateSection(CCmdUI* ui) { ui->SetCheck(m_scene.showSection ? 1 : 0); }
 void CToolingEdit2DView::OnUpdateAllLevels(CCmdUI* ui) { ui->SetCheck(m_scene.allLevels ? 1 : 0); }
 
-void CToolingEdit2DView::OnUpdateFeatureCommand(CCmdUI* ui)
-{
-    GreyCommand(*ui, CommandReason::Pending(L"the editor's hole and sweep modes"));
-}
 
 void CToolingEdit2DView::RunPunchDialog()
 {
@@ -372,10 +477,11 @@ void CToolingEdit2DView::RunPunchDialog()
     dialog.partsLow = m_scene.boxMin[size_t(code - 1)];
     dialog.partsHigh = m_scene.boxMax[size_t(code - 1)];
     if (dialog.DoModal() == IDOK) {
+        StoreTemplates();
         m_placingTemplate = m_templates.working[size_t(dialog.type)].get();
+        m_cursor = kNoCursor;
         if (!m_placing) {
-            if (m_mouse.GetActiveMode())
-                m_mouse.PopMode(false);
+            EndOwnModes();
             m_placing = true;
         }
     }
@@ -389,8 +495,10 @@ void CToolingEdit2DView::OnPlaceHoles()
         FinishMove(m_moving->position);
     else if (m_placing)
         m_placing = false;
-    else if (m_placingTemplate)
+    else if (m_placingTemplate) {
+        EndOwnModes();
         m_placing = true;
+    }
     Redraw();
 }
 
@@ -414,7 +522,7 @@ MHole* CToolingEdit2DView::PlaceHoleAt(CPoint point)
     MHole* hole = m_moving ? FinishMove(at) : AddEditorHole(*tooling, *placed, m_scene.viewPoint, at, m_scene.axisCode, false);
     if (CCorvanDoc* document = CCorvanDoc::GetCurrent())
         document->SetModifiedFlag(TRUE);
-    RefreshFeatures();
+    ContentChanged();
     Redraw();
     return hole;
 }
@@ -431,7 +539,7 @@ MHole* CToolingEdit2DView::FinishMove(ToolingPoint3 at)
     m_moving.reset();
     m_placing = false;
     m_selecting = !tooling->features.empty();
-    RefreshFeatures();
+    ContentChanged();
     return hole;
 }
 
@@ -440,9 +548,26 @@ void CToolingEdit2DView::ClearEditorState()
     // The tooling's objects are gone or going: nothing here may point at them.
     m_features.clear();
     m_selected = nullptr;
+    m_selectedSweep = nullptr;
     m_moving.reset();
     m_remembered.clear();
-    m_placing = m_selecting = false;
+    m_polyline.clear();
+    m_placing = m_selecting = m_drawing = false;
+}
+
+void CToolingEdit2DView::EndOwnModes()
+{
+    if (m_moving)
+        // A hole being moved goes back where it was.
+        FinishMove(m_moving->position);
+    m_placing = false;
+    m_selecting = false;
+    ClearSelection();
+    m_drawing = false;
+    m_polyline.clear();
+    m_cursor = kNoCursor;
+    if (m_mouse.GetActiveMode())
+        m_mouse.PopMode(false);
 }
 
 void CToolingEdit2DView::OnSelectMode()
@@ -451,9 +576,7 @@ void CToolingEdit2DView::OnSelectMode()
         m_selecting = false;
         ClearSelection();
     } else {
-        m_placing = false;
-        if (m_mouse.GetActiveMode())
-            m_mouse.PopMode(false);
+        EndOwnModes();
         m_selecting = true;
     }
     Redraw();
@@ -463,7 +586,7 @@ void CToolingEdit2DView::OnUpdateSelectMode(CCmdUI* ui)
 {
     MToolingGlobal* tooling = Tooling();
     if (!tooling || tooling->features.empty()) {
-        GreyCommand(*ui, CommandReason::Pending(L"a hole in the editor"));
+        GreyCommand(*ui, CommandReason::Pending(L"a hole or sweep in the editor"));
         return;
     }
     ui->Enable(TRUE);
@@ -474,7 +597,10 @@ void CToolingEdit2DView::ClearSelection()
 {
     if (m_selected)
         m_selected->SetSelected(false);
+    if (m_selectedSweep)
+        m_selectedSweep->SetSelected(false);
     m_selected = nullptr;
+    m_selectedSweep = nullptr;
 }
 
 MHole* CToolingEdit2DView::SelectHoleAt(CPoint point)
@@ -488,11 +614,58 @@ MHole* CToolingEdit2DView::SelectHoleAt(CPoint point)
     return m_selected;
 }
 
+MToolingFeature* CToolingEdit2DView::SelectFeatureAt(CPoint point)
+{
+    if (MHole* hole = SelectHoleAt(point))
+        return hole;
+    m_selectedSweep = PickSweep(m_features, m_scene, point.x, point.y);
+    if (m_selectedSweep)
+        m_selectedSweep->SetSelected(true);
+    Redraw();
+    return m_selectedSweep;
+}
+
 void CToolingEdit2DView::OnUpdateHoleCommand(CCmdUI* ui) { ui->Enable(m_selected != nullptr); }
 void CToolingEdit2DView::OnUpdateBuildHole(CCmdUI* ui) { ui->Enable(m_selected && !m_selected->part); }
 void CToolingEdit2DView::OnUpdateAttachOperations(CCmdUI* ui)
 {
-    GreyCommand(*ui, CommandReason::Pending(L"the features page's marked operands"));
+    if (!ToolingDesign::CToolPageMouldFeatures::Instance()) {
+        GreyCommand(*ui, CommandReason::Pending(L"the features page, which marks the operands"));
+        return;
+    }
+    ui->Enable(m_selected != nullptr || m_selectedSweep != nullptr);
+}
+
+void CToolingEdit2DView::AttachOperations(int16_t kind)
+{
+    ToolingDesign::CToolPageMouldFeatures* page = ToolingDesign::CToolPageMouldFeatures::Instance();
+    MToolingFeature* feature = m_selected ? static_cast<MToolingFeature*>(m_selected) : m_selectedSweep;
+    if (!page || !feature)
+        return;
+    if (page->Tooling() != Tooling())
+        page->SetTooling(Tooling());
+    page->ApplyOperationToFeatures(kind, feature);
+    ClearSelection();
+    Redraw();
+}
+
+void CToolingEdit2DView::SelectFeature(MToolingFeature* feature)
+{
+    RefreshFeatures();
+    if (!feature || feature == m_selected || feature == m_selectedSweep ||
+        std::find(m_features.begin(), m_features.end(), feature) == m_features.end())
+        return;
+    if (!m_selecting) {
+        EndOwnModes();
+        m_selecting = true;
+    }
+    ClearSelection();
+    if (auto* hole = dynamic_cast<MHole*>(feature))
+        m_selected = hole;
+    else
+        m_selectedSweep = dynamic_cast<MToolingSweep*>(feature);
+    feature->SetSelected(true);
+    Redraw();
 }
 
 void CToolingEdit2DView::OnMoveHole()
@@ -506,21 +679,22 @@ void CToolingEdit2DView::OnMoveHole()
     m_moving = hole->Clone();
     m_moving->name = hole->name;
     DeleteEditorFeature(*tooling, hole);
-    RefreshFeatures();
+    ContentChanged();
     m_selecting = false;
     m_placing = true;
     Redraw();
 }
 
-void CToolingEdit2DView::OnDeleteHole()
+void CToolingEdit2DView::OnDeleteHole() { DeleteSelected(m_selected); }
+
+void CToolingEdit2DView::DeleteSelected(MToolingFeature* feature)
 {
     MToolingGlobal* tooling = Tooling();
-    MHole* hole = m_selected;
-    if (!tooling || !hole)
+    if (!tooling || !feature)
         return;
     ClearSelection();
-    DeleteEditorFeature(*tooling, hole);
-    RefreshFeatures();
+    DeleteEditorFeature(*tooling, feature);
+    ContentChanged();
     if (tooling->features.empty())
         m_selecting = false;
     if (CCorvanDoc* document = CCorvanDoc::GetCurrent())
@@ -552,7 +726,7 @@ void CToolingEdit2DView::OnEditHole()
         if (CCorvanDoc* document = CCorvanDoc::GetCurrent())
             document->SetModifiedFlag(TRUE);
     }
-    RefreshFeatures();
+    ContentChanged();
     Redraw();
 }
 
@@ -564,8 +738,114 @@ void CToolingEdit2DView::OnBuildHole()
         return;
     hole->BuildPart(set);
     ClearSelection();
+    ContentChanged();
     if (CCorvanDoc* document = CCorvanDoc::GetCurrent())
         document->SetModifiedAndRefresh();
+    Redraw();
+}
+
+// ------------------------------------------------------------------ sweeps
+
+void CToolingEdit2DView::RunSweepDialog()
+{
+    CDlgMouldSweepParam dialog(this);
+    dialog.values = m_sweepTemplate;
+    if (dialog.DoModal() == IDOK) {
+        m_sweepTemplate = dialog.values;
+        StoreTemplates();
+        m_cursor = kNoCursor;
+        if (!m_drawing) {
+            EndOwnModes();
+            m_drawing = true;
+        }
+    }
+    Redraw();
+}
+
+void CToolingEdit2DView::OnUpdateSweepDialog(CCmdUI* ui)
+{
+    if (!Tooling()) {
+        GreyCommand(*ui, CommandReason::Pending(L"an open document"));
+        return;
+    }
+    ui->Enable(TRUE);
+    ui->SetCheck(m_drawing ? 1 : 0);
+}
+
+void CToolingEdit2DView::AddPolylinePoint(CPoint point)
+{
+    if (!m_drawing)
+        return;
+    const ToolingPoint3 at = PointAtPixel(m_scene, point.x, point.y);
+    // A double click may bring its second press as a click too.
+    if (!m_polyline.empty()) {
+        const ToolingPoint3& last = m_polyline.back();
+        if (last.x == at.x && last.y == at.y && last.z == at.z)
+            return;
+    }
+    m_polyline.push_back(at);
+    m_cursor = point;
+    Redraw();
+}
+
+MToolingSweep* CToolingEdit2DView::OnEndPolyline()
+{
+    MToolingGlobal* tooling = Tooling();
+    if (!m_drawing || m_polyline.empty() || !tooling)
+        return nullptr;
+    m_cursor = kNoCursor;
+    MToolingSweep* sweep = AddEditorSweep(*tooling, m_polyline, m_sweepTemplate, m_scene.axisCode,
+                                          m_scene.currentLevel, m_sweepCounter);
+    m_polyline.clear();
+    if (sweep)
+        if (CCorvanDoc* document = CCorvanDoc::GetCurrent())
+            document->SetModifiedFlag(TRUE);
+    ContentChanged();
+    Redraw();
+    return sweep;
+}
+
+void CToolingEdit2DView::OnRemoveLastPoint()
+{
+    if (m_polyline.size() < 2)
+        return;
+    m_polyline.pop_back();
+    Redraw();
+}
+
+void CToolingEdit2DView::OnCancelPolyline()
+{
+    m_cursor = kNoCursor;
+    m_polyline.clear();
+    Redraw();
+}
+
+void CToolingEdit2DView::OnUpdatePolyline(CCmdUI* ui) { ui->Enable(m_drawing && !m_polyline.empty()); }
+void CToolingEdit2DView::OnUpdateRemoveLastPoint(CCmdUI* ui) { ui->Enable(m_drawing && m_polyline.size() >= 2); }
+void CToolingEdit2DView::OnUpdateSweepCommand(CCmdUI* ui) { ui->Enable(m_selectedSweep != nullptr); }
+void CToolingEdit2DView::OnUpdateSweepMove(CCmdUI* ui) { ui->Enable(FALSE); }
+void CToolingEdit2DView::OnUpdateSweepBody(CCmdUI* ui)
+{
+    GreyCommand(*ui, CommandReason::Pending(L"the tooling model's sweep bodies"));
+}
+
+void CToolingEdit2DView::OnDeleteSweep() { DeleteSelected(m_selectedSweep); }
+
+void CToolingEdit2DView::OnEditSweep()
+{
+    MToolingSweep* sweep = m_selectedSweep;
+    if (!sweep)
+        return;
+    CDlgMouldSweepParam dialog(this);
+    dialog.values = ValuesOfSweep(*sweep);
+    m_sweepTemplate = dialog.values;
+    if (dialog.DoModal() == IDOK) {
+        m_sweepTemplate = dialog.values;
+        ApplySweepValues(*sweep, dialog.values);
+        sweep->viewOutline = SweepScenePoints(*sweep);
+        if (CCorvanDoc* document = CCorvanDoc::GetCurrent())
+            document->SetModifiedFlag(TRUE);
+    }
     Redraw();
 }
 
@@ -614,6 +894,7 @@ int CToolingEdit2D::OnCreate(LPCREATESTRUCT cs)
         return -1;
     }
     SetActiveView(m_view, FALSE);
+    m_view->LoadTemplates();
     // Without the toolbar the frame still works, without the bars.
     m_hasToolbar = m_toolbar.CreateEx(this, TBSTYLE_FLAT, WS_CHILD | WS_VISIBLE | CBRS_TOP | CBRS_TOOLTIPS | CBRS_FLYBY) &&
                    m_toolbar.LoadToolBar(kToolbar);
@@ -717,8 +998,48 @@ void SetEditorLevel(CWnd* window, int axis, int32_t level)
     editor->View()->SetAxisLevel(axis, level);
 }
 
+namespace {
+
+// The editor's view while the editor frame exists.
+CToolingEdit2DView* EditorView()
+{
+    auto* main = dynamic_cast<CMainFrame*>(AfxGetMainWnd());
+    auto* editor = main ? dynamic_cast<CToolingEdit2D*>(main->GetToolWindow(FrameToolWindow::ToolingEdit2D)) : nullptr;
+    return editor && editor->GetSafeHwnd() ? editor->View() : nullptr;
+}
+
+void InstallFeaturesPageEditor(bool install)
+{
+    ToolingDesign::FeaturesPageEditor& hooks = ToolingDesign::CToolPageMouldFeatures::Editor();
+    if (!install) {
+        hooks = {};
+        return;
+    }
+    hooks.invalidate = [] {
+        if (CToolingEdit2DView* view = EditorView())
+            view->RequestRedraw();
+    };
+    hooks.select = [](MToolingFeature* feature) {
+        if (CToolingEdit2DView* view = EditorView())
+            view->SelectFeature(feature);
+    };
+    hooks.refit = [] {
+        if (CToolingEdit2DView* view = EditorView())
+            view->UpdateEditorView(2 | 4 | 1);
+    };
+    hooks.dataSet = []() -> CorvanCore::DataSet* {
+        if (CToolingEdit2DView* view = EditorView())
+            return view->GetDataSet();
+        CorvanCore::Database* database = ApplicationDatabase();
+        return database ? database->GetActiveDataSet() : nullptr;
+    };
+}
+
+} // namespace
+
 void InstallToolingEditor2D(bool install)
 {
+    InstallFeaturesPageEditor(install);
     CMainFrame::RegisterToolWindowFactory(
         FrameToolWindow::ToolingEdit2D,
         install ? CMainFrame::ToolWindowFactory([](CMainFrame& frame) -> std::unique_ptr<CWnd> {

@@ -14,6 +14,7 @@
 #include "tooling/design/editor2d/EditorScene.h"
 #include "tooling/design/editor2d/HoleEditing.h"
 #include "tooling/design/editor2d/LevelSliderBar.h"
+#include "tooling/design/editor2d/SweepEditing.h"
 #include "tooling/model/ToolingGlobal.h"
 #include "ui/mouse/MouseManager.h"
 
@@ -78,6 +79,9 @@ public:
     // A click while placing: a copy of the template at the point of the level's plane.
     MHole* PlaceHoleAt(CPoint point);
     HoleTemplates& Templates() { return m_templates; }
+    // The hole and sweep templates from the tooling settings, or back into them.
+    void LoadTemplates();
+    void StoreTemplates() const;
 
     // 33202: the select mode on or off; while it is on a click selects the hole under it
     // and the right button opens the selected hole's menu 385.
@@ -92,6 +96,31 @@ public:
     void OnDeleteHole();
     void OnEditHole();
     void OnBuildHole();
+
+    // 33210: the sweep parameter dialog; on OK the polyline drawing starts (open or closed
+    // as the dialog says). Each click then adds a point; 33335 (or a double click) makes the
+    // sweep, 33336 takes the last point back, 33340 drops the polyline.
+    void RunSweepDialog();
+    bool IsDrawing() const { return m_drawing; }
+    const std::vector<ToolingPoint3>& Polyline() const { return m_polyline; }
+    void AddPolylinePoint(CPoint point);
+    // The sweep made (null for fewer than two points); the drawing goes on for the next.
+    MToolingSweep* OnEndPolyline();
+    void OnRemoveLastPoint();
+    void OnCancelPolyline();
+    SweepValues& SweepTemplate() { return m_sweepTemplate; }
+    // The hole, else the sweep under the pixel selected (any earlier selection cleared).
+    MToolingFeature* SelectFeatureAt(CPoint point);
+    MToolingSweep* SelectedSweep() const { return m_selectedSweep; }
+    // The selected sweep's commands (menu 386): delete, edit its parameters.
+    void OnDeleteSweep();
+    void OnEditSweep();
+    // The features page's choice: the hole or sweep selected, the select mode on. Nothing
+    // for a feature the tooling does not hold.
+    void SelectFeature(MToolingFeature* feature);
+    // The selected hole or sweep combined with the features page's marked operands (kind 1
+    // subtracts, 2 unites).
+    void AttachOperations(int16_t kind);
 
 protected:
     void OnDraw(CDC* dc) override;
@@ -114,10 +143,28 @@ protected:
     void OnUpdateBuildHole(CCmdUI* ui);
     void OnUpdateAttachOperations(CCmdUI* ui);
     void OnUpdateNoChange(CCmdUI*) {}
+    void OnUpdateSweepDialog(CCmdUI* ui);
+    void OnUpdatePolyline(CCmdUI* ui);
+    void OnUpdateRemoveLastPoint(CCmdUI* ui);
+    void OnUpdateSweepCommand(CCmdUI* ui);
+    void OnUpdateSweepBody(CCmdUI* ui);
+    void OnUpdateSweepMove(CCmdUI* ui);
+    void OnEndPolylineCommand() { OnEndPolyline(); }
+    void OnSubtractFromOperands() { AttachOperations(1); }
+    void OnUniteWithOperands() { AttachOperations(2); }
     DECLARE_MESSAGE_MAP()
 
 private:
     void Redraw();
+    // The selected hole or sweep out of the tooling; the select mode ends with the last.
+    void DeleteSelected(MToolingFeature* feature);
+    // The features re-read and the features page refilled.
+    void ContentChanged();
+    // The shape being placed at the pointer, the polyline being drawn.
+    void PaintModeShapes(IEditorCanvas& canvas) const;
+    // Every mode of the view's own ended (placing, selecting, drawing).
+    void EndOwnModes();
+    void ShowContextMenu(UINT menuId, CPoint point, const std::vector<std::pair<UINT, bool>>& items);
     // The current document's tooling; never kept, as documents come and go.
     static MToolingGlobal* Tooling();
 
@@ -129,7 +176,7 @@ private:
     int m_bufferWidth = 0, m_bufferHeight = 0;
     HoleTemplates m_templates;
     // The working template handed to the placing (owned by m_templates).
-    const MHole* m_placingTemplate = nullptr;
+    MHole* m_placingTemplate = nullptr;
     bool m_placing = false;
     // Moving: the hole taken out, put down again by the next click with its name and its
     // operations.
@@ -137,6 +184,15 @@ private:
     std::vector<RememberedOperation> m_remembered;
     bool m_selecting = false;
     MHole* m_selected = nullptr;
+    MToolingSweep* m_selectedSweep = nullptr;
+    SweepValues m_sweepTemplate;
+    int m_sweepCounter = -1;
+    // The polyline drawing: its kind (closed when the template says so), the points so far
+    // in scene coordinates; where the pointer is (off the picture while unknown), for the
+    // drawing and the placing.
+    bool m_drawing = false;
+    std::vector<ToolingPoint3> m_polyline;
+    CPoint m_cursor{-3000, -3000};
 };
 
 class CToolingEdit2D : public CFrameWnd {

@@ -6,6 +6,11 @@
 #include "platform/mfc/CWinApp.h"
 #include "platform/mfc/CWnd.h"
 #include "platform/win/modules/Module.h"
+#include "platform/mfc/CString.h"
+#include "platform/win/window/Prompter.h"
+
+#include <string>
+#include <vector>
 
 class EnglishDialogHost : public ::testing::Test {
 protected:
@@ -23,6 +28,21 @@ protected:
         AfxSetResourceHandle(previous);
         if (english)
             FreeLibrary(english);
+    }
+    // The texts of the message boxes asked since the prompter's log was cleared.
+    static std::vector<std::wstring> Messages()
+    {
+        std::vector<std::wstring> texts;
+        for (const hvn::win::Prompt& p : hvn::win::Prompter::Log())
+            if (p.kind == L"MessageBox")
+                texts.push_back(p.text);
+        return texts;
+    }
+    static std::wstring Resource(UINT id)
+    {
+        CString text;
+        text.LoadString(id);
+        return static_cast<LPCWSTR>(text);
     }
     HMODULE english = nullptr;
     HINSTANCE previous = nullptr;

@@ -26,22 +26,7 @@ protected:
         dialog.GetDlgItemText(id, text);
         return static_cast<LPCWSTR>(text);
     }
-    static std::wstring Resource(UINT id)
-    {
-        CString text;
-        text.LoadString(id);
-        return static_cast<LPCWSTR>(text);
-    }
     static bool Enabled(CWnd& dialog, int id) { return dialog.GetDlgItem(id)->IsWindowEnabled() != FALSE; }
-    // The texts of the message boxes asked since the log was cleared.
-    static std::vector<std::wstring> Messages()
-    {
-        std::vector<std::wstring> texts;
-        for (const hvn::win::Prompt& p : hvn::win::Prompter::Log())
-            if (p.kind == L"MessageBox")
-                texts.push_back(p.text);
-        return texts;
-    }
     template <class Dialog>
     static void Close(Dialog& dialog)
     {

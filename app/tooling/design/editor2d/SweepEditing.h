@@ -1,0 +1,50 @@
+#pragma once
+// The editor's sweep work without its window: the sweep template the parameter dialog
+// edits, its check, the names of new sweeps, a polyline drawn in the picture turned into a
+// sweep of the tooling, where a sweep lies in the scene and which sweep lies under a pixel.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "tooling/model/ToolingGlobal.h"
+
+namespace ToolingEditor2D {
+
+class EditorScene;
+
+// Lengths in internal units. The defaults are those of an editor whose settings were never
+// read.
+struct SweepValues {
+    double radius = 0, tolerance = 100, roundingRadius = 0, roundingTolerance = 100;
+    bool rounded = true, closed = false;
+};
+
+constexpr unsigned kSweepRadiusMessage = 34308;
+constexpr unsigned kSweepToleranceMessage = 34312;
+
+// 0 when the values make a sweep, else the message to show: the radius (and, when rounded,
+// the rounding radius) must be above 0, then the tolerance (and the rounding tolerance).
+unsigned ValidateSweep(const SweepValues& values);
+// The values a sweep carries.
+SweepValues ValuesOfSweep(const MToolingSweep& sweep);
+void ApplySweepValues(MToolingSweep& sweep, const SweepValues& values);
+
+// "Sweep" and the counter, counted on; a counter below 0 first starts at the number of
+// sweeps the tooling holds.
+std::wstring NextSweepName(const MToolingGlobal& tooling, int& counter);
+
+// A sweep along the points (scene coordinates on the level's plane of the viewing axis)
+// with the template's values, appended to the tooling's features; null (nothing added) for
+// fewer than two points. Its outline holds the points' coordinates along the two screen
+// axes, so that it is drawn right at any zoom.
+MToolingSweep* AddEditorSweep(MToolingGlobal& tooling, const std::vector<ToolingPoint3>& points,
+                              const SweepValues& values, int axisCode, int32_t level, int& counter);
+
+// The sweep's points in scene coordinates.
+std::vector<ToolingPoint3> SweepScenePoints(const MToolingSweep& sweep);
+
+// The sweep of the viewing axis whose drawn line passes within a few pixels of the pixel,
+// the nearest when several do; null for none.
+MToolingSweep* PickSweep(const std::vector<MToolingFeature*>& features, const EditorScene& scene, int x, int y);
+
+} // namespace ToolingEditor2D

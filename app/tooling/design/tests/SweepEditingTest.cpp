@@ -1,0 +1,140 @@
+// The editor's sweep work without a window: the parameter check, the names and the points
+// of new sweeps on every axis, picking one by its line, taking one out with its operations.
+#include <gtest/gtest.h>
+
+#include <array>
+
+#include "EnglishDialogHost.h"
+#include "platform/win/window/Prompter.h"
+#include "tooling/design/editor2d/EditorScene.h"
+#include "tooling/design/editor2d/HoleEditing.h"
+#include "tooling/design/editor2d/SweepEditing.h"
+#include "tooling/design/editor2d/SweepParametersDialog.h"
+
+namespace {
+
+using namespace ToolingEditor2D;
+
+TEST(SweepEditing, TheParametersAreChecked)
+{
+    struct Case {
+        const char* what;
+        SweepValues values;
+        unsigned message;
+    } cases[] = {
+        {"valid and rounded", {.radius = 1, .tolerance = 1, .roundingRadius = 2, .roundingTolerance = 1}, 0},
+        {"rounded with rounding radius 0", {.radius = 1, .tolerance = 1, .roundingRadius = 0, .roundingTolerance = 1},
+         kSweepRadiusMessage},
+        {"tolerance 0", {.radius = 1, .tolerance = 0, .roundingRadius = 2, .roundingTolerance = 1},
+         kSweepToleranceMessage},
+        {"rounded with rounding tolerance 0", {.radius = 1, .tolerance = 1, .roundingRadius = 2, .roundingTolerance = 0},
+         kSweepToleranceMessage},
+        {"radius and tolerance 0: the radius first", {.radius = 0, .tolerance = 0}, kSweepRadiusMessage},
+        {"not rounded: the rounding values unchecked",
+         {.radius = 1, .tolerance = 1, .roundingRadius = 0, .roundingTolerance = 0, .rounded = false},
+         0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ValidateSweep(c.values), c.message) << c.what;
+}
+
+TEST(SweepEditing, APolylineBecomesANamedSweepAtTheLevel)
+{
+    MToolingGlobal tooling;
+    int counter = -1;
+    const SweepValues values{.radius = 5, .tolerance = 1, .roundingRadius = 2, .roundingTolerance = 3,
+                             .rounded = false, .closed = true};
+    EXPECT_EQ(AddEditorSweep(tooling, {{1, 2, 7}}, values, 3, 7, counter), nullptr) << "one point";
+    EXPECT_TRUE(tooling.features.empty());
+
+    for (int code : {1, 2, 3}) {
+        std::array<int32_t, 3> a{10, 20, 30}, b{40, 50, 60};
+        a[size_t(code - 1)] = b[size_t(code - 1)] = -250;
+        const std::vector<ToolingPoint3> points{{a[0], a[1], a[2]}, {b[0], b[1], b[2]}};
+        MToolingSweep* sweep = AddEditorSweep(tooling, points, values, code, -250, counter);
+        ASSERT_NE(sweep, nullptr) << code;
+        EXPECT_EQ(sweep->name, L"Sweep" + std::to_wstring(code));
+        EXPECT_EQ(sweep->side, code);
+        EXPECT_TRUE(FeatureAtLevel(*sweep, code, -250)) << code;
+        const auto back = SweepScenePoints(*sweep);
+        ASSERT_EQ(back.size(), 2u);
+        EXPECT_EQ(back[1].x, b[0]) << code;
+        EXPECT_EQ(back[1].y, b[1]) << code;
+        EXPECT_EQ(back[1].z, b[2]) << code;
+        const SweepValues held = ValuesOfSweep(*sweep);
+        EXPECT_EQ(held.radius, 5);
+        EXPECT_EQ(held.roundingTolerance, 3);
+        EXPECT_FALSE(held.rounded);
+        EXPECT_TRUE(held.closed);
+    }
+    // A new editor counts on from the sweeps the tooling holds.
+    int fresh = -1;
+    EXPECT_EQ(NextSweepName(tooling, fresh), L"Sweep4");
+
+    MToolingStlData operand;
+    auto* first = dynamic_cast<MToolingSweep*>(tooling.features[0].get());
+    tooling.operations.push_back(std::make_unique<MToolingOperation>(&operand, first, 2));
+    ASSERT_TRUE(DeleteEditorFeature(tooling, first));
+    EXPECT_TRUE(tooling.operations.empty());
+    EXPECT_EQ(tooling.features.size(), 2u);
+}
+
+TEST(SweepEditing, ASweepIsPickedByItsLine)
+{
+    EditorScene scene;
+    scene.Resize(400, 300);
+    scene.axisCode = 3;
+    scene.Orient();
+    scene.viewPoint.SetViewWindow(-1000, -1000, 1000, 1000);
+    MToolingGlobal tooling;
+    int counter = -1;
+    const ToolingPoint3 a = PointAtPixel(scene, 100, 100), b = PointAtPixel(scene, 300, 100);
+    MToolingSweep* sweep = AddEditorSweep(tooling, {a, b}, SweepValues{}, 3, 0, counter);
+    ASSERT_NE(sweep, nullptr);
+    const std::vector<MToolingFeature*> features{sweep};
+    EXPECT_EQ(PickSweep(features, scene, 200, 102), sweep);
+    EXPECT_EQ(PickSweep(features, scene, 200, 120), nullptr);
+    EXPECT_EQ(PickSweep(features, scene, 320, 100), nullptr) << "beyond its end";
+    scene.axisCode = 1;
+    EXPECT_EQ(PickSweep(features, scene, 200, 102), nullptr) << "drawn along another axis";
+}
+
+class SweepDialog : public EnglishDialogHost {
+protected:
+    SweepDialog() { hvn::win::Prompter::ClearLog(); }
+};
+
+TEST_F(SweepDialog, TheRoundingValuesCountOnlyForARoundedSweep)
+{
+    ASSERT_NE(english, nullptr);
+    using D = CDlgMouldSweepParam;
+    D dialog(&host);
+    dialog.values = SweepValues{.radius = 20000, .tolerance = 100, .roundingRadius = 0, .roundingTolerance = 100};
+    ASSERT_TRUE(dialog.Create(D::IDD, &host));
+    EXPECT_TRUE(dialog.GetDlgItem(D::IDC_ROUNDING_RADIUS)->IsWindowEnabled());
+    dialog.SendMessage(WM_COMMAND, IDOK, 0);
+    EXPECT_EQ(Messages(), std::vector<std::wstring>{Resource(kSweepRadiusMessage)}) << "rounding radius 0";
+
+    hvn::win::Prompter::ClearLog();
+    dialog.CheckDlgButton(D::IDC_ROUNDED, BST_UNCHECKED);
+    dialog.SendMessage(WM_COMMAND, MAKEWPARAM(D::IDC_ROUNDED, BN_CLICKED), 0);
+    EXPECT_FALSE(dialog.GetDlgItem(D::IDC_ROUNDING_RADIUS)->IsWindowEnabled());
+    EXPECT_FALSE(dialog.GetDlgItem(D::IDC_ROUNDING_TOLERANCE)->IsWindowEnabled());
+    dialog.SetDlgItemText(D::IDC_TOLERANCE, L"0");
+    dialog.SendMessage(WM_COMMAND, IDOK, 0);
+    EXPECT_EQ(Messages(), std::vector<std::wstring>{Resource(kSweepToleranceMessage)}) << "tolerance 0";
+
+    hvn::win::Prompter::ClearLog();
+    dialog.SetDlgItemText(D::IDC_TOLERANCE, L"0.02");
+    dialog.CheckDlgButton(D::IDC_CLOSED, BST_CHECKED);
+    dialog.SendMessage(WM_COMMAND, IDOK, 0);
+    EXPECT_TRUE(Messages().empty());
+    EXPECT_EQ(dialog.values.radius, 20000);
+    EXPECT_NEAR(dialog.values.tolerance, 200, 1e-6);
+    EXPECT_FALSE(dialog.values.rounded);
+    EXPECT_TRUE(dialog.values.closed);
+    if (dialog.GetSafeHwnd())
+        dialog.DestroyWindow();
+}
+
+} // namespace
