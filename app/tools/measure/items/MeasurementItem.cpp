@@ -5,6 +5,7 @@
 
 #include "common/MColor.h"
 #include "kernel/geometry/transforms/MMTransform.h"
+#include "measure/drawing/AnnotationDrawing.h"
 #include "measure/drawing/MeasurementAngle.h"
 #include "measure/drawing/MeasurementBBox.h"
 #include "measure/drawing/MeasurementDistance.h"
@@ -161,6 +162,31 @@ void SetMeasurementsShown(const CorvanCore::Database* database, bool shown)
         ItemShownTable().erase(database);
     else
         ItemShownTable()[database] = false;
+}
+
+RPMeasurement::RPMeasurement(MeasurementKind kind) : kind(kind)
+{
+    switch (kind) {
+    case MeasurementKind::DrawingRectangle:
+        m_screen = std::make_unique<MAnnotationDrawingRectangle>(screenPoints, brushSize, brushColor);
+        break;
+    case MeasurementKind::DrawingEllipse:
+        m_screen = std::make_unique<MAnnotationDrawingEllipse>(screenPoints, brushSize, brushColor);
+        break;
+    case MeasurementKind::DrawingFreehand:
+        m_screen = std::make_unique<MAnnotationDrawingFreehand>(screenPoints, brushSize, brushColor);
+        break;
+    case MeasurementKind::AnnotationAttachment:
+        m_screen = std::make_unique<MAnnotationAttachment>(screenPoints, attachmentPath);
+        break;
+    default:
+        break;
+    }
+}
+
+IAnnotation2D* RPMeasurement::GetScreenAnnotation() const
+{
+    return dynamic_cast<IAnnotation2D*>(m_screen.get());
 }
 
 RPMeasurement::RPMeasurement(MeasurementKind kind, std::unique_ptr<MAnnotation> drawing)
@@ -407,7 +433,7 @@ UILayer::ITreeItem* RPMeasurement::CreateTreeItem()
 
 void RPMeasurement::Render(CorvanCore::IRenderingContext* context)
 {
-    if (!context || context->Is3D() || !m_drawing)
+    if (!context || context->Is3D() || (!m_drawing && !m_screen))
         return;
     const CorvanCore::DataSet* set = GetDataSet();
     if (!AreMeasurementsShown(set ? set->GetDatabase() : nullptr) || !IsShown())
@@ -416,6 +442,10 @@ void RPMeasurement::Render(CorvanCore::IRenderingContext* context)
     CorvanCore::ViewPoint* view = context->GetViewPoint();
     if (!cdc || !cdc->m_hDC || !view)
         return;
+    if (m_screen) {
+        m_screen->DrawDC(cdc->m_hDC, RPCoordinateSystem(*view), selected);
+        return;
+    }
     std::vector<IMeasurementStub*> stubs;
     m_drawing->CollectStubs(stubs);
     if (stubs.size() > 1)

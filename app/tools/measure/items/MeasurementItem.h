@@ -31,6 +31,7 @@ struct MeasureInfo;
 
 namespace Measure {
 
+class IAnnotation2D;
 class IParametersAnnotation;
 class MMeasurementAngle;
 class MMeasurementDistance;
@@ -71,8 +72,9 @@ void SetMeasurementsShown(const CorvanCore::Database* database, bool shown);
 
 class RPMeasurement : public CorvanCore::IDataItem {
 public:
-    // A kind without a drawing object of its own.
-    explicit RPMeasurement(MeasurementKind kind) : kind(kind) {}
+    // A kind without a drawing object of its own; drawings and attachments get the screen
+    // annotation that draws and hit-tests the item's values.
+    explicit RPMeasurement(MeasurementKind kind);
     // Takes the drawing object over and gives it the world coordinate system.
     RPMeasurement(MeasurementKind kind, std::unique_ptr<MAnnotation> drawing);
     RPMeasurement(const RPMeasurement&) = delete;
@@ -86,6 +88,9 @@ public:
     bool IsAttachment() const { return kind == MeasurementKind::AnnotationAttachment; }
 
     MAnnotation* GetDrawing() const { return m_drawing.get(); }
+    // Drawings and attachments: what draws them in the view's pixels; null for other kinds.
+    MAnnotation* GetScreenDrawing() const { return m_screen.get(); }
+    IAnnotation2D* GetScreenAnnotation() const;
     MMeasurementDistance* GetDistance() const;
 
     // A new item measuring the same features with a drawing object of its own; not
@@ -165,6 +170,8 @@ protected:
 
     std::unique_ptr<MAnnotation> m_drawing;
     std::wstring m_designation;
+    // Bound to the screen points, brush and file above: declared after them, gone before them.
+    std::unique_ptr<MAnnotation> m_screen;
 
 private:
     // The class of an axis (0 X, 1 Y, 2 Z; only 0 for items other than boxes); null for
