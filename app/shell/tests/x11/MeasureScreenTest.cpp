@@ -122,6 +122,17 @@ size_t Measurements()
     return n;
 }
 
+// The page's command toggles it: shown already as a tab of its box, it goes first, then
+// comes back as the box's active page. Answers when the command was given.
+unsigned long PostPageCommand(AppScreenHarness& harness, HWND frame, const wchar_t* name, WPARAM command)
+{
+    CToolSheetManager* sheets = harness.Frame()->GetToolSheetManager();
+    if (sheets->IsShown(sheets->CreateToolPageByName(name, true)))
+        ::PostMessageW(frame, WM_COMMAND, command, 0);
+    ::PostMessageW(frame, WM_COMMAND, command, 0);
+    return ::GetTickCount();
+}
+
 class MeasureScreenTest : public app_screen::SharedRunTest {};
 
 TEST_F(MeasureScreenTest, TwoCornersOfTheCubeMakeOneDistanceStep)
@@ -140,13 +151,7 @@ TEST_F(MeasureScreenTest, TwoCornersOfTheCubeMakeOneDistanceStep)
     // comes back as the box's active page. While the frame still lays its boxes out, a box
     // restored after the command may take the page again: the command is given again.
     unsigned long posted = 0;
-    const auto openPage = [&] {
-        CToolSheetManager* sheets = harness.Frame()->GetToolSheetManager();
-        if (sheets->IsShown(sheets->CreateToolPageByName(Measure::CToolPageMeasureDistance::kName, true)))
-            ::PostMessageW(frame, WM_COMMAND, 38285, 0);
-        ::PostMessageW(frame, WM_COMMAND, 38285, 0);
-        posted = ::GetTickCount();
-    };
+    const auto openPage = [&] { posted = PostPageCommand(harness, frame, Measure::CToolPageMeasureDistance::kName, 38285); };
     const std::string stuck = harness.Run({
         {"the parts loaded",
          [] {
@@ -553,13 +558,7 @@ TEST_F(MeasureScreenTest, AClickOnASphereMeasuresItsRadius)
     Measure::CToolPageMeasureRadius* page = nullptr;
     CorvanCore::Part* sphere = nullptr;
     unsigned long posted = 0;
-    const auto openPage = [&] {
-        CToolSheetManager* sheets = harness.Frame()->GetToolSheetManager();
-        if (sheets->IsShown(sheets->CreateToolPageByName(Measure::CToolPageMeasureRadius::kName, true)))
-            ::PostMessageW(frame, WM_COMMAND, 38286, 0);
-        ::PostMessageW(frame, WM_COMMAND, 38286, 0);
-        posted = ::GetTickCount();
-    };
+    const auto openPage = [&] { posted = PostPageCommand(harness, frame, Measure::CToolPageMeasureRadius::kName, 38286); };
     POINT onSphere{}, label{};
     size_t before = 0, radiiBefore = 0;
     const std::string stuck = harness.Run({
@@ -651,13 +650,7 @@ TEST_F(MeasureScreenTest, AClickOnASphereAndOneOnACornerMeasureFromTheSpheresCen
     Page* page = nullptr;
     CorvanCore::Part* sphere = nullptr;
     unsigned long posted = 0;
-    const auto openPage = [&] {
-        CToolSheetManager* sheets = harness.Frame()->GetToolSheetManager();
-        if (sheets->IsShown(sheets->CreateToolPageByName(Page::kName, true)))
-            ::PostMessageW(frame, WM_COMMAND, 38285, 0);
-        ::PostMessageW(frame, WM_COMMAND, 38285, 0);
-        posted = ::GetTickCount();
-    };
+    const auto openPage = [&] { posted = PostPageCommand(harness, frame, Page::kName, 38285); };
     POINT onSphere{}, corner{}, label{};
     MMPoint3d<double> cornerModel;
     size_t before = 0, distancesBefore = 0;

@@ -265,36 +265,12 @@ protected:
             camera->SetViewWindow(-150000, -150000, 150000, 150000);
             camera->SetDepthRange(-1000000, 1000000);
         }
-        ball = new CorvanCore::Part(Ball(50000));
+        ball = new CorvanCore::Part(mousetest::Sphere(50000, 24, 48));
         db.MoveItemToDataSet(db.GetMainDataSet(), ball, false);
         square = view.AddPart(100000, 0, 0, -60000);
         mode = Activate<MMouseMeasureDistance>(MMouseMeasureDistance::kIndex);
     }
     ~SphereDistance() override { Measure::RegisterDistanceMode(false); }
-    static MStlBase* Ball(double radius)
-    {
-        constexpr int kRings = 24, kSegments = 48;
-        auto at = [radius](int ring, int segment, int32_t p[3]) {
-            const double polar = M_PI * ring / kRings, around = 2 * M_PI * (segment % kSegments) / kSegments;
-            p[0] = int32_t(std::lround(radius * std::sin(polar) * std::cos(around)));
-            p[1] = int32_t(std::lround(radius * std::sin(polar) * std::sin(around)));
-            p[2] = int32_t(std::lround(radius * std::cos(polar)));
-        };
-        auto* mesh = new MStlBase();
-        for (int i = 0; i < kRings; ++i)
-            for (int j = 0; j < kSegments; ++j) {
-                int32_t a[3], b[3], c[3], d[3];
-                at(i, j, a);
-                at(i + 1, j, b);
-                at(i + 1, j + 1, c);
-                at(i, j + 1, d);
-                if (i > 0)
-                    mesh->AddTriangle(a, b, d);
-                if (i + 1 < kRings)
-                    mesh->AddTriangle(b, c, d);
-            }
-        return mesh;
-    }
     void MoveAndClick(POINT at)
     {
         mouse->OnMouseMove(0, at);
