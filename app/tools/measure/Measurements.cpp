@@ -238,10 +238,7 @@ IMeasurementFeature* MakeBoundingBoxFeature(CorvanCore::Part& part)
 
 RPMeasurement* MakeBoundingBoxMeasurement(IMeasurementFeature& feature)
 {
-    auto* measurement = new RPMeasurement(
-        MeasurementKind::BoundingBox,
-        std::make_unique<MMeasurementBBox>(&feature, &RPParametersMeasurementDistance::Shared()));
-    measurement->features[0] = &feature;
+    auto* measurement = new RPMeasurementBBox(&feature, &RPParametersMeasurementDistance::Shared());
     RefreshBoundingBoxExtents(*measurement);
     return measurement;
 }

@@ -215,6 +215,26 @@ const wchar_t* RPMeasurement::GetTypeName() const
 RPMeasurement* RPMeasurement::Clone() const
 {
     auto* copy = new RPMeasurement(kind);
+    CopyValuesInto(*copy);
+    return copy;
+}
+
+RPMeasurementBBox::RPMeasurementBBox(IMeasurementFeature* box, IParametersAnnotation* parameters)
+    : RPMeasurement(MeasurementKind::BoundingBox, std::make_unique<MMeasurementBBox>(box, parameters))
+{
+    features[0] = box;
+}
+
+RPMeasurement* RPMeasurementBBox::Clone() const
+{
+    auto* copy = new RPMeasurementBBox(features[0], m_drawing ? m_drawing->GetParameters() : nullptr);
+    CopyValuesInto(*copy);
+    return copy;
+}
+
+void RPMeasurement::CopyValuesInto(RPMeasurement& target) const
+{
+    RPMeasurement* copy = &target;
     // A box's drawing object measures the same feature.
     if (m_drawing)
         if (MAnnotation* drawing = m_drawing->Clone()) {
@@ -236,7 +256,6 @@ RPMeasurement* RPMeasurement::Clone() const
     copy->extents = extents;
     copy->settings = settings;
     copy->displayMode = displayMode;
-    return copy;
 }
 
 void RPMeasurement::FinishClone(RPMeasurement& copy) const

@@ -167,6 +167,9 @@ protected:
     // A kind's clone after its drawing object took the source's data: the values that copy
     // leaves out, a fresh handle state and the item's names.
     void FinishClone(RPMeasurement& copy) const;
+    // What the generic copy takes: a clone of the drawing object where it makes one, the
+    // features, names, label, screen values and box extents.
+    void CopyValuesInto(RPMeasurement& copy) const;
 
     std::unique_ptr<MAnnotation> m_drawing;
     std::wstring m_designation;
@@ -181,6 +184,14 @@ private:
 };
 
 // The kind bases: the families of drawing objects.
+// A part's box measurement on its box feature: the box's drawing object, type name
+// "MeasurementDistanceBBox"; its copies stay boxes.
+class RPMeasurementBBox : public RPMeasurement {
+public:
+    RPMeasurementBBox(IMeasurementFeature* box, IParametersAnnotation* parameters);
+    RPMeasurement* Clone() const override;
+};
+
 class RPMeasurementDistance : public RPMeasurement {
 public:
     // A distance of the kind between the two features (either may be none).
