@@ -1,5 +1,6 @@
 #include "measure/Measurements.h"
 
+#include "measure/drawing/AnnotationDrawing.h"
 #include "measure/drawing/MeasurementBBox.h"
 #include "measure/features/CoordinateSystem.h"
 #include "measure/items/AnnotationTextItem.h"
@@ -237,10 +238,7 @@ IMeasurementFeature* MakeBoundingBoxFeature(CorvanCore::Part& part)
 
 RPMeasurement* MakeBoundingBoxMeasurement(IMeasurementFeature& feature)
 {
-    auto* measurement = new RPMeasurement(
-        MeasurementKind::BoundingBox,
-        std::make_unique<MMeasurementBBox>(&feature, &RPParametersMeasurementDistance::Shared()));
-    measurement->features[0] = &feature;
+    auto* measurement = new RPMeasurementBBox(&feature, &RPParametersMeasurementDistance::Shared());
     RefreshBoundingBoxExtents(*measurement);
     return measurement;
 }
@@ -391,56 +389,8 @@ RPMeasurement* GetSingleSelectedMeasurement(const CorvanCore::DataSet* set)
 
 bool HitTestAnnotation(const RPMeasurement& annotation, int32_t x, int32_t y)
 {
-    const std::vector<std::array<int32_t, 2>>& points = annotation.screenPoints;
-    switch (annotation.kind) {
-    case MeasurementKind::AnnotationAttachment:
-        return !points.empty() && x >= points[0][0] && x < points[0][0] + kAttachmentIconSize && y >= points[0][1] &&
-               y < points[0][1] + kAttachmentIconSize;
-    case MeasurementKind::DrawingRectangle:
-    case MeasurementKind::DrawingEllipse: {
-        if (points.size() < 2)
-            return false;
-        // The shape as drawn: right and bottom edges are outside the rectangle from point 0
-        // to point 1. Only the outline, as wide as the brush, answers clicks.
-        const auto span = [](int64_t a, int64_t b, int64_t& low, int64_t& high) {
-            low = a <= b ? a : b + 1;
-            high = a <= b ? b - 1 : a;
-        };
-        int64_t left, right, top, bottom;
-        span(points[0][0], points[1][0], left, right);
-        span(points[0][1], points[1][1], top, bottom);
-        const int64_t s = std::max<int64_t>(annotation.brushSize, 0);
-        const double px = x, py = y;
-        if (annotation.kind == MeasurementKind::DrawingEllipse) {
-            const double cx = double(left + right) / 2, cy = double(top + bottom) / 2;
-            const double rx = std::abs(double(right - left + 1) / 2), ry = std::abs(double(bottom - top + 1) / 2);
-            const double f = std::sqrt(std::abs(rx * rx - ry * ry));
-            const double fx = rx > ry ? f : 0, fy = rx > ry ? 0 : f;
-            const double d1 = std::hypot(px - (cx - fx), py - (cy - fy)), d2 = std::hypot(px - (cx + fx), py - (cy + fy));
-            return std::abs(d1 + d2 - 2 * std::max(rx, ry)) <= double(s);
-        }
-        const int64_t e = s / 2, g = s - 1;
-        left -= e;
-        right -= e;
-        top -= e;
-        bottom -= e;
-        const bool inside = left <= x && x <= right + g && top <= y && y <= bottom + g;
-        return inside && (x <= left + g || x >= right || y <= top + g || y >= bottom);
-    }
-    case MeasurementKind::DrawingFreehand:
-        for (size_t i = 0; i + 1 < points.size(); ++i) {
-            const double ax = points[i][0], ay = points[i][1];
-            const double dx = points[i + 1][0] - ax, dy = points[i + 1][1] - ay;
-            const double length2 = dx * dx + dy * dy;
-            const double t = length2 > 0 ? std::clamp(((x - ax) * dx + (y - ay) * dy) / length2, 0.0, 1.0) : 0.0;
-            const double ex = ax + t * dx - x, ey = ay + t * dy - y;
-            if (ex * ex + ey * ey < double(annotation.brushSize) * double(annotation.brushSize))
-                return true;
-        }
-        return false;
-    default:
-        return false;
-    }
+    const IAnnotation2D* screen = annotation.GetScreenAnnotation();
+    return screen && screen->HitTest(x, y);
 }
 
 RPMeasurement* CreateDrawingItem(const std::vector<std::array<int32_t, 2>>& points, int32_t kind)

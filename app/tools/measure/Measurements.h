@@ -100,9 +100,9 @@ uint32_t UpdateMeasurementsAfterOperation(int32_t code, CorvanCore::Part* part, 
 // The one selected measurement or annotation of the data set; null when none or several are.
 RPMeasurement* GetSingleSelectedMeasurement(const CorvanCore::DataSet* set);
 inline constexpr int32_t kAttachmentIconSize = 32;
-// Whether the view point (pixels) lies on a drawing or an attachment: a box's or an
-// ellipse's corner rectangle, within the brush of a freehand stroke, the attachment's icon.
-// Other kinds are never hit here.
+// Whether the view point (pixels) lies on a drawing or an attachment: the outline of a
+// rectangle or an ellipse, within the brush of a freehand stroke, the attachment's picture
+// or icon. Other kinds are never hit here.
 bool HitTestAnnotation(const RPMeasurement& annotation, int32_t x, int32_t y);
 // A drawing annotation through the screen points: kind 0 a rectangle, 1 an ellipse, 2 a
 // freehand stroke, with the brush the preferences hold now; null for any other kind.

@@ -191,11 +191,11 @@ bool QueryPoint(int32_t x, int32_t y, MSPicker& picker, MMPoint3d<double>& point
     return true;
 }
 
-bool QueryLine(int32_t x, int32_t y, MSPicker& picker, MMLine& line)
+bool QueryLine(int32_t x, int32_t y, MSPicker& picker, MMLine& line, bool retry)
 {
     // One more try after a conversion at most: a compact hit that stays on a standard mesh
     // (no part, or a tree out of step) must not loop.
-    for (int attempt = 0; attempt < 2; ++attempt) {
+    for (int attempt = 0; attempt < (retry ? 2 : 1); ++attempt) {
         picker.SetCursor(x, y);
         picker.PickSurfaces();
         picker.PickContours();

@@ -36,7 +36,7 @@ MStlPoint* QueryMeshPoint(int32_t x, int32_t y, MSPicker& picker);
 // Mesh, compact, section, section-end and outside points first, then support points,
 // surfaces and support lines as the picker's switches accept them.
 bool QueryPoint(int32_t x, int32_t y, MSPicker& picker, MMPoint3d<double>& point);
-bool QueryLine(int32_t x, int32_t y, MSPicker& picker, MMLine& line);
+bool QueryLine(int32_t x, int32_t y, MSPicker& picker, MMLine& line, bool retry = true);
 bool QueryArc(int32_t x, int32_t y, MSPicker& picker, MMArc& arc, bool retry);
 // The section contour under the cursor; a section line alone makes its item editable and
 // gives nothing.

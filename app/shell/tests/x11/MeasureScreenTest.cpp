@@ -124,6 +124,17 @@ size_t Measurements()
     return n;
 }
 
+// The page's command toggles it: shown already as a tab of its box, it goes first, then
+// comes back as the box's active page. Answers when the command was given.
+unsigned long PostPageCommand(AppScreenHarness& harness, HWND frame, const wchar_t* name, WPARAM command)
+{
+    CToolSheetManager* sheets = harness.Frame()->GetToolSheetManager();
+    if (sheets->IsShown(sheets->CreateToolPageByName(name, true)))
+        ::PostMessageW(frame, WM_COMMAND, command, 0);
+    ::PostMessageW(frame, WM_COMMAND, command, 0);
+    return ::GetTickCount();
+}
+
 class MeasureScreenTest : public app_screen::SharedRunTest {};
 
 TEST_F(MeasureScreenTest, TwoCornersOfTheCubeMakeOneDistanceStep)
@@ -142,13 +153,7 @@ TEST_F(MeasureScreenTest, TwoCornersOfTheCubeMakeOneDistanceStep)
     // comes back as the box's active page. While the frame still lays its boxes out, a box
     // restored after the command may take the page again: the command is given again.
     unsigned long posted = 0;
-    const auto openPage = [&] {
-        CToolSheetManager* sheets = harness.Frame()->GetToolSheetManager();
-        if (sheets->IsShown(sheets->CreateToolPageByName(Measure::CToolPageMeasureDistance::kName, true)))
-            ::PostMessageW(frame, WM_COMMAND, 38285, 0);
-        ::PostMessageW(frame, WM_COMMAND, 38285, 0);
-        posted = ::GetTickCount();
-    };
+    const auto openPage = [&] { posted = PostPageCommand(harness, frame, Measure::CToolPageMeasureDistance::kName, 38285); };
     const std::string stuck = harness.Run({
         {"the parts loaded",
          [] {
@@ -522,6 +527,55 @@ TEST_F(MeasureScreenTest, TheAngleInfoAndAllInOneCommandsDockTheirPagesAndStartT
     }
 }
 
+// A sphere of the radius (mm) sitting in the middle of the cube's top face, in the active set.
+CorvanCore::Part* AddSphereOnTheCube(float radius)
+{
+    constexpr double kMm = 10000;
+    CorvanCore::IntegerBox box;
+    Cube(box);
+    CreatePart::Parameters ball;
+    ball.type = 5;
+    ball.values[0] = radius; // mm
+    ball.values[1] = 0.01f; // tolerance, mm
+    ball.centre[0] = float((box.v[0] + box.v[1]) / 2.0 / kMm);
+    ball.centre[1] = float((box.v[2] + box.v[3]) / 2.0 / kMm);
+    ball.centre[2] = float(box.v[5] / kMm);
+    auto* sphere = new CorvanCore::Part(CreatePart::BuildBody(ball, kMm).release());
+    sphere->SetName(L"measured sphere");
+    CorvanCore::Application::Instance()->GetDatabase()->MoveItemToDataSet(ActiveSet(), sphere, false);
+    return sphere;
+}
+
+MMPoint3d<double> CentreOf(CorvanCore::Part& part)
+{
+    MStlBase& mesh = *part.GetStl();
+    return MMPoint3d<double>((mesh.GetBoundingBoxMinX() + mesh.GetBoundingBoxMaxX()) / 2,
+                             (mesh.GetBoundingBoxMinY() + mesh.GetBoundingBoxMaxY()) / 2,
+                             (mesh.GetBoundingBoxMinZ() + mesh.GetBoundingBoxMaxZ()) / 2);
+}
+
+// The model point on the screen through the active view as it is laid out now.
+POINT OnScreen(AppScreenHarness& harness, const MMPoint3d<double>& model)
+{
+    auto* view = dynamic_cast<CorvanCore::DataSetView*>(harness.Frame()->GetActiveView());
+    if (!view)
+        return POINT{};
+    MMPoint3d<double> at;
+    view->GetViewTransformation().Transform(at, model, false);
+    POINT screen{LONG(std::lround(at.x)), LONG(std::lround(at.y))};
+    ::ClientToScreen(harness.Frame()->GetActiveView()->m_hWnd, &screen);
+    return screen;
+}
+
+// The sphere's upper half stands out of the cube: the point above its centre by half the
+// radius is on its surface seen from the view.
+POINT OnTheSphere(AppScreenHarness& harness, CorvanCore::Part& sphere)
+{
+    const MMPoint3d<double> centre = CentreOf(sphere);
+    const double radius = (sphere.GetStl()->GetBoundingBoxMaxZ() - sphere.GetStl()->GetBoundingBoxMinZ()) / 2;
+    return OnScreen(harness, MMPoint3d<double>(centre.x, centre.y, centre.z + radius / 2));
+}
+
 // A radius as a person measures it: the radius command (38286) docks the radius page and
 // starts the radius mode; with the sphere chosen on the page, a click on a sphere and one
 // for the label add one radius measurement as one undo step of kind 150, and the page's
@@ -536,13 +590,7 @@ TEST_F(MeasureScreenTest, AClickOnASphereMeasuresItsRadius)
     Measure::CToolPageMeasureRadius* page = nullptr;
     CorvanCore::Part* sphere = nullptr;
     unsigned long posted = 0;
-    const auto openPage = [&] {
-        CToolSheetManager* sheets = harness.Frame()->GetToolSheetManager();
-        if (sheets->IsShown(sheets->CreateToolPageByName(Measure::CToolPageMeasureRadius::kName, true)))
-            ::PostMessageW(frame, WM_COMMAND, 38286, 0);
-        ::PostMessageW(frame, WM_COMMAND, 38286, 0);
-        posted = ::GetTickCount();
-    };
+    const auto openPage = [&] { posted = PostPageCommand(harness, frame, Measure::CToolPageMeasureRadius::kName, 38286); };
     POINT onSphere{}, label{};
     size_t before = 0, radiiBefore = 0;
     const std::string stuck = harness.Run({
@@ -552,19 +600,7 @@ TEST_F(MeasureScreenTest, AClickOnASphereMeasuresItsRadius)
              return Cube(box) != nullptr;
          },
          [&] {
-             // A sphere of radius 10 mm sitting in the middle of the cube's top face.
-             CorvanCore::IntegerBox box;
-             Cube(box);
-             CreatePart::Parameters ball;
-             ball.type = 5;
-             ball.values[0] = 10;    // radius, mm
-             ball.values[1] = 0.01f; // tolerance, mm
-             ball.centre[0] = float((box.v[0] + box.v[1]) / 2.0 / kMm);
-             ball.centre[1] = float((box.v[2] + box.v[3]) / 2.0 / kMm);
-             ball.centre[2] = float(box.v[5] / kMm);
-             sphere = new CorvanCore::Part(CreatePart::BuildBody(ball, kMm).release());
-             sphere->SetName(L"measured sphere");
-             CorvanCore::Application::Instance()->GetDatabase()->MoveItemToDataSet(ActiveSet(), sphere, false);
+             sphere = AddSphereOnTheCube(10);
              openPage();
          }},
         {"the radius page on the screen, the radius mode running",
@@ -582,19 +618,7 @@ TEST_F(MeasureScreenTest, AClickOnASphereMeasuresItsRadius)
          [&] {
              // The sphere chosen on the page's first menu.
              page->ChooseFirst(Measure::CToolPageMeasureRadius::ITEM_SPHERE);
-             MStlBase& mesh = *sphere->GetStl();
-             const MMPoint3d<double> centre((mesh.GetBoundingBoxMinX() + mesh.GetBoundingBoxMaxX()) / 2,
-                                            (mesh.GetBoundingBoxMinY() + mesh.GetBoundingBoxMaxY()) / 2,
-                                            (mesh.GetBoundingBoxMinZ() + mesh.GetBoundingBoxMaxZ()) / 2);
-             auto* view = dynamic_cast<CorvanCore::DataSetView*>(harness.Frame()->GetActiveView());
-             ASSERT_NE(view, nullptr);
-             // The sphere's upper half stands out of the cube: the point above its centre by
-             // half the radius is on its surface seen from the view.
-             MMPoint3d<double> at;
-             view->GetViewTransformation().Transform(at, MMPoint3d<double>(centre.x, centre.y, centre.z + 5 * kMm),
-                                                     false);
-             onSphere = POINT{LONG(std::lround(at.x)), LONG(std::lround(at.y))};
-             ::ClientToScreen(harness.Frame()->GetActiveView()->m_hWnd, &onSphere);
+             onSphere = OnTheSphere(harness, *sphere);
              label = POINT{onSphere.x + 60, onSphere.y - 60};
              before = UndoSteps();
              radiiBefore = radii().size();
@@ -639,6 +663,104 @@ TEST_F(MeasureScreenTest, AClickOnASphereMeasuresItsRadius)
                                << (MMouseManager::GetInstance() ? MMouseManager::GetInstance()->GetActiveModeIndex() : -2)
                                << ", on the sphere at " << onSphere.x << "," << onSphere.y << ")";
     if (radiusMode())
+        mouse()->PopMode(true);
+    if (sphere)
+        CorvanCore::Application::Instance()->GetDatabase()->RemoveItem(sphere, false);
+}
+
+// A distance from a sphere as a person measures it: on the distance page (38285) the sphere
+// is the first feature and a point the second; a click on the sphere, one on a corner of the
+// cube's top face and one for the label add a point-to-point distance from the sphere's
+// centre as one undo step of kind 150.
+TEST_F(MeasureScreenTest, AClickOnASphereAndOneOnACornerMeasureFromTheSpheresCentre)
+{
+    AppScreenHarness& harness = *this->harness;
+    constexpr double kMm = 10000;
+    const auto mouse = [] { return CorvanCore::IMouseManager::GetInstance(); };
+    const auto distances = [] { return ItemsOfActiveSet<Measure::RPMeasurementDistance>(); };
+    using Page = Measure::CToolPageMeasureDistance;
+    Page* page = nullptr;
+    CorvanCore::Part* sphere = nullptr;
+    unsigned long posted = 0;
+    const auto openPage = [&] { posted = PostPageCommand(harness, frame, Page::kName, 38285); };
+    POINT onSphere{}, corner{}, label{};
+    MMPoint3d<double> cornerModel;
+    size_t before = 0, distancesBefore = 0;
+    const std::string stuck = harness.Run({
+        {"the parts loaded",
+         [] {
+             CorvanCore::IntegerBox box;
+             return Cube(box) != nullptr;
+         },
+         [&] {
+             // A corner of the cube's top face, and a ball small enough to leave it outside.
+             CorvanCore::IntegerBox box;
+             Cube(box);
+             cornerModel = MMPoint3d<double>(box.v[0], box.v[2], box.v[5]);
+             sphere = AddSphereOnTheCube(3);
+             openPage();
+         }},
+        {"the distance page on the screen, the distance mode running",
+         [&] {
+             page = dynamic_cast<Page*>(harness.Frame()->GetToolSheetManager()->CreateToolPageByName(Page::kName, true));
+             if (page && page->m_hWnd && ::IsWindowVisible(page->m_hWnd) && mouse()->IsModeActive(33))
+                 return true;
+             if (::GetTickCount() - posted > 3000)
+                 openPage();
+             return false;
+         },
+         [&] {
+             page->ChooseFirst(Page::ITEM_SPHERE);
+             page->ChooseSecond(Page::ITEM_POINT);
+             before = UndoSteps();
+             distancesBefore = distances().size();
+         }},
+        {"the sphere and a point chosen on the page",
+         [&] { return page->GetFirstKind() == Measure::MMouseMeasureFeatures::KIND_SPHERE && InState(Measure::MMouseMeasureDistance::WAIT_FIRST); },
+         [&] {
+             // Where the sphere is now: the docked page may have narrowed the view.
+             onSphere = OnTheSphere(harness, *sphere);
+             AppScreenHarness::MoveTo(onSphere);
+             AppScreenHarness::Click(onSphere);
+         }},
+        {"the sphere fixed", [] { return InState(Measure::MMouseMeasureDistance::WAIT_SECOND); },
+         [&] {
+             corner = OnScreen(harness, cornerModel);
+             AppScreenHarness::MoveTo(corner);
+             AppScreenHarness::Click(corner);
+         }},
+        {"the corner fixed (the label follows the cursor) or the distance added",
+         [&] { return InState(Measure::MMouseMeasureDistance::WAIT_LABEL) || UndoSteps() > before; },
+         [&] {
+             if (UndoSteps() == before) {
+                 label = POINT{(onSphere.x + corner.x) / 2, (onSphere.y + corner.y) / 2 - 40};
+                 AppScreenHarness::MoveTo(label);
+                 AppScreenHarness::Click(label);
+             }
+         }},
+        {"one distance as one step of kind 150",
+         [&] { return UndoSteps() == before + 1 && distances().size() == distancesBefore + 1; },
+         [&] {
+             EXPECT_EQ(LastKind(), 150);
+             Measure::RPMeasurementDistance* added = distances().back();
+             EXPECT_EQ(added->kind, Measure::MeasurementKind::DistancePointToPoint);
+             double length = 0, dx = 0, dy = 0, dz = 0;
+             added->GetDistance()->GetComponents(length, dx, dy, dz);
+             const MMPoint3d<double> centre = CentreOf(*sphere);
+             // The fitted centre is the made one: the ball sits at the middle of the top face.
+             const double expected = std::hypot(centre.x - cornerModel.x, centre.y - cornerModel.y);
+             EXPECT_NEAR(length, expected, 0.05 * kMm);
+             ::PostMessageW(frame, WM_COMMAND, 57643, 0); // Edit.Undo
+         }},
+        {"the distance undone", [&] { return UndoSteps() == before && distances().size() == distancesBefore; },
+         [] {}},
+    });
+    EXPECT_TRUE(stuck.empty()) << stuck << " (mode "
+                               << (MMouseManager::GetInstance() ? MMouseManager::GetInstance()->GetActiveModeIndex() : -2)
+                               << ", state " << (DistanceMode() ? int(DistanceMode()->GetState()) : -1)
+                               << ", on the sphere at " << onSphere.x << "," << onSphere.y << ", corner at "
+                               << corner.x << "," << corner.y << ")";
+    if (DistanceMode())
         mouse()->PopMode(true);
     if (sphere)
         CorvanCore::Application::Instance()->GetDatabase()->RemoveItem(sphere, false);

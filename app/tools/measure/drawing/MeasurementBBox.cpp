@@ -70,19 +70,14 @@ void MMeasurementBBox::SetBoxFeature(IMeasurementFeature* box)
 
 bool MMeasurementBBox::GetBox(std::array<int32_t, 6>& out) const
 {
-    const auto* feature = dynamic_cast<const RPMeasurementBoundingBox*>(m_stubFrom);
+    const auto* feature = dynamic_cast<const IMeasurementBBox*>(m_stubFrom);
     if (!feature)
         return false;
-    const double* box = feature->GetBox();
-    for (int axis = 0; axis < 3; ++axis) {
-        const double low = box[2 * axis], high = box[2 * axis + 1];
-        // An empty box (maximum below minimum) or one whose extent leaves 32 bits measures nothing.
-        if (!std::isfinite(low) || !std::isfinite(high) || high < low || low < double(INT32_MIN) ||
-            high > double(INT32_MAX) || high - low > double(INT32_MAX))
+    out = feature->GetIntegerBox();
+    // An empty axis measures nothing: the box is drawn whole or not at all.
+    for (size_t axis = 0; axis < 3; ++axis)
+        if (out[2 * axis + 1] < out[2 * axis])
             return false;
-        out[size_t(2 * axis)] = int32_t(low);
-        out[size_t(2 * axis + 1)] = int32_t(high);
-    }
     return true;
 }
 

@@ -887,6 +887,19 @@ void RPMeasurementSphere::LoadGeometry(CorvanCore::UndoStreamIn& stream)
 
 // ======================================================================== bounding box
 
+std::array<int32_t, 6> RPMeasurementBoundingBox::GetIntegerBox() const
+{
+    std::array<int32_t, 6> out{};
+    for (size_t axis = 0; axis < 3; ++axis) {
+        const double low = m_box[2 * axis], high = m_box[2 * axis + 1];
+        const bool held = std::isfinite(low) && std::isfinite(high) && low <= high && low >= double(INT32_MIN) &&
+                          high <= double(INT32_MAX) && high - low <= double(INT32_MAX);
+        out[2 * axis] = held ? int32_t(low) : INT32_MAX;
+        out[2 * axis + 1] = held ? int32_t(high) : -INT32_MAX;
+    }
+    return out;
+}
+
 RPMeasurementBoundingBox::RPMeasurementBoundingBox(const double box[6])
 {
     std::copy(box, box + 6, m_box);

@@ -4,6 +4,7 @@
 // are data items of their own: they follow the operations on their part, draw themselves,
 // persist as elements, binary records and undo records, fill their information records and
 // show in trees. Measurements read their geometry through the stub interfaces.
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -336,15 +337,24 @@ private:
 
 #undef MEASURE_FEATURE_OPERATIONS
 
+// The stub a box measurement measures: minimum and maximum X, Y and Z in internal integer
+// units. An axis that holds nothing, or more than 32 bits can, is empty: (2147483647,
+// -2147483647).
+class IMeasurementBBox : public virtual IMeasurementStub {
+public:
+    virtual std::array<int32_t, 6> GetIntegerBox() const = 0;
+};
+
 // A part's box (internal units: x, y and z minimum and maximum), taken again from the
 // picked item after each operation on it; it does not draw or persist of its own. A box
 // measurement refers to it as its first stub.
-class RPMeasurementBoundingBox : public IMeasurementStub, public IMeasurementFeature {
+class RPMeasurementBoundingBox : public IMeasurementBBox, public IMeasurementFeature {
 public:
     RPMeasurementBoundingBox() = default;
     explicit RPMeasurementBoundingBox(const double box[6]);
 
     const double* GetBox() const { return m_box; }
+    std::array<int32_t, 6> GetIntegerBox() const override;
 
     FeatureKind GetKind() const override { return FeatureKind::BoundingBox; }
     void DrawFeature(HDC, const ICoordinateSystem&) const override {}

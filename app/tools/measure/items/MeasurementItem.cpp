@@ -5,6 +5,7 @@
 
 #include "common/MColor.h"
 #include "kernel/geometry/transforms/MMTransform.h"
+#include "measure/drawing/AnnotationDrawing.h"
 #include "measure/drawing/MeasurementAngle.h"
 #include "measure/drawing/MeasurementBBox.h"
 #include "measure/drawing/MeasurementDistance.h"
@@ -163,6 +164,31 @@ void SetMeasurementsShown(const CorvanCore::Database* database, bool shown)
         ItemShownTable()[database] = false;
 }
 
+RPMeasurement::RPMeasurement(MeasurementKind kind) : kind(kind)
+{
+    switch (kind) {
+    case MeasurementKind::DrawingRectangle:
+        m_screen = std::make_unique<MAnnotationDrawingRectangle>(screenPoints, brushSize, brushColor);
+        break;
+    case MeasurementKind::DrawingEllipse:
+        m_screen = std::make_unique<MAnnotationDrawingEllipse>(screenPoints, brushSize, brushColor);
+        break;
+    case MeasurementKind::DrawingFreehand:
+        m_screen = std::make_unique<MAnnotationDrawingFreehand>(screenPoints, brushSize, brushColor);
+        break;
+    case MeasurementKind::AnnotationAttachment:
+        m_screen = std::make_unique<MAnnotationAttachment>(screenPoints, attachmentPath);
+        break;
+    default:
+        break;
+    }
+}
+
+IAnnotation2D* RPMeasurement::GetScreenAnnotation() const
+{
+    return dynamic_cast<IAnnotation2D*>(m_screen.get());
+}
+
 RPMeasurement::RPMeasurement(MeasurementKind kind, std::unique_ptr<MAnnotation> drawing)
     : kind(kind), m_drawing(std::move(drawing))
 {
@@ -189,6 +215,26 @@ const wchar_t* RPMeasurement::GetTypeName() const
 RPMeasurement* RPMeasurement::Clone() const
 {
     auto* copy = new RPMeasurement(kind);
+    CopyValuesInto(*copy);
+    return copy;
+}
+
+RPMeasurementBBox::RPMeasurementBBox(IMeasurementFeature* box, IParametersAnnotation* parameters)
+    : RPMeasurement(MeasurementKind::BoundingBox, std::make_unique<MMeasurementBBox>(box, parameters))
+{
+    features[0] = box;
+}
+
+RPMeasurement* RPMeasurementBBox::Clone() const
+{
+    auto* copy = new RPMeasurementBBox(features[0], m_drawing ? m_drawing->GetParameters() : nullptr);
+    CopyValuesInto(*copy);
+    return copy;
+}
+
+void RPMeasurement::CopyValuesInto(RPMeasurement& target) const
+{
+    RPMeasurement* copy = &target;
     // A box's drawing object measures the same feature.
     if (m_drawing)
         if (MAnnotation* drawing = m_drawing->Clone()) {
@@ -210,7 +256,6 @@ RPMeasurement* RPMeasurement::Clone() const
     copy->extents = extents;
     copy->settings = settings;
     copy->displayMode = displayMode;
-    return copy;
 }
 
 void RPMeasurement::FinishClone(RPMeasurement& copy) const
@@ -407,7 +452,7 @@ UILayer::ITreeItem* RPMeasurement::CreateTreeItem()
 
 void RPMeasurement::Render(CorvanCore::IRenderingContext* context)
 {
-    if (!context || context->Is3D() || !m_drawing)
+    if (!context || context->Is3D() || (!m_drawing && !m_screen))
         return;
     const CorvanCore::DataSet* set = GetDataSet();
     if (!AreMeasurementsShown(set ? set->GetDatabase() : nullptr) || !IsShown())
@@ -416,6 +461,10 @@ void RPMeasurement::Render(CorvanCore::IRenderingContext* context)
     CorvanCore::ViewPoint* view = context->GetViewPoint();
     if (!cdc || !cdc->m_hDC || !view)
         return;
+    if (m_screen) {
+        m_screen->DrawDC(cdc->m_hDC, RPCoordinateSystem(*view), selected);
+        return;
+    }
     std::vector<IMeasurementStub*> stubs;
     m_drawing->CollectStubs(stubs);
     if (stubs.size() > 1)

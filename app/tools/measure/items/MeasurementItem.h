@@ -31,6 +31,7 @@ struct MeasureInfo;
 
 namespace Measure {
 
+class IAnnotation2D;
 class IParametersAnnotation;
 class MMeasurementAngle;
 class MMeasurementDistance;
@@ -71,8 +72,9 @@ void SetMeasurementsShown(const CorvanCore::Database* database, bool shown);
 
 class RPMeasurement : public CorvanCore::IDataItem {
 public:
-    // A kind without a drawing object of its own.
-    explicit RPMeasurement(MeasurementKind kind) : kind(kind) {}
+    // A kind without a drawing object of its own; drawings and attachments get the screen
+    // annotation that draws and hit-tests the item's values.
+    explicit RPMeasurement(MeasurementKind kind);
     // Takes the drawing object over and gives it the world coordinate system.
     RPMeasurement(MeasurementKind kind, std::unique_ptr<MAnnotation> drawing);
     RPMeasurement(const RPMeasurement&) = delete;
@@ -86,6 +88,9 @@ public:
     bool IsAttachment() const { return kind == MeasurementKind::AnnotationAttachment; }
 
     MAnnotation* GetDrawing() const { return m_drawing.get(); }
+    // Drawings and attachments: what draws them in the view's pixels; null for other kinds.
+    MAnnotation* GetScreenDrawing() const { return m_screen.get(); }
+    IAnnotation2D* GetScreenAnnotation() const;
     MMeasurementDistance* GetDistance() const;
 
     // A new item measuring the same features with a drawing object of its own; not
@@ -162,9 +167,14 @@ protected:
     // A kind's clone after its drawing object took the source's data: the values that copy
     // leaves out, a fresh handle state and the item's names.
     void FinishClone(RPMeasurement& copy) const;
+    // What the generic copy takes: a clone of the drawing object where it makes one, the
+    // features, names, label, screen values and box extents.
+    void CopyValuesInto(RPMeasurement& copy) const;
 
     std::unique_ptr<MAnnotation> m_drawing;
     std::wstring m_designation;
+    // Bound to the screen points, brush and file above: declared after them, gone before them.
+    std::unique_ptr<MAnnotation> m_screen;
 
 private:
     // The class of an axis (0 X, 1 Y, 2 Z; only 0 for items other than boxes); null for
@@ -174,6 +184,14 @@ private:
 };
 
 // The kind bases: the families of drawing objects.
+// A part's box measurement on its box feature: the box's drawing object, type name
+// "MeasurementDistanceBBox"; its copies stay boxes.
+class RPMeasurementBBox : public RPMeasurement {
+public:
+    RPMeasurementBBox(IMeasurementFeature* box, IParametersAnnotation* parameters);
+    RPMeasurement* Clone() const override;
+};
+
 class RPMeasurementDistance : public RPMeasurement {
 public:
     // A distance of the kind between the two features (either may be none).

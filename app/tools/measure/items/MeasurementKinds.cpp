@@ -73,11 +73,8 @@ RPMeasurement* MakeMeasurement(MeasurementKind kind, IMeasurementFeature* first,
         return new RPMeasurementAngle(kind, first, second, third, p);
     if (IsRadiusKind(kind))
         return new RPMeasurementRadius(kind, first, second, third, p);
-    if (kind == MeasurementKind::BoundingBox) {
-        auto* box = new RPMeasurement(kind, std::make_unique<MMeasurementBBox>(first, p));
-        box->features[0] = first;
-        return box;
-    }
+    if (kind == MeasurementKind::BoundingBox)
+        return new RPMeasurementBBox(first, p);
     auto* made = new RPMeasurement(kind);
     made->features[0] = first;
     made->features[1] = second;

@@ -93,6 +93,11 @@ TEST(BoundingBoxMeasurement, AnEmptyBoxMeasuresAndDrawsNothing)
     std::unique_ptr<RPMeasurement> copy(item->Clone());
     ASSERT_NE(copy->GetDrawing(), nullptr);
     EXPECT_NE(copy->GetDrawing(), item->GetDrawing());
+    // Both are box items under the box's type name, on the same feature.
+    EXPECT_NE(dynamic_cast<RPMeasurementBBox*>(item.get()), nullptr);
+    EXPECT_NE(dynamic_cast<RPMeasurementBBox*>(copy.get()), nullptr);
+    EXPECT_EQ(std::wstring(copy->GetTypeName()), L"MeasurementDistanceBBox");
+    EXPECT_EQ(copy->features[0], &feature);
 }
 
 TEST(BoundingBoxMeasurement, UndoRestoresEveryAxisOfItsOwn)

@@ -482,3 +482,13 @@ TEST(MeasurementFeatureTreeItems, OneFeatureOneItemAndAGoneFeatureLeavesItInert)
 }
 
 } // namespace
+
+// The box stub answers whole 32-bit axes; an axis holding nothing, or more than 32 bits
+// can, is the empty (2147483647, -2147483647).
+TEST(BoundingBoxFeature, TheStubGivesIntegerAxesAndMarksTheEmptyOnes)
+{
+    const double box[6] = {-5, 10, 7, 3, 0, 3e9};
+    const Measure::RPMeasurementBoundingBox feature(box);
+    const Measure::IMeasurementBBox& stub = feature;
+    EXPECT_EQ(stub.GetIntegerBox(), (std::array<int32_t, 6>{-5, 10, INT32_MAX, -INT32_MAX, INT32_MAX, -INT32_MAX}));
+}

@@ -25,8 +25,12 @@ bool DistanceItemKind(int32_t pair, int32_t caliper, MeasurementKind& kind)
         kind = pair == kArc ? MeasurementKind::DistanceCaliperArcToArc : MeasurementKind::DistanceCaliperArcToLine;
         return true;
     }
-    if (pair & kArc)
-        pair = (pair & ~kArc) | MMouseMeasureDistance::KIND_POINT;
+    // A sphere counts as its centre, a cylinder as its axis.
+    constexpr int32_t kPointLike = kArc | MMouseMeasureDistance::KIND_SPHERE, kCylinder = MMouseMeasureDistance::KIND_CYLINDER;
+    if (pair & kPointLike)
+        pair = (pair & ~kPointLike) | MMouseMeasureDistance::KIND_POINT;
+    if (pair & kCylinder)
+        pair = (pair & ~kCylinder) | kLine;
     switch (pair) {
     case MMouseMeasureDistance::KIND_POINT:
         kind = MeasurementKind::DistancePointToPoint;
@@ -55,7 +59,10 @@ namespace {
 
 int32_t DistanceFeatureKind(int32_t kind)
 {
-    return kind == MMouseMeasureDistance::KIND_ARC ? kind : KnownFeatureKind(kind);
+    return kind == MMouseMeasureDistance::KIND_ARC || kind == MMouseMeasureDistance::KIND_SPHERE ||
+                   kind == MMouseMeasureDistance::KIND_CYLINDER
+               ? kind
+               : KnownFeatureKind(kind);
 }
 
 // The caliper type asked for stays with the item; its drawing takes the nearest points for 1

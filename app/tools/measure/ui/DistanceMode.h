@@ -2,8 +2,9 @@
 // The distance measuring mode of the 3D view: the user picks a first feature, then a second
 // (or the mode builds it from the active coordinate system), a preview follows the cursor,
 // and the last click places the label and adds the measurement with copies of its features
-// as one undo step. Points, straight edges, circle edges and triangle planes are measured
-// here; two circles, or a circle and a straight edge, also as a caliper takes them.
+// as one undo step. Points, straight edges, circle edges, spheres, cylinders and triangle
+// planes are measured here; two circles, or a circle and a straight edge, also as a caliper
+// takes them.
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -57,7 +58,7 @@ private:
 
 // The item kind of a pair of feature kinds (their bits or'ed); false for a pair this mode
 // does not measure. Two circles, or a circle and a line, make a caliper distance unless
-// `caliper` is 0; otherwise a circle counts as its centre.
+// `caliper` is 0; otherwise a circle or sphere counts as its centre, a cylinder as its axis.
 bool DistanceItemKind(int32_t pair, int32_t caliper, MeasurementKind& kind);
 
 // Mode 33 in the mouse-mode factory.

@@ -22,10 +22,17 @@ constexpr MenuItem kFeatureItems[] = {{CToolPageMeasureDistance::ITEM_POINT, 341
                                       {CToolPageMeasureDistance::ITEM_LINE, 34639, 2},
                                       {CToolPageMeasureDistance::ITEM_ARC, 34130, 3},
                                       {CToolPageMeasureDistance::ITEM_PLANE, 34640, 5},
+                                      {CToolPageMeasureDistance::ITEM_CYLINDER, 34173, 7},
+                                      {CToolPageMeasureDistance::ITEM_SPHERE, 34641, 6},
                                       {CToolPageMeasureDistance::ITEM_THROUGH, 36430, 8},
                                       {CToolPageMeasureDistance::ITEM_BOX, 2267, 19}};
-// The second menu offers the first four, the kinds of feature.
-constexpr size_t kFeatureKinds = 4;
+// The second menu offers the kinds of feature: the first four, six on the page with the box.
+constexpr size_t kFeatureKinds = 4, kAllFeatureKinds = 6;
+
+bool IsRound(int32_t item)
+{
+    return item == CToolPageMeasureDistance::ITEM_CYLINDER || item == CToolPageMeasureDistance::ITEM_SPHERE;
+}
 // Centres, nearest points, farthest points.
 constexpr UINT kFirstCaliperCaption = 36398, kCaliperCaptions = 3;
 
@@ -38,6 +45,10 @@ int32_t KindOfItem(int32_t item)
         return MMouseMeasureDistance::KIND_ARC;
     case CToolPageMeasureDistance::ITEM_PLANE:
         return MMouseMeasureDistance::KIND_PLANE;
+    case CToolPageMeasureDistance::ITEM_CYLINDER:
+        return MMouseMeasureDistance::KIND_CYLINDER;
+    case CToolPageMeasureDistance::ITEM_SPHERE:
+        return MMouseMeasureDistance::KIND_SPHERE;
     default:
         return MMouseMeasureDistance::KIND_POINT;
     }
@@ -57,7 +68,7 @@ BOOL CToolPageMeasureDistance::OnInitDialog()
     const BOOL result = CMeasurementXYZGroupedDockPropertyPage::OnInitDialog();
     PrepareMenus();
     for (const MenuItem& item : kFeatureItems)
-        if (m_offersBox || item.data != ITEM_BOX)
+        if (m_offersBox || (item.data != ITEM_BOX && !IsRound(item.data)))
             AddItem(FirstMenu(), item);
     FirstMenu().SET_CURRENT_ITEM(ITEM_POINT);
     FillSecondMenu();
@@ -127,12 +138,13 @@ void CToolPageMeasureDistance::FillSecondMenu()
     MButtonMenu& second = SecondMenu();
     const int32_t previous = second.Items().empty() ? ITEM_POINT : second.GET_DATA();
     second.REMOVE_ALL_ITEMS();
-    for (size_t i = 0; i < kFeatureKinds; ++i)
+    const size_t kinds = m_offersBox ? kAllFeatureKinds : kFeatureKinds;
+    for (size_t i = 0; i < kinds; ++i)
         AddItem(second, kFeatureItems[i]);
     if (GetFirstItem() == ITEM_POINT)
         AddSystemItems(second, ITEM_SYSTEM, 8);
     // A feature kind stays chosen; an axis or plane only while the first feature is a point.
-    const bool kept = previous == ITEM_POINT || previous == ITEM_LINE || previous == ITEM_ARC || previous == ITEM_PLANE ||
+    const bool kept = (previous >= ITEM_POINT && previous <= ITEM_PLANE) || (m_offersBox && IsRound(previous)) ||
                       (GetFirstItem() == ITEM_POINT && previous >= 8 && previous <= 13);
     second.SET_CURRENT_ITEM(kept ? previous : ITEM_POINT);
 }

@@ -23,6 +23,8 @@ public:
         ITEM_LINE = 2,
         ITEM_ARC = 3,
         ITEM_PLANE = 4,
+        ITEM_CYLINDER = 5,
+        ITEM_SPHERE = 6,
         ITEM_THROUGH = 8,
         ITEM_BOX = 9,
         ITEM_SYSTEM = 7

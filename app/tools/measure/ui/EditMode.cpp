@@ -142,7 +142,8 @@ bool MMouseMeasureEdit::Drag(POINT at)
     // Each pick starts again from the grabbed measurement as it stands.
     m_preview.reset(m_grabbed->Clone());
     MAnnotation* shown = m_preview ? m_preview->GetDrawing() : nullptr;
-    std::unique_ptr<IMeasurementFeature> picked = Hover(m_kind, at);
+    // The drag is the only pick there is: a compact part is made editable for it.
+    std::unique_ptr<IMeasurementFeature> picked = Hover(m_kind, at, true);
     if (!picked || !shown) {
         // Nothing of the kind under the pointer: the measurement stays as it was.
         m_features[0].reset();

@@ -164,9 +164,11 @@ std::unique_ptr<IMeasurementFeature> MMouseMeasureFeatures::PickFeature(int32_t 
     return feature;
 }
 
-std::unique_ptr<IMeasurementFeature> MMouseMeasureFeatures::Hover(int32_t kind, POINT at)
+std::unique_ptr<IMeasurementFeature> MMouseMeasureFeatures::Hover(int32_t kind, POINT at, bool convert)
 {
+    SetConvertCompactParts(convert);
     std::unique_ptr<IMeasurementFeature> hover = PickFeature(kind, at);
+    SetConvertCompactParts(true);
     // What the cursor is over is highlighted; the base draws the stored pick of the bit.
     int32_t draw = 0;
     switch (hover ? kind : 0) {

@@ -55,7 +55,9 @@ protected:
     // of the kind is there. `surfaceToo`: a point may lie anywhere on the surface.
     std::unique_ptr<IMeasurementFeature> PickFeature(int32_t kind, POINT at, bool surfaceToo = false);
     // The hover highlight of the feature of the kind under the cursor, which is answered.
-    std::unique_ptr<IMeasurementFeature> Hover(int32_t kind, POINT at);
+    // Unless `convert`, a compact part under the cursor is not made editable: that asks the
+    // user, and a question on every move would stand between the user and the click.
+    std::unique_ptr<IMeasurementFeature> Hover(int32_t kind, POINT at, bool convert = false);
     // The axis or plane of the option built from the active coordinate system.
     std::unique_ptr<IMeasurementFeature> BuiltFeature(int32_t option) const;
     // The preview's label dragged to the window point.

@@ -218,7 +218,7 @@ int32_t MMousePick::PickLine(MMLine& line, POINT at)
     m_picked = false;
     if (picker) {
         WriteLineSwitches(*picker, true);
-        m_picked = PickQueries::QueryLine(at.x, at.y, *picker, line);
+        m_picked = PickQueries::QueryLine(at.x, at.y, *picker, line, m_convertCompact);
     }
     if (line == m_line)
         return PICK_SAME;
@@ -300,7 +300,7 @@ int32_t MMousePick::PickCircleWith(MMArc& circle, POINT at, bool sections, bool 
         picker->acceptSupportLines = false;
         picker->acceptSupportPoints = false;
         picker->pickSlices = Snap(L"points_slice_preview", false);
-        m_picked = PickQueries::QueryArc(at.x, at.y, *picker, circle, true);
+        m_picked = PickQueries::QueryArc(at.x, at.y, *picker, circle, m_convertCompact);
     }
     if (!m_picked)
         return PICK_NOTHING;
@@ -313,7 +313,7 @@ int32_t MMousePick::PickCircle(MMArc& circle, POINT at)
     m_picked = false;
     if (picker) {
         WriteLineSwitches(*picker, false);
-        m_picked = PickQueries::QueryArc(at.x, at.y, *picker, circle, true);
+        m_picked = PickQueries::QueryArc(at.x, at.y, *picker, circle, m_convertCompact);
     }
     if (!m_picked)
         return PICK_NOTHING;
@@ -325,7 +325,7 @@ int32_t MMousePick::PickFitted(Shape& shape, const Shape& stored, POINT at,
                                bool (*query)(int32_t, int32_t, MSPicker&, Shape&, bool))
 {
     MStlPickRPWrapper* picker = _GetPicker();
-    m_picked = picker && query(at.x, at.y, *picker, shape, true);
+    m_picked = picker && query(at.x, at.y, *picker, shape, m_convertCompact);
     if (shape == stored)
         return PICK_SAME;
     return m_picked ? PICK_NEW : PICK_NOTHING;

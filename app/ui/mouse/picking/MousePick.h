@@ -132,6 +132,10 @@ public:
 
     // The plane pick's memory of the last triangle is the process's: tests start it afresh.
     static void ForgetLastPlaneTriangle();
+    // Whether a line, circle, cylinder or sphere pick that meets a compact part has it made
+    // editable (asking the user) and picks again; on by default. Picks that merely follow
+    // the cursor turn it off: a question must not pop up under a moving mouse.
+    void SetConvertCompactParts(bool on) { m_convertCompact = on; }
 
 protected:
     // What the stored picks are drawn with, for the derived modes' own overlays: the pen of
@@ -165,6 +169,7 @@ private:
     MMCylinder m_cylinder;
     MMSphere m_sphere;
     bool m_picked = false;
+    bool m_convertCompact = true;
     float m_planeTriangle[12] = {};
     MSliceContour* m_contour = nullptr;
     MMTransformMatrix m_contourTransform;

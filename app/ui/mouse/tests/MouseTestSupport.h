@@ -1,5 +1,6 @@
 #pragma once
 // A headless view, recording modes and the factory rows that make them.
+#include <cmath>
 #include <map>
 #include <memory>
 #include <optional>
@@ -332,5 +333,39 @@ struct MapPreferences : CorvanCore::IPreferences {
     }
     std::map<std::wstring, CorvanCore::PreferenceValue> values;
 };
+
+// Two triangles per cell of a rows x columns grid of points at(i, j, p); keep(i, second)
+// drops a row's first or second triangles, `flip` turns both round.
+template <class At, class Keep>
+inline MStlBase* QuadGrid(int rows, int columns, At at, Keep keep, bool flip = false)
+{
+    auto* mesh = new MStlBase();
+    for (int i = 0; i < rows; ++i)
+        for (int j = 0; j < columns; ++j) {
+            int32_t a[3], b[3], c[3], d[3];
+            at(i, j, a);
+            at(i + 1, j, b);
+            at(i + 1, j + 1, c);
+            at(i, j + 1, d);
+            if (keep(i, false))
+                flip ? mesh->AddTriangle(a, c, b) : mesh->AddTriangle(a, b, c);
+            if (keep(i, true))
+                flip ? mesh->AddTriangle(a, d, c) : mesh->AddTriangle(a, c, d);
+        }
+    return mesh;
+}
+
+// A closed ball about (cx, cy, cz), facets outward.
+inline MStlBase* Sphere(double radius, int rings, int segments, double cx = 0, double cy = 0, double cz = 0)
+{
+    auto at = [&](int i, int j, int32_t p[3]) {
+        const double th = M_PI * i / rings, ph = 2 * M_PI * j / segments;
+        p[0] = int32_t(std::lround(cx + radius * std::sin(th) * std::cos(ph)));
+        p[1] = int32_t(std::lround(cy + radius * std::sin(th) * std::sin(ph)));
+        p[2] = int32_t(std::lround(cz + radius * std::cos(th)));
+    };
+    // The poles' cells are single triangles.
+    return QuadGrid(rings, segments, at, [&](int i, bool second) { return second ? i != 0 : i != rings - 1; });
+}
 
 } // namespace mousetest

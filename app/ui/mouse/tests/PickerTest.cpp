@@ -59,38 +59,8 @@ MMTransformMatrix View(double ax = 0, double ay = 0, double az = 0, double scale
     return view;
 }
 
-// Two triangles per cell of a rows x columns grid of points at(i, j, p); keep(i, second)
-// drops a row's first or second triangles, `flip` turns both round.
-template <class At, class Keep>
-MStlBase* QuadGrid(int rows, int columns, At at, Keep keep, bool flip = false)
-{
-    auto* mesh = new MStlBase();
-    for (int i = 0; i < rows; ++i)
-        for (int j = 0; j < columns; ++j) {
-            int32_t a[3], b[3], c[3], d[3];
-            at(i, j, a);
-            at(i + 1, j, b);
-            at(i + 1, j + 1, c);
-            at(i, j + 1, d);
-            if (keep(i, false))
-                flip ? mesh->AddTriangle(a, c, b) : mesh->AddTriangle(a, b, c);
-            if (keep(i, true))
-                flip ? mesh->AddTriangle(a, d, c) : mesh->AddTriangle(a, c, d);
-        }
-    return mesh;
-}
-
-MStlBase* Sphere(double radius, int rings, int segments, double cx = 0, double cy = 0, double cz = 0)
-{
-    auto at = [&](int i, int j, int32_t p[3]) {
-        const double th = kPi * i / rings, ph = 2 * kPi * j / segments;
-        p[0] = int32_t(std::lround(cx + radius * std::sin(th) * std::cos(ph)));
-        p[1] = int32_t(std::lround(cy + radius * std::sin(th) * std::sin(ph)));
-        p[2] = int32_t(std::lround(cz + radius * std::cos(th)));
-    };
-    // The poles' cells are single triangles.
-    return QuadGrid(rings, segments, at, [&](int i, bool second) { return second ? i != 0 : i != rings - 1; });
-}
+using mousetest::QuadGrid;
+using mousetest::Sphere;
 
 MStlBase* Torus(double major, double minor, int n, int m)
 {

@@ -223,6 +223,11 @@ TEST(DistanceItemKinds, CirclesMakeCaliperDistancesOnlyWithACaliper)
         {arc, 1, MeasurementKind::DistanceCaliperArcToArc},
         {arc | line, 2, MeasurementKind::DistanceCaliperArcToLine},
         {line, 1, MeasurementKind::DistanceLineToLine},
+        // A sphere is its centre, a cylinder its axis, with or without a caliper.
+        {MMouseMeasureDistance::KIND_SPHERE | line, 1, MeasurementKind::DistancePointToLine},
+        {MMouseMeasureDistance::KIND_CYLINDER | plane, 0, MeasurementKind::DistanceLineToPlane},
+        {MMouseMeasureDistance::KIND_CYLINDER | arc, 1, MeasurementKind::DistancePointToLine},
+        {MMouseMeasureDistance::KIND_CYLINDER, 0, MeasurementKind::DistanceLineToLine},
     };
     for (const auto& c : cases) {
         MeasurementKind kind = MeasurementKind::AnnotationText;
@@ -230,7 +235,7 @@ TEST(DistanceItemKinds, CirclesMakeCaliperDistancesOnlyWithACaliper)
         EXPECT_EQ(kind, c.kind) << c.pair << " " << c.caliper;
     }
     MeasurementKind kind;
-    EXPECT_FALSE(Measure::DistanceItemKind(MMouseMeasureDistance::KIND_SPHERE | arc, 1, kind));
+    EXPECT_FALSE(Measure::DistanceItemKind(64, 0, kind)) << "the box is no distance";
 }
 
 TEST_F(DistanceMode, CirclesAreKeptAsTheirKindWithTheCaliper)
@@ -243,6 +248,90 @@ TEST_F(DistanceMode, CirclesAreKeptAsTheirKindWithTheCaliper)
     EXPECT_EQ(mode->GetState(), MMouseMeasureDistance::WAIT_FIRST);
     mode->SetSecond(MMouseMeasureDistance::KIND_ARC, 0);
     EXPECT_EQ(mode->GetCaliper(), 2) << "a new second kind keeps the caliper";
+}
+
+} // namespace
+
+namespace {
+
+// A ball of radius 50000 about the origin (facets outward) above a square 200000 wide at
+// depth -60000, seen from above at 1000 units a pixel, as the fits' tolerances expect.
+class SphereDistance : public toolingtest::Scene {
+protected:
+    SphereDistance()
+    {
+        Measure::RegisterDistanceMode(true);
+        for (CorvanCore::ViewPoint* camera : {&view.set.GetViewPoint(), &db.GetMainDataSet()->GetViewPoint()}) {
+            camera->SetViewWindow(-150000, -150000, 150000, 150000);
+            camera->SetDepthRange(-1000000, 1000000);
+        }
+        ball = new CorvanCore::Part(mousetest::Sphere(50000, 24, 48));
+        db.MoveItemToDataSet(db.GetMainDataSet(), ball, false);
+        square = view.AddPart(100000, 0, 0, -60000);
+        mode = Activate<MMouseMeasureDistance>(MMouseMeasureDistance::kIndex);
+    }
+    ~SphereDistance() override { Measure::RegisterDistanceMode(false); }
+    void MoveAndClick(POINT at)
+    {
+        mouse->OnMouseMove(0, at);
+        Click(at);
+    }
+
+    CorvanCore::Part* ball = nullptr;
+    CorvanCore::Part* square = nullptr;
+    MMouseMeasureDistance* mode = nullptr;
+};
+
+// The ball's top seen from above, and the square's corner at (100000, -100000).
+constexpr POINT kOnBall{160, 140}, kSquareCorner{250, 250};
+
+// A sphere counts as its centre: picked first or second, with a corner of the square it
+// makes one point-to-point distance from the centre, added as one undo step.
+TEST_F(SphereDistance, ASpherePickedByItsSurfaceMeasuresFromItsCentre)
+{
+    ASSERT_NE(mode, nullptr);
+    const double expected = std::sqrt(2 * 1e10 + 3.6e9);
+    const struct {
+        int32_t first, second;
+        POINT firstAt, secondAt;
+    } orders[] = {{MMouseMeasureDistance::KIND_SPHERE, MMouseMeasureDistance::KIND_POINT, kOnBall, kSquareCorner},
+                  {MMouseMeasureDistance::KIND_POINT, MMouseMeasureDistance::KIND_SPHERE, kSquareCorner, kOnBall}};
+    size_t made = 0;
+    for (const auto& order : orders) {
+        mode->Configure(order.first, order.second, 0, {true, true, true});
+        MoveAndClick(order.firstAt);
+        ASSERT_EQ(mode->GetState(), MMouseMeasureDistance::WAIT_SECOND) << order.first;
+        MoveAndClick(order.secondAt);
+        ASSERT_EQ(mode->GetState(), MMouseMeasureDistance::WAIT_LABEL) << order.first;
+        MoveAndClick({60, 60});
+        const std::vector<RPMeasurement*> items = view.Items<RPMeasurement>();
+        ASSERT_EQ(items.size(), ++made);
+        EXPECT_EQ(items.back()->kind, MeasurementKind::DistancePointToPoint);
+        double length = 0, dx = 0, dy = 0, dz = 0;
+        items.back()->GetDistance()->GetComponents(length, dx, dy, dz);
+        EXPECT_NEAR(length, expected, 300) << order.first;
+    }
+    EXPECT_EQ(Kinds(), std::vector<int32_t>(made, MMouseMeasureDistance::kUndoKind));
+}
+
+// A compact ball must be made editable before it can be fitted, which asks the user. Moving
+// over it never asks (a question under the moving cursor would swallow the click); the click
+// asks once and picks the sphere.
+TEST_F(SphereDistance, OnlyTheClickAsksToMakeACompactSphereEditable)
+{
+    ASSERT_NE(mode, nullptr);
+    ball->GetStl()->GetHybrid().SetStorageState(MStlStorageState::Compact);
+    mousetest::AnsweringMemory answer;
+    answer.yes = true;
+    DocumentHooks::InstallPartMemoryStates(&answer);
+    mode->Configure(MMouseMeasureDistance::KIND_SPHERE, MMouseMeasureDistance::KIND_POINT, 0, {true, true, true});
+    for (POINT at : {kOnBall, POINT{150, 150}, kOnBall})
+        mouse->OnMouseMove(0, at);
+    EXPECT_EQ(answer.asked, 0) << "moving over the ball asks nothing";
+    Click(kOnBall);
+    DocumentHooks::InstallPartMemoryStates(nullptr);
+    EXPECT_EQ(answer.asked, 1);
+    EXPECT_EQ(mode->GetState(), MMouseMeasureDistance::WAIT_SECOND) << "the click picked the sphere";
 }
 
 } // namespace

@@ -307,8 +307,9 @@ TEST_F(MeasurementPagesScreen, TheAnnotationPageStoresItsSettingsAndEditsTheSele
     host.box.RemovePage(&annotation, false);
 }
 
-// The distance page's caliper combo: greyed outside pairs of circles, or a circle and a line;
-// chosen there with the mouse and the keyboard it is the caliper the page reports.
+// The distance page's caliper combo: greyed outside pairs of circles, or a circle and a line
+// (spheres and cylinders are offered too, and are no caliper pair); chosen there with the
+// mouse and the keyboard it is the caliper the page reports.
 TEST_F(MeasurementPagesScreen, TheDistancePagesCaliperComboFollowsTheCirclePairs)
 {
     ASSERT_TRUE(x11_test::Failure().empty()) << x11_test::Failure();
@@ -327,7 +328,8 @@ TEST_F(MeasurementPagesScreen, TheDistancePagesCaliperComboFollowsTheCirclePairs
         bool enabled;
     } pairs[] = {{Page::ITEM_ARC, Page::ITEM_LINE, true},   {Page::ITEM_ARC, Page::ITEM_POINT, false},
                  {Page::ITEM_LINE, Page::ITEM_ARC, true},   {Page::ITEM_POINT, Page::ITEM_ARC, false},
-                 {Page::ITEM_LINE, Page::ITEM_LINE, false}, {Page::ITEM_ARC, Page::ITEM_ARC, true}};
+                 {Page::ITEM_LINE, Page::ITEM_LINE, false}, {Page::ITEM_SPHERE, Page::ITEM_CYLINDER, false},
+                 {Page::ITEM_ARC, Page::ITEM_CYLINDER, false}, {Page::ITEM_ARC, Page::ITEM_ARC, true}};
     for (const auto& pair : pairs) {
         distance.ChooseFirst(pair.first);
         distance.ChooseSecond(pair.second);
