@@ -157,6 +157,20 @@ void CDlgEdit2D::Refresh()
     m_view->ZoomToSupport();
 }
 
+void CDlgEdit2D::ResetEditor()
+{
+    surfaceNumber = 0;
+    m_support = nullptr;
+    if (m_view) {
+        m_view->ResetModes();
+        m_view->DiscardPendingLines();
+        m_view->SetSupport(nullptr);
+        m_view->RequestRedraw();
+    }
+    if (m_hWnd)
+        UpdateData(FALSE);
+}
+
 void CDlgEdit2D::Discard()
 {
     if (!autoApply && m_view)
