@@ -161,12 +161,8 @@ void CDlgEdit2D::ResetEditor()
 {
     surfaceNumber = 0;
     m_support = nullptr;
-    if (m_view) {
-        m_view->ResetModes();
-        m_view->DiscardPendingLines();
-        m_view->SetSupport(nullptr);
-        m_view->RequestRedraw();
-    }
+    if (m_view)
+        EmptyEdit2DView(*m_view);
     if (m_hWnd)
         UpdateData(FALSE);
 }
