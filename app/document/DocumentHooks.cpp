@@ -158,6 +158,12 @@ PartListRowsQuery& GetPartListSelectedRows()
     return query;
 }
 
+UndoStepGuard& GetUndoStepGuard()
+{
+    static UndoStepGuard guard;
+    return guard;
+}
+
 namespace {
 std::function<ProductNames()>& ProductNamesSource()
 {

@@ -305,6 +305,12 @@ ToolPageCommand& GetToolPageCommand(uint32_t id);
 using PartListRowsQuery = std::function<bool(std::vector<CorvanCore::Part*>& parts)>;
 PartListRowsQuery& GetPartListSelectedRows();
 
+// Asked before an undo (false) or a redo (true) runs in the modules that refresh their
+// windows after one (AfterUndoRedo): false holds the step back (a window's unapplied edits
+// were kept or applied). Empty: every step runs. The support windows fill it at start-up.
+using UndoStepGuard = std::function<bool(bool redo)>;
+UndoStepGuard& GetUndoStepGuard();
+
 // The product definition's names: its "Product" entry and its language's name ("English",
 // "German", ...). The shell installs the source; without it both are empty.
 struct ProductNames {

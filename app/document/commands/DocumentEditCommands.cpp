@@ -235,6 +235,9 @@ void CCorvanDoc::OnEditUndo()
     const int32_t mode = Host().GetApplicationMode();
     if (mode == kAlignmentMode && Host().UndoAlignmentStep())
         return;
+    if (const DocumentHooks::UndoStepGuard& guard = DocumentHooks::GetUndoStepGuard();
+        (mode == 1 || mode == 2) && guard && !guard(false))
+        return;
     manager->Undo();
     UpdateAllViews(nullptr, 0, nullptr);
     if (mode == 1 || mode == 2)
@@ -246,6 +249,9 @@ void CCorvanDoc::OnEditRedo()
     OperationManager* manager = GetGlobalOperationManager();
     const int32_t mode = Host().GetApplicationMode();
     if (!manager || manager->GetRedoList().empty() || mode == kAlignmentMode)
+        return;
+    if (const DocumentHooks::UndoStepGuard& guard = DocumentHooks::GetUndoStepGuard();
+        (mode == 1 || mode == 2) && guard && !guard(true))
         return;
     manager->Redo();
     UpdateAllViews(nullptr, 0, nullptr);

@@ -219,6 +219,36 @@ TEST_F(EditCommands, SelectAllIsOneUndoStepOutsideAlignment)
     EXPECT_EQ(manager.GetUndoList().size(), withStep);
 }
 
+// In the support module a window holding unapplied edits may hold an undo or redo back.
+TEST_F(EditCommands, TheUndoGuardHoldsStepsBackInTheSupportModule)
+{
+    CorvanCore::Part* a = AddPart(false);
+    Command(57642);
+    ASSERT_TRUE(a->IsSelected());
+    std::vector<bool> asked;
+    bool allow = false;
+    DocumentHooks::GetUndoStepGuard() = [&](bool redo) {
+        asked.push_back(redo);
+        return allow;
+    };
+    commands.mode = 1;
+    Command(57643);
+    EXPECT_TRUE(a->IsSelected()) << "held back";
+    EXPECT_TRUE(commands.refreshed.empty());
+    allow = true;
+    Command(57643);
+    EXPECT_FALSE(a->IsSelected());
+    allow = false;
+    Command(57644);
+    EXPECT_FALSE(a->IsSelected()) << "redo held back";
+    EXPECT_EQ(asked, (std::vector<bool>{false, false, true}));
+    commands.mode = 0;
+    Command(57644);
+    EXPECT_TRUE(a->IsSelected()) << "other modules are not asked";
+    EXPECT_EQ(asked.size(), 3u);
+    DocumentHooks::GetUndoStepGuard() = nullptr;
+}
+
 TEST_F(EditCommands, ToolSheetCommandsReachItsWindowAtOnce)
 {
     hvn::win::RecordingWindow sheet(WM_COMMAND, WM_COMMAND);

@@ -23,6 +23,8 @@
 #include "support/editing/parameters/SupportParametersManager.h"
 #include "support/editing/edit2d/DlgEdit2D.h"
 #include "support/editing/edit2d/DlgVolumeEdit2D.h"
+#include "support/editing/edit2d/SupportEditors.h"
+#include "ui/view/CorvanView.h"
 #include "ui/mainframe/MainFrame.h"
 #include "ui/mainframe/handlers/FrameServices.h"
 #include "ui/mainframe/windows/ToolSheetManager.h"
@@ -116,17 +118,33 @@ void InstallSupportEdit2D(bool install)
 {
     CMainFrame::RegisterToolWindowFactory(FrameToolWindow::SupportEdit2D,
                                           install ? CMainFrame::ToolWindowFactory([](CMainFrame& frame) {
+                                              SupportGeneration::ListenForNewProjects(true);
                                               return MakeSupportEdit2DWindow(&frame);
                                           })
                                                   : CMainFrame::ToolWindowFactory());
     CMainFrame::RegisterToolWindowFactory(FrameToolWindow::VolumeEdit2D,
                                           install ? CMainFrame::ToolWindowFactory([](CMainFrame& frame) {
+                                              SupportGeneration::ListenForNewProjects(true);
                                               return MakeVolumeEdit2DWindow(&frame);
                                           })
                                                   : CMainFrame::ToolWindowFactory());
     DocumentHooks::ToolPageCommand& command = DocumentHooks::GetToolPageCommand(38398);
     command.run = install ? std::function<void()>(&ToggleSupportEdit2D) : std::function<void()>();
     command.enabled = install ? std::function<bool()>([] { return true; }) : std::function<bool()>();
+    // Unapplied volume outlines are asked about before undo or redo would reload them.
+    DocumentHooks::GetUndoStepGuard() = install ? DocumentHooks::UndoStepGuard([](bool) {
+        return SupportGeneration::SupportEditorsAllowUndoStep();
+    })
+                                                : DocumentHooks::UndoStepGuard();
+    // 33741 and 33742 show the 2D support windows from below or from above.
+    CorvanViewHooks& view = CCorvanView::Hooks();
+    view.supportDisplaySetting = install ? std::function<bool()>(&SupportGeneration::SupportViewOrientation2D)
+                                         : std::function<bool()>();
+    view.setSupportDisplaySetting = install
+                                        ? std::function<void(bool)>(&SupportGeneration::SetSupportViewOrientation2D)
+                                        : std::function<void(bool)>();
+    if (!install)
+        SupportGeneration::ListenForNewProjects(false);
 }
 
 // The structure dialogs: made at their first showing, then kept and shown again.
@@ -200,16 +218,21 @@ void InstallSupportEditingServices(bool install)
     // Undo and redo may have brought other supports back: what the display cached goes.
     action(Action::AfterUndoRedo, [](int64_t redo, int64_t, int64_t) {
         SupportGeneration::RefreshAfterSupportEdit(nullptr);
-        // The 2D editor shows the support as the step left it.
-        if (CDlgEdit2D* editor = CDlgEdit2D::Instance(); editor && editor->m_hWnd)
-            editor->RefreshFromSupport(false);
-        // The volume window's outlines come again from the surface the step left; after redo
-        // the whole support fits.
-        if (CDlgVolumeEdit2D* volume = CDlgVolumeEdit2D::Instance();
-            volume && volume->m_hWnd && volume->IsWindowVisible()) {
-            volume->Refresh(true, false);
-            if (redo != 0)
-                volume->RefreshAfterRedo();
+        // The support windows show the support as the step left it (the volume outlines come
+        // again from the surface: the question about unapplied ones came before the step).
+        SupportGeneration::RefreshSupportEditors(true, false);
+        // After redo the whole support fits in the window of the current surface's kind.
+        if (redo != 0) {
+            MSupport* support = SupportGeneration::GetPartSupport(SupportGeneration::GetFirstPart());
+            const MSupportSurface* surface = support ? support->currentSurface : nullptr;
+            constexpr int32_t kVolumeClass = 2;
+            if (surface && surface->GetTypeClass() == kVolumeClass) {
+                if (CDlgVolumeEdit2D* volume = CDlgVolumeEdit2D::Instance(); volume && volume->m_hWnd)
+                    volume->RefreshAfterRedo();
+            } else if (surface) {
+                if (CDlgEdit2D* editor = CDlgEdit2D::Instance(); editor && editor->m_hWnd)
+                    editor->Refresh();
+            }
         }
         // The current surface may be another one now: pick-and-place follows it.
         SyncPickAndPlaceSupportMode();

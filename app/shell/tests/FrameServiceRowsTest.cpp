@@ -35,6 +35,8 @@
 #include "platform/win/window/Prompter.h"
 #include "shell/CorvanApp.h"
 #include "support/editing/edit2d/DlgEdit2D.h"
+#include "support/editing/edit2d/SupportEditors.h"
+#include "document/DocumentHooks.h"
 #include "ui/guiframework/MCommandInfoManager.h"
 #include "ui/guiframework/MGuiController.h"
 #include "ui/guiframework/MGuiRegistrar.h"
@@ -337,6 +339,19 @@ TEST_F(FrameServiceRows, TheSupport2DEditWindowShowsAndHidesByItsCommandInTheSup
     EXPECT_EQ(frame->GetToolWindow(FrameToolWindow::SupportEdit2D), editor);
     frame->SendMessage(WM_COMMAND, 38398);
     EXPECT_FALSE(editor->IsWindowVisible());
+}
+
+// 33741 and 33742 turn the 2D support windows to below and above and keep the choice; undo
+// and redo first ask the support windows whether they may run.
+TEST_F(FrameServiceRows, TheSupport2DOrientationCommandsAreStoredAndTheUndoGuardIsFilled)
+{
+    EXPECT_TRUE(bool(DocumentHooks::GetUndoStepGuard()));
+    EXPECT_TRUE(Update(33741).first);
+    EXPECT_TRUE(Update(33742).first);
+    frame->SendMessage(WM_COMMAND, 33741);
+    EXPECT_FALSE(SupportGeneration::SupportViewOrientation2D());
+    frame->SendMessage(WM_COMMAND, 33742);
+    EXPECT_TRUE(SupportGeneration::SupportViewOrientation2D());
 }
 
 // The work that commands of other owners start, run as they run it.

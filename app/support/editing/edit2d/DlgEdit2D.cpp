@@ -157,6 +157,16 @@ void CDlgEdit2D::Refresh()
     m_view->ZoomToSupport();
 }
 
+void CDlgEdit2D::ResetEditor()
+{
+    surfaceNumber = 0;
+    m_support = nullptr;
+    if (m_view)
+        EmptyEdit2DView(*m_view);
+    if (m_hWnd)
+        UpdateData(FALSE);
+}
+
 void CDlgEdit2D::Discard()
 {
     if (!autoApply && m_view)

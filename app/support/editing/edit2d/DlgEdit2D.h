@@ -43,6 +43,8 @@ public:
     void SetOrientation(bool fromAbove);
     // After redo: the view's modes start over and the whole support fits.
     void Refresh();
+    // Support editing starts over: no surface, no pending lines, number 0.
+    void ResetEditor();
     MSupport* FindSupport();
     // A current surface of a type edited with walls (0 to 12).
     bool IsSurfaceEditable() const;

@@ -245,7 +245,8 @@ void CDlgVolumeEdit2D::StoreOutlines()
 bool CDlgVolumeEdit2D::Apply()
 {
     MMouse2DVolume* volume = m_view ? m_view->GetVolumeMode() : nullptr;
-    if (!volume || !FindSupport() || !IsVolumeSurface())
+    // An emptied view (support editing started over) holds no surface's outlines to store.
+    if (!volume || !m_view->GetSupport() || !FindSupport() || !IsVolumeSurface())
         return false;
     if (checkIntersection && !RunBorderChecks(kCrossing, kCrossingBorder))
         return false;
@@ -271,6 +272,29 @@ bool CDlgVolumeEdit2D::AskApply()
         return false;
     StoreOutlines();
     return true;
+}
+
+bool CDlgVolumeEdit2D::AskBeforeStep()
+{
+    MMouse2DVolume* volume = m_view ? m_view->GetVolumeMode() : nullptr;
+    if (!askForApply || !m_hWnd || !IsWindowVisible() || !volume || !volume->IsModified())
+        return true;
+    const int answer = AfxMessageBox(kAskApply, MB_YESNOCANCEL | MB_ICONQUESTION);
+    if (answer == IDNO)
+        return true;
+    if (answer == IDYES)
+        Apply();
+    return false;
+}
+
+void CDlgVolumeEdit2D::ResetEditor()
+{
+    surfaceNumber = 0;
+    m_support = nullptr;
+    if (m_view)
+        EmptyEdit2DView(*m_view);
+    if (m_hWnd)
+        UpdateData(FALSE);
 }
 
 void CDlgVolumeEdit2D::SaveSettings()

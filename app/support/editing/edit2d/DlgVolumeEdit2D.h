@@ -65,6 +65,12 @@ public:
     // Whether the caller may go on: unapplied outline edits are applied, kept or the step
     // given up as the user answers.
     bool AskApply();
+    // Before an undo or redo, which would reload the outlines: whether it may run. Yes applies
+    // them as a step of its own and holds the undo back (it would take that step away again),
+    // No lets the outlines go, Cancel keeps them.
+    bool AskBeforeStep();
+    // Support editing starts over: no surface, no outlines, number 0.
+    void ResetEditor();
     // The checks, the containment, and the outlines stored in one step; false when refused.
     bool Apply();
     CItemView* GetView() const { return m_view; }

@@ -78,6 +78,15 @@ RECT ControlRectInDialog(const CWnd& dialog, UINT id)
     return r;
 }
 
+void EmptyEdit2DView(CItemView& view)
+{
+    view.ResetModes();
+    view.DiscardPendingLines();
+    view.SetSupport(nullptr);
+    view.LoadVolumeContours();
+    view.RequestRedraw();
+}
+
 void PlaceEdit2DView(CWnd& dialog, CItemView& view, UINT leftOf, UINT below, LONG bottom)
 {
     RECT client{0, 0, 0, 0};

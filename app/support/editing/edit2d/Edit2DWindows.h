@@ -30,6 +30,9 @@ RECT ControlRectInDialog(const CWnd& dialog, UINT id);
 // Puts the view right of control `leftOf` and below control `below`, a gap from each and
 // from the right edge, down to a gap above `bottom`.
 void PlaceEdit2DView(CWnd& dialog, CItemView& view, UINT leftOf, UINT below, LONG bottom);
+// Support editing starts over: the view's modes end, pending input goes, and it holds no
+// support (a volume view's outlines go with it).
+void EmptyEdit2DView(CItemView& view);
 
 // The view's window class and its mouse modes (line, cut, select, volume), made once before
 // either window is created; with `install` false the modes go again (the class stays).

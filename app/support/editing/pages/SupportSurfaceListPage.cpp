@@ -22,6 +22,7 @@
 #include "support/SupportServices.h"
 #include "support/editing/edit2d/DlgEdit2D.h"
 #include "support/editing/edit2d/DlgVolumeEdit2D.h"
+#include "support/editing/edit2d/SupportEditors.h"
 #include "support/editing/pages/SupportSurfaceInfoPage.h"
 #include "support/editing/parameters/SupportParametersManager.h"
 #include "support/editing/parameters/SupportParametersPage.h"
@@ -218,8 +219,9 @@ bool CToolPageSupportSurfaceList::ApplyNumber(int32_t typed)
 {
     const int32_t previous = m_number;
     MSupport* support = ValidSupport();
+    // The volume window's unapplied outlines are asked about while their surface is current.
     if (support && typed > 0 && typed != previous && size_t(typed) <= support->SurfaceCount() &&
-        SupportGeneration::SelectSupportSurface(typed)) {
+        SupportGeneration::SupportEditorsAllowSurfaceChange() && SupportGeneration::SelectSupportSurface(typed)) {
         MSupportSurface* current = support->currentSurface;
         for (const auto& surface : support->Surfaces())
             surface->selected = surface.get() == current;

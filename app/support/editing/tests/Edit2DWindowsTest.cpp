@@ -21,7 +21,9 @@
 #include "support/editing/edit2d/ItemView.h"
 #include "support/editing/edit2d/LineMode.h"
 #include "support/editing/edit2d/SelectMode.h"
+#include "support/editing/edit2d/SupportEditors.h"
 #include "support/editing/edit2d/VolumeMode.h"
+#include "platform/win/window/Prompter.h"
 #include "ui/mouse/MouseModeFactory.h"
 #include "ui/mouse/camera/CameraPanZoom.h"
 #include "ui/preferences/PreferenceLookup.h"
@@ -471,6 +473,78 @@ TEST_F(VolumeWindowScene, TurningTheViewKeepsUnappliedOutlinesAndReloadsOtherwis
     dialog->SetOrientation(true);
     EXPECT_FALSE(dialog->GetView()->IsFromBelow());
     EXPECT_EQ(volume->Outlines().size(), 1u) << "without edits the surface's outlines come again";
+}
+
+// Undo and redo reload the outlines: the question about unapplied ones comes before the step,
+// and only No lets it run (Yes applies them as the newest step, which the undo would take away).
+TEST_F(VolumeWindowScene, UnappliedOutlinesAreAskedAboutBeforeAnUndoStep)
+{
+    ASSERT_TRUE(dialog && dialog->m_hWnd && dialog->GetView());
+    dialog->ShowWindow(SW_SHOW);
+    dialog->Refresh(true, false);
+    MMouse2DVolume* volume = dialog->GetView()->GetVolumeMode();
+    ASSERT_NE(volume, nullptr);
+    EXPECT_TRUE(dialog->AskBeforeStep()) << "nothing unapplied: no question";
+
+    struct Case {
+        int answer;
+        bool runs;
+    };
+    for (const Case c : {Case{IDCANCEL, false}, Case{IDNO, true}, Case{IDYES, false}}) {
+        SCOPED_TRACE(c.answer);
+        volume->SetModified(true);
+        hvn::win::Prompter::ClearLog();
+        hvn::win::Prompter::Script({c.answer, IDOK});
+        EXPECT_EQ(SupportGeneration::SupportEditorsAllowUndoStep(), c.runs);
+        const auto log = hvn::win::Prompter::Log();
+        ASSERT_FALSE(log.empty());
+        EXPECT_EQ(log.front().kind, L"MessageBox");
+        EXPECT_EQ(log.size(), c.answer == IDYES ? 2u : 1u);
+        if (c.answer == IDCANCEL)
+            EXPECT_TRUE(volume->IsModified()) << "Cancel keeps the outlines";
+        hvn::win::Prompter::ClearScript();
+        hvn::win::Prompter::ClearLog();
+    }
+    // The scene's outline does not lie inside its border: Yes ran the checks, which refused it
+    // with a second message and kept it unapplied; the undo still waits.
+    EXPECT_EQ(Steps(), 0u);
+    EXPECT_TRUE(volume->IsModified());
+
+    volume->SetModified(true);
+    dialog->askForApply = false;
+    EXPECT_TRUE(dialog->AskBeforeStep()) << "asking switched off";
+    dialog->askForApply = true;
+    dialog->ShowWindow(SW_HIDE);
+    EXPECT_TRUE(dialog->AskBeforeStep()) << "a hidden window holds nothing back";
+}
+
+// A new project empties the windows; the orientation commands turn them and are stored.
+TEST_F(VolumeWindowScene, ResetEmptiesTheWindowsAndTheOrientationIsStoredAndPassedOn)
+{
+    ASSERT_TRUE(dialog && dialog->m_hWnd && dialog->GetView());
+    dialog->Refresh(true, false);
+    MMouse2DVolume* volume = dialog->GetView()->GetVolumeMode();
+    ASSERT_NE(volume, nullptr);
+    ASSERT_EQ(dialog->surfaceNumber, 1);
+
+    SupportGeneration::SetSupportViewOrientation2D(false);
+    EXPECT_FALSE(SupportGeneration::SupportViewOrientation2D());
+    EXPECT_TRUE(dialog->GetView()->IsFromBelow());
+    SupportGeneration::SetSupportViewOrientation2D(true);
+    EXPECT_TRUE(SupportGeneration::SupportViewOrientation2D());
+    EXPECT_FALSE(dialog->GetView()->IsFromBelow());
+
+    SupportGeneration::ResetSupportEditors();
+    EXPECT_EQ(dialog->surfaceNumber, 0);
+    EXPECT_TRUE(volume->Outlines().empty());
+    EXPECT_FALSE(Enabled(CDlgVolumeEdit2D::kApply));
+    EXPECT_FALSE(dialog->Apply());
+    EXPECT_EQ(Walls(), 3u);
+
+    // The next refresh finds the current surface again.
+    SupportGeneration::RefreshSupportEditors(true, false);
+    EXPECT_EQ(dialog->surfaceNumber, 1);
+    EXPECT_EQ(volume->Outlines().size(), 1u);
 }
 
 } // namespace
