@@ -86,6 +86,14 @@ struct M2dSinglePointOffset {
     static constexpr int MAX_POINTS = 127;
 };
 
+// The working arrays of one ring reduction.
+struct ContourRingScratch {
+    std::vector<MIntBorderPoint*> pts;
+    std::vector<uint32_t> prev, next, work;
+    std::vector<uint8_t> gone;
+    bool busy = false;
+};
+
 // Removes ring points until none is a candidate: every removal puts its two neighbours
 // back on the work list, so the pass is linear however the removals chain. On an open
 // contour the two end points are never candidates. `floor` is the point count below which
@@ -96,17 +104,40 @@ void ReduceContourRing(MIntBorderContour& c, uint32_t floor, Candidate&& candida
     const uint32_t n = c.pointCount;
     if (!c.head || n == 0)
         return;
-    std::vector<MIntBorderPoint*> pts(n);
-    std::vector<uint32_t> prev(n), next(n);
-    std::vector<uint8_t> gone(n, 0);
+    // A border of many small contours passes through here once per contour: the arrays of
+    // the thread's last pass are reused instead of allocated anew. A candidate that reduces
+    // another ring in turn gets arrays of its own.
+    thread_local ContourRingScratch shared;
+    ContourRingScratch own;
+    ContourRingScratch& s = shared.busy ? own : shared;
+    s.busy = true;
+    struct Release {
+        ContourRingScratch& s;
+        ~Release()
+        {
+            // Arrays of a long ring are not held on to between passes.
+            if (s.pts.capacity() > (size_t(1) << 16))
+                s = ContourRingScratch();
+            s.busy = false;
+        }
+    } release{s};
+    std::vector<MIntBorderPoint*>& pts = s.pts;
+    std::vector<uint32_t>& prev = s.prev;
+    std::vector<uint32_t>& next = s.next;
+    std::vector<uint8_t>& gone = s.gone;
+    std::vector<uint32_t>& work = s.work;
+    pts.resize(n);
+    prev.resize(n);
+    next.resize(n);
+    gone.assign(n, 0);
+    work.clear();
     MIntBorderPoint* p = c.head;
     for (uint32_t i = 0; i < n; ++i, p = MIntBorderContour::Next(p)) {
         pts[i] = p;
-        prev[i] = (i + n - 1) % n;
-        next[i] = (i + 1) % n;
+        prev[i] = i == 0 ? n - 1 : i - 1;
+        next[i] = i + 1 == n ? 0 : i + 1;
     }
     const bool closed = c.closed != 0;
-    std::vector<uint32_t> work;
     work.reserve(n);
     for (uint32_t i = n; i-- > 0;)
         work.push_back(i);

@@ -146,6 +146,24 @@ void M2dOffsetter::SetInputContours(const MIntBorder& border)
     }
 }
 
+void M2dOffsetter::TakeOutputAsInput()
+{
+    input.DeleteAllContours();
+    if (output == &input)
+        return;
+    while (MIntBorderContour* c = output->head) {
+        output->UnlinkContour(c);
+        if (!c->head || c->pointCount == 0) {
+            delete c;
+            continue;
+        }
+        // What a copy would not carry.
+        c->userValue = 0;
+        c->next = c->previous = nullptr;
+        input.AppendContour(c);
+    }
+}
+
 void M2dOffsetter::Offset(int32_t d)
 {
     worker.SetRatio(miterRatio);
@@ -289,6 +307,10 @@ void M2dOffsetter::MergeOffsetContours()
         b->AddOffsetBorder(work, !flag, false);
     } else {
         b->AddOffsetBorder(input, false, true);
+        // The graph holds the moved contours now: their pages serve the result's contours
+        // instead of fresh ones, which is most of the cost of a border of many small ones.
+        if (!externalBoolean)
+            input.DeleteAllContours();
     }
     b->Run(0, ANY);
     if (externalBoolean)

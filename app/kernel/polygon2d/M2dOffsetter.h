@@ -27,7 +27,12 @@ public:
     // y, data and tag in ring order from its head, and its closed, outer, group and spare
     // flags.
     void SetInputContours(const MIntBorder& border);
-    // Offsets input (consumed) into *output, or leaves the union in *externalBoolean.
+    // As SetInputContours(*output), but the output's contours themselves move over to
+    // input (no copy; output is left empty): the way to chain passes over a border of
+    // many contours.
+    void TakeOutputAsInput();
+    // Offsets input (consumed; emptied when closed contours alone go to the own boolean)
+    // into *output, or leaves the union in *externalBoolean.
     // With an open contour in input the results are appended to *output; otherwise
     // *output is emptied first.
     void Offset(int32_t distance);

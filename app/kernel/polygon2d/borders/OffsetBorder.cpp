@@ -23,8 +23,9 @@ void OffsetBorder(MStlBorder& border, int32_t offset, MStlBase& mesh)
     if (border.head && border.head->head && border.head->head->data.point)
         z = border.head->head->data.point->z;
 
-    // The integer contours go straight into the offsetter's input, and each pass takes the
-    // last one's output as its input: a layer border of many contours is copied once a pass.
+    // The integer contours go straight into the offsetter's input, and each pass takes over
+    // the last one's output contours as its input: a layer border of many small contours is
+    // copied once, not once a pass.
     M2dOffsetter offsetter;
     for (const MStlBorderContour* c = border.head; c; c = c->next) {
         if (!c->head || c->pointCount == 0)
@@ -39,7 +40,7 @@ void OffsetBorder(MStlBorder& border, int32_t offset, MStlBase& mesh)
     for (const int32_t d : {offset / 2, -(offset / 2)}) {
         if (d == 0)
             continue;
-        offsetter.SetInputContours(*offsetter.output);
+        offsetter.TakeOutputAsInput();
         offsetter.Offset(d);
     }
 
