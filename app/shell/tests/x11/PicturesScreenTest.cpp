@@ -108,19 +108,17 @@ void ReadButtons(CSimpleToolbar& bar, const std::string& where, std::vector<Show
     }
 }
 
-TEST(PicturesScreenTest, EveryToolbarPictureIsAPictureAndEachCommandShowsItsOwn)
+class PicturesScreenTest : public app_screen::SharedRunTest {};
+
+TEST_F(PicturesScreenTest, EveryToolbarPictureIsAPictureAndEachCommandShowsItsOwn)
 {
-    std::string failure;
-    AppScreenHarness* run = AppScreenHarness::Shared(&failure);
-    ASSERT_TRUE(failure.empty()) << failure;
-    ASSERT_TRUE(run && run->Running()) << "the run ended before this test";
-    AppScreenHarness& harness = *run;
-    CMainFrame* frame = harness.Frame();
-    ASSERT_NE(frame, nullptr);
-    CFlowToolbar* flow = FixedToolbars::FindFlowToolbar(*frame);
+    AppScreenHarness& harness = *this->harness;
+    CMainFrame* mainFrame = harness.Frame();
+    ASSERT_NE(mainFrame, nullptr);
+    CFlowToolbar* flow = FixedToolbars::FindFlowToolbar(*mainFrame);
     ASSERT_NE(flow, nullptr);
     CSimpleToolbar* view = nullptr;
-    for (CControlBar* bar : frame->GetControlBars())
+    for (CControlBar* bar : mainFrame->GetControlBars())
         if (auto* s = dynamic_cast<CSimpleToolbar*>(bar); s && s != flow && s->GetParent() != flow)
             view = view ? view : s;
     ASSERT_NE(view, nullptr);
@@ -167,21 +165,16 @@ TEST(PicturesScreenTest, EveryToolbarPictureIsAPictureAndEachCommandShowsItsOwn)
 // The view page's buttons show the state the page follows, one picture per state: the
 // shading, bad edges and flipped triangles buttons differ from each other, and the flipped
 // triangles button changes its picture with its state.
-TEST(PicturesScreenTest, TheViewPageButtonsShowTheirStates)
+TEST_F(PicturesScreenTest, TheViewPageButtonsShowTheirStates)
 {
-    std::string failure;
-    AppScreenHarness* run = AppScreenHarness::Shared(&failure);
-    ASSERT_TRUE(failure.empty()) << failure;
-    ASSERT_TRUE(run && run->Running()) << "the run ended before this test";
-    AppScreenHarness& harness = *run;
-    CMainFrame* frame = harness.Frame();
-    ASSERT_NE(frame, nullptr);
+    AppScreenHarness& harness = *this->harness;
     CToolPageView* page = nullptr;
-    ::PostMessageW(frame->m_hWnd, WM_COMMAND, 38274, 0); // View > Tool pages > View
+    CToolPageView* page = nullptr;
+    ::PostMessageW(frame, WM_COMMAND, 38274, 0); // View > Tool pages > View
     ASSERT_TRUE(harness.PumpUntil(
         [&] {
             page = dynamic_cast<CToolPageView*>(
-                frame->GetToolSheetManager()->CreateToolPageByName(CToolPageView::kToolSheetId, true));
+                harness.Frame()->GetToolSheetManager()->CreateToolPageByName(CToolPageView::kToolSheetId, true));
             return page && page->m_hWnd && ::IsWindowVisible(page->m_hWnd);
         },
         10))
