@@ -16,6 +16,7 @@
 #include "platform/tests/x11/XServer.h"
 #include "platform/win/controls/CommCtrl.h"
 #include "ui/controlkit/toolbars/FlowToolbar.h"
+#include "ui/controlkit/docking/CDockToolBox.h"
 #include "ui/mainframe/tests/PictureCheck.h"
 #include "ui/mainframe/toolbars/FixedToolbars.h"
 #include "ui/mainframe/windows/ToolSheetManager.h"
@@ -169,15 +170,20 @@ TEST_F(PicturesScreenTest, TheViewPageButtonsShowTheirStates)
 {
     AppScreenHarness& harness = *this->harness;
     CToolPageView* page = nullptr;
-    CToolPageView* page = nullptr;
-    ::PostMessageW(frame, WM_COMMAND, 38274, 0); // View > Tool pages > View
-    ASSERT_TRUE(harness.PumpUntil(
-        [&] {
-            page = dynamic_cast<CToolPageView*>(
-                harness.Frame()->GetToolSheetManager()->CreateToolPageByName(CToolPageView::kToolSheetId, true));
-            return page && page->m_hWnd && ::IsWindowVisible(page->m_hWnd);
-        },
-        10))
+    // The page's tab of the tool box that holds it, as a person clicks it.
+    CDockToolBox* box = nullptr;
+    int index = -1;
+    for (CDockToolBox* b : harness.Frame()->GetToolSheetManager()->GetToolBoxes())
+        for (int k = 0; b && b->m_hWnd && !page && k < b->GetTabCount(); ++k)
+            if ((page = dynamic_cast<CToolPageView*>(b->GetPage(k))) != nullptr)
+                box = b, index = k;
+    ASSERT_NE(page, nullptr) << "no tool box holds the view page";
+    const bool folded = box->IsMinimized();
+    const int activeBefore = box->GetActiveIndex();
+    if (folded)
+        box->SetMinimized(false);
+    box->Activate(index);
+    ASSERT_TRUE(harness.PumpUntil([&] { return page->m_hWnd && ::IsWindowVisible(page->m_hWnd); }, 10))
         << "the view page did not show";
     harness.PumpUntil([] { return false; }, 1);
 
@@ -208,6 +214,9 @@ TEST_F(PicturesScreenTest, TheViewPageButtonsShowTheirStates)
     page->SendMessage(WM_COMMAND, MAKEWPARAM(CToolPageView::kFlippedOff + UINT(flipped), 0), 0);
     harness.PumpUntil([] { return false; }, 1);
     EXPECT_EQ(page->GetFlippedState(), flipped);
+    box->Activate(activeBefore);
+    if (folded)
+        box->SetMinimized(true);
 }
 
 } // namespace
