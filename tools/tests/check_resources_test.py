@@ -109,6 +109,8 @@ class CheckResources(unittest.TestCase):
                 'resource PNG "TOOLBAR_SMALL::BAR" "toolbars/bar_small.png"\n')
         icon_map = ('toolbar BAR bitmap small\nBAR 0 Bar.First edit-copy\nBAR 1 Bar.Second edit-cut\n'
                     'BAR 2 unused.2 placeholder "nothing shows it"\n')
+        page = bars + 'toolbar "POPUP::PAGE" 18 18\n  button 20  # Page.Show\n  button 21  # Page.Hide\nend\n'
+        page_strip = 'strip POPUP::PAGE pages/page.png 18x18\nPOPUP::PAGE 0 Page.Show edit-copy\nPOPUP::PAGE 1 Page.Hide edit-cut\n'
         readme = '# X\n- Toolbar cells no command shows yet are drawn as placeholders (a disc):\n  BAR 2.\n- Next.\n'
         cases = [
             # (toolbar source, map, README, expected exit code, text the report must hold)
@@ -122,6 +124,11 @@ class CheckResources(unittest.TestCase):
             (bars, icon_map, readme.replace('BAR 2', 'BAR 1-2'), 1, 'the placeholder cells are listed as "BAR 1-2"'),
             (bars.replace('BAR"', 'OTHER"').replace('::BAR', '::OTHER'), icon_map, readme, 1,
              'toolbar OTHER has no cells'),
+            # A page's menu strip: checked once the map has it, left alone while it is drawn by hand.
+            (page, icon_map + page_strip, readme, 0, ''),
+            (page.replace('Page.Hide', 'Page.Show'), icon_map + page_strip, readme, 1,
+             'button 21 (Page.Show) is cell 1 of POPUP::PAGE, which resources/icons/icons.map gives to Page.Hide'),
+            (page.replace('Page.Hide', 'Page.Show'), icon_map, readme, 0, ''),
         ]
         for source, mapped, text, code, report in cases:
             with self.subTest(report=report):

@@ -53,6 +53,11 @@ toolbar STEPS steps
 STEPS 0 Steps.First corvan
 picture 9 banner.png banner corvan "Corvan"
 '''
+# A page's button strip: cells wider than the icons.
+STRIP = '''strip PAGE pages/button.png 25x18 icon=16
+PAGE 0 Page.Copy edit-copy
+PAGE 1 Page.Inherited only-here
+'''
 
 
 def compose(root, theme, text, out):
@@ -74,7 +79,7 @@ class ComposeIcons(unittest.TestCase):
 
     def test_strips_take_the_sizes_and_icons_the_map_names(self):
         out = os.path.join(self.root, 'out')
-        done = compose(self.root, self.theme, MAP, out)
+        done = compose(self.root, self.theme, MAP + STRIP, out)
         self.assertEqual(done.returncode, 0, done.stderr)
         cases = [
             # (file, size, pixel, colour there)
@@ -86,6 +91,9 @@ class ComposeIcons(unittest.TestCase):
             ('toolbars/bar.bmp', (48, 16), (3, 8), (200, 0, 0)),
             ('toolbars/steps_large.png', (72, 72), (20, 36), (0, 0, 200, 255)),  # 64 px, centred
             ('toolbars/steps_large.png', (72, 72), (2, 36), (0, 0, 0, 0)),       # never scaled up
+            ('pages/button.png', (50, 18), (6, 9), (200, 0, 0, 255)),            # 16 px in 25 x 18
+            ('pages/button.png', (50, 18), (3, 9), (0, 0, 0, 0)),                # its margin
+            ('pages/button.png', (50, 18), (31, 9), (0, 120, 120, 255)),         # 48 px scaled down
         ]
         for name, size, pixel, colour in cases:
             with self.subTest(name=name, pixel=pixel):
@@ -117,6 +125,7 @@ class ComposeIcons(unittest.TestCase):
             (MAP + 'BAR 0 Bar.Again edit-copy\n', 'icons.map:8: cell 0 of BAR is already mapped'),
             (MAP + 'OTHER 0 X edit-copy\n', 'icons.map:8: toolbar OTHER is not declared above'),
             (MAP.replace('placeholder "nothing shows it yet"', 'placeholder'), 'placeholder "<why>" expected'),
+            (MAP + STRIP.replace('25x18', '25'), "icons.map:8: 'strip <NAME> <file> <width>x<height>"),
         ]
         for text, message in cases:
             with self.subTest(message=message):

@@ -1,11 +1,13 @@
 // The pictures the program's frame shows, read back from the screen: the flow bar's steps,
-// each of its five sub-toolbars in turn and the view bar. Every image is a picture (at least
-// 8 colours, none on over 70 % of it), and no two commands show the same image.
+// each of its five sub-toolbars in turn, the view bar and the view page's three buttons.
+// Every image is a picture (at least 8 colours, none on over 70 % of it), and no two
+// commands (or states) show the same image.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -14,8 +16,11 @@
 #include "platform/tests/x11/XServer.h"
 #include "platform/win/controls/CommCtrl.h"
 #include "ui/controlkit/toolbars/FlowToolbar.h"
+#include "ui/controlkit/docking/CDockToolBox.h"
 #include "ui/mainframe/tests/PictureCheck.h"
 #include "ui/mainframe/toolbars/FixedToolbars.h"
+#include "ui/mainframe/windows/ToolSheetManager.h"
+#include "ui/toolpages/view/ToolPageView.h"
 
 using app_screen::AppScreenHarness;
 
@@ -30,6 +35,33 @@ struct Shown {
     int size;
     std::vector<unsigned long> pixels;
 };
+
+// The `size`-pixel square of the screen area with the most colours (where a picture lies in
+// a button larger than it), and that count.
+size_t RichestSquare(const CRect& area, int size, std::vector<unsigned long>& pixels)
+{
+    const int width = area.Width(), height = area.Height();
+    std::vector<unsigned long> read;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            read.push_back(x11_test::ScreenPixel(area.left + x, area.top + y));
+    size_t best = 0;
+    for (int dy = 0; dy + size <= height; ++dy)
+        for (int dx = 0; dx + size <= width; ++dx) {
+            std::vector<unsigned long> square;
+            for (int y = 0; y < size; ++y)
+                for (int x = 0; x < size; ++x)
+                    square.push_back(read[size_t((dy + y) * width + dx + x)]);
+            std::vector<unsigned long> sorted = square;
+            std::sort(sorted.begin(), sorted.end());
+            const size_t colours = size_t(std::unique(sorted.begin(), sorted.end()) - sorted.begin());
+            if (colours > best) {
+                best = colours;
+                pixels = std::move(square);
+            }
+        }
+    return best;
+}
 
 // Each button's image as the screen shows it, where the toolbar draws it: centred without a
 // caption, at the left with one beside it (a list bar), at the top with one below.
@@ -66,26 +98,9 @@ void ReadButtons(CSimpleToolbar& bar, const std::string& where, std::vector<Show
             at.y = r.top + kImageInset;
         constexpr int kSearch = 4;
         Shown s{where + " " + std::to_string(b.idCommand), UINT(b.idCommand), size, {}};
-        const int side = size + 2 * kSearch;
-        std::vector<unsigned long> area;
-        for (int y = 0; y < side; ++y)
-            for (int x = 0; x < side; ++x)
-                area.push_back(x11_test::ScreenPixel(at.x - kSearch + x, at.y - kSearch + y));
-        size_t best = 0;
-        for (int dy = 0; dy <= 2 * kSearch; ++dy)
-            for (int dx = 0; dx <= 2 * kSearch; ++dx) {
-                std::vector<unsigned long> square;
-                for (int y = 0; y < size; ++y)
-                    for (int x = 0; x < size; ++x)
-                        square.push_back(area[size_t((dy + y) * side + dx + x)]);
-                std::vector<unsigned long> sorted = square;
-                std::sort(sorted.begin(), sorted.end());
-                const size_t colours = size_t(std::unique(sorted.begin(), sorted.end()) - sorted.begin());
-                if (colours > best) {
-                    best = colours;
-                    s.pixels = std::move(square);
-                }
-            }
+        const size_t best = RichestSquare(CRect(at.x - kSearch, at.y - kSearch, at.x + size + kSearch,
+                                                at.y + size + kSearch),
+                                          size, s.pixels);
         if (std::getenv("PICTURES_DEBUG"))
             std::printf("%s at %d,%d rect %d,%d-%d,%d state %d style %d colours %zu\n", s.where.c_str(), int(at.x),
                         int(at.y), int(r.left), int(r.top), int(r.right), int(r.bottom), int(b.fsState),
@@ -94,19 +109,17 @@ void ReadButtons(CSimpleToolbar& bar, const std::string& where, std::vector<Show
     }
 }
 
-TEST(PicturesScreenTest, EveryToolbarPictureIsAPictureAndEachCommandShowsItsOwn)
+class PicturesScreenTest : public app_screen::SharedRunTest {};
+
+TEST_F(PicturesScreenTest, EveryToolbarPictureIsAPictureAndEachCommandShowsItsOwn)
 {
-    std::string failure;
-    AppScreenHarness* run = AppScreenHarness::Shared(&failure);
-    ASSERT_TRUE(failure.empty()) << failure;
-    ASSERT_TRUE(run && run->Running()) << "the run ended before this test";
-    AppScreenHarness& harness = *run;
-    CMainFrame* frame = harness.Frame();
-    ASSERT_NE(frame, nullptr);
-    CFlowToolbar* flow = FixedToolbars::FindFlowToolbar(*frame);
+    AppScreenHarness& harness = *this->harness;
+    CMainFrame* mainFrame = harness.Frame();
+    ASSERT_NE(mainFrame, nullptr);
+    CFlowToolbar* flow = FixedToolbars::FindFlowToolbar(*mainFrame);
     ASSERT_NE(flow, nullptr);
     CSimpleToolbar* view = nullptr;
-    for (CControlBar* bar : frame->GetControlBars())
+    for (CControlBar* bar : mainFrame->GetControlBars())
         if (auto* s = dynamic_cast<CSimpleToolbar*>(bar); s && s != flow && s->GetParent() != flow)
             view = view ? view : s;
     ASSERT_NE(view, nullptr);
@@ -148,6 +161,62 @@ TEST(PicturesScreenTest, EveryToolbarPictureIsAPictureAndEachCommandShowsItsOwn)
         for (size_t j = i + 1; j < shown.size(); ++j)
             if (shown[i].command != shown[j].command && shown[i].size == shown[j].size)
                 EXPECT_NE(shown[i].pixels, shown[j].pixels) << shown[i].where << " and " << shown[j].where;
+}
+
+// The view page's buttons show the state the page follows, one picture per state: the
+// shading, bad edges and flipped triangles buttons differ from each other, and the flipped
+// triangles button changes its picture with its state.
+TEST_F(PicturesScreenTest, TheViewPageButtonsShowTheirStates)
+{
+    AppScreenHarness& harness = *this->harness;
+    CToolPageView* page = nullptr;
+    // The page's tab of the tool box that holds it, as a person clicks it.
+    CDockToolBox* box = nullptr;
+    int index = -1;
+    for (CDockToolBox* b : harness.Frame()->GetToolSheetManager()->GetToolBoxes())
+        for (int k = 0; b && b->m_hWnd && !page && k < b->GetTabCount(); ++k)
+            if ((page = dynamic_cast<CToolPageView*>(b->GetPage(k))) != nullptr)
+                box = b, index = k;
+    ASSERT_NE(page, nullptr) << "no tool box holds the view page";
+    const bool folded = box->IsMinimized();
+    const int activeBefore = box->GetActiveIndex();
+    if (folded)
+        box->SetMinimized(false);
+    box->Activate(index);
+    ASSERT_TRUE(harness.PumpUntil([&] { return page->m_hWnd && ::IsWindowVisible(page->m_hWnd); }, 10))
+        << "the view page did not show";
+    harness.PumpUntil([] { return false; }, 1);
+
+    constexpr int kIcon = 16; // the theme's icon inside each wider cell
+    const auto read = [&](UINT id, const std::string& where) {
+        Shown s{where, id, kIcon, {}};
+        CRect r;
+        ::GetWindowRect(::GetDlgItem(page->m_hWnd, int(id)), &r);
+        RichestSquare(r, kIcon, s.pixels);
+        EXPECT_TRUE(frametest::LooksLikeAPicture(s.pixels)) << where << " shows no picture";
+        return s;
+    };
+    const int flipped = page->GetFlippedState();
+    const Shown buttons[] = {read(CToolPageView::kShadingButton, "shading"),
+                             read(CToolPageView::kBadEdgesButton, "bad edges"),
+                             read(CToolPageView::kFlippedButton, "flipped triangles")};
+    for (size_t i = 0; i < std::size(buttons); ++i)
+        for (size_t j = i + 1; j < std::size(buttons); ++j)
+            EXPECT_NE(buttons[i].pixels, buttons[j].pixels) << buttons[i].where << " and " << buttons[j].where;
+
+    // The menu's other state, as its item would choose it; then the state it had.
+    const UINT other = flipped == 2 ? CToolPageView::kFlippedOn : CToolPageView::kFlippedNative;
+    page->SendMessage(WM_COMMAND, MAKEWPARAM(other, 0), 0);
+    harness.PumpUntil([] { return false; }, 1);
+    EXPECT_NE(page->GetFlippedState(), flipped);
+    const Shown changed = read(CToolPageView::kFlippedButton, "flipped triangles, other state");
+    EXPECT_NE(changed.pixels, buttons[2].pixels) << "the flipped triangles button kept its picture";
+    page->SendMessage(WM_COMMAND, MAKEWPARAM(CToolPageView::kFlippedOff + UINT(flipped), 0), 0);
+    harness.PumpUntil([] { return false; }, 1);
+    EXPECT_EQ(page->GetFlippedState(), flipped);
+    box->Activate(activeBefore);
+    if (folded)
+        box->SetMinimized(true);
 }
 
 } // namespace
