@@ -221,13 +221,9 @@ TEST_F(PicturesScreenTest, TheViewPageButtonsShowTheirStates)
 
 } // namespace
 
-TEST(PicturesScreenTest, TheMainWindowCarriesTheProgramsIconInBothSizes)
+TEST_F(PicturesScreenTest, TheMainWindowCarriesTheProgramsIconInBothSizes)
 {
-    std::string failure;
-    AppScreenHarness* run = AppScreenHarness::Shared(&failure);
-    ASSERT_TRUE(failure.empty()) << failure;
-    ASSERT_TRUE(run && run->Running()) << "the run ended before this test";
-    CMainFrame* frame = run->Frame();
+    CMainFrame* frame = this->harness->Frame();
     ASSERT_NE(frame, nullptr);
     // What the window manager shows in the title bar and the task bar: a picture on at least
     // a quarter of the square, the rest transparent.
