@@ -70,6 +70,8 @@ TEST_F(AlignmentWindows, APickedPointAndThePredefinedOriginExecuteAsOneListedCon
     EXPECT_EQ(Offered(CDlgAddConstraint::kOperation), std::vector<int32_t>{3}) << "points only coincide";
     constraint().ChooseOperation(3);
     EXPECT_TRUE(Enabled(constraint(), IDOK));
+    // The operation's name as the dialog took it, from the module's texts.
+    const std::wstring coincident = MAlignOperation(3).name;
     ResourceTextTable texts;
     texts.Set(34129, L"Point");
     ScopedResourceTextProvider provider(&texts);
@@ -86,7 +88,7 @@ TEST_F(AlignmentWindows, APickedPointAndThePredefinedOriginExecuteAsOneListedCon
     ASSERT_TRUE(history && history->GetCount() > 0);
     const MHistoryMilestone* entry = history->Get(history->GetCount() - 1);
     EXPECT_EQ(entry->key, L"Align");
-    EXPECT_EQ(entry->comment, L"[Entity] = Point\n[Reference] = Point\n[Operation] = " + MAlignOperation(3).name + L"\n");
+    EXPECT_EQ(entry->comment, L"[Entity] = Point\n[Reference] = Point\n[Operation] = " + coincident + L"\n");
 
     ::SendMessageW(window.m_hWnd, WM_COMMAND, IDCANCEL, 0);
     EXPECT_NEAR(Where(*part, corner).x, 1000.0, 1e-6) << "Cancel rejects";
