@@ -5,27 +5,16 @@
 #include <optional>
 
 #include "model/scene/core/IPreferences.h"
+#include "model/scene/tests/SaxTestSupport.h"
 #include "tooling/design/editor2d/EditorSettings.h"
 
 namespace {
 
 using namespace ToolingEditor2D;
 
-struct MapPreferences : CorvanCore::IPreferences {
-    std::map<std::wstring, CorvanCore::PreferenceValue> values;
-    std::optional<CorvanCore::PreferenceValue> FindValue(const std::wstring& chapter,
-                                                         const std::wstring& name) const override
-    {
-        auto it = values.find(chapter + L"/" + name);
-        return it == values.end() ? std::nullopt : std::optional(it->second);
-    }
-    bool SetValue(const std::wstring& chapter, const std::wstring& name,
-                  const CorvanCore::PreferenceValue& value) override
-    {
-        values[chapter + L"/" + name] = value;
-        return true;
-    }
-    int32_t Int(const wchar_t* name) { return std::get<int32_t>(values[std::wstring(L"Module_Settings/Tooling/") + name]); }
+// The tooling chapter's values of the settings the editor reads and writes.
+struct MapPreferences : saxtest::MapPreferences {
+    int32_t Int(const wchar_t* name) { return std::get<int32_t>(values[std::wstring(L"Module_Settings/Tooling|") + name]); }
 };
 
 constexpr double u = 10000.0;
@@ -33,16 +22,16 @@ constexpr double u = 10000.0;
 TEST(EditorSettings, TemplatesComeFromTheSettingsAndGoBack)
 {
     MapPreferences preferences;
-    const std::wstring chapter = L"Module_Settings/Tooling/";
-    preferences.values[chapter + L"HoleBoxX"] = int32_t(30000);
-    preferences.values[chapter + L"HoleBoxY"] = int32_t(45000);
-    preferences.values[chapter + L"HoleCylinderRadius"] = int32_t(50000);
-    preferences.values[chapter + L"HoleCylinderTolerance"] = int32_t(100);
-    preferences.values[chapter + L"HoleConeRadius"] = int32_t(25000);
-    preferences.values[chapter + L"HoleConeTolerance"] = int32_t(100);
-    preferences.values[chapter + L"HoleConeAngle"] = int32_t(15000);
-    preferences.values[chapter + L"SweepRadius"] = int32_t(20000);
-    preferences.values[chapter + L"SweepIsClosed"] = true;
+    const std::wstring prefix = L"Module_Settings/Tooling|";
+    preferences.values[prefix + L"HoleBoxX"] = int32_t(30000);
+    preferences.values[prefix + L"HoleBoxY"] = int32_t(45000);
+    preferences.values[prefix + L"HoleCylinderRadius"] = int32_t(50000);
+    preferences.values[prefix + L"HoleCylinderTolerance"] = int32_t(100);
+    preferences.values[prefix + L"HoleConeRadius"] = int32_t(25000);
+    preferences.values[prefix + L"HoleConeTolerance"] = int32_t(100);
+    preferences.values[prefix + L"HoleConeAngle"] = int32_t(15000);
+    preferences.values[prefix + L"SweepRadius"] = int32_t(20000);
+    preferences.values[prefix + L"SweepIsClosed"] = true;
 
     HoleTemplates holes;
     SweepValues sweep;

@@ -5,6 +5,7 @@
 
 #include "kernel/mesh/core/MStlBase.h"
 #include "model/scene/core/IPreferences.h"
+#include "model/scene/tests/SaxTestSupport.h"
 #include "model/scene/parts/Part.h"
 #include "model/scene/parts/StlMarking.h"
 #include "tooling/model/ToolingGlobal.h"
@@ -12,21 +13,7 @@
 
 namespace {
 
-struct MapPreferences : CorvanCore::IPreferences {
-    std::map<std::wstring, CorvanCore::PreferenceValue> values;
-    std::optional<CorvanCore::PreferenceValue> FindValue(const std::wstring& chapter,
-                                                         const std::wstring& name) const override
-    {
-        auto it = values.find(chapter + L"/" + name);
-        return it == values.end() ? std::nullopt : std::optional(it->second);
-    }
-    bool SetValue(const std::wstring& chapter, const std::wstring& name,
-                  const CorvanCore::PreferenceValue& value) override
-    {
-        values[chapter + L"/" + name] = value;
-        return true;
-    }
-};
+using saxtest::MapPreferences;
 
 struct RecordingPage : IToolingDraftPage {
     std::vector<int32_t> told;
@@ -66,8 +53,8 @@ struct Cavity {
 TEST(ToolingDraft, AnglesComeFromThePreferencesAndGoBack)
 {
     MapPreferences preferences;
-    preferences.values[L"Module_Settings/Tooling/DraftAngles"] = 2.5f;
-    preferences.values[L"Module_Settings/Tooling/VerticalAngles"] = 4.0f;
+    preferences.values[L"Module_Settings/Tooling|DraftAngles"] = 2.5f;
+    preferences.values[L"Module_Settings/Tooling|VerticalAngles"] = 4.0f;
     MToolingGlobal tooling;
     {
         MToolingDraft draft;
@@ -79,8 +66,8 @@ TEST(ToolingDraft, AnglesComeFromThePreferencesAndGoBack)
         draft.draftAngle = 3;
         draft.SetMarkRange(6);
     }
-    EXPECT_EQ(std::get<float>(preferences.values[L"Module_Settings/Tooling/DraftAngles"]), 3.0f);
-    EXPECT_EQ(std::get<float>(preferences.values[L"Module_Settings/Tooling/VerticalAngles"]), 6.0f);
+    EXPECT_EQ(std::get<float>(preferences.values[L"Module_Settings/Tooling|DraftAngles"]), 3.0f);
+    EXPECT_EQ(std::get<float>(preferences.values[L"Module_Settings/Tooling|VerticalAngles"]), 6.0f);
 }
 
 TEST(ToolingDraft, TheCurrentTypeIsNoChangeAndThePageHearsOnlyOthersChoices)
