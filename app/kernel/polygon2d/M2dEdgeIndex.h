@@ -36,10 +36,19 @@ public:
     {
         if (2 * (m_used + 1) > m_slots.size())
             Rehash(std::max<size_t>(16, 2 * m_slots.size()));
-        size_t i = Home(key);
-        while (m_slots[i].key && m_slots[i].key != Erased() && m_slots[i].key != key)
-            i = (i + 1) & (m_slots.size() - 1);
-        if (m_slots[i].key != key)
+        // The key may stand behind an erased entry: look on to the end of its run before
+        // reusing the first erased place, or it would be held twice.
+        size_t i = Home(key), reuse = SIZE_MAX;
+        for (; m_slots[i].key && m_slots[i].key != key; i = (i + 1) & (m_slots.size() - 1))
+            if (m_slots[i].key == Erased() && reuse == SIZE_MAX)
+                reuse = i;
+        if (m_slots[i].key == key) {
+            m_slots[i].value = value;
+            return;
+        }
+        if (reuse != SIZE_MAX)
+            i = reuse; // an erased place still counts as used
+        else
             ++m_used;
         m_slots[i] = {key, value};
     }

@@ -4,6 +4,7 @@
 #include <map>
 #include <random>
 #include <set>
+#include <vector>
 #include "kernel/polygon2d/MEarClipping.h"
 #include "PolygonTestSupport.h"
 
@@ -272,3 +273,26 @@ TEST(EarClipping, BoxQueryFindsEveryLivePointInTheBox)
 }
 
 } // namespace
+
+TEST(EarClipping, PointSlotsHoldAKeyOnceWhenItComesBackBehindAnErasedOne)
+{
+    // Keys put again while an earlier key of their run is erased, then all erased: none
+    // may still be found.
+    polygon2d_detail::PointerSlots slots;
+    slots.Reset(64);
+    std::vector<int> keys(200);
+    for (size_t k = 0; k < keys.size(); ++k)
+        slots.Put(&keys[k], uint32_t(k));
+    for (size_t k = 0; k < keys.size(); k += 2)
+        slots.Erase(&keys[k]);
+    for (size_t k = 1; k < keys.size(); k += 2)
+        slots.Put(&keys[k], uint32_t(1000 + k));
+    uint32_t value = 0;
+    for (size_t k = 1; k < keys.size(); k += 2) {
+        ASSERT_TRUE(slots.Find(&keys[k], value));
+        EXPECT_EQ(value, 1000 + k);
+        slots.Erase(&keys[k]);
+    }
+    for (size_t k = 0; k < keys.size(); ++k)
+        EXPECT_FALSE(slots.Find(&keys[k], value)) << k;
+}
