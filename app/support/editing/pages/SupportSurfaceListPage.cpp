@@ -373,14 +373,14 @@ bool CToolPageSupportSurfaceList::RunMenuCommand(UINT id)
     case kDeselectAll:
     case kSelectAll:
         if (support) {
-            m_list.SelectRange(id == kSelectAll, last);
-            AfterSelectionChange();
+            if (m_list.SelectRange(id == kSelectAll, last) >= 0)
+                AfterSelectionChange();
         }
         return true;
     case kInvert:
         if (support) {
-            m_list.InvertSelection();
-            AfterSelectionChange();
+            if (m_list.InvertSelection() >= 0)
+                AfterSelectionChange();
         }
         return true;
     case kMerge:
@@ -491,8 +491,9 @@ LRESULT CToolPageSupportSurfaceList::WindowProc(UINT message, WPARAM wParam, LPA
             if (m_list.IsReacting() && ValidSupport() && (change->uChanged & LVIF_STATE) &&
                 ((change->uOldState ^ change->uNewState) & LVIS_SELECTED)) {
                 const MSupportSurface* before = m_support->currentSurface;
-                m_list.OnRowStateChanged(change->iItem, change->uOldState, change->uNewState);
-                if (m_support->currentSurface != before || (change->uNewState & LVIS_SELECTED))
+                // A change the user refused (unapplied outlines kept) refreshes nothing.
+                if (m_list.OnRowStateChanged(change->iItem, change->uOldState, change->uNewState) &&
+                    (m_support->currentSurface != before || (change->uNewState & LVIS_SELECTED)))
                     AfterSelectionChange();
             }
             return 0;

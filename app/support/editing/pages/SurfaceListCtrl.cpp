@@ -11,6 +11,7 @@
 #include "support/MSupport.h"
 #include "support/MSupportSurface.h"
 #include "support/SupportStlSet.h"
+#include "support/editing/edit2d/SupportEditors.h"
 #include "support/editing/parameters/SupportParametersManager.h"
 #include "support/editing/parameters/SupportParametersPage.h"
 #include "support/editing/parameters/SupportParametersTypePage.h"
@@ -387,39 +388,83 @@ void CSurfaceListCtrl::SyncSelection()
     Invalidate(FALSE);
 }
 
+CSurfaceListCtrl::Gesture::Gesture(CSurfaceListCtrl& list) : m_list(list)
+{
+    if (m_list.m_gestures++ > 0)
+        return;
+    m_list.m_asked = m_list.m_refused = false;
+    m_list.m_savedSelection.clear();
+    m_list.m_savedCurrent = m_list.m_support ? m_list.m_support->currentSurface : nullptr;
+    if (m_list.m_support)
+        for (const auto& surface : m_list.m_support->Surfaces())
+            m_list.m_savedSelection.emplace_back(surface.get(), surface->selected);
+}
+
+CSurfaceListCtrl::Gesture::~Gesture()
+{
+    if (--m_list.m_gestures > 0 || !m_list.m_refused)
+        return;
+    // The rows the list already changed show the kept selection again.
+    m_list.SyncSelection();
+}
+
 int CSurfaceListCtrl::SelectRange(bool select, int last)
 {
     if (m_rows.empty() || last < 0 || size_t(last) >= m_rows.size())
         return 0;
+    Gesture gesture(*this);
     int count = 0;
-    for (int row = 0; row <= last; ++row) {
+    for (int row = 0; row <= last && !m_refused; ++row) {
         SetItemState(row, select ? LVIS_SELECTED : 0u, LVIS_SELECTED);
         ++count;
     }
-    return count;
+    return m_refused ? -1 : count;
 }
 
 int CSurfaceListCtrl::InvertSelection()
 {
+    Gesture gesture(*this);
     int unselected = 0;
-    for (size_t row = 0; row < m_rows.size(); ++row) {
+    for (size_t row = 0; row < m_rows.size() && !m_refused; ++row) {
         const bool selected = (GetItemState(int(row), LVIS_SELECTED) & LVIS_SELECTED) != 0;
         unselected += selected ? 0 : 1;
         SetItemState(int(row), selected ? 0u : LVIS_SELECTED, LVIS_SELECTED);
     }
-    return unselected;
+    return m_refused ? -1 : unselected;
 }
 
-void CSurfaceListCtrl::OnRowStateChanged(int row, UINT oldState, UINT newState)
+bool CSurfaceListCtrl::OnRowStateChanged(int row, UINT oldState, UINT newState)
 {
     if (!m_react || !m_support)
-        return;
+        return false;
+    Gesture gesture(*this);
+    if (m_refused)
+        return false;
     Revalidate();
     if (row < 0 || size_t(row) >= m_rows.size())
-        return;
+        return false;
     MSupportSurface* surface = m_rows[size_t(row)];
     const bool gained = (newState & LVIS_SELECTED) && !(oldState & LVIS_SELECTED);
     const bool lost = !(newState & LVIS_SELECTED) && (oldState & LVIS_SELECTED);
+    const bool movesCurrent =
+        (gained && m_support->currentSurface != surface) || (lost && m_support->currentSurface == surface);
+    // Asked before the surface changes: the volume window reloads its outlines from the new one.
+    if (movesCurrent && !m_asked) {
+        m_asked = true;
+        if (!SupportGeneration::SupportEditorsAllowSurfaceChange()) {
+            m_refused = true;
+            const auto holds = [this](const MSupportSurface* s) {
+                return std::any_of(m_support->Surfaces().begin(), m_support->Surfaces().end(),
+                                   [s](const auto& held) { return held.get() == s; });
+            };
+            for (const auto& [kept, selected] : m_savedSelection)
+                if (holds(kept))
+                    kept->selected = selected;
+            if (!m_savedCurrent || holds(m_savedCurrent))
+                m_support->currentSurface = m_savedCurrent;
+            return false;
+        }
+    }
     if (gained) {
         surface->selected = true;
         m_support->currentSurface = surface;
@@ -433,6 +478,7 @@ void CSurfaceListCtrl::OnRowStateChanged(int row, UINT oldState, UINT newState)
                     m_support->currentSurface = other.get();
         }
     }
+    return true;
 }
 
 std::vector<int32_t> CSurfaceListCtrl::SelectedNumbers() const
@@ -547,6 +593,17 @@ void CSurfaceListCtrl::DropSelectedAt(int target, bool lowerHalf)
 
 LRESULT CSurfaceListCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
+    // What a press or a key does to the rows is asked about at most once.
+    switch (message) {
+    case WM_LBUTTONDOWN: case WM_LBUTTONUP: case WM_RBUTTONDOWN: case WM_KEYDOWN:
+        if (!m_dragging) {
+            Gesture gesture(*this);
+            return CListCtrlForGradient::WindowProc(message, wParam, lParam);
+        }
+        break;
+    default:
+        break;
+    }
     if (m_dragging) {
         const POINT client{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
         bool lower = false;

@@ -7,6 +7,7 @@
 // column chooser.
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "guicontrols/lists/CListCtrlPaint.h"
@@ -65,12 +66,15 @@ public:
     // The surfaces' selected flags and the current surface into the rows.
     void SyncSelection();
     // Selects or deselects the rows up to `last`; how many. Nothing for a last row at or
-    // beyond the row count.
+    // beyond the row count. -1 when the user kept the current surface (the rows as before).
     int SelectRange(bool select, int last);
     int InvertSelection();
-    // A row's change of state from the list: the surfaces follow (false while the control
-    // writes the states itself).
-    void OnRowStateChanged(int row, UINT oldState, UINT newState);
+    // A row's change of state from the list: the surfaces follow (not while the control
+    // writes the states itself). Before another surface would become current (or none), the
+    // support windows may ask about unapplied edits, once per click, key or command; when
+    // the user keeps them, the surfaces and the rows stay as they were. False when the change
+    // was not taken.
+    bool OnRowStateChanged(int row, UINT oldState, UINT newState);
     // The row that shows the surface, -1 when none.
     int RowOf(const MSupportSurface* surface) const;
     bool IsReacting() const { return m_react; }
@@ -100,6 +104,18 @@ protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 private:
+    // One user gesture (a click, a key, a command) that may change several rows: the
+    // surfaces' selection before it, put back when the user keeps the current surface.
+    class Gesture {
+    public:
+        explicit Gesture(CSurfaceListCtrl& list);
+        ~Gesture();
+        Gesture(const Gesture&) = delete;
+        Gesture& operator=(const Gesture&) = delete;
+
+    private:
+        CSurfaceListCtrl& m_list;
+    };
     void SetDropHighlight(int row);
     void DrawDropLine();
 
@@ -114,6 +130,11 @@ private:
     bool m_dragging = false;
     int m_dropTarget = -1;
     bool m_dropLower = false;
+    int m_gestures = 0;
+    bool m_asked = false;
+    bool m_refused = false;
+    MSupportSurface* m_savedCurrent = nullptr;
+    std::vector<std::pair<MSupportSurface*, bool>> m_savedSelection;
     // Bitmap 965 cut into 10-pixel pictures; the chooser column's title shows the first.
     CImageList m_headerImages;
 };

@@ -5,6 +5,7 @@
 // each one undo step; the information page's values in the user unit.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,6 +20,12 @@
 #include "support/editing/pages/SupportSurfaceInfoPage.h"
 #include "support/editing/pages/SupportSurfaceListPage.h"
 #include "support/editing/pages/SurfaceListCtrl.h"
+#include "support/editing/edit2d/DlgVolumeEdit2D.h"
+#include "support/editing/edit2d/Edit2DWindows.h"
+#include "support/editing/edit2d/ItemView.h"
+#include "support/editing/edit2d/VolumeMode.h"
+#include "platform/win/window/Prompter.h"
+#include "platform/win/window/Window.h"
 #include "ui/preferences/tests/PreferenceTestRoot.h"
 
 namespace {
@@ -316,4 +323,61 @@ TEST_F(SupportSurfaceList, TheInformationPagesNumberRowSelectsThroughTheList)
     info.OnOK();
     EXPECT_EQ(info.GetNumber(), 3) << "no surface 9: the number stays";
     infoHost.box.RemovePage(&info, true);
+}
+
+// A click on another row, Select all and Invert would make another surface current, and the
+// volume window would reload its outlines from it: the unapplied ones are asked about first,
+// once per click or command. Cancel keeps the surface, the rows and the outlines.
+TEST_F(SupportSurfaceList, UnappliedOutlinesAreAskedAboutBeforeTheRowsMoveTheCurrentSurface)
+{
+    surface->supportType = 13;
+    surface->selected = true;
+    page->Reload();
+    std::unique_ptr<CWnd> window = MakeVolumeEdit2DWindow(nullptr);
+    auto* dialog = dynamic_cast<CDlgVolumeEdit2D*>(window.get());
+    ASSERT_TRUE(dialog && dialog->m_hWnd && dialog->GetView());
+    dialog->ShowWindow(SW_SHOW);
+    MMouse2DVolume* volume = dialog->GetView()->GetVolumeMode();
+    ASSERT_NE(volume, nullptr);
+    CSurfaceListCtrl& list = page->List();
+    RECT row{};
+    ASSERT_TRUE(list.GetItemRect(2, &row, LVIR_BOUNDS));
+    const LPARAM at = MAKELPARAM((row.left + row.right) / 2, (row.top + row.bottom) / 2);
+
+    const struct {
+        const char* what;
+        std::function<void()> act;
+    } gestures[] = {
+        {"click", [&] {
+             ::SendMessageW(list.m_hWnd, WM_LBUTTONDOWN, MK_LBUTTON, at);
+             ::SendMessageW(list.m_hWnd, WM_LBUTTONUP, 0, at);
+         }},
+        {"select all", [&] { page->RunMenuCommand(CToolPageSupportSurfaceList::kSelectAll); }},
+        {"invert", [&] { page->RunMenuCommand(CToolPageSupportSurfaceList::kInvert); }},
+    };
+    for (const auto& gesture : gestures)
+        for (const int answer : {IDCANCEL, IDNO, 0}) {
+            SCOPED_TRACE(std::string(gesture.what) + " " + std::to_string(answer));
+            for (const auto& s : support->Surfaces())
+                s->selected = s.get() == surface;
+            support->currentSurface = surface;
+            list.SyncSelection();
+            dialog->Refresh(true, false);
+            volume->SetModified(answer != 0);
+            hvn::win::Prompter::ClearLog();
+            hvn::win::Prompter::Script({answer});
+            gesture.act();
+            EXPECT_EQ(hvn::win::Prompter::Log().size(), answer != 0 ? 1u : 0u) << "asked once, only with edits";
+            if (answer == IDCANCEL) {
+                EXPECT_EQ(support->currentSurface, surface);
+                EXPECT_EQ(page->CollectSelectedNumbers(), (std::vector<int32_t>{1})) << "the rows as before";
+                EXPECT_TRUE(volume->IsModified()) << "the outlines stay";
+            } else {
+                EXPECT_NE(support->currentSurface, surface);
+            }
+            hvn::win::Prompter::ClearScript();
+        }
+    window->DestroyWindow();
+    window.reset();
+    RegisterEdit2DWindowParts(false);
 }
