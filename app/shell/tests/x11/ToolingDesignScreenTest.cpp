@@ -893,11 +893,13 @@ TEST_F(ToolingDesignScreenTest, AClickOnAFeaturesVisibilityCellHidesItsBody)
     MHole* hole = nullptr;
     CToolPageMouldFeatures* page = nullptr;
     POINT cell{};
-    int waited = 0;
     const std::string stuck = harness->Run({
         {"the program ready", [] { return CorvanCore::Application::Instance() != nullptr; },
          [&] {
              part = AddSelectedBox(0);
+             // Into the tooling module first: its switch hides what it does not work on, a
+             // body made before it among them.
+             MainFrameHooks::FrameHost().SwitchModule(MainFrameHooks::FrameHost().GetModule(), 2);
              // A cylinder hole through the box, with its body.
              MHoleCylinder cylinder;
              cylinder.radius = 2 * mm;
@@ -907,16 +909,16 @@ TEST_F(ToolingDesignScreenTest, AClickOnAFeaturesVisibilityCellHidesItsBody)
              hole = ToolingEditor2D::AddEditorHole(*tooling, cylinder, CorvanCore::ViewPoint(),
                                                    {5 * mm, 5 * mm, 5 * mm}, 3, false);
              hole->BuildPart(CorvanCore::Application::Instance()->GetDatabase()->GetActiveDataSet());
-             MainFrameHooks::FrameHost().SwitchModule(MainFrameHooks::FrameHost().GetModule(), 2);
              tooling->SetMode(4);
              ::PostMessageW(frame, WM_COMMAND, kFeatureStep, 0);
          }},
-        {"the features page lists the hole",
+        {"the features page lists the shown hole",
          [&] {
              page = CToolPageMouldFeatures::Instance();
-             return hole->part && tooling->GetMode() == 5 && page && page->m_hWnd && ::IsWindowVisible(page->m_hWnd) &&
-                    AppScreenHarness::Mapped(::GetAncestor(page->m_hWnd, GA_ROOT)) &&
-                    page->FeatureList().GetItemCount() == 1;
+             const MCtrlReportCell* shown = page ? page->FeatureList().GET_CELL(0, 1) : nullptr;
+             return hole->part && hole->part->IsVisible() && tooling->GetMode() == 5 && page && page->m_hWnd &&
+                    ::IsWindowVisible(page->m_hWnd) && AppScreenHarness::Mapped(::GetAncestor(page->m_hWnd, GA_ROOT)) &&
+                    page->FeatureList().GetItemCount() == 1 && shown && shown->GetFlag();
          },
          [&] {
              // The step also shows the 2D editor, which may lie over the page.
@@ -935,12 +937,6 @@ TEST_F(ToolingDesignScreenTest, AClickOnAFeaturesVisibilityCellHidesItsBody)
              ::ClientToScreen(page->FeatureList().m_hWnd, &cell);
              AppScreenHarness::MoveTo(cell);
              AppScreenHarness::Click(cell);
-         }},
-        // On this screen the docked list's first click after the step does not reach it.
-        {"a moment for the first click", [&] { return ++waited > 20; },
-         [&] {
-             if (hole->part->IsVisible())
-                 AppScreenHarness::Click(POINT{cell.x + 10, cell.y});
          }},
         {"the body hidden", [&] { return !hole->part->IsVisible() && hole->visible == 0; },
          [&] { ::PostMessageW(frame, WM_COMMAND, kEndStep, 0); }},
