@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 #include "kernel/geometry/VectorMath.h"
+#include "kernel/geometry/solvers/MatrixSolvers.h"
 
 namespace {
 
@@ -310,9 +312,66 @@ void CSphere::GradientAndHessian(MFittableEntity& g, MFitMatrix& h) const
     h(3, 3) = 2.0;
 }
 
+namespace {
+
+// The sphere |q|^2 = 2 c.q + k through the points q (taken about their centroid) by linear
+// least squares: exact for points on a sphere however small a cap they cover, where the
+// centroid lies next to the cap and the Newton steps from it wander off. False when the
+// points lie in a plane or on a line (no such sphere) or the equations cannot be solved.
+bool AlgebraicSphere(const CPointList& points, const CPoint3& centroid, CPoint3& centre, double& radius)
+{
+    if (points.size() < 4)
+        return false;
+    double n[4][4] = {}, b[4] = {};
+    for (const CPoint3& p : points) {
+        const CPoint3 q = p - centroid;
+        const double row[4] = {2 * q.x, 2 * q.y, 2 * q.z, 1.0}, rhs = DotProduct(q, q);
+        for (int i = 0; i < 4; ++i) {
+            for (int j = 0; j < 4; ++j)
+                n[i][j] += row[i] * row[j];
+            b[i] += row[i] * rhs;
+        }
+    }
+    MGeneralMatrix a(4, 4);
+    double largest = 0;
+    for (unsigned i = 0; i < 4; ++i)
+        for (unsigned j = 0; j < 4; ++j) {
+            a.Element(i, j) = n[i][j];
+            largest = std::max(largest, std::fabs(n[i][j]));
+        }
+    if (!(largest > 0) || !(largest < kHuge))
+        return false;
+    // Scaled to order one, so the solver's absolute pivot limit tells a plane from a cap.
+    for (unsigned i = 0; i < 4; ++i)
+        for (unsigned j = 0; j < 4; ++j)
+            a.Element(i, j) /= largest;
+    std::vector<double> x(b, b + 4);
+    for (double& v : x)
+        v /= largest;
+    MLUMatrix lu;
+    if (!LUDecompose(a, lu) || !SolveFactorised(x, lu))
+        return false;
+    const CPoint3 c(x[0], x[1], x[2]);
+    const double r2 = x[3] + DotProduct(c, c);
+    if (!(r2 > 0) || !(r2 < kHuge))
+        return false;
+    centre = centroid + c;
+    radius = std::sqrt(r2);
+    return true;
+}
+
+} // namespace
+
 void CSphere::InitStart()
 {
     const CPoint3 c = Centroid(*m_points);
+    CPoint3 centre;
+    double radius = 0;
+    if (AlgebraicSphere(*m_points, c, centre, radius)) {
+        SetCentre(centre);
+        SetRadius(radius);
+        return;
+    }
     SetCentre(c);
     SetRadius(m_points->MeanDistance(c));
 }

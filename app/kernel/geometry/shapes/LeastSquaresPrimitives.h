@@ -81,7 +81,8 @@ public:
     std::unique_ptr<MTargetFunctionParameter> Clone() const override;
     double Evaluate() const override;
     void ConstrainDirection(MFittableEntity&) const override {}
-    // C the centroid, R the mean distance from it.
+    // The sphere through the points by linear least squares; for points in a plane or on a
+    // line C the centroid and R the mean distance from it.
     void InitStart() override;
     int32_t GetDegreesOfFreedom() const override { return 4; }
     void GradientAndHessian(MFittableEntity& g, MFitMatrix& h) const override;

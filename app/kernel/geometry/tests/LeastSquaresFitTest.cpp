@@ -144,6 +144,43 @@ TEST(LeastSquaresSphere, CapAndPointAtTheCentreAndTooFewPoints)
     EXPECT_EQ(s3.Fit(CPointList{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, 0.00025, false), kFailed);
 }
 
+// The picking fits a sphere first to the seven vertices round one triangle: on a ball of
+// fine facets they cover a cap of a few degrees, and the fit must find the ball from them
+// with its first tolerance, then hold it on the refit.
+TEST(LeastSquaresSphere, SevenPointsOnASmallCapGiveTheBall)
+{
+    struct Case {
+        CPoint3 centre;
+        double radius, capDegrees;
+    };
+    const Case cases[] = {{{20, 15, 13}, 10, 3}, {{0, 0, 0}, 10, 1.5}, {{-5, 8, 2}, 80, 1}, {{1, 1, 1}, 3, 8}};
+    for (const Case& c : cases) {
+        // A centre and six round it, tilted off the axes.
+        const CPoint3 pole = CPoint3(0.3, -0.5, 0.8) / std::sqrt(0.98);
+        CPoint3 u = GetPerpendicular(pole);
+        NormalizeVector(u);
+        const CPoint3 v = Cross(pole, u);
+        CPointList points{c.centre + pole * c.radius};
+        const double t = c.capDegrees * M_PI / 180;
+        for (int k = 0; k < 6; ++k) {
+            const double a = k * M_PI / 3 + 0.2 * k;
+            points.push_back(c.centre + (pole * std::cos(t) + (u * std::cos(a) + v * std::sin(a)) * std::sin(t)) * c.radius);
+        }
+        CSphere sphere;
+        EXPECT_LT(sphere.Fit(points, 0.00025, false), 0.00025) << c.radius << " " << c.capDegrees;
+        sphere.Fit(points, 2.5e-07, true);
+        EXPECT_NEAR(sphere.GetRadius(), c.radius, 1e-3 * c.radius) << c.radius << " " << c.capDegrees;
+        EXPECT_NEAR(VectorLength(sphere.GetCentre() - c.centre), 0, 1e-3 * c.radius);
+    }
+    // Points in a plane have no sphere through them: the start stays at hand.
+    CPointList flat;
+    for (int i = 0; i < 7; ++i)
+        flat.push_back(CPoint3(i % 3, i / 3, 4));
+    CSphere onFlat;
+    onFlat.Fit(flat, 0.00025, false);
+    EXPECT_TRUE(std::isfinite(onFlat.GetRadius()));
+}
+
 TEST(LeastSquaresCylinder, RecoversAxisFromAGuessSomeDegreesOff)
 {
     struct Case {

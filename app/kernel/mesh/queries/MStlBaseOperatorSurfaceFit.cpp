@@ -288,6 +288,10 @@ bool MStlBaseOperatorSphereFit::Run()
             return Finish(false);
         Walk(distance, 0.0, grew);
     }
+    // A cap too flat for its radius is a plane as much as a sphere (a huge radius through a
+    // flat face): as for the cylinder, no fit.
+    if (m_spread < kLeastSpread * m_sphere.GetRadius())
+        return Finish(false);
     return Finish(true);
 }
 
