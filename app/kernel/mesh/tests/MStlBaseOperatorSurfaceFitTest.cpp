@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <utility>
 #include "common/MInternalUnits.h"
 #include "kernel/geometry/VectorMath.h"
 #include "kernel/mesh/core/MStlBase.h"
@@ -201,6 +203,33 @@ TEST(MStlBaseOperatorSphereFit, SphereGivesCentreAndRadius)
     MStlBaseOperatorSphereFit onFlat;
     AsPicked(onFlat, flat, First(flat));
     EXPECT_FALSE(onFlat.Run());
+}
+
+TEST(MStlBaseOperatorSphereFit, ACapTooFlatForItsRadiusIsNoSphere)
+{
+    // A 6 mm square bowl on a ball: of 40 mm radius it is a sphere; of 1 m it spreads too
+    // little for its radius to tell it from a plane.
+    for (const auto [radius, sphere] : {std::pair{40.0, true}, std::pair{1000.0, false}}) {
+        MStlBase mesh;
+        const int n = 6;
+        const double r = radius * Units(), step = Units();
+        const auto corner = [&](int i, int j) {
+            const double x = (i - n / 2.0) * step, y = (j - n / 2.0) * step;
+            return std::array<int32_t, 3>{int32_t(std::lround(x)), int32_t(std::lround(y)),
+                                          int32_t(std::lround(r - std::sqrt(r * r - x * x - y * y)))};
+        };
+        for (int j = 0; j < n; ++j)
+            for (int i = 0; i < n; ++i) {
+                const auto a = corner(i, j), b = corner(i + 1, j), c = corner(i + 1, j + 1), d = corner(i, j + 1);
+                mesh.AddTriangle(a.data(), b.data(), c.data());
+                mesh.AddTriangle(a.data(), c.data(), d.data());
+            }
+        MStlBaseOperatorSphereFit fit;
+        AsPicked(fit, mesh, First(mesh));
+        EXPECT_EQ(fit.Run(), sphere) << radius;
+        if (sphere)
+            EXPECT_NEAR(fit.GetSphere().GetRadius(), radius, 0.05);
+    }
 }
 
 TEST(MStlBaseOperatorSphereFit, TubeIsASphereOnlyWhileItsRingsLieOnOne)
