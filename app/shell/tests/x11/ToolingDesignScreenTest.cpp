@@ -170,33 +170,18 @@ void ClickMenuEntry(HWND frame, HMENU menu, int entry)
     AppScreenHarness::Click(Centre(item));
 }
 
+// A visible top-level window holding all the controls, none of the others.
+HWND WindowWith(std::initializer_list<int> has, std::initializer_list<int> lacks = {});
+
 HWND MouldSetupDialog()
 {
     using ToolingDesign::CDlgMouldSetup;
-    HWND found = nullptr;
-    EnumWindows(
-        [](HWND w, LPARAM l) -> BOOL {
-            if (::IsWindowVisible(w) && ::GetDlgItem(w, CDlgMouldSetup::IDC_TABS) &&
-                ::GetDlgItem(w, CDlgMouldSetup::IDC_UNDERCUTS))
-                *reinterpret_cast<HWND*>(l) = w;
-            return TRUE;
-        },
-        LPARAM(&found));
-    return found;
+    return WindowWith({CDlgMouldSetup::IDC_TABS, CDlgMouldSetup::IDC_UNDERCUTS});
 }
 
 HWND PreprocessorDialog()
 {
-    HWND found = nullptr;
-    EnumWindows(
-        [](HWND w, LPARAM l) -> BOOL {
-            if (::IsWindowVisible(w) && ::GetDlgItem(w, CDlgToolingPreprocessor::IDC_MODE_ANGLE) &&
-                ::GetDlgItem(w, CDlgToolingPreprocessor::IDC_DISTANCE))
-                *reinterpret_cast<HWND*>(l) = w;
-            return TRUE;
-        },
-        LPARAM(&found));
-    return found;
+    return WindowWith({CDlgToolingPreprocessor::IDC_MODE_ANGLE, CDlgToolingPreprocessor::IDC_DISTANCE});
 }
 
 TEST_F(ToolingDesignScreenTest, TheModulesMenuStraightensTheSelectedPartAndUndoRestoresIt)
@@ -711,19 +696,8 @@ TEST_F(ToolingDesignScreenTest, DrillingPointsAreIndicatedOnAHolesRimAndEditedIn
 HWND PunchingDialog()
 {
     using ToolingEditor2D::CDlgMouldPunching;
-    HWND found = nullptr;
-    EnumWindows(
-        [](HWND w, LPARAM l) -> BOOL {
-            if (::IsWindowVisible(w) && ::GetDlgItem(w, CDlgMouldPunching::IDC_TABS) &&
-                ::GetDlgItem(w, CDlgMouldPunching::IDC_COORDINATES))
-                *reinterpret_cast<HWND*>(l) = w;
-            return TRUE;
-        },
-        LPARAM(&found));
-    return found;
+    return WindowWith({CDlgMouldPunching::IDC_TABS, CDlgMouldPunching::IDC_COORDINATES});
 }
-
-HWND WindowWith(std::initializer_list<int> has, std::initializer_list<int> lacks);
 
 // The sweep parameter dialog while it is shown.
 HWND SweepDialog()
@@ -953,8 +927,7 @@ TEST_F(ToolingDesignScreenTest, AClickOnAFeaturesVisibilityCellHidesItsBody)
         CorvanCore::Application::Instance()->GetDatabase()->RemoveItem(part, false);
 }
 
-// A visible top-level window holding all the controls, none of the others.
-HWND WindowWith(std::initializer_list<int> has, std::initializer_list<int> lacks = {})
+HWND WindowWith(std::initializer_list<int> has, std::initializer_list<int> lacks)
 {
     struct Search {
         std::vector<int> has, lacks;
