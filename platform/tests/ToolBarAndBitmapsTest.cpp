@@ -176,6 +176,31 @@ TEST(ToolBar, ATipShowsAfterTheHoverDelayWithTheOwnersTextElseTheCommandsTipPart
     hvn::win::UnregisterStringTable(module.Handle());
 }
 
+// Two quick clicks on a button are two clicks: the second press comes as a double click.
+TEST(ToolBar, EachOfTwoQuickClicksOnAButtonSendsItsCommand)
+{
+    hvn::win::RecordingWindow::Options options;
+    options.style = WS_OVERLAPPED | WS_VISIBLE;
+    options.rect = RECT{0, 0, 300, 100};
+    hvn::win::RecordingWindow owner(options, WM_COMMAND, WM_COMMAND);
+    CToolBar bar;
+    ASSERT_TRUE(bar.Create(CWnd::FromHandle(owner.Handle()), WS_CHILD | WS_VISIBLE | CBRS_TOP));
+    const UINT ids[] = {101, 102};
+    ASSERT_TRUE(bar.SetButtons(ids, 2));
+    bar.SetWindowPos(nullptr, 0, 0, 300, 30, SWP_NOZORDER);
+    RECT r{};
+    bar.SendMessage(TB_GETITEMRECT, 1, reinterpret_cast<LPARAM>(&r));
+    const LPARAM at = MAKELPARAM((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    for (UINT press : {UINT(WM_LBUTTONDOWN), UINT(WM_LBUTTONDBLCLK)}) {
+        bar.SendMessage(press, MK_LBUTTON, at);
+        bar.SendMessage(WM_LBUTTONUP, 0, at);
+    }
+    std::vector<WPARAM> commands;
+    for (const hvn::win::RecordedMessage& m : owner.Messages())
+        commands.push_back(m.wParam);
+    EXPECT_EQ(commands, (std::vector<WPARAM>{102, 102}));
+}
+
 TEST(ToolBar, TheHoverDelayIsTheTooltipsAndItsToolsFollowTheButtons)
 {
     hvn::win::VirtualClockScope clock;

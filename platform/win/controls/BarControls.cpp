@@ -514,6 +514,9 @@ LRESULT ToolbarProc(HWND hwnd, ToolbarData& d, UINT message, WPARAM wParam, LPAR
         d.tooltips = nullptr;
         d.ownTooltips = false;
         break;
+    // The class takes double clicks, but a button's second quick click is a click of its own:
+    // a step toggled open and shut again, or a zoom pressed twice, does both.
+    case WM_LBUTTONDBLCLK:
     case WM_LBUTTONDOWN: {
         KillTimer(hwnd, kTipTimer);
         d.tipButton = -1;
@@ -669,7 +672,7 @@ LRESULT CALLBACK_Toolbar(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         {TB_ENABLEBUTTON, TB_CHECKBUTTON, TB_PRESSBUTTON, TB_HIDEBUTTON, TB_INDETERMINATE, TB_SETSTATE, TB_ADDBITMAP,
          TB_DELETEBUTTON, TB_SETBUTTONSIZE, TB_SETBITMAPSIZE, TB_SETIMAGELIST, TB_SETHOTIMAGELIST,
          TB_SETDISABLEDIMAGELIST, TB_SETBUTTONINFOW, TB_INSERTBUTTONW, TB_ADDBUTTONSW, TB_SETHOTITEM, WM_LBUTTONDOWN,
-         WM_LBUTTONUP});
+         WM_LBUTTONDBLCLK, WM_LBUTTONUP});
 }
 
 // ---------------------------------------------------------------- tooltip

@@ -1,0 +1,199 @@
+// The view's right-click menu and the order of the program's windows, as a person meets
+// them: a still right click in the select mode over an empty part of the view opens the
+// menu of the two interactive tools, named as the tools are; its Move entry sends the
+// translate command and opens that tool's window; and a click on the main window leaves the
+// tool's window above it on the screen.
+#include <gtest/gtest.h>
+
+#include "AppScreenHarness.h"
+
+#include <X11/keysym.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "guicontrols/menus/MMenuEnhancer.h"
+#include "guicontrols/menus/MPopupMenu.h"
+#include "model/scene/core/IMouseManager.h"
+#include "platform/tests/x11/XServer.h"
+#include "platform/win/controls/Menu.h"
+#include "platform/win/window/Window.h"
+#include "ui/mainframe/commands/MainToolsMenu.h"
+#include "ui/tooldialogs/transform/InteractiveTranslateDialog.h"
+
+// Last: Xlib's macros would rename the program's own names.
+#include <X11/Xlib.h>
+
+using app_screen::AppScreenHarness;
+using app_screen::Centre;
+
+namespace context_menu_screen {
+namespace {
+
+constexpr UINT kMove = 38822, kRotate = 38823;
+
+// The text an entry shows: its painter draws it from the record it holds of the command.
+std::wstring ShownText(UINT command)
+{
+    MPopupMenu* popup = GetMainToolsMenu();
+    const _MMenuItem* item = popup && popup->GetPainter() ? popup->GetPainter()->FindMenuItem(int(command)) : nullptr;
+    return item ? std::wstring(item->text) : std::wstring();
+}
+
+std::string Narrow(const std::wstring& text)
+{
+    return std::string(text.begin(), text.end());
+}
+
+// Where each mapped top-level X window with one of the titles lies in the server's stacking
+// order, bottom first; -1 for a title not found.
+std::vector<int> StackingPlaces(const std::vector<std::string>& titles)
+{
+    std::vector<int> places(titles.size(), -1);
+    Display* d = x11_test::Observer();
+    ::Window root = 0, parent = 0, *children = nullptr;
+    unsigned count = 0;
+    if (!d || !XQueryTree(d, DefaultRootWindow(d), &root, &parent, &children, &count))
+        return places;
+    for (unsigned i = 0; i < count; ++i) {
+        XWindowAttributes a;
+        char* name = nullptr;
+        if (!XGetWindowAttributes(d, children[i], &a) || a.map_state != IsViewable || !XFetchName(d, children[i], &name) ||
+            !name)
+            continue;
+        for (size_t t = 0; t < titles.size(); ++t)
+            if (titles[t] == name)
+                places[t] = int(i);
+        XFree(name);
+    }
+    if (children)
+        XFree(children);
+    return places;
+}
+
+class ContextMenuScreenTest : public app_screen::SharedRunTest {
+protected:
+    void SetUp() override
+    {
+        SharedRunTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        view = harness->Frame()->GetActiveView();
+        ASSERT_NE(view, nullptr);
+        // A corner of the view, away from the part in its middle.
+        const RECT r = AppScreenHarness::ScreenRect(view->m_hWnd);
+        empty = POINT{r.left + 60, r.bottom - 60};
+    }
+    void TearDown() override
+    {
+        if (CDlgInteractiveTranslate* dialog = CDlgInteractiveTranslate::GetInstance();
+            dialog && dialog->m_hWnd && ::IsWindowVisible(dialog->m_hWnd)) {
+            ::SendMessageW(dialog->m_hWnd, WM_COMMAND, IDCANCEL, 0);
+            harness->Settle();
+        }
+        SharedRunTest::TearDown();
+    }
+
+    // Selects every part and brings the select mode on top, as Ctrl+A and Escape do.
+    std::vector<app_screen::Step> Selecting()
+    {
+        const auto mode = [] {
+            CorvanCore::IMouseManager* mouse = CorvanCore::IMouseManager::GetInstance();
+            return mouse ? mouse->GetActiveModeIndex() : -1;
+        };
+        return {
+            {"the view's keys", [] { return true; },
+             [this, mode] {
+                 view->SetFocus();
+                 AppScreenHarness::Key(XK_a, {XK_Control_L});
+                 // Escape toggles the select mode: pressed only to bring it back.
+                 if (mode() != CorvanCore::MouseModes::Select)
+                     AppScreenHarness::Key(XK_Escape);
+             }},
+            {"the select mode", [mode] { return mode() == CorvanCore::MouseModes::Select; },
+             [this] { AppScreenHarness::Click(empty, 3); }},
+            {"the menu open", [] { return AppScreenHarness::MenuPopup() != nullptr; }, {}},
+        };
+    }
+
+    CWnd* view = nullptr;
+    POINT empty{};
+};
+
+TEST_F(ContextMenuScreenTest, AStillRightClickOpensTheInteractiveToolsMenuAndMoveSendsTranslate)
+{
+    app_screen::CommandRecorder recorder;
+    // Heard from the open menu on: Escape's select command must run before.
+    std::optional<CMainFrame::TemporaryCommandTarget> recording;
+    std::vector<app_screen::Step> steps = Selecting();
+    HMENU menu = nullptr;
+    std::wstring first, second;
+    steps.push_back({"the entries read", [&] {
+                         MPopupMenu* popup = GetMainToolsMenu();
+                         menu = popup ? popup->GetMenu()->m_hMenu : nullptr;
+                         return menu && ::GetMenuItemCount(menu) == 2;
+                     },
+                     [&] {
+                         first = ShownText(::GetMenuItemID(menu, 0));
+                         second = ShownText(::GetMenuItemID(menu, 1));
+                         RECT entry{};
+                         ::GetMenuItemRect(harness->FrameWindow(), menu, 0, &entry);
+                         recording.emplace(&recorder);
+                         AppScreenHarness::Click(Centre(entry));
+                     }});
+    steps.push_back({"Move heard, the menu gone",
+                     [&] { return recorder.Heard(kMove) && !AppScreenHarness::MenuPopup(); }, {}});
+    const std::string stuck = harness->Run(steps, 10);
+    recording.reset();
+    ASSERT_EQ(stuck, "");
+    EXPECT_EQ(::GetMenuItemID(menu, 0), kMove);
+    EXPECT_EQ(::GetMenuItemID(menu, 1), kRotate);
+    CString move, rotate;
+    move.LoadString(1467);
+    rotate.LoadString(1470);
+    EXPECT_EQ(Narrow(first), Narrow(std::wstring(move))) << "the translate tool's name";
+    EXPECT_EQ(Narrow(second), Narrow(std::wstring(rotate)));
+    EXPECT_EQ(recorder.heard, std::vector<UINT>{kMove});
+}
+
+TEST_F(ContextMenuScreenTest, MoveOpensTheToolWindowWhichStaysAboveTheMainWindowWhenThatIsClicked)
+{
+    std::vector<app_screen::Step> steps = Selecting();
+    CDlgInteractiveTranslate* dialog = nullptr;
+    const auto shown = [&] {
+        dialog = CDlgInteractiveTranslate::GetInstance();
+        return dialog && dialog->m_hWnd && AppScreenHarness::Mapped(dialog->m_hWnd);
+    };
+    std::string frameTitle, dialogTitle;
+    std::vector<int> places;
+    steps.push_back({"Move chosen", [] { return true; },
+                     [&] {
+                         HMENU menu = GetMainToolsMenu()->GetMenu()->m_hMenu;
+                         RECT entry{};
+                         ::GetMenuItemRect(harness->FrameWindow(), menu, 0, &entry);
+                         AppScreenHarness::Click(Centre(entry));
+                     }});
+    steps.push_back({"the tool's window shown", shown,
+                     [&] {
+                         // The status bar: a click on the main window that starts no tool.
+                         const RECT main = AppScreenHarness::ScreenRect(harness->FrameWindow());
+                         AppScreenHarness::Click(POINT{(main.left + main.right) / 2, main.bottom - 8});
+                     }});
+    steps.push_back({"the tool's window above the main window", [&] {
+                         wchar_t text[256] = {};
+                         ::GetWindowTextW(harness->FrameWindow(), text, 256);
+                         frameTitle = Narrow(text);
+                         ::GetWindowTextW(dialog->m_hWnd, text, 256);
+                         dialogTitle = Narrow(text);
+                         places = StackingPlaces({frameTitle, dialogTitle});
+                         return places[0] >= 0 && places[1] > places[0];
+                     },
+                     {}});
+    const std::string stuck = harness->Run(steps, 10);
+    EXPECT_EQ(stuck, "") << "\"" << frameTitle << "\" at " << (places.empty() ? -2 : places[0]) << ", \""
+                         << dialogTitle << "\" at " << (places.size() < 2 ? -2 : places[1]);
+}
+
+} // namespace
+} // namespace context_menu_screen
