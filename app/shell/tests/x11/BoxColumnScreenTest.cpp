@@ -1,0 +1,79 @@
+// The tool boxes of the running program where a person finds them: docked in one column
+// right of the view, one below the other without overlapping, the folded ones as their
+// strips, each as wide as its pages ask; and the column's room they leave is painted, with no
+// strip the screen's black shows through.
+// Named to run before the multi-platform page test: its sheets rearrange the boxes for the
+// rest of the shared run.
+#include <gtest/gtest.h>
+
+#include "AppScreenHarness.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "platform/win/window/Window.h"
+#include "ui/controlkit/docking/CDockToolBox.h"
+#include "ui/mainframe/windows/ToolSheetManager.h"
+
+using app_screen::AppScreenHarness;
+
+namespace box_column_screen {
+namespace {
+
+class BoxColumnScreenTest : public app_screen::SharedRunTest {};
+
+TEST_F(BoxColumnScreenTest, TheBoxesStandDockedInOneColumnRightOfTheViewOneBelowTheOther)
+{
+    harness->PumpUntil([] { return false; }, 1); // laid out and painted
+    struct Box {
+        std::string caption;
+        RECT screen;
+        bool folded;
+    };
+    std::vector<Box> boxes;
+    for (CDockToolBox* b : harness->Frame()->GetToolSheetManager()->GetToolBoxes())
+        if (b && b->m_hWnd && ::IsWindowVisible(b->m_hWnd)) {
+            EXPECT_TRUE(b->IsDocked()) << "a box floats";
+            wchar_t caption[128] = {};
+            ::GetWindowTextW(b->m_hWnd, caption, 128);
+            const std::wstring text(caption);
+            boxes.push_back({std::string(text.begin(), text.end()), AppScreenHarness::ScreenRect(b->m_hWnd),
+                             b->IsMinimized()});
+        }
+    ASSERT_GE(boxes.size(), 3u) << "the view, part and measuring boxes at least";
+    std::sort(boxes.begin(), boxes.end(), [](const Box& a, const Box& b) { return a.screen.top < b.screen.top; });
+
+    CWnd* view = harness->Frame()->GetActiveView();
+    ASSERT_NE(view, nullptr);
+    const RECT scene = AppScreenHarness::ScreenRect(view->m_hWnd);
+    RECT client{};
+    ::GetClientRect(harness->FrameWindow(), &client);
+    POINT corner{client.right, client.bottom};
+    ::ClientToScreen(harness->FrameWindow(), &corner);
+    for (size_t i = 0; i < boxes.size(); ++i) {
+        const Box& box = boxes[i];
+        SCOPED_TRACE(box.caption);
+        EXPECT_GE(box.screen.left, scene.right) << "right of the view";
+        EXPECT_LE(box.screen.right, corner.x) << "inside the main window";
+        if (i > 0)
+            EXPECT_GE(box.screen.top, boxes[i - 1].screen.bottom) << "below " << boxes[i - 1].caption;
+        EXPECT_LE(box.screen.bottom, corner.y) << "on the window";
+    }
+
+    // The column from the first box's top to the view's bottom: no row of it is the
+    // screen's black from side to side.
+    const LONG left = std::min_element(boxes.begin(), boxes.end(), [](const Box& a, const Box& b) {
+                          return a.screen.left < b.screen.left;
+                      })->screen.left;
+    int blackRows = 0;
+    for (LONG y = boxes.front().screen.top; y < scene.bottom; ++y) {
+        const RECT row{left, y, corner.x, y + 1};
+        if (AppScreenHarness::CountPixels(row, RGB(0, 0, 0)) == int(row.right - row.left))
+            ++blackRows;
+    }
+    EXPECT_EQ(blackRows, 0) << "rows of black in the box column";
+}
+
+} // namespace
+} // namespace box_column_screen
