@@ -153,6 +153,24 @@ TEST_F(ToolingUndo, RangePicksOfOneKindMergeAndGapEditsDoNot)
     EXPECT_EQ(State(), once);
 }
 
+TEST_F(ToolingUndo, ALowerCavityStepTakesBackTheLowerDraftedFieldOnly)
+{
+    // No document here: the document's tooled part is this one.
+    GetToolingUndoHooks().documentTooling = [this] { return part; };
+    M2dField& lower = field->EnsureChild(FIELD_KIND_LOWER).EnsureChild(FIELD_KIND_DRAFTED_LOWER);
+    M2dField& upper = field->EnsureChild(FIELD_KIND_UPPER).EnsureChild(FIELD_KIND_DRAFTED_UPPER);
+    lower.FindOrAddPoint(1, 2, 0, 0);
+    Act(1001, [&](M2dField&) {
+        lower.FindOrAddPoint(3, 4, 0, 0);
+        upper.FindOrAddPoint(5, 6, 0, 0);
+    });
+    EXPECT_TRUE(manager->Undo());
+    EXPECT_EQ(lower.GetPointCount(), 1u);
+    EXPECT_EQ(upper.GetPointCount(), 1u); // the upper half keeps its change
+    EXPECT_TRUE(manager->Redo());
+    EXPECT_EQ(lower.GetPointCount(), 2u);
+}
+
 TEST_F(ToolingUndo, WithoutATooledPartNothingIsSavedOrRestored)
 {
     part->SetSelected(false);
