@@ -258,6 +258,60 @@ void M2dField::ReleaseData()
     }
 }
 
+void M2dField::SwapSavedState(M2dField& other)
+{
+    if (&other == this)
+        return;
+    if (other.m_kind != m_kind || other.m_parent != m_parent)
+        throw std::invalid_argument("saved states swap only between fields of one kind and parent");
+    using std::swap;
+    swap(m_slots, other.m_slots);
+    swap(m_edgeSlots, other.m_edgeSlots);
+    swap(m_points, other.m_points);
+    swap(m_triangles, other.m_triangles);
+    swap(m_freeTriangles, other.m_freeTriangles);
+    swap(m_newTriangles, other.m_newTriangles);
+    swap(m_edges, other.m_edges);
+    swap(m_hasEdges, other.m_hasEdges);
+    swap(m_unorderedFans, other.m_unorderedFans);
+    swap(m_fanSlots, other.m_fanSlots);
+    swap(m_undercut, other.m_undercut);
+    swap(m_lower, other.m_lower);
+    swap(m_upper, other.m_upper);
+    swap(m_drafted, other.m_drafted);
+    // The children share these with their root: they travel together.
+    swap(m_box, other.m_box);
+    swap(m_ownGrid, other.m_ownGrid);
+    swap(m_ownFilters, other.m_ownFilters);
+    swap(m_ownPull, other.m_ownPull);
+    swap(m_grid, other.m_grid);
+    swap(m_filters, other.m_filters);
+    swap(m_pull, other.m_pull);
+    swap(m_modified, other.m_modified);
+    swap(m_singleSurfaces, other.m_singleSurfaces);
+    swap(m_partingSurfaces, other.m_partingSurfaces);
+    if (m_partingSurfaces && other.m_partingSurfaces)
+        swap(m_partingSurfaces->pairMode, other.m_partingSurfaces->pairMode);
+    ClaimBackLinks();
+    other.ClaimBackLinks();
+}
+
+void M2dField::ClaimBackLinks()
+{
+    // Drafted fields hang under the root, like the half-fields that hold them.
+    M2dField* parentOfChildren = m_parent ? m_parent : this;
+    for (M2dField* child : {m_undercut.get(), m_lower.get(), m_upper.get(), m_drafted.get()})
+        if (child) {
+            child->m_parent = parentOfChildren;
+            if (child->m_drafted)
+                child->m_drafted->m_parent = parentOfChildren;
+        }
+    if (m_singleSurfaces)
+        m_singleSurfaces->SetOwner(this);
+    if (m_partingSurfaces)
+        m_partingSurfaces->SetField(this);
+}
+
 void M2dField::ClearTriangulation()
 {
     FreeEdgeList();

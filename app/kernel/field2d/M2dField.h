@@ -383,6 +383,14 @@ public:
 
     // Brings the field back to the state just after construction, keeping kind and parent.
     void ReleaseData();
+    // Exchanges with `other` what a saved tooling state holds: the triangulation, the
+    // child fields, a root's box, grid, filters and pull direction, the sides, the parting
+    // surfaces and the modified flag; every back link of each tree then names the field
+    // that holds it. Mesh, generated mesh, node spacing, switches, the pass's border and
+    // the pairing mode stay where they are, and so do the field objects themselves, so
+    // whoever holds this field keeps holding it. std::invalid_argument when the two differ
+    // in kind or parent.
+    void SwapSavedState(M2dField& other);
     // Empties the triangulation a pass works on: points, both triangle lists, edges and the
     // border, and the generated mesh when the field owns it. The tree, the box, the
     // sides, the parting surfaces and the undercut area stay.
@@ -402,6 +410,7 @@ private:
     void RebuildPointIndex(size_t room = 0);
     bool NumbersAreHeldElsewhere();
     void MakeRootShared();
+    void ClaimBackLinks();
 
     // The point index: open addressing over point numbers, keyed by exact value.
     std::vector<uint64_t> m_slots;

@@ -39,6 +39,7 @@
 #include "common/progress/ProgressToStatusCallback.h"
 #include "tooling/kernel/calculation/MtlPartingLines.h"
 #include "tooling/design/editor2d/ToolingEdit2D.h"
+#include "tooling/design/ToolingUndo.h"
 
 namespace ToolingDesign {
 
@@ -358,6 +359,7 @@ void InstallToolingDesign()
     RegisterToolingDesignModes(true);
     InstallPlaneModes();
     InstallPartingPlanesHooks();
+    InstallToolingUndo();
     // Command 33875 shows the drilling points; the views draw them while it shows.
     IgesPoints::InstallIgesPoints();
     // The frame's editor command and the feature step show the 2D tooling editor.

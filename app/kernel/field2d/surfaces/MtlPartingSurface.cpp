@@ -305,6 +305,14 @@ bool MtlPartingSurface::SelectionIsLevel()
 
 MtlPartingSurfaceList::MtlPartingSurfaceList(M2dField* field) : m_field(field), m_work(field) {}
 
+void MtlPartingSurfaceList::SetField(M2dField* field)
+{
+    m_field = field;
+    m_work.field = field;
+    for (MtlPartingSurface& s : m_surfaces)
+        s.field = field;
+}
+
 void MtlPartingSurfaceList::Renumber()
 {
     int32_t n = 0;

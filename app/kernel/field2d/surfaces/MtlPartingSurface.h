@@ -134,6 +134,8 @@ public:
     MtlPartingSurface& WorkSurface() { return m_work; }
     MPartingBorderPointElements& PointElements() { return m_elements; }
     M2dField* GetField() const { return m_field; }
+    // The list, its surfaces and the work surface now belong to `field`.
+    void SetField(M2dField* field);
     bool pairMode = false;
 
 private:

@@ -122,6 +122,13 @@ MtlSinglePartingSurface* MtlSinglePartingSurfaceList::AddSide()
     return m_sides.back().get();
 }
 
+void MtlSinglePartingSurfaceList::SetOwner(M2dField* owner)
+{
+    m_owner = owner;
+    for (const auto& side : m_sides)
+        side->m_field = owner;
+}
+
 void MtlSinglePartingSurfaceList::RemoveSide(const MtlSinglePartingSurface* side)
 {
     const auto it = std::find_if(m_sides.begin(), m_sides.end(), [side](const auto& s) { return s.get() == side; });

@@ -52,6 +52,7 @@ public:
     std::vector<std::pair<uint32_t, uint32_t>>& FieldRecords() { return m_fieldRecords; }
 
 private:
+    friend class MtlSinglePartingSurfaceList;
     void Widen(double x, double y);
 
     M2dField* m_field = nullptr;
@@ -81,6 +82,8 @@ public:
     size_t size() const { return m_sides.size(); }
     MtlSinglePartingSurface* At(size_t i) const { return m_sides[i].get(); }
     M2dField* GetOwner() const { return m_owner; }
+    // The list and every side now belong to `owner` (a field that took over another's).
+    void SetOwner(M2dField* owner);
 
 private:
     M2dField* m_owner;

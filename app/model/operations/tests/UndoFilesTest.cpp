@@ -128,6 +128,38 @@ TEST(KindTables, FactoryKinds)
     }
 }
 
+TEST(KindTables, ToolingKindsCaptionsAndRecords)
+{
+    using R = ToolingUndoRecord;
+    struct Row {
+        int32_t kind;
+        uint32_t caption;
+        R record;
+        bool lower, upper;
+    } rows[] = {
+        {1001, 35175, R::CavityFields, true, false}, {1002, 35176, R::CavityFields, false, true},
+        {1003, 35177, R::CavityFields, true, true},  {1004, 35178, R::CavityFields, true, false},
+        {1005, 35179, R::CavityFields, false, true}, {1006, 35180, R::CavityFields, true, true},
+        {1007, 36182, R::Tree, false, false},        {1011, 36186, R::Tree, false, false},
+        {1012, 36187, R::Tree, false, false},        {1013, 36188, R::CurrentSurface, false, false},
+        {1014, 36189, R::BorderPoints, false, false}, {1016, 36191, R::Tree, false, false},
+        {1017, 36192, R::BorderPoints, false, false}, {1019, 36194, R::BorderPoints, false, false},
+        {1021, 36196, R::Tree, false, false},        {1022, 36366, R::Tree, false, false},
+        {10121, 36369, R::Tree, false, false},       {1000, 36121, R::Tree, false, false},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.kind);
+        EXPECT_EQ(OperationUndoTooling::CaptionId(r.kind), r.caption);
+        EXPECT_EQ(OperationUndoTooling::RecordOf(r.kind), r.record);
+        bool lower = false, upper = false;
+        OperationUndoTooling::CavityHalvesOf(r.kind, lower, upper);
+        if (r.record == R::CavityFields) {
+            EXPECT_EQ(lower, r.lower);
+            EXPECT_EQ(upper, r.upper);
+        }
+    }
+}
+
 // Items other subsystems bring: coordinate systems, measurements, imported slices.
 class Item : public IDataItem, public ISelectable {
 public:

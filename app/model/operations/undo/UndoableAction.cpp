@@ -7,10 +7,6 @@
 #include "model/operations/parts/OperationUnloadPart.h"
 #include "model/scene/parts/Part.h"
 
-OperationUndoTooling::OperationUndoTooling(int32_t kind) : CorvanCore::OperationUndoFile<CorvanCore::ParametersDummy>(kind)
-{
-}
-
 namespace CorvanCore {
 
 std::unique_ptr<IOperation> CreateUndoOperationForKind(int32_t kind)

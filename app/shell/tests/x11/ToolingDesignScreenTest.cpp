@@ -10,7 +10,8 @@
 // view until the cavities step; the draft page's marking button starts the view's marking.
 // The projection direction's mode: a drag in the top view turns the direction, and the view
 // draws the mode's indicator. The parting line's picks on the parting-planes page: Start
-// and a click on a point of the part's outline set the range's start (undo kind 1007), Point
+// and a click on a point of the part's outline set the range's start (undo kind 1007), which
+// Ctrl+Z takes back and Edit > Redo sets again, Point
 // and a click on the outline put the picked height into the line (1018); the automatic
 // projection's corner button and a click move that corner's split point.
 #include <X11/keysym.h>
@@ -1286,6 +1287,7 @@ TEST_F(ToolingDesignScreenTest, ThePagesLineButtonsPickTheRangesStartAndAPointOf
     size_t steps0 = 0;
     uint32_t pointsBefore = 0;
     int32_t pickedHeight = INT32_MIN, heightBefore = INT32_MIN;
+    std::pair<double, double> startXY{NAN, NAN}, targetXY{NAN, NAN};
     SettledView settled{view};
     std::vector<Step> steps = setup.Steps(*harness, frame, tooling, 700 * mm, {});
     std::vector<Step> rest = {
@@ -1302,6 +1304,8 @@ TEST_F(ToolingDesignScreenTest, ThePagesLineButtonsPickTheRangesStartAndAPointOf
              target = outline->head;
              if (current()->selection.start.point == target)
                  target = target->next;
+             if (const MtlPartingBorderPoint* start = current()->selection.start.point)
+                 startXY = {start->x, start->y};
              at = BorderPointOnScreen(view, setup.part, *target);
              steps0 = app_screen::UndoSteps();
              AppScreenHarness::MoveTo(at);
@@ -1314,6 +1318,30 @@ TEST_F(ToolingDesignScreenTest, ThePagesLineButtonsPickTheRangesStartAndAPointOf
          },
          [&] {
              mouse()->PopMode(true);
+             // Ctrl+Z takes the pick back: the field is read back from the step's undo file.
+             targetXY = {target->x, target->y};
+             AppScreenHarness::FocusOnScreen(frame);
+             AppScreenHarness::Key(XK_z, {XK_Control_L});
+         }},
+        {"undone: the range starts where it did, the page on the field read back",
+         [&] {
+             const MtlPartingBorderPoint* start = current() ? current()->selection.start.point : nullptr;
+             const bool same = std::isnan(startXY.first)
+                                   ? start == nullptr
+                                   : start && start->x == startXY.first && start->y == startXY.second;
+             return app_screen::UndoSteps() == steps0 && same &&
+                    Page::Instance()->State().Field() == GetToolingInformation(setup.part);
+         },
+         [&] { ::PostMessageW(frame, WM_COMMAND, 57644, 0); }}, // Edit.Redo
+        {"redone: the range starts at the picked point again",
+         [&] {
+             const MtlPartingBorderPoint* start = current() ? current()->selection.start.point : nullptr;
+             return app_screen::UndoSteps() == steps0 + 1 && start && start->x == targetXY.first &&
+                    start->y == targetXY.second;
+         },
+         [&] {
+             // The tree read back has points of its own.
+             target = current()->selection.start.point;
              AppScreenHarness::Click(PageButton(Page::IDC_POINT_PICK));
          }},
         {"the point pick on top",

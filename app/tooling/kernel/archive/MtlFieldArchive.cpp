@@ -150,6 +150,17 @@ uint32_t SidePosition(M2dField* field, const MtlSinglePartingSurface* side)
     return M2dField::NONE;
 }
 
+// The part mesh's triangles in its own order: what positions in an archive count.
+std::vector<MStlTriangle*> MeshTriangleTable(MStlBase* mesh)
+{
+    std::vector<MStlTriangle*> table;
+    if (mesh) {
+        table.reserve(mesh->CountTriangles());
+        mesh->ForEachTriangle([&](MStlTriangle* t) { table.push_back(t); });
+    }
+    return table;
+}
+
 // ---------------------------------------------------------------- writing
 
 class ArchiveWriter {
@@ -175,6 +186,16 @@ private:
     std::vector<uint32_t> m_trianglePos; // triangle slot -> position
     std::unordered_map<const void*, uint32_t> m_sideIndex; // the field's sides -> positions
 };
+
+ArchiveWriter::MeshIndex MeshIndexOf(MStlBase* mesh)
+{
+    ArchiveWriter::MeshIndex index;
+    const std::vector<MStlTriangle*> table = MeshTriangleTable(mesh);
+    index.reserve(table.size());
+    for (uint32_t k = 0; k < table.size(); ++k)
+        index.emplace(table[k], k);
+    return index;
+}
 
 void ArchiveWriter::WriteRootSections(M2dField& f)
 {
@@ -947,12 +968,7 @@ MtlArchiveResult WriteFieldArchive(MFile& stream, M2dField& root)
         return {false, "only a root field is archived"};
     if (!stream.IS_OPEN_WRITE())
         return {false, "the archive stream is not open for writing"};
-    ArchiveWriter::MeshIndex meshIndex;
-    if (MStlBase* mesh = root.GetMesh()) {
-        meshIndex.reserve(mesh->CountTriangles());
-        uint32_t k = 0;
-        mesh->ForEachTriangle([&](MStlTriangle* t) { meshIndex.emplace(t, k++); });
-    }
+    const ArchiveWriter::MeshIndex meshIndex = MeshIndexOf(root.GetMesh());
     ArchiveStream s(stream);
     ArchiveWriter(s, root, meshIndex).WriteField(root);
     return {s.ok(), s.error()};
@@ -965,11 +981,7 @@ MtlFieldArchiveRead ReadFieldArchive(MFile& stream, MStlBase* mesh)
         out.result = {false, "the archive stream is not open for reading"};
         return out;
     }
-    std::vector<MStlTriangle*> meshTriangles;
-    if (mesh) {
-        meshTriangles.reserve(mesh->CountTriangles());
-        mesh->ForEachTriangle([&](MStlTriangle* t) { meshTriangles.push_back(t); });
-    }
+    std::vector<MStlTriangle*> meshTriangles = MeshTriangleTable(mesh);
     auto root = std::make_unique<M2dField>();
     if (mesh)
         root->AttachMesh(mesh, root->GetFilters()->distance, root->GetFilters()->angle);
@@ -1069,4 +1081,107 @@ MtlArchiveResult ReadSurfaceBorderPoints(MFile& stream, M2dField& root)
         p.data.scratch = v.counter;
     }
     return {true, {}};
+}
+
+namespace {
+
+M2dField* DraftedField(M2dField& root, int half)
+{
+    M2dField* field = root.GetChild(half == 0 ? FIELD_KIND_LOWER : FIELD_KIND_UPPER);
+    return field ? field->GetChild(half == 0 ? FIELD_KIND_DRAFTED_LOWER : FIELD_KIND_DRAFTED_UPPER) : nullptr;
+}
+
+} // namespace
+
+MtlArchiveResult WriteCavityFields(MFile& stream, M2dField& root, bool lower, bool upper)
+{
+    if (root.GetParent() || root.GetKind() != FIELD_KIND_ROOT)
+        return {false, "only a root field's drafted fields are archived"};
+    if (!stream.IS_OPEN_WRITE())
+        return {false, "the archive stream is not open for writing"};
+    M2dField* drafted[2] = {lower ? DraftedField(root, 0) : nullptr, upper ? DraftedField(root, 1) : nullptr};
+    const ArchiveWriter::MeshIndex meshIndex = MeshIndexOf(root.GetMesh());
+    ArchiveStream s(stream);
+    for (M2dField* f : drafted)
+        s.Put(uint8_t(f != nullptr));
+    for (M2dField* f : drafted)
+        if (f && s.ok())
+            ArchiveWriter(s, root, meshIndex).WriteField(*f);
+    return {s.ok(), s.error()};
+}
+
+MtlArchiveResult ReadCavityFields(MFile& stream, M2dField& root)
+{
+    if (root.GetParent() || root.GetKind() != FIELD_KIND_ROOT)
+        return {false, "only a root field's drafted fields are archived"};
+    if (!stream.IS_OPEN_READ())
+        return {false, "the archive stream is not open for reading"};
+    ArchiveStream s(stream);
+    const uint8_t present[2] = {s.Get<uint8_t>(), s.Get<uint8_t>()};
+    if (!s.ok())
+        return {false, s.error()};
+    std::vector<MStlTriangle*> meshTriangles = MeshTriangleTable(root.GetMesh());
+    M2dField* live[2] = {nullptr, nullptr};
+    std::unique_ptr<M2dField> read[2];
+    for (int h = 0; h < 2 && s.ok(); ++h) {
+        if (present[h] > 1) {
+            s.Fail("a drafted field's presence byte is " + std::to_string(present[h]));
+            break;
+        }
+        if (!present[h])
+            continue;
+        live[h] = DraftedField(root, h);
+        if (!live[h]) {
+            s.Fail(std::string("the archive holds the ") + (h == 0 ? "lower" : "upper") +
+                   " drafted field, which this tree lacks");
+            break;
+        }
+        read[h] = std::make_unique<M2dField>(live[h]->GetParent(), live[h]->GetKind());
+        ArchiveReader reader(s, meshTriangles);
+        reader.ReadField(*read[h]);
+    }
+    if (!s.ok())
+        return {false, s.error()};
+    for (int h = 0; h < 2; ++h)
+        if (read[h])
+            live[h]->SwapSavedState(*read[h]);
+    return {true, {}};
+}
+
+MtlArchiveResult WriteToolingRecord(MFile& stream, M2dField& root, MtlToolingRecord record)
+{
+    switch (record) {
+    case MtlToolingRecord::Tree: {
+        const MtlArchiveResult tree = WriteFieldArchive(stream, root);
+        return tree.ok ? WriteCurrentSurface(stream, root) : tree;
+    }
+    case MtlToolingRecord::CurrentSurface:
+        return WriteCurrentSurface(stream, root);
+    case MtlToolingRecord::BorderPoints:
+        return WriteSurfaceBorderPoints(stream, root);
+    }
+    return {false, "no such tooling record"};
+}
+
+MtlArchiveResult ReadToolingRecord(MFile& stream, M2dField& root, MtlToolingRecord record)
+{
+    switch (record) {
+    case MtlToolingRecord::Tree: {
+        if (root.GetParent() || root.GetKind() != FIELD_KIND_ROOT)
+            return {false, "only a root field is archived"};
+        MtlFieldArchiveRead read = ReadFieldArchive(stream, root.GetMesh());
+        if (!read.result.ok)
+            return read.result;
+        const MtlArchiveResult current = ReadCurrentSurface(stream, *read.root);
+        if (!current.ok)
+            return current;
+        root.SwapSavedState(*read.root);
+        return {true, {}};
+    }
+    case MtlToolingRecord::CurrentSurface:
+        return ReadCurrentSurface(stream, root);
+    case MtlToolingRecord::BorderPoints:
+        return ReadSurfaceBorderPoints(stream, root);
+    }
+    return {false, "no such tooling record"};
 }

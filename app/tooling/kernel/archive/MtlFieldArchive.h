@@ -54,5 +54,24 @@ MtlArchiveResult ReadCurrentSurface(MFile& stream, M2dField& root);
 MtlArchiveResult WriteSurfaceBorderPoints(MFile& stream, M2dField& root);
 MtlArchiveResult ReadSurfaceBorderPoints(MFile& stream, M2dField& root);
 
+// Two bytes, whether the lower and the upper half's drafted field follow, then each one's
+// field archive. A half is written only when asked for and when it has a drafted field.
+MtlArchiveResult WriteCavityFields(MFile& stream, M2dField& root, bool lower, bool upper);
+// Every drafted field present is read in full first; then each live one takes over what
+// was read, keeping its identity. Refused, with nothing changed, when a half or its
+// drafted field that the archive holds is missing.
+MtlArchiveResult ReadCavityFields(MFile& stream, M2dField& root);
+
+// What the undo state of a tooling action holds of a part's tree.
+enum class MtlToolingRecord : uint8_t {
+    Tree, // the whole tree, then the current surface's number
+    CurrentSurface, // the current surface's number
+    BorderPoints, // the border points' positions, heights, kinds and counters
+};
+MtlArchiveResult WriteToolingRecord(MFile& stream, M2dField& root, MtlToolingRecord record);
+// The root object stays the one its holders know: a tree is read in full into a fresh
+// one and only then exchanged with the live tree's contents (M2dField::SwapSavedState).
+MtlArchiveResult ReadToolingRecord(MFile& stream, M2dField& root, MtlToolingRecord record);
+
 // The current-numbering fill type of a code of archives before 2.6.
 int32_t MapOldFillType(uint8_t code);

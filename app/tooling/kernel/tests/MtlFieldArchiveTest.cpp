@@ -577,3 +577,138 @@ TEST(FieldArchive, RefusesWhatCannotBeStored)
     M2dField& lower = root.EnsureChild(FIELD_KIND_LOWER);
     file.Write([&lower](MFile& f) { EXPECT_FALSE(WriteFieldArchive(f, lower).ok); });
 }
+
+namespace {
+
+// The whole tree as the archive sees it, with the current surface's number.
+Bytes TreeState(const ArchiveFile& file, M2dField& root)
+{
+    Bytes bytes = WriteTree(file, root);
+    const int32_t current = root.PartingSurfaces().CurrentNumber();
+    bytes.insert(bytes.end(), reinterpret_cast<const uint8_t*>(&current),
+                 reinterpret_cast<const uint8_t*>(&current) + sizeof current);
+    return bytes;
+}
+
+// Every back link of the tree names the field that holds it.
+void ExpectLinkedTo(M2dField& root)
+{
+    EXPECT_EQ(root.PartingSurfaces().GetField(), &root);
+    EXPECT_EQ(root.RootWorkSurface().field, &root);
+    for (MtlPartingSurface& s : root.PartingSurfaces().Surfaces())
+        EXPECT_EQ(s.field, &root);
+    for (int32_t kind : {FIELD_KIND_LOWER, FIELD_KIND_UPPER}) {
+        M2dField* half = root.GetChild(kind);
+        ASSERT_TRUE(half);
+        EXPECT_EQ(half->GetParent(), &root);
+        EXPECT_EQ(half->GetGrid(), root.GetGrid());
+        for (size_t k = 0; k < half->SingleSurfaces().size(); ++k)
+            EXPECT_EQ(half->SingleSurfaces().At(k)->GetField(), half);
+        if (M2dField* drafted = half->GetChild(kind == FIELD_KIND_LOWER ? FIELD_KIND_DRAFTED_LOWER : FIELD_KIND_DRAFTED_UPPER))
+            EXPECT_EQ(drafted->GetParent(), &root);
+    }
+}
+
+} // namespace
+
+TEST(FieldArchive, ToolingRecordsComeBackIntoTheLiveTree)
+{
+    struct Case {
+        const char* name;
+        MtlToolingRecord record;
+        std::function<void(M2dField&)> change;
+    };
+    const auto firstPoint = [](M2dField& r) { return r.PartingSurfaces().Surfaces().front().Border().head->head; };
+    const Case cases[] = {
+        {"the range's start, a surface gone, another current", MtlToolingRecord::Tree,
+         [&](M2dField& r) {
+             MtlPartingSurface& s = r.PartingSurfaces().Surfaces().front();
+             s.SetSelectionPosition(s.selection.start, 0, 2);
+             s.fillType = 2;
+             r.PartingSurfaces().Remove(&r.PartingSurfaces().Surfaces().back());
+             r.GetChild(FIELD_KIND_LOWER)->FindOrAddPoint(77, 78, 0, 0);
+             r.GetFilters()->angle = 45;
+             r.SetModified(true);
+         }},
+        {"another current surface", MtlToolingRecord::CurrentSurface,
+         [](M2dField& r) { r.PartingSurfaces().SelectByNumber(2); }},
+        {"a point moved and raised", MtlToolingRecord::BorderPoints,
+         [&](M2dField& r) {
+             firstPoint(r)->x = 5.5;
+             firstPoint(r)->data.height = -7;
+             firstPoint(r)->data.kind = 0;
+         }},
+    };
+    ArchiveFile file;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        M2dField root;
+        BuildTree(root);
+        const Bytes before = TreeState(file, root);
+        const Bytes saved = file.Write([&](MFile& f) {
+            const MtlArchiveResult r = WriteToolingRecord(f, root, c.record);
+            EXPECT_TRUE(r.ok) << r.error;
+        });
+        c.change(root);
+        const Bytes changed = TreeState(file, root);
+        ASSERT_NE(changed, before);
+
+        // Cut short, the record changes nothing.
+        file.Read(Bytes(saved.begin(), saved.end() - 1),
+                  [&](MFile& f) { EXPECT_FALSE(ReadToolingRecord(f, root, c.record).ok); });
+        EXPECT_EQ(TreeState(file, root), changed);
+
+        file.Read(saved, [&](MFile& f) {
+            const MtlArchiveResult r = ReadToolingRecord(f, root, c.record);
+            EXPECT_TRUE(r.ok) << r.error;
+        });
+        EXPECT_EQ(TreeState(file, root), before);
+        ExpectLinkedTo(root);
+    }
+}
+
+TEST(FieldArchive, CavityFieldsComeBackOnlyForTheHalvesWritten)
+{
+    ArchiveFile file;
+    M2dField root;
+    BuildTree(root);
+    M2dField& upperDrafted = root.GetChild(FIELD_KIND_UPPER)->EnsureChild(FIELD_KIND_DRAFTED_UPPER);
+    upperDrafted.FindOrAddPoint(8, 9, 0, 0);
+    M2dField* lowerDrafted = root.GetChild(FIELD_KIND_LOWER)->GetChild(FIELD_KIND_DRAFTED_LOWER);
+    ASSERT_TRUE(lowerDrafted);
+
+    const Bytes upperOnly = file.Write([&](MFile& f) { EXPECT_TRUE(WriteCavityFields(f, root, false, true).ok); });
+    ASSERT_GE(upperOnly.size(), 3u);
+    EXPECT_EQ(upperOnly[0], 0);
+    EXPECT_EQ(upperOnly[1], 1);
+    EXPECT_EQ(upperOnly[2], 1); // the nested archive's start
+
+    const Bytes before = TreeState(file, root);
+    const Bytes lowerOnly = file.Write([&](MFile& f) { EXPECT_TRUE(WriteCavityFields(f, root, true, false).ok); });
+    lowerDrafted->FindOrAddPoint(50, 60, 0, 0);
+    upperDrafted.FindOrAddPoint(51, 61, 0, 0);
+    file.Read(lowerOnly, [&](MFile& f) {
+        const MtlArchiveResult r = ReadCavityFields(f, root);
+        EXPECT_TRUE(r.ok) << r.error;
+    });
+    EXPECT_EQ(root.GetChild(FIELD_KIND_LOWER)->GetChild(FIELD_KIND_DRAFTED_LOWER), lowerDrafted);
+    EXPECT_EQ(lowerDrafted->GetPointCount(), 1u);
+    EXPECT_EQ(upperDrafted.GetPointCount(), 2u); // the upper half was not written
+    upperDrafted.ReleaseData();
+    upperDrafted.FindOrAddPoint(8, 9, 0, 0);
+    EXPECT_EQ(TreeState(file, root), before);
+    ExpectLinkedTo(root);
+
+    // A tree without the drafted field the archive holds refuses it whole.
+    root.GetChild(FIELD_KIND_LOWER)->DeleteChild(FIELD_KIND_DRAFTED_LOWER);
+    const Bytes both = file.Write([&](MFile& f) { EXPECT_TRUE(WriteCavityFields(f, root, true, true).ok); });
+    EXPECT_EQ(both[0], 0);
+    EXPECT_EQ(both[1], 1);
+    upperDrafted.FindOrAddPoint(52, 62, 0, 0);
+    file.Read(lowerOnly, [&](MFile& f) {
+        const MtlArchiveResult r = ReadCavityFields(f, root);
+        EXPECT_FALSE(r.ok);
+        EXPECT_NE(r.error.find("lower drafted field"), std::string::npos) << r.error;
+    });
+    EXPECT_EQ(upperDrafted.GetPointCount(), 2u);
+}

@@ -1,0 +1,184 @@
+// The undo of tooling actions on a part's tooling field, through the operation manager and
+// the tooling's own undo hooks: an action's kind decides what its undo files hold, undo and
+// redo bring the field back as the archive sees it, and runs of range picks merge.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "common/files/MFile.h"
+#include "kernel/field2d/M2dField.h"
+#include "kernel/field2d/surfaces/MtlPartingSurface.h"
+#include "kernel/mesh/core/MStlBase.h"
+#include "model/operations/commands/OperationUndoTooling.h"
+#include "model/operations/manager/OperationManager.h"
+#include "model/operations/undo/UndoableAction.h"
+#include "model/scene/core/Application.h"
+#include "model/scene/database/DataSet.h"
+#include "model/scene/database/Database.h"
+#include "model/scene/parts/Part.h"
+#include "platform/tests/TempFolder.h"
+#include "tooling/design/ToolingUndo.h"
+#include "tooling/kernel/archive/MtlFieldArchive.h"
+#include "tooling/model/ToolingInformation.h"
+
+namespace {
+
+using Bytes = std::vector<char>;
+
+class ToolingUndo : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        // Undo files go into the run's own state folder.
+        const char* old = std::getenv("CORVAN_CONFIG_DIR");
+        m_oldConfig = old ? old : "";
+        ::setenv("CORVAN_CONFIG_DIR", m_folder.Path().c_str(), 1);
+        app = std::make_unique<CorvanCore::Application>();
+        manager = std::make_unique<OperationManager>();
+        part = new CorvanCore::Part(new MStlBase());
+        app->GetDatabase()->MoveItemToDataSet(app->GetDatabase()->GetMainDataSet(), part, false);
+        part->SetSelected(true);
+        field = GetOrCreateToolingInformation(part);
+        MtlPartingSurfaceList& list = field->PartingSurfaces();
+        MtlPartingSurface& s = list.Append();
+        for (auto [x, y] : {std::pair{0.0, 0.0}, {10.0, 0.0}, {10.0, 10.0}, {0.0, 10.0}}) {
+            MtlPartingBorderPoint* p = s.Border().AppendFreePoint(list.PointElements(), x, y);
+            p->data.height = int32_t(x + y);
+        }
+        s.SetSelectionPosition(s.selection.start, 0, 0);
+        s.SetSelectionPosition(s.selection.end, 0, 2);
+        list.Append().joined = false;
+        list.SelectByNumber(1);
+        ToolingDesign::InstallToolingUndo();
+    }
+    void TearDown() override
+    {
+        GetToolingUndoHooks() = ToolingUndoHooks();
+        manager.reset();
+        app.reset();
+        if (m_oldConfig.empty())
+            ::unsetenv("CORVAN_CONFIG_DIR");
+        else
+            ::setenv("CORVAN_CONFIG_DIR", m_oldConfig.c_str(), 1);
+    }
+
+    // The field as its archive, with the current surface's number.
+    Bytes State()
+    {
+        const std::string path = m_folder.Path() + "/state.bin";
+        {
+            MFile file;
+            EXPECT_TRUE(file.OPEN_WRITE(MFileName(std::wstring(path.begin(), path.end()).c_str())));
+            EXPECT_TRUE(WriteToolingRecord(file, *field, MtlToolingRecord::Tree).ok);
+            file.CLOSE();
+        }
+        std::ifstream in(path, std::ios::binary);
+        return Bytes(std::istreambuf_iterator<char>(in), {});
+    }
+    void Act(int32_t kind, const std::function<void(M2dField&)>& change)
+    {
+        CorvanCore::UndoableActionScope action(kind);
+        change(*field);
+    }
+    MtlPartingSurface& First() { return field->PartingSurfaces().Surfaces().front(); }
+
+    testsupport::TempFolder m_folder{"corvan-tooling-undo-"};
+    std::string m_oldConfig;
+    std::unique_ptr<CorvanCore::Application> app;
+    std::unique_ptr<OperationManager> manager;
+    CorvanCore::Part* part = nullptr;
+    M2dField* field = nullptr;
+};
+
+TEST_F(ToolingUndo, EachKindsStepUndoesAndRedoesTheFieldAsTheArchiveSeesIt)
+{
+    struct Case {
+        int32_t kind;
+        std::function<void(M2dField&)> change;
+    };
+    const Case cases[] = {
+        {1007, [this](M2dField&) { First().SetSelectionPosition(First().selection.start, 0, 1); }},
+        {1013, [](M2dField& f) { f.PartingSurfaces().SelectByNumber(2); }},
+        {1014, [this](M2dField&) { First().Border().head->head->data.height = 99; }},
+        {1016, [this](M2dField&) { First().fillType = 2; }},
+        {1018,
+         [this](M2dField& f) {
+             First().Border().AppendFreePoint(f.PartingSurfaces().PointElements(), 5.0, 12.0);
+             f.PartingSurfaces().Remove(&f.PartingSurfaces().Surfaces().back());
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        const Bytes before = State();
+        const M2dField* const held = field;
+        Act(c.kind, c.change);
+        const Bytes after = State();
+        ASSERT_NE(after, before);
+        ASSERT_FALSE(manager->GetUndoList().empty());
+        EXPECT_EQ(manager->GetUndoList().back()->GetOperation()->GetKind(), c.kind);
+        // Undo works on the part recorded at the action, whatever is selected now.
+        part->SetSelected(false);
+        EXPECT_TRUE(manager->Undo());
+        EXPECT_EQ(State(), before);
+        EXPECT_EQ(GetToolingInformation(part), held);
+        EXPECT_TRUE(manager->Redo());
+        EXPECT_EQ(State(), after);
+        EXPECT_TRUE(manager->Undo());
+        EXPECT_EQ(State(), before);
+        manager->ClearUndoHistory();
+        part->SetSelected(true);
+    }
+}
+
+TEST_F(ToolingUndo, RangePicksOfOneKindMergeAndGapEditsDoNot)
+{
+    const Bytes before = State();
+    const size_t entries = manager->GetUndoList().size();
+    Act(1008, [this](M2dField&) { First().SetSelectionPosition(First().selection.end, 0, 3); });
+    Act(1008, [this](M2dField&) { First().SetSelectionPosition(First().selection.end, 0, 1); });
+    EXPECT_EQ(manager->GetUndoList().size(), entries + 1);
+    EXPECT_TRUE(manager->Undo());
+    EXPECT_EQ(State(), before);
+
+    Act(1012, [this](M2dField&) { First().SetGap(4); });
+    const Bytes once = State();
+    Act(1012, [this](M2dField&) { First().SetGap(8); });
+    EXPECT_EQ(manager->GetUndoList().size(), entries + 2);
+    EXPECT_TRUE(manager->Undo());
+    EXPECT_EQ(State(), once);
+}
+
+TEST_F(ToolingUndo, ALowerCavityStepTakesBackTheLowerDraftedFieldOnly)
+{
+    // No document here: the document's tooled part is this one.
+    GetToolingUndoHooks().documentTooling = [this] { return part; };
+    M2dField& lower = field->EnsureChild(FIELD_KIND_LOWER).EnsureChild(FIELD_KIND_DRAFTED_LOWER);
+    M2dField& upper = field->EnsureChild(FIELD_KIND_UPPER).EnsureChild(FIELD_KIND_DRAFTED_UPPER);
+    lower.FindOrAddPoint(1, 2, 0, 0);
+    Act(1001, [&](M2dField&) {
+        lower.FindOrAddPoint(3, 4, 0, 0);
+        upper.FindOrAddPoint(5, 6, 0, 0);
+    });
+    EXPECT_TRUE(manager->Undo());
+    EXPECT_EQ(lower.GetPointCount(), 1u);
+    EXPECT_EQ(upper.GetPointCount(), 1u); // the upper half keeps its change
+    EXPECT_TRUE(manager->Redo());
+    EXPECT_EQ(lower.GetPointCount(), 2u);
+}
+
+TEST_F(ToolingUndo, WithoutATooledPartNothingIsSavedOrRestored)
+{
+    part->SetSelected(false);
+    RemoveToolingInformation(part);
+    Act(1016, [](M2dField&) {});
+    ASSERT_FALSE(manager->GetUndoList().empty());
+    EXPECT_FALSE(manager->Undo());
+    field = GetOrCreateToolingInformation(part);
+}
+
+} // namespace
