@@ -258,7 +258,8 @@ void RelinkOperations(MToolingGlobal& tooling, const std::vector<RememberedOpera
     for (const RememberedOperation& r : remembered) {
         auto op = std::make_unique<MToolingOperation>(r.target, replacement, r.kind);
         op->extra = r.extraWasFeature ? replacement : r.extra;
-        op->valueA = r.valueA, op->valueB = r.valueB, op->valueC = r.valueC;
+        // The replacement's body is not in the operand's mesh yet, whatever the replaced one's was.
+        op->valueA = 0, op->valueB = r.valueB, op->valueC = r.valueC;
         tooling.operations.push_back(std::move(op));
     }
 }
