@@ -142,8 +142,9 @@ unsigned ValidatePunch(PunchValues& v, double u)
     }
 }
 
-bool ApplyPunch(const PunchValues& v, HoleTemplates& templates, int32_t level, double u)
+bool ApplyPunch(const PunchValues& v, HoleTemplates& templates, double u)
 {
+    constexpr int32_t level = 0;
     if (v.shape < 0 || v.shape >= kHoleShapes)
         return false;
     const int32_t top = ToUnits(v.depthStart, u), bottom = ToUnits(v.depthEnd, u);
