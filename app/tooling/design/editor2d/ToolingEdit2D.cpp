@@ -6,6 +6,7 @@
 #include "document/commands/CommandReasons.h"
 #include "model/scene/core/Application.h"
 #include "model/scene/database/Database.h"
+#include "platform/mfc/CDialog.h"
 #include "platform/mfc/CWinApp.h"
 #include "platform/win/gdi/Gdi.h"
 #include "platform/win/gdi/GdiText.h"
@@ -27,6 +28,7 @@ constexpr UINT kHoleMenu = 385;
 constexpr UINT kSweepMenu = 386;
 constexpr UINT kPolylineMenu = 476;
 const CPoint kNoCursor{-3000, -3000};
+constexpr UINT kSweepWithoutBody = 34790;
 
 bool HasFeaturesPage() { return ToolingDesign::CToolPageMouldFeatures::Instance() != nullptr; }
 
@@ -139,6 +141,7 @@ ON_UPDATE_COMMAND_UI(33213, OnUpdateSweepCommand)
 ON_COMMAND(33214, OnEditSweep)
 ON_UPDATE_COMMAND_UI(33214, OnUpdateSweepCommand)
 ON_UPDATE_COMMAND_UI(33215, OnUpdateSweepMove)
+ON_COMMAND(33216, OnBuildSweep)
 ON_UPDATE_COMMAND_UI(33216, OnUpdateSweepBody)
 ON_COMMAND(33222, OnSubtractFromOperands)
 ON_UPDATE_COMMAND_UI(33222, OnUpdateAttachOperations)
@@ -364,7 +367,7 @@ void CToolingEdit2DView::OnRButtonDown(UINT flags, CPoint point)
     }
     if (m_selecting && m_selectedSweep) {
         ShowContextMenu(kSweepMenu, point,
-                        {{33213, true}, {33214, true}, {33215, false}, {33216, false}, {33222, HasFeaturesPage()},
+                        {{33213, true}, {33214, true}, {33215, false}, {33216, m_selectedSweep->part == nullptr}, {33222, HasFeaturesPage()},
                          {33221, HasFeaturesPage()}});
         return;
     }
@@ -824,9 +827,29 @@ void CToolingEdit2DView::OnUpdatePolyline(CCmdUI* ui) { ui->Enable(m_drawing && 
 void CToolingEdit2DView::OnUpdateRemoveLastPoint(CCmdUI* ui) { ui->Enable(m_drawing && m_polyline.size() >= 2); }
 void CToolingEdit2DView::OnUpdateSweepCommand(CCmdUI* ui) { ui->Enable(m_selectedSweep != nullptr); }
 void CToolingEdit2DView::OnUpdateSweepMove(CCmdUI* ui) { ui->Enable(FALSE); }
-void CToolingEdit2DView::OnUpdateSweepBody(CCmdUI* ui)
+void CToolingEdit2DView::OnUpdateSweepBody(CCmdUI* ui) { ui->Enable(m_selectedSweep && !m_selectedSweep->part); }
+
+bool CToolingEdit2DView::BuildSweepBody(MToolingSweep& sweep)
 {
-    GreyCommand(*ui, CommandReason::Pending(L"the tooling model's sweep bodies"));
+    sweep.BuildPart(GetDataSet());
+    if (!sweep.part) {
+        AfxMessageBox(kSweepWithoutBody, MB_OK | MB_ICONWARNING);
+        return false;
+    }
+    return true;
+}
+
+void CToolingEdit2DView::OnBuildSweep()
+{
+    MToolingSweep* sweep = m_selectedSweep;
+    if (!sweep || !GetDataSet() || sweep->part)
+        return;
+    BuildSweepBody(*sweep);
+    ClearSelection();
+    ContentChanged();
+    if (CCorvanDoc* document = CCorvanDoc::GetCurrent())
+        document->SetModifiedAndRefresh();
+    Redraw();
 }
 
 void CToolingEdit2DView::OnDeleteSweep() { DeleteSelected(m_selectedSweep); }
@@ -843,8 +866,17 @@ void CToolingEdit2DView::OnEditSweep()
         m_sweepTemplate = dialog.values;
         ApplySweepValues(*sweep, dialog.values);
         sweep->viewOutline = SweepScenePoints(*sweep);
+        // The new tube is in no operand's mesh yet.
+        if (MToolingGlobal* tooling = Tooling())
+            for (const auto& op : tooling->operations)
+                if (op && op->tool == sweep)
+                    op->valueA = 0;
+        // A body it has follows its values.
+        if (sweep->part && BuildSweepBody(*sweep))
+            ComputeEditorSection(m_scene.currentLevel);
+        ContentChanged();
         if (CCorvanDoc* document = CCorvanDoc::GetCurrent())
-            document->SetModifiedFlag(TRUE);
+            document->SetModifiedAndRefresh();
     }
     Redraw();
 }

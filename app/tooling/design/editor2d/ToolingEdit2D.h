@@ -96,6 +96,7 @@ public:
     void OnDeleteHole();
     void OnEditHole();
     void OnBuildHole();
+    void OnBuildSweep();
 
     // 33210: the sweep parameter dialog; on OK the polyline drawing starts (open or closed
     // as the dialog says). Each click then adds a point; 33335 (or a double click) makes the
@@ -160,6 +161,8 @@ private:
     void DeleteSelected(MToolingFeature* feature);
     // The features re-read and the features page refilled.
     void ContentChanged();
+    // The sweep's body built anew; false, and the user told, when its line gives none.
+    bool BuildSweepBody(MToolingSweep& sweep);
     // The shape being placed at the pointer, the polyline being drawn.
     void PaintModeShapes(IEditorCanvas& canvas) const;
     // Every mode of the view's own ended (placing, selecting, drawing).

@@ -4,8 +4,11 @@
 
 #include "EnglishDialogHost.h"
 
+#include <cmath>
 #include <functional>
 #include <memory>
+#include <numbers>
+#include <vector>
 
 #include "common/progress/MProgress.h"
 #include "kernel/geometry/transforms/MMTransform.h"
@@ -95,20 +98,35 @@ public:
 TEST_F(FeatureOperationsTest, EachKindGivesAClosedMeshOfTheRightVolume)
 {
     const double box = 4.0 * 3 * 6 * kMm * kMm * kMm;
+    // A channel of radius 1 mm along X through the cube at its middle height.
+    double step = 0;
+    const int32_t ring = MHole::ComputeCircleSegments(kMm, 0.05 * kMm, 8, step);
+    const double channel = 0.5 * ring * kMm * kMm * std::sin(2 * std::numbers::pi / ring) * kSide;
+    const auto boxOf = [](double bottom, double top) {
+        return [bottom, top](FeatureOperationsTest& t) -> MToolingFeature* { return t.AddBox(25, 5, 4, 3, bottom, top); };
+    };
     const struct {
         const char* what;
         int16_t kind;
-        double bottom, top; // of the 4 x 3 mm box at the cube's centre, mm
+        std::function<MToolingFeature*(FeatureOperationsTest&)> feature;
         double volume;
     } cases[] = {
-        {"a pocket inside takes its volume away", 1, 2, 8, kCube - box},
-        {"a punch right through takes its section away", 1, -0.5, 10.5, kCube - 4.0 * 3 * 10 * kMm * kMm * kMm},
-        {"a boss half outside adds its outer half", 2, 7, 13, kCube + box / 2},
+        {"a pocket inside takes its volume away", 1, boxOf(2, 8), kCube - box},
+        {"a punch right through takes its section away", 1, boxOf(-0.5, 10.5), kCube - 4.0 * 3 * 10 * kMm * kMm * kMm},
+        {"a boss half outside adds its outer half", 2, boxOf(7, 13), kCube + box / 2},
+        {"a sweep's channel right through", 1,
+         [](FeatureOperationsTest& t) -> MToolingFeature* {
+             std::vector<ToolingPoint2> line{{15 * kMm, 5 * kMm}, {35 * kMm, 5 * kMm}};
+             t.tooling->features.push_back(
+                 std::make_unique<MToolingSweep>(3, line, 1.0 * kMm, 0.05 * kMm, 0, 0, 5 * kMm, 0, 0));
+             return t.tooling->features.back().get();
+         },
+         kCube - channel},
     };
     for (const auto& c : cases) {
         tooling = std::make_unique<MToolingGlobal>();
         MToolingStlData* cavity = AddCavity();
-        MToolingOperation* op = Record(cavity, AddBox(25, 5, 4, 3, c.bottom, c.top), c.kind);
+        MToolingOperation* op = Record(cavity, c.feature(*this), c.kind);
         FeatureOperationsRun run = ToolingDesign::ComputeFeatureOperations(ToolingDesign::PendingOperations(*tooling));
         ASSERT_EQ(run.failed, nullptr) << c.what << ": code " << run.code;
         ASSERT_EQ(run.results.size(), 1u) << c.what;
