@@ -473,7 +473,7 @@ void CToolingEdit2DView::RunPunchDialog()
     const int32_t level = m_scene.currentLevel;
     CDlgMouldPunching dialog(this, m_templates, tooling, code, level, [this](const MHole& hole, ToolingPoint3 at) {
         if (MToolingGlobal* t = Tooling()) {
-            AddEditorHole(*t, hole, m_scene.viewPoint, at, m_scene.axisCode, false);
+            RunEditorStep(*t, [&] { return AddEditorHole(*t, hole, m_scene.viewPoint, at, m_scene.axisCode, false); });
             Redraw();
         }
     });
@@ -522,7 +522,13 @@ MHole* CToolingEdit2DView::PlaceHoleAt(CPoint point)
     if (!m_placing || !placed || !tooling)
         return nullptr;
     const ToolingPoint3 at = PointAtPixel(m_scene, point.x, point.y);
-    MHole* hole = m_moving ? FinishMove(at) : AddEditorHole(*tooling, *placed, m_scene.viewPoint, at, m_scene.axisCode, false);
+    MHole* hole = nullptr;
+    if (m_moving)
+        RunEditorStep(*tooling, [&] { return (hole = FinishMove(at)) != nullptr; }, m_moveBefore);
+    else
+        RunEditorStep(*tooling, [&] {
+            return (hole = AddEditorHole(*tooling, *placed, m_scene.viewPoint, at, m_scene.axisCode, false)) != nullptr;
+        });
     if (CCorvanDoc* document = CCorvanDoc::GetCurrent())
         document->SetModifiedFlag(TRUE);
     ContentChanged();
@@ -540,6 +546,7 @@ MHole* CToolingEdit2DView::FinishMove(ToolingPoint3 at)
     RelinkOperations(*tooling, m_remembered, hole);
     m_remembered.clear();
     m_moving.reset();
+    m_moveBefore.reset();
     m_placing = false;
     m_selecting = !tooling->features.empty();
     ContentChanged();
@@ -556,6 +563,20 @@ void CToolingEdit2DView::ClearEditorState()
     m_remembered.clear();
     m_polyline.clear();
     m_placing = m_selecting = m_drawing = false;
+}
+
+void CToolingEdit2DView::ContentRestored()
+{
+    ContentChanged();
+    if (CCorvanDoc* document = CCorvanDoc::GetCurrent())
+        document->SetModifiedAndRefresh();
+    Redraw();
+}
+
+void CToolingEdit2DView::SettleForUndo()
+{
+    if (m_moving)
+        FinishMove(m_moving->position);
 }
 
 void CToolingEdit2DView::EndOwnModes()
@@ -647,7 +668,12 @@ void CToolingEdit2DView::AttachOperations(int16_t kind)
         return;
     if (page->Tooling() != Tooling())
         page->SetTooling(Tooling());
-    page->ApplyOperationToFeatures(kind, feature);
+    if (MToolingGlobal* tooling = Tooling())
+        RunEditorStep(*tooling, [&] {
+            const size_t before = tooling->operations.size();
+            page->ApplyOperationToFeatures(kind, feature);
+            return tooling->operations.size() != before;
+        });
     ClearSelection();
     Redraw();
 }
@@ -678,6 +704,7 @@ void CToolingEdit2DView::OnMoveHole()
     if (!tooling || !hole)
         return;
     ClearSelection();
+    m_moveBefore = TakeEditorSnapshot(*tooling);
     m_remembered = RememberOperations(*tooling, hole);
     m_moving = hole->Clone();
     m_moving->name = hole->name;
@@ -696,7 +723,7 @@ void CToolingEdit2DView::DeleteSelected(MToolingFeature* feature)
     if (!tooling || !feature)
         return;
     ClearSelection();
-    DeleteEditorFeature(*tooling, feature);
+    RunEditorStep(*tooling, [&] { return DeleteEditorFeature(*tooling, feature); });
     ContentChanged();
     if (tooling->features.empty())
         m_selecting = false;
@@ -712,6 +739,7 @@ void CToolingEdit2DView::OnEditHole()
     if (!tooling || !hole)
         return;
     MHole* added = nullptr;
+    const auto before = TakeEditorSnapshot(*tooling);
     CDlgMouldPunching dialog(this, m_templates, tooling, m_scene.axisCode, m_scene.currentLevel,
                              [&](const MHole& shape, ToolingPoint3 at) {
                                  added = AddEditorHole(*tooling, shape, m_scene.viewPoint, at, m_scene.axisCode, false);
@@ -719,12 +747,18 @@ void CToolingEdit2DView::OnEditHole()
     dialog.editedHole = hole;
     if (dialog.DoModal() == IDOK && added) {
         // The new hole takes the old one's place: its name and its operations.
-        const std::wstring name = hole->name;
-        const auto remembered = RememberOperations(*tooling, hole);
         ClearSelection();
-        DeleteEditorFeature(*tooling, hole);
-        added->SetName(name);
-        RelinkOperations(*tooling, remembered, added);
+        RunEditorStep(
+            *tooling,
+            [&] {
+                const std::wstring name = hole->name;
+                const auto remembered = RememberOperations(*tooling, hole);
+                DeleteEditorFeature(*tooling, hole);
+                added->SetName(name);
+                RelinkOperations(*tooling, remembered, added);
+                return true;
+            },
+            before);
         m_selecting = true;
         if (CCorvanDoc* document = CCorvanDoc::GetCurrent())
             document->SetModifiedFlag(TRUE);
@@ -797,8 +831,12 @@ MToolingSweep* CToolingEdit2DView::OnEndPolyline()
     if (!m_drawing || m_polyline.empty() || !tooling)
         return nullptr;
     m_cursor = kNoCursor;
-    MToolingSweep* sweep = AddEditorSweep(*tooling, m_polyline, m_sweepTemplate, m_scene.axisCode,
-                                          m_scene.currentLevel, m_sweepCounter);
+    MToolingSweep* sweep = nullptr;
+    RunEditorStep(*tooling, [&] {
+        sweep = AddEditorSweep(*tooling, m_polyline, m_sweepTemplate, m_scene.axisCode, m_scene.currentLevel,
+                               m_sweepCounter);
+        return sweep != nullptr;
+    });
     m_polyline.clear();
     if (sweep)
         if (CCorvanDoc* document = CCorvanDoc::GetCurrent())
@@ -864,13 +902,20 @@ void CToolingEdit2DView::OnEditSweep()
     m_sweepTemplate = dialog.values;
     if (dialog.DoModal() == IDOK) {
         m_sweepTemplate = dialog.values;
-        ApplySweepValues(*sweep, dialog.values);
-        sweep->viewOutline = SweepScenePoints(*sweep);
-        // The new tube is in no operand's mesh yet.
+        const auto edit = [&] {
+            ApplySweepValues(*sweep, dialog.values);
+            sweep->viewOutline = SweepScenePoints(*sweep);
+            // The new tube is in no operand's mesh yet.
+            if (MToolingGlobal* tooling = Tooling())
+                for (const auto& op : tooling->operations)
+                    if (op && op->tool == sweep)
+                        op->valueA = 0;
+            return true;
+        };
         if (MToolingGlobal* tooling = Tooling())
-            for (const auto& op : tooling->operations)
-                if (op && op->tool == sweep)
-                    op->valueA = 0;
+            RunEditorStep(*tooling, edit);
+        else
+            edit();
         // A body it has follows its values.
         if (sweep->part && BuildSweepBody(*sweep))
             ComputeEditorSection(m_scene.currentLevel);
