@@ -5,16 +5,17 @@
 
 #include "common/progress/MProgress.h"
 #include "common/progress/ProgressDelegate.h"
+#include "common/progress/ProgressStageOnBar.h"
 #include "common/strings/LoadResourceText.h"
 #include "document/CorvanDoc.h"
 #include "dyndialog/progress/MProgressController.h"
 #include "kernel/boolean/operator/MrtMeshCombinations.h"
 #include "kernel/boolean/operator/MrtOperatorBoolean.h"
-#include "kernel/geometry/transforms/MMTransform.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "model/operations/manager/OperationManager.h"
 #include "model/operations/undo/OperationTemplates.h"
 #include "model/scene/core/Notifications.h"
+#include "model/scene/items/ItemPlacement.h"
 #include "model/scene/parts/Part.h"
 #include "platform/mfc/CDialog.h"
 #include "platform/win/Format.h"
@@ -32,50 +33,21 @@ constexpr uint32_t kStepName = 34789;
 // The undo file of a boolean: every part with its mesh, the data sets' lists.
 constexpr int32_t kUndoKind = 50;
 
-std::unique_ptr<MStlBase> SceneCopy(const CorvanCore::Part& part)
-{
-    auto copy = std::make_unique<MStlBase>();
-    if (const MStlBase* mesh = part.GetStl())
-        copy->CopyFrom(*mesh);
-    if (!part.GetTransformation().IsIdentity())
-        copy->Transform(part.GetTransformation());
-    return copy;
-}
-
 // The feature's body in the scene's coordinates; a feature without one builds it for the
 // copy only and is left as it was. Empty when the feature gives no solid.
 std::unique_ptr<MStlBase> BodyOf(MToolingFeature& feature)
 {
     if (feature.part && feature.part->GetStl())
-        return SceneCopy(*feature.part);
+        return CorvanCore::WorldCopyOfPart(*feature.part);
     if (feature.part)
         return nullptr;
     const uint8_t visible = feature.visible;
     feature.BuildPart(nullptr);
-    std::unique_ptr<MStlBase> body = feature.part ? SceneCopy(*feature.part) : nullptr;
+    std::unique_ptr<MStlBase> body = feature.part ? CorvanCore::WorldCopyOfPart(*feature.part) : nullptr;
     feature.DeletePart();
     feature.visible = visible;
     return body;
 }
-
-// The boolean's stages as the part of the bar between `index` and `index + 1`.
-class StepProgress : public IProgressDelegate {
-public:
-    StepProgress(MProgress& bar, double index) : m_bar(bar), m_index(index) {}
-    void OnProgressStarted(const ProgressInfo& info) override { Show(info); }
-    void OnProgressAdvanced(const ProgressInfo& info) override { Show(info); }
-    void OnProgressFinished(const ProgressInfo&) override {}
-    bool IsProgressCanceled() const override { return MProgress::GetAbortFlag(); }
-    boost::shared_ptr<IProgressDelegate> OnProgressNesting(const ProgressInfo&) override { return {}; }
-
-private:
-    void Show(const ProgressInfo& info)
-    {
-        m_bar.SetCurrentPosition(m_index + std::clamp(info.GetProgressCompleteness(), 0.0, 1.0));
-    }
-    MProgress& m_bar;
-    const double m_index;
-};
 
 MToolingGlobal* DocumentTooling()
 {
@@ -101,9 +73,8 @@ public:
                                        false);
             MProgress bar(0, double(m_pending.size()));
             bar.SetText(L"");
-            run = ComputeFeatureOperations(m_pending, [&bar](size_t index) {
-                return boost::shared_ptr<IProgressDelegate>(new StepProgress(bar, double(index)));
-            });
+            run = ComputeFeatureOperations(m_pending,
+                                           [&bar](size_t index) { return ProgressStageOnBar::Make(bar, index); });
             // A cancel seen after the last boolean still takes the whole step back.
             if (MProgress::GetAbortFlag()) {
                 MProgress::ResetAbortFlag();
@@ -171,7 +142,7 @@ FeatureOperationsRun ComputeFeatureOperations(const std::vector<MToolingOperatio
         }
         auto [at, added] = slot.try_emplace(op->target, run.results.size());
         if (added)
-            run.results.push_back({op->target, SceneCopy(*op->target->part), {}});
+            run.results.push_back({op->target, CorvanCore::WorldCopyOfPart(*op->target->part), {}});
         OperandResult& result = run.results[at->second];
         std::unique_ptr<MStlBase> body = BodyOf(*op->tool);
         if (!body || body->CountTriangles() == 0) {
@@ -205,9 +176,7 @@ void StoreFeatureOperations(FeatureOperationsRun& run)
 {
     for (OperandResult& r : run.results) {
         CorvanCore::Part* part = r.operand->part;
-        MMTransformMatrix toPart = part->GetTransformation();
-        if (!toPart.IsIdentity() && toPart.Invert())
-            r.mesh->Transform(toPart);
+        CorvanCore::IntoPartCoordinates(*r.mesh, *part);
         part->ReplaceMesh(r.mesh.release());
         for (MToolingOperation* op : r.operations)
             op->valueA = 1;
