@@ -1,5 +1,7 @@
 #include "tooling/design/ToolingDesign.h"
 
+#include "tooling/design/FeatureOperations.h"
+
 #include "tooling/design/dialogs/PartingPlaneWindows.h"
 #include "tooling/design/dialogs/ViewToolingDialogs.h"
 
@@ -317,6 +319,14 @@ bool CorvanMouldToolingDesign::EndDraft()
         return false;
     draft->SetDraftType(0, nullptr);
     return true;
+}
+
+void CorvanMouldToolingDesign::RefreshResults(bool fit)
+{
+    CCorvanDoc* document = CCorvanDoc::GetCurrent();
+    MToolingGlobal* tooling = document ? document->GetToolingGlobal() : nullptr;
+    if (tooling && ApplyFeatureOperations(*tooling))
+        tooling->RefreshToolingParts(fit);
 }
 
 bool CorvanMouldToolingDesign::DraftAwaitsResults() const { return DocumentDraft() != nullptr; }

@@ -57,6 +57,9 @@ public:
     // Without the progress dialog, for callers that show their own.
     static void Preprocess(CorvanCore::Part& part, const ToolingPages::PreprocessorChoices& choices, int32_t length,
                            double sine);
+    // The tooling's pending feature operations applied to their operands' parts (one
+    // undoable step); when any was, the tooling parts and views refreshed.
+    void RefreshResults(bool fit) override;
     // The 2D tooling editor shown on the application's database, or hidden.
     void ShowEditWindow(bool show) override;
     // The editor and the features page let go of the tooling's features, which go with their

@@ -157,6 +157,23 @@ void BakePartTransforms(const std::vector<Part*>& parts)
         BakePartTransform(p);
 }
 
+std::unique_ptr<MStlBase> WorldCopyOfPart(const Part& part)
+{
+    auto copy = std::make_unique<MStlBase>();
+    if (const MStlBase* mesh = part.GetStl())
+        copy->CopyFrom(*mesh);
+    if (!part.GetTransformation().IsIdentity())
+        copy->Transform(part.GetTransformation());
+    return copy;
+}
+
+void IntoPartCoordinates(MStlBase& mesh, const Part& part)
+{
+    MMTransformMatrix toPart = part.GetTransformation();
+    if (!toPart.IsIdentity() && toPart.Invert())
+        mesh.Transform(toPart);
+}
+
 namespace Utilities {
 
 // Every point of the mesh moved by a transform, its former position kept in a point mask.

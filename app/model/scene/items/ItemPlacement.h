@@ -39,6 +39,13 @@ void GetTransformedBoxCorners(const IntegerBox& box, const MMTransform& transfor
 void BakePartTransform(Part* part);
 void BakePartTransforms(const std::vector<Part*>& parts);
 
+// For tools that cut or combine parts, which work on copies so that the originals (and the
+// platform copies sharing their mesh) stay as they are until the results are stored: a copy
+// of the part's mesh under the part's placement, and a mesh in the scene's coordinates moved
+// into the part's own (its placement undone).
+std::unique_ptr<MStlBase> WorldCopyOfPart(const Part& part);
+void IntoPartCoordinates(MStlBase& mesh, const Part& part);
+
 namespace Utilities {
 
 // A mesh in scene coordinates while the object lives: its points moved by a placement T,

@@ -13,13 +13,16 @@
 // and a click on a point of the part's outline set the range's start (undo kind 1007), which
 // Ctrl+Z takes back and Edit > Redo sets again, Point
 // and a click on the outline put the picked height into the line (1018); the automatic
-// projection's corner button and a click move that corner's split point.
+// projection's corner button and a click move that corner's split point. The 2D editor: a
+// punch placed, selected and subtracted from the marked operand through its menu is cut out
+// of the part when the feature step ends, as one undo step that Edit > Undo takes back.
 #include <X11/keysym.h>
 
 #include <gtest/gtest.h>
 
 #include "AppScreenHarness.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <cmath>
@@ -29,6 +32,8 @@
 #include <vector>
 
 #include "common/MInternalUnits.h"
+#include "kernel/modelling/tests/ModellingTestSupport.h"
+#include "kernel/repair/profile/MStlAnalyser.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "document/CorvanDoc.h"
 #include "model/scene/core/Application.h"
@@ -69,6 +74,7 @@
 #include "tooling/design/editor2d/MouldPunchingDialog.h"
 #include "tooling/design/editor2d/SweepParametersDialog.h"
 #include "tooling/design/pages/FeaturesPage.h"
+#include "tooling/design/ToolingDesign.h"
 #include "ui/mainframe/MainFrame.h"
 #include "ui/mouse/MouseManager.h"
 
@@ -751,7 +757,19 @@ TEST_F(ToolingDesignScreenTest, TheEditorCommandShowsTheSectionAlongTheCut)
     int32_t level = -1;
     MHole* hole = nullptr;
     MToolingSweep* sweep = nullptr;
+    MToolingStlData* cavity = nullptr;
+    constexpr UINT kEndStep = 33153;
+    double volumeBefore = 0, volumeAfter = 0;
+    int badEdges = -1;
+    int32_t crossing = -1;
     POINT centre{};
+    // Where the hole's centre shows in the editor.
+    const auto holeAt = [&] {
+        const auto [x, y] = editor->View()->Scene().ToScreen(hole->position.x, hole->position.y, hole->position.z);
+        POINT at{x, y};
+        ::ClientToScreen(editor->View()->m_hWnd, &at);
+        return at;
+    };
     const auto pixels = [&](COLORREF colour) {
         HWND view = editor->View()->m_hWnd;
         ::InvalidateRect(view, nullptr, FALSE);
@@ -823,8 +841,46 @@ TEST_F(ToolingDesignScreenTest, TheEditorCommandShowsTheSectionAlongTheCut)
         {"the sweep drawn", [&] { return (sweepPixels = pixels(RGB(128, 255, 255))) > holePixels + 60; },
          [&] { editor->SendMessage(WM_COMMAND, 33190); }},
         {"the section in the X axis' colour", [&] { return (xPixels = pixels(RGB(255, 64, 64))) > 100; },
-         [&] { editor->SendMessage(WM_CLOSE); }},
-        {"the editor hidden", [&] { return !::IsWindowVisible(editor->m_hWnd); }, {}},
+         [&] {
+             editor->SendMessage(WM_COMMAND, 33192);
+             // The part stands for the cavity the hole is taken from, marked on the page.
+             tooling->meshOperands.push_back(std::make_unique<MToolingStlData>());
+             cavity = tooling->meshOperands.back().get();
+             cavity->part = part;
+             cavity->SetName(L"Cavity");
+             ToolingDesign::CorvanMouldToolingDesign::Installed()->ShowPage(ToolingPages::ToolingPage::Features, true);
+         }},
+        {"along Z again, the features page made",
+         [&] { return editor->View()->Scene().axisCode == 3 && ToolingDesign::CToolPageMouldFeatures::Instance(); },
+         [&] { AppScreenHarness::Click(ToolbarButtonCentre(editor->ToolBar(), 33202)); }},
+        {"the select mode on", [&] { return editor->View()->IsSelecting(); },
+         [&] { AppScreenHarness::Click(holeAt()); }},
+        {"the hole selected", [&] { return editor->View()->SelectedHole() == hole; },
+         [&] { AppScreenHarness::Click(holeAt(), 3); }},
+        {"the hole's menu open", [] { return AppScreenHarness::MenuPopup() != nullptr; },
+         [] {
+             // Move, Delete, Edit, Build the body, then Subtract from the marked operands.
+             for (int i = 0; i < 5; ++i)
+                 AppScreenHarness::Key(XK_Down);
+             AppScreenHarness::Key(XK_Return);
+         }},
+        {"the subtraction recorded", [&] { return tooling->operations.size() == 1; },
+         [&] {
+             volumeBefore = modellingtest::Volume(*part->GetStl());
+             editor->SendMessage(WM_CLOSE);
+         }},
+        {"the editor hidden", [&] { return !::IsWindowVisible(editor->m_hWnd); },
+         [&] { ::PostMessageW(frame, WM_COMMAND, kEndStep, 0); }},
+        {"the step's end cuts the hole out",
+         [&] { return tooling->GetMode() == 4 && tooling->operations[0]->valueA == 1; },
+         [&] {
+             MStlBase& mesh = *part->GetStl();
+             volumeAfter = modellingtest::Volume(mesh);
+             badEdges = modellingtest::BadEdges(mesh);
+             crossing = GetMeshAnalyser(&mesh).GetIntersectingTrianglesCount();
+             ::PostMessageW(frame, WM_COMMAND, 57643, 0); // Edit.Undo
+         }},
+        {"undone", [&] { return tooling->operations[0]->valueA == 0; }, {}},
     });
     EXPECT_TRUE(stuck.empty()) << "stuck at: " << stuck << " (" << zPixels << ", " << holePixels << ", "
                                << sweepPixels << ", " << xPixels << " pixels)";
@@ -837,6 +893,19 @@ TEST_F(ToolingDesignScreenTest, TheEditorCommandShowsTheSectionAlongTheCut)
     EXPECT_EQ(hole->side, 3);
     EXPECT_EQ(hole->position.z, level) << "at the level along the cut";
     EXPECT_GT(hole->top, hole->bottom) << "through the part, from above";
+    // The punch spans its depths: what it takes is its section over its overlap with the box.
+    const double side = 10.0 * mm;
+    const double overlap = hole ? std::clamp(double(hole->top), 0.0, side) - std::clamp(double(hole->bottom), 0.0, side) : 0;
+    EXPECT_GT(overlap, 0);
+    EXPECT_NEAR(volumeBefore, side * side * side, 1.0);
+    EXPECT_NEAR(volumeAfter, volumeBefore - 4.0 * mm * 3.0 * mm * overlap, 1e-6 * volumeBefore);
+    EXPECT_EQ(badEdges, 0) << "closed";
+    EXPECT_EQ(crossing, 0) << "no crossing triangles";
+    EXPECT_NEAR(modellingtest::Volume(*part->GetStl()), volumeBefore, 1.0) << "undone";
+    tooling->operations.clear();
+    if (cavity)
+        std::erase_if(tooling->meshOperands, [&](const auto& o) { return o.get() == cavity; });
+    ToolingDesign::CorvanMouldToolingDesign::Installed()->ShowPage(ToolingPages::ToolingPage::Features, false);
     if (sweep) {
         EXPECT_EQ(sweep->name, L"Sweep1");
         EXPECT_EQ(sweep->outline.size(), 2u);

@@ -78,7 +78,7 @@ void LoadEditorTemplates(HoleTemplates& holes, SweepValues& sweep, double u)
                           kAngleScale;
         // The derived sizes as the dialog would give them; a refused cone keeps its values.
         ValidatePunch(v, u);
-        ApplyPunch(v, holes, 0, u);
+        ApplyPunch(v, holes, u);
     }
     for (const SweepSetting& s : kSweepLengths)
         sweep.*s.field = double(p->Get<int32_t>(kToolingChapter, s.name, int32_t(std::trunc(sweep.*s.field))));

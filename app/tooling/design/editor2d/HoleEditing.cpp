@@ -142,8 +142,9 @@ unsigned ValidatePunch(PunchValues& v, double u)
     }
 }
 
-bool ApplyPunch(const PunchValues& v, HoleTemplates& templates, int32_t level, double u)
+bool ApplyPunch(const PunchValues& v, HoleTemplates& templates, double u)
 {
+    constexpr int32_t level = 0;
     if (v.shape < 0 || v.shape >= kHoleShapes)
         return false;
     const int32_t top = ToUnits(v.depthStart, u), bottom = ToUnits(v.depthEnd, u);
@@ -258,7 +259,8 @@ void RelinkOperations(MToolingGlobal& tooling, const std::vector<RememberedOpera
     for (const RememberedOperation& r : remembered) {
         auto op = std::make_unique<MToolingOperation>(r.target, replacement, r.kind);
         op->extra = r.extraWasFeature ? replacement : r.extra;
-        op->valueA = r.valueA, op->valueB = r.valueB, op->valueC = r.valueC;
+        // The replacement's body is not in the operand's mesh yet, whatever the replaced one's was.
+        op->valueA = 0, op->valueB = r.valueB, op->valueC = r.valueC;
         tooling.operations.push_back(std::move(op));
     }
 }

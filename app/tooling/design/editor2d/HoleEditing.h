@@ -49,8 +49,10 @@ PunchValues ValuesOfHole(const MHole& hole, double unitsPerMm);
 // radius r gives sizes 2r and cuts r); 0 when accepted, else the message to show.
 unsigned ValidatePunch(PunchValues& values, double unitsPerMm);
 // The accepted values into the stored and the working template of the shape; false when
-// the working template refuses them (a cone whose far end has no positive radius).
-bool ApplyPunch(const PunchValues& values, HoleTemplates& templates, int32_t level, double unitsPerMm);
+// the working template refuses them (a cone whose far end has no positive radius). The
+// depths are heights in the scene, so the holes' own level stays 0: their bodies are
+// moved by it and would no longer span the depths given.
+bool ApplyPunch(const PunchValues& values, HoleTemplates& templates, double unitsPerMm);
 
 // The depth range offered for the viewing axis (1-3): half a millimetre beyond the lower
 // and upper cavities' boxes, start above, end below; false without a cavity.

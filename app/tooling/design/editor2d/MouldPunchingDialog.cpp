@@ -176,7 +176,7 @@ BOOL CDlgMouldPunching::OnInitDialog()
         PunchValues held = ValuesOfHole(*editedHole, Units());
         held.shape = shape;
         PunchValues v2 = held;
-        ApplyPunch(v2, m_templates, m_level, Units());
+        ApplyPunch(v2, m_templates, Units());
         SelectShape(shape);
         const int32_t pos[3] = {editedHole->position.x, editedHole->position.y, editedHole->position.z};
         position1 = pos[h] / Units();
@@ -270,7 +270,7 @@ bool CDlgMouldPunching::Validate()
 
 bool CDlgMouldPunching::InsertAtCoordinates()
 {
-    if (!Validate() || !ApplyPunch(values, m_templates, m_level, Units()))
+    if (!Validate() || !ApplyPunch(values, m_templates, Units()))
         return false;
     const int h = m_axisCode == 1 ? 1 : 0, v = m_axisCode == 3 ? 1 : 2;
     std::array<int32_t, 3> at{};
@@ -296,7 +296,7 @@ void CDlgMouldPunching::OnOK()
         EndDialog(IDCANCEL);
         return;
     }
-    if (ApplyPunch(values, m_templates, m_level, Units()))
+    if (ApplyPunch(values, m_templates, Units()))
         EndDialog(IDOK);
 }
 

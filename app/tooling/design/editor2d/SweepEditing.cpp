@@ -98,22 +98,7 @@ MToolingSweep* AddEditorSweep(MToolingGlobal& tooling, const std::vector<Tooling
 
 std::vector<ToolingPoint3> SweepScenePoints(const MToolingSweep& sweep)
 {
-    std::vector<ToolingPoint3> points;
-    if (sweep.side < 1 || sweep.side > 3)
-        return points;
-    int h = 0, v = 0, depth = 0;
-    AxesOf(sweep.side, h, v, depth);
-    // The sweep keeps the level negated along Y.
-    const int32_t level = sweep.side == 2 ? (sweep.level == INT32_MAX ? INT32_MIN : -sweep.level) : sweep.level;
-    points.reserve(sweep.outline.size());
-    for (const ToolingPoint2& p : sweep.outline) {
-        int32_t c[3] = {0, 0, 0};
-        c[h] = p.x;
-        c[v] = p.y;
-        c[depth] = level;
-        points.push_back({c[0], c[1], c[2]});
-    }
-    return points;
+    return sweep.ScenePoints();
 }
 
 MToolingSweep* PickSweep(const std::vector<MToolingFeature*>& features, const EditorScene& scene, int x, int y)

@@ -6,6 +6,7 @@
 #include "document/commands/CommandReasons.h"
 #include "model/scene/core/Application.h"
 #include "model/scene/database/Database.h"
+#include "platform/mfc/CDialog.h"
 #include "platform/mfc/CWinApp.h"
 #include "platform/win/gdi/Gdi.h"
 #include "platform/win/gdi/GdiText.h"
@@ -27,6 +28,7 @@ constexpr UINT kHoleMenu = 385;
 constexpr UINT kSweepMenu = 386;
 constexpr UINT kPolylineMenu = 476;
 const CPoint kNoCursor{-3000, -3000};
+constexpr UINT kSweepWithoutBody = 34790;
 
 bool HasFeaturesPage() { return ToolingDesign::CToolPageMouldFeatures::Instance() != nullptr; }
 
@@ -139,6 +141,7 @@ ON_UPDATE_COMMAND_UI(33213, OnUpdateSweepCommand)
 ON_COMMAND(33214, OnEditSweep)
 ON_UPDATE_COMMAND_UI(33214, OnUpdateSweepCommand)
 ON_UPDATE_COMMAND_UI(33215, OnUpdateSweepMove)
+ON_COMMAND(33216, OnBuildSweep)
 ON_UPDATE_COMMAND_UI(33216, OnUpdateSweepBody)
 ON_COMMAND(33222, OnSubtractFromOperands)
 ON_UPDATE_COMMAND_UI(33222, OnUpdateAttachOperations)
@@ -364,7 +367,7 @@ void CToolingEdit2DView::OnRButtonDown(UINT flags, CPoint point)
     }
     if (m_selecting && m_selectedSweep) {
         ShowContextMenu(kSweepMenu, point,
-                        {{33213, true}, {33214, true}, {33215, false}, {33216, false}, {33222, HasFeaturesPage()},
+                        {{33213, true}, {33214, true}, {33215, false}, {33216, m_selectedSweep->part == nullptr}, {33222, HasFeaturesPage()},
                          {33221, HasFeaturesPage()}});
         return;
     }
@@ -470,7 +473,7 @@ void CToolingEdit2DView::RunPunchDialog()
     const int32_t level = m_scene.currentLevel;
     CDlgMouldPunching dialog(this, m_templates, tooling, code, level, [this](const MHole& hole, ToolingPoint3 at) {
         if (MToolingGlobal* t = Tooling()) {
-            AddEditorHole(*t, hole, m_scene.viewPoint, at, m_scene.axisCode, false);
+            RunEditorStep(*t, [&] { return AddEditorHole(*t, hole, m_scene.viewPoint, at, m_scene.axisCode, false); });
             Redraw();
         }
     });
@@ -519,7 +522,13 @@ MHole* CToolingEdit2DView::PlaceHoleAt(CPoint point)
     if (!m_placing || !placed || !tooling)
         return nullptr;
     const ToolingPoint3 at = PointAtPixel(m_scene, point.x, point.y);
-    MHole* hole = m_moving ? FinishMove(at) : AddEditorHole(*tooling, *placed, m_scene.viewPoint, at, m_scene.axisCode, false);
+    MHole* hole = nullptr;
+    if (m_moving)
+        RunEditorStep(*tooling, [&] { return (hole = FinishMove(at)) != nullptr; }, m_moveBefore);
+    else
+        RunEditorStep(*tooling, [&] {
+            return (hole = AddEditorHole(*tooling, *placed, m_scene.viewPoint, at, m_scene.axisCode, false)) != nullptr;
+        });
     if (CCorvanDoc* document = CCorvanDoc::GetCurrent())
         document->SetModifiedFlag(TRUE);
     ContentChanged();
@@ -537,6 +546,7 @@ MHole* CToolingEdit2DView::FinishMove(ToolingPoint3 at)
     RelinkOperations(*tooling, m_remembered, hole);
     m_remembered.clear();
     m_moving.reset();
+    m_moveBefore.reset();
     m_placing = false;
     m_selecting = !tooling->features.empty();
     ContentChanged();
@@ -553,6 +563,20 @@ void CToolingEdit2DView::ClearEditorState()
     m_remembered.clear();
     m_polyline.clear();
     m_placing = m_selecting = m_drawing = false;
+}
+
+void CToolingEdit2DView::ContentRestored()
+{
+    ContentChanged();
+    if (CCorvanDoc* document = CCorvanDoc::GetCurrent())
+        document->SetModifiedAndRefresh();
+    Redraw();
+}
+
+void CToolingEdit2DView::SettleForUndo()
+{
+    if (m_moving)
+        FinishMove(m_moving->position);
 }
 
 void CToolingEdit2DView::EndOwnModes()
@@ -644,7 +668,12 @@ void CToolingEdit2DView::AttachOperations(int16_t kind)
         return;
     if (page->Tooling() != Tooling())
         page->SetTooling(Tooling());
-    page->ApplyOperationToFeatures(kind, feature);
+    if (MToolingGlobal* tooling = Tooling())
+        RunEditorStep(*tooling, [&] {
+            const size_t before = tooling->operations.size();
+            page->ApplyOperationToFeatures(kind, feature);
+            return tooling->operations.size() != before;
+        });
     ClearSelection();
     Redraw();
 }
@@ -675,6 +704,7 @@ void CToolingEdit2DView::OnMoveHole()
     if (!tooling || !hole)
         return;
     ClearSelection();
+    m_moveBefore = TakeEditorSnapshot(*tooling);
     m_remembered = RememberOperations(*tooling, hole);
     m_moving = hole->Clone();
     m_moving->name = hole->name;
@@ -693,7 +723,7 @@ void CToolingEdit2DView::DeleteSelected(MToolingFeature* feature)
     if (!tooling || !feature)
         return;
     ClearSelection();
-    DeleteEditorFeature(*tooling, feature);
+    RunEditorStep(*tooling, [&] { return DeleteEditorFeature(*tooling, feature); });
     ContentChanged();
     if (tooling->features.empty())
         m_selecting = false;
@@ -709,6 +739,7 @@ void CToolingEdit2DView::OnEditHole()
     if (!tooling || !hole)
         return;
     MHole* added = nullptr;
+    const auto before = TakeEditorSnapshot(*tooling);
     CDlgMouldPunching dialog(this, m_templates, tooling, m_scene.axisCode, m_scene.currentLevel,
                              [&](const MHole& shape, ToolingPoint3 at) {
                                  added = AddEditorHole(*tooling, shape, m_scene.viewPoint, at, m_scene.axisCode, false);
@@ -716,12 +747,18 @@ void CToolingEdit2DView::OnEditHole()
     dialog.editedHole = hole;
     if (dialog.DoModal() == IDOK && added) {
         // The new hole takes the old one's place: its name and its operations.
-        const std::wstring name = hole->name;
-        const auto remembered = RememberOperations(*tooling, hole);
         ClearSelection();
-        DeleteEditorFeature(*tooling, hole);
-        added->SetName(name);
-        RelinkOperations(*tooling, remembered, added);
+        RunEditorStep(
+            *tooling,
+            [&] {
+                const std::wstring name = hole->name;
+                const auto remembered = RememberOperations(*tooling, hole);
+                DeleteEditorFeature(*tooling, hole);
+                added->SetName(name);
+                RelinkOperations(*tooling, remembered, added);
+                return true;
+            },
+            before);
         m_selecting = true;
         if (CCorvanDoc* document = CCorvanDoc::GetCurrent())
             document->SetModifiedFlag(TRUE);
@@ -794,8 +831,12 @@ MToolingSweep* CToolingEdit2DView::OnEndPolyline()
     if (!m_drawing || m_polyline.empty() || !tooling)
         return nullptr;
     m_cursor = kNoCursor;
-    MToolingSweep* sweep = AddEditorSweep(*tooling, m_polyline, m_sweepTemplate, m_scene.axisCode,
-                                          m_scene.currentLevel, m_sweepCounter);
+    MToolingSweep* sweep = nullptr;
+    RunEditorStep(*tooling, [&] {
+        sweep = AddEditorSweep(*tooling, m_polyline, m_sweepTemplate, m_scene.axisCode, m_scene.currentLevel,
+                               m_sweepCounter);
+        return sweep != nullptr;
+    });
     m_polyline.clear();
     if (sweep)
         if (CCorvanDoc* document = CCorvanDoc::GetCurrent())
@@ -824,9 +865,29 @@ void CToolingEdit2DView::OnUpdatePolyline(CCmdUI* ui) { ui->Enable(m_drawing && 
 void CToolingEdit2DView::OnUpdateRemoveLastPoint(CCmdUI* ui) { ui->Enable(m_drawing && m_polyline.size() >= 2); }
 void CToolingEdit2DView::OnUpdateSweepCommand(CCmdUI* ui) { ui->Enable(m_selectedSweep != nullptr); }
 void CToolingEdit2DView::OnUpdateSweepMove(CCmdUI* ui) { ui->Enable(FALSE); }
-void CToolingEdit2DView::OnUpdateSweepBody(CCmdUI* ui)
+void CToolingEdit2DView::OnUpdateSweepBody(CCmdUI* ui) { ui->Enable(m_selectedSweep && !m_selectedSweep->part); }
+
+bool CToolingEdit2DView::BuildSweepBody(MToolingSweep& sweep)
 {
-    GreyCommand(*ui, CommandReason::Pending(L"the tooling model's sweep bodies"));
+    sweep.BuildPart(GetDataSet());
+    if (!sweep.part) {
+        AfxMessageBox(kSweepWithoutBody, MB_OK | MB_ICONWARNING);
+        return false;
+    }
+    return true;
+}
+
+void CToolingEdit2DView::OnBuildSweep()
+{
+    MToolingSweep* sweep = m_selectedSweep;
+    if (!sweep || !GetDataSet() || sweep->part)
+        return;
+    BuildSweepBody(*sweep);
+    ClearSelection();
+    ContentChanged();
+    if (CCorvanDoc* document = CCorvanDoc::GetCurrent())
+        document->SetModifiedAndRefresh();
+    Redraw();
 }
 
 void CToolingEdit2DView::OnDeleteSweep() { DeleteSelected(m_selectedSweep); }
@@ -841,10 +902,26 @@ void CToolingEdit2DView::OnEditSweep()
     m_sweepTemplate = dialog.values;
     if (dialog.DoModal() == IDOK) {
         m_sweepTemplate = dialog.values;
-        ApplySweepValues(*sweep, dialog.values);
-        sweep->viewOutline = SweepScenePoints(*sweep);
+        const auto edit = [&] {
+            ApplySweepValues(*sweep, dialog.values);
+            sweep->viewOutline = SweepScenePoints(*sweep);
+            // The new tube is in no operand's mesh yet.
+            if (MToolingGlobal* tooling = Tooling())
+                for (const auto& op : tooling->operations)
+                    if (op && op->tool == sweep)
+                        op->valueA = 0;
+            return true;
+        };
+        if (MToolingGlobal* tooling = Tooling())
+            RunEditorStep(*tooling, edit);
+        else
+            edit();
+        // A body it has follows its values.
+        if (sweep->part && BuildSweepBody(*sweep))
+            ComputeEditorSection(m_scene.currentLevel);
+        ContentChanged();
         if (CCorvanDoc* document = CCorvanDoc::GetCurrent())
-            document->SetModifiedFlag(TRUE);
+            document->SetModifiedAndRefresh();
     }
     Redraw();
 }

@@ -12,6 +12,7 @@
 #include "platform/mfc/CDocView.h"
 #include "platform/mfc/CToolBar.h"
 #include "tooling/design/editor2d/EditorScene.h"
+#include "tooling/design/editor2d/EditorUndo.h"
 #include "tooling/design/editor2d/HoleEditing.h"
 #include "tooling/design/editor2d/LevelSliderBar.h"
 #include "tooling/design/editor2d/SweepEditing.h"
@@ -69,8 +70,14 @@ public:
 
     // The punching dialog for a new hole; on OK the placing takes the accepted shape.
     void RunPunchDialog();
-    // A hole being moved put down at the position with its name and operations.
+    // A hole being moved put down at the position with its name and operations; a move put
+    // down where it began is no undo step.
     MHole* FinishMove(ToolingPoint3 at);
+    // After undo or redo put the tooling's objects back: the lists read again, the picture
+    // and the features page renewed.
+    void ContentRestored();
+    // A move under way ends where it began, so that the state an undo keeps is whole.
+    void SettleForUndo();
     // 33194: the placing ended, or started for new holes.
     void OnPlaceHoles();
     bool IsPlacing() const { return m_placing; }
@@ -96,6 +103,7 @@ public:
     void OnDeleteHole();
     void OnEditHole();
     void OnBuildHole();
+    void OnBuildSweep();
 
     // 33210: the sweep parameter dialog; on OK the polyline drawing starts (open or closed
     // as the dialog says). Each click then adds a point; 33335 (or a double click) makes the
@@ -160,6 +168,8 @@ private:
     void DeleteSelected(MToolingFeature* feature);
     // The features re-read and the features page refilled.
     void ContentChanged();
+    // The sweep's body built anew; false, and the user told, when its line gives none.
+    bool BuildSweepBody(MToolingSweep& sweep);
     // The shape being placed at the pointer, the polyline being drawn.
     void PaintModeShapes(IEditorCanvas& canvas) const;
     // Every mode of the view's own ended (placing, selecting, drawing).
@@ -182,6 +192,8 @@ private:
     // operations.
     std::unique_ptr<MHole> m_moving;
     std::vector<RememberedOperation> m_remembered;
+    // The tooling's objects before the move began: its undo step goes back there.
+    std::shared_ptr<const EditorSnapshot> m_moveBefore;
     bool m_selecting = false;
     MHole* m_selected = nullptr;
     MToolingSweep* m_selectedSweep = nullptr;

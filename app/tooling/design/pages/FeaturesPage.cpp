@@ -7,6 +7,7 @@
 #include "model/scene/parts/Part.h"
 #include "platform/mfc/CString.h"
 #include "platform/mfc/CWinApp.h"
+#include "tooling/design/editor2d/EditorUndo.h"
 
 namespace ToolingDesign {
 
@@ -296,7 +297,12 @@ void CToolPageMouldFeatures::CombineSelected(int16_t kind, bool replace)
     if (!m_tooling)
         return;
     WaitCursor wait;
-    FeaturesPageRules::Combine(*m_tooling, SelectedFeatures(), kind, replace);
+    const std::vector<MToolingFeature*> selected = SelectedFeatures();
+    ToolingEditor2D::RunEditorStep(*m_tooling, [&] {
+        const size_t before = m_tooling->operations.size();
+        return FeaturesPageRules::Combine(*m_tooling, selected, kind, replace) > 0 ||
+               m_tooling->operations.size() != before;
+    });
     UpdateDocument();
     AfterChange();
     FillFeatureList();

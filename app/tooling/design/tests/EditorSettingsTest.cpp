@@ -54,7 +54,7 @@ TEST(EditorSettings, TemplatesComeFromTheSettingsAndGoBack)
     // Changed values go back, fractions of a unit dropped, the angle in ten-thousandths.
     PunchValues cone = ValuesOfHole(*holes.stored[ConeHole], u);
     cone.coneAngle = -2.34567;
-    ASSERT_TRUE(ApplyPunch(cone, holes, 0, u));
+    ASSERT_TRUE(ApplyPunch(cone, holes, u));
     sweep.roundingRadius = 1234.9;
     StoreEditorTemplates(holes, sweep, u);
     EXPECT_EQ(preferences.Int(L"HoleBoxX"), 30000);

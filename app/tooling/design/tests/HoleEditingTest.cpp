@@ -7,6 +7,7 @@
 #include <cmath>
 #include <memory>
 
+#include "kernel/geometry/transforms/MMTransform.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "model/scene/database/DataSet.h"
 #include "model/scene/database/Database.h"
@@ -61,7 +62,7 @@ TEST(HolePunching, EachShapeChecksItsValues)
         EXPECT_EQ(ValidatePunch(c.values, u), c.message) << c.what;
         HoleTemplates templates;
         if (c.message == 0)
-            EXPECT_TRUE(ApplyPunch(c.values, templates, 0, u)) << c.what;
+            EXPECT_TRUE(ApplyPunch(c.values, templates, u)) << c.what;
     }
     PunchValues cylinder{.shape = CylinderHole, .radius = 5};
     ASSERT_EQ(ValidatePunch(cylinder, u), 0u);
@@ -71,11 +72,32 @@ TEST(HolePunching, EachShapeChecksItsValues)
     EXPECT_EQ(cylinder.cutY, 5);
 }
 
+// The depths are heights in the scene: a punch placed at the editor's level spans them.
+TEST(HolePunching, APlacedPunchsBodySpansItsDepthsAtAnyLevel)
+{
+    for (int shape : {int(BoxHole), int(CutBoxHole), int(CylinderHole)}) {
+        PunchValues values{.shape = shape, .sizeX = 4, .sizeY = 3, .radius = 2, .tolerance = 0.1};
+        values.depthStart = 10.5, values.depthEnd = -0.5;
+        ASSERT_EQ(ValidatePunch(values, u), 0u) << shape;
+        HoleTemplates templates;
+        ASSERT_TRUE(ApplyPunch(values, templates, u)) << shape;
+        MToolingGlobal tooling;
+        MHole* hole = AddEditorHole(tooling, *templates.working[size_t(shape)], CorvanCore::ViewPoint(),
+                                    {50000, 50000, 50000}, 3, false);
+        hole->BuildPart(nullptr);
+        ASSERT_NE(hole->part, nullptr) << shape;
+        CorvanCore::IntegerBox box;
+        hole->part->GetBoundingBox(box, true, MMTransformMatrix());
+        EXPECT_EQ(box.v[4], -5000) << shape;
+        EXPECT_EQ(box.v[5], 105000) << shape;
+    }
+}
+
 TEST(HolePunching, AcceptedValuesGoIntoBothTemplates)
 {
     HoleTemplates templates;
     PunchValues cone{.shape = ConeHole, .radius = 2, .tolerance = 0.02, .coneAngle = 5, .depthStart = 20, .depthEnd = 0};
-    ASSERT_TRUE(ApplyPunch(cone, templates, 0, u));
+    ASSERT_TRUE(ApplyPunch(cone, templates, u));
     for (auto* hole : {templates.stored[ConeHole].get(), templates.working[ConeHole].get()}) {
         auto* c = dynamic_cast<MHoleCone*>(hole);
         ASSERT_NE(c, nullptr);
@@ -91,7 +113,7 @@ TEST(HolePunching, AcceptedValuesGoIntoBothTemplates)
     EXPECT_DOUBLE_EQ(back.depthStart, 20);
     // A cone whose far end has no radius is refused by the template.
     cone.coneAngle = -80;
-    EXPECT_FALSE(ApplyPunch(cone, templates, 0, u));
+    EXPECT_FALSE(ApplyPunch(cone, templates, u));
 }
 
 TEST(HolePunching, TheDepthRangePassesHalfAMillimetreBeyondTheCavities)

@@ -1,10 +1,20 @@
 // The editor's sweep work without a window: the parameter check, the names and the points
-// of new sweeps on every axis, picking one by its line, taking one out with its operations.
+// of new sweeps on every axis, picking one by its line, taking one out with its operations,
+// and the tube a sweep builds as its body.
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
+#include <numbers>
+#include <vector>
 
 #include "EnglishDialogHost.h"
+#include "kernel/geometry/transforms/MMTransform.h"
+#include "kernel/mesh/core/MStlBase.h"
+#include "kernel/modelling/tests/ModellingTestSupport.h"
+#include "kernel/repair/profile/MStlAnalyser.h"
+#include "model/scene/parts/Part.h"
+#include "tooling/model/objects/Holes.h"
 #include "platform/win/window/Prompter.h"
 #include "tooling/design/editor2d/EditorScene.h"
 #include "tooling/design/editor2d/HoleEditing.h"
@@ -77,6 +87,58 @@ TEST(SweepEditing, APolylineBecomesANamedSweepAtTheLevel)
     ASSERT_TRUE(DeleteEditorFeature(tooling, first));
     EXPECT_TRUE(tooling.operations.empty());
     EXPECT_EQ(tooling.features.size(), 2u);
+}
+
+// The tube is closed, crosses itself nowhere and holds its ring's area along its line (each
+// piece between two rings is a prism cut askew through its axis); it lies at the level, and
+// a line that gives no sound tube gives no body.
+TEST(SweepEditing, ASweepBuildsARoundTubeAlongItsLine)
+{
+    constexpr int32_t mm = 10000;
+    constexpr double r = 2.0 * mm, tolerance = 0.05 * mm;
+    double step = 0;
+    const int32_t n = MHole::ComputeCircleSegments(int32_t(r), tolerance, 8, step);
+    const double ring = 0.5 * n * r * r * std::sin(2 * std::numbers::pi / n);
+    const struct {
+        const char* what;
+        int side;
+        std::vector<ToolingPoint2> line;
+        bool closed, rounded;
+        double length; // of the line the tube follows; 0: no body
+    } cases[] = {
+        {"straight along Z", 3, {{0, 0}, {20 * mm, 0}}, false, false, 20.0 * mm},
+        {"a sharp corner along X", 1, {{0, 0}, {20 * mm, 0}, {20 * mm, 15 * mm}}, false, false, 35.0 * mm},
+        {"a closed square along Y", 2, {{0, 0}, {20 * mm, 0}, {20 * mm, 20 * mm}, {0, 20 * mm}}, true, false,
+         80.0 * mm},
+        {"a rounded closed square", 3, {{0, 0}, {20 * mm, 0}, {20 * mm, 20 * mm}, {0, 20 * mm}}, true, true,
+         4 * (20.0 - 2 * 5) * mm + 2 * std::numbers::pi * 5 * mm},
+        {"one point", 3, {{0, 0}}, false, false, 0},
+        {"turning back on itself", 3, {{0, 0}, {20 * mm, 0}, {0, 1 * mm}}, false, false, 0},
+        {"coming back beside itself", 3, {{0, 0}, {20 * mm, 0}, {20 * mm, 10 * mm}, {0, 10 * mm}, {0, 3 * mm}},
+         false, false, 0},
+    };
+    for (const auto& c : cases) {
+        MToolingSweep sweep(uint8_t(c.side), c.line, r, tolerance, 5.0 * mm, 0.01 * mm, 7 * mm, c.rounded ? 1 : 0,
+                            c.closed ? 1 : 0);
+        sweep.SetName(L"Sweep1");
+        sweep.BuildPart(nullptr);
+        if (c.length == 0) {
+            EXPECT_EQ(sweep.part, nullptr) << c.what;
+            continue;
+        }
+        ASSERT_NE(sweep.part, nullptr) << c.what;
+        MStlBase& mesh = *sweep.part->GetStl();
+        EXPECT_EQ(modellingtest::BadEdges(mesh), 0) << c.what;
+        EXPECT_EQ(GetMeshAnalyser(&mesh).GetIntersectingTrianglesCount(), 0) << c.what;
+        EXPECT_NEAR(modellingtest::Volume(mesh), ring * c.length, (c.rounded ? 5e-3 : 1e-3) * ring * c.length)
+            << c.what;
+        CorvanCore::IntegerBox box;
+        sweep.part->GetBoundingBox(box, true, MMTransformMatrix());
+        const int depth = c.side - 1;
+        EXPECT_EQ(box.v[2 * depth], 7 * mm - int32_t(r)) << c.what;
+        EXPECT_EQ(box.v[2 * depth + 1], 7 * mm + int32_t(r)) << c.what;
+        EXPECT_EQ(sweep.part->GetName(), L"Sweep1");
+    }
 }
 
 TEST(SweepEditing, ASweepIsPickedByItsLine)

@@ -117,6 +117,24 @@ void MHole::SetViewOutline(const CorvanCore::ViewPoint& view, const std::vector<
 
 // ---- box
 
+std::vector<ToolingPoint2> MHoleBox::CrossSection() const
+{
+    const auto at = [](int64_t x, int64_t y) { return ToolingPoint2{ClampHoleCoordinate(x), ClampHoleCoordinate(y)}; };
+    const int64_t x = position.x, y = position.y, hw = width / 2, hh = height / 2;
+    return {at(x - hw, y - hh), at(x + hw, y - hh), at(x + hw, y + hh), at(x - hw, y + hh)};
+}
+
+void MHoleBox::BuildPart(CorvanCore::DataSet* dataSet)
+{
+    BuildPrism(dataSet, CrossSection());
+}
+
+void MHoleBox::ProjectOutline(const CorvanCore::ViewPoint& view)
+{
+    const auto ring = CrossSection();
+    SetViewOutline(view, ring, ring);
+}
+
 void MHoleBox::DrawPlacingShape(IToolingDrawing& drawing, ToolingPoint2 screen)
 {
     const double s = drawing.Zoom();

@@ -82,10 +82,15 @@ public:
     bool Write(MFile& file) override;
     bool Read(MFile& file) override;
 
-    void BuildPart(CorvanCore::DataSet*) override {}
+    // The rectangle around the centre, from its lower left corner on.
+    std::vector<ToolingPoint2> CrossSection() const;
+
+    // A box that built nothing could be placed and combined but never cut: it is the
+    // prism of its rectangle like the other box kinds.
+    void BuildPart(CorvanCore::DataSet* dataSet) override;
     void DrawPlacingShape(IToolingDrawing& drawing, ToolingPoint2 screen) override;
-    void ProjectOutline(const CorvanCore::ViewPoint&) override {}
-    void UpdateBox() override {}
+    void ProjectOutline(const CorvanCore::ViewPoint& view) override;
+    void UpdateBox() override { SetBox(width / 2, height / 2); }
     std::unique_ptr<MHole> Clone() const override { return std::make_unique<MHoleBox>(*this); }
 
     int32_t width = 0;

@@ -147,7 +147,14 @@ public:
     bool Write(MFile& file) override;
     bool Read(MFile& file) override;
 
-    void BuildPart(CorvanCore::DataSet*) override {}
+    // The outline's points in the scene: the plane's two axes of the side, the level along
+    // the third.
+    std::vector<ToolingPoint3> ScenePoints() const;
+    // The round tube of radius paramA (chords within paramB) along the outline in the scene,
+    // closed into a ring when modeFlag is set, its corners rounded with radius paramC (chords
+    // within paramD) when pairTwoEnabled is. No part when the outline is too short or the
+    // tube would run into itself.
+    void BuildPart(CorvanCore::DataSet* dataSet) override;
     void DrawPlacingShape(IToolingDrawing&, ToolingPoint2) override {}
     // Each outline point at the level (scaled by the view's zoom) taken back into part
     // coordinates.

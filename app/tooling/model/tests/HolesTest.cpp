@@ -252,6 +252,13 @@ TEST(HoleGeometry, SolidsAreClosedOutwardAndSpanTheirHeights)
         double area; // of the cross-section
         size_t triangles; // 0: not checked
     } cases[] = {
+        {"box",
+         [] {
+             auto h = std::make_unique<MHoleBox>();
+             h->top = 50, h->bottom = 10, h->width = 300, h->height = 200;
+             return h;
+         },
+         300.0 * 200, 12},
         {"cut box without chamfers is a plain prism",
          [] {
              auto h = std::make_unique<MHoleCutBox>();
@@ -385,13 +392,17 @@ TEST(HoleGeometry, OutlinesAndBoxes)
     const std::vector<ToolingPoint2> ring = rounded.Ring(0, 0, 1);
     EXPECT_EQ(ring, (std::vector<ToolingPoint2>{{-50, -40}, {-40, -50}, {40, -50}, {50, -40},
                                                 {50, 40},   {40, 50},   {-40, 50}, {-50, 40}}));
-    // The plain box has neither outline nor box.
+    // The plain box: its rectangle at both heights, and its box.
     MHoleBox box;
-    box.width = 10, box.height = 10, box.top = 5;
+    box.width = 10, box.height = 6, box.top = 5, box.side = 3;
+    box.position = {100, 200, 0};
     box.ProjectOutline(view);
-    box.UpdateBox();
-    EXPECT_TRUE(box.viewOutline.empty());
-    EXPECT_FALSE(box.IsInsideBox(1, 3));
+    ASSERT_EQ(box.viewOutline.size(), 8u);
+    EXPECT_EQ(box.viewOutline[0], (ToolingPoint3{95, 197, 5}));
+    EXPECT_EQ(box.viewOutline[6], (ToolingPoint3{105, 203, 0}));
+    EXPECT_EQ(box.boxMin, (std::array<int32_t, 3>{95, 197, 0}));
+    EXPECT_EQ(box.boxMax, (std::array<int32_t, 3>{105, 203, 5}));
+    EXPECT_TRUE(box.IsInsideBox(1, 3));
 }
 
 TEST(HoleGeometry, DrawsItsShapes)

@@ -1,0 +1,93 @@
+// The editor's changes of holes, sweeps and operations as undo steps: undo and redo put the
+// lists back with their operations linked to the features of the list, a body stays with its
+// feature, and a change that changes nothing is no step.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "model/operations/manager/OperationManager.h"
+#include "model/scene/core/Application.h"
+#include "model/scene/database/ViewPoint.h"
+#include "model/scene/parts/Part.h"
+#include "tooling/design/editor2d/EditorUndo.h"
+#include "tooling/design/editor2d/HoleEditing.h"
+#include "tooling/model/ToolingGlobal.h"
+#include "tooling/model/objects/Holes.h"
+
+namespace {
+
+using namespace ToolingEditor2D;
+
+class EditorUndo : public ::testing::Test {
+protected:
+    ~EditorUndo() override { tooling.reset(); }
+    MHole* Place(int32_t x)
+    {
+        MHole* placed = nullptr;
+        EXPECT_TRUE(RunEditorStep(*tooling, [&] {
+            return (placed = AddEditorHole(*tooling, box, CorvanCore::ViewPoint(), {x, 0, 0}, 3, false)) != nullptr;
+        }));
+        return placed;
+    }
+    std::vector<std::wstring> Names() const
+    {
+        std::vector<std::wstring> names;
+        for (const auto& f : tooling->features)
+            names.push_back(f->name);
+        return names;
+    }
+
+    CorvanCore::Application application;
+    OperationManager operations;
+    std::unique_ptr<MToolingGlobal> tooling = std::make_unique<MToolingGlobal>();
+    MToolingStlData operand;
+    MHoleBox box;
+};
+
+TEST_F(EditorUndo, UndoAndRedoPutTheFeaturesAndTheirOperationsBack)
+{
+    box.width = box.height = 1000, box.top = 500;
+    MHole* first = Place(0);
+    MHole* second = Place(5000);
+    ASSERT_TRUE(RunEditorStep(*tooling, [&] {
+        tooling->operations.push_back(std::make_unique<MToolingOperation>(&operand, second, 1));
+        tooling->operations.back()->valueA = 1;
+        return true;
+    }));
+    second->BuildPart(nullptr);
+    CorvanCore::Part* body = second->part;
+    ASSERT_NE(body, nullptr);
+    ASSERT_TRUE(RunEditorStep(*tooling, [&] { return DeleteEditorFeature(*tooling, first); }));
+    EXPECT_FALSE(RunEditorStep(*tooling, [] { return false; })) << "nothing changed";
+    ASSERT_EQ(operations.GetUndoList().size(), 4u);
+    EXPECT_EQ(Names(), (std::vector<std::wstring>{L"Hole2"}));
+
+    EXPECT_TRUE(operations.Undo());
+    ASSERT_EQ(Names(), (std::vector<std::wstring>{L"Hole1", L"Hole2"}));
+    auto* back = dynamic_cast<MHoleBox*>(tooling->features[1].get());
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->position.x, 5000);
+    EXPECT_EQ(back->width, 1000);
+    EXPECT_EQ(back->viewOutline.size(), 8u);
+    EXPECT_EQ(back->part, body) << "the body stays with its feature";
+    ASSERT_EQ(tooling->operations.size(), 1u);
+    EXPECT_EQ(tooling->operations[0]->tool, back);
+    EXPECT_EQ(tooling->operations[0]->target, &operand);
+    EXPECT_EQ(tooling->operations[0]->valueA, 1);
+
+    EXPECT_TRUE(operations.Undo());
+    EXPECT_TRUE(tooling->operations.empty());
+    EXPECT_TRUE(operations.Undo());
+    EXPECT_EQ(Names(), (std::vector<std::wstring>{L"Hole1"}));
+    EXPECT_TRUE(operations.Redo());
+    EXPECT_TRUE(operations.Redo());
+    EXPECT_TRUE(operations.Redo());
+    EXPECT_EQ(Names(), (std::vector<std::wstring>{L"Hole2"}));
+    ASSERT_EQ(tooling->operations.size(), 1u);
+    EXPECT_EQ(tooling->operations[0]->tool, tooling->features[0].get());
+    EXPECT_EQ(tooling->features[0]->part, nullptr) << "the body went when the hole's placing was undone";
+}
+
+} // namespace
