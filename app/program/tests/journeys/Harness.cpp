@@ -474,7 +474,7 @@ void Harness::StartProgram(const std::vector<std::string>& args)
             Fail("the start asks \"" + w.name + "\"");
 }
 
-void Harness::ExitProgram(bool discardChanges)
+void Harness::ExitProgram(bool discardChanges, bool byAltF4)
 {
     if (program_ <= 0)
         Fail("the program is not running");
@@ -482,8 +482,12 @@ void Harness::ExitProgram(bool discardChanges)
     std::vector<unsigned long> before;
     for (const TopWindow& w : Windows())
         before.push_back(w.id);
-    Key("Alt+F");
-    Key("x");
+    if (byAltF4) {
+        Key("Alt+F4");
+    } else {
+        Key("Alt+F");
+        Key("x");
+    }
     if (discardChanges) {
         // The question whether to save the changed project: its No.
         WaitFor("no question about the unsaved changes", [&] {
@@ -497,7 +501,7 @@ void Harness::ExitProgram(bool discardChanges)
     int status = 0;
     const bool ended = Poll([&] { return waitpid(program_, &status, WNOHANG) == program_; }, 15);
     if (!ended)
-        Fail("the program did not end within 15 s of File > Exit");
+        Fail(byAltF4 ? "the program did not end within 15 s of Alt+F4" : "the program did not end within 15 s of File > Exit");
     program_ = -1;
     const std::string err = ReadFile(folder_ + "/program.err");
     if (SanitizerReport(err))

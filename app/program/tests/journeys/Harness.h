@@ -86,10 +86,11 @@ public:
     // Starts the program and waits for its main window, answering the file-association
     // question with "Do not ask again"; any other question fails.
     void StartProgram(const std::vector<std::string>& args = {});
-    // File > Exit: the program ends within 15 s with code 0, no sanitizer report, and a
-    // session log that ends in a normal termination without failures. With `discardChanges`
-    // the question whether to save the changed project is answered No.
-    void ExitProgram(bool discardChanges = false);
+    // File > Exit from the menu bar, or Alt+F4 on the main window: the program ends within
+    // 15 s with code 0, no sanitizer report, and a session log that ends in a normal
+    // termination without failures. With `discardChanges` the question whether to save the
+    // changed project is answered No.
+    void ExitProgram(bool discardChanges = false, bool byAltF4 = false);
 
     // A click on the main window's status bar: the keys go to the main window again (a
     // closed dialog may hand the activation to another window of the program).

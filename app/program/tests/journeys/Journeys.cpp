@@ -849,7 +849,7 @@ TEST(Journeys, h_project)
             h.Key("Escape");
             h.WaitUntilGone("Open");
         });
-        h.Step("exit again", [&] { h.ExitProgram(); });
+        h.Step("exit again, by Alt+F4", [&] { h.ExitProgram(false, true); });
     });
 }
 
