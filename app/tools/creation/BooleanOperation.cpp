@@ -6,6 +6,7 @@
 
 #include "tools/creation/CreatePartShapes.h"
 #include "tools/creation/PartGeometry.h"
+#include "common/progress/BarProgressDelegate.h"
 #include "common/progress/MProgress.h"
 #include "common/progress/ProgressDelegate.h"
 #include "document/CorvanDoc.h"
@@ -35,35 +36,11 @@ struct Result {
     const BooleanEntry* entry;
 };
 
-// Never back, as each of the boolean's stages counts from zero.
-class BarProgress : public IProgressDelegate {
-public:
-    BarProgress(MProgress& bar, double index) : m_bar(bar), m_shown(index), m_index(index) {}
-    void OnProgressStarted(const ProgressInfo& info) override { Show(info); }
-    void OnProgressAdvanced(const ProgressInfo& info) override { Show(info); }
-    void OnProgressFinished(const ProgressInfo&) override {}
-    bool IsProgressCanceled() const override { return MProgress::GetAbortFlag(); }
-    boost::shared_ptr<IProgressDelegate> OnProgressNesting(const ProgressInfo&) override { return {}; }
-
-private:
-    void Show(const ProgressInfo& info)
-    {
-        const double at = m_index + std::clamp(info.GetProgressCompleteness(), 0.0, 1.0);
-        if (at > m_shown) {
-            m_bar.Increment(at - m_shown);
-            m_shown = at;
-        }
-    }
-    MProgress& m_bar;
-    double m_shown;
-    const double m_index;
-};
-
 } // namespace
 
 boost::shared_ptr<IProgressDelegate> CombinationProgress(MProgress& bar, size_t index)
 {
-    return boost::shared_ptr<IProgressDelegate>(new BarProgress(bar, double(index)));
+    return boost::shared_ptr<IProgressDelegate>(new BarProgressDelegate(bar, double(index)));
 }
 
 std::unique_ptr<MStlBase> Combine(int32_t operation, const std::vector<CorvanCore::Part*>& parts, double clearance,
