@@ -4,10 +4,11 @@
 // a hidden row's fixture and starts the contact marking, a click on the part marks it (the
 // fixture shows, on that part), and leaving a second marking unfinished takes only its own
 // new fixture away again. The hollowing tab, chosen by its header, writes a click on its hollow
-// box into the marked fixture.
+// box into the marked fixture; Build then makes it hollow under a part raised clear of it.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <vector>
 
 #include "AppScreenHarness.h"
@@ -15,8 +16,13 @@
 #include "fixtures/items/MFFixture.h"
 #include "fixtures/items/MFFixtureData.h"
 #include "fixtures/placement/FixtureGridWork.h"
+#include "fixtures/placement/FixtureOutput.h"
+#include "fixtures/placement/FixtureUpdates.h"
 #include "fixtures/ui/FixturesUi.h"
 #include "fixtures/ui/pages/FixturesPage.h"
+#include "kernel/boolean/operator/MrtOperatorMarkIntersections.h"
+#include "kernel/mesh/core/MStlBase.h"
+#include "kernel/mesh/elements/MStlElements.h"
 #include "model/scene/core/Application.h"
 #include "model/scene/database/DataSetView.h"
 #include "model/scene/database/Database.h"
@@ -34,6 +40,13 @@ namespace {
 class FixturesPageScreenTest : public app_screen::SharedRunTest {};
 
 CorvanCore::DataSet* ActiveSet() { return CorvanCore::Application::Instance()->GetDatabase()->GetActiveDataSet(); }
+
+double Volume(MStlBase& mesh)
+{
+    double volume = 0;
+    mesh.ForEachTriangle([&](MStlTriangle* t) { volume += t->GetSignedVolumeAbove(0); });
+    return volume;
+}
 
 size_t FixtureCount()
 {
@@ -74,6 +87,8 @@ TEST_F(FixturesPageScreenTest, ThePageListsTheFixturesAndItsNewButtonAddsARow)
 {
     Holdrex::MFFixture* marked = nullptr;
     bool wasHollow = false;
+    CorvanCore::Part* raised = nullptr;
+    MMTransformMatrix placed;
     CToolSheetManager* sheets = harness->Frame() ? harness->Frame()->GetToolSheetManager() : nullptr;
     ASSERT_NE(sheets, nullptr);
     Holdrex::CToolPageHoldrexFixtures* page = nullptr;
@@ -183,10 +198,54 @@ TEST_F(FixturesPageScreenTest, ThePageListsTheFixturesAndItsNewButtonAddsARow)
              wasHollow = marked->hollow;
              AppScreenHarness::Click(Centre(AppScreenHarness::ScreenRect(hollow->m_hWnd)));
          }},
-        {"its hollow box clicked into the fixture", [&] { return marked->hollow != wasHollow; }, [] {}},
+        {"its hollow box clicked into the fixture", [&] { return marked->hollow != wasHollow; },
+         [&] {
+             if (!marked->hollow)
+                 AppScreenHarness::Click(Centre(AppScreenHarness::ScreenRect(
+                     page->HollowTab().GetDlgItem(Holdrex::CDlgFixturesHollow::IDC_HOLLOW)->m_hWnd)));
+         }},
+        {"hollowing on",
+         [&] { return marked->hollow; },
+         [&] {
+             // The part raised clear of the base, resting on the contact, so that a hollow fits
+             // between them: the tabs show the contact's new place.
+             CorvanCore::Part* part = raised = FirstPart();
+             placed = part->GetTransformation();
+             CorvanCore::IntegerBox box;
+             part->GetBoundingBox(box, false, MMTransformMatrix());
+             const int32_t raise = 300000 - box.v[4];
+             MMTransformMatrix up = part->GetTransformation();
+             up.Translate(MMPoint3d<double>(0, 0, raise));
+             part->SetTransformation(up);
+             marked->contact.SetPosition(marked->contact.position[0], marked->contact.position[1], 300000);
+             marked->contact.UpdateFromBase(marked->base);
+             Holdrex::RefreshFixturePages();
+             hvn::win::Prompter::ClearLog();
+             hvn::win::Prompter::Script({IDOK, IDOK});
+             CWnd* build = page->GetDlgItem(Holdrex::CToolPageHoldrexFixtures::IDC_BUILD);
+             ASSERT_NE(build, nullptr);
+             AppScreenHarness::Click(Centre(AppScreenHarness::ScreenRect(build->m_hWnd)));
+         }},
+        {"the fixture built hollow",
+         [&] { return marked->meshReady; },
+         [&] {
+             hvn::win::Prompter::ClearScript();
+             EXPECT_TRUE(hvn::win::Prompter::Log().empty()) << "built without a word, hollowed";
+             MStlBase& mesh = *marked->GetMesh();
+             EXPECT_EQ(CountCrossingTriangles(mesh), 0);
+             // The same fixture solid, to weigh the hollow against.
+             marked->hollow = false;
+             int code = -1;
+             std::unique_ptr<MStlBase> solid = Holdrex::MakeFixtureMesh(ActiveSet(), *marked, code);
+             marked->hollow = true;
+             ASSERT_NE(solid, nullptr) << code;
+             EXPECT_LT(Volume(mesh), 0.95 * Volume(*solid));
+         }},
     });
     EXPECT_TRUE(stuck.empty()) << stuck;
-    // What this case added leaves with it.
+    // What this case added or moved leaves with it.
+    if (raised)
+        raised->SetTransformation(placed);
     std::vector<Holdrex::MFFixture*> fixtures;
     Holdrex::CollectFixtures(ActiveSet(), fixtures);
     std::vector<CorvanCore::IDataItem*> items(fixtures.begin(), fixtures.end());
