@@ -94,6 +94,26 @@ ClearanceSplit SplitClearance(double clearance, int32_t side)
     }
 }
 
+namespace {
+
+// Whether the point (mesh coordinates) lies inside the closed, outward mesh: the nearest
+// crossing ahead on a line from it is one where the line leaves the material.
+bool InsideMesh(MStlBase& mesh, const MMPoint3d<double>& point)
+{
+    MStlBaseOperatorRaycast cast;
+    cast.mesh = &mesh;
+    const double origin[3] = {point.x, point.y, point.z}, up[3] = {0, 0, 1};
+    std::copy(origin, origin + 3, cast.origin);
+    std::copy(up, up + 3, cast.direction);
+    cast.Run();
+    for (const RaycastHit& hit : cast.GetHits())
+        if (hit.point[2] > origin[2])
+            return hit.facing == 1;
+    return false;
+}
+
+} // namespace
+
 bool ConesReachInto(const std::vector<ConeParams>& cones, MStlBase& mesh, const MMTransformMatrix& placement)
 {
     MMTransformMatrix toMesh = placement;
@@ -104,6 +124,7 @@ bool ConesReachInto(const std::vector<ConeParams>& cones, MStlBase& mesh, const 
     // Only cutters whose box meets the mesh's are searched, and the mesh's tree is built
     // only when there is one.
     std::vector<std::unique_ptr<MStlBase>> near;
+    std::vector<MMPoint3d<double>> middles;
     for (const ConeParams& cone : cones) {
         auto cutter = std::make_unique<MStlBase>();
         if (!BuildConeCutter(cone, kMargin, *cutter))
@@ -119,17 +140,24 @@ bool ConesReachInto(const std::vector<ConeParams>& cones, MStlBase& mesh, const 
         bool apart = false;
         for (int k = 0; k < 3; ++k)
             apart = apart || to[k] < low[k] || from[k] > high[k];
-        if (!apart)
-            near.push_back(std::move(cutter));
+        if (apart)
+            continue;
+        near.push_back(std::move(cutter));
+        const double norm = std::sqrt(cone.axis.x * cone.axis.x + cone.axis.y * cone.axis.y + cone.axis.z * cone.axis.z);
+        const double half = cone.length / 2 / norm;
+        MMPoint3d<double> middle;
+        toMesh.Transform(middle, cone.basePoint + cone.axis * half, false);
+        middles.push_back(middle);
     }
     if (near.empty())
         return false;
     const ClearanceTriangles triangles(mesh);
     const ClearanceTree tree(triangles);
-    for (const std::unique_ptr<MStlBase>& cutter : near) {
-        const ClearanceTriangles query(*cutter);
+    for (size_t i = 0; i < near.size(); ++i) {
+        const ClearanceTriangles query(*near[i]);
         bool failed = false;
-        if (AnyTriangleWithinClearance(tree, query, toMesh, 0.0, failed))
+        // A cone that meets no face may still lie wholly inside the part.
+        if (AnyTriangleWithinClearance(tree, query, toMesh, 0.0, failed) || InsideMesh(mesh, middles[i]))
             return true;
     }
     return false;
@@ -237,7 +265,8 @@ bool OperationPerforate::_DoOperation()
     mesh->CopyFrom(result);
     mesh->Update(0x05);
     MarkMeshRevisionChanged(mesh);
-    {
+    // Front ends that keep their own history (the shell's holes step) give no text.
+    if (!m_parameters.description.empty()) {
         HistoryUtilities::ScopedOperationEvent event(mesh, kPerforatorEvent);
         event.SetDescription(m_parameters.description);
     }
@@ -257,8 +286,10 @@ bool OperationPerforate::_DoOperation()
         names.MakeUniquePartName(name);
         piece->SetName(name);
         database->MoveItemToDataSet(set, piece, false);
-        HistoryUtilities::ScopedOperationEvent event(piece->GetStl(), kPerforatorEvent);
-        event.SetDescription(m_parameters.description);
+        if (!m_parameters.description.empty()) {
+            HistoryUtilities::ScopedOperationEvent event(piece->GetStl(), kPerforatorEvent);
+            event.SetDescription(m_parameters.description);
+        }
         m_pieces.push_back(piece);
     }
     PostDocumentNotification(DocPartsAdded, m_pieces.front());

@@ -52,7 +52,7 @@ struct PerforateParameters {
     // gives it (as SplitClearance).
     double clearance = 0;
     int32_t clearanceSide = 0;
-    // The history text of the part and of every kept piece.
+    // The history text of the part and of every kept piece; none, no history event.
     std::wstring description;
 };
 

@@ -277,6 +277,7 @@ TEST(PerforatorCut, ConesReachIntoAPartTheyTouchOrCross)
         {"into its top face", {105 * kMm, 5 * kMm, 12 * kMm}, true},
         {"beside it, 1 mm off", {113 * kMm, 5 * kMm, 12 * kMm}, false},
         {"where it would be unmoved", {5 * kMm, 5 * kMm, 12 * kMm}, false},
+        {"wholly inside, meeting no face", {105 * kMm, 5 * kMm, 7 * kMm}, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
