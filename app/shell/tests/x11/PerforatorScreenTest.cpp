@@ -1,7 +1,7 @@
 // The perforator as a person reaches it in the running program: Tools.Perforator (38760)
 // maps the dialog, Keep parts is ticked, its Place cones button takes the cone mouse mode,
 // a click on a plate places a cone there and Perforate cuts it out as one undo step that
-// leaves the cut-out piece as a part; Undo and Close leave the program as it was.
+// leaves the cut-out piece as a part; Close and Undo leave the program as it was.
 #include <gtest/gtest.h>
 
 #include "AppScreenHarness.h"

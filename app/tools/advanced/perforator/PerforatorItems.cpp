@@ -109,7 +109,7 @@ bool ConesReachIntoOtherParts(CorvanCore::DataSet* set)
             continue;
         std::vector<ConeParams> foreign;
         for (const auto& [part, cones] : byPart)
-            // Copies share their mesh: a cone on one is on all of them.
+            // A copy shares the part's mesh and takes the same holes: no other part.
             if (part != other && part->GetStl() != mesh)
                 foreign.insert(foreign.end(), cones.begin(), cones.end());
         if (!foreign.empty() && ConesReachInto(foreign, *mesh, other->GetTransformation()))
