@@ -1,7 +1,7 @@
 // The perforator as a person reaches it in the running program: Tools.Perforator (38760)
-// maps the dialog, its Place cones button takes the cone mouse mode, a click on a plate
-// places a cone there and Perforate cuts it out as one undo step; Undo and Close leave the
-// program as it was.
+// maps the dialog, Keep parts is ticked, its Place cones button takes the cone mouse mode,
+// a click on a plate places a cone there and Perforate cuts it out as one undo step that
+// leaves the cut-out piece as a part; Close and Undo leave the program as it was.
 #include <gtest/gtest.h>
 
 #include "AppScreenHarness.h"
@@ -28,6 +28,8 @@ namespace {
 
 CorvanCore::Database* TheDatabase() { return CorvanCore::Application::Instance()->GetDatabase(); }
 
+size_t Parts() { return CorvanCore::ItemsOf<CorvanCore::Part>(TheDatabase()->GetActiveDataSet()).size(); }
+
 size_t PlacedCones()
 {
     std::vector<CorvanCore::IDataItem*> items;
@@ -47,7 +49,7 @@ TEST(PerforatorScreenTest, AClickOnAPartPlacesAConeAndPerforateCutsItAsOneUndoSt
     constexpr UINT kFitView = 32813, kPerforator = 38760, kUndo = 57643;
     CorvanCore::Part* plate = nullptr;
     HWND dialog = nullptr;
-    size_t steps = 0;
+    size_t steps = 0, parts = 0;
     unsigned long long clickedAt = 0;
     double volume = 0;
     const auto button = [&](int id) { return Centre(AppScreenHarness::ScreenRect(::GetDlgItem(dialog, id))); };
@@ -81,6 +83,22 @@ TEST(PerforatorScreenTest, AClickOnAPartPlacesAConeAndPerforateCutsItAsOneUndoSt
          }},
         {"the dialog in the corner", [&] { return AppScreenHarness::ScreenRect(dialog).left == 0; },
          [&] {
+             // Settings of an earlier run may have it ticked already.
+             if (!Perforator::CDlgPerforator::Instance()->Values().keepParts)
+                 AppScreenHarness::Click(button(Perforator::CDlgPerforator::kKeepParts));
+             clickedAt = GetTickCount64();
+         }},
+        {"keep parts ticked",
+         [&] {
+             if (Perforator::CDlgPerforator::Instance()->Values().keepParts)
+                 return true;
+             if (GetTickCount64() - clickedAt > 4000) {
+                 AppScreenHarness::Click(button(Perforator::CDlgPerforator::kKeepParts));
+                 clickedAt = GetTickCount64();
+             }
+             return false;
+         },
+         [&] {
              AppScreenHarness::Click(button(Perforator::CDlgPerforator::kPlace));
              clickedAt = GetTickCount64();
          }},
@@ -98,6 +116,7 @@ TEST(PerforatorScreenTest, AClickOnAPartPlacesAConeAndPerforateCutsItAsOneUndoSt
          },
          [&] {
              steps = UndoSteps();
+             parts = Parts();
              volume = creationtest::Volume(*plate->GetStl());
              CView* active = harness.Frame()->GetActiveView();
              auto* sceneView = dynamic_cast<CorvanCore::DataSetView*>(active);
@@ -118,14 +137,11 @@ TEST(PerforatorScreenTest, AClickOnAPartPlacesAConeAndPerforateCutsItAsOneUndoSt
          [&] { return UndoSteps() == steps + 1 && PlacedCones() == 0; },
          [&] {
              EXPECT_EQ(LastKind(), 7);
+             EXPECT_EQ(Parts(), parts + 1) << "the cut-out piece kept as a part";
              EXPECT_LT(creationtest::Volume(*plate->GetStl()), volume);
              EXPECT_EQ(creationtest::OpenEdges(*plate->GetStl()), 0);
              EXPECT_EQ(Perforator::CDlgPerforator::Instance() != nullptr, true) << "the dialog stays open";
-             ::PostMessageW(frame, WM_COMMAND, kUndo, 0);
-         }},
-        {"the plate whole again", [&] { return UndoSteps() == steps; },
-         [&] {
-             EXPECT_NEAR(creationtest::Volume(*plate->GetStl()), volume, 1e-6 * volume);
+             // Closed first: the undo takes the piece away, and a part going closes the tool.
              AppScreenHarness::Click(button(IDCANCEL));
          }},
         {"the perforator closed, its mode left",
@@ -133,7 +149,11 @@ TEST(PerforatorScreenTest, AClickOnAPartPlacesAConeAndPerforateCutsItAsOneUndoSt
              return !Perforator::CDlgPerforator::Instance() && !::IsWindow(dialog) &&
                     !CorvanCore::IMouseManager::GetInstance()->IsModeActive(Perforator::Controller::kConeMode);
          },
+         [&] { ::PostMessageW(frame, WM_COMMAND, kUndo, 0); }},
+        {"the plate whole again", [&] { return UndoSteps() == steps; },
          [&] {
+             EXPECT_EQ(Parts(), parts) << "the piece goes with the undo";
+             EXPECT_NEAR(creationtest::Volume(*plate->GetStl()), volume, 1e-6 * volume);
              TheDatabase()->RemoveItem(plate, false);
              ::PostMessageW(frame, WM_COMMAND, kFitView, 0);
          }},

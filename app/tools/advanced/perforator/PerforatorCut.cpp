@@ -7,11 +7,18 @@
 #include "common/progress/MProgress.h"
 #include "dyndialog/progress/MProgressController.h"
 #include "kernel/boolean/operator/MrtMeshCombinations.h"
+#include "kernel/geometry/transforms/MMTransform.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/core/MStlPrimitiveCreator.h"
+#include "kernel/mesh/queries/CompactCollisionSet.h"
 #include "kernel/modelling/MStlBaseOperatorRaycast.h"
 #include "model/operations/parts/PartOperationServices.h"
+#include "model/scene/core/Application.h"
+#include "model/scene/core/Notifications.h"
+#include "model/scene/database/Database.h"
+#include "model/scene/database/History.h"
 #include "model/scene/parts/Part.h"
+#include "model/scene/parts/UniquePartNames.h"
 #include "tools/creation/BooleanOperation.h"
 
 using namespace CorvanCore;
@@ -21,6 +28,9 @@ namespace Perforator {
 namespace {
 constexpr double kUnitsPerMm = 10000;
 constexpr uint32_t kSegments = 48;
+// The cutters reach this far past the surface and the far side.
+constexpr double kMargin = 0.01 * kUnitsPerMm;
+constexpr int32_t kPerforatorEvent = 37;
 } // namespace
 
 bool BuildConeCutter(const ConeParams& cone, double margin, MStlBase& cutter)
@@ -52,6 +62,105 @@ bool BuildConeCutter(const ConeParams& cone, double margin, MStlBase& cutter)
                      int32_t(std::lround(cone.basePoint.z + uz * half)));
     cutter.Update(0x05);
     return true;
+}
+
+bool OffsetConeSide(const ConeParams& cone, double offset, ConeParams& moved)
+{
+    if (!(cone.length > 0) || !std::isfinite(offset))
+        return false;
+    const double slope = (cone.innerRadius - cone.outerRadius) / cone.length;
+    // At right angles to a sloped side the radius changes by more than the offset.
+    const double radial = offset * std::sqrt(1 + slope * slope);
+    moved = cone;
+    moved.outerRadius = cone.outerRadius + radial;
+    moved.innerRadius = cone.innerRadius + radial;
+    if (!(moved.outerRadius > 0))
+        return false;
+    if (moved.innerRadius < 0) {
+        // Narrowing (slope < 0 here): the side meets the axis before the far end.
+        moved.length = moved.outerRadius / -slope;
+        moved.innerRadius = 0;
+    }
+    return moved.length > 0;
+}
+
+ClearanceSplit SplitClearance(double clearance, int32_t side)
+{
+    const double c = std::max(0.0, clearance);
+    switch (side) {
+    case 1: return {0, c};
+    case 2: return {c, 0};
+    default: return {c / 2, c / 2};
+    }
+}
+
+namespace {
+
+// Whether the point (mesh coordinates) lies inside the closed, outward mesh: the nearest
+// crossing ahead on a line from it is one where the line leaves the material.
+bool InsideMesh(MStlBase& mesh, const MMPoint3d<double>& point)
+{
+    MStlBaseOperatorRaycast cast;
+    cast.mesh = &mesh;
+    const double origin[3] = {point.x, point.y, point.z}, up[3] = {0, 0, 1};
+    std::copy(origin, origin + 3, cast.origin);
+    std::copy(up, up + 3, cast.direction);
+    cast.Run();
+    for (const RaycastHit& hit : cast.GetHits())
+        if (hit.point[2] > origin[2])
+            return hit.facing == 1;
+    return false;
+}
+
+} // namespace
+
+bool ConesReachInto(const std::vector<ConeParams>& cones, MStlBase& mesh, const MMTransformMatrix& placement)
+{
+    MMTransformMatrix toMesh = placement;
+    if (!toMesh.Invert() || mesh.CountTriangles() == 0)
+        return false;
+    const double low[3] = {mesh.GetBoundingBoxMinX() - 1, mesh.GetBoundingBoxMinY() - 1, mesh.GetBoundingBoxMinZ() - 1};
+    const double high[3] = {mesh.GetBoundingBoxMaxX() + 1, mesh.GetBoundingBoxMaxY() + 1, mesh.GetBoundingBoxMaxZ() + 1};
+    // Only cutters whose box meets the mesh's are searched, and the mesh's tree is built
+    // only when there is one.
+    std::vector<std::unique_ptr<MStlBase>> near;
+    std::vector<MMPoint3d<double>> middles;
+    for (const ConeParams& cone : cones) {
+        auto cutter = std::make_unique<MStlBase>();
+        if (!BuildConeCutter(cone, kMargin, *cutter))
+            continue;
+        double from[3] = {1e300, 1e300, 1e300}, to[3] = {-1e300, -1e300, -1e300};
+        for (MStlPoint* p = cutter->GetPointContainer().GetHead(); p; p = p->Next()) {
+            MMPoint3d<double> at;
+            toMesh.Transform(at, MMPoint3d<double>(p->x, p->y, p->z), false);
+            const double c[3] = {at.x, at.y, at.z};
+            for (int k = 0; k < 3; ++k)
+                from[k] = std::min(from[k], c[k]), to[k] = std::max(to[k], c[k]);
+        }
+        bool apart = false;
+        for (int k = 0; k < 3; ++k)
+            apart = apart || to[k] < low[k] || from[k] > high[k];
+        if (apart)
+            continue;
+        near.push_back(std::move(cutter));
+        const double norm = std::sqrt(cone.axis.x * cone.axis.x + cone.axis.y * cone.axis.y + cone.axis.z * cone.axis.z);
+        const double half = cone.length / 2 / norm;
+        MMPoint3d<double> middle;
+        toMesh.Transform(middle, cone.basePoint + cone.axis * half, false);
+        middles.push_back(middle);
+    }
+    if (near.empty())
+        return false;
+    const ClearanceTriangles triangles(mesh);
+    const ClearanceTree tree(triangles);
+    for (size_t i = 0; i < near.size(); ++i) {
+        const ClearanceTriangles query(*near[i]);
+        bool failed = false;
+        // A cone that meets no face may still lie wholly inside the part.
+        if (AnyTriangleWithinClearance(tree, query, toMesh, 0.0, failed) || InsideMesh(mesh, middles[i]))
+            return true;
+    }
+    return false;
 }
 
 bool ConeLengthThroughMesh(MStlBase& mesh, const ConeParams& cone, bool fromPart, double& length)
@@ -99,28 +208,54 @@ bool OperationPerforate::_PreOperation()
 
 bool OperationPerforate::SaveState(bool before)
 {
-    const std::vector<Part*> parts{m_parameters.part};
-    UndoScope scope(parts.begin(), parts.end());
+    // The kept pieces exist only after the cut: the state after it holds them too.
+    UndoScope scope;
+    scope.insert(m_parameters.part);
+    if (!before)
+        for (Part* piece : m_pieces)
+            scope.insert(piece);
     return SaveScope(before, scope, m_infos);
 }
 
 bool OperationPerforate::_DoOperation()
 {
     MStlBase* mesh = m_parameters.part->GetStl();
-    std::vector<std::unique_ptr<MStlBase>> cutters;
+    const bool keep = m_parameters.keepPieces;
+    const ClearanceSplit gap = SplitClearance(keep ? m_parameters.clearance : 0, m_parameters.clearanceSide);
+    std::vector<std::unique_ptr<MStlBase>> cutters, pieceCutters;
     std::vector<MStlBase*> remove;
     for (const ConeParams& cone : m_parameters.cones) {
+        ConeParams hole, piece;
         auto cutter = std::make_unique<MStlBase>();
-        if (!BuildConeCutter(cone, 0.01 * kUnitsPerMm, *cutter))
+        if (!OffsetConeSide(cone, gap.hole, hole) || !BuildConeCutter(hole, kMargin, *cutter))
             return false;
         remove.push_back(cutter.get());
         cutters.push_back(std::move(cutter));
+        if (!keep)
+            continue;
+        // A clearance that leaves nothing of the piece is refused, not cut without it.
+        auto pieceCutter = std::make_unique<MStlBase>();
+        if (!OffsetConeSide(cone, -gap.piece, piece) || !BuildConeCutter(piece, kMargin, *pieceCutter))
+            return false;
+        pieceCutters.push_back(std::move(pieceCutter));
     }
     MStlBase result;
+    std::vector<std::unique_ptr<MStlBase>> pieces;
     int code = 0;
     {
         MProgressController window(L"Perforating", false, false, true, true, nullptr, false);
-        MProgress bar(0, 1.0);
+        MProgress bar(0, double(1 + pieceCutters.size()));
+        // Every piece from the part as it was, before its mesh takes the holes.
+        for (size_t i = 0; i < pieceCutters.size(); ++i) {
+            auto piece = std::make_unique<MStlBase>();
+            CombineMeshList(&code, piece.get(), {mesh, pieceCutters[i].get()},
+                            BooleanTool::CombinationProgress(bar, i + 1));
+            if (MProgress::GetAbortFlag() || code != 0)
+                return false;
+            // A cone beside the wall takes nothing out: no piece.
+            if (piece->CountTriangles() > 0)
+                pieces.push_back(std::move(piece));
+        }
         MergeAndSubtract({mesh}, &code, remove, &result, BooleanTool::CombinationProgress(bar, 0));
         if (MProgress::GetAbortFlag())
             return false;
@@ -130,6 +265,34 @@ bool OperationPerforate::_DoOperation()
     mesh->CopyFrom(result);
     mesh->Update(0x05);
     MarkMeshRevisionChanged(mesh);
+    // Front ends that keep their own history (the shell's holes step) give no text.
+    if (!m_parameters.description.empty()) {
+        HistoryUtilities::ScopedOperationEvent event(mesh, kPerforatorEvent);
+        event.SetDescription(m_parameters.description);
+    }
+
+    Part& part = *m_parameters.part;
+    Application* application = Application::Instance();
+    Database* database = application ? application->GetDatabase() : nullptr;
+    DataSet* set = part.GetDataSet() ? part.GetDataSet() : database ? database->GetActiveDataSet() : nullptr;
+    if (pieces.empty() || !database || !set)
+        return true;
+    UniquePartNames names;
+    names.InitUniquePartNames(database, 0, false, 1);
+    for (std::unique_ptr<MStlBase>& body : pieces) {
+        auto* piece = new Part(body.release());
+        piece->SetTransformation(part.GetTransformation());
+        std::wstring name = part.GetName();
+        names.MakeUniquePartName(name);
+        piece->SetName(name);
+        database->MoveItemToDataSet(set, piece, false);
+        if (!m_parameters.description.empty()) {
+            HistoryUtilities::ScopedOperationEvent event(piece->GetStl(), kPerforatorEvent);
+            event.SetDescription(m_parameters.description);
+        }
+        m_pieces.push_back(piece);
+    }
+    PostDocumentNotification(DocPartsAdded, m_pieces.front());
     return true;
 }
 

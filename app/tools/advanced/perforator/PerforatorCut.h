@@ -3,6 +3,7 @@
 // given in the part's own frame: its base point on the surface, its unit axis into the
 // material, the outer radius at the base and the inner radius at the far end.
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "model/operations/undo/OperationTemplates.h"
@@ -12,6 +13,7 @@ namespace CorvanCore {
 class Part;
 }
 class MStlBase;
+class MMTransformMatrix;
 
 namespace Perforator {
 
@@ -25,9 +27,33 @@ bool BuildConeCutter(const ConeParams& cone, double margin, MStlBase& cutter);
 // length is then unchanged. Base point and axis are in the mesh's coordinates.
 bool ConeLengthThroughMesh(MStlBase& mesh, const ConeParams& cone, bool fromPart, double& length);
 
+// The cone with its side moved off by `offset` units at right angles to it, outwards when
+// positive; a cone that would close up before its far end ends at its tip. False when
+// nothing is left of it.
+bool OffsetConeSide(const ConeParams& cone, double offset, ConeParams& moved);
+
+// Which side gives the clearance between a kept piece and its hole: 0 half each, 1 the
+// piece alone, 2 the hole alone. How far each wall moves off the cone.
+struct ClearanceSplit {
+    double hole = 0, piece = 0;
+};
+ClearanceSplit SplitClearance(double clearance, int32_t side);
+
+// Whether any of the cones (world coordinates) touches or crosses the placed mesh, cut as
+// the perforation cuts them.
+bool ConesReachInto(const std::vector<ConeParams>& cones, MStlBase& mesh, const MMTransformMatrix& placement);
+
 struct PerforateParameters {
     CorvanCore::Part* part = nullptr;
     std::vector<ConeParams> cones;
+    // The material each cone takes out stays, one new part per cone beside the part.
+    bool keepPieces = false;
+    // The gap between a kept piece and the wall of its hole, in units, and the side that
+    // gives it (as SplitClearance).
+    double clearance = 0;
+    int32_t clearanceSide = 0;
+    // The history text of the part and of every kept piece; none, no history event.
+    std::wstring description;
 };
 
 class OperationPerforate : public CorvanCore::OperationUndoFileBase<PerforateParameters> {
@@ -37,6 +63,10 @@ public:
     bool _PreOperation() override;
     bool _DoOperation() override;
     bool SaveState(bool before) override;
+    const std::vector<CorvanCore::Part*>& GetKeptPieces() const { return m_pieces; }
+
+private:
+    std::vector<CorvanCore::Part*> m_pieces;
 };
 
 } // namespace Perforator

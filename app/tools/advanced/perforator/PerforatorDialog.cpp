@@ -161,7 +161,7 @@ CDlgPerforator* CDlgPerforator::Open(CWnd* parent)
     return g_dialog;
 }
 
-CDlgPerforator::CDlgPerforator(CWnd* parent) : CDialogCorvan(kTemplate, parent)
+CDlgPerforator::CDlgPerforator(CWnd* parent) : CDialogCorvan(kTemplate, parent), DialogWithLog(this)
 {
     g_dialog = this;
 }
@@ -413,10 +413,19 @@ void CDlgPerforator::OnOK()
     CorvanCore::DataSet* set = GetActiveDataSet();
     if (!HasPerforatorCones(set))
         return;
-    // The cut's own notifications must not close the dialog under its handler.
     Controller& controller = TheController();
+    if (controller.GetData().flags[0] && ConesReachIntoOtherParts(set) && !ConfirmWarning())
+        return;
+    PerforateOptions options;
+    options.keepPieces = m_values.keepParts != 0;
+    // The clearance counts only where the dialog lets it be set.
+    if (options.keepPieces && m_values.clearanceEnabled && m_values.clearance > 0)
+        options.clearance = UnitsOfUser(m_values.clearance);
+    options.clearanceSide = m_values.clearanceDirection;
+    options.description = BuildLogText();
+    // The cut's own notifications must not close the dialog under its handler.
     controller.SetView(nullptr);
-    const bool cut = PerforatePlacedCones(set);
+    const bool cut = PerforatePlacedCones(set, options);
     controller.SetView(this);
     if (!cut)
         ShowWarning();
@@ -470,19 +479,31 @@ void CDlgPerforator::ShowWarning()
 
 bool CDlgPerforator::GetLogText(std::wstring& text)
 {
-    const auto length = [this](UINT label, double value) {
-        return hvn::win::FormatW(L"%s = %.*f %s\n", Caption(*this, label).c_str(), UnitDecimals(), value,
-                                 MUserUnit::GetInstance().GetAbbreviation());
-    };
-    text = length(6090, m_values.outerRadius);
-    if (m_values.mutableParameter == 0)
-        text += length(kInnerRadio, m_values.innerRadius);
-    else
-        text += hvn::win::FormatW(L"%s = %.3f°\n", Caption(*this, kAngleRadio).c_str(), m_values.angle);
-    if (m_values.notchUsed)
-        text += length(6842, m_values.notchWidth) + length(6845, m_values.notchHeight) +
-                hvn::win::FormatW(L"%s = %.3f°\n", Caption(*this, 6848).c_str(), m_values.notchAngle);
+    text = BuildLogText();
     return true;
+}
+
+void CDlgPerforator::WriteLog()
+{
+    const auto resource = [](UINT id) {
+        CString text;
+        text.LoadString(id);
+        return std::wstring(text.GetString());
+    };
+    LogWriter& log = GetLogWriter(-1);
+    log.LogLabeledValue(1, 6090, int(kOuter));
+    log.LogValueWithLabel(resource(1476), int(kInnerRadio));
+    log.LogLabeledValue(1, int(kInnerRadio), int(kInner));
+    log.LogLabeledValue(2, int(kAngleRadio), int(kAngle));
+    log.LogCheckBox(int(kKeepParts));
+    log.LogCheckBox(int(kNotch));
+    log.LogLabeledValue(1, 6842, int(kNotchWidth));
+    log.LogLabeledValue(1, 6845, int(kNotchHeight));
+    log.LogLabeledValue(2, 6848, int(kNotchAngle));
+    if (m_values.keepParts && m_values.clearanceEnabled) {
+        log.LogCheckBoxAndValue(int(kClearanceOn), int(kClearance));
+        log.LogValueWithLabel(resource(36518), int(kDirection0));
+    }
 }
 
 void CDlgPerforator::Close()

@@ -2,12 +2,14 @@
 // The perforator (command 38760): a modeless dialog over the perforator's cone. Its edits
 // shape the cone, its two buttons switch the mouse to placing or removing cones on the
 // parts (mode 52), Perforate cuts the placed cones out of their parts as one undoable step
-// and Close takes the placed cones away. Settings in "Perforator", lengths stored in
+// (keeping the cut-out pieces as parts when asked, with a clearance, and warning first of
+// cones that reach into other parts) and Close takes the placed cones away. Settings in "Perforator", lengths stored in
 // internal units and shown in the user unit.
 #include <cstdint>
 #include <string>
 
 #include "ui/controlkit/dialogs/CDialogCorvan.h"
+#include "ui/controlkit/dialogs/DialogWithLog.h"
 #include "ui/tooldialogs/parttools/PerforatorCone.h"
 
 namespace Perforator {
@@ -34,7 +36,7 @@ struct EditRange {
 };
 EditRange RangeOfEdit(UINT id, const Settings& values);
 
-class CDlgPerforator : public CDialogCorvan, public IDialogView {
+class CDlgPerforator : public CDialogCorvan, public DialogWithLog, public IDialogView {
 public:
     static constexpr UINT kTemplate = 309;
     static constexpr UINT kOuter = 6093, kInner = 6094, kAngle = 2414, kInnerRadio = 6091, kAngleRadio = 6092,
@@ -54,6 +56,7 @@ public:
     bool AskQuestion() override;
     bool ConfirmWarning() override;
     void ShowWarning() override;
+    using DialogWithLog::GetLogText;
     bool GetLogText(std::wstring& text) override;
     void Close() override;
 
@@ -64,6 +67,7 @@ protected:
     void OnOK() override;
     void OnCancel() override;
     void PostNcDestroy() override;
+    void WriteLog() override;
 
 private:
     explicit CDlgPerforator(CWnd* parent);

@@ -97,7 +97,28 @@ void InstallConeServices()
     services.redrawViews = [] { CorvanCore::RedrawAllViews(); };
 }
 
-bool PerforatePlacedCones(CorvanCore::DataSet* set)
+bool ConesReachIntoOtherParts(CorvanCore::DataSet* set)
+{
+    std::map<Part*, std::vector<ConeParams>> byPart;
+    for (PerforatorCone* cone : ConesOf(set))
+        if (Part* part = ConePart(cone->GetCone()))
+            byPart[part].push_back(cone->GetCone());
+    for (Part* other : CorvanCore::DataSetQuery<Part>(set)) {
+        MStlBase* mesh = other->GetStl();
+        if (!mesh)
+            continue;
+        std::vector<ConeParams> foreign;
+        for (const auto& [part, cones] : byPart)
+            // A copy shares the part's mesh and takes the same holes: no other part.
+            if (part != other && part->GetStl() != mesh)
+                foreign.insert(foreign.end(), cones.begin(), cones.end());
+        if (!foreign.empty() && ConesReachInto(foreign, *mesh, other->GetTransformation()))
+            return true;
+    }
+    return false;
+}
+
+bool PerforatePlacedCones(CorvanCore::DataSet* set, const PerforateOptions& options)
 {
     std::map<Part*, std::vector<ConeParams>> byPart;
     for (PerforatorCone* cone : ConesOf(set)) {
@@ -113,7 +134,12 @@ bool PerforatePlacedCones(CorvanCore::DataSet* set)
     for (auto& [part, cones] : byPart) {
         auto operation = std::make_unique<OperationPerforate>();
         operation->GetParameters().part = part;
-        operation->GetParameters().cones = std::move(cones);
+        PerforateParameters& parameters = operation->GetParameters();
+        parameters.cones = std::move(cones);
+        parameters.keepPieces = options.keepPieces;
+        parameters.clearance = options.clearance;
+        parameters.clearanceSide = options.clearanceSide;
+        parameters.description = options.description;
         std::unique_ptr<CorvanCore::IOperation> owned = std::move(operation);
         if (!ExecuteOperation(owned)) {
             // A failed or cancelled part takes the others of this run back with it.

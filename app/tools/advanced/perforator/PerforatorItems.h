@@ -38,9 +38,22 @@ PerforatorCone* PlaceConeItem(const ConeParams& cone);
 // picked part's wall and the redraws of the views.
 void InstallConeServices();
 
+// What the perforation does besides the holes: the cut-out pieces kept as parts with a
+// clearance (units) given by one side or both, and the history text of every part it
+// changes or makes.
+struct PerforateOptions {
+    bool keepPieces = false;
+    double clearance = 0;
+    int32_t clearanceSide = 0;
+    std::wstring description;
+};
+
+// Whether a placed cone of the data set touches or crosses a part other than its own.
+bool ConesReachIntoOtherParts(CorvanCore::DataSet* set);
+
 // The placed cones of the data set cut out of their parts: one undo step for them all, with
 // progress and cancel; the cones leave the data set when it worked. False when nothing was
 // cut (no cones, a cone on a gone part, a failed or cancelled cut: then no entry stays).
-bool PerforatePlacedCones(CorvanCore::DataSet* set);
+bool PerforatePlacedCones(CorvanCore::DataSet* set, const PerforateOptions& options = {});
 
 } // namespace Perforator

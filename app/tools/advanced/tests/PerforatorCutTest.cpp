@@ -4,12 +4,15 @@
 #include <cmath>
 #include <memory>
 
+#include "kernel/geometry/transforms/MMTransform.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/core/MStlPrimitiveCreator.h"
+#include "kernel/mesh/tracking/MHistory.h"
 #include "model/operations/manager/OperationManager.h"
 #include "model/scene/core/Application.h"
 #include "model/scene/database/DataSet.h"
 #include "model/scene/database/Database.h"
+#include "model/scene/database/History.h"
 #include "model/scene/parts/Part.h"
 #include "platform/mfc/CWinApp.h"
 #include "tools/advanced/perforator/PerforatorCut.h"
@@ -130,6 +133,156 @@ TEST(PerforatorCut, TheConeLengthIsTheWallItIsCastThrough)
         EXPECT_EQ(Perforator::ConeLengthThroughMesh(outer, Cone(c.base, c.axis, 1, 1, 1), c.fromPart, length),
                   c.found);
         EXPECT_NEAR(length, c.found ? c.length : -1, 1);
+    }
+}
+
+} // namespace
+
+namespace {
+
+TEST(PerforatorCut, AnOffsetSideStaysParallelAndANarrowCutEndsAtItsTip)
+{
+    // A cone from 3 mm down to 1 mm over 10 mm, its side moved half a millimetre at right
+    // angles: the distance of the old side's base corner from the new side line.
+    const Perforator::ConeParams cone = Cone({0, 0, 0}, {0, 0, 1}, 3, 1, 10);
+    for (double offset : {0.5, -0.5}) {
+        SCOPED_TRACE(offset);
+        Perforator::ConeParams moved;
+        ASSERT_TRUE(Perforator::OffsetConeSide(cone, offset * kMm, moved));
+        EXPECT_EQ(moved.length, cone.length);
+        // The new side through (outer', 0) and (inner', length), in millimetres.
+        const double r0 = moved.outerRadius / kMm, r1 = moved.innerRadius / kMm, h = moved.length / kMm;
+        const double distance = h * std::abs(3 - r0) / std::hypot(r1 - r0, h);
+        EXPECT_NEAR(distance, std::abs(offset), 1e-9);
+        EXPECT_EQ(moved.outerRadius > cone.outerRadius, offset > 0);
+    }
+    Perforator::ConeParams tip;
+    ASSERT_TRUE(Perforator::OffsetConeSide(Cone({0, 0, 0}, {0, 0, 1}, 3, 0.2, 10), -0.5 * kMm, tip));
+    EXPECT_EQ(tip.innerRadius, 0);
+    EXPECT_NEAR(tip.length / kMm, tip.outerRadius / kMm * 10 / 2.8, 1e-9) << "the same slope down to the axis";
+    Perforator::ConeParams gone;
+    EXPECT_FALSE(Perforator::OffsetConeSide(cone, -4 * kMm, gone));
+}
+
+class PerforatorPieces : public ::testing::Test {
+protected:
+    // A 20 by 20 mm plate 2 mm thick, a cylinder of 2 mm radius down through its middle.
+    PerforatorPieces()
+    {
+        auto* mesh = new MStlBase;
+        const double centre[3] = {10, 10, 1};
+        EXPECT_TRUE(CreateBoxPrimitive(mesh, centre, MStlPrimitiveBoxOptions{}, 20, 20, 2));
+        plate = new CorvanCore::Part(mesh);
+        plate->SetName(L"plate");
+        Db().MoveItemToDataSet(Db().GetActiveDataSet(), plate, false);
+    }
+    CorvanCore::Database& Db() { return *application.GetDatabase(); }
+    size_t Parts() { return CorvanCore::ItemsOf<CorvanCore::Part>(Db().GetActiveDataSet()).size(); }
+    Perforator::ConeParams Through() const { return Cone({10 * kMm, 10 * kMm, 2 * kMm}, {0, 0, -1}, 2, 2, 2); }
+
+    CWinApp app{L"PerforatorPieces"};
+    CorvanCore::Application application;
+    OperationManager operations;
+    CorvanCore::Part* plate = nullptr;
+};
+
+double Disc(double radius) { return kPi * radius * radius * 2; }
+
+TEST_F(PerforatorPieces, KeptPiecesAreNewPartsWithTheClearanceOnTheChosenSide)
+{
+    const double before = creationtest::Volume(*plate->GetStl()) / kMm3;
+    struct Case {
+        int32_t side;
+        double clearance, hole, piece;
+    } cases[] = {
+        {0, 0, 2, 2},
+        {0, 0.4, 2.2, 1.8},   // half from each
+        {1, 0.4, 2, 1.6},     // the piece gives it
+        {2, 0.4, 2.4, 2},     // the hole gives it
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.side * 10 + c.clearance);
+        auto operation = std::make_unique<Perforator::OperationPerforate>();
+        Perforator::PerforateParameters& p = operation->GetParameters();
+        p.part = plate;
+        p.cones = {Through()};
+        p.keepPieces = true;
+        p.clearance = c.clearance * kMm;
+        p.clearanceSide = c.side;
+        p.description = L"[Outer radius] = 2.000 mm\n";
+        Perforator::OperationPerforate* run = operation.get();
+        std::unique_ptr<CorvanCore::IOperation> owned = std::move(operation);
+        const size_t undos = operations.GetUndoList().size(), parts = Parts();
+        ASSERT_TRUE(ExecuteOperation(owned));
+        EXPECT_EQ(operations.GetUndoList().size(), undos + 1);
+        ASSERT_EQ(Parts(), parts + 1);
+        ASSERT_EQ(run->GetKeptPieces().size(), 1u);
+        CorvanCore::Part* piece = run->GetKeptPieces()[0];
+        EXPECT_EQ(creationtest::OpenEdges(*plate->GetStl()), 0);
+        EXPECT_EQ(creationtest::OpenEdges(*piece->GetStl()), 0);
+        EXPECT_NE(piece->GetName(), plate->GetName());
+        // The 48-sided cutters fall short of the circles by 0.3 %.
+        EXPECT_NEAR(before - creationtest::Volume(*plate->GetStl()) / kMm3, Disc(c.hole), 0.01 * Disc(c.hole));
+        EXPECT_NEAR(creationtest::Volume(*piece->GetStl()) / kMm3, Disc(c.piece), 0.01 * Disc(c.piece));
+        for (CorvanCore::Part* changed : {plate, piece}) {
+            MHistory* history = CorvanCore::HistoryUtilities::GetMeshHistory(changed->GetStl());
+            ASSERT_TRUE(history && history->GetCount() > 0);
+            EXPECT_EQ(history->Get(history->GetCount() - 1)->key, L"Perforator");
+            EXPECT_EQ(history->Get(history->GetCount() - 1)->comment, p.description);
+        }
+
+        // One undo takes the piece away with the holes; redo brings both back.
+        operations.Undo();
+        EXPECT_EQ(Parts(), parts);
+        EXPECT_NEAR(creationtest::Volume(*plate->GetStl()) / kMm3, before, 1e-6 * before);
+        operations.Redo();
+        EXPECT_EQ(Parts(), parts + 1);
+        EXPECT_NEAR(before - creationtest::Volume(*plate->GetStl()) / kMm3, Disc(c.hole), 0.01 * Disc(c.hole));
+        operations.Undo();
+    }
+}
+
+TEST_F(PerforatorPieces, AClearanceThatLeavesNoPieceCutsNothing)
+{
+    auto operation = std::make_unique<Perforator::OperationPerforate>();
+    Perforator::PerforateParameters& p = operation->GetParameters();
+    p.part = plate;
+    p.cones = {Through()};
+    p.keepPieces = true;
+    p.clearance = 5 * kMm;
+    p.clearanceSide = 1;
+    const double before = creationtest::Volume(*plate->GetStl());
+    const size_t undos = operations.GetUndoList().size(), parts = Parts();
+    std::unique_ptr<CorvanCore::IOperation> owned = std::move(operation);
+    EXPECT_FALSE(ExecuteOperation(owned));
+    EXPECT_EQ(operations.GetUndoList().size(), undos);
+    EXPECT_EQ(Parts(), parts);
+    EXPECT_EQ(creationtest::Volume(*plate->GetStl()), before);
+}
+
+TEST(PerforatorCut, ConesReachIntoAPartTheyTouchOrCross)
+{
+    // A 10 mm cube moved 100 mm along x; cones given in world coordinates.
+    MStlBase cube;
+    const double centre[3] = {5, 5, 5};
+    ASSERT_TRUE(CreateBoxPrimitive(&cube, centre, MStlPrimitiveBoxOptions{}, 10, 10, 10));
+    cube.Update(0x05);
+    MMTransformMatrix moved;
+    moved.SetTranslation(MMPoint3d<double>(100 * kMm, 0, 0));
+    struct Case {
+        const char* what;
+        Perforator::Point base;
+        bool reaches;
+    } cases[] = {
+        {"into its top face", {105 * kMm, 5 * kMm, 12 * kMm}, true},
+        {"beside it, 1 mm off", {113 * kMm, 5 * kMm, 12 * kMm}, false},
+        {"where it would be unmoved", {5 * kMm, 5 * kMm, 12 * kMm}, false},
+        {"wholly inside, meeting no face", {105 * kMm, 5 * kMm, 7 * kMm}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // 2 mm wide at the top, 3 mm long downwards.
+        EXPECT_EQ(Perforator::ConesReachInto({Cone(c.base, {0, 0, -1}, 2, 2, 3)}, cube, moved), c.reaches);
     }
 }
 

@@ -4,13 +4,16 @@
 
 #include <memory>
 
+#include "common/MUserUnit.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/core/MStlPrimitiveCreator.h"
+#include "kernel/mesh/tracking/MHistory.h"
 #include "model/operations/manager/OperationManager.h"
 #include "model/scene/core/Application.h"
 #include "model/scene/core/IPreferences.h"
 #include "model/scene/database/DataSet.h"
 #include "model/scene/database/Database.h"
+#include "model/scene/database/History.h"
 #include "model/scene/parts/Part.h"
 #include "platform/mfc/CWinApp.h"
 #include "platform/win/window/Prompter.h"
@@ -178,6 +181,116 @@ TEST_F(PerforatorTool, ClosingWithConesAsksAndNoKeepsThem)
         EXPECT_EQ(Cones(), answer == IDNO ? 1u : 0u);
     }
     EXPECT_EQ(hvn::win::Prompter::Log().size(), 2u);
+}
+
+} // namespace
+
+namespace {
+
+using namespace Perforator;
+
+class PerforatorOptions : public PerforatorTool {
+protected:
+    void Click(CDlgPerforator& dialog, UINT id, bool checked)
+    {
+        dialog.SendDlgItemMessage(int(id), BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0);
+        dialog.SendMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0);
+    }
+    void Type(CDlgPerforator& dialog, UINT id, const wchar_t* text)
+    {
+        dialog.SetDlgItemText(int(id), text);
+        dialog.SendDlgItemMessage(int(id), EM_SETMODIFY, TRUE, 0);
+        dialog.SendMessage(WM_COMMAND, MAKEWPARAM(id, EN_KILLFOCUS), 0);
+    }
+    // A cylinder of 2 mm radius down into the top wall of the hollow cube.
+    void PlaceOnTop(CDlgPerforator& dialog, CorvanCore::Part& part)
+    {
+        Type(dialog, CDlgPerforator::kOuter, L"2");
+        Type(dialog, CDlgPerforator::kInner, L"2");
+        Controller& controller = *Controller::GetInstance();
+        ASSERT_EQ(controller.GetCone().innerRadius, 2 * kMm);
+        ASSERT_TRUE(controller.PlaceCone({0, 0, -1}, {110 * kMm, 10 * kMm, 20 * kMm}, int32_t(part.GetUndoReference())));
+        ASSERT_NE(PlaceConeItem(controller.GetCone()), nullptr);
+    }
+    size_t Parts() { return CorvanCore::ItemsOf<CorvanCore::Part>(Db().GetActiveDataSet()).size(); }
+    void Perforate(CDlgPerforator& dialog) { dialog.SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0); }
+};
+
+TEST_F(PerforatorOptions, ACutIntoAnotherPartIsAskedAboutOnlyWithCollisionDetection)
+{
+    CorvanCore::Part* cube = AddHollowCube();
+    // A block under the top wall, in the cone's way.
+    auto* mesh = new MStlBase;
+    const double centre[3] = {110, 10, 18};
+    ASSERT_TRUE(CreateBoxPrimitive(mesh, centre, MStlPrimitiveBoxOptions{}, 6, 6, 2));
+    Db().MoveItemToDataSet(Db().GetActiveDataSet(), new CorvanCore::Part(mesh), false);
+    CDlgPerforator* dialog = CDlgPerforator::Open(&main.window);
+    ASSERT_NE(dialog, nullptr);
+    Click(*dialog, CDlgPerforator::kCollision, true);
+    PlaceOnTop(*dialog, *cube);
+    const size_t undos = operations.GetUndoList().size();
+
+    hvn::win::Prompter::Script({IDCANCEL});
+    Perforate(*dialog);
+    ASSERT_EQ(hvn::win::Prompter::Log().size(), 1u);
+    EXPECT_NE(hvn::win::Prompter::Log()[0].text.find(L"reach into other parts"), std::wstring::npos);
+    EXPECT_EQ(operations.GetUndoList().size(), undos) << "Cancel cuts nothing";
+    EXPECT_EQ(Cones(), 1u);
+
+    hvn::win::Prompter::Script({IDOK});
+    Perforate(*dialog);
+    hvn::win::Prompter::ClearScript();
+    EXPECT_EQ(hvn::win::Prompter::Log().size(), 2u);
+    EXPECT_EQ(operations.GetUndoList().size(), undos + 1);
+    EXPECT_EQ(Cones(), 0u);
+    MHistory* history = CorvanCore::HistoryUtilities::GetMeshHistory(cube->GetStl());
+    ASSERT_TRUE(history && history->GetCount() > 0);
+    const std::wstring& text = history->Get(history->GetCount() - 1)->comment;
+    const std::wstring unit = MUserUnit::GetInstance().GetAbbreviation();
+    EXPECT_EQ(text.rfind(L"[Outer radius] = 2.000 " + unit + L"\n", 0), 0u) << "the dialog's lines, the outer radius first";
+    EXPECT_NE(text.find(L"[Keep parts] = false\n"), std::wstring::npos);
+    EXPECT_EQ(text.find(L"Notch width"), std::wstring::npos) << "the notch is off";
+
+    Click(*dialog, CDlgPerforator::kCollision, false);
+    PlaceOnTop(*dialog, *cube);
+    Perforate(*dialog);
+    EXPECT_EQ(hvn::win::Prompter::Log().size(), 2u) << "no question without collision detection";
+    EXPECT_EQ(operations.GetUndoList().size(), undos + 2);
+}
+
+TEST_F(PerforatorOptions, KeepPartsWithAClearanceLeavesThePieceAsAPartAndLogsIt)
+{
+    CorvanCore::Part* cube = AddHollowCube();
+    CDlgPerforator* dialog = CDlgPerforator::Open(&main.window);
+    ASSERT_NE(dialog, nullptr);
+    Click(*dialog, CDlgPerforator::kKeepParts, true);
+    Click(*dialog, CDlgPerforator::kClearanceOn, true);
+    Type(*dialog, CDlgPerforator::kClearance, L"0.4");
+    dialog->SendDlgItemMessage(int(CDlgPerforator::kDirection0), BM_SETCHECK, BST_UNCHECKED, 0);
+    Click(*dialog, CDlgPerforator::kDirection1, true);
+    PlaceOnTop(*dialog, *cube);
+    const double before = creationtest::Volume(*cube->GetStl());
+    const size_t parts = Parts();
+    Perforate(*dialog);
+    ASSERT_EQ(Parts(), parts + 1);
+    CorvanCore::Part* piece = nullptr;
+    for (CorvanCore::Part* part : CorvanCore::DataSetQuery<CorvanCore::Part>(Db().GetActiveDataSet()))
+        piece = part != cube ? part : piece;
+    ASSERT_NE(piece, nullptr);
+    // "Inside": the hole is the cone, the piece 0.4 mm narrower all round.
+    const double hole = 3.141592653589793 * 4 * 2, kept = 3.141592653589793 * 1.6 * 1.6 * 2;
+    EXPECT_NEAR((before - creationtest::Volume(*cube->GetStl())) / 1e12, hole, 0.01 * hole);
+    EXPECT_NEAR(creationtest::Volume(*piece->GetStl()) / 1e12, kept, 0.01 * kept);
+    EXPECT_EQ(creationtest::OpenEdges(*piece->GetStl()), 0);
+    MHistory* history = CorvanCore::HistoryUtilities::GetMeshHistory(piece->GetStl());
+    ASSERT_TRUE(history && history->GetCount() > 0);
+    const std::wstring& text = history->Get(history->GetCount() - 1)->comment;
+    const std::wstring unit = MUserUnit::GetInstance().GetAbbreviation();
+    EXPECT_NE(text.find(L"[Clearance] = true\n[Clearance] = 0.400 " + unit + L"\n"), std::wstring::npos);
+    EXPECT_NE(text.find(L"[Clearance direction] = Inside\n"), std::wstring::npos);
+    EXPECT_TRUE(CorvanCore::GetPreference<bool>(kChapter, L"keep_parts", false));
+    operations.Undo();
+    EXPECT_EQ(Parts(), parts);
 }
 
 } // namespace
