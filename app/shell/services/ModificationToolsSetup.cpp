@@ -325,7 +325,8 @@ void RegisterModificationTools()
             window->ShowWindow(SW_SHOW);
             window->GetDlgItem(int(CDlgExtrude::kOffset))->SetFocus();
         },
-        [] { return CorvanCore::DataSet::CountParts(ModificationTools::ActiveDataSet(), false) > 0; }};
+        [] { return CorvanCore::DataSet::CountParts(ModificationTools::ActiveDataSet(), false) > 0; },
+        {}};
     // Tools.PaintPart's window: one at a time, gone on Cancel or a module switch.
     FrameHandling::RegisterFrameWindow(FrameHandling::Window::PaintPart, [](bool show) -> CWnd* {
         if (!show)
@@ -357,7 +358,8 @@ void RegisterModificationTools()
         [] {
             return DocumentHooks::GetFixUtilities().GetCurrentFixProfile() &&
                    CorvanCore::DataSet::CountParts(ModificationTools::ActiveDataSet(), true) > 0;
-        }};
+        },
+        {}};
     // The view's colour adjustment (33563) of the active data set's selected parts.
     auto previous = CCorvanView::Hooks().delegatedCommand;
     CCorvanView::Hooks().delegatedCommand = [previous](UINT id) {
