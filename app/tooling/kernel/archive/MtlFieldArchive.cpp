@@ -517,8 +517,8 @@ bool ArchiveReader::ReadHeader()
 {
     m_s.ExpectTag(ARCHIVE_TAG_START);
     char magic[4] = {0, 0, 0, 0};
-    for (char& c : magic)
-        c = m_s.Get<char>();
+    if (m_s.ok() && m_s.File().READ(magic, 4) != 4)
+        m_s.Fail("the archive ends early");
     if (!m_s.ok())
         return false;
     if (std::memcmp(magic, ARCHIVE_MAGIC, 4) != 0) {
