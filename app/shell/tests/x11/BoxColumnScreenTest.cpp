@@ -8,12 +8,16 @@
 
 #include "AppScreenHarness.h"
 
+#include <X11/keysym.h>
+
 #include <algorithm>
 #include <string>
 #include <vector>
 
+#include "platform/win/controls/Menu.h"
 #include "platform/win/window/Window.h"
 #include "ui/controlkit/docking/CDockToolBox.h"
+#include "ui/guiframework/MGuiController.h"
 #include "ui/mainframe/windows/ToolSheetManager.h"
 
 using app_screen::AppScreenHarness;
@@ -73,6 +77,81 @@ TEST_F(BoxColumnScreenTest, TheBoxesStandDockedInOneColumnRightOfTheViewOneBelow
             ++blackRows;
     }
     EXPECT_EQ(blackRows, 0) << "rows of black in the box column";
+}
+
+// The entry of a menu that holds the command, itself or in the submenus under it; -1 when none.
+int EntryLeadingTo(HMENU menu, UINT command)
+{
+    for (int i = 0; menu && i < ::GetMenuItemCount(menu); ++i) {
+        if (::GetMenuItemID(menu, i) == command)
+            return i;
+        if (HMENU sub = ::GetSubMenu(menu, i); sub && EntryLeadingTo(sub, command) >= 0)
+            return i;
+    }
+    return -1;
+}
+
+// View > Tool sheets > Part > List takes the part list out of the Part box, and again puts it
+// back, each by clicks through the menus as a person goes.
+TEST_F(BoxColumnScreenTest, ViewToolSheetsPartListHidesAndShowsThePartList)
+{
+    CDockToolBox* part = nullptr;
+    for (CDockToolBox* b : harness->Frame()->GetToolSheetManager()->GetToolBoxes()) {
+        wchar_t caption[128] = {};
+        if (b && b->m_hWnd)
+            ::GetWindowTextW(b->m_hWnd, caption, 128);
+        if (std::wstring(caption) == L"Part")
+            part = b;
+    }
+    ASSERT_NE(part, nullptr) << "the Part box";
+    const int tabs = part->GetTabCount();
+    ASSERT_GE(tabs, 2);
+    const auto choose = [&](int expectedTabs) {
+        HMENU view = nullptr, sheets = nullptr, sheet = nullptr;
+        const UINT list = UINT(harness->Frame()->GetController()->GetCommandId(L"View.Toolsheet.Part.List"));
+        const auto clickEntry = [&](HMENU menu, int index) {
+            RECT r{};
+            ::GetMenuItemRect(harness->FrameWindow(), menu, UINT(index), &r);
+            AppScreenHarness::Click(app_screen::Centre(r));
+        };
+        return harness->Run({
+            {"nothing open", [] { return !AppScreenHarness::MenuPopup(); },
+             [&] {
+                 // File, Edit, View: the bar's third menu.
+                 HMENU bar = ::GetMenu(harness->FrameWindow());
+                 view = ::GetSubMenu(bar, 2);
+                 RECT r{};
+                 ::GetMenuItemRect(harness->FrameWindow(), bar, 2, &r);
+                 AppScreenHarness::Click(app_screen::Centre(r));
+             }},
+            {"View open", [&] { return view && AppScreenHarness::MenuPopup() && EntryLeadingTo(view, list) >= 0; },
+             [&] {
+                 const int at = EntryLeadingTo(view, list);
+                 sheets = ::GetSubMenu(view, at);
+                 clickEntry(view, at);
+             }},
+            {"Tool sheets open",
+             [&] {
+                 RECT r{};
+                 return sheets && ::GetMenuItemRect(nullptr, sheets, 0, &r) && EntryLeadingTo(sheets, list) >= 0;
+             },
+             [&] {
+                 const int at = EntryLeadingTo(sheets, list);
+                 sheet = ::GetSubMenu(sheets, at);
+                 clickEntry(sheets, at);
+             }},
+            {"Part open",
+             [&] {
+                 RECT r{};
+                 return sheet && ::GetMenuItemRect(nullptr, sheet, 0, &r) && EntryLeadingTo(sheet, list) >= 0;
+             },
+             [&] { clickEntry(sheet, EntryLeadingTo(sheet, list)); }},
+            {"the box's tabs changed, the menu closed",
+             [&] { return !AppScreenHarness::MenuPopup() && part->GetTabCount() == expectedTabs; }, {}},
+        }, 10);
+    };
+    EXPECT_EQ(choose(tabs - 1), "") << "tabs " << part->GetTabCount();
+    EXPECT_EQ(choose(tabs), "") << "tabs " << part->GetTabCount();
 }
 
 } // namespace
