@@ -560,8 +560,10 @@ void CCorvanView::DrawOverlayPass(IRenderingContext& context, bool offScreen)
         DrawLabelPreview(context);
     if (OrientationIndicatorShown())
         RunLayer(layers.orientationIndicator, context, set);
-    if (!offScreen)
+    if (!offScreen) {
+        RunLayer(layers.cutTool, context, set);
         RunLayer(layers.mouseMode, context, set);
+    }
 }
 
 void CCorvanView::DrawLabelPreview(IRenderingContext& context)

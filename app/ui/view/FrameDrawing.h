@@ -65,10 +65,12 @@ struct ViewFrameLayers {
     FrameLayer orientationIndicator;
     // The overlay pass: before the items unless fast (IGES points, the slice overlay), the
     // rulers after the items always (the view's own without a drawer here), then unless
-    // fast the annotations and the active mouse mode.
+    // fast the annotations, the open cut tool's outlines (on screen only, also while no
+    // mouse mode runs) and the active mouse mode.
     std::vector<FrameLayer> overlayBeforeItems;
     FrameLayer rulers;
     std::vector<FrameLayer> annotations;
+    FrameLayer cutTool;
     FrameLayer mouseMode;
 };
 

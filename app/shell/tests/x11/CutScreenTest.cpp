@@ -6,7 +6,8 @@
 // level and the square drawn and run again: only the 6 mm above the level are punched.
 // On the section page, Pins chosen in the feature list and Run cut the cube along the
 // switched-on plane into two drilled halves and two pins; then no feature with the gap
-// ticked leaves the halves apart by the stored gap.
+// ticked and 2 mm typed shows the gap's outline in the view below the plane and leaves the
+// halves apart by it.
 #include <gtest/gtest.h>
 
 #include <X11/keysym.h>
@@ -31,6 +32,7 @@
 #include "platform/win/window/Window.h"
 #include "tools/creation/CreatePartShapes.h"
 #include "tools/creation/cut/CutDialog.h"
+#include "ui/controlkit/dialogs/CDropContainer.h"
 #include "ui/mainframe/MainFrame.h"
 
 using app_screen::AppScreenHarness;
@@ -103,6 +105,22 @@ CorvanCore::Part* AddSelectedCube(const wchar_t* name, double side)
     return cube;
 }
 
+// The camera the case found put back, once.
+void RestoreView(std::optional<CorvanCore::ViewPoint>& found)
+{
+    if (!found || !TheDatabase())
+        return;
+    CorvanCore::ViewPoint& now = TheDatabase()->GetActiveDataSet()->GetViewPoint();
+    double a[3], window[6];
+    found->GetAngles(a[0], a[1], a[2]);
+    found->GetViewWindow(window);
+    now.SetAngles(a[0], a[1], a[2]);
+    now.SetCenter(found->GetCenter());
+    now.SetViewBox(window);
+    found.reset();
+    CorvanCore::RedrawAllViews();
+}
+
 class CutScreenTest : public app_screen::SharedRunTest {};
 
 TEST_F(CutScreenTest, FourClicksClosedAndRunPunchASquareOutOfTheCube)
@@ -117,19 +135,7 @@ TEST_F(CutScreenTest, FourClicksClosedAndRunPunchASquareOutOfTheCube)
     // The view as the case found it, put back at the end (also after a stuck step), so the
     // cases after this one do not all look straight down on a fitted scene.
     std::optional<CorvanCore::ViewPoint> found;
-    const auto restoreView = [&] {
-        if (!found || !TheDatabase())
-            return;
-        CorvanCore::ViewPoint& now = TheDatabase()->GetActiveDataSet()->GetViewPoint();
-        double a[3], window[6];
-        found->GetAngles(a[0], a[1], a[2]);
-        found->GetViewWindow(window);
-        now.SetAngles(a[0], a[1], a[2]);
-        now.SetCenter(found->GetCenter());
-        now.SetViewBox(window);
-        found.reset();
-        CorvanCore::RedrawAllViews();
-    };
+    const auto restoreView = [&] { RestoreView(found); };
     const auto click = [&](HWND control) { AppScreenHarness::Click(Centre(AppScreenHarness::ScreenRect(control))); };
     // A point of the model plane (millimetres; the top view's plane is the scene's x and y).
     const auto clickAt = [&](double x, double y) {
@@ -280,15 +286,50 @@ TEST_F(CutScreenTest, FourClicksClosedAndRunPunchASquareOutOfTheCube)
 
 TEST_F(CutScreenTest, TheSectionPageJoinsTheHalvesWithPinsOrANotchOrLeavesAGap)
 {
-    constexpr UINT kCut = 32896, kUndo = 57643;
+    constexpr UINT kCut = 32896, kUndo = 57643, kFitView = 32813;
     constexpr double kMm = 10000;
     CorvanCore::Part* cube = nullptr;
     CDlgCutContainer* window = nullptr;
-    HWND feature = nullptr, gap = nullptr, notchHeight = nullptr;
+    HWND feature = nullptr, gap = nullptr, gapWidth = nullptr, notchHeight = nullptr;
     size_t steps = 0, parts = 0;
+    std::optional<CorvanCore::ViewPoint> found;
+    const auto restoreView = [&] { RestoreView(found); };
     const auto click = [&](HWND control) { AppScreenHarness::Click(Centre(AppScreenHarness::ScreenRect(control))); };
+    const auto clickTab = [&](int tab) {
+        HWND tabs = ::GetDlgItem(window->m_hWnd, int(CDlgCutContainer::kTabs));
+        RECT r{};
+        ::SendMessageW(tabs, TCM_GETITEMRECT, WPARAM(tab), LPARAM(&r));
+        POINT p{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+        ::ClientToScreen(tabs, &p);
+        AppScreenHarness::Click(p);
+    };
+    // The fold button of the shared options' group.
+    const auto optionsButton = [&]() -> HWND {
+        for (const CDropContainerInfo& info : window->GetContainers())
+            if (info.m_container->GetDlgCtrlID() == int(CDlgCutContainer::kOptions))
+                return info.m_container->GetDropButton().m_hWnd;
+        return nullptr;
+    };
     const auto section = [] {
         return &CorvanCore::GetOrCreateSectionData(*TheDatabase()->GetActiveDataSet())->sections[2];
+    };
+    // Seen from the front, how many of the points 1 mm apart across the cube's middle at the
+    // height (mm) show white on the screen (within a pixel up or down).
+    const auto whiteAcrossAt = [&](double z) {
+        CView* active = harness->Frame()->GetActiveView();
+        if (!active || !active->m_hWnd)
+            return 0;
+        MMTransformMatrix toView;
+        TheDatabase()->GetActiveDataSet()->GetViewPoint().GetViewMatrix(toView);
+        int white = 0;
+        for (int x = 143; x <= 157; ++x) {
+            MMPoint3d<double> p(x * kMm, 50 * kMm, z * kMm);
+            toView.Transform(p, p, false);
+            POINT at{LONG(p.x), LONG(p.y)};
+            ::ClientToScreen(active->m_hWnd, &at);
+            white += AppScreenHarness::CountPixels({at.x, at.y - 1, at.x + 1, at.y + 2}, RGB(255, 255, 255)) > 0;
+        }
+        return white;
     };
     const std::string stuck = harness->Run({
         {"the program ready", [] { return TheDatabase() != nullptr; },
@@ -298,6 +339,10 @@ TEST_F(CutScreenTest, TheSectionPageJoinsTheHalvesWithPinsOrANotchOrLeavesAGap)
              s->Enable = true;
              s->FlipFront = false;
              s->Position = int32_t(10 * kMm);
+             // From the front, where the plane and the gap below it are two lines across the cube.
+             found = TheDatabase()->GetActiveDataSet()->GetViewPoint();
+             TheDatabase()->GetActiveDataSet()->GetViewPoint().SetAngles(-90, 0, 0);
+             ::PostMessageW(frame, WM_COMMAND, kFitView, 0);
          }},
         {"the cube in the part list", [&] { return PartListShowsEveryPart(frame); },
          [&] {
@@ -313,17 +358,30 @@ TEST_F(CutScreenTest, TheSectionPageJoinsTheHalvesWithPinsOrANotchOrLeavesAGap)
              return window && window->m_hWnd && AppScreenHarness::Mapped(window->m_hWnd);
          },
          [&] {
-             HWND tabs = ::GetDlgItem(window->m_hWnd, int(CDlgCutContainer::kTabs));
-             RECT r{};
-             ::SendMessageW(tabs, TCM_GETITEMRECT, 3, LPARAM(&r));
-             POINT p{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
-             ::ClientToScreen(tabs, &p);
-             AppScreenHarness::Click(p);
+             // Aside, where it does not cover the cube.
+             const RECT f = AppScreenHarness::ScreenRect(frame);
+             ::SetWindowPos(window->m_hWnd, nullptr, f.left + 4, f.top + 40, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+             clickTab(2);
          }},
-        {"the section page",
+        {"the straight page, the shared options folded",
+         [&] { return window->CurrentTab() == 2 && !window->IsDrop(CDlgCutContainer::kOptions); },
+         [&] {
+             HWND button = optionsButton();
+             EXPECT_TRUE(button && !::IsWindowEnabled(button)) << "the toothed line has none of them";
+             EXPECT_EQ(FindControl(window->m_hWnd, int(CDlgCutContainer::kZCut)), nullptr);
+             clickTab(3);
+         }},
+        {"the section page, the options still folded",
          [&] {
              feature = FindControl(window->m_hWnd, int(CDlgCutContainer::kFeature));
-             return window->CurrentTab() == 3 && feature;
+             HWND button = optionsButton();
+             return window->CurrentTab() == 3 && feature && button && ::IsWindowEnabled(button);
+         },
+         [&] { click(optionsButton()); }},
+        {"the section's options unfolded",
+         [&] {
+             return window->IsDrop(CDlgCutContainer::kOptions) &&
+                    FindControl(window->m_hWnd, int(CDlgCutContainer::kNegativeDirection));
          },
          [&] { click(feature); }},
         {"the feature list has the focus", [&] { return ::GetFocus() == feature; },
@@ -360,7 +418,21 @@ TEST_F(CutScreenTest, TheSectionPageJoinsTheHalvesWithPinsOrANotchOrLeavesAGap)
              return ::SendMessageW(feature, CB_GETCURSEL, 0, 0) == 1 && notchHeight &&
                     (::GetWindowLongW(notchHeight, GWL_STYLE) & WS_VISIBLE);
          },
-         [&] { click(notchHeight); }},
+         [&] {
+             // The notch's caption and picture where the cut types stood; its options in the
+             // shared group, the line options not.
+             HWND page = window->SectionPage().m_hWnd;
+             HWND caption = ::GetDlgItem(page, int(CDlgCutContainer::kNotchCaption));
+             HWND picture = ::GetDlgItem(page, int(CDlgCutContainer::kNotchPicture));
+             EXPECT_TRUE(caption && ::IsWindowVisible(caption) && picture && ::IsWindowVisible(picture));
+             if (caption)
+                 EXPECT_EQ(AppScreenHarness::ScreenRect(caption).top,
+                           AppScreenHarness::ScreenRect(::GetDlgItem(page, int(CDlgCutContainer::kTypeRadios[0]))).top);
+             HWND negative = FindControl(window->m_hWnd, int(CDlgCutContainer::kNegativeDirection));
+             EXPECT_TRUE(negative && ::IsWindowEnabled(negative));
+             EXPECT_EQ(FindControl(window->m_hWnd, int(CDlgCutContainer::kZCut)), nullptr);
+             click(notchHeight);
+         }},
         {"the notch height has the focus", [&] { return ::GetFocus() == notchHeight; },
          [&] {
              AppScreenHarness::Key(XK_Home);
@@ -406,32 +478,59 @@ TEST_F(CutScreenTest, TheSectionPageJoinsTheHalvesWithPinsOrANotchOrLeavesAGap)
          }},
         {"the gap ticked, its width usable",
          [&] {
-             return ::SendMessageW(gap, BM_GETCHECK, 0, 0) == BST_CHECKED &&
-                    ::IsWindowEnabled(FindControl(window->m_hWnd, int(CDlgCutContainer::kGap)));
+             gapWidth = FindControl(window->m_hWnd, int(CDlgCutContainer::kGap));
+             return ::SendMessageW(gap, BM_GETCHECK, 0, 0) == BST_CHECKED && gapWidth && ::IsWindowEnabled(gapWidth);
          },
          [&] {
              ::SendMessageW(FindControl(window->m_hWnd, int(CDlgCutContainer::kGapFrom)), CB_SETCURSEL, 0, 0);
+             click(gapWidth);
+         }},
+        {"the gap width has the focus", [&] { return ::GetFocus() == gapWidth; },
+         [&] {
+             AppScreenHarness::Key(XK_Home);
+             AppScreenHarness::Key(XK_End, {XK_Shift_L});
+             AppScreenHarness::Key(XK_2);
+             AppScreenHarness::Key(XK_Tab);
+         }},
+        {"a gap of 2 mm off the lower half taken",
+         [&] {
+             const MCutData& data = window->GetCutData();
+             return data.sectionClearanceOn && data.sectionClearance == int32_t(2 * kMm) &&
+                    data.sectionClearanceDirection == 0;
+         },
+         [] {}},
+        // The plane's own outline is drawn at 10 mm; the gap's at the lower half's new top.
+        {"the gap's outline in the view 2 mm below the plane, nothing white 2 mm lower",
+         [&] { return whiteAcrossAt(8) >= 12; },
+         [&] {
+             EXPECT_LE(whiteAcrossAt(6), 3);
              click(::GetDlgItem(window->m_hWnd, int(CDlgCutContainer::kRun)));
          }},
         {"one cut step: two halves apart",
          [&] { return UndoSteps() == steps + 1 && ActiveParts().size() == parts + 1; },
          [&] {
              EXPECT_EQ(LastKind(), 56);
-             // The stored gap, 0.2 mm, taken off the lower half.
-             EXPECT_NEAR(cube->GetStl()->GetBoundingBoxMaxZ(), 9.8 * kMm, 1);
+             // The 2 mm taken off the lower half, as the outline showed.
+             EXPECT_NEAR(cube->GetStl()->GetBoundingBoxMaxZ(), 8 * kMm, 1);
              EXPECT_NEAR(ActiveParts().back()->GetStl()->GetBoundingBoxMinZ(), 10 * kMm, 1);
              ::PostMessageW(frame, WM_COMMAND, kUndo, 0);
          }},
         {"the whole cube back at last", [&] { return UndoSteps() == steps && ActiveParts().size() == parts; },
          [&] {
              ::SendMessageW(gap, BM_SETCHECK, BST_UNCHECKED, 0);
+             ::SetWindowTextW(gapWidth, L"0.2");
              window->SelectTab(0);
              window->ApplyActivePage();
              window->OnCancel();
+         }},
+        {"the gap's outline gone with the window", [&] { return whiteAcrossAt(8) <= 3; },
+         [&] {
              section()->Enable = false;
              TheDatabase()->RemoveItem(cube, false);
+             restoreView();
          }},
     });
+    restoreView();
     EXPECT_TRUE(stuck.empty()) << stuck;
 }
 

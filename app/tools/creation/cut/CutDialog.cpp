@@ -20,7 +20,10 @@
 #include "tools/creation/cut/CutRun.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "ui/preferences/PreferenceLookup.h"
+#include "ui/controlkit/dialogs/CDropContainer.h"
 #include "ui/tooldialogs/DialogHelpers.h"
+#include "ui/view/CorvanView.h"
+#include "ui/view/FrameDrawing.h"
 
 namespace {
 
@@ -88,6 +91,28 @@ void SaveDual(const wchar_t* chapter, const wchar_t* key, double value)
 {
     if (auto* element = PreferenceDual<T>(chapter, key))
         element->GetCurrent() = T(value);
+}
+
+// Moves the controls by the offset that brings the anchor onto the target's top left.
+void MoveGroupOnto(CWnd& page, std::initializer_list<UINT> group, UINT anchor, UINT target)
+{
+    CWnd* from = page.GetDlgItem(int(anchor));
+    CWnd* to = page.GetDlgItem(int(target));
+    if (!from || !to)
+        return;
+    CRect a, t;
+    from->GetWindowRect(&a);
+    to->GetWindowRect(&t);
+    const int dx = t.left - a.left, dy = t.top - a.top;
+    for (UINT id : group) {
+        CWnd* control = page.GetDlgItem(int(id));
+        if (!control)
+            continue;
+        CRect r;
+        control->GetWindowRect(&r);
+        page.ScreenToClient(&r);
+        control->MoveWindow(r.left + dx, r.top + dy, r.Width(), r.Height(), FALSE);
+    }
 }
 
 CorvanCore::DataSet* ActiveDataSet()
@@ -181,7 +206,11 @@ CDlgCutContainer::CDlgCutContainer(CWnd* parent) : CDialogCorvan(kTemplate, pare
         m_pages[tab] = std::make_unique<CDlgCutPage>(templates[tab], *this, tab);
 }
 
-CDlgCutContainer::~CDlgCutContainer() = default;
+CDlgCutContainer::~CDlgCutContainer()
+{
+    if (m_drawsOverlay)
+        CCorvanView::FrameLayers().cutTool = nullptr;
+}
 
 BOOL CDlgCutContainer::Create(CWnd* parent) { return CDialogCorvan::Create(kTemplate, parent); }
 
@@ -286,6 +315,8 @@ void CDlgCutContainer::SaveSettings()
 BOOL CDlgCutContainer::OnInitDialog()
 {
     CDialogCorvan::OnInitDialog();
+    AddDropContainer(nullptr, kOptions, true, true, false);
+    InitDropContainers();
     LoadSettings();
     m_tabs.SubclassDlgItem(kTabs, this);
     const UINT templates[4] = {kPolylineTemplate, kCircleTemplate, kStraightTemplate, kSectionTemplate};
@@ -296,6 +327,15 @@ BOOL CDlgCutContainer::OnInitDialog()
         m_pages[tab]->ShowWindow(SW_HIDE);
     }
     CDialog& section = Page(kSection);
+    // The notch group shares the cut types' area; the template keeps it apart.
+    MoveGroupOnto(section,
+                  {kNotchCaption, kNotchLabels[0], kNotchEdits[0], kNotchUnits[0], kNotchLabels[1], kNotchEdits[1],
+                   kNotchUnits[1], kNotchLabels[2], kNotchEdits[2], kNotchUnits[2], kNotchLabels[3], kNotchEdits[3],
+                   kNotchUnits[3], kNotchPicture},
+                  kNotchCaption, kTypeRadios[0]);
+    if (section.GetDlgItem(int(kNotchPicture)) && m_notchPicture.SubclassDlgItem(int(kNotchPicture), &section) &&
+        m_notchBitmap.LoadBitmap(kNotchPicture))
+        m_notchPicture.SetBitmap(static_cast<HBITMAP>(m_notchBitmap.GetSafeHandle()));
     HWND feature = ::GetDlgItem(section.m_hWnd, int(kFeature));
     for (UINT text : kFeatureTexts) {
         const std::wstring item = CreatePart::Text(text);
@@ -310,6 +350,12 @@ BOOL CDlgCutContainer::OnInitDialog()
     straight.SendDlgItemMessage(int(kScale), TBM_SETRANGE, TRUE, MAKELPARAM(1, 200));
     straight.SendDlgItemMessage(int(kOffsetRatio), TBM_SETRANGE, TRUE, MAKELPARAM(0, 100));
     WriteControls();
+    // The gap shows in the views while the window is up on the section page, drawing or not.
+    CCorvanView::FrameLayers().cutTool = [this](CorvanCore::IRenderingContext* context, CorvanCore::DataSet* set) {
+        if (context && set && m_hWnd && ::IsWindowVisible(m_hWnd) && m_data.mode == MCutData::MODE_SECTION)
+            m_data.DrawSectionClearance(*context, *set);
+    };
+    m_drawsOverlay = true;
     m_ready = true;
     m_tabs.SetCurSel(m_tab);
     SelectTab(m_tab);
@@ -457,6 +503,8 @@ void CDlgCutContainer::WriteControls()
         for (UINT id : {kNotchEdits[k], kNotchLabels[k], kNotchUnits[k]})
             ShowDialogControl(section, id, m_feature == 1);
     }
+    for (UINT id : {kNotchCaption, kNotchPicture})
+        ShowDialogControl(section, id, m_feature == 1);
     for (UINT id : kTypeRadios)
         ShowDialogControl(section, id, m_feature == 0);
     Check(section, kGapOn, m_gapOn);
@@ -472,11 +520,26 @@ void CDlgCutContainer::SelectTab(int tab)
 {
     m_tab = std::clamp(tab, 0, 3);
     SetWindowText(CreatePart::Text(m_tab == kSection ? kSectionTitle : kLineTitle).c_str());
-    const bool line = m_tab != kSection;
-    for (UINT id : {kZCut, kZLevel, kUnit, kCoordinates, kShowCoordinates})
-        ShowDialogControl(*this, id, line && m_tab != kStraight);
-    for (UINT id : {kNegativeDirection, kOffsetInner, kStraightCut})
-        ShowDialogControl(*this, id, !line);
+    if (m_tab == kStraight) {
+        // The toothed line has none of the shared options.
+        const CDropContainer* options = FindContainer(kOptions);
+        if (options && options->HasButton()) {
+            if (options->IsDrop())
+                UnDrop(kOptions);
+        } else {
+            for (UINT id : {kZCut, kZLevel, kUnit, kCoordinates, kShowCoordinates, kNegativeDirection, kOffsetInner,
+                            kStraightCut})
+                SetControlVisible(kOptions, id, false);
+        }
+        EnableDropContainer(kOptions, false);
+    } else {
+        const bool line = m_tab != kSection;
+        for (UINT id : {kZCut, kZLevel, kUnit, kCoordinates, kShowCoordinates})
+            SetControlVisible(kOptions, id, line);
+        for (UINT id : {kNegativeDirection, kOffsetInner, kStraightCut})
+            SetControlVisible(kOptions, id, !line);
+        EnableDropContainer(kOptions, true);
+    }
     for (int k = 0; k < 4; ++k)
         if (k != m_tab)
             m_pages[k]->ShowWindow(SW_HIDE);
@@ -877,6 +940,15 @@ BOOL CDlgCutContainer::OnCommand(WPARAM wParam, LPARAM lParam)
         }
     }
     return CDialogCorvan::OnCommand(wParam, lParam);
+}
+
+LRESULT CDlgCutContainer::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    const LRESULT result = CDialogCorvan::WindowProc(message, wParam, lParam);
+    // The gap's outlines come and go with the window.
+    if (message == WM_SHOWWINDOW && m_ready)
+        CorvanCore::RedrawAllViews();
+    return result;
 }
 
 void CDlgCutContainer::OnTabChanged(NMHDR*, LRESULT* result)

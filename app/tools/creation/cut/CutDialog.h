@@ -10,6 +10,7 @@
 #include "guicontrols/skin/CGradientTabCtrl.h"
 #include "ui/guiframework/FrameRelays.h"
 #include "tools/creation/cut/CutProfiles.h"
+#include "ui/controlkit/controls/TransparentControls.h"
 #include "ui/controlkit/dialogs/CDialogCorvan.h"
 #include "ui/controlkit/dialogs/CGradientTabDialog.h"
 #include "ui/controlkit/dialogs/DialogWithLog.h"
@@ -59,6 +60,8 @@ public:
     // The shared options.
     static constexpr UINT kZCut = 5855, kZLevel = 5835, kUnit = 5916, kCoordinates = 5816, kShowCoordinates = 5856,
                           kNegativeDirection = 5857, kOffsetInner = 5858, kStraightCut = 5859;
+    // The collapsible group holding the shared options.
+    static constexpr UINT kOptions = 5915;
     // Every line page.
     static constexpr UINT kPreview = 4548, kClearPreview = 4550, kPreviewTypes[2] = {6737, 6738},
                           kDirections[3] = {6609, 6610, 6611};
@@ -86,6 +89,9 @@ public:
     static constexpr UINT kNotchEdits[4] = {3205, 1317, 4844, 4845};
     static constexpr UINT kNotchLabels[4] = {5919, 5920, 5922, 6643};
     static constexpr UINT kNotchUnits[4] = {3247, 1318, 1320, 1321};
+    // The notch group's caption (which stands where the first cut type does once the page
+    // opens) and its picture (the bitmap of the same number).
+    static constexpr UINT kNotchCaption = 6655, kNotchPicture = 5918;
     static constexpr UINT kGapOn = 6608, kGap = 3204, kGapUnit = 3248, kGapFrom = 6613, kGapFromLabel = 6614;
     static constexpr UINT kGapFromTexts[3] = {41200, 41201, 41202};
     static constexpr UINT kPickContours = 4972, kClearPicks = 4206;
@@ -134,6 +140,7 @@ protected:
     void SaveSettings() override;
     void WriteLog() override;
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     void OnTabChanged(NMHDR* header, LRESULT* result);
     DECLARE_MESSAGE_MAP()
 
@@ -146,12 +153,16 @@ private:
     void CoordinateEntry();
 
     CGradientTabCtrl m_tabs;
+    CTransparentImage m_notchPicture{CTransparentImage::kWhite};
+    CBitmap m_notchBitmap;
     std::unique_ptr<CDlgCutPage> m_pages[4];
     MCutData m_data;
     int m_tab = 0;
     bool m_writing = false;
     // Set once the pages hold their values: notices from their making are not edits.
     bool m_ready = false;
+    // The views' cut-tool overlay is this window's.
+    bool m_drawsOverlay = false;
     // Shared.
     bool m_zCut = false, m_showCoordinates = false, m_negativeDirection = true, m_offsetInner = false,
          m_straightCut = true;

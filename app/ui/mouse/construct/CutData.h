@@ -13,8 +13,10 @@
 #include "kernel/geometry/transforms/MMTransform.h"
 
 namespace CorvanCore {
+class DataSet;
+class IRenderingContext;
 class ViewPoint;
-}
+} // namespace CorvanCore
 
 class MCutData {
 public:
@@ -156,4 +158,11 @@ public:
 
     Point ToModel(const Point& pixel) const;
     Point ToPixel(const Point& model) const;
+
+    // Where the gap between the section halves puts the halves' new faces: offsets (internal
+    // units) along each plane's cutting normal, as the run moves the plane; none without a gap.
+    std::vector<double> SectionClearanceOffsets() const;
+    // The data set's section contours of the switched-on planes moved to those offsets, drawn
+    // over the view as thin white outlines, so the gap shows before the run.
+    void DrawSectionClearance(CorvanCore::IRenderingContext& context, CorvanCore::DataSet& set) const;
 };

@@ -2,6 +2,8 @@
 // view classes the dialog pages enable their top-view options by.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "ui/mouse/construct/CutData.h"
 
 namespace {
@@ -40,6 +42,29 @@ TEST(CutData, ViewClassesFollowTheExactStandardAngles)
         data.topView = true;
         EXPECT_EQ(data.ClassifyView(c.a, c.b, c.c), c.viewClass) << c.a << " " << c.b << " " << c.c;
         EXPECT_EQ(data.topView, c.viewClass == 0);
+    }
+}
+
+TEST(CutData, TheSectionGapPutsTheNewFacesWhereTheRunMovesThePlane)
+{
+    const struct {
+        bool on;
+        int32_t gap, direction;
+        std::vector<double> offsets;
+    } cases[] = {
+        {true, 20000, 2, {10000, -10000}}, // half off each side
+        {true, 20000, 0, {-20000}},        // all off the half behind the plane
+        {true, 20000, 1, {20000}},         // all off the one in front
+        {true, 0, 2, {}},
+        {false, 20000, 0, {}},
+        {true, 20000, -1, {}},
+    };
+    for (const auto& c : cases) {
+        MCutData data;
+        data.sectionClearanceOn = c.on;
+        data.sectionClearance = c.gap;
+        data.sectionClearanceDirection = c.direction;
+        EXPECT_EQ(data.SectionClearanceOffsets(), c.offsets) << c.on << " " << c.gap << " " << c.direction;
     }
 }
 

@@ -182,4 +182,44 @@ TEST_F(CutContourMode, ClicksToggleContoursOfOneGroup)
     }
 }
 
+// The gap between the halves drawn over the view: every section contour, moved along the
+// cutting normal (turned round for a flipped plane) by the offsets the run cuts at.
+TEST_F(CutContourMode, TheGapOutlinesStandWhereTheHalvesWillEnd)
+{
+    const struct {
+        int32_t direction;
+        bool flip;
+        std::vector<LONG> columns; // the plane x = 1 is pixel column 151
+    } cases[] = {{0, false, {143}}, {1, false, {159}}, {2, false, {155, 147}}, {0, true, {159}}};
+    RecordingOverlay overlay;
+    overlay.context.viewPoint = &view.set.GetViewPoint();
+    CorvanCore::SectionParameters& plane = CorvanCore::GetOrCreateSectionData(view.set)->sections[0];
+    MCutData data;
+    data.sectionClearanceOn = true;
+    data.sectionClearance = 8;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.direction);
+        plane.FlipFront = c.flip;
+        data.sectionClearanceDirection = c.direction;
+        hvn::win::ClearRecordedPrimitives(overlay.dc);
+        data.DrawSectionClearance(overlay.context, view.set);
+        std::vector<LONG> columns;
+        for (const hvn::win::DrawRecord& r : overlay.Drawn()) {
+            if (r.op != "Polygon")
+                continue;
+            EXPECT_EQ(r.pen, RGB(255, 255, 255));
+            ASSERT_GE(r.points.size(), 2u);
+            for (const POINT& p : r.points)
+                EXPECT_EQ(p.x, r.points[0].x) << "the outline stays in the moved plane";
+            if (columns.empty() || columns.back() != r.points[0].x)
+                columns.push_back(r.points[0].x);
+        }
+        EXPECT_EQ(columns, c.columns);
+    }
+    plane.Enable = false;
+    hvn::win::ClearRecordedPrimitives(overlay.dc);
+    data.DrawSectionClearance(overlay.context, view.set);
+    EXPECT_TRUE(overlay.Drawn().empty()) << "no plane switched on, no outline";
+}
+
 } // namespace
