@@ -492,6 +492,24 @@ uint32_t FollowPartOperation(int32_t code, CorvanCore::Part& part, CorvanCore::D
     return followed;
 }
 
+uint32_t FollowItemTranslation(CorvanCore::DataSet& set, const CorvanCore::IPickable& item, const double vector[3])
+{
+    CorvanCore::MeasurementUpdateRecord record;
+    for (int axis = 0; axis < 3; ++axis)
+        record.values[axis] = vector[axis];
+    uint32_t followed = 0;
+    for (CorvanCore::IDataItem* entry : set.GetItems()) {
+        if (auto* measurement = dynamic_cast<RPMeasurement*>(entry)) {
+            if (measurement->ownedAnchor && measurement->features[0] && measurement->features[0]->pickedItem == &item)
+                measurement->ownedAnchor->FollowOperation(kFeatureTranslated, record);
+        } else if (auto* feature = dynamic_cast<IMeasurementFeature*>(entry); feature && feature->pickedItem == &item) {
+            feature->FollowOperation(kFeatureTranslated, record);
+            ++followed;
+        }
+    }
+    return followed;
+}
+
 uint32_t UpdateMeasurementsAfterOperation(int32_t code, CorvanCore::Part* part, CorvanCore::DataSet* set,
                                           const CorvanCore::MeasurementUpdateRecord& data)
 {

@@ -22,6 +22,7 @@ class MMTransformMatrix;
 
 namespace CorvanCore {
 class Database;
+class IPickable;
 class Part;
 } // namespace CorvanCore
 
@@ -90,6 +91,10 @@ void InstallMeasurementServices();
 // followed.
 uint32_t FollowPartOperation(int32_t code, CorvanCore::Part& part, CorvanCore::DataSet* set,
                              const CorvanCore::MeasurementUpdateRecord& data);
+// The features of the data set that lie on the item (any picked item, a part or a fixture
+// beam) after it moved by the vector (internal units), and the anchors the texts hanging on
+// it keep: they move with it. Returns how many features followed.
+uint32_t FollowItemTranslation(CorvanCore::DataSet& set, const CorvanCore::IPickable& item, const double vector[3]);
 // What the part operations report: a part unloaded or deleted (code 9) takes every
 // measurement with a feature on it or on one of its virtual copies out of every data set,
 // each with its own features, and the active data set's are named again; the motions follow

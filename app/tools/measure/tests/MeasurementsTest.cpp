@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 
 #include "kernel/mesh/core/MStlBase.h"
 #include "measure/Measurements.h"
@@ -447,4 +448,28 @@ TEST(Measurements, ABoundingBoxFollowsItsPartThroughEveryFeatureOperation)
     RPMeasurementBoundingBox loose(cached);
     loose.FollowOperation(kFeatureMirrored, {});
     EXPECT_TRUE(std::equal(cached, cached + 6, loose.GetBox()));
+}
+
+TEST(Measurements, WhatLiesOnAMovedItemGoesAlongWithTheAnchorsOfTextsOnIt)
+{
+    CorvanCore::Database database;
+    CorvanCore::DataSet& set = *database.GetMainDataSet();
+    auto* moved = new CorvanCore::Part();
+    auto* still = new CorvanCore::Part();
+    auto* onMoved = new RPMeasurementPoint(MMPoint3d<double>(1, 2, 3));
+    onMoved->pickedItem = moved;
+    auto* onStill = new RPMeasurementPoint(MMPoint3d<double>(1, 2, 3));
+    onStill->pickedItem = still;
+    auto* text = new RPMeasurement(MeasurementKind::AnnotationText);
+    text->features[0] = onMoved;
+    text->ownedAnchor = std::make_unique<RPMeasurementPoint>(MMPoint3d<double>(5, 5, 5));
+    for (CorvanCore::IDataItem* item :
+         std::initializer_list<CorvanCore::IDataItem*>{moved, still, onMoved, onStill, text})
+        database.MoveItemToDataSet(&set, item, false);
+
+    const double by[3] = {10, 0, -1};
+    EXPECT_EQ(FollowItemTranslation(set, *moved, by), 1u);
+    EXPECT_EQ(onMoved->GetPoint(), MMPoint3d<double>(11, 2, 2));
+    EXPECT_EQ(onStill->GetPoint(), MMPoint3d<double>(1, 2, 3));
+    EXPECT_EQ(dynamic_cast<RPMeasurementPoint&>(*text->ownedAnchor).GetPoint(), MMPoint3d<double>(15, 5, 4));
 }
