@@ -1,5 +1,7 @@
 #include "tooling/design/ToolingUndo.h"
 
+#include <vector>
+
 #include "common/files/MFile.h"
 #include "document/CorvanDoc.h"
 #include "kernel/field2d/surfaces/MtlPartingSurface.h"
@@ -15,6 +17,7 @@
 #include "tooling/design/render/ToolingModeRenderer.h"
 #include "tooling/kernel/archive/MtlFieldArchive.h"
 #include "tooling/kernel/calculation/MtlNearLine.h"
+#include "tooling/kernel/fill/MtlFillDispatch.h"
 #include "tooling/model/ToolingGlobal.h"
 #include "tooling/model/ToolingInformation.h"
 #include "ui/mainframe/commands/ViewFit.h"
@@ -72,15 +75,53 @@ bool WriteToolingUndo(MFile& file, CorvanCore::Part& part, ToolingUndoRecord rec
     return result.ok;
 }
 
+namespace {
+
+// Every border point's heights and kind, surface by surface.
+std::vector<std::vector<int32_t>> BorderHeights(M2dField& field)
+{
+    std::vector<std::vector<int32_t>> heights;
+    for (MtlPartingSurface& s : field.PartingSurfaces().Surfaces()) {
+        std::vector<int32_t>& of = heights.emplace_back();
+        for (const MtlPartingBorderContour* c = s.Border().head; c; c = c->next) {
+            const MtlPartingBorderPoint* p = c->head;
+            for (uint32_t i = 0; p && i < c->pointCount; ++i, p = p->next) {
+                const MtlPartingBorderElement& d = p->data;
+                of.insert(of.end(), {d.height, d.lower[0], d.lower[1], d.upper[0], d.upper[1], int32_t(d.kind)});
+            }
+        }
+    }
+    return heights;
+}
+
+} // namespace
+
 bool ReadToolingUndo(MFile& file, CorvanCore::Part& part, ToolingUndoRecord record)
 {
     M2dField* field = GetToolingInformation(&part);
     if (!field)
         return false;
-    const MtlArchiveResult result = record == ToolingUndoRecord::CavityFields
-                                        ? ReadCavityFields(file, *field)
-                                        : ReadToolingRecord(file, *field, KernelRecord(record));
-    return result.ok;
+    if (record == ToolingUndoRecord::CavityFields)
+        return ReadCavityFields(file, *field).ok;
+    const bool pointsOnly = record == ToolingUndoRecord::BorderPoints;
+    std::vector<std::vector<int32_t>> before;
+    if (pointsOnly)
+        before = BorderHeights(*field);
+    if (!ReadToolingRecord(file, *field, KernelRecord(record)).ok)
+        return false;
+    // The heights alone come back: a filled surface whose heights changed is filled along
+    // them again, as the edit that changed them did (which, without autoFill, left the fill).
+    if (pointsOnly) {
+        const std::vector<std::vector<int32_t>> after = BorderHeights(*field);
+        size_t i = 0;
+        for (MtlPartingSurface& s : field->PartingSurfaces().Surfaces()) {
+            if (i < before.size() && i < after.size() && before[i] != after[i] && s.appliedFillType >= 0 &&
+                field->GetAutoFill())
+                FillSurface(s, true);
+            ++i;
+        }
+    }
+    return true;
 }
 
 void ShowRestoredTooling(CorvanCore::Part& part, ToolingUndoRecord record)

@@ -1133,6 +1133,69 @@ TEST_F(ToolingDesignScreenTest, ThePagesPlanesMenuOpensTheFreeformDialogForARang
         EXPECT_EQ(page->State().Current()->bubble, before) << "cancelled: the plane keeps its values";
 }
 
+// The page's Display menu puts the range to the lowest height the part allows, as one
+// undo step; Ctrl+Z gives the range its heights back.
+TEST_F(ToolingDesignScreenTest, ThePagesDisplayMenuPutsTheRangeToItsLowestHeightAndUndoTakesItBack)
+{
+    using Page = ToolingDesign::CToolPageMouldPartingPlanes;
+    const int32_t mm = int32_t(StdBase::MInternalUnits::Get());
+    OneSurfaceSetUp setUp(*harness, frame);
+    ASSERT_NE(setUp.tooling, nullptr);
+    size_t steps0 = 0;
+    std::vector<std::pair<double, double>> range; // the range's points: where they lie
+    std::vector<int32_t> before, lowest;
+    // The heights of the current surface's points at the range's places.
+    const auto heights = [&range] {
+        std::vector<int32_t> h;
+        MtlPartingSurface* current = Page::Instance() ? Page::Instance()->State().Current() : nullptr;
+        const MtlPartingBorderContour* c = current ? current->Border().head : nullptr;
+        for (auto [x, y] : range) {
+            const MtlPartingBorderPoint* p = c ? c->head : nullptr;
+            for (uint32_t i = 0; p && i < c->pointCount && (p->x != x || p->y != y); ++i)
+                p = p->next;
+            h.push_back(p && p->x == x && p->y == y ? p->data.height : INT32_MIN);
+        }
+        return h;
+    };
+    std::vector<Step>& steps = setUp.steps;
+    steps.back().act = [&, attach = steps.back().act] {
+        attach();
+        // The box's parting surface (the page may remember another number from before).
+        Page::Instance()->State().SelectNumber(1);
+        MtlPartingSurface* current = Page::Instance()->State().Current();
+        if (!current->SetSelectionPosition(current->selection.start, 0, 0) ||
+            !current->SetSelectionPosition(current->selection.end, 0, 1))
+            return;
+        for (MtlPartingBorderPoint* p : {current->selection.start.point, current->selection.end.point}) {
+            // Above the lowest height, for the command to have something to change.
+            lowest.push_back(std::min(p->data.lower[0], p->data.lower[1]));
+            SetBorderPointHeight(*p, lowest.back() + 3 * mm, false, true);
+            range.emplace_back(p->x, p->y);
+        }
+        before = heights();
+        steps0 = app_screen::UndoSteps();
+        AppScreenHarness::Click(PageButton(Page::IDC_DISPLAY_MENU));
+    };
+    steps.push_back({"the Display menu open", [] { return AppScreenHarness::MenuPopup() != nullptr; },
+                     [] { AppScreenHarness::Key(XK_l); }});
+    steps.push_back({"the range at its lowest, one step",
+                     [&] {
+                         return app_screen::UndoSteps() == steps0 + 1 && app_screen::LastKind() == 1017 &&
+                                heights() == lowest;
+                     },
+                     [&] {
+                         AppScreenHarness::FocusOnScreen(frame);
+                         AppScreenHarness::Key(XK_z, {XK_Control_L});
+                     }});
+    steps.push_back({"undone: the range's heights back",
+                     [&] { return app_screen::UndoSteps() == steps0 && heights() == before; }, {}});
+    const std::string stuck = harness->Run(steps);
+    EXPECT_TRUE(stuck.empty()) << "stuck at: " << stuck << "; heights " << ::testing::PrintToString(heights())
+                               << ", lowest " << ::testing::PrintToString(lowest) << ", before "
+                               << ::testing::PrintToString(before);
+    EXPECT_NE(before, lowest) << "the command had something to change";
+}
+
 // The page's Pick button: both sides of the surfaces show and the view picks a parting
 // surface until the same button is clicked again.
 TEST_F(ToolingDesignScreenTest, ThePagesPickButtonTogglesTheSurfacePickInTheView)

@@ -15,6 +15,7 @@
 #include "tooling/design/dialogs/PartingPlaneDialogs.h"
 #include "tooling/design/dialogs/PartingPlaneWindows.h"
 #include "tooling/design/pages/PartingPlanesPage.h"
+#include "tooling/kernel/editing/MtlRangeEditing.h"
 #include "ui/mainframe/MainFrame.h"
 
 namespace ToolingDesign {
@@ -27,10 +28,41 @@ constexpr UINT kRefine = 33465, kRecompute = 33349, kSmooth = 33627, kAutomaticP
 constexpr UINT kOffsetCut = 38195, kOffsetCutRefill = 38194, kGap = 38197;
 constexpr UINT kTopView = 32790, kFitView = 32813;
 
-// The range-height, point and projection commands need kernel operations this version
-// does not have: they stay greyed.
-constexpr UINT kWithoutKernel[] = {33299, 33298, 33871, 33874, 33628, 33300, 33399, 33400, 33463, 33301,
-                                   33302, 33303, 33305, 33306, 33307, 33308, 33385, 33404, 33405};
+// Thinning and the projections need kernel operations this version does not have: they
+// stay greyed.
+constexpr UINT kWithoutKernel[] = {33399, 33305, 33306, 33307, 33308, 33385, 33404, 33405};
+
+constexpr UINT kRangeOffset = 33874, kRangeOffsetPrompt = 36381, kDetach = 33400, kDetachWholeRange = 3348;
+
+// The edits of the selection range that need no dialog, with their undo kinds.
+struct RangeCommand {
+    UINT id;
+    int32_t kind;
+    void (*edit)(MtlPartingSurface&);
+};
+constexpr RangeCommand kRangeCommands[] = {
+    {33299, PartingPlanesState::kRangeHeightKind, [](MtlPartingSurface& s) { SetRangeLevel(s, MtlRangeLevel::Lowest); }},
+    {33298, PartingPlanesState::kRangeHeightKind, [](MtlPartingSurface& s) { SetRangeLevel(s, MtlRangeLevel::Highest); }},
+    {33871, PartingPlanesState::kRangeHeightKind, [](MtlPartingSurface& s) { SetRangeLevel(s, MtlRangeLevel::Middle); }},
+    {33628, PartingPlanesState::kRangeSmoothKind, [](MtlPartingSurface& s) { SetRangeLevel(s, MtlRangeLevel::Highest); }},
+    {33300, PartingPlanesState::kRangePointsKind, InsertRangeMidpoints},
+    {33463, PartingPlanesState::kRangeLinkKind, ClearRangeLinks},
+    {33301, PartingPlanesState::kRangeInterpolateKind,
+     [](MtlPartingSurface& s) { InterpolateRangeHeights(s, MtlRangeMeasure::Length); }},
+    {33302, PartingPlanesState::kRangeInterpolateKind,
+     [](MtlPartingSurface& s) { InterpolateRangeHeights(s, MtlRangeMeasure::X); }},
+    {33303, PartingPlanesState::kRangeInterpolateKind,
+     [](MtlPartingSurface& s) { InterpolateRangeHeights(s, MtlRangeMeasure::Y); }},
+};
+const RangeCommand* FindRangeCommand(UINT id)
+{
+    for (const RangeCommand& c : kRangeCommands)
+        if (c.id == id)
+            return &c;
+    return nullptr;
+}
+// The range edits that ask for a value first.
+bool AsksForRangeValue(UINT id) { return id == kRangeOffset || id == kRefine || id == kRecompute || id == kSmooth; }
 
 double CommandUnits() { return StdBase::MInternalUnits::Get(); }
 
@@ -73,6 +105,10 @@ bool CToolPageMouldPartingPlanes::IsCommandAvailable(UINT id) const
     for (UINT missing : kWithoutKernel)
         if (id == missing)
             return false;
+    if (FindRangeCommand(id) || AsksForRangeValue(id))
+        return m_state.HasRange();
+    if (id == kDetach)
+        return m_state.HasRange() && m_state.Current()->joined;
     return m_state.Current() != nullptr;
 }
 
@@ -126,25 +162,53 @@ void CToolPageMouldPartingPlanes::OnPageCommand(UINT id)
         m_state.showRangeAlways = !m_state.showRangeAlways;
         Redraw();
         return;
+    case kRangeOffset: {
+        CDlgValuePrompt<double> prompt(kRangeOffsetPrompt, 0.0, this);
+        if (prompt.DoModal() != IDOK)
+            return;
+        const int32_t offset = UserToInternal(prompt.value);
+        m_state.EditRange(PartingPlanesState::kRangeHeightKind,
+                          [offset](MtlPartingSurface& s) { OffsetRangeHeights(s, offset); });
+        break;
+    }
+    case kDetach: {
+        if (!m_state.RangeIsSinglePoint() &&
+            AfxMessageBox(kDetachWholeRange, MB_YESNO | MB_ICONQUESTION) != IDYES)
+            return;
+        MPartingBorderPointElements& elements = m_state.Field()->RootPartingSurfaces().PointElements();
+        m_state.EditRange(PartingPlanesState::kRangePointsKind,
+                          [&elements](MtlPartingSurface& s) { DetachRangePoints(s, elements); });
+        break;
+    }
     case kRefine: {
         CDlgMouldPartingPlanesRefineDistance dialog(this);
-        dialog.unavailable = kNoRefine;
-        dialog.DoModal();
-        return;
+        if (dialog.DoModal() != IDOK)
+            return;
+        const double length = dialog.length * CommandUnits();
+        CWaitCursorScope wait(*this);
+        m_state.EditRange(PartingPlanesState::kRangePointsKind, [length](MtlPartingSurface& s) { RefineRange(s, length); });
+        break;
     }
     case kRecompute: {
         CDlgMouldPartingPlanesDistance dialog(this);
-        dialog.unavailable = kNoRangeHeights;
-        dialog.DoModal();
-        return;
+        if (dialog.DoModal() != IDOK)
+            return;
+        const MtlHeightSearch search = m_state.RangeHeightSearch(dialog.distance * CommandUnits(), dialog.angle);
+        CWaitCursorScope wait(*this);
+        m_state.EditRange(PartingPlanesState::kHeightsKind,
+                          [&search](MtlPartingSurface& s) { RecomputeRangeHeights(s, search); });
+        break;
     }
     case kSmooth: {
         CDlgSmoothingPartingLineOptions dialog(this);
         dialog.strength = g_smoothingStrength;
-        dialog.unavailable = kNoRangeHeights;
-        if (dialog.DoModal() == IDOK)
-            g_smoothingStrength = dialog.strength;
-        return;
+        if (dialog.DoModal() != IDOK)
+            return;
+        g_smoothingStrength = dialog.strength;
+        const double strength = g_smoothingStrength;
+        m_state.EditRange(PartingPlanesState::kRangeSmoothKind,
+                          [strength](MtlPartingSurface& s) { SmoothRangeHeights(s, strength); });
+        break;
     }
     case kRangedHeights: {
         CDlgMouldPartingPlanesRangedExtremes dialog(this);
@@ -182,6 +246,10 @@ void CToolPageMouldPartingPlanes::OnPageCommand(UINT id)
         RunGap();
         return;
     default:
+        if (const RangeCommand* command = FindRangeCommand(id)) {
+            m_state.EditRange(command->kind, command->edit);
+            break;
+        }
         if (id >= kRangedFillFirst && id <= kRangedFillLast)
             RunRangedFill(id);
         return;

@@ -1,6 +1,7 @@
 #include "tooling/design/pages/PartingPlanesState.h"
 
 #include <algorithm>
+#include <cmath>
 #include <iterator>
 
 #include "kernel/field2d/M2dField.h"
@@ -289,6 +290,51 @@ bool PartingPlanesState::AllPointsLinked() const
                 return false;
     }
     return true;
+}
+
+bool PartingPlanesState::HasRange() const
+{
+    const MtlPartingSurface* current = Current();
+    return current && current->selection.start.point && current->selection.end.point;
+}
+
+bool PartingPlanesState::RangeIsSinglePoint() const
+{
+    const MtlPartingSurface* current = Current();
+    return current && current->selection.start.point == current->selection.end.point &&
+           !current->selection.wholeContour;
+}
+
+bool PartingPlanesState::EditRange(int32_t kind, const std::function<void(MtlPartingSurface&)>& edit)
+{
+    if (!HasRange())
+        return false;
+    MtlPartingSurface& current = *Current();
+    Snapshot(kind);
+    edit(current);
+    // Without autoFill a change of heights alone leaves the fill as it is: its undo brings
+    // back the heights only, so the fill must not have moved either.
+    const bool heightsOnly = kind == kRangeHeightKind || kind == kRangeSmoothKind || kind == kHeightsKind;
+    if (!heightsOnly || !current.field || current.field->GetAutoFill())
+        FillSurface(current, true);
+    Refresh();
+    return true;
+}
+
+MtlHeightSearch PartingPlanesState::RangeHeightSearch(double distance, double angle) const
+{
+    MtlHeightSearch search;
+    if (!m_field)
+        return search;
+    M2dField& root = m_field->Root();
+    const M2dFieldBox box = root.GetBox() ? *root.GetBox() : M2dFieldBox{};
+    search.lowerField = root.GetChild(FIELD_KIND_LOWER);
+    search.upperField = root.GetChild(FIELD_KIND_UPPER);
+    search.distance = distance;
+    search.steepness = std::fabs(std::sin(angle * M_PI / 180.0));
+    search.lowest = box.minZ;
+    search.highest = box.maxZ;
+    return search;
 }
 
 } // namespace ToolingDesign

@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 
+#include "tooling/kernel/calculation/MtlPartingHeights.h"
 #include "tooling/kernel/calculation/MtlPlaneLinking.h"
 
 class M2dField;
@@ -99,6 +100,19 @@ public:
     void SetGap(int32_t gap);
     // Whether every border point of the current surface is linked.
     bool AllPointsLinked() const;
+
+    // ---- edits of the current surface's selection range ----
+    static constexpr int32_t kRangeHeightKind = 1017, kRangePointsKind = 1018, kRangeSmoothKind = 1019,
+                             kRangeLinkKind = 1021, kRangeInterpolateKind = 1022;
+    // False (nothing done, no step) without a current surface or a range.
+    bool HasRange() const;
+    // Whether the range is a single point.
+    bool RangeIsSinglePoint() const;
+    // One step of `kind`, the edit on the current surface's range, the surface refilled
+    // (as the field's autoFill allows). False without a range.
+    bool EditRange(int32_t kind, const std::function<void(MtlPartingSurface&)>& edit);
+    // What finds the range's heights from the part again: the root's box and half-fields.
+    MtlHeightSearch RangeHeightSearch(double distance, double angle) const;
 
 private:
     void Refresh();

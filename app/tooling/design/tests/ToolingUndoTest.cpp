@@ -23,6 +23,7 @@
 #include "model/scene/parts/Part.h"
 #include "platform/tests/TempFolder.h"
 #include "tooling/design/ToolingUndo.h"
+#include "tooling/design/pages/PartingPlanesPage.h"
 #include "tooling/kernel/archive/MtlFieldArchive.h"
 #include "tooling/model/ToolingInformation.h"
 
@@ -179,6 +180,72 @@ TEST_F(ToolingUndo, WithoutATooledPartNothingIsSavedOrRestored)
     ASSERT_FALSE(manager->GetUndoList().empty());
     EXPECT_FALSE(manager->Undo());
     field = GetOrCreateToolingInformation(part);
+}
+
+// The parting-planes page's range commands, run as the page's menus run them: each changes
+// the current surface's range as its rule says, as one step of its kind, which undo takes
+// back as the archive sees the field.
+TEST_F(ToolingUndo, ThePagesRangeCommandsChangeTheRangeAndUndoTakesThemBack)
+{
+    MtlPartingSurfaceList& list = field->PartingSurfaces();
+    MtlPartingSurface& s = list.Append();
+    const int32_t heights[4] = {0, 99, 20, 30};
+    int i = 0;
+    for (auto [x, y] : {std::pair{0.0, 0.0}, {10.0, 0.0}, {10.0, 10.0}, {0.0, 10.0}}) {
+        MPartingBorderPointElement* own = list.PointElements().AddDistinct(MPartingBorderPointElement::NONE,
+                                                                            MPartingBorderPointElement::NONE);
+        MtlPartingBorderPoint* p = s.Border().AppendPoint(MtlPartingBorder::NewPoint(own, x, y));
+        MtlPartingBorderElement& d = p->data;
+        d.height = heights[i++];
+        d.lower[0] = -5, d.lower[1] = -3, d.upper[0] = 40, d.upper[1] = 35;
+    }
+    s.SetSelectionPosition(s.selection.start, 0, 0);
+    s.SetSelectionPosition(s.selection.end, 0, 2);
+    ToolingDesign::CToolPageMouldPartingPlanes page;
+    page.State().Attach(field);
+    field->SetAutoFill(false); // the fixture's surfaces have no sides to fill
+    page.State().SelectNumber(s.number);
+    manager->ClearUndoHistory();
+    // The surface itself, which a tree read back replaces.
+    const auto points = [&page] {
+        std::vector<int32_t> h;
+        const MtlPartingBorderContour* c = page.State().Current()->Border().head;
+        const MtlPartingBorderPoint* p = c->head;
+        for (uint32_t k = 0; k < c->pointCount; ++k, p = p->next)
+            h.push_back(p->data.linked ? p->data.height : -p->data.height - 1000);
+        return h;
+    };
+    struct Case {
+        UINT command;
+        int32_t kind;
+        std::vector<int32_t> expected; // heights; an unlinked point's as -h - 1000
+    };
+    const Case cases[] = {
+        {33299, 1017, {-5, -5, -5, 30}}, // the lower pairs' least
+        {33298, 1017, {40, 40, 40, 30}}, // the upper pairs' most
+        {33871, 1017, {16, 16, 16, 30}}, // (35 + -3) / 2
+        {33628, 1019, {40, 40, 40, 30}},
+        {33301, 1022, {0, 10, 20, 30}}, // along the length from the start's to the end's
+        {33463, 1021, {-1000, -1099, -1020, 30}},
+        {33300, 1018, {0, 49, 99, 59, 20, 30}}, // a point in the middle of each segment
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        ASSERT_TRUE(page.IsCommandAvailable(c.command));
+        const Bytes before = State();
+        page.OnPageCommand(c.command);
+        EXPECT_EQ(points(), c.expected);
+        ASSERT_FALSE(manager->GetUndoList().empty());
+        EXPECT_EQ(manager->GetUndoList().back()->GetOperation()->GetKind(), c.kind);
+        EXPECT_TRUE(manager->Undo());
+        EXPECT_EQ(State(), before);
+        EXPECT_EQ(points(), (std::vector<int32_t>{0, 99, 20, 30}));
+        manager->ClearUndoHistory();
+    }
+    // The projections and thinning have no kernel operation yet.
+    for (UINT greyed : {33305u, 33385u, 33399u})
+        EXPECT_FALSE(page.IsCommandAvailable(greyed));
+    page.State().Detach();
 }
 
 } // namespace
