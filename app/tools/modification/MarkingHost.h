@@ -56,7 +56,7 @@ public:
     }
     ~CDlgSelectionAndMarkingHost() override = default;
 
-    BOOL Create(UINT templateId, CWnd* parent) { return Base::CDialogCorvan::Create(templateId, parent); }
+    BOOL Create(UINT templateId, CWnd* parent) override { return Base::CDialogCorvan::Create(templateId, parent); }
 
     // The run, then the marks cleared, whether it ran or not.
     bool Apply() override

@@ -92,7 +92,7 @@ TEST_F(FeaturesPageWindow, CellsThatMayNotChangeStayAndVisibilityHidesTheBody)
     MToolingGlobal tooling;
     MToolingStlData* locked = AddOperand(tooling, true, true);
     locked->SetName(L"Insert");
-    MToolingFeature* bodiless = AddHole(tooling, L"Hole1");
+    AddHole(tooling, L"Hole1"); // a hole without a body
     MToolingFeature* built = AddHole(tooling, L"Hole2");
     // The feature owns its body.
     auto* body = new CorvanCore::Part(new MStlBase());
