@@ -1,4 +1,5 @@
-// Building meshes from triangle soups: the point container, the chunk stores, the fans.
+// Building meshes from triangle soups: the point container, the chunk stores, the fans; and the
+// copy of a whole mesh.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 #include <algorithm>
@@ -167,6 +168,27 @@ void BM_FindPoint(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * n * 3);
 }
 
+// A whole mesh copied into an empty one, as a step that may be taken back keeps it.
+void BM_CopyFrom(benchmark::State& state)
+{
+    const auto& soup = Soup(state.range(0));
+    // Its points lie in memory in the list's order, as a file read or an earlier copy leaves them.
+    MStlBase built, source;
+    benchmeshes::Build(built, soup);
+    source.CopyFrom(built);
+    for (auto _ : state) {
+        auto* copy = new MStlBase();
+        copy->CopyFrom(source);
+        state.PauseTiming();
+        delete copy;
+        state.ResumeTiming();
+    }
+    state.counters["triangles"] = double(source.CountTriangles());
+    state.counters["ns_per_triangle"] =
+        benchmark::Counter(double(source.CountTriangles()) * double(state.iterations()) * 1e-9,
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
 } // namespace
 
 #define MESH_SIZES ->Arg(1000000)->Arg(2000000)->Arg(4000000)->Unit(benchmark::kMillisecond)->Iterations(1)
@@ -176,3 +198,4 @@ BENCHMARK(BM_SortAndWeldBaseline) MESH_SIZES;
 BENCHMARK(BM_RemoveAll) MESH_SIZES;
 BENCHMARK(BM_MaskOverAllTriangles) MESH_SIZES;
 BENCHMARK(BM_FindPoint) MESH_SIZES;
+BENCHMARK(BM_CopyFrom)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();

@@ -2,6 +2,7 @@
 #include <type_traits>
 #include <typeinfo>
 #include <utility>
+#include <vector>
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/core/MStlBaseMasks.h"
 #include "kernel/mesh/elements/MStlProgress.h"
@@ -13,6 +14,9 @@
 #include "kernel/mesh/textures/MStlTextureFactory.h"
 
 namespace {
+
+// Below this many triangles in a surface the threads would cost more than they save.
+constexpr size_t kCopiedInParallelFrom = 20000;
 
 std::map<std::pair<const MStlBase*, const MStlBase*>, MStlCloner*>& Registry()
 {
@@ -206,7 +210,11 @@ MStlTriangle* MStlCloner::CopyTriangle(MStlSurface* target, MStlTriangle* t)
         std::swap(c[0], c[1]);
     if (c[0] == c[1] || c[1] == c[2] || c[0] == c[2])
         return nullptr;
-    MStlTriangle* n = m_target->AddTriangle(c[0], c[1], c[2], target);
+    return AddCopy(t, m_target->AddTriangle(c[0], c[1], c[2], target));
+}
+
+MStlTriangle* MStlCloner::AddCopy(MStlTriangle* t, MStlTriangle* n)
+{
     if (!n)
         return nullptr;
     m_triangleMap.SetInfo(*t, n);
@@ -223,6 +231,58 @@ MStlTriangle* MStlCloner::CopyTriangle(MStlSurface* target, MStlTriangle* t)
     return n;
 }
 
+void MStlCloner::CopyTriangles(MStlSurface* target, const std::vector<MStlTriangle*>& sources)
+{
+    // Looking up the copies of the corners and computing the normals wait mostly on memory,
+    // scattered over the source's points: all cores do that first, and the triangles are
+    // then linked in one pass, in order, as one by one.
+    struct Copy {
+        MStlPoint* corners[3];
+        float normal[3];
+    };
+    const int64_t n = int64_t(sources.size());
+    std::vector<Copy> copies(sources.size());
+#pragma omp parallel for schedule(static)
+    for (int64_t i = 0; i < n; ++i) {
+        const MStlTriangle* t = sources[size_t(i)];
+        Copy& c = copies[size_t(i)];
+        for (int k = 0; k < 3; ++k)
+            c.corners[k] = m_pointMap.GetInfo(*t->points[k]);
+        if (invertTriangles)
+            std::swap(c.corners[0], c.corners[1]);
+        MStlPoint* const* p = c.corners;
+        if (!p[0] || !p[1] || !p[2] || p[0] == p[1] || p[1] == p[2] || p[0] == p[2])
+            continue;
+        const int32_t a[3] = {p[0]->x, p[0]->y, p[0]->z};
+        const int32_t b[3] = {p[1]->x, p[1]->y, p[1]->z};
+        const int32_t d[3] = {p[2]->x, p[2]->y, p[2]->z};
+        CalculateStlNormal(a, b, d, c.normal);
+    }
+    MStlTriangleList& list = target->GetTriangles();
+    constexpr int64_t kAhead = 16;
+    for (int64_t i = 0; i < n; ++i) {
+        if (i + kAhead < n)
+            for (MStlPoint* p : copies[size_t(i + kAhead)].corners)
+                __builtin_prefetch(p, 1);
+        MStlTriangle* t = sources[size_t(i)];
+        const Copy& c = copies[size_t(i)];
+        MStlPoint* const* p = c.corners;
+        if (!p[0] || !p[1] || !p[2]) {
+            // A corner outside the point list gets its copy now, as one by one.
+            CopyTriangle(target, t);
+        } else if (p[0] != p[1] && p[1] != p[2] && p[0] != p[2]) {
+            MStlTriangle* made = list.NewTriangle();
+            for (int k = 0; k < 3; ++k) {
+                made->points[k] = p[k];
+                made->normal[k] = c.normal[k];
+            }
+            list.Append(made);
+            AddCopy(t, made);
+        }
+        ProgressStep();
+    }
+}
+
 void MStlCloner::CopyFeature(MStlFeature* f)
 {
     if (!f)
@@ -234,7 +294,15 @@ void MStlCloner::CopyFeature(MStlFeature* f)
         MStlSurface* t = singleSurface ? m_target->GetDefaultSurface() : m_itemMap->MapSurface(s, true);
         if (!t)
             continue;
-        for (MStlTriangle* tri = s->GetTriangles().GetHead(); tri; tri = tri->Next()) {
+        std::vector<MStlTriangle*> sources;
+        sources.reserve(s->GetTriangles().GetCount());
+        for (MStlTriangle* tri = s->GetTriangles().GetHead(); tri; tri = tri->Next())
+            sources.push_back(tri);
+        if (sources.size() >= kCopiedInParallelFrom) {
+            CopyTriangles(t, sources);
+            continue;
+        }
+        for (MStlTriangle* tri : sources) {
             CopyTriangle(t, tri);
             ProgressStep();
         }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <vector>
 #include <boost/shared_ptr.hpp>
 #include "stdbase/MDataMask.h"
 #include "kernel/mesh/elements/MStlElements.h"
@@ -97,6 +98,10 @@ public:
 
 private:
     void ProgressStep();
+    // The rest of a triangle's copy once the target has it (null: nothing made).
+    MStlTriangle* AddCopy(MStlTriangle* source, MStlTriangle* made);
+    // A surface's triangles, in order, with the result of CopyTriangle for each.
+    void CopyTriangles(MStlSurface* target, const std::vector<MStlTriangle*>& sources);
     void CopyContourPoints(const MStlSurfaceBorderContour& from, MStlSurfaceBorderContour& to);
 
     MStlBase* m_source;

@@ -30,6 +30,15 @@ int CompareXYZ(const MStlPoint& k, const MStlPoint& n)
     return Sign(k.duplicateRank, n.duplicateRank);
 }
 
+// Whether every node from `head` on comes before the next in the order (no two equal).
+bool ListedInOrder(const MStlPointNode* head, MStlPointCompare compare)
+{
+    for (const MStlPointNode* n = head; n && n->next; n = n->next)
+        if (compare(n->next->value, n->value) <= 0)
+            return false;
+    return true;
+}
+
 } // namespace
 
 // ---- bucket index ----
@@ -567,6 +576,16 @@ void MStlPointContainer::Resort(bool merge)
     const bool fansWereOn = m_mesh->GetKeepFans();
     if (merge && big && fansWereOn && m_compare)
         m_mesh->SetKeepFans(false);
+    // A list already in order (a copy of a sorted mesh arrives so) would come back node for
+    // node as it is: placing every node again costs a search each.
+    if (!merge && m_compare && ListedInOrder(m_head, m_compare)) {
+        for (MStlPointNode* n = m_head; n; n = n->next)
+            Enter(n);
+        m_sorted = true;
+        m_cursor = m_tail;
+        RebuildIndex();
+        return;
+    }
     MStlPointNode* node = m_head;
     m_count = 0;
     m_head = m_cursor = m_tail = nullptr;

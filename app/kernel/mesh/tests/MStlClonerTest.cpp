@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <array>
 #include <vector>
 #include "MeshFixtures.h"
 #include "kernel/mesh/core/MStlBaseProperties.h"
@@ -157,4 +158,92 @@ TEST(MStlCloner, CopyMeshKeepingNameKeepsTheTargetsName)
     EXPECT_EQ(CopyMeshKeepingName(&target, &s.mesh, 2), 0);
     EXPECT_STREQ(target.GetName(), L"mine");
     EXPECT_EQ(target.CountTriangles(), 12u);
+}
+
+namespace {
+
+// A corner as the copy must give it back: position and duplicate rank.
+using RankedCorner = std::array<int32_t, 4>;
+
+RankedCorner Ranked(const MStlPoint* p)
+{
+    return {p->x, p->y, p->z, int32_t(p->duplicateRank)};
+}
+
+// A wavy grid of more triangles than one surface copies one by one, some of them on
+// coincident points, some coloured.
+void AddLargeWavyGrid(MStlBase& mesh)
+{
+    const int n = 110;
+    std::vector<MStlPoint*> grid;
+    for (int j = 0; j <= n; ++j)
+        for (int i = 0; i <= n; ++i)
+            grid.push_back(mesh.AddPoint(i * 10, j * 10, (i * j) % 7));
+    const auto at = [&](int i, int j) { return grid[size_t(j * (n + 1) + i)]; };
+    for (int j = 0; j < n; ++j)
+        for (int i = 0; i < n; ++i) {
+            MStlPoint* a = at(i, j);
+            // Every fifth square has a twin of its first corner of its own.
+            if ((i + j) % 5 == 0)
+                a = mesh.AddPoint(a->x, a->y, a->z, true);
+            mesh.AddTriangle(a, at(i + 1, j), at(i + 1, j + 1));
+            MStlTriangle* t = mesh.AddTriangle(a, at(i + 1, j + 1), at(i, j + 1));
+            if (i % 7 == 0)
+                t->SetColor(0x00336699u + uint32_t(j));
+        }
+}
+
+} // namespace
+
+TEST(MStlCloner, ALargeSurfaceCopiesAsTriangleByTriangle)
+{
+    MStlBase source;
+    AddLargeWavyGrid(source);
+    ASSERT_GT(source.CountTriangles(), 20000u);
+    std::vector<RankedCorner> sourcePoints;
+    std::vector<uint32_t> sourceFans;
+    for (MStlPoint* p = source.GetPointContainer().GetHead(); p; p = p->Next()) {
+        sourcePoints.push_back(Ranked(p));
+        sourceFans.push_back(p->fanCount);
+    }
+    const std::vector<MStlTriangle*> from = fixtures::Triangles(source);
+    for (const bool invert : {false, true}) {
+        SCOPED_TRACE(invert ? "turned over" : "as it is");
+        MStlBase target;
+        MStlCloner cloner(&source, &target);
+        cloner.invertTriangles = invert;
+        cloner.Copy();
+        std::vector<RankedCorner> targetPoints;
+        std::vector<uint32_t> targetFans;
+        for (MStlPoint* p = target.GetPointContainer().GetHead(); p; p = p->Next()) {
+            targetPoints.push_back(Ranked(p));
+            targetFans.push_back(p->fanCount);
+        }
+        EXPECT_EQ(targetPoints, sourcePoints);
+        EXPECT_EQ(targetFans, sourceFans);
+        const std::vector<MStlTriangle*> to = fixtures::Triangles(target);
+        ASSERT_EQ(to.size(), from.size());
+        size_t wrong = 0;
+        for (size_t i = 0; i < from.size(); ++i) {
+            const MStlTriangle* s = from[i];
+            const MStlTriangle* t = to[i];
+            const int first = invert ? 1 : 0, second = invert ? 0 : 1;
+            float normal[3];
+            const int32_t a[3] = {t->points[0]->x, t->points[0]->y, t->points[0]->z};
+            const int32_t b[3] = {t->points[1]->x, t->points[1]->y, t->points[1]->z};
+            const int32_t c[3] = {t->points[2]->x, t->points[2]->y, t->points[2]->z};
+            CalculateStlNormal(a, b, c, normal);
+            const bool same = Ranked(t->points[0]) == Ranked(s->points[first]) &&
+                              Ranked(t->points[1]) == Ranked(s->points[second]) &&
+                              Ranked(t->points[2]) == Ranked(s->points[2]) && t->normal[0] == normal[0] &&
+                              t->normal[1] == normal[1] && t->normal[2] == normal[2] &&
+                              *t->GetColor() == *s->GetColor() && cloner.MapTriangle(from[i]) == t;
+            wrong += !same;
+        }
+        EXPECT_EQ(wrong, 0u);
+        // The copy's point index finds what it holds: an existing position adds nothing.
+        const int32_t points = target.CountPoints();
+        target.AddPoint(550, 430, (55 * 43) % 7);
+        EXPECT_EQ(target.CountPoints(), points);
+    }
 }
