@@ -39,6 +39,8 @@ TREE = {
     'resources/lang/English/A.rc.txt':
         'dialog 700 0 0 10 10\nend\nbitmap 148 "a.bmp"\nresource PNG "STRIP" "s.png"\n'
         'strings\n  100 "Defined"\n  300 "Defined too"\nend\n',
+    'resources/lang/English/a.bmp': '',
+    'resources/lang/English/s.png': '',
     'libs/resstrings/StringTable.cpp': 'const Entry kTable[] = {\n    HVN_STRING(140, L"Cancel"),\n};\n',
     'tools/resource-ids-elsewhere.txt': '# kind id  the library\nstring 200  the converter\'s own table\n',
 }
@@ -134,6 +136,26 @@ class CheckResources(unittest.TestCase):
             with self.subTest(report=report):
                 got, out = run_tree({**TREE, 'resources/lang/English/Bars.rc.txt': source,
                                      'resources/icons/icons.map': mapped, 'README.md': text})
+                self.assertEqual(got, code, out)
+                self.assertIn(report, out)
+
+    def test_a_picture_comes_from_the_folder_or_the_map_never_both(self):
+        source = 'bitmap 150 "pages/kept.bmp"\nresource PNG "PAGE" "pages/strip.png"\nresource 14 9 "pages/app_group.bin"\n'
+        icon_map = 'strip PAGE pages/strip.png 18x18\nPAGE 0 Page.Show edit-copy\npicture 9 pages/app icon corvan 9\n'
+        kept = {'resources/lang/English/pages/kept.bmp': ''}
+        cases = [
+            # (extra files, map, expected exit code, text the report must hold)
+            (kept, icon_map, 0, ''),
+            ({}, icon_map, 1, '"pages/kept.bmp" is neither beside the source nor composed'),
+            ({**kept, 'resources/lang/English/pages/strip.png': ''}, icon_map, 1,
+             '"pages/strip.png" is composed by resources/icons/icons.map and committed too'),
+            (kept, icon_map.replace('picture 9 pages/app icon', 'picture 9 pages/other icon'), 1,
+             '"pages/app_group.bin" is neither'),
+        ]
+        for extra, mapped, code, report in cases:
+            with self.subTest(report=report):
+                got, out = run_tree({**TREE, **extra, 'resources/lang/English/Pages.rc.txt': source,
+                                     'resources/icons/icons.map': mapped})
                 self.assertEqual(got, code, out)
                 self.assertIn(report, out)
 

@@ -57,6 +57,9 @@ picture 9 banner.png banner corvan "Corvan"
 STRIP = '''strip PAGE pages/button.png 25x18 icon=16
 PAGE 0 Page.Copy edit-copy
 PAGE 1 Page.Inherited only-here
+strip KEYED pages/keyed.bmp 16x16 mask=ffffff
+KEYED 0 Keyed.Copy edit-copy
+KEYED 1 Keyed.Inherited only-here
 '''
 
 
@@ -94,6 +97,9 @@ class ComposeIcons(unittest.TestCase):
             ('pages/button.png', (50, 18), (6, 9), (200, 0, 0, 255)),            # 16 px in 25 x 18
             ('pages/button.png', (50, 18), (3, 9), (0, 0, 0, 0)),                # its margin
             ('pages/button.png', (50, 18), (31, 9), (0, 120, 120, 255)),         # 48 px scaled down
+            ('pages/keyed.bmp', (32, 16), (0, 0), (255, 255, 255)),              # the loader's key
+            ('pages/keyed.bmp', (32, 16), (3, 8), (200, 0, 0)),
+            ('pages/keyed.bmp', (32, 16), (12, 8), (254, 254, 254)),             # white kept opaque
         ]
         for name, size, pixel, colour in cases:
             with self.subTest(name=name, pixel=pixel):
@@ -126,6 +132,7 @@ class ComposeIcons(unittest.TestCase):
             (MAP + 'OTHER 0 X edit-copy\n', 'icons.map:8: toolbar OTHER is not declared above'),
             (MAP.replace('placeholder "nothing shows it yet"', 'placeholder'), 'placeholder "<why>" expected'),
             (MAP + STRIP.replace('25x18', '25'), "icons.map:8: 'strip <NAME> <file> <width>x<height>"),
+            (MAP + STRIP.replace('25x18 icon=16', '25x18 mask=ffffff'), 'icons.map:8: ' + "'strip <NAME>"),
         ]
         for text, message in cases:
             with self.subTest(message=message):

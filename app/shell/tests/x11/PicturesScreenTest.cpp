@@ -1,5 +1,6 @@
 // The pictures the program's frame shows, read back from the screen: the flow bar's steps,
-// each of its five sub-toolbars in turn, the view bar and the view page's three buttons.
+// each of its five sub-toolbars in turn, the view bar, the view page's three buttons and the
+// fix wizard's picture buttons page by page.
 // Every image is a picture (at least 8 colours, none on over 70 % of it), and no two
 // commands (or states) show the same image.
 #include <gtest/gtest.h>
@@ -13,13 +14,23 @@
 
 #include "AppScreenHarness.h"
 
+#include <X11/keysym.h>
+
+#include "guicontrols/buttons/MButtonBitmap.h"
+#include "model/scene/core/Application.h"
+#include "model/scene/database/DataSet.h"
+#include "model/scene/database/Database.h"
+#include "model/scene/parts/Part.h"
 #include "platform/tests/x11/XServer.h"
 #include "platform/win/controls/CommCtrl.h"
+#include "platform/win/window/Display.h"
 #include "ui/controlkit/toolbars/FlowToolbar.h"
 #include "ui/controlkit/docking/CDockToolBox.h"
 #include "ui/mainframe/tests/PictureCheck.h"
 #include "ui/mainframe/toolbars/FixedToolbars.h"
 #include "ui/mainframe/windows/ToolSheetManager.h"
+#include "ui/fix/FixWizardDialog.h"
+#include "ui/fix/FixWizardRecord.h"
 #include "ui/toolpages/view/ToolPageView.h"
 
 using app_screen::AppScreenHarness;
@@ -217,6 +228,116 @@ TEST_F(PicturesScreenTest, TheViewPageButtonsShowTheirStates)
     box->Activate(activeBefore);
     if (folded)
         box->SetMinimized(true);
+}
+
+// The fix wizard as F6 opens it over a selected part, each page chosen by a click on its row
+// of the page list: every enabled picture button shows its cell of the wizard's strip as a
+// picture, and two buttons of one page with different cells show different pictures.
+TEST_F(PicturesScreenTest, TheFixWizardsButtonsShowTheirPictures)
+{
+    AppScreenHarness& harness = *this->harness;
+    CorvanCore::DataSet* parts = CorvanCore::Application::Instance()->GetDatabase()->GetActiveDataSet();
+    std::vector<CorvanCore::Part*> selected;
+    CorvanCore::Part* first = nullptr;
+    for (CorvanCore::Part* part : CorvanCore::DataSetQuery<CorvanCore::Part>(parts)) {
+        first = first ? first : part;
+        if (part->IsSelected())
+            selected.push_back(part);
+    }
+    ASSERT_NE(first, nullptr) << "the run holds no part";
+    if (selected.empty())
+        first->SetSelected(true);
+    CWnd* view = harness.Frame()->GetActiveView();
+    ASSERT_NE(view, nullptr);
+    view->SetFocus();
+    ASSERT_TRUE(harness.PumpUntil([&] { return ::GetFocus() == view->m_hWnd; }, 5));
+    AppScreenHarness::Key(XK_F6);
+    CDlgFixWizard* wizard = nullptr;
+    ASSERT_TRUE(harness.PumpUntil(
+        [&] {
+            wizard = dynamic_cast<CDlgFixWizard*>(Corvan::Fix::GetFixWizard());
+            return wizard && wizard->m_hWnd && AppScreenHarness::Mapped(wizard->m_hWnd);
+        },
+        10))
+        << "F6 opened no fix wizard";
+    auto* list = dynamic_cast<CDlgFixWizardListCtrlEx*>(
+        CWnd::FromHandlePermanent(::GetDlgItem(wizard->m_hWnd, CDlgFixWizard::kPageList)));
+    ASSERT_NE(list, nullptr);
+
+    constexpr int kCell = 20, kIcon = 16;
+    size_t judged = 0;
+    for (int row = 0; row < list->GetItemCount(); ++row) {
+        if (list->isSeparator && list->isSeparator(row))
+            continue;
+        CRect r;
+        ASSERT_TRUE(list->GetItemRect(row, &r, LVIR_BOUNDS));
+        list->ClientToScreen(&r);
+        AppScreenHarness::Click(app_screen::Centre(r));
+        ASSERT_TRUE(harness.PumpUntil(
+            [&] {
+                CDlgFixWizardPage* page = wizard->GetCurrentPage();
+                return list->GetNextItem(-1, LVNI_SELECTED) == row && page && page->GetWindow() &&
+                       page->GetWindow()->IsWindowVisible();
+            },
+            10))
+            << "row " << row << " showed no page";
+        harness.PumpUntil([] { return false; }, 1);
+        const std::string where = "page " + std::to_string(wizard->GetCurrentPage()->GetKey());
+
+        // The page's buttons and the wizard's own (Go), each where it draws its cell: at the
+        // left, inside the frame's margin, centred in height.
+        std::vector<HWND> windows;
+        ::EnumChildWindows(
+            wizard->m_hWnd,
+            [](HWND child, LPARAM into) {
+                reinterpret_cast<std::vector<HWND>*>(into)->push_back(child);
+                return TRUE;
+            },
+            reinterpret_cast<LPARAM>(&windows));
+        std::vector<std::pair<int, Shown>> shown;
+        for (HWND w : windows) {
+            auto* button = dynamic_cast<MButtonBitmap*>(CWnd::FromHandlePermanent(w));
+            // A button without a strip (Close, Help) draws its caption only.
+            if (!button || !::IsWindowVisible(w) || !button->_DRAW_BITMAP())
+                continue;
+            const std::string name = where + " button " + std::to_string(::GetDlgCtrlID(w));
+            if (!::IsWindowEnabled(w)) {
+                std::printf("not judged, disabled: %s\n", name.c_str());
+                continue;
+            }
+            CRect client;
+            button->GetClientRect(&client);
+            const int margin = (button->GetStyle() & BS_FLAT) ? 0 : 4;
+            CPoint at(margin, (client.Height() - kCell) / 2);
+            button->ClientToScreen(&at);
+            // Where another window lies over the cell, a person does not see it either.
+            POINT middle{at.x + kCell / 2, at.y + kCell / 2};
+            ::ScreenToClient(wizard->m_hWnd, &middle);
+            if (hvn::win::WindowShownAt(wizard->m_hWnd, middle) != w) {
+                std::printf("not judged, covered: %s\n", name.c_str());
+                continue;
+            }
+            Shown s{name, 0, kIcon, {}};
+            const size_t colours = RichestSquare(CRect(at, CSize(kCell, kCell)), kIcon, s.pixels);
+            EXPECT_TRUE(frametest::LooksLikeAPicture(s.pixels))
+                << name << " (cell " << button->GetCurrentBitmap() << ") shows no picture at " << at.x << "," << at.y
+                << ": " << colours << " colours";
+            shown.emplace_back(button->GetCurrentBitmap(), std::move(s));
+        }
+        for (size_t i = 0; i < shown.size(); ++i)
+            for (size_t j = i + 1; j < shown.size(); ++j)
+                if (shown[i].first != shown[j].first)
+                    EXPECT_NE(shown[i].second.pixels, shown[j].second.pixels)
+                        << shown[i].second.where << " and " << shown[j].second.where;
+        judged += shown.size();
+    }
+    EXPECT_GE(judged, 15u) << "the pages' picture buttons";
+
+    const CRect close = AppScreenHarness::ScreenRect(::GetDlgItem(wizard->m_hWnd, CDlgFixWizard::kCloseButton));
+    AppScreenHarness::Click(app_screen::Centre(close));
+    EXPECT_TRUE(harness.PumpUntil([] { return Corvan::Fix::GetFixWizard() == nullptr; }, 10)) << "Close left it open";
+    if (selected.empty())
+        first->SetSelected(false);
 }
 
 } // namespace

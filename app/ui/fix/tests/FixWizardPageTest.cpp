@@ -127,8 +127,23 @@ TEST_F(FixWizardPage, ARowShowsItsValueAgainstItsThreshold)
     };
     // Threshold 0: equal is good, above is a problem; -1 keeps the number but shows it unknown.
     const Case cases[] = {{0, 0, 2, true, 0}, {3, 3, 1, true, 0}, {-1, 3, 0, false, kUnknownValueColour}};
-    // The icons' discs: grey, red and green.
-    const COLORREF discs[] = {RGB(165, 165, 165), RGB(208, 48, 40), RGB(40, 160, 64)};
+    // Each state's picture as the library holds it (16 pixel cells on magenta): the first
+    // pixel of its cell that is not see-through, and where it lies in the cell.
+    const HBITMAP states = LoadBitmapW(m_english, MAKEINTRESOURCEW(1007));
+    ASSERT_NE(states, nullptr);
+    const HDC strip = CreateCompatibleDC(nullptr);
+    const HGDIOBJ stripBefore = SelectObject(strip, states);
+    CPoint probes[3];
+    COLORREF shown[3] = {CLR_INVALID, CLR_INVALID, CLR_INVALID};
+    for (int cell = 0; cell < 3; ++cell)
+        for (int k = 0; k < 16 * 16 && shown[cell] == CLR_INVALID; ++k)
+            if (const COLORREF c = GetPixel(strip, cell * 16 + k % 16, k / 16); c != RGB(255, 0, 255))
+                shown[cell] = c, probes[cell] = CPoint(k % 16, k / 16);
+    SelectObject(strip, stripBefore);
+    DeleteDC(strip);
+    DeleteObject(states);
+    EXPECT_NE(shown[0], shown[1]);
+    EXPECT_NE(shown[1], shown[2]);
     row.m_stateIcon.MoveWindow(4, 4, 20, 20);
     m_parent.ShowWindow(SW_SHOW);
     page->ShowWindow(SW_SHOW);
@@ -144,9 +159,9 @@ TEST_F(FixWizardPage, ARowShowsItsValueAgainstItsThreshold)
         ASSERT_NE(picture, nullptr);
         const HDC dc = CreateCompatibleDC(nullptr);
         const HGDIOBJ previous = SelectObject(dc, picture);
-        CPoint at(8, 3);
+        CPoint at = probes[c.icon];
         row.m_stateIcon.MapWindowPoints(&m_parent, &at, 1);
-        EXPECT_EQ(GetPixel(dc, at.x, at.y), discs[c.icon]);
+        EXPECT_EQ(GetPixel(dc, at.x, at.y), shown[c.icon]);
         SelectObject(dc, previous);
         DeleteDC(dc);
         DeleteObject(picture);
