@@ -5,9 +5,13 @@
 #include <utility>
 #include <vector>
 
+#include "common/files/MFileMemory.h"
 #include "common/strings/LoadResourceText.h"
 #include "model/operations/manager/OperationManager.h"
 #include "model/operations/undo/Operation.h"
+#include "model/scene/core/Application.h"
+#include "model/scene/database/Database.h"
+#include "model/scene/parts/Part.h"
 #include "tooling/design/editor2d/ToolingEdit2D.h"
 #include "tooling/design/pages/FeaturesPage.h"
 #include "tooling/model/ToolingGlobal.h"
@@ -19,6 +23,8 @@ struct EditorSnapshot {
     struct Feature {
         std::unique_ptr<MToolingFeature> copy;
         vis::UidValue uid;
+        // The body the feature had in the scene's registry (0: none).
+        CorvanCore::UndoReference body = 0;
     };
     // An operation's features by their place in the list (-1: none).
     struct Operation {
@@ -56,11 +62,40 @@ std::unique_ptr<MToolingFeature> CopyFeature(const MToolingFeature& feature)
     return copy;
 }
 
+CorvanCore::Database* SceneDatabase()
+{
+    CorvanCore::Application* application = CorvanCore::Application::Instance();
+    return application ? application->GetDatabase() : nullptr;
+}
+
+// Which items the scene's data sets and registry hold, as the undo files record it.
+std::vector<unsigned char> SceneStructure()
+{
+    CorvanCore::Database* db = SceneDatabase();
+    MFileMemory file;
+    if (!db || !file.OPEN_WRITE(1 << 12, nullptr) || !db->WriteUndoState(&file))
+        return {};
+    std::vector<unsigned char> record(file.GET_BUFFER(), file.GET_BUFFER() + file.SIZE());
+    file.CLOSE();
+    return record;
+}
+
+bool RestoreSceneStructure(std::vector<unsigned char> record)
+{
+    CorvanCore::Database* db = SceneDatabase();
+    MFileMemory file;
+    if (!db || record.empty() || !file.OPEN_READ(int32_t(record.size()), record.data()))
+        return false;
+    const bool ok = db->ReadUndoState(&file);
+    file.CLOSE();
+    return ok;
+}
+
 class OperationEditorObjects : public CorvanCore::IOperation {
 public:
     OperationEditorObjects(MToolingGlobal& tooling, std::function<bool()> change,
-                           std::shared_ptr<const EditorSnapshot> before)
-        : m_tooling(tooling), m_change(std::move(change)), m_before(std::move(before))
+                           std::shared_ptr<const EditorSnapshot> before, bool withBodies)
+        : m_tooling(tooling), m_change(std::move(change)), m_before(std::move(before)), m_withBodies(withBodies)
     {
     }
     int32_t GetKind() override { return kEditorStepKind; }
@@ -70,6 +105,8 @@ public:
     {
         if (!m_before)
             m_before = TakeEditorSnapshot(m_tooling);
+        if (m_withBodies)
+            m_sceneBefore = SceneStructure();
         return true;
     }
     bool _DoOperation() override { return m_change(); }
@@ -78,25 +115,43 @@ public:
         if (auto* view = dynamic_cast<CToolingEdit2DView*>(m_tooling.editView))
             view->SettleForUndo();
         m_after = TakeEditorSnapshot(m_tooling);
+        if (m_withBodies)
+            m_sceneAfter = SceneStructure();
         return true;
     }
-    bool RestoreStateBefore() override { return Restore(m_before); }
-    bool RestoreStateAfter() override { return Restore(m_after); }
+    bool RestoreStateBefore() override { return Restore(m_before, m_sceneBefore); }
+    bool RestoreStateAfter() override { return Restore(m_after, m_sceneAfter); }
 
 private:
-    bool Restore(const std::shared_ptr<const EditorSnapshot>& snapshot)
+    bool Restore(const std::shared_ptr<const EditorSnapshot>& snapshot, const std::vector<unsigned char>& scene)
     {
         if (!snapshot)
             return false;
-        RestoreEditorSnapshot(m_tooling, *snapshot);
-        return true;
+        // The bodies come or go with the scene first, so that each feature can take the
+        // one it had.
+        const bool ok = !m_withBodies || RestoreSceneStructure(scene);
+        RestoreEditorSnapshot(m_tooling, *snapshot, m_withBodies && ok);
+        return ok;
     }
 
     MToolingGlobal& m_tooling;
     std::function<bool()> m_change;
     std::shared_ptr<const EditorSnapshot> m_before, m_after;
+    bool m_withBodies;
+    std::vector<unsigned char> m_sceneBefore, m_sceneAfter;
     CorvanCore::IUndoProviderImpl<1> m_provider;
 };
+
+// The body of the reference while the scene holds it as one of its parts.
+CorvanCore::Part* LiveBody(CorvanCore::UndoReference reference)
+{
+    CorvanCore::Database* db = SceneDatabase();
+    if (!db || reference == 0)
+        return nullptr;
+    CorvanCore::UndoPersistItems& registry = *db->GetUndoPersistItems();
+    auto* part = dynamic_cast<CorvanCore::Part*>(registry.Find(reference));
+    return part && registry.IsLive(part) ? part : nullptr;
+}
 
 } // namespace
 
@@ -109,7 +164,9 @@ std::shared_ptr<const EditorSnapshot> TakeEditorSnapshot(const MToolingGlobal& t
         if (!copy)
             continue;
         place[feature.get()] = ptrdiff_t(snapshot->features.size());
-        snapshot->features.push_back({std::move(copy), feature->GetUID()});
+        const CorvanCore::Part* body = feature->part;
+        snapshot->features.push_back(
+            {std::move(copy), feature->GetUID(), body && body->GetRegistry() ? body->GetUndoReference() : 0});
     }
     for (const auto& op : tooling.operations) {
         if (!op)
@@ -133,18 +190,31 @@ std::shared_ptr<const EditorSnapshot> TakeEditorSnapshot(const MToolingGlobal& t
     return snapshot;
 }
 
-void RestoreEditorSnapshot(MToolingGlobal& tooling, const EditorSnapshot& snapshot)
+void RestoreEditorSnapshot(MToolingGlobal& tooling, const EditorSnapshot& snapshot, bool bodiesAsRecorded)
 {
     // Nothing of the editor's may point at the features that go.
     if (tooling.editView)
         tooling.editView->ClearEditorState();
     std::map<std::pair<uint32_t, uint32_t>, MToolingFeature*> live;
-    for (const auto& feature : tooling.features)
-        if (feature)
-            live[{feature->PeekUID().first, feature->PeekUID().second}] = feature.get();
+    for (const auto& feature : tooling.features) {
+        if (!feature)
+            continue;
+        live[{feature->PeekUID().first, feature->PeekUID().second}] = feature.get();
+        // The scene's registry keeps these bodies, in the scene or for redo: the features
+        // going must not delete them.
+        if (bodiesAsRecorded && feature->part && feature->part->GetRegistry())
+            feature->part = nullptr;
+    }
     std::vector<std::unique_ptr<MToolingFeature>> features;
     for (const EditorSnapshot::Feature& f : snapshot.features) {
         features.push_back(CopyFeature(*f.copy));
+        if (bodiesAsRecorded) {
+            if (CorvanCore::Part* body = LiveBody(f.body)) {
+                features.back()->part = body;
+                features.back()->visible = body->IsVisible() ? 1 : 0;
+                continue;
+            }
+        }
         const auto same = live.find({f.uid.first, f.uid.second});
         if (same != live.end() && same->second->part) {
             features.back()->part = std::exchange(same->second->part, nullptr);
@@ -176,7 +246,16 @@ bool RunEditorStep(MToolingGlobal& tooling, const std::function<bool()>& change,
     if (!GetGlobalOperationManager())
         return change();
     std::unique_ptr<CorvanCore::IOperation> operation =
-        std::make_unique<OperationEditorObjects>(tooling, change, std::move(before));
+        std::make_unique<OperationEditorObjects>(tooling, change, std::move(before), false);
+    return ExecuteOperation(operation);
+}
+
+bool RunEditorBodyStep(MToolingGlobal& tooling, const std::function<bool()>& change)
+{
+    if (!GetGlobalOperationManager())
+        return change();
+    std::unique_ptr<CorvanCore::IOperation> operation =
+        std::make_unique<OperationEditorObjects>(tooling, change, nullptr, true);
     return ExecuteOperation(operation);
 }
 

@@ -3,7 +3,9 @@
 // keeps copies of the features and the operations as they were before the change and, from
 // its first undo, as they were after it; undo and redo put one or the other back. A body a
 // feature has stays with it (the same feature, known by its identifier); a body deleted with
-// its feature does not come back.
+// its feature does not come back. Building bodies is a step that also keeps which parts the
+// scene holds: undo takes the new bodies out of the scene and off their features, redo puts
+// the same parts back on them.
 #include <functional>
 #include <memory>
 
@@ -17,7 +19,10 @@ struct EditorSnapshot;
 std::shared_ptr<const EditorSnapshot> TakeEditorSnapshot(const MToolingGlobal& tooling);
 // The features and operations of the snapshot in place of the tooling's; each body goes to the
 // snapshot's feature that the feature holding it was taken from, the others are deleted.
-void RestoreEditorSnapshot(MToolingGlobal& tooling, const EditorSnapshot& snapshot);
+// With `bodiesAsRecorded` (the scene's parts already put back as they were when the snapshot
+// was taken) each feature instead gets the body it had then, while the scene still holds it,
+// and the bodies the scene keeps are never deleted.
+void RestoreEditorSnapshot(MToolingGlobal& tooling, const EditorSnapshot& snapshot, bool bodiesAsRecorded = false);
 
 // Runs `change` as one undo step of the operation manager; the change answers whether it
 // changed anything (no step otherwise). `before`, when given, is the state the step goes back
@@ -25,5 +30,9 @@ void RestoreEditorSnapshot(MToolingGlobal& tooling, const EditorSnapshot& snapsh
 // still runs. The editor showing the tooling is cleared and refilled after undo and redo.
 bool RunEditorStep(MToolingGlobal& tooling, const std::function<bool()>& change,
                    std::shared_ptr<const EditorSnapshot> before = {});
+// As RunEditorStep for a change that builds features' bodies into the scene: the step also
+// keeps which parts the scene's data sets hold, so undo takes the bodies out (kept for redo,
+// which puts the same parts back on their features).
+bool RunEditorBodyStep(MToolingGlobal& tooling, const std::function<bool()>& change);
 
 } // namespace ToolingEditor2D

@@ -771,9 +771,13 @@ void CToolingEdit2DView::OnBuildHole()
 {
     MHole* hole = m_selected;
     CorvanCore::DataSet* set = GetDataSet();
-    if (!hole || !set || hole->part)
+    MToolingGlobal* tooling = Tooling();
+    if (!hole || !set || !tooling || hole->part)
         return;
-    hole->BuildPart(set);
+    RunEditorBodyStep(*tooling, [&] {
+        hole->BuildPart(set);
+        return hole->part != nullptr;
+    });
     ClearSelection();
     ContentChanged();
     if (CCorvanDoc* document = CCorvanDoc::GetCurrent())
@@ -880,9 +884,10 @@ bool CToolingEdit2DView::BuildSweepBody(MToolingSweep& sweep)
 void CToolingEdit2DView::OnBuildSweep()
 {
     MToolingSweep* sweep = m_selectedSweep;
-    if (!sweep || !GetDataSet() || sweep->part)
+    MToolingGlobal* tooling = Tooling();
+    if (!sweep || !GetDataSet() || !tooling || sweep->part)
         return;
-    BuildSweepBody(*sweep);
+    RunEditorBodyStep(*tooling, [&] { return BuildSweepBody(*sweep); });
     ClearSelection();
     ContentChanged();
     if (CCorvanDoc* document = CCorvanDoc::GetCurrent())

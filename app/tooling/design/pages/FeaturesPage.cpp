@@ -336,10 +336,18 @@ void CToolPageMouldFeatures::OnRefit()
 void CToolPageMouldFeatures::OnBuild()
 {
     CorvanCore::DataSet* set = Editor().dataSet ? Editor().dataSet() : nullptr;
-    if (set)
-        for (MToolingFeature* feature : SelectedFeatures())
-            if (!feature->part)
-                feature->BuildPart(set);
+    if (set && m_tooling) {
+        const std::vector<MToolingFeature*> selected = SelectedFeatures();
+        ToolingEditor2D::RunEditorBodyStep(*m_tooling, [&] {
+            bool built = false;
+            for (MToolingFeature* feature : selected)
+                if (!feature->part) {
+                    feature->BuildPart(set);
+                    built = built || feature->part;
+                }
+            return built;
+        });
+    }
     UpdateDocument();
     AfterChange();
     FillFeatureList();

@@ -1,14 +1,17 @@
 // The editor's changes of holes, sweeps and operations as undo steps: undo and redo put the
 // lists back with their operations linked to the features of the list, a body stays with its
-// feature, and a change that changes nothing is no step.
+// feature, a body built is a step of its own, and a change that changes nothing is no step.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "model/operations/manager/OperationManager.h"
 #include "model/scene/core/Application.h"
+#include "model/scene/database/DataSet.h"
+#include "model/scene/database/Database.h"
 #include "model/scene/database/ViewPoint.h"
 #include "model/scene/parts/Part.h"
 #include "tooling/design/editor2d/EditorUndo.h"
@@ -88,6 +91,65 @@ TEST_F(EditorUndo, UndoAndRedoPutTheFeaturesAndTheirOperationsBack)
     ASSERT_EQ(tooling->operations.size(), 1u);
     EXPECT_EQ(tooling->operations[0]->tool, tooling->features[0].get());
     EXPECT_EQ(tooling->features[0]->part, nullptr) << "the body went when the hole's placing was undone";
+}
+
+TEST_F(EditorUndo, BuildingABodyIsAStepThatTakesTheBodyOffAndPutsTheSamePartBack)
+{
+    box.width = box.height = 1000, box.top = 500;
+    MHole* hole = Place(0);
+    CorvanCore::DataSet* set = application.GetDatabase()->GetActiveDataSet();
+    ASSERT_TRUE(RunEditorBodyStep(*tooling, [&] {
+        hole->BuildPart(set);
+        return hole->part != nullptr;
+    }));
+    ASSERT_EQ(operations.GetUndoList().size(), 2u);
+    CorvanCore::Part* body = hole->part;
+    ASSERT_NE(body, nullptr);
+    const CorvanCore::IDataItem* item = body;
+    // Each feature's body as the scene sees it: "none", or "shown"/"hidden" while the scene
+    // holds it and the feature's visibility says the same.
+    const auto bodies = [&] {
+        std::vector<std::string> seen;
+        const auto& items = set->GetItems();
+        for (const auto& f : tooling->features) {
+            if (!f->part) {
+                seen.push_back("none");
+                continue;
+            }
+            const bool held = std::find(items.begin(), items.end(), f->part) != items.end();
+            const bool agrees = f->visible == (f->part->IsVisible() ? 1 : 0);
+            seen.push_back(!held ? "not in the scene" : !agrees ? "visibility differs" : f->visible ? "shown" : "hidden");
+        }
+        return seen;
+    };
+    const auto held = [&] { return std::count(set->GetItems().begin(), set->GetItems().end(), item) == 1; };
+    EXPECT_EQ(bodies(), std::vector<std::string>{"shown"});
+
+    EXPECT_TRUE(operations.Undo());
+    EXPECT_EQ(bodies(), std::vector<std::string>{"none"});
+    EXPECT_FALSE(held());
+    EXPECT_TRUE(application.GetDatabase()->GetUndoPersistItems()->IsRemoved(body)) << "kept for redo";
+    EXPECT_TRUE(operations.Redo());
+    EXPECT_EQ(bodies(), std::vector<std::string>{"shown"});
+    EXPECT_EQ(tooling->features[0]->part, body) << "the very same part";
+
+    // Back past the placing and forward again: the hole comes back with its body.
+    EXPECT_TRUE(operations.Undo());
+    EXPECT_TRUE(operations.Undo());
+    EXPECT_TRUE(tooling->features.empty());
+    EXPECT_FALSE(held());
+    EXPECT_TRUE(operations.Redo());
+    EXPECT_EQ(bodies(), std::vector<std::string>{"none"});
+    EXPECT_TRUE(operations.Redo());
+    EXPECT_EQ(bodies(), std::vector<std::string>{"shown"});
+    EXPECT_EQ(tooling->features[0]->part, body);
+
+    // Undone, then overtaken by another change: the body goes for good, and no feature
+    // points at it.
+    EXPECT_TRUE(operations.Undo());
+    Place(5000);
+    EXPECT_EQ(bodies(), (std::vector<std::string>{"none", "none"}));
+    EXPECT_FALSE(held());
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 
 #include "EnglishDialogHost.h"
 
+#include <array>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -19,10 +20,12 @@
 #include "model/scene/core/Application.h"
 #include "model/scene/database/DataSet.h"
 #include "model/scene/database/Database.h"
+#include "model/scene/items/ItemPlacement.h"
 #include "model/scene/parts/Part.h"
 #include "platform/mfc/CWinApp.h"
 #include "platform/win/window/Prompter.h"
 #include "tooling/design/FeatureOperations.h"
+#include "tooling/design/editor2d/HoleEditing.h"
 #include "tooling/model/ToolingGlobal.h"
 #include "tooling/model/objects/Holes.h"
 
@@ -43,6 +46,26 @@ double CheckedVolume(MStlBase& mesh)
     MStlAnalyser& analyser = GetMeshAnalyser(&mesh);
     EXPECT_EQ(analyser.GetIntersectingTrianglesCount(), 0) << "no crossing or degenerate triangles";
     return modellingtest::Volume(mesh);
+}
+
+// The turns the mesh's surface makes around the point (the sum of its triangles' signed
+// solid angles): 1 inside a closed outward mesh, 0 outside it.
+double WindingNumber(MStlBase& mesh, std::array<double, 3> at)
+{
+    using V = std::array<double, 3>;
+    const auto dot = [](const V& a, const V& b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; };
+    double sum = 0;
+    mesh.ForEachTriangle([&](MStlTriangle* t) {
+        V v[3];
+        for (int i = 0; i < 3; ++i)
+            v[i] = {t->points[i]->x - at[0], t->points[i]->y - at[1], t->points[i]->z - at[2]};
+        const V bc{v[1][1] * v[2][2] - v[1][2] * v[2][1], v[1][2] * v[2][0] - v[1][0] * v[2][2],
+                   v[1][0] * v[2][1] - v[1][1] * v[2][0]};
+        const double la = std::sqrt(dot(v[0], v[0])), lb = std::sqrt(dot(v[1], v[1])), lc = std::sqrt(dot(v[2], v[2]));
+        sum += 2 * std::atan2(dot(v[0], bc),
+                              la * lb * lc + dot(v[0], v[1]) * lc + dot(v[1], v[2]) * la + dot(v[2], v[0]) * lb);
+    });
+    return sum / (4 * std::numbers::pi);
 }
 
 class FeatureOperationsTest : public EnglishDialogHost {
@@ -215,3 +238,74 @@ TEST_F(FeatureOperationsTest, ARefusalOrACancelChangesNothing)
 }
 
 } // namespace
+
+// A punch placed in the editor along X, Y or Z: its body runs along that axis between the
+// depths given, and subtracting it cuts the part right there.
+TEST_F(FeatureOperationsTest, APunchAlongEachAxisCutsThroughThePartThere)
+{
+    using namespace ToolingEditor2D;
+    // The cube's middle, and the depths half a millimetre beyond its faces along each axis.
+    const std::array<double, 3> middle{25, 5, 5};
+    using Across = std::array<double, 2>; // mm along the first and second in-plane axes
+    const struct {
+        const char* what;
+        PunchValues values;
+        double removed; // mm³ of the cube, 0: not checked
+        Across inside; // a point inside the punch wherever along it
+        Across beside[2]; // points just beyond its sides
+    } shapes[] = {
+        {"box 4 mm wide, 3 high", {.shape = BoxHole, .sizeX = 4, .sizeY = 3}, 4.0 * 3 * 10, {1.8, 1.35},
+         {{2.4, 0}, {0, 1.8}}},
+        {"cone of radius 1 mm widening by 5 degrees", {.shape = ConeHole, .radius = 1, .tolerance = 0.05, .coneAngle = 5},
+         0, {0.5, 0.5}, {{2.4, 0}, {0, 2.4}}},
+    };
+    for (int axis : {1, 2, 3})
+        for (const auto& shape : shapes) {
+            const std::string what = std::string(shape.what) + " along axis " + std::to_string(axis);
+            const size_t punch = size_t(axis - 1);
+            const size_t first = axis == 1 ? 1 : 0, second = axis == 3 ? 1 : 2;
+            PunchValues values = shape.values;
+            values.depthStart = middle[punch] + 5.5, values.depthEnd = middle[punch] - 5.5;
+            ASSERT_EQ(ValidatePunch(values, kMm), 0u) << what;
+            HoleTemplates templates;
+            ASSERT_TRUE(ApplyPunch(values, templates, kMm)) << what;
+            tooling = std::make_unique<MToolingGlobal>();
+            MToolingStlData* cavity = AddCavity();
+            MHole* hole = AddEditorHole(*tooling, *templates.working[size_t(values.shape)], CorvanCore::ViewPoint(),
+                                        {int32_t(middle[0] * kMm), int32_t(middle[1] * kMm), int32_t(middle[2] * kMm)},
+                                        axis, false);
+            hole->BuildPart(nullptr);
+            ASSERT_NE(hole->part, nullptr) << what;
+            const std::unique_ptr<MStlBase> body = CorvanCore::WorldCopyOfPart(*hole->part);
+            EXPECT_EQ(modellingtest::BadEdges(*body), 0) << what << ": closed";
+            EXPECT_GT(modellingtest::Volume(*body), 0) << what << ": outward";
+            const double low[3] = {body->GetBoundingBoxMinX(), body->GetBoundingBoxMinY(), body->GetBoundingBoxMinZ()};
+            const double high[3] = {body->GetBoundingBoxMaxX(), body->GetBoundingBoxMaxY(), body->GetBoundingBoxMaxZ()};
+            EXPECT_EQ(low[punch], values.depthEnd * kMm) << what;
+            EXPECT_EQ(high[punch], values.depthStart * kMm) << what;
+
+            Record(cavity, hole, ToolingDesign::kOperationSubtracts);
+            FeatureOperationsRun run = ToolingDesign::ComputeFeatureOperations(ToolingDesign::PendingOperations(*tooling));
+            ASSERT_EQ(run.failed, nullptr) << what << ": code " << run.code;
+            ToolingDesign::StoreFeatureOperations(run);
+            const double volume = CheckedVolume(*cavity->part->GetStl());
+            if (shape.removed)
+                EXPECT_NEAR(volume, kCube - shape.removed * kMm * kMm * kMm, 1e-6 * kCube) << what;
+            EXPECT_LT(volume, kCube) << what;
+            // Empty along the axis inside the punch, solid just beyond its sides.
+            const std::unique_ptr<MStlBase> cut = CorvanCore::WorldCopyOfPart(*cavity->part);
+            const auto at = [&](double along, const Across& across) {
+                std::array<double, 3> p = middle;
+                p[punch] += along, p[first] += across[0], p[second] += across[1];
+                for (double& c : p)
+                    c *= kMm;
+                return p;
+            };
+            for (double along : {-4.0, 0.0, 4.0}) {
+                EXPECT_NEAR(WindingNumber(*cut, at(along, shape.inside)), 0, 1e-6) << what << " at " << along;
+                for (const Across& beside : shape.beside)
+                    EXPECT_NEAR(WindingNumber(*cut, at(along, beside)), 1, 1e-6) << what << " at " << along;
+            }
+            db.RemoveItem(cavity->part, false);
+        }
+}

@@ -1,5 +1,6 @@
 // The geometry of the hole kinds: cross-sections, solids, outlines, boxes and drawing.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <numbers>
 
@@ -20,6 +21,32 @@ int32_t ClampHoleCoordinate(int64_t v)
 int32_t NegatedHeight(int32_t v)
 {
     return v == INT32_MIN ? INT32_MAX : -v;
+}
+
+// The part's directions of the local frame's x, y and z. Local x and y are the first and
+// second in-plane coordinates and local z the punch axis, turned without a mirror: along Y
+// local z is the part's -y, which is why the heights are negated there.
+using LocalAxes = std::array<std::array<int, 3>, 3>;
+
+LocalAxes LocalAxesOf(int side)
+{
+    switch (side) {
+    case 1:
+        return {{{0, 1, 0}, {0, 0, 1}, {1, 0, 0}}};
+    case 2:
+        return {{{1, 0, 0}, {0, 0, 1}, {0, -1, 0}}};
+    default:
+        return {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
+    }
+}
+
+MMTransformMatrix LocalFrameOf(int side)
+{
+    const LocalAxes a = LocalAxesOf(side);
+    const auto axis = [](const std::array<int, 3>& d) { return MMPoint3d<double>(d[0], d[1], d[2]); };
+    MMTransformMatrix frame;
+    frame.SetFromFrame(axis(a[0]), axis(a[1]), axis(a[2]), MMPoint3d<double>(0, 0, 0));
+    return frame;
 }
 
 } // namespace
@@ -45,6 +72,27 @@ int32_t MHole::SolidTop() const
 int32_t MHole::SolidBottom() const
 {
     return side == 2 ? NegatedHeight(bottom) : bottom;
+}
+
+ToolingPoint2 MHole::LocalCentre() const
+{
+    switch (side) {
+    case 1:
+        return {position.y, position.z};
+    case 2:
+        return {position.x, position.z};
+    default:
+        return {position.x, position.y};
+    }
+}
+
+ToolingPoint3 MHole::FromLocal(ToolingPoint2 p, int32_t height) const
+{
+    const LocalAxes a = LocalAxesOf(side);
+    int32_t out[3] = {0, 0, 0};
+    for (size_t i = 0; i < 3; ++i)
+        out[i] = ClampHoleCoordinate(int64_t(a[0][i]) * p.x + int64_t(a[1][i]) * p.y + int64_t(a[2][i]) * height);
+    return {out[0], out[1], out[2]};
 }
 
 void MHole::SetBox(int32_t halfA, int32_t halfB)
@@ -85,9 +133,7 @@ void MHole::MakePart(CorvanCore::DataSet* dataSet, F build)
     visible = 1;
     made->SetVisible(true);
     made->Translate(0, 0, level);
-    MMTransformMatrix localFrame;
-    localFrame.SetIdentity();
-    made->ApplyTransform(localFrame);
+    made->ApplyTransform(LocalFrameOf(side));
     made->SetName(name);
 }
 
@@ -108,9 +154,9 @@ void MHole::SetViewOutline(const CorvanCore::ViewPoint& view, const std::vector<
     viewOutline.clear();
     viewOutline.reserve(topRing.size() + bottomRing.size());
     for (const ToolingPoint2& p : topRing)
-        viewOutline.push_back({p.x, p.y, SolidTop()});
+        viewOutline.push_back(FromLocal(p, SolidTop()));
     for (const ToolingPoint2& p : bottomRing)
-        viewOutline.push_back({p.x, p.y, SolidBottom()});
+        viewOutline.push_back(FromLocal(p, SolidBottom()));
     UpdateScreenPosition(view, side);
     UpdateBox();
 }
@@ -120,7 +166,8 @@ void MHole::SetViewOutline(const CorvanCore::ViewPoint& view, const std::vector<
 std::vector<ToolingPoint2> MHoleBox::CrossSection() const
 {
     const auto at = [](int64_t x, int64_t y) { return ToolingPoint2{ClampHoleCoordinate(x), ClampHoleCoordinate(y)}; };
-    const int64_t x = position.x, y = position.y, hw = width / 2, hh = height / 2;
+    const ToolingPoint2 centre = LocalCentre();
+    const int64_t x = centre.x, y = centre.y, hw = width / 2, hh = height / 2;
     return {at(x - hw, y - hh), at(x + hw, y - hh), at(x + hw, y + hh), at(x - hw, y + hh)};
 }
 
@@ -157,12 +204,14 @@ std::vector<ToolingPoint2> MHoleCutBox::CrossSection(int32_t cx, int32_t cy, int
 
 void MHoleCutBox::BuildPart(CorvanCore::DataSet* dataSet)
 {
-    BuildPrism(dataSet, CrossSection(position.x, position.y, width / 2, height / 2, chamferX, chamferY));
+    const ToolingPoint2 c = LocalCentre();
+    BuildPrism(dataSet, CrossSection(c.x, c.y, width / 2, height / 2, chamferX, chamferY));
 }
 
 void MHoleCutBox::ProjectOutline(const CorvanCore::ViewPoint& view)
 {
-    const auto ring = CrossSection(position.x, position.y, width / 2, height / 2, chamferX, chamferY);
+    const ToolingPoint2 c = LocalCentre();
+    const auto ring = CrossSection(c.x, c.y, width / 2, height / 2, chamferX, chamferY);
     SetViewOutline(view, ring, ring);
 }
 
@@ -215,12 +264,14 @@ std::vector<ToolingPoint2> MHoleRoundedBox::Ring(int32_t cx, int32_t cy, double 
 
 void MHoleRoundedBox::BuildPart(CorvanCore::DataSet* dataSet)
 {
-    BuildPrism(dataSet, Ring(position.x, position.y, 1.0));
+    const ToolingPoint2 c = LocalCentre();
+    BuildPrism(dataSet, Ring(c.x, c.y, 1.0));
 }
 
 void MHoleRoundedBox::ProjectOutline(const CorvanCore::ViewPoint& view)
 {
-    const auto ring = Ring(position.x, position.y, 1.0);
+    const ToolingPoint2 c = LocalCentre();
+    const auto ring = Ring(c.x, c.y, 1.0);
     SetViewOutline(view, ring, ring);
 }
 
@@ -237,17 +288,19 @@ void MHoleCylinder::BuildPart(CorvanCore::DataSet* dataSet)
 {
     double step = 0;
     const int32_t n = ComputeCircleSegments(radius, accuracy, minSegments, step);
+    const ToolingPoint2 centre = LocalCentre();
     std::vector<ToolingPoint2> ring;
     ring.reserve(size_t(n));
     for (int32_t k = 0; k < n; ++k)
-        ring.push_back({ToolingRound(position.x + std::cos(k * step) * radius),
-                        ToolingRound(position.y - std::sin(k * step) * radius)});
+        ring.push_back({ToolingRound(centre.x + std::cos(k * step) * radius),
+                        ToolingRound(centre.y - std::sin(k * step) * radius)});
     BuildPrism(dataSet, ring);
 }
 
 void MHoleCylinder::ProjectOutline(const CorvanCore::ViewPoint& view)
 {
-    const auto ring = HoleOutlineCircle(position.x, position.y, radius);
+    const ToolingPoint2 c = LocalCentre();
+    const auto ring = HoleOutlineCircle(c.x, c.y, radius);
     SetViewOutline(view, ring, ring);
 }
 
@@ -288,8 +341,9 @@ void MHoleCone::BuildPart(CorvanCore::DataSet* dataSet)
     }
     MStlShapeCommand cone;
     cone.type = 8;
-    cone.centre[0] = position.x;
-    cone.centre[1] = position.y;
+    const ToolingPoint2 c = LocalCentre();
+    cone.centre[0] = c.x;
+    cone.centre[1] = c.y;
     cone.centre[2] = zc;
     cone.param1 = lower;
     cone.param2 = upper;
@@ -304,8 +358,8 @@ void MHoleCone::BuildPart(CorvanCore::DataSet* dataSet)
 
 void MHoleCone::ProjectOutline(const CorvanCore::ViewPoint& view)
 {
-    SetViewOutline(view, HoleOutlineCircle(position.x, position.y, topRadius),
-                   HoleOutlineCircle(position.x, position.y, bottomRadius));
+    const ToolingPoint2 c = LocalCentre();
+    SetViewOutline(view, HoleOutlineCircle(c.x, c.y, topRadius), HoleOutlineCircle(c.x, c.y, bottomRadius));
 }
 
 void MHoleCone::DrawPlacingShape(IToolingDrawing& drawing, ToolingPoint2 screen)

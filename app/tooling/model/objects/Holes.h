@@ -5,10 +5,11 @@
 // gives its 3D outline and box, draws itself in the editor and is stored as a class chunk
 // nested in its bases' chunks. Lengths are internal length units.
 //
-// The solids and outlines are built in a local frame around (position x, position y) and
-// extruded along local z from bottom to top (both negated for side 2); the local frame is
-// the part's own (identity). The box instead places the centre on the two coordinates
-// other than the punch axis.
+// The solids and outlines are built in a local frame whose x and y are the centre's two
+// in-plane coordinates (y and z along X, x and z along Y, x and y along Z) and whose z is
+// the punch axis, extruded along local z from bottom to top (both negated along Y, where
+// local z runs against the part's y); the body's placement and the outline take them back
+// into the part, so a body runs along its punch axis between bottom and top.
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -54,15 +55,20 @@ public:
     ToolingPoint3 position;
 
 protected:
-    // The two heights of the solid and the outline rings (negated for side 2).
+    // The centre's two in-plane coordinates, the local frame's x and y.
+    ToolingPoint2 LocalCentre() const;
+    // A point of the local frame (in-plane point, height along local z) in the part.
+    ToolingPoint3 FromLocal(ToolingPoint2 p, int32_t height) const;
+    // The two heights of the solid and the outline rings along local z (negated for side 2).
     int32_t SolidTop() const;
     int32_t SolidBottom() const;
     // The box from the half extents around the centre's in-plane coordinates.
     void SetBox(int32_t halfA, int32_t halfB);
     // The screen position from the position through the view.
     void ScreenPositionFromView(const CorvanCore::ViewPoint& view);
-    // A new part of the mesh built by `build` into the data set (replacing and deleting
-    // any earlier one), placed at the level, visible and named after the hole.
+    // A new part of the mesh built by `build` in the local frame into the data set
+    // (replacing and deleting any earlier one), placed at the level and by the local frame
+    // into the part, visible and named after the hole.
     template <typename F>
     void MakePart(CorvanCore::DataSet* dataSet, F build);
     // Extrudes the ring (consecutive repeats skipped) between the solid's heights.

@@ -8,6 +8,7 @@
 
 #include "kernel/geometry/transforms/MMTransform.h"
 #include "kernel/modelling/tests/ModellingTestSupport.h"
+#include "model/scene/items/ItemPlacement.h"
 #include "model/scene/parts/Part.h"
 #include "tooling/model/objects/Holes.h"
 #include "tooling/model/tests/ToolingTestSupport.h"
@@ -28,15 +29,34 @@ std::vector<std::string> HoleLayout(const Bytes& bytes)
     return out;
 }
 
-// The lowest and highest z of the mesh's corners.
-std::pair<int32_t, int32_t> HeightRange(MStlBase& mesh)
+// The lowest and highest coordinate along each axis of the mesh's corners.
+std::array<std::pair<int32_t, int32_t>, 3> Extents(MStlBase& mesh)
 {
-    int32_t lo = INT32_MAX, hi = INT32_MIN;
+    std::array<std::pair<int32_t, int32_t>, 3> range;
+    range.fill({INT32_MAX, INT32_MIN});
     mesh.ForEachTriangle([&](MStlTriangle* t) {
         for (const MStlPoint* p : t->points)
-            lo = std::min(lo, p->z), hi = std::max(hi, p->z);
+            for (size_t a = 0; a < 3; ++a) {
+                const int32_t v = a == 0 ? p->x : a == 1 ? p->y : p->z;
+                range[a] = {std::min(range[a].first, v), std::max(range[a].second, v)};
+            }
     });
-    return {lo, hi};
+    return range;
+}
+
+int32_t Coordinate(const ToolingPoint3& p, size_t axis)
+{
+    return axis == 0 ? p.x : axis == 1 ? p.y : p.z;
+}
+
+// How far the point lies from the centre across the punch axis of the side.
+double DistanceAcross(const ToolingPoint3& p, const ToolingPoint3& centre, int side)
+{
+    double sum = 0;
+    for (size_t a = 0; a < 3; ++a)
+        if (a != size_t(side - 1))
+            sum += std::pow(double(Coordinate(p, a)) - Coordinate(centre, a), 2);
+    return std::sqrt(sum);
 }
 
 // What a hole drew, one line a call.
@@ -295,49 +315,63 @@ TEST(HoleGeometry, SolidsAreClosedOutwardAndSpanTheirHeights)
          },
          ngon(72, 1000), 0},
     };
+    const ToolingPoint3 centre{500, -700, 3};
     for (int side : {1, 2, 3})
         for (const auto& c : cases) {
+            const std::string what = std::string(c.what) + " along side " + std::to_string(side);
             auto hole = c.make();
             hole->side = uint8_t(side);
-            hole->position = {500, -700, 3};
+            hole->position = centre;
             hole->level = 11;
             hole->BuildPart(nullptr);
-            ASSERT_NE(hole->part, nullptr) << c.what;
-            MStlBase& mesh = *hole->part->GetStl();
-            EXPECT_EQ(modellingtest::BadEdges(mesh), 0) << c.what;
+            ASSERT_NE(hole->part, nullptr) << what;
+            if (c.triangles)
+                EXPECT_EQ(hole->part->GetStl()->CountTriangles(), c.triangles) << what;
+            // What the scene and the booleans see: the mesh under its placement.
+            const std::unique_ptr<MStlBase> body = CorvanCore::WorldCopyOfPart(*hole->part);
+            EXPECT_EQ(modellingtest::BadEdges(*body), 0) << what;
             const double depth = 40;
             // Integral corners keep the cylinder's area within a little of its polygon's.
-            EXPECT_NEAR(modellingtest::Volume(mesh), c.area * depth, 1e-3 * c.area * depth) << c.what;
-            if (c.triangles)
-                EXPECT_EQ(mesh.CountTriangles(), c.triangles) << c.what;
-            const auto range = HeightRange(mesh);
-            EXPECT_EQ(range, side == 2 ? std::make_pair(-50, -10) : std::make_pair(10, 50)) << c.what;
-            MMPoint3d<double> moved;
-            hole->part->GetTransform().Transform(moved, {0, 0, 0}, false);
-            EXPECT_EQ(moved.z, 11) << c.what;
+            EXPECT_NEAR(modellingtest::Volume(*body), c.area * depth, 1e-3 * c.area * depth) << what;
+            // The hole's own box, which spans bottom to top along the punch axis and its
+            // size around the position across it; the body is moved along the axis by the
+            // level (kept negated along Y, as a sweep's).
+            hole->UpdateBox();
+            const size_t punch = size_t(side - 1);
+            const int32_t shift = side == 2 ? -11 : 11;
+            const auto range = Extents(*body);
+            EXPECT_EQ(range[punch], std::make_pair(10 + shift, 50 + shift)) << what;
+            for (size_t a = 0; a < 3; ++a)
+                EXPECT_EQ(range[a], std::make_pair(hole->boxMin[a] + (a == punch ? shift : 0),
+                                                   hole->boxMax[a] + (a == punch ? shift : 0)))
+                    << what << " axis " << a;
             EXPECT_EQ(hole->visible, 1);
         }
 }
 
 TEST(HoleGeometry, ConeKeepsEachRadiusAtItsOwnEnd)
 {
-    for (int side : {2, 3})
-        for (const auto& [top, bottom] : {std::pair{100, 0}, std::pair{0, 100}}) {
+    const ToolingPoint3 centre{-300, 400, 700};
+    for (int side : {1, 2, 3})
+        for (const auto& [topIn, bottomIn] : {std::pair{100, 0}, std::pair{0, 100}}) {
+            const int32_t top = topIn, bottom = bottomIn;
             MHoleCone cone;
             cone.side = uint8_t(side);
+            cone.position = centre;
             ASSERT_TRUE(cone.SetParameters(top, bottom, 0, 200, 1, 30));
             cone.BuildPart(nullptr);
-            MStlBase& mesh = *cone.part->GetStl();
-            EXPECT_EQ(modellingtest::BadEdges(mesh), 0);
-            EXPECT_GT(modellingtest::Volume(mesh), 0);
-            // The widest point at each end tells its radius.
-            const int32_t topZ = side == 2 ? -top : top, bottomZ = side == 2 ? -bottom : bottom;
+            const std::unique_ptr<MStlBase> body = CorvanCore::WorldCopyOfPart(*cone.part);
+            EXPECT_EQ(modellingtest::BadEdges(*body), 0);
+            EXPECT_GT(modellingtest::Volume(*body), 0);
+            // The widest point at each end along the punch axis tells its radius.
             double atTop = 0, atBottom = 0;
-            mesh.ForEachTriangle([&](MStlTriangle* t) {
+            body->ForEachTriangle([&](MStlTriangle* t) {
                 for (const MStlPoint* p : t->points) {
-                    const double r = std::hypot(double(p->x), double(p->y));
-                    (p->z == topZ ? atTop : atBottom) = std::max(p->z == topZ ? atTop : atBottom, r);
-                    EXPECT_TRUE(p->z == topZ || p->z == bottomZ);
+                    const ToolingPoint3 q{p->x, p->y, p->z};
+                    const int32_t along = Coordinate(q, size_t(side - 1));
+                    double& widest = along == top ? atTop : atBottom;
+                    widest = std::max(widest, DistanceAcross(q, centre, side));
+                    EXPECT_TRUE(along == top || along == bottom) << side << ": " << along;
                 }
             });
             EXPECT_NEAR(atTop, 200, 1.5) << side << " " << top;
@@ -348,9 +382,6 @@ TEST(HoleGeometry, ConeKeepsEachRadiusAtItsOwnEnd)
 TEST(HoleGeometry, OutlinesAndBoxes)
 {
     const CorvanCore::ViewPoint view = PlainView();
-    const auto radiusOf = [](const ToolingPoint3& p, const ToolingPoint3& c) {
-        return std::hypot(double(p.x - c.x), double(p.y - c.y));
-    };
     const struct {
         uint8_t side;
         std::array<int32_t, 3> min, max;
@@ -362,9 +393,10 @@ TEST(HoleGeometry, OutlinesAndBoxes)
         cylinder.position = {100, 200, 0};
         cylinder.ProjectOutline(view);
         ASSERT_EQ(cylinder.viewOutline.size(), 24u);
+        // Both rings in the part, around the punch axis at the top and the bottom.
         for (size_t k = 0; k < 24; ++k) {
-            EXPECT_NEAR(radiusOf(cylinder.viewOutline[k], cylinder.position), 10, 0.75);
-            EXPECT_EQ(cylinder.viewOutline[k].z, (k < 12 ? 50 : 10) * (b.side == 2 ? -1 : 1));
+            EXPECT_NEAR(DistanceAcross(cylinder.viewOutline[k], cylinder.position, b.side), 10, 0.75);
+            EXPECT_EQ(Coordinate(cylinder.viewOutline[k], size_t(b.side - 1)), k < 12 ? 50 : 10) << int(b.side);
         }
         EXPECT_EQ(cylinder.boxMin, b.min) << int(b.side);
         EXPECT_EQ(cylinder.boxMax, b.max) << int(b.side);
