@@ -6,6 +6,7 @@
 // double click on it opens the real-life measurement on the distance.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -90,6 +91,12 @@ CorvanCore::Part* Cube(CorvanCore::IntegerBox& box)
     return best;
 }
 
+bool CubeLoaded()
+{
+    CorvanCore::IntegerBox box;
+    return Cube(box) != nullptr;
+}
+
 // The active data set's items of one kind, in their order.
 template <class Item> std::vector<Item*> ItemsOfActiveSet()
 {
@@ -139,6 +146,36 @@ unsigned long PostPageCommand(AppScreenHarness& harness, HWND frame, const wchar
     return ::GetTickCount();
 }
 
+// A model point where the active view shows it, in screen pixels.
+POINT ScreenPointOf(AppScreenHarness& harness, const MMPoint3d<double>& model)
+{
+    CView* shown = harness.Frame()->GetActiveView();
+    auto* view = dynamic_cast<CorvanCore::DataSetView*>(shown);
+    MMPoint3d<double> at;
+    if (view)
+        view->GetViewTransformation().Transform(at, model, false);
+    POINT p{LONG(std::lround(at.x)), LONG(std::lround(at.y))};
+    if (shown)
+        ::ClientToScreen(shown->m_hWnd, &p);
+    return p;
+}
+
+// The page of that name once it is on the screen, else null.
+template <class Page> Page* PageOnScreen(AppScreenHarness& harness, const wchar_t* name)
+{
+    auto* page = dynamic_cast<Page*>(harness.Frame()->GetToolSheetManager()->CreateToolPageByName(name, true));
+    return page && page->m_hWnd && ::IsWindowVisible(page->m_hWnd) ? page : nullptr;
+}
+
+// While the frame still lays its boxes out, a page may not come: after three seconds the
+// command is given again. Always false, for a step still waiting.
+bool OpenAgainAfterAWhile(unsigned long posted, const std::function<void()>& open)
+{
+    if (::GetTickCount() - posted > 3000)
+        open();
+    return false;
+}
+
 class MeasureScreenTest : public app_screen::SharedRunTest {};
 
 TEST_F(MeasureScreenTest, TwoCornersOfTheCubeMakeOneDistanceStep)
@@ -160,10 +197,7 @@ TEST_F(MeasureScreenTest, TwoCornersOfTheCubeMakeOneDistanceStep)
     const auto openPage = [&] { posted = PostPageCommand(harness, frame, Measure::CToolPageMeasureDistance::kName, 38285); };
     const std::string stuck = harness.Run({
         {"the parts loaded",
-         [] {
-             CorvanCore::IntegerBox box;
-             return Cube(box) != nullptr;
-         },
+         CubeLoaded,
          [&] { openPage(); }},
         {"the distance page on the screen, the distance mode running",
          [&] {
@@ -337,10 +371,7 @@ TEST_F(MeasureScreenTest, AClickOnTheCubeAndTheTypedTextMakeOneTextStep)
     size_t before = 0, textsBefore = 0;
     const std::string stuck = harness.Run({
         {"the parts loaded",
-         [] {
-             CorvanCore::IntegerBox box;
-             return Cube(box) != nullptr;
-         },
+         CubeLoaded,
          [&] { openPage(); }},
         {"the annotation page on the screen, the text mode running",
          [&] {
@@ -357,13 +388,8 @@ TEST_F(MeasureScreenTest, AClickOnTheCubeAndTheTypedTextMakeOneTextStep)
              EXPECT_TRUE(Measure::MMouseMeasureAnnotationText::Anchored()) << "texts hang on a point at first";
              CorvanCore::IntegerBox box;
              Cube(box);
-             auto* view = dynamic_cast<CorvanCore::DataSetView*>(harness.Frame()->GetActiveView());
-             ASSERT_NE(view, nullptr);
-             MMPoint3d<double> at;
-             view->GetViewTransformation().Transform(
-                 at, MMPoint3d<double>((box.v[0] + box.v[1]) / 2.0, (box.v[2] + box.v[3]) / 2.0, box.v[5]), false);
-             anchor = POINT{LONG(std::lround(at.x)), LONG(std::lround(at.y))};
-             ::ClientToScreen(harness.Frame()->GetActiveView()->m_hWnd, &anchor);
+             anchor = ScreenPointOf(
+                 harness, MMPoint3d<double>((box.v[0] + box.v[1]) / 2.0, (box.v[2] + box.v[3]) / 2.0, box.v[5]));
              place = POINT{anchor.x + 60, anchor.y - 60};
              before = UndoSteps();
              textsBefore = texts().size();
@@ -599,25 +625,17 @@ TEST_F(MeasureScreenTest, AClickOnASphereMeasuresItsRadius)
     size_t before = 0, radiiBefore = 0;
     const std::string stuck = harness.Run({
         {"the parts loaded",
-         [] {
-             CorvanCore::IntegerBox box;
-             return Cube(box) != nullptr;
-         },
+         CubeLoaded,
          [&] {
              sphere = AddSphereOnTheCube(10);
              openPage();
          }},
         {"the radius page on the screen, the radius mode running",
          [&] {
-             page = dynamic_cast<Measure::CToolPageMeasureRadius*>(
-                 harness.Frame()->GetToolSheetManager()->CreateToolPageByName(Measure::CToolPageMeasureRadius::kName,
-                                                                              true));
-             if (page && page->m_hWnd && ::IsWindowVisible(page->m_hWnd) &&
-                 mouse()->IsModeActive(Measure::MMouseMeasureRadius::kIndex))
+             page = PageOnScreen<Measure::CToolPageMeasureRadius>(harness, Measure::CToolPageMeasureRadius::kName);
+             if (page && mouse()->IsModeActive(Measure::MMouseMeasureRadius::kIndex))
                  return true;
-             if (::GetTickCount() - posted > 3000)
-                 openPage();
-             return false;
+             return OpenAgainAfterAWhile(posted, openPage);
          },
          [&] {
              // The sphere chosen on the page's first menu.
@@ -692,10 +710,7 @@ TEST_F(MeasureScreenTest, AClickOnASphereAndOneOnACornerMeasureFromTheSpheresCen
     size_t before = 0, distancesBefore = 0;
     const std::string stuck = harness.Run({
         {"the parts loaded",
-         [] {
-             CorvanCore::IntegerBox box;
-             return Cube(box) != nullptr;
-         },
+         CubeLoaded,
          [&] {
              // A corner of the cube's top face, and a ball small enough to leave it outside.
              CorvanCore::IntegerBox box;
@@ -811,14 +826,8 @@ TEST_F(MeasureScreenTest, TheTagNamesCommandTagsEveryPartBesideItsCentre)
              // Where the cube's tag starts: its centre in the view, and the label below right.
              CorvanCore::IntegerBox box;
              Cube(box);
-             auto* view = dynamic_cast<CorvanCore::DataSetView*>(harness.Frame()->GetActiveView());
-             ASSERT_NE(view, nullptr);
-             MMPoint3d<double> at;
-             view->GetViewTransformation().Transform(
-                 at, MMPoint3d<double>((box.v[0] + box.v[1]) / 2, (box.v[2] + box.v[3]) / 2, (box.v[4] + box.v[5]) / 2),
-                 false);
-             POINT centre{LONG(std::lround(at.x)), LONG(std::lround(at.y))};
-             ::ClientToScreen(harness.Frame()->GetActiveView()->m_hWnd, &centre);
+             const POINT centre = ScreenPointOf(
+                 harness, MMPoint3d<double>((box.v[0] + box.v[1]) / 2, (box.v[2] + box.v[3]) / 2, (box.v[4] + box.v[5]) / 2));
              region = RECT{centre.x - 2, centre.y - 2, centre.x + 90, centre.y + 30};
              const RECT frameRect = AppScreenHarness::ScreenRect(frame);
              AppScreenHarness::MoveTo(POINT{frameRect.right - 5, frameRect.bottom - 5});
@@ -883,14 +892,12 @@ TEST_F(MeasureScreenTest, DeleteAllOnThePageHandsTheKeyboardBackToTheView)
     };
     Measure::CToolPageMeasureDistance* page = nullptr;
     HWND button = nullptr;
+    POINT pressed{};
     unsigned long posted = 0;
     const auto openPage = [&] { posted = PostPageCommand(harness, frame, Measure::CToolPageMeasureDistance::kName, 38285); };
     const std::string stuck = harness.Run({
         {"the parts loaded",
-         [] {
-             CorvanCore::IntegerBox box;
-             return Cube(box) != nullptr;
-         },
+         CubeLoaded,
          [&] {
              CorvanCore::DataSet* set = ActiveSet();
              auto* from = new Measure::RPMeasurementPoint(MMPoint3d<double>(0, 0, 0));
@@ -904,22 +911,23 @@ TEST_F(MeasureScreenTest, DeleteAllOnThePageHandsTheKeyboardBackToTheView)
          }},
         {"the distance page on the screen",
          [&] {
-             page = dynamic_cast<Measure::CToolPageMeasureDistance*>(
-                 harness.Frame()->GetToolSheetManager()->CreateToolPageByName(Measure::CToolPageMeasureDistance::kName,
-                                                                              true));
-             button = page && page->m_hWnd ? ::GetDlgItem(page->m_hWnd, CMeasurementGroupedDockPropertyPage::kDeleteAllButton)
-                                           : nullptr;
+             page = PageOnScreen<Measure::CToolPageMeasureDistance>(harness, Measure::CToolPageMeasureDistance::kName);
+             button = page ? ::GetDlgItem(page->m_hWnd, CMeasurementGroupedDockPropertyPage::kDeleteAllButton) : nullptr;
              if (button && ::IsWindowVisible(button))
                  return true;
-             if (::GetTickCount() - posted > 3000)
-                 openPage();
-             return false;
+             return OpenAgainAfterAWhile(posted, openPage);
          },
          [&] {
              ::SetFocus(button);
-             const POINT at = Centre(AppScreenHarness::ScreenRect(button));
-             AppScreenHarness::MoveTo(at);
-             AppScreenHarness::Click(at);
+             pressed = Centre(AppScreenHarness::ScreenRect(button));
+             // The box the page lies in may reach past the screen's edge after other tests
+             // laid the frame out: a button out of reach is pressed through its window.
+             if (::WindowFromPoint(pressed) == button) {
+                 AppScreenHarness::MoveTo(pressed);
+                 AppScreenHarness::Click(pressed);
+             } else {
+                 ::PostMessageW(button, BM_CLICK, 0, 0);
+             }
          }},
         {"the distances gone, the keyboard on the view",
          [&] {
@@ -929,7 +937,9 @@ TEST_F(MeasureScreenTest, DeleteAllOnThePageHandsTheKeyboardBackToTheView)
          [] {}},
     });
     neverAsk->SetValue(asked);
-    EXPECT_TRUE(stuck.empty()) << stuck << " (distances " << distances() << ", focus " << ::GetFocus() << ")";
+    EXPECT_TRUE(stuck.empty()) << stuck << " (distances " << distances() << ", focus " << ::GetFocus() << ", button "
+                               << button << " at " << pressed.x << "," << pressed.y << " under "
+                               << ::WindowFromPoint(pressed) << ")";
 }
 
 } // namespace
