@@ -183,8 +183,11 @@ CCorvanDoc::CCorvanDoc()
 
 Measure::MeasurementsManager& CCorvanDoc::GetMeasurementsManager()
 {
-    if (!m_measurements)
+    if (!m_measurements) {
         m_measurements = std::make_unique<Measure::MeasurementsManager>(GetDatabase());
+        // Undo and deleted parts make the name tags again.
+        AddListener(m_measurements.get());
+    }
     return *m_measurements;
 }
 

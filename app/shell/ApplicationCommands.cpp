@@ -6,6 +6,7 @@
 #include "document/commands/CommandReasons.h"
 #include "guicontrols/frame/Openers.h"
 #include "model/scene/core/Application.h"
+#include "model/scene/core/Notifications.h"
 #include "model/scene/database/DataSet.h"
 #include "model/scene/database/Database.h"
 #include "model/scene/core/IPreferences.h"
@@ -55,6 +56,8 @@ void RefreshTags()
 {
     if (g_tagRebuild)
         g_tagRebuild(GetPartTagDisplay().Any());
+    // The tags are drawn over the scene: the views themselves are drawn again.
+    CorvanCore::RedrawAllViews();
     if (CWnd* main = AfxGetMainWnd())
         ::InvalidateRect(main->GetSafeHwnd(), nullptr, FALSE);
 }
@@ -102,8 +105,7 @@ void SetMouldedPart()
 
 PartTagDisplay& GetPartTagDisplay()
 {
-    static PartTagDisplay display;
-    return display;
+    return Measure::GetPartTagDisplay();
 }
 
 void SetPartTagRebuild(void (*rebuild)(bool show))

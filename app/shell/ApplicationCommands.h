@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "measure/items/PartTagDisplay.h"
 #include "platform/mfc/CDialog.h"
 #include "platform/mfc/CString.h"
 #include "platform/win/Types.h"
@@ -42,14 +43,9 @@ void OpenRepairServicePage();
 void OpenPreferences();
 void SetMouldedPart();
 
-// What the parts' tag annotations show. The rebuild (installed by the measurement tools)
-// hears whether any tag is to be shown.
-struct PartTagDisplay {
-    bool index = false;
-    bool names = false;
-    bool paths = false;
-    bool Any() const { return index || names || paths; }
-};
+// What the parts' tag annotations show: the measurements' own switches, which the tags
+// read when drawn. The rebuild (installed at start-up) hears whether any tag is to be shown.
+using PartTagDisplay = Measure::PartTagDisplay;
 PartTagDisplay& GetPartTagDisplay();
 void SetPartTagRebuild(void (*rebuild)(bool show));
 void ToggleTagIndex();

@@ -1,6 +1,7 @@
 #include "shell/ApplicationHooks.h"
 
 #include "automation/bindings/AutoTestFactories.h"
+#include "document/CorvanDoc.h"
 #include "document/DocumentHooks.h"
 #include "document/RepairServices.h"
 #include "document/dialogs/WrongUnitsCheck.h"
@@ -20,6 +21,7 @@
 #include "model/operations/manager/ContractValidators.h"
 #include "model/scene/core/Notifications.h"
 #include "platform/mfc/CWinApp.h"
+#include "shell/ApplicationCommands.h"
 #include "shell/ApplicationUtilities.h"
 #include "shell/SmallToolPages.h"
 #include "shell/startup/LanguageLibrary.h"
@@ -207,8 +209,10 @@ public:
     {
         CorvanCore::Application* application = CorvanCore::Application::Instance();
         CorvanCore::DataSet* set = application ? application->GetDatabase()->GetActiveDataSet() : nullptr;
-        if (!set || Measure::MeasurementsByFilter(flags, *set).empty())
+        if (!set || Measure::MeasurementsByFilter(flags, *set).empty()) {
+            FocusActiveView();
             return 1;
+        }
         CPreferencesRP* preferences = CPreferencesRP::GetInstance();
         CPreferenceChapter* chapter = preferences ? preferences->FindChapterPath(L"Module_Settings/MiniCorvan") : nullptr;
         auto* neverAsk =
@@ -224,7 +228,18 @@ public:
         }
         Measure::RemoveMeasurementsByFilter(flags, *set);
         DocumentHooks::GetCommandHost().RedrawAllViews();
+        FocusActiveView();
         return 2;
+    }
+
+private:
+    // The page's button took the keyboard: it goes back to the view, for the next pick.
+    static void FocusActiveView()
+    {
+        auto* frame = dynamic_cast<CMainFrame*>(AfxGetMainWnd());
+        CView* view = frame ? frame->GetActiveView() : nullptr;
+        if (view && view->GetSafeHwnd())
+            ::SetFocus(view->GetSafeHwnd());
     }
 };
 
@@ -511,6 +526,12 @@ void InstallFrameHooks(bool install)
         if (auto* page = sheets ? dynamic_cast<CToolPageDrawing*>(sheets->GetPage(CToolSheetManager::Drawing)) : nullptr)
             page->ShowSelectedDrawing();
     });
+    // The view's tag switches make and remove the document's name tags.
+    Corvan::SetPartTagRebuild(install ? +[](bool show) {
+        if (CCorvanDoc* document = CCorvanDoc::GetCurrent())
+            document->GetMeasurementsManager().RebuildTagNames(show);
+    }
+                                      : nullptr);
 }
 
 namespace {

@@ -19,6 +19,7 @@
 #include "measure/drawing/MeasurementDistance.h"
 #include "measure/Measurements.h"
 #include "measure/items/MeasurementKinds.h"
+#include "measure/items/NameTagItem.h"
 #include "measure/persist/MeasurementSax.h"
 #include "model/scene/core/Application.h"
 #include "model/scene/database/DataSet.h"
@@ -476,6 +477,29 @@ TEST_F(MeasurementProject, CalipersComeBackWithTheirKindAndType)
         EXPECT_NEAR(caliper->GetValue(), values[i], 1e-9) << i;
     }
     EXPECT_NE(values[0], values[1]);
+}
+
+// A part's name tag is saved as the text it shows and comes back as a plain text on its part:
+// the view's tag switches, which make tags, are not kept in projects.
+TEST_F(MeasurementProject, ANameTagComesBackAsTheTextItShowed)
+{
+    MeasurementsManager manager(db);
+    GetPartTagDisplay() = PartTagDisplay{false, true, false};
+    ASSERT_NE(manager.AddNameTag(*b), nullptr);
+    GetPartTagDisplay() = PartTagDisplay{};
+
+    ProjectFileWriteContext context(db);
+    ASSERT_TRUE(SaveTo(context, "t.corvan"));
+    ASSERT_TRUE(LoadFrom("t.corvan"));
+    const std::vector<RPAnnotationText*> texts = MeasuredItemsOf<RPAnnotationText>(target.GetMainDataSet());
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_FALSE(texts[0]->IsNameTag());
+    ASSERT_NE(texts[0]->GetText(), nullptr);
+    EXPECT_EQ(texts[0]->GetText()->GetLabelTemplate(), L"2.b.stl");
+    ASSERT_NE(texts[0]->features[0], nullptr);
+    const auto* on = dynamic_cast<const Part*>(texts[0]->features[0]->pickedItem);
+    ASSERT_NE(on, nullptr);
+    EXPECT_EQ(on->GetName(), L"b.stl");
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "measure/drawing/MeasurementBBox.h"
 #include "measure/features/CoordinateSystem.h"
 #include "measure/items/AnnotationTextItem.h"
+#include "measure/items/NameTagItem.h"
 #include "measure/parameters/ParameterSets.h"
 
 #include "ui/preferences/MeasurementChapter.h"
@@ -107,6 +108,14 @@ std::vector<std::vector<FeatureKind>> FeatureKindsOf(MeasurementKind kind)
         return {{F::Point}, {}, {}, {F::Point, F::Line, F::Plane, F::Arc, F::Cylinder, F::Sphere}};
     default: return {};
     }
+}
+
+MeasurementsManager::MeasurementsManager(CorvanCore::Database* database) : m_database(database)
+{
+    NextIndex() = 0;
+    if (m_database)
+        m_database->AddListener(this);
+    SetEnabled(true);
 }
 
 std::wstring MeasurementsManager::LetterName(uint32_t n)
@@ -228,6 +237,114 @@ uint32_t MeasurementsManager::UpdateAfterOperation(int32_t operation, CorvanCore
     return unlinked;
 }
 
+RPAnnotationStlTagName* MeasurementsManager::AddNameTag(CorvanCore::Part& part)
+{
+    CorvanCore::DataSet* set = part.GetDataSet();
+    if (!set)
+        return nullptr;
+    auto* anchor = new RPMeasurementPoint();
+    anchor->pickedItem = &part;
+    if (m_database)
+        m_database->MoveItemToDataSet(set, anchor, true);
+    else
+        set->AddItem(anchor);
+    auto* tag = new RPAnnotationStlTagName(*anchor);
+    if (m_database)
+        Add(tag, *set);
+    else {
+        tag->textAlignment = textAligned ? 0 : 4;
+        set->AddItem(tag);
+    }
+    return tag;
+}
+
+uint32_t MeasurementsManager::RebuildTagNames(bool create)
+{
+    if (!m_database || m_rebuilding)
+        return 0;
+    m_rebuilding = true;
+    std::optional<ScopedNotificationSuspend> quiet;
+    if (CorvanCore::Database::NotificationProxy* proxy = m_database->GetNotificationProxy())
+        quiet.emplace(*proxy);
+    std::vector<CorvanCore::DataSet*> sets{m_database->GetMainDataSet()};
+    sets.insert(sets.end(), m_database->GetDataSets().begin(), m_database->GetDataSets().end());
+    std::vector<RPAnnotationStlTagName*> tags;
+    for (CorvanCore::DataSet* set : sets)
+        if (set)
+            for (CorvanCore::IDataItem* item : set->GetItems())
+                if (auto* m = dynamic_cast<RPMeasurement*>(item); m && m->IsNameTag())
+                    tags.push_back(static_cast<RPAnnotationStlTagName*>(m));
+    uint32_t changed = 0;
+    std::vector<const CorvanCore::Part*> tagged;
+    for (RPAnnotationStlTagName* tag : tags) {
+        CorvanCore::Part* part = tag->GetPart();
+        const bool kept = create && part && part->GetDataSet() == tag->GetDataSet() &&
+                          std::find(tagged.begin(), tagged.end(), part) == tagged.end() &&
+                          tag->GetDataSet() && [&] {
+                              const auto& items = tag->GetDataSet()->GetItems();
+                              return std::find(items.begin(), items.end(), part) != items.end();
+                          }();
+        if (kept) {
+            tagged.push_back(part);
+            continue;
+        }
+        Remove(tag);
+        ++changed;
+    }
+    if (create)
+        for (CorvanCore::DataSet* set : sets) {
+            if (!set)
+                continue;
+            std::vector<CorvanCore::Part*> parts;
+            for (CorvanCore::Part* part : CorvanCore::DataSetQuery<CorvanCore::Part>(set))
+                parts.push_back(part);
+            for (CorvanCore::Part* part : parts)
+                if (std::find(tagged.begin(), tagged.end(), part) == tagged.end()) {
+                    AddNameTag(*part);
+                    tagged.push_back(part);
+                    ++changed;
+                }
+        }
+    m_rebuilding = false;
+    return changed;
+}
+
+void MeasurementsManager::OnNotify(INotification* notification)
+{
+    namespace N = CorvanCore::Notifications;
+    if (!notification || m_rebuilding)
+        return;
+    PartTagDisplay& display = GetPartTagDisplay();
+    if (display.Any()) {
+        if (const auto* added = dynamic_cast<N::NewObjectNotificationT<CorvanCore::IDataItem>*>(notification)) {
+            if (auto* part = dynamic_cast<CorvanCore::Part*>(added->GetObject())) {
+                m_rebuilding = true;
+                AddNameTag(*part);
+                m_rebuilding = false;
+            }
+            return;
+        }
+        if (const auto* gone = dynamic_cast<N::ObjectDeletedNotificationT<CorvanCore::IDataItem>*>(notification)) {
+            // The numbers of the others are taken from the part order at each drawing; only
+            // the gone part's tag is left to go.
+            if (dynamic_cast<CorvanCore::Part*>(gone->GetObject()))
+                RebuildTagNames(true);
+            return;
+        }
+        if (dynamic_cast<N::NewObjectNotificationT<CorvanCore::DataSet>*>(notification)) {
+            display = PartTagDisplay{};
+            RebuildTagNames(false);
+            return;
+        }
+    }
+    constexpr int32_t kAfterUndo = 5, kPartsDeleted = 7, kNewProject = 33;
+    if (const auto* coded = dynamic_cast<N::Old::Notification*>(notification)) {
+        const int32_t code = coded->GetCode();
+        if (code == kAfterUndo || code == kPartsDeleted || code == kNewProject)
+            RebuildTagNames(display.Any());
+    }
+}
+
 IMeasurementFeature* MakeBoundingBoxFeature(CorvanCore::Part& part)
 {
     auto* feature = new RPMeasurementBoundingBox();
@@ -301,7 +418,8 @@ void CollectPartMeasurements(const CorvanCore::Part& part, std::vector<CorvanCor
     if (!set)
         return;
     for (CorvanCore::IDataItem* item : set->GetItems())
-        if (auto* m = dynamic_cast<RPMeasurement*>(item); m && DependsOnlyOnPart(part, *m))
+        // A copied part gets a tag of its own from the tag switches, not a copy as text.
+        if (auto* m = dynamic_cast<RPMeasurement*>(item); m && !m->IsNameTag() && DependsOnlyOnPart(part, *m))
             CollectMeasurementWithFeatures(*m, out);
 }
 
@@ -432,7 +550,7 @@ RPMeasurement* TextAnnotationAt(CorvanCore::DataSet& set, int32_t x, int32_t y)
     const MPoint at(double(x), double(y), 0.0);
     const std::vector<CorvanCore::IDataItem*>& items = set.GetItems();
     for (auto it = items.rbegin(); it != items.rend(); ++it)
-        if (auto* text = dynamic_cast<RPAnnotationText*>(*it))
+        if (auto* text = dynamic_cast<RPAnnotationText*>(*it); text && !text->IsNameTag())
             if (const MAnnotationText* object = text->GetText(); object && object->HitTestLabel(at, view, kTolerance))
                 return text;
     return nullptr;
@@ -708,14 +826,19 @@ bool ClickMeasurements(CorvanCore::DataSet& set, bool toggle, int32_t x, int32_t
                 m.selected = false;
         });
     for (RPMeasurement* m : hits) {
+        // A tag stands for its part: clicking it selects the part with it.
+        auto* tag = m->IsNameTag() ? static_cast<RPAnnotationStlTagName*>(m) : nullptr;
+        CorvanCore::Part* part = tag ? tag->GetPart() : nullptr;
         if (toggle) {
             m->selected = !m->selected;
         } else {
-            DeselectAllMeasurements(set, false);
+            DeselectAllMeasurements(set, part != nullptr);
             m->selected = true;
             if (const auto& follow = ClickedMeasurementFollower())
                 follow(*m);
         }
+        if (part)
+            part->SetSelected(m->selected);
         if (shown)
             *shown = m;
     }
@@ -739,8 +862,12 @@ std::vector<RPMeasurement*> MeasurementsByFilter(int32_t flags, const CorvanCore
     std::vector<RPMeasurement*> named;
     ForEachMeasurement(set, [&](RPMeasurement& m) {
         const bool annotation = IsAnnotationItem(m);
-        if ((flags & (kFilterAll | kFilterEverywhere)) || ((flags & kFilterMeasurements) && !annotation) ||
-            ((flags & kFilterAnnotations) && annotation) || ((flags & kFilterNameTags) && m.IsNameTag()))
+        // Tags belong to the view's tag switches: while those show them, only a removal
+        // that names them takes them.
+        const bool taken = m.IsNameTag() ? (flags & kFilterNameTags) != 0
+                                         : (flags & kFilterAll) || ((flags & kFilterMeasurements) && !annotation) ||
+                                               ((flags & kFilterAnnotations) && annotation);
+        if (taken || (flags & kFilterEverywhere))
             named.push_back(&m);
     });
     return named;
@@ -755,6 +882,10 @@ void RemoveLooseFeatures(CorvanCore::DataSet& set)
     for (CorvanCore::IDataItem* item : set.GetItems())
         if (dynamic_cast<IMeasurementFeature*>(item))
             loose.push_back(item);
+    for (CorvanCore::IDataItem* item : set.GetItems())
+        if (const auto* m = dynamic_cast<const RPMeasurement*>(item))
+            for (const IMeasurementFeature* f : m->features)
+                loose.erase(std::remove(loose.begin(), loose.end(), f), loose.end());
     for (CorvanCore::IDataItem* item : loose) {
         if (CorvanCore::Database* database = set.GetDatabase())
             database->RemoveItem(item, true);

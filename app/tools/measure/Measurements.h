@@ -171,7 +171,7 @@ bool ResetHandleStates(CorvanCore::DataSet& set);
 bool IsAnnotationItem(const RPMeasurement& item);
 // What a removal by filter takes: 1 every item (and the features left over), 2 the
 // measurements that are not annotations, 4 the annotations, 8 the part name tags, 16 every
-// item and feature of every data set of the model.
+// item and feature of every data set of the model. Only 8 and 16 take name tags.
 inline constexpr int32_t kFilterAll = 1, kFilterMeasurements = 2, kFilterAnnotations = 4, kFilterNameTags = 8,
                          kFilterEverywhere = 16;
 // The set's measurement items the flags name, in its order.
@@ -180,12 +180,15 @@ std::vector<RPMeasurement*> MeasurementsByFilter(int32_t flags, const CorvanCore
 // bit 16 reaches beyond this data set. False (no step) when it holds no item.
 bool RemoveMeasurementsByFilter(int32_t flags, CorvanCore::DataSet& set);
 
+class RPAnnotationStlTagName;
+
 // The document's measurement manager: names new measurements "A" to "Z", "AA" ... and adds
-// them to data sets.
-class MeasurementsManager {
+// them to data sets; keeps one name tag per part while the tag display shows anything.
+class MeasurementsManager : public MListener {
 public:
-    // A new document's measurements are named from "A" again.
-    explicit MeasurementsManager(CorvanCore::Database* database) : m_database(database) { NextIndex() = 0; }
+    // A new document's measurements are named from "A" again. It hears the database's
+    // changes from now on (the document adds its own notifications).
+    explicit MeasurementsManager(CorvanCore::Database* database);
 
     static std::wstring LetterName(uint32_t n);
     // A text takes its alignment (0 when `textAligned`, else 4); every other object but an
@@ -209,11 +212,25 @@ public:
     uint32_t UpdateAfterOperation(int32_t operation, CorvanCore::Part* part, CorvanCore::DataSet* set,
                                   const MMTransformMatrix* transform);
 
+    // With `create` every part of every data set without a tag gets one in its own data
+    // set, and tags whose part left their data set or that repeat a part's tag go; without
+    // it every tag goes. Returns how many tags were made or removed.
+    uint32_t RebuildTagNames(bool create);
+    // A new tag for the part, with its anchor, in the part's data set; null for a part in
+    // no data set.
+    RPAnnotationStlTagName* AddNameTag(CorvanCore::Part& part);
+    // While tags are shown: a new part gets its tag, a removed part's tag goes, a new data
+    // set turns the display off and the tags go. The document's codes 5 (after an undo), 7
+    // and 33 (parts deleted, new project) make the tags again.
+    void OnNotify(INotification* notification) override;
+
     bool textAligned = true;
     std::wstring labelFormat = L"%v";
 
 private:
     CorvanCore::Database* m_database;
+    // Tags added and removed here notify too: they are not heard.
+    bool m_rebuilding = false;
 };
 
 } // namespace Measure

@@ -6,6 +6,7 @@
 // double click on it opens the real-life measurement on the distance.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,10 @@
 #include "measure/ui/AnnotationPage.h"
 #include "measure/ui/AnnotationTextDialog.h"
 #include "measure/items/AnnotationTextItem.h"
+#include "measure/items/NameTagItem.h"
+#include "ui/preferences/CPreferencesRP.h"
+#include "measure/Measurements.h"
+#include "measure/items/MeasurementKinds.h"
 #include "measure/ui/TextMode.h"
 #include "measure/ui/AnglePage.h"
 #include "measure/ui/DistancePage.h"
@@ -86,6 +91,12 @@ CorvanCore::Part* Cube(CorvanCore::IntegerBox& box)
     return best;
 }
 
+bool CubeLoaded()
+{
+    CorvanCore::IntegerBox box;
+    return Cube(box) != nullptr;
+}
+
 // The active data set's items of one kind, in their order.
 template <class Item> std::vector<Item*> ItemsOfActiveSet()
 {
@@ -135,6 +146,36 @@ unsigned long PostPageCommand(AppScreenHarness& harness, HWND frame, const wchar
     return ::GetTickCount();
 }
 
+// A model point where the active view shows it, in screen pixels.
+POINT ScreenPointOf(AppScreenHarness& harness, const MMPoint3d<double>& model)
+{
+    CView* shown = harness.Frame()->GetActiveView();
+    auto* view = dynamic_cast<CorvanCore::DataSetView*>(shown);
+    MMPoint3d<double> at;
+    if (view)
+        view->GetViewTransformation().Transform(at, model, false);
+    POINT p{LONG(std::lround(at.x)), LONG(std::lround(at.y))};
+    if (shown)
+        ::ClientToScreen(shown->m_hWnd, &p);
+    return p;
+}
+
+// The page of that name once it is on the screen, else null.
+template <class Page> Page* PageOnScreen(AppScreenHarness& harness, const wchar_t* name)
+{
+    auto* page = dynamic_cast<Page*>(harness.Frame()->GetToolSheetManager()->CreateToolPageByName(name, true));
+    return page && page->m_hWnd && ::IsWindowVisible(page->m_hWnd) ? page : nullptr;
+}
+
+// While the frame still lays its boxes out, a page may not come: after three seconds the
+// command is given again. Always false, for a step still waiting.
+bool OpenAgainAfterAWhile(unsigned long posted, const std::function<void()>& open)
+{
+    if (::GetTickCount() - posted > 3000)
+        open();
+    return false;
+}
+
 class MeasureScreenTest : public app_screen::SharedRunTest {};
 
 TEST_F(MeasureScreenTest, TwoCornersOfTheCubeMakeOneDistanceStep)
@@ -156,10 +197,7 @@ TEST_F(MeasureScreenTest, TwoCornersOfTheCubeMakeOneDistanceStep)
     const auto openPage = [&] { posted = PostPageCommand(harness, frame, Measure::CToolPageMeasureDistance::kName, 38285); };
     const std::string stuck = harness.Run({
         {"the parts loaded",
-         [] {
-             CorvanCore::IntegerBox box;
-             return Cube(box) != nullptr;
-         },
+         CubeLoaded,
          [&] { openPage(); }},
         {"the distance page on the screen, the distance mode running",
          [&] {
@@ -333,10 +371,7 @@ TEST_F(MeasureScreenTest, AClickOnTheCubeAndTheTypedTextMakeOneTextStep)
     size_t before = 0, textsBefore = 0;
     const std::string stuck = harness.Run({
         {"the parts loaded",
-         [] {
-             CorvanCore::IntegerBox box;
-             return Cube(box) != nullptr;
-         },
+         CubeLoaded,
          [&] { openPage(); }},
         {"the annotation page on the screen, the text mode running",
          [&] {
@@ -353,13 +388,8 @@ TEST_F(MeasureScreenTest, AClickOnTheCubeAndTheTypedTextMakeOneTextStep)
              EXPECT_TRUE(Measure::MMouseMeasureAnnotationText::Anchored()) << "texts hang on a point at first";
              CorvanCore::IntegerBox box;
              Cube(box);
-             auto* view = dynamic_cast<CorvanCore::DataSetView*>(harness.Frame()->GetActiveView());
-             ASSERT_NE(view, nullptr);
-             MMPoint3d<double> at;
-             view->GetViewTransformation().Transform(
-                 at, MMPoint3d<double>((box.v[0] + box.v[1]) / 2.0, (box.v[2] + box.v[3]) / 2.0, box.v[5]), false);
-             anchor = POINT{LONG(std::lround(at.x)), LONG(std::lround(at.y))};
-             ::ClientToScreen(harness.Frame()->GetActiveView()->m_hWnd, &anchor);
+             anchor = ScreenPointOf(
+                 harness, MMPoint3d<double>((box.v[0] + box.v[1]) / 2.0, (box.v[2] + box.v[3]) / 2.0, box.v[5]));
              place = POINT{anchor.x + 60, anchor.y - 60};
              before = UndoSteps();
              textsBefore = texts().size();
@@ -595,25 +625,17 @@ TEST_F(MeasureScreenTest, AClickOnASphereMeasuresItsRadius)
     size_t before = 0, radiiBefore = 0;
     const std::string stuck = harness.Run({
         {"the parts loaded",
-         [] {
-             CorvanCore::IntegerBox box;
-             return Cube(box) != nullptr;
-         },
+         CubeLoaded,
          [&] {
              sphere = AddSphereOnTheCube(10);
              openPage();
          }},
         {"the radius page on the screen, the radius mode running",
          [&] {
-             page = dynamic_cast<Measure::CToolPageMeasureRadius*>(
-                 harness.Frame()->GetToolSheetManager()->CreateToolPageByName(Measure::CToolPageMeasureRadius::kName,
-                                                                              true));
-             if (page && page->m_hWnd && ::IsWindowVisible(page->m_hWnd) &&
-                 mouse()->IsModeActive(Measure::MMouseMeasureRadius::kIndex))
+             page = PageOnScreen<Measure::CToolPageMeasureRadius>(harness, Measure::CToolPageMeasureRadius::kName);
+             if (page && mouse()->IsModeActive(Measure::MMouseMeasureRadius::kIndex))
                  return true;
-             if (::GetTickCount() - posted > 3000)
-                 openPage();
-             return false;
+             return OpenAgainAfterAWhile(posted, openPage);
          },
          [&] {
              // The sphere chosen on the page's first menu.
@@ -688,10 +710,7 @@ TEST_F(MeasureScreenTest, AClickOnASphereAndOneOnACornerMeasureFromTheSpheresCen
     size_t before = 0, distancesBefore = 0;
     const std::string stuck = harness.Run({
         {"the parts loaded",
-         [] {
-             CorvanCore::IntegerBox box;
-             return Cube(box) != nullptr;
-         },
+         CubeLoaded,
          [&] {
              // A corner of the cube's top face, and a ball small enough to leave it outside.
              CorvanCore::IntegerBox box;
@@ -764,6 +783,163 @@ TEST_F(MeasureScreenTest, AClickOnASphereAndOneOnACornerMeasureFromTheSpheresCen
         mouse()->PopMode(true);
     if (sphere)
         CorvanCore::Application::Instance()->GetDatabase()->RemoveItem(sphere, false);
+}
+
+// The parts' name tags as a person switches them: View > Tag names is enabled with the cube
+// loaded; its command gives every part of the scene one tag, drawn with its position and
+// name from the cube's centre; the command again takes the tags away and the view is drawn
+// as before.
+TEST_F(MeasureScreenTest, TheTagNamesCommandTagsEveryPartBesideItsCentre)
+{
+    AppScreenHarness& harness = *this->harness;
+    const auto tags = [] {
+        std::vector<Measure::RPAnnotationStlTagName*> out;
+        for (Measure::RPMeasurement* m : ItemsOfActiveSet<Measure::RPMeasurement>())
+            if (m->IsNameTag())
+                out.push_back(static_cast<Measure::RPAnnotationStlTagName*>(m));
+        return out;
+    };
+    const auto mouse = [] { return CorvanCore::IMouseManager::GetInstance(); };
+    HMENU menu = nullptr;
+    bool enabled = false;
+    CorvanCore::Part* cube = nullptr;
+    RECT region{};
+    uint64_t still = 0, before = 0;
+    const std::string stuck = harness.Run({
+        {"the parts loaded, the selection mode running",
+         [&] {
+             CorvanCore::IntegerBox box;
+             cube = Cube(box);
+             if (mouse()->GetActiveModeIndex() != 11)
+                 mouse()->ActivateMode(11);
+             return cube && mouse()->IsModeActive(11) && tags().empty();
+         },
+         [&] { menu = AppScreenHarness::OpenMenuHolding(harness.Frame(), L"View.TagNames"); }},
+        {"the View menu open", [&] { return menu && AppScreenHarness::MenuPopup() != nullptr; },
+         [&] {
+             const int at = AppScreenHarness::MenuPosition(harness.Frame(), menu, L"View.TagNames");
+             enabled = at >= 0 && !(::GetMenuState(menu, UINT(at), MF_BYPOSITION) & (MF_GRAYED | MF_DISABLED));
+             AppScreenHarness::Key(XK_Escape);
+         }},
+        {"the menu closed", [] { return !AppScreenHarness::MenuPopup(); },
+         [&] {
+             // Where the cube's tag starts: its centre in the view, and the label below right.
+             CorvanCore::IntegerBox box;
+             Cube(box);
+             const POINT centre = ScreenPointOf(
+                 harness, MMPoint3d<double>((box.v[0] + box.v[1]) / 2, (box.v[2] + box.v[3]) / 2, (box.v[4] + box.v[5]) / 2));
+             region = RECT{centre.x - 2, centre.y - 2, centre.x + 90, centre.y + 30};
+             const RECT frameRect = AppScreenHarness::ScreenRect(frame);
+             AppScreenHarness::MoveTo(POINT{frameRect.right - 5, frameRect.bottom - 5});
+         }},
+        {"the view still",
+         [&] {
+             harness.Settle();
+             const uint64_t now = AppScreenHarness::PixelHash(region);
+             const bool same = now == still;
+             still = now;
+             return same;
+         },
+         [&] {
+             before = still;
+             ::PostMessageW(frame, WM_COMMAND, 32850, 0);
+         }},
+        {"one tag per part, the cube's drawn from its centre",
+         [&] {
+             return tags().size() == ItemsOfActiveSet<CorvanCore::Part>().size() &&
+                    AppScreenHarness::PixelHash(region) != before;
+         },
+         [&] {
+             for (Measure::RPAnnotationStlTagName* tag : tags())
+                 if (tag->GetPart() == cube) {
+                     const std::wstring text = tag->GetText()->GetLabelTemplate();
+                     EXPECT_NE(text.find(L"." + cube->GetName()), std::wstring::npos)
+                         << std::string(text.begin(), text.end());
+                     EXPECT_TRUE(!text.empty() && std::iswdigit(text[0]));
+                 }
+             ::PostMessageW(frame, WM_COMMAND, 32850, 0);
+         }},
+        {"the tags gone, the view as before",
+         [&] {
+             harness.Settle();
+             return tags().empty() && AppScreenHarness::PixelHash(region) == before;
+         },
+         [] {}},
+    });
+    EXPECT_TRUE(stuck.empty()) << stuck << " (region " << region.left << "," << region.top << ", tags "
+                               << tags().size() << ")";
+    EXPECT_TRUE(enabled) << "View > Tag names enabled with parts";
+    EXPECT_FALSE(Measure::GetPartTagDisplay().Any());
+}
+
+// Delete all (1065) on the distance page as a person presses it: once asked not to be asked,
+// the scene's distances go at once, and the keyboard is back on the view for the next pick.
+TEST_F(MeasureScreenTest, DeleteAllOnThePageHandsTheKeyboardBackToTheView)
+{
+    AppScreenHarness& harness = *this->harness;
+    CPreferenceChapter* chapter = CPreferencesRP::GetInstance()->FindChapterPath(L"Module_Settings/MiniCorvan");
+    auto* neverAsk =
+        chapter ? dynamic_cast<CPreferencesElementSimpleRP<bool>*>(chapter->FindElement(L"delete_all_measurements"))
+                : nullptr;
+    ASSERT_NE(neverAsk, nullptr);
+    const bool asked = neverAsk->GetValue();
+    neverAsk->SetValue(true);
+    const auto distances = [] {
+        size_t n = 0;
+        for (Measure::RPMeasurement* m : ItemsOfActiveSet<Measure::RPMeasurement>())
+            n += Measure::IsAnnotationItem(*m) ? 0 : 1;
+        return n;
+    };
+    Measure::CToolPageMeasureDistance* page = nullptr;
+    HWND button = nullptr;
+    POINT pressed{};
+    unsigned long posted = 0;
+    const auto openPage = [&] { posted = PostPageCommand(harness, frame, Measure::CToolPageMeasureDistance::kName, 38285); };
+    const std::string stuck = harness.Run({
+        {"the parts loaded",
+         CubeLoaded,
+         [&] {
+             CorvanCore::DataSet* set = ActiveSet();
+             auto* from = new Measure::RPMeasurementPoint(MMPoint3d<double>(0, 0, 0));
+             auto* to = new Measure::RPMeasurementPoint(MMPoint3d<double>(10, 0, 0));
+             for (Measure::IMeasurementFeature* f : {static_cast<Measure::IMeasurementFeature*>(from),
+                                                     static_cast<Measure::IMeasurementFeature*>(to)})
+                 set->GetDatabase()->MoveItemToDataSet(set, f, false);
+             set->GetDatabase()->MoveItemToDataSet(
+                 set, Measure::MakeMeasurement(Measure::MeasurementKind::DistancePointToPoint, from, to), false);
+             openPage();
+         }},
+        {"the distance page on the screen",
+         [&] {
+             page = PageOnScreen<Measure::CToolPageMeasureDistance>(harness, Measure::CToolPageMeasureDistance::kName);
+             button = page ? ::GetDlgItem(page->m_hWnd, CMeasurementGroupedDockPropertyPage::kDeleteAllButton) : nullptr;
+             if (button && ::IsWindowVisible(button))
+                 return true;
+             return OpenAgainAfterAWhile(posted, openPage);
+         },
+         [&] {
+             ::SetFocus(button);
+             pressed = Centre(AppScreenHarness::ScreenRect(button));
+             // The box the page lies in may reach past the screen's edge after other tests
+             // laid the frame out: a button out of reach is pressed through its window.
+             if (::WindowFromPoint(pressed) == button) {
+                 AppScreenHarness::MoveTo(pressed);
+                 AppScreenHarness::Click(pressed);
+             } else {
+                 ::PostMessageW(button, BM_CLICK, 0, 0);
+             }
+         }},
+        {"the distances gone, the keyboard on the view",
+         [&] {
+             HWND view = harness.Frame()->GetActiveView() ? harness.Frame()->GetActiveView()->m_hWnd : nullptr;
+             return distances() == 0 && view && ::GetFocus() == view;
+         },
+         [] {}},
+    });
+    neverAsk->SetValue(asked);
+    EXPECT_TRUE(stuck.empty()) << stuck << " (distances " << distances() << ", focus " << ::GetFocus() << ", button "
+                               << button << " at " << pressed.x << "," << pressed.y << " under "
+                               << ::WindowFromPoint(pressed) << ")";
 }
 
 } // namespace

@@ -183,6 +183,8 @@ public:
 
     IMeasurementStub* CloneFeature() const override { return new RPMeasurementPoint(m_point); }
     MMPoint3d<double> GetPoint(const ICoordinateSystem* system = nullptr) const override;
+    // Points that follow something else than a pick (a name tag's part centre) are placed.
+    void SetPoint(const MMPoint3d<double>& point) { m_point = point; }
 
     FeatureKind GetKind() const override { return FeatureKind::Point; }
     void DrawFeature(HDC dc, const ICoordinateSystem& system) const override;

@@ -104,7 +104,7 @@ public:
     std::wstring GetAdvancedToleranceDesignation() const;
     // False when a feature's picked item is hidden.
     bool IsShown() const;
-    bool IsNameTag() const { return false; }
+    virtual bool IsNameTag() const { return false; }
     bool IsOrdinaryItem() const { return true; }
     virtual void FillMeasureInfo(CorvanCore::MeasureInfo&) const {}
     // Null for kinds that are not written to project files.
@@ -121,7 +121,7 @@ public:
     // A tree item for the item, not yet listed with it.
     UILayer::ITreeItem* CreateTreeItem();
     // Only in the overlay pass, while measurements are shown and the measured parts are.
-    void Render(CorvanCore::IRenderingContext* context);
+    virtual void Render(CorvanCore::IRenderingContext* context);
     // The extension vectors turn with the part the first feature lies on.
     void FollowTransform(const MMTransformMatrix& transform);
 

@@ -333,7 +333,8 @@ std::vector<RPMeasurement*> CollectReportItems(const CorvanCore::DataSet& set)
 {
     std::vector<RPMeasurement*> items;
     for (CorvanCore::IDataItem* item : CollectMeasurementItems(set))
-        if (auto* measurement = dynamic_cast<RPMeasurement*>(item))
+        // A name tag shows its part, not a measured value.
+        if (auto* measurement = dynamic_cast<RPMeasurement*>(item); measurement && !measurement->IsNameTag())
             items.push_back(measurement);
     return items;
 }

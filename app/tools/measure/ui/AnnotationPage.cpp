@@ -35,7 +35,8 @@ RPMeasurement* SelectedText()
     CorvanCore::Application* application = CorvanCore::Application::Instance();
     CorvanCore::DataSet* set = application ? application->GetDatabase()->GetActiveDataSet() : nullptr;
     RPMeasurement* only = GetSingleSelectedMeasurement(set);
-    return only && only->IsText() ? only : nullptr;
+    // A tag's text is its part's: there is nothing of it to edit.
+    return only && only->IsText() && !only->IsNameTag() ? only : nullptr;
 }
 
 } // namespace

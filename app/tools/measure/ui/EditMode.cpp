@@ -1,5 +1,7 @@
 #include "measure/ui/EditMode.h"
 
+#include "measure/items/NameTagItem.h"
+
 #include "measure/Measurements.h"
 #include "measure/drawing/MeasurementDistance.h"
 #include "measure/ui/AnnotationPage.h"
@@ -101,6 +103,11 @@ bool MMouseMeasureEdit::Grab(POINT at)
         return false;
     m_grabbed = item;
     m_handle = drawing->GetHandleState();
+    // A tag's anchor is its part's centre: whatever grip is hit, the tag itself moves.
+    if (item->IsNameTag()) {
+        m_handle = 2;
+        return true;
+    }
     if (IMeasurementFeature* old = OldFeature()) {
         m_kind = KindOf(old);
         if (!m_kind) {
@@ -131,6 +138,11 @@ bool MMouseMeasureEdit::Drag(POINT at)
     if (!set || !drawing)
         return true;
     const RPCoordinateSystem view(set->GetViewPoint());
+    if (m_grabbed->IsNameTag()) {
+        static_cast<RPAnnotationStlTagName*>(m_grabbed)->MoveTag(at.x, at.y);
+        ToolingModes::RefreshOverlays();
+        return true;
+    }
     if (m_handle == 2 || m_handle == 3) {
         drawing->SetHandleState(m_handle);
         drawing->DragLabel(at.x, at.y, view, nullptr);
