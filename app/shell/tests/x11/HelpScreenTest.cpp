@@ -54,6 +54,12 @@ TEST_F(HelpScreenTest, TheTopBarsHelpOpensTheManualBesideTheProgram)
     top->SendMessage(TB_GETITEMRECT, WPARAM(index), reinterpret_cast<LPARAM>(&button));
     top->ClientToScreen(&button);
 
+    // Without the manual the click would end in the program's error box, which nothing here
+    // answers.
+    const std::string manual = hvn::win::ProgramFolder() + "/help/Manual.html";
+    struct stat shipped {};
+    ASSERT_EQ(::stat(manual.c_str(), &shipped), 0) << manual << " is not beside the program";
+
     ManualOpener opener;
     hvn::win::ILauncher* previous = hvn::win::SetLauncherForTesting(&opener);
     AppScreenHarness::Click(app_screen::Centre(button));
@@ -64,10 +70,7 @@ TEST_F(HelpScreenTest, TheTopBarsHelpOpensTheManualBesideTheProgram)
     const hvn::win::LaunchRequest& request = opener.requests.front();
     EXPECT_NE(request.program.find("xdg-open"), std::string::npos) << request.program;
     ASSERT_GE(request.arguments.size(), 2u);
-    const std::string manual = hvn::win::ProgramFolder() + "/help/Manual.html";
     EXPECT_NE(request.arguments.back().find(manual), std::string::npos) << request.arguments.back();
-    struct stat shipped {};
-    EXPECT_EQ(::stat(manual.c_str(), &shipped), 0) << manual << " is not beside the program";
 }
 
 } // namespace
