@@ -486,27 +486,46 @@ PictureResult RenderPartPicture(DataSet& set, Part& part, const std::wstring& fi
 PictureResult RenderPartsPicture(DataSet& set, const std::vector<Part*>& parts, const std::wstring& file,
                                  const PictureParameters& parameters, bool showDimensions)
 {
-    return RenderPicture(set, BoxOf(parts), file, parameters, [&](IVRender* renderer, const MemoryBitmap& bitmap) {
+    PictureScene scene;
+    scene.items = AsItems(parts);
+    scene.parts = parts;
+    scene.box = BoxOf(parts);
+    return RenderScenePicture(set, scene, file, parameters, showDimensions);
+}
+
+PictureResult RenderScenePicture(DataSet& set, const PictureScene& scene, const std::wstring& file,
+                                 const PictureParameters& parameters, bool showDimensions)
+{
+    return RenderPicture(set, scene.box, file, parameters, [&](IVRender* renderer, const MemoryBitmap& bitmap) {
         PictureItems what;
-        what.items = AsItems(parts);
-        what.parts = parts;
+        what.items = scene.items;
+        what.parts = scene.parts;
         DrawPicture(set, renderer, bitmap, parameters, showDimensions, what);
     });
+}
+
+bool RenderReportScenePicture(DataSet& set, const PictureScene& scene, const PictureParameters& parameters,
+                              std::wstring& path)
+{
+    path = ReportPictureFile();
+    return !path.empty() && RenderScenePicture(set, scene, path, parameters) == kPictureWritten;
+}
+
+std::vector<Part*> VisiblePartsOf(const DataSet& set)
+{
+    return PartsOf(set, true, false);
 }
 
 PictureResult RenderPlatformPicture(DataSet& set, const std::wstring& file, const PictureParameters& parameters,
                                     bool showDimensions)
 {
-    const std::vector<Part*> parts = PartsOf(set, true, false);
-    IntegerBox box = BoxOf(parts);
-    box.Unite(MachinePlatformBox(set, false));
-    return RenderPicture(set, box, file, parameters, [&](IVRender* renderer, const MemoryBitmap& bitmap) {
-        PictureItems what;
-        // Everything the data set draws: parts, their supports, the machine, the annotations.
-        what.items = set.GetItems();
-        what.parts = parts;
-        DrawPicture(set, renderer, bitmap, parameters, showDimensions, what);
-    });
+    PictureScene scene;
+    // Everything the data set draws: parts, their supports, the machine, the annotations.
+    scene.items = set.GetItems();
+    scene.parts = PartsOf(set, true, false);
+    scene.box = BoxOf(scene.parts);
+    scene.box.Unite(MachinePlatformBox(set, false));
+    return RenderScenePicture(set, scene, file, parameters, showDimensions);
 }
 
 bool CreatePictureFiles(DataSet& set, int32_t index, const std::wstring& path, bool onePerPart,

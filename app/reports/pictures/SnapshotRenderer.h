@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "model/scene/items/ItemInterfaces.h"
 #include "platform/win/gdi/RasterDC.h"
 #include "reports/engine/template/DocGenParser.h"
 
@@ -18,6 +19,7 @@ class IVRender;
 
 namespace CorvanCore {
 class DataSet;
+class IDataItem;
 class Part;
 } // namespace CorvanCore
 
@@ -52,6 +54,22 @@ PictureResult RenderPartsPicture(CorvanCore::DataSet& set, const std::vector<Cor
 // The visible parts with the machine's platform.
 PictureResult RenderPlatformPicture(CorvanCore::DataSet& set, const std::wstring& file,
                                     const PictureParameters& parameters, bool showDimensions = false);
+
+// What a picture of chosen items shows: the items drawn, in order; the parts among them,
+// which take the picture's render mode; the box the camera frames (empty: the background).
+struct PictureScene {
+    std::vector<CorvanCore::IDataItem*> items;
+    std::vector<CorvanCore::Part*> parts;
+    CorvanCore::IntegerBox box;
+};
+PictureResult RenderScenePicture(CorvanCore::DataSet& set, const PictureScene& scene, const std::wstring& file,
+                                 const PictureParameters& parameters, bool showDimensions = false);
+// A report tag's picture of the scene in a file of its own in the temporary folder; true
+// with its path.
+bool RenderReportScenePicture(CorvanCore::DataSet& set, const PictureScene& scene, const PictureParameters& parameters,
+                              std::wstring& path);
+// The data set's visible parts in list order.
+std::vector<CorvanCore::Part*> VisiblePartsOf(const CorvanCore::DataSet& set);
 
 // Index 0 or more: that part of the data set (in list order); -1 the platform; -2 the
 // selected parts. A path naming a folder takes the part's (or the machine's) name with
