@@ -2,7 +2,8 @@
 // a quotation: the Modules menu offers the quotation's commands (the rates greyed before one),
 // a click in the page tree shows the construction page's controls, rib class 0 greys the rib
 // sizes on the screen, and Add in the currency dialog adds a row inside its group.
-// In the analysis window a wall-thickness run colours the part and its legend shows the ramp.
+// In the analysis window a wall-thickness run colours the part and its legend shows the ramp;
+// the mill bands the all-analyses run makes stand in the part list as a part of their own.
 #include <gtest/gtest.h>
 
 #include "AppScreenHarness.h"
@@ -112,6 +113,39 @@ void SelectOnlyTheFirstPart()
         part->SetSelected(first);
         first = false;
     }
+}
+
+// Whether the part list (control 1340) shows a row of that name.
+bool PartListHasRow(HWND frame, const std::wstring& name)
+{
+    struct Find {
+        const std::wstring* name;
+        bool found = false;
+    } find{&name};
+    EnumChildWindows(
+        frame,
+        [](HWND w, LPARAM l) -> BOOL {
+            auto* f = reinterpret_cast<Find*>(l);
+            wchar_t cls[32]{};
+            GetClassNameW(w, cls, 32);
+            if (GetDlgCtrlID(w) != 1340 || std::wstring(cls) != WC_LISTVIEWW)
+                return TRUE;
+            const int rows = int(::SendMessageW(w, LVM_GETITEMCOUNT, 0, 0));
+            // The name's column depends on the columns shown: every cell of a row is asked.
+            for (int row = 0; row < rows && !f->found; ++row)
+                for (int column = 0; column < 8 && !f->found; ++column) {
+                    wchar_t text[260] = {};
+                    LVITEMW item{};
+                    item.iSubItem = column;
+                    item.pszText = text;
+                    item.cchTextMax = 260;
+                    ::SendMessageW(w, LVM_GETITEMTEXTW, WPARAM(row), reinterpret_cast<LPARAM>(&item));
+                    f->found = *f->name == text;
+                }
+            return !f->found;
+        },
+        LPARAM(&find));
+    return find.found;
 }
 
 bool Shown(HWND w)
@@ -728,6 +762,12 @@ TEST_F(QuotationScreenTest, PartingLinePageAndAllAnalysesRunThroughTheWindow)
              const auto& v = window->Views();
              return !::IsWindow(all) && v.undercutSet && v.thicknessSet && v.draftSet && v.millSet &&
                     v.ViewKind() == quotation::analysis_ui::kOrientationView;
+         },
+         [] {}},
+        {"the mill bands a part of their own in the part list",
+         [&] {
+             CorvanCore::Part* bands = window->Views().MillPart();
+             return bands && !bands->IsVisible() && PartListHasRow(harness->Frame()->GetSafeHwnd(), bands->GetName());
          },
          [&] {
              if (MPricoraData* quotation = Document(*harness)->GetQuotationData())
