@@ -3,17 +3,19 @@
 // a click in the page tree shows the construction page's controls, rib class 0 greys the rib
 // sizes on the screen, and Add in the currency dialog adds a row inside its group.
 // In the analysis window a wall-thickness run colours the part and its legend shows the ramp;
-// the mill bands the all-analyses run makes stand in the part list as a part of their own.
+// the undercut slabs the all-analyses run makes stand in the part list as a part of their own.
 #include <gtest/gtest.h>
 
 #include "AppScreenHarness.h"
 
 #include <X11/keysym.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "base/files/MTag.h"
 #include "common/files/MFileName.h"
@@ -115,37 +117,36 @@ void SelectOnlyTheFirstPart()
     }
 }
 
-// Whether the part list (control 1340) shows a row of that name.
-bool PartListHasRow(HWND frame, const std::wstring& name)
+// The parts of the active data set.
+std::vector<CorvanCore::Part*> ActiveParts()
+{
+    std::vector<CorvanCore::Part*> parts;
+    CorvanCore::DataSet* set = CorvanCore::Application::Instance()->GetDatabase()->GetActiveDataSet();
+    for (CorvanCore::Part* part : CorvanCore::DataSetQuery<CorvanCore::Part>(set))
+        parts.push_back(part);
+    return parts;
+}
+
+// The shown part list (control 1340) holds a row for every part of the active data set.
+bool PartListShowsEveryPart(HWND frame)
 {
     struct Find {
-        const std::wstring* name;
-        bool found = false;
-    } find{&name};
+        HWND found = nullptr;
+    } find;
     EnumChildWindows(
         frame,
         [](HWND w, LPARAM l) -> BOOL {
-            auto* f = reinterpret_cast<Find*>(l);
             wchar_t cls[32]{};
             GetClassNameW(w, cls, 32);
-            if (GetDlgCtrlID(w) != 1340 || std::wstring(cls) != WC_LISTVIEWW)
-                return TRUE;
-            const int rows = int(::SendMessageW(w, LVM_GETITEMCOUNT, 0, 0));
-            // The name's column depends on the columns shown: every cell of a row is asked.
-            for (int row = 0; row < rows && !f->found; ++row)
-                for (int column = 0; column < 8 && !f->found; ++column) {
-                    wchar_t text[260] = {};
-                    LVITEMW item{};
-                    item.iSubItem = column;
-                    item.pszText = text;
-                    item.cchTextMax = 260;
-                    ::SendMessageW(w, LVM_GETITEMTEXTW, WPARAM(row), reinterpret_cast<LPARAM>(&item));
-                    f->found = *f->name == text;
-                }
-            return !f->found;
+            // A page shown once and hidden again keeps its window: the shown one counts.
+            if (GetDlgCtrlID(w) == 1340 && std::wstring(cls) == WC_LISTVIEWW && IsWindowVisible(w)) {
+                reinterpret_cast<Find*>(l)->found = w;
+                return FALSE;
+            }
+            return TRUE;
         },
         LPARAM(&find));
-    return find.found;
+    return find.found && ::SendMessageW(find.found, LVM_GETITEMCOUNT, 0, 0) == LRESULT(ActiveParts().size());
 }
 
 bool Shown(HWND w)
@@ -733,6 +734,8 @@ TEST_F(QuotationScreenTest, PartingLinePageAndAllAnalysesRunThroughTheWindow)
     using Parting = CDlgPQAnalysisPagePartingLine;
     CDlgPQAnalysis* window = nullptr;
     HWND view = nullptr, all = nullptr;
+    std::string resultState;
+    CorvanCore::Part* seenSlabs = nullptr;
     uint64_t viewBefore = 0;
     const auto page = [&]() -> Parting* { return window ? dynamic_cast<Parting*>(window->ActivePage()) : nullptr; };
     const auto control = [&](UINT id) -> HWND {
@@ -764,20 +767,28 @@ TEST_F(QuotationScreenTest, PartingLinePageAndAllAnalysesRunThroughTheWindow)
                     v.ViewKind() == quotation::analysis_ui::kOrientationView;
          },
          [] {}},
-        {"the mill bands a part of their own in the part list",
+        {"the undercut slabs a part of their own in the part list, hidden outside their view",
          [&] {
-             CorvanCore::Part* bands = window->Views().MillPart();
-             return bands && !bands->IsVisible() && PartListHasRow(harness->Frame()->GetSafeHwnd(), bands->GetName());
+             CorvanCore::Part* slabs = seenSlabs = window->Views().UndercutPart();
+             resultState = !slabs ? "no undercut part" : slabs->IsVisible() ? "shown" : "not in the list";
+             const std::vector<CorvanCore::Part*> parts = ActiveParts();
+             return slabs && !slabs->IsVisible() && std::find(parts.begin(), parts.end(), slabs) != parts.end() &&
+                    PartListShowsEveryPart(harness->Frame()->GetSafeHwnd());
          },
          [&] {
              if (MPricoraData* quotation = Document(*harness)->GetQuotationData())
                  quotation->modified = false;
              ::PostMessageW(frame, WM_COMMAND, kLeaveQuotation, 0);
          }},
-        {"out of the quotation", [&] { return !Document(*harness)->HasQuotationData(); }, [] {}},
+        {"out of the quotation, the slabs out of the scene with the window",
+         [&] {
+             const std::vector<CorvanCore::Part*> parts = ActiveParts();
+             return !Document(*harness)->HasQuotationData() && std::find(parts.begin(), parts.end(), seenSlabs) == parts.end();
+         },
+         [] {}},
     });
     const std::string stuck = harness->Run(steps);
-    EXPECT_TRUE(stuck.empty()) << "stuck at: " << stuck;
+    EXPECT_TRUE(stuck.empty()) << "stuck at: " << stuck << " (" << resultState << ")";
 }
 
 } // namespace
