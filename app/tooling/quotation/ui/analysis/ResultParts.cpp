@@ -26,17 +26,27 @@ bool Listed(const CorvanCore::DataSet* set, const CorvanCore::Part* part)
 
 } // namespace
 
+std::vector<CorvanCore::Part*> SceneResultPart::LiveParts(CorvanCore::Database* scene) const
+{
+    std::vector<CorvanCore::Part*> live;
+    if (!scene || scene != m_scene)
+        return live;
+    for (const Placed& placed : m_placed) {
+        // Pointers are compared first: a part undo deleted is never read, and one whose
+        // memory a new part took is told apart by its identity.
+        bool listed = Listed(scene->GetMainDataSet(), placed.part);
+        for (const CorvanCore::DataSet* set : scene->GetDataSets())
+            listed = listed || Listed(set, placed.part);
+        if (listed && placed.part->GetGlobalGuid() == placed.identity)
+            live.push_back(placed.part);
+    }
+    return live;
+}
+
 CorvanCore::Part* SceneResultPart::Live(CorvanCore::Database* scene) const
 {
-    if (!scene || scene != m_scene || !m_part)
-        return nullptr;
-    // Pointers are compared only: a part undo deleted is never read.
-    if (Listed(scene->GetMainDataSet(), m_part))
-        return m_part;
-    for (const CorvanCore::DataSet* set : scene->GetDataSets())
-        if (Listed(set, m_part))
-            return m_part;
-    return nullptr;
+    const std::vector<CorvanCore::Part*> live = LiveParts(scene);
+    return live.empty() ? nullptr : live.back();
 }
 
 void SceneResultPart::Place(CorvanCore::Database* scene, const MStlBase& mesh, const CorvanCore::Part& quoted,
@@ -50,8 +60,10 @@ void SceneResultPart::Place(CorvanCore::Database* scene, const MStlBase& mesh, c
         return;
     }
     CorvanCore::UndoableActionScope action(kSceneChangeKind);
-    if (CorvanCore::Part* old = Live(scene))
+    for (CorvanCore::Part* old : LiveParts(scene))
         scene->RemoveItem(old, true);
+    if (scene != m_scene)
+        m_placed.clear();
     auto* copy = new MStlBase();
     copy->CopyFrom(mesh);
     auto* part = new CorvanCore::Part(copy);
@@ -70,26 +82,28 @@ void SceneResultPart::Place(CorvanCore::Database* scene, const MStlBase& mesh, c
     part->SetName(std::wstring(part->GetName()));
     part->SetVisible(shown);
     m_scene = scene;
-    m_part = part;
+    m_placed.push_back({part, part->GetGlobalGuid()});
     action.End(true);
 }
 
 void SceneResultPart::Remove(CorvanCore::Database* scene)
 {
-    CorvanCore::Part* part = Live(scene);
-    m_part = nullptr;
+    const std::vector<CorvanCore::Part*> live = LiveParts(scene);
+    m_placed.clear();
     m_scene = nullptr;
-    if (!part)
+    if (live.empty())
         return;
     CorvanCore::UndoableActionScope action(kSceneChangeKind);
-    scene->RemoveItem(part, true);
+    for (CorvanCore::Part* part : live)
+        scene->RemoveItem(part, true);
     action.End(true);
 }
 
 void SceneResultPart::Show(CorvanCore::Database* scene, bool shown)
 {
-    if (CorvanCore::Part* part = Live(scene); part && part->IsVisible() != shown)
-        part->SetVisible(shown);
+    for (CorvanCore::Part* part : LiveParts(scene))
+        if (part->IsVisible() != shown)
+            part->SetVisible(shown);
 }
 
 } // namespace quotation::analysis_ui

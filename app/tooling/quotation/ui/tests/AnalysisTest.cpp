@@ -735,7 +735,7 @@ TEST_F(AnalysisDialog, UndercutAndMillResultsStandInTheSceneAsPartsOfTheirOwn)
     ASSERT_TRUE(manager.Undo());
     ASSERT_EQ(SceneParts().size(), 1u);
     EXPECT_EQ(SceneParts()[0]->GetName(), L"box - " + quotation::ResourceText(U::kTitle));
-    EXPECT_EQ(dialog->Views().UndercutPart(), nullptr) << "undo took the newer one out";
+    EXPECT_EQ(dialog->Views().UndercutPart(), SceneParts()[0]) << "the former slabs are the result again";
 
     using M = CDlgPQAnalysisPageMill;
     ASSERT_TRUE(dialog->SelectPage(M::kTitle));
@@ -747,10 +747,10 @@ TEST_F(AnalysisDialog, UndercutAndMillResultsStandInTheSceneAsPartsOfTheirOwn)
     EXPECT_EQ(bands->GetName(), L"box - " + quotation::ResourceText(M::kTitle));
     EXPECT_EQ(SceneParts().size(), 2u);
 
-    // A moved part discards the results: the bands leave the scene.
+    // A moved part discards the results: slabs and bands leave the scene.
     dialog->ResetAnalyses();
     EXPECT_EQ(dialog->Views().MillPart(), nullptr);
-    EXPECT_EQ(SceneParts().size(), 1u) << "the slabs undo brought back are an ordinary part now";
+    EXPECT_TRUE(SceneParts().empty());
 }
 
 TEST_F(AnalysisDialog, DesignStudyButtonsFollowTheToolingStage)
