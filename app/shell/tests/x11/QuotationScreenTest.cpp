@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "AppScreenHarness.h"
+#include "PartListOnScreen.h"
 
 #include <X11/keysym.h>
 
@@ -127,26 +128,12 @@ std::vector<CorvanCore::Part*> ActiveParts()
     return parts;
 }
 
-// The shown part list (control 1340) holds a row for every part of the active data set.
+// The shown part list holds a row for every part of the active data set.
 bool PartListShowsEveryPart(HWND frame)
 {
-    struct Find {
-        HWND found = nullptr;
-    } find;
-    EnumChildWindows(
-        frame,
-        [](HWND w, LPARAM l) -> BOOL {
-            wchar_t cls[32]{};
-            GetClassNameW(w, cls, 32);
-            // A page shown once and hidden again keeps its window: the shown one counts.
-            if (GetDlgCtrlID(w) == 1340 && std::wstring(cls) == WC_LISTVIEWW && IsWindowVisible(w)) {
-                reinterpret_cast<Find*>(l)->found = w;
-                return FALSE;
-            }
-            return TRUE;
-        },
-        LPARAM(&find));
-    return find.found && ::SendMessageW(find.found, LVM_GETITEMCOUNT, 0, 0) == LRESULT(ActiveParts().size());
+    HWND list = app_screen::PartListControl(frame);
+    return list && ::IsWindowVisible(list) &&
+           ::SendMessageW(list, LVM_GETITEMCOUNT, 0, 0) == LRESULT(ActiveParts().size());
 }
 
 bool Shown(HWND w)
