@@ -15,7 +15,6 @@
 #include "tooling/quotation/analysis/ComplexityEstimate.h"
 #include "tooling/quotation/reports/ExcelLink.h"
 #include "tooling/quotation/ui/QuotationUi.h"
-#include "tooling/quotation/ui/analysis/AnalysisBodyLayer.h"
 #include "tooling/quotation/ui/analysis/DlgPQAllAnalyses.h"
 #include "tooling/quotation/ui/analysis/DlgPQAnalysis.h"
 #include "tooling/quotation/ui/pricing/DlgPQPricing.h"
@@ -185,6 +184,10 @@ std::unique_ptr<CWnd> MakeAnalysisWindow(CMainFrame& frame)
         CMainFrame* f = Frame();
         return f ? dynamic_cast<CCorvanDoc*>(f->GetActiveDocument()) : nullptr;
     };
+    subject.scene = []() -> CorvanCore::Database* {
+        CorvanCore::Application* application = CorvanCore::Application::Instance();
+        return application ? application->GetDatabase() : nullptr;
+    };
     auto window = std::make_unique<CDlgPQAnalysis>(std::move(subject), &frame);
     window->SetOwnerTag(quotation);
     if (!window->Create(&frame))
@@ -204,7 +207,6 @@ void RegisterQuotationDialogs()
             window->RefreshPages();
     });
     CMainFrame::RegisterToolWindowFactory(FrameToolWindow::QuotationAnalysis, &MakeAnalysisWindow);
-    quotation::analysis_ui::InstallAnalysisBodyLayer();
     FrameHandling::RegisterFrameWindow(FrameHandling::Window::Quotation, &AnalysisWindow);
     FrameHandling::RegisterFrameAction(FrameHandling::Action::MakeAnalysisWindow, [](int64_t show, int64_t, int64_t) {
         if (show)

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "AppScreenHarness.h"
+#include "PartListOnScreen.h"
 
 #include <cwchar>
 #include <set>
@@ -32,29 +33,7 @@ namespace {
 
 class BoxPagesScreenTest : public app_screen::SharedRunTest {};
 
-constexpr int kPartListId = 1340;
-
-// The part list's control under the frame's tool boxes, null until there is one.
-HWND PartListControl(HWND frame)
-{
-    struct Find {
-        HWND found = nullptr;
-    } find;
-    EnumChildWindows(
-        frame,
-        [](HWND w, LPARAM l) -> BOOL {
-            wchar_t cls[32]{};
-            GetClassNameW(w, cls, 32);
-            // A page shown once and hidden again keeps its window: the shown one counts.
-            if (GetDlgCtrlID(w) == kPartListId && std::wstring(cls) == WC_LISTVIEWW) {
-                reinterpret_cast<Find*>(l)->found = w;
-                return !IsWindowVisible(w);
-            }
-            return TRUE;
-        },
-        LPARAM(&find));
-    return find.found;
-}
+using app_screen::PartListControl;
 
 uint32_t SelectedParts()
 {

@@ -2,17 +2,21 @@
 // a quotation: the Modules menu offers the quotation's commands (the rates greyed before one),
 // a click in the page tree shows the construction page's controls, rib class 0 greys the rib
 // sizes on the screen, and Add in the currency dialog adds a row inside its group.
-// In the analysis window a wall-thickness run colours the part and its legend shows the ramp.
+// In the analysis window a wall-thickness run colours the part and its legend shows the ramp;
+// the undercut slabs the all-analyses run makes stand in the part list as a part of their own.
 #include <gtest/gtest.h>
 
 #include "AppScreenHarness.h"
+#include "PartListOnScreen.h"
 
 #include <X11/keysym.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "base/files/MTag.h"
 #include "common/files/MFileName.h"
@@ -112,6 +116,24 @@ void SelectOnlyTheFirstPart()
         part->SetSelected(first);
         first = false;
     }
+}
+
+// The parts of the active data set.
+std::vector<CorvanCore::Part*> ActiveParts()
+{
+    std::vector<CorvanCore::Part*> parts;
+    CorvanCore::DataSet* set = CorvanCore::Application::Instance()->GetDatabase()->GetActiveDataSet();
+    for (CorvanCore::Part* part : CorvanCore::DataSetQuery<CorvanCore::Part>(set))
+        parts.push_back(part);
+    return parts;
+}
+
+// The shown part list holds a row for every part of the active data set.
+bool PartListShowsEveryPart(HWND frame)
+{
+    HWND list = app_screen::PartListControl(frame);
+    return list && ::IsWindowVisible(list) &&
+           ::SendMessageW(list, LVM_GETITEMCOUNT, 0, 0) == LRESULT(ActiveParts().size());
 }
 
 bool Shown(HWND w)
@@ -699,6 +721,8 @@ TEST_F(QuotationScreenTest, PartingLinePageAndAllAnalysesRunThroughTheWindow)
     using Parting = CDlgPQAnalysisPagePartingLine;
     CDlgPQAnalysis* window = nullptr;
     HWND view = nullptr, all = nullptr;
+    std::string resultState;
+    CorvanCore::Part* seenSlabs = nullptr;
     uint64_t viewBefore = 0;
     const auto page = [&]() -> Parting* { return window ? dynamic_cast<Parting*>(window->ActivePage()) : nullptr; };
     const auto control = [&](UINT id) -> HWND {
@@ -729,15 +753,29 @@ TEST_F(QuotationScreenTest, PartingLinePageAndAllAnalysesRunThroughTheWindow)
              return !::IsWindow(all) && v.undercutSet && v.thicknessSet && v.draftSet && v.millSet &&
                     v.ViewKind() == quotation::analysis_ui::kOrientationView;
          },
+         [] {}},
+        {"the undercut slabs a part of their own in the part list, hidden outside their view",
+         [&] {
+             CorvanCore::Part* slabs = seenSlabs = window->Views().UndercutPart();
+             resultState = !slabs ? "no undercut part" : slabs->IsVisible() ? "shown" : "not in the list";
+             const std::vector<CorvanCore::Part*> parts = ActiveParts();
+             return slabs && !slabs->IsVisible() && std::find(parts.begin(), parts.end(), slabs) != parts.end() &&
+                    PartListShowsEveryPart(harness->Frame()->GetSafeHwnd());
+         },
          [&] {
              if (MPricoraData* quotation = Document(*harness)->GetQuotationData())
                  quotation->modified = false;
              ::PostMessageW(frame, WM_COMMAND, kLeaveQuotation, 0);
          }},
-        {"out of the quotation", [&] { return !Document(*harness)->HasQuotationData(); }, [] {}},
+        {"out of the quotation, the slabs out of the scene with the window",
+         [&] {
+             const std::vector<CorvanCore::Part*> parts = ActiveParts();
+             return !Document(*harness)->HasQuotationData() && std::find(parts.begin(), parts.end(), seenSlabs) == parts.end();
+         },
+         [] {}},
     });
     const std::string stuck = harness->Run(steps);
-    EXPECT_TRUE(stuck.empty()) << "stuck at: " << stuck;
+    EXPECT_TRUE(stuck.empty()) << "stuck at: " << stuck << " (" << resultState << ")";
 }
 
 } // namespace

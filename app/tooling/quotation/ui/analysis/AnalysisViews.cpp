@@ -23,10 +23,13 @@
 namespace quotation::analysis_ui {
 namespace {
 
+// The result parts' body colour (0x00BBGGRR) under their own triangle colours; the
+// window titles of their pages name them.
+constexpr uint32_t kResultPartColour = 0x0000C0FF;
+constexpr UINT kUndercutTitle = 34467, kMillTitle = 36471;
+
 constexpr UINT kProgressTitle = 36100, kCurvatureProgressTitle = 36102, kUndercutProgressTitle = 36099,
                kMillProgressTitle = 36472, kSinkMarkProgressTitle = 33867;
-
-AnalysisViews* g_current = nullptr;
 
 // The divider's draft groups: side (the vertical band), down, up; 0x00BBGGRR.
 constexpr uint32_t kPartingColours[3] = {0x00FFFF, 0xFF0000, 0x0000FF};
@@ -155,7 +158,6 @@ void TransferResult(MStlBase& result, const MDataMask<MStlTriangle, float>* valu
 AnalysisViews::AnalysisViews(AnalysisSubject subject) : m_subject(std::move(subject))
 {
     MMouseMarkTriangle::SetToolingAnalysis(this);
-    g_current = this;
     undercutLength = MUnit::ConvertFromMmToStlUnits(0.05);
     sinkMarkThickness = MUnit::ConvertFromMmToStlUnits(1.0);
 }
@@ -163,21 +165,31 @@ AnalysisViews::AnalysisViews(AnalysisSubject subject) : m_subject(std::move(subj
 AnalysisViews::~AnalysisViews()
 {
     MMouseMarkTriangle::SetToolingAnalysis(nullptr);
-    if (g_current == this)
-        g_current = nullptr;
     RestorePartColours();
 }
 
-AnalysisViews* AnalysisViews::Current()
+CorvanCore::Database* AnalysisViews::Scene() const
 {
-    return g_current;
+    return m_subject.scene ? m_subject.scene() : nullptr;
 }
 
-MStlBase* AnalysisViews::ShownBody() const
+CorvanCore::Part* AnalysisViews::UndercutPart() const
 {
-    if (!Part())
-        return nullptr;
-    return m_viewKind == kUndercutView ? m_undercut.get() : m_viewKind == kMillView ? m_mill.get() : nullptr;
+    return m_undercutPart.Live(Scene());
+}
+
+CorvanCore::Part* AnalysisViews::MillPart() const
+{
+    return m_millPart.Live(Scene());
+}
+
+void AnalysisViews::PlaceResultPart(SceneResultPart& slot, const MStlBase& mesh, int kind, unsigned titleId)
+{
+    CorvanCore::Part* part = Part();
+    if (!part)
+        return;
+    slot.Place(Scene(), mesh, *part, part->GetName() + L" - " + ResourceText(titleId), kResultPartColour,
+               m_viewKind == kind);
 }
 
 CorvanCore::Part* AnalysisViews::Part() const
@@ -208,6 +220,8 @@ void AnalysisViews::ShowView(int kind)
     if (kind != m_viewKind)
         RestorePartColours();
     m_viewKind = kind;
+    m_undercutPart.Show(Scene(), kind == kUndercutView);
+    m_millPart.Show(Scene(), kind == kMillView);
     PrepareThicknessDisplay(kind);
     ShowResultOnPart();
     if (m_subject.viewShown)
@@ -320,6 +334,8 @@ void AnalysisViews::Reset()
     m_partingLine.reset();
     m_undercut.reset();
     m_mill.reset();
+    m_undercutPart.Remove(Scene());
+    m_millPart.Remove(Scene());
     Redraw();
 }
 
@@ -387,6 +403,7 @@ bool AnalysisViews::RunUndercut()
     if (areas.cancelled)
         return false;
     m_undercut = std::move(slabs);
+    PlaceResultPart(m_undercutPart, *m_undercut, kUndercutView, kUndercutTitle);
     undercutArea = areas.undercut;
     projectedSurface = areas.projectedSurface;
     undercutSet = true;
@@ -446,6 +463,7 @@ AnalysisViews::MillOutcome AnalysisViews::RunMill()
     if (!done)
         return MillOutcome::BadValues;
     m_mill = std::move(bands);
+    PlaceResultPart(m_millPart, *m_mill, kMillView, kMillTitle);
     millSet = true;
     Changed();
     Redraw();

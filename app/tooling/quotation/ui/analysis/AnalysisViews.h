@@ -3,7 +3,8 @@
 // fills), the analyses' parameters and results, and the current view kind. The wall
 // thickness runs on a copy of the part (the result part, which the export writes); its
 // colours are shown on the quoted part itself, whose own colours come back when the view
-// is left, the result is reset or the window goes. The probing read-out (marking kind 17)
+// is left, the result is reset or the window goes. The undercut slabs and mill bands stand
+// in the scene as parts of their own. The probing read-out (marking kind 17)
 // asks this object for the thickness at a clicked triangle of the quoted part.
 #include <cstdint>
 #include <functional>
@@ -14,13 +15,15 @@
 
 #include "tooling/quotation/analysis/CurvatureAnalysis.h"
 #include "tooling/quotation/analysis/ThicknessAnalysis.h"
+#include "tooling/quotation/ui/analysis/ResultParts.h"
 #include "ui/mouse/marking/MarkTriangle.h"
 
 class CWnd;
 class MNotifier;
 namespace CorvanCore {
+class Database;
 class Part;
-}
+} // namespace CorvanCore
 
 namespace quotation::analysis_ui {
 
@@ -56,6 +59,9 @@ struct AnalysisSubject {
     // The stage of the document's mould tooling (1 to 8), 0 without one; the design-study
     // buttons follow it.
     std::function<int()> toolingStage;
+    // The scene the undercut slabs and mill bands stand in as parts of their own; null:
+    // they are kept for the export only.
+    std::function<CorvanCore::Database*()> scene;
     // Where the roughness tables are read; empty: beside the program.
     std::wstring roughnessFolder;
 };
@@ -126,8 +132,9 @@ public:
     bool RunPartingLine();
     MStlBase* PartingLineResultPart() const { return m_partingLine.get(); }
 
-    // Undercut: the slabs of the coverage layers below the part, shown beside it while the
-    // undercut view shows; the length in internal units, the areas in square millimetres.
+    // Undercut: the slabs of the coverage layers below the part, a part of the scene shown
+    // while the undercut view shows; the length in internal units, the areas in square
+    // millimetres.
     int32_t undercutLength = 0;
     double undercutArea = 0.0, projectedSurface = 0.0;
     bool undercutSet = false;
@@ -141,8 +148,9 @@ public:
     bool sinkMarkSet = false;
     bool RunSinkMarks();
 
-    // Mill: the wall bands of what a tool of that diameter cannot reach, level by level;
-    // user units, side 1 mills from the inside.
+    // Mill: the wall bands of what a tool of that diameter cannot reach, level by level, a
+    // part of the scene shown while the mill view shows; user units, side 1 mills from the
+    // inside.
     double millDiameter = 2.0, millLength = 1.0;
     int millSide = 0;
     bool millSet = false;
@@ -150,12 +158,12 @@ public:
     MillOutcome RunMill();
     MStlBase* MillBody() const { return m_mill.get(); }
 
-    // The body the current view shows beside the part (slabs, mill bands); null: none.
-    MStlBase* ShownBody() const;
-    // The live analysis state the view's layer draws from; null without an analysis window.
-    static AnalysisViews* Current();
+    // The result parts while they stand in the scene; null otherwise.
+    CorvanCore::Part* UndercutPart() const;
+    CorvanCore::Part* MillPart() const;
 
-    // Results dropped (the part moved): the part's own colours back.
+    // Results dropped (the part moved, the window closed): the part's own colours back, the
+    // result parts out of the scene.
     void Reset();
 
     // IToolingAnalysisValues over the quoted part's triangles.
@@ -173,6 +181,10 @@ private:
     int m_viewKind = kOrientationView;
     ThicknessResult m_thickness;
     std::unique_ptr<MStlBase> m_draft, m_roughness, m_curvature, m_partingLine, m_undercut, m_mill;
+    SceneResultPart m_undercutPart, m_millPart;
+    CorvanCore::Database* Scene() const;
+    // A new result part of that view's analysis into the scene.
+    void PlaceResultPart(SceneResultPart& slot, const MStlBase& mesh, int kind, unsigned titleId);
     // Which display the thickness result holds: the colour ramp or the sink-mark visibility.
     bool m_sinkDisplay = false;
     void PrepareThicknessDisplay(int kind);

@@ -19,6 +19,10 @@
 #include "kernel/mesh/features/MStlTriangleColors.h"
 #include "kernel/mesh/regions/MStlMarkTriangles.h"
 #include "kernel/mesh/tests/MeshFixtures.h"
+#include "model/operations/manager/OperationManager.h"
+#include "model/scene/core/Application.h"
+#include "model/scene/database/Database.h"
+#include "model/scene/items/Material.h"
 #include "model/scene/parts/Part.h"
 #include "tooling/quotation/analysis/AnalysisHelpers.h"
 #include "tooling/quotation/ui/analysis/AnalysisPages.h"
@@ -232,6 +236,7 @@ protected:
         subject.part = [this] { return withPart ? part.get() : nullptr; };
         subject.changed = [this] { ++changes; };
         subject.viewShown = [this](int kind) { shown.push_back(kind); };
+        subject.scene = [this] { return app.GetDatabase(); };
         // No shipped tables unless a test gives its own.
         subject.roughnessFolder = hvn::win::Utf8ToWide(s.folder.File("no-tables"));
         host.CreateEx(0, nullptr, L"host", WS_POPUP | WS_VISIBLE, CRect(0, 0, 900, 700), nullptr, 0);
@@ -243,6 +248,15 @@ protected:
     {
         dialog.reset();
         host.DestroyWindow();
+    }
+    // The parts of the scene's active data set.
+    std::vector<CorvanCore::Part*> SceneParts()
+    {
+        std::vector<CorvanCore::Part*> parts;
+        for (CorvanCore::IDataItem* item : app.GetDatabase()->GetActiveDataSet()->GetItems())
+            if (auto* p = dynamic_cast<CorvanCore::Part*>(item))
+                parts.push_back(p);
+        return parts;
     }
     CDlgPQAnalysisPageWallThickness& WallPage()
     {
@@ -266,6 +280,7 @@ protected:
     }
 
     quotationuitest::Surroundings s;
+    CorvanCore::Application app;
     std::unique_ptr<CorvanCore::Part> part;
     bool withPart = true;
     int changes = 0;
@@ -620,13 +635,13 @@ TEST_F(AnalysisDialog, UndercutRunWaitsForANewLengthAndExportsPartAndSlabs)
     CDlgPQAnalysisPage* page = dialog->ActivePage();
     ASSERT_NE(dynamic_cast<U*>(page), nullptr);
     EXPECT_EQ(Text(*page, U::kLength), L"0.050");
-    EXPECT_EQ(dialog->Views().ShownBody(), nullptr);
+    EXPECT_EQ(dialog->Views().UndercutPart(), nullptr);
     Click(*page, CDlgPQAnalysisPage::kRun);
     ASSERT_TRUE(dialog->Views().undercutSet);
     EXPECT_FALSE(Enabled(*page, CDlgPQAnalysisPage::kRun));
     // A plain box has no undercut.
     EXPECT_EQ(Text(*page, U::kArea), L"0.000");
-    ASSERT_NE(dialog->Views().ShownBody(), nullptr);
+    ASSERT_NE(dialog->Views().UndercutBody(), nullptr);
     page->SetDlgItemText(int(U::kLength), L"0.050");
     EXPECT_FALSE(Enabled(*page, CDlgPQAnalysisPage::kRun)) << "the same length again";
     page->SetDlgItemText(int(U::kLength), L"0.1");
@@ -639,9 +654,6 @@ TEST_F(AnalysisDialog, UndercutRunWaitsForANewLengthAndExportsPartAndSlabs)
     uint32_t count = 0;
     FacetColours(path, count);
     EXPECT_EQ(count, CollectTriangles(*part->GetStl()).size() + CollectTriangles(*dialog->Views().UndercutBody()).size());
-    // The slabs show only in their own view.
-    ASSERT_TRUE(dialog->SelectPage(CDlgPQAnalysisPageOrientation::kTitle));
-    EXPECT_EQ(dialog->Views().ShownBody(), nullptr);
 }
 
 TEST_F(AnalysisDialog, SinkMarkPageExportsTheThicknessResult)
@@ -687,7 +699,58 @@ TEST_F(AnalysisDialog, MillRefusesAZeroDiameterAndShowsItsBands)
     Click(*page, CDlgPQAnalysisPage::kRun);
     EXPECT_TRUE(dialog->Views().millSet);
     EXPECT_EQ(dialog->Views().millSide, 1);
-    EXPECT_EQ(dialog->Views().ShownBody(), dialog->Views().MillBody());
+}
+
+// The slabs and bands stand in the scene as parts of their own: named after the quoted part
+// and the analysis, in the result colour, shown in their own view only, replaced by a new
+// run (undo brings the former back) and gone with the results.
+TEST_F(AnalysisDialog, UndercutAndMillResultsStandInTheSceneAsPartsOfTheirOwn)
+{
+    OperationManager manager;
+    part->SetName(L"box");
+    using U = CDlgPQAnalysisPageUndercut;
+    ASSERT_TRUE(dialog->SelectPage(U::kTitle));
+    CDlgPQAnalysisPage* page = dialog->ActivePage();
+    Click(*page, CDlgPQAnalysisPage::kRun);
+    CorvanCore::Part* slabs = dialog->Views().UndercutPart();
+    ASSERT_NE(slabs, nullptr);
+    EXPECT_EQ(SceneParts(), std::vector<CorvanCore::Part*>{slabs});
+    EXPECT_EQ(slabs->GetName(), L"box - " + quotation::ResourceText(U::kTitle));
+    EXPECT_EQ(slabs->GetStl()->CountTriangles(), dialog->Views().UndercutBody()->CountTriangles());
+    EXPECT_TRUE(slabs->IsVisible());
+    const MColor colour = CorvanCore::GetOrCreatePartMaterial(*slabs)->GetColor();
+    EXPECT_FLOAT_EQ(colour.red, 1.0f);
+    EXPECT_FLOAT_EQ(colour.blue, 0.0f);
+    ASSERT_TRUE(dialog->SelectPage(CDlgPQAnalysisPageOrientation::kTitle));
+    EXPECT_FALSE(slabs->IsVisible());
+    ASSERT_TRUE(dialog->SelectPage(U::kTitle));
+    EXPECT_TRUE(slabs->IsVisible());
+
+    page = dialog->ActivePage();
+    page->SetDlgItemText(int(U::kLength), L"0.1");
+    Click(*page, CDlgPQAnalysisPage::kRun);
+    CorvanCore::Part* again = dialog->Views().UndercutPart();
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(SceneParts(), std::vector<CorvanCore::Part*>{again}) << "the former slabs were replaced";
+    ASSERT_TRUE(manager.Undo());
+    ASSERT_EQ(SceneParts().size(), 1u);
+    EXPECT_EQ(SceneParts()[0]->GetName(), L"box - " + quotation::ResourceText(U::kTitle));
+    EXPECT_EQ(dialog->Views().UndercutPart(), SceneParts()[0]) << "the former slabs are the result again";
+
+    using M = CDlgPQAnalysisPageMill;
+    ASSERT_TRUE(dialog->SelectPage(M::kTitle));
+    Click(*dialog->ActivePage(), M::kInside);
+    Click(*dialog->ActivePage(), CDlgPQAnalysisPage::kRun);
+    CorvanCore::Part* bands = dialog->Views().MillPart();
+    ASSERT_NE(bands, nullptr);
+    EXPECT_TRUE(bands->IsVisible());
+    EXPECT_EQ(bands->GetName(), L"box - " + quotation::ResourceText(M::kTitle));
+    EXPECT_EQ(SceneParts().size(), 2u);
+
+    // A moved part discards the results: slabs and bands leave the scene.
+    dialog->ResetAnalyses();
+    EXPECT_EQ(dialog->Views().MillPart(), nullptr);
+    EXPECT_TRUE(SceneParts().empty());
 }
 
 TEST_F(AnalysisDialog, DesignStudyButtonsFollowTheToolingStage)

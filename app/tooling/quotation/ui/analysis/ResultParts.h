@@ -1,0 +1,46 @@
+#pragma once
+// An analysis result that stands in the scene as a part of its own (the undercut slabs, the
+// mill's wall bands): placed like the quoted part, named after it and the analysis, in the
+// analysis colour, its coming and going undoable steps. The slot never trusts its pointers:
+// undo may have taken a part out or brought a former one back, and another document may
+// have replaced the scene, so a part is looked for among the scene's items, and its
+// identity compared, before it is touched.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "kernel/mesh/tracking/MStlRevisionGuid.h"
+
+class MStlBase;
+namespace CorvanCore {
+class Database;
+class Part;
+} // namespace CorvanCore
+
+namespace quotation::analysis_ui {
+
+class SceneResultPart {
+public:
+    // The part of a copy of the mesh takes the place of the former ones in the active data
+    // set of `scene`, as one undo step; nothing without a scene, and no part for a mesh
+    // without triangles.
+    void Place(CorvanCore::Database* scene, const MStlBase& mesh, const CorvanCore::Part& quoted,
+               const std::wstring& name, uint32_t colour, bool shown);
+    // Every part the slot placed that is still in the scene goes, as one undo step.
+    void Remove(CorvanCore::Database* scene);
+    void Show(CorvanCore::Database* scene, bool shown);
+    // The newest part the slot placed that is still among the scene's items; null without.
+    CorvanCore::Part* Live(CorvanCore::Database* scene) const;
+
+private:
+    struct Placed {
+        CorvanCore::Part* part;
+        MStlRevisionSystem::MGuid identity;
+    };
+    std::vector<CorvanCore::Part*> LiveParts(CorvanCore::Database* scene) const;
+
+    CorvanCore::Database* m_scene = nullptr;
+    std::vector<Placed> m_placed;
+};
+
+} // namespace quotation::analysis_ui
