@@ -16,6 +16,7 @@
 #include "model/scene/database/Database.h"
 #include "model/scene/database/History.h"
 #include "model/scene/parts/Part.h"
+#include "tools/advanced/perforator/PerforatorCut.h"
 
 using CorvanCore::Part;
 
@@ -215,8 +216,30 @@ bool HasTopologyDefect(MStlBase& mesh)
     return mesh.GetProperties().GetBadEdgeCount() != 0;
 }
 
-LabelTagsItem* PlaceTag(const LabelTagsData& data)
+namespace {
+
+// The tag placed in the world against every other part of the data set; a copy sharing the
+// owner's mesh takes the same tag and is no other part.
+bool ReachesIntoOtherParts(const MStlBase& tag, const Part& owner, const Point& inside, const CorvanCore::DataSet* set)
 {
+    std::vector<Perforator::WorldBody> body(1);
+    body[0].mesh = std::make_unique<MStlBase>();
+    body[0].mesh->CopyFrom(tag);
+    body[0].mesh->Transform(owner.GetTransformation());
+    body[0].inside = inside;
+    for (Part* other : CorvanCore::DataSetQuery<Part>(set))
+        if (other != &owner && other->GetStl() && other->GetStl() != owner.GetStl() &&
+            Perforator::BodiesReachInto(body, *other->GetStl(), other->GetTransformation()))
+            return true;
+    return false;
+}
+
+} // namespace
+
+LabelTagsItem* PlaceTag(const LabelTagsData& data, bool* collided)
+{
+    if (collided)
+        *collided = false;
     CorvanCore::Database* database = TheDatabase();
     Part* part = data.pickedPart;
     if (!database || !part || !part->GetStl())
@@ -228,11 +251,20 @@ LabelTagsItem* PlaceTag(const LabelTagsData& data)
     placement.InverseTransform(normal, data.pickNormal, true);
     std::unique_ptr<MStlBase> shape = ReadShapeMesh(data.shapeFile);
     auto mesh = std::make_unique<MStlBase>();
-    if (!BuildTagMesh(GeometryOf(data), shape.get(), point, normal, *mesh))
+    const TagGeometry geometry = GeometryOf(data);
+    if (!BuildTagMesh(geometry, shape.get(), point, normal, *mesh))
         return nullptr;
     CorvanCore::DataSet* set = part->GetDataSet() ? part->GetDataSet() : database->GetActiveDataSet();
     if (!set)
         return nullptr;
+    const double l = std::sqrt(data.pickNormal.x * data.pickNormal.x + data.pickNormal.y * data.pickNormal.y +
+                               data.pickNormal.z * data.pickNormal.z);
+    const Point middle = Plus(data.pickPoint, Scaled(data.pickNormal, geometry.length / 2 / l));
+    if (data.collisionDetection && ReachesIntoOtherParts(*mesh, *part, middle, set)) {
+        if (collided)
+            *collided = true;
+        return nullptr;
+    }
     auto* tag = new LabelTagsItem(*part, std::move(mesh), data.pickPoint);
     database->MoveItemToDataSet(set, tag, false);
     return tag;

@@ -70,8 +70,9 @@ private:
 // Whether the mesh has a defect (open or badly joined edges) that keeps tags off it.
 bool HasTopologyDefect(MStlBase& mesh);
 // A tag built from the data at its pick on its picked part, added to the part's data set
-// (or the active one); null when it cannot be built.
-LabelTagsItem* PlaceTag(const LabelTagsData& data);
+// (or the active one); null when it cannot be built or, with collision detection on, when
+// it would touch or reach into another part (`collided` then tells so).
+LabelTagsItem* PlaceTag(const LabelTagsData& data, bool* collided = nullptr);
 
 std::vector<LabelTagsItem*> TagsOfPart(const CorvanCore::DataSet* set, const CorvanCore::Part* part);
 // Each part that owns a tag of the data set once, in the order of its first tag.

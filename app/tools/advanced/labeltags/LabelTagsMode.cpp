@@ -87,7 +87,12 @@ bool MMouseLabelTags::Click(POINT at)
         data->pickedPart = hit->part;
         data->pickPoint = hit->point;
         data->pickNormal = hit->normal;
-        return PlaceTag(*data) != nullptr;
+        bool collided = false;
+        if (PlaceTag(*data, &collided))
+            return true;
+        if (collided)
+            AfxMessageBox(kCollisionWarning, MB_OK | MB_ICONWARNING);
+        return false;
     }
     if (data->pickMode != 1)
         return false;

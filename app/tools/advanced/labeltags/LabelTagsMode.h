@@ -11,7 +11,7 @@
 namespace LabelTags {
 
 constexpr int kMouseMode = 53;
-constexpr unsigned kDefectWarning = 40656;
+constexpr unsigned kDefectWarning = 40656, kCollisionWarning = 40658;
 
 // The one colour the tags are drawn in.
 COLORREF TagColour();

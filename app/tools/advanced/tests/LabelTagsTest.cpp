@@ -76,15 +76,15 @@ protected:
     }
     CorvanCore::Database& Db() { return *application.GetDatabase(); }
     CorvanCore::DataSet* Set() { return Db().GetActiveDataSet(); }
-    // A 20 mm cube moved 100 mm along x.
-    CorvanCore::Part* AddCube()
+    // A 20 mm cube moved 100 mm along x, and further by `shift` mm.
+    CorvanCore::Part* AddCube(double shift = 0)
     {
         auto* mesh = new MStlBase;
         const double centre[3] = {10, 10, 10};
         EXPECT_TRUE(CreateBoxPrimitive(mesh, centre, MStlPrimitiveBoxOptions{}, 20, 20, 20));
         auto* part = new CorvanCore::Part(mesh);
         MMTransformMatrix moved;
-        moved.SetTranslation(MMPoint3d<double>(100 * kMm, 0, 0));
+        moved.SetTranslation(MMPoint3d<double>((100 + shift) * kMm, 0, 0));
         part->SetTransformation(moved);
         Db().MoveItemToDataSet(Set(), part, false);
         return part;
@@ -93,6 +93,7 @@ protected:
     {
         LabelTagsData data;
         data.breakpoint = false;
+        data.collisionDetection = false;
         data.pickedPart = part;
         data.pickPoint = world;
         data.pickNormal = normal;
@@ -151,6 +152,29 @@ TEST_F(LabelTagsTool, TwoTagsOnOnePartMergeAsOneStepWithOneHistoryEvent)
     const size_t undos = operations.GetUndoList().size();
     EXPECT_TRUE(ApplyTags(Set(), true, L""));
     EXPECT_EQ(operations.GetUndoList().size(), undos + 1);
+}
+
+TEST_F(LabelTagsTool, WithCollisionDetectionATagReachingIntoAnotherPartIsRefused)
+{
+    CorvanCore::Part* part = AddCube();
+    AddCube(25); // 5 mm beside the first cube's +x face
+    struct Case {
+        Point at, normal;
+        bool detect, placed;
+    } cases[] = {
+        {{120 * kMm, 5 * kMm, 5 * kMm}, {1, 0, 0}, true, false},
+        {{120 * kMm, 5 * kMm, 5 * kMm}, {1, 0, 0}, false, true},
+        {{110 * kMm, 10 * kMm, 20 * kMm}, {0, 0, 1}, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.detect);
+        LabelTagsData data = TagOn(part, c.at, c.normal);
+        data.collisionDetection = c.detect;
+        bool collided = true;
+        EXPECT_EQ(PlaceTag(data, &collided) != nullptr, c.placed);
+        EXPECT_EQ(collided, !c.placed);
+    }
+    EXPECT_EQ(TagsOfPart(Set(), part).size(), 2u);
 }
 
 TEST_F(LabelTagsTool, AShapeFromAPartFileSitsOnTheConnectorAndAnOpenPartIsRefused)
