@@ -48,6 +48,7 @@
 #include "tools/modification/TriangleReductionDialog.h"
 #include "ui/tooldialogs/commands/ToolCommandDialogs.h"
 #include "ui/mainframe/MainFrame.h"
+#include "tools/advanced/labeltags/LabelTagsDialog.h"
 #include "tools/advanced/perforator/PerforatorDialog.h"
 #include "tools/advanced/tetrashell/TetraShellDialog.h"
 #include "ui/mainframe/handlers/FrameServices.h"
@@ -240,6 +241,10 @@ void RegisterModificationTools()
     // Tools.Perforator: one perforator; the command only opens it.
     FrameHandling::RegisterFrameWindow(FrameHandling::Window::Perforator, [](bool show) -> CWnd* {
         return show ? Perforator::CDlgPerforator::Open(AfxGetMainWnd()) : Perforator::CDlgPerforator::Instance();
+    });
+    // Tools.LabelTags: made anew at every use by the command.
+    FrameHandling::RegisterFrameWindow(FrameHandling::Window::LabelTags, [](bool show) -> CWnd* {
+        return show ? LabelTags::CDlgLabelTags::Open(AfxGetMainWnd()) : LabelTags::CDlgLabelTags::Instance();
     });
     FrameHandling::RegisterFrameFact(FrameHandling::Fact::TetraShellCanStart,
                                      [] { return int64_t(TetraShell::CDlgTetraShell::CanStart() ? 1 : 0); });

@@ -8,6 +8,7 @@
 #include "tools/advanced/parttools/RefineAndSmooth.h"
 #include "tools/advanced/textures/TextureEditController.h"
 #include "tools/advanced/textures/TextureModes.h"
+#include "tools/advanced/labeltags/LabelTagsMode.h"
 #include "tools/advanced/perforator/PerforatorItems.h"
 #include "tools/advanced/perforator/PerforatorMode.h"
 #include "tools/advanced/parttools/ShrinkWrap.h"
@@ -24,6 +25,7 @@ void RegisterPartToolCommands()
     Lattrix::RegisterLattrixWizardCommand();
     Perforator::InstallConeServices();
     Perforator::RegisterPerforatorMouseMode();
+    LabelTags::RegisterLabelTagsMouseMode();
 }
 
 void InstallTextures(bool install)

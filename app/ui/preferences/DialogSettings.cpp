@@ -514,8 +514,15 @@ CPreferencesRPDialogSettings::CPreferencesRPDialogSettings() : CPreferencesChapt
     for (auto [key, on] : {std::pair{L"keep_parts", false}, {L"collision_detection", true}, {L"show_preview", true},
                            {L"clearance_enabled", false}, {L"notch_use", false}})
         perforator->AddSimple(key, on);
-    for (const wchar_t* tag : {L"LabelTags", L"Aspect_Ratio_Analysis"})
-        Make(tag);
+    CPreferencesChapterRP* labelTags = Make(L"LabelTags");
+    // Lengths in internal units.
+    for (auto [key, units] : {std::pair{L"connector_length", 200000.0f}, {L"connector_thickness", 10000.0f},
+                              {L"breakpoint_tip_diameter", 4000.0f}, {L"breakpoint_offset", 10000.0f}})
+        labelTags->AddSimple(key, units);
+    for (auto [key, on] : {std::pair{L"boolean_unite", true}, {L"collision_detection", true}, {L"rotate", false},
+                           {L"rotate_lock_z", false}, {L"rotate_lock_90", false}, {L"breakpoint", true}})
+        labelTags->AddSimple(key, on);
+    Make(L"Aspect_Ratio_Analysis");
     CPreferencesChapterRP* refine = Make(L"RefineAndSmoothParts");
     refine->AddSimple<int32_t>(L"opened_tab_id", 0);
     refine->AddSimple(L"geometrical_error", 0.1f);

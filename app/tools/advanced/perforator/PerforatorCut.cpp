@@ -46,8 +46,8 @@ bool BuildConeCutter(const ConeParams& cone, double margin, MStlBase& cutter)
     const double top = std::max(0.0, cone.innerRadius + slope * margin);
     const double height = cone.length + 2 * margin;
     const double origin[3] = {0, 0, 0};
-    if (!(base > 0) || !CreateConePrimitive(&cutter, origin, base / kUnitsPerMm, top / kUnitsPerMm,
-                                            height / kUnitsPerMm, kSegments))
+    if (!(base > 0) ||
+        !CreateConePrimitive(&cutter, origin, base / kUnitsPerMm, top / kUnitsPerMm, height / kUnitsPerMm, kSegments))
         return false;
     // Turn z onto the axis about their common normal.
     const double cosAngle = std::clamp(uz, -1.0, 1.0);
@@ -88,9 +88,12 @@ ClearanceSplit SplitClearance(double clearance, int32_t side)
 {
     const double c = std::max(0.0, clearance);
     switch (side) {
-    case 1: return {0, c};
-    case 2: return {c, 0};
-    default: return {c / 2, c / 2};
+    case 1:
+        return {0, c};
+    case 2:
+        return {c, 0};
+    default:
+        return {c / 2, c / 2};
     }
 }
 
@@ -114,23 +117,22 @@ bool InsideMesh(MStlBase& mesh, const MMPoint3d<double>& point)
 
 } // namespace
 
-bool ConesReachInto(const std::vector<ConeParams>& cones, MStlBase& mesh, const MMTransformMatrix& placement)
+bool BodiesReachInto(const std::vector<WorldBody>& bodies, MStlBase& mesh, const MMTransformMatrix& placement)
 {
     MMTransformMatrix toMesh = placement;
     if (!toMesh.Invert() || mesh.CountTriangles() == 0)
         return false;
     const double low[3] = {mesh.GetBoundingBoxMinX() - 1, mesh.GetBoundingBoxMinY() - 1, mesh.GetBoundingBoxMinZ() - 1};
-    const double high[3] = {mesh.GetBoundingBoxMaxX() + 1, mesh.GetBoundingBoxMaxY() + 1, mesh.GetBoundingBoxMaxZ() + 1};
-    // Only cutters whose box meets the mesh's are searched, and the mesh's tree is built
+    const double high[3] = {mesh.GetBoundingBoxMaxX() + 1, mesh.GetBoundingBoxMaxY() + 1,
+                            mesh.GetBoundingBoxMaxZ() + 1};
+    // Only bodies whose box meets the mesh's are searched, and the mesh's tree is built
     // only when there is one.
-    std::vector<std::unique_ptr<MStlBase>> near;
-    std::vector<MMPoint3d<double>> middles;
-    for (const ConeParams& cone : cones) {
-        auto cutter = std::make_unique<MStlBase>();
-        if (!BuildConeCutter(cone, kMargin, *cutter))
+    std::vector<const WorldBody*> near;
+    for (const WorldBody& body : bodies) {
+        if (!body.mesh)
             continue;
         double from[3] = {1e300, 1e300, 1e300}, to[3] = {-1e300, -1e300, -1e300};
-        for (MStlPoint* p = cutter->GetPointContainer().GetHead(); p; p = p->Next()) {
+        for (MStlPoint* p = body.mesh->GetPointContainer().GetHead(); p; p = p->Next()) {
             MMPoint3d<double> at;
             toMesh.Transform(at, MMPoint3d<double>(p->x, p->y, p->z), false);
             const double c[3] = {at.x, at.y, at.z};
@@ -140,27 +142,37 @@ bool ConesReachInto(const std::vector<ConeParams>& cones, MStlBase& mesh, const 
         bool apart = false;
         for (int k = 0; k < 3; ++k)
             apart = apart || to[k] < low[k] || from[k] > high[k];
-        if (apart)
-            continue;
-        near.push_back(std::move(cutter));
-        const double norm = std::sqrt(cone.axis.x * cone.axis.x + cone.axis.y * cone.axis.y + cone.axis.z * cone.axis.z);
-        const double half = cone.length / 2 / norm;
-        MMPoint3d<double> middle;
-        toMesh.Transform(middle, cone.basePoint + cone.axis * half, false);
-        middles.push_back(middle);
+        if (!apart)
+            near.push_back(&body);
     }
     if (near.empty())
         return false;
     const ClearanceTriangles triangles(mesh);
     const ClearanceTree tree(triangles);
-    for (size_t i = 0; i < near.size(); ++i) {
-        const ClearanceTriangles query(*near[i]);
+    for (const WorldBody* body : near) {
+        const ClearanceTriangles query(*body->mesh);
         bool failed = false;
-        // A cone that meets no face may still lie wholly inside the part.
-        if (AnyTriangleWithinClearance(tree, query, toMesh, 0.0, failed) || InsideMesh(mesh, middles[i]))
+        MMPoint3d<double> inside;
+        toMesh.Transform(inside, body->inside, false);
+        // A body that meets no face may still lie wholly inside the part.
+        if (AnyTriangleWithinClearance(tree, query, toMesh, 0.0, failed) || InsideMesh(mesh, inside))
             return true;
     }
     return false;
+}
+
+bool ConesReachInto(const std::vector<ConeParams>& cones, MStlBase& mesh, const MMTransformMatrix& placement)
+{
+    std::vector<WorldBody> bodies;
+    for (const ConeParams& cone : cones) {
+        auto cutter = std::make_unique<MStlBase>();
+        if (!BuildConeCutter(cone, kMargin, *cutter))
+            continue;
+        const double norm =
+            std::sqrt(cone.axis.x * cone.axis.x + cone.axis.y * cone.axis.y + cone.axis.z * cone.axis.z);
+        bodies.push_back({std::move(cutter), cone.basePoint + cone.axis * (cone.length / 2 / norm)});
+    }
+    return BodiesReachInto(bodies, mesh, placement);
 }
 
 bool ConeLengthThroughMesh(MStlBase& mesh, const ConeParams& cone, bool fromPart, double& length)

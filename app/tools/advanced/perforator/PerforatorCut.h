@@ -3,16 +3,17 @@
 // given in the part's own frame: its base point on the surface, its unit axis into the
 // material, the outer radius at the base and the inner radius at the far end.
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "kernel/mesh/core/MStlBase.h"
 #include "model/operations/undo/OperationTemplates.h"
 #include "ui/tooldialogs/parttools/PerforatorCone.h"
 
 namespace CorvanCore {
 class Part;
 }
-class MStlBase;
 class MMTransformMatrix;
 
 namespace Perforator {
@@ -38,6 +39,14 @@ struct ClearanceSplit {
     double hole = 0, piece = 0;
 };
 ClearanceSplit SplitClearance(double clearance, int32_t side);
+
+// A closed body in world coordinates with a point that lies inside it.
+struct WorldBody {
+    std::unique_ptr<MStlBase> mesh;
+    MMPoint3d<double> inside;
+};
+// Whether any of the bodies touches or crosses the placed mesh or lies wholly inside it.
+bool BodiesReachInto(const std::vector<WorldBody>& bodies, MStlBase& mesh, const MMTransformMatrix& placement);
 
 // Whether any of the cones (world coordinates) touches or crosses the placed mesh, cut as
 // the perforation cuts them.

@@ -14,6 +14,7 @@
 #include "model/scene/parts/Part.h"
 #include "model/scene/render/RenderingContext.h"
 #include "platform/mfc/AfxGdi.h"
+#include "tools/advanced/SurfacePick.h"
 #include "tools/advanced/perforator/PerforatorItems.h"
 #include "ui/mouse/MouseModeFactory.h"
 #include "ui/mouse/PickQueries.h"
@@ -27,16 +28,16 @@ ConeAction g_action = ConeAction::Place;
 const COLORREF kPreviewColour = RGB(255, 128, 0);
 const COLORREF kPlacedColour = RGB(0, 160, 255);
 
-Point Normalised(const Point& p)
-{
-    const double l = std::sqrt(p.x * p.x + p.y * p.y + p.z * p.z);
-    return l > 0 ? Point(p.x / l, p.y / l, p.z / l) : p;
-}
-
 } // namespace
 
-ConeAction GetConeAction() { return g_action; }
-void SetConeAction(ConeAction action) { g_action = action; }
+ConeAction GetConeAction()
+{
+    return g_action;
+}
+void SetConeAction(ConeAction action)
+{
+    g_action = action;
+}
 
 MMousePerforatorCone::MMousePerforatorCone(CWnd* owner) : MMousePick(owner, 0) {}
 
@@ -49,25 +50,11 @@ void MMousePerforatorCone::OnActivate(bool active)
 
 std::optional<MMousePerforatorCone::SurfaceHit> MMousePerforatorCone::HitAt(POINT at)
 {
-    MStlPickRPWrapper* picker = _GetPicker();
-    MSPicker::MIntersection* hit = picker ? PickQueries::QuerySurface(at.x, at.y, *picker) : nullptr;
-    auto* part = hit ? dynamic_cast<CorvanCore::Part*>(hit->item) : nullptr;
-    if (!part)
+    const std::optional<AdvancedTools::SurfacePoint> hit = AdvancedTools::PickPartSurface(_GetPicker(), at);
+    if (!hit)
         return std::nullopt;
-    Point normal;
-    if (const auto* t = static_cast<const MStlTriangle*>(hit->elements[0])) {
-        normal = Point(t->normal[0], t->normal[1], t->normal[2]);
-    } else if (const auto* c = static_cast<const MStlCompactTriangle*>(hit->elements[1])) {
-        normal = Point(c->NormalByte(0) / 127.0, c->NormalByte(1) / 127.0, c->NormalByte(2) / 127.0);
-    } else {
-        return std::nullopt;
-    }
-    Point inward;
-    part->GetTransformation().Transform(inward, Point(-normal.x, -normal.y, -normal.z), true);
-    inward = Normalised(inward);
-    if (!(inward.x * inward.x + inward.y * inward.y + inward.z * inward.z > 0.5))
-        return std::nullopt;
-    return SurfaceHit{hit->world, inward, int32_t(part->GetUndoReference())};
+    const Point inward(-hit->normal.x, -hit->normal.y, -hit->normal.z);
+    return SurfaceHit{hit->point, inward, int32_t(hit->part->GetUndoReference())};
 }
 
 void MMousePerforatorCone::OnMove(UINT, POINT point)
@@ -99,8 +86,8 @@ void MMousePerforatorCone::OnLButtonDown(UINT, POINT point)
     // Remove: the placed cone whose base lies nearest to the pointer within 20 pixels.
     CorvanCore::DataSetView* view = GetOwnerView();
     CorvanCore::Application* application = CorvanCore::Application::Instance();
-    CorvanCore::DataSet* set = application && application->GetDatabase() ? application->GetDatabase()->GetActiveDataSet()
-                                                                          : nullptr;
+    CorvanCore::DataSet* set =
+        application && application->GetDatabase() ? application->GetDatabase()->GetActiveDataSet() : nullptr;
     if (!view || !set)
         return;
     const MMTransformMatrix transform = view->GetViewTransformation();
