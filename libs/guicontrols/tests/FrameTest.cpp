@@ -75,8 +75,13 @@ class HelpPage {
 public:
     HelpPage()
     {
-        const std::filesystem::path folder = std::filesystem::path(hvn::win::ProgramFolder()) / "help" / "pages";
-        m_madeFolders = !std::filesystem::exists(folder);
+        const std::filesystem::path help = std::filesystem::path(hvn::win::ProgramFolder()) / "help";
+        const std::filesystem::path folder = help / "pages";
+        // Only what this made goes again: the help folder also holds the program's manual.
+        if (!std::filesystem::exists(help))
+            m_made.push_back(help);
+        if (!std::filesystem::exists(folder))
+            m_made.insert(m_made.begin(), folder);
         std::filesystem::create_directories(folder);
         m_path = folder / ("frame-test-" + std::to_string(::getpid()) + ".htm");
         std::FILE* f = std::fopen(m_path.c_str(), "w");
@@ -87,15 +92,15 @@ public:
     {
         std::error_code ec;
         std::filesystem::remove(m_path, ec);
-        if (m_madeFolders)
-            std::filesystem::remove_all(std::filesystem::path(hvn::win::ProgramFolder()) / "help", ec);
+        for (const std::filesystem::path& made : m_made)
+            std::filesystem::remove(made, ec); // only while empty
     }
     std::wstring Name() const { return hvn::win::Utf8ToWide(m_path.filename().string()); }
     std::string Path() const { return m_path.string(); }
 
 private:
     std::filesystem::path m_path;
-    bool m_madeFolders = false;
+    std::vector<std::filesystem::path> m_made; // innermost first
 };
 
 } // namespace
