@@ -82,6 +82,7 @@ public:
     static int CountPixels(const RECT& screen, COLORREF colour, int tolerance = 0);
     // A hash of what the screen shows in the rectangle; 0 when it cannot be read.
     static uint64_t PixelHash(const RECT& screen);
+    static std::vector<unsigned long> Pixels(const RECT& screen); // row by row
     static bool Mapped(HWND top);
     static HWND MenuPopup(); // the open pop-up level of a menu, null when none
     // The position of a registered command in a pop-up, -1 when it holds none. The managed

@@ -805,6 +805,7 @@ TEST_F(MeasureScreenTest, TheTagNamesCommandTagsEveryPartBesideItsCentre)
     CorvanCore::Part* cube = nullptr;
     RECT region{};
     uint64_t still = 0, before = 0;
+    std::vector<unsigned long> untagged;
     const std::string stuck = harness.Run({
         {"the parts loaded, the selection mode running",
          [&] {
@@ -832,16 +833,21 @@ TEST_F(MeasureScreenTest, TheTagNamesCommandTagsEveryPartBesideItsCentre)
              const RECT frameRect = AppScreenHarness::ScreenRect(frame);
              AppScreenHarness::MoveTo(POINT{frameRect.right - 5, frameRect.bottom - 5});
          }},
+        // A first round on and off: the frame after it draws nothing a pointer left behind
+        // (a hover mark of an earlier case), so it is the picture the tags must leave again.
+        {"the view drawn", [] { return true; }, [&] { ::PostMessageW(frame, WM_COMMAND, 32850, 0); }},
+        {"the first tags", [&] { return !tags().empty(); }, [&] { ::PostMessageW(frame, WM_COMMAND, 32850, 0); }},
         {"the view still",
          [&] {
              harness.Settle();
              const uint64_t now = AppScreenHarness::PixelHash(region);
-             const bool same = now == still;
+             const bool same = tags().empty() && now == still;
              still = now;
              return same;
          },
          [&] {
              before = still;
+             untagged = AppScreenHarness::Pixels(region);
              ::PostMessageW(frame, WM_COMMAND, 32850, 0);
          }},
         {"one tag per part, the cube's drawn from its centre",
@@ -859,10 +865,16 @@ TEST_F(MeasureScreenTest, TheTagNamesCommandTagsEveryPartBesideItsCentre)
                  }
              ::PostMessageW(frame, WM_COMMAND, 32850, 0);
          }},
+        // As before but for what a pointer of an earlier case may still mark there (a hover
+        // ring of a few dozen pixels); the label alone covers a good part of the region.
         {"the tags gone, the view as before",
          [&] {
              harness.Settle();
-             return tags().empty() && AppScreenHarness::PixelHash(region) == before;
+             const std::vector<unsigned long> now = AppScreenHarness::Pixels(region);
+             size_t differ = 0;
+             for (size_t i = 0; i < now.size() && i < untagged.size(); ++i)
+                 differ += now[i] != untagged[i];
+             return tags().empty() && now.size() == untagged.size() && differ * 40 < now.size();
          },
          [] {}},
     });
