@@ -16,6 +16,7 @@
 #include "model/scene/parts/Part.h"
 #include "model/scene/render/RenderingContext.h"
 #include "platform/mfc/AfxGdi.h"
+#include "platform/mfc/CDialog.h"
 #include "platform/mfc/CWinApp.h"
 #include "ui/mouse/MouseManager.h"
 #include "ui/mouse/MouseModeFactory.h"
