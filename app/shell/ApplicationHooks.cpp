@@ -28,6 +28,7 @@
 #include "platform/win/CodePage.h"
 #include "platform/win/modules/Module.h"
 #include "platform/win/shell/HtmlHelp.h"
+#include "platform/win/window/Input.h"
 #include "shell/CorvanApp.h"
 #include "shell/external/CorvanApiProvider.h"
 #include "shell/external/DevHotkeysHandler.h"
