@@ -38,6 +38,24 @@ int64_t LineOfOffset(MFile& file, int64_t offset)
     }
     return line;
 }
+
+// Many programs write "facet normal 0 0 0" and leave the normal to the reader, and some
+// write normals against the corners' turn; kept, such a normal darkens or hides its facet
+// (a facet seen edge-on is culled), so it is taken from the corners instead. A normal that
+// agrees with the corners is kept as the file gives it.
+bool FileNormalFits(const float n[3], const int32_t c[9])
+{
+    if (!std::isfinite(n[0]) || !std::isfinite(n[1]) || !std::isfinite(n[2]) ||
+        (n[0] == 0.f && n[1] == 0.f && n[2] == 0.f))
+        return false;
+    const double u[3] = {double(int64_t(c[3]) - c[0]), double(int64_t(c[4]) - c[1]), double(int64_t(c[5]) - c[2])};
+    const double v[3] = {double(int64_t(c[6]) - c[0]), double(int64_t(c[7]) - c[1]), double(int64_t(c[8]) - c[2])};
+    const double x = u[1] * v[2] - u[2] * v[1], y = u[2] * v[0] - u[0] * v[2], z = u[0] * v[1] - u[1] * v[0];
+    // Corners on one line have no turn to disagree with.
+    if (x == 0 && y == 0 && z == 0)
+        return true;
+    return double(n[0]) * x + double(n[1]) * y + double(n[2]) * z > 0;
+}
 } // namespace
 
 int MStlBase::ReadStl(MFile& file, int sameOrientation, int oppositeOrientation, StlImportPlacement* placement,
@@ -175,7 +193,7 @@ int MStlBase::ReadAsciiStl(MFile& file, int sameOrientation, int oppositeOrienta
         // A coordinate the mesh cannot hold drops the facet, as binary reading does.
         if (!ok)
             ++found.unusable;
-        else if (!bulk.Add(c, normals && normalRead ? n : nullptr))
+        else if (!bulk.Add(c, normals && normalRead && FileNormalFits(n, c) ? n : nullptr))
             ++found.degenerate;
     }
     bulk.Finish();

@@ -49,6 +49,17 @@ void ReadBinary(MStlBase& m, const std::string& bytes)
     EXPECT_EQ(m.ReadStl(in, 0, 0), 1);
 }
 
+// Reads `text` as an ASCII file; the reader's result.
+int ReadText(MStlBase& m, const std::string& text, StlReadReport* report)
+{
+    TempFile f;
+    f.Write(text);
+    MFile in;
+    if (!in.OPEN_READ(MFileName(f.wpath.c_str())))
+        return -1;
+    return m.ReadAsciiStl(in, 0, 0, nullptr, report);
+}
+
 const std::array<float, 9> kTri = {0, 0, 0, 1, 0, 0, 0, 1, 0};
 
 } // namespace
@@ -390,11 +401,12 @@ TEST(MStlFiles, EveryStorageImportsKTrianglesAsThreeKPointsOrShared)
 
 TEST(MStlFiles, NormalsOnlyFromTheFirstFortyTokens)
 {
-    const std::string facet = " facet normal 0 0 -1 outer loop vertex 0 0 0 vertex 1 0 0 vertex 0 1 0 endloop endfacet";
+    // The read normal leans from the corners' +z, so whether it was read shows.
+    const std::string facet = " facet normal 0.6 0 0.8 outer loop vertex 0 0 0 vertex 1 0 0 vertex 0 1 0 endloop endfacet";
     struct Case {
         int names;
         float z;
-    } cases[] = {{0, -1.0f}, {37, -1.0f}, {38, 1.0f}};
+    } cases[] = {{0, 0.8f}, {37, 0.8f}, {38, 1.0f}};
     for (const Case& c : cases) {
         std::string text = "solid";
         for (int i = 0; i < c.names; ++i)
@@ -411,6 +423,41 @@ TEST(MStlFiles, NormalsOnlyFromTheFirstFortyTokens)
     }
 }
 
+TEST(MStlFiles, ZeroOrBackwardFileNormalsComeFromTheCorners)
+{
+    // One plate of two facets (as a fixture file would hold it) whose corners turn
+    // towards +z and -z; the file's normal for both facets varies by case.
+    const std::string quad[2] = {"vertex 0 0 0 vertex 10 0 0 vertex 10 10 0", "vertex 0 0 5 vertex 10 10 5 vertex 10 0 5"};
+    struct Case {
+        const char* normals[2];
+        float z[2];
+        float x[2];
+    } cases[] = {
+        {{"0 0 0", "0 0 0"}, {1.0f, -1.0f}, {0, 0}},
+        {{"0 0 -1", "0 0 1"}, {1.0f, -1.0f}, {0, 0}},
+        {{"0 0 nan", "inf 0 0"}, {1.0f, -1.0f}, {0, 0}},
+        {{"0 0 1", "0 0 -1"}, {1.0f, -1.0f}, {0, 0}},
+        {{"0.6 0 0.8", "0.6 0 -0.8"}, {0.8f, -0.8f}, {0.6f, 0.6f}},
+    };
+    for (const Case& c : cases) {
+        std::string text = "solid plate\n";
+        for (int k = 0; k < 2; ++k)
+            text += std::string("facet normal ") + c.normals[k] + " outer loop " + quad[k] + " endloop endfacet\n";
+        text += "endsolid plate\n";
+        MStlBase m;
+        StlReadReport report;
+        ASSERT_EQ(ReadText(m, text, &report), 1);
+        ASSERT_EQ(m.CountTriangles(), 2u) << c.normals[0];
+        EXPECT_EQ(report.damage, StlReadReport::Damage::None) << c.normals[0];
+        m.ForEachTriangle([&](MStlTriangle* t) {
+            const int k = t->points[0]->z == 0 ? 0 : 1;
+            EXPECT_EQ(t->normal[0], c.x[k]) << c.normals[k];
+            EXPECT_EQ(t->normal[1], 0.0f) << c.normals[k];
+            EXPECT_EQ(t->normal[2], c.z[k]) << c.normals[k];
+        });
+    }
+}
+
 TEST(MStlFiles, AsciiTokensSplitAt256AndBadNumbersLeaveTheirFacetOut)
 {
     // A 300-character word splits into two tokens; neither is a keyword.
@@ -419,13 +466,9 @@ TEST(MStlFiles, AsciiTokensSplitAt256AndBadNumbersLeaveTheirFacetOut)
                        "\nfacet normal 0 0 1 outer loop vertex 0 0 2 vertex 1 zz 2 vertex 0 1 2 endloop endfacet"
                        "\nfacet normal 0 0 1 outer loop vertex 0 0 4 vertex 1 0 4 vertex 0 1 4 endloop endfacet"
                        "\nfacet normal 0 0 1 outer loop vertex 0 0 3 vertex 1 0 3";
-    TempFile f;
-    f.Write(text);
-    MFile in;
-    ASSERT_TRUE(in.OPEN_READ(MFileName(f.wpath.c_str())));
     MStlBase m;
     StlReadReport report;
-    m.ReadAsciiStl(in, 0, 0, nullptr, &report);
+    ASSERT_EQ(ReadText(m, text, &report), 1);
     // The first facet lies outside the integer range, the second has a number that does
     // not parse, the last is cut: only the third is read.
     ASSERT_EQ(m.CountTriangles(), 1u);
