@@ -32,6 +32,65 @@ protected:
     ~IReleaseableMemory() = default;
 };
 
+// A growable array of trivial values whose first `N` live inside the object, so that a
+// pool of one page (every small contour) keeps its bookkeeping without a heap block. The
+// interface is the part of std::vector the pool uses.
+template <class V, size_t N>
+class MInlineFirstArray {
+    static_assert(std::is_trivially_copyable_v<V> && N > 0);
+
+public:
+    MInlineFirstArray() = default;
+    MInlineFirstArray(const MInlineFirstArray&) = delete;
+    MInlineFirstArray& operator=(const MInlineFirstArray&) = delete;
+    ~MInlineFirstArray() { delete[] m_heap; }
+
+    V* data() { return m_heap ? m_heap : m_inline; }
+    const V* data() const { return m_heap ? m_heap : m_inline; }
+    size_t size() const { return m_size; }
+    size_t capacity() const { return m_heap ? m_capacity : N; }
+    bool empty() const { return m_size == 0; }
+    V* begin() { return data(); }
+    V* end() { return data() + m_size; }
+    V& operator[](size_t i) { return data()[i]; }
+    const V& operator[](size_t i) const { return data()[i]; }
+    V& front() { return data()[0]; }
+    V& back() { return data()[m_size - 1]; }
+
+    void reserve(size_t n)
+    {
+        if (n <= capacity())
+            return;
+        V* grown = new V[n];
+        if (m_size)
+            std::memcpy(static_cast<void*>(grown), data(), m_size * sizeof(V));
+        delete[] m_heap;
+        m_heap = grown;
+        m_capacity = n;
+    }
+    void push_back(const V& v)
+    {
+        if (m_size == capacity())
+            reserve(2 * capacity());
+        data()[m_size++] = v;
+    }
+    void resize(size_t n, const V& v = V())
+    {
+        reserve(n);
+        for (size_t i = m_size; i < n; ++i)
+            data()[i] = v;
+        m_size = n;
+    }
+    // Keeps the storage, as the pool refills it at once.
+    void clear() { m_size = 0; }
+
+private:
+    V* m_heap = nullptr;
+    size_t m_size = 0;
+    size_t m_capacity = 0;
+    V m_inline[N]{};
+};
+
 // Elements of T handed out from 4096-byte pages. A freed element is only flagged; freed
 // elements are gathered again once more than a page's worth of them has piled up, and
 // the last free of the pool returns all its pages.
@@ -236,13 +295,14 @@ private:
         return s;
     }
 
-    std::vector<Slot*> m_blocks;
+    // Room for a page in place: most contours never need a second one.
+    MInlineFirstArray<Slot*, 1> m_blocks;
     // Per page: freed elements, their bitmap, and whether the page is on m_freedPages.
-    std::vector<uint32_t> m_pageFreed;
-    std::vector<uint64_t> m_freedBits;
-    std::vector<uint8_t> m_pageListed;
+    MInlineFirstArray<uint32_t, 1> m_pageFreed;
+    MInlineFirstArray<uint64_t, BITMAP_WORDS> m_freedBits;
+    MInlineFirstArray<uint8_t, 1> m_pageListed;
     // Pages that received a free since they were last found without freed elements.
-    std::vector<uint32_t> m_freedPages;
+    MInlineFirstArray<uint32_t, 1> m_freedPages;
     Slot* m_cursor = nullptr;
     Slot* m_blockEnd = nullptr;
     Slot* m_freeList = nullptr;
