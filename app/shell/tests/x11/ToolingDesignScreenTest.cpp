@@ -395,6 +395,13 @@ TEST_F(ToolingDesignScreenTest, TheMouldSetupDialogGivesThePartItsBlock)
     EXPECT_EQ(field->GetChild(FIELD_KIND_UPPER), nullptr) << "only the searched half";
     EXPECT_EQ(numberBefore, 1);
     EXPECT_EQ(startHeightText, Page::kNoHeights) << "an unjoined surface";
+    // The lower half alone puts the whole line, the block's outline too, at the box's floor.
+    for (MtlPartingSurface& surface : field->RootPartingSurfaces().Surfaces())
+        for (const MtlPartingBorderContour* c = surface.Border().head; c; c = c->next) {
+            const MtlPartingBorderPoint* p = c->head;
+            for (uint32_t i = 0; i < c->pointCount; ++i, p = MtlPartingBorderContour::Next(p))
+                EXPECT_EQ(p->data.height, 0) << "surface " << surface.number << " at " << p->x << ", " << p->y;
+        }
     if (planes)
         planes->DetachField();
     // The set-up switched the frame into the tooling module (2); the next cases start outside it.

@@ -164,17 +164,26 @@ void LevelFromBorder(MtlPartingSurface& s)
     if (std::fabs(s.plane[3]) < double(INT32_MAX))
         return;
     int32_t low = INT32_MAX, high = INT32_MIN;
+    bool missing = false;
     for (const MtlPartingBorderContour* c = s.Border().head; c; c = c->next) {
         const MtlPartingBorderPoint* p = c->head;
         for (uint32_t i = 0; i < c->pointCount; ++i, p = MtlPartingBorderContour::Next(p)) {
-            if (p->data.height == MtlSinglePartingBorderElement::NO_HEIGHT)
+            if (p->data.height == MtlSinglePartingBorderElement::NO_HEIGHT) {
+                missing = true;
                 continue; // on the block's floor or lid: it takes the level
+            }
             low = std::min(low, p->data.height);
             high = std::max(high, p->data.height);
         }
     }
-    if (low > high)
-        return;
+    const M2dFieldBox* box = s.field ? s.field->Root().GetBox() : nullptr;
+    if (low > high) {
+        // A line wholly on the block's floor or lid still needs a height it can be drawn
+        // and filled at: the face of the block its side lies on.
+        if (!missing || !box)
+            return;
+        low = high = s.upperSide ? box->maxZ : box->minZ;
+    }
     const int32_t level = s.upperSide ? high : low;
     s.SetHorizontalPlane(level, false);
     for (MtlPartingBorderContour* c = s.Border().head; c; c = c->next) {

@@ -41,7 +41,10 @@ void EmptyPartingBorder(MtlPartingBorder& b)
 namespace {
 
 // A border point the sides gave no height takes the higher of its upper heights from the
-// part around it; where that is only the block's floor or lid, the surface's level.
+// part around it (the lower of its lower heights when only the lower half was searched: the
+// upper pair is then always the lid); where that is only the block's floor or lid, the
+// surface's level. Sides not filled yet have no level: such a point stays without a height
+// for the plane linking to give it the level of the rest of the line.
 void FindMissingHeights(MtlPartingSurface& surface)
 {
     const M2dFieldBox* box = surface.field ? surface.field->Root().GetBox() : nullptr;
@@ -52,15 +55,17 @@ void FindMissingHeights(MtlPartingSurface& surface)
     search.steepness = std::fabs(std::sin(0.03490658503988659));
     search.lowest = box ? box->minZ : 0;
     search.highest = box ? box->maxZ : 0;
+    const bool levelKnown = std::fabs(surface.plane[3]) < double(INT32_MAX);
     for (MtlPartingBorderContour* c = surface.Border().head; c; c = c->next) {
         MtlPartingBorderPoint* p = c->head;
         for (uint32_t i = 0; i < c->pointCount; ++i, p = MtlPartingBorderContour::Next(p)) {
             if (p->data.heightSet)
                 continue;
             FindHeights(search, *p);
-            int32_t h = std::max(p->data.upper[0], p->data.upper[1]);
+            int32_t h = search.upperField ? std::max(p->data.upper[0], p->data.upper[1])
+                                          : std::min(p->data.lower[0], p->data.lower[1]);
             if (h == search.lowest || h == search.highest)
-                h = FieldHeightToPayload(surface.plane[3], true);
+                h = levelKnown ? FieldHeightToPayload(surface.plane[3], true) : MtlSinglePartingBorderElement::NO_HEIGHT;
             p->data.height = h;
         }
     }

@@ -255,6 +255,28 @@ TEST(PartingLines, ABoxGetsOnePlaneFromTheBlockOutlineToItsOwn)
     }
 }
 
+// A set-up that searches one half only still gives every point of the line, the block's
+// outline too, the height of the box's edge that half sees: the half not searched leaves
+// its pair at the block's floor or lid, and the sides have no level before their fill.
+TEST(PartingLines, EachHalfAloneGivesTheLineTheBoxsEdge)
+{
+    for (const auto& [lower, edge] : {std::pair{true, 0}, {false, 40 * MM}}) {
+        SCOPED_TRACE(lower ? "lower only" : "upper only");
+        Calculation c;
+        fixtures::AddBox(c.part, 0, 0, 0, 100 * MM, 60 * MM, 40 * MM);
+        ASSERT_TRUE(c.Run(lower, !lower, false));
+        ASSERT_EQ(c.root.PartingSurfaces().size(), 1u);
+        const MtlPartingSurface& s = c.root.PartingSurfaces().Surfaces().front();
+        ASSERT_EQ(s.Border().contourCount, 2u);
+        for (const MtlPartingBorderContour* contour = s.Border().head; contour; contour = contour->next) {
+            const MtlPartingBorderPoint* p = contour->head;
+            for (uint32_t i = 0; i < contour->pointCount; ++i, p = MtlPartingBorderContour::Next(p))
+                EXPECT_EQ(p->data.height, edge) << "at " << p->x << ", " << p->y;
+        }
+        EXPECT_EQ(s.plane[3], edge);
+    }
+}
+
 TEST(PartingLines, HiddenLowerFacesBecomeUndercuts)
 {
     // Two slabs one above the other: the upper slab's floor is hidden from below, the

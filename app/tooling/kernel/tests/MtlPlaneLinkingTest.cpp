@@ -176,6 +176,30 @@ TEST(PlaneLinking, LinkingMakesNumberedSurfacesLargestFirst)
     EXPECT_EQ(bare.PartingSurfaces().size(), 0u);
 }
 
+// Sides that meet the part nowhere (no triangles yet) give their lines no height at all:
+// each line then lies on the face of the block its side belongs to.
+TEST(PlaneLinking, ALineWithoutHeightsLiesOnItsSidesBlockFace)
+{
+    M2dField root;
+    root.GetBox()->minZ = -5;
+    root.GetBox()->maxZ = 7;
+    M2dField& lowerField = root.EnsureChild(FIELD_KIND_LOWER);
+    M2dField& upperField = root.EnsureChild(FIELD_KIND_UPPER);
+    MtlSinglePartingSurface* lower = AddBoxSide(lowerField.SingleSurfaces(), lowerField, 0, 0, 20, 20);
+    AddBoxSide(upperField.SingleSurfaces(), upperField, 100, 0, 110, 10);
+    MtlNearLineTable nearLine;
+    ASSERT_TRUE(LinkPartingPlanes(root, nearLine));
+    ASSERT_EQ(root.PartingSurfaces().size(), 2u);
+    for (MtlPartingSurface& s : root.PartingSurfaces().Surfaces()) {
+        const int32_t face = s.lowerSide == lower ? -5 : 7;
+        ASSERT_NE(s.Border().head, nullptr);
+        const MtlPartingBorderPoint* p = s.Border().head->head;
+        for (uint32_t i = 0; i < s.Border().head->pointCount; ++i, p = MtlPartingBorderContour::Next(p))
+            EXPECT_EQ(p->data.height, face) << s.number;
+        EXPECT_EQ(s.plane[3], face) << s.number;
+    }
+}
+
 TEST(PlaneLinking, SearchValuesGoToTheNumberedSurfaces)
 {
     M2dField root;
