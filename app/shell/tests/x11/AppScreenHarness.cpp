@@ -446,6 +446,13 @@ uint64_t AppScreenHarness::PixelHash(const RECT& r)
     return ForEachScreenPixel(r, [&](unsigned long p) { hash = (hash ^ p) * 1099511628211ull; }) ? hash : 0;
 }
 
+std::vector<unsigned long> AppScreenHarness::ScreenPixels(const RECT& r)
+{
+    std::vector<unsigned long> pixels;
+    ForEachScreenPixel(r, [&](unsigned long p) { pixels.push_back(p); });
+    return pixels;
+}
+
 bool AppScreenHarness::Mapped(HWND top)
 {
     return x11_test::Mapped(top);
