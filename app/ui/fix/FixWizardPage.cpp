@@ -108,6 +108,15 @@ void CAnalysisItem::CStaticEx::SetImage(int index)
 void CAnalysisItem::CStaticEx::OnPaint()
 {
     CPaintDC dc(this);
+    // The icon is drawn with its mask: the cell around it takes the ground the page gives
+    // its statics first.
+    CRect client;
+    GetClientRect(&client);
+    CWnd* page = GetParent();
+    const auto ground = page ? reinterpret_cast<HBRUSH>(page->SendMessage(
+                                   WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc.m_hDC), reinterpret_cast<LPARAM>(m_hWnd)))
+                             : nullptr;
+    ::FillRect(dc.m_hDC, &client, ground ? ground : ::GetSysColorBrush(COLOR_BTNFACE));
     if (m_images.m_hImageList)
         m_images.Draw(&dc, m_image, CPoint(0, 0), ILD_TRANSPARENT);
 }
@@ -224,6 +233,9 @@ bool CDlgFixWizardPageImpl::CreatePage(CWnd* parent)
 {
     // The page's help topic is its template's, as for a dialog made from its id.
     m_nIDHelp = GetTemplateId();
+    // The wizard lays its pages out beside the page list; a page that placed itself as a
+    // dialog does (centred on the wizard, or where it last stood) would lie over the list.
+    EnableStoring(false);
     if (!Create(GetTemplateId(), parent))
         return false;
     if (!m_initialised) {

@@ -257,9 +257,16 @@ void CHyperStatic::OnPaint()
 {
     CPaintDC dc(this);
     _CreateFonts();
-    dc.SetBkMode(TRANSPARENT);
     CRect client;
     GetClientRect(&client);
+    // The words are drawn without a background: the ground under them is the one the parent
+    // gives its statics (a parent that paints it itself answers with a hollow brush).
+    HBRUSH ground = nullptr;
+    if (CWnd* parent = GetParent())
+        ground = reinterpret_cast<HBRUSH>(
+            parent->SendMessage(WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc.m_hDC), reinterpret_cast<LPARAM>(m_hWnd)));
+    ::FillRect(dc, &client, ground ? ground : ::GetSysColorBrush(COLOR_BTNFACE));
+    dc.SetBkMode(TRANSPARENT);
     LOGFONTW normal{}, link{};
     if (m_fontsCreated) {
         ::GetObjectW(m_normalFont.m_hObject, sizeof normal, &normal);

@@ -446,11 +446,11 @@ uint64_t AppScreenHarness::PixelHash(const RECT& r)
     return ForEachScreenPixel(r, [&](unsigned long p) { hash = (hash ^ p) * 1099511628211ull; }) ? hash : 0;
 }
 
-std::vector<unsigned long> AppScreenHarness::Pixels(const RECT& r)
+std::vector<unsigned long> AppScreenHarness::ScreenPixels(const RECT& r)
 {
-    std::vector<unsigned long> out;
-    ForEachScreenPixel(r, [&](unsigned long p) { out.push_back(p); });
-    return out;
+    std::vector<unsigned long> pixels;
+    ForEachScreenPixel(r, [&](unsigned long p) { pixels.push_back(p); });
+    return pixels;
 }
 
 bool AppScreenHarness::Mapped(HWND top)

@@ -82,7 +82,9 @@ public:
     static int CountPixels(const RECT& screen, COLORREF colour, int tolerance = 0);
     // A hash of what the screen shows in the rectangle; 0 when it cannot be read.
     static uint64_t PixelHash(const RECT& screen);
-    static std::vector<unsigned long> Pixels(const RECT& screen); // row by row
+    // What the screen shows in the rectangle as 0x00RRGGBB, row by row; empty when it cannot
+    // be read.
+    static std::vector<unsigned long> ScreenPixels(const RECT& screen);
     static bool Mapped(HWND top);
     static HWND MenuPopup(); // the open pop-up level of a menu, null when none
     // The position of a registered command in a pop-up, -1 when it holds none. The managed

@@ -847,7 +847,7 @@ TEST_F(MeasureScreenTest, TheTagNamesCommandTagsEveryPartBesideItsCentre)
          },
          [&] {
              before = still;
-             untagged = AppScreenHarness::Pixels(region);
+             untagged = AppScreenHarness::ScreenPixels(region);
              ::PostMessageW(frame, WM_COMMAND, 32850, 0);
          }},
         {"one tag per part, the cube's drawn from its centre",
@@ -870,7 +870,7 @@ TEST_F(MeasureScreenTest, TheTagNamesCommandTagsEveryPartBesideItsCentre)
         {"the tags gone, the view as before",
          [&] {
              harness.Settle();
-             const std::vector<unsigned long> now = AppScreenHarness::Pixels(region);
+             const std::vector<unsigned long> now = AppScreenHarness::ScreenPixels(region);
              size_t differ = 0;
              for (size_t i = 0; i < now.size() && i < untagged.size(); ++i)
                  differ += now[i] != untagged[i];

@@ -120,6 +120,34 @@ void ReadButtons(CSimpleToolbar& bar, const std::string& where, std::vector<Show
     }
 }
 
+// Where a window leaves its background unpainted, or a control takes a colour from outside
+// the surface it samples, a solid block of pure red or black shows. Text and frames are thin:
+// no 12-pixel square of either colour belongs to the look.
+void ExpectNoBareArea(const RECT& area, const std::string& where)
+{
+    constexpr int kBlock = 12;
+    const int width = area.right - area.left, height = area.bottom - area.top;
+    const std::vector<unsigned long> pixels = AppScreenHarness::ScreenPixels(area);
+    ASSERT_EQ(pixels.size(), size_t(width) * size_t(height)) << where << ": the screen could not be read";
+    for (const unsigned long bare : {0xFF0000ul, 0x000000ul}) {
+        // Per column, how many pixels of that colour end at the row in a run.
+        std::vector<int> run(size_t(width), 0);
+        for (int y = 0; y < height; ++y) {
+            int across = 0;
+            for (int x = 0; x < width; ++x) {
+                int& down = run[size_t(x)];
+                down = pixels[size_t(y) * size_t(width) + size_t(x)] == bare ? down + 1 : 0;
+                across = down >= kBlock ? across + 1 : 0;
+                if (across >= kBlock) {
+                    ADD_FAILURE() << where << ": a bare " << (bare ? "red" : "black") << " area ends at "
+                                  << area.left + x << "," << area.top + y;
+                    return;
+                }
+            }
+        }
+    }
+}
+
 class PicturesScreenTest : public app_screen::SharedRunTest {};
 
 TEST_F(PicturesScreenTest, EveryToolbarPictureIsAPictureAndEachCommandShowsItsOwn)
@@ -313,10 +341,7 @@ TEST_F(PicturesScreenTest, TheFixWizardsButtonsShowTheirPictures)
             // Where another window lies over the cell, a person does not see it either.
             POINT middle{at.x + kCell / 2, at.y + kCell / 2};
             ::ScreenToClient(wizard->m_hWnd, &middle);
-            if (hvn::win::WindowShownAt(wizard->m_hWnd, middle) != w) {
-                std::printf("not judged, covered: %s\n", name.c_str());
-                continue;
-            }
+            EXPECT_EQ(hvn::win::WindowShownAt(wizard->m_hWnd, middle), w) << name << " lies under another window";
             Shown s{name, 0, kIcon, {}};
             const size_t colours = RichestSquare(CRect(at, CSize(kCell, kCell)), kIcon, s.pixels);
             EXPECT_TRUE(frametest::LooksLikeAPicture(s.pixels))
@@ -324,6 +349,7 @@ TEST_F(PicturesScreenTest, TheFixWizardsButtonsShowTheirPictures)
                 << ": " << colours << " colours";
             shown.emplace_back(button->GetCurrentBitmap(), std::move(s));
         }
+        ExpectNoBareArea(AppScreenHarness::ScreenRect(wizard->m_hWnd), where);
         for (size_t i = 0; i < shown.size(); ++i)
             for (size_t j = i + 1; j < shown.size(); ++j)
                 if (shown[i].first != shown[j].first)

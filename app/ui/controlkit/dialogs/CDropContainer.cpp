@@ -362,6 +362,16 @@ HBRUSH CDropContainer::OnCtlColor(CDC* dc, CWnd* wnd, UINT ctlColor)
         return CWnd::OnCtlColor(dc, wnd, ctlColor);
     const bool caption = wnd->m_hWnd == m_caption.m_hWnd;
     const bool isStatic = caption || controlkit::IsWindowClass(wnd->m_hWnd, L"STATIC");
+    // A control the container collected may stand outside it once the owner's layout has
+    // moved or folded it; there the container has no picture to lend, and the control stands
+    // on the dialog's own background.
+    CRect where;
+    wnd->GetWindowRect(&where);
+    ScreenToClient(&where);
+    CRect client, common;
+    GetClientRect(&client);
+    if (!caption && (!common.IntersectRect(&client, &where) || common != where))
+        return CWnd::OnCtlColor(dc, wnd, ctlColor);
     // The colour of the container where the control stands.
     auto sampled = [&]() -> HBRUSH {
         CRect r;
