@@ -19,6 +19,7 @@
 #include <functional>
 #include <stdexcept>
 
+#include "common/MUserUnit.h"
 #include "common/strings/ResStringHooks.h"
 #include "document/commands/CommandReasons.h"
 #include "document/CoordinateSystemServices.h"
@@ -711,6 +712,9 @@ BOOL CCorvanApp::InitInstance()
     FillProcessTexts();
     if (!LoadLanguageLibrary())
         return FALSE;
+    // The unit's texts were read when the process started, before any language library was
+    // there to give them; read them again in the language now loaded.
+    MUserUnit::GetInstance().SetUnit(MUserUnit::GetInstance().GetUnit());
     m_logManager->WriteLogHeader();
     // The crash reporter, when one is installed beside the program, with this session's log.
     SetUpCrashReporter();

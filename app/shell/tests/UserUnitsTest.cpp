@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "common/MUserUnit.h"
+#include "common/strings/ResStringHooks.h"
 #include "platform/mfc/CWinApp.h"
 #include "platform/win/window/Window.h"
 #include "shell/ApplicationUtilities.h"
@@ -37,6 +38,31 @@ TEST(UserUnits, NamesAndConversions)
     EXPECT_DOUBLE_EQ(Corvan::InternalToMillimetres(25400), 2.54);
     EXPECT_DOUBLE_EQ(Corvan::InternalToInches(254000), 1.0);
     EXPECT_EQ(Corvan::GetUserUnitAreaName(), Corvan::GetUserUnitName() + CString(L"\u00B2"));
+    AfxSetResourceHandle(nullptr);
+}
+
+// The units' labels come from the program's language, not from the libraries' table of
+// half-width katakana the dialog font cannot draw.
+TEST(UserUnits, TextsInTheProgramsLanguage)
+{
+    CWinApp app(L"UnitsTest");
+    IResStringWrapper* before = GetMResStringWrapper();
+    SetMResStringWrapper(GetProgramTextWrapper());
+    ASSERT_TRUE(LoadLanguageLibrary(1));
+    MUserUnit& user = MUserUnit::GetInstance();
+    const MUserUnit::UNIT_TYPE kept = user.GetUnit();
+    struct Case {
+        MUserUnit::UNIT_TYPE unit;
+        const wchar_t* abbreviation;
+        const wchar_t* name;
+    };
+    for (const Case& c : {Case{MUserUnit::UNIT_MM, L"mm", L"mm"}, Case{MUserUnit::UNIT_INCH, L"in", L"inch"}}) {
+        user.SetUnit(c.unit);
+        EXPECT_STREQ(user.GetAbbreviation(), c.abbreviation);
+        EXPECT_STREQ(user.GetName(), c.name);
+    }
+    user.SetUnit(kept);
+    SetMResStringWrapper(before);
     AfxSetResourceHandle(nullptr);
 }
 

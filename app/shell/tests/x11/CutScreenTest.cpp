@@ -7,7 +7,8 @@
 // On the section page, Pins chosen in the feature list and Run cut the cube along the
 // switched-on plane into two drilled halves and two pins; then no feature with the gap
 // ticked and 2 mm typed shows the gap's outline in the view below the plane and leaves the
-// halves apart by it.
+// halves apart by it. The unit labels beside the gap and the notch sizes read the unit and
+// draw it as a label of the template draws the same text.
 #include <gtest/gtest.h>
 
 #include <X11/keysym.h>
@@ -17,6 +18,7 @@
 
 #include "AppScreenHarness.h"
 
+#include "common/MUserUnit.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/repair/profile/MStlAnalyser.h"
 #include "model/scene/core/Application.h"
@@ -28,6 +30,7 @@
 #include "model/scene/database/ViewPoint.h"
 #include "model/scene/parts/Part.h"
 #include "platform/win/controls/CommCtrl.h"
+#include "platform/win/gdi/RasterDC.h"
 #include "platform/win/window/Input.h"
 #include "platform/win/window/Window.h"
 #include "tools/creation/CreatePartShapes.h"
@@ -119,6 +122,42 @@ void RestoreView(std::optional<CorvanCore::ViewPoint>& found)
     now.SetViewBox(window);
     found.reset();
     CorvanCore::RedrawAllViews();
+}
+
+// Pixels of a label's area, in the picture of the window it is on, clearly darker than the
+// area's corner: its text's ink.
+int TextInk(HWND top, HWND label)
+{
+    HBITMAP picture = label ? hvn::win::CaptureWindowPicture(top) : nullptr;
+    if (!picture)
+        return 0;
+    HDC dc = ::CreateCompatibleDC(nullptr);
+    HGDIOBJ previous = ::SelectObject(dc, picture);
+    RECT r = AppScreenHarness::ScreenRect(label);
+    ::MapWindowPoints(nullptr, top, reinterpret_cast<POINT*>(&r), 2);
+    const auto level = [](COLORREF c) { return int(GetRValue(c)) + GetGValue(c) + GetBValue(c); };
+    const int back = level(::GetPixel(dc, r.left, r.top));
+    int ink = 0;
+    for (int y = r.top; y < r.bottom; ++y)
+        for (int x = r.left; x < r.right; ++x)
+            ink += back - level(::GetPixel(dc, x, y)) > 120;
+    ::SelectObject(dc, previous);
+    ::DeleteDC(dc);
+    ::DeleteObject(picture);
+    return ink;
+}
+
+// A unit label reads the user unit's abbreviation, "mm" in the English program (plain
+// letters the dialog font draws, not a library's katakana).
+void ExpectUnitLabelText(HWND page, UINT id)
+{
+    HWND label = ::GetDlgItem(page, int(id));
+    EXPECT_TRUE(label && ::IsWindowVisible(label)) << id;
+    wchar_t text[16] = {};
+    if (label)
+        ::GetWindowTextW(label, text, 16);
+    EXPECT_EQ(std::wstring(text), L"mm") << id;
+    EXPECT_EQ(std::wstring(text), MUserUnit::GetInstance().GetAbbreviation()) << id;
 }
 
 class CutScreenTest : public app_screen::SharedRunTest {};
@@ -291,6 +330,7 @@ TEST_F(CutScreenTest, TheSectionPageJoinsTheHalvesWithPinsOrANotchOrLeavesAGap)
     CorvanCore::Part* cube = nullptr;
     CDlgCutContainer* window = nullptr;
     HWND feature = nullptr, gap = nullptr, gapWidth = nullptr, notchHeight = nullptr;
+    int gapUnitInk = 0;
     size_t steps = 0, parts = 0;
     std::optional<CorvanCore::ViewPoint> found;
     const auto restoreView = [&] { RestoreView(found); };
@@ -431,8 +471,17 @@ TEST_F(CutScreenTest, TheSectionPageJoinsTheHalvesWithPinsOrANotchOrLeavesAGap)
              HWND negative = FindControl(window->m_hWnd, int(CDlgCutContainer::kNegativeDirection));
              EXPECT_TRUE(negative && ::IsWindowEnabled(negative));
              EXPECT_EQ(FindControl(window->m_hWnd, int(CDlgCutContainer::kZCut)), nullptr);
-             click(notchHeight);
+             for (UINT unit : CDlgCutContainer::kNotchUnits)
+                 ExpectUnitLabelText(page, unit);
          }},
+        {"the notch sizes' units drawn",
+         [&] {
+             for (UINT unit : CDlgCutContainer::kNotchUnits)
+                 if (TextInk(window->m_hWnd, ::GetDlgItem(window->SectionPage().m_hWnd, int(unit))) <= 4)
+                     return false;
+             return true;
+         },
+         [&] { click(notchHeight); }},
         {"the notch height has the focus", [&] { return ::GetFocus() == notchHeight; },
          [&] {
              AppScreenHarness::Key(XK_Home);
@@ -482,6 +531,24 @@ TEST_F(CutScreenTest, TheSectionPageJoinsTheHalvesWithPinsOrANotchOrLeavesAGap)
              return ::SendMessageW(gap, BM_GETCHECK, 0, 0) == BST_CHECKED && gapWidth && ::IsWindowEnabled(gapWidth);
          },
          [&] {
+             ExpectUnitLabelText(window->SectionPage().m_hWnd, CDlgCutContainer::kGapUnit);
+             gapUnitInk =
+                 TextInk(window->m_hWnd, ::GetDlgItem(window->SectionPage().m_hWnd, int(CDlgCutContainer::kGapUnit)));
+             EXPECT_GT(gapUnitInk, 4);
+             // The label beside it, drawn from its template's text, given the same text.
+             ::SetWindowTextW(::GetDlgItem(window->SectionPage().m_hWnd, int(CDlgCutContainer::kGapFromLabel)),
+                              MUserUnit::GetInstance().GetAbbreviation());
+         }},
+        {"the gap's unit drawn as a known-good label draws the same text",
+         [&] {
+             HWND known = ::GetDlgItem(window->SectionPage().m_hWnd, int(CDlgCutContainer::kGapFromLabel));
+             // Within a quarter: the page's gradient runs under the two at other levels.
+             const int knownInk = TextInk(window->m_hWnd, known);
+             return knownInk > 4 && std::abs(knownInk - gapUnitInk) * 4 <= knownInk;
+         },
+         [&] {
+             ::SetWindowTextW(::GetDlgItem(window->SectionPage().m_hWnd, int(CDlgCutContainer::kGapFromLabel)),
+                              L"from");
              ::SendMessageW(FindControl(window->m_hWnd, int(CDlgCutContainer::kGapFrom)), CB_SETCURSEL, 0, 0);
              click(gapWidth);
          }},
