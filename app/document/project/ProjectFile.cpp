@@ -97,8 +97,6 @@ void MSAXReaderForProgress::OnBlockParsed()
 
 namespace {
 
-constexpr UINT kPartOutsideDataSet = 47201;
-
 // The text of a string resource, or the fallback when the language library has none.
 std::wstring ResourceText(UINT id, const std::wstring& fallback)
 {
@@ -276,13 +274,6 @@ bool CorvanSAXProjectFile::WriteProject(MSAXWriter& writer, ISAXWriteContext& co
 {
     if (!m_program.Write(writer))
         return false;
-    // Refused before the file is touched: a part file without its part would read back
-    // empty while the save reported success.
-    if (auto* list = dynamic_cast<PartListWriteContext*>(&context); list && !list->HoldsEveryListedItem()) {
-        ShowError(kPartOutsideDataSet, L"The part file cannot be written: a part to be saved is not in a data set "
-                                       L"of the scene.");
-        return false;
-    }
     auto* options = dynamic_cast<CorvanWriteContext*>(&context);
     const bool plain = options && options->plainFile;
     writer.WriteStartTag(L"ProjectInfo");
@@ -326,10 +317,8 @@ bool CorvanSAXProjectFile::WriteProject(MSAXWriter& writer, ISAXWriteContext& co
 bool CorvanSAXProjectFile::HandleTag(const std::wstring& tag, MSAXReader& reader)
 {
     const unsigned int depth = reader.GetNumParentTags();
-    if (depth == 0) {
-        m_fileType.clear();
+    if (depth == 0)
         return true; // the project element
-    }
     if (depth == 1) {
         if (tag == L"CompatibilityInfo") {
             reader.PushTagHandler(&m_file);
@@ -338,20 +327,13 @@ bool CorvanSAXProjectFile::HandleTag(const std::wstring& tag, MSAXReader& reader
         if (tag == L"ProjectInfo")
             return true;
         if (tag == L"Database" && m_readContext) {
-            // The project information comes first, so the file's type is known here.
-            if (auto* options = dynamic_cast<CorvanReadContext*>(m_readContext))
-                options->fileType = m_fileType;
             reader.PushTagHandlerHelper(new CorvanSAXDatabase(m_readContext));
             return true;
         }
         return false;
     }
     if (depth == 2 && reader.GetParentTag(1) == L"ProjectInfo")
-        return tag == L"CorvanProjectInfo" || tag == L"Corvan";
-    if (depth == 3 && reader.GetParentTag(1) == L"Corvan")
-        return tag == L"ProjectFileType";
-    if (depth == 4 && reader.GetParentTag(1) == L"ProjectFileType" && tag == L"Type")
-        reader.ReadValue(m_fileType);
+        return tag == L"CorvanProjectInfo";
     return false;
 }
 
@@ -382,13 +364,6 @@ void CorvanSAXProjectFile::InitAfterLoading()
 
 bool Save(ISAXWriteContext& context, CorvanSAXProjectFile& file, const std::wstring& path)
 {
-    // Refused before the file is touched: a part file without its part would read back
-    // empty while the save reported success.
-    if (auto* list = dynamic_cast<PartListWriteContext*>(&context); list && !list->HoldsEveryListedItem()) {
-        ShowError(kPartOutsideDataSet, L"The part file cannot be written: a part to be saved is not in a data set "
-                                       L"of the scene.");
-        return false;
-    }
     auto* options = dynamic_cast<CorvanWriteContext*>(&context);
     const bool plain = options && options->plainFile;
     // A read-only target is refused as Windows refuses to open it for writing.

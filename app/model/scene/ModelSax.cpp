@@ -140,12 +140,11 @@ bool SAXDatabase::HandleTag(const std::wstring& tag, MSAXReader& reader)
     Database* db = GetObject();
     if (!db)
         return false;
-    const bool mainAsListed = m_readContext && m_readContext->ReadsMainSetAsDataSet();
-    if (tag == L"ModelerSet" && !mainAsListed) {
+    if (tag == L"ModelerSet") {
         reader.PushTagHandlerHelper(new SAXDataSet(db->GetMainDataSet(), m_readContext));
         return true;
     }
-    if (tag == L"DataSet" || tag == L"ModelerSet") {
+    if (tag == L"DataSet") {
         auto* set = new DataSet();
         reader.PushTagHandlerHelper(new SAXDataSet(set, m_readContext));
         db->AddDataSet(set);
