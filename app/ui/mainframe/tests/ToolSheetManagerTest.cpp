@@ -200,6 +200,30 @@ TEST_F(ToolSheets, TheLastHiddenTabHidesItsBoxAndShowingAPageShowsIt)
     EXPECT_EQ(manager->FindToolBoxByTitle(L"box"), nullptr);
 }
 
+TEST_F(ToolSheets, APageAskedForByItsCommandOrNameOpensItsMinimisedBox)
+{
+    CDockToolPage* view = Make(Kind::View);
+    CDockToolPage* list = Make(Kind::PartList);
+    CDockToolBox* box = BoxOf({view, list});
+    frame.DockControlBar(box, AFX_IDW_DOCKBAR_RIGHT);
+    ASSERT_TRUE(box->IsDocked());
+    manager->HideToolPage(list);
+
+    box->SetMinimized(true);
+    manager->ToggleToolPageCommand(38284);
+    EXPECT_EQ(box->GetActivePage(), list);
+    EXPECT_FALSE(box->IsMinimized()) << "the toggled page would sit under a bare caption";
+
+    box->SetMinimized(true);
+    manager->ActivateToolPageByName(CToolSheetManager::GetSheetName(Kind::View));
+    EXPECT_EQ(box->GetActivePage(), view);
+    EXPECT_FALSE(box->IsMinimized()) << "a page shown already is brought forward too";
+
+    box->SetMinimized(true);
+    manager->ToggleToolPageCommand(38284);
+    EXPECT_EQ(box->GetTabCount(), 1) << "a shown page's command still hides it";
+}
+
 TEST_F(ToolSheets, TheSectionSheetsExcludeEachOther)
 {
     CorvanCore::Application application;

@@ -366,6 +366,19 @@ void CToolSheetManager::SetToolPageVisible(bool show, CDockToolPage* page, bool 
     SetToolPageShownInBox(page, show, activate, m_frame);
 }
 
+namespace {
+
+// A page the person asked for by name or by its own command must be reachable: a docked
+// box left minimised shows only its caption, so it opens.
+void OpenMinimisedBoxOf(CDockToolPage* page)
+{
+    CDockToolBox* box = page ? page->GetParentToolBox() : nullptr;
+    if (box && box->IsMinimized() && box->IsDocked())
+        box->SetMinimized(false);
+}
+
+} // namespace
+
 void CToolSheetManager::ActivateToolPageByName(const std::wstring& name)
 {
     CDockToolPage* page = CreateToolPageByName(name, true);
@@ -377,6 +390,7 @@ void CToolSheetManager::ActivateToolPageByName(const std::wstring& name)
     } else {
         ShowToolPage(page);
     }
+    OpenMinimisedBoxOf(page);
 }
 
 void CToolSheetManager::SetToolBoxesActive(bool active)
@@ -478,6 +492,7 @@ void CToolSheetManager::ToggleToolPageCommand(UINT command)
         return;
     }
     ShowToolPage(page);
+    OpenMinimisedBoxOf(page);
     // The section and the multi-section sheets exclude each other.
     CorvanCore::DataSet* set = ActiveDataSet(m_frame);
     CorvanCore::SectionData* sections = set ? CorvanCore::GetOrCreateSectionData(*set) : nullptr;
