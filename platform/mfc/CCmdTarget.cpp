@@ -11,6 +11,7 @@
 #include "platform/mfc/CDialog.h"
 #include "platform/mfc/CMenu.h"
 #include "platform/mfc/CWnd.h"
+#include "platform/win/gdi/RasterDC.h"
 #include "platform/win/window/Input.h"
 
 IMPLEMENT_DYNAMIC(CCmdTarget, CObject)
@@ -144,6 +145,39 @@ void AfxReportCommandFailure(UINT nID, int nCode, void* pExtra)
         std::fwprintf(stderr, L"%ls\n", line.c_str());
     if (!status)
         AfxMessageBox(AfxCommandFailureText(nID, what).c_str(), MB_OK | MB_ICONEXCLAMATION);
+}
+
+LRESULT AfxReportWindowMessageFailure(HWND hwnd, UINT message)
+{
+    bool toldUser = false;
+    const std::wstring what = CurrentFailure(toldUser);
+    if (message == WM_PAINT) {
+        // As the default painting does: the window counts as painted, frame included.
+        PAINTSTRUCT paint{};
+        if (::BeginPaint(hwnd, &paint))
+            ::EndPaint(hwnd, &paint);
+    }
+    const LRESULT answer = message == WM_CREATE ? -1 : 0;
+    if (toldUser)
+        return answer;
+    static std::set<UINT> written;
+    if (written.insert(message).second) {
+        wchar_t code[16];
+        std::swprintf(code, std::size(code), L"0x%04X", message);
+        const std::wstring line = L"The window message " + std::wstring(code) + L" could not be handled: " + what;
+        if (FailureLog())
+            FailureLog()(line);
+        else
+            std::fwprintf(stderr, L"%ls\n", line.c_str());
+    }
+    const bool personsAction = message == WM_CREATE || message == WM_INITDIALOG || message == WM_CLOSE ||
+                               message == WM_KEYDOWN || message == WM_SYSKEYDOWN || message == WM_CHAR ||
+                               message == WM_LBUTTONDOWN || message == WM_LBUTTONUP || message == WM_LBUTTONDBLCLK ||
+                               message == WM_RBUTTONDOWN || message == WM_RBUTTONUP || message == WM_RBUTTONDBLCLK ||
+                               message == WM_MBUTTONDOWN || message == WM_MBUTTONUP || message == WM_MOUSEWHEEL;
+    if (personsAction)
+        AfxMessageBox((L"The program could not complete what was asked: " + what).c_str(), MB_OK | MB_ICONEXCLAMATION);
+    return answer;
 }
 
 BOOL AfxDispatchCmdMsg(CCmdTarget* target, UINT nID, int nCode, AFX_PMSG pfn, void* pExtra, UINT_PTR nSig,

@@ -12,6 +12,7 @@
 #include "platform/mfc/CDocView.h"
 #include "platform/win/gdi/GdiState.h"
 #include "platform/mfc/CMenu.h"
+#include "platform/mfc/CommandFailure.h"
 #include "platform/win/dialogs/Dialog.h"
 #include "platform/win/window/Input.h"
 #include "platform/win/shell/Shell.h"
@@ -1732,7 +1733,13 @@ LRESULT AfxWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         return DefWindowProcW(hwnd, message, wParam, lParam);
     const MSG saved = wnd->m_current;
     wnd->m_current = MSG{hwnd, message, wParam, lParam, 0, POINT{0, 0}};
-    const LRESULT result = wnd->WindowProc(message, wParam, lParam);
+    LRESULT result = 0;
+    try {
+        result = wnd->WindowProc(message, wParam, lParam);
+    } catch (...) {
+        // A throwing handler abandons its message, not the program and the user's work.
+        result = AfxReportWindowMessageFailure(hwnd, message);
+    }
     if (message == WM_NCDESTROY) {
         // The window's last message: the object lets go of it and may delete itself.
         if (CWnd::FromHandlePermanent(hwnd) == wnd) {

@@ -18,6 +18,13 @@ HVN_PLATFORM_API std::wstring AfxCommandFailureText(UINT nID, const std::wstring
 // Reports the exception being handled (called inside a catch block).
 HVN_PLATFORM_API void AfxReportCommandFailure(UINT nID, int nCode, void* pExtra);
 
+// A window message whose handler threw, reported from inside the catch block; returns what
+// the window answers instead (-1 refuses a creation). A painting window is validated, or it
+// would be asked again at once. The log line is written once per message kind; the box is
+// shown only for what a person's single action sends (a press, a key, a creation), never
+// for messages that repeat by themselves (paints, timers, moves).
+HVN_PLATFORM_API LRESULT AfxReportWindowMessageFailure(HWND hwnd, UINT message);
+
 // Runs one handler the way the dispatchers do: its failure is reported and the command
 // counts as handled, so the routing stops there.
 template <class Run>

@@ -15,6 +15,7 @@
 #include "platform/win/files/AppProfile.h"
 #include "platform/win/system/GlobalMemory.h"
 #include "platform/win/window/Input.h"
+#include "platform/mfc/CommandFailure.h"
 #include "platform/win/window/Prompter.h"
 #include "platform/win/files/Registry.h"
 #include "platform/win/system/SystemFacts.h"
@@ -386,6 +387,60 @@ TEST(Reflection, TheControlHearsItsNotificationsFirst)
     ASSERT_TRUE(button.Create(L"OK", WS_CHILD | BS_PUSHBUTTON, RECT{0, 0, 50, 20}, &parent, 142857));
     button.Click();
     EXPECT_EQ(g_reflect, (std::vector<std::string>{"button"}));
+}
+
+class CThrowingWnd : public CWnd {
+public:
+    int paints = 0;
+    void OnPaint()
+    {
+        ++paints;
+        throw std::runtime_error("a broken facet in the frame");
+    }
+    void OnTimer(UINT_PTR) { throw std::bad_alloc(); }
+    void OnLButtonDown(UINT, CPoint) { throw std::runtime_error("the press failed"); }
+    void OnRButtonDown(UINT, CPoint) { throw CUserException(); }
+    DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(CThrowingWnd, CWnd)
+ON_WM_PAINT()
+ON_WM_TIMER()
+ON_WM_LBUTTONDOWN()
+ON_WM_RBUTTONDOWN()
+END_MESSAGE_MAP()
+
+// A handler of any window message that throws abandons that message: the window and the
+// program go on, a person's press is told about in a box, paints and timers only in the log.
+TEST(WindowMessages, AThrowingHandlerAbandonsItsMessageAndTheWindowGoesOn)
+{
+    std::vector<std::wstring> lines;
+    AfxSetCommandFailureLog([&](const std::wstring& line) { lines.push_back(line); });
+    hvn::win::Prompter::ClearScript();
+    hvn::win::Prompter::ClearLog();
+    CThrowingWnd wnd;
+    ASSERT_TRUE(wnd.CreateEx(0, nullptr, L"", WS_OVERLAPPED | WS_VISIBLE, 0, 0, 200, 100, nullptr, nullptr));
+    wnd.UpdateWindow();
+    const int shown = wnd.paints;
+    wnd.InvalidateRect(nullptr);
+    wnd.UpdateWindow();
+    wnd.UpdateWindow();
+    EXPECT_EQ(wnd.paints, shown + 1) << "the failed paint validates its window instead of asking again";
+    for (int tick = 0; tick < 3; ++tick)
+        EXPECT_EQ(wnd.SendMessage(WM_TIMER, 7, 0), 0);
+    EXPECT_TRUE(hvn::win::Prompter::Log().empty()) << "repeating messages ask nobody";
+
+    wnd.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, 10));
+    ASSERT_EQ(hvn::win::Prompter::Log().size(), 1u);
+    EXPECT_NE(hvn::win::Prompter::Log()[0].text.find(L"the press failed"), std::wstring::npos);
+    wnd.SendMessage(WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(10, 10));
+    EXPECT_EQ(hvn::win::Prompter::Log().size(), 1u) << "a user exception has told the user already";
+
+    ASSERT_EQ(lines.size(), 3u) << "one line per kind of message";
+    EXPECT_NE(lines[0].find(L"0x000F could not be handled: a broken facet in the frame"), std::wstring::npos);
+    EXPECT_NE(lines[1].find(L"not enough memory"), std::wstring::npos);
+    EXPECT_TRUE(::IsWindow(wnd.m_hWnd));
+    wnd.DestroyWindow();
+    AfxSetCommandFailureLog(nullptr);
 }
 
 // A control's inner window comes back as an object of the control's class, also when the
