@@ -9,7 +9,13 @@
 #include "Edit2DTestSupport.h"
 #include "base/logging/MLogManager.h"
 #include "base/logging/MLogPlugIn.h"
+#include "model/operations/commands/DocumentOperations.h"
+#include "support/SupportStlSet.h"
 #include "support/editing/edit2d/SelectMode.h"
+#include "ui/mouse/MouseManager.h"
+#include "ui/mouse/MouseModeFactory.h"
+#include "ui/mouse/PickQueries.h"
+#include "ui/mouse/tests/MouseTestSupport.h"
 
 namespace {
 
@@ -90,6 +96,94 @@ TEST_F(SelectModeScript, ChainsTakeTheirOwnKindAndNothingHappensWithoutASupport)
     Drag(POINT{0, 30}, POINT{0, 30});
     EXPECT_EQ(Steps(), 1u);
     EXPECT_EQ(Selected(), (std::vector<bool>{true, false}));
+}
+
+// What the 3D view's tools do with the support the picker found under the cursor.
+TEST_F(SelectModeScript, PicksInTheViewToggleWallsAndMeshesAndTakeTheSurface)
+{
+    InstallSupportMeshSelection(true);
+    MSupportSurface* other = support->NewSurface(1);
+    other->triangles.push_back(supporttest::DownFacing(*part->GetStl()).back());
+    support->currentSurface = surface;
+    SupportPlane* wall = surface->planes.First();
+    surface->meshes.AddItem()->raw = supporttest::MakeBox(20, 0, 2);
+    SupportStlItem& item = *surface->meshes.items.front();
+    const auto pickOf = [&](MSupportSurface* hit, void* wallHit, void* meshHit) {
+        PickQueries::SupportPick pick;
+        pick.surface = hit;
+        pick.item = part;
+        pick.elements[0] = wallHit;
+        pick.elements[1] = meshHit;
+        pick.isCurrentSurface = hit == support->currentSurface;
+        return pick;
+    };
+    const POINT at{10, 20};
+
+    // Tool 2 on a wall: it toggles in one step of the single kind.
+    mode.SetSubMode(MMouse2DSelect::kViewItemTool);
+    EXPECT_TRUE(mode.ApplyViewPick(pickOf(surface, wall, nullptr), false, at));
+    EXPECT_EQ(Selected(), (std::vector<bool>{true, false}));
+    ASSERT_EQ(Steps(), 1u);
+    EXPECT_EQ(LastKind(), MMouse2DSelect::kSingleKind);
+    // Tool 3: the chain's kind.
+    mode.SetSubMode(MMouse2DSelect::kViewChainTool);
+    EXPECT_TRUE(mode.ApplyViewPick(pickOf(surface, wall, nullptr), false, at));
+    EXPECT_EQ(Selected(), (std::vector<bool>{false, false}));
+    EXPECT_EQ(LastKind(), MMouse2DSelect::kChainKind);
+
+    // A support mesh: the undoable selection operation, undone to the state before.
+    mode.SetSubMode(MMouse2DSelect::kViewItemTool);
+    EXPECT_TRUE(mode.ApplyViewPick(pickOf(surface, nullptr, item.CurrentMesh()), false, at));
+    EXPECT_TRUE(SupportGeneration::GetPartSupport(part)->currentSurface->meshes.items.front()->selected);
+    ASSERT_EQ(Steps(), 3u);
+    EXPECT_EQ(LastKind(), Operations::kOperationSelectSupportKind);
+    ASSERT_TRUE(manager.Undo());
+    MSupport* now = SupportGeneration::GetPartSupport(part);
+    EXPECT_FALSE(now->currentSurface->meshes.items.front()->selected);
+    ASSERT_TRUE(manager.Redo());
+    now = SupportGeneration::GetPartSupport(part);
+    EXPECT_TRUE(now->currentSurface->meshes.items.front()->selected);
+
+    // Tool 4 on the other surface: it becomes current, nothing is selected, no step.
+    MSupportSurface* nowOther = now->Surface(1);
+    mode.SetSubMode(MMouse2DSelect::kViewSurfaceTool);
+    const size_t steps = Steps();
+    EXPECT_TRUE(mode.ApplyViewPick(pickOf(nowOther, nullptr, nullptr), false, at));
+    EXPECT_EQ(now->currentSurface, nowOther);
+    EXPECT_EQ(Steps(), steps);
+
+    // Beside every support: the surface owning the part's triangle under the cursor.
+    MSPicker::MIntersection onPart;
+    onPart.item = part;
+    onPart.elements[0] = now->Surface(0)->triangles.front();
+    PickQueries::SupportPick beside;
+    beside.surfaceHit = &onPart;
+    EXPECT_TRUE(mode.ApplyViewPick(beside, false, at));
+    EXPECT_EQ(now->currentSurface, now->Surface(0));
+    EXPECT_FALSE(mode.ApplyViewPick(PickQueries::SupportPick(), false, at)) << "nothing under the cursor";
+    EXPECT_EQ(Steps(), steps);
+    InstallSupportMeshSelection(false);
+}
+
+TEST(SupportSelectTools, TheToolStateFollowsTheActiveModeAndItsTool)
+{
+    mousetest::TestView view;
+    RegisterSelectMode(true);
+    auto manager = std::make_unique<MMouseManager>();
+    ASSERT_NE(dynamic_cast<MMouse2DSelect*>(manager->GetOrCreateMode(&view, MMouse2DSelect::kModeIndex)), nullptr);
+    EXPECT_EQ(GetSelectToolState(), 0) << "not active";
+    const struct {
+        int tool, state;
+    } cases[] = {{MMouse2DSelect::kViewItemTool, 1}, {MMouse2DSelect::kViewChainTool, 2},
+                 {MMouse2DSelect::kViewSurfaceTool, 3}, {0, 1}, {1, 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.tool);
+        ASSERT_TRUE(StartSupportSelection(c.tool));
+        EXPECT_EQ(manager->GetActiveModeIndex(), MMouse2DSelect::kModeIndex);
+        EXPECT_EQ(GetSelectToolState(), c.state);
+    }
+    manager.reset();
+    RegisterSelectMode(false);
 }
 
 } // namespace
