@@ -10,6 +10,7 @@
 #include "base/logging/MLogManager.h"
 #include "base/logging/MLogPlugIn.h"
 #include "model/operations/commands/DocumentOperations.h"
+#include "support/PlaneProfile.h"
 #include "support/SupportStlSet.h"
 #include "support/editing/edit2d/SelectMode.h"
 #include "ui/mouse/MouseManager.h"
@@ -163,6 +164,73 @@ TEST_F(SelectModeScript, PicksInTheViewToggleWallsAndMeshesAndTakeTheSurface)
     EXPECT_FALSE(mode.ApplyViewPick(PickQueries::SupportPick(), false, at)) << "nothing under the cursor";
     EXPECT_EQ(Steps(), steps);
     InstallSupportMeshSelection(false);
+}
+
+// A window that is a 3D view of the scene's data set, looking along +y at 1 pixel per 1000
+// units, the world origin at pixel (200, 200).
+class FrontView : public CWnd, public CorvanCore::DataSetView {
+public:
+    explicit FrontView(CorvanCore::DataSet* set) : m_set(set)
+    {
+        CreateEx(0, L"Message", L"view", WS_OVERLAPPED | WS_VISIBLE, 0, 0, 400, 400, nullptr, 0);
+        MMTransformMatrix turn;
+        turn.RotateXYZ(90, 0, 0);
+        double m[16] = {0};
+        for (int row = 0; row < 3; ++row)
+            for (int c = 0; c < 3; ++c)
+                m[row * 4 + c] = 0.001 * turn.At(row, c);
+        m[3] = m[7] = 200;
+        m[15] = 1;
+        m_view.SetMatrix(m);
+    }
+    ~FrontView() override { DestroyWindow(); }
+    CorvanCore::DataSet* GetDataSet() override { return m_set; }
+    MMTransformMatrix GetViewTransformation() const override { return m_view; }
+    void RequestRedraw() override {}
+    void RequestOverlayRedraw() override {}
+    POINT PixelOf(double x, double y, double z) const
+    {
+        MMPoint3d<double> w;
+        m_view.Transform(w, MMPoint3d<double>(x, y, z), false);
+        return POINT{LONG(w.x), LONG(w.y)};
+    }
+
+private:
+    CorvanCore::DataSet* m_set;
+    MMTransformMatrix m_view;
+};
+
+TEST_F(SelectModeScript, AClickInTheViewPicksTheWallUnderTheCursor)
+{
+    // A wall facing the view, below the part so that nothing hides it.
+    const double low = part->GetStl()->GetBoundingBoxMinZ() - 50000.0;
+    surface->planes.Clear();
+    SupportPlane* wall = supporttest::AddPlane(*surface, 22, -40000, 0, 80000, 0);
+    ProfileSpan* span = TakeSpan();
+    *span = ProfileSpan{0, 0.0f, 1.0f, float(low), float(low), float(low + 40000.0), float(low + 40000.0)};
+    InsertSpanOrdered(span, nullptr, wall->profile);
+    FrontView view(db.GetMainDataSet());
+    MMouse2DSelect picking(&view);
+    picking.SetSubMode(MMouse2DSelect::kViewItemTool);
+    const int before = redraws;
+
+    const POINT beside = view.PixelOf(100000, 0, low + 20000.0);
+    picking.OnLButtonDown(MK_LBUTTON, beside);
+    picking.OnLButtonUp(0, beside);
+    EXPECT_EQ(Steps(), 0u) << "nothing under the cursor";
+    EXPECT_EQ(redraws, before);
+
+    const POINT on = view.PixelOf(0, 0, low + 20000.0);
+    picking.OnLButtonDown(MK_LBUTTON, on);
+    picking.OnLButtonUp(0, on);
+    ASSERT_EQ(Selected(), (std::vector<bool>{true}));
+    ASSERT_EQ(Steps(), 1u);
+    EXPECT_EQ(LastKind(), MMouse2DSelect::kSingleKind);
+    EXPECT_GT(redraws, before) << "the views show the selection";
+    const std::vector<std::string> lines = Lines();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), "Selection point: [" + std::to_string(on.x) + ", " + std::to_string(on.y) +
+                                "], Stl picked: p");
 }
 
 TEST(SupportSelectTools, TheToolStateFollowsTheActiveModeAndItsTool)
