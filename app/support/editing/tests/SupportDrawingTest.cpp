@@ -6,7 +6,6 @@
 
 #include "../../../model/scene/render/tests/RecordingRenderer.h"
 #include "../../tests/SupportTestSupport.h"
-#include "CountingStream.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/features/MStlGraph.h"
 #include "model/scene/core/Application.h"
@@ -27,6 +26,32 @@ using SupportGeneration::SupportFill;
 using SupportGeneration::ViewParameters;
 
 namespace {
+
+// Counts what a fill writes.
+class CountingStream : public IIVVertexStream<IVVertexPN> {
+public:
+    bool HasData() override { return false; }
+    void Clear() override {}
+    void Render() override {}
+    void BeginTriangles() override { ++groups; }
+    void BeginLines() override {}
+    void BeginPoints() override {}
+    void End() override {}
+    void AddTriangle(const IVVertexPN& a, const IVVertexPN&, const IVVertexPN&) override
+    {
+        ++triangles;
+        firstZ.push_back(a.position[2]);
+        firstX.push_back(a.position[0]);
+    }
+    void AddLine(const IVVertexPN&, const IVVertexPN&) override { ++lines; }
+    void AddPoint(const IVVertexPN&) override {}
+
+    int groups = 0;
+    int triangles = 0;
+    int lines = 0;
+    std::vector<float> firstZ;
+    std::vector<float> firstX;
+};
 
 // The ends of the lines a fill writes, in order.
 class PositionStream : public CountingStream {

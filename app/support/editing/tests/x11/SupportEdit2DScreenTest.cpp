@@ -2,10 +2,12 @@
 // click on the wall tool and two clicks in the view, all through XTest, make one wall on the
 // current surface in one undo step, and the wall shows on the screen in the current
 // surface's colour. A generated piece shows as its wire frame; a click with the select tool
-// turns a wall to the selection colour, and the 3D view's selection pass takes it up.
+// turns a wall to the selection colour there and in the 3D view of the support module.
+#include <cmath>
+#include <cstdlib>
+
 #include <gtest/gtest.h>
 
-#include "../CountingStream.h"
 #include "../Edit2DTestSupport.h"
 #include "platform/tests/x11/XServer.h"
 #include "platform/win/window/Input.h"
@@ -19,7 +21,10 @@
 #include "support/editing/view/SupportRenderCache.h"
 #include "support/PlaneProfile.h"
 #include "support/SupportStlSet.h"
+#include "support/editing/SupportEditing.h"
+#include "document/DocumentHooks.h"
 #include "ui/preferences/tests/PreferenceTestRoot.h"
+#include "ui/view/CorvanView.h"
 // Last: Xlib's macros (None, Bool) would break the headers above.
 #include "platform/tests/x11/XTestInput.h"
 
@@ -32,6 +37,14 @@ void AddWall(SupportPlane& plane)
     *span = ProfileSpan{0, 0.0f, 1.0f, 10000.0f, 10000.0f, 50000.0f, 50000.0f};
     InsertSpanOrdered(span, nullptr, plane.profile);
 }
+
+// The application in its support module, for the 3D view's support pass.
+struct SupportModuleHost : DocumentHooks::DefaultApplicationHost {
+    int32_t GetActiveModuleNumber() const override { return 1; }
+};
+
+int Red(unsigned long pixel) { return int((pixel >> 16) & 0xFF); }
+int Green(unsigned long pixel) { return int((pixel >> 8) & 0xFF); }
 
 POINT MiddleOf(HWND window)
 {
@@ -131,6 +144,35 @@ TEST_F(SupportEdit2DScreen, APiecesWireFrameShowsAndASelectClickTurnsAWallToTheS
     const POINT inside = onScreen(cx - w / 4, cy + h / 5);
     EXPECT_NE(x11_test::ScreenPixel(inside.x, inside.y), 0xFFFF00ul) << "a frame, not a filled triangle";
 
+    InstallSupportEditing();
+    SupportModuleHost host;
+    DocumentHooks::InstallApplicationHost(&host);
+    CCorvanView::Hooks().applicationMode = [] { return 1; };
+    auto* view3D = new CCorvanView; // deleted with its window
+    ASSERT_TRUE(view3D->Create(nullptr, L"3d", WS_POPUP | WS_VISIBLE, RECT{560, 0, 880, 240}, nullptr, 1));
+    ASSERT_TRUE(x11_test::PumpUntil([&] { return x11_test::Mapped(view3D->m_hWnd); }));
+    const auto paint3D = [&] {
+        view3D->RequestRedraw();
+        ::InvalidateRect(view3D->m_hWnd, nullptr, FALSE);
+        ::UpdateWindow(view3D->m_hWnd);
+    };
+    paint3D(); // the first frame fits the camera to the scene
+    db.GetMainDataSet()->GetViewPoint().SetStandardView(1);
+    paint3D();
+    POINT wallIn3D{};
+    {
+        MMPoint3d<double> mid, a, b;
+        const MMTransformMatrix toWindow = view3D->GetViewTransformation();
+        toWindow.Transform(mid, MMPoint3d<double>(cx, cy - h / 4, 30000), false);
+        toWindow.Transform(a, MMPoint3d<double>(minX + w / 10, cy - h / 4, 30000), false);
+        toWindow.Transform(b, MMPoint3d<double>(maxX - w / 10, cy - h / 4, 30000), false);
+        ASSERT_GT(std::abs(b.x - a.x), 20.0) << "the wall faces the view";
+        wallIn3D = POINT{LONG(mid.x), LONG(mid.y)};
+        ::ClientToScreen(view3D->m_hWnd, &wallIn3D);
+    }
+    EXPECT_TRUE(x11_test::PumpUntil([&] { return Red(x11_test::ScreenPixel(wallIn3D.x, wallIn3D.y)) > 0x80; }))
+        << "the current surface's colour first: " << std::hex << x11_test::ScreenPixel(wallIn3D.x, wallIn3D.y);
+
     x11_test::Click(MiddleOf(::GetDlgItem(dialog->m_hWnd, int(CDlgEdit2D::kSelectSingle))).x,
                     MiddleOf(::GetDlgItem(dialog->m_hWnd, int(CDlgEdit2D::kSelectSingle))).y);
     ASSERT_TRUE(x11_test::PumpUntil(
@@ -146,11 +188,17 @@ TEST_F(SupportEdit2DScreen, APiecesWireFrameShowsAndASelectClickTurnsAWallToTheS
     EXPECT_EQ(manager.GetUndoList().back()->GetOperation()->GetKind(), MMouse2DSelect::kSingleKind);
     EXPECT_TRUE(x11_test::PumpUntil([&] { return x11_test::ScreenPixel(wallMiddle.x, wallMiddle.y) == 0x00FF00ul; }))
         << std::hex << x11_test::ScreenPixel(wallMiddle.x, wallMiddle.y);
-    // The 3D view's selection pass now draws the wall's quad.
-    CountingStream selected;
-    EXPECT_EQ(SupportGeneration::FillSelectedElements(selected, *SupportGeneration::GetPartSupport(part)->currentSurface),
-              2u);
-
+    // The 3D view of the same scene in the support module, from the front: the wall, lit,
+    // turns from the current surface's colour to the selection colour.
+    paint3D();
+    EXPECT_TRUE(x11_test::PumpUntil([&] {
+        return Green(x11_test::ScreenPixel(wallIn3D.x, wallIn3D.y)) > 0x80 &&
+               Red(x11_test::ScreenPixel(wallIn3D.x, wallIn3D.y)) < 0x40;
+    })) << std::hex << x11_test::ScreenPixel(wallIn3D.x, wallIn3D.y);
+    view3D->DestroyWindow();
+    CCorvanView::Hooks().applicationMode = nullptr;
+    DocumentHooks::InstallApplicationHost(nullptr);
+    RemoveSupportEditing();
     window->DestroyWindow();
 }
 
