@@ -24,6 +24,7 @@
 #include "support/editing/edit2d/DlgEdit2D.h"
 #include "support/editing/edit2d/DlgVolumeEdit2D.h"
 #include "support/editing/edit2d/SupportEditors.h"
+#include "support/editing/edit2d/SelectMode.h"
 #include "ui/view/CorvanView.h"
 #include "ui/mainframe/MainFrame.h"
 #include "ui/mainframe/handlers/FrameServices.h"
@@ -211,6 +212,8 @@ void InstallSupportEditingServices(bool install)
         RegisterFrameFact(which, install ? std::move(answer) : nullptr);
     };
     action(Action::ImportSupports, [](int64_t, int64_t, int64_t) { SupportGeneration::ImportSupportFiles(); });
+    action(Action::SupportSelectTool, [](int64_t tool, int64_t, int64_t) { StartSupportSelection(int(tool)); });
+    fact(Fact::SupportSelectionTool, [] { return int64_t(GetSelectToolState()); });
     action(Action::SupportSelect, [](int64_t, int64_t, int64_t) { SupportGeneration::SelectAllSurfaceElements(); });
     action(Action::SupportDeselectAll,
            [](int64_t, int64_t, int64_t) { SupportGeneration::DeselectAllSurfaceElements(); });

@@ -132,6 +132,7 @@ void InstallSupportEditing()
     RegisterLineMode(true);
     RegisterCutMode(true);
     RegisterSelectMode(true);
+    InstallSupportMeshSelection(true);
     RegisterVolumeMode(true);
     CItemView::RegisterWindowClass();
     FillPlacementCommands(true);
@@ -159,6 +160,7 @@ void RemoveSupportEditing()
     RegisterLineMode(false);
     RegisterCutMode(false);
     RegisterSelectMode(false);
+    InstallSupportMeshSelection(false);
     RegisterVolumeMode(false);
     FillPlacementCommands(false);
     FillSupportDocumentCommands(false);

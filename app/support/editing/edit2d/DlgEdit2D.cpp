@@ -141,8 +141,8 @@ void CDlgEdit2D::SetOrientation(bool fromAbove)
         return;
     m_view->SetSupport(FindSupport());
     LayoutControls();
+    // Walls drawn but not applied are model points: they stay, only their pixels move.
     m_view->SetOrientation(!fromAbove);
-    m_view->DiscardPendingLines();
     RefreshFromSupport(true);
 }
 
@@ -150,10 +150,9 @@ void CDlgEdit2D::Refresh()
 {
     if (!m_view)
         return;
+    // A redo leaves walls drawn but not applied as they were: they are applied later.
     m_view->SetSupport(FindSupport());
     m_view->ResetModes();
-    if (!autoApply)
-        m_view->DiscardPendingLines();
     m_view->ZoomToSupport();
 }
 
@@ -448,8 +447,8 @@ void CDlgEdit2D::OnSize(UINT type, int cx, int cy)
     if (!m_view)
         return;
     LayoutControls();
+    // A new size is no reason to lose walls drawn but not applied.
     m_view->SetOrientation(!m_fromAbove);
-    Discard();
 }
 
 void CDlgEdit2D::LayoutControls()

@@ -5,10 +5,13 @@
 
 #include "common/MColor.h"
 #include "kernel/mesh/core/MStlBase.h"
+#include "kernel/mesh/features/MStlSurfaceBorder.h"
+#include "kernel/mesh/regions/MStlWireframe.h"
 #include "machines/hatching/ScanLineHatcher.h"
 #include "render/overlay/Render2D.h"
 #include "support/MSupport.h"
 #include "support/MSupportSurface.h"
+#include "support/SupportStlSet.h"
 #include "support/editing/edit2d/Edit2DTools.h"
 #include "ui/preferences/PreferenceLookup.h"
 
@@ -81,7 +84,32 @@ public:
         }
     }
 
+    // The sharp and open edges of each generated piece whose selected flag is the pass's,
+    // each piece by its most finished mesh. A mesh not held in memory has no edges to trace.
+    void Pieces(MSupportSurface& surface, bool selectedPass)
+    {
+        for (const std::unique_ptr<SupportStlItem>& item : surface.meshes.items) {
+            if (!item || item->selected != selectedPass)
+                continue;
+            MStlBase* mesh = item->CurrentMesh();
+            if (!mesh || mesh->GetStorageState() != MStlStorageState::Standard)
+                continue;
+            MStlDataWireFrame& wireframe = mesh->EnsureWireframe();
+            wireframe.Refresh();
+            for (const MStlSurfaceBorderContour* c = wireframe.GetFirst(); c; c = c->next)
+                Polyline(*c);
+        }
+    }
+
 private:
+    void Polyline(const MStlSurfaceBorderContour& contour)
+    {
+        const MStlContourPoint* p = contour.GetFirst();
+        const int32_t segments = contour.GetSegmentCount();
+        for (int32_t i = 0; p && p->next && i < segments; ++i, p = p->next)
+            if (p->point && p->next->point)
+                Segment(p->point->x, p->point->y, p->next->point->x, p->next->point->y);
+    }
     static double X(const MStlBorderPoint& p) { return p.data.point ? double(p.data.point->x) : p.x; }
     static double Y(const MStlBorderPoint& p) { return p.data.point ? double(p.data.point->y) : p.y; }
 
@@ -202,6 +230,8 @@ void DrawSupport(IVRender2D& renderer, const MSupport& support, const MMTransfor
                 paint.Line(ContactLine(*plane));
             for (const auto& gusset : surface->gussets)
                 paint.Line(ContactLine(*gusset));
+            paint.Pieces(*surface, false);
+            paint.Pieces(*surface, true);
         }
 
     // 3. The current surface's border.
@@ -242,6 +272,11 @@ void DrawSupport(IVRender2D& renderer, const MSupport& support, const MMTransfor
         paint.Pen(kEdit2DMarker, w);
         paint.Marker(gusset->startX, gusset->startY);
     }
+    // 8. The generated pieces as wire frames, the selected ones last.
+    paint.Pen(options.current, w);
+    paint.Pieces(*active, false);
+    paint.Pen(options.selected, w);
+    paint.Pieces(*active, true);
 }
 
 } // namespace Edit2D

@@ -1,7 +1,8 @@
 #pragma once
 // The scene of the 2D support view: the borders of every support surface, the walls and
 // gussets of the current surface (and on request of the others) where they lie nominally and
-// where they end at the support's platform height, and the point markers. All of it as
+// where they end at the support's platform height, the point markers and the wire frames of
+// the surfaces' generated pieces (a selected piece in the selection colour). All of it as
 // straight segments in pixels on a 2D renderer, between its Begin and End.
 #include <cstdint>
 

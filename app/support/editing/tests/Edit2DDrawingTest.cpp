@@ -7,9 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include "kernel/mesh/core/MStlBase.h"
 #include "render/overlay/Render2D.h"
 #include "support/MSupport.h"
 #include "support/MSupportSurface.h"
+#include "support/SupportStlSet.h"
 #include "support/editing/edit2d/Edit2DDrawing.h"
 
 namespace {
@@ -198,6 +200,61 @@ TEST_F(SupportScene, AGapSurfacesRegionIsHatchedFivePixelsApart)
     double m[16] = {10, 0, 0, 100, 0, -10, 0, 100, 0, 0, 1, 0, 0, 0, 0, 1};
     view.SetMatrix(m);
     EXPECT_EQ(Draw(options).size(), 4u);
+}
+
+// A piece of one triangle: its wire frame is the triangle's three open edges.
+void AddPiece(MSupportSurface& surface, int32_t x, bool selected, bool finished)
+{
+    auto item = std::make_unique<SupportStlItem>();
+    item->raw = std::make_unique<MStlBase>();
+    MStlBase* shown = item->raw.get();
+    if (finished) {
+        // The most finished mesh is the one shown: the raw one lies elsewhere.
+        item->raw->AddTriangle(90000, 90000, 0, 95000, 90000, 0, 90000, 95000, 0);
+        item->postProcessed = std::make_unique<MStlBase>();
+        shown = item->postProcessed.get();
+    }
+    shown->AddTriangle(x, 0, 0, x + 10000, 0, 0, x, 10000, 0);
+    item->selected = selected;
+    surface.meshes.items.push_back(std::move(item));
+}
+
+TEST_F(SupportScene, GeneratedPiecesAreDrawnAsWireFramesTheSelectedOnesLast)
+{
+    for (MSupportSurface* surface : {active, other})
+        surface->planes.Clear();
+    AddPiece(*active, 0, true, true);
+    AddPiece(*active, 20000, false, false);
+    AddPiece(*other, 40000, false, false);
+    Edit2D::SupportDrawOptions options;
+    options.showAll = true;
+    options.current = Rgb{255, 255, 0};
+    options.selected = Rgb{0, 255, 0};
+    const std::vector<DrawnLine> lines = Draw(options);
+    ASSERT_EQ(lines.size(), 9u);
+    struct Expected {
+        Rgb colour;
+        int left; // the piece's pixel x
+    } expected[3] = {{Rgb{150, 100, 100}, 140}, {options.current, 120}, {options.selected, 100}};
+    for (size_t piece = 0; piece < 3; ++piece) {
+        SCOPED_TRACE(piece);
+        // Each edge of the triangle once, wherever the polyline starts.
+        int horizontal = 0, vertical = 0, slanted = 0;
+        for (size_t k = piece * 3; k < piece * 3 + 3; ++k) {
+            const DrawnLine& line = lines[k];
+            EXPECT_EQ(line.colour, expected[piece].colour);
+            EXPECT_EQ(line.width, 2);
+            EXPECT_GE(std::min(line.x0, line.x1), expected[piece].left);
+            EXPECT_LE(std::max(line.x0, line.x1), expected[piece].left + 10);
+            EXPECT_GE(std::min(line.y0, line.y1), 90);
+            horizontal += line.y0 == line.y1;
+            vertical += line.x0 == line.x1;
+            slanted += line.x0 != line.x1 && line.y0 != line.y1;
+        }
+        EXPECT_EQ(horizontal, 1);
+        EXPECT_EQ(vertical, 1);
+        EXPECT_EQ(slanted, 1);
+    }
 }
 
 TEST_F(SupportScene, NothingWithoutACurrentSurface)

@@ -296,6 +296,38 @@ TEST_F(EditWindowScene, AutomaticApplyDisablesApplyAndReachesTheLineTool)
     EXPECT_FALSE(::IsWindowEnabled(Item(CDlgEdit2D::kApply)));
 }
 
+TEST_F(EditWindowScene, WallsNotAppliedOutliveARedoRefreshATurnAndANewSize)
+{
+    ASSERT_TRUE(dialog && dialog->m_hWnd && dialog->GetView());
+    dialog->RefreshFromSupport(true);
+    Toggle(CDlgEdit2D::kAutoApply);
+    ::SendMessageW(dialog->m_hWnd, WM_COMMAND, MAKEWPARAM(CDlgEdit2D::kLineTools[0], BN_CLICKED), 0);
+    MMouse2DLine* line = dialog->GetView()->GetLineMode();
+    ASSERT_NE(line, nullptr);
+    line->OnLButtonDown(MK_LBUTTON, POINT{40, 100});
+    line->OnLButtonDown(MK_LBUTTON, POINT{140, 100});
+    ASSERT_EQ(line->GetPendingLines().size(), 1u);
+    const SupportPlane drawn = line->GetPendingLines().front();
+
+    dialog->Refresh();
+    const bool wasFromBelow = dialog->GetView()->IsFromBelow();
+    dialog->SetOrientation(wasFromBelow);
+    ASSERT_NE(dialog->GetView()->IsFromBelow(), wasFromBelow) << "turned";
+    RECT r{};
+    ::GetWindowRect(dialog->m_hWnd, &r);
+    ::MoveWindow(dialog->m_hWnd, r.left, r.top, r.right - r.left + 40, r.bottom - r.top + 30, TRUE);
+    ASSERT_EQ(line->GetPendingLines().size(), 1u);
+    EXPECT_EQ(line->GetPendingLines().front().startX, drawn.startX) << "where it was drawn on the part";
+    EXPECT_EQ(line->GetPendingLines().front().dirX, drawn.dirX);
+    EXPECT_EQ(Steps(), 0u);
+
+    ::SendMessageW(dialog->m_hWnd, WM_COMMAND, MAKEWPARAM(CDlgEdit2D::kApply, BN_CLICKED), LPARAM(Item(CDlgEdit2D::kApply)));
+    EXPECT_TRUE(line->GetPendingLines().empty());
+    ASSERT_EQ(HandWalls().size(), 1u);
+    EXPECT_EQ(HandWalls().front()->startX, drawn.startX);
+    EXPECT_EQ(Steps(), 1u);
+}
+
 TEST_F(EditWindowScene, AutoZoomAndAutoUnzoomExcludeEachOther)
 {
     ASSERT_TRUE(dialog && dialog->m_hWnd);

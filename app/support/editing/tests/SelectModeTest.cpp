@@ -9,7 +9,14 @@
 #include "Edit2DTestSupport.h"
 #include "base/logging/MLogManager.h"
 #include "base/logging/MLogPlugIn.h"
+#include "model/operations/commands/DocumentOperations.h"
+#include "support/PlaneProfile.h"
+#include "support/SupportStlSet.h"
 #include "support/editing/edit2d/SelectMode.h"
+#include "ui/mouse/MouseManager.h"
+#include "ui/mouse/MouseModeFactory.h"
+#include "ui/mouse/PickQueries.h"
+#include "ui/mouse/tests/MouseTestSupport.h"
 
 namespace {
 
@@ -90,6 +97,161 @@ TEST_F(SelectModeScript, ChainsTakeTheirOwnKindAndNothingHappensWithoutASupport)
     Drag(POINT{0, 30}, POINT{0, 30});
     EXPECT_EQ(Steps(), 1u);
     EXPECT_EQ(Selected(), (std::vector<bool>{true, false}));
+}
+
+// What the 3D view's tools do with the support the picker found under the cursor.
+TEST_F(SelectModeScript, PicksInTheViewToggleWallsAndMeshesAndTakeTheSurface)
+{
+    InstallSupportMeshSelection(true);
+    MSupportSurface* other = support->NewSurface(1);
+    other->triangles.push_back(supporttest::DownFacing(*part->GetStl()).back());
+    support->currentSurface = surface;
+    SupportPlane* wall = surface->planes.First();
+    surface->meshes.AddItem()->raw = supporttest::MakeBox(20, 0, 2);
+    SupportStlItem& item = *surface->meshes.items.front();
+    const auto pickOf = [&](MSupportSurface* hit, void* wallHit, void* meshHit) {
+        PickQueries::SupportPick pick;
+        pick.surface = hit;
+        pick.item = part;
+        pick.elements[0] = wallHit;
+        pick.elements[1] = meshHit;
+        pick.isCurrentSurface = hit == support->currentSurface;
+        return pick;
+    };
+    const POINT at{10, 20};
+
+    // Tool 2 on a wall: it toggles in one step of the single kind.
+    mode.SetSubMode(MMouse2DSelect::kViewItemTool);
+    EXPECT_TRUE(mode.ApplyViewPick(pickOf(surface, wall, nullptr), false, at));
+    EXPECT_EQ(Selected(), (std::vector<bool>{true, false}));
+    ASSERT_EQ(Steps(), 1u);
+    EXPECT_EQ(LastKind(), MMouse2DSelect::kSingleKind);
+    // Tool 3: the chain's kind.
+    mode.SetSubMode(MMouse2DSelect::kViewChainTool);
+    EXPECT_TRUE(mode.ApplyViewPick(pickOf(surface, wall, nullptr), false, at));
+    EXPECT_EQ(Selected(), (std::vector<bool>{false, false}));
+    EXPECT_EQ(LastKind(), MMouse2DSelect::kChainKind);
+
+    // A support mesh: the undoable selection operation, undone to the state before.
+    mode.SetSubMode(MMouse2DSelect::kViewItemTool);
+    EXPECT_TRUE(mode.ApplyViewPick(pickOf(surface, nullptr, item.CurrentMesh()), false, at));
+    EXPECT_TRUE(SupportGeneration::GetPartSupport(part)->currentSurface->meshes.items.front()->selected);
+    ASSERT_EQ(Steps(), 3u);
+    EXPECT_EQ(LastKind(), Operations::kOperationSelectSupportKind);
+    ASSERT_TRUE(manager.Undo());
+    MSupport* now = SupportGeneration::GetPartSupport(part);
+    EXPECT_FALSE(now->currentSurface->meshes.items.front()->selected);
+    ASSERT_TRUE(manager.Redo());
+    now = SupportGeneration::GetPartSupport(part);
+    EXPECT_TRUE(now->currentSurface->meshes.items.front()->selected);
+
+    // Tool 4 on the other surface: it becomes current, nothing is selected, no step.
+    MSupportSurface* nowOther = now->Surface(1);
+    mode.SetSubMode(MMouse2DSelect::kViewSurfaceTool);
+    const size_t steps = Steps();
+    EXPECT_TRUE(mode.ApplyViewPick(pickOf(nowOther, nullptr, nullptr), false, at));
+    EXPECT_EQ(now->currentSurface, nowOther);
+    EXPECT_EQ(Steps(), steps);
+
+    // Beside every support: the surface owning the part's triangle under the cursor.
+    MSPicker::MIntersection onPart;
+    onPart.item = part;
+    onPart.elements[0] = now->Surface(0)->triangles.front();
+    PickQueries::SupportPick beside;
+    beside.surfaceHit = &onPart;
+    EXPECT_TRUE(mode.ApplyViewPick(beside, false, at));
+    EXPECT_EQ(now->currentSurface, now->Surface(0));
+    EXPECT_FALSE(mode.ApplyViewPick(PickQueries::SupportPick(), false, at)) << "nothing under the cursor";
+    EXPECT_EQ(Steps(), steps);
+    InstallSupportMeshSelection(false);
+}
+
+// A window that is a 3D view of the scene's data set, looking along +y at 1 pixel per 1000
+// units, the world origin at pixel (200, 200).
+class FrontView : public CWnd, public CorvanCore::DataSetView {
+public:
+    explicit FrontView(CorvanCore::DataSet* set) : m_set(set)
+    {
+        CreateEx(0, L"Message", L"view", WS_OVERLAPPED | WS_VISIBLE, 0, 0, 400, 400, nullptr, 0);
+        MMTransformMatrix turn;
+        turn.RotateXYZ(90, 0, 0);
+        double m[16] = {0};
+        for (int row = 0; row < 3; ++row)
+            for (int c = 0; c < 3; ++c)
+                m[row * 4 + c] = 0.001 * turn.At(row, c);
+        m[3] = m[7] = 200;
+        m[15] = 1;
+        m_view.SetMatrix(m);
+    }
+    ~FrontView() override { DestroyWindow(); }
+    CorvanCore::DataSet* GetDataSet() override { return m_set; }
+    MMTransformMatrix GetViewTransformation() const override { return m_view; }
+    void RequestRedraw() override {}
+    void RequestOverlayRedraw() override {}
+    POINT PixelOf(double x, double y, double z) const
+    {
+        MMPoint3d<double> w;
+        m_view.Transform(w, MMPoint3d<double>(x, y, z), false);
+        return POINT{LONG(w.x), LONG(w.y)};
+    }
+
+private:
+    CorvanCore::DataSet* m_set;
+    MMTransformMatrix m_view;
+};
+
+TEST_F(SelectModeScript, AClickInTheViewPicksTheWallUnderTheCursor)
+{
+    // A wall facing the view, below the part so that nothing hides it.
+    const double low = part->GetStl()->GetBoundingBoxMinZ() - 50000.0;
+    surface->planes.Clear();
+    SupportPlane* wall = supporttest::AddPlane(*surface, 22, -40000, 0, 80000, 0);
+    ProfileSpan* span = TakeSpan();
+    *span = ProfileSpan{0, 0.0f, 1.0f, float(low), float(low), float(low + 40000.0), float(low + 40000.0)};
+    InsertSpanOrdered(span, nullptr, wall->profile);
+    FrontView view(db.GetMainDataSet());
+    MMouse2DSelect picking(&view);
+    picking.SetSubMode(MMouse2DSelect::kViewItemTool);
+    const int before = redraws;
+
+    const POINT beside = view.PixelOf(100000, 0, low + 20000.0);
+    picking.OnLButtonDown(MK_LBUTTON, beside);
+    picking.OnLButtonUp(0, beside);
+    EXPECT_EQ(Steps(), 0u) << "nothing under the cursor";
+    EXPECT_EQ(redraws, before);
+
+    const POINT on = view.PixelOf(0, 0, low + 20000.0);
+    picking.OnLButtonDown(MK_LBUTTON, on);
+    picking.OnLButtonUp(0, on);
+    ASSERT_EQ(Selected(), (std::vector<bool>{true}));
+    ASSERT_EQ(Steps(), 1u);
+    EXPECT_EQ(LastKind(), MMouse2DSelect::kSingleKind);
+    EXPECT_GT(redraws, before) << "the views show the selection";
+    const std::vector<std::string> lines = Lines();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), "Selection point: [" + std::to_string(on.x) + ", " + std::to_string(on.y) +
+                                "], Stl picked: p");
+}
+
+TEST(SupportSelectTools, TheToolStateFollowsTheActiveModeAndItsTool)
+{
+    mousetest::TestView view;
+    RegisterSelectMode(true);
+    auto manager = std::make_unique<MMouseManager>();
+    ASSERT_NE(dynamic_cast<MMouse2DSelect*>(manager->GetOrCreateMode(&view, MMouse2DSelect::kModeIndex)), nullptr);
+    EXPECT_EQ(GetSelectToolState(), 0) << "not active";
+    const struct {
+        int tool, state;
+    } cases[] = {{MMouse2DSelect::kViewItemTool, 1}, {MMouse2DSelect::kViewChainTool, 2},
+                 {MMouse2DSelect::kViewSurfaceTool, 3}, {0, 1}, {1, 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.tool);
+        ASSERT_TRUE(StartSupportSelection(c.tool));
+        EXPECT_EQ(manager->GetActiveModeIndex(), MMouse2DSelect::kModeIndex);
+        EXPECT_EQ(GetSelectToolState(), c.state);
+    }
+    manager.reset();
+    RegisterSelectMode(false);
 }
 
 } // namespace

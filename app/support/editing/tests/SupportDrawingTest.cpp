@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <memory>
 #include <vector>
 
@@ -13,7 +14,9 @@
 #include "model/scene/render/RenderingContext.h"
 #include "support/MSupport.h"
 #include "support/MSupportSurface.h"
+#include "support/AngledTransformation.h"
 #include "support/PlaneProfile.h"
+#include "support/SupportPlane.h"
 #include "support/surface/SupportGusset.h"
 #include "support/editing/view/SupportDrawing.h"
 #include "support/editing/view/SupportRenderCache.h"
@@ -48,6 +51,17 @@ public:
     int lines = 0;
     std::vector<float> firstZ;
     std::vector<float> firstX;
+};
+
+// The ends of the lines a fill writes, in order.
+class PositionStream : public CountingStream {
+public:
+    void AddLine(const IVVertexPN& a, const IVVertexPN& b) override
+    {
+        ends.push_back({a.position[0], a.position[1], a.position[2]});
+        ends.push_back({b.position[0], b.position[1], b.position[2]});
+    }
+    std::vector<std::array<float, 3>> ends;
 };
 
 // A wall span from x1 to x2 of the plane, 1 to 5 mm high; `marks` 0x08 flags it.
@@ -431,4 +445,51 @@ TEST_F(SupportDrawing, SelectedElementsOfTheCurrentSurfaceAreHighlighted)
         EXPECT_EQ(selectedGroups(), module == 1 ? 1 : 0);
     }
     (void)part;
+}
+
+TEST_F(SupportDrawing, AngledWallsLeanAsTheyGoDownAndTheirProjectionFollows)
+{
+    MSupport* support = nullptr;
+    SupportedPart(true, &support);
+    MSupportSurface& current = *support->currentSurface;
+    SupportPlane& wall = *current.planes.First();
+    wall.flags |= PLANE_SELECTED;
+    // From the top at 5 mm down to 1 mm the wall moves 2 mm in +x.
+    AngledTransformation angled;
+    angled.Active = true;
+    angled.Top = angled.ReferenceHeight = 50000.0;
+    angled.Bottom = 10000.0;
+    angled.Shift[0] = 20000.0;
+    struct Case {
+        const char* name;
+        bool own; // on the wall, else on its surface
+        bool active;
+        float foot; // x of the first span's foot at its start
+    } cases[] = {
+        {"upright without angulation", false, false, 0.0f},
+        {"the surface's angulation", false, true, 20000.0f},
+        {"the wall's own angulation", true, true, 20000.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        angled.Active = c.active;
+        current.angulation = c.own ? AngledTransformation() : angled;
+        if (c.own)
+            SetAngledTransformation(wall, angled);
+        else
+            wall.angled.reset();
+        CountingStream walls;
+        ASSERT_EQ(SupportGeneration::FillSelectedElements(walls, current), 4u);
+        // Triangles (foot at u1, top at u1, foot at u2) and (foot at u2, top at u1, top at u2).
+        EXPECT_FLOAT_EQ(walls.firstX[0], c.foot);
+        EXPECT_FLOAT_EQ(walls.firstX[1], 50000.0f + c.foot);
+
+        PositionStream projected;
+        SupportGeneration::FillProjectedSupport(projected, *support, {SupportFill::CurrentOnly, false, false});
+        // The first span's foot line, then its vertical at u2 from the foot to the top.
+        ASSERT_GE(projected.ends.size(), 4u);
+        EXPECT_FLOAT_EQ(projected.ends[0][0], c.foot);
+        EXPECT_FLOAT_EQ(projected.ends[2][0], 50000.0f + c.foot);
+        EXPECT_FLOAT_EQ(projected.ends[3][0], 50000.0f);
+    }
 }

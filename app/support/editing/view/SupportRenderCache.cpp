@@ -10,6 +10,7 @@
 #include "render/RenderFactory.h"
 #include "render/VertexStream.h"
 #include "render/mesh/SupportGraphLines.h"
+#include "support/AngledTransformation.h"
 #include "support/MSupport.h"
 #include "support/MSupportSurface.h"
 #include "support/SupportGraphs.h"
@@ -61,6 +62,17 @@ bool GussetLean(const SupportGusset& gusset, double z, double& shift)
     return std::isfinite(shift);
 }
 
+// A wall's point at line parameter u and height z. Walls other than gussets lean with their
+// angulation (their own, else their surface's), where the picker and the slicer place them.
+void PlaneWallPoint(const SupportPlane& plane, const AngledTransformation* leaning, double u, double z, double& x,
+                    double& y)
+{
+    x = plane.startX + plane.dirX * u;
+    y = plane.startY + plane.dirY * u;
+    if (leaning)
+        AngulationApply(x, y, z, -1, *leaning, x, y);
+}
+
 uint64_t WriteWalls(IIVVertexStream<IVVertexPN>& stream, const SupportPlane& plane, Spans which,
                     const SupportGusset* gusset)
 {
@@ -71,11 +83,14 @@ uint64_t WriteWalls(IIVVertexStream<IVVertexPN>& stream, const SupportPlane& pla
         normal[0] = float(plane.dirY / length);
         normal[1] = float(-plane.dirX / length);
     }
+    const AngledTransformation* leaning = gusset ? nullptr : GetAngledTransformation(plane);
     const auto corner = [&](double u, double z, IVVertexPN& out) {
         double shift = 0;
         if (gusset && !GussetLean(*gusset, z, shift))
             return false;
-        out = WallVertex(plane.startX + plane.dirX * (u - shift), plane.startY + plane.dirY * (u - shift), z, normal);
+        double x, y;
+        PlaneWallPoint(plane, leaning, u - shift, z, x, y);
+        out = WallVertex(x, y, z, normal);
         return true;
     };
     uint64_t written = 0;
@@ -149,23 +164,26 @@ uint64_t WriteProjectedSurface(IIVVertexStream<IVVertexPN>& stream, const MSuppo
         }
     if (surface.supportType == 13)
         return written;
-    for (const auto& plane : surface.planes)
+    for (const auto& plane : surface.planes) {
+        const AngledTransformation* leaning = GetAngledTransformation(*plane);
+        const auto at = [&](float u, float z) {
+            double x, y;
+            PlaneWallPoint(*plane, leaning, u, z, x, y);
+            return WallVertex(x, y, z, kNoNormal);
+        };
         for (const ProfileSpan* span : plane->profile.Spans()) {
-            const double x1 = plane->startX + plane->dirX * double(span->x1);
-            const double y1 = plane->startY + plane->dirY * double(span->x1);
-            const double x2 = plane->startX + plane->dirX * double(span->x2);
-            const double y2 = plane->startY + plane->dirY * double(span->x2);
             const uint8_t marks = span->Marks0(), more = span->Marks1();
             if (!(marks & (0x02 | 0x04 | 0x08 | 0x20 | 0x80)) && !(more & 0x02)) {
-                stream.AddLine(WallVertex(x1, y1, span->lower1, kNoNormal), WallVertex(x2, y2, span->lower2, kNoNormal));
+                stream.AddLine(at(span->x1, span->lower1), at(span->x2, span->lower2));
                 ++written;
             } else if (!(marks & (0x01 | 0x04 | 0x08 | 0x10 | 0x40)) && !(more & 0x01)) {
-                stream.AddLine(WallVertex(x1, y1, span->upper1, kNoNormal), WallVertex(x2, y2, span->upper2, kNoNormal));
+                stream.AddLine(at(span->x1, span->upper1), at(span->x2, span->upper2));
                 ++written;
             }
-            stream.AddLine(WallVertex(x2, y2, span->lower2, kNoNormal), WallVertex(x2, y2, span->upper2, kNoNormal));
+            stream.AddLine(at(span->x2, span->lower2), at(span->x2, span->upper2));
             ++written;
         }
+    }
     return written;
 }
 

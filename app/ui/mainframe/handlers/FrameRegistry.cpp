@@ -167,11 +167,12 @@ const wchar_t* const kActionNames[] = {
     L"SaveQuotationSettings",
     L"ShadeAndWire",
     L"ProgressBegin",
-    L"ProgressEnd"};
+    L"ProgressEnd",
+    L"SupportSelectTool"};
 
 static_assert(std::size(kFactNames) == size_t(Fact::SelectedPartMeshErrors) + 1);
 static_assert(std::size(kWindowNames) == size_t(Window::TrappedVolumes) + 1);
-static_assert(std::size(kActionNames) == size_t(Action::ProgressEnd) + 1);
+static_assert(std::size(kActionNames) == size_t(Action::SupportSelectTool) + 1);
 
 template <size_t N>
 const wchar_t* NameIn(const wchar_t* const (&names)[N], int value)

@@ -188,6 +188,7 @@ enum class Action : int {
     ShadeAndWire,           // the shading command 32782 on the active view
     ProgressBegin,          // a: the text; the progress dialog shows
     ProgressEnd,
+    SupportSelectTool,      // a: the support selection mode's tool kind in the 3D view
 };
 
 struct SnapshotEdit {

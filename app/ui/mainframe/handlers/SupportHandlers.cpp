@@ -65,6 +65,9 @@ void OnSupportDeselectAll(CMainFrame&)
 }
 void OnSupportSelect(CMainFrame&) { S().Run(Action::SupportSelect); }
 
+// The selection mode's tool kinds in the 3D view: single walls and meshes, or chains.
+void OnSelectItem(CMainFrame&) { S().Run(Action::SupportSelectTool, 2); }
+void OnSelectPolyline(CMainFrame&) { S().Run(Action::SupportSelectTool, 3); }
 void OnUpdateSelectItem(CMainFrame&, CCmdUI& ui) { Enable(ui, {InModule(SupportMode())}); }
 void OnUpdateSelectPolyline(CMainFrame&, CCmdUI& ui)
 {
@@ -147,8 +150,8 @@ void BindSupportHandlers(Binder& b)
     b.Both(38810, &OnSupportEditing, &OnUpdateSupportEditing);
     b.Command(33009, &OnSupportDeselectAll).Needs(Action::SupportDeselectAll);
     b.Command(33008, &OnSupportSelect).Needs(Action::SupportSelect);
-    b.Both(33006, &NoAction, &OnUpdateSelectItem).Pending(L"support selection");
-    b.Both(33021, &NoAction, &OnUpdateSelectPolyline).Pending(L"support selection");
+    b.Both(33006, &OnSelectItem, &OnUpdateSelectItem).Needs(Action::SupportSelectTool);
+    b.Both(33021, &OnSelectPolyline, &OnUpdateSelectPolyline).Needs(Action::SupportSelectTool);
     b.Both(33012, &NoAction, &AlwaysEnabled).Pending(L"support selection");
     for (uint32_t id : {33025u, 33010u, 32408u})
         b.Command(id, &FocusView);
