@@ -7,6 +7,7 @@
 #include "document/legacy/model/LegacyFeatures.h"
 #include "document/legacy/model/LegacyMeasurements.h"
 #include "measure/Measurements.h"
+#include "measure/items/AnnotationTextItem.h"
 #include "measure/items/MeasurementKinds.h"
 #include "measure/parameters/ParameterSets.h"
 #include "model/scene/database/Database.h"
@@ -43,6 +44,26 @@ bool Present(const RPMeasurement& legacy, uint32_t sceneId)
     return present;
 }
 
+// A text of today's kind, with its text object, so that it is drawn, dragged and edited as
+// one made in this program: its text, alignment, colour and own font carry over.
+Measure::RPMeasurement* ConvertText(const RPMeasurement& legacy, Measure::IMeasurementFeature* point)
+{
+    auto* made = new Measure::RPAnnotationText();
+    Measure::MAnnotationText& text = made->CreateTextObject(point);
+    const MAnnotation* old = legacy.annotation.get();
+    if (!old)
+        return made;
+    made->SetText(old->text);
+    if (const auto* oldText = dynamic_cast<const MAnnotationText*>(old);
+        oldText && oldText->textAlignment >= 0 && oldText->textAlignment <= int32_t(Measure::TextAlignment::Right))
+        text.alignment = Measure::TextAlignment(oldText->textAlignment);
+    if (old->parameters)
+        text.textColor = uint32_t(ColorToColorref(old->parameters->textColour));
+    if (const auto* oldItem = dynamic_cast<const RPAnnotationText*>(&legacy); oldItem && oldItem->font)
+        made->SetOwnFont(*oldItem->font);
+    return made;
+}
+
 } // namespace
 
 Measure::IMeasurementFeature* ConvertLegacyFeature(const IMeasurementFeature& legacy)
@@ -77,7 +98,9 @@ Measure::RPMeasurement* ConvertLegacyMeasurement(const RPMeasurement& legacy,
             taken[i] = features[i];
     // Distances and angles measure through their drawing object; the other kinds keep their
     // values.
-    Measure::RPMeasurement* made = Measure::MakeMeasurement(kind, taken[0], taken[1], taken[2]);
+    Measure::RPMeasurement* made = kind == MeasurementKind::AnnotationText
+                                       ? ConvertText(legacy, taken[0])
+                                       : Measure::MakeMeasurement(kind, taken[0], taken[1], taken[2]);
     for (size_t i = 0; i < 4; ++i)
         made->features[i] = taken[i];
     if (const auto* drawing = dynamic_cast<const RPAnnotationDrawing*>(&legacy)) {

@@ -5,6 +5,7 @@
 #include "document/legacy/model/LegacyMeasurements.h"
 #include "document/legacy/tests/LegacyReadSupport.h"
 #include "measure/Measurements.h"
+#include "measure/items/AnnotationTextItem.h"
 #include "measure/drawing/MeasurementDistance.h"
 #include "model/scene/database/Database.h"
 #include "model/scene/parts/Part.h"
@@ -105,6 +106,9 @@ TEST(LegacyMeasurementConversion, TextsTakeNoLetterAndUnmappedPartsNoLink)
     auto* hangsOn = f.Feature<Old::RPMeasurementPlane>(&f.second);
     auto* text = f.Measurement<Old::RPAnnotationText>({anchorPoint});
     static_cast<Old::MAnnotationText&>(*text->annotation).anchor = hangsOn;
+    static_cast<Old::MAnnotationText&>(*text->annotation).textAlignment = 2;
+    text->annotation->text = L"old note";
+    text->font = std::make_unique<MFontMillimeters>(Old::DefaultAnnotationFont());
     auto* arc = f.Feature<Old::RPMeasurementArc>(&f.unmapped);
     arc->radius = 3;
     f.Measurement<Old::RPMeasurementRadiusArc>({arc});
@@ -120,6 +124,17 @@ TEST(LegacyMeasurementConversion, TextsTakeNoLetterAndUnmappedPartsNoLink)
     ASSERT_NE(textItem.features[3], nullptr);
     EXPECT_EQ(textItem.features[3]->GetKind(), Measure::FeatureKind::Plane);
     EXPECT_NE(dynamic_cast<Measure::RPMeasurementPlane*>(textItem.features[3]), nullptr) << "the current class";
+    // A text of today, drawn and edited as one made now: its text object hangs on the point.
+    const auto* current = dynamic_cast<const Measure::RPAnnotationText*>(&textItem);
+    ASSERT_NE(current, nullptr);
+    ASSERT_NE(current->GetText(), nullptr);
+    EXPECT_EQ(current->GetText()->GetLabelTemplate(), L"old note");
+    EXPECT_EQ(textItem.label, L"old note");
+    EXPECT_EQ(current->GetText()->alignment, Measure::TextAlignment::Right);
+    ASSERT_NE(textItem.features[0], nullptr);
+    EXPECT_EQ(dynamic_cast<const Measure::IMeasurementFeature*>(current->GetText()->GetStubFrom()), textItem.features[0]);
+    ASSERT_NE(current->GetText()->GetLabelFont(), nullptr) << "its own font came along";
+    EXPECT_FLOAT_EQ(current->GetText()->GetLabelFont()->GetSize(), 3.5f);
     // Radii are named by the next letter; the arc's part has no current part.
     EXPECT_EQ(measurements[1]->name, L"A");
     ASSERT_NE(measurements[1]->features[0], nullptr);

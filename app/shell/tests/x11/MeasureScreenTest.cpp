@@ -2,8 +2,8 @@
 // (38285) docks the page and starts the distance mode; two clicks on corners of the cube's
 // top face and, with extension lines, one for the label add one measurement as one undo step
 // of kind 150, drawn in the view in the measurement colour, and the page's information text
-// shows its 10 mm; back in the selection mode the label is dragged to another place, and a
-// double click on it opens the real-life measurement on the distance.
+// shows its 10 mm; back in the selection mode the label is dragged to another place as one
+// undo step, and a double click on it opens the real-life measurement on the distance.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -271,7 +271,7 @@ TEST_F(MeasureScreenTest, TwoCornersOfTheCubeMakeOneDistanceStep)
     mouse()->PopMode(true);
 
     // Back in the selection mode, the label is pressed, dragged 30 pixels down and let go:
-    // the measurement is selected, its label moves, no undo step is added.
+    // the measurement is selected, its label moves as one undo step of kind 151.
     Measure::RPMeasurement* added = ItemsOfActiveSet<Measure::RPMeasurement>().back();
     POINT label{}, dropped{};
     Measure::MPoint vectorBefore;
@@ -300,14 +300,17 @@ TEST_F(MeasureScreenTest, TwoCornersOfTheCubeMakeOneDistanceStep)
              AppScreenHarness::MoveTo(dropped);
              AppScreenHarness::Button(dropped, false);
          }},
-        {"the label moved without an undo step",
+        {"the label moved as one undo step",
          [&] {
              const Measure::MPoint now = added->GetDistance()->GetExtensionVectorFrom();
              return std::abs(now.x - vectorBefore.x) + std::abs(now.y - vectorBefore.y) +
                         std::abs(now.z - vectorBefore.z) > 1.0 &&
                     added->GetDrawing()->GetHandleState() == Measure::MAnnotation::kNoHandle;
          },
-         [&] { EXPECT_EQ(UndoSteps(), before); }},
+         [&] {
+             EXPECT_EQ(UndoSteps(), before + 1);
+             EXPECT_EQ(LastKind(), 151);
+         }},
     });
     EXPECT_TRUE(stuckDragging.empty()) << stuckDragging << " (label at " << label.x << "," << label.y << ")";
 
@@ -340,6 +343,126 @@ TEST_F(MeasureScreenTest, TwoCornersOfTheCubeMakeOneDistanceStep)
                                        << (realLife.GetDialog() != nullptr) << ")";
     if (CDlgRealLifeMeasurement* dialog = realLife.GetDialog())
         dialog->DestroyWindow();
+}
+
+// A text held at a screen point, handled as a person does in the selection mode: pressed
+// and dragged by its box it goes where it is let go as one undo step; a double click opens
+// its properties with the font free to choose, the edited text and OK are a second step;
+// Ctrl+Z twice gives back its text and then its place.
+TEST_F(MeasureScreenTest, ATextIsDraggedToAnotherPlaceAndEditedAgainAndBothAreUndone)
+{
+    AppScreenHarness& harness = *this->harness;
+    const auto mouse = [] { return CorvanCore::IMouseManager::GetInstance(); };
+    const auto dialog = [] { return ::FindWindowW(nullptr, L"Annotation text"); };
+    const auto typedText = [&] {
+        wchar_t buffer[64] = {};
+        if (HWND d = dialog())
+            ::GetDlgItemTextW(d, int(Measure::CDlgAnnotationText::kText), buffer, 64);
+        return std::wstring(buffer);
+    };
+    Measure::RPAnnotationText* text = nullptr;
+    // Where the text is held, in the view's pixels, and the same on the screen.
+    POINT held{}, heldOnScreen{}, dropped{}, droppedOnScreen{};
+    const auto fixedAt = [&]() -> POINT {
+        const auto* point = text ? dynamic_cast<const Measure::IPoint*>(text->GetFixedPointItem()) : nullptr;
+        if (!point)
+            return POINT{-1, -1};
+        return POINT{LONG(std::lround(point->GetPoint().x)), LONG(std::lround(point->GetPoint().y))};
+    };
+    const auto labelTemplate = [&] { return text && text->GetText() ? text->GetText()->GetLabelTemplate() : L""; };
+    size_t before = 0;
+    const std::string stuck = harness.Run({
+        {"the parts loaded, the selection mode running",
+         [&] {
+             if (!CubeLoaded())
+                 return false;
+             if (!mouse()->IsModeActive(11))
+                 mouse()->ActivateMode(11);
+             return mouse()->IsModeActive(11);
+         },
+         [&] {
+             CorvanCore::DataSet* set = ActiveSet();
+             ASSERT_NE(set, nullptr);
+             HWND viewWindow = harness.Frame()->GetActiveView()->m_hWnd;
+             RECT client{};
+             ::GetClientRect(viewWindow, &client);
+             held = POINT{client.right / 2 + 80, client.bottom / 2 - 80};
+             dropped = POINT{held.x - 40, held.y + 50};
+             heldOnScreen = held;
+             droppedOnScreen = dropped;
+             ::ClientToScreen(viewWindow, &heldOnScreen);
+             ::ClientToScreen(viewWindow, &droppedOnScreen);
+             auto* anchor = new Measure::RPMeasurementPoint(MMPoint3d<double>(-1000, -1000, 0));
+             set->GetDatabase()->MoveItemToDataSet(set, anchor, false);
+             text = new Measure::RPAnnotationText();
+             text->CreateTextObject(anchor);
+             text->SetText(L"note");
+             const Measure::MPoint at(double(held.x), double(held.y), 0.0);
+             text->SetFixedPoint(&at);
+             set->GetDatabase()->MoveItemToDataSet(set, text, false);
+             ::InvalidateRect(viewWindow, nullptr, FALSE);
+             before = UndoSteps();
+             AppScreenHarness::MoveTo(heldOnScreen);
+             AppScreenHarness::Button(heldOnScreen, true);
+         }},
+        {"the text selected by its box", [&] { return text->selected; },
+         [&] {
+             AppScreenHarness::MoveTo(POINT{heldOnScreen.x - 10, heldOnScreen.y + 10});
+             AppScreenHarness::MoveTo(droppedOnScreen);
+             AppScreenHarness::Button(droppedOnScreen, false);
+         }},
+        {"the text where it was let go, as one step",
+         [&] { return fixedAt().x == dropped.x && fixedAt().y == dropped.y && UndoSteps() == before + 1; },
+         [&] {
+             EXPECT_EQ(LastKind(), 151);
+             AppScreenHarness::Click(droppedOnScreen);
+             AppScreenHarness::Click(droppedOnScreen);
+         }},
+        {"the text's properties on the screen holding its text",
+         [&] {
+             HWND d = dialog();
+             return d && AppScreenHarness::Mapped(d) && typedText() == L"note";
+         },
+         [&] {
+             HWND d = dialog();
+             EXPECT_TRUE(::IsWindowEnabled(::GetDlgItem(d, int(Measure::CDlgAnnotationText::kFont))))
+                 << "the font can be chosen";
+             AppScreenHarness::FocusOnScreen(d);
+             AppScreenHarness::Click(Centre(AppScreenHarness::ScreenRect(
+                 ::GetDlgItem(d, int(Measure::CDlgAnnotationText::kText)))));
+             AppScreenHarness::Key(XK_End);
+             for (int i = 0; i < 4; ++i)
+                 AppScreenHarness::Key(XK_BackSpace);
+             AppScreenHarness::Key(XK_y);
+             AppScreenHarness::Key(XK_o);
+         }},
+        {"the edited text in the dialog", [&] { return typedText() == L"yo"; },
+         [&] { AppScreenHarness::Click(Centre(AppScreenHarness::ScreenRect(::GetDlgItem(dialog(), IDOK)))); }},
+        {"the change as a second step",
+         [&] { return !dialog() && UndoSteps() == before + 2 && labelTemplate() == L"yo"; },
+         [&] {
+             EXPECT_EQ(LastKind(), 151);
+             AppScreenHarness::FocusOnScreen(frame);
+             AppScreenHarness::Key(XK_z, {XK_Control_L});
+         }},
+        {"undone: the old text back, the text still where it was let go",
+         [&] { return labelTemplate() == L"note" && UndoSteps() == before + 1; },
+         [&] {
+             EXPECT_EQ(fixedAt().x, dropped.x);
+             AppScreenHarness::Key(XK_z, {XK_Control_L});
+         }},
+        {"undone again: the text back where it was held",
+         [&] { return fixedAt().x == held.x && fixedAt().y == held.y && UndoSteps() == before; }, [] {}},
+    });
+    const std::wstring shownText = labelTemplate();
+    EXPECT_TRUE(stuck.empty()) << stuck << " (mode "
+                               << (MMouseManager::GetInstance() ? MMouseManager::GetInstance()->GetActiveModeIndex() : -2)
+                               << ", text at " << fixedAt().x << "," << fixedAt().y << ", held " << held.x << ","
+                               << held.y << ", dropped " << dropped.x << "," << dropped.y << ", steps "
+                               << UndoSteps() - before << ", text '" << std::string(shownText.begin(), shownText.end())
+                               << "')";
+    if (HWND d = dialog())
+        ::PostMessageW(d, WM_COMMAND, IDCANCEL, 0);
 }
 
 // A text on the cube as a person makes it: the annotation sheets (38585) dock the annotation
@@ -480,8 +603,8 @@ TEST_F(MeasureScreenTest, AClickOnTheCubeAndTheTypedTextMakeOneTextStep)
          },
          [&] {
              HWND d = dialog();
-             EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(d, int(Measure::CDlgAnnotationText::kFont))))
-                 << "the font stays";
+             EXPECT_TRUE(::IsWindowEnabled(::GetDlgItem(d, int(Measure::CDlgAnnotationText::kFont))))
+                 << "the font can be chosen again";
              AppScreenHarness::FocusOnScreen(d);
              AppScreenHarness::Click(Centre(AppScreenHarness::ScreenRect(
                  ::GetDlgItem(d, int(Measure::CDlgAnnotationText::kText)))));

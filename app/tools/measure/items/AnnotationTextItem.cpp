@@ -2,7 +2,9 @@
 
 #include <cmath>
 #include <cstring>
+#include <cwchar>
 
+#include "measure/drawing/DrawingVectors.h"
 #include "measure/features/CoordinateSystem.h"
 #include "measure/parameters/ParameterSets.h"
 #include "model/scene/items/MeasureInfo.h"
@@ -31,6 +33,60 @@ bool TextReadInt(CorvanCore::UndoStreamIn& stream, int32_t& out)
     if (!stream.ReadValue(v))
         return false;
     out = int32_t(v);
+    return true;
+}
+
+// The text's own font: whether it has one, its logical font field by field, its size and
+// colour.
+void WriteOwnFont(CorvanCore::UndoStreamOut& stream, const MFontMillimeters* font)
+{
+    TextWriteBool(stream, font != nullptr);
+    const LOGFONTW f = font ? font->GetLogFont() : LOGFONTW{};
+    for (LONG v : {f.lfHeight, f.lfWidth, f.lfEscapement, f.lfOrientation, f.lfWeight})
+        stream.WriteDword(uint32_t(v));
+    for (BYTE v : {f.lfItalic, f.lfUnderline, f.lfStrikeOut, f.lfCharSet, f.lfOutPrecision, f.lfClipPrecision,
+                   f.lfQuality, f.lfPitchAndFamily})
+        stream.WriteDword(v);
+    stream.WriteString(std::wstring(f.lfFaceName, wcsnlen(f.lfFaceName, MLogFont::kFaceNameUnits)));
+    const MColor c = font ? font->GetColor() : MColor();
+    const double v[5] = {font ? double(font->GetSize()) : 0.0, c.red, c.green, c.blue, c.alpha};
+    stream.WriteDoubles(v, 5);
+}
+
+// False when the record is short: the font then stays as it is. `has` false: no own font.
+bool ReadOwnFont(CorvanCore::UndoStreamIn& stream, bool& has, MFontMillimeters& font)
+{
+    LOGFONTW f{};
+    int32_t longs[5] = {}, bytes[8] = {};
+    std::wstring face;
+    double v[5] = {};
+    if (!TextReadBool(stream, has))
+        return false;
+    for (int32_t& l : longs)
+        if (!TextReadInt(stream, l))
+            return false;
+    for (int32_t& b : bytes)
+        if (!TextReadInt(stream, b))
+            return false;
+    if (!stream.ReadString(face) || !stream.ReadDoubles(v, 5) || !stream.IsOk())
+        return false;
+    f.lfHeight = longs[0];
+    f.lfWidth = longs[1];
+    f.lfEscapement = longs[2];
+    f.lfOrientation = longs[3];
+    f.lfWeight = longs[4];
+    BYTE* fields[8] = {&f.lfItalic,       &f.lfUnderline,     &f.lfStrikeOut, &f.lfCharSet,
+                       &f.lfOutPrecision, &f.lfClipPrecision, &f.lfQuality,   &f.lfPitchAndFamily};
+    for (int i = 0; i < 8; ++i)
+        *fields[i] = BYTE(bytes[i]);
+    MLogFont::SetFaceName(f, face);
+    font.SetLogFont(f);
+    const bool finite = std::isfinite(v[0]) && std::isfinite(v[1]) && std::isfinite(v[2]) &&
+                        std::isfinite(v[3]) && std::isfinite(v[4]);
+    if (finite) {
+        font.SetSize(float(v[0]));
+        font.SetColor(MColor(float(v[1]), float(v[2]), float(v[3]), float(v[4])));
+    }
     return true;
 }
 
@@ -160,6 +216,13 @@ void RPAnnotationText::SaveUndoState(CorvanCore::UndoStreamOut& stream, const Co
     std::memcpy(&bits, &size, sizeof(bits));
     stream.WriteDword(bits);
     stream.WriteDword(t->textColor);
+    // A text dragged on the screen moves its fixed point: undo puts it back.
+    const IMeasurementPoint* fixed = t->GetFixedPoint();
+    TextWriteBool(stream, fixed != nullptr);
+    const MPoint f = fixed ? fixed->GetPoint() : MPoint();
+    const double w[3] = {f.x, f.y, f.z};
+    stream.WriteDoubles(w, 3);
+    WriteOwnFont(stream, t->GetLabelFont());
 }
 
 void RPAnnotationText::LoadUndoState(CorvanCore::UndoStreamIn& stream, const CorvanCore::UndoStateInfo& infos)
@@ -202,6 +265,19 @@ void RPAnnotationText::LoadUndoState(CorvanCore::UndoStreamIn& stream, const Cor
     std::memcpy(&size, &bits, sizeof(size));
     t->SetFontSize(size);
     t->textColor = colour;
+    bool hasFixed = false;
+    double w[3] = {0, 0, 0};
+    if (TextReadBool(stream, hasFixed) && stream.ReadDoubles(w, 3) && stream.IsOk()) {
+        const MPoint fixed(w[0], w[1], w[2]);
+        if (!hasFixed)
+            SetFixedPoint(nullptr);
+        else if (drawing::IsFinite(fixed))
+            SetFixedPoint(&fixed);
+    }
+    bool ownFont = false;
+    MFontMillimeters font = RPParametersAnnotations::Shared().GetDefaultFont();
+    if (ReadOwnFont(stream, ownFont, font))
+        t->SetLabelFont(ownFont ? std::make_unique<MFontMillimeters>(font) : nullptr);
 }
 
 } // namespace Measure

@@ -42,7 +42,7 @@ public:
     void FillMeasureInfo(CorvanCore::MeasureInfo& info) const override;
     const wchar_t* GetTypeName() const override { return L"AnnotationText"; }
     // The anchor, text, alignment, border, extension vector, connection, arrow, angle, font
-    // size and text colour.
+    // size, text colour, the fixed point's place and the own font.
     void SaveUndoState(CorvanCore::UndoStreamOut& stream, const CorvanCore::UndoStateInfo& infos) override;
     void LoadUndoState(CorvanCore::UndoStreamIn& stream, const CorvanCore::UndoStateInfo& infos) override;
 

@@ -1,5 +1,6 @@
 #include "measure/ui/EditMode.h"
 
+#include "measure/items/AnnotationTextItem.h"
 #include "measure/items/NameTagItem.h"
 
 #include "measure/Measurements.h"
@@ -54,8 +55,25 @@ MMouseMeasureEdit::MMouseMeasureEdit(CWnd* owner) : MMouseMeasureFeatures(owner,
 
 MMouseMeasureEdit::~MMouseMeasureEdit() = default;
 
+void MMouseMeasureEdit::BeginMoveStep(POINT at)
+{
+    if (m_moveStep || (at.x == m_pressedAt.x && at.y == m_pressedAt.y))
+        return;
+    m_moveStep = std::make_unique<CorvanCore::UndoableActionScope>(kChangedUndoKind);
+}
+
+void MMouseMeasureEdit::EndMoveStep()
+{
+    if (!m_moveStep)
+        return;
+    m_moveStep->End(true);
+    m_moveStep.reset();
+}
+
 void MMouseMeasureEdit::Reset()
 {
+    // Whatever moved so far stays moved, undoable as one step.
+    EndMoveStep();
     if (m_grabbed)
         if (MAnnotation* drawing = m_grabbed->GetDrawing())
             drawing->SetHandleState(MAnnotation::kNoHandle);
@@ -81,6 +99,7 @@ bool MMouseMeasureEdit::PreviewValid() const
 bool MMouseMeasureEdit::Grab(POINT at)
 {
     Reset();
+    m_pressedAt = at;
     CorvanCore::DataSet* set = DataSet();
     if (!set)
         return false;
@@ -139,11 +158,19 @@ bool MMouseMeasureEdit::Drag(POINT at)
         return true;
     const RPCoordinateSystem view(set->GetViewPoint());
     if (m_grabbed->IsNameTag()) {
+        // A tag's place is worked out again at each drawing and kept by no undo record.
         static_cast<RPAnnotationStlTagName*>(m_grabbed)->MoveTag(at.x, at.y);
         ToolingModes::RefreshOverlays();
         return true;
     }
     if (m_handle == 2 || m_handle == 3) {
+        BeginMoveStep(at);
+        // A text held at a screen point goes where the pointer is; one that hangs on its
+        // anchor keeps its offset from it.
+        if (auto* text = dynamic_cast<RPAnnotationText*>(m_grabbed); text && text->HasFixedPoint()) {
+            const MPoint fixed(double(at.x), double(at.y), 0.0);
+            text->SetFixedPoint(&fixed);
+        }
         drawing->SetHandleState(m_handle);
         drawing->DragLabel(at.x, at.y, view, nullptr);
         ToolingModes::RefreshOverlays();
@@ -178,6 +205,7 @@ bool MMouseMeasureEdit::Drag(POINT at)
 
 void MMouseMeasureEdit::Release(POINT)
 {
+    EndMoveStep();
     CorvanCore::DataSet* set = DataSet();
     IMeasurementFeature* old = OldFeature();
     MAnnotation* drawing = m_grabbed ? m_grabbed->GetDrawing() : nullptr;

@@ -3,8 +3,8 @@
 // selects the measurement or annotation under the pointer and grabs a grip of a selected
 // one; moving with the button held drags the label (grips 2 and 3) or picks the feature at
 // a measured end again (grips 0 and 1), the changed measurement shown as a preview; the
-// release puts the new feature in place of the old one as one undo step. A label drag adds
-// no undo step.
+// release puts the new feature in place of the old one as one undo step. A label or a text
+// dragged somewhere else is one undo step too.
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -12,6 +12,10 @@
 
 #include "measure/ui/FeatureMode.h"
 #include "ui/toolpages/annotation/AnnotationSelection.h"
+
+namespace CorvanCore {
+class UndoableActionScope;
+}
 
 namespace Measure {
 
@@ -42,6 +46,9 @@ private:
     // picked one in its place.
     IMeasurementFeature* OldFeature() const;
     bool PreviewValid() const;
+    // Before the grabbed label first moves: its place before the drag is what undo restores.
+    void BeginMoveStep(POINT at);
+    void EndMoveStep();
 
     RPMeasurement* m_grabbed = nullptr;
     int32_t m_handle = MAnnotation::kNoHandle;
@@ -49,6 +56,9 @@ private:
     // The grabbed distance's extension vectors, so that its label keeps its place while an
     // end is picked again.
     std::array<MPoint, 2> m_vectors{};
+    POINT m_pressedAt{0, 0};
+    // Open from the first move of a grabbed label until the release.
+    std::unique_ptr<CorvanCore::UndoableActionScope> m_moveStep;
 };
 
 // What the selection mode hands its measurement clicks to: the annotation cases (double

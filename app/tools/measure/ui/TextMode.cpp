@@ -1,5 +1,7 @@
 #include "measure/ui/TextMode.h"
 
+#include <cwchar>
+
 #include "common/MColor.h"
 #include "measure/Measurements.h"
 #include "measure/features/CoordinateSystem.h"
@@ -31,6 +33,16 @@ MFontMillimeters TextFontOf(const CDlgAnnotationText& dialog)
     if (dialog.chosenFont.lfFaceName[0] != 0)
         font.SetLogFont(dialog.chosenFont);
     return font;
+}
+
+bool SameFont(const LOGFONTW& a, const LOGFONTW& b)
+{
+    return a.lfHeight == b.lfHeight && a.lfWidth == b.lfWidth && a.lfEscapement == b.lfEscapement &&
+           a.lfOrientation == b.lfOrientation && a.lfWeight == b.lfWeight && a.lfItalic == b.lfItalic &&
+           a.lfUnderline == b.lfUnderline && a.lfStrikeOut == b.lfStrikeOut && a.lfCharSet == b.lfCharSet &&
+           a.lfOutPrecision == b.lfOutPrecision && a.lfClipPrecision == b.lfClipPrecision &&
+           a.lfQuality == b.lfQuality && a.lfPitchAndFamily == b.lfPitchAndFamily &&
+           std::wcsncmp(a.lfFaceName, b.lfFaceName, 32) == 0;
 }
 
 } // namespace
@@ -171,13 +183,14 @@ bool EditAnnotationTextProperties(RPAnnotationText& item, CWnd* owner)
     CDlgAnnotationText dialog(0, true, owner);
     dialog.text = text->GetLabelTemplate();
     dialog.colour = COLORREF(text->textColor);
-    dialog.chosenFont = text->LabelFont().GetLogFont();
-    dialog.fontLocked = true;
+    const LOGFONTW shownFont = text->LabelFont().GetLogFont();
+    dialog.chosenFont = shownFont;
     const int answer =
         MMouseMeasureAnnotationText::DialogRunner() ? MMouseMeasureAnnotationText::DialogRunner()(dialog)
                                                      : int(dialog.DoModal());
+    const bool fontChanged = !SameFont(dialog.chosenFont, shownFont);
     if (answer != IDOK || dialog.text.empty() ||
-        (dialog.text == text->GetLabelTemplate() && uint32_t(dialog.colour) == text->textColor))
+        (dialog.text == text->GetLabelTemplate() && uint32_t(dialog.colour) == text->textColor && !fontChanged))
         return false;
     CorvanCore::MeasureInfo info;
     {
@@ -185,6 +198,12 @@ bool EditAnnotationTextProperties(RPAnnotationText& item, CWnd* owner)
         CorvanCore::RegisterUndoableAction(kEditUndoKind, scope);
         item.SetText(dialog.text);
         text->textColor = uint32_t(dialog.colour);
+        if (fontChanged) {
+            // The face and style change; the size in millimetres stays the text's.
+            MFontMillimeters font = text->LabelFont();
+            font.SetLogFont(dialog.chosenFont);
+            item.SetOwnFont(font);
+        }
         item.FillMeasureInfo(info);
         scope.End(true);
     }

@@ -41,8 +41,8 @@ private:
 
 class RPAnnotationText;
 
-// The properties of an existing text in dialog 1137: its text and colour change, its font
-// is shown. OK with a change is one undo step; true then.
+// The properties of an existing text in dialog 1137: its text, colour and font change. OK
+// with a change is one undo step; true then.
 bool EditAnnotationTextProperties(RPAnnotationText& item, CWnd* owner);
 
 // Mode 32 in the mouse-mode factory, and the editor a double click on a text opens.

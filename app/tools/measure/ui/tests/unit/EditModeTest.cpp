@@ -1,5 +1,5 @@
 // Measurements edited in the selection mode over the squares scene: clicks on labels select
-// (Shift toggles), a dragged label moves without an undo step, a dragged end picks its
+// (Shift toggles), a dragged label or text moves as one undo step, a dragged end picks its
 // feature again and the release changes the measurement as one undo step.
 #include <gtest/gtest.h>
 
@@ -93,7 +93,7 @@ TEST_F(EditMode, LabelClicksSelectAndShiftTogglesOnlyTheClickedOne)
     Measure::SetMeasurementsShown(&db, true);
 }
 
-TEST_F(EditMode, ADraggedLabelMovesWithoutAnUndoStep)
+TEST_F(EditMode, ADraggedLabelMovesAsOneUndoStep)
 {
     RPMeasurement* a = MeasureBetween(kLowLeft, kLowRight, {150, 240});
     const POINT label = Grip(*a, 2);
@@ -101,17 +101,68 @@ TEST_F(EditMode, ADraggedLabelMovesWithoutAnUndoStep)
     EXPECT_FALSE(selection.DragTo({150, 260}, identity)) << "nothing grabbed: the band runs";
     selection.Release({150, 260});
 
+    // Pressed and let go in place: selected, nothing moved, no step.
+    ASSERT_TRUE(selection.Press(false, label, identity));
+    EXPECT_TRUE(selection.DragTo(label, identity));
+    selection.Release(label);
+    EXPECT_EQ(Kinds(), std::vector<int32_t>{MMouseMeasureDistance::kUndoKind});
+
     ASSERT_TRUE(selection.Press(false, label, identity));
     EXPECT_EQ(selection.Editor().GetHandle(), 2);
     const MPoint before = a->GetDistance()->GetExtensionVectorFrom();
+    EXPECT_TRUE(selection.DragTo({label.x, label.y + 10}, identity));
     EXPECT_TRUE(selection.DragTo({label.x, label.y + 30}, identity));
     selection.Release({label.x, label.y + 30});
     const MPoint after = a->GetDistance()->GetExtensionVectorFrom();
     EXPECT_GT(std::abs(after.y - before.y) + std::abs(after.x - before.x), 10.0);
     EXPECT_DOUBLE_EQ(Length(*a), 100.0);
-    EXPECT_EQ(Kinds(), std::vector<int32_t>{MMouseMeasureDistance::kUndoKind});
+    EXPECT_EQ(Kinds(), (std::vector<int32_t>{MMouseMeasureDistance::kUndoKind, 151})) << "one step for the drag";
     EXPECT_EQ(a->GetDrawing()->GetHandleState(), Measure::MAnnotation::kNoHandle);
     EXPECT_EQ(selection.Editor().GetGrabbed(), nullptr);
+
+    ASSERT_TRUE(operations.Undo());
+    const MPoint undone = a->GetDistance()->GetExtensionVectorFrom();
+    EXPECT_NEAR(undone.x, before.x, 1e-9);
+    EXPECT_NEAR(undone.y, before.y, 1e-9);
+    EXPECT_NEAR(undone.z, before.z, 1e-9);
+    EXPECT_EQ(view.Items<RPMeasurement>().size(), 1u) << "the measurement itself stays";
+}
+
+// A text held at a screen point goes where its label is dragged; undo puts it back. A text
+// that hangs on its anchor keeps following it at the dragged offset.
+TEST_F(EditMode, ADraggedTextMovesAsOneUndoStep)
+{
+    CorvanCore::DataSet& set = *db.GetMainDataSet();
+    auto* anchor = new Measure::RPMeasurementPoint(MPoint(0, 0, 0));
+    db.MoveItemToDataSet(&set, anchor, false);
+    auto* text = new Measure::RPAnnotationText();
+    text->CreateTextObject(anchor);
+    text->SetText(L"note");
+    const MPoint fixedAt(60, 250, 0);
+    text->SetFixedPoint(&fixedAt);
+    db.MoveItemToDataSet(&set, text, false);
+
+    const POINT onText{60, 250};
+    ASSERT_TRUE(selection.Press(false, onText, identity));
+    ASSERT_EQ(selection.Editor().GetGrabbed(), text);
+    EXPECT_TRUE(selection.DragTo({90, 240}, identity));
+    EXPECT_TRUE(selection.DragTo({120, 230}, identity));
+    selection.Release({120, 230});
+    ASSERT_TRUE(text->HasFixedPoint());
+    const auto* fixed = dynamic_cast<const Measure::IPoint*>(text->GetFixedPointItem());
+    ASSERT_NE(fixed, nullptr);
+    EXPECT_EQ(fixed->GetPoint().x, 120);
+    EXPECT_EQ(fixed->GetPoint().y, 230);
+    EXPECT_EQ(Measure::TextAnnotationAt(set, 120, 230), text);
+    EXPECT_EQ(Measure::TextAnnotationAt(set, 60, 250), nullptr) << "it left its old place";
+    EXPECT_EQ(Kinds(), std::vector<int32_t>{151});
+
+    ASSERT_TRUE(operations.Undo());
+    fixed = dynamic_cast<const Measure::IPoint*>(text->GetFixedPointItem());
+    ASSERT_NE(fixed, nullptr);
+    EXPECT_EQ(fixed->GetPoint().x, 60);
+    EXPECT_EQ(fixed->GetPoint().y, 250);
+    EXPECT_EQ(Measure::TextAnnotationAt(set, 60, 250), text);
 }
 
 TEST_F(EditMode, ADraggedEndPicksItsFeatureAgainAndTheReleaseIsOneStep)

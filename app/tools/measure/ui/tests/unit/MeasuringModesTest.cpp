@@ -326,13 +326,18 @@ TEST_F(TextMode, TheDoubleClickedTextIsEditedInOneUndoStep)
 
     std::wstring shown;
     uint32_t shownColour = 0;
-    bool locked = false;
+    bool locked = true;
+    std::wstring face;
     Measure::MMouseMeasureAnnotationText::DialogRunner() = [&](Measure::CDlgAnnotationText& dialog) {
         shown = dialog.text;
         shownColour = uint32_t(dialog.colour);
         locked = dialog.fontLocked;
         dialog.text = typed;
         dialog.colour = 0x00445566;
+        if (!face.empty()) {
+            MLogFont::SetFaceName(dialog.chosenFont, face);
+            dialog.chosenFont.lfWeight = 700;
+        }
         return answer;
     };
     const size_t steps = Kinds().size();
@@ -346,7 +351,7 @@ TEST_F(TextMode, TheDoubleClickedTextIsEditedInOneUndoStep)
     EXPECT_TRUE(Measure::AnnotationPropertiesEditor()(*text, nullptr));
     EXPECT_EQ(shown, L"note");
     EXPECT_EQ(shownColour, 0x00112233u);
-    EXPECT_TRUE(locked);
+    EXPECT_FALSE(locked) << "the font can be chosen";
     EXPECT_EQ(text->GetText()->GetLabelTemplate(), L"edited");
     EXPECT_EQ(text->GetText()->textColor, 0x00445566u);
     ASSERT_FALSE(Kinds().empty());
@@ -355,7 +360,24 @@ TEST_F(TextMode, TheDoubleClickedTextIsEditedInOneUndoStep)
     EXPECT_EQ(text->GetText()->GetLabelTemplate(), L"note");
     EXPECT_EQ(text->GetText()->textColor, 0x00112233u);
 
+    // Only the font chosen anew: one step, and undo gives the text its old face and weight.
+    const LOGFONTW oldFont = text->GetText()->LabelFont().GetLogFont();
+    text->GetText()->textColor = 0x00445566;
+    typed = L"note";
+    face = L"Courier New";
+    const size_t beforeFont = Kinds().size();
+    EXPECT_TRUE(Measure::AnnotationPropertiesEditor()(*text, nullptr));
+    EXPECT_EQ(Kinds().size(), beforeFont + 1);
+    EXPECT_EQ(std::wstring(text->GetText()->LabelFont().GetLogFont().lfFaceName), L"Courier New");
+    EXPECT_EQ(text->GetText()->LabelFont().GetLogFont().lfWeight, 700);
+    EXPECT_EQ(text->GetText()->GetLabelTemplate(), L"note");
+    ASSERT_TRUE(operations.Undo());
+    EXPECT_EQ(std::wstring(text->GetText()->LabelFont().GetLogFont().lfFaceName), std::wstring(oldFont.lfFaceName));
+    EXPECT_EQ(text->GetText()->LabelFont().GetLogFont().lfWeight, oldFont.lfWeight);
+    face.clear();
+
     // Cancel, an empty text and OK on what is there change nothing.
+    text->GetText()->textColor = 0x00112233;
     const size_t before = Kinds().size();
     answer = IDCANCEL;
     EXPECT_FALSE(Measure::AnnotationPropertiesEditor()(*text, nullptr));
