@@ -7,6 +7,7 @@
 #include "document/parts/OperationImport.h"
 #include "document/project/DocumentProjects.h"
 #include "document/parts/PartSaving.h"
+#include "machines/editions/pages/JewelleryExport.h"
 #include "machines/editions/pages/JewelleryJobs.h"
 #include "machines/editions/pages/KyvernModule.h"
 #include "machines/editions/pages/PageServices.h"
@@ -161,15 +162,13 @@ bool MainCommandEnabled(MainCommand command, std::size_t parts, std::size_t sele
     case MainCommand::PositionEditPart:
     case MainCommand::ReductionState:
     case MainCommand::SmoothState:
+    case MainCommand::Export:
         return selectedParts > 0;
     case MainCommand::NewProject:
         return true;
     case MainCommand::SaveAndUnload:
     case MainCommand::KyvernSaveAndUnload:
         return parts > 0 && activeModule != kModuleWithoutSaveAndUnload;
-    // The printer software the export hands the platform to is not in this program.
-    case MainCommand::Export:
-        return false;
     }
     return false;
 }
@@ -261,7 +260,7 @@ void CDlgCorvanLiteBaseImpl::SetupButtons()
         if (!button.m_hWnd)
             continue;
         button.SetWindowText(LoadResourceText(m_table[i].text).c_str());
-        button.SetToolTipId(m_table[i].command == MainCommand::Export ? kExportUnavailableText : m_table[i].text);
+        button.SetToolTipId(m_table[i].text);
         GivePicture(button, m_table[i].imageList, m_table[i].image, m_iconSize);
         const RECT& place = layout.places[i];
         button.MoveWindow(place.left, place.top, place.right - place.left, place.bottom - place.top);
@@ -423,6 +422,8 @@ void CDlgCorvanLiteBaseImpl::RunCommand(MainCommand command)
         KyvernModule::Instance().SaveAndUnload();
         break;
     case MainCommand::Export:
+        RunJewelleryExportDialog(AfxGetMainWnd());
+        CorvanCore::RedrawAllViews();
         break;
     }
     UpdateButtons();

@@ -73,6 +73,7 @@ struct MainTableLayout {
 };
 MainTableLayout LayOutTableButtons(const RECT* placeholder, std::size_t count);
 
+// What the jewellery export says when only the printer software was asked for.
 inline constexpr unsigned kExportUnavailableText = 40846;
 
 // The Kyvern main window's title: the product's (without trailing blanks), then the active

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "../../../model/scene/tests/SceneTestSupport.h"
+#include "machines/editions/pages/JewelleryExport.h"
 #include "machines/editions/pages/JewelleryJobs.h"
 #include "machines/editions/pages/MainDialogs.h"
 #include "model/scene/core/Application.h"
@@ -56,8 +57,8 @@ TEST(MainDialogs, ButtonsFollowThePartsOfTheActiveDataSet)
         {MainCommand::SaveAndUnload, false, 1, 0, true},
         {MainCommand::SmoothState, true, 3, 0, false},
         {MainCommand::ReductionState, true, 3, 1, true},
-        // Not in this program: greyed whatever the parts.
-        {MainCommand::Export, true, 3, 3, false},
+        {MainCommand::Export, true, 3, 0, false},
+        {MainCommand::Export, true, 3, 1, true},
         {MainCommand::KyvernSaveAndUnload, false, 0, 0, false},
         {MainCommand::KyvernSaveAndUnload, false, 3, 0, true},
         // A new project starts afresh also from an empty platform.
@@ -140,4 +141,40 @@ TEST(JewelleryJobs, OnlyAChangedPartAsksWhetherToSave)
     EXPECT_EQ(AskSaveJewelleryChanges(), IDCANCEL);
     hvn::win::Prompter::ClearScript();
     EXPECT_EQ(hvn::win::Prompter::Log().size(), 1u);
+}
+
+TEST(JewelleryExport, ThicknessesAndTheirConfigurationFiles)
+{
+    const std::vector<std::wstring> texts = LayerThicknessTexts();
+    ASSERT_EQ(texts.size(), 6u);
+    EXPECT_EQ(texts[0], L"");
+    EXPECT_EQ(texts[1], L"0.012700");
+    EXPECT_EQ(texts[5], L"0.076200");
+    EXPECT_EQ(BuiltInConfigurationFile(L"C:\\Corvan\\", L"0.012700"), L"C:\\Corvan\\tallowby\\m012700.tcf");
+}
+
+TEST(JewelleryExport, ControlsFollowTheChoices)
+{
+    // Without the printer software only the job file can be saved.
+    ExportChoices none;
+    none.hasJobPath = true;
+    ExportEnabling e = EnablingFor(none);
+    EXPECT_TRUE(e.jobFile && e.ok);
+    EXPECT_FALSE(e.options || e.thickness || e.ownConfiguration || e.sliceFile || e.configurationFile);
+    none.saveJob = false;
+    EXPECT_FALSE(EnablingFor(none).ok) << "nothing left to do";
+
+    ExportChoices slices;
+    slices.saveJob = false;
+    slices.programFound = true;
+    slices.option = 1;
+    e = EnablingFor(slices);
+    EXPECT_TRUE(e.options && e.thickness && e.thirdCheck);
+    EXPECT_FALSE(e.ownConfiguration) << "no thickness chosen";
+    EXPECT_FALSE(e.ok) << "no configuration or slice file";
+    slices.thickness = 2;
+    slices.hasConfigurationFile = slices.hasSlicePath = true;
+    e = EnablingFor(slices);
+    EXPECT_TRUE(e.ownConfiguration && e.sliceFile && e.ok);
+    EXPECT_FALSE(e.configurationFile) << "own configuration not ticked";
 }

@@ -59,18 +59,17 @@ std::string LightProgramFolder(const testsupport::TempFolder& folder, const std:
     return folder.Path();
 }
 
-HWND ShownWindowTitled(const std::wstring& title)
+// The first shown top-level window that matches.
+HWND ShownWindowWhere(const std::function<bool(HWND)>& match)
 {
     struct Search {
-        std::wstring title;
+        const std::function<bool(HWND)>& match;
         HWND found = nullptr;
-    } search{title};
+    } search{match};
     EnumWindows(
         [](HWND w, LPARAM l) -> BOOL {
             auto* s = reinterpret_cast<Search*>(l);
-            wchar_t text[128]{};
-            GetWindowTextW(w, text, 128);
-            if (s->title == text && IsWindowVisible(w) && AppScreenHarness::Mapped(w)) {
+            if (IsWindowVisible(w) && AppScreenHarness::Mapped(w) && s->match(w)) {
                 s->found = w;
                 return FALSE;
             }
@@ -80,25 +79,33 @@ HWND ShownWindowTitled(const std::wstring& title)
     return search.found;
 }
 
+std::wstring WindowText(HWND w)
+{
+    wchar_t text[256]{};
+    GetWindowTextW(w, text, 256);
+    return text;
+}
+
+HWND ShownWindowTitled(const std::wstring& title)
+{
+    return ShownWindowWhere([&](HWND w) { return WindowText(w) == title; });
+}
+
 // An edition's main window: the shown window with the button (the light and Kyvern ones
 // have the import button).
 HWND ShownMainWindow(int button = kImportButton)
 {
-    struct Search {
-        int button;
-        HWND found = nullptr;
-    } search{button};
-    EnumWindows(
-        [](HWND w, LPARAM l) -> BOOL {
-            auto* s = reinterpret_cast<Search*>(l);
-            if (GetDlgItem(w, s->button) && IsWindowVisible(w) && AppScreenHarness::Mapped(w)) {
-                s->found = w;
-                return FALSE;
-            }
-            return TRUE;
-        },
-        LPARAM(&search));
-    return search.found;
+    return ShownWindowWhere([&](HWND w) { return GetDlgItem(w, button) != nullptr; });
+}
+
+// A question on the screen whose text begins so.
+HWND ShownQuestion(const std::wstring& begins)
+{
+    constexpr int kQuestionText = 0xFFFF;
+    return ShownWindowWhere([&](HWND w) {
+        HWND label = GetDlgItem(w, kQuestionText);
+        return label && WindowText(label).rfind(begins, 0) == 0;
+    });
 }
 
 // A shown control of the id somewhere below the window.
@@ -141,13 +148,6 @@ void TypeOver(HWND edit, const std::string& text)
         AppScreenHarness::Key(0xff08); // BackSpace
     for (char c : text)
         AppScreenHarness::Key(static_cast<unsigned char>(c));
-}
-
-std::wstring WindowText(HWND w)
-{
-    wchar_t text[64]{};
-    GetWindowTextW(w, text, 64);
-    return text;
 }
 
 int SelectedItem(HWND list)
@@ -501,11 +501,12 @@ TEST(FrontEndScreen, SaveAndUnloadExportsThePlatformAndUnloadsThePartsAdded)
     EXPECT_EQ(stuck, "");
 }
 
-// The jewellery main window's New Project: the changed platform is saved as the job the
+// The jewellery main window's Export saves the job where the person says (the printer
+// software is not on this computer); New Project saves the changed platform as the job the
 // person names, then every part goes and the front end starts afresh.
-TEST(FrontEndScreen, TheJewelleryNewProjectSavesTheJobAndStartsAfresh)
+TEST(FrontEndScreen, TheJewelleryExportAndNewProjectSaveTheJob)
 {
-    constexpr int kNewProjectButton = 6534, kExportButton = 6565;
+    constexpr int kNewProjectButton = 6534, kExportButton = 6565, kJobPathEdit = 6542, kOptionSlice = 6556;
     testsupport::TempFolder program{"corvan-jewelry-"};
     AppScreenHarness run;
     ASSERT_EQ(StartLightWithCube(run, program, "Corvan Jewelry"), "");
@@ -515,13 +516,34 @@ TEST(FrontEndScreen, TheJewelleryNewProjectSavesTheJobAndStartsAfresh)
         return CorvanCore::DataSet::CountParts(database->GetActiveDataSet(), false);
     };
 
-    HWND main = nullptr;
+    const std::filesystem::path exported = std::filesystem::path(run.Folder()) / "exported" / "first.cjp";
+    HWND main = nullptr, box = nullptr, exportDialog = nullptr, jobPath = nullptr;
     const std::string stuck = run.Run({
         {"the jewellery main window shown", [&] { return (main = ShownMainWindow(kNewProjectButton)) != nullptr; },
          [&] {
              EXPECT_EQ(platformParts(), 1u);
+             EXPECT_TRUE(Enabled(GetDlgItem(main, kExportButton))) << "the part is selected";
+             ClickControl(GetDlgItem(main, kExportButton));
+         }},
+        // No printer software on this computer: it says so, and the job can still be saved.
+        {"the missing printer software told", [&] { return (box = ShownQuestion(L"Formsmith")) != nullptr; },
+         [&] { ClickControl(GetDlgItem(box, IDOK)); }},
+        {"the export dialog shown",
+         [&] {
+             exportDialog = ShownWindowTitled(L"Export");
+             return exportDialog && (jobPath = ShownChild(exportDialog, kJobPathEdit)) != nullptr;
+         },
+         [&] {
+             EXPECT_FALSE(Enabled(ShownChild(exportDialog, kOptionSlice))) << "the printer software's choices";
+             SetWindowTextW(jobPath, exported.wstring().c_str());
+             ClickControl(GetDlgItem(exportDialog, kApply));
+         }},
+        {"the job exported", [&] { return !IsWindow(exportDialog); },
+         [&] {
+             std::error_code ec;
+             EXPECT_GT(std::filesystem::file_size(exported, ec), 0u) << "the job file";
+             EXPECT_EQ(platformParts(), 1u) << "the export keeps the parts";
              EXPECT_TRUE(Enabled(GetDlgItem(main, kNewProjectButton)));
-             EXPECT_FALSE(Enabled(GetDlgItem(main, kExportButton))) << "no printer software to export to";
              for (CorvanCore::Part* p : CorvanCore::DataSetQuery<CorvanCore::Part>(database->GetActiveDataSet()))
                  p->GetOriginalFileInfo()->SetSyncState(true);
              // Yes to saving, then the job's name typed without its extension.
