@@ -384,6 +384,12 @@ TEST(FrontEndScreen, TheMainWindowsButtonsOpenTheContainersAndTheOffsetPageIsOne
     const std::string stuck = run.Run({
         {"the main window shown at the start", [&] { return (main = ShownMainWindow()) != nullptr; },
          [&] {
+             // No placement recorded yet: beside the view at the main window's top left, not
+             // over the middle of the view.
+             POINT corner{16, 96};
+             ClientToScreen(run.FrameWindow(), &corner);
+             EXPECT_EQ(AppScreenHarness::ScreenRect(main).left, corner.x);
+             EXPECT_EQ(AppScreenHarness::ScreenRect(main).top, corner.y);
              for (int id : {kImportButton, kToolsButton, kRepairButton, kSaveButton, kPlatformButton}) {
                  HWND button = GetDlgItem(main, id);
                  EXPECT_TRUE(button && IsWindowVisible(button)) << id;
