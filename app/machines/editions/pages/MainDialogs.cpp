@@ -547,12 +547,15 @@ void CDlgCorvanKyvernMain::FollowMachine()
     auto* frame = dynamic_cast<CFrameWnd*>(AfxGetMainWnd());
     if (!frame || !frame->m_hWnd)
         return;
-    // The product's title is what the main window was given before a machine was named.
-    if (m_productTitle.empty() || m_titledFrame != frame->m_hWnd) {
-        m_productTitle = frame->m_strTitle.GetString();
-        m_titledFrame = frame->m_hWnd;
+    // The product's title is what the main window had before a machine was first named; the
+    // window made again for the next visit must not take the named one for it.
+    static HWND titledFrame = nullptr;
+    static std::wstring productTitle;
+    if (titledFrame != frame->m_hWnd) {
+        titledFrame = frame->m_hWnd;
+        productTitle = frame->m_strTitle.GetString();
     }
-    frame->m_strTitle = KyvernFrameTitle(m_productTitle, machine).c_str();
+    frame->m_strTitle = KyvernFrameTitle(productTitle, machine).c_str();
     frame->OnUpdateFrameTitle(TRUE);
 }
 

@@ -173,8 +173,6 @@ private:
     void FollowMachine();
     bool m_titled = false;
     std::wstring m_machineShown;
-    std::wstring m_productTitle;
-    HWND m_titledFrame = nullptr;
 };
 
 class CDlgCorvanJewelryMain final : public CDlgCorvanLiteBaseImpl {

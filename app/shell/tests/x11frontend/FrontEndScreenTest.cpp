@@ -700,6 +700,7 @@ TEST(FrontEndScreen, TheKyvernTrayContainerShowsItsPagesAndAppliesASurfaceQualit
              const RECT back = AppScreenHarness::ScreenRect(main);
              EXPECT_EQ(back.left, moved.left);
              EXPECT_EQ(back.top, moved.top);
+             EXPECT_EQ(FrameTitle(), L"Corvan Kyvern - Second Tray") << "named once";
              stepsBefore = app_screen::UndoSteps();
              hvn::win::Prompter::ScriptSteps({hvn::win::PromptStep{IDOK, nullptr, project.wstring()}});
              ClickControl(GetDlgItem(main, kSaveButton));
