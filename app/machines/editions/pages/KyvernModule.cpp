@@ -368,4 +368,12 @@ void KyvernModule::ColourPartsFixed(const std::vector<CorvanCore::Part*>& parts,
     ColourParts(parts, withCopies, true, packed);
 }
 
+bool KyvernModule::SaveAndUnload()
+{
+    CCorvanDoc* document = CCorvanDoc::GetCurrent();
+    if (!document || !document->SaveProject())
+        return false;
+    return UnloadEveryActivePart();
+}
+
 } // namespace Corvan::Editions

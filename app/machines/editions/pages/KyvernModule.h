@@ -96,6 +96,11 @@ public:
     // In the colour of parts the job manager could not take.
     void ColourPartsFixed(const std::vector<CorvanCore::Part*>& parts, bool withCopies);
 
+    // Saves the project, then every part of the active data set leaves as one unload step;
+    // nothing is unloaded when the project was not saved (the person cancelled, or the
+    // writing failed and said so). True when the parts went.
+    bool SaveAndUnload();
+
 private:
     void ContainerClosed(ContainerStateDialog* dialog);
     void BackToMain();

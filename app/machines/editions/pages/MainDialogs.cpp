@@ -5,8 +5,12 @@
 #include "common/strings/LoadResourceText.h"
 #include "document/CorvanDoc.h"
 #include "document/parts/OperationImport.h"
+#include "document/project/DocumentProjects.h"
 #include "document/parts/PartSaving.h"
+#include "machines/editions/pages/JewelleryExport.h"
+#include "machines/editions/pages/JewelleryJobs.h"
 #include "machines/editions/pages/KyvernModule.h"
+#include "machines/editions/pages/PageServices.h"
 #include "model/operations/manager/OperationManager.h"
 #include "model/operations/parts/OperationUnloadPart.h"
 #include "model/operations/parts/PartCollection.h"
@@ -15,6 +19,8 @@
 #include "model/scene/parts/Part.h"
 #include "model/scene/parts/UniquePart.h"
 #include "platform/mfc/CWinApp.h"
+#include "ui/preferences/CPreferencesRP.h"
+#include "ui/preferences/GeneralChapters.h"
 
 namespace Corvan::Editions {
 
@@ -52,6 +58,19 @@ void SendToMainWindow(unsigned command)
 {
     if (CWnd* frame = AfxGetMainWnd(); frame && frame->m_hWnd)
         frame->SendMessage(WM_COMMAND, WPARAM(command), 0);
+}
+
+PreferenceText* JewelleryProjectFolder()
+{
+    CPreferencesRP* preferences = CPreferencesRP::GetInstance();
+    CPreferencesRPGeneral* general = preferences ? preferences->GetGeneral() : nullptr;
+    return general && general->workingFolders ? general->workingFolders->jewelryProjectFolder : nullptr;
+}
+
+int ActiveModule()
+{
+    const auto& module = GetProjectPathHooks().activeModule;
+    return module ? module() : 0;
 }
 
 void Run(std::unique_ptr<CorvanCore::IOperation> operation)
@@ -127,7 +146,8 @@ MainTableLayout LayOutTableButtons(const RECT* placeholder, std::size_t count)
     return layout;
 }
 
-bool MainCommandEnabled(MainCommand command, std::size_t parts, std::size_t selectedParts, bool jewelleryLine)
+bool MainCommandEnabled(MainCommand command, std::size_t parts, std::size_t selectedParts, bool jewelleryLine,
+    int activeModule)
 {
     switch (command) {
     case MainCommand::ImportParts:
@@ -142,15 +162,13 @@ bool MainCommandEnabled(MainCommand command, std::size_t parts, std::size_t sele
     case MainCommand::PositionEditPart:
     case MainCommand::ReductionState:
     case MainCommand::SmoothState:
-        return selectedParts > 0;
-    case MainCommand::SaveAndUnload:
-        return parts > 0;
-    // The job files, the jewellery export and the Kyvern module's save and unload are not in
-    // this program.
-    case MainCommand::NewProject:
     case MainCommand::Export:
+        return selectedParts > 0;
+    case MainCommand::NewProject:
+        return true;
+    case MainCommand::SaveAndUnload:
     case MainCommand::KyvernSaveAndUnload:
-        return false;
+        return parts > 0 && activeModule != kModuleWithoutSaveAndUnload;
     }
     return false;
 }
@@ -163,6 +181,19 @@ CDlgCorvanLiteBase::CDlgCorvanLiteBase(unsigned dialogTemplate, GuiStateMachine&
 BOOL CDlgCorvanLiteBase::Create()
 {
     return CDialogCorvan::Create(m_template, AfxGetMainWnd());
+}
+
+void CDlgCorvanLiteBase::PlaceForShowing()
+{
+    m_is_placed = false;
+    if (CXPDialogManager::GetInstance()->GetDialogInfo(GetDialogId()))
+        return; // the first show applies the record
+    if (CWnd* frame = AfxGetMainWnd(); frame && frame->m_hWnd) {
+        POINT corner{16, 96};
+        frame->ClientToScreen(&corner);
+        SetWindowPos(nullptr, corner.x, corner.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    m_is_placed = true;
 }
 
 CDlgCorvanLiteBaseImpl::CDlgCorvanLiteBaseImpl(unsigned dialogTemplate, GuiStateMachine& machine, CWnd* parent,
@@ -264,12 +295,13 @@ void CDlgCorvanLiteBaseImpl::UpdateButtons()
     const std::vector<CorvanCore::Part*> parts = ActiveParts();
     const std::size_t selected = SelectedCount(parts);
     const bool jewellery = JewelleryLine();
+    const int module = ActiveModule();
     for (const MainFixedButton& fixed : m_fixed)
         if (CToolButtonBitmap* button = ButtonOf(fixed.command); button && button->m_hWnd)
-            button->EnableWindow(MainCommandEnabled(fixed.command, parts.size(), selected, jewellery));
+            button->EnableWindow(MainCommandEnabled(fixed.command, parts.size(), selected, jewellery, module));
     for (const MainTableButton& entry : m_table)
         if (CToolButtonBitmap* button = ButtonOf(entry.command); button && button->m_hWnd)
-            button->EnableWindow(MainCommandEnabled(entry.command, parts.size(), selected, jewellery));
+            button->EnableWindow(MainCommandEnabled(entry.command, parts.size(), selected, jewellery, module));
 }
 
 void CDlgCorvanLiteBaseImpl::StartListening()
@@ -345,7 +377,7 @@ void CDlgCorvanLiteBaseImpl::RunCommand(MainCommand command)
     const std::vector<CorvanCore::Part*> parts = ActiveParts();
     const std::size_t selected = SelectedCount(parts);
     // A button pressed just before the model changed may still look enabled.
-    if (!MainCommandEnabled(command, parts.size(), selected, JewelleryLine()))
+    if (!MainCommandEnabled(command, parts.size(), selected, JewelleryLine(), ActiveModule()))
         return;
     switch (command) {
     case MainCommand::ImportParts:
@@ -384,8 +416,14 @@ void CDlgCorvanLiteBaseImpl::RunCommand(MainCommand command)
             ShowWindow(SW_HIDE);
         break;
     case MainCommand::NewProject:
-    case MainCommand::Export:
+        NewProject();
+        break;
     case MainCommand::KyvernSaveAndUnload:
+        KyvernModule::Instance().SaveAndUnload();
+        break;
+    case MainCommand::Export:
+        RunJewelleryExportDialog(AfxGetMainWnd());
+        CorvanCore::RedrawAllViews();
         break;
     }
     UpdateButtons();
@@ -435,6 +473,41 @@ void CDlgCorvanLiteBaseImpl::SaveAndUnload()
     CorvanCore::RedrawAllViews();
 }
 
+void CDlgCorvanLiteBaseImpl::NewProject()
+{
+    const int answer = AskSaveJewelleryChanges();
+    if (answer == IDCANCEL)
+        return;
+    if (answer == IDYES) {
+        PreferenceText* remembered = JewelleryProjectFolder();
+        std::wstring folder = remembered ? remembered->GetValue() : std::wstring();
+        if (!folder.empty())
+            folder += L'\\';
+        std::wstring path = folder + (CurrentJobFileName().empty() ? DefaultJobFileName() : CurrentJobFileName());
+        if (!ChooseJewelleryJobFile(folder, this, path))
+            return;
+        if (remembered) {
+            std::wstring chosen = FolderOfPath(path);
+            if (chosen.size() > 1)
+                chosen.pop_back();
+            remembered->SetValue(chosen);
+        }
+        if (!SaveJewelleryJob(path, folder))
+            return;
+    }
+    if (!UnloadEveryActivePart())
+        return;
+    CurrentJobFileName().clear();
+    Machine().Start();
+}
+
+std::wstring KyvernFrameTitle(std::wstring product, const std::wstring& machine)
+{
+    while (!product.empty() && product.back() == L' ')
+        product.pop_back();
+    return machine.empty() ? product : product + L" - " + machine;
+}
+
 CDlgCorvanLiteMain::CDlgCorvanLiteMain(GuiStateMachine& machine, CWnd* parent)
     : CDlgCorvanLiteBaseImpl(kLightMainTemplate, machine, parent, LightMainButtons(), {}, kFixedIconSize)
 {
@@ -453,6 +526,37 @@ void CDlgCorvanLiteMain::OnModelChanged(INotification* notification)
 CDlgCorvanKyvernMain::CDlgCorvanKyvernMain(GuiStateMachine& machine, CWnd* parent)
     : CDlgCorvanLiteBaseImpl(kKyvernMainTemplate, machine, parent, KyvernMainButtons(), {}, kFixedIconSize)
 {
+}
+
+BOOL CDlgCorvanKyvernMain::OnInitDialog()
+{
+    const BOOL result = CDlgCorvanLiteBaseImpl::OnInitDialog();
+    FollowMachine();
+    return result;
+}
+
+void CDlgCorvanKyvernMain::FollowMachine()
+{
+    const std::wstring machine = KyvernMachineName();
+    if (m_titled && machine == m_machineShown)
+        return;
+    m_titled = true;
+    m_machineShown = machine;
+    if (!machine.empty())
+        KyvernModule::Instance().CorrectMachine();
+    auto* frame = dynamic_cast<CFrameWnd*>(AfxGetMainWnd());
+    if (!frame || !frame->m_hWnd)
+        return;
+    // The product's title is what the main window had before a machine was first named; the
+    // window made again for the next visit must not take the named one for it.
+    static HWND titledFrame = nullptr;
+    static std::wstring productTitle;
+    if (titledFrame != frame->m_hWnd) {
+        titledFrame = frame->m_hWnd;
+        productTitle = frame->m_strTitle.GetString();
+    }
+    frame->m_strTitle = KyvernFrameTitle(productTitle, machine).c_str();
+    frame->OnUpdateFrameTitle(TRUE);
 }
 
 CDlgCorvanJewelryMain::CDlgCorvanJewelryMain(GuiStateMachine& machine, CWnd* parent)
@@ -495,12 +599,7 @@ void MainStateDialog::CreateWindowModeless()
 {
     if (!m_dialog || HasWindow() || !m_dialog->Create())
         return;
-    // Beside the view: the top left corner of the main window's client area.
-    if (CWnd* frame = AfxGetMainWnd(); frame && frame->m_hWnd) {
-        POINT corner{16, 96};
-        frame->ClientToScreen(&corner);
-        m_dialog->SetWindowPos(nullptr, corner.x, corner.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-    }
+    m_dialog->PlaceForShowing();
 }
 
 void MainStateDialog::ShowWindow()

@@ -6,6 +6,7 @@
 // of a table one below the other and grows to hold them. The buttons follow the parts.
 #include <cstddef>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "machines/editions/states/GuiStateMachine.h"
@@ -72,9 +73,19 @@ struct MainTableLayout {
 };
 MainTableLayout LayOutTableButtons(const RECT* placeholder, std::size_t count);
 
-// Whether a command can run with the active data set's parts; the commands whose work is
-// not in this program stay disabled.
-bool MainCommandEnabled(MainCommand command, std::size_t parts, std::size_t selectedParts, bool jewelleryLine);
+// What the jewellery export says when only the printer software was asked for.
+inline constexpr unsigned kExportUnavailableText = 40846;
+
+// The Kyvern main window's title: the product's (without trailing blanks), then the active
+// machine's name.
+std::wstring KyvernFrameTitle(std::wstring product, const std::wstring& machine);
+
+// Whether a command can run with the active data set's parts while the application's module
+// is the one given; the commands whose work is not in this program stay disabled.
+// Save and unload stays off while the alignment module is active.
+inline constexpr int kModuleWithoutSaveAndUnload = 3;
+bool MainCommandEnabled(MainCommand command, std::size_t parts, std::size_t selectedParts, bool jewelleryLine,
+    int activeModule = 0);
 
 class CDlgCorvanLiteBase : public CDialogCorvan, public MListener {
 public:
@@ -82,6 +93,9 @@ public:
     // Modeless, a child of the application's main window.
     virtual BOOL Create();
     unsigned Template() const { return m_template; }
+    // Before the window first shows: where the person last left it (its placement record),
+    // else beside the view at the main window's top left. Also for a window made again.
+    void PlaceForShowing();
 
 protected:
     GuiStateMachine& Machine() const { return m_machine; }
@@ -121,6 +135,9 @@ private:
     void StopListening();
     void ImportParts(bool jewellery);
     void SaveAndUnload();
+    // The jewellery line's fresh start: the job saved when the person wants it, every part
+    // unloaded, the front end started again.
+    void NewProject();
 
     std::vector<MainFixedButton> m_fixed;
     std::vector<MainTableButton> m_table;
@@ -147,7 +164,15 @@ public:
     CDlgCorvanKyvernMain(GuiStateMachine& machine, CWnd* parent);
 
 protected:
-    void OnModelChanged(INotification*) override {}
+    BOOL OnInitDialog() override;
+    void OnModelChanged(INotification*) override { FollowMachine(); }
+
+private:
+    // Another machine on the platform: the module takes the job manager's material for it
+    // and the main window's title names it.
+    void FollowMachine();
+    bool m_titled = false;
+    std::wstring m_machineShown;
 };
 
 class CDlgCorvanJewelryMain final : public CDlgCorvanLiteBaseImpl {

@@ -1,9 +1,13 @@
 #include "machines/editions/pages/PageServices.h"
 
 #include "document/CorvanDoc.h"
+#include "model/operations/manager/OperationManager.h"
+#include "model/operations/parts/OperationUnloadPart.h"
+#include "model/operations/parts/PartCollection.h"
 #include "model/scene/core/Application.h"
 #include "model/scene/core/Notifications.h"
 #include "model/scene/database/Database.h"
+#include "model/scene/parts/Part.h"
 #include "platform/mfc/CWinApp.h"
 #include "ui/preferences/EditionChapters.h"
 
@@ -45,6 +49,24 @@ void AnnounceColoursChanged()
     if (CCorvanDoc* document = CCorvanDoc::GetCurrent())
         PostDocumentNotification(kColoursChanged, document, nullptr);
     CorvanCore::RedrawAllViews();
+}
+
+bool UnloadEveryActivePart()
+{
+    std::vector<CorvanCore::Part*> parts;
+    CorvanCore::CollectPartsOfDataSet(parts, PagesActiveDataSet());
+    if (parts.empty())
+        return true;
+    // The unload step takes the selected parts.
+    for (CorvanCore::Part* part : parts)
+        part->SetSelected(true);
+    auto unload = std::make_unique<OperationUnloadPart>();
+    unload->GetParameters().skipPartQuestions = true;
+    unload->GetParameters().skipSupportQuestions = true;
+    std::unique_ptr<CorvanCore::IOperation> step = std::move(unload);
+    const bool done = ExecuteOperation(step);
+    CorvanCore::RedrawAllViews();
+    return done;
 }
 
 } // namespace Corvan::Editions

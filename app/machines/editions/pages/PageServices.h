@@ -25,6 +25,9 @@ void SendMainWindowCommand(unsigned command);
 bool PickAndPlaceIsRunning();
 // The document hears that the parts' colours changed and the views are drawn again.
 void AnnounceColoursChanged();
+// Every part of the active data set leaves it as one unload step that asks nothing about
+// saving (the caller dealt with that); false when the step did not run.
+bool UnloadEveryActivePart();
 
 // The page of the entry made as a child of the container over the placeholder; null when its
 // window cannot be made.

@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -75,6 +76,7 @@ AppScreenHarness::AppScreenHarness() = default;
 
 AppScreenHarness::~AppScreenHarness()
 {
+    EndCleanUp();
     if (app_ && !quit_)
         app_->ExitInstance();
     if (filtering_)
@@ -200,6 +202,7 @@ std::string AppScreenHarness::Start(const std::vector<std::string>& parts)
     }
     const bool started = app_->InitInstance() != FALSE;
     hvn::win::Prompter::SetResponder(nullptr);
+    EndCleanUp();
     if (startTimer) {
         KillTimer(nullptr, startTimer);
         startStuck_ = !stuck_.empty() ? stuck_ : next_ < steps_.size() ? steps_[next_].what : std::string();
@@ -310,7 +313,9 @@ std::string AppScreenHarness::Run(std::vector<Step> steps, int secondsEach)
     // started (a selection change ends every mouse mode but a few).
     Settle();
     deadline_ = static_cast<long long>(GetTickCount64()) + secondsEach * 1000LL;
-    PumpUntil([&] { return next_ >= steps_.size(); }, secondsEach * int(steps_.size() + 1));
+    PumpUntil([&] { return next_ >= steps_.size() && !cleaning_; },
+              secondsEach * int(steps_.size() + 1) + kCleanUpMilliseconds / 1000 + 1);
+    EndCleanUp();
     // Once the run has ended, steps that only wait still see whether what they wait for holds.
     while (quit_ && stuck_.empty() && next_ < steps_.size() && !steps_[next_].act && steps_[next_].ready())
         ++next_;
@@ -320,39 +325,110 @@ std::string AppScreenHarness::Run(std::vector<Step> steps, int secondsEach)
     return stuck_;
 }
 
+namespace {
+
+// The answer to a question that changes nothing, of those its buttons offer.
+int QuietAnswer(const hvn::win::Prompt& question)
+{
+    if (question.kind == L"Menu")
+        return 0; // no entry chosen
+    if (question.kind != L"MessageBox")
+        return IDCANCEL;
+    switch (question.type & MB_TYPEMASK) {
+    case MB_OK: return IDOK;
+    case MB_ABORTRETRYIGNORE: return IDABORT;
+    case MB_YESNO: return IDNO;
+    default: return IDCANCEL;
+    }
+}
+
+std::vector<HWND> ShownWindowsBut(HWND frame)
+{
+    struct Others {
+        HWND frame;
+        std::vector<HWND> shown;
+    } others{frame, {}};
+    EnumWindows(
+        [](HWND w, LPARAM l) -> BOOL {
+            auto* o = reinterpret_cast<Others*>(l);
+            if (w != o->frame && IsWindowVisible(w))
+                o->shown.push_back(w);
+            return TRUE;
+        },
+        LPARAM(&others));
+    return others.shown;
+}
+
+} // namespace
+
+// A timed-out step leaves the program in whatever modal loop it was stuck in; the run must
+// come back to report the step by name. The pointer leaves the menus, every shown window but
+// the frame hears Cancel, and what a cancel asks in turn (a window asking whether to unload
+// what it added) takes the answer that changes nothing instead of waiting on the screen. A
+// modal window that takes no Cancel (a question with only Yes and No) still stands on the
+// next round: it ends as it would when its owner went, with the quiet answer. A question of
+// the start comes before the frame: every shown window is cancelled then.
+void AppScreenHarness::BeginCleanUp()
+{
+    cleaning_ = true;
+    cancelled_.clear();
+    const long long now = static_cast<long long>(GetTickCount64());
+    cleanUpUntil_ = now + kCleanUpMilliseconds;
+    nextRound_ = 0;
+    hvn::win::Prompter::SetResponder([](const hvn::win::Prompt& question) { return QuietAnswer(question); });
+    if (HWND frame = FrameWindow()) {
+        SetCapture(frame);
+        ReleaseCapture();
+    }
+    CleanUpRound(now);
+}
+
+void AppScreenHarness::CleanUpRound(long long now)
+{
+    if (now < nextRound_)
+        return;
+    nextRound_ = now + 100;
+    bool acted = false;
+    HWND active = GetActiveWindow();
+    for (HWND w : ShownWindowsBut(FrameWindow())) {
+        if (std::find(cancelled_.begin(), cancelled_.end(), w) == cancelled_.end()) {
+            cancelled_.push_back(w);
+            PostMessageW(w, WM_COMMAND, IDCANCEL, 0);
+            acted = true;
+            continue;
+        }
+        HWND owner = GetWindow(w, GW_OWNER);
+        if (w == active && (!owner || !IsWindowEnabled(owner))) {
+            DestroyWindow(w);
+            acted = true;
+        }
+    }
+    if (!acted || now > cleanUpUntil_)
+        EndCleanUp();
+}
+
+void AppScreenHarness::EndCleanUp()
+{
+    if (!cleaning_)
+        return;
+    cleaning_ = false;
+    cancelled_.clear();
+    hvn::win::Prompter::SetResponder(nullptr);
+}
+
 void AppScreenHarness::Tick()
 {
+    const long long now = static_cast<long long>(GetTickCount64());
+    if (cleaning_) {
+        CleanUpRound(now);
+        return;
+    }
     if (next_ >= steps_.size())
         return;
-    const long long now = static_cast<long long>(GetTickCount64());
     if (now > deadline_) {
         stuck_ = steps_[next_].what;
         next_ = steps_.size();
-        // A modal loop the steps are stuck in ends: the pointer leaves the menu, and every
-        // shown window of the program but the frame (a modal dialog the steps opened) is
-        // cancelled, so that the test fails by the step's name instead of waiting forever. A
-        // question of the start comes before the frame: every shown window is cancelled then.
-        {
-            HWND frame = FrameWindow();
-            if (frame) {
-                SetCapture(frame);
-                ReleaseCapture();
-            }
-            struct Others {
-                HWND frame;
-                std::vector<HWND> shown;
-            } others{frame, {}};
-            EnumWindows(
-                [](HWND w, LPARAM l) -> BOOL {
-                    auto* o = reinterpret_cast<Others*>(l);
-                    if (w != o->frame && IsWindowVisible(w))
-                        o->shown.push_back(w);
-                    return TRUE;
-                },
-                LPARAM(&others));
-            for (HWND w : others.shown)
-                PostMessageW(w, WM_COMMAND, IDCANCEL, 0);
-        }
+        BeginCleanUp();
         return;
     }
     if (!steps_[next_].ready())

@@ -70,7 +70,9 @@ public:
     void Settle();
     // Pumps until `done` holds, waiting for messages between passes (a generous limit).
     bool PumpUntil(const std::function<bool()>& done, int seconds = 30);
-    // Runs the steps one after the other; empty when all were taken, else the one stuck.
+    // Runs the steps one after the other; empty when all were taken, else the one stuck. A
+    // step that waits longer than secondsEach fails by its name: the modal windows it left
+    // open are closed without changing anything, and the run goes on for the next test.
     std::string Run(std::vector<Step> steps, int secondsEach = 30);
 
     // The person's hands (XTest) and eyes (the screen).
@@ -99,6 +101,10 @@ public:
 private:
     void Tick();
     static void OnTimer(HWND, UINT, UINT_PTR, DWORD);
+    void BeginCleanUp();
+    void CleanUpRound(long long now);
+    void EndCleanUp();
+    static constexpr int kCleanUpMilliseconds = 5000;
 
     testsupport::TempFolder temp_{"corvan-screen-"};
     std::string programFolder_;
@@ -112,6 +118,11 @@ private:
     long long deadline_ = 0;
     int secondsEach_ = 30;
     std::string stuck_;
+    // After a step timed out: the windows already told to cancel, until when and the next round.
+    bool cleaning_ = false;
+    std::vector<HWND> cancelled_;
+    long long cleanUpUntil_ = 0;
+    long long nextRound_ = 0;
     std::vector<Step> startSteps_;
     std::string startStuck_;
 };

@@ -23,9 +23,12 @@
 #include "model/scene/parts/KyvernProperties.h"
 #include "machines/editions/tests/FakeJobServer.h"
 #include "model/scene/parts/Part.h"
+#include "model/scene/parts/UniquePart.h"
 #include "machines/MSAXMachine.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "platform/tests/TempFolder.h"
+#include "platform/win/system/Clock.h"
+#include "platform/win/window/Prompter.h"
 #include "platform/win/window/Window.h"
 
 using app_screen::AppScreenHarness;
@@ -42,30 +45,31 @@ constexpr int kSaveFolderEdit = 5570, kSaveMergeCheck = 5572;
 // The test program's folder with the light product's definition in place of its own.
 std::string LightProgramFolder(const testsupport::TempFolder& folder, const std::string& product)
 {
+    // The jewellery line is a product line of its own.
+    const std::string line = product == "Corvan Jewelry" ? product : "Corvan";
     std::error_code ec;
     const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", ec).parent_path();
     for (const auto& entry : std::filesystem::directory_iterator(program, ec))
         if (entry.path().filename() != "Corvan.mpd")
             std::filesystem::create_symlink(entry.path(), std::filesystem::path(folder.Path()) / entry.path().filename(), ec);
     std::ofstream(folder.Path() + "/Corvan.mpd")
-        << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<ProductDefinition><ProductLine>Corvan</ProductLine>"
+        << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<ProductDefinition><ProductLine>" << line << "</ProductLine>"
            "<Product>" << product << "</Product><Title>" << product << " %v</Title><Language>English</Language>"
            "</ProductDefinition>\n";
     return folder.Path();
 }
 
-HWND ShownWindowTitled(const std::wstring& title)
+// The first shown top-level window that matches.
+HWND ShownWindowWhere(const std::function<bool(HWND)>& match)
 {
     struct Search {
-        std::wstring title;
+        const std::function<bool(HWND)>& match;
         HWND found = nullptr;
-    } search{title};
+    } search{match};
     EnumWindows(
         [](HWND w, LPARAM l) -> BOOL {
             auto* s = reinterpret_cast<Search*>(l);
-            wchar_t text[128]{};
-            GetWindowTextW(w, text, 128);
-            if (s->title == text && IsWindowVisible(w) && AppScreenHarness::Mapped(w)) {
+            if (IsWindowVisible(w) && AppScreenHarness::Mapped(w) && s->match(w)) {
                 s->found = w;
                 return FALSE;
             }
@@ -75,20 +79,33 @@ HWND ShownWindowTitled(const std::wstring& title)
     return search.found;
 }
 
-// The light edition's main window: the shown window with the import button.
-HWND ShownMainWindow()
+std::wstring WindowText(HWND w)
 {
-    HWND found = nullptr;
-    EnumWindows(
-        [](HWND w, LPARAM l) -> BOOL {
-            if (GetDlgItem(w, kImportButton) && IsWindowVisible(w) && AppScreenHarness::Mapped(w)) {
-                *reinterpret_cast<HWND*>(l) = w;
-                return FALSE;
-            }
-            return TRUE;
-        },
-        LPARAM(&found));
-    return found;
+    wchar_t text[256]{};
+    GetWindowTextW(w, text, 256);
+    return text;
+}
+
+HWND ShownWindowTitled(const std::wstring& title)
+{
+    return ShownWindowWhere([&](HWND w) { return WindowText(w) == title; });
+}
+
+// An edition's main window: the shown window with the button (the light and Kyvern ones
+// have the import button).
+HWND ShownMainWindow(int button = kImportButton)
+{
+    return ShownWindowWhere([&](HWND w) { return GetDlgItem(w, button) != nullptr; });
+}
+
+// A question on the screen whose text begins so.
+HWND ShownQuestion(const std::wstring& begins)
+{
+    constexpr int kQuestionText = 0xFFFF;
+    return ShownWindowWhere([&](HWND w) {
+        HWND label = GetDlgItem(w, kQuestionText);
+        return label && WindowText(label).rfind(begins, 0) == 0;
+    });
 }
 
 // A shown control of the id somewhere below the window.
@@ -284,6 +301,70 @@ TEST(FrontEndScreen, TypedCopiesAndApplyOnTheDuplicatePageLeaveFourParts)
     EXPECT_EQ(stuck, "");
 }
 
+// A step that never comes fails by its name, also when what the harness cancels asks back (the
+// container with a new part asks whether to unload it) and when a question with only Yes and
+// No is on the screen: the run comes back, nothing changed, and goes on.
+TEST(FrontEndScreen, ATimedOutStepFailsByNameWhenTheWindowsItLeftAskBack)
+{
+    testsupport::TempFolder program{"corvan-light-"};
+    AppScreenHarness run;
+    ASSERT_EQ(StartLightWithCube(run, program), "");
+    CorvanCore::DataSet* platform = CorvanCore::Application::Instance()->GetDatabase()->GetActiveDataSet();
+    HWND container = nullptr, list = nullptr, copies = nullptr;
+    ASSERT_EQ(run.Run({
+                  {"the prepare-platform command", [] { return true; },
+                   [&] { PostMessageW(run.FrameWindow(), WM_COMMAND, kPreparePlatformCommand, 0); }},
+                  ShowPreparePlatform(container, list, [&] { AppScreenHarness::Click(ItemCentre(list, 1)); }),
+                  {"the duplicate page shown",
+                   [&] { return SelectedItem(list) == 1 && (copies = ShownChild(container, kCopiesEdit)) != nullptr; },
+                   [&] { TypeOver(copies, "1"); }},
+                  {"one copy asked for", [&] { return WindowText(copies) == L"1"; },
+                   [&] { ClickControl(GetDlgItem(container, kApply)); }},
+                  {"the copy on the platform", [&] { return CorvanCore::DataSet::CountParts(platform, false) == 2u; },
+                   nullptr},
+              }),
+              "");
+    const auto leavingQuestions = [] {
+        int asked = 0;
+        for (const hvn::win::Prompt& q : hvn::win::Prompter::Log())
+            if (q.text.find(L"leaving the Prepare Platform") != std::wstring::npos) {
+                EXPECT_EQ(q.answer, IDNO) << "the answer that unloads nothing";
+                ++asked;
+            }
+        return asked;
+    };
+    hvn::win::Prompter::ClearLog();
+
+    // The container's Cancel asks before it unloads the copy.
+    const ULONGLONG start = GetTickCount64();
+    EXPECT_EQ(run.Run({{"a window that never shows", [] { return false; }, nullptr}}, 2), "a window that never shows");
+    EXPECT_EQ(leavingQuestions(), 1);
+    EXPECT_TRUE(run.Running());
+    EXPECT_TRUE(IsWindow(container)) << "No keeps the container";
+
+    // The question on the screen takes no Cancel.
+    hvn::win::Prompter::ClearLog();
+    EXPECT_EQ(run.Run({{"the container's close", [] { return true; },
+                        [&] { ClickControl(GetDlgItem(container, IDCANCEL)); }},
+                       {"a window that never shows", [] { return false; }, nullptr}},
+                      2),
+              "a window that never shows");
+    EXPECT_GE(leavingQuestions(), 1);
+    EXPECT_LT(GetTickCount64() - start, 30'000u) << "the run came back soon";
+    EXPECT_TRUE(IsWindow(container));
+    EXPECT_EQ(CorvanCore::DataSet::CountParts(platform, false), 2u) << "nothing unloaded";
+    EXPECT_TRUE(Enabled(run.FrameWindow())) << "no modal loop left behind";
+
+    // The run goes on: the container closes as a person answers Yes.
+    hvn::win::Prompter::Script({IDYES});
+    EXPECT_EQ(run.Run({{"the container's close", [] { return true; },
+                        [&] { ClickControl(GetDlgItem(container, IDCANCEL)); }},
+                       {"the container closed", [&] { return !IsWindow(container); }, nullptr}}),
+              "");
+    hvn::win::Prompter::ClearScript();
+    EXPECT_EQ(CorvanCore::DataSet::CountParts(platform, false), 1u);
+}
+
 TEST(FrontEndScreen, TheMainWindowsButtonsOpenTheContainersAndTheOffsetPageIsOneStep)
 {
     testsupport::TempFolder program{"corvan-light-"};
@@ -303,6 +384,12 @@ TEST(FrontEndScreen, TheMainWindowsButtonsOpenTheContainersAndTheOffsetPageIsOne
     const std::string stuck = run.Run({
         {"the main window shown at the start", [&] { return (main = ShownMainWindow()) != nullptr; },
          [&] {
+             // No placement recorded yet: beside the view at the main window's top left, not
+             // over the middle of the view.
+             POINT corner{16, 96};
+             ClientToScreen(run.FrameWindow(), &corner);
+             EXPECT_EQ(AppScreenHarness::ScreenRect(main).left, corner.x);
+             EXPECT_EQ(AppScreenHarness::ScreenRect(main).top, corner.y);
              for (int id : {kImportButton, kToolsButton, kRepairButton, kSaveButton, kPlatformButton}) {
                  HWND button = GetDlgItem(main, id);
                  EXPECT_TRUE(button && IsWindowVisible(button)) << id;
@@ -420,6 +507,69 @@ TEST(FrontEndScreen, SaveAndUnloadExportsThePlatformAndUnloadsThePartsAdded)
     EXPECT_EQ(stuck, "");
 }
 
+// The jewellery main window's Export saves the job where the person says (the printer
+// software is not on this computer); New Project saves the changed platform as the job the
+// person names, then every part goes and the front end starts afresh.
+TEST(FrontEndScreen, TheJewelleryExportAndNewProjectSaveTheJob)
+{
+    constexpr int kNewProjectButton = 6534, kExportButton = 6565, kJobPathEdit = 6542, kOptionSlice = 6556;
+    testsupport::TempFolder program{"corvan-jewelry-"};
+    AppScreenHarness run;
+    ASSERT_EQ(StartLightWithCube(run, program, "Corvan Jewelry"), "");
+    CorvanCore::Database* database = CorvanCore::Application::Instance()->GetDatabase();
+    const std::filesystem::path job = std::filesystem::path(run.Folder()) / "jobs" / "ring";
+    const auto platformParts = [database] {
+        return CorvanCore::DataSet::CountParts(database->GetActiveDataSet(), false);
+    };
+
+    const std::filesystem::path exported = std::filesystem::path(run.Folder()) / "exported" / "first.cjp";
+    HWND main = nullptr, box = nullptr, exportDialog = nullptr, jobPath = nullptr;
+    const std::string stuck = run.Run({
+        {"the jewellery main window shown", [&] { return (main = ShownMainWindow(kNewProjectButton)) != nullptr; },
+         [&] {
+             EXPECT_EQ(platformParts(), 1u);
+             EXPECT_TRUE(Enabled(GetDlgItem(main, kExportButton))) << "the part is selected";
+             ClickControl(GetDlgItem(main, kExportButton));
+         }},
+        // No printer software on this computer: it says so, and the job can still be saved.
+        {"the missing printer software told", [&] { return (box = ShownQuestion(L"Formsmith")) != nullptr; },
+         [&] { ClickControl(GetDlgItem(box, IDOK)); }},
+        {"the export dialog shown",
+         [&] {
+             exportDialog = ShownWindowTitled(L"Export");
+             return exportDialog && (jobPath = ShownChild(exportDialog, kJobPathEdit)) != nullptr;
+         },
+         [&] {
+             EXPECT_FALSE(Enabled(ShownChild(exportDialog, kOptionSlice))) << "the printer software's choices";
+             SetWindowTextW(jobPath, exported.wstring().c_str());
+             ClickControl(GetDlgItem(exportDialog, kApply));
+         }},
+        {"the job exported", [&] { return !IsWindow(exportDialog); },
+         [&] {
+             std::error_code ec;
+             EXPECT_GT(std::filesystem::file_size(exported, ec), 0u) << "the job file";
+             EXPECT_EQ(platformParts(), 1u) << "the export keeps the parts";
+             EXPECT_TRUE(Enabled(GetDlgItem(main, kNewProjectButton)));
+             for (CorvanCore::Part* p : CorvanCore::DataSetQuery<CorvanCore::Part>(database->GetActiveDataSet()))
+                 p->GetOriginalFileInfo()->SetSyncState(true);
+             // Yes to saving, then the job's name typed without its extension.
+             hvn::win::Prompter::ScriptSteps({hvn::win::PromptStep{IDYES, nullptr, L""},
+                 hvn::win::PromptStep{IDOK, nullptr, job.wstring()}});
+             ClickControl(GetDlgItem(main, kNewProjectButton));
+         }},
+        {"the job saved and the platform empty",
+         [&] { return hvn::win::Prompter::StepsLeft() == 0 && platformParts() == 0u; },
+         [&] {
+             std::error_code ec;
+             EXPECT_GT(std::filesystem::file_size(job.string() + ".cjp", ec), 0u) << "the job file";
+             EXPECT_EQ(CorvanCore::DataSet::CountParts(database->GetMainDataSet(), false), 0u);
+         }},
+        {"the main window still shown", [&] { return IsWindowVisible(main) != FALSE; }, nullptr},
+    });
+    hvn::win::Prompter::ClearScript();
+    EXPECT_EQ(stuck, "");
+}
+
 } // namespace
 
 // What an update request sets, as the menus would show it.
@@ -456,6 +606,14 @@ TEST(FrontEndScreen, TheKyvernTrayContainerShowsItsPagesAndAppliesASurfaceQualit
         return ui.enabled;
     };
 
+    const std::filesystem::path project = std::filesystem::path(run.Folder()) / "tray.corvan";
+    std::size_t stepsBefore = 0;
+    RECT moved{};
+    const auto FrameTitle = [&run] {
+        wchar_t text[160]{};
+        GetWindowTextW(run.FrameWindow(), text, 160);
+        return std::wstring(text);
+    };
     HWND main = nullptr, container = nullptr, list = nullptr, glossy = nullptr, parts = nullptr;
     const std::string stuck = run.Run({
         {"the Kyvern main window shown", [&] { return (main = ShownMainWindow()) != nullptr; },
@@ -464,7 +622,8 @@ TEST(FrontEndScreen, TheKyvernTrayContainerShowsItsPagesAndAppliesASurfaceQualit
              machine->GetMachineDefinition().SetMachineClass(L"Kyvern");
              EXPECT_TRUE(stepEnabled());
              EXPECT_TRUE(Enabled(GetDlgItem(main, kPlatformButton)));
-             EXPECT_FALSE(Enabled(GetDlgItem(main, kSaveButton))) << "its save and unload is not built";
+             EXPECT_TRUE(Enabled(GetDlgItem(main, kSaveButton)));
+             EXPECT_EQ(FrameTitle(), L"Corvan Kyvern - " + machine->GetMachineDefinition().GetName());
              ClickControl(GetDlgItem(main, kPlatformButton));
          }},
         {"the tray container shown on its add-part page",
@@ -518,7 +677,43 @@ TEST(FrontEndScreen, TheKyvernTrayContainerShowsItsPagesAndAppliesASurfaceQualit
              EXPECT_NEAR(material->GetColor().blue, own.blue, 1.0f / 255.0f);
              EXPECT_EQ(material->GetColor().alpha, own.alpha);
              EXPECT_EQ(CorvanCore::GetSurfaceQuality(*part), 1) << "the quality stays with the part";
+             MSAXMachine renamed = machine->GetMachineDefinition();
+             renamed.SetName(L"Second Tray");
+             machine->SetMachineDefinition(renamed);
+         }},
+        {"the title names the other machine", [&] { return FrameTitle() == L"Corvan Kyvern - Second Tray"; },
+         [&] {
+             // Where the person puts the main window it comes back, also when the tools
+             // state made it go.
+             moved = AppScreenHarness::ScreenRect(main);
+             OffsetRect(&moved, 120, 80);
+             SetWindowPos(main, nullptr, moved.left, moved.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+             for (CorvanCore::Part* p : CorvanCore::DataSetQuery<CorvanCore::Part>(database->GetActiveDataSet()))
+                 p->SetSelected(true);
+             PostMessageW(run.FrameWindow(), WM_COMMAND, kToolsCommand, 0);
+         }},
+        {"the tools container shown in place of the main window",
+         [&] { return (container = ShownWindowTitled(L"Tools")) != nullptr && !IsWindow(main); },
+         [&] { ClickControl(GetDlgItem(container, IDCANCEL)); }},
+        {"the main window back", [&] { return !IsWindow(container) && (main = ShownMainWindow()) != nullptr; },
+         [&] {
+             const RECT back = AppScreenHarness::ScreenRect(main);
+             EXPECT_EQ(back.left, moved.left);
+             EXPECT_EQ(back.top, moved.top);
+             EXPECT_EQ(FrameTitle(), L"Corvan Kyvern - Second Tray") << "named once";
+             stepsBefore = app_screen::UndoSteps();
+             hvn::win::Prompter::ScriptSteps({hvn::win::PromptStep{IDOK, nullptr, project.wstring()}});
+             ClickControl(GetDlgItem(main, kSaveButton));
+         }},
+        {"the project saved and the parts unloaded",
+         [&] { return CorvanCore::DataSet::CountParts(database->GetActiveDataSet(), false) == 0u; },
+         [&] {
+             std::error_code ec;
+             EXPECT_GT(std::filesystem::file_size(project, ec), 0u) << "the project file";
+             EXPECT_EQ(app_screen::UndoSteps(), stepsBefore + 1) << "one step takes the parts back";
+             EXPECT_EQ(app_screen::LastKind(), 9);
          }},
     });
+    hvn::win::Prompter::ClearScript();
     EXPECT_EQ(stuck, "");
 }
