@@ -336,6 +336,17 @@ public:
                                const ToolingColumnParser& parserFor);
 
 private:
+    // The filled workbook saved for the user and opened, Excel let go.
+    bool LeaveFilledWorkbook(const std::wstring& templatePath)
+    {
+        if (!LeaveReportForUser(*this, templatePath, L".xlsx", kWorkbookFormat, m_output))
+            return false;
+        m_sheet.ReleaseDispatch();
+        m_workbook.ReleaseDispatch();
+        ReleaseApplication();
+        return m_errorCode == 0;
+    }
+
     struct TagRow {
         LONG row;
         std::wstring text;
@@ -618,12 +629,7 @@ bool MExcelDocReportImpl::GenerateFromTemplate(IDocGenPlainParser* parser, const
     m_parser = nullptr;
     if (!filled)
         return false;
-    if (!LeaveReportForUser(*this, templatePath, L".xlsx", kWorkbookFormat, m_output))
-        return false;
-    m_sheet.ReleaseDispatch();
-    m_workbook.ReleaseDispatch();
-    ReleaseApplication();
-    return m_errorCode == 0;
+    return LeaveFilledWorkbook(templatePath);
 }
 
 bool MExcelDocReportImpl::RunStartTemplate(const std::wstring& templatePath)
@@ -665,6 +671,8 @@ bool MExcelDocReportImpl::RunStartTemplate(const std::wstring& templatePath)
 namespace {
 
 constexpr unsigned kNoToolingFiles = 35402;
+// The rows of Excel's largest sheets: a tag in the last row ends the scan there.
+constexpr LONG kLargestSheetRows = 1048576;
 
 IDispatch* XlItem(COleDispatchDriver& collection, LONG index)
 {
@@ -829,7 +837,7 @@ void MExcelDocReportImpl::ReadTagColumn()
     }
     // Empty runs are jumped over; the scan ends where the jump does not move (the last row,
     // whatever the sheet's size).
-    for (;;) {
+    while (r <= kLargestSheetRows) {
         std::wstring text = textAt(r);
         if (!text.empty()) {
             m_tagRows.push_back({r, std::move(text)});
@@ -981,12 +989,7 @@ bool MExcelDocReportImpl::MakeToolingComparison(const std::wstring& templatePath
     });
     if (!filled)
         return false;
-    if (!LeaveReportForUser(*this, templatePath, L".xlsx", kWorkbookFormat, m_output))
-        return false;
-    m_sheet.ReleaseDispatch();
-    m_workbook.ReleaseDispatch();
-    ReleaseApplication();
-    return m_errorCode == 0;
+    return LeaveFilledWorkbook(templatePath);
 }
 
 // ---- the holder ----------------------------------------------------------------------------

@@ -75,6 +75,27 @@ IDocGenPlainParser* CmdMakeParser(int32_t mode, int32_t outputMode, CorvanCore::
 
 std::once_flag g_staleFilesCleaned;
 
+// A workbook report run: true with the workbook left for the user, else false with the
+// failure Excel recorded.
+bool RunWorkbookReport(const std::function<bool(MExcelDocReport&)>& run, const std::wstring& templatePath,
+                       std::wstring& made, StartHereFailure& failure)
+{
+    try {
+        MExcelDocReport report;
+        if (run(report) && !report.GetOutputPath().empty()) {
+            made = report.GetOutputPath();
+            return true;
+        }
+        failure.source = report.GetErrorSource();
+        failure.description = report.GetErrorDescription();
+    } catch (...) {
+    }
+    // A failure Excel did not describe still gets a text: the template is named.
+    if (failure.source.empty() && failure.description.empty())
+        failure.source = templatePath;
+    return false;
+}
+
 } // namespace
 
 ModuleReportParsers& GetModuleReportParsers()
@@ -102,20 +123,8 @@ bool MakeStartHereWorkbook(const std::wstring& templatePath, std::wstring& made,
 {
     made.clear();
     failure = {};
-    try {
-        MExcelDocReport report;
-        if (report.RunStartTemplate(templatePath) && !report.GetOutputPath().empty()) {
-            made = report.GetOutputPath();
-            return true;
-        }
-        failure.source = report.GetErrorSource();
-        failure.description = report.GetErrorDescription();
-    } catch (...) {
-    }
-    // A failure Excel did not describe still gets a text: the template is named.
-    if (failure.source.empty() && failure.description.empty())
-        failure.source = templatePath;
-    return false;
+    return RunWorkbookReport([&](MExcelDocReport& report) { return report.RunStartTemplate(templatePath); },
+                             templatePath, made, failure);
 }
 
 namespace {
@@ -152,26 +161,16 @@ bool MakeToolingComparison(const std::wstring& templatePath, CorvanCore::DataSet
     std::wstring folder;
     if (!ChooseComparisonFolder(folder))
         return false;
-    try {
-        MExcelDocReport report;
-        const ModuleReportParsers& modules = GetModuleReportParsers();
-        auto parserFor = [&modules, set](MDocGenCorvanDoc& file, const std::wstring& path) -> IDocGenPlainParser* {
-            IDocGenPlainParser* chain = BuildLoopParserChain(1);
-            if (modules.toolingFile)
-                return modules.toolingFile(chain, set, file.GetQuotation(), path);
-            return new MDocGen(chain, nullptr, set, 1);
-        };
-        if (report.MakeToolingComparison(templatePath, folder, parserFor) && !report.GetOutputPath().empty()) {
-            made = report.GetOutputPath();
-            return true;
-        }
-        failure.source = report.GetErrorSource();
-        failure.description = report.GetErrorDescription();
-    } catch (...) {
-    }
-    if (failure.source.empty() && failure.description.empty())
-        failure.source = templatePath;
-    return false;
+    const ModuleReportParsers& modules = GetModuleReportParsers();
+    auto parserFor = [&modules, set](MDocGenCorvanDoc& file, const std::wstring& path) -> IDocGenPlainParser* {
+        IDocGenPlainParser* chain = BuildLoopParserChain(1);
+        if (modules.toolingFile)
+            return modules.toolingFile(chain, set, file.GetQuotation(), path);
+        return new MDocGen(chain, nullptr, set, 1);
+    };
+    return RunWorkbookReport(
+        [&](MExcelDocReport& report) { return report.MakeToolingComparison(templatePath, folder, parserFor); },
+        templatePath, made, failure);
 }
 
 int32_t ReportApplicationMode()

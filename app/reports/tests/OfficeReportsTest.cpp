@@ -539,6 +539,14 @@ TEST_F(OfficeReports, TheToolingComparisonGivesEachQuotationFileAColumn)
     WriteQuotationFile(quotes + L"/gamma.mts", L"third", true);
     std::ofstream(hvn::win::ToFsPath(quotes + L"/notes.txt")) << "not a quotation";
 
+    // The slots go back to empty however the test ends.
+    struct Slots {
+        ~Slots()
+        {
+            GetReportTemplateDialogs().chooseComparisonFolder = nullptr;
+            GetModuleReportParsers().toolingFile = nullptr;
+        }
+    } slots;
     GetReportTemplateDialogs().chooseComparisonFolder = [&quotes](std::wstring& folder) {
         folder = quotes;
         return true;
@@ -553,7 +561,6 @@ TEST_F(OfficeReports, TheToolingComparisonGivesEachQuotationFileAColumn)
     std::wstring made;
     StartHereFailure failure;
     const bool ok = MakeToolingComparison(templatePath, nullptr, made, failure);
-    GetModuleReportParsers().toolingFile = nullptr;
     ASSERT_TRUE(ok) << hvn::win::WideToUtf8(failure.source + L" " + failure.description);
     EXPECT_EQ(paths, (std::vector<std::wstring>{quotes + L"/alpha.mte", quotes + L"/beta.MTE", quotes + L"/gamma.mts"}));
     EXPECT_EQ(made, Path("Documents/compare 1.xlsx"));
@@ -611,6 +618,5 @@ TEST_F(OfficeReports, TheToolingComparisonGivesEachQuotationFileAColumn)
     GetReportTemplateDialogs().chooseComparisonFolder = [](std::wstring&) { return false; };
     EXPECT_FALSE(MakeToolingComparison(templatePath, nullptr, made, failure));
     EXPECT_TRUE(failure.source.empty() && failure.description.empty());
-    GetReportTemplateDialogs().chooseComparisonFolder = nullptr;
     EXPECT_EQ(launcher.requests.size(), 1u);
 }

@@ -285,6 +285,15 @@ TEST_F(ExcelLink, TheComparisonReadsEachFilesQuotationTags)
     RecordingLauncher launcher;
     hvn::win::ILauncher* previous = hvn::win::SetLauncherForTesting(&launcher);
     quotation::InstallQuotationReports();
+    struct Restore {
+        hvn::win::ILauncher* previous;
+        ~Restore()
+        {
+            reports::GetReportTemplateDialogs().chooseComparisonFolder = nullptr;
+            reports::GetModuleReportParsers() = {};
+            hvn::win::SetLauncherForTesting(previous);
+        }
+    } restore{previous};
     auto book = ExcelWorkbook::Blank();
     book->Sheets()[0].SetValue(3, 1, TextCell(L"Project"));
     book->Sheets()[0].SetValue(3, 2, TextCell(L"PEProjectName"));
@@ -304,9 +313,6 @@ TEST_F(ExcelLink, TheComparisonReadsEachFilesQuotationTags)
     std::wstring made;
     reports::StartHereFailure failure;
     const bool ok = reports::MakeToolingComparison(W(compare), nullptr, made, failure);
-    reports::GetReportTemplateDialogs().chooseComparisonFolder = nullptr;
-    reports::GetModuleReportParsers() = {};
-    hvn::win::SetLauncherForTesting(previous);
     ASSERT_TRUE(ok) << hvn::win::WideToUtf8(failure.source + L" " + failure.description);
     EXPECT_EQ(launcher.launches, 1);
     auto written = ExcelWorkbook::Open(made, true);
