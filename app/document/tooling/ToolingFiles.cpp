@@ -190,7 +190,7 @@ std::wstring WorkbookNameFor(const std::wstring& exchangeFile)
     return WidePath(name);
 }
 
-bool FollowLinkedWorkbook(MPricoraData& data, const std::wstring& target)
+bool FollowLinkedWorkbook(MPricoraData& data, const std::wstring& target, bool onSave)
 {
     if (!data.excelLinked || data.fileName.empty())
         return true;
@@ -202,6 +202,12 @@ bool FollowLinkedWorkbook(MPricoraData& data, const std::wstring& target)
         if (std::filesystem::equivalent(current, wanted, error) ||
             (filenameparts::EqualsNoCase(data.workbookName, name) && current.parent_path() == wanted.parent_path()))
             return true;
+        if (!onSave) {
+            CString notice;
+            notice.Format(Text(33991).c_str(), WidePath(std::filesystem::path(hvn::win::ToFsPath(target)).filename()).c_str(),
+                          WidePath(current.filename()).c_str(), name.c_str());
+            MessageBoxW(nullptr, notice, AfxGetApp() ? AfxGetApp()->m_pszAppName : L"", MB_OK | MB_ICONWARNING);
+        }
         if (std::filesystem::exists(wanted, error)) {
             CString question;
             question.Format(Text(33988).c_str(), WidePath(wanted).c_str());
@@ -333,6 +339,9 @@ bool CCorvanDoc::ReadToolingExchangeFile(MFile& container, const CString& fileNa
         ShowError(error, 34991);
         return false;
     }
+    // A workbook still under the name of a file renamed outside is brought beside this one;
+    // when the user keeps an existing one instead, the link stays as it was read.
+    FollowLinkedWorkbook(*m_quotation, path, false);
     CorvanCore::Database* db = Db();
     Part* quoted = nullptr;
     if (MTag* tag = FindTag(*file, ToolingTagName(pe, "STLF"), 7)) {

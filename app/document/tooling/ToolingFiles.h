@@ -96,8 +96,10 @@ std::wstring LinkedWorkbookPath(const MPricoraData& data);
 std::wstring WorkbookNameFor(const std::wstring& exchangeFile);
 // Before the exchange file is written as `target`: a workbook of another name follows it
 // (copied beside the target under its name, 33988 asked before an existing one is replaced);
-// a missing workbook unlinks the quotation (33990). False when the user cancels.
-bool FollowLinkedWorkbook(MPricoraData& data, const std::wstring& target);
+// a missing workbook unlinks the quotation (33990). False when the user cancels. After a load
+// (`onSave` false) a workbook left under an old name, the file renamed outside, is copied
+// after telling the user so (33991).
+bool FollowLinkedWorkbook(MPricoraData& data, const std::wstring& target, bool onSave = true);
 
 // The main frame's part in the tooling commands, installed by the shell; the document
 // calls nothing without it.

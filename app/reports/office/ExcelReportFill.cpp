@@ -4,17 +4,23 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cwctype>
 #include <map>
+#include <optional>
 #include <set>
 #include <vector>
 
+#include "platform/mfc/CWinApp.h"
 #include "platform/win/CodePage.h"
 #include "platform/win/files/Paths.h"
 #include "platform/win/shell/Shell.h"
 #include "platform/win/shell/ShellFolders.h"
 #include "platform/win/window/Window.h"
+#include "base/files/MTag.h"
 #include "reports/chain/LoopParserFactory.h"
+#include "reports/chain/ToolingFileDocument.h"
 #include "reports/engine/model/OfficeDispatchIds.h"
 #include "reports/engine/model/OfficeDocModel.h"
 #include "reports/engine/model/ReportDocument.h"
@@ -326,7 +332,32 @@ public:
     IDocGenLoopParserFactory* m_factory = nullptr;
     std::wstring m_output;
 
+    bool MakeToolingComparison(const std::wstring& templatePath, const std::wstring& folder,
+                               const ToolingColumnParser& parserFor);
+
 private:
+    // The filled workbook saved for the user and opened, Excel let go.
+    bool LeaveFilledWorkbook(const std::wstring& templatePath)
+    {
+        if (!LeaveReportForUser(*this, templatePath, L".xlsx", kWorkbookFormat, m_output))
+            return false;
+        m_sheet.ReleaseDispatch();
+        m_workbook.ReleaseDispatch();
+        ReleaseApplication();
+        return m_errorCode == 0;
+    }
+
+    struct TagRow {
+        LONG row;
+        std::wstring text;
+    };
+    void ReadTagColumn();
+    void FillValueColumn(IDocGenPlainParser& parser, const std::wstring& label, LONG column);
+    void FinishComparison(LONG tagColumn);
+
+    std::vector<TagRow> m_tagRows;
+    double m_tagColumnWidth = 0;
+
     bool NextTagInText();
     void WriteCell(COleDispatchDriver& cell, const std::wstring& text);
     void FillCells();
@@ -598,12 +629,7 @@ bool MExcelDocReportImpl::GenerateFromTemplate(IDocGenPlainParser* parser, const
     m_parser = nullptr;
     if (!filled)
         return false;
-    if (!LeaveReportForUser(*this, templatePath, L".xlsx", kWorkbookFormat, m_output))
-        return false;
-    m_sheet.ReleaseDispatch();
-    m_workbook.ReleaseDispatch();
-    ReleaseApplication();
-    return m_errorCode == 0;
+    return LeaveFilledWorkbook(templatePath);
 }
 
 bool MExcelDocReportImpl::RunStartTemplate(const std::wstring& templatePath)
@@ -640,6 +666,332 @@ bool MExcelDocReportImpl::RunStartTemplate(const std::wstring& templatePath)
     return m_errorCode == 0;
 }
 
+// ---- the tooling comparison -----------------------------------------------------------------
+
+namespace {
+
+constexpr unsigned kNoToolingFiles = 35402;
+// The rows of Excel's largest sheets: a tag in the last row ends the scan there.
+constexpr LONG kLargestSheetRows = 1048576;
+
+IDispatch* XlItem(COleDispatchDriver& collection, LONG index)
+{
+    XlArg i(index);
+    IDispatch* out = nullptr;
+    collection.InvokeHelper(excelid::kItem, DISPATCH_METHOD, VT_DISPATCH, &out, XlParams(VTS_VARIANT), &i.v);
+    if (!out)
+        AfxThrowOleException(E_POINTER);
+    return out;
+}
+
+// Item of a range (rows, columns or cells) takes a row and a column, the second left out.
+IDispatch* XlRangeItem(COleDispatchDriver& range, LONG index)
+{
+    XlArg i(index);
+    IDispatch* out = nullptr;
+    range.InvokeHelper(excelid::kItem, DISPATCH_METHOD, VT_DISPATCH, &out, XlParams(VTS_VARIANT VTS_VARIANT), &i.v,
+                       CMSOfficeDocModel::Missing());
+    if (!out)
+        AfxThrowOleException(E_POINTER);
+    return out;
+}
+
+IDispatch* XlEndDown(COleDispatchDriver& cell)
+{
+    IDispatch* out = nullptr;
+    cell.InvokeHelper(excelid::kRangeEnd, DISPATCH_PROPERTYGET, VT_DISPATCH, &out, XlParams(VTS_I4),
+                      LONG(excelid::kDirectionDown));
+    if (!out)
+        AfxThrowOleException(E_POINTER);
+    return out;
+}
+
+void XlCall(COleDispatchDriver& d, DISPID id)
+{
+    d.InvokeHelper(id, DISPATCH_METHOD, VT_EMPTY, nullptr, XlParams(VTS_NONE));
+}
+
+// The whole column of the sheet, by number.
+IDispatch* XlColumn(COleDispatchDriver& sheet, LONG column)
+{
+    COleDispatchDriver cells(XlGet(sheet, excelid::kCells));
+    COleDispatchDriver columns(XlGet(cells, excelid::kRangeColumns));
+    return XlRangeItem(columns, column);
+}
+
+// The ".mte", then the ".mts" files of the folder (any case), each kind in name order.
+std::vector<std::wstring> ComparisonFiles(const std::wstring& folder)
+{
+    std::vector<std::wstring> found[2];
+    DIR* dir = ::opendir(hvn::win::ToFsPath(folder).c_str());
+    if (!dir)
+        return {};
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::wstring name = hvn::win::Utf8ToWide(entry->d_name);
+        if (name.size() < 5)
+            continue;
+        std::wstring extension = name.substr(name.size() - 4);
+        for (wchar_t& c : extension)
+            c = wchar_t(std::towlower(c));
+        const std::wstring path = folder + L"/" + name;
+        struct stat st {};
+        if (::stat(hvn::win::ToFsPath(path).c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+            continue;
+        if (extension == L".mte")
+            found[0].push_back(path);
+        else if (extension == L".mts")
+            found[1].push_back(path);
+    }
+    ::closedir(dir);
+    std::vector<std::wstring> files;
+    for (auto& kind : found) {
+        std::sort(kind.begin(), kind.end());
+        files.insert(files.end(), kind.begin(), kind.end());
+    }
+    return files;
+}
+
+std::wstring BaseNameOf(const std::wstring& path)
+{
+    const size_t slash = path.find_last_of(L"/\\");
+    std::wstring name = slash == std::wstring::npos ? path : path.substr(slash + 1);
+    const size_t dot = name.find_last_of(L'.');
+    return dot == std::wstring::npos || dot == 0 ? name : name.substr(0, dot);
+}
+
+} // namespace
+
+bool ExpandCellTags(IDocGenPlainParser& parser, const std::wstring& text, std::wstring& result)
+{
+    result = text;
+    if (text.empty())
+        return false;
+    auto evaluate = [&parser](const std::wstring& tag, std::wstring& value) {
+        bool picture = false;
+        MSViewParams parameters = DefaultViewParams();
+        value.clear();
+        return !tag.empty() && parser.FindTag(tag, picture) && !picture && parser.GetTagValue(tag, value, parameters);
+    };
+    std::wstring value;
+    if (text.find(L"%%") == std::wstring::npos) {
+        if (!evaluate(text, value))
+            return false;
+        result = value;
+        return true;
+    }
+    std::wstring out;
+    bool any = false;
+    size_t at = 0;
+    for (;;) {
+        const size_t open = text.find(L"%%", at);
+        const size_t close = open == std::wstring::npos ? open : text.find(L"%%", open + 2);
+        if (close == std::wstring::npos) {
+            out.append(text, at, std::wstring::npos);
+            break;
+        }
+        out.append(text, at, open - at);
+        if (evaluate(text.substr(open + 2, close - open - 2), value)) {
+            out += value;
+            any = true;
+        } else {
+            out.append(text, open, close + 2 - open);
+        }
+        at = close + 2;
+    }
+    if (any)
+        result = out;
+    return any;
+}
+
+void MExcelDocReportImpl::ReadTagColumn()
+{
+    COleDispatchDriver column(XlColumn(m_sheet, 2));
+    VARIANT width;
+    VariantInit(&width);
+    column.InvokeHelper(excelid::kRangeColumnWidth, DISPATCH_PROPERTYGET, VT_VARIANT, &width, nullptr);
+    VARIANT number;
+    VariantInit(&number);
+    m_tagColumnWidth = SUCCEEDED(VariantChangeType(&number, &width, 0, VT_R8)) ? std::trunc(number.dblVal) : 0;
+    VariantClear(&width);
+    m_tagRows.clear();
+    COleDispatchDriver rows(XlGet(column, excelid::kRangeRows));
+    auto textAt = [&rows](LONG row) {
+        COleDispatchDriver cell(XlRangeItem(rows, row));
+        return XlVariantText(cell, excelid::kRangeText);
+    };
+    auto nextFilled = [&rows](LONG row) {
+        COleDispatchDriver cell(XlRangeItem(rows, row));
+        COleDispatchDriver end(XlEndDown(cell));
+        return XlLong(end, excelid::kRangeRow);
+    };
+    LONG r = textAt(1).empty() ? nextFilled(1) : 1;
+    // The file names take row 1: tags that start there or in row 2 move down one row.
+    if (r == 1 || r == 2) {
+        COleDispatchDriver cells(XlGet(m_sheet, excelid::kCells));
+        COleDispatchDriver sheetRows(XlGet(cells, excelid::kRangeRows));
+        COleDispatchDriver first(XlRangeItem(sheetRows, 1));
+        XlArg shift;
+        first.InvokeHelper(excelid::kRangeInsert, DISPATCH_METHOD, VT_EMPTY, nullptr, XlParams(VTS_VARIANT VTS_VARIANT),
+                           CMSOfficeDocModel::Missing(), CMSOfficeDocModel::Missing());
+        ++r;
+    }
+    // Empty runs are jumped over; the scan ends where the jump does not move (the last row,
+    // whatever the sheet's size).
+    while (r <= kLargestSheetRows) {
+        std::wstring text = textAt(r);
+        if (!text.empty()) {
+            m_tagRows.push_back({r, std::move(text)});
+            ++r;
+            continue;
+        }
+        const LONG next = nextFilled(r);
+        if (next <= r)
+            break;
+        r = next;
+    }
+}
+
+void MExcelDocReportImpl::FillValueColumn(IDocGenPlainParser& parser, const std::wstring& label, LONG column)
+{
+    if (m_tagRows.empty())
+        return;
+    {
+        COleDispatchDriver cell(XlCellAt(m_sheet, 1, column));
+        XlPutText(cell, excelid::kRangeValue, label);
+        COleDispatchDriver whole(XlColumn(m_sheet, column));
+        whole.SetProperty(excelid::kRangeColumnWidth, VT_R8, m_tagColumnWidth);
+    }
+    for (const TagRow& tag : m_tagRows) {
+        std::wstring value;
+        ExpandCellTags(parser, tag.text, value);
+        COleDispatchDriver cell(XlCellAt(m_sheet, tag.row, column));
+        XlPutText(cell, excelid::kRangeValue, value);
+    }
+}
+
+void MExcelDocReportImpl::FinishComparison(LONG tagColumn)
+{
+    const LONG lastValue = tagColumn - 1;
+    // Each value row takes the format of its tag cell.
+    if (!m_tagRows.empty() && lastValue >= 2)
+        for (LONG r = m_tagRows.front().row; r <= m_tagRows.back().row; ++r) {
+            COleDispatchDriver tag(XlCellAt(m_sheet, r, tagColumn));
+            if (XlVariantText(tag, excelid::kRangeText).empty())
+                continue;
+            tag.InvokeHelper(excelid::kRangeCopy, DISPATCH_METHOD, VT_EMPTY, nullptr, XlParams(VTS_VARIANT),
+                             CMSOfficeDocModel::Missing());
+            COleDispatchDriver from(XlCellAt(m_sheet, r, 2)), to(XlCellAt(m_sheet, r, lastValue));
+            XlArg address(XlAddress(from) + L":" + XlAddress(to));
+            IDispatch* range = nullptr;
+            m_sheet.InvokeHelper(excelid::kRange, DISPATCH_PROPERTYGET, VT_DISPATCH, &range,
+                                 XlParams(VTS_VARIANT VTS_VARIANT), &address.v, CMSOfficeDocModel::Missing());
+            COleDispatchDriver values(range);
+            XlArg paste{LONG(excelid::kPasteFormats)}, operation{LONG(excelid::kPasteNoOperation)};
+            values.InvokeHelper(excelid::kRangePasteSpecial, DISPATCH_METHOD, VT_EMPTY, nullptr,
+                                XlParams(VTS_VARIANT VTS_VARIANT VTS_VARIANT VTS_VARIANT), &paste.v, &operation.v,
+                                CMSOfficeDocModel::False(), CMSOfficeDocModel::False());
+        }
+    {
+        COleDispatchDriver tags(XlColumn(m_sheet, tagColumn));
+        tags.InvokeHelper(excelid::kRangeDelete, DISPATCH_METHOD, VT_EMPTY, nullptr, XlParams(VTS_VARIANT),
+                          CMSOfficeDocModel::Missing());
+    }
+    if (lastValue >= 2) {
+        COleDispatchDriver from(XlCellAt(m_sheet, 1, lastValue)), to(XlCellAt(m_sheet, 1, 2));
+        XlArg address(XlAddress(from) + L":" + XlAddress(to));
+        IDispatch* range = nullptr;
+        m_sheet.InvokeHelper(excelid::kRange, DISPATCH_PROPERTYGET, VT_DISPATCH, &range,
+                             XlParams(VTS_VARIANT VTS_VARIANT), &address.v, CMSOfficeDocModel::Missing());
+        COleDispatchDriver row(range);
+        COleDispatchDriver columns(XlGet(row, excelid::kRangeEntireColumn));
+        XlCall(columns, excelid::kRangeAutoFit);
+    }
+    {
+        COleDispatchDriver windows(XlGet(m_workbook, excelid::kWorkbookWindows));
+        COleDispatchDriver window(XlItem(windows, 1));
+        window.SetProperty(excelid::kWindowScrollRow, VT_I4, LONG(1));
+        window.SetProperty(excelid::kWindowScrollColumn, VT_I4, LONG(1));
+        window.SetProperty(excelid::kWindowSplitColumn, VT_I4, LONG(1));
+        window.SetProperty(excelid::kWindowSplitRow, VT_I4, LONG(2));
+        window.SetProperty(excelid::kWindowFreezePanes, VT_BOOL, TRUE);
+    }
+    COleDispatchDriver page(XlGet(m_sheet, excelid::kSheetPageSetup));
+    XlPutText(page, excelid::kPagePrintTitleColumns, L"$A:$A");
+    XlPutText(page, excelid::kPagePrintTitleRows, L"$1:$2");
+}
+
+bool MExcelDocReportImpl::MakeToolingComparison(const std::wstring& templatePath, const std::wstring& folder,
+                                                const ToolingColumnParser& parserFor)
+{
+    if (m_errorCode < 0)
+        return false;
+    m_output.clear();
+    const std::vector<std::wstring> files = ComparisonFiles(folder);
+    if (files.empty()) {
+        m_errorCode = -1;
+        m_errorSource = ReportText(kNoToolingFiles);
+        const size_t at = m_errorSource.find(L"%s");
+        if (at != std::wstring::npos)
+            m_errorSource.replace(at, 2, folder);
+        else
+            m_errorSource += L" " + folder;
+        m_errorDescription.clear();
+        return false;
+    }
+    if (IsDocumentOpen())
+        CloseDocument(false);
+    if (!EnsureApplication())
+        return false;
+    // The template is opened with the text conversion setting on, as Excel's own reports do.
+    int32_t conversion = 0;
+    const bool remembered = GetApplicationLong(excelid::kAppTextConversionSetting, conversion);
+    if (remembered)
+        SetApplicationLong(excelid::kAppTextConversionSetting, 1);
+    const bool created = CreateFromTemplate(templatePath);
+    if (remembered)
+        SetApplicationLong(excelid::kAppTextConversionSetting, conversion);
+    if (!created)
+        return false;
+    const bool filled = Guarded([&] {
+        ReadTagColumn();
+        LONG next = 2;
+        for (const std::wstring& path : files) {
+            MDocGenCorvanDoc document;
+            MFileTagged file;
+            // A file that is no tagged file is passed over; the loader tells about the others.
+            if (!file.OPEN_READ(MFileName(path.c_str())))
+                continue;
+            std::optional<CWaitCursorScope> wait;
+            if (CWinApp* app = AfxGetApp())
+                wait.emplace(*app);
+            if (!LoadToolingFile(path, document, file))
+                continue;
+            {
+                COleDispatchDriver column(XlColumn(m_sheet, next));
+                column.InvokeHelper(excelid::kRangeInsert, DISPATCH_METHOD, VT_EMPTY, nullptr,
+                                    XlParams(VTS_VARIANT VTS_VARIANT), CMSOfficeDocModel::Missing(),
+                                    CMSOfficeDocModel::Missing());
+            }
+            struct Chain {
+                IDocGenPlainParser* parser;
+                ~Chain()
+                {
+                    if (parser)
+                        parser->DestroyChain();
+                }
+            } chain{parserFor ? parserFor(document, path) : nullptr};
+            if (chain.parser)
+                FillValueColumn(*chain.parser, BaseNameOf(path), next);
+            ++next;
+        }
+        FinishComparison(next);
+        m_application.SetProperty(excelid::kAppVisible, VT_BOOL, TRUE);
+    });
+    if (!filled)
+        return false;
+    return LeaveFilledWorkbook(templatePath);
+}
+
 // ---- the holder ----------------------------------------------------------------------------
 
 MExcelDocReport::MExcelDocReport() : m_impl(std::make_unique<MExcelDocReportImpl>()) {}
@@ -659,6 +1011,11 @@ bool MExcelDocReport::RunStartTemplate(const std::wstring& templatePath)
 bool MExcelDocReport::GenerateFromTemplate(IDocGenPlainParser* parser, const std::wstring& templatePath)
 {
     return m_impl->GenerateFromTemplate(parser, templatePath);
+}
+bool MExcelDocReport::MakeToolingComparison(const std::wstring& templatePath, const std::wstring& folder,
+                                            const ToolingColumnParser& parserFor)
+{
+    return m_impl->MakeToolingComparison(templatePath, folder, parserFor);
 }
 void MExcelDocReport::SetLoopParserFactory(IDocGenLoopParserFactory* factory)
 {

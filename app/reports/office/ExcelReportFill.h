@@ -5,6 +5,7 @@
 // tag's cell references move with each item. The start template is the same class's other
 // use: a workbook made from a template, handed to the user without running its macros.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -12,7 +13,12 @@ namespace reports {
 
 class IDocGenLoopParserFactory;
 class IDocGenPlainParser;
+class MDocGenCorvanDoc;
 class MExcelDocReportImpl;
+
+// The tag parser of one tooling file's column, over the quotation read from it (`path`); the
+// comparison destroys its chain once the column is filled.
+using ToolingColumnParser = std::function<IDocGenPlainParser*(MDocGenCorvanDoc& file, const std::wstring& path)>;
 
 class IExcelDocReport {
 public:
@@ -32,6 +38,13 @@ public:
     bool CreateFromTemplate(const std::wstring& templatePath) override;
     bool RunStartTemplate(const std::wstring& templatePath) override;
     bool GenerateFromTemplate(IDocGenPlainParser* parser, const std::wstring& templatePath) override;
+    // The tooling comparison: the template's column B lists one tag text per row; each
+    // ".mte", then ".mts" file of the folder gets a column of those texts evaluated over it
+    // (row 1 its name), formatted like the tag cells; the tag column goes, the columns are
+    // fitted, column A and rows 1-2 stay on screen and on every printed page. False with the
+    // error fields set (code -1 when the folder holds no tooling file).
+    bool MakeToolingComparison(const std::wstring& templatePath, const std::wstring& folder,
+                               const ToolingColumnParser& parserFor);
     // Not owned; set for the length of a run.
     void SetLoopParserFactory(IDocGenLoopParserFactory* factory);
     // Where the last workbook was left for the user.
@@ -44,6 +57,11 @@ public:
 private:
     std::unique_ptr<MExcelDocReportImpl> m_impl;
 };
+
+// A cell text of the comparison with its "%%" tags evaluated, the text around them kept and
+// unknown tags left as written; a text without "%%" is one tag. False, with the text as given,
+// when no tag evaluated.
+bool ExpandCellTags(IDocGenPlainParser& parser, const std::wstring& text, std::wstring& result);
 
 // Moves the relative cell references of a formula by one item, down (rows) or right
 // (columns). Absolute parts ($A, $1), function names (a name before "(") and quoted text

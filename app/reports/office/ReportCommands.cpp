@@ -9,9 +9,12 @@
 #include "kernel/mesh/storage/MStlOnDiskStore.h"
 #include "platform/mfc/CommonDialogs.h"
 #include "platform/mfc/CWinApp.h"
+#include "platform/win/dialogs/CommonDialogs.h"
+#include "platform/win/shell/ShellNamespace.h"
 #include "platform/win/window/Prompter.h"
 #include "reports/ReportServices.h"
 #include "reports/chain/LoopParserFactory.h"
+#include "reports/chain/ToolingFileDocument.h"
 #include "reports/office/ExcelReportFill.h"
 #include "reports/office/WordReportFill.h"
 #include "reports/tags/BuildEstimates.h"
@@ -72,6 +75,27 @@ IDocGenPlainParser* CmdMakeParser(int32_t mode, int32_t outputMode, CorvanCore::
 
 std::once_flag g_staleFilesCleaned;
 
+// A workbook report run: true with the workbook left for the user, else false with the
+// failure Excel recorded.
+bool RunWorkbookReport(const std::function<bool(MExcelDocReport&)>& run, const std::wstring& templatePath,
+                       std::wstring& made, StartHereFailure& failure)
+{
+    try {
+        MExcelDocReport report;
+        if (run(report) && !report.GetOutputPath().empty()) {
+            made = report.GetOutputPath();
+            return true;
+        }
+        failure.source = report.GetErrorSource();
+        failure.description = report.GetErrorDescription();
+    } catch (...) {
+    }
+    // A failure Excel did not describe still gets a text: the template is named.
+    if (failure.source.empty() && failure.description.empty())
+        failure.source = templatePath;
+    return false;
+}
+
 } // namespace
 
 ModuleReportParsers& GetModuleReportParsers()
@@ -99,20 +123,54 @@ bool MakeStartHereWorkbook(const std::wstring& templatePath, std::wstring& made,
 {
     made.clear();
     failure = {};
-    try {
-        MExcelDocReport report;
-        if (report.RunStartTemplate(templatePath) && !report.GetOutputPath().empty()) {
-            made = report.GetOutputPath();
-            return true;
-        }
-        failure.source = report.GetErrorSource();
-        failure.description = report.GetErrorDescription();
-    } catch (...) {
-    }
-    // A failure Excel did not describe still gets a text: the template is named.
-    if (failure.source.empty() && failure.description.empty())
-        failure.source = templatePath;
-    return false;
+    return RunWorkbookReport([&](MExcelDocReport& report) { return report.RunStartTemplate(templatePath); },
+                             templatePath, made, failure);
+}
+
+namespace {
+
+constexpr unsigned kComparisonFolderTitle = 35401;
+
+bool ChooseComparisonFolder(std::wstring& folder)
+{
+    if (const auto& choose = GetReportTemplateDialogs().chooseComparisonFolder)
+        return choose(folder);
+    const std::wstring title = ReportText(kComparisonFolderTitle);
+    BROWSEINFOW info{};
+    CWnd* main = AfxGetMainWnd();
+    info.hwndOwner = main ? main->m_hWnd : nullptr;
+    info.lpszTitle = title.c_str();
+    info.ulFlags = BIF_RETURNONLYFSDIRS | BIF_EDITBOX | BIF_NEWDIALOGSTYLE;
+    PIDLIST_ABSOLUTE chosen = SHBrowseForFolderW(&info);
+    if (!chosen)
+        return false;
+    wchar_t path[MAX_PATH] = {};
+    const bool hasPath = SHGetPathFromIDListW(chosen, path) != FALSE;
+    CoTaskMemFree(chosen);
+    folder = hasPath ? path : L"";
+    return !folder.empty();
+}
+
+} // namespace
+
+bool MakeToolingComparison(const std::wstring& templatePath, CorvanCore::DataSet* set, std::wstring& made,
+                           StartHereFailure& failure)
+{
+    made.clear();
+    failure = {};
+    std::wstring folder;
+    if (!ChooseComparisonFolder(folder))
+        return false;
+    const ModuleReportParsers& modules = GetModuleReportParsers();
+    auto parserFor = [&modules, set](MDocGenCorvanDoc& file, const std::wstring& path) -> IDocGenPlainParser* {
+        IDocGenPlainParser* chain = BuildLoopParserChain(1);
+        if (modules.toolingFile)
+            return modules.toolingFile(chain, set, file.GetQuotation(), path);
+        return new MDocGen(chain, nullptr, set, 1);
+    };
+    return RunWorkbookReport(
+        [&](MExcelDocReport& report) { return report.MakeToolingComparison(templatePath, folder, parserFor); },
+        templatePath, made, failure);
 }
 
 int32_t ReportApplicationMode()

@@ -8,6 +8,7 @@
 
 class CCorvanView;
 class ICorvanDoc;
+class MPricoraData;
 
 namespace CorvanCore {
 class DataSet;
@@ -23,6 +24,11 @@ class IDocGenPlainParser;
 struct ModuleReportParsers {
     std::function<IDocGenPlainParser*(IDocGenPlainParser* chain, CorvanCore::DataSet*, ICorvanDoc*)> fixture;
     std::function<IDocGenPlainParser*(IDocGenPlainParser* chain, CorvanCore::DataSet*, ICorvanDoc*)> tooling;
+    // The tooling quotation's parser over a quotation read from its file (`path`), for the
+    // comparison workbook's columns. Empty: only the standard document tags answer there.
+    std::function<IDocGenPlainParser*(IDocGenPlainParser* chain, CorvanCore::DataSet*, MPricoraData&,
+                                      const std::wstring& path)>
+        toolingFile;
 };
 ModuleReportParsers& GetModuleReportParsers();
 
@@ -31,6 +37,7 @@ ModuleReportParsers& GetModuleReportParsers();
 struct ReportTemplateDialogs {
     std::function<bool(std::wstring& path)> chooseReportTemplate;
     std::function<bool(const std::wstring& proposed, std::wstring& path)> chooseStartTemplate;
+    std::function<bool(std::wstring& folder)> chooseComparisonFolder;
 };
 ReportTemplateDialogs& GetReportTemplateDialogs();
 
@@ -81,6 +88,13 @@ struct StartHereFailure {
 };
 bool SpreadsheetProgramAvailable();
 bool MakeStartHereWorkbook(const std::wstring& templatePath, std::wstring& made, StartHereFailure& failure);
+
+// The tooling comparison workbook (the view's spreadsheet command from a chosen template):
+// the user picks the folder of quotation files, the workbook is left for the user. False
+// with the failure's two parts when it could not be made; false with none when the user
+// cancelled the folder.
+bool MakeToolingComparison(const std::wstring& templatePath, CorvanCore::DataSet* set, std::wstring& made,
+                           StartHereFailure& failure);
 
 // The application's module (the view's hook); 0 without one.
 int32_t ReportApplicationMode();

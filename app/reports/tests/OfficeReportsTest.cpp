@@ -11,6 +11,11 @@
 #include <string>
 #include <vector>
 
+#include "../../model/scene/tests/SaxTestSupport.h"
+#include "base/files/MTag.h"
+#include "common/files/MFileName.h"
+#include "document/tooling/ToolingFiles.h"
+#include "model/scene/core/Application.h"
 #include "platform/gdiplus/ImageEncode.h"
 #include "platform/tests/TempFolder.h"
 #include "platform/win/CodePage.h"
@@ -27,6 +32,7 @@
 #include "reports/office/ReportOutput.h"
 #include "reports/office/WordReportFill.h"
 #include "reports/tests/WordTemplates.h"
+#include "tooling/quotation/PricoraCalc.h"
 
 using namespace reports;
 using reports::office::OoxmlPackage;
@@ -270,7 +276,10 @@ TEST_F(OfficeReports, WordBlocksOverNothingOrWithoutTheirEndStayOrResolveOnce)
 
 namespace {
 
-void WriteExcelTemplate(const std::wstring& path, const std::string& rows)
+// `columns` goes before the cell data (a <cols> element); with `styles` the workbook has two
+// cell formats, 0 plain and 1 bold.
+void WriteExcelTemplate(const std::wstring& path, const std::string& rows, const std::string& columns = "",
+                        bool styles = false)
 {
     OoxmlPackage p;
     p.SetPart("[Content_Types].xml",
@@ -281,7 +290,11 @@ void WriteExcelTemplate(const std::wstring& path, const std::string& rows)
               "<Override PartName=\"/xl/workbook.xml\" "
               "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.template.main+xml\"/>"
               "<Override PartName=\"/xl/worksheets/sheet1.xml\" "
-              "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml\"/></Types>");
+              "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml\"/>" +
+                  std::string(styles ? "<Override PartName=\"/xl/styles.xml\" "
+                                       "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.styles+xml\"/>"
+                                     : "") +
+                  "</Types>");
     p.SetPart("_rels/.rels",
               "<?xml version=\"1.0\"?><Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
               "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/"
@@ -293,17 +306,30 @@ void WriteExcelTemplate(const std::wstring& path, const std::string& rows)
     p.SetPart("xl/_rels/workbook.xml.rels",
               "<?xml version=\"1.0\"?><Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
               "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/"
-              "worksheet\" Target=\"worksheets/sheet1.xml\"/></Relationships>");
+              "worksheet\" Target=\"worksheets/sheet1.xml\"/>" +
+                  std::string(styles ? "<Relationship Id=\"rId2\" Type=\"http://schemas.openxmlformats.org/"
+                                       "officeDocument/2006/relationships/styles\" Target=\"styles.xml\"/>"
+                                     : "") +
+                  "</Relationships>");
+    if (styles)
+        p.SetPart("xl/styles.xml",
+                  "<?xml version=\"1.0\"?><styleSheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
+                  "<fonts count=\"2\"><font><sz val=\"11\"/></font><font><b/><sz val=\"11\"/></font></fonts>"
+                  "<fills count=\"1\"><fill><patternFill patternType=\"none\"/></fill></fills>"
+                  "<borders count=\"1\"><border/></borders>"
+                  "<cellStyleXfs count=\"1\"><xf fontId=\"0\" fillId=\"0\" borderId=\"0\"/></cellStyleXfs>"
+                  "<cellXfs count=\"2\"><xf fontId=\"0\" fillId=\"0\" borderId=\"0\" xfId=\"0\"/>"
+                  "<xf fontId=\"1\" fillId=\"0\" borderId=\"0\" xfId=\"0\" applyFont=\"1\"/></cellXfs></styleSheet>");
     p.SetPart("xl/worksheets/sheet1.xml",
-              "<?xml version=\"1.0\"?><x:worksheet xmlns:x=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
-              "<x:sheetData>" + rows + "</x:sheetData></x:worksheet>");
+              "<?xml version=\"1.0\"?><x:worksheet xmlns:x=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">" +
+                  columns + "<x:sheetData>" + rows + "</x:sheetData></x:worksheet>");
     p.Write(path);
 }
 
-std::string Cell(const char* ref, const std::string& text)
+std::string Cell(const char* ref, const std::string& text, const char* style = nullptr)
 {
-    return std::string("<x:c r=\"") + ref + "\" t=\"inlineStr\"><x:is><x:t xml:space=\"preserve\">" + text +
-           "</x:t></x:is></x:c>";
+    return std::string("<x:c r=\"") + ref + "\"" + (style ? std::string(" s=\"") + style + "\"" : std::string()) +
+           " t=\"inlineStr\"><x:is><x:t xml:space=\"preserve\">" + text + "</x:t></x:is></x:c>";
 }
 
 } // namespace
@@ -445,4 +471,152 @@ TEST_F(OfficeReports, TheStartHereWorkbookTakesTheNextFreeNameAndIsOpened)
     EXPECT_FALSE(failure.source.empty() && failure.description.empty());
     EXPECT_EQ(launcher.requests.size(), 1u);
     CleanStartTemplateCopies();
+}
+
+// The comparison's cell texts: the text around tags stays, unknown tags stay as written, a
+// text without delimiters is one tag.
+TEST(ToolingComparisonCells, TagsAreEvaluatedInPlace)
+{
+    TestDocument parser({{L"A", L"10"}, {L"B", L"20"}}, nullptr, "");
+    const struct {
+        const wchar_t* text;
+        bool evaluated;
+        const wchar_t* result;
+    } cases[] = {
+        {L"cost %%A%% / %%B%% EUR", true, L"cost 10 / 20 EUR"},
+        {L"cost %%X%% / %%B%%", true, L"cost %%X%% / 20"},
+        {L"cost %%X%% / %%Y%%", false, L"cost %%X%% / %%Y%%"},
+        {L"%%A%%%%B%%", true, L"1020"},
+        {L"%%A", false, L"%%A"},
+        {L"A", true, L"10"},
+        {L"Not a tag", false, L"Not a tag"},
+        {L"", false, L""},
+    };
+    for (const auto& c : cases) {
+        std::wstring result;
+        EXPECT_EQ(ExpandCellTags(parser, c.text, result), c.evaluated) << hvn::win::WideToUtf8(c.text);
+        EXPECT_EQ(result, c.result) << hvn::win::WideToUtf8(c.text);
+    }
+}
+
+namespace {
+
+// A quotation file of the kind (".mte" or ".mts") whose project is `project`.
+void WriteQuotationFile(const std::wstring& path, const std::wstring& project, bool standAlone)
+{
+    MFileTagged file;
+    ASSERT_TRUE(file.OPEN_WRITE(MFileName(path.c_str())));
+    MPricoraData data;
+    data.Calculation().part.projectName = project;
+    std::wstring error;
+    ASSERT_TRUE(data.Save(file, error, path, standAlone)) << hvn::win::WideToUtf8(error);
+    file.CLOSE();
+}
+
+} // namespace
+
+// Two ".mte" files and one ".mts" give columns B to D (".mte" first), each headed by its
+// file's name and filled by the parser over its own quotation; a tag in row 1 moves the tags
+// one row down; the tag column's formats go to the values and the column itself goes; column
+// A and rows 1-2 stay frozen and are printed on every page.
+TEST_F(OfficeReports, TheToolingComparisonGivesEachQuotationFileAColumn)
+{
+    ASSERT_TRUE(registered);
+    saxtest::MapPreferences prefs;
+    CorvanCore::Application app;
+    const std::wstring templatePath = Path("compare.xltx");
+    WriteExcelTemplate(templatePath,
+                       "<x:row r=\"1\">" + Cell("A1", "Project") + Cell("B1", "%%Name%%", "1") + "</x:row>"
+                       "<x:row r=\"2\">" + Cell("A2", "Price") + Cell("B2", "about %%Price%% / %%Unknown%% EUR") +
+                           "</x:row>"
+                       "<x:row r=\"5\">" + Cell("A5", "Material") + Cell("B5", "Material", "1") + "</x:row>"
+                       "<x:row r=\"6\">" + Cell("B6", "Not a tag") + "</x:row>",
+                       "<x:cols><x:col min=\"2\" max=\"2\" width=\"30\" customWidth=\"1\"/></x:cols>", true);
+    const std::wstring quotes = Path("quotes");
+    std::filesystem::create_directories(hvn::win::ToFsPath(quotes));
+    WriteQuotationFile(quotes + L"/beta.MTE", L"second", false);
+    WriteQuotationFile(quotes + L"/alpha.mte", L"first", false);
+    WriteQuotationFile(quotes + L"/gamma.mts", L"third", true);
+    std::ofstream(hvn::win::ToFsPath(quotes + L"/notes.txt")) << "not a quotation";
+
+    // The slots go back to empty however the test ends.
+    struct Slots {
+        ~Slots()
+        {
+            GetReportTemplateDialogs().chooseComparisonFolder = nullptr;
+            GetModuleReportParsers().toolingFile = nullptr;
+        }
+    } slots;
+    GetReportTemplateDialogs().chooseComparisonFolder = [&quotes](std::wstring& folder) {
+        folder = quotes;
+        return true;
+    };
+    std::vector<std::wstring> paths;
+    GetModuleReportParsers().toolingFile = [&](IDocGenPlainParser* chain, CorvanCore::DataSet*, MPricoraData& data,
+                                               const std::wstring& path) -> IDocGenPlainParser* {
+        paths.push_back(path);
+        return new TestDocument({{L"Name", data.Calculation().part.projectName}, {L"Price", L"12"}, {L"Material", L"ABS"}},
+                                chain, folder.Path());
+    };
+    std::wstring made;
+    StartHereFailure failure;
+    const bool ok = MakeToolingComparison(templatePath, nullptr, made, failure);
+    ASSERT_TRUE(ok) << hvn::win::WideToUtf8(failure.source + L" " + failure.description);
+    EXPECT_EQ(paths, (std::vector<std::wstring>{quotes + L"/alpha.mte", quotes + L"/beta.MTE", quotes + L"/gamma.mts"}));
+    EXPECT_EQ(made, Path("Documents/compare 1.xlsx"));
+    ASSERT_EQ(launcher.requests.size(), 1u);
+
+    std::unique_ptr<office::ExcelWorkbook> book = office::ExcelWorkbook::Open(made, true);
+    office::ExcelSheet& sheet = book->Sheets().at(0);
+    const std::vector<std::vector<std::wstring>> expected = {
+        {L"", L"alpha", L"beta", L"gamma"},
+        {L"Project", L"first", L"second", L"third"},
+        {L"Price", L"about 12 / %%Unknown%% EUR", L"about 12 / %%Unknown%% EUR", L"about 12 / %%Unknown%% EUR"},
+        {L"", L"", L"", L""},
+        {L"", L"", L"", L""},
+        {L"Material", L"ABS", L"ABS", L"ABS"},
+        {L"", L"Not a tag", L"Not a tag", L"Not a tag"},
+    };
+    for (int32_t r = 1; r <= int32_t(expected.size()); ++r) {
+        for (int32_t c = 1; c <= 4; ++c)
+            EXPECT_EQ(sheet.DisplayText(r, c), expected[size_t(r - 1)][size_t(c - 1)]) << r << "," << c;
+        EXPECT_EQ(sheet.DisplayText(r, 5), L"") << "the tag column is gone, row " << r;
+    }
+    for (int32_t c = 2; c <= 4; ++c) {
+        ASSERT_NE(sheet.Style(2, c), nullptr) << c;
+        EXPECT_EQ(*sheet.Style(2, c), "1") << c;
+        EXPECT_EQ(sheet.Style(3, c), nullptr) << c;
+        EXPECT_EQ(*sheet.Style(6, c), "1") << c;
+        ASSERT_TRUE(sheet.columns.count(c)) << c;
+        EXPECT_EQ(*sheet.columns[c].Attribute("bestFit"), "1") << c;
+        EXPECT_NE(sheet.ColumnWidth(c), 30.0) << "fitted, column " << c;
+    }
+    const OoxmlPackage written = OoxmlPackage::Read(made);
+    const std::string& part = written.Part("xl/worksheets/sheet1.xml");
+    EXPECT_NE(part.find("<x:pane xSplit=\"1\" ySplit=\"2\" topLeftCell=\"B3\" activePane=\"bottomRight\" state=\"frozen\"/>"),
+              std::string::npos)
+        << part;
+    EXPECT_LT(part.find("<x:sheetViews>"), part.find("<x:cols>"));
+    EXPECT_LT(part.find("<x:cols>"), part.find("<x:sheetData>"));
+    EXPECT_NE(written.Part("xl/workbook.xml")
+                  .find("<x:definedName name=\"_xlnm.Print_Titles\" localSheetId=\"0\">'Parts'!$A:$A,'Parts'!$1:$2"
+                        "</x:definedName>"),
+              std::string::npos)
+        << written.Part("xl/workbook.xml");
+    CheckOutside(made);
+
+    // A folder without quotation files: the error names it, nothing is written or opened.
+    const std::wstring empty = Path("empty");
+    std::filesystem::create_directories(hvn::win::ToFsPath(empty));
+    GetReportTemplateDialogs().chooseComparisonFolder = [&empty](std::wstring& folder) {
+        folder = empty;
+        return true;
+    };
+    EXPECT_FALSE(MakeToolingComparison(templatePath, nullptr, made, failure));
+    EXPECT_NE(failure.source.find(empty), std::wstring::npos) << hvn::win::WideToUtf8(failure.source);
+    // A cancelled folder choice is no failure.
+    GetReportTemplateDialogs().chooseComparisonFolder = [](std::wstring&) { return false; };
+    EXPECT_FALSE(MakeToolingComparison(templatePath, nullptr, made, failure));
+    EXPECT_TRUE(failure.source.empty() && failure.description.empty());
+    EXPECT_EQ(launcher.requests.size(), 1u);
 }

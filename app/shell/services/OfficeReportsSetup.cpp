@@ -45,6 +45,15 @@ void InstallOfficeReports()
             return std::nullopt;
         return ViewReportFailure{failure.source, failure.description};
     };
+    hooks.makeToolingComparison = [](const std::wstring& templatePath) -> std::optional<ViewReportFailure> {
+        CCorvanView* view = ActiveReportView();
+        std::wstring made;
+        reports::StartHereFailure failure;
+        if (reports::MakeToolingComparison(templatePath, view ? view->GetDataSet() : nullptr, made, failure) ||
+            (failure.source.empty() && failure.description.empty()))
+            return std::nullopt;
+        return ViewReportFailure{failure.source, failure.description};
+    };
     Measure::ReportTemplateServices& page = Measure::GetReportTemplateServices();
     page.chooseTemplate = [](std::wstring& path) { return reports::WordReport(ActiveReportView()).ChooseReportTemplate(path); };
     page.generate = [](const std::wstring& templatePath) {

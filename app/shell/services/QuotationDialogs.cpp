@@ -252,6 +252,18 @@ void RegisterQuotationDialogs()
         return quotation::LinkExcelWorkbook(*quotation, document, ActiveDataSet(),
                                             quotation::ScreenExcelLinkPrompts(document));
     };
+    // The workbook link: its commands work while there is one; unlinking keeps the workbook
+    // file and marks the quotation for saving.
+    FrameHandling::RegisterFrameFact(FrameHandling::Fact::QuotationLinked, []() -> int64_t {
+        MPricoraData* quotation = ActiveQuotation();
+        return quotation && quotation->excelLinked ? 1 : 0;
+    });
+    FrameHandling::RegisterFrameAction(FrameHandling::Action::QuotationUnlink, [](int64_t, int64_t, int64_t) {
+        if (MPricoraData* quotation = ActiveQuotation(); quotation && quotation->excelLinked) {
+            quotation->excelLinked = false;
+            quotation->modified = true;
+        }
+    });
     // The linked workbook brought up to date; the pricing page shows the values read back.
     FrameHandling::RegisterFrameAction(FrameHandling::Action::QuotationUpdate, [](int64_t, int64_t, int64_t) {
         MPricoraData* quotation = ActiveQuotation();

@@ -226,6 +226,9 @@ struct CorvanViewHooks {
     // spreadsheet made from a template (the failure it recorded, nothing when it worked).
     std::function<bool()> spreadsheetAvailable;
     std::function<std::optional<ViewReportFailure>(const std::wstring& templatePath)> makeQuotationSpreadsheet;
+    // The tooling comparison workbook from a template, over a folder of quotation files the
+    // report asks for (nothing when it worked or the user cancelled).
+    std::function<std::optional<ViewReportFailure>(const std::wstring& templatePath)> makeToolingComparison;
     // The image dialog of "View.ExportToJpeg": the file and the background chosen, nothing
     // when cancelled.
     std::function<std::optional<ViewImageChoice>()> askJpegExport;

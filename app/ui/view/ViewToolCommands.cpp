@@ -217,15 +217,18 @@ void WhatsNew(CCmdTarget& target)
         AfxMessageBox(kWhatsNewName, MB_OK | MB_ICONERROR);
 }
 
-// The tooling-quotation spreadsheet from a template; the report tells its own failure.
-void MakeQuotationSpreadsheet(const std::wstring& templatePath)
+// A tooling-quotation spreadsheet from a template, made by the report behind `make`; the
+// report tells its own failure.
+void MakeQuotationSpreadsheet(
+    const std::function<std::optional<ViewReportFailure>(const std::wstring&)> CorvanViewHooks::*make,
+    const std::wstring& templatePath)
 {
     const CorvanViewHooks& hooks = CCorvanView::Hooks();
-    if (!HookSays(hooks.spreadsheetAvailable) || !hooks.makeQuotationSpreadsheet) {
+    if (!HookSays(hooks.spreadsheetAvailable) || !(hooks.*make)) {
         AfxMessageBox(kNoSpreadsheetProgram, MB_OK | MB_ICONINFORMATION);
         return;
     }
-    if (const std::optional<ViewReportFailure> failure = hooks.makeQuotationSpreadsheet(templatePath))
+    if (const std::optional<ViewReportFailure> failure = (hooks.*make)(templatePath))
         AfxMessageBox(failure->Text().c_str(), MB_OK | MB_ICONERROR);
 }
 
@@ -268,9 +271,10 @@ void StandardTemplateSpreadsheet(CCmdTarget& target)
     if (!std::filesystem::is_regular_file(hvn::win::ToFsPath(path), error))
         path = ChooseTemplate(view, kChooseTemplateTitle, kTemplateFilter, false);
     if (!path.empty())
-        MakeQuotationSpreadsheet(path);
+        MakeQuotationSpreadsheet(&CorvanViewHooks::makeQuotationSpreadsheet, path);
 }
 
+// The chosen template lists the tags of the tooling comparison.
 void ChosenTemplateSpreadsheet(CCmdTarget& target)
 {
     CCorvanView& view = ViewOf(target);
@@ -278,7 +282,7 @@ void ChosenTemplateSpreadsheet(CCmdTarget& target)
         return;
     const std::wstring path = ChooseTemplate(view, kOtherTemplateTitle, kOtherTemplateFilter, true);
     if (!path.empty())
-        MakeQuotationSpreadsheet(path);
+        MakeQuotationSpreadsheet(&CorvanViewHooks::makeToolingComparison, path);
 }
 
 void UpdateQuotationSpreadsheet(CCmdTarget& target, CCmdUI& ui)

@@ -37,7 +37,10 @@ namespace reports::excelid {
 constexpr DISPID kAppVisible = 558, kAppWorkbooks = 572, kAppRun = 259, kAppTextConversionSetting = 993;
 constexpr DISPID kWorkbooksAdd = 181, kWorkbooksOpen = 682;
 constexpr DISPID kWorkbookSaveAs = 284, kWorkbookSave = 283, kWorkbookClose = 277, kWorkbookActiveSheet = 307,
-                 kWorkbookChangeFileAccess = 989, kWorkbookSheets = 485;
+                 kWorkbookChangeFileAccess = 989, kWorkbookSheets = 485, kWorkbookWindows = 430;
+constexpr DISPID kWindowScrollRow = 655, kWindowScrollColumn = 654, kWindowSplitColumn = 658, kWindowSplitRow = 660,
+                 kWindowFreezePanes = 650;
+constexpr DISPID kPagePrintTitleColumns = 1023, kPagePrintTitleRows = 1024;
 constexpr DISPID kCount = 118, kItem = 170;
 constexpr DISPID kSheetActivate = 304, kSheetAutoFilterMode = 792, kSheetShapes = 1377, kSheetPageSetup = 998,
                  kSheetUsedRange = 412;
@@ -49,5 +52,5 @@ constexpr DISPID kRangeAddress = 236, kRangeValue = 6, kRangeText = 138, kRangeV
                  kRangeFind = 398, kRangeFindNext = 399;
 constexpr DISPID kShapeName = 110, kShapeWidth = 122, kShapeHeight = 123, kShapeFill = 1663, kFillUserPicture = 17;
 // Arguments
-constexpr LONG kDirectionDown = -4121, kReferenceA1 = 1, kSearchNext = 1;
+constexpr LONG kDirectionDown = -4121, kReferenceA1 = 1, kSearchNext = 1, kPasteFormats = -4122, kPasteNoOperation = -4142;
 } // namespace reports::excelid

@@ -356,6 +356,55 @@ TEST(ExcelStandIn, InsertMovesOnlyTheStripWithItsMergesAndReferences)
     CheckPackageOutside(hvn::win::WideToUtf8(out));
 }
 
+// Whole columns carry their widths and formats when they are inserted or deleted, references
+// into a deleted column read #REF!, whole rows carry their row elements, and the column
+// records come back from the written file.
+TEST(ExcelStandIn, WholeColumnsAndRowsMoveWithTheirRecords)
+{
+    testsupport::TempFolder folder;
+    const std::wstring templatePath = hvn::win::Utf8ToWide(folder.Path() + "/quote.xltx");
+    WriteStandInTemplate(templatePath);
+    std::unique_ptr<ExcelWorkbook> book = ExcelWorkbook::FromTemplate(templatePath);
+    ExcelSheet& sheet = book->Sheets()[0];
+    sheet.SetColumnWidth(3, 12, false);
+    ExcelCell formula;
+    formula.formula = L"=C1*2+B3";
+    sheet.SetValue(9, 1, formula);
+
+    sheet.Insert(1, 2, kExcelMaxRows, 2, false);
+    EXPECT_EQ(sheet.DisplayText(1, 3), L"%%Price%%");
+    ASSERT_NE(sheet.Style(1, 3), nullptr);
+    EXPECT_EQ(*sheet.Style(1, 3), "3");
+    EXPECT_EQ(sheet.Find(1, 2), nullptr);
+    EXPECT_EQ(sheet.ColumnWidth(4), 12);
+    EXPECT_EQ(sheet.Find(9, 1)->formula, L"=D1*2+C3");
+
+    sheet.DeleteColumns(3, 3);
+    EXPECT_EQ(sheet.DisplayText(1, 3), L"7");
+    EXPECT_EQ(sheet.DisplayText(3, 3), L"%%Price%%");
+    EXPECT_EQ(sheet.ColumnWidth(3), 12);
+    EXPECT_EQ(sheet.Find(9, 1)->formula, L"=C1*2+#REF!");
+
+    sheet.Insert(1, 1, 1, kExcelMaxColumns, true);
+    EXPECT_EQ(sheet.DisplayText(2, 1), L"Total");
+    ASSERT_TRUE(sheet.rows.count(2));
+    EXPECT_EQ(*sheet.rows[2].Attribute("ht"), "20");
+
+    XmlNode merges = XmlNode::Element("x:mergeCells");
+    XmlNode merge = XmlNode::Element("x:mergeCell");
+    merge.SetAttribute("ref", "B5:C5");
+    merges.children.push_back(merge);
+    sheet.root.children.push_back(merges);
+    EXPECT_THROW(sheet.DeleteColumns(3, 3), PackageError);
+
+    const std::wstring out = hvn::win::Utf8ToWide(folder.Path() + "/columns.xlsx");
+    book->SaveAs(out, kExcelFormatOpenXml);
+    std::unique_ptr<ExcelWorkbook> back = ExcelWorkbook::Open(out, true);
+    EXPECT_EQ(back->Sheets()[0].ColumnWidth(3), 12);
+    EXPECT_EQ(back->Sheets()[0].ColumnWidth(2), 8.43) << "the standard width where none is given";
+    CheckPackageOutside(hvn::win::WideToUtf8(out));
+}
+
 // Shared formulas become each cell's own when read, so that an insert moves every one of them
 // and nothing refers to a group whose first cell has gone.
 TEST(ExcelStandIn, SharedFormulasBecomeEachCellsOwn)

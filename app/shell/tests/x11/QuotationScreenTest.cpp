@@ -8,6 +8,7 @@
 
 #include "AppScreenHarness.h"
 #include "PartListOnScreen.h"
+#include "ReportScreenHelpers.h"
 
 #include <X11/keysym.h>
 
@@ -30,6 +31,8 @@
 #include "platform/win/controls/CommCtrl.h"
 #include "platform/win/CodePage.h"
 #include "platform/win/controls/Menu.h"
+#include "platform/win/shell/ShellFolders.h"
+#include "platform/win/system/Process.h"
 #include "platform/win/window/Input.h"
 #include "platform/win/window/Window.h"
 #include "platform/tests/TempFolder.h"
@@ -60,7 +63,7 @@ namespace {
 class QuotationScreenTest : public app_screen::SharedRunTest {};
 
 constexpr UINT kEnterQuotation = 33680, kLeaveQuotation = 33679, kPricing = 33705, kCurrencyRates = 4324,
-               kSnapshot = 33718, kExcelLink = 38072;
+               kSnapshot = 33718, kExcelLink = 38072, kExcelDocument = 38074;
 
 ICorvanDoc* Document(AppScreenHarness& harness)
 {
@@ -394,7 +397,7 @@ TEST_F(QuotationScreenTest, ReLinkingTheWorkbookAsksWhetherToKeepACopy)
         return document && document->HasQuotationData() ? document->GetQuotationData() : nullptr;
     };
     HWND dialog = nullptr;
-    std::wstring shownPath, enabled;
+    std::wstring shownPath, enabled, documentEnabled;
     bool presetChecked = false;
     struct Round {
         bool clear;
@@ -426,6 +429,8 @@ TEST_F(QuotationScreenTest, ReLinkingTheWorkbookAsksWhetherToKeepACopy)
                          [&] {
                              linked();
                              enabled = CommandState(*harness, kExcelLink);
+                             // The workbook's update command works while the link stands.
+                             documentEnabled = CommandState(*harness, kExcelDocument);
                              ::PostMessageW(frame, WM_COMMAND, kExcelLink, 0);
                          }});
         steps.push_back({"the overwrite question", [&] { return Shown(dialog = WindowWith(kOverwritePath, kMakeBackup)); },
@@ -452,6 +457,7 @@ TEST_F(QuotationScreenTest, ReLinkingTheWorkbookAsksWhetherToKeepACopy)
                              EXPECT_EQ(shownPath, hvn::win::Utf8ToWide(workbook));
                              EXPECT_TRUE(presetChecked);
                              EXPECT_EQ(enabled, L"enabled");
+                             EXPECT_EQ(documentEnabled, L"enabled");
                          }});
     }
     steps.push_back({"left", [] { return true; },
@@ -779,3 +785,143 @@ TEST_F(QuotationScreenTest, PartingLinePageAndAllAnalysesRunThroughTheWindow)
 }
 
 } // namespace
+
+// The comparison workbook as a person makes it in a quotation: the Modules menu's spreadsheet
+// from a chosen template, the template named in the file dialog, the folder of quotation files
+// clicked in the folder choice; the workbook appears in the documents folder with a column per
+// quotation file and goes to the desktop's opener.
+TEST_F(QuotationScreenTest, TheComparisonWorkbookFromTheModulesMenu)
+{
+    namespace fs = std::filesystem;
+    testsupport::TempFolder folder{"quotation-compare-"};
+    const std::string templatePath = folder.Path() + "/compare.xlsx", quotes = folder.Path() + "/quotes";
+    {
+        auto book = reports::office::ExcelWorkbook::Blank();
+        reports::office::ExcelCell tag;
+        tag.kind = reports::office::ExcelCell::Kind::Text;
+        tag.text = L"PEProjectName";
+        book->Sheets()[0].SetValue(2, 2, tag);
+        book->SaveAs(hvn::win::Utf8ToWide(templatePath), reports::office::kExcelFormatOpenXml);
+        fs::create_directories(quotes);
+        for (const char* name : {"alpha", "beta"}) {
+            MPricoraData data;
+            data.Calculation().part.projectName = hvn::win::Utf8ToWide(std::string("project ") + name);
+            const std::wstring path = hvn::win::Utf8ToWide(quotes + "/" + name + ".mte");
+            MFileTagged file;
+            std::wstring error;
+            ASSERT_TRUE(file.OPEN_WRITE(MFileName(path.c_str())));
+            ASSERT_TRUE(data.Save(file, error, path, false));
+            file.CLOSE();
+        }
+    }
+    const std::string output = hvn::win::SpecialFolderPath(CSIDL_PERSONAL) + "/compare 1.xlsx";
+    fs::remove(output);
+    // The folder choice opens in the working folder: the quotation folder is a row there.
+    const fs::path here = fs::current_path();
+    fs::current_path(folder.Path());
+    app_screen::OpenerRecorder opener;
+    hvn::win::ILauncher* previous = hvn::win::SetLauncherForTesting(&opener);
+    const auto quotation = [&]() -> MPricoraData* {
+        ICorvanDoc* document = Document(*harness);
+        return document && document->HasQuotationData() ? document->GetQuotationData() : nullptr;
+    };
+    HMENU menu = nullptr;
+    UINT bar = 0;
+    const auto findMenu = [&] {
+        menu = nullptr;
+        HMENU top = ::GetMenu(frame);
+        for (int i = 0; top && i < ::GetMenuItemCount(top) && !menu; ++i)
+            if (AppScreenHarness::MenuPosition(harness->Frame(), ::GetSubMenu(top, i), L"Quotation.Spreadsheet.Template") >= 0) {
+                menu = ::GetSubMenu(top, i);
+                bar = UINT(i);
+            }
+        return menu != nullptr;
+    };
+    HWND dialog = nullptr, choice = nullptr;
+    int row = -1;
+    const auto folderChoice = [&] {
+        choice = ::FindWindowW(nullptr, L"Choose the folder of the tooling quotations to compare");
+        return Shown(choice) ? choice : nullptr;
+    };
+    const std::string stuck = harness->Run({
+        {"the program ready", [] { return CorvanCore::Application::Instance() && CorvanCore::Application::Instance()->GetDatabase(); },
+         [&] {
+             SelectOnlyTheFirstPart();
+             ::PostMessageW(frame, WM_COMMAND, kEnterQuotation, 0);
+         }},
+        {"in the quotation, the spreadsheet on a menu", [&] { return quotation() && findMenu(); },
+         [&] {
+             RECT item{};
+             ::GetMenuItemRect(frame, ::GetMenu(frame), bar, &item);
+             AppScreenHarness::Click(Centre(item));
+         }},
+        {"the menu open", [] { return AppScreenHarness::MenuPopup() != nullptr; },
+         [&] {
+             const int at = AppScreenHarness::MenuPosition(harness->Frame(), menu, L"Quotation.Spreadsheet.Template");
+             ASSERT_GE(at, 0);
+             RECT item{};
+             ::GetMenuItemRect(frame, menu, UINT(at), &item);
+             AppScreenHarness::Click(Centre(item));
+         }},
+        {"the template's file dialog", [&] { return !folderChoice() && Shown(dialog = WindowWith(104, IDOK)); },
+         [&] {
+             ::SetDlgItemTextW(dialog, 104, hvn::win::Utf8ToWide(templatePath).c_str());
+             AppScreenHarness::Click(Centre(AppScreenHarness::ScreenRect(::GetDlgItem(dialog, IDOK))));
+         }},
+        {"the folder choice with the quotation folder", [&] {
+             if (!folderChoice())
+                 return false;
+             HWND list = ::GetDlgItem(choice, 103);
+             row = -1;
+             for (int i = 0; list && i < int(::SendMessageW(list, LVM_GETITEMCOUNT, 0, 0)); ++i) {
+                 wchar_t text[260] = {};
+                 LVITEMW item{};
+                 item.iSubItem = 0;
+                 item.pszText = text;
+                 item.cchTextMax = 260;
+                 ::SendMessageW(list, LVM_GETITEMTEXTW, WPARAM(i), reinterpret_cast<LPARAM>(&item));
+                 if (std::wstring(text) == L"quotes")
+                     row = i;
+             }
+             return row >= 0;
+         },
+         [&] {
+             HWND list = ::GetDlgItem(choice, 103);
+             RECT r{LVIR_BOUNDS, 0, 0, 0};
+             ::SendMessageW(list, LVM_GETITEMRECT, WPARAM(row), reinterpret_cast<LPARAM>(&r));
+             POINT at{r.left + 20, (r.top + r.bottom) / 2};
+             ::ClientToScreen(list, &at);
+             AppScreenHarness::Click(at);
+         }},
+        {"the quotation folder chosen", [&] {
+             return folderChoice() && ::SendMessageW(::GetDlgItem(choice, 103), LVM_GETNEXTITEM, WPARAM(-1), LVNI_SELECTED) == row;
+         },
+         [&] { AppScreenHarness::Click(Centre(AppScreenHarness::ScreenRect(::GetDlgItem(choice, IDOK)))); }},
+        {"the workbook made and handed to the opener", [&] { return fs::exists(output) && !opener.requests.empty(); },
+         [&] {
+             quotation()->modified = false;
+             ::PostMessageW(frame, WM_COMMAND, kLeaveQuotation, 0);
+         }},
+        {"out of the quotation", [&] { return quotation() == nullptr; }, [] {}},
+    });
+    hvn::win::SetLauncherForTesting(previous);
+    fs::current_path(here);
+    if (AppScreenHarness::MenuPopup())
+        AppScreenHarness::Key(XK_Escape);
+    if (quotation()) {
+        quotation()->modified = false;
+        ::PostMessageW(frame, WM_COMMAND, kLeaveQuotation, 0);
+        harness->PumpUntil([&] { return quotation() == nullptr; });
+    }
+    ASSERT_TRUE(stuck.empty()) << "stuck at: " << stuck;
+    ASSERT_FALSE(opener.requests.empty());
+    EXPECT_EQ(opener.requests.back().arguments.back(), output);
+    auto book = reports::office::ExcelWorkbook::Open(hvn::win::Utf8ToWide(output), true);
+    const reports::office::ExcelSheet& sheet = book->Sheets()[0];
+    EXPECT_EQ(sheet.DisplayText(1, 2), L"alpha");
+    EXPECT_EQ(sheet.DisplayText(1, 3), L"beta");
+    EXPECT_EQ(sheet.DisplayText(3, 2), L"project alpha");
+    EXPECT_EQ(sheet.DisplayText(3, 3), L"project beta");
+    EXPECT_EQ(sheet.DisplayText(3, 4), L"");
+    fs::remove(output);
+}

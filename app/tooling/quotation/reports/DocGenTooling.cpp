@@ -56,12 +56,23 @@ MDocGenTooling::MDocGenTooling(reports::IDocGenPlainParser* next, ICorvanDoc* do
 {
 }
 
+MDocGenTooling::MDocGenTooling(reports::IDocGenPlainParser* next, MPricoraData& data, CorvanCore::DataSet* set)
+    : reports::MDocGen(next, nullptr, set, 0), m_document(nullptr), m_data(&data)
+{
+}
+
+MPricoraData* MDocGenTooling::Data() const
+{
+    if (m_data)
+        return m_data;
+    return m_document && m_document->HasQuotationData() ? m_document->GetQuotationData() : nullptr;
+}
+
 bool MDocGenTooling::ParseTag(std::wstring& text, const std::wstring& tag,
                               const reports::MExcelTagAddressList* bindings)
 {
     text.clear();
-    MPricoraData* data = m_document && m_document->HasQuotationData() ? m_document->GetQuotationData() : nullptr;
-    if (data) {
+    if (MPricoraData* data = Data()) {
         const CPricoraCalc& calc = data->Calculation();
         if (DocumentTagText(calc, tag, text) || QuotationTagText(calc, tag, text))
             return true;

@@ -8,12 +8,16 @@
 #include "reports/engine/bindings/ExcelIODoc.h"
 #include "reports/tags/DocumentTags.h"
 
+class MPricoraData;
+
 namespace quotation {
 
 class MDocGenTooling : public reports::MDocGen, public reports::IDocGenParser {
 public:
     // Owns the chain behind it; `document` may be null.
     MDocGenTooling(reports::IDocGenPlainParser* next, ICorvanDoc* document, CorvanCore::DataSet* set);
+    // Over a quotation of its own (one read from a file), not the document's.
+    MDocGenTooling(reports::IDocGenPlainParser* next, MPricoraData& data, CorvanCore::DataSet* set);
 
     bool FindTag(const std::wstring& name, bool& picture) override;
     bool GetTagValue(const std::wstring& name, std::wstring& value, reports::MSViewParams& parameters) override;
@@ -31,7 +35,10 @@ public:
     }
 
 private:
+    MPricoraData* Data() const;
+
     ICorvanDoc* m_document;
+    MPricoraData* m_data = nullptr;
 };
 
 } // namespace quotation

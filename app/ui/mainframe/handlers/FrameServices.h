@@ -40,6 +40,7 @@ enum class Fact : int {
     ToolingPageAllows,       // the tooling tool page allows its toggle
     QuotationProject,
     QuotationChanged,
+    QuotationLinked,         // the quotation is linked to a workbook
     QuotationAnalysis,
     PrintQueueModule,
     FirstPartSupportType,    // surface type of the first part's support; -1 without one
@@ -144,6 +145,7 @@ enum class Action : int {
     QuotationMachines,      // the machine manager on the quotation's calculation data, modal
     QuotationList,
     QuotationClearChanged,
+    QuotationUnlink,        // the quotation's workbook link dropped, the quotation modified
     QuotationUpdate,
     QuotationAnalysisRefresh, // a: 1 from the document first
     QuotationAllAnalyses,

@@ -114,11 +114,13 @@ void OnUpdateFact(CMainFrame&, CCmdUI& ui)
     Enable(ui, S().GetFact(F) != 0, NameOf(F));
 }
 
-void OnClearQuotationChanged(CMainFrame& frame)
+// The link is the workbook's, not the quotation's changed state: leaving the quotation
+// clears that, and must not unlink it.
+void OnUnlinkQuotation(CMainFrame& frame)
 {
     if (S().MessageBox(33989, MB_YESNO | MB_ICONQUESTION) != IDYES)
         return;
-    S().Run(Action::QuotationClearChanged);
+    S().Run(Action::QuotationUnlink);
     frame.RefreshPricingPage();
 }
 
@@ -198,8 +200,8 @@ void BindToolingHandlers(Binder& b)
     b.Both(38079, &OnRun<Action::InjectionMaterials>, &OnUpdateFact<Fact::QuotationProject>).Needs(Action::InjectionMaterials);
     b.Both(38072, &OnExcelTemplate, &OnUpdateExcelTemplate);
     b.Command(38081, &OnRun<Action::QuotationList>).Needs(Action::QuotationList);
-    b.Both(38073, &OnClearQuotationChanged, &OnUpdateFact<Fact::QuotationChanged>);
-    b.Both(38074, &OnRun<Action::QuotationUpdate>, &OnUpdateFact<Fact::QuotationChanged>).Needs(Action::QuotationUpdate);
+    b.Both(38073, &OnUnlinkQuotation, &OnUpdateFact<Fact::QuotationLinked>);
+    b.Both(38074, &OnRun<Action::QuotationUpdate>, &OnUpdateFact<Fact::QuotationLinked>).Needs(Action::QuotationUpdate);
     b.Both(38075, &OnRun<Action::QuotationAnalysisRefresh, 0>, &OnUpdateFact<Fact::QuotationAnalysis>).Needs(Action::QuotationAnalysisRefresh);
     b.Both(38076, &OnRun<Action::QuotationAnalysisRefresh, 1>, &OnUpdateFact<Fact::QuotationAnalysis>).Needs(Action::QuotationAnalysisRefresh);
     b.Both(38077, &OnAllAnalyses, &OnUpdateFact<Fact::QuotationAnalysis>);

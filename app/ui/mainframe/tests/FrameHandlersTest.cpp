@@ -517,7 +517,7 @@ TEST_F(FrameHandlers, QuestionsDecideWhatRuns)
     };
     const Case cases[] = {
         {38073, 33989, IDNO, {}},
-        {38073, 33989, IDYES, {Ran(Action::QuotationClearChanged)}},
+        {38073, 33989, IDYES, {Ran(Action::QuotationUnlink)}},
         {33165, 548, IDYES, {Ran(Action::ToolingProcessList)}},
         {33154, 3349, IDYES, {}},
     };

@@ -1226,7 +1226,7 @@ TEST_F(ModuleCommands, AllAnalysesFirstMakeTheAnalysisWindowHidden)
     services.answers[33989] = IDYES;
     services.existing.insert(Window::QuotationPricing);
     Command(38073);
-    EXPECT_EQ(TakeCalls(), (std::vector<Call>{Box(33989, MB_YESNO | MB_ICONQUESTION), Ran(Action::QuotationClearChanged),
+    EXPECT_EQ(TakeCalls(), (std::vector<Call>{Box(33989, MB_YESNO | MB_ICONQUESTION), Ran(Action::QuotationUnlink),
                                               Ran(Action::RefreshPricingPage)}));
     // So does a template step that reports success.
     struct TemplateServices : RecordingServices {

@@ -1,6 +1,7 @@
 #include "reports/engine/office/excel/ExcelStandIn.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -52,14 +53,34 @@ struct ExcelBook {
     std::unique_ptr<ExcelWorkbook> book;
     std::wstring name;
     bool open = true;
+    // The workbook's one window: where it is scrolled to and split.
+    LONG scrollRow = 1, scrollColumn = 1, splitRow = 0, splitColumn = 0;
 };
+
+// What Copy put aside for a later PasteSpecial: Excel's own clipboard, never the desktop's.
+struct ExcelCopied {
+    std::weak_ptr<ExcelBook> book;
+    size_t sheet = 0;
+    int32_t r1 = 0, c1 = 0, r2 = 0, c2 = 0;
+};
+ExcelCopied& Copied()
+{
+    static ExcelCopied copied;
+    return copied;
+}
+
+// The most cells one paste fills: a format pasted over whole columns stops at the used rows.
+constexpr int64_t kExcelMaxPastedCells = 1 << 22;
 
 // ---- range --------------------------------------------------------------------------------
 
 class ExcelRange final : public DispatchObject<ExcelRange> {
 public:
-    ExcelRange(std::shared_ptr<ExcelBook> book, size_t sheet, int32_t r1, int32_t c1, int32_t r2, int32_t c2)
-        : m_book(std::move(book)), m_sheet(sheet), m_r1(r1), m_c1(c1), m_r2(r2), m_c2(c2)
+    // What Item counts: cells (by row and column), the range's columns or its rows.
+    enum class Items : uint8_t { Cells, Columns, Rows };
+    ExcelRange(std::shared_ptr<ExcelBook> book, size_t sheet, int32_t r1, int32_t c1, int32_t r2, int32_t c2,
+               Items items = Items::Cells)
+        : m_book(std::move(book)), m_sheet(sheet), m_r1(r1), m_c1(c1), m_r2(r2), m_c2(c2), m_items(items)
     {
     }
     const GUID& DispatchInterfaceId() const { return IID_IDispatch; }
@@ -73,6 +94,26 @@ private:
         return S_OK;
     }
     ExcelSheet& Sheet() { return m_book->book->Sheets()[m_sheet]; }
+    bool WholeColumns() const { return m_r1 == 1 && m_r2 == kExcelMaxRows; }
+    bool WholeRows() const { return m_c1 == 1 && m_c2 == kExcelMaxColumns; }
+    ExcelRange* Same(Items items) const { return new ExcelRange(m_book, m_sheet, m_r1, m_c1, m_r2, m_c2, items); }
+
+    HRESULT Item(VARIANT* a, VARIANT* out);
+    HRESULT Insert(const VARIANT& shiftArgument);
+    HRESULT PasteFormats(VARIANT* a);
+    // Runs a step of the sheet, its PackageError the caller's failure.
+    template <class F>
+    HRESULT Guard(F&& step)
+    {
+        if (HRESULT hr = Check(); FAILED(hr))
+            return hr;
+        try {
+            step();
+            return S_OK;
+        } catch (const PackageError& e) {
+            return ExcelFail(e.Message());
+        }
+    }
 
     HRESULT GetValue(VARIANT* result, bool text)
     {
@@ -175,6 +216,7 @@ private:
     std::shared_ptr<ExcelBook> m_book;
     size_t m_sheet;
     int32_t m_r1, m_c1, m_r2, m_c2;
+    Items m_items;
     std::wstring m_lastPattern;
     bool m_lastMatchCase = false;
 
@@ -254,6 +296,80 @@ HRESULT ExcelRange::FindFrom(int32_t row, int32_t column, const std::wstring& pa
     return S_OK;
 }
 
+HRESULT ExcelRange::Item(VARIANT* a, VARIANT* out)
+{
+    LONG first = 0, second = 1;
+    if (!StandInLong(a[0], first) || (!StandInMissing(a[1]) && !StandInLong(a[1], second)))
+        return ExcelFail(L"Item takes a row and a column number.", DISP_E_TYPEMISMATCH);
+    // Columns and rows count within the range: Columns.Item(2) is its second column whole.
+    int64_t r1 = m_r1, r2 = m_r2, c1 = m_c1, c2 = m_c2;
+    if (m_items == Items::Columns) {
+        c1 = c2 = int64_t(m_c1) + first - 1;
+    } else if (m_items == Items::Rows) {
+        r1 = r2 = int64_t(m_r1) + first - 1;
+    } else {
+        r1 = r2 = int64_t(m_r1) + first - 1;
+        c1 = c2 = int64_t(m_c1) + second - 1;
+    }
+    if (r1 < 1 || r2 > kExcelMaxRows || c1 < 1 || c2 > kExcelMaxColumns)
+        return ExcelFail(L"The cell lies outside the sheet.", DISP_E_BADINDEX);
+    StandInReturn(out, new ExcelRange(m_book, m_sheet, int32_t(r1), int32_t(c1), int32_t(r2), int32_t(c2)));
+    return S_OK;
+}
+
+HRESULT ExcelRange::Insert(const VARIANT& shiftArgument)
+{
+    // Whole columns make room to the right, whole rows below, whatever Shift says.
+    const bool columns = WholeColumns() && !WholeRows(), rows = WholeRows() && !WholeColumns();
+    LONG shift = columns ? kExcelShiftRight : kExcelShiftDown;
+    if (!columns && !rows && !StandInMissing(shiftArgument) && !StandInLong(shiftArgument, shift))
+        return ExcelFail(L"Insert's Shift is a direction.", DISP_E_TYPEMISMATCH);
+    if (shift != kExcelShiftDown && shift != kExcelShiftRight)
+        return ExcelFail(L"Insert shifts down or to the right.", E_INVALIDARG);
+    return Guard([&] { Sheet().Insert(m_r1, m_c1, m_r2, m_c2, shift == kExcelShiftDown); });
+}
+
+HRESULT ExcelRange::PasteFormats(VARIANT* a)
+{
+    LONG paste = excelid::kPasteFormats, operation = excelid::kPasteNoOperation;
+    if ((!StandInMissing(a[0]) && !StandInLong(a[0], paste)) || (!StandInMissing(a[1]) && !StandInLong(a[1], operation)))
+        return ExcelFail(L"PasteSpecial takes numbers for what and how to paste.", DISP_E_TYPEMISMATCH);
+    if (paste != excelid::kPasteFormats || operation != excelid::kPasteNoOperation || StandInBool(a[3], false))
+        return ExcelFail(L"Only formats are pasted here, without an operation or transposing.", E_NOTIMPL);
+    const ExcelCopied& copied = Copied();
+    const std::shared_ptr<ExcelBook> source = copied.book.lock();
+    if (!source || !source->open)
+        return ExcelFail(L"Nothing has been copied to paste.");
+    // Formats are style numbers of their workbook: they mean nothing in another one.
+    if (source != m_book)
+        return ExcelFail(L"Formats are pasted only within the workbook they were copied from.", E_NOTIMPL);
+    int32_t r2 = m_r2, c2 = m_c2;
+    if (WholeColumns() || WholeRows()) {
+        int32_t ur1 = 1, uc1 = 1, ur2 = 1, uc2 = 1;
+        Sheet().UsedRange(ur1, uc1, ur2, uc2);
+        r2 = std::min(r2, std::max(ur2, m_r1));
+        c2 = std::min(c2, std::max(uc2, m_c1));
+    }
+    if (int64_t(r2 - m_r1 + 1) * int64_t(c2 - m_c1 + 1) > kExcelMaxPastedCells)
+        return ExcelFail(L"The range is too large to paste formats into.", E_INVALIDARG);
+    const int32_t h = copied.r2 - copied.r1 + 1, w = copied.c2 - copied.c1 + 1;
+    return Guard([&] {
+        const ExcelSheet& from = m_book->book->Sheets()[copied.sheet];
+        std::vector<std::vector<std::optional<std::string>>> styles(static_cast<size_t>(h),
+                                                                      std::vector<std::optional<std::string>>(static_cast<size_t>(w)));
+        for (int32_t r = 0; r < h; ++r)
+            for (int32_t c = 0; c < w; ++c)
+                if (const std::string* style = from.Style(copied.r1 + r, copied.c1 + c))
+                    styles[size_t(r)][size_t(c)] = *style;
+        // The copied block repeats over the destination, as Excel tiles it.
+        for (int32_t r = m_r1; r <= r2; ++r)
+            for (int32_t c = m_c1; c <= c2; ++c) {
+                const std::optional<std::string>& style = styles[size_t((r - m_r1) % h)][size_t((c - m_c1) % w)];
+                Sheet().SetStyle(r, c, style ? &*style : nullptr);
+            }
+    });
+}
+
 const DispatchTable<ExcelRange>& ExcelRange::Table()
 {
     using R = ExcelRange;
@@ -292,17 +408,78 @@ const DispatchTable<ExcelRange>& ExcelRange::Table()
          {VT_VARIANT, VT_VARIANT, VT_VARIANT, VT_VARIANT, VT_VARIANT},
          [](R& r, VARIANT*, VARIANT* out) { return r.Address(out); }, nullptr},
         {L"Item", excelid::kItem, MemberKind::Method, {VT_VARIANT, VT_VARIANT},
-         [](R& r, VARIANT* a, VARIANT* out) {
-             LONG row = 0, column = 1;
-             if (!StandInLong(a[0], row) || (!StandInMissing(a[1]) && !StandInLong(a[1], column)))
-                 return ExcelFail(L"Item takes a row and a column number.", DISP_E_TYPEMISMATCH);
-             const int64_t rr = int64_t(r.m_r1) + row - 1, cc = int64_t(r.m_c1) + column - 1;
-             if (rr < 1 || rr > kExcelMaxRows || cc < 1 || cc > kExcelMaxColumns)
-                 return ExcelFail(L"The cell lies outside the sheet.", DISP_E_BADINDEX);
-             StandInReturn(out, new ExcelRange(r.m_book, r.m_sheet, int32_t(rr), int32_t(cc), int32_t(rr), int32_t(cc)));
+         [](R& r, VARIANT* a, VARIANT* out) { return r.Item(a, out); }, nullptr},
+        {L"Columns", excelid::kRangeColumns, MemberKind::Property, {VT_DISPATCH},
+         [](R& r, VARIANT*, VARIANT* out) {
+             StandInReturn(out, r.Same(Items::Columns));
              return S_OK;
          },
          nullptr},
+        {L"Rows", excelid::kRangeRows, MemberKind::Property, {VT_DISPATCH},
+         [](R& r, VARIANT*, VARIANT* out) {
+             StandInReturn(out, r.Same(Items::Rows));
+             return S_OK;
+         },
+         nullptr},
+        {L"EntireColumn", excelid::kRangeEntireColumn, MemberKind::Property, {VT_DISPATCH},
+         [](R& r, VARIANT*, VARIANT* out) {
+             StandInReturn(out, new ExcelRange(r.m_book, r.m_sheet, 1, r.m_c1, kExcelMaxRows, r.m_c2));
+             return S_OK;
+         },
+         nullptr},
+        {L"ColumnWidth", excelid::kRangeColumnWidth, MemberKind::Property, {VT_VARIANT},
+         [](R& r, VARIANT*, VARIANT* out) {
+             if (HRESULT hr = r.Check(); FAILED(hr))
+                 return hr;
+             // Columns of different widths have none between them: Null.
+             const double width = r.Sheet().ColumnWidth(r.m_c1);
+             for (int32_t c = r.m_c1 + 1; c <= r.m_c2; ++c)
+                 if (r.Sheet().ColumnWidth(c) != width) {
+                     out->vt = VT_NULL;
+                     return S_OK;
+                 }
+             out->vt = VT_R8;
+             out->dblVal = width;
+             return S_OK;
+         },
+         [](R& r, const VARIANT& v) {
+             VARIANT d;
+             VariantInit(&d);
+             if (FAILED(VariantChangeType(&d, &StandInArg(v), 0, VT_R8)))
+                 return ExcelFail(L"A column width is a number.", DISP_E_TYPEMISMATCH);
+             return r.Guard([&] {
+                 for (int32_t c = r.m_c1; c <= r.m_c2; ++c)
+                     r.Sheet().SetColumnWidth(c, d.dblVal, false);
+             });
+         }},
+        {L"AutoFit", excelid::kRangeAutoFit, MemberKind::Method, {},
+         [](R& r, VARIANT*, VARIANT*) {
+             // Only columns are fitted; rows keep their heights.
+             if (!r.WholeColumns() && r.m_items != Items::Columns)
+                 return ExcelFail(L"AutoFit works on columns here.", E_NOTIMPL);
+             return r.Guard([&] { r.Sheet().AutoFitColumns(r.m_c1, r.m_c2, r.m_r1, r.m_r2); });
+         },
+         nullptr},
+        {L"Delete", excelid::kRangeDelete, MemberKind::Method, {VT_VARIANT},
+         [](R& r, VARIANT*, VARIANT*) {
+             if (!r.WholeColumns() || r.WholeRows())
+                 return ExcelFail(L"Only whole columns are deleted here.", E_NOTIMPL);
+             return r.Guard([&] { r.Sheet().DeleteColumns(r.m_c1, r.m_c2); });
+         },
+         nullptr},
+        {L"Copy", excelid::kRangeCopy, MemberKind::Method, {VT_VARIANT},
+         [](R& r, VARIANT* a, VARIANT*) {
+             if (HRESULT hr = r.Check(); FAILED(hr))
+                 return hr;
+             if (!StandInMissing(a[0]))
+                 return ExcelFail(L"Copy keeps the cells for a later paste; it takes no destination here.", E_NOTIMPL);
+             Copied() = {r.m_book, r.m_sheet, r.m_r1, r.m_c1, r.m_r2, r.m_c2};
+             return S_OK;
+         },
+         nullptr},
+        {L"PasteSpecial", excelid::kRangePasteSpecial, MemberKind::Method,
+         {VT_VARIANT, VT_VARIANT, VT_VARIANT, VT_VARIANT},
+         [](R& r, VARIANT* a, VARIANT*) { return r.PasteFormats(a); }, nullptr},
         {L"Find", excelid::kRangeFind, MemberKind::Method,
          {VT_VARIANT, VT_VARIANT, VT_VARIANT, VT_VARIANT, VT_VARIANT, VT_VARIANT, VT_VARIANT, VT_VARIANT, VT_VARIANT},
          [](R& r, VARIANT* a, VARIANT* out) {
@@ -327,22 +504,7 @@ const DispatchTable<ExcelRange>& ExcelRange::Table()
          },
          nullptr},
         {L"Insert", excelid::kRangeInsert, MemberKind::Method, {VT_VARIANT, VT_VARIANT},
-         [](R& r, VARIANT* a, VARIANT*) {
-             if (HRESULT hr = r.Check(); FAILED(hr))
-                 return hr;
-             LONG shift = kExcelShiftDown;
-             if (!StandInMissing(a[0]) && !StandInLong(a[0], shift))
-                 return ExcelFail(L"Insert's Shift is a direction.", DISP_E_TYPEMISMATCH);
-             if (shift != kExcelShiftDown && shift != kExcelShiftRight)
-                 return ExcelFail(L"Insert shifts down or to the right.", E_INVALIDARG);
-             try {
-                 r.Sheet().Insert(r.m_r1, r.m_c1, r.m_r2, r.m_c2, shift == kExcelShiftDown);
-             } catch (const PackageError& e) {
-                 return ExcelFail(e.Message());
-             }
-             return S_OK;
-         },
-         nullptr},
+         [](R& r, VARIANT* a, VARIANT*) { return r.Insert(a[0]); }, nullptr},
         {L"End", excelid::kRangeEnd, MemberKind::Method, {VT_I4},
          [](R& r, VARIANT* a, VARIANT* out) {
              if (a[0].lVal != excelid::kDirectionDown)
@@ -366,6 +528,137 @@ const DispatchTable<ExcelRange>& ExcelRange::Table()
     });
     return table;
 }
+
+// ---- page setup, windows --------------------------------------------------------------------
+
+class ExcelPageSetup final : public DispatchObject<ExcelPageSetup> {
+public:
+    ExcelPageSetup(std::shared_ptr<ExcelBook> book, size_t sheet) : m_book(std::move(book)), m_sheet(sheet) {}
+    const GUID& DispatchInterfaceId() const { return IID_IDispatch; }
+    static const DispatchTable<ExcelPageSetup>& Table()
+    {
+        using P = ExcelPageSetup;
+        static const DispatchTable<P> table({
+            Titles(L"PrintTitleColumns", excelid::kPagePrintTitleColumns, &ExcelSheet::printTitleColumns, true),
+            Titles(L"PrintTitleRows", excelid::kPagePrintTitleRows, &ExcelSheet::printTitleRows, false),
+        });
+        return table;
+    }
+
+private:
+    static hvn::com::DispatchMember<ExcelPageSetup> Titles(const wchar_t* name, DISPID id,
+                                                           std::wstring ExcelSheet::*field, bool columns)
+    {
+        using P = ExcelPageSetup;
+        return {name, id, MemberKind::Property, {VT_VARIANT},
+                [field](P& p, VARIANT*, VARIANT* out) { return StandInReturnText(out, p.Sheet().*field); },
+                [field, columns](P& p, const VARIANT& v) {
+                    if (!p.m_book->open)
+                        return ExcelFail(L"The workbook is closed.");
+                    std::wstring text;
+                    if (!StandInMissing(v) && !StandInText(v, text))
+                        return ExcelFail(L"Print titles are a range address.", DISP_E_TYPEMISMATCH);
+                    int32_t first = 0, last = 0;
+                    if (!ParsePrintTitles(text, columns, first, last))
+                        return ExcelFail(L"\"" + text + L"\" names no whole " + (columns ? L"columns." : L"rows."));
+                    p.Sheet().*field = text;
+                    p.Sheet().printTitlesChanged = true;
+                    return S_OK;
+                }};
+    }
+    ExcelSheet& Sheet() { return m_book->book->Sheets()[m_sheet]; }
+
+    std::shared_ptr<ExcelBook> m_book;
+    size_t m_sheet;
+};
+
+// The workbook's window over its active sheet.
+class ExcelWindow final : public DispatchObject<ExcelWindow> {
+public:
+    explicit ExcelWindow(std::shared_ptr<ExcelBook> book) : m_book(std::move(book)) {}
+    const GUID& DispatchInterfaceId() const { return IID_IDispatch; }
+    static const DispatchTable<ExcelWindow>& Table()
+    {
+        using W = ExcelWindow;
+        static const DispatchTable<W> table({
+            Number(L"ScrollRow", excelid::kWindowScrollRow, &ExcelBook::scrollRow, 1, kExcelMaxRows),
+            Number(L"ScrollColumn", excelid::kWindowScrollColumn, &ExcelBook::scrollColumn, 1, kExcelMaxColumns),
+            Number(L"SplitRow", excelid::kWindowSplitRow, &ExcelBook::splitRow, 0, kExcelMaxRows - 1),
+            Number(L"SplitColumn", excelid::kWindowSplitColumn, &ExcelBook::splitColumn, 0, kExcelMaxColumns - 1),
+            {L"FreezePanes", excelid::kWindowFreezePanes, MemberKind::Property, {VT_BOOL},
+             [](W& w, VARIANT*, VARIANT* out) {
+                 const ExcelSheet& sheet = w.Sheet();
+                 out->vt = VT_BOOL;
+                 out->boolVal = sheet.frozenColumns > 0 || sheet.frozenRows > 0 ? VARIANT_TRUE : VARIANT_FALSE;
+                 return S_OK;
+             },
+             [](W& w, const VARIANT& v) {
+                 if (!w.m_book->open)
+                     return ExcelFail(L"The workbook is closed.");
+                 // The panes freeze at the split, the lower right one scrolled as the window is.
+                 ExcelBook& b = *w.m_book;
+                 ExcelSheet& sheet = w.Sheet();
+                 const bool freeze = StandInBool(v, false);
+                 sheet.frozenColumns = freeze ? int32_t(b.splitColumn) : 0;
+                 sheet.frozenRows = freeze ? int32_t(b.splitRow) : 0;
+                 sheet.topLeft = {int32_t(std::min<LONG>(b.scrollRow + b.splitRow, kExcelMaxRows)),
+                                  int32_t(std::min<LONG>(b.scrollColumn + b.splitColumn, kExcelMaxColumns))};
+                 sheet.panesChanged = true;
+                 sheet.changed = true;
+                 return S_OK;
+             }},
+        });
+        return table;
+    }
+
+private:
+    static hvn::com::DispatchMember<ExcelWindow> Number(const wchar_t* name, DISPID id, LONG ExcelBook::*field,
+                                                        LONG lo, LONG hi)
+    {
+        using W = ExcelWindow;
+        return {name, id, MemberKind::Property, {VT_I4},
+                [field](W& w, VARIANT*, VARIANT* out) { return StandInReturnLong(out, (*w.m_book).*field); },
+                [field, lo, hi](W& w, const VARIANT& v) {
+                    LONG value = 0;
+                    if (!StandInLong(v, value))
+                        return ExcelFail(L"The window takes a row or column number.", DISP_E_TYPEMISMATCH);
+                    if (value < lo || value > hi)
+                        return ExcelFail(L"The row or column lies outside the sheet.", E_INVALIDARG);
+                    (*w.m_book).*field = value;
+                    return S_OK;
+                }};
+    }
+    ExcelSheet& Sheet() { return m_book->book->Sheets()[size_t(m_book->book->ActiveSheet())]; }
+
+    std::shared_ptr<ExcelBook> m_book;
+};
+
+class ExcelWindows final : public DispatchObject<ExcelWindows> {
+public:
+    explicit ExcelWindows(std::shared_ptr<ExcelBook> book) : m_book(std::move(book)) {}
+    const GUID& DispatchInterfaceId() const { return IID_IDispatch; }
+    static const DispatchTable<ExcelWindows>& Table()
+    {
+        using S = ExcelWindows;
+        static const DispatchTable<S> table({
+            {L"Count", excelid::kCount, MemberKind::Property, {VT_I4},
+             [](S&, VARIANT*, VARIANT* out) { return StandInReturnLong(out, 1); }, nullptr},
+            {L"Item", excelid::kItem, MemberKind::Method, {VT_VARIANT},
+             [](S& s, VARIANT* a, VARIANT* out) {
+                 LONG index = 0;
+                 if (!StandInLong(a[0], index) || index != 1)
+                     return ExcelFail(L"The workbook has one window.", DISP_E_BADINDEX);
+                 StandInReturn(out, new ExcelWindow(s.m_book));
+                 return S_OK;
+             },
+             nullptr},
+        });
+        return table;
+    }
+
+private:
+    std::shared_ptr<ExcelBook> m_book;
+};
 
 // ---- worksheet, sheets, workbook, workbooks, application -----------------------------------
 
@@ -416,6 +709,12 @@ public:
              },
              nullptr},
             {L"Activate", excelid::kSheetActivate, MemberKind::Method, {}, [](W&, VARIANT*, VARIANT*) { return S_OK; },
+             nullptr},
+            {L"PageSetup", excelid::kSheetPageSetup, MemberKind::Property, {VT_DISPATCH},
+             [](W& w, VARIANT*, VARIANT* out) {
+                 StandInReturn(out, new ExcelPageSetup(w.m_book, w.m_sheet));
+                 return S_OK;
+             },
              nullptr},
         });
         return table;
@@ -512,6 +811,12 @@ public:
             {L"Sheets", excelid::kWorkbookSheets, MemberKind::Property, {VT_DISPATCH},
              [](B& b, VARIANT*, VARIANT* out) {
                  StandInReturn(out, new ExcelSheets(b.m_book));
+                 return S_OK;
+             },
+             nullptr},
+            {L"Windows", excelid::kWorkbookWindows, MemberKind::Property, {VT_DISPATCH},
+             [](B& b, VARIANT*, VARIANT* out) {
+                 StandInReturn(out, new ExcelWindows(b.m_book));
                  return S_OK;
              },
              nullptr},

@@ -1,6 +1,7 @@
 #include "reports/engine/office/excel/ExcelWorkbook.h"
 
 #include <charconv>
+#include <initializer_list>
 #include <cmath>
 #include <iterator>
 #include <cstring>
@@ -286,6 +287,11 @@ std::wstring WorkbookMapReferences(const std::wstring& formula, Map&& map)
         const bool absRow = digits != std::wstring::npos && digits > 0 && token[digits - 1] == L'$';
         if (!call && token.find(L'!') == std::wstring::npos && ParseCellReference(token, row, column) &&
             map(row, column, absRow, absColumn)) {
+            if (column == 0) {
+                out += L"#REF!"; // the map took the cell away
+                i = j;
+                continue;
+            }
             std::wstring moved = CellReference(row, column, false);
             const size_t split = moved.find_first_of(L"0123456789");
             out += (absColumn ? L"$" : L"") + moved.substr(0, split) + (absRow ? L"$" : L"") + moved.substr(split);
@@ -393,7 +399,234 @@ void ExcelSheet::Insert(int32_t r1, int32_t c1, int32_t r2, int32_t c2, bool dow
             cell.changed = true;
         }
     }
+    // Whole rows carry their row elements (heights, formats), whole columns their records.
+    if (lo == 1 && hi == (down ? kExcelMaxColumns : kExcelMaxRows)) {
+        if (down) {
+            std::map<int32_t, XmlNode> kept;
+            for (auto& [r, node] : rows) {
+                const int32_t to = r >= first ? r + by : r;
+                if (to > kExcelMaxRows)
+                    continue;
+                node.SetAttribute("r", std::to_string(to));
+                kept.emplace(to, std::move(node));
+            }
+            rows = std::move(kept);
+        } else {
+            std::map<int32_t, XmlNode> kept;
+            for (auto& [c, node] : columns)
+                if (const int32_t to = c >= first ? c + by : c; to <= kExcelMaxColumns)
+                    kept.emplace(to, std::move(node));
+            columns = std::move(kept);
+        }
+    }
     changed = true;
+}
+
+namespace {
+
+double WorkbookNumberAttribute(const XmlNode& node, const char* key, double fallback)
+{
+    const std::string* text = node.Attribute(key);
+    double value = fallback;
+    if (text && std::from_chars(text->data(), text->data() + text->size(), value).ec == std::errc() &&
+        std::isfinite(value))
+        return value;
+    return fallback;
+}
+
+std::string WorkbookWidthText(double width)
+{
+    char buffer[32];
+    const auto r = std::to_chars(buffer, buffer + sizeof buffer, width);
+    return std::string(buffer, r.ptr);
+}
+
+// Excel's standard column width when a sheet names none.
+constexpr double kWorkbookStandardWidth = 8.43;
+// Excel's widest column, in characters.
+constexpr double kWorkbookMaxWidth = 255;
+
+} // namespace
+
+double ExcelSheet::ColumnWidth(int32_t column) const
+{
+    double standard = kWorkbookStandardWidth;
+    if (const XmlNode* format = WorkbookChild(root, "sheetFormatPr"))
+        standard = WorkbookNumberAttribute(*format, "defaultColWidth", standard);
+    const auto it = columns.find(column);
+    return it == columns.end() ? standard : WorkbookNumberAttribute(it->second, "width", standard);
+}
+
+void ExcelSheet::SetColumnWidth(int32_t column, double width, bool bestFit)
+{
+    if (!(width >= 0 && width <= kWorkbookMaxWidth))
+        throw PackageError(L"A column is between 0 and 255 characters wide.");
+    XmlNode& record = columns[column];
+    if (record.name.empty()) {
+        const std::string prefix = WorkbookPrefix(root.name);
+        record = XmlNode::Element(prefix + "col");
+    }
+    record.SetAttribute("width", WorkbookWidthText(width));
+    record.SetAttribute("customWidth", "1");
+    if (bestFit)
+        record.SetAttribute("bestFit", "1");
+    else
+        record.RemoveAttribute("bestFit");
+    changed = true;
+}
+
+void ExcelSheet::AutoFitColumns(int32_t c1, int32_t c2, int32_t r1, int32_t r2)
+{
+    std::map<int32_t, size_t> longest;
+    for (const auto& [at, cell] : cells) {
+        if (at.first < r1 || at.first > r2 || at.second < c1 || at.second > c2)
+            continue;
+        const std::wstring text = DisplayText(at.first, at.second);
+        size_t line = 0, start = 0;
+        for (size_t i = 0; i <= text.size(); ++i)
+            if (i == text.size() || text[i] == L'\n') {
+                line = std::max(line, i - start);
+                start = i + 1;
+            }
+        if (line > 0)
+            longest[at.second] = std::max(longest[at.second], line);
+    }
+    for (int32_t c = c1; c <= c2; ++c) {
+        const auto it = longest.find(c);
+        if (it != longest.end()) {
+            // A character's width plus the cell's margins on both sides.
+            SetColumnWidth(c, std::min(kWorkbookMaxWidth, double(it->second) + 0.71), true);
+        } else if (columns.count(c)) {
+            XmlNode& record = columns[c];
+            record.RemoveAttribute("width");
+            record.RemoveAttribute("customWidth");
+            record.RemoveAttribute("bestFit");
+            changed = true;
+        }
+    }
+}
+
+void ExcelSheet::DeleteColumns(int32_t c1, int32_t c2)
+{
+    const int32_t by = c2 - c1 + 1;
+    if (XmlNode* merges = WorkbookChild(root, "mergeCells")) {
+        std::vector<XmlNode> kept;
+        for (XmlNode& m : merges->children) {
+            const std::string* ref = m.kind == XmlNode::Kind::Element ? m.Attribute("ref") : nullptr;
+            const std::wstring text = ref ? WorkbookWide(*ref) : std::wstring();
+            const size_t colon = text.find(L':');
+            int32_t a = 0, b = 0, c = 0, d = 0;
+            if (!ref || colon == std::wstring::npos || !ParseCellReference(text.substr(0, colon), a, b) ||
+                !ParseCellReference(text.substr(colon + 1), c, d)) {
+                kept.push_back(std::move(m));
+                continue;
+            }
+            if (b >= c1 && d <= c2)
+                continue; // wholly deleted
+            if ((b < c1 && d >= c1) || (b <= c2 && d > c2))
+                throw PackageError(L"The deletion would cut a merged area.");
+            if (b > c2) {
+                b -= by;
+                d -= by;
+                m.SetAttribute("ref", hvn::win::WideToUtf8(CellReference(a, b, false) + L":" + CellReference(c, d, false)));
+            }
+            kept.push_back(std::move(m));
+        }
+        merges->children = std::move(kept);
+    }
+    std::map<std::pair<int32_t, int32_t>, ExcelCell> moved;
+    formulaCells.clear();
+    for (auto& [at, cell] : cells) {
+        if (at.second >= c1 && at.second <= c2)
+            continue;
+        const std::pair<int32_t, int32_t> to{at.first, at.second > c2 ? at.second - by : at.second};
+        if (to != at) {
+            cell.node.SetAttribute("r", hvn::win::WideToUtf8(CellReference(to.first, to.second, false)));
+            cell.changed = true;
+        }
+        if (!cell.formula.empty())
+            formulaCells.insert(to);
+        moved.emplace(to, std::move(cell));
+    }
+    cells = std::move(moved);
+    for (const auto& at : formulaCells) {
+        ExcelCell& cell = cells.at(at);
+        const std::wstring mapped = WorkbookMapReferences(cell.formula, [&](int32_t&, int32_t& column, bool, bool) {
+            if (column < c1)
+                return false;
+            column = column <= c2 ? 0 : column - by;
+            return true;
+        });
+        if (mapped != cell.formula) {
+            cell.formula = mapped;
+            cell.changed = true;
+        }
+    }
+    std::map<int32_t, XmlNode> kept;
+    for (auto& [c, node] : columns)
+        if (c < c1 || c > c2)
+            kept.emplace(c > c2 ? c - by : c, std::move(node));
+    columns = std::move(kept);
+    changed = true;
+}
+
+const std::string* ExcelSheet::Style(int32_t row, int32_t column) const
+{
+    const ExcelCell* cell = Find(row, column);
+    return cell ? cell->node.Attribute("s") : nullptr;
+}
+
+void ExcelSheet::SetStyle(int32_t row, int32_t column, const std::string* style)
+{
+    const auto it = cells.find({row, column});
+    if (it == cells.end() && !style)
+        return;
+    ExcelCell& cell = it == cells.end() ? cells[{row, column}] : it->second;
+    if (style)
+        cell.node.SetAttribute("s", *style);
+    else
+        cell.node.RemoveAttribute("s");
+    cell.changed = true;
+    changed = true;
+}
+
+bool ParsePrintTitles(const std::wstring& text, bool columns, int32_t& first, int32_t& last)
+{
+    first = last = 0;
+    if (text.empty())
+        return true;
+    auto part = [columns](std::wstring side, int32_t& value) {
+        if (!side.empty() && side[0] == L'$')
+            side.erase(0, 1);
+        if (side.empty() || side.size() > 7)
+            return false;
+        int64_t v = 0;
+        for (wchar_t c : side) {
+            if (columns) {
+                const wchar_t u = (c >= L'a' && c <= L'z') ? wchar_t(c - L'a' + L'A') : c;
+                if (u < L'A' || u > L'Z')
+                    return false;
+                v = v * 26 + (u - L'A' + 1);
+            } else {
+                if (c < L'0' || c > L'9')
+                    return false;
+                v = v * 10 + (c - L'0');
+            }
+        }
+        if (v < 1 || v > (columns ? kExcelMaxColumns : kExcelMaxRows))
+            return false;
+        value = int32_t(v);
+        return true;
+    };
+    const size_t colon = text.find(L':');
+    if (!part(text.substr(0, colon), first))
+        return false;
+    last = first;
+    if (colon != std::wstring::npos && !part(text.substr(colon + 1), last))
+        return false;
+    if (last < first)
+        std::swap(first, last);
+    return true;
 }
 
 int32_t ExcelSheet::EndDown(int32_t row, int32_t column) const
@@ -658,6 +891,26 @@ void ExcelWorkbook::Load()
             continue;
         }
         sheet.root = ParseXml(m_package.Part(sheet.part), sheet.part);
+        // One record per column, so that whole-column inserts and deletes can move them; the
+        // element is written anew from them.
+        for (auto it = sheet.root.children.begin(); it != sheet.root.children.end(); ++it) {
+            if (it->kind != XmlNode::Kind::Element || WorkbookLocal(it->name) != "cols")
+                continue;
+            for (const XmlNode& col : it->children) {
+                if (col.kind != XmlNode::Kind::Element || WorkbookLocal(col.name) != "col")
+                    continue;
+                const double lo = WorkbookNumberAttribute(col, "min", 0), hi = WorkbookNumberAttribute(col, "max", 0);
+                if (!(lo >= 1 && hi >= lo && hi <= kExcelMaxColumns))
+                    throw PackageError(L"A sheet's column record names columns beyond the sheet.");
+                XmlNode record = col;
+                record.RemoveAttribute("min");
+                record.RemoveAttribute("max");
+                for (int32_t c = int32_t(lo); c <= int32_t(hi); ++c)
+                    sheet.columns[c] = record;
+            }
+            sheet.root.children.erase(it);
+            break;
+        }
         struct SharedFormula {
             std::wstring formula;
             int32_t row, column;
@@ -725,6 +978,147 @@ void ExcelWorkbook::Load()
         m_active = 0;
 }
 
+namespace {
+
+// The index of the first child that is one of `names`, else the end.
+size_t WorkbookFirstOf(const XmlNode& node, std::initializer_list<const char*> names)
+{
+    for (size_t i = 0; i < node.children.size(); ++i)
+        if (node.children[i].kind == XmlNode::Kind::Element)
+            for (const char* name : names)
+                if (WorkbookLocal(node.children[i].name) == name)
+                    return i;
+    return node.children.size();
+}
+
+// <cols> right before the cell data, neighbouring columns with the same record joined.
+void WorkbookWriteColumns(XmlNode& root, const ExcelSheet& sheet)
+{
+    if (sheet.columns.empty())
+        return;
+    const std::string prefix = WorkbookPrefix(root.name);
+    XmlNode cols = XmlNode::Element(prefix + "cols");
+    auto same = [](const XmlNode& a, const XmlNode& b) { return a.attributes == b.attributes; };
+    for (auto it = sheet.columns.begin(); it != sheet.columns.end();) {
+        auto end = std::next(it);
+        int32_t last = it->first;
+        while (end != sheet.columns.end() && end->first == last + 1 && same(end->second, it->second)) {
+            last = end->first;
+            ++end;
+        }
+        // A record without attributes says nothing: the column is the sheet's default.
+        if (!it->second.attributes.empty()) {
+            XmlNode col = XmlNode::Element(prefix + "col");
+            col.SetAttribute("min", std::to_string(it->first));
+            col.SetAttribute("max", std::to_string(last));
+            for (const auto& [key, value] : it->second.attributes)
+                col.SetAttribute(key, value);
+            // Excel needs a width on every record.
+            if (!col.Attribute("width"))
+                col.SetAttribute("width", WorkbookWidthText(sheet.ColumnWidth(it->first)));
+            cols.children.push_back(std::move(col));
+        }
+        it = end;
+    }
+    if (cols.children.empty())
+        return;
+    const size_t at = WorkbookFirstOf(root, {"sheetData"});
+    root.children.insert(root.children.begin() + std::ptrdiff_t(at), std::move(cols));
+}
+
+// The first window's frozen pane, in the first sheet view (made when missing).
+void WorkbookWritePanes(XmlNode& root, const ExcelSheet& sheet)
+{
+    const std::string prefix = WorkbookPrefix(root.name);
+    XmlNode* views = WorkbookChild(root, "sheetViews");
+    if (!views) {
+        const size_t at = WorkbookFirstOf(root, {"sheetFormatPr", "cols", "sheetData"});
+        root.children.insert(root.children.begin() + std::ptrdiff_t(at), XmlNode::Element(prefix + "sheetViews"));
+        views = &root.children[at];
+    }
+    XmlNode* view = WorkbookChild(*views, "sheetView");
+    if (!view) {
+        XmlNode made = XmlNode::Element(prefix + "sheetView");
+        made.SetAttribute("workbookViewId", "0");
+        views->children.insert(views->children.begin(), std::move(made));
+        view = &views->children.front();
+    }
+    // The old pane and the selections that named its panes go; Excel selects anew.
+    std::vector<XmlNode> kept;
+    for (XmlNode& child : view->children)
+        if (child.kind != XmlNode::Kind::Element ||
+            (WorkbookLocal(child.name) != "pane" && WorkbookLocal(child.name) != "selection"))
+            kept.push_back(std::move(child));
+    view->children = std::move(kept);
+    if (sheet.frozenColumns <= 0 && sheet.frozenRows <= 0)
+        return;
+    XmlNode pane = XmlNode::Element(prefix + "pane");
+    if (sheet.frozenColumns > 0)
+        pane.SetAttribute("xSplit", std::to_string(sheet.frozenColumns));
+    if (sheet.frozenRows > 0)
+        pane.SetAttribute("ySplit", std::to_string(sheet.frozenRows));
+    pane.SetAttribute("topLeftCell", hvn::win::WideToUtf8(CellReference(sheet.topLeft.first, sheet.topLeft.second, false)));
+    pane.SetAttribute("activePane", sheet.frozenColumns > 0 && sheet.frozenRows > 0 ? "bottomRight"
+                                    : sheet.frozenColumns > 0                        ? "topRight"
+                                                                                     : "bottomLeft");
+    pane.SetAttribute("state", "frozen");
+    view->children.insert(view->children.begin(), std::move(pane));
+}
+
+// The sheet's "_xlnm.Print_Titles" name: its columns and rows, each as a whole range.
+void WorkbookWritePrintTitles(XmlNode& workbook, const ExcelSheet& sheet, size_t index)
+{
+    const std::string prefix = WorkbookPrefix(workbook.name);
+    const std::string id = std::to_string(index);
+    XmlNode* names = WorkbookChild(workbook, "definedNames");
+    if (names) {
+        std::vector<XmlNode> kept;
+        for (XmlNode& n : names->children) {
+            const std::string *name = n.Attribute("name"), *local = n.Attribute("localSheetId");
+            if (!(n.kind == XmlNode::Kind::Element && name && *name == "_xlnm.Print_Titles" && local && *local == id))
+                kept.push_back(std::move(n));
+        }
+        names->children = std::move(kept);
+    }
+    std::wstring quoted = L"'";
+    for (wchar_t c : sheet.name)
+        quoted += c == L'\'' ? std::wstring(L"''") : std::wstring(1, c);
+    quoted += L"'!";
+    std::wstring value;
+    for (const std::wstring* part : {&sheet.printTitleColumns, &sheet.printTitleRows}) {
+        int32_t first = 0, last = 0;
+        if (part->empty() || !ParsePrintTitles(*part, part == &sheet.printTitleColumns, first, last))
+            continue;
+        const bool columns = part == &sheet.printTitleColumns;
+        auto side = [columns](int32_t v) {
+            if (!columns)
+                return L"$" + std::to_wstring(v);
+            const std::wstring cell = CellReference(1, v, false);
+            return L"$" + cell.substr(0, cell.size() - 1);
+        };
+        value += (value.empty() ? L"" : L",") + quoted + side(first) + L":" + side(last);
+    }
+    if (value.empty()) {
+        if (names && names->children.empty())
+            workbook.children.erase(workbook.children.begin() + (names - workbook.children.data()));
+        return;
+    }
+    if (!names) {
+        size_t at = WorkbookFirstOf(workbook, {"calcPr", "oleSize", "customWorkbookViews", "pivotCaches",
+                                               "smartTagPr", "smartTagTypes", "webPublishing", "fileRecoveryPr",
+                                               "webPublishObjects", "extLst"});
+        workbook.children.insert(workbook.children.begin() + std::ptrdiff_t(at), XmlNode::Element(prefix + "definedNames"));
+        names = &workbook.children[at];
+    }
+    XmlNode name = XmlNode::Element(prefix + "definedName");
+    name.SetAttribute("name", "_xlnm.Print_Titles");
+    name.SetAttribute("localSheetId", id);
+    name.children.push_back(XmlNode::TextNode(hvn::win::WideToUtf8(value)));
+    names->children.push_back(std::move(name));
+}
+
+} // namespace
+
 void ExcelWorkbook::Save()
 {
     if (m_path.empty())
@@ -782,6 +1176,9 @@ void ExcelWorkbook::WritePackage(const std::wstring& path)
     }
     XmlNode workbook = ParseXml(out.Part(main), main);
     const std::string prefix = WorkbookPrefix(workbook.name);
+    for (size_t i = 0; i < m_sheets.size(); ++i)
+        if (m_sheets[i].printTitlesChanged)
+            WorkbookWritePrintTitles(workbook, m_sheets[i], i);
     XmlNode* calc = WorkbookChild(workbook, "calcPr");
     if (!calc) {
         // calcPr follows sheets (and the elements after it in the schema order); put it after
@@ -820,6 +1217,9 @@ void ExcelWorkbook::WritePackage(const std::wstring& path)
         data->children.clear();
         for (auto& [r, row] : rows)
             data->children.push_back(std::move(row));
+        WorkbookWriteColumns(root, sheet);
+        if (sheet.panesChanged)
+            WorkbookWritePanes(root, sheet);
         if (XmlNode* dimension = WorkbookChild(root, "dimension")) {
             int32_t r1 = 1, c1 = 1, r2 = 1, c2 = 1;
             sheet.UsedRange(r1, c1, r2, c2);

@@ -51,7 +51,36 @@ struct ExcelSheet {
     // Where Ctrl+Down goes from the cell: the end of the filled run, or the next filled cell,
     // or the last row.
     int32_t EndDown(int32_t row, int32_t column) const;
+
+    // Column records (<col> without its min and max) by column; whole-column inserts and
+    // deletes move them with the cells, whole-row inserts move the row elements.
+    std::map<int32_t, XmlNode> columns;
+    // Excel's width in characters; the sheet's default where the column has none.
+    double ColumnWidth(int32_t column) const;
+    void SetColumnWidth(int32_t column, double width, bool bestFit);
+    // Fits columns c1..c2 to the longest line of text in rows r1..r2; a column without text
+    // gets the default width back.
+    void AutoFitColumns(int32_t c1, int32_t c2, int32_t r1, int32_t r2);
+    // Removes columns c1..c2; the columns right of them move left. References into them read
+    // "#REF!". PackageError when a merged area would be cut.
+    void DeleteColumns(int32_t c1, int32_t c2);
+    // The cell's format (its style index, null for none), the cell made when missing.
+    const std::string* Style(int32_t row, int32_t column) const;
+    void SetStyle(int32_t row, int32_t column, const std::string* style);
+
+    // Panes frozen left of `frozenColumns` and above `frozenRows` (0: none), the lower right
+    // pane starting at `topLeft`.
+    int32_t frozenColumns = 0, frozenRows = 0;
+    std::pair<int32_t, int32_t> topLeft{1, 1};
+    bool panesChanged = false;
+    // Columns and rows printed on every page ("$A:$A", "$1:$2"; empty for none).
+    std::wstring printTitleColumns, printTitleRows;
+    bool printTitlesChanged = false;
 };
+
+// "$A:$C" (columns) or "$1:$2" (rows), the "$" optional, one side alone meaning both; an
+// empty text is none. False for anything else.
+bool ParsePrintTitles(const std::wstring& text, bool columns, int32_t& first, int32_t& last);
 
 // Moves the A1 references of a formula ("=B7*2") that lie in the strip: rows from `first` on
 // by `by` within columns lo..hi (down), or columns from `first` on within rows lo..hi.

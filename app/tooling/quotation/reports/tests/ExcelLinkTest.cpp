@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,10 +15,15 @@
 #include "document/tooling/ToolingFiles.h"
 #include "platform/tests/TempFolder.h"
 #include "platform/win/CodePage.h"
+#include "platform/win/system/Process.h"
+#include "platform/win/window/Prompter.h"
+#include "reports/office/ReportCommands.h"
 #include "reports/engine/office/OfficeStandIns.h"
 #include "reports/engine/office/excel/ExcelWorkbook.h"
 #include "tooling/quotation/reports/DocGenTooling.h"
+#include "tooling/quotation/PricoraCalc.h"
 #include "tooling/quotation/reports/ExcelLink.h"
+#include "tooling/quotation/reports/QuotationReportsSetup.h"
 #include "tooling/quotation/tags/CustomTunedTags.h"
 
 namespace {
@@ -211,6 +217,19 @@ TEST_F(ExcelLink, SavingUnderANewNameTakesTheWorkbookAlong)
     EXPECT_TRUE(FollowLinkedWorkbook(read, W(renamed)));
     EXPECT_EQ(read.workbookName, L"Renamed.xls");
     EXPECT_TRUE(read.excelLinked);
+
+    // Renamed outside the program: the load says so and copies the workbook to the new name.
+    const std::string outside = folder.Path() + "/Outside.mte";
+    fs::rename(renamed, outside);
+    read.fileName = W(outside);
+    hvn::win::Prompter::ClearLog();
+    EXPECT_TRUE(FollowLinkedWorkbook(read, W(outside), false));
+    ASSERT_EQ(hvn::win::Prompter::Log().size(), 1u);
+    EXPECT_NE(hvn::win::Prompter::Log()[0].text.find(L"Renamed.xls"), std::wstring::npos);
+    EXPECT_NE(hvn::win::Prompter::Log()[0].text.find(L"Outside.xls"), std::wstring::npos);
+    EXPECT_EQ(read.workbookName, L"Outside.xls");
+    EXPECT_TRUE(fs::exists(folder.Path() + "/Outside.xls"));
+    EXPECT_TRUE(read.excelLinked);
 }
 
 } // namespace
@@ -241,4 +260,71 @@ TEST_F(ExcelLink, RefreshingReadsTheTypedCellsAndWritesTheTagsEstimates)
     EXPECT_EQ(book->Sheets()[0].DisplayText(3, 1), L"7.5") << "the user's cell is left alone";
     ASSERT_EQ(document.data.tagBindings.Size(), 1u);
     EXPECT_EQ(document.data.tagBindings.Begin()->GetValue(), L"7.5");
+}
+
+namespace {
+
+// The finished comparison goes to the desktop's opener: recorded, never run.
+class RecordingLauncher : public hvn::win::ILauncher {
+public:
+    bool Launch(const hvn::win::LaunchRequest&, std::shared_ptr<hvn::win::IProcess>&, DWORD&) override
+    {
+        ++launches;
+        return true;
+    }
+    int launches = 0;
+};
+
+} // namespace
+
+// The comparison's columns are the quotation's own tags over each file's quotation, once the
+// quotation reports are installed.
+TEST_F(ExcelLink, TheComparisonReadsEachFilesQuotationTags)
+{
+    testsupport::ScopedEnvironment root("CORVAN_SHELL_ROOT", folder.Path());
+    RecordingLauncher launcher;
+    hvn::win::ILauncher* previous = hvn::win::SetLauncherForTesting(&launcher);
+    quotation::InstallQuotationReports();
+    struct Restore {
+        hvn::win::ILauncher* previous;
+        ~Restore()
+        {
+            reports::GetReportTemplateDialogs().chooseComparisonFolder = nullptr;
+            reports::GetModuleReportParsers() = {};
+            hvn::win::SetLauncherForTesting(previous);
+        }
+    } restore{previous};
+    auto book = ExcelWorkbook::Blank();
+    book->Sheets()[0].SetValue(3, 1, TextCell(L"Project"));
+    book->Sheets()[0].SetValue(3, 2, TextCell(L"PEProjectName"));
+    book->Sheets()[0].SetValue(4, 2, TextCell(L"made %%CurrentDate%%, %%NoSuchTag%%"));
+    const std::string compare = folder.Path() + "/compare.xlsx";
+    book->SaveAs(W(compare), reports::office::kExcelFormatOpenXml);
+    const std::string quotes = folder.Path() + "/quotes";
+    fs::create_directories(quotes);
+    for (const char* name : {"one", "two"}) {
+        document.data.Calculation().part.projectName = W(std::string("project ") + name);
+        Save(quotes + "/" + name + ".mte");
+    }
+    reports::GetReportTemplateDialogs().chooseComparisonFolder = [&](std::wstring& chosen) {
+        chosen = W(quotes);
+        return true;
+    };
+    std::wstring made;
+    reports::StartHereFailure failure;
+    const bool ok = reports::MakeToolingComparison(W(compare), nullptr, made, failure);
+    ASSERT_TRUE(ok) << hvn::win::WideToUtf8(failure.source + L" " + failure.description);
+    EXPECT_EQ(launcher.launches, 1);
+    auto written = ExcelWorkbook::Open(made, true);
+    const reports::office::ExcelSheet& sheet = written->Sheets()[0];
+    EXPECT_EQ(sheet.DisplayText(1, 2), L"one");
+    EXPECT_EQ(sheet.DisplayText(1, 3), L"two");
+    EXPECT_EQ(sheet.DisplayText(3, 1), L"Project");
+    EXPECT_EQ(sheet.DisplayText(3, 2), L"project one");
+    EXPECT_EQ(sheet.DisplayText(3, 3), L"project two");
+    const std::wstring dated = sheet.DisplayText(4, 2);
+    EXPECT_EQ(dated.rfind(L"made ", 0), 0u);
+    EXPECT_EQ(dated.find(L"%%CurrentDate%%"), std::wstring::npos) << hvn::win::WideToUtf8(dated);
+    EXPECT_NE(dated.find(L"%%NoSuchTag%%"), std::wstring::npos) << hvn::win::WideToUtf8(dated);
+    EXPECT_EQ(sheet.DisplayText(3, 4), L"") << "the tag column is gone";
 }
