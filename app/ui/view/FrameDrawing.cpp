@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include "common/MInternalUnits.h"
 #include "common/MUserUnit.h"
@@ -131,55 +132,120 @@ bool SamePlacement(const MMTransformMatrix& a, const MMTransformMatrix& b)
     return std::equal(std::begin(a.matrix), std::end(a.matrix), std::begin(b.matrix));
 }
 
-const M2DSliceContourLayer& CutOf(const CorvanCore::Part& part, MStlBase& mesh, int32_t height)
+bool IsCurrent(PreviewCut& cut, const CorvanCore::Part& part, const MStlBase& mesh, int32_t height)
 {
-    PreviewCut& cut = PreviewCuts()[&part];
-    const MMTransformMatrix& placement = part.GetTransformation();
-    if (cut.layer && cut.mesh == &mesh && cut.height == height && SamePlacement(cut.placement, placement) &&
-        cut.geometry.IsRegistered() && cut.geometry.IsValid())
-        return *cut.layer;
-    cut.mesh = &mesh;
-    cut.placement = placement;
-    cut.height = height;
-    cut.geometry.RegisterCacheSlot(&mesh.GetTracker(TrackGeometry), L"slice preview cut");
-    cut.geometry.Validate();
-    cut.layer = std::make_unique<M2DSliceContourLayer>();
-    LIST_CONTOUR list;
-    InitListContour(&list);
-    list.value = height;
-    // The part's own placement: its address stays with the part, as the slicer's sweep cache
-    // wants.
-    if (SliceToContourLayer(height, &mesh, &placement, list.contours))
-        CorvanCore::ContourListToLayer(list, *cut.layer);
-    ClearListContour(&list);
-    return *cut.layer;
+    return cut.layer && cut.mesh == &mesh && cut.height == height && SamePlacement(cut.placement, part.GetTransformation()) &&
+           cut.geometry.IsRegistered() && cut.geometry.IsValid();
 }
 
-// While the slice preview shows its plane on a platform with a machine, every visible part's
-// cut at the preview's height, in the slice preview's colours. The cut follows the part's
-// placement, so the contour lies where the clipped part ends.
+struct PendingCut {
+    const CorvanCore::Part* part;
+    MStlBase* mesh;
+    PreviewCut* cut;
+};
+
+// Each cut of the pending parts made anew. Different meshes are cut on several threads; the
+// parts of one mesh stay on one thread, as the slicer wants, and a mesh keeps its thread from
+// one height to the next, so the slicer's sweep over it is reused.
+void MakeCuts(std::vector<PendingCut>& pending, int32_t height)
+{
+    for (PendingCut& p : pending) {
+        PreviewCut& cut = *p.cut;
+        cut.mesh = p.mesh;
+        cut.placement = p.part->GetTransformation();
+        cut.height = height;
+        cut.geometry.RegisterCacheSlot(&p.mesh->GetTracker(TrackGeometry), L"slice preview cut");
+        cut.geometry.Validate();
+        cut.layer = std::make_unique<M2DSliceContourLayer>();
+    }
+    std::stable_sort(pending.begin(), pending.end(),
+                     [](const PendingCut& a, const PendingCut& b) { return a.mesh < b.mesh; });
+    std::vector<std::pair<size_t, size_t>> runs; // one per mesh
+    for (size_t i = 0; i < pending.size();) {
+        size_t j = i + 1;
+        while (j < pending.size() && pending[j].mesh == pending[i].mesh)
+            ++j;
+        runs.emplace_back(i, j);
+        i = j;
+    }
+    const int64_t n = int64_t(runs.size());
+#pragma omp parallel for schedule(static, 1) if (n > 1)
+    for (int64_t r = 0; r < n; ++r) {
+        for (size_t i = runs[size_t(r)].first; i < runs[size_t(r)].second; ++i) {
+            PreviewCut& cut = *pending[i].cut;
+            LIST_CONTOUR list;
+            InitListContour(&list);
+            list.value = height;
+            // The part's own placement: its address stays with the part, as the slicer's
+            // sweep cache wants.
+            if (SliceToContourLayer(height, pending[i].mesh, &pending[i].part->GetTransformation(), list.contours))
+                CorvanCore::ContourListToLayer(list, *cut.layer);
+            ClearListContour(&list);
+        }
+    }
+}
+
+// The slice preview's display: while the preview window shows, the view hands it the parts'
+// lowest and highest point and, on a platform with a machine, draws every visible part's cut
+// at the preview's height in the preview's colours, with its categories and hatch lines as
+// the preview asks. The cut follows the part's placement, so with the front hidden the
+// contour lies where the clipped part ends.
 void DrawSlicePreviewContours(IRenderingContext& context, DataSet& set)
 {
     const auto& slot = CorvanCore::GetSlicePreviewPlaneSlot();
     const CorvanCore::SlicePreviewPlane preview = slot ? slot() : CorvanCore::SlicePreviewPlane{};
     CorvanCore::Application* app = CorvanCore::Application::Instance();
+    CorvanCore::Database* database = app ? app->GetDatabase() : nullptr;
     const double height = std::round(preview.height);
-    if (!preview.shown || !preview.planeOn || !app || !app->GetRenderers() ||
-        !MachineLayer::HasMachine(&set) || height < double(INT32_MIN) || height > double(INT32_MAX)) {
+    if (!preview.shown || !database || database->GetActiveDataSet() != &set) {
         PreviewCuts().clear();
         return;
     }
-    CorvanCore::SliceRenderer* slices = app->GetRenderers()->GetSliceRenderer();
+    const CorvanCore::DataSetQuery<CorvanCore::Part> parts(&set);
+    if (const auto& span = CorvanCore::GetSlicePreviewSpanSlot()) {
+        bool any = false;
+        int32_t lowest = 0, highest = 0;
+        for (CorvanCore::Part* part : parts) {
+            IntegerBox box;
+            part->GetBoundingBox(box, true, MMTransformMatrix());
+            if (box.v[4] > box.v[5])
+                continue;
+            lowest = any ? std::min(lowest, box.v[4]) : box.v[4];
+            highest = any ? std::max(highest, box.v[5]) : box.v[5];
+            any = true;
+        }
+        span(any, lowest, highest);
+    }
+    if (!app->GetRenderers() || !MachineLayer::HasMachine(&set) || height < double(INT32_MIN) ||
+        height > double(INT32_MAX)) {
+        PreviewCuts().clear();
+        return;
+    }
+    const int32_t level = int32_t(height);
     std::map<const CorvanCore::Part*, PreviewCut> kept;
-    for (CorvanCore::Part* part : CorvanCore::DataSetQuery<CorvanCore::Part>(&set)) {
+    std::vector<const PreviewCut*> shown;
+    std::vector<PendingCut> pending;
+    for (CorvanCore::Part* part : parts) {
         MStlBase* mesh = part->IsVisible() ? part->GetStl() : nullptr;
         if (!mesh || mesh->CountTriangles() == 0)
             continue;
-        slices->Draw(&context, CutOf(*part, *mesh, int32_t(height)), false);
-        kept.insert(PreviewCuts().extract(part));
+        auto node = PreviewCuts().extract(part);
+        auto placed = node ? kept.insert(std::move(node)).position : kept.try_emplace(part).first;
+        PreviewCut& cut = placed->second;
+        if (!IsCurrent(cut, *part, *mesh, level))
+            pending.push_back({part, mesh, &cut});
+        shown.push_back(&cut);
     }
     // Parts that left the set, or hide, give their cuts up.
     PreviewCuts().swap(kept);
+    if (!pending.empty())
+        MakeCuts(pending, level);
+    CorvanCore::SliceRenderer* slices = app->GetRenderers()->GetSliceRenderer();
+    const auto& k = preview.kinds;
+    slices->SetKindSwitches(k[0], k[1], k[2], k[3], k[4], k[5], k[6]);
+    for (const PreviewCut* cut : shown)
+        slices->Draw(&context, *cut->layer, preview.hatchings);
+    slices->DropUnusedLayers();
 }
 
 // The machine's locked areas, its manager made from the machine's definition when it has
