@@ -290,13 +290,16 @@ FrameTools::SlicePreviewDisplay CDlgPreviewSlicer::GetDisplay() const
 void CDlgPreviewSlicer::TakePartSpan(bool any, int32_t lowest, int32_t highest)
 {
     const buildprep::preview::PartSpan span{any, any ? lowest : 0, any ? highest : 0};
-    const buildprep::preview::PartSpan& before = m_state.Span();
+    const buildprep::preview::PartSpan before = m_state.Span();
     if (span.set == before.set && span.lowest == before.lowest && span.highest == before.highest)
         return;
     // The height stays where the user put it; the slider follows the parts' new span.
     m_state.SetSpan(span);
     if (m_slider.m_hWnd)
         m_slider.SetPos(m_state.SliderPos());
+    // The last part went: nothing is left to preview. Posted, as the view is drawing.
+    if (before.set && !span.set && m_hWnd && IsWindowVisible())
+        PostMessage(WM_COMMAND, IDCANCEL, 0);
 }
 
 void CDlgPreviewSlicer::OnCancel()

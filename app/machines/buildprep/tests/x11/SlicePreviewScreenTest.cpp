@@ -2,7 +2,8 @@
 // frame opens the window at the parts' lowest layer, a click on its step-up button shows the
 // next layer of the machine's thickness in the height edit, the 3D view draws the part's cut
 // in the outer-contour colour where the preview's height lies on the screen, and the
-// hatchings, hide-front and show-parts boxes change what the view draws.
+// hatchings, hide-front and show-parts boxes change what the view draws; deleting the last
+// part closes it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -235,6 +236,11 @@ TEST_F(SlicePreviewScreen, TheCommandOpensThePreviewAtTheLowestLayerAndTheViewDr
         EXPECT_TRUE(x11_test::PumpUntil([&] { return !frame->GetSlicePreviewPlane().showParts; }));
         EXPECT_FALSE(frame->GetSlicePreviewPlane().planeOn);
         EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(dialog, int(CDlgPreviewSlicer::IDC_HIDE_FRONT))));
+
+        // Deleting the last part closes the preview.
+        Db()->RemoveItem(part, false);
+        view->RequestRedraw();
+        EXPECT_TRUE(x11_test::PumpUntil([&] { return !::IsWindowVisible(dialog); }));
     }
     frame->SetActiveView(nullptr, FALSE);
     view->DestroyWindow();
