@@ -71,6 +71,18 @@ x11_test::Box ColourBox(const x11_test::ScreenArea& area, uint32_t colour, int& 
     return count ? box : x11_test::Box{};
 }
 
+// The pixels of the part's shaded faces: neutral greys, darker than the platform's white
+// lines and lighter than text.
+int GreyPixels(const x11_test::ScreenArea& area)
+{
+    int count = 0;
+    for (uint32_t p : area.pixels) {
+        const int r = int(p >> 16 & 0xFF), g = int(p >> 8 & 0xFF), b = int(p & 0xFF);
+        count += std::abs(r - g) <= 3 && std::abs(g - b) <= 3 && r > 40 && r < 200;
+    }
+    return count;
+}
+
 // The screen box of a square (internal units) at a height, through the view's transformation.
 x11_test::Box ProjectedSquare(const CorvanCore::ViewPoint& viewPoint, HWND view, int32_t lo, int32_t hi, int32_t z)
 {
@@ -228,14 +240,32 @@ TEST_F(SlicePreviewScreen, TheCommandOpensThePreviewAtTheLowestLayerAndTheViewDr
                     hatches.top >= square.top - 3 && hatches.bottom <= square.bottom + 3)
             << Describe(hatches) << " outside " << Describe(square);
 
-        // Hide front cuts the scene at the height; without the parts there is no front to hide.
+        // Hide front cuts the part away above the height; without the parts there is no
+        // front to hide.
+        auto grey = [&] { return GreyPixels(x11_test::ReadScreen(r.left, r.top, r.right - r.left, r.bottom - r.top)); };
+        const int whole = grey();
+        EXPECT_GT(whole, 5000) << "the cube's faces";
         EXPECT_FALSE(frame->GetSlicePreviewPlane().planeOn);
         ClickControl(dialog, CDlgPreviewSlicer::IDC_HIDE_FRONT);
         EXPECT_TRUE(x11_test::PumpUntil([&] { return frame->GetSlicePreviewPlane().planeOn; }));
+        view->RequestRedraw();
+        int cut = 0;
+        EXPECT_TRUE(x11_test::PumpUntil([&] { return (cut = grey()) < whole * 9 / 10; })) << cut << " of " << whole;
         ClickControl(dialog, CDlgPreviewSlicer::IDC_SHOW_PARTS);
         EXPECT_TRUE(x11_test::PumpUntil([&] { return !frame->GetSlicePreviewPlane().showParts; }));
         EXPECT_FALSE(frame->GetSlicePreviewPlane().planeOn);
         EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(dialog, int(CDlgPreviewSlicer::IDC_HIDE_FRONT))));
+        view->RequestRedraw();
+        int hidden = 0;
+        EXPECT_TRUE(x11_test::PumpUntil([&] { return (hidden = grey()) < 50; })) << hidden << " grey pixels left";
+        // The hatch lines cover the contour's pixels; without them it shows alone.
+        ClickControl(dialog, CDlgPreviewSlicer::IDC_HATCHINGS);
+        view->RequestRedraw();
+        int contour = 0;
+        EXPECT_TRUE(x11_test::PumpUntil([&] {
+            ColourBox(x11_test::ReadScreen(r.left, r.top, r.right - r.left, r.bottom - r.top), kOuterContour, contour);
+            return contour > 40;
+        })) << "the cut stays without its part: " << contour;
 
         // Deleting the last part closes the preview.
         Db()->RemoveItem(part, false);
