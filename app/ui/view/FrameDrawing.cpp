@@ -26,16 +26,15 @@
 #include "model/scene/items/MachineLayer.h"
 #include "model/scene/parts/Part.h"
 #include "model/scene/render/RenderingData.h"
-#include "model/scene/render/SliceContourConversion.h"
 #include "model/scene/render/SliceRenderer.h"
 #include "model/scene/render/GridDrawing.h"
 #include "render/ColorPacking.h"
-#include "slicing/slicer/MSliceFrontEnds.h"
 #include "render/DisplaySurface.h"
 #include "render/Render.h"
 #include "render/RenderFactory.h"
 #include "ui/view/CorvanView.h"
 #include "ui/view/CutPreview.h"
+#include "ui/view/SlicePreviewCuts.h"
 
 using CorvanCore::DataSet;
 using CorvanCore::IntegerBox;
@@ -111,78 +110,12 @@ void DrawFreePoints(IRenderingContext& context, DataSet& set)
     }
 }
 
-// A part's cut at the slice preview's height, kept while its mesh, placement and the height
-// stay the same: the 3D pass runs every frame, also while the camera moves.
-struct PreviewCut {
-    const MStlBase* mesh = nullptr;
-    MMTransformMatrix placement;
-    int32_t height = 0;
-    MCacheSlot geometry;
-    std::unique_ptr<M2DSliceContourLayer> layer;
-};
-
-std::map<const CorvanCore::Part*, PreviewCut>& PreviewCuts()
+// The cuts of the active data set's parts, kept from frame to frame: the 3D pass runs every
+// frame, also while the camera moves.
+SlicePreviewCuts& PreviewCuts()
 {
-    static std::map<const CorvanCore::Part*, PreviewCut> cuts;
+    static SlicePreviewCuts cuts;
     return cuts;
-}
-
-bool SamePlacement(const MMTransformMatrix& a, const MMTransformMatrix& b)
-{
-    return std::equal(std::begin(a.matrix), std::end(a.matrix), std::begin(b.matrix));
-}
-
-bool IsCurrent(PreviewCut& cut, const CorvanCore::Part& part, const MStlBase& mesh, int32_t height)
-{
-    return cut.layer && cut.mesh == &mesh && cut.height == height && SamePlacement(cut.placement, part.GetTransformation()) &&
-           cut.geometry.IsRegistered() && cut.geometry.IsValid();
-}
-
-struct PendingCut {
-    const CorvanCore::Part* part;
-    MStlBase* mesh;
-    PreviewCut* cut;
-};
-
-// Each cut of the pending parts made anew. Different meshes are cut on several threads; the
-// parts of one mesh stay on one thread, as the slicer wants, and a mesh keeps its thread from
-// one height to the next, so the slicer's sweep over it is reused.
-void MakeCuts(std::vector<PendingCut>& pending, int32_t height)
-{
-    for (PendingCut& p : pending) {
-        PreviewCut& cut = *p.cut;
-        cut.mesh = p.mesh;
-        cut.placement = p.part->GetTransformation();
-        cut.height = height;
-        cut.geometry.RegisterCacheSlot(&p.mesh->GetTracker(TrackGeometry), L"slice preview cut");
-        cut.geometry.Validate();
-        cut.layer = std::make_unique<M2DSliceContourLayer>();
-    }
-    std::stable_sort(pending.begin(), pending.end(),
-                     [](const PendingCut& a, const PendingCut& b) { return a.mesh < b.mesh; });
-    std::vector<std::pair<size_t, size_t>> runs; // one per mesh
-    for (size_t i = 0; i < pending.size();) {
-        size_t j = i + 1;
-        while (j < pending.size() && pending[j].mesh == pending[i].mesh)
-            ++j;
-        runs.emplace_back(i, j);
-        i = j;
-    }
-    const int64_t n = int64_t(runs.size());
-#pragma omp parallel for schedule(static, 1) if (n > 1)
-    for (int64_t r = 0; r < n; ++r) {
-        for (size_t i = runs[size_t(r)].first; i < runs[size_t(r)].second; ++i) {
-            PreviewCut& cut = *pending[i].cut;
-            LIST_CONTOUR list;
-            InitListContour(&list);
-            list.value = height;
-            // The part's own placement: its address stays with the part, as the slicer's
-            // sweep cache wants.
-            if (SliceToContourLayer(height, pending[i].mesh, &pending[i].part->GetTransformation(), list.contours))
-                CorvanCore::ContourListToLayer(list, *cut.layer);
-            ClearListContour(&list);
-        }
-    }
 }
 
 // The slice preview's display: while the preview window shows, the view hands it the parts'
@@ -198,7 +131,7 @@ void DrawSlicePreviewContours(IRenderingContext& context, DataSet& set)
     CorvanCore::Database* database = app ? app->GetDatabase() : nullptr;
     const double height = std::round(preview.height);
     if (!preview.shown || !database || database->GetActiveDataSet() != &set) {
-        PreviewCuts().clear();
+        PreviewCuts().Clear();
         return;
     }
     const CorvanCore::DataSetQuery<CorvanCore::Part> parts(&set);
@@ -218,33 +151,19 @@ void DrawSlicePreviewContours(IRenderingContext& context, DataSet& set)
     }
     if (!app->GetRenderers() || !MachineLayer::HasMachine(&set) || height < double(INT32_MIN) ||
         height > double(INT32_MAX)) {
-        PreviewCuts().clear();
+        PreviewCuts().Clear();
         return;
     }
-    const int32_t level = int32_t(height);
-    std::map<const CorvanCore::Part*, PreviewCut> kept;
-    std::vector<const PreviewCut*> shown;
-    std::vector<PendingCut> pending;
-    for (CorvanCore::Part* part : parts) {
-        MStlBase* mesh = part->IsVisible() ? part->GetStl() : nullptr;
-        if (!mesh || mesh->CountTriangles() == 0)
-            continue;
-        auto node = PreviewCuts().extract(part);
-        auto placed = node ? kept.insert(std::move(node)).position : kept.try_emplace(part).first;
-        PreviewCut& cut = placed->second;
-        if (!IsCurrent(cut, *part, *mesh, level))
-            pending.push_back({part, mesh, &cut});
-        shown.push_back(&cut);
-    }
-    // Parts that left the set, or hide, give their cuts up.
-    PreviewCuts().swap(kept);
-    if (!pending.empty())
-        MakeCuts(pending, level);
+    std::vector<SlicePreviewCuts::Source> sources;
+    for (CorvanCore::Part* part : parts)
+        if (MStlBase* mesh = part->IsVisible() ? part->GetStl() : nullptr; mesh && mesh->CountTriangles() > 0)
+            sources.push_back({part, mesh});
+    const std::vector<const M2DSliceContourLayer*> shown = PreviewCuts().Update(sources, int32_t(height));
     CorvanCore::SliceRenderer* slices = app->GetRenderers()->GetSliceRenderer();
     const auto& k = preview.kinds;
     slices->SetKindSwitches(k[0], k[1], k[2], k[3], k[4], k[5], k[6]);
-    for (const PreviewCut* cut : shown)
-        slices->Draw(&context, *cut->layer, preview.hatchings);
+    for (const M2DSliceContourLayer* cut : shown)
+        slices->Draw(&context, *cut, preview.hatchings);
     slices->DropUnusedLayers();
 }
 
