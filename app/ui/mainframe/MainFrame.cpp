@@ -287,6 +287,8 @@ int CMainFrame::OnCreate(LPCREATESTRUCT cs)
     customize.redrawAllViews = [] { DocumentHooks::GetCommandHost().RedrawAllViews(); };
     g_customizeOwner = this;
     CorvanCore::SetSlicePreviewPlaneSlot([this] { return GetSlicePreviewPlane(); });
+    CorvanCore::SetSlicePreviewSpanSlot(
+        [this](bool any, int32_t lowest, int32_t highest) { TakeSlicePreviewSpan(any, lowest, highest); });
     g_slicePlaneOwner = this;
     // The dialogs keep their placements in this frame's GUI profile.
     CXPDialogManager::GetInstance()->SetGuiManagedWnd(this);
@@ -514,6 +516,7 @@ void CMainFrame::OnDestroy()
     // Only this frame's own hook goes: another frame made later holds it now.
     if (g_slicePlaneOwner == this) {
         CorvanCore::SetSlicePreviewPlaneSlot(nullptr);
+        CorvanCore::SetSlicePreviewSpanSlot(nullptr);
         g_slicePlaneOwner = nullptr;
     }
     if (g_closeToolDialogsOwner == this) {

@@ -175,10 +175,12 @@ public:
     // The extrude dialog takes the direction, or its default one when the user has not
     // chosen one of its own, and shows it.
     void SetExtrudeDirection(float x, float y, float z);
-    // The slice preview's horizontal plane as the active view sees it: shown while the
-    // preview window is visible, on while it stands at a height. The views' section drawing
+    // The slice preview's horizontal plane and display as the active view sees them: shown
+    // while the preview window is visible, on while it hides the front. The views' drawing
     // reads it through the model's slot, which the frame fills while its window exists.
     CorvanCore::SlicePreviewPlane GetSlicePreviewPlane() const;
+    // The parts' lowest and highest point the view found, handed to the preview window.
+    void TakeSlicePreviewSpan(bool any, int32_t lowest, int32_t highest);
     // The tooling steps' windows: kind 0 opens the two 2D editors, kinds 1 and 5 the three
     // parting-plane dialogs (each set once), kind 4 the volume removal wizard. Closing:
     // kind 1 the editors and their tooling window, kind 2 the parting-plane dialogs, kind 5

@@ -131,7 +131,11 @@ CorvanCore::SlicePreviewPlane CMainFrame::GetSlicePreviewPlane() const
     if (!preview || !window->m_hWnd || !window->IsWindowVisible())
         return plane;
     plane.shown = true;
-    plane.planeOn = preview->GetCurrentHeight(plane.height);
+    const FrameTools::SlicePreviewDisplay display = preview->GetDisplay();
+    plane.planeOn = preview->GetCurrentHeight(plane.height) && display.hideFront;
+    plane.hatchings = display.hatchings;
+    plane.showParts = display.showParts;
+    plane.kinds = display.kinds;
     auto* view = dynamic_cast<CorvanCore::DataSetView*>(GetActiveView());
     if (view && view->GetDataSet()) {
         MMPoint3d<double> up;
@@ -139,6 +143,13 @@ CorvanCore::SlicePreviewPlane CMainFrame::GetSlicePreviewPlane() const
             plane.downward = up.z > 0;
     }
     return plane;
+}
+
+void CMainFrame::TakeSlicePreviewSpan(bool any, int32_t lowest, int32_t highest)
+{
+    CWnd* window = GetToolWindow(FrameToolWindow::SlicePreview);
+    if (auto* preview = dynamic_cast<FrameTools::ISlicePreviewWindow*>(window); preview && window->m_hWnd)
+        preview->TakePartSpan(any, lowest, highest);
 }
 
 namespace {

@@ -13,6 +13,8 @@
 #include "kernel/mesh/regions/MStlTrianglesInView.h"
 #include "kernel/mesh/storage/MStlHybrid.h"
 #include "kernel/mesh/queries/MeshPointOrder.h"
+#include "model/scene/core/Application.h"
+#include "model/scene/database/Database.h"
 #include "model/scene/database/SectionData.h"
 #include "model/scene/items/MStlSectionInfo.h"
 #include "kernel/field2d/surfaces/MtlPartingSurface.h"
@@ -777,7 +779,12 @@ void MSPicker::RingsOfItem(IPickable* item, MStlSurfaceBorder& rings, int32_t ki
 bool MSPicker::ShowsSectionsOnly() const
 {
     CorvanCore::SectionData* data = m_set ? CorvanCore::GetOrCreateSectionData(*m_set) : nullptr;
-    return data && data->SectionsOnly;
+    if (data && data->SectionsOnly)
+        return true;
+    // The slice preview hides the parts of the active data set without touching its sections.
+    CorvanCore::Application* application = CorvanCore::Application::Instance();
+    CorvanCore::Database* database = application ? application->GetDatabase() : nullptr;
+    return m_set && database && m_set == database->GetActiveDataSet() && CorvanCore::SlicePreviewHidesParts();
 }
 
 void MSPicker::EdgesOfItem(IPickable* item)

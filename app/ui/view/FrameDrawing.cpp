@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include "common/MInternalUnits.h"
 #include "common/MUserUnit.h"
@@ -25,16 +26,15 @@
 #include "model/scene/items/MachineLayer.h"
 #include "model/scene/parts/Part.h"
 #include "model/scene/render/RenderingData.h"
-#include "model/scene/render/SliceContourConversion.h"
 #include "model/scene/render/SliceRenderer.h"
 #include "model/scene/render/GridDrawing.h"
 #include "render/ColorPacking.h"
-#include "slicing/slicer/MSliceFrontEnds.h"
 #include "render/DisplaySurface.h"
 #include "render/Render.h"
 #include "render/RenderFactory.h"
 #include "ui/view/CorvanView.h"
 #include "ui/view/CutPreview.h"
+#include "ui/view/SlicePreviewCuts.h"
 
 using CorvanCore::DataSet;
 using CorvanCore::IntegerBox;
@@ -110,76 +110,61 @@ void DrawFreePoints(IRenderingContext& context, DataSet& set)
     }
 }
 
-// A part's cut at the slice preview's height, kept while its mesh, placement and the height
-// stay the same: the 3D pass runs every frame, also while the camera moves.
-struct PreviewCut {
-    const MStlBase* mesh = nullptr;
-    MMTransformMatrix placement;
-    int32_t height = 0;
-    MCacheSlot geometry;
-    std::unique_ptr<M2DSliceContourLayer> layer;
-};
-
-std::map<const CorvanCore::Part*, PreviewCut>& PreviewCuts()
+// The cuts of the active data set's parts, kept from frame to frame: the 3D pass runs every
+// frame, also while the camera moves.
+SlicePreviewCuts& PreviewCuts()
 {
-    static std::map<const CorvanCore::Part*, PreviewCut> cuts;
+    static SlicePreviewCuts cuts;
     return cuts;
 }
 
-bool SamePlacement(const MMTransformMatrix& a, const MMTransformMatrix& b)
-{
-    return std::equal(std::begin(a.matrix), std::end(a.matrix), std::begin(b.matrix));
-}
-
-const M2DSliceContourLayer& CutOf(const CorvanCore::Part& part, MStlBase& mesh, int32_t height)
-{
-    PreviewCut& cut = PreviewCuts()[&part];
-    const MMTransformMatrix& placement = part.GetTransformation();
-    if (cut.layer && cut.mesh == &mesh && cut.height == height && SamePlacement(cut.placement, placement) &&
-        cut.geometry.IsRegistered() && cut.geometry.IsValid())
-        return *cut.layer;
-    cut.mesh = &mesh;
-    cut.placement = placement;
-    cut.height = height;
-    cut.geometry.RegisterCacheSlot(&mesh.GetTracker(TrackGeometry), L"slice preview cut");
-    cut.geometry.Validate();
-    cut.layer = std::make_unique<M2DSliceContourLayer>();
-    LIST_CONTOUR list;
-    InitListContour(&list);
-    list.value = height;
-    // The part's own placement: its address stays with the part, as the slicer's sweep cache
-    // wants.
-    if (SliceToContourLayer(height, &mesh, &placement, list.contours))
-        CorvanCore::ContourListToLayer(list, *cut.layer);
-    ClearListContour(&list);
-    return *cut.layer;
-}
-
-// While the slice preview shows its plane on a platform with a machine, every visible part's
-// cut at the preview's height, in the slice preview's colours. The cut follows the part's
-// placement, so the contour lies where the clipped part ends.
+// The slice preview's display: while the preview window shows, the view hands it the parts'
+// lowest and highest point and, on a platform with a machine, draws every visible part's cut
+// at the preview's height in the preview's colours, with its categories and hatch lines as
+// the preview asks. The cut follows the part's placement, so with the front hidden the
+// contour lies where the clipped part ends.
 void DrawSlicePreviewContours(IRenderingContext& context, DataSet& set)
 {
     const auto& slot = CorvanCore::GetSlicePreviewPlaneSlot();
     const CorvanCore::SlicePreviewPlane preview = slot ? slot() : CorvanCore::SlicePreviewPlane{};
     CorvanCore::Application* app = CorvanCore::Application::Instance();
+    CorvanCore::Database* database = app ? app->GetDatabase() : nullptr;
     const double height = std::round(preview.height);
-    if (!preview.shown || !preview.planeOn || !app || !app->GetRenderers() ||
-        !MachineLayer::HasMachine(&set) || height < double(INT32_MIN) || height > double(INT32_MAX)) {
-        PreviewCuts().clear();
+    if (!preview.shown || !database || database->GetActiveDataSet() != &set) {
+        PreviewCuts().Clear();
         return;
     }
-    CorvanCore::SliceRenderer* slices = app->GetRenderers()->GetSliceRenderer();
-    std::map<const CorvanCore::Part*, PreviewCut> kept;
-    for (CorvanCore::Part* part : CorvanCore::DataSetQuery<CorvanCore::Part>(&set)) {
-        MStlBase* mesh = part->IsVisible() ? part->GetStl() : nullptr;
-        if (!mesh || mesh->CountTriangles() == 0)
-            continue;
-        slices->Draw(&context, CutOf(*part, *mesh, int32_t(height)), false);
-        kept.insert(PreviewCuts().extract(part));
+    const CorvanCore::DataSetQuery<CorvanCore::Part> parts(&set);
+    if (const auto& span = CorvanCore::GetSlicePreviewSpanSlot()) {
+        bool any = false;
+        int32_t lowest = 0, highest = 0;
+        for (CorvanCore::Part* part : parts) {
+            IntegerBox box;
+            part->GetBoundingBox(box, true, MMTransformMatrix());
+            if (box.v[4] > box.v[5])
+                continue;
+            lowest = any ? std::min(lowest, box.v[4]) : box.v[4];
+            highest = any ? std::max(highest, box.v[5]) : box.v[5];
+            any = true;
+        }
+        span(any, lowest, highest);
     }
-    // Parts that left the set, or hide, give their cuts up.
-    PreviewCuts().swap(kept);
+    if (!app->GetRenderers() || !MachineLayer::HasMachine(&set) || height < double(INT32_MIN) ||
+        height > double(INT32_MAX)) {
+        PreviewCuts().Clear();
+        return;
+    }
+    std::vector<SlicePreviewCuts::Source> sources;
+    for (CorvanCore::Part* part : parts)
+        if (MStlBase* mesh = part->IsVisible() ? part->GetStl() : nullptr; mesh && mesh->CountTriangles() > 0)
+            sources.push_back({part, mesh});
+    const std::vector<const M2DSliceContourLayer*> shown = PreviewCuts().Update(sources, int32_t(height));
+    CorvanCore::SliceRenderer* slices = app->GetRenderers()->GetSliceRenderer();
+    const auto& k = preview.kinds;
+    slices->SetKindSwitches(k[0], k[1], k[2], k[3], k[4], k[5], k[6]);
+    for (const M2DSliceContourLayer* cut : shown)
+        slices->Draw(&context, *cut, preview.hatchings);
+    slices->DropUnusedLayers();
 }
 
 // The machine's locked areas, its manager made from the machine's definition when it has

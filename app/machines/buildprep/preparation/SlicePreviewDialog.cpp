@@ -3,11 +3,15 @@
 #include <algorithm>
 #include <cwchar>
 
+#include "common/MInternalUnits.h"
 #include "document/DocumentHooks.h"
+#include "machines/MSAXMachine.h"
+#include "model/scene/core/IPreferences.h"
 #include "model/scene/core/Application.h"
 #include "model/scene/database/DataSet.h"
 #include "model/scene/database/Database.h"
 #include "model/scene/items/ItemInterfaces.h"
+#include "model/scene/items/MachineLayer.h"
 #include "model/scene/parts/Part.h"
 #include "platform/mfc/CDialog.h"
 #include "platform/mfc/CWinApp.h"
@@ -52,6 +56,15 @@ bool PreviewState::MoveSlider(int32_t position)
     return false;
 }
 
+int32_t MachineLayerThickness(const CorvanCore::DataSet* set)
+{
+    static const int32_t fallback = MSAXMachine().GetSlicer().slice.Thickness;
+    const MachineLayer::IMachine* machine = set ? MachineLayer::GetMachine(set) : nullptr;
+    const int32_t thickness = machine ? machine->GetMachineDefinition().GetSlicer().slice.Thickness : fallback;
+    // No layer of no height: stepping would stand still and snapping would divide by it.
+    return thickness > 0 ? thickness : fallback;
+}
+
 PartSpan ActivePartSpan()
 {
     PartSpan span;
@@ -73,8 +86,33 @@ PartSpan ActivePartSpan()
 
 } // namespace buildprep::preview
 
+namespace {
+
+constexpr const wchar_t* kOptionsChapter = L"Dialog_Settings/Preview_Slicer";
+
+double UnitsPerMm() { return StdBase::MInternalUnits::Get(); }
+
+CorvanCore::DataSet* ActiveDataSet()
+{
+    CorvanCore::Application* application = CorvanCore::Application::Instance();
+    CorvanCore::Database* database = application ? application->GetDatabase() : nullptr;
+    return database ? database->GetActiveDataSet() : nullptr;
+}
+
+void SaveOption(const wchar_t* name, bool value)
+{
+    if (CorvanCore::IPreferences* preferences = CorvanCore::IPreferences::GetInstance())
+        preferences->SetValue(kOptionsChapter, name, CorvanCore::PreferenceValue(value));
+}
+
+} // namespace
+
 BEGIN_MESSAGE_MAP(CDlgPreviewSlicer, CDialogCorvan)
     ON_WM_HSCROLL()
+    ON_BN_CLICKED(CDlgPreviewSlicer::IDC_SHOW_PARTS, OnOptionClicked)
+    ON_BN_CLICKED(CDlgPreviewSlicer::IDC_HIDE_FRONT, OnOptionClicked)
+    ON_BN_CLICKED(CDlgPreviewSlicer::IDC_FURTHER, OnOptionClicked)
+    ON_BN_CLICKED(CDlgPreviewSlicer::IDC_HATCHINGS, OnOptionClicked)
     ON_BN_CLICKED(CDlgPreviewSlicer::IDC_DOWN, OnDown)
     ON_BN_CLICKED(CDlgPreviewSlicer::IDC_UP, OnUp)
     ON_EN_KILLFOCUS(CDlgPreviewSlicer::IDC_HEIGHT, OnHeightKilled)
@@ -93,6 +131,11 @@ BOOL CDlgPreviewSlicer::OnInitDialog()
     m_slider.SetLineSize(1);
     m_slider.SetPageSize(10);
     SetDlgItemText(int(IDC_UNIT), L"mm");
+    using CorvanCore::GetPreference;
+    m_options.showParts = GetPreference<bool>(kOptionsChapter, L"show_stl", true);
+    m_options.hideFront = m_options.showParts && GetPreference<bool>(kOptionsChapter, L"hide_front", false);
+    m_options.hatchings = GetPreference<bool>(kOptionsChapter, L"show_hatchings", false);
+    ShowOptions();
     ShowValues();
     return TRUE;
 }
@@ -111,6 +154,7 @@ void CDlgPreviewSlicer::Open()
 {
     MarkPreviewOpen(true);
     m_state.SetSpan(buildprep::preview::ActivePartSpan());
+    m_state.SetLayerThickness(buildprep::preview::MachineLayerThickness(ActiveDataSet()));
     m_state.SetHeight(m_state.Height());
     ShowValues();
     ShowWindow(SW_SHOW);
@@ -122,7 +166,7 @@ void CDlgPreviewSlicer::ShowValues()
     if (!m_hWnd)
         return;
     wchar_t text[64];
-    std::swprintf(text, 64, L"%.4f", double(m_state.Height()) / buildprep::preview::kUnitsPerMm);
+    std::swprintf(text, 64, L"%.4f", double(m_state.Height()) / UnitsPerMm());
     SetDlgItemText(int(IDC_HEIGHT), text);
     std::swprintf(text, 64, L"%d", int(m_state.LayersPerStep()));
     SetDlgItemText(int(IDC_LAYERS), text);
@@ -143,8 +187,9 @@ void CDlgPreviewSlicer::ReadHeight()
     wchar_t* end = nullptr;
     const double mm = std::wcstod(text.GetString(), &end);
     // Text that is no number leaves the height as it was and shows it again.
-    if (end != text.GetString() && mm > -20000.0 && mm < 20000.0)
-        m_state.SetHeight(int32_t(mm * buildprep::preview::kUnitsPerMm));
+    const double units = mm * UnitsPerMm();
+    if (end != text.GetString() && units > double(INT32_MIN) && units < double(INT32_MAX))
+        m_state.SetHeight(int32_t(units));
     ShowValues();
     Apply();
 }
@@ -207,8 +252,61 @@ BOOL CDlgPreviewSlicer::PreTranslateMessage(MSG* message)
     return CDialogCorvan::PreTranslateMessage(message);
 }
 
+void CDlgPreviewSlicer::ShowOptions()
+{
+    if (!m_hWnd)
+        return;
+    CheckDlgButton(int(IDC_SHOW_PARTS), m_options.showParts ? BST_CHECKED : BST_UNCHECKED);
+    CheckDlgButton(int(IDC_HIDE_FRONT), m_options.hideFront ? BST_CHECKED : BST_UNCHECKED);
+    CheckDlgButton(int(IDC_FURTHER), m_options.further ? BST_CHECKED : BST_UNCHECKED);
+    CheckDlgButton(int(IDC_HATCHINGS), m_options.hatchings ? BST_CHECKED : BST_UNCHECKED);
+    if (CWnd* hide = GetDlgItem(int(IDC_HIDE_FRONT)))
+        hide->EnableWindow(m_options.showParts);
+    // Nothing draws differently by the further option yet: it stays greyed.
+    if (CWnd* further = GetDlgItem(int(IDC_FURTHER)))
+        further->EnableWindow(FALSE);
+}
+
+void CDlgPreviewSlicer::OnOptionClicked()
+{
+    m_options.showParts = IsDlgButtonChecked(int(IDC_SHOW_PARTS)) == BST_CHECKED;
+    // Without the parts there is no front to hide.
+    m_options.hideFront = m_options.showParts && IsDlgButtonChecked(int(IDC_HIDE_FRONT)) == BST_CHECKED;
+    m_options.further = m_options.hideFront && m_options.further;
+    m_options.hatchings = IsDlgButtonChecked(int(IDC_HATCHINGS)) == BST_CHECKED;
+    ShowOptions();
+    Apply();
+}
+
+FrameTools::SlicePreviewDisplay CDlgPreviewSlicer::GetDisplay() const
+{
+    FrameTools::SlicePreviewDisplay display;
+    display.hideFront = m_options.hideFront;
+    display.hatchings = m_options.hatchings;
+    display.showParts = m_options.showParts;
+    return display;
+}
+
+void CDlgPreviewSlicer::TakePartSpan(bool any, int32_t lowest, int32_t highest)
+{
+    const buildprep::preview::PartSpan span{any, any ? lowest : 0, any ? highest : 0};
+    const buildprep::preview::PartSpan before = m_state.Span();
+    if (span.set == before.set && span.lowest == before.lowest && span.highest == before.highest)
+        return;
+    // The height stays where the user put it; the slider follows the parts' new span.
+    m_state.SetSpan(span);
+    if (m_slider.m_hWnd)
+        m_slider.SetPos(m_state.SliderPos());
+    // The last part went: nothing is left to preview. Posted, as the view is drawing.
+    if (before.set && !span.set && m_hWnd && IsWindowVisible())
+        PostMessage(WM_COMMAND, IDCANCEL, 0);
+}
+
 void CDlgPreviewSlicer::OnCancel()
 {
+    SaveOption(L"show_stl", m_options.showParts);
+    SaveOption(L"hide_front", m_options.hideFront);
+    SaveOption(L"show_hatchings", m_options.hatchings);
     // Kept for the next opening; hiding drops the section plane from the view.
     ShowWindow(SW_HIDE);
     MarkPreviewOpen(false);

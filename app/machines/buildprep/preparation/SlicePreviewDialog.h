@@ -10,10 +10,26 @@
 #include "ui/controlkit/dialogs/CDialogCorvan.h"
 #include "ui/mainframe/toolwindows/FrameToolWindows.h"
 
+namespace CorvanCore {
+class DataSet;
+}
+
 namespace buildprep::preview {
 
-constexpr int32_t kUnitsPerMm = 100000;
 constexpr int32_t kDefaultLayerThickness = 10000;
+
+// The slice layer thickness of the data set's machine (the "Thickness" of its slicer), a new
+// machine definition's when the data set has none or its machine's is not positive.
+int32_t MachineLayerThickness(const CorvanCore::DataSet* set);
+
+// What the preview draws besides the height. Hide front needs the parts shown; the further
+// option is kept with hide front.
+struct DisplayOptions {
+    bool showParts = true;
+    bool hideFront = false;
+    bool further = false;
+    bool hatchings = false;
+};
 
 // The preview's position, apart from its controls: every change leaves the height snapped.
 class PreviewState {
@@ -58,19 +74,27 @@ public:
         IDC_DOWN = 1004,
         IDC_UP = 1005,
         IDC_LAYERS = 1006,
+        IDC_SHOW_PARTS = 1007,
+        IDC_HIDE_FRONT = 1008,
+        IDC_FURTHER = 1009,
+        IDC_HATCHINGS = 1010,
     };
     static constexpr UINT kLayersRangeText = 41380;
 
     explicit CDlgPreviewSlicer(CWnd* parent = nullptr);
     BOOL Create(CWnd* parent);
 
-    // Takes the parts' span and shows the window in plain mode.
+    // Takes the parts' span and the machine's layer thickness and shows the window in plain
+    // mode.
     void Open();
     const buildprep::preview::PreviewState& State() const { return m_state; }
+    const buildprep::preview::DisplayOptions& Options() const { return m_options; }
 
     FrameTools::SlicePosition GetSlicePosition() const override;
     void SetSlicePosition(const FrameTools::SlicePosition& position) override;
     bool GetCurrentHeight(double& height) const override;
+    FrameTools::SlicePreviewDisplay GetDisplay() const override;
+    void TakePartSpan(bool any, int32_t lowest, int32_t highest) override;
 
 protected:
     BOOL OnInitDialog() override;
@@ -81,14 +105,17 @@ protected:
     void OnUp();
     void OnHeightKilled();
     void OnLayersKilled();
+    void OnOptionClicked();
     DECLARE_MESSAGE_MAP()
 
 private:
     void ReadHeight();
     void ShowValues();
+    void ShowOptions();
     void Apply();
 
     buildprep::preview::PreviewState m_state;
+    buildprep::preview::DisplayOptions m_options;
     CSliderCtrl m_slider;
 };
 

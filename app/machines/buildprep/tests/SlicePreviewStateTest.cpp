@@ -2,14 +2,17 @@
 
 #include <cstdlib>
 
+#include "../../../document/tests/DocumentFixture.h"
+#include "machines/MSAXMachine.h"
 #include "machines/buildprep/preparation/SlicePreviewDialog.h"
+#include "model/scene/items/MachineLayer.h"
 
 namespace {
 
 using buildprep::preview::PartSpan;
 using buildprep::preview::PreviewState;
 
-constexpr int32_t Mm(double mm) { return int32_t(mm * 100000 + (mm < 0 ? -0.5 : 0.5)); }
+constexpr int32_t Mm(double mm) { return int32_t(mm * 10000 + (mm < 0 ? -0.5 : 0.5)); }
 
 PreviewState ThreeLayerSteps()
 {
@@ -61,6 +64,27 @@ TEST(SlicePreviewState, LayersPerStepOutsideTheRangeAreClamped)
     // Without parts the typed height stays as typed.
     state.SetHeight(Mm(0.24));
     EXPECT_EQ(state.Height(), Mm(0.24));
+}
+
+class SlicePreviewThickness : public doctest_support::DocumentTest {};
+
+// The machine's slicer thickness; a new definition's without a machine or for a thickness
+// no layer can have.
+TEST_F(SlicePreviewThickness, TheMachinesSlicerThicknessElseANewDefinitions)
+{
+    using buildprep::preview::MachineLayerThickness;
+    const int32_t fallback = MSAXMachine().GetSlicer().slice.Thickness;
+    ASSERT_GT(fallback, 0);
+    CorvanCore::DataSet* set = Db()->GetActiveDataSet();
+    EXPECT_EQ(MachineLayerThickness(nullptr), fallback);
+    EXPECT_EQ(MachineLayerThickness(set), fallback);
+    auto* machine = new MachineLayer::MachineRP();
+    MachineLayer::SetMachine(set, machine);
+    for (const auto& [thickness, expected] : {std::pair{2500, 2500}, {1, 1}, {0, fallback}, {-2500, fallback}}) {
+        machine->GetMachineDefinition().GetSlicer().slice.Thickness = thickness;
+        EXPECT_EQ(MachineLayerThickness(set), expected) << thickness;
+    }
+    MachineLayer::SetMachine(set, nullptr);
 }
 
 } // namespace

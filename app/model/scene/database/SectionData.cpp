@@ -43,6 +43,28 @@ void SetSlicePreviewPlaneSlot(SlicePreviewPlaneSlot slot)
 
 const SlicePreviewPlaneSlot& GetSlicePreviewPlaneSlot() { return PreviewSlot(); }
 
+namespace {
+
+SlicePreviewSpanSlot& SpanSlot()
+{
+    static SlicePreviewSpanSlot slot;
+    return slot;
+}
+
+} // namespace
+
+void SetSlicePreviewSpanSlot(SlicePreviewSpanSlot slot) { SpanSlot() = std::move(slot); }
+
+const SlicePreviewSpanSlot& GetSlicePreviewSpanSlot() { return SpanSlot(); }
+
+bool SlicePreviewHidesParts()
+{
+    if (!PreviewSlot())
+        return false;
+    const SlicePreviewPlane preview = PreviewSlot()();
+    return preview.shown && !preview.showParts;
+}
+
 bool GetClipPlane(int index, float plane[4])
 {
     if (index < 0)

@@ -2,6 +2,7 @@
 // The six section planes of a data set with the three global switches and the active
 // section, kept in the data set's properties under "Sections" (never copied with them) and
 // written into the project file inside the data set's "Properties".
+#include <array>
 #include <cstdint>
 #include <functional>
 
@@ -57,21 +58,39 @@ public:
 // made and stored on first request; null when the name holds another type.
 SectionData* GetOrCreateSectionData(DataSet& set);
 
-// The slice preview's horizontal plane as the main frame reports it.
+// The slice preview's horizontal plane and display as the main frame reports them.
 struct SlicePreviewPlane {
-    // The preview window shows and has its plane switched on.
+    // The preview window shows; the plane is on while it hides the front, and the scene is
+    // then clipped there.
     bool shown = false;
     bool planeOn = false;
     // Internal units.
     double height = 0;
     // The view's transform turns the plane's upper side away: the normal points down.
     bool downward = false;
+    // Hatch lines inside the closed contours.
+    bool hatchings = false;
+    // Off: the parts are hidden and only their slices drawn.
+    bool showParts = true;
+    // The contour categories 100, 104, 101, 102, 103, 105 and 106 in the order the slice
+    // renderer takes them.
+    std::array<bool, 7> kinds{true, true, true, true, true, true, true};
 };
 
 // Filled by the main frame while it has a slice preview; empty: no such plane.
 using SlicePreviewPlaneSlot = std::function<SlicePreviewPlane()>;
 void SetSlicePreviewPlaneSlot(SlicePreviewPlaneSlot slot);
 const SlicePreviewPlaneSlot& GetSlicePreviewPlaneSlot();
+
+// The view hands the preview the lowest and highest point (internal units) of the parts it
+// cuts, each time it draws them; `any` is false without parts.
+using SlicePreviewSpanSlot = std::function<void(bool any, int32_t lowest, int32_t highest)>;
+void SetSlicePreviewSpanSlot(SlicePreviewSpanSlot slot);
+const SlicePreviewSpanSlot& GetSlicePreviewSpanSlot();
+
+// The preview is open with its parts switched off, which hides the parts as the
+// sections-only display does.
+bool SlicePreviewHidesParts();
 
 // The cutting plane a*x + b*y + c*z + d = 0 (mesh coordinates, internal units) that the
 // view clips with, for tools that clip the same way. 0 to 5: the active data set's

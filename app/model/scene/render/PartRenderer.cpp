@@ -12,6 +12,7 @@
 #include "model/projectmodel/Object.h"
 #include "model/scene/core/IPreferences.h"
 #include "model/scene/core/PropertyCollection.h"
+#include "model/scene/core/Application.h"
 #include "model/scene/database/DataSet.h"
 #include "model/scene/database/Database.h"
 #include "model/scene/database/SectionData.h"
@@ -226,6 +227,18 @@ void PartRenderer::Render(IRenderingContext* context, IDataItem* item)
         DrawSectionInfo(context, *subPart->GetSectionInfo(), colours);
 }
 
+namespace {
+
+// The slice preview works on the active data set; parts of other data sets keep showing.
+bool IsInActiveDataSet(const Part& part)
+{
+    Application* application = Application::Instance();
+    Database* database = application ? application->GetDatabase() : nullptr;
+    return database && part.GetDataSet() && part.GetDataSet() == database->GetActiveDataSet();
+}
+
+} // namespace
+
 void PartRenderer::Render3D(IRenderingContext* context, Part* part, const PartRenderSet& set)
 {
     MStlBase* mesh = part->GetStl();
@@ -238,6 +251,8 @@ void PartRenderer::Render3D(IRenderingContext* context, Part* part, const PartRe
             if (sections->sections[i].Enable)
                 return;
     }
+    if (SlicePreviewHidesParts() && IsInActiveDataSet(*part))
+        return;
     Renderers* renderers = TheRenderers();
     const bool fast = renderers && renderers->IsFastDraw();
 

@@ -137,6 +137,7 @@ uint64_t Fingerprint(const M2DSliceContourLayer& layer)
 
 struct SliceRenderer::Converted {
     uint64_t fingerprint = 0;
+    uint64_t lastUse = 0;
     ListHolder closed;
     bool offsetsMade = false;
     int32_t offsetCount = 0, offsetDistance = 0;
@@ -151,13 +152,32 @@ SliceRenderer::~SliceRenderer() = default;
 SliceRenderer::Converted& SliceRenderer::Convert(const M2DSliceContourLayer& layer)
 {
     const uint64_t fingerprint = Fingerprint(layer);
-    if (m_converted && m_converted->fingerprint == fingerprint)
-        return *m_converted;
-    m_converted = std::make_unique<Converted>();
-    m_converted->fingerprint = fingerprint;
-    LayerToContourList(layer, m_converted->closed.list);
+    ++m_clock;
+    for (auto& c : m_converted)
+        if (c->fingerprint == fingerprint) {
+            c->lastUse = m_clock;
+            return *c;
+        }
+    std::unique_ptr<Converted>* slot = nullptr;
+    if (m_converted.size() < kKeptLayers) {
+        slot = &m_converted.emplace_back();
+    } else {
+        slot = &*std::min_element(m_converted.begin(), m_converted.end(),
+                                  [](const auto& a, const auto& b) { return a->lastUse < b->lastUse; });
+    }
+    *slot = std::make_unique<Converted>();
+    Converted& made = **slot;
+    made.fingerprint = fingerprint;
+    made.lastUse = m_clock;
+    LayerToContourList(layer, made.closed.list);
     ++m_conversions;
-    return *m_converted;
+    return made;
+}
+
+void SliceRenderer::DropUnusedLayers()
+{
+    std::erase_if(m_converted, [this](const auto& c) { return c->lastUse <= m_dropped; });
+    m_dropped = m_clock;
 }
 
 const M2DSliceContourLayer& SliceRenderer::Offsets(Converted& converted, int32_t count, int32_t distance)

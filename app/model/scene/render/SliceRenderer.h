@@ -71,6 +71,10 @@ public:
                          const SliceDisplayOptions& options, const ExtraContourSet* first,
                          const ExtraContourSet* second);
 
+    // Forgets the layers not drawn since the last call: the view calls it after each frame,
+    // so that only the layers it still shows stay worked out.
+    void DropUnusedLayers();
+
     // How often a layer's closed contours, offsets or hatches were worked out anew.
     int GetConversionCount() const { return m_conversions; }
 
@@ -78,12 +82,16 @@ private:
     struct Converted;
     // The closed contours as a list, their offsets and their hatches, kept while the layer's
     // contours and the options stay the same: a redraw of an unchanged preview works out
-    // nothing again.
+    // nothing again. The view draws one layer per part in a frame, so the last layers drawn
+    // are kept, up to kKeptLayers.
     Converted& Convert(const M2DSliceContourLayer& layer);
     const M2DSliceContourLayer& Offsets(Converted& converted, int32_t count, int32_t distance);
     const std::vector<::HatchSegment>& Hatches(Converted& converted, int32_t spacing);
 
-    std::unique_ptr<Converted> m_converted;
+    static constexpr size_t kKeptLayers = 256;
+    std::vector<std::unique_ptr<Converted>> m_converted;
+    uint64_t m_clock = 0;
+    uint64_t m_dropped = 0;
     int m_conversions = 0;
     std::array<std::array<float, 4>, COLOUR_COUNT> m_colours;
     std::array<bool, 7> m_shown; // kinds 100 to 106

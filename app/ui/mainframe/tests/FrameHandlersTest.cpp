@@ -711,10 +711,12 @@ struct Preview : CWnd, FrameTools::ISlicePreviewWindow {
         h = height;
         return hasHeight;
     }
+    FrameTools::SlicePreviewDisplay GetDisplay() const override { return display; }
     FrameTools::SlicePosition position;
     int refreshed = 0;
     double height = 0;
     bool hasHeight = false;
+    FrameTools::SlicePreviewDisplay display;
 };
 
 TEST_F(FrameHandlers, SliceStepsMoveAVisiblePreviewOnly)
@@ -1061,7 +1063,7 @@ TEST_F(FrameMessages, ClosingToolWindowsGoesInItsOrderAndSkipsWhatIsNotThere)
     EXPECT_FALSE(slices->IsWindowVisible());
 }
 
-TEST_F(FrameMessages, TheViewsClipAtTheShownPreviewsHeight)
+TEST_F(FrameMessages, TheViewsClipAtTheShownPreviewsHeightWhileItHidesTheFront)
 {
     float plane[4] = {9, 9, 9, 9};
     const int previewPlane = CorvanCore::SectionData::COUNT;
@@ -1074,6 +1076,8 @@ TEST_F(FrameMessages, TheViewsClipAtTheShownPreviewsHeight)
     preview->hasHeight = true;
     EXPECT_FALSE(CorvanCore::GetClipPlane(previewPlane, plane)) << "hidden";
     preview->ShowWindow(SW_SHOW);
+    EXPECT_FALSE(CorvanCore::GetClipPlane(previewPlane, plane)) << "the front shows";
+    preview->display.hideFront = true;
     ASSERT_TRUE(CorvanCore::GetClipPlane(previewPlane, plane));
     EXPECT_EQ((std::vector<float>(plane, plane + 4)), (std::vector<float>{0, 0, 1, -12.5f}));
     preview->hasHeight = false;

@@ -24,6 +24,15 @@ struct SlicePosition {
 // height is not clamped, the preview shows an empty section outside the part.
 SlicePosition StepSlicePosition(SlicePosition position, int direction);
 
+// The slice preview's display switches as the view reads them.
+struct SlicePreviewDisplay {
+    bool hideFront = false;
+    bool hatchings = false;
+    bool showParts = true;
+    // The contour categories 100, 104, 101, 102, 103, 105 and 106.
+    std::array<bool, 7> kinds{true, true, true, true, true, true, true};
+};
+
 class ISlicePreviewWindow {
 public:
     virtual ~ISlicePreviewWindow() = default;
@@ -32,6 +41,13 @@ public:
     virtual void SetSlicePosition(const SlicePosition& position) = 0;
     // The height of the section shown (internal units); false while it shows none.
     virtual bool GetCurrentHeight(double& height) const = 0;
+    // What the view draws at that height.
+    virtual SlicePreviewDisplay GetDisplay() const { return {}; }
+    // The lowest and highest point of the parts the view cuts (internal units).
+    virtual void TakePartSpan(bool any, int32_t lowest, int32_t highest)
+    {
+        (void)any, (void)lowest, (void)highest;
+    }
 };
 
 // ---- user coordinate systems --------------------------------------------------------------

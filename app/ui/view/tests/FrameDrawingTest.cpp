@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <tuple>
@@ -12,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include "../../../document/tests/DocumentFixture.h"
 #include "../../../model/scene/render/tests/RecordingRenderer.h"
 #include "ViewTestSupport.h"
 #include "common/MInternalUnits.h"
@@ -624,6 +626,66 @@ TEST(FramePasses, EachPassShowsItsStatusTextWhileItDraws)
     }
     SetMResStringWrapper(nullptr);
     FreeLibrary(english);
+}
+
+} // namespace
+
+namespace {
+
+// The slice preview's cuts of several parts, made on several threads, draw what each part's
+// cut draws alone; a redraw at the same height draws them unchanged, another height moves
+// them.
+TEST(FrameSlicePreview, EveryPartsCutDrawsAsItDoesAloneAndFollowsTheHeight)
+{
+    LayersReset reset;
+    viewtest::ViewRig rig;
+    rig.preferences.SetValue(L"Visualisation/Colors/Slice_Preview", L"outer_contour", MColor(0.6f, 0, 0.2f, 1));
+    CorvanCore::Database& database = *rig.app.GetDatabase();
+    CorvanCore::DataSet& set = *database.GetActiveDataSet();
+    MachineLayer::SetMachine(&set, new MachineLayer::MachineRP());
+    std::vector<CorvanCore::Part*> parts;
+    for (int32_t i = 0; i < 4; ++i) {
+        auto* part = new CorvanCore::Part(doctest_support::CubeMesh(10000 * (i + 1), 30000 * i, 0, 0));
+        database.MoveItemToDataSet(&set, part, false);
+        parts.push_back(part);
+    }
+    CorvanCore::SlicePreviewPlane preview{true, false, 5000, false};
+    CorvanCore::SetSlicePreviewPlaneSlot([&] { return preview; });
+    scenetest::RecordingBackEnd backEnd;
+    using Points = std::multiset<std::pair<float, float>>;
+    const auto contour = [&] {
+        backEnd.log.Clear();
+        RenderingContext context(backEnd.renderer, nullptr, &set.GetViewPoint());
+        rig.view->Draw3DPass(context);
+        Points points;
+        for (const scenetest::Batch& b : backEnd.log.batches)
+            for (const scenetest::Vertex& v : b.vertices)
+                if (b.kind == 'l' && v.hasColour && std::abs(int(v.colour[0]) - 153) <= 1 && v.colour[1] == 0 &&
+                    std::abs(int(v.colour[2]) - 51) <= 1)
+                    points.insert({v.position[0], v.position[1]});
+        return points;
+    };
+    const Points all = contour();
+    Points alone;
+    for (CorvanCore::Part* shown : parts) {
+        for (CorvanCore::Part* part : parts)
+            part->SetVisible(part == shown);
+        const Points one = contour();
+        EXPECT_FALSE(one.empty());
+        alone.insert(one.begin(), one.end());
+    }
+    for (CorvanCore::Part* part : parts)
+        part->SetVisible(true);
+    EXPECT_FALSE(all.empty());
+    EXPECT_EQ(all, alone);
+    EXPECT_EQ(contour(), all) << "drawn again from the kept cuts";
+    preview.height = 8000;
+    const Points higher = contour();
+    EXPECT_EQ(higher.size(), all.size());
+    EXPECT_NE(higher, all);
+    preview.shown = false;
+    EXPECT_TRUE(contour().empty());
+    CorvanCore::SetSlicePreviewPlaneSlot(nullptr);
 }
 
 } // namespace

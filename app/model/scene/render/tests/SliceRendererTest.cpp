@@ -227,4 +227,30 @@ TEST(SliceRenderer, UnchangedLayerRedrawnFromItsConversion)
     EXPECT_NE(moved, first);
 }
 
+// The view hatches one layer per part in every frame: each keeps its hatches from one frame
+// to the next, and a layer no frame drew any more is worked out anew when it comes back.
+TEST(SliceRenderer, EveryLayerOfAFrameKeepsItsHatchesUntilAFrameLeavesItOut)
+{
+    Scene s;
+    M2DSliceContourLayer a, b;
+    Add(a, {{0, 0}, {0, 4000}, {4000, 4000}, {4000, 0}}, true);
+    Add(b, {{5000, 0}, {5000, 3000}, {9000, 3000}, {9000, 0}}, true);
+    auto frame = [&](std::initializer_list<const M2DSliceContourLayer*> layers) {
+        for (const M2DSliceContourLayer* layer : layers)
+            s.renderer.Draw(&s.context, *layer, true);
+        s.renderer.DropUnusedLayers();
+    };
+    frame({&a, &b});
+    const int first = s.renderer.GetConversionCount();
+    EXPECT_EQ(first, 4); // each layer's list and hatches
+    frame({&a, &b});
+    frame({&b, &a});
+    EXPECT_EQ(s.renderer.GetConversionCount(), first);
+    frame({&a});
+    EXPECT_EQ(s.renderer.GetConversionCount(), first);
+    frame({&a, &b});
+    EXPECT_EQ(s.renderer.GetConversionCount(), first + 2) << "b was left out of a frame";
+}
+
 } // namespace
+
