@@ -21,8 +21,10 @@
 #include "platform/mfc/CWinApp.h"
 #include "platform/mfc/CWnd.h"
 #include "platform/win/window/Prompter.h"
+#include "document/LabelData.h"
 #include "tools/advanced/wizards/LattrixWizard.h"
 #include "tools/creation/tests/CreationTestSupport.h"
+#include "tools/modification/tests/ModificationTestSupport.h"
 #include "ui/preferences/CPreferencesRP.h"
 #include "ui/tooldialogs/tests/ToolDialogsTestSupport.h"
 
@@ -221,7 +223,7 @@ TEST_F(LattrixWizard, FinishGroupsThePerforatedBoxWithThePartsInOneUndoStep)
     Page(2).SetDlgItemText(int(LattrixPage2Impl::kInterval), L"1");
     Press(4032);
     EXPECT_EQ(Openings(*box->GetStl()), 24);
-    EXPECT_FALSE(wizard->IsButtonEnabled(SimpleWizardBaseImpl::kNext)) << "the label step is not available";
+    EXPECT_TRUE(wizard->IsButtonEnabled(SimpleWizardBaseImpl::kNext)) << "the label step can run";
     EXPECT_TRUE(wizard->IsButtonEnabled(SimpleWizardBaseImpl::kSkip));
     Press(6416);
     EXPECT_EQ(Lattrix::GetOpenWizard(), nullptr);
@@ -235,6 +237,85 @@ TEST_F(LattrixWizard, FinishGroupsThePerforatedBoxWithThePartsInOneUndoStep)
     EXPECT_EQ(operations.GetUndoList().size(), undos);
     EXPECT_EQ(PartCount(), 1u);
     EXPECT_EQ(cube->GetGroup(), nullptr);
+}
+
+TEST(LattrixLabel, PartListAndTotalLines)
+{
+    CWinApp app{L"LattrixLabel"};
+    EXPECT_EQ(Lattrix::PartListLabelText({L"A", L"B", L"A"}), L"[A]-[2]\r\n[B]-[1]\r\n");
+    const std::wstring total = Lattrix::TotalLabelLine(3);
+    EXPECT_EQ(total, L"[Total]-[3]\r\n");
+    const std::wstring list = L"[A]-[2]\r\n";
+    const std::wstring once = Lattrix::LabelTextWithTotal(list, total, true);
+    EXPECT_EQ(once, list + total);
+    EXPECT_EQ(Lattrix::LabelTextWithTotal(once, total, true), once) << "never a second total";
+    EXPECT_EQ(Lattrix::LabelTextWithTotal(total + list + total, total, false), total + list) << "the last one goes";
+}
+
+// The box page's margin, wall and cover at 1 mm round the 8 mm cube make a 12 mm box; its
+// label "AB" in the test face is two glyph boxes of 798 by 1598 outline units in a 1600
+// high line, 12 points high.
+TEST_F(LattrixWizard, TheLabelIsCutIntoOrRaisedOnTheFrontOfTheBoxAsOneMoreStep)
+{
+    const double glyphs = 2.0 * 798.0 * 1598.0 / (1600.0 * 1600.0);
+    const double lineMm = 12.0 * 25.4 / 72.0;
+    const double areaMm2 = glyphs * lineMm * lineMm;
+    const struct {
+        const char* name;
+        int radio;
+        double sign;   // of the volume's change
+        double frontY; // mm: where the box's front ends
+    } cases[] = {{"engraved", int(LattrixPage3Impl::kEngrave), -1, -2}, {"raised", int(LattrixPage3Impl::kEmboss), 1, -2.5}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!Lattrix::GetOpenWizard()) {
+            cube->SetSelected(true);
+            Lattrix::OpenLattrixWizard();
+            wizard = dynamic_cast<LattrixWizardImpl*>(Lattrix::GetOpenWizard());
+        }
+        ASSERT_NE(wizard, nullptr);
+        const size_t undos = operations.GetUndoList().size() - 1;
+        Press(4032);
+        TypeBox(L"1", L"1", L"1");
+        Press(4032);
+        Page(2).CheckRadioButton(int(LattrixPage2Impl::kPerforated), int(LattrixPage2Impl::kClosed),
+                                 int(LattrixPage2Impl::kClosed));
+        Press(4032);
+        Part* box = Lattrix::FindLattrixPart();
+        ASSERT_NE(box, nullptr);
+        const double before = Volume(*box->GetStl());
+        auto& page = dynamic_cast<LattrixPage3Impl&>(Page(3));
+        const wchar_t face[] = L"Corvan Fixed Metrics";
+        std::copy(std::begin(face), std::end(face), page.Label().font.lfFaceName);
+        page.Label().font.lfHeight = -16; // 12 points on the 96 dpi screen
+        page.CheckRadioButton(int(LattrixPage3Impl::kEmboss), int(LattrixPage3Impl::kEngrave), c.radio);
+        page.SetDlgItemText(int(LattrixPage3Impl::kDepth), L"0.5");
+        page.SetDlgItemText(int(LattrixPage3Impl::kMargin), L"1");
+
+        // Too long for a 12 mm side: refused with its reason, nothing built, the page stays.
+        page.SetDlgItemText(int(LattrixPage3Impl::kText), L"ABCDEFGH");
+        hvn::win::Prompter::ClearLog();
+        Press(4032);
+        ASSERT_EQ(hvn::win::Prompter::Log().size(), 1u);
+        EXPECT_NE(hvn::win::Prompter::Log()[0].text.find(L"does not fit"), std::wstring::npos);
+        EXPECT_EQ(Volume(*box->GetStl()), before);
+        ASSERT_NE(Lattrix::GetOpenWizard(), nullptr);
+
+        page.SetDlgItemText(int(LattrixPage3Impl::kText), L"AB\r\n\r\n");
+        Press(4032);
+        ASSERT_EQ(Lattrix::GetOpenWizard(), nullptr) << "the last step finishes the wizard";
+        MStlBase& mesh = *box->GetStl();
+        EXPECT_TRUE(modtest::ClosedAndOriented(mesh));
+        EXPECT_GT(Volume(mesh), 0);
+        EXPECT_NEAR((Volume(mesh) - before) / (double(kMm) * kMm * kMm), c.sign * areaMm2 * 0.5, 0.02 * areaMm2 * 0.5);
+        EXPECT_NEAR(mesh.GetBoundingBoxMinY(), c.frontY * kMm, 1.0);
+        EXPECT_EQ(mesh.GetBoundingBoxMaxY(), 10 * kMm) << "the back stays as it was";
+
+        ASSERT_TRUE(operations.Undo());
+        EXPECT_EQ(operations.GetUndoList().size(), undos);
+        EXPECT_EQ(PartCount(), 1u);
+        operations.ClearUndoHistory();
+    }
 }
 
 TEST_F(LattrixWizard, TheFreeformCageGoesOnItsOwnChainAndSaysItIsNotAvailable)
