@@ -2,11 +2,14 @@
 // wizard with the choice of the cage in its caption, Next clicked on the screen runs that
 // step and shows the box page, Cancel clicked on the screen closes the wizard and leaves the
 // undo history as it was. The tetrahedral shell maps from 32770 over one selected part, hides
-// the others and gives them back when Cancel is clicked.
+// the others and gives them back when Cancel is clicked. The label page, reached by clicks,
+// writes the part list at its button and the last click cuts it into the box's front.
 #include <gtest/gtest.h>
 
 #include "AppScreenHarness.h"
 
+#include "document/LabelData.h"
+#include "kernel/mesh/core/MStlBase.h"
 #include "model/scene/core/Application.h"
 #include "model/scene/database/DataSet.h"
 #include "model/scene/database/Database.h"
@@ -19,6 +22,19 @@ using app_screen::Centre;
 using app_screen::UndoSteps;
 
 namespace {
+
+double Volume(MStlBase& mesh)
+{
+    double v = 0;
+    mesh.ForEachTriangle([&](MStlTriangle* t) {
+        const MStlPoint *a = t->points[0], *b = t->points[1], *c = t->points[2];
+        v += (double(a->x) * (double(b->y) * c->z - double(b->z) * c->y) -
+              double(a->y) * (double(b->x) * c->z - double(b->z) * c->x) +
+              double(a->z) * (double(b->x) * c->y - double(b->y) * c->x)) /
+             6.0;
+    });
+    return v;
+}
 
 TEST(WizardScreenTest, TheLattrixWizardMapsFromItsCommandAndCancelClosesIt)
 {
@@ -124,6 +140,92 @@ TEST(WizardScreenTest, TheTetraShellMapsOverOnePartAndCancelClosesIt)
              return true;
          },
          {}},
+    });
+    EXPECT_TRUE(stuck.empty()) << stuck;
+}
+
+TEST(WizardScreenTest, TheLattrixLabelPageWritesThePartListAndTheLastStepCutsIt)
+{
+    std::string failure;
+    AppScreenHarness* run = AppScreenHarness::Shared(&failure);
+    ASSERT_TRUE(failure.empty()) << failure;
+    ASSERT_TRUE(run && run->Running() && run->Frame());
+    AppScreenHarness& harness = *run;
+    HWND frame = harness.FrameWindow();
+    AppScreenHarness::FocusOnScreen(frame);
+
+    HWND wizard = nullptr;
+    size_t before = 0;
+    CorvanCore::Part* box = nullptr;
+    double boxVolume = 0;
+    uint32_t parts = 0;
+    const auto active = [] { return CorvanCore::Application::Instance()->GetDatabase()->GetActiveDataSet(); };
+    const auto caption = [&] {
+        wchar_t text[256] = {};
+        if (wizard)
+            ::GetWindowTextW(wizard, text, 256);
+        return std::wstring(text);
+    };
+    const auto page = [](size_t index) -> HWND {
+        auto* open = dynamic_cast<LattrixWizardImpl*>(Lattrix::GetOpenWizard());
+        return open && open->GetPages().size() > index ? open->GetPages()[index]->GetWindow()->m_hWnd : nullptr;
+    };
+    const auto click = [](HWND parent, int id) {
+        AppScreenHarness::Click(Centre(AppScreenHarness::ScreenRect(::GetDlgItem(parent, id))));
+    };
+    const std::string stuck = harness.Run({
+        {"a part loaded", [&] { return CorvanCore::DataSet::CountParts(active(), false) > 0; },
+         [&] {
+             parts = CorvanCore::DataSet::CountParts(active(), false);
+             ::PostMessageW(frame, WM_COMMAND, 57642, 0); // Edit.SelectAll
+         }},
+        {"the parts selected", [&] { return CorvanCore::DataSet::CountParts(active(), true) > 0; },
+         [&] {
+             before = UndoSteps();
+             ::PostMessageW(frame, WM_COMMAND, 38794, 0);
+         }},
+        {"the wizard on the screen",
+         [&] {
+             wizard = ::FindWindowW(nullptr, L"Lattrix Wizard: choose the cage");
+             return Lattrix::GetOpenWizard() && wizard && AppScreenHarness::Mapped(wizard);
+         },
+         [&] { click(wizard, 4032); }},
+        {"the box page", [&] { return caption() == L"Lattrix Wizard: the box"; }, [&] { click(wizard, 4032); }},
+        {"the perforation page", [&] { return caption() == L"Lattrix Wizard: the perforation"; },
+         [&] { click(page(2), int(LattrixPage2Impl::kClosed)); }},
+        {"a closed box chosen", [&] { return ::IsDlgButtonChecked(page(2), int(LattrixPage2Impl::kClosed)) != 0; },
+         [&] { click(wizard, 4032); }},
+        {"the label page",
+         [&] { return caption() == L"Lattrix Wizard: the label" && ::IsWindowVisible(page(3)); },
+         [&] {
+             // The test face draws every glyph as a box, whatever fonts the machine has.
+             auto* open = dynamic_cast<LattrixWizardImpl*>(Lattrix::GetOpenWizard());
+             auto* label = dynamic_cast<LattrixPage3Impl*>(open->GetPages()[3]->GetWindow());
+             ASSERT_NE(label, nullptr);
+             const wchar_t face[] = L"Corvan Fixed Metrics";
+             std::copy(std::begin(face), std::end(face), label->Label().font.lfFaceName);
+             click(page(3), int(LattrixPage3Impl::kPartList));
+         }},
+        {"the part list in the label text",
+         [&] {
+             wchar_t text[512] = {};
+             ::GetDlgItemTextW(page(3), int(LattrixPage3Impl::kText), text, 512);
+             return std::wstring(text).find(L"]-[1]") != std::wstring::npos;
+         },
+         [&] {
+             box = Lattrix::FindLattrixPart();
+             ASSERT_NE(box, nullptr);
+             boxVolume = Volume(*box->GetStl());
+             click(wizard, 4032);
+         }},
+        {"the wizard finished, the label cut into the box",
+         [&] {
+             return Lattrix::GetOpenWizard() == nullptr && !::IsWindow(wizard) && box &&
+                    Volume(*box->GetStl()) < boxVolume;
+         },
+         [&] { ::PostMessageW(frame, WM_COMMAND, 57643, 0); }}, // Edit.Undo
+        {"one undo takes the whole wizard back",
+         [&] { return UndoSteps() == before && CorvanCore::DataSet::CountParts(active(), false) == parts; }, {}},
     });
     EXPECT_TRUE(stuck.empty()) << stuck;
 }

@@ -1,6 +1,7 @@
 #include "tools/advanced/wizards/LattrixWizard.h"
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cmath>
 #include <limits>
@@ -226,27 +227,63 @@ ScopedCommandBlocker::~ScopedCommandBlocker()
         view->RemoveCommandBlocker(&m_blocker);
 }
 
+namespace {
+
+struct OutlineBounds {
+    double left = INFINITY, right = -INFINITY, top = INFINITY, bottom = -INFINITY;
+    bool Valid() const { return left < right && top < bottom; }
+};
+
+OutlineBounds BoundsOf(const MShapeProfile& outline)
+{
+    OutlineBounds b;
+    for (const auto* c = outline.head; c; c = c->next) {
+        const auto* p = c->head;
+        for (uint32_t k = 0; p && k < c->pointCount; ++k, p = p->next) {
+            b.left = std::min(b.left, p->x), b.right = std::max(b.right, p->x);
+            b.top = std::min(b.top, p->y), b.bottom = std::max(b.bottom, p->y);
+        }
+    }
+    return b;
+}
+
+// The side that carries the label and its lower left corner as its viewer sees it, in the
+// mesh's frame.
+struct LabelSide {
+    bool front = true;
+    double lo[3] = {}, hi[3] = {};
+    MMPoint3d<double> Corner() const { return {lo[0], front ? lo[1] : hi[1], lo[2]}; }
+};
+
+LabelSide SideOf(MStlBase& mesh)
+{
+    LabelSide side;
+    const double lo[3] = {double(mesh.GetBoundingBoxMinX()), double(mesh.GetBoundingBoxMinY()),
+                          double(mesh.GetBoundingBoxMinZ())};
+    const double hi[3] = {double(mesh.GetBoundingBoxMaxX()), double(mesh.GetBoundingBoxMaxY()),
+                          double(mesh.GetBoundingBoxMaxZ())};
+    std::copy(lo, lo + 3, side.lo);
+    std::copy(hi, hi + 3, side.hi);
+    side.front = hi[0] - lo[0] >= hi[1] - lo[1];
+    return side;
+}
+
+} // namespace
+
 LabelFit PlaceLabelOnBox(const CorvanCore::Part& box, MLabelData& label, int32_t margin, LabelPlacement& placement)
 {
     MStlBase* mesh = box.GetStl();
     const MShapeProfile& outline = label.ActiveOutline();
     if (!mesh || mesh->CountTriangles() == 0 || !outline.head)
         return LabelFit::NoOutline;
-    double left = INFINITY, right = -INFINITY, top = INFINITY, bottom = -INFINITY;
-    for (const auto* c = outline.head; c; c = c->next) {
-        const auto* p = c->head;
-        for (uint32_t k = 0; p && k < c->pointCount; ++k, p = p->next) {
-            left = std::min(left, p->x), right = std::max(right, p->x);
-            top = std::min(top, p->y), bottom = std::max(bottom, p->y);
-        }
-    }
-    if (!(left < right) || !(top < bottom))
+    const OutlineBounds bounds = BoundsOf(outline);
+    if (!bounds.Valid())
         return LabelFit::NoOutline;
-    const double lo[3] = {double(mesh->GetBoundingBoxMinX()), double(mesh->GetBoundingBoxMinY()),
-                          double(mesh->GetBoundingBoxMinZ())};
-    const double hi[3] = {double(mesh->GetBoundingBoxMaxX()), double(mesh->GetBoundingBoxMaxY()),
-                          double(mesh->GetBoundingBoxMaxZ())};
-    const bool front = hi[0] - lo[0] >= hi[1] - lo[1];
+    const double left = bounds.left, right = bounds.right, top = bounds.top, bottom = bounds.bottom;
+    const LabelSide side = SideOf(*mesh);
+    const bool front = side.front;
+    const double* lo = side.lo;
+    const double* hi = side.hi;
     // A pixel per thousand internal units; the outline's y grows down the screen, so the
     // screen's up is the box's Z. Front: right along X, seen from lowest Y. Left: right
     // along -Y, seen from lowest X.
@@ -265,7 +302,7 @@ LabelFit PlaceLabelOnBox(const CorvanCore::Part& box, MLabelData& label, int32_t
     if (width + 2.0 * margin > sideWidth || height + 2.0 * margin > hi[2] - lo[2])
         return LabelFit::TooLarge;
     MMPoint3d<double> corner;
-    local.Transform(corner, MMPoint3d<double>{lo[0], front ? lo[1] : hi[1], lo[2]}, false);
+    local.Transform(corner, side.Corner(), false);
     placement.scale = scale;
     placement.originX = corner.x + margin * k - left / scale;
     placement.originY = corner.y - margin * k - bottom / scale;
@@ -275,6 +312,30 @@ LabelFit PlaceLabelOnBox(const CorvanCore::Part& box, MLabelData& label, int32_t
         return LabelFit::NoOutline;
     placement.view.PreMultiply(local);
     return LabelFit::Placed;
+}
+
+void AnchorLabelPreview(const CorvanCore::Part& box, MLabelData& label, int32_t margin,
+                        const CorvanCore::ViewPoint& camera)
+{
+    MStlBase* mesh = box.GetStl();
+    const OutlineBounds bounds = BoundsOf(label.ActiveOutline());
+    MMTransformMatrix view;
+    camera.GetViewMatrix(view);
+    int32_t viewport[4];
+    camera.GetViewportRect(viewport);
+    const LabelViewMapping mapping = label_outline::ViewMappingOf(view, viewport);
+    if (!mesh || mesh->CountTriangles() == 0 || !bounds.Valid() || !(mapping.lengthOf1000Pixels > 0))
+        return;
+    MMPoint3d<double> corner;
+    box.GetTransformation().Transform(corner, SideOf(*mesh).Corner(), false);
+    const std::array<double, 3> at = mapping.project(corner.x, corner.y, corner.z), origin = mapping.project(0, 0, 0);
+    const double inset = margin * 1000.0 / mapping.lengthOf1000Pixels;
+    label.centreOnView = false;
+    label.placementDistance = 0;
+    label.anchorX = bounds.left;
+    label.anchorY = bounds.bottom;
+    label.offsetX = at[0] - origin[0] + inset;
+    label.offsetY = at[1] - origin[1] - inset;
 }
 
 bool OperationLabel::_PreOperation()
@@ -685,7 +746,11 @@ void LattrixPage3Impl::ActivatePage()
 void LattrixPage3Impl::DeactivatePage()
 {
     m_blocker.reset();
-    Label().Clear();
+    // The label tool finds the document's label as it left it before the wizard.
+    MLabelData& label = Label();
+    label.Clear();
+    label.centreOnView = true;
+    label.anchorX = label.anchorY = label.offsetX = label.offsetY = 0;
     CorvanCore::RedrawAllViews();
 }
 
@@ -795,6 +860,9 @@ void LattrixPage3Impl::UpdatePreview()
     }
     label.textHeight = float(textHeight);
     label.BuildOutline(false, false);
+    CorvanCore::Part* box = Lattrix::FindLattrixPart();
+    if (CorvanCore::DataSet* set = box ? box->GetDataSet() : nullptr)
+        Lattrix::AnchorLabelPreview(*box, label, StoredFromUser(labelMargin), set->GetViewPoint());
     CorvanCore::RedrawAllViews();
 }
 

@@ -17,6 +17,7 @@
 
 namespace CorvanCore {
 class Part;
+class ViewPoint;
 } // namespace CorvanCore
 class MLabelData;
 
@@ -70,6 +71,11 @@ struct LabelParameters {
 // front of the side reads it. The placement is the box mesh's own, moved with the box.
 enum class LabelFit { Placed, NoOutline, TooLarge };
 LabelFit PlaceLabelOnBox(const CorvanCore::Part& box, MLabelData& label, int32_t margin, LabelPlacement& placement);
+
+// The label's preview in the view where the step will put it, for a camera that looks at
+// the labelled side.
+void AnchorLabelPreview(const CorvanCore::Part& box, MLabelData& label, int32_t margin,
+                        const CorvanCore::ViewPoint& camera);
 
 // The label cut into (or raised out of) the side of the Lattrix part by the label tool's
 // engraving.
