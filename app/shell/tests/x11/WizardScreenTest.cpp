@@ -9,32 +9,20 @@
 #include "AppScreenHarness.h"
 
 #include "document/LabelData.h"
-#include "kernel/mesh/core/MStlBase.h"
 #include "model/scene/core/Application.h"
 #include "model/scene/database/DataSet.h"
 #include "model/scene/database/Database.h"
 #include "model/scene/parts/Part.h"
 #include "tools/advanced/tetrashell/TetraShellDialog.h"
 #include "tools/advanced/wizards/LattrixWizard.h"
+#include "tools/creation/tests/CreationTestSupport.h"
 
 using app_screen::AppScreenHarness;
 using app_screen::Centre;
 using app_screen::UndoSteps;
+using creationtest::Volume;
 
 namespace {
-
-double Volume(MStlBase& mesh)
-{
-    double v = 0;
-    mesh.ForEachTriangle([&](MStlTriangle* t) {
-        const MStlPoint *a = t->points[0], *b = t->points[1], *c = t->points[2];
-        v += (double(a->x) * (double(b->y) * c->z - double(b->z) * c->y) -
-              double(a->y) * (double(b->x) * c->z - double(b->z) * c->x) +
-              double(a->z) * (double(b->x) * c->y - double(b->y) * c->x)) /
-             6.0;
-    });
-    return v;
-}
 
 TEST(WizardScreenTest, TheLattrixWizardMapsFromItsCommandAndCancelClosesIt)
 {
