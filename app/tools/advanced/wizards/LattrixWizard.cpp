@@ -105,6 +105,23 @@ std::wstring LengthLine(CWnd& page, UINT label, double value)
                              MUserUnit::GetInstance().GetAbbreviation());
 }
 
+// The view's window round the box as the view's turn shows it.
+void FrameBoxInView(const CorvanCore::Part& box, MStlBase& mesh, CorvanCore::ViewPoint& camera)
+{
+    const double x[2] = {double(mesh.GetBoundingBoxMinX()), double(mesh.GetBoundingBoxMaxX())};
+    const double y[2] = {double(mesh.GetBoundingBoxMinY()), double(mesh.GetBoundingBoxMaxY())};
+    const double z[2] = {double(mesh.GetBoundingBoxMinZ()), double(mesh.GetBoundingBoxMaxZ())};
+    double lo[2] = {INFINITY, INFINITY}, hi[2] = {-INFINITY, -INFINITY};
+    for (int k = 0; k < 8; ++k) {
+        MMPoint3d<double> scene, seen;
+        box.GetTransformation().Transform(scene, MMPoint3d<double>{x[k & 1], y[(k >> 1) & 1], z[k >> 2]}, false);
+        camera.GetRotationMatrix().Transform(seen, scene, false);
+        lo[0] = std::min(lo[0], seen.x), hi[0] = std::max(hi[0], seen.x);
+        lo[1] = std::min(lo[1], seen.y), hi[1] = std::max(hi[1], seen.y);
+    }
+    camera.SetViewWindow(lo[0], lo[1], hi[0], hi[1]);
+}
+
 void AfterMeshChange(CorvanCore::Part* part)
 {
     if (part)
@@ -733,6 +750,8 @@ void LattrixPage3Impl::ActivatePage()
             // The labelled side faces the viewer: the front of a wide box, the left of a deep one.
             if (CWnd* main = AfxGetMainWnd())
                 main->SendMessage(WM_COMMAND, dx < dy ? 32788 : 32787, 0);
+            if (CorvanCore::DataSet* set = box->GetDataSet())
+                FrameBoxInView(*box, *mesh, set->GetViewPoint());
         }
     }
     UpdateFontTexts();
