@@ -17,6 +17,7 @@
 #include "model/scene/core/Application.h"
 #include "model/scene/database/DataSet.h"
 #include "model/scene/database/Database.h"
+#include "model/scene/items/MachineLayer.h"
 #include "model/scene/parts/Part.h"
 #include "platform/mfc/CWinApp.h"
 #include "platform/mfc/CWnd.h"
@@ -266,6 +267,10 @@ TEST_F(LattrixWizard, TheLabelIsCutIntoOrRaisedOnTheFrontOfTheBoxAsOneMoreStep)
         double sign;   // of the volume's change
         double frontY; // mm: where the box's front ends
     } cases[] = {{"engraved", int(LattrixPage3Impl::kEngrave), -1, -2}, {"raised", int(LattrixPage3Impl::kEmboss), 1, -2.5}};
+    // The machine stands in the scene before the wizard starts.
+    Press(IDCANCEL);
+    auto* machine = new MachineLayer::MachineRP();
+    Database().MoveItemToDataSet(Database().GetActiveDataSet(), machine, false);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         if (!Lattrix::GetOpenWizard()) {
@@ -284,6 +289,7 @@ TEST_F(LattrixWizard, TheLabelIsCutIntoOrRaisedOnTheFrontOfTheBoxAsOneMoreStep)
         Part* box = Lattrix::FindLattrixPart();
         ASSERT_NE(box, nullptr);
         const double before = Volume(*box->GetStl());
+        EXPECT_FALSE(machine->IsVisible()) << "the machine is not drawn over the label";
         auto& page = dynamic_cast<LattrixPage3Impl&>(Page(3));
         const wchar_t face[] = L"Corvan Fixed Metrics";
         std::copy(std::begin(face), std::end(face), page.Label().font.lfFaceName);
@@ -304,6 +310,7 @@ TEST_F(LattrixWizard, TheLabelIsCutIntoOrRaisedOnTheFrontOfTheBoxAsOneMoreStep)
         page.SetDlgItemText(int(LattrixPage3Impl::kText), L"AB\r\n\r\n");
         Press(4032);
         ASSERT_EQ(Lattrix::GetOpenWizard(), nullptr) << "the last step finishes the wizard";
+        EXPECT_TRUE(machine->IsVisible());
         MStlBase& mesh = *box->GetStl();
         EXPECT_TRUE(modtest::ClosedAndOriented(mesh));
         EXPECT_GT(Volume(mesh), 0);

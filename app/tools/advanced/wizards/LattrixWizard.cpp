@@ -27,6 +27,7 @@
 #include "model/scene/database/DataSet.h"
 #include "model/scene/database/Database.h"
 #include "model/scene/database/History.h"
+#include "model/scene/items/MachineLayer.h"
 #include "model/scene/parts/Part.h"
 #include "platform/mfc/CWinApp.h"
 #include "platform/mfc/CommonDialogs.h"
@@ -329,6 +330,31 @@ LabelFit PlaceLabelOnBox(const CorvanCore::Part& box, MLabelData& label, int32_t
         return LabelFit::NoOutline;
     placement.view.PreMultiply(local);
     return LabelFit::Placed;
+}
+
+MachineHider::MachineHider()
+{
+    CorvanCore::Application* application = CorvanCore::Application::Instance();
+    CorvanCore::Database* db = application ? application->GetDatabase() : nullptr;
+    m_set = db ? db->GetActiveDataSet() : nullptr;
+    m_machine = m_set ? MachineLayer::GetMachine(m_set) : nullptr;
+    if (!m_machine || !m_machine->IsVisible()) {
+        m_machine = nullptr;
+        return;
+    }
+    m_machine->SetVisible(false);
+    CorvanCore::RedrawAllViews();
+}
+
+MachineHider::~MachineHider()
+{
+    // Only a machine that is still the data set's own comes back.
+    CorvanCore::Application* application = CorvanCore::Application::Instance();
+    CorvanCore::Database* db = application ? application->GetDatabase() : nullptr;
+    if (!m_machine || !db || !db->ContainsDataSet(m_set) || MachineLayer::GetMachine(m_set) != m_machine)
+        return;
+    m_machine->SetVisible(true);
+    CorvanCore::RedrawAllViews();
 }
 
 void AnchorLabelPreview(const CorvanCore::Part& box, MLabelData& label, int32_t margin,
@@ -758,6 +784,7 @@ void LattrixPage3Impl::ActivatePage()
     if (m_hWnd && showTotal)
         ApplyTotal();
     m_blocker = std::make_unique<Lattrix::ScopedCommandBlocker>(Lattrix::CommandBlocker::kLabelPage);
+    m_machineHider = std::make_unique<Lattrix::MachineHider>();
     if (MMouseManager* mouse = MMouseManager::GetInstance())
         mouse->PopAllModes();
 }
@@ -765,6 +792,7 @@ void LattrixPage3Impl::ActivatePage()
 void LattrixPage3Impl::DeactivatePage()
 {
     m_blocker.reset();
+    m_machineHider.reset();
     // The label tool finds the document's label as it left it before the wizard.
     MLabelData& label = Label();
     label.Clear();

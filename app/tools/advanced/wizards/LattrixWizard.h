@@ -17,8 +17,12 @@
 
 namespace CorvanCore {
 class Part;
+class DataSet;
 class ViewPoint;
 } // namespace CorvanCore
+namespace MachineLayer {
+class IMachine;
+} // namespace MachineLayer
 class MLabelData;
 
 namespace Lattrix {
@@ -71,6 +75,20 @@ struct LabelParameters {
 // front of the side reads it. The placement is the box mesh's own, moved with the box.
 enum class LabelFit { Placed, NoOutline, TooLarge };
 LabelFit PlaceLabelOnBox(const CorvanCore::Part& box, MLabelData& label, int32_t margin, LabelPlacement& placement);
+
+// The active data set's machine is not drawn while the object lives, when it was drawn
+// before.
+class MachineHider {
+public:
+    MachineHider();
+    ~MachineHider();
+    MachineHider(const MachineHider&) = delete;
+    MachineHider& operator=(const MachineHider&) = delete;
+
+private:
+    CorvanCore::DataSet* m_set = nullptr;
+    MachineLayer::IMachine* m_machine = nullptr;
+};
 
 // The label's preview in the view where the step will put it, for a camera that looks at
 // the labelled side.
@@ -216,6 +234,7 @@ private:
     void ChooseFont();
 
     std::unique_ptr<Lattrix::ScopedCommandBlocker> m_blocker;
+    std::unique_ptr<Lattrix::MachineHider> m_machineHider;
     // Without a document the page keeps a label of its own.
     std::unique_ptr<MLabelData> m_ownLabel;
 };
