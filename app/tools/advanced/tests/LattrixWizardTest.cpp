@@ -224,6 +224,12 @@ TEST_F(LattrixWizard, FinishGroupsThePerforatedBoxWithThePartsInOneUndoStep)
     Page(2).SetDlgItemText(int(LattrixPage2Impl::kInterval), L"1");
     Press(4032);
     EXPECT_EQ(Openings(*box->GetStl()), 24);
+    // Back takes the perforation away again, Next makes it anew.
+    Press(6415);
+    EXPECT_EQ(Openings(*box->GetStl()), 0);
+    EXPECT_EQ(OpenEdges(*box->GetStl()), 0);
+    Press(4032);
+    EXPECT_EQ(Openings(*box->GetStl()), 24);
     EXPECT_TRUE(wizard->IsButtonEnabled(SimpleWizardBaseImpl::kNext)) << "the label step can run";
     EXPECT_TRUE(wizard->IsButtonEnabled(SimpleWizardBaseImpl::kSkip));
     Press(6416);
@@ -251,6 +257,57 @@ TEST(LattrixLabel, PartListAndTotalLines)
     EXPECT_EQ(once, list + total);
     EXPECT_EQ(Lattrix::LabelTextWithTotal(once, total, true), once) << "never a second total";
     EXPECT_EQ(Lattrix::LabelTextWithTotal(total + list + total, total, false), total + list) << "the last one goes";
+}
+
+// A 4 mm square cut half a millimetre into the 12 mm box's front, the box turned 30 degrees
+// about Z: the cut's floor lies in the box's own front wall, 1 mm in from its lower left
+// corner, wherever the turn took the box.
+TEST(LattrixLabel, TheLabelLiesOnTheBoxsOwnFrontWhereverTheBoxIsTurned)
+{
+    CWinApp app{L"LattrixLabel"};
+    CorvanCore::Application application;
+    CPreferencesRP preferences;
+    OperationManager operations;
+    CorvanCore::Database& db = *application.GetDatabase();
+    Lattrix::BoxValues values;
+    values.margin = values.wallThickness = values.coverThickness = kMm;
+    auto mesh = std::make_unique<MStlBase>();
+    ASSERT_EQ(Lattrix::BuildBoxMesh(CorvanCore::IntegerBox(0, 8 * kMm, 0, 8 * kMm, 0, 8 * kMm), values, *mesh), 0);
+    auto* box = new Part(mesh.release());
+    MMTransformMatrix turn;
+    turn.RotateXYZ(0, 0, 30);
+    box->SetTransformation(turn);
+    box->SetProperty(Lattrix::kProperty, new Lattrix::BoxProperty(values));
+    db.MoveItemToDataSet(db.GetActiveDataSet(), box, false);
+    box->SetSelected(true);
+    const double before = Volume(*box->GetStl());
+
+    MLabelData label;
+    label.mode = 1; // an outline in millimetres
+    label.depth = 3000;
+    auto* ring = label.dxfOutline.AddContour();
+    for (const auto& [x, y] : {std::pair{0, 0}, {4, 0}, {4, 4}, {0, 4}})
+        ring->AddPoint(nullptr, double(x), double(y));
+    auto operation = std::make_unique<Lattrix::OperationLabel>();
+    operation->GetParameters() = {&label, kMm / 2, kMm, 1};
+    operation->AddToUndoScope(box);
+    std::unique_ptr<CorvanCore::IOperation> owned = std::move(operation);
+    ASSERT_TRUE(ExecuteOperation(owned));
+
+    MStlBase& cut = *box->GetStl();
+    EXPECT_TRUE(modtest::ClosedAndOriented(cut));
+    EXPECT_NEAR((before - Volume(cut)) / (double(kMm) * kMm * kMm), 16 * 0.5, 0.08);
+    EXPECT_EQ(cut.GetBoundingBoxMinY(), -2 * kMm) << "cut in, nothing stands out";
+    int floor = 0;
+    for (const MStlPoint* p = cut.GetPointContainer().GetHead(); p; p = p->Next())
+        if (std::abs(p->y + 1.5 * kMm) < 5 && p->x > -1.01 * kMm && p->x < 3.01 * kMm && p->z > -1.01 * kMm &&
+            p->z < 3.01 * kMm)
+            ++floor;
+    EXPECT_GE(floor, 4) << "the floor's corners";
+    EXPECT_TRUE(label.depth == 3000 && label.direction == 0) << "the label keeps the label tool's own choices";
+
+    ASSERT_TRUE(operations.Undo());
+    EXPECT_EQ(Volume(*box->GetStl()), before);
 }
 
 // The box page's margin, wall and cover at 1 mm round the 8 mm cube make a 12 mm box; its

@@ -53,11 +53,26 @@ struct PerforateParameters {
     int32_t cellSize = 50000, interval = 20000;
 };
 
+// A step that changes the Lattrix part alone. The table of kinds gives the step's kind no
+// scope, so the step saves the parts of its own scope, their meshes included: Back and Undo
+// then bring the box back as it was.
+template <class P>
+class BoxStep : public CorvanCore::OperationUndoFileBase<P> {
+public:
+    BoxStep() : CorvanCore::OperationUndoFileBase<P>(kStepKind)
+    {
+        this->m_infos.Add(new CorvanCore::UndoStateInfoPart(140));
+        this->m_infos.Add(new CorvanCore::UndoStateInfoUniquePart(1));
+        this->m_recoveryPoint = CorvanCore::IsRecoveryPointKind(kStepKind);
+        this->m_merge = false;
+        CorvanCore::GetOperationKindCaption(kStepKind, this->m_name);
+    }
+};
+
 // One opening per cell through every wall of the Lattrix part; a closed box changes nothing.
-class OperationPerforate : public CorvanCore::OperationUndoFileToAddParts<PerforateParameters> {
+class OperationPerforate : public BoxStep<PerforateParameters> {
 public:
     static constexpr uint32_t kFailed = 41022, kStatus = 41006;
-    OperationPerforate() : OperationUndoFileToAddParts(kStepKind) {}
     bool _PreOperation() override;
     bool _DoOperation() override;
 };
@@ -97,10 +112,9 @@ void AnchorLabelPreview(const CorvanCore::Part& box, MLabelData& label, int32_t 
 
 // The label cut into (or raised out of) the side of the Lattrix part by the label tool's
 // engraving.
-class OperationLabel : public CorvanCore::OperationUndoFile<LabelParameters> {
+class OperationLabel : public BoxStep<LabelParameters> {
 public:
     static constexpr uint32_t kFailed = 41023, kTooLarge = 41024, kNoText = 41025;
-    OperationLabel() : OperationUndoFile(kStepKind) {}
     bool _PreOperation() override;
     bool _DoOperation() override;
 };
