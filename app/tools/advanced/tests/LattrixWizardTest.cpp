@@ -259,10 +259,11 @@ TEST(LattrixLabel, PartListAndTotalLines)
     EXPECT_EQ(Lattrix::LabelTextWithTotal(total + list + total, total, false), total + list) << "the last one goes";
 }
 
-// A 4 mm square cut half a millimetre into the 12 mm box's front, the box turned 30 degrees
-// about Z: the cut's floor lies in the box's own front wall, 1 mm in from its lower left
-// corner, wherever the turn took the box.
-TEST(LattrixLabel, TheLabelLiesOnTheBoxsOwnFrontWhereverTheBoxIsTurned)
+// A 4 mm square cut half a millimetre into a box with 1 mm margin and walls: a box as wide as
+// deep (turned 30 degrees about Z) takes it on its own front, one deeper than wide on its left
+// side, read from outside; the cut's floor lies in that wall, 1 mm in from the side's lower
+// left corner, wherever the turn took the box.
+TEST(LattrixLabel, TheLabelLiesOnTheBoxsOwnFrontOrLeftSideWhereverTheBoxIsTurned)
 {
     CWinApp app{L"LattrixLabel"};
     CorvanCore::Application application;
@@ -271,43 +272,65 @@ TEST(LattrixLabel, TheLabelLiesOnTheBoxsOwnFrontWhereverTheBoxIsTurned)
     CorvanCore::Database& db = *application.GetDatabase();
     Lattrix::BoxValues values;
     values.margin = values.wallThickness = values.coverThickness = kMm;
-    auto mesh = std::make_unique<MStlBase>();
-    ASSERT_EQ(Lattrix::BuildBoxMesh(CorvanCore::IntegerBox(0, 8 * kMm, 0, 8 * kMm, 0, 8 * kMm), values, *mesh), 0);
-    auto* box = new Part(mesh.release());
-    MMTransformMatrix turn;
-    turn.RotateXYZ(0, 0, 30);
-    box->SetTransformation(turn);
-    box->SetProperty(Lattrix::kProperty, new Lattrix::BoxProperty(values));
-    db.MoveItemToDataSet(db.GetActiveDataSet(), box, false);
-    box->SetSelected(true);
-    const double before = Volume(*box->GetStl());
+    const struct {
+        const char* name;
+        int32_t depthMm; // of the contents in Y
+        double turn;     // degrees about Z
+        int axis;        // across the labelled wall
+        double floor, lo[3], hi[3]; // mm: the cut's floor, the label's reach on the other axes
+    } cases[] = {
+        {"wide, turned: the front", 8, 30, 1, -1.5, {-1, 0, -1}, {3, 0, 3}},
+        {"deep: the left side", 12, 0, 0, -1.5, {0, 9, -1}, {0, 13, 3}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto mesh = std::make_unique<MStlBase>();
+        ASSERT_EQ(Lattrix::BuildBoxMesh(CorvanCore::IntegerBox(0, 8 * kMm, 0, c.depthMm * kMm, 0, 8 * kMm), values,
+                                        *mesh),
+                  0);
+        auto* box = new Part(mesh.release());
+        MMTransformMatrix turn;
+        turn.RotateXYZ(0, 0, c.turn);
+        box->SetTransformation(turn);
+        box->SetProperty(Lattrix::kProperty, new Lattrix::BoxProperty(values));
+        db.MoveItemToDataSet(db.GetActiveDataSet(), box, false);
+        CorvanCore::DataSet::DeselectAllParts(db.GetActiveDataSet());
+        box->SetSelected(true);
+        const double before = Volume(*box->GetStl());
 
-    MLabelData label;
-    label.mode = 1; // an outline in millimetres
-    label.depth = 3000;
-    auto* ring = label.dxfOutline.AddContour();
-    for (const auto& [x, y] : {std::pair{0, 0}, {4, 0}, {4, 4}, {0, 4}})
-        ring->AddPoint(nullptr, double(x), double(y));
-    auto operation = std::make_unique<Lattrix::OperationLabel>();
-    operation->GetParameters() = {&label, kMm / 2, kMm, 1};
-    operation->AddToUndoScope(box);
-    std::unique_ptr<CorvanCore::IOperation> owned = std::move(operation);
-    ASSERT_TRUE(ExecuteOperation(owned));
+        MLabelData label;
+        label.mode = 1; // an outline in millimetres
+        label.depth = 3000;
+        auto* ring = label.dxfOutline.AddContour();
+        for (const auto& [x, y] : {std::pair{0, 0}, {4, 0}, {4, 4}, {0, 4}})
+            ring->AddPoint(nullptr, double(x), double(y));
+        auto operation = std::make_unique<Lattrix::OperationLabel>();
+        operation->GetParameters() = {&label, kMm / 2, kMm, 1};
+        operation->AddToUndoScope(box);
+        std::unique_ptr<CorvanCore::IOperation> owned = std::move(operation);
+        ASSERT_TRUE(ExecuteOperation(owned));
 
-    MStlBase& cut = *box->GetStl();
-    EXPECT_TRUE(modtest::ClosedAndOriented(cut));
-    EXPECT_NEAR((before - Volume(cut)) / (double(kMm) * kMm * kMm), 16 * 0.5, 0.08);
-    EXPECT_EQ(cut.GetBoundingBoxMinY(), -2 * kMm) << "cut in, nothing stands out";
-    int floor = 0;
-    for (const MStlPoint* p = cut.GetPointContainer().GetHead(); p; p = p->Next())
-        if (std::abs(p->y + 1.5 * kMm) < 5 && p->x > -1.01 * kMm && p->x < 3.01 * kMm && p->z > -1.01 * kMm &&
-            p->z < 3.01 * kMm)
-            ++floor;
-    EXPECT_GE(floor, 4) << "the floor's corners";
-    EXPECT_TRUE(label.depth == 3000 && label.direction == 0) << "the label keeps the label tool's own choices";
+        MStlBase& cut = *box->GetStl();
+        EXPECT_TRUE(modtest::ClosedAndOriented(cut));
+        EXPECT_NEAR((before - Volume(cut)) / (double(kMm) * kMm * kMm), 16 * 0.5, 0.08);
+        EXPECT_EQ(cut.GetBoundingBoxMinX(), -2 * kMm) << "cut in, nothing stands out";
+        EXPECT_EQ(cut.GetBoundingBoxMinY(), -2 * kMm);
+        int floor = 0;
+        for (const MStlPoint* p = cut.GetPointContainer().GetHead(); p; p = p->Next()) {
+            const double at[3] = {double(p->x), double(p->y), double(p->z)};
+            bool on = std::abs(at[c.axis] - c.floor * kMm) < 5;
+            for (int k = 0; k < 3; ++k)
+                if (k != c.axis)
+                    on = on && at[k] > (c.lo[k] - 0.01) * kMm && at[k] < (c.hi[k] + 0.01) * kMm;
+            floor += on ? 1 : 0;
+        }
+        EXPECT_GE(floor, 4) << "the floor's corners";
+        EXPECT_TRUE(label.depth == 3000 && label.direction == 0) << "the label keeps the label tool's own choices";
 
-    ASSERT_TRUE(operations.Undo());
-    EXPECT_EQ(Volume(*box->GetStl()), before);
+        ASSERT_TRUE(operations.Undo());
+        EXPECT_EQ(Volume(*box->GetStl()), before);
+        operations.ClearUndoHistory();
+    }
 }
 
 // The box page's margin, wall and cover at 1 mm round the 8 mm cube make a 12 mm box; its
