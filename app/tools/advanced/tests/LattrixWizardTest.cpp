@@ -378,14 +378,17 @@ TEST_F(LattrixWizard, TheLabelIsCutIntoOrRaisedOnTheFrontOfTheBoxAsOneMoreStep)
         page.SetDlgItemText(int(LattrixPage3Impl::kDepth), L"0.5");
         page.SetDlgItemText(int(LattrixPage3Impl::kMargin), L"1");
 
-        // Too long for a 12 mm side: refused with its reason, nothing built, the page stays.
-        page.SetDlgItemText(int(LattrixPage3Impl::kText), L"ABCDEFGH");
-        hvn::win::Prompter::ClearLog();
-        Press(4032);
-        ASSERT_EQ(hvn::win::Prompter::Log().size(), 1u);
-        EXPECT_NE(hvn::win::Prompter::Log()[0].text.find(L"does not fit"), std::wstring::npos);
-        EXPECT_EQ(Volume(*box->GetStl()), before);
-        ASSERT_NE(Lattrix::GetOpenWizard(), nullptr);
+        // No text, or one too long for a 12 mm side: refused with its reason, nothing built,
+        // the page stays.
+        for (const auto& [text, reason] : {std::pair{L"\r\n", L"text first"}, {L"ABCDEFGH", L"does not fit"}}) {
+            page.SetDlgItemText(int(LattrixPage3Impl::kText), text);
+            hvn::win::Prompter::ClearLog();
+            Press(4032);
+            ASSERT_EQ(hvn::win::Prompter::Log().size(), 1u);
+            EXPECT_NE(hvn::win::Prompter::Log()[0].text.find(reason), std::wstring::npos);
+            EXPECT_EQ(Volume(*box->GetStl()), before);
+            ASSERT_NE(Lattrix::GetOpenWizard(), nullptr);
+        }
 
         page.SetDlgItemText(int(LattrixPage3Impl::kText), L"AB\r\n\r\n");
         Press(4032);
