@@ -24,15 +24,49 @@ using creationtest::Volume;
 
 namespace {
 
-TEST(WizardScreenTest, TheLattrixWizardMapsFromItsCommandAndCancelClosesIt)
+// The shared run with its frame holding the keyboard; null, with the failure reported, when
+// it did not start.
+AppScreenHarness* FocusedRun()
 {
     std::string failure;
     AppScreenHarness* run = AppScreenHarness::Shared(&failure);
-    ASSERT_TRUE(failure.empty()) << failure;
-    ASSERT_TRUE(run && run->Running() && run->Frame());
+    if (!failure.empty() || !run || !run->Running() || !run->Frame()) {
+        ADD_FAILURE() << "the program did not start: " << failure;
+        return nullptr;
+    }
+    AppScreenHarness::FocusOnScreen(run->FrameWindow());
+    return run;
+}
+
+// Every part selected, 38794 sent, and Next clicked on the wizard's choice of the cage; the
+// undo steps counted before the wizard.
+std::vector<app_screen::Step> OpeningTheLattrixWizard(HWND frame, HWND& wizard, size_t& before)
+{
+    const auto active = [] { return CorvanCore::Application::Instance()->GetDatabase()->GetActiveDataSet(); };
+    return {
+        {"a part loaded",
+         [active] { return CorvanCore::Application::Instance() && CorvanCore::DataSet::CountParts(active(), false) > 0; },
+         [frame] { ::PostMessageW(frame, WM_COMMAND, 57642, 0); }}, // Edit.SelectAll
+        {"the parts selected", [active] { return CorvanCore::DataSet::CountParts(active(), true) > 0; },
+         [frame, &before] {
+             before = UndoSteps();
+             ::PostMessageW(frame, WM_COMMAND, 38794, 0); // Tools.Lattrix.Wizard
+         }},
+        {"the wizard on the screen with the choice of the cage",
+         [&wizard] {
+             wizard = ::FindWindowW(nullptr, L"Lattrix Wizard: choose the cage");
+             return Lattrix::GetOpenWizard() && wizard && AppScreenHarness::Mapped(wizard);
+         },
+         [&wizard] { AppScreenHarness::Click(Centre(AppScreenHarness::ScreenRect(::GetDlgItem(wizard, 4032)))); }},
+    };
+}
+
+TEST(WizardScreenTest, TheLattrixWizardMapsFromItsCommandAndCancelClosesIt)
+{
+    AppScreenHarness* run = FocusedRun();
+    ASSERT_NE(run, nullptr);
     AppScreenHarness& harness = *run;
     HWND frame = harness.FrameWindow();
-    AppScreenHarness::FocusOnScreen(frame);
 
     HWND wizard = nullptr;
     size_t before = 0;
@@ -42,29 +76,8 @@ TEST(WizardScreenTest, TheLattrixWizardMapsFromItsCommandAndCancelClosesIt)
             ::GetWindowTextW(wizard, text, 256);
         return std::wstring(text);
     };
-    const std::string stuck = harness.Run({
-        {"a part loaded",
-         [] {
-             CorvanCore::Application* application = CorvanCore::Application::Instance();
-             return application && CorvanCore::DataSet::CountParts(application->GetDatabase()->GetActiveDataSet(),
-                                                                   false) > 0;
-         },
-         [&] { ::PostMessageW(frame, WM_COMMAND, 57642, 0); }}, // Edit.SelectAll
-        {"the parts selected",
-         [] {
-             return CorvanCore::DataSet::CountParts(
-                        CorvanCore::Application::Instance()->GetDatabase()->GetActiveDataSet(), true) > 0;
-         },
-         [&] {
-             before = UndoSteps();
-             ::PostMessageW(frame, WM_COMMAND, 38794, 0); // Tools.Lattrix.Wizard
-         }},
-        {"the wizard on the screen with the choice of the cage",
-         [&] {
-             wizard = ::FindWindowW(nullptr, L"Lattrix Wizard: choose the cage");
-             return Lattrix::GetOpenWizard() && wizard && AppScreenHarness::Mapped(wizard);
-         },
-         [&] { AppScreenHarness::Click(Centre(AppScreenHarness::ScreenRect(::GetDlgItem(wizard, 4032)))); }},
+    std::vector<app_screen::Step> steps = OpeningTheLattrixWizard(frame, wizard, before);
+    steps.insert(steps.end(), {
         {"the box page after the choice", [&] { return caption() == L"Lattrix Wizard: the box"; },
          [&] {
              EXPECT_EQ(UndoSteps(), before + 2) << "the start action and the choice";
@@ -73,18 +86,16 @@ TEST(WizardScreenTest, TheLattrixWizardMapsFromItsCommandAndCancelClosesIt)
         {"the wizard gone, the history as before",
          [&] { return Lattrix::GetOpenWizard() == nullptr && !::IsWindow(wizard) && UndoSteps() == before; }, {}},
     });
+    const std::string stuck = harness.Run(steps);
     EXPECT_TRUE(stuck.empty()) << stuck;
 }
 
 TEST(WizardScreenTest, TheTetraShellMapsOverOnePartAndCancelClosesIt)
 {
-    std::string failure;
-    AppScreenHarness* run = AppScreenHarness::Shared(&failure);
-    ASSERT_TRUE(failure.empty()) << failure;
-    ASSERT_TRUE(run && run->Running() && run->Frame());
+    AppScreenHarness* run = FocusedRun();
+    ASSERT_NE(run, nullptr);
     AppScreenHarness& harness = *run;
     HWND frame = harness.FrameWindow();
-    AppScreenHarness::FocusOnScreen(frame);
 
     HWND shell = nullptr;
     size_t before = 0;
@@ -134,19 +145,15 @@ TEST(WizardScreenTest, TheTetraShellMapsOverOnePartAndCancelClosesIt)
 
 TEST(WizardScreenTest, TheLattrixLabelPageWritesThePartListAndTheLastStepCutsIt)
 {
-    std::string failure;
-    AppScreenHarness* run = AppScreenHarness::Shared(&failure);
-    ASSERT_TRUE(failure.empty()) << failure;
-    ASSERT_TRUE(run && run->Running() && run->Frame());
+    AppScreenHarness* run = FocusedRun();
+    ASSERT_NE(run, nullptr);
     AppScreenHarness& harness = *run;
     HWND frame = harness.FrameWindow();
-    AppScreenHarness::FocusOnScreen(frame);
 
     HWND wizard = nullptr;
     size_t before = 0;
     CorvanCore::Part* box = nullptr;
     double boxVolume = 0;
-    uint32_t parts = 0;
     const auto active = [] { return CorvanCore::Application::Instance()->GetDatabase()->GetActiveDataSet(); };
     const auto caption = [&] {
         wchar_t text[256] = {};
@@ -161,24 +168,14 @@ TEST(WizardScreenTest, TheLattrixLabelPageWritesThePartListAndTheLastStepCutsIt)
     const auto click = [](HWND parent, int id) {
         AppScreenHarness::Click(Centre(AppScreenHarness::ScreenRect(::GetDlgItem(parent, id))));
     };
-    const std::string stuck = harness.Run({
-        {"a part loaded", [&] { return CorvanCore::DataSet::CountParts(active(), false) > 0; },
+    uint32_t parts = 0;
+    std::vector<app_screen::Step> steps = OpeningTheLattrixWizard(frame, wizard, before);
+    steps.insert(steps.end(), {
+        {"the box page", [&] { return caption() == L"Lattrix Wizard: the box"; },
          [&] {
              parts = CorvanCore::DataSet::CountParts(active(), false);
-             ::PostMessageW(frame, WM_COMMAND, 57642, 0); // Edit.SelectAll
+             click(wizard, 4032);
          }},
-        {"the parts selected", [&] { return CorvanCore::DataSet::CountParts(active(), true) > 0; },
-         [&] {
-             before = UndoSteps();
-             ::PostMessageW(frame, WM_COMMAND, 38794, 0);
-         }},
-        {"the wizard on the screen",
-         [&] {
-             wizard = ::FindWindowW(nullptr, L"Lattrix Wizard: choose the cage");
-             return Lattrix::GetOpenWizard() && wizard && AppScreenHarness::Mapped(wizard);
-         },
-         [&] { click(wizard, 4032); }},
-        {"the box page", [&] { return caption() == L"Lattrix Wizard: the box"; }, [&] { click(wizard, 4032); }},
         {"the perforation page", [&] { return caption() == L"Lattrix Wizard: the perforation"; },
          [&] { click(page(2), int(LattrixPage2Impl::kClosed)); }},
         {"a closed box chosen", [&] { return ::IsDlgButtonChecked(page(2), int(LattrixPage2Impl::kClosed)) != 0; },
@@ -215,6 +212,7 @@ TEST(WizardScreenTest, TheLattrixLabelPageWritesThePartListAndTheLastStepCutsIt)
         {"one undo takes the whole wizard back",
          [&] { return UndoSteps() == before && CorvanCore::DataSet::CountParts(active(), false) == parts; }, {}},
     });
+    const std::string stuck = harness.Run(steps);
     EXPECT_TRUE(stuck.empty()) << stuck;
 }
 
