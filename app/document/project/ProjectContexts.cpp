@@ -1,5 +1,8 @@
 #include "document/project/ProjectContexts.h"
 
+#include <algorithm>
+
+#include "model/scene/core/Application.h"
 #include "model/scene/database/DataSet.h"
 #include "model/scene/database/Database.h"
 
@@ -20,6 +23,15 @@ PartListWriteContext::PartListWriteContext(const std::vector<IDataItem*>& items)
         m_set = m_list.front()->GetDataSet();
 }
 
+bool PartListWriteContext::HoldsEveryListedItem() const
+{
+    const Database* database = m_set ? m_set->GetDatabase() : nullptr;
+    if (m_list.empty() || !database || !database->ContainsDataSet(m_set))
+        return false;
+    return std::all_of(m_list.begin(), m_list.end(),
+                       [this](const IDataItem* item) { return item && item->GetDataSet() == m_set; });
+}
+
 Database* PartListWriteContext::GetDatabase()
 {
     return m_set ? m_set->GetDatabase() : nullptr;
@@ -33,6 +45,15 @@ bool PartListWriteContext::IsDataSetIncluded(DataSet* set)
 bool PartListWriteContext::IsItemIncluded(IDataItem* item)
 {
     return item && m_itemSet.count(item) != 0;
+}
+
+bool CorvanReadContext::ReadsMainSetAsDataSet()
+{
+    // The application's own database keeps its main data set as the scene of loaded parts.
+    const Application* application = Application::Instance();
+    if (!m_database || (application && application->GetDatabase() == m_database))
+        return false;
+    return fileType == L"PartFile" || fileType == L"PartListFile";
 }
 
 Database* PlatformFileWriteContext::GetDatabase()

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "model/scene/ModelSax.h"
@@ -54,6 +55,11 @@ public:
     // The list given at construction, not the related items.
     void GetItems(std::vector<CorvanCore::IDataItem*>& items) override { items = m_list; }
 
+    // False when a listed item is missing or stands outside the file's data set (in no
+    // data set, in another one, or in a data set that left the database): the file would
+    // not hold it.
+    bool HoldsEveryListedItem() const;
+
     void AddItem(CorvanCore::IDataItem* item) { m_itemSet.insert(item); }
     CorvanCore::DataSet* GetDataSet() const { return m_set; }
     const std::vector<CorvanCore::IDataItem*>& GetList() const { return m_list; }
@@ -85,8 +91,13 @@ public:
     explicit CorvanReadContext(CorvanCore::Database* database) : m_database(database) {}
     CorvanCore::Database* GetDatabase() override { return m_database; }
     bool ReadsHistory() override { return historyRecording; }
+    // A part or part-list file read into a database other than the application's: the
+    // parts then stand in a listed data set even when they came from the main one.
+    bool ReadsMainSetAsDataSet() override;
 
     bool historyRecording = true;
+    // The type the file names, filled by the reader before the database is read.
+    std::wstring fileType;
     // 0 standard, 1 compact, 2 on disk, 3 as stored.
     int32_t meshStorageMode = 0;
     // Meshes above this many triangles go to the large-mesh storage; -1 never.

@@ -97,6 +97,8 @@ void MSAXReaderForProgress::OnBlockParsed()
 
 namespace {
 
+constexpr UINT kPartOutsideDataSet = 47201;
+
 // The text of a string resource, or the fallback when the language library has none.
 std::wstring ResourceText(UINT id, const std::wstring& fallback)
 {
@@ -274,6 +276,13 @@ bool CorvanSAXProjectFile::WriteProject(MSAXWriter& writer, ISAXWriteContext& co
 {
     if (!m_program.Write(writer))
         return false;
+    // Refused before the file is touched: a part file without its part would read back
+    // empty while the save reported success.
+    if (auto* list = dynamic_cast<PartListWriteContext*>(&context); list && !list->HoldsEveryListedItem()) {
+        ShowError(kPartOutsideDataSet, L"The part file cannot be written: a part to be saved is not in a data set "
+                                       L"of the scene.");
+        return false;
+    }
     auto* options = dynamic_cast<CorvanWriteContext*>(&context);
     const bool plain = options && options->plainFile;
     writer.WriteStartTag(L"ProjectInfo");
@@ -317,8 +326,10 @@ bool CorvanSAXProjectFile::WriteProject(MSAXWriter& writer, ISAXWriteContext& co
 bool CorvanSAXProjectFile::HandleTag(const std::wstring& tag, MSAXReader& reader)
 {
     const unsigned int depth = reader.GetNumParentTags();
-    if (depth == 0)
+    if (depth == 0) {
+        m_fileType.clear();
         return true; // the project element
+    }
     if (depth == 1) {
         if (tag == L"CompatibilityInfo") {
             reader.PushTagHandler(&m_file);
@@ -327,13 +338,20 @@ bool CorvanSAXProjectFile::HandleTag(const std::wstring& tag, MSAXReader& reader
         if (tag == L"ProjectInfo")
             return true;
         if (tag == L"Database" && m_readContext) {
+            // The project information comes first, so the file's type is known here.
+            if (auto* options = dynamic_cast<CorvanReadContext*>(m_readContext))
+                options->fileType = m_fileType;
             reader.PushTagHandlerHelper(new CorvanSAXDatabase(m_readContext));
             return true;
         }
         return false;
     }
     if (depth == 2 && reader.GetParentTag(1) == L"ProjectInfo")
-        return tag == L"CorvanProjectInfo";
+        return tag == L"CorvanProjectInfo" || tag == L"Corvan";
+    if (depth == 3 && reader.GetParentTag(1) == L"Corvan")
+        return tag == L"ProjectFileType";
+    if (depth == 4 && reader.GetParentTag(1) == L"ProjectFileType" && tag == L"Type")
+        reader.ReadValue(m_fileType);
     return false;
 }
 
@@ -364,6 +382,13 @@ void CorvanSAXProjectFile::InitAfterLoading()
 
 bool Save(ISAXWriteContext& context, CorvanSAXProjectFile& file, const std::wstring& path)
 {
+    // Refused before the file is touched: a part file without its part would read back
+    // empty while the save reported success.
+    if (auto* list = dynamic_cast<PartListWriteContext*>(&context); list && !list->HoldsEveryListedItem()) {
+        ShowError(kPartOutsideDataSet, L"The part file cannot be written: a part to be saved is not in a data set "
+                                       L"of the scene.");
+        return false;
+    }
     auto* options = dynamic_cast<CorvanWriteContext*>(&context);
     const bool plain = options && options->plainFile;
     // A read-only target is refused as Windows refuses to open it for writing.

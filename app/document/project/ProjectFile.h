@@ -107,12 +107,15 @@ public:
     const MSAXCompatibilityInfo& GetFileCompatibility() const { return m_file; }
     CorvanCore::ISAXReadContext* GetReadContext() const { return m_readContext; }
     void SetReadContext(CorvanCore::ISAXReadContext* context) { m_readContext = context; }
+    // The type the file read names in its project information; empty for plain files.
+    const std::wstring& GetFileType() const { return m_fileType; }
 
 private:
     bool WritePreview(MSAXWriter& writer, const std::vector<CorvanCore::IDataItem*>& items);
 
     MSAXCompatibilityInfo m_program;
     MSAXCompatibilityInfo m_file;
+    std::wstring m_fileType;
     CorvanCore::ISAXReadContext* m_readContext = nullptr;
 };
 

@@ -232,3 +232,75 @@ TEST(ProjectFile, IsPartFileByExtension)
     EXPECT_FALSE(IsPartFile(L"/tmp/gear.corvan"));
     EXPECT_FALSE(IsPartFile(L"/tmp/gear.corvanPart.stl"));
 }
+
+TEST(ProjectFile, APartFileHoldsItsPartOrIsRefused)
+{
+    TwoParts scene;
+    Part* loose = CubePart(L"loose", 30);
+    Part* onPlatform = projecttest::PartsOf(scene.platform).front();
+    struct Row {
+        const char* where;
+        Part* part;
+        bool written;
+    } rows[] = {
+        {"main data set", scene.b, true},
+        {"platform", onPlatform, true},
+        {"no data set", loose, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.where);
+        hvn::win::Prompter::ClearLog();
+        const std::string file = scene.sandbox.File(std::string(row.where) + ".corvanPart");
+        const std::wstring path = hvn::win::Utf8ToWide(file);
+        PartListWriteContext context({row.part});
+        CorvanSAXProjectFile root;
+        ASSERT_EQ(Save(context, root, path), row.written);
+        if (!row.written) {
+            EXPECT_FALSE(std::filesystem::exists(file));
+            const auto& log = hvn::win::Prompter::Log();
+            ASSERT_EQ(log.size(), 1u);
+            EXPECT_NE(log[0].text.find(L"not in a data set"), std::wstring::npos) << log[0].text;
+            continue;
+        }
+        EXPECT_TRUE(hvn::win::Prompter::Log().empty());
+        // Read aside, the part stands in the one listed data set wherever it stood before.
+        Database target;
+        CorvanReadContext read(&target);
+        CorvanSAXProjectFile loader;
+        ASSERT_TRUE(Load(read, loader, path));
+        ASSERT_EQ(target.GetDataSets().size(), 1u);
+        const std::vector<Part*> parts = projecttest::PartsOf(target.GetDataSets()[0]);
+        ASSERT_EQ(parts.size(), 1u);
+        EXPECT_EQ(parts[0]->GetStl()->CountTriangles(), row.part->GetStl()->CountTriangles());
+        EXPECT_EQ(parts[0]->GetStl()->GetBoundingBoxMaxX(), row.part->GetStl()->GetBoundingBoxMaxX());
+        Corvan::RemovePartIndex(parts[0]->GetStl());
+    }
+    // A refused file leaves what was saved before under its name.
+    const std::wstring kept = scene.sandbox.WFile("main data set.corvanPart");
+    const auto before = std::filesystem::file_size(scene.sandbox.File("main data set.corvanPart"));
+    PartListWriteContext refused({scene.b, loose});
+    CorvanSAXProjectFile root;
+    EXPECT_FALSE(Save(refused, root, kept));
+    EXPECT_EQ(std::filesystem::file_size(scene.sandbox.File("main data set.corvanPart")), before);
+    delete loose;
+}
+
+TEST(ProjectFile, APartFileReadIntoTheApplicationDatabaseJoinsItsMainDataSet)
+{
+    TwoParts scene;
+    const std::wstring path = scene.sandbox.WFile("b.corvanPart");
+    PartListWriteContext context({scene.b});
+    CorvanSAXProjectFile root;
+    ASSERT_TRUE(Save(context, root, path));
+    scene.db->RemoveItem(scene.b, false);
+    const size_t sets = scene.db->GetDataSets().size();
+    const std::vector<Part*> before = projecttest::PartsOf(scene.db->GetMainDataSet());
+    CorvanReadContext read(scene.db);
+    CorvanSAXProjectFile loader;
+    ASSERT_TRUE(Load(read, loader, path));
+    EXPECT_EQ(loader.GetFileType(), L"PartFile");
+    EXPECT_EQ(scene.db->GetDataSets().size(), sets);
+    const std::vector<Part*> after = projecttest::PartsOf(scene.db->GetMainDataSet());
+    ASSERT_EQ(after.size(), before.size() + 1);
+    Corvan::RemovePartIndex(after.back()->GetStl());
+}

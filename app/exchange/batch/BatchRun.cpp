@@ -22,6 +22,7 @@
 #include "kernel/repair/profile/MStlBaseOperatorFixerProfile.h"
 #include "model/exchange/HvnSaxProjectReader.h"
 #include "model/scene/core/IPreferences.h"
+#include "model/scene/database/Database.h"
 #include "model/scene/parts/Part.h"
 #include "platform/mfc/CString.h"
 #include "platform/win/CodePage.h"
@@ -424,9 +425,14 @@ RunOutcome Run::Execute(const std::vector<SourceFile>& files)
             continue;
         }
         m_outcome.importedCount += int32_t(owned.size());
+        // The file's parts stand in a scene of their own, apart from the application's: a
+        // part file holds only parts that stand in a data set, as the program's own do.
+        CorvanCore::Database scene;
         std::vector<CorvanCore::Part*> parts;
-        for (auto& part : owned)
+        for (auto& part : owned) {
             parts.push_back(part.get());
+            scene.MoveItemToDataSet(scene.GetMainDataSet(), part.release(), false);
+        }
         m_outputFiles.clear();
         if (source.fix && fix)
             fix(parts, m_settings);

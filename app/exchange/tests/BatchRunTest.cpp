@@ -4,10 +4,16 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "document/project/ProjectContexts.h"
+#include "document/project/ProjectFile.h"
 #include "exchange/batch/BatchRun.h"
+#include "kernel/mesh/core/MStlBase.h"
+#include "model/scene/database/Database.h"
+#include "model/scene/parts/Part.h"
 
 namespace fs = std::filesystem;
 using namespace BatchImport;
@@ -45,6 +51,26 @@ std::string Read(const fs::path& path)
 {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The triangles of every mesh a project file brings into a database of its own (a part
+// outside the main data set shows its mesh there too).
+std::vector<uint32_t> TrianglesOfParts(const std::wstring& path)
+{
+    std::set<MStlBase*> seen;
+    CorvanCore::Database scene;
+    CorvanReadContext context(&scene);
+    CorvanSAXProjectFile file;
+    std::vector<uint32_t> counts;
+    if (!Load(context, file, path))
+        return counts;
+    std::vector<CorvanCore::DataSet*> sets{scene.GetMainDataSet()};
+    sets.insert(sets.end(), scene.GetDataSets().begin(), scene.GetDataSets().end());
+    for (CorvanCore::DataSet* set : sets)
+        for (CorvanCore::Part* part : CorvanCore::DataSetQuery<CorvanCore::Part>(set))
+            if (seen.insert(part->GetStl()).second)
+                counts.push_back(part->GetStl() ? uint32_t(part->GetStl()->CountTriangles()) : 0u);
+    return counts;
 }
 
 size_t Count(const std::wstring& text, const std::wstring& what)
@@ -97,6 +123,8 @@ TEST(BatchRun, TwoFilesOfOneTitleBecomeTwoProjectsAndAFailureIsListed)
     EXPECT_EQ(outcome.failures[0].file, folder.W("broken.stl"));
     EXPECT_TRUE(fs::exists(folder.root / "out" / "part.corvan"));
     EXPECT_TRUE(fs::exists(folder.root / "out" / "part_2.corvan"));
+    // The written project holds the part it reports, not an empty scene.
+    EXPECT_EQ(TrianglesOfParts(folder.W("out/part.corvan")), std::vector<uint32_t>{1u});
     // Each file's log tells how that file went, not how the run went before it.
     EXPECT_EQ(Count(outcome.logText, L"Status: succeeded"), 2u)
         << std::string(outcome.logText.begin(), outcome.logText.end());

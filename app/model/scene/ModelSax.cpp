@@ -140,11 +140,12 @@ bool SAXDatabase::HandleTag(const std::wstring& tag, MSAXReader& reader)
     Database* db = GetObject();
     if (!db)
         return false;
-    if (tag == L"ModelerSet") {
+    const bool mainAsListed = m_readContext && m_readContext->ReadsMainSetAsDataSet();
+    if (tag == L"ModelerSet" && !mainAsListed) {
         reader.PushTagHandlerHelper(new SAXDataSet(db->GetMainDataSet(), m_readContext));
         return true;
     }
-    if (tag == L"DataSet") {
+    if (tag == L"DataSet" || tag == L"ModelerSet") {
         auto* set = new DataSet();
         reader.PushTagHandlerHelper(new SAXDataSet(set, m_readContext));
         db->AddDataSet(set);

@@ -42,13 +42,18 @@ public:
     virtual void GetItems(std::vector<IDataItem*>& items) = 0;
 };
 
-// What a load tells the model: the database to fill and whether identity cards are read
-// with their history and parent cards.
+// What a load tells the model: the database to fill, whether identity cards are read with
+// their history and parent cards, and where the file's main data set goes.
 class ISAXReadContext {
 public:
     virtual ~ISAXReadContext() = default;
     virtual Database* GetDatabase() = 0;
     virtual bool ReadsHistory() { return true; }
+    // True: the file's main data set comes in as a new listed data set, as the file's other
+    // data sets do, instead of filling the database's main data set. A part file read into
+    // a database of its own wants this, so its parts stand where GetDataSets() finds them
+    // wherever they stood when written.
+    virtual bool ReadsMainSetAsDataSet() { return false; }
 };
 
 // A property persist that reads its element's text itself when handed the tag.

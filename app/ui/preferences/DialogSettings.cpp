@@ -568,6 +568,12 @@ CPreferencesRPDialogSettings::CPreferencesRPDialogSettings() : CPreferencesChapt
     lattrix->AddSimple(L"cell_size", 50000.0);
     lattrix->AddSimple(L"interval", 20000.0);
     lattrix->AddSimple(L"perforated_box", true);
+    lattrix->AddSimple(L"label_depth", 5000.0);
+    lattrix->AddSimple(L"label_margin", 10000.0);
+    lattrix->AddSimple<int32_t>(L"label_direction", 1);
+    lattrix->AddSimple<int32_t>(L"show_total", 0);
+    lattrix->AddSimple<std::wstring>(L"label_font", L"");
+    lattrix->AddSimple<int32_t>(L"label_font_height", 0);
     clearanceDetection = Make<CPreferencesRPDialogSettingsCollisionDetection>(L"ClearanceDetection");
     collisionDetection = Make<CPreferencesRPDialogSettingsCollisionDetection>(L"CollisionDetection");
     propGeneration = Make<CPreferencesRPDialogSettingsPropGeneration>();

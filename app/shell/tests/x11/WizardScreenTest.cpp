@@ -2,33 +2,71 @@
 // wizard with the choice of the cage in its caption, Next clicked on the screen runs that
 // step and shows the box page, Cancel clicked on the screen closes the wizard and leaves the
 // undo history as it was. The tetrahedral shell maps from 32770 over one selected part, hides
-// the others and gives them back when Cancel is clicked.
+// the others and gives them back when Cancel is clicked. The label page, reached by clicks,
+// writes the part list at its button and the last click cuts it into the box's front.
 #include <gtest/gtest.h>
 
 #include "AppScreenHarness.h"
 
+#include "document/LabelData.h"
 #include "model/scene/core/Application.h"
 #include "model/scene/database/DataSet.h"
 #include "model/scene/database/Database.h"
 #include "model/scene/parts/Part.h"
 #include "tools/advanced/tetrashell/TetraShellDialog.h"
 #include "tools/advanced/wizards/LattrixWizard.h"
+#include "tools/creation/tests/CreationTestSupport.h"
 
 using app_screen::AppScreenHarness;
 using app_screen::Centre;
 using app_screen::UndoSteps;
+using creationtest::Volume;
 
 namespace {
 
-TEST(WizardScreenTest, TheLattrixWizardMapsFromItsCommandAndCancelClosesIt)
+// The shared run with its frame holding the keyboard; null, with the failure reported, when
+// it did not start.
+AppScreenHarness* FocusedRun()
 {
     std::string failure;
     AppScreenHarness* run = AppScreenHarness::Shared(&failure);
-    ASSERT_TRUE(failure.empty()) << failure;
-    ASSERT_TRUE(run && run->Running() && run->Frame());
+    if (!failure.empty() || !run || !run->Running() || !run->Frame()) {
+        ADD_FAILURE() << "the program did not start: " << failure;
+        return nullptr;
+    }
+    AppScreenHarness::FocusOnScreen(run->FrameWindow());
+    return run;
+}
+
+// Every part selected, 38794 sent, and Next clicked on the wizard's choice of the cage; the
+// undo steps counted before the wizard.
+std::vector<app_screen::Step> OpeningTheLattrixWizard(HWND frame, HWND& wizard, size_t& before)
+{
+    const auto active = [] { return CorvanCore::Application::Instance()->GetDatabase()->GetActiveDataSet(); };
+    return {
+        {"a part loaded",
+         [active] { return CorvanCore::Application::Instance() && CorvanCore::DataSet::CountParts(active(), false) > 0; },
+         [frame] { ::PostMessageW(frame, WM_COMMAND, 57642, 0); }}, // Edit.SelectAll
+        {"the parts selected", [active] { return CorvanCore::DataSet::CountParts(active(), true) > 0; },
+         [frame, &before] {
+             before = UndoSteps();
+             ::PostMessageW(frame, WM_COMMAND, 38794, 0); // Tools.Lattrix.Wizard
+         }},
+        {"the wizard on the screen with the choice of the cage",
+         [&wizard] {
+             wizard = ::FindWindowW(nullptr, L"Lattrix Wizard: choose the cage");
+             return Lattrix::GetOpenWizard() && wizard && AppScreenHarness::Mapped(wizard);
+         },
+         [&wizard] { AppScreenHarness::Click(Centre(AppScreenHarness::ScreenRect(::GetDlgItem(wizard, 4032)))); }},
+    };
+}
+
+TEST(WizardScreenTest, TheLattrixWizardMapsFromItsCommandAndCancelClosesIt)
+{
+    AppScreenHarness* run = FocusedRun();
+    ASSERT_NE(run, nullptr);
     AppScreenHarness& harness = *run;
     HWND frame = harness.FrameWindow();
-    AppScreenHarness::FocusOnScreen(frame);
 
     HWND wizard = nullptr;
     size_t before = 0;
@@ -38,29 +76,8 @@ TEST(WizardScreenTest, TheLattrixWizardMapsFromItsCommandAndCancelClosesIt)
             ::GetWindowTextW(wizard, text, 256);
         return std::wstring(text);
     };
-    const std::string stuck = harness.Run({
-        {"a part loaded",
-         [] {
-             CorvanCore::Application* application = CorvanCore::Application::Instance();
-             return application && CorvanCore::DataSet::CountParts(application->GetDatabase()->GetActiveDataSet(),
-                                                                   false) > 0;
-         },
-         [&] { ::PostMessageW(frame, WM_COMMAND, 57642, 0); }}, // Edit.SelectAll
-        {"the parts selected",
-         [] {
-             return CorvanCore::DataSet::CountParts(
-                        CorvanCore::Application::Instance()->GetDatabase()->GetActiveDataSet(), true) > 0;
-         },
-         [&] {
-             before = UndoSteps();
-             ::PostMessageW(frame, WM_COMMAND, 38794, 0); // Tools.Lattrix.Wizard
-         }},
-        {"the wizard on the screen with the choice of the cage",
-         [&] {
-             wizard = ::FindWindowW(nullptr, L"Lattrix Wizard: choose the cage");
-             return Lattrix::GetOpenWizard() && wizard && AppScreenHarness::Mapped(wizard);
-         },
-         [&] { AppScreenHarness::Click(Centre(AppScreenHarness::ScreenRect(::GetDlgItem(wizard, 4032)))); }},
+    std::vector<app_screen::Step> steps = OpeningTheLattrixWizard(frame, wizard, before);
+    steps.insert(steps.end(), {
         {"the box page after the choice", [&] { return caption() == L"Lattrix Wizard: the box"; },
          [&] {
              EXPECT_EQ(UndoSteps(), before + 2) << "the start action and the choice";
@@ -69,18 +86,16 @@ TEST(WizardScreenTest, TheLattrixWizardMapsFromItsCommandAndCancelClosesIt)
         {"the wizard gone, the history as before",
          [&] { return Lattrix::GetOpenWizard() == nullptr && !::IsWindow(wizard) && UndoSteps() == before; }, {}},
     });
+    const std::string stuck = harness.Run(steps);
     EXPECT_TRUE(stuck.empty()) << stuck;
 }
 
 TEST(WizardScreenTest, TheTetraShellMapsOverOnePartAndCancelClosesIt)
 {
-    std::string failure;
-    AppScreenHarness* run = AppScreenHarness::Shared(&failure);
-    ASSERT_TRUE(failure.empty()) << failure;
-    ASSERT_TRUE(run && run->Running() && run->Frame());
+    AppScreenHarness* run = FocusedRun();
+    ASSERT_NE(run, nullptr);
     AppScreenHarness& harness = *run;
     HWND frame = harness.FrameWindow();
-    AppScreenHarness::FocusOnScreen(frame);
 
     HWND shell = nullptr;
     size_t before = 0;
@@ -125,6 +140,79 @@ TEST(WizardScreenTest, TheTetraShellMapsOverOnePartAndCancelClosesIt)
          },
          {}},
     });
+    EXPECT_TRUE(stuck.empty()) << stuck;
+}
+
+TEST(WizardScreenTest, TheLattrixLabelPageWritesThePartListAndTheLastStepCutsIt)
+{
+    AppScreenHarness* run = FocusedRun();
+    ASSERT_NE(run, nullptr);
+    AppScreenHarness& harness = *run;
+    HWND frame = harness.FrameWindow();
+
+    HWND wizard = nullptr;
+    size_t before = 0;
+    CorvanCore::Part* box = nullptr;
+    double boxVolume = 0;
+    const auto active = [] { return CorvanCore::Application::Instance()->GetDatabase()->GetActiveDataSet(); };
+    const auto caption = [&] {
+        wchar_t text[256] = {};
+        if (wizard)
+            ::GetWindowTextW(wizard, text, 256);
+        return std::wstring(text);
+    };
+    const auto page = [](size_t index) -> HWND {
+        auto* open = dynamic_cast<LattrixWizardImpl*>(Lattrix::GetOpenWizard());
+        return open && open->GetPages().size() > index ? open->GetPages()[index]->GetWindow()->m_hWnd : nullptr;
+    };
+    const auto click = [](HWND parent, int id) {
+        AppScreenHarness::Click(Centre(AppScreenHarness::ScreenRect(::GetDlgItem(parent, id))));
+    };
+    uint32_t parts = 0;
+    std::vector<app_screen::Step> steps = OpeningTheLattrixWizard(frame, wizard, before);
+    steps.insert(steps.end(), {
+        {"the box page", [&] { return caption() == L"Lattrix Wizard: the box"; },
+         [&] {
+             parts = CorvanCore::DataSet::CountParts(active(), false);
+             click(wizard, 4032);
+         }},
+        {"the perforation page", [&] { return caption() == L"Lattrix Wizard: the perforation"; },
+         [&] { click(page(2), int(LattrixPage2Impl::kClosed)); }},
+        {"a closed box chosen", [&] { return ::IsDlgButtonChecked(page(2), int(LattrixPage2Impl::kClosed)) != 0; },
+         [&] { click(wizard, 4032); }},
+        {"the label page",
+         [&] { return caption() == L"Lattrix Wizard: the label" && ::IsWindowVisible(page(3)); },
+         [&] {
+             // The test face draws every glyph as a box, whatever fonts the machine has.
+             auto* open = dynamic_cast<LattrixWizardImpl*>(Lattrix::GetOpenWizard());
+             auto* label = dynamic_cast<LattrixPage3Impl*>(open->GetPages()[3]->GetWindow());
+             ASSERT_NE(label, nullptr);
+             const wchar_t face[] = L"Corvan Fixed Metrics";
+             std::copy(std::begin(face), std::end(face), label->Label().font.lfFaceName);
+             click(page(3), int(LattrixPage3Impl::kPartList));
+         }},
+        {"the part list in the label text",
+         [&] {
+             wchar_t text[512] = {};
+             ::GetDlgItemTextW(page(3), int(LattrixPage3Impl::kText), text, 512);
+             return std::wstring(text).find(L"]-[1]") != std::wstring::npos;
+         },
+         [&] {
+             box = Lattrix::FindLattrixPart();
+             ASSERT_NE(box, nullptr);
+             boxVolume = Volume(*box->GetStl());
+             click(wizard, 4032);
+         }},
+        {"the wizard finished, the label cut into the box",
+         [&] {
+             return Lattrix::GetOpenWizard() == nullptr && !::IsWindow(wizard) && box &&
+                    Volume(*box->GetStl()) < boxVolume;
+         },
+         [&] { ::PostMessageW(frame, WM_COMMAND, 57643, 0); }}, // Edit.Undo
+        {"one undo takes the whole wizard back",
+         [&] { return UndoSteps() == before && CorvanCore::DataSet::CountParts(active(), false) == parts; }, {}},
+    });
+    const std::string stuck = harness.Run(steps);
     EXPECT_TRUE(stuck.empty()) << stuck;
 }
 

@@ -182,8 +182,10 @@ std::unique_ptr<MStlBase> ReadShapeMesh(const std::wstring& path)
     CorvanSAXProjectFile file;
     if (!Load(context, file, path))
         return nullptr;
-    std::vector<CorvanCore::DataSet*> sets{scratch.GetMainDataSet()};
-    sets.insert(sets.end(), scratch.GetDataSets().begin(), scratch.GetDataSets().end());
+    // A part file's parts stand in the listed data sets; the main one holds those of a
+    // plain file and the copies the platform parts stand on.
+    std::vector<CorvanCore::DataSet*> sets(scratch.GetDataSets().begin(), scratch.GetDataSets().end());
+    sets.push_back(scratch.GetMainDataSet());
     for (CorvanCore::DataSet* set : sets)
         for (Part* part : CorvanCore::DataSetQuery<Part>(set))
             if (MStlBase* mesh = part->GetStl(); mesh && mesh->CountTriangles() > 0) {

@@ -22,7 +22,6 @@ namespace {
 
 constexpr double kUnitsPerMm = 10000;
 constexpr UINT kPartExtension = 40606;
-CDlgLabelTags* g_dialog = nullptr;
 
 bool Inches()
 {
@@ -155,26 +154,23 @@ std::wstring ShapePath(const std::wstring& folder, const std::wstring& name)
 
 CDlgLabelTags* CDlgLabelTags::Instance()
 {
-    return g_dialog;
+    return RegisteredInstance();
 }
 
 CDlgLabelTags* CDlgLabelTags::Open(CWnd* parent)
 {
-    if (g_dialog)
-        return g_dialog;
+    if (CDlgLabelTags* open = RegisteredInstance())
+        return open;
     auto* dialog = new CDlgLabelTags(parent);
     if (!dialog->Create(kTemplate, parent)) {
         delete dialog;
         return nullptr;
     }
     dialog->ShowWindow(SW_SHOW);
-    return g_dialog;
+    return RegisteredInstance();
 }
 
-CDlgLabelTags::CDlgLabelTags(CWnd* parent) : CDialogCorvan(kTemplate, parent), DialogWithLog(this)
-{
-    g_dialog = this;
-}
+CDlgLabelTags::CDlgLabelTags(CWnd* parent) : ModelessDialogSingleton(kTemplate, parent), DialogWithLog(this) {}
 
 CDlgLabelTags::~CDlgLabelTags()
 {
@@ -187,8 +183,6 @@ CDlgLabelTags::~CDlgLabelTags()
     if (!m_closing)
         if (CorvanCore::DataSet* set = GetActiveDataSet())
             RemoveAllTags(set);
-    if (g_dialog == this)
-        g_dialog = nullptr;
 }
 
 BOOL CDlgLabelTags::OnInitDialog()

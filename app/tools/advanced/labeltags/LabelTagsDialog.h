@@ -11,6 +11,7 @@
 #include "tools/advanced/labeltags/LabelTags.h"
 #include "ui/controlkit/dialogs/CDialogCorvan.h"
 #include "ui/controlkit/dialogs/DialogWithLog.h"
+#include "ui/controlkit/dialogs/ModelessDialogSingleton.h"
 
 namespace LabelTags {
 
@@ -31,7 +32,7 @@ std::vector<std::wstring> ListShapeFiles(const std::wstring& folder);
 // another extension.
 std::wstring ShapePath(const std::wstring& folder, const std::wstring& name);
 
-class CDlgLabelTags : public CDialogCorvan, public DialogWithLog, public MListener {
+class CDlgLabelTags : public ModelessDialogSingleton<CDlgLabelTags, CDialogCorvan>, public DialogWithLog, public MListener {
 public:
     static constexpr UINT kTemplate = 310;
     static constexpr UINT kLength = 6348, kThickness = 6349, kLengthLabel = 6344, kThicknessLabel = 6346,

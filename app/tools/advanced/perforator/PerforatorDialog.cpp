@@ -19,7 +19,6 @@ namespace Perforator {
 namespace {
 
 constexpr double kUnitsPerMm = 10000;
-CDlgPerforator* g_dialog = nullptr;
 std::unique_ptr<Controller> g_controller;
 
 bool Inches() { return MUserUnit::GetInstance().GetUnit() == MUserUnit::UNIT_INCH; }
@@ -145,26 +144,23 @@ EditRange RangeOfEdit(UINT id, const Settings& s)
 
 CDlgPerforator* CDlgPerforator::Instance()
 {
-    return g_dialog;
+    return RegisteredInstance();
 }
 
 CDlgPerforator* CDlgPerforator::Open(CWnd* parent)
 {
-    if (g_dialog)
-        return g_dialog;
+    if (CDlgPerforator* open = RegisteredInstance())
+        return open;
     auto* dialog = new CDlgPerforator(parent);
     if (!dialog->Create(kTemplate, parent)) {
         delete dialog;
         return nullptr;
     }
     dialog->ShowWindow(SW_SHOW);
-    return g_dialog;
+    return RegisteredInstance();
 }
 
-CDlgPerforator::CDlgPerforator(CWnd* parent) : CDialogCorvan(kTemplate, parent), DialogWithLog(this)
-{
-    g_dialog = this;
-}
+CDlgPerforator::CDlgPerforator(CWnd* parent) : ModelessDialogSingleton(kTemplate, parent), DialogWithLog(this) {}
 
 CDlgPerforator::~CDlgPerforator()
 {
@@ -172,8 +168,6 @@ CDlgPerforator::~CDlgPerforator()
         EndPerforatorMouseMode();
         controller->SetView(nullptr);
     }
-    if (g_dialog == this)
-        g_dialog = nullptr;
 }
 
 BOOL CDlgPerforator::OnInitDialog()

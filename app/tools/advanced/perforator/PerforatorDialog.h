@@ -10,6 +10,7 @@
 
 #include "ui/controlkit/dialogs/CDialogCorvan.h"
 #include "ui/controlkit/dialogs/DialogWithLog.h"
+#include "ui/controlkit/dialogs/ModelessDialogSingleton.h"
 #include "ui/tooldialogs/parttools/PerforatorCone.h"
 
 namespace Perforator {
@@ -36,7 +37,7 @@ struct EditRange {
 };
 EditRange RangeOfEdit(UINT id, const Settings& values);
 
-class CDlgPerforator : public CDialogCorvan, public DialogWithLog, public IDialogView {
+class CDlgPerforator : public ModelessDialogSingleton<CDlgPerforator, CDialogCorvan>, public DialogWithLog, public IDialogView {
 public:
     static constexpr UINT kTemplate = 309;
     static constexpr UINT kOuter = 6093, kInner = 6094, kAngle = 2414, kInnerRadio = 6091, kAngleRadio = 6092,

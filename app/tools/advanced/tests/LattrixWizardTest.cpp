@@ -17,12 +17,15 @@
 #include "model/scene/core/Application.h"
 #include "model/scene/database/DataSet.h"
 #include "model/scene/database/Database.h"
+#include "model/scene/items/MachineLayer.h"
 #include "model/scene/parts/Part.h"
 #include "platform/mfc/CWinApp.h"
 #include "platform/mfc/CWnd.h"
 #include "platform/win/window/Prompter.h"
+#include "document/LabelData.h"
 #include "tools/advanced/wizards/LattrixWizard.h"
 #include "tools/creation/tests/CreationTestSupport.h"
+#include "tools/modification/tests/ModificationTestSupport.h"
 #include "ui/preferences/CPreferencesRP.h"
 #include "ui/tooldialogs/tests/ToolDialogsTestSupport.h"
 
@@ -221,7 +224,13 @@ TEST_F(LattrixWizard, FinishGroupsThePerforatedBoxWithThePartsInOneUndoStep)
     Page(2).SetDlgItemText(int(LattrixPage2Impl::kInterval), L"1");
     Press(4032);
     EXPECT_EQ(Openings(*box->GetStl()), 24);
-    EXPECT_FALSE(wizard->IsButtonEnabled(SimpleWizardBaseImpl::kNext)) << "the label step is not available";
+    // Back takes the perforation away again, Next makes it anew.
+    Press(6415);
+    EXPECT_EQ(Openings(*box->GetStl()), 0);
+    EXPECT_EQ(OpenEdges(*box->GetStl()), 0);
+    Press(4032);
+    EXPECT_EQ(Openings(*box->GetStl()), 24);
+    EXPECT_TRUE(wizard->IsButtonEnabled(SimpleWizardBaseImpl::kNext)) << "the label step can run";
     EXPECT_TRUE(wizard->IsButtonEnabled(SimpleWizardBaseImpl::kSkip));
     Press(6416);
     EXPECT_EQ(Lattrix::GetOpenWizard(), nullptr);
@@ -235,6 +244,168 @@ TEST_F(LattrixWizard, FinishGroupsThePerforatedBoxWithThePartsInOneUndoStep)
     EXPECT_EQ(operations.GetUndoList().size(), undos);
     EXPECT_EQ(PartCount(), 1u);
     EXPECT_EQ(cube->GetGroup(), nullptr);
+}
+
+TEST(LattrixLabel, PartListAndTotalLines)
+{
+    CWinApp app{L"LattrixLabel"};
+    EXPECT_EQ(Lattrix::PartListLabelText({L"A", L"B", L"A"}), L"[A]-[2]\r\n[B]-[1]\r\n");
+    const std::wstring total = Lattrix::TotalLabelLine(3);
+    EXPECT_EQ(total, L"[Total]-[3]\r\n");
+    const std::wstring list = L"[A]-[2]\r\n";
+    const std::wstring once = Lattrix::LabelTextWithTotal(list, total, true);
+    EXPECT_EQ(once, list + total);
+    EXPECT_EQ(Lattrix::LabelTextWithTotal(once, total, true), once) << "never a second total";
+    EXPECT_EQ(Lattrix::LabelTextWithTotal(total + list + total, total, false), total + list) << "the last one goes";
+}
+
+// A 4 mm square cut half a millimetre into a box with 1 mm margin and walls: a box as wide as
+// deep (turned 30 degrees about Z) takes it on its own front, one deeper than wide on its left
+// side, read from outside; the cut's floor lies in that wall, 1 mm in from the side's lower
+// left corner, wherever the turn took the box.
+TEST(LattrixLabel, TheLabelLiesOnTheBoxsOwnFrontOrLeftSideWhereverTheBoxIsTurned)
+{
+    CWinApp app{L"LattrixLabel"};
+    CorvanCore::Application application;
+    CPreferencesRP preferences;
+    OperationManager operations;
+    CorvanCore::Database& db = *application.GetDatabase();
+    Lattrix::BoxValues values;
+    values.margin = values.wallThickness = values.coverThickness = kMm;
+    const struct {
+        const char* name;
+        int32_t depthMm; // of the contents in Y
+        double turn;     // degrees about Z
+        int axis;        // across the labelled wall
+        double floor, lo[3], hi[3]; // mm: the cut's floor, the label's reach on the other axes
+    } cases[] = {
+        {"wide, turned: the front", 8, 30, 1, -1.5, {-1, 0, -1}, {3, 0, 3}},
+        {"deep: the left side", 12, 0, 0, -1.5, {0, 9, -1}, {0, 13, 3}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto mesh = std::make_unique<MStlBase>();
+        ASSERT_EQ(Lattrix::BuildBoxMesh(CorvanCore::IntegerBox(0, 8 * kMm, 0, c.depthMm * kMm, 0, 8 * kMm), values,
+                                        *mesh),
+                  0);
+        auto* box = new Part(mesh.release());
+        MMTransformMatrix turn;
+        turn.RotateXYZ(0, 0, c.turn);
+        box->SetTransformation(turn);
+        box->SetProperty(Lattrix::kProperty, new Lattrix::BoxProperty(values));
+        db.MoveItemToDataSet(db.GetActiveDataSet(), box, false);
+        CorvanCore::DataSet::DeselectAllParts(db.GetActiveDataSet());
+        box->SetSelected(true);
+        const double before = Volume(*box->GetStl());
+
+        MLabelData label;
+        label.mode = 1; // an outline in millimetres
+        label.depth = 3000;
+        auto* ring = label.dxfOutline.AddContour();
+        for (const auto& [x, y] : {std::pair{0, 0}, {4, 0}, {4, 4}, {0, 4}})
+            ring->AddPoint(nullptr, double(x), double(y));
+        auto operation = std::make_unique<Lattrix::OperationLabel>();
+        operation->GetParameters() = {&label, kMm / 2, kMm, 1};
+        operation->AddToUndoScope(box);
+        std::unique_ptr<CorvanCore::IOperation> owned = std::move(operation);
+        ASSERT_TRUE(ExecuteOperation(owned));
+
+        MStlBase& cut = *box->GetStl();
+        EXPECT_TRUE(modtest::ClosedAndOriented(cut));
+        EXPECT_NEAR((before - Volume(cut)) / (double(kMm) * kMm * kMm), 16 * 0.5, 0.08);
+        EXPECT_EQ(cut.GetBoundingBoxMinX(), -2 * kMm) << "cut in, nothing stands out";
+        EXPECT_EQ(cut.GetBoundingBoxMinY(), -2 * kMm);
+        int floor = 0;
+        for (const MStlPoint* p = cut.GetPointContainer().GetHead(); p; p = p->Next()) {
+            const double at[3] = {double(p->x), double(p->y), double(p->z)};
+            bool on = std::abs(at[c.axis] - c.floor * kMm) < 5;
+            for (int k = 0; k < 3; ++k)
+                if (k != c.axis)
+                    on = on && at[k] > (c.lo[k] - 0.01) * kMm && at[k] < (c.hi[k] + 0.01) * kMm;
+            floor += on ? 1 : 0;
+        }
+        EXPECT_GE(floor, 4) << "the floor's corners";
+        EXPECT_TRUE(label.depth == 3000 && label.direction == 0) << "the label keeps the label tool's own choices";
+
+        ASSERT_TRUE(operations.Undo());
+        EXPECT_EQ(Volume(*box->GetStl()), before);
+        operations.ClearUndoHistory();
+    }
+}
+
+// The box page's margin, wall and cover at 1 mm round the 8 mm cube make a 12 mm box; its
+// label "AB" in the test face is two glyph boxes of 798 by 1598 outline units in a 1600
+// high line, 12 points high.
+TEST_F(LattrixWizard, TheLabelIsCutIntoOrRaisedOnTheFrontOfTheBoxAsOneMoreStep)
+{
+    const double glyphs = 2.0 * 798.0 * 1598.0 / (1600.0 * 1600.0);
+    const double lineMm = 12.0 * 25.4 / 72.0;
+    const double areaMm2 = glyphs * lineMm * lineMm;
+    const struct {
+        const char* name;
+        int radio;
+        double sign;   // of the volume's change
+        double frontY; // mm: where the box's front ends
+    } cases[] = {{"engraved", int(LattrixPage3Impl::kEngrave), -1, -2}, {"raised", int(LattrixPage3Impl::kEmboss), 1, -2.5}};
+    // The machine stands in the scene before the wizard starts.
+    Press(IDCANCEL);
+    auto* machine = new MachineLayer::MachineRP();
+    Database().MoveItemToDataSet(Database().GetActiveDataSet(), machine, false);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!Lattrix::GetOpenWizard()) {
+            cube->SetSelected(true);
+            Lattrix::OpenLattrixWizard();
+            wizard = dynamic_cast<LattrixWizardImpl*>(Lattrix::GetOpenWizard());
+        }
+        ASSERT_NE(wizard, nullptr);
+        const size_t undos = operations.GetUndoList().size() - 1;
+        Press(4032);
+        TypeBox(L"1", L"1", L"1");
+        Press(4032);
+        Page(2).CheckRadioButton(int(LattrixPage2Impl::kPerforated), int(LattrixPage2Impl::kClosed),
+                                 int(LattrixPage2Impl::kClosed));
+        Press(4032);
+        Part* box = Lattrix::FindLattrixPart();
+        ASSERT_NE(box, nullptr);
+        const double before = Volume(*box->GetStl());
+        EXPECT_FALSE(machine->IsVisible()) << "the machine is not drawn over the label";
+        auto& page = dynamic_cast<LattrixPage3Impl&>(Page(3));
+        const wchar_t face[] = L"Corvan Fixed Metrics";
+        std::copy(std::begin(face), std::end(face), page.Label().font.lfFaceName);
+        page.Label().font.lfHeight = -16; // 12 points on the 96 dpi screen
+        page.CheckRadioButton(int(LattrixPage3Impl::kEmboss), int(LattrixPage3Impl::kEngrave), c.radio);
+        page.SetDlgItemText(int(LattrixPage3Impl::kDepth), L"0.5");
+        page.SetDlgItemText(int(LattrixPage3Impl::kMargin), L"1");
+
+        // No text, or one too long for a 12 mm side: refused with its reason, nothing built,
+        // the page stays.
+        for (const auto& [text, reason] : {std::pair{L"\r\n", L"text first"}, {L"ABCDEFGH", L"does not fit"}}) {
+            page.SetDlgItemText(int(LattrixPage3Impl::kText), text);
+            hvn::win::Prompter::ClearLog();
+            Press(4032);
+            ASSERT_EQ(hvn::win::Prompter::Log().size(), 1u);
+            EXPECT_NE(hvn::win::Prompter::Log()[0].text.find(reason), std::wstring::npos);
+            EXPECT_EQ(Volume(*box->GetStl()), before);
+            ASSERT_NE(Lattrix::GetOpenWizard(), nullptr);
+        }
+
+        page.SetDlgItemText(int(LattrixPage3Impl::kText), L"AB\r\n\r\n");
+        Press(4032);
+        ASSERT_EQ(Lattrix::GetOpenWizard(), nullptr) << "the last step finishes the wizard";
+        EXPECT_TRUE(machine->IsVisible());
+        MStlBase& mesh = *box->GetStl();
+        EXPECT_TRUE(modtest::ClosedAndOriented(mesh));
+        EXPECT_GT(Volume(mesh), 0);
+        EXPECT_NEAR((Volume(mesh) - before) / (double(kMm) * kMm * kMm), c.sign * areaMm2 * 0.5, 0.02 * areaMm2 * 0.5);
+        EXPECT_NEAR(mesh.GetBoundingBoxMinY(), c.frontY * kMm, 1.0);
+        EXPECT_EQ(mesh.GetBoundingBoxMaxY(), 10 * kMm) << "the back stays as it was";
+
+        ASSERT_TRUE(operations.Undo());
+        EXPECT_EQ(operations.GetUndoList().size(), undos);
+        EXPECT_EQ(PartCount(), 1u);
+        operations.ClearUndoHistory();
+    }
 }
 
 TEST_F(LattrixWizard, TheFreeformCageGoesOnItsOwnChainAndSaysItIsNotAvailable)

@@ -1,8 +1,12 @@
 #include "tools/advanced/wizards/LattrixWizard.h"
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cmath>
+#include <limits>
+#include <iterator>
+#include <map>
 
 #include "common/MInternalUnits.h"
 #include "common/MUserUnit.h"
@@ -11,7 +15,9 @@
 #include "document/DocumentHooks.h"
 #include "document/commands/CommandStatus.h"
 #include "document/parts/PartHelpers.h"
+#include "document/LabelData.h"
 #include "dyndialog/progress/MProgressController.h"
+#include "kernel/boolean/operator/MrtOperatorBoolean.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "model/operations/commands/DocumentOperations.h"
 #include "model/operations/manager/OperationManager.h"
@@ -21,8 +27,12 @@
 #include "model/scene/database/DataSet.h"
 #include "model/scene/database/Database.h"
 #include "model/scene/database/History.h"
+#include "model/scene/items/MachineLayer.h"
 #include "model/scene/parts/Part.h"
 #include "platform/mfc/CWinApp.h"
+#include "platform/mfc/CommonDialogs.h"
+#include "platform/win/dialogs/Dialog.h"
+#include "platform/win/gdi/Gdi.h"
 #include "platform/win/Format.h"
 #include "tools/creation/BooleanOperation.h"
 #include "ui/mouse/MouseManager.h"
@@ -94,6 +104,23 @@ std::wstring LengthLine(CWnd& page, UINT label, double value)
         control->GetWindowText(caption);
     return hvn::win::FormatW(L"%s = %.*f %s\n", caption.GetString(), int(UnitDecimals()), value,
                              MUserUnit::GetInstance().GetAbbreviation());
+}
+
+// The view's window round the box as the view's turn shows it.
+void FrameBoxInView(const CorvanCore::Part& box, MStlBase& mesh, CorvanCore::ViewPoint& camera)
+{
+    const double x[2] = {double(mesh.GetBoundingBoxMinX()), double(mesh.GetBoundingBoxMaxX())};
+    const double y[2] = {double(mesh.GetBoundingBoxMinY()), double(mesh.GetBoundingBoxMaxY())};
+    const double z[2] = {double(mesh.GetBoundingBoxMinZ()), double(mesh.GetBoundingBoxMaxZ())};
+    double lo[2] = {INFINITY, INFINITY}, hi[2] = {-INFINITY, -INFINITY};
+    for (int k = 0; k < 8; ++k) {
+        MMPoint3d<double> scene, seen;
+        box.GetTransformation().Transform(scene, MMPoint3d<double>{x[k & 1], y[(k >> 1) & 1], z[k >> 2]}, false);
+        camera.GetRotationMatrix().Transform(seen, scene, false);
+        lo[0] = std::min(lo[0], seen.x), hi[0] = std::max(hi[0], seen.x);
+        lo[1] = std::min(lo[1], seen.y), hi[1] = std::max(hi[1], seen.y);
+    }
+    camera.SetViewWindow(lo[0], lo[1], hi[0], hi[1]);
 }
 
 void AfterMeshChange(CorvanCore::Part* part)
@@ -218,11 +245,215 @@ ScopedCommandBlocker::~ScopedCommandBlocker()
         view->RemoveCommandBlocker(&m_blocker);
 }
 
-bool OperationLabelUnavailable::CanExecute(bool reportToUser)
+namespace {
+
+struct OutlineBounds {
+    double left = INFINITY, right = -INFINITY, top = INFINITY, bottom = -INFINITY;
+    bool Valid() const { return left < right && top < bottom; }
+};
+
+OutlineBounds BoundsOf(const MShapeProfile& outline)
 {
-    if (reportToUser)
-        AfxMessageBox(41023, MB_OK | MB_ICONINFORMATION);
-    return false;
+    OutlineBounds b;
+    for (const auto* c = outline.head; c; c = c->next) {
+        const auto* p = c->head;
+        for (uint32_t k = 0; p && k < c->pointCount; ++k, p = p->next) {
+            b.left = std::min(b.left, p->x), b.right = std::max(b.right, p->x);
+            b.top = std::min(b.top, p->y), b.bottom = std::max(b.bottom, p->y);
+        }
+    }
+    return b;
+}
+
+// The side that carries the label and its lower left corner as its viewer sees it, in the
+// mesh's frame.
+struct LabelSide {
+    bool front = true;
+    double lo[3] = {}, hi[3] = {};
+    MMPoint3d<double> Corner() const { return {lo[0], front ? lo[1] : hi[1], lo[2]}; }
+};
+
+LabelSide SideOf(MStlBase& mesh)
+{
+    LabelSide side;
+    const double lo[3] = {double(mesh.GetBoundingBoxMinX()), double(mesh.GetBoundingBoxMinY()),
+                          double(mesh.GetBoundingBoxMinZ())};
+    const double hi[3] = {double(mesh.GetBoundingBoxMaxX()), double(mesh.GetBoundingBoxMaxY()),
+                          double(mesh.GetBoundingBoxMaxZ())};
+    std::copy(lo, lo + 3, side.lo);
+    std::copy(hi, hi + 3, side.hi);
+    side.front = hi[0] - lo[0] >= hi[1] - lo[1];
+    return side;
+}
+
+} // namespace
+
+LabelFit PlaceLabelOnBox(const CorvanCore::Part& box, MLabelData& label, int32_t margin, LabelPlacement& placement)
+{
+    MStlBase* mesh = box.GetStl();
+    const MShapeProfile& outline = label.ActiveOutline();
+    if (!mesh || mesh->CountTriangles() == 0 || !outline.head)
+        return LabelFit::NoOutline;
+    const OutlineBounds bounds = BoundsOf(outline);
+    if (!bounds.Valid())
+        return LabelFit::NoOutline;
+    const double left = bounds.left, right = bounds.right, top = bounds.top, bottom = bounds.bottom;
+    const LabelSide side = SideOf(*mesh);
+    const bool front = side.front;
+    const double* lo = side.lo;
+    const double* hi = side.hi;
+    // A pixel per thousand internal units; the outline's y grows down the screen, so the
+    // screen's up is the box's Z. Front: right along X, seen from lowest Y. Left: right
+    // along -Y, seen from lowest X.
+    constexpr double k = 0.001;
+    const double frontView[16] = {k, 0, 0, 0, 0, 0, -k, 0, 0, -k, 0, 0, 0, 0, 0, 1};
+    const double leftView[16] = {0, -k, 0, 0, 0, 0, -k, 0, -k, 0, 0, 0, 0, 0, 0, 1};
+    MMTransformMatrix local;
+    local.SetMatrix(front ? frontView : leftView);
+    LabelViewMapping mapping;
+    mapping.lengthOf1000Pixels = 1000.0 / k;
+    const double scale = label.GetPreviewScale(nullptr, mapping);
+    if (!(scale > 0) || !std::isfinite(scale))
+        return LabelFit::NoOutline;
+    const double width = (right - left) / scale / k, height = (bottom - top) / scale / k;
+    const double sideWidth = front ? hi[0] - lo[0] : hi[1] - lo[1];
+    if (width + 2.0 * margin > sideWidth || height + 2.0 * margin > hi[2] - lo[2])
+        return LabelFit::TooLarge;
+    MMPoint3d<double> corner;
+    local.Transform(corner, side.Corner(), false);
+    placement.scale = scale;
+    placement.originX = corner.x + margin * k - left / scale;
+    placement.originY = corner.y - margin * k - bottom / scale;
+    // The scene's point goes back into the mesh's frame first.
+    placement.view = box.GetTransformation();
+    if (!placement.view.Invert())
+        return LabelFit::NoOutline;
+    placement.view.PreMultiply(local);
+    return LabelFit::Placed;
+}
+
+MachineHider::MachineHider()
+{
+    CorvanCore::Application* application = CorvanCore::Application::Instance();
+    CorvanCore::Database* db = application ? application->GetDatabase() : nullptr;
+    m_set = db ? db->GetActiveDataSet() : nullptr;
+    m_machine = m_set ? MachineLayer::GetMachine(m_set) : nullptr;
+    if (!m_machine || !m_machine->IsVisible()) {
+        m_machine = nullptr;
+        return;
+    }
+    m_machine->SetVisible(false);
+    CorvanCore::RedrawAllViews();
+}
+
+MachineHider::~MachineHider()
+{
+    // Only a machine that is still the data set's own comes back.
+    CorvanCore::Application* application = CorvanCore::Application::Instance();
+    CorvanCore::Database* db = application ? application->GetDatabase() : nullptr;
+    if (!m_machine || !db || !db->ContainsDataSet(m_set) || MachineLayer::GetMachine(m_set) != m_machine)
+        return;
+    m_machine->SetVisible(true);
+    CorvanCore::RedrawAllViews();
+}
+
+void AnchorLabelPreview(const CorvanCore::Part& box, MLabelData& label, int32_t margin,
+                        const CorvanCore::ViewPoint& camera)
+{
+    MStlBase* mesh = box.GetStl();
+    const OutlineBounds bounds = BoundsOf(label.ActiveOutline());
+    MMTransformMatrix view;
+    camera.GetViewMatrix(view);
+    int32_t viewport[4];
+    camera.GetViewportRect(viewport);
+    const LabelViewMapping mapping = label_outline::ViewMappingOf(view, viewport);
+    if (!mesh || mesh->CountTriangles() == 0 || !bounds.Valid() || !(mapping.lengthOf1000Pixels > 0))
+        return;
+    MMPoint3d<double> corner;
+    box.GetTransformation().Transform(corner, SideOf(*mesh).Corner(), false);
+    const std::array<double, 3> at = mapping.project(corner.x, corner.y, corner.z), origin = mapping.project(0, 0, 0);
+    const double inset = margin * 1000.0 / mapping.lengthOf1000Pixels;
+    label.centreOnView = false;
+    label.placementDistance = 0;
+    label.anchorX = bounds.left;
+    label.anchorY = bounds.bottom;
+    label.offsetX = at[0] - origin[0] + inset;
+    label.offsetY = at[1] - origin[1] - inset;
+}
+
+bool OperationLabel::_PreOperation()
+{
+    return FindLattrixPart() != nullptr && m_parameters.label != nullptr && m_parameters.depth > 0;
+}
+
+bool OperationLabel::_DoOperation()
+{
+    CorvanCore::Part* box = FindLattrixPart();
+    MLabelData* label = m_parameters.label;
+    if (!box || !label)
+        return false;
+    LabelPlacement placement;
+    const LabelFit fit = PlaceLabelOnBox(*box, *label, m_parameters.margin, placement);
+    if (fit != LabelFit::Placed) {
+        AfxMessageBox(fit == LabelFit::TooLarge ? kTooLarge : kFailed, MB_OK | MB_ICONWARNING);
+        return false;
+    }
+    // The label tool's engraving on the box alone; the label keeps the tool's own choices.
+    const int32_t depth = label->depth, direction = label->direction;
+    const bool separate = label->isSeparateStl;
+    label->depth = m_parameters.depth;
+    label->direction = m_parameters.direction == ::OperationLabel::kEmboss ? ::OperationLabel::kEmboss
+                                                                            : ::OperationLabel::kEngrave;
+    label->isSeparateStl = false;
+    ::OperationLabel engraving(*label, placement, {box});
+    int failure = 0;
+    engraving.ReportFailureTo(&failure);
+    const bool done = engraving._DoOperation();
+    label->depth = depth;
+    label->direction = direction;
+    label->isSeparateStl = separate;
+    if (!done) {
+        if (failure != MrtOperatorBoolean::kCancelled)
+            AfxMessageBox(kFailed, MB_OK | MB_ICONWARNING);
+        return false;
+    }
+    AfterMeshChange(box);
+    return true;
+}
+
+std::wstring PartListLabelText(const std::vector<std::wstring>& names)
+{
+    std::map<std::wstring, size_t> counts;
+    for (const std::wstring& name : names)
+        ++counts[name];
+    std::wstring text;
+    for (const auto& [name, count] : counts)
+        text += L"[" + name + L"]-[" + std::to_wstring(count) + L"]\r\n";
+    return text;
+}
+
+std::wstring TotalLabelLine(size_t count)
+{
+    return L"[" + Text(41373) + L"]-[" + std::to_wstring(count) + L"]\r\n";
+}
+
+std::wstring LabelTextWithTotal(std::wstring text, const std::wstring& total, bool on)
+{
+    const size_t at = text.rfind(total);
+    if (on && at == std::wstring::npos)
+        text += total;
+    else if (!on && at != std::wstring::npos)
+        text.erase(at, total.size());
+    return text;
+}
+
+std::vector<std::wstring> SelectedContentNames()
+{
+    std::vector<std::wstring> names;
+    for (CorvanCore::Part* part : GetSelectedPartsOfActiveDataSet())
+        if (part && !part->GetProperty(kProperty))
+            names.push_back(part->GetName());
+    return names;
 }
 
 } // namespace Lattrix
@@ -453,6 +684,78 @@ bool LattrixPage2Impl::PrepareStep(Lattrix::OperationPerforate& operation, std::
 
 // ---------------------------------------------------------------- page 3
 
+LattrixPage3Impl::LattrixPage3Impl(CWnd* parent) : SimpleWizardPageBaseImpl(kTemplate, parent)
+{
+    labelDepth = UserLengthOfMm(0.5);
+    labelMargin = UserLengthOfMm(1.0);
+    maxDepthBase = maxMargin = coverThickness = std::numeric_limits<double>::max();
+    LoadPageSettings();
+}
+
+LattrixPage3Impl::~LattrixPage3Impl() = default;
+
+MLabelData& LattrixPage3Impl::Label()
+{
+    if (CCorvanDoc* document = CCorvanDoc::GetCurrent())
+        return document->GetLabelData();
+    if (!m_ownLabel)
+        m_ownLabel = std::make_unique<MLabelData>();
+    return *m_ownLabel;
+}
+
+BOOL LattrixPage3Impl::OnInitDialog()
+{
+    SimpleWizardPageBaseImpl::OnInitDialog();
+    SetUnitStatics(*this, {kDepthUnit, kMarginUnit, kHeightUnit});
+    UpdateFontTexts();
+    return TRUE;
+}
+
+void LattrixPage3Impl::DoDataExchange(CDataExchange* dx)
+{
+    SimpleWizardPageBaseImpl::DoDataExchange(dx);
+    const LONG d = UnitDecimals();
+    const double step = std::pow(10.0, -double(d));
+    DDX_Radio(dx, int(kEmboss), labelDirection);
+    DDX_Check(dx, int(kTotal), showTotal);
+    DDX(dx, int(kDepth), labelDepth, d);
+    DDV_MinMaxDouble(dx, labelDepth, UserLengthOfMm(0.01), 0.5 * maxDepthBase + step);
+    DDX(dx, int(kMargin), labelMargin, d);
+    DDV_MinMaxDouble(dx, labelMargin, UserLengthOfMm(0.01), maxMargin + step);
+}
+
+BOOL LattrixPage3Impl::OnCommand(WPARAM wParam, LPARAM lParam)
+{
+    const UINT id = LOWORD(wParam), code = HIWORD(wParam);
+    if (id == kText && code == EN_CHANGE) {
+        UpdatePreview();
+        return TRUE;
+    }
+    if (id == kMargin && code == EN_KILLFOCUS) {
+        if (UpdateData(TRUE))
+            UpdatePreview();
+        return TRUE;
+    }
+    if (code == BN_CLICKED) {
+        switch (id) {
+        case kPartList:
+            if (UpdateData(TRUE))
+                FillPartList();
+            return TRUE;
+        case kTotal:
+            if (UpdateData(TRUE))
+                ApplyTotal();
+            return TRUE;
+        case kFont:
+            ChooseFont();
+            return TRUE;
+        default:
+            break;
+        }
+    }
+    return SimpleWizardPageBaseImpl::OnCommand(wParam, lParam);
+}
+
 void LattrixPage3Impl::GetPageTitle(std::wstring& title)
 {
     title = Text(kTitle);
@@ -460,7 +763,179 @@ void LattrixPage3Impl::GetPageTitle(std::wstring& title)
 
 void LattrixPage3Impl::ActivatePage()
 {
+    if (CorvanCore::Part* box = Lattrix::FindLattrixPart()) {
+        if (const Lattrix::BoxValues* values = Lattrix::GetBoxValues(box)) {
+            maxDepthBase = UserFromStored(values->wallThickness);
+            coverThickness = UserFromStored(values->coverThickness);
+        }
+        if (MStlBase* mesh = box->GetStl()) {
+            const int64_t dx = int64_t(mesh->GetBoundingBoxMaxX()) - mesh->GetBoundingBoxMinX();
+            const int64_t dy = int64_t(mesh->GetBoundingBoxMaxY()) - mesh->GetBoundingBoxMinY();
+            const int64_t dz = int64_t(mesh->GetBoundingBoxMaxZ()) - mesh->GetBoundingBoxMinZ();
+            maxMargin = UserFromStored(double(std::min(dz, std::max(dx, dy)) / 2));
+            // The labelled side faces the viewer: the front of a wide box, the left of a deep one.
+            if (CWnd* main = AfxGetMainWnd())
+                main->SendMessage(WM_COMMAND, dx < dy ? 32788 : 32787, 0);
+            if (CorvanCore::DataSet* set = box->GetDataSet())
+                FrameBoxInView(*box, *mesh, set->GetViewPoint());
+        }
+    }
+    UpdateFontTexts();
+    if (m_hWnd && showTotal)
+        ApplyTotal();
     m_blocker = std::make_unique<Lattrix::ScopedCommandBlocker>(Lattrix::CommandBlocker::kLabelPage);
+    m_machineHider = std::make_unique<Lattrix::MachineHider>();
+    if (MMouseManager* mouse = MMouseManager::GetInstance())
+        mouse->PopAllModes();
+}
+
+void LattrixPage3Impl::DeactivatePage()
+{
+    m_blocker.reset();
+    m_machineHider.reset();
+    // The label tool finds the document's label as it left it before the wizard.
+    MLabelData& label = Label();
+    label.Clear();
+    label.centreOnView = true;
+    label.anchorX = label.anchorY = label.offsetX = label.offsetY = 0;
+    CorvanCore::RedrawAllViews();
+}
+
+void LattrixPage3Impl::LoadPageSettings()
+{
+    labelDepth = UserFromStored(Preference(L"label_depth", 5000));
+    labelMargin = UserFromStored(Preference(L"label_margin", 10000));
+    labelDirection = CorvanCore::GetPreference<int32_t>(kChapter, L"label_direction", 1) == 0 ? 0 : 1;
+    showTotal = CorvanCore::GetPreference<int32_t>(kChapter, L"show_total", 0) != 0 ? 1 : 0;
+    const std::wstring face = CorvanCore::GetPreference<std::wstring>(kChapter, L"label_font", std::wstring());
+    if (!face.empty()) {
+        LOGFONTW& font = Label().font;
+        const size_t n = std::min(face.size(), std::size(font.lfFaceName) - 1);
+        std::copy_n(face.begin(), n, font.lfFaceName);
+        font.lfFaceName[n] = 0;
+        const int size = CorvanCore::GetPreference<int32_t>(kChapter, L"label_font_height", 0);
+        if (size != 0)
+            font.lfHeight = size;
+    }
+}
+
+void LattrixPage3Impl::SavePageSettings()
+{
+    StorePreference(L"label_depth", StoredFromUser(labelDepth));
+    StorePreference(L"label_margin", StoredFromUser(labelMargin));
+    if (CorvanCore::IPreferences* preferences = CorvanCore::IPreferences::GetInstance()) {
+        preferences->SetValue(kChapter, L"label_direction", int32_t(labelDirection));
+        preferences->SetValue(kChapter, L"show_total", int32_t(showTotal));
+        const LOGFONTW& font = Label().font;
+        preferences->SetValue(kChapter, L"label_font", std::wstring(font.lfFaceName));
+        preferences->SetValue(kChapter, L"label_font_height", int32_t(font.lfHeight));
+    }
+}
+
+void LattrixPage3Impl::UpdateFontTexts()
+{
+    const LOGFONTW& font = Label().font;
+    HDC screen = ::GetDC(nullptr);
+    const int dpi = std::max(1, ::GetDeviceCaps(screen, LOGPIXELSY));
+    ::ReleaseDC(nullptr, screen);
+    const int points = -MulDiv(int(font.lfHeight), 72, dpi);
+    textHeight = points * 254000.0 / 72.0 / 10000.0;
+    if (!m_hWnd)
+        return;
+    std::wstring text = hvn::win::FormatW(L"%s, %d", font.lfFaceName, points);
+    if (font.lfWeight > 500)
+        text += L", Bold";
+    if (font.lfItalic)
+        text += L", Italic";
+    if (font.lfUnderline)
+        text += L", UnderLine";
+    if (font.lfStrikeOut)
+        text += L", StrikeOut";
+    SetDlgItemText(int(kFontText), text.c_str());
+    const double user = UserLengthOfMm(textHeight);
+    SetDlgItemText(int(kHeight), hvn::win::FormatW(UnitDecimals() == 4 ? L"%.4f" : L"%.3f", user).c_str());
+    UpdatePreview();
+}
+
+void LattrixPage3Impl::ChooseFont()
+{
+    CFontDialog dialog(&Label().font, CF_SCREENFONTS | CF_INITTOLOGFONTSTRUCT | CF_EFFECTS | CF_TTONLY | CF_NOSCRIPTSEL, this);
+    if (dialog.DoModal() != IDOK)
+        return;
+    dialog.GetCurrentFont(&Label().font);
+    UpdateFontTexts();
+}
+
+void LattrixPage3Impl::FillPartList()
+{
+    const std::vector<std::wstring> names = Lattrix::SelectedContentNames();
+    std::wstring text = Lattrix::PartListLabelText(names);
+    if (showTotal)
+        text += Lattrix::TotalLabelLine(names.size());
+    SetDlgItemText(int(kText), text.c_str());
+    UpdatePreview();
+}
+
+void LattrixPage3Impl::ApplyTotal()
+{
+    CString text;
+    GetDlgItemText(int(kText), text);
+    const std::wstring total = Lattrix::TotalLabelLine(Lattrix::SelectedContentNames().size());
+    SetDlgItemText(int(kText), Lattrix::LabelTextWithTotal(text.GetString(), total, showTotal != 0).c_str());
+    UpdatePreview();
+}
+
+void LattrixPage3Impl::UpdatePreview()
+{
+    MLabelData& label = Label();
+    label.Clear();
+    label.mode = 0;
+    label.onCircle = false;
+    if (m_hWnd) {
+        CString text;
+        GetDlgItemText(int(kText), text);
+        // Every non-empty line of the edit, whatever line ends it uses.
+        std::wstring line;
+        for (wchar_t c : std::wstring(text.GetString()) + L"\n") {
+            if (c == L'\r' || c == L'\n') {
+                label.AddLine(line);
+                line.clear();
+            } else {
+                line += c;
+            }
+        }
+    }
+    label.textHeight = float(textHeight);
+    label.BuildOutline(false, false);
+    CorvanCore::Part* box = Lattrix::FindLattrixPart();
+    if (CorvanCore::DataSet* set = box ? box->GetDataSet() : nullptr)
+        Lattrix::AnchorLabelPreview(*box, label, StoredFromUser(labelMargin), set->GetViewPoint());
+    CorvanCore::RedrawAllViews();
+}
+
+bool LattrixPage3Impl::PrepareStep(Lattrix::OperationLabel& operation, std::wstring& description)
+{
+    if (m_hWnd && !UpdateData(TRUE))
+        return false;
+    CorvanCore::Part* box = Lattrix::FindLattrixPart();
+    if (!box)
+        return false;
+    UpdatePreview();
+    MLabelData& label = Label();
+    if (label.Lines().empty() || !label.ActiveOutline().head) {
+        AfxMessageBox(Lattrix::OperationLabel::kNoText, MB_OK | MB_ICONINFORMATION);
+        return false;
+    }
+    Lattrix::LabelParameters& p = operation.GetParameters();
+    p.label = &label;
+    p.depth = StoredFromUser(labelDepth);
+    p.margin = StoredFromUser(labelMargin);
+    p.direction = labelDirection;
+    operation.AddToUndoScope(box);
+    description = Text(kTitle) + L"\n";
+    if (m_hWnd)
+        description += LengthLine(*this, kDepthLabel, labelDepth) + LengthLine(*this, kMarginLabel, labelMargin);
+    return true;
 }
 
 // ---------------------------------------------------------------- wizard

@@ -10,13 +10,20 @@
 #include <vector>
 
 #include "model/operations/undo/OperationTemplates.h"
+#include "tools/modification/Label.h"
 #include "tools/advanced/wizards/LattrixBox.h"
 #include "ui/view/ICommandBlocker.h"
 #include "ui/tooldialogs/parttools/LattrixWizardPages.h"
 
 namespace CorvanCore {
 class Part;
+class DataSet;
+class ViewPoint;
 } // namespace CorvanCore
+namespace MachineLayer {
+class IMachine;
+} // namespace MachineLayer
+class MLabelData;
 
 namespace Lattrix {
 
@@ -46,21 +53,80 @@ struct PerforateParameters {
     int32_t cellSize = 50000, interval = 20000;
 };
 
+// A step that changes the Lattrix part alone. The table of kinds gives the step's kind no
+// scope, so the step saves the parts of its own scope, their meshes included: Back and Undo
+// then bring the box back as it was.
+template <class P>
+class BoxStep : public CorvanCore::OperationUndoFileBase<P> {
+public:
+    BoxStep() : CorvanCore::OperationUndoFileBase<P>(kStepKind)
+    {
+        this->m_infos.Add(new CorvanCore::UndoStateInfoPart(140));
+        this->m_infos.Add(new CorvanCore::UndoStateInfoUniquePart(1));
+        this->m_recoveryPoint = CorvanCore::IsRecoveryPointKind(kStepKind);
+        this->m_merge = false;
+        CorvanCore::GetOperationKindCaption(kStepKind, this->m_name);
+    }
+};
+
 // One opening per cell through every wall of the Lattrix part; a closed box changes nothing.
-class OperationPerforate : public CorvanCore::OperationUndoFileToAddParts<PerforateParameters> {
+class OperationPerforate : public BoxStep<PerforateParameters> {
 public:
     static constexpr uint32_t kFailed = 41022, kStatus = 41006;
-    OperationPerforate() : OperationUndoFileToAddParts(kStepKind) {}
     bool _PreOperation() override;
     bool _DoOperation() override;
 };
 
-// The label step has no engraving to run yet: it says so and leaves no entry.
-class OperationLabelUnavailable : public CorvanCore::OperationUndoFile<int32_t> {
-public:
-    OperationLabelUnavailable() : OperationUndoFile(kStepKind) {}
-    bool CanExecute(bool reportToUser) override;
+struct LabelParameters {
+    // The document's label: its lines and font; the outline is built from them.
+    MLabelData* label = nullptr;
+    // Internal units; the direction as the label tool counts it (0 raised, 1 cut in).
+    int32_t depth = 5000, margin = 0, direction = 1;
 };
+
+// Where a label goes on the box: the box's front side (its lowest Y) when the box is at
+// least as wide in X as it is deep in Y, else its left side (lowest X); the outline's lower
+// left corner inset by the margin from that side's lower left corner, read as a viewer in
+// front of the side reads it. The placement is the box mesh's own, moved with the box.
+enum class LabelFit { Placed, NoOutline, TooLarge };
+LabelFit PlaceLabelOnBox(const CorvanCore::Part& box, MLabelData& label, int32_t margin, LabelPlacement& placement);
+
+// The active data set's machine is not drawn while the object lives, when it was drawn
+// before.
+class MachineHider {
+public:
+    MachineHider();
+    ~MachineHider();
+    MachineHider(const MachineHider&) = delete;
+    MachineHider& operator=(const MachineHider&) = delete;
+
+private:
+    CorvanCore::DataSet* m_set = nullptr;
+    MachineLayer::IMachine* m_machine = nullptr;
+};
+
+// The label's preview in the view where the step will put it, for a camera that looks at
+// the labelled side.
+void AnchorLabelPreview(const CorvanCore::Part& box, MLabelData& label, int32_t margin,
+                        const CorvanCore::ViewPoint& camera);
+
+// The label cut into (or raised out of) the side of the Lattrix part by the label tool's
+// engraving.
+class OperationLabel : public BoxStep<LabelParameters> {
+public:
+    static constexpr uint32_t kFailed = 41023, kTooLarge = 41024, kNoText = 41025;
+    bool _PreOperation() override;
+    bool _DoOperation() override;
+};
+
+// The label text the part-list button writes: one "[name]-[count]" line per name of the
+// given parts, by name; the total line counts them all.
+std::wstring PartListLabelText(const std::vector<std::wstring>& names);
+std::wstring TotalLabelLine(size_t count);
+// The text with its total line added (once) or its last total line taken out.
+std::wstring LabelTextWithTotal(std::wstring text, const std::wstring& total, bool on);
+// The names of the selected parts of the active data set, the Lattrix part left out.
+std::vector<std::wstring> SelectedContentNames();
 
 // The commands left free while the wizard (or one of its pages) is open; every other command
 // of the active view is blocked.
@@ -147,22 +213,49 @@ protected:
 class LattrixPage3Impl : public SimpleWizardPageBaseImpl {
 public:
     static constexpr UINT kTemplate = 1404, kTitle = 41011;
-    explicit LattrixPage3Impl(CWnd* parent) : SimpleWizardPageBaseImpl(kTemplate, parent) {}
+    static constexpr UINT kEmboss = 6586, kEngrave = 6587, kTotal = 6597, kDepth = 6588, kMargin = 6418,
+                          kText = 6590, kPartList = 6591, kFont = 6593, kFontText = 6592, kHeight = 5411,
+                          kDepthUnit = 6589, kMarginUnit = 6419, kHeightUnit = 6595, kDepthLabel = 6665,
+                          kMarginLabel = 6666;
+    explicit LattrixPage3Impl(CWnd* parent);
+    ~LattrixPage3Impl() override;
     void GetPageTitle(std::wstring& title) override;
-    CWnd* GetFirstPageControl() override { return nullptr; }
-    // The label cannot be engraved yet: only Skip goes on.
-    bool CanExecutePage() override { return false; }
-    bool PrepareStep(Lattrix::OperationLabelUnavailable&, std::wstring&) { return false; }
+    CWnd* GetFirstPageControl() override { return GetDlgItem(int(kDepth)); }
     void ActivatePage() override;
-    void DeactivatePage() override { m_blocker.reset(); }
+    void DeactivatePage() override;
+    void LoadPageSettings() override;
+    void SavePageSettings() override;
+    bool PrepareStep(Lattrix::OperationLabel& operation, std::wstring& description);
+
+    // The label text from the selected parts, the total line switched by the check box.
+    void FillPartList();
+    void ApplyTotal();
+    // The edit's lines into the label and its outline rebuilt.
+    void UpdatePreview();
+    MLabelData& Label();
+
+    // The user unit; the text height in millimetres.
+    double labelDepth, labelMargin, maxDepthBase, coverThickness, maxMargin, textHeight = 0;
+    int labelDirection = 1, showTotal = 0;
+
+protected:
+    BOOL OnInitDialog() override;
+    void DoDataExchange(CDataExchange* dx) override;
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
 
 private:
+    void UpdateFontTexts();
+    void ChooseFont();
+
     std::unique_ptr<Lattrix::ScopedCommandBlocker> m_blocker;
+    std::unique_ptr<Lattrix::MachineHider> m_machineHider;
+    // Without a document the page keeps a label of its own.
+    std::unique_ptr<MLabelData> m_ownLabel;
 };
 
 using LattrixPage1 = ISimpleWizardPageAdapterT<LattrixPage1Impl, 1398, Lattrix::OperationCreate, 0>;
 using LattrixPage2 = ISimpleWizardPageAdapterT<LattrixPage2Impl, 1399, Lattrix::OperationPerforate, 0>;
-using LattrixPage3 = ISimpleWizardPageAdapterT<LattrixPage3Impl, 1404, Lattrix::OperationLabelUnavailable, 1>;
+using LattrixPage3 = ISimpleWizardPageAdapterT<LattrixPage3Impl, 1404, Lattrix::OperationLabel, 1>;
 
 class LattrixWizardImpl : public SimpleWizardBaseImpl {
 public:
