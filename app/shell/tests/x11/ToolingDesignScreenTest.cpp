@@ -1649,6 +1649,8 @@ TEST_F(ToolingDesignScreenTest, TheCavitiesStepPutsTheCavitiesIntoThePartList)
     HMENU modules = nullptr;
     int entry = -1;
     int badEdges[2] = {-1, -1};
+    constexpr UINT kPartListSheet = 38284;
+    bool partListAsked = false;
     std::vector<Step> steps = setup.Steps(*harness, frame, tooling, 700 * mm,
                                           [&] { OpenMenuOf(*harness, frame, L"Tooling.EndStep", modules, entry); });
     const std::vector<Step> rest = {
@@ -1657,6 +1659,12 @@ TEST_F(ToolingDesignScreenTest, TheCavitiesStepPutsTheCavitiesIntoThePartList)
         {"the cavities in the part list",
          [&] {
              const std::vector<std::wstring> rows = PartListRows(frame);
+             // An earlier case may have left the part list's sheet hidden: it is shown again.
+             HWND list = app_screen::PartListControl(frame);
+             if (tooling->GetMode() == 4 && list && !::IsWindowVisible(list) && !partListAsked) {
+                 partListAsked = true;
+                 ::PostMessageW(frame, WM_COMMAND, kPartListSheet, 0);
+             }
              return tooling->GetMode() == 4 && tooling->GetPart(1) && tooling->GetPart(2) && Lists(rows, lowerName) &&
                     Lists(rows, upperName);
          },
