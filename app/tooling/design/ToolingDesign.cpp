@@ -1,5 +1,6 @@
 #include "tooling/design/ToolingDesign.h"
 
+#include "tooling/design/CavityResults.h"
 #include "tooling/design/FeatureOperations.h"
 
 #include "tooling/design/dialogs/PartingPlaneWindows.h"
@@ -12,6 +13,7 @@
 #include "common/progress/MProgress.h"
 #include "dyndialog/progress/MProgressController.h"
 #include "kernel/mesh/core/MStlBase.h"
+#include "model/operations/manager/OperationManager.h"
 #include "model/scene/parts/Part.h"
 #include "platform/mfc/CString.h"
 #include "platform/mfc/CWinApp.h"
@@ -26,6 +28,7 @@
 #include "tooling/design/pages/PartingPlanesHooks.h"
 #include "tooling/design/setup/MouldSetupDialog.h"
 #include "ui/mainframe/MainFrame.h"
+#include "ui/mainframe/handlers/FrameServices.h"
 #include "ui/mainframe/windows/ToolSheetManager.h"
 #include "tooling/design/setup/MouldSetupValues.h"
 #include "tooling/model/ToolingGlobal.h"
@@ -181,6 +184,9 @@ ToolingPages::IToolingField* CorvanMouldToolingDesign::BuildField(int32_t resolu
     M2dField* field = mesh ? GetOrCreateToolingInformation(m_part) : nullptr;
     if (!field)
         return nullptr;
+    if (CCorvanDoc* document = CCorvanDoc::GetCurrent())
+        if (MToolingGlobal* tooling = document->GetToolingGlobal())
+            ForgetCavityResults(*tooling);
     field->ReleaseData();
     field->AttachMesh(mesh, float(resolution), float(angle));
     // The settings hold the spacing in the user's unit; the field never takes less than 0.1 mm.
@@ -205,6 +211,67 @@ void CorvanMouldToolingDesign::SearchPartingLine(const ToolingPages::MouldSetup&
     boost::shared_ptr<IProgressDelegate> progress(new ProgressToStatusCallback::ProgressDelegate);
     if (!CalculatePartingLines(*field, -1, values.searchA, values.searchB, values.searchC, box, m_nearLine, progress))
         CreateChildFields(*field, false, false, false); // a cancelled search leaves no half-made planes
+}
+
+namespace {
+
+MToolingGlobal* DocumentTooling()
+{
+    CCorvanDoc* document = CCorvanDoc::GetCurrent();
+    return document ? document->GetToolingGlobal() : nullptr;
+}
+
+} // namespace
+
+void CorvanMouldToolingDesign::ComputeOutputs()
+{
+    MToolingGlobal* tooling = DocumentTooling();
+    if (!tooling)
+        return;
+    ForgetVanishedParts(*tooling);
+    if (HasCavityResults(*tooling))
+        ClearFieldResults();
+    CreateCavityResults(*tooling, &m_nearLine);
+}
+
+bool CorvanMouldToolingDesign::FieldHasResults() const
+{
+    const MToolingGlobal* tooling = DocumentTooling();
+    return tooling && HasCavityResults(*tooling);
+}
+
+void CorvanMouldToolingDesign::ClearFieldResults()
+{
+    MToolingGlobal* tooling = DocumentTooling();
+    if (!tooling)
+        return;
+    // The recorded steps hold the parts that go.
+    if (OperationManager* manager = GetGlobalOperationManager())
+        manager->ClearUndoHistory();
+    ForgetVanishedParts(*tooling);
+    RemoveCavityResults(*tooling);
+}
+
+void CorvanMouldToolingDesign::HideResultParts(int count)
+{
+    MToolingGlobal* tooling = DocumentTooling();
+    if (!tooling)
+        return;
+    ForgetVanishedParts(*tooling);
+    for (int slot = 1; slot <= std::min(count, 4); ++slot)
+        if (CorvanCore::Part* part = tooling->GetPart(slot))
+            part->SetVisible(false);
+}
+
+void CorvanMouldToolingDesign::ShowParts(const std::array<bool, 5>& shown)
+{
+    MToolingGlobal* tooling = DocumentTooling();
+    if (!tooling)
+        return;
+    ForgetVanishedParts(*tooling);
+    for (int slot = 0; slot < 5; ++slot)
+        if (CorvanCore::Part* part = tooling->GetPart(slot))
+            part->SetVisible(shown[size_t(slot)]);
 }
 
 double CorvanMouldToolingDesign::ReportedVolume() const
@@ -325,7 +392,10 @@ void CorvanMouldToolingDesign::RefreshResults(bool fit)
 {
     CCorvanDoc* document = CCorvanDoc::GetCurrent();
     MToolingGlobal* tooling = document ? document->GetToolingGlobal() : nullptr;
-    if (tooling && ApplyFeatureOperations(*tooling))
+    if (!tooling)
+        return;
+    ForgetVanishedParts(*tooling);
+    if (ApplyFeatureOperations(*tooling))
         tooling->RefreshToolingParts(fit);
 }
 
@@ -393,6 +463,11 @@ void InstallToolingDesign()
     };
     InstallPartingPlaneWindows();
     InstallViewToolingDialogs();
+    // A handed-over work closed before its results gives its planes back as a part.
+    FrameHandling::RegisterFrameAction(FrameHandling::Action::ExportPartingPlanes, [](int64_t, int64_t, int64_t) {
+        if (MToolingGlobal* tooling = DocumentTooling())
+            ExportPartingPlanesToPart(*tooling);
+    });
 }
 
 } // namespace ToolingDesign

@@ -21,6 +21,14 @@ public:
     // The parting lines of the searched halves under the set-up's block, linked into the
     // field's parting surfaces and filled; a cancelled search leaves none.
     void SearchPartingLine(const ToolingPages::MouldSetup& values) override;
+    // The tooling's result parts: made from the field's cavities as one undo step (any
+    // earlier ones first removed), there, removed (the undo history with them).
+    void ComputeOutputs() override;
+    bool FieldHasResults() const override;
+    void ClearFieldResults() override;
+    // Result parts 0 to count - 1 hidden; the moulded part and the four shown or hidden.
+    void HideResultParts(int count) override;
+    void ShowParts(const std::array<bool, 5>& shown) override;
     // The undercut area the field found (internal units squared).
     double ReportedVolume() const override;
     // Every parting surface takes the filters as its search values.

@@ -21,6 +21,8 @@
 #include <gtest/gtest.h>
 
 #include "AppScreenHarness.h"
+#include "PartListOnScreen.h"
+#include "guicontrols/lists/MCtrlReport.h"
 
 #include <algorithm>
 #include <array>
@@ -32,6 +34,7 @@
 #include <vector>
 
 #include "common/MInternalUnits.h"
+#include "model/operations/manager/OperationManager.h"
 #include "kernel/modelling/tests/ModellingTestSupport.h"
 #include "kernel/repair/profile/MStlAnalyser.h"
 #include "kernel/mesh/core/MStlBase.h"
@@ -418,10 +421,15 @@ struct MouldSetupRun {
     HMENU modules = nullptr;
     int entry = -1;
     HWND dialog = nullptr;
+    // Both halves checked by clicks before OK, whatever the set-up remembered.
+    bool bothHalves = false;
 
     std::vector<Step> Steps(AppScreenHarness& run, HWND frame, MToolingGlobal* tooling, int32_t shift,
                             std::function<void()> then)
     {
+        using ToolingDesign::CDlgMouldSetup;
+        const auto checked = [this](int id) { return ::IsDlgButtonChecked(dialog, id) == BST_CHECKED; };
+        const auto ok = [this] { AppScreenHarness::Click(Centre(AppScreenHarness::ScreenRect(::GetDlgItem(dialog, IDOK)))); };
         constexpr UINT kTopView = 32790, kFitView = 32813;
         return {
             {"the program ready", [] { return CorvanCore::Application::Instance() != nullptr; },
@@ -433,7 +441,19 @@ struct MouldSetupRun {
             {"the menu open", [this] { return modules && AppScreenHarness::MenuPopup() != nullptr; },
              [this, frame] { ClickMenuEntry(frame, modules, entry); }},
             {"the set-up dialog", [this] { return (dialog = MouldSetupDialog()) != nullptr && AppScreenHarness::Mapped(dialog); },
-             [this] { AppScreenHarness::Click(Centre(AppScreenHarness::ScreenRect(::GetDlgItem(dialog, IDOK)))); }},
+             [this, checked, ok] {
+                 if (!bothHalves)
+                     return ok();
+                 for (const int id : {CDlgMouldSetup::IDC_LOWER, CDlgMouldSetup::IDC_UPPER})
+                     if (!checked(id))
+                         AppScreenHarness::Click(Centre(AppScreenHarness::ScreenRect(::GetDlgItem(dialog, id))));
+             }},
+            {"the halves asked for",
+             [this, checked] { return !bothHalves || (checked(CDlgMouldSetup::IDC_LOWER) && checked(CDlgMouldSetup::IDC_UPPER)); },
+             [this, ok] {
+                 if (bothHalves)
+                     ok();
+             }},
             {"the work started, the page on the part's field",
              [this, tooling] {
                  auto* planes = ToolingDesign::CToolPageMouldPartingPlanes::Instance();
@@ -534,6 +554,8 @@ TEST_F(ToolingDesignScreenTest, TheViewDrawsTheCurrentPartingSurfaceUntilTheCavi
     const std::string stuck = harness->Run(steps);
     EXPECT_TRUE(stuck.empty()) << "stuck at: " << stuck;
     EXPECT_EQ(draws(), drawsShown) << "nothing drawn in the cavities step";
+    // The step made the box's cavities: they go with the test.
+    ToolingDesign::CorvanMouldToolingDesign::Installed()->ClearFieldResults();
     MainFrameHooks::FrameHost().SwitchModule(2, 0);
     tooling->SetMode(MToolingGlobal::NO_WORK);
     tooling->SetMainPart(nullptr);
@@ -1587,6 +1609,89 @@ TEST_F(ToolingDesignScreenTest, TheAutomaticProjectionsCornerPickMovesASplitPoin
     if (auto* planes = Page::Instance())
         planes->DetachField();
     EndTooling(tooling, setup.part);
+}
+
+// The texts of the shown part list's cells, row by row (the name is one of a row's columns).
+std::vector<std::wstring> PartListRows(HWND frame)
+{
+    std::vector<std::wstring> cells;
+    HWND handle = app_screen::PartListControl(frame);
+    auto* list = handle && ::IsWindowVisible(handle) ? dynamic_cast<MCtrlReport*>(CWnd::FromHandlePermanent(handle)) : nullptr;
+    const int count = list ? int(::SendMessageW(handle, LVM_GETITEMCOUNT, 0, 0)) : 0;
+    for (int i = 0; i < count; ++i)
+        for (int column = 0; column < 8; ++column)
+            if (const MCtrlReportCell* cell = list->GET_CELL(i, column))
+                cells.emplace_back(cell->GetText().C_STR());
+    return cells;
+}
+
+bool Lists(const std::vector<std::wstring>& rows, const std::wstring& name)
+{
+    return std::find(rows.begin(), rows.end(), name) != rows.end();
+}
+
+// The cavities step as a person takes it: Modules > Mould set-up on a box with both halves,
+// OK, then Modules > End the tooling step: the lower and upper cavities stand in the part
+// list as parts of their own, closed, and the 2D editor has them as operands; Ctrl+Z takes
+// them out of the list again.
+TEST_F(ToolingDesignScreenTest, TheCavitiesStepPutsTheCavitiesIntoThePartList)
+{
+    const int32_t mm = int32_t(StdBase::MInternalUnits::Get());
+    auto* document = dynamic_cast<CCorvanDoc*>(harness->Frame()->GetActiveDocument());
+    ASSERT_NE(document, nullptr);
+    MToolingGlobal* tooling = document->GetToolingGlobal();
+    const std::wstring lowerName = std::wstring(L"lower_cavity_of_") + kPartName;
+    const std::wstring upperName = std::wstring(L"upper_cavity_of_") + kPartName;
+    MouldSetupRun setup;
+    setup.bothHalves = true;
+    CorvanCore::Part*& part = setup.part;
+    CorvanCore::Part* cavities[2] = {};
+    HMENU modules = nullptr;
+    int entry = -1;
+    int badEdges[2] = {-1, -1};
+    constexpr UINT kPartListSheet = 38284;
+    bool partListAsked = false;
+    std::vector<Step> steps = setup.Steps(*harness, frame, tooling, 700 * mm,
+                                          [&] { OpenMenuOf(*harness, frame, L"Tooling.EndStep", modules, entry); });
+    const std::vector<Step> rest = {
+        {"the menu with the step's end", [&] { return modules && entry >= 0 && AppScreenHarness::MenuPopup() != nullptr; },
+         [&] { ClickMenuEntry(frame, modules, entry); }},
+        {"the cavities in the part list",
+         [&] {
+             const std::vector<std::wstring> rows = PartListRows(frame);
+             // An earlier case may have left the part list's sheet hidden: it is shown again.
+             HWND list = app_screen::PartListControl(frame);
+             if (tooling->GetMode() == 4 && list && !::IsWindowVisible(list) && !partListAsked) {
+                 partListAsked = true;
+                 ::PostMessageW(frame, WM_COMMAND, kPartListSheet, 0);
+             }
+             return tooling->GetMode() == 4 && tooling->GetPart(1) && tooling->GetPart(2) && Lists(rows, lowerName) &&
+                    Lists(rows, upperName);
+         },
+         [&] {
+             for (int i = 0; i < 2; ++i) {
+                 cavities[i] = tooling->GetPart(i + 1);
+                 badEdges[i] = modellingtest::BadEdges(*cavities[i]->GetStl());
+             }
+             AppScreenHarness::Key(XK_z, {XK_Control_L});
+         }},
+        {"Ctrl+Z takes them out of the list",
+         [&] {
+             const std::vector<std::wstring> rows = PartListRows(frame);
+             return !tooling->GetPart(1) && !tooling->GetPart(2) && !rows.empty() && !Lists(rows, lowerName) &&
+                    !Lists(rows, upperName);
+         },
+         {}},
+    };
+    steps.insert(steps.end(), rest.begin(), rest.end());
+    const std::string stuck = harness->Run(steps);
+    EXPECT_TRUE(stuck.empty()) << "stuck at: " << stuck;
+    EXPECT_EQ(badEdges[0], 0) << "the lower cavity closed";
+    EXPECT_EQ(badEdges[1], 0) << "the upper cavity closed";
+    EXPECT_TRUE(tooling->meshOperands.empty()) << "their operands went with them";
+    if (OperationManager* manager = GetGlobalOperationManager())
+        manager->ClearUndoHistory();
+    EndTooling(tooling, part);
 }
 
 } // namespace

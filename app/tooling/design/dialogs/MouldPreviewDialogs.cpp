@@ -1,5 +1,7 @@
 #include "tooling/design/dialogs/MouldPreviewDialogs.h"
 
+#include "tooling/design/CavityResults.h"
+
 #include <cmath>
 
 #include "common/MInternalUnits.h"
@@ -139,11 +141,11 @@ void CDlgMouldPreviewSettings::Apply(MToolingGlobal& tooling, const Values& valu
     const bool wasOn = tooling.previewSettings.flags[3] != 0, nowOn = values.switches[3] != 0;
     tooling.previewSettings.flags = values.switches;
     if (!wasOn && nowOn) {
-        // The cavities made anew for the preview, under the tooling's progress text.
-        tooling.cavityPreviewBuilt = 1;
+        // The parting planes made anew for the preview, under the tooling's progress text.
+        BuildCavityPreview(tooling);
         tooling.RefreshToolingParts(false);
     } else if (wasOn && !nowOn && tooling.cavityPreviewBuilt) {
-        tooling.cavityPreviewBuilt = 0;
+        EndCavityPreview(tooling);
     }
     IToolingModelHost& host = GetToolingModelHost();
     host.SetModifiedAndRefresh();

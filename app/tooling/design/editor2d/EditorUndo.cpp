@@ -5,13 +5,13 @@
 #include <utility>
 #include <vector>
 
-#include "common/files/MFileMemory.h"
 #include "common/strings/LoadResourceText.h"
 #include "model/operations/manager/OperationManager.h"
 #include "model/operations/undo/Operation.h"
 #include "model/scene/core/Application.h"
 #include "model/scene/database/Database.h"
 #include "model/scene/parts/Part.h"
+#include "tooling/design/SceneRecord.h"
 #include "tooling/design/editor2d/ToolingEdit2D.h"
 #include "tooling/design/pages/FeaturesPage.h"
 #include "tooling/model/ToolingGlobal.h"
@@ -62,35 +62,6 @@ std::unique_ptr<MToolingFeature> CopyFeature(const MToolingFeature& feature)
     return copy;
 }
 
-CorvanCore::Database* SceneDatabase()
-{
-    CorvanCore::Application* application = CorvanCore::Application::Instance();
-    return application ? application->GetDatabase() : nullptr;
-}
-
-// Which items the scene's data sets and registry hold, as the undo files record it.
-std::vector<unsigned char> SceneStructure()
-{
-    CorvanCore::Database* db = SceneDatabase();
-    MFileMemory file;
-    if (!db || !file.OPEN_WRITE(1 << 12, nullptr) || !db->WriteUndoState(&file))
-        return {};
-    std::vector<unsigned char> record(file.GET_BUFFER(), file.GET_BUFFER() + file.SIZE());
-    file.CLOSE();
-    return record;
-}
-
-bool RestoreSceneStructure(std::vector<unsigned char> record)
-{
-    CorvanCore::Database* db = SceneDatabase();
-    MFileMemory file;
-    if (!db || record.empty() || !file.OPEN_READ(int32_t(record.size()), record.data()))
-        return false;
-    const bool ok = db->ReadUndoState(&file);
-    file.CLOSE();
-    return ok;
-}
-
 class OperationEditorObjects : public CorvanCore::IOperation {
 public:
     OperationEditorObjects(MToolingGlobal& tooling, std::function<bool()> change,
@@ -106,7 +77,7 @@ public:
         if (!m_before)
             m_before = TakeEditorSnapshot(m_tooling);
         if (m_withBodies)
-            m_sceneBefore = SceneStructure();
+            m_sceneBefore = ToolingDesign::SceneStructure();
         return true;
     }
     bool _DoOperation() override { return m_change(); }
@@ -116,7 +87,7 @@ public:
             view->SettleForUndo();
         m_after = TakeEditorSnapshot(m_tooling);
         if (m_withBodies)
-            m_sceneAfter = SceneStructure();
+            m_sceneAfter = ToolingDesign::SceneStructure();
         return true;
     }
     bool RestoreStateBefore() override { return Restore(m_before, m_sceneBefore); }
@@ -129,7 +100,7 @@ private:
             return false;
         // The bodies come or go with the scene first, so that each feature can take the
         // one it had.
-        const bool ok = !m_withBodies || RestoreSceneStructure(scene);
+        const bool ok = !m_withBodies || ToolingDesign::RestoreSceneStructure(scene);
         RestoreEditorSnapshot(m_tooling, *snapshot, m_withBodies && ok);
         return ok;
     }
@@ -141,17 +112,6 @@ private:
     std::vector<unsigned char> m_sceneBefore, m_sceneAfter;
     CorvanCore::IUndoProviderImpl<1> m_provider;
 };
-
-// The body of the reference while the scene holds it as one of its parts.
-CorvanCore::Part* LiveBody(CorvanCore::UndoReference reference)
-{
-    CorvanCore::Database* db = SceneDatabase();
-    if (!db || reference == 0)
-        return nullptr;
-    CorvanCore::UndoPersistItems& registry = *db->GetUndoPersistItems();
-    auto* part = dynamic_cast<CorvanCore::Part*>(registry.Find(reference));
-    return part && registry.IsLive(part) ? part : nullptr;
-}
 
 } // namespace
 
@@ -166,7 +126,7 @@ std::shared_ptr<const EditorSnapshot> TakeEditorSnapshot(const MToolingGlobal& t
         place[feature.get()] = ptrdiff_t(snapshot->features.size());
         const CorvanCore::Part* body = feature->part;
         snapshot->features.push_back(
-            {std::move(copy), feature->GetUID(), body && body->GetRegistry() ? body->GetUndoReference() : 0});
+            {std::move(copy), feature->GetUID(), ToolingDesign::ReferenceOf(body)});
     }
     for (const auto& op : tooling.operations) {
         if (!op)
@@ -209,7 +169,7 @@ void RestoreEditorSnapshot(MToolingGlobal& tooling, const EditorSnapshot& snapsh
     for (const EditorSnapshot::Feature& f : snapshot.features) {
         features.push_back(CopyFeature(*f.copy));
         if (bodiesAsRecorded) {
-            if (CorvanCore::Part* body = LiveBody(f.body)) {
+            if (CorvanCore::Part* body = ToolingDesign::LivePart(f.body)) {
                 features.back()->part = body;
                 features.back()->visible = body->IsVisible() ? 1 : 0;
                 continue;

@@ -1,5 +1,7 @@
 #include "tooling/design/pages/FeaturesPage.h"
 
+#include "tooling/design/CavityResults.h"
+
 #include <algorithm>
 
 #include "document/CorvanDoc.h"
@@ -141,6 +143,8 @@ void CToolPageMouldFeatures::FillOperandList()
         return;
     m_filling = true;
     m_operandList.DeleteAllItems();
+    if (m_tooling)
+        ForgetVanishedParts(*m_tooling);
     if (m_tooling) {
         std::vector<MToolingStlData*> operands{&m_tooling->mouldedPartOperand};
         for (const auto& operand : m_tooling->meshOperands)

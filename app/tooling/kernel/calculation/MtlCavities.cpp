@@ -195,6 +195,30 @@ bool CreateMouldedPart(M2dField& root, int32_t opening, const boost::shared_ptr<
     return done;
 }
 
+bool CreateFieldPart(M2dField& root, const boost::shared_ptr<IProgressDelegate>& progress)
+{
+    if (!root.GetChild(FIELD_KIND_LOWER) || !root.GetChild(FIELD_KIND_UPPER))
+        return false;
+    std::optional<IncrementalProgress> step;
+    if (progress)
+        step.emplace(progress, "Creating Cavities ...", 2, true);
+    for (MtlPartingSurface& s : root.PartingSurfaces().Surfaces())
+        if (s.appliedFillType == FILL_TYPE_NONE)
+            FillSurface(s, false);
+    if (step) {
+        step->IncValue();
+        if (step->IsAborted())
+            return false;
+    }
+    MStlBase& mesh = PrepareGeneratedMesh(root, L"field_part");
+    MtlOutputMeshBuilder builder(root, mesh, root.GetRebuildOption(), progress);
+    if (!builder.BuildFieldOutput())
+        return false;
+    if (step)
+        step->IncValue();
+    return !(step && step->IsAborted());
+}
+
 namespace {
 
 // The layers of the near-line triangles as they were before the pull, to put back.

@@ -32,6 +32,10 @@ std::wstring MouldedPartName(int32_t opening);
 // Both halves' layers in one field, the upper raised by the opening; closed, the parting
 // surfaces' layers go (they meet each other). Nothing (false) without both half-fields.
 bool CreateMouldedPart(M2dField& root, int32_t opening, const boost::shared_ptr<IProgressDelegate>& progress = {});
+// The parting planes as one mesh, "field_part", in the root's generated slot: surfaces not
+// filled yet filled first, then the root's field output ("Creating Cavities ..."). Nothing
+// (false) without both half-fields; false too when the delegate cancels.
+bool CreateFieldPart(M2dField& root, const boost::shared_ptr<IProgressDelegate>& progress = {});
 // The asked cavities whose fields exist ("Creating Cavities ..."), surfaces not filled yet
 // filled first, then the moulded part when asked. With the near-line records, the part's
 // triangles along the parting lines are pulled onto the planes for the builds and put

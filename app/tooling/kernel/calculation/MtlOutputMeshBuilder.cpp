@@ -1,4 +1,5 @@
 #include "tooling/kernel/calculation/MtlOutputMeshBuilder.h"
+#include "tooling/kernel/calculation/MtlCavities.h"
 #include <algorithm>
 #include <optional>
 #include "common/progress/ProgressReporter.h"
@@ -279,4 +280,25 @@ void MtlOutputMeshBuilder::AddPartingLineCurves()
             curve->SetClosed(true);
         }
     }
+}
+
+bool MtlOutputMeshBuilder::BuildFieldOutput()
+{
+    if (!m_field.GetParent()) {
+        M2dField* lower = m_field.GetChild(FIELD_KIND_LOWER);
+        if (lower) {
+            MtlOutputMeshBuilder half(*lower, m_mesh, m_keep, m_progress);
+            if (!half.BuildFieldOutput())
+                return false;
+        }
+        AddPartingLineCurves();
+        return true;
+    }
+    DetachSurfaceTriangles(m_field);
+    partTriangles = false;
+    mixedWallSwitch = false;
+    modelWallSwitch = false;
+    const bool done = BuildOutputMesh();
+    RestoreSurfaceTriangles(m_field);
+    return done;
 }

@@ -44,6 +44,12 @@ public:
     // A "PartingLine" curve set per parting surface of the field's root, a closed curve
     // per border contour at the border's heights.
     void AddPartingLineCurves();
+    // A field's output as the tooling shows it. A child field: its sides' triangles lent to
+    // it, only the parting and cavity layers with the walls between parting layers (the
+    // part's own surface and walls left out), the triangles given back. A root: its lower
+    // half-field's output that way into this builder's mesh, then the parting lines as
+    // curves. False only when the delegate cancels.
+    bool BuildFieldOutput();
 
 private:
     MStlSurface* LayerSurface(const M2dFieldZData& r);

@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include "SolidChecks.h"
 #include "kernel/field2d/surfaces/MtlPartingSurface.h"
@@ -138,4 +140,42 @@ TEST(Cavities, ACavityTellsPartSurfacePlanesAndBlockApart)
     EXPECT_STREQ(first->GetName(), L"PartingLine");
     EXPECT_EQ(first->GetCurveCount(), 2);
     EXPECT_EQ(second->GetCurveCount(), 0);
+}
+
+// The preview's field part: the parting plane alone, at the line's height, covering the
+// block outside the box's outline, with the parting line as curves; nothing without both
+// halves.
+TEST(Cavities, TheFieldPartIsTheFlatPartingPlaneBetweenBlockAndBox)
+{
+    CalculatedBox c;
+    ASSERT_TRUE(CreateFieldPart(c.root));
+    MStlBase* plane = c.root.GetGeneratedMesh();
+    ASSERT_NE(plane, nullptr);
+    EXPECT_STREQ(plane->GetName(), L"field_part_of_bracket");
+    double area = 0;
+    int32_t low = INT32_MAX, high = INT32_MIN;
+    plane->ForEachTriangle([&](MStlTriangle* t) {
+        const MStlPoint *a = t->points[0], *b = t->points[1], *p = t->points[2];
+        area += std::abs((double(b->x) - a->x) * (double(p->y) - a->y) - (double(b->y) - a->y) * (double(p->x) - a->x)) / 2;
+        for (const MStlPoint* q : t->points)
+            low = std::min(low, q->z), high = std::max(high, q->z);
+    });
+    EXPECT_EQ(low, high) << "one flat plane";
+    // The block's outline with its cut corners.
+    const std::vector<M2dOutlinePoint>& outline = c.root.GetBox()->outline;
+    double block = 0;
+    for (size_t i = 0; i < outline.size(); ++i) {
+        const M2dOutlinePoint &a = outline[i], &b = outline[(i + 1) % outline.size()];
+        block += (double(a.x) * b.y - double(b.x) * a.y) / 2;
+    }
+    block = std::abs(block);
+    EXPECT_NEAR(area, block - 100.0 * MM * 60.0 * MM, 1e-6 * block);
+    ASSERT_NE(plane->GetCurveList(), nullptr);
+    EXPECT_EQ(plane->GetCurveList()->CurveSets().Count(), c.root.PartingSurfaces().Surfaces().size());
+    EXPECT_EQ(c.root.GetChild(FIELD_KIND_LOWER)->SingleSurfaces().At(0)->FieldRecords().size(), 0u)
+        << "the sides' triangles given back";
+
+    CalculatedBox lowerOnly(true, false);
+    EXPECT_FALSE(CreateFieldPart(lowerOnly.root));
+    EXPECT_EQ(lowerOnly.root.GetGeneratedMesh(), nullptr);
 }

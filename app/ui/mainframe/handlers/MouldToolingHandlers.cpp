@@ -64,12 +64,14 @@ void ClearUndoHistory()
         manager->ClearUndoHistory();
 }
 
-// From a found parting line or edited planes to the results.
+// From a found parting line or edited planes to the results. Edited planes whose results
+// were cleared when their editing began get them anew, or the step would end on no
+// cavities at all.
 void ComputeResults(MToolingGlobal& tooling)
 {
     IMouldToolingDesign& design = Design();
     design.FinishPlaneEditing();
-    if (tooling.GetMode() == 1)
+    if (tooling.GetMode() == 1 || !design.FieldHasResults())
         design.ComputeOutputs();
     design.RefreshResults(true);
     tooling.SetMode(4);
@@ -81,6 +83,11 @@ void OnEndStep(CMainFrame& frame)
     if (!tooling)
         return;
     IMouldToolingDesign& design = Design();
+    // The steps recorded on the planes no longer apply to the results; the results' own
+    // step, recorded meanwhile, stays for Edit > Undo.
+    const bool computes = tooling->GetMode() == 1 || tooling->GetMode() == 2;
+    if (computes)
+        ClearUndoHistory();
     switch (tooling->GetMode()) {
     case 1:
         ComputeResults(*tooling);
@@ -110,7 +117,8 @@ void OnEndStep(CMainFrame& frame)
         break;
     }
     tooling->SetMode(4);
-    ClearUndoHistory();
+    if (!computes)
+        ClearUndoHistory();
     design.ResetDraftValue();
     design.RefreshResults(true);
 }

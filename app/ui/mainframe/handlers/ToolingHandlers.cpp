@@ -49,7 +49,12 @@ void OnProcessToolingList(CMainFrame&)
         S().Run(Action::ToolingProcessList);
 }
 
-void OnUpdateStage4Ticked(CMainFrame& frame, CCmdUI& ui) { EnableAndTick(ui, {}, Stage(frame) == 4); }
+// Without tooling work (6) or with the set-up open (3) there is no step to end: ending
+// one would move the work to its results with nothing behind them.
+void OnUpdateEndStep(CMainFrame& frame, CCmdUI& ui)
+{
+    EnableAndTick(ui, StageIn(frame, {1, 2, 4, 5, 7, 8}), Stage(frame) == 4, kNotAtStage);
+}
 
 void OnTwoDEditor(CMainFrame&) { ToggleWindow(Window::TwoDToolingEditor); }
 void OnUpdateTwoDEditor(CMainFrame& frame, CCmdUI& ui)
@@ -164,7 +169,7 @@ void BindToolingHandlers(Binder& b)
     b.Update(33146, &OnUpdateProjectOrParts);
     b.Both(33156, &NoAction, &NoChange);
     b.Command(33165, &OnProcessToolingList);
-    b.Update(33153, &OnUpdateStage4Ticked);
+    b.Update(33153, &OnUpdateEndStep);
     b.Update(33236, &OnUpdateStage<2, 2, 4>);
     b.Update(33234, &OnUpdateStage<3, 3, 4>);
     b.Update(33182, &OnUpdateStage<5, 4, 5>);

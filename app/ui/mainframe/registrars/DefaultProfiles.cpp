@@ -287,6 +287,42 @@ void BuildDesktopDefaultProfile(MGuiProfile& profile, MGuiRegistrarCorvan& regis
 
     BuildSupportModeProfile(profile, registrar);
     BuildQuotationModeProfile(profile);
+    BuildToolingModeProfile(profile, registrar);
+}
+
+void BuildToolingModeProfile(MGuiProfile& profile, MGuiRegistrarCorvan& registrar)
+{
+    MGuiProfileMode& mode = ModeOf(profile, L"Tooling", L"");
+    mode.m_menus.clear();
+    AddItems(*mode.GetOrCreateMenu(L"File"), {L"File.Print", kSeparator, L"File.Exit"});
+    AddItems(*mode.GetOrCreateMenu(L"Edit"), {L"Edit.Undo", L"Edit.Redo"});
+    MGuiProfileMenu& view = *mode.GetOrCreateMenu(L"View");
+    MGuiProfileMenu* toolsheets = AddSubMenu(view, L"View.Toolsheets");
+    AddItems(view, {kSeparator});
+    AddDefaultViewsMenu(*AddSubMenu(view, L"View.DefaultViews"));
+    AddShadingMenu(*AddSubMenu(view, L"View.Shading"));
+    AddItems(view, {kSeparator});
+    AddViewNavigationMenu(view);
+    AddItems(*mode.GetOrCreateMenu(L"Modules"),
+             {L"Tooling.PartingPlanes", L"Tooling.FeatureEdit", L"Tooling.Draft", L"Tooling.EndStep", kSeparator,
+              L"Tooling.MouldSetupEdit", L"Tooling.Edit2D", L"Tooling.DrillingPoints", kSeparator, L"Tooling.Leave"});
+    AddItems(*mode.GetOrCreateMenu(L"Help"), {L"Help.Manual", kSeparator, L"Help.About"});
+
+    if (mode.m_accelerators.empty() && LoadModeShortcuts(registrar)) {
+        AddEditAccelerators(registrar, mode);
+        AddViewAccelerators(registrar, mode);
+    }
+
+    // The view's sheets and the part list, where the step's result parts show.
+    AddToolbox(mode, AddSubMenu(*toolsheets, L"View.Toolsheet.View"), L"View.Toolsheet.View", 61440, false,
+               kViewSheets);
+    AddToolbox(mode, AddSubMenu(*toolsheets, L"View.Toolsheet.Part"), L"View.Toolsheet.Part", 61442, false,
+               {{L"View.Toolsheet.Part.List", true}, {L"View.Toolsheet.Part.Info", true}});
+    SetDockState(mode,
+                 {kTabbedToolbar,
+                  {61440, -2, CRect(-2, -2, 338, 199), 4},
+                  {61442, 199, CRect(-2, 197, 338, 398), 4}},
+                 {61440, 61442});
 }
 
 void BuildQuotationModeProfile(MGuiProfile& profile)

@@ -12,12 +12,15 @@ class MGuiProfileToolbar;
 class MGuiRegistrarCorvan;
 
 // Mode "Main" (the shortcut library loaded once into the frame host first), then modes
-// "Support" and "Pricora".
+// "Support", "Pricora" and "Tooling".
 void BuildDesktopDefaultProfile(MGuiProfile& profile, MGuiRegistrarCorvan& registrar);
 void BuildSupportModeProfile(MGuiProfile& profile, MGuiRegistrarCorvan& registrar);
 // The tooling quotation's mode: its menus, so that the bar is not empty while a quotation is
 // open (the main mode's tool boxes and bars are not shown there).
 void BuildQuotationModeProfile(MGuiProfile& profile);
+// The mould tooling's mode (module 2): its steps on the Modules menu, undo, the view's and
+// the part list's tool boxes.
+void BuildToolingModeProfile(MGuiProfile& profile, MGuiRegistrarCorvan& registrar);
 
 // Toolbars "Main" and "Mark" of mode "Main", their command lists replaced.
 void AddMainModeToolbars(MGuiProfileMode& mode);

@@ -288,6 +288,11 @@ Tooling.MouldSetup 33146
 Tooling.MouldSetupEdit 33234
 Tooling.DrillingPoints 33875
 Tooling.Edit2D 33242
+Tooling.PartingPlanes 33236
+Tooling.FeatureEdit 33182
+Tooling.Draft 33255
+Tooling.EndStep 33153
+Tooling.Leave 33154
 Quotation.Enter 33680
 Quotation.Leave 33679
 Quotation.Window 33704
@@ -368,7 +373,7 @@ TEST(DesktopRegistrar, EveryCommandIsRegisteredInOrderWithItsFlags)
     Built gui;
     const std::vector<const MCommandInfo*> records = gui.Records();
     const std::vector<Expected> expected = ExpectedRecords();
-    ASSERT_EQ(expected.size(), 279u);
+    ASSERT_EQ(expected.size(), 284u);
     ASSERT_EQ(records.size(), expected.size() + 1);
     EXPECT_EQ(records[0]->name, L"Gui.Separator");
     EXPECT_EQ(records[0]->localId, 0);
@@ -394,7 +399,7 @@ TEST(DesktopRegistrar, WithoutTheMakersProgramItsLaunchCommandDoesNotExist)
 {
     MakerProgram absent(false);
     Built gui;
-    EXPECT_EQ(gui.Records().size(), 1u + 278u);
+    EXPECT_EQ(gui.Records().size(), 1u + 283u);
     EXPECT_EQ(gui.registrar->GetCommandName(33634), L"");
     EXPECT_EQ(gui.Registry().FindCommandByName(L"Vantrel.Launch"), nullptr);
     EXPECT_EQ(gui.registrar->GetCommandName(38693), L"MultiPlatform.CreatePlatfromFromPartlist");

@@ -404,7 +404,13 @@ struct RecordingDesign : ToolingPages::IMouldToolingDesign {
     bool FieldHasResults() const override { return results; }
     void ClearFieldResults() override { Note("clear results"), results = false; }
     void FinishPlaneEditing() override { Note("finish planes"); }
-    void ComputeOutputs() override { Note("outputs"), results = true; }
+    void ComputeOutputs() override
+    {
+        Note("outputs"), results = true;
+        // The results recorded as a step of their own, as the tooling's cavities are.
+        if (outputsStep)
+            CorvanCore::UndoableActionScope step(outputsStep);
+    }
     void RefreshResults(bool) override { Note(busy && busy->loading ? "refresh busy" : "refresh"); }
     void ResetDraftValue() override { Note("reset draft"); }
     void MarkPartingEdit() override { Note("mark"); }
@@ -497,6 +503,7 @@ struct RecordingDesign : ToolingPages::IMouldToolingDesign {
     } field;
     std::vector<std::string> calls;
     bool results = false, draftTaken = true, setupAccepted = true;
+    int32_t outputsStep = 0;
     ToolingPages::MouldSetup setup;
     double reported = 0;
     const MPricoraData* busy = nullptr; // refreshes while it is busy say so
@@ -553,7 +560,8 @@ TEST_F(MouldTooling, TheStepsMoveThroughTheirStatesWithTheirRules)
     const Step steps[] = {
         {33153, 4, {"finish planes", "outputs", "refresh", "cancel projection", "link", "hide planes", "reset draft", "refresh"}},
         {33236, 2, {"clear results", "reset draft", "mark", "reference", "refresh", "line", "show planes"}},
-        {33153, 4, {"finish planes", "refresh", "cancel projection", "hide planes", "reset draft", "refresh"}},
+        // The planes' editing cleared the results: ending it makes them anew.
+        {33153, 4, {"finish planes", "outputs", "refresh", "cancel projection", "hide planes", "reset draft", "refresh"}},
         {33182, 5, {"reset draft", "refresh", "views", "show 2D", "show features"}},
         {33153, 4, {"hide 2D", "hide features", "reset draft", "refresh"}},
         {33255, 8, {"prepare draft", "show draft", "refresh"}},
@@ -573,6 +581,37 @@ TEST_F(MouldTooling, TheStepsMoveThroughTheirStatesWithTheirRules)
         EXPECT_EQ(State(), step.state);
         EXPECT_EQ(design.TakeCalls(), step.calls);
         checkRules();
+    }
+}
+
+// Ending the found line or the edited planes forgets the steps recorded on the planes but
+// keeps the one the results were made in; ending another step forgets everything. Without
+// tooling work, or while the set-up is open, there is no step to end.
+TEST_F(MouldTooling, EndingTheLineKeepsOnlyTheResultsOwnUndoStep)
+{
+    design.outputsStep = 61;
+    const struct {
+        int32_t state;
+        size_t steps; // left in the history
+    } cases[] = {{1, 1}, {2, 1}, {5, 0}, {8, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.state);
+        manager.ClearUndoHistory();
+        {
+            CorvanCore::UndoableActionScope earlier(52);
+        }
+        design.results = false;
+        document.GetToolingGlobal()->SetMode(c.state);
+        Command(33153);
+        EXPECT_EQ(State(), 4);
+        ASSERT_EQ(manager.GetUndoList().size(), c.steps);
+        if (c.steps)
+            EXPECT_EQ(manager.GetUndoList().back()->GetOperation()->GetKind(), 61);
+        design.TakeCalls();
+    }
+    for (const int32_t state : {3, 6}) {
+        document.GetToolingGlobal()->SetMode(state);
+        EXPECT_EQ(Update(33153), (Rule{false, 0})) << state;
     }
 }
 
@@ -1027,6 +1066,8 @@ TEST_F(MouldTooling, TheQuotationsStepsWorkOnTheSameStateWithoutSwitchingModules
     MPricoraData* quotation = document.CreateQuotationData();
     services.facts[Fact::QuotationProject] = 1;
     design.busy = quotation;
+    // The planes are edited over results that are there: only a found line makes them.
+    design.results = true;
     using Strings = std::vector<std::string>;
     struct Step {
         unsigned id;

@@ -1,0 +1,214 @@
+// The cavities step on a box whose parting line was calculated: the cavities and the
+// moulded part become parts of the scene that an outside checker finds closed, outward and
+// free of crossing triangles, the two cavities and the part together fill the block, the
+// cavities become the editor's operands; one undo step, and a cancel leaves nothing.
+#include <gtest/gtest.h>
+
+#include "EnglishDialogHost.h"
+
+#include <algorithm>
+#include <climits>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "common/progress/MProgress.h"
+#include "kernel/field2d/M2dFieldBox.h"
+#include "kernel/mesh/core/MStlBase.h"
+#include "kernel/mesh/elements/MStlElements.h"
+#include "kernel/mesh/tests/MeshFixtures.h"
+#include "kernel/modelling/tests/ModellingTestSupport.h"
+#include "kernel/repair/profile/MStlAnalyser.h"
+#include "model/operations/manager/OperationManager.h"
+#include "model/scene/core/Application.h"
+#include "model/scene/database/DataSet.h"
+#include "model/scene/database/Database.h"
+#include "model/scene/parts/Part.h"
+#include "tooling/design/CavityResults.h"
+#include "tooling/kernel/calculation/MtlPartingLines.h"
+#include "tooling/model/ToolingGlobal.h"
+#include "tooling/model/ToolingInformation.h"
+
+namespace {
+
+using CorvanCore::Part;
+
+constexpr int32_t kMm = 10000;
+
+class CavityResultsTest : public EnglishDialogHost {
+public:
+    // A 100 x 60 x 40 mm box named "bracket" in a block 10 mm larger all round, its parting
+    // line calculated for both halves.
+    CavityResultsTest()
+    {
+        auto* mesh = new MStlBase;
+        fixtures::AddBox(*mesh, 0, 0, 0, 100 * kMm, 60 * kMm, 40 * kMm);
+        mesh->Update(0xffff);
+        moulded = new Part(mesh);
+        moulded->SetName(L"bracket");
+        db.MoveItemToDataSet(db.GetActiveDataSet(), moulded, false);
+        tooling->SetMainPart(moulded);
+        tooling->setup.searchA = tooling->setup.searchB = true;
+        tooling->setup.further = true; // the moulded part too
+        M2dField& field = *GetOrCreateToolingInformation(moulded);
+        field.AttachMesh(mesh, 0, 0);
+        field.SetNodeSpacing(15 * kMm);
+        block.minX = block.minY = block.minZ = -10 * kMm;
+        block.maxX = 110 * kMm, block.maxY = 70 * kMm, block.maxZ = 50 * kMm;
+        ComputeBoxOutline(block);
+        EXPECT_TRUE(CalculatePartingLines(field, -1, true, true, false, block, nearLine));
+    }
+    ~CavityResultsTest() override
+    {
+        MProgress::ResetAbortFlag();
+        operations.ClearUndoHistory();
+        tooling.reset();
+    }
+    size_t PartsInScene() { return CorvanCore::ItemsOf<Part>(db.GetActiveDataSet()).size(); }
+
+    CorvanCore::Application application;
+    CorvanCore::Database& db = *application.GetDatabase();
+    OperationManager operations;
+    std::unique_ptr<MToolingGlobal> tooling = std::make_unique<MToolingGlobal>();
+    Part* moulded = nullptr;
+    M2dFieldBox block;
+    MtlNearLineTable nearLine;
+};
+
+} // namespace
+
+TEST_F(CavityResultsTest, TheCavitiesAndTheMouldedPartBecomeClosedPartsThatFillTheBlock)
+{
+    ASSERT_TRUE(ToolingDesign::CreateCavityResults(*tooling, &nearLine));
+    const struct {
+        int slot;
+        const wchar_t* name;
+    } made[] = {{1, L"lower_cavity_of_bracket"}, {2, L"upper_cavity_of_bracket"}, {4, L"moulded_part_of_bracket"}};
+    double volumes[5] = {};
+    for (const auto& m : made) {
+        SCOPED_TRACE(m.slot);
+        Part* part = tooling->GetPart(m.slot);
+        ASSERT_NE(part, nullptr);
+        EXPECT_EQ(part->GetName(), m.name);
+        EXPECT_EQ(part->GetDataSet(), db.GetActiveDataSet());
+        MStlBase& mesh = *part->GetStl();
+        EXPECT_EQ(modellingtest::BadEdges(mesh), 0) << "closed, manifold and consistently oriented";
+        EXPECT_EQ(GetMeshAnalyser(&mesh).GetIntersectingTrianglesCount(), 0) << "no crossing triangles";
+        volumes[m.slot] = modellingtest::Volume(mesh);
+        EXPECT_GT(volumes[m.slot], 0) << "outward";
+    }
+    EXPECT_EQ(tooling->GetPart(3), nullptr) << "no undercuts were asked for";
+    const double part = 100.0 * kMm * 60.0 * kMm * 40.0 * kMm;
+    const double whole = 120.0 * kMm * 80.0 * kMm * 60.0 * kMm;
+    EXPECT_NEAR(volumes[4], part, 1e-6 * part);
+    EXPECT_NEAR(volumes[1] + volumes[2] + part, whole, 1e-6 * whole) << "the halves and the part fill the block";
+    // The box's line runs along its top edge: the upper cavity is the block's lid.
+    EXPECT_NEAR(volumes[2], 120.0 * kMm * 80.0 * kMm * 10.0 * kMm, 1e-6 * whole);
+
+    // The cavities are what the editor's features cut; the moulded part stays as it is.
+    ASSERT_EQ(tooling->meshOperands.size(), 2u);
+    EXPECT_EQ(tooling->meshOperands[0]->part, tooling->GetPart(1));
+    EXPECT_EQ(tooling->meshOperands[0]->name, L"lower_cavity_of_bracket");
+    EXPECT_EQ(tooling->meshOperands[1]->part, tooling->GetPart(2));
+    EXPECT_EQ(tooling->mouldedPartOperand.part, moulded);
+    EXPECT_EQ(tooling->mouldedPartOperand.locked, 1);
+    EXPECT_EQ(tooling->mouldedPartOperand.isTarget, 0) << "the features cut the cavities, not the part";
+    EXPECT_FALSE(moulded->IsVisible()) << "the results shown instead of the part";
+    EXPECT_FALSE(tooling->GetPart(3) && tooling->GetPart(3)->IsVisible());
+
+    // A new set-up leaves these results in the scene, no longer the tooling's.
+    ToolingDesign::ForgetCavityResults(*tooling);
+    EXPECT_EQ(PartsInScene(), 4u);
+    EXPECT_FALSE(ToolingDesign::HasCavityResults(*tooling));
+    EXPECT_TRUE(tooling->meshOperands.empty());
+    EXPECT_EQ(tooling->mouldedPartOperand.part, nullptr);
+}
+
+TEST_F(CavityResultsTest, OneStepThatUndoesAndRedoesAndACancelThatLeavesNothing)
+{
+    MProgress::SetAbortFlag(true);
+    EXPECT_FALSE(ToolingDesign::CreateCavityResults(*tooling, &nearLine));
+    MProgress::ResetAbortFlag();
+    EXPECT_EQ(PartsInScene(), 1u) << "cancelled";
+    EXPECT_TRUE(operations.GetUndoList().empty());
+    EXPECT_FALSE(ToolingDesign::HasCavityResults(*tooling));
+    EXPECT_TRUE(tooling->meshOperands.empty());
+    EXPECT_TRUE(moulded->IsVisible());
+
+    ASSERT_TRUE(ToolingDesign::CreateCavityResults(*tooling, &nearLine));
+    ASSERT_EQ(operations.GetUndoList().size(), 1u);
+    std::wstring caption;
+    operations.GetUndoList().back()->GetOperation()->GetName(caption);
+    EXPECT_EQ(caption, L"Cavities created");
+    EXPECT_EQ(PartsInScene(), 4u);
+    Part* lower = tooling->GetPart(1);
+
+    ASSERT_TRUE(operations.Undo());
+    EXPECT_EQ(PartsInScene(), 1u);
+    EXPECT_FALSE(ToolingDesign::HasCavityResults(*tooling));
+    EXPECT_TRUE(tooling->meshOperands.empty());
+    EXPECT_EQ(tooling->mouldedPartOperand.part, nullptr);
+    EXPECT_EQ(tooling->mouldedPartOperand.isTarget, 1);
+    EXPECT_TRUE(moulded->IsVisible());
+
+    ASSERT_TRUE(operations.Redo());
+    EXPECT_EQ(PartsInScene(), 4u);
+    EXPECT_EQ(tooling->GetPart(1), lower) << "the same parts back";
+    ASSERT_EQ(tooling->meshOperands.size(), 2u);
+    EXPECT_EQ(tooling->meshOperands[0]->part, lower);
+    EXPECT_FALSE(moulded->IsVisible());
+
+    // A cavity deleted from the scene meanwhile is no longer the tooling's.
+    operations.ClearUndoHistory();
+    db.RemoveItem(lower, true);
+    ToolingDesign::ForgetVanishedParts(*tooling);
+    EXPECT_EQ(tooling->GetPart(1), nullptr);
+    ASSERT_EQ(tooling->meshOperands.size(), 1u);
+    EXPECT_EQ(tooling->meshOperands[0]->part, tooling->GetPart(2));
+
+    // Editing the planes again removes the results for good.
+    ToolingDesign::RemoveCavityResults(*tooling);
+    EXPECT_EQ(PartsInScene(), 1u);
+    EXPECT_TRUE(tooling->meshOperands.empty());
+    EXPECT_TRUE(moulded->IsVisible());
+}
+
+// The preview's cavities switch: the parting plane takes the field part's place (the
+// moulded part made before goes), and the history with it; off hides it.
+TEST_F(CavityResultsTest, ThePreviewsFieldPartReplacesTheOneShownThere)
+{
+    ASSERT_TRUE(ToolingDesign::CreateCavityResults(*tooling, &nearLine));
+    ASSERT_NE(tooling->GetPart(4), nullptr);
+    ASSERT_TRUE(ToolingDesign::BuildCavityPreview(*tooling));
+    EXPECT_EQ(tooling->cavityPreviewBuilt, 1);
+    Part* plane = tooling->GetPart(4);
+    ASSERT_NE(plane, nullptr);
+    EXPECT_EQ(plane->GetName(), L"field_part_of_bracket");
+    EXPECT_EQ(PartsInScene(), 4u) << "replaced, not added";
+    EXPECT_TRUE(operations.GetUndoList().empty());
+    EXPECT_GT(plane->GetStl()->CountTriangles(), 0u);
+    ToolingDesign::EndCavityPreview(*tooling);
+    EXPECT_EQ(tooling->cavityPreviewBuilt, 0);
+    EXPECT_FALSE(plane->IsVisible());
+}
+
+// The planes handed back at the end of a handed-over work: one flat part beside the moulded
+// part, which stays as it was.
+TEST_F(CavityResultsTest, ThePartingPlanesExportIsAFlatPartOfItsOwn)
+{
+    Part* exported = ToolingDesign::ExportPartingPlanesToPart(*tooling);
+    ASSERT_NE(exported, nullptr);
+    EXPECT_EQ(exported->GetName(), L"PartingPlanesExport");
+    EXPECT_EQ(exported->GetDataSet(), db.GetActiveDataSet());
+    int32_t low = INT32_MAX, high = INT32_MIN;
+    exported->GetStl()->ForEachTriangle([&](MStlTriangle* t) {
+        for (const MStlPoint* p : t->points)
+            low = std::min(low, p->z), high = std::max(high, p->z);
+    });
+    EXPECT_GT(exported->GetStl()->CountTriangles(), 0u);
+    EXPECT_EQ(low, high);
+    EXPECT_EQ(PartsInScene(), 2u);
+    EXPECT_FALSE(ToolingDesign::HasCavityResults(*tooling));
+    tooling->SetMainPart(nullptr);
+    EXPECT_EQ(ToolingDesign::ExportPartingPlanesToPart(*tooling), nullptr) << "no tooled part";
+}
