@@ -113,6 +113,16 @@ bool Mapped(HWND top)
     return xid && XGetWindowAttributes(Observer(), xid, &a) && a.map_state == IsViewable;
 }
 
+bool ShownAt(HWND top, int x, int y)
+{
+    const ::Window xid = ::Window(hvn::win::DisplayWindowOf(top));
+    Display* d = Observer();
+    int atX = 0, atY = 0;
+    ::Window child = 0;
+    return xid && Mapped(top) && XTranslateCoordinates(d, xid, DefaultRootWindow(d), 0, 0, &atX, &atY, &child) &&
+           atX == x && atY == y;
+}
+
 void Click(int x, int y)
 {
     Display* d = Observer();

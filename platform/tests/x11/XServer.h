@@ -29,6 +29,10 @@ unsigned long ScreenPixel(int x, int y);
 
 // Whether the server shows the top-level window (its X window is viewable).
 bool Mapped(HWND top);
+// Whether the server shows the top-level window's client area with its top-left corner at
+// (x, y) (screen coordinates): a window just moved by the program is there only once the
+// server has done the move.
+bool ShownAt(HWND top, int x, int y);
 // A left click at a point of the screen through XTest.
 void Click(int x, int y);
 

@@ -200,6 +200,10 @@ TEST_F(SlicePreviewScreen, TheCommandOpensThePreviewAtTheLowestLayerAndTheViewDr
     if (dialog && preview) {
         // Beside the view, so that it hides none of the picture.
         ::SetWindowPos(dialog, nullptr, 700, 40, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+        // A click sent before the server has moved it would land on the view.
+        POINT placed{0, 0};
+        ::ClientToScreen(dialog, &placed);
+        EXPECT_TRUE(x11_test::PumpUntil([&] { return x11_test::ShownAt(dialog, placed.x, placed.y); }));
         EXPECT_EQ(HeightText(dialog), L"5.0000");
         ClickControl(dialog, CDlgPreviewSlicer::IDC_UP);
         EXPECT_TRUE(x11_test::PumpUntil([&] { return HeightText(dialog) == L"5.2500"; })) << HeightText(dialog);
