@@ -984,6 +984,31 @@ TEST_F(ViewCommands, LeavingSupportGenerationLeavesThePlacingFirst)
     EXPECT_EQ(mouse.stack, std::vector<int>{CorvanCore::MouseModes::Select});
 }
 
+TEST_F(ViewCommands, ManualSupportEditingIsTheSupportModuleEnteredAndLeft)
+{
+    int mode = 0;
+    std::vector<int> switches;
+    CCorvanView::Hooks().applicationMode = [&mode] { return mode; };
+    CCorvanView::Hooks().switchModule = [&](int module) {
+        switches.push_back(module);
+        mode = module;
+    };
+    EXPECT_FALSE(Update(38252).enabled) << "no part";
+    AddPart(true);
+    EXPECT_FALSE(Update(38252).enabled) << "no machine";
+    MachineLayer::SetMachine(Set(), new MachineLayer::MachineRP);
+    EXPECT_FALSE(Update(33023).enabled) << "nothing to leave in the main module";
+    ASSERT_TRUE(Update(38252).enabled);
+    Command(38252);
+    EXPECT_EQ(switches, std::vector<int>{1});
+    EXPECT_FALSE(Update(38252).enabled) << "in the module already";
+    ASSERT_TRUE(Update(33023).enabled);
+    mouse.stack = {CorvanCore::MouseModes::PlaceSupports};
+    Command(33023);
+    EXPECT_EQ(switches, (std::vector<int>{1, 0}));
+    EXPECT_TRUE(mouse.stack.empty());
+}
+
 TEST_F(ViewCommands, TheMouldCommandObjectsSettingsChangeOnlyWhenDifferent)
 {
     struct Object : IViewToolingCommandObject {
