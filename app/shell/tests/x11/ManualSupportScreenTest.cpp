@@ -250,6 +250,10 @@ TEST_F(ManualSupportScreen, EnterManualPlaceAPointSeeItUndoItAndExit)
          [&] { return After(moved, 300)() && ChangedPixels(picture, viewRect) > 30; },
          [&] {
              shownChange = ChangedPixels(picture, viewRect);
+             // The program's report of the step at its next quiet moment leaves the tool on
+             // for the next point.
+             harness->Settle();
+             EXPECT_TRUE(pointTool());
              edit = AppScreenHarness::OpenMenuHolding(harness->Frame(), L"Edit.Undo");
              ASSERT_NE(edit, nullptr);
          }},
