@@ -189,7 +189,8 @@ template <int Kind>
 void UpdateTreeTool(CCmdTarget& target, CCmdUI& ui)
 {
     ViewOf(target);
-    const bool on = ApplicationMode() == kSupportGenerationMode;
+    // Without a tree-support editor the tools have nothing to work on.
+    const bool on = ApplicationMode() == kSupportGenerationMode && TreeEditor();
     EnableAndTick(ui, on, on && TreeToolKind() == Kind);
 }
 

@@ -938,8 +938,10 @@ TEST_F(ViewCommands, TreeSupportToolsOnlyInSupportGenerationAndChosenAgainTurnOf
         void StartNodeSlideAlternative() override { calls.push_back("alternative"); }
         void StartNodeSlideManager() override { calls.push_back("manager"); }
     } editor;
-    int mode = 0;
+    int mode = 1;
     CCorvanView::Hooks().applicationMode = [&mode] { return mode; };
+    EXPECT_EQ(Update(934), (State{false, 0})) << "no editor";
+    mode = 0;
     CCorvanView::Hooks().treeSupportEditor = [&editor] { return &editor; };
     Command(934);
     EXPECT_TRUE(editor.calls.empty());
