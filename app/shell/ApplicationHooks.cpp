@@ -604,6 +604,10 @@ void InstallApplicationHooks(const bool* startingUp, std::function<void()> destr
         const auto* app = dynamic_cast<const CCorvanApp*>(AfxGetApp());
         return app ? int(app->GetApplicationMode()) : 0;
     };
+    CCorvanView::Hooks().switchModule = [](int module) {
+        if (auto* app = dynamic_cast<CCorvanApp*>(AfxGetApp()))
+            app->SwitchModule(app->GetActiveModule(), module);
+    };
     CString noHelp;
     hvn::win::HelpViewer::Instance().SetFallbackPage(hvn::win::Utf8ToWide(hvn::win::ProgramFolder()) +
                                                          L"/help/Manual.html",
@@ -646,6 +650,7 @@ void RemoveApplicationHooks()
     PreferencesHooks().rendererInUse = nullptr;
     CCorvanView::Hooks().openManual = nullptr;
     CCorvanView::Hooks().applicationMode = nullptr;
+    CCorvanView::Hooks().switchModule = nullptr;
     hvn::win::HelpViewer::Instance().SetFallbackPage({}, {});
     RegisterModellingServices(false);
     RegisterReductionServices(false);

@@ -1083,6 +1083,11 @@ void CCorvanApp::SwitchModule(int32_t previous, int32_t next, int32_t code)
     std::unique_ptr<CorvanCore::IOperation> owned(std::move(operation));
     if (!ExecuteOperation(owned))
         m_activeModule = previous;
+    // The frame's, the document's and the view's support rules ask the application mode.
+    if (m_activeModule == ModuleSupport)
+        m_applicationMode = ModuleSupport;
+    else if (m_applicationMode == ModuleSupport)
+        m_applicationMode = 0;
     if (CorvanCore::Application* model = CorvanCore::Application::Instance()) {
         model->SetActiveModule(m_activeModule);
         if (m_activeModule == Holdrex::kFixtureModule && next != previous)

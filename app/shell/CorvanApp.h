@@ -48,7 +48,7 @@ public:
 class CCorvanApp : public CWinApp {
 public:
     // Module codes of the active module.
-    enum Module : int32_t { ModuleNone = -1, ModuleMain = 0 };
+    enum Module : int32_t { ModuleNone = -1, ModuleMain = 0, ModuleSupport = 1 };
 
     CCorvanApp();
     ~CCorvanApp() override;

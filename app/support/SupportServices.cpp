@@ -12,6 +12,7 @@
 #include "model/operations/undo/UndoableAction.h"
 #include "model/scene/core/Application.h"
 #include "model/scene/core/IPreferences.h"
+#include "model/scene/database/DataSet.h"
 #include "model/scene/database/Database.h"
 #include "model/scene/database/History.h"
 #include "model/scene/items/ItemInterfaces.h"
@@ -196,6 +197,46 @@ bool RemovePartSupport(CorvanCore::Part* part)
         NotifySupportsChanged(mesh);
     }
     return true;
+}
+
+namespace {
+
+// The meshes given a support for editing by hand; compared, never followed (a part may go
+// while it is edited). An undo step puts a new support object in place of the one given.
+std::vector<const MStlBase*>& GivenSupports()
+{
+    static std::vector<const MStlBase*> given;
+    return given;
+}
+
+} // namespace
+
+void GiveSelectedPartsEmptySupports(CorvanCore::DataSet* set)
+{
+    if (!set)
+        return;
+    for (CorvanCore::Part* part : CorvanCore::ItemsOf<CorvanCore::Part>(set)) {
+        MStlBase* mesh = part->GetStl();
+        if (!part->IsSelected() || !mesh || SupportAttachment::Get(mesh)->support)
+            continue;
+        SupportAttachment::Create(nullptr, mesh);
+        if (SupportAttachment::Get(mesh)->support)
+            GivenSupports().push_back(mesh);
+    }
+}
+
+void DropEmptySupportsGiven(CorvanCore::DataSet* set)
+{
+    std::vector<const MStlBase*> given;
+    given.swap(GivenSupports());
+    if (!set || given.empty())
+        return;
+    for (CorvanCore::Part* part : CorvanCore::ItemsOf<CorvanCore::Part>(set)) {
+        MStlBase* mesh = part->GetStl();
+        const MSupport* support = mesh ? SupportAttachment::Get(mesh)->support : nullptr;
+        if (support && support->SurfaceCount() == 0 && std::find(given.begin(), given.end(), mesh) != given.end())
+            RemovePartSupport(part);
+    }
 }
 
 bool RemovePartSupports(const std::vector<CorvanCore::Part*>& parts, bool registerUndo)

@@ -62,6 +62,13 @@ std::unique_ptr<CorvanCore::HistoryUtilities::ScopedOperationEvent> BeginSupport
 // index 0 or out of range changes nothing. Whether the current surface changed.
 bool SelectSupportSurface(int32_t index);
 
+// Editing supports by hand starts from a support: each selected part of the data set
+// without one gets an empty one (no surfaces), so that the first click makes its first
+// surface. Leaving the editing drops those that are still empty: a support with nothing in it
+// would only ask to be deleted before every change of the part.
+void GiveSelectedPartsEmptySupports(CorvanCore::DataSet* set);
+void DropEmptySupportsGiven(CorvanCore::DataSet* set);
+
 // Called with the supports' mesh after every change of them (the support display drops
 // what it cached); the editing interface fills it.
 struct SupportChangeHooks {

@@ -159,8 +159,11 @@ void CCorvanDoc::OnUpdateSupportTool(CCmdUI* ui)
         return;
     }
     const std::vector<Part*> selected = SelectedOf(ActiveSet());
-    const bool editable =
-        !selected.empty() && IsSupportToolStructureType(State().GetSupportStructureType(selected.front()));
+    const int32_t type = selected.empty() ? -1 : State().GetSupportStructureType(selected.front());
+    // A point on a triangle of no surface makes its surface: the point tool needs only a
+    // support, even one without surfaces yet.
+    const bool editable = IsSupportToolStructureType(type) ||
+                          (tool == 1 && type < 0 && !selected.empty() && State().HasSupport(selected.front()));
     EnableCommand(*ui, {{ActiveParts(), CommandReason::kNoPart},
                         {!selected.empty(), CommandReason::kNoPartSelected},
                         {editable, L"the selected part's support has no surface these tools edit"}});

@@ -13,6 +13,8 @@ public:
     virtual ~IDocumentToolState() = default;
     // The structure type of the part's support structure; -1 when it has none.
     virtual int32_t GetSupportStructureType(const CorvanCore::Part*) const { return -1; }
+    // Whether the part's mesh carries a support, with or without a current surface.
+    virtual bool HasSupport(const CorvanCore::Part*) const { return false; }
     // The kind of the active mouse mode (9: support editing) and its current tool
     // (1 point, 2 line, 3 gusset); -1 when there is none.
     virtual int32_t GetActiveMouseModeKind() const { return -1; }

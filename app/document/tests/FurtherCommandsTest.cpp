@@ -2,6 +2,7 @@
 
 #include <array>
 #include <map>
+#include <set>
 
 #include "DocumentFixture.h"
 #include "document/DocumentHooks.h"
@@ -32,8 +33,10 @@ public:
     int32_t GetActiveSupportTool() const override { return tool; }
     int32_t GetCurrentModule() const override { return module; }
     bool IsSupport2DEditVisible() const override { return editVisible; }
+    bool HasSupport(const Part* part) const override { return supported.count(part) != 0; }
 
     std::map<const Part*, int32_t> types;
+    std::set<const Part*> supported;
     int32_t mouseMode = -1, tool = -1, module = 0;
     bool editVisible = false;
 };
@@ -91,6 +94,13 @@ TEST_F(FurtherCommands, SupportToolsNeedAnEditableStructureAndAreCheckedForTheir
         for (unsigned id : tools)
             EXPECT_EQ(t.enabled, StatusOf(id).enabled) << "type " << t.type << " command " << id;
     }
+    // A support without surfaces yet: a point makes the first one; lines and gussets need one.
+    state.types[part] = -1;
+    state.supported.insert(part);
+    EXPECT_TRUE(StatusOf(38366).enabled);
+    EXPECT_FALSE(StatusOf(38367).enabled);
+    EXPECT_FALSE(StatusOf(38368).enabled);
+    state.supported.clear();
     state.types[part] = 1;
     for (int32_t tool = 1; tool <= 3; ++tool)
         for (int32_t mode : {9, 8}) {

@@ -7,6 +7,7 @@
 #include "fixtures/items/MFFixtureData.h"
 #include "model/operations/manager/OperationManager.h"
 #include "model/scene/core/Application.h"
+#include "model/scene/core/IMouseManager.h"
 #include "model/scene/database/DataSet.h"
 #include "model/scene/database/Database.h"
 #include "model/scene/items/ItemInterfaces.h"
@@ -15,7 +16,9 @@
 #include "model/scene/parts/Part.h"
 #include "platform/mfc/CWinApp.h"
 #include "shell/services/PartMemoryStates.h"
+#include "support/SupportServices.h"
 #include "ui/guiframework/MGuiManaged.h"
+#include "ui/mainframe/MainFrame.h"
 #include "ui/mainframe/commands/ModuleModes.h"
 #include "ui/sliceviewer/ImportedSlices.h"
 #include "ui/view/ToolingModeRenderer.h"
@@ -239,6 +242,18 @@ bool OperationModuleSwitch::_DoOperation()
     default:
         break;
     }
+    auto* frame = dynamic_cast<CMainFrame*>(AfxGetMainWnd());
+    // The 2D editors are kept for the next visit, out of sight of the other modules.
+    if (p.previous == 1 && p.next != 1 && frame)
+        for (FrameToolWindow slot : {FrameToolWindow::SupportEdit2D, FrameToolWindow::VolumeEdit2D})
+            if (CWnd* editor = frame->GetToolWindow(slot); editor && editor->m_hWnd)
+                editor->ShowWindow(SW_HIDE);
+    if (p.previous == 1 && p.next != 1)
+        SupportGeneration::DropEmptySupportsGiven(set);
+    // A placement or selection mode of the support module works on its surfaces only.
+    if (p.previous == 1 || p.next == 1)
+        if (CorvanCore::IMouseManager* mouse = CorvanCore::IMouseManager::GetInstance())
+            mouse->PopAllModes();
 
     // The managed GUI shows the module's mode (the main frame's, when it is one): entered
     // as a mode scope, so that its accelerators, menus, tool boxes and docking layout are
@@ -251,6 +266,10 @@ bool OperationModuleSwitch::_DoOperation()
         break;
     case 1:
         ActivateSwitcher(MakeStandardBundle(set));
+        SupportGeneration::GiveSelectedPartsEmptySupports(set);
+        // The 2D editors, hidden, made on the first visit.
+        if (frame)
+            frame->OpenToolingDialogs(0);
         break;
     case 2:
     case 6:

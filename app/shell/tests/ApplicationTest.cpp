@@ -832,11 +832,13 @@ TEST_F(Startup, ModulesHideTheirItemsAndShowThemAgainOnLeaving)
     slices->SetSelected(true);
 
     app->SwitchModule(0, 1);
+    EXPECT_EQ(app->GetApplicationMode(), 1) << "the support rules follow the module";
     EXPECT_FALSE(slices->IsVisible());
     EXPECT_TRUE(other->IsVisible());
     EXPECT_EQ(CorvanCore::GetOrCreatePartMaterial(*selected)->GetViewMode(), 1);
     EXPECT_EQ(ModuleSwitching::SwitcherCount(), 1u);
     app->SwitchModule(1, 0);
+    EXPECT_EQ(app->GetApplicationMode(), 0);
     EXPECT_TRUE(slices->IsVisible());
     EXPECT_EQ(CorvanCore::GetOrCreatePartMaterial(*selected)->GetViewMode(), 1) << "shading stays";
     EXPECT_EQ(ModuleSwitching::SwitcherCount(), 0u);

@@ -53,6 +53,10 @@ public:
         const MSupport* support = SupportGeneration::GetPartSupport(part);
         return support && support->currentSurface ? support->currentSurface->supportType : -1;
     }
+    bool HasSupport(const CorvanCore::Part* part) const override
+    {
+        return SupportGeneration::GetPartSupport(part) != nullptr;
+    }
     int32_t GetActiveMouseModeKind() const override
     {
         const CorvanCore::IMouseManager* mouse = CorvanCore::IMouseManager::GetInstance();
@@ -96,8 +100,11 @@ void FillPlacementCommands(bool install)
         DocumentHooks::ToolPageCommand& command = DocumentHooks::GetToolPageCommand(id);
         command.run = install ? std::function<void()>([subMode = tool] { StartSupportPlacement(subMode); })
                               : std::function<void()>();
-        command.enabled = install ? std::function<bool()>([] {
-            return IsSupportToolStructureType(int32_t(SupportGeneration::FirstSelectedPartSupportType()));
+        command.enabled = install ? std::function<bool()>([pointTool = tool == MMouseSupport::PointTool] {
+            const int32_t type = int32_t(SupportGeneration::FirstSelectedPartSupportType());
+            return IsSupportToolStructureType(type) ||
+                   (pointTool && type < 0 &&
+                    SupportGeneration::GetPartSupport(SupportGeneration::FirstSelectedPart()) != nullptr);
         })
                                   : std::function<bool()>();
     }

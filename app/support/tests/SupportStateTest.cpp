@@ -128,3 +128,29 @@ TEST_F(SupportState, RemovingTheLastSupportTakesTheBasePlatesAlong)
     EXPECT_FALSE(SupportGeneration::HasVolumeSupportBasePlate(db.GetMainDataSet()));
     EXPECT_EQ(manager.GetUndoList().size(), 1u);
 }
+
+TEST_F(SupportState, EditingByHandGivesSelectedPartsASupportAndTakesBackOnlyTheOnesLeftEmpty)
+{
+    CorvanCore::Part* unselected = Add(supporttest::MakeBox().release(), L"unselected", false);
+    CorvanCore::Part* filled = Add(supporttest::MakeBox().release(), L"filled", true);
+    CorvanCore::Part* untouched = Add(supporttest::MakeBox().release(), L"untouched", true);
+    CorvanCore::Part* own = Add(supporttest::MakeBox().release(), L"own", true);
+    MSupport* ownSupport = SupportAttachment::Create(nullptr, own->GetStl())->support;
+
+    SupportGeneration::GiveSelectedPartsEmptySupports(db.GetActiveDataSet());
+    EXPECT_EQ(SupportGeneration::GetPartSupport(unselected), nullptr);
+    ASSERT_NE(SupportGeneration::GetPartSupport(filled), nullptr);
+    ASSERT_NE(SupportGeneration::GetPartSupport(untouched), nullptr);
+    EXPECT_EQ(SupportGeneration::GetPartSupport(untouched)->SurfaceCount(), 0u);
+    EXPECT_EQ(SupportGeneration::GetPartSupport(own), ownSupport) << "a support of its own is kept";
+    SupportGeneration::GetPartSupport(filled)->NewSurface(1);
+    // An undo step puts another support object in the given one's place.
+    SupportAttachment::Remove(untouched->GetStl(), nullptr);
+    SupportAttachment::Create(nullptr, untouched->GetStl());
+
+    SupportGeneration::DropEmptySupportsGiven(db.GetActiveDataSet());
+    EXPECT_NE(SupportGeneration::GetPartSupport(filled), nullptr) << "edited: kept";
+    EXPECT_EQ(SupportGeneration::GetPartSupport(untouched), nullptr);
+    EXPECT_EQ(SupportGeneration::GetPartSupport(own), ownSupport) << "empty, but not given";
+    EXPECT_EQ(manager.GetUndoList().size(), 0u);
+}

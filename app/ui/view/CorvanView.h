@@ -145,6 +145,8 @@ struct CorvanViewHooks {
     // The application mode: 0 normal, 1 support generation, 2 tooling, 3 alignment, 6 tooling
     // quotation.
     std::function<int()> applicationMode;
+    // The application switches from the module it is in to the given one (0 main, 1 support).
+    std::function<void(int module)> switchModule;
     // The section mode takes the handler that turns the camera perpendicular onto the
     // triangle the user picks.
     std::function<void()> startPerpendicularView;

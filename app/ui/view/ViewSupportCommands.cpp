@@ -67,7 +67,31 @@ void UpdateAutomaticGeneration(CCmdTarget& target, CCmdUI& ui)
 
 void UpdateWithParts(CCmdTarget& target, CCmdUI& ui) { Enable(ui, HasParts(ViewOf(target).GetDataSet())); }
 
-// "Support.Exit".
+void SwitchModule(int module)
+{
+    if (const auto& run = CCorvanView::Hooks().switchModule)
+        run(module);
+}
+
+// Manual support editing is the support module itself: its bars, pages and tools.
+void EnterManualSupport(CCmdTarget& target)
+{
+    ViewOf(target);
+    if (ApplicationMode() != kSupportGenerationMode)
+        SwitchModule(kSupportGenerationMode);
+}
+
+// Entering again from inside the module would only rebuild what shows already.
+void UpdateEnterManualSupport(CCmdTarget& target, CCmdUI& ui)
+{
+    ViewOf(target);
+    if (ApplicationMode() == kSupportGenerationMode)
+        EnableCommand(ui, false, CommandReason::kNotInModule);
+    else
+        UpdatePartsAndMachine(target, ui);
+}
+
+// "Support.Exit": back to the main module.
 void ExitSupport(CCmdTarget& target)
 {
     CCorvanView& view = ViewOf(target);
@@ -75,7 +99,16 @@ void ExitSupport(CCmdTarget& target)
         application->SetSupportMode(false);
     if (ModeActive(Modes::PlaceSupports))
         CCorvanView::LeaveMode();
+    if (ApplicationMode() == kSupportGenerationMode)
+        SwitchModule(0);
     view.RequestOverlayRedraw();
+}
+
+// Outside the support module there is nothing to leave.
+void UpdateExitSupport(CCmdTarget& target, CCmdUI& ui)
+{
+    ViewOf(target);
+    EnableCommand(ui, ApplicationMode() == kSupportGenerationMode, CommandReason::kNotInModule);
 }
 
 // The support display preference of all views.
@@ -156,7 +189,8 @@ template <int Kind>
 void UpdateTreeTool(CCmdTarget& target, CCmdUI& ui)
 {
     ViewOf(target);
-    const bool on = ApplicationMode() == kSupportGenerationMode;
+    // Without a tree-support editor the tools have nothing to work on.
+    const bool on = ApplicationMode() == kSupportGenerationMode && TreeEditor();
     EnableAndTick(ui, on, on && TreeToolKind() == Kind);
 }
 
@@ -385,8 +419,8 @@ void CCorvanView::RegisterSupportCommands(MFCA::CmdMessageDispatcher& commands, 
         r.Forwarded(id);
         r.Update(id, id == 41453u ? &UpdatePartsAndMachine : &UpdateAutomaticGeneration);
     }
-    r.Both(38252, &Nothing, &UpdatePartsAndMachine);
-    r.Command(33023, &ExitSupport);
+    r.Both(38252, &EnterManualSupport, &UpdateEnterManualSupport);
+    r.Both(33023, &ExitSupport, &UpdateExitSupport);
     r.Command(32995, &ToggleSupportDisplay);
     r.Both(33741, &SetSupportDisplay<false>, &UpdateSupportDisplay<false>);
     r.Both(33742, &SetSupportDisplay<true>, &UpdateSupportDisplay<true>);

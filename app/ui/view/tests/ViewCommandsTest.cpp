@@ -938,8 +938,10 @@ TEST_F(ViewCommands, TreeSupportToolsOnlyInSupportGenerationAndChosenAgainTurnOf
         void StartNodeSlideAlternative() override { calls.push_back("alternative"); }
         void StartNodeSlideManager() override { calls.push_back("manager"); }
     } editor;
-    int mode = 0;
+    int mode = 1;
     CCorvanView::Hooks().applicationMode = [&mode] { return mode; };
+    EXPECT_EQ(Update(934), (State{false, 0})) << "no editor";
+    mode = 0;
     CCorvanView::Hooks().treeSupportEditor = [&editor] { return &editor; };
     Command(934);
     EXPECT_TRUE(editor.calls.empty());
@@ -982,6 +984,31 @@ TEST_F(ViewCommands, LeavingSupportGenerationLeavesThePlacingFirst)
     rig.view->EndSupportPlacing();
     EXPECT_FALSE(rig.app.IsSupportPlacing());
     EXPECT_EQ(mouse.stack, std::vector<int>{CorvanCore::MouseModes::Select});
+}
+
+TEST_F(ViewCommands, ManualSupportEditingIsTheSupportModuleEnteredAndLeft)
+{
+    int mode = 0;
+    std::vector<int> switches;
+    CCorvanView::Hooks().applicationMode = [&mode] { return mode; };
+    CCorvanView::Hooks().switchModule = [&](int module) {
+        switches.push_back(module);
+        mode = module;
+    };
+    EXPECT_FALSE(Update(38252).enabled) << "no part";
+    AddPart(true);
+    EXPECT_FALSE(Update(38252).enabled) << "no machine";
+    MachineLayer::SetMachine(Set(), new MachineLayer::MachineRP);
+    EXPECT_FALSE(Update(33023).enabled) << "nothing to leave in the main module";
+    ASSERT_TRUE(Update(38252).enabled);
+    Command(38252);
+    EXPECT_EQ(switches, std::vector<int>{1});
+    EXPECT_FALSE(Update(38252).enabled) << "in the module already";
+    ASSERT_TRUE(Update(33023).enabled);
+    mouse.stack = {CorvanCore::MouseModes::PlaceSupports};
+    Command(33023);
+    EXPECT_EQ(switches, (std::vector<int>{1, 0}));
+    EXPECT_TRUE(mouse.stack.empty());
 }
 
 TEST_F(ViewCommands, TheMouldCommandObjectsSettingsChangeOnlyWhenDifferent)

@@ -1,0 +1,306 @@
+// Supports placed by hand as a person does it in the running program: Modules > Support >
+// Enter manual puts the program into the support module (its menus, bars and surface pages);
+// Tools > Add point support and a click on the selected part make a point support in one
+// undo step, and the view shows it; Edit > Undo takes it away again, and File > Exit leads
+// back to the main module.
+#include <X11/keysym.h>
+
+#include <chrono>
+#include <cmath>
+#include <functional>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "AppScreenHarness.h"
+
+#include "kernel/mesh/core/MStlBase.h"
+#include "machines/MSAXMachine.h"
+#include "model/scene/core/Application.h"
+#include "model/scene/core/IMouseManager.h"
+#include "model/scene/database/DataSet.h"
+#include "model/scene/database/DataSetView.h"
+#include "model/scene/database/Database.h"
+#include "model/scene/items/MachineLayer.h"
+#include "model/scene/parts/Part.h"
+#include "platform/win/controls/Menu.h"
+#include "platform/win/window/Window.h"
+#include "support/MSupport.h"
+#include "support/SupportServices.h"
+#include "support/editing/edit2d/DlgEdit2D.h"
+#include "support/editing/pages/SupportSurfaceListPage.h"
+#include "ui/guiframework/MGuiManaged.h"
+#include "ui/mainframe/windows/ToolSheetManager.h"
+
+using app_screen::AppScreenHarness;
+using app_screen::Centre;
+using app_screen::LastKind;
+using app_screen::SharedRunTest;
+using app_screen::UndoSteps;
+
+namespace {
+
+constexpr int32_t kPointSupportKind = 146;
+constexpr UINT kBottomView = 32791, kIsoView = 32792, kBuildPlatform = 32887;
+constexpr int32_t kRaise = 100000; // 10 mm
+
+CorvanCore::DataSet* ActiveSet()
+{
+    CorvanCore::Application* application = CorvanCore::Application::Instance();
+    return application ? application->GetDatabase()->GetActiveDataSet() : nullptr;
+}
+
+// A bar menu's entry that is a sub-menu holding the command: the bar's index, the entry's
+// position and the sub-menu.
+struct SubMenuEntry {
+    int bar = -1;
+    int position = -1;
+    HMENU menu = nullptr;
+};
+
+SubMenuEntry FindSubMenuHolding(CMainFrame* frame, const wchar_t* command)
+{
+    HMENU bar = ::GetMenu(frame->GetSafeHwnd());
+    for (int i = 0; bar && i < ::GetMenuItemCount(bar); ++i) {
+        HMENU popup = ::GetSubMenu(bar, i);
+        for (int j = 0; popup && j < ::GetMenuItemCount(popup); ++j)
+            if (HMENU sub = ::GetSubMenu(popup, j); sub && AppScreenHarness::MenuPosition(frame, sub, command) >= 0)
+                return {i, j, sub};
+    }
+    return {};
+}
+
+// The screen rectangle of an entry of an open pop-up; empty while that pop-up is closed.
+RECT OpenEntry(HWND frame, HMENU popup, int position)
+{
+    RECT r{};
+    if (position < 0 || !::GetMenuItemRect(frame, popup, UINT(position), &r))
+        return RECT{};
+    return r;
+}
+
+bool IsOpen(HWND frame, HMENU popup, int position)
+{
+    const RECT r = OpenEntry(frame, popup, position);
+    return ::IsRectEmpty(&r) == FALSE;
+}
+
+bool Greyed(HMENU popup, int position)
+{
+    return (::GetMenuState(popup, UINT(position), MF_BYPOSITION) & MF_GRAYED) != 0;
+}
+
+// Once the pop-up shows, a click on the command's entry, which must not be greyed.
+app_screen::Step ChooseFromMenu(const char* what, AppScreenHarness& harness, HWND frame, const HMENU& menu,
+                                const wchar_t* command)
+{
+    const auto at = [&harness, &menu, command] {
+        return AppScreenHarness::MenuPosition(harness.Frame(), menu, command);
+    };
+    return {what, [frame, &menu, at] { return IsOpen(frame, menu, at()); },
+            [frame, &menu, at, what] {
+                ASSERT_FALSE(Greyed(menu, at())) << what << ": the entry is greyed";
+                AppScreenHarness::Click(Centre(OpenEntry(frame, menu, at())));
+            }};
+}
+
+// The pixels of the rectangle that differ from the picture taken before.
+int ChangedPixels(const std::vector<unsigned long>& before, const RECT& r)
+{
+    const std::vector<unsigned long> now = AppScreenHarness::ScreenPixels(r);
+    if (now.size() != before.size())
+        return -1;
+    int changed = 0;
+    for (size_t i = 0; i < now.size(); ++i)
+        changed += now[i] != before[i];
+    return changed;
+}
+
+bool InModule(int32_t module, const wchar_t* mode)
+{
+    CorvanCore::Application* application = CorvanCore::Application::Instance();
+    auto* managed = dynamic_cast<MGuiManaged*>(AfxGetMainWnd());
+    return application && application->GetActiveModule() == module && managed && managed->GetCurrentModeName() == mode;
+}
+
+// A wait of its own length, for the view to settle after the pointer moved.
+std::function<bool()> After(std::chrono::steady_clock::time_point& since, int milliseconds)
+{
+    return [&since, milliseconds] {
+        return std::chrono::steady_clock::now() - since > std::chrono::milliseconds(milliseconds);
+    };
+}
+
+using ManualSupportScreen = SharedRunTest;
+
+TEST_F(ManualSupportScreen, EnterManualPlaceAPointSeeItUndoItAndExit)
+{
+    CorvanCore::Part* block = nullptr;
+    SubMenuEntry support;
+    HMENU modules = nullptr, tools = nullptr, edit = nullptr, file = nullptr;
+    RECT viewRect{};
+    POINT underneath{}, parked{};
+    std::vector<unsigned long> picture;
+    std::chrono::steady_clock::time_point moved;
+    size_t before = 0;
+    int shownChange = 0, leftAfterUndo = -1;
+    bool surfacePageShown = false, editorMadeHidden = false, exitInMenu = false;
+    const auto view = [&] { return harness->Frame()->GetActiveView(); };
+    const auto pointTool = [] {
+        CorvanCore::IMouseManager* mouse = CorvanCore::IMouseManager::GetInstance();
+        return mouse && mouse->GetActiveModeIndex() == CorvanCore::MouseModes::Support;
+    };
+    const std::string stuck = harness->Run({
+        {"the block selected alone, a machine on the platform",
+         [&] {
+             const std::vector<CorvanCore::Part*> parts = CorvanCore::ItemsOf<CorvanCore::Part>(ActiveSet());
+             block = parts.empty() ? nullptr : parts.front();
+             return block != nullptr;
+         },
+         [&] {
+             for (CorvanCore::Part* part : CorvanCore::ItemsOf<CorvanCore::Part>(ActiveSet()))
+                 part->SetSelected(part == block);
+             // Supports stand under faces turned downwards: the block raised 10 mm over the
+             // platform and seen from below.
+             block->GetStl()->Translate(0, 0, kRaise);
+             block->DiscardRenderingData();
+             ::PostMessageW(frame, WM_COMMAND, kBottomView, 0);
+             // The program reports the part moved at its next quiet moment: before the person
+             // goes on, as the moves of a tool would be.
+             harness->Settle();
+             ASSERT_EQ(SupportGeneration::GetPartSupport(block), nullptr);
+             MachineLayer::SetMachine(ActiveSet(), new MachineLayer::MachineRP());
+             support = FindSubMenuHolding(harness->Frame(), L"Support.Enter.Manual");
+             ASSERT_GE(support.bar, 0) << "a sub-menu holds Enter manual";
+             modules = ::GetSubMenu(::GetMenu(frame), support.bar);
+             RECT item{};
+             ::GetMenuItemRect(frame, ::GetMenu(frame), UINT(support.bar), &item);
+             AppScreenHarness::Click(Centre(item));
+         }},
+        {"Modules open", [&] { return IsOpen(frame, modules, support.position); },
+         [&] { AppScreenHarness::Click(Centre(OpenEntry(frame, modules, support.position))); }},
+        ChooseFromMenu("Modules > Support open", *harness, frame, support.menu, L"Support.Enter.Manual"),
+        {"in the support module, its mode shown",
+         [&] { return !AppScreenHarness::MenuPopup() && InModule(1, L"Support"); },
+         [&] {
+             CDlgEdit2D* editor = CDlgEdit2D::Instance();
+             editorMadeHidden = editor && editor->m_hWnd && !editor->IsWindowVisible();
+             EXPECT_NE(SupportGeneration::GetPartSupport(block), nullptr) << "the block has a support to edit";
+             harness->Settle();
+             // Seen from below, the platform would take the clicks meant for the block.
+             ::PostMessageW(frame, WM_COMMAND, kBuildPlatform, 0);
+         }},
+        {"the surface list page on the screen, the platform hidden",
+         [&] {
+             MachineLayer::IMachine* machine = MachineLayer::GetMachine(ActiveSet());
+             if (!machine || machine->IsVisible())
+                 return false;
+             CToolSheetManager* sheets = harness->Frame()->GetToolSheetManager();
+             auto* page = sheets ? dynamic_cast<CToolPageSupportSurfaceList*>(
+                                       sheets->GetPage(CToolSheetManager::SupportSurfaceList))
+                                 : nullptr;
+             return page && page->m_hWnd && ::IsWindowVisible(page->m_hWnd) &&
+                    AppScreenHarness::Mapped(::GetAncestor(page->m_hWnd, GA_ROOT));
+         },
+         [&] {
+             surfacePageShown = true;
+             file = ::GetSubMenu(::GetMenu(frame), 0);
+             exitInMenu = AppScreenHarness::MenuPosition(harness->Frame(), file, L"Support.Exit") >= 0;
+             tools = AppScreenHarness::OpenMenuHolding(harness->Frame(), L"Support.Tools.AddPointSupport");
+             ASSERT_NE(tools, nullptr) << "the support mode's Tools menu";
+         }},
+        ChooseFromMenu("Tools open", *harness, frame, tools, L"Support.Tools.AddPointSupport"),
+        // The pointer rests beside the parts while the picture without the support is taken.
+        {"placing points", [&] { return !AppScreenHarness::MenuPopup() && pointTool(); },
+         [&] {
+             viewRect = AppScreenHarness::ScreenRect(view()->m_hWnd);
+             parked = POINT{viewRect.left + 12, viewRect.bottom - 12};
+             AppScreenHarness::MoveTo(parked);
+             moved = std::chrono::steady_clock::now();
+         }},
+        {"the view settled", After(moved, 1500),
+         [&] {
+             picture = AppScreenHarness::ScreenPixels(viewRect);
+             ASSERT_FALSE(picture.empty());
+             // A point of the bottom face clear of the cube in the block's corner.
+             MStlBase& mesh = *block->GetStl();
+             const MMPoint3d<double> bottom((mesh.GetBoundingBoxMinX() + mesh.GetBoundingBoxMaxX() * 3) / 4,
+                                            (mesh.GetBoundingBoxMinY() + mesh.GetBoundingBoxMaxY()) / 2,
+                                            mesh.GetBoundingBoxMinZ());
+             auto* shown = dynamic_cast<CorvanCore::DataSetView*>(view());
+             ASSERT_NE(shown, nullptr);
+             MMPoint3d<double> at;
+             shown->GetViewTransformation().Transform(at, bottom, false);
+             underneath = POINT{LONG(std::lround(at.x)), LONG(std::lround(at.y))};
+             ::ClientToScreen(view()->m_hWnd, &underneath);
+             before = UndoSteps();
+             AppScreenHarness::Click(underneath);
+         }},
+        {"one point support step",
+         [&] {
+             MSupport* made = SupportGeneration::GetPartSupport(block);
+             return UndoSteps() == before + 1 && made && made->SurfaceCount() == 1;
+         },
+         [&] {
+             EXPECT_EQ(LastKind(), kPointSupportKind);
+             AppScreenHarness::MoveTo(parked);
+             moved = std::chrono::steady_clock::now();
+         }},
+        {"the point support on the screen",
+         [&] { return After(moved, 300)() && ChangedPixels(picture, viewRect) > 30; },
+         [&] {
+             shownChange = ChangedPixels(picture, viewRect);
+             // The program's report of the step at its next quiet moment leaves the tool on
+             // for the next point.
+             harness->Settle();
+             EXPECT_TRUE(pointTool());
+             edit = AppScreenHarness::OpenMenuHolding(harness->Frame(), L"Edit.Undo");
+             ASSERT_NE(edit, nullptr);
+         }},
+        ChooseFromMenu("Edit open", *harness, frame, edit, L"Edit.Undo"),
+        {"the step undone",
+         [&] {
+             MSupport* left = SupportGeneration::GetPartSupport(block);
+             return !AppScreenHarness::MenuPopup() && UndoSteps() == before && left && left->SurfaceCount() == 0;
+         },
+         [&] {
+             AppScreenHarness::MoveTo(parked);
+             moved = std::chrono::steady_clock::now();
+         }},
+        {"the picture as before the point",
+         [&] { return After(moved, 300)() && ChangedPixels(picture, viewRect) == 0; },
+         [&] {
+             leftAfterUndo = 0;
+             file = AppScreenHarness::OpenMenuHolding(harness->Frame(), L"Support.Exit");
+             ASSERT_NE(file, nullptr);
+         }},
+        ChooseFromMenu("File open", *harness, frame, file, L"Support.Exit"),
+        {"back in the main module", [&] { return !AppScreenHarness::MenuPopup() && InModule(0, L"Main"); }, [] {}},
+    });
+    EXPECT_TRUE(stuck.empty()) << "stuck at: " << stuck << " (changed pixels "
+                               << (picture.empty() ? -1 : ChangedPixels(picture, viewRect)) << ")";
+    EXPECT_TRUE(editorMadeHidden) << "the 2D editor is made, hidden, on entering";
+    EXPECT_TRUE(surfacePageShown);
+    EXPECT_TRUE(exitInMenu) << "the support mode's File menu ends in Exit";
+    EXPECT_GT(shownChange, 30);
+    EXPECT_EQ(leftAfterUndo, 0);
+    EXPECT_FALSE(pointTool()) << "the placement ends with the module";
+    EXPECT_EQ(SupportGeneration::GetPartSupport(block), nullptr) << "the support left empty goes";
+    if (CDlgEdit2D* editor = CDlgEdit2D::Instance(); editor && editor->m_hWnd)
+        EXPECT_FALSE(editor->IsWindowVisible());
+
+    // The run goes on for the other screen tests: no machine, nothing selected, main module.
+    if (AppScreenHarness::MenuPopup())
+        AppScreenHarness::Key(XK_Escape);
+    if (harness->App().GetActiveModule() != 0)
+        harness->App().SwitchModule(harness->App().GetActiveModule(), 0);
+    MachineLayer::SetMachine(ActiveSet(), nullptr);
+    if (block) {
+        block->GetStl()->Translate(0, 0, -kRaise);
+        block->DiscardRenderingData();
+        block->SetSelected(false);
+    }
+    ::PostMessageW(frame, WM_COMMAND, kIsoView, 0);
+}
+
+} // namespace
