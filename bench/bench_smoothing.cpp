@@ -1,6 +1,7 @@
 // The volume-keeping smoothing on a noisy sphere of about 1M triangles (radius 50 mm, points
 // pushed in or out by up to 0.1 mm), with the smoothing tool's defaults (3 rounds, strength
-// 0.5) and with the inverted-triangle guard on; each run on a fresh copy, all cores.
+// 0.5), with the inverted-triangle guard on, and with sharp edges kept (30 degrees) or the
+// moves along the normals only; each run on a fresh copy, all cores.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -46,5 +47,19 @@ void BM_SmoothSphere(benchmark::State& state)
     state.counters["triangles"] = double(source.CountTriangles());
 }
 BENCHMARK(BM_SmoothSphere)->ArgName("guard")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// 0: sharp edges kept; 1: curvature smoothing.
+void BM_SmoothSphereOption(benchmark::State& state)
+{
+    const MStlBase& source = NoisySphere();
+    MeshSmoothingParameters p;
+    p.keepSharpEdges = state.range(0) == 0;
+    p.curvatureFlow = state.range(0) == 1;
+    TimeOnCopies(state, source, [&](MStlBase& mesh) {
+        benchmark::DoNotOptimize(SmoothMesh(mesh, p));
+    });
+    state.counters["triangles"] = double(source.CountTriangles());
+}
+BENCHMARK(BM_SmoothSphereOption)->ArgName("option")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace

@@ -45,7 +45,9 @@
 #include "tools/modification/RescaleDialog.h"
 #include "tools/modification/Smoothing.h"
 #include "tools/modification/SmoothingDialog.h"
+#include "tools/modification/MarkingHost.h"
 #include "tools/modification/TriangleReductionDialog.h"
+#include "shell/services/SimplifiedFrontEnd.h"
 #include "ui/tooldialogs/commands/ToolCommandDialogs.h"
 #include "ui/mainframe/MainFrame.h"
 #include "tools/advanced/labeltags/LabelTagsDialog.h"
@@ -116,6 +118,24 @@ public:
     {
         SetDetail(settings.reductionTolerance);
         SetAngle(settings.reductionAngle);
+    }
+};
+
+// A simplified front end's reduction: the marking panel. Shown by whatever road, it puts the
+// front end into its reduction state first, so that hiding it returns to where it came from.
+class TriangleReductionMarkingWindow : public CDlgTriangleReductionMarking, public IToolWindowSettingsTarget {
+public:
+    using CDlgTriangleReductionMarking::CDlgTriangleReductionMarking;
+    void ApplySettings(const DocumentHooks::ToolWindowSettings& settings) override
+    {
+        SetDetail(settings.reductionTolerance);
+        SetAngle(settings.reductionAngle);
+    }
+    void OnShowWindow(BOOL show, UINT status) override
+    {
+        if (show)
+            Corvan::EnterFrontEndReductionState();
+        CDlgTriangleReductionMarking::OnShowWindow(show, status);
     }
 };
 
@@ -388,8 +408,21 @@ void RegisterModificationTools()
         dialog->Create(&frame);
         return std::unique_ptr<CWnd>(std::move(dialog));
     });
+    UseTriangleReductionMarkingPanel(false);
+}
+
+void UseTriangleReductionMarkingPanel(bool marking)
+{
+    if (!marking) {
+        CMainFrame::RegisterToolWindowFactory(FrameToolWindow::TriangleReduction, [](CMainFrame& frame) {
+            auto dialog = std::make_unique<TriangleReductionWindow>(&frame);
+            dialog->Create(&frame);
+            return std::unique_ptr<CWnd>(std::move(dialog));
+        });
+        return;
+    }
     CMainFrame::RegisterToolWindowFactory(FrameToolWindow::TriangleReduction, [](CMainFrame& frame) {
-        auto dialog = std::make_unique<TriangleReductionWindow>(&frame);
+        auto dialog = std::make_unique<TriangleReductionMarkingWindow>(&frame);
         dialog->Create(&frame);
         return std::unique_ptr<CWnd>(std::move(dialog));
     });

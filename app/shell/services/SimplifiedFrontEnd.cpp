@@ -27,6 +27,7 @@
 #include "shell/startup/MProductDefinition.h"
 #include "tooling/design/PartsIntoMemory.h"
 #include "tools/modification/MarkingHost.h"
+#include "shell/services/ModificationToolsSetup.h"
 #include "ui/machines/MachineFiles.h"
 #include "ui/mainframe/MainFrame.h"
 #include "ui/mainframe/commands/ViewFit.h"
@@ -279,6 +280,16 @@ std::wstring ShellFrontEndHost::MachineFileExtension() const
     return LoadResourceText(kMachineExtensionText);
 }
 
+bool ShellFrontEndHost::ShowFrameReductionTool()
+{
+    auto* frame = dynamic_cast<CMainFrame*>(AfxGetMainWnd());
+    CWnd* tool = frame ? frame->EnsureToolWindow(FrameToolWindow::TriangleReduction) : nullptr;
+    if (!tool || !tool->m_hWnd)
+        return false;
+    tool->ShowWindow(SW_SHOW);
+    return true;
+}
+
 std::unique_ptr<SimplifiedFrontEnd> StartSimplifiedFrontEnd(Editions::EditionFacts facts)
 {
     if (!Editions::IsSimplifiedFrontEnd(facts))
@@ -305,6 +316,7 @@ std::unique_ptr<SimplifiedFrontEnd> StartSimplifiedFrontEnd(Editions::EditionFac
     });
     g_running = machine;
     MarkingHostSupport::SetGuiStateReturn([machine] { machine->ReturnFromState(); });
+    UseTriangleReductionMarkingPanel(true);
     frontEnd->machine->Start();
     // The start belongs to the first document; later new documents are the user's.
     frontEnd->host->MutableFacts().newDocumentPhase = false;
@@ -334,6 +346,7 @@ void StopSimplifiedFrontEnd(std::unique_ptr<SimplifiedFrontEnd>& frontEnd)
     }
     Editions::KyvernModule::Instance().Attach(nullptr, nullptr);
     MarkingHostSupport::SetGuiStateReturn({});
+    UseTriangleReductionMarkingPanel(false);
     g_running = nullptr;
     frontEnd->machine.reset();
     frontEnd.reset();
@@ -343,6 +356,12 @@ void EnterFrontEndFixWizardState()
 {
     if (g_running)
         g_running->SetState(Editions::StateId::FixWizard);
+}
+
+void EnterFrontEndReductionState()
+{
+    if (g_running)
+        g_running->SetState(Editions::StateId::TriangleReduction);
 }
 
 void ReturnFromFrontEndState()

@@ -60,6 +60,7 @@ public:
     void RebuildViewTabs() override;
     std::wstring CommonProgramFilesFolder() const override;
     std::wstring MachineFileExtension() const override;
+    bool ShowFrameReductionTool() override;
 
 private:
     Editions::EditionFacts m_facts;
@@ -83,5 +84,8 @@ void StopSimplifiedFrontEnd(std::unique_ptr<SimplifiedFrontEnd>& frontEnd);
 // wizard's end returns from it; both do nothing while no simplified front end runs.
 void EnterFrontEndFixWizardState();
 void ReturnFromFrontEndState();
+// The frame's reduction panel enters the front end's reduction state as it shows; nothing
+// while no simplified front end runs.
+void EnterFrontEndReductionState();
 
 } // namespace Corvan

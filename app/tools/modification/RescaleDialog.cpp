@@ -7,10 +7,16 @@
 #include "measure/Measurements.h"
 #include "measure/drawing/MeasurementDistance.h"
 #include "measure/drawing/MeasurementRadius.h"
+#include "model/operations/parts/PartCollection.h"
 #include "model/operations/parts/PartOperationServices.h"
+#include "model/scene/core/Application.h"
+#include "model/scene/core/IMouseManager.h"
+#include "model/scene/database/DataSet.h"
+#include "model/scene/database/Database.h"
 #include "model/scene/parts/Part.h"
 #include "platform/mfc/CWinApp.h"
 #include "platform/win/Format.h"
+#include "platform/win/window/Input.h"
 #include "tools/modification/RescaleLibrary.h"
 #include "tools/modification/ToolSupport.h"
 #include "ui/preferences/DialogSettings.h"
@@ -114,7 +120,10 @@ CDlgRescale::CDlgRescale(CWnd* parent) : CDialogCorvan(kTemplate, parent), Dialo
         m_pages.push_back(std::make_unique<CDlgRescalePage>(*this, page));
 }
 
-CDlgRescale::~CDlgRescale() = default;
+CDlgRescale::~CDlgRescale()
+{
+    EndPicking();
+}
 
 void CDlgRescale::SetSelection(const std::vector<CorvanCore::Part*>& parts)
 {
@@ -175,9 +184,6 @@ BOOL CDlgRescale::OnInitDialog()
     for (UINT id : kChangeUnits)
         Page(kSizePage).SetDlgItemText(int(id), unit);
     Page(kMatchPage).SetDlgItemText(int(kMatchUnit), unit);
-    // Measuring runs in the view, which this modal dialog holds off: the length is a
-    // measurement made before the dialog opened.
-    EnableDialogControl(Page(kMatchPage), kMatchPick, false);
     FillLibrary();
     for (int axis = 0; axis < 3; ++axis)
         SetDlgItemText(int(kCentreEdits[axis]), Shown(centre[axis], 4).c_str());
@@ -293,6 +299,11 @@ void CDlgRescale::TakeMatchAxis(int axis)
         if (measured.problem)
             AfxMessageBox(measured.problem, MB_OK | MB_ICONWARNING);
     }
+    ShowMatchReference();
+}
+
+void CDlgRescale::ShowMatchReference()
+{
     EnableDialogControl(Page(kMatchPage), kMatchTarget, matchReference > 0);
     EnableDialogControl(Page(kMatchPage), kMatchUnit, matchReference > 0);
     const std::wstring reference =
@@ -336,6 +347,8 @@ void CDlgRescale::OnPageCommand(UINT id, UINT code)
         RunLibraryManager();
     } else if (id == kLibraryList && code == LBN_SELCHANGE) {
         ApplyLibraryEntry(int(::SendMessageW(::GetDlgItem(Page(kLibraryPage).m_hWnd, int(kLibraryList)), LB_GETCURSEL, 0, 0)));
+    } else if (id == kMatchPick && code == BN_CLICKED) {
+        StartPicking();
     } else if (code == BN_CLICKED && id >= kMatchAxes[0] && id <= kMatchAxes[3]) {
         TakeMatchAxis(int(id - kMatchAxes[0]));
     } else if (id == kMatchTarget && code == EN_CHANGE) {
@@ -443,7 +456,140 @@ void CDlgRescale::OnOK()
         factorName.clear();
     SaveSettings();
     BuildLogText();
+    EndPicking();
     EndDialog(IDOK);
+}
+
+void CDlgRescale::OnCancel()
+{
+    // Escape while the main window is handed over ends the measuring, not the dialog; the
+    // Cancel button, clicked, has ended it already as the dialog came back.
+    if (m_picking) {
+        EndPicking();
+        return;
+    }
+    CDialogCorvan::OnCancel();
+}
+
+void CDlgRescale::StartPicking()
+{
+    CWnd* main = AfxGetMainWnd();
+    CorvanCore::Application* application = CorvanCore::Application::Instance();
+    CorvanCore::Database* db = application ? application->GetDatabase() : nullptr;
+    if (!main || !main->m_hWnd || main == this || !db)
+        return;
+    if (!IsListeningTo(db->GetNotificationProxy())) {
+        db->GetNotificationProxy()->AddListener(this);
+        SetEnabled(true);
+    }
+    // Radio 38778 without the measurement made before: this one comes from the view.
+    for (int i = 0; i < 4; ++i)
+        Page(kMatchPage).CheckDlgButton(int(kMatchAxes[i]), i == 3 ? BST_CHECKED : BST_UNCHECKED);
+    matchReference = 0;
+    ShowMatchReference();
+    m_knownMeasurements.clear();
+    if (CorvanCore::DataSet* set = ModificationTools::ActiveDataSet())
+        for (CorvanCore::IDataItem* item : set->GetItems())
+            if (dynamic_cast<const Measure::RPMeasurement*>(item))
+                m_knownMeasurements.push_back(item);
+    m_picking = true;
+    m_handedOver = main->m_hWnd;
+    ::EnableWindow(main->m_hWnd, TRUE);
+    ::SetActiveWindow(main->m_hWnd);
+    ::SetFocus(main->m_hWnd);
+    CorvanCore::IMouseManager* mouse = application->GetMouseManager();
+    if (mouse && mouse->GetActiveModeIndex() != CorvanCore::MouseModes::Select)
+        main->SendMessage(WM_COMMAND, WPARAM(kEditSelectCommand), 0);
+}
+
+void CDlgRescale::EndPicking()
+{
+    if (!m_picking)
+        return;
+    m_picking = false;
+    // The modal loop gave the main window back disabled and enables it again as it ends.
+    // By its handle: the user may have closed it meanwhile.
+    if (m_handedOver && ::IsWindow(m_handedOver))
+        ::EnableWindow(m_handedOver, FALSE);
+    m_handedOver = nullptr;
+    if (m_hWnd) {
+        ::SetActiveWindow(m_hWnd);
+        CWnd* target = Page(kMatchPage).GetDlgItem(int(kMatchTarget));
+        if (target && target->IsWindowEnabled())
+            target->SetFocus();
+    }
+}
+
+void CDlgRescale::OnNotify(INotification* notification)
+{
+    namespace N = CorvanCore::Notifications;
+    if (!m_hWnd)
+        return;
+    // A part to rescale that goes while the main window is handed over leaves nothing to
+    // rescale as the user meant: the dialog ends as if cancelled.
+    if (auto* removed = dynamic_cast<N::ObjectDeletedNotificationT<CorvanCore::IDataItem>*>(notification)) {
+        auto* part = dynamic_cast<CorvanCore::Part*>(removed->GetObject());
+        // Steps that take a part out and put it back say so too: looked at once they are over.
+        if (part && std::find(m_parts.begin(), m_parts.end(), part) != m_parts.end())
+            PostMessage(kCheckPartsMessage, 0, 0);
+        return;
+    }
+    // Taken once the step that measured is over, not inside the measuring mode's click.
+    if (m_picking && !m_evaluationPosted) {
+        m_evaluationPosted = true;
+        PostMessage(kTakePickMessage, 0, 0);
+    }
+}
+
+void CDlgRescale::TakePickedMeasurement()
+{
+    m_evaluationPosted = false;
+    CorvanCore::DataSet* set = ModificationTools::ActiveDataSet();
+    if (!m_picking || !set)
+        return;
+    const Measure::RPMeasurement* picked = nullptr;
+    for (CorvanCore::IDataItem* item : set->GetItems()) {
+        auto* m = dynamic_cast<const Measure::RPMeasurement*>(item);
+        if (m && (m->kind == Measure::MeasurementKind::DistancePointToPoint || Measure::IsRadiusKind(m->kind)) &&
+            std::find(m_knownMeasurements.begin(), m_knownMeasurements.end(), item) == m_knownMeasurements.end())
+            picked = m;
+    }
+    if (!picked)
+        return;
+    m_knownMeasurements.push_back(picked);
+    const MeasuredLength measured = LengthOfMeasurement(picked, m_parts);
+    if (measured.problem) {
+        // The pick is not taken; the main window stays handed over for another one.
+        AfxMessageBox(measured.problem, MB_OK | MB_ICONWARNING);
+        return;
+    }
+    EndPicking();
+    matchReference = measured.length;
+    ShowMatchReference();
+}
+
+LRESULT CDlgRescale::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == kTakePickMessage) {
+        TakePickedMeasurement();
+        return 0;
+    }
+    if (message == kCheckPartsMessage) {
+        std::vector<CorvanCore::Part*> live;
+        CorvanCore::CollectPartsOfDataSet(live, ModificationTools::ActiveDataSet());
+        for (CorvanCore::Part* part : m_parts)
+            if (std::find(live.begin(), live.end(), part) == live.end()) {
+                m_parts.clear();
+                EndPicking();
+                EndDialog(IDCANCEL);
+                break;
+            }
+        return 0;
+    }
+    // A click back in this dialog ends the hand-over.
+    if (message == WM_ACTIVATE && LOWORD(wParam) == WA_CLICKACTIVE && m_picking)
+        EndPicking();
+    return CDialogCorvan::WindowProc(message, wParam, lParam);
 }
 
 OperationRescaleParameters CDlgRescale::BuildParameters()

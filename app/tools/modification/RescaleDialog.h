@@ -2,13 +2,16 @@
 // The rescale tool's modal dialog: factors typed (Factor tab), derived from a size change of
 // the one selected part (Size tab), taken from a named factor of the library (Library tab)
 // or from a length of the selection's box or a measurement matched to a typed length (Match
-// tab); about each part's own centre or a common one. Its block goes to `OperationRescale`.
+// tab: one made before, or one measured in the view while the pick button hands the main
+// window over); about each part's own centre or a common one. Its block goes to
+// `OperationRescale`.
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "guicontrols/skin/CGradientTabCtrl.h"
 #include "model/operations/parts/OperationRescale.h"
+#include "model/scene/core/Notifications.h"
 #include "model/scene/items/ItemInterfaces.h"
 #include "tools/modification/RescaleValues.h"
 #include "ui/controlkit/dialogs/CDialogCorvan.h"
@@ -52,7 +55,7 @@ private:
     CDlgRescale& m_owner;
 };
 
-class CDlgRescale : public CDialogCorvan, public DialogWithLog {
+class CDlgRescale : public CDialogCorvan, public DialogWithLog, public MListener {
 public:
     static constexpr UINT kTemplate = 4979, kTabs = 1451;
     enum Page : int { kFactorPage = 0, kSizePage = 1, kLibraryPage = 2, kMatchPage = 3 };
@@ -69,6 +72,8 @@ public:
     static constexpr UINT kMatchTarget = 38771, kMatchUnit = 6226, kMatchReference = 38773, kMatchPick = 38774;
     static constexpr UINT kMatchAxes[4] = {38775, 38776, 38777, 38778};
     static constexpr UINT kNoReference = 38800, kTargetNotPositive = 38799, kNoLibraryEntry = 40546;
+    static constexpr UINT kEditSelectCommand = 32847, kTakePickMessage = WM_APP + 0x2A1,
+                          kCheckPartsMessage = WM_APP + 0x2A2;
     // Factors at or below 0 turn parts inside out or flat: said before the operation refuses.
     static constexpr UINT kFactorsNotPositive = 40547, kLibraryManagerCaption = 36717;
     static constexpr const wchar_t* kChapter = L"Dialog_Settings/Rescale_Part";
@@ -80,6 +85,10 @@ public:
     void SetSelection(const std::vector<CorvanCore::Part*>& parts);
     OperationRescaleParameters BuildParameters();
     int GetActivePage() const { return m_page; }
+    // The pick button's hand-over: the main window takes the input until a measurement
+    // arrives or the user comes back to this dialog.
+    bool IsPicking() const { return m_picking; }
+    void OnNotify(INotification* notification) override;
     void SelectPage(int page);
     void OnPageCommand(UINT id, UINT code);
 
@@ -95,6 +104,8 @@ public:
 protected:
     BOOL OnInitDialog() override;
     void OnOK() override;
+    void OnCancel() override;
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     void LoadSettings() override;
     void SaveSettings() override;
     void WriteLog() override;
@@ -114,7 +125,13 @@ private:
     void RunLibraryManager();
     // 0 to 2 a size of the selection's box, 3 a measurement (MeasurementToMatch).
     void TakeMatchAxis(int axis);
+    // The reference's text and the target's enabling, then the factors.
+    void ShowMatchReference();
     void UpdateMatch();
+    void StartPicking();
+    void EndPicking();
+    // The newest distance or circle measured since picking began, taken or refused.
+    void TakePickedMeasurement();
     bool ReadNumber(CWnd& page, UINT id, double& value) const;
 
     CGradientTabCtrl m_tabs;
@@ -123,6 +140,11 @@ private:
     bool m_updating = false;
     CorvanCore::IntegerBox m_box;
     std::vector<CorvanCore::Part*> m_parts;
+    bool m_picking = false;
+    HWND m_handedOver = nullptr;
+    bool m_evaluationPosted = false;
+    // The measurements there before picking began: only a new one is a pick.
+    std::vector<const void*> m_knownMeasurements;
 };
 
 // The document's command: the dialog over the selected parts; on OK the block to run.

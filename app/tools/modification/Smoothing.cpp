@@ -36,6 +36,9 @@ bool SmoothParts(const OperationSmoothParameters& p, const std::vector<Part*>& s
     request.markedOnly = p.local;
     request.avoidInvertedTriangles = p.avoidInvertedTriangles;
     request.skipBadEdges = p.skipBadEdges;
+    request.keepSharpEdges = p.keepSharpEdges;
+    request.featureAngle = p.featureAngle;
+    request.curvatureFlow = p.curvatureSmoothing;
 
     MProgress progress(0, double(parts.size()));
     progress.SetText(L"");

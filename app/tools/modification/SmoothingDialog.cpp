@@ -123,6 +123,9 @@ void CDlgStlSmoothener::DoDataExchange(CDataExchange* dx)
     DDX_Check(dx, int(kCurvature), curvature);
     double value = angle;
     DDX(dx, int(kAngle), value, 2);
+    // Two triangles can turn against each other by 0 to 180 degrees.
+    if (avoidInverted != 0)
+        DDV_MinMaxDouble(dx, value, 0.0, 180.0);
     angle = float(value);
     if (dx->m_bSaveAndValidate && m_tabs.m_hWnd)
         mode = m_tabs.GetCurSel() == 1 ? 1 : 0;
@@ -176,6 +179,10 @@ void CDlgStlSmoothener::OnOK()
     p.strength = strength;
     p.avoidInvertedTriangles = avoidInverted != 0;
     p.skipBadEdges = skipBadEdges != 0;
+    // The angle edit is live only beside its check box, and only then in force.
+    p.keepSharpEdges = avoidInverted != 0;
+    p.featureAngle = angle;
+    p.curvatureSmoothing = curvature != 0;
     p.logText = BuildLogText();
     for (CorvanCore::Part* part : ModificationTools::SelectedParts())
         operation->AddToUndoScope(part);

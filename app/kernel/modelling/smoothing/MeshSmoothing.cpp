@@ -25,6 +25,7 @@ constexpr int kFlipRepairs = 4;
 // Newton's steps for the volume, and the share of it left unmet.
 constexpr int kVolumeSteps = 16;
 constexpr double kVolumeAccuracy = 1e-9;
+constexpr double kPi = 3.14159265358979323846;
 
 struct Vec {
     double x, y, z;
@@ -41,6 +42,10 @@ inline double Dot(const Vec& a, const Vec& b)
 {
     return a.x * b.x + a.y * b.y + a.z * b.z;
 }
+inline Vec Scaled(const Vec& a, double f)
+{
+    return {a.x * f, a.y * f, a.z * f};
+}
 
 class Smoother {
 public:
@@ -49,9 +54,11 @@ public:
 
 private:
     bool Collect();
+    void TriangleNormals();
     void Classify();
     void Step(double factor);
     bool RepairFlips();
+    void FindVolumeCentre();
     double Volume() const;
     void RestoreVolume(double target);
     void WriteBack();
@@ -69,8 +76,12 @@ private:
     std::vector<uint32_t> m_ringCount;
     std::vector<uint32_t> m_ring;
     std::vector<uint8_t> m_role;
-    bool m_closed = true;
+    std::vector<uint8_t> m_onBorder; // per point: on an open edge
+    bool m_manifold = true;          // no non-manifold or miswound edge: the volume is defined
+    bool m_open = false;
     Vec m_origin{0, 0, 0};
+    Vec m_volumeCentre{0, 0, 0}; // apex of the cones that close an open mesh
+    double m_volumeTolerance = 0;
     std::vector<Vec> m_pos, m_next;
     std::vector<Vec> m_startNormal; // per triangle, before any step
     std::vector<uint8_t> m_revert;
@@ -130,21 +141,41 @@ bool Smoother::Collect()
             lo[a] = std::min(lo[a], c[a]), hi[a] = std::max(hi[a], c[a]);
     }
     m_origin = {(double(lo[0]) + hi[0]) / 2, (double(lo[1]) + hi[1]) / 2, (double(lo[2]) + hi[2]) / 2};
+    // A flat open patch encloses next to nothing: its share of volume left unmet is taken
+    // from the box, not from that.
+    const Vec half{(double(hi[0]) - lo[0]) / 2, (double(hi[1]) - lo[1]) / 2, (double(hi[2]) - lo[2]) / 2};
+    m_volumeTolerance = kVolumeAccuracy * std::pow(std::sqrt(Dot(half, half)), 3);
     m_pos.resize(n);
     for (size_t v = 0; v < n; ++v)
         m_pos[v] = Sub({double(m_points[v]->x), double(m_points[v]->y), double(m_points[v]->z)}, m_origin);
     return true;
 }
 
+void Smoother::TriangleNormals()
+{
+    const int64_t triangles = int64_t(m_marked.size());
+    m_startNormal.resize(size_t(triangles));
+#pragma omp parallel for schedule(static)
+    for (int64_t ti = 0; ti < triangles; ++ti) {
+        const size_t t = size_t(ti);
+        const Vec a = At(m_pos, t, 0);
+        m_startNormal[t] = Cross(Sub(At(m_pos, t, 1), a), Sub(At(m_pos, t, 2), a));
+    }
+}
+
 void Smoother::Classify()
 {
+    // Two triangles turn by more than the feature angle when their normals' cosine is below this.
+    const bool features = m_p.keepSharpEdges && !std::isnan(m_p.featureAngle);
+    const double sharpCosine = features ? std::cos(std::clamp(m_p.featureAngle, 0.0, 180.0) * kPi / 180.0) : -2.0;
     const int64_t n = int64_t(m_points.size());
     m_ringStart.resize(size_t(n));
     m_ringCount.assign(size_t(n), 0);
     m_ring.resize(2 * m_corners.size());
     m_role.assign(size_t(n), kHeld);
-    bool closed = true;
-#pragma omp parallel for schedule(static) reduction(&& : closed)
+    m_onBorder.assign(size_t(n), 0);
+    bool manifold = true, open = false;
+#pragma omp parallel for schedule(static) reduction(&& : manifold) reduction(|| : open)
     for (int64_t vi = 0; vi < n; ++vi) {
         const uint32_t v = uint32_t(vi);
         const uint32_t start = 2 * m_fanStart[v];
@@ -153,6 +184,7 @@ void Smoother::Classify()
         struct Use {
             uint32_t q;
             int out, in;
+            uint32_t outTriangle, inTriangle;
         };
         Use local[32];
         std::vector<Use> many;
@@ -164,28 +196,37 @@ void Smoother::Classify()
         }
         uint32_t count = 0;
         bool allMarked = true;
-        const auto add = [&](uint32_t q, bool out) {
+        const auto add = [&](uint32_t q, bool out, uint32_t t) {
             for (uint32_t i = 0; i < count; ++i)
                 if (uses[i].q == q) {
                     (out ? uses[i].out : uses[i].in)++;
+                    (out ? uses[i].outTriangle : uses[i].inTriangle) = t;
                     return;
                 }
-            uses[count++] = {q, out ? 1 : 0, out ? 0 : 1};
+            uses[count++] = {q, out ? 1 : 0, out ? 0 : 1, t, t};
         };
         for (uint32_t f = m_fanStart[v]; f < m_fanStart[v + 1]; ++f) {
             const uint32_t t = m_fan[f];
             allMarked = allMarked && m_marked[t];
             const uint32_t* c = &m_corners[3 * size_t(t)];
             const int j = c[0] == v ? 0 : c[1] == v ? 1 : 2;
-            add(c[(j + 1) % 3], true);
-            add(c[(j + 2) % 3], false);
+            add(c[(j + 1) % 3], true, t);
+            add(c[(j + 2) % 3], false, t);
         }
-        bool bad = false;
+        bool bad = false, sharp = false;
         uint32_t borders = 0, border[2] = {0, 0};
         for (uint32_t i = 0; i < count; ++i) {
             const Use& u = uses[i];
-            if (u.out == 1 && u.in == 1)
+            if (u.out == 1 && u.in == 1) {
+                if (features) {
+                    const Vec& a = m_startNormal[u.outTriangle];
+                    const Vec& b = m_startNormal[u.inTriangle];
+                    const double length = std::sqrt(Dot(a, a) * Dot(b, b));
+                    // A triangle without a direction makes no edge sharp.
+                    sharp = sharp || (length > 0 && Dot(a, b) < sharpCosine * length);
+                }
                 continue;
+            }
             if (u.out + u.in == 1) {
                 if (borders < 2)
                     border[borders] = u.q;
@@ -194,11 +235,15 @@ void Smoother::Classify()
                 bad = true;
             }
         }
-        if (bad || borders)
-            closed = false;
+        if (bad)
+            manifold = false;
+        if (borders) {
+            open = true;
+            m_onBorder[v] = 1;
+        }
         m_ringStart[v] = start;
         uint8_t role = kFree;
-        if (bad || (m_p.markedOnly && !allMarked))
+        if (bad || sharp || (m_p.markedOnly && !allMarked))
             role = kHeld;
         else if (borders)
             role = m_p.skipBadEdges || borders != 2 ? kHeld : kAlongBorder;
@@ -212,7 +257,8 @@ void Smoother::Classify()
             m_ringCount[v] = count;
         }
     }
-    m_closed = closed;
+    m_manifold = manifold;
+    m_open = open;
 }
 
 void Smoother::Step(double factor)
@@ -235,7 +281,20 @@ void Smoother::Step(double factor)
             sum.x += q.x, sum.y += q.y, sum.z += q.z;
         }
         const double w = factor / count;
-        m_next[v] = {p.x + w * (sum.x - count * p.x), p.y + w * (sum.y - count * p.y), p.z + w * (sum.z - count * p.z)};
+        Vec move{w * (sum.x - count * p.x), w * (sum.y - count * p.y), w * (sum.z - count * p.z)};
+        if (m_p.curvatureFlow && m_role[v] == kFree) {
+            // The share of the move along the point's normal (its triangles' area-weighted sum).
+            Vec normal{0, 0, 0};
+            for (uint32_t f = m_fanStart[v]; f < m_fanStart[v + 1]; ++f) {
+                const size_t t = m_fan[f];
+                const Vec a = At(m_pos, t, 0);
+                const Vec x = Cross(Sub(At(m_pos, t, 1), a), Sub(At(m_pos, t, 2), a));
+                normal.x += x.x, normal.y += x.y, normal.z += x.z;
+            }
+            const double length = Dot(normal, normal);
+            move = length > 0 ? Scaled(normal, Dot(move, normal) / length) : Vec{0, 0, 0};
+        }
+        m_next[v] = {p.x + move.x, p.y + move.y, p.z + move.z};
     }
 }
 
@@ -274,13 +333,34 @@ bool Smoother::RepairFlips()
     return false;
 }
 
+// The cones from one apex over every open edge close each hole (their side edges pair up
+// around each loop) and add nothing to the sum taken about that apex, so the volume of an
+// open mesh is the plain sum about the centroid of its open edges' points.
+void Smoother::FindVolumeCentre()
+{
+    m_volumeCentre = {0, 0, 0};
+    if (!m_open)
+        return;
+    const int64_t n = int64_t(m_points.size());
+    double x = 0, y = 0, z = 0, count = 0;
+#pragma omp parallel for schedule(static) reduction(+ : x, y, z, count)
+    for (int64_t v = 0; v < n; ++v)
+        if (m_onBorder[size_t(v)]) {
+            const Vec& p = m_pos[size_t(v)];
+            x += p.x, y += p.y, z += p.z, count += 1;
+        }
+    if (count > 0)
+        m_volumeCentre = {x / count, y / count, z / count};
+}
+
 double Smoother::Volume() const
 {
     const int64_t triangles = int64_t(m_marked.size());
+    const Vec& o = m_volumeCentre;
     double sum = 0;
 #pragma omp parallel for schedule(static) reduction(+ : sum)
     for (int64_t t = 0; t < triangles; ++t)
-        sum += Dot(At(m_pos, size_t(t), 0), Cross(At(m_pos, size_t(t), 1), At(m_pos, size_t(t), 2)));
+        sum += Dot(Sub(At(m_pos, size_t(t), 0), o), Cross(Sub(At(m_pos, size_t(t), 1), o), Sub(At(m_pos, size_t(t), 2), o)));
     return sum / 6;
 }
 
@@ -294,18 +374,19 @@ void Smoother::RestoreVolume(double target)
     std::vector<Vec> gradient(static_cast<size_t>(n));
     for (int pass = 0; pass < kVolumeSteps; ++pass) {
         const double missing = target - Volume();
-        if (std::fabs(missing) <= kVolumeAccuracy * std::fabs(target))
+        if (std::fabs(missing) <= std::max(kVolumeAccuracy * std::fabs(target), m_volumeTolerance))
             return;
         double norm = 0;
 #pragma omp parallel for schedule(static) reduction(+ : norm)
         for (int64_t vi = 0; vi < n; ++vi) {
             const uint32_t v = uint32_t(vi);
             Vec g{0, 0, 0};
-            if (m_role[v] != kHeld)
+            // Points sliding along an open edge stay on it.
+            if (m_role[v] == kFree)
                 for (uint32_t f = m_fanStart[v]; f < m_fanStart[v + 1]; ++f) {
                     const uint32_t* c = &m_corners[3 * size_t(m_fan[f])];
                     const int j = c[0] == v ? 0 : c[1] == v ? 1 : 2;
-                    const Vec x = Cross(m_pos[c[(j + 1) % 3]], m_pos[c[(j + 2) % 3]]);
+                    const Vec x = Cross(Sub(m_pos[c[(j + 1) % 3]], m_volumeCentre), Sub(m_pos[c[(j + 2) % 3]], m_volumeCentre));
                     g.x += x.x / 6, g.y += x.y / 6, g.z += x.z / 6;
                 }
             gradient[v] = g;
@@ -348,23 +429,16 @@ MeshSmoothingResult Smoother::Run(const std::function<bool(double)>& progress)
     const int pairs = std::clamp(m_p.iterations, 0, 1000) * kPairsPerRound;
     if (strength == 0 || pairs == 0 || !Collect())
         return MeshSmoothingResult::Unchanged;
+    if (m_p.avoidInvertedTriangles || m_p.keepSharpEdges)
+        TriangleNormals();
     Classify();
     if (std::none_of(m_role.begin(), m_role.end(), [](uint8_t r) { return r != kHeld; }))
         return MeshSmoothingResult::Unchanged;
 
     const double lambda = kLargestLambda * strength;
     const double mu = lambda / (kPassBand * lambda - 1.0);
-    const double volume = m_closed ? Volume() : 0.0;
-    if (m_p.avoidInvertedTriangles) {
-        m_startNormal.resize(m_marked.size());
-        const int64_t triangles = int64_t(m_marked.size());
-#pragma omp parallel for schedule(static)
-        for (int64_t ti = 0; ti < triangles; ++ti) {
-            const size_t t = size_t(ti);
-            const Vec a = At(m_pos, t, 0);
-            m_startNormal[t] = Cross(Sub(At(m_pos, t, 1), a), Sub(At(m_pos, t, 2), a));
-        }
-    }
+    FindVolumeCentre();
+    const double volume = m_manifold ? Volume() : 0.0;
     const int steps = 2 * pairs;
     for (int step = 0; step < steps; ++step) {
         if (progress && !progress(double(step) / steps))
@@ -374,8 +448,11 @@ MeshSmoothingResult Smoother::Run(const std::function<bool(double)>& progress)
             break;
         m_pos.swap(m_next);
     }
-    if (m_closed)
+    if (m_manifold) {
+        // The apex follows points that slid along their open edge; the rest keep it.
+        FindVolumeCentre();
         RestoreVolume(volume);
+    }
     if (progress && !progress(1.0))
         return MeshSmoothingResult::Cancelled;
     WriteBack();

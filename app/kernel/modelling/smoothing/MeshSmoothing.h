@@ -1,9 +1,10 @@
 #pragma once
 // Volume-keeping smoothing of a triangle mesh: alternating shrink and inflate steps over
 // each point's ring of neighbours (so the surface loses its noise but not its size), then
-// a correction that gives a closed mesh back the volume it had. Points on open or
-// non-manifold edges stay where they are; in marked mode only points whose triangles are
-// all marked move, so the marked region joins the rest without a seam.
+// a correction that gives the mesh back the volume it had. An open mesh's volume is the
+// one it encloses together with cones from the centroid of its open edges' points. Points
+// on open or non-manifold edges stay where they are; in marked mode only points whose
+// triangles are all marked move, so the marked region joins the rest without a seam.
 #include <cstdint>
 #include <functional>
 
@@ -18,6 +19,14 @@ struct MeshSmoothingParameters {
     // Points on open edges stay; otherwise they slide along their open edge. Points on
     // non-manifold or inconsistently wound edges stay either way.
     bool skipBadEdges = true;
+    // The points of every edge whose two triangles turn by more than `featureAngle`
+    // (degrees) stay, so a part keeps its sharp edges and corners.
+    bool keepSharpEdges = false;
+    double featureAngle = 30;
+    // Points move only across the surface (along their normal) by the curvature of their
+    // ring, so the triangles keep their layout on the surface; otherwise they also even
+    // out along it.
+    bool curvatureFlow = false;
 };
 
 enum class MeshSmoothingResult {

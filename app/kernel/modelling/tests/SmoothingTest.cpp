@@ -7,6 +7,7 @@
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/modelling/MStlShapeBuilder.h"
 #include "kernel/modelling/smoothing/MeshSmoothing.h"
+#include "kernel/repair/profile/MStlAnalyser.h"
 #include "ModellingTestSupport.h"
 
 namespace {
@@ -61,6 +62,14 @@ std::map<const MStlTriangle*, V3> Normals(MStlBase& mesh)
     return normals;
 }
 
+// Triangles crossing others (or without area), counted afresh.
+int CrossingTriangles(MStlBase& mesh)
+{
+    MStlAnalyser& analyser = GetMeshAnalyser(&mesh);
+    analyser.InvalidateAll();
+    return analyser.GetIntersectingTrianglesCount();
+}
+
 std::vector<V3> Positions(MStlBase& mesh)
 {
     std::vector<V3> out;
@@ -73,23 +82,185 @@ std::vector<V3> Positions(MStlBase& mesh)
 
 TEST(MeshSmoothing, ANoisySphereGetsSmootherAndKeepsItsVolumeClosedAndOutward)
 {
-    for (const bool guarded : {false, true}) {
+    for (const auto [guarded, curvature] : {std::pair{false, false}, {true, false}, {false, true}}) {
         MStlBase mesh;
         BuildNoisySphere(mesh);
         const double volume = modellingtest::Volume(mesh), variance = CurvatureVariance(mesh);
         const auto before = Normals(mesh);
         MeshSmoothingParameters p;
         p.avoidInvertedTriangles = guarded;
+        p.curvatureFlow = curvature;
         int calls = 0;
         EXPECT_EQ(SmoothMesh(mesh, p, [&](double) { return ++calls > 0; }), MeshSmoothingResult::Smoothed);
         EXPECT_GT(calls, 2);
-        EXPECT_LT(CurvatureVariance(mesh), variance * 0.5) << guarded;
-        EXPECT_NEAR(modellingtest::Volume(mesh), volume, volume * 0.002) << guarded;
+        EXPECT_LT(CurvatureVariance(mesh), variance * 0.5) << guarded << curvature;
+        EXPECT_NEAR(modellingtest::Volume(mesh), volume, volume * 0.002) << guarded << curvature;
         EXPECT_EQ(modellingtest::BadEdges(mesh), 0);
+        EXPECT_EQ(CrossingTriangles(mesh), 0) << guarded << curvature;
         int flipped = 0;
         for (const auto& [t, n] : Normals(mesh))
             flipped += DotProduct(n, before.at(t)) <= 0;
-        EXPECT_EQ(flipped, 0) << guarded;
+        EXPECT_EQ(flipped, 0) << guarded << curvature;
+    }
+}
+
+namespace {
+
+constexpr int32_t kSide = 80000;
+
+bool OnCubeEdge(const MStlPoint* p)
+{
+    const int32_t c[3] = {p->x, p->y, p->z};
+    int outer = 0;
+    for (int32_t v : c)
+        outer += v == 0 || v == kSide;
+    return outer >= 2;
+}
+
+// How far the points off the cube's edges lie from their face's plane, on average.
+double MeanOffFace(MStlBase& mesh)
+{
+    double sum = 0;
+    int n = 0;
+    for (MStlPoint* p = mesh.GetPointContainer().GetHead(); p; p = p->Next()) {
+        if (OnCubeEdge(p))
+            continue;
+        const double c[3] = {double(p->x), double(p->y), double(p->z)};
+        double nearest = 1e18;
+        for (double v : c)
+            nearest = std::min({nearest, std::fabs(v), std::fabs(v - kSide)});
+        sum += nearest, ++n;
+    }
+    return sum / n;
+}
+
+} // namespace
+
+TEST(MeshSmoothing, AFeatureAngleKeepsACubesEdgesAndCornersWhileItsFacesFlatten)
+{
+    // 8 x 8 squares a face; the points inside each face pushed off it by up to 0.1 mm, so
+    // neighbouring triangles there turn by a few degrees and the cube's edges by 90.
+    MStlBase mesh;
+    modellingtest::AddSquaredBox(mesh, kSide, 8, [](int, int, int) { return false; });
+    uint32_t seed = 99;
+    std::map<const MStlPoint*, V3> edges;
+    for (MStlPoint* p = mesh.GetPointContainer().GetHead(); p; p = p->Next()) {
+        if (OnCubeEdge(p)) {
+            edges[p] = Pos(p);
+            continue;
+        }
+        seed = seed * 1664525u + 1013904223u;
+        const int32_t off = int32_t(seed >> 24) * 8 - 1020;
+        int32_t* c[3] = {&p->x, &p->y, &p->z};
+        for (int32_t* v : c)
+            if (*v == 0)
+                *v -= off;
+            else if (*v == kSide)
+                *v += off;
+    }
+    mesh.PointsMoved();
+    ASSERT_EQ(edges.size(), 8u + 12u * 7u);
+    const double volume = modellingtest::Volume(mesh), rough = MeanOffFace(mesh);
+
+    MeshSmoothingParameters p;
+    p.keepSharpEdges = true;
+    p.featureAngle = 30;
+    p.avoidInvertedTriangles = true;
+    EXPECT_EQ(SmoothMesh(mesh, p), MeshSmoothingResult::Smoothed);
+    for (const auto& [q, at] : edges)
+        EXPECT_EQ(Pos(q), at);
+    EXPECT_LT(MeanOffFace(mesh), rough * 0.5);
+    EXPECT_NEAR(modellingtest::Volume(mesh), volume, volume * 0.002);
+    EXPECT_EQ(modellingtest::BadEdges(mesh), 0);
+    EXPECT_EQ(CrossingTriangles(mesh), 0);
+
+    // Without the angle the corners round off.
+    MeshSmoothingParameters plain;
+    EXPECT_EQ(SmoothMesh(mesh, plain), MeshSmoothingResult::Smoothed);
+    int moved = 0;
+    for (const auto& [q, at] : edges)
+        moved += Pos(q) != at;
+    EXPECT_GT(moved, 8);
+}
+
+TEST(MeshSmoothing, CurvatureSmoothingLeavesTheTrianglesWhereTheyLieOnAFlatFace)
+{
+    // A cube whose face points are shifted within their faces: nothing sticks out, so
+    // there is no curvature to smooth, only a layout that plain smoothing evens out.
+    for (const bool curvature : {true, false}) {
+        MStlBase mesh;
+        modellingtest::AddSquaredBox(mesh, kSide, 8, [](int, int, int) { return false; });
+        uint32_t seed = 5;
+        for (MStlPoint* p = mesh.GetPointContainer().GetHead(); p; p = p->Next()) {
+            if (OnCubeEdge(p))
+                continue;
+            seed = seed * 1664525u + 1013904223u;
+            const int32_t off = int32_t(seed >> 24) * 15 - 2000;
+            if (p->x != 0 && p->x != kSide)
+                p->x += off;
+            else
+                p->y += off;
+        }
+        mesh.PointsMoved();
+        const auto before = Positions(mesh);
+        MeshSmoothingParameters p;
+        p.keepSharpEdges = true;
+        p.curvatureFlow = curvature;
+        EXPECT_EQ(SmoothMesh(mesh, p), MeshSmoothingResult::Smoothed);
+        const auto after = Positions(mesh);
+        double largest = 0;
+        for (size_t i = 0; i < before.size(); ++i)
+            largest = std::max(largest, std::sqrt(DotProduct(after[i] - before[i], after[i] - before[i])));
+        if (curvature)
+            EXPECT_LE(largest, 1.0);
+        else
+            EXPECT_GT(largest, 500.0);
+    }
+}
+
+TEST(MeshSmoothing, AnOpenPartKeepsTheVolumeItEnclosesWithItsHoleClosed)
+{
+    for (const bool slide : {false, true}) {
+        // A box of 8 x 8 squares a face, its top left open; points pushed off the faces.
+        MStlBase mesh;
+        modellingtest::AddSquaredBox(mesh, kSide, 8, [](int f, int, int) { return f == 5; });
+        uint32_t seed = 7;
+        for (MStlPoint* p = mesh.GetPointContainer().GetHead(); p; p = p->Next()) {
+            seed = seed * 1664525u + 1013904223u;
+            p->x += int32_t(seed >> 28) * 100;
+        }
+        mesh.PointsMoved();
+        // Closed afterwards by a fan from the middle of its rim, as a user would fill it.
+        const auto capped = [](MStlBase& m) {
+            std::vector<std::pair<MStlPoint*, MStlPoint*>> rim;
+            const auto edges = modellingtest::DirectedEdges(m);
+            for (const auto& [e, n] : edges)
+                if (!edges.count({e.second, e.first}))
+                    rim.push_back({const_cast<MStlPoint*>(e.first), const_cast<MStlPoint*>(e.second)});
+            V3 centre{0, 0, 0};
+            for (const auto& e : rim)
+                centre = centre + Pos(e.first) * (1.0 / rim.size());
+            MStlBase closed;
+            std::map<const MStlPoint*, MStlPoint*> copy;
+            const auto at = [&](const MStlPoint* p) {
+                auto& c = copy[p];
+                if (!c)
+                    c = closed.AddPoint(p->x, p->y, p->z);
+                return c;
+            };
+            m.ForEachTriangle([&](MStlTriangle* t) { closed.AddTriangle(at(t->points[0]), at(t->points[1]), at(t->points[2])); });
+            MStlPoint* apex = closed.AddPoint(int32_t(std::lround(centre.x)), int32_t(std::lround(centre.y)), int32_t(std::lround(centre.z)));
+            for (const auto& e : rim)
+                closed.AddTriangle(at(e.second), at(e.first), apex);
+            EXPECT_EQ(modellingtest::BadEdges(closed), 0);
+            return modellingtest::Volume(closed);
+        };
+        const double volume = capped(mesh);
+        MeshSmoothingParameters p;
+        p.skipBadEdges = !slide;
+        EXPECT_EQ(SmoothMesh(mesh, p), MeshSmoothingResult::Smoothed);
+        EXPECT_NEAR(capped(mesh), volume, volume * 0.0005) << slide;
+        EXPECT_EQ(CrossingTriangles(mesh), 0) << slide;
     }
 }
 

@@ -26,7 +26,7 @@ inline constexpr int kMainTableGap = 5;
 
 // The main window's commands the buttons send.
 inline constexpr unsigned kRepairCommand = 38243, kLoadProjectCommand = 38254, kPositionEditPartCommand = 38588,
-                          kTriangleReductionCommand = 32959, kSmoothingCommand = 33466;
+                          kSmoothingCommand = 33466;
 
 enum class MainCommand : int {
     ImportParts,

@@ -78,6 +78,10 @@ public:
     virtual void RebuildViewTabs() = 0;
     virtual std::wstring CommonProgramFilesFolder() const = 0;
     virtual std::wstring MachineFileExtension() const = 0;
+
+    // The frame's triangle reduction shown with the values the user left in it (made first
+    // when missing); false when the frame cannot make it.
+    virtual bool ShowFrameReductionTool() { return false; }
 };
 
 // The fixed key the jewellery line's project files are obfuscated with (not a secret:

@@ -61,6 +61,10 @@ struct OperationSmoothParameters {
     float strength = 0.5f;
     bool avoidInvertedTriangles = false;
     bool skipBadEdges = false;
+    // The points of edges sharper than the angle (degrees) stay.
+    bool keepSharpEdges = false;
+    float featureAngle = 30;
+    bool curvatureSmoothing = false;
     std::wstring logText;
 };
 

@@ -5,7 +5,9 @@
 // and Apply put the copies on the platform; the save-and-unload page exports the platform and
 // takes the parts added since back off; the main window's buttons open the states'
 // containers, and the offset page moves the part's surface as one step; the Kyvern main
-// window opens the tray container, whose surface-quality page makes a part glossy.
+// window opens the tray container, whose surface-quality page makes a part glossy; the
+// jewellery main window's reduction opens the marking panel, whose list selects the part
+// chosen and whose Close goes back to the main window.
 #include <gtest/gtest.h>
 
 #include "../x11/AppScreenHarness.h"
@@ -13,6 +15,7 @@
 #include <filesystem>
 #include <functional>
 #include <fstream>
+#include <optional>
 
 #include "document/FrontEndSlots.h"
 #include "model/scene/core/Application.h"
@@ -43,7 +46,8 @@ constexpr int kOffsetEdit = 5563, kOffsetOutward = 5568;
 constexpr int kSaveFolderEdit = 5570, kSaveMergeCheck = 5572;
 
 // The test program's folder with the light product's definition in place of its own.
-std::string LightProgramFolder(const testsupport::TempFolder& folder, const std::string& product)
+std::string LightProgramFolder(const testsupport::TempFolder& folder, const std::string& product,
+    const std::string& line)
 {
     // The jewellery line is a product line of its own.
     const std::string line = product == "Corvan Jewelry" ? product : "Corvan";
@@ -176,13 +180,13 @@ POINT ItemCentre(HWND list, int item)
     return p;
 }
 
-// The light (or Kyvern) product started with one cube; empty, or what went wrong.
+// The light (or another simplified) product started with one cube; empty, or what went wrong.
 std::string StartLightWithCube(AppScreenHarness& run, const testsupport::TempFolder& program,
-    const char* product = "Corvan Light")
+    const char* product = "Corvan Light", const char* line = "Corvan")
 {
     if (!program.IsValid())
         return "no program folder";
-    run.SetProgramFolder(LightProgramFolder(program, product));
+    run.SetProgramFolder(LightProgramFolder(program, product, line));
     const std::string cube = run.Folder() + "/cube.stl";
     AppScreenHarness::WriteBoxes(cube, {{0, 0, 0, 10, 10, 10}});
     return run.Start({cube});
@@ -715,5 +719,75 @@ TEST(FrontEndScreen, TheKyvernTrayContainerShowsItsPagesAndAppliesASurfaceQualit
          }},
     });
     hvn::win::Prompter::ClearScript();
+    EXPECT_EQ(stuck, "");
+}
+
+TEST(FrontEndScreen, TheJewelleryReductionButtonOpensTheMarkingPanelAndItsCloseReturns)
+{
+    constexpr int kReductionButton = 6560, kPartList = 6537, kSurfaceButton = 1384;
+    constexpr UINT kMarkSurfaceCommand = 33232;
+    testsupport::TempFolder program{"corvan-jewellery-"};
+    AppScreenHarness run;
+    ASSERT_EQ(StartLightWithCube(run, program, "Corvan Jewelry", "Corvan Jewelry"), "");
+    CorvanCore::Database* database = CorvanCore::Application::Instance()->GetDatabase();
+    CorvanCore::Part* part = nullptr;
+    for (CorvanCore::Part* p : CorvanCore::DataSetQuery<CorvanCore::Part>(database->GetActiveDataSet()))
+        part = p;
+    ASSERT_NE(part, nullptr);
+    const auto findShown = [](int control) {
+        std::pair<int, HWND> search{control, nullptr};
+        EnumWindows(
+            [](HWND w, LPARAM l) -> BOOL {
+                auto* s = reinterpret_cast<std::pair<int, HWND>*>(l);
+                HWND child = GetDlgItem(w, s->first);
+                if (child && IsWindowVisible(child) && IsWindowVisible(w) && AppScreenHarness::Mapped(w)) {
+                    s->second = w;
+                    return FALSE;
+                }
+                return TRUE;
+            },
+            LPARAM(&search));
+        return search.second;
+    };
+    app_screen::CommandRecorder recorder;
+    std::optional<CMainFrame::TemporaryCommandTarget> recording;
+
+    HWND main = nullptr, panel = nullptr, list = nullptr;
+    const std::string stuck = run.Run({
+        {"the jewellery main window shown", [&] { return (main = findShown(kReductionButton)) != nullptr; },
+         [&] {
+             EXPECT_TRUE(part->IsSelected()) << "the main state selects the visible parts";
+             EXPECT_TRUE(Enabled(GetDlgItem(main, kReductionButton)));
+             ClickControl(GetDlgItem(main, kReductionButton));
+         }},
+        {"the marking panel shown", [&] { return (panel = findShown(kPartList)) != nullptr; },
+         [&] {
+             EXPECT_EQ(CWnd::FromHandle(panel), run.Frame()->GetToolWindow(FrameToolWindow::TriangleReduction))
+                 << "the frame's own reduction window";
+             EXPECT_FALSE(IsWindowVisible(main)) << "the main window makes way for the reduction state";
+             list = GetDlgItem(panel, kPartList);
+             EXPECT_EQ(SendMessageW(list, CB_GETCOUNT, 0, 0), 1);
+             EXPECT_FALSE(part->IsSelected()) << "the jewellery reduction state starts with none selected";
+             ClickControl(list);
+         }},
+        {"the part list dropped", [&] { return SendMessageW(list, CB_GETDROPPEDSTATE, 0, 0) != 0; },
+         [&] {
+             const RECT combo = AppScreenHarness::ScreenRect(list);
+             const int row = int(SendMessageW(list, CB_GETITEMHEIGHT, 0, 0));
+             AppScreenHarness::Click({(combo.left + combo.right) / 2, combo.bottom + row / 2});
+         }},
+        {"the part chosen in the list is the one selected", [&] { return part->IsSelected(); },
+         [&] {
+             recording.emplace(&recorder);
+             ClickControl(GetDlgItem(panel, kSurfaceButton));
+         }},
+        {"the surface button starts the frame's surface marking",
+         [&] { return recorder.Heard(kMarkSurfaceCommand); },
+         [&] {
+             recording.reset();
+             ClickControl(GetDlgItem(panel, IDCANCEL));
+         }},
+        {"back in the main state", [&] { return !IsWindowVisible(panel) && IsWindowVisible(main); }, [] {}},
+    });
     EXPECT_EQ(stuck, "");
 }

@@ -303,6 +303,85 @@ TEST_F(Rescale, TheSelectedMeasurementIsMatchedWhenItLiesOnOneSelectedPart)
     EXPECT_TRUE(p.uniform);
 }
 
+TEST_F(Rescale, PickingHandsTheMainWindowOverUntilAMeasurementOnTheSelectionArrives)
+{
+    CorvanCore::Part* part = modtest::AddPart(db, 0, 0, 0, 1000000);
+    CorvanCore::Part* other = modtest::AddPart(db, 2000000, 0, 0, 1000000, false);
+    // Measured before the dialog: not what the pick takes.
+    Distance(db, part, part, 100000);
+    Dlg* shown = nullptr;
+    OperationRescaleParameters p;
+    hvn::win::Prompter::ScriptSteps({
+        {0,
+         [&](HWND d) {
+             shown = static_cast<Dlg*>(CWnd::FromHandle(d));
+             Tab(d, Dlg::kMatchPage);
+             EXPECT_TRUE(::IsWindowEnabled(Control(d, Dlg::kMatchPick)));
+             EXPECT_FALSE(::IsWindowEnabled(main.m_hWnd)) << "held off while the dialog runs";
+             ::SendMessageW(::GetParent(Control(d, Dlg::kMatchPick)), WM_COMMAND,
+                            MAKEWPARAM(Dlg::kMatchPick, BN_CLICKED), LPARAM(Control(d, Dlg::kMatchPick)));
+             EXPECT_TRUE(shown->IsPicking());
+             EXPECT_TRUE(::IsWindowEnabled(main.m_hWnd)) << "handed over for measuring";
+             // Escape meanwhile ends the measuring only.
+             ::SendMessageW(d, WM_COMMAND, IDCANCEL, 0);
+             EXPECT_FALSE(shown->IsPicking());
+             EXPECT_FALSE(::IsWindowEnabled(main.m_hWnd));
+             ASSERT_TRUE(::IsWindow(d));
+             ::SendMessageW(::GetParent(Control(d, Dlg::kMatchPick)), WM_COMMAND,
+                            MAKEWPARAM(Dlg::kMatchPick, BN_CLICKED), LPARAM(Control(d, Dlg::kMatchPick)));
+             EXPECT_TRUE(shown->IsPicking());
+             EXPECT_EQ(::SendMessageW(Control(d, Dlg::kMatchAxes[3]), BM_GETCHECK, 0, 0), BST_CHECKED);
+             EXPECT_FALSE(::IsWindowEnabled(Control(d, Dlg::kMatchTarget)));
+             // Measured on a part outside the selection: said, and not taken.
+             Distance(db, other, other, 300000);
+         },
+         {}},
+        {IDOK, nullptr, {}},
+        {0,
+         [&](HWND d) {
+             EXPECT_EQ(Logged(L"not among the parts to rescale"), 1);
+             EXPECT_TRUE(shown->IsPicking());
+             EXPECT_FALSE(::IsWindowEnabled(Control(d, Dlg::kMatchTarget)));
+             Distance(db, part, part, 400000);
+         },
+         {}},
+        {0,
+         [&](HWND d) {
+             EXPECT_FALSE(shown->IsPicking());
+             EXPECT_FALSE(::IsWindowEnabled(main.m_hWnd)) << "taken back once the length came";
+             ASSERT_TRUE(::IsWindowEnabled(Control(d, Dlg::kMatchTarget)));
+             Type(d, Dlg::kMatchTarget, L"50");
+             ::SendMessageW(d, WM_COMMAND, IDOK, 0);
+         },
+         {}},
+    });
+    ASSERT_TRUE(RunRescaleDialog({part}, p));
+    EXPECT_DOUBLE_EQ(p.factorX, 1.25);
+    EXPECT_TRUE(::IsWindowEnabled(main.m_hWnd));
+
+    // A part to rescale deleted while the main window is handed over ends the dialog.
+    hvn::win::Prompter::ScriptSteps({{0,
+                                      [&](HWND d) {
+                                          Tab(d, Dlg::kMatchPage);
+                                          ::SendMessageW(::GetParent(Control(d, Dlg::kMatchPick)), WM_COMMAND,
+                                                         MAKEWPARAM(Dlg::kMatchPick, BN_CLICKED),
+                                                         LPARAM(Control(d, Dlg::kMatchPick)));
+                                          db.RemoveItem(part, false);
+                                      },
+                                      {}}});
+    const auto boxes = [] {
+        int n = 0;
+        for (const auto& entry : hvn::win::Prompter::Log())
+            n += entry.kind == L"MessageBox";
+        return n;
+    };
+    const int asked = boxes();
+    EXPECT_FALSE(RunRescaleDialog({part}, p));
+    EXPECT_EQ(boxes(), asked) << "ended at once, not by the default buttons";
+    EXPECT_EQ(hvn::win::Prompter::Overruns(), 0u);
+    EXPECT_TRUE(::IsWindowEnabled(main.m_hWnd));
+}
+
 // Kept after the tests that read the name counter from its start.
 class FactorLibrary : public modtest::DialogTest {
 protected:

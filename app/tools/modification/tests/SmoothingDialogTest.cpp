@@ -74,9 +74,20 @@ TEST_F(Smoothing, SliderAngleEnablingAndTheRun)
     EXPECT_TRUE(Enabled(Dlg::kAngle));
     EXPECT_TRUE(Enabled(Dlg::kAngleLabel));
 
+    // The corner tetrahedron's triangles turn by 90 or 125 degrees at its edges: sharper
+    // than the angle's 30, so nothing moves and nothing is recorded.
     CorvanCore::Part* part = modtest::AddPart(db, 0, 0, 0, 10000);
     const auto before = Corners(part);
+    hvn::win::Prompter::ScriptSteps({{IDOK, nullptr, {}}});
     ::SendMessageW(dialog.m_hWnd, WM_COMMAND, IDOK, 0);
+    ASSERT_EQ(hvn::win::Prompter::Log().size(), 1u) << "nothing could move: said so";
+    EXPECT_TRUE(operations.GetUndoList().empty());
+    EXPECT_EQ(Corners(part), before);
+
+    dialog.ShowWindow(SW_SHOW);
+    ::SetWindowTextW(::GetDlgItem(dialog.m_hWnd, int(Dlg::kAngle)), L"130");
+    ::SendMessageW(dialog.m_hWnd, WM_COMMAND, IDOK, 0);
+    EXPECT_FLOAT_EQ(PreferenceValue<float>(Dlg::kChapter, L"angle", 0), 130.0f);
     EXPECT_FLOAT_EQ(dialog.strength, 0.37f);
     EXPECT_FLOAT_EQ(PreferenceValue<float>(Dlg::kChapter, L"strength", 0), 0.37f);
     EXPECT_TRUE(PreferenceValue<bool>(Dlg::kChapter, L"avoid_inverted_triangles", false));
