@@ -46,8 +46,7 @@ constexpr int kOffsetEdit = 5563, kOffsetOutward = 5568;
 constexpr int kSaveFolderEdit = 5570, kSaveMergeCheck = 5572;
 
 // The test program's folder with the light product's definition in place of its own.
-std::string LightProgramFolder(const testsupport::TempFolder& folder, const std::string& product,
-    const std::string& line)
+std::string LightProgramFolder(const testsupport::TempFolder& folder, const std::string& product)
 {
     // The jewellery line is a product line of its own.
     const std::string line = product == "Corvan Jewelry" ? product : "Corvan";
@@ -182,11 +181,11 @@ POINT ItemCentre(HWND list, int item)
 
 // The light (or another simplified) product started with one cube; empty, or what went wrong.
 std::string StartLightWithCube(AppScreenHarness& run, const testsupport::TempFolder& program,
-    const char* product = "Corvan Light", const char* line = "Corvan")
+    const char* product = "Corvan Light")
 {
     if (!program.IsValid())
         return "no program folder";
-    run.SetProgramFolder(LightProgramFolder(program, product, line));
+    run.SetProgramFolder(LightProgramFolder(program, product));
     const std::string cube = run.Folder() + "/cube.stl";
     AppScreenHarness::WriteBoxes(cube, {{0, 0, 0, 10, 10, 10}});
     return run.Start({cube});
@@ -728,7 +727,7 @@ TEST(FrontEndScreen, TheJewelleryReductionButtonOpensTheMarkingPanelAndItsCloseR
     constexpr UINT kMarkSurfaceCommand = 33232;
     testsupport::TempFolder program{"corvan-jewellery-"};
     AppScreenHarness run;
-    ASSERT_EQ(StartLightWithCube(run, program, "Corvan Jewelry", "Corvan Jewelry"), "");
+    ASSERT_EQ(StartLightWithCube(run, program, "Corvan Jewelry"), "");
     CorvanCore::Database* database = CorvanCore::Application::Instance()->GetDatabase();
     CorvanCore::Part* part = nullptr;
     for (CorvanCore::Part* p : CorvanCore::DataSetQuery<CorvanCore::Part>(database->GetActiveDataSet()))
