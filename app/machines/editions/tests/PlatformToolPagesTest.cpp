@@ -1,6 +1,6 @@
 // The auto-nesting page's gaps and its placement as one undo step, and the boolean page's
 // operands (exclusive lists, red and green looks given back) and its run into a new part, the
-// colour page painting and unpainting marked triangles.
+// colour page painting and unpainting marked triangles, the polyline cut with its choices.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,6 +15,8 @@
 #include "machines/editions/pages/BooleanPage.h"
 #include "machines/editions/pages/ColourPage.h"
 #include "machines/editions/pages/NestingPage.h"
+#include "machines/editions/pages/PolylineCutPage.h"
+#include "tools/creation/cut/CutRun.h"
 #include "model/operations/assemblies/CompositeTranslation.h"
 #include "model/scene/items/Material.h"
 #include "model/scene/parts/StlMarking.h"
@@ -197,4 +199,29 @@ TEST_F(PlatformToolPages, TheColourPagePaintsAndUnpaintsTheMarkedTrianglesOneSte
     ASSERT_TRUE(operations.Undo());
     EXPECT_EQ(GetTriangleColor(mesh, scenetest::Triangles(mesh)[1]), STL_NO_COLOR);
     CDlgPaintPart::Erasing() = false;
+}
+
+TEST_F(PlatformToolPages, ThePolylineCutTakesThePagesChoicesAndCutsAsOneStepThatUndoes)
+{
+    Part* cube = Add(L"cube", 0);
+    cube->SetSelected(true);
+    MCutData data;
+    ApplyPolylineCutChoices(data, {true, 0.5, true, -2.0}, 10000.0);
+    EXPECT_EQ(data.mode, MCutData::MODE_POLYLINE);
+    EXPECT_TRUE(data.polylineRoundingOn);
+    EXPECT_EQ(data.polylineRoundingRadius, 5000);
+    EXPECT_TRUE(data.polylineClearanceOn);
+    EXPECT_EQ(data.polylineClearance, 0) << "a negative clearance counts as none";
+
+    ApplyPolylineCutChoices(data, {}, 10000.0);
+    for (const auto& p : {std::pair{25000, 25000}, {25000, 75000}, {75000, 75000}, {75000, 25000}})
+        data.AddModelPoint(p.first, p.second);
+    data.ClosePolyline();
+    ASSERT_TRUE(CutTool::RunCut(data));
+    ASSERT_EQ(Parts().size(), 2u) << "the square is punched out";
+    for (Part* part : Parts())
+        EXPECT_EQ(creationtest::OpenEdges(*part->GetStl()), 0);
+    ASSERT_TRUE(operations.Undo());
+    EXPECT_EQ(Parts().size(), 1u);
+    EXPECT_NEAR(creationtest::Volume(*cube->GetStl()), double(kSide) * kSide * kSide, 1.0);
 }
