@@ -14,6 +14,7 @@
 #include "machines/editions/pages/ModificationPages.h"
 #include "machines/editions/pages/NestingPage.h"
 #include "machines/editions/pages/PolylineCutPage.h"
+#include "machines/editions/pages/TeethCutPage.h"
 #include "machines/editions/pages/PageServices.h"
 #include "machines/editions/pages/SaveAndUnload.h"
 #include "model/operations/manager/OperationManager.h"
@@ -259,6 +260,8 @@ std::unique_ptr<ISubPagePreparePlatform> MakeEditionPage(const SubPageEntry& ent
         return PlaceNewPage<CDlgSubPageOffset>(entry, container, placeholder);
     case SubPageKind::PolylineCut:
         return PlaceNewPage<CDlgSubPagePolylineCut>(entry, container, placeholder);
+    case SubPageKind::TeethCut:
+        return PlaceNewPage<CDlgSubPageTeethCut>(entry, container, placeholder);
     case SubPageKind::ColorPart:
         return PlaceNewPage<CDlgSubPageColorPart>(entry, container, placeholder);
     case SubPageKind::Boolean:

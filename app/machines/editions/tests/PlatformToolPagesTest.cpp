@@ -1,6 +1,7 @@
 // The auto-nesting page's gaps and its placement as one undo step, and the boolean page's
 // operands (exclusive lists, red and green looks given back) and its run into a new part, the
-// colour page painting and unpainting marked triangles, the polyline cut with its choices.
+// colour page painting and unpainting marked triangles, the polyline cut with its choices, the
+// teeth cut's lengths from the slider and their run.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -16,6 +17,7 @@
 #include "machines/editions/pages/ColourPage.h"
 #include "machines/editions/pages/NestingPage.h"
 #include "machines/editions/pages/PolylineCutPage.h"
+#include "machines/editions/pages/TeethCutPage.h"
 #include "tools/creation/cut/CutRun.h"
 #include "model/operations/assemblies/CompositeTranslation.h"
 #include "model/scene/items/Material.h"
@@ -224,4 +226,50 @@ TEST_F(PlatformToolPages, ThePolylineCutTakesThePagesChoicesAndCutsAsOneStepThat
     ASSERT_TRUE(operations.Undo());
     EXPECT_EQ(Parts().size(), 1u);
     EXPECT_NEAR(creationtest::Volume(*cube->GetStl()), double(kSide) * kSide * kSide, 1.0);
+}
+
+TEST(TeethCutPage, TheSliderAndShapeGiveTheSevenLengths)
+{
+    struct Case {
+        int type, position;
+        bool rounded;
+        TeethLengths lengths;
+    };
+    const Case cases[] = {
+        {0, 100, false, {0, 0, 10, 8, 1.5f, 10, 2}},
+        {0, 100, true, {2, 0, 10, 8, 1.5f, 8, 2}},
+        {1, 200, false, {300, 0, 600, 100, 1.5f, 300, 20}},
+        {2, 100, false, {25, 0, 40, 10, 1.5f, 15, 2}},
+    };
+    for (const Case& c : cases) {
+        const TeethLengths got = TeethPageLengths(c.type, c.position, c.rounded, 1.5f);
+        for (int k = 0; k < 7; ++k)
+            EXPECT_NEAR(got[k], c.lengths[k], 1e-4) << c.type << " " << c.position << " length " << k + 1;
+    }
+    const float low = 1.1f - std::pow(10.0f, -0.01f);
+    EXPECT_NEAR(TeethPageLengths(0, 1, false, 0)[2], 10 * low, 1e-5) << "about 0.123 at the slider's low end";
+    EXPECT_NEAR(TeethPageLengths(0, -5, false, 0)[2], 10 * low, 1e-5) << "positions below the range count as 1";
+}
+
+TEST_F(PlatformToolPages, TeethCutTheCubeAlongTheLineAsOneStepThatUndoes)
+{
+    Part* cube = Add(L"cube", 0);
+    cube->SetSelected(true);
+    MCutData data;
+    ApplyTeethLengths(data, TeethPageLengths(1, 100, false, 0.5f), false, true, 10000.0);
+    EXPECT_EQ(data.mode, MCutData::MODE_STRAIGHT);
+    EXPECT_EQ(data.toothLengths[2], 600000) << "the interval, 60 mm";
+    EXPECT_EQ(data.toothLengths[4], 300000) << "the base, 30 mm";
+    EXPECT_EQ(data.teethClearance, 5000);
+
+    ApplyTeethLengths(data, TeethPageLengths(1, 1, false, 0.0f), false, false, 10000.0);
+    data.SetStraightPoint(-10000, 40000);
+    data.constrainedPixel = MCutData::Point(110000, 40000);
+    data.SetStraightPoint(110000, 40000);
+    ASSERT_TRUE(CutTool::RunCut(data));
+    ASSERT_EQ(Parts().size(), 2u);
+    for (Part* part : Parts())
+        EXPECT_EQ(creationtest::OpenEdges(*part->GetStl()), 0);
+    ASSERT_TRUE(operations.Undo());
+    EXPECT_EQ(Parts().size(), 1u);
 }
