@@ -229,10 +229,10 @@ TEST(FrontEndScreen, LightStartShowsThePreparePlatformContainer)
         {"the nesting page chosen",
          [&] { return SelectedItem(list) == 2; },
          [&] {
-             // Shown on this page, but the page itself is not in the program yet.
+             // Shown and enabled on this page: Apply runs the nesting.
              HWND apply = GetDlgItem(container, kApply);
              EXPECT_TRUE(IsWindowVisible(apply));
-             EXPECT_NE(GetWindowLongW(apply, GWL_STYLE) & WS_DISABLED, 0);
+             EXPECT_EQ(GetWindowLongW(apply, GWL_STYLE) & WS_DISABLED, 0);
              AppScreenHarness::Click(app_screen::Centre(AppScreenHarness::ScreenRect(GetDlgItem(container, IDCANCEL))));
          }},
         {"the container closed", [&] { return !IsWindow(container); },
