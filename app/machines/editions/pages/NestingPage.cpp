@@ -3,7 +3,6 @@
 #include <cmath>
 #include <cstdint>
 #include <cwchar>
-#include <cwctype>
 #include <limits>
 #include <vector>
 
@@ -89,7 +88,7 @@ bool NestActivePlatform(double betweenParts, double toBorder, double unitsPerUse
 
 BOOL CDlgSubAutoNesting::OnInitDialog()
 {
-    SubPageDialog::OnInitDialog();
+    ToolSubPage::OnInitDialog();
     if (m_jewelleryLine)
         SetDlgItemText(kNestingIntroText, LoadResourceText(kJewelleryNestingIntro).c_str());
     return TRUE;
@@ -109,25 +108,11 @@ void CDlgSubAutoNesting::OnEnter()
     }
 }
 
-bool CDlgSubAutoNesting::ReadGap(int control, double& value) const
-{
-    wchar_t text[64]{};
-    if (!m_hWnd || !::GetDlgItemTextW(m_hWnd, control, text, 64))
-        return false;
-    wchar_t* end = nullptr;
-    value = std::wcstod(text, &end);
-    if (end == text)
-        return false;
-    while (std::iswspace(*end))
-        ++end;
-    return !*end && std::isfinite(value);
-}
-
 void CDlgSubAutoNesting::OnLeave()
 {
     CorvanCore::IPreferences* preferences = CorvanCore::IPreferences::GetInstance();
     double parts = 0.0, border = 0.0;
-    if (!preferences || !ReadGap(kNestingPartsEdit, parts) || !ReadGap(kNestingBorderEdit, border) ||
+    if (!preferences || !ReadNumber(kNestingPartsEdit, parts) || !ReadNumber(kNestingBorderEdit, border) ||
         NestingGapsRefusal(parts, border))
         return;
     preferences->SetValue(kPackingChapter, kPartsGapKey, float(parts));
@@ -142,9 +127,9 @@ void CDlgSubAutoNesting::Apply()
         return;
     // Text that is not a number is refused as a value below the range.
     double parts = -1.0, border = -1.0;
-    if (!ReadGap(kNestingPartsEdit, parts))
+    if (!ReadNumber(kNestingPartsEdit, parts))
         parts = -1.0;
-    else if (!ReadGap(kNestingBorderEdit, border))
+    else if (!ReadNumber(kNestingBorderEdit, border))
         border = -1.0;
     if (const unsigned refusal = NestingGapsRefusal(parts, border)) {
         AfxMessageBox(NestingGapsMessage(refusal, LoadResourceText(refusal)).c_str(), MB_OK | MB_ICONERROR);

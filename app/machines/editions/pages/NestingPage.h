@@ -4,7 +4,7 @@
 // as one undo step.
 #include <string>
 
-#include "machines/editions/pages/SubPageDialog.h"
+#include "machines/editions/pages/ModificationPages.h"
 
 namespace Corvan::Editions {
 
@@ -26,10 +26,10 @@ std::wstring NestingGapsMessage(unsigned refusal, const std::wstring& text);
 // when every part found a place; nothing moves otherwise.
 bool NestActivePlatform(double betweenParts, double toBorder, double unitsPerUserUnit);
 
-class CDlgSubAutoNesting final : public SubPageDialog {
+class CDlgSubAutoNesting final : public ToolSubPage {
 public:
     CDlgSubAutoNesting(unsigned dialogTemplate, CWnd& container, bool jewelleryLine)
-        : SubPageDialog(dialogTemplate, container), m_jewelleryLine(jewelleryLine)
+        : ToolSubPage(dialogTemplate, container), m_jewelleryLine(jewelleryLine)
     {
     }
     void Apply() override;
@@ -40,7 +40,6 @@ protected:
     void OnLeave() override;
 
 private:
-    bool ReadGap(int control, double& value) const;
     bool m_jewelleryLine;
 };
 

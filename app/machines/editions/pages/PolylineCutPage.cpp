@@ -15,14 +15,6 @@ namespace Corvan::Editions {
 
 namespace {
 
-int32_t MeshLength(double userValue, double unitsPerUserUnit)
-{
-    const double units = std::round(userValue * unitsPerUserUnit);
-    if (!(units > 0.0))
-        return 0;
-    return units < double(std::numeric_limits<int32_t>::max()) ? int32_t(units) : std::numeric_limits<int32_t>::max();
-}
-
 double UnitsPerUserUnit()
 {
     return MUserUnit::GetInstance().ConvertFromUIToMm(1.0) * double(MUnit::GetIE());
@@ -42,13 +34,37 @@ MMouseManager* Mouse()
 
 } // namespace
 
+int32_t CutMeshLength(double value, double unitsPerUnit)
+{
+    const double units = std::round(value * unitsPerUnit);
+    if (!(units > 0.0))
+        return 0;
+    return units < double(std::numeric_limits<int32_t>::max()) ? int32_t(units) : std::numeric_limits<int32_t>::max();
+}
+
+void CutSubPage::ReleaseCutData()
+{
+    MMouseManager* mouse = Mouse();
+    auto* mode = mouse ? dynamic_cast<MMouseCut*>(mouse->FindMode(MouseModeIndex::Cut)) : nullptr;
+    if (!mode || mode->GetCutData() != &m_data)
+        return;
+    mode->SetCutData(nullptr);
+    mouse->PopAllModes();
+}
+
+void CutSubPage::Close()
+{
+    ReleaseCutData();
+    ToolSubPage::Close();
+}
+
 void ApplyPolylineCutChoices(MCutData& data, const PolylineCutChoices& choices, double unitsPerUserUnit)
 {
     data.mode = MCutData::MODE_POLYLINE;
     data.polylineRoundingOn = choices.roundingOn;
-    data.polylineRoundingRadius = MeshLength(choices.rounding, unitsPerUserUnit);
+    data.polylineRoundingRadius = CutMeshLength(choices.rounding, unitsPerUserUnit);
     data.polylineClearanceOn = choices.clearanceOn;
-    data.polylineClearance = MeshLength(choices.clearance, unitsPerUserUnit);
+    data.polylineClearance = CutMeshLength(choices.clearance, unitsPerUserUnit);
 }
 
 PolylineCutChoices CDlgSubPagePolylineCut::ReadChoices() const
@@ -97,16 +113,6 @@ void CDlgSubPagePolylineCut::OnEnter()
     UpdateCutData();
 }
 
-void CDlgSubPagePolylineCut::ReleaseCutData()
-{
-    MMouseManager* mouse = Mouse();
-    auto* mode = mouse ? dynamic_cast<MMouseCut*>(mouse->FindMode(MouseModeIndex::Cut)) : nullptr;
-    if (!mode || mode->GetCutData() != &m_data)
-        return;
-    mode->SetCutData(nullptr);
-    mouse->PopAllModes();
-}
-
 void CDlgSubPagePolylineCut::OnLeave()
 {
     const PolylineCutChoices c = ReadChoices();
@@ -123,12 +129,6 @@ void CDlgSubPagePolylineCut::OnLeave()
     ReleaseCutData();
     m_data.Reset();
     CorvanCore::RedrawAllViews();
-}
-
-void CDlgSubPagePolylineCut::Close()
-{
-    ReleaseCutData();
-    ToolSubPage::Close();
 }
 
 BOOL CDlgSubPagePolylineCut::OnCommand(WPARAM wParam, LPARAM lParam)
@@ -151,7 +151,7 @@ BOOL CDlgSubPagePolylineCut::OnCommand(WPARAM wParam, LPARAM lParam)
         UpdateCutData();
         return TRUE;
     }
-    return ToolSubPage::OnCommand(wParam, lParam);
+    return CutSubPage::OnCommand(wParam, lParam);
 }
 
 void CDlgSubPagePolylineCut::Apply()

@@ -2,6 +2,8 @@
 // The tools container's polyline-cut page: a polyline drawn in the view with the cut tool's
 // drawing mode, optional rounding of its corners and a clearance between the pieces, and the
 // cut tool's run along it (one undo step) on Apply.
+#include <cstdint>
+
 #include "machines/editions/pages/ModificationPages.h"
 #include "ui/mouse/construct/CutData.h"
 
@@ -18,15 +20,30 @@ struct PolylineCutChoices {
     double clearance = 0;
 };
 
+// A length in mesh units (`unitsPerUnit` to one unit of `value`), rounded; negative lengths
+// count as 0, lengths beyond the coordinates saturate.
+int32_t CutMeshLength(double value, double unitsPerUnit);
+
+// The cut pages own the cut data they lend to the cut tool's drawing mode; leaving or closing
+// takes it back from the mode.
+class CutSubPage : public ToolSubPage {
+public:
+    using ToolSubPage::ToolSubPage;
+    void Close() override;
+
+protected:
+    void ReleaseCutData();
+    MCutData m_data;
+};
+
 // The choices into the cut data of a polyline cut (`unitsPerUserUnit` mesh units to one user
 // unit, rounded; negative lengths count as 0).
 void ApplyPolylineCutChoices(MCutData& data, const PolylineCutChoices& choices, double unitsPerUserUnit);
 
-class CDlgSubPagePolylineCut final : public ToolSubPage {
+class CDlgSubPagePolylineCut final : public CutSubPage {
 public:
-    using ToolSubPage::ToolSubPage;
+    using CutSubPage::CutSubPage;
     void Apply() override;
-    void Close() override;
 
 protected:
     void OnEnter() override;
@@ -37,9 +54,6 @@ private:
     PolylineCutChoices ReadChoices() const;
     void UpdateCutData();
     void EnableEdits();
-    // The drawing mode lets go of the page's cut data.
-    void ReleaseCutData();
-    MCutData m_data;
 };
 
 } // namespace Corvan::Editions

@@ -8,32 +8,16 @@
 #include "model/scene/core/Application.h"
 #include "model/scene/core/Notifications.h"
 #include "tools/creation/cut/CutRun.h"
-#include "ui/mouse/MouseManager.h"
-#include "ui/mouse/construct/CutModes.h"
 #include "ui/preferences/EditionChapters.h"
 
 namespace Corvan::Editions {
 
 namespace {
 
-int32_t MeshLength(double value, double unitsPerMillimetre)
-{
-    const double units = std::round(value * unitsPerMillimetre);
-    if (!(units > 0.0))
-        return 0;
-    return units < double(std::numeric_limits<int32_t>::max()) ? int32_t(units) : std::numeric_limits<int32_t>::max();
-}
-
 CPreferencesRPTools* Tools()
 {
     CPreferencesRPCorvanLite* lite = CurrentEditionPreferences();
     return lite ? lite->tools : nullptr;
-}
-
-MMouseManager* Mouse()
-{
-    CorvanCore::Application* application = CorvanCore::Application::Instance();
-    return application ? dynamic_cast<MMouseManager*>(application->GetMouseManager()) : nullptr;
 }
 
 double MillimetresPerUserUnit()
@@ -67,16 +51,16 @@ void ApplyTeethLengths(MCutData& data, const TeethLengths& lengths, bool rounded
     data.teethOn = true;
     const int order[5] = {0, 1, 2, 3, 5};
     for (int k = 0; k < 5; ++k)
-        data.toothLengths[k] = MeshLength(lengths[order[k]], unitsPerMillimetre);
+        data.toothLengths[k] = CutMeshLength(lengths[order[k]], unitsPerMillimetre);
     data.teethClearanceOn = clearanceOn;
-    data.teethClearance = MeshLength(lengths[4], unitsPerMillimetre);
+    data.teethClearance = CutMeshLength(lengths[4], unitsPerMillimetre);
     data.teethRoundingOn = rounded;
-    data.teethRoundingRadius = MeshLength(lengths[6], unitsPerMillimetre);
+    data.teethRoundingRadius = CutMeshLength(lengths[6], unitsPerMillimetre);
 }
 
 BOOL CDlgSubPageTeethCut::OnInitDialog()
 {
-    ToolSubPage::OnInitDialog();
+    CutSubPage::OnInitDialog();
     m_slider.SubclassDlgItem(kTeethSizeSlider, this);
     if (m_slider.m_hWnd) {
         m_slider.SetRange(1, 200);
@@ -130,16 +114,6 @@ void CDlgSubPageTeethCut::OnEnter()
     UpdateCutData();
 }
 
-void CDlgSubPageTeethCut::ReleaseCutData()
-{
-    MMouseManager* mouse = Mouse();
-    auto* mode = mouse ? dynamic_cast<MMouseCut*>(mouse->FindMode(MouseModeIndex::Cut)) : nullptr;
-    if (!mode || mode->GetCutData() != &m_data)
-        return;
-    mode->SetCutData(nullptr);
-    mouse->PopAllModes();
-}
-
 void CDlgSubPageTeethCut::OnLeave()
 {
     if (CPreferencesRPTools* tools = Tools()) {
@@ -156,12 +130,6 @@ void CDlgSubPageTeethCut::OnLeave()
     ReleaseCutData();
     m_data.Reset();
     CorvanCore::RedrawAllViews();
-}
-
-void CDlgSubPageTeethCut::Close()
-{
-    ReleaseCutData();
-    ToolSubPage::Close();
 }
 
 BOOL CDlgSubPageTeethCut::OnCommand(WPARAM wParam, LPARAM lParam)
@@ -194,12 +162,12 @@ BOOL CDlgSubPageTeethCut::OnCommand(WPARAM wParam, LPARAM lParam)
             return TRUE;
         }
     }
-    return ToolSubPage::OnCommand(wParam, lParam);
+    return CutSubPage::OnCommand(wParam, lParam);
 }
 
 LRESULT CDlgSubPageTeethCut::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
-    const LRESULT result = ToolSubPage::WindowProc(message, wParam, lParam);
+    const LRESULT result = CutSubPage::WindowProc(message, wParam, lParam);
     if (message == WM_HSCROLL && m_slider.m_hWnd && HWND(lParam) == m_slider.m_hWnd && Entered())
         UpdateCutData();
     return result;

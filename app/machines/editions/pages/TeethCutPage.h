@@ -4,9 +4,8 @@
 // undo step) on Apply.
 #include <array>
 
-#include "machines/editions/pages/ModificationPages.h"
+#include "machines/editions/pages/PolylineCutPage.h"
 #include "platform/mfc/AfxControls.h"
-#include "ui/mouse/construct/CutData.h"
 
 namespace Corvan::Editions {
 
@@ -26,11 +25,10 @@ TeethLengths TeethPageLengths(int type, int position, bool rounded, float cleara
 void ApplyTeethLengths(MCutData& data, const TeethLengths& lengths, bool rounded, bool clearanceOn,
     double unitsPerMillimetre);
 
-class CDlgSubPageTeethCut final : public ToolSubPage {
+class CDlgSubPageTeethCut final : public CutSubPage {
 public:
-    using ToolSubPage::ToolSubPage;
+    using CutSubPage::CutSubPage;
     void Apply() override;
-    void Close() override;
 
 protected:
     BOOL OnInitDialog() override;
@@ -42,8 +40,6 @@ protected:
 private:
     int Type() const;
     void UpdateCutData();
-    void ReleaseCutData();
-    MCutData m_data;
     CSliderCtrl m_slider;
     int m_type = 0;
 };
