@@ -142,6 +142,12 @@ int32_t MStlNester::ApplyPlacement()
 
 bool NestPartsOnPlatform(const std::vector<Part*>& parts, DataSet* set)
 {
+    const int32_t gap = geo::SaturateToInt32(10 * int64_t(StdBase::MInternalUnits::Get()));
+    return NestPartsOnPlatform(parts, set, NestingGaps{gap, gap});
+}
+
+bool NestPartsOnPlatform(const std::vector<Part*>& parts, DataSet* set, const NestingGaps& gaps)
+{
     if (parts.empty())
         return false;
     const MachineLayer::IMachine* machine = set ? MachineLayer::GetMachine(set) : nullptr;
@@ -150,7 +156,6 @@ bool NestPartsOnPlatform(const std::vector<Part*>& parts, DataSet* set)
     const MSAXMachinePlatform& platform = definition.GetPlatform();
     int32_t origin[3];
     definition.GetOriginPoint(origin);
-    const int32_t gap = geo::SaturateToInt32(10 * int64_t(StdBase::MInternalUnits::Get()));
 
     MStlNester nester;
     const bool round = platform.shape == MSAXMachinePlatform::Circle;
@@ -165,7 +170,8 @@ bool NestPartsOnPlatform(const std::vector<Part*>& parts, DataSet* set)
                                           height);
     };
     setPlatform(1);
-    nester.spacingXY = nester.spacingZ = nester.edgeMargin = gap;
+    nester.spacingXY = nester.spacingZ = std::max(gaps.betweenParts, 0);
+    nester.edgeMargin = std::max(gaps.toBorder, 0);
     nester.baseZ = origin[2];
     nester.allowStacking = false;
     nester.allowRotation = false;

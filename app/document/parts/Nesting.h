@@ -46,8 +46,16 @@ private:
     CorvanCore::CompositeObjects m_unplaced;
 };
 
+// The gaps the placement keeps, in mesh units.
+struct NestingGaps {
+    int32_t betweenParts = 0;
+    int32_t toBorder = 0;
+};
+
 // Places the parts on the data set's machine platform (a default machine without one) with
 // 10 mm between parts and to the border. When they do not all fit, question 537 offers to
 // try again on a platform twice as large; nothing moves unless every unit found a place.
 // True when the parts were placed.
 bool NestPartsOnPlatform(const std::vector<CorvanCore::Part*>& parts, CorvanCore::DataSet* set);
+// The same with the caller's gaps (negative gaps count as 0).
+bool NestPartsOnPlatform(const std::vector<CorvanCore::Part*>& parts, CorvanCore::DataSet* set, const NestingGaps& gaps);

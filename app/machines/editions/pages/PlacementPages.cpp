@@ -7,9 +7,14 @@
 #include "document/CorvanDoc.h"
 #include "document/parts/OperationImport.h"
 #include "kernel/mesh/core/MStlBase.h"
+#include "machines/editions/pages/BooleanPage.h"
+#include "machines/editions/pages/ColourPage.h"
 #include "machines/editions/pages/KyvernPages.h"
 #include "machines/editions/pages/DuplicateGrid.h"
 #include "machines/editions/pages/ModificationPages.h"
+#include "machines/editions/pages/NestingPage.h"
+#include "machines/editions/pages/PolylineCutPage.h"
+#include "machines/editions/pages/TeethCutPage.h"
 #include "machines/editions/pages/PageServices.h"
 #include "machines/editions/pages/SaveAndUnload.h"
 #include "model/operations/manager/OperationManager.h"
@@ -238,6 +243,8 @@ std::unique_ptr<ISubPagePreparePlatform> MakeEditionPage(const SubPageEntry& ent
         return PlaceNewPage<CDlgSubAddPart>(entry, container, placeholder, facts.jewelleryLine);
     case SubPageKind::Duplicate:
         return PlaceNewPage<CDlgSubDuplicate>(entry, container, placeholder);
+    case SubPageKind::AutoNesting:
+        return PlaceNewPage<CDlgSubAutoNesting>(entry, container, placeholder, facts.jewelleryLine);
     case SubPageKind::PickAndPlace:
         return PlaceNewPage<CDlgSubPickAndPlace>(entry, container, placeholder);
     case SubPageKind::SaveAndUnload:
@@ -251,6 +258,14 @@ std::unique_ptr<ISubPagePreparePlatform> MakeEditionPage(const SubPageEntry& ent
         return PlaceNewPage<CDlgSubPageHollow>(entry, container, placeholder);
     case SubPageKind::Offset:
         return PlaceNewPage<CDlgSubPageOffset>(entry, container, placeholder);
+    case SubPageKind::PolylineCut:
+        return PlaceNewPage<CDlgSubPagePolylineCut>(entry, container, placeholder);
+    case SubPageKind::TeethCut:
+        return PlaceNewPage<CDlgSubPageTeethCut>(entry, container, placeholder);
+    case SubPageKind::ColorPart:
+        return PlaceNewPage<CDlgSubPageColorPart>(entry, container, placeholder);
+    case SubPageKind::Boolean:
+        return PlaceNewPage<CDlgSubPageBoolean>(entry, container, placeholder);
     case SubPageKind::Rescale:
         return PlaceNewPage<CDlgSubPageRescale>(entry, container, placeholder, facts.jewelleryLine,
             facts.edition == Edition::Kyvern);

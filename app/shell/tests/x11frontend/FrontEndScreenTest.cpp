@@ -40,7 +40,7 @@ using app_screen::Step;
 namespace {
 
 constexpr UINT kPreparePlatformCommand = 38720, kToolsCommand = 38588;
-constexpr int kList = 1340, kApply = 1321, kCopiesEdit = 5540;
+constexpr int kList = 1340, kApply = 1321, kCopiesEdit = 5540, kNestingPartsEdit = 5575;
 constexpr int kImportButton = 5750, kToolsButton = 5743, kRepairButton = 5751, kSaveButton = 3, kPlatformButton = 4;
 constexpr int kOffsetEdit = 5563, kOffsetOutward = 5568;
 constexpr int kSaveFolderEdit = 5570, kSaveMergeCheck = 5572;
@@ -232,10 +232,10 @@ TEST(FrontEndScreen, LightStartShowsThePreparePlatformContainer)
         {"the nesting page chosen",
          [&] { return SelectedItem(list) == 2; },
          [&] {
-             // Shown on this page, but the page itself is not in the program yet.
+             // Shown and enabled on this page: Apply runs the nesting.
              HWND apply = GetDlgItem(container, kApply);
              EXPECT_TRUE(IsWindowVisible(apply));
-             EXPECT_NE(GetWindowLongW(apply, GWL_STYLE) & WS_DISABLED, 0);
+             EXPECT_EQ(GetWindowLongW(apply, GWL_STYLE) & WS_DISABLED, 0);
              AppScreenHarness::Click(app_screen::Centre(AppScreenHarness::ScreenRect(GetDlgItem(container, IDCANCEL))));
          }},
         {"the container closed", [&] { return !IsWindow(container); },
@@ -302,6 +302,38 @@ TEST(FrontEndScreen, TypedCopiesAndApplyOnTheDuplicatePageLeaveFourParts)
          }},
     });
     EXPECT_EQ(stuck, "");
+}
+
+// The nesting page's Apply, clicked, places the platform's part with the typed gaps as one
+// translation step.
+TEST(FrontEndScreen, ApplyOnTheNestingPageMovesThePartAsOneStep)
+{
+    testsupport::TempFolder program{"corvan-light-"};
+    AppScreenHarness run;
+    ASSERT_EQ(StartLightWithCube(run, program), "");
+    CorvanCore::DataSet* platform = CorvanCore::Application::Instance()->GetDatabase()->GetActiveDataSet();
+    const std::size_t stepsBefore = app_screen::UndoSteps();
+
+    HWND container = nullptr, list = nullptr, gap = nullptr;
+    EXPECT_EQ(run.Run({
+                  {"the prepare-platform command", [] { return true; },
+                   [&] { PostMessageW(run.FrameWindow(), WM_COMMAND, kPreparePlatformCommand, 0); }},
+                  ShowPreparePlatform(container, list, [&] { AppScreenHarness::Click(ItemCentre(list, 2)); }),
+                  {"the nesting page shown",
+                   [&] { return SelectedItem(list) == 2 && (gap = ShownChild(container, kNestingPartsEdit)) != nullptr; },
+                   [&] {
+                       EXPECT_TRUE(IsWindowVisible(GetDlgItem(container, kApply)));
+                       TypeOver(gap, "2");
+                   }},
+                  {"the gap typed", [&] { return WindowText(gap) == L"2"; },
+                   [&] { ClickControl(GetDlgItem(container, kApply)); }},
+                  {"the nesting step recorded", [&] { return app_screen::UndoSteps() == stepsBefore + 1; },
+                   [&] {
+                       EXPECT_EQ(app_screen::LastKind(), 40);
+                       EXPECT_EQ(CorvanCore::DataSet::CountParts(platform, false), 1u);
+                   }},
+              }),
+              "");
 }
 
 // A step that never comes fails by its name, also when what the harness cancels asks back (the

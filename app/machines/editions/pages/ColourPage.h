@@ -1,0 +1,45 @@
+#pragma once
+// The tools container's colour page: the process's paint colour, the marked triangles of the
+// platform's parts painted with it or freed of their colour (one undo step each), the paint
+// brush and the marking commands. Its buttons act at once; the container's Apply is hidden.
+#include <cstdint>
+
+#include "machines/editions/pages/ModificationPages.h"
+#include "ui/mouse/marking/MarkTriangle.h"
+
+namespace Corvan::Editions {
+
+inline constexpr int kColourChooseButton = 5590, kColourPaintMarked = 5591, kColourRemove = 5592,
+                     kColourPaintTool = 5593, kColourSwatchText = 5599;
+// Mark triangle, mark surface, mark by colour, mark shell, unmark: the buttons and the main
+// window's commands they send.
+inline constexpr int kColourMarkButtons[5] = {5594, 5595, 5596, 5597, 5598};
+inline constexpr unsigned kColourMarkCommands[5] = {32910, 33232, 33533, 32911, 32916};
+inline constexpr unsigned kUnmarkCommand = 32916;
+
+// The marked triangles of the active data set's parts get the paint colour, or with `erase`
+// lose their colour, as one step; the erase mode follows `erase`. False when no part has
+// marked triangles.
+bool ColourMarkedTrianglesOfPlatform(bool erase);
+
+class CDlgSubPageColorPart final : public ToolSubPage, public IPaintColourTaker {
+public:
+    using ToolSubPage::ToolSubPage;
+    void Apply() override {}
+    void Close() override;
+    // The brush's pipette while the page is current: the colour picked becomes the paint
+    // colour; a triangle without a colour of its own turns erasing on.
+    void TakePaintColour(uint32_t colour, bool own) override;
+
+protected:
+    BOOL OnInitDialog() override;
+    void OnEnter() override;
+    void OnLeave() override;
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+
+private:
+    void ShowColour();
+    void StartBrush();
+};
+
+} // namespace Corvan::Editions
