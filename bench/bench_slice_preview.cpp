@@ -1,5 +1,5 @@
 // The slice preview stepping through heights: 100 steps of 0.1 mm up a platform of tori
-// (4M triangles in all, as one part, four or sixteen), each step the view's cuts of every
+// (4M triangles in all, as one part, four, sixteen or sixty-four), each step the view's cuts of every
 // part through SlicePreviewCuts (the cuts of different meshes on several threads), beside
 // the plain plane cut of each part in turn at the same heights. Before timing, every part's
 // cut at the middle height must be the torus's rings, closed, the same by both ways.
@@ -28,7 +28,7 @@ const benchmeshes::TorusShape kShape{400000, 200000, 0, 0}; // 40 mm and 20 mm: 
 // `count` tori side by side, never freed (the meshes stand on process-wide stores).
 const std::vector<SlicePreviewCuts::Source>& PlatformOf(int count)
 {
-    static std::vector<SlicePreviewCuts::Source>* platforms[17] = {};
+    static std::vector<SlicePreviewCuts::Source>* platforms[65] = {};
     std::vector<SlicePreviewCuts::Source>*& p = platforms[count];
     if (!p) {
         p = new std::vector<SlicePreviewCuts::Source>;
@@ -105,7 +105,7 @@ void BM_PreviewSteps(benchmark::State& state)
     }
     Report(state);
 }
-BENCHMARK(BM_PreviewSteps)->Arg(1)->Arg(4)->Arg(16)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_PreviewSteps)->Arg(1)->Arg(4)->Arg(16)->Arg(64)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_PlainCutsOneAfterAnother(benchmark::State& state)
 {
@@ -123,6 +123,6 @@ void BM_PlainCutsOneAfterAnother(benchmark::State& state)
             }
     Report(state);
 }
-BENCHMARK(BM_PlainCutsOneAfterAnother)->Arg(1)->Arg(4)->Arg(16)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_PlainCutsOneAfterAnother)->Arg(1)->Arg(4)->Arg(16)->Arg(64)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace

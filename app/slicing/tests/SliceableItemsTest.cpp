@@ -546,30 +546,75 @@ TEST(SliceFrontEnds, WholeStackEqualsLevelByLevel)
     }
 }
 
+// Restores the front ends' budget when a test ends.
+class FrontEndBudget {
+public:
+    explicit FrontEndBudget(size_t bytes) : m_former(SetSliceFrontEndBudget(bytes)) {}
+    ~FrontEndBudget() { SetSliceFrontEndBudget(m_former); }
+
+private:
+    size_t m_former;
+};
+
 TEST(SliceFrontEnds, ThreadsCutDifferentMeshesAtOnce)
 {
     constexpr int kMeshes = 6;
     std::vector<std::unique_ptr<MStlBase>> meshes;
-    std::vector<std::vector<Polylines>> expected(kMeshes), got(kMeshes);
+    std::vector<std::vector<Polylines>> expected(kMeshes);
     for (int i = 0; i < kMeshes; ++i) {
         meshes.push_back(std::make_unique<MStlBase>());
         AddSphere(*meshes.back(), 10000 + 1000 * i, 32, 16, 0, 0, 12000);
         for (int32_t z = 2500; z < 24000; z += 1500)
             expected[i].push_back(OperatorCut(*meshes.back(), nullptr, z));
     }
-    std::vector<std::thread> threads;
-    for (int i = 0; i < kMeshes; ++i)
-        threads.emplace_back([&, i] {
-            for (int32_t z = 2500; z < 24000; z += 1500) {
-                LIST_CONTOUR layer;
-                SliceToHatchLayer(z, meshes[i].get(), nullptr, layer);
-                got[i].push_back(Canonical(Read(layer)));
-                ClearListContour(&layer);
-            }
-        });
-    for (auto& t : threads)
-        t.join();
-    EXPECT_EQ(expected, got);
+    // With a budget of one byte every cut lets the other threads' sweeps go while they cut.
+    for (size_t budget : {size_t(0), size_t(1)}) {
+        std::unique_ptr<FrontEndBudget> lowered;
+        if (budget)
+            lowered = std::make_unique<FrontEndBudget>(budget);
+        std::vector<std::vector<Polylines>> got(kMeshes);
+        std::vector<std::thread> threads;
+        for (int i = 0; i < kMeshes; ++i)
+            threads.emplace_back([&, i] {
+                for (int32_t z = 2500; z < 24000; z += 1500) {
+                    LIST_CONTOUR layer;
+                    SliceToHatchLayer(z, meshes[i].get(), nullptr, layer);
+                    got[i].push_back(Canonical(Read(layer)));
+                    ClearListContour(&layer);
+                }
+            });
+        for (auto& t : threads)
+            t.join();
+        EXPECT_EQ(expected, got) << budget;
+        if (budget)
+            EXPECT_LE(GetSliceFrontEndUse().states, 1u);
+    }
+}
+
+TEST(SliceFrontEnds, ManyPartsCutInTurnAreSweptOnceEachAndCutAsAlone)
+{
+    // A platform of more parts than a thread ever kept, cut part after part at each height.
+    constexpr int kParts = 12;
+    std::vector<std::unique_ptr<MStlBase>> meshes;
+    std::vector<MMTransformMatrix> placements;
+    for (int i = 0; i < kParts; ++i) {
+        meshes.push_back(std::make_unique<MStlBase>());
+        AddSphere(*meshes.back(), 6000 + 500 * i, 24, 12, 0, 0, 8000);
+        placements.push_back(Translation(20000.0 * i, -3000.0 * i, 250.0 * i));
+    }
+    const uint64_t madeBefore = GetSliceFrontEndUse().made;
+    for (int32_t z : {1000, 4000, 8250, 12500, 15900, 9000})
+        for (int i = 0; i < kParts; ++i)
+            EXPECT_EQ(OperatorCut(*meshes[i], &placements[i], z), FrontEndCut(*meshes[i], &placements[i], z))
+                << i << " at " << z;
+    // Each part once (fewer when a state of a freed mesh at the same address is met again).
+    EXPECT_LE(GetSliceFrontEndUse().made - madeBefore, uint64_t(kParts));
+
+    // Let go of and made again when the budget is lowered, with the same cuts.
+    FrontEndBudget lowered(1);
+    for (int i = 0; i < kParts; ++i)
+        EXPECT_EQ(OperatorCut(*meshes[i], &placements[i], 8250), FrontEndCut(*meshes[i], &placements[i], 8250)) << i;
+    EXPECT_EQ(1u, GetSliceFrontEndUse().states);
 }
 
 } // namespace

@@ -167,6 +167,13 @@ void MSliceTriangleSweep::Bind(MStlBase& mesh, const MMTransform* placement)
     Track(mesh.GetTracker(TrackGeometry), mesh.GetTracker(TrackTopology));
 }
 
+size_t MSliceTriangleSweep::GetMemoryBytes() const
+{
+    auto bytes = [](const auto& v) { return v.capacity() * sizeof(v[0]); };
+    return bytes(m_triangles) + bytes(m_placed) + bytes(m_min) + bytes(m_max) + bytes(m_state) + bytes(m_position) +
+           bytes(m_byMin) + bytes(m_byMax) + bytes(m_sortedMin) + bytes(m_sortedMax) + bytes(m_active);
+}
+
 void MSliceTriangleSweep::Unbind()
 {
     m_mesh = nullptr;

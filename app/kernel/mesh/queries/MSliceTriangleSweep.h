@@ -8,6 +8,7 @@
 // Its owner keeps it across layers (a short-lived slice source only borrows it) and binds it
 // before each use: binding to the same mesh and placement while the mesh is unchanged costs
 // nothing, anything else rebuilds.
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -53,6 +54,8 @@ public:
     int32_t GetPointMaxZ() const { return m_pointMaxZ; }
     // How often a binding rebuilt the order (for tests).
     uint32_t GetBuildCount() const { return m_builds; }
+    // What its arrays hold on the heap, for owners that keep many sweeps within a budget.
+    size_t GetMemoryBytes() const;
 
 private:
     bool IsBoundTo(const void* mesh, bool compact, const MMTransform* placement);
