@@ -71,25 +71,13 @@ BOOL CDlgExportCvx::OnInitDialog()
         for (UINT id : {kConverter, kPasswordLabel, kPassword})
             if (CWnd* control = GetDlgItem(int(id)))
                 control->ShowWindow(SW_HIDE);
-        // The dialog ends 10 pixels below the list.
+        // The dialog ends 10 pixels below the list; the buttons stand beside it.
         CRect list, outer, client;
         m_report.GetWindowRect(&list);
         GetWindowRect(&outer);
         GetClientRect(&client);
         ClientToScreen(&client);
         const int bottom = list.bottom + 10 + (outer.bottom - client.bottom);
-        for (UINT id : {UINT(IDOK), UINT(IDCANCEL), kSelectAll})
-            if (CWnd* button = GetDlgItem(int(id))) {
-                // The buttons beside the list stay; those below it move up with the edge.
-                CRect r;
-                button->GetWindowRect(&r);
-                if (r.top >= list.bottom) {
-                    const int shift = r.top - (list.bottom + 4);
-                    r.OffsetRect(0, -shift);
-                    ScreenToClient(&r);
-                    button->SetWindowPos(nullptr, r.left, r.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-                }
-            }
         if (bottom < outer.bottom)
             SetWindowPos(nullptr, 0, 0, outer.Width(), bottom - outer.top, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     } else if (CWnd* box = GetDlgItem(int(kConverter))) {

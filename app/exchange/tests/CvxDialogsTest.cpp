@@ -41,6 +41,7 @@ struct Shown {
     std::vector<std::wstring> texts; // the second and third columns of each row
     bool passwordVisible = false;
     int height = 0;
+    bool buttonsInside = false; // OK and Cancel within the client area
 };
 
 // Reads the list, clicks the rows' check cells, types the password and presses the button.
@@ -62,6 +63,16 @@ hvn::win::PromptStep Step(UINT list, std::vector<int> clicks, int button, Shown*
             RECT outer{};
             GetWindowRect(dialog, &outer);
             shown->height = outer.bottom - outer.top;
+            RECT client{};
+            GetClientRect(dialog, &client);
+            POINT corner{client.right, client.bottom};
+            ClientToScreen(dialog, &corner);
+            shown->buttonsInside = true;
+            for (int id : {IDOK, IDCANCEL}) {
+                RECT button{};
+                GetWindowRect(GetDlgItem(dialog, id), &button);
+                shown->buttonsInside = shown->buttonsInside && button.bottom <= corner.y && button.right <= corner.x;
+            }
         }
         if (selectAllFirst)
             SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(CDlgExportCvx::kSelectAll, BN_CLICKED), 0);
@@ -164,6 +175,7 @@ TEST_F(CvxDialogs, WithoutThePasswordOptionTheDialogIsShorter)
     ASSERT_EQ(dialog.DoModal(), IDOK);
     EXPECT_FALSE(bare.passwordVisible);
     EXPECT_LT(bare.height, full.height);
+    EXPECT_TRUE(bare.buttonsInside && full.buttonsInside);
     std::vector<CorvanCore::Part*> checked;
     EXPECT_EQ(dialog.CollectCheckedParts(checked), 3u);
     EXPECT_EQ(checked, parts);
