@@ -97,6 +97,7 @@
 #include "shell/services/QuotationDialogs.h"
 #include "shell/services/QuotationTechnologySetup.h"
 #include "exchange/batch/BatchImportDialog.h"
+#include "exchange/cvx/CvxDialogs.h"
 #include "shell/services/FrameServicesSetup.h"
 #include "slicing/formats/properties/CLProperties.h"
 #include "shell/startup/LanguageLibrary.h"
@@ -877,6 +878,8 @@ BOOL CCorvanApp::InitInstance()
     RegisterQuotationDialogs();
     RegisterQuotationTechnologyDialogs();
     BatchImport::RegisterBatchImportCommand();
+    // ".cvx" saves ask which parts go in, loads of a file with several meshes which come out.
+    CvxDialogs::InstallCvxDialogs();
     RenderTestFactory() = [](const RenderTestDialogDescription& description) -> HWND {
         static std::unique_ptr<CDlgRenderTest> dialog;
         dialog = std::make_unique<CDlgRenderTest>(description.view, description.parent);

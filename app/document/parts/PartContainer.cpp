@@ -249,7 +249,6 @@ bool ImportCvxObjects(MFile& stream, CorvanCore::Database* database, CCorvanDoc*
                       bool noDialogs, bool intoActiveDataSet, bool unattended, bool recordUndo,
                       const std::wstring& sourceName)
 {
-    (void)document;
     CvxObjects objects;
     for (;;) {
         vis::MHDynBase object;
@@ -272,11 +271,19 @@ bool ImportCvxObjects(MFile& stream, CorvanCore::Database* database, CCorvanDoc*
         return false;
 
     std::vector<vis::MHDynBase> chosen = objects.meshes;
+    // The person chooses by name and triangle count, so the meshes are decoded before asking.
+    bool decoded = false;
     if (!noDialogs && !unattended && objects.meshes.size() > 1 && g_chooser) {
-        std::vector<std::wstring> names;
-        for (const vis::MHDynBase& mesh : objects.meshes)
-            names.emplace_back(MeshOf(mesh).text.C_STR());
-        const std::vector<bool> picks = g_chooser(names);
+        std::vector<CvxMeshOffer> offers;
+        for (const vis::MHDynBase& handle : objects.meshes) {
+            vis::IVSTLData& mesh = MeshOf(handle);
+            if (!mesh.LoadMeshFrom(stream))
+                return false;
+            offers.push_back({mesh.text.C_STR(), int32_t(mesh.GetMesh()->CountTriangles())});
+        }
+        decoded = true;
+        // A quotation session quotes one part: one mesh at most comes out of the file.
+        const std::vector<bool> picks = g_chooser(offers, document && document->HasQuotationData());
         chosen.clear();
         for (size_t i = 0; i < objects.meshes.size() && i < picks.size(); ++i)
             if (picks[i])
@@ -291,7 +298,7 @@ bool ImportCvxObjects(MFile& stream, CorvanCore::Database* database, CCorvanDoc*
     for (const vis::MHDynBase& handle : chosen) {
         vis::IVSTLData* mesh = &MeshOf(handle);
         // The mesh was skipped on the scan; decoded now that it is chosen.
-        if (!mesh->LoadMeshFrom(stream))
+        if (!decoded && !mesh->LoadMeshFrom(stream))
             return false;
         auto part = std::make_unique<CorvanCore::Part>(mesh->ReleaseMesh());
         const std::wstring name = mesh->text.C_STR();

@@ -54,8 +54,13 @@ struct ContainerPasswordPrompt {
 using ContainerPasswordAsker = ContainerPasswordPrompt (*)(const std::wstring& fileName);
 void SetContainerPasswordAsker(ContainerPasswordAsker asker);
 
-// Chooses among several meshes of a container (one flag per name); none installed: all.
-using CvxMeshChooser = std::vector<bool> (*)(const std::vector<std::wstring>& names);
+// Chooses among several meshes of a container: one flag per mesh, all false when the
+// person cancelled; none installed: all. With single selection one mesh at most is taken.
+struct CvxMeshOffer {
+    std::wstring name;
+    int32_t triangles = -1; // -1 when the file does not say
+};
+using CvxMeshChooser = std::vector<bool> (*)(const std::vector<CvxMeshOffer>& meshes, bool singleSelection);
 void SetCvxMeshChooser(CvxMeshChooser chooser);
 
 // Document routines that load part files.

@@ -1,7 +1,13 @@
 #pragma once
 // The part list's control (1340) among the frame's tool boxes, for the screen tests that
-// look at its rows.
+// look at its rows, and the parts of the active data set those tests select.
 #include <string>
+#include <vector>
+
+#include "model/operations/parts/PartCollection.h"
+#include "model/scene/core/Application.h"
+#include "model/scene/database/Database.h"
+#include "model/scene/parts/Part.h"
 
 #include "platform/win/controls/CommCtrl.h"
 #include "platform/win/window/Window.h"
@@ -30,6 +36,22 @@ inline HWND PartListControl(HWND frame)
         },
         LPARAM(&find));
     return find.found;
+}
+
+inline std::vector<CorvanCore::Part*> ActiveParts()
+{
+    std::vector<CorvanCore::Part*> parts;
+    CorvanCore::CollectPartsOfDataSet(parts, CorvanCore::Application::Instance()->GetDatabase()->GetActiveDataSet());
+    return parts;
+}
+
+// Whether Edit > Select All has reached every part of the active data set.
+inline bool EveryActivePartSelected()
+{
+    for (CorvanCore::Part* part : ActiveParts())
+        if (!part->IsSelected())
+            return false;
+    return true;
 }
 
 } // namespace app_screen

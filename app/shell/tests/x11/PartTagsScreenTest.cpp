@@ -9,12 +9,10 @@
 #include <vector>
 
 #include "AppScreenHarness.h"
+#include "PartListOnScreen.h"
 
 #include "exchange/tags/PartTagsPage.h"
 #include "exchange/tags/QuenlyPartTags.h"
-#include "model/operations/parts/PartCollection.h"
-#include "model/scene/core/Application.h"
-#include "model/scene/database/Database.h"
 #include "model/scene/parts/Part.h"
 #include "platform/win/controls/Controls.h"
 #include "platform/win/window/Input.h"
@@ -22,18 +20,12 @@
 #include "ui/controlkit/docking/CDockToolBox.h"
 #include "ui/mainframe/windows/ToolSheetManager.h"
 
+using app_screen::ActiveParts;
 using app_screen::AppScreenHarness;
 
 namespace {
 
 class PartTagsScreenTest : public app_screen::SharedRunTest {};
-
-std::vector<CorvanCore::Part*> ActiveParts()
-{
-    std::vector<CorvanCore::Part*> parts;
-    CorvanCore::CollectPartsOfDataSet(parts, CorvanCore::Application::Instance()->GetDatabase()->GetActiveDataSet());
-    return parts;
-}
 
 std::wstring LineOf(HWND list, int line)
 {
@@ -71,13 +63,7 @@ TEST_F(PartTagsScreenTest, TheTextEntryAddsAListedTagToEverySelectedPart)
          }},
         {"the part-tags page in front", [&] { return page->IsWindowVisible() != FALSE; },
          [&] { ::PostMessageW(frame, WM_COMMAND, 57642, 0); }}, // Edit.SelectAll
-        {"every part selected",
-         [&] {
-             for (CorvanCore::Part* part : ActiveParts())
-                 if (!part->IsSelected())
-                     return false;
-             return true;
-         },
+        {"every part selected", app_screen::EveryActivePartSelected,
          [&] {
              list = ::GetDlgItem(page->m_hWnd, int(PartTags::CToolPageQuenlyPartTags::kTagList));
              // The button lies inside the page, where a person sees it.
