@@ -943,12 +943,13 @@ TEST_F(QuotationScreenTest, TheComparisonWorkbookFromTheModulesMenu)
 // and the analysis refresh are offered (the technology settings greyed before the quotation),
 // the Modules menu opens the manager, a typed cost is saved by its button and stays after
 // Cancel, which reads the saved catalogue back. The filtered refresh from the same menu shows
-// the sharp-triangle filter and measures the quoted part again.
+// the sharp-triangle filter and measures the quoted part again; the reduced one shows the
+// reduction window, whose run measures it again.
 TEST_F(QuotationScreenTest, TheMaterialManagerFromTheModulesMenuSavesATypedCost)
 {
     using Manager = CDlgPQInjMaterialManager;
     constexpr UINT kTechnology = 38078, kMaterials = 38079, kMachines = 38080, kRefreshFiltered = 38075,
-                   kRefreshReduced = 38076;
+                   kRefreshReduced = 38076, kUndo = 57643;
     const auto quotation = [&]() -> MPricoraData* {
         ICorvanDoc* document = Document(*harness);
         return document && document->HasQuotationData() ? document->GetQuotationData() : nullptr;
@@ -1043,7 +1044,31 @@ TEST_F(QuotationScreenTest, TheMaterialManagerFromTheModulesMenuSavesATypedCost)
          },
          [&] { AppScreenHarness::Click(Centre(AppScreenHarness::ScreenRect(::GetDlgItem(dialog, IDCANCEL)))); }},
         {"the part measured again", [&] { return !Shown(dialog) && quotation()->Calculation().part.deltaX > 0; },
+         [&] { menu = AppScreenHarness::OpenMenuHolding(harness->Frame(), L"Quotation.Analysis.RefreshReduced"); }},
+        {"the menu open a third time", [&] { return menu && AppScreenHarness::MenuPopup() != nullptr; },
          [&] {
+             const int at =
+                 AppScreenHarness::MenuPosition(harness->Frame(), menu, L"Quotation.Analysis.RefreshReduced");
+             ASSERT_GE(at, 0);
+             RECT item{};
+             ::GetMenuItemRect(frame, menu, UINT(at), &item);
+             AppScreenHarness::Click(Centre(item));
+         }},
+        // The window outlives the command: the reduction itself has the part measured again.
+        {"the reduction window",
+         [&] {
+             CWnd* window = harness->Frame()->GetToolWindow(FrameToolWindow::TriangleReduction);
+             dialog = window ? window->m_hWnd : nullptr;
+             return dialog && Shown(dialog);
+         },
+         [&] {
+             quotation()->Calculation().part.deltaX = 0;
+             AppScreenHarness::Click(Centre(AppScreenHarness::ScreenRect(::GetDlgItem(dialog, IDOK))));
+         }},
+        {"the reduced part measured again",
+         [&] { return !Shown(dialog) && quotation()->Calculation().part.deltaX > 0; },
+         [&] {
+             ::PostMessageW(frame, WM_COMMAND, kUndo, 0);
              quotation()->modified = false;
              ::PostMessageW(frame, WM_COMMAND, kLeaveQuotation, 0);
          }},
