@@ -967,6 +967,17 @@ TEST_F(QuotationScreenTest, TheMaterialManagerFromTheModulesMenuSavesATypedCost)
     bool greyedInMenu = true;
     HWND dialog = nullptr;
     double saved = 0.0;
+    // The open menu's entry clicked; whether it showed greyed.
+    const auto clickEntry = [&](const wchar_t* command) {
+        const int at = AppScreenHarness::MenuPosition(harness->Frame(), menu, command);
+        if (at < 0)
+            return true;
+        const bool greyed = (::GetMenuState(menu, UINT(at), MF_BYPOSITION) & MF_GRAYED) != 0;
+        RECT item{};
+        ::GetMenuItemRect(frame, menu, UINT(at), &item);
+        AppScreenHarness::Click(Centre(item));
+        return greyed;
+    };
     const std::string stuck = harness->Run({
         {"the program ready",
          [] { return CorvanCore::Application::Instance() && CorvanCore::Application::Instance()->GetDatabase(); },
@@ -988,14 +999,7 @@ TEST_F(QuotationScreenTest, TheMaterialManagerFromTheModulesMenuSavesATypedCost)
              menu = AppScreenHarness::OpenMenuHolding(harness->Frame(), L"Quotation.InjectionMaterials");
          }},
         {"the menu open", [&] { return menu && AppScreenHarness::MenuPopup() != nullptr; },
-         [&] {
-             const int at = AppScreenHarness::MenuPosition(harness->Frame(), menu, L"Quotation.InjectionMaterials");
-             ASSERT_GE(at, 0);
-             greyedInMenu = (::GetMenuState(menu, UINT(at), MF_BYPOSITION) & MF_GRAYED) != 0;
-             RECT item{};
-             ::GetMenuItemRect(frame, menu, UINT(at), &item);
-             AppScreenHarness::Click(Centre(item));
-         }},
+         [&] { greyedInMenu = clickEntry(L"Quotation.InjectionMaterials"); }},
         {"the material manager",
          [&] { return Shown(dialog = WindowWith(int(Manager::Spec().nameBox), int(Manager::Spec().costEdit))); },
          [&] {
@@ -1029,14 +1033,7 @@ TEST_F(QuotationScreenTest, TheMaterialManagerFromTheModulesMenuSavesATypedCost)
              menu = AppScreenHarness::OpenMenuHolding(harness->Frame(), L"Quotation.Analysis.RefreshFiltered");
          }},
         {"the menu open again", [&] { return menu && AppScreenHarness::MenuPopup() != nullptr; },
-         [&] {
-             const int at =
-                 AppScreenHarness::MenuPosition(harness->Frame(), menu, L"Quotation.Analysis.RefreshFiltered");
-             ASSERT_GE(at, 0);
-             RECT item{};
-             ::GetMenuItemRect(frame, menu, UINT(at), &item);
-             AppScreenHarness::Click(Centre(item));
-         }},
+         [&] { clickEntry(L"Quotation.Analysis.RefreshFiltered"); }},
         {"the sharp-triangle filter",
          [&] {
              return Shown(
@@ -1046,14 +1043,7 @@ TEST_F(QuotationScreenTest, TheMaterialManagerFromTheModulesMenuSavesATypedCost)
         {"the part measured again", [&] { return !Shown(dialog) && quotation()->Calculation().part.deltaX > 0; },
          [&] { menu = AppScreenHarness::OpenMenuHolding(harness->Frame(), L"Quotation.Analysis.RefreshReduced"); }},
         {"the menu open a third time", [&] { return menu && AppScreenHarness::MenuPopup() != nullptr; },
-         [&] {
-             const int at =
-                 AppScreenHarness::MenuPosition(harness->Frame(), menu, L"Quotation.Analysis.RefreshReduced");
-             ASSERT_GE(at, 0);
-             RECT item{};
-             ::GetMenuItemRect(frame, menu, UINT(at), &item);
-             AppScreenHarness::Click(Centre(item));
-         }},
+         [&] { clickEntry(L"Quotation.Analysis.RefreshReduced"); }},
         // The window outlives the command: the reduction itself has the part measured again.
         {"the reduction window",
          [&] {
