@@ -9,6 +9,12 @@ void MPricoraData::Link(CorvanCore::Part* part)
         quotation::ClearSnapshots(snapshots);
 }
 
+void MPricoraData::RefreshPartData()
+{
+    if (currentPart)
+        Calculation().part.SetFromPart(currentPart, false);
+}
+
 CPricoraCalc& MPricoraData::Calculation()
 {
     if (!m_calculation) {

@@ -46,6 +46,8 @@ public:
     CorvanCore::Part* currentPart = nullptr;
     // The quoted part replaced; without one the snapshots of the old part go too.
     void Link(CorvanCore::Part* part);
+    // The quoted part's mesh was changed in place: its extents are taken again.
+    void RefreshPartData();
     // What the analysis shows in the views; 0 nothing.
     int32_t analysisDisplay = 0;
     bool modified = false;

@@ -7,6 +7,7 @@
 
 #include "document/CorvanDoc.h"
 #include "document/parts/PartSaving.h"
+#include "document/tooling/ToolingFiles.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "model/operations/parts/OperationShadingMode.h"
 #include "model/operations/parts/OperationUnloadPart.h"
@@ -118,6 +119,20 @@ public:
     {
         SetDetail(settings.reductionTolerance);
         SetAngle(settings.reductionAngle);
+    }
+    // A quotation prices the part by its measures: a reduction run while it is open has it
+    // measure the part again (the window outlives the command that opened it).
+    bool Apply() override
+    {
+        if (!CDlgTriangleReduction::Apply())
+            return false;
+        CCorvanDoc* document = CCorvanDoc::GetCurrent();
+        if (MPricoraData* quotation =
+                document && document->HasQuotationData() ? document->GetQuotationData() : nullptr) {
+            quotation->RefreshPartData();
+            FrameHandling::Services().Run(FrameHandling::Action::RefreshPricingPage);
+        }
+        return true;
     }
 };
 

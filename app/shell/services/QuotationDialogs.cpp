@@ -15,6 +15,7 @@
 #include "tooling/quotation/analysis/ComplexityEstimate.h"
 #include "tooling/quotation/reports/ExcelLink.h"
 #include "tooling/quotation/ui/QuotationUi.h"
+#include "tooling/quotation/ui/analysis/AnalysisPages.h"
 #include "tooling/quotation/ui/analysis/DlgPQAllAnalyses.h"
 #include "tooling/quotation/ui/analysis/DlgPQAnalysis.h"
 #include "tooling/quotation/ui/pricing/DlgPQPricing.h"
@@ -41,6 +42,8 @@ MPricoraData* ActiveQuotation()
 } // namespace quotationshell
 
 namespace {
+
+constexpr UINT kFilterSharpTriangles = 33659, kTriangleReduction = 32959;
 
 using quotationshell::ActiveQuotation;
 using quotationshell::Frame;
@@ -224,6 +227,23 @@ void RegisterQuotationDialogs()
         MPricoraData* quotation = ActiveQuotation();
         return quotation && quotation->currentPart ? 1 : 0;
     });
+    // The quoted mesh cleaned (0: sharp triangles filtered, 1: the reduction window) with what
+    // the analysis page holds kept first; the quotation then measures the part again.
+    FrameHandling::RegisterFrameAction(
+        FrameHandling::Action::QuotationAnalysisRefresh, [](int64_t reduced, int64_t, int64_t) {
+            CMainFrame* frame = Frame();
+            if (!frame || !ActiveQuotation())
+                return;
+            if (auto* window = dynamic_cast<CDlgPQAnalysis*>(AnalysisWindow(false)); window && window->GetSafeHwnd())
+                if (CDlgPQAnalysisPage* page = window->ActivePage())
+                    page->SaveToData();
+            frame->SendMessage(WM_COMMAND, reduced ? kTriangleReduction : kFilterSharpTriangles, 0);
+            // The command may have left the quotation: asked again.
+            if (MPricoraData* quotation = ActiveQuotation()) {
+                quotation->RefreshPartData();
+                FrameHandling::Services().Run(FrameHandling::Action::RefreshPricingPage);
+            }
+        });
     FrameHandling::RegisterFrameAction(FrameHandling::Action::QuotationAllAnalyses, [](int64_t, int64_t, int64_t) {
         auto* window = dynamic_cast<CDlgPQAnalysis*>(AnalysisWindow(false));
         if (!window || !window->GetSafeHwnd())

@@ -61,14 +61,15 @@ bool LoadTuningData(MPricoraData& quotation, bool quiet)
     return true;
 }
 
-// Nothing is written without the right to change the tuning data.
+// Nothing is written without the right to change the tuning data, nor while the preferences
+// name no shared file.
 bool SaveTuningData(MPricoraData& quotation)
 {
-    if (!quotation::TuningDataWritable())
+    const std::wstring path = TuningDataPath();
+    if (!quotation::TuningDataWritable() || path.empty())
         return false;
     std::wstring error;
-    return quotation::technology::SaveTuningData(TuningDataPath(), quotation.Calculation(), quotation.customTags,
-                                                 error);
+    return quotation::technology::SaveTuningData(path, quotation.Calculation(), quotation.customTags, error);
 }
 
 void EditTechnologies()
@@ -194,6 +195,9 @@ void RegisterQuotationTechnologyDialogs()
         if (auto* window = dynamic_cast<CDlgPricoraSnapshots*>(SnapshotsWindow(false)))
             window->SetLabel(label);
     };
+    // The active document holds quotation data: its technologies and materials are at hand.
+    FrameHandling::RegisterFrameFact(FrameHandling::Fact::QuotationProject,
+                                     []() -> int64_t { return ActiveQuotation() ? 1 : 0; });
     FrameHandling::RegisterFrameAction(Action::QuotationTechnology, [](int64_t, int64_t, int64_t) { EditTechnologies(); });
     FrameHandling::RegisterFrameAction(Action::InjectionMaterials, [](int64_t, int64_t, int64_t) {
         if (MPricoraData* quotation = ActiveQuotation())

@@ -53,7 +53,10 @@
 #include "tooling/quotation/ui/pricing/DlgPQPricing.h"
 #include "tooling/quotation/ui/pricing/PricingPages.h"
 #include "tooling/quotation/ui/settings/DlgCurrencyRate.h"
+#include "tooling/quotation/ui/technology/DlgPQCatalogueManagers.h"
+#include "tools/advanced/parttools/FilterSharpTriangles.h"
 #include "tooling/quotation/ui/technology/DlgPricoraSnapshot.h"
+#include "tooling/quotation/PropertyRecords.h"
 
 using app_screen::AppScreenHarness;
 using app_screen::Centre;
@@ -784,6 +787,22 @@ TEST_F(QuotationScreenTest, PartingLinePageAndAllAnalysesRunThroughTheWindow)
     EXPECT_TRUE(stuck.empty()) << "stuck at: " << stuck << " (" << resultState << ")";
 }
 
+// After a run, stuck or not: no menu left open and the quotation left without saving.
+void CloseTheMenuAndLeaveTheQuotation(AppScreenHarness& harness, HWND frame)
+{
+    if (AppScreenHarness::MenuPopup())
+        AppScreenHarness::Key(XK_Escape);
+    const auto quotation = [&]() -> MPricoraData* {
+        ICorvanDoc* document = Document(harness);
+        return document && document->HasQuotationData() ? document->GetQuotationData() : nullptr;
+    };
+    if (MPricoraData* data = quotation()) {
+        data->modified = false;
+        ::PostMessageW(frame, WM_COMMAND, kLeaveQuotation, 0);
+        harness.PumpUntil([&] { return quotation() == nullptr; });
+    }
+}
+
 } // namespace
 
 // The comparison workbook as a person makes it in a quotation: the Modules menu's spreadsheet
@@ -906,13 +925,7 @@ TEST_F(QuotationScreenTest, TheComparisonWorkbookFromTheModulesMenu)
     });
     hvn::win::SetLauncherForTesting(previous);
     fs::current_path(here);
-    if (AppScreenHarness::MenuPopup())
-        AppScreenHarness::Key(XK_Escape);
-    if (quotation()) {
-        quotation()->modified = false;
-        ::PostMessageW(frame, WM_COMMAND, kLeaveQuotation, 0);
-        harness->PumpUntil([&] { return quotation() == nullptr; });
-    }
+    CloseTheMenuAndLeaveTheQuotation(*harness, frame);
     ASSERT_TRUE(stuck.empty()) << "stuck at: " << stuck;
     ASSERT_FALSE(opener.requests.empty());
     EXPECT_EQ(opener.requests.back().arguments.back(), output);
@@ -924,4 +937,137 @@ TEST_F(QuotationScreenTest, TheComparisonWorkbookFromTheModulesMenu)
     EXPECT_EQ(sheet.DisplayText(3, 3), L"project beta");
     EXPECT_EQ(sheet.DisplayText(3, 4), L"");
     fs::remove(output);
+}
+
+// The injection material manager as a person works it in a quotation: the catalogue commands
+// and the analysis refresh are offered (the technology settings greyed before the quotation),
+// the Modules menu opens the manager, a typed cost is saved by its button and stays after
+// Cancel, which reads the saved catalogue back. The filtered refresh from the same menu shows
+// the sharp-triangle filter and measures the quoted part again; the reduced one shows the
+// reduction window, whose run measures it again.
+TEST_F(QuotationScreenTest, TheMaterialManagerFromTheModulesMenuSavesATypedCost)
+{
+    using Manager = CDlgPQInjMaterialManager;
+    constexpr UINT kTechnology = 38078, kMaterials = 38079, kMachines = 38080, kRefreshFiltered = 38075,
+                   kRefreshReduced = 38076, kUndo = 57643;
+    const auto quotation = [&]() -> MPricoraData* {
+        ICorvanDoc* document = Document(*harness);
+        return document && document->HasQuotationData() ? document->GetQuotationData() : nullptr;
+    };
+    const auto cost = [&]() -> double {
+        MPricoraData* q = quotation();
+        if (!q)
+            return -1.0;
+        const auto found = q->Calculation().injectionMaterials.find(L"Screen ABS");
+        return found == q->Calculation().injectionMaterials.end() ? -1.0 : found->second->Cost;
+    };
+    std::wstring technologyBefore;
+    std::vector<std::wstring> during;
+    HMENU menu = nullptr;
+    bool greyedInMenu = true;
+    HWND dialog = nullptr;
+    double saved = 0.0;
+    // The open menu's entry clicked; whether it showed greyed.
+    const auto clickEntry = [&](const wchar_t* command) {
+        const int at = AppScreenHarness::MenuPosition(harness->Frame(), menu, command);
+        if (at < 0)
+            return true;
+        const bool greyed = (::GetMenuState(menu, UINT(at), MF_BYPOSITION) & MF_GRAYED) != 0;
+        RECT item{};
+        ::GetMenuItemRect(frame, menu, UINT(at), &item);
+        AppScreenHarness::Click(Centre(item));
+        return greyed;
+    };
+    const std::string stuck = harness->Run({
+        {"the program ready",
+         [] { return CorvanCore::Application::Instance() && CorvanCore::Application::Instance()->GetDatabase(); },
+         [&] {
+             technologyBefore = CommandState(*harness, kTechnology);
+             SelectOnlyTheFirstPart();
+             ::PostMessageW(frame, WM_COMMAND, kEnterQuotation, 0);
+         }},
+        {"in the quotation", [&] { return quotation() && quotation()->currentPart; },
+         [&] {
+             for (UINT id : {kTechnology, kMaterials, kMachines, kRefreshFiltered, kRefreshReduced})
+                 during.push_back(CommandState(*harness, id));
+             auto& materials = quotation()->Calculation().injectionMaterials;
+             materials.clear();
+             auto record = std::make_unique<MPQPropertyInjMaterial>(L"Screen ABS");
+             record->Cost = 100.0;
+             record->Currency = L"EUR";
+             materials[L"Screen ABS"] = std::move(record);
+             menu = AppScreenHarness::OpenMenuHolding(harness->Frame(), L"Quotation.InjectionMaterials");
+         }},
+        {"the menu open", [&] { return menu && AppScreenHarness::MenuPopup() != nullptr; },
+         [&] { greyedInMenu = clickEntry(L"Quotation.InjectionMaterials"); }},
+        {"the material manager",
+         [&] { return Shown(dialog = WindowWith(int(Manager::Spec().nameBox), int(Manager::Spec().costEdit))); },
+         [&] {
+             // The cost typed over the shown one.
+             AppScreenHarness::Click(
+                 Centre(AppScreenHarness::ScreenRect(::GetDlgItem(dialog, int(Manager::Spec().costEdit)))));
+             AppScreenHarness::Key(XK_End);
+             for (int i = 0; i < 12; ++i)
+                 AppScreenHarness::Key(XK_BackSpace);
+             for (unsigned long key : {XK_2, XK_5, XK_0})
+                 AppScreenHarness::Key(key);
+         }},
+        {"the cost typed",
+         [&] {
+             return ControlText(dialog, int(Manager::Spec().costEdit)) == L"250" &&
+                    ::IsWindowEnabled(::GetDlgItem(dialog, int(Manager::Spec().saveButton)));
+         },
+         [&] {
+             AppScreenHarness::Click(
+                 Centre(AppScreenHarness::ScreenRect(::GetDlgItem(dialog, int(Manager::Spec().saveButton)))));
+         }},
+        {"the cost saved", [&] { return cost() == 250.0; },
+         [&] {
+             saved = cost();
+             AppScreenHarness::Click(Centre(AppScreenHarness::ScreenRect(::GetDlgItem(dialog, IDCANCEL))));
+         }},
+        {"the manager closed", [&] { return !::IsWindow(dialog) || !::IsWindowVisible(dialog); },
+         [&] {
+             // The refresh measures the quoted part again, even when the filter is cancelled.
+             quotation()->Calculation().part.deltaX = 0;
+             menu = AppScreenHarness::OpenMenuHolding(harness->Frame(), L"Quotation.Analysis.RefreshFiltered");
+         }},
+        {"the menu open again", [&] { return menu && AppScreenHarness::MenuPopup() != nullptr; },
+         [&] { clickEntry(L"Quotation.Analysis.RefreshFiltered"); }},
+        {"the sharp-triangle filter",
+         [&] {
+             return Shown(
+                 dialog = WindowWith(int(CDlgFilterSharpTriangles::kTolerance), int(CDlgFilterSharpTriangles::kAngle)));
+         },
+         [&] { AppScreenHarness::Click(Centre(AppScreenHarness::ScreenRect(::GetDlgItem(dialog, IDCANCEL)))); }},
+        {"the part measured again", [&] { return !Shown(dialog) && quotation()->Calculation().part.deltaX > 0; },
+         [&] { menu = AppScreenHarness::OpenMenuHolding(harness->Frame(), L"Quotation.Analysis.RefreshReduced"); }},
+        {"the menu open a third time", [&] { return menu && AppScreenHarness::MenuPopup() != nullptr; },
+         [&] { clickEntry(L"Quotation.Analysis.RefreshReduced"); }},
+        // The window outlives the command: the reduction itself has the part measured again.
+        {"the reduction window",
+         [&] {
+             CWnd* window = harness->Frame()->GetToolWindow(FrameToolWindow::TriangleReduction);
+             dialog = window ? window->m_hWnd : nullptr;
+             return dialog && Shown(dialog);
+         },
+         [&] {
+             quotation()->Calculation().part.deltaX = 0;
+             AppScreenHarness::Click(Centre(AppScreenHarness::ScreenRect(::GetDlgItem(dialog, IDOK))));
+         }},
+        {"the reduced part measured again",
+         [&] { return !Shown(dialog) && quotation()->Calculation().part.deltaX > 0; },
+         [&] {
+             ::PostMessageW(frame, WM_COMMAND, kUndo, 0);
+             quotation()->modified = false;
+             ::PostMessageW(frame, WM_COMMAND, kLeaveQuotation, 0);
+         }},
+        {"out of the quotation", [&] { return quotation() == nullptr; }, [] {}},
+    });
+    CloseTheMenuAndLeaveTheQuotation(*harness, frame);
+    EXPECT_TRUE(stuck.empty()) << "stuck at: " << stuck;
+    EXPECT_EQ(technologyBefore, L"no quotation") << "greyed, saying why, outside a quotation";
+    EXPECT_EQ(during, std::vector<std::wstring>(5, L"enabled"));
+    EXPECT_FALSE(greyedInMenu);
+    EXPECT_EQ(saved, 250.0);
 }

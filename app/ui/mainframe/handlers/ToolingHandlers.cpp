@@ -119,6 +119,12 @@ void OnUpdateFact(CMainFrame&, CCmdUI& ui)
     Enable(ui, S().GetFact(F) != 0, NameOf(F));
 }
 
+// The technologies and materials edited are the quotation's: without one there is nothing.
+void OnUpdateQuotationProject(CMainFrame&, CCmdUI& ui)
+{
+    Enable(ui, S().GetFact(Fact::QuotationProject) != 0, L"no quotation");
+}
+
 // The link is the workbook's, not the quotation's changed state: leaving the quotation
 // clears that, and must not unlink it.
 void OnUnlinkQuotation(CMainFrame& frame)
@@ -201,8 +207,8 @@ void BindToolingHandlers(Binder& b)
     b.Both(33747, &OnForward<33705>, &OnUpdateQuotationForward<Window::QuotationPricing>);
     b.Command(33701, &NoAction);
     b.Both(33719, &NoAction, &NoChange);
-    b.Both(38078, &OnRun<Action::QuotationTechnology>, &OnUpdateFact<Fact::QuotationProject>).Needs(Action::QuotationTechnology);
-    b.Both(38079, &OnRun<Action::InjectionMaterials>, &OnUpdateFact<Fact::QuotationProject>).Needs(Action::InjectionMaterials);
+    b.Both(38078, &OnRun<Action::QuotationTechnology>, &OnUpdateQuotationProject).Needs(Action::QuotationTechnology);
+    b.Both(38079, &OnRun<Action::InjectionMaterials>, &OnUpdateQuotationProject).Needs(Action::InjectionMaterials);
     b.Both(38072, &OnExcelTemplate, &OnUpdateExcelTemplate);
     b.Command(38081, &OnRun<Action::QuotationList>).Needs(Action::QuotationList);
     b.Both(38073, &OnUnlinkQuotation, &OnUpdateFact<Fact::QuotationLinked>);

@@ -370,13 +370,14 @@ TEST_F(Snapshots, TheQuotationsCommandsGreyWithoutTheQuotationOrTheirWork)
         const char* what;
         bool quotation, slotsFilled;
         int32_t module;
-        const wchar_t *leave, *rates, *snapshot, *excel;
+        const wchar_t *leave, *rates, *snapshot, *excel, *technology;
     } cases[] = {
-        {"quotation, nothing filled", true, false, 0, L"enabled", L"enabled",
-         L"pending: the quotation snapshot dialog", L"pending: the quotation's Excel template step"},
-        {"quotation, filled", true, true, 0, L"enabled", L"enabled", L"enabled", L"enabled"},
-        {"none", false, true, 0, L"no quotation", L"no quotation", L"no quotation", L"no quotation"},
-        {"none, in the module", false, true, 6, L"enabled", L"no quotation", L"no quotation", L"no quotation"},
+        {"quotation, nothing filled", true, false, 0, L"enabled", L"enabled", L"pending: the quotation snapshot dialog",
+         L"pending: the quotation's Excel template step", L"enabled"},
+        {"quotation, filled", true, true, 0, L"enabled", L"enabled", L"enabled", L"enabled", L"enabled"},
+        {"none", false, true, 0, L"no quotation", L"no quotation", L"no quotation", L"no quotation", L"no quotation"},
+        {"none, in the module", false, true, 6, L"enabled", L"no quotation", L"no quotation", L"no quotation",
+         L"no quotation"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -393,6 +394,9 @@ TEST_F(Snapshots, TheQuotationsCommandsGreyWithoutTheQuotationOrTheirWork)
         EXPECT_EQ(reason(4324), c.rates);
         EXPECT_EQ(reason(33718), c.snapshot);
         EXPECT_EQ(reason(38072), c.excel);
+        services.facts[Fact::QuotationProject] = c.quotation ? 1 : 0;
+        EXPECT_EQ(reason(38078), c.technology);
+        EXPECT_EQ(reason(38079), c.technology);
     }
     slots.editSnapshot = nullptr;
     slots.runExcelTemplate = nullptr;

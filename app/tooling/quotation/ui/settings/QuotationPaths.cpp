@@ -39,7 +39,10 @@ std::wstring GetPricoraPrivateTechnologyFile()
 
 std::wstring GetPricoraSharedTechnologyFile(const CPreferencesRPPricoraTuningParameters& chapter)
 {
-    return GetPricoraSharedFolder() + chapter.fileName->GetValue();
+    const std::wstring name = chapter.fileName->GetValue();
+    if (name.empty() || name == kNoSharedFile)
+        return {};
+    return GetPricoraSharedFolder() + name;
 }
 
 std::wstring GetTechnologyFilePath(const CPreferencesRPPricoraTuningParameters& chapter)

@@ -20,9 +20,12 @@ std::wstring GetPricoraSharedFolder();
 std::wstring GetPricoraPrivateTechnologyFile();
 // The same for a given user name.
 std::wstring PrivateTechnologyFileFor(const std::wstring& userName);
-// The shared folder followed by the chapter's "Filename".
+// The "Filename" that names no shared file (the chapter's default).
+inline constexpr const wchar_t* kNoSharedFile = L"<none>";
+// The shared folder followed by the chapter's "Filename"; empty when it names no file (empty
+// or kNoSharedFile).
 std::wstring GetPricoraSharedTechnologyFile(const CPreferencesRPPricoraTuningParameters& chapter);
-// The private file while "UsePrivate" holds, else the shared one.
+// The private file while "UsePrivate" holds, else the shared one (empty without one).
 std::wstring GetTechnologyFilePath(const CPreferencesRPPricoraTuningParameters& chapter);
 // Technologies, their materials and tuning values may be changed.
 bool TechnologiesEditable(const CPreferencesRPPricoraTuningParameters& chapter);

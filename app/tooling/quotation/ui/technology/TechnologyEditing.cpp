@@ -149,6 +149,11 @@ bool LoadTuningData(const std::wstring& path, CPricoraCalc& calc, MPQCustomTuned
 bool SaveTuningData(const std::wstring& path, const CPricoraCalc& calc, const MPQCustomTunedTagList& tags,
                     std::wstring& error)
 {
+    // No file named (no shared file chosen): nothing is written beside the working folder.
+    if (path.empty()) {
+        error = ResourceText(34033);
+        return false;
+    }
     const fs::path target(hvn::win::WideToUtf8(path));
     std::error_code ignored;
     if (target.has_parent_path())

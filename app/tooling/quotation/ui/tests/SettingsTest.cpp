@@ -38,7 +38,11 @@ TEST(QuotationPreferences, FreshChapterAndPaths)
 
     t.usePrivate->SetValue(false);
     EXPECT_FALSE(TechnologiesEditable(t));
-    EXPECT_EQ(GetTechnologyFilePath(t), GetPricoraSharedFolder() + L"<none>");
+    EXPECT_EQ(GetTechnologyFilePath(t), L"") << "the default names no shared file";
+    t.fileName->SetValue(L"");
+    EXPECT_EQ(GetPricoraSharedTechnologyFile(t), L"");
+    t.fileName->SetValue(L"team.xml");
+    EXPECT_EQ(GetTechnologyFilePath(t), GetPricoraSharedFolder() + L"team.xml");
     t.writeAccess->SetValue(true);
     EXPECT_TRUE(TechnologiesEditable(t));
 

@@ -167,6 +167,12 @@ TEST(TuningDataFile, RoundTripKeepsTheCurrentTechnologyAndABrokenFileChangesNoth
     error.clear();
     EXPECT_FALSE(SaveTuningData(s.folder.WFile("blocked/file"), calc, tags, error));
     EXPECT_FALSE(error.empty());
+
+    // No file named: refused with its text, nothing written into the working folder.
+    error.clear();
+    EXPECT_FALSE(SaveTuningData(L"", calc, tags, error));
+    EXPECT_FALSE(error.empty());
+    EXPECT_FALSE(fs::exists(".partial"));
 }
 
 class TechnologyDialogs : public ::testing::Test {
@@ -645,6 +651,53 @@ TEST_F(TechnologyDialogs, MaterialManagerCurrencyDeleteSaveAndCancel)
     quotation::settings::LoadInjMaterialList(hvn::win::Utf8ToWide(bare.GetInjectionMaterialListPath()),
                                              bare.injectionMaterials);
     EXPECT_TRUE(bare.injectionMaterials.empty()) << "the workbook was written empty";
+    reports::office::UnregisterOfficeStandIns();
+}
+
+// The machine manager's values reach the record on save, come back from the workbook, and
+// Cancel puts back what the workbook holds.
+TEST_F(TechnologyDialogs, MachineManagerStoresReadsBackAndCancelKeepsTheWorkbook)
+{
+    reports::office::RegisterOfficeStandIns();
+    CPricoraCalc bare(true);
+    bare.currencies = calc.currencies;
+    for (const wchar_t* name : {L"E80", L"K200"}) {
+        auto record = std::make_unique<MPQPropertyMachine>(name);
+        record->MachineCost = 100.0;
+        record->MachineCurrency = L"EUR";
+        bare.machines[name] = std::move(record);
+    }
+    const std::wstring workbook = hvn::win::Utf8ToWide(bare.GetMachineListPath());
+    {
+        CDlgPQMachineManager manager(bare, &host);
+        ASSERT_TRUE(manager.Create(CDlgPQMachineManager::Spec().templateId, &host));
+        ASSERT_EQ(manager.Current(), L"E80");
+        ::SetDlgItemTextW(manager.GetSafeHwnd(), 4746, L"250");
+        ::SetDlgItemTextW(manager.GetSafeHwnd(), 1383, L"40");
+        manager.OnValueEdited();
+        manager.OnSave();
+        EXPECT_EQ(bare.machines.at(L"E80")->MachineCost, 250.0);
+        EXPECT_EQ(bare.mouldingProcess->machine.Name, L"E80") << "the saved machine prices the quotation";
+        EXPECT_EQ(bare.mouldingProcess->machine.MaxShotweight, 40.0);
+        manager.DestroyWindow();
+    }
+    MPQMachineMap read;
+    quotation::settings::LoadMachineList(workbook, read);
+    ASSERT_EQ(read.count(L"E80"), 1u);
+    EXPECT_EQ(read.at(L"E80")->MachineCost, 250.0);
+    EXPECT_EQ(read.at(L"E80")->MaxShotweight, 40.0);
+
+    CDlgPQMachineManager manager(bare, &host);
+    ASSERT_TRUE(manager.Create(CDlgPQMachineManager::Spec().templateId, &host));
+    EXPECT_EQ(Text(manager, 4746).substr(0, 3), L"250");
+    ::SetDlgItemTextW(manager.GetSafeHwnd(), 4746, L"999");
+    s.prompts.texts = {L"X1"};
+    manager.OnNew();
+    EXPECT_EQ(bare.machines.size(), 3u);
+    manager.SendMessage(WM_COMMAND, IDCANCEL, 0);
+    EXPECT_EQ(bare.machines.size(), 2u);
+    EXPECT_EQ(bare.machines.at(L"E80")->MachineCost, 250.0) << "the typed cost is dropped";
+    manager.DestroyWindow();
     reports::office::UnregisterOfficeStandIns();
 }
 
