@@ -171,12 +171,21 @@ template <class Bridges>
 class FrameLink {
 public:
     using Frame = ProcessorFrame<Bridges>;
+    // The frame outlives its link (both live in the dispatching call) and the destructor pops
+    // it again; GCC cannot see that through the inlined dispatch.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdangling-pointer"
+#endif
     FrameLink(Frame& frame, Frame*& active) : frame_(frame), active_(active)
     {
         frame.active = &active;
         frame.below = active;
         active = &frame;
     }
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
     ~FrameLink()
     {
         if (frame_.bridges)

@@ -92,9 +92,6 @@ void CStaticMeasurementView::DrawItem(LPDRAWITEMSTRUCT item)
         m_text->DrawDC(item->hDC, system, false);
 }
 
-BEGIN_MESSAGE_MAP(CPreferencesPageRPMeasurements, CPreferencesPageRP)
-END_MESSAGE_MAP()
-
 CPreferencesPageRPMeasurements::CPreferencesPageRPMeasurements()
     : CPreferencesPageRP(IDD),
       CPreferencesToCustomizeHelp(IDD),

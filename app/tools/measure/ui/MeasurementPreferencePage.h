@@ -62,7 +62,6 @@ protected:
     bool _UpdateValues() override;
     bool _UpdateControls() override;
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
-    DECLARE_MESSAGE_MAP()
 
 private:
     bool Checked(UINT id) const;
