@@ -208,22 +208,25 @@ TEST_F(PicturesScreenTest, EveryToolbarPictureIsAPictureAndEachCommandShowsItsOw
 TEST_F(PicturesScreenTest, TheViewPageButtonsShowTheirStates)
 {
     AppScreenHarness& harness = *this->harness;
-    CToolPageView* page = nullptr;
-    // The page's tab of the tool box that holds it, as a person clicks it.
-    CDockToolBox* box = nullptr;
-    int index = -1;
-    for (CDockToolBox* b : harness.Frame()->GetToolSheetManager()->GetToolBoxes())
-        for (int k = 0; b && b->m_hWnd && !page && k < b->GetTabCount(); ++k)
-            if ((page = dynamic_cast<CToolPageView*>(b->GetPage(k))) != nullptr)
-                box = b, index = k;
-    ASSERT_NE(page, nullptr) << "no tool box holds the view page";
-    const bool folded = box->IsMinimized();
-    const int activeBefore = box->GetActiveIndex();
-    if (folded)
-        box->SetMinimized(false);
-    box->Activate(index);
-    ASSERT_TRUE(harness.PumpUntil([&] { return page->m_hWnd && ::IsWindowVisible(page->m_hWnd); }, 10))
-        << "the view page did not show";
+    CToolSheetManager* sheets = harness.Frame()->GetToolSheetManager();
+    auto* page = dynamic_cast<CToolPageView*>(sheets->CreateToolPageByName(CToolPageView::kToolSheetId, true));
+    ASSERT_NE(page, nullptr) << "the layout holds no view page";
+    // The page's own entry of View > Tool sheets, as a person opens it from wherever the run
+    // left it: a box folded, hidden by a mode's layout, or another tab in front. A page already
+    // shown goes with the first choice and comes back, forward and its box open, with the second.
+    constexpr UINT kViewSheet = 38274;
+    const auto choose = [&] { ::PostMessageW(harness.FrameWindow(), WM_COMMAND, kViewSheet, 0); };
+    const auto forward = [&] {
+        CDockToolBox* box = page->GetParentToolBox();
+        return box && sheets->IsShown(page) && box->GetActivePage() == page && !box->IsMinimized() && page->m_hWnd &&
+               ::IsWindowVisible(page->m_hWnd);
+    };
+    if (!forward()) {
+        if (sheets->IsShown(page))
+            choose();
+        choose();
+    }
+    ASSERT_TRUE(harness.PumpUntil(forward, 10)) << "the view page did not show";
     harness.PumpUntil([] { return false; }, 1);
 
     constexpr int kIcon = 16; // the theme's icon inside each wider cell
@@ -253,9 +256,6 @@ TEST_F(PicturesScreenTest, TheViewPageButtonsShowTheirStates)
     page->SendMessage(WM_COMMAND, MAKEWPARAM(CToolPageView::kFlippedOff + UINT(flipped), 0), 0);
     harness.PumpUntil([] { return false; }, 1);
     EXPECT_EQ(page->GetFlippedState(), flipped);
-    box->Activate(activeBefore);
-    if (folded)
-        box->SetMinimized(true);
 }
 
 // The fix wizard as F6 opens it over a selected part, each page chosen by a click on its row
