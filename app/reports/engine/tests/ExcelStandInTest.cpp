@@ -356,6 +356,32 @@ TEST(ExcelStandIn, InsertMovesOnlyTheStripWithItsMergesAndReferences)
     CheckPackageOutside(hvn::win::WideToUtf8(out));
 }
 
+// Deleting columns C:D, as Excel does: a range keeps what is left of it, a lone cell or a
+// range wholly inside the deleted columns reads #REF!, other sheets and texts stay.
+TEST(ExcelStandIn, DeletedColumnsShrinkTheRangesThatReachIntoThem)
+{
+    const struct {
+        const wchar_t* before;
+        const wchar_t* after;
+    } cases[] = {
+        {L"=SUM(B1:F1)", L"=SUM(B1:D1)"},     // across: loses the two columns
+        {L"=SUM(C1:F1)", L"=SUM(C1:D1)"},     // starts inside: starts after them
+        {L"=SUM($A$1:$D$9)", L"=SUM($A$1:$B$9)"}, // ends inside: ends before them
+        {L"=SUM(C1:D9)+1", L"=SUM(#REF!)+1"}, // wholly inside
+        {L"=D2*2+E2", L"=#REF!*2+C2"},
+        {L"=SUM(A1:B1)&\"C1:D1\"&Other!D1", L"=SUM(A1:B1)&\"C1:D1\"&Other!D1"},
+    };
+    for (const auto& c : cases) {
+        ExcelSheet sheet;
+        ExcelCell formula;
+        formula.formula = c.before;
+        sheet.SetValue(20, 1, formula);
+        sheet.DeleteColumns(3, 4);
+        ASSERT_NE(sheet.Find(20, 1), nullptr);
+        EXPECT_EQ(sheet.Find(20, 1)->formula, c.after) << c.before;
+    }
+}
+
 // Whole columns carry their widths and formats when they are inserted or deleted, references
 // into a deleted column read #REF!, whole rows carry their row elements, and the column
 // records come back from the written file.

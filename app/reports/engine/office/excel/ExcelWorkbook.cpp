@@ -255,13 +255,18 @@ bool WorkbookRefChar(wchar_t c)
 namespace {
 
 // Rewrites each A1 reference of a formula on this sheet through `map`(row, column, absolute
-// row, absolute column), which changes row and column and answers whether it did; references
-// of other sheets, in texts and in function names are left alone.
+// row, absolute column, place), which changes row and column and answers whether it did;
+// place is 0 for a reference of its own, 1 and 2 for the first and last cell of a range.
+// A column mapped to 0 shows as #REF!, and so does a range whose last column comes before
+// its first. References of other sheets, in texts and in function names are left alone.
 template <class Map>
 std::wstring WorkbookMapReferences(const std::wstring& formula, Map&& map)
 {
     std::wstring out;
     size_t i = 0;
+    // Where the output of a range's first cell begins, and its column after the map.
+    size_t rangeAt = std::wstring::npos;
+    int32_t rangeColumn = 0;
     while (i < formula.size()) {
         const wchar_t c = formula[i];
         if (c == L'"') {
@@ -285,10 +290,18 @@ std::wstring WorkbookMapReferences(const std::wstring& formula, Map&& map)
         const bool absColumn = !token.empty() && token[0] == L'$';
         const size_t digits = token.find_first_of(L"0123456789");
         const bool absRow = digits != std::wstring::npos && digits > 0 && token[digits - 1] == L'$';
-        if (!call && token.find(L'!') == std::wstring::npos && ParseCellReference(token, row, column) &&
-            map(row, column, absRow, absColumn)) {
-            if (column == 0) {
-                out += L"#REF!"; // the map took the cell away
+        const bool reference = !call && token.find(L'!') == std::wstring::npos && ParseCellReference(token, row, column);
+        const bool last = reference && rangeAt != std::wstring::npos && i > 0 && formula[i - 1] == L':';
+        const bool first = reference && !last && j < formula.size() && formula[j] == L':';
+        const int place = first ? 1 : last ? 2 : 0;
+        const size_t at = out.size();
+        if (reference && map(row, column, absRow, absColumn, place)) {
+            if (column == 0 || (last && column < rangeColumn)) {
+                // The map took the cell, or the whole range, away.
+                if (last)
+                    out.erase(rangeAt);
+                out += L"#REF!";
+                rangeAt = std::wstring::npos;
                 i = j;
                 continue;
             }
@@ -297,6 +310,12 @@ std::wstring WorkbookMapReferences(const std::wstring& formula, Map&& map)
             out += (absColumn ? L"$" : L"") + moved.substr(0, split) + (absRow ? L"$" : L"") + moved.substr(split);
         } else {
             out += token;
+        }
+        if (first) {
+            rangeAt = at;
+            rangeColumn = column;
+        } else {
+            rangeAt = std::wstring::npos;
         }
         i = j;
     }
@@ -308,7 +327,7 @@ std::wstring WorkbookMapReferences(const std::wstring& formula, Map&& map)
 std::wstring ShiftFormulaReferences(const std::wstring& formula, bool down, int32_t first, int32_t lo, int32_t hi,
                                     int32_t by)
 {
-    return WorkbookMapReferences(formula, [&](int32_t& row, int32_t& column, bool, bool) {
+    return WorkbookMapReferences(formula, [&](int32_t& row, int32_t& column, bool, bool, int) {
         if (!WorkbookInStrip(row, column, down, first, lo, hi))
             return false;
         (down ? row : column) += by;
@@ -318,7 +337,7 @@ std::wstring ShiftFormulaReferences(const std::wstring& formula, bool down, int3
 
 std::wstring TranslateFormula(const std::wstring& formula, int32_t rows, int32_t columns)
 {
-    return WorkbookMapReferences(formula, [&](int32_t& row, int32_t& column, bool absRow, bool absColumn) {
+    return WorkbookMapReferences(formula, [&](int32_t& row, int32_t& column, bool absRow, bool absColumn, int) {
         const int32_t r = absRow ? row : row + rows, c = absColumn ? column : column + columns;
         if (r < 1 || r > kExcelMaxRows || c < 1 || c > kExcelMaxColumns)
             return false; // off the sheet: Excel shows #REF!; the reference stays as written
@@ -551,12 +570,18 @@ void ExcelSheet::DeleteColumns(int32_t c1, int32_t c2)
     cells = std::move(moved);
     for (const auto& at : formulaCells) {
         ExcelCell& cell = cells.at(at);
-        const std::wstring mapped = WorkbookMapReferences(cell.formula, [&](int32_t&, int32_t& column, bool, bool) {
-            if (column < c1)
-                return false;
-            column = column <= c2 ? 0 : column - by;
-            return true;
-        });
+        // As Excel does: a range loses the deleted columns and keeps the rest; a cell of its
+        // own, or a range wholly inside the deleted columns, is gone.
+        const std::wstring mapped =
+            WorkbookMapReferences(cell.formula, [&](int32_t&, int32_t& column, bool, bool, int place) {
+                if (column < c1)
+                    return false;
+                if (column > c2)
+                    column -= by;
+                else
+                    column = place == 1 ? c1 : place == 2 ? c1 - 1 : 0;
+                return true;
+            });
         if (mapped != cell.formula) {
             cell.formula = mapped;
             cell.changed = true;
