@@ -1,7 +1,9 @@
 #include "machines/editions/jobmanager/KyvernManager.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <string>
 #include <system_error>
 #include <utility>
 
@@ -121,7 +123,14 @@ std::wstring CKyvernManager::StatusText() const { return LoadResourceText(unsign
 
 std::wstring CKyvernManager::TrayFolder()
 {
-    const std::string folder = StlProcessSlots::PrivateTempFolder("corvan-kyvern");
+    // One folder per running program: tray files are named after their jobs, and a second
+    // program exporting a job of the same name would otherwise overwrite this one's tray or
+    // delete it when its client goes.
+    static const std::string folder = [] {
+        const std::string shared = StlProcessSlots::PrivateTempFolder("corvan-kyvern");
+        const uint32_t slot = shared.empty() ? 0 : StlProcessSlots::ClaimSlot(shared, "trays");
+        return slot == 0 ? shared : StlProcessSlots::PrivateTempFolder("corvan-kyvern-" + std::to_string(slot));
+    }();
     return std::filesystem::path(folder).wstring();
 }
 

@@ -53,7 +53,7 @@ public:
     int Status() const { return m_status; }
     std::wstring StatusText() const;
     const std::vector<std::wstring>& TemporaryFiles() const { return m_temporaryFiles; }
-    // The user's own folder the tray files go to, ending in '/'.
+    // The user's own folder of this running program's tray files, ending in '/'.
     static std::wstring TrayFolder();
 
     // Asked at each look while the job manager's window is open; true gives up waiting
