@@ -41,15 +41,11 @@ bool ModeActive()
     return CorvanCore::IMouseManager::GetInstance()->IsModeActive(LabelTags::kMouseMode);
 }
 
-TEST(LabelTagsScreenTest, AClickOnAPartPlacesATagThatApplyMergesAsOneUndoStep)
+class LabelTagsScreenTest : public app_screen::SharedRunTest {};
+
+TEST_F(LabelTagsScreenTest, AClickOnAPartPlacesATagThatApplyMergesAsOneUndoStep)
 {
-    std::string failure;
-    AppScreenHarness* run = AppScreenHarness::Shared(&failure);
-    ASSERT_TRUE(failure.empty()) << failure;
-    ASSERT_TRUE(run && run->Running() && run->Frame());
-    AppScreenHarness& harness = *run;
-    HWND frame = harness.FrameWindow();
-    AppScreenHarness::FocusOnScreen(frame);
+    ASSERT_NE(harness->Frame(), nullptr);
 
     constexpr UINT kFitView = 32813, kLabelTags = 32837, kUndo = 57643;
     CorvanCore::Part* plate = nullptr;
@@ -67,7 +63,7 @@ TEST(LabelTagsScreenTest, AClickOnAPartPlacesATagThatApplyMergesAsOneUndoStep)
             clickedAt = GetTickCount64();
         }
     };
-    const std::string stuck = harness.Run({
+    const std::string stuck = harness->Run({
         {"the program ready", [] { return CorvanCore::Application::Instance() && TheDatabase(); },
          [&] {
              CreatePart::Parameters box;
@@ -108,7 +104,7 @@ TEST(LabelTagsScreenTest, AClickOnAPartPlacesATagThatApplyMergesAsOneUndoStep)
          [&] {
              steps = UndoSteps();
              volume = creationtest::Volume(*plate->GetStl());
-             CView* active = harness.Frame()->GetActiveView();
+             CView* active = harness->Frame()->GetActiveView();
              auto* sceneView = dynamic_cast<CorvanCore::DataSetView*>(active);
              ASSERT_NE(sceneView, nullptr);
              // The plate's top face, off its centre.
