@@ -180,10 +180,12 @@ bool LoadPartContainer(CorvanCore::Database* database, CString password, CCorvan
         return false;
     const size_t sep = path.find_last_of(L"\\/");
     const std::wstring sourceName = sep == std::wstring::npos ? path : path.substr(sep + 1);
+    int made = 0;
     const bool ok = ImportCvxObjects(stream, database, document, storageKind, noDialogs, intoActiveDataSet,
-                                     unattended, recordUndo, sourceName);
+                                     unattended, recordUndo, sourceName, &made);
     stream.CLOSE();
-    if (ok)
+    // A file the person turned down in the chooser was not opened: it stays out of the list.
+    if (ok && made > 0)
         AddToRecentFiles(path);
     return ok;
 }
@@ -247,8 +249,10 @@ void SetCvxMeshChooser(CvxMeshChooser chooser)
 
 bool ImportCvxObjects(MFile& stream, CorvanCore::Database* database, CCorvanDoc* document, int storageKind,
                       bool noDialogs, bool intoActiveDataSet, bool unattended, bool recordUndo,
-                      const std::wstring& sourceName)
+                      const std::wstring& sourceName, int* made)
 {
+    if (made)
+        *made = 0;
     CvxObjects objects;
     for (;;) {
         vis::MHDynBase object;
@@ -324,6 +328,8 @@ bool ImportCvxObjects(MFile& stream, CorvanCore::Database* database, CCorvanDoc*
             p->GetStl()->GetHybrid().SetStorageState(state);
         if (scope)
             scope->End(true);
+        if (made)
+            ++*made;
     }
     return true;
 }

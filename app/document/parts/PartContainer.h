@@ -31,10 +31,11 @@ bool LoadPartContainer(CorvanCore::Database* database, CString password, CCorvan
                        int storageKind, bool noDialogs, bool intoActiveDataSet, bool unattended, bool recordUndo);
 
 // Turns the object stream that starts at the stream's position into parts. `sourceName`,
-// the container's file name with extension, goes into each new part's history.
+// the container's file name with extension, goes into each new part's history; `made`, when
+// given, the number of parts made (none when the person chose none).
 bool ImportCvxObjects(MFile& stream, CorvanCore::Database* database, CCorvanDoc* document, int storageKind,
                       bool noDialogs, bool intoActiveDataSet, bool unattended, bool recordUndo,
-                      const std::wstring& sourceName = std::wstring());
+                      const std::wstring& sourceName = std::wstring(), int* made = nullptr);
 
 // The built-in password of ".ndo" containers, a setting (six decimal digits): the value set
 // here, else the preference "Import"/"ndo_password". It only reads, is never logged and

@@ -126,7 +126,12 @@ protected:
             names.push_back(part->GetName());
         return names;
     }
-    CWinApp app{L"CvxDialogsTest"};
+    // Remembers what would go into the File menu's recent files.
+    struct RecordingApp : CWinApp {
+        using CWinApp::CWinApp;
+        void AddToRecentFileList(LPCWSTR path) override { recent.push_back(path); }
+        std::vector<std::wstring> recent;
+    } app{L"CvxDialogsTest"};
     CorvanCore::Application application;
     std::filesystem::path folder =
         std::filesystem::temp_directory_path() / ("cvx-dialogs-" + std::to_string(::getpid()));
@@ -235,8 +240,11 @@ TEST_F(CvxDialogs, TwoOfThreeTickedPartsAreWrittenAndChosenBackByTheReader)
     CorvanCore::Database none, one;
     Prompter::ScriptSteps({Step(CDlgImportCvx::kList, {}, IDCANCEL),
                            Step(CDlgImportCvx::kList, {0}, IDOK)});
+    app.recent.clear();
     LoadPartContainer(&none, CString(), nullptr, MFileName(path.c_str()), 0, false, false, false, false);
     EXPECT_TRUE(Names(none).empty());
+    EXPECT_TRUE(app.recent.empty()) << "a file turned down is no recent file";
     ASSERT_TRUE(LoadPartContainer(&one, CString(), nullptr, MFileName(path.c_str()), 0, false, false, false, false));
     EXPECT_EQ(Names(one), std::vector<std::wstring>{L"c"});
+    EXPECT_EQ(app.recent.size(), 1u);
 }
