@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include "DocumentFixture.h"
 #include "document/tooling/ToolingFiles.h"
+#include "model/scene/database/Database.h"
+#include "tooling/quotation/PricoraCalc.h"
 
 namespace {
 
@@ -35,6 +38,25 @@ TEST(QuotationSnapshots, NamesAreSnapThenTheSmallestFreeCounter)
     EXPECT_EQ(made.pictureFile, L"C:\\quotes\\snap0.jpg");
     EXPECT_EQ(made.description, L"Draft analysis");
     EXPECT_FALSE(made.pictureSaved);
+}
+
+// A part the person binds is measured at once; one bound while a quotation file is read
+// keeps the measures the file brought.
+TEST(QuotationBinding, APartBoundByThePersonIsMeasuredAtOnce)
+{
+    CorvanCore::Part part(doctest_support::CubeMesh(3));
+    part.SetName(L"housing");
+    MPricoraData data;
+    data.Link(&part);
+    EXPECT_EQ(data.Calculation().part.deltaX, 0) << "a file's part keeps the file's measures";
+    data.Link(nullptr);
+    data.Link(&part, true);
+    const CPricoraStlParameters& measured = data.Calculation().part;
+    EXPECT_GT(measured.deltaX, 0);
+    EXPECT_EQ(measured.deltaX, measured.deltaY);
+    EXPECT_EQ(measured.deltaX, measured.deltaZ);
+    EXPECT_EQ(measured.projectName, L"housing");
+    data.Link(nullptr);
 }
 
 } // namespace

@@ -2,11 +2,14 @@
 #include "document/tooling/ToolingFiles.h"
 #include "tooling/quotation/PricoraCalc.h"
 
-void MPricoraData::Link(CorvanCore::Part* part)
+void MPricoraData::Link(CorvanCore::Part* part, bool measure)
 {
+    const bool changed = part != currentPart;
     currentPart = part;
     if (!part)
         quotation::ClearSnapshots(snapshots);
+    else if (measure && changed)
+        Calculation().part.SetFromPart(part, true);
 }
 
 void MPricoraData::RefreshPartData()

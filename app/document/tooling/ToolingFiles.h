@@ -44,8 +44,10 @@ public:
 
     std::wstring fileName;
     CorvanCore::Part* currentPart = nullptr;
-    // The quoted part replaced; without one the snapshots of the old part go too.
-    void Link(CorvanCore::Part* part);
+    // The quoted part replaced; without one the snapshots of the old part go too. `measure`:
+    // the part's measures are taken now (a part the person binds; a quotation read from a
+    // file brings its own).
+    void Link(CorvanCore::Part* part, bool measure = false);
     // The quoted part's mesh was changed in place: its extents are taken again.
     void RefreshPartData();
     // What the analysis shows in the views; 0 nothing.

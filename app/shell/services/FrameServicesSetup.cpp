@@ -282,7 +282,7 @@ void NewQuotation(bool bindSelected)
     CorvanCore::CollectSelectedPartsOfDataSet(selected, database->GetActiveDataSet());
     if (selected.empty())
         return;
-    quotation->Link(selected.front());
+    quotation->Link(selected.front(), true);
     quotation->fileName = selected.front()->GetName() + L".mte";
 }
 
@@ -303,7 +303,7 @@ void RelinkQuotation()
     if (parts.empty())
         CorvanCore::CollectPartsOfDataSet(parts, database->GetActiveDataSet());
     if (!parts.empty())
-        quotation->Link(parts.front());
+        quotation->Link(parts.front(), true);
 }
 
 // Each row: what the frame asks and the owner's call. Facts stay cheap: they are read on
