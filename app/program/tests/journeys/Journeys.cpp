@@ -32,8 +32,8 @@ struct Expected {
 constexpr Expected kExpectedToFail[] = {
     {"f", 7, "Supports in the 3D view: nothing generates supports automatically, Enter generate is greyed "
              "(\"pending: automatic support generation\")"},
-    {"g", 8, "Platform export with its dialog and test harness: no bar, menu or page of the desktop edition "
-             "offers the platform export (File.ExportPlatform is in none)"},
+    {"g", 10, "Slice files of a platform: the platform export saves the project and the part files its machine "
+              "asks for; nothing in the desktop edition writes a platform's layers as a CLI file"},
 };
 
 void PrintTable()
@@ -744,9 +744,29 @@ int ColourPixels(const Image& image, std::uint32_t colour)
 // The slice preview's default colour of outer contours.
 constexpr std::uint32_t kOuterContour = 0xD1D100;
 
-// The command that opens the slice viewer, and the platform export.
+// The command that opens the slice viewer.
 constexpr const char* kSlicePreview = "32973";
-constexpr const char* kExportPlatform = "33093";
+// The View menu's Tool sheets (counted from Toolbars) and its entry that shows all part
+// sheets, the platforms page among them; that page's Export button and the export dialog's
+// project path.
+constexpr int kToolSheets = 1, kAllPartSheets = 2;
+constexpr const char* kPlatformsPageExport = "1381";
+constexpr const char* kExportPath = "1376";
+
+// A push button of a shown page by its control id, waited for until it is enabled.
+Described PageButton(Harness& h, const std::string& what, const std::string& id)
+{
+    Described button;
+    h.WaitFor(what + " is not shown enabled", [&] {
+        for (const Described& d : h.Describe())
+            if (d.kind == "window" && d.Field("class") == "Button" && d.Field("id") == id) {
+                button = d;
+                return !d.Has("disabled");
+            }
+        return false;
+    });
+    return button;
+}
 
 // A command reached by a button of the shown bars, clicked; false when none offers it
 // enabled. (The menus' entries cannot be told by their command, see SubMenuEntry.)
@@ -779,19 +799,62 @@ TEST(Journeys, g_slices)
                 h.Fail("the view shows " + std::to_string(contour) + " pixels of the outer contour's colour");
             h.Key("Escape");
         });
-        h.Step("the export writes a CLI file with layers a thickness apart", [&] {
-            h.FocusMain();
-            if (!ClickBarButton(h, kExportPlatform))
-                h.Fail("no bar offers the platform export (" + std::string(kExportPlatform) + ")");
-            const TopWindow dialog = h.WaitForWindow("Export");
+        h.Step("View > Tool sheets > all part sheets show the platforms page", [&] {
+            OpenMenu(h, "Alt+V");
+            for (int i = 0; i < kToolSheets; ++i)
+                h.Key("Down");
+            h.Key("Right");
+            SubMenuEntry(h, "all part sheets", kAllPartSheets);
+            ChooseEntry(h, kAllPartSheets);
+            // Its tab is named as the menus name it, and brings it to the front.
+            const Described tab = h.WaitForThing("no Multi platform tab", "item",
+                                                 {{"class", "SysTabControl32"}, {"text", "Multi platform"}});
+            h.Click(tab.CentreX(), tab.CentreY());
+            PageButton(h, "the platforms page's Export", kPlatformsPageExport);
+        });
+        const std::string project = h.Folder() + "/platform.corvan";
+        h.Step("the page's Export shows the export dialog, which writes the platform's project", [&] {
+            const Described button = PageButton(h, "the platforms page's Export", kPlatformsPageExport);
+            const Image screen = h.Screen();
+            h.Click(button.CentreX(), button.CentreY());
+            const TopWindow dialog = h.WaitForWindow("Export Platform: Journey printer");
+            WaitUntilDrawn(h, screen, dialog);
             h.MoveTo(dialog.rect.x + dialog.rect.width / 2, dialog.rect.y + dialog.rect.height / 2);
-            const std::string file = h.Folder() + "/platform.cli";
-            h.Type(file);
+            // The proposed path is chosen whole in its edit: typing replaces it. Typed
+            // without an extension: the dialog gives the project's.
+            const std::string typed = h.Folder() + "/platform";
+            h.Type(typed);
+            h.WaitForThing("the project path does not read " + typed, "window",
+                           {{"class", "Edit"}, {"id", kExportPath}, {"text", typed}}, 10, &dialog.rect);
             h.Key("Return");
-            h.WaitFor("no " + file + " is written", [&] {
+            // The cube stands on the plate through its bottom, below the platform's top:
+            // the check before the export counts it out of bounds, and the export goes on.
+            bool asked = false;
+            h.WaitFor("no " + project + " is written", [&] {
                 std::error_code ec;
-                return std::filesystem::file_size(file, ec) > 0 && !ec;
+                if (std::filesystem::file_size(project, ec) > 0 && !ec)
+                    return true;
+                if (!asked)
+                    for (const TopWindow& w : h.Windows())
+                        if (w.name == "Build Analysis") {
+                            const Described go = DialogButton(h, w, "Continue");
+                            h.Click(go.CentreX(), go.CentreY());
+                            asked = true;
+                        }
+                return false;
             }, 30);
+            h.WaitUntilGone("Export Platform");
+            h.WaitFor("the log has no \"Export Platform\" followed by \"Succeeded\"", [&] {
+                const std::string log = h.SessionLog();
+                const std::size_t run = log.find("Export Platform");
+                return run != std::string::npos && log.find("Succeeded", run) != std::string::npos;
+            });
+        });
+        h.Step("the export writes a CLI file with layers a thickness apart", [&] {
+            const std::string file = h.Folder() + "/platform.cli";
+            std::error_code ec;
+            if (!(std::filesystem::file_size(file, ec) > 0 && !ec))
+                h.Fail("no " + file + " beside the project");
             std::string why;
             const std::vector<double> heights = CliLayerHeights(file, why);
             if (heights.size() < 2)
