@@ -429,19 +429,25 @@ constexpr const char* kChangeMachine = "33387";
 constexpr const char* kPartsStep = "41517";
 constexpr const char* kImportButton = "32925";
 
-// A button of the bar, waited for until it is enabled.
-Described EnabledButton(Harness& h, const std::string& what, const std::string& id)
+// The first described thing that `picked` takes, waited for until it is enabled.
+Described EnabledThing(Harness& h, const std::string& what, const std::function<bool(const Described&)>& picked)
 {
-    Described button;
+    Described thing;
     h.WaitFor(what + " is not shown enabled", [&] {
         for (const Described& d : h.Describe())
-            if (d.kind == "button" && d.Field("id") == id) {
-                button = d;
+            if (picked(d)) {
+                thing = d;
                 return !d.Has("disabled");
             }
         return false;
     });
-    return button;
+    return thing;
+}
+
+// A button of the bar, waited for until it is enabled.
+Described EnabledButton(Harness& h, const std::string& what, const std::string& id)
+{
+    return EnabledThing(h, what, [&](const Described& d) { return d.kind == "button" && d.Field("id") == id; });
 }
 
 // A click on the button opens "Select machine", whose list holds data/'s machine.
@@ -756,16 +762,9 @@ constexpr const char* kExportPath = "1376";
 // A push button of a shown page by its control id, waited for until it is enabled.
 Described PageButton(Harness& h, const std::string& what, const std::string& id)
 {
-    Described button;
-    h.WaitFor(what + " is not shown enabled", [&] {
-        for (const Described& d : h.Describe())
-            if (d.kind == "window" && d.Field("class") == "Button" && d.Field("id") == id) {
-                button = d;
-                return !d.Has("disabled");
-            }
-        return false;
+    return EnabledThing(h, what, [&](const Described& d) {
+        return d.kind == "window" && d.Field("class") == "Button" && d.Field("id") == id;
     });
-    return button;
 }
 
 // A command reached by a button of the shown bars, clicked; false when none offers it
