@@ -32,7 +32,7 @@ struct Expected {
 constexpr Expected kExpectedToFail[] = {
     {"f", 7, "Supports in the 3D view: nothing generates supports automatically, Enter generate is greyed "
              "(\"pending: automatic support generation\")"},
-    {"g", 10, "Slice files of a platform: the platform export saves the project and the part files its machine "
+    {"g", 11, "Slice files of a platform: the platform export saves the project and the part files its machine "
               "asks for; nothing in the desktop edition writes a platform's layers as a CLI file"},
 };
 
@@ -849,6 +849,8 @@ TEST(Journeys, g_slices)
                 return run != std::string::npos && log.find("Succeeded", run) != std::string::npos;
             });
         });
+        h.Step("exit without saving", [&] { h.ExitProgram(true); });
+        // The file is looked for once the program has ended well after the export.
         h.Step("the export writes a CLI file with layers a thickness apart", [&] {
             const std::string file = h.Folder() + "/platform.cli";
             std::error_code ec;
@@ -863,7 +865,6 @@ TEST(Journeys, g_slices)
                 if (thickness <= 0 || std::abs(heights[i] - heights[i - 1] - thickness) > 1e-3)
                     h.Fail("layer " + std::to_string(i) + " lies at " + std::to_string(heights[i]) + " mm");
         });
-        h.Step("exit without saving", [&] { h.ExitProgram(true); });
     });
 }
 
