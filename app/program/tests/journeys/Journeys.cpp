@@ -32,8 +32,8 @@ struct Expected {
 constexpr Expected kExpectedToFail[] = {
     {"f", 7, "Supports in the 3D view: nothing generates supports automatically, Enter generate is greyed "
              "(\"pending: automatic support generation\")"},
-    {"g", 8, "Platform export with its dialog and test harness: no bar, menu or page of the desktop edition "
-             "offers the platform export (File.ExportPlatform is in none)"},
+    {"g", 11, "Slice files of a platform: the platform export saves the project and the part files its machine "
+              "asks for; nothing in the desktop edition writes a platform's layers as a CLI file"},
 };
 
 void PrintTable()
@@ -429,19 +429,25 @@ constexpr const char* kChangeMachine = "33387";
 constexpr const char* kPartsStep = "41517";
 constexpr const char* kImportButton = "32925";
 
-// A button of the bar, waited for until it is enabled.
-Described EnabledButton(Harness& h, const std::string& what, const std::string& id)
+// The first described thing that `picked` takes, waited for until it is enabled.
+Described EnabledThing(Harness& h, const std::string& what, const std::function<bool(const Described&)>& picked)
 {
-    Described button;
+    Described thing;
     h.WaitFor(what + " is not shown enabled", [&] {
         for (const Described& d : h.Describe())
-            if (d.kind == "button" && d.Field("id") == id) {
-                button = d;
+            if (picked(d)) {
+                thing = d;
                 return !d.Has("disabled");
             }
         return false;
     });
-    return button;
+    return thing;
+}
+
+// A button of the bar, waited for until it is enabled.
+Described EnabledButton(Harness& h, const std::string& what, const std::string& id)
+{
+    return EnabledThing(h, what, [&](const Described& d) { return d.kind == "button" && d.Field("id") == id; });
 }
 
 // A click on the button opens "Select machine", whose list holds data/'s machine.
@@ -744,9 +750,22 @@ int ColourPixels(const Image& image, std::uint32_t colour)
 // The slice preview's default colour of outer contours.
 constexpr std::uint32_t kOuterContour = 0xD1D100;
 
-// The command that opens the slice viewer, and the platform export.
+// The command that opens the slice viewer.
 constexpr const char* kSlicePreview = "32973";
-constexpr const char* kExportPlatform = "33093";
+// The View menu's Tool sheets (counted from Toolbars) and its entry that shows all part
+// sheets, the platforms page among them; that page's Export button and the export dialog's
+// project path.
+constexpr int kToolSheets = 1, kAllPartSheets = 2;
+constexpr const char* kPlatformsPageExport = "1381";
+constexpr const char* kExportPath = "1376";
+
+// A push button of a shown page by its control id, waited for until it is enabled.
+Described PageButton(Harness& h, const std::string& what, const std::string& id)
+{
+    return EnabledThing(h, what, [&](const Described& d) {
+        return d.kind == "window" && d.Field("class") == "Button" && d.Field("id") == id;
+    });
+}
 
 // A command reached by a button of the shown bars, clicked; false when none offers it
 // enabled. (The menus' entries cannot be told by their command, see SubMenuEntry.)
@@ -779,19 +798,64 @@ TEST(Journeys, g_slices)
                 h.Fail("the view shows " + std::to_string(contour) + " pixels of the outer contour's colour");
             h.Key("Escape");
         });
-        h.Step("the export writes a CLI file with layers a thickness apart", [&] {
-            h.FocusMain();
-            if (!ClickBarButton(h, kExportPlatform))
-                h.Fail("no bar offers the platform export (" + std::string(kExportPlatform) + ")");
-            const TopWindow dialog = h.WaitForWindow("Export");
+        h.Step("View > Tool sheets > all part sheets show the platforms page", [&] {
+            OpenMenu(h, "Alt+V");
+            for (int i = 0; i < kToolSheets; ++i)
+                h.Key("Down");
+            h.Key("Right");
+            SubMenuEntry(h, "all part sheets", kAllPartSheets);
+            ChooseEntry(h, kAllPartSheets);
+            // Its tab is named as the menus name it, and brings it to the front.
+            const Described tab = h.WaitForThing("no Multi platform tab", "item",
+                                                 {{"class", "SysTabControl32"}, {"text", "Multi platform"}});
+            h.Click(tab.CentreX(), tab.CentreY());
+            PageButton(h, "the platforms page's Export", kPlatformsPageExport);
+        });
+        const std::string project = h.Folder() + "/platform.corvan";
+        h.Step("the page's Export shows the export dialog, which writes the platform's project", [&] {
+            const Described button = PageButton(h, "the platforms page's Export", kPlatformsPageExport);
+            const Image screen = h.Screen();
+            h.Click(button.CentreX(), button.CentreY());
+            const TopWindow dialog = h.WaitForWindow("Export Platform: Journey printer");
+            WaitUntilDrawn(h, screen, dialog);
             h.MoveTo(dialog.rect.x + dialog.rect.width / 2, dialog.rect.y + dialog.rect.height / 2);
-            const std::string file = h.Folder() + "/platform.cli";
-            h.Type(file);
+            // The proposed path is chosen whole in its edit: typing replaces it. Typed
+            // without an extension: the dialog gives the project's.
+            const std::string typed = h.Folder() + "/platform";
+            h.Type(typed);
+            h.WaitForThing("the project path does not read " + typed, "window",
+                           {{"class", "Edit"}, {"id", kExportPath}, {"text", typed}}, 10, &dialog.rect);
             h.Key("Return");
-            h.WaitFor("no " + file + " is written", [&] {
+            // The cube stands on the plate through its bottom, below the platform's top:
+            // the check before the export counts it out of bounds, and the export goes on.
+            bool asked = false;
+            h.WaitFor("no " + project + " is written", [&] {
                 std::error_code ec;
-                return std::filesystem::file_size(file, ec) > 0 && !ec;
+                if (std::filesystem::file_size(project, ec) > 0 && !ec)
+                    return true;
+                if (!asked)
+                    for (const TopWindow& w : h.Windows())
+                        if (w.name == "Build Analysis") {
+                            const Described go = DialogButton(h, w, "Continue");
+                            h.Click(go.CentreX(), go.CentreY());
+                            asked = true;
+                        }
+                return false;
             }, 30);
+            h.WaitUntilGone("Export Platform");
+            h.WaitFor("the log has no \"Export Platform\" followed by \"Succeeded\"", [&] {
+                const std::string log = h.SessionLog();
+                const std::size_t run = log.find("Export Platform");
+                return run != std::string::npos && log.find("Succeeded", run) != std::string::npos;
+            });
+        });
+        h.Step("exit without saving", [&] { h.ExitProgram(true); });
+        // The file is looked for once the program has ended well after the export.
+        h.Step("the export writes a CLI file with layers a thickness apart", [&] {
+            const std::string file = h.Folder() + "/platform.cli";
+            std::error_code ec;
+            if (!(std::filesystem::file_size(file, ec) > 0 && !ec))
+                h.Fail("no " + file + " beside the project");
             std::string why;
             const std::vector<double> heights = CliLayerHeights(file, why);
             if (heights.size() < 2)
@@ -801,7 +865,6 @@ TEST(Journeys, g_slices)
                 if (thickness <= 0 || std::abs(heights[i] - heights[i - 1] - thickness) > 1e-3)
                     h.Fail("layer " + std::to_string(i) + " lies at " + std::to_string(heights[i]) + " mm");
         });
-        h.Step("exit without saving", [&] { h.ExitProgram(true); });
     });
 }
 

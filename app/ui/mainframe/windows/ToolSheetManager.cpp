@@ -12,6 +12,8 @@
 #include "ui/guiframework/FrameRelays.h"
 #include "platform/mfc/CCmdTarget.h"
 #include "platform/mfc/CDocView.h"
+#include "platform/mfc/CMenu.h"
+#include "platform/win/controls/Menu.h"
 #include "platform/mfc/CWinApp.h"
 #include "base/system/CHtmlHelpWrapper.h"
 #include "platform/win/files/AppProfile.h"
@@ -121,6 +123,31 @@ int32_t SupportKindOfCommand(UINT command)
     return 0;
 }
 
+// The language library's menu that labels every command of the program, whichever edition
+// registers it.
+constexpr UINT kCommandLabels = 1601;
+
+// The label the language library gives the command of a sheet name, without its mnemonic
+// marks; empty when the name has no command or the library no label.
+std::wstring SheetCommandLabel(const std::wstring& name)
+{
+    UINT command = 0;
+    for (const Sheet& sheet : kSheets)
+        if (name == sheet.name)
+            command = sheet.command;
+    if (command == 0)
+        return {};
+    CMenu menu;
+    if (!menu.LoadMenu(kCommandLabels))
+        return {};
+    wchar_t text[256] = {};
+    GetMenuStringW(menu.GetSafeHmenu(), command, text, 256, MF_BYCOMMAND);
+    menu.DestroyMenu();
+    std::wstring label = text;
+    std::erase(label, L'&');
+    return label;
+}
+
 CorvanCore::DataSet* ActiveDataSet(CFrameWnd* frame)
 {
     auto* view = frame ? dynamic_cast<CCorvanView*>(frame->GetActiveView()) : nullptr;
@@ -183,8 +210,14 @@ void CToolSheetManager::RegisterPage(CDockToolPage* page)
         return;
     m_registered.push_back(page);
     if (page->GetTitle().IsEmpty())
-        if (MGuiController* controller = MGuiManagement::GetController())
-            page->SetTitle(controller->GetCommandCaption(page->GetCaption()).c_str());
+        if (MGuiController* controller = MGuiManagement::GetController()) {
+            std::wstring title = controller->GetCommandCaption(page->GetCaption());
+            // An edition that registers no command for the sheet would leave the tab
+            // showing the sheet's internal name.
+            if (title.empty())
+                title = SheetCommandLabel(page->GetCaption());
+            page->SetTitle(title.c_str());
+        }
 }
 
 CDockToolBox* CToolSheetManager::GetFreeToolBox()
