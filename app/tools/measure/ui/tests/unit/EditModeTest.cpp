@@ -199,7 +199,8 @@ TEST_F(EditMode, ADraggedEndPicksItsFeatureAgainAndTheReleaseIsOneStep)
 
 // The selected drawings and attachments go along with whatever is dragged, by the pointer's
 // offset, and the drag's one undo step puts them back with it: a label held with Shift, a
-// drawing of their own pressed alone, an end picked again (whose step opens at the release).
+// drawing of their own pressed alone, an end picked again (whose step opens at the release,
+// or when the mode resets first).
 TEST_F(EditMode, SelectedDrawingsAndAttachmentsGoAlongInTheDragsStep)
 {
     CorvanCore::DataSet& set = *db.GetMainDataSet();
@@ -268,6 +269,17 @@ TEST_F(EditMode, SelectedDrawingsAndAttachmentsGoAlongInTheDragsStep)
     ASSERT_EQ(Kinds().size(), steps + 1);
     ASSERT_TRUE(operations.Undo());
     EXPECT_DOUBLE_EQ(Length(*a), 100.0);
+    EXPECT_EQ(drawing->screenPoints, figure);
+
+    // An end dragged over nothing and the mode reset before the release: the measurement
+    // stays, the drawing keeps where it went, undoable.
+    ASSERT_TRUE(selection.Press(false, end, identity));
+    EXPECT_TRUE(selection.DragTo({290, 20}, identity));
+    selection.Reset();
+    EXPECT_DOUBLE_EQ(Length(*a), 100.0);
+    EXPECT_EQ(drawing->screenPoints, shifted(figure, 290 - end.x, 20 - end.y));
+    ASSERT_EQ(Kinds().size(), steps + 1);
+    ASSERT_TRUE(operations.Undo());
     EXPECT_EQ(drawing->screenPoints, figure);
 }
 
