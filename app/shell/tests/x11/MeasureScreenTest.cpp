@@ -135,6 +135,18 @@ size_t Measurements()
     return n;
 }
 
+// The cube once it is loaded, the selection mode started when another runs; false until
+// both are so.
+bool CubeInTheSelectionMode(CorvanCore::Part*& cube)
+{
+    CorvanCore::IntegerBox box;
+    cube = Cube(box);
+    CorvanCore::IMouseManager* mouse = CorvanCore::IMouseManager::GetInstance();
+    if (mouse->GetActiveModeIndex() != 11)
+        mouse->ActivateMode(11);
+    return cube && mouse->IsModeActive(11);
+}
+
 // The page's command toggles it: shown already as a tab of its box, it goes first, then
 // comes back as the box's active page. Answers when the command was given.
 unsigned long PostPageCommand(AppScreenHarness& harness, HWND frame, const wchar_t* name, WPARAM command)
@@ -949,7 +961,6 @@ TEST_F(MeasureScreenTest, TheTagNamesCommandTagsEveryPartBesideItsCentre)
                 out.push_back(static_cast<Measure::RPAnnotationStlTagName*>(m));
         return out;
     };
-    const auto mouse = [] { return CorvanCore::IMouseManager::GetInstance(); };
     HMENU menu = nullptr;
     bool enabled = false;
     CorvanCore::Part* cube = nullptr;
@@ -958,13 +969,7 @@ TEST_F(MeasureScreenTest, TheTagNamesCommandTagsEveryPartBesideItsCentre)
     std::vector<unsigned long> untagged;
     const std::string stuck = harness.Run({
         {"the parts loaded, the selection mode running",
-         [&] {
-             CorvanCore::IntegerBox box;
-             cube = Cube(box);
-             if (mouse()->GetActiveModeIndex() != 11)
-                 mouse()->ActivateMode(11);
-             return cube && mouse()->IsModeActive(11) && tags().empty();
-         },
+         [&] { return CubeInTheSelectionMode(cube) && tags().empty(); },
          [&] { menu = AppScreenHarness::OpenMenuHolding(harness.Frame(), L"View.TagNames"); }},
         {"the View menu open", [&] { return menu && AppScreenHarness::MenuPopup() != nullptr; },
          [&] {
@@ -1039,7 +1044,6 @@ TEST_F(MeasureScreenTest, TheTagNamesCommandTagsEveryPartBesideItsCentre)
 TEST_F(MeasureScreenTest, ADraggedNameTagIsPutBackByCtrlZ)
 {
     AppScreenHarness& harness = *this->harness;
-    const auto mouse = [] { return CorvanCore::IMouseManager::GetInstance(); };
     CorvanCore::Part* cube = nullptr;
     Measure::RPAnnotationStlTagName* tag = nullptr;
     const auto cubeTag = [&]() -> Measure::RPAnnotationStlTagName* {
@@ -1053,13 +1057,7 @@ TEST_F(MeasureScreenTest, ADraggedNameTagIsPutBackByCtrlZ)
     size_t before = 0;
     const std::string stuck = harness.Run({
         {"the parts loaded, the selection mode running",
-         [&] {
-             CorvanCore::IntegerBox box;
-             cube = Cube(box);
-             if (mouse()->GetActiveModeIndex() != 11)
-                 mouse()->ActivateMode(11);
-             return cube && mouse()->IsModeActive(11) && !Measure::GetPartTagDisplay().Any();
-         },
+         [&] { return CubeInTheSelectionMode(cube) && !Measure::GetPartTagDisplay().Any(); },
          [&] { ::PostMessageW(frame, WM_COMMAND, 32850, 0); }},
         {"the cube tagged and drawn",
          [&] {
