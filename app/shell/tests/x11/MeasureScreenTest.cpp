@@ -502,6 +502,9 @@ TEST_F(MeasureScreenTest, ATextIsDraggedToAnotherPlaceAndEditedAgainAndBothAreUn
                                << "')";
     if (HWND d = dialog())
         ::PostMessageW(d, WM_COMMAND, IDCANCEL, 0);
+    // The cases after this one share the view: the drawing leaves its corner again.
+    if (drawing && drawing->GetDataSet() && drawing->GetDataSet()->GetDatabase())
+        drawing->GetDataSet()->GetDatabase()->RemoveItem(drawing, true);
 }
 
 // A text on the cube as a person makes it: the annotation sheets (38585) dock the annotation
