@@ -154,7 +154,8 @@ bool MMouseMeasureEdit::Grab(POINT at)
     m_pressedAt = at;
     m_lastAt = at;
     CorvanCore::DataSet* set = DataSet();
-    if (!set)
+    // What the view does not show is not dragged either, however it was selected before.
+    if (!set || !AreMeasurementsShown(set->GetDatabase()))
         return false;
     const RPCoordinateSystem view(set->GetViewPoint());
     MPoint grip;

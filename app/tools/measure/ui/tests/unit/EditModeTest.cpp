@@ -92,6 +92,10 @@ TEST_F(EditMode, LabelClicksSelectAndShiftTogglesOnlyTheClickedOne)
     Measure::SetMeasurementsShown(&db, false);
     EXPECT_FALSE(selection.Press(false, onB, identity));
     EXPECT_TRUE(a->selected && !b->selected) << "hidden measurements select nothing";
+    EXPECT_FALSE(selection.Press(false, onA, identity)) << "nor is a hidden selected one grabbed";
+    EXPECT_FALSE(selection.DragTo({onA.x, onA.y + 30}, identity));
+    selection.Release({onA.x, onA.y + 30});
+    EXPECT_EQ(Kinds().size(), 2u) << "the two measurements' steps only";
     Measure::SetMeasurementsShown(&db, true);
 }
 
