@@ -83,7 +83,7 @@ template <class Open> void MMouseMeasureEdit::RecordFollowers(Open open)
     m_unrecorded = false;
     std::vector<std::vector<std::array<int32_t, 2>>> moved;
     moved.reserve(m_followers.size());
-    // The drawing objects hold on to these very vectors: their contents are swapped.
+    // The drawing objects hold on to these very vectors: only their contents change.
     for (auto& [item, before] : m_followers) {
         moved.push_back(item->screenPoints);
         item->screenPoints.assign(before.begin(), before.end());
