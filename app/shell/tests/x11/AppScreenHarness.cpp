@@ -463,11 +463,15 @@ void AppScreenHarness::MoveTo(POINT screen)
     XFlush(x11_test::Observer());
 }
 
-void AppScreenHarness::Button(POINT screen, bool down, int button)
+void AppScreenHarness::Button(POINT screen, bool down, int button, const std::vector<unsigned long>& modifiers)
 {
     Display* d = x11_test::Observer();
+    for (unsigned long m : modifiers)
+        Press(m, true);
     XTestFakeMotionEvent(d, -1, screen.x, screen.y, CurrentTime);
     XTestFakeButtonEvent(d, unsigned(button), down ? True : False, CurrentTime);
+    for (auto it = modifiers.rbegin(); it != modifiers.rend(); ++it)
+        Press(*it, false);
     XFlush(d);
 }
 

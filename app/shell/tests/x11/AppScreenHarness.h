@@ -79,8 +79,9 @@ public:
     static void Key(unsigned long keysym, const std::vector<unsigned long>& modifiers = {});
     static void Click(POINT screen, int button = 1);
     static void MoveTo(POINT screen);
-    // One button pressed or released at the point, for drags taken step by step.
-    static void Button(POINT screen, bool down, int button = 1);
+    // One button pressed or released at the point, for drags taken step by step; the
+    // modifier keys are held while it goes.
+    static void Button(POINT screen, bool down, int button = 1, const std::vector<unsigned long>& modifiers = {});
     static int CountPixels(const RECT& screen, COLORREF colour, int tolerance = 0);
     // A hash of what the screen shows in the rectangle; 0 when it cannot be read.
     static uint64_t PixelHash(const RECT& screen);

@@ -135,6 +135,18 @@ size_t Measurements()
     return n;
 }
 
+// The cube once it is loaded, the selection mode started when another runs; false until
+// both are so.
+bool CubeInTheSelectionMode(CorvanCore::Part*& cube)
+{
+    CorvanCore::IntegerBox box;
+    cube = Cube(box);
+    CorvanCore::IMouseManager* mouse = CorvanCore::IMouseManager::GetInstance();
+    if (mouse->GetActiveModeIndex() != 11)
+        mouse->ActivateMode(11);
+    return cube && mouse->IsModeActive(11);
+}
+
 // The page's command toggles it: shown already as a tab of its box, it goes first, then
 // comes back as the box's active page. Answers when the command was given.
 unsigned long PostPageCommand(AppScreenHarness& harness, HWND frame, const wchar_t* name, WPARAM command)
@@ -346,9 +358,10 @@ TEST_F(MeasureScreenTest, TwoCornersOfTheCubeMakeOneDistanceStep)
 }
 
 // A text held at a screen point, handled as a person does in the selection mode: pressed
-// and dragged by its box it goes where it is let go as one undo step; a double click opens
-// its properties with the font free to choose, the edited text and OK are a second step;
-// Ctrl+Z twice gives back its text and then its place.
+// with Shift and dragged by its box it goes where it is let go, and the drawing selected
+// before goes as far, as one undo step; a double click opens its properties with the font
+// free to choose, the edited text and OK are a second step; Ctrl+Z twice gives back its
+// text and then its place and the drawing's.
 TEST_F(MeasureScreenTest, ATextIsDraggedToAnotherPlaceAndEditedAgainAndBothAreUndone)
 {
     AppScreenHarness& harness = *this->harness;
@@ -370,6 +383,14 @@ TEST_F(MeasureScreenTest, ATextIsDraggedToAnotherPlaceAndEditedAgainAndBothAreUn
         return POINT{LONG(std::lround(point->GetPoint().x)), LONG(std::lround(point->GetPoint().y))};
     };
     const auto labelTemplate = [&] { return text && text->GetText() ? text->GetText()->GetLabelTemplate() : L""; };
+    Measure::RPMeasurement* drawing = nullptr;
+    std::vector<std::array<int32_t, 2>> figure;
+    const auto shifted = [&](int32_t dx, int32_t dy) {
+        std::vector<std::array<int32_t, 2>> points = figure;
+        for (auto& p : points)
+            p = {p[0] + dx, p[1] + dy};
+        return points;
+    };
     size_t before = 0;
     const std::string stuck = harness.Run({
         {"the parts loaded, the selection mode running",
@@ -400,19 +421,33 @@ TEST_F(MeasureScreenTest, ATextIsDraggedToAnotherPlaceAndEditedAgainAndBothAreUn
              const Measure::MPoint at(double(held.x), double(held.y), 0.0);
              text->SetFixedPoint(&at);
              set->GetDatabase()->MoveItemToDataSet(set, text, false);
+             // A rectangle in the view's corner, clicked on its outline first, goes along.
+             drawing = Measure::CreateDrawingItem({{30, 30}, {70, 60}}, 0);
+             ASSERT_NE(drawing, nullptr);
+             figure = drawing->screenPoints;
+             set->GetDatabase()->MoveItemToDataSet(set, drawing, false);
              ::InvalidateRect(viewWindow, nullptr, FALSE);
              before = UndoSteps();
-             AppScreenHarness::MoveTo(heldOnScreen);
-             AppScreenHarness::Button(heldOnScreen, true);
+             POINT outline{30, 45};
+             ::ClientToScreen(viewWindow, &outline);
+             AppScreenHarness::Click(outline);
          }},
-        {"the text selected by its box", [&] { return text->selected; },
+        {"the drawing selected by its outline", [&] { return drawing->selected; },
+         [&] {
+             AppScreenHarness::MoveTo(heldOnScreen);
+             AppScreenHarness::Button(heldOnScreen, true, 1, {XK_Shift_L});
+         }},
+        {"the text selected by its box, the drawing with it", [&] { return text->selected && drawing->selected; },
          [&] {
              AppScreenHarness::MoveTo(POINT{heldOnScreen.x - 10, heldOnScreen.y + 10});
              AppScreenHarness::MoveTo(droppedOnScreen);
              AppScreenHarness::Button(droppedOnScreen, false);
          }},
-        {"the text where it was let go, as one step",
-         [&] { return fixedAt().x == dropped.x && fixedAt().y == dropped.y && UndoSteps() == before + 1; },
+        {"the text where it was let go, the drawing moved as far, as one step",
+         [&] {
+             return fixedAt().x == dropped.x && fixedAt().y == dropped.y && UndoSteps() == before + 1 &&
+                    drawing->screenPoints == shifted(dropped.x - held.x, dropped.y - held.y);
+         },
          [&] {
              EXPECT_EQ(LastKind(), 151);
              AppScreenHarness::Click(droppedOnScreen);
@@ -451,8 +486,12 @@ TEST_F(MeasureScreenTest, ATextIsDraggedToAnotherPlaceAndEditedAgainAndBothAreUn
              EXPECT_EQ(fixedAt().x, dropped.x);
              AppScreenHarness::Key(XK_z, {XK_Control_L});
          }},
-        {"undone again: the text back where it was held",
-         [&] { return fixedAt().x == held.x && fixedAt().y == held.y && UndoSteps() == before; }, [] {}},
+        {"undone again: the text back where it was held, the drawing where it was drawn",
+         [&] {
+             return fixedAt().x == held.x && fixedAt().y == held.y && UndoSteps() == before &&
+                    drawing->screenPoints == figure;
+         },
+         [] {}},
     });
     const std::wstring shownText = labelTemplate();
     EXPECT_TRUE(stuck.empty()) << stuck << " (mode "
@@ -463,6 +502,9 @@ TEST_F(MeasureScreenTest, ATextIsDraggedToAnotherPlaceAndEditedAgainAndBothAreUn
                                << "')";
     if (HWND d = dialog())
         ::PostMessageW(d, WM_COMMAND, IDCANCEL, 0);
+    // The cases after this one share the view: the drawing leaves its corner again.
+    if (drawing && drawing->GetDataSet() && drawing->GetDataSet()->GetDatabase())
+        drawing->GetDataSet()->GetDatabase()->RemoveItem(drawing, true);
 }
 
 // A text on the cube as a person makes it: the annotation sheets (38585) dock the annotation
@@ -922,7 +964,6 @@ TEST_F(MeasureScreenTest, TheTagNamesCommandTagsEveryPartBesideItsCentre)
                 out.push_back(static_cast<Measure::RPAnnotationStlTagName*>(m));
         return out;
     };
-    const auto mouse = [] { return CorvanCore::IMouseManager::GetInstance(); };
     HMENU menu = nullptr;
     bool enabled = false;
     CorvanCore::Part* cube = nullptr;
@@ -931,13 +972,7 @@ TEST_F(MeasureScreenTest, TheTagNamesCommandTagsEveryPartBesideItsCentre)
     std::vector<unsigned long> untagged;
     const std::string stuck = harness.Run({
         {"the parts loaded, the selection mode running",
-         [&] {
-             CorvanCore::IntegerBox box;
-             cube = Cube(box);
-             if (mouse()->GetActiveModeIndex() != 11)
-                 mouse()->ActivateMode(11);
-             return cube && mouse()->IsModeActive(11) && tags().empty();
-         },
+         [&] { return CubeInTheSelectionMode(cube) && tags().empty(); },
          [&] { menu = AppScreenHarness::OpenMenuHolding(harness.Frame(), L"View.TagNames"); }},
         {"the View menu open", [&] { return menu && AppScreenHarness::MenuPopup() != nullptr; },
          [&] {
@@ -1005,6 +1040,66 @@ TEST_F(MeasureScreenTest, TheTagNamesCommandTagsEveryPartBesideItsCentre)
                                << tags().size() << ")";
     EXPECT_TRUE(enabled) << "View > Tag names enabled with parts";
     EXPECT_FALSE(Measure::GetPartTagDisplay().Any());
+}
+
+// A part's name tag dragged by the mouse keeps its new place as one undo step, and Ctrl+Z
+// puts it back beside the part's centre.
+TEST_F(MeasureScreenTest, ADraggedNameTagIsPutBackByCtrlZ)
+{
+    AppScreenHarness& harness = *this->harness;
+    CorvanCore::Part* cube = nullptr;
+    Measure::RPAnnotationStlTagName* tag = nullptr;
+    const auto cubeTag = [&]() -> Measure::RPAnnotationStlTagName* {
+        for (Measure::RPMeasurement* m : ItemsOfActiveSet<Measure::RPMeasurement>())
+            if (m->IsNameTag() && static_cast<Measure::RPAnnotationStlTagName*>(m)->GetPart() == cube)
+                return static_cast<Measure::RPAnnotationStlTagName*>(m);
+        return nullptr;
+    };
+    HWND viewWindow = nullptr;
+    POINT pressed{}, dropped{};
+    size_t before = 0;
+    const std::string stuck = harness.Run({
+        {"the parts loaded, the selection mode running",
+         [&] { return CubeInTheSelectionMode(cube) && !Measure::GetPartTagDisplay().Any(); },
+         [&] { ::PostMessageW(frame, WM_COMMAND, 32850, 0); }},
+        {"the cube tagged and drawn",
+         [&] {
+             tag = cubeTag();
+             harness.Settle();
+             return tag && tag->GetText() && !tag->GetText()->GetLabelTemplate().empty();
+         },
+         [&] {
+             viewWindow = harness.Frame()->GetActiveView()->m_hWnd;
+             const Measure::RPCoordinateSystem system(ActiveSet()->GetViewPoint());
+             const Measure::MPoint label = tag->GetText()->GetTextPosition(system);
+             pressed = POINT{LONG(std::lround(label.x)), LONG(std::lround(label.y))};
+             ::ClientToScreen(viewWindow, &pressed);
+             dropped = POINT{pressed.x + 60, pressed.y + 40};
+             before = UndoSteps();
+             AppScreenHarness::MoveTo(pressed);
+             AppScreenHarness::Button(pressed, true);
+         }},
+        {"the tag pressed", [&] { return tag->IsSelected(); },
+         [&] {
+             AppScreenHarness::MoveTo(POINT{pressed.x + 20, pressed.y + 10});
+             AppScreenHarness::MoveTo(dropped);
+             AppScreenHarness::Button(dropped, false);
+         }},
+        {"the tag moved as one step", [&] { return tag->IsMoved() && UndoSteps() == before + 1; },
+         [&] {
+             EXPECT_EQ(LastKind(), 151);
+             AppScreenHarness::FocusOnScreen(frame);
+             AppScreenHarness::Key(XK_z, {XK_Control_L});
+         }},
+        {"undone: the tag beside the cube's centre again",
+         [&] { return !tag->IsMoved() && tag->GetOffset() == Measure::MPoint() && UndoSteps() == before; },
+         [&] { ::PostMessageW(frame, WM_COMMAND, 32850, 0); }},
+        {"the tags gone", [&] { return !cubeTag() && !Measure::GetPartTagDisplay().Any(); }, [] {}},
+    });
+    EXPECT_TRUE(stuck.empty()) << stuck << " (steps " << UndoSteps() - before << ", moved "
+                               << (tag && cubeTag() == tag ? tag->IsMoved() : false) << ")";
+    for (CorvanCore::Part* part : ItemsOfActiveSet<CorvanCore::Part>())
+        part->SetSelected(false);
 }
 
 // Delete all (1065) on the distance page as a person presses it: once asked not to be asked,

@@ -612,6 +612,11 @@ int32_t MAnnotationText::DragLabel(double x, double y, const RPCoordinateSystem&
 
 bool MAnnotationText::GetLabelHandlePosition(MPoint& out, const ICoordinateSystem* system) const
 {
+    // A text held at a screen point is drawn there in any view, and so is its grip.
+    if (const IPoint* fixed = TextPointOf(m_fixedPoint)) {
+        out = fixed->GetPoint();
+        return true;
+    }
     const IPoint* anchor = TextPointOf(m_stubFrom);
     if (!anchor)
         return false;

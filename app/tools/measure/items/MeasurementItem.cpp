@@ -1,6 +1,7 @@
 #include "measure/items/MeasurementItem.h"
 
 #include <cmath>
+#include <cstring>
 #include <map>
 
 #include "common/MColor.h"
@@ -354,7 +355,10 @@ void RPMeasurement::SaveUndoState(CorvanCore::UndoStreamOut& stream, const Corva
 {
     const auto* m = dynamic_cast<const MMeasurement*>(m_drawing.get());
     if (!m) {
-        CorvanCore::IDataItem::SaveUndoState(stream, infos);
+        if (m_screen)
+            SaveScreenState(stream);
+        else
+            CorvanCore::IDataItem::SaveUndoState(stream, infos);
         return;
     }
     stream.WriteReference(ItemFeatureOf(m->GetStubFrom()));
@@ -393,7 +397,10 @@ void RPMeasurement::LoadUndoState(CorvanCore::UndoStreamIn& stream, const Corvan
 {
     auto* m = dynamic_cast<MMeasurement*>(m_drawing.get());
     if (!m) {
-        CorvanCore::IDataItem::LoadUndoState(stream, infos);
+        if (m_screen)
+            LoadScreenState(stream);
+        else
+            CorvanCore::IDataItem::LoadUndoState(stream, infos);
         return;
     }
     auto stub = [&](IMeasurementStub* fallback) -> IMeasurementStub* {
@@ -443,6 +450,45 @@ void RPMeasurement::LoadUndoState(CorvanCore::UndoStreamIn& stream, const Corvan
         features[0] = ItemFeatureOf(from);
         features[1] = ItemFeatureOf(to);
     }
+}
+
+// Drawings and attachments are moved on the screen and given another brush: their points
+// and brush are what an undo puts back.
+void RPMeasurement::SaveScreenState(CorvanCore::UndoStreamOut& stream) const
+{
+    stream.WriteDword(uint32_t(screenPoints.size()));
+    for (const std::array<int32_t, 2>& p : screenPoints) {
+        stream.WriteDword(uint32_t(p[0]));
+        stream.WriteDword(uint32_t(p[1]));
+    }
+    stream.WriteDword(uint32_t(brushSize));
+    for (float c : brushColor) {
+        uint32_t bits = 0;
+        std::memcpy(&bits, &c, sizeof(bits));
+        stream.WriteDword(bits);
+    }
+}
+
+void RPMeasurement::LoadScreenState(CorvanCore::UndoStreamIn& stream)
+{
+    uint32_t count = 0;
+    if (!stream.ReadValue(count) || !stream.CanHold(count, 8))
+        return;
+    std::vector<std::array<int32_t, 2>> points(count);
+    for (std::array<int32_t, 2>& p : points)
+        p = {ItemReadInt(stream), ItemReadInt(stream)};
+    const int32_t size = ItemReadInt(stream);
+    std::array<float, 3> colour{};
+    for (float& c : colour) {
+        const uint32_t bits = uint32_t(ItemReadInt(stream));
+        std::memcpy(&c, &bits, sizeof(c));
+    }
+    if (!stream.IsOk())
+        return;
+    // The drawing object is bound to these very members: they are assigned, never replaced.
+    screenPoints.assign(points.begin(), points.end());
+    brushSize = size;
+    brushColor = colour;
 }
 
 UILayer::ITreeItem* RPMeasurement::CreateTreeItem()

@@ -114,7 +114,8 @@ public:
 
     // The drawing object's record: features by their undo references, label template,
     // arrows, axes, rounding, overruled flag, real-life value, tolerances; distances add
-    // their extension vectors. Not the designation, the overruled value or text.
+    // their extension vectors. Not the designation, the overruled value or text. Drawings
+    // and attachments keep their screen points and brush instead.
     void SaveUndoState(CorvanCore::UndoStreamOut& stream, const CorvanCore::UndoStateInfo& infos) override;
     void LoadUndoState(CorvanCore::UndoStreamIn& stream, const CorvanCore::UndoStateInfo& infos) override;
 
@@ -177,6 +178,9 @@ protected:
     std::unique_ptr<MAnnotation> m_screen;
 
 private:
+    // Drawings and attachments: the screen points and the brush.
+    void SaveScreenState(CorvanCore::UndoStreamOut& stream) const;
+    void LoadScreenState(CorvanCore::UndoStreamIn& stream);
     // The class of an axis (0 X, 1 Y, 2 Z; only 0 for items other than boxes); null for
     // an axis the item has none of.
     std::wstring* DesignationSlot(int32_t axis);

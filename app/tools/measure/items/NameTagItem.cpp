@@ -140,14 +140,23 @@ void RPAnnotationStlTagName::Render(CorvanCore::IRenderingContext* context)
     RPMeasurement::Render(context);
 }
 
-void RPAnnotationStlTagName::SaveUndoState(CorvanCore::UndoStreamOut& stream, const CorvanCore::UndoStateInfo& infos)
+void RPAnnotationStlTagName::SaveUndoState(CorvanCore::UndoStreamOut& stream, const CorvanCore::UndoStateInfo&)
 {
-    CorvanCore::IDataItem::SaveUndoState(stream, infos);
+    const double offset[3] = {m_offset.x, m_offset.y, m_offset.z};
+    stream.WriteDoubles(offset, 3);
+    stream.WriteWord(m_moved ? 1 : 0);
 }
 
-void RPAnnotationStlTagName::LoadUndoState(CorvanCore::UndoStreamIn& stream, const CorvanCore::UndoStateInfo& infos)
+void RPAnnotationStlTagName::LoadUndoState(CorvanCore::UndoStreamIn& stream, const CorvanCore::UndoStateInfo&)
 {
-    CorvanCore::IDataItem::LoadUndoState(stream, infos);
+    double offset[3] = {0, 0, 0};
+    uint16_t moved = 0;
+    if (!stream.ReadDoubles(offset, 3) || !stream.ReadWord(moved))
+        return;
+    if (!std::isfinite(offset[0]) || !std::isfinite(offset[1]) || !std::isfinite(offset[2]))
+        return;
+    m_offset = MPoint(offset[0], offset[1], offset[2]);
+    m_moved = moved == 1;
 }
 
 } // namespace Measure

@@ -42,7 +42,8 @@ public:
 
     // Laid out first; a tag without text draws nothing.
     void Render(CorvanCore::IRenderingContext* context) override;
-    // A tag is made again from its part: it keeps nothing for undo.
+    // Its text, anchor and place are made again from its part at each drawing: only where
+    // the user dragged it is kept for undo.
     void SaveUndoState(CorvanCore::UndoStreamOut& stream, const CorvanCore::UndoStateInfo& infos) override;
     void LoadUndoState(CorvanCore::UndoStreamIn& stream, const CorvanCore::UndoStateInfo& infos) override;
 

@@ -75,6 +75,23 @@ TEST(AnnotationText, ANewTextDrawsALeaderWithArrowNoBorderLeftAligned)
     EXPECT_TRUE(none.calls.empty());
 }
 
+// The label's grip is where the text is drawn: beside its anchor, or on the screen point
+// that holds it.
+TEST(AnnotationText, TheLabelGripLiesOnTheText)
+{
+    TextOnAnchor t;
+    t.text.SetExtensionVector({0, -100, 0});
+    RPMeasurementPoint fixed(MPoint(300, 50, 0));
+    for (bool held : {false, true}) {
+        t.text.SetFixedPoint(held ? &fixed : nullptr);
+        MPoint grip;
+        ASSERT_TRUE(t.text.GetHandlePosition(2, grip, &kTextPixels));
+        const MPoint shown = t.text.GetTextPosition(kTextPixels);
+        ExpectNear(grip, shown.x, shown.y, held ? "held" : "on its anchor");
+    }
+    ExpectNear(t.text.GetTextPosition(kTextPixels), 300, 50, "the held text");
+}
+
 TEST(AnnotationText, BoxSizesFixedMeasuredAndEmpty)
 {
     TextOnAnchor t(false);

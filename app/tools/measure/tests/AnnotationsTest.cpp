@@ -1,6 +1,6 @@
 // Attachments and the selection of one annotation: an attachment's file opens only after
 // the user said yes to its path and never as a program; one selected annotation is found,
-// none or several are not.
+// none or several are not; drawings keep their points and brush for undo.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "common/MColor.h"
+#include "common/files/MFileMemory.h"
 #include "measure/Measurements.h"
 #include "model/scene/database/Database.h"
 #include "platform/tests/TempFolder.h"
@@ -139,6 +140,45 @@ TEST(DrawingItems, KindsZeroToTwoMakeDrawingsWithTheCurrentBrushAndCopiesStandAl
         EXPECT_EQ(copy->screenPoints, points);
         EXPECT_EQ(copy->brushSize, 7);
         EXPECT_TRUE(Measure::HitTestAnnotation(*copy, 10, 20)) << "its own points answer clicks";
+    }
+}
+
+// What an undo puts back of a drawing or an attachment: its points and brush, as they were;
+// a record cut short changes nothing.
+TEST(DrawingItems, TheUndoRecordPutsBackPointsAndBrush)
+{
+    preferencestest::TestRoot test{"measure-drawings-"};
+    std::unique_ptr<Measure::RPMeasurement> stroke(Measure::CreateDrawingItem({{1, 2}, {-3, 4}, {5, 6}}, 2));
+    std::unique_ptr<Measure::RPMeasurement> attachment(Measure::MakeAttachment(70, 80, L""));
+    for (Measure::RPMeasurement* item : {stroke.get(), attachment.get()}) {
+        item->brushSize = 9;
+        item->brushColor = {0.25f, 0.5f, 0.75f};
+        MFileMemory out;
+        out.OPEN_WRITE(256, nullptr);
+        CorvanCore::UndoStreamOut save(&out);
+        item->SaveUndoState(save, CorvanCore::UndoStateInfo());
+        out.FLUSH();
+        const std::vector<unsigned char> record(out.GET_BUFFER(), out.GET_BUFFER() + out.SIZE());
+        const std::vector<std::array<int32_t, 2>> before = item->screenPoints;
+        const auto load = [&](size_t bytes) {
+            std::vector<unsigned char> data(record.begin(), record.begin() + std::ptrdiff_t(bytes));
+            MFileMemory in;
+            in.OPEN_READ(int32_t(data.size()), data.data());
+            CorvanCore::UndoStreamIn back(&in);
+            item->LoadUndoState(back, CorvanCore::UndoStateInfo());
+            return back.IsOk();
+        };
+        item->GetScreenAnnotation()->Offset(10, -10);
+        item->brushSize = 1;
+        item->brushColor = {1.0f, 1.0f, 1.0f};
+        EXPECT_FALSE(load(record.size() - 2));
+        EXPECT_EQ(item->brushSize, 1) << "a cut record changes nothing";
+        EXPECT_NE(item->screenPoints, before);
+        ASSERT_TRUE(load(record.size()));
+        EXPECT_EQ(item->screenPoints, before);
+        EXPECT_EQ(item->brushSize, 9);
+        EXPECT_EQ(item->brushColor, (std::array<float, 3>{0.25f, 0.5f, 0.75f}));
+        EXPECT_TRUE(Measure::HitTestAnnotation(*item, before[0][0], before[0][1])) << "drawn where it was";
     }
 }
 

@@ -1,9 +1,13 @@
 #include "measure/ui/EditMode.h"
 
+#include <algorithm>
+#include <climits>
+
 #include "measure/items/AnnotationTextItem.h"
 #include "measure/items/NameTagItem.h"
 
 #include "measure/Measurements.h"
+#include "measure/drawing/AnnotationDrawing.h"
 #include "measure/drawing/MeasurementDistance.h"
 #include "measure/ui/AnnotationPage.h"
 #include "measure/ui/RealLifeMeasurement.h"
@@ -70,10 +74,58 @@ void MMouseMeasureEdit::EndMoveStep()
     m_moveStep.reset();
 }
 
+template <class Open> void MMouseMeasureEdit::RecordFollowers(Open open)
+{
+    if (!m_unrecorded) {
+        open();
+        return;
+    }
+    m_unrecorded = false;
+    std::vector<std::vector<std::array<int32_t, 2>>> moved;
+    moved.reserve(m_followers.size());
+    // The drawing objects hold on to these very vectors: only their contents change.
+    for (auto& [item, before] : m_followers) {
+        moved.push_back(item->screenPoints);
+        item->screenPoints.assign(before.begin(), before.end());
+    }
+    open();
+    for (size_t i = 0; i < m_followers.size(); ++i)
+        m_followers[i].first->screenPoints.assign(moved[i].begin(), moved[i].end());
+}
+
+void MMouseMeasureEdit::MoveFollowers(POINT at)
+{
+    const int64_t dx = int64_t(at.x) - m_lastAt.x, dy = int64_t(at.y) - m_lastAt.y;
+    if (!dx && !dy)
+        return;
+    m_lastAt = at;
+    CorvanCore::DataSet* set = DataSet();
+    if (!m_followersTaken && set) {
+        m_followersTaken = true;
+        for (CorvanCore::IDataItem* candidate : set->GetItems())
+            if (auto* m = dynamic_cast<RPMeasurement*>(candidate); m && m->selected && m->GetScreenAnnotation())
+                m_followers.emplace_back(m, m->screenPoints);
+        m_unrecorded = !m_moveStep && !m_followers.empty();
+    }
+    if (m_followers.empty())
+        return;
+    const auto pixels = [](int64_t v) { return int32_t(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); };
+    for (auto& follower : m_followers)
+        follower.first->GetScreenAnnotation()->Offset(pixels(dx), pixels(dy));
+    ToolingModes::RefreshOverlays();
+}
+
 void MMouseMeasureEdit::Reset()
 {
     // Whatever moved so far stays moved, undoable as one step.
     EndMoveStep();
+    if (m_unrecorded) {
+        std::unique_ptr<CorvanCore::UndoableActionScope> step;
+        RecordFollowers([&] { step = std::make_unique<CorvanCore::UndoableActionScope>(kChangedUndoKind); });
+        step->End(true);
+    }
+    m_followers.clear();
+    m_followersTaken = false;
     if (m_grabbed)
         if (MAnnotation* drawing = m_grabbed->GetDrawing())
             drawing->SetHandleState(MAnnotation::kNoHandle);
@@ -100,8 +152,10 @@ bool MMouseMeasureEdit::Grab(POINT at)
 {
     Reset();
     m_pressedAt = at;
+    m_lastAt = at;
     CorvanCore::DataSet* set = DataSet();
-    if (!set)
+    // What the view does not show is not dragged either, however it was selected before.
+    if (!set || !AreMeasurementsShown(set->GetDatabase()))
         return false;
     const RPCoordinateSystem view(set->GetViewPoint());
     MPoint grip;
@@ -118,8 +172,17 @@ bool MMouseMeasureEdit::Grab(POINT at)
                 drawing->SetHandleState(2);
                 break;
             }
-    if (!drawing)
+    if (!drawing) {
+        // A selected drawing or attachment moves whole, with the others selected.
+        for (CorvanCore::IDataItem* candidate : set->GetItems())
+            if (auto* m = dynamic_cast<RPMeasurement*>(candidate); m && m->selected && m->GetScreenAnnotation() &&
+                                                                     HitTestAnnotation(*m, at.x, at.y)) {
+                m_grabbed = m;
+                m_handle = 2;
+                return true;
+            }
         return false;
+    }
     m_grabbed = item;
     m_handle = drawing->GetHandleState();
     // A tag's anchor is its part's centre: whatever grip is hit, the tag itself moves.
@@ -152,19 +215,29 @@ bool MMouseMeasureEdit::Drag(POINT at)
 {
     if (!m_grabbed)
         return false;
+    // A picked end changes the measurement at the release, in a step of its own then;
+    // everything else moves now, in the step opened before the first move.
+    if (!OldFeature())
+        BeginMoveStep(at);
+    DragGrabbed(at);
+    MoveFollowers(at);
+    return true;
+}
+
+void MMouseMeasureEdit::DragGrabbed(POINT at)
+{
     CorvanCore::DataSet* set = DataSet();
     MAnnotation* drawing = m_grabbed->GetDrawing();
+    // Drawings and attachments move with the followers.
     if (!set || !drawing)
-        return true;
+        return;
     const RPCoordinateSystem view(set->GetViewPoint());
     if (m_grabbed->IsNameTag()) {
-        // A tag's place is worked out again at each drawing and kept by no undo record.
         static_cast<RPAnnotationStlTagName*>(m_grabbed)->MoveTag(at.x, at.y);
         ToolingModes::RefreshOverlays();
-        return true;
+        return;
     }
     if (m_handle == 2 || m_handle == 3) {
-        BeginMoveStep(at);
         // A text held at a screen point goes where the pointer is; one that hangs on its
         // anchor keeps its offset from it.
         if (auto* text = dynamic_cast<RPAnnotationText*>(m_grabbed); text && text->HasFixedPoint()) {
@@ -174,10 +247,10 @@ bool MMouseMeasureEdit::Drag(POINT at)
         drawing->SetHandleState(m_handle);
         drawing->DragLabel(at.x, at.y, view, nullptr);
         ToolingModes::RefreshOverlays();
-        return true;
+        return;
     }
     if (!OldFeature())
-        return true;
+        return;
     // Each pick starts again from the grabbed measurement as it stands.
     m_preview.reset(m_grabbed->Clone());
     MAnnotation* shown = m_preview ? m_preview->GetDrawing() : nullptr;
@@ -187,7 +260,7 @@ bool MMouseMeasureEdit::Drag(POINT at)
         // Nothing of the kind under the pointer: the measurement stays as it was.
         m_features[0].reset();
         ToolingModes::RedrawViews();
-        return true;
+        return;
     }
     m_features[0] = std::move(picked);
     auto* stub = dynamic_cast<IMeasurementStub*>(m_features[0].get());
@@ -200,7 +273,6 @@ bool MMouseMeasureEdit::Drag(POINT at)
     shown->SetStubAtHandle(stub);
     shown->SetHandleState(MAnnotation::kNoHandle);
     ToolingModes::RedrawViews();
-    return true;
 }
 
 void MMouseMeasureEdit::Release(POINT)
@@ -213,7 +285,8 @@ void MMouseMeasureEdit::Release(POINT)
     if (set && old && drawing && PreviewValid()) {
         // The features change membership of the data set: undo must know of it.
         CorvanCore::LogUtilities::ScopedLogOperation scope(CorvanCore::LogUtilities::ScopedLogOperation::Execution);
-        CorvanCore::RegisterUndoableAction(kChangedUndoKind, scope);
+        // The drawings and attachments that went along belong to the same step.
+        RecordFollowers([&] { CorvanCore::RegisterUndoableAction(kChangedUndoKind, scope); });
         auto* copy = dynamic_cast<IMeasurementFeature*>(
             dynamic_cast<IMeasurementStub*>(m_features[0].get())->CloneFeature());
         copy->pickedItem = m_features[0]->pickedItem;

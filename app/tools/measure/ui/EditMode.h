@@ -3,12 +3,16 @@
 // selects the measurement or annotation under the pointer and grabs a grip of a selected
 // one; moving with the button held drags the label (grips 2 and 3) or picks the feature at
 // a measured end again (grips 0 and 1), the changed measurement shown as a preview; the
-// release puts the new feature in place of the old one as one undo step. A label or a text
-// dragged somewhere else is one undo step too.
+// release puts the new feature in place of the old one as one undo step. A label, a text or
+// a name tag dragged somewhere else is one undo step too. Whatever is dragged, the selected
+// drawings and attachments go along by the pointer's offset, in the same undo step; a
+// selected drawing or attachment is itself dragged so.
 #include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "measure/ui/FeatureMode.h"
 #include "ui/toolpages/annotation/AnnotationSelection.h"
@@ -28,7 +32,8 @@ public:
 
     int GetModeIndex() const override { return kIndex; }
 
-    // A grip of a selected measurement under the point is taken; false when none is.
+    // A grip of a selected measurement under the point is taken, else a selected drawing or
+    // attachment under it; false when none is.
     bool Grab(POINT at);
     // False while nothing is grabbed.
     bool Drag(POINT at);
@@ -49,6 +54,13 @@ private:
     // Before the grabbed label first moves: its place before the drag is what undo restores.
     void BeginMoveStep(POINT at);
     void EndMoveStep();
+    // The grabbed item itself follows the pointer, or its end picks again.
+    void DragGrabbed(POINT at);
+    // The selected drawings and attachments by the pointer's offset since the last move.
+    void MoveFollowers(POINT at);
+    // Moves of the followers that no open step holds (an end picked again opens its step
+    // only at the release): taken back, the step opened by `open`, then made again in it.
+    template <class Open> void RecordFollowers(Open open);
 
     RPMeasurement* m_grabbed = nullptr;
     int32_t m_handle = MAnnotation::kNoHandle;
@@ -57,6 +69,12 @@ private:
     // end is picked again.
     std::array<MPoint, 2> m_vectors{};
     POINT m_pressedAt{0, 0};
+    POINT m_lastAt{0, 0};
+    // The selected drawings and attachments of the drag, taken at its first move, with
+    // their points before it; `m_unrecorded` while no step held their moves.
+    bool m_followersTaken = false;
+    bool m_unrecorded = false;
+    std::vector<std::pair<RPMeasurement*, std::vector<std::array<int32_t, 2>>>> m_followers;
     // Open from the first move of a grabbed label until the release.
     std::unique_ptr<CorvanCore::UndoableActionScope> m_moveStep;
 };

@@ -159,9 +159,12 @@ void CToolPageDrawing::OnShapeChosen()
 void CToolPageDrawing::OnBrushSizeChanged()
 {
     Measure::RPMeasurement* drawing = SelectedDrawing();
-    if (!drawing || !ReadBrushSize())
+    // The page writes the selected drawing's own size here too: that changes nothing.
+    if (!drawing || !ReadBrushSize() || drawing->brushSize == m_brushSize)
         return;
+    CorvanCore::UndoableActionScope step(kChangedDrawingAction);
     drawing->brushSize = m_brushSize;
+    step.End(true);
     ToolingModes::RefreshOverlays();
 }
 
@@ -178,8 +181,11 @@ void CToolPageDrawing::OnColourChosen()
     const std::array<float, 3> colour = ColourOf(m_colour.GetColor());
     if (CorvanCore::IPreferences* preferences = CorvanCore::IPreferences::GetInstance())
         preferences->SetValue(kChapter, L"brush_color", MColor(colour[0], colour[1], colour[2], 1.0f));
-    if (Measure::RPMeasurement* drawing = SelectedDrawing())
+    if (Measure::RPMeasurement* drawing = SelectedDrawing(); drawing && drawing->brushColor != colour) {
+        CorvanCore::UndoableActionScope step(kChangedDrawingAction);
         drawing->brushColor = colour;
+        step.End(true);
+    }
     ToolingModes::RefreshOverlays();
 }
 

@@ -45,6 +45,8 @@ public:
     static constexpr UINT kShapeTexts[kShapeCount] = {34131, 37276, 37277};
     static constexpr int kDrawingMode = 51;
     static constexpr const wchar_t* kChapter = L"Measurements";
+    // A new size or colour of the selected drawing: a changed measurement.
+    static constexpr int32_t kChangedDrawingAction = 151;
 
     CToolPageDrawing();
 

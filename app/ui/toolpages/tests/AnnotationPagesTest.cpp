@@ -1,6 +1,6 @@
 // The attachments and drawing pages in a tool box over a document: a file attached as one
-// undo step, the brush typed or chosen reaching the one selected drawing at once and the
-// preferences otherwise, the selected drawing's brush and view shown, and the shape menu
+// undo step, the brush typed or chosen reaching the one selected drawing at once, as one
+// undo step each, and the preferences otherwise, the selected drawing's brush and view shown, and the shape menu
 // starting the drawing mode with its shape.
 #include <gtest/gtest.h>
 
@@ -12,6 +12,7 @@
 #include "../../mouse/tests/MouseTestSupport.h"
 #include "ToolPagesTestSupport.h"
 #include "measure/Measurements.h"
+#include "model/operations/undo/OperationKinds.h"
 #include "model/scene/core/IPreferences.h"
 #include "model/scene/database/DataSetView.h"
 #include "platform/win/window/Prompter.h"
@@ -148,9 +149,32 @@ TEST_F(AnnotationPages, AChosenColourGoesToThePreferenceAndTheOneSelectedDrawing
     EXPECT_EQ(selected->brushColor, (std::array<float, 3>{1.0f, 1.0f, 0.0f}));
     EXPECT_EQ(other->brushColor, (std::array<float, 3>{1.0f, 0.0f, 0.0f}));
     hvn::win::Prompter::ScriptSteps({{IDCANCEL, nullptr, {}}});
+    const size_t steps = manager.GetUndoList().size();
     Send(page, CToolPageDrawing::kColour, BN_CLICKED);
     EXPECT_EQ(selected->brushColor, (std::array<float, 3>{1.0f, 1.0f, 0.0f})) << "a cancelled choice changes nothing";
+    EXPECT_EQ(manager.GetUndoList().size(), steps) << "and adds no step";
     hvn::win::Prompter::ClearScript();
+
+    // Each change of the selected drawing's brush is a step of its own that undo takes back
+    // (the program's steps of changed measurements hold every measurement item).
+    struct DrawingsInScope {
+        DrawingsInScope() { scope = [](CorvanCore::IDataItem* item) { return dynamic_cast<Drawing*>(item) != nullptr; }; }
+        ~DrawingsInScope() { scope = kept; }
+        decltype(CorvanCore::KindScopeServices::isMeasurement)& scope = CorvanCore::GetKindScopeServices().isMeasurement;
+        const decltype(CorvanCore::KindScopeServices::isMeasurement) kept = scope;
+    } inScope;
+    hvn::win::Prompter::ScriptSteps({{IDOK, nullptr, L"0x0000FF"}});
+    Send(page, CToolPageDrawing::kColour, BN_CLICKED);
+    hvn::win::Prompter::ClearScript();
+    page.SetDlgItemText(int(CToolPageDrawing::kBrushSize), L"11");
+    EXPECT_EQ(selected->brushColor, (std::array<float, 3>{1.0f, 0.0f, 0.0f}));
+    EXPECT_EQ(selected->brushSize, 11);
+    ASSERT_EQ(manager.GetUndoList().size(), steps + 2);
+    ASSERT_TRUE(manager.Undo());
+    EXPECT_EQ(selected->brushSize, 2);
+    EXPECT_EQ(selected->brushColor, (std::array<float, 3>{1.0f, 0.0f, 0.0f}));
+    ASSERT_TRUE(manager.Undo());
+    EXPECT_EQ(selected->brushColor, (std::array<float, 3>{1.0f, 1.0f, 0.0f}));
 }
 
 TEST_F(AnnotationPages, TheSelectedDrawingShowsItsBrushAndTakesTheViewBackToWhereItWasDrawn)

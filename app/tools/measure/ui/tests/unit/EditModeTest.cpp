@@ -1,6 +1,7 @@
 // Measurements edited in the selection mode over the squares scene: clicks on labels select
 // (Shift toggles), a dragged label or text moves as one undo step, a dragged end picks its
-// feature again and the release changes the measurement as one undo step.
+// feature again and the release changes the measurement as one undo step; the selected
+// drawings and attachments go along in the same step, and a dragged name tag is a step too.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -11,6 +12,7 @@
 #include "measure/ui/DistanceMode.h"
 #include "measure/ui/EditMode.h"
 #include "measure/items/AnnotationTextItem.h"
+#include "measure/items/NameTagItem.h"
 #include "measure/Measurements.h"
 #include "model/scene/database/DataSet.h"
 #include "model/scene/database/Database.h"
@@ -90,6 +92,10 @@ TEST_F(EditMode, LabelClicksSelectAndShiftTogglesOnlyTheClickedOne)
     Measure::SetMeasurementsShown(&db, false);
     EXPECT_FALSE(selection.Press(false, onB, identity));
     EXPECT_TRUE(a->selected && !b->selected) << "hidden measurements select nothing";
+    EXPECT_FALSE(selection.Press(false, onA, identity)) << "nor is a hidden selected one grabbed";
+    EXPECT_FALSE(selection.DragTo({onA.x, onA.y + 30}, identity));
+    selection.Release({onA.x, onA.y + 30});
+    EXPECT_EQ(Kinds().size(), 2u) << "the two measurements' steps only";
     Measure::SetMeasurementsShown(&db, true);
 }
 
@@ -193,6 +199,132 @@ TEST_F(EditMode, ADraggedEndPicksItsFeatureAgainAndTheReleaseIsOneStep)
     EXPECT_DOUBLE_EQ(Length(*a), 100.0);
     EXPECT_EQ(a->features[1], oldEnd);
     EXPECT_EQ(view.Items<IMeasurementFeature>().size(), 2u);
+}
+
+// The selected drawings and attachments go along with whatever is dragged, by the pointer's
+// offset, and the drag's one undo step puts them back with it: a label held with Shift, a
+// drawing of their own pressed alone, an end picked again (whose step opens at the release,
+// or when the mode resets first).
+TEST_F(EditMode, SelectedDrawingsAndAttachmentsGoAlongInTheDragsStep)
+{
+    CorvanCore::DataSet& set = *db.GetMainDataSet();
+    RPMeasurement* a = MeasureBetween(kLowLeft, kLowRight, {150, 240});
+    RPMeasurement* drawing = Measure::CreateDrawingItem({{20, 20}, {60, 50}}, 0);
+    RPMeasurement* attachment = Measure::MakeAttachment(250, 20, L"");
+    ASSERT_TRUE(drawing && attachment);
+    db.MoveItemToDataSet(&set, drawing, false);
+    db.MoveItemToDataSet(&set, attachment, false);
+    using Points = std::vector<std::array<int32_t, 2>>;
+    const Points figure = drawing->screenPoints, placed = attachment->screenPoints;
+    const auto shifted = [](Points points, int32_t dx, int32_t dy) {
+        for (auto& p : points)
+            p = {p[0] + dx, p[1] + dy};
+        return points;
+    };
+    const POINT onOutline{20, 35};
+    ASSERT_TRUE(selection.Press(false, onOutline, identity));
+    selection.Release(onOutline);
+    ASSERT_TRUE(selection.Press(true, {260, 30}, identity));
+    selection.Release({260, 30});
+    ASSERT_TRUE(drawing->selected && attachment->selected && !a->selected);
+    const size_t steps = Kinds().size();
+
+    const POINT label = Grip(*a, 2);
+    const MPoint vector = a->GetDistance()->GetExtensionVectorFrom();
+    ASSERT_TRUE(selection.Press(true, label, identity));
+    ASSERT_EQ(selection.Editor().GetGrabbed(), a);
+    EXPECT_TRUE(drawing->selected) << "Shift keeps the drawing";
+    EXPECT_TRUE(selection.DragTo({label.x + 5, label.y + 10}, identity));
+    EXPECT_TRUE(selection.DragTo({label.x + 7, label.y + 30}, identity));
+    selection.Release({label.x + 7, label.y + 30});
+    EXPECT_EQ(drawing->screenPoints, shifted(figure, 7, 30));
+    EXPECT_EQ(attachment->screenPoints, shifted(placed, 7, 30));
+    ASSERT_EQ(Kinds().size(), steps + 1) << "one step for label and followers";
+    ASSERT_TRUE(operations.Undo());
+    EXPECT_EQ(drawing->screenPoints, figure);
+    EXPECT_EQ(attachment->screenPoints, placed);
+    EXPECT_NEAR(a->GetDistance()->GetExtensionVectorFrom().y, vector.y, 1e-9);
+
+    // Pressed alone, a drawing is the selection and moves by itself.
+    ASSERT_TRUE(selection.Press(false, onOutline, identity));
+    EXPECT_EQ(selection.Editor().GetGrabbed(), drawing);
+    EXPECT_FALSE(attachment->selected);
+    EXPECT_TRUE(selection.DragTo({onOutline.x + 15, onOutline.y + 5}, identity));
+    selection.Release({onOutline.x + 15, onOutline.y + 5});
+    EXPECT_EQ(drawing->screenPoints, shifted(figure, 15, 5));
+    EXPECT_EQ(attachment->screenPoints, placed);
+    EXPECT_TRUE(Measure::HitTestAnnotation(*drawing, onOutline.x + 15, onOutline.y + 5));
+    ASSERT_EQ(Kinds().size(), steps + 1);
+    ASSERT_TRUE(operations.Undo());
+    EXPECT_EQ(drawing->screenPoints, figure);
+
+    // An end dragged to another corner: one step, opened at the release, holds both.
+    ASSERT_TRUE(selection.Press(true, label, identity));
+    selection.Release(label);
+    ASSERT_TRUE(a->selected && drawing->selected);
+    const POINT end = Grip(*a, 1);
+    ASSERT_TRUE(selection.Press(false, end, identity));
+    ASSERT_EQ(selection.Editor().GetHandle(), 1);
+    EXPECT_TRUE(selection.DragTo(kHighRight, identity));
+    EXPECT_EQ(drawing->screenPoints, shifted(figure, kHighRight.x - end.x, kHighRight.y - end.y))
+        << "it follows while the end is picked";
+    selection.Release(kHighRight);
+    EXPECT_NEAR(Length(*a), std::sqrt(20000.0), 1e-6);
+    ASSERT_EQ(Kinds().size(), steps + 1);
+    ASSERT_TRUE(operations.Undo());
+    EXPECT_DOUBLE_EQ(Length(*a), 100.0);
+    EXPECT_EQ(drawing->screenPoints, figure);
+
+    // An end dragged over nothing and the mode reset before the release: the measurement
+    // stays, the drawing keeps where it went, undoable.
+    ASSERT_TRUE(selection.Press(false, end, identity));
+    EXPECT_TRUE(selection.DragTo({290, 20}, identity));
+    selection.Reset();
+    EXPECT_DOUBLE_EQ(Length(*a), 100.0);
+    EXPECT_EQ(drawing->screenPoints, shifted(figure, 290 - end.x, 20 - end.y));
+    ASSERT_EQ(Kinds().size(), steps + 1);
+    ASSERT_TRUE(operations.Undo());
+    EXPECT_EQ(drawing->screenPoints, figure);
+}
+
+// A dragged name tag keeps its new place as one undo step; undo puts it back beside the
+// part's centre as it was laid out before.
+TEST_F(EditMode, ADraggedNameTagIsOneUndoStep)
+{
+    CorvanCore::DataSet& set = *db.GetMainDataSet();
+    Measure::MeasurementsManager manager(&db);
+    Measure::GetPartTagDisplay().names = true;
+    manager.RebuildTagNames(true);
+    Measure::RPAnnotationStlTagName* tag = nullptr;
+    for (RPMeasurement* m : view.Items<RPMeasurement>())
+        if (m->IsNameTag())
+            tag = static_cast<Measure::RPAnnotationStlTagName*>(m);
+    ASSERT_NE(tag, nullptr);
+    const Measure::RPCoordinateSystem system(set.GetViewPoint());
+    tag->Layout(system, nullptr);
+    const MPoint label = tag->GetText()->GetTextPosition(system);
+    const POINT at{LONG(std::lround(label.x)), LONG(std::lround(label.y))};
+    const size_t steps = Kinds().size();
+
+    ASSERT_TRUE(selection.Press(false, at, identity));
+    ASSERT_EQ(selection.Editor().GetGrabbed(), tag);
+    EXPECT_TRUE(selection.DragTo({at.x + 40, at.y + 25}, identity));
+    selection.Release({at.x + 40, at.y + 25});
+    EXPECT_TRUE(tag->IsMoved());
+    const MPoint moved = tag->GetOffset();
+    EXPECT_GT(std::abs(moved.x) + std::abs(moved.y), 1.0);
+    ASSERT_EQ(Kinds().size(), steps + 1);
+    EXPECT_EQ(Kinds().back(), 151);
+
+    ASSERT_TRUE(operations.Undo());
+    EXPECT_FALSE(tag->IsMoved());
+    EXPECT_EQ(tag->GetOffset(), MPoint());
+    tag->Layout(system, nullptr);
+    EXPECT_NEAR(tag->GetText()->GetTextPosition(system).x, label.x, 1e-6);
+    ASSERT_TRUE(operations.Redo());
+    EXPECT_TRUE(tag->IsMoved());
+    EXPECT_EQ(tag->GetOffset(), moved);
+    Measure::GetPartTagDisplay() = Measure::PartTagDisplay{};
 }
 
 // Deleting by filter: the annotations alone, then everything with the features, each one
