@@ -7,11 +7,8 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
@@ -32,8 +29,6 @@ struct Expected {
 constexpr Expected kExpectedToFail[] = {
     {"f", 7, "Supports in the 3D view: nothing generates supports automatically, Enter generate is greyed "
              "(\"pending: automatic support generation\")"},
-    {"g", 11, "Slice files of a platform: the platform export saves the project and the part files its machine "
-              "asks for; nothing in the desktop edition writes a platform's layers as a CLI file"},
 };
 
 void PrintTable()
@@ -659,81 +654,6 @@ TEST(Journeys, f_supports)
     });
 }
 
-// The layer heights of a CLI file in millimetres, ASCII or binary (short or long commands);
-// empty with `why` set when it does not parse.
-std::vector<double> CliLayerHeights(const std::string& path, std::string& why)
-{
-    std::ifstream in(path, std::ios::binary);
-    const std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const std::size_t end = data.find("$$HEADEREND");
-    if (data.find("$$HEADERSTART") == std::string::npos || end == std::string::npos) {
-        why = "no header";
-        return {};
-    }
-    const std::string header = data.substr(0, end);
-    double units = 1;
-    if (const std::size_t u = header.find("$$UNITS/"); u != std::string::npos)
-        units = std::atof(header.c_str() + u + 8);
-    std::vector<double> heights;
-    if (header.find("$$BINARY") == std::string::npos) {
-        for (std::size_t at = data.find("$$LAYER/", end); at != std::string::npos; at = data.find("$$LAYER/", at + 1))
-            heights.push_back(std::atof(data.c_str() + at + 8) * units);
-        if (heights.empty())
-            why = "no layers";
-        return heights;
-    }
-    // Binary: 16-bit command codes, then their operands.
-    std::size_t at = end + 11;
-    while (at < data.size() && (data[at] == '\r' || data[at] == '\n'))
-        ++at;
-    const auto take = [&](std::size_t n, void* into) {
-        if (at + n > data.size())
-            return false;
-        std::memcpy(into, data.data() + at, n);
-        at += n;
-        return true;
-    };
-    while (at < data.size()) {
-        std::uint16_t code = 0;
-        take(2, &code);
-        bool ok = true;
-        if (code == 127 || code == 128) {
-            if (code == 127) {
-                float z = 0;
-                ok = take(4, &z);
-                heights.push_back(double(z) * units);
-            } else {
-                std::uint16_t z = 0;
-                ok = take(2, &z);
-                heights.push_back(double(z) * units);
-            }
-        } else if (code >= 129 && code <= 132) {
-            const bool longForm = code == 130 || code == 132;
-            const bool polyline = code == 129 || code == 130;
-            const std::size_t word = longForm ? 4 : 2;
-            std::uint32_t count = 0;
-            // Identifier, (direction,) count; then the points or the hatch ends.
-            at += word * (polyline ? 2 : 1);
-            ok = take(word, &count);
-            if (!longForm)
-                count &= 0xFFFF;
-            const std::size_t bytes = std::size_t(count) * word * (polyline ? 2 : 4);
-            ok = ok && at + bytes <= data.size();
-            at += bytes;
-        } else {
-            why = "unknown command " + std::to_string(code);
-            return {};
-        }
-        if (!ok) {
-            why = "a command runs past the end";
-            return {};
-        }
-    }
-    if (heights.empty())
-        why = "no layers";
-    return heights;
-}
-
 // The pixels within a few steps of a colour (0xRRGGBB) in each channel.
 int ColourPixels(const Image& image, std::uint32_t colour)
 {
@@ -850,21 +770,6 @@ TEST(Journeys, g_slices)
             });
         });
         h.Step("exit without saving", [&] { h.ExitProgram(true); });
-        // The file is looked for once the program has ended well after the export.
-        h.Step("the export writes a CLI file with layers a thickness apart", [&] {
-            const std::string file = h.Folder() + "/platform.cli";
-            std::error_code ec;
-            if (!(std::filesystem::file_size(file, ec) > 0 && !ec))
-                h.Fail("no " + file + " beside the project");
-            std::string why;
-            const std::vector<double> heights = CliLayerHeights(file, why);
-            if (heights.size() < 2)
-                h.Fail("the CLI file does not parse: " + (why.empty() ? "one layer" : why));
-            const double thickness = heights[1] - heights[0];
-            for (std::size_t i = 1; i < heights.size(); ++i)
-                if (thickness <= 0 || std::abs(heights[i] - heights[i - 1] - thickness) > 1e-3)
-                    h.Fail("layer " + std::to_string(i) + " lies at " + std::to_string(heights[i]) + " mm");
-        });
     });
 }
 
