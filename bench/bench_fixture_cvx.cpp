@@ -17,14 +17,13 @@
 #include <vector>
 
 #include "BenchFolder.h"
+#include "CvxContainerRead.h"
 #include "StlBenchMeshes.h"
-#include "common/files/MFileMemory.h"
 #include "document/parts/CvxExport.h"
 #include "fixtures/items/MFFixture.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "model/scene/database/Database.h"
 #include "model/scene/parts/Part.h"
-#include "visual/PartContainerImage.h"
 #include "visual/VisualObjects.h"
 
 namespace {
@@ -69,31 +68,12 @@ std::string Path(const char* name)
 
 std::wstring Wide(const std::string& s) { return std::wstring(s.begin(), s.end()); }
 
-// The container's triangles and visuals, read back as the program's reader does; 0 when it
-// does not unpack.
+// The file's triangles and mesh visuals, read back as the program's reader does.
 uint64_t ReadBack(const std::string& path, int& visuals)
 {
-    visuals = 0;
     std::ifstream in(path, std::ios::binary);
-    std::vector<uint8_t> image((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (vis::UnpackPartContainer(image, "", true) != vis::ContainerUnpack::Ok)
-        return 0;
-    MFileMemory stream;
-    stream.OPEN_READ(int32_t(image.size()), image.data());
-    vis::SeekToContainerObjects(stream);
-    uint64_t triangles = 0;
-    for (;;) {
-        vis::MHDynBase object;
-        const int r = vis::ReadVisObject(stream, object, true);
-        if (r == -3 || r == -4)
-            break;
-        if (auto* mesh = dynamic_cast<vis::IVSTLData*>(object.Get()))
-            if (mesh->LoadMeshFrom(stream)) {
-                triangles += mesh->GetMesh()->CountTriangles();
-                ++visuals;
-            }
-    }
-    return triangles;
+    return benchcvx::ContainerTriangles(
+        std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()), "", &visuals);
 }
 
 std::map<int64_t, double>& PartsOnlySeconds()

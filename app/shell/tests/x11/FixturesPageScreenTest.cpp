@@ -88,6 +88,17 @@ POINT PartCentre(AppScreenHarness* harness)
     return point;
 }
 
+// A tab header of the page's tab dialog, as a person clicks it.
+void ClickTab(Holdrex::CToolPageHoldrexFixtures& page, int index)
+{
+    CGradientTabCtrl& tabs = page.TabDialog()->Tabs();
+    RECT header{};
+    tabs.GetItemRect(index, &header);
+    POINT at{(header.left + header.right) / 2, (header.top + header.bottom) / 2};
+    ::ClientToScreen(tabs.m_hWnd, &at);
+    AppScreenHarness::Click(at);
+}
+
 TEST_F(FixturesPageScreenTest, ThePageListsTheFixturesAndItsNewButtonAddsARow)
 {
     Holdrex::MFFixture* marked = nullptr;
@@ -186,13 +197,7 @@ TEST_F(FixturesPageScreenTest, ThePageListsTheFixturesAndItsNewButtonAddsARow)
          [&] { return rows() == 2 && FixtureCount() == 2; },
          [&] {
              page->SetCurrentFixture(marked);
-             // The hollowing tab's header, as a person clicks it.
-             CGradientTabCtrl& tabs = page->TabDialog()->Tabs();
-             RECT header{};
-             tabs.GetItemRect(2, &header);
-             POINT at{(header.left + header.right) / 2, (header.top + header.bottom) / 2};
-             ::ClientToScreen(tabs.m_hWnd, &at);
-             AppScreenHarness::Click(at);
+             ClickTab(*page, 2); // hollowing
          }},
         {"the hollowing tab shown for the marked fixture",
          [&] { return page->HollowTab().IsWindowVisible() && !page->ContactTab().IsWindowVisible(); },
@@ -298,14 +303,7 @@ TEST_F(FixturesPageScreenTest, TheBaseTabsPropertiesEditTheBaseSizesBesideItsDra
              page->SetCurrentFixture(fixture);
              return true;
          },
-         [&] {
-             CGradientTabCtrl& tabs = page->TabDialog()->Tabs();
-             RECT header{};
-             tabs.GetItemRect(1, &header);
-             POINT at{(header.left + header.right) / 2, (header.top + header.bottom) / 2};
-             ::ClientToScreen(tabs.m_hWnd, &at);
-             AppScreenHarness::Click(at);
-         }},
+         [&] { ClickTab(*page, 1); }}, // base
         {"the base tab shown, its Properties button enabled",
          [&] {
              CWnd* properties = page->BaseTab().GetDlgItem(Holdrex::CDlgFixturesBase::IDC_PROPERTIES);
