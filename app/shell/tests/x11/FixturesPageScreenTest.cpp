@@ -88,6 +88,18 @@ POINT PartCentre(AppScreenHarness* harness)
     return point;
 }
 
+// The fixtures page once the sheet has made and shown it, its tab chosen; null before.
+Holdrex::CToolPageHoldrexFixtures* FixturesPageShown(CToolSheetManager& sheets)
+{
+    auto* page = dynamic_cast<Holdrex::CToolPageHoldrexFixtures*>(sheets.GetPage(CToolSheetManager::HoldrexFixtures));
+    if (!page || !page->m_hWnd || !sheets.IsShown(page))
+        return nullptr;
+    // The sheet's other pages come after it: its tab is chosen.
+    if (CDockToolBox* box = page->GetParentToolBox())
+        box->Activate(page);
+    return page->IsWindowVisible() ? page : nullptr;
+}
+
 // A tab header of the page's tab dialog, as a person clicks it.
 void ClickTab(Holdrex::CToolPageHoldrexFixtures& page, int index)
 {
@@ -125,13 +137,8 @@ TEST_F(FixturesPageScreenTest, ThePageListsTheFixturesAndItsNewButtonAddsARow)
          }},
         {"the fixtures page made and shown",
          [&] {
-             page = dynamic_cast<Holdrex::CToolPageHoldrexFixtures*>(sheets->GetPage(CToolSheetManager::HoldrexFixtures));
-             if (!page || !page->m_hWnd || !sheets->IsShown(page))
-                 return false;
-             // The sheet's other pages come after it: its tab is chosen.
-             if (CDockToolBox* box = page->GetParentToolBox())
-                 box->Activate(page);
-             return shown();
+             page = FixturesPageShown(*sheets);
+             return page != nullptr;
          },
          [&] { ::PostMessageW(frame, WM_COMMAND, 33534, 0); }},
         {"33534 hid it", [&] { return !shown(); }, [&] { ::PostMessageW(frame, WM_COMMAND, 33534, 0); }},
@@ -293,12 +300,8 @@ TEST_F(FixturesPageScreenTest, TheBaseTabsPropertiesEditTheBaseSizesBesideItsDra
          }},
         {"the fixtures page shown with the fixture chosen",
          [&] {
-             page = dynamic_cast<Holdrex::CToolPageHoldrexFixtures*>(sheets->GetPage(CToolSheetManager::HoldrexFixtures));
-             if (!page || !page->m_hWnd || !sheets->IsShown(page))
-                 return false;
-             if (CDockToolBox* box = page->GetParentToolBox())
-                 box->Activate(page);
-             if (!page->IsWindowVisible() || page->List().GetItemCount() != 1)
+             page = FixturesPageShown(*sheets);
+             if (!page || page->List().GetItemCount() != 1)
                  return false;
              page->SetCurrentFixture(fixture);
              return true;
