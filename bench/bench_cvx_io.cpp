@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "CvxContainerRead.h"
 #include "StlBenchMeshes.h"
 #include "base/files/MTag.h"
 #include "common/files/MFileMemory.h"
@@ -42,27 +43,6 @@ std::vector<uint8_t> Container(MStlBase& mesh, const std::string& password)
     std::vector<uint8_t> plain(out.GET_BUFFER(), out.GET_BUFFER() + out.SIZE());
     out.CLOSE();
     return ok ? vis::PackPartContainer(plain, password) : std::vector<uint8_t>();
-}
-
-// Unpacks and reads the container; the triangles of its mesh.
-uint32_t ReadContainer(std::vector<uint8_t> image, const std::string& password)
-{
-    if (vis::UnpackPartContainer(image, password, true) != vis::ContainerUnpack::Ok)
-        return 0;
-    MFileMemory in;
-    in.OPEN_READ(int32_t(image.size()), image.data());
-    vis::SeekToContainerObjects(in);
-    uint32_t triangles = 0;
-    for (;;) {
-        vis::MHDynBase object;
-        const int r = vis::ReadVisObject(in, object, true);
-        if (r == -3 || r == -4)
-            break;
-        if (auto* mesh = dynamic_cast<vis::IVSTLData*>(object.Get()))
-            if (mesh->LoadMeshFrom(in))
-                triangles += mesh->GetMesh()->CountTriangles();
-    }
-    return triangles;
 }
 
 Fixture& Get()
@@ -139,7 +119,7 @@ void BM_CvxRead(benchmark::State& state)
     Fixture& f = Get();
     const bool enciphered = state.range(0) != 0;
     for (auto _ : state)
-        if (ReadContainer(enciphered ? f.enciphered : f.plain, enciphered ? "bench-password" : "") !=
+        if (benchcvx::ContainerTriangles(enciphered ? f.enciphered : f.plain, enciphered ? "bench-password" : "") !=
             f.mesh->CountTriangles())
             state.SkipWithError("the container lost triangles");
     Report(state, f.plain.size());

@@ -5,11 +5,14 @@
 // fixture shows, on that part), and leaving a second marking unfinished takes only its own
 // new fixture away again. The hollowing tab, chosen by its header, writes a click on its hollow
 // box into the marked fixture; Build then makes it hollow under a part raised clear of it.
+// The base tab's Properties button opens the base's sizes beside its drawing.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <memory>
 #include <vector>
+
+#include <X11/keysym.h>
 
 #include "AppScreenHarness.h"
 
@@ -19,6 +22,8 @@
 #include "fixtures/placement/FixtureOutput.h"
 #include "fixtures/placement/FixtureUpdates.h"
 #include "fixtures/ui/FixturesUi.h"
+#include "fixtures/ui/dialogs/BasePropertiesDialog.h"
+#include "fixtures/ui/pages/FixtureTabs.h"
 #include "fixtures/ui/pages/FixturesPage.h"
 #include "kernel/boolean/operator/MrtOperatorMarkIntersections.h"
 #include "kernel/mesh/core/MStlBase.h"
@@ -83,6 +88,29 @@ POINT PartCentre(AppScreenHarness* harness)
     return point;
 }
 
+// The fixtures page once the sheet has made and shown it, its tab chosen; null before.
+Holdrex::CToolPageHoldrexFixtures* FixturesPageShown(CToolSheetManager& sheets)
+{
+    auto* page = dynamic_cast<Holdrex::CToolPageHoldrexFixtures*>(sheets.GetPage(CToolSheetManager::HoldrexFixtures));
+    if (!page || !page->m_hWnd || !sheets.IsShown(page))
+        return nullptr;
+    // The sheet's other pages come after it: its tab is chosen.
+    if (CDockToolBox* box = page->GetParentToolBox())
+        box->Activate(page);
+    return page->IsWindowVisible() ? page : nullptr;
+}
+
+// A tab header of the page's tab dialog, as a person clicks it.
+void ClickTab(Holdrex::CToolPageHoldrexFixtures& page, int index)
+{
+    CGradientTabCtrl& tabs = page.TabDialog()->Tabs();
+    RECT header{};
+    tabs.GetItemRect(index, &header);
+    POINT at{(header.left + header.right) / 2, (header.top + header.bottom) / 2};
+    ::ClientToScreen(tabs.m_hWnd, &at);
+    AppScreenHarness::Click(at);
+}
+
 TEST_F(FixturesPageScreenTest, ThePageListsTheFixturesAndItsNewButtonAddsARow)
 {
     Holdrex::MFFixture* marked = nullptr;
@@ -109,13 +137,8 @@ TEST_F(FixturesPageScreenTest, ThePageListsTheFixturesAndItsNewButtonAddsARow)
          }},
         {"the fixtures page made and shown",
          [&] {
-             page = dynamic_cast<Holdrex::CToolPageHoldrexFixtures*>(sheets->GetPage(CToolSheetManager::HoldrexFixtures));
-             if (!page || !page->m_hWnd || !sheets->IsShown(page))
-                 return false;
-             // The sheet's other pages come after it: its tab is chosen.
-             if (CDockToolBox* box = page->GetParentToolBox())
-                 box->Activate(page);
-             return shown();
+             page = FixturesPageShown(*sheets);
+             return page != nullptr;
          },
          [&] { ::PostMessageW(frame, WM_COMMAND, 33534, 0); }},
         {"33534 hid it", [&] { return !shown(); }, [&] { ::PostMessageW(frame, WM_COMMAND, 33534, 0); }},
@@ -181,13 +204,7 @@ TEST_F(FixturesPageScreenTest, ThePageListsTheFixturesAndItsNewButtonAddsARow)
          [&] { return rows() == 2 && FixtureCount() == 2; },
          [&] {
              page->SetCurrentFixture(marked);
-             // The hollowing tab's header, as a person clicks it.
-             CGradientTabCtrl& tabs = page->TabDialog()->Tabs();
-             RECT header{};
-             tabs.GetItemRect(2, &header);
-             POINT at{(header.left + header.right) / 2, (header.top + header.bottom) / 2};
-             ::ClientToScreen(tabs.m_hWnd, &at);
-             AppScreenHarness::Click(at);
+             ClickTab(*page, 2); // hollowing
          }},
         {"the hollowing tab shown for the marked fixture",
          [&] { return page->HollowTab().IsWindowVisible() && !page->ContactTab().IsWindowVisible(); },
@@ -246,6 +263,106 @@ TEST_F(FixturesPageScreenTest, ThePageListsTheFixturesAndItsNewButtonAddsARow)
     // What this case added or moved leaves with it.
     if (raised)
         raised->SetTransformation(placed);
+    std::vector<Holdrex::MFFixture*> fixtures;
+    Holdrex::CollectFixtures(ActiveSet(), fixtures);
+    std::vector<CorvanCore::IDataItem*> items(fixtures.begin(), fixtures.end());
+    Holdrex::DetachItems(items);
+    ::PostMessageW(frame, WM_COMMAND, 33535, 0);
+    harness->Settle();
+}
+
+// The base tab's Properties button opens the base sizes beside the drawing of the base; a
+// click on the screw box greys the head's sizes, a typed inner diameter and OK go into the
+// fixture's base, whose built mesh is then out of date.
+TEST_F(FixturesPageScreenTest, TheBaseTabsPropertiesEditTheBaseSizesBesideItsDrawing)
+{
+    CToolSheetManager* sheets = harness->Frame() ? harness->Frame()->GetToolSheetManager() : nullptr;
+    ASSERT_NE(sheets, nullptr);
+    Holdrex::CToolPageHoldrexFixtures* page = nullptr;
+    Holdrex::MFFixture* fixture = nullptr;
+    HWND dialog = nullptr;
+    bool removeScrew = false;
+    int32_t outer = 0;
+    int drawn = 0;
+    const auto control = [&](int id) { return ::GetDlgItem(dialog, id); };
+    const std::string stuck = harness->Run({
+        {"the program ready", [&] { return ::IsWindowVisible(frame) != FALSE; },
+         [&] { ::PostMessageW(frame, WM_COMMAND, 33536, 0); }},
+        {"the fixture module active", [&] { return CorvanCore::Application::Instance()->GetActiveModule() == 4; },
+         [&] {
+             fixture = new Holdrex::MFFixture();
+             fixture->name = L"Fixture 01";
+             CorvanCore::Application::Instance()->GetDatabase()->MoveItemToDataSet(ActiveSet(), fixture, false);
+             removeScrew = fixture->base.screwRemoveCylinder;
+             outer = fixture->base.normalOuterDiameter;
+             fixture->meshReady = true;
+             ::PostMessageW(frame, WM_COMMAND, 38738, 0);
+         }},
+        {"the fixtures page shown with the fixture chosen",
+         [&] {
+             page = FixturesPageShown(*sheets);
+             if (!page || page->List().GetItemCount() != 1)
+                 return false;
+             page->SetCurrentFixture(fixture);
+             return true;
+         },
+         [&] { ClickTab(*page, 1); }}, // base
+        {"the base tab shown, its Properties button enabled",
+         [&] {
+             CWnd* properties = page->BaseTab().GetDlgItem(Holdrex::CDlgFixturesBase::IDC_PROPERTIES);
+             return page->BaseTab().IsWindowVisible() && properties && properties->IsWindowEnabled();
+         },
+         [&] {
+             AppScreenHarness::Click(Centre(AppScreenHarness::ScreenRect(
+                 page->BaseTab().GetDlgItem(Holdrex::CDlgFixturesBase::IDC_PROPERTIES)->m_hWnd)));
+         }},
+        {"the base properties dialog on the screen, the base's drawing in its frame",
+         [&] {
+             dialog = ::FindWindowW(nullptr, L"Base properties");
+             if (!dialog || !AppScreenHarness::Mapped(dialog))
+                 return false;
+             // The drawing's body colour inside the picture frame.
+             drawn = AppScreenHarness::CountPixels(
+                 AppScreenHarness::ScreenRect(control(Holdrex::CDlgHoldrexBaseProperties::IDC_PICTURE)),
+                 RGB(150, 170, 200), 8);
+             return drawn > 500;
+         },
+         [&] {
+             EXPECT_EQ(::IsWindowEnabled(control(Holdrex::CDlgHoldrexBaseProperties::IDC_SCREW_DIAMETER)) != FALSE,
+                       removeScrew);
+             AppScreenHarness::Click(
+                 Centre(AppScreenHarness::ScreenRect(control(Holdrex::CDlgHoldrexBaseProperties::IDC_REMOVE_SCREW))));
+         }},
+        {"the screw box clicked: the head's sizes follow it",
+         [&] {
+             return (::IsWindowEnabled(control(Holdrex::CDlgHoldrexBaseProperties::IDC_SCREW_DIAMETER)) != FALSE) !=
+                    removeScrew;
+         },
+         [&] {
+             AppScreenHarness::Click(
+                 Centre(AppScreenHarness::ScreenRect(control(Holdrex::CDlgHoldrexBaseProperties::IDC_INNER))));
+             AppScreenHarness::Key(XK_Home);
+             AppScreenHarness::Key(XK_End, {XK_Shift_L});
+             AppScreenHarness::Key(XK_7);
+             AppScreenHarness::Key(XK_period);
+             AppScreenHarness::Key(XK_5);
+         }},
+        {"7.5 typed as the inner diameter",
+         [&] {
+             wchar_t text[32] = {};
+             ::GetWindowTextW(control(Holdrex::CDlgHoldrexBaseProperties::IDC_INNER), text, 32);
+             return std::wstring(text) == L"7.5";
+         },
+         [&] { AppScreenHarness::Click(Centre(AppScreenHarness::ScreenRect(control(IDOK)))); }},
+        {"the dialog closed", [&] { return !::IsWindow(dialog); }, [] {}},
+    });
+    EXPECT_TRUE(stuck.empty()) << stuck;
+    if (fixture) {
+        EXPECT_EQ(fixture->base.normalInnerDiameter, Holdrex::FixtureLengthToInternal(7.5));
+        EXPECT_EQ(fixture->base.normalOuterDiameter, outer);
+        EXPECT_NE(fixture->base.screwRemoveCylinder, removeScrew);
+        EXPECT_FALSE(fixture->meshReady) << "the sizes changed: the fixture is to be built again";
+    }
     std::vector<Holdrex::MFFixture*> fixtures;
     Holdrex::CollectFixtures(ActiveSet(), fixtures);
     std::vector<CorvanCore::IDataItem*> items(fixtures.begin(), fixtures.end());
