@@ -57,6 +57,9 @@ public:
 
     void RunOfficeTemplate();
     bool ChooseReportTemplate(std::wstring& path);
+    // Why no report can be made now: a report is of parts, so none without them; empty when
+    // one can.
+    std::wstring WhyNoReport() const;
     // True when the report was made and left for the user.
     bool GenerateReport(const std::wstring& templatePath);
     bool GenerateExcelReport(const std::wstring& templatePath);

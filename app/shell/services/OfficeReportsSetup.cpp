@@ -59,4 +59,5 @@ void InstallOfficeReports()
     page.generate = [](const std::wstring& templatePath) {
         return reports::WordReport(ActiveReportView()).GenerateReport(templatePath);
     };
+    page.createBlocked = [] { return reports::WordReport(ActiveReportView()).WhyNoReport(); };
 }
