@@ -1,10 +1,13 @@
 #include "reports/office/ReportCommands.h"
 
 #include <cmath>
+#include <filesystem>
+#include <system_error>
 #include <exception>
 #include <memory>
 #include <mutex>
 
+#include "base/files/Directory.h"
 #include "document/CorvanDoc.h"
 #include "document/commands/CommandReasons.h"
 #include "kernel/mesh/storage/MStlOnDiskStore.h"
@@ -12,6 +15,7 @@
 #include "platform/mfc/CommonDialogs.h"
 #include "platform/mfc/CWinApp.h"
 #include "platform/win/dialogs/CommonDialogs.h"
+#include "platform/win/files/Paths.h"
 #include "platform/win/shell/ShellNamespace.h"
 #include "platform/win/window/Prompter.h"
 #include "reports/ReportServices.h"
@@ -113,6 +117,32 @@ bool RunWorkbookReport(const std::function<bool(MExcelDocReport&)>& run, const s
 }
 
 } // namespace
+
+int ProvideStartTemplates(const std::wstring& from, const std::wstring& to)
+{
+    namespace fs = std::filesystem;
+    std::error_code error;
+    const fs::path source = hvn::win::ToFsPath(from), target = hvn::win::ToFsPath(to);
+    if (from.empty() || to.empty() || !fs::is_directory(source, error))
+        return 0;
+    fs::create_directories(target, error);
+    if (!fs::is_directory(target, error))
+        return -1;
+    int copied = 0;
+    for (const fs::directory_entry& entry : fs::directory_iterator(source, error)) {
+        if (!entry.is_regular_file(error))
+            continue;
+        // skip_existing: a template the user changed stays as it is.
+        if (fs::copy_file(entry.path(), target / entry.path().filename(), fs::copy_options::skip_existing, error))
+            ++copied;
+    }
+    return copied;
+}
+
+void ProvideStartTemplates()
+{
+    ProvideStartTemplates(MDirectory::GetApplication() + L"Templates", CmdTemplateFolder());
+}
 
 ModuleReportParsers& GetModuleReportParsers()
 {

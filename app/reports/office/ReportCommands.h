@@ -41,6 +41,13 @@ struct ReportTemplateDialogs {
 };
 ReportTemplateDialogs& GetReportTemplateDialogs();
 
+// Puts the start templates that come with the program (the files of `from`) into the
+// report-template folder `to` where it lacks them, as an installation would; a template the
+// user already has there is never replaced. The number copied; -1 when `to` cannot be made.
+int ProvideStartTemplates(const std::wstring& from, const std::wstring& to);
+// From the program's "Templates" folder into the preferences' report-template folder.
+void ProvideStartTemplates();
+
 class WordReport {
 public:
     enum : unsigned {

@@ -710,8 +710,8 @@ TEST_F(PartsReport, AWordReportOfThePartsHoldsTheirTagsAndPictures)
     CheckOutside(output);
 }
 
-// An Excel report of the same parts: the loop cell runs down once per part; a report needs
-// parts, so without them the command says why and makes none.
+// An Excel report of the same parts: the loop cells run down once per part. A report needs
+// parts: without them the command names that reason.
 TEST_F(PartsReport, AnExcelReportRunsItsLoopPerPartAndNeedsParts)
 {
     ASSERT_TRUE(registered);
@@ -723,11 +723,12 @@ TEST_F(PartsReport, AnExcelReportRunsItsLoopPerPartAndNeedsParts)
     ASSERT_TRUE(command.GenerateReport(templatePath));
     std::unique_ptr<office::ExcelWorkbook> book = office::ExcelWorkbook::Open(command.GetOutputPath(), true);
     office::ExcelSheet& sheet = book->Sheets().at(0);
-    EXPECT_EQ(sheet.DisplayText(1, 1), L"Parts: 2");
-    EXPECT_EQ(sheet.DisplayText(2, 1), L"gear");
-    EXPECT_EQ(sheet.DisplayText(3, 1), L"axle");
-    EXPECT_EQ(sheet.DisplayText(2, 2), L"10.000");
-    EXPECT_EQ(sheet.DisplayText(3, 2), L"20.000");
+    const struct {
+        int32_t row, column;
+        const wchar_t* text;
+    } cells[] = {{1, 1, L"Parts: 2"}, {2, 1, L"gear"}, {3, 1, L"axle"}, {2, 2, L"10.000"}, {3, 2, L"20.000"}};
+    for (const auto& c : cells)
+        EXPECT_EQ(sheet.DisplayText(c.row, c.column), c.text) << c.row << "," << c.column;
     CheckOutside(command.GetOutputPath());
 
     CorvanCore::Database& db = *app.GetDatabase();
@@ -737,4 +738,35 @@ TEST_F(PartsReport, AnExcelReportRunsItsLoopPerPartAndNeedsParts)
     for (CorvanCore::Part* part : parts)
         db.RemoveItem(part, false);
     EXPECT_EQ(command.WhyNoReport(), L"no part");
+}
+
+// The start template that comes with the program goes into the report-template folder, where
+// a report of the parts is made from it with nothing left unresolved; the user's own copy is
+// never replaced, and a folder that cannot be made is told.
+TEST_F(PartsReport, TheStartTemplateIsProvidedOnceAndReportsThePlatform)
+{
+    ASSERT_TRUE(registered);
+    const std::wstring templates = Path("templates");
+    ASSERT_EQ(ProvideStartTemplates(hvn::win::Utf8ToWide(CORVAN_START_TEMPLATES), templates), 1);
+    const std::wstring start = templates + L"/" + WordReport::StartTemplateName(0);
+    WordReport command(nullptr);
+    ASSERT_TRUE(command.GenerateReport(start));
+    const std::wstring output = command.GetOutputPath();
+    const std::string text = hvn::win::WideToUtf8(hvn::win::Utf16ToWide(office::WordDocument::Open(output, true)->StoryText()));
+    EXPECT_EQ(text.find("%%"), std::string::npos) << text;
+    for (const char* piece : {"2 parts", "Part gear", "Part axle"})
+        EXPECT_NE(text.find(piece), std::string::npos) << piece << " in " << text;
+    int pictures = 0;
+    const OoxmlPackage written = OoxmlPackage::Read(output);
+    for (const auto& [name, bytes] : written.Parts())
+        pictures += name.rfind("word/media/", 0) == 0;
+    EXPECT_EQ(pictures, 3) << "the platform and each part";
+    CheckOutside(output);
+
+    std::ofstream(hvn::win::ToFsPath(start), std::ios::trunc) << "mine";
+    EXPECT_EQ(ProvideStartTemplates(hvn::win::Utf8ToWide(CORVAN_START_TEMPLATES), templates), 0);
+    std::ifstream kept(hvn::win::ToFsPath(start));
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "mine");
+    std::ofstream(folder.Path() + "/plain") << "a file";
+    EXPECT_EQ(ProvideStartTemplates(hvn::win::Utf8ToWide(CORVAN_START_TEMPLATES), Path("plain/templates")), -1);
 }

@@ -23,6 +23,7 @@ CCorvanView* ActiveReportView()
 void InstallOfficeReports()
 {
     reports::CleanStartTemplateCopies();
+    reports::ProvideStartTemplates();
     auto previous = CCorvanView::Hooks().delegatedCommand;
     CCorvanView::Hooks().delegatedCommand = [previous](UINT id) {
         if (id == kReportCommand) {
