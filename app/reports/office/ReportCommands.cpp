@@ -1,15 +1,21 @@
 #include "reports/office/ReportCommands.h"
 
 #include <cmath>
+#include <filesystem>
+#include <system_error>
 #include <exception>
 #include <memory>
 #include <mutex>
 
+#include "base/files/Directory.h"
 #include "document/CorvanDoc.h"
+#include "document/commands/CommandReasons.h"
 #include "kernel/mesh/storage/MStlOnDiskStore.h"
+#include "model/scene/core/IPreferences.h"
 #include "platform/mfc/CommonDialogs.h"
 #include "platform/mfc/CWinApp.h"
 #include "platform/win/dialogs/CommonDialogs.h"
+#include "platform/win/files/Paths.h"
 #include "platform/win/shell/ShellNamespace.h"
 #include "platform/win/window/Prompter.h"
 #include "reports/ReportServices.h"
@@ -31,16 +37,30 @@ bool CmdEndsWithNoCase(const std::wstring& text, const wchar_t* end)
     return text.size() >= e.size() && tags::EqualNoCase(std::wstring_view(text).substr(text.size() - e.size()), e);
 }
 
+// The report-template folder of the preferences; empty when none is set.
+std::wstring CmdTemplateFolder()
+{
+    std::wstring folder =
+        CorvanCore::GetPreference<std::wstring>(L"General/Working_Folders", L"doc_gen_folder", std::wstring());
+    while (!folder.empty() && (folder.back() == L'\\' || folder.back() == L'/'))
+        folder.pop_back();
+    return folder;
+}
+
+// Both template choosers open in the report-template folder, where the templates are kept.
 bool CmdFileDialog(bool mustExist, const std::wstring& proposed, unsigned title, unsigned filter, CWnd* parent,
                 std::wstring& path)
 {
     const std::wstring titleText = ReportText(title), filterText = ReportText(filter);
+    const std::wstring folder = CmdTemplateFolder();
     DWORD flags = OFN_HIDEREADONLY | OFN_NOCHANGEDIR;
     if (mustExist)
         flags |= OFN_FILEMUSTEXIST;
     CFileDialog dialog(TRUE, L"dot", proposed.empty() ? nullptr : proposed.c_str(), flags, filterText.c_str(),
                        parent);
     dialog.m_ofn.lpstrTitle = titleText.c_str();
+    if (!folder.empty())
+        dialog.m_ofn.lpstrInitialDir = folder.c_str();
     if (dialog.DoModal() != IDOK)
         return false;
     path = dialog.GetPathName().GetString();
@@ -97,6 +117,32 @@ bool RunWorkbookReport(const std::function<bool(MExcelDocReport&)>& run, const s
 }
 
 } // namespace
+
+int ProvideStartTemplates(const std::wstring& from, const std::wstring& to)
+{
+    namespace fs = std::filesystem;
+    std::error_code error;
+    const fs::path source = hvn::win::ToFsPath(from), target = hvn::win::ToFsPath(to);
+    if (from.empty() || to.empty() || !fs::is_directory(source, error))
+        return 0;
+    fs::create_directories(target, error);
+    if (!fs::is_directory(target, error))
+        return -1;
+    int copied = 0;
+    for (const fs::directory_entry& entry : fs::directory_iterator(source, error)) {
+        if (!entry.is_regular_file(error))
+            continue;
+        // skip_existing: a template the user changed stays as it is.
+        if (fs::copy_file(entry.path(), target / entry.path().filename(), fs::copy_options::skip_existing, error))
+            ++copied;
+    }
+    return copied;
+}
+
+void ProvideStartTemplates()
+{
+    ProvideStartTemplates(MDirectory::GetApplication() + L"Templates", CmdTemplateFolder());
+}
 
 ModuleReportParsers& GetModuleReportParsers()
 {
@@ -201,6 +247,12 @@ CorvanCore::DataSet* WordReport::DataSet() const
     return ReportDataSet();
 }
 
+std::wstring WordReport::WhyNoReport() const
+{
+    const CorvanCore::DataSet* set = DataSet();
+    return set && CorvanCore::DataSet::CountParts(set, false) > 0 ? std::wstring() : CommandReason::kNoPart;
+}
+
 ICorvanDoc* WordReport::Document() const
 {
     return m_view ? dynamic_cast<ICorvanDoc*>(m_view->GetDocument()) : nullptr;
@@ -222,7 +274,9 @@ bool WordReport::ChooseReportTemplate(std::wstring& path)
 void WordReport::RunOfficeTemplate()
 {
     try {
-        const std::wstring proposed = StartTemplateName(ReportApplicationMode());
+        const std::wstring folder = CmdTemplateFolder();
+        const std::wstring name = StartTemplateName(ReportApplicationMode());
+        const std::wstring proposed = folder.empty() ? name : folder + L"\\" + name;
         std::wstring path;
         const auto& answer = GetReportTemplateDialogs().chooseStartTemplate;
         if (!(answer ? answer(proposed, path) : CmdFileDialog(true, proposed, kStartTitle, kStartFilter, nullptr, path)))

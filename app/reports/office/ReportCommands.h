@@ -41,6 +41,13 @@ struct ReportTemplateDialogs {
 };
 ReportTemplateDialogs& GetReportTemplateDialogs();
 
+// Puts the start templates that come with the program (the files of `from`) into the
+// report-template folder `to` where it lacks them, as an installation would; a template the
+// user already has there is never replaced. The number copied; -1 when `to` cannot be made.
+int ProvideStartTemplates(const std::wstring& from, const std::wstring& to);
+// From the program's "Templates" folder into the preferences' report-template folder.
+void ProvideStartTemplates();
+
 class WordReport {
 public:
     enum : unsigned {
@@ -57,6 +64,9 @@ public:
 
     void RunOfficeTemplate();
     bool ChooseReportTemplate(std::wstring& path);
+    // Why no report can be made now: a report is of parts, so none without them; empty when
+    // one can.
+    std::wstring WhyNoReport() const;
     // True when the report was made and left for the user.
     bool GenerateReport(const std::wstring& templatePath);
     bool GenerateExcelReport(const std::wstring& templatePath);

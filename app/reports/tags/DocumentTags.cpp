@@ -19,6 +19,7 @@
 #include "reports/engine/template/HeaderTags.h"
 #include "reports/engine/template/TagTable.h"
 #include "reports/tags/UserValueDialog.h"
+#include "ui/preferences/MeasurementChapter.h"
 
 namespace reports {
 
@@ -164,6 +165,30 @@ std::wstring CountOverVisible(const CorvanCore::DataSet* set, Count count)
     for (CorvanCore::Part* part : VisibleParts(set))
         sum += count(part);
     return hvn::win::FormatW(L"%d", int32_t(sum));
+}
+
+// The default tolerances the quality page set for measurements. An advanced profile replaces
+// both defaults, so while one is chosen they do not apply; the profile's name only means
+// something while it is.
+bool ToleranceTagValue(const std::wstring& tag, std::wstring& value)
+{
+    const std::wstring name = tag; // the value may be the tag's own text
+    const CPreferencesRPMeasurements* chapter = CurrentMeasurementPreferences();
+    if (!chapter)
+        return false;
+    constexpr int32_t kAdvancedProfileMode = 1;
+    const bool advanced = chapter->toleranceCurrentMode->GetValue() == kAdvancedProfileMode;
+    value = ReportText(kNotApplicableText);
+    if (tags::EqualNoCase(name, L"MeasToleranceRelDefault")) {
+        if (!advanced && chapter->useToleranceRelative->GetValue())
+            value = hvn::win::FormatW(L"%.2f", double(chapter->toleranceRelative->GetValue()));
+    } else if (tags::EqualNoCase(name, L"MeasToleranceAbsDefault")) {
+        if (!advanced && chapter->useToleranceAbsolute->GetValue())
+            value = hvn::win::FormatW(L"%.3f", chapter->toleranceAbsolute->GetCurrent());
+    } else if (advanced && !chapter->advancedToleranceProfileName->GetValue().empty()) {
+        value = chapter->advancedToleranceProfileName->GetValue();
+    }
+    return true;
 }
 
 } // namespace
@@ -387,6 +412,9 @@ bool MDocGen::DocumentTagValue(const std::wstring& name, std::wstring& value)
             return cost && cost(tag.code, value);
         }
     }
+    if (tags::EqualNoCase(name, L"MeasToleranceRelDefault") || tags::EqualNoCase(name, L"MeasToleranceAbsDefault") ||
+        tags::EqualNoCase(name, L"MeasAdvancedToleranceProfile"))
+        return ToleranceTagValue(name, value);
     return false;
 }
 

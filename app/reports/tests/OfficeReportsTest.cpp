@@ -8,14 +8,20 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "../../model/scene/tests/SaxTestSupport.h"
+#include "../../model/scene/tests/SceneTestSupport.h"
 #include "base/files/MTag.h"
 #include "common/files/MFileName.h"
 #include "document/tooling/ToolingFiles.h"
 #include "model/scene/core/Application.h"
+#include "model/scene/database/DataSet.h"
+#include "model/scene/database/Database.h"
+#include "model/scene/parts/Part.h"
+#include "platform/gdiplus/ImageDecode.h"
 #include "platform/gdiplus/ImageEncode.h"
 #include "platform/tests/TempFolder.h"
 #include "platform/win/CodePage.h"
@@ -31,6 +37,8 @@
 #include "reports/office/ReportCommands.h"
 #include "reports/office/ReportOutput.h"
 #include "reports/office/WordReportFill.h"
+#include "reports/pictures/SnapshotRenderer.h"
+#include "reports/ReportServices.h"
 #include "reports/tests/WordTemplates.h"
 #include "tooling/quotation/PricoraCalc.h"
 
@@ -619,4 +627,146 @@ TEST_F(OfficeReports, TheToolingComparisonGivesEachQuotationFileAColumn)
     EXPECT_FALSE(MakeToolingComparison(templatePath, nullptr, made, failure));
     EXPECT_TRUE(failure.source.empty() && failure.description.empty());
     EXPECT_EQ(launcher.requests.size(), 1u);
+}
+
+namespace {
+
+// Two real parts on the active platform, reported through the program's own parser chain
+// and the part pictures' renderer, as the report command makes them.
+class PartsReport : public OfficeReports {
+protected:
+    PartsReport()
+    {
+        GetReportServices() = ReportServices();
+        InstallReportPictures();
+        CorvanCore::Database& db = *app.GetDatabase();
+        constexpr int32_t kMm = 10000;
+        const std::pair<const wchar_t*, int32_t> parts[] = {{L"gear", 10 * kMm}, {L"axle", 20 * kMm}};
+        int32_t x = 0;
+        for (const auto& [name, size] : parts) {
+            auto* part = new CorvanCore::Part(scenetest::Cube(size, x, 0, 0));
+            part->SetName(name);
+            db.MoveItemToDataSet(db.GetActiveDataSet(), part, false);
+            x += 2 * size;
+        }
+    }
+    ~PartsReport() override { GetReportServices() = ReportServices(); }
+
+    // The report pictures of this process still lying in the temporary folder.
+    static int LeftPictures()
+    {
+        const std::string prefix = "crp" + std::to_string(::getpid()) + "-";
+        int left = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::temp_directory_path()))
+            left += entry.path().filename().string().rfind(prefix, 0) == 0;
+        return left;
+    }
+
+    saxtest::MapPreferences prefs;
+    CorvanCore::Application app;
+};
+
+} // namespace
+
+// A Word report: document tags over both parts, the For Each block and the table row once per
+// part with that part's tags, the platform's picture and each block's part picture embedded
+// as JPEGs of their writing areas; no picture file is left behind.
+TEST_F(PartsReport, AWordReportOfThePartsHoldsTheirTagsAndPictures)
+{
+    ASSERT_TRUE(registered);
+    const int before = LeftPictures();
+    const std::wstring templatePath = Path("platform.dotx");
+    WriteWordTemplate(templatePath, Para("%%NumOfStl%% parts, %%DimXmm%% mm wide") + Para("%%View:Top%%") +
+                                        Para("%%For Each:STL%%") + Para("Part %%StlName%% of %%StlDimXmm%% mm") +
+                                        Para("%%StlView:Front%%") + Para("%%Next:STL%%") +
+                                        Table({"Name", "%%StlName%% %%StlVolumeMM%%"}));
+    WordReport command(nullptr);
+    EXPECT_EQ(command.WhyNoReport(), L"");
+    ASSERT_TRUE(command.GenerateReport(templatePath));
+    const std::wstring output = command.GetOutputPath();
+    EXPECT_EQ(output, Path("Documents/platform 1.docx"));
+
+    const std::string text = hvn::win::WideToUtf8(hvn::win::Utf16ToWide(office::WordDocument::Open(output, true)->StoryText()));
+    for (const char* piece : {"2 parts, 40.000 mm wide", "Part gear of 10.000 mm", "Part axle of 20.000 mm",
+                              "Name\rgear 1000.000\raxle 8000.000\r"})
+        EXPECT_NE(text.find(piece), std::string::npos) << piece << " in " << text;
+    EXPECT_EQ(text.find("%%"), std::string::npos) << text;
+
+    const OoxmlPackage written = OoxmlPackage::Read(output);
+    std::multiset<std::pair<uint32_t, uint32_t>> sizes;
+    for (const auto& [name, bytes] : written.Parts()) {
+        if (name.rfind("word/media/", 0) != 0)
+            continue;
+        hvn::gdiplus::DecodedImage image;
+        ASSERT_TRUE(hvn::gdiplus::DecodeJpeg(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), image))
+            << name;
+        sizes.insert({image.width, image.height});
+    }
+    // The platform's picture takes the template's A4 page less its margins, in points. A For
+    // Each block is filled in a blank document of Word's own, so its pictures take that
+    // document's letter-sized page less inch margins.
+    EXPECT_EQ(sizes, (std::multiset<std::pair<uint32_t, uint32_t>>{{495, 734}, {468, 648}, {468, 648}}));
+    EXPECT_EQ(LeftPictures(), before) << "the run's picture files go";
+    CheckOutside(output);
+}
+
+// An Excel report of the same parts: the loop cells run down once per part. A report needs
+// parts: without them the command names that reason.
+TEST_F(PartsReport, AnExcelReportRunsItsLoopPerPartAndNeedsParts)
+{
+    ASSERT_TRUE(registered);
+    const std::wstring templatePath = Path("platform.xltx");
+    WriteExcelTemplate(templatePath, "<x:row r=\"1\">" + Cell("A1", "Parts: %%NumOfStl%%") + "</x:row>"
+                                     "<x:row r=\"2\">" + Cell("A2", "%%StlName%%") + Cell("B2", "%%StlDimYmm%%") +
+                                     "</x:row>");
+    WordReport command(nullptr);
+    ASSERT_TRUE(command.GenerateReport(templatePath));
+    std::unique_ptr<office::ExcelWorkbook> book = office::ExcelWorkbook::Open(command.GetOutputPath(), true);
+    office::ExcelSheet& sheet = book->Sheets().at(0);
+    const struct {
+        int32_t row, column;
+        const wchar_t* text;
+    } cells[] = {{1, 1, L"Parts: 2"}, {2, 1, L"gear"}, {3, 1, L"axle"}, {2, 2, L"10.000"}, {3, 2, L"20.000"}};
+    for (const auto& c : cells)
+        EXPECT_EQ(sheet.DisplayText(c.row, c.column), c.text) << c.row << "," << c.column;
+    CheckOutside(command.GetOutputPath());
+
+    CorvanCore::Database& db = *app.GetDatabase();
+    std::vector<CorvanCore::Part*> parts;
+    for (CorvanCore::Part* part : CorvanCore::DataSetQuery<CorvanCore::Part>(db.GetActiveDataSet()))
+        parts.push_back(part);
+    for (CorvanCore::Part* part : parts)
+        db.RemoveItem(part, false);
+    EXPECT_EQ(command.WhyNoReport(), L"no part");
+}
+
+// The start template that comes with the program goes into the report-template folder, where
+// a report of the parts is made from it with nothing left unresolved; the user's own copy is
+// never replaced, and a folder that cannot be made is told.
+TEST_F(PartsReport, TheStartTemplateIsProvidedOnceAndReportsThePlatform)
+{
+    ASSERT_TRUE(registered);
+    const std::wstring templates = Path("templates");
+    ASSERT_EQ(ProvideStartTemplates(hvn::win::Utf8ToWide(CORVAN_START_TEMPLATES), templates), 1);
+    const std::wstring start = templates + L"/" + WordReport::StartTemplateName(0);
+    WordReport command(nullptr);
+    ASSERT_TRUE(command.GenerateReport(start));
+    const std::wstring output = command.GetOutputPath();
+    const std::string text = hvn::win::WideToUtf8(hvn::win::Utf16ToWide(office::WordDocument::Open(output, true)->StoryText()));
+    EXPECT_EQ(text.find("%%"), std::string::npos) << text;
+    for (const char* piece : {"2 parts", "Part gear", "Part axle"})
+        EXPECT_NE(text.find(piece), std::string::npos) << piece << " in " << text;
+    int pictures = 0;
+    const OoxmlPackage written = OoxmlPackage::Read(output);
+    for (const auto& [name, bytes] : written.Parts())
+        pictures += name.rfind("word/media/", 0) == 0;
+    EXPECT_EQ(pictures, 3) << "the platform and each part";
+    CheckOutside(output);
+
+    std::ofstream(hvn::win::ToFsPath(start), std::ios::trunc) << "mine";
+    EXPECT_EQ(ProvideStartTemplates(hvn::win::Utf8ToWide(CORVAN_START_TEMPLATES), templates), 0);
+    std::ifstream kept(hvn::win::ToFsPath(start));
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "mine");
+    std::ofstream(folder.Path() + "/plain") << "a file";
+    EXPECT_EQ(ProvideStartTemplates(hvn::win::Utf8ToWide(CORVAN_START_TEMPLATES), Path("plain/templates")), -1);
 }

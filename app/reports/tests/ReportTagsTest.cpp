@@ -22,6 +22,8 @@
 #include "reports/tags/DocumentTags.h"
 #include "reports/tags/PartTags.h"
 #include "reports/tags/UserValueDialog.h"
+#include "ui/preferences/MeasurementChapter.h"
+#include "ui/preferences/tests/PreferenceTestRoot.h"
 
 namespace {
 
@@ -140,6 +142,49 @@ TEST_F(ReportScene, DocumentTagsOverTheVisibleParts)
         EXPECT_EQ(Resolve(parser, c.tag), c.value) << c.tag;
     EXPECT_EQ(Resolve(parser, L"CurrentTime:%H").size(), 2u);
     EXPECT_TRUE(std::regex_match(Resolve(parser, L"CurrentDate"), std::wregex(LR"(\d\d/\d\d/\d{4} \d\d:\d\d:\d\d)")));
+}
+
+// The default tolerances stand while simple tolerances are chosen and each is switched on;
+// an advanced profile in use replaces both, and only then has its name a meaning.
+TEST(ReportToleranceTags, DefaultsOrTheProfileInUse)
+{
+    preferencestest::TestRoot test{"report-tolerances-"};
+    CPreferencesRPMeasurements* chapter = CurrentMeasurementPreferences();
+    ASSERT_NE(chapter, nullptr);
+    const std::wstring na = ReportText(kNotApplicableText);
+    ASSERT_FALSE(na.empty());
+    chapter->toleranceRelative->SetValue(0.25f);
+    chapter->toleranceAbsolute->SetValue(0, 0.05);
+    chapter->advancedToleranceProfileName->SetValue(L"Housing");
+    const struct {
+        int32_t mode;
+        bool relative, absolute;
+        const wchar_t *rel, *abs, *profile;
+    } cases[] = {
+        {0, true, true, L"0.25", L"0.050", na.c_str()},
+        {0, false, true, na.c_str(), L"0.050", na.c_str()},
+        {0, true, false, L"0.25", na.c_str(), na.c_str()},
+        {1, true, true, na.c_str(), na.c_str(), L"Housing"},
+    };
+    for (const auto& c : cases) {
+        chapter->toleranceCurrentMode->SetValue(c.mode);
+        chapter->useToleranceRelative->SetValue(c.relative);
+        chapter->useToleranceAbsolute->SetValue(c.absolute);
+        MDocGen parser(nullptr, nullptr, nullptr, kOutputDocument);
+        const wchar_t* const names[] = {L"MeasToleranceRelDefault", L"MeasToleranceAbsDefault",
+                                        L"MeasAdvancedToleranceProfile"};
+        const wchar_t* const values[] = {c.rel, c.abs, c.profile};
+        for (int i = 0; i < 3; ++i) {
+            Element element(names[i]);
+            ASSERT_TRUE(parser.ProcessElement(element) && element.done) << names[i];
+            EXPECT_EQ(element.replaced, values[i]) << names[i] << " mode " << c.mode;
+        }
+    }
+    chapter->advancedToleranceProfileName->SetValue(L"");
+    MDocGen parser(nullptr, nullptr, nullptr, kOutputDocument);
+    Element element(L"MeasAdvancedToleranceProfile");
+    ASSERT_TRUE(parser.ProcessElement(element));
+    EXPECT_EQ(element.replaced, na) << "a profile without a name";
 }
 
 TEST_F(ReportScene, DimensionsOfOneInchAndTheViewFlag)

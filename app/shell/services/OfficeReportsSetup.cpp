@@ -23,6 +23,7 @@ CCorvanView* ActiveReportView()
 void InstallOfficeReports()
 {
     reports::CleanStartTemplateCopies();
+    reports::ProvideStartTemplates();
     auto previous = CCorvanView::Hooks().delegatedCommand;
     CCorvanView::Hooks().delegatedCommand = [previous](UINT id) {
         if (id == kReportCommand) {
@@ -59,4 +60,5 @@ void InstallOfficeReports()
     page.generate = [](const std::wstring& templatePath) {
         return reports::WordReport(ActiveReportView()).GenerateReport(templatePath);
     };
+    page.createBlocked = [] { return reports::WordReport(ActiveReportView()).WhyNoReport(); };
 }

@@ -135,6 +135,12 @@ void MeasureDistance(CCmdTarget& target)
         mouse->SetUpDistanceMode(setUp);
     }
 }
+// A report is made of the view's parts: with none there is nothing to report on.
+void UpdateReport(CCmdTarget& target, CCmdUI& ui)
+{
+    EnableCommand(ui, HasParts(ViewOf(target).GetDataSet()), CommandReason::kNoPart);
+}
+
 void UpdateWithActiveParts(CCmdTarget& target, CCmdUI& ui)
 {
     ViewOf(target);
@@ -340,10 +346,10 @@ void CCorvanView::RegisterToolCommands(MFCA::CmdMessageDispatcher& commands)
     r.Forwarded(33553);
     r.Update(33553, &Enabled);
     r.Both(32776, &DelegatedThenRedraw<32776>, &UpdateRotation);
-    for (UINT id : {33677u, 33636u}) {
-        r.Forwarded(id);
-        r.Update(id, &Enabled);
-    }
+    r.Forwarded(33677);
+    r.Update(33677, &Enabled);
+    r.Forwarded(33636);
+    r.Update(33636, &UpdateReport);
     // Outside a quotation the standard spreadsheet would do nothing when clicked: both are
     // greyed there.
     r.Both(33801, &StandardTemplateSpreadsheet, &UpdateQuotationSpreadsheet);

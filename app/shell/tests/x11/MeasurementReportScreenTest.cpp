@@ -1,7 +1,8 @@
 // The measurement report as a person makes it: the measurement report page opened, its browse
 // button clicked, the template typed into the chooser and Enter, then the page's create
-// button; the report lands in the documents folder as a package the outside tools accept, and
-// its measurement loop holds the distance's measured and real values and its snapshot.
+// button, greyed until a template is listed; the report lands in the documents folder as a
+// package the outside tools accept, and its measurement loop holds the distance's measured and
+// real values and its snapshot.
 #include <gtest/gtest.h>
 
 #include <X11/keysym.h>
@@ -81,6 +82,8 @@ TEST_F(MeasurementReportScreenTest, TheChosenTemplatesReportHoldsTheMeasuredValu
          }},
         {"the report page on the screen", [&] { return shownPage() != nullptr; },
          [&] {
+             EXPECT_FALSE(::IsWindowEnabled(button(Measure::CToolPageMeasureReport::kCreate)));
+             EXPECT_EQ(page->GetCreateReason(), L"no template chosen");
              AppScreenHarness::FocusOnScreen(frame);
              AppScreenHarness::Click(
                  app_screen::Centre(AppScreenHarness::ScreenRect(button(Measure::CToolPageMeasureReport::kBrowse))));
@@ -93,7 +96,8 @@ TEST_F(MeasurementReportScreenTest, TheChosenTemplatesReportHoldsTheMeasuredValu
          [&] {
              return !::IsWindow(chooser.window) && shownPage() && !page->GetNames().empty() &&
                     page->GetNames().front() == L"measreport.dotx" &&
-                    ::IsWindowEnabled(button(Measure::CToolPageMeasureReport::kCreate));
+                    ::IsWindowEnabled(button(Measure::CToolPageMeasureReport::kCreate)) &&
+                    page->GetCreateReason().empty();
          },
          [&] {
              AppScreenHarness::FocusOnScreen(frame);

@@ -1,6 +1,7 @@
 // The Word report as a person makes it: the report step's Word document button on the flow
 // toolbar, the template typed into the chooser and Enter; the report appears in the documents
-// folder, is handed to the desktop's opener and reads as a package to the outside tools. In a
+// folder, is handed to the desktop's opener and reads as a package to the outside tools; the
+// start template that comes with the program waits in the report-template folder. In a
 // quotation the Modules menu's quotation spreadsheet makes the start-here workbook from the
 // standard template of the report-template folder.
 #include <gtest/gtest.h>
@@ -25,6 +26,7 @@
 #include "platform/win/CodePage.h"
 #include "platform/win/controls/CommCtrl.h"
 #include "platform/win/controls/Menu.h"
+#include "platform/win/files/Paths.h"
 #include "platform/win/shell/ShellFolders.h"
 #include "platform/win/system/Process.h"
 #include "platform/win/window/Input.h"
@@ -93,6 +95,10 @@ TEST(OfficeReportScreenTest, TheReportButtonMakesTheReportFromTheTemplateTyped)
     flow->ShowSubToolbar(FixedToolbars::kReportStep, false);
     ASSERT_TRUE(stuck.empty()) << stuck;
     EXPECT_EQ(opener.requests.back().arguments.back(), output);
+    const std::wstring templates =
+        CorvanCore::GetPreference<std::wstring>(L"General/Working_Folders", L"doc_gen_folder", std::wstring());
+    EXPECT_TRUE(Exists(hvn::win::ToFsPath(templates + L"\\start here.dot")))
+        << "the start template that comes with the program, in " << hvn::win::WideToUtf8(templates);
     if (std::system("command -v unzip >/dev/null 2>&1 && command -v xmllint >/dev/null 2>&1") != 0)
         GTEST_SKIP() << "unzip or xmllint missing";
     EXPECT_EQ(std::system(("unzip -tq '" + output + "' >/dev/null").c_str()), 0);

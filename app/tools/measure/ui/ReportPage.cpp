@@ -45,6 +45,11 @@ BOOL CToolPageMeasureReport::OnInitDialog()
     }
     if (m_templates.GetCount() > 0)
         m_templates.SetCurSel(0);
+    if (CWnd* create = GetDlgItem(int(kCreate)); create && m_tips.Create(this)) {
+        m_tips.AddTool(create, L"");
+        m_tips.Activate(TRUE);
+    }
+    m_createReason.clear(); // what the new tip says
     OnUpdateCmdUI();
     return TRUE;
 }
@@ -62,11 +67,25 @@ std::vector<std::wstring> CToolPageMeasureReport::GetNames() const
 
 void CToolPageMeasureReport::OnUpdateCmdUI()
 {
-    const bool engine = bool(GetReportTemplateServices().generate);
+    const ReportTemplateServices& services = GetReportTemplateServices();
     if (CWnd* browse = GetDlgItem(int(kBrowse)))
-        browse->EnableWindow(GetReportTemplateServices().chooseTemplate ? TRUE : FALSE);
-    if (CWnd* create = GetDlgItem(int(kCreate)))
-        create->EnableWindow(engine && m_templates.m_hWnd && m_templates.GetCount() > 0 ? TRUE : FALSE);
+        browse->EnableWindow(services.chooseTemplate ? TRUE : FALSE);
+    std::wstring reason;
+    if (!services.generate)
+        reason = L"no report engine";
+    else if (!m_templates.m_hWnd || m_templates.GetCount() <= 0)
+        reason = L"no template chosen";
+    else if (services.createBlocked)
+        reason = services.createBlocked();
+    CWnd* create = GetDlgItem(int(kCreate));
+    if (create)
+        create->EnableWindow(reason.empty() ? TRUE : FALSE);
+    // Idle updates come often: the tip is only rewritten when the reason changes.
+    if (reason != m_createReason) {
+        m_createReason = reason;
+        if (create && m_tips.m_hWnd)
+            m_tips.UpdateTipText(m_createReason.c_str(), create);
+    }
 }
 
 void CToolPageMeasureReport::AddTemplate(const std::wstring& path)
@@ -105,6 +124,9 @@ bool CToolPageMeasureReport::OnCreateReport()
     const ReportTemplateServices& services = GetReportTemplateServices();
     if (selected < 0 || size_t(selected) >= m_folders.size() || !services.generate)
         return false;
+    // A click can arrive before the idle update greys the button.
+    if (services.createBlocked && !services.createBlocked().empty())
+        return false;
     CString name;
     m_templates.GetLBText(selected, name);
     const bool made = services.generate(m_folders[size_t(selected)] + name.GetString());
@@ -118,6 +140,13 @@ bool CToolPageMeasureReport::OnCreateReport()
         }
     }
     return made;
+}
+
+BOOL CToolPageMeasureReport::PreTranslateMessage(MSG* msg)
+{
+    if (m_tips.m_hWnd)
+        m_tips.RelayEvent(msg);
+    return CDockToolPage::PreTranslateMessage(msg);
 }
 
 LRESULT CToolPageMeasureReport::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)

@@ -4,7 +4,7 @@
 // of the active view from the chosen template. The list is kept in the measurement
 // preferences when a report is made. Making the report and the template chooser are the
 // report engine's, which fills the services at start-up; without an engine the browse and
-// create buttons stay greyed.
+// create buttons stay greyed. A greyed create button names why in its tooltip.
 #include <functional>
 #include <string>
 #include <vector>
@@ -19,6 +19,8 @@ struct ReportTemplateServices {
     std::function<bool(std::wstring& path)> chooseTemplate;
     // Makes the report of the active view from the template; false when it failed.
     std::function<bool(const std::wstring& templatePath)> generate;
+    // Why no report can be made now (for the active view); empty when one can.
+    std::function<std::wstring()> createBlocked;
 };
 ReportTemplateServices& GetReportTemplateServices();
 
@@ -43,17 +45,22 @@ public:
     void OnEditTemplate();
     // The chosen template's report; the list into the preferences.
     bool OnCreateReport();
+    // Why the create button is greyed; empty while it is enabled.
+    const std::wstring& GetCreateReason() const { return m_createReason; }
 
     const std::vector<std::wstring>& GetFolders() const { return m_folders; }
     std::vector<std::wstring> GetNames() const;
 
 protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    BOOL PreTranslateMessage(MSG* msg) override;
 
 private:
     CComboBox m_templates;
     // Entry i: the folder of the template at combo index i.
     std::vector<std::wstring> m_folders;
+    std::wstring m_createReason;
+    CToolTipCtrl m_tips;
 };
 
 } // namespace Measure

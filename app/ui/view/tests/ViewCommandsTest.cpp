@@ -708,14 +708,14 @@ TEST_F(ViewCommands, ToolStartersAndTheirUpdateRules)
     hooks.modelessToolDialogOpen = [&modeless] { return modeless; };
     hooks.propagationDialogShown = [&propagation] { return propagation; };
 
-    for (UINT id : {32895u, 38842u, 38821u, 32776u, 38093u})
+    for (UINT id : {32895u, 38842u, 38821u, 32776u, 38093u, 33636u})
         EXPECT_FALSE(Update(id).enabled) << id;
     AddPart(false);
     EXPECT_FALSE(Update(32895).enabled) << "two parts collide";
     EXPECT_TRUE(Update(38842).enabled);
     EXPECT_FALSE(Update(32776).enabled) << "no part selected";
     AddPart(true);
-    for (UINT id : {32895u, 38842u, 38821u, 32776u, 38093u, 38092u})
+    for (UINT id : {32895u, 38842u, 38821u, 32776u, 38093u, 38092u, 33636u})
         EXPECT_TRUE(Update(id).enabled) << id;
     results = true;
     EXPECT_FALSE(Update(32895).enabled);

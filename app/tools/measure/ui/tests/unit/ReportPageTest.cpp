@@ -1,7 +1,8 @@
 // The measurement report page: browsing puts the template first and drops the oldest past
 // five, a template chosen twice stands twice, the report is made from the chosen folder and
 // name, and the list a report was made with comes back on a new page; without a report
-// engine the browse and create buttons stay greyed.
+// engine the browse and create buttons stay greyed; while the engine can make no report the
+// create button is greyed and its tooltip says why.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -101,6 +102,31 @@ TEST_F(ReportPage, ATemplateChosenTwiceStandsTwiceAndNoEngineGreysCreate)
     Measure::GetReportTemplateServices().chooseTemplate = nullptr;
     page.OnUpdateCmdUI();
     EXPECT_FALSE(page.GetDlgItem(int(CToolPageMeasureReport::kBrowse))->IsWindowEnabled()) << "nothing chooses one";
+    page.DestroyWindow();
+}
+
+TEST_F(ReportPage, CreateIsGreyedWithTheEnginesReasonWhileNoReportCanBeMade)
+{
+    int made = 0;
+    std::wstring blocked = L"no part";
+    Measure::ReportTemplateServices& services = Measure::GetReportTemplateServices();
+    services.generate = [&made](const std::wstring&) { return ++made, true; };
+    services.createBlocked = [&blocked] { return blocked; };
+    CToolPageMeasureReport page;
+    Make(page, main);
+    EXPECT_EQ(page.GetCreateReason(), L"no template chosen");
+    chosen = {L"/t/a/one.dot"};
+    Click(page, CToolPageMeasureReport::kBrowse);
+    EXPECT_FALSE(CreateEnabled(page));
+    EXPECT_EQ(page.GetCreateReason(), L"no part");
+    Click(page, CToolPageMeasureReport::kCreate);
+    EXPECT_EQ(made, 0) << "a click before the greying makes nothing either";
+    blocked.clear();
+    page.OnUpdateCmdUI();
+    EXPECT_TRUE(CreateEnabled(page));
+    EXPECT_EQ(page.GetCreateReason(), L"");
+    Click(page, CToolPageMeasureReport::kCreate);
+    EXPECT_EQ(made, 1);
     page.DestroyWindow();
 }
 
