@@ -1062,18 +1062,24 @@ TEST_F(MeasureScreenTest, ADraggedNameTagIsPutBackByCtrlZ)
         {"the parts loaded, the selection mode running",
          [&] { return CubeInTheSelectionMode(cube) && !Measure::GetPartTagDisplay().Any(); },
          [&] { ::PostMessageW(frame, WM_COMMAND, 32850, 0); }},
-        {"the cube tagged and drawn",
+        {"the cube tagged and drawn where it stays",
          [&] {
              tag = cubeTag();
              harness.Settle();
-             return tag && tag->GetText() && !tag->GetText()->GetLabelTemplate().empty();
-         },
-         [&] {
+             if (!tag || !tag->GetText() || tag->GetText()->GetLabelTemplate().empty())
+                 return false;
+             // The view may still be laid out anew (a page docking beside it moves the
+             // camera): the label is pressed once two looks find it at the same place.
              viewWindow = harness.Frame()->GetActiveView()->m_hWnd;
              const Measure::RPCoordinateSystem system(ActiveSet()->GetViewPoint());
              const Measure::MPoint label = tag->GetText()->GetTextPosition(system);
-             pressed = POINT{LONG(std::lround(label.x)), LONG(std::lround(label.y))};
-             ::ClientToScreen(viewWindow, &pressed);
+             POINT now{LONG(std::lround(label.x)), LONG(std::lround(label.y))};
+             ::ClientToScreen(viewWindow, &now);
+             const bool same = now.x == pressed.x && now.y == pressed.y;
+             pressed = now;
+             return same;
+         },
+         [&] {
              dropped = POINT{pressed.x + 60, pressed.y + 40};
              before = UndoSteps();
              AppScreenHarness::MoveTo(pressed);
@@ -1098,6 +1104,9 @@ TEST_F(MeasureScreenTest, ADraggedNameTagIsPutBackByCtrlZ)
     });
     EXPECT_TRUE(stuck.empty()) << stuck << " (steps " << UndoSteps() - before << ", moved "
                                << (tag && cubeTag() == tag ? tag->IsMoved() : false) << ")";
+    // A button left held by a stuck step would spoil the next test's clicks.
+    if (!stuck.empty())
+        AppScreenHarness::Button(dropped, false);
     for (CorvanCore::Part* part : ItemsOfActiveSet<CorvanCore::Part>())
         part->SetSelected(false);
 }
