@@ -150,17 +150,65 @@ void AddHatchFamily(MSupportSurface& s, const CONTOUR_LAYER& layer, uint8_t type
     }
 }
 
-// The border walls as chains: plane type 1 heads each contour's chain, type 2 goes on.
-void AddBorderWalls(MSupportSurface& s, const CONTOUR_LAYER& layer)
+// A chain of planes along each contour: `head` starts it, `rest` goes on.
+void AddChains(MSupportSurface& s, const CONTOUR_LAYER& layer, uint8_t head, uint8_t rest)
 {
     const size_t before = s.planes.Count();
-    AddPlanesAlongContours(&layer, s, 2);
+    AddPlanesAlongContours(&layer, s, rest);
     for (size_t i = before; i < s.planes.Count(); ++i) {
         SupportPlane* p = s.planes.At(i);
         const SupportPlane* q = i > before ? s.planes.At(i - 1) : nullptr;
         if (!q || q->startX + q->dirX != p->startX || q->startY + q->dirY != p->startY)
-            p->type = 1;
+            p->type = head;
     }
+}
+
+// The surface's border as a contour layer, seen from above.
+struct BorderLayer {
+    explicit BorderLayer(MSupportSurface& s)
+    {
+        InitContourLayer(&layer);
+        s.EnsureBorder();
+        s.RefreshBorderCoordinates();
+        AppendBorderContours(s.border, layer, nullptr);
+    }
+    ~BorderLayer() { ClearContourLayer(&layer); }
+    BorderLayer(const BorderLayer&) = delete;
+    BorderLayer& operator=(const BorderLayer&) = delete;
+    CONTOUR_LAYER layer;
+};
+
+// A cone surface: its cones on the cone grid, at its lowest lines and low points, each
+// down to the platform or the part. False when none fits.
+bool PlaceConesOn(MSupportSurface& s)
+{
+    s.supportType = kGeneratedConeType;
+    s.PlaceCones();
+    s.Rebuild();
+    return !s.meshes.items.empty();
+}
+
+// A volume surface: the block under its outline (a chain of outline walls along the border)
+// cut from the platform up to the part. False when the cut gives nothing.
+bool CutVolumeUnder(MSupportSurface& s)
+{
+    s.supportType = kGeneratedVolumeType;
+    {
+        BorderLayer border(s);
+        AddChains(s, border.layer, 28, 29);
+    }
+    s.Rebuild();
+    return s.meshes.volumeItem != nullptr;
+}
+
+// Whatever another kind of support left, before walls or a point support take the surface.
+void ClearStructure(MSupportSurface& s)
+{
+    s.planes.Clear();
+    s.gussets.clear();
+    s.meshes.items.clear();
+    s.meshes.volumeItem.reset();
+    s.supportType = kGeneratedBlockType;
 }
 
 } // namespace
@@ -180,18 +228,13 @@ bool LayOutBlockWalls(MSupportSurface& s)
 {
     if (s.triangles.empty())
         return false;
-    s.EnsureBorder();
-    s.RefreshBorderCoordinates();
-    CONTOUR_LAYER layer;
-    InitContourLayer(&layer);
-    AppendBorderContours(s.border, layer, nullptr);
+    BorderLayer border(s);
     const size_t before = s.planes.Count();
-    AddHatchFamily(s, layer, 3);
-    AddHatchFamily(s, layer, 4);
+    AddHatchFamily(s, border.layer, 3);
+    AddHatchFamily(s, border.layer, 4);
     const bool hatched = s.planes.Count() > before;
     if (hatched && s.parameters.block.Border)
-        AddBorderWalls(s, layer);
-    ClearContourLayer(&layer);
+        AddChains(s, border.layer, 1, 2);
     return hatched;
 }
 
@@ -217,7 +260,7 @@ OverhangSearch SearchFor(const MSupport* support, const MSAXMachine* machine)
 
 // A surface per region and per hanging corner, laid out and rebuilt; stops between surfaces
 // when the progress abort flag is set.
-AutomaticSupportCount BuildSurfaces(MSupport& support, OverhangFindings& found, MProgress& progress,
+AutomaticSupportCount BuildSurfaces(MSupport& support, OverhangFindings& found, int32_t method, MProgress& progress,
                                     const std::function<void()>& between)
 {
     AutomaticSupportCount count;
@@ -230,13 +273,19 @@ AutomaticSupportCount BuildSurfaces(MSupport& support, OverhangFindings& found, 
         PointSupportPosition(region, x, y);
         const bool point = support.selectionParameters.Point && RegionArea(region) <= pointArea;
         MSupportSurface* s = NewSurfaceOf(support, std::move(region), kGeneratedBlockType);
-        if (point || !LayOutBlockWalls(*s)) {
-            AddPointSupportAt(*s, x, y);
-        } else if (localMinima) {
-            LocalMinimaFinder finder(*s, true);
-            AddLocalMinimumPointSupports(finder);
+        // The machine's kind of support where it fits, else walls, else a point support.
+        bool done = !point && ((method == MSupportGlobal::ConeSupport && PlaceConesOn(*s)) ||
+                               (method == MSupportGlobal::VolumeSupport && CutVolumeUnder(*s)));
+        if (!done) {
+            ClearStructure(*s);
+            if (point || !LayOutBlockWalls(*s)) {
+                AddPointSupportAt(*s, x, y);
+            } else if (localMinima) {
+                LocalMinimaFinder finder(*s, true);
+                AddLocalMinimumPointSupports(finder);
+            }
+            s->Rebuild();
         }
-        s->Rebuild();
         ++count.surfaces;
         progress.Increment();
         if (between)
@@ -279,6 +328,7 @@ AutomaticSupportCount GenerateSupports(const std::vector<CorvanCore::Part*>& par
     std::vector<CorvanCore::Part*> resolved;
     CorvanCore::ResolveSharedMeshes(resolved, parts);
     const MSAXMachine* definition = machine ? &machine->GetMachineDefinition() : nullptr;
+    const int32_t method = definition ? definition->GetSupport().SupportMethod : int32_t(MSupportGlobal::NoSupport);
     std::vector<CorvanCore::Part*> owners;
     std::unordered_set<const MStlBase*> seen;
     for (CorvanCore::Part* part : resolved)
@@ -367,7 +417,7 @@ AutomaticSupportCount GenerateSupports(const std::vector<CorvanCore::Part*>& par
         touched.push_back({mesh, support, support->SurfaceCount()});
         if (auto event = BeginSupportEditEvent(need.part))
             event->Close();
-        const AutomaticSupportCount made = BuildSurfaces(*support, need.found, progress, between);
+        const AutomaticSupportCount made = BuildSurfaces(*support, need.found, method, progress, between);
         total.surfaces += made.surfaces;
         if ((total.cancelled = made.cancelled))
             break;

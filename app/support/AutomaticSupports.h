@@ -23,10 +23,14 @@ namespace SupportGeneration {
 // The selection angle when neither the support nor its machine gives a usable one
 // (degrees off straight down).
 constexpr float kDefaultSelectionAngle = 45.0f;
-// The surface types the generation gives: block walls, and a single point support (the
-// kind the manual point placement makes).
+// The surface types the generation gives: block walls, a single point support (the kind
+// the manual point placement makes), and, as the machine's support method asks, cones or
+// a volume block. Walls stand in where cones or a block do not fit, a point support where
+// walls do not.
 constexpr int32_t kGeneratedBlockType = 1;
 constexpr int32_t kGeneratedPointType = 0;
+constexpr int32_t kGeneratedVolumeType = 13;
+constexpr int32_t kGeneratedConeType = 14;
 
 struct AutomaticSupportCount {
     int surfaces = 0;
@@ -43,7 +47,8 @@ float SelectionAngleOf(const MSupport& support);
 bool LayOutBlockWalls(MSupportSurface& surface);
 
 // The automatic supports of the parts (each mesh once): a surface per overhang region and per
-// lone low corner that no surface of the part's support holds yet, each laid out and rebuilt;
+// lone low corner that no surface of the part's support holds yet, each laid out by the
+// machine's support method (walls without a machine or method) and rebuilt;
 // faces resting on the platform need nothing. One undoable step, none when nothing needs
 // support. A part without a support gets one with the machine's parameters and platform (a
 // support with surfaces keeps its own parameters). Progress per surface; a cancel takes

@@ -12,6 +12,7 @@
 #include "model/scene/items/MachineLayer.h"
 #include "support/AutomaticSupports.h"
 #include "support/PlaneProfile.h"
+#include "support/SupportStlSet.h"
 #include "support/SupportServices.h"
 
 namespace {
@@ -210,4 +211,45 @@ TEST_F(AutomaticSupports, APartReachingBelowThePlatformRisesToTheDefaultPartHeig
     EXPECT_EQ(part->GetStl()->GetBoundingBoxMinZ(), 0);
     const MSupport* after = SupportGeneration::GetPartSupport(part);
     EXPECT_TRUE(after == nullptr || after->SurfaceCount() == 0);
+}
+
+TEST_F(AutomaticSupports, TheMachinesSupportMethodChoosesWallsConesOrAVolumeBlock)
+{
+    struct Case {
+        int32_t method;
+        int32_t type;
+    } cases[] = {{MSupportGlobal::NoSupport, SupportGeneration::kGeneratedBlockType},
+                 {MSupportGlobal::StereoSupport, SupportGeneration::kGeneratedBlockType},
+                 {MSupportGlobal::ConeSupport, SupportGeneration::kGeneratedConeType},
+                 {MSupportGlobal::VolumeSupport, SupportGeneration::kGeneratedVolumeType}};
+    double x = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.method);
+        MachineLayer::MachineRP machine;
+        machine.GetMachineDefinition().GetPlatform().position[2] = 1 * kMm;
+        machine.GetMachineDefinition().GetSupport().SupportMethod = c.method;
+        // 5 to 15 mm high, each case a part of its own.
+        CorvanCore::Part* part = Add(supporttest::MakeBox(x += 40, 0, 10).release(), L"cube");
+        ASSERT_EQ(SupportGeneration::GenerateSupports({part}, &machine).surfaces, 1);
+        const MSupportSurface& s = *SupportGeneration::GetPartSupport(part)->Surface(0);
+        EXPECT_EQ(s.supportType, c.type);
+        if (c.type == SupportGeneration::kGeneratedConeType) {
+            ASSERT_FALSE(s.meshes.items.empty());
+            for (const auto& item : s.meshes.items) {
+                MStlBase* cone = item->CurrentMesh();
+                ASSERT_NE(cone, nullptr);
+                // The foot sinks a little into the platform, the tip into the part.
+                EXPECT_GE(cone->GetBoundingBoxMinZ(), 0.5 * kMm);
+                EXPECT_LE(cone->GetBoundingBoxMaxZ(), 6 * kMm);
+            }
+        } else if (c.type == SupportGeneration::kGeneratedVolumeType) {
+            ASSERT_NE(s.meshes.volumeItem, nullptr);
+            MStlBase* block = s.meshes.volumeItem->CurrentMesh();
+            ASSERT_NE(block, nullptr);
+            EXPECT_GE(block->GetBoundingBoxMinZ(), 1 * kMm - 1);
+            EXPECT_LE(block->GetBoundingBoxMaxZ(), 5 * kMm + 1);
+        } else {
+            EXPECT_GT(WallsOf(s).onFloor, 0u);
+        }
+    }
 }

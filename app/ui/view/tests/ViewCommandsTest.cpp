@@ -105,6 +105,16 @@ protected:
         return {ui.m_bEnabled != FALSE, ui.m_nCheck};
     }
     void Command(UINT id) { EXPECT_TRUE(rig.view->OnCmdMsg(id, int(CN_COMMAND), nullptr, nullptr)) << id; }
+    // The program's module as the view's hooks switch it, every switch logged.
+    int module = 0;
+    void TrackModuleSwitches(std::vector<int>& switches)
+    {
+        CCorvanView::Hooks().applicationMode = [this] { return module; };
+        CCorvanView::Hooks().switchModule = [this, &switches](int next) {
+            switches.push_back(next);
+            module = next;
+        };
+    }
 };
 
 TEST_F(ViewCommands, StandardViewsSetTheirCodeAndRedraw)
@@ -991,13 +1001,8 @@ TEST_F(ViewCommands, LeavingSupportGenerationLeavesThePlacingFirst)
 
 TEST_F(ViewCommands, ManualSupportEditingIsTheSupportModuleEnteredAndLeft)
 {
-    int mode = 0;
     std::vector<int> switches;
-    CCorvanView::Hooks().applicationMode = [&mode] { return mode; };
-    CCorvanView::Hooks().switchModule = [&](int module) {
-        switches.push_back(module);
-        mode = module;
-    };
+    TrackModuleSwitches(switches);
     EXPECT_FALSE(Update(38252).enabled) << "no part";
     AddPart(true);
     EXPECT_FALSE(Update(38252).enabled) << "no machine";
@@ -1016,13 +1021,8 @@ TEST_F(ViewCommands, ManualSupportEditingIsTheSupportModuleEnteredAndLeft)
 
 TEST_F(ViewCommands, GeneratingSupportsEntersTheModuleAndSupportsOnlyTheSelectedPartsThatHang)
 {
-    int mode = 0;
     std::vector<int> switches;
-    CCorvanView::Hooks().applicationMode = [&mode] { return mode; };
-    CCorvanView::Hooks().switchModule = [&](int module) {
-        switches.push_back(module);
-        mode = module;
-    };
+    TrackModuleSwitches(switches);
     // A 10 mm box from 15 to 25 mm, above the platform.
     const auto addBox = [&](bool selected) {
         auto* mesh = new MStlBase();
