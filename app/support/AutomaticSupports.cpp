@@ -307,6 +307,8 @@ AutomaticSupportCount BuildSurfaces(MSupport& support, OverhangFindings& found, 
             between();
     }
     support.boxDirty = true;
+    // A cancel while the last surface was built counts too.
+    count.cancelled = MProgress::GetAbortFlag();
     return count;
 }
 

@@ -24,6 +24,7 @@
 #include "model/scene/parts/Part.h"
 #include "model/scene/parts/StlMarking.h"
 #include "platform/mfc/CDialog.h"
+#include "platform/mfc/CWinApp.h"
 #include "render/ColorPacking.h"
 #include "support/AutomaticSupports.h"
 #include "ui/view/ViewCommandSupport.h"
@@ -113,11 +114,19 @@ void GenerateSupports(CCmdTarget& target)
             triangles += mesh->CountTriangles();
     CString header;
     header.LoadString(kGeneratingSupports);
-    CDlgProgress progress(false, false, true, &view, false);
-    const bool shown = triangles >= kProgressWindowFrom && progress.Create(header.GetString(), &view);
+    CWnd* frame = AfxGetMainWnd();
+    CDlgProgress progress(false, false, true, frame, false);
+    progress.SetTitle(header.GetString());
+    const bool shown = triangles >= kProgressWindowFrom && progress.Create(header.GetString(), frame);
     if (shown) {
         MProgressManager::ResetUITargets();
         MProgressManager::AttachUITarget(progress.GetSafeHwnd());
+        // While the window takes its messages nothing else may change the parts (an undo
+        // would take the supports being built from under the generation).
+        if (frame)
+            frame->EnableWindow(FALSE);
+        // Drawn before the first surface, which may take a while on its own.
+        progress.ProcessQueuedMessages();
     }
     MProgressManager::ResetAbortFlag();
     const SupportGeneration::AutomaticSupportCount made = SupportGeneration::GenerateSupports(parts, machine, [&] {
@@ -126,6 +135,8 @@ void GenerateSupports(CCmdTarget& target)
     });
     MProgressManager::ResetAbortFlag();
     if (shown) {
+        if (frame)
+            frame->EnableWindow(TRUE);
         MProgressManager::ResetUITargets();
         progress.DestroyWindow();
     }
