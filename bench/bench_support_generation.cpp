@@ -10,8 +10,9 @@
 // lies between the platform and the surface, teeth and holes are cut, and no dip shorter
 // than the limit is left on walls without lower teeth. Peak memory is reported per part
 // triangle, and the overhang detection reports the part's overhang region count at 30
-// degrees beside it. Rings at scale are measured by bench_support_walls. A third stage places the
-// cones of the same surface as a cone surface (a 50 mm grid and its lowest lines), each
+// degrees beside it. The automatic supports' region search (every region and lone low
+// corner, on all cores) is timed on the same part. Rings at scale are measured by
+// bench_support_walls. A third stage places the cones of the same surface as a cone surface (a 50 mm grid and its lowest lines), each
 // checked to hang from the surface down to the platform or the part; time is reported per
 // cone and per part triangle. The ring's inner half is saddle-shaped: each of its meridians
 // near the bottom is a lowest line of its own, so the cones grow with the mesh's rings.
@@ -348,8 +349,35 @@ void BM_ConePlacement(benchmark::State& state)
     state.counters["peak_bytes_per_triangle"] = PeakKilobytes() * 1024 / n;
 }
 
+// The region search of the automatic supports (every region and lone low corner at the
+// same angle), beside the same count by CountOverhangRegions before timing.
+void BM_AutomaticRegionSearch(benchmark::State& state)
+{
+    Part& part = PartFor(state.range(0));
+    OverhangSearch search;
+    search.angle = float(kAngle);
+    search.hasFloor = true;
+    search.floorZ = part.support->platformHeight;
+    OverhangFindings found;
+    if (!FindOverhangs(*part.mesh, search, found) ||
+        int(found.regions.size()) != CountOverhangRegions(*part.mesh, float(kAngle))) {
+        state.SkipWithError("the regions differ from the overhang region count");
+        return;
+    }
+    for (auto _ : state) {
+        FindOverhangs(*part.mesh, search, found);
+        benchmark::DoNotOptimize(found.regions.data());
+    }
+    const double n = double(part.mesh->CountTriangles());
+    state.counters["triangles"] = n;
+    state.counters["regions"] = double(found.regions.size());
+    state.counters["seconds_per_triangle"] =
+        benchmark::Counter(n, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
 } // namespace
 
+BENCHMARK(BM_AutomaticRegionSearch)->Arg(250000)->Arg(1000000)->Arg(4000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OverhangDetection)->Arg(250000)->Arg(500000)->Arg(1000000)->Arg(2000000)->Arg(4000000)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CgalConnectedComponents)->Arg(250000)->Arg(500000)->Arg(1000000)->Arg(2000000)->Arg(4000000)

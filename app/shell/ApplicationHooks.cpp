@@ -608,6 +608,10 @@ void InstallApplicationHooks(const bool* startingUp, std::function<void()> destr
         if (auto* app = dynamic_cast<CCorvanApp*>(AfxGetApp()))
             app->SwitchModule(app->GetActiveModule(), module);
     };
+    CCorvanView::Hooks().refreshSupportSurfaceList = [] {
+        if (auto* frame = dynamic_cast<CMainFrame*>(AfxGetMainWnd()))
+            frame->RefreshSupportSurfaceList();
+    };
     CString noHelp;
     hvn::win::HelpViewer::Instance().SetFallbackPage(hvn::win::Utf8ToWide(hvn::win::ProgramFolder()) +
                                                          L"/help/Manual.html",
@@ -651,6 +655,7 @@ void RemoveApplicationHooks()
     CCorvanView::Hooks().openManual = nullptr;
     CCorvanView::Hooks().applicationMode = nullptr;
     CCorvanView::Hooks().switchModule = nullptr;
+    CCorvanView::Hooks().refreshSupportSurfaceList = nullptr;
     hvn::win::HelpViewer::Instance().SetFallbackPage({}, {});
     RegisterModellingServices(false);
     RegisterReductionServices(false);

@@ -181,6 +181,8 @@ struct CorvanViewHooks {
     std::function<bool()> supportDisplaySetting;
     std::function<void(bool on)> setSupportDisplaySetting;
     std::function<void()> refreshSupportParameterPage;
+    // After supports were made for parts: the support module's surface list shows them.
+    std::function<void()> refreshSupportSurfaceList;
     // The process's tree-support editor (null without one).
     std::function<IViewTreeSupportEditor*()> treeSupportEditor;
     // The tooling module's command object of the view (null without one).

@@ -8,7 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "common/progress/MProgress.h"
+#include "document/CorvanDoc.h"
 #include "document/commands/CommandReasons.h"
+#include "dyndialog/progress/CDlgProgress.h"
+#include "kernel/mesh/core/MStlBase.h"
 #include "kernel/modelling/MStlDivider.h"
 #include "model/operations/parts/PartCollection.h"
 #include "model/operations/undo/UndoableAction.h"
@@ -20,7 +24,9 @@
 #include "model/scene/parts/Part.h"
 #include "model/scene/parts/StlMarking.h"
 #include "platform/mfc/CDialog.h"
+#include "platform/mfc/CWinApp.h"
 #include "render/ColorPacking.h"
+#include "support/AutomaticSupports.h"
 #include "ui/view/ViewCommandSupport.h"
 
 namespace {
@@ -32,6 +38,8 @@ constexpr int kSupportGenerationMode = 1;
 constexpr int kToolingMode = 2;
 constexpr int32_t kUndercutColoured = 300, kUndercutMarked = 70;
 constexpr UINT kNoPartForPartingLine = 36009;
+constexpr UINT kGeneratingSupports = 41470;
+constexpr UINT kNothingNeedsSupport = 41471;
 constexpr wchar_t kToolingColours[] = L"Visualisation/Colors/Tooling";
 constexpr UINT kStatusDraftMarking = 36032;
 constexpr UINT kCommandObjectFlagCommand = 33325;
@@ -42,27 +50,20 @@ CorvanCore::Application* App() { return CorvanCore::Application::Instance(); }
 
 void Nothing(CCmdTarget& target) { ViewOf(target); }
 
-// Support generation needs a selected part and a machine with a platform; `pending` names
-// what is missing for a command no tool takes yet (kept greyed, this reason after the others).
-void EnableWithPartsAndMachine(CCmdTarget& target, CCmdUI& ui, const wchar_t* pending)
+MachineLayer::IMachine* ActiveMachine()
 {
-    CCorvanView& view = ViewOf(target);
     CorvanCore::Application* application = App();
-    MachineLayer::IMachine* machine = application ? MachineLayer::GetActiveMachine(application->GetDatabase()) : nullptr;
-    EnableCommand(ui, {{HasParts(view.GetDataSet(), true), CommandReason::kNoPart},
-                       {machine != nullptr, CommandReason::kNoMachine},
-                       {machine && MachineLayer::GetPlatformArea(machine) > 0, L"the machine has no platform"},
-                       {pending == nullptr, pending}});
+    return application ? MachineLayer::GetActiveMachine(application->GetDatabase()) : nullptr;
 }
 
-void UpdatePartsAndMachine(CCmdTarget& target, CCmdUI& ui) { EnableWithPartsAndMachine(target, ui, nullptr); }
-
-// Nothing generates supports automatically yet: with parts and a machine the commands would
-// be clickable and silent.
-void UpdateAutomaticGeneration(CCmdTarget& target, CCmdUI& ui)
+// Support generation needs a selected part and a machine with a platform.
+void UpdatePartsAndMachine(CCmdTarget& target, CCmdUI& ui)
 {
-    static const std::wstring pending = CommandReason::Pending(L"automatic support generation");
-    EnableWithPartsAndMachine(target, ui, pending.c_str());
+    CCorvanView& view = ViewOf(target);
+    MachineLayer::IMachine* machine = ActiveMachine();
+    EnableCommand(ui, {{HasParts(view.GetDataSet(), true), CommandReason::kNoPart},
+                       {machine != nullptr, CommandReason::kNoMachine},
+                       {machine && MachineLayer::GetPlatformArea(machine) > 0, L"the machine has no platform"}});
 }
 
 void UpdateWithParts(CCmdTarget& target, CCmdUI& ui) { Enable(ui, HasParts(ViewOf(target).GetDataSet())); }
@@ -89,6 +90,65 @@ void UpdateEnterManualSupport(CCmdTarget& target, CCmdUI& ui)
         EnableCommand(ui, false, CommandReason::kNotInModule);
     else
         UpdatePartsAndMachine(target, ui);
+}
+
+// Parts of this many triangles in all show the progress window with its Cancel; smaller
+// ones are done before a window would be seen.
+constexpr int64_t kProgressWindowFrom = 200000;
+
+// "Support.Enter.Generate" and "Support.Enter.GenerateSelectedParts": the selected parts'
+// supports made for them in the support module, one undoable step.
+void GenerateSupports(CCmdTarget& target)
+{
+    CCorvanView& view = ViewOf(target);
+    MachineLayer::IMachine* machine = ActiveMachine();
+    std::vector<CorvanCore::Part*> parts;
+    CollectSelectedPartsOfDataSet(parts, view.GetDataSet());
+    if (!machine || parts.empty())
+        return;
+    if (ApplicationMode() != kSupportGenerationMode)
+        SwitchModule(kSupportGenerationMode);
+    int64_t triangles = 0;
+    for (CorvanCore::Part* part : parts)
+        if (MStlBase* mesh = part ? part->GetStl() : nullptr)
+            triangles += mesh->CountTriangles();
+    CString header;
+    header.LoadString(kGeneratingSupports);
+    CWnd* frame = AfxGetMainWnd();
+    CDlgProgress progress(false, false, true, frame, false);
+    progress.SetTitle(header.GetString());
+    const bool shown = triangles >= kProgressWindowFrom && progress.Create(header.GetString(), frame);
+    if (shown) {
+        MProgressManager::ResetUITargets();
+        MProgressManager::AttachUITarget(progress.GetSafeHwnd());
+        // While the window takes its messages nothing else may change the parts (an undo
+        // would take the supports being built from under the generation).
+        if (frame)
+            frame->EnableWindow(FALSE);
+        // Drawn before the first surface, which may take a while on its own.
+        progress.ProcessQueuedMessages();
+    }
+    MProgressManager::ResetAbortFlag();
+    const SupportGeneration::AutomaticSupportCount made = SupportGeneration::GenerateSupports(parts, machine, [&] {
+        if (shown)
+            progress.ProcessQueuedMessages();
+    });
+    MProgressManager::ResetAbortFlag();
+    if (shown) {
+        if (frame)
+            frame->EnableWindow(TRUE);
+        MProgressManager::ResetUITargets();
+        progress.DestroyWindow();
+    }
+    if (made.surfaces > 0) {
+        if (CCorvanDoc* document = CCorvanDoc::GetCurrent())
+            document->SetModifiedFlag(TRUE);
+        if (const auto& refresh = CCorvanView::Hooks().refreshSupportSurfaceList)
+            refresh();
+    }
+    CorvanCore::RedrawAllViews();
+    if (made.surfaces == 0 && !made.cancelled)
+        AfxMessageBox(kNothingNeedsSupport, MB_OK | MB_ICONINFORMATION);
 }
 
 // "Support.Exit": back to the main module.
@@ -415,10 +475,10 @@ LRESULT CCorvanView::OnDraftMarkingMessage(WPARAM request, LPARAM)
 void CCorvanView::RegisterSupportCommands(MFCA::CmdMessageDispatcher& commands, MFCA::WndMessageDispatcher& messages)
 {
     Registrar r{commands};
-    for (UINT id : {32990u, 33092u, 41453u}) {
-        r.Forwarded(id);
-        r.Update(id, id == 41453u ? &UpdatePartsAndMachine : &UpdateAutomaticGeneration);
-    }
+    r.Both(32990, &GenerateSupports, &UpdatePartsAndMachine);
+    r.Both(33092, &GenerateSupports, &UpdatePartsAndMachine);
+    r.Forwarded(41453);
+    r.Update(41453, &UpdatePartsAndMachine);
     r.Both(38252, &EnterManualSupport, &UpdateEnterManualSupport);
     r.Both(33023, &ExitSupport, &UpdateExitSupport);
     r.Command(32995, &ToggleSupportDisplay);

@@ -26,10 +26,8 @@ struct Expected {
     int step;
     const char* owner;
 };
-constexpr Expected kExpectedToFail[] = {
-    {"f", 7, "Supports in the 3D view: nothing generates supports automatically, Enter generate is greyed "
-             "(\"pending: automatic support generation\")"},
-};
+// Every journey passes now; a row goes here while a step waits for its owner.
+const std::vector<Expected> kExpectedToFail = {};
 
 void PrintTable()
 {
@@ -646,9 +644,25 @@ TEST(Journeys, f_supports)
             }
             h.Key("Return");
             h.WaitFor("the view does not change", [&] { return DifferentShare(before, h.Shot(area)) > 0.01; });
-            const Rect now = ChangedBox(before, h.Settled(area));
-            if (now.y + now.height <= part.y + part.height)
+            // The module's bars and the supports come after the menu has gone: a busy
+            // program looks settled while it works.
+            const auto below = [&](const Image& shot) {
+                const Rect now = ChangedBox(before, shot);
+                return now.y + now.height > part.y + part.height;
+            };
+            h.Poll([&] { return below(h.Shot(area)); }, 30);
+            if (!below(h.Settled(area)))
                 h.Fail("nothing is drawn under the part");
+            // One block under the cube's bottom, listed by the module.
+            h.WaitForThing("the surface list does not count the surface under the cube", "window",
+                           {{"text", "1 surfaces"}});
+        });
+        // The support module's File menu ends in its own Exit, back to the main module.
+        h.Step("the module's File > Exit goes back to the platform's part list", [&] {
+            OpenMenu(h, "Alt+F");
+            ChooseEntry(h, -1);
+            h.WaitForThing("the platform's part list does not come back", "window",
+                           {{"text", "Machine: Journey printer"}});
         });
         h.Step("exit without saving", [&] { h.ExitProgram(true); });
     });

@@ -39,6 +39,9 @@
 #include "ui/view/SceneTabs.h"
 #include "ui/view/TabCtrlView.h"
 #include "ui/preferences/CPreferencesRP.h"
+#include "kernel/mesh/core/MStlPrimitiveCreator.h"
+#include "support/MSupport.h"
+#include "support/SupportServices.h"
 
 namespace {
 
@@ -102,6 +105,16 @@ protected:
         return {ui.m_bEnabled != FALSE, ui.m_nCheck};
     }
     void Command(UINT id) { EXPECT_TRUE(rig.view->OnCmdMsg(id, int(CN_COMMAND), nullptr, nullptr)) << id; }
+    // The program's module as the view's hooks switch it, every switch logged.
+    int module = 0;
+    void TrackModuleSwitches(std::vector<int>& switches)
+    {
+        CCorvanView::Hooks().applicationMode = [this] { return module; };
+        CCorvanView::Hooks().switchModule = [this, &switches](int next) {
+            switches.push_back(next);
+            module = next;
+        };
+    }
 };
 
 TEST_F(ViewCommands, StandardViewsSetTheirCodeAndRedraw)
@@ -988,13 +1001,8 @@ TEST_F(ViewCommands, LeavingSupportGenerationLeavesThePlacingFirst)
 
 TEST_F(ViewCommands, ManualSupportEditingIsTheSupportModuleEnteredAndLeft)
 {
-    int mode = 0;
     std::vector<int> switches;
-    CCorvanView::Hooks().applicationMode = [&mode] { return mode; };
-    CCorvanView::Hooks().switchModule = [&](int module) {
-        switches.push_back(module);
-        mode = module;
-    };
+    TrackModuleSwitches(switches);
     EXPECT_FALSE(Update(38252).enabled) << "no part";
     AddPart(true);
     EXPECT_FALSE(Update(38252).enabled) << "no machine";
@@ -1009,6 +1017,42 @@ TEST_F(ViewCommands, ManualSupportEditingIsTheSupportModuleEnteredAndLeft)
     Command(33023);
     EXPECT_EQ(switches, (std::vector<int>{1, 0}));
     EXPECT_TRUE(mouse.stack.empty());
+}
+
+TEST_F(ViewCommands, GeneratingSupportsEntersTheModuleAndSupportsOnlyTheSelectedPartsThatHang)
+{
+    std::vector<int> switches;
+    TrackModuleSwitches(switches);
+    // A 10 mm box from 15 to 25 mm, above the platform.
+    const auto addBox = [&](bool selected) {
+        auto* mesh = new MStlBase();
+        const double centre[3] = {0.0, 0.0, 20.0};
+        CreateBoxPrimitive(mesh, centre, MStlPrimitiveBoxOptions(), 10.0, 10.0, 10.0);
+        mesh->RecalculateNormals(true);
+        auto* part = new CorvanCore::Part(mesh);
+        rig.app.GetDatabase()->MoveItemToDataSet(Set(), part, false);
+        part->SetSelected(selected);
+        return part;
+    };
+    CorvanCore::Part* chosen = addBox(true);
+    CorvanCore::Part* other = addBox(false);
+    for (UINT id : {32990u, 33092u})
+        EXPECT_FALSE(Update(id).enabled) << id << ": no machine";
+    MachineLayer::SetMachine(Set(), new MachineLayer::MachineRP);
+    for (UINT id : {32990u, 33092u}) {
+        SCOPED_TRACE(id);
+        ASSERT_TRUE(Update(id).enabled);
+        hvn::win::Prompter::ClearLog();
+        Command(id);
+        EXPECT_EQ(switches.front(), 1);
+        const MSupport* support = SupportGeneration::GetPartSupport(chosen);
+        ASSERT_NE(support, nullptr);
+        EXPECT_EQ(support->SurfaceCount(), 1u) << "the box's bottom, once";
+        EXPECT_EQ(SupportGeneration::GetPartSupport(other), nullptr);
+        // The second run finds the bottom supported already and says so.
+        EXPECT_EQ(hvn::win::Prompter::Log().size(), id == 32990u ? 0u : 1u);
+    }
+    EXPECT_EQ(switches, std::vector<int>{1}) << "entered once";
 }
 
 TEST_F(ViewCommands, TheMouldCommandObjectsSettingsChangeOnlyWhenDifferent)

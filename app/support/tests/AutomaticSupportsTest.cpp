@@ -1,0 +1,255 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <memory>
+#include <vector>
+
+#include "../../model/operations/tests/PartOperationsTestSupport.h"
+#include "SupportTestSupport.h"
+#include "common/progress/MProgress.h"
+#include "machines/MSAXMachine.h"
+#include "model/scene/items/MachineLayer.h"
+#include "support/AutomaticSupports.h"
+#include "support/PlaneProfile.h"
+#include "support/SupportStlSet.h"
+#include "support/SupportServices.h"
+
+namespace {
+
+constexpr int32_t kMm = 10000;
+
+class AutomaticSupports : public partops::Scene {
+protected:
+    AutomaticSupports()
+    {
+        InstallSupportServices();
+        db.ActivateDataSet(db.GetMainDataSet());
+    }
+    ~AutomaticSupports() override
+    {
+        MProgress::SetAbortFlag(false);
+        RemoveSupportServices();
+    }
+    size_t Steps() { return manager.GetUndoList().size(); }
+};
+
+// The feet of a surface's walls (teeth leave gaps between the feet of one wall).
+struct Walls {
+    size_t planes = 0;
+    size_t spans = 0;
+    // Walls with a foot on the platform.
+    size_t onFloor = 0;
+    float lowest = 1e30f;
+    float minX = 1e30f, maxX = -1e30f;
+};
+
+Walls WallsOf(const MSupportSurface& s)
+{
+    Walls w;
+    const float floor = float(s.owner->platformHeight);
+    for (const auto& p : s.planes) {
+        ++w.planes;
+        float foot = 1e30f;
+        w.minX = std::min({w.minX, float(p->startX), float(p->startX + p->dirX)});
+        w.maxX = std::max({w.maxX, float(p->startX), float(p->startX + p->dirX)});
+        for (const ProfileSpan* span : p->profile.Spans()) {
+            ++w.spans;
+            foot = std::min({foot, span->lower1, span->lower2});
+        }
+        w.lowest = std::min(w.lowest, foot);
+        w.onFloor += foot == floor;
+    }
+    return w;
+}
+
+// A T extruded 10 mm along y: a bar 30 mm wide from 15 to 20 mm high on a stem 10 mm wide
+// standing on z = `foot`. Corners in mm, every face outward.
+std::unique_ptr<MStlBase> MakeT(int32_t foot)
+{
+    using P = std::array<int32_t, 2>; // x, z
+    const int32_t f = foot;
+    const P o[8] = {{-15 * kMm, 15 * kMm}, {-5 * kMm, 15 * kMm}, {-5 * kMm, f},       {5 * kMm, f},
+                    {5 * kMm, 15 * kMm},   {15 * kMm, 15 * kMm}, {15 * kMm, 20 * kMm}, {-15 * kMm, 20 * kMm}};
+    const int32_t w = 10 * kMm;
+    auto mesh = std::make_unique<MStlBase>();
+    const auto tri = [&](const P& a, int32_t ya, const P& b, int32_t yb, const P& c, int32_t yc) {
+        const int32_t pa[3] = {a[0], ya, a[1]}, pb[3] = {b[0], yb, b[1]}, pc[3] = {c[0], yc, c[1]};
+        mesh->AddTriangle(pa, pb, pc);
+    };
+    // Front (y = 0, counter-clockwise in x-z faces -y) and back reversed.
+    const int fronts[6][3] = {{7, 0, 1}, {7, 1, 4}, {7, 4, 5}, {7, 5, 6}, {1, 2, 3}, {1, 3, 4}};
+    for (const auto& t : fronts) {
+        tri(o[t[0]], 0, o[t[1]], 0, o[t[2]], 0);
+        tri(o[t[0]], w, o[t[2]], w, o[t[1]], w);
+    }
+    for (int i = 0; i < 8; ++i) {
+        const P& a = o[i];
+        const P& b = o[(i + 1) % 8];
+        tri(a, 0, a, w, b, w);
+        tri(a, 0, b, w, b, 0);
+    }
+    mesh->RecalculateNormals(false);
+    return mesh;
+}
+
+} // namespace
+
+TEST_F(AutomaticSupports, AFloatingCubeGetsOneSurfaceUnderItsBottomWhoseWallsStandOnThePlatform)
+{
+    // 5 to 15 mm high over the platform at 1 mm.
+    CorvanCore::Part* part = Add(supporttest::MakeBox().release(), L"cube");
+    const SupportGeneration::AutomaticSupportCount made = SupportGeneration::GenerateSupports({part}, nullptr);
+    EXPECT_EQ(made.surfaces, 1);
+    EXPECT_FALSE(made.cancelled);
+    MSupport* support = SupportGeneration::GetPartSupport(part);
+    ASSERT_NE(support, nullptr);
+    ASSERT_EQ(support->SurfaceCount(), 1u);
+    const MSupportSurface& bottom = *support->Surface(0);
+    EXPECT_EQ(bottom.triangles.size(), 2u);
+    for (const MStlTriangle* t : bottom.triangles)
+        EXPECT_LT(t->normal[2], -0.99f);
+    const Walls walls = WallsOf(bottom);
+    // One 6 mm hatch line across the 10 mm each way.
+    EXPECT_GE(walls.planes, 2u);
+    EXPECT_GT(walls.spans, 0u);
+    EXPECT_EQ(walls.onFloor, walls.planes);
+    EXPECT_EQ(walls.lowest, float(support->platformHeight));
+    EXPECT_GE(walls.minX, -5 * kMm);
+    EXPECT_LE(walls.maxX, 5 * kMm);
+    ASSERT_EQ(Steps(), 1u);
+
+    // What has a support already gets no second one.
+    EXPECT_EQ(SupportGeneration::GenerateSupports({part}, nullptr).surfaces, 0);
+    EXPECT_EQ(SupportGeneration::GetPartSupport(part)->SurfaceCount(), 1u);
+    EXPECT_EQ(Steps(), 1u);
+
+    ASSERT_TRUE(manager.Undo());
+    const MSupport* after = SupportGeneration::GetPartSupport(part);
+    EXPECT_TRUE(after == nullptr || after->SurfaceCount() == 0);
+}
+
+TEST_F(AutomaticSupports, APartStandingOnThePlatformNeedsNoneAndACancelLeavesNothing)
+{
+    // From 1 mm, the platform's height, to 11 mm.
+    CorvanCore::Part* standing = Add(supporttest::MakeBox(0, 0, 6).release(), L"standing");
+    EXPECT_EQ(SupportGeneration::GenerateSupports({standing}, nullptr).surfaces, 0);
+    EXPECT_EQ(SupportGeneration::GetPartSupport(standing), nullptr);
+    EXPECT_EQ(Steps(), 0u);
+
+    CorvanCore::Part* floating = Add(supporttest::MakeBox(40, 0, 10).release(), L"floating");
+    MProgress::SetAbortFlag(true);
+    const SupportGeneration::AutomaticSupportCount made = SupportGeneration::GenerateSupports({floating}, nullptr);
+    MProgress::SetAbortFlag(false);
+    EXPECT_TRUE(made.cancelled);
+    EXPECT_EQ(SupportGeneration::GetPartSupport(floating), nullptr);
+    EXPECT_EQ(Steps(), 0u);
+}
+
+TEST_F(AutomaticSupports, ATShapeGetsSupportsUnderBothArmsAndNoneUnderItsFoot)
+{
+    CorvanCore::Part* part = Add(MakeT(MSupport::kDefaultPlatformHeight).release(), L"T");
+    EXPECT_EQ(SupportGeneration::GenerateSupports({part}, nullptr).surfaces, 2);
+    MSupport* support = SupportGeneration::GetPartSupport(part);
+    ASSERT_NE(support, nullptr);
+    ASSERT_EQ(support->SurfaceCount(), 2u);
+    std::vector<Walls> arms;
+    for (size_t i = 0; i < 2; ++i) {
+        const MSupportSurface& s = *support->Surface(i);
+        EXPECT_EQ(s.box.zmin, 15 * kMm);
+        arms.push_back(WallsOf(s));
+        EXPECT_GT(arms.back().onFloor, 0u);
+        EXPECT_GE(arms.back().lowest, float(support->platformHeight));
+    }
+    std::sort(arms.begin(), arms.end(), [](const Walls& a, const Walls& b) { return a.minX < b.minX; });
+    EXPECT_LE(arms[0].maxX, -5 * kMm);
+    EXPECT_GE(arms[1].minX, 5 * kMm);
+}
+
+TEST_F(AutomaticSupports, ADownwardTipSteeperThanTheAngleGetsAPointSupport)
+{
+    // An upside-down pyramid: its tip 5 mm up, its faces 2 mm out over 20 mm rise, far
+    // steeper than the selection angle, so only the tip hangs.
+    auto mesh = std::make_unique<MStlBase>();
+    const int32_t tip[3] = {0, 0, 5 * kMm};
+    const int32_t r = 2 * kMm, top = 25 * kMm;
+    const int32_t base[4][3] = {{r, r, top}, {-r, r, top}, {-r, -r, top}, {r, -r, top}};
+    for (int i = 0; i < 4; ++i)
+        mesh->AddTriangle(tip, base[(i + 1) % 4], base[i]);
+    mesh->AddTriangle(base[0], base[1], base[2]);
+    mesh->AddTriangle(base[0], base[2], base[3]);
+    mesh->RecalculateNormals(false);
+    CorvanCore::Part* part = Add(mesh.release(), L"tip");
+    EXPECT_EQ(SupportGeneration::GenerateSupports({part}, nullptr).surfaces, 1);
+    MSupport* support = SupportGeneration::GetPartSupport(part);
+    ASSERT_NE(support, nullptr);
+    ASSERT_EQ(support->SurfaceCount(), 1u);
+    const MSupportSurface& s = *support->Surface(0);
+    EXPECT_EQ(s.supportType, SupportGeneration::kGeneratedPointType);
+    EXPECT_EQ(s.triangles.size(), 4u);
+    const Walls walls = WallsOf(s);
+    EXPECT_GT(walls.planes, 0u);
+    EXPECT_GT(walls.onFloor, 0u);
+}
+
+TEST_F(AutomaticSupports, APartReachingBelowThePlatformRisesToTheDefaultPartHeightInTheSameStep)
+{
+    MachineLayer::MachineRP machine;
+    machine.GetMachineDefinition().GetPlatform().position[2] = 4 * kMm;
+    machine.GetMachineDefinition().GetPlatform().defaultPartPosition[2] = 10 * kMm;
+    // From 0 to 10 mm: its lower 4 mm inside the platform.
+    CorvanCore::Part* part = Add(supporttest::MakeBox(0, 0, 5).release(), L"sunk");
+    EXPECT_EQ(SupportGeneration::GenerateSupports({part}, &machine).surfaces, 1);
+    EXPECT_EQ(part->GetStl()->GetBoundingBoxMinZ(), 10 * kMm);
+    const MSupport* support = SupportGeneration::GetPartSupport(part);
+    ASSERT_NE(support, nullptr);
+    EXPECT_EQ(support->platformHeight, 4 * kMm);
+    ASSERT_EQ(support->SurfaceCount(), 1u);
+    EXPECT_EQ(WallsOf(*support->Surface(0)).lowest, float(4 * kMm));
+    ASSERT_EQ(Steps(), 1u);
+    ASSERT_TRUE(manager.Undo());
+    EXPECT_EQ(part->GetStl()->GetBoundingBoxMinZ(), 0);
+    const MSupport* after = SupportGeneration::GetPartSupport(part);
+    EXPECT_TRUE(after == nullptr || after->SurfaceCount() == 0);
+}
+
+TEST_F(AutomaticSupports, TheMachinesSupportMethodChoosesWallsConesOrAVolumeBlock)
+{
+    struct Case {
+        int32_t method;
+        int32_t type;
+    } cases[] = {{MSupportGlobal::NoSupport, SupportGeneration::kGeneratedBlockType},
+                 {MSupportGlobal::StereoSupport, SupportGeneration::kGeneratedBlockType},
+                 {MSupportGlobal::ConeSupport, SupportGeneration::kGeneratedConeType},
+                 {MSupportGlobal::VolumeSupport, SupportGeneration::kGeneratedVolumeType}};
+    double x = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.method);
+        MachineLayer::MachineRP machine;
+        machine.GetMachineDefinition().GetPlatform().position[2] = 1 * kMm;
+        machine.GetMachineDefinition().GetSupport().SupportMethod = c.method;
+        // 5 to 15 mm high, each case a part of its own.
+        CorvanCore::Part* part = Add(supporttest::MakeBox(x += 40, 0, 10).release(), L"cube");
+        ASSERT_EQ(SupportGeneration::GenerateSupports({part}, &machine).surfaces, 1);
+        const MSupportSurface& s = *SupportGeneration::GetPartSupport(part)->Surface(0);
+        EXPECT_EQ(s.supportType, c.type);
+        if (c.type == SupportGeneration::kGeneratedConeType) {
+            ASSERT_FALSE(s.meshes.items.empty());
+            for (const auto& item : s.meshes.items) {
+                MStlBase* cone = item->CurrentMesh();
+                ASSERT_NE(cone, nullptr);
+                // The foot sinks a little into the platform, the tip into the part.
+                EXPECT_GE(cone->GetBoundingBoxMinZ(), 0.5 * kMm);
+                EXPECT_LE(cone->GetBoundingBoxMaxZ(), 6 * kMm);
+            }
+        } else if (c.type == SupportGeneration::kGeneratedVolumeType) {
+            ASSERT_NE(s.meshes.volumeItem, nullptr);
+            MStlBase* block = s.meshes.volumeItem->CurrentMesh();
+            ASSERT_NE(block, nullptr);
+            EXPECT_GE(block->GetBoundingBoxMinZ(), 1 * kMm - 1);
+            EXPECT_LE(block->GetBoundingBoxMaxZ(), 5 * kMm + 1);
+        } else {
+            EXPECT_GT(WallsOf(s).onFloor, 0u);
+        }
+    }
+}
