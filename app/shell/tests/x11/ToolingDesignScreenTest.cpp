@@ -68,6 +68,7 @@
 #include "tooling/design/igespoints/IgesPointsDialog.h"
 #include "tooling/design/modes/AutoProjectionMode.h"
 #include "tooling/kernel/calculation/MtlPartingLines.h"
+#include "tooling/kernel/tests/SolidChecks.h"
 #include "tooling/design/modes/PartingLineMode.h"
 #include "tooling/design/modes/PlanePickModes.h"
 #include "tooling/design/modes/ToolingAngleMode.h"
@@ -1695,32 +1696,6 @@ TEST_F(ToolingDesignScreenTest, TheCavitiesStepPutsTheCavitiesIntoThePartList)
     EndTooling(tooling, part);
 }
 
-// The largest distance, in degrees, of a cavity's hollow walls from leaning by `degrees`
-// (up or down); -1 without walls. The block's own sides, on the mesh's outline, are left out.
-double WorstWallLean(MStlBase& mesh, double degrees)
-{
-    int32_t box[4] = {INT32_MAX, INT32_MIN, INT32_MAX, INT32_MIN};
-    mesh.ForEachTriangle([&](MStlTriangle* t) {
-        for (const MStlPoint* p : t->points) {
-            box[0] = std::min(box[0], p->x), box[1] = std::max(box[1], p->x);
-            box[2] = std::min(box[2], p->y), box[3] = std::max(box[3], p->y);
-        }
-    });
-    double worst = -1;
-    mesh.ForEachTriangle([&](MStlTriangle* t) {
-        bool outline = true;
-        for (const MStlPoint* p : t->points)
-            outline = outline && (p->x == box[0] || p->x == box[1] || p->y == box[2] || p->y == box[3]);
-        const MStlPoint &a = *t->points[0], &b = *t->points[1], &c = *t->points[2];
-        const double ux = double(b.x) - a.x, uy = double(b.y) - a.y, uz = double(b.z) - a.z;
-        const double vx = double(c.x) - a.x, vy = double(c.y) - a.y, vz = double(c.z) - a.z;
-        const double nz = ux * vy - uy * vx, flat = std::hypot(uy * vz - uz * vy, uz * vx - ux * vz);
-        if (!outline && flat > 2 * std::fabs(nz))
-            worst = std::max(worst, std::fabs(std::fabs(std::atan2(nz, flat) * 180 / M_PI) - degrees));
-    });
-    return worst;
-}
-
 // The draft step on the cavities of a box parted along its top edge: Modules > Draft shows
 // the draft page, every control whole on the screen with its text; a draft angle typed into
 // its field and a click on Draft cavities lean the lower cavity's hollow walls by it, the
@@ -1821,7 +1796,7 @@ TEST_F(ToolingDesignScreenTest, TheDraftPageDraftsTheCavitiesWallsAndUndoStandsT
          [&] { return cavity(0) && cavity(1) && cavity(0) != upright[0]; },
          [&] {
              MStlBase& mesh = *cavity(0);
-             lean = WorstWallLean(mesh, 5);
+             lean = solidchecks::WorstLean(mesh, 5);
              badEdges = modellingtest::BadEdges(mesh);
              crossings = long(GetMeshAnalyser(&mesh).GetIntersectingTrianglesCount());
              lidKept = cavity(1) == upright[1];

@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <climits>
-#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -28,6 +27,7 @@
 #include "tooling/design/CavityDraft.h"
 #include "tooling/design/CavityResults.h"
 #include "tooling/kernel/calculation/MtlPartingLines.h"
+#include "tooling/kernel/tests/SolidChecks.h"
 #include "tooling/model/ToolingGlobal.h"
 #include "tooling/model/ToolingInformation.h"
 
@@ -215,29 +215,6 @@ TEST_F(CavityResultsTest, ThePartingPlanesExportIsAFlatPartOfItsOwn)
     EXPECT_EQ(ToolingDesign::ExportPartingPlanesToPart(*tooling), nullptr) << "no tooled part";
 }
 
-namespace {
-
-// The largest distance of a hollow's wall from the lean the draft gives, in degrees; -1
-// without walls. The block's sides (on its outline) are not the hollow's.
-double WorstLean(MStlBase& mesh, double degrees)
-{
-    double worst = -1;
-    mesh.ForEachTriangle([&](MStlTriangle* t) {
-        bool outline = true;
-        for (const MStlPoint* p : t->points)
-            outline = outline && (p->x == -10 * kMm || p->x == 110 * kMm || p->y == -10 * kMm || p->y == 70 * kMm);
-        const MStlPoint &a = *t->points[0], &b = *t->points[1], &c = *t->points[2];
-        const double ux = double(b.x) - a.x, uy = double(b.y) - a.y, uz = double(b.z) - a.z;
-        const double vx = double(c.x) - a.x, vy = double(c.y) - a.y, vz = double(c.z) - a.z;
-        const double nz = ux * vy - uy * vx, flat = std::hypot(uy * vz - uz * vy, uz * vx - ux * vz);
-        if (!outline && flat > 2 * std::fabs(nz))
-            worst = std::max(worst, std::fabs(std::atan2(nz, flat) * 180 / M_PI - degrees));
-    });
-    return worst;
-}
-
-} // namespace
-
 // The draft page's drafting: the lower cavity's hollow leans by the angle and stays a
 // closed, outward solid without crossings; the parts and their operands stay, only the
 // meshes change, as one undo step. A draft that would run the walls into the block changes
@@ -250,7 +227,7 @@ TEST_F(CavityResultsTest, DraftingLeansTheHollowsWallsAsOneStep)
     MStlBase* undrafted = lower->GetStl();
     MStlBase* lid = upper->GetStl();
     const double before = modellingtest::Volume(*undrafted);
-    ASSERT_GT(WorstLean(*undrafted, 5), 4.9) << "upright before";
+    ASSERT_GT(solidchecks::WorstLean(*undrafted, 5), 4.9) << "upright before";
     const size_t steps = operations.GetUndoList().size();
 
     using ToolingDesign::CavityDraftResult;
@@ -271,8 +248,8 @@ TEST_F(CavityResultsTest, DraftingLeansTheHollowsWallsAsOneStep)
     EXPECT_EQ(modellingtest::BadEdges(drafted), 0) << "closed, manifold and consistently oriented";
     EXPECT_EQ(GetMeshAnalyser(&drafted).GetIntersectingTrianglesCount(), 0) << "no crossing triangles";
     EXPECT_GT(modellingtest::Volume(drafted), before) << "outward, and the hollow narrower below the line";
-    EXPECT_LT(WorstLean(drafted, 5), 0.01);
-    EXPECT_GE(WorstLean(drafted, 5), 0) << "the hollow has walls";
+    EXPECT_LT(solidchecks::WorstLean(drafted, 5), 0.01);
+    EXPECT_GE(solidchecks::WorstLean(drafted, 5), 0) << "the hollow has walls";
     EXPECT_EQ(upper->GetStl(), lid) << "the flat lid has nothing to lean";
     ASSERT_EQ(operations.GetUndoList().size(), steps + 1);
     std::wstring caption;
@@ -281,9 +258,9 @@ TEST_F(CavityResultsTest, DraftingLeansTheHollowsWallsAsOneStep)
 
     ASSERT_TRUE(operations.Undo());
     EXPECT_EQ(lower->GetStl(), undrafted) << "the mesh it had";
-    EXPECT_GT(WorstLean(*lower->GetStl(), 5), 4.9);
+    EXPECT_GT(solidchecks::WorstLean(*lower->GetStl(), 5), 4.9);
     ASSERT_TRUE(operations.Redo());
-    EXPECT_LT(WorstLean(*lower->GetStl(), 5), 0.01);
+    EXPECT_LT(solidchecks::WorstLean(*lower->GetStl(), 5), 0.01);
 
     // Neither side chosen: nothing to draft.
     request.lower = request.upper = false;

@@ -40,26 +40,6 @@ struct BoxCavities {
     MStlBase& Cavity(int32_t kind) { return *root.GetChild(kind)->GetGeneratedMesh(); }
 };
 
-// The lean of every wall of the hollow, in degrees from upright, positive where the wall
-// faces up; the block's own sides (on the outline) left out.
-std::vector<double> WallLeans(MStlBase& m)
-{
-    std::vector<double> leans;
-    m.ForEachTriangle([&](MStlTriangle* t) {
-        bool outline = true;
-        for (const MStlPoint* p : t->points)
-            outline = outline && (p->x == -10 * MM || p->x == 110 * MM || p->y == -10 * MM || p->y == 70 * MM);
-        const MStlPoint &a = *t->points[0], &b = *t->points[1], &c = *t->points[2];
-        const double ux = double(b.x) - a.x, uy = double(b.y) - a.y, uz = double(b.z) - a.z;
-        const double vx = double(c.x) - a.x, vy = double(c.y) - a.y, vz = double(c.z) - a.z;
-        const double nx = uy * vz - uz * vy, ny = uz * vx - ux * vz, nz = ux * vy - uy * vx;
-        const double flat = std::hypot(nx, ny);
-        if (!outline && flat > 2 * std::fabs(nz))
-            leans.push_back(std::atan2(nz, flat) * 180 / M_PI);
-    });
-    return leans;
-}
-
 double Volume(MStlBase& m) { return solidchecks::SignedVolume(m) / (double(MM) * MM * MM); }
 
 } // namespace
@@ -95,7 +75,7 @@ TEST(CavityDraft, TheHollowsWallsLeanByTheAngleAboutTheirTurningHeight)
         EXPECT_TRUE(solidchecks::IsClosed(lower));
         EXPECT_EQ(CountCrossingTriangles(lower), 0);
         EXPECT_NEAR(Volume(lower), 120.0 * 80 * 50 - c.hollow, 1) << "points rounded to whole units";
-        const std::vector<double> leans = WallLeans(lower);
+        const std::vector<double> leans = solidchecks::WallLeans(lower);
         ASSERT_FALSE(leans.empty());
         for (const double lean : leans)
             EXPECT_NEAR(lean, 5, 1e-3) << "every wall faces up by the angle";
@@ -105,7 +85,7 @@ TEST(CavityDraft, TheHollowsWallsLeanByTheAngleAboutTheirTurningHeight)
         EXPECT_NEAR(Volume(lower), 120.0 * 80 * 50 - c.hollow, 1) << "points rounded to whole units";
         draft.angle = 8;
         ASSERT_EQ(DraftCavityWalls(lower, draft), MtlDraftOutcome::Drafted);
-        for (const double lean : WallLeans(lower))
+        for (const double lean : solidchecks::WallLeans(lower))
             EXPECT_NEAR(lean, 8, 1e-3) << "a larger angle brings them to it";
     }
 }
