@@ -7,7 +7,8 @@
 #include <unordered_map>
 #include <vector>
 #include "common/progress/ProgressReporter.h"
-#include "kernel/boolean/operator/MrtOperatorMarkIntersections.h"
+#include "kernel/geometry/predicates/GridTriangleCrossing.h"
+#include "kernel/geometry/trees/BoxTree.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/elements/MStlElements.h"
 #include "kernel/mesh/elements/MStlPointContainer.h"
@@ -105,25 +106,23 @@ MtlDraftOutcome DraftCavityWalls(MStlBase& mesh, const MtlCavityDraft& draft,
         minX = std::min(minX, p->x), maxX = std::max(maxX, p->x);
         minY = std::min(minY, p->y), maxY = std::max(maxY, p->y);
     }
-    const auto onOutline = [&](const MStlPoint& p) {
-        return p.x == minX || p.x == maxX || p.y == minY || p.y == maxY;
-    };
 
     // The walls, with their unit normals; every triangle's normal is kept to see folds.
     const double sine = std::sin(angle);
     const size_t n = triangles.size();
     std::vector<Vec> normals(n);
-    std::vector<uint8_t> wall(n, 0);
+    std::vector<uint8_t> wall(n, 0), side(n, 0);
 #pragma omp parallel for schedule(static)
     for (long long i = 0; i < (long long)n; ++i) {
         const MStlTriangle& t = *triangles[size_t(i)].t;
         Vec v = Normal(*t.points[0], *t.points[1], *t.points[2]);
         const double length = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
         normals[size_t(i)] = v;
+        const bool outline = OnOneSide(t, minX, maxX, true) || OnOneSide(t, minY, maxY, false);
+        side[size_t(i)] = outline;
         if (length == 0)
             continue;
         const double flat = std::hypot(v[0], v[1]) / length;
-        const bool outline = OnOneSide(t, minX, maxX, true) || OnOneSide(t, minY, maxY, false);
         wall[size_t(i)] = !outline && flat > 0 && std::fabs(v[2]) / length <= sine * (1 + 1e-12);
     }
     if (std::find(wall.begin(), wall.end(), 1) == wall.end())
@@ -162,6 +161,12 @@ MtlDraftOutcome DraftCavityWalls(MStlBase& mesh, const MtlCavityDraft& draft,
     const double tangent = std::tan(angle);
     const double towards = draft.upper ? -1 : 1; // the part's way out, in z
     std::vector<PointDemand> demand(points.size());
+    // The block's sides stay where they are, and so do their points.
+    std::vector<uint8_t> fixed(points.size(), 0);
+    for (size_t i = 0; i < n; ++i)
+        if (side[i])
+            for (const uint32_t c : triangles[i].corner)
+                fixed[c] = 1;
     for (size_t i = 0; i < n; ++i) {
         if (!wall[i])
             continue;
@@ -185,7 +190,7 @@ MtlDraftOutcome DraftCavityWalls(MStlBase& mesh, const MtlCavityDraft& draft,
         const MStlPoint& p = *points[c];
         moved[c] = {p.x, p.y, p.z};
         const PointDemand& d = demand[c];
-        if (d.walls == 0 || onOutline(p))
+        if (d.walls == 0 || fixed[c])
             continue;
         const double det = d.xx * d.yy - d.xy * d.xy, trace = d.xx + d.yy;
         double ux, uy;
@@ -211,13 +216,13 @@ MtlDraftOutcome DraftCavityWalls(MStlBase& mesh, const MtlCavityDraft& draft,
         moved[c][0] = int64_t(x), moved[c][1] = int64_t(y);
         any = any || moved[c][0] != p.x || moved[c][1] != p.y;
     }
+    // The exact crossing test below takes positions within 2^30.
+    for (const auto& m : moved)
+        fits = fits && std::abs(m[0]) < (1 << 30) && std::abs(m[1]) < (1 << 30) && std::abs(m[2]) < (1 << 30);
     if (!fits)
         return MtlDraftOutcome::WallsWouldCross;
     if (!any)
         return MtlDraftOutcome::NoWalls;
-    if (!advance())
-        return MtlDraftOutcome::Cancelled;
-
     // No triangle may turn over or shrink to nothing.
     bool folds = false;
 #pragma omp parallel for schedule(static) reduction(|| : folds)
@@ -232,37 +237,61 @@ MtlDraftOutcome DraftCavityWalls(MStlBase& mesh, const MtlCavityDraft& draft,
     if (folds)
         return MtlDraftOutcome::WallsWouldCross;
 
-    const auto place = [&] {
-        for (size_t c = 0; c < points.size(); ++c)
-            points[c]->x = int32_t(moved[c][0]), points[c]->y = int32_t(moved[c][1]);
-        mesh.PointsMoved();
+    if (!advance())
+        return MtlDraftOutcome::Cancelled;
+
+    // A leant wall must not run into another face of the cavity: every triangle with a moved
+    // corner against every triangle near it, exactly, where they stand after the draft.
+    const auto corners = [&](const Triangle& t, GridPosition g[3]) {
+        for (int k = 0; k < 3; ++k)
+            g[k] = {int32_t(moved[t.corner[k]][0]), int32_t(moved[t.corner[k]][1]), int32_t(moved[t.corner[k]][2])};
     };
-    std::vector<std::array<int32_t, 2>> was(points.size());
+    std::vector<uint8_t> changed(n, 0);
+    std::vector<const Triangle*> items(n);
+    for (size_t i = 0; i < n; ++i) {
+        items[i] = &triangles[i];
+        for (const uint32_t c : triangles[i].corner)
+            changed[i] = changed[i] || moved[c][0] != points[c]->x || moved[c][1] != points[c]->y;
+    }
+    const auto box = [&](const Triangle* t) {
+        BoxTreeCore::Box b;
+        GridPosition g[3];
+        corners(*t, g);
+        for (const GridPosition& p : g)
+            for (int axis = 0; axis < 3; ++axis) {
+                b.v[2 * axis] = std::min(b.v[2 * axis], p[size_t(axis)]);
+                b.v[2 * axis + 1] = std::max(b.v[2 * axis + 1], p[size_t(axis)]);
+            }
+        return b;
+    };
+    const BoxTree<const Triangle> tree(items.begin(), items.end(), box, true, true, 8);
+    const auto flat = [&](size_t i) {
+        const Vec& v = normals[i];
+        return v[0] == 0 && v[1] == 0 && v[2] == 0;
+    };
+    bool crosses = false;
+#pragma omp parallel for schedule(dynamic, 256) reduction(|| : crosses)
+    for (long long i = 0; i < (long long)n; ++i) {
+        if (crosses || !changed[size_t(i)] || flat(size_t(i)))
+            continue;
+        GridPosition a[3];
+        corners(triangles[size_t(i)], a);
+        tree.Query(tree.GetRoot(), box(&triangles[size_t(i)]), [&](const Triangle* other) {
+            const size_t j = size_t(other - triangles.data());
+            // A pair of moved triangles is tested once, from the later one.
+            if (crosses || j == size_t(i) || flat(j) || (changed[j] && j > size_t(i)))
+                return;
+            GridPosition b[3];
+            corners(*other, b);
+            crosses = crosses || GridTrianglesCross(a, b);
+        });
+    }
+    if (crosses)
+        return MtlDraftOutcome::WallsWouldCross;
+    if (!advance())
+        return MtlDraftOutcome::Cancelled;
     for (size_t c = 0; c < points.size(); ++c)
-        was[c] = {points[c]->x, points[c]->y};
-    const auto restore = [&] {
-        for (size_t c = 0; c < points.size(); ++c)
-            points[c]->x = was[c][0], points[c]->y = was[c][1];
-        mesh.PointsMoved();
-    };
-    place();
-    if (!advance()) {
-        restore();
-        return MtlDraftOutcome::Cancelled;
-    }
-    // Walls leant into the cavity's other faces cross them; crossings the cavity had
-    // before the draft are not the draft's.
-    const long after = CountCrossingTriangles(mesh);
-    if (after != 0) {
-        restore();
-        const long before = after > 0 ? CountCrossingTriangles(mesh) : -1;
-        if (before < 0 || after > before)
-            return MtlDraftOutcome::WallsWouldCross;
-        place();
-    }
-    if (!advance()) {
-        restore();
-        return MtlDraftOutcome::Cancelled;
-    }
+        points[c]->x = int32_t(moved[c][0]), points[c]->y = int32_t(moved[c][1]);
+    mesh.PointsMoved();
     return MtlDraftOutcome::Drafted;
 }

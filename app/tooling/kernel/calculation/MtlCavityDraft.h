@@ -35,6 +35,7 @@ enum class MtlDraftOutcome {
 };
 
 // The walls: triangles whose normal lies within the angle of the horizontal, and not wholly
-// on the mesh's outline in XY (the block's own sides, which the part never touches).
+// on one side of the mesh's outline in XY (the block's own sides, which the part never
+// touches, and whose points stay where they are).
 MtlDraftOutcome DraftCavityWalls(MStlBase& mesh, const MtlCavityDraft& draft,
                                  const boost::shared_ptr<IProgressDelegate>& progress = {});
