@@ -28,6 +28,7 @@
 #include <array>
 #include <cstdlib>
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <utility>
@@ -67,6 +68,7 @@
 #include "tooling/design/igespoints/IgesPointsDialog.h"
 #include "tooling/design/modes/AutoProjectionMode.h"
 #include "tooling/kernel/calculation/MtlPartingLines.h"
+#include "tooling/kernel/tests/SolidChecks.h"
 #include "tooling/design/modes/PartingLineMode.h"
 #include "tooling/design/modes/PlanePickModes.h"
 #include "tooling/design/modes/ToolingAngleMode.h"
@@ -1689,6 +1691,134 @@ TEST_F(ToolingDesignScreenTest, TheCavitiesStepPutsTheCavitiesIntoThePartList)
     EXPECT_EQ(badEdges[0], 0) << "the lower cavity closed";
     EXPECT_EQ(badEdges[1], 0) << "the upper cavity closed";
     EXPECT_TRUE(tooling->meshOperands.empty()) << "their operands went with them";
+    if (OperationManager* manager = GetGlobalOperationManager())
+        manager->ClearUndoHistory();
+    EndTooling(tooling, part);
+}
+
+// The draft step on the cavities of a box parted along its top edge: Modules > Draft shows
+// the draft page, every control whole on the screen with its text; a draft angle typed into
+// its field and a click on Draft cavities lean the lower cavity's hollow walls by it, the
+// cavity staying a closed solid without crossings, the flat lid as it was; Edit > Undo
+// stands the walls up again.
+TEST_F(ToolingDesignScreenTest, TheDraftPageDraftsTheCavitiesWallsAndUndoStandsThemUp)
+{
+    using ToolingDesign::CToolPageMouldDraft;
+    const int32_t mm = int32_t(StdBase::MInternalUnits::Get());
+    auto* document = dynamic_cast<CCorvanDoc*>(harness->Frame()->GetActiveDocument());
+    ASSERT_NE(document, nullptr);
+    MToolingGlobal* tooling = document->GetToolingGlobal();
+    MToolingDraft* draft = document->GetToolingDraft();
+    ASSERT_TRUE(tooling && draft);
+    MouldSetupRun setup;
+    setup.bothHalves = true;
+    CorvanCore::Part*& part = setup.part;
+    HMENU menu = nullptr;
+    int entry = -1;
+    CToolPageMouldDraft* page = nullptr;
+    MStlBase* upright[2] = {};
+    double lean = -1;
+    int badEdges = -1;
+    long crossings = -1;
+    bool lidKept = false;
+    std::vector<int> unseen, seen;
+    const auto control = [&](int id) { return Centre(AppScreenHarness::ScreenRect(::GetDlgItem(page->m_hWnd, id))); };
+    const auto cavity = [&](int i) {
+        CorvanCore::Part* c = tooling->GetPart(i + 1);
+        return c ? c->GetStl() : nullptr;
+    };
+    std::vector<Step> steps = setup.Steps(*harness, frame, tooling, 760 * mm,
+                                          [&] { OpenMenuOf(*harness, frame, L"Tooling.EndStep", menu, entry); });
+    const std::vector<Step> rest = {
+        {"the menu with the step's end", [&] { return menu && entry >= 0 && AppScreenHarness::MenuPopup() != nullptr; },
+         [&] { ClickMenuEntry(frame, menu, entry); }},
+        {"the cavities made",
+         [&] { return tooling->GetMode() == 4 && cavity(0) && cavity(1) && !AppScreenHarness::MenuPopup(); },
+         [&] {
+             for (int i = 0; i < 2; ++i)
+                 upright[i] = cavity(i);
+             menu = nullptr;
+             OpenMenuOf(*harness, frame, L"Tooling.Draft", menu, entry);
+         }},
+        {"the menu with the draft step", [&] { return menu && entry >= 0 && AppScreenHarness::MenuPopup() != nullptr; },
+         [&] { ClickMenuEntry(frame, menu, entry); }},
+        {"the draft page on the document's draft",
+         [&] {
+             page = CToolPageMouldDraft::Instance();
+             return tooling->GetMode() == 8 && page && page->m_hWnd && ::IsWindowVisible(page->m_hWnd) &&
+                    AppScreenHarness::Mapped(::GetAncestor(page->m_hWnd, GA_ROOT)) && page->Draft() == draft &&
+                    ::IsWindowEnabled(::GetDlgItem(page->m_hWnd, CToolPageMouldDraft::IDC_DRAFT_CAVITIES));
+         },
+         [&] {
+             // Every control of the page is on the screen, whole, with its text.
+             RECT shown = AppScreenHarness::ScreenRect(page->m_hWnd), top{};
+             ::GetWindowRect(::GetAncestor(page->m_hWnd, GA_ROOT), &top);
+             ::IntersectRect(&shown, &shown, &top);
+             for (HWND child = ::GetWindow(page->m_hWnd, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
+                 wchar_t text[64] = {};
+                 ::GetWindowTextW(child, text, 64);
+                 const RECT r = AppScreenHarness::ScreenRect(child);
+                 const bool inside = r.left >= shown.left && r.right <= shown.right && r.top >= shown.top &&
+                                     r.bottom <= shown.bottom;
+                 wchar_t kind[32] = {};
+                 ::GetClassNameW(child, kind, 32);
+                 // The gradient behind the controls is the page's own, not one of them.
+                 if (::GetDlgCtrlID(child) == int(CDockToolPage::GetGradientStatic()))
+                     continue;
+                 const bool needsText = std::wstring(kind) != L"Edit";
+                 if (!::IsWindowVisible(child) || !inside || (needsText && !text[0]))
+                     unseen.push_back(::GetDlgCtrlID(child));
+                 else
+                     seen.push_back(::GetDlgCtrlID(child));
+             }
+             // Both sides, the cavity taking the draft.
+             for (const int id : {CToolPageMouldDraft::IDC_LOWER, CToolPageMouldDraft::IDC_UPPER})
+                 if (::IsDlgButtonChecked(page->m_hWnd, id) != BST_CHECKED)
+                     AppScreenHarness::Click(control(id));
+             AppScreenHarness::Click(control(CToolPageMouldDraft::IDC_SIDE_CLEAR));
+         }},
+        {"both sides, inside",
+         [&] { return draft->doLower && draft->doUpper && !draft->reverseFlag; },
+         [&] {
+             AppScreenHarness::Click(control(CToolPageMouldDraft::IDC_DRAFT_ANGLE));
+             AppScreenHarness::Key(XK_Home);
+             AppScreenHarness::Key(XK_End, {XK_Shift_L});
+             AppScreenHarness::Key(XK_5);
+         }},
+        {"the angle typed",
+         [&] {
+             wchar_t text[32] = {};
+             ::GetDlgItemTextW(page->m_hWnd, CToolPageMouldDraft::IDC_DRAFT_ANGLE, text, 32);
+             return std::wstring(text) == L"5";
+         },
+         [&] { AppScreenHarness::Click(control(CToolPageMouldDraft::IDC_DRAFT_CAVITIES)); }},
+        {"the lower cavity drafted",
+         [&] { return cavity(0) && cavity(1) && cavity(0) != upright[0]; },
+         [&] {
+             MStlBase& mesh = *cavity(0);
+             lean = solidchecks::WorstLean(mesh, 5);
+             badEdges = modellingtest::BadEdges(mesh);
+             crossings = long(GetMeshAnalyser(&mesh).GetIntersectingTrianglesCount());
+             lidKept = cavity(1) == upright[1];
+             EXPECT_NEAR(draft->draftAngle, 5.f, 1e-6f) << "the page handed the angle to the draft";
+             menu = nullptr;
+             OpenMenuOf(*harness, frame, L"Edit.Undo", menu, entry);
+         }},
+        {"the edit menu", [&] { return menu && entry >= 0 && AppScreenHarness::MenuPopup() != nullptr; },
+         [&] { ClickMenuEntry(frame, menu, entry); }},
+        {"Edit > Undo stands the walls up again", [&] { return cavity(0) == upright[0]; }, {}},
+    };
+    steps.insert(steps.end(), rest.begin(), rest.end());
+    const std::string stuck = harness->Run(steps);
+    EXPECT_TRUE(stuck.empty()) << "stuck at: " << stuck;
+    EXPECT_EQ(unseen, std::vector<int>{}) << "controls hidden, cut off or without their text";
+    for (const int id : {CToolPageMouldDraft::IDC_DRAFT_CAVITIES, CToolPageMouldDraft::IDC_DISPLAY_4})
+        EXPECT_NE(std::find(seen.begin(), seen.end(), id), seen.end()) << id;
+    EXPECT_GE(lean, 0) << "the hollow has walls";
+    EXPECT_LT(lean, 0.05) << "every wall leans by the angle";
+    EXPECT_EQ(badEdges, 0) << "closed and consistently oriented";
+    EXPECT_EQ(crossings, 0);
+    EXPECT_TRUE(lidKept) << "the upper cavity, the box's flat lid, has no wall to lean";
     if (OperationManager* manager = GetGlobalOperationManager())
         manager->ClearUndoHistory();
     EndTooling(tooling, part);

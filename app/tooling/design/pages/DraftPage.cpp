@@ -13,6 +13,7 @@
 #include "model/scene/parts/StlMarking.h"
 #include "platform/mfc/CWinApp.h"
 #include "platform/win/window/Input.h"
+#include "tooling/design/CavityDraft.h"
 #include "tooling/design/dialogs/DraftMarkParametersDialog.h"
 #include "tooling/model/ToolingGlobal.h"
 #include "ui/mainframe/MainFrame.h"
@@ -113,9 +114,6 @@ BOOL CToolPageMouldDraft::OnInitDialog()
         m_edits[i].SubclassDlgItem(ids[i], this);
     if (CWnd* edit = GetDlgItem(IDC_REFERENCE_HEIGHT))
         edit->EnableWindow(useReferenceHeight != 0);
-    // No drafting of the cavities in this version: the kernel does not draft them yet.
-    if (CWnd* button = GetDlgItem(IDC_DRAFT_CAVITIES))
-        button->EnableWindow(FALSE);
     g_shownType = -1;
     ShowEdits();
     Synchronise();
@@ -253,6 +251,43 @@ void CToolPageMouldDraft::ApplyAndAnalyse()
     Refresh(false);
 }
 
+void CToolPageMouldDraft::DraftCavities()
+{
+    if (!m_draft || !ReadEdits())
+        return;
+    m_draft->draftAngle = draftAngle;
+    ApplyReferenceHeight();
+    if (draftAngle == 0 || !m_draft->toolingState)
+        return;
+    ToolingDesign::CavityDraftRequest request;
+    request.angle = draftAngle;
+    request.referenceHeight = m_draft->draftDistance;
+    request.outside = m_draft->reverseFlag != 0;
+    request.lower = m_draft->doLower != 0;
+    request.upper = m_draft->doUpper != 0;
+    CavityDraftResult result;
+    {
+        DocumentHooks::ScopedStatusMessage status(kDrafting);
+        result = DraftCavityResults(*m_draft->toolingState, request);
+    }
+    switch (result) {
+    case CavityDraftResult::Drafted:
+        Refresh(false);
+        break;
+    case CavityDraftResult::NoCavity:
+        SetStatusMessage(kNoSide);
+        break;
+    case CavityDraftResult::NoWalls:
+        SetStatusMessage(kNoWalls);
+        break;
+    case CavityDraftResult::WallsWouldCross:
+        AfxMessageBox(kWallsWouldCross, MB_OK | MB_ICONEXCLAMATION);
+        break;
+    case CavityDraftResult::Cancelled:
+        break;
+    }
+}
+
 void CToolPageMouldDraft::OnCommandButton(UINT id)
 {
     if (!m_draft)
@@ -266,6 +301,9 @@ void CToolPageMouldDraft::OnCommandButton(UINT id)
         Refresh(false);
         break;
     }
+    case IDC_DRAFT_CAVITIES:
+        DraftCavities();
+        break;
     case IDC_CHECK_FIT:
         Refresh(true);
         break;

@@ -53,7 +53,8 @@ public:
         IDC_DISPLAY_4 = 3486,
     };
     static constexpr UINT kSheetCommand = 38296;
-    static constexpr UINT kNoSide = 35502, kAnalysing = 34776;
+    static constexpr UINT kNoSide = 35502, kAnalysing = 34776, kDrafting = 34777, kNoWalls = 34794,
+                          kWallsWouldCross = 34795;
     static constexpr UINT kMarkingButtons[4] = {IDC_MARK_1, IDC_MARK_2, IDC_MARK_3, IDC_MARK_4};
 
     CToolPageMouldDraft();
@@ -89,6 +90,9 @@ private:
     void ApplyReferenceHeight();
     void ApplyVerticalAngle();
     void ApplyAndAnalyse();
+    // The chosen cavities' walls leant by the draft angle, about the reference height when
+    // one is used; an angle of 0 drafts nothing.
+    void DraftCavities();
     void Refresh(bool fit);
     void SendMarking(int32_t type);
 

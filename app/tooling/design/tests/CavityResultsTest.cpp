@@ -24,8 +24,10 @@
 #include "model/scene/database/DataSet.h"
 #include "model/scene/database/Database.h"
 #include "model/scene/parts/Part.h"
+#include "tooling/design/CavityDraft.h"
 #include "tooling/design/CavityResults.h"
 #include "tooling/kernel/calculation/MtlPartingLines.h"
+#include "tooling/kernel/tests/SolidChecks.h"
 #include "tooling/model/ToolingGlobal.h"
 #include "tooling/model/ToolingInformation.h"
 
@@ -211,4 +213,59 @@ TEST_F(CavityResultsTest, ThePartingPlanesExportIsAFlatPartOfItsOwn)
     EXPECT_FALSE(ToolingDesign::HasCavityResults(*tooling));
     tooling->SetMainPart(nullptr);
     EXPECT_EQ(ToolingDesign::ExportPartingPlanesToPart(*tooling), nullptr) << "no tooled part";
+}
+
+// The draft page's drafting: the lower cavity's hollow leans by the angle and stays a
+// closed, outward solid without crossings; the parts and their operands stay, only the
+// meshes change, as one undo step. A draft that would run the walls into the block changes
+// nothing and records nothing.
+TEST_F(CavityResultsTest, DraftingLeansTheHollowsWallsAsOneStep)
+{
+    ASSERT_TRUE(ToolingDesign::CreateCavityResults(*tooling, &nearLine));
+    Part* lower = tooling->GetPart(1);
+    Part* upper = tooling->GetPart(2);
+    MStlBase* undrafted = lower->GetStl();
+    MStlBase* lid = upper->GetStl();
+    const double before = modellingtest::Volume(*undrafted);
+    ASSERT_GT(solidchecks::WorstLean(*undrafted, 5), 4.9) << "upright before";
+    const size_t steps = operations.GetUndoList().size();
+
+    using ToolingDesign::CavityDraftResult;
+    ToolingDesign::CavityDraftRequest request;
+    request.angle = 75; // held at 60: 40 mm up, the rim would lean past the block's side
+    request.outside = true;
+    EXPECT_EQ(ToolingDesign::DraftCavityResults(*tooling, request), CavityDraftResult::WallsWouldCross);
+    EXPECT_EQ(lower->GetStl(), undrafted);
+    EXPECT_EQ(operations.GetUndoList().size(), steps);
+
+    request.angle = 5;
+    request.outside = false;
+    ASSERT_EQ(ToolingDesign::DraftCavityResults(*tooling, request), CavityDraftResult::Drafted);
+    ASSERT_EQ(tooling->GetPart(1), lower) << "the same part, its mesh drafted";
+    EXPECT_EQ(lower->GetName(), L"lower_cavity_of_bracket");
+    EXPECT_EQ(tooling->meshOperands[0]->part, lower);
+    MStlBase& drafted = *lower->GetStl();
+    EXPECT_EQ(modellingtest::BadEdges(drafted), 0) << "closed, manifold and consistently oriented";
+    EXPECT_EQ(GetMeshAnalyser(&drafted).GetIntersectingTrianglesCount(), 0) << "no crossing triangles";
+    EXPECT_GT(modellingtest::Volume(drafted), before) << "outward, and the hollow narrower below the line";
+    EXPECT_LT(solidchecks::WorstLean(drafted, 5), 0.01);
+    EXPECT_GE(solidchecks::WorstLean(drafted, 5), 0) << "the hollow has walls";
+    EXPECT_EQ(upper->GetStl(), lid) << "the flat lid has nothing to lean";
+    ASSERT_EQ(operations.GetUndoList().size(), steps + 1);
+    std::wstring caption;
+    operations.GetUndoList().back()->GetOperation()->GetName(caption);
+    EXPECT_EQ(caption, L"Cavities drafted");
+
+    ASSERT_TRUE(operations.Undo());
+    EXPECT_EQ(lower->GetStl(), undrafted) << "the mesh it had";
+    EXPECT_GT(solidchecks::WorstLean(*lower->GetStl(), 5), 4.9);
+    ASSERT_TRUE(operations.Redo());
+    EXPECT_LT(solidchecks::WorstLean(*lower->GetStl(), 5), 0.01);
+
+    // Neither side chosen: nothing to draft.
+    request.lower = request.upper = false;
+    EXPECT_EQ(ToolingDesign::DraftCavityResults(*tooling, request), CavityDraftResult::NoCavity);
+    // The lid alone has no walls.
+    request.upper = true;
+    EXPECT_EQ(ToolingDesign::DraftCavityResults(*tooling, request), CavityDraftResult::NoWalls);
 }

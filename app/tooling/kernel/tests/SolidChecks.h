@@ -1,5 +1,9 @@
 #pragma once
 // What an outside checker asks of a mesh that should be a solid.
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <vector>
 #include "kernel/boolean/operator/MrtOperatorMarkIntersections.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/elements/MStlEdgeQuery.h"
@@ -31,6 +35,46 @@ inline double SignedVolume(MStlBase& m)
              6;
     });
     return v;
+}
+
+// The lean from upright, in degrees, of every triangle within 30 degrees of upright that
+// does not lie wholly on one side of the mesh's outline in XY (a mould block's own sides);
+// positive where it faces up.
+inline std::vector<double> WallLeans(MStlBase& m)
+{
+    int32_t box[4] = {INT32_MAX, INT32_MIN, INT32_MAX, INT32_MIN};
+    m.ForEachTriangle([&](MStlTriangle* t) {
+        for (const MStlPoint* p : t->points) {
+            box[0] = std::min(box[0], p->x), box[1] = std::max(box[1], p->x);
+            box[2] = std::min(box[2], p->y), box[3] = std::max(box[3], p->y);
+        }
+    });
+    std::vector<double> leans;
+    m.ForEachTriangle([&](MStlTriangle* t) {
+        bool side = false;
+        for (int k = 0; k < 4; ++k) {
+            bool all = true;
+            for (const MStlPoint* p : t->points)
+                all = all && (k < 2 ? p->x : p->y) == box[k];
+            side = side || all;
+        }
+        const MStlPoint &a = *t->points[0], &b = *t->points[1], &c = *t->points[2];
+        const double ux = double(b.x) - a.x, uy = double(b.y) - a.y, uz = double(b.z) - a.z;
+        const double vx = double(c.x) - a.x, vy = double(c.y) - a.y, vz = double(c.z) - a.z;
+        const double nz = ux * vy - uy * vx, flat = std::hypot(uy * vz - uz * vy, uz * vx - ux * vz);
+        if (!side && flat > 2 * std::fabs(nz))
+            leans.push_back(std::atan2(nz, flat) * 180 / M_PI);
+    });
+    return leans;
+}
+
+// The largest distance of those leans' sizes from `degrees`; -1 without walls.
+inline double WorstLean(MStlBase& m, double degrees)
+{
+    double worst = -1;
+    for (const double lean : WallLeans(m))
+        worst = std::max(worst, std::fabs(std::fabs(lean) - degrees));
+    return worst;
 }
 
 } // namespace solidchecks

@@ -1,0 +1,297 @@
+#include "tooling/kernel/calculation/MtlCavityDraft.h"
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <numeric>
+#include <optional>
+#include <unordered_map>
+#include <vector>
+#include "common/progress/ProgressReporter.h"
+#include "kernel/geometry/predicates/GridTriangleCrossing.h"
+#include "kernel/geometry/trees/BoxTree.h"
+#include "kernel/mesh/core/MStlBase.h"
+#include "kernel/mesh/elements/MStlElements.h"
+#include "kernel/mesh/elements/MStlPointContainer.h"
+
+namespace {
+
+using Vec = std::array<double, 3>;
+
+Vec Normal(const MStlPoint& a, const MStlPoint& b, const MStlPoint& c)
+{
+    const double ux = double(b.x) - a.x, uy = double(b.y) - a.y, uz = double(b.z) - a.z;
+    const double vx = double(c.x) - a.x, vy = double(c.y) - a.y, vz = double(c.z) - a.z;
+    return {uy * vz - uz * vy, uz * vx - ux * vz, ux * vy - uy * vx};
+}
+
+Vec NormalAt(const std::array<const int64_t*, 3>& c)
+{
+    const double ux = double(c[1][0] - c[0][0]), uy = double(c[1][1] - c[0][1]), uz = double(c[1][2] - c[0][2]);
+    const double vx = double(c[2][0] - c[0][0]), vy = double(c[2][1] - c[0][1]), vz = double(c[2][2] - c[0][2]);
+    return {uy * vz - uz * vy, uz * vx - ux * vz, ux * vy - uy * vx};
+}
+
+uint32_t Find(std::vector<uint32_t>& parent, uint32_t i)
+{
+    while (parent[i] != i)
+        i = parent[i] = parent[parent[i]];
+    return i;
+}
+
+// What the walls round one point ask of its sideways move u: u·n = δ for each wall's
+// horizontal unit normal n, solved in the least-squares sense.
+struct PointDemand {
+    double xx = 0, xy = 0, yy = 0, rx = 0, ry = 0, sx = 0, sy = 0, largest = 0;
+    uint32_t walls = 0;
+};
+
+// All three corners on one side of the mesh's outline in XY.
+bool OnOneSide(const MStlTriangle& t, int32_t low, int32_t high, bool x)
+{
+    for (const int32_t side : {low, high}) {
+        bool all = true;
+        for (const MStlPoint* p : t.points)
+            all = all && (x ? p->x : p->y) == side;
+        if (all)
+            return true;
+    }
+    return false;
+}
+
+struct Triangle {
+    MStlTriangle* t;
+    uint32_t corner[3];
+};
+
+} // namespace
+
+MtlDraftOutcome DraftCavityWalls(MStlBase& mesh, const MtlCavityDraft& draft,
+                                 const boost::shared_ptr<IProgressDelegate>& progress)
+{
+    const double angle = std::min(std::fabs(draft.angle), 60.0) * M_PI / 180.0;
+    if (!(angle > 0))
+        return MtlDraftOutcome::NoWalls;
+    std::optional<IncrementalProgress> step;
+    if (progress)
+        step.emplace(progress, "Drafting Cavities ...", 4, true);
+    const auto advance = [&] {
+        if (step)
+            step->IncValue();
+        return !(step && step->IsAborted());
+    };
+
+    // The points by number, the triangles over those numbers.
+    std::vector<MStlPoint*> points;
+    std::unordered_map<const MStlPoint*, uint32_t> number;
+    for (MStlPoint* p = mesh.GetPointContainer().GetHead(); p; p = p->Next()) {
+        number.emplace(p, uint32_t(points.size()));
+        points.push_back(p);
+    }
+    std::vector<Triangle> triangles;
+    triangles.reserve(mesh.CountTriangles());
+    bool known = true;
+    mesh.ForEachTriangle([&](MStlTriangle* t) {
+        Triangle r{t, {}};
+        for (int k = 0; k < 3; ++k) {
+            const auto it = number.find(t->points[k]);
+            known = known && it != number.end();
+            r.corner[k] = it == number.end() ? 0 : it->second;
+        }
+        triangles.push_back(r);
+    });
+    if (!known || points.empty())
+        return MtlDraftOutcome::NoWalls;
+    int32_t minX = points[0]->x, maxX = minX, minY = points[0]->y, maxY = minY;
+    for (const MStlPoint* p : points) {
+        minX = std::min(minX, p->x), maxX = std::max(maxX, p->x);
+        minY = std::min(minY, p->y), maxY = std::max(maxY, p->y);
+    }
+
+    // The walls, with their unit normals; every triangle's normal is kept to see folds.
+    const double sine = std::sin(angle);
+    const size_t n = triangles.size();
+    std::vector<Vec> normals(n);
+    std::vector<uint8_t> wall(n, 0), side(n, 0);
+#pragma omp parallel for schedule(static)
+    for (long long i = 0; i < (long long)n; ++i) {
+        const MStlTriangle& t = *triangles[size_t(i)].t;
+        Vec v = Normal(*t.points[0], *t.points[1], *t.points[2]);
+        const double length = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+        normals[size_t(i)] = v;
+        const bool outline = OnOneSide(t, minX, maxX, true) || OnOneSide(t, minY, maxY, false);
+        side[size_t(i)] = outline;
+        if (length == 0)
+            continue;
+        const double flat = std::hypot(v[0], v[1]) / length;
+        wall[size_t(i)] = !outline && flat > 0 && std::fabs(v[2]) / length <= sine * (1 + 1e-12);
+    }
+    if (std::find(wall.begin(), wall.end(), 1) == wall.end())
+        return MtlDraftOutcome::NoWalls;
+    if (!advance())
+        return MtlDraftOutcome::Cancelled;
+
+    // Walls that share a point stand together and turn about one height: where the part
+    // meets the parting surface (its highest point in the lower cavity, lowest in the
+    // upper), or their far end when the part takes the draft, or the given height.
+    std::vector<uint32_t> parent(points.size());
+    std::iota(parent.begin(), parent.end(), 0u);
+    for (size_t i = 0; i < n; ++i)
+        if (wall[i])
+            for (int k = 1; k < 3; ++k)
+                parent[Find(parent, triangles[i].corner[k])] = Find(parent, triangles[i].corner[0]);
+    std::vector<int32_t> highest(points.size(), std::numeric_limits<int32_t>::min());
+    std::vector<int32_t> lowest(points.size(), std::numeric_limits<int32_t>::max());
+    for (size_t i = 0; i < n; ++i)
+        if (wall[i])
+            for (const uint32_t c : triangles[i].corner) {
+                const uint32_t r = Find(parent, c);
+                highest[r] = std::max(highest[r], points[c]->z);
+                lowest[r] = std::min(lowest[r], points[c]->z);
+            }
+    const bool turnAtTop = draft.upper == draft.outside;
+    const auto pivot = [&](uint32_t c) -> double {
+        if (draft.referenceHeight != MtlCavityDraft::kNoReference)
+            return draft.referenceHeight;
+        const uint32_t r = Find(parent, c);
+        return turnAtTop ? highest[r] : lowest[r];
+    };
+
+    // Each wall asks its points to move along its horizontal normal (outward from the
+    // cavity's material, into the hollow) by what brings its lean to the angle.
+    const double tangent = std::tan(angle);
+    const double towards = draft.upper ? -1 : 1; // the part's way out, in z
+    std::vector<PointDemand> demand(points.size());
+    // The block's sides stay where they are, and so do their points.
+    std::vector<uint8_t> fixed(points.size(), 0);
+    for (size_t i = 0; i < n; ++i)
+        if (side[i])
+            for (const uint32_t c : triangles[i].corner)
+                fixed[c] = 1;
+    for (size_t i = 0; i < n; ++i) {
+        if (!wall[i])
+            continue;
+        const Vec& v = normals[i];
+        const double flat = std::hypot(v[0], v[1]);
+        const double nx = v[0] / flat, ny = v[1] / flat;
+        const double lean = towards * v[2] / flat; // tangent of the lean it has
+        for (const uint32_t c : triangles[i].corner) {
+            const double delta = towards * (pivot(c) - points[c]->z) * (tangent - lean);
+            PointDemand& d = demand[c];
+            d.xx += nx * nx, d.xy += nx * ny, d.yy += ny * ny;
+            d.rx += delta * nx, d.ry += delta * ny;
+            d.sx += nx, d.sy += ny;
+            d.largest = std::max(d.largest, std::fabs(delta));
+            ++d.walls;
+        }
+    }
+    std::vector<std::array<int64_t, 3>> moved(points.size());
+    bool any = false, fits = true;
+    for (size_t c = 0; c < points.size(); ++c) {
+        const MStlPoint& p = *points[c];
+        moved[c] = {p.x, p.y, p.z};
+        const PointDemand& d = demand[c];
+        if (d.walls == 0 || fixed[c])
+            continue;
+        const double det = d.xx * d.yy - d.xy * d.xy, trace = d.xx + d.yy;
+        double ux, uy;
+        if (det > 1e-4 * trace * trace) {
+            ux = (d.yy * d.rx - d.xy * d.ry) / det;
+            uy = (d.xx * d.ry - d.xy * d.rx) / det;
+        } else {
+            // One wall direction: the move along it.
+            const double l = std::hypot(d.sx, d.sy);
+            const double ax = l > 0 ? d.sx / l : 0, ay = l > 0 ? d.sy / l : 0;
+            const double along = (d.rx * ax + d.ry * ay) / d.walls;
+            ux = along * ax, uy = along * ay;
+        }
+        // A sharp corner's mitre is held to a few times the walls' own move.
+        const double length = std::hypot(ux, uy), most = 4 * d.largest;
+        if (length > most && length > 0)
+            ux *= most / length, uy *= most / length;
+        const double x = std::round(p.x + ux), y = std::round(p.y + uy);
+        if (!(std::fabs(x) < 2147483647.0 && std::fabs(y) < 2147483647.0)) {
+            fits = false;
+            continue;
+        }
+        moved[c][0] = int64_t(x), moved[c][1] = int64_t(y);
+        any = any || moved[c][0] != p.x || moved[c][1] != p.y;
+    }
+    // The exact crossing test below takes positions within 2^30.
+    for (const auto& m : moved)
+        fits = fits && std::abs(m[0]) < (1 << 30) && std::abs(m[1]) < (1 << 30) && std::abs(m[2]) < (1 << 30);
+    if (!fits)
+        return MtlDraftOutcome::WallsWouldCross;
+    if (!any)
+        return MtlDraftOutcome::NoWalls;
+    // No triangle may turn over or shrink to nothing.
+    bool folds = false;
+#pragma omp parallel for schedule(static) reduction(|| : folds)
+    for (long long i = 0; i < (long long)n; ++i) {
+        const Triangle& t = triangles[size_t(i)];
+        const Vec& before = normals[size_t(i)];
+        const Vec after = NormalAt({moved[t.corner[0]].data(), moved[t.corner[1]].data(), moved[t.corner[2]].data()});
+        const double dot = before[0] * after[0] + before[1] * after[1] + before[2] * after[2];
+        const bool hadArea = before[0] != 0 || before[1] != 0 || before[2] != 0;
+        folds = folds || (hadArea && !(dot > 0));
+    }
+    if (folds)
+        return MtlDraftOutcome::WallsWouldCross;
+
+    if (!advance())
+        return MtlDraftOutcome::Cancelled;
+
+    // A leant wall must not run into another face of the cavity: every triangle with a moved
+    // corner against every triangle near it, exactly, where they stand after the draft.
+    const auto corners = [&](const Triangle& t, GridPosition g[3]) {
+        for (int k = 0; k < 3; ++k)
+            g[k] = {int32_t(moved[t.corner[k]][0]), int32_t(moved[t.corner[k]][1]), int32_t(moved[t.corner[k]][2])};
+    };
+    std::vector<uint8_t> changed(n, 0);
+    std::vector<const Triangle*> items(n);
+    for (size_t i = 0; i < n; ++i) {
+        items[i] = &triangles[i];
+        for (const uint32_t c : triangles[i].corner)
+            changed[i] = changed[i] || moved[c][0] != points[c]->x || moved[c][1] != points[c]->y;
+    }
+    const auto box = [&](const Triangle* t) {
+        BoxTreeCore::Box b;
+        GridPosition g[3];
+        corners(*t, g);
+        for (const GridPosition& p : g)
+            for (int axis = 0; axis < 3; ++axis) {
+                b.v[2 * axis] = std::min(b.v[2 * axis], p[size_t(axis)]);
+                b.v[2 * axis + 1] = std::max(b.v[2 * axis + 1], p[size_t(axis)]);
+            }
+        return b;
+    };
+    const BoxTree<const Triangle> tree(items.begin(), items.end(), box, true, true, 8);
+    const auto flat = [&](size_t i) {
+        const Vec& v = normals[i];
+        return v[0] == 0 && v[1] == 0 && v[2] == 0;
+    };
+    bool crosses = false;
+#pragma omp parallel for schedule(dynamic, 256) reduction(|| : crosses)
+    for (long long i = 0; i < (long long)n; ++i) {
+        if (crosses || !changed[size_t(i)] || flat(size_t(i)))
+            continue;
+        GridPosition a[3];
+        corners(triangles[size_t(i)], a);
+        tree.Query(tree.GetRoot(), box(&triangles[size_t(i)]), [&](const Triangle* other) {
+            const size_t j = size_t(other - triangles.data());
+            // A pair of moved triangles is tested once, from the later one.
+            if (crosses || j == size_t(i) || flat(j) || (changed[j] && j > size_t(i)))
+                return;
+            GridPosition b[3];
+            corners(*other, b);
+            crosses = crosses || GridTrianglesCross(a, b);
+        });
+    }
+    if (crosses)
+        return MtlDraftOutcome::WallsWouldCross;
+    if (!advance())
+        return MtlDraftOutcome::Cancelled;
+    for (size_t c = 0; c < points.size(); ++c)
+        points[c]->x = int32_t(moved[c][0]), points[c]->y = int32_t(moved[c][1]);
+    mesh.PointsMoved();
+    return MtlDraftOutcome::Drafted;
+}

@@ -1,0 +1,121 @@
+// Drafting a cavity, judged from outside: a 100 x 60 x 40 mm box in a block 10 mm larger
+// all round, parted along its top edge, so the lower cavity holds the whole box as a
+// hollow with four upright walls and the upper cavity is the flat lid.
+#include <gtest/gtest.h>
+#include <cmath>
+#include <memory>
+#include <vector>
+#include "SolidChecks.h"
+#include "common/progress/MProgress.h"
+#include "common/progress/ProgressStageOnBar.h"
+#include "kernel/boolean/operator/MrtOperatorMarkIntersections.h"
+#include "kernel/field2d/M2dFieldBox.h"
+#include "kernel/mesh/core/MStlBase.h"
+#include "kernel/mesh/elements/MStlElements.h"
+#include "kernel/mesh/tests/MeshFixtures.h"
+#include "tooling/kernel/calculation/MtlCavities.h"
+#include "tooling/kernel/calculation/MtlCavityDraft.h"
+#include "tooling/kernel/calculation/MtlPartingLines.h"
+
+namespace {
+
+constexpr int32_t MM = 10000;
+
+struct BoxCavities {
+    MStlBase part;
+    M2dField root;
+    MtlNearLineTable nearLine;
+    BoxCavities()
+    {
+        fixtures::AddBox(part, 0, 0, 0, 100 * MM, 60 * MM, 40 * MM);
+        root.AttachMesh(&part, 0, 0);
+        root.SetNodeSpacing(15 * MM);
+        M2dFieldBox block;
+        block.minX = block.minY = block.minZ = -10 * MM;
+        block.maxX = 110 * MM, block.maxY = 70 * MM, block.maxZ = 50 * MM;
+        ComputeBoxOutline(block);
+        CalculatePartingLines(root, -1, true, true, false, block, nearLine);
+        CreateCavities(root, true, true, false, false, 0, {}, &nearLine);
+    }
+    MStlBase& Cavity(int32_t kind) { return *root.GetChild(kind)->GetGeneratedMesh(); }
+};
+
+double Volume(MStlBase& m) { return solidchecks::SignedVolume(m) / (double(MM) * MM * MM); }
+
+} // namespace
+
+// The hollow's volume follows from where each wall turns: at height z its sides stand
+// (pivot - z)·tan a further in.
+TEST(CavityDraft, TheHollowsWallsLeanByTheAngleAboutTheirTurningHeight)
+{
+    const double t = std::tan(5 * M_PI / 180);
+    const struct {
+        const char* name;
+        bool outside;
+        int32_t reference;
+        double hollow; // mm³
+    } cases[] = {
+        // Turning at the parting line (40 mm): the part loses the draft.
+        {"inside", false, MtlCavityDraft::kNoReference, 240000 - 2 * t * 160 * 800 + 4 * t * t * 64000 / 3},
+        // Turning at the hollow's floor (0): the part gains it.
+        {"outside", true, MtlCavityDraft::kNoReference, 240000 + 2 * t * 160 * 800 + 4 * t * t * 64000 / 3},
+        // Turning at 20 mm: what one half loses the other gains.
+        {"reference", false, 20 * MM, 240000 + 4 * t * t * 16000 / 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        BoxCavities box;
+        MStlBase& lower = box.Cavity(FIELD_KIND_LOWER);
+        ASSERT_NEAR(Volume(lower), 120.0 * 80 * 50 - 240000, 1e-3);
+        MtlCavityDraft draft;
+        draft.angle = -5; // its size counts
+        draft.outside = c.outside;
+        draft.referenceHeight = c.reference;
+        ASSERT_EQ(DraftCavityWalls(lower, draft), MtlDraftOutcome::Drafted);
+        EXPECT_TRUE(solidchecks::IsClosed(lower));
+        EXPECT_EQ(CountCrossingTriangles(lower), 0);
+        EXPECT_NEAR(Volume(lower), 120.0 * 80 * 50 - c.hollow, 1) << "points rounded to whole units";
+        const std::vector<double> leans = solidchecks::WallLeans(lower);
+        ASSERT_FALSE(leans.empty());
+        for (const double lean : leans)
+            EXPECT_NEAR(lean, 5, 1e-3) << "every wall faces up by the angle";
+
+        // Drafted walls have their draft: the same angle again leaves them as they are.
+        DraftCavityWalls(lower, draft);
+        EXPECT_NEAR(Volume(lower), 120.0 * 80 * 50 - c.hollow, 1) << "points rounded to whole units";
+        draft.angle = 8;
+        ASSERT_EQ(DraftCavityWalls(lower, draft), MtlDraftOutcome::Drafted);
+        for (const double lean : solidchecks::WallLeans(lower))
+            EXPECT_NEAR(lean, 8, 1e-3) << "a larger angle brings them to it";
+    }
+}
+
+TEST(CavityDraft, WhatCannotBeDraftedLeavesTheCavityAsItWas)
+{
+    BoxCavities box;
+    MtlCavityDraft draft;
+    draft.angle = 5;
+    draft.upper = true;
+    const double lid = Volume(box.Cavity(FIELD_KIND_UPPER));
+    EXPECT_EQ(DraftCavityWalls(box.Cavity(FIELD_KIND_UPPER), draft), MtlDraftOutcome::NoWalls) << "the flat lid";
+    EXPECT_EQ(Volume(box.Cavity(FIELD_KIND_UPPER)), lid);
+
+    MStlBase& lower = box.Cavity(FIELD_KIND_LOWER);
+    const double before = Volume(lower);
+    draft.upper = false;
+    draft.angle = 0;
+    EXPECT_EQ(DraftCavityWalls(lower, draft), MtlDraftOutcome::NoWalls);
+    // Leant out by 40 mm · tan 60°, the hollow's rim would run past the block's side.
+    draft.angle = 75;
+    draft.outside = true;
+    EXPECT_EQ(DraftCavityWalls(lower, draft), MtlDraftOutcome::WallsWouldCross);
+    EXPECT_EQ(Volume(lower), before);
+    EXPECT_TRUE(solidchecks::IsClosed(lower));
+
+    draft.angle = 5;
+    MProgress bar(0, 1);
+    MProgress::SetAbortFlag(true);
+    EXPECT_EQ(DraftCavityWalls(lower, draft, ProgressStageOnBar::Make(bar, 0)), MtlDraftOutcome::Cancelled);
+    MProgress::ResetAbortFlag();
+    EXPECT_EQ(Volume(lower), before);
+}
