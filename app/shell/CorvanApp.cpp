@@ -1086,11 +1086,9 @@ void CCorvanApp::SwitchModule(int32_t previous, int32_t next, int32_t code)
     std::unique_ptr<CorvanCore::IOperation> owned(std::move(operation));
     if (!ExecuteOperation(owned))
         m_activeModule = previous;
-    // The frame's, the document's and the view's support rules ask the application mode.
-    if (m_activeModule == ModuleSupport)
-        m_applicationMode = ModuleSupport;
-    else if (m_applicationMode == ModuleSupport)
-        m_applicationMode = 0;
+    // The frame's, the document's and the view's rules by module ask the application mode;
+    // a switch that did not run leaves the module, and so the mode, where it was.
+    m_applicationMode = ApplicationModeOfModule(m_activeModule);
     if (CorvanCore::Application* model = CorvanCore::Application::Instance()) {
         model->SetActiveModule(m_activeModule);
         if (m_activeModule == Holdrex::kFixtureModule && next != previous)
@@ -1099,6 +1097,19 @@ void CCorvanApp::SwitchModule(int32_t previous, int32_t next, int32_t code)
     if (m_logManager)
         m_logManager->SetLogModule(m_activeModule);
     printqueue::OnPrintQueueModuleSwitch(m_activeModule);
+}
+
+int32_t CCorvanApp::ApplicationModeOfModule(int32_t module)
+{
+    switch (module) {
+    case 1: // support generation
+    case 2: // mould tooling
+    case 3: // alignment
+    case 6: // tooling quotation
+        return module;
+    default:
+        return 0;
+    }
 }
 
 void CCorvanApp::ReturnToApplicationMode0(int32_t code)

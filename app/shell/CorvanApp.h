@@ -106,8 +106,11 @@ public:
     HMODULE GetShortcutLibrary() const { return m_shortcutLibrary; }
     void SetShortcutLibrary(HMODULE module) { m_shortcutLibrary = module; }
 
-    // The application mode: 0 normal, 1 support editing.
+    // The application mode the view's and the frame's rules ask: 0 normal, 1 support
+    // generation, 2 mould tooling, 3 alignment, 6 tooling quotation; follows every module
+    // switch (the other modules run in mode 0).
     int32_t GetApplicationMode() const { return m_applicationMode; }
+    static int32_t ApplicationModeOfModule(int32_t module);
     void SetApplicationMode(int32_t mode) { m_applicationMode = mode; }
     // Back to mode 0 and the main module, through the module switch with that code.
     void ReturnToApplicationMode0(int32_t code);

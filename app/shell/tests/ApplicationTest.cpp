@@ -878,6 +878,52 @@ TEST_F(Startup, ModulesHideTheirItemsAndShowThemAgainOnLeaving)
     SwitchMode(nullptr, L"");
 }
 
+// The rules that ask the application mode see the module a person switched to: the mode
+// itself, and the running view's item-box flags (support generation takes the selected
+// items only, tooling design keeps the platform outline), back to normal on leaving.
+TEST_F(Startup, TheApplicationModeFollowsEveryModuleSwitch)
+{
+    ASSERT_TRUE(Make().InitInstance());
+    auto* frame = dynamic_cast<CMainFrame*>(AfxGetMainWnd());
+    auto* view = frame ? dynamic_cast<CCorvanView*>(frame->GetActiveView()) : nullptr;
+    ASSERT_NE(view, nullptr);
+    CorvanCore::DataSet* set = CorvanCore::Application::Instance()->GetDatabase()->GetActiveDataSet();
+    ASSERT_NE(set, nullptr);
+    ViewFrameLayers& layers = CCorvanView::FrameLayers();
+    const ViewFrameLayers kept = layers;
+    uint32_t flags = 0;
+    layers.itemBox = [&flags](CorvanCore::DataSet*, CorvanCore::IntegerBox&, uint32_t f) { flags = f; };
+    layers.toolingProjectSpecial = nullptr;
+    const auto flagsNow = [&] {
+        flags = 0;
+        view->SceneBox(*set);
+        return flags;
+    };
+    struct Case {
+        int32_t module, mode;
+        uint32_t flags;
+    };
+    for (const Case& c : {Case{1, 1, 0x121}, Case{2, 2, 0x100}, Case{3, 3, 0x120}, Case{6, 6, 0x120},
+                          Case{4, 0, 0x120}}) {
+        SCOPED_TRACE(c.module);
+        app->SwitchModule(0, c.module);
+        EXPECT_EQ(app->GetApplicationMode(), c.mode);
+        EXPECT_EQ(MainFrameHooks::FrameHost().GetApplicationMode(), c.mode);
+        EXPECT_EQ(flagsNow(), c.flags);
+        app->SwitchModule(c.module, 0);
+        EXPECT_EQ(app->GetApplicationMode(), 0);
+        EXPECT_EQ(flagsNow(), 0x120u);
+    }
+    // Straight from one module into another: the mode is the new module's.
+    app->SwitchModule(0, 2);
+    app->SwitchModule(2, 1);
+    EXPECT_EQ(app->GetApplicationMode(), 1);
+    app->SwitchModule(1, 0);
+    EXPECT_EQ(app->GetApplicationMode(), 0);
+    layers = kept;
+    SwitchMode(nullptr, L"");
+}
+
 // The captions of the frame's menu bar, in order.
 std::vector<std::wstring> MenuBarCaptions(HWND frame)
 {

@@ -2,9 +2,11 @@
 // Enter manual puts the program into the support module (its menus, bars and surface pages);
 // Tools > Add point support and a click on the selected part make a point support in one
 // undo step, and the view shows it; Edit > Undo takes it away again, and File > Exit leads
-// back to the main module.
+// back to the main module. The same round trip leaves the View box on the screen when boxes
+// were made while the program ran.
 #include <X11/keysym.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <functional>
@@ -29,6 +31,7 @@
 #include "support/SupportServices.h"
 #include "support/editing/edit2d/DlgEdit2D.h"
 #include "support/editing/pages/SupportSurfaceListPage.h"
+#include "ui/controlkit/docking/CDockToolBox.h"
 #include "ui/guiframework/MGuiManaged.h"
 #include "ui/mainframe/windows/ToolSheetManager.h"
 
@@ -68,6 +71,17 @@ SubMenuEntry FindSubMenuHolding(CMainFrame* frame, const wchar_t* command)
                 return {i, j, sub};
     }
     return {};
+}
+
+// Clicks the bar's menu open whose sub-menu holds Enter manual (Modules).
+void OpenMenuOfEnterManual(AppScreenHarness& harness, HWND frame, SubMenuEntry& support, HMENU& modules)
+{
+    support = FindSubMenuHolding(harness.Frame(), L"Support.Enter.Manual");
+    ASSERT_GE(support.bar, 0) << "a sub-menu holds Enter manual";
+    modules = ::GetSubMenu(::GetMenu(frame), support.bar);
+    RECT item{};
+    ::GetMenuItemRect(frame, ::GetMenu(frame), UINT(support.bar), &item);
+    AppScreenHarness::Click(Centre(item));
 }
 
 // The screen rectangle of an entry of an open pop-up; empty while that pop-up is closed.
@@ -170,12 +184,7 @@ TEST_F(ManualSupportScreen, EnterManualPlaceAPointSeeItUndoItAndExit)
              harness->Settle();
              ASSERT_EQ(SupportGeneration::GetPartSupport(block), nullptr);
              MachineLayer::SetMachine(ActiveSet(), new MachineLayer::MachineRP());
-             support = FindSubMenuHolding(harness->Frame(), L"Support.Enter.Manual");
-             ASSERT_GE(support.bar, 0) << "a sub-menu holds Enter manual";
-             modules = ::GetSubMenu(::GetMenu(frame), support.bar);
-             RECT item{};
-             ::GetMenuItemRect(frame, ::GetMenu(frame), UINT(support.bar), &item);
-             AppScreenHarness::Click(Centre(item));
+             OpenMenuOfEnterManual(*harness, frame, support, modules);
          }},
         {"Modules open", [&] { return IsOpen(frame, modules, support.position); },
          [&] { AppScreenHarness::Click(Centre(OpenEntry(frame, modules, support.position))); }},
@@ -301,6 +310,90 @@ TEST_F(ManualSupportScreen, EnterManualPlaceAPointSeeItUndoItAndExit)
         block->SetSelected(false);
     }
     ::PostMessageW(frame, WM_COMMAND, kIsoView, 0);
+}
+
+
+// Boxes made while the program runs (a page's first command makes one) take ids of the
+// range the layouts' boxes hold fixed ids in. A second made box that took the View box's id
+// made the layout's records and places land in one box after a module round trip, and the
+// View box was gone from the screen. Two boxes made as at the program's start, then Modules >
+// Support > Enter manual and File > Exit: the View box stands on the screen again, with its
+// own title and its View page, and every box keeps an id of its own.
+TEST_F(ManualSupportScreen, BoxesMadeAtRunTimeLeaveTheViewBoxOnTheScreenAfterARoundTrip)
+{
+    constexpr UINT kViewBoxId = 61440, kViewPageCommand = 38274;
+    CToolSheetManager* sheets = harness->Frame()->GetToolSheetManager();
+    ASSERT_NE(sheets, nullptr);
+    const auto viewBox = [&] { return dynamic_cast<CDockToolBox*>(harness->Frame()->GetControlBar(kViewBoxId)); };
+    const auto viewBoxShown = [&] {
+        CDockToolBox* box = viewBox();
+        CDockToolPage* page = sheets->GetPage(CToolSheetManager::View);
+        if (!box || !page || page->GetParentToolBox() != box || !sheets->IsShown(page) || !box->m_hWnd)
+            return false;
+        const RECT r = AppScreenHarness::ScreenRect(box->m_hWnd);
+        return ::IsWindowVisible(box->m_hWnd) && AppScreenHarness::Mapped(::GetAncestor(box->m_hWnd, GA_ROOT)) &&
+               !::IsRectEmpty(&r);
+    };
+    const auto title = [](CDockToolBox* box) {
+        wchar_t text[128] = {};
+        ::GetWindowTextW(box->m_hWnd, text, 128);
+        return std::wstring(text);
+    };
+    CorvanCore::Part* block = nullptr;
+    SubMenuEntry support;
+    HMENU modules = nullptr, file = nullptr;
+    std::wstring viewTitle;
+    const std::string stuck = harness->Run({
+        {"the block, a machine on the platform",
+         [&] {
+             const std::vector<CorvanCore::Part*> parts = CorvanCore::ItemsOf<CorvanCore::Part>(ActiveSet());
+             block = parts.empty() ? nullptr : parts.front();
+             return block != nullptr && viewBox() != nullptr;
+         },
+         [&] {
+             for (CorvanCore::Part* part : CorvanCore::ItemsOf<CorvanCore::Part>(ActiveSet()))
+                 part->SetSelected(part == block);
+             MachineLayer::SetMachine(ActiveSet(), new MachineLayer::MachineRP());
+             if (!viewBoxShown())
+                 ::SendMessageW(frame, WM_COMMAND, kViewPageCommand, 0);
+         }},
+        {"the View box on the screen", viewBoxShown,
+         [&] {
+             viewTitle = title(viewBox());
+             // The counter as the program starts with it.
+             CDockToolBox::SetId(CDockToolBox::kFirstDynamicId);
+             ASSERT_NE(sheets->CreateToolBox(L"Made first", 0), nullptr);
+             ASSERT_NE(sheets->CreateToolBox(L"Made second", 0), nullptr);
+             OpenMenuOfEnterManual(*harness, frame, support, modules);
+         }},
+        {"Modules open", [&] { return IsOpen(frame, modules, support.position); },
+         [&] { AppScreenHarness::Click(Centre(OpenEntry(frame, modules, support.position))); }},
+        ChooseFromMenu("Modules > Support open", *harness, frame, support.menu, L"Support.Enter.Manual"),
+        {"in the support module", [&] { return !AppScreenHarness::MenuPopup() && InModule(1, L"Support"); },
+         [&] {
+             file = AppScreenHarness::OpenMenuHolding(harness->Frame(), L"Support.Exit");
+             ASSERT_NE(file, nullptr);
+         }},
+        ChooseFromMenu("File open", *harness, frame, file, L"Support.Exit"),
+        {"back in the main module", [&] { return !AppScreenHarness::MenuPopup() && InModule(0, L"Main"); }, {}},
+        {"the View box on the screen again", viewBoxShown, {}},
+    });
+    EXPECT_TRUE(stuck.empty()) << "stuck at: " << stuck;
+    if (CDockToolBox* box = viewBox())
+        EXPECT_EQ(title(box), viewTitle) << "the View box keeps its own title";
+    std::vector<UINT> ids;
+    for (CDockToolBox* box : sheets->GetToolBoxes())
+        ids.push_back(box->GetDlgCtrlID());
+    std::sort(ids.begin(), ids.end());
+    EXPECT_EQ(std::adjacent_find(ids.begin(), ids.end()), ids.end()) << "two boxes under one id";
+
+    if (AppScreenHarness::MenuPopup())
+        AppScreenHarness::Key(XK_Escape);
+    if (harness->App().GetActiveModule() != 0)
+        harness->App().SwitchModule(harness->App().GetActiveModule(), 0);
+    MachineLayer::SetMachine(ActiveSet(), nullptr);
+    if (block)
+        block->SetSelected(false);
 }
 
 } // namespace

@@ -285,6 +285,16 @@ UINT CDockToolBox::GenerateId()
     return g_nextDynamicId++;
 }
 
+UINT CDockToolBox::GenerateFreeId(const CFrameWnd* site)
+{
+    while (IsToolBoxId(g_nextDynamicId)) {
+        const UINT id = GenerateId();
+        if (!site || !site->GetControlBar(id))
+            return id;
+    }
+    return 0;
+}
+
 UINT CDockToolBox::GetCurrentDynamicID()
 {
     return g_nextDynamicId;
@@ -323,7 +333,8 @@ BOOL CDockToolBox::Create(CWnd* parent, UINT templateId, UINT style, UINT id)
 CDockToolBox* CDockToolBox::CreateDummyToolBox(CFrameWnd* parent, UINT templateId, UINT style, LPCWSTR title, UINT id)
 {
     auto* box = new CDockToolBox(std::wstring(title ? title : L""));
-    if (!box->Create(parent, templateId, style, id ? id : GenerateId())) {
+    const UINT made = id ? id : GenerateFreeId(parent);
+    if (!made || !box->Create(parent, templateId, style, made)) {
         delete box;
         return nullptr;
     }

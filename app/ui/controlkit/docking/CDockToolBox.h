@@ -121,6 +121,10 @@ public:
     // Whether a bar id lies in the tool boxes' range (other bars must never become boxes).
     static bool IsToolBoxId(UINT id) { return id >= kFirstDynamicId && id <= 0xFFFF; }
     static UINT GenerateId();
+    // The next id no bar of the site has: a layout's boxes come with fixed ids of this range,
+    // and a second box under one id would take the other's records and place. 0 when the
+    // range is used up.
+    static UINT GenerateFreeId(const CFrameWnd* site);
     static UINT GetCurrentDynamicID();
     static void SetId(UINT id);
 

@@ -173,6 +173,52 @@ TEST_F(ToolSheets, APageNoLayoutHoldsIsMadeByItsCommandInABoxOfItsName)
     EXPECT_FALSE(manager->IsShown(draft)) << "then it toggles as any page";
 }
 
+// A layout's boxes come with fixed ids of the range made boxes are counted in: a box made
+// later (by a page's command, or by a sheet of its own) skips them, so that the frame finds
+// every box by its own id.
+TEST_F(ToolSheets, ABoxMadeLaterNeverTakesTheIdOfALayoutsBox)
+{
+    const UINT saved = CDockToolBox::GetCurrentDynamicID();
+    CDockToolBox::SetId(CDockToolBox::kFirstDynamicId);
+    const UINT first = CDockToolBox::kFirstDynamicId;
+    CDockToolBox* layout[] = {manager->CreateToolBox(L"View", first + 1), manager->CreateToolBox(L"Part", first + 2)};
+    manager->ToggleToolPageCommand(38296);
+    CDockToolBox* byCommand = manager->FindToolBoxByTitle(CToolSheetManager::GetSheetName(Kind::Draft));
+    CDockToolBox* free = manager->CreateToolBox(L"Sheet", 0);
+    ASSERT_NE(byCommand, nullptr);
+    ASSERT_NE(free, nullptr);
+    EXPECT_EQ(UINT(byCommand->GetDlgCtrlID()), first);
+    EXPECT_EQ(UINT(free->GetDlgCtrlID()), first + 3);
+    for (CDockToolBox* box : {layout[0], layout[1], byCommand, free})
+        EXPECT_EQ(frame.GetControlBar(UINT(box->GetDlgCtrlID())), box);
+    // The range used up: no box rather than one under an id taken.
+    CDockToolBox::SetId(0xFFFF);
+    ASSERT_NE(manager->CreateToolBox(L"Last", 0), nullptr);
+    EXPECT_EQ(manager->CreateToolBox(L"Past the range", 0), nullptr);
+    CDockToolBox::SetId(saved);
+}
+
+// A box made while the program runs stands below the boxes of a right column that has room
+// for it, and opens a column of its own only where none has: a column for each would leave
+// the view a strip, a box stacked past the window's bottom could not be reached.
+TEST_F(ToolSheets, AMadeBoxJoinsAColumnWithRoomAndOpensOneWithout)
+{
+    // The frame's column takes two boxes of the layouts' height.
+    std::vector<CDockToolBox*> boxes;
+    for (Kind kind : {Kind::View, Kind::Section, Kind::MultiSection, Kind::Draft}) {
+        boxes.push_back(BoxOf({Make(kind)}, CToolSheetManager::GetSheetName(kind)));
+        frame.RecalcLayout();
+    }
+    std::vector<CRect> r(boxes.size());
+    for (size_t i = 0; i < boxes.size(); ++i)
+        boxes[i]->GetWindowRect(&r[i]);
+    EXPECT_EQ(r[1].left, r[0].left) << "in the first box's column";
+    EXPECT_GE(r[1].top, r[0].bottom) << "below it";
+    EXPECT_NE(r[2].left, r[0].left) << "the full column: a column of its own";
+    EXPECT_EQ(r[3].left, r[2].left);
+    EXPECT_GE(r[3].top, r[2].bottom);
+}
+
 TEST_F(ToolSheets, TheLastHiddenTabHidesItsBoxAndShowingAPageShowsIt)
 {
     CDockToolPage* view = Make(Kind::View);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <map>
 
 #include "document/commands/CommandReasons.h"
 #include "model/scene/database/SectionData.h"
@@ -351,14 +352,45 @@ CDockToolBox* CToolSheetManager::CreateToolBox(const std::wstring& title, UINT i
 {
     CDialogBarEx::SetAllowDragging(FrameAllowsTearOff());
     auto box = std::make_unique<CDockToolBox>(title);
-    if (!m_frame || !box->Create(m_frame, kBoxTemplate, kBoxStyle, id ? id : CDockToolBox::GenerateId()))
+    const UINT made = id ? id : CDockToolBox::GenerateFreeId(m_frame);
+    if (!m_frame || !made || !box->Create(m_frame, kBoxTemplate, kBoxStyle, made))
         return nullptr;
     box->EnableDocking(CBRS_ALIGN_ANY);
     box->SetDrawGripper(false);
-    m_frame->DockControlBar(box.get(), AFX_IDW_DOCKBAR_RIGHT);
+    DockInTheColumn(box.get());
     m_frame->ShowControlBar(box.get(), FALSE, FALSE);
     m_boxes.push_back(box.release());
     return m_boxes.back();
+}
+
+void CToolSheetManager::DockInTheColumn(CDockToolBox* box)
+{
+    // A box made while the program runs joins a right column that has room below the boxes
+    // shown there: docked as a column of its own, every such box would take a column's width
+    // from the view, and a few of them leave the view a strip. Without such room it opens a
+    // column, as a box stacked past the window's bottom could not be reached. A layout's
+    // dock state places its boxes afterwards.
+    constexpr LONG kRoom = 200; // the layouts' box height
+    CControlBar* right = m_frame->GetControlBar(AFX_IDW_DOCKBAR_RIGHT);
+    CRect column;
+    if (right && right->m_hWnd) {
+        CRect bar;
+        right->GetWindowRect(&bar);
+        std::map<LONG, CRect> columns; // by their left edge: the boxes' extent
+        for (CDockToolBox* other : m_boxes) {
+            if (!other->m_hWnd || other->GetDockBar() != right || !other->IsWindowVisible())
+                continue;
+            CRect r;
+            other->GetWindowRect(&r);
+            auto [at, made] = columns.emplace(r.left, r);
+            if (!made && r.bottom > at->second.bottom)
+                at->second = r;
+        }
+        for (const auto& [left, lowest] : columns)
+            if (bar.bottom - lowest.bottom >= kRoom && (column.IsRectEmpty() || lowest.bottom < column.top))
+                column = CRect(lowest.left, lowest.bottom, lowest.right, lowest.bottom + 1);
+    }
+    m_frame->DockControlBar(box, AFX_IDW_DOCKBAR_RIGHT, column.IsRectEmpty() ? nullptr : &column);
 }
 
 CDockToolBox* CToolSheetManager::FindToolBoxByTitle(const std::wstring& title) const

@@ -110,6 +110,7 @@ public:
 private:
     bool FrameAllowsTearOff() const;
     void HideEmptyBox(CDockToolBox* box);
+    void DockInTheColumn(CDockToolBox* box);
 
     CDockToolPage* m_pages[KindCount] = {};
     std::vector<CDockToolBox*> m_boxes;
