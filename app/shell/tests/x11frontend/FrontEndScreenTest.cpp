@@ -12,12 +12,15 @@
 
 #include "../x11/AppScreenHarness.h"
 
+#include <array>
 #include <filesystem>
 #include <functional>
 #include <fstream>
 #include <optional>
 
 #include "document/FrontEndSlots.h"
+#include "dyndialog/progress/CDlgProgress.h"
+#include "model/operations/parts/PartOperationServices.h"
 #include "model/scene/core/Application.h"
 #include "model/scene/database/DataSet.h"
 #include "model/scene/database/Database.h"
@@ -44,6 +47,7 @@ constexpr int kList = 1340, kApply = 1321, kCopiesEdit = 5540, kNestingPartsEdit
 constexpr int kImportButton = 5750, kToolsButton = 5743, kRepairButton = 5751, kSaveButton = 3, kPlatformButton = 4;
 constexpr int kOffsetEdit = 5563, kOffsetOutward = 5568;
 constexpr int kSaveFolderEdit = 5570, kSaveMergeCheck = 5572;
+constexpr int kCrowd = 400; // cubes added for a nesting that takes long
 
 // The test program's folder with the light product's definition in place of its own.
 std::string LightProgramFolder(const testsupport::TempFolder& folder, const std::string& product)
@@ -305,8 +309,9 @@ TEST(FrontEndScreen, TypedCopiesAndApplyOnTheDuplicatePageLeaveFourParts)
 }
 
 // The nesting page's Apply, clicked, places the platform's part with the typed gaps as one
-// translation step.
-TEST(FrontEndScreen, ApplyOnTheNestingPageMovesThePartAsOneStep)
+// translation step. A second Apply on a crowded platform shows the search's progress; its
+// Cancel, clicked, ends the search with every part where it was and no step.
+TEST(FrontEndScreen, ApplyOnTheNestingPageMovesThePartAsOneStepAndItsProgressCancels)
 {
     testsupport::TempFolder program{"corvan-light-"};
     AppScreenHarness run;
@@ -314,7 +319,16 @@ TEST(FrontEndScreen, ApplyOnTheNestingPageMovesThePartAsOneStep)
     CorvanCore::DataSet* platform = CorvanCore::Application::Instance()->GetDatabase()->GetActiveDataSet();
     const std::size_t stepsBefore = app_screen::UndoSteps();
 
-    HWND container = nullptr, list = nullptr, gap = nullptr;
+    HWND container = nullptr, list = nullptr, gap = nullptr, progress = nullptr;
+    std::vector<std::array<int32_t, 6>> placed;
+    const auto placements = [&] {
+        std::vector<std::array<int32_t, 6>> all;
+        for (CorvanCore::Part* part : CorvanCore::DataSetQuery<CorvanCore::Part>(platform)) {
+            const CorvanCore::IntegerBox box = CorvanCore::GetExactPartBox(part);
+            all.push_back({box[0], box[1], box[2], box[3], box[4], box[5]});
+        }
+        return all;
+    };
     EXPECT_EQ(run.Run({
                   {"the prepare-platform command", [] { return true; },
                    [&] { PostMessageW(run.FrameWindow(), WM_COMMAND, kPreparePlatformCommand, 0); }},
@@ -330,7 +344,38 @@ TEST(FrontEndScreen, ApplyOnTheNestingPageMovesThePartAsOneStep)
                   {"the nesting step recorded", [&] { return app_screen::UndoSteps() == stepsBefore + 1; },
                    [&] {
                        EXPECT_EQ(app_screen::LastKind(), 40);
-                       EXPECT_EQ(CorvanCore::DataSet::CountParts(platform, false), 1u);
+                       ASSERT_EQ(CorvanCore::DataSet::CountParts(platform, false), 1u);
+                       // Hundreds of cubes on the first one: placing them all keeps the search
+                       // busy for many seconds.
+                       CorvanCore::Part* cube = nullptr;
+                       for (CorvanCore::Part* part : CorvanCore::DataSetQuery<CorvanCore::Part>(platform))
+                           cube = part;
+                       CorvanCore::Database* database = CorvanCore::Application::Instance()->GetDatabase();
+                       for (int k = 0; k < kCrowd; ++k)
+                           database->MoveItemToDataSet(platform, cube->CreateVirtualCopy(), false);
+                       placed = placements();
+                       ClickControl(GetDlgItem(container, kApply));
+                   }},
+                  {"the nesting's progress with its Cancel button",
+                   [&] {
+                       progress = ShownWindowWhere([&](HWND w) {
+                           return w != container && GetDlgItem(w, int(CDlgProgress::kCancel)) != nullptr;
+                       });
+                       return progress != nullptr;
+                   },
+                   [&] {
+                       EXPECT_FALSE(Enabled(container)) << "the container waits for the search";
+                       AppScreenHarness::FocusOnScreen(progress);
+                       ClickControl(GetDlgItem(progress, int(CDlgProgress::kCancel)));
+                   }},
+                  {"the search ended", [&] { return !IsWindow(progress) && Enabled(container); },
+                   [&] {
+                       EXPECT_EQ(app_screen::UndoSteps(), stepsBefore + 1) << "a cancelled search leaves no step";
+                       EXPECT_EQ(ShownQuestion(L"Not all parts fit"), nullptr) << "nothing is asked after a cancel";
+                       const std::vector<std::array<int32_t, 6>> now = placements();
+                       ASSERT_EQ(now.size(), placed.size());
+                       for (std::size_t i = 0; i < now.size(); ++i)
+                           EXPECT_TRUE(now[i] == placed[i]) << "part " << i << " stays where it was";
                    }},
               }),
               "");
