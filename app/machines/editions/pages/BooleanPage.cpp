@@ -152,15 +152,7 @@ void CDlgSubPageBoolean::Listen(bool on)
         return;
     CorvanCore::Application* application = CorvanCore::Application::Instance();
     CorvanCore::Database* database = application ? application->GetDatabase() : nullptr;
-    MNotifier* notifiers[2] = {CorvanCore::GetDocumentNotifier(), database ? database->GetNotificationProxy() : nullptr};
-    for (MNotifier* notifier : notifiers)
-        if (notifier) {
-            if (on)
-                notifier->AddListener(this);
-            else
-                notifier->RemoveListener(this);
-        }
-    SetEnabled(on);
+    ListenToNotifiers(*this, {CorvanCore::GetDocumentNotifier(), database ? database->GetNotificationProxy() : nullptr}, on);
     m_listening = on;
 }
 

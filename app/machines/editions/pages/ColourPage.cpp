@@ -54,6 +54,12 @@ void CDlgSubPageColorPart::ColourMarked(bool erase)
         AfxMessageBox(LoadResourceText(refusal).c_str(), MB_OK | MB_ICONINFORMATION);
 }
 
+CDlgSubPageColorPart::CDlgSubPageColorPart(unsigned dialogTemplate, CWnd& container)
+    : ToolSubPage(dialogTemplate, container)
+{
+    CDlgPaintPart::LoadPaintColour();
+}
+
 BOOL CDlgSubPageColorPart::OnInitDialog()
 {
     ToolSubPage::OnInitDialog();

@@ -26,7 +26,8 @@ unsigned ColourMarkedTrianglesOfPlatform(bool erase);
 
 class CDlgSubPageColorPart final : public ToolSubPage, public IPaintColourTaker {
 public:
-    using ToolSubPage::ToolSubPage;
+    // Starts from the paint colour the paint tool remembers.
+    CDlgSubPageColorPart(unsigned dialogTemplate, CWnd& container);
     void Apply() override {}
     void Close() override;
     // The brush's pipette while the page is current: the colour picked becomes the paint

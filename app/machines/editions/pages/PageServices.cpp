@@ -32,6 +32,18 @@ CPreferencesRPKyvern* KyvernPreferenceChapter()
     return lite ? lite->kyvern : nullptr;
 }
 
+void ListenToNotifiers(MListener& listener, std::initializer_list<MNotifier*> notifiers, bool on)
+{
+    for (MNotifier* notifier : notifiers)
+        if (notifier) {
+            if (on)
+                notifier->AddListener(&listener);
+            else
+                notifier->RemoveListener(&listener);
+        }
+    listener.SetEnabled(on);
+}
+
 void SendMainWindowCommand(unsigned command)
 {
     if (CWnd* frame = AfxGetMainWnd(); frame && frame->m_hWnd)

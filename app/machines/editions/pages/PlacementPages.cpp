@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "document/CorvanDoc.h"
+#include "document/FrontEndSlots.h"
 #include "document/parts/OperationImport.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "machines/editions/pages/BooleanPage.h"
@@ -31,7 +32,6 @@ namespace Corvan::Editions {
 
 namespace {
 
-bool g_pickAndPlacePage = false;
 
 CorvanCore::DataSet* ActiveDataSet()
 {
@@ -206,33 +206,33 @@ BOOL CDlgSubDuplicate::OnCommand(WPARAM wParam, LPARAM lParam)
 
 bool CDlgSubPickAndPlace::PageActive()
 {
-    return g_pickAndPlacePage;
+    return DocumentFrontEnd::IsPickAndPlacePageActive();
 }
 
 void CDlgSubPickAndPlace::SetPageActive(bool active)
 {
-    g_pickAndPlacePage = active;
+    DocumentFrontEnd::SetPickAndPlacePageActive(active);
 }
 
 void CDlgSubPickAndPlace::OnEnter()
 {
     if (!PickAndPlaceIsRunning())
         SendMainWindowCommand(kPickAndPlaceCommand);
-    g_pickAndPlacePage = true;
+    SetPageActive(true);
 }
 
 void CDlgSubPickAndPlace::OnLeave()
 {
     if (PickAndPlaceIsRunning())
         SendMainWindowCommand(kPickAndPlaceCommand);
-    g_pickAndPlacePage = false;
+    SetPageActive(false);
 }
 
 void CDlgSubPickAndPlace::Show(bool visible)
 {
     SubPageDialog::Show(visible);
     if (visible && Entered())
-        g_pickAndPlacePage = true;
+        SetPageActive(true);
 }
 
 std::unique_ptr<ISubPagePreparePlatform> MakeEditionPage(const SubPageEntry& entry, CWnd& container,

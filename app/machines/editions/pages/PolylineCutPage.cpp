@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "common/MUserUnit.h"
+#include "machines/editions/pages/PageServices.h"
 #include "model/scene/core/Application.h"
 #include "model/scene/core/Notifications.h"
 #include "tools/creation/cut/CutRun.h"
@@ -54,8 +55,39 @@ void CutSubPage::ReleaseCutData()
 
 void CutSubPage::Close()
 {
+    Listen(false);
     ReleaseCutData();
     ToolSubPage::Close();
+}
+
+bool DropStaleCutPolyline(MCutData& data, int32_t documentCode)
+{
+    if (documentCode != 1 && documentCode != 2 && documentCode != 33)
+        return false;
+    data.Clear();
+    return true;
+}
+
+BOOL CutSubPage::OnInitDialog()
+{
+    ToolSubPage::OnInitDialog();
+    Listen(true);
+    return TRUE;
+}
+
+void CutSubPage::Listen(bool on)
+{
+    if (on == m_listening)
+        return;
+    ListenToNotifiers(*this, {CorvanCore::GetDocumentNotifier()}, on);
+    m_listening = on;
+}
+
+void CutSubPage::OnNotify(INotification* notification)
+{
+    const auto* coded = dynamic_cast<CorvanCore::Notifications::Old::Notification*>(notification);
+    if (coded && Entered() && DropStaleCutPolyline(m_data, coded->GetCode()))
+        CorvanCore::RedrawAllViews();
 }
 
 void ApplyPolylineCutChoices(MCutData& data, const PolylineCutChoices& choices, double unitsPerUserUnit)

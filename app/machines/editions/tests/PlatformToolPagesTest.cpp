@@ -25,6 +25,7 @@
 #include "model/scene/items/Material.h"
 #include "model/scene/parts/StlMarking.h"
 #include "tools/modification/PaintPartDialog.h"
+#include "ui/preferences/PreferenceLookup.h"
 #include "platform/win/window/Prompter.h"
 
 using namespace Corvan::Editions;
@@ -264,6 +265,14 @@ TEST_F(PlatformToolPages, TheColourPagePaintsAndUnpaintsTheMarkedTrianglesOneSte
     CDlgPaintPart::Erasing() = false;
 }
 
+TEST_F(PlatformToolPages, TheColourPageStartsFromThePaintColourRemembered)
+{
+    SetPreferenceValue<MColor>(CDlgPaintPart::kChapter, CDlgPaintPart::kKey, MColor(0.0f, 0.5f, 1.0f, 1.0f));
+    CDlgPaintPart::PaintColour() = RGB(9, 9, 9);
+    CDlgSubPageColorPart page(5498, main);
+    EXPECT_EQ(CDlgPaintPart::PaintColour(), RGB(0, 128, 255)) << "each channel as c x 255 + 0.5";
+}
+
 TEST_F(PlatformToolPages, ThePolylineCutTakesThePagesChoicesAndCutsAsOneStepThatUndoes)
 {
     Part* cube = Add(L"cube", 0);
@@ -310,6 +319,27 @@ TEST(TeethCutPage, TheSliderAndShapeGiveTheSevenLengths)
     const float low = 1.1f - std::pow(10.0f, -0.01f);
     EXPECT_NEAR(TeethPageLengths(0, 1, false, 0)[2], 10 * low, 1e-5) << "about 0.123 at the slider's low end";
     EXPECT_NEAR(TeethPageLengths(0, -5, false, 0)[2], 10 * low, 1e-5) << "positions below the range count as 1";
+}
+
+// Parts loaded, replaced or cut under a drawn polyline drop its points and keep the page's
+// choices; other notices leave it.
+TEST_F(PlatformToolPages, ACutPolylineGoesWhenThePartsUnderItAreLoadedReplacedOrCut)
+{
+    const struct {
+        int32_t code;
+        bool drops;
+    } cases[] = {{1, true}, {2, true}, {33, true}, {9, false}, {20, false}};
+    for (const auto& c : cases) {
+        MCutData data;
+        ApplyPolylineCutChoices(data, {true, 0.5, false, 0.0}, 10000.0);
+        for (const auto& p : {std::pair{0, 0}, {1000, 0}, {1000, 1000}})
+            data.AddModelPoint(p.first, p.second);
+        EXPECT_EQ(DropStaleCutPolyline(data, c.code), c.drops) << c.code;
+        EXPECT_EQ(data.modelPoints.size(), c.drops ? 0u : 3u) << c.code;
+        EXPECT_EQ(data.pixelPoints.size(), data.modelPoints.size());
+        EXPECT_TRUE(data.polylineRoundingOn) << "the choices stay";
+        EXPECT_EQ(data.polylineRoundingRadius, 5000);
+    }
 }
 
 TEST_F(PlatformToolPages, TeethCutTheCubeAlongTheLineAsOneStepThatUndoes)

@@ -22,6 +22,7 @@
 #include "dyndialog/progress/CDlgProgress.h"
 #include "model/operations/parts/PartOperationServices.h"
 #include "model/scene/core/Application.h"
+#include "model/scene/core/IMouseManager.h"
 #include "model/scene/database/DataSet.h"
 #include "model/scene/database/Database.h"
 #include "model/scene/items/MachineLayer.h"
@@ -195,6 +196,12 @@ std::string StartLightWithCube(AppScreenHarness& run, const testsupport::TempFol
     return run.Start({cube});
 }
 
+bool PickAndPlaceRunning()
+{
+    CorvanCore::IMouseManager* mice = CorvanCore::Application::Instance()->GetMouseManager();
+    return mice && mice->IsModeActive(CorvanCore::MouseModes::PickAndPlace);
+}
+
 // The prepare-platform container once its first page is chosen.
 Step ShowPreparePlatform(HWND& container, HWND& list, std::function<void()> then)
 {
@@ -240,6 +247,14 @@ TEST(FrontEndScreen, LightStartShowsThePreparePlatformContainer)
              HWND apply = GetDlgItem(container, kApply);
              EXPECT_TRUE(IsWindowVisible(apply));
              EXPECT_EQ(GetWindowLongW(apply, GWL_STYLE) & WS_DISABLED, 0);
+             AppScreenHarness::Click(ItemCentre(list, 3));
+         }},
+        {"pick and place running on its page", [&] { return SelectedItem(list) == 3 && PickAndPlaceRunning(); },
+         [&] {
+             // The view set up again, as an import does it: its selection mode does not end
+             // the page's pick and place for good.
+             SendMessageW(run.Frame()->GetActiveView()->GetSafeHwnd(), WM_INITIALUPDATE, 0, 0);
+             EXPECT_TRUE(PickAndPlaceRunning());
              AppScreenHarness::Click(app_screen::Centre(AppScreenHarness::ScreenRect(GetDlgItem(container, IDCANCEL))));
          }},
         {"the container closed", [&] { return !IsWindow(container); },
