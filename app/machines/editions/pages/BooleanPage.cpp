@@ -150,9 +150,7 @@ void CDlgSubPageBoolean::Listen(bool on)
 {
     if (on == m_listening)
         return;
-    CorvanCore::Application* application = CorvanCore::Application::Instance();
-    CorvanCore::Database* database = application ? application->GetDatabase() : nullptr;
-    ListenToNotifiers(*this, {CorvanCore::GetDocumentNotifier(), database ? database->GetNotificationProxy() : nullptr}, on);
+    ListenToScene(*this, on);
     m_listening = on;
 }
 

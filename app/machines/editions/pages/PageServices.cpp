@@ -32,8 +32,11 @@ CPreferencesRPKyvern* KyvernPreferenceChapter()
     return lite ? lite->kyvern : nullptr;
 }
 
-void ListenToNotifiers(MListener& listener, std::initializer_list<MNotifier*> notifiers, bool on)
+void ListenToScene(MListener& listener, bool on)
 {
+    CorvanCore::Application* application = CorvanCore::Application::Instance();
+    CorvanCore::Database* database = application ? application->GetDatabase() : nullptr;
+    MNotifier* const notifiers[2] = {CorvanCore::GetDocumentNotifier(), database ? database->GetNotificationProxy() : nullptr};
     for (MNotifier* notifier : notifiers)
         if (notifier) {
             if (on)

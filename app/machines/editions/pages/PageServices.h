@@ -2,14 +2,12 @@
 // What the pages ask of the program around them: the active data set, the Kyvern chapter of
 // the edition's preferences, the main window's commands and the view's pick and place, the
 // news that parts changed colour, and a page made over the container's placeholder.
-#include <initializer_list>
 #include <memory>
 
 #include "machines/editions/pages/SubPageTables.h"
 
 class CWnd;
 class MListener;
-class MNotifier;
 class CPreferencesRPKyvern;
 struct RECT;
 
@@ -25,8 +23,9 @@ CorvanCore::DataSet* PagesActiveDataSet();
 CPreferencesRPKyvern* KyvernPreferenceChapter();
 // Sent, not posted: the command has run when this returns.
 void SendMainWindowCommand(unsigned command);
-// Adds the listener to each notifier there is (or takes it away) and turns it on or off.
-void ListenToNotifiers(MListener& listener, std::initializer_list<MNotifier*> notifiers, bool on);
+// Adds the listener to the document's notifier and the database's notification proxy (or
+// takes it away) and turns it on or off.
+void ListenToScene(MListener& listener, bool on);
 bool PickAndPlaceIsRunning();
 // The document hears that the parts' colours changed and the views are drawn again.
 void AnnounceColoursChanged();

@@ -53,10 +53,36 @@ bool Run(std::unique_ptr<CorvanCore::IOperation> operation)
 
 } // namespace
 
+bool ChangesPartList(INotification* notification)
+{
+    namespace Notices = CorvanCore::Notifications;
+    if (dynamic_cast<Notices::Old::Notification*>(notification))
+        return true;
+    constexpr uint32_t kListed = Notices::ItemAdded | Notices::ItemRemoved | Notices::SelectionChanged |
+                                 Notices::VisibilityChanged;
+    return (Notices::GetChangeBits(notification) & kListed) != 0;
+}
+
+void CDlgSubAddPart::Close()
+{
+    ListenToScene(*this, false);
+    SubPageDialog::Close();
+}
+
+void CDlgSubAddPart::OnNotify(INotification* notification)
+{
+    if (m_busy || !Entered() || !m_hWnd || !IsWindowVisible() || !ChangesPartList(notification))
+        return;
+    m_busy = true;
+    Reenter();
+    m_busy = false;
+}
+
 BOOL CDlgSubAddPart::OnInitDialog()
 {
     SubPageDialog::OnInitDialog();
     m_list.SubclassDlgItem(kAddPartList, this);
+    ListenToScene(*this, true);
     // Unloading in the jewellery line first offers to save the job, which this program
     // cannot write yet: the button stays greyed there.
     if (m_jewelleryLine)
@@ -85,6 +111,13 @@ void CDlgSubAddPart::OnEnter()
 }
 
 void CDlgSubAddPart::SelectListedName()
+{
+    m_busy = true;
+    SelectListedNameNow();
+    m_busy = false;
+}
+
+void CDlgSubAddPart::SelectListedNameNow()
 {
     CComboBox* list = &m_list;
     const int row = list->m_hWnd ? list->GetCurSel() : -1;
@@ -140,10 +173,14 @@ BOOL CDlgSubAddPart::OnCommand(WPARAM wParam, LPARAM lParam)
     if (code == BN_CLICKED) {
         switch (control) {
         case kAddPartAddButton:
+            m_busy = true;
             AddParts();
+            m_busy = false;
             return TRUE;
         case kAddPartUnloadButton:
+            m_busy = true;
             UnloadParts();
+            m_busy = false;
             return TRUE;
         case kAddPartSelectButton:
             SendMainWindowCommand(kSelectModeCommand);

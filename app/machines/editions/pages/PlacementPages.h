@@ -6,6 +6,7 @@
 
 #include "machines/editions/pages/SubPageDialog.h"
 #include "machines/editions/pages/SubPageTables.h"
+#include "model/scene/core/Notifications.h"
 #include "platform/mfc/AfxControls.h"
 
 namespace Corvan::Editions {
@@ -17,27 +18,35 @@ inline constexpr unsigned kSelectModeCommand = 32847, kPickAndPlaceCommand = 328
 inline constexpr int kAddPartList = 5542, kAddPartAddButton = 5543, kAddPartUnloadButton = 5544,
                      kAddPartSelectButton = 5545;
 
+// Whether a notice changes what a page's part list shows: any document notice, a new or
+// deleted object, a part selected or deselected, shown or hidden.
+bool ChangesPartList(INotification* notification);
+
 // A part from the list, the import, the unload of the selected parts and the selection mode;
-// the buttons act at once.
-class CDlgSubAddPart final : public SubPageDialog {
+// the buttons act at once. While shown, the list follows the scene.
+class CDlgSubAddPart final : public SubPageDialog, public MListener {
 public:
     CDlgSubAddPart(unsigned dialogTemplate, CWnd& container, bool jewelleryLine)
         : SubPageDialog(dialogTemplate, container), m_jewelleryLine(jewelleryLine)
     {
     }
     void Apply() override {}
+    void Close() override;
 
 protected:
     BOOL OnInitDialog() override;
     void OnEnter() override;
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+    void OnNotify(INotification* notification) override;
 
 private:
     void AddParts();
     void UnloadParts();
     void SelectListedName();
+    void SelectListedNameNow();
     bool m_jewelleryLine;
     CComboBox m_list;
+    bool m_busy = false; // the page's own changes: it fills the list itself afterwards
 };
 
 class CDlgSubDuplicate final : public SubPageDialog {

@@ -60,12 +60,16 @@ void CutSubPage::Close()
     ToolSubPage::Close();
 }
 
-bool DropStaleCutPolyline(MCutData& data, int32_t documentCode)
+bool MakesCutPolylineStale(INotification* notification)
 {
-    if (documentCode != 1 && documentCode != 2 && documentCode != 33)
-        return false;
-    data.Clear();
-    return true;
+    namespace Notices = CorvanCore::Notifications;
+    if (const auto* coded = dynamic_cast<Notices::Old::Notification*>(notification)) {
+        const int32_t code = coded->GetCode();
+        return code == 1 || code == 2 || code == 33;
+    }
+    if (const auto* done = dynamic_cast<Notices::OperationCompleted*>(notification))
+        return (done->GetChanges() & Notices::SelectionChanged) != 0;
+    return false;
 }
 
 BOOL CutSubPage::OnInitDialog()
@@ -79,15 +83,16 @@ void CutSubPage::Listen(bool on)
 {
     if (on == m_listening)
         return;
-    ListenToNotifiers(*this, {CorvanCore::GetDocumentNotifier()}, on);
+    ListenToScene(*this, on);
     m_listening = on;
 }
 
 void CutSubPage::OnNotify(INotification* notification)
 {
-    const auto* coded = dynamic_cast<CorvanCore::Notifications::Old::Notification*>(notification);
-    if (coded && Entered() && DropStaleCutPolyline(m_data, coded->GetCode()))
-        CorvanCore::RedrawAllViews();
+    if (!Entered() || !MakesCutPolylineStale(notification))
+        return;
+    m_data.Clear();
+    CorvanCore::RedrawAllViews();
 }
 
 void ApplyPolylineCutChoices(MCutData& data, const PolylineCutChoices& choices, double unitsPerUserUnit)

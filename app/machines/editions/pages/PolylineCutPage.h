@@ -26,8 +26,8 @@ struct PolylineCutChoices {
 int32_t CutMeshLength(double value, double unitsPerUnit);
 
 // The cut pages own the cut data they lend to the cut tool's drawing mode; leaving or closing
-// takes it back from the mode. A polyline drawn over parts that were then loaded, replaced or
-// cut no longer fits them: those document notices drop it.
+// takes it back from the mode. A polyline drawn over parts that were then loaded, replaced,
+// cut or deselected no longer fits them: those notices drop it.
 class CutSubPage : public ToolSubPage, public MListener {
 public:
     using ToolSubPage::ToolSubPage;
@@ -44,10 +44,10 @@ private:
     bool m_listening = false;
 };
 
-// A document notice of kind 1 (parts loaded), 2 or 33 (the data sets replaced, parts cut)
-// leaves a drawn cut polyline over parts it no longer fits: its points go, the choices stay.
-// True when the notice was one of those.
-bool DropStaleCutPolyline(MCutData& data, int32_t documentCode);
+// Whether a notice leaves a drawn cut polyline over parts it no longer fits: a document
+// notice of kind 1 (parts loaded), 2 or 33 (the data sets replaced, parts cut), or the end of
+// a step that changed the selection. The page then drops the points and keeps its choices.
+bool MakesCutPolylineStale(INotification* notification);
 
 // The choices into the cut data of a polyline cut (`unitsPerUserUnit` mesh units to one user
 // unit, rounded; negative lengths count as 0).

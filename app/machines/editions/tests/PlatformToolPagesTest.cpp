@@ -17,6 +17,7 @@
 #include "machines/editions/pages/BooleanPage.h"
 #include "machines/editions/pages/ColourPage.h"
 #include "machines/editions/pages/NestingPage.h"
+#include "machines/editions/pages/PlacementPages.h"
 #include "machines/editions/pages/PolylineCutPage.h"
 #include "machines/editions/pages/TeethCutPage.h"
 #include "tools/creation/cut/CutRun.h"
@@ -321,25 +322,43 @@ TEST(TeethCutPage, TheSliderAndShapeGiveTheSevenLengths)
     EXPECT_NEAR(TeethPageLengths(0, -5, false, 0)[2], 10 * low, 1e-5) << "positions below the range count as 1";
 }
 
-// Parts loaded, replaced or cut under a drawn polyline drop its points and keep the page's
-// choices; other notices leave it.
-TEST_F(PlatformToolPages, ACutPolylineGoesWhenThePartsUnderItAreLoadedReplacedOrCut)
+// Parts loaded, replaced, cut or deselected under a drawn cut polyline make it stale; other
+// notices leave it.
+TEST(CutPages, TheNoticesThatMakeADrawnPolylineStale)
 {
+    namespace N = CorvanCore::Notifications;
+    N::Old::Notification loaded(nullptr, 1), two(nullptr, 2), replaced(nullptr, 33), moved(nullptr, 9),
+        marked(nullptr, 20);
+    N::OperationCompleted selection(N::SelectionChanged | N::ItemAdded), added(N::ItemAdded | N::PartAdded);
+    N::ChangeNotificationT<CorvanCore::ISelectable> selectionAlone(nullptr);
     const struct {
-        int32_t code;
-        bool drops;
-    } cases[] = {{1, true}, {2, true}, {33, true}, {9, false}, {20, false}};
-    for (const auto& c : cases) {
-        MCutData data;
-        ApplyPolylineCutChoices(data, {true, 0.5, false, 0.0}, 10000.0);
-        for (const auto& p : {std::pair{0, 0}, {1000, 0}, {1000, 1000}})
-            data.AddModelPoint(p.first, p.second);
-        EXPECT_EQ(DropStaleCutPolyline(data, c.code), c.drops) << c.code;
-        EXPECT_EQ(data.modelPoints.size(), c.drops ? 0u : 3u) << c.code;
-        EXPECT_EQ(data.pixelPoints.size(), data.modelPoints.size());
-        EXPECT_TRUE(data.polylineRoundingOn) << "the choices stay";
-        EXPECT_EQ(data.polylineRoundingRadius, 5000);
-    }
+        INotification* notice;
+        bool stale;
+    } cases[] = {{&loaded, true}, {&two, true}, {&replaced, true}, {&selection, true}, {&moved, false},
+        {&marked, false}, {&added, false}, {&selectionAlone, false}};
+    for (size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(MakesCutPolylineStale(cases[i].notice), cases[i].stale) << i;
+}
+
+// The add-part page's list follows new and deleted parts, selection and visibility, and
+// every document notice; a data set made current or changed alone does not touch it.
+TEST(AddPartPage, TheNoticesThatRefillThePartList)
+{
+    namespace N = CorvanCore::Notifications;
+    N::Old::Notification document(nullptr, 9);
+    N::NewObjectNotificationT<CorvanCore::IDataItem> added(nullptr);
+    N::ObjectDeletedNotificationT<CorvanCore::IDataItem> deleted(nullptr);
+    N::ChangeNotificationT<CorvanCore::ISelectable> selected(nullptr);
+    N::ChangeNotificationT<CorvanCore::IVisible> shown(nullptr);
+    N::DataSetActivated activated;
+    N::ChangeNotificationT<CorvanCore::DataSet> changed(nullptr);
+    const struct {
+        INotification* notice;
+        bool refills;
+    } cases[] = {{&document, true}, {&added, true}, {&deleted, true}, {&selected, true}, {&shown, true},
+        {&activated, false}, {&changed, false}};
+    for (size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(ChangesPartList(cases[i].notice), cases[i].refills) << i;
 }
 
 TEST_F(PlatformToolPages, TeethCutTheCubeAlongTheLineAsOneStepThatUndoes)

@@ -1,10 +1,13 @@
 // The light product's simplified front end on the screen: the start puts the parts on a
 // platform of the edition's machine, the prepare-platform command shows its container with
-// the first page chosen, a click on the list chooses another page and Close returns; the
+// the first page chosen (its part list following parts that come and go, the pick-and-place
+// page's mode kept when the view is set up again), a click on the list chooses another page
+// and Close returns; the
 // tools command shows the tools container the same way; copies typed on the duplicate page
 // and Apply put the copies on the platform; the save-and-unload page exports the platform and
 // takes the parts added since back off; the main window's buttons open the states'
-// containers, and the offset page moves the part's surface as one step; the Kyvern main
+// containers, and the offset page moves the part's surface as one step; the nesting page's
+// progress cancels by its button; the Kyvern main
 // window opens the tray container, whose surface-quality page makes a part glossy; the
 // jewellery main window's reduction opens the marking panel, whose list selects the part
 // chosen and whose Close goes back to the main window.
@@ -48,6 +51,7 @@ constexpr int kList = 1340, kApply = 1321, kCopiesEdit = 5540, kNestingPartsEdit
 constexpr int kImportButton = 5750, kToolsButton = 5743, kRepairButton = 5751, kSaveButton = 3, kPlatformButton = 4;
 constexpr int kOffsetEdit = 5563, kOffsetOutward = 5568;
 constexpr int kSaveFolderEdit = 5570, kSaveMergeCheck = 5572;
+constexpr int kAddPartList = 5542;
 constexpr int kCrowd = 400; // cubes added for a nesting that takes long
 
 // The test program's folder with the light product's definition in place of its own.
@@ -228,7 +232,8 @@ TEST(FrontEndScreen, LightStartShowsThePreparePlatformContainer)
     EXPECT_NE(MachineLayer::GetMachine(platform), nullptr);
     EXPECT_EQ(CorvanCore::DataSet::CountParts(platform, false), 1u);
 
-    HWND container = nullptr, list = nullptr;
+    HWND container = nullptr, list = nullptr, parts = nullptr;
+    CorvanCore::Part* extra = nullptr;
     const std::string stuck = run.Run({
         {"the prepare-platform command", [] { return true; },
          [&] { PostMessageW(run.FrameWindow(), WM_COMMAND, kPreparePlatformCommand, 0); }},
@@ -238,8 +243,20 @@ TEST(FrontEndScreen, LightStartShowsThePreparePlatformContainer)
              EXPECT_EQ(ItemText(list, 4), L"Save and Unload");
              EXPECT_FALSE(IsWindowVisible(GetDlgItem(container, kApply)));
              EXPECT_TRUE(DocumentFrontEnd::IsPreparePlatformActive());
-             AppScreenHarness::Click(ItemCentre(list, 2));
+             parts = ShownChild(container, kAddPartList);
+             ASSERT_NE(parts, nullptr);
+             EXPECT_EQ(SendMessageW(parts, CB_GETCOUNT, 0, 0), 1);
+             // A part comes onto the platform from elsewhere: the shown list follows.
+             CorvanCore::Part* first = nullptr;
+             for (CorvanCore::Part* part : CorvanCore::DataSetQuery<CorvanCore::Part>(platform))
+                 first = part;
+             extra = first->CreateVirtualCopy();
+             database->MoveItemToDataSet(platform, extra, false);
          }),
+        {"the add-part list with the new part", [&] { return SendMessageW(parts, CB_GETCOUNT, 0, 0) == 2; },
+         [&] { database->DetachItem(extra, false); }},
+        {"the add-part list without it", [&] { return SendMessageW(parts, CB_GETCOUNT, 0, 0) == 1; },
+         [&] { AppScreenHarness::Click(ItemCentre(list, 2)); }},
         {"the nesting page chosen",
          [&] { return SelectedItem(list) == 2; },
          [&] {
