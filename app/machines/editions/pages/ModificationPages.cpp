@@ -190,9 +190,16 @@ void CDlgSubPageTranslate::Apply()
     CorvanCore::RedrawAllViews();
 }
 
+void CDlgSubPageRescale::Close()
+{
+    m_parts.Detach();
+    ToolSubPage::Close();
+}
+
 BOOL CDlgSubPageRescale::OnInitDialog()
 {
     ToolSubPage::OnInitDialog();
+    m_parts.Attach();
     CheckDlgButton(kRescaleAllParts, m_jewelleryLine ? BST_CHECKED : BST_UNCHECKED);
     // Outside the jewellery line the page always scales the parts Apply names.
     if (!m_jewelleryLine)
@@ -203,6 +210,7 @@ BOOL CDlgSubPageRescale::OnInitDialog()
 
 void CDlgSubPageRescale::OnEnter()
 {
+    m_parts.Fill();
     const CPreferencesElementSimpleRP<float>* stored = RescalePreference();
     const double factor = stored ? double(stored->GetValue()) : 1.0;
     WriteNumber(kRescaleValueEdit, RescaleShownValue(factor, m_jewelleryLine), 2);
@@ -219,6 +227,8 @@ void CDlgSubPageRescale::OnLeave()
 
 BOOL CDlgSubPageRescale::OnCommand(WPARAM wParam, LPARAM lParam)
 {
+    if (m_parts.OnCommand(wParam))
+        return TRUE;
     if (LOWORD(wParam) == kRescaleValueEdit && HIWORD(wParam) == EN_CHANGE && Entered())
         ShowApply(HasText(kRescaleValueEdit));
     return ToolSubPage::OnCommand(wParam, lParam);
@@ -352,6 +362,32 @@ void CDlgSubPageHollow::Apply()
 } // namespace Corvan::Editions
 
 namespace Corvan::Editions {
+
+BOOL CDlgSubPageRotate::OnInitDialog()
+{
+    ThreeValueSubPage::OnInitDialog();
+    m_parts.Attach();
+    return TRUE;
+}
+
+void CDlgSubPageRotate::Close()
+{
+    m_parts.Detach();
+    ThreeValueSubPage::Close();
+}
+
+void CDlgSubPageRotate::OnEnter()
+{
+    ThreeValueSubPage::OnEnter();
+    m_parts.Fill();
+}
+
+BOOL CDlgSubPageRotate::OnCommand(WPARAM wParam, LPARAM lParam)
+{
+    if (m_parts.OnCommand(wParam))
+        return TRUE;
+    return ThreeValueSubPage::OnCommand(wParam, lParam);
+}
 
 void CDlgSubPageRotate::OnLeave()
 {

@@ -9,8 +9,8 @@
 namespace Corvan::Editions {
 
 inline constexpr int kTranslateEdits[3] = {5550, 5551, 5552};
-inline constexpr int kRotateEdits[3] = {5560, 5561, 5562};
-inline constexpr int kRescaleValueEdit = 5553, kRescaleAllParts = 5554;
+inline constexpr int kRotateEdits[3] = {5560, 5561, 5562}, kRotatePartList = 5548;
+inline constexpr int kRescaleValueEdit = 5553, kRescaleAllParts = 5554, kRescalePartList = 5547;
 inline constexpr unsigned kNegativeRescaleFactor = 37385;
 
 inline constexpr int kHollowThicknessEdit = 5555, kHollowPrecision[3] = {5556, 5557, 5558};
@@ -80,10 +80,12 @@ public:
 class CDlgSubPageRescale final : public ToolSubPage {
 public:
     CDlgSubPageRescale(unsigned dialogTemplate, CWnd& container, bool jewelleryLine, bool kyvern)
-        : ToolSubPage(dialogTemplate, container), m_jewelleryLine(jewelleryLine), m_kyvern(kyvern)
+        : ToolSubPage(dialogTemplate, container), m_jewelleryLine(jewelleryLine), m_kyvern(kyvern),
+          m_parts(*this, kRescalePartList, jewelleryLine, true)
     {
     }
     void Apply() override;
+    void Close() override;
 
 protected:
     BOOL OnInitDialog() override;
@@ -93,23 +95,30 @@ protected:
 
 private:
     bool m_jewelleryLine, m_kyvern;
+    PagePartList m_parts;
 };
 
 // The parts turned about the centre of their common box, their lowest point kept; the
 // selected parts in the Kyvern edition and the jewellery line, all parts otherwise.
 class CDlgSubPageRotate final : public ThreeValueSubPage {
 public:
-    CDlgSubPageRotate(unsigned dialogTemplate, CWnd& container, bool selectedOnly)
-        : ThreeValueSubPage(dialogTemplate, container, kRotateEdits, 2), m_selectedOnly(selectedOnly)
+    CDlgSubPageRotate(unsigned dialogTemplate, CWnd& container, bool selectedOnly, bool jewelleryLine)
+        : ThreeValueSubPage(dialogTemplate, container, kRotateEdits, 2), m_selectedOnly(selectedOnly),
+          m_parts(*this, kRotatePartList, jewelleryLine, true)
     {
     }
     void Apply() override;
+    void Close() override;
 
 protected:
+    BOOL OnInitDialog() override;
+    void OnEnter() override;
     void OnLeave() override;
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
 
 private:
     bool m_selectedOnly;
+    PagePartList m_parts;
 };
 
 // One hollow step per selected part, inwards, its detail a third, fifth or eighth of the

@@ -53,36 +53,16 @@ bool Run(std::unique_ptr<CorvanCore::IOperation> operation)
 
 } // namespace
 
-bool ChangesPartList(INotification* notification)
-{
-    namespace Notices = CorvanCore::Notifications;
-    if (dynamic_cast<Notices::Old::Notification*>(notification))
-        return true;
-    constexpr uint32_t kListed = Notices::ItemAdded | Notices::ItemRemoved | Notices::SelectionChanged |
-                                 Notices::VisibilityChanged;
-    return (Notices::GetChangeBits(notification) & kListed) != 0;
-}
-
 void CDlgSubAddPart::Close()
 {
-    ListenToScene(*this, false);
+    m_parts.Detach();
     SubPageDialog::Close();
-}
-
-void CDlgSubAddPart::OnNotify(INotification* notification)
-{
-    if (m_busy || !Entered() || !m_hWnd || !IsWindowVisible() || !ChangesPartList(notification))
-        return;
-    m_busy = true;
-    Reenter();
-    m_busy = false;
 }
 
 BOOL CDlgSubAddPart::OnInitDialog()
 {
     SubPageDialog::OnInitDialog();
-    m_list.SubclassDlgItem(kAddPartList, this);
-    ListenToScene(*this, true);
+    m_parts.Attach();
     // Unloading in the jewellery line first offers to save the job, which this program
     // cannot write yet: the button stays greyed there.
     if (m_jewelleryLine)
@@ -93,44 +73,7 @@ BOOL CDlgSubAddPart::OnInitDialog()
 
 void CDlgSubAddPart::OnEnter()
 {
-    CComboBox* list = &m_list;
-    if (!list->m_hWnd)
-        return;
-    list->ResetContent();
-    std::vector<CorvanCore::Part*> parts;
-    CorvanCore::CollectPartsOfDataSet(parts, ActiveDataSet());
-    int chosen = -1;
-    for (CorvanCore::Part* part : parts) {
-        if (m_jewelleryLine && !part->IsVisible())
-            continue;
-        const int row = list->AddString(part->GetName().c_str());
-        if (part->IsSelected())
-            chosen = row;
-    }
-    list->SetCurSel(chosen);
-}
-
-void CDlgSubAddPart::SelectListedName()
-{
-    m_busy = true;
-    SelectListedNameNow();
-    m_busy = false;
-}
-
-void CDlgSubAddPart::SelectListedNameNow()
-{
-    CComboBox* list = &m_list;
-    const int row = list->m_hWnd ? list->GetCurSel() : -1;
-    if (row < 0)
-        return;
-    CString name;
-    list->GetLBText(row, name);
-    std::vector<CorvanCore::Part*> parts;
-    CorvanCore::CollectPartsOfDataSet(parts, ActiveDataSet());
-    // Every part of that name: names need not be unique on a platform.
-    for (CorvanCore::Part* part : parts)
-        part->SetSelected(part->GetName() == std::wstring(name.GetString()));
-    CorvanCore::RedrawAllViews();
+    m_parts.Fill();
 }
 
 void CDlgSubAddPart::AddParts()
@@ -166,21 +109,19 @@ void CDlgSubAddPart::UnloadParts()
 BOOL CDlgSubAddPart::OnCommand(WPARAM wParam, LPARAM lParam)
 {
     const int control = LOWORD(wParam), code = HIWORD(wParam);
-    if (control == kAddPartList && code == CBN_SELCHANGE) {
-        SelectListedName();
+    if (m_parts.OnCommand(wParam))
         return TRUE;
-    }
     if (code == BN_CLICKED) {
         switch (control) {
         case kAddPartAddButton:
-            m_busy = true;
+            m_parts.busy = true;
             AddParts();
-            m_busy = false;
+            m_parts.busy = false;
             return TRUE;
         case kAddPartUnloadButton:
-            m_busy = true;
+            m_parts.busy = true;
             UnloadParts();
-            m_busy = false;
+            m_parts.busy = false;
             return TRUE;
         case kAddPartSelectButton:
             SendMainWindowCommand(kSelectModeCommand);
@@ -192,8 +133,22 @@ BOOL CDlgSubAddPart::OnCommand(WPARAM wParam, LPARAM lParam)
     return SubPageDialog::OnCommand(wParam, lParam);
 }
 
+BOOL CDlgSubDuplicate::OnInitDialog()
+{
+    SubPageDialog::OnInitDialog();
+    m_parts.Attach();
+    return TRUE;
+}
+
+void CDlgSubDuplicate::Close()
+{
+    m_parts.Detach();
+    SubPageDialog::Close();
+}
+
 void CDlgSubDuplicate::OnEnter()
 {
+    m_parts.Fill();
     const CPreferencesElementSimpleRP<int32_t>* stored = CopiesPreference();
     const int32_t copies = stored ? stored->GetValue() : kMinCopies;
     SetDlgItemText(kDuplicateCopiesEdit, std::to_wstring(copies).c_str());
@@ -234,6 +189,8 @@ void CDlgSubDuplicate::Apply()
 
 BOOL CDlgSubDuplicate::OnCommand(WPARAM wParam, LPARAM lParam)
 {
+    if (m_parts.OnCommand(wParam))
+        return TRUE;
     if (LOWORD(wParam) == kDuplicateSelectButton && HIWORD(wParam) == BN_CLICKED) {
         SendMainWindowCommand(kSelectModeCommand);
         return TRUE;
@@ -290,7 +247,7 @@ std::unique_ptr<ISubPagePreparePlatform> MakeEditionPage(const SubPageEntry& ent
         return PlaceNewPage<CDlgSubPageTranslate>(entry, container, placeholder);
     case SubPageKind::Rotate:
         return PlaceNewPage<CDlgSubPageRotate>(entry, container, placeholder,
-            facts.jewelleryLine || facts.edition == Edition::Kyvern);
+            facts.jewelleryLine || facts.edition == Edition::Kyvern, facts.jewelleryLine);
     case SubPageKind::Hollow:
         return PlaceNewPage<CDlgSubPageHollow>(entry, container, placeholder);
     case SubPageKind::Offset:

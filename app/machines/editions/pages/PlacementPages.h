@@ -6,28 +6,24 @@
 
 #include "machines/editions/pages/SubPageDialog.h"
 #include "machines/editions/pages/SubPageTables.h"
-#include "model/scene/core/Notifications.h"
 #include "platform/mfc/AfxControls.h"
 
 namespace Corvan::Editions {
 
-inline constexpr int kDuplicateCopiesEdit = 5540, kDuplicateSelectButton = 5541;
+inline constexpr int kDuplicateCopiesEdit = 5540, kDuplicateSelectButton = 5541, kDuplicatePartList = 5546;
 // The view's commands the pages send through the main window.
 inline constexpr unsigned kSelectModeCommand = 32847, kPickAndPlaceCommand = 32848;
 
 inline constexpr int kAddPartList = 5542, kAddPartAddButton = 5543, kAddPartUnloadButton = 5544,
                      kAddPartSelectButton = 5545;
 
-// Whether a notice changes what a page's part list shows: any document notice, a new or
-// deleted object, a part selected or deselected, shown or hidden.
-bool ChangesPartList(INotification* notification);
-
 // A part from the list, the import, the unload of the selected parts and the selection mode;
-// the buttons act at once. While shown, the list follows the scene.
-class CDlgSubAddPart final : public SubPageDialog, public MListener {
+// the buttons act at once.
+class CDlgSubAddPart final : public SubPageDialog {
 public:
     CDlgSubAddPart(unsigned dialogTemplate, CWnd& container, bool jewelleryLine)
-        : SubPageDialog(dialogTemplate, container), m_jewelleryLine(jewelleryLine)
+        : SubPageDialog(dialogTemplate, container), m_jewelleryLine(jewelleryLine),
+          m_parts(*this, kAddPartList, jewelleryLine, true)
     {
     }
     void Apply() override {}
@@ -37,27 +33,31 @@ protected:
     BOOL OnInitDialog() override;
     void OnEnter() override;
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
-    void OnNotify(INotification* notification) override;
 
 private:
     void AddParts();
     void UnloadParts();
-    void SelectListedName();
-    void SelectListedNameNow();
     bool m_jewelleryLine;
-    CComboBox m_list;
-    bool m_busy = false; // the page's own changes: it fills the list itself afterwards
+    PagePartList m_parts;
 };
 
 class CDlgSubDuplicate final : public SubPageDialog {
 public:
-    CDlgSubDuplicate(unsigned dialogTemplate, CWnd& container) : SubPageDialog(dialogTemplate, container) {}
+    CDlgSubDuplicate(unsigned dialogTemplate, CWnd& container)
+        : SubPageDialog(dialogTemplate, container), m_parts(*this, kDuplicatePartList, false, false)
+    {
+    }
     void Apply() override;
+    void Close() override;
 
 protected:
+    BOOL OnInitDialog() override;
     void OnEnter() override;
     void OnLeave() override;
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+
+private:
+    PagePartList m_parts;
 };
 
 class CDlgSubPickAndPlace final : public SubPageDialog {

@@ -340,9 +340,11 @@ TEST(CutPages, TheNoticesThatMakeADrawnPolylineStale)
         EXPECT_EQ(MakesCutPolylineStale(cases[i].notice), cases[i].stale) << i;
 }
 
-// The add-part page's list follows new and deleted parts, selection and visibility, and
-// every document notice; a data set made current or changed alone does not touch it.
-TEST(AddPartPage, TheNoticesThatRefillThePartList)
+// The part lists follow new and deleted parts and the selection; those of the add-part,
+// rescale and rotate pages also every document notice and parts shown or hidden, the
+// duplicate page's not; a step's summary counts by what changed in it. A data set made
+// current or changed alone touches none.
+TEST(PagePartLists, TheNoticesThatRefillThem)
 {
     namespace N = CorvanCore::Notifications;
     N::Old::Notification document(nullptr, 9);
@@ -352,13 +354,18 @@ TEST(AddPartPage, TheNoticesThatRefillThePartList)
     N::ChangeNotificationT<CorvanCore::IVisible> shown(nullptr);
     N::DataSetActivated activated;
     N::ChangeNotificationT<CorvanCore::DataSet> changed(nullptr);
+    N::OperationCompleted copied(N::ItemAdded | N::PartAdded), hidden(N::VisibilityChanged),
+        rearranged(N::DataSetChanged);
     const struct {
         INotification* notice;
-        bool refills;
-    } cases[] = {{&document, true}, {&added, true}, {&deleted, true}, {&selected, true}, {&shown, true},
-        {&activated, false}, {&changed, false}};
-    for (size_t i = 0; i < std::size(cases); ++i)
-        EXPECT_EQ(ChangesPartList(cases[i].notice), cases[i].refills) << i;
+        bool everything, selectionAndObjects;
+    } cases[] = {{&document, true, false}, {&added, true, true}, {&deleted, true, true}, {&selected, true, true},
+        {&shown, true, false}, {&activated, false, false}, {&changed, false, false}, {&copied, true, true},
+        {&hidden, true, false}, {&rearranged, false, false}};
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        EXPECT_EQ(ChangesPartList(cases[i].notice, true), cases[i].everything) << i;
+        EXPECT_EQ(ChangesPartList(cases[i].notice, false), cases[i].selectionAndObjects) << i;
+    }
 }
 
 TEST_F(PlatformToolPages, TeethCutTheCubeAlongTheLineAsOneStepThatUndoes)

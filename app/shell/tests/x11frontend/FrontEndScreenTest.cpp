@@ -51,7 +51,7 @@ constexpr int kList = 1340, kApply = 1321, kCopiesEdit = 5540, kNestingPartsEdit
 constexpr int kImportButton = 5750, kToolsButton = 5743, kRepairButton = 5751, kSaveButton = 3, kPlatformButton = 4;
 constexpr int kOffsetEdit = 5563, kOffsetOutward = 5568;
 constexpr int kSaveFolderEdit = 5570, kSaveMergeCheck = 5572;
-constexpr int kAddPartList = 5542;
+constexpr int kAddPartList = 5542, kDuplicatePartList = 5546;
 constexpr int kCrowd = 400; // cubes added for a nesting that takes long
 
 // The test program's folder with the light product's definition in place of its own.
@@ -322,6 +322,10 @@ TEST(FrontEndScreen, TypedCopiesAndApplyOnTheDuplicatePageLeaveFourParts)
              HWND apply = GetDlgItem(container, kApply);
              EXPECT_TRUE(IsWindowVisible(apply));
              EXPECT_EQ(GetWindowLongW(apply, GWL_STYLE) & WS_DISABLED, 0);
+             HWND parts = ShownChild(container, kDuplicatePartList);
+             ASSERT_NE(parts, nullptr);
+             EXPECT_EQ(SendMessageW(parts, CB_GETCOUNT, 0, 0), 1);
+             EXPECT_EQ(SendMessageW(parts, CB_GETCURSEL, 0, 0), 0) << "the selected part chosen";
              TypeOver(copies, "3");
          }},
         {"three typed",
@@ -336,6 +340,8 @@ TEST(FrontEndScreen, TypedCopiesAndApplyOnTheDuplicatePageLeaveFourParts)
              EXPECT_EQ(app_screen::UndoSteps(), stepsBefore + 1) << "the copies are one step";
              EXPECT_EQ(app_screen::LastKind(), 32);
          }},
+        {"the page's part list with the copies",
+         [&] { return SendMessageW(ShownChild(container, kDuplicatePartList), CB_GETCOUNT, 0, 0) == 4; }, [] {}},
     });
     EXPECT_EQ(stuck, "");
 }
