@@ -205,7 +205,15 @@ BOOL CDlgSubPageRescale::OnInitDialog()
     if (!m_jewelleryLine)
         if (CWnd* all = GetDlgItem(kRescaleAllParts))
             all->ShowWindow(SW_HIDE);
+    EnablePartList();
     return TRUE;
+}
+
+void CDlgSubPageRescale::EnablePartList()
+{
+    // Scaling all parts leaves nothing to choose.
+    if (CWnd* list = GetDlgItem(kRescalePartList))
+        list->EnableWindow(IsDlgButtonChecked(kRescaleAllParts) != BST_CHECKED);
 }
 
 void CDlgSubPageRescale::OnEnter()
@@ -229,6 +237,10 @@ BOOL CDlgSubPageRescale::OnCommand(WPARAM wParam, LPARAM lParam)
 {
     if (m_parts.OnCommand(wParam))
         return TRUE;
+    if (LOWORD(wParam) == kRescaleAllParts && HIWORD(wParam) == BN_CLICKED) {
+        EnablePartList();
+        return TRUE;
+    }
     if (LOWORD(wParam) == kRescaleValueEdit && HIWORD(wParam) == EN_CHANGE && Entered())
         ShowApply(HasText(kRescaleValueEdit));
     return ToolSubPage::OnCommand(wParam, lParam);
@@ -367,6 +379,12 @@ BOOL CDlgSubPageRotate::OnInitDialog()
 {
     ThreeValueSubPage::OnInitDialog();
     m_parts.Attach();
+    // Only the jewellery line chooses parts here; elsewhere the page turns all of them or
+    // those already selected.
+    if (!m_jewelleryLine)
+        for (int control : {kRotatePartList, kRotatePartLabel})
+            if (CWnd* shown = GetDlgItem(control))
+                shown->ShowWindow(SW_HIDE);
     return TRUE;
 }
 

@@ -9,7 +9,7 @@
 namespace Corvan::Editions {
 
 inline constexpr int kTranslateEdits[3] = {5550, 5551, 5552};
-inline constexpr int kRotateEdits[3] = {5560, 5561, 5562}, kRotatePartList = 5548;
+inline constexpr int kRotateEdits[3] = {5560, 5561, 5562}, kRotatePartList = 5548, kRotatePartLabel = 5549;
 inline constexpr int kRescaleValueEdit = 5553, kRescaleAllParts = 5554, kRescalePartList = 5547;
 inline constexpr unsigned kNegativeRescaleFactor = 37385;
 
@@ -94,6 +94,7 @@ protected:
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
 
 private:
+    void EnablePartList();
     bool m_jewelleryLine, m_kyvern;
     PagePartList m_parts;
 };
@@ -104,7 +105,7 @@ class CDlgSubPageRotate final : public ThreeValueSubPage {
 public:
     CDlgSubPageRotate(unsigned dialogTemplate, CWnd& container, bool selectedOnly, bool jewelleryLine)
         : ThreeValueSubPage(dialogTemplate, container, kRotateEdits, 2), m_selectedOnly(selectedOnly),
-          m_parts(*this, kRotatePartList, jewelleryLine, true)
+          m_jewelleryLine(jewelleryLine), m_parts(*this, kRotatePartList, jewelleryLine, true)
     {
     }
     void Apply() override;
@@ -117,7 +118,7 @@ protected:
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
 
 private:
-    bool m_selectedOnly;
+    bool m_selectedOnly, m_jewelleryLine;
     PagePartList m_parts;
 };
 

@@ -3,7 +3,8 @@
 // the first page chosen (its part list following parts that come and go, the pick-and-place
 // page's mode kept when the view is set up again), a click on the list chooses another page
 // and Close returns; the
-// tools command shows the tools container the same way; copies typed on the duplicate page
+// tools command shows the tools container the same way (its rescale page listing the parts,
+// its rotate page not, outside the jewellery line); copies typed on the duplicate page
 // and Apply put the copies on the platform; the save-and-unload page exports the platform and
 // takes the parts added since back off; the main window's buttons open the states'
 // containers, and the offset page moves the part's surface as one step; the nesting page's
@@ -51,7 +52,8 @@ constexpr int kList = 1340, kApply = 1321, kCopiesEdit = 5540, kNestingPartsEdit
 constexpr int kImportButton = 5750, kToolsButton = 5743, kRepairButton = 5751, kSaveButton = 3, kPlatformButton = 4;
 constexpr int kOffsetEdit = 5563, kOffsetOutward = 5568;
 constexpr int kSaveFolderEdit = 5570, kSaveMergeCheck = 5572;
-constexpr int kAddPartList = 5542, kDuplicatePartList = 5546;
+constexpr int kAddPartList = 5542, kDuplicatePartList = 5546, kRescalePartList = 5547, kRotatePartList = 5548,
+              kRotateEdit = 5560;
 constexpr int kCrowd = 400; // cubes added for a nesting that takes long
 
 // The test program's folder with the light product's definition in place of its own.
@@ -287,6 +289,18 @@ TEST(FrontEndScreen, LightStartShowsThePreparePlatformContainer)
              EXPECT_EQ(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0), 8);
              EXPECT_EQ(ItemText(list, 0), L"Move");
              EXPECT_EQ(ItemText(list, 7), L"Color Part");
+             AppScreenHarness::Click(ItemCentre(list, 2));
+         }},
+        {"the rescale page with the platform's parts",
+         [&] { return SelectedItem(list) == 2 && ShownChild(container, kRescalePartList) != nullptr; },
+         [&] {
+             EXPECT_EQ(SendMessageW(ShownChild(container, kRescalePartList), CB_GETCOUNT, 0, 0), 1);
+             AppScreenHarness::Click(ItemCentre(list, 1));
+         }},
+        {"the rotate page, which lists parts only in the jewellery line",
+         [&] { return SelectedItem(list) == 1 && ShownChild(container, kRotateEdit) != nullptr; },
+         [&] {
+             EXPECT_EQ(ShownChild(container, kRotatePartList), nullptr);
              AppScreenHarness::Click(app_screen::Centre(AppScreenHarness::ScreenRect(GetDlgItem(container, IDCANCEL))));
          }},
         {"the tools container closed", [&] { return !IsWindow(container); },
