@@ -2,14 +2,13 @@
 // platform of the edition's machine, the prepare-platform command shows its container with
 // the first page chosen (its part list following parts that come and go, the pick-and-place
 // page's mode kept when the view is set up again), a click on the list chooses another page
-// and Close returns; the
-// tools command shows the tools container the same way (its rescale page listing the parts,
-// its rotate page not, outside the jewellery line); copies typed on the duplicate page
-// and Apply put the copies on the platform; the save-and-unload page exports the platform and
-// takes the parts added since back off; the main window's buttons open the states'
-// containers, and the offset page moves the part's surface as one step; the nesting page's
-// progress cancels by its button; the Kyvern main
-// window opens the tray container, whose surface-quality page makes a part glossy; the
+// and Close returns; the tools command shows the tools container the same way (its rescale
+// page listing the parts, its rotate page not, outside the jewellery line); copies typed on
+// the duplicate page and Apply put the copies on the platform, and its part list follows;
+// the save-and-unload page exports the platform and takes the parts added since back off;
+// the main window's buttons open the states' containers, and the offset page moves the
+// part's surface as one step; the nesting page's progress cancels by its button; the Kyvern
+// main window opens the tray container, whose surface-quality page makes a part glossy; the
 // jewellery main window's reduction opens the marking panel, whose list selects the part
 // chosen and whose Close goes back to the main window.
 #include <gtest/gtest.h>
