@@ -14,6 +14,7 @@
 #include "common/strings/LoadResourceText.h"
 #include "document/CorvanDoc.h"
 #include "dyndialog/progress/MProgressController.h"
+#include "machines/editions/pages/PageServices.h"
 #include "machines/editions/pages/SubPageTables.h"
 #include "model/operations/commands/OperationShells.h"
 #include "model/operations/manager/OperationManager.h"
@@ -24,6 +25,7 @@
 #include "model/operations/parts/PartCollection.h"
 #include "model/scene/core/Application.h"
 #include "model/scene/core/Notifications.h"
+#include "model/scene/database/DataSet.h"
 #include "model/scene/database/Database.h"
 #include "model/scene/parts/Part.h"
 #include "tools/modification/Hollow.h"
@@ -431,10 +433,25 @@ void CDlgSubPageRotate::Apply()
     for (int axis = 0; axis < 3; ++axis)
         p.centre[axis] = CorvanCore::BoxCentre(box, axis);
     p.keepZ = true;
+    double view[3] = {0, 0, 0};
+    if (CorvanCore::DataSet* shown = ActiveDataSet())
+        shown->GetViewPoint().GetAngles(view[0], view[1], view[2]);
+    const bool asViewed = RotationMatchesView(p.angles, view);
     // The step asks about supports only before a tilt and keeps the lowest point.
     std::unique_ptr<CorvanCore::IOperation> operation = std::make_unique<OperationRotate>(p);
-    ExecuteOperation(operation);
+    // Turned by the angles the view looks at them from, the parts are seen from above as
+    // they were seen before.
+    if (ExecuteOperation(operation) && asViewed)
+        SendMainWindowCommand(kTopViewCommand);
     CorvanCore::RedrawAllViews();
+}
+
+bool RotationMatchesView(const double (&angles)[3], const double (&viewAngles)[3])
+{
+    for (int axis = 0; axis < 3; ++axis)
+        if (angles[axis] != std::trunc(viewAngles[axis] * 10.0) / 10.0)
+            return false;
+    return true;
 }
 
 } // namespace Corvan::Editions

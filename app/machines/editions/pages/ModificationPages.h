@@ -99,6 +99,11 @@ private:
     PagePartList m_parts;
 };
 
+// Whether the typed angles are the view's own, each cut towards zero to a tenth of a degree:
+// the rotate page then shows the turned parts from above.
+bool RotationMatchesView(const double (&angles)[3], const double (&viewAngles)[3]);
+inline constexpr unsigned kTopViewCommand = 32790;
+
 // The parts turned about the centre of their common box, their lowest point kept; the
 // selected parts in the Kyvern edition and the jewellery line, all parts otherwise.
 class CDlgSubPageRotate final : public ThreeValueSubPage {

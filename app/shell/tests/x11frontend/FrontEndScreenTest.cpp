@@ -3,7 +3,8 @@
 // the first page chosen (its part list following parts that come and go, the pick-and-place
 // page's mode kept when the view is set up again), a click on the list chooses another page
 // and Close returns; the tools command shows the tools container the same way (its rescale
-// page listing the parts, its rotate page not, outside the jewellery line); copies typed on
+// page listing the parts, its rotate page not, outside the jewellery line, and turning the
+// parts by the view's own angles shows them from above); copies typed on
 // the duplicate page and Apply put the copies on the platform, and its part list follows;
 // the save-and-unload page exports the platform and takes the parts added since back off;
 // the main window's buttons open the states' containers, and the offset page moves the
@@ -16,6 +17,8 @@
 #include "../x11/AppScreenHarness.h"
 
 #include <array>
+#include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <fstream>
@@ -235,6 +238,8 @@ TEST(FrontEndScreen, LightStartShowsThePreparePlatformContainer)
 
     HWND container = nullptr, list = nullptr, parts = nullptr;
     CorvanCore::Part* extra = nullptr;
+    std::string typedAngles[3];
+    std::size_t stepsBefore = 0;
     const std::string stuck = run.Run({
         {"the prepare-platform command", [] { return true; },
          [&] { PostMessageW(run.FrameWindow(), WM_COMMAND, kPreparePlatformCommand, 0); }},
@@ -300,6 +305,40 @@ TEST(FrontEndScreen, LightStartShowsThePreparePlatformContainer)
          [&] { return SelectedItem(list) == 1 && ShownChild(container, kRotateEdit) != nullptr; },
          [&] {
              EXPECT_EQ(ShownChild(container, kRotatePartList), nullptr);
+             // The angles the view looks from, to a tenth of a degree, typed.
+             double view[3];
+             platform->GetViewPoint().GetAngles(view[0], view[1], view[2]);
+             for (int axis = 0; axis < 3; ++axis) {
+                 char text[16];
+                 std::snprintf(text, sizeof text, "%.1f", std::trunc(view[axis] * 10.0) / 10.0);
+                 typedAngles[axis] = text;
+                 TypeOver(ShownChild(container, kRotateEdit + axis), text);
+             }
+         }},
+        {"the view's angles typed",
+         [&] {
+             for (int axis = 0; axis < 3; ++axis)
+                 if (WindowText(ShownChild(container, kRotateEdit + axis)) !=
+                     std::wstring(typedAngles[axis].begin(), typedAngles[axis].end()))
+                     return false;
+             return true;
+         },
+         [&] {
+             stepsBefore = app_screen::UndoSteps();
+             ClickControl(GetDlgItem(container, kApply));
+         }},
+        {"the parts turned and seen from above",
+         [&] {
+             CorvanCore::ViewPoint top;
+             top.SetStandardView(5);
+             double want[3], now[3];
+             top.GetAngles(want[0], want[1], want[2]);
+             platform->GetViewPoint().GetAngles(now[0], now[1], now[2]);
+             return app_screen::UndoSteps() == stepsBefore + 1 && now[0] == want[0] && now[1] == want[1] &&
+                    now[2] == want[2];
+         },
+         [&] {
+             EXPECT_EQ(app_screen::LastKind(), 41);
              AppScreenHarness::Click(app_screen::Centre(AppScreenHarness::ScreenRect(GetDlgItem(container, IDCANCEL))));
          }},
         {"the tools container closed", [&] { return !IsWindow(container); },
