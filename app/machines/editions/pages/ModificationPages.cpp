@@ -29,6 +29,7 @@
 #include "model/scene/database/Database.h"
 #include "model/scene/parts/Part.h"
 #include "tools/modification/Hollow.h"
+#include "platform/mfc/CDocView.h"
 #include "platform/mfc/CWinApp.h"
 #include "ui/preferences/EditionChapters.h"
 
@@ -387,6 +388,11 @@ BOOL CDlgSubPageRotate::OnInitDialog()
         for (int control : {kRotatePartList, kRotatePartLabel})
             if (CWnd* shown = GetDlgItem(control))
                 shown->ShowWindow(SW_HIDE);
+    if (m_kyvern)
+        if (CWnd* button = GetDlgItem(kRotateBottomPlaneButton)) {
+            button->ShowWindow(SW_HIDE);
+            button->EnableWindow(FALSE);
+        }
     return TRUE;
 }
 
@@ -406,6 +412,14 @@ BOOL CDlgSubPageRotate::OnCommand(WPARAM wParam, LPARAM lParam)
 {
     if (m_parts.OnCommand(wParam))
         return TRUE;
+    if (LOWORD(wParam) == kRotateBottomPlaneButton && HIWORD(wParam) == BN_CLICKED) {
+        // The tool tells itself when no part is selected; the picks are made in the view.
+        SendMainWindowCommand(kBottomPlaneToolCommand);
+        if (auto* frame = dynamic_cast<CFrameWnd*>(AfxGetMainWnd()))
+            if (CView* view = frame->GetActiveView(); view && view->m_hWnd)
+                view->SetFocus();
+        return TRUE;
+    }
     return ThreeValueSubPage::OnCommand(wParam, lParam);
 }
 

@@ -247,7 +247,7 @@ std::unique_ptr<ISubPagePreparePlatform> MakeEditionPage(const SubPageEntry& ent
         return PlaceNewPage<CDlgSubPageTranslate>(entry, container, placeholder);
     case SubPageKind::Rotate:
         return PlaceNewPage<CDlgSubPageRotate>(entry, container, placeholder,
-            facts.jewelleryLine || facts.edition == Edition::Kyvern, facts.jewelleryLine);
+            facts.jewelleryLine || facts.edition == Edition::Kyvern, facts.jewelleryLine, facts.edition == Edition::Kyvern);
     case SubPageKind::Hollow:
         return PlaceNewPage<CDlgSubPageHollow>(entry, container, placeholder);
     case SubPageKind::Offset:

@@ -4,7 +4,8 @@
 // page's mode kept when the view is set up again), a click on the list chooses another page
 // and Close returns; the tools command shows the tools container the same way (its rescale
 // page listing the parts, its rotate page not, outside the jewellery line, and turning the
-// parts by the view's own angles shows them from above); copies typed on
+// parts by the view's own angles shows them from above, and its bottom-plane button opening
+// the bottom-plane tool); copies typed on
 // the duplicate page and Apply put the copies on the platform, and its part list follows;
 // the save-and-unload page exports the platform and takes the parts added since back off;
 // the main window's buttons open the states' containers, and the offset page moves the
@@ -55,7 +56,8 @@ constexpr int kImportButton = 5750, kToolsButton = 5743, kRepairButton = 5751, k
 constexpr int kOffsetEdit = 5563, kOffsetOutward = 5568;
 constexpr int kSaveFolderEdit = 5570, kSaveMergeCheck = 5572;
 constexpr int kAddPartList = 5542, kDuplicatePartList = 5546, kRescalePartList = 5547, kRotatePartList = 5548,
-              kRotateEdit = 5560;
+              kRotateEdit = 5560, kRotateBottomPlane = 5609;
+constexpr UINT kBottomPlaneCommand = 32889;
 constexpr int kCrowd = 400; // cubes added for a nesting that takes long
 
 // The test program's folder with the light product's definition in place of its own.
@@ -339,6 +341,15 @@ TEST(FrontEndScreen, LightStartShowsThePreparePlatformContainer)
          },
          [&] {
              EXPECT_EQ(app_screen::LastKind(), 41);
+             ClickControl(ShownChild(container, kRotateBottomPlane));
+         }},
+        {"the bottom-plane tool open",
+         [&] {
+             CWnd* tool = run.Frame()->GetToolWindow(FrameToolWindow::BottomPlane);
+             return tool && tool->m_hWnd && AppScreenHarness::Mapped(tool->m_hWnd);
+         },
+         [&] {
+             PostMessageW(run.FrameWindow(), WM_COMMAND, kBottomPlaneCommand, 0);
              AppScreenHarness::Click(app_screen::Centre(AppScreenHarness::ScreenRect(GetDlgItem(container, IDCANCEL))));
          }},
         {"the tools container closed", [&] { return !IsWindow(container); },
