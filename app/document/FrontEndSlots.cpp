@@ -10,6 +10,7 @@ struct FrontEndSlotState {
     std::function<void()> newDocument;
     bool skipNext = false;
     bool preparePlatform = false;
+    bool pickAndPlacePage = false;
 };
 
 FrontEndSlotState& FrontEndSlots()
@@ -51,6 +52,21 @@ void SetPreparePlatformActive(bool active)
 bool IsPreparePlatformActive()
 {
     return FrontEndSlots().preparePlatform;
+}
+
+void SetPickAndPlacePageActive(bool active)
+{
+    FrontEndSlots().pickAndPlacePage = active;
+}
+
+bool IsPickAndPlacePageActive()
+{
+    return FrontEndSlots().pickAndPlacePage;
+}
+
+bool RestartsPickAndPlace(bool pickAndPlaceRunning)
+{
+    return FrontEndSlots().preparePlatform && FrontEndSlots().pickAndPlacePage && !pickAndPlaceRunning;
 }
 
 } // namespace DocumentFrontEnd

@@ -1,10 +1,12 @@
 #include "document/parts/Nesting.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <limits>
 
 #include "common/MInternalUnits.h"
+#include "common/progress/MProgress.h"
 #include "document/commands/LockedAreas.h"
 #include "kernel/geometry/Saturate.h"
 #include "machines/MSAXMachine.h"
@@ -49,6 +51,19 @@ constexpr int32_t kPartsChangedNotification = 9;
 constexpr uint32_t kTryLargerPlatform = 34840;
 // The kind of the translate tool's moves, so that each unit's move is an undo step like them.
 constexpr int32_t kTranslationKind = 40;
+
+// A unit's move inside a step that records the parts afterwards: the parts and the user
+// coordinate systems on them, as the row arrangement after import moves them.
+void MoveWithinStep(const std::vector<Part*>& parts, const int32_t offset[3])
+{
+    const auto& attached = GetPartOperationServices().translateAttachedSystems;
+    const double vector[3] = {double(offset[0]), double(offset[1]), double(offset[2])};
+    for (Part* part : parts) {
+        part->Translate(offset[0], offset[1], offset[2]);
+        if (attached)
+            attached(part, vector);
+    }
+}
 
 } // namespace
 
@@ -106,7 +121,7 @@ void MStlNester::AddObjects(const std::vector<Part*>& parts, DataSet* set)
     m_unplaced.clear();
 }
 
-int32_t MStlNester::ApplyPlacement()
+int32_t MStlNester::ApplyPlacement(bool ownSteps)
 {
     m_unplaced.clear();
     int32_t moved = 0;
@@ -121,7 +136,7 @@ int32_t MStlNester::ApplyPlacement()
                 continue;
             const size_t at = size_t(nestBox->order);
             const bool placed = at < best.records.size() && best.records[at].placed;
-            if (!placed || !translate) {
+            if (!placed || (ownSteps && !translate)) {
                 m_unplaced.push_back(nestBox->object);
                 continue;
             }
@@ -130,6 +145,11 @@ int32_t MStlNester::ApplyPlacement()
                                        geo::SaturateToInt32(int64_t(r.z) - nestBox->z)};
             parts.clear();
             nestBox->object->AppendParts(parts);
+            if (!ownSteps) {
+                MoveWithinStep(parts, offset);
+                ++moved;
+                continue;
+            }
             // A refused move is the operation manager's to report; the others still move.
             if (translate(parts, offset, relative, kTranslationKind))
                 ++moved;
@@ -140,16 +160,27 @@ int32_t MStlNester::ApplyPlacement()
     return moved;
 }
 
-bool NestPartsOnPlatform(const std::vector<Part*>& parts, DataSet* set)
+NestingGaps DefaultNestingGaps()
 {
     const int32_t gap = geo::SaturateToInt32(10 * int64_t(StdBase::MInternalUnits::Get()));
-    return NestPartsOnPlatform(parts, set, NestingGaps{gap, gap});
+    return NestingGaps{gap, gap};
+}
+
+bool NestPartsOnPlatform(const std::vector<Part*>& parts, DataSet* set)
+{
+    return NestPartsOnPlatform(parts, set, DefaultNestingGaps());
 }
 
 bool NestPartsOnPlatform(const std::vector<Part*>& parts, DataSet* set, const NestingGaps& gaps)
 {
+    return NestParts(parts, set, NestingRun{gaps, true}) == NestingOutcome::Placed;
+}
+
+NestingOutcome NestParts(const std::vector<Part*>& parts, DataSet* set, const NestingRun& run)
+{
+    const NestingGaps& gaps = run.gaps;
     if (parts.empty())
-        return false;
+        return NestingOutcome::NotPlaced;
     const MachineLayer::IMachine* machine = set ? MachineLayer::GetMachine(set) : nullptr;
     static const MSAXMachine fallback;
     const MSAXMachine& definition = machine ? machine->GetMachineDefinition() : fallback;
@@ -178,17 +209,32 @@ bool NestPartsOnPlatform(const std::vector<Part*>& parts, DataSet* set, const Ne
     nester.optimise = false; // each window ends at its first complete placement
     nester.AddObjects(parts, set);
     if (nester.boxes.empty())
-        return false;
+        return NestingOutcome::NotPlaced;
+    std::atomic<bool> stop{false};
+    nester.cancel = &stop;
     const auto allPlaced = [&] {
+        // One level per search, so that the question between two searches stands alone.
+        MProgress progress(0.0, 100.0);
+        // Each report goes through the progress, which lets its window take a Cancel click.
+        nester.progress = [&](double done) {
+            progress.Increment(std::max(0.0, 100.0 * done - progress.GetPosition()));
+            stop.store(MProgress::GetAbortFlag(), std::memory_order_relaxed);
+        };
         nester.Nest();
+        nester.progress = nullptr;
         return nester.best.count == int32_t(nester.boxes.size());
     };
     if (!allPlaced()) {
+        if (nester.cancelled)
+            return NestingOutcome::Cancelled;
         if (AfxMessageBox(kTryLargerPlatform, MB_YESNO | MB_ICONQUESTION) != IDYES)
-            return false;
+            return NestingOutcome::NotPlaced;
         setPlatform(2);
         if (!allPlaced())
-            return false;
+            return nester.cancelled ? NestingOutcome::Cancelled : NestingOutcome::NotPlaced;
     }
-    return nester.ApplyPlacement() == int32_t(nester.boxes.size());
+    if (nester.cancelled)
+        return NestingOutcome::Cancelled;
+    return nester.ApplyPlacement(run.ownSteps) == int32_t(nester.boxes.size()) ? NestingOutcome::Placed
+                                                                               : NestingOutcome::NotPlaced;
 }

@@ -1,7 +1,8 @@
 #pragma once
 // Places parts on the build platform without overlap: every unit (a whole group or a part
 // in none) becomes one box for the bounding-box nester, the platform's locked areas become
-// fixed obstacles, and each placed unit then moves by one undoable translation. Units are
+// fixed obstacles, and each placed unit then moves by one undoable translation (or, inside
+// a step the caller runs, such as the import, by a plain move that step records). Units are
 // built for one run; a nester lives for one placement.
 #include <cstdint>
 #include <memory>
@@ -38,7 +39,8 @@ public:
     // translation each (also for a zero offset); the others are listed as unplaced, in
     // the placing order. The document's notifier is held off while they move, and when a
     // unit moved, one notification 9 follows. The number of units moved.
-    int32_t ApplyPlacement();
+    // `ownSteps` false moves the parts themselves: the caller's running step records them.
+    int32_t ApplyPlacement(bool ownSteps = true);
 
     const CorvanCore::CompositeObjects& GetUnplacedObjects() const { return m_unplaced; }
 
@@ -52,6 +54,15 @@ struct NestingGaps {
     int32_t toBorder = 0;
 };
 
+// How a placement is run.
+struct NestingRun {
+    NestingGaps gaps; // negative gaps count as 0
+    // False: the parts move without steps of their own, inside a step the caller is running.
+    bool ownSteps = true;
+};
+
+enum class NestingOutcome { Placed, NotPlaced, Cancelled };
+
 // Places the parts on the data set's machine platform (a default machine without one) with
 // 10 mm between parts and to the border. When they do not all fit, question 537 offers to
 // try again on a platform twice as large; nothing moves unless every unit found a place.
@@ -59,3 +70,8 @@ struct NestingGaps {
 bool NestPartsOnPlatform(const std::vector<CorvanCore::Part*>& parts, CorvanCore::DataSet* set);
 // The same with the caller's gaps (negative gaps count as 0).
 bool NestPartsOnPlatform(const std::vector<CorvanCore::Part*>& parts, CorvanCore::DataSet* set, const NestingGaps& gaps);
+// The same, reported as a progress level; the progress manager's abort flag (its Cancel
+// button) ends the search, and then nothing moves and nothing more is asked.
+NestingOutcome NestParts(const std::vector<CorvanCore::Part*>& parts, CorvanCore::DataSet* set, const NestingRun& run);
+// The gaps of the nesting after import: 10 mm each.
+NestingGaps DefaultNestingGaps();

@@ -384,7 +384,18 @@ bool OperationImport::_DoOperation()
                         part->Translate(reference[0] - box[0], reference[1] - box[2], reference[2] - box[4]);
                 }
                 break;
-            case 2: // the rows first: they stay where the nesting finds no place
+            case 2: {
+                // One nesting of every new part inside this step, so that one undo takes the
+                // import and its placement back; the rows take the parts it cannot place.
+                std::vector<Part*> placed;
+                for (Part* part : PartsOf(active))
+                    if (part->IsSelected())
+                        placed.push_back(part);
+                const NestingRun run{DefaultNestingGaps(), false};
+                if (NestParts(placed, active, run) != NestingOutcome::Placed)
+                    ArrangeSelectedPartsInRows(*active, rowStart, reference, platformMaxX, gap);
+                break;
+            }
             case 3:
                 ArrangeSelectedPartsInRows(*active, rowStart, reference, platformMaxX, gap);
                 break;
@@ -451,23 +462,8 @@ void ArrangeSelectedPartsInRows(DataSet& set, int64_t rowStart, const int32_t re
 
 bool RunImport(std::unique_ptr<OperationImport> operation)
 {
-    const bool nest = operation && operation->GetParameters().placementMode == 2;
     std::unique_ptr<IOperation> owned = std::move(operation);
-    if (!ExecuteOperation(owned))
-        return false;
-    // The new parts stand in rows; the nesting then places them on the platform, each
-    // unit as an undoable move of its own.
-    Application* application = Application::Instance();
-    Database* db = application ? application->GetDatabase() : nullptr;
-    if (nest && db && db->GetActiveDataSet()) {
-        std::vector<Part*> placed;
-        for (Part* part : PartsOf(db->GetActiveDataSet()))
-            if (part->IsSelected())
-                placed.push_back(part);
-        const DocumentHooks::ScopedStatusMessage status(ResourceText(kPlacingParts));
-        NestPartsOnPlatform(placed, db->GetActiveDataSet());
-    }
-    return true;
+    return ExecuteOperation(owned);
 }
 
 void CCorvanDoc::RunImportOperation()

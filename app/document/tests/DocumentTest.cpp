@@ -150,6 +150,28 @@ TEST_F(DocumentNotifications, ANewDocumentRestartsTheFrontEndUnlessSkippedOnce)
     EXPECT_EQ(starts, 2);
 }
 
+// Only the page in use in the prepare-platform state, with the mode not running, has a view
+// set up again start pick and place.
+TEST(FrontEndSlots, PickAndPlaceRestartsOnlyForItsPageInThePreparePlatformState)
+{
+    const struct {
+        bool preparePlatform, page, running, restarts;
+    } cases[] = {
+        {true, true, false, true},
+        {true, true, true, false},
+        {true, false, false, false},
+        {false, true, false, false},
+    };
+    for (const auto& c : cases) {
+        DocumentFrontEnd::SetPreparePlatformActive(c.preparePlatform);
+        DocumentFrontEnd::SetPickAndPlacePageActive(c.page);
+        EXPECT_EQ(DocumentFrontEnd::RestartsPickAndPlace(c.running), c.restarts)
+            << c.preparePlatform << c.page << c.running;
+    }
+    DocumentFrontEnd::SetPreparePlatformActive(false);
+    DocumentFrontEnd::SetPickAndPlacePageActive(false);
+}
+
 TEST_F(DocumentNotifications, UndoIsFramedByFourAndFiveAndNewProjectPostsThirtyThree)
 {
     CodeRecorder codes(*document);

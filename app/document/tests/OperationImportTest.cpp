@@ -416,7 +416,7 @@ TEST_F(ImportCommand, NestingPlacesTheNewPartsApartOnThePlatformOrAsksForALarger
         const CorvanCore::IntegerBox second = CorvanCore::GetExactPartBox(Parts()[1]);
         if (c.fits) {
             EXPECT_TRUE(hvn::win::Prompter::Log().empty());
-            EXPECT_EQ(steps + 3, UndoSteps()) << "the import and one move per part";
+            EXPECT_EQ(steps + 1, UndoSteps()) << "the placement is part of the import's one step";
             for (const CorvanCore::IntegerBox& box : {first, second})
                 for (int axis : {0, 2}) {
                     EXPECT_GE(box[2 * axis], -90 * u);
@@ -425,6 +425,8 @@ TEST_F(ImportCommand, NestingPlacesTheNewPartsApartOnThePlatformOrAsksForALarger
             const bool apart = first[1] + 10 * u <= second[0] || second[1] + 10 * u <= first[0] ||
                                first[3] + 10 * u <= second[2] || second[3] + 10 * u <= first[2];
             EXPECT_TRUE(apart);
+            ASSERT_TRUE(manager.Undo());
+            EXPECT_TRUE(Parts().empty()) << "one undo takes the parts and their placement back";
         } else {
             EXPECT_EQ(Messages(), std::vector<std::wstring>{Text(34840)});
             EXPECT_NE(Text(34840).find(L"twice as large"), std::wstring::npos);

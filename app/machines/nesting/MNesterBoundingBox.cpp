@@ -128,6 +128,7 @@ void MNesterBoundingBox::Start()
     tallestBox = 0;
     depth = -1;
     nodesSearched = windowNodes = 0;
+    windowFirst = 0;
     budgetReached = cancelled = false;
 
     S_LIST<MNestBox*> order;
@@ -189,6 +190,22 @@ void MNesterBoundingBox::ExtendWindow()
     ResetCandidate(candidates[0], levels[0]);
     depth = 0;
     windowNodes = 0;
+    windowFirst = best.count;
+    if (Poll()) {
+        cancelled = true;
+        depth = -1;
+    }
+}
+
+bool MNesterBoundingBox::Poll()
+{
+    if (progress && !sortedBoxes.empty()) {
+        // Within a window the node budget is the only measure of how far it is.
+        const double window = nodeBudget > 0 ? std::min(1.0, double(windowNodes) / double(nodeBudget)) : 0.0;
+        const double settled = double(windowFirst) + window * double(windowCount - windowFirst);
+        progress(std::clamp(settled / double(sortedBoxes.size()), 0.0, 1.0));
+    }
+    return cancel && cancel->load(std::memory_order_relaxed);
 }
 
 void MNesterBoundingBox::SearchStep()
@@ -221,7 +238,7 @@ void MNesterBoundingBox::SearchStep()
 
     ++nodesSearched;
     ++windowNodes;
-    if ((nodesSearched & 255) == 0 && cancel && cancel->load(std::memory_order_relaxed)) {
+    if ((nodesSearched & 255) == 0 && Poll()) {
         cancelled = true;
         depth = -1;
         return;

@@ -107,6 +107,10 @@ public:
     int64_t nodeBudget = 200'000;
     // Set from any thread to end the run with the best solution so far.
     const std::atomic<bool>* cancel = nullptr;
+    // Told on the running thread how far the run is (0 to 1) at each window and every few
+    // hundred positions, just before `cancel` is read: a caller on the window thread shows
+    // its progress and hears its Cancel button here.
+    std::function<void(double done)> progress;
 
     // The owner's boxes; owned by the nester.
     std::vector<std::unique_ptr<MNestBox>> boxes;
@@ -137,6 +141,8 @@ private:
     void NextCandidate(MNestCandidate& c, const MNestSolution& s) const;
     int32_t FirstFree(const MNestSolution& s, int32_t from) const;
     int32_t FirstPlaced(const MNestSolution& s, int32_t from) const;
+    // Reports progress and reads `cancel`; true when the run is to end.
+    bool Poll();
 
     int32_t tallestBox = 0;
     int32_t fixedCount = 0;
@@ -146,5 +152,6 @@ private:
     std::vector<MNestCandidate> candidates;
     int32_t depth = -1;
     int64_t windowNodes = 0;
+    int32_t windowFirst = 0; // boxes settled before the current window
     State state = Done;
 };

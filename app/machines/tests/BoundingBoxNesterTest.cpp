@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <string>
@@ -304,6 +305,42 @@ TEST(BoundingBoxNester, ACancelledRunEndsWithWhatItHas)
     EXPECT_LE(n.nodesSearched, 256);
     EXPECT_EQ(PlacementFault(n), "");
     EXPECT_LT(n.best.count, 30);
+}
+
+// The progress rises from 0 without passing 1 and changes no placement; a Cancel heard
+// in one of its reports ends the run there.
+TEST(BoundingBoxNester, ProgressRisesAndACancelHeardInItEndsTheRun)
+{
+    const std::vector<BoxSpec> specs(30, BoxSpec{20, 20, 10});
+    MNesterBoundingBox plain, watched, stopped;
+    for (MNesterBoundingBox* n : {&plain, &watched, &stopped}) {
+        SmallPlatform(*n, 400, 400);
+        AddBoxes(*n, specs);
+    }
+    plain.Nest();
+    ASSERT_EQ(plain.best.count, 30);
+
+    std::vector<double> reports;
+    watched.progress = [&](double done) { reports.push_back(done); };
+    watched.Nest();
+    ASSERT_GE(reports.size(), 2u) << "one report per window at least";
+    EXPECT_EQ(reports.front(), 0.0);
+    EXPECT_TRUE(std::is_sorted(reports.begin(), reports.end()));
+    EXPECT_LE(reports.back(), 1.0);
+    for (size_t i = 0; i < specs.size(); ++i) {
+        EXPECT_EQ(watched.best.records[i].x, plain.best.records[i].x);
+        EXPECT_EQ(watched.best.records[i].y, plain.best.records[i].y);
+    }
+
+    std::atomic<bool> stop{false};
+    int heard = 0;
+    stopped.cancel = &stop;
+    stopped.progress = [&](double) { stop = ++heard == 2; };
+    stopped.Nest();
+    EXPECT_TRUE(stopped.cancelled);
+    EXPECT_EQ(heard, 2) << "nothing more after the Cancel";
+    EXPECT_LT(stopped.best.count, 30);
+    EXPECT_EQ(PlacementFault(stopped), "");
 }
 
 TEST(BoundingBoxNester, DefaultsAreInMillimetres)

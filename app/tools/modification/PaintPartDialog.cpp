@@ -88,6 +88,11 @@ CDlgPaintPart* CDlgPaintPart::Open(CWnd* parent)
 
 CDlgPaintPart::CDlgPaintPart(CWnd* parent) : CDialogCorvan(kTemplate, parent)
 {
+    LoadPaintColour();
+}
+
+void CDlgPaintPart::LoadPaintColour()
+{
     const MColor c = PreferenceValue<MColor>(kChapter, kKey, MColor(1, 0, 0, 1));
     PaintColour() = RGB(ToByte(c.red), ToByte(c.green), ToByte(c.blue));
 }

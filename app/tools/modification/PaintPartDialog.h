@@ -25,6 +25,8 @@ public:
 
     // The paint colour of the process (0x00BBGGRR) and whether the colouring erases.
     static COLORREF& PaintColour();
+    // The paint colour from the remembered one (red when none is).
+    static void LoadPaintColour();
     static bool& Erasing();
     // A preference colour channel (0..1) as a byte: c * 255 + 0.5, kept within 0..255.
     static int ToByte(float channel);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "document/CorvanDoc.h"
+#include "document/FrontEndSlots.h"
 #include "guicontrols/menus/MPopupMenu.h"
 #include "model/scene/core/Application.h"
 #include "model/scene/core/IPreferences.h"
@@ -12,6 +13,7 @@
 #include "model/scene/parts/Part.h"
 #include "model/scene/render/RenderingContext.h"
 #include "platform/mfc/CString.h"
+#include "platform/mfc/CWinApp.h"
 #include "platform/win/gdi/Gdi.h"
 #include "platform/win/gdi/GdiText.h"
 #include "platform/win/gdi/RasterDC.h"
@@ -410,6 +412,7 @@ constexpr int32_t kTopView = 5;
 constexpr wchar_t kResetChapter[] = L"View/Mode";
 constexpr wchar_t kResetElement[] = L"reset_view_after_load";
 constexpr int32_t kIsoFrontLeftTop = 7;
+constexpr UINT kPickAndPlaceCommand = 32848; // "Edit.PickAndPlace"
 
 // The exact substrings of a mesh file opened as the document.
 bool IsMeshPath(const CString& path)
@@ -489,6 +492,11 @@ void CCorvanView::OnInitialUpdate()
     if (CorvanCore::IMouseManager* mouse = CorvanCore::IMouseManager::GetInstance();
         mouse && !mouse->IsModeActive(CorvanCore::MouseModes::Select))
         OnSelectCommand();
+    // The selection above ended a pick and place that the front end's page keeps going.
+    if (CorvanCore::IMouseManager* mouse = CorvanCore::IMouseManager::GetInstance();
+        mouse && DocumentFrontEnd::RestartsPickAndPlace(mouse->IsModeActive(CorvanCore::MouseModes::PickAndPlace)))
+        if (CWnd* frame = AfxGetMainWnd(); frame && frame->m_hWnd)
+            frame->SendMessage(WM_COMMAND, WPARAM(kPickAndPlaceCommand), 0);
     CView::OnInitialUpdate();
     if (!m_infoPage->m_hWnd && m_infoPage->Create(L"InformationPageBrowser", WS_CHILD, RECT{}, this, 0)) {
         const std::wstring url = Hooks().informationPageUrl ? Hooks().informationPageUrl() : std::wstring();

@@ -150,17 +150,7 @@ void CDlgSubPageBoolean::Listen(bool on)
 {
     if (on == m_listening)
         return;
-    CorvanCore::Application* application = CorvanCore::Application::Instance();
-    CorvanCore::Database* database = application ? application->GetDatabase() : nullptr;
-    MNotifier* notifiers[2] = {CorvanCore::GetDocumentNotifier(), database ? database->GetNotificationProxy() : nullptr};
-    for (MNotifier* notifier : notifiers)
-        if (notifier) {
-            if (on)
-                notifier->AddListener(this);
-            else
-                notifier->RemoveListener(this);
-        }
-    SetEnabled(on);
+    ListenToScene(*this, on);
     m_listening = on;
 }
 

@@ -4,6 +4,7 @@
 #include <cwchar>
 #include <vector>
 
+#include "common/strings/LoadResourceText.h"
 #include "machines/editions/pages/PageServices.h"
 #include "model/operations/parts/ColorOperations.h"
 #include "model/operations/parts/PartCollection.h"
@@ -11,6 +12,7 @@
 #include "model/scene/core/Notifications.h"
 #include "model/scene/parts/Part.h"
 #include "model/scene/parts/StlMarking.h"
+#include "platform/mfc/CWinApp.h"
 #include "platform/mfc/CommonDialogs.h"
 #include "tools/modification/PaintPartDialog.h"
 #include "ui/mouse/MouseManager.h"
@@ -27,7 +29,7 @@ MMouseManager* Mouse()
 
 } // namespace
 
-bool ColourMarkedTrianglesOfPlatform(bool erase)
+unsigned ColourMarkedTrianglesOfPlatform(bool erase)
 {
     CDlgPaintPart::Erasing() = erase;
     std::vector<CorvanCore::Part*> parts;
@@ -37,13 +39,25 @@ bool ColourMarkedTrianglesOfPlatform(bool erase)
         return part->GetMarking() && part->GetMarking()->CountMarkedTriangles() > 0;
     });
     if (!marked)
-        return false;
+        return kNothingMarkedToColour;
     OperationColorMarkedTrianglesParameters p;
     p.remove_color = erase;
     p.color = uint32_t(CDlgPaintPart::PaintColour());
     p.keep_marking = false;
     p.only_marked_parts = true;
-    return CorvanCore::ExecuteColorMarkedTriangles(p, parts, 305);
+    return CorvanCore::ExecuteColorMarkedTriangles(p, parts, 305) ? 0 : kMarkedTrianglesNotColoured;
+}
+
+void CDlgSubPageColorPart::ColourMarked(bool erase)
+{
+    if (const unsigned refusal = ColourMarkedTrianglesOfPlatform(erase))
+        AfxMessageBox(LoadResourceText(refusal).c_str(), MB_OK | MB_ICONINFORMATION);
+}
+
+CDlgSubPageColorPart::CDlgSubPageColorPart(unsigned dialogTemplate, CWnd& container)
+    : ToolSubPage(dialogTemplate, container)
+{
+    CDlgPaintPart::LoadPaintColour();
 }
 
 BOOL CDlgSubPageColorPart::OnInitDialog()
@@ -122,10 +136,10 @@ BOOL CDlgSubPageColorPart::OnCommand(WPARAM wParam, LPARAM lParam)
         return TRUE;
     }
     case kColourPaintMarked:
-        ColourMarkedTrianglesOfPlatform(false);
+        ColourMarked(false);
         return TRUE;
     case kColourRemove:
-        ColourMarkedTrianglesOfPlatform(true);
+        ColourMarked(true);
         return TRUE;
     case kColourPaintTool:
         StartBrush();

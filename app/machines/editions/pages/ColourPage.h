@@ -17,14 +17,17 @@ inline constexpr int kColourMarkButtons[5] = {5594, 5595, 5596, 5597, 5598};
 inline constexpr unsigned kColourMarkCommands[5] = {32910, 33232, 33533, 32911, 32916};
 inline constexpr unsigned kUnmarkCommand = 32916;
 
+inline constexpr unsigned kNothingMarkedToColour = 37299, kMarkedTrianglesNotColoured = 37426;
+
 // The marked triangles of the active data set's parts get the paint colour, or with `erase`
-// lose their colour, as one step; the erase mode follows `erase`. False when no part has
-// marked triangles.
-bool ColourMarkedTrianglesOfPlatform(bool erase);
+// lose their colour, as one step; the erase mode follows `erase`. 0 when they did, else the
+// text that tells why not: no part has marked triangles, or the step did not run.
+unsigned ColourMarkedTrianglesOfPlatform(bool erase);
 
 class CDlgSubPageColorPart final : public ToolSubPage, public IPaintColourTaker {
 public:
-    using ToolSubPage::ToolSubPage;
+    // Starts from the paint colour the paint tool remembers.
+    CDlgSubPageColorPart(unsigned dialogTemplate, CWnd& container);
     void Apply() override {}
     void Close() override;
     // The brush's pipette while the page is current: the colour picked becomes the paint
@@ -40,6 +43,8 @@ protected:
 private:
     void ShowColour();
     void StartBrush();
+    // Colours the marked triangles, or says why nothing was coloured.
+    void ColourMarked(bool erase);
 };
 
 } // namespace Corvan::Editions

@@ -14,6 +14,7 @@
 #include "common/strings/LoadResourceText.h"
 #include "document/CorvanDoc.h"
 #include "dyndialog/progress/MProgressController.h"
+#include "machines/editions/pages/PageServices.h"
 #include "machines/editions/pages/SubPageTables.h"
 #include "model/operations/commands/OperationShells.h"
 #include "model/operations/manager/OperationManager.h"
@@ -24,9 +25,11 @@
 #include "model/operations/parts/PartCollection.h"
 #include "model/scene/core/Application.h"
 #include "model/scene/core/Notifications.h"
+#include "model/scene/database/DataSet.h"
 #include "model/scene/database/Database.h"
 #include "model/scene/parts/Part.h"
 #include "tools/modification/Hollow.h"
+#include "platform/mfc/CDocView.h"
 #include "platform/mfc/CWinApp.h"
 #include "ui/preferences/EditionChapters.h"
 
@@ -190,19 +193,35 @@ void CDlgSubPageTranslate::Apply()
     CorvanCore::RedrawAllViews();
 }
 
+void CDlgSubPageRescale::Close()
+{
+    m_parts.Detach();
+    ToolSubPage::Close();
+}
+
 BOOL CDlgSubPageRescale::OnInitDialog()
 {
     ToolSubPage::OnInitDialog();
+    m_parts.Attach();
     CheckDlgButton(kRescaleAllParts, m_jewelleryLine ? BST_CHECKED : BST_UNCHECKED);
     // Outside the jewellery line the page always scales the parts Apply names.
     if (!m_jewelleryLine)
         if (CWnd* all = GetDlgItem(kRescaleAllParts))
             all->ShowWindow(SW_HIDE);
+    EnablePartList();
     return TRUE;
+}
+
+void CDlgSubPageRescale::EnablePartList()
+{
+    // Scaling all parts leaves nothing to choose.
+    if (CWnd* list = GetDlgItem(kRescalePartList))
+        list->EnableWindow(IsDlgButtonChecked(kRescaleAllParts) != BST_CHECKED);
 }
 
 void CDlgSubPageRescale::OnEnter()
 {
+    m_parts.Fill();
     const CPreferencesElementSimpleRP<float>* stored = RescalePreference();
     const double factor = stored ? double(stored->GetValue()) : 1.0;
     WriteNumber(kRescaleValueEdit, RescaleShownValue(factor, m_jewelleryLine), 2);
@@ -219,6 +238,12 @@ void CDlgSubPageRescale::OnLeave()
 
 BOOL CDlgSubPageRescale::OnCommand(WPARAM wParam, LPARAM lParam)
 {
+    if (m_parts.OnCommand(wParam))
+        return TRUE;
+    if (LOWORD(wParam) == kRescaleAllParts && HIWORD(wParam) == BN_CLICKED) {
+        EnablePartList();
+        return TRUE;
+    }
     if (LOWORD(wParam) == kRescaleValueEdit && HIWORD(wParam) == EN_CHANGE && Entered())
         ShowApply(HasText(kRescaleValueEdit));
     return ToolSubPage::OnCommand(wParam, lParam);
@@ -353,6 +378,51 @@ void CDlgSubPageHollow::Apply()
 
 namespace Corvan::Editions {
 
+BOOL CDlgSubPageRotate::OnInitDialog()
+{
+    ThreeValueSubPage::OnInitDialog();
+    m_parts.Attach();
+    // Only the jewellery line chooses parts here; elsewhere the page turns all of them or
+    // those already selected.
+    if (!m_jewelleryLine)
+        for (int control : {kRotatePartList, kRotatePartLabel})
+            if (CWnd* shown = GetDlgItem(control))
+                shown->ShowWindow(SW_HIDE);
+    if (m_kyvern)
+        if (CWnd* button = GetDlgItem(kRotateBottomPlaneButton)) {
+            button->ShowWindow(SW_HIDE);
+            button->EnableWindow(FALSE);
+        }
+    return TRUE;
+}
+
+void CDlgSubPageRotate::Close()
+{
+    m_parts.Detach();
+    ThreeValueSubPage::Close();
+}
+
+void CDlgSubPageRotate::OnEnter()
+{
+    ThreeValueSubPage::OnEnter();
+    m_parts.Fill();
+}
+
+BOOL CDlgSubPageRotate::OnCommand(WPARAM wParam, LPARAM lParam)
+{
+    if (m_parts.OnCommand(wParam))
+        return TRUE;
+    if (LOWORD(wParam) == kRotateBottomPlaneButton && HIWORD(wParam) == BN_CLICKED) {
+        // The tool tells itself when no part is selected; the picks are made in the view.
+        SendMainWindowCommand(kBottomPlaneToolCommand);
+        if (auto* frame = dynamic_cast<CFrameWnd*>(AfxGetMainWnd()))
+            if (CView* view = frame->GetActiveView(); view && view->m_hWnd)
+                view->SetFocus();
+        return TRUE;
+    }
+    return ThreeValueSubPage::OnCommand(wParam, lParam);
+}
+
 void CDlgSubPageRotate::OnLeave()
 {
     std::vector<CorvanCore::Part*> selected;
@@ -377,10 +447,25 @@ void CDlgSubPageRotate::Apply()
     for (int axis = 0; axis < 3; ++axis)
         p.centre[axis] = CorvanCore::BoxCentre(box, axis);
     p.keepZ = true;
+    double view[3] = {0, 0, 0};
+    if (CorvanCore::DataSet* shown = ActiveDataSet())
+        shown->GetViewPoint().GetAngles(view[0], view[1], view[2]);
+    const bool asViewed = RotationMatchesView(p.angles, view);
     // The step asks about supports only before a tilt and keeps the lowest point.
     std::unique_ptr<CorvanCore::IOperation> operation = std::make_unique<OperationRotate>(p);
-    ExecuteOperation(operation);
+    // Turned by the angles the view looks at them from, the parts are seen from above as
+    // they were seen before.
+    if (ExecuteOperation(operation) && asViewed)
+        SendMainWindowCommand(kTopViewCommand);
     CorvanCore::RedrawAllViews();
+}
+
+bool RotationMatchesView(const double (&angles)[3], const double (&viewAngles)[3])
+{
+    for (int axis = 0; axis < 3; ++axis)
+        if (angles[axis] != std::trunc(viewAngles[axis] * 10.0) / 10.0)
+            return false;
+    return true;
 }
 
 } // namespace Corvan::Editions

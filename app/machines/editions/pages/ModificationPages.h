@@ -9,8 +9,9 @@
 namespace Corvan::Editions {
 
 inline constexpr int kTranslateEdits[3] = {5550, 5551, 5552};
-inline constexpr int kRotateEdits[3] = {5560, 5561, 5562};
-inline constexpr int kRescaleValueEdit = 5553, kRescaleAllParts = 5554;
+inline constexpr int kRotateEdits[3] = {5560, 5561, 5562}, kRotatePartList = 5548, kRotatePartLabel = 5549,
+                     kRotateBottomPlaneButton = 5609;
+inline constexpr int kRescaleValueEdit = 5553, kRescaleAllParts = 5554, kRescalePartList = 5547;
 inline constexpr unsigned kNegativeRescaleFactor = 37385;
 
 inline constexpr int kHollowThicknessEdit = 5555, kHollowPrecision[3] = {5556, 5557, 5558};
@@ -80,10 +81,12 @@ public:
 class CDlgSubPageRescale final : public ToolSubPage {
 public:
     CDlgSubPageRescale(unsigned dialogTemplate, CWnd& container, bool jewelleryLine, bool kyvern)
-        : ToolSubPage(dialogTemplate, container), m_jewelleryLine(jewelleryLine), m_kyvern(kyvern)
+        : ToolSubPage(dialogTemplate, container), m_jewelleryLine(jewelleryLine), m_kyvern(kyvern),
+          m_parts(*this, kRescalePartList, jewelleryLine, true)
     {
     }
     void Apply() override;
+    void Close() override;
 
 protected:
     BOOL OnInitDialog() override;
@@ -92,24 +95,39 @@ protected:
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
 
 private:
+    void EnablePartList();
     bool m_jewelleryLine, m_kyvern;
+    PagePartList m_parts;
 };
 
+// Whether the typed angles are the view's own, each cut towards zero to a tenth of a degree:
+// the rotate page then shows the turned parts from above.
+bool RotationMatchesView(const double (&angles)[3], const double (&viewAngles)[3]);
+inline constexpr unsigned kTopViewCommand = 32790, kBottomPlaneToolCommand = 32889;
+
 // The parts turned about the centre of their common box, their lowest point kept; the
-// selected parts in the Kyvern edition and the jewellery line, all parts otherwise.
+// selected parts in the Kyvern edition and the jewellery line, all parts otherwise. Its
+// bottom-plane button (not in the Kyvern edition, whose tray has a bottom-plane page) opens
+// the bottom-plane tool for the selected parts.
 class CDlgSubPageRotate final : public ThreeValueSubPage {
 public:
-    CDlgSubPageRotate(unsigned dialogTemplate, CWnd& container, bool selectedOnly)
-        : ThreeValueSubPage(dialogTemplate, container, kRotateEdits, 2), m_selectedOnly(selectedOnly)
+    CDlgSubPageRotate(unsigned dialogTemplate, CWnd& container, bool selectedOnly, bool jewelleryLine, bool kyvern)
+        : ThreeValueSubPage(dialogTemplate, container, kRotateEdits, 2), m_selectedOnly(selectedOnly),
+          m_jewelleryLine(jewelleryLine), m_kyvern(kyvern), m_parts(*this, kRotatePartList, jewelleryLine, true)
     {
     }
     void Apply() override;
+    void Close() override;
 
 protected:
+    BOOL OnInitDialog() override;
+    void OnEnter() override;
     void OnLeave() override;
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
 
 private:
-    bool m_selectedOnly;
+    bool m_selectedOnly, m_jewelleryLine, m_kyvern;
+    PagePartList m_parts;
 };
 
 // One hollow step per selected part, inwards, its detail a third, fifth or eighth of the

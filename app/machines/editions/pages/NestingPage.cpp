@@ -7,8 +7,9 @@
 #include <vector>
 
 #include "common/MUserUnit.h"
+#include "common/progress/MProgress.h"
 #include "common/strings/LoadResourceText.h"
-#include "document/parts/Nesting.h"
+#include "dyndialog/progress/MProgressController.h"
 #include "machines/editions/pages/PageServices.h"
 #include "model/operations/manager/OperationManager.h"
 #include "model/operations/parts/PartCollection.h"
@@ -70,20 +71,20 @@ std::wstring NestingGapsMessage(unsigned refusal, const std::wstring& text)
     return text + (small ? L" 0" : L" 100000");
 }
 
-bool NestActivePlatform(double betweenParts, double toBorder, double unitsPerUserUnit)
+NestingOutcome NestActivePlatform(double betweenParts, double toBorder, double unitsPerUserUnit)
 {
     CorvanCore::DataSet* set = PagesActiveDataSet();
     std::vector<CorvanCore::Part*> parts;
     CorvanCore::CollectPartsOfDataSet(parts, set);
     if (parts.empty())
-        return false;
+        return NestingOutcome::NotPlaced;
     OperationManager* manager = GetGlobalOperationManager();
     CorvanCore::IOperation* before = manager ? manager->GetLastOperation() : nullptr;
     const NestingGaps gaps{ToMeshUnits(betweenParts, unitsPerUserUnit), ToMeshUnits(toBorder, unitsPerUserUnit)};
     // The placement takes the parts it is given; the selection is not touched.
-    const bool placed = NestPartsOnPlatform(parts, set, gaps);
+    const NestingOutcome outcome = NestParts(parts, set, NestingRun{gaps, true});
     JoinStepsSince(before);
-    return placed;
+    return outcome;
 }
 
 BOOL CDlgSubAutoNesting::OnInitDialog()
@@ -135,9 +136,27 @@ void CDlgSubAutoNesting::Apply()
         AfxMessageBox(NestingGapsMessage(refusal, LoadResourceText(refusal)).c_str(), MB_OK | MB_ICONERROR);
         return;
     }
-    const CWaitCursorScope wait(*this);
+    if (m_nesting)
+        return;
+    m_nesting = true;
+    // The container stays still while the progress window pumps: no page change or second
+    // Apply in the middle of the search.
+    CWnd* container = GetParent();
+    const bool containerWasEnabled = container && container->m_hWnd && container->IsWindowEnabled();
+    if (containerWasEnabled)
+        container->EnableWindow(FALSE);
     const double unitsPerUserUnit = MUserUnit::GetInstance().ConvertFromUIToMm(1.0) * double(MUnit::GetIE());
-    if (NestActivePlatform(parts, border, unitsPerUserUnit))
+    NestingOutcome outcome;
+    {
+        MProgressController progress(LoadResourceText(kNestingTitle).c_str(), false, false, true, true, nullptr, false);
+        outcome = NestActivePlatform(parts, border, unitsPerUserUnit);
+    }
+    // A cancelled search moved nothing; the next one starts afresh.
+    MProgress::ResetAbortFlag();
+    if (containerWasEnabled && container->m_hWnd)
+        container->EnableWindow(TRUE);
+    m_nesting = false;
+    if (outcome == NestingOutcome::Placed)
         ViewFit::ZoomActiveViewToFit();
     CorvanCore::RedrawAllViews();
 }

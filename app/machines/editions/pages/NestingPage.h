@@ -4,6 +4,7 @@
 // as one undo step.
 #include <string>
 
+#include "document/parts/Nesting.h"
 #include "machines/editions/pages/ModificationPages.h"
 
 namespace Corvan::Editions {
@@ -11,7 +12,7 @@ namespace Corvan::Editions {
 inline constexpr int kNestingPartsEdit = 5575, kNestingBorderEdit = 5576, kNestingUnitLabels[2] = {5577, 5578},
                      kNestingIntroText = 5579;
 inline constexpr unsigned kPartsGapTooSmall = 37381, kPartsGapTooLarge = 37383, kBorderGapTooSmall = 37382,
-                          kBorderGapTooLarge = 37384, kJewelleryNestingIntro = 40831;
+                          kBorderGapTooLarge = 37384, kJewelleryNestingIntro = 40831, kNestingTitle = 37284;
 inline constexpr double kMaxNestingGap = 100000.0;
 
 // 0 when both gaps can be used, else the text that refuses the first one that cannot (in
@@ -22,9 +23,10 @@ unsigned NestingGapsRefusal(double betweenParts, double toBorder);
 std::wstring NestingGapsMessage(unsigned refusal, const std::wstring& text);
 
 // Every part of the active data set placed on its machine's platform with the gaps (user
-// unit, `unitsPerUserUnit` mesh units each) as one undo step, the selection as it was. True
-// when every part found a place; nothing moves otherwise.
-bool NestActivePlatform(double betweenParts, double toBorder, double unitsPerUserUnit);
+// unit, `unitsPerUserUnit` mesh units each) as one undo step, the selection as it was.
+// Placed when every part found a place; nothing moves otherwise, also when the progress's
+// Cancel ended the search.
+NestingOutcome NestActivePlatform(double betweenParts, double toBorder, double unitsPerUserUnit);
 
 class CDlgSubAutoNesting final : public ToolSubPage {
 public:
@@ -41,6 +43,7 @@ protected:
 
 private:
     bool m_jewelleryLine;
+    bool m_nesting = false; // the progress window's pumping could bring a second Apply
 };
 
 } // namespace Corvan::Editions

@@ -32,6 +32,21 @@ CPreferencesRPKyvern* KyvernPreferenceChapter()
     return lite ? lite->kyvern : nullptr;
 }
 
+void ListenToScene(MListener& listener, bool on)
+{
+    CorvanCore::Application* application = CorvanCore::Application::Instance();
+    CorvanCore::Database* database = application ? application->GetDatabase() : nullptr;
+    MNotifier* const notifiers[2] = {CorvanCore::GetDocumentNotifier(), database ? database->GetNotificationProxy() : nullptr};
+    for (MNotifier* notifier : notifiers)
+        if (notifier) {
+            if (on)
+                notifier->AddListener(&listener);
+            else
+                notifier->RemoveListener(&listener);
+        }
+    listener.SetEnabled(on);
+}
+
 void SendMainWindowCommand(unsigned command)
 {
     if (CWnd* frame = AfxGetMainWnd(); frame && frame->m_hWnd)

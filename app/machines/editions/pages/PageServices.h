@@ -7,6 +7,7 @@
 #include "machines/editions/pages/SubPageTables.h"
 
 class CWnd;
+class MListener;
 class CPreferencesRPKyvern;
 struct RECT;
 
@@ -22,6 +23,9 @@ CorvanCore::DataSet* PagesActiveDataSet();
 CPreferencesRPKyvern* KyvernPreferenceChapter();
 // Sent, not posted: the command has run when this returns.
 void SendMainWindowCommand(unsigned command);
+// Adds the listener to the document's notifier and the database's notification proxy (or
+// takes it away) and turns it on or off.
+void ListenToScene(MListener& listener, bool on);
 bool PickAndPlaceIsRunning();
 // The document hears that the parts' colours changed and the views are drawn again.
 void AnnounceColoursChanged();

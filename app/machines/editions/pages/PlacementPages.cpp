@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "document/CorvanDoc.h"
+#include "document/FrontEndSlots.h"
 #include "document/parts/OperationImport.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "machines/editions/pages/BooleanPage.h"
@@ -31,7 +32,6 @@ namespace Corvan::Editions {
 
 namespace {
 
-bool g_pickAndPlacePage = false;
 
 CorvanCore::DataSet* ActiveDataSet()
 {
@@ -53,10 +53,16 @@ bool Run(std::unique_ptr<CorvanCore::IOperation> operation)
 
 } // namespace
 
+void CDlgSubAddPart::Close()
+{
+    m_parts.Detach();
+    SubPageDialog::Close();
+}
+
 BOOL CDlgSubAddPart::OnInitDialog()
 {
     SubPageDialog::OnInitDialog();
-    m_list.SubclassDlgItem(kAddPartList, this);
+    m_parts.Attach();
     // Unloading in the jewellery line first offers to save the job, which this program
     // cannot write yet: the button stays greyed there.
     if (m_jewelleryLine)
@@ -67,37 +73,7 @@ BOOL CDlgSubAddPart::OnInitDialog()
 
 void CDlgSubAddPart::OnEnter()
 {
-    CComboBox* list = &m_list;
-    if (!list->m_hWnd)
-        return;
-    list->ResetContent();
-    std::vector<CorvanCore::Part*> parts;
-    CorvanCore::CollectPartsOfDataSet(parts, ActiveDataSet());
-    int chosen = -1;
-    for (CorvanCore::Part* part : parts) {
-        if (m_jewelleryLine && !part->IsVisible())
-            continue;
-        const int row = list->AddString(part->GetName().c_str());
-        if (part->IsSelected())
-            chosen = row;
-    }
-    list->SetCurSel(chosen);
-}
-
-void CDlgSubAddPart::SelectListedName()
-{
-    CComboBox* list = &m_list;
-    const int row = list->m_hWnd ? list->GetCurSel() : -1;
-    if (row < 0)
-        return;
-    CString name;
-    list->GetLBText(row, name);
-    std::vector<CorvanCore::Part*> parts;
-    CorvanCore::CollectPartsOfDataSet(parts, ActiveDataSet());
-    // Every part of that name: names need not be unique on a platform.
-    for (CorvanCore::Part* part : parts)
-        part->SetSelected(part->GetName() == std::wstring(name.GetString()));
-    CorvanCore::RedrawAllViews();
+    m_parts.Fill();
 }
 
 void CDlgSubAddPart::AddParts()
@@ -133,17 +109,19 @@ void CDlgSubAddPart::UnloadParts()
 BOOL CDlgSubAddPart::OnCommand(WPARAM wParam, LPARAM lParam)
 {
     const int control = LOWORD(wParam), code = HIWORD(wParam);
-    if (control == kAddPartList && code == CBN_SELCHANGE) {
-        SelectListedName();
+    if (m_parts.OnCommand(wParam))
         return TRUE;
-    }
     if (code == BN_CLICKED) {
         switch (control) {
         case kAddPartAddButton:
+            m_parts.busy = true;
             AddParts();
+            m_parts.busy = false;
             return TRUE;
         case kAddPartUnloadButton:
+            m_parts.busy = true;
             UnloadParts();
+            m_parts.busy = false;
             return TRUE;
         case kAddPartSelectButton:
             SendMainWindowCommand(kSelectModeCommand);
@@ -155,8 +133,22 @@ BOOL CDlgSubAddPart::OnCommand(WPARAM wParam, LPARAM lParam)
     return SubPageDialog::OnCommand(wParam, lParam);
 }
 
+BOOL CDlgSubDuplicate::OnInitDialog()
+{
+    SubPageDialog::OnInitDialog();
+    m_parts.Attach();
+    return TRUE;
+}
+
+void CDlgSubDuplicate::Close()
+{
+    m_parts.Detach();
+    SubPageDialog::Close();
+}
+
 void CDlgSubDuplicate::OnEnter()
 {
+    m_parts.Fill();
     const CPreferencesElementSimpleRP<int32_t>* stored = CopiesPreference();
     const int32_t copies = stored ? stored->GetValue() : kMinCopies;
     SetDlgItemText(kDuplicateCopiesEdit, std::to_wstring(copies).c_str());
@@ -197,6 +189,8 @@ void CDlgSubDuplicate::Apply()
 
 BOOL CDlgSubDuplicate::OnCommand(WPARAM wParam, LPARAM lParam)
 {
+    if (m_parts.OnCommand(wParam))
+        return TRUE;
     if (LOWORD(wParam) == kDuplicateSelectButton && HIWORD(wParam) == BN_CLICKED) {
         SendMainWindowCommand(kSelectModeCommand);
         return TRUE;
@@ -206,33 +200,33 @@ BOOL CDlgSubDuplicate::OnCommand(WPARAM wParam, LPARAM lParam)
 
 bool CDlgSubPickAndPlace::PageActive()
 {
-    return g_pickAndPlacePage;
+    return DocumentFrontEnd::IsPickAndPlacePageActive();
 }
 
 void CDlgSubPickAndPlace::SetPageActive(bool active)
 {
-    g_pickAndPlacePage = active;
+    DocumentFrontEnd::SetPickAndPlacePageActive(active);
 }
 
 void CDlgSubPickAndPlace::OnEnter()
 {
     if (!PickAndPlaceIsRunning())
         SendMainWindowCommand(kPickAndPlaceCommand);
-    g_pickAndPlacePage = true;
+    SetPageActive(true);
 }
 
 void CDlgSubPickAndPlace::OnLeave()
 {
     if (PickAndPlaceIsRunning())
         SendMainWindowCommand(kPickAndPlaceCommand);
-    g_pickAndPlacePage = false;
+    SetPageActive(false);
 }
 
 void CDlgSubPickAndPlace::Show(bool visible)
 {
     SubPageDialog::Show(visible);
     if (visible && Entered())
-        g_pickAndPlacePage = true;
+        SetPageActive(true);
 }
 
 std::unique_ptr<ISubPagePreparePlatform> MakeEditionPage(const SubPageEntry& entry, CWnd& container,
@@ -253,7 +247,7 @@ std::unique_ptr<ISubPagePreparePlatform> MakeEditionPage(const SubPageEntry& ent
         return PlaceNewPage<CDlgSubPageTranslate>(entry, container, placeholder);
     case SubPageKind::Rotate:
         return PlaceNewPage<CDlgSubPageRotate>(entry, container, placeholder,
-            facts.jewelleryLine || facts.edition == Edition::Kyvern);
+            facts.jewelleryLine || facts.edition == Edition::Kyvern, facts.jewelleryLine, facts.edition == Edition::Kyvern);
     case SubPageKind::Hollow:
         return PlaceNewPage<CDlgSubPageHollow>(entry, container, placeholder);
     case SubPageKind::Offset:

@@ -10,7 +10,7 @@
 
 namespace Corvan::Editions {
 
-inline constexpr int kDuplicateCopiesEdit = 5540, kDuplicateSelectButton = 5541;
+inline constexpr int kDuplicateCopiesEdit = 5540, kDuplicateSelectButton = 5541, kDuplicatePartList = 5546;
 // The view's commands the pages send through the main window.
 inline constexpr unsigned kSelectModeCommand = 32847, kPickAndPlaceCommand = 32848;
 
@@ -22,10 +22,12 @@ inline constexpr int kAddPartList = 5542, kAddPartAddButton = 5543, kAddPartUnlo
 class CDlgSubAddPart final : public SubPageDialog {
 public:
     CDlgSubAddPart(unsigned dialogTemplate, CWnd& container, bool jewelleryLine)
-        : SubPageDialog(dialogTemplate, container), m_jewelleryLine(jewelleryLine)
+        : SubPageDialog(dialogTemplate, container), m_jewelleryLine(jewelleryLine),
+          m_parts(*this, kAddPartList, jewelleryLine, true)
     {
     }
     void Apply() override {}
+    void Close() override;
 
 protected:
     BOOL OnInitDialog() override;
@@ -35,20 +37,27 @@ protected:
 private:
     void AddParts();
     void UnloadParts();
-    void SelectListedName();
     bool m_jewelleryLine;
-    CComboBox m_list;
+    PagePartList m_parts;
 };
 
 class CDlgSubDuplicate final : public SubPageDialog {
 public:
-    CDlgSubDuplicate(unsigned dialogTemplate, CWnd& container) : SubPageDialog(dialogTemplate, container) {}
+    CDlgSubDuplicate(unsigned dialogTemplate, CWnd& container)
+        : SubPageDialog(dialogTemplate, container), m_parts(*this, kDuplicatePartList, false, false)
+    {
+    }
     void Apply() override;
+    void Close() override;
 
 protected:
+    BOOL OnInitDialog() override;
     void OnEnter() override;
     void OnLeave() override;
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+
+private:
+    PagePartList m_parts;
 };
 
 class CDlgSubPickAndPlace final : public SubPageDialog {

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "common/MUserUnit.h"
+#include "machines/editions/pages/PageServices.h"
 #include "model/scene/core/Application.h"
 #include "model/scene/core/Notifications.h"
 #include "tools/creation/cut/CutRun.h"
@@ -54,8 +55,44 @@ void CutSubPage::ReleaseCutData()
 
 void CutSubPage::Close()
 {
+    Listen(false);
     ReleaseCutData();
     ToolSubPage::Close();
+}
+
+bool MakesCutPolylineStale(INotification* notification)
+{
+    namespace Notices = CorvanCore::Notifications;
+    if (const auto* coded = dynamic_cast<Notices::Old::Notification*>(notification)) {
+        const int32_t code = coded->GetCode();
+        return code == 1 || code == 2 || code == 33;
+    }
+    if (const auto* done = dynamic_cast<Notices::OperationCompleted*>(notification))
+        return (done->GetChanges() & Notices::SelectionChanged) != 0;
+    return false;
+}
+
+BOOL CutSubPage::OnInitDialog()
+{
+    ToolSubPage::OnInitDialog();
+    Listen(true);
+    return TRUE;
+}
+
+void CutSubPage::Listen(bool on)
+{
+    if (on == m_listening)
+        return;
+    ListenToScene(*this, on);
+    m_listening = on;
+}
+
+void CutSubPage::OnNotify(INotification* notification)
+{
+    if (!Entered() || !MakesCutPolylineStale(notification))
+        return;
+    m_data.Clear();
+    CorvanCore::RedrawAllViews();
 }
 
 void ApplyPolylineCutChoices(MCutData& data, const PolylineCutChoices& choices, double unitsPerUserUnit)

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "machines/editions/pages/ModificationPages.h"
+#include "model/scene/core/Notifications.h"
 #include "ui/mouse/construct/CutData.h"
 
 namespace Corvan::Editions {
@@ -25,16 +26,28 @@ struct PolylineCutChoices {
 int32_t CutMeshLength(double value, double unitsPerUnit);
 
 // The cut pages own the cut data they lend to the cut tool's drawing mode; leaving or closing
-// takes it back from the mode.
-class CutSubPage : public ToolSubPage {
+// takes it back from the mode. A polyline drawn over parts that were then loaded, replaced,
+// cut or deselected no longer fits them: those notices drop it.
+class CutSubPage : public ToolSubPage, public MListener {
 public:
     using ToolSubPage::ToolSubPage;
     void Close() override;
 
 protected:
+    BOOL OnInitDialog() override;
+    void OnNotify(INotification* notification) override;
     void ReleaseCutData();
     MCutData m_data;
+
+private:
+    void Listen(bool on);
+    bool m_listening = false;
 };
+
+// Whether a notice leaves a drawn cut polyline over parts it no longer fits: a document
+// notice of kind 1 (parts loaded), 2 or 33 (the data sets replaced, parts cut), or the end of
+// a step that changed the selection. The page then drops the points and keeps its choices.
+bool MakesCutPolylineStale(INotification* notification);
 
 // The choices into the cut data of a polyline cut (`unitsPerUserUnit` mesh units to one user
 // unit, rounded; negative lengths count as 0).

@@ -84,3 +84,20 @@ TEST(OffsetPage, DistancesBeyondTheUnitsLimitAreRefusedWithTheLimitAndUnit)
         EXPECT_EQ(OffsetRangeMessage(c.distance, c.inches, L"above ", L"below ", c.inches ? L"inch" : L"mm"), c.message)
             << c.distance;
 }
+
+// The view's angles count cut towards zero to a tenth of a degree; any other angle keeps the
+// view as it is.
+TEST(RotatePage, TheViewsOwnAnglesAreToldApart)
+{
+    const struct {
+        double typed[3], view[3];
+        bool matches;
+    } cases[] = {
+        {{30.0, -45.0, 0.0}, {30.06, -45.04, 0.0}, true},
+        {{30.1, -45.0, 0.0}, {30.06, -45.04, 0.0}, false},
+        {{0.0, 0.0, 90.0}, {0.0, 0.0, 0.0}, false},
+        {{0.0, 0.0, 0.0}, {0.0, 0.0, 0.0}, true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(RotationMatchesView(c.typed, c.view), c.matches) << c.typed[0] << " " << c.view[0];
+}

@@ -11,18 +11,23 @@
 #include "../../../tools/creation/tests/CreationTestSupport.h"
 #include "../../../model/scene/tests/SceneTestSupport.h"
 #include "common/MInternalUnits.h"
+#include "common/progress/MProgress.h"
 #include "kernel/mesh/features/MStlTriangleColors.h"
 #include "kernel/geometry/transforms/MMTransform.h"
 #include "machines/editions/pages/BooleanPage.h"
 #include "machines/editions/pages/ColourPage.h"
 #include "machines/editions/pages/NestingPage.h"
+#include "machines/editions/pages/PlacementPages.h"
 #include "machines/editions/pages/PolylineCutPage.h"
 #include "machines/editions/pages/TeethCutPage.h"
 #include "tools/creation/cut/CutRun.h"
 #include "model/operations/assemblies/CompositeTranslation.h"
+#include "model/scene/core/OperationContract.h"
 #include "model/scene/items/Material.h"
 #include "model/scene/parts/StlMarking.h"
 #include "tools/modification/PaintPartDialog.h"
+#include "ui/preferences/PreferenceLookup.h"
+#include "platform/win/window/Prompter.h"
 
 using namespace Corvan::Editions;
 using CorvanCore::Part;
@@ -86,7 +91,7 @@ TEST_F(PlatformToolPages, NestingSeparatesOverlappingPartsByTheGapAsOneStepThatU
     const CorvanCore::IntegerBox before[3] = {Box(a), Box(b), Box(c)};
     const double unitsPerMm = double(StdBase::MInternalUnits::Get());
 
-    ASSERT_TRUE(NestActivePlatform(3.0, 5.0, unitsPerMm));
+    ASSERT_EQ(NestActivePlatform(3.0, 5.0, unitsPerMm), ::NestingOutcome::Placed);
     ASSERT_FALSE(operations.GetUndoList().empty());
     const CorvanCore::IntegerBox after[3] = {Box(a), Box(b), Box(c)};
     const int64_t gap = int64_t(3 * unitsPerMm);
@@ -109,8 +114,48 @@ TEST_F(PlatformToolPages, NestingSeparatesOverlappingPartsByTheGapAsOneStepThatU
 
 TEST_F(PlatformToolPages, AnEmptyPlatformNestsNothing)
 {
-    EXPECT_FALSE(NestActivePlatform(3.0, 5.0, 1000.0));
+    EXPECT_EQ(NestActivePlatform(3.0, 5.0, 1000.0), ::NestingOutcome::NotPlaced);
     EXPECT_TRUE(operations.GetUndoList().empty());
+}
+
+// Cancel pressed while the search runs (the progress's first report): nothing moves, no step
+// is left and no larger platform is offered, whether the parts would have fitted or not.
+TEST_F(PlatformToolPages, ACancelledNestingMovesNothingAndAsksNothing)
+{
+    struct CancelAtFirstReport : IProgressSink {
+        void OnProgressChanged() override
+        {
+            ++reports;
+            MProgress::SetAbortFlag(true);
+        }
+        int reports = 0;
+    };
+    const int32_t tooLarge = 5000 * int32_t(StdBase::MInternalUnits::Get()); // 5 m
+    std::vector<Part*> parts{Add(L"a", 0), Add(L"b", kSide / 2)};
+    for (const bool fits : {true, false}) {
+        if (!fits) {
+            auto* huge = new Part(creationtest::Cube(tooLarge));
+            db.MoveItemToDataSet(db.GetActiveDataSet(), huge, false);
+            parts.push_back(huge);
+        }
+        std::vector<CorvanCore::IntegerBox> before;
+        for (Part* part : parts)
+            before.push_back(Box(part));
+        hvn::win::Prompter::ClearLog();
+        CancelAtFirstReport sink;
+        MProgressManager::SetSink(&sink);
+        const ::NestingOutcome outcome = NestActivePlatform(3.0, 5.0, double(StdBase::MInternalUnits::Get()));
+        MProgressManager::SetSink(nullptr);
+        MProgress::ResetAbortFlag();
+
+        EXPECT_EQ(outcome, ::NestingOutcome::Cancelled) << fits;
+        EXPECT_GT(sink.reports, 0);
+        EXPECT_TRUE(operations.GetUndoList().empty()) << fits;
+        EXPECT_TRUE(hvn::win::Prompter::Log().empty()) << "no question after a cancel";
+        for (size_t i = 0; i < parts.size(); ++i)
+            for (int k = 0; k < 6; ++k)
+                EXPECT_EQ(Box(parts[i])[k], before[i][k]) << fits << " part " << i;
+    }
 }
 
 TEST_F(PlatformToolPages, BooleanOperandsLeaveTheOtherListAndGetTheirLooksBack)
@@ -180,19 +225,37 @@ TEST_F(PlatformToolPages, TheColourPagePaintsAndUnpaintsTheMarkedTrianglesOneSte
 {
     Part* a = Add(L"a", 0);
     Add(L"b", 2 * kSide);
-    EXPECT_FALSE(ColourMarkedTrianglesOfPlatform(false)) << "nothing marked, nothing to paint";
+    EXPECT_EQ(ColourMarkedTrianglesOfPlatform(false), kNothingMarkedToColour) << "nothing marked, nothing to paint";
     MStlBase& mesh = *a->GetStl();
     const std::vector<MStlTriangle*> triangles = scenetest::Triangles(mesh);
     a->GetMarking()->Mark(triangles[1]);
     CDlgPaintPart::PaintColour() = 0x00336699u;
 
-    ASSERT_TRUE(ColourMarkedTrianglesOfPlatform(false));
+    {
+        // A step the program's checks refuse (the user said no to one of their questions)
+        // is told as such, and changes nothing.
+        struct Refusing : CorvanCore::IContractValidator {
+            bool Validate(const std::vector<CorvanCore::IDataItem*>&) override { return false; }
+            std::wstring GetValidatorId() const override { return L"refusing"; }
+            bool IsActiveByDefault() const override { return true; }
+        };
+        CorvanCore::ContractValidatorRegistry refusing;
+        refusing.Register(std::make_shared<Refusing>(), CorvanCore::ContractUnkinded);
+        CorvanCore::ContractValidatorRegistry* own = CorvanCore::GetApplicationContractValidators();
+        CorvanCore::SetApplicationContractValidators(&refusing);
+        EXPECT_EQ(ColourMarkedTrianglesOfPlatform(false), kMarkedTrianglesNotColoured);
+        CorvanCore::SetApplicationContractValidators(own);
+        EXPECT_EQ(GetTriangleColor(mesh, triangles[1]), STL_NO_COLOR);
+        EXPECT_TRUE(operations.GetUndoList().empty());
+    }
+
+    ASSERT_EQ(ColourMarkedTrianglesOfPlatform(false), 0u);
     EXPECT_EQ(GetTriangleColor(mesh, triangles[1]), 0x00336699u);
     EXPECT_EQ(GetTriangleColor(mesh, triangles[0]), STL_NO_COLOR);
     EXPECT_FALSE(CDlgPaintPart::Erasing());
 
     a->GetMarking()->Mark(triangles[1]);
-    ASSERT_TRUE(ColourMarkedTrianglesOfPlatform(true));
+    ASSERT_EQ(ColourMarkedTrianglesOfPlatform(true), 0u);
     EXPECT_EQ(GetTriangleColor(mesh, triangles[1]), STL_NO_COLOR);
     EXPECT_TRUE(CDlgPaintPart::Erasing());
 
@@ -201,6 +264,14 @@ TEST_F(PlatformToolPages, TheColourPagePaintsAndUnpaintsTheMarkedTrianglesOneSte
     ASSERT_TRUE(operations.Undo());
     EXPECT_EQ(GetTriangleColor(mesh, scenetest::Triangles(mesh)[1]), STL_NO_COLOR);
     CDlgPaintPart::Erasing() = false;
+}
+
+TEST_F(PlatformToolPages, TheColourPageStartsFromThePaintColourRemembered)
+{
+    SetPreferenceValue<MColor>(CDlgPaintPart::kChapter, CDlgPaintPart::kKey, MColor(0.0f, 0.5f, 1.0f, 1.0f));
+    CDlgPaintPart::PaintColour() = RGB(9, 9, 9);
+    CDlgSubPageColorPart page(5498, main);
+    EXPECT_EQ(CDlgPaintPart::PaintColour(), RGB(0, 128, 255)) << "each channel as c x 255 + 0.5";
 }
 
 TEST_F(PlatformToolPages, ThePolylineCutTakesThePagesChoicesAndCutsAsOneStepThatUndoes)
@@ -249,6 +320,52 @@ TEST(TeethCutPage, TheSliderAndShapeGiveTheSevenLengths)
     const float low = 1.1f - std::pow(10.0f, -0.01f);
     EXPECT_NEAR(TeethPageLengths(0, 1, false, 0)[2], 10 * low, 1e-5) << "about 0.123 at the slider's low end";
     EXPECT_NEAR(TeethPageLengths(0, -5, false, 0)[2], 10 * low, 1e-5) << "positions below the range count as 1";
+}
+
+// Parts loaded, replaced, cut or deselected under a drawn cut polyline make it stale; other
+// notices leave it.
+TEST(CutPages, TheNoticesThatMakeADrawnPolylineStale)
+{
+    namespace N = CorvanCore::Notifications;
+    N::Old::Notification loaded(nullptr, 1), two(nullptr, 2), replaced(nullptr, 33), moved(nullptr, 9),
+        marked(nullptr, 20);
+    N::OperationCompleted selection(N::SelectionChanged | N::ItemAdded), added(N::ItemAdded | N::PartAdded);
+    N::ChangeNotificationT<CorvanCore::ISelectable> selectionAlone(nullptr);
+    const struct {
+        INotification* notice;
+        bool stale;
+    } cases[] = {{&loaded, true}, {&two, true}, {&replaced, true}, {&selection, true}, {&moved, false},
+        {&marked, false}, {&added, false}, {&selectionAlone, false}};
+    for (size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(MakesCutPolylineStale(cases[i].notice), cases[i].stale) << i;
+}
+
+// The part lists follow new and deleted parts and the selection; those of the add-part,
+// rescale and rotate pages also every document notice and parts shown or hidden, the
+// duplicate page's not; a step's summary counts by what changed in it. A data set made
+// current or changed alone touches none.
+TEST(PagePartLists, TheNoticesThatRefillThem)
+{
+    namespace N = CorvanCore::Notifications;
+    N::Old::Notification document(nullptr, 9);
+    N::NewObjectNotificationT<CorvanCore::IDataItem> added(nullptr);
+    N::ObjectDeletedNotificationT<CorvanCore::IDataItem> deleted(nullptr);
+    N::ChangeNotificationT<CorvanCore::ISelectable> selected(nullptr);
+    N::ChangeNotificationT<CorvanCore::IVisible> shown(nullptr);
+    N::DataSetActivated activated;
+    N::ChangeNotificationT<CorvanCore::DataSet> changed(nullptr);
+    N::OperationCompleted copied(N::ItemAdded | N::PartAdded), hidden(N::VisibilityChanged),
+        rearranged(N::DataSetChanged);
+    const struct {
+        INotification* notice;
+        bool everything, selectionAndObjects;
+    } cases[] = {{&document, true, false}, {&added, true, true}, {&deleted, true, true}, {&selected, true, true},
+        {&shown, true, false}, {&activated, false, false}, {&changed, false, false}, {&copied, true, true},
+        {&hidden, true, false}, {&rearranged, false, false}};
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        EXPECT_EQ(ChangesPartList(cases[i].notice, true), cases[i].everything) << i;
+        EXPECT_EQ(ChangesPartList(cases[i].notice, false), cases[i].selectionAndObjects) << i;
+    }
 }
 
 TEST_F(PlatformToolPages, TeethCutTheCubeAlongTheLineAsOneStepThatUndoes)

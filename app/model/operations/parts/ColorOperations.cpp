@@ -111,10 +111,12 @@ bool ExecuteColorMarkedTriangles(const OperationColorMarkedTrianglesParameters& 
         operation->GetParameters() = parameters;
         owned = std::move(operation);
     }
-    ExecuteOperation(owned);
-    PostDocumentNotification(29, nullptr);
+    // A refused or empty run changed no colour: nobody is told, and the caller hears it.
+    const bool done = ExecuteOperation(owned);
+    if (done)
+        PostDocumentNotification(29, nullptr);
     RedrawAllViews();
-    return true;
+    return done;
 }
 
 bool ExecuteClearTriangleColors(const std::vector<Part*>& parts)

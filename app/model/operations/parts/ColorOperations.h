@@ -73,7 +73,8 @@ public:
 
 namespace CorvanCore {
 
-// Runs the colouring on the parts with the kind, then notifies (29) and redraws.
+// Runs the colouring on the parts with the kind and redraws; true, and notified (29), when
+// the step ran (no part to colour or a refused step is false).
 bool ExecuteColorMarkedTriangles(const OperationColorMarkedTrianglesParameters& parameters,
                                  const std::vector<Part*>& parts, int32_t kind);
 // Every triangle of the parts' meshes back to no colour as one undo step, then notifies

@@ -1,5 +1,6 @@
 // Collision and clearance marking, colours, overlaps, materials, identical triangles, auto
 // colour and centring on base plates.
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <set>
@@ -268,12 +269,16 @@ TEST_F(Scene, ColourOfMarkedTriangles)
     EXPECT_EQ(bare->GetStl()->GetTriangleColors().GetMask(), nullptr);
     EXPECT_EQ(Marked(bare), 0u);
 
-    // Only parts with marks, unless told otherwise; none left is a failure.
+    // Only parts with marks, unless told otherwise; none left is a failure, reported as one
+    // and told to nobody as a colour change.
     const size_t entries = manager.GetUndoList().size();
-    ExecuteColorMarkedTriangles(paint, {bare}, 305);
+    heard.Take();
+    EXPECT_FALSE(ExecuteColorMarkedTriangles(paint, {bare}, 305));
     EXPECT_EQ(manager.GetUndoList().size(), entries);
+    const std::vector<std::string> told = heard.Take();
+    EXPECT_EQ(std::count(told.begin(), told.end(), "doc:29:0"), 0);
     paint.only_marked_parts = false;
-    ExecuteColorMarkedTriangles(paint, {bare}, 305);
+    EXPECT_TRUE(ExecuteColorMarkedTriangles(paint, {bare}, 305));
     EXPECT_EQ(manager.GetUndoList().size(), entries + 1);
 }
 

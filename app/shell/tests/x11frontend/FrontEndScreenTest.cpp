@@ -1,24 +1,35 @@
 // The light product's simplified front end on the screen: the start puts the parts on a
 // platform of the edition's machine, the prepare-platform command shows its container with
-// the first page chosen, a click on the list chooses another page and Close returns; the
-// tools command shows the tools container the same way; copies typed on the duplicate page
-// and Apply put the copies on the platform; the save-and-unload page exports the platform and
-// takes the parts added since back off; the main window's buttons open the states'
-// containers, and the offset page moves the part's surface as one step; the Kyvern main
-// window opens the tray container, whose surface-quality page makes a part glossy; the
+// the first page chosen (its part list following parts that come and go, the pick-and-place
+// page's mode kept when the view is set up again), a click on the list chooses another page
+// and Close returns; the tools command shows the tools container the same way (its rescale
+// page listing the parts, its rotate page not, outside the jewellery line, and turning the
+// parts by the view's own angles shows them from above, and its bottom-plane button opening
+// the bottom-plane tool); copies typed on
+// the duplicate page and Apply put the copies on the platform, and its part list follows;
+// the save-and-unload page exports the platform and takes the parts added since back off;
+// the main window's buttons open the states' containers, and the offset page moves the
+// part's surface as one step; the nesting page's progress cancels by its button; the Kyvern
+// main window opens the tray container, whose surface-quality page makes a part glossy; the
 // jewellery main window's reduction opens the marking panel, whose list selects the part
 // chosen and whose Close goes back to the main window.
 #include <gtest/gtest.h>
 
 #include "../x11/AppScreenHarness.h"
 
+#include <array>
+#include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <fstream>
 #include <optional>
 
 #include "document/FrontEndSlots.h"
+#include "dyndialog/progress/CDlgProgress.h"
+#include "model/operations/parts/PartOperationServices.h"
 #include "model/scene/core/Application.h"
+#include "model/scene/core/IMouseManager.h"
 #include "model/scene/database/DataSet.h"
 #include "model/scene/database/Database.h"
 #include "model/scene/items/MachineLayer.h"
@@ -44,6 +55,10 @@ constexpr int kList = 1340, kApply = 1321, kCopiesEdit = 5540, kNestingPartsEdit
 constexpr int kImportButton = 5750, kToolsButton = 5743, kRepairButton = 5751, kSaveButton = 3, kPlatformButton = 4;
 constexpr int kOffsetEdit = 5563, kOffsetOutward = 5568;
 constexpr int kSaveFolderEdit = 5570, kSaveMergeCheck = 5572;
+constexpr int kAddPartList = 5542, kDuplicatePartList = 5546, kRescalePartList = 5547, kRotatePartList = 5548,
+              kRotateEdit = 5560, kRotateBottomPlane = 5609;
+constexpr UINT kBottomPlaneCommand = 32889;
+constexpr int kCrowd = 400; // cubes added for a nesting that takes long
 
 // The test program's folder with the light product's definition in place of its own.
 std::string LightProgramFolder(const testsupport::TempFolder& folder, const std::string& product)
@@ -191,6 +206,12 @@ std::string StartLightWithCube(AppScreenHarness& run, const testsupport::TempFol
     return run.Start({cube});
 }
 
+bool PickAndPlaceRunning()
+{
+    CorvanCore::IMouseManager* mice = CorvanCore::Application::Instance()->GetMouseManager();
+    return mice && mice->IsModeActive(CorvanCore::MouseModes::PickAndPlace);
+}
+
 // The prepare-platform container once its first page is chosen.
 Step ShowPreparePlatform(HWND& container, HWND& list, std::function<void()> then)
 {
@@ -217,7 +238,10 @@ TEST(FrontEndScreen, LightStartShowsThePreparePlatformContainer)
     EXPECT_NE(MachineLayer::GetMachine(platform), nullptr);
     EXPECT_EQ(CorvanCore::DataSet::CountParts(platform, false), 1u);
 
-    HWND container = nullptr, list = nullptr;
+    HWND container = nullptr, list = nullptr, parts = nullptr;
+    CorvanCore::Part* extra = nullptr;
+    std::string typedAngles[3];
+    std::size_t stepsBefore = 0;
     const std::string stuck = run.Run({
         {"the prepare-platform command", [] { return true; },
          [&] { PostMessageW(run.FrameWindow(), WM_COMMAND, kPreparePlatformCommand, 0); }},
@@ -227,8 +251,20 @@ TEST(FrontEndScreen, LightStartShowsThePreparePlatformContainer)
              EXPECT_EQ(ItemText(list, 4), L"Save and Unload");
              EXPECT_FALSE(IsWindowVisible(GetDlgItem(container, kApply)));
              EXPECT_TRUE(DocumentFrontEnd::IsPreparePlatformActive());
-             AppScreenHarness::Click(ItemCentre(list, 2));
+             parts = ShownChild(container, kAddPartList);
+             ASSERT_NE(parts, nullptr);
+             EXPECT_EQ(SendMessageW(parts, CB_GETCOUNT, 0, 0), 1);
+             // A part comes onto the platform from elsewhere: the shown list follows.
+             CorvanCore::Part* first = nullptr;
+             for (CorvanCore::Part* part : CorvanCore::DataSetQuery<CorvanCore::Part>(platform))
+                 first = part;
+             extra = first->CreateVirtualCopy();
+             database->MoveItemToDataSet(platform, extra, false);
          }),
+        {"the add-part list with the new part", [&] { return SendMessageW(parts, CB_GETCOUNT, 0, 0) == 2; },
+         [&] { database->DetachItem(extra, false); }},
+        {"the add-part list without it", [&] { return SendMessageW(parts, CB_GETCOUNT, 0, 0) == 1; },
+         [&] { AppScreenHarness::Click(ItemCentre(list, 2)); }},
         {"the nesting page chosen",
          [&] { return SelectedItem(list) == 2; },
          [&] {
@@ -236,6 +272,14 @@ TEST(FrontEndScreen, LightStartShowsThePreparePlatformContainer)
              HWND apply = GetDlgItem(container, kApply);
              EXPECT_TRUE(IsWindowVisible(apply));
              EXPECT_EQ(GetWindowLongW(apply, GWL_STYLE) & WS_DISABLED, 0);
+             AppScreenHarness::Click(ItemCentre(list, 3));
+         }},
+        {"pick and place running on its page", [&] { return SelectedItem(list) == 3 && PickAndPlaceRunning(); },
+         [&] {
+             // The view set up again, as an import does it: its selection mode does not end
+             // the page's pick and place for good.
+             SendMessageW(run.Frame()->GetActiveView()->GetSafeHwnd(), WM_INITIALUPDATE, 0, 0);
+             EXPECT_TRUE(PickAndPlaceRunning());
              AppScreenHarness::Click(app_screen::Centre(AppScreenHarness::ScreenRect(GetDlgItem(container, IDCANCEL))));
          }},
         {"the container closed", [&] { return !IsWindow(container); },
@@ -251,6 +295,61 @@ TEST(FrontEndScreen, LightStartShowsThePreparePlatformContainer)
              EXPECT_EQ(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0), 8);
              EXPECT_EQ(ItemText(list, 0), L"Move");
              EXPECT_EQ(ItemText(list, 7), L"Color Part");
+             AppScreenHarness::Click(ItemCentre(list, 2));
+         }},
+        {"the rescale page with the platform's parts",
+         [&] { return SelectedItem(list) == 2 && ShownChild(container, kRescalePartList) != nullptr; },
+         [&] {
+             EXPECT_EQ(SendMessageW(ShownChild(container, kRescalePartList), CB_GETCOUNT, 0, 0), 1);
+             AppScreenHarness::Click(ItemCentre(list, 1));
+         }},
+        {"the rotate page, which lists parts only in the jewellery line",
+         [&] { return SelectedItem(list) == 1 && ShownChild(container, kRotateEdit) != nullptr; },
+         [&] {
+             EXPECT_EQ(ShownChild(container, kRotatePartList), nullptr);
+             // The angles the view looks from, to a tenth of a degree, typed.
+             double view[3];
+             platform->GetViewPoint().GetAngles(view[0], view[1], view[2]);
+             for (int axis = 0; axis < 3; ++axis) {
+                 char text[16];
+                 std::snprintf(text, sizeof text, "%.1f", std::trunc(view[axis] * 10.0) / 10.0);
+                 typedAngles[axis] = text;
+                 TypeOver(ShownChild(container, kRotateEdit + axis), text);
+             }
+         }},
+        {"the view's angles typed",
+         [&] {
+             for (int axis = 0; axis < 3; ++axis)
+                 if (WindowText(ShownChild(container, kRotateEdit + axis)) !=
+                     std::wstring(typedAngles[axis].begin(), typedAngles[axis].end()))
+                     return false;
+             return true;
+         },
+         [&] {
+             stepsBefore = app_screen::UndoSteps();
+             ClickControl(GetDlgItem(container, kApply));
+         }},
+        {"the parts turned and seen from above",
+         [&] {
+             CorvanCore::ViewPoint top;
+             top.SetStandardView(5);
+             double want[3], now[3];
+             top.GetAngles(want[0], want[1], want[2]);
+             platform->GetViewPoint().GetAngles(now[0], now[1], now[2]);
+             return app_screen::UndoSteps() == stepsBefore + 1 && now[0] == want[0] && now[1] == want[1] &&
+                    now[2] == want[2];
+         },
+         [&] {
+             EXPECT_EQ(app_screen::LastKind(), 41);
+             ClickControl(ShownChild(container, kRotateBottomPlane));
+         }},
+        {"the bottom-plane tool open",
+         [&] {
+             CWnd* tool = run.Frame()->GetToolWindow(FrameToolWindow::BottomPlane);
+             return tool && tool->m_hWnd && AppScreenHarness::Mapped(tool->m_hWnd);
+         },
+         [&] {
+             PostMessageW(run.FrameWindow(), WM_COMMAND, kBottomPlaneCommand, 0);
              AppScreenHarness::Click(app_screen::Centre(AppScreenHarness::ScreenRect(GetDlgItem(container, IDCANCEL))));
          }},
         {"the tools container closed", [&] { return !IsWindow(container); },
@@ -286,6 +385,10 @@ TEST(FrontEndScreen, TypedCopiesAndApplyOnTheDuplicatePageLeaveFourParts)
              HWND apply = GetDlgItem(container, kApply);
              EXPECT_TRUE(IsWindowVisible(apply));
              EXPECT_EQ(GetWindowLongW(apply, GWL_STYLE) & WS_DISABLED, 0);
+             HWND parts = ShownChild(container, kDuplicatePartList);
+             ASSERT_NE(parts, nullptr);
+             EXPECT_EQ(SendMessageW(parts, CB_GETCOUNT, 0, 0), 1);
+             EXPECT_EQ(SendMessageW(parts, CB_GETCURSEL, 0, 0), 0) << "the selected part chosen";
              TypeOver(copies, "3");
          }},
         {"three typed",
@@ -300,13 +403,16 @@ TEST(FrontEndScreen, TypedCopiesAndApplyOnTheDuplicatePageLeaveFourParts)
              EXPECT_EQ(app_screen::UndoSteps(), stepsBefore + 1) << "the copies are one step";
              EXPECT_EQ(app_screen::LastKind(), 32);
          }},
+        {"the page's part list with the copies",
+         [&] { return SendMessageW(ShownChild(container, kDuplicatePartList), CB_GETCOUNT, 0, 0) == 4; }, [] {}},
     });
     EXPECT_EQ(stuck, "");
 }
 
 // The nesting page's Apply, clicked, places the platform's part with the typed gaps as one
-// translation step.
-TEST(FrontEndScreen, ApplyOnTheNestingPageMovesThePartAsOneStep)
+// translation step. A second Apply on a crowded platform shows the search's progress; its
+// Cancel, clicked, ends the search with every part where it was and no step.
+TEST(FrontEndScreen, ApplyOnTheNestingPageMovesThePartAsOneStepAndItsProgressCancels)
 {
     testsupport::TempFolder program{"corvan-light-"};
     AppScreenHarness run;
@@ -314,7 +420,16 @@ TEST(FrontEndScreen, ApplyOnTheNestingPageMovesThePartAsOneStep)
     CorvanCore::DataSet* platform = CorvanCore::Application::Instance()->GetDatabase()->GetActiveDataSet();
     const std::size_t stepsBefore = app_screen::UndoSteps();
 
-    HWND container = nullptr, list = nullptr, gap = nullptr;
+    HWND container = nullptr, list = nullptr, gap = nullptr, progress = nullptr;
+    std::vector<std::array<int32_t, 6>> placed;
+    const auto placements = [&] {
+        std::vector<std::array<int32_t, 6>> all;
+        for (CorvanCore::Part* part : CorvanCore::DataSetQuery<CorvanCore::Part>(platform)) {
+            const CorvanCore::IntegerBox box = CorvanCore::GetExactPartBox(part);
+            all.push_back({box[0], box[1], box[2], box[3], box[4], box[5]});
+        }
+        return all;
+    };
     EXPECT_EQ(run.Run({
                   {"the prepare-platform command", [] { return true; },
                    [&] { PostMessageW(run.FrameWindow(), WM_COMMAND, kPreparePlatformCommand, 0); }},
@@ -330,7 +445,38 @@ TEST(FrontEndScreen, ApplyOnTheNestingPageMovesThePartAsOneStep)
                   {"the nesting step recorded", [&] { return app_screen::UndoSteps() == stepsBefore + 1; },
                    [&] {
                        EXPECT_EQ(app_screen::LastKind(), 40);
-                       EXPECT_EQ(CorvanCore::DataSet::CountParts(platform, false), 1u);
+                       ASSERT_EQ(CorvanCore::DataSet::CountParts(platform, false), 1u);
+                       // Hundreds of cubes on the first one: placing them all keeps the search
+                       // busy for many seconds.
+                       CorvanCore::Part* cube = nullptr;
+                       for (CorvanCore::Part* part : CorvanCore::DataSetQuery<CorvanCore::Part>(platform))
+                           cube = part;
+                       CorvanCore::Database* database = CorvanCore::Application::Instance()->GetDatabase();
+                       for (int k = 0; k < kCrowd; ++k)
+                           database->MoveItemToDataSet(platform, cube->CreateVirtualCopy(), false);
+                       placed = placements();
+                       ClickControl(GetDlgItem(container, kApply));
+                   }},
+                  {"the nesting's progress with its Cancel button",
+                   [&] {
+                       progress = ShownWindowWhere([&](HWND w) {
+                           return w != container && GetDlgItem(w, int(CDlgProgress::kCancel)) != nullptr;
+                       });
+                       return progress != nullptr;
+                   },
+                   [&] {
+                       EXPECT_FALSE(Enabled(container)) << "the container waits for the search";
+                       AppScreenHarness::FocusOnScreen(progress);
+                       ClickControl(GetDlgItem(progress, int(CDlgProgress::kCancel)));
+                   }},
+                  {"the search ended", [&] { return !IsWindow(progress) && Enabled(container); },
+                   [&] {
+                       EXPECT_EQ(app_screen::UndoSteps(), stepsBefore + 1) << "a cancelled search leaves no step";
+                       EXPECT_EQ(ShownQuestion(L"Not all parts fit"), nullptr) << "nothing is asked after a cancel";
+                       const std::vector<std::array<int32_t, 6>> now = placements();
+                       ASSERT_EQ(now.size(), placed.size());
+                       for (std::size_t i = 0; i < now.size(); ++i)
+                           EXPECT_TRUE(now[i] == placed[i]) << "part " << i << " stays where it was";
                    }},
               }),
               "");
