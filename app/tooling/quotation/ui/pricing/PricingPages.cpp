@@ -204,7 +204,7 @@ END_MESSAGE_MAP()
 BOOL CDlgPQPricingPageConstruction::OnInitDialog()
 {
     CDlgPQPricingPage::OnInitDialog();
-    m_pictures.Load(kPictures);
+    m_pictures.Load(*this, kPictures);
     return TRUE;
 }
 
@@ -345,7 +345,7 @@ END_MESSAGE_MAP()
 BOOL CDlgPQPricingPageElectrodes::OnInitDialog()
 {
     CDlgPQPricingPage::OnInitDialog();
-    m_pictures.Load(kPictures);
+    m_pictures.Load(*this, kPictures);
     return TRUE;
 }
 

@@ -9,7 +9,7 @@ namespace quotation::pricing {
 PricingPictures::PricingPictures() = default;
 PricingPictures::~PricingPictures() = default;
 
-void PricingPictures::Load(UINT firstPlaceholder)
+void PricingPictures::Load(CWnd& page, UINT firstPlaceholder)
 {
     m_first = firstPlaceholder;
     const COLORREF face = ::GetSysColor(COLOR_BTNFACE);
@@ -23,6 +23,8 @@ void PricingPictures::Load(UINT firstPlaceholder)
         // The top-left pixel carries the picture's background colour.
         picture->SetPixelPaletteColour(background, 0, 0);
         m_pictures[i] = std::move(picture);
+        if (CWnd* placeholder = page.GetDlgItem(int(m_first + UINT(i))))
+            placeholder->ShowWindow(SW_HIDE);
     }
 }
 

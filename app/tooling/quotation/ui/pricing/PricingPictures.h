@@ -22,8 +22,10 @@ public:
     PricingPictures(const PricingPictures&) = delete;
     PricingPictures& operator=(const PricingPictures&) = delete;
 
-    // `firstPlaceholder` and the two identifiers after it mark where the pictures go.
-    void Load(UINT firstPlaceholder);
+    // `firstPlaceholder` and the two identifiers after it mark where the pictures go on
+    // `page`. A placeholder whose picture loaded is hidden: its own background, painted
+    // after the page, would cover the picture.
+    void Load(CWnd& page, UINT firstPlaceholder);
     // Paints the loaded ones into the page; a missing resource or placeholder is skipped.
     void Paint(CWnd& page);
     int LoadedCount() const;

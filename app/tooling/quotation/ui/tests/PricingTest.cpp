@@ -198,8 +198,11 @@ TEST_F(PricingDialog, ConstructionDerivedPinsMaterialAndTechnology)
     OpenDocumentMode();
     using Page = CDlgPQPricingPageConstruction;
     auto& page = Show<Page>(36311);
-    // The three size pictures of the language library, shared with the electrodes page.
+    // The three size pictures of the language library, shared with the electrodes page; the
+    // page draws them where their placeholders stand, which would otherwise paint over them.
     EXPECT_EQ(page.Pictures().LoadedCount(), 3);
+    for (UINT id = Page::kPictures; id < Page::kPictures + 3; ++id)
+        EXPECT_FALSE(::IsWindowVisible(::GetDlgItem(page.GetSafeHwnd(), int(id)))) << id;
     const int32_t technology = calc.part.technologyIndex;
     // A new quotation's pressure is not entered: the classes and the wall thickness count.
     ASSERT_NE(IsDlgButtonChecked(page.GetSafeHwnd(), int(Page::kPressureGiven)), UINT(BST_CHECKED));
