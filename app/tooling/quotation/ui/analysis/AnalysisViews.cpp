@@ -11,8 +11,10 @@
 #include "common/MUserUnit.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/elements/MStlOperand.h"
+#include "kernel/mesh/regions/MStlMarkTriangles.h"
 #include "kernel/modelling/MStlDivider.h"
 #include "kernel/polygon2d/MStlBaseOperatorMill.h"
+#include "model/scene/items/Material.h"
 #include "model/scene/parts/Part.h"
 #include "tooling/quotation/analysis/AnalysisHelpers.h"
 #include "tooling/quotation/TextRules.h"
@@ -166,6 +168,7 @@ AnalysisViews::~AnalysisViews()
 {
     MMouseMarkTriangle::SetToolingAnalysis(nullptr);
     RestorePartColours();
+    SeePartThrough(false);
 }
 
 CorvanCore::Database* AnalysisViews::Scene() const
@@ -183,7 +186,7 @@ CorvanCore::Part* AnalysisViews::MillPart() const
     return m_millPart.Live(Scene());
 }
 
-void AnalysisViews::PlaceResultPart(SceneResultPart& slot, const MStlBase& mesh, int kind, unsigned titleId)
+void AnalysisViews::PlaceResultPart(SceneResultPart& slot, MStlBase& mesh, int kind, unsigned titleId)
 {
     CorvanCore::Part* part = Part();
     if (!part)
@@ -222,6 +225,7 @@ void AnalysisViews::ShowView(int kind)
     m_viewKind = kind;
     m_undercutPart.Show(Scene(), kind == kUndercutView);
     m_millPart.Show(Scene(), kind == kMillView);
+    SeePartThrough(kind == kMillView && MillPart());
     PrepareThicknessDisplay(kind);
     ShowResultOnPart();
     if (m_subject.viewShown)
@@ -336,6 +340,7 @@ void AnalysisViews::Reset()
     m_mill.reset();
     m_undercutPart.Remove(Scene());
     m_millPart.Remove(Scene());
+    SeePartThrough(false);
     Redraw();
 }
 
@@ -462,8 +467,12 @@ AnalysisViews::MillOutcome AnalysisViews::RunMill()
     }
     if (!done)
         return MillOutcome::BadValues;
+    // Every band is a finding: marked, it draws and exports in the marking colour.
+    for (MStlTriangle* t : CollectTriangles(*bands))
+        bands->GetMarking().Mark(t);
     m_mill = std::move(bands);
     PlaceResultPart(m_millPart, *m_mill, kMillView, kMillTitle);
+    SeePartThrough(m_viewKind == kMillView && MillPart());
     millSet = true;
     Changed();
     Redraw();
@@ -567,6 +576,29 @@ void AnalysisViews::RestorePartColours()
     m_savedVisible.clear();
     mesh.GetTriangleColors().GetTracker().MarkChanged();
     mesh.GetTracker(TrackVisibility).MarkChanged();
+}
+
+void AnalysisViews::SeePartThrough(bool on)
+{
+    CorvanCore::Part* part = on ? Part() : m_seenThrough;
+    if (on && part == m_seenThrough)
+        return;
+    if (on && m_seenThrough)
+        SeePartThrough(false);
+    if (!on)
+        m_seenThrough = nullptr;
+    // The part may have gone or been replaced since: only the one still quoted is touched.
+    if (!part || part != Part())
+        return;
+    CorvanCore::PartMaterial* material = CorvanCore::GetOrCreatePartMaterial(*part);
+    if (!material)
+        return;
+    if (on) {
+        m_seenThrough = part;
+        m_wasTransparent = material->SetTransparent(true);
+    } else if (!m_wasTransparent) {
+        material->SetTransparent(false);
+    }
 }
 
 } // namespace quotation::analysis_ui

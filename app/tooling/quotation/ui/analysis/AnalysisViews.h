@@ -149,8 +149,8 @@ public:
     bool RunSinkMarks();
 
     // Mill: the wall bands of what a tool of that diameter cannot reach, level by level, a
-    // part of the scene shown while the mill view shows; user units, side 1 mills from the
-    // inside.
+    // part of the scene with every triangle marked, shown while the mill view shows, with
+    // the quoted part seen through then; user units, side 1 mills from the inside.
     double millDiameter = 2.0, millLength = 1.0;
     int millSide = 0;
     bool millSet = false;
@@ -184,7 +184,7 @@ private:
     SceneResultPart m_undercutPart, m_millPart;
     CorvanCore::Database* Scene() const;
     // A new result part of that view's analysis into the scene.
-    void PlaceResultPart(SceneResultPart& slot, const MStlBase& mesh, int kind, unsigned titleId);
+    void PlaceResultPart(SceneResultPart& slot, MStlBase& mesh, int kind, unsigned titleId);
     // Which display the thickness result holds: the colour ramp or the sink-mark visibility.
     bool m_sinkDisplay = false;
     void PrepareThicknessDisplay(int kind);
@@ -198,6 +198,11 @@ private:
     std::vector<MStlColor> m_savedColours;
     std::vector<bool> m_savedVisible;
     std::unordered_map<const MStlTriangle*, float> m_fractions;
+    // The mill bands lie in the part's walls: while they show, the quoted part is seen
+    // through, and afterwards it is as transparent as it was before.
+    void SeePartThrough(bool on);
+    CorvanCore::Part* m_seenThrough = nullptr;
+    bool m_wasTransparent = false;
 };
 
 // Each triangle of `target` takes the colour and value of the triangle of `result` whose

@@ -24,6 +24,7 @@
 #include "model/scene/database/Database.h"
 #include "model/scene/items/Material.h"
 #include "model/scene/parts/Part.h"
+#include "model/scene/parts/StlMarking.h"
 #include "tooling/quotation/analysis/AnalysisHelpers.h"
 #include "tooling/quotation/ui/analysis/AnalysisPages.h"
 #include "tooling/quotation/ui/analysis/AnalysisViews.h"
@@ -751,6 +752,50 @@ TEST_F(AnalysisDialog, UndercutAndMillResultsStandInTheSceneAsPartsOfTheirOwn)
     dialog->ResetAnalyses();
     EXPECT_EQ(dialog->Views().MillPart(), nullptr);
     EXPECT_TRUE(SceneParts().empty());
+}
+
+// The bands are findings: every triangle marked, in the scene part too, and exported in the
+// marking colour. The quoted part is seen through while they show, and is afterwards as
+// transparent as before.
+TEST_F(AnalysisDialog, MillMarksItsBandsAndSeesThePartThroughWhileTheyShow)
+{
+    using M = CDlgPQAnalysisPageMill;
+    CorvanCore::PartMaterial& material = *CorvanCore::GetOrCreatePartMaterial(*part);
+    for (const bool before : {false, true}) {
+        material.SetTransparent(before);
+        ASSERT_TRUE(dialog->SelectPage(M::kTitle));
+        EXPECT_EQ(material.IsTransparent(), before) << "no bands yet";
+        Click(*dialog->ActivePage(), M::kInside);
+        Click(*dialog->ActivePage(), CDlgPQAnalysisPage::kRun);
+        CorvanCore::Part* bands = dialog->Views().MillPart();
+        ASSERT_NE(bands, nullptr);
+        const size_t triangles = CollectTriangles(*bands->GetStl()).size();
+        ASSERT_GT(triangles, 0u);
+        EXPECT_EQ(bands->GetMarking()->CountMarkedTriangles(), triangles);
+        EXPECT_TRUE(material.IsTransparent()) << before;
+        ASSERT_TRUE(dialog->SelectPage(CDlgPQAnalysisPageOrientation::kTitle));
+        EXPECT_EQ(material.IsTransparent(), before);
+        ASSERT_TRUE(dialog->SelectPage(M::kTitle));
+        EXPECT_TRUE(material.IsTransparent()) << before;
+
+        const std::string path = s.folder.File("mill.stl");
+        Prompter::ScriptSteps({{IDOK, nullptr, hvn::win::Utf8ToWide(path)}});
+        Click(*dialog->ActivePage(), CDlgPQAnalysisPage::kExport);
+        Prompter::ClearScript();
+        uint32_t count = 0;
+        const std::vector<uint16_t> words = FacetColours(path, count);
+        const MColor marked = CorvanCore::PartMaterial::GetMarkedTrianglesColor();
+        const uint16_t word = PackStlFacetColor(ColourToColorref(marked.red, marked.green, marked.blue));
+        EXPECT_EQ(words, std::vector<uint16_t>(triangles, word));
+
+        dialog->ResetAnalyses();
+        EXPECT_EQ(material.IsTransparent(), before) << "results gone";
+    }
+    material.SetTransparent(false);
+    Click(*dialog->ActivePage(), CDlgPQAnalysisPage::kRun);
+    ASSERT_TRUE(material.IsTransparent());
+    dialog.reset();
+    EXPECT_FALSE(material.IsTransparent()) << "the window closed";
 }
 
 TEST_F(AnalysisDialog, DesignStudyButtonsFollowTheToolingStage)
