@@ -28,7 +28,7 @@ namespace {
 // The result parts' body colour (0x00BBGGRR) under their own triangle colours; the
 // window titles of their pages name them.
 constexpr uint32_t kResultPartColour = 0x0000C0FF;
-constexpr UINT kUndercutTitle = 34467, kMillTitle = 36471;
+constexpr UINT kUndercutTitle = 34467, kMillTitle = 36471, kCurvatureTitle = 34496;
 
 constexpr UINT kProgressTitle = 36100, kCurvatureProgressTitle = 36102, kUndercutProgressTitle = 36099,
                kMillProgressTitle = 36472, kSinkMarkProgressTitle = 33867;
@@ -169,6 +169,7 @@ AnalysisViews::~AnalysisViews()
     MMouseMarkTriangle::SetToolingAnalysis(nullptr);
     RestorePartColours();
     SeePartThrough(false);
+    HidePartBehindTwin(false);
 }
 
 CorvanCore::Database* AnalysisViews::Scene() const
@@ -186,13 +187,18 @@ CorvanCore::Part* AnalysisViews::MillPart() const
     return m_millPart.Live(Scene());
 }
 
-void AnalysisViews::PlaceResultPart(SceneResultPart& slot, MStlBase& mesh, int kind, unsigned titleId)
+CorvanCore::Part* AnalysisViews::CurvaturePart() const
+{
+    return m_curvaturePart.Live(Scene());
+}
+
+void AnalysisViews::PlaceResultPart(SceneResultPart& slot, MStlBase& mesh, int kind, unsigned titleId,
+                                    uint32_t colour)
 {
     CorvanCore::Part* part = Part();
     if (!part)
         return;
-    slot.Place(Scene(), mesh, *part, part->GetName() + L" - " + ResourceText(titleId), kResultPartColour,
-               m_viewKind == kind);
+    slot.Place(Scene(), mesh, *part, part->GetName() + L" - " + ResourceText(titleId), colour, m_viewKind == kind);
 }
 
 CorvanCore::Part* AnalysisViews::Part() const
@@ -226,6 +232,8 @@ void AnalysisViews::ShowView(int kind)
     m_undercutPart.Show(Scene(), kind == kUndercutView);
     m_millPart.Show(Scene(), kind == kMillView);
     SeePartThrough(kind == kMillView && MillPart());
+    m_curvaturePart.Show(Scene(), kind == kCurvatureView);
+    HidePartBehindTwin(kind == kCurvatureView && CurvaturePart());
     PrepareThicknessDisplay(kind);
     ShowResultOnPart();
     if (m_subject.viewShown)
@@ -284,13 +292,24 @@ CurvatureOutcome AnalysisViews::RunCurvatureAnalysis()
     }
     if (outcome == CurvatureOutcome::Done) {
         curvatureSet = true;
+        // The twin wears the quoted part's colour where the analysis left a triangle plain.
+        CorvanCore::PartMaterial* own = Part() ? CorvanCore::GetOrCreatePartMaterial(*Part()) : nullptr;
+        PlaceResultPart(m_curvaturePart, *m_curvature, kCurvatureView, kCurvatureTitle,
+                        own ? CorvanCore::PackColorRounded(own->GetColor()) & 0x00FFFFFFu : kResultPartColour);
+        if (CorvanCore::Part* twin = CurvaturePart())
+            if (CorvanCore::PartMaterial* material = CorvanCore::GetOrCreatePartMaterial(*twin))
+                material->SetShowMeshColors(curvature.flags[0] != 0);
         Changed();
         if (m_viewKind == kCurvatureView) {
             RestorePartColours();
             ShowResultOnPart();
+            HidePartBehindTwin(CurvaturePart() != nullptr);
         }
-    } else if (outcome == CurvatureOutcome::NoPart && m_viewKind == kCurvatureView) {
-        RestorePartColours();
+    } else if (outcome == CurvatureOutcome::NoPart) {
+        m_curvaturePart.Remove(Scene());
+        HidePartBehindTwin(false);
+        if (m_viewKind == kCurvatureView)
+            RestorePartColours();
     }
     Redraw();
     return outcome;
@@ -340,7 +359,9 @@ void AnalysisViews::Reset()
     m_mill.reset();
     m_undercutPart.Remove(Scene());
     m_millPart.Remove(Scene());
+    m_curvaturePart.Remove(Scene());
     SeePartThrough(false);
+    HidePartBehindTwin(false);
     Redraw();
 }
 
@@ -408,7 +429,7 @@ bool AnalysisViews::RunUndercut()
     if (areas.cancelled)
         return false;
     m_undercut = std::move(slabs);
-    PlaceResultPart(m_undercutPart, *m_undercut, kUndercutView, kUndercutTitle);
+    PlaceResultPart(m_undercutPart, *m_undercut, kUndercutView, kUndercutTitle, kResultPartColour);
     undercutArea = areas.undercut;
     projectedSurface = areas.projectedSurface;
     undercutSet = true;
@@ -471,7 +492,7 @@ AnalysisViews::MillOutcome AnalysisViews::RunMill()
     for (MStlTriangle* t : CollectTriangles(*bands))
         bands->GetMarking().Mark(t);
     m_mill = std::move(bands);
-    PlaceResultPart(m_millPart, *m_mill, kMillView, kMillTitle);
+    PlaceResultPart(m_millPart, *m_mill, kMillView, kMillTitle, kResultPartColour);
     SeePartThrough(m_viewKind == kMillView && MillPart());
     millSet = true;
     Changed();
@@ -532,7 +553,7 @@ void AnalysisViews::ShowResultOnPart()
                        : sink                             ? m_thickness.mesh.get()
                        : m_viewKind == kDraftView         ? m_draft.get()
                        : m_viewKind == kRoughnessView     ? m_roughness.get()
-                       : m_viewKind == kCurvatureView     ? m_curvature.get()
+                       : m_viewKind == kCurvatureView && !CurvaturePart() ? m_curvature.get()
                        : m_viewKind == kPartingLineView   ? m_partingLine.get()
                                                           : nullptr;
     if (!mesh || !result)
@@ -598,6 +619,27 @@ void AnalysisViews::SeePartThrough(bool on)
         m_wasTransparent = material->SetTransparent(true);
     } else if (!m_wasTransparent) {
         material->SetTransparent(false);
+    }
+}
+
+void AnalysisViews::HidePartBehindTwin(bool on)
+{
+    CorvanCore::Part* part = on ? Part() : m_hiddenPart;
+    if (on && part == m_hiddenPart)
+        return;
+    if (on && m_hiddenPart)
+        HidePartBehindTwin(false);
+    if (!on)
+        m_hiddenPart = nullptr;
+    // Only the part still quoted is touched: a replaced one is no longer ours to show.
+    if (!part || part != Part())
+        return;
+    if (on) {
+        m_hiddenPart = part;
+        m_wasVisible = part->IsVisible();
+        part->SetVisible(false);
+    } else if (m_wasVisible) {
+        part->SetVisible(true);
     }
 }
 

@@ -462,27 +462,52 @@ TEST_F(AnalysisDialog, RoughnessBoxesFollowTheTables)
     EXPECT_EQ(Prompter::Log().size(), 1u);
 }
 
-TEST_F(AnalysisDialog, CurvatureRunShowsOnThePartWhileItsViewShows)
+// In a scene the result is the quoted part's twin, shown in its place while the view shows;
+// without one it shows on the quoted part itself. Either way the part is as before afterwards.
+TEST_F(AnalysisDialog, CurvatureRunShowsInThePartsPlaceWhileItsViewShows)
 {
     using C = CDlgPQAnalysisPageCurvature;
-    ASSERT_TRUE(dialog->SelectPage(C::kTitle));
-    CDlgPQAnalysisPage* page = dialog->ActivePage();
-    ASSERT_NE(dynamic_cast<C*>(page), nullptr);
-    EXPECT_EQ(Text(*page, C::kLengthB), L"10.000");
-    page->SetDlgItemText(int(C::kPasses), L"1");
-    Click(*page, CDlgPQAnalysisPage::kRun);
-    EXPECT_TRUE(dialog->Views().curvatureSet);
-    EXPECT_EQ(dialog->Views().curvature.count, 1);
-    ASSERT_NE(dialog->Views().CurvatureResultPart(), nullptr);
-    bool coloured = false;
-    part->GetStl()->ForEachTriangle(
-        [&](MStlTriangle* t) { coloured = coloured || !ColorsEqual(GetTriangleColor(*part->GetStl(), t), STL_NO_COLOR); });
-    EXPECT_TRUE(coloured);
-    ASSERT_TRUE(dialog->SelectPage(CDlgPQAnalysisPageOrientation::kTitle));
-    coloured = false;
-    part->GetStl()->ForEachTriangle(
-        [&](MStlTriangle* t) { coloured = coloured || !ColorsEqual(GetTriangleColor(*part->GetStl(), t), STL_NO_COLOR); });
-    EXPECT_FALSE(coloured);
+    const auto coloured = [](CorvanCore::Part& p) {
+        bool any = false;
+        p.GetStl()->ForEachTriangle(
+            [&](MStlTriangle* t) { any = any || !ColorsEqual(GetTriangleColor(*p.GetStl(), t), STL_NO_COLOR); });
+        return any;
+    };
+    for (const bool inScene : {true, false}) {
+        if (!inScene) {
+            subject.scene = nullptr;
+            dialog = std::make_unique<CDlgPQAnalysis>(subject, &host);
+            ASSERT_TRUE(dialog->Create());
+        }
+        ASSERT_TRUE(dialog->SelectPage(C::kTitle));
+        CDlgPQAnalysisPage* page = dialog->ActivePage();
+        ASSERT_NE(dynamic_cast<C*>(page), nullptr);
+        EXPECT_EQ(Text(*page, C::kLengthB), L"10.000");
+        page->SetDlgItemText(int(C::kPasses), L"1");
+        Click(*page, CDlgPQAnalysisPage::kRun);
+        EXPECT_TRUE(dialog->Views().curvatureSet);
+        EXPECT_EQ(dialog->Views().curvature.count, 1);
+        ASSERT_NE(dialog->Views().CurvatureResultPart(), nullptr);
+        CorvanCore::Part* twin = dialog->Views().CurvaturePart();
+        EXPECT_EQ(twin != nullptr, inScene);
+        EXPECT_EQ(part->IsVisible(), !inScene);
+        EXPECT_EQ(coloured(*part), !inScene);
+        if (twin) {
+            EXPECT_EQ(SceneParts(), std::vector<CorvanCore::Part*>{twin});
+            EXPECT_TRUE(twin->IsVisible());
+            EXPECT_TRUE(coloured(*twin));
+        }
+        ASSERT_TRUE(dialog->SelectPage(CDlgPQAnalysisPageOrientation::kTitle));
+        EXPECT_TRUE(part->IsVisible()) << inScene;
+        EXPECT_FALSE(coloured(*part)) << inScene;
+        if (twin)
+            EXPECT_FALSE(twin->IsVisible());
+        ASSERT_TRUE(dialog->SelectPage(C::kTitle));
+        EXPECT_EQ(part->IsVisible(), !inScene);
+        dialog->ResetAnalyses();
+        EXPECT_TRUE(part->IsVisible()) << inScene;
+        EXPECT_TRUE(SceneParts().empty());
+    }
 }
 
 TEST_F(AnalysisDialog, AllAnalysesRunTheTickedOnesThroughTheirPages)
