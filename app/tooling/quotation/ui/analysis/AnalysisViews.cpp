@@ -599,48 +599,53 @@ void AnalysisViews::RestorePartColours()
     mesh.GetTracker(TrackVisibility).MarkChanged();
 }
 
-void AnalysisViews::SeePartThrough(bool on)
+void AnalysisViews::Hold(HeldState& held, bool on, bool (*change)(CorvanCore::Part&),
+                         void (*restore)(CorvanCore::Part&, bool))
 {
-    CorvanCore::Part* part = on ? Part() : m_seenThrough;
-    if (on && part == m_seenThrough)
+    CorvanCore::Part* part = on ? Part() : held.part;
+    if (on && part == held.part)
         return;
-    if (on && m_seenThrough)
-        SeePartThrough(false);
-    if (!on)
-        m_seenThrough = nullptr;
+    if (on && held.part)
+        Hold(held, false, change, restore);
+    held.part = nullptr;
     // The part may have gone or been replaced since: only the one still quoted is touched.
     if (!part || part != Part())
         return;
-    CorvanCore::PartMaterial* material = CorvanCore::GetOrCreatePartMaterial(*part);
-    if (!material)
-        return;
     if (on) {
-        m_seenThrough = part;
-        m_wasTransparent = material->SetTransparent(true);
-    } else if (!m_wasTransparent) {
-        material->SetTransparent(false);
+        held.part = part;
+        held.before = change(*part);
+    } else {
+        restore(*part, held.before);
     }
+}
+
+void AnalysisViews::SeePartThrough(bool on)
+{
+    Hold(
+        m_seenThrough, on,
+        [](CorvanCore::Part& part) {
+            CorvanCore::PartMaterial* material = CorvanCore::GetOrCreatePartMaterial(part);
+            return material && material->SetTransparent(true);
+        },
+        [](CorvanCore::Part& part, bool wasTransparent) {
+            if (CorvanCore::PartMaterial* material = CorvanCore::GetOrCreatePartMaterial(part); material && !wasTransparent)
+                material->SetTransparent(false);
+        });
 }
 
 void AnalysisViews::HidePartBehindTwin(bool on)
 {
-    CorvanCore::Part* part = on ? Part() : m_hiddenPart;
-    if (on && part == m_hiddenPart)
-        return;
-    if (on && m_hiddenPart)
-        HidePartBehindTwin(false);
-    if (!on)
-        m_hiddenPart = nullptr;
-    // Only the part still quoted is touched: a replaced one is no longer ours to show.
-    if (!part || part != Part())
-        return;
-    if (on) {
-        m_hiddenPart = part;
-        m_wasVisible = part->IsVisible();
-        part->SetVisible(false);
-    } else if (m_wasVisible) {
-        part->SetVisible(true);
-    }
+    Hold(
+        m_hidden, on,
+        [](CorvanCore::Part& part) {
+            const bool wasVisible = part.IsVisible();
+            part.SetVisible(false);
+            return wasVisible;
+        },
+        [](CorvanCore::Part& part, bool wasVisible) {
+            if (wasVisible)
+                part.SetVisible(true);
+        });
 }
 
 } // namespace quotation::analysis_ui

@@ -200,16 +200,22 @@ private:
     std::vector<MStlColor> m_savedColours;
     std::vector<bool> m_savedVisible;
     std::unordered_map<const MStlTriangle*, float> m_fractions;
+    // A display state of the quoted part changed for a view, and what it was before.
+    struct HeldState {
+        CorvanCore::Part* part = nullptr;
+        bool before = false;
+    };
+    // `change` gives the quoted part the view's state and returns the former one, which
+    // `restore` gives back.
+    void Hold(HeldState& held, bool on, bool (*change)(CorvanCore::Part&), void (*restore)(CorvanCore::Part&, bool));
     // The mill bands lie in the part's walls: while they show, the quoted part is seen
     // through, and afterwards it is as transparent as it was before.
     void SeePartThrough(bool on);
-    CorvanCore::Part* m_seenThrough = nullptr;
-    bool m_wasTransparent = false;
+    HeldState m_seenThrough;
     // The curvature result stands in the scene as the quoted part's twin: while it shows,
     // the quoted part is hidden behind it, and afterwards as visible as it was before.
     void HidePartBehindTwin(bool on);
-    CorvanCore::Part* m_hiddenPart = nullptr;
-    bool m_wasVisible = true;
+    HeldState m_hidden;
 };
 
 // Each triangle of `target` takes the colour and value of the triangle of `result` whose
