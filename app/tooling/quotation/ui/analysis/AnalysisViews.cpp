@@ -11,8 +11,10 @@
 #include "common/MUserUnit.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/elements/MStlOperand.h"
+#include "kernel/mesh/regions/MStlMarkTriangles.h"
 #include "kernel/modelling/MStlDivider.h"
 #include "kernel/polygon2d/MStlBaseOperatorMill.h"
+#include "model/scene/items/Material.h"
 #include "model/scene/parts/Part.h"
 #include "tooling/quotation/analysis/AnalysisHelpers.h"
 #include "tooling/quotation/TextRules.h"
@@ -26,7 +28,7 @@ namespace {
 // The result parts' body colour (0x00BBGGRR) under their own triangle colours; the
 // window titles of their pages name them.
 constexpr uint32_t kResultPartColour = 0x0000C0FF;
-constexpr UINT kUndercutTitle = 34467, kMillTitle = 36471;
+constexpr UINT kUndercutTitle = 34467, kMillTitle = 36471, kCurvatureTitle = 34496;
 
 constexpr UINT kProgressTitle = 36100, kCurvatureProgressTitle = 36102, kUndercutProgressTitle = 36099,
                kMillProgressTitle = 36472, kSinkMarkProgressTitle = 33867;
@@ -166,6 +168,8 @@ AnalysisViews::~AnalysisViews()
 {
     MMouseMarkTriangle::SetToolingAnalysis(nullptr);
     RestorePartColours();
+    SeePartThrough(false);
+    HidePartBehindTwin(false);
 }
 
 CorvanCore::Database* AnalysisViews::Scene() const
@@ -183,13 +187,18 @@ CorvanCore::Part* AnalysisViews::MillPart() const
     return m_millPart.Live(Scene());
 }
 
-void AnalysisViews::PlaceResultPart(SceneResultPart& slot, const MStlBase& mesh, int kind, unsigned titleId)
+CorvanCore::Part* AnalysisViews::CurvaturePart() const
+{
+    return m_curvaturePart.Live(Scene());
+}
+
+void AnalysisViews::PlaceResultPart(SceneResultPart& slot, MStlBase& mesh, int kind, unsigned titleId,
+                                    uint32_t colour)
 {
     CorvanCore::Part* part = Part();
     if (!part)
         return;
-    slot.Place(Scene(), mesh, *part, part->GetName() + L" - " + ResourceText(titleId), kResultPartColour,
-               m_viewKind == kind);
+    slot.Place(Scene(), mesh, *part, part->GetName() + L" - " + ResourceText(titleId), colour, m_viewKind == kind);
 }
 
 CorvanCore::Part* AnalysisViews::Part() const
@@ -222,6 +231,9 @@ void AnalysisViews::ShowView(int kind)
     m_viewKind = kind;
     m_undercutPart.Show(Scene(), kind == kUndercutView);
     m_millPart.Show(Scene(), kind == kMillView);
+    SeePartThrough(kind == kMillView && MillPart());
+    m_curvaturePart.Show(Scene(), kind == kCurvatureView);
+    HidePartBehindTwin(kind == kCurvatureView && CurvaturePart());
     PrepareThicknessDisplay(kind);
     ShowResultOnPart();
     if (m_subject.viewShown)
@@ -280,13 +292,24 @@ CurvatureOutcome AnalysisViews::RunCurvatureAnalysis()
     }
     if (outcome == CurvatureOutcome::Done) {
         curvatureSet = true;
+        // The twin wears the quoted part's colour where the analysis left a triangle plain.
+        CorvanCore::PartMaterial* own = Part() ? CorvanCore::GetOrCreatePartMaterial(*Part()) : nullptr;
+        PlaceResultPart(m_curvaturePart, *m_curvature, kCurvatureView, kCurvatureTitle,
+                        own ? CorvanCore::PackColorRounded(own->GetColor()) & 0x00FFFFFFu : kResultPartColour);
+        if (CorvanCore::Part* twin = CurvaturePart())
+            if (CorvanCore::PartMaterial* material = CorvanCore::GetOrCreatePartMaterial(*twin))
+                material->SetShowMeshColors(curvature.flags[0] != 0);
         Changed();
         if (m_viewKind == kCurvatureView) {
             RestorePartColours();
             ShowResultOnPart();
+            HidePartBehindTwin(CurvaturePart() != nullptr);
         }
-    } else if (outcome == CurvatureOutcome::NoPart && m_viewKind == kCurvatureView) {
-        RestorePartColours();
+    } else if (outcome == CurvatureOutcome::NoPart) {
+        m_curvaturePart.Remove(Scene());
+        HidePartBehindTwin(false);
+        if (m_viewKind == kCurvatureView)
+            RestorePartColours();
     }
     Redraw();
     return outcome;
@@ -336,6 +359,9 @@ void AnalysisViews::Reset()
     m_mill.reset();
     m_undercutPart.Remove(Scene());
     m_millPart.Remove(Scene());
+    m_curvaturePart.Remove(Scene());
+    SeePartThrough(false);
+    HidePartBehindTwin(false);
     Redraw();
 }
 
@@ -403,7 +429,7 @@ bool AnalysisViews::RunUndercut()
     if (areas.cancelled)
         return false;
     m_undercut = std::move(slabs);
-    PlaceResultPart(m_undercutPart, *m_undercut, kUndercutView, kUndercutTitle);
+    PlaceResultPart(m_undercutPart, *m_undercut, kUndercutView, kUndercutTitle, kResultPartColour);
     undercutArea = areas.undercut;
     projectedSurface = areas.projectedSurface;
     undercutSet = true;
@@ -462,8 +488,12 @@ AnalysisViews::MillOutcome AnalysisViews::RunMill()
     }
     if (!done)
         return MillOutcome::BadValues;
+    // Every band is a finding: marked, it draws and exports in the marking colour.
+    for (MStlTriangle* t : CollectTriangles(*bands))
+        bands->GetMarking().Mark(t);
     m_mill = std::move(bands);
-    PlaceResultPart(m_millPart, *m_mill, kMillView, kMillTitle);
+    PlaceResultPart(m_millPart, *m_mill, kMillView, kMillTitle, kResultPartColour);
+    SeePartThrough(m_viewKind == kMillView && MillPart());
     millSet = true;
     Changed();
     Redraw();
@@ -523,7 +553,7 @@ void AnalysisViews::ShowResultOnPart()
                        : sink                             ? m_thickness.mesh.get()
                        : m_viewKind == kDraftView         ? m_draft.get()
                        : m_viewKind == kRoughnessView     ? m_roughness.get()
-                       : m_viewKind == kCurvatureView     ? m_curvature.get()
+                       : m_viewKind == kCurvatureView && !CurvaturePart() ? m_curvature.get()
                        : m_viewKind == kPartingLineView   ? m_partingLine.get()
                                                           : nullptr;
     if (!mesh || !result)
@@ -567,6 +597,55 @@ void AnalysisViews::RestorePartColours()
     m_savedVisible.clear();
     mesh.GetTriangleColors().GetTracker().MarkChanged();
     mesh.GetTracker(TrackVisibility).MarkChanged();
+}
+
+void AnalysisViews::Hold(HeldState& held, bool on, bool (*change)(CorvanCore::Part&),
+                         void (*restore)(CorvanCore::Part&, bool))
+{
+    CorvanCore::Part* part = on ? Part() : held.part;
+    if (on && part == held.part)
+        return;
+    if (on && held.part)
+        Hold(held, false, change, restore);
+    held.part = nullptr;
+    // The part may have gone or been replaced since: only the one still quoted is touched.
+    if (!part || part != Part())
+        return;
+    if (on) {
+        held.part = part;
+        held.before = change(*part);
+    } else {
+        restore(*part, held.before);
+    }
+}
+
+void AnalysisViews::SeePartThrough(bool on)
+{
+    Hold(
+        m_seenThrough, on,
+        [](CorvanCore::Part& part) {
+            CorvanCore::PartMaterial* material = CorvanCore::GetOrCreatePartMaterial(part);
+            return material && material->SetTransparent(true);
+        },
+        [](CorvanCore::Part& part, bool wasTransparent) {
+            if (CorvanCore::PartMaterial* material = CorvanCore::GetOrCreatePartMaterial(part); material && !wasTransparent)
+                material->SetTransparent(false);
+        });
+}
+
+void AnalysisViews::HidePartBehindTwin(bool on)
+{
+    Hold(
+        m_hidden, on,
+        [](CorvanCore::Part& part) {
+            const bool wasVisible = part.IsVisible();
+            part.SetVisible(false);
+            return wasVisible;
+        },
+        [](CorvanCore::Part& part, bool wasVisible) {
+            if (wasVisible)
+                part.SetVisible(true);
+        });
 }
 
 } // namespace quotation::analysis_ui

@@ -3,9 +3,9 @@
 // fills), the analyses' parameters and results, and the current view kind. The wall
 // thickness runs on a copy of the part (the result part, which the export writes); its
 // colours are shown on the quoted part itself, whose own colours come back when the view
-// is left, the result is reset or the window goes. The undercut slabs and mill bands stand
-// in the scene as parts of their own. The probing read-out (marking kind 17)
-// asks this object for the thickness at a clicked triangle of the quoted part.
+// is left, the result is reset or the window goes. The undercut slabs, mill bands and the
+// curvature result stand in the scene as parts of their own. The probing read-out (marking
+// kind 17) asks this object for the thickness at a clicked triangle of the quoted part.
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -117,8 +117,9 @@ public:
     bool RunRoughness(double& areaMm2);
     MStlBase* RoughnessResultPart() const { return m_roughness.get(); }
 
-    // Curvature: a copy of the part coloured by how tightly it curves; with a progress window
-    // whose Cancel keeps the last result.
+    // Curvature: a copy of the part coloured by how tightly it curves, a part of the scene
+    // in the quoted part's place while the curvature view shows (on the quoted part itself
+    // without a scene); with a progress window whose Cancel keeps the last result.
     CurvatureSettings curvature;
     bool curvatureSet = false;
     CurvatureOutcome RunCurvatureAnalysis();
@@ -149,8 +150,8 @@ public:
     bool RunSinkMarks();
 
     // Mill: the wall bands of what a tool of that diameter cannot reach, level by level, a
-    // part of the scene shown while the mill view shows; user units, side 1 mills from the
-    // inside.
+    // part of the scene with every triangle marked, shown while the mill view shows, with
+    // the quoted part seen through then; user units, side 1 mills from the inside.
     double millDiameter = 2.0, millLength = 1.0;
     int millSide = 0;
     bool millSet = false;
@@ -161,6 +162,7 @@ public:
     // The result parts while they stand in the scene; null otherwise.
     CorvanCore::Part* UndercutPart() const;
     CorvanCore::Part* MillPart() const;
+    CorvanCore::Part* CurvaturePart() const;
 
     // Results dropped (the part moved, the window closed): the part's own colours back, the
     // result parts out of the scene.
@@ -181,10 +183,10 @@ private:
     int m_viewKind = kOrientationView;
     ThicknessResult m_thickness;
     std::unique_ptr<MStlBase> m_draft, m_roughness, m_curvature, m_partingLine, m_undercut, m_mill;
-    SceneResultPart m_undercutPart, m_millPart;
+    SceneResultPart m_undercutPart, m_millPart, m_curvaturePart;
     CorvanCore::Database* Scene() const;
     // A new result part of that view's analysis into the scene.
-    void PlaceResultPart(SceneResultPart& slot, const MStlBase& mesh, int kind, unsigned titleId);
+    void PlaceResultPart(SceneResultPart& slot, MStlBase& mesh, int kind, unsigned titleId, uint32_t colour);
     // Which display the thickness result holds: the colour ramp or the sink-mark visibility.
     bool m_sinkDisplay = false;
     void PrepareThicknessDisplay(int kind);
@@ -198,6 +200,22 @@ private:
     std::vector<MStlColor> m_savedColours;
     std::vector<bool> m_savedVisible;
     std::unordered_map<const MStlTriangle*, float> m_fractions;
+    // A display state of the quoted part changed for a view, and what it was before.
+    struct HeldState {
+        CorvanCore::Part* part = nullptr;
+        bool before = false;
+    };
+    // `change` gives the quoted part the view's state and returns the former one, which
+    // `restore` gives back.
+    void Hold(HeldState& held, bool on, bool (*change)(CorvanCore::Part&), void (*restore)(CorvanCore::Part&, bool));
+    // The mill bands lie in the part's walls: while they show, the quoted part is seen
+    // through, and afterwards it is as transparent as it was before.
+    void SeePartThrough(bool on);
+    HeldState m_seenThrough;
+    // The curvature result stands in the scene as the quoted part's twin: while it shows,
+    // the quoted part is hidden behind it, and afterwards as visible as it was before.
+    void HidePartBehindTwin(bool on);
+    HeldState m_hidden;
 };
 
 // Each triangle of `target` takes the colour and value of the triangle of `result` whose

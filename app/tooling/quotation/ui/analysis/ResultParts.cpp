@@ -6,6 +6,8 @@
 #include "model/scene/database/DataSet.h"
 #include "model/scene/items/Material.h"
 #include "model/scene/parts/Part.h"
+#include "model/scene/parts/StlMarking.h"
+#include "tooling/quotation/analysis/AnalysisHelpers.h"
 
 namespace quotation::analysis_ui {
 namespace {
@@ -49,7 +51,7 @@ CorvanCore::Part* SceneResultPart::Live(CorvanCore::Database* scene) const
     return live.empty() ? nullptr : live.back();
 }
 
-void SceneResultPart::Place(CorvanCore::Database* scene, const MStlBase& mesh, const CorvanCore::Part& quoted,
+void SceneResultPart::Place(CorvanCore::Database* scene, MStlBase& mesh, const CorvanCore::Part& quoted,
                             const std::wstring& name, uint32_t colour, bool shown)
 {
     if (!scene || !scene->GetActiveDataSet())
@@ -68,6 +70,14 @@ void SceneResultPart::Place(CorvanCore::Database* scene, const MStlBase& mesh, c
     copy->CopyFrom(mesh);
     auto* part = new CorvanCore::Part(copy);
     part->SetTransformation(quoted.GetTransformation());
+    // The analysis's marks live on its mesh; in the scene a part draws its own marks, so
+    // they are carried over, triangle by triangle in mesh order.
+    if (CorvanCore::StlMarking* marks = part->GetMarking()) {
+        const std::vector<MStlTriangle*> from = CollectTriangles(mesh), to = CollectTriangles(*copy);
+        for (size_t i = 0; i < from.size() && i < to.size(); ++i)
+            if (const uint8_t bits = mesh.GetMarking().GetMarks(from[i]))
+                marks->SetMarks(to[i], bits);
+    }
     if (CorvanCore::PartMaterial* material = CorvanCore::GetOrCreatePartMaterial(*part)) {
         material->SetColorRgb(float(colour & 0xFF) / 255.0f, float((colour >> 8) & 0xFF) / 255.0f,
                               float((colour >> 16) & 0xFF) / 255.0f);

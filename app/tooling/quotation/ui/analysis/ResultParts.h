@@ -21,10 +21,10 @@ namespace quotation::analysis_ui {
 
 class SceneResultPart {
 public:
-    // The part of a copy of the mesh takes the place of the former ones in the active data
-    // set of `scene`, as one undo step; nothing without a scene, and no part for a mesh
-    // without triangles.
-    void Place(CorvanCore::Database* scene, const MStlBase& mesh, const CorvanCore::Part& quoted,
+    // The part of a copy of the mesh, with the mesh's marks, takes the place of the former
+    // ones in the active data set of `scene`, as one undo step; nothing without a scene, and
+    // no part for a mesh without triangles.
+    void Place(CorvanCore::Database* scene, MStlBase& mesh, const CorvanCore::Part& quoted,
                const std::wstring& name, uint32_t colour, bool shown);
     // Every part the slot placed that is still in the scene goes, as one undo step.
     void Remove(CorvanCore::Database* scene);

@@ -24,6 +24,7 @@
 #include "model/scene/database/Database.h"
 #include "model/scene/items/Material.h"
 #include "model/scene/parts/Part.h"
+#include "model/scene/parts/StlMarking.h"
 #include "tooling/quotation/analysis/AnalysisHelpers.h"
 #include "tooling/quotation/ui/analysis/AnalysisPages.h"
 #include "tooling/quotation/ui/analysis/AnalysisViews.h"
@@ -461,27 +462,52 @@ TEST_F(AnalysisDialog, RoughnessBoxesFollowTheTables)
     EXPECT_EQ(Prompter::Log().size(), 1u);
 }
 
-TEST_F(AnalysisDialog, CurvatureRunShowsOnThePartWhileItsViewShows)
+// In a scene the result is the quoted part's twin, shown in its place while the view shows;
+// without one it shows on the quoted part itself. Either way the part is as before afterwards.
+TEST_F(AnalysisDialog, CurvatureRunShowsInThePartsPlaceWhileItsViewShows)
 {
     using C = CDlgPQAnalysisPageCurvature;
-    ASSERT_TRUE(dialog->SelectPage(C::kTitle));
-    CDlgPQAnalysisPage* page = dialog->ActivePage();
-    ASSERT_NE(dynamic_cast<C*>(page), nullptr);
-    EXPECT_EQ(Text(*page, C::kLengthB), L"10.000");
-    page->SetDlgItemText(int(C::kPasses), L"1");
-    Click(*page, CDlgPQAnalysisPage::kRun);
-    EXPECT_TRUE(dialog->Views().curvatureSet);
-    EXPECT_EQ(dialog->Views().curvature.count, 1);
-    ASSERT_NE(dialog->Views().CurvatureResultPart(), nullptr);
-    bool coloured = false;
-    part->GetStl()->ForEachTriangle(
-        [&](MStlTriangle* t) { coloured = coloured || !ColorsEqual(GetTriangleColor(*part->GetStl(), t), STL_NO_COLOR); });
-    EXPECT_TRUE(coloured);
-    ASSERT_TRUE(dialog->SelectPage(CDlgPQAnalysisPageOrientation::kTitle));
-    coloured = false;
-    part->GetStl()->ForEachTriangle(
-        [&](MStlTriangle* t) { coloured = coloured || !ColorsEqual(GetTriangleColor(*part->GetStl(), t), STL_NO_COLOR); });
-    EXPECT_FALSE(coloured);
+    const auto coloured = [](CorvanCore::Part& p) {
+        bool any = false;
+        p.GetStl()->ForEachTriangle(
+            [&](MStlTriangle* t) { any = any || !ColorsEqual(GetTriangleColor(*p.GetStl(), t), STL_NO_COLOR); });
+        return any;
+    };
+    for (const bool inScene : {true, false}) {
+        if (!inScene) {
+            subject.scene = nullptr;
+            dialog = std::make_unique<CDlgPQAnalysis>(subject, &host);
+            ASSERT_TRUE(dialog->Create());
+        }
+        ASSERT_TRUE(dialog->SelectPage(C::kTitle));
+        CDlgPQAnalysisPage* page = dialog->ActivePage();
+        ASSERT_NE(dynamic_cast<C*>(page), nullptr);
+        EXPECT_EQ(Text(*page, C::kLengthB), L"10.000");
+        page->SetDlgItemText(int(C::kPasses), L"1");
+        Click(*page, CDlgPQAnalysisPage::kRun);
+        EXPECT_TRUE(dialog->Views().curvatureSet);
+        EXPECT_EQ(dialog->Views().curvature.count, 1);
+        ASSERT_NE(dialog->Views().CurvatureResultPart(), nullptr);
+        CorvanCore::Part* twin = dialog->Views().CurvaturePart();
+        EXPECT_EQ(twin != nullptr, inScene);
+        EXPECT_EQ(part->IsVisible(), !inScene);
+        EXPECT_EQ(coloured(*part), !inScene);
+        if (twin) {
+            EXPECT_EQ(SceneParts(), std::vector<CorvanCore::Part*>{twin});
+            EXPECT_TRUE(twin->IsVisible());
+            EXPECT_TRUE(coloured(*twin));
+        }
+        ASSERT_TRUE(dialog->SelectPage(CDlgPQAnalysisPageOrientation::kTitle));
+        EXPECT_TRUE(part->IsVisible()) << inScene;
+        EXPECT_FALSE(coloured(*part)) << inScene;
+        if (twin)
+            EXPECT_FALSE(twin->IsVisible());
+        ASSERT_TRUE(dialog->SelectPage(C::kTitle));
+        EXPECT_EQ(part->IsVisible(), !inScene);
+        dialog->ResetAnalyses();
+        EXPECT_TRUE(part->IsVisible()) << inScene;
+        EXPECT_TRUE(SceneParts().empty());
+    }
 }
 
 TEST_F(AnalysisDialog, AllAnalysesRunTheTickedOnesThroughTheirPages)
@@ -751,6 +777,50 @@ TEST_F(AnalysisDialog, UndercutAndMillResultsStandInTheSceneAsPartsOfTheirOwn)
     dialog->ResetAnalyses();
     EXPECT_EQ(dialog->Views().MillPart(), nullptr);
     EXPECT_TRUE(SceneParts().empty());
+}
+
+// The bands are findings: every triangle marked, in the scene part too, and exported in the
+// marking colour. The quoted part is seen through while they show, and is afterwards as
+// transparent as before.
+TEST_F(AnalysisDialog, MillMarksItsBandsAndSeesThePartThroughWhileTheyShow)
+{
+    using M = CDlgPQAnalysisPageMill;
+    CorvanCore::PartMaterial& material = *CorvanCore::GetOrCreatePartMaterial(*part);
+    for (const bool before : {false, true}) {
+        material.SetTransparent(before);
+        ASSERT_TRUE(dialog->SelectPage(M::kTitle));
+        EXPECT_EQ(material.IsTransparent(), before) << "no bands yet";
+        Click(*dialog->ActivePage(), M::kInside);
+        Click(*dialog->ActivePage(), CDlgPQAnalysisPage::kRun);
+        CorvanCore::Part* bands = dialog->Views().MillPart();
+        ASSERT_NE(bands, nullptr);
+        const size_t triangles = CollectTriangles(*bands->GetStl()).size();
+        ASSERT_GT(triangles, 0u);
+        EXPECT_EQ(bands->GetMarking()->CountMarkedTriangles(), triangles);
+        EXPECT_TRUE(material.IsTransparent()) << before;
+        ASSERT_TRUE(dialog->SelectPage(CDlgPQAnalysisPageOrientation::kTitle));
+        EXPECT_EQ(material.IsTransparent(), before);
+        ASSERT_TRUE(dialog->SelectPage(M::kTitle));
+        EXPECT_TRUE(material.IsTransparent()) << before;
+
+        const std::string path = s.folder.File("mill.stl");
+        Prompter::ScriptSteps({{IDOK, nullptr, hvn::win::Utf8ToWide(path)}});
+        Click(*dialog->ActivePage(), CDlgPQAnalysisPage::kExport);
+        Prompter::ClearScript();
+        uint32_t count = 0;
+        const std::vector<uint16_t> words = FacetColours(path, count);
+        const MColor marked = CorvanCore::PartMaterial::GetMarkedTrianglesColor();
+        const uint16_t word = PackStlFacetColor(ColourToColorref(marked.red, marked.green, marked.blue));
+        EXPECT_EQ(words, std::vector<uint16_t>(triangles, word));
+
+        dialog->ResetAnalyses();
+        EXPECT_EQ(material.IsTransparent(), before) << "results gone";
+    }
+    material.SetTransparent(false);
+    Click(*dialog->ActivePage(), CDlgPQAnalysisPage::kRun);
+    ASSERT_TRUE(material.IsTransparent());
+    dialog.reset();
+    EXPECT_FALSE(material.IsTransparent()) << "the window closed";
 }
 
 TEST_F(AnalysisDialog, DesignStudyButtonsFollowTheToolingStage)
