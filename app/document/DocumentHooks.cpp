@@ -164,6 +164,18 @@ UndoStepGuard& GetUndoStepGuard()
     return guard;
 }
 
+DragInProgressQuery& GetDragInProgress()
+{
+    static DragInProgressQuery query;
+    return query;
+}
+
+bool IsDragInProgress()
+{
+    const DragInProgressQuery& query = GetDragInProgress();
+    return query && query();
+}
+
 namespace {
 std::function<ProductNames()>& ProductNamesSource()
 {

@@ -311,6 +311,14 @@ PartListRowsQuery& GetPartListSelectedRows();
 using UndoStepGuard = std::function<bool(bool redo)>;
 UndoStepGuard& GetUndoStepGuard();
 
+// True while a mouse drag is under way with its button still held: the drag's undo step is
+// still being recorded and the item it holds may be one an undo would take away, so undo
+// and redo wait for the release, in every module. The selection mode's measurement editing
+// fills it at start-up; empty: no drag ever holds them.
+using DragInProgressQuery = std::function<bool()>;
+DragInProgressQuery& GetDragInProgress();
+bool IsDragInProgress();
+
 // The product definition's names: its "Product" entry and its language's name ("English",
 // "German", ...). The shell installs the source; without it both are empty.
 struct ProductNames {

@@ -114,6 +114,8 @@ const wchar_t* FailedFact(Rule rule, const CommandFacts& f)
     const auto need = [](bool holds, const wchar_t* reason) -> const wchar_t* { return holds ? nullptr : reason; };
     const wchar_t* kFewerThanTwo = L"fewer than two parts selected";
     const wchar_t* kNotOnPlatform = L"no platform active";
+    // Undo and redo wait for the release: the step they would act on is still open.
+    const wchar_t* kDragInProgress = L"the mouse button is still held in a drag";
     switch (rule) {
     case Rule::ActiveHasPart:
         return need(f.activeParts > 0, kNoPart);
@@ -153,12 +155,16 @@ const wchar_t* FailedFact(Rule rule, const CommandFacts& f)
     case Rule::Undo:
         if (!f.hasUndo)
             return L"nothing to undo";
+        if (f.dragInProgress)
+            return kDragInProgress;
         if (!f.undoPreference)
             return L"undo switched off";
         return f.applicationMode == 3 ? kNotInModule : need(!f.structuresOrTetraShellVisible, kAnotherTool);
     case Rule::Redo:
         if (!f.hasRedo)
             return L"nothing to redo";
+        if (f.dragInProgress)
+            return kDragInProgress;
         return !f.undoPreference ? L"undo switched off" : need(!f.structuresOrTetraShellVisible, kAnotherTool);
     case Rule::Cut:
         return need(f.canCut, L"nothing to cut");
@@ -213,6 +219,7 @@ CommandFacts GatherCommandFacts()
         f.hasRedo = !manager->GetRedoList().empty();
     }
     f.undoPreference = GetPreference<bool>(L"General/Undo_Recovery", L"enable_undo", true);
+    f.dragInProgress = DocumentHooks::IsDragInProgress();
     if (const DocumentHooks::PartListRowsQuery& rows = DocumentHooks::GetPartListSelectedRows()) {
         std::vector<Part*> parts;
         f.partListShown = rows(parts);

@@ -25,6 +25,7 @@ struct CommandFacts {
     bool hasUndo = false;
     bool hasRedo = false;
     bool undoPreference = true; // "enable_undo"
+    bool dragInProgress = false; // a mouse drag's button is still held
     bool canCut = false;
     bool canCopy = false;
     bool canPaste = false;

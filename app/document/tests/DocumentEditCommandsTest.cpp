@@ -4,6 +4,7 @@
 
 #include "DocumentFixture.h"
 #include "common/MUserUnit.h"
+#include "document/commands/CommandReasons.h"
 #include "document/commands/CommandStatus.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "model/scene/items/Group.h"
@@ -123,6 +124,8 @@ TEST(CommandRules, EachCommandFollowsItsRule)
         {57643, undoable, [](CommandFacts& f) { f.undoPreference = false; }, false},
         {57644, undoable, [](CommandFacts& f) { f.applicationMode = 3; }, true}, // Edit.Redo
         {57644, undoable, [](CommandFacts& f) { f.structuresOrTetraShellVisible = true; }, false},
+        {57643, undoable, [](CommandFacts& f) { f.dragInProgress = true; }, false},
+        {57644, undoable, [](CommandFacts& f) { f.dragInProgress = true; }, false},
         {40595, onPlatform, [](CommandFacts& f) { f.canGroupSelection = true; }, true}, // grouping
         {40595, onPlatform, [](CommandFacts& f) { f.canGroupSelection = f.activeIsMain = true; }, false},
         {40596, onPlatform, [](CommandFacts& f) { f.selectionHasGroupedPart = true; }, true},
@@ -247,6 +250,45 @@ TEST_F(EditCommands, TheUndoGuardHoldsStepsBackInTheSupportModule)
     EXPECT_TRUE(a->IsSelected()) << "other modules are not asked";
     EXPECT_EQ(asked.size(), 3u);
     DocumentHooks::GetUndoStepGuard() = nullptr;
+}
+
+// A drag whose button is still held keeps its step open: undo and redo, by menu or by the
+// shortcut that skips the update handler, wait for its release in every module.
+TEST_F(EditCommands, AHeldDragHoldsUndoAndRedoBack)
+{
+    CorvanCore::Part* a = AddPart(false);
+    Command(57642);
+    Command(32944); // a second step, undone so that redo has one
+    Command(57643);
+    ASSERT_TRUE(a->IsSelected());
+    ASSERT_FALSE(manager.GetRedoList().empty());
+    const size_t undos = manager.GetUndoList().size(), redos = manager.GetRedoList().size();
+    bool held = true;
+    DocumentHooks::GetDragInProgress() = [&] { return held; };
+    for (UINT id : {57643u, 57644u}) {
+        ReasonRecordingCmdUI ui;
+        ui.m_nID = id;
+        document->OnCmdMsg(id, int(CN_UPDATE_COMMAND_UI), &ui, nullptr);
+        EXPECT_FALSE(ui.m_bEnabled) << id;
+        EXPECT_NE(ui.GetReason().find(L"held"), std::wstring::npos) << id;
+    }
+    for (int32_t mode : {0, 1, 3}) {
+        commands.mode = mode;
+        commands.hasAlignmentData = true;
+        Command(57643);
+        Command(57644);
+    }
+    EXPECT_TRUE(a->IsSelected());
+    EXPECT_EQ(manager.GetUndoList().size(), undos);
+    EXPECT_EQ(manager.GetRedoList().size(), redos);
+    EXPECT_EQ(commands.alignmentUndos, 0);
+    EXPECT_TRUE(commands.refreshed.empty());
+    held = false;
+    commands.mode = 0;
+    EXPECT_EQ(Enabled(57643), true);
+    Command(57643);
+    EXPECT_FALSE(a->IsSelected()) << "released: undo runs";
+    DocumentHooks::GetDragInProgress() = nullptr;
 }
 
 TEST_F(EditCommands, ToolSheetCommandsReachItsWindowAtOnce)

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,7 @@
 #include "model/scene/parts/Part.h"
 #include "ui/mainframe/windows/ToolSheetManager.h"
 #include "ui/mouse/MouseManager.h"
+#include "document/commands/CommandStatus.h"
 
 #include <cmath>
 #include <cwchar>
@@ -1043,7 +1045,8 @@ TEST_F(MeasureScreenTest, TheTagNamesCommandTagsEveryPartBesideItsCentre)
 }
 
 // A part's name tag dragged by the mouse keeps its new place as one undo step, and Ctrl+Z
-// puts it back beside the part's centre.
+// puts it back beside the part's centre. Ctrl+Z pressed before the button is let go does
+// nothing: the drag's step is still open and the tag still held.
 TEST_F(MeasureScreenTest, ADraggedNameTagIsPutBackByCtrlZ)
 {
     AppScreenHarness& harness = *this->harness;
@@ -1058,6 +1061,7 @@ TEST_F(MeasureScreenTest, ADraggedNameTagIsPutBackByCtrlZ)
     HWND viewWindow = nullptr;
     POINT pressed{}, dropped{};
     size_t before = 0;
+    SHORT zToggle = 0;
     const std::string stuck = harness.Run({
         {"the parts loaded, the selection mode running",
          [&] { return CubeInTheSelectionMode(cube) && !Measure::GetPartTagDisplay().Any(); },
@@ -1089,6 +1093,18 @@ TEST_F(MeasureScreenTest, ADraggedNameTagIsPutBackByCtrlZ)
          [&] {
              AppScreenHarness::MoveTo(POINT{pressed.x + 20, pressed.y + 10});
              AppScreenHarness::MoveTo(dropped);
+             // Ctrl+Z with the button still held: the drag's step is open.
+             zToggle = ::GetKeyState('Z') & 1;
+             AppScreenHarness::FocusOnScreen(frame);
+             AppScreenHarness::Key(XK_z, {XK_Control_L});
+         }},
+        {"Ctrl+Z taken while the button is held",
+         [&] { return (::GetKeyState('Z') & 1) != zToggle && ::GetKeyState('Z') >= 0 && tag->IsMoved(); },
+         [&] {
+             const wchar_t* reason = nullptr;
+             EXPECT_EQ(IsDocumentCommandEnabled(57643, GatherCommandFacts(), &reason), std::optional<bool>(false))
+                 << "Edit > Undo greyed while the drag is held";
+             EXPECT_NE(reason, nullptr);
              AppScreenHarness::Button(dropped, false);
          }},
         {"the tag moved as one step", [&] { return tag->IsMoved() && UndoSteps() == before + 1; },

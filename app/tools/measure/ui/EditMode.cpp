@@ -6,6 +6,7 @@
 #include "measure/items/AnnotationTextItem.h"
 #include "measure/items/NameTagItem.h"
 
+#include "document/DocumentHooks.h"
 #include "measure/Measurements.h"
 #include "measure/drawing/AnnotationDrawing.h"
 #include "measure/drawing/MeasurementDistance.h"
@@ -24,6 +25,9 @@ namespace Measure {
 namespace {
 
 constexpr int32_t kChangedUndoKind = 151;
+
+// The editor whose press holds an item, until its release: one mouse, one drag at a time.
+const MMouseMeasureEdit* g_dragging = nullptr;
 
 void ShowRecord(const RPMeasurement* item)
 {
@@ -57,7 +61,16 @@ int32_t KindOf(const IMeasurementFeature* feature)
 
 MMouseMeasureEdit::MMouseMeasureEdit(CWnd* owner) : MMouseMeasureFeatures(owner, MMouseSelect::kCursor) {}
 
-MMouseMeasureEdit::~MMouseMeasureEdit() = default;
+MMouseMeasureEdit::~MMouseMeasureEdit()
+{
+    if (g_dragging == this)
+        g_dragging = nullptr;
+}
+
+bool MMouseMeasureEdit::AnyDragInProgress()
+{
+    return g_dragging != nullptr;
+}
 
 void MMouseMeasureEdit::BeginMoveStep(POINT at)
 {
@@ -131,6 +144,8 @@ void MMouseMeasureEdit::Reset()
             drawing->SetHandleState(MAnnotation::kNoHandle);
     m_grabbed = nullptr;
     m_handle = MAnnotation::kNoHandle;
+    if (g_dragging == this)
+        g_dragging = nullptr;
     MMouseMeasureFeatures::Reset();
 }
 
@@ -149,6 +164,14 @@ bool MMouseMeasureEdit::PreviewValid() const
 }
 
 bool MMouseMeasureEdit::Grab(POINT at)
+{
+    const bool grabbed = GrabAt(at);
+    if (grabbed)
+        g_dragging = this;
+    return grabbed;
+}
+
+bool MMouseMeasureEdit::GrabAt(POINT at)
 {
     Reset();
     m_pressedAt = at;
@@ -390,6 +413,10 @@ void MeasurementSelection::Draw(CorvanCore::IRenderingContext* context)
 
 void RegisterMeasurementSelection(bool install, std::function<void()> selectionChanged)
 {
+    // An undo run while an item is held would act on the drag's unfinished step, and could
+    // take away the very item the pointer still moves.
+    DocumentHooks::GetDragInProgress() = install ? DocumentHooks::DragInProgressQuery(&MMouseMeasureEdit::AnyDragInProgress)
+                                                 : DocumentHooks::DragInProgressQuery();
     if (!install) {
         SelectionMeasurementsFactory() = nullptr;
         return;

@@ -33,7 +33,8 @@ public:
     int GetModeIndex() const override { return kIndex; }
 
     // A grip of a selected measurement under the point is taken, else a selected drawing or
-    // attachment under it; false when none is.
+    // attachment under it; false when none is. What is taken stays held until the release
+    // or a reset, and undo and redo wait so long.
     bool Grab(POINT at);
     // False while nothing is grabbed.
     bool Drag(POINT at);
@@ -42,6 +43,8 @@ public:
 
     const RPMeasurement* GetGrabbed() const { return m_grabbed; }
     int32_t GetHandle() const { return m_handle; }
+    // Whether any editor holds something grabbed now.
+    static bool AnyDragInProgress();
 
 protected:
     bool Click(POINT) override { return false; }
@@ -51,6 +54,7 @@ private:
     // picked one in its place.
     IMeasurementFeature* OldFeature() const;
     bool PreviewValid() const;
+    bool GrabAt(POINT at);
     // Before the grabbed label first moves: its place before the drag is what undo restores.
     void BeginMoveStep(POINT at);
     void EndMoveStep();

@@ -105,6 +105,7 @@ TEST_F(EditMode, ADraggedLabelMovesAsOneUndoStep)
     const POINT label = Grip(*a, 2);
     EXPECT_FALSE(selection.Press(false, {290, 20}, identity));
     EXPECT_FALSE(selection.DragTo({150, 260}, identity)) << "nothing grabbed: the band runs";
+    EXPECT_FALSE(Measure::MMouseMeasureEdit::AnyDragInProgress()) << "a band holds no undo back";
     selection.Release({150, 260});
 
     // Pressed and let go in place: selected, nothing moved, no step.
@@ -115,10 +116,14 @@ TEST_F(EditMode, ADraggedLabelMovesAsOneUndoStep)
 
     ASSERT_TRUE(selection.Press(false, label, identity));
     EXPECT_EQ(selection.Editor().GetHandle(), 2);
+    // Held from the press on, before any move: undo could take the grabbed item away.
+    EXPECT_TRUE(Measure::MMouseMeasureEdit::AnyDragInProgress());
     const MPoint before = a->GetDistance()->GetExtensionVectorFrom();
     EXPECT_TRUE(selection.DragTo({label.x, label.y + 10}, identity));
     EXPECT_TRUE(selection.DragTo({label.x, label.y + 30}, identity));
+    EXPECT_TRUE(Measure::MMouseMeasureEdit::AnyDragInProgress());
     selection.Release({label.x, label.y + 30});
+    EXPECT_FALSE(Measure::MMouseMeasureEdit::AnyDragInProgress());
     const MPoint after = a->GetDistance()->GetExtensionVectorFrom();
     EXPECT_GT(std::abs(after.y - before.y) + std::abs(after.x - before.x), 10.0);
     EXPECT_DOUBLE_EQ(Length(*a), 100.0);
@@ -279,7 +284,9 @@ TEST_F(EditMode, SelectedDrawingsAndAttachmentsGoAlongInTheDragsStep)
     // stays, the drawing keeps where it went, undoable.
     ASSERT_TRUE(selection.Press(false, end, identity));
     EXPECT_TRUE(selection.DragTo({290, 20}, identity));
+    EXPECT_TRUE(Measure::MMouseMeasureEdit::AnyDragInProgress()) << "an end's drag, with no step open yet";
     selection.Reset();
+    EXPECT_FALSE(Measure::MMouseMeasureEdit::AnyDragInProgress());
     EXPECT_DOUBLE_EQ(Length(*a), 100.0);
     EXPECT_EQ(drawing->screenPoints, shifted(figure, 290 - end.x, 20 - end.y));
     ASSERT_EQ(Kinds().size(), steps + 1);
