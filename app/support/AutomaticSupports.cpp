@@ -423,8 +423,15 @@ AutomaticSupportCount GenerateSupports(const std::vector<CorvanCore::Part*>& par
     reach.v[4] = INT32_MIN;
     std::vector<std::pair<const MStlBase*, std::unique_ptr<ObstacleCache>>> neighbours;
     std::unordered_set<const MStlBase*> gathered;
+    const auto withinReach = [&reach](MStlBase& mesh) {
+        const int32_t* r = reach.v;
+        return mesh.CountTriangles() > 0 && mesh.GetBoundingBoxMaxX() >= r[0] && mesh.GetBoundingBoxMinX() <= r[1] &&
+               mesh.GetBoundingBoxMaxY() >= r[2] && mesh.GetBoundingBoxMinY() <= r[3] &&
+               mesh.GetBoundingBoxMinZ() <= r[5];
+    };
     for (CorvanCore::Part* part : platform)
-        if (MStlBase* mesh = part ? part->GetStl() : nullptr; mesh && gathered.insert(mesh).second)
+        if (MStlBase* mesh = part ? part->GetStl() : nullptr;
+            mesh && gathered.insert(mesh).second && withinReach(*mesh))
             if (auto cache = MakeNeighbourObstacles(*mesh, reach))
                 neighbours.emplace_back(mesh, std::move(cache));
     // A region of one surface may take long: its build asks as it goes, letting the
