@@ -3,7 +3,8 @@
 // three planes per surface. The caches are built before timing (the first rebuild); each
 // timed rebuild is what an edit of the surface costs. On the smallest part the rebuilt
 // profiles are first checked against the same pipeline run with the merge of every record
-// along x. Peak memory is reported per part triangle.
+// along x. Peak memory is reported per part triangle. Another part as large beside it is
+// gathered as walls' obstacles, and the single surface rebuilt with it.
 #include <benchmark/benchmark.h>
 #include <cmath>
 #include <cstdio>
@@ -184,7 +185,58 @@ void BM_SurfaceGroup(benchmark::State& state)
     state.counters["peak_bytes_per_triangle"] = PeakKilobytes() * 1024 / n;
 }
 
+// Another ring of the same size on the platform, 1 mm beside the part: gathering its
+// triangles (once per generation), and the single surface's rebuild cutting them too.
+MStlBase& NeighbourFor(int64_t n)
+{
+    static std::unique_ptr<MStlBase> mesh;
+    static int64_t built = -1;
+    if (built != n) {
+        mesh = std::make_unique<MStlBase>();
+        benchmeshes::Build(*mesh, benchmeshes::TorusSoup(n, false));
+        mesh->RecalculateNormals(true);
+        mesh->Translate(10000, 0, 0);
+        built = n;
+    }
+    return *mesh;
+}
+
+BoxTreeCore::Box Everywhere()
+{
+    BoxTreeCore::Box b;
+    for (int i = 0; i < 6; ++i)
+        b.v[i] = i % 2 ? INT32_MAX : INT32_MIN;
+    return b;
+}
+
+void BM_NeighbourGathering(benchmark::State& state)
+{
+    MStlBase& other = NeighbourFor(state.range(0));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(MakeNeighbourObstacles(other, Everywhere()));
+    const double n = double(other.CountTriangles());
+    state.counters["triangles"] = n;
+    state.counters["seconds_per_triangle"] =
+        benchmark::Counter(n, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+void BM_SingleSurfaceWithNeighbour(benchmark::State& state)
+{
+    Part& part = PartFor(state.range(0));
+    const auto cache = MakeNeighbourObstacles(NeighbourFor(state.range(0)), Everywhere());
+    MSupport::BuildSurroundings around;
+    around.neighbours.push_back(cache.get());
+    part.support->SetBuildSurroundings(&around);
+    part.single->Rebuild(); // the part's caches
+    for (auto _ : state)
+        part.single->Rebuild();
+    part.support->SetBuildSurroundings(nullptr);
+    state.counters["triangles"] = double(part.mesh->CountTriangles());
+}
+
 } // namespace
 
+BENCHMARK(BM_NeighbourGathering)->Arg(250000)->Arg(1000000)->Arg(4000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SingleSurfaceWithNeighbour)->Arg(250000)->Arg(1000000)->Arg(4000000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SingleSurface)->Arg(250000)->Arg(1000000)->Arg(4000000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SurfaceGroup)->Arg(250000)->Arg(1000000)->Arg(4000000)->Unit(benchmark::kMillisecond);

@@ -1,7 +1,9 @@
 #include "support/AutomaticSupports.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <list>
 #include <memory>
 #include <optional>
 #include <unordered_set>
@@ -20,6 +22,7 @@
 #include "model/scene/parts/PartUtilities.h"
 #include "support/MSupport.h"
 #include "support/MSupportSurface.h"
+#include "support/ObstacleSets.h"
 #include "support/SupportPlane.h"
 #include "support/SupportServices.h"
 #include "support/meshes/LocalMinima.h"
@@ -258,8 +261,9 @@ OverhangSearch SearchFor(const MSupport* support, const MSAXMachine* machine)
     return search;
 }
 
-// A surface per region and per hanging corner, laid out and rebuilt; stops between surfaces
-// when the progress abort flag is set.
+// A surface per region and per hanging corner, laid out and rebuilt; stops when the progress
+// abort flag is set, between surfaces or (through the support's build surroundings) inside
+// one, whose half-built structure the caller takes back with the rest.
 AutomaticSupportCount BuildSurfaces(MSupport& support, OverhangFindings& found, int32_t method, MProgress& progress,
                                     const std::function<void()>& between)
 {
@@ -324,7 +328,8 @@ void DropEmpty(const std::vector<std::pair<MStlBase*, MSupport*>>& created)
 } // namespace
 
 AutomaticSupportCount GenerateSupports(const std::vector<CorvanCore::Part*>& parts, MachineLayer::IMachine* machine,
-                                       const std::function<void()>& between)
+                                       const std::function<void()>& between,
+                                       const std::vector<CorvanCore::Part*>& platform)
 {
     AutomaticSupportCount total;
     std::vector<CorvanCore::Part*> resolved;
@@ -403,12 +408,56 @@ AutomaticSupportCount GenerateSupports(const std::vector<CorvanCore::Part*>& par
         size_t before;
     };
     std::vector<Touched> touched;
+    // The other parts where the walls may reach them: under the supported parts, after any
+    // lift. Built once for all the supports made here.
+    BoxTreeCore::Box reach;
+    for (const Need& need : needs) {
+        MStlBase* mesh = need.part->GetStl();
+        int32_t* r = reach.v;
+        r[0] = std::min(r[0], int32_t(std::floor(mesh->GetBoundingBoxMinX())));
+        r[1] = std::max(r[1], int32_t(std::ceil(mesh->GetBoundingBoxMaxX())));
+        r[2] = std::min(r[2], int32_t(std::floor(mesh->GetBoundingBoxMinY())));
+        r[3] = std::max(r[3], int32_t(std::ceil(mesh->GetBoundingBoxMaxY())));
+        r[5] = std::max(r[5], int32_t(std::ceil(mesh->GetBoundingBoxMaxZ())));
+    }
+    reach.v[4] = INT32_MIN;
+    std::vector<std::pair<const MStlBase*, std::unique_ptr<ObstacleCache>>> neighbours;
+    std::unordered_set<const MStlBase*> gathered;
+    const auto withinReach = [&reach](MStlBase& mesh) {
+        const int32_t* r = reach.v;
+        return mesh.CountTriangles() > 0 && mesh.GetBoundingBoxMaxX() >= r[0] && mesh.GetBoundingBoxMinX() <= r[1] &&
+               mesh.GetBoundingBoxMaxY() >= r[2] && mesh.GetBoundingBoxMinY() <= r[3] &&
+               mesh.GetBoundingBoxMinZ() <= r[5];
+    };
+    for (CorvanCore::Part* part : platform)
+        if (MStlBase* mesh = part ? part->GetStl() : nullptr;
+            mesh && gathered.insert(mesh).second && withinReach(*mesh))
+            if (auto cache = MakeNeighbourObstacles(*mesh, reach))
+                neighbours.emplace_back(mesh, std::move(cache));
+    // A region of one surface may take long: its build asks as it goes, letting the
+    // progress window's messages through now and then.
+    auto lastPump = std::chrono::steady_clock::now();
+    const auto stop = [&] {
+        const auto now = std::chrono::steady_clock::now();
+        if (between && now - lastPump >= std::chrono::milliseconds(30)) {
+            lastPump = now;
+            between();
+        }
+        return MProgress::GetAbortFlag();
+    };
+    std::list<MSupport::BuildSurroundings> surroundings;
     MProgress progress(0, double(work));
     for (Need& need : needs) {
         MStlBase* mesh = need.part->GetStl();
         MSupport* support = supportOf(mesh);
         if (!support)
             continue;
+        MSupport::BuildSurroundings& around = surroundings.emplace_back();
+        around.stop = stop;
+        for (const auto& [other, cache] : neighbours)
+            if (other != mesh)
+                around.neighbours.push_back(cache.get());
+        support->SetBuildSurroundings(&around);
         // A support still empty takes the machine's parameters; one with surfaces keeps its own.
         if (definition && support->SurfaceCount() == 0) {
             support->buildParameters = definition->GetSupport().build;
@@ -424,6 +473,8 @@ AutomaticSupportCount GenerateSupports(const std::vector<CorvanCore::Part*>& par
         if ((total.cancelled = made.cancelled))
             break;
     }
+    for (const Touched& t : touched)
+        t.support->SetBuildSurroundings(nullptr);
     if (total.cancelled)
         for (const Touched& t : touched)
             while (t.support->SurfaceCount() > t.before)

@@ -53,8 +53,11 @@ bool LayOutBlockWalls(MSupportSurface& surface);
 // support. A part without a support gets one with the machine's parameters and platform (a
 // support with surfaces keeps its own parameters). Progress per surface; a cancel takes
 // everything back and leaves no step. `between` runs after every surface (a progress window
-// takes its messages there, its Cancel raising the abort flag). The surfaces made.
+// takes its messages there, its Cancel raising the abort flag), and now and then while one
+// surface is built. The walls stand on and stop at the parts of `platform` (the supported
+// parts among them or not) as at their own part. The surfaces made.
 AutomaticSupportCount GenerateSupports(const std::vector<CorvanCore::Part*>& parts, MachineLayer::IMachine* machine,
-                                       const std::function<void()>& between = {});
+                                       const std::function<void()>& between = {},
+                                       const std::vector<CorvanCore::Part*>& platform = {});
 
 } // namespace SupportGeneration

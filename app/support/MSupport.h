@@ -6,6 +6,7 @@
 // transforms with it, and holds triangle indices while the mesh is not in standard storage.
 #include <climits>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -123,6 +124,18 @@ public:
     // The same by merging every record along x, as a check of Sweep.
     void SweepByMerge(ObstacleSet& set, bool own, bool other);
 
+    // What a build heeds beyond the part: the other parts on the platform, whose triangles
+    // the walls stand on and stop at as at the part's own, and whether to stop half-way
+    // (only for a caller that takes the whole build back then). The caller keeps it alive
+    // for the length of its build and sets none again after.
+    struct BuildSurroundings {
+        std::vector<const ObstacleCache*> neighbours;
+        std::function<bool()> stop;
+    };
+    void SetBuildSurroundings(const BuildSurroundings* surroundings) { m_surroundings = surroundings; }
+    void AddNeighbourObstacles(ObstacleSet& set) const;
+    bool BuildStopped() const { return m_surroundings && m_surroundings->stop && m_surroundings->stop(); }
+
     // ---- the whole support ----
     void SetPlatformHeight(int32_t height);
     // Process-wide: every live support hears it; supports with walls are refinished.
@@ -176,6 +189,7 @@ private:
 
     std::vector<std::unique_ptr<MSupportSurface>> m_surfaces;
     std::unique_ptr<SupportObstacles> m_obstacles;
+    const BuildSurroundings* m_surroundings = nullptr;
     uint64_t SurfaceSignature() const;
     // The cross-section of the part `height` above its lowest point, as up-facing triangles.
     std::unique_ptr<MStlBase> BuildCapMesh(int32_t height);

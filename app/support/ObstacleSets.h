@@ -87,6 +87,11 @@ private:
 ObstacleSet::Entry MakeObstacleEntry(TriangleContext* context);
 ObstacleSet::Entry MakeObstacleEntry(PlaneQueryBox* box);
 
+// Another part's triangles that meet the box, as walls meet them: as part triangles on no
+// surface, whatever support that part has. Null when none does, or the mesh is not in
+// standard storage.
+std::unique_ptr<ObstacleCache> MakeNeighbourObstacles(MStlBase& mesh, const BoxTreeCore::Box& reach);
+
 // The caches a support keeps between rebuilds.
 struct SupportObstacles {
     ObstacleCache part;

@@ -106,6 +106,34 @@ std::vector<TriangleContext> ContextsOfMesh(MStlBase& mesh)
 
 } // namespace
 
+std::unique_ptr<ObstacleCache> MakeNeighbourObstacles(MStlBase& mesh, const BoxTreeCore::Box& reach)
+{
+    if (mesh.CountTriangles() == 0 || mesh.GetStorageState() != MStlStorageState::Standard)
+        return nullptr;
+    const int32_t* r = reach.v;
+    std::vector<TriangleContext> contexts;
+    mesh.ForEachTriangle([&](MStlTriangle* t) {
+        TriangleContext c;
+        InitTriangleContext(c, t, 1, nullptr);
+        if (c.xmax < r[0] || c.xmin > r[1] || c.ymax < r[2] || c.ymin > r[3] || c.zmax < r[4] || c.zmin > r[5])
+            return;
+        c.foreign = 1;
+        contexts.push_back(c);
+    });
+    if (contexts.empty())
+        return nullptr;
+    auto cache = std::make_unique<ObstacleCache>();
+    cache->Fill(std::move(contexts));
+    return cache;
+}
+
+void MSupport::AddNeighbourObstacles(ObstacleSet& set) const
+{
+    if (m_surroundings)
+        for (const ObstacleCache* cache : m_surroundings->neighbours)
+            set.AddCache(cache);
+}
+
 uint64_t MSupport::SurfaceSignature() const
 {
     uint64_t h = 1469598103934665603ull;
@@ -268,6 +296,9 @@ void MSupport::Sweep(ObstacleSet& set, bool own, bool other)
         progress.Increment();
         if (!e.plane || !e.plane->plane)
             continue;
+        // One surface may have planes by the ten thousand.
+        if (BuildStopped())
+            return;
         const PlaneQueryBox& b = *e.plane;
         if (b.bottom > b.top)
             continue;

@@ -80,8 +80,10 @@ void ClipRings(MSupportSurface& s, const std::vector<SupportPlane*>& rings, floa
         MakePlaneQueryBox(boxes[i], &s, rings[i], std::min(s.DefaultTop(), SupportTruncate(std::ceil(top)) + 1));
         set.Insert(&boxes[i]);
     }
-    if (s.owner && s.owner->mesh)
+    if (s.owner && s.owner->mesh) {
+        s.owner->AddNeighbourObstacles(set);
         s.owner->Sweep(set, true, true);
+    }
     for (SupportPlane* p : rings) {
         InitialSpan(*p);
         ApplyCeilings(*p);
@@ -111,6 +113,7 @@ void AddSharedObstacles(MSupport& support, int32_t wallOffset, const std::vector
                         ObstacleSet& set)
 {
     support.AddOffsetObstacles(wallOffset, set);
+    support.AddNeighbourObstacles(set);
     if (support.selectionParameters.PlatformSupportType == 3)
         support.AddCapObstacles(int32_t(std::lround(Unit())), set);
     for (MSupportSurface* s : group) {
@@ -296,6 +299,8 @@ void MSupportSurface::Rebuild()
 void MSupportSurface::PlanePassOne()
 {
     ResetStructure(*this);
+    if (owner && owner->BuildStopped())
+        return;
     MProgress progress(0, double(planes.Count()));
     if (GetSupportContext().newTrimmer) {
         for (const auto& p : planes) {
@@ -324,6 +329,8 @@ void MSupportSurface::PlanePassOne()
 void MSupportSurface::PlanePassTwo()
 {
     ResetStructure(*this);
+    if (owner && owner->BuildStopped())
+        return;
     MProgress progress(0, double(planes.Count()));
     if (!GetSupportContext().newTrimmer)
         for (const auto& p : planes) {

@@ -153,7 +153,7 @@ void ClipTrianglesAtHeight(std::vector<DoubleTriangle>& triangles, bool keepBelo
 }
 
 void CutTriangle(SupportPlane& plane, const MStlTriangle& triangle, MSupportSurface* contextSurface, int band,
-                 uint8_t selected)
+                 uint8_t selected, bool foreign)
 {
     // A plane without extent has no line parameter.
     if (plane.dirX == 0 && plane.dirY == 0)
@@ -200,7 +200,7 @@ void CutTriangle(SupportPlane& plane, const MStlTriangle& triangle, MSupportSurf
         source |= SOURCE_SAME_MESH;
     if (ownerSurface)
         source |= SOURCE_OWNER_SURFACE;
-    const bool onSurface = (triangle.attributes[1] & SUPPORT_FLAG_SURFACE) != 0 || own;
+    const bool onSurface = (!foreign && (triangle.attributes[1] & SUPPORT_FLAG_SURFACE) != 0) || own;
 
     const double x0 = plane.startX, y0 = plane.startY, dx = plane.dirX, dy = plane.dirY;
     for (DoubleTriangle& piece : pieces) {
@@ -295,10 +295,11 @@ void CutTriangle(SupportPlane& plane, const MStlTriangle& triangle, MSupportSurf
 
 void CutTriangleWithPlane(const TriangleContext& context, SupportPlane& plane)
 {
-    CutTriangle(plane, *context.triangle, context.surface, 0, context.selected);
+    const bool foreign = context.foreign != 0;
+    CutTriangle(plane, *context.triangle, context.surface, 0, context.selected, foreign);
     if (ActiveTransformation(plane)) {
-        CutTriangle(plane, *context.triangle, context.surface, 1, context.selected);
-        CutTriangle(plane, *context.triangle, context.surface, 2, context.selected);
+        CutTriangle(plane, *context.triangle, context.surface, 1, context.selected, foreign);
+        CutTriangle(plane, *context.triangle, context.surface, 2, context.selected, foreign);
     }
 }
 

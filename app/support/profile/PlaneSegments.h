@@ -20,6 +20,8 @@ struct TriangleContext {
     uint8_t state = 0;
     // 1 for triangles of the part, 0 for derived geometry (offset part, cap, bands).
     uint8_t selected = 0;
+    // 1 for another part's triangle: its support flags are that part's, not this one's.
+    uint8_t foreign = 0;
 };
 
 // The region of one plane in which triangles matter.
@@ -61,7 +63,7 @@ bool IsOwnSurfaceTriangle(const MStlTriangle* triangle, const MSupportSurface* s
 
 void CutTriangleWithPlane(const TriangleContext& context, SupportPlane& plane);
 void CutTriangle(SupportPlane& plane, const MStlTriangle& triangle, MSupportSurface* contextSurface, int band,
-                 uint8_t selected);
+                 uint8_t selected, bool foreign = false);
 // Each triangle replaced by its pieces above z (keepBelow false) or below z.
 void ClipTrianglesAtHeight(std::vector<DoubleTriangle>& triangles, bool keepBelow, double z);
 

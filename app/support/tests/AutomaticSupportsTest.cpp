@@ -253,3 +253,48 @@ TEST_F(AutomaticSupports, TheMachinesSupportMethodChoosesWallsConesOrAVolumeBloc
         }
     }
 }
+
+TEST_F(AutomaticSupports, WallsUnderAPartStandOnTheOtherPartBelowItNotOnThePlatform)
+{
+    // A slab 20 mm square from the platform (1 mm) to 11 mm, a cube from 15 to 25 mm over
+    // its middle: the walls between them end on the slab's top.
+    auto slabMesh = std::make_unique<MStlBase>();
+    const double centre[3] = {0.0, 0.0, 6.0};
+    CreateBoxPrimitive(slabMesh.get(), centre, MStlPrimitiveBoxOptions(), 20.0, 20.0, 10.0);
+    slabMesh->RecalculateNormals(true);
+    CorvanCore::Part* slab = Add(slabMesh.release(), L"slab");
+    CorvanCore::Part* cube = Add(supporttest::MakeBox(0, 0, 20).release(), L"cube");
+    ASSERT_EQ(SupportGeneration::GenerateSupports({cube}, nullptr, {}, {slab, cube}).surfaces, 1);
+    EXPECT_EQ(SupportGeneration::GetPartSupport(slab), nullptr);
+    const MSupport* support = SupportGeneration::GetPartSupport(cube);
+    ASSERT_NE(support, nullptr);
+    ASSERT_EQ(support->SurfaceCount(), 1u);
+    const Walls walls = WallsOf(*support->Surface(0));
+    EXPECT_GE(walls.planes, 2u);
+    EXPECT_GT(walls.spans, 0u);
+    EXPECT_EQ(walls.onFloor, 0u);
+    // The feet sink into the slab a little, as into the part's own faces.
+    EXPECT_GT(walls.lowest, float(10 * kMm));
+    EXPECT_LE(walls.lowest, float(11 * kMm));
+}
+
+TEST_F(AutomaticSupports, AStopAskedWhileOneSurfaceIsBuiltLeavesItsWallsUnbuilt)
+{
+    CorvanCore::Part* part = Add(supporttest::MakeBox().release(), L"cube");
+    ASSERT_EQ(SupportGeneration::GenerateSupports({part}, nullptr).surfaces, 1);
+    MSupport* support = SupportGeneration::GetPartSupport(part);
+    ASSERT_NE(support, nullptr);
+    MSupportSurface& s = *support->Surface(0);
+    for (const auto& p : s.planes)
+        ReleaseSpans(p->profile);
+    int asked = 0;
+    MSupport::BuildSurroundings stopping;
+    stopping.stop = [&asked] { return ++asked > 0; };
+    support->SetBuildSurroundings(&stopping);
+    s.Rebuild();
+    EXPECT_GT(asked, 0);
+    EXPECT_EQ(WallsOf(s).spans, 0u);
+    support->SetBuildSurroundings(nullptr);
+    s.Rebuild();
+    EXPECT_GT(WallsOf(s).spans, 0u);
+}

@@ -129,10 +129,16 @@ void GenerateSupports(CCmdTarget& target)
         progress.ProcessQueuedMessages();
     }
     MProgressManager::ResetAbortFlag();
-    const SupportGeneration::AutomaticSupportCount made = SupportGeneration::GenerateSupports(parts, machine, [&] {
-        if (shown)
-            progress.ProcessQueuedMessages();
-    });
+    // Every part on the platform stands in the way of the walls, the selected ones too.
+    std::vector<CorvanCore::Part*> platform;
+    CorvanCore::CollectPartsOfDataSet(platform, view.GetDataSet());
+    const SupportGeneration::AutomaticSupportCount made = SupportGeneration::GenerateSupports(
+        parts, machine,
+        [&] {
+            if (shown)
+                progress.ProcessQueuedMessages();
+        },
+        platform);
     MProgressManager::ResetAbortFlag();
     if (shown) {
         if (frame)

@@ -41,6 +41,8 @@
 #include "ui/preferences/CPreferencesRP.h"
 #include "kernel/mesh/core/MStlPrimitiveCreator.h"
 #include "support/MSupport.h"
+#include "support/PlaneProfile.h"
+#include "support/SupportPlane.h"
 #include "support/SupportServices.h"
 
 namespace {
@@ -1023,19 +1025,21 @@ TEST_F(ViewCommands, GeneratingSupportsEntersTheModuleAndSupportsOnlyTheSelected
 {
     std::vector<int> switches;
     TrackModuleSwitches(switches);
-    // A 10 mm box from 15 to 25 mm, above the platform.
-    const auto addBox = [&](bool selected) {
+    // 10 mm boxes from 15 to 25 mm, above the platform, and under the chosen one a slab
+    // on the platform (4 mm) up to 10 mm that its walls stand on.
+    const auto addBox = [&](bool selected, double x, double z, double width, double height) {
         auto* mesh = new MStlBase();
-        const double centre[3] = {0.0, 0.0, 20.0};
-        CreateBoxPrimitive(mesh, centre, MStlPrimitiveBoxOptions(), 10.0, 10.0, 10.0);
+        const double centre[3] = {x, 0.0, z};
+        CreateBoxPrimitive(mesh, centre, MStlPrimitiveBoxOptions(), width, width, height);
         mesh->RecalculateNormals(true);
         auto* part = new CorvanCore::Part(mesh);
         rig.app.GetDatabase()->MoveItemToDataSet(Set(), part, false);
         part->SetSelected(selected);
         return part;
     };
-    CorvanCore::Part* chosen = addBox(true);
-    CorvanCore::Part* other = addBox(false);
+    CorvanCore::Part* chosen = addBox(true, 0.0, 20.0, 10.0, 10.0);
+    CorvanCore::Part* other = addBox(false, 40.0, 20.0, 10.0, 10.0);
+    CorvanCore::Part* slab = addBox(false, 0.0, 7.0, 20.0, 6.0);
     for (UINT id : {32990u, 33092u})
         EXPECT_FALSE(Update(id).enabled) << id << ": no machine";
     MachineLayer::SetMachine(Set(), new MachineLayer::MachineRP);
@@ -1049,6 +1053,13 @@ TEST_F(ViewCommands, GeneratingSupportsEntersTheModuleAndSupportsOnlyTheSelected
         ASSERT_NE(support, nullptr);
         EXPECT_EQ(support->SurfaceCount(), 1u) << "the box's bottom, once";
         EXPECT_EQ(SupportGeneration::GetPartSupport(other), nullptr);
+        EXPECT_EQ(SupportGeneration::GetPartSupport(slab), nullptr);
+        float lowest = 1e30f;
+        for (const auto& p : support->Surface(0)->planes)
+            for (const ProfileSpan* span : p->profile.Spans())
+                lowest = std::min({lowest, span->lower1, span->lower2});
+        EXPECT_GT(lowest, 9 * 10000.0f) << "not through the slab";
+        EXPECT_LE(lowest, 10 * 10000.0f);
         // The second run finds the bottom supported already and says so.
         EXPECT_EQ(hvn::win::Prompter::Log().size(), id == 32990u ? 0u : 1u);
     }
