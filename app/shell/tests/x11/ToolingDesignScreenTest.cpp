@@ -56,6 +56,7 @@
 #include "platform/win/dialogs/Dialog.h"
 #include "platform/win/window/Input.h"
 #include "platform/win/window/Window.h"
+#include "platform/win/window/Prompter.h"
 #include "tooling/design/dialogs/ToolingPreprocessorDialog.h"
 #include "kernel/field2d/surfaces/MtlPartingSurface.h"
 #include "tooling/design/pages/DraftPage.h"
@@ -1545,6 +1546,112 @@ TEST_F(ToolingDesignScreenTest, ThePagesLineButtonsPickTheRangesStartAndAPointOf
     EXPECT_TRUE(stuck.empty()) << "stuck at: " << stuck << "; undo steps " << app_screen::UndoSteps() - steps0
                                << ", last kind " << app_screen::LastKind() << "; picked height "
                                << pickedHeight << ", the line's " << heightBefore;
+    if (auto* planes = Page::Instance())
+        planes->DetachField();
+    EndTooling(tooling, setup.part);
+}
+
+// After a mould set-up on a box, seen from the top: the page's Split button starts the
+// point mode for both ends, a click on a corner of the block's outline and one on the
+// part's line nearest it make the range, and Cut, confirmed, bridges the part's line into
+// the outline: one contour is left, in one undo step of kind 1012 that Ctrl+Z takes back.
+TEST_F(ToolingDesignScreenTest, ThePagesSplitCutsFromTheBlocksOutlineToThePartsLine)
+{
+    using Page = ToolingDesign::CToolPageMouldPartingPlanes;
+    const int32_t mm = int32_t(StdBase::MInternalUnits::Get());
+    auto* document = dynamic_cast<CCorvanDoc*>(harness->Frame()->GetActiveDocument());
+    ASSERT_NE(document, nullptr);
+    MToolingGlobal* tooling = document->GetToolingGlobal();
+    MouldSetupRun setup;
+    HWND view = harness->Frame()->GetActiveView()->m_hWnd;
+    const auto mouse = [] { return CorvanCore::IMouseManager::GetInstance(); };
+    const auto current = [] { return Page::Instance() ? Page::Instance()->State().Current() : nullptr; };
+    const auto enabled = [](int id) { return ::IsWindowEnabled(::GetDlgItem(Page::Instance()->m_hWnd, id)) != FALSE; };
+    MtlPartingBorderPoint *outlinePoint = nullptr, *linePoint = nullptr;
+    POINT at{0, 0};
+    size_t steps0 = 0;
+    uint32_t contours0 = 0;
+    SettledView settled{view};
+    std::vector<Step> steps = setup.Steps(*harness, frame, tooling, 700 * mm, {});
+    std::vector<Step> rest = {
+        {"the page shown, the view settled, Cut greyed until split mode",
+         [&] {
+             return settled() && Page::Instance()->m_hWnd && ::IsWindowVisible(Page::Instance()->m_hWnd) && current() &&
+                    current()->Border().contourCount == 2 && enabled(Page::IDC_SPLIT_MODE) && !enabled(Page::IDC_SPLIT);
+         },
+         [&] { AppScreenHarness::Click(PageButton(Page::IDC_SPLIT_MODE)); }},
+        {"the point mode on top, Cut enabled",
+         [&] {
+             return mouse()->GetActiveModeIndex() == ToolingDesign::MMouseTooling3D::kModeIndex &&
+                    enabled(Page::IDC_SPLIT);
+         },
+         [&] {
+             MtlPartingBorderContour* line = ToolingDesign::PartOutlineContour(*current());
+             MtlPartingBorderContour* outline =
+                 line == current()->Border().head ? line->next : current()->Border().head;
+             outlinePoint = outline->head;
+             double best = INFINITY;
+             MtlPartingBorderPoint* p = line->head;
+             for (uint32_t i = 0; i < line->pointCount; ++i, p = p->next)
+                 if (const double d = std::hypot(p->x - outlinePoint->x, p->y - outlinePoint->y); d < best) {
+                     best = d;
+                     linePoint = p;
+                 }
+             at = BorderPointOnScreen(view, setup.part, *outlinePoint);
+             AppScreenHarness::MoveTo(at);
+             AppScreenHarness::Click(at);
+         }},
+        {"the range starts on the outline",
+         [&] {
+             return current()->selection.start.point == outlinePoint || current()->selection.end.point == outlinePoint;
+         },
+         [&] {
+             at = BorderPointOnScreen(view, setup.part, *linePoint);
+             AppScreenHarness::MoveTo(at);
+             AppScreenHarness::Click(at);
+         }},
+        {"the range runs from the outline to the part's line",
+         [&] {
+             const MtlSelectionRange& r = current()->selection;
+             return (r.start.point == outlinePoint && r.end.point == linePoint) ||
+                    (r.start.point == linePoint && r.end.point == outlinePoint);
+         },
+         [&] {
+             steps0 = app_screen::UndoSteps();
+             contours0 = current()->Border().contourCount;
+             hvn::win::Prompter::ClearLog();
+             AppScreenHarness::Click(PageButton(Page::IDC_SPLIT));
+         }},
+        {"the bridge asked for",
+         [&] {
+             for (const hvn::win::Prompt& prompt : hvn::win::Prompter::Log())
+                 if (prompt.text.find(L"cut from the outline to the hole") != std::wstring::npos)
+                     return true;
+             return false;
+         },
+         [&] { AppScreenHarness::Key(XK_Return); }}, // Yes, the box's default
+        {"one contour left, one step, split mode over",
+         [&] {
+             return current() && current()->Border().contourCount == 1 && current()->Border().head->outer &&
+                    app_screen::UndoSteps() == steps0 + 1 && app_screen::LastKind() == 1012 &&
+                    !enabled(Page::IDC_SPLIT) &&
+                    mouse()->GetActiveModeIndex() != ToolingDesign::MMouseTooling3D::kModeIndex;
+         },
+         [&] {
+             AppScreenHarness::FocusOnScreen(frame);
+             AppScreenHarness::Key(XK_z, {XK_Control_L});
+         }},
+        {"undone: the part's line is a contour of its own again",
+         [&] {
+             return app_screen::UndoSteps() == steps0 && current() && current()->Border().contourCount == contours0;
+         },
+         {}},
+    };
+    steps.insert(steps.end(), rest.begin(), rest.end());
+    const std::string stuck = harness->Run(steps);
+    EXPECT_TRUE(stuck.empty()) << "stuck at: " << stuck << "; undo steps " << app_screen::UndoSteps() - steps0
+                               << ", last kind " << app_screen::LastKind() << "; contours "
+                               << (current() ? int(current()->Border().contourCount) : -1);
     if (auto* planes = Page::Instance())
         planes->DetachField();
     EndTooling(tooling, setup.part);
