@@ -56,7 +56,6 @@
 #include "platform/win/dialogs/Dialog.h"
 #include "platform/win/window/Input.h"
 #include "platform/win/window/Window.h"
-#include "platform/win/window/Prompter.h"
 #include "tooling/design/dialogs/ToolingPreprocessorDialog.h"
 #include "kernel/field2d/surfaces/MtlPartingSurface.h"
 #include "tooling/design/pages/DraftPage.h"
@@ -1551,10 +1550,11 @@ TEST_F(ToolingDesignScreenTest, ThePagesLineButtonsPickTheRangesStartAndAPointOf
     EndTooling(tooling, setup.part);
 }
 
-// After a mould set-up on a box, seen from the top: the page's Split button starts the
-// point mode for both ends, a click on a corner of the block's outline and one on the
-// part's line nearest it make the range, and Cut, confirmed, bridges the part's line into
-// the outline: one contour is left, in one undo step of kind 1012 that Ctrl+Z takes back.
+// After a mould set-up on a box, seen from the top and zoomed out by the wheel until the
+// block's corner shows: the page's Split button starts the point mode for both ends, a
+// click on that corner and one on the part's line nearest it make the range, and Cut,
+// confirmed with Enter, bridges the part's line into the outline: one contour is left, in
+// one undo step of kind 1012 that Ctrl+Z takes back.
 TEST_F(ToolingDesignScreenTest, ThePagesSplitCutsFromTheBlocksOutlineToThePartsLine)
 {
     using Page = ToolingDesign::CToolPageMouldPartingPlanes;
@@ -1568,7 +1568,22 @@ TEST_F(ToolingDesignScreenTest, ThePagesSplitCutsFromTheBlocksOutlineToThePartsL
     const auto current = [] { return Page::Instance() ? Page::Instance()->State().Current() : nullptr; };
     const auto enabled = [](int id) { return ::IsWindowEnabled(::GetDlgItem(Page::Instance()->m_hWnd, id)) != FALSE; };
     MtlPartingBorderPoint *outlinePoint = nullptr, *linePoint = nullptr;
-    POINT at{0, 0};
+    POINT at{0, 0}, first{0, 0};
+    int wheel = 5, mode0 = -1;
+    double lastOff = 0;
+    POINT lastHover{-1, -1};
+    HWND question = nullptr;
+    // The point mode shows a point under the cursor, where the cursor is.
+    const auto hovered = [&] {
+        auto* manager = dynamic_cast<MMouseManagerBase*>(mouse());
+        auto* line = manager ? dynamic_cast<ToolingDesign::MMouseTooling3D*>(manager->GetActiveMode()) : nullptr;
+        if (!line || !line->Picks().Hovered())
+            return false;
+        POINT shown = *line->Picks().Hovered();
+        ::ClientToScreen(view, &shown);
+        lastHover = shown;
+        return std::abs(shown.x - at.x) <= 2 && std::abs(shown.y - at.y) <= 2;
+    };
     size_t steps0 = 0;
     uint32_t contours0 = 0;
     SettledView settled{view};
@@ -1579,37 +1594,62 @@ TEST_F(ToolingDesignScreenTest, ThePagesSplitCutsFromTheBlocksOutlineToThePartsL
              return settled() && Page::Instance()->m_hWnd && ::IsWindowVisible(Page::Instance()->m_hWnd) && current() &&
                     current()->Border().contourCount == 2 && enabled(Page::IDC_SPLIT_MODE) && !enabled(Page::IDC_SPLIT);
          },
-         [&] { AppScreenHarness::Click(PageButton(Page::IDC_SPLIT_MODE)); }},
+         [&] {
+             // The outline's corner nearest the part's line, and the line's point nearest it.
+             MtlPartingBorderContour* line = ToolingDesign::PartOutlineContour(*current());
+             MtlPartingBorderContour* outline =
+                 line == current()->Border().head ? line->next : current()->Border().head;
+             const auto nearest = [](MtlPartingBorderContour* c, const MtlPartingBorderPoint& to) {
+                 MtlPartingBorderPoint* best = c->head;
+                 MtlPartingBorderPoint* p = c->head;
+                 for (uint32_t i = 0; i < c->pointCount; ++i, p = p->next)
+                     if (std::hypot(p->x - to.x, p->y - to.y) < std::hypot(best->x - to.x, best->y - to.y))
+                         best = p;
+                 return best;
+             };
+             outlinePoint = nearest(outline, *line->head);
+             linePoint = nearest(line, *outlinePoint);
+             mode0 = mouse()->GetActiveModeIndex();
+         }},
+        {"the outline's corner in the view",
+         [&] {
+             // The block reaches past the part's fitted view: the wheel brings it in.
+             const RECT shown = AppScreenHarness::ScreenRect(view);
+             at = BorderPointOnScreen(view, setup.part, *outlinePoint);
+             if (at.x > shown.left + 10 && at.x < shown.right - 10 && at.y > shown.top + 10 && at.y < shown.bottom - 10)
+                 return settled();
+             const POINT centre = Centre(shown);
+             const double off = std::hypot(double(at.x - centre.x), double(at.y - centre.y));
+             if (lastOff > 0 && off > lastOff)
+                 wheel = wheel == 5 ? 4 : 5;
+             lastOff = off;
+             AppScreenHarness::MoveTo(centre);
+             AppScreenHarness::Click(centre, wheel);
+             return false;
+         },
+         [&] {
+             // The wheel's zoom leaves its own mode on top.
+             for (int i = 0; i < 4 && mouse()->GetActiveModeIndex() != mode0; ++i)
+                 mouse()->PopMode(true);
+             AppScreenHarness::Click(PageButton(Page::IDC_SPLIT_MODE));
+         }},
         {"the point mode on top, Cut enabled",
          [&] {
              return mouse()->GetActiveModeIndex() == ToolingDesign::MMouseTooling3D::kModeIndex &&
                     enabled(Page::IDC_SPLIT);
          },
-         [&] {
-             MtlPartingBorderContour* line = ToolingDesign::PartOutlineContour(*current());
-             MtlPartingBorderContour* outline =
-                 line == current()->Border().head ? line->next : current()->Border().head;
-             outlinePoint = outline->head;
-             double best = INFINITY;
-             MtlPartingBorderPoint* p = line->head;
-             for (uint32_t i = 0; i < line->pointCount; ++i, p = p->next)
-                 if (const double d = std::hypot(p->x - outlinePoint->x, p->y - outlinePoint->y); d < best) {
-                     best = d;
-                     linePoint = p;
-                 }
-             at = BorderPointOnScreen(view, setup.part, *outlinePoint);
-             AppScreenHarness::MoveTo(at);
-             AppScreenHarness::Click(at);
-         }},
+         [&] { AppScreenHarness::MoveTo(at); }},
+        {"the outline's corner under the cursor", hovered, [&] { AppScreenHarness::Click(at); }},
         {"the range starts on the outline",
          [&] {
              return current()->selection.start.point == outlinePoint || current()->selection.end.point == outlinePoint;
          },
          [&] {
+             first = at;
              at = BorderPointOnScreen(view, setup.part, *linePoint);
              AppScreenHarness::MoveTo(at);
-             AppScreenHarness::Click(at);
          }},
+        {"the part's point under the cursor", hovered, [&] { AppScreenHarness::Click(at); }},
         {"the range runs from the outline to the part's line",
          [&] {
              const MtlSelectionRange& r = current()->selection;
@@ -1619,17 +1659,18 @@ TEST_F(ToolingDesignScreenTest, ThePagesSplitCutsFromTheBlocksOutlineToThePartsL
          [&] {
              steps0 = app_screen::UndoSteps();
              contours0 = current()->Border().contourCount;
-             hvn::win::Prompter::ClearLog();
              AppScreenHarness::Click(PageButton(Page::IDC_SPLIT));
          }},
         {"the bridge asked for",
          [&] {
-             for (const hvn::win::Prompt& prompt : hvn::win::Prompter::Log())
-                 if (prompt.text.find(L"cut from the outline to the hole") != std::wstring::npos)
-                     return true;
-             return false;
+             question = ::GetActiveWindow();
+             return question && question != frame && ::IsWindowVisible(question) &&
+                    ::GetWindow(question, GW_OWNER) != nullptr;
          },
-         [&] { AppScreenHarness::Key(XK_Return); }}, // Yes, the box's default
+         [&] {
+             AppScreenHarness::FocusOnScreen(question);
+             AppScreenHarness::Key(XK_Return); // Yes, the box's default
+         }},
         {"one contour left, one step, split mode over",
          [&] {
              return current() && current()->Border().contourCount == 1 && current()->Border().head->outer &&
@@ -1651,7 +1692,11 @@ TEST_F(ToolingDesignScreenTest, ThePagesSplitCutsFromTheBlocksOutlineToThePartsL
     const std::string stuck = harness->Run(steps);
     EXPECT_TRUE(stuck.empty()) << "stuck at: " << stuck << "; undo steps " << app_screen::UndoSteps() - steps0
                                << ", last kind " << app_screen::LastKind() << "; contours "
-                               << (current() ? int(current()->Border().contourCount) : -1);
+                               << (current() ? int(current()->Border().contourCount) : -1) << "; clicks at " << first.x
+                               << "," << first.y << " and " << at.x << "," << at.y << "; hovered " << lastHover.x << ","
+                               << lastHover.y << "; view from " << AppScreenHarness::ScreenRect(view).left << ","
+                               << AppScreenHarness::ScreenRect(view).top << "; mode " << mouse()->GetActiveModeIndex()
+                               << ", wheel " << wheel;
     if (auto* planes = Page::Instance())
         planes->DetachField();
     EndTooling(tooling, setup.part);

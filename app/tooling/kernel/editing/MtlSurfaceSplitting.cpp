@@ -1,6 +1,7 @@
 #include "tooling/kernel/editing/MtlSurfaceSplitting.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 #include "kernel/field2d/M2dFieldGeometry.h"
@@ -25,6 +26,48 @@ bool ChordEntersAt(MtlPartingBorderPoint* at, const MtlPartingBorderPoint* to)
         return false;
     const double chord = Turn(at, before, to);
     return chord != 0 && Turn(at, before, after) > chord;
+}
+
+double Orient(double ax, double ay, double bx, double by, double px, double py)
+{
+    return (bx - ax) * (py - ay) - (by - ay) * (px - ax);
+}
+
+bool Same(const MtlPartingBorderPoint* p, const MtlPartingBorderPoint* q)
+{
+    return p->x == q->x && p->y == q->y;
+}
+
+// Whether the chord a-b meets a segment of the border away from its own two ends: a cut
+// there would leave contours that cross or touch themselves.
+bool ChordMeetsBorder(const MtlPartingBorder& border, const MtlPartingBorderPoint* a, const MtlPartingBorderPoint* b)
+{
+    for (const MtlPartingBorderContour* c = border.head; c; c = c->next) {
+        const MtlPartingBorderPoint* p = c->head;
+        for (uint32_t i = 0; i < c->pointCount; ++i, p = p->next) {
+            const MtlPartingBorderPoint* q = p->next;
+            if (Same(p, a) || Same(p, b) || Same(q, a) || Same(q, b))
+                continue;
+            const double d1 = Orient(a->x, a->y, b->x, b->y, p->x, p->y);
+            const double d2 = Orient(a->x, a->y, b->x, b->y, q->x, q->y);
+            if ((d1 > 0 && d2 > 0) || (d1 < 0 && d2 < 0))
+                continue;
+            const double d3 = Orient(p->x, p->y, q->x, q->y, a->x, a->y);
+            const double d4 = Orient(p->x, p->y, q->x, q->y, b->x, b->y);
+            if ((d3 > 0 && d4 > 0) || (d3 < 0 && d4 < 0))
+                continue;
+            if (d1 == 0 && d2 == 0) {
+                // On one line: they meet when their extents along it overlap.
+                const bool alongX = std::abs(b->x - a->x) >= std::abs(b->y - a->y);
+                const double a0 = alongX ? a->x : a->y, a1 = alongX ? b->x : b->y;
+                const double p0 = alongX ? p->x : p->y, p1 = alongX ? q->x : q->y;
+                if (std::max(p0, p1) < std::min(a0, a1) || std::min(p0, p1) > std::max(a0, a1))
+                    continue;
+            }
+            return true;
+        }
+    }
+    return false;
 }
 
 void ResetSides(MtlPartingSurface& s)
@@ -109,7 +152,7 @@ int32_t CheckChordSplit(const MtlPartingSurface& surface, MtlPartingBorderPoint*
         return kChordSplitNotJoined;
     if (a == b || !surface.field || !SurfaceHasPoint(surface, a) || !SurfaceHasPoint(surface, b))
         return kChordSplitOutside;
-    if (!ChordEntersAt(a, b) || !ChordEntersAt(b, a))
+    if (!ChordEntersAt(a, b) || !ChordEntersAt(b, a) || ChordMeetsBorder(surface.Border(), a, b))
         return kChordSplitOutside;
     if (surface.Border().contourCount > 1)
         return ContourOf(a) == ContourOf(b) ? kChordSplitSameContour : kChordSplitDone;

@@ -14,7 +14,8 @@
 enum MtlChordSplitCode : int32_t {
     kChordSplitDone = 0,
     kChordSplitNotJoined = 1,
-    // The chord leaves the surface at one of its ends, or the ends coincide or are neighbours.
+    // The chord leaves the surface at one of its ends or meets its border between them, or
+    // the ends coincide or are neighbours.
     kChordSplitOutside = 2,
     // Several contours and both ends on one of them.
     kChordSplitSameContour = 3,

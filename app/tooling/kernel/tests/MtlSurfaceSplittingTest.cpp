@@ -95,7 +95,8 @@ TEST(SurfaceSplitting, RefusedChordsChangeNothing)
         SCOPED_TRACE(c.what);
         SurfaceRig rig;
         MtlPartingBorderContour* outline = rig.AddSquare(-100, -100, 100, 100, false);
-        MtlPartingBorderContour* hole = c.hole ? rig.AddSquare(-20, -20, 20, 20, true) : nullptr;
+        // Off the outline's diagonals, which may cut past it.
+        MtlPartingBorderContour* hole = c.hole ? rig.AddSquare(40, -80, 80, -40, true) : nullptr;
         rig.surface.joined = !c.unjoined;
         auto point = [&](int i) { return i < 4 ? At(outline, i) : At(hole, i - 4); };
         MtlPartingSurface* made = &rig.surface;
@@ -105,6 +106,27 @@ TEST(SurfaceSplitting, RefusedChordsChangeNothing)
         EXPECT_EQ(rig.surface.Border().contourCount, c.hole ? 2u : 1u);
         EXPECT_EQ(outline->pointCount, 4u);
     }
+}
+
+TEST(SurfaceSplitting, AChordAcrossANotchIsRefused)
+{
+    SurfaceRig rig;
+    // A notch from the top reaches down to y = 70 between x = 40 and 60.
+    MtlPartingBorderContour* outline = rig.AddContour({{0, 0, 0},
+                                                       {0, 100, 0},
+                                                       {40, 100, 0},
+                                                       {40, 70, 0},
+                                                       {60, 70, 0},
+                                                       {60, 100, 0},
+                                                       {100, 100, 0},
+                                                       {100, 60, 0},
+                                                       {100, 0, 0}});
+    // Both ends see the inside, but the chord runs through the notch.
+    EXPECT_EQ(SplitSurfaceByChord(rig.surface, At(outline, 1), At(outline, 7), true), kChordSplitOutside);
+    EXPECT_EQ(outline->pointCount, 9u);
+    // Below the notch the cut is fine.
+    EXPECT_EQ(SplitSurfaceByChord(rig.surface, At(outline, 0), At(outline, 7), false), kChordSplitDone);
+    EXPECT_EQ(rig.root.PartingSurfaces().size(), 2u);
 }
 
 TEST(SurfaceSplitting, AChordAcrossOneOutlineMakesTwoFilledSurfaces)
