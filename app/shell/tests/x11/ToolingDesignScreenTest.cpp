@@ -1550,6 +1550,158 @@ TEST_F(ToolingDesignScreenTest, ThePagesLineButtonsPickTheRangesStartAndAPointOf
     EndTooling(tooling, setup.part);
 }
 
+// After a mould set-up on a box, seen from the top and zoomed out by the wheel until the
+// block's corner shows: the page's Split button starts the point mode for both ends, a
+// click on that corner and one on the part's line nearest it make the range, and Cut,
+// confirmed with Enter, bridges the part's line into the outline: one contour is left, in
+// one undo step of kind 1012 that Ctrl+Z takes back.
+TEST_F(ToolingDesignScreenTest, ThePagesSplitCutsFromTheBlocksOutlineToThePartsLine)
+{
+    using Page = ToolingDesign::CToolPageMouldPartingPlanes;
+    const int32_t mm = int32_t(StdBase::MInternalUnits::Get());
+    auto* document = dynamic_cast<CCorvanDoc*>(harness->Frame()->GetActiveDocument());
+    ASSERT_NE(document, nullptr);
+    MToolingGlobal* tooling = document->GetToolingGlobal();
+    MouldSetupRun setup;
+    HWND view = harness->Frame()->GetActiveView()->m_hWnd;
+    const auto mouse = [] { return CorvanCore::IMouseManager::GetInstance(); };
+    const auto current = [] { return Page::Instance() ? Page::Instance()->State().Current() : nullptr; };
+    const auto enabled = [](int id) { return ::IsWindowEnabled(::GetDlgItem(Page::Instance()->m_hWnd, id)) != FALSE; };
+    MtlPartingBorderPoint *outlinePoint = nullptr, *linePoint = nullptr;
+    POINT at{0, 0}, first{0, 0};
+    int wheel = 5, mode0 = -1;
+    double lastOff = 0;
+    POINT lastHover{-1, -1};
+    HWND question = nullptr;
+    // The point mode shows a point under the cursor, where the cursor is.
+    const auto hovered = [&] {
+        auto* manager = dynamic_cast<MMouseManagerBase*>(mouse());
+        auto* line = manager ? dynamic_cast<ToolingDesign::MMouseTooling3D*>(manager->GetActiveMode()) : nullptr;
+        if (!line || !line->Picks().Hovered())
+            return false;
+        POINT shown = *line->Picks().Hovered();
+        ::ClientToScreen(view, &shown);
+        lastHover = shown;
+        return std::abs(shown.x - at.x) <= 2 && std::abs(shown.y - at.y) <= 2;
+    };
+    size_t steps0 = 0;
+    uint32_t contours0 = 0;
+    SettledView settled{view};
+    std::vector<Step> steps = setup.Steps(*harness, frame, tooling, 700 * mm, {});
+    std::vector<Step> rest = {
+        {"the page shown, the view settled, Cut greyed until split mode",
+         [&] {
+             return settled() && Page::Instance()->m_hWnd && ::IsWindowVisible(Page::Instance()->m_hWnd) && current() &&
+                    current()->Border().contourCount == 2 && enabled(Page::IDC_SPLIT_MODE) && !enabled(Page::IDC_SPLIT);
+         },
+         [&] {
+             // The outline's corner nearest the part's line, and the line's point nearest it.
+             MtlPartingBorderContour* line = ToolingDesign::PartOutlineContour(*current());
+             MtlPartingBorderContour* outline =
+                 line == current()->Border().head ? line->next : current()->Border().head;
+             const auto nearest = [](MtlPartingBorderContour* c, const MtlPartingBorderPoint& to) {
+                 MtlPartingBorderPoint* best = c->head;
+                 MtlPartingBorderPoint* p = c->head;
+                 for (uint32_t i = 0; i < c->pointCount; ++i, p = p->next)
+                     if (std::hypot(p->x - to.x, p->y - to.y) < std::hypot(best->x - to.x, best->y - to.y))
+                         best = p;
+                 return best;
+             };
+             outlinePoint = nearest(outline, *line->head);
+             linePoint = nearest(line, *outlinePoint);
+             mode0 = mouse()->GetActiveModeIndex();
+         }},
+        {"the outline's corner in the view",
+         [&] {
+             // The block reaches past the part's fitted view: the wheel brings it in.
+             const RECT shown = AppScreenHarness::ScreenRect(view);
+             at = BorderPointOnScreen(view, setup.part, *outlinePoint);
+             if (at.x > shown.left + 10 && at.x < shown.right - 10 && at.y > shown.top + 10 && at.y < shown.bottom - 10)
+                 return settled();
+             const POINT centre = Centre(shown);
+             const double off = std::hypot(double(at.x - centre.x), double(at.y - centre.y));
+             if (lastOff > 0 && off > lastOff)
+                 wheel = wheel == 5 ? 4 : 5;
+             lastOff = off;
+             AppScreenHarness::MoveTo(centre);
+             AppScreenHarness::Click(centre, wheel);
+             return false;
+         },
+         [&] {
+             // The wheel's zoom leaves its own mode on top.
+             for (int i = 0; i < 4 && mouse()->GetActiveModeIndex() != mode0; ++i)
+                 mouse()->PopMode(true);
+             AppScreenHarness::Click(PageButton(Page::IDC_SPLIT_MODE));
+         }},
+        {"the point mode on top, Cut enabled",
+         [&] {
+             return mouse()->GetActiveModeIndex() == ToolingDesign::MMouseTooling3D::kModeIndex &&
+                    enabled(Page::IDC_SPLIT);
+         },
+         [&] { AppScreenHarness::MoveTo(at); }},
+        {"the outline's corner under the cursor", hovered, [&] { AppScreenHarness::Click(at); }},
+        {"the range starts on the outline",
+         [&] {
+             return current()->selection.start.point == outlinePoint || current()->selection.end.point == outlinePoint;
+         },
+         [&] {
+             first = at;
+             at = BorderPointOnScreen(view, setup.part, *linePoint);
+             AppScreenHarness::MoveTo(at);
+         }},
+        {"the part's point under the cursor", hovered, [&] { AppScreenHarness::Click(at); }},
+        {"the range runs from the outline to the part's line",
+         [&] {
+             const MtlSelectionRange& r = current()->selection;
+             return (r.start.point == outlinePoint && r.end.point == linePoint) ||
+                    (r.start.point == linePoint && r.end.point == outlinePoint);
+         },
+         [&] {
+             steps0 = app_screen::UndoSteps();
+             contours0 = current()->Border().contourCount;
+             AppScreenHarness::Click(PageButton(Page::IDC_SPLIT));
+         }},
+        {"the bridge asked for",
+         [&] {
+             question = ::GetActiveWindow();
+             return question && question != frame && ::IsWindowVisible(question) &&
+                    ::GetWindow(question, GW_OWNER) != nullptr;
+         },
+         [&] {
+             AppScreenHarness::FocusOnScreen(question);
+             AppScreenHarness::Key(XK_Return); // Yes, the box's default
+         }},
+        {"one contour left, one step, split mode over",
+         [&] {
+             return current() && current()->Border().contourCount == 1 && current()->Border().head->outer &&
+                    app_screen::UndoSteps() == steps0 + 1 && app_screen::LastKind() == 1012 &&
+                    !enabled(Page::IDC_SPLIT) &&
+                    mouse()->GetActiveModeIndex() != ToolingDesign::MMouseTooling3D::kModeIndex;
+         },
+         [&] {
+             AppScreenHarness::FocusOnScreen(frame);
+             AppScreenHarness::Key(XK_z, {XK_Control_L});
+         }},
+        {"undone: the part's line is a contour of its own again",
+         [&] {
+             return app_screen::UndoSteps() == steps0 && current() && current()->Border().contourCount == contours0;
+         },
+         {}},
+    };
+    steps.insert(steps.end(), rest.begin(), rest.end());
+    const std::string stuck = harness->Run(steps);
+    EXPECT_TRUE(stuck.empty()) << "stuck at: " << stuck << "; undo steps " << app_screen::UndoSteps() - steps0
+                               << ", last kind " << app_screen::LastKind() << "; contours "
+                               << (current() ? int(current()->Border().contourCount) : -1) << "; clicks at " << first.x
+                               << "," << first.y << " and " << at.x << "," << at.y << "; hovered " << lastHover.x << ","
+                               << lastHover.y << "; view from " << AppScreenHarness::ScreenRect(view).left << ","
+                               << AppScreenHarness::ScreenRect(view).top << "; mode " << mouse()->GetActiveModeIndex()
+                               << ", wheel " << wheel;
+    if (auto* planes = Page::Instance())
+        planes->DetachField();
+    EndTooling(tooling, setup.part);
+}
+
 // The automatic projection's corner button starts the corner pick; a click on a point of the
 // part's outline between the neighbouring corners makes it that corner's split point.
 TEST_F(ToolingDesignScreenTest, TheAutomaticProjectionsCornerPickMovesASplitPoint)

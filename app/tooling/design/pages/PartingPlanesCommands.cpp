@@ -16,6 +16,8 @@
 #include "tooling/design/dialogs/PartingPlaneWindows.h"
 #include "tooling/design/pages/PartingPlanesPage.h"
 #include "tooling/kernel/editing/MtlRangeEditing.h"
+#include "tooling/kernel/editing/MtlSurfaceSplitting.h"
+#include "ui/mainframe/tooling/ToolingPageHelpers.h"
 #include "ui/mainframe/MainFrame.h"
 
 namespace ToolingDesign {
@@ -424,6 +426,68 @@ void CToolPageMouldPartingPlanes::StartAutomaticProjection()
     if (!PartingWindow(*frame, FrameToolWindow::AutomaticProjection))
         return;
     ToolingPages::ShowAutomaticProjectionDialog(*frame);
+}
+
+void CToolPageMouldPartingPlanes::SetCutMode(bool split, bool on)
+{
+    MtlPartingSurface* current = m_state.Current();
+    auto* frame = dynamic_cast<CMainFrame*>(AfxGetMainWnd());
+    m_splitMode = split && on;
+    m_joinMode = !split && on;
+    if (current) {
+        current->selection.end = current->selection.start;
+        current->selection.wholeContour = false;
+    }
+    if (frame)
+        ToolingPages::SetPlaneMode(*frame, !on ? kModeOffFlags : split ? kSplitModeFlags : kJoinModeFlags);
+    ShowValues();
+    Redraw();
+}
+
+void CToolPageMouldPartingPlanes::OnSplitMode()
+{
+    const MtlPartingSurface* current = m_state.Current();
+    if (current && current->joined)
+        SetCutMode(true, !m_splitMode);
+}
+
+void CToolPageMouldPartingPlanes::OnJoinMode()
+{
+    const MtlPartingSurface* current = m_state.Current();
+    if (current && current->joined)
+        SetCutMode(false, !m_joinMode);
+}
+
+void CToolPageMouldPartingPlanes::OnSplit()
+{
+    if (!m_splitMode || !m_state.HasRange())
+        return;
+    if (m_state.RangeBridges() && AfxMessageBox(kConfirmBridge, MB_YESNO | MB_ICONQUESTION) != IDYES)
+        return;
+    int32_t code = kChordSplitOutside;
+    {
+        CWaitCursorScope wait(*this);
+        code = m_state.SplitAtRange(&NearLine());
+    }
+    SetCutMode(true, false);
+    RefreshCountText();
+    const UINT refusal = code == kChordSplitNotJoined     ? kSplitNotJoined
+                         : code == kChordSplitOutside     ? kSplitOutside
+                         : code == kChordSplitSameContour ? kSplitSameContour
+                                                          : 0;
+    if (refusal)
+        AfxMessageBox(refusal, MB_OK | MB_ICONINFORMATION);
+}
+
+void CToolPageMouldPartingPlanes::OnJoin()
+{
+    if (!m_joinMode)
+        return;
+    const bool joined = m_state.JoinAtRangeStart(&NearLine());
+    SetCutMode(false, false);
+    RefreshCountText();
+    if (!joined)
+        AfxMessageBox(kNoSeam, MB_OK | MB_ICONINFORMATION);
 }
 
 } // namespace ToolingDesign

@@ -43,6 +43,10 @@ ON_BN_CLICKED(CToolPageMouldPartingPlanes::IDC_PROPERTIES, OnProperties)
 ON_BN_CLICKED(CToolPageMouldPartingPlanes::IDC_SURFACE_PICK, OnSurfacePick)
 ON_COMMAND_RANGE(CToolPageMouldPartingPlanes::IDC_LINE_END, CToolPageMouldPartingPlanes::IDC_LINE_BOTH, OnLineMode)
 ON_BN_CLICKED(CToolPageMouldPartingPlanes::IDC_POINT_PICK, OnPointPick)
+ON_BN_CLICKED(CToolPageMouldPartingPlanes::IDC_SPLIT_MODE, OnSplitMode)
+ON_BN_CLICKED(CToolPageMouldPartingPlanes::IDC_SPLIT, OnSplit)
+ON_BN_CLICKED(CToolPageMouldPartingPlanes::IDC_JOIN_MODE, OnJoinMode)
+ON_BN_CLICKED(CToolPageMouldPartingPlanes::IDC_JOIN, OnJoin)
 ON_COMMAND_RANGE(33298, 33303, OnPageCommand)
 ON_COMMAND_RANGE(33305, 33308, OnPageCommand)
 ON_COMMAND_RANGE(33325, 33327, OnPageCommand)
@@ -161,9 +165,18 @@ void CToolPageMouldPartingPlanes::ShowValues()
             control->EnableWindow(surfaces);
     // Range ends are points of a parting line: a surface whose sides are not joined has none.
     const bool line = surfaces && m_state.Current() && m_state.Current()->joined;
+    if (!line)
+        m_splitMode = m_joinMode = false;
     for (int id : {IDC_LINE_START, IDC_LINE_END, IDC_LINE_BOTH})
         if (CWnd* control = GetDlgItem(id))
-            control->EnableWindow(line);
+            control->EnableWindow(line && !m_joinMode);
+    const std::pair<int, bool> cuts[] = {{IDC_SPLIT_MODE, line},
+                                         {IDC_JOIN_MODE, line},
+                                         {IDC_SPLIT, line && m_splitMode},
+                                         {IDC_JOIN, line && m_joinMode}};
+    for (const auto& [id, enabled] : cuts)
+        if (CWnd* control = GetDlgItem(id))
+            control->EnableWindow(enabled);
     for (int id : {IDC_BORDER_DISPLAY, IDC_SURFACE_DISPLAY})
         if (CWnd* control = GetDlgItem(id))
             control->EnableWindow(attached);

@@ -34,9 +34,19 @@ public:
         IDC_LINE_END = 3192,
         IDC_LINE_BOTH = 3194,
         IDC_POINT_PICK = 3207,
+        // Cutting the current surface along the range's chord, joining it across a seam.
+        IDC_SPLIT_MODE = 3198,
+        IDC_SPLIT = 3199,
+        IDC_JOIN_MODE = 3205,
+        IDC_JOIN = 3206,
     };
     // The point mode's flag words of the three buttons.
     static constexpr uint32_t kLineStartFlags = 25, kLineEndFlags = 41, kLineBothFlags = 21;
+    // The point mode of split mode (start and end in turn, on any contour) and join mode.
+    static constexpr uint32_t kSplitModeFlags = 22, kJoinModeFlags = 84, kModeOffFlags = 256;
+    // The questions and refusals of a split.
+    static constexpr UINT kConfirmBridge = 561, kSplitNotJoined = 34294, kSplitOutside = 34295,
+                          kSplitSameContour = 34287, kNoSeam = 34286;
     // The popup menus of the three menu buttons.
     static constexpr UINT kDisplayMenu = 475, kHeightsMenu = 488, kPlanesMenu = 486;
     static constexpr UINT kNoAutomaticProjection = 34290, kGapPrompt = 36466, kNotAllLinked = 36467,
@@ -87,6 +97,10 @@ protected:
     void OnSurfacePick();
     void OnLineMode(UINT id);
     void OnPointPick();
+    void OnSplitMode();
+    void OnSplit();
+    void OnJoinMode();
+    void OnJoin();
     DECLARE_MESSAGE_MAP()
 
 private:
@@ -101,11 +115,15 @@ private:
     void RunOffsetCut(bool refill);
     void RunGap();
     void StartAutomaticProjection();
+    // Split or join mode on or off; turning one on turns the other off. The range becomes
+    // its start alone.
+    void SetCutMode(bool split, bool on);
 
     CComboBox& Combo(int id);
 
     PartingPlanesState m_state;
     CComboBox m_fillType, m_borderDisplay, m_surfaceDisplay;
+    bool m_splitMode = false, m_joinMode = false;
 };
 
 } // namespace ToolingDesign

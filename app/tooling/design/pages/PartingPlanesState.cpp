@@ -7,6 +7,7 @@
 #include "kernel/field2d/M2dField.h"
 #include "kernel/field2d/surfaces/MtlPartingBorder.h"
 #include "kernel/field2d/surfaces/MtlPartingSurface.h"
+#include "tooling/kernel/editing/MtlSurfaceSplitting.h"
 #include "tooling/kernel/calculation/MtlPlaneLinking.h"
 #include "tooling/kernel/fill/MtlFillDispatch.h"
 
@@ -317,6 +318,58 @@ bool PartingPlanesState::EditRange(int32_t kind, const std::function<void(MtlPar
     const bool heightsOnly = kind == kRangeHeightKind || kind == kRangeSmoothKind || kind == kHeightsKind;
     if (!heightsOnly || !current.field || current.field->GetAutoFill())
         FillSurface(current, true);
+    Refresh();
+    return true;
+}
+
+bool PartingPlanesState::RangeBridges() const
+{
+    if (!HasRange())
+        return false;
+    const MtlSelectionRange& range = Current()->selection;
+    const MtlPartingBorderContour* a = range.start.point->data.contour;
+    const MtlPartingBorderContour* b = range.end.point->data.contour;
+    return a && b && a != b && (a->outer || b->outer);
+}
+
+int32_t PartingPlanesState::SplitAtRange(MtlNearLineTable* nearLine)
+{
+    if (!HasRange())
+        return kChordSplitOutside;
+    MtlPartingSurface& current = *Current();
+    MtlPartingBorderPoint* a = current.selection.start.point;
+    MtlPartingBorderPoint* b = current.selection.end.point;
+    const int32_t code = CheckChordSplit(current, a, b);
+    if (code != kChordSplitDone)
+        return code;
+    Snapshot(kSplitKind);
+    const int32_t done = SplitSurfaceByChord(current, a, b, true, nullptr, nearLine);
+    // Afterwards the range is the start alone, where the next cut begins.
+    current.selection.end = current.selection.start;
+    current.selection.wholeContour = false;
+    Refresh();
+    return done;
+}
+
+bool PartingPlanesState::JoinAtRangeStart(MtlNearLineTable* nearLine)
+{
+    if (!HasRange())
+        return false;
+    MtlPartingSurface& current = *Current();
+    MtlPartingBorderPoint* p = current.selection.start.point;
+    if (!CanJoinSurfacesAtPoint(current, p))
+        return false;
+    Snapshot(kJoinKind);
+    JoinSurfacesAtPoint(current, p);
+    MtlPartingSurfaceList& list = m_field->RootPartingSurfaces();
+    // The records of the surface that went must not be found under a later one's address.
+    if (nearLine)
+        for (auto it = nearLine->begin(); it != nearLine->end();) {
+            const bool listed = std::any_of(list.Surfaces().begin(), list.Surfaces().end(),
+                                            [&](const MtlPartingSurface& s) { return &s == it->first; });
+            it = listed ? std::next(it) : nearLine->erase(it);
+        }
+    list.SelectByNumber(current.number);
     Refresh();
     return true;
 }

@@ -111,6 +111,19 @@ public:
     // One step of `kind`, the edit on the current surface's range, the surface refilled
     // (as the field's autoFill allows). False without a range.
     bool EditRange(int32_t kind, const std::function<void(MtlPartingSurface&)>& edit);
+    // ---- cutting and joining the current surface ----
+    static constexpr int32_t kSplitKind = 1012, kJoinKind = 10121;
+    // Whether the range's ends lie on two contours, one of them an outline: a split then
+    // bridges the other contour into it.
+    bool RangeBridges() const;
+    // The current surface cut along the chord from the range's start to its end and
+    // refilled, one step; the chord split's code (0 done). A refused chord records nothing.
+    // The near-line records of both pieces are searched anew into `nearLine`.
+    int32_t SplitAtRange(MtlNearLineTable* nearLine = nullptr);
+    // The current surface joined with its neighbour across the seam at the range's start,
+    // one step; false, nothing recorded, when no seam runs there.
+    bool JoinAtRangeStart(MtlNearLineTable* nearLine = nullptr);
+
     // What finds the range's heights from the part again: the root's box and half-fields.
     MtlHeightSearch RangeHeightSearch(double distance, double angle) const;
 

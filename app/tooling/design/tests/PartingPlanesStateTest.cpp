@@ -9,6 +9,7 @@
 
 #include "kernel/field2d/M2dField.h"
 #include "kernel/field2d/surfaces/MtlPartingSurface.h"
+#include "tooling/kernel/calculation/MtlPlaneLinking.h"
 #include "tooling/design/pages/PartingPlanesHooks.h"
 #include "tooling/design/pages/PartingPlanesPage.h"
 #include "tooling/design/pages/PartingPlanesState.h"
@@ -171,6 +172,58 @@ TEST(PartingPlanesState, AutomaticProjectionNeedsTheFirstSurfaceWithTwoContours)
 
 // The frame's plane helpers reach the page that exists: a picked surface becomes current
 // once (the picking mode recorded the step), the count and the pick scope come from it.
+// A split of the current surface along its range is one step of its kind, a refused chord
+// none; joining the two pieces again at the chord is one step too and forgets the
+// near-line records of the piece that went.
+TEST(PartingPlanesState, SplitAndJoinAreOneStepEachAndRefusalsRecordNothing)
+{
+    Page page(1);
+    page.field.SetAutoFill(false);
+    MtlPartingSurfaceList& list = page.field.RootPartingSurfaces();
+    MtlPartingSurface& surface = *page.state.Current();
+    // A 100 by 100 rectangle with points halfway along its bottom and top.
+    const int corners[6][2] = {{0, 0}, {0, 100}, {50, 100}, {100, 100}, {100, 0}, {50, 0}};
+    for (uint32_t i = 0; i < 6; ++i)
+        surface.Border().AppendPoint(
+            MtlPartingBorder::NewPoint(list.PointElements().FindOrAdd(i, i), corners[i][0], corners[i][1]));
+    MtlPartingBorderContour* c = surface.Border().head;
+    const auto point = [c](int i) {
+        MtlPartingBorderPoint* p = c->head;
+        while (i--)
+            p = p->next;
+        return p;
+    };
+    surface.selection.start = {&surface, c, point(0)};
+    surface.selection.end = {&surface, c, point(1)};
+    EXPECT_EQ(page.state.SplitAtRange(), 2);
+    EXPECT_TRUE(page.kinds.empty());
+    EXPECT_EQ(page.state.Count(), 1);
+
+    MtlPartingBorderPoint* start = point(5);
+    surface.selection.start = {&surface, c, start};
+    surface.selection.end = {&surface, c, point(2)};
+    EXPECT_FALSE(page.state.RangeBridges());
+    MtlNearLineTable nearLine;
+    EXPECT_EQ(page.state.SplitAtRange(&nearLine), 0);
+    EXPECT_EQ(page.kinds, std::vector<int32_t>{PartingPlanesState::kSplitKind});
+    EXPECT_EQ(page.state.Count(), 2);
+    EXPECT_EQ(page.state.CurrentNumber(), 1);
+    EXPECT_TRUE(page.state.RangeIsSinglePoint());
+    EXPECT_EQ(surface.selection.start.point, start);
+    EXPECT_EQ(nearLine.size(), 2u);
+
+    EXPECT_TRUE(page.state.JoinAtRangeStart(&nearLine));
+    EXPECT_EQ(page.kinds, (std::vector<int32_t>{PartingPlanesState::kSplitKind, PartingPlanesState::kJoinKind}));
+    EXPECT_EQ(page.state.Count(), 1);
+    EXPECT_EQ(c->pointCount, 6u);
+    EXPECT_DOUBLE_EQ(c->GetArea(), 10000.0);
+    EXPECT_EQ(nearLine.size(), 1u);
+    EXPECT_EQ(nearLine.count(&surface), 1u);
+    // Nothing meets it now: no step.
+    EXPECT_FALSE(page.state.JoinAtRangeStart(&nearLine));
+    EXPECT_EQ(page.kinds.size(), 2u);
+}
+
 TEST(PartingPlanesHooks, TheFramesHooksWorkOnThePageThatExists)
 {
     struct Field : ToolingPages::IToolingField {

@@ -1,0 +1,438 @@
+#include "tooling/kernel/editing/MtlSurfaceSplitting.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "kernel/field2d/M2dFieldGeometry.h"
+#include "tooling/kernel/MtlBorderLinks.h"
+#include "tooling/kernel/calculation/MtlNearLine.h"
+#include "tooling/kernel/fill/MtlFillDispatch.h"
+
+namespace {
+
+double Turn(const MtlPartingBorderPoint* at, const MtlPartingBorderPoint* from, const MtlPartingBorderPoint* to)
+{
+    return PseudoAngle({at->x, at->y}, {from->x, from->y}, {to->x, to->y});
+}
+
+// A chord from `at` towards `to` runs into the surface: strictly between the border's
+// incoming and outgoing directions, on the surface's side of the corner.
+bool ChordEntersAt(MtlPartingBorderPoint* at, const MtlPartingBorderPoint* to)
+{
+    MtlPartingBorderPoint* before = PreviousDistinct(at);
+    MtlPartingBorderPoint* after = NextDistinct(at);
+    if (before == at || after == at)
+        return false;
+    const double chord = Turn(at, before, to);
+    return chord != 0 && Turn(at, before, after) > chord;
+}
+
+double Orient(double ax, double ay, double bx, double by, double px, double py)
+{
+    return (bx - ax) * (py - ay) - (by - ay) * (px - ax);
+}
+
+bool Same(const MtlPartingBorderPoint* p, const MtlPartingBorderPoint* q)
+{
+    return p->x == q->x && p->y == q->y;
+}
+
+// Whether the chord a-b meets a segment of the border away from its own two ends: a cut
+// there would leave contours that cross or touch themselves.
+bool ChordMeetsBorder(const MtlPartingBorder& border, const MtlPartingBorderPoint* a, const MtlPartingBorderPoint* b)
+{
+    for (const MtlPartingBorderContour* c = border.head; c; c = c->next) {
+        const MtlPartingBorderPoint* p = c->head;
+        for (uint32_t i = 0; i < c->pointCount; ++i, p = p->next) {
+            const MtlPartingBorderPoint* q = p->next;
+            if (Same(p, a) || Same(p, b) || Same(q, a) || Same(q, b))
+                continue;
+            const double d1 = Orient(a->x, a->y, b->x, b->y, p->x, p->y);
+            const double d2 = Orient(a->x, a->y, b->x, b->y, q->x, q->y);
+            if ((d1 > 0 && d2 > 0) || (d1 < 0 && d2 < 0))
+                continue;
+            const double d3 = Orient(p->x, p->y, q->x, q->y, a->x, a->y);
+            const double d4 = Orient(p->x, p->y, q->x, q->y, b->x, b->y);
+            if ((d3 > 0 && d4 > 0) || (d3 < 0 && d4 < 0))
+                continue;
+            if (d1 == 0 && d2 == 0) {
+                // On one line: they meet when their extents along it overlap.
+                const bool alongX = std::abs(b->x - a->x) >= std::abs(b->y - a->y);
+                const double a0 = alongX ? a->x : a->y, a1 = alongX ? b->x : b->y;
+                const double p0 = alongX ? p->x : p->y, p1 = alongX ? q->x : q->y;
+                if (std::max(p0, p1) < std::min(a0, a1) || std::min(p0, p1) > std::max(a0, a1))
+                    continue;
+            }
+            return true;
+        }
+    }
+    return false;
+}
+
+void ResetSides(MtlPartingSurface& s)
+{
+    for (MtlSinglePartingSurface* side : {s.lowerSide, s.upperSide})
+        if (side)
+            side->Reset();
+}
+
+// A range end that is gone from the border puts the range back at the border's first point.
+void RevalidateSelection(MtlPartingSurface& s)
+{
+    bool valid = true;
+    for (MtlSelectionPlace* place : {&s.selection.start, &s.selection.end}) {
+        if (!SurfaceHasPoint(s, place->point)) {
+            valid = false;
+            continue;
+        }
+        place->surface = &s;
+        place->contour = place->point->data.contour;
+    }
+    if (!valid) {
+        s.ResetSelection();
+        s.selection.wholeContour = false;
+    }
+}
+
+void Refill(MtlPartingSurface& s)
+{
+    FillSurface(s, true);
+}
+
+void SearchAgain(MtlPartingSurface& s, float distance, float angle, MtlNearLineTable* nearLine)
+{
+    if (nearLine)
+        SetNearLineSearch(s, distance, angle, (*nearLine)[&s]);
+}
+
+// A copy of `source` goes after `after` (the end of the border's last contour when null);
+// the source leaves its own border.
+MtlPartingBorderPoint* MovePoint(MtlPartingBorderPoint* source, MtlPartingBorder& to, MtlPartingBorderPoint* after)
+{
+    const MtlPartingBorderPoint copy = *source;
+    MtlPartingBorderPoint* moved = after ? to.InsertPointAfter(copy, after) : to.AppendPoint(copy);
+    source->data.border->RemovePoint(source);
+    return moved;
+}
+
+// The contour leaves its border and is linked at the end of `to`, its points now that border's.
+void MoveContour(MtlPartingBorder& from, MtlPartingBorderContour* c, MtlPartingBorder& to)
+{
+    from.UnlinkContour(c);
+    to.AppendContour(c);
+    MtlPartingBorderPoint* p = c->head;
+    for (uint32_t i = 0; i < c->pointCount; ++i, p = p->next)
+        p->data.border = &to;
+}
+
+MtlPartingBorderContour* ContourOf(const MtlPartingBorderPoint* p)
+{
+    return p ? p->data.contour : nullptr;
+}
+
+} // namespace
+
+bool SurfaceHasPoint(const MtlPartingSurface& surface, const MtlPartingBorderPoint* p)
+{
+    if (!p)
+        return false;
+    for (const MtlPartingBorderContour* c = surface.Border().head; c; c = c->next) {
+        const MtlPartingBorderPoint* q = c->head;
+        for (uint32_t i = 0; i < c->pointCount; ++i, q = q->next)
+            if (q == p)
+                return true;
+    }
+    return false;
+}
+
+int32_t CheckChordSplit(const MtlPartingSurface& surface, MtlPartingBorderPoint* a, MtlPartingBorderPoint* b)
+{
+    if (!surface.joined)
+        return kChordSplitNotJoined;
+    if (a == b || !surface.field || !SurfaceHasPoint(surface, a) || !SurfaceHasPoint(surface, b))
+        return kChordSplitOutside;
+    if (!ChordEntersAt(a, b) || !ChordEntersAt(b, a) || ChordMeetsBorder(surface.Border(), a, b))
+        return kChordSplitOutside;
+    if (surface.Border().contourCount > 1)
+        return ContourOf(a) == ContourOf(b) ? kChordSplitSameContour : kChordSplitDone;
+    return a->next == b || a->previous == b ? kChordSplitOutside : kChordSplitDone;
+}
+
+int32_t SplitSurfaceByChord(MtlPartingSurface& surface, MtlPartingBorderPoint* a, MtlPartingBorderPoint* b, bool refill,
+                            MtlPartingSurface** made, MtlNearLineTable* nearLine)
+{
+    if (made)
+        *made = nullptr;
+    if (const int32_t code = CheckChordSplit(surface, a, b); code != kChordSplitDone)
+        return code;
+    MtlPartingBorder& border = surface.Border();
+    MtlPartingBorderContour* ca = ContourOf(a);
+    MtlPartingBorderContour* cb = ContourOf(b);
+    if (border.contourCount > 1) {
+        ResetSides(surface);
+        // The bridge: from a over to b, round b's ring, back from b's place to a's.
+        const MtlPartingBorderPoint bCopy = *b, aCopy = *a;
+        const uint8_t outer = ca->outer || cb->outer;
+        MtlPartingBorderPoint* at = a;
+        MtlPartingBorderPoint* q = b;
+        for (uint32_t i = 0, n = cb->pointCount; i < n; ++i, q = q->next)
+            at = border.InsertPointAfter(*q, at);
+        at = border.InsertPointAfter(bCopy, at);
+        border.InsertPointAfter(aCopy, at);
+        border.RemoveContour(cb);
+        ca->outer = outer;
+        if (refill)
+            Refill(surface);
+        RevalidateSelection(surface);
+        return kChordSplitDone;
+    }
+    MtlPartingSurfaceList& list = surface.field->RootPartingSurfaces();
+    ResetSides(surface);
+    MtlPartingSurface* copy = list.InsertCopyAfter(&surface);
+    if (!copy)
+        return kChordSplitOutside;
+    if (made)
+        *made = copy;
+    MtlPartingBorder& other = copy->Border();
+    other.AppendNewContour();
+    other.AppendPoint(*b);
+    other.AppendPoint(*a);
+    while (a->next != b)
+        MovePoint(a->next, other, nullptr);
+    RevalidateSelection(surface);
+    RevalidateSelection(*copy);
+    surface.ComputeBoundsFromBorder();
+    copy->ComputeBoundsFromBorder();
+    copy->searchDistance = surface.searchDistance;
+    copy->searchAngle = surface.searchAngle;
+    SearchAgain(surface, surface.searchDistance, surface.searchAngle, nearLine);
+    SearchAgain(*copy, surface.searchDistance, surface.searchAngle, nearLine);
+    if (refill) {
+        Refill(*copy);
+        Refill(surface);
+    }
+    return kChordSplitDone;
+}
+
+void AssignHoles(MtlPartingBorder& border)
+{
+    struct Crossing {
+        MtlPartingBorderContour* contour;
+        double y;
+        uint8_t direction;
+    };
+    std::vector<MtlPartingBorderContour*> holes;
+    for (MtlPartingBorderContour* c = border.head; c; c = c->next)
+        if (!c->outer && c->pointCount)
+            holes.push_back(c);
+    std::vector<Crossing> crossings;
+    for (MtlPartingBorderContour* h : holes) {
+        double lo = std::numeric_limits<double>::max(), hi = -lo;
+        const MtlPartingBorderPoint* p = h->head;
+        for (uint32_t i = 0; i < h->pointCount; ++i, p = p->next) {
+            lo = std::min(lo, p->x);
+            hi = std::max(hi, p->x);
+        }
+        const double m = (lo + hi) / 2;
+        crossings.clear();
+        for (MtlPartingBorderContour* c = border.head; c; c = c->next) {
+            const MtlPartingBorderPoint* q = c->head;
+            for (uint32_t i = 0; i < c->pointCount; ++i, q = q->next) {
+                const MtlPartingBorderPoint* r = q->next;
+                uint8_t direction;
+                if (q->x < m && m <= r->x)
+                    direction = 0;
+                else if (r->x < m && m <= q->x)
+                    direction = 1;
+                else
+                    continue;
+                const double y = q->y + (m - q->x) / (r->x - q->x) * (r->y - q->y);
+                // An equal height goes before the crossings listed already.
+                const auto at = std::lower_bound(crossings.begin(), crossings.end(), y,
+                                                 [](const Crossing& k, double v) { return k.y < v; });
+                crossings.insert(at, Crossing{c, y, direction});
+            }
+        }
+        MtlPartingBorderContour* enclosing = nullptr;
+        for (const Crossing& k : crossings) {
+            if (k.contour == h) {
+                if (k.direction == 0 && enclosing && enclosing != h) {
+                    border.UnlinkContour(h);
+                    LinkContourAfter(border, enclosing, h);
+                }
+                break;
+            }
+            if (k.contour->outer)
+                enclosing = k.direction == 1 ? k.contour : nullptr;
+        }
+    }
+}
+
+void SeparateOuterContours(MtlPartingSurface& surface, bool refill, std::vector<MtlPartingSurface*>* made,
+                           MtlNearLineTable* nearLine)
+{
+    MtlPartingBorder& border = surface.Border();
+    surface.MarkContourOrientation();
+    AssignHoles(border);
+    // The groups after the first outline: each outline with the holes behind it.
+    std::vector<std::vector<MtlPartingBorderContour*>> groups;
+    bool firstSeen = false;
+    for (MtlPartingBorderContour* c = border.head; c; c = c->next) {
+        if (c->outer && c->pointCount) {
+            if (firstSeen)
+                groups.emplace_back();
+            firstSeen = true;
+        }
+        if (!groups.empty())
+            groups.back().push_back(c);
+    }
+    if (groups.empty())
+        return;
+    MtlPartingSurfaceList& list = surface.field->RootPartingSurfaces();
+    ResetSides(surface);
+    MtlPartingSurface* after = &surface;
+    std::vector<MtlPartingSurface*> copies;
+    for (const std::vector<MtlPartingBorderContour*>& group : groups) {
+        MtlPartingSurface* copy = list.InsertCopyAfter(after);
+        if (!copy)
+            break;
+        for (MtlPartingBorderContour* c : group)
+            MoveContour(border, c, copy->Border());
+        copies.push_back(copy);
+        if (made)
+            made->push_back(copy);
+        after = copy;
+    }
+    for (MtlPartingSurface* copy : copies) {
+        MtlPartingBorderContour* first = copy->Border().head;
+        MtlSelectionPlace place{copy, first, first ? first->head : nullptr};
+        copy->selection.start = copy->selection.end = place;
+        copy->selection.wholeContour = false;
+        copy->ComputeBoundsFromBorder();
+        copy->gap = 0;
+        copy->SetGap(surface.gap);
+        copy->width = surface.width;
+        copy->bubble = surface.bubble;
+        copy->searchDistance = surface.searchDistance;
+        copy->searchAngle = surface.searchAngle;
+        SearchAgain(*copy, surface.searchDistance, surface.searchAngle, nearLine);
+        if (refill)
+            Refill(*copy);
+    }
+    if (refill) {
+        RevalidateSelection(surface);
+        surface.ComputeBoundsFromBorder();
+        Refill(surface);
+    }
+}
+
+namespace {
+
+// The listed surface (not the work surface) the twin of p belongs to.
+MtlPartingSurface* TwinSurface(MtlPartingSurfaceList& list, const MtlPartingBorderPoint* p)
+{
+    const MtlPartingBorderPoint* t = p ? p->data.twin : nullptr;
+    MtlPartingSurface* s = t && t->data.border ? t->data.border->GetSurface() : nullptr;
+    if (!s || s == &list.WorkSurface())
+        return nullptr;
+    for (MtlPartingSurface& listed : list.Surfaces())
+        if (&listed == s)
+            return s;
+    return nullptr;
+}
+
+} // namespace
+
+namespace {
+
+struct Seam {
+    MtlPartingSurface* other = nullptr;
+    MtlPartingBorderPoint *first = nullptr, *last = nullptr; // the seam's segments on this side
+    bool allRound = false;
+};
+
+Seam FindSeam(MtlPartingSurface& surface, MtlPartingBorderPoint* p)
+{
+    if (!surface.joined || !surface.field || !SurfaceHasPoint(surface, p))
+        return {};
+    MtlPartingSurfaceList& list = surface.field->RootPartingSurfaces();
+    MtlPartingSurface* other = TwinSurface(list, p);
+    if (!other) {
+        p = p->previous;
+        other = TwinSurface(list, p);
+    }
+    if (!other || other == &surface)
+        return {};
+    MtlPartingBorderContour* own = p->data.contour;
+    MtlPartingBorderContour* twinContour = p->data.twin->data.contour;
+    // Each segment's twin runs the other way along the other surface.
+    Seam seam{other, p, p, false};
+    uint32_t segments = 1;
+    const uint32_t limit = std::min(own->pointCount, twinContour->pointCount);
+    while (segments < limit && seam.first->previous->data.twin &&
+           seam.first->previous->data.twin == seam.first->data.twin->next) {
+        seam.first = seam.first->previous;
+        ++segments;
+    }
+    while (segments < limit && seam.last->next->data.twin &&
+           seam.last->next->data.twin == seam.last->data.twin->previous) {
+        seam.last = seam.last->next;
+        ++segments;
+    }
+    seam.allRound = segments == own->pointCount && segments == twinContour->pointCount;
+    // A seam round one contour but not the other would leave a contour of one point.
+    if (!seam.allRound && (segments >= own->pointCount || segments >= twinContour->pointCount))
+        return {};
+    return seam;
+}
+
+} // namespace
+
+bool CanJoinSurfacesAtPoint(MtlPartingSurface& surface, MtlPartingBorderPoint* p)
+{
+    return FindSeam(surface, p).other != nullptr;
+}
+
+bool JoinSurfacesAtPoint(MtlPartingSurface& surface, MtlPartingBorderPoint* p)
+{
+    const Seam seam = FindSeam(surface, p);
+    MtlPartingSurface* other = seam.other;
+    if (!other)
+        return false;
+    MtlPartingSurfaceList& list = surface.field->RootPartingSurfaces();
+    MtlPartingBorderPoint* first = seam.first;
+    MtlPartingBorderPoint* last = seam.last;
+    MtlPartingBorderContour* own = first->data.contour;
+    MtlPartingBorderContour* twinContour = first->data.twin->data.contour;
+    const bool allRound = seam.allRound;
+    ResetSides(surface);
+    ResetSides(*other);
+    MtlPartingBorder& border = surface.Border();
+    MtlPartingBorder& otherBorder = other->Border();
+    if (allRound) {
+        border.RemoveContour(own);
+        otherBorder.RemoveContour(twinContour);
+        surface.width = surface.width != 0 && other->width != 0 ? surface.width + other->width : 0;
+    } else {
+        MtlPartingBorderPoint* end = last->next; // the seam's far end on this side
+        MtlPartingBorderPoint* twinEnd = last->data.twin; // on end's element
+        MtlPartingBorderPoint* twinStart = first->data.twin->next; // on first's element
+        while (first->next != end)
+            border.RemovePoint(first->next);
+        while (twinEnd->next != twinStart)
+            otherBorder.RemovePoint(twinEnd->next);
+        // The other outline from the seam's start round to its end, in its own order.
+        MtlPartingBorderPoint* at = first;
+        for (MtlPartingBorderPoint* q = twinStart->next; q != twinEnd; q = q->next)
+            at = border.InsertPointAfter(*q, at);
+        otherBorder.RemoveContour(twinContour);
+        surface.width = 0;
+    }
+    while (otherBorder.head)
+        MoveContour(otherBorder, otherBorder.head, border);
+    list.Remove(other);
+    Refill(surface);
+    RevalidateSelection(surface);
+    return true;
+}
