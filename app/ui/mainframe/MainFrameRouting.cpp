@@ -288,7 +288,13 @@ void CMainFrame::CollectToolboxes(std::vector<std::unique_ptr<MGuiProfileToolbox
 {
     if (!m_toolSheets)
         return;
+    // A box the person made in one mode is no part of another mode's layout: recorded there
+    // as it stood when that mode was left, it would come back shown there after the person
+    // had closed it.
+    const std::wstring mode = GetCurrentModeName();
     for (CDockToolBox* box : m_toolSheets->GetToolBoxes()) {
+        if (!m_toolSheets->BelongsToMode(box, mode))
+            continue;
         auto record = std::make_unique<MGuiProfileToolbox>(std::wstring());
         box->GetToolBoxInfo(record.get());
         toolboxes.push_back(std::move(record));

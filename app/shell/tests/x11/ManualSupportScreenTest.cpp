@@ -396,4 +396,104 @@ TEST_F(ManualSupportScreen, BoxesMadeAtRunTimeLeaveTheViewBoxOnTheScreenAfterARo
         block->SetSelected(false);
 }
 
+// A tool sheet's command makes its box at run time, titled with the sheet's caption, also
+// in an edition that registers no command of that name. The command, then Modules >
+// Support > Enter manual and File > Exit by clicks: the box is back once, with its title, and the
+// command finds it again. Closed by the person, it stays closed in the later layouts of a
+// mode that had recorded it shown (the quotation module's).
+TEST_F(ManualSupportScreen, AToolSheetsBoxComesBackOnceWithItsTitleAndStaysClosedOnceClosed)
+{
+    constexpr int32_t kQuotationModule = 6;
+    CMainFrame* main = harness->Frame();
+    CToolSheetManager* sheets = main->GetToolSheetManager();
+    ASSERT_NE(sheets, nullptr);
+    // The desktop edition registers no command of the sheet's name nor its show-all command,
+    // so no menu can hold it: the frame hears the command as an entry would send it.
+    constexpr UINT kAnnotationCommand = 38585;
+    const std::wstring title = L"Annotation"; // the sheet's caption as the language library gives it
+
+    const auto boxesTitled = [&] {
+        std::vector<CDockToolBox*> found;
+        for (CDockToolBox* box : sheets->GetToolBoxes()) {
+            wchar_t text[128] = {};
+            ::GetWindowTextW(box->m_hWnd, text, 128);
+            if (title == text)
+                found.push_back(box);
+        }
+        return found;
+    };
+    const auto shownOnce = [&] {
+        const std::vector<CDockToolBox*> found = boxesTitled();
+        return found.size() == 1 && ::IsWindowVisible(found.front()->m_hWnd) && found.front()->GetTabCount() > 0;
+    };
+    const auto sendAnnotation = [&](const char* done, std::function<bool()> then) {
+        return std::vector<app_screen::Step>{
+            {"no menu open", [] { return !AppScreenHarness::MenuPopup(); },
+             [&] { ::PostMessageW(frame, WM_COMMAND, kAnnotationCommand, 0); }},
+            {done, then, {}},
+        };
+    };
+    // The support module is entered with a part selected and a machine on the platform.
+    CorvanCore::Part* block = nullptr;
+    const std::vector<CorvanCore::Part*> parts = CorvanCore::ItemsOf<CorvanCore::Part>(ActiveSet());
+    ASSERT_FALSE(parts.empty());
+    block = parts.front();
+    for (CorvanCore::Part* part : parts)
+        part->SetSelected(part == block);
+    MachineLayer::SetMachine(ActiveSet(), new MachineLayer::MachineRP());
+    SubMenuEntry support;
+    HMENU modules = nullptr, file = nullptr;
+    std::vector<app_screen::Step> steps = sendAnnotation("the Annotation box on the screen", shownOnce);
+    const std::vector<app_screen::Step> trip = {
+        {"to the support module",
+         [] { return true; }, [&] { OpenMenuOfEnterManual(*harness, frame, support, modules); }},
+        {"Modules open", [&] { return IsOpen(frame, modules, support.position); },
+         [&] { AppScreenHarness::Click(Centre(OpenEntry(frame, modules, support.position))); }},
+        ChooseFromMenu("Modules > Support open", *harness, frame, support.menu, L"Support.Enter.Manual"),
+        {"in the support module", [&] { return !AppScreenHarness::MenuPopup() && InModule(1, L"Support"); },
+         [&] {
+             EXPECT_FALSE(shownOnce()) << "the main mode's own box stays out of the support layout";
+             file = AppScreenHarness::OpenMenuHolding(harness->Frame(), L"Support.Exit");
+             ASSERT_NE(file, nullptr);
+         }},
+        ChooseFromMenu("File open", *harness, frame, file, L"Support.Exit"),
+        {"back in the main module", [&] { return !AppScreenHarness::MenuPopup() && InModule(0, L"Main"); }, {}},
+        {"the Annotation box on the screen again, once", shownOnce, {}},
+    };
+    steps.insert(steps.end(), trip.begin(), trip.end());
+    const std::vector<app_screen::Step> again = sendAnnotation("the command finds its box", shownOnce);
+    steps.insert(steps.end(), again.begin(), again.end());
+    std::string stuck = harness->Run(steps);
+    EXPECT_TRUE(stuck.empty()) << "stuck at: " << stuck << " (boxes titled " << boxesTitled().size() << ")";
+
+    // The quotation module takes the main mode's boxes as they stand and keeps its layout of
+    // them; the person closes the box in between, as its close button does.
+    const std::vector<CDockToolBox*> made = boxesTitled();
+    if (stuck.empty() && made.size() == 1) {
+        auto& app = harness->App();
+        app.SwitchModule(0, kQuotationModule);
+        harness->Settle();
+        app.SwitchModule(kQuotationModule, 0);
+        harness->Settle();
+        ASSERT_TRUE(shownOnce());
+        main->ShowControlBar(made.front(), FALSE, FALSE);
+        app.SwitchModule(0, kQuotationModule);
+        harness->Settle();
+        EXPECT_FALSE(::IsWindowVisible(made.front()->m_hWnd)) << "closed, in the quotation module";
+        app.SwitchModule(kQuotationModule, 0);
+        harness->Settle();
+        EXPECT_FALSE(::IsWindowVisible(made.front()->m_hWnd)) << "closed, back in the main module";
+        EXPECT_EQ(boxesTitled().size(), 1u);
+    }
+
+    if (AppScreenHarness::MenuPopup())
+        AppScreenHarness::Key(XK_Escape);
+    if (harness->App().GetActiveModule() != 0)
+        harness->App().SwitchModule(harness->App().GetActiveModule(), 0);
+    for (CDockToolBox* box : boxesTitled())
+        main->ShowControlBar(box, FALSE, FALSE);
+    MachineLayer::SetMachine(ActiveSet(), nullptr);
+    block->SetSelected(false);
+}
+
 } // namespace

@@ -16,6 +16,9 @@ struct ToolSheet {
     uint32_t command;
     const wchar_t* name;
     std::vector<std::wstring> pages;
+    // The group command the sheet is named after, whose label titles the box where the
+    // edition registers no such command (0: none).
+    uint32_t group = 0;
 };
 // The frame's show-all commands with their groups, pages in tab order.
 const std::vector<ToolSheet>& GetToolSheets();

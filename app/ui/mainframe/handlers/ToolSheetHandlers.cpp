@@ -11,11 +11,16 @@ namespace FrameHandling {
 
 namespace {
 
-// The group's title is its command's caption; an unregistered group gets an untitled box.
-std::wstring SheetTitle(const wchar_t* sheet)
+// The group's title is its command's caption. An edition that registers no such command
+// still titles the box, with the language library's label or else the sheet's name: the box
+// is found again by its title, and an untitled one would be taken for any other untitled box.
+std::wstring SheetTitle(const ToolSheetCommands::ToolSheet& sheet)
 {
     MGuiController* controller = MGuiManagement::GetController();
-    return controller ? controller->GetCommandCaption(sheet) : std::wstring();
+    std::wstring title = controller ? controller->GetCommandCaption(sheet.name) : std::wstring();
+    if (title.empty())
+        title = CToolSheetManager::GetCommandLabel(sheet.group);
+    return title.empty() ? std::wstring(sheet.name) : title;
 }
 
 template <uint32_t Command>
@@ -26,7 +31,7 @@ void OnToolSheet(CMainFrame& frame)
         return;
     for (const ToolSheetCommands::ToolSheet& sheet : ToolSheetCommands::GetToolSheets())
         if (sheet.command == Command)
-            ToolSheetCommands::ShowToolSheet(*manager, SheetTitle(sheet.name), sheet.pages);
+            ToolSheetCommands::ShowToolSheet(*manager, SheetTitle(sheet), sheet.pages);
     if (Command == 38461)
         ToolSheetCommands::HidePage(*manager, ToolSheetCommands::kSectionPage);
 }

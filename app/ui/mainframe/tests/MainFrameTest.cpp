@@ -1217,7 +1217,14 @@ TEST_F(MainFrameTest, AToolSheetCommandGathersItsPagesInTheBoxOfItsCaption)
     frame->ShowControlBar(old, TRUE, FALSE);
 
     EXPECT_TRUE(frame->OnCmdMsg(38461, int(CN_COMMAND), nullptr, nullptr));
-    const std::wstring caption = Controller().GetCommandCaption(L"View.Toolsheet.View");
+    // Titled by the group's caption; where the edition registers no group command, by its
+    // label in the language library or else the sheet's name: never untitled, as an untitled
+    // box would be taken for any other.
+    std::wstring caption = Controller().GetCommandCaption(L"View.Toolsheet.View");
+    if (caption.empty())
+        caption = CToolSheetManager::GetCommandLabel(38624);
+    if (caption.empty())
+        caption = L"View.Toolsheet.View";
     CDockToolBox* box = sheets.FindToolBoxByTitle(caption);
     ASSERT_NE(box, nullptr) << "titled by the group's caption";
     EXPECT_EQ(box->GetTabCount(), 6);

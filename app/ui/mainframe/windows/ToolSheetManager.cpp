@@ -20,6 +20,7 @@
 #include "platform/win/files/AppProfile.h"
 #include "platform/win/shell/HtmlHelp.h"
 #include "ui/guiframework/MGuiController.h"
+#include "ui/guiframework/MGuiManaged.h"
 #include "ui/guiframework/MGuiManagedWnd.h"
 #include "ui/guiframework/MGuiRegistrar.h"
 #include "ui/mainframe/MainFrameHooks.h"
@@ -128,25 +129,14 @@ int32_t SupportKindOfCommand(UINT command)
 // registers it.
 constexpr UINT kCommandLabels = 1601;
 
-// The label the language library gives the command of a sheet name, without its mnemonic
-// marks; empty when the name has no command or the library no label.
+// The label of the command of a sheet name; empty when the name has no command.
 std::wstring SheetCommandLabel(const std::wstring& name)
 {
     UINT command = 0;
     for (const Sheet& sheet : kSheets)
         if (name == sheet.name)
             command = sheet.command;
-    if (command == 0)
-        return {};
-    CMenu menu;
-    if (!menu.LoadMenu(kCommandLabels))
-        return {};
-    wchar_t text[256] = {};
-    GetMenuStringW(menu.GetSafeHmenu(), command, text, 256, MF_BYCOMMAND);
-    menu.DestroyMenu();
-    std::wstring label = text;
-    std::erase(label, L'&');
-    return label;
+    return command == 0 ? std::wstring() : CToolSheetManager::GetCommandLabel(command);
 }
 
 CorvanCore::DataSet* ActiveDataSet(CFrameWnd* frame)
@@ -198,6 +188,19 @@ void CToolSheetManager::RegisterPageFactory(Kind kind, PageFactory factory)
 void CToolSheetManager::SetSupportParameterPages(ISupportParameterPages* pages)
 {
     g_supportPages = pages;
+}
+
+std::wstring CToolSheetManager::GetCommandLabel(UINT command)
+{
+    CMenu menu;
+    if (command == 0 || !menu.LoadMenu(kCommandLabels))
+        return {};
+    wchar_t text[256] = {};
+    GetMenuStringW(menu.GetSafeHmenu(), command, text, 256, MF_BYCOMMAND);
+    menu.DestroyMenu();
+    std::wstring label = text;
+    std::erase(label, L'&');
+    return label;
 }
 
 const wchar_t* CToolSheetManager::GetSheetName(Kind kind)
@@ -359,8 +362,16 @@ CDockToolBox* CToolSheetManager::CreateToolBox(const std::wstring& title, UINT i
     box->SetDrawGripper(false);
     DockInTheColumn(box.get());
     m_frame->ShowControlBar(box.get(), FALSE, FALSE);
+    if (id == 0)
+        m_madeInMode[box.get()] = GetCurrentMode();
     m_boxes.push_back(box.release());
     return m_boxes.back();
+}
+
+bool CToolSheetManager::BelongsToMode(const CDockToolBox* box, const std::wstring& mode) const
+{
+    const auto found = m_madeInMode.find(box);
+    return found == m_madeInMode.end() || found->second == mode;
 }
 
 void CToolSheetManager::DockInTheColumn(CDockToolBox* box)
@@ -395,6 +406,10 @@ void CToolSheetManager::DockInTheColumn(CDockToolBox* box)
 
 CDockToolBox* CToolSheetManager::FindToolBoxByTitle(const std::wstring& title) const
 {
+    // Untitled boxes are many (a mode's layout may leave its boxes untitled, a box made for
+    // a page move has none): none of them is the box of a title.
+    if (title.empty())
+        return nullptr;
     for (CDockToolBox* box : m_boxes) {
         CString text;
         box->GetWindowText(text);
@@ -497,6 +512,7 @@ void CToolSheetManager::DestroyToolPages(bool destroyBoxes)
     if (destroyBoxes) {
         std::vector<CDockToolBox*> boxes;
         boxes.swap(m_boxes);
+        m_madeInMode.clear();
         for (CDockToolBox* box : boxes) {
             if (box->m_hWnd)
                 box->DestroyWindow();

@@ -8,6 +8,7 @@
 // box from a tool-box record of the profile, and answers the docking windows' callbacks.
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -60,6 +61,9 @@ public:
     // Not owned; null: none.
     static void SetSupportParameterPages(ISupportParameterPages* pages);
     static const wchar_t* GetSheetName(Kind kind);
+    // The language library's label of a command, without its mnemonic marks, whichever
+    // edition registers the command; empty when it has none.
+    static std::wstring GetCommandLabel(UINT command);
 
     // IToolsheetManager
     void RegisterPage(CDockToolPage* page) override;
@@ -102,6 +106,9 @@ public:
     void RestoreToolPages();
 
     const std::vector<CDockToolBox*>& GetToolBoxes() const { return m_boxes; }
+    // A box made while the program ran (no layout's record asked for it) belongs to the
+    // GUI mode it was made in; a layout box, to every mode.
+    bool BelongsToMode(const CDockToolBox* box, const std::wstring& mode) const;
     const std::vector<CDockToolPage*>& GetRegisteredPages() const { return m_registered; }
 
     // Its box visible and it the box's visible page.
@@ -114,6 +121,7 @@ private:
 
     CDockToolPage* m_pages[KindCount] = {};
     std::vector<CDockToolBox*> m_boxes;
+    std::map<const CDockToolBox*, std::wstring> m_madeInMode;
     std::vector<CDockToolPage*> m_registered;
     CFrameWnd* m_frame;
 };
