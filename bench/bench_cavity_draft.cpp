@@ -109,5 +109,5 @@ void BM_DraftLobedTrench(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_DraftLobedTrench)->Arg(5000)->Arg(10000)->Arg(25000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_DraftLobedTrench)->Arg(5000)->Arg(10000)->Arg(25000)->Arg(50000)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK_MAIN();

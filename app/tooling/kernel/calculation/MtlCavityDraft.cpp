@@ -184,6 +184,60 @@ MtlDraftOutcome DraftCavityWalls(MStlBase& mesh, const MtlCavityDraft& draft,
             ++d.walls;
         }
     }
+    // A point's neighbours along the walls' level edges, two where the walls run as a band.
+    constexpr uint32_t kNone = std::numeric_limits<uint32_t>::max();
+    std::vector<std::array<uint32_t, 2>> level(points.size(), {kNone, kNone});
+    std::vector<uint8_t> levelCount(points.size(), 0);
+    for (size_t i = 0; i < n; ++i) {
+        if (!wall[i])
+            continue;
+        for (int k = 0; k < 3; ++k) {
+            const uint32_t a = triangles[i].corner[k], b = triangles[i].corner[(k + 1) % 3];
+            if (points[a]->z != points[b]->z)
+                continue;
+            for (const auto& [from, to] : {std::pair{a, b}, std::pair{b, a}}) {
+                auto& l = level[from];
+                if (l[0] == to || l[1] == to)
+                    continue;
+                if (levelCount[from] < 2)
+                    l[levelCount[from]] = to;
+                levelCount[from] = uint8_t(std::min(3, levelCount[from] + 1));
+            }
+        }
+    }
+    // The level band's direction at c seen over a chord at least `reach` long: short edges on
+    // the integer grid turn by as much as their rounding, and a move many times their length
+    // along such a jittered normal would fold them over.
+    const auto chordNormal = [&](uint32_t c, double reach, double& ax, double& ay) {
+        if (levelCount[c] != 2)
+            return false;
+        uint32_t end[2];
+        for (int way = 0; way < 2; ++way) {
+            uint32_t previous = c, current = level[c][way];
+            for (size_t steps = 0; steps < points.size(); ++steps) {
+                if (current == c || levelCount[current] != 2)
+                    return false;
+                if (std::hypot(double(points[current]->x) - points[c]->x, double(points[current]->y) - points[c]->y) >=
+                    reach)
+                    break;
+                const uint32_t next = level[current][0] == previous ? level[current][1] : level[current][0];
+                previous = current, current = next;
+            }
+            end[way] = current;
+        }
+        const double dx = double(points[end[1]]->x) - points[end[0]]->x, dy = double(points[end[1]]->y) - points[end[0]]->y;
+        const double l = std::hypot(dx, dy);
+        if (!(l > 0))
+            return false;
+        double px = -dy / l, py = dx / l;
+        const double agree = px * ax + py * ay;
+        if (std::fabs(agree) < 0.9)
+            return false;
+        if (agree < 0)
+            px = -px, py = -py;
+        ax = px, ay = py;
+        return true;
+    };
     std::vector<std::array<int64_t, 3>> moved(points.size());
     bool any = false, fits = true;
     for (size_t c = 0; c < points.size(); ++c) {
@@ -194,13 +248,22 @@ MtlDraftOutcome DraftCavityWalls(MStlBase& mesh, const MtlCavityDraft& draft,
             continue;
         const double det = d.xx * d.yy - d.xy * d.xy, trace = d.xx + d.yy;
         double ux, uy;
-        if (det > 1e-4 * trace * trace) {
+        const double l = std::hypot(d.sx, d.sy);
+        double ax = l > 0 ? d.sx / l : 0, ay = l > 0 ? d.sy / l : 0;
+        // Walls within a few degrees of one another round a point of a level band: the band's
+        // own direction over an eighth of the move stands in for theirs. Short edges on the
+        // integer grid turn by as much as their rounding, and a move many times their length
+        // along their own normals would fold them over; over the chord the rounding parts
+        // neighbouring points' moves by a few units, and it keeps within a small angle of the
+        // walls where the band curves.
+        if (det <= 1e-2 * trace * trace && l > 0 && d.largest > 0 && chordNormal(uint32_t(c), d.largest / 8, ax, ay)) {
+            const double along = (d.rx * ax + d.ry * ay) / d.walls;
+            ux = along * ax, uy = along * ay;
+        } else if (det > 1e-4 * trace * trace) {
             ux = (d.yy * d.rx - d.xy * d.ry) / det;
             uy = (d.xx * d.ry - d.xy * d.rx) / det;
         } else {
             // One wall direction: the move along it.
-            const double l = std::hypot(d.sx, d.sy);
-            const double ax = l > 0 ? d.sx / l : 0, ay = l > 0 ? d.sy / l : 0;
             const double along = (d.rx * ax + d.ry * ay) / d.walls;
             ux = along * ax, uy = along * ay;
         }

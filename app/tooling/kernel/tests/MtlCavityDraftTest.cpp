@@ -119,3 +119,38 @@ TEST(CavityDraft, WhatCannotBeDraftedLeavesTheCavityAsItWas)
     MProgress::ResetAbortFlag();
     EXPECT_EQ(Volume(lower), before);
 }
+
+// A round pit sampled finely on the integer grid: its wall edges, 0.01 mm long, turn by as
+// much as their rounding, and the floor's rim moves 3.5 mm. Along each point's own walls'
+// normals that move folded the short edges over; the pit must take its draft like the box.
+TEST(CavityDraft, AFinelySampledRoundPitTakesItsDraftDespiteTheGridsRounding)
+{
+    MStlBase pit;
+    fixtures::AddBox(pit, -20 * MM, -20 * MM, -10 * MM, 20 * MM, 20 * MM, 50 * MM);
+    constexpr int kPoints = 3000;
+    std::vector<MStlPoint*> rings[2];
+    for (int r = 0; r < 2; ++r)
+        for (int i = 0; i < kPoints; ++i) {
+            const double a = 2 * M_PI * i / kPoints;
+            rings[r].push_back(pit.AddPoint(int32_t(std::lround(5 * MM * std::cos(a))),
+                                            int32_t(std::lround(5 * MM * std::sin(a))), r * 40 * MM, true));
+        }
+    MStlPoint* floor = pit.AddPoint(0, 0, 0, true);
+    MStlPoint* top = pit.AddPoint(0, 0, 40 * MM, true);
+    for (int i = 0; i < kPoints; ++i) {
+        const size_t u = size_t(i), v = size_t((i + 1) % kPoints);
+        // Faced into the hollow.
+        pit.AddTriangle(rings[0][u], rings[1][v], rings[0][v]);
+        pit.AddTriangle(rings[0][u], rings[1][u], rings[1][v]);
+        pit.AddTriangle(floor, rings[0][u], rings[0][v]);
+        pit.AddTriangle(top, rings[1][v], rings[1][u]);
+    }
+    pit.Update(0xffff);
+    MtlCavityDraft draft;
+    draft.angle = 5;
+    ASSERT_EQ(DraftCavityWalls(pit, draft), MtlDraftOutcome::Drafted);
+    EXPECT_TRUE(solidchecks::IsClosed(pit));
+    EXPECT_EQ(CountCrossingTriangles(pit), 0);
+    // Chords of a circle, on whole units.
+    EXPECT_LT(solidchecks::WorstLean(pit, 5), 0.05);
+}
