@@ -227,8 +227,10 @@ void CDockBar::Insert(CControlBar* bar, const RECT* screenRect)
         for (size_t r = 0; r < m_rows.size(); ++r) {
             int low = 0, high = 0;
             bool any = false;
+            // Hidden bars keep the place they last had (or never had one): the layout gives
+            // them no room, so a rect over where they were belongs to the rows shown there.
             for (CControlBar* other : m_rows[r]) {
-                if (!other->m_hWnd)
+                if (!other->m_hWnd || !other->IsVisible())
                     continue;
                 const CRect o = RectInParent(*other);
                 const int a = horizontal ? o.top : o.left, b = horizontal ? o.bottom : o.right;
@@ -244,7 +246,7 @@ void CDockBar::Insert(CControlBar* bar, const RECT* screenRect)
                 columnAt = m_rows[r].size();
                 for (size_t c = 0; c < m_rows[r].size(); ++c) {
                     CControlBar* other = m_rows[r][c];
-                    if (!other->m_hWnd)
+                    if (!other->m_hWnd || !other->IsVisible())
                         continue;
                     const CRect o = RectInParent(*other);
                     if ((horizontal ? o.left : o.top) > from) {

@@ -109,6 +109,21 @@ TEST_F(Docking, BarsDockInRowsAndARectangleJoinsTheRowItOverlaps)
     EXPECT_EQ(rv.left, ScreenRect(c).right);
 }
 
+// A hidden bar keeps its last place while the rows shown close over it: a rect over that
+// place joins the row now shown there, not the hidden bar's row.
+TEST_F(Docking, ARectangleOverAHiddenBarsOldPlaceJoinsTheRowShownThere)
+{
+    frame.DockControlBar(&a, AFX_IDW_DOCKBAR_TOP);
+    frame.DockControlBar(&b, AFX_IDW_DOCKBAR_TOP);
+    frame.ShowControlBar(&a, FALSE, FALSE);
+    frame.RecalcLayout();
+    ASSERT_EQ(Rows(AFX_IDW_DOCKBAR_TOP), (std::vector<std::vector<int>>{{101}, {102}}));
+    CRect beside = ScreenRect(b);
+    beside.OffsetRect(1, 0);
+    frame.DockControlBar(&c, AFX_IDW_DOCKBAR_TOP, &beside);
+    EXPECT_EQ(Rows(AFX_IDW_DOCKBAR_TOP), (std::vector<std::vector<int>>{{101}, {102, 103}}));
+}
+
 TEST_F(Docking, TheDockStateListsRowsHiddenBarsAndFloatingFramesAndComesBack)
 {
     frame.DockControlBar(&a, AFX_IDW_DOCKBAR_TOP);

@@ -719,6 +719,11 @@ TEST_F(MeasureScreenTest, TheAngleInfoAndAllInOneCommandsDockTheirPagesAndStartT
             const RECT radius = AppScreenHarness::ScreenRect(all->RadiusPage()->m_hWnd),
                        angle = AppScreenHarness::ScreenRect(all->AnglePage()->m_hWnd);
             EXPECT_GE(angle.top, radius.bottom) << "stacked, not overlapping";
+            // Its box reads as the command's label, not as the page's inner name.
+            wchar_t title[128] = {};
+            if (CDockToolBox* box = all->GetParentToolBox())
+                ::GetWindowTextW(box->m_hWnd, title, 128);
+            EXPECT_STREQ(title, L"Measurements");
         }
         mouse()->PopMode(true);
     }

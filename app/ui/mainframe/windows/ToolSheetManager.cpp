@@ -559,9 +559,16 @@ void CToolSheetManager::ToggleToolPageCommand(UINT command)
         if (kind == KindCount)
             return;
         page = CreateToolPageByName(kSheets[kind].name, false);
-        CDockToolBox* box = FindToolBoxByTitle(kSheets[kind].name);
+        // Titled as its command reads to the person; the sheet's name only where no label has it.
+        MGuiController* controller = MGuiManagement::GetController();
+        std::wstring title = controller ? controller->GetCommandCaption(kSheets[kind].name) : std::wstring();
+        if (title.empty())
+            title = SheetCommandLabel(kSheets[kind].name);
+        if (title.empty())
+            title = kSheets[kind].name;
+        CDockToolBox* box = FindToolBoxByTitle(title);
         if (!box)
-            box = CreateToolBox(kSheets[kind].name, 0);
+            box = CreateToolBox(title, 0);
         if (!page || !box)
             return;
         ShowToolPage(page);
