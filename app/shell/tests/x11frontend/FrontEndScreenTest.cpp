@@ -1,5 +1,5 @@
 // The light product's simplified front end on the screen: the start puts the parts on a
-// platform of the edition's machine, the prepare-platform command shows its container with
+// platform of the edition's machine, whose tab the view shows in front; the prepare-platform command shows its container with
 // the first page chosen (its part list following parts that come and go, the pick-and-place
 // page's mode kept when the view is set up again), a click on the list chooses another page
 // and Close returns; the tools command shows the tools container the same way (its rescale
@@ -13,7 +13,8 @@
 // main window opens the tray container, whose surface-quality page makes a part glossy; the
 // jewellery main window's reduction opens the marking panel, whose list selects the part
 // chosen and whose Close goes back to the main window, and its smoothing the refine-and-smooth
-// window the same way; the Kyvern tools' Cancel closes the tray module too.
+// window the same way; the Kyvern tools' Cancel closes the tray module too; closing the
+// program with a container open ends the run in each simplified product.
 #include <gtest/gtest.h>
 
 #include "../x11/AppScreenHarness.h"
@@ -39,6 +40,9 @@
 #include "machines/editions/pages/KyvernModule.h"
 #include "machines/editions/tests/FakeJobServer.h"
 #include "model/scene/parts/Part.h"
+#include "ui/toolpages/view/ViewTabs.h"
+#include "ui/view/CorvanView.h"
+#include "ui/view/TabCtrlView.h"
 #include "model/scene/parts/UniquePart.h"
 #include "machines/MSAXMachine.h"
 #include "kernel/mesh/core/MStlBase.h"
@@ -239,6 +243,12 @@ TEST(FrontEndScreen, LightStartShowsThePreparePlatformContainer)
     EXPECT_NE(platform, database->GetMainDataSet());
     EXPECT_NE(MachineLayer::GetMachine(platform), nullptr);
     EXPECT_EQ(CorvanCore::DataSet::CountParts(platform, false), 1u);
+    // The view's tabs were built again for it, with its tab in front.
+    auto* view = dynamic_cast<CCorvanView*>(run.Frame()->GetActiveView());
+    ASSERT_TRUE(view && view->GetTabStrip());
+    auto* front = dynamic_cast<DataSetTab*>(view->GetTabStrip()->GetController().GetActiveTab().get());
+    ASSERT_NE(front, nullptr);
+    EXPECT_EQ(front->GetDataSet(), platform);
 
     HWND container = nullptr, list = nullptr, parts = nullptr;
     CorvanCore::Part* extra = nullptr;
@@ -1000,7 +1010,7 @@ TEST(FrontEndScreen, TheJewelleryReductionAndSmoothButtonsOpenTheirToolsAndTheir
     EXPECT_EQ(stuck, "");
 }
 
-TEST(FrontEndScreen, ClosingTheMainWindowEndsTheRunInEverySimplifiedProduct)
+TEST(FrontEndScreen, ClosingTheProgramWithAContainerOpenEndsTheRunInEverySimplifiedProduct)
 {
     constexpr int kJewelleryLoadButton = 6559;
     for (const char* product : {"Corvan Light", "Corvan Meridex", "Corvan Kyvern", "Corvan Jewelry"}) {
