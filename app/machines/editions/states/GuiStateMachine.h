@@ -57,6 +57,7 @@ public:
     void SetState(GuiState* next);
     void SetState(StateId id) { SetState(State(id)); }
     // Ignored while a switch is under way (the dialog the switch closes reports its end).
+    // The state closed is not remembered as the previous one: the next close goes to main.
     void ReturnFromState();
     // A frame tool's window of the fix-wizard, refine-and-smooth or reduction state closed:
     // returns when that state is current; when another is, no later return comes back to a

@@ -365,6 +365,7 @@ TEST_F(GuiStateMachineTest, AFrameToolsCloseReturnsOnlyFromItsOwnState)
     machine->ReturnFromState(StateId::TriangleReduction);
     EXPECT_EQ(CurrentId(), StateId::FixWizard);
 }
+
 TEST_F(GuiStateMachineTest, StartKeepsTheDataSetsOnlyInTheNewDocumentPhaseWithAMachine)
 {
     struct Case { bool phase; bool hasMachine; bool replaced; };
