@@ -29,7 +29,7 @@ public:
         Fix::RunFixWizardCommand();
         // A wizard that did not open has no end to report.
         if (!Fix::GetFixWizard())
-            ReturnFromFrontEndState();
+            ReturnFromFrontEndFixWizardState();
     }
     void BroadcastUnitChanged() override { Fix::BroadcastFixWizardUnitChanged(); }
     void ActivatePage(int key) override { Fix::ActivateFixWizardPage(key); }
@@ -155,7 +155,7 @@ void JoinFixWizardToFrame()
     Fix::SetFixWizardClosedHandler([] {
         if (auto* frame = dynamic_cast<CMainFrame*>(AfxGetMainWnd()))
             frame->OnFixWizardClosed();
-        ReturnFromFrontEndState();
+        ReturnFromFrontEndFixWizardState();
     });
 }
 

@@ -26,6 +26,7 @@
 #include "shell/services/ApplicationModules.h"
 #include "shell/startup/MProductDefinition.h"
 #include "tooling/design/PartsIntoMemory.h"
+#include "tools/advanced/parttools/RefineAndSmooth.h"
 #include "tools/modification/MarkingHost.h"
 #include "shell/services/ModificationToolsSetup.h"
 #include "ui/machines/MachineFiles.h"
@@ -290,6 +291,12 @@ bool ShellFrontEndHost::ShowFrameReductionTool()
     return true;
 }
 
+bool ShellFrontEndHost::ShowRefineAndSmoothTool()
+{
+    CDlgRefineAndSmoothParts* tool = CDlgRefineAndSmoothParts::Open(AfxGetMainWnd());
+    return tool && tool->m_hWnd;
+}
+
 std::unique_ptr<SimplifiedFrontEnd> StartSimplifiedFrontEnd(Editions::EditionFacts facts)
 {
     if (!Editions::IsSimplifiedFrontEnd(facts))
@@ -315,7 +322,12 @@ std::unique_ptr<SimplifiedFrontEnd> StartSimplifiedFrontEnd(Editions::EditionFac
             });
     });
     g_running = machine;
-    MarkingHostSupport::SetGuiStateReturn([machine] { machine->ReturnFromState(); });
+    // The frame tools' windows end their states; closed while another state is in front
+    // they only keep a later return from coming back to them.
+    MarkingHostSupport::SetGuiStateReturn(
+        [machine] { machine->ReturnFromState(Editions::StateId::TriangleReduction); });
+    CDlgRefineAndSmoothParts::SetEndedHandler(
+        [machine] { machine->ReturnFromState(Editions::StateId::RefineAndSmooth); });
     UseTriangleReductionMarkingPanel(true);
     frontEnd->machine->Start();
     // The start belongs to the first document; later new documents are the user's.
@@ -346,6 +358,7 @@ void StopSimplifiedFrontEnd(std::unique_ptr<SimplifiedFrontEnd>& frontEnd)
     }
     Editions::KyvernModule::Instance().Attach(nullptr, nullptr);
     MarkingHostSupport::SetGuiStateReturn({});
+    CDlgRefineAndSmoothParts::SetEndedHandler({});
     UseTriangleReductionMarkingPanel(false);
     g_running = nullptr;
     frontEnd->machine.reset();
@@ -364,10 +377,10 @@ void EnterFrontEndReductionState()
         g_running->SetState(Editions::StateId::TriangleReduction);
 }
 
-void ReturnFromFrontEndState()
+void ReturnFromFrontEndFixWizardState()
 {
     if (g_running)
-        g_running->ReturnFromState();
+        g_running->ReturnFromState(Editions::StateId::FixWizard);
 }
 
 } // namespace Corvan

@@ -61,6 +61,7 @@ public:
     std::wstring CommonProgramFilesFolder() const override;
     std::wstring MachineFileExtension() const override;
     bool ShowFrameReductionTool() override;
+    bool ShowRefineAndSmoothTool() override;
 
 private:
     Editions::EditionFacts m_facts;
@@ -81,9 +82,10 @@ std::unique_ptr<SimplifiedFrontEnd> StartSimplifiedFrontEnd(Editions::EditionFac
 void StopSimplifiedFrontEnd(std::unique_ptr<SimplifiedFrontEnd>& frontEnd);
 
 // The frame's repair command enters the fix wizard's state before the wizard runs, and the
-// wizard's end returns from it; both do nothing while no simplified front end runs.
+// wizard's end returns from it (when another state has come in front meanwhile, nothing
+// returns to the wizard's any more); both do nothing while no simplified front end runs.
 void EnterFrontEndFixWizardState();
-void ReturnFromFrontEndState();
+void ReturnFromFrontEndFixWizardState();
 // The frame's reduction panel enters the front end's reduction state as it shows; nothing
 // while no simplified front end runs.
 void EnterFrontEndReductionState();

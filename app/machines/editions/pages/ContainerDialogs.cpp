@@ -224,7 +224,18 @@ void SubPageContainerDialog::EnableApplyForCurrent()
 
 void SubPageContainerDialog::OnCancel()
 {
-    if (m_container.Cancel())
+    if (!m_container.Cancel())
+        return;
+    if (m_container.Kind() != ContainerKind::Tools || m_facts.edition != Edition::Kyvern) {
+        DestroyWindow();
+        return;
+    }
+    // The Kyvern tools window ends through the module: it gives the parts their colours
+    // back, closes the tray container and brings the main state, whose change closes this
+    // window. Without a front end to change state nothing else would, so it closes itself.
+    const HWND self = m_hWnd;
+    KyvernModule::Instance().Close();
+    if (::IsWindow(self) && CWnd::FromHandlePermanent(self) == this)
         DestroyWindow();
 }
 

@@ -54,15 +54,6 @@ std::size_t SelectedCount(const std::vector<CorvanCore::Part*>& parts)
     return std::size_t(std::count_if(parts.begin(), parts.end(), [](CorvanCore::Part* p) { return p->IsSelected(); }));
 }
 
-// The reduction state with the frame's reduction panel; a frame that cannot make the panel
-// leaves the state at once, so nothing waits for a close.
-void ShowReductionPanel(GuiStateMachine& machine)
-{
-    machine.SetState(StateId::TriangleReduction);
-    if (!machine.Host().ShowFrameReductionTool())
-        machine.ReturnFromState();
-}
-
 void SendToMainWindow(unsigned command)
 {
     if (CWnd* frame = AfxGetMainWnd(); frame && frame->m_hWnd)
@@ -402,12 +393,12 @@ void CDlgCorvanLiteBaseImpl::RunCommand(MainCommand command)
         Machine().SetState(StateId::PreparePlatform);
         break;
     case MainCommand::ReductionState:
-        ShowReductionPanel(Machine());
+        Machine().EnterFrameToolState(StateId::TriangleReduction,
+            [this] { return Machine().Host().ShowFrameReductionTool(); });
         break;
     case MainCommand::SmoothState:
-        // The frame's own tool runs beside the main window: nothing returns from the state
-        // when it closes, so the main window stays.
-        SendToMainWindow(kSmoothingCommand);
+        Machine().EnterFrameToolState(StateId::RefineAndSmooth,
+            [this] { return Machine().Host().ShowRefineAndSmoothTool(); });
         break;
     case MainCommand::Repair:
         SendToMainWindow(kRepairCommand);

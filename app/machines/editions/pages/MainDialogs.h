@@ -25,8 +25,7 @@ inline constexpr std::size_t kMainTableMax = 10;
 inline constexpr int kMainTableGap = 5;
 
 // The main window's commands the buttons send.
-inline constexpr unsigned kRepairCommand = 38243, kLoadProjectCommand = 38254, kPositionEditPartCommand = 38588,
-                          kSmoothingCommand = 33466;
+inline constexpr unsigned kRepairCommand = 38243, kLoadProjectCommand = 38254, kPositionEditPartCommand = 38588;
 
 enum class MainCommand : int {
     ImportParts,

@@ -82,6 +82,8 @@ public:
     // The frame's triangle reduction shown with the values the user left in it (made first
     // when missing); false when the frame cannot make it.
     virtual bool ShowFrameReductionTool() { return false; }
+    // The refine-and-smooth window shown (made first when missing); false when it cannot be.
+    virtual bool ShowRefineAndSmoothTool() { return false; }
 };
 
 // The fixed key the jewellery line's project files are obfuscated with (not a secret:

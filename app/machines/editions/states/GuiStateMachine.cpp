@@ -178,11 +178,34 @@ void GuiStateMachine::ReturnFromState()
         return;
     if (previous_) {
         SetState(previous_);
+        // The state just closed is not one to come back to: the next close goes to main
+        // instead of to and fro between the two.
+        previous_ = nullptr;
         return;
     }
     GuiState* main = State(StateId::Main);
     if (main && current_ != main)
         SetState(main);
+}
+
+void GuiStateMachine::ReturnFromState(StateId closed)
+{
+    GuiState* state = State(closed);
+    if (!state)
+        return;
+    if (current_ == state) {
+        ReturnFromState();
+        return;
+    }
+    if (previous_ == state)
+        previous_ = nullptr;
+}
+
+void GuiStateMachine::EnterFrameToolState(StateId state, const std::function<bool()>& showTool)
+{
+    SetState(state);
+    if (!showTool || !showTool())
+        ReturnFromState(state);
 }
 
 void GuiStateMachine::Start()

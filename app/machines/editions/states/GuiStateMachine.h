@@ -3,6 +3,7 @@
 // prepare platform) or a plain state while a tool dialog of the frame runs (fix wizard,
 // refine and smooth, reduction). Commands move it; closing a dialog returns from a state.
 #include <array>
+#include <functional>
 #include <memory>
 
 #include "machines/editions/states/FrontEndHost.h"
@@ -56,7 +57,15 @@ public:
     void SetState(GuiState* next);
     void SetState(StateId id) { SetState(State(id)); }
     // Ignored while a switch is under way (the dialog the switch closes reports its end).
+    // The state closed is not remembered as the previous one: the next close goes to main.
     void ReturnFromState();
+    // A frame tool's window of the fix-wizard, refine-and-smooth or reduction state closed:
+    // returns when that state is current; when another is, no later return comes back to a
+    // state whose tool has gone.
+    void ReturnFromState(StateId closed);
+    // Enters a frame tool's state, then shows its tool; a tool that cannot show leaves the
+    // state at once, so nothing waits for a close that never comes.
+    void EnterFrameToolState(StateId state, const std::function<bool()>& showTool);
 
     // Null until the first Start made the states.
     GuiState* State(StateId id) const;

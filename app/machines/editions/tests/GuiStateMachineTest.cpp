@@ -200,6 +200,13 @@ TEST_F(GuiStateMachineTest, ReturnGoesToThePreviousStateOrMain)
     EXPECT_EQ(machine->Previous(), machine->State(StateId::Tools));
     machine->ReturnFromState();
     EXPECT_EQ(CurrentId(), StateId::Tools);
+    // The state closed is not one to come back to: closing the tools goes to main, not to
+    // and fro between the two.
+    EXPECT_EQ(machine->Previous(), nullptr);
+    machine->SetState(StateId::PreparePlatform);
+    machine->ReturnFromState();
+    machine->ReturnFromState();
+    EXPECT_EQ(CurrentId(), StateId::Main);
 
     // Switching to main clears the previous state: a later return stays at main.
     machine->SetState(StateId::Main);
@@ -327,6 +334,36 @@ TEST_F(GuiStateMachineTest, FrameToolStatesPopTheMouseModesOnLeave)
         EXPECT_EQ(CurrentId(), StateId::Main);
         EXPECT_TRUE(host.Logged("pop modes"));
     }
+}
+
+TEST_F(GuiStateMachineTest, AFrameToolsCloseReturnsOnlyFromItsOwnState)
+{
+    StartWith(Facts(Edition::Light));
+    // A tool that shows stays in its state until its window closes, then goes back.
+    machine->SetState(StateId::Tools);
+    machine->EnterFrameToolState(StateId::RefineAndSmooth, [] { return true; });
+    EXPECT_EQ(CurrentId(), StateId::RefineAndSmooth);
+    machine->ReturnFromState(StateId::RefineAndSmooth);
+    EXPECT_EQ(CurrentId(), StateId::Tools);
+
+    // A tool that cannot show leaves its state at once.
+    machine->EnterFrameToolState(StateId::TriangleReduction, [] { return false; });
+    EXPECT_EQ(CurrentId(), StateId::Tools);
+
+    // Closed after a command put another state in front: the front end stays there, and
+    // closing that one no longer comes back to the tool's state.
+    machine->EnterFrameToolState(StateId::RefineAndSmooth, [] { return true; });
+    machine->SetState(StateId::PreparePlatform);
+    ASSERT_EQ(machine->Previous(), machine->State(StateId::RefineAndSmooth));
+    machine->ReturnFromState(StateId::RefineAndSmooth);
+    EXPECT_EQ(CurrentId(), StateId::PreparePlatform);
+    machine->ReturnFromState();
+    EXPECT_EQ(CurrentId(), StateId::Main);
+
+    // Another tool's close is not this one's.
+    machine->EnterFrameToolState(StateId::FixWizard, [] { return true; });
+    machine->ReturnFromState(StateId::TriangleReduction);
+    EXPECT_EQ(CurrentId(), StateId::FixWizard);
 }
 
 TEST_F(GuiStateMachineTest, StartKeepsTheDataSetsOnlyInTheNewDocumentPhaseWithAMachine)

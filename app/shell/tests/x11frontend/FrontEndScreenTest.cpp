@@ -1,5 +1,5 @@
 // The light product's simplified front end on the screen: the start puts the parts on a
-// platform of the edition's machine, the prepare-platform command shows its container with
+// platform of the edition's machine, whose tab the view shows in front; the prepare-platform command shows its container with
 // the first page chosen (its part list following parts that come and go, the pick-and-place
 // page's mode kept when the view is set up again), a click on the list chooses another page
 // and Close returns; the tools command shows the tools container the same way (its rescale
@@ -12,7 +12,9 @@
 // part's surface as one step; the nesting page's progress cancels by its button; the Kyvern
 // main window opens the tray container, whose surface-quality page makes a part glossy; the
 // jewellery main window's reduction opens the marking panel, whose list selects the part
-// chosen and whose Close goes back to the main window.
+// chosen and whose Close goes back to the main window, and its smoothing the refine-and-smooth
+// window the same way; the Kyvern tools' Cancel closes the tray module too; closing the
+// program with a container open ends the run in each simplified product.
 #include <gtest/gtest.h>
 
 #include "../x11/AppScreenHarness.h"
@@ -35,8 +37,12 @@
 #include "model/scene/items/MachineLayer.h"
 #include "model/scene/items/Material.h"
 #include "model/scene/parts/KyvernProperties.h"
+#include "machines/editions/pages/KyvernModule.h"
 #include "machines/editions/tests/FakeJobServer.h"
 #include "model/scene/parts/Part.h"
+#include "ui/toolpages/view/ViewTabs.h"
+#include "ui/view/CorvanView.h"
+#include "ui/view/TabCtrlView.h"
 #include "model/scene/parts/UniquePart.h"
 #include "machines/MSAXMachine.h"
 #include "kernel/mesh/core/MStlBase.h"
@@ -237,6 +243,12 @@ TEST(FrontEndScreen, LightStartShowsThePreparePlatformContainer)
     EXPECT_NE(platform, database->GetMainDataSet());
     EXPECT_NE(MachineLayer::GetMachine(platform), nullptr);
     EXPECT_EQ(CorvanCore::DataSet::CountParts(platform, false), 1u);
+    // The view's tabs were built again for it, with its tab in front.
+    auto* view = dynamic_cast<CCorvanView*>(run.Frame()->GetActiveView());
+    ASSERT_TRUE(view && view->GetTabStrip());
+    auto* front = dynamic_cast<DataSetTab*>(view->GetTabStrip()->GetController().GetActiveTab().get());
+    ASSERT_NE(front, nullptr);
+    EXPECT_EQ(front->GetDataSet(), platform);
 
     HWND container = nullptr, list = nullptr, parts = nullptr;
     CorvanCore::Part* extra = nullptr;
@@ -762,7 +774,7 @@ public:
 
 TEST(FrontEndScreen, TheKyvernTrayContainerShowsItsPagesAndAppliesASurfaceQuality)
 {
-    constexpr UINT kNestingStep = 38722;
+    constexpr UINT kNestingStep = 38722, kSurfaceQualityStep = 38723;
     constexpr int kGlossyRadio = 5876, kQualityList = 5895, kSurfaceQualityItem = 3, kNestingItem = 6;
     testsupport::TempFolder program{"corvan-kyvern-"};
     // The printer maker's job manager, which the module reaches before it opens.
@@ -795,7 +807,7 @@ TEST(FrontEndScreen, TheKyvernTrayContainerShowsItsPagesAndAppliesASurfaceQualit
         GetWindowTextW(run.FrameWindow(), text, 160);
         return std::wstring(text);
     };
-    HWND main = nullptr, container = nullptr, list = nullptr, glossy = nullptr, parts = nullptr;
+    HWND main = nullptr, container = nullptr, list = nullptr, glossy = nullptr, parts = nullptr, tray = nullptr;
     const std::string stuck = run.Run({
         {"the Kyvern main window shown", [&] { return (main = ShownMainWindow()) != nullptr; },
          [&] {
@@ -875,9 +887,25 @@ TEST(FrontEndScreen, TheKyvernTrayContainerShowsItsPagesAndAppliesASurfaceQualit
          }},
         {"the tools container shown in place of the main window",
          [&] { return (container = ShownWindowTitled(L"Tools")) != nullptr && !IsWindow(main); },
-         [&] { ClickControl(GetDlgItem(container, IDCANCEL)); }},
+         [&] { PostMessageW(run.FrameWindow(), WM_COMMAND, kSurfaceQualityStep, 0); }},
+        {"the tray container shown beside the tools",
+         [&] { return (tray = ShownWindowTitled(L"Prepare Tray - Second Tray")) != nullptr; },
+         [&] {
+             EXPECT_TRUE(Corvan::Editions::KyvernModule::Instance().IsOpen());
+             EXPECT_EQ(material->GetColor().green, 1.0f) << "shown glossy while the module is open";
+             // Out of the way of the tools' Cancel.
+             const RECT tools = AppScreenHarness::ScreenRect(container);
+             SetWindowPos(tray, nullptr, tools.right + 8, tools.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+             ClickControl(GetDlgItem(container, IDCANCEL));
+         }},
         {"the main window back", [&] { return !IsWindow(container) && (main = ShownMainWindow()) != nullptr; },
          [&] {
+             // The tools' Cancel ends through the module: its tray container goes and the
+             // parts get the colours they had before it opened.
+             EXPECT_FALSE(IsWindow(tray));
+             EXPECT_FALSE(Corvan::Editions::KyvernModule::Instance().IsOpen());
+             EXPECT_NEAR(material->GetColor().red, own.red, 1.0f / 255.0f) << "the part's own colour back";
+             EXPECT_NEAR(material->GetColor().green, own.green, 1.0f / 255.0f);
              const RECT back = AppScreenHarness::ScreenRect(main);
              EXPECT_EQ(back.left, moved.left);
              EXPECT_EQ(back.top, moved.top);
@@ -899,9 +927,10 @@ TEST(FrontEndScreen, TheKyvernTrayContainerShowsItsPagesAndAppliesASurfaceQualit
     EXPECT_EQ(stuck, "");
 }
 
-TEST(FrontEndScreen, TheJewelleryReductionButtonOpensTheMarkingPanelAndItsCloseReturns)
+TEST(FrontEndScreen, TheJewelleryReductionAndSmoothButtonsOpenTheirToolsAndTheirClosesReturn)
 {
-    constexpr int kReductionButton = 6560, kPartList = 6537, kSurfaceButton = 1384;
+    constexpr int kReductionButton = 6560, kSmoothButton = 6563, kPartList = 6537, kSurfaceButton = 1384,
+                  kRefineTabs = 6178;
     constexpr UINT kMarkSurfaceCommand = 33232;
     testsupport::TempFolder program{"corvan-jewellery-"};
     AppScreenHarness run;
@@ -929,7 +958,7 @@ TEST(FrontEndScreen, TheJewelleryReductionButtonOpensTheMarkingPanelAndItsCloseR
     app_screen::CommandRecorder recorder;
     std::optional<CMainFrame::TemporaryCommandTarget> recording;
 
-    HWND main = nullptr, panel = nullptr, list = nullptr;
+    HWND main = nullptr, panel = nullptr, list = nullptr, refine = nullptr;
     const std::string stuck = run.Run({
         {"the jewellery main window shown", [&] { return (main = findShown(kReductionButton)) != nullptr; },
          [&] {
@@ -964,7 +993,48 @@ TEST(FrontEndScreen, TheJewelleryReductionButtonOpensTheMarkingPanelAndItsCloseR
              recording.reset();
              ClickControl(GetDlgItem(panel, IDCANCEL));
          }},
-        {"back in the main state", [&] { return !IsWindowVisible(panel) && IsWindowVisible(main); }, [] {}},
+        {"back in the main state", [&] { return !IsWindowVisible(panel) && IsWindowVisible(main); },
+         [&] {
+             EXPECT_TRUE(Enabled(GetDlgItem(main, kSmoothButton)));
+             ClickControl(GetDlgItem(main, kSmoothButton));
+         }},
+        {"the refine-and-smooth window shown", [&] { return (refine = findShown(kRefineTabs)) != nullptr; },
+         [&] {
+             EXPECT_FALSE(IsWindowVisible(main)) << "the main window makes way for the smoothing state";
+             EXPECT_FALSE(part->IsSelected()) << "the jewellery smoothing state starts with none selected";
+             ClickControl(GetDlgItem(refine, IDCANCEL));
+         }},
+        {"back in the main state after smoothing", [&] { return !IsWindow(refine) && IsWindowVisible(main); },
+         [&] { EXPECT_TRUE(part->IsSelected()) << "the main state selects the visible parts again"; }},
     });
     EXPECT_EQ(stuck, "");
+}
+
+TEST(FrontEndScreen, ClosingTheProgramWithAContainerOpenEndsTheRunInEverySimplifiedProduct)
+{
+    constexpr int kJewelleryLoadButton = 6559;
+    for (const char* product : {"Corvan Light", "Corvan Meridex", "Corvan Kyvern", "Corvan Jewelry"}) {
+        SCOPED_TRACE(product);
+        testsupport::TempFolder program{"corvan-end-"};
+        AppScreenHarness run;
+        ASSERT_EQ(StartLightWithCube(run, program, product), "");
+        const HWND frame = run.FrameWindow();
+        HWND main = nullptr;
+        const std::string stuck = run.Run({
+            {"the front end's main window shown",
+             [&] {
+                 main = ShownWindowWhere([&](HWND w) {
+                     return GetDlgItem(w, kImportButton) != nullptr || GetDlgItem(w, kJewelleryLoadButton) != nullptr;
+                 });
+                 return main != nullptr;
+             },
+             [&] { PostMessageW(frame, WM_COMMAND, kPreparePlatformCommand, 0); }},
+            {"the container shown", [&] { return ShownWindowTitled(L"Prepare Platform") != nullptr; },
+             [&] { PostMessageW(frame, WM_CLOSE, 0, 0); }},
+            {"the run ended", [&] { return run.Ended(); }, nullptr},
+        });
+        EXPECT_EQ(stuck, "");
+        EXPECT_FALSE(IsWindow(frame));
+        EXPECT_FALSE(IsWindow(main)) << "the front end's window went with the program";
+    }
 }

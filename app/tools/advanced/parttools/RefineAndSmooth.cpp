@@ -41,6 +41,12 @@ namespace {
 
 CDlgRefineAndSmoothParts* g_instance = nullptr;
 
+std::function<void()>& EndedHandler()
+{
+    static std::function<void()> ended;
+    return ended;
+}
+
 using PartTools::SelectedParts;
 
 double EdgeLength(const MStlPoint* a, const MStlPoint* b)
@@ -405,10 +411,19 @@ void CDlgRefineAndSmoothParts::OnCancel()
     DestroyWindow();
 }
 
+void CDlgRefineAndSmoothParts::SetEndedHandler(std::function<void()> ended)
+{
+    EndedHandler() = std::move(ended);
+}
+
 void CDlgRefineAndSmoothParts::PostNcDestroy()
 {
     CDialogCorvan::PostNcDestroy();
+    // A copy: whoever is told may set another handler.
+    const std::function<void()> ended = EndedHandler();
     delete this;
+    if (ended)
+        ended();
 }
 
 namespace RefineTool {

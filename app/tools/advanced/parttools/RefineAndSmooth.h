@@ -95,6 +95,9 @@ public:
     static CDlgRefineAndSmoothParts* Instance();
     // Made when missing, then shown.
     static CDlgRefineAndSmoothParts* Open(CWnd* parent);
+    // Told once the window has gone, however it was closed (a simplified front end leaves the
+    // state it showed the window in); empty: nobody is told.
+    static void SetEndedHandler(std::function<void()> ended);
 
     void LoadSettings() override;
     void SaveSettings() override;
