@@ -7,6 +7,7 @@
 #include <list>
 #include <vector>
 
+#include "common/MInternalUnits.h"
 #include "kernel/field2d/M2dField.h"
 #include "kernel/field2d/surfaces/MtlPartingSurface.h"
 #include "tooling/kernel/calculation/MtlPlaneLinking.h"
@@ -288,4 +289,39 @@ TEST(PartingPlanesHooks, TheFramesHooksWorkOnThePageThatExists)
     }
     EXPECT_EQ(hooks.planes->GetCount(), 0);
     ToolingPages::InstallHooks({});
+}
+
+// The direction picks of the projections: each is one step of the pick kind; the pick for
+// the projection with cuts cuts the rectangle along the ray from the range's end.
+TEST(PartingPlanesState, APickedProjectionIsOneStepAndTheCutFromTheRangesEndSplitsAlongTheRay)
+{
+    const int32_t mm = int32_t(StdBase::MInternalUnits::Get());
+    Page page(1);
+    page.field.SetAutoFill(false);
+    MtlPartingSurfaceList& list = page.field.RootPartingSurfaces();
+    MtlPartingSurface& surface = *page.state.Current();
+    // 100 by 40 mm, clockwise, with a point halfway along its top.
+    const int corners[5][2] = {{0, 0}, {0, 40}, {50, 40}, {100, 40}, {100, 0}};
+    for (uint32_t i = 0; i < 5; ++i)
+        surface.Border().AppendPoint(MtlPartingBorder::NewPoint(list.PointElements().FindOrAdd(i, i),
+                                                                corners[i][0] * mm, corners[i][1] * mm));
+    MtlPartingBorderContour* c = surface.Border().head;
+    MtlPartingBorderPoint* top = c->head->next->next;
+    top->data.height = 7 * mm;
+    surface.selection.start = surface.selection.end = {&surface, c, top};
+    page.state.pendingPick = 1;
+    EXPECT_EQ(page.state.FinishPick(0, -1), 0);
+    EXPECT_EQ(page.kinds, std::vector<int32_t>{PartingPlanesState::kPickKind});
+    EXPECT_EQ(page.state.pendingPick, 0);
+    ASSERT_EQ(c->pointCount, 6u);
+    EXPECT_EQ(c->head->previous->x, 50 * mm); // the image on the bottom
+    EXPECT_EQ(c->head->previous->data.height, 7 * mm);
+
+    page.state.pendingPick = 4;
+    MtlNearLineTable nearLine;
+    EXPECT_EQ(page.state.FinishPick(0, -1, &nearLine), 0);
+    EXPECT_EQ(page.kinds, (std::vector<int32_t>{PartingPlanesState::kPickKind, PartingPlanesState::kPickKind}));
+    EXPECT_EQ(page.state.Count(), 2);
+    EXPECT_EQ(page.state.CurrentNumber(), 1);
+    EXPECT_EQ(c->pointCount, 4u);
 }
