@@ -15,6 +15,7 @@
 #include "tooling/design/dialogs/PartingPlaneDialogs.h"
 #include "tooling/design/dialogs/PartingPlaneWindows.h"
 #include "tooling/design/pages/PartingPlanesPage.h"
+#include "tooling/kernel/editing/MtlOffsetCut.h"
 #include "tooling/kernel/editing/MtlProjection.h"
 #include "tooling/kernel/editing/MtlRangeEditing.h"
 #include "tooling/kernel/editing/MtlSurfaceSplitting.h"
@@ -431,12 +432,33 @@ void CToolPageMouldPartingPlanes::OnProperties()
     Redraw();
 }
 
-// The dialog opens and keeps its values; the cut itself waits for the kernel's offset cut.
-void CToolPageMouldPartingPlanes::RunOffsetCut(bool)
+void CToolPageMouldPartingPlanes::RunOffsetCut(bool refill)
 {
+    MtlPartingSurface* current = m_state.Current();
+    if (!current)
+        return;
     CDlgMouldPartingPlanesOffsetCut dialog(this);
-    dialog.unavailable = kNoOffsetCut;
-    dialog.DoModal();
+    if (dialog.DoModal() != IDOK)
+        return;
+    const int32_t distance = ToolingPages::LengthToInternal(dialog.distance);
+    const int32_t radius = ToolingPages::LengthToInternal(dialog.radius);
+    if (current->width > 0 && distance > 0.9 * current->width &&
+        AfxMessageBox(kWiderThanPlane, MB_YESNO | MB_ICONEXCLAMATION) != IDYES)
+        return;
+    int32_t code = kOffsetCutDone;
+    {
+        CWaitCursorScope wait(*this);
+        code = m_state.OffsetCutCurrent(distance, dialog.rounding, radius, SmoothFactorOffset(), refill, &NearLine());
+    }
+    RefreshCountText();
+    ShowValues();
+    ShowSurfaceStatus();
+    Redraw();
+    const UINT refusal = code == kOffsetCutNoDistance || code == kOffsetCutNegativeDistance ? kOffsetNotPositive
+                         : code == kOffsetCutNothingLeft                                   ? kOffsetLeftNothing
+                                                                                           : 0;
+    if (refusal)
+        AfxMessageBox(refusal, MB_OK | MB_ICONINFORMATION);
 }
 
 void CToolPageMouldPartingPlanes::RunGap()

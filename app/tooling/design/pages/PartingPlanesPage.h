@@ -49,8 +49,10 @@ public:
                           kSplitSameContour = 34287, kNoSeam = 34286;
     // The popup menus of the three menu buttons.
     static constexpr UINT kDisplayMenu = 475, kHeightsMenu = 488, kPlanesMenu = 486;
-    static constexpr UINT kNoAutomaticProjection = 34290, kGapPrompt = 36466, kNotAllLinked = 36467,
-                          kNoOffsetCut = 34342;
+    static constexpr UINT kNoAutomaticProjection = 34290, kGapPrompt = 36466, kNotAllLinked = 36467;
+    // The offset cut's question and refusals: wider than 90 % of the plane, a distance that is
+    // not positive, nothing left beyond the distance.
+    static constexpr UINT kWiderThanPlane = 36591, kOffsetNotPositive = 34351, kOffsetLeftNothing = 34352;
     // What a projection that came to nothing says: no image of the start, none of the end,
     // images on another contour or out of order, a section that runs backwards.
     static constexpr UINT kNoStartImage = 34291, kNoEndImage = 34292, kImagesApart = 34293,

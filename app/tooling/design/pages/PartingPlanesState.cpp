@@ -8,6 +8,7 @@
 #include "kernel/field2d/surfaces/MtlPartingBorder.h"
 #include "kernel/field2d/surfaces/MtlPartingSurface.h"
 #include "tooling/kernel/calculation/MtlProjectionSplit.h"
+#include "tooling/kernel/editing/MtlOffsetCut.h"
 #include "tooling/kernel/editing/MtlProjection.h"
 #include "tooling/kernel/editing/MtlSurfaceSplitting.h"
 #include "tooling/kernel/calculation/MtlPlaneLinking.h"
@@ -315,6 +316,33 @@ bool PartingPlanesState::RunAutomaticSplit(MtlProjectionSplit& split, const std:
     m_field->RootPartingSurfaces().SelectByNumber(surface->number);
     Refresh();
     return done;
+}
+
+int32_t PartingPlanesState::OffsetCutCurrent(int32_t distance, bool rounding, int32_t radius, double smoothing,
+                                             bool offsetFill, MtlNearLineTable* nearLine)
+{
+    MtlPartingSurface* current = Current();
+    if (!current)
+        return kOffsetCutNoDistance;
+    if (distance <= 0)
+        return distance == 0 ? kOffsetCutNoDistance : kOffsetCutNegativeDistance;
+    Snapshot(kSplitKind);
+    MtlOffsetCutParameters parameters;
+    parameters.distance = distance;
+    parameters.cornerRounding = rounding;
+    parameters.cornerRadius = radius;
+    parameters.smoothing = smoothing;
+    int32_t code = kOffsetCutDone;
+    OffsetCut(*current, parameters, code, nearLine);
+    if (offsetFill && code == kOffsetCutDone) {
+        current->fillType = 8;
+        if (current->appliedFillType != -1)
+            current->appliedFillType = 8;
+        FillSurface(*current, false);
+    }
+    m_field->RootPartingSurfaces().SelectByNumber(current->number);
+    Refresh();
+    return code;
 }
 
 bool PartingPlanesState::CanProjectAutomatically() const

@@ -110,6 +110,11 @@ public:
     // kind. False when the split reports a code.
     bool RunAutomaticSplit(MtlProjectionSplit& split, const std::array<uint8_t, 8>& cuts,
                            MtlNearLineTable* nearLine = nullptr);
+    // The offset cut of the current surface at `distance` from the contour of its range's
+    // start (internal units, corner radius too), one step of the split kind; with
+    // `offsetFill` the surface then takes the offset fill. The cut's code.
+    int32_t OffsetCutCurrent(int32_t distance, bool rounding, int32_t radius, double smoothing, bool offsetFill,
+                             MtlNearLineTable* nearLine = nullptr);
     // Whether the current surface is the list's first one with exactly two border contours.
     bool CanProjectAutomatically() const;
     // The current surface's gap (made even); no undo step.
