@@ -336,6 +336,8 @@ void MtlProjectionSplit::CutAtSplitPoints(MtlNearLineTable* nearLine)
         m_pieces[size_t(at)] = made;
     }
     m_pieces[6] = m_surface;
+    // A bridge deleted the hole's contour: both are found again when next asked for.
+    m_hole = m_outer = nullptr;
 }
 
 void MtlProjectionSplit::SetSideDirections()
