@@ -1227,6 +1227,93 @@ TEST_F(ToolingDesignScreenTest, ThePagesDisplayMenuPutsTheRangeToItsLowestHeight
     EXPECT_NE(before, lowest) << "the command had something to change";
 }
 
+// The page's Heights menu, its projection in a picked direction: from the part's leftmost
+// line point the direction window's -X button and OK carry the point across to the block's
+// outline, one undo step of kind 1020; Ctrl+Z takes the new point back.
+TEST_F(ToolingDesignScreenTest, TheHeightsMenusPickedProjectionCarriesAPointToTheBlocksOutline)
+{
+    using Page = ToolingDesign::CToolPageMouldPartingPlanes;
+    using Direction = ToolingDesign::CDlgMouldPartingPlanesProjectionAngle;
+    OneSurfaceSetUp setUp(*harness, frame);
+    ASSERT_NE(setUp.tooling, nullptr);
+    size_t steps0 = 0;
+    uint32_t outlineBefore = 0;
+    int32_t height = 0;
+    HWND direction = nullptr;
+    // The outline's points, and those of them a projection made with the section's height.
+    const auto outline = []() -> MtlPartingBorderContour* {
+        MtlPartingSurface* current = Page::Instance() ? Page::Instance()->State().Current() : nullptr;
+        MtlPartingBorderContour* line = current ? ToolingDesign::PartOutlineContour(*current) : nullptr;
+        if (!line)
+            return nullptr;
+        return line == current->Border().head ? line->next : current->Border().head;
+    };
+    const auto projected = [&] {
+        const MtlPartingBorderContour* c = outline();
+        uint32_t n = 0;
+        const MtlPartingBorderPoint* p = c ? c->head : nullptr;
+        for (uint32_t i = 0; p && i < c->pointCount; ++i, p = p->next)
+            n += (p->data.kind & BORDER_POINT_PROJECTED) && p->data.height == height;
+        return n;
+    };
+    std::vector<Step>& steps = setUp.steps;
+    steps.back().act = [&, attach = steps.back().act] {
+        attach();
+        Page::Instance()->State().SelectNumber(1);
+        MtlPartingSurface* current = Page::Instance()->State().Current();
+        MtlPartingBorderContour* line = current ? ToolingDesign::PartOutlineContour(*current) : nullptr;
+        if (!line || !outline())
+            return;
+        MtlPartingBorderPoint* leftmost = line->head;
+        MtlPartingBorderPoint* p = line->head;
+        for (uint32_t i = 0; i < line->pointCount; ++i, p = p->next)
+            if (p->x < leftmost->x)
+                leftmost = p;
+        current->selection.start = current->selection.end = {current, line, leftmost};
+        current->selection.wholeContour = false;
+        height = leftmost->data.height;
+        outlineBefore = outline()->pointCount;
+        steps0 = app_screen::UndoSteps();
+        AppScreenHarness::Click(PageButton(Page::IDC_HEIGHTS_MENU));
+    };
+    steps.push_back({"the Heights menu open", [] { return AppScreenHarness::MenuPopup() != nullptr; },
+                     [] { AppScreenHarness::Key(XK_p); }});
+    steps.push_back({"the direction window",
+                     [&] {
+                         direction = WindowWith({Direction::IDC_X, Direction::IDC_ANGLE, Direction::IDC_MINUS_X});
+                         return direction && AppScreenHarness::Mapped(direction);
+                     },
+                     [&] {
+                         AppScreenHarness::Click(
+                             Centre(AppScreenHarness::ScreenRect(::GetDlgItem(direction, Direction::IDC_MINUS_X))));
+                     }});
+    steps.push_back({"-X chosen",
+                     [&] {
+                         wchar_t text[32] = {};
+                         ::GetDlgItemTextW(direction, Direction::IDC_ANGLE, text, 32);
+                         return std::wstring(text).rfind(L"180", 0) == 0;
+                     },
+                     [&] { AppScreenHarness::Click(Centre(AppScreenHarness::ScreenRect(::GetDlgItem(direction, IDOK)))); }});
+    steps.push_back({"the point carried over, one step",
+                     [&] {
+                         return app_screen::UndoSteps() == steps0 + 1 && app_screen::LastKind() == 1020 &&
+                                outline() && outline()->pointCount == outlineBefore + 1 && projected() == 1;
+                     },
+                     [&] {
+                         AppScreenHarness::FocusOnScreen(frame);
+                         AppScreenHarness::Key(XK_z, {XK_Control_L});
+                     }});
+    steps.push_back({"undone: the outline as before",
+                     [&] {
+                         return app_screen::UndoSteps() == steps0 && outline() &&
+                                outline()->pointCount == outlineBefore && projected() == 0;
+                     },
+                     {}});
+    const std::string stuck = harness->Run(steps);
+    EXPECT_TRUE(stuck.empty()) << "stuck at: " << stuck << "; outline " << (outline() ? outline()->pointCount : 0)
+                               << " points, before " << outlineBefore << ", projected " << projected();
+}
+
 // The page's Pick button: both sides of the surfaces show and the view picks a parting
 // surface until the same button is clicked again.
 TEST_F(ToolingDesignScreenTest, ThePagesPickButtonTogglesTheSurfacePickInTheView)
@@ -1253,8 +1340,9 @@ TEST_F(ToolingDesignScreenTest, ThePagesPickButtonTogglesTheSurfacePickInTheView
 }
 
 // The page's Planes menu starts the automatic projection: its window opens at the place the
-// tooling settings keep, its split greyed with the reason; Cancel closes it and keeps the
-// place.
+// tooling settings keep, OK enabled as the box's four corners pass the split points' check;
+// OK cuts the ring into its eight side pieces as one undo step of kind 1020, closes the window
+// and keeps the place; Ctrl+Z gives the ring back.
 TEST_F(ToolingDesignScreenTest, TheAutomaticProjectionWindowOpensAtItsStoredPlace)
 {
     using Page = ToolingDesign::CToolPageMouldPartingPlanes;
@@ -1263,6 +1351,8 @@ TEST_F(ToolingDesignScreenTest, TheAutomaticProjectionWindowOpensAtItsStoredPlac
     ASSERT_NE(setUp.tooling, nullptr);
     HWND window = nullptr;
     POINT stored{};
+    size_t steps0 = 0;
+    int32_t count0 = 0;
     const auto preference = [](const wchar_t* name) {
         return CorvanCore::GetPreference<int32_t>(L"Module_Settings/Tooling", name, -1);
     };
@@ -1275,30 +1365,44 @@ TEST_F(ToolingDesignScreenTest, TheAutomaticProjectionWindowOpensAtItsStoredPlac
         CorvanCore::IPreferences* preferences = CorvanCore::IPreferences::GetInstance();
         preferences->SetValue(L"Module_Settings/Tooling", L"AutoProjectSplitPositionX", CorvanCore::PreferenceValue(int32_t(stored.x)));
         preferences->SetValue(L"Module_Settings/Tooling", L"AutoProjectSplitPositionY", CorvanCore::PreferenceValue(int32_t(stored.y)));
+        Page::Instance()->State().SelectNumber(1);
+        count0 = Page::Instance()->State().Count();
+        steps0 = app_screen::UndoSteps();
         AppScreenHarness::Click(PageButton(Page::IDC_PLANES_MENU));
     };
     steps.push_back({"the Planes menu open", [] { return AppScreenHarness::MenuPopup() != nullptr; },
                      [] { AppScreenHarness::Key(XK_a); }});
-    steps.push_back({"the window at its place, the split greyed",
+    steps.push_back({"the window at its place, OK enabled by the corners found",
                      [&] {
                          window = WindowWith({int(Window::kPick[0]), int(Window::kCuts[7]), Window::IDC_REASON});
                          if (!window || !AppScreenHarness::Mapped(window))
                              return false;
                          RECT at{};
                          ::GetWindowRect(window, &at);
-                         return at.left == stored.x && at.top == stored.y && !::IsWindowEnabled(::GetDlgItem(window, IDOK));
+                         return at.left == stored.x && at.top == stored.y && ::IsWindowEnabled(::GetDlgItem(window, IDOK));
                      },
                      [&] {
-                         AppScreenHarness::Click(Centre(AppScreenHarness::ScreenRect(::GetDlgItem(window, IDCANCEL))));
+                         AppScreenHarness::Click(Centre(AppScreenHarness::ScreenRect(::GetDlgItem(window, IDOK))));
                      }});
-    steps.push_back({"closed, the place kept",
+    steps.push_back({"closed, the place kept, the ring cut into its side pieces in one step",
                      [&] {
                          return !::IsWindowVisible(window) && preference(L"AutoProjectSplitPositionX") == stored.x &&
-                                preference(L"AutoProjectSplitPositionY") == stored.y;
+                                preference(L"AutoProjectSplitPositionY") == stored.y &&
+                                // All eight cuts, as the window starts: the first bridges the
+                                // hole, each other one cuts a piece off.
+                                Page::Instance()->State().Count() == count0 + 7 &&
+                                app_screen::UndoSteps() == steps0 + 1 && app_screen::LastKind() == 1020;
                      },
+                     [&] {
+                         AppScreenHarness::FocusOnScreen(frame);
+                         AppScreenHarness::Key(XK_z, {XK_Control_L});
+                     }});
+    steps.push_back({"undone: the ring again",
+                     [&] { return app_screen::UndoSteps() == steps0 && Page::Instance()->State().Count() == count0; },
                      {}});
     const std::string stuck = harness->Run(steps);
-    EXPECT_TRUE(stuck.empty()) << "stuck at: " << stuck;
+    EXPECT_TRUE(stuck.empty()) << "stuck at: " << stuck << "; " << (Page::Instance() ? Page::Instance()->State().Count() : -1)
+                               << " planes, " << count0 << " before";
 }
 
 // The projection direction's mode: after a mould set-up on a box the frame's calls give the

@@ -9,6 +9,7 @@
 #include "model/scene/core/IMouseManager.h"
 #include "model/scene/core/IPreferences.h"
 #include "platform/mfc/CString.h"
+#include "tooling/design/ToolingDesign.h"
 #include "tooling/design/modes/AutoProjectionMode.h"
 #include "tooling/design/pages/PartingPlanesPage.h"
 #include "ui/mainframe/MainFrame.h"
@@ -16,6 +17,14 @@
 namespace ToolingDesign {
 
 namespace {
+
+// The design's near-line records, which the pieces of a split are searched anew into.
+MtlNearLineTable& PlanesNearLine()
+{
+    static MtlNearLineTable fallback;
+    CorvanMouldToolingDesign* design = CorvanMouldToolingDesign::Installed();
+    return design ? design->NearLine() : fallback;
+}
 
 constexpr double kProjectionPi = 3.14159265358979323846;
 constexpr UINT kWindowBadNumber = 455;
@@ -403,15 +412,11 @@ void CDlgPartingPlaneAutomaticProjection::Validate()
 {
     if (!m_hWnd)
         return;
-    // The projection of the sides and the cut are not in this version: OK stays greyed. The
-    // reason is what the split points' check says while they fail it.
-    EnableWindowItem(*this, IDOK, false);
+    // OK only while the split points pass their check; the reason shows while they fail.
     MtlProjectionSplit& split = AutomaticProjection();
-    if (AutomaticProjectionSurface() && !split.CheckSplitPoints()) {
-        SetDlgItemText(IDC_REASON, MtlProjectionSplit::SplitErrorText(split.result).c_str());
-        return;
-    }
-    ShowReason(*this, IDC_REASON, kNoSplit);
+    const bool pass = AutomaticProjectionSurface() && split.CheckSplitPoints();
+    EnableWindowItem(*this, IDOK, pass);
+    SetDlgItemText(IDC_REASON, pass ? L"" : MtlProjectionSplit::SplitErrorText(split.result).c_str());
 }
 
 void CDlgPartingPlaneAutomaticProjection::ReadCuts()
@@ -438,17 +443,33 @@ void CDlgPartingPlaneAutomaticProjection::OnOK()
     ReadCuts();
     CToolPageMouldPartingPlanes* page = PlanesPage();
     const bool same = page && surface == static_cast<const void*>(page->State().Current());
-    const UINT refusal = AutomaticProjectionRefusal(false, cuts, same);
-    if (refusal == kBadPoints) {
-        CString reason, format, text;
-        reason.LoadString(kNoSplit);
-        format.LoadString(kBadPoints);
-        text.Format(static_cast<const wchar_t*>(format), static_cast<const wchar_t*>(reason));
+    MtlProjectionSplit& split = AutomaticProjection();
+    const bool pass = AutomaticProjectionSurface() && split.CheckSplitPoints();
+    const auto withReason = [&split](UINT id) {
+        CString format, text;
+        format.LoadString(id);
+        text.Format(static_cast<const wchar_t*>(format), MtlProjectionSplit::SplitErrorText(split.result).c_str());
         AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
+    };
+    const UINT refusal = AutomaticProjectionRefusal(pass, cuts, same);
+    if (refusal == kBadPoints) {
+        withReason(kBadPoints);
         return;
     }
-    if (refusal)
+    if (refusal) {
         AfxMessageBox(refusal, MB_OK | MB_ICONEXCLAMATION);
+        return;
+    }
+    bool done = false;
+    {
+        CWaitCursorScope wait(*this);
+        done = page->State().RunAutomaticSplit(split, cuts, &PlanesNearLine());
+    }
+    // A failed split keeps its undo step: the pieces cut before the failure stay cut.
+    if (!done)
+        withReason(kSplitFailed);
+    page->ShowState();
+    End();
 }
 
 void CDlgPartingPlaneAutomaticProjection::End()

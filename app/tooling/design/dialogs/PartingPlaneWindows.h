@@ -108,7 +108,8 @@ UINT AutomaticProjectionRefusal(bool splitPointsPass, const std::array<uint8_t, 
 class CDlgPartingPlaneAutomaticProjection : public CDialog, public ToolingPages::IAutomaticProjectionWindow {
 public:
     enum { IDD = 695, IDC_REASON = 1056 };
-    static constexpr UINT kNoSplit = 34343, kBadPoints = 34330, kNoCut = 34334, kOtherSurface = 34335;
+    static constexpr UINT kBadPoints = 34330, kNoCut = 34334, kOtherSurface = 34335,
+                          kSplitFailed = 34337;
     // The pick buttons of corners 0 to 3 and the two cut checks of each corner.
     static constexpr UINT kPick[4] = {4166, 1386, 4165, 4164};
     static constexpr UINT kCuts[8] = {1383, 1384, 1385, 1387, 1381, 1382, 4167, 1380};

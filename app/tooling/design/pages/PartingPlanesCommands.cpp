@@ -15,6 +15,8 @@
 #include "tooling/design/dialogs/PartingPlaneDialogs.h"
 #include "tooling/design/dialogs/PartingPlaneWindows.h"
 #include "tooling/design/pages/PartingPlanesPage.h"
+#include "tooling/kernel/editing/MtlOffsetCut.h"
+#include "tooling/kernel/editing/MtlProjection.h"
 #include "tooling/kernel/editing/MtlRangeEditing.h"
 #include "tooling/kernel/editing/MtlSurfaceSplitting.h"
 #include "ui/mainframe/tooling/ToolingPageHelpers.h"
@@ -30,9 +32,28 @@ constexpr UINT kRefine = 33465, kRecompute = 33349, kSmooth = 33627, kAutomaticP
 constexpr UINT kOffsetCut = 38195, kOffsetCutRefill = 38194, kGap = 38197;
 constexpr UINT kTopView = 32790, kFitView = 32813;
 
-// Thinning and the projections need kernel operations this version does not have: they
-// stay greyed.
-constexpr UINT kWithoutKernel[] = {33399, 33305, 33306, 33307, 33308, 33385, 33404, 33405};
+
+// The projections of the selection range along the four axes, the one along a picked
+// direction and the two with cuts from the range's end.
+constexpr UINT kProjectFirst = 33305, kProjectLast = 33308, kProjectPicked = 33385, kProjectCut = 33404,
+               kProjectCutFill = 33405;
+struct AxisProjection {
+    UINT id;
+    double x, y;
+};
+constexpr AxisProjection kAxisProjections[] = {{33305, -1, 0}, {33307, 0, -1}, {33306, 1, 0}, {33308, 0, 1}};
+bool IsProjection(UINT id)
+{
+    return (id >= kProjectFirst && id <= kProjectLast) || id == kProjectPicked || id == kProjectCut ||
+           id == kProjectCutFill;
+}
+
+MtlNearLineTable& NearLine()
+{
+    static MtlNearLineTable fallback;
+    CorvanMouldToolingDesign* design = CorvanMouldToolingDesign::Installed();
+    return design ? design->NearLine() : fallback;
+}
 
 constexpr UINT kRangeOffset = 33874, kRangeOffsetPrompt = 36381, kDetach = 33400, kDetachWholeRange = 3348;
 
@@ -48,6 +69,7 @@ constexpr RangeCommand kRangeCommands[] = {
     {33871, PartingPlanesState::kRangeHeightKind, [](MtlPartingSurface& s) { SetRangeLevel(s, MtlRangeLevel::Middle); }},
     {33628, PartingPlanesState::kRangeSmoothKind, [](MtlPartingSurface& s) { SetRangeLevel(s, MtlRangeLevel::Highest); }},
     {33300, PartingPlanesState::kRangePointsKind, InsertRangeMidpoints},
+    {33399, PartingPlanesState::kRangePointsKind, [](MtlPartingSurface& s) { ThinRange(s, &NearLine()); }},
     {33463, PartingPlanesState::kRangeLinkKind, ClearRangeLinks},
     {33301, PartingPlanesState::kRangeInterpolateKind,
      [](MtlPartingSurface& s) { InterpolateRangeHeights(s, MtlRangeMeasure::Length); }},
@@ -85,13 +107,6 @@ CWnd* PartingWindow(CMainFrame& frame, FrameToolWindow slot)
     return frame.EnsureToolWindow(slot);
 }
 
-MtlNearLineTable& NearLine()
-{
-    static MtlNearLineTable fallback;
-    CorvanMouldToolingDesign* design = CorvanMouldToolingDesign::Installed();
-    return design ? design->NearLine() : fallback;
-}
-
 // In the user's unit to internal units, rounded half away from zero.
 int32_t UserToInternal(double value)
 {
@@ -104,10 +119,7 @@ bool CToolPageMouldPartingPlanes::IsCommandAvailable(UINT id) const
 {
     if (id == kShowRange || id == kShowRangeExtra || id == kShowRangeAlways)
         return true;
-    for (UINT missing : kWithoutKernel)
-        if (id == missing)
-            return false;
-    if (FindRangeCommand(id) || AsksForRangeValue(id))
+    if (FindRangeCommand(id) || AsksForRangeValue(id) || IsProjection(id))
         return m_state.HasRange();
     if (id == kDetach)
         return m_state.HasRange() && m_state.Current()->joined;
@@ -240,6 +252,11 @@ void CToolPageMouldPartingPlanes::OnPageCommand(UINT id)
     case kAutomaticProjection:
         StartAutomaticProjection();
         return;
+    case kProjectPicked:
+    case kProjectCut:
+    case kProjectCutFill:
+        OpenDirectionWindow(id == kProjectPicked ? 1 : id == kProjectCut ? 4 : 5);
+        return;
     case kOffsetCut:
     case kOffsetCutRefill:
         RunOffsetCut(id == kOffsetCutRefill);
@@ -252,6 +269,17 @@ void CToolPageMouldPartingPlanes::OnPageCommand(UINT id)
             m_state.EditRange(command->kind, command->edit);
             break;
         }
+        for (const AxisProjection& axis : kAxisProjections)
+            if (axis.id == id) {
+                int32_t code = 0;
+                {
+                    CWaitCursorScope wait(*this);
+                    code = m_state.ProjectRange(axis.x, axis.y);
+                }
+                ShowValues();
+                ReportEditResult(code);
+                return;
+            }
         if (id >= kRangedFillFirst && id <= kRangedFillLast)
             RunRangedFill(id);
         return;
@@ -286,18 +314,9 @@ bool CToolPageMouldPartingPlanes::OpenFillWindow(int32_t type, bool range)
     if (!current)
         return false;
     switch (type) {
-    case 3: {
-        auto* window = frame ? dynamic_cast<CDlgMouldPartingPlanesProjectionAngle*>(
-                                   PartingWindow(*frame, FrameToolWindow::PartingPlanesProjectionAngle))
-                             : nullptr;
-        if (!window)
-            return true;
-        m_state.pendingPick = range ? 3 : 2;
-        window->SetPlaneValues({current->projectionDirection[0], current->projectionDirection[1]});
-        EnableWindow(FALSE);
-        ToolingPages::PlaceProjectionAngleDialog(*frame);
+    case 3:
+        OpenDirectionWindow(range ? 3 : 2);
         return true;
-    }
     case 4: {
         if (!frame || !dynamic_cast<CDlgMouldPartingPlanesHorizontal*>(
                           PartingWindow(*frame, FrameToolWindow::PartingPlanesHorizontal)))
@@ -328,6 +347,33 @@ bool CToolPageMouldPartingPlanes::OpenFillWindow(int32_t type, bool range)
     }
 }
 
+void CToolPageMouldPartingPlanes::OpenDirectionWindow(int32_t pick)
+{
+    MtlPartingSurface* current = m_state.Current();
+    CMainFrame* frame = PlanesMainFrame();
+    auto* window = frame && current ? dynamic_cast<CDlgMouldPartingPlanesProjectionAngle*>(
+                                          PartingWindow(*frame, FrameToolWindow::PartingPlanesProjectionAngle))
+                                    : nullptr;
+    if (!window)
+        return;
+    m_state.pendingPick = pick;
+    window->SetPlaneValues({current->projectionDirection[0], current->projectionDirection[1]});
+    EnableWindow(FALSE);
+    ToolingPages::PlaceProjectionAngleDialog(*frame);
+}
+
+void CToolPageMouldPartingPlanes::ReportEditResult(int32_t code)
+{
+    Redraw();
+    const UINT message = code == kProjectionNoStartHit   ? kNoStartImage
+                         : code == kProjectionNoEndHit   ? kNoEndImage
+                         : code == kProjectionOtherContour || code == kProjectionOutOfOrder ? kImagesApart
+                         : code == kProjectionWrongSide  ? kSectionBackwards
+                                                         : 0;
+    if (message)
+        AfxMessageBox(message, MB_OK | MB_ICONINFORMATION);
+}
+
 void CToolPageMouldPartingPlanes::ApplyHorizontalHeight(int32_t height, bool spread)
 {
     EnableWindow(TRUE);
@@ -340,10 +386,19 @@ void CToolPageMouldPartingPlanes::ApplyHorizontalHeight(int32_t height, bool spr
 void CToolPageMouldPartingPlanes::ApplyProjection(double x, double y)
 {
     EnableWindow(TRUE);
-    CWaitCursorScope wait(*this);
-    m_state.FinishPick(x, y);
+    const int32_t pick = m_state.pendingPick;
+    int32_t code = 0;
+    {
+        CWaitCursorScope wait(*this);
+        code = m_state.FinishPick(x, y, &NearLine());
+    }
+    if (pick == 4 || pick == 5)
+        RefreshCountText();
     ShowValues();
-    Redraw();
+    if (pick == 1 || pick == 4 || pick == 5)
+        ReportEditResult(code);
+    else
+        Redraw();
 }
 
 void CToolPageMouldPartingPlanes::CancelPendingWindow()
@@ -377,12 +432,33 @@ void CToolPageMouldPartingPlanes::OnProperties()
     Redraw();
 }
 
-// The dialog opens and keeps its values; the cut itself waits for the kernel's offset cut.
-void CToolPageMouldPartingPlanes::RunOffsetCut(bool)
+void CToolPageMouldPartingPlanes::RunOffsetCut(bool refill)
 {
+    MtlPartingSurface* current = m_state.Current();
+    if (!current)
+        return;
     CDlgMouldPartingPlanesOffsetCut dialog(this);
-    dialog.unavailable = kNoOffsetCut;
-    dialog.DoModal();
+    if (dialog.DoModal() != IDOK)
+        return;
+    const int32_t distance = ToolingPages::LengthToInternal(dialog.distance);
+    const int32_t radius = ToolingPages::LengthToInternal(dialog.radius);
+    if (current->width > 0 && distance > 0.9 * current->width &&
+        AfxMessageBox(kWiderThanPlane, MB_YESNO | MB_ICONEXCLAMATION) != IDYES)
+        return;
+    int32_t code = kOffsetCutDone;
+    {
+        CWaitCursorScope wait(*this);
+        code = m_state.OffsetCutCurrent(distance, dialog.rounding, radius, SmoothFactorOffset(), refill, &NearLine());
+    }
+    RefreshCountText();
+    ShowValues();
+    ShowSurfaceStatus();
+    Redraw();
+    const UINT refusal = code == kOffsetCutNoDistance || code == kOffsetCutNegativeDistance ? kOffsetNotPositive
+                         : code == kOffsetCutNothingLeft                                   ? kOffsetLeftNothing
+                                                                                           : 0;
+    if (refusal)
+        AfxMessageBox(refusal, MB_OK | MB_ICONINFORMATION);
 }
 
 void CToolPageMouldPartingPlanes::RunGap()

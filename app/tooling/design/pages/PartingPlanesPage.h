@@ -49,8 +49,14 @@ public:
                           kSplitSameContour = 34287, kNoSeam = 34286;
     // The popup menus of the three menu buttons.
     static constexpr UINT kDisplayMenu = 475, kHeightsMenu = 488, kPlanesMenu = 486;
-    static constexpr UINT kNoAutomaticProjection = 34290, kGapPrompt = 36466, kNotAllLinked = 36467,
-                          kNoOffsetCut = 34342;
+    static constexpr UINT kNoAutomaticProjection = 34290, kGapPrompt = 36466, kNotAllLinked = 36467;
+    // The offset cut's question and refusals: wider than 90 % of the plane, a distance that is
+    // not positive, nothing left beyond the distance.
+    static constexpr UINT kWiderThanPlane = 36591, kOffsetNotPositive = 34351, kOffsetLeftNothing = 34352;
+    // What a projection that came to nothing says: no image of the start, none of the end,
+    // images on another contour or out of order, a section that runs backwards.
+    static constexpr UINT kNoStartImage = 34291, kNoEndImage = 34292, kImagesApart = 34293,
+                          kSectionBackwards = 34350;
     static constexpr UINT kSheetCommand = 38294;
     static constexpr UINT kStatusWithWidth = 36592, kStatusWithoutWidth = 36593, kFillFailed = 34297,
                           kNoWidth = 36461, kFillNotHere = 34298, kMixedHeights = 34285;
@@ -112,6 +118,11 @@ private:
     // window (4) and the freeform dialog (7); false for the others.
     bool OpenFillWindow(int32_t type, bool range);
     void RunRangedFill(UINT id);
+    // The direction window for the pick (Parting-planes state's pendingPick), the page
+    // disabled until it closes.
+    void OpenDirectionWindow(int32_t pick);
+    // The views redrawn, then a message for a projection's refusal.
+    void ReportEditResult(int32_t code);
     void RunOffsetCut(bool refill);
     void RunGap();
     void StartAutomaticProjection();

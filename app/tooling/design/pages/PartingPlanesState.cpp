@@ -7,6 +7,9 @@
 #include "kernel/field2d/M2dField.h"
 #include "kernel/field2d/surfaces/MtlPartingBorder.h"
 #include "kernel/field2d/surfaces/MtlPartingSurface.h"
+#include "tooling/kernel/calculation/MtlProjectionSplit.h"
+#include "tooling/kernel/editing/MtlOffsetCut.h"
+#include "tooling/kernel/editing/MtlProjection.h"
 #include "tooling/kernel/editing/MtlSurfaceSplitting.h"
 #include "tooling/kernel/calculation/MtlPlaneLinking.h"
 #include "tooling/kernel/fill/MtlFillDispatch.h"
@@ -197,13 +200,19 @@ void PartingPlanesState::FinishHeight(int32_t height, bool spread)
     Refresh();
 }
 
-void PartingPlanesState::FinishPick(double x, double y)
+int32_t PartingPlanesState::FinishPick(double x, double y, MtlNearLineTable* nearLine)
 {
     const int32_t pick = pendingPick;
     pendingPick = 0;
     MtlPartingSurface* current = Current();
-    if (!current || (pick != 2 && pick != 3))
-        return;
+    if (!current)
+        return 0;
+    if (pick == 1)
+        return ProjectRange(x, y);
+    if (pick == 4 || pick == 5)
+        return ProjectAndCutFromRangeEnd(x, y, pick == 5, nearLine);
+    if (pick != 2 && pick != 3)
+        return 0;
     Snapshot(kPickKind);
     if (pick == 2) {
         current->projectionDirection[0] = x;
@@ -218,6 +227,34 @@ void PartingPlanesState::FinishPick(double x, double y)
         SetFillTypeForRange(*m_field, rangeFrom, rangeTo, 3);
     }
     Refresh();
+    return 0;
+}
+
+int32_t PartingPlanesState::ProjectRange(double x, double y)
+{
+    if (!HasRange())
+        return kProjectionOtherContour;
+    MtlPartingSurface& current = *Current();
+    // The images are put in before a later refusal is known, and they stay: the step
+    // comes first, so undo takes them back.
+    Snapshot(kPickKind);
+    const int32_t code = ProjectSelection(current, x, y);
+    FillSurface(current, true);
+    Refresh();
+    return code;
+}
+
+int32_t PartingPlanesState::ProjectAndCutFromRangeEnd(double x, double y, bool fill, MtlNearLineTable* nearLine)
+{
+    if (!HasRange())
+        return kProjectionOtherContour;
+    MtlPartingSurface& current = *Current();
+    MtlPartingBorderPoint* end = current.selection.end.point;
+    Snapshot(kPickKind);
+    const int32_t code = ProjectAndCut(current, end, end, x, y, fill, nearLine);
+    m_field->RootPartingSurfaces().SelectByNumber(current.number);
+    Refresh();
+    return code;
 }
 
 bool PartingPlanesState::SetFreeform(const MtlBubbleParameters& parameters, bool range)
@@ -262,6 +299,50 @@ void PartingPlanesState::RecomputeHeights(int32_t from, int32_t to, double dista
     shared.angle = angle;
     Snapshot(kHeightsKind);
     RecomputeHeightsForRange(*m_field, from, to);
+}
+
+bool PartingPlanesState::RunAutomaticSplit(MtlProjectionSplit& split, const std::array<uint8_t, 8>& cuts,
+                                           MtlNearLineTable* nearLine)
+{
+    MtlPartingSurface* surface = split.Surface();
+    if (!m_field || !surface)
+        return false;
+    for (int k = 0; k < 4; ++k) {
+        const bool first = cuts[size_t(2 * k)], second = cuts[size_t(2 * k + 1)];
+        split.SetCuts(k, first || !second, second);
+    }
+    Snapshot(kPickKind);
+    const bool done = split.ExecuteSplit(nearLine);
+    m_field->RootPartingSurfaces().SelectByNumber(surface->number);
+    Refresh();
+    return done;
+}
+
+int32_t PartingPlanesState::OffsetCutCurrent(int32_t distance, bool rounding, int32_t radius, double smoothing,
+                                             bool offsetFill, MtlNearLineTable* nearLine)
+{
+    MtlPartingSurface* current = Current();
+    if (!current)
+        return kOffsetCutNoDistance;
+    if (distance <= 0)
+        return distance == 0 ? kOffsetCutNoDistance : kOffsetCutNegativeDistance;
+    Snapshot(kSplitKind);
+    MtlOffsetCutParameters parameters;
+    parameters.distance = distance;
+    parameters.cornerRounding = rounding;
+    parameters.cornerRadius = radius;
+    parameters.smoothing = smoothing;
+    int32_t code = kOffsetCutDone;
+    OffsetCut(*current, parameters, code, nearLine);
+    if (offsetFill && code == kOffsetCutDone) {
+        current->fillType = 8;
+        if (current->appliedFillType != -1)
+            current->appliedFillType = 8;
+        FillSurface(*current, false);
+    }
+    m_field->RootPartingSurfaces().SelectByNumber(current->number);
+    Refresh();
+    return code;
 }
 
 bool PartingPlanesState::CanProjectAutomatically() const

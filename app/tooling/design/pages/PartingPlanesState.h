@@ -3,6 +3,7 @@
 // current, stepping through them, choosing one by number, the fill type and the display
 // switches. Every change of the tooling data is announced first through `snapshot` with its
 // undo kind, so that the page's window and the tests share one set of rules.
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -12,6 +13,7 @@
 
 class M2dField;
 class MtlPartingSurface;
+class MtlProjectionSplit;
 struct MtlBubbleParameters;
 
 namespace ToolingDesign {
@@ -69,8 +71,10 @@ public:
     static constexpr int32_t kSearchKind = 1015, kHeightsKind = 1014, kPickKind = 1020;
     // The display switches of the range.
     bool showRange = false, showRangeExtra = false, showRangeAlways = false;
-    // A direction pick in progress (2 the current surface's user-direction fill, 3 the
-    // range's) and a height entry (1 the current surface, 2 the range).
+    // A direction pick in progress (1 the projection of the selection range, 2 the current
+    // surface's user-direction fill, 3 the range's, 4 and 5 the projection with cuts from
+    // the range's end, 5 also filling along the direction) and a height entry (1 the
+    // current surface, 2 the range).
     int32_t pendingPick = 0, pendingHeight = 0;
     // The numbered range the ranged fills work on.
     int32_t rangeFrom = 0, rangeTo = 0;
@@ -85,8 +89,15 @@ public:
     // The pending height entry ends: the plane at the height (internal units), every
     // border point at it with `spread`, fill type 4, refilled.
     void FinishHeight(int32_t height, bool spread);
-    // The pending direction pick ends: the user-direction fill along (x, y).
-    void FinishPick(double x, double y);
+    // The pending direction pick ends: the user-direction fill along (x, y), or the
+    // projection the pick was for; the projection's code (0 otherwise).
+    int32_t FinishPick(double x, double y, MtlNearLineTable* nearLine = nullptr);
+    // The current surface's selection range carried across it along (x, y), refilled, one
+    // step of the pick kind; the projection's code. Without a range, nothing.
+    int32_t ProjectRange(double x, double y);
+    // From the range's end point along (x, y), the surface cut along the ray; with
+    // `fill` the piece keeps the user-direction fill along it. One step of the pick kind.
+    int32_t ProjectAndCutFromRangeEnd(double x, double y, bool fill, MtlNearLineTable* nearLine = nullptr);
     // The freeform block on the current surface or the range, fill type 7.
     bool SetFreeform(const MtlBubbleParameters& parameters, bool range);
     // The search values of the current surface (no undo step) or of the planes from..to,
@@ -94,6 +105,16 @@ public:
     void SetSearch(int32_t from, int32_t to, float distance, float angle, MtlNearLineTable& nearLine, bool undoable);
     // The shared recompute values, then every border point of the planes from..to.
     void RecomputeHeights(int32_t from, int32_t to, double distance, double angle);
+    // The automatic projection's split of its surface with the cut flags (first and second
+    // of each corner in turn; a corner with neither gets its first), one step of the pick
+    // kind. False when the split reports a code.
+    bool RunAutomaticSplit(MtlProjectionSplit& split, const std::array<uint8_t, 8>& cuts,
+                           MtlNearLineTable* nearLine = nullptr);
+    // The offset cut of the current surface at `distance` from the contour of its range's
+    // start (internal units, corner radius too), one step of the split kind; with
+    // `offsetFill` the surface then takes the offset fill. The cut's code.
+    int32_t OffsetCutCurrent(int32_t distance, bool rounding, int32_t radius, double smoothing, bool offsetFill,
+                             MtlNearLineTable* nearLine = nullptr);
     // Whether the current surface is the list's first one with exactly two border contours.
     bool CanProjectAutomatically() const;
     // The current surface's gap (made even); no undo step.

@@ -7,6 +7,7 @@
 #include <list>
 #include <vector>
 
+#include "common/MInternalUnits.h"
 #include "kernel/field2d/M2dField.h"
 #include "kernel/field2d/surfaces/MtlPartingSurface.h"
 #include "tooling/kernel/calculation/MtlPlaneLinking.h"
@@ -29,6 +30,18 @@ struct Page {
     M2dField field;
     PartingPlanesState state;
     std::vector<int32_t> kinds;
+    // A contour of the current surface through the corners (in mm), each on its own element.
+    MtlPartingBorderContour* AddContourMm(const std::vector<std::pair<int, int>>& corners)
+    {
+        const double mm = StdBase::MInternalUnits::Get();
+        MtlPartingSurfaceList& list = field.RootPartingSurfaces();
+        MtlPartingBorder& border = state.Current()->Border();
+        MtlPartingBorderContour* c = border.AppendNewContour();
+        for (uint32_t i = 0; i < corners.size(); ++i)
+            border.AppendPoint(MtlPartingBorder::NewPoint(list.PointElements().FindOrAdd(i, i), corners[i].first * mm,
+                                                          corners[i].second * mm));
+        return c;
+    }
 };
 
 } // namespace
@@ -288,4 +301,53 @@ TEST(PartingPlanesHooks, TheFramesHooksWorkOnThePageThatExists)
     }
     EXPECT_EQ(hooks.planes->GetCount(), 0);
     ToolingPages::InstallHooks({});
+}
+
+// The direction picks of the projections: each is one step of the pick kind; the pick for
+// the projection with cuts cuts the rectangle along the ray from the range's end.
+TEST(PartingPlanesState, APickedProjectionIsOneStepAndTheCutFromTheRangesEndSplitsAlongTheRay)
+{
+    const int32_t mm = int32_t(StdBase::MInternalUnits::Get());
+    Page page(1);
+    page.field.SetAutoFill(false);
+    MtlPartingSurface& surface = *page.state.Current();
+    // 100 by 40 mm, clockwise, with a point halfway along its top.
+    MtlPartingBorderContour* c = page.AddContourMm({{0, 0}, {0, 40}, {50, 40}, {100, 40}, {100, 0}});
+    MtlPartingBorderPoint* top = c->head->next->next;
+    top->data.height = 7 * mm;
+    surface.selection.start = surface.selection.end = {&surface, c, top};
+    page.state.pendingPick = 1;
+    EXPECT_EQ(page.state.FinishPick(0, -1), 0);
+    EXPECT_EQ(page.kinds, std::vector<int32_t>{PartingPlanesState::kPickKind});
+    EXPECT_EQ(page.state.pendingPick, 0);
+    ASSERT_EQ(c->pointCount, 6u);
+    EXPECT_EQ(c->head->previous->x, 50 * mm); // the image on the bottom
+    EXPECT_EQ(c->head->previous->data.height, 7 * mm);
+
+    page.state.pendingPick = 4;
+    MtlNearLineTable nearLine;
+    EXPECT_EQ(page.state.FinishPick(0, -1, &nearLine), 0);
+    EXPECT_EQ(page.kinds, (std::vector<int32_t>{PartingPlanesState::kPickKind, PartingPlanesState::kPickKind}));
+    EXPECT_EQ(page.state.Count(), 2);
+    EXPECT_EQ(page.state.CurrentNumber(), 1);
+    EXPECT_EQ(c->pointCount, 4u);
+}
+
+// The offset cut from the range's contour is one step of the split kind and adds the rest
+// as a surface; a distance that is not positive records nothing.
+TEST(PartingPlanesState, TheOffsetCutIsOneStepAndARefusalRecordsNothing)
+{
+    const int32_t mm = int32_t(StdBase::MInternalUnits::Get());
+    Page page(1);
+    page.field.SetAutoFill(false);
+    MtlPartingSurface& surface = *page.state.Current();
+    MtlPartingBorderContour* c = page.AddContourMm({{0, 0}, {0, 100}, {100, 100}, {100, 0}});
+    surface.selection.start = surface.selection.end = {&surface, c, c->head};
+    EXPECT_EQ(page.state.OffsetCutCurrent(0, false, 0, 0.2, false), 8);
+    EXPECT_TRUE(page.kinds.empty());
+    EXPECT_EQ(page.state.OffsetCutCurrent(10 * mm, false, 0, 0.2, false), 0);
+    EXPECT_EQ(page.kinds, std::vector<int32_t>{PartingPlanesState::kSplitKind});
+    EXPECT_EQ(page.state.Count(), 2);
+    EXPECT_EQ(page.state.CurrentNumber(), 1);
+    EXPECT_EQ(surface.Border().contourCount, 2u);
 }

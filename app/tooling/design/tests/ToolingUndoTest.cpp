@@ -242,9 +242,9 @@ TEST_F(ToolingUndo, ThePagesRangeCommandsChangeTheRangeAndUndoTakesThemBack)
         EXPECT_EQ(points(), (std::vector<int32_t>{0, 99, 20, 30}));
         manager->ClearUndoHistory();
     }
-    // The projections and thinning have no kernel operation yet.
-    for (UINT greyed : {33305u, 33385u, 33399u})
-        EXPECT_FALSE(page.IsCommandAvailable(greyed));
+    // Thinning and the projections run on the range too.
+    for (UINT command : {33399u, 33305u, 33308u, 33385u, 33404u, 33405u})
+        EXPECT_TRUE(page.IsCommandAvailable(command));
     page.State().Detach();
 }
 

@@ -2,13 +2,16 @@
 // The split points of the automatic projection: a ring-shaped parting surface (one outer
 // contour round the part's one hole contour) gets four corner points on its hole contour,
 // lower left, lower right, upper right and upper left, found by the turns of the contour or
-// picked by the user, and checked to lie along the contour in that order. The projection
-// of the sides onto the outer contour and the cut into pieces build on these.
+// picked by the user, and checked to lie along the contour in that order. Each side of the
+// hole between two split points is then cast outwards onto the outer contour, the ring cut
+// along chords from those images to the split points, and every piece filled along the
+// direction of its side.
 #include <array>
 #include <cstdint>
 #include <string>
 
 #include "kernel/field2d/surfaces/MtlPartingSurface.h"
+#include "tooling/kernel/calculation/MtlPlaneLinking.h"
 
 class MtlProjectionSplit {
 public:
@@ -48,6 +51,23 @@ public:
     bool SetSplitPoint(int k, MtlPartingBorderPoint* point);
 
     const Slot& GetSlot(int k) const { return m_slots[size_t(k & 3)]; }
+    // Which of corner k's two chords are cut: the first from the image of the corner on
+    // the side after it, the second from the image on the side before it.
+    void SetCuts(int k, bool first, bool second);
+
+    // Side k (corner k to corner k + 1) cast in its direction (-Y, +X, +Y, -X) onto the
+    // outer contour: the images of corner k and k + 1 are projections 2k and 2k + 1. False
+    // with code 2 (an image missing), 3 (one off the outer contour) or 9 (out of order).
+    bool ProjectSplitPoints();
+    // The projection, the outer stretches between the two images of each corner given
+    // heights by length, the cuts of the slots' flags (no refill), then every piece its
+    // side's user-direction fill. False when the projection fails (nothing cut then).
+    // Once cut, the split points and images are cleared: the cuts copy and move points.
+    bool ExecuteSplit(MtlNearLineTable* nearLine = nullptr);
+    MtlPartingBorderPoint* Projection(int i) const { return m_projections[size_t(i & 7)]; }
+    // Pieces 0-7 of the last split, two per side in side order, piece 6 the surface
+    // itself; null where no cut made one.
+    MtlPartingSurface* Piece(int i) const { return m_pieces[size_t(i & 7)]; }
     int32_t result = kOk;
     MtlPartingBorderContour* Hole() const { return m_hole; }
     MtlPartingBorderContour* Outer() const { return m_outer; }
@@ -63,8 +83,13 @@ private:
     bool MeetsBetween(const MtlPartingBorderPoint* from, const MtlPartingBorderPoint* to,
                       const MtlPartingBorderPoint* sought) const;
 
+    void CutAtSplitPoints(MtlNearLineTable* nearLine);
+    void SetSideDirections();
+
     MtlPartingSurface* m_surface;
     std::array<Slot, 4> m_slots{};
+    std::array<MtlPartingBorderPoint*, 8> m_projections{};
+    std::array<MtlPartingSurface*, 8> m_pieces{};
     MtlPartingBorderContour* m_hole = nullptr;
     MtlPartingBorderContour* m_outer = nullptr;
     double m_centre[2] = {0, 0};

@@ -4,7 +4,9 @@
 #include <cmath>
 #include <vector>
 
+#include "tooling/kernel/calculation/MtlNearLine.h"
 #include "tooling/kernel/calculation/MtlPartingLines.h"
+#include "tooling/kernel/fill/M2dFieldReducer.h"
 
 namespace {
 
@@ -105,14 +107,11 @@ void ClearRangeLinks(MtlPartingSurface& surface)
         p->data.linked = 0;
 }
 
-void InterpolateRangeHeights(MtlPartingSurface& surface, MtlRangeMeasure measure)
+void InterpolateHeightsBetween(MtlPartingBorderPoint* from, MtlPartingBorderPoint* to, MtlRangeMeasure measure)
 {
-    const MtlSelectionRange& r = surface.selection;
-    MtlPartingBorderPoint* from = r.start.point;
-    MtlPartingBorderPoint* to = r.end.point;
-    if (!from || !to || from == to || r.start.contour != r.end.contour || !r.start.contour)
+    if (!from || !to || from == to || !from->data.contour || from->data.contour != to->data.contour)
         return;
-    const uint32_t limit = r.start.contour->pointCount;
+    const uint32_t limit = from->data.contour->pointCount;
     double total = 0;
     uint32_t steps = 0;
     for (MtlPartingBorderPoint* p = from; p != to; p = p->next) {
@@ -128,6 +127,14 @@ void InterpolateRangeHeights(MtlPartingSurface& surface, MtlRangeMeasure measure
         SetBorderPointHeight(*s, from->data.height + int32_t(std::trunc(walked * rise / total)), false, true);
         walked += Measure(*s, measure);
     }
+}
+
+void InterpolateRangeHeights(MtlPartingSurface& surface, MtlRangeMeasure measure)
+{
+    const MtlSelectionRange& r = surface.selection;
+    if (r.start.contour != r.end.contour || !r.start.contour)
+        return;
+    InterpolateHeightsBetween(r.start.point, r.end.point, measure);
 }
 
 void InsertRangeMidpoints(MtlPartingSurface& surface)
@@ -161,6 +168,90 @@ uint32_t RefineRange(MtlPartingSurface& surface, double length)
         }
     }
     return made;
+}
+
+namespace {
+
+// Whether p's field point can leave the side field where the line runs previous -> p ->
+// next; a field without a point of p's has nothing to remove.
+bool PrepareSide(M2dFieldPointRemoval& removal, const M2dField* field, uint32_t MPartingBorderPointElement::*member,
+                 const MtlPartingBorderPoint& p)
+{
+    const uint32_t none = MPartingBorderPointElement::NONE;
+    const uint32_t at = p.data.pointElement->*member;
+    if (!field || at == none)
+        return true;
+    const uint32_t next = p.next->data.pointElement ? p.next->data.pointElement->*member : none;
+    const uint32_t previous = p.previous->data.pointElement ? p.previous->data.pointElement->*member : none;
+    if (next == none || previous == none || next == at || previous == at)
+        return false;
+    return removal.Prepare(at, next, previous);
+}
+
+void MoveSelectionOff(MtlPartingSurface* surface, const MtlPartingBorderPoint* gone)
+{
+    if (!surface)
+        return;
+    for (MtlSelectionPlace* place : {&surface->selection.start, &surface->selection.end})
+        if (place->point == gone)
+            place->point = gone->next;
+}
+
+} // namespace
+
+uint32_t ThinRange(MtlPartingSurface& surface, MtlNearLineTable* nearLine)
+{
+    const std::vector<MtlPartingBorderPoint*> points = RangePoints(surface);
+    if (points.empty() || !surface.field)
+        return 0;
+    if (nearLine)
+        ForgetNearLine(surface, (*nearLine)[&surface]);
+    for (MtlSinglePartingSurface* side : {surface.lowerSide, surface.upperSide})
+        if (side)
+            side->Reset();
+    M2dField& root = surface.field->Root();
+    M2dField* lowerField = root.GetChild(FIELD_KIND_LOWER);
+    M2dField* upperField = root.GetChild(FIELD_KIND_UPPER);
+    uint32_t removed = 0;
+    std::vector<const MtlPartingBorderPoint*> gone;
+    for (MtlPartingBorderPoint* p : points) {
+        if (std::find(gone.begin(), gone.end(), p) != gone.end())
+            continue;
+        MtlPartingBorderContour* contour = p->data.contour;
+        if (!p->data.kind || !p->data.pointElement || !contour || contour->pointCount <= 3)
+            continue;
+        MtlPartingBorderPoint* twin = p->data.twin;
+        // The copy of p on the twin's contour, which goes with it.
+        MtlPartingBorderPoint* copy = twin ? twin->next : nullptr;
+        if (twin && (!copy || p->previous->data.twin != copy || copy->data.contour->pointCount <= 3))
+            continue;
+        bool alone = true;
+        for (const MtlPartingBorderPoint* q : p->data.pointElement->points)
+            alone = alone && (q == p || q == copy);
+        if (!alone)
+            continue;
+        M2dFieldPointRemoval lower(lowerField), upper(upperField);
+        if (!PrepareSide(lower, lowerField, &MPartingBorderPointElement::lower, *p) ||
+            !PrepareSide(upper, upperField, &MPartingBorderPointElement::upper, *p))
+            continue;
+        if (lowerField && p->data.pointElement->lower != MPartingBorderPointElement::NONE)
+            lower.Complete();
+        if (upperField && p->data.pointElement->upper != MPartingBorderPointElement::NONE)
+            upper.Complete();
+        MoveSelectionOff(&surface, p);
+        if (copy) {
+            MoveSelectionOff(copy->data.border ? copy->data.border->GetSurface() : nullptr, copy);
+            gone.push_back(copy);
+            copy->data.border->RemovePoint(copy);
+        }
+        surface.Border().RemovePoint(p);
+        ++removed;
+    }
+    for (MtlSelectionPlace* place : {&surface.selection.start, &surface.selection.end})
+        place->contour = place->point ? place->point->data.contour : nullptr;
+    if (nearLine)
+        SetNearLineSearch(surface, surface.searchDistance, surface.searchAngle, (*nearLine)[&surface]);
+    return removed;
 }
 
 void DetachRangePoints(MtlPartingSurface& surface, MPartingBorderPointElements& elements)

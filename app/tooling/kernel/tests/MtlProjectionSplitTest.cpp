@@ -1,7 +1,10 @@
 // The split points of the automatic projection on a ring of an outline round one hole.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "FillFixtures.h"
+#include "common/MInternalUnits.h"
 #include "tooling/kernel/calculation/MtlProjectionSplit.h"
 
 using fillfixtures::SurfaceRig;
@@ -72,4 +75,39 @@ TEST(ProjectionSplit, TheCornersOfTheHoleAreFoundAndAPickKeepsTheirOrder)
     EXPECT_TRUE(split.CheckSplitPoints());
     EXPECT_EQ(MtlProjectionSplit::SplitErrorText(8), L"Split points are not in correct order on contour!");
     EXPECT_EQ(MtlProjectionSplit::SplitErrorText(42), L"Unknown error!");
+}
+
+TEST(ProjectionSplit, DefaultCutsGiveEveryPieceItsSidesDirection)
+{
+    const auto mm = [](double v) { return int32_t(std::lround(v * StdBase::MInternalUnits::Get())); };
+    SurfaceRig rig;
+    rig.AddSquare(0, 0, mm(100), mm(100), false);
+    rig.AddSquare(mm(40), mm(40), mm(60), mm(60), true);
+    MtlProjectionSplit split(&rig.surface);
+    ASSERT_TRUE(split.FindSplitPoints()) << split.result;
+    ASSERT_TRUE(split.ProjectSplitPoints()) << split.result;
+    // The image of the lower left corner on the bottom, the lower right on the right side.
+    EXPECT_EQ(split.Projection(0)->x, mm(40));
+    EXPECT_EQ(split.Projection(0)->y, 0);
+    EXPECT_EQ(split.Projection(2)->x, mm(100));
+    EXPECT_EQ(split.Projection(2)->y, mm(40));
+    // Cast again by the split itself, the images are the same points.
+    ASSERT_TRUE(split.ExecuteSplit()) << MtlProjectionSplit::SplitErrorText(split.result).c_str();
+    EXPECT_EQ(split.GetSlot(0).point, nullptr);
+    // Cuts at the four corners from images 0, 1, 4 and 5: one piece per side, the ring
+    // itself the left one.
+    EXPECT_EQ(rig.root.PartingSurfaces().size(), 4u);
+    const double directions[8][2] = {{0, -1}, {0, -1}, {1, 0}, {1, 0}, {0, 1}, {0, 1}, {-1, 0}, {-1, 0}};
+    for (int i = 0; i < 8; ++i) {
+        SCOPED_TRACE(i);
+        MtlPartingSurface* piece = split.Piece(i);
+        EXPECT_EQ(piece != nullptr, i == 0 || i == 2 || i == 4 || i == 6);
+        if (!piece)
+            continue;
+        EXPECT_EQ(piece->fillType, 3);
+        EXPECT_EQ(piece->projectionDirection[0], directions[i][0]);
+        EXPECT_EQ(piece->projectionDirection[1], directions[i][1]);
+        EXPECT_EQ(piece->Border().contourCount, 1u);
+    }
+    EXPECT_EQ(split.Piece(6), &rig.surface);
 }

@@ -8,6 +8,7 @@
 #include "FillFixtures.h"
 #include "common/MInternalUnits.h"
 #include "tooling/kernel/editing/MtlRangeEditing.h"
+#include "kernel/mesh/elements/MStlElements.h"
 
 using fillfixtures::SurfaceRig;
 
@@ -179,4 +180,45 @@ TEST(RangeEditing, SmoothingFlattensASpikeAndRefusesASinglePoint)
     EXPECT_FALSE(SmoothRangeHeights(single.rig.surface, 1.0));
     EXPECT_FALSE(SmoothRangeHeights(s.rig.surface, 0));
     EXPECT_EQ(single.At(1)->data.height, 1000);
+}
+
+TEST(RangeEditing, ThinningTakesOutAnInsertedPointWhereBothFieldsCloseOverIt)
+{
+    SurfaceRig rig;
+    // Clockwise: up the left side through N (0, 50), along the top, down the right side and
+    // back along the bottom through M (50, 0); both were put in.
+    MtlPartingBorderContour* c =
+        rig.AddContour({{0, 0, 0}, {0, 50, 0}, {0, 100, 0}, {100, 100, 0}, {100, 0, 0}, {50, 0, 0}});
+    MtlPartingBorderPoint* n = c->head->next;
+    MtlPartingBorderPoint* m = c->head->previous;
+    n->data.kind = m->data.kind = BORDER_POINT_INSERTED;
+    // In each half-field the part below the bottom is one mesh triangle fanned round M, and
+    // one triangle left of N does not reach from N's one neighbour to the other.
+    MStlTriangle part;
+    for (M2dField* f : {&rig.lower, &rig.upper}) {
+        const auto point = [f](int32_t x, int32_t y) { return f->FindOrAddPoint(x, y, 0, 0); };
+        const auto add = [f, &part](uint32_t a, uint32_t b, uint32_t d) {
+            const uint32_t t = f->AddTriangle(a, b, d);
+            M2dFieldZData z;
+            for (int k = 0; k < 3; ++k)
+                z.z[k] = -int32_t(f->Point(f->Triangle(t).corners[k]).GetY()); // deeper downwards
+            z.source = &part;
+            f->Triangle(t).zdata.Insert(z);
+        };
+        const uint32_t below = point(50, -50);
+        add(point(50, 0), point(100, 0), below);
+        add(point(50, 0), below, point(0, 0));
+        add(point(0, 50), point(-50, 50), point(0, 100));
+    }
+    rig.surface.selection.start = rig.surface.selection.end = {&rig.surface, c, m};
+    rig.surface.selection.wholeContour = true;
+    EXPECT_EQ(ThinRange(rig.surface), 1u);
+    EXPECT_EQ(c->pointCount, 5u);
+    EXPECT_EQ(c->head->previous->x, 100); // M is gone, N stays
+    EXPECT_EQ(c->head->next, n);
+    EXPECT_EQ(rig.surface.selection.start.point, c->head); // moved on from M
+    for (M2dField* f : {&rig.lower, &rig.upper}) {
+        EXPECT_EQ(f->GetTriangleCount(), 2u);
+        EXPECT_TRUE(f->Point(f->FindOrAddPoint(50, 0, 0, 0)).triangles.empty());
+    }
 }
