@@ -854,6 +854,7 @@ BOOL CCorvanApp::InitInstance()
     Holdrex::InstallFixturesUi(true);
     Corvan::InstallFixtureMeasurementMove(true);
     InstallCoordinateSystemServices(true);
+    InstallQuotationInvalidation(true);
     // Kyvern printers get their striped tray, in projects too, whatever the edition.
     Kyvern::InstallKyvernMachineItem(true);
     // The machine dialogs and the Kyvern module reach the printer maker's job manager.
@@ -1234,6 +1235,7 @@ int CCorvanApp::ExitInstance()
     Corvan::InstallFrameServices(false);
     InstallAlignmentTools(false);
     InstallCoordinateSystemServices(false);
+    InstallQuotationInvalidation(false);
     Kyvern::InstallKyvernJobManager(false);
     Kyvern::InstallKyvernMachineItem(false);
     Corvan::RemoveApplicationHooks();

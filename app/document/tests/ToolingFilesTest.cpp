@@ -11,6 +11,7 @@
 #include "common/files/StringRecord.h"
 #include "document/tooling/ToolingFiles.h"
 #include "kernel/mesh/core/MStlBase.h"
+#include "model/operations/parts/PartOperationServices.h"
 #include "platform/win/window/Prompter.h"
 #include "tooling/quotation/PricoraCalc.h"
 #include "tooling/quotation/QuotationPrompts.h"
@@ -596,3 +597,34 @@ TEST_F(ToolingFiles, TheCalculationsCostLinesTravelInTheCostBlock)
     EXPECT_EQ(lines[0].remark, L"50");
     EXPECT_TRUE(lines[1].unitPrice.empty());
 }
+
+namespace {
+
+// A tool that rescales the quoted part reaches the quotation only through the part
+// operations' slot: the extents are taken again, the quotation counts as changed and its
+// pages show it. Without quotation data the slot does nothing.
+TEST_F(ToolingFiles, ARescaledQuotedPartIsMeasuredAgainThroughThePartOperationsSlot)
+{
+    InstallQuotationInvalidation(true);
+    const auto& invalidate = CorvanCore::GetPartOperationServices().invalidateQuotation;
+    ASSERT_TRUE(bool(invalidate));
+    invalidate();
+    EXPECT_TRUE(frame.steps.empty()) << "no quotation, nothing refreshed";
+
+    Part* part = AddPart("p");
+    MPricoraData* quotation = document->CreateQuotationData();
+    quotation->Link(part, true);
+    const int32_t before = quotation->Calculation().part.deltaX;
+    ASSERT_GT(before, 0);
+    const int32_t centre[3] = {0, 0, 0};
+    part->GetStl()->Scale(2, 2, 2, centre);
+    quotation->modified = false;
+    invalidate();
+    EXPECT_EQ(quotation->Calculation().part.deltaX, 2 * before);
+    EXPECT_TRUE(quotation->modified);
+    EXPECT_EQ(frame.steps, std::vector<std::string>{"pages"});
+    InstallQuotationInvalidation(false);
+    EXPECT_FALSE(bool(CorvanCore::GetPartOperationServices().invalidateQuotation));
+}
+
+} // namespace

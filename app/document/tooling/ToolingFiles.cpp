@@ -10,6 +10,7 @@
 #include "document/FileNameParts.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "model/operations/manager/OperationManager.h"
+#include "model/operations/parts/PartOperationServices.h"
 #include "model/scene/core/Application.h"
 #include "model/scene/database/DataSet.h"
 #include "model/scene/database/Database.h"
@@ -30,6 +31,18 @@ IToolingFrame& Frame()
 {
     IToolingFrame* frame = GetToolingFrame();
     return frame ? *frame : g_noFrame;
+}
+
+void InvalidateQuotation()
+{
+    CCorvanDoc* document = CCorvanDoc::GetCurrent();
+    MPricoraData* quotation = document ? document->GetQuotationData() : nullptr;
+    if (!quotation)
+        return;
+    quotation->RefreshPartData();
+    // The quoted part stands elsewhere now: the exchange file no longer says so.
+    quotation->modified = true;
+    Frame().RefreshQuotationPages();
 }
 
 CorvanCore::Database* Db()
@@ -478,4 +491,9 @@ void CCorvanDoc::OnOpenToolingFile()
 void CCorvanDoc::OnUpdateToolingFile(CCmdUI* ui)
 {
     ui->Enable(m_quotation != nullptr);
+}
+
+void InstallQuotationInvalidation(bool install)
+{
+    CorvanCore::GetPartOperationServices().invalidateQuotation = install ? &InvalidateQuotation : nullptr;
 }

@@ -122,6 +122,11 @@ public:
 void InstallToolingFrame(IToolingFrame* frame);
 IToolingFrame* GetToolingFrame();
 
+// Tools that move or rescale parts know nothing of a quotation: through the part operations'
+// slot they have the document's quotation take its part's extents again, count as changed
+// and show that on its pages. Installed at start-up.
+void InstallQuotationInvalidation(bool install);
+
 // A top-level tag of the name and major version after `after` (from the first when null),
 // the file at its content; null when absent.
 MTag* FindToolingTag(MFileTagged& file, const std::string& name, unsigned char major, MTag* after = nullptr);

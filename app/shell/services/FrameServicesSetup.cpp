@@ -287,14 +287,15 @@ void NewQuotation(bool bindSelected)
 }
 
 // The quotation loosed from its part, then bound to the first selected part, or to the
-// first part when none is selected.
+// first part when none is selected. Only the binding changes: the snapshots the user took
+// stay (each alignment step relinks, and would otherwise throw them away).
 void RelinkQuotation()
 {
     CCorvanDoc* document = CCorvanDoc::GetCurrent();
     MPricoraData* quotation = document ? document->GetQuotationData() : nullptr;
     if (!quotation)
         return;
-    quotation->Link(nullptr);
+    quotation->currentPart = nullptr;
     CorvanCore::Database* database = TheDatabase();
     if (!database)
         return;

@@ -441,8 +441,11 @@ TEST_F(FrameServiceRows, NewQuotationBindsTheSelectedPartAndRelinkFindsOne)
     EXPECT_TRUE(quotation->snapshots.empty());
 
     Part()->SetSelected(false);
+    quotation->snapshots.push_back({.name = L"kept", .pictureFile = L"kept.jpg"});
     services.Run(Action::RelinkQuotation);
     EXPECT_EQ(document.GetQuotationData()->currentPart, Part());
+    ASSERT_EQ(quotation->snapshots.size(), 1u) << "relinking keeps the snapshots";
+    EXPECT_EQ(quotation->snapshots.front().name, L"kept");
     // Without quotation data there is nothing to relink.
     document.ReleaseQuotationData();
     services.Run(Action::RelinkQuotation);

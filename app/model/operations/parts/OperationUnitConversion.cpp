@@ -27,9 +27,6 @@ bool OperationUnitConversion::_DoOperation()
     const PartOperationServices& services = GetPartOperationServices();
     const bool toInches = m_parameters.conversion == 1;
     const float factor = toInches ? 0.03937008f : 25.4f;
-    if (services.invalidateQuotation)
-        services.invalidateQuotation();
-
     std::vector<Part*> selected, parts;
     CollectPartsOfUndoSet(selected, m_undoScope);
     ResolveSharedMeshes(parts, selected);
@@ -54,6 +51,9 @@ bool OperationUnitConversion::_DoOperation()
             services.updateMeasurements(42, part, part->GetDataSet(), record);
         }
     }
+    // Once the meshes are scaled: the quotation measures its part again.
+    if (services.invalidateQuotation)
+        services.invalidateQuotation();
     PostDocumentNotification(11, nullptr);
     RedrawAllViews();
     return true;

@@ -1,6 +1,7 @@
 // The alignment and the coordinate-system windows as a person reaches them in the running
 // program: with a part selected the alignment command (33441) maps the alignment window,
-// which shows all freedom left (3 and 3); its Add constraint maps the constraint window,
+// which shows all freedom left (3 and 3), the first time in the main window's bottom-right
+// corner; its Add constraint maps the constraint window,
 // whose first picture menu pressed waits for a picked point, and whose Cancel hides it; the
 // alignment window's Cancel clicked on the screen then ends the alignment and leaves no
 // step of it in the undo list; the coordinate-system command
@@ -19,7 +20,9 @@
 #include "model/scene/database/DataSet.h"
 #include "model/scene/database/Database.h"
 #include "model/scene/items/CoordinateSystems.h"
+#include "platform/win/system/SystemFacts.h"
 #include "platform/win/window/Input.h"
+#include "ui/controlkit/dialogs/CDialogXPStyle.h"
 
 using app_screen::AppScreenHarness;
 using app_screen::Centre;
@@ -70,6 +73,8 @@ TEST(AlignmentScreenTest, AlignmentAndCoordinateSystemCommandsMapTheirWindows)
         return dialog ? dialog->GetConstraintDialog() : nullptr;
     };
     HWND alignment = nullptr, systems = nullptr;
+    // A placement the window was left in wins over the corner.
+    const bool placedBefore = CXPDialogManager::GetInstance()->GetDialogInfo(Alignment::CDlgAlignment::kTemplate);
     const std::string stuck = harness.Run({
         {"a part to align, selected",
          [&] { return activeSet() && CorvanCore::DataSet::CountParts(activeSet(), false) > 0; },
@@ -89,6 +94,15 @@ TEST(AlignmentScreenTest, AlignmentAndCoordinateSystemCommandsMapTheirWindows)
              EXPECT_EQ(data->GetState(), Alignment::Ready);
              EXPECT_EQ(ItemText(alignment, int(Alignment::CDlgAlignment::kFreedom)), L"Free to move: 3, to turn: 3");
              EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(alignment, int(Alignment::CDlgAlignment::kUndoLast))));
+             if (!placedBefore) {
+                 RECT own{}, main{};
+                 ::GetWindowRect(alignment, &own);
+                 ::GetWindowRect(frame, &main);
+                 const bool cornerShown = main.right <= ::GetSystemMetrics(SM_CXSCREEN) &&
+                                          main.bottom <= ::GetSystemMetrics(SM_CYSCREEN);
+                 EXPECT_EQ(own.right, cornerShown ? main.right : ::GetSystemMetrics(SM_CXSCREEN) - 20);
+                 EXPECT_EQ(own.bottom, (cornerShown ? main.bottom : ::GetSystemMetrics(SM_CYSCREEN)) - 20);
+             }
              AppScreenHarness::Click(
                  Centre(AppScreenHarness::ScreenRect(::GetDlgItem(alignment, int(Alignment::CDlgAlignment::kAddConstraint)))));
          }},

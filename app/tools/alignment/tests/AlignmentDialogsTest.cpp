@@ -1,7 +1,10 @@
 // The alignment and constraint windows headless, with the mouse mode's hand-over standing in
 // for a pick: choosing the kinds, the predefined reference and the operation executes the
 // constraint, which the alignment window lists; its buttons follow the executed list and
-// its Cancel rejects.
+// its Cancel rejects. In the quotation only the predefined references are offered as second
+// entities; the alignment window first shows in the main window's bottom-right corner.
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include "AlignmentTestSupport.h"
@@ -108,6 +111,68 @@ TEST_F(AlignmentWindows, CancellingTheConstraintWindowDropsThePendingEntitiesWit
     EXPECT_EQ(operations.GetUndoList().size(), steps);
     EXPECT_EQ(Where(*part).x, 0.0) << "the part's placement unchanged";
     EXPECT_EQ(Rows(), 0);
+}
+
+TEST_F(AlignmentWindows, TheQuotationOffersThePredefinedReferencesAlone)
+{
+    AddPart(db, 0, 0, 0, 1000);
+    constraint().ChooseFirst(1);
+    std::vector<int32_t> references;
+    for (const Alignment::AlignItem& item : Alignment::PredefinedItems())
+        if (data->IsSecondKindAvailable(item.kind))
+            references.push_back(item.value);
+    ASSERT_FALSE(references.empty());
+    struct Case {
+        int32_t module;
+        Alignment::AlignTarget target;
+        bool referencesAlone;
+    };
+    const Case cases[] = {
+        {0, Alignment::TargetParts, false},
+        {6, Alignment::TargetParts, true},
+        {6, Alignment::TargetCoordinateSystem, false}, // a system is aligned as anywhere else
+        {3, Alignment::TargetParts, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "module " << c.module << " target " << c.target);
+        application.SetActiveModule(c.module);
+        data->SetTarget(c.target);
+        constraint().RefreshControls();
+        const std::vector<int32_t> offered = Offered(CDlgAddConstraint::kSecond);
+        if (c.referencesAlone) {
+            EXPECT_EQ(offered, references) << "no picked kinds and no header above them";
+        } else {
+            ASSERT_GE(offered.size(), 2u);
+            EXPECT_EQ(offered.front(), 1) << "a picked point first";
+            const auto header = std::find(offered.begin(), offered.end(), Alignment::kPredefinedHeader);
+            ASSERT_NE(header, offered.end());
+            EXPECT_EQ(std::vector<int32_t>(header + 1, offered.end()), references) << "the references under the header";
+        }
+    }
+    application.SetActiveModule(0);
+}
+
+TEST_F(AlignmentWindows, TheAlignmentWindowFirstShowsInTheMainWindowsBottomRightCorner)
+{
+    struct Case {
+        CRect main, desktop;
+        CPoint topLeft;
+    };
+    const Case cases[] = {
+        {{0, 0, 1000, 800}, {0, 0, 1280, 1024}, {800, 680}},
+        {{100, 50, 1280, 1024}, {0, 0, 1280, 1024}, {1080, 904}}, // the corner on the desktop's edge
+        {{500, 500, 1500, 1200}, {0, 0, 1280, 1024}, {1060, 904}}, // the main window's corner off the desktop
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Alignment::FirstPlacement(c.main, c.desktop, CSize(200, 100)), c.topLeft);
+
+    // Shown for the first time, without a placement left from before.
+    if (!window.IsWindowVisible())
+        window.ShowWindow(SW_SHOW);
+    CRect shown, frame;
+    window.GetWindowRect(&shown);
+    main.GetWindowRect(&frame);
+    EXPECT_EQ(shown.BottomRight(), CPoint(frame.right, frame.bottom - 20));
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 // changes nothing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -10,6 +11,7 @@
 #include "alignment/ui/UserCoordinateSystemDialog.h"
 #include "document/CoordinateSystemServices.h"
 #include "model/operations/parts/PartOperationServices.h"
+#include "model/scene/core/Notifications.h"
 #include "model/scene/database/DataSet.h"
 #include "model/scene/database/ViewPoint.h"
 #include "model/scene/items/CoordinateSystems.h"
@@ -255,11 +257,27 @@ TEST_F(SystemsWindow, ActivationMovesThePartsOrIsRefusedForSupports)
     std::vector<int32_t> updates;
     services.updateDataSetMeasurements = [&](CorvanCore::DataSet*, int32_t flags) { updates.push_back(flags); };
 
+    // What the part pages hear from the document.
+    struct Codes : MListener {
+        void OnNotify(INotification* n) override
+        {
+            if (auto* coded = dynamic_cast<CorvanCore::Notifications::Old::Notification*>(n))
+                heard.push_back(coded->GetCode());
+        }
+        std::vector<int32_t> heard;
+    } codes;
+    MNotifier documentNotifier;
+    documentNotifier.SetEnabled(true);
+    codes.SetEnabled(true);
+    documentNotifier.AddListener(&codes);
+    CorvanCore::SetDocumentNotifier(&documentNotifier);
+
     CDlgUserCoordinateSystem::SupportTest() = [](const CorvanCore::Part*) { return true; };
     hvn::win::Prompter::Script({IDOK});
     EXPECT_FALSE(dialog.Activate(system));
     EXPECT_EQ(Asked(), std::vector<std::wstring>{Text(CDlgUserCoordinateSystem::kActivationRefused)});
     EXPECT_TRUE(updates.empty());
+    EXPECT_EQ(std::count(codes.heard.begin(), codes.heard.end(), CorvanCore::DocPartsChanged), 0);
 
     CDlgUserCoordinateSystem::SupportTest() = nullptr;
     EXPECT_TRUE(dialog.Activate(system));
@@ -267,6 +285,10 @@ TEST_F(SystemsWindow, ActivationMovesThePartsOrIsRefusedForSupports)
     part->GetTransformation().Transform(o, {1000, 2000, 3000}, false);
     EXPECT_NEAR(o.x, 0, 1e-6) << "the system's origin now lies on the world's";
     EXPECT_EQ(updates, std::vector<int32_t>{18});
+    EXPECT_EQ(std::count(codes.heard.begin(), codes.heard.end(), CorvanCore::DocPartsChanged), 1)
+        << "the part pages read the new placements";
+    CorvanCore::SetDocumentNotifier(nullptr);
+    documentNotifier.RemoveListener(&codes);
     EXPECT_TRUE(dialog.Activate(dialog.Rows().front()));
     part->GetTransformation().Transform(o, {1000, 2000, 3000}, false);
     EXPECT_NEAR(o.z, 3000, 1e-6) << "the world again returns the part";

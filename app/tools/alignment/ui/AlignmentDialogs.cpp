@@ -17,6 +17,7 @@
 #include "platform/mfc/CDocView.h"
 #include "platform/mfc/CWinApp.h"
 #include "platform/win/Format.h"
+#include "platform/win/system/SystemFacts.h"
 #include "ui/view/CorvanView.h"
 #include "ui/view/ICommandBlocker.h"
 
@@ -25,6 +26,7 @@ namespace Alignment {
 namespace {
 
 constexpr uint32_t kColumnTitles[3] = {33887, 33888, 33889};
+constexpr int32_t kQuotationModule = 6;
 
 // While the alignment window is open only the view's own commands pass.
 class AlignmentCommandBlocker : public ICommandBlocker {
@@ -46,6 +48,12 @@ CCorvanView* ActiveCorvanView()
 }
 
 std::wstring Text(uint32_t id) { return LoadResourceText(id); }
+
+int32_t ActiveModule()
+{
+    const CorvanCore::Application* application = CorvanCore::Application::Instance();
+    return application ? application->GetActiveModule() : 0;
+}
 
 CorvanCore::DataSet* ActiveSet()
 {
@@ -158,9 +166,37 @@ BEGIN_MESSAGE_MAP(CDlgAlignment, CDialogCorvan)
     ON_BN_CLICKED(CDlgAlignment::kRestart, OnRestartClicked)
     ON_MESSAGE(kAlignmentChanged, OnAlignmentChanged)
     ON_WM_DESTROY()
+    ON_WM_SHOWWINDOW()
 END_MESSAGE_MAP()
 
 CDlgAlignment::CDlgAlignment(CWnd* parent) : CDialogCorvan(kTemplate, parent) {}
+
+CPoint FirstPlacement(const CRect& main, const CRect& desktop, CSize size)
+{
+    // The window keeps out of the view's middle, where the part is picked on.
+    const CPoint corner(main.right, main.bottom);
+    const bool mainCornerShown = corner.x >= desktop.left && corner.x <= desktop.right && corner.y >= desktop.top &&
+                                 corner.y <= desktop.bottom;
+    const CPoint bottomRight = mainCornerShown ? CPoint(main.right, main.bottom - 20)
+                                               : CPoint(desktop.right - 20, desktop.bottom - 20);
+    return {bottomRight.x - size.cx, bottomRight.y - size.cy};
+}
+
+void CDlgAlignment::OnShowWindow(BOOL show, UINT status)
+{
+    // A placement the user left the window in wins; only the very first showing is placed here.
+    const bool place = show && !IsPlaced() && !CXPDialogManager::GetInstance()->GetDialogInfo(GetDialogId());
+    CDialogCorvan::OnShowWindow(show, status);
+    CWnd* main = AfxGetMainWnd();
+    if (!place || !main || !main->m_hWnd)
+        return;
+    CRect own, frame;
+    GetWindowRect(&own);
+    main->GetWindowRect(&frame);
+    const CRect desktop(0, 0, ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN));
+    const CPoint at = FirstPlacement(frame, desktop, own.Size());
+    SetWindowPos(nullptr, at.x, at.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
 
 CDlgAlignment::~CDlgAlignment() = default;
 
@@ -169,9 +205,13 @@ BOOL CDlgAlignment::OnInitDialog()
     CDialogCorvan::OnInitDialog();
     m_list.SubclassDlgItem(int(kList), this);
     if (m_list.m_hWnd) {
+        m_list.INIT(nullptr);
+        m_list.EnableMultipleSelection(false);
+        // The executed order is the list's meaning: no column re-sorts it.
+        m_list.MakeSortable(false);
         m_list.SetExtendedStyle(m_list.GetExtendedStyle() | LVS_EX_FULLROWSELECT);
-        for (int c = 0; c < 3; ++c)
-            m_list.InsertColumn(c, Text(kColumnTitles[c]).c_str(), LVCFMT_LEFT, 90);
+        for (uint32_t title : kColumnTitles)
+            m_list.ADD_COLUMN(Text(title).c_str(), 90, false, LVCFMT_LEFT);
     }
     if (blockCommands)
         if (CCorvanView* view = ActiveCorvanView()) {
@@ -224,13 +264,12 @@ void CDlgAlignment::RefillList()
     if (m_list.m_hWnd) {
         m_list.DeleteAllItems();
         if (m_data) {
-            int row = 0;
-            for (const auto& instruction : m_data->GetExecuted()) {
-                m_list.InsertItem(row, instruction->moving ? instruction->moving->name.c_str() : L"");
-                m_list.SetItemText(row, 1, instruction->fixed ? instruction->fixed->name.c_str() : L"");
-                m_list.SetItemText(row, 2, instruction->operation.name.c_str());
-                ++row;
-            }
+            for (const auto& instruction : m_data->GetExecuted())
+                if (MCtrlReportRow* row = m_list.ADD_ROW(instruction.get(), false)) {
+                    row->ADD_CELL(instruction->moving ? instruction->moving->name.c_str() : L"", false);
+                    row->ADD_CELL(instruction->fixed ? instruction->fixed->name.c_str() : L"", false);
+                    row->ADD_CELL(instruction->operation.name.c_str(), false);
+                }
         }
     }
     SetDlgItemText(int(kFreedom), FreedomText().c_str());
@@ -430,14 +469,20 @@ void CDlgAddConstraint::RefreshControls()
          data->GetTarget() == TargetCoordinateSystem ? CoordinateSystemItems() : FirstEntityItems())
         if (data->IsFirstKindAvailable(item.kind))
             first.push_back(entry(item));
-    for (const AlignItem& item : FirstEntityItems())
-        if (data->IsSecondKindAvailable(item.kind))
-            second.push_back(entry(item));
+    // The quoted part stands alone in its scene, so there is nothing to pick a reference on:
+    // the predefined references are the whole list, at its top level.
+    const bool referencesOnly = data->GetTarget() == TargetParts && ActiveModule() == kQuotationModule;
+    if (!referencesOnly)
+        for (const AlignItem& item : FirstEntityItems())
+            if (data->IsSecondKindAvailable(item.kind))
+                second.push_back(entry(item));
     std::vector<AlignMenuEntry> predefined;
     for (const AlignItem& item : PredefinedItems())
         if (data->IsSecondKindAvailable(item.kind))
-            predefined.push_back(entry(item, kPredefinedHeader));
-    if (!predefined.empty()) {
+            predefined.push_back(entry(item, referencesOnly ? -1 : kPredefinedHeader));
+    if (referencesOnly) {
+        second = std::move(predefined);
+    } else if (!predefined.empty()) {
         // The header takes the pictures of the first first-entity item.
         second.push_back({kPredefinedHeader, FirstEntityItems().front().image, Text(33886), -1});
         second.insert(second.end(), predefined.begin(), predefined.end());

@@ -12,6 +12,7 @@
 #include "alignment/model/AlignmentData.h"
 #include "platform/mfc/AfxControls.h"
 #include "guicontrols/buttons/MButtonMenu.h"
+#include "guicontrols/lists/MCtrlReport.h"
 #include "ui/controlkit/dialogs/CDialogCorvan.h"
 
 namespace Corvan {
@@ -53,6 +54,10 @@ std::unique_ptr<MAlignEntity> MakePredefinedEntity(int32_t value);
 // The entity of a coordinate-system item (0 to 6) built from the system's frame; a plain
 // solver entity.
 std::unique_ptr<MAlignEntityBase> MakeSystemEntity(int32_t value, const Corvan::CoordinateSystem& system);
+// Where the alignment window's top-left corner goes at its first showing, its size given:
+// its bottom-right corner 20 pixels above the main window's, or, when that corner is off the
+// desktop, 20 pixels in from the desktop's.
+CPoint FirstPlacement(const CRect& main, const CRect& desktop, CSize size);
 // The point of the box dialog: per axis 0 minimum, 1 the integer middle (truncated toward
 // zero), 2 maximum.
 MMPoint3d<double> BoxPoint(const int32_t minimum[3], const int32_t maximum[3], const int32_t choice[3]);
@@ -88,12 +93,13 @@ protected:
     void OnAddConstraint();
     LRESULT OnAlignmentChanged(WPARAM, LPARAM);
     void OnDestroy();
+    void OnShowWindow(BOOL show, UINT status);
     DECLARE_MESSAGE_MAP()
 
 private:
     MAlignData* m_data = nullptr;
     std::unique_ptr<CDlgAddConstraint> m_constraint;
-    CListCtrl m_list;
+    MCtrlReport m_list;
     bool m_blockerInstalled = false;
 };
 

@@ -12,6 +12,7 @@
 #include "model/operations/parts/PartOperationServices.h"
 #include "model/operations/undo/UndoableAction.h"
 #include "model/scene/core/IMouseManager.h"
+#include "model/scene/core/Notifications.h"
 #include "model/scene/database/DataSet.h"
 #include "model/scene/database/Database.h"
 #include "model/scene/database/ViewPoint.h"
@@ -327,6 +328,9 @@ bool CDlgUserCoordinateSystem::Activate(Corvan::CoordinateSystem* system)
             FollowPartsMove(shown->GetViewPoint(), moved);
         if (const auto& update = CorvanCore::GetPartOperationServices().updateDataSetMeasurements)
             update(m_database->GetActiveDataSet(), 18);
+        // Every part moved: the part pages showing placements and boxes read them again, as
+        // after any tool that moves parts.
+        CorvanCore::PostDocumentNotification(CorvanCore::DocPartsChanged, nullptr);
         if (CCorvanDoc* doc = CCorvanDoc::GetCurrent())
             doc->SetModifiedAndRefresh();
     }
