@@ -20,7 +20,9 @@
 #include "tooling/kernel/fill/MtlFillDispatch.h"
 #include "tooling/model/ToolingGlobal.h"
 #include "tooling/model/ToolingInformation.h"
+#include "ui/mainframe/MainFrame.h"
 #include "ui/mainframe/commands/ViewFit.h"
+#include "ui/mainframe/tooling/ToolingPageHelpers.h"
 #include "ui/mouse/MouseManager.h"
 
 namespace ToolingDesign {
@@ -138,6 +140,11 @@ void ShowRestoredTooling(CorvanCore::Part& part, ToolingUndoRecord record)
         for (MtlPartingSurface& s : field->PartingSurfaces().Surfaces())
             SetNearLineSearch(s, s.searchDistance, s.searchAngle, nearLine[&s]);
     }
+    // The automatic projection's split points belong to the old tree, and a surface of the
+    // re-read one may sit at the old surface's address: the split is dropped, and a window
+    // showing it is filled again from the current surface.
+    if (record == ToolingUndoRecord::Tree)
+        AutomaticProjection().SetSurface(nullptr);
     // A hovered point of the old tree must not be drawn.
     auto* mice = dynamic_cast<MMouseManagerBase*>(CorvanCore::IMouseManager::GetInstance());
     if (auto* projection = mice ? dynamic_cast<MMousePartingPlaneAutoProjection*>(mice->GetActiveMode()) : nullptr)
@@ -148,6 +155,12 @@ void ShowRestoredTooling(CorvanCore::Part& part, ToolingUndoRecord record)
         page->State().Reread();
         page->ShowState();
     }
+    if (record == ToolingUndoRecord::Tree)
+        if (auto* frame = dynamic_cast<CMainFrame*>(AfxGetMainWnd()))
+            if (CWnd* window = frame->GetToolWindow(FrameToolWindow::AutomaticProjection);
+                window && window->m_hWnd && window->IsWindowVisible())
+                if (auto* filled = dynamic_cast<ToolingPages::IAutomaticProjectionWindow*>(window))
+                    filled->FillFromField();
     if (CCorvanDoc* document = CCorvanDoc::GetCurrent())
         document->UpdateAllViews(nullptr);
     ViewFit::RefreshAllViewOverlays();

@@ -1403,6 +1403,8 @@ TEST_F(ToolingDesignScreenTest, TheAutomaticProjectionWindowOpensAtItsStoredPlac
     const std::string stuck = harness->Run(steps);
     EXPECT_TRUE(stuck.empty()) << "stuck at: " << stuck << "; " << (Page::Instance() ? Page::Instance()->State().Count() : -1)
                                << " planes, " << count0 << " before";
+    // The undo re-read the tree: the split's points were the old tree's and are not kept.
+    EXPECT_EQ(ToolingDesign::AutomaticProjection().Surface(), nullptr);
 }
 
 // The projection direction's mode: after a mould set-up on a box the frame's calls give the
