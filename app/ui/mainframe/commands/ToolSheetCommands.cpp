@@ -49,7 +49,8 @@ const std::vector<ToolSheet>& GetToolSheets()
          38629},
         {38738,
          L"Holdrex.View.Toolsheet",
-         {L"Holdrex.View.Toolsheet.Fixtures", L"Holdrex.View.Toolsheet.Beams", L"Holdrex.View.Toolsheet.Baseplates"}},
+         {L"Holdrex.View.Toolsheet.Fixtures", L"Holdrex.View.Toolsheet.Beams", L"Holdrex.View.Toolsheet.Baseplates"},
+         38738},
     };
     return sheets;
 }

@@ -161,7 +161,8 @@ void OnLoadFixtureFile(CMainFrame& frame)
     if (!file.OPEN_READ(MFileName(static_cast<LPCWSTR>(dialog->GetPathName()))))
         return;
     if (S().ReadFixtureFile(file)) {
-        S().Run(Action::Redraw);
+        // The project's parts and plates may lie anywhere: the view shows them all.
+        S().Run(Action::ZoomToFit);
         S().Run(Action::UpdateAllViews);
     } else {
         S().MessageBox(35465, MB_ICONERROR);

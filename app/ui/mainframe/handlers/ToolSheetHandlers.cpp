@@ -36,11 +36,35 @@ void OnToolSheet(CMainFrame& frame)
         ToolSheetCommands::HidePage(*manager, ToolSheetCommands::kSectionPage);
 }
 
+constexpr uint32_t kFixtureSheet = 38738;
+
+const wchar_t* FixturePageName(CToolSheetManager::Kind kind)
+{
+    switch (kind) {
+    case CToolSheetManager::HoldrexFixtures:
+        return L"Holdrex.View.Toolsheet.Fixtures";
+    case CToolSheetManager::HoldrexBeams:
+        return L"Holdrex.View.Toolsheet.Beams";
+    default:
+        return L"Holdrex.View.Toolsheet.Baseplates";
+    }
+}
+
+// A page not made yet (the fixture sheet was never opened) is made in the fixture sheet's
+// box and shown: a toggle with nothing to toggle would leave the entry doing nothing.
 template <CToolSheetManager::Kind Kind>
 void OnFixturePage(CMainFrame& frame)
 {
-    if (CToolSheetManager* manager = frame.GetToolSheetManager())
-        ToolSheetCommands::TogglePage(*manager, manager->GetPage(Kind));
+    CToolSheetManager* manager = frame.GetToolSheetManager();
+    if (!manager)
+        return;
+    if (CDockToolPage* page = manager->GetPage(Kind); page && page->m_hWnd) {
+        ToolSheetCommands::TogglePage(*manager, page);
+        return;
+    }
+    for (const ToolSheetCommands::ToolSheet& sheet : ToolSheetCommands::GetToolSheets())
+        if (sheet.command == kFixtureSheet)
+            ToolSheetCommands::ShowToolSheet(*manager, SheetTitle(sheet), {FixturePageName(Kind)});
 }
 
 template <CToolSheetManager::Kind Kind>
@@ -60,7 +84,7 @@ void BindToolSheetHandlers(Binder& b)
     b.Command(38466, &OnToolSheet<38466>);
     b.Command(38467, &OnToolSheet<38467>);
     b.Command(38585, &OnToolSheet<38585>);
-    b.Command(38738, &OnToolSheet<38738>);
+    b.Command(kFixtureSheet, &OnToolSheet<kFixtureSheet>);
     b.Command(32856, &OnToolSheet<32856>);
     b.Command(32854, &OnToolSheet<32854>);
     b.Both(33534, &OnFixturePage<CToolSheetManager::HoldrexFixtures>, &OnUpdateFixturePage<CToolSheetManager::HoldrexFixtures>);

@@ -140,6 +140,20 @@ void SetDockState(MGuiProfileMode& mode, std::initializer_list<DockedBar> bars, 
 
 const DockedBar kTabbedToolbar{5000, -2, CRect(-2, -2, 1288, 78), 4096};
 
+// The View menu of a module's mode: the tool sheets (returned, for the mode's tool boxes),
+// the standard views, the shading and the navigation.
+MGuiProfileMenu* AddModuleViewMenu(MGuiProfileMode& mode)
+{
+    MGuiProfileMenu& view = *mode.GetOrCreateMenu(L"View");
+    MGuiProfileMenu* toolsheets = AddSubMenu(view, L"View.Toolsheets");
+    AddItems(view, {kSeparator});
+    AddDefaultViewsMenu(*AddSubMenu(view, L"View.DefaultViews"));
+    AddShadingMenu(*AddSubMenu(view, L"View.Shading"));
+    AddItems(view, {kSeparator});
+    AddViewNavigationMenu(view);
+    return toolsheets;
+}
+
 } // namespace
 
 void FillMarkingToolbar(MGuiProfileToolbar& toolbar)
@@ -228,7 +242,8 @@ void BuildDesktopDefaultProfile(MGuiProfile& profile, MGuiRegistrarCorvan& regis
                        L"Tooling.MouldSetupEdit", L"Tooling.DrillingPoints", L"Tooling.Edit2D", kSeparator, L"Quotation.Enter", L"Quotation.Leave",
                        kSeparator, L"Quotation.Pricing", L"Quotation.Window", L"Quotation.Snapshots",
                        L"Quotation.TakeSnapshot", L"Quotation.CurrencyRates", kSeparator,
-                       L"Quotation.Spreadsheet.Standard", L"Quotation.Spreadsheet.Template"});
+                       L"Quotation.Spreadsheet.Standard", L"Quotation.Spreadsheet.Template", kSeparator,
+                       L"Holdrex.Enter"});
     AddItems(*mode.GetOrCreateMenu(L"Options"),
              {L"Options.Main.Customize.All", L"Options.Options", kSeparator, L"Development.Crash",
               L"Development.Hang"});
@@ -288,6 +303,36 @@ void BuildDesktopDefaultProfile(MGuiProfile& profile, MGuiRegistrarCorvan& regis
     BuildSupportModeProfile(profile, registrar);
     BuildQuotationModeProfile(profile);
     BuildToolingModeProfile(profile, registrar);
+    BuildFixtureModeProfile(profile, registrar);
+}
+
+void BuildFixtureModeProfile(MGuiProfile& profile, MGuiRegistrarCorvan& registrar)
+{
+    MGuiProfileMode& mode = ModeOf(profile, L"Holdrex", L"");
+    mode.m_menus.clear();
+    AddItems(*mode.GetOrCreateMenu(L"File"),
+             {L"Holdrex.File.Load", kSeparator, L"Holdrex.File.ExportStl", L"Holdrex.File.ExportScene", kSeparator,
+              L"File.Print", kSeparator, L"File.Exit"});
+    MGuiProfileMenu* toolsheets = AddModuleViewMenu(mode);
+    // Undo is off while the module is active, so there is no Edit menu; leaving it is the
+    // last entry, as in the tooling's mode.
+    AddItems(*mode.GetOrCreateMenu(L"Modules"),
+             {L"Holdrex.Toolsheet", kSeparator, L"Holdrex.Page.Fixtures", L"Holdrex.Page.Beams",
+              L"Holdrex.Page.BasePlates", kSeparator, L"Holdrex.Beams.Edit", L"Holdrex.BasePlates.Move", kSeparator,
+              L"Holdrex.Leave"});
+    AddItems(*mode.GetOrCreateMenu(L"Help"), {L"Help.Manual", kSeparator, L"Help.About"});
+
+    if (mode.m_accelerators.empty() && LoadModeShortcuts(registrar))
+        AddViewAccelerators(registrar, mode);
+
+    // The view's sheets with the fixture items' shading page; the fixture sheet itself comes
+    // from its command.
+    std::vector<SheetEntry> viewSheets = kViewSheets;
+    viewSheets.push_back({L"View.Toolsheet.View.Holdrex", true});
+    AddItems(*toolsheets, {L"View.Toolsheet.View.All", kSeparator});
+    AddToolbox(mode, AddSubMenu(*toolsheets, L"View.Toolsheet.View"), L"View.Toolsheet.View", 61440, false,
+               viewSheets);
+    SetDockState(mode, {kTabbedToolbar, {61440, -2, CRect(-2, -2, 338, 199), 4}}, {61440});
 }
 
 void BuildToolingModeProfile(MGuiProfile& profile, MGuiRegistrarCorvan& registrar)
@@ -296,13 +341,7 @@ void BuildToolingModeProfile(MGuiProfile& profile, MGuiRegistrarCorvan& registra
     mode.m_menus.clear();
     AddItems(*mode.GetOrCreateMenu(L"File"), {L"File.Print", kSeparator, L"File.Exit"});
     AddItems(*mode.GetOrCreateMenu(L"Edit"), {L"Edit.Undo", L"Edit.Redo"});
-    MGuiProfileMenu& view = *mode.GetOrCreateMenu(L"View");
-    MGuiProfileMenu* toolsheets = AddSubMenu(view, L"View.Toolsheets");
-    AddItems(view, {kSeparator});
-    AddDefaultViewsMenu(*AddSubMenu(view, L"View.DefaultViews"));
-    AddShadingMenu(*AddSubMenu(view, L"View.Shading"));
-    AddItems(view, {kSeparator});
-    AddViewNavigationMenu(view);
+    MGuiProfileMenu* toolsheets = AddModuleViewMenu(mode);
     AddItems(*mode.GetOrCreateMenu(L"Modules"),
              {L"Tooling.PartingPlanes", L"Tooling.FeatureEdit", L"Tooling.Draft", L"Tooling.EndStep", kSeparator,
               L"Tooling.MouldSetupEdit", L"Tooling.Edit2D", L"Tooling.DrillingPoints", kSeparator, L"Tooling.Leave"});

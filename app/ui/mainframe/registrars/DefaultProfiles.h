@@ -12,7 +12,7 @@ class MGuiProfileToolbar;
 class MGuiRegistrarCorvan;
 
 // Mode "Main" (the shortcut library loaded once into the frame host first), then modes
-// "Support", "Pricora" and "Tooling".
+// "Support", "Pricora", "Tooling" and "Holdrex".
 void BuildDesktopDefaultProfile(MGuiProfile& profile, MGuiRegistrarCorvan& registrar);
 void BuildSupportModeProfile(MGuiProfile& profile, MGuiRegistrarCorvan& registrar);
 // The tooling quotation's mode: its menus, so that the bar is not empty while a quotation is
@@ -21,6 +21,9 @@ void BuildQuotationModeProfile(MGuiProfile& profile);
 // The mould tooling's mode (module 2): its steps on the Modules menu, undo, the view's and
 // the part list's tool boxes.
 void BuildToolingModeProfile(MGuiProfile& profile, MGuiRegistrarCorvan& registrar);
+// The fixture module's mode (module 4): its files, pages, beam and base-plate tools and the
+// way out on its menus, the view's tool box with the fixture items' shading page.
+void BuildFixtureModeProfile(MGuiProfile& profile, MGuiRegistrarCorvan& registrar);
 
 // Toolbars "Main" and "Mark" of mode "Main", their command lists replaced.
 void AddMainModeToolbars(MGuiProfileMode& mode);

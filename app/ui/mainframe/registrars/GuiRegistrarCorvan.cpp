@@ -275,7 +275,8 @@ MGuiProfileCorvan* CreateApplicationProfile()
 void RegisterCommandTable(MGuiRegistrar& registrar, std::span<const RegistrarCommand> commands)
 {
     static void (*const sharedGroups[])(MGuiRegistrar&) = {RegisterDefaultViewCommands, RegisterShadingCommands,
-                                                           RegisterViewNavigationCommands, RegisterMarkCommands};
+                                                           RegisterViewNavigationCommands, RegisterMarkCommands,
+                                                           RegisterFixtureCommands};
     const bool makerProgram = MGuiRegistrarCorvan::IsMakerProgramInstalled();
     for (const RegistrarCommand& e : commands) {
         if (e.flags & RegistrarCommand::kSharedGroup) {
@@ -331,6 +332,21 @@ void RegisterViewNavigationCommands(MGuiRegistrar& registrar)
                               {32813, L"View.Zoom.Unzoom", false},
                               {32932, L"View.Zoom.PlatformUnzoom", false},
                               {33384, L"View.Zoom.Previous", false}});
+}
+
+void RegisterFixtureCommands(MGuiRegistrar& registrar)
+{
+    RegisterGroup(registrar, {{33536, L"Holdrex.Enter", false},
+                              {33535, L"Holdrex.Leave", false},
+                              {33545, L"Holdrex.File.Load", false},
+                              {33544, L"Holdrex.File.ExportStl", false},
+                              {33722, L"Holdrex.File.ExportScene", false},
+                              {38738, L"Holdrex.Toolsheet", false},
+                              {33534, L"Holdrex.Page.Fixtures", false},
+                              {5173, L"Holdrex.Page.Beams", false},
+                              {161, L"Holdrex.Page.BasePlates", false},
+                              {5175, L"Holdrex.Beams.Edit", false},
+                              {33757, L"Holdrex.BasePlates.Move", false}});
 }
 
 void RegisterMarkCommands(MGuiRegistrar& registrar)

@@ -103,7 +103,7 @@ struct RegistrarCommand {
         // Only when the printer maker's program is installed.
         kInstalledOnly = 4,
         // Not a command: the id is the index of a shared default group registered here
-        // (0 standard views, 1 shading, 2 view navigation, 3 marking).
+        // (0 standard views, 1 shading, 2 view navigation, 3 marking, 4 the fixture module).
         kSharedGroup = 8,
     };
     uint32_t id;
@@ -118,6 +118,8 @@ void RegisterDefaultViewCommands(MGuiRegistrar& registrar);
 void RegisterShadingCommands(MGuiRegistrar& registrar);
 void RegisterViewNavigationCommands(MGuiRegistrar& registrar);
 void RegisterMarkCommands(MGuiRegistrar& registrar);
+// The fixture module's way in and out, files, sheet, pages and beam and base-plate tools.
+void RegisterFixtureCommands(MGuiRegistrar& registrar);
 
 void AddDefaultViewsMenu(MGuiProfileMenu& menu);
 void AddShadingMenu(MGuiProfileMenu& menu);

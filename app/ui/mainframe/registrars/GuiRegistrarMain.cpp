@@ -314,6 +314,7 @@ const RegistrarCommand kCommands[] = {
     {38073, L"Quotation.Excel.Unlink", 0},
     {33801, L"Quotation.Spreadsheet.Standard", 0},
     {33802, L"Quotation.Spreadsheet.Template", 0},
+    {4, nullptr, kSharedGroup}, // the fixture module
 };
 
 struct DefaultAccelerator {

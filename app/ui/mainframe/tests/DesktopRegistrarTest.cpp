@@ -312,6 +312,17 @@ Quotation.Excel.Document 38074
 Quotation.Excel.Unlink 38073
 Quotation.Spreadsheet.Standard 33801
 Quotation.Spreadsheet.Template 33802
+Holdrex.Enter 33536
+Holdrex.Leave 33535
+Holdrex.File.Load 33545
+Holdrex.File.ExportStl 33544
+Holdrex.File.ExportScene 33722
+Holdrex.Toolsheet 38738
+Holdrex.Page.Fixtures 33534
+Holdrex.Page.Beams 5173
+Holdrex.Page.BasePlates 161
+Holdrex.Beams.Edit 5175
+Holdrex.BasePlates.Move 33757
 )";
 
 struct Expected {
@@ -373,7 +384,7 @@ TEST(DesktopRegistrar, EveryCommandIsRegisteredInOrderWithItsFlags)
     Built gui;
     const std::vector<const MCommandInfo*> records = gui.Records();
     const std::vector<Expected> expected = ExpectedRecords();
-    ASSERT_EQ(expected.size(), 284u);
+    ASSERT_EQ(expected.size(), 295u);
     ASSERT_EQ(records.size(), expected.size() + 1);
     EXPECT_EQ(records[0]->name, L"Gui.Separator");
     EXPECT_EQ(records[0]->localId, 0);
@@ -399,7 +410,7 @@ TEST(DesktopRegistrar, WithoutTheMakersProgramItsLaunchCommandDoesNotExist)
 {
     MakerProgram absent(false);
     Built gui;
-    EXPECT_EQ(gui.Records().size(), 1u + 283u);
+    EXPECT_EQ(gui.Records().size(), 1u + 294u);
     EXPECT_EQ(gui.registrar->GetCommandName(33634), L"");
     EXPECT_EQ(gui.Registry().FindCommandByName(L"Vantrel.Launch"), nullptr);
     EXPECT_EQ(gui.registrar->GetCommandName(38693), L"MultiPlatform.CreatePlatfromFromPartlist");

@@ -72,7 +72,8 @@ const wchar_t* const kInOrder[] = {
     L"Slicing", L"Tools.DetectTrappedVolumes", L"Modules", L"Brevane.Enter", L"Vod", L"VuvivOV.Slice",
     L"Fluxmere.AspectRatioAnalysis", L"Tessary.Launch", L"Development.Crash", L"View.ActivateNextScene", L"ZIDU",
     L"Tools.ZUVSlicing", L"Velmora", L"File.Zirov3I", L"Tools.AnalyseParts", L"Quotation.Enter",
-    L"Quotation.CurrencyRates", L"Quotation.Excel.Unlink", L"Quotation.Spreadsheet.Template"};
+    L"Quotation.CurrencyRates", L"Quotation.Excel.Unlink", L"Quotation.Spreadsheet.Template", L"Holdrex.Enter",
+    L"Holdrex.File.Load"};
 
 TEST(MainRegistrar, CommandsFollowTheTableWithTheirFlagsAndUniqueIds)
 {
@@ -82,7 +83,7 @@ TEST(MainRegistrar, CommandsFollowTheTableWithTheirFlagsAndUniqueIds)
     ASSERT_GT(records.size(), 2u);
     EXPECT_EQ(records[0]->name, L"Gui.Separator");
     EXPECT_EQ(records[1]->name, L"Options");
-    EXPECT_EQ(records.back()->name, L"Quotation.Spreadsheet.Template");
+    EXPECT_EQ(records.back()->name, L"Holdrex.BasePlates.Move");
     size_t last = 0;
     for (const wchar_t* name : kInOrder) {
         size_t at = 0;
@@ -109,6 +110,7 @@ TEST(MainRegistrar, CommandsFollowTheTableWithTheirFlagsAndUniqueIds)
         {L"MultiPlatform.Edit.Cut", 57635, false, false},
         {L"Quotation.Leave", 33679, false, false}, {L"Quotation.CurrencyRates", 4324, false, false},
         {L"Quotation.TakeSnapshot", 33718, false, false},
+        {L"Holdrex.File.Load", 33545, false, false},
     };
     for (const auto& f : flags) {
         const MCommandInfo* r = gui.scope.Controller().GetRegistry()->FindCommandByName(f.name);

@@ -1218,7 +1218,7 @@ TEST_F(ModuleCommands, TheFixtureFilesReportWhatFailed)
     const Load loads[] = {
         {file + L".missing", true, {}},
         {file, false, {{"read", 1, 1}, Box(35465, MB_ICONERROR)}},
-        {file, true, {{"read", 1, 1}, Ran(Action::Redraw), Ran(Action::UpdateAllViews)}},
+        {file, true, {{"read", 1, 1}, Ran(Action::ZoomToFit), Ran(Action::UpdateAllViews)}},
     };
     for (const Load& l : loads) {
         SCOPED_TRACE(testing::Message() << l.reads);
