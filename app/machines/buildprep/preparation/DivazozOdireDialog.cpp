@@ -7,6 +7,7 @@
 #include "common/MInternalUnits.h"
 #include "common/MUserUnit.h"
 #include "common/files/MFileName.h"
+#include "document/FileNameParts.h"
 #include "document/dialogs/SmallDialogs.h"
 #include "model/scene/core/IPreferences.h"
 #include "platform/mfc/CDialog.h"
@@ -35,16 +36,6 @@ int32_t ToInternal(double value, double unitFactor, double scale)
 }
 
 double FromInternal(int32_t value, double unitFactor, double scale) { return double(value) / scale / unitFactor; }
-
-bool SameIgnoringCase(const std::wstring& a, const std::wstring& b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (std::towlower(a[i]) != std::towlower(b[i]))
-            return false;
-    return true;
-}
 
 } // namespace
 
@@ -127,7 +118,7 @@ bool SaveSet(const std::wstring& folder, const std::wstring& name, const DialogV
 bool DeleteSet(const std::wstring& folder, const std::wstring& name)
 {
     if (CorvanCore::IPreferences* preferences = CorvanCore::IPreferences::GetInstance())
-        if (SameIgnoringCase(preferences->Get<std::wstring>(kPreferencesChapter, kDefaultSetPreference, {}), name))
+        if (filenameparts::EqualsNoCase(preferences->Get<std::wstring>(kPreferencesChapter, kDefaultSetPreference, {}), name))
             preferences->SetValue(kPreferencesChapter, kDefaultSetPreference, CorvanCore::PreferenceValue(std::wstring()));
     return ::DeleteFileW(DivazozOdireSetFile(folder, name).GET()) != FALSE;
 }
@@ -135,7 +126,7 @@ bool DeleteSet(const std::wstring& folder, const std::wstring& name)
 int FindSetEntry(const std::vector<std::wstring>& names, const std::wstring& name)
 {
     for (size_t i = 0; i < names.size(); ++i)
-        if (names[i].size() >= name.size() && SameIgnoringCase(names[i].substr(0, name.size()), name))
+        if (names[i].size() >= name.size() && filenameparts::EqualsNoCase(names[i].substr(0, name.size()), name))
             return int(i);
     return -1;
 }
