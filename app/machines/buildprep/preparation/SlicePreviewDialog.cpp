@@ -193,9 +193,42 @@ void CDlgPreviewSlicer::Open(Mode mode)
     m_state.SetLayerThickness(buildprep::preview::MachineLayerThickness(ActiveDataSet()));
     SetMode(mode);
     m_state.SetHeight(m_state.Height());
+
     ShowValues();
     ShowWindow(SW_SHOW);
+    // Its first showing puts it where it was left in an earlier run; without such a place it
+    // goes to the bottom-right corner instead of the middle.
+    if (!m_placed) {
+        m_placed = true;
+        if (!CXPDialogManager::GetInstance()->GetDialogInfo(GetDialogId()))
+            PlaceAtBottomRight();
+    }
     Apply();
+}
+
+void CDlgPreviewSlicer::PlaceAtBottomRight()
+{
+    // The view's middle stays free: the window sits in the main window's bottom-right
+    // corner, or in the desktop's when that corner lies off the screen.
+    constexpr int kMargin = 20;
+    RECT own{}, desktop{};
+    GetWindowRect(&own);
+    ::GetWindowRect(::GetDesktopWindow(), &desktop);
+    const int width = own.right - own.left, height = own.bottom - own.top;
+    int right = desktop.right - kMargin, bottom = desktop.bottom - kMargin;
+    if (CWnd* main = AfxGetMainWnd(); main && main->m_hWnd && main != this) {
+        RECT frame{};
+        main->GetWindowRect(&frame);
+        const POINT corner{frame.right - 1, frame.bottom - 1};
+        if (::PtInRect(&desktop, corner)) {
+            right = frame.right;
+            bottom = frame.bottom - kMargin;
+        }
+    }
+    POINT place{right - width, bottom - height};
+    if (CWnd* parent = GetParent(); parent && (GetStyle() & WS_CHILD))
+        parent->ScreenToClient(&place);
+    SetWindowPos(nullptr, place.x, place.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void CDlgPreviewSlicer::ShowValues()

@@ -141,9 +141,11 @@ private:
     void ShowOptions();
     void Apply();
     void SetMode(Mode mode);
+    void PlaceAtBottomRight();
     void RebuildSchedule();
 
     Mode m_mode = Mode::Plain;
+    bool m_placed = false;
     MCLPredefinedParameters m_record;
     std::array<bool, 7> m_categories{true, true, true, true, true, true, true};
     std::unique_ptr<class CDlgDivazozOdire> m_parametersDialog;

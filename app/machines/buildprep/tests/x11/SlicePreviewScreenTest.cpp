@@ -198,6 +198,15 @@ TEST_F(SlicePreviewScreen, TheCommandOpensThePreviewAtTheLowestLayerAndTheViewDr
     HWND dialog = OpenPreview(frame);
     auto* preview = dynamic_cast<FrameTools::ISlicePreviewWindow*>(frame->GetToolWindow(FrameToolWindow::SlicePreview));
     if (dialog && preview) {
+        // It opens in the main window's bottom-right corner, or the desktop's when that
+        // corner is off the screen.
+        RECT opened{}, main{}, desktop{};
+        ::GetWindowRect(dialog, &opened);
+        ::GetWindowRect(frame->m_hWnd, &main);
+        ::GetWindowRect(::GetDesktopWindow(), &desktop);
+        const bool cornerShown = main.right <= desktop.right && main.bottom <= desktop.bottom;
+        EXPECT_EQ(opened.right, cornerShown ? main.right : desktop.right - 20);
+        EXPECT_EQ(opened.bottom, cornerShown ? main.bottom - 20 : desktop.bottom - 20);
         // Beside the view, so that it hides none of the picture.
         ::SetWindowPos(dialog, nullptr, 700, 40, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
         // A click sent before the server has moved it would land on the view.
