@@ -20,6 +20,7 @@
 #include "platform/mfc/CDialog.h"
 #include "platform/mfc/CWinApp.h"
 #include "ui/mainframe/MainFrame.h"
+#include "ui/sliceviewer/SliceManager.h"
 #include "ui/mainframe/handlers/FrameServices.h"
 #include "platform/win/window/Input.h"
 
@@ -182,6 +183,8 @@ void MarkPreviewOpen(bool open)
 {
     if (CorvanCore::Application* application = CorvanCore::Application::Instance())
         application->SetSlicePreview(open);
+    if (CorvanCore::DataSet* set = ActiveDataSet())
+        SliceViewer::GetSliceManager(*set).SetPreviewActive(open);
 }
 
 } // namespace
@@ -519,6 +522,15 @@ CDlgPreviewSlicer* ThePreview(bool make)
 
 CDlgPreviewSlicer* OpenSlicePreview(CDlgPreviewSlicer::Mode mode)
 {
+    // Slices already shown in the view would lie under the preview's cut and mislead.
+    if (CorvanCore::DataSet* set = ActiveDataSet(); set && SliceViewer::GetSliceManager(*set).HasSlices()) {
+        CString text, caption;
+        text.LoadString(CDlgPreviewSlicer::kSlicesShownText);
+        caption.LoadString(CDlgPreviewSlicer::kPreviewCaption);
+        ::MessageBoxW(AfxGetMainWnd() ? AfxGetMainWnd()->m_hWnd : nullptr, text.GetString(), caption.GetString(),
+                      MB_OK | MB_ICONINFORMATION);
+        return nullptr;
+    }
     CDlgPreviewSlicer* preview = ThePreview(true);
     if (preview && preview->m_hWnd)
         preview->Open(mode);

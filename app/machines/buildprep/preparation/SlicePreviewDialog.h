@@ -97,6 +97,8 @@ public:
         IDC_VIEW_OPTIONS = 1013,
     };
     static constexpr UINT kLayersRangeText = 41380;
+    static constexpr UINT kSlicesShownText = 45368;
+    static constexpr UINT kPreviewCaption = 45369;
     enum class Mode { Plain, Zuduv, DivazozOdire };
 
     explicit CDlgPreviewSlicer(CWnd* parent = nullptr);
