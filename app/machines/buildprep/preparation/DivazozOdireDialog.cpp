@@ -27,13 +27,7 @@ namespace {
 // after the unit conversion.
 constexpr double kThicknessLift = 1.1920929e-7;
 
-int32_t ToInternal(double value, double unitFactor, double scale)
-{
-    const double units = value * unitFactor * scale;
-    if (!(std::fabs(units) < 2147483647.0))
-        return units < 0 ? INT32_MIN : INT32_MAX;
-    return int32_t(units < 0 ? -std::floor(-units + 0.5) : std::floor(units + 0.5));
-}
+int32_t ToInternal(double value, double unitFactor, double scale) { return MUnit::_Round(value * unitFactor * scale); }
 
 double FromInternal(int32_t value, double unitFactor, double scale) { return double(value) / scale / unitFactor; }
 

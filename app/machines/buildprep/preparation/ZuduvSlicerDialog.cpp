@@ -5,6 +5,7 @@
 #include <cwctype>
 
 #include "common/MInternalUnits.h"
+#include "common/MUserUnit.h"
 #include "machines/MSAXMachine.h"
 #include "model/scene/items/MachineLayer.h"
 #include "platform/mfc/CDialog.h"
@@ -14,13 +15,7 @@ namespace buildprep::zuduv {
 
 namespace {
 
-int32_t Internal(double mm, double scale)
-{
-    const double units = mm * scale;
-    if (!(std::fabs(units) < 2147483647.0))
-        return units < 0 ? INT32_MIN : INT32_MAX;
-    return int32_t(units < 0 ? -std::floor(-units + 0.5) : std::floor(units + 0.5));
-}
+int32_t Internal(double mm, double scale) { return MUnit::_Round(mm * scale); }
 
 double Mm(int32_t units, double scale) { return double(units) / scale; }
 
