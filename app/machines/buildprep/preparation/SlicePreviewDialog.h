@@ -1,8 +1,10 @@
 #pragma once
 // The slice preview: a small modeless window that chooses the build height the 3D view cuts
 // the parts at, by slider, height edit and step buttons, in whole layers above the lowest
-// point of the parts. The frame keeps one instance in its slice-preview slot; the step
-// commands and the view's section plane read it through ISlicePreviewWindow.
+// point of the parts, or on the layers of a Zuduv machine's schedule. A Divazoz Odire
+// machine's mode takes its step from a parameter set and draws its contour categories. The
+// frame keeps one instance in its slice-preview slot; the step commands and the view's
+// section plane read it through ISlicePreviewWindow.
 #include <array>
 #include <cstdint>
 #include <memory>

@@ -2,8 +2,8 @@
 // frame opens the window at the parts' lowest layer, a click on its step-up button shows the
 // next layer of the machine's thickness in the height edit, the 3D view draws the part's cut
 // in the outer-contour colour where the preview's height lies on the screen, and the
-// hatchings, hide-front and show-parts boxes change what the view draws; deleting the last
-// part closes it.
+// hatchings, hide-front and show-parts boxes change what the view draws, the Divazoz Odire box
+// switches the mode's controls; deleting the last part closes it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -279,6 +279,19 @@ TEST_F(SlicePreviewScreen, TheCommandOpensThePreviewAtTheLowestLayerAndTheViewDr
             ColourBox(x11_test::ReadScreen(r.left, r.top, r.right - r.left, r.bottom - r.top), kOuterContour, contour);
             return contour > 40;
         })) << "the cut stays without its part: " << contour;
+
+        // The Divazoz Odire box switches to that machine's mode: its view options instead of
+        // hatchings; off again, the plain mode is back.
+        auto shows = [&](UINT id) { return ::IsWindowVisible(::GetDlgItem(dialog, int(id))) != FALSE; };
+        auto enabled = [&](UINT id) { return ::IsWindowEnabled(::GetDlgItem(dialog, int(id))) != FALSE; };
+        EXPECT_FALSE(shows(CDlgPreviewSlicer::IDC_VIEW_OPTIONS));
+        ClickControl(dialog, CDlgPreviewSlicer::IDC_DIVAZOZ);
+        EXPECT_TRUE(x11_test::PumpUntil([&] { return shows(CDlgPreviewSlicer::IDC_VIEW_OPTIONS); }));
+        EXPECT_FALSE(enabled(CDlgPreviewSlicer::IDC_HATCHINGS));
+        EXPECT_FALSE(preview->GetDisplay().hatchings);
+        ClickControl(dialog, CDlgPreviewSlicer::IDC_DIVAZOZ);
+        EXPECT_TRUE(x11_test::PumpUntil([&] { return !shows(CDlgPreviewSlicer::IDC_VIEW_OPTIONS); }));
+        EXPECT_TRUE(enabled(CDlgPreviewSlicer::IDC_HATCHINGS));
 
         // Deleting the last part closes the preview.
         Db()->RemoveItem(part, false);
