@@ -16,7 +16,7 @@
 
 namespace {
 
-CorvanCore::Database* Database()
+CorvanCore::Database* ActiveDatabase()
 {
     CorvanCore::Application* application = CorvanCore::Application::Instance();
     return application ? application->GetDatabase() : nullptr;
@@ -49,7 +49,7 @@ void CDlgPartPropertiesSelect::ApplyValueText(int, const CString&) {}
 std::vector<CorvanCore::Part*> CDlgPartPropertiesSelect::ListedParts() const
 {
     std::vector<CorvanCore::Part*> parts;
-    CorvanCore::Database* database = Database();
+    CorvanCore::Database* database = ActiveDatabase();
     if (!database)
         return parts;
     for (CorvanCore::Part* part : CorvanCore::DataSetQuery<CorvanCore::Part>(database->GetActiveDataSet()))
@@ -72,7 +72,7 @@ BOOL CDlgPartPropertiesSelect::OnInitDialog()
         DocumentHooks::GetCommandHost().EnableFrameInput(false);
         m_frameInputGreyed = true;
         SetEnabled(true);
-        if (CorvanCore::Database* database = Database())
+        if (CorvanCore::Database* database = ActiveDatabase())
             database->GetNotificationProxy()->AddListener(this);
         if (CWnd* main = AfxGetMainWnd(); main && main->m_hWnd)
             main->SendMessage(kViewSelectionMode, 0, 0);
@@ -199,14 +199,14 @@ void CDlgPartPropertiesSelect::RefreshChecks()
 // the operations done meanwhile goes out here.
 LRESULT CDlgPartPropertiesSelect::OnKickIdle(WPARAM, LPARAM)
 {
-    if (CorvanCore::Database* database = Database())
+    if (CorvanCore::Database* database = ActiveDatabase())
         CorvanCore::SendOperationCompleted(*database->GetNotificationProxy());
     return 0;
 }
 
 void CDlgPartPropertiesSelect::StopSelectionMode()
 {
-    if (CorvanCore::Database* database = Database())
+    if (CorvanCore::Database* database = ActiveDatabase())
         database->GetNotificationProxy()->RemoveListener(this);
     if (m_frameInputGreyed) {
         m_frameInputGreyed = false;

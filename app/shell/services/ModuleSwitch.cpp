@@ -250,6 +250,9 @@ bool OperationModuleSwitch::_DoOperation()
                 editor->ShowWindow(SW_HIDE);
     if (p.previous == 1 && p.next != 1)
         SupportGeneration::DropEmptySupportsGiven(set);
+    // The Divazoz Odire module's window is its volume removal wizard, which ends with it.
+    if (p.previous == 5 && p.next != 5 && frame)
+        frame->CloseToolingDialogs(5);
     // A placement or selection mode of the support module works on its surfaces only.
     if (p.previous == 1 || p.next == 1)
         if (CorvanCore::IMouseManager* mouse = CorvanCore::IMouseManager::GetInstance())
@@ -282,7 +285,10 @@ bool OperationModuleSwitch::_DoOperation()
     case 4:
     case 5:
         ActivateSwitcher(MakeStandardBundle(set));
-        SetUndoRecording(false, false);
+        // The volume removal wizard's Cancel takes its first step back by undo, so the
+        // Divazoz Odire module keeps recording it.
+        if (p.next == 4)
+            SetUndoRecording(false, false);
         if (p.next == 4) {
             // Fixtures, beams and base plates shown shaded.
             Holdrex::ShadeFixtureItems(set, 1, 2, 0);
@@ -297,6 +303,8 @@ bool OperationModuleSwitch::_DoOperation()
     }
     if (!mode.empty())
         ModeScope shown(dynamic_cast<MGuiManaged*>(AfxGetMainWnd()), mode);
+    if (p.next == 5 && p.previous != 5 && frame)
+        frame->OpenToolingDialogs(4);
     if (m_prepare)
         m_prepare();
     return true;

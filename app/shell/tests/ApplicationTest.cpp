@@ -96,6 +96,7 @@
 #include "ui/controlkit/toolbars/FlowToolbar.h"
 #include "ui/mouse/construct/ConstructServices.h"
 #include "ui/toolpages/sections/ToolPageSection.h"
+#include "machines/buildprep/preparation/VolumeRemovalWizard.h"
 #include "shell/services/ModuleSwitch.h"
 #include "fixtures/items/MFFixture.h"
 #include "slicing/layers/M2DSliceStack.h"
@@ -857,7 +858,8 @@ TEST_F(Startup, ModulesHideTheirItemsAndShowThemAgainOnLeaving)
         fixture->SetVisible(true);
         fixture->displayMode = 1;
         app->SwitchModule(0, module);
-        EXPECT_FALSE(GetGlobalOperationManager()->IsUndoEnabled()) << module;
+        // The Divazoz Odire module's wizard takes its first step back by undo.
+        EXPECT_EQ(GetGlobalOperationManager()->IsUndoEnabled(), module == 5) << module;
         EXPECT_EQ(fixture->displayMode, module == 4 ? 2 : 1) << "shaded in the fixture module";
         // Straight into the support module: one switcher stays on the stack.
         app->SwitchModule(module, 1);
@@ -876,6 +878,24 @@ TEST_F(Startup, ModulesHideTheirItemsAndShowThemAgainOnLeaving)
     EXPECT_EQ(ModuleSwitching::SwitcherCount(), 0u);
     slices->SetVisible(true);
     SwitchMode(nullptr, L"");
+}
+
+// The Divazoz Odire module's one window is its volume removal wizard: there while the
+// module is active, gone when the wizard's end brings the main module back.
+TEST_F(Startup, TheDivazozOdireModuleShowsItsWizardUntilTheWizardEnds)
+{
+    ASSERT_TRUE(Make().InitInstance());
+    auto* frame = dynamic_cast<CMainFrame*>(AfxGetMainWnd());
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(frame->GetToolWindow(FrameToolWindow::VolumeRemovalWizard), nullptr);
+    app->SwitchModule(0, 5);
+    CWnd* wizard = frame->GetToolWindow(FrameToolWindow::VolumeRemovalWizard);
+    ASSERT_NE(wizard, nullptr);
+    EXPECT_NE(dynamic_cast<CDlgDivazozOdireRemoveVolumeWizard*>(wizard), nullptr);
+    EXPECT_TRUE(wizard->m_hWnd && wizard->IsWindowVisible());
+    frame->SendMessage(WM_COMMAND, CDlgDivazozOdireRemoveVolumeWizard::kEndWizardCommand, 0);
+    EXPECT_EQ(app->GetActiveModule(), 0);
+    EXPECT_EQ(frame->GetToolWindow(FrameToolWindow::VolumeRemovalWizard), nullptr);
 }
 
 // The rules that ask the application mode see the module a person switched to: the mode

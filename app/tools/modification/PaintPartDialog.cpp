@@ -5,9 +5,8 @@
 #include <vector>
 
 #include "common/MColor.h"
+#include "document/commands/PaintColours.h"
 #include "model/operations/manager/OperationManager.h"
-#include "model/operations/parts/ColorOperations.h"
-#include "model/operations/parts/PartCollection.h"
 #include "model/scene/core/Application.h"
 #include "model/scene/parts/Part.h"
 #include "platform/mfc/CWinApp.h"
@@ -53,11 +52,7 @@ COLORREF& CDlgPaintPart::PaintColour()
     return colour;
 }
 
-bool& CDlgPaintPart::Erasing()
-{
-    static bool erasing = false;
-    return erasing;
-}
+bool& CDlgPaintPart::Erasing() { return PaintColours::RemoveMode(); }
 
 int CDlgPaintPart::ToByte(float channel)
 {
@@ -135,15 +130,10 @@ void CDlgPaintPart::OnChooseColour()
 void CDlgPaintPart::Colour(bool erase)
 {
     Erasing() = erase;
-    std::vector<CorvanCore::Part*> parts;
-    CorvanCore::CollectSelectedPartsOfDataSet(parts, ModificationTools::ActiveDataSet());
-    OperationColorMarkedTrianglesParameters p;
-    p.remove_color = erase;
-    p.color = uint32_t(PaintColour());
-    p.keep_marking = true;
     const OperationManager::EntryPointer* before = LastEntry();
     const void* previous = before ? before->get() : nullptr;
-    if (!parts.empty() && CorvanCore::ExecuteColorMarkedTriangles(p, parts, 305)) {
+    // The marks stay, so that the same triangles can be painted again or erased.
+    if (PaintColours::ColorMarkedTrianglesOfSelectedParts(uint32_t(PaintColour()), true)) {
         const OperationManager::EntryPointer* after = LastEntry();
         if (after && after->get() != previous)
             m_lastStep = *after;
@@ -164,13 +154,7 @@ void CDlgPaintPart::OnErase()
 
 void CDlgPaintPart::OnBrush()
 {
-    MMouseManager* mouse = Mouse();
-    if (!mouse)
-        return;
-    mouse->PopAllModes();
-    if (MMOUSE* marking = mouse->FindMode(kMarkingMode))
-        marking->SetSubMode(kBrushSubMode);
-    mouse->ActivateMode(kMarkingMode);
+    RefreshAfterPaint(Mouse(), true, true);
 }
 
 void CDlgPaintPart::OnAutoColour()

@@ -686,3 +686,15 @@ void MMouseManager::EndModeDrag(int index, POINT point)
         mode->SetLeftDown(false);
     }
 }
+
+void RefreshAfterPaint(MMouseManager* manager, bool fromPaintTool, bool paintToolOpen)
+{
+    if (!manager || (!fromPaintTool && paintToolOpen))
+        return;
+    constexpr int kMarkingMode = 0;
+    constexpr int kBrushCode = 12;
+    manager->PopAllModes();
+    if (MMOUSE* marking = manager->FindMode(kMarkingMode))
+        marking->SetSubMode(kBrushCode);
+    manager->ActivateMode(kMarkingMode);
+}

@@ -168,3 +168,8 @@ public:
         MMouseManagerBase::DrawModesAlternate(context);
     }
 };
+
+// After painting, the view goes back to marking with the brush (mode 0, code 12) once every
+// other mode has ended, when the paint tool itself asks or no paint tool is open; another
+// tool's request while a paint tool is open leaves its modes alone.
+void RefreshAfterPaint(MMouseManager* manager, bool fromPaintTool, bool paintToolOpen);

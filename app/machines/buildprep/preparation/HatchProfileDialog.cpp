@@ -2,6 +2,7 @@
 
 #include "document/DocumentHooks.h"
 #include "machines/MSAXMachine.h"
+#include "machines/buildprep/preparation/VolumeRemovalWizard.h"
 #include "model/scene/database/DataSet.h"
 #include "ui/mainframe/handlers/FrameServices.h"
 #include "model/scene/core/Application.h"
@@ -61,6 +62,7 @@ void InstallPreparationActions(bool install)
                                            RunHatchProfileDialog();
                                        })
                                                : nullptr);
+    InstallVolumeRemovalWizard(install);
 }
 
 } // namespace buildprep

@@ -50,7 +50,8 @@ namespace buildprep {
 const MSAXZuvSlicer* ActiveZuvSlicer();
 // Shows the hatch-profile dialog over the main window and assigns the choices on OK.
 void RunHatchProfileDialog();
-// The frame's build preparation commands ("Tools.ZUVSlicing") filled or emptied.
+// The frame's build preparation commands ("Tools.ZUVSlicing") and the Divazoz Odire
+// module's volume removal wizard filled or emptied.
 void InstallPreparationActions(bool install);
 
 } // namespace buildprep

@@ -1,10 +1,16 @@
 #pragma once
 // The slice preview: a small modeless window that chooses the build height the 3D view cuts
 // the parts at, by slider, height edit and step buttons, in whole layers above the lowest
-// point of the parts. The frame keeps one instance in its slice-preview slot; the step
-// commands and the view's section plane read it through ISlicePreviewWindow.
+// point of the parts, or on the layers of a Zuduv machine's schedule. A Divazoz Odire
+// machine's mode takes its step from a parameter set and draws its contour categories. The
+// frame keeps one instance in its slice-preview slot; the step commands and the view's
+// section plane read it through ISlicePreviewWindow.
+#include <array>
 #include <cstdint>
+#include <memory>
+#include <vector>
 
+#include "machines/buildprep/preparation/DivazozOdireSets.h"
 #include "machines/buildprep/preparation/SlicePreviewHeights.h"
 #include "platform/mfc/AfxControls.h"
 #include "ui/controlkit/dialogs/CDialogCorvan.h"
@@ -50,9 +56,19 @@ public:
     bool MoveSlider(int32_t position);
     int32_t SliderPos() const { return SliderPosition(m_height, m_span); }
 
-private:
-    int32_t Snapped(int64_t height) const;
+    // With a schedule the heights are its layers and a step moves by layers per step along
+    // it; without, whole layers of the thickness above the lowest point.
+    void SetSchedule(bool on, std::vector<int32_t> layers = {});
+    bool HasSchedule() const { return m_scheduled; }
+    const std::vector<int32_t>& Layers() const { return m_layers; }
+    int32_t LayerIndex() const { return m_index; }
 
+private:
+    int32_t Snapped(int64_t height);
+
+    bool m_scheduled = false;
+    std::vector<int32_t> m_layers;
+    int32_t m_index = 0;
     PartSpan m_span;
     int32_t m_thickness = kDefaultLayerThickness;
     int32_t m_layersPerStep = 1;
@@ -78,17 +94,29 @@ public:
         IDC_HIDE_FRONT = 1008,
         IDC_FURTHER = 1009,
         IDC_HATCHINGS = 1010,
+        IDC_DIVAZOZ = 1011,
+        IDC_PROPERTIES = 1012,
+        IDC_VIEW_OPTIONS = 1013,
     };
     static constexpr UINT kLayersRangeText = 41380;
+    static constexpr UINT kSlicesShownText = 45368;
+    static constexpr UINT kPreviewCaption = 45369;
+    enum class Mode { Plain, Zuduv, DivazozOdire };
 
     explicit CDlgPreviewSlicer(CWnd* parent = nullptr);
+    ~CDlgPreviewSlicer() override;
     BOOL Create(CWnd* parent);
 
-    // Takes the parts' span and the machine's layer thickness and shows the window in plain
-    // mode.
-    void Open();
+    // Takes the parts' span and the machine's layer thickness (in Zuduv mode the layers of
+    // its schedule) and shows the window in that mode.
+    void Open(Mode mode = Mode::Plain);
+    Mode GetMode() const { return m_mode; }
     const buildprep::preview::PreviewState& State() const { return m_state; }
     const buildprep::preview::DisplayOptions& Options() const { return m_options; }
+    // The Divazoz Odire parameter set the preview works with, and which of its contour
+    // categories the view draws.
+    const MCLPredefinedParameters& DivazozOdireRecord() const { return m_record; }
+    const std::array<bool, 7>& Categories() const { return m_categories; }
 
     FrameTools::SlicePosition GetSlicePosition() const override;
     void SetSlicePosition(const FrameTools::SlicePosition& position) override;
@@ -106,6 +134,9 @@ protected:
     void OnHeightKilled();
     void OnLayersKilled();
     void OnOptionClicked();
+    void OnDivazozClicked();
+    void OnProperties();
+    void OnViewOptions();
     DECLARE_MESSAGE_MAP()
 
 private:
@@ -113,7 +144,15 @@ private:
     void ShowValues();
     void ShowOptions();
     void Apply();
+    void SetMode(Mode mode);
+    void PlaceAtBottomRight();
+    void RebuildSchedule();
 
+    Mode m_mode = Mode::Plain;
+    bool m_placed = false;
+    MCLPredefinedParameters m_record;
+    std::array<bool, 7> m_categories{true, true, true, true, true, true, true};
+    std::unique_ptr<class CDlgDivazozOdire> m_parametersDialog;
     buildprep::preview::PreviewState m_state;
     buildprep::preview::DisplayOptions m_options;
     CSliderCtrl m_slider;

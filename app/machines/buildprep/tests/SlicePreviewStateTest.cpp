@@ -6,6 +6,10 @@
 #include "machines/MSAXMachine.h"
 #include "machines/buildprep/preparation/SlicePreviewDialog.h"
 #include "model/scene/items/MachineLayer.h"
+#include "model/scene/items/Material.h"
+#include "platform/win/window/Prompter.h"
+#include "ui/mainframe/handlers/FrameServices.h"
+#include "ui/sliceviewer/SliceManager.h"
 
 namespace {
 
@@ -85,6 +89,24 @@ TEST_F(SlicePreviewThickness, TheMachinesSlicerThicknessElseANewDefinitions)
         EXPECT_EQ(MachineLayerThickness(set), expected) << thickness;
     }
     MachineLayer::SetMachine(set, nullptr);
+}
+
+// Parts shown as slices keep the preview closed with a message; as parts, the command goes on.
+TEST_F(SlicePreviewThickness, SlicesShownInTheViewKeepThePreviewClosed)
+{
+    auto* part = new CorvanCore::Part(doctest_support::CubeMesh(10000));
+    Db()->MoveItemToDataSet(Db()->GetActiveDataSet(), part, false);
+    buildprep::InstallSlicePreview(true);
+    for (int32_t mode : {SliceViewer::kSliceDisplayMode, 1}) {
+        CorvanCore::GetOrCreatePartMaterial(*part)->SetViewMode(mode);
+        hvn::win::Prompter::ClearLog();
+        FrameHandling::Services().Run(FrameHandling::Action::SlicePreview, 0);
+        const std::vector<std::wstring> shown = Messages();
+        EXPECT_EQ(shown.size(), mode == 1 ? 0u : 1u) << mode;
+        if (!shown.empty())
+            EXPECT_EQ(shown.front(), Text(CDlgPreviewSlicer::kSlicesShownText));
+    }
+    buildprep::InstallSlicePreview(false);
 }
 
 } // namespace

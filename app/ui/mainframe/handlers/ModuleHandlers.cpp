@@ -47,7 +47,25 @@ void OnUpdateSlicePreview(CMainFrame&, CCmdUI& ui)
 }
 void OnUpdateMachineAndParts(CMainFrame&, CCmdUI& ui) { Enable(ui, {PartPresent(), MachinePresent()}); }
 
-void OnLeaveToNormal(CMainFrame&) { MainFrameHooks::FrameHost().ReturnToApplicationMode0(5); }
+// The Divazoz Odire module: its volume removal wizard works on the first selected part, so
+// the module is entered only with one. The wizard's end brings the main module back.
+constexpr int32_t kDivazozOdireModule = 5;
+void OnEnterDivazozOdire(CMainFrame&)
+{
+    MainFrameHooks::IFrameHost& host = MainFrameHooks::FrameHost();
+    if (host.GetModule() != kDivazozOdireModule)
+        host.SwitchModule(host.GetModule(), kDivazozOdireModule);
+}
+void OnUpdateEnterDivazozOdire(CMainFrame&, CCmdUI& ui)
+{
+    const bool inModule = MainFrameHooks::FrameHost().GetModule() == kDivazozOdireModule;
+    EnableAndTick(ui, {{inModule || SelectedParts() > 0, L"no part selected"}}, inModule);
+}
+void OnLeaveToNormal(CMainFrame&)
+{
+    if (MainFrameHooks::FrameHost().GetModule() == kDivazozOdireModule)
+        MainFrameHooks::FrameHost().ReturnToApplicationMode0(kDivazozOdireModule);
+}
 
 template <int Step>
 void OnStepSlicePreview(CMainFrame& frame)
@@ -244,15 +262,11 @@ void OnIgesPoint(CMainFrame&)
 void BindModuleHandlers(Binder& b)
 {
     b.Both(32973, &OnSlicePreview<0>, &OnUpdateSlicePreview<false>).Needs(Action::SlicePreview);
-    // The preview's Zuduv and Divazoz Odire modes are not built: only the plain one opens.
-    b.Both(38248, &OnSlicePreview<1>, &OnUpdateSlicePreview<true>)
-        .Needs(Action::SlicePreview)
-        .Pending(L"the Zuduv slice preview");
-    b.Both(33629, &OnSlicePreview<2>, &OnUpdateSlicePreview<false>)
-        .Needs(Action::SlicePreview)
-        .Pending(L"the Divazoz Odire slice preview");
+    b.Both(38248, &OnSlicePreview<1>, &OnUpdateSlicePreview<true>).Needs(Action::SlicePreview);
+    b.Both(33629, &OnSlicePreview<2>, &OnUpdateSlicePreview<false>).Needs(Action::SlicePreview);
     b.Update(33608, &OnUpdateMachineAndParts);
-    b.Command(33609, &OnLeaveToNormal);
+    b.Both(33609, &OnEnterDivazozOdire, &OnUpdateEnterDivazozOdire);
+    b.Both(33610, &OnLeaveToNormal, &AlwaysEnabled);
     b.Both(177, &OnStepSlicePreview<1>, &AlwaysEnabled);
     b.Both(176, &OnStepSlicePreview<-1>, &AlwaysEnabled);
     b.Both(38752, &OnVendorPreview, &OnUpdateVendorPreview).Needs(Action::VendorPreview);

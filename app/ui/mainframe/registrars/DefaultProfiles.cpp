@@ -238,6 +238,7 @@ void BuildDesktopDefaultProfile(MGuiProfile& profile, MGuiRegistrarCorvan& regis
                {L"Support.Enter.Generate", L"Support.Enter.GenerateAngled", L"Support.Enter.GenerateSelectedParts",
                 L"Support.Enter.Manual", kSeparator, L"Support.File.Import", L"Support.File.Unload",
                 L"Support.File.Export", L"Support.File.Save"});
+    AddItems(modules, {kSeparator, L"VuvivOV.Slice.Preview", L"DivazozOdire.Slice.Preview", L"DivazozOdire.Enter"});
     AddItems(modules, {kSeparator, L"Tooling.Preprocessor", L"Tooling.MouldSetup",
                        L"Tooling.MouldSetupEdit", L"Tooling.DrillingPoints", L"Tooling.Edit2D", kSeparator, L"Quotation.Enter", L"Quotation.Leave",
                        kSeparator, L"Quotation.Pricing", L"Quotation.Window", L"Quotation.Snapshots",

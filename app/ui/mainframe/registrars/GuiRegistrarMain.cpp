@@ -251,6 +251,8 @@ const RegistrarCommand kCommands[] = {
     {38245, L"VuvivOV.Slice.All", 0},
     {38247, L"VuvivOV.Slice.Selected", 0},
     {38248, L"VuvivOV.Slice.Preview", 0},
+    {33629, L"DivazozOdire.Slice.Preview", 0},
+    {33609, L"DivazozOdire.Enter", 0},
     {38246, L"Fluxmere.DesignLinkImport", 0},
     {38214, L"Fluxmere.Remesh", 0},
     {38259, L"Fluxmere.UdmExport", 0},

@@ -216,6 +216,8 @@ VuvivOV.Slice 38615 hidden
 VuvivOV.Slice.All 38245
 VuvivOV.Slice.Selected 38247
 VuvivOV.Slice.Preview 38248
+DivazozOdire.Slice.Preview 33629
+DivazozOdire.Enter 33609
 Fluxmere.DesignLinkImport 38246
 Fluxmere.Remesh 38214
 Fluxmere.UdmExport 38259
@@ -384,7 +386,7 @@ TEST(DesktopRegistrar, EveryCommandIsRegisteredInOrderWithItsFlags)
     Built gui;
     const std::vector<const MCommandInfo*> records = gui.Records();
     const std::vector<Expected> expected = ExpectedRecords();
-    ASSERT_EQ(expected.size(), 295u);
+    ASSERT_EQ(expected.size(), 297u);
     ASSERT_EQ(records.size(), expected.size() + 1);
     EXPECT_EQ(records[0]->name, L"Gui.Separator");
     EXPECT_EQ(records[0]->localId, 0);
@@ -410,7 +412,7 @@ TEST(DesktopRegistrar, WithoutTheMakersProgramItsLaunchCommandDoesNotExist)
 {
     MakerProgram absent(false);
     Built gui;
-    EXPECT_EQ(gui.Records().size(), 1u + 294u);
+    EXPECT_EQ(gui.Records().size(), 1u + 296u);
     EXPECT_EQ(gui.registrar->GetCommandName(33634), L"");
     EXPECT_EQ(gui.Registry().FindCommandByName(L"Vantrel.Launch"), nullptr);
     EXPECT_EQ(gui.registrar->GetCommandName(38693), L"MultiPlatform.CreatePlatfromFromPartlist");

@@ -88,7 +88,7 @@ const std::vector<uint32_t> kCommands = {
     38135, 38458, 32915, 32916, 32917, 32918, 32919, 38137, 38136, 38138, 38139, 38461, 38465, 38466, 38467,
     38585, 38738, 32856, 32854, 33534, 161,   5173,  33692, 32889, 32896, 38760, 32837, 33527, 33508, 32770,
     33621, 38824, 41501, 38588, 38720, 33744, 38735, 33516, 38582, 33441, 33468, 33536, 33680, 33146, 33153, 33236, 33182, 33255, 38697, 38698, 38700, 38701, 38702,
-    38703, 38704, 33597, 32960, 32961, 32973, 38248, 33629, 33609, 33535, 177,   176,   38752, 38775, 38722,
+    38703, 38704, 33597, 32960, 32961, 32973, 38248, 33629, 33609, 33610, 33535, 177,   176,   38752, 38775, 38722,
     38723, 38724, 38725, 38726, 38748, 38749, 38750, 33796, 33800, 33799, 33634, 38819, 38820, 32900, 32844,
     32829, 38214, 57609, 57606, 33875, 38814, 38805, 38811, 38812, 38813, 38804, 38810, 33009, 33008, 33006, 33021, 33012,
     33025, 33010, 32408, 178,   181,   183,   184,   185,   180,   182,   179,   188,   189,   150,   151,
@@ -99,7 +99,7 @@ const std::vector<uint32_t> kCommands = {
 const std::vector<uint32_t> kUpdates = {
     873,   33534, 161,   5173,  33692, 32889, 32896, 38760, 32837, 33527, 33508, 32770, 33621, 38824, 41501,
     38588, 38720, 33744, 38735, 33516, 38582, 33441, 38697, 38698, 38700, 38701, 38702, 38703, 38704, 38243,
-    38209, 33597, 32973, 38248, 33629, 33608, 177,   176,   38752, 38775, 38722, 38723, 38724, 38725, 38726,
+    38209, 33597, 32973, 38248, 33629, 33608, 33609, 33610, 177,   176,   38752, 38775, 38722, 38723, 38724, 38725, 38726,
     38748, 38749, 38750, 33796, 33800, 33799, 33634, 38819, 38820, 32900, 32844, 32829, 38214, 38843, 57607,
     57609, 57606, 32800, 33875, 38805, 38811, 38812, 38813, 38804, 38810, 33006, 33021, 33012, 178,   181,
     183,   184,   185,   180,   182,   179,   188,   189,   33003, 33736, 33541, 33545, 33544, 33722, 38765,
@@ -132,8 +132,8 @@ TEST(FrameBinding, EveryIdIsBoundOnceUnderItsKind)
         EXPECT_EQ(std::adjacent_find(wanted.begin(), wanted.end()), wanted.end());
         EXPECT_EQ(sorted, wanted);
     }
-    EXPECT_EQ(kCommands.size(), 190u);
-    EXPECT_EQ(kUpdates.size(), 135u);
+    EXPECT_EQ(kCommands.size(), 191u);
+    EXPECT_EQ(kUpdates.size(), 137u);
     EXPECT_EQ(kMessages.size(), 20u);
 }
 
@@ -538,8 +538,25 @@ TEST_F(FrameHandlers, QuestionsDecideWhatRuns)
         Command(33535);
     }
     EXPECT_EQ(host.returns, (std::vector<int32_t>{4, 4}));
+}
+
+// Its volume removal wizard works on the selected part; the wizard's end leaves the module.
+TEST_F(FrameHandlers, TheDivazozOdireModuleIsEnteredWithASelectedPartAndLeftByItsWizard)
+{
+    host.module = 0;
+    services.facts[Fact::SelectedParts] = 0;
+    EXPECT_EQ(Update(33609), (State{false, 0}));
+    services.facts[Fact::SelectedParts] = 1;
+    EXPECT_EQ(Update(33609), (State{true, 0}));
+    Command(33610);
+    EXPECT_TRUE(host.returns.empty()) << "outside the module there is nothing to leave";
     Command(33609);
-    EXPECT_EQ(host.returns.back(), 5);
+    EXPECT_EQ(host.switches, (std::vector<std::pair<int32_t, int32_t>>{{0, 5}}));
+    EXPECT_EQ(Update(33609), (State{true, 1}));
+    Command(33609);
+    EXPECT_EQ(host.switches.size(), 1u) << "entered once";
+    Command(33610);
+    EXPECT_EQ(host.returns, (std::vector<int32_t>{5}));
 }
 
 TEST_F(FrameHandlers, TheRepairServiceOpensOnlyWebAddresses)

@@ -2,8 +2,8 @@
 // frame opens the window at the parts' lowest layer, a click on its step-up button shows the
 // next layer of the machine's thickness in the height edit, the 3D view draws the part's cut
 // in the outer-contour colour where the preview's height lies on the screen, and the
-// hatchings, hide-front and show-parts boxes change what the view draws; deleting the last
-// part closes it.
+// hatchings, hide-front and show-parts boxes change what the view draws, the Divazoz Odire box
+// switches the mode's controls; deleting the last part closes it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -198,6 +198,15 @@ TEST_F(SlicePreviewScreen, TheCommandOpensThePreviewAtTheLowestLayerAndTheViewDr
     HWND dialog = OpenPreview(frame);
     auto* preview = dynamic_cast<FrameTools::ISlicePreviewWindow*>(frame->GetToolWindow(FrameToolWindow::SlicePreview));
     if (dialog && preview) {
+        // It opens in the main window's bottom-right corner, or the desktop's when that
+        // corner is off the screen.
+        RECT opened{}, main{}, desktop{};
+        ::GetWindowRect(dialog, &opened);
+        ::GetWindowRect(frame->m_hWnd, &main);
+        ::GetWindowRect(::GetDesktopWindow(), &desktop);
+        const bool cornerShown = main.right <= desktop.right && main.bottom <= desktop.bottom;
+        EXPECT_EQ(opened.right, cornerShown ? main.right : desktop.right - 20);
+        EXPECT_EQ(opened.bottom, cornerShown ? main.bottom - 20 : desktop.bottom - 20);
         // Beside the view, so that it hides none of the picture.
         ::SetWindowPos(dialog, nullptr, 700, 40, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
         // A click sent before the server has moved it would land on the view.
@@ -270,6 +279,19 @@ TEST_F(SlicePreviewScreen, TheCommandOpensThePreviewAtTheLowestLayerAndTheViewDr
             ColourBox(x11_test::ReadScreen(r.left, r.top, r.right - r.left, r.bottom - r.top), kOuterContour, contour);
             return contour > 40;
         })) << "the cut stays without its part: " << contour;
+
+        // The Divazoz Odire box switches to that machine's mode: its view options instead of
+        // hatchings; off again, the plain mode is back.
+        auto shows = [&](UINT id) { return ::IsWindowVisible(::GetDlgItem(dialog, int(id))) != FALSE; };
+        auto enabled = [&](UINT id) { return ::IsWindowEnabled(::GetDlgItem(dialog, int(id))) != FALSE; };
+        EXPECT_FALSE(shows(CDlgPreviewSlicer::IDC_VIEW_OPTIONS));
+        ClickControl(dialog, CDlgPreviewSlicer::IDC_DIVAZOZ);
+        EXPECT_TRUE(x11_test::PumpUntil([&] { return shows(CDlgPreviewSlicer::IDC_VIEW_OPTIONS); }));
+        EXPECT_FALSE(enabled(CDlgPreviewSlicer::IDC_HATCHINGS));
+        EXPECT_FALSE(preview->GetDisplay().hatchings);
+        ClickControl(dialog, CDlgPreviewSlicer::IDC_DIVAZOZ);
+        EXPECT_TRUE(x11_test::PumpUntil([&] { return !shows(CDlgPreviewSlicer::IDC_VIEW_OPTIONS); }));
+        EXPECT_TRUE(enabled(CDlgPreviewSlicer::IDC_HATCHINGS));
 
         // Deleting the last part closes the preview.
         Db()->RemoveItem(part, false);
