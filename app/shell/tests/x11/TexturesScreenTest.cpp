@@ -1,10 +1,12 @@
 // The texture dialog as a person reaches it: the textures page (of the annotation sheet, 38585) lists the texture of
 // the one selected part; its row clicked and Edit clicked map the texture dialog, whose size
 // field reads the texture's size; 200 typed into it scales the texture at once, Apply makes
-// one step of kind 1050 and Undo takes the texture back to its size before.
+// one step of kind 1050 and Undo takes the texture back to its size before. The page's 3D
+// check gives the texture its 3D record, and the texture dialog's "3D..." edits its values.
 #include <gtest/gtest.h>
 #include <X11/keysym.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cwchar>
 #include <string>
@@ -15,6 +17,7 @@
 #include "kernel/mesh/textures/MStlTexture.h"
 #include "kernel/mesh/textures/MStlTextureFactory.h"
 #include "model/operations/parts/PartCollection.h"
+#include "model/projectmodel/assembly/SurfaceTexture.h"
 #include "model/scene/core/Application.h"
 #include "model/scene/core/IPreferences.h"
 #include "model/scene/database/DataSet.h"
@@ -184,6 +187,146 @@ TEST_F(TexturesScreenTest, EditFromThePageScalesTheTextureApplyIsOneStepUndoTake
          }},
         {"the dialog hidden, no edit open",
          [&] { return !::IsWindowVisible(dialog) && controller()->GetEditState() == TextureEditController::kIdle; }, {}},
+    });
+    CorvanCore::IPreferences::GetInstance()->SetValue(kRenderer, L"type", renderer);
+    EXPECT_TRUE(stuck.empty()) << stuck;
+}
+
+RECT CellRect(HWND list, int row, int column)
+{
+    RECT r{};
+    r.top = column;
+    r.left = LVIR_BOUNDS;
+    ::SendMessageW(list, LVM_GETSUBITEMRECT, WPARAM(row), LPARAM(&r));
+    POINT a{r.left, r.top}, b{r.right, r.bottom};
+    ::ClientToScreen(list, &a);
+    ::ClientToScreen(list, &b);
+    return RECT{a.x, a.y, b.x, b.y};
+}
+
+TEST_F(TexturesScreenTest, ThePagesThreeDCheckAddsARecordWhoseValuesTheDialogEdits)
+{
+    const wchar_t* const kRenderer = L"Visualisation/Renderer";
+    const int32_t renderer = CorvanCore::GetPreference<int32_t>(kRenderer, L"type", 0);
+    picture_test::TempFile picture{picture_test::EncodeBmp(8, 8, std::vector<uint32_t>(64, 0xFF404040), false), ".bmp"};
+    CorvanCore::Part* part = nullptr;
+    HWND list = nullptr, dialog = nullptr, properties = nullptr, field = nullptr;
+    unsigned long long clickedAt = 0;
+    size_t before = 0;
+    const auto controller = [] { return TextureEditController::Current(); };
+    MStlTexture* made = nullptr;
+    int row = -1;
+    const auto record = [&]() -> const HvnAM::SurfaceTexture* {
+        return controller() ? controller()->Find3DTexture(made) : nullptr;
+    };
+    const std::string stuck = harness->Run({
+        {"a part loaded",
+         [] {
+             CorvanCore::Application* application = CorvanCore::Application::Instance();
+             return application && CorvanCore::DataSet::CountParts(application->GetDatabase()->GetActiveDataSet(),
+                                                                   false) > 0;
+         },
+         [&] {
+             std::vector<CorvanCore::Part*> parts;
+             CorvanCore::CollectPartsOfDataSet(parts,
+                                               CorvanCore::Application::Instance()->GetDatabase()->GetActiveDataSet());
+             part = parts.back();
+             CorvanCore::Database::DeselectAllActiveParts();
+             part->SetSelected(true);
+             part->GetStl()->ForEachTriangle([&](MStlTriangle* t) { part->GetMarking()->Mark(t); });
+             ::PostMessageW(frame, WM_COMMAND, 38585, 0); // View.Toolsheet.Annotation
+         }},
+        {"the annotation sheet made with its textures page",
+         [&] {
+             CToolSheetManager* sheets = harness->Frame()->GetToolSheetManager();
+             return sheets && sheets->CreateToolPageByName(CToolPageTextures::kToolSheetId, true);
+         },
+         [&] { harness->Frame()->GetToolSheetManager()->ActivateToolPageByName(CToolPageTextures::kToolSheetId); }},
+        {"the textures page's controller on the selected part",
+         [&] { return controller() && controller()->GetTargetPart() == part; },
+         [&] {
+             CorvanCore::IPreferences::GetInstance()->SetValue(kRenderer, L"type", int32_t(0));
+             made = controller()->CreateTextureFromFile(picture.WidePath());
+             ASSERT_NE(made, nullptr);
+             controller()->CommitEdit(false);
+             part->GetMarking()->UnmarkAll();
+             // Earlier tests of the run may have left textures of their own on the part.
+             const std::vector<MStlTexture*> listed = controller()->GetTextures();
+             row = int(std::find(listed.begin(), listed.end(), made) - listed.begin());
+         }},
+        {"the page lists the new texture without a 3D record",
+         [&] {
+             CToolSheetManager* sheets = harness->Frame()->GetToolSheetManager();
+             CDockToolPage* page = sheets ? sheets->CreateToolPageByName(CToolPageTextures::kToolSheetId, true) : nullptr;
+             list = page && page->m_hWnd ? ::GetDlgItem(page->m_hWnd, int(CToolPageTextures::kList)) : nullptr;
+             return list && ::IsWindowVisible(list) &&
+                    ::SendMessageW(list, LVM_GETITEMCOUNT, 0, 0) == LRESULT(controller()->GetTextures().size()) &&
+                    row >= 0 && !record();
+         },
+         [&] {
+             before = UndoSteps();
+             AppScreenHarness::Click(Centre(CellRect(list, row, CToolPageTextures::k3DColumn)));
+         }},
+        {"the 3D check made the record as one step", [&] { return record() && UndoSteps() == before + 1; },
+         [&] {
+             EXPECT_EQ(LastKind(), TextureEditController::kAdd3DKind);
+             EXPECT_EQ(record()->parameters->dispBlack, 2000) << "0.2 mm";
+             AppScreenHarness::Click(Centre(CellRect(list, row, CToolPageTextures::kNumberColumn)));
+         }},
+        {"the row selected, Edit enabled",
+         [&] { return ::IsWindowEnabled(::GetDlgItem(::GetParent(list), int(CToolPageTextures::kEdit))) != FALSE; },
+         [&] {
+             AppScreenHarness::Click(
+                 Centre(AppScreenHarness::ScreenRect(::GetDlgItem(::GetParent(list), int(CToolPageTextures::kEdit)))));
+         }},
+        {"the texture dialog with 3D... enabled",
+         [&] {
+             dialog = controller()->GetDialog() ? controller()->GetDialog()->m_hWnd : nullptr;
+             return dialog && AppScreenHarness::Mapped(dialog) &&
+                    controller()->GetEditState() == TextureEditController::kEditing &&
+                    ::IsWindowEnabled(::GetDlgItem(dialog, int(CDlgTexture::k3D)));
+         },
+         [&] { AppScreenHarness::Click(Centre(AppScreenHarness::ScreenRect(::GetDlgItem(dialog, int(CDlgTexture::k3D))))); }},
+        {"the 3D properties on the screen",
+         [&] {
+             properties = ::FindWindowW(nullptr, L"Texture Properties");
+             return properties && AppScreenHarness::Mapped(properties);
+         },
+         [&] {
+             field = ::GetDlgItem(properties, int(Textures::CDlg3DTextureProperties::kEdits[1]));
+             EXPECT_EQ(TextOf(field), L"0.200") << "the record's value in mm";
+             AppScreenHarness::Click(Centre(AppScreenHarness::ScreenRect(field)));
+             clickedAt = GetTickCount64();
+         }},
+        {"the highest offset field has the focus",
+         [&] {
+             if (::GetFocus() == field)
+                 return true;
+             if (GetTickCount64() - clickedAt > 2000) {
+                 AppScreenHarness::Click(Centre(AppScreenHarness::ScreenRect(field)));
+                 clickedAt = GetTickCount64();
+             }
+             return false;
+         },
+         [&] {
+             before = UndoSteps();
+             AppScreenHarness::Key(XK_Home);
+             AppScreenHarness::Key(XK_End, {XK_Shift_L});
+             for (unsigned long key : {XK_0, XK_period, XK_5})
+                 AppScreenHarness::Key(key);
+             AppScreenHarness::Click(Centre(AppScreenHarness::ScreenRect(::GetDlgItem(properties, IDOK))));
+         }},
+        {"the new value kept as one step",
+         [&] { return !::IsWindow(properties) && UndoSteps() == before + 1; },
+         [&] {
+             EXPECT_EQ(LastKind(), TextureEditController::kEdit3DKind);
+             ASSERT_TRUE(record());
+             EXPECT_EQ(record()->parameters->dispBlack, 5000) << "0.5 mm";
+             AppScreenHarness::Click(Centre(AppScreenHarness::ScreenRect(::GetDlgItem(dialog, IDCANCEL))));
+         }},
+        {"the dialog hidden, the record kept",
+         [&] { return !::IsWindowVisible(dialog) && controller()->GetEditState() == TextureEditController::kIdle; },
+         [&] { EXPECT_TRUE(record()); }},
     });
     CorvanCore::IPreferences::GetInstance()->SetValue(kRenderer, L"type", renderer);
     EXPECT_TRUE(stuck.empty()) << stuck;
