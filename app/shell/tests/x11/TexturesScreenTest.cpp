@@ -66,25 +66,21 @@ float FirstScaleU(CorvanCore::Part* part)
 
 using TexturesScreenTest = app_screen::SharedRunTest;
 
-TEST_F(TexturesScreenTest, EditFromThePageScalesTheTextureApplyIsOneStepUndoTakesItBack)
+// The first steps of every textures test: one part selected with all its triangles
+// marked, the annotation sheet's textures page shown, and (the software renderer offers no
+// textures, so another is set) a texture made from the picture on the marks and committed.
+std::vector<app_screen::Step> TexturedPartSteps(AppScreenHarness* harness, HWND frame, CorvanCore::Part*& part,
+                                                const std::wstring& picture, MStlTexture*& made)
 {
-    const wchar_t* const kRenderer = L"Visualisation/Renderer";
-    const int32_t renderer = CorvanCore::GetPreference<int32_t>(kRenderer, L"type", 0);
-    picture_test::TempFile picture{picture_test::EncodeBmp(8, 8, std::vector<uint32_t>(64, 0xFF808080), false), ".bmp"};
-    CorvanCore::Part* part = nullptr;
-    HWND list = nullptr, dialog = nullptr, size = nullptr;
-    unsigned long long clickedAt = 0;
-    size_t before = 0;
     const auto controller = [] { return TextureEditController::Current(); };
-    const std::string stuck = harness->Run({
+    return {
         {"a part loaded",
          [] {
              CorvanCore::Application* application = CorvanCore::Application::Instance();
              return application && CorvanCore::DataSet::CountParts(application->GetDatabase()->GetActiveDataSet(),
                                                                    false) > 0;
          },
-         [&] {
-             // One part selected, all its triangles marked: the page's New would take them.
+         [&part, frame] {
              std::vector<CorvanCore::Part*> parts;
              CorvanCore::CollectPartsOfDataSet(parts,
                                                CorvanCore::Application::Instance()->GetDatabase()->GetActiveDataSet());
@@ -95,25 +91,39 @@ TEST_F(TexturesScreenTest, EditFromThePageScalesTheTextureApplyIsOneStepUndoTake
              ::PostMessageW(frame, WM_COMMAND, 38585, 0); // View.Toolsheet.Annotation
          }},
         {"the annotation sheet made with its textures page",
-         [&] {
+         [harness] {
              CToolSheetManager* sheets = harness->Frame()->GetToolSheetManager();
              return sheets && sheets->CreateToolPageByName(CToolPageTextures::kToolSheetId, true);
          },
-         [&] { harness->Frame()->GetToolSheetManager()->ActivateToolPageByName(CToolPageTextures::kToolSheetId); }},
+         [harness] { harness->Frame()->GetToolSheetManager()->ActivateToolPageByName(CToolPageTextures::kToolSheetId); }},
         {"the textures page's controller on the selected part",
-         [&] {
-             return controller() && controller()->GetTargetPart() == part; },
-         [&] {
-             // The harness draws with the software renderer, which shows no textures: the page
-             // offers them for a renderer that does.
-             CorvanCore::IPreferences::GetInstance()->SetValue(kRenderer, L"type", int32_t(0));
+         [&part, controller] { return controller() && controller()->GetTargetPart() == part; },
+         [&part, &made, picture, controller] {
+             CorvanCore::IPreferences::GetInstance()->SetValue(L"Visualisation/Renderer", L"type", int32_t(0));
              // The picture the page's New would choose in its file dialog.
-             ASSERT_NE(controller()->CreateTextureFromFile(picture.WidePath()), nullptr);
+             made = controller()->CreateTextureFromFile(picture);
+             ASSERT_NE(made, nullptr);
              controller()->CommitEdit(false);
              // The marks did their work: a marking notice still on its way would end the edit
              // the test opens next, as it would for a person who kept them.
              part->GetMarking()->UnmarkAll();
          }},
+    };
+}
+
+TEST_F(TexturesScreenTest, EditFromThePageScalesTheTextureApplyIsOneStepUndoTakesItBack)
+{
+    const wchar_t* const kRenderer = L"Visualisation/Renderer";
+    const int32_t renderer = CorvanCore::GetPreference<int32_t>(kRenderer, L"type", 0);
+    picture_test::TempFile picture{picture_test::EncodeBmp(8, 8, std::vector<uint32_t>(64, 0xFF808080), false), ".bmp"};
+    CorvanCore::Part* part = nullptr;
+    HWND list = nullptr, dialog = nullptr, size = nullptr;
+    unsigned long long clickedAt = 0;
+    size_t before = 0;
+    const auto controller = [] { return TextureEditController::Current(); };
+    MStlTexture* made = nullptr;
+    std::vector<app_screen::Step> steps = TexturedPartSteps(harness, frame, part, picture.WidePath(), made);
+    steps.insert(steps.end(), {
         {"the page lists the texture",
          [&] {
              CToolSheetManager* sheets = harness->Frame()->GetToolSheetManager();
@@ -188,6 +198,7 @@ TEST_F(TexturesScreenTest, EditFromThePageScalesTheTextureApplyIsOneStepUndoTake
         {"the dialog hidden, no edit open",
          [&] { return !::IsWindowVisible(dialog) && controller()->GetEditState() == TextureEditController::kIdle; }, {}},
     });
+    const std::string stuck = harness->Run(steps);
     CorvanCore::IPreferences::GetInstance()->SetValue(kRenderer, L"type", renderer);
     EXPECT_TRUE(stuck.empty()) << stuck;
 }
@@ -219,41 +230,14 @@ TEST_F(TexturesScreenTest, ThePagesThreeDCheckAddsARecordWhoseValuesTheDialogEdi
     const auto record = [&]() -> const HvnAM::SurfaceTexture* {
         return controller() ? controller()->Find3DTexture(made) : nullptr;
     };
-    const std::string stuck = harness->Run({
-        {"a part loaded",
-         [] {
-             CorvanCore::Application* application = CorvanCore::Application::Instance();
-             return application && CorvanCore::DataSet::CountParts(application->GetDatabase()->GetActiveDataSet(),
-                                                                   false) > 0;
-         },
-         [&] {
-             std::vector<CorvanCore::Part*> parts;
-             CorvanCore::CollectPartsOfDataSet(parts,
-                                               CorvanCore::Application::Instance()->GetDatabase()->GetActiveDataSet());
-             part = parts.back();
-             CorvanCore::Database::DeselectAllActiveParts();
-             part->SetSelected(true);
-             part->GetStl()->ForEachTriangle([&](MStlTriangle* t) { part->GetMarking()->Mark(t); });
-             ::PostMessageW(frame, WM_COMMAND, 38585, 0); // View.Toolsheet.Annotation
-         }},
-        {"the annotation sheet made with its textures page",
-         [&] {
-             CToolSheetManager* sheets = harness->Frame()->GetToolSheetManager();
-             return sheets && sheets->CreateToolPageByName(CToolPageTextures::kToolSheetId, true);
-         },
-         [&] { harness->Frame()->GetToolSheetManager()->ActivateToolPageByName(CToolPageTextures::kToolSheetId); }},
-        {"the textures page's controller on the selected part",
-         [&] { return controller() && controller()->GetTargetPart() == part; },
-         [&] {
-             CorvanCore::IPreferences::GetInstance()->SetValue(kRenderer, L"type", int32_t(0));
-             made = controller()->CreateTextureFromFile(picture.WidePath());
-             ASSERT_NE(made, nullptr);
-             controller()->CommitEdit(false);
-             part->GetMarking()->UnmarkAll();
-             // Earlier tests of the run may have left textures of their own on the part.
-             const std::vector<MStlTexture*> listed = controller()->GetTextures();
-             row = int(std::find(listed.begin(), listed.end(), made) - listed.begin());
-         }},
+    std::vector<app_screen::Step> steps = TexturedPartSteps(harness, frame, part, picture.WidePath(), made);
+    steps.push_back({"the new texture's row found", [&] { return made != nullptr; },
+                     [&] {
+                         // Earlier tests of the run may have left textures of their own on the part.
+                         const std::vector<MStlTexture*> listed = controller()->GetTextures();
+                         row = int(std::find(listed.begin(), listed.end(), made) - listed.begin());
+                     }});
+    steps.insert(steps.end(), {
         {"the page lists the new texture without a 3D record",
          [&] {
              CToolSheetManager* sheets = harness->Frame()->GetToolSheetManager();
@@ -328,6 +312,7 @@ TEST_F(TexturesScreenTest, ThePagesThreeDCheckAddsARecordWhoseValuesTheDialogEdi
          [&] { return !::IsWindowVisible(dialog) && controller()->GetEditState() == TextureEditController::kIdle; },
          [&] { EXPECT_TRUE(record()); }},
     });
+    const std::string stuck = harness->Run(steps);
     CorvanCore::IPreferences::GetInstance()->SetValue(kRenderer, L"type", renderer);
     EXPECT_TRUE(stuck.empty()) << stuck;
 }
