@@ -1,13 +1,16 @@
-// The align mode of the texture dialog over a square facing the viewer: the edge under the
-// pointer is tracked and drawn while it moves, forgotten off the part, and a click sends
-// the edge under it.
+// The texture modes over a square facing the viewer: the align mode tracks and draws the edge
+// under the pointer while it moves, forgets it off the part, and a click sends the edge
+// under it; the marking mode's right click sends the texture under it.
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <vector>
 
 #include "../../../ui/mouse/tests/MouseTestSupport.h"
+#include "kernel/mesh/textures/MStlTexture.h"
+#include "kernel/mesh/textures/MStlTextureFactory.h"
 #include "model/scene/core/Application.h"
+#include "tools/advanced/textures/TextureEditController.h"
 #include "tools/advanced/textures/TextureDialogValues.h"
 #include "tools/advanced/textures/TextureModes.h"
 
@@ -26,9 +29,9 @@ struct LineRecorder : MListener {
     std::vector<AlignLinePicked> lines;
 };
 
-class AlignModeTest : public ::testing::Test {
+class TextureModesTest : public ::testing::Test {
 protected:
-    AlignModeTest()
+    TextureModesTest()
     {
         Textures::RegisterTextureModes(true);
         view.AddPart(50);
@@ -38,7 +41,7 @@ protected:
         if (mode)
             mode->AddListener(&recorder);
     }
-    ~AlignModeTest() override
+    ~TextureModesTest() override
     {
         if (mode)
             mode->RemoveListener(&recorder);
@@ -58,7 +61,7 @@ protected:
 // (150, 197) lies 3 pixels inside the square's lower edge, (290, 10) off the square.
 constexpr POINT kNearLowerEdge{150, 197}, kOff{290, 10};
 
-TEST_F(AlignModeTest, TheEdgeUnderThePointerIsTrackedAndAClickSendsIt)
+TEST_F(TextureModesTest, TheEdgeUnderThePointerIsTrackedAndAClickSendsIt)
 {
     ASSERT_NE(mode, nullptr);
     const int redraws = view.redraws;
@@ -88,6 +91,45 @@ TEST_F(AlignModeTest, TheEdgeUnderThePointerIsTrackedAndAClickSendsIt)
 
     mode->ForgetLine();
     EXPECT_FALSE(Drawn());
+}
+
+} // namespace
+
+namespace {
+
+struct MarkRecorder : MListener {
+    MarkRecorder() { SetEnabled(true); }
+    void OnNotify(INotification* n) override
+    {
+        if (auto* marked = dynamic_cast<Textures::TextureMarked*>(n))
+            kinds.push_back({marked->GetKind(), marked->GetTexture()});
+    }
+    std::vector<std::pair<int, MStlTexture*>> kinds;
+};
+
+// The marking mode over the square: a right click on its texture sends it with flag 0 for
+// the page to open, whether or not the part is selected; off the part nothing is sent.
+TEST_F(TextureModesTest, ARightClickInTheMarkingModeSendsTheTextureUnderIt)
+{
+    CorvanCore::Part* square = view.Items<CorvanCore::Part>().front();
+    MStlTexture* texture = square->GetStl()->GetTextureFactory().CreateTexture();
+    const float uv[6] = {0, 1, 0, 0, 0, 1};
+    square->GetStl()->ForEachTriangle([&](MStlTriangle* t) { texture->AddTriangle(t, uv, true); });
+    Textures::TextureEditController controller;
+    MarkRecorder recorder;
+    controller.GetNotifier().AddListener(&recorder);
+    auto* marking = dynamic_cast<Textures::MMouseMarkTexture*>(mouse->GetOrCreateMode(&view, 49));
+    ASSERT_NE(marking, nullptr);
+    mouse->ActivateMode(49);
+    square->SetSelected(false);
+    for (POINT at : {POINT{150, 150}, kOff}) {
+        mouse->OnRButtonDown(MK_RBUTTON, at);
+        mouse->OnRButtonUp(0, at);
+    }
+    controller.GetNotifier().RemoveListener(&recorder);
+    ASSERT_EQ(recorder.kinds.size(), 1u);
+    EXPECT_EQ(recorder.kinds[0].first, 0);
+    EXPECT_EQ(recorder.kinds[0].second, texture);
 }
 
 } // namespace
