@@ -2,7 +2,8 @@
 // the one selected part; its row clicked and Edit clicked map the texture dialog, whose size
 // field reads the texture's size; 200 typed into it scales the texture at once, Apply makes
 // one step of kind 1050 and Undo takes the texture back to its size before. The page's 3D
-// check gives the texture its 3D record, and the texture dialog's "3D..." edits its values.
+// check gives the texture its 3D record, and the texture dialog's "3D..." edits its values;
+// a right click on the part in the page's Mark mode opens its texture in the dialog.
 #include <gtest/gtest.h>
 #include <X11/keysym.h>
 
@@ -21,7 +22,9 @@
 #include "model/scene/core/Application.h"
 #include "model/scene/core/IPreferences.h"
 #include "model/scene/database/DataSet.h"
+#include "model/scene/database/DataSetView.h"
 #include "model/scene/database/Database.h"
+#include "model/scene/items/ItemInterfaces.h"
 #include "model/scene/parts/Part.h"
 #include "model/scene/parts/StlMarking.h"
 #include "platform/tests/PictureWriters.h"
@@ -32,6 +35,7 @@
 #include "tools/advanced/textures/TextureDialog.h"
 #include "tools/advanced/textures/TextureEditController.h"
 #include "ui/mainframe/windows/ToolSheetManager.h"
+#include "ui/mouse/MouseManager.h"
 #include "ui/toolpages/smallpages/ToolPageTextures.h"
 
 using app_screen::AppScreenHarness;
@@ -203,6 +207,24 @@ TEST_F(TexturesScreenTest, EditFromThePageScalesTheTextureApplyIsOneStepUndoTake
     EXPECT_TRUE(stuck.empty()) << stuck;
 }
 
+// A point on the part on the screen: its box's middle, a little down and right, since in the
+// standard view a box's middle falls on the corner where three faces meet.
+POINT OnThePart(AppScreenHarness* harness, CorvanCore::Part* part)
+{
+    auto* view = dynamic_cast<CorvanCore::DataSetView*>(harness->Frame()->GetActiveView());
+    CorvanCore::IntegerBox box;
+    static_cast<CorvanCore::IBoundingBox*>(part)->GetBoundingBox(box, false, MMTransformMatrix());
+    MMPoint3d<double> at;
+    view->GetViewTransformation().Transform(
+        at, MMPoint3d<double>((box.v[0] + box.v[1]) / 2.0, (box.v[2] + box.v[3]) / 2.0, (box.v[4] + box.v[5]) / 2.0),
+        false);
+    POINT point{LONG(std::lround(at.x)) + 6, LONG(std::lround(at.y)) + 14};
+    ::ClientToScreen(harness->Frame()->GetActiveView()->m_hWnd, &point);
+    return point;
+}
+
+MMouseManager* Mouse() { return MMouseManager::GetInstance(); }
+
 RECT CellRect(HWND list, int row, int column)
 {
     RECT r{};
@@ -310,7 +332,38 @@ TEST_F(TexturesScreenTest, ThePagesThreeDCheckAddsARecordWhoseValuesTheDialogEdi
          }},
         {"the dialog hidden, the record kept",
          [&] { return !::IsWindowVisible(dialog) && controller()->GetEditState() == TextureEditController::kIdle; },
-         [&] { EXPECT_TRUE(record()); }},
+         [&] {
+             EXPECT_TRUE(record());
+             ::PostMessageW(frame, WM_COMMAND, 32813, 0); // View.FitAll
+             AppScreenHarness::Click(
+                 Centre(AppScreenHarness::ScreenRect(::GetDlgItem(::GetParent(list), int(CToolPageTextures::kMark)))));
+         }},
+        {"the page's Mark mode on",
+         [&] { return Mouse() && Mouse()->GetActiveModeIndex() == Textures::TextureController::kMarkingMode; },
+         [&] {
+             const POINT at = OnThePart(harness, part);
+             AppScreenHarness::MoveTo(at);
+             AppScreenHarness::Click(at, 3);
+         }},
+        {"a right click on the part opened its texture in the dialog",
+         [&] {
+             return controller()->GetEditState() == TextureEditController::kEditing && controller()->GetCurrent() &&
+                    ::IsWindowVisible(dialog);
+         },
+         [&] {
+             const float scale =
+                 Textures::ReadTextureParameters(controller()->GetCurrent(), Textures::kParamScaleU).scaleU;
+             wchar_t expected[32];
+             std::swprintf(expected, 32, L"%.4f", 100.0 / scale);
+             EXPECT_EQ(TextOf(::GetDlgItem(dialog, int(CDlgTexture::kSizeU))), expected) << "the texture's size";
+             AppScreenHarness::Click(Centre(AppScreenHarness::ScreenRect(::GetDlgItem(dialog, IDCANCEL))));
+         }},
+        {"the dialog hidden again",
+         [&] { return !::IsWindowVisible(dialog) && controller()->GetEditState() == TextureEditController::kIdle; },
+         [&] {
+             if (Mouse() && Mouse()->GetActiveModeIndex() == Textures::TextureController::kMarkingMode)
+                 Mouse()->PopMode(true);
+         }},
     });
     const std::string stuck = harness->Run(steps);
     CorvanCore::IPreferences::GetInstance()->SetValue(kRenderer, L"type", renderer);
