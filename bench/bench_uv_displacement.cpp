@@ -1,7 +1,9 @@
 // Displacing a checkered cube by its texture: every face carries one period of a 1024 x 1024
 // checker, refined at 0.1 and 0.05 mm on cubes of 10, 20 and 40 mm. The output is checked to
 // be closed (each directed edge once, its opposite once); time, output triangles and peak
-// memory per case.
+// memory per case. No installed tool displaces a mesh by a texture; the plain baseline is a
+// copy of the same displaced output into an empty mesh, what writing that many triangles
+// costs by itself.
 #include <benchmark/benchmark.h>
 #include <cmath>
 #include <map>
@@ -11,6 +13,7 @@
 #include "BenchMemory.h"
 #include "StlBenchMeshes.h"
 #include "kernel/mesh/core/MStlBase.h"
+#include "kernel/mesh/core/MStlCloner.h"
 #include "kernel/mesh/textures/MStlTexture.h"
 #include "kernel/mesh/textures/MStlTextureFactory.h"
 #include "slicing/textures/UVTextureProcessor.h"
@@ -82,6 +85,41 @@ void BM_UVDisplacement(benchmark::State& state)
         state.SkipWithError("the displaced cube is not closed");
 }
 
+// The displaced output of a case, made once and checked closed before it is copied.
+MStlBase& Displaced(int mm, int hundredths)
+{
+    static std::map<std::pair<int, int>, std::unique_ptr<MStlBase>> made;
+    auto& out = made[{mm, hundredths}];
+    if (out)
+        return *out;
+    out = std::make_unique<MStlBase>();
+    CheckeredCube& cube = Cube(mm);
+    UVTextureJob job(&cube.mesh, out.get());
+    job.entries = {{cube.texture, 0, int32_t(0.3 * kUnitsPerMm)}};
+    job.resolution = int32_t(double(hundredths) / 100.0 * kUnitsPerMm);
+    BuildUVTextureProcessor(job);
+    job.processor->Process(-2147483648.0, 2147483647.0);
+    return *out;
+}
+
+void BM_CopyOfTheSameOutput(benchmark::State& state)
+{
+    MStlBase& source = Displaced(int(state.range(0)), int(state.range(1)));
+    if (source.CountTriangles() == 0 || benchmeshes::OpenAndOverused(source) != std::pair<int64_t, int64_t>{0, 0}) {
+        state.SkipWithError("the displaced cube is not closed");
+        return;
+    }
+    uint32_t copied = 0;
+    for (auto _ : state) {
+        MStlBase target;
+        MStlCloner(&source, &target).Copy();
+        copied = target.CountTriangles();
+    }
+    state.counters["triangles"] = double(copied);
+    if (copied != source.CountTriangles())
+        state.SkipWithError("the copy lost triangles");
+}
+
 } // namespace
 
 // (cube edge in mm, resolution in hundredths of a millimetre)
@@ -92,5 +130,12 @@ BENCHMARK(BM_UVDisplacement)
     ->Args({40, 10})
     ->Args({20, 5})
     ->Args({40, 5})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+
+BENCHMARK(BM_CopyOfTheSameOutput)
+    ->Args({10, 10})
+    ->Args({20, 10})
+    ->Args({40, 10})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);

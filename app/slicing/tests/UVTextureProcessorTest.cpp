@@ -141,6 +141,37 @@ TEST(UVTextureProcessor, CheckeredCubeStaysClosedAndReportsProgress)
                 EXPECT_TRUE(p[a] >= -1500 && p[a] <= 21500);
 }
 
+// The user's cancel stops either pass: the range pass before any output, the processing
+// pass with the target emptied; the next call runs again.
+TEST(UVTextureProcessor, CancelStopsEitherPassAndTheNextCallRunsAgain)
+{
+    MStlBase cube;
+    fixtures::AddCube(cube, 20000);
+    MStlTexture* texture = AddTexture(cube, 8, 8, kChecker);
+    MapFaces(*texture, fixtures::Triangles(cube), 20000);
+    for (uint64_t abortAt : {1u, 2u}) {
+        MStlBase target;
+        fixtures::AddCube(target, 1000);
+        UVTextureJob job(&cube, &target);
+        job.entries = {{texture, 0, 1500}};
+        BuildUVTextureProcessor(job);
+        {
+            StatusRecorder status;
+            status.abortAt = abortAt;
+            EXPECT_FALSE(job.processor->Process(-2147483648.0, 2147483647.0)) << abortAt;
+            for (const auto& r : status.ranges)
+                EXPECT_TRUE(r.ended) << abortAt;
+        }
+        EXPECT_TRUE(job.processor->WasCancelled());
+        EXPECT_EQ(job.processor->IsPreprocessed(), abortAt == 2);
+        // Cancelled before any output the target is as it was; later it is emptied.
+        EXPECT_EQ(target.CountTriangles(), abortAt == 1 ? 12u : 0u);
+        EXPECT_TRUE(job.processor->Process(-2147483648.0, 2147483647.0));
+        EXPECT_FALSE(job.processor->WasCancelled());
+        EXPECT_EQ(BadEdges(Output(target)), 0u);
+    }
+}
+
 TEST(UVTextureProcessor, OutputIsTheSameOnOneThreadAsOnMany)
 {
     MStlBase cube;

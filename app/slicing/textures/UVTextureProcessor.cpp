@@ -326,6 +326,7 @@ bool UVTextureProcessor::Preprocess()
     IStatusCallback::STATUS_BEGIN(0.0, n, L"UV Texture: preprocessing");
     m_rangePass = true;
     m_failed = false;
+    m_cancelled = false;
     m_leaves = 0;
     // The Z ranges do not depend on the order of the triangles: blocks of them on all cores,
     // progress between blocks.
@@ -345,11 +346,21 @@ bool UVTextureProcessor::Preprocess()
             CountLeaves(w);
         }
         IStatusCallback::STATUS_INC(double(e - b));
+        CheckCancel();
     }
     m_rangePass = false;
     IStatusCallback::STATUS_END();
     m_preprocessed = !m_failed;
     return m_preprocessed;
+}
+
+void UVTextureProcessor::CheckCancel()
+{
+    // Asked between blocks only: the answer may come from the user-interface thread.
+    if (IStatusCallback::STATUS_GET_ABORT()) {
+        m_cancelled = true;
+        m_failed = true;
+    }
 }
 
 bool UVTextureProcessor::Process(double low, double high)
@@ -368,6 +379,7 @@ bool UVTextureProcessor::Process(double low, double high)
     if (points.GetMode() == 0)
         points.SetIndexMode(1, false);
     m_failed = false;
+    m_cancelled = false;
     m_leaves = 0;
     count = 0;
     // Blocks of triangles are refined on all cores, each into its own list of output
@@ -402,6 +414,7 @@ bool UVTextureProcessor::Process(double low, double high)
             for (const Leaf9& leaf : out[size_t(i - b)])
                 AddToTarget(triangles[size_t(i)], leaf);
         IStatusCallback::STATUS_INC(double(e - b));
+        CheckCancel();
     }
     IStatusCallback::STATUS_END();
     if (m_failed) {

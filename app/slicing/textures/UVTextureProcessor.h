@@ -108,6 +108,8 @@ public:
     size_t GetEntryCount() const { return m_entries.size(); }
     const UVHeightMap& GetHeightMap(size_t i) const { return *m_entries[i].heights; }
     bool IsPreprocessed() const { return m_preprocessed; }
+    // The last pass stopped because the user cancelled it (the pass failed, target emptied).
+    bool WasCancelled() const { return m_cancelled; }
     std::pair<double, double> GetZRange(const MStlTriangle& t) const { return m_zRange.GetInfo(t); }
 
     double maxEdge = DBL_MAX;
@@ -155,6 +157,7 @@ private:
     void Emit(const Item& item, const double d[3][3], Worker& w) const;
     void AddToTarget(MStlTriangle* source, const Leaf9& v);
     void Fail(Worker& w);
+    void CheckCancel();
     template <class F>
     void ForEdgeTriangles(const MStlTriangle* t, int k, F&& f) const;
 
@@ -173,6 +176,7 @@ private:
     bool m_preprocessed = false;
     bool m_rangePass = false;
     std::atomic<bool> m_failed{false};
+    bool m_cancelled = false;
     std::atomic<int64_t> m_leaves{0};
     double m_window[2] = {0, 0};
 };

@@ -337,6 +337,11 @@ bool Labels::WriteUndo()
 
 bool Labels::ReadUndo()
 {
+    // The old labels' links keep their textures' ids while the new labels link to them.
+    std::vector<TextureLink> held;
+    for (const auto& l : labels)
+        if (l && l->GetTextureLink().GetEntry())
+            held.push_back(l->GetTextureLink());
     return LabelList::ReadUndo(*this, labels, kMinLabelBytes, [this] { return std::make_shared<Label>(m_owner); });
 }
 

@@ -204,6 +204,12 @@ bool SurfaceTextures::WriteUndo()
 
 bool SurfaceTextures::ReadUndo()
 {
+    // A texture's id lives only while a link refers to it: the old entries' links keep the
+    // ids the mesh's textures were read back with until the new entries link to them.
+    std::vector<TextureLink> held;
+    for (const auto& t : textures)
+        if (t && t->texture.GetEntry())
+            held.push_back(t->texture);
     return SurfaceTextureList::ReadUndo(*this, textures, kMinSurfaceTextureBytes,
                                         [] { return std::make_shared<SurfaceTexture>(); });
 }

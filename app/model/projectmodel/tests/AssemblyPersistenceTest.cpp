@@ -10,10 +10,14 @@
 #include "common/files/MFileMemory.h"
 #include "kernel/formats/tests/MeshXmlTestSupport.h"
 #include "kernel/mesh/core/MStlBase.h"
+#include "kernel/mesh/textures/MStlTexture.h"
+#include "kernel/mesh/textures/MStlTextureFactory.h"
 #include "model/projectmodel/Assembly.h"
 #include "model/projectmodel/AssemblyUndo.h"
 #include "model/projectmodel/assembly/AssemblyComponent.h"
 #include "model/projectmodel/assembly/AssemblySax.h"
+#include "model/projectmodel/assembly/Label.h"
+#include "model/projectmodel/assembly/SurfaceTexture.h"
 
 using namespace HvnAM;
 
@@ -409,5 +413,54 @@ TEST(AssemblyUndoRecord, ItemRecordsHaveTheirFixedForm)
         ASSERT_TRUE(three.ReadUndo());
         ASSERT_EQ(three.items.size(), 2u);
         EXPECT_EQ(three.items[1]->modePostProcess, ModePostProcess::Intersect);
+    }
+}
+
+// An undo reads the mesh back first, its textures with their old ids, and the assembly's
+// records after it: reading them again, in place or into a new assembly, links the records
+// to the textures read back, although the records that held the ids go in between.
+TEST(AssemblyUndoRecord, RecordsLinkToTheTexturesReadBackUnderTheirIds)
+{
+    for (bool inPlace : {true, false}) {
+        SCOPED_TRACE(inPlace);
+        MStlBase mesh;
+        MStlTexture* old = mesh.GetTextureFactory().CreateTexture();
+        Assembly* assembly = GetAssemblyInfo(&mesh, true);
+        AssemblyComponent* main = assembly->GetMainComponent();
+        main->surfaceTextures.Add(old)->parameters->dispWhite = 77;
+        main->labels.AddLabel(old);
+        const uint32_t id = main->surfaceTextures.textures[0]->texture.GetID();
+        ASSERT_NE(id, 0u);
+
+        std::vector<unsigned char> record;
+        MFileMemory file;
+        file.OPEN_WRITE(256, nullptr);
+        if (inPlace)
+            record = UndoRecord(*assembly);
+        else
+            ASSERT_TRUE(WriteAssemblyUndo(&mesh, file));
+
+        // The mesh's texture is read back as a new object under its old id.
+        mesh.GetTextureFactory().RemoveTexture(old);
+        delete old;
+        MStlTexture* back = mesh.GetTextureFactory().CreateTexture();
+        AssignRegisteredTextureId(back, id);
+
+        if (inPlace) {
+            ASSERT_TRUE(ReadUndoRecord(*assembly, record));
+        } else {
+            std::vector<unsigned char> bytes(file.GET_BUFFER(), file.GET_BUFFER() + file.SIZE());
+            MFileMemory in;
+            in.OPEN_READ(int32_t(bytes.size()), bytes.data());
+            ASSERT_TRUE(ReadAssemblyUndo(&mesh, in));
+        }
+        const AssemblyComponent* now = GetAssemblyComponent(&mesh);
+        ASSERT_NE(now, nullptr);
+        ASSERT_EQ(now->surfaceTextures.textures.size(), 1u);
+        EXPECT_EQ(now->surfaceTextures.textures[0]->texture.Get(), back);
+        EXPECT_EQ(now->surfaceTextures.textures[0]->parameters->dispWhite, 77);
+        ASSERT_EQ(now->labels.labels.size(), 1u);
+        EXPECT_EQ(now->labels.labels[0]->GetTextureLink().Get(), back);
+        EXPECT_EQ(back->GetRegisteredID(), id);
     }
 }

@@ -1,10 +1,13 @@
 // The texture dialog as a person reaches it: the textures page (of the annotation sheet, 38585) lists the texture of
 // the one selected part; its row clicked and Edit clicked map the texture dialog, whose size
 // field reads the texture's size; 200 typed into it scales the texture at once, Apply makes
-// one step of kind 1050 and Undo takes the texture back to its size before.
+// one step of kind 1050 and Undo takes the texture back to its size before. The page's 3D
+// check gives the texture its 3D record, and the texture dialog's "3D..." edits its values;
+// a right click on the part in the page's Mark mode opens its texture in the dialog.
 #include <gtest/gtest.h>
 #include <X11/keysym.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cwchar>
 #include <string>
@@ -15,10 +18,13 @@
 #include "kernel/mesh/textures/MStlTexture.h"
 #include "kernel/mesh/textures/MStlTextureFactory.h"
 #include "model/operations/parts/PartCollection.h"
+#include "model/projectmodel/assembly/SurfaceTexture.h"
 #include "model/scene/core/Application.h"
 #include "model/scene/core/IPreferences.h"
 #include "model/scene/database/DataSet.h"
+#include "model/scene/database/DataSetView.h"
 #include "model/scene/database/Database.h"
+#include "model/scene/items/ItemInterfaces.h"
 #include "model/scene/parts/Part.h"
 #include "model/scene/parts/StlMarking.h"
 #include "platform/tests/PictureWriters.h"
@@ -29,6 +35,7 @@
 #include "tools/advanced/textures/TextureDialog.h"
 #include "tools/advanced/textures/TextureEditController.h"
 #include "ui/mainframe/windows/ToolSheetManager.h"
+#include "ui/mouse/MouseManager.h"
 #include "ui/toolpages/smallpages/ToolPageTextures.h"
 
 using app_screen::AppScreenHarness;
@@ -63,25 +70,21 @@ float FirstScaleU(CorvanCore::Part* part)
 
 using TexturesScreenTest = app_screen::SharedRunTest;
 
-TEST_F(TexturesScreenTest, EditFromThePageScalesTheTextureApplyIsOneStepUndoTakesItBack)
+// The first steps of every textures test: one part selected with all its triangles
+// marked, the annotation sheet's textures page shown, and (the software renderer offers no
+// textures, so another is set) a texture made from the picture on the marks and committed.
+std::vector<app_screen::Step> TexturedPartSteps(AppScreenHarness* harness, HWND frame, CorvanCore::Part*& part,
+                                                const std::wstring& picture, MStlTexture*& made)
 {
-    const wchar_t* const kRenderer = L"Visualisation/Renderer";
-    const int32_t renderer = CorvanCore::GetPreference<int32_t>(kRenderer, L"type", 0);
-    picture_test::TempFile picture{picture_test::EncodeBmp(8, 8, std::vector<uint32_t>(64, 0xFF808080), false), ".bmp"};
-    CorvanCore::Part* part = nullptr;
-    HWND list = nullptr, dialog = nullptr, size = nullptr;
-    unsigned long long clickedAt = 0;
-    size_t before = 0;
     const auto controller = [] { return TextureEditController::Current(); };
-    const std::string stuck = harness->Run({
+    return {
         {"a part loaded",
          [] {
              CorvanCore::Application* application = CorvanCore::Application::Instance();
              return application && CorvanCore::DataSet::CountParts(application->GetDatabase()->GetActiveDataSet(),
                                                                    false) > 0;
          },
-         [&] {
-             // One part selected, all its triangles marked: the page's New would take them.
+         [&part, frame] {
              std::vector<CorvanCore::Part*> parts;
              CorvanCore::CollectPartsOfDataSet(parts,
                                                CorvanCore::Application::Instance()->GetDatabase()->GetActiveDataSet());
@@ -92,25 +95,39 @@ TEST_F(TexturesScreenTest, EditFromThePageScalesTheTextureApplyIsOneStepUndoTake
              ::PostMessageW(frame, WM_COMMAND, 38585, 0); // View.Toolsheet.Annotation
          }},
         {"the annotation sheet made with its textures page",
-         [&] {
+         [harness] {
              CToolSheetManager* sheets = harness->Frame()->GetToolSheetManager();
              return sheets && sheets->CreateToolPageByName(CToolPageTextures::kToolSheetId, true);
          },
-         [&] { harness->Frame()->GetToolSheetManager()->ActivateToolPageByName(CToolPageTextures::kToolSheetId); }},
+         [harness] { harness->Frame()->GetToolSheetManager()->ActivateToolPageByName(CToolPageTextures::kToolSheetId); }},
         {"the textures page's controller on the selected part",
-         [&] {
-             return controller() && controller()->GetTargetPart() == part; },
-         [&] {
-             // The harness draws with the software renderer, which shows no textures: the page
-             // offers them for a renderer that does.
-             CorvanCore::IPreferences::GetInstance()->SetValue(kRenderer, L"type", int32_t(0));
+         [&part, controller] { return controller() && controller()->GetTargetPart() == part; },
+         [&part, &made, picture, controller] {
+             CorvanCore::IPreferences::GetInstance()->SetValue(L"Visualisation/Renderer", L"type", int32_t(0));
              // The picture the page's New would choose in its file dialog.
-             ASSERT_NE(controller()->CreateTextureFromFile(picture.WidePath()), nullptr);
+             made = controller()->CreateTextureFromFile(picture);
+             ASSERT_NE(made, nullptr);
              controller()->CommitEdit(false);
              // The marks did their work: a marking notice still on its way would end the edit
              // the test opens next, as it would for a person who kept them.
              part->GetMarking()->UnmarkAll();
          }},
+    };
+}
+
+TEST_F(TexturesScreenTest, EditFromThePageScalesTheTextureApplyIsOneStepUndoTakesItBack)
+{
+    const wchar_t* const kRenderer = L"Visualisation/Renderer";
+    const int32_t renderer = CorvanCore::GetPreference<int32_t>(kRenderer, L"type", 0);
+    picture_test::TempFile picture{picture_test::EncodeBmp(8, 8, std::vector<uint32_t>(64, 0xFF808080), false), ".bmp"};
+    CorvanCore::Part* part = nullptr;
+    HWND list = nullptr, dialog = nullptr, size = nullptr;
+    unsigned long long clickedAt = 0;
+    size_t before = 0;
+    const auto controller = [] { return TextureEditController::Current(); };
+    MStlTexture* made = nullptr;
+    std::vector<app_screen::Step> steps = TexturedPartSteps(harness, frame, part, picture.WidePath(), made);
+    steps.insert(steps.end(), {
         {"the page lists the texture",
          [&] {
              CToolSheetManager* sheets = harness->Frame()->GetToolSheetManager();
@@ -185,6 +202,170 @@ TEST_F(TexturesScreenTest, EditFromThePageScalesTheTextureApplyIsOneStepUndoTake
         {"the dialog hidden, no edit open",
          [&] { return !::IsWindowVisible(dialog) && controller()->GetEditState() == TextureEditController::kIdle; }, {}},
     });
+    const std::string stuck = harness->Run(steps);
+    CorvanCore::IPreferences::GetInstance()->SetValue(kRenderer, L"type", renderer);
+    EXPECT_TRUE(stuck.empty()) << stuck;
+}
+
+// A point on the part on the screen: its box's middle, a little down and right, since in the
+// standard view a box's middle falls on the corner where three faces meet.
+POINT OnThePart(AppScreenHarness* harness, CorvanCore::Part* part)
+{
+    auto* view = dynamic_cast<CorvanCore::DataSetView*>(harness->Frame()->GetActiveView());
+    CorvanCore::IntegerBox box;
+    static_cast<CorvanCore::IBoundingBox*>(part)->GetBoundingBox(box, false, MMTransformMatrix());
+    MMPoint3d<double> at;
+    view->GetViewTransformation().Transform(
+        at, MMPoint3d<double>((box.v[0] + box.v[1]) / 2.0, (box.v[2] + box.v[3]) / 2.0, (box.v[4] + box.v[5]) / 2.0),
+        false);
+    POINT point{LONG(std::lround(at.x)) + 6, LONG(std::lround(at.y)) + 14};
+    ::ClientToScreen(harness->Frame()->GetActiveView()->m_hWnd, &point);
+    return point;
+}
+
+MMouseManager* Mouse() { return MMouseManager::GetInstance(); }
+
+RECT CellRect(HWND list, int row, int column)
+{
+    RECT r{};
+    r.top = column;
+    r.left = LVIR_BOUNDS;
+    ::SendMessageW(list, LVM_GETSUBITEMRECT, WPARAM(row), LPARAM(&r));
+    POINT a{r.left, r.top}, b{r.right, r.bottom};
+    ::ClientToScreen(list, &a);
+    ::ClientToScreen(list, &b);
+    return RECT{a.x, a.y, b.x, b.y};
+}
+
+TEST_F(TexturesScreenTest, ThePagesThreeDCheckAddsARecordWhoseValuesTheDialogEdits)
+{
+    const wchar_t* const kRenderer = L"Visualisation/Renderer";
+    const int32_t renderer = CorvanCore::GetPreference<int32_t>(kRenderer, L"type", 0);
+    picture_test::TempFile picture{picture_test::EncodeBmp(8, 8, std::vector<uint32_t>(64, 0xFF404040), false), ".bmp"};
+    CorvanCore::Part* part = nullptr;
+    HWND list = nullptr, dialog = nullptr, properties = nullptr, field = nullptr;
+    unsigned long long clickedAt = 0;
+    size_t before = 0;
+    const auto controller = [] { return TextureEditController::Current(); };
+    MStlTexture* made = nullptr;
+    int row = -1;
+    const auto record = [&]() -> const HvnAM::SurfaceTexture* {
+        return controller() ? controller()->Find3DTexture(made) : nullptr;
+    };
+    std::vector<app_screen::Step> steps = TexturedPartSteps(harness, frame, part, picture.WidePath(), made);
+    steps.push_back({"the new texture's row found", [&] { return made != nullptr; },
+                     [&] {
+                         // Earlier tests of the run may have left textures of their own on the part.
+                         const std::vector<MStlTexture*> listed = controller()->GetTextures();
+                         row = int(std::find(listed.begin(), listed.end(), made) - listed.begin());
+                     }});
+    steps.insert(steps.end(), {
+        {"the page lists the new texture without a 3D record",
+         [&] {
+             CToolSheetManager* sheets = harness->Frame()->GetToolSheetManager();
+             CDockToolPage* page = sheets ? sheets->CreateToolPageByName(CToolPageTextures::kToolSheetId, true) : nullptr;
+             list = page && page->m_hWnd ? ::GetDlgItem(page->m_hWnd, int(CToolPageTextures::kList)) : nullptr;
+             return list && ::IsWindowVisible(list) &&
+                    ::SendMessageW(list, LVM_GETITEMCOUNT, 0, 0) == LRESULT(controller()->GetTextures().size()) &&
+                    row >= 0 && !record();
+         },
+         [&] {
+             before = UndoSteps();
+             AppScreenHarness::Click(Centre(CellRect(list, row, CToolPageTextures::k3DColumn)));
+         }},
+        {"the 3D check made the record as one step", [&] { return record() && UndoSteps() == before + 1; },
+         [&] {
+             EXPECT_EQ(LastKind(), TextureEditController::kAdd3DKind);
+             EXPECT_EQ(record()->parameters->dispBlack, 2000) << "0.2 mm";
+             AppScreenHarness::Click(Centre(CellRect(list, row, CToolPageTextures::kNumberColumn)));
+         }},
+        {"the row selected, Edit enabled",
+         [&] { return ::IsWindowEnabled(::GetDlgItem(::GetParent(list), int(CToolPageTextures::kEdit))) != FALSE; },
+         [&] {
+             AppScreenHarness::Click(
+                 Centre(AppScreenHarness::ScreenRect(::GetDlgItem(::GetParent(list), int(CToolPageTextures::kEdit)))));
+         }},
+        {"the texture dialog with 3D... enabled",
+         [&] {
+             dialog = controller()->GetDialog() ? controller()->GetDialog()->m_hWnd : nullptr;
+             return dialog && AppScreenHarness::Mapped(dialog) &&
+                    controller()->GetEditState() == TextureEditController::kEditing &&
+                    ::IsWindowEnabled(::GetDlgItem(dialog, int(CDlgTexture::k3D)));
+         },
+         [&] { AppScreenHarness::Click(Centre(AppScreenHarness::ScreenRect(::GetDlgItem(dialog, int(CDlgTexture::k3D))))); }},
+        {"the 3D properties on the screen",
+         [&] {
+             properties = ::FindWindowW(nullptr, L"Texture Properties");
+             return properties && AppScreenHarness::Mapped(properties);
+         },
+         [&] {
+             field = ::GetDlgItem(properties, int(Textures::CDlg3DTextureProperties::kEdits[1]));
+             EXPECT_EQ(TextOf(field), L"0.200") << "the record's value in mm";
+             AppScreenHarness::Click(Centre(AppScreenHarness::ScreenRect(field)));
+             clickedAt = GetTickCount64();
+         }},
+        {"the highest offset field has the focus",
+         [&] {
+             if (::GetFocus() == field)
+                 return true;
+             if (GetTickCount64() - clickedAt > 2000) {
+                 AppScreenHarness::Click(Centre(AppScreenHarness::ScreenRect(field)));
+                 clickedAt = GetTickCount64();
+             }
+             return false;
+         },
+         [&] {
+             before = UndoSteps();
+             AppScreenHarness::Key(XK_Home);
+             AppScreenHarness::Key(XK_End, {XK_Shift_L});
+             for (unsigned long key : {XK_0, XK_period, XK_5})
+                 AppScreenHarness::Key(key);
+             AppScreenHarness::Click(Centre(AppScreenHarness::ScreenRect(::GetDlgItem(properties, IDOK))));
+         }},
+        {"the new value kept as one step",
+         [&] { return !::IsWindow(properties) && UndoSteps() == before + 1; },
+         [&] {
+             EXPECT_EQ(LastKind(), TextureEditController::kEdit3DKind);
+             ASSERT_TRUE(record());
+             EXPECT_EQ(record()->parameters->dispBlack, 5000) << "0.5 mm";
+             AppScreenHarness::Click(Centre(AppScreenHarness::ScreenRect(::GetDlgItem(dialog, IDCANCEL))));
+         }},
+        {"the dialog hidden, the record kept",
+         [&] { return !::IsWindowVisible(dialog) && controller()->GetEditState() == TextureEditController::kIdle; },
+         [&] {
+             EXPECT_TRUE(record());
+             ::PostMessageW(frame, WM_COMMAND, 32813, 0); // View.FitAll
+             AppScreenHarness::Click(
+                 Centre(AppScreenHarness::ScreenRect(::GetDlgItem(::GetParent(list), int(CToolPageTextures::kMark)))));
+         }},
+        {"the page's Mark mode on",
+         [&] { return Mouse() && Mouse()->GetActiveModeIndex() == Textures::TextureController::kMarkingMode; },
+         [&] {
+             const POINT at = OnThePart(harness, part);
+             AppScreenHarness::MoveTo(at);
+             AppScreenHarness::Click(at, 3);
+         }},
+        {"a right click on the part opened its texture in the dialog",
+         [&] {
+             return controller()->GetEditState() == TextureEditController::kEditing && controller()->GetCurrent() &&
+                    ::IsWindowVisible(dialog);
+         },
+         [&] {
+             const float scale =
+                 Textures::ReadTextureParameters(controller()->GetCurrent(), Textures::kParamScaleU).scaleU;
+             wchar_t expected[32];
+             std::swprintf(expected, 32, L"%.4f", 100.0 / scale);
+             EXPECT_EQ(TextOf(::GetDlgItem(dialog, int(CDlgTexture::kSizeU))), expected) << "the texture's size";
+             AppScreenHarness::Click(Centre(AppScreenHarness::ScreenRect(::GetDlgItem(dialog, IDCANCEL))));
+         }},
+        {"the dialog hidden again",
+         [&] { return !::IsWindowVisible(dialog) && controller()->GetEditState() == TextureEditController::kIdle; },
+         [&] {
+             if (Mouse() && Mouse()->GetActiveModeIndex() == Textures::TextureController::kMarkingMode)
+                 Mouse()->PopMode(true);
+         }},
+    });
+    const std::string stuck = harness->Run(steps);
     CorvanCore::IPreferences::GetInstance()->SetValue(kRenderer, L"type", renderer);
     EXPECT_TRUE(stuck.empty()) << stuck;
 }

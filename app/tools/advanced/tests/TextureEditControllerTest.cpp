@@ -9,8 +9,14 @@
 #include "../../../model/scene/tests/SceneTestSupport.h"
 #include "kernel/mesh/textures/MStlTexture.h"
 #include "kernel/mesh/textures/MStlTextureFactory.h"
+#include "kernel/mesh/tracking/MHistory.h"
+#include "model/projectmodel/Assembly.h"
+#include "model/projectmodel/assembly/AssemblyComponent.h"
+#include "model/projectmodel/assembly/SurfaceTexture.h"
+#include "model/scene/database/History.h"
 #include "model/scene/parts/StlMarking.h"
 #include "platform/tests/PictureWriters.h"
+#include "slicing/textures/TextureProjection.h"
 #include "tools/advanced/textures/TextureDialog.h"
 #include "tools/advanced/textures/TextureEditController.h"
 
@@ -172,6 +178,31 @@ TEST_F(TextureEditControllerTest, ApplyTakesTexturesOffTheMarkedTrianglesAndDrop
     EXPECT_TRUE(controller.GetTextures().empty()) << "a texture on no triangle goes";
 }
 
+// After the changes that may leave a texture on no triangle, such textures go, label
+// textures excepted; a texture that still covers triangles stays.
+TEST_F(TextureEditControllerTest, TexturesOnNoTriangleGoAfterAChange)
+{
+    MStlTexture* kept = Create();
+    ASSERT_NE(kept, nullptr);
+    controller.CommitEdit(false);
+    MStlTextureFactory& factory = part->GetStl()->GetTextureFactory();
+    for (int32_t code : {9, 13, 33}) {
+        SCOPED_TRACE(code);
+        factory.CreateTexture();
+        MStlTexture* label = factory.CreateTexture();
+        Textures::SetLabelTextureTest([label](const MStlTexture* t) { return t == label; });
+        const int deleted = counter.deleted;
+        controller.HandleDocumentCode(code, 0);
+        Textures::SetLabelTextureTest({});
+        EXPECT_EQ(factory.GetTextures(), (std::vector<MStlTexture*>{kept, label}));
+        EXPECT_EQ(counter.deleted, deleted + 1);
+        RemoveTexture(label, *part->GetStl());
+    }
+    MStlTexture* empty = factory.CreateTexture();
+    controller.HandleDocumentCode(5, 0);
+    EXPECT_EQ(factory.GetTextures(), (std::vector<MStlTexture*>{kept, empty})) << "other codes drop nothing";
+}
+
 TEST_F(TextureEditControllerTest, TwoSelectedPartsLeaveNoTarget)
 {
     auto* other = new CorvanCore::Part(scenetest::Cube(5000, 20000));
@@ -179,6 +210,98 @@ TEST_F(TextureEditControllerTest, TwoSelectedPartsLeaveNoTarget)
     other->SetSelected(true);
     controller.EvaluateTarget();
     EXPECT_EQ(controller.GetTargetPart(), nullptr);
+}
+
+// The first texture of the part's mesh (a fresh object after an undo read the mesh back).
+MStlTexture* FirstTexture(CorvanCore::Part* part)
+{
+    const auto& textures = part->GetStl()->GetTextureFactory().GetTextures();
+    return textures.empty() ? nullptr : textures.front();
+}
+
+std::vector<int32_t> RecordValues(const HvnAM::SurfaceTexture* entry)
+{
+    if (!entry)
+        return {};
+    return {entry->parameters->dispWhite, entry->parameters->dispBlack, entry->parameters->maxError};
+}
+
+// The newest history event of the mesh: its key and description.
+std::pair<std::wstring, std::wstring> LastEvent(MStlBase* mesh)
+{
+    MHistory* history = CorvanCore::HistoryUtilities::GetMeshHistory(mesh);
+    if (!history || history->GetCount() == 0)
+        return {};
+    const MHistoryMilestone* m = history->Get(history->GetCount() - 1);
+    return {m->key, m->comment};
+}
+
+// The 3D record as the page's 3D column and the properties dialog reach it: each change its
+// own undo step and history event; undone, the record is as before; a deleted texture takes
+// its record with it.
+TEST_F(TextureEditControllerTest, ThreeDRecordAddEditRemoveEachOneStepWithHistory)
+{
+    MStlTexture* texture = Create();
+    ASSERT_NE(texture, nullptr);
+    controller.CommitEdit(false);
+    MStlBase* mesh = part->GetStl();
+    EXPECT_FALSE(controller.Is3DTexture(texture));
+    EXPECT_FALSE(controller.Remove3DTexture(texture)) << "nothing to remove";
+
+    Textures::TextureState on;
+    on.is3D = true;
+    controller.ApplyState(texture, on, Textures::kState3D);
+    ASSERT_TRUE(controller.Is3DTexture(texture));
+    EXPECT_EQ(LastKind(), TextureEditController::kAdd3DKind);
+    int32_t defaults[3];
+    TextureEditController::Default3DValues(defaults);
+    EXPECT_EQ(RecordValues(controller.Find3DTexture(texture)), (std::vector<int32_t>{-2000, 2000, 500}));
+    EXPECT_EQ(std::vector<int32_t>(defaults, defaults + 3), (std::vector<int32_t>{-2000, 2000, 500}));
+    EXPECT_TRUE(controller.GetParameters(texture, Textures::kParamDisplacement).displacement);
+    EXPECT_TRUE(controller.GetState(texture, Textures::kState3D).is3D);
+    auto [key, comment] = LastEvent(mesh);
+    EXPECT_EQ(key, L"3DTextureAdded");
+    EXPECT_NE(comment.find(L"[" + Text(2180) + L"] = " + texture->m_name + L"\n"), std::wstring::npos) << comment;
+    EXPECT_NE(comment.find(L"[" + Text(2181) + L"] = -0.200\n"), std::wstring::npos) << comment;
+    EXPECT_NE(comment.find(L"[" + Text(2183) + L"] = 0.050\n"), std::wstring::npos) << comment;
+    const size_t steps = manager.GetUndoList().size();
+    EXPECT_FALSE(controller.Add3DTexture(texture)) << "one record per texture";
+    EXPECT_EQ(manager.GetUndoList().size(), steps);
+
+    // The properties dialog writes through the current texture.
+    ASSERT_TRUE(controller.BeginEdit(texture));
+    float shown[3];
+    ASSERT_TRUE(controller.GetTextureValues(shown));
+    EXPECT_EQ(shown[2], 500.0f);
+    controller.SetTextureValues({-1234.9f, 3000.0f, 250.0f});
+    EXPECT_EQ(LastKind(), TextureEditController::kEdit3DKind);
+    EXPECT_EQ(RecordValues(controller.Find3DTexture(texture)), (std::vector<int32_t>{-1234, 3000, 250}));
+    EXPECT_EQ(LastEvent(mesh).first, L"3DTextureEdited");
+    controller.CancelEdit();
+
+    ASSERT_TRUE(manager.Undo());
+    MStlTexture* back = FirstTexture(part);
+    EXPECT_EQ(RecordValues(controller.Find3DTexture(back)), (std::vector<int32_t>{-2000, 2000, 500})) << "edit undone";
+    ASSERT_TRUE(manager.Undo());
+    back = FirstTexture(part);
+    ASSERT_NE(back, nullptr);
+    EXPECT_FALSE(controller.Is3DTexture(back)) << "add undone";
+    ASSERT_TRUE(manager.Redo());
+    back = FirstTexture(part);
+    ASSERT_TRUE(controller.Is3DTexture(back));
+
+    Textures::TextureState off;
+    controller.ApplyState(back, off, Textures::kState3D);
+    EXPECT_FALSE(controller.Is3DTexture(back));
+    EXPECT_EQ(LastKind(), TextureEditController::kRemove3DKind);
+    EXPECT_EQ(LastEvent(part->GetStl()).first, L"3DTextureDeleted");
+
+    ASSERT_TRUE(controller.Add3DTexture(back));
+    controller.DeleteTextures({back});
+    EXPECT_EQ(LastKind(), TextureEditController::kDeleteKind);
+    const HvnAM::AssemblyComponent* component = HvnAM::GetAssemblyComponent(part->GetStl());
+    ASSERT_NE(component, nullptr);
+    EXPECT_TRUE(component->surfaceTextures.textures.empty()) << "no record left on a deleted texture";
 }
 
 // The dialog over a created texture: what is typed into a field is applied when the field is
@@ -263,6 +386,26 @@ TEST_F(TextureDialogTest, ApplyIsOneStepCancelRestores)
     EXPECT_EQ(controller.GetParameters(texture, Textures::kParamRotation).rotation, 180);
     EXPECT_EQ(manager.GetUndoList().size(), steps + 1);
     EXPECT_FALSE(::IsWindowVisible(dialog->m_hWnd));
+}
+
+// "3D..." edits a record, so it is there only with one; applying every field (a projection
+// change) leaves the record as it is.
+TEST_F(TextureDialogTest, ThreeDPropertiesNeedARecordAndAnApplyOfAllKeepsIt)
+{
+    using D = Textures::CDlgTexture;
+    const HWND button = ::GetDlgItem(dialog->m_hWnd, int(D::k3D));
+    EXPECT_FALSE(::IsWindowEnabled(button));
+    ASSERT_TRUE(controller.Add3DTexture(texture));
+    dialog->Reload();
+    EXPECT_TRUE(::IsWindowEnabled(button));
+    const size_t steps = manager.GetUndoList().size();
+    ::SendDlgItemMessageW(dialog->m_hWnd, int(D::kType), CB_SETCURSEL, 1, 0);
+    ::SendMessageW(dialog->m_hWnd, WM_COMMAND, MAKEWPARAM(D::kType, CBN_SELCHANGE),
+                   LPARAM(::GetDlgItem(dialog->m_hWnd, int(D::kType))));
+    EXPECT_EQ(controller.GetParameters(texture, Textures::kParamType).type, 1);
+    EXPECT_TRUE(controller.Is3DTexture(texture));
+    EXPECT_EQ(manager.GetUndoList().size(), steps) << "a live change makes no step";
+    EXPECT_TRUE(::IsWindowEnabled(button));
 }
 
 } // namespace

@@ -174,8 +174,8 @@ void CDlgTexture::UpdateEnabled()
     for (UINT id : kTextureControls)
         enable(id, on);
     enable(kType, TRUE);
-    // No texture has a 3D record yet: the properties have nothing to show.
-    enable(k3D, FALSE);
+    // The properties edit a record; a texture without one gets it on the textures page.
+    enable(k3D, m_controller.Find3DTexture(m_controller.GetCurrent()) ? TRUE : FALSE);
 }
 
 TextureParameters CDlgTexture::ReadParameters()
@@ -193,6 +193,8 @@ TextureParameters CDlgTexture::ReadParameters()
     p.keepHeight = m_keepHeight;
     p.scaleU = float(100.0 / m_sizes.sizeU);
     p.scaleV = float(100.0 / m_sizes.sizeV);
+    // The dialog shows no 3D switch: an apply of every field keeps the record as it is.
+    p.displacement = m_controller.Find3DTexture(m_controller.GetCurrent()) != nullptr;
     return p;
 }
 
@@ -281,6 +283,15 @@ void CDlgTexture::OpenImage()
     Reload();
 }
 
+void CDlgTexture::Open3DProperties()
+{
+    if (!m_controller.Find3DTexture(m_controller.GetCurrent()))
+        return;
+    CDlg3DTextureProperties properties(m_controller, this);
+    properties.DoModal();
+    UpdateEnabled();
+}
+
 void CDlgTexture::ToggleAlignMode()
 {
     MMouseManager* mouse = Mouse();
@@ -342,6 +353,7 @@ BOOL CDlgTexture::OnCommand(WPARAM wParam, LPARAM lParam)
         Reload();
         return TRUE;
     case kImage: OpenImage(); return TRUE;
+    case k3D: Open3DProperties(); return TRUE;
     case kAlign: ToggleAlignMode(); return TRUE;
     case kTile: Apply(kParamTile); return TRUE;
     case kUniform: m_sizes.uniform = IsDlgButtonChecked(int(kUniform)) == BST_CHECKED; return TRUE;

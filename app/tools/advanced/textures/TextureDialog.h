@@ -59,6 +59,7 @@ private:
     void EndAlignMode();
     void SetRotation(float degrees);
     void OpenImage();
+    void Open3DProperties();
     void Close();
 
     float ReadFloat(UINT id, float fallback) const;

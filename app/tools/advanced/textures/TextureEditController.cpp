@@ -1,13 +1,20 @@
 #include "tools/advanced/textures/TextureEditController.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cwchar>
 
+#include "common/MInternalUnits.h"
+#include "common/MUserUnit.h"
 #include "document/CorvanDoc.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/textures/MStlTexture.h"
 #include "kernel/mesh/textures/MStlTextureFactory.h"
 #include "kernel/mesh/textures/MStlTextureImageImport.h"
 #include "model/operations/parts/PartCollection.h"
+#include "model/projectmodel/Assembly.h"
+#include "model/projectmodel/assembly/AssemblyComponent.h"
+#include "model/projectmodel/assembly/SurfaceTexture.h"
 #include "model/operations/undo/UndoableAction.h"
 #include "model/scene/core/Application.h"
 #include "model/scene/database/Database.h"
@@ -15,6 +22,7 @@
 #include "model/scene/parts/Part.h"
 #include "model/scene/parts/StlMarking.h"
 #include "platform/mfc/CDialog.h"
+#include "platform/mfc/CString.h"
 #include "slicing/textures/TextureProjection.h"
 #include "tools/advanced/textures/TextureDialog.h"
 #include "model/scene/core/IPreferences.h"
@@ -133,6 +141,12 @@ void TextureEditController::HandleDocumentCode(int32_t code, intptr_t value)
         m_state = kIdle;
     }
     switch (code) {
+    case 1: case 9: case 12: case 13: case 14: case 15: case 16: case 26: case 27: case 33:
+        DropUnusedTextures();
+        break;
+    default: break;
+    }
+    switch (code) {
     case 1: case 5: case 6: case 8: case 13: case 19: case 37: EvaluateTarget(); break;
     case kMarkingNotice:
         if (m_target && m_target->GetStl()) {
@@ -161,6 +175,8 @@ void TextureEditController::HandleModelNotice(INotification* notification)
     if (dynamic_cast<N::ClearingDatabase*>(notification)) {
         ClearTarget();
     } else if (auto* done = dynamic_cast<N::OperationCompleted*>(notification)) {
+        if (done->GetChanges() & N::PartAdded)
+            DropUnusedTextures();
         if (done->GetChanges() & N::PartRemoved)
             HandleDocumentCode(2, 0);
         if (done->GetChanges() & (N::SelectionChanged | N::ActiveDataSetChanged))
@@ -178,6 +194,40 @@ void TextureEditController::Listener::OnNotify(INotification* notification)
     else
         m_owner.HandleModelNotice(notification);
     g_handling = false;
+}
+
+void TextureEditController::DropUnusedTextures()
+{
+    CorvanCore::Database* db = CurrentDatabase();
+    if (!db)
+        return;
+    std::vector<CorvanCore::Part*> parts;
+    CorvanCore::CollectPartsOfDataSet(parts, db->GetActiveDataSet());
+    bool dropped = false;
+    for (CorvanCore::Part* part : parts) {
+        MStlBase* mesh = part ? part->GetStl() : nullptr;
+        MStlTextureFactory* factory = mesh ? mesh->FindTextureFactory() : nullptr;
+        if (!factory)
+            continue;
+        // Label textures are the label tools' own, whatever they cover.
+        const std::vector<MStlTexture*> textures = factory->GetTextures();
+        for (size_t i = textures.size(); i-- > 0;) {
+            MStlTexture* texture = textures[i];
+            if (!texture || texture->GetTriangleCount() > 0 || IsLabelTexture(texture))
+                continue;
+            if (part == m_target)
+                Drop3DRecord(texture);
+            if (texture == m_current) {
+                m_current = nullptr;
+                m_saved.reset();
+                m_state = kIdle;
+            }
+            RemoveTexture(texture, *mesh);
+            dropped = true;
+        }
+    }
+    if (dropped)
+        Send(TextureDeleted());
 }
 
 MStlBase* TextureEditController::TargetMesh() const
@@ -233,7 +283,7 @@ std::vector<MStlTexture*> TextureEditController::GetTextures()
 
 TextureParameters TextureEditController::GetParameters(MStlTexture* texture, uint32_t flags) const
 {
-    return ReadTextureParameters(texture, flags, false);
+    return ReadTextureParameters(texture, flags, Find3DTexture(texture) != nullptr);
 }
 
 void TextureEditController::ApplyParameters(const TextureParameters& parameters, MStlTexture* texture, uint32_t flags)
@@ -241,6 +291,12 @@ void TextureEditController::ApplyParameters(const TextureParameters& parameters,
     MStlBase* mesh = TargetMesh();
     if (!texture || !mesh)
         return;
+    if (flags & kParamDisplacement) {
+        if (parameters.displacement)
+            Add3DTexture(texture);
+        else
+            Remove3DTexture(texture);
+    }
     ApplyTextureFields(*texture, parameters, flags);
     if (flags & kParamType) {
         TextureProjection job;
@@ -354,6 +410,7 @@ void TextureEditController::CancelEdit()
 
 void TextureEditController::Discard(MStlTexture* texture)
 {
+    Drop3DRecord(texture);
     if (MStlBase* mesh = TargetMesh())
         RemoveTexture(texture, *mesh);
     if (m_current == texture)
@@ -430,6 +487,8 @@ TextureState TextureEditController::GetState(MStlTexture* texture, uint32_t flag
         state.highlighted = p.selected;
     if (flags & kStateShown)
         state.shown = p.visible;
+    if (flags & kState3D)
+        state.is3D = Find3DTexture(texture) != nullptr;
     return state;
 }
 
@@ -439,7 +498,170 @@ void TextureEditController::ApplyState(MStlTexture* texture, const TextureState&
     p.name = state.name;
     p.selected = state.highlighted;
     p.visible = state.shown;
-    ApplyParameters(p, texture, flags & (kParamName | kParamSelected | kParamVisible));
+    p.displacement = state.is3D;
+    ApplyParameters(p, texture, flags & (kParamName | kParamSelected | kParamVisible | kParamDisplacement));
+}
+
+// ---------------------------------------------------------------- 3D records
+
+namespace {
+
+HvnAM::AssemblyComponent* MainComponent(MStlBase* mesh, bool create)
+{
+    HvnAM::Assembly* info = mesh ? HvnAM::GetAssemblyInfo(mesh, create) : nullptr;
+    return info ? info->GetMainComponent() : nullptr;
+}
+
+void SetRecordValues(HvnAM::SurfaceTexture& entry, const int32_t (&values)[3])
+{
+    entry.parameters->dispWhite = values[0];
+    entry.parameters->dispBlack = values[1];
+    entry.parameters->maxError = values[2];
+}
+
+std::wstring Label(unsigned id)
+{
+    CString text;
+    if (!text.LoadString(id))
+        return std::to_wstring(id);
+    return text.GetString();
+}
+
+} // namespace
+
+void TextureEditController::Default3DValues(int32_t (&values)[3])
+{
+    const double units = StdBase::MInternalUnits::Get();
+    const double mm[3] = {-0.2, 0.2, 0.05};
+    for (int i = 0; i < 3; ++i)
+        values[i] = int32_t(std::lround(mm[i] * units));
+}
+
+HvnAM::SurfaceTexture* TextureEditController::Find3DTexture(const MStlTexture* texture) const
+{
+    HvnAM::AssemblyComponent* component = texture ? MainComponent(TargetMesh(), false) : nullptr;
+    if (!component)
+        return nullptr;
+    const auto& entries = component->surfaceTextures.textures;
+    for (auto it = entries.rbegin(); it != entries.rend(); ++it)
+        if (*it && (*it)->texture.Get() == texture)
+            return it->get();
+    return nullptr;
+}
+
+std::wstring TextureEditController::Describe3D(const MStlTexture& texture, const HvnAM::SurfaceTexture* entry) const
+{
+    std::wstring text = CorvanCore::HistoryUtilities::MakeParameterLine(Label(k3DLabels[0]), texture.m_name);
+    if (!entry || !entry->parameters)
+        return text;
+    const MUserUnit& unit = MUserUnit::GetInstance();
+    const int decimals = unit.GetUnit() == MUserUnit::UNIT_INCH ? 4 : 3;
+    const int32_t values[3] = {entry->parameters->dispWhite, entry->parameters->dispBlack,
+                               entry->parameters->maxError};
+    for (int i = 0; i < 3; ++i) {
+        wchar_t number[64];
+        std::swprintf(number, 64, L"%.*f", decimals, FixedToUnitValue(unit, values[i]));
+        text += CorvanCore::HistoryUtilities::MakeParameterLine(Label(k3DLabels[i + 1]), number);
+    }
+    return text;
+}
+
+bool TextureEditController::Add3DTexture(MStlTexture* texture)
+{
+    MStlBase* mesh = TargetMesh();
+    if (!texture || !mesh || texture->GetMesh() != mesh || Find3DTexture(texture))
+        return false;
+    // The step's before-state is taken before the mesh is given an assembly, so that the
+    // undo takes a new assembly away too.
+    CorvanCore::UndoableActionScope undo(kAdd3DKind, {m_target});
+    HvnAM::AssemblyComponent* component = MainComponent(mesh, true);
+    if (!component) {
+        undo.EndUnchanged();
+        return false;
+    }
+    HvnAM::SurfaceTexture* entry = component->surfaceTextures.Add(texture);
+    int32_t values[3];
+    Default3DValues(values);
+    SetRecordValues(*entry, values);
+    component->GetTexturesTracker().MarkChanged();
+    {
+        CorvanCore::HistoryUtilities::ScopedOperationEvent event(mesh, kAdded3DHistory);
+        event.SetDescription(Describe3D(*texture, entry));
+    }
+    Refresh();
+    return true;
+}
+
+bool TextureEditController::Edit3DTexture(MStlTexture* texture, const int32_t (&values)[3])
+{
+    MStlBase* mesh = TargetMesh();
+    HvnAM::SurfaceTexture* entry = Find3DTexture(texture);
+    if (!mesh || !entry)
+        return false;
+    CorvanCore::UndoableActionScope undo(kEdit3DKind, {m_target});
+    // The undo step may have read the mesh back: the entry is looked up again.
+    entry = Find3DTexture(texture);
+    if (!entry) {
+        undo.EndUnchanged();
+        return false;
+    }
+    SetRecordValues(*entry, values);
+    if (HvnAM::AssemblyComponent* component = MainComponent(mesh, false))
+        component->GetTexturesTracker().MarkChanged();
+    {
+        CorvanCore::HistoryUtilities::ScopedOperationEvent event(mesh, kEdited3DHistory);
+        event.SetDescription(Describe3D(*texture, entry));
+    }
+    Refresh();
+    return true;
+}
+
+bool TextureEditController::Remove3DTexture(MStlTexture* texture)
+{
+    if (!Find3DTexture(texture))
+        return false;
+    CorvanCore::UndoableActionScope undo(kRemove3DKind, {m_target});
+    Drop3DRecord(texture);
+    Refresh();
+    return true;
+}
+
+void TextureEditController::Drop3DRecord(MStlTexture* texture)
+{
+    // Inside a delete the delete's own step holds the before-state: the record goes with it,
+    // with its history line, as no step of its own.
+    MStlBase* mesh = TargetMesh();
+    HvnAM::SurfaceTexture* entry = Find3DTexture(texture);
+    HvnAM::AssemblyComponent* component = MainComponent(mesh, false);
+    if (!entry || !component)
+        return;
+    {
+        CorvanCore::HistoryUtilities::ScopedOperationEvent event(mesh, kRemoved3DHistory);
+        event.SetDescription(Describe3D(*texture, nullptr));
+    }
+    // Every entry of the texture, so that no later one takes the removed one's place.
+    while (HvnAM::SurfaceTexture* e = Find3DTexture(texture))
+        component->surfaceTextures.Remove(e);
+    component->GetTexturesTracker().MarkChanged();
+}
+
+bool TextureEditController::GetTextureValues(float (&values)[3]) const
+{
+    const HvnAM::SurfaceTexture* entry = Find3DTexture(m_current);
+    if (!entry || !entry->parameters)
+        return false;
+    values[0] = float(entry->parameters->dispWhite);
+    values[1] = float(entry->parameters->dispBlack);
+    values[2] = float(entry->parameters->maxError);
+    return true;
+}
+
+void TextureEditController::SetTextureValues(const float (&values)[3])
+{
+    int32_t fixed[3];
+    for (int i = 0; i < 3; ++i)
+        fixed[i] = std::isfinite(values[i]) ? int32_t(std::trunc(std::clamp(values[i], -2.1e9f, 2.1e9f))) : 0;
+    Edit3DTexture(m_current, fixed);
 }
 
 } // namespace Textures

@@ -10,9 +10,14 @@
 
 #include "model/scene/core/Notifications.h"
 #include "tools/advanced/textures/TextureParameters.h"
+#include "ui/tooldialogs/parttools/TexturePositionDialogs.h"
 #include "ui/toolpages/smallpages/TextureController.h"
 
 class MStlBase;
+
+namespace HvnAM {
+class SurfaceTexture;
+}
 
 namespace Textures {
 
@@ -25,13 +30,20 @@ using LabelTextureTest = std::function<bool(const MStlTexture*)>;
 void SetLabelTextureTest(LabelTextureTest test);
 bool IsLabelTexture(const MStlTexture* texture);
 
-class TextureEditController : public TextureController {
+// A texture's 3D record is a surface-texture entry of the target mesh's assembly: the
+// project model displaces the surface by the picture where one exists. Its three values
+// are the heights of the brightest and of the darkest grey and the resolution.
+class TextureEditController : public TextureController, public I3DTextureOwner {
 public:
     enum EditState : int32_t { kCreating = 0, kEditing = 1, kIdle = 2 };
     static constexpr unsigned kNoMarkedTriangles = 37316;
     static constexpr int32_t kCreateKind = 1048, kDeleteKind = 1049, kCommitKind = 1050;
     static constexpr int32_t kEditHistory = 60, kDeleteHistory = 61, kOffTrianglesHistory = 62;
     static constexpr int32_t kMarkingNotice = 20;
+    static constexpr int32_t kAdd3DKind = 3004, kRemove3DKind = 3005, kEdit3DKind = 3006;
+    static constexpr int32_t kAdded3DHistory = 88, kEdited3DHistory = 89, kRemoved3DHistory = 90;
+    // Labels of the record's history lines: the name, then the three values.
+    static constexpr unsigned k3DLabels[4] = {2180, 2181, 2182, 2183};
 
     TextureEditController();
     ~TextureEditController() override;
@@ -62,12 +74,25 @@ public:
     bool EditTexture(MStlTexture* texture) override { return BeginEdit(texture); }
     void DeleteTextures(const std::vector<MStlTexture*>& textures) override;
     void ApplyTextures(const std::vector<MStlTexture*>& textures) override;
-    bool Is3DTexture(MStlTexture*) override { return false; }
+    bool Is3DTexture(MStlTexture* texture) override { return Find3DTexture(texture) != nullptr; }
     MNotifier& GetNotifier() override { return m_notifier; }
     void CreateTextureDialog(CWnd* parent) override;
     void ShowTextureDialog(bool show) override;
     void DestroyTextureDialog() override;
     CDlgTexture* GetDialog() const { return m_dialog.get(); }
+
+    // The last entry of the target's assembly that holds the texture; null without one.
+    HvnAM::SurfaceTexture* Find3DTexture(const MStlTexture* texture) const;
+    // Each one step of its own; false (nothing done) without a target, for a texture that
+    // already has a record (add) or has none (edit, remove).
+    bool Add3DTexture(MStlTexture* texture);
+    bool Edit3DTexture(MStlTexture* texture, const int32_t (&values)[3]);
+    bool Remove3DTexture(MStlTexture* texture);
+    // -0.2, 0.2 and 0.05 mm in internal units.
+    static void Default3DValues(int32_t (&values)[3]);
+    // The properties dialog's view of the current texture's record.
+    bool GetTextureValues(float (&values)[3]) const override;
+    void SetTextureValues(const float (&values)[3]) override;
 
     // The one controller while it lives (the texture modes report to it), else null.
     static TextureEditController* Current();
@@ -84,6 +109,11 @@ private:
     void Discard(MStlTexture* texture);
     void Send(INotification&& notification) { m_notifier.Notify(&notification); }
     void ClearTarget();
+    // The record's history lines: the name, and the three values in the user's unit.
+    std::wstring Describe3D(const MStlTexture& texture, const HvnAM::SurfaceTexture* entry) const;
+    void Drop3DRecord(MStlTexture* texture);
+    // Textures left on no triangle, in every part of the active data set, go.
+    void DropUnusedTextures();
 
     class Listener : public MListener {
     public:

@@ -87,15 +87,41 @@ void MMouseMarkTexture::OnRButtonDown(UINT, POINT point)
 MMouseAlignWireframe::MMouseAlignWireframe(CWnd* owner) : MMouseMarkBase(owner, kCommand)
 {
     SetEnabled(true);
+    SetTrackOnlyWhileDown(false);
+    // A question about a compact part must not pop up under a moving pointer.
+    SetConvertCompactParts(false);
 }
 
-void MMouseAlignWireframe::OnLButtonDown(UINT, POINT point)
+void MMouseAlignWireframe::OnMove(UINT, POINT point)
 {
-    CorvanCore::DataSetView* view = GetOwnerView();
-    if (!view || !view->GetDataSet())
-        return;
-    MSPicker picker(view->GetDataSet(), new ProviderByType<CorvanCore::Part>(view->GetDataSet()));
-    m_valid = PickQueries::QueryNearestTriangleEdge(point.x, point.y, picker, m_line);
+    MMLine line;
+    const int32_t result = PickTriangleEdge(line, point);
+    const bool was = m_valid;
+    m_valid = result != PICK_NOTHING;
+    if (m_valid) {
+        m_line = line;
+        SetLine(line);
+        SetModeState(GetModeState() | DRAW_LINE);
+    } else {
+        SetModeState(GetModeState() & ~DRAW_LINE);
+    }
+    if (m_valid || was)
+        InvalidateOwnerView();
+    if (!m_valid && was)
+        ResetPicks();
+}
+
+void MMouseAlignWireframe::ForgetLine()
+{
+    m_valid = false;
+    SetModeState(GetModeState() & ~DRAW_LINE);
+    InvalidateOwnerView();
+}
+
+void MMouseAlignWireframe::OnLButtonDown(UINT flags, POINT point)
+{
+    // The edge under the click itself, also when the pointer did not move there first.
+    OnMove(flags, point);
     if (!m_valid)
         return;
     AlignLinePicked notice(m_line, 0);

@@ -37,13 +37,16 @@ public:
     int code;
 };
 
+// The edge under the cursor is shown as the pointer moves; a click sends the one shown.
 class MMouseAlignWireframe : public MMouseMarkBase, public MNotifier {
 public:
     static constexpr int kModeIndex = 50, kCommand = 5822;
     explicit MMouseAlignWireframe(CWnd* owner);
+    void OnMove(UINT flags, POINT point) override;
     void OnLButtonDown(UINT flags, POINT point) override;
     int GetModeIndex() const override { return kModeIndex; }
-    void ForgetLine() { m_valid = false; }
+    void ForgetLine();
+    bool HasLine() const { return m_valid; }
 
 private:
     MMLine m_line;
