@@ -3,6 +3,7 @@
 // the marking tools' update rules, and the ids whose handlers other tools own.
 #include <cmath>
 #include <initializer_list>
+#include <type_traits>
 
 #include "document/commands/CommandReasons.h"
 #include "fixtures/items/MFBasePlate.h"
@@ -407,14 +408,17 @@ struct ViewCommandAccess {
         CCorvanView& view = ViewOf(target);
         const auto& fixture = CCorvanView::Hooks().fixtureDesignMode;
         if (!(fixture && fixture())) {
-            EnableAndTick(ui, false, false);
+            ui.SetCheck(0);
+            GreyCommand(ui, CommandReason::kNotInModule);
             return;
         }
         const bool active = ModeActive(Mode);
         if (active)
             view.EndPickAndPlace();
         const CorvanCore::DataSetQuery<Item> items(view.GetDataSet());
-        EnableAndTick(ui, items.begin() != items.end(), active);
+        ui.SetCheck(active ? 1 : 0);
+        EnableCommand(ui, items.begin() != items.end(),
+                      std::is_same_v<Item, Holdrex::MFBeam> ? L"no beam" : L"no base plate");
     }
 
     static void NextScene(CCmdTarget& target) { ViewOf(target).ActivateNextScene(); }
