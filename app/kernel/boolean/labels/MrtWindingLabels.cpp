@@ -21,6 +21,9 @@ int MrtWindingLabels::s_threads = 0;
 
 namespace {
 
+// A neighbour entry nobody asked for: found on the spot.
+MStlTriangle* const kUnknown = reinterpret_cast<MStlTriangle*>(alignof(MStlTriangle*));
+
 using Big = MrtLongIntegerPtr;
 
 Big Int(int64_t v)
@@ -316,9 +319,57 @@ void MrtWindingLabels::Reset()
     }
 }
 
+void MrtWindingLabels::FindAllMeshNeighbours()
+{
+    const unsigned count = m_op.GetOperandCount();
+    m_across.assign(count, {});
+    std::vector<MStlTriangle*> asked;
+    for (unsigned i = 0; i < count; ++i) {
+        asked.clear();
+        uint32_t top = 0;
+        MStlTriangleCursor cursor(m_op.GetOperandMesh(i));
+        while (MStlTriangle* t = cursor.Take()) {
+            if (GetGroup(*t) == 0 || IsReplaced(*t))
+                continue;
+            asked.push_back(t);
+            top = std::max(top, t->index + 1);
+        }
+        std::vector<MStlTriangle*>& across = m_across[i];
+        across.assign(size_t(top) * 3, kUnknown);
+        const long n = long(asked.size());
+#ifdef _OPENMP
+        // A triangle's three searches are a few fan walks: threads pay off from thousands.
+        const int threads =
+            s_threads > 0 ? s_threads : std::min(m_op.GetThreadCount(), std::max(1, int(n / 4096)));
+#pragma omp parallel for schedule(dynamic, 512) num_threads(threads)
+#endif
+        for (long k = 0; k < n; ++k) {
+            MStlTriangle* t = asked[size_t(k)];
+            for (int edge = 0; edge < 3; ++edge)
+                across[size_t(t->index) * 3 + size_t(edge)] =
+                    static_cast<MStlTriangle*>(FindEdgeNeighbour({t, true}, edge).triangle);
+        }
+    }
+}
+
+MStlTriangle* MrtWindingLabels::KnownNeighbour(const MStlTriangle& t, int edge) const
+{
+    const unsigned operand = MrtOperatorBoolean::OperandOf(t);
+    if (operand >= m_across.size())
+        return kUnknown;
+    const std::vector<MStlTriangle*>& across = m_across[operand];
+    const size_t at = size_t(t.index) * 3 + size_t(edge);
+    return at < across.size() ? across[at] : kUnknown;
+}
+
 bool MrtWindingLabels::Classify(MrtEdgeContext& context)
 {
     m_seeded = false;
+    FindAllMeshNeighbours();
+    if (m_op.IsCancelled()) {
+        m_across.clear();
+        return false;
+    }
     auto visit = [&](MrtElement e) {
         // A seed that stops in another region leaves this one for a further seed.
         while (GetLabel(e) == kMrtUnlabelled && !IsFixed(e)) {
@@ -345,34 +396,45 @@ bool MrtWindingLabels::Classify(MrtEdgeContext& context)
     for (auto* e = m_op.GetExactMesh()->GetPieces().GetHead(); ok && e; e = e->next)
         ok = visit({&e->value, false});
     m_trees.clear();
+    std::vector<std::vector<MStlTriangle*>>().swap(m_across);
     return ok;
 }
 
 bool MrtWindingLabels::FindEdgeNeighbours(std::vector<MrtEdgeTask>& batch) const
 {
-    const long n = long(batch.size());
+    // Mesh triangles' neighbours were found before the spreading; pieces, and triangles
+    // nobody asked for then, are searched here.
+    m_open.clear();
+    for (MrtEdgeTask& task : batch) {
+        MStlTriangle* known = task.element.mesh ? KnownNeighbour(*task.element.Mesh(), task.edge) : kUnknown;
+        if (known == kUnknown)
+            m_open.push_back(&task);
+        else
+            task.neighbour = known ? MrtElement{known, true} : MrtElement{};
+    }
+    const long n = long(m_open.size());
     // The walks are memory bound: ask for every task's corners, then fans, then fan
     // triangles, a stage at a time, so that the waits of a batch overlap.
-    for (const MrtEdgeTask& task : batch) {
-        if (task.element.mesh) {
-            __builtin_prefetch(task.element.Mesh()->points[task.edge]);
-            __builtin_prefetch(task.element.Mesh()->points[(task.edge + 1) % 3]);
+    for (const MrtEdgeTask* task : m_open) {
+        if (task->element.mesh) {
+            __builtin_prefetch(task->element.Mesh()->points[task->edge]);
+            __builtin_prefetch(task->element.Mesh()->points[(task->edge + 1) % 3]);
         }
     }
-    for (const MrtEdgeTask& task : batch) {
-        if (task.element.mesh)
-            __builtin_prefetch(task.element.Mesh()->points[task.edge]->fan);
+    for (const MrtEdgeTask* task : m_open) {
+        if (task->element.mesh)
+            __builtin_prefetch(task->element.Mesh()->points[task->edge]->fan);
     }
-    for (const MrtEdgeTask& task : batch) {
-        if (!task.element.mesh)
+    for (const MrtEdgeTask* task : m_open) {
+        if (!task->element.mesh)
             continue;
-        const MStlPoint* a = task.element.Mesh()->points[task.edge];
+        const MStlPoint* a = task->element.Mesh()->points[task->edge];
         for (uint32_t f = 0; f < a->fanCount; ++f)
             __builtin_prefetch(a->fan[f]);
     }
     if (n <= 9) {
-        for (MrtEdgeTask& task : batch)
-            task.neighbour = FindEdgeNeighbour(task.element, task.edge);
+        for (MrtEdgeTask* task : m_open)
+            task->neighbour = FindEdgeNeighbour(task->element, task->edge);
         return false;
     }
     // Reads only; each iteration writes its own task.
@@ -384,7 +446,7 @@ bool MrtWindingLabels::FindEdgeNeighbours(std::vector<MrtEdgeTask>& batch) const
 #pragma omp parallel for schedule(static) num_threads(threads)
 #endif
     for (long k = 0; k < n; ++k)
-        batch[size_t(k)].neighbour = FindEdgeNeighbour(batch[size_t(k)].element, batch[size_t(k)].edge);
+        m_open[size_t(k)]->neighbour = FindEdgeNeighbour(m_open[size_t(k)]->element, m_open[size_t(k)]->edge);
     return true;
 }
 

@@ -136,6 +136,11 @@ private:
     // piece: an edge leaving such a point has only mesh triangles of its own mesh around it.
     void MarkPlainPoints();
     bool IsPlain(const MStlPoint& p) const;
+    // Every mesh element's neighbours across its edges, found on all threads before the
+    // spreading starts (the answers depend only on what the spreading never changes).
+    void FindAllMeshNeighbours();
+    // The neighbour kept for edge `edge` of a mesh triangle, or kUnknown.
+    MStlTriangle* KnownNeighbour(const MStlTriangle& t, int edge) const;
     void MakeHit(MStlTriangle* t, MrtRayHit& hit) const;
     void MakeHit(MStlTriangle* t, MrtRayHit& hit, uint8_t group, unsigned operand) const;
     // A hit of a triangle of operand `operand`'s rest (group `group`).
@@ -156,5 +161,9 @@ private:
     std::vector<MrtRayHit> m_hits;
     // Per operand, one bit per point mask index.
     std::vector<std::vector<uint64_t>> m_plain;
+    // Per operand, three entries per triangle index (null: no plain neighbour).
+    std::vector<std::vector<MStlTriangle*>> m_across;
+    // Scratch of FindEdgeNeighbours: the tasks still to search.
+    mutable std::vector<MrtEdgeTask*> m_open;
     static int s_threads;
 };
