@@ -319,7 +319,7 @@ void MrtWindingLabels::Reset()
     }
 }
 
-void MrtWindingLabels::FindAllMeshNeighbours()
+bool MrtWindingLabels::FindAllMeshNeighbours()
 {
     const unsigned count = m_op.GetOperandCount();
     m_across.assign(count, {});
@@ -336,20 +336,28 @@ void MrtWindingLabels::FindAllMeshNeighbours()
         }
         std::vector<MStlTriangle*>& across = m_across[i];
         across.assign(size_t(top) * 3, kUnknown);
-        const long n = long(asked.size());
+        // In blocks, so that a cancel is seen between them (on this thread) within a few
+        // tens of milliseconds even on one thread.
+        constexpr size_t kBlock = 1 << 16;
+        for (size_t from = 0; from < asked.size(); from += kBlock) {
+            if (from && m_op.IsCancelled())
+                return false;
+            const long n = long(std::min(kBlock, asked.size() - from));
 #ifdef _OPENMP
-        // A triangle's three searches are a few fan walks: threads pay off from thousands.
-        const int threads =
-            s_threads > 0 ? s_threads : std::min(m_op.GetThreadCount(), std::max(1, int(n / 4096)));
+            // A triangle's three searches are a few fan walks: threads pay off from thousands.
+            const int threads =
+                s_threads > 0 ? s_threads : std::min(m_op.GetThreadCount(), std::max(1, int(n / 4096)));
 #pragma omp parallel for schedule(dynamic, 512) num_threads(threads)
 #endif
-        for (long k = 0; k < n; ++k) {
-            MStlTriangle* t = asked[size_t(k)];
-            for (int edge = 0; edge < 3; ++edge)
-                across[size_t(t->index) * 3 + size_t(edge)] =
-                    static_cast<MStlTriangle*>(FindEdgeNeighbour({t, true}, edge).triangle);
+            for (long k = 0; k < n; ++k) {
+                MStlTriangle* t = asked[from + size_t(k)];
+                for (int edge = 0; edge < 3; ++edge)
+                    across[size_t(t->index) * 3 + size_t(edge)] =
+                        static_cast<MStlTriangle*>(FindEdgeNeighbour({t, true}, edge).triangle);
+            }
         }
     }
+    return !m_op.IsCancelled();
 }
 
 MStlTriangle* MrtWindingLabels::KnownNeighbour(const MStlTriangle& t, int edge) const
@@ -365,8 +373,7 @@ MStlTriangle* MrtWindingLabels::KnownNeighbour(const MStlTriangle& t, int edge) 
 bool MrtWindingLabels::Classify(MrtEdgeContext& context)
 {
     m_seeded = false;
-    FindAllMeshNeighbours();
-    if (m_op.IsCancelled()) {
+    if (!FindAllMeshNeighbours()) {
         m_across.clear();
         return false;
     }
@@ -405,6 +412,20 @@ bool MrtWindingLabels::FindEdgeNeighbours(std::vector<MrtEdgeTask>& batch) const
     // Mesh triangles' neighbours were found before the spreading; pieces, and triangles
     // nobody asked for then, are searched here.
     m_open.clear();
+    // The kept answers lie in no memory order: ask for each triangle's first corner (its
+    // operand), then for the answers, before reading any.
+    for (const MrtEdgeTask& task : batch) {
+        if (task.element.mesh)
+            __builtin_prefetch(task.element.Mesh()->points[0]);
+    }
+    for (const MrtEdgeTask& task : batch) {
+        if (!task.element.mesh)
+            continue;
+        const MStlTriangle& t = *task.element.Mesh();
+        const unsigned operand = MrtOperatorBoolean::OperandOf(t);
+        if (operand < m_across.size() && size_t(t.index) * 3 + 2 < m_across[operand].size())
+            __builtin_prefetch(&m_across[operand][size_t(t.index) * 3 + size_t(task.edge)]);
+    }
     for (MrtEdgeTask& task : batch) {
         MStlTriangle* known = task.element.mesh ? KnownNeighbour(*task.element.Mesh(), task.edge) : kUnknown;
         if (known == kUnknown)

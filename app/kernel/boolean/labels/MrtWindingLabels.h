@@ -137,8 +137,9 @@ private:
     void MarkPlainPoints();
     bool IsPlain(const MStlPoint& p) const;
     // Every mesh element's neighbours across its edges, found on all threads before the
-    // spreading starts (the answers depend only on what the spreading never changes).
-    void FindAllMeshNeighbours();
+    // spreading starts (the answers depend only on what the spreading never changes); false
+    // when cancelled.
+    bool FindAllMeshNeighbours();
     // The neighbour kept for edge `edge` of a mesh triangle, or kUnknown.
     MStlTriangle* KnownNeighbour(const MStlTriangle& t, int edge) const;
     void MakeHit(MStlTriangle* t, MrtRayHit& hit) const;
