@@ -100,8 +100,9 @@ public:
     // The one other mesh triangle across edge i when exactly two mesh triangles share it
     // and no piece touches it; reads only, so it may run on several threads.
     MrtElement FindEdgeNeighbour(MrtElement e, int edge) const;
-    // Every task's neighbour: a batch of more than 9 tasks is shared out on threads (true),
-    // a smaller one is searched on the calling thread.
+    // Every task's neighbour: mesh triangles' from the table Classify builds first; of the
+    // rest, more than 9 tasks are shared out on threads (true), fewer searched on the
+    // calling thread.
     bool FindEdgeNeighbours(std::vector<MrtEdgeTask>& batch) const;
     // Calls visit(element) for the mesh triangles (taking part, not replaced) and the pieces
     // that have p as a vertex.
