@@ -58,6 +58,10 @@ private:
     using Cell = std::vector<Slot>; // by key
 
     void AdvanceSource();
+    // Sets a record's box and z range unless known.
+    static void LearnBox(MrtTriangleRecord& r);
+    // Whether a record's cells are reached by any record of list 1.
+    bool MeetsListOne(const MrtTriangleRecord& r) const;
     void BecomeSource(MrtTriangleRecord& r);
     void CollectPairs();
     void EnterSource();
@@ -79,6 +83,8 @@ private:
     unsigned m_groupLimit;
     uint32_t m_nx, m_ny, m_cx, m_cy;
     std::vector<Cell> m_cells;
+    // With a list filter: the cells that records of list 1 reach.
+    std::vector<uint8_t> m_listOneCells;
     size_t m_total;
     size_t m_position = 0;
     size_t m_period;
