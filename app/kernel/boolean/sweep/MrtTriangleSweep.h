@@ -23,7 +23,9 @@ public:
     // (the first cell of its range), while it has a graph. A record the source filter rejects
     // is neither a source nor entered; the list filter picks a source's list (a record
     // without a graph is on the list a new graph would give): a source of list 0 meets only
-    // list 1, one of list 1 meets both. The progress
+    // list 1, one of list 1 meets both (so a record of list 0 whose cells no record of list 1
+    // reaches is passed over like a rejected one; the list filter's answer for a record must
+    // not change before it has been a source). The progress
     // step is called at every purge. The current pool must stay current for the sweep's life.
     MrtTriangleSweep(MrtGridSetup& setup, bool sameLabel, bool crossLabel, Visitor visitor, Filter sourceFilter,
                      Filter listFilter, Step progress, int32_t zMargin = 0, int32_t xyMargin = 0);
