@@ -325,6 +325,12 @@ bool MrtWindingLabels::FindAllMeshNeighbours()
     m_across.assign(count, {});
     std::vector<MStlTriangle*> asked;
     for (unsigned i = 0; i < count; ++i) {
+        // The table only moves the searches onto threads: with one, they stay where the
+        // spreading asks (no table to fill and read back).
+        const int triangles = int(std::min<uint32_t>(m_op.GetOperandMesh(i)->CountTriangles(), INT32_MAX));
+        const int threads = s_threads > 0 ? s_threads : std::min(m_op.GetThreadCount(), triangles / 4096);
+        if (threads <= 1)
+            continue;
         asked.clear();
         uint32_t top = 0;
         MStlTriangleCursor cursor(m_op.GetOperandMesh(i));
@@ -345,9 +351,7 @@ bool MrtWindingLabels::FindAllMeshNeighbours()
             const long n = long(std::min(kBlock, asked.size() - from));
 #ifdef _OPENMP
             // A triangle's three searches are a few fan walks: threads pay off from thousands.
-            const int threads =
-                s_threads > 0 ? s_threads : std::min(m_op.GetThreadCount(), std::max(1, int(n / 4096)));
-#pragma omp parallel for schedule(dynamic, 512) num_threads(threads)
+#pragma omp parallel for schedule(dynamic, 512) num_threads(std::min(threads, std::max(1, int(n / 4096))))
 #endif
             for (long k = 0; k < n; ++k) {
                 MStlTriangle* t = asked[from + size_t(k)];

@@ -137,9 +137,9 @@ private:
     // piece: an edge leaving such a point has only mesh triangles of its own mesh around it.
     void MarkPlainPoints();
     bool IsPlain(const MStlPoint& p) const;
-    // Every mesh element's neighbours across its edges, found on all threads before the
-    // spreading starts (the answers depend only on what the spreading never changes); false
-    // when cancelled.
+    // Every mesh element's neighbours across its edges, found on the run's threads before
+    // the spreading starts (the answers depend only on what the spreading never changes);
+    // nothing for an operand too small to share out or on one thread. False when cancelled.
     bool FindAllMeshNeighbours();
     // The neighbour kept for edge `edge` of a mesh triangle, or kUnknown.
     MStlTriangle* KnownNeighbour(const MStlTriangle& t, int edge) const;
