@@ -21,6 +21,9 @@ int MrtWindingLabels::s_threads = 0;
 
 namespace {
 
+// A neighbour entry nobody asked for: found on the spot.
+MStlTriangle* const kUnknown = reinterpret_cast<MStlTriangle*>(alignof(MStlTriangle*));
+
 using Big = MrtLongIntegerPtr;
 
 Big Int(int64_t v)
@@ -316,9 +319,68 @@ void MrtWindingLabels::Reset()
     }
 }
 
+bool MrtWindingLabels::FindAllMeshNeighbours()
+{
+    const unsigned count = m_op.GetOperandCount();
+    m_across.assign(count, {});
+    std::vector<MStlTriangle*> asked;
+    for (unsigned i = 0; i < count; ++i) {
+        // The table only moves the searches onto threads: with one, they stay where the
+        // spreading asks (no table to fill and read back).
+        const int triangles = int(std::min<uint32_t>(m_op.GetOperandMesh(i)->CountTriangles(), INT32_MAX));
+        const int threads = s_threads > 0 ? s_threads : std::min(m_op.GetThreadCount(), triangles / 4096);
+        if (threads <= 1)
+            continue;
+        asked.clear();
+        uint32_t top = 0;
+        MStlTriangleCursor cursor(m_op.GetOperandMesh(i));
+        while (MStlTriangle* t = cursor.Take()) {
+            if (GetGroup(*t) == 0 || IsReplaced(*t))
+                continue;
+            asked.push_back(t);
+            top = std::max(top, t->index + 1);
+        }
+        std::vector<MStlTriangle*>& across = m_across[i];
+        across.assign(size_t(top) * 3, kUnknown);
+        // In blocks, so that a cancel is seen between them (on this thread) within a few
+        // tens of milliseconds even on one thread.
+        constexpr size_t kBlock = 1 << 16;
+        for (size_t from = 0; from < asked.size(); from += kBlock) {
+            if (from && m_op.IsCancelled())
+                return false;
+            const long n = long(std::min(kBlock, asked.size() - from));
+#ifdef _OPENMP
+            // A triangle's three searches are a few fan walks: threads pay off from thousands.
+#pragma omp parallel for schedule(dynamic, 512) num_threads(std::min(threads, std::max(1, int(n / 4096))))
+#endif
+            for (long k = 0; k < n; ++k) {
+                MStlTriangle* t = asked[from + size_t(k)];
+                for (int edge = 0; edge < 3; ++edge)
+                    across[size_t(t->index) * 3 + size_t(edge)] =
+                        static_cast<MStlTriangle*>(FindEdgeNeighbour({t, true}, edge).triangle);
+            }
+        }
+    }
+    return !m_op.IsCancelled();
+}
+
+MStlTriangle* MrtWindingLabels::KnownNeighbour(const MStlTriangle& t, int edge) const
+{
+    const unsigned operand = MrtOperatorBoolean::OperandOf(t);
+    if (operand >= m_across.size())
+        return kUnknown;
+    const std::vector<MStlTriangle*>& across = m_across[operand];
+    const size_t at = size_t(t.index) * 3 + size_t(edge);
+    return at < across.size() ? across[at] : kUnknown;
+}
+
 bool MrtWindingLabels::Classify(MrtEdgeContext& context)
 {
     m_seeded = false;
+    if (!FindAllMeshNeighbours()) {
+        m_across.clear();
+        return false;
+    }
     auto visit = [&](MrtElement e) {
         // A seed that stops in another region leaves this one for a further seed.
         while (GetLabel(e) == kMrtUnlabelled && !IsFixed(e)) {
@@ -345,34 +407,59 @@ bool MrtWindingLabels::Classify(MrtEdgeContext& context)
     for (auto* e = m_op.GetExactMesh()->GetPieces().GetHead(); ok && e; e = e->next)
         ok = visit({&e->value, false});
     m_trees.clear();
+    std::vector<std::vector<MStlTriangle*>>().swap(m_across);
     return ok;
 }
 
 bool MrtWindingLabels::FindEdgeNeighbours(std::vector<MrtEdgeTask>& batch) const
 {
-    const long n = long(batch.size());
-    // The walks are memory bound: ask for every task's corners, then fans, then fan
-    // triangles, a stage at a time, so that the waits of a batch overlap.
-    for (const MrtEdgeTask& task : batch) {
-        if (task.element.mesh) {
-            __builtin_prefetch(task.element.Mesh()->points[task.edge]);
-            __builtin_prefetch(task.element.Mesh()->points[(task.edge + 1) % 3]);
-        }
-    }
+    // Mesh triangles' neighbours were found before the spreading; pieces, and triangles
+    // nobody asked for then, are searched here.
+    m_open.clear();
+    // The kept answers lie in no memory order: ask for each triangle's first corner (its
+    // operand), then for the answers, before reading any.
     for (const MrtEdgeTask& task : batch) {
         if (task.element.mesh)
-            __builtin_prefetch(task.element.Mesh()->points[task.edge]->fan);
+            __builtin_prefetch(task.element.Mesh()->points[0]);
     }
     for (const MrtEdgeTask& task : batch) {
         if (!task.element.mesh)
             continue;
-        const MStlPoint* a = task.element.Mesh()->points[task.edge];
+        const MStlTriangle& t = *task.element.Mesh();
+        const unsigned operand = MrtOperatorBoolean::OperandOf(t);
+        if (operand < m_across.size() && size_t(t.index) * 3 + 2 < m_across[operand].size())
+            __builtin_prefetch(&m_across[operand][size_t(t.index) * 3 + size_t(task.edge)]);
+    }
+    for (MrtEdgeTask& task : batch) {
+        MStlTriangle* known = task.element.mesh ? KnownNeighbour(*task.element.Mesh(), task.edge) : kUnknown;
+        if (known == kUnknown)
+            m_open.push_back(&task);
+        else
+            task.neighbour = known ? MrtElement{known, true} : MrtElement{};
+    }
+    const long n = long(m_open.size());
+    // The walks are memory bound: ask for every task's corners, then fans, then fan
+    // triangles, a stage at a time, so that the waits of a batch overlap.
+    for (const MrtEdgeTask* task : m_open) {
+        if (task->element.mesh) {
+            __builtin_prefetch(task->element.Mesh()->points[task->edge]);
+            __builtin_prefetch(task->element.Mesh()->points[(task->edge + 1) % 3]);
+        }
+    }
+    for (const MrtEdgeTask* task : m_open) {
+        if (task->element.mesh)
+            __builtin_prefetch(task->element.Mesh()->points[task->edge]->fan);
+    }
+    for (const MrtEdgeTask* task : m_open) {
+        if (!task->element.mesh)
+            continue;
+        const MStlPoint* a = task->element.Mesh()->points[task->edge];
         for (uint32_t f = 0; f < a->fanCount; ++f)
             __builtin_prefetch(a->fan[f]);
     }
     if (n <= 9) {
-        for (MrtEdgeTask& task : batch)
-            task.neighbour = FindEdgeNeighbour(task.element, task.edge);
+        for (MrtEdgeTask* task : m_open)
+            task->neighbour = FindEdgeNeighbour(task->element, task->edge);
         return false;
     }
     // Reads only; each iteration writes its own task.
@@ -384,7 +471,7 @@ bool MrtWindingLabels::FindEdgeNeighbours(std::vector<MrtEdgeTask>& batch) const
 #pragma omp parallel for schedule(static) num_threads(threads)
 #endif
     for (long k = 0; k < n; ++k)
-        batch[size_t(k)].neighbour = FindEdgeNeighbour(batch[size_t(k)].element, batch[size_t(k)].edge);
+        m_open[size_t(k)]->neighbour = FindEdgeNeighbour(m_open[size_t(k)]->element, m_open[size_t(k)]->edge);
     return true;
 }
 

@@ -100,8 +100,9 @@ public:
     // The one other mesh triangle across edge i when exactly two mesh triangles share it
     // and no piece touches it; reads only, so it may run on several threads.
     MrtElement FindEdgeNeighbour(MrtElement e, int edge) const;
-    // Every task's neighbour: a batch of more than 9 tasks is shared out on threads (true),
-    // a smaller one is searched on the calling thread.
+    // Every task's neighbour: mesh triangles' from the table Classify builds first; of the
+    // rest, more than 9 tasks are shared out on threads (true), fewer searched on the
+    // calling thread.
     bool FindEdgeNeighbours(std::vector<MrtEdgeTask>& batch) const;
     // Calls visit(element) for the mesh triangles (taking part, not replaced) and the pieces
     // that have p as a vertex.
@@ -136,6 +137,12 @@ private:
     // piece: an edge leaving such a point has only mesh triangles of its own mesh around it.
     void MarkPlainPoints();
     bool IsPlain(const MStlPoint& p) const;
+    // Every mesh element's neighbours across its edges, found on the run's threads before
+    // the spreading starts (the answers depend only on what the spreading never changes);
+    // nothing for an operand too small to share out or on one thread. False when cancelled.
+    bool FindAllMeshNeighbours();
+    // The neighbour kept for edge `edge` of a mesh triangle, or kUnknown.
+    MStlTriangle* KnownNeighbour(const MStlTriangle& t, int edge) const;
     void MakeHit(MStlTriangle* t, MrtRayHit& hit) const;
     void MakeHit(MStlTriangle* t, MrtRayHit& hit, uint8_t group, unsigned operand) const;
     // A hit of a triangle of operand `operand`'s rest (group `group`).
@@ -156,5 +163,9 @@ private:
     std::vector<MrtRayHit> m_hits;
     // Per operand, one bit per point mask index.
     std::vector<std::vector<uint64_t>> m_plain;
+    // Per operand, three entries per triangle index (null: no plain neighbour).
+    std::vector<std::vector<MStlTriangle*>> m_across;
+    // Scratch of FindEdgeNeighbours: the tasks still to search.
+    mutable std::vector<MrtEdgeTask*> m_open;
     static int s_threads;
 };

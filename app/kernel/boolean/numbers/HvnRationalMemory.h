@@ -37,6 +37,9 @@ public:
         if (i < m_free.size()) {
             if (FreeBlock* b = m_free[i]) {
                 m_free[i] = b->next;
+                // Blocks freed long ago are cold: the next request of the class reads its
+                // block's link, so it is asked for now.
+                __builtin_prefetch(b->next);
                 ++m_blocks;
                 return b;
             }

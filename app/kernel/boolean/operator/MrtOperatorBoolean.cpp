@@ -34,6 +34,10 @@ std::atomic<bool> s_copyFeatures{true};
 
 // Candidate pairs a thread takes at least: cutting one is a microsecond or less.
 constexpr size_t kPairsPerThread = 1024;
+// A flush goes onto threads only from this many events each: waking a team and meeting at its
+// barrier costs tens of microseconds on a quiet machine and far more on a busy one, which a
+// small part's few thousand pairs do not repay.
+constexpr size_t kEventsPerThread = 4096;
 
 MMPoint3d<double> AsDouble(const MStlPoint* p)
 {
@@ -404,7 +408,7 @@ bool MrtOperatorBoolean::FlushSweepEvents()
     m_cuts.clear();
     m_cuts.resize(n);
     m_work.assign(n, PairWork::kSkip);
-    bool ok = ParallelFor(n, kPairsPerThread, [this](size_t i) {
+    bool ok = ParallelFor(n, kEventsPerThread, [this](size_t i) {
         const SweepEvent& e = m_events[i];
         if (e.other)
             m_work[i] = CutPair(*e.source, *e.other, m_cuts[i]);
@@ -452,6 +456,32 @@ void MrtOperatorBoolean::IntersectPair(MrtTriangleRecord& s, MrtTriangleRecord& 
     MrtIntersectTrianglePair(*m_context, gs, coplanar, collector, go);
 }
 
+bool MrtOperatorBoolean::LearnRecords(std::vector<MrtTriangleRecord>& records)
+{
+    // Reading a record's corners is a few cache misses: a thread is worth it for thousands.
+    return ParallelFor(records.size(), 8192, [&records](size_t i) {
+        if (i + 8 < records.size())
+            __builtin_prefetch(records[i + 8].triangle);
+        MrtTriangleRecord& r = records[i];
+        const MStlTriangle& t = *r.triangle;
+        const MStlPoint *a = t.points[0], *b = t.points[1], *c = t.points[2];
+        if (!(r.known & MRT_RECORD_BOX_KNOWN)) {
+            r.box[0] = std::min({a->x, b->x, c->x});
+            r.box[1] = std::max({a->x, b->x, c->x});
+            r.box[2] = std::min({a->y, b->y, c->y});
+            r.box[3] = std::max({a->y, b->y, c->y});
+            r.lowZ = std::min({a->z, b->z, c->z});
+            r.highZ = std::max({a->z, b->z, c->z});
+            r.known |= MRT_RECORD_BOX_KNOWN;
+        }
+        if (!(r.known & MRT_RECORD_COLLINEAR_KNOWN)) {
+            r.known |= MRT_RECORD_COLLINEAR_KNOWN;
+            if (MrtCollinear(a, b, c))
+                r.known |= MRT_RECORD_COLLINEAR;
+        }
+    });
+}
+
 MrtOperatorBoolean::RecordRelease::~RecordRelease()
 {
     for (MrtTriangleRecord& r : records) {
@@ -468,6 +498,11 @@ bool MrtOperatorBoolean::SweepPairs(MrtGridSetup& setup, const PairVisitor& pair
     setup.groupLimit = m_operandSet->GetHighestLabel();
     MrtSweepPrepare(setup, m_meshes.data(), m_count, m_labels.data(), m_winding.data(), &m_orderedPoints);
     m_counter = 1;
+    // What the sweep learns of each record by reading its corners (box, z range, whether it
+    // is degenerate) does not depend on the sweep: learnt on all threads beforehand, the
+    // serial sweep only meets records whose corners it need not fetch.
+    if (!LearnRecords(setup.records))
+        return false;
 
     auto step = [this] { StepProgressStage(); };
     // Batched, the sweep only lists what it meets; the flushes cut and record it. A source's

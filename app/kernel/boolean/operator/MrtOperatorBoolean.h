@@ -187,6 +187,9 @@ protected:
         MrtTriangleRecord* other; // null: the source leaves the sweep
     };
     enum class PairWork : uint8_t { kSkip, kRecord, kSerial };
+    // Sets every record's box, z range and collinear bit on the run's threads; false when
+    // cancelled.
+    bool LearnRecords(std::vector<MrtTriangleRecord>& records);
     PairWork CutPair(MrtTriangleRecord& s, MrtTriangleRecord& o, MrtPairCut& cut) const;
     bool FlushSweepEvents();
     // Runs body(i) for i in [0, n) on up to the run's threads, each with its own pool current;

@@ -55,6 +55,23 @@ MrtTriangleSweep::MrtTriangleSweep(MrtGridSetup& setup, bool sameLabel, bool cro
         m_cx = m_cy = 1;
     m_cells.resize(size_t(m_nx) * m_ny);
     m_nextPurge = m_period ? m_period - 1 : size_t(-1);
+    // A record of list 0 meets only records of list 1, so one whose cells no record of list 1
+    // ever reaches has nothing to meet and nothing to be met by: it is passed over like a
+    // filtered one. A record's list stays what it was at the start until it has been a
+    // source (only its own leaving changes it), so the cells marked now are all it can meet.
+    if (m_listFilter) {
+        m_listOneCells.assign(m_cells.size(), 0);
+        for (MrtTriangleRecord& r : setup.records) {
+            if (!m_listFilter(r))
+                continue;
+            LearnBox(r);
+            uint8_t x0, x1, y0, y1;
+            CellRange(r.box[0], r.box[1], m_xyMargin, m_setup.minX, m_setup.maxX, m_cx, m_nx, x0, x1);
+            CellRange(r.box[2], r.box[3], m_xyMargin, m_setup.minY, m_setup.maxY, m_cy, m_ny, y0, y1);
+            for (unsigned cy = y0; cy <= y1; ++cy)
+                std::fill_n(m_listOneCells.begin() + ptrdiff_t(size_t(cy) * m_nx + x0), x1 - x0 + 1, uint8_t(1));
+        }
+    }
     AdvanceSource();
 }
 
@@ -117,6 +134,10 @@ void MrtTriangleSweep::AdvanceSource()
             continue;
         }
         BecomeSource(r);
+        if (m_choice == 0 && !r.graph && !MeetsListOne(r)) {
+            ++m_position;
+            continue;
+        }
         CollectPairs();
         if (!m_pairs.empty())
             return;
@@ -125,19 +146,35 @@ void MrtTriangleSweep::AdvanceSource()
     }
 }
 
+void MrtTriangleSweep::LearnBox(MrtTriangleRecord& r)
+{
+    if (r.known & MRT_RECORD_BOX_KNOWN)
+        return;
+    const MStlTriangle& t = *r.triangle;
+    r.box[0] = std::min({t.points[0]->x, t.points[1]->x, t.points[2]->x});
+    r.box[1] = std::max({t.points[0]->x, t.points[1]->x, t.points[2]->x});
+    r.box[2] = std::min({t.points[0]->y, t.points[1]->y, t.points[2]->y});
+    r.box[3] = std::max({t.points[0]->y, t.points[1]->y, t.points[2]->y});
+    r.lowZ = LowestZ(t);
+    r.highZ = HighestZ(t);
+    r.known |= MRT_RECORD_BOX_KNOWN;
+}
+
+bool MrtTriangleSweep::MeetsListOne(const MrtTriangleRecord& r) const
+{
+    for (unsigned cy = r.y0; cy <= r.y1; ++cy) {
+        for (unsigned cx = r.x0; cx <= r.x1; ++cx) {
+            if (m_listOneCells[size_t(cy) * m_nx + cx])
+                return true;
+        }
+    }
+    return false;
+}
+
 void MrtTriangleSweep::BecomeSource(MrtTriangleRecord& r)
 {
     m_source = &r;
-    if (!(r.known & MRT_RECORD_BOX_KNOWN)) {
-        const MStlTriangle& t = *r.triangle;
-        r.box[0] = std::min({t.points[0]->x, t.points[1]->x, t.points[2]->x});
-        r.box[1] = std::max({t.points[0]->x, t.points[1]->x, t.points[2]->x});
-        r.box[2] = std::min({t.points[0]->y, t.points[1]->y, t.points[2]->y});
-        r.box[3] = std::max({t.points[0]->y, t.points[1]->y, t.points[2]->y});
-        r.lowZ = LowestZ(t);
-        r.highZ = HighestZ(t);
-        r.known |= MRT_RECORD_BOX_KNOWN;
-    }
+    LearnBox(r);
     m_lowZ = r.lowZ;
     CellRange(r.box[0], r.box[1], m_xyMargin, m_setup.minX, m_setup.maxX, m_cx, m_nx, r.x0, r.x1);
     CellRange(r.box[2], r.box[3], m_xyMargin, m_setup.minY, m_setup.maxY, m_cy, m_ny, r.y0, r.y1);

@@ -23,7 +23,9 @@ public:
     // (the first cell of its range), while it has a graph. A record the source filter rejects
     // is neither a source nor entered; the list filter picks a source's list (a record
     // without a graph is on the list a new graph would give): a source of list 0 meets only
-    // list 1, one of list 1 meets both. The progress
+    // list 1, one of list 1 meets both (so a record of list 0 whose cells no record of list 1
+    // reaches is passed over like a rejected one; the list filter's answer for a record must
+    // not change before it has been a source). The progress
     // step is called at every purge. The current pool must stay current for the sweep's life.
     MrtTriangleSweep(MrtGridSetup& setup, bool sameLabel, bool crossLabel, Visitor visitor, Filter sourceFilter,
                      Filter listFilter, Step progress, int32_t zMargin = 0, int32_t xyMargin = 0);
@@ -58,6 +60,10 @@ private:
     using Cell = std::vector<Slot>; // by key
 
     void AdvanceSource();
+    // Sets a record's box and z range unless known.
+    static void LearnBox(MrtTriangleRecord& r);
+    // Whether a record's cells are reached by any record of list 1.
+    bool MeetsListOne(const MrtTriangleRecord& r) const;
     void BecomeSource(MrtTriangleRecord& r);
     void CollectPairs();
     void EnterSource();
@@ -79,6 +85,8 @@ private:
     unsigned m_groupLimit;
     uint32_t m_nx, m_ny, m_cx, m_cy;
     std::vector<Cell> m_cells;
+    // With a list filter: the cells that records of list 1 reach.
+    std::vector<uint8_t> m_listOneCells;
     size_t m_total;
     size_t m_position = 0;
     size_t m_period;

@@ -54,13 +54,13 @@ protected:
         MrtSweepPrepare(setup, list.data(), unsigned(list.size()), labels.data(), visits.data());
     }
     // Every reported pair of one sweep, counted.
-    std::map<Pair, int> Sweep(bool same, bool cross, int* purges = nullptr)
+    std::map<Pair, int> Sweep(bool same, bool cross, int* purges = nullptr, MrtTriangleSweep::Filter list = nullptr)
     {
         std::map<Pair, int> pairs;
         int steps = 0;
         {
             MrtTriangleSweep sweep(
-                setup, same, cross, nullptr, nullptr, nullptr, [&] { ++steps; });
+                setup, same, cross, nullptr, nullptr, std::move(list), [&] { ++steps; });
             for (; !sweep.AtEnd(); sweep.Next())
                 ++pairs[Ordered(sweep.GetSource().triangle, sweep.GetOther().triangle)];
         }
@@ -292,6 +292,20 @@ TEST_F(SweepTest, RandomSoupsMatchBruteForce)
         if (count == 3000) {
             EXPECT_GT(setup.nx, 1u);
         }
+        // List 1 only in one corner: the others meet only those, and the records far from
+        // them are passed over without losing a pair.
+        auto listed = [](const MStlTriangle* t) { return t->points[0]->x < 900 && t->points[0]->y < 900; };
+        std::set<Pair> withList;
+        for (const Pair& p : expected) {
+            if (listed(p.first) || listed(p.second))
+                withList.insert(p);
+        }
+        found.clear();
+        for (const auto& [p, n] : Sweep(true, false, nullptr, [&](MrtTriangleRecord& r) { return listed(r.triangle); })) {
+            EXPECT_EQ(n, 1);
+            found.insert(p);
+        }
+        EXPECT_EQ(found, withList) << count << " triangles with a list";
     }
 }
 
