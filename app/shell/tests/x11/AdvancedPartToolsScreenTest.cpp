@@ -5,12 +5,15 @@
 // dialog with the figures filled, whose sampling section folds and opens under its button and
 // whose OK wraps the part in one step of kind 160 that Undo takes back; refine and smooth (38767)
 // maps its window, whose Close clicked on the screen destroys it, and in the jewellery edition
-// its window with the part list and marking buttons, always smoothing; the ZIDU preview window (the frame's VendorPreview
+// its window with the part list and marking buttons, always smoothing, whose surface button
+// starts the frame's surface marking; the ZIDU preview window (the frame's VendorPreview
 // window, reached by 38752 when a machine is active) lists the parts of the active data set
 // and its Cancel clicked on the screen ends the preview and destroys it.
 #include <gtest/gtest.h>
 
 #include "AppScreenHarness.h"
+
+#include <optional>
 
 #include "model/operations/manager/OperationManager.h"
 #include "model/scene/core/Application.h"
@@ -48,6 +51,8 @@ TEST(AdvancedPartToolsScreenTest, ImageFilterRefineAndZiduWindowsMapFromTheFrame
         dialog = ::FindWindowW(nullptr, title);
         return dialog && AppScreenHarness::Mapped(dialog);
     };
+    app_screen::CommandRecorder recorder;
+    std::optional<CMainFrame::TemporaryCommandTarget> recording;
     // The fold button of the shrink-wrap dialog's sampling section.
     const auto sectionButton = [&] {
         return ::GetDlgItem(::GetDlgItem(dialog, int(CDlgShrinkWrap::kSamplingSection)), int(CDropContainer::kButtonId));
@@ -130,7 +135,14 @@ TEST(AdvancedPartToolsScreenTest, ImageFilterRefineAndZiduWindowsMapFromTheFrame
              EXPECT_EQ(CDlgRefineAndSmoothParts::Instance()->tab, 1) << "always the smoothing treatment";
              HWND list = ::GetDlgItem(dialog, int(CDlgRefineAndSmoothJewel::kPartList));
              EXPECT_GT(::SendMessageW(list, CB_GETCOUNT, 0, 0), 0);
-             EXPECT_TRUE(AppScreenHarness::Mapped(::GetDlgItem(dialog, int(CDlgRefineAndSmoothJewel::kSurfaceButton))));
+             recording.emplace(&recorder);
+             AppScreenHarness::Click(
+                 Centre(AppScreenHarness::ScreenRect(::GetDlgItem(dialog, int(CDlgRefineAndSmoothJewel::kSurfaceButton)))));
+         }},
+        {"its surface button starts the frame's surface marking",
+         [&] { return recorder.Heard(MarkingHostSupport::kMarkSurfaceCommand); },
+         [&] {
+             recording.reset();
              AppScreenHarness::Click(Centre(AppScreenHarness::ScreenRect(::GetDlgItem(dialog, IDCANCEL))));
          }},
         {"the jewellery refine window gone", [&] { return CDlgRefineAndSmoothParts::Instance() == nullptr; },
