@@ -8,6 +8,7 @@
 #include <limits>
 #include <memory>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "kernel/mesh/core/MStlBase.h"
@@ -96,25 +97,22 @@ bool ParallelFor(size_t n, const std::function<void(size_t)>& body, const std::f
     return !stop.load();
 }
 
-// Sorted, without repeats: runs sorted on every core, then merged pairwise.
-void SortUnique(std::vector<uint64_t>& keys)
+// Sorted on every core: runs sorted apart, then merged pairwise.
+template <class T, class Less> void ParallelSort(std::vector<T>& items, Less less)
 {
-    const size_t runs = std::max<size_t>(1, std::min<size_t>(std::thread::hardware_concurrency(), keys.size() / 65536));
+    const size_t runs = std::max<size_t>(1, std::min<size_t>(std::thread::hardware_concurrency(), items.size() / 65536));
     std::vector<size_t> edge(runs + 1);
     for (size_t r = 0; r <= runs; ++r)
-        edge[r] = keys.size() * r / runs;
-    ParallelFor(runs, [&](size_t r) {
-        std::sort(keys.begin() + std::ptrdiff_t(edge[r]), keys.begin() + std::ptrdiff_t(edge[r + 1]));
-    }, {}, 0, 0);
+        edge[r] = items.size() * r / runs;
+    auto at = [&](size_t r) { return items.begin() + std::ptrdiff_t(edge[r]); };
+    ParallelFor(runs, [&](size_t r) { std::sort(at(r), at(r + 1), less); }, {}, 0, 0);
     for (size_t width = 1; width < runs; width *= 2) {
         const size_t pairs = (runs + 2 * width - 1) / (2 * width);
         ParallelFor(pairs, [&](size_t p) {
             const size_t lo = 2 * width * p, mid = std::min(runs, lo + width), hi = std::min(runs, lo + 2 * width);
-            std::inplace_merge(keys.begin() + std::ptrdiff_t(edge[lo]), keys.begin() + std::ptrdiff_t(edge[mid]),
-                               keys.begin() + std::ptrdiff_t(edge[hi]));
+            std::inplace_merge(at(lo), at(mid), at(hi), less);
         }, {}, 0, 0);
     }
-    keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
 }
 
 struct Block {
@@ -811,7 +809,8 @@ bool Grid::Extract(MStlBase& out, const std::function<bool(double)>& progress)
         for (const Tri& t : found[i])
             to = std::copy(t.k, t.k + 3, to);
     }, {}, 0, 0);
-    SortUnique(keys);
+    ParallelSort(keys, std::less<uint64_t>());
+    keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
     if (progress && !progress(0.93))
         return false;
     // Each corner's point number, looked up on every core before the points are made.
@@ -825,17 +824,32 @@ bool Grid::Extract(MStlBase& out, const std::function<bool(double)>& progress)
     std::vector<std::vector<Tri>>().swap(found);
     if (progress && !progress(0.95))
         return false;
+    std::vector<std::array<int32_t, 3>> at(keys.size());
+    ParallelFor((keys.size() + 4095) / 4096, [&](size_t chunk) {
+        for (size_t i = chunk * 4096, end = std::min(keys.size(), i + 4096); i < end; ++i) {
+            const uint64_t k = keys[i], id = k >> 3;
+            const V3 w = origin + crossing(int64_t(id % NX), int64_t((id / NX) % NY), int64_t(id / (NX * NY)), int(k & 7)) * h;
+            at[i] = {int32_t(std::lround(w.x)), int32_t(std::lround(w.y)), int32_t(std::lround(w.z))};
+        }
+    }, {}, 0, 0);
     // Nothing can stop the wrap from here: only now is the target given up.
     out.Clear(true);
+    // The points go in in the list's own order (z, x, y) without a search each, and the
+    // list is indexed once at the end; crossings keep off the grid points, so no two of
+    // them round to one place.
+    std::vector<uint32_t> order(keys.size());
+    for (uint32_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    ParallelSort(order, [&](uint32_t a, uint32_t b) {
+        return std::tie(at[a][2], at[a][0], at[a][1]) < std::tie(at[b][2], at[b][0], at[b][1]);
+    });
+    MStlPointContainer& list = out.GetPointContainer();
+    const int mode = list.GetMode();
+    list.SetIndexMode(0, false);
     std::vector<MStlPoint*> points(keys.size());
-    for (size_t i = 0; i < keys.size(); ++i) {
-        const uint64_t k = keys[i];
-        const int dir = int(k & 7);
-        const uint64_t id = k >> 3;
-        const V3 g = crossing(int64_t(id % NX), int64_t((id / NX) % NY), int64_t(id / (NX * NY)), dir);
-        const V3 w = origin + g * h;
-        points[i] = out.AddPoint(int32_t(std::lround(w.x)), int32_t(std::lround(w.y)), int32_t(std::lround(w.z)), true);
-    }
+    for (uint32_t i : order)
+        points[i] = out.AddPoint(at[i][0], at[i][1], at[i][2], true);
+    list.SetIndexMode(mode, false);
     for (size_t c = 0; c < corners.size(); c += 3)
         out.AddTriangle(points[corners[c]], points[corners[c + 1]], points[corners[c + 2]]);
     return true;
