@@ -317,6 +317,32 @@ private:
     }
     uint64_t NeighbourCell(uint32_t bi, const std::array<int, 3>& step) const { return NeighbourCell(bi, step.data()); }
     void LinkNeighbours();
+    // Visits the waiting blocks one colour at a time until none waits: `visit` on every core,
+    // answering whether the block changed, then `changed` for those on the calling thread,
+    // which may make more wait. False when cancelled.
+    template <class Visit, class Changed>
+    bool SweepByColour(BlockQueue& pending, double at, const std::function<bool(double)>& progress, Visit&& visit,
+                       Changed&& changed)
+    {
+        std::vector<uint8_t> flags;
+        for (bool any = true; any;) {
+            if (progress && !progress(at))
+                return false;
+            any = false;
+            for (int colour = 0; colour < 8; ++colour) {
+                const std::vector<uint32_t> work = pending.Take(colour);
+                if (work.empty())
+                    continue;
+                any = true;
+                flags.assign(work.size(), 0);
+                ParallelFor(work.size(), [&](size_t i) { flags[i] = visit(work[i]) ? 1 : 0; }, {}, 0, 0);
+                for (size_t i = 0; i < work.size(); ++i)
+                    if (flags[i])
+                        changed(work[i]);
+            }
+        }
+        return true;
+    }
 
     void Distances(Block& block) const;
     bool FloodOutside(const std::function<bool(double)>& progress);
@@ -423,36 +449,18 @@ bool Grid::FloodOutside(const std::function<bool(double)>& progress)
         }
     };
     floodCoarse(0);
-    std::vector<uint8_t> changed;
-    for (bool any = true; any;) {
-        if (progress && !progress(0.35))
-            return false;
-        any = false;
-        for (int colour = 0; colour < 8; ++colour) {
-            const std::vector<uint32_t> work = pending.Take(colour);
-            if (work.empty())
-                continue;
-            any = true;
-            changed.assign(work.size(), 0);
-            ParallelFor(work.size(), [&](size_t i) { changed[i] = FloodBlock(work[i]); }, {}, 0, 0);
-            for (size_t i = 0; i < work.size(); ++i) {
-                if (!changed[i])
-                    continue;
-                const uint32_t bi = work[i];
-                for (int f = 0; f < 6; ++f) {
-                    const int32_t nbk = m_near[bi][size_t(kFaceSlot[f])];
-                    if (nbk >= 0) {
-                        pending.Add(uint32_t(nbk));
-                    } else if (nbk == kEmptyCell) {
-                        const uint64_t c = NeighbourCell(bi, kFaceSteps[f]);
-                        if (!m_coarseState[c] && FaceHasOutside(*m_blocks[bi], f))
-                            floodCoarse(c);
-                    }
-                }
+    return SweepByColour(pending, 0.35, progress, [&](uint32_t bi) { return FloodBlock(bi); }, [&](uint32_t bi) {
+        for (int f = 0; f < 6; ++f) {
+            const int32_t nbk = m_near[bi][size_t(kFaceSlot[f])];
+            if (nbk >= 0) {
+                pending.Add(uint32_t(nbk));
+            } else if (nbk == kEmptyCell) {
+                const uint64_t c = NeighbourCell(bi, kFaceSteps[f]);
+                if (!m_coarseState[c] && FaceHasOutside(*m_blocks[bi], f))
+                    floodCoarse(c);
             }
         }
-    }
-    return true;
+    });
 }
 
 // Takes in the free points of one block reached from its neighbours (blocks or empty
@@ -514,29 +522,18 @@ bool Grid::TakeIn(const std::function<bool(double)>& progress)
     BlockQueue pending(*this);
     for (uint32_t bi = 0; bi < n; ++bi)
         pending.Add(bi);
-    std::vector<uint8_t> seeded(n, 0), changed;
-    for (bool any = true; any;) {
-        if (progress && !progress(0.45))
-            return false;
-        any = false;
-        for (int colour = 0; colour < 8; ++colour) {
-            const std::vector<uint32_t> work = pending.Take(colour);
-            if (work.empty())
-                continue;
-            any = true;
-            changed.assign(work.size(), 0);
-            ParallelFor(work.size(), [&](size_t i) {
-                const uint32_t bi = work[i];
-                changed[i] = Relax(bi, !seeded[bi]);
-                seeded[bi] = 1;
-            }, {}, 0, 0);
-            for (size_t i = 0; i < work.size(); ++i)
-                if (changed[i])
-                    for (size_t slot = 0; slot < 27; ++slot)
-                        if (m_near[work[i]][slot] >= 0 && slot != 13)
-                            pending.Add(uint32_t(m_near[work[i]][slot]));
-        }
-    }
+    std::vector<uint8_t> seeded(n, 0);
+    const bool done = SweepByColour(pending, 0.45, progress, [&](uint32_t bi) {
+        const bool changed = Relax(bi, !seeded[bi]);
+        seeded[bi] = 1;
+        return changed;
+    }, [&](uint32_t bi) {
+        for (size_t slot = 0; slot < 27; ++slot)
+            if (m_near[bi][slot] >= 0 && slot != 13)
+                pending.Add(uint32_t(m_near[bi][slot]));
+    });
+    if (!done)
+        return false;
     const double depth = R - E;
     ParallelFor(n, [&](size_t bi) {
         Block& b = *m_blocks[bi];
