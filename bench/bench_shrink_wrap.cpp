@@ -120,15 +120,22 @@ void BM_ShrinkWrap(benchmark::State& state)
         }
     }
     size_t triangles = 0;
+    double kept = 0;
     ResetPeak();
     const double base = benchmeshes::PeakKilobytes();
     for (auto _ : state) {
         MStlBase out;
         MeshWrap::Wrap(part, request, out);
         triangles = out.CountTriangles();
+        state.PauseTiming();
+        malloc_trim(0);
+        kept = benchmeshes::ResidentKilobytes() - base;
+        state.ResumeTiming();
     }
     state.counters["triangles"] = double(triangles);
     state.counters["peak_MB"] = (benchmeshes::PeakKilobytes() - base) / 1024.0;
+    // What the envelope's mesh itself holds once the wrap is done: the rest of the peak was the grid.
+    state.counters["mesh_MB"] = kept / 1024.0;
 }
 
 void BM_CgalAlphaWrap(benchmark::State& state)

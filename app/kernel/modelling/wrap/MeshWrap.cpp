@@ -317,6 +317,14 @@ private:
     }
     uint64_t NeighbourCell(uint32_t bi, const std::array<int, 3>& step) const { return NeighbourCell(bi, step.data()); }
     void LinkNeighbours();
+    void ReleaseGrid()
+    {
+        std::vector<std::unique_ptr<Block>>().swap(m_blocks);
+        std::vector<std::array<int32_t, 27>>().swap(m_near);
+        std::vector<int32_t>().swap(m_blockOf);
+        std::vector<uint8_t>().swap(m_coarseState);
+        std::vector<std::array<V3, 3>>().swap(m_triangles);
+    }
     // Visits the waiting blocks one colour at a time until none waits: `visit` on every core,
     // answering whether the block changed, then `changed` for those on the calling thread,
     // which may make more wait. False when cancelled.
@@ -808,6 +816,7 @@ bool Grid::Extract(MStlBase& out, const std::function<bool(double)>& progress)
     }, {}, 0, 0);
     ParallelSort(keys, std::less<uint64_t>());
     keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+    keys.shrink_to_fit();
     if (progress && !progress(0.93))
         return false;
     // Each corner's point number, looked up on every core before the points are made.
@@ -817,6 +826,7 @@ bool Grid::Extract(MStlBase& out, const std::function<bool(double)>& progress)
         for (const Tri& t : found[i])
             for (uint64_t k : t.k)
                 *to++ = uint32_t(std::lower_bound(keys.begin(), keys.end(), k) - keys.begin());
+        std::vector<Tri>().swap(found[i]);
     }, {}, 0, 0);
     std::vector<std::vector<Tri>>().swap(found);
     if (progress && !progress(0.95))
@@ -829,12 +839,15 @@ bool Grid::Extract(MStlBase& out, const std::function<bool(double)>& progress)
             at[i] = {int32_t(std::lround(w.x)), int32_t(std::lround(w.y)), int32_t(std::lround(w.z))};
         }
     }, {}, 0, 0);
+    // The grid has given all it holds: the envelope's mesh may have its memory.
+    std::vector<uint64_t>().swap(keys);
+    ReleaseGrid();
     // Nothing can stop the wrap from here: only now is the target given up.
     out.Clear(true);
     // The points go in in the list's own order (z, x, y) without a search each, and the
     // list is indexed once at the end; crossings keep off the grid points, so no two of
     // them round to one place.
-    std::vector<uint32_t> order(keys.size());
+    std::vector<uint32_t> order(at.size());
     for (uint32_t i = 0; i < order.size(); ++i)
         order[i] = i;
     ParallelSort(order, [&](uint32_t a, uint32_t b) {
@@ -843,9 +856,11 @@ bool Grid::Extract(MStlBase& out, const std::function<bool(double)>& progress)
     MStlPointContainer& list = out.GetPointContainer();
     const int mode = list.GetMode();
     list.SetIndexMode(0, false);
-    std::vector<MStlPoint*> points(keys.size());
+    std::vector<MStlPoint*> points(at.size());
     for (uint32_t i : order)
         points[i] = out.AddPoint(at[i][0], at[i][1], at[i][2], true);
+    std::vector<uint32_t>().swap(order);
+    std::vector<std::array<int32_t, 3>>().swap(at);
     list.SetIndexMode(mode, false);
     for (size_t c = 0; c < corners.size(); c += 3)
         out.AddTriangle(points[corners[c]], points[corners[c + 1]], points[corners[c + 2]]);
