@@ -258,6 +258,11 @@ CDlgRefineAndSmoothParts* CDlgRefineAndSmoothParts::Instance()
 CDlgRefineAndSmoothParts* CDlgRefineAndSmoothParts::Open(CWnd* parent)
 {
     CDlgRefineAndSmoothParts* dialog = g_instance;
+    // Showing a shown window tells it nothing: the edit gets the focus again here.
+    if (dialog && dialog->IsWindowVisible()) {
+        dialog->FocusError();
+        return dialog;
+    }
     if (!dialog) {
         if (RefineTool::UsesJewelleryWindow()) {
             auto* jewel = new CDlgRefineAndSmoothJewel(parent);
@@ -279,8 +284,12 @@ CDlgRefineAndSmoothParts* CDlgRefineAndSmoothParts::Open(CWnd* parent)
 void CDlgRefineAndSmoothParts::OnShowWindow(BOOL show, UINT status)
 {
     CDialogCorvan::OnShowWindow(show, status);
-    if (!show)
-        return;
+    if (show)
+        FocusError();
+}
+
+void CDlgRefineAndSmoothParts::FocusError()
+{
     if (CWnd* edit = m_page.GetDlgItem(int(CDlgRefineAndSmoothPartsTab::kError))) {
         edit->SetFocus();
         edit->SendMessage(EM_SETSEL, 0, -1);

@@ -126,6 +126,8 @@ protected:
 
 private:
     void ShowTabPicture();
+    // The error edit with its whole text selected, Apply the default button.
+    void FocusError();
     CGradientTabCtrl m_tabs;
     CDlgRefineAndSmoothPartsTab m_page;
 };
