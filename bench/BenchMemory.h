@@ -6,19 +6,32 @@
 
 namespace benchmeshes {
 
-// VmHWM of /proc/self/status in kilobytes; 0 when it cannot be read.
-inline double PeakKilobytes()
+// A line of /proc/self/status in kilobytes; 0 when it cannot be read.
+inline double StatusKilobytes(const char* tag)
 {
     FILE* f = std::fopen("/proc/self/status", "r");
     if (!f)
         return 0;
     char line[256];
     double kb = 0;
+    const size_t n = std::strlen(tag);
     while (std::fgets(line, sizeof line, f))
-        if (std::strncmp(line, "VmHWM:", 6) == 0)
-            kb = std::atof(line + 6);
+        if (std::strncmp(line, tag, n) == 0)
+            kb = std::atof(line + n);
     std::fclose(f);
     return kb;
+}
+
+// VmHWM, the peak resident memory.
+inline double PeakKilobytes()
+{
+    return StatusKilobytes("VmHWM:");
+}
+
+// VmRSS, the resident memory now.
+inline double ResidentKilobytes()
+{
+    return StatusKilobytes("VmRSS:");
 }
 
 } // namespace benchmeshes

@@ -15,6 +15,7 @@
 #include "platform/mfc/CWinApp.h"
 #include "tools/creation/BooleanDialog.h"
 #include "tools/advanced/AdvancedTools.h"
+#include "shell/startup/MProductDefinition.h"
 #include "tools/advanced/parttools/RefineAndSmooth.h"
 #include "platform/mfc/CommonDialogs.h"
 #include "platform/win/Format.h"
@@ -265,6 +266,8 @@ void RegisterModificationTools()
     ExportPlatform::RegisterExportTestCommand();
     AdvancedTools::RegisterPartToolCommands();
     AdvancedTools::InstallTextures();
+    // The jewellery edition refines in its own window, with the part list and marking.
+    RefineTool::UseJewelleryWindow(MProductDefinition::GetInstance().IsJewelleryLine());
     // The refine window is the advanced mesh tools' one modeless window so far.
     FrameHandling::RegisterFrameWindow(FrameHandling::Window::RefineSmooth, [](bool show) -> CWnd* {
         return show ? CDlgRefineAndSmoothParts::Open(AfxGetMainWnd()) : CDlgRefineAndSmoothParts::Instance();

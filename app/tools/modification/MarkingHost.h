@@ -4,7 +4,7 @@
 // surface and polyline marking, and the tool's page below them, always on the marked
 // triangles. Every run of the tool and every hiding clears the marks; hiding also takes a
 // simplified front end back to the state it came from. `Base` supplies the
-// page (`GetPage`, `kPageTemplate`), the mode, `Apply` and `OnShowWindow`; the triangle
+// page (`GetPage`, `kPageTemplate`), `BeginMarkingWork`, `Apply` and `OnShowWindow`; the triangle
 // reduction's host is at the end.
 #include <cstdint>
 #include <functional>
@@ -143,9 +143,8 @@ protected:
         this->AddDropContainer(nullptr, kPageFrame, true, true, true);
         this->InitDropContainers();
 
-        // Marking work is always on the marked triangles.
-        this->mode = 1;
-        page.ShowModePicture();
+        // The tool's own part of the framing (the reduction works on the marked triangles).
+        this->BeginMarkingWork();
 
         if (CorvanCore::Database* db = MarkingHostDatabase())
             if (MNotifier* proxy = db->GetNotificationProxy())

@@ -61,6 +61,12 @@ public:
     // manager; false when nothing was run.
     virtual bool Apply();
     CDlgTriangleReductionTab& GetPage() { return m_page; }
+    // Framed for marking work, the reduction is always on the marked triangles.
+    void BeginMarkingWork()
+    {
+        mode = 1;
+        m_page.ShowModePicture();
+    }
 
     // The block `Apply` runs with, from the values as they stand.
     OperationTriangleReductionParameters BuildParameters();

@@ -59,7 +59,8 @@ public:
     void TakeMonitorSnapshot();
     bool HasMonitoredChanges(const wchar_t* filter = nullptr) const;
 
-    void SetHost(PreferenceSetHost host) { m_host = std::move(host); }
+    // The jewellery line's own dialog defaults come with it.
+    void SetHost(PreferenceSetHost host);
     // The version whose preference folder is used: by default the program's file version
     // (major, minor, fixed, build).
     void SetRunningVersion(std::array<uint16_t, 4> version) { m_version = version; }
@@ -98,6 +99,7 @@ public:
 
 private:
     void ApplyEditionColours();
+    void ApplyEditionDialogDefaults();
     void AfterLoad();
     // The folder element's value moves into the user's application data when the folder
     // refuses writing; with `copy` an empty new folder takes the old one's contents.

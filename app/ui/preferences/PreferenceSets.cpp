@@ -228,6 +228,29 @@ bool CPreferencesRP::SavePreferenceSet()
     return Save(path);
 }
 
+void CPreferencesRP::SetHost(PreferenceSetHost host)
+{
+    m_host = std::move(host);
+    ApplyEditionDialogDefaults();
+}
+
+// Jewellery is refined far finer, and smoothed without holding creases. Values and
+// defaults both, before any file is read: a stored value still wins.
+void CPreferencesRP::ApplyEditionDialogDefaults()
+{
+    if (m_host.productLine != L'H')
+        return;
+    CPreferenceChapter* refine = FindChapterPath(L"Dialog_Settings/RefineAndSmoothParts");
+    if (auto* e = dynamic_cast<CPreferencesElementSimpleRP<float>*>(refine ? refine->FindElement(L"geometrical_error") : nullptr)) {
+        e->SetValue(0.001f);
+        e->SetDefault(0.001f);
+    }
+    if (auto* e = dynamic_cast<CPreferencesElementSimpleRP<bool>*>(refine ? refine->FindElement(L"preserve_features") : nullptr)) {
+        e->SetValue(false);
+        e->SetDefault(false);
+    }
+}
+
 void CPreferencesRP::ApplyEditionColours()
 {
     if (m_host.productLine != L'L')

@@ -122,6 +122,36 @@ TEST(MeshWrap, FillsCavitiesAndTakesOpenOrCrossingInput)
     EXPECT_TRUE(Contains(wrap, 21.01, 0.52, 0.1)) << "the lone triangle gets a skin of its own";
 }
 
+// A hollow that the outside reaches only through a hole in its lid stays hollow: the outside
+// has to pass from the empty middle of the grid through the blocks round the hole into the
+// empty middle of the hollow. Without the hole the hollow is filled.
+TEST(MeshWrap, ReachesAHollowThroughItsHoleOnly)
+{
+    for (bool hole : {true, false}) {
+        SCOPED_TRACE(hole ? "a 2 mm hole in the lid" : "a closed lid");
+        MStlBase part, wrap;
+        AddBox(part, 0, 0, 0, 10, 10, 1);
+        AddBox(part, 0, 0, 1, 1, 10, 9);
+        AddBox(part, 9, 0, 1, 10, 10, 9);
+        AddBox(part, 1, 0, 1, 9, 1, 9);
+        AddBox(part, 1, 9, 1, 9, 10, 9);
+        AddBox(part, 0, 0, 9, 4, 10, 10);
+        AddBox(part, 6, 0, 9, 10, 10, 10);
+        AddBox(part, 4, 0, 9, 6, 4, 10);
+        AddBox(part, 4, 6, 9, 6, 10, 10);
+        if (!hole)
+            AddBox(part, 4, 4, 9, 6, 6, 10);
+        MeshWrap::Request r;
+        r.cellSize = 0.2 * kMm;
+        r.radius = 0.3 * kMm;
+        r.thickness = 0.2 * kMm;
+        ASSERT_EQ(MeshWrap::Wrap(part, r, wrap), MeshWrap::Result::Done);
+        ExpectSoundEnvelope(wrap);
+        EXPECT_EQ(Contains(wrap, 3.01, 3.02, 5.03), !hole) << "the hollow";
+        EXPECT_TRUE(Contains(wrap, 0.51, 5.02, 5.03)) << "a wall";
+    }
+}
+
 TEST(MeshWrap, RefusesWhatItCannotBuild)
 {
     MStlBase part, empty, wrap;

@@ -82,7 +82,7 @@ std::vector<V3> Positions(MStlBase& mesh)
 
 TEST(MeshSmoothing, ANoisySphereGetsSmootherAndKeepsItsVolumeClosedAndOutward)
 {
-    for (const auto [guarded, curvature] : {std::pair{false, false}, {true, false}, {false, true}}) {
+    for (const auto& [guarded, curvature] : {std::pair{false, false}, {true, false}, {false, true}}) {
         MStlBase mesh;
         BuildNoisySphere(mesh);
         const double volume = modellingtest::Volume(mesh), variance = CurvatureVariance(mesh);

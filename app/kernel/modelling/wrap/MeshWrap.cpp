@@ -8,6 +8,7 @@
 #include <limits>
 #include <memory>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "kernel/mesh/core/MStlBase.h"
@@ -96,14 +97,59 @@ bool ParallelFor(size_t n, const std::function<void(size_t)>& body, const std::f
     return !stop.load();
 }
 
+// Sorted on every core: runs sorted apart, then merged pairwise.
+template <class T, class Less> void ParallelSort(std::vector<T>& items, Less less)
+{
+    const size_t runs = std::max<size_t>(1, std::min<size_t>(std::thread::hardware_concurrency(), items.size() / 65536));
+    std::vector<size_t> edge(runs + 1);
+    for (size_t r = 0; r <= runs; ++r)
+        edge[r] = items.size() * r / runs;
+    auto at = [&](size_t r) { return items.begin() + std::ptrdiff_t(edge[r]); };
+    ParallelFor(runs, [&](size_t r) { std::sort(at(r), at(r + 1), less); }, {}, 0, 0);
+    for (size_t width = 1; width < runs; width *= 2) {
+        const size_t pairs = (runs + 2 * width - 1) / (2 * width);
+        ParallelFor(pairs, [&](size_t p) {
+            const size_t lo = 2 * width * p, mid = std::min(runs, lo + width), hi = std::min(runs, lo + 2 * width);
+            std::inplace_merge(at(lo), at(mid), at(hi), less);
+        }, {}, 0, 0);
+    }
+}
+
 struct Block {
     int32_t b[3];
     std::vector<uint32_t> triangles;
     float d[kBlockPoints];   // distance to the mesh, grid units, capped at the reach
     float f[kBlockPoints];   // the field: positive inside the envelope
-    uint8_t s[kBlockPoints]; // kOutside, kQueued
+    uint8_t s[kBlockPoints]; // kOutside
 };
-constexpr uint8_t kOutside = 1, kQueued = 2;
+constexpr uint8_t kOutside = 1;
+// What lies beside a block where no block is: an empty coarse cell, or the grid's end.
+constexpr int32_t kEmptyCell = -1, kOffGrid = -2;
+constexpr int kFaceSteps[6][3] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
+// The 3 x 3 x 3 neighbourhood's slot of each face step.
+constexpr int kFaceSlot[6] = {14, 12, 16, 10, 22, 4};
+
+// The neighbourhood slot of a local point just outside (or inside) a block.
+inline int SlotOf(int x, int y, int z)
+{
+    auto o = [](int v) { return v < 0 ? 0 : v >= kBlockSide ? 2 : 1; };
+    return o(z) * 9 + o(y) * 3 + o(x);
+}
+
+// Calls visit(own, across) for the points of a block's face and the points of the
+// neighbouring block that touch them.
+template <class F> void ForEachFacePoint(int face, F&& visit)
+{
+    const int axis = face / 2, m = kBlockSide - 1;
+    const bool up = face % 2 == 0;
+    const int shift[3] = {0, kBlockBits, 2 * kBlockBits};
+    const int o1 = (axis + 1) % 3, o2 = (axis + 2) % 3;
+    for (int u = 0; u < kBlockSide; ++u)
+        for (int v = 0; v < kBlockSide; ++v) {
+            const int rest = (u << shift[o1]) | (v << shift[o2]);
+            visit(rest | ((up ? m : 0) << shift[axis]), rest | ((up ? 0 : m) << shift[axis]));
+        }
+}
 
 class Grid {
 public:
@@ -221,9 +267,98 @@ private:
                z < int64_t(nb[2]) * kBlockSide;
     }
 
+    // Blocks waiting for another visit, by colour (the parity of their block coordinates).
+    class BlockQueue {
+    public:
+        explicit BlockQueue(const Grid& grid) : m_grid(grid), m_waiting(grid.m_blocks.size(), 0) {}
+        void Add(uint32_t bi)
+        {
+            if (!m_waiting[bi]) {
+                m_waiting[bi] = 1;
+                const int32_t* b = m_grid.m_blocks[bi]->b;
+                m_lists[(b[0] & 1) | ((b[1] & 1) << 1) | ((b[2] & 1) << 2)].push_back(bi);
+            }
+        }
+        std::vector<uint32_t> Take(int colour)
+        {
+            std::vector<uint32_t> taken;
+            taken.swap(m_lists[colour]);
+            for (uint32_t bi : taken)
+                m_waiting[bi] = 0;
+            return taken;
+        }
+
+    private:
+        const Grid& m_grid;
+        std::vector<uint8_t> m_waiting;
+        std::vector<uint32_t> m_lists[8];
+    };
+
+    void CoarseCoordinates(uint64_t c, int32_t at[3]) const
+    {
+        at[0] = int32_t(c % uint64_t(nb[0]));
+        at[1] = int32_t((c / uint64_t(nb[0])) % uint64_t(nb[1]));
+        at[2] = int32_t(c / (uint64_t(nb[0]) * uint64_t(nb[1])));
+    }
+    bool InCoarse(const int32_t q[3]) const
+    {
+        return q[0] >= 0 && q[1] >= 0 && q[2] >= 0 && q[0] < nb[0] && q[1] < nb[1] && q[2] < nb[2];
+    }
+    // The coarse cell one block step away (the step given as local coordinates or a step).
+    uint64_t NeighbourCell(uint32_t bi, const int step[3]) const
+    {
+        const int32_t* b = m_blocks[bi]->b;
+        return CoarseIndex(b[0] + step[0], b[1] + step[1], b[2] + step[2]);
+    }
+    static std::array<int, 3> StepOf(int x, int y, int z)
+    {
+        auto o = [](int v) { return v < 0 ? -1 : v >= kBlockSide ? 1 : 0; };
+        return {o(x), o(y), o(z)};
+    }
+    uint64_t NeighbourCell(uint32_t bi, const std::array<int, 3>& step) const { return NeighbourCell(bi, step.data()); }
+    void LinkNeighbours();
+    void ReleaseGrid()
+    {
+        std::vector<std::unique_ptr<Block>>().swap(m_blocks);
+        std::vector<std::array<int32_t, 27>>().swap(m_near);
+        std::vector<int32_t>().swap(m_blockOf);
+        std::vector<uint8_t>().swap(m_coarseState);
+        std::vector<std::array<V3, 3>>().swap(m_triangles);
+    }
+    // Visits the waiting blocks one colour at a time until none waits: `visit` on every core,
+    // answering whether the block changed, then `changed` for those on the calling thread,
+    // which may make more wait. False when cancelled.
+    template <class Visit, class Changed>
+    bool SweepByColour(BlockQueue& pending, double at, const std::function<bool(double)>& progress, Visit&& visit,
+                       Changed&& changed)
+    {
+        std::vector<uint8_t> flags;
+        for (bool any = true; any;) {
+            if (progress && !progress(at))
+                return false;
+            any = false;
+            for (int colour = 0; colour < 8; ++colour) {
+                const std::vector<uint32_t> work = pending.Take(colour);
+                if (work.empty())
+                    continue;
+                any = true;
+                flags.assign(work.size(), 0);
+                ParallelFor(work.size(), [&](size_t i) { flags[i] = visit(work[i]) ? 1 : 0; }, {}, 0, 0);
+                for (size_t i = 0; i < work.size(); ++i)
+                    if (flags[i])
+                        changed(work[i]);
+            }
+        }
+        return true;
+    }
+
     void Distances(Block& block) const;
-    void FloodOutside();
-    void TakeIn(const std::function<bool(double)>& progress);
+    bool FloodOutside(const std::function<bool(double)>& progress);
+    bool FloodBlock(uint32_t bi);
+    bool FaceHasOutside(const Block& b, int face) const;
+    bool TakeIn(const std::function<bool(double)>& progress);
+    bool Relax(uint32_t bi, bool first);
+    template <class Push> void Seed(uint32_t bi, Push&& push);
     void Soften();
     bool Extract(MStlBase& out, const std::function<bool(double)>& progress);
 
@@ -237,7 +372,23 @@ private:
     std::vector<int32_t> m_blockOf;     // coarse cell -> block, -1 for none
     std::vector<uint8_t> m_coarseState; // 1: empty coarse cell reached from outside
     std::vector<std::unique_ptr<Block>> m_blocks;
+    std::vector<std::array<int32_t, 27>> m_near; // per block: the blocks around it, or kEmptyCell / kOffGrid
+    // While the skin is taken in: each point's distance to it and its nearest skin point.
+    std::vector<float> m_dist;
+    std::vector<std::unique_ptr<std::array<float, 3 * kBlockPoints>>> m_nearest;
 };
+
+void Grid::LinkNeighbours()
+{
+    m_near.resize(m_blocks.size());
+    ParallelFor(m_blocks.size(), [&](size_t bi) {
+        const int32_t* b = m_blocks[bi]->b;
+        for (int slot = 0; slot < 27; ++slot) {
+            const int32_t q[3] = {b[0] + slot % 3 - 1, b[1] + (slot / 3) % 3 - 1, b[2] + slot / 9 - 1};
+            m_near[bi][size_t(slot)] = InCoarse(q) ? std::max(m_blockOf[CoarseIndex(q[0], q[1], q[2])], kEmptyCell) : kOffGrid;
+        }
+    }, {}, 0, 0);
+}
 
 void Grid::Distances(Block& block) const
 {
@@ -271,189 +422,260 @@ void Grid::Distances(Block& block) const
 }
 
 // Marks every point farther than the radius that the outside reaches, through empty coarse
-// cells and free points of the blocks alike.
-void Grid::FloodOutside()
+// cells and free points of the blocks alike. Blocks are flooded one colour of the 2 x 2 x 2
+// parity at a time: no two blocks of a colour touch, so each fills itself from its
+// neighbours' faces on its own core; the empty coarse cells between them follow on the
+// calling thread, and only blocks beside something that changed are visited again.
+bool Grid::FloodOutside(const std::function<bool(double)>& progress)
 {
     m_coarseState.assign(m_coarseCount, 0);
-    constexpr uint64_t kCoarse = uint64_t(1) << 63;
-    std::deque<uint64_t> queue;
-    const float r = float(R);
-    m_coarseState[0] = 1;
-    queue.push_back(kCoarse | 0);
-    const int64_t side[3] = {int64_t(nb[0]) * kBlockSide, int64_t(nb[1]) * kBlockSide, int64_t(nb[2]) * kBlockSide};
-    auto visitPoint = [&](int64_t x, int64_t y, int64_t z) {
-        if (!InGrid(x, y, z))
+    BlockQueue pending(*this);
+    // The empty coarse cells the outside reaches from `start` without crossing a block.
+    std::vector<uint64_t> stack;
+    auto floodCoarse = [&](uint64_t start) {
+        if (m_coarseState[start])
             return;
-        const int32_t bi = BlockAt(x, y, z);
-        if (bi < 0) {
-            const uint64_t c = CoarseIndex(int32_t(x >> kBlockBits), int32_t(y >> kBlockBits), int32_t(z >> kBlockBits));
-            if (!m_coarseState[c]) {
-                m_coarseState[c] = 1;
-                queue.push_back(kCoarse | c);
+        m_coarseState[start] = 1;
+        stack.assign(1, start);
+        while (!stack.empty()) {
+            const uint64_t c = stack.back();
+            stack.pop_back();
+            int32_t at[3];
+            CoarseCoordinates(c, at);
+            for (const auto& st : kFaceSteps) {
+                const int32_t q[3] = {at[0] + st[0], at[1] + st[1], at[2] + st[2]};
+                if (!InCoarse(q))
+                    continue;
+                const uint64_t qc = CoarseIndex(q[0], q[1], q[2]);
+                if (m_blockOf[qc] >= 0)
+                    pending.Add(uint32_t(m_blockOf[qc]));
+                else if (!m_coarseState[qc]) {
+                    m_coarseState[qc] = 1;
+                    stack.push_back(qc);
+                }
             }
-            return;
-        }
-        Block& b = *m_blocks[size_t(bi)];
-        const int l = Local(x, y, z);
-        if (!(b.s[l] & kOutside) && b.d[l] > r) {
-            b.s[l] |= kOutside;
-            queue.push_back((uint64_t(bi) << 9) | uint64_t(l));
         }
     };
-    static const int kSteps[6][3] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
-    while (!queue.empty()) {
-        const uint64_t item = queue.front();
-        queue.pop_front();
-        if (item & kCoarse) {
-            const uint64_t c = item & ~kCoarse;
-            const int64_t cx = int64_t(c % uint64_t(nb[0])), cy = int64_t((c / uint64_t(nb[0])) % uint64_t(nb[1])),
-                          cz = int64_t(c / (uint64_t(nb[0]) * uint64_t(nb[1])));
-            for (const auto& st : kSteps) {
-                const int64_t nx = cx + st[0], ny = cy + st[1], nz = cz + st[2];
-                if (nx < 0 || ny < 0 || nz < 0 || nx >= nb[0] || ny >= nb[1] || nz >= nb[2])
-                    continue;
-                const uint64_t n = CoarseIndex(int32_t(nx), int32_t(ny), int32_t(nz));
-                if (m_blockOf[n] < 0) {
-                    if (!m_coarseState[n]) {
-                        m_coarseState[n] = 1;
-                        queue.push_back(kCoarse | n);
-                    }
-                    continue;
-                }
-                // The face of the neighbouring block that touches this cell.
-                for (int u = 0; u < kBlockSide; ++u)
-                    for (int v = 0; v < kBlockSide; ++v) {
-                        int64_t p[3];
-                        const int axis = st[0] ? 0 : st[1] ? 1 : 2;
-                        const int64_t nbase[3] = {nx * kBlockSide, ny * kBlockSide, nz * kBlockSide};
-                        const int o1 = (axis + 1) % 3, o2 = (axis + 2) % 3;
-                        p[axis] = nbase[axis] + (st[axis] > 0 ? 0 : kBlockSide - 1);
-                        p[o1] = nbase[o1] + u;
-                        p[o2] = nbase[o2] + v;
-                        visitPoint(p[0], p[1], p[2]);
-                    }
+    floodCoarse(0);
+    return SweepByColour(pending, 0.35, progress, [&](uint32_t bi) { return FloodBlock(bi); }, [&](uint32_t bi) {
+        for (int f = 0; f < 6; ++f) {
+            const int32_t nbk = m_near[bi][size_t(kFaceSlot[f])];
+            if (nbk >= 0) {
+                pending.Add(uint32_t(nbk));
+            } else if (nbk == kEmptyCell) {
+                const uint64_t c = NeighbourCell(bi, kFaceSteps[f]);
+                if (!m_coarseState[c] && FaceHasOutside(*m_blocks[bi], f))
+                    floodCoarse(c);
             }
-        } else {
-            const Block& b = *m_blocks[size_t(item >> 9)];
-            const int l = int(item & 511);
-            const int64_t x = int64_t(b.b[0]) * kBlockSide + (l & 7), y = int64_t(b.b[1]) * kBlockSide + ((l >> 3) & 7),
-                          z = int64_t(b.b[2]) * kBlockSide + (l >> 6);
-            for (const auto& st : kSteps)
-                visitPoint(x + st[0], y + st[1], z + st[2]);
         }
+    });
+}
+
+// Takes in the free points of one block reached from its neighbours (blocks or empty
+// coarse cells of the outside) and everything they reach inside it; true when any was new.
+bool Grid::FloodBlock(uint32_t bi)
+{
+    Block& b = *m_blocks[bi];
+    const float r = float(R);
+    uint16_t queue[kBlockPoints];
+    int tail = 0;
+    auto take = [&](int l) {
+        if (!(b.s[l] & kOutside) && b.d[l] > r) {
+            b.s[l] |= kOutside;
+            queue[tail++] = uint16_t(l);
+        }
+    };
+    for (int f = 0; f < 6; ++f) {
+        const int32_t nbk = m_near[bi][size_t(kFaceSlot[f])];
+        if (nbk == kOffGrid)
+            continue;
+        const bool cellOutside = nbk == kEmptyCell && m_coarseState[NeighbourCell(bi, kFaceSteps[f])];
+        if (nbk == kEmptyCell && !cellOutside)
+            continue;
+        const Block* u = nbk >= 0 ? m_blocks[size_t(nbk)].get() : nullptr;
+        ForEachFacePoint(f, [&](int own, int across) {
+            if (cellOutside || (u->s[across] & kOutside))
+                take(own);
+        });
     }
-    (void)side;
+    for (int head = 0; head < tail; ++head) {
+        const int l = queue[head];
+        const int x = l & 7, y = (l >> 3) & 7, z = l >> 6;
+        if (x > 0) take(l - 1);
+        if (x < 7) take(l + 1);
+        if (y > 0) take(l - 8);
+        if (y < 7) take(l + 8);
+        if (z > 0) take(l - 64);
+        if (z < 7) take(l + 64);
+    }
+    return tail > 0;
+}
+
+bool Grid::FaceHasOutside(const Block& b, int face) const
+{
+    bool any = false;
+    ForEachFacePoint(face, [&](int own, int) { any = any || (b.s[own] & kOutside); });
+    return any;
 }
 
 // The distance of every inner point to the grown skin, by carrying the nearest skin point
-// from neighbour to neighbour, and from it the field.
-void Grid::TakeIn(const std::function<bool(double)>& progress)
+// from neighbour to neighbour, and from it the field. Blocks relax by colour as the flood
+// does: each reads its neighbours' nearest points and writes only its own.
+bool Grid::TakeIn(const std::function<bool(double)>& progress)
 {
     const size_t n = m_blocks.size();
-    std::vector<std::unique_ptr<std::array<float, 3 * kBlockPoints>>> nearest(n);
-    std::vector<float> dist(n * kBlockPoints, std::numeric_limits<float>::infinity());
-    std::deque<uint32_t> queue;
+    m_nearest.clear();
+    m_nearest.resize(n);
+    m_dist.assign(n * kBlockPoints, std::numeric_limits<float>::infinity());
+    BlockQueue pending(*this);
+    for (uint32_t bi = 0; bi < n; ++bi)
+        pending.Add(bi);
+    std::vector<uint8_t> seeded(n, 0);
+    const bool done = SweepByColour(pending, 0.45, progress, [&](uint32_t bi) {
+        const bool changed = Relax(bi, !seeded[bi]);
+        seeded[bi] = 1;
+        return changed;
+    }, [&](uint32_t bi) {
+        for (size_t slot = 0; slot < 27; ++slot)
+            if (m_near[bi][slot] >= 0 && slot != 13)
+                pending.Add(uint32_t(m_near[bi][slot]));
+    });
+    if (!done)
+        return false;
     const double depth = R - E;
-    const double limit = depth + 2.0;
-    auto pointOf = [&](uint32_t id, int64_t& x, int64_t& y, int64_t& z) {
-        const Block& b = *m_blocks[id >> 9];
-        const int l = int(id & 511);
-        x = int64_t(b.b[0]) * kBlockSide + (l & 7);
-        y = int64_t(b.b[1]) * kBlockSide + ((l >> 3) & 7);
-        z = int64_t(b.b[2]) * kBlockSide + (l >> 6);
-    };
-    auto nearestOf = [&](uint32_t id) -> float* {
-        auto& arr = nearest[id >> 9];
-        if (!arr)
-            arr = std::make_unique<std::array<float, 3 * kBlockPoints>>();
-        return arr->data() + 3 * (id & 511);
-    };
-    static const int kSteps[6][3] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
-    for (size_t bi = 0; bi < n; ++bi) {
+    ParallelFor(n, [&](size_t bi) {
         Block& b = *m_blocks[bi];
         for (int l = 0; l < kBlockPoints; ++l) {
-            if (b.s[l] & kOutside)
-                continue;
-            const uint32_t id = uint32_t(bi << 9) | uint32_t(l);
-            int64_t x, y, z;
-            pointOf(id, x, y, z);
-            double best = HUGE_VAL;
-            V3 at{0, 0, 0};
-            for (const auto& st : kSteps) {
-                const int64_t qx = x + st[0], qy = y + st[1], qz = z + st[2];
-                if (!InGrid(qx, qy, qz))
-                    continue;
-                const int32_t qb = BlockAt(qx, qy, qz);
-                double dq;
-                if (qb >= 0) {
-                    const Block& q = *m_blocks[size_t(qb)];
-                    if (!(q.s[Local(qx, qy, qz)] & kOutside))
-                        continue;
-                    dq = q.d[Local(qx, qy, qz)];
-                } else if (m_coarseState[CoarseIndex(int32_t(qx >> 3), int32_t(qy >> 3), int32_t(qz >> 3))]) {
-                    dq = reach;
-                } else {
-                    continue;
-                }
-                const double dp = b.d[l];
-                const double s = dq > dp ? std::clamp((R - dp) / (dq - dp), 0.0, 1.0) : 0.0;
-                if (s < best) {
-                    best = s;
-                    at = {double(x) + s * st[0], double(y) + s * st[1], double(z) + s * st[2]};
-                }
-            }
-            if (best < HUGE_VAL) {
-                dist[id] = float(best);
-                float* c = nearestOf(id);
-                c[0] = float(at.x), c[1] = float(at.y), c[2] = float(at.z);
-                b.s[l] |= kQueued;
-                queue.push_back(id);
-            }
+            const float d = m_dist[(bi << 9) | size_t(l)];
+            b.f[l] = (b.s[l] & kOutside) ? float(-depth - (double(b.d[l]) - R))
+                                         : (std::isfinite(d) ? float(double(d) - depth) : float(reach));
         }
-    }
-    if (progress)
-        progress(0.45);
-    while (!queue.empty()) {
-        const uint32_t id = queue.front();
-        queue.pop_front();
-        m_blocks[id >> 9]->s[id & 511] &= uint8_t(~kQueued);
-        int64_t x, y, z;
-        pointOf(id, x, y, z);
-        const float* c = nearestOf(id);
-        const float cx = c[0], cy = c[1], cz = c[2];
+    }, {}, 0, 0);
+    std::vector<std::unique_ptr<std::array<float, 3 * kBlockPoints>>>().swap(m_nearest);
+    std::vector<float>().swap(m_dist);
+    return true;
+}
+
+// One block's share of the skin distance: on its first visit the points beside the outside
+// start at their crossing of the grown skin; then nearest points are pulled in over the
+// block's faces and carried on within it. True when any point came closer.
+bool Grid::Relax(uint32_t bi, bool first)
+{
+    Block& b = *m_blocks[bi];
+    float* dist = m_dist.data() + (size_t(bi) << 9);
+    const float limit = float(R - E + 2.0);
+    bool queued[kBlockPoints] = {};
+    uint16_t queue[kBlockPoints * 4];
+    size_t head = 0, tail = 0;
+    bool any = false;
+    const int64_t base[3] = {int64_t(b.b[0]) * kBlockSide, int64_t(b.b[1]) * kBlockSide, int64_t(b.b[2]) * kBlockSide};
+    auto nearestOf = [&](int l) {
+        auto& arr = m_nearest[bi];
+        if (!arr)
+            arr = std::make_unique<std::array<float, 3 * kBlockPoints>>();
+        return arr->data() + 3 * l;
+    };
+    auto push = [&](int l) {
+        any = true;
+        if (!queued[l]) {
+            queued[l] = true;
+            // A point improved again while queued is carried from where it stands in the queue.
+            queue[tail++ % (kBlockPoints * 4)] = uint16_t(l);
+        }
+    };
+    auto offer = [&](int l, const float* c) {
+        if (b.s[l] & kOutside)
+            return;
+        const double ex = double(base[0] + (l & 7)) - c[0], ey = double(base[1] + ((l >> 3) & 7)) - c[1],
+                     ez = double(base[2] + (l >> 6)) - c[2];
+        const float nd = float(std::sqrt(ex * ex + ey * ey + ez * ez));
+        if (nd >= dist[l] - 1e-5f || nd > limit)
+            return;
+        dist[l] = nd;
+        float* own = nearestOf(l);
+        own[0] = c[0], own[1] = c[1], own[2] = c[2];
+        push(l);
+    };
+    if (first)
+        Seed(bi, push);
+    for (int l = 0; l < kBlockPoints; ++l) {
+        const int x = l & 7, y = (l >> 3) & 7, z = l >> 6;
+        if (x > 0 && x < 7 && y > 0 && y < 7 && z > 0 && z < 7)
+            continue;
         for (int dz = -1; dz <= 1; ++dz)
             for (int dy = -1; dy <= 1; ++dy)
                 for (int dx = -1; dx <= 1; ++dx) {
-                    const int64_t qx = x + dx, qy = y + dy, qz = z + dz;
-                    if ((dx | dy | dz) == 0 || !InGrid(qx, qy, qz))
+                    const int qx = x + dx, qy = y + dy, qz = z + dz;
+                    if (qx >= 0 && qx < 8 && qy >= 0 && qy < 8 && qz >= 0 && qz < 8)
                         continue;
-                    const int32_t qb = BlockAt(qx, qy, qz);
+                    const int32_t qb = m_near[bi][size_t(SlotOf(qx, qy, qz))];
                     if (qb < 0)
                         continue;
-                    Block& q = *m_blocks[size_t(qb)];
-                    const int ql = Local(qx, qy, qz);
-                    if (q.s[ql] & kOutside)
+                    const int ql = ((qz & 7) << 6) | ((qy & 7) << 3) | (qx & 7);
+                    if ((m_blocks[size_t(qb)]->s[ql] & kOutside) || !std::isfinite(m_dist[(size_t(qb) << 9) | size_t(ql)]))
                         continue;
-                    const double ex = double(qx) - cx, ey = double(qy) - cy, ez = double(qz) - cz;
-                    const float nd = float(std::sqrt(ex * ex + ey * ey + ez * ez));
-                    const uint32_t qid = (uint32_t(qb) << 9) | uint32_t(ql);
-                    if (nd >= dist[qid] - 1e-5f || nd > limit)
-                        continue;
-                    dist[qid] = nd;
-                    float* qc = nearestOf(qid);
-                    qc[0] = cx, qc[1] = cy, qc[2] = cz;
-                    if (!(q.s[ql] & kQueued)) {
-                        q.s[ql] |= kQueued;
-                        queue.push_back(qid);
-                    }
+                    offer(l, m_nearest[size_t(qb)]->data() + 3 * ql);
                 }
     }
-    for (size_t bi = 0; bi < n; ++bi) {
-        Block& b = *m_blocks[bi];
-        for (int l = 0; l < kBlockPoints; ++l) {
-            const float d = dist[(bi << 9) | size_t(l)];
-            b.f[l] = (b.s[l] & kOutside) ? float(-depth - (double(b.d[l]) - R))
-                                         : (std::isfinite(d) ? float(double(d) - depth) : float(reach));
+    while (head != tail) {
+        const int l = queue[head++ % (kBlockPoints * 4)];
+        queued[l] = false;
+        const float c[3] = {nearestOf(l)[0], nearestOf(l)[1], nearestOf(l)[2]};
+        const int x = l & 7, y = (l >> 3) & 7, z = l >> 6;
+        for (int dz = -1; dz <= 1; ++dz)
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx) {
+                    const int qx = x + dx, qy = y + dy, qz = z + dz;
+                    if ((dx | dy | dz) == 0 || qx < 0 || qx > 7 || qy < 0 || qy > 7 || qz < 0 || qz > 7)
+                        continue;
+                    offer((qz << 6) | (qy << 3) | qx, c);
+                }
+    }
+    return any;
+}
+
+// The points of a block beside the outside: where along each step to an outside neighbour
+// the distance crosses the radius; the nearest such crossing starts the point.
+template <class Push> void Grid::Seed(uint32_t bi, Push&& push)
+{
+    Block& b = *m_blocks[bi];
+    float* dist = m_dist.data() + (size_t(bi) << 9);
+    for (int l = 0; l < kBlockPoints; ++l) {
+        if (b.s[l] & kOutside)
+            continue;
+        const int x = l & 7, y = (l >> 3) & 7, z = l >> 6;
+        double best = HUGE_VAL;
+        V3 at{0, 0, 0};
+        for (const auto& st : kFaceSteps) {
+            const int qx = x + st[0], qy = y + st[1], qz = z + st[2];
+            const int32_t qb = m_near[bi][size_t(SlotOf(qx, qy, qz))];
+            double dq;
+            if (qb >= 0) {
+                const Block& q = *m_blocks[size_t(qb)];
+                const int ql = ((qz & 7) << 6) | ((qy & 7) << 3) | (qx & 7);
+                if (!(q.s[ql] & kOutside))
+                    continue;
+                dq = q.d[ql];
+            } else if (qb == kEmptyCell && m_coarseState[NeighbourCell(bi, StepOf(qx, qy, qz))]) {
+                dq = reach;
+            } else {
+                continue;
+            }
+            const double dp = b.d[l];
+            const double s = dq > dp ? std::clamp((R - dp) / (dq - dp), 0.0, 1.0) : 0.0;
+            if (s < best) {
+                best = s;
+                at = {double(b.b[0] * kBlockSide + x) + s * st[0], double(b.b[1] * kBlockSide + y) + s * st[1],
+                      double(b.b[2] * kBlockSide + z) + s * st[2]};
+            }
+        }
+        if (best < HUGE_VAL) {
+            dist[l] = float(best);
+            if (!m_nearest[bi])
+                m_nearest[bi] = std::make_unique<std::array<float, 3 * kBlockPoints>>();
+            float* c = m_nearest[bi]->data() + 3 * l;
+            c[0] = float(at.x), c[1] = float(at.y), c[2] = float(at.z);
+            push(l);
         }
     }
 }
@@ -518,10 +740,8 @@ bool Grid::Extract(MStlBase& out, const std::function<bool(double)>& progress)
     struct Tri {
         uint64_t k[3];
     };
-    const unsigned workers = std::max(1u, std::thread::hardware_concurrency());
     std::vector<std::vector<Tri>> found(cubeBlocks.size());
     static const int kPaths[6][2] = {{1, 2}, {1, 4}, {2, 1}, {2, 4}, {4, 1}, {4, 2}};
-    (void)workers;
     const bool ok = ParallelFor(cubeBlocks.size(), [&](size_t ci) {
         const uint64_t c = cubeBlocks[ci];
         const int64_t bx = int64_t(c % uint64_t(nb[0])), by = int64_t((c / uint64_t(nb[0])) % uint64_t(nb[1])),
@@ -585,35 +805,65 @@ bool Grid::Extract(MStlBase& out, const std::function<bool(double)>& progress)
     }, progress, 0.6, 0.9);
     if (!ok)
         return false;
-    size_t total = 0;
-    for (const auto& v : found)
-        total += v.size();
-    std::vector<uint64_t> keys;
-    keys.reserve(total * 3);
-    for (const auto& v : found)
-        for (const Tri& t : v)
-            keys.insert(keys.end(), t.k, t.k + 3);
-    std::sort(keys.begin(), keys.end());
+    std::vector<size_t> first(found.size() + 1, 0);
+    for (size_t i = 0; i < found.size(); ++i)
+        first[i + 1] = first[i] + found[i].size();
+    std::vector<uint64_t> keys(first.back() * 3);
+    ParallelFor(found.size(), [&](size_t i) {
+        uint64_t* to = keys.data() + 3 * first[i];
+        for (const Tri& t : found[i])
+            to = std::copy(t.k, t.k + 3, to);
+    }, {}, 0, 0);
+    ParallelSort(keys, std::less<uint64_t>());
     keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+    keys.shrink_to_fit();
     if (progress && !progress(0.93))
         return false;
+    // Each corner's point number, looked up on every core before the points are made.
+    std::vector<uint32_t> corners(keys.empty() ? 0 : first.back() * 3);
+    ParallelFor(found.size(), [&](size_t i) {
+        uint32_t* to = corners.data() + 3 * first[i];
+        for (const Tri& t : found[i])
+            for (uint64_t k : t.k)
+                *to++ = uint32_t(std::lower_bound(keys.begin(), keys.end(), k) - keys.begin());
+        std::vector<Tri>().swap(found[i]);
+    }, {}, 0, 0);
+    std::vector<std::vector<Tri>>().swap(found);
     if (progress && !progress(0.95))
         return false;
+    std::vector<std::array<int32_t, 3>> at(keys.size());
+    ParallelFor((keys.size() + 4095) / 4096, [&](size_t chunk) {
+        for (size_t i = chunk * 4096, end = std::min(keys.size(), i + 4096); i < end; ++i) {
+            const uint64_t k = keys[i], id = k >> 3;
+            const V3 w = origin + crossing(int64_t(id % NX), int64_t((id / NX) % NY), int64_t(id / (NX * NY)), int(k & 7)) * h;
+            at[i] = {int32_t(std::lround(w.x)), int32_t(std::lround(w.y)), int32_t(std::lround(w.z))};
+        }
+    }, {}, 0, 0);
+    // The grid has given all it holds: the envelope's mesh may have its memory.
+    std::vector<uint64_t>().swap(keys);
+    ReleaseGrid();
     // Nothing can stop the wrap from here: only now is the target given up.
     out.Clear(true);
-    std::vector<MStlPoint*> points(keys.size());
-    for (size_t i = 0; i < keys.size(); ++i) {
-        const uint64_t k = keys[i];
-        const int dir = int(k & 7);
-        const uint64_t id = k >> 3;
-        const V3 g = crossing(int64_t(id % NX), int64_t((id / NX) % NY), int64_t(id / (NX * NY)), dir);
-        const V3 w = origin + g * h;
-        points[i] = out.AddPoint(int32_t(std::lround(w.x)), int32_t(std::lround(w.y)), int32_t(std::lround(w.z)), true);
-    }
-    auto index = [&](uint64_t k) { return points[size_t(std::lower_bound(keys.begin(), keys.end(), k) - keys.begin())]; };
-    for (const auto& v : found)
-        for (const Tri& t : v)
-            out.AddTriangle(index(t.k[0]), index(t.k[1]), index(t.k[2]));
+    // The points go in in the list's own order (z, x, y) without a search each, and the
+    // list is indexed once at the end; crossings keep off the grid points, so no two of
+    // them round to one place.
+    std::vector<uint32_t> order(at.size());
+    for (uint32_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    ParallelSort(order, [&](uint32_t a, uint32_t b) {
+        return std::tie(at[a][2], at[a][0], at[a][1]) < std::tie(at[b][2], at[b][0], at[b][1]);
+    });
+    MStlPointContainer& list = out.GetPointContainer();
+    const int mode = list.GetMode();
+    list.SetIndexMode(0, false);
+    std::vector<MStlPoint*> points(at.size());
+    for (uint32_t i : order)
+        points[i] = out.AddPoint(at[i][0], at[i][1], at[i][2], true);
+    std::vector<uint32_t>().swap(order);
+    std::vector<std::array<int32_t, 3>>().swap(at);
+    list.SetIndexMode(mode, false);
+    for (size_t c = 0; c < corners.size(); c += 3)
+        out.AddTriangle(points[corners[c]], points[corners[c + 1]], points[corners[c + 2]]);
     return true;
 }
 
@@ -637,10 +887,13 @@ Result Grid::Build(MStlBase& out, const std::function<bool(double)>& progress)
         return Result::Cancelled;
     for (auto& b : m_blocks)
         std::vector<uint32_t>().swap(b->triangles);
-    FloodOutside();
+    LinkNeighbours();
+    if (!FloodOutside(progress))
+        return Result::Cancelled;
     if (progress && !progress(0.4))
         return Result::Cancelled;
-    TakeIn(progress);
+    if (!TakeIn(progress))
+        return Result::Cancelled;
     if (progress && !progress(0.55))
         return Result::Cancelled;
     if (m_request.organic)

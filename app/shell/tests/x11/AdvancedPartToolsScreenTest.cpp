@@ -2,14 +2,18 @@
 // create-from-image command (33671) maps its dialog, whose Cancel closes it; the sharp-triangle
 // filter (33659) on the selected parts maps its dialog, whose OK clicked on the screen runs
 // one step of kind 140 that Undo takes back; shrink wrap (38754) on one selected part maps its
-// dialog with the figures filled, whose OK wraps the part in one step of kind 160 that Undo takes
-// back; refine and smooth (38767) maps its window, whose
-// Close clicked on the screen destroys it; the ZIDU preview window (the frame's VendorPreview
+// dialog with the figures filled, whose sampling section folds and opens under its button and
+// whose OK wraps the part in one step of kind 160 that Undo takes back; refine and smooth (38767)
+// maps its window, whose Close clicked on the screen destroys it, and in the jewellery edition
+// its window with the part list and marking buttons, always smoothing, whose surface button
+// starts the frame's surface marking; the ZIDU preview window (the frame's VendorPreview
 // window, reached by 38752 when a machine is active) lists the parts of the active data set
 // and its Cancel clicked on the screen ends the preview and destroys it.
 #include <gtest/gtest.h>
 
 #include "AppScreenHarness.h"
+
+#include <optional>
 
 #include "model/operations/manager/OperationManager.h"
 #include "model/scene/core/Application.h"
@@ -18,7 +22,9 @@
 #include "model/scene/parts/Part.h"
 #include "model/operations/parts/PartCollection.h"
 #include "tools/advanced/parttools/RefineAndSmooth.h"
+#include "tools/advanced/parttools/RefineAndSmoothJewel.h"
 #include "tools/advanced/parttools/ShrinkWrap.h"
+#include "ui/controlkit/dialogs/CDropContainer.h"
 #include "ui/machines/ZiduPreviewDialog.h"
 #include "ui/mainframe/handlers/FrameServices.h"
 
@@ -44,6 +50,12 @@ TEST(AdvancedPartToolsScreenTest, ImageFilterRefineAndZiduWindowsMapFromTheFrame
     const auto mapped = [&](const wchar_t* title) {
         dialog = ::FindWindowW(nullptr, title);
         return dialog && AppScreenHarness::Mapped(dialog);
+    };
+    app_screen::CommandRecorder recorder;
+    std::optional<CMainFrame::TemporaryCommandTarget> recording;
+    // The fold button of the shrink-wrap dialog's sampling section.
+    const auto sectionButton = [&] {
+        return ::GetDlgItem(::GetDlgItem(dialog, int(CDlgShrinkWrap::kSamplingSection)), int(CDropContainer::kButtonId));
     };
     const std::string stuck = harness.Run({
         {"a part loaded",
@@ -87,6 +99,13 @@ TEST(AdvancedPartToolsScreenTest, ImageFilterRefineAndZiduWindowsMapFromTheFrame
              EXPECT_NE(std::wstring(text).find(L"MB"), std::wstring::npos) << "the memory figure is shown";
              ::GetWindowTextW(::GetDlgItem(dialog, int(CDlgShrinkWrap::kMinimumText)), text, 256);
              EXPECT_FALSE(std::wstring(text).empty());
+             // The sampling section folds under its button.
+             AppScreenHarness::Click(Centre(AppScreenHarness::ScreenRect(sectionButton())));
+         }},
+        {"the sampling section folded", [&] { return !::IsWindowVisible(::GetDlgItem(dialog, int(CDlgShrinkWrap::kSampleInterval))); },
+         [&] { AppScreenHarness::Click(Centre(AppScreenHarness::ScreenRect(sectionButton()))); }},
+        {"the sampling section open again", [&] { return ::IsWindowVisible(::GetDlgItem(dialog, int(CDlgShrinkWrap::kSampleInterval))); },
+         [&] {
              before = UndoSteps();
              AppScreenHarness::Click(Centre(AppScreenHarness::ScreenRect(::GetDlgItem(dialog, IDOK))));
          }},
@@ -104,6 +123,29 @@ TEST(AdvancedPartToolsScreenTest, ImageFilterRefineAndZiduWindowsMapFromTheFrame
          [&] { return CDlgRefineAndSmoothParts::Instance() && mapped(L"Refine and Smooth"); },
          [&] { AppScreenHarness::Click(Centre(AppScreenHarness::ScreenRect(::GetDlgItem(dialog, IDCANCEL)))); }},
         {"the refine window gone", [&] { return CDlgRefineAndSmoothParts::Instance() == nullptr; },
+         [&] {
+             // The jewellery edition's window, as its product definition would choose it.
+             RefineTool::UseJewelleryWindow(true);
+             ::PostMessageW(frame, WM_COMMAND, 38767, 0);
+         }},
+        {"the jewellery refine window on the screen",
+         [&] { return dynamic_cast<CDlgRefineAndSmoothJewel*>(CDlgRefineAndSmoothParts::Instance()) && mapped(L"Refine and Smooth"); },
+         [&] {
+             RefineTool::UseJewelleryWindow(false);
+             EXPECT_EQ(CDlgRefineAndSmoothParts::Instance()->tab, 1) << "always the smoothing treatment";
+             HWND list = ::GetDlgItem(dialog, int(CDlgRefineAndSmoothJewel::kPartList));
+             EXPECT_GT(::SendMessageW(list, CB_GETCOUNT, 0, 0), 0);
+             recording.emplace(&recorder);
+             AppScreenHarness::Click(
+                 Centre(AppScreenHarness::ScreenRect(::GetDlgItem(dialog, int(CDlgRefineAndSmoothJewel::kSurfaceButton)))));
+         }},
+        {"its surface button starts the frame's surface marking",
+         [&] { return recorder.Heard(MarkingHostSupport::kMarkSurfaceCommand); },
+         [&] {
+             recording.reset();
+             AppScreenHarness::Click(Centre(AppScreenHarness::ScreenRect(::GetDlgItem(dialog, IDCANCEL))));
+         }},
+        {"the jewellery refine window gone", [&] { return CDlgRefineAndSmoothParts::Instance() == nullptr; },
          [&] {
              ::PostMessageW(frame, WM_COMMAND, 38533, 0); // Edit.SelectedInvert: all were selected
              FrameHandling::Services().ShowWindow(FrameHandling::Window::VendorPreview, true);

@@ -1,4 +1,5 @@
 #include "tools/advanced/parttools/RefineAndSmooth.h"
+#include "tools/advanced/parttools/RefineAndSmoothJewel.h"
 
 #include <algorithm>
 #include <cmath>
@@ -199,7 +200,7 @@ void CDlgRefineAndSmoothPartsTab::DoDataExchange(CDataExchange* dx)
     if (dx->m_bSaveAndValidate) {
         DDX_Text(dx, int(kError), error);
     } else {
-        const int decimals = MUserUnit::GetInstance().GetUnit() == MUserUnit::UNIT_INCH ? 4 : 3;
+        const int decimals = MUserUnit::GetInstance().GetUnit() == MUserUnit::UNIT_INCH ? (fineInches ? 5 : 4) : 3;
         SetDlgItemText(int(kError), hvn::win::FormatW(L"%.*f", decimals, error).c_str());
     }
     int pre = preprocess ? 1 : 0, keep = preserve ? 1 : 0;
@@ -239,10 +240,11 @@ void CDlgRefineAndSmoothPartsTab::WriteLog()
 
 BEGIN_MESSAGE_MAP(CDlgRefineAndSmoothParts, CDialogCorvan)
     ON_NOTIFY(TCN_SELCHANGE, CDlgRefineAndSmoothParts::kTabs, OnTabChanged)
+    ON_WM_SHOWWINDOW()
 END_MESSAGE_MAP()
 
-CDlgRefineAndSmoothParts::CDlgRefineAndSmoothParts(CWnd* parent)
-    : CDialogCorvan(kTemplate, parent), DialogWithLog(this), m_page(*this)
+CDlgRefineAndSmoothParts::CDlgRefineAndSmoothParts(UINT templateId, CWnd* parent)
+    : CDialogCorvan(templateId, parent), DialogWithLog(this), m_page(*this)
 {
     g_instance = this;
     LoadSettings();
@@ -262,21 +264,51 @@ CDlgRefineAndSmoothParts* CDlgRefineAndSmoothParts::Instance()
 CDlgRefineAndSmoothParts* CDlgRefineAndSmoothParts::Open(CWnd* parent)
 {
     CDlgRefineAndSmoothParts* dialog = g_instance;
+    // Showing a shown window tells it nothing: the edit gets the focus again here.
+    if (dialog && dialog->IsWindowVisible()) {
+        dialog->FocusError();
+        return dialog;
+    }
     if (!dialog) {
-        dialog = new CDlgRefineAndSmoothParts(parent);
-        if (!dialog->Create(parent)) {
-            delete dialog;
-            return nullptr;
+        if (RefineTool::UsesJewelleryWindow()) {
+            auto* jewel = new CDlgRefineAndSmoothJewel(parent);
+            dialog = jewel;
+            if (!jewel->Create(CDlgRefineAndSmoothJewel::kTemplate, parent))
+                dialog = nullptr, delete jewel;
+        } else {
+            dialog = new CDlgRefineAndSmoothParts(parent);
+            if (!dialog->Create(parent))
+                delete dialog, dialog = nullptr;
         }
+        if (!dialog)
+            return nullptr;
     }
     dialog->ShowWindow(SW_SHOW);
-    // The error edit takes the focus with its whole text, Apply the default button.
-    if (CWnd* edit = dialog->m_page.GetDlgItem(int(CDlgRefineAndSmoothPartsTab::kError))) {
+    return dialog;
+}
+
+void CDlgRefineAndSmoothParts::OnShowWindow(BOOL show, UINT status)
+{
+    CDialogCorvan::OnShowWindow(show, status);
+    if (show)
+        FocusError();
+}
+
+void CDlgRefineAndSmoothParts::FocusError()
+{
+    if (CWnd* edit = m_page.GetDlgItem(int(CDlgRefineAndSmoothPartsTab::kError))) {
         edit->SetFocus();
         edit->SendMessage(EM_SETSEL, 0, -1);
     }
-    dialog->SendMessage(DM_SETDEFID, kApply, 0);
-    return dialog;
+    SendMessage(DM_SETDEFID, kApply, 0);
+}
+
+void CDlgRefineAndSmoothParts::BeginMarkingWork()
+{
+    tab = 1;
+    m_page.fineInches = true;
+    m_page.UpdateData(FALSE);
+    ShowTabPicture();
 }
 
 BOOL CDlgRefineAndSmoothParts::Create(CWnd* parent)
@@ -427,6 +459,20 @@ void CDlgRefineAndSmoothParts::PostNcDestroy()
 }
 
 namespace RefineTool {
+
+namespace {
+bool g_jewellery = false;
+}
+
+void UseJewelleryWindow(bool jewellery)
+{
+    g_jewellery = jewellery;
+}
+
+bool UsesJewelleryWindow()
+{
+    return g_jewellery;
+}
 
 void RegisterRefineAndSmoothCommand()
 {

@@ -68,6 +68,7 @@ public:
     bool preprocess = true;
     bool preserve = true;
     double error = 0.1;
+    bool fineInches = false; // five decimals in inches rather than four (the jewellery window)
 
 protected:
     BOOL OnInitDialog() override;
@@ -88,12 +89,15 @@ public:
     static constexpr UINT kErrorNotPositive = 38607;
     static constexpr const wchar_t* kChapter = L"Dialog_Settings/RefineAndSmoothParts";
 
-    explicit CDlgRefineAndSmoothParts(CWnd* parent = nullptr);
+    static constexpr UINT kPageTemplate = CDlgRefineAndSmoothPartsTab::kTemplate;
+
+    explicit CDlgRefineAndSmoothParts(CWnd* parent = nullptr) : CDlgRefineAndSmoothParts(kTemplate, parent) {}
     ~CDlgRefineAndSmoothParts() override;
     BOOL Create(CWnd* parent);
+    BOOL Create(UINT templateId, CWnd* parent) override { return CDialogCorvan::Create(templateId, parent); }
     // The live window, null when none.
     static CDlgRefineAndSmoothParts* Instance();
-    // Made when missing, then shown.
+    // Made when missing (the jewellery window where that is chosen), then shown.
     static CDlgRefineAndSmoothParts* Open(CWnd* parent);
     // Told once the window has gone, however it was closed (a simplified front end leaves the
     // state it showed the window in); empty: nobody is told.
@@ -102,13 +106,16 @@ public:
     void LoadSettings() override;
     void SaveSettings() override;
     // Reads the values and runs the treatment on the selected parts; false when nothing ran.
-    bool Apply();
+    virtual bool Apply();
     OperationRefineAndSmoothParameters BuildParameters();
 
     int tab = 0;
     CDlgRefineAndSmoothPartsTab& GetPage() { return m_page; }
+    // Framed for marking work (the jewellery window): always the second treatment.
+    void BeginMarkingWork();
 
 protected:
+    CDlgRefineAndSmoothParts(UINT templateId, CWnd* parent);
     BOOL OnInitDialog() override;
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
     void OnCancel() override;
@@ -116,10 +123,14 @@ protected:
     void PostNcDestroy() override;
     void WriteLog() override;
     void OnTabChanged(NMHDR* header, LRESULT* result);
+    // The error edit takes the focus with its whole text, Apply the default button.
+    virtual void OnShowWindow(BOOL show, UINT status);
     DECLARE_MESSAGE_MAP()
 
 private:
     void ShowTabPicture();
+    // The error edit with its whole text selected, Apply the default button.
+    void FocusError();
     CGradientTabCtrl m_tabs;
     CDlgRefineAndSmoothPartsTab m_page;
 };
@@ -127,4 +138,7 @@ private:
 namespace RefineTool {
 constexpr uint32_t kCommand = 38767;
 void RegisterRefineAndSmoothCommand();
+// Whether the window opened is the jewellery edition's, with its part list and marking buttons.
+void UseJewelleryWindow(bool jewellery);
+bool UsesJewelleryWindow();
 } // namespace RefineTool

@@ -14,6 +14,7 @@
 #include "document/commands/CommandStatus.h"
 #include "dyndialog/progress/MProgressController.h"
 #include "kernel/mesh/core/MStlBase.h"
+#include "kernel/mesh/storage/MStlOnDiskStore.h"
 #include "kernel/modelling/wrap/MeshWrap.h"
 #include "model/operations/commands/MarkingOperations.h"
 #include "model/operations/manager/OperationManager.h"
@@ -121,6 +122,11 @@ void RunShrinkWrap(CWnd* parent)
     if (parts.size() != 1 || !parts.front()->GetStl())
         return;
     Part* part = parts.front();
+    CleanupStaleStlOnDiskFiles(); // only the first call of a process does anything
+    // The envelope is cut from the mesh as it lies in memory: one kept compact or on disk
+    // is brought back first, or the user keeps it as it is and nothing runs.
+    if (!DocumentHooks::GetPartMemoryStates().EnsurePartMemoryState(part, 0, true) || !part->GetStl())
+        return;
     CDlgShrinkWrap dialog(part->GetStl(), parent);
     if (dialog.DoModal() != IDOK)
         return;
@@ -175,6 +181,10 @@ void CDlgShrinkWrap::SaveSettings()
 BOOL CDlgShrinkWrap::OnInitDialog()
 {
     CDialogCorvan::OnInitDialog();
+    for (UINT section : {kSamplingSection, kThicknessSection})
+        if (GetDlgItem(int(section)))
+            AddDropContainer(nullptr, section, true, true, false);
+    InitDropContainers();
     for (UINT id : {kSampleUnit, kGapUnit, kThicknessUnit})
         SetDlgItemText(int(id), MUserUnit::GetInstance().GetAbbreviation());
     LoadSettings();

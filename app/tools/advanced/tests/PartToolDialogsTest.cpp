@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "common/MUserUnit.h"
+#include "document/DocumentHooks.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/repair/profile/MStlBaseOperatorFixerProfile.h"
 #include "model/operations/manager/OperationManager.h"
@@ -26,6 +27,7 @@
 #include "tools/advanced/parttools/FilterSharpTriangles.h"
 #include "tools/advanced/parttools/ImageRelief.h"
 #include "tools/advanced/parttools/RefineAndSmooth.h"
+#include "tools/advanced/parttools/RefineAndSmoothJewel.h"
 #include "tools/advanced/parttools/ShrinkWrap.h"
 #include "ui/preferences/CPreferencesRP.h"
 #include "ui/preferences/PreferenceLookup.h"
@@ -390,6 +392,50 @@ TEST_F(PartTools, RefineWindowOpensOnAStoredTabAndRefusesAnErrorOfZero)
     EXPECT_FLOAT_EQ(PreferenceValue<float>(CDlgRefineAndSmoothParts::kChapter, L"geometrical_error"), 4.0f);
 }
 
+// The jewellery window smooths whatever tab was stored, lists the visible parts with the
+// selected one chosen, and choosing one selects it alone.
+TEST_F(PartTools, JewelleryRefineWindowSmoothsTheChosenPart)
+{
+    SetPreferenceValue<int32_t>(CDlgRefineAndSmoothParts::kChapter, L"opened_tab_id", 0);
+    Part* first = AddOctahedron(100000);
+    Part* hidden = AddOctahedron(100000);
+    Part* second = AddOctahedron(100000);
+    first->SetName(L"A");
+    hidden->SetName(L"H");
+    second->SetName(L"B");
+    hidden->SetVisible(false);
+    first->SetSelected(false);
+    hidden->SetSelected(false);
+    RefineTool::UseJewelleryWindow(true);
+    auto* window = dynamic_cast<CDlgRefineAndSmoothJewel*>(CDlgRefineAndSmoothParts::Open(&main));
+    RefineTool::UseJewelleryWindow(false);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->tab, 1);
+    HWND list = Item(window->m_hWnd, CDlgRefineAndSmoothJewel::kPartList);
+    std::vector<std::wstring> names;
+    for (LRESULT i = 0, n = ::SendMessageW(list, CB_GETCOUNT, 0, 0); i < n; ++i) {
+        wchar_t text[64] = {};
+        ::SendMessageW(list, CB_GETLBTEXT, WPARAM(i), LPARAM(text));
+        names.push_back(text);
+    }
+    EXPECT_EQ(names, (std::vector<std::wstring>{L"A", L"B"}));
+    EXPECT_EQ(::SendMessageW(list, CB_GETCURSEL, 0, 0), 1) << "the selected part";
+    EXPECT_NE(Item(window->m_hWnd, CDlgRefineAndSmoothJewel::kSurfaceButton), nullptr);
+    ::SendMessageW(list, CB_SETCURSEL, 0, 0);
+    window->SendMessage(WM_COMMAND, MAKEWPARAM(CDlgRefineAndSmoothJewel::kPartList, CBN_SELENDOK), LPARAM(list));
+    EXPECT_TRUE(first->IsSelected());
+    EXPECT_FALSE(second->IsSelected());
+    ::SetWindowTextW(Item(window->GetPage().m_hWnd, CDlgRefineAndSmoothPartsTab::kError), L"4");
+    EXPECT_TRUE(window->BuildParameters().secondTab);
+    window->SendMessage(WM_COMMAND, MAKEWPARAM(CDlgRefineAndSmoothParts::kApply, BN_CLICKED), 0);
+    ASSERT_EQ(operations.GetUndoList().size(), 1u);
+    EXPECT_GT(first->GetStl()->CountTriangles(), 8u);
+    EXPECT_EQ(second->GetStl()->CountTriangles(), 8u);
+    window->SendMessage(WM_COMMAND, IDCANCEL, 0);
+    EXPECT_EQ(CDlgRefineAndSmoothParts::Instance(), nullptr);
+    EXPECT_EQ(PreferenceValue<int32_t>(CDlgRefineAndSmoothParts::kChapter, L"opened_tab_id"), 1);
+}
+
 TEST_F(PartTools, FilterStepTreatsANeedleByTheChosenMethod)
 {
     // A tetrahedron whose edge from a carries a point 5 units from a: the two triangles on
@@ -546,4 +592,40 @@ TEST_F(PartTools, ShrinkWrapStepEnvelopesThePartAndOneUndoRestores)
     EXPECT_EQ(operations.GetUndoList().back()->GetOperation()->GetKind(), OperationShrinkWrap::kKind);
     ASSERT_TRUE(operations.Undo());
     EXPECT_EQ(part->GetStl()->CountTriangles(), 4u);
+}
+
+// The command brings the part's mesh into memory first, asking; declining ends it before
+// the dialog opens.
+TEST_F(PartTools, ShrinkWrapCommandAsksForTheMeshInMemoryFirst)
+{
+    struct Answering : DocumentHooks::IPartMemoryStates {
+        bool yes = false;
+        std::vector<std::pair<int32_t, bool>> asked; // state, ask
+        bool EnsureActivePartsInMemory(bool, int32_t, bool) override { return false; }
+        bool EnsurePartsInMemory(const std::vector<Part*>&, bool) override { return false; }
+        bool EnsurePartMemoryState(Part*, int32_t state, bool ask) override
+        {
+            asked.emplace_back(state, ask);
+            return yes;
+        }
+    } memory;
+    DocumentHooks::InstallPartMemoryStates(&memory);
+    AddTetrahedron(100000);
+    for (bool yes : {false, true}) {
+        SCOPED_TRACE(yes ? "yes" : "no");
+        memory.yes = yes;
+        memory.asked.clear();
+        bool opened = false;
+        hvn::win::Prompter::ScriptSteps({{0, [&](HWND d) {
+                                              opened = true;
+                                              ::SendMessageW(d, WM_COMMAND, IDCANCEL, 0);
+                                          },
+                                          {}}});
+        ShrinkWrapTool::RunShrinkWrap(&main);
+        hvn::win::Prompter::ClearScript();
+        EXPECT_EQ(memory.asked, (std::vector<std::pair<int32_t, bool>>{{0, true}}));
+        EXPECT_EQ(opened, yes);
+        EXPECT_TRUE(operations.GetUndoList().empty());
+    }
+    DocumentHooks::InstallPartMemoryStates(nullptr);
 }

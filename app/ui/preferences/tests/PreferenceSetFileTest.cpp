@@ -350,3 +350,17 @@ TEST(PreferenceSetLoad, AfterLoadingFoldersMoveColoursReturnAndTheEditionColours
         EXPECT_NE(other.root.Get<MColor>(L"Visualisation/Colors/Other", tag, MColor()), light);
     }
 }
+
+// The jewellery line refines far finer and smooths without holding creases; the other lines
+// keep the common refine defaults.
+TEST(PreferenceSetLoad, TheJewelleryLineHasItsOwnRefineDefaults)
+{
+    for (wchar_t line : {L'H', L'P'}) {
+        TestRoot t;
+        t.root.SetHost({L"Corvan", line, {}});
+        const bool jewellery = line == L'H';
+        EXPECT_FLOAT_EQ(t.root.Get<float>(L"Dialog_Settings/RefineAndSmoothParts", L"geometrical_error", 0.0f),
+                        jewellery ? 0.001f : 0.1f);
+        EXPECT_EQ(t.root.Get<bool>(L"Dialog_Settings/RefineAndSmoothParts", L"preserve_features", true), !jewellery);
+    }
+}
