@@ -50,6 +50,7 @@
 #include "platform/win/system/Clock.h"
 #include "platform/win/window/Prompter.h"
 #include "platform/win/window/Window.h"
+#include "tools/advanced/parttools/RefineAndSmoothJewel.h"
 
 using app_screen::AppScreenHarness;
 using app_screen::Step;
@@ -929,8 +930,7 @@ TEST(FrontEndScreen, TheKyvernTrayContainerShowsItsPagesAndAppliesASurfaceQualit
 
 TEST(FrontEndScreen, TheJewelleryReductionAndSmoothButtonsOpenTheirToolsAndTheirClosesReturn)
 {
-    constexpr int kReductionButton = 6560, kSmoothButton = 6563, kPartList = 6537, kSurfaceButton = 1384,
-                  kRefineTabs = 6178;
+    constexpr int kReductionButton = 6560, kSmoothButton = 6563, kPartList = 6537, kSurfaceButton = 1384;
     constexpr UINT kMarkSurfaceCommand = 33232;
     testsupport::TempFolder program{"corvan-jewellery-"};
     AppScreenHarness run;
@@ -998,7 +998,12 @@ TEST(FrontEndScreen, TheJewelleryReductionAndSmoothButtonsOpenTheirToolsAndTheir
              EXPECT_TRUE(Enabled(GetDlgItem(main, kSmoothButton)));
              ClickControl(GetDlgItem(main, kSmoothButton));
          }},
-        {"the refine-and-smooth window shown", [&] { return (refine = findShown(kRefineTabs)) != nullptr; },
+        {"the jewellery refine-and-smooth window shown",
+         [&] {
+             auto* jewel = dynamic_cast<CDlgRefineAndSmoothJewel*>(CDlgRefineAndSmoothParts::Instance());
+             refine = jewel && jewel->m_hWnd && IsWindowVisible(jewel->m_hWnd) ? jewel->m_hWnd : nullptr;
+             return refine != nullptr;
+         },
          [&] {
              EXPECT_FALSE(IsWindowVisible(main)) << "the main window makes way for the smoothing state";
              EXPECT_FALSE(part->IsSelected()) << "the jewellery smoothing state starts with none selected";
