@@ -185,7 +185,7 @@ bool KyvernModule::Open(int pageKind)
     CorrectMachine();
     m_open = true;
     ShowPage(pageKind);
-    if (!m_container) {
+    if (!m_container && !m_hostingPage) {
         // The container could not be made: nothing is open.
         m_open = false;
         RestorePartColours();
@@ -202,6 +202,10 @@ void KyvernModule::ShowPage(int pageKind)
     if (!m_open || index < 0)
         return;
     DocumentHooks::GetApplicationHost().PopAllMouseModes();
+    if (m_hostingPage) {
+        m_pageKind = pageKind;
+        return;
+    }
     if (!m_container) {
         m_container = new ContainerStateDialog(ContainerKind::Kyvern, *m_facts, AfxGetMainWnd(),
             [this](ContainerStateDialog* dialog) { ContainerClosed(dialog); });
@@ -238,7 +242,17 @@ void KyvernModule::Close()
         container->DestroyWindow();
     }
     m_closing = false;
-    BackToMain();
+    // The page that drives the module lives in the front end's dialog, which stays.
+    if (!m_hostingPage)
+        BackToMain();
+}
+
+bool KyvernModule::InKyvernTools() const
+{
+    if (!m_machine || !m_facts || m_facts->edition != Edition::Kyvern)
+        return false;
+    const GuiState* current = m_machine->Current();
+    return current && current->GetId() == StateId::Tools;
 }
 
 void KyvernModule::ContainerClosed(ContainerStateDialog* dialog)

@@ -28,8 +28,9 @@ namespace Corvan::Editions {
 
 class ContainerStateDialog;
 class GuiStateMachine;
+class ISubPagePreparePlatform;
 
-inline constexpr int kKyvernAddPartPage = 0, kKyvernNestingPage = 7;
+inline constexpr int kKyvernAddPartPage = 0, kKyvernBottomPlanePage = 4, kKyvernNestingPage = 7;
 inline constexpr unsigned kNoKyvernMachineText = 37413, kJobManagerUnreachableText = 37366;
 
 // Whether the two texts are the same but for the case of their letters.
@@ -77,6 +78,15 @@ public:
     // The container's list chose a page.
     void NotePageKind(int pageKind) { m_pageKind = pageKind; }
 
+    // A page outside the tray container that drives the module while it is shown (the tools
+    // dialog's bottom-plane page). While one is set, showing a page only notes its kind (no
+    // tray container is made) and closing leaves the front end's state as it is: the page's
+    // own dialog stays.
+    void SetHostingPage(const ISubPagePreparePlatform* page) { m_hostingPage = page; }
+    const ISubPagePreparePlatform* HostingPage() const { return m_hostingPage; }
+    // Whether the Kyvern front end shows its tools dialog.
+    bool InKyvernTools() const;
+
     // Every part of the active data set gets a quality (the preference's when it has none)
     // and its colour; the first colour each part had is kept for the close.
     void RefreshPlatform();
@@ -108,6 +118,7 @@ private:
     GuiStateMachine* m_machine = nullptr;
     const EditionFacts* m_facts = nullptr;
     ContainerStateDialog* m_container = nullptr;
+    const ISubPagePreparePlatform* m_hostingPage = nullptr;
     std::map<CorvanCore::Part*, std::uint32_t> m_savedColours;
     bool m_open = false;
     bool m_closing = false;
