@@ -224,8 +224,27 @@ void SubPageContainerDialog::EnableApplyForCurrent()
 
 void SubPageContainerDialog::OnCancel()
 {
+    if (m_applying)
+        return;
     if (m_container.Cancel())
         DestroyWindow();
+}
+
+void SubPageContainerDialog::ApplyCurrent()
+{
+    if (m_applying)
+        return;
+    const HWND self = m_hWnd;
+    if (CWnd* cancel = GetDlgItem(IDCANCEL))
+        cancel->EnableWindow(FALSE);
+    m_applying = true;
+    m_container.Apply();
+    // A page that ends its container (a state switch it caused) leaves nothing to restore.
+    if (!::IsWindow(self))
+        return;
+    m_applying = false;
+    if (CWnd* cancel = GetDlgItem(IDCANCEL))
+        cancel->EnableWindow(TRUE);
 }
 
 LRESULT SubPageContainerDialog::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
@@ -250,7 +269,7 @@ LRESULT SubPageContainerDialog::WindowProc(UINT message, WPARAM wParam, LPARAM l
     }
     case WM_COMMAND:
         if (LOWORD(wParam) == kContainerApplyId && HIWORD(wParam) == BN_CLICKED) {
-            m_container.Apply();
+            ApplyCurrent();
             return 0;
         }
         break;
