@@ -152,6 +152,58 @@ int PlacePartsOnTray(const std::vector<CorvanCore::Part*>& parts, int32_t level)
     return moved;
 }
 
+class KyvernModule::Listener final : public MListener {
+public:
+    explicit Listener(KyvernModule& module) : m_module(module) {}
+    ~Listener() override { Stop(); }
+
+    void Start()
+    {
+        if (!m_document && (m_document = CCorvanDoc::GetCurrent()))
+            m_document->AddListener(this);
+        CorvanCore::Database* database = TheDatabase();
+        if (!m_proxy && (m_proxy = database ? database->GetNotificationProxy() : nullptr))
+            m_proxy->AddListener(this);
+        SetEnabled(true);
+    }
+    // Also from inside a delivery: the object stays, only the registrations go.
+    void Stop()
+    {
+        SetEnabled(false);
+        if (m_document && IsListeningTo(m_document))
+            m_document->RemoveListener(this);
+        if (m_proxy && IsListeningTo(m_proxy))
+            m_proxy->RemoveListener(this);
+        m_document = nullptr;
+        m_proxy = nullptr;
+    }
+
+    void OnNotify(INotification* notification) override
+    {
+        // The tools dialog works on the parts itself; its pages show them as they are.
+        if (!m_module.IsOpen() || m_module.FrontEndInTools())
+            return;
+        if (auto* coded = dynamic_cast<CorvanCore::Notifications::Old::Notification*>(notification)) {
+            const int32_t code = coded->GetCode();
+            if (code == kPartsAdded || code == kPartsLoaded || code == kDataSetChanged)
+                m_module.RefreshPlatform();
+            return;
+        }
+        if (dynamic_cast<CorvanCore::Notifications::DataSetActivated*>(notification))
+            m_module.RefreshForActiveDataSet();
+    }
+
+private:
+    static constexpr int32_t kPartsAdded = 1, kPartsLoaded = 8, kDataSetChanged = 33;
+    KyvernModule& m_module;
+    MNotifier* m_document = nullptr;
+    MNotifier* m_proxy = nullptr;
+};
+
+KyvernModule::KyvernModule() : m_listener(std::make_unique<Listener>(*this)) {}
+
+KyvernModule::~KyvernModule() = default;
+
 KyvernModule& KyvernModule::Instance()
 {
     static KyvernModule module;
@@ -193,7 +245,16 @@ bool KyvernModule::Open(int pageKind)
         m_pageKind = -1;
         return false;
     }
+    m_listener->Start();
     return true;
+}
+
+void KyvernModule::RefreshForActiveDataSet()
+{
+    if (IsKyvernMachine(ActiveDefinition()))
+        ShowPage(m_pageKind);
+    else
+        Close();
 }
 
 void KyvernModule::ShowPage(int pageKind)
@@ -227,6 +288,7 @@ void KyvernModule::Close()
     if (m_closing)
         return;
     m_closing = true;
+    m_listener->Stop();
     if (m_open) {
         RestorePartColours();
         m_open = false;
@@ -247,12 +309,15 @@ void KyvernModule::Close()
         BackToMain();
 }
 
+bool KyvernModule::FrontEndInTools() const
+{
+    const GuiState* current = m_machine ? m_machine->Current() : nullptr;
+    return current && current->GetId() == StateId::Tools;
+}
+
 bool KyvernModule::InKyvernTools() const
 {
-    if (!m_machine || !m_facts || m_facts->edition != Edition::Kyvern)
-        return false;
-    const GuiState* current = m_machine->Current();
-    return current && current->GetId() == StateId::Tools;
+    return m_facts && m_facts->edition == Edition::Kyvern && FrontEndInTools();
 }
 
 void KyvernModule::ContainerClosed(ContainerStateDialog* dialog)
@@ -295,8 +360,17 @@ void KyvernModule::RefreshPlatform()
 
 void KyvernModule::RestorePartColours()
 {
+    // Every data set's parts: the module may close because another data set became active,
+    // and the parts it coloured are still those of the one it left.
+    std::vector<CorvanCore::Part*> parts;
+    if (CorvanCore::Database* database = TheDatabase()) {
+        CorvanCore::CollectPartsOfDataSet(parts, database->GetMainDataSet());
+        for (CorvanCore::DataSet* set : database->GetDataSets())
+            if (set != database->GetMainDataSet())
+                CorvanCore::CollectPartsOfDataSet(parts, set);
+    }
     bool changed = false;
-    for (CorvanCore::Part* part : ActiveParts()) {
+    for (CorvanCore::Part* part : parts) {
         auto saved = m_savedColours.find(part);
         if (saved == m_savedColours.end())
             continue;

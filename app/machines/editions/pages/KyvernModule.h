@@ -6,6 +6,7 @@
 // container and brings the main window back. One object for the whole program.
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -63,6 +64,8 @@ int PlacePartsOnTray(const std::vector<CorvanCore::Part*>& parts, int32_t level)
 class KyvernModule {
 public:
     static KyvernModule& Instance();
+    KyvernModule();
+    ~KyvernModule();
 
     // The running front end; null when it stops.
     void Attach(GuiStateMachine* machine, const EditionFacts* facts);
@@ -86,6 +89,10 @@ public:
     const ISubPagePreparePlatform* HostingPage() const { return m_hostingPage; }
     // Whether the Kyvern front end shows its tools dialog.
     bool InKyvernTools() const;
+
+    // Follows a change of the active data set: the page shown again when its machine is a
+    // Kyvern one, else the module closes.
+    void RefreshForActiveDataSet();
 
     // Every part of the active data set gets a quality (the preference's when it has none)
     // and its colour; the first colour each part had is kept for the close.
@@ -112,8 +119,13 @@ public:
     bool SaveAndUnload();
 
 private:
+    // While open, parts the document brings and the data set activated are followed.
+    class Listener;
     void ContainerClosed(ContainerStateDialog* dialog);
     void BackToMain();
+    bool FrontEndInTools() const;
+
+    std::unique_ptr<Listener> m_listener;
 
     GuiStateMachine* m_machine = nullptr;
     const EditionFacts* m_facts = nullptr;

@@ -295,3 +295,44 @@ TEST_F(KyvernTrayLevel, APageOutsideTheTrayContainerOpensTheModuleOnItsKindAlone
     EXPECT_EQ(Messages().size(), 1u);
     module.Attach(nullptr, nullptr);
 }
+
+TEST_F(KyvernTrayLevel, TheOpenModuleColoursArrivingPartsAndClosesWhenADataSetWithoutTrayIsActivated)
+{
+    CorvanCore::DataSet* tray = Db()->GetActiveDataSet();
+    auto* machine = new Kyvern::MachineKyvern();
+    MSAXMachine definition = TrayDefinition({1});
+    definition.SetName(L"Listening tray");
+    machine->SetMachineDefinition(definition);
+    Db()->MoveItemToDataSet(tray, machine, false);
+    Corvan::Editions::EditionFacts facts;
+    facts.edition = Corvan::Editions::Edition::Kyvern;
+    Corvan::Editions::KyvernModule& module = Corvan::Editions::KyvernModule::Instance();
+    module.Attach(nullptr, &facts);
+    ASSERT_TRUE(module.Open(3));
+
+    auto* part = new CorvanCore::Part(doctest_support::CubeMesh(10000));
+    Db()->MoveItemToDataSet(tray, part, false);
+    CorvanCore::PartMaterial* material = CorvanCore::GetOrCreatePartMaterial(*part);
+    material->SetColorRgb(0.2f, 0.4f, 0.6f);
+    const MColor own = material->GetColor();
+    EXPECT_EQ(CorvanCore::GetSurfaceQuality(*part), -1);
+    // What an import tells the document when its parts are in.
+    PostDocumentNotification(1, document.get(), nullptr);
+    EXPECT_NE(CorvanCore::GetSurfaceQuality(*part), -1) << "the arriving part gets the preferred quality";
+    EXPECT_NE(material->GetColor(), own) << "and shows it";
+
+    auto* other = new CorvanCore::DataSet();
+    Db()->AddDataSet(other);
+    Db()->ActivateDataSet(other);
+    EXPECT_FALSE(module.IsOpen()) << "no Kyvern machine on the activated data set";
+    EXPECT_NEAR(material->GetColor().red, own.red, 1.0f / 255.0f) << "the part of the data set left gets its colour back";
+    EXPECT_NEAR(material->GetColor().green, own.green, 1.0f / 255.0f);
+
+    // Closed, the module hears nothing more.
+    Db()->ActivateDataSet(tray);
+    CorvanCore::SetSurfaceQuality(*part, -1);
+    PostDocumentNotification(1, document.get(), nullptr);
+    EXPECT_EQ(CorvanCore::GetSurfaceQuality(*part), -1);
+    EXPECT_FALSE(module.IsOpen());
+    module.Attach(nullptr, nullptr);
+}
