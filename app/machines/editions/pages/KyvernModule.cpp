@@ -25,6 +25,8 @@
 #include "model/scene/parts/Part.h"
 #include "model/scene/parts/PartUtilities.h"
 #include "platform/mfc/CWinApp.h"
+#include "ui/mainframe/MainFrame.h"
+#include "ui/mainframe/bars/MStatusBar.h"
 #include "ui/machines/MachineCatalogue.h"
 #include "ui/machines/MachineSelectionDialog.h"
 #include "model/scene/core/Notifications.h"
@@ -246,7 +248,24 @@ bool KyvernModule::Open(int pageKind)
         return false;
     }
     m_listener->Start();
+    UpdateStatusText();
     return true;
+}
+
+void KyvernModule::UpdateStatusText()
+{
+    auto* frame = dynamic_cast<CMainFrame*>(AfxGetMainWnd());
+    MStatusBar* bar = frame ? frame->GetStatusBar() : nullptr;
+    if (!bar || !bar->m_hWnd || bar->GetCount() < 2)
+        return;
+    std::wstring text;
+    if (m_open || (m_facts && m_facts->edition == Edition::Kyvern)) {
+        std::wstring reported;
+        if (machines_ui::KyvernManagerSlot())
+            Kyvern::CKyvernManager::GetInstance().GetServerText(reported);
+        text = L"     " + LoadResourceText(kJobManagerStatusText) + L": " + reported;
+    }
+    bar->SetPaneTextNow(1, text.c_str());
 }
 
 void KyvernModule::RefreshForActiveDataSet()
@@ -293,6 +312,7 @@ void KyvernModule::Close()
         RestorePartColours();
         m_open = false;
         m_pageKind = -1;
+        UpdateStatusText();
     }
     m_savedColours.clear();
     // The tray files of the exports go with the client.

@@ -32,7 +32,7 @@ class GuiStateMachine;
 class ISubPagePreparePlatform;
 
 inline constexpr int kKyvernAddPartPage = 0, kKyvernBottomPlanePage = 4, kKyvernNestingPage = 7;
-inline constexpr unsigned kNoKyvernMachineText = 37413, kJobManagerUnreachableText = 37366;
+inline constexpr unsigned kNoKyvernMachineText = 37413, kJobManagerUnreachableText = 37366, kJobManagerStatusText = 37402;
 
 // Whether the two texts are the same but for the case of their letters.
 bool SameNoCase(const std::wstring& a, const std::wstring& b);
@@ -89,6 +89,10 @@ public:
     const ISubPagePreparePlatform* HostingPage() const { return m_hostingPage; }
     // Whether the Kyvern front end shows its tools dialog.
     bool InKyvernTools() const;
+
+    // The main window's status bar (its second pane) names what the job manager reports
+    // while the module is open, and always in the Kyvern edition; empty otherwise.
+    void UpdateStatusText();
 
     // Follows a change of the active data set: the page shown again when its machine is a
     // Kyvern one, else the module closes.

@@ -46,6 +46,8 @@
 #include "platform/win/system/Clock.h"
 #include "platform/win/window/Prompter.h"
 #include "platform/win/window/Window.h"
+#include "ui/mainframe/MainFrame.h"
+#include "ui/mainframe/bars/MStatusBar.h"
 
 using app_screen::AppScreenHarness;
 using app_screen::Step;
@@ -984,12 +986,18 @@ TEST(FrontEndScreen, TheKyvernToolsBottomPlanePageOpensTheTrayModuleWhileShownAn
     constexpr int kBottomPlaneItem = 5, kTranslateItem = 0, kPickButton = 5815;
     testsupport::TempFolder program{"corvan-kyvern-"};
     kyvern_test::FakeJobServer jobManager;
+    jobManager.serverText = L"Clear resin";
+    jobManager.hasServerText = 1;
     kyvern_test::FakeJobServerRegistration registration(jobManager);
     AppScreenHarness run;
     ASSERT_EQ(StartLightWithCube(run, program, "Corvan Kyvern"), "");
     CorvanCore::Database* database = CorvanCore::Application::Instance()->GetDatabase();
     MachineLayer::IMachine* machine = MachineLayer::GetActiveMachine(database);
     ASSERT_NE(machine, nullptr);
+    const auto statusPane = [&run] {
+        MStatusBar* bar = run.Frame() ? run.Frame()->GetStatusBar() : nullptr;
+        return bar && bar->m_hWnd ? std::wstring(static_cast<LPCWSTR>(bar->GetPaneText(1))) : std::wstring(L"no bar");
+    };
     Corvan::Editions::KyvernModule& module = Corvan::Editions::KyvernModule::Instance();
     const auto stepChecked = [&run] {
         CheckRecorder ui;
@@ -1022,6 +1030,9 @@ TEST(FrontEndScreen, TheKyvernToolsBottomPlanePageOpensTheTrayModuleWhileShownAn
          [&] {
              EXPECT_EQ(module.PageKind(), 4);
              EXPECT_TRUE(stepChecked()) << "the frame's bottom-plane step follows the page";
+             const std::wstring reported = statusPane();
+             EXPECT_EQ(reported.substr(0, 5), L"     ");
+             EXPECT_NE(reported.find(L": Clear resin"), std::wstring::npos) << "what the job manager names";
              EXPECT_EQ(trayContainer(), nullptr) << "the tools dialog is the module's only window";
              EXPECT_TRUE(IsWindowVisible(tools));
              EXPECT_TRUE(Enabled(GetDlgItem(tools, kApply)));
