@@ -2,7 +2,7 @@
 // the nesting page, a click on the build-parameters item shows that page with the machine's
 // offered materials, the estimate page asks the job manager, and the build-tray page hands
 // the tray to it and takes the exported part off the tray; the merge page asks first, and a
-// Cancel of the container while it asks is not taken.
+// Cancel of the container while it asks is not taken; the title follows the machine.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -367,4 +367,34 @@ TEST_F(KyvernTrayScreen, MergeAsksFirstAndNoLeavesThePartsApart)
     EXPECT_TRUE(cancelBackAfterApply);
     EXPECT_EQ(fix.merges, (std::vector<std::size_t>{2})) << "Yes merges the two selected parts";
     EXPECT_EQ(shownKind, 3) << "then the surface-quality page";
+}
+
+TEST_F(KyvernTrayScreen, TheTitleNamesTheMachineSetUpAnewWhileTheContainerIsOpen)
+{
+    ASSERT_TRUE(x11_test::Failure().empty()) << x11_test::Failure();
+    ResourceTextTable texts;
+    texts.Set(37336, L"Prepare Tray");
+    ScopedResourceTextProvider provider(&texts);
+    auto* machine = new MachineLayer::MachineRP();
+    machine->GetMachineDefinition().SetMachineClass(L"Kyvern");
+    machine->GetMachineDefinition().SetName(L"Tray printer");
+    Db()->MoveItemToDataSet(Db()->GetActiveDataSet(), machine, false);
+    CWnd owner;
+    ASSERT_TRUE(owner.CreateEx(0, L"STATIC", L"Corvan", WS_POPUP | WS_VISIBLE, CRect(40, 40, 640, 480), nullptr, 0));
+    EditionFacts facts;
+    facts.edition = Edition::Kyvern;
+    KyvernModule& module = KyvernModule::Instance();
+    module.Attach(nullptr, &facts);
+    ASSERT_TRUE(module.Open(3));
+    const HWND container = Container();
+    ASSERT_NE(container, nullptr);
+
+    MSAXMachine other = machine->GetMachineDefinition();
+    other.SetName(L"Second tray");
+    machine->SetMachineDefinition(other);
+    const bool renamed = ::FindWindowW(nullptr, L"Prepare Tray - Second tray") == container;
+    module.Close();
+    module.Attach(nullptr, nullptr);
+    owner.DestroyWindow();
+    EXPECT_TRUE(renamed) << "the title follows the machine";
 }
