@@ -5,6 +5,8 @@
 #include <memory>
 
 #include "common/MColor.h"
+#include "common/MInternalUnits.h"
+#include "common/MUserUnit.h"
 #include "common/strings/LoadResourceText.h"
 #include "document/CorvanDoc.h"
 #include "document/DocumentHooks.h"
@@ -18,6 +20,7 @@
 #include "model/operations/parts/OperationTranslateParts.h"
 #include "model/operations/parts/PartCollection.h"
 #include "model/scene/core/Application.h"
+#include "model/scene/core/IPreferences.h"
 #include "model/scene/database/Database.h"
 #include "model/scene/items/Material.h"
 #include "model/scene/items/MachineLayer.h"
@@ -37,6 +40,8 @@ namespace Corvan::Editions {
 namespace {
 
 constexpr int32_t kPartsMoved = 9, kTrayMoveKind = 40;
+constexpr const wchar_t* kPackingChapter = L"Nesting/Packing";
+constexpr const wchar_t* kPackingDistance = L"distance_between_parts";
 constexpr int kGlossyColour = 2, kMatteColour = 3, kFixedColour = 5;
 
 CorvanCore::Database* TheDatabase()
@@ -127,6 +132,28 @@ void SetPackedPartColour(CorvanCore::PropertyCollection& part, std::uint32_t pac
     if (CorvanCore::PartMaterial* material = CorvanCore::GetOrCreatePartMaterial(part))
         material->SetColorRgb(float(packed & 0xFF) / 255.0f, float((packed >> 8) & 0xFF) / 255.0f,
             float((packed >> 16) & 0xFF) / 255.0f);
+}
+
+void CopyKyvernMachineDefaults(const MSAXMachine& definition)
+{
+    const MSAXMachineKyvernParameters& kyvern = definition.GetPlatform().kyvern;
+    if (CorvanCore::IPreferences* preferences = CorvanCore::IPreferences::GetInstance()) {
+        const double mm = double(kyvern.nesting.DistanceBetweenParts) / StdBase::MInternalUnits::Get();
+        preferences->SetValue(kPackingChapter, kPackingDistance, float(MUserUnit::GetInstance().ConvertFromMmToUI(mm)));
+    }
+    CPreferencesRPKyvern* chapter = KyvernPreferenceChapter();
+    if (!chapter)
+        return;
+    const auto store = [](auto* element, auto value) {
+        if (element)
+            element->SetValue(value);
+    };
+    store(chapter->allowFlipping, kyvern.nesting.IsFlippingAllowed);
+    store(chapter->allowRotation, kyvern.nesting.IsRotationAllowed);
+    store(chapter->modelMaterial, kyvern.buildParams.CurrentMaterial);
+    store(chapter->surfaceQuality, kyvern.buildParams.SurfaceQuality);
+    store(chapter->supportStyle, kyvern.buildParams.SupportStyle);
+    store(chapter->buildStyle, kyvern.buildParams.BuildStyle);
 }
 
 int32_t KyvernTrayLevel(const MSAXMachine& definition)
@@ -235,6 +262,8 @@ bool KyvernModule::Open(int pageKind)
         AfxMessageBox(UINT(refusal), MB_OK | MB_ICONINFORMATION);
         return false;
     }
+    if (const MSAXMachine* definition = ActiveDefinition())
+        CopyKyvernMachineDefaults(*definition);
     CorrectMachine();
     CorrectMachine();
     m_open = true;

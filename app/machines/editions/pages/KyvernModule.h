@@ -54,6 +54,11 @@ std::uint32_t ApplySurfaceQualityColour(CorvanCore::PropertyCollection& part, co
 // Sets a packed colour back; the part's transparency stays.
 void SetPackedPartColour(CorvanCore::PropertyCollection& part, std::uint32_t packed);
 
+// The machine's own defaults become the Kyvern preferences: the distance between parts
+// (kept by the machine in internal units, by the packing preference in the user's unit),
+// flipping, rotation, the model material, surface quality, support style and build style.
+void CopyKyvernMachineDefaults(const MSAXMachine& definition);
+
 // The height parts rest at on the machine's tray: the top of its plate (internal units).
 int32_t KyvernTrayLevel(const MSAXMachine& definition);
 
