@@ -29,6 +29,7 @@
 #include "model/scene/parts/PartUtilities.h"
 #include "platform/mfc/CWinApp.h"
 #include "ui/mainframe/MainFrame.h"
+#include "ui/mainframe/commands/ViewFit.h"
 #include "ui/mainframe/bars/MStatusBar.h"
 #include "ui/machines/MachineCatalogue.h"
 #include "ui/machines/MachineSelectionDialog.h"
@@ -262,8 +263,16 @@ bool KyvernModule::Open(int pageKind)
         AfxMessageBox(UINT(refusal), MB_OK | MB_ICONINFORMATION);
         return false;
     }
-    if (const MSAXMachine* definition = ActiveDefinition())
-        CopyKyvernMachineDefaults(*definition);
+    CorvanCore::Database* database = TheDatabase();
+    if (MachineLayer::IMachine* machine = database ? MachineLayer::GetActiveMachine(database) : nullptr) {
+        // The tray the parts are prepared on is shown, and the view takes it in with them.
+        if (!machine->IsVisible()) {
+            machine->SetVisible(true);
+            if (!ActiveParts().empty())
+                ViewFit::ZoomActiveViewToFit();
+        }
+        CopyKyvernMachineDefaults(machine->GetMachineDefinition());
+    }
     CorrectMachine();
     CorrectMachine();
     m_open = true;

@@ -296,7 +296,7 @@ TEST_F(KyvernTrayLevel, APageOutsideTheTrayContainerOpensTheModuleOnItsKindAlone
     module.Attach(nullptr, nullptr);
 }
 
-TEST_F(KyvernTrayLevel, TheOpenModuleColoursArrivingPartsAndClosesWhenADataSetWithoutTrayIsActivated)
+TEST_F(KyvernTrayLevel, TheOpenModuleShowsItsTrayColoursArrivingPartsAndClosesWhenADataSetWithoutTrayIsActivated)
 {
     CorvanCore::DataSet* tray = Db()->GetActiveDataSet();
     auto* machine = new Kyvern::MachineKyvern();
@@ -308,7 +308,9 @@ TEST_F(KyvernTrayLevel, TheOpenModuleColoursArrivingPartsAndClosesWhenADataSetWi
     facts.edition = Corvan::Editions::Edition::Kyvern;
     Corvan::Editions::KyvernModule& module = Corvan::Editions::KyvernModule::Instance();
     module.Attach(nullptr, &facts);
+    machine->SetVisible(false);
     ASSERT_TRUE(module.Open(3));
+    EXPECT_TRUE(machine->IsVisible()) << "the tray is shown to prepare it";
 
     auto* part = new CorvanCore::Part(doctest_support::CubeMesh(10000));
     Db()->MoveItemToDataSet(tray, part, false);
