@@ -267,6 +267,16 @@ void ClickControl(HWND dialog, int id)
 
 std::function<void()> g_mergeTick;
 
+// A Kyvern machine named "Tray printer" on the active data set.
+MachineLayer::MachineRP* AddTrayPrinter(CorvanCore::Database& database)
+{
+    auto* machine = new MachineLayer::MachineRP();
+    machine->GetMachineDefinition().SetMachineClass(L"Kyvern");
+    machine->GetMachineDefinition().SetName(L"Tray printer");
+    database.MoveItemToDataSet(database.GetActiveDataSet(), machine, false);
+    return machine;
+}
+
 } // namespace
 
 TEST_F(KyvernTrayScreen, MergeAsksFirstAndNoLeavesThePartsApart)
@@ -281,10 +291,7 @@ TEST_F(KyvernTrayScreen, MergeAsksFirstAndNoLeavesThePartsApart)
     RecordingMerge fix;
     DocumentHooks::InstallFixUtilities(&fix);
 
-    auto* machine = new MachineLayer::MachineRP();
-    machine->GetMachineDefinition().SetMachineClass(L"Kyvern");
-    machine->GetMachineDefinition().SetName(L"Tray printer");
-    Db()->MoveItemToDataSet(Db()->GetActiveDataSet(), machine, false);
+    AddTrayPrinter(*Db());
     for (int32_t x : {0, 30000}) {
         auto* part = new CorvanCore::Part(doctest_support::CubeMesh(10000, x));
         Db()->MoveItemToDataSet(Db()->GetActiveDataSet(), part, false);
@@ -375,10 +382,7 @@ TEST_F(KyvernTrayScreen, TheTitleNamesTheMachineSetUpAnewWhileTheContainerIsOpen
     ResourceTextTable texts;
     texts.Set(37336, L"Prepare Tray");
     ScopedResourceTextProvider provider(&texts);
-    auto* machine = new MachineLayer::MachineRP();
-    machine->GetMachineDefinition().SetMachineClass(L"Kyvern");
-    machine->GetMachineDefinition().SetName(L"Tray printer");
-    Db()->MoveItemToDataSet(Db()->GetActiveDataSet(), machine, false);
+    MachineLayer::MachineRP* machine = AddTrayPrinter(*Db());
     CWnd owner;
     ASSERT_TRUE(owner.CreateEx(0, L"STATIC", L"Corvan", WS_POPUP | WS_VISIBLE, CRect(40, 40, 640, 480), nullptr, 0));
     EditionFacts facts;
