@@ -324,7 +324,7 @@ void CDlgKyvernSubPageBottomPlane::Unregister()
 {
     if (!m_registered)
         return;
-    MMouseMarkPlane::SetBottomPlaneDialog(nullptr);
+    MMouseMarkPlane::WithdrawBottomPlaneDialog(this);
     m_registered = false;
 }
 
