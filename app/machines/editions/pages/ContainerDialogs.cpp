@@ -68,8 +68,9 @@ constexpr uint32_t kSelectionOrVisibility = CorvanCore::Notifications::Selection
 
 class SubPageContainerDialog::TrayListener final : public MListener {
 public:
-    explicit TrayListener(SubPageContainer& container) : m_container(container)
+    explicit TrayListener(SubPageContainerDialog& dialog) : m_dialog(dialog), m_container(dialog.m_container)
     {
+        NoteMachine();
         if ((m_document = CCorvanDoc::GetCurrent()))
             m_document->AddListener(this);
         CorvanCore::Application* application = CorvanCore::Application::Instance();
@@ -92,6 +93,8 @@ public:
         // A page filling itself may be heard again: that changes nothing more.
         if (m_refreshing || !IsKyvernMachine(ActiveMachineDefinition()))
             return;
+        if (FollowMachine())
+            return;
         bool refresh = false;
         if (auto* coded = dynamic_cast<CorvanCore::Notifications::Old::Notification*>(notification))
             refresh = RefreshesTrayPages(coded->GetCode());
@@ -105,15 +108,50 @@ public:
     }
 
 private:
-    static const MSAXMachine* ActiveMachineDefinition()
+    static MachineLayer::IMachine* ActiveMachine()
     {
         CorvanCore::Application* application = CorvanCore::Application::Instance();
         CorvanCore::Database* database = application ? application->GetDatabase() : nullptr;
-        MachineLayer::IMachine* machine = database ? MachineLayer::GetActiveMachine(database) : nullptr;
+        return database ? MachineLayer::GetActiveMachine(database) : nullptr;
+    }
+    static const MSAXMachine* ActiveMachineDefinition()
+    {
+        MachineLayer::IMachine* machine = ActiveMachine();
         return machine ? &machine->GetMachineDefinition() : nullptr;
     }
 
+    // Returns whether the machine changed since the title was made.
+    bool NoteMachine()
+    {
+        MachineLayer::IMachine* machine = ActiveMachine();
+        std::wstring name = machine ? machine->GetMachineDefinition().GetName() : std::wstring();
+        if (machine == m_machine && name == m_machineName)
+            return false;
+        m_machine = machine;
+        m_machineName = std::move(name);
+        return true;
+    }
+
+    // Another Kyvern machine (or the same one set up anew): the module takes the job
+    // manager's material for it, the title names it and the page shows it.
+    bool FollowMachine()
+    {
+        if (!NoteMachine())
+            return false;
+        m_refreshing = true;
+        KyvernModule::Instance().CorrectMachine();
+        if (m_dialog.m_hWnd)
+            m_dialog.SetWindowText(
+                (LoadResourceText(ContainerTitle(m_container.Kind(), m_dialog.m_facts)) + L" - " + m_machineName).c_str());
+        m_container.RefreshCurrent();
+        m_refreshing = false;
+        return true;
+    }
+
+    SubPageContainerDialog& m_dialog;
     SubPageContainer& m_container;
+    MachineLayer::IMachine* m_machine = nullptr;
+    std::wstring m_machineName;
     MNotifier* m_document = nullptr;
     MNotifier* m_proxy = nullptr;
     bool m_refreshing = false;
@@ -202,7 +240,7 @@ BOOL SubPageContainerDialog::OnInitDialog()
     if (kind != ContainerKind::Kyvern)
         SelectPage(0);
     else
-        m_trayListener = std::make_unique<TrayListener>(m_container);
+        m_trayListener = std::make_unique<TrayListener>(*this);
     return TRUE;
 }
 
@@ -224,6 +262,8 @@ void SubPageContainerDialog::EnableApplyForCurrent()
 
 void SubPageContainerDialog::OnCancel()
 {
+    if (m_applying)
+        return;
     if (!m_container.Cancel())
         return;
     if (m_container.Kind() != ContainerKind::Tools || m_facts.edition != Edition::Kyvern) {
@@ -237,6 +277,23 @@ void SubPageContainerDialog::OnCancel()
     KyvernModule::Instance().Close();
     if (::IsWindow(self) && CWnd::FromHandlePermanent(self) == this)
         DestroyWindow();
+}
+
+void SubPageContainerDialog::ApplyCurrent()
+{
+    if (m_applying)
+        return;
+    const HWND self = m_hWnd;
+    if (CWnd* cancel = GetDlgItem(IDCANCEL))
+        cancel->EnableWindow(FALSE);
+    m_applying = true;
+    m_container.Apply();
+    // A page that ends its container (a state switch it caused) leaves nothing to restore.
+    if (!::IsWindow(self))
+        return;
+    m_applying = false;
+    if (CWnd* cancel = GetDlgItem(IDCANCEL))
+        cancel->EnableWindow(TRUE);
 }
 
 LRESULT SubPageContainerDialog::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
@@ -261,7 +318,7 @@ LRESULT SubPageContainerDialog::WindowProc(UINT message, WPARAM wParam, LPARAM l
     }
     case WM_COMMAND:
         if (LOWORD(wParam) == kContainerApplyId && HIWORD(wParam) == BN_CLICKED) {
-            m_container.Apply();
+            ApplyCurrent();
             return 0;
         }
         break;

@@ -55,6 +55,7 @@ protected:
 private:
     void SelectPage(std::size_t index);
     void EnableApplyForCurrent();
+    void ApplyCurrent();
 
     // The tray container follows the document's and the model's news.
     class TrayListener;
@@ -67,6 +68,9 @@ private:
     // Entries whose page is the unavailable page.
     std::vector<bool> m_unavailable;
     bool m_selecting = false;
+    // Set while the current page applies: its questions and its part check pump messages,
+    // and a Cancel then would destroy the page under its own Apply.
+    bool m_applying = false;
 };
 
 class CDlgPreparePlatform final : public SubPageContainerDialog {

@@ -5,6 +5,8 @@
 #include <memory>
 
 #include "common/MColor.h"
+#include "common/MInternalUnits.h"
+#include "common/MUserUnit.h"
 #include "common/strings/LoadResourceText.h"
 #include "document/CorvanDoc.h"
 #include "document/DocumentHooks.h"
@@ -18,6 +20,7 @@
 #include "model/operations/parts/OperationTranslateParts.h"
 #include "model/operations/parts/PartCollection.h"
 #include "model/scene/core/Application.h"
+#include "model/scene/core/IPreferences.h"
 #include "model/scene/database/Database.h"
 #include "model/scene/items/Material.h"
 #include "model/scene/items/MachineLayer.h"
@@ -25,6 +28,9 @@
 #include "model/scene/parts/Part.h"
 #include "model/scene/parts/PartUtilities.h"
 #include "platform/mfc/CWinApp.h"
+#include "ui/mainframe/MainFrame.h"
+#include "ui/mainframe/commands/ViewFit.h"
+#include "ui/mainframe/bars/MStatusBar.h"
 #include "ui/machines/MachineCatalogue.h"
 #include "ui/machines/MachineSelectionDialog.h"
 #include "model/scene/core/Notifications.h"
@@ -35,6 +41,8 @@ namespace Corvan::Editions {
 namespace {
 
 constexpr int32_t kPartsMoved = 9, kTrayMoveKind = 40;
+constexpr const wchar_t* kPackingChapter = L"Nesting/Packing";
+constexpr const wchar_t* kPackingDistance = L"distance_between_parts";
 constexpr int kGlossyColour = 2, kMatteColour = 3, kFixedColour = 5;
 
 CorvanCore::Database* TheDatabase()
@@ -127,6 +135,28 @@ void SetPackedPartColour(CorvanCore::PropertyCollection& part, std::uint32_t pac
             float((packed >> 16) & 0xFF) / 255.0f);
 }
 
+void CopyKyvernMachineDefaults(const MSAXMachine& definition)
+{
+    const MSAXMachineKyvernParameters& kyvern = definition.GetPlatform().kyvern;
+    if (CorvanCore::IPreferences* preferences = CorvanCore::IPreferences::GetInstance()) {
+        const double mm = double(kyvern.nesting.DistanceBetweenParts) / StdBase::MInternalUnits::Get();
+        preferences->SetValue(kPackingChapter, kPackingDistance, float(MUserUnit::GetInstance().ConvertFromMmToUI(mm)));
+    }
+    CPreferencesRPKyvern* chapter = KyvernPreferenceChapter();
+    if (!chapter)
+        return;
+    const auto store = [](auto* element, auto value) {
+        if (element)
+            element->SetValue(value);
+    };
+    store(chapter->allowFlipping, kyvern.nesting.IsFlippingAllowed);
+    store(chapter->allowRotation, kyvern.nesting.IsRotationAllowed);
+    store(chapter->modelMaterial, kyvern.buildParams.CurrentMaterial);
+    store(chapter->surfaceQuality, kyvern.buildParams.SurfaceQuality);
+    store(chapter->supportStyle, kyvern.buildParams.SupportStyle);
+    store(chapter->buildStyle, kyvern.buildParams.BuildStyle);
+}
+
 int32_t KyvernTrayLevel(const MSAXMachine& definition)
 {
     return int32_t(std::lround(definition.GetOriginZ()));
@@ -151,6 +181,58 @@ int PlacePartsOnTray(const std::vector<CorvanCore::Part*>& parts, int32_t level)
             PostDocumentNotification(kPartsMoved, document, nullptr);
     return moved;
 }
+
+class KyvernModule::Listener final : public MListener {
+public:
+    explicit Listener(KyvernModule& module) : m_module(module) {}
+    ~Listener() override { Stop(); }
+
+    void Start()
+    {
+        if (!m_document && (m_document = CCorvanDoc::GetCurrent()))
+            m_document->AddListener(this);
+        CorvanCore::Database* database = TheDatabase();
+        if (!m_proxy && (m_proxy = database ? database->GetNotificationProxy() : nullptr))
+            m_proxy->AddListener(this);
+        SetEnabled(true);
+    }
+    // Also from inside a delivery: the object stays, only the registrations go.
+    void Stop()
+    {
+        SetEnabled(false);
+        if (m_document && IsListeningTo(m_document))
+            m_document->RemoveListener(this);
+        if (m_proxy && IsListeningTo(m_proxy))
+            m_proxy->RemoveListener(this);
+        m_document = nullptr;
+        m_proxy = nullptr;
+    }
+
+    void OnNotify(INotification* notification) override
+    {
+        // The tools dialog works on the parts itself; its pages show them as they are.
+        if (!m_module.IsOpen() || m_module.FrontEndInTools())
+            return;
+        if (auto* coded = dynamic_cast<CorvanCore::Notifications::Old::Notification*>(notification)) {
+            const int32_t code = coded->GetCode();
+            if (code == kPartsAdded || code == kPartsLoaded || code == kDataSetChanged)
+                m_module.RefreshPlatform();
+            return;
+        }
+        if (dynamic_cast<CorvanCore::Notifications::DataSetActivated*>(notification))
+            m_module.RefreshForActiveDataSet();
+    }
+
+private:
+    static constexpr int32_t kPartsAdded = 1, kPartsLoaded = 8, kDataSetChanged = 33;
+    KyvernModule& m_module;
+    MNotifier* m_document = nullptr;
+    MNotifier* m_proxy = nullptr;
+};
+
+KyvernModule::KyvernModule() : m_listener(std::make_unique<Listener>(*this)) {}
+
+KyvernModule::~KyvernModule() = default;
 
 KyvernModule& KyvernModule::Instance()
 {
@@ -181,11 +263,21 @@ bool KyvernModule::Open(int pageKind)
         AfxMessageBox(UINT(refusal), MB_OK | MB_ICONINFORMATION);
         return false;
     }
+    CorvanCore::Database* database = TheDatabase();
+    if (MachineLayer::IMachine* machine = database ? MachineLayer::GetActiveMachine(database) : nullptr) {
+        // The tray the parts are prepared on is shown, and the view takes it in with them.
+        if (!machine->IsVisible()) {
+            machine->SetVisible(true);
+            if (!ActiveParts().empty())
+                ViewFit::ZoomActiveViewToFit();
+        }
+        CopyKyvernMachineDefaults(machine->GetMachineDefinition());
+    }
     CorrectMachine();
     CorrectMachine();
     m_open = true;
     ShowPage(pageKind);
-    if (!m_container) {
+    if (!m_container && !m_hostingPage) {
         // The container could not be made: nothing is open.
         m_open = false;
         RestorePartColours();
@@ -193,7 +285,33 @@ bool KyvernModule::Open(int pageKind)
         m_pageKind = -1;
         return false;
     }
+    m_listener->Start();
+    UpdateStatusText();
     return true;
+}
+
+void KyvernModule::UpdateStatusText()
+{
+    auto* frame = dynamic_cast<CMainFrame*>(AfxGetMainWnd());
+    MStatusBar* bar = frame ? frame->GetStatusBar() : nullptr;
+    if (!bar || !bar->m_hWnd || bar->GetCount() < 2)
+        return;
+    std::wstring text;
+    if (m_open || (m_facts && m_facts->edition == Edition::Kyvern)) {
+        std::wstring reported;
+        if (machines_ui::KyvernManagerSlot())
+            Kyvern::CKyvernManager::GetInstance().GetServerText(reported);
+        text = L"     " + LoadResourceText(kJobManagerStatusText) + L": " + reported;
+    }
+    bar->SetPaneTextNow(1, text.c_str());
+}
+
+void KyvernModule::RefreshForActiveDataSet()
+{
+    if (IsKyvernMachine(ActiveDefinition()))
+        ShowPage(m_pageKind);
+    else
+        Close();
 }
 
 void KyvernModule::ShowPage(int pageKind)
@@ -202,6 +320,10 @@ void KyvernModule::ShowPage(int pageKind)
     if (!m_open || index < 0)
         return;
     DocumentHooks::GetApplicationHost().PopAllMouseModes();
+    if (m_hostingPage) {
+        m_pageKind = pageKind;
+        return;
+    }
     if (!m_container) {
         m_container = new ContainerStateDialog(ContainerKind::Kyvern, *m_facts, AfxGetMainWnd(),
             [this](ContainerStateDialog* dialog) { ContainerClosed(dialog); });
@@ -223,10 +345,12 @@ void KyvernModule::Close()
     if (m_closing)
         return;
     m_closing = true;
+    m_listener->Stop();
     if (m_open) {
         RestorePartColours();
         m_open = false;
         m_pageKind = -1;
+        UpdateStatusText();
     }
     m_savedColours.clear();
     // The tray files of the exports go with the client.
@@ -238,7 +362,20 @@ void KyvernModule::Close()
         container->DestroyWindow();
     }
     m_closing = false;
-    BackToMain();
+    // The page that drives the module lives in the front end's dialog, which stays.
+    if (!m_hostingPage)
+        BackToMain();
+}
+
+bool KyvernModule::FrontEndInTools() const
+{
+    const GuiState* current = m_machine ? m_machine->Current() : nullptr;
+    return current && current->GetId() == StateId::Tools;
+}
+
+bool KyvernModule::InKyvernTools() const
+{
+    return m_facts && m_facts->edition == Edition::Kyvern && FrontEndInTools();
 }
 
 void KyvernModule::ContainerClosed(ContainerStateDialog* dialog)
@@ -281,8 +418,17 @@ void KyvernModule::RefreshPlatform()
 
 void KyvernModule::RestorePartColours()
 {
+    // Every data set's parts: the module may close because another data set became active,
+    // and the parts it coloured are still those of the one it left.
+    std::vector<CorvanCore::Part*> parts;
+    if (CorvanCore::Database* database = TheDatabase()) {
+        CorvanCore::CollectPartsOfDataSet(parts, database->GetMainDataSet());
+        for (CorvanCore::DataSet* set : database->GetDataSets())
+            if (set != database->GetMainDataSet())
+                CorvanCore::CollectPartsOfDataSet(parts, set);
+    }
     bool changed = false;
-    for (CorvanCore::Part* part : ActiveParts()) {
+    for (CorvanCore::Part* part : parts) {
         auto saved = m_savedColours.find(part);
         if (saved == m_savedColours.end())
             continue;

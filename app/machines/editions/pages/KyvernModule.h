@@ -6,6 +6,7 @@
 // container and brings the main window back. One object for the whole program.
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -28,9 +29,10 @@ namespace Corvan::Editions {
 
 class ContainerStateDialog;
 class GuiStateMachine;
+class ISubPagePreparePlatform;
 
-inline constexpr int kKyvernAddPartPage = 0, kKyvernNestingPage = 7;
-inline constexpr unsigned kNoKyvernMachineText = 37413, kJobManagerUnreachableText = 37366;
+inline constexpr int kKyvernAddPartPage = 0, kKyvernBottomPlanePage = 4, kKyvernNestingPage = 7;
+inline constexpr unsigned kNoKyvernMachineText = 37413, kJobManagerUnreachableText = 37366, kJobManagerStatusText = 37402;
 
 // Whether the two texts are the same but for the case of their letters.
 bool SameNoCase(const std::wstring& a, const std::wstring& b);
@@ -52,6 +54,11 @@ std::uint32_t ApplySurfaceQualityColour(CorvanCore::PropertyCollection& part, co
 // Sets a packed colour back; the part's transparency stays.
 void SetPackedPartColour(CorvanCore::PropertyCollection& part, std::uint32_t packed);
 
+// The machine's own defaults become the Kyvern preferences: the distance between parts
+// (kept by the machine in internal units, by the packing preference in the user's unit),
+// flipping, rotation, the model material, surface quality, support style and build style.
+void CopyKyvernMachineDefaults(const MSAXMachine& definition);
+
 // The height parts rest at on the machine's tray: the top of its plate (internal units).
 int32_t KyvernTrayLevel(const MSAXMachine& definition);
 
@@ -62,6 +69,8 @@ int PlacePartsOnTray(const std::vector<CorvanCore::Part*>& parts, int32_t level)
 class KyvernModule {
 public:
     static KyvernModule& Instance();
+    KyvernModule();
+    ~KyvernModule();
 
     // The running front end; null when it stops.
     void Attach(GuiStateMachine* machine, const EditionFacts* facts);
@@ -76,6 +85,23 @@ public:
     int PageKind() const { return m_pageKind; }
     // The container's list chose a page.
     void NotePageKind(int pageKind) { m_pageKind = pageKind; }
+
+    // A page outside the tray container that drives the module while it is shown (the tools
+    // dialog's bottom-plane page). While one is set, showing a page only notes its kind (no
+    // tray container is made) and closing leaves the front end's state as it is: the page's
+    // own dialog stays.
+    void SetHostingPage(const ISubPagePreparePlatform* page) { m_hostingPage = page; }
+    const ISubPagePreparePlatform* HostingPage() const { return m_hostingPage; }
+    // Whether the Kyvern front end shows its tools dialog.
+    bool InKyvernTools() const;
+
+    // The main window's status bar (its second pane) names what the job manager reports
+    // while the module is open, and always in the Kyvern edition; empty otherwise.
+    void UpdateStatusText();
+
+    // Follows a change of the active data set: the page shown again when its machine is a
+    // Kyvern one, else the module closes.
+    void RefreshForActiveDataSet();
 
     // Every part of the active data set gets a quality (the preference's when it has none)
     // and its colour; the first colour each part had is kept for the close.
@@ -102,12 +128,18 @@ public:
     bool SaveAndUnload();
 
 private:
+    // While open, parts the document brings and the data set activated are followed.
+    class Listener;
     void ContainerClosed(ContainerStateDialog* dialog);
     void BackToMain();
+    bool FrontEndInTools() const;
+
+    std::unique_ptr<Listener> m_listener;
 
     GuiStateMachine* m_machine = nullptr;
     const EditionFacts* m_facts = nullptr;
     ContainerStateDialog* m_container = nullptr;
+    const ISubPagePreparePlatform* m_hostingPage = nullptr;
     std::map<CorvanCore::Part*, std::uint32_t> m_savedColours;
     bool m_open = false;
     bool m_closing = false;

@@ -2,6 +2,7 @@
 
 #include "common/MColor.h"
 #include "common/strings/LoadResourceText.h"
+#include "machines/editions/pages/ContainerDialogs.h"
 #include "machines/editions/pages/KyvernJobPages.h"
 #include "machines/editions/pages/KyvernModule.h"
 #include "machines/editions/pages/KyvernSettingPages.h"
@@ -148,8 +149,11 @@ std::unique_ptr<ISubPagePreparePlatform> MakeKyvernPage(const SubPageEntry& entr
         return PlaceNewPage<CDlgKyvernSubSurfaceQuality>(entry, container, placeholder);
     case SubPageKind::KyvernBuildParameters:
         return PlaceNewPage<CDlgKyvernSubBuildParameters>(entry, container, placeholder);
-    case SubPageKind::KyvernBottomPlane:
-        return PlaceNewPage<CDlgKyvernSubPageBottomPlane>(entry, container, placeholder);
+    case SubPageKind::KyvernBottomPlane: {
+        auto* dialog = dynamic_cast<SubPageContainerDialog*>(&container);
+        const bool onTools = dialog && dialog->Container().Kind() == ContainerKind::Tools;
+        return PlaceNewPage<CDlgKyvernSubPageBottomPlane>(entry, container, placeholder, onTools);
+    }
     case SubPageKind::KyvernPickAndPlace:
         return PlaceNewPage<CDlgKyvernSubPickAndPlace>(entry, container, placeholder);
     case SubPageKind::KyvernMerge:

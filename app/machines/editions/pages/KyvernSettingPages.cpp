@@ -324,14 +324,34 @@ void CDlgKyvernSubPageBottomPlane::Unregister()
 {
     if (!m_registered)
         return;
-    MMouseMarkPlane::SetBottomPlaneDialog(nullptr);
+    MMouseMarkPlane::WithdrawBottomPlaneDialog(this);
     m_registered = false;
+}
+
+void CDlgKyvernSubPageBottomPlane::HostModule(bool shown)
+{
+    if (!m_onToolsDialog || shown == m_hostsModule)
+        return;
+    KyvernModule& module = KyvernModule::Instance();
+    // A module someone else opened (the tray container over the tools dialog) is theirs.
+    if (shown && (module.IsOpen() || !module.InKyvernTools()))
+        return;
+    module.SetHostingPage(this);
+    if (shown) {
+        m_hostsModule = module.Open(kKyvernBottomPlanePage);
+    } else {
+        m_hostsModule = false;
+        if (module.IsOpen())
+            module.Close();
+    }
+    module.SetHostingPage(nullptr);
 }
 
 void CDlgKyvernSubPageBottomPlane::Show(bool visible)
 {
     SubPageDialog::Show(visible);
     if (visible) {
+        HostModule(true);
         // The plane-marking mode hands its picks to the page while it is shown.
         MMouseMarkPlane::SetBottomPlaneDialog(this);
         m_registered = true;
@@ -341,11 +361,14 @@ void CDlgKyvernSubPageBottomPlane::Show(bool visible)
     if (m_registered && mouse && mouse->GetActiveModeIndex() == kMarkPlaneMode)
         mouse->PopMode(true);
     Unregister();
+    HostModule(false);
 }
 
 void CDlgKyvernSubPageBottomPlane::Close()
 {
     Unregister();
+    // The tools dialog may go while the page is shown: what the page opened goes with it.
+    HostModule(false);
     SubPageDialog::Close();
 }
 

@@ -71,10 +71,16 @@ private:
 };
 
 // The bottom-plane tool in page form: the user picks a plane on a part, chooses whether the
-// picked face or its opposite ends at the bottom, and Apply turns the selected parts.
+// picked face or its opposite ends at the bottom, and Apply turns the selected parts. While
+// the page is shown it is the plane-marking mode's dialog, so the picking takes its choice
+// from the page and hands the picked plane to it. On the Kyvern tools dialog the page also
+// opens the Kyvern module on its bottom-plane kind while it is shown (without the tray
+// container) and closes it again when hidden; on the tray container it is one of the
+// module's own pages.
 class CDlgKyvernSubPageBottomPlane final : public SubPageDialog, public IBottomPlaneDialog {
 public:
-    CDlgKyvernSubPageBottomPlane(unsigned dialogTemplate, CWnd& container) : SubPageDialog(dialogTemplate, container)
+    CDlgKyvernSubPageBottomPlane(unsigned dialogTemplate, CWnd& container, bool onToolsDialog = false)
+        : SubPageDialog(dialogTemplate, container), m_onToolsDialog(onToolsDialog)
     {
     }
     ~CDlgKyvernSubPageBottomPlane() override;
@@ -94,6 +100,11 @@ private:
     // 1: the picked face ends at the bottom, facing down; 0: its opposite does.
     int32_t FaceDown() const;
     void Unregister();
+    // Opens the module on the page's kind as it shows, closes what it opened as it hides.
+    void HostModule(bool shown);
+
+    bool m_onToolsDialog;
+    bool m_hostsModule = false;
 
     bool m_picked = false;
     double m_plane[4] = {0, 0, 0, 0};

@@ -2,14 +2,21 @@
 // the tray container puts each page kind.
 #include <gtest/gtest.h>
 
+#include "../../../ui/preferences/tests/PreferenceTestRoot.h"
+
 #include "common/MColor.h"
+#include "common/MInternalUnits.h"
+#include "common/MUserUnit.h"
 #include "machines/MSAXMachine.h"
 #include "machines/editions/pages/KyvernModule.h"
 #include "machines/editions/pages/KyvernPages.h"
+#include "machines/editions/pages/PageServices.h"
 #include "machines/editions/pages/SubPageTables.h"
+#include "model/scene/core/IPreferences.h"
 #include "model/scene/items/Material.h"
 #include "model/scene/parts/KyvernProperties.h"
 #include "ui/machines/MachineCatalogue.h"
+#include "ui/preferences/EditionChapters.h"
 
 using namespace Corvan::Editions;
 
@@ -130,4 +137,37 @@ TEST(KyvernModule, EveryPageKindHasItsPlaceInTheTrayContainer)
     EXPECT_EQ(KyvernPageIndex(3, Facts(Edition::Light)), 1);
     EXPECT_EQ(ContainerTemplate(ContainerKind::Kyvern), kKyvernContainerTemplate);
     EXPECT_EQ(ContainerTitle(ContainerKind::Kyvern, kyvern), 37336u);
+}
+
+TEST(KyvernModule, TheMachinesDefaultsBecomeTheKyvernPreferencesInTheUsersUnit)
+{
+    preferencestest::TestRoot root{"kyvern-defaults-"};
+    MSAXMachine definition;
+    MSAXMachineKyvernParameters& kyvern = definition.GetPlatform().kyvern;
+    kyvern.nesting.DistanceBetweenParts = int32_t(std::lround(2.54 * StdBase::MInternalUnits::Get()));
+    kyvern.nesting.IsFlippingAllowed = true;
+    kyvern.nesting.IsRotationAllowed = false;
+    kyvern.buildParams.CurrentMaterial = 2;
+    kyvern.buildParams.SurfaceQuality = 1;
+    kyvern.buildParams.SupportStyle = 1;
+    kyvern.buildParams.BuildStyle = 1;
+    struct Case {
+        MUserUnit::UNIT_TYPE unit;
+        float distance;
+    };
+    for (const Case& c : {Case{MUserUnit::UNIT_MM, 2.54f}, Case{MUserUnit::UNIT_INCH, 0.1f}}) {
+        MUserUnit::GetInstance().SetUnit(c.unit);
+        CopyKyvernMachineDefaults(definition);
+        EXPECT_NEAR(CorvanCore::GetPreference<float>(L"Nesting/Packing", L"distance_between_parts", -1.0f), c.distance,
+            1e-5f) << int(c.unit);
+    }
+    MUserUnit::GetInstance().SetUnit(MUserUnit::UNIT_MM);
+    CPreferencesRPKyvern* chapter = KyvernPreferenceChapter();
+    ASSERT_NE(chapter, nullptr);
+    EXPECT_TRUE(chapter->allowFlipping->GetValue());
+    EXPECT_FALSE(chapter->allowRotation->GetValue());
+    EXPECT_EQ(chapter->modelMaterial->GetValue(), 2);
+    EXPECT_EQ(chapter->surfaceQuality->GetValue(), 1);
+    EXPECT_EQ(chapter->supportStyle->GetValue(), 1);
+    EXPECT_EQ(chapter->buildStyle->GetValue(), 1);
 }

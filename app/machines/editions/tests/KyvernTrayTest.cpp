@@ -7,7 +7,9 @@
 
 #include "../../../document/tests/DocumentFixture.h"
 #include "../../../document/tests/ProjectTestSupport.h"
+#include "common/MColor.h"
 #include "common/MInternalUnits.h"
+#include "common/strings/LoadResourceText.h"
 #include "document/project/ModuleItemsSax.h"
 #include "document/project/ProjectContexts.h"
 #include "document/project/ProjectFile.h"
@@ -16,11 +18,13 @@
 #include "machines/MSAXMachine.h"
 #include "machines/editions/jobmanager/KyvernManager.h"
 #include "machines/editions/pages/KyvernModule.h"
+#include "machines/editions/pages/SubPage.h"
 #include "machines/editions/tests/FakeJobServer.h"
 #include "machines/editions/tray/KyvernMachineCorrector.h"
 #include "machines/editions/tray/MachineKyvern.h"
 #include "model/scene/core/Application.h"
 #include "model/scene/database/Database.h"
+#include "model/scene/items/Material.h"
 #include "ui/machines/MachineFiles.h"
 
 namespace {
@@ -230,4 +234,107 @@ TEST_F(KyvernTrayLevel, TheJobManagersMaterialAndLevelAreTaken)
     Kyvern::InstallKyvernJobManager(false);
     EXPECT_FALSE(Kyvern::CKyvernManager::Exists());
     CoUninitialize();
+}
+
+TEST_F(KyvernTrayLevel, APageOutsideTheTrayContainerOpensTheModuleOnItsKindAloneAndClosesIt)
+{
+    struct ToolsPage final : Corvan::Editions::ISubPagePreparePlatform {
+        void Enter() override {}
+        void Leave() override {}
+        void Show(bool) override {}
+        void Apply() override {}
+        void Close() override {}
+        int GetPlaceholderId() const override { return 0; }
+    } page;
+    auto* machine = new Kyvern::MachineKyvern();
+    MSAXMachine definition = TrayDefinition({1});
+    definition.SetName(L"Hosted tray");
+    machine->SetMachineDefinition(definition);
+    Db()->MoveItemToDataSet(Db()->GetActiveDataSet(), machine, false);
+    auto* part = new CorvanCore::Part(doctest_support::CubeMesh(10000));
+    Db()->MoveItemToDataSet(Db()->GetActiveDataSet(), part, false);
+    CorvanCore::PartMaterial* material = CorvanCore::GetOrCreatePartMaterial(*part);
+    material->SetColorRgb(0.2f, 0.4f, 0.6f);
+    const MColor own = material->GetColor();
+    Corvan::Editions::EditionFacts facts;
+    facts.edition = Corvan::Editions::Edition::Kyvern;
+    Corvan::Editions::KyvernModule& module = Corvan::Editions::KyvernModule::Instance();
+    module.Attach(nullptr, &facts);
+    const std::wstring trayTitle = LoadResourceText(37336) + L" - Hosted tray";
+
+    module.SetHostingPage(&page);
+    ASSERT_TRUE(module.Open(Corvan::Editions::kKyvernBottomPlanePage));
+    EXPECT_EQ(module.PageKind(), Corvan::Editions::kKyvernBottomPlanePage) << "the frame's step shows it checked";
+    EXPECT_EQ(::FindWindowW(nullptr, trayTitle.c_str()), nullptr) << "the page's own dialog is the module's face";
+    EXPECT_EQ(material->GetColor(), own) << "only the tray container colours the parts by quality";
+    module.ShowPage(7);
+    EXPECT_EQ(module.PageKind(), 7);
+    EXPECT_EQ(::FindWindowW(nullptr, trayTitle.c_str()), nullptr);
+    module.Close();
+    EXPECT_FALSE(module.IsOpen());
+    EXPECT_EQ(module.PageKind(), -1);
+    module.SetHostingPage(nullptr);
+    EXPECT_TRUE(Messages().empty());
+
+    // Without a hosting page the same opening brings up the tray container.
+    ASSERT_TRUE(module.Open(Corvan::Editions::kKyvernBottomPlanePage));
+    EXPECT_NE(::FindWindowW(nullptr, trayTitle.c_str()), nullptr);
+    module.Close();
+    EXPECT_EQ(::FindWindowW(nullptr, trayTitle.c_str()), nullptr);
+    EXPECT_NEAR(material->GetColor().red, own.red, 1.0f / 255.0f) << "the colour given back";
+    EXPECT_NEAR(material->GetColor().blue, own.blue, 1.0f / 255.0f);
+
+    // A page cannot open the module off a Kyvern machine either.
+    MSAXMachine general = machine->GetMachineDefinition();
+    general.SetMachineClass(L"General");
+    machine->SetMachineDefinition(general);
+    module.SetHostingPage(&page);
+    EXPECT_FALSE(module.Open(Corvan::Editions::kKyvernBottomPlanePage));
+    EXPECT_FALSE(module.IsOpen());
+    module.SetHostingPage(nullptr);
+    EXPECT_EQ(Messages().size(), 1u);
+    module.Attach(nullptr, nullptr);
+}
+
+TEST_F(KyvernTrayLevel, TheOpenModuleShowsItsTrayColoursArrivingPartsAndClosesWhenADataSetWithoutTrayIsActivated)
+{
+    CorvanCore::DataSet* tray = Db()->GetActiveDataSet();
+    auto* machine = new Kyvern::MachineKyvern();
+    MSAXMachine definition = TrayDefinition({1});
+    definition.SetName(L"Listening tray");
+    machine->SetMachineDefinition(definition);
+    Db()->MoveItemToDataSet(tray, machine, false);
+    Corvan::Editions::EditionFacts facts;
+    facts.edition = Corvan::Editions::Edition::Kyvern;
+    Corvan::Editions::KyvernModule& module = Corvan::Editions::KyvernModule::Instance();
+    module.Attach(nullptr, &facts);
+    machine->SetVisible(false);
+    ASSERT_TRUE(module.Open(3));
+    EXPECT_TRUE(machine->IsVisible()) << "the tray is shown to prepare it";
+
+    auto* part = new CorvanCore::Part(doctest_support::CubeMesh(10000));
+    Db()->MoveItemToDataSet(tray, part, false);
+    CorvanCore::PartMaterial* material = CorvanCore::GetOrCreatePartMaterial(*part);
+    material->SetColorRgb(0.2f, 0.4f, 0.6f);
+    const MColor own = material->GetColor();
+    EXPECT_EQ(CorvanCore::GetSurfaceQuality(*part), -1);
+    // What an import tells the document when its parts are in.
+    PostDocumentNotification(1, document.get(), nullptr);
+    EXPECT_NE(CorvanCore::GetSurfaceQuality(*part), -1) << "the arriving part gets the preferred quality";
+    EXPECT_NE(material->GetColor(), own) << "and shows it";
+
+    auto* other = new CorvanCore::DataSet();
+    Db()->AddDataSet(other);
+    Db()->ActivateDataSet(other);
+    EXPECT_FALSE(module.IsOpen()) << "no Kyvern machine on the activated data set";
+    EXPECT_NEAR(material->GetColor().red, own.red, 1.0f / 255.0f) << "the part of the data set left gets its colour back";
+    EXPECT_NEAR(material->GetColor().green, own.green, 1.0f / 255.0f);
+
+    // Closed, the module hears nothing more.
+    Db()->ActivateDataSet(tray);
+    CorvanCore::SetSurfaceQuality(*part, -1);
+    PostDocumentNotification(1, document.get(), nullptr);
+    EXPECT_EQ(CorvanCore::GetSurfaceQuality(*part), -1);
+    EXPECT_FALSE(module.IsOpen());
+    module.Attach(nullptr, nullptr);
 }

@@ -10,7 +10,8 @@
 // the save-and-unload page exports the platform and takes the parts added since back off;
 // the main window's buttons open the states' containers, and the offset page moves the
 // part's surface as one step; the nesting page's progress cancels by its button; the Kyvern
-// main window opens the tray container, whose surface-quality page makes a part glossy; the
+// main window opens the tray container, whose surface-quality page makes a part glossy, and
+// the Kyvern tools' bottom-plane page opens the tray module while shown; the
 // jewellery main window's reduction opens the marking panel, whose list selects the part
 // chosen and whose Close goes back to the main window, and its smoothing the refine-and-smooth
 // window the same way; the Kyvern tools' Cancel closes the tray module too; closing the
@@ -51,6 +52,8 @@
 #include "platform/win/window/Prompter.h"
 #include "platform/win/window/Window.h"
 #include "tools/advanced/parttools/RefineAndSmoothJewel.h"
+#include "ui/mainframe/MainFrame.h"
+#include "ui/mainframe/bars/MStatusBar.h"
 
 using app_screen::AppScreenHarness;
 using app_screen::Step;
@@ -1042,4 +1045,90 @@ TEST(FrontEndScreen, ClosingTheProgramWithAContainerOpenEndsTheRunInEverySimplif
         EXPECT_FALSE(IsWindow(frame));
         EXPECT_FALSE(IsWindow(main)) << "the front end's window went with the program";
     }
+}
+
+// What an update request checks, as the menus would show it.
+class CheckRecorder final : public CCmdUI {
+public:
+    void SetCheck(int check) override { checked = check != 0; }
+    bool checked = false;
+};
+
+TEST(FrontEndScreen, TheKyvernToolsBottomPlanePageOpensTheTrayModuleWhileShownAndTheToolsStay)
+{
+    constexpr UINT kBottomPlaneStep = 38748;
+    constexpr int kBottomPlaneItem = 5, kTranslateItem = 0, kPickButton = 5815;
+    testsupport::TempFolder program{"corvan-kyvern-"};
+    kyvern_test::FakeJobServer jobManager;
+    jobManager.serverText = L"Clear resin";
+    jobManager.hasServerText = 1;
+    kyvern_test::FakeJobServerRegistration registration(jobManager);
+    AppScreenHarness run;
+    ASSERT_EQ(StartLightWithCube(run, program, "Corvan Kyvern"), "");
+    CorvanCore::Database* database = CorvanCore::Application::Instance()->GetDatabase();
+    MachineLayer::IMachine* machine = MachineLayer::GetActiveMachine(database);
+    ASSERT_NE(machine, nullptr);
+    const auto statusPane = [&run] {
+        MStatusBar* bar = run.Frame() ? run.Frame()->GetStatusBar() : nullptr;
+        return bar && bar->m_hWnd ? std::wstring(static_cast<LPCWSTR>(bar->GetPaneText(1))) : std::wstring(L"no bar");
+    };
+    Corvan::Editions::KyvernModule& module = Corvan::Editions::KyvernModule::Instance();
+    const auto stepChecked = [&run] {
+        CheckRecorder ui;
+        ui.m_nID = kBottomPlaneStep;
+        CWnd::FromHandle(run.FrameWindow())->OnCmdMsg(kBottomPlaneStep, int(CN_UPDATE_COMMAND_UI), &ui, nullptr);
+        return ui.checked;
+    };
+    const auto trayContainer = [&] {
+        return ShownWindowTitled(L"Prepare Tray - " + machine->GetMachineDefinition().GetName());
+    };
+    HWND main = nullptr, tools = nullptr, list = nullptr;
+    const std::string stuck = run.Run({
+        {"the Kyvern main window shown", [&] { return (main = ShownMainWindow()) != nullptr; },
+         [&] {
+             machine->GetMachineDefinition().SetMachineClass(L"Kyvern");
+             PostMessageW(run.FrameWindow(), WM_COMMAND, kToolsCommand, 0);
+         }},
+        {"the tools dialog shown",
+         [&] {
+             tools = ShownWindowTitled(L"Tools");
+             list = tools ? GetDlgItem(tools, kList) : nullptr;
+             return list && SelectedItem(list) == kTranslateItem;
+         },
+         [&] {
+             EXPECT_FALSE(module.IsOpen());
+             AppScreenHarness::Click(ItemCentre(list, kBottomPlaneItem));
+         }},
+        {"the bottom-plane page shown with the tray module open on its kind",
+         [&] { return SelectedItem(list) == kBottomPlaneItem && ShownChild(tools, kPickButton) && module.IsOpen(); },
+         [&] {
+             EXPECT_EQ(module.PageKind(), 4);
+             EXPECT_TRUE(stepChecked()) << "the frame's bottom-plane step follows the page";
+             const std::wstring reported = statusPane();
+             EXPECT_EQ(reported.substr(0, 5), L"     ");
+             EXPECT_NE(reported.find(L": Clear resin"), std::wstring::npos) << "what the job manager names";
+             EXPECT_EQ(trayContainer(), nullptr) << "the tools dialog is the module's only window";
+             EXPECT_TRUE(IsWindowVisible(tools));
+             EXPECT_TRUE(Enabled(GetDlgItem(tools, kApply)));
+             AppScreenHarness::Click(ItemCentre(list, kTranslateItem));
+         }},
+        {"another page shown and the module closed",
+         [&] { return SelectedItem(list) == kTranslateItem && !module.IsOpen(); },
+         [&] {
+             EXPECT_TRUE(IsWindow(tools) && IsWindowVisible(tools)) << "closing the module keeps the tools";
+             EXPECT_FALSE(IsWindowVisible(main));
+             EXPECT_FALSE(stepChecked());
+             AppScreenHarness::Click(ItemCentre(list, kBottomPlaneItem));
+         }},
+        {"the module open again", [&] { return SelectedItem(list) == kBottomPlaneItem && module.IsOpen(); },
+         [&] { ClickControl(GetDlgItem(tools, IDCANCEL)); }},
+        {"the main window back and the module closed with the tools",
+         [&] { return !IsWindow(tools) && (main = ShownMainWindow()) != nullptr; },
+         [&] {
+             EXPECT_FALSE(module.IsOpen());
+             EXPECT_EQ(module.PageKind(), -1);
+             EXPECT_EQ(trayContainer(), nullptr);
+         }},
+    });
+    EXPECT_EQ(stuck, "");
 }

@@ -78,6 +78,14 @@ MMouseMarkPlane::MMouseMarkPlane(CWnd* owner) : MMouseMarkBase(owner, kPlaneCurs
 
 void MMouseMarkPlane::SetBottomPlaneDialog(IBottomPlaneDialog* dialog) { g_dialog = dialog; }
 
+void MMouseMarkPlane::WithdrawBottomPlaneDialog(const IBottomPlaneDialog* dialog)
+{
+    if (g_dialog == dialog)
+        g_dialog = nullptr;
+}
+
+IBottomPlaneDialog* MMouseMarkPlane::GetBottomPlaneDialog() { return g_dialog; }
+
 void MMouseMarkPlane::ReadBottomPlaneTolerances(float& angle, float& distance)
 {
     angle = float(CorvanCore::GetPreference<float>(kBottomPlane, L"angle_deviation", 10.0f) * 0.017453292519943295);

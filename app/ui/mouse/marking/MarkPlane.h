@@ -41,7 +41,11 @@ public:
     void OnActivate(bool active) override;
     int GetModeIndex() const override { return 5; }
 
+    // The dialog that starts a picking claims the picks; one that stops taking them
+    // withdraws only itself, so that a dialog that claimed them since keeps them.
     static void SetBottomPlaneDialog(IBottomPlaneDialog* dialog);
+    static void WithdrawBottomPlaneDialog(const IBottomPlaneDialog* dialog);
+    static IBottomPlaneDialog* GetBottomPlaneDialog();
     // The bottom-plane tolerances of the preferences: radians, internal units.
     static void ReadBottomPlaneTolerances(float& angle, float& distance);
 

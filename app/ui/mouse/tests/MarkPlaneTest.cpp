@@ -158,3 +158,14 @@ TEST_F(MarkPlane, BottomPlaneOnACompactPartShowsAndHandsOverThePlaneOnly)
 }
 
 } // namespace
+
+TEST(MarkPlaneDialog, AWithdrawalLeavesADialogThatClaimedThePicksSince)
+{
+    Dialog page, tool;
+    MMouseMarkPlane::SetBottomPlaneDialog(&page);
+    MMouseMarkPlane::SetBottomPlaneDialog(&tool);
+    MMouseMarkPlane::WithdrawBottomPlaneDialog(&page);
+    EXPECT_EQ(MMouseMarkPlane::GetBottomPlaneDialog(), &tool);
+    MMouseMarkPlane::WithdrawBottomPlaneDialog(&tool);
+    EXPECT_EQ(MMouseMarkPlane::GetBottomPlaneDialog(), nullptr);
+}

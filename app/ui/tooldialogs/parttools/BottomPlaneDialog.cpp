@@ -66,7 +66,7 @@ CDlgBottomPlane::CDlgBottomPlane(CWnd* parent) : CDialogCorvan(kTemplate, parent
 
 CDlgBottomPlane::~CDlgBottomPlane()
 {
-    MMouseMarkPlane::SetBottomPlaneDialog(nullptr);
+    MMouseMarkPlane::WithdrawBottomPlaneDialog(this);
 }
 
 bool CDlgBottomPlane::Inches() const
@@ -184,6 +184,8 @@ void CDlgBottomPlane::OnPickPlane()
 {
     if (!StoreValues())
         return;
+    // A page that took the picks while this window stayed open gives them back here.
+    MMouseMarkPlane::SetBottomPlaneDialog(this);
     MMouseManager* mouse = MMouseManager::GetInstance();
     if (!mouse || !mouse->ActivateMode(kPlaneMode) || mouse->GetActiveModeIndex() != kPlaneMode)
         return;
@@ -265,6 +267,6 @@ void CDlgBottomPlane::OnCancel()
 
 void CDlgBottomPlane::OnDestroy()
 {
-    MMouseMarkPlane::SetBottomPlaneDialog(nullptr);
+    MMouseMarkPlane::WithdrawBottomPlaneDialog(this);
     CDialogCorvan::OnDestroy();
 }

@@ -154,7 +154,15 @@ TEST_F(BottomPlaneDialog, PickStartsTheBottomPlaneKindAndOnlyAPickedPlaneIsAppli
 {
     CorvanCore::Part* part = AddPart();
     Open();
+    // Another window took the picks and gave them up while this one stayed open.
+    struct Page : IBottomPlaneDialog {
+        void PrepareIndication(BottomPlaneRecord&) override {}
+        void ReceivePlane(const BottomPlaneRecord&) override {}
+    } page;
+    MMouseMarkPlane::SetBottomPlaneDialog(&page);
+    MMouseMarkPlane::WithdrawBottomPlaneDialog(&page);
     Click(Dlg::kPickPlane);
+    EXPECT_EQ(MMouseMarkPlane::GetBottomPlaneDialog(), dialog.get()) << "picking claims the picks again";
     ASSERT_EQ(mouse->GetActiveModeIndex(), Dlg::kPlaneMode);
     EXPECT_EQ(mouse->GetActiveMode()->GetSubMode(), MarkPlaneSubMode::BottomPlane);
 

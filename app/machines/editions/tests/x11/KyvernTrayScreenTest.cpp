@@ -1,7 +1,8 @@
 // The Kyvern tray container on a real screen (a private Xvfb): the nesting step opens it on
 // the nesting page, a click on the build-parameters item shows that page with the machine's
 // offered materials, the estimate page asks the job manager, and the build-tray page hands
-// the tray to it and takes the exported part off the tray.
+// the tray to it and takes the exported part off the tray; the merge page asks first, and a
+// Cancel of the container while it asks is not taken; the title follows the machine.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -266,6 +267,16 @@ void ClickControl(HWND dialog, int id)
 
 std::function<void()> g_mergeTick;
 
+// A Kyvern machine named "Tray printer" on the active data set.
+MachineLayer::MachineRP* AddTrayPrinter(CorvanCore::Database& database)
+{
+    auto* machine = new MachineLayer::MachineRP();
+    machine->GetMachineDefinition().SetMachineClass(L"Kyvern");
+    machine->GetMachineDefinition().SetName(L"Tray printer");
+    database.MoveItemToDataSet(database.GetActiveDataSet(), machine, false);
+    return machine;
+}
+
 } // namespace
 
 TEST_F(KyvernTrayScreen, MergeAsksFirstAndNoLeavesThePartsApart)
@@ -280,10 +291,7 @@ TEST_F(KyvernTrayScreen, MergeAsksFirstAndNoLeavesThePartsApart)
     RecordingMerge fix;
     DocumentHooks::InstallFixUtilities(&fix);
 
-    auto* machine = new MachineLayer::MachineRP();
-    machine->GetMachineDefinition().SetMachineClass(L"Kyvern");
-    machine->GetMachineDefinition().SetName(L"Tray printer");
-    Db()->MoveItemToDataSet(Db()->GetActiveDataSet(), machine, false);
+    AddTrayPrinter(*Db());
     for (int32_t x : {0, 30000}) {
         auto* part = new CorvanCore::Part(doctest_support::CubeMesh(10000, x));
         Db()->MoveItemToDataSet(Db()->GetActiveDataSet(), part, false);
@@ -303,7 +311,8 @@ TEST_F(KyvernTrayScreen, MergeAsksFirstAndNoLeavesThePartsApart)
 
     int step = 0;
     std::size_t mergesAfterNo = 99;
-    bool warnedTwice = false;
+    bool warnedTwice = false, cancelGreyedWhileAsking = false, containerAfterCancel = false,
+         cancelBackAfterApply = false;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
     const auto apply = [] {
         ::PostMessageW(Container(), WM_COMMAND, MAKEWPARAM(kContainerApplyId, BN_CLICKED),
@@ -314,10 +323,17 @@ TEST_F(KyvernTrayScreen, MergeAsksFirstAndNoLeavesThePartsApart)
             apply();
             step = 1;
         } else if (step == 1 && MergeWarning() && x11_test::Mapped(MergeWarning())) {
+            // Escape on the container while its page asks: nothing may go under the question.
+            cancelGreyedWhileAsking = !::IsWindowEnabled(::GetDlgItem(Container(), IDCANCEL));
+            ::PostMessageW(Container(), WM_COMMAND, IDCANCEL, 0);
+            step = 11;
+        } else if (step == 11) {
             ClickControl(MergeWarning(), IDNO);
             step = 2;
         } else if (step == 2 && !MergeWarning()) {
             mergesAfterNo = fix.merges.size();
+            containerAfterCancel = Container() != nullptr;
+            cancelBackAfterApply = ::IsWindowEnabled(::GetDlgItem(Container(), IDCANCEL)) != FALSE;
             apply();
             step = 3;
         } else if (step == 3 && MergeWarning() && x11_test::Mapped(MergeWarning())) {
@@ -332,7 +348,7 @@ TEST_F(KyvernTrayScreen, MergeAsksFirstAndNoLeavesThePartsApart)
         if (g_mergeTick)
             g_mergeTick();
     });
-    while (step < 5 && std::chrono::steady_clock::now() < deadline) {
+    while (step != 5 && std::chrono::steady_clock::now() < deadline) {
         MSG message;
         while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
             ::TranslateMessage(&message);
@@ -353,6 +369,36 @@ TEST_F(KyvernTrayScreen, MergeAsksFirstAndNoLeavesThePartsApart)
     EXPECT_EQ(step, 5) << "stopped at this step";
     EXPECT_EQ(mergesAfterNo, 0u) << "No merges nothing";
     EXPECT_TRUE(warnedTwice);
+    EXPECT_TRUE(cancelGreyedWhileAsking);
+    EXPECT_TRUE(containerAfterCancel) << "a Cancel while the page applies is not taken";
+    EXPECT_TRUE(cancelBackAfterApply);
     EXPECT_EQ(fix.merges, (std::vector<std::size_t>{2})) << "Yes merges the two selected parts";
     EXPECT_EQ(shownKind, 3) << "then the surface-quality page";
+}
+
+TEST_F(KyvernTrayScreen, TheTitleNamesTheMachineSetUpAnewWhileTheContainerIsOpen)
+{
+    ASSERT_TRUE(x11_test::Failure().empty()) << x11_test::Failure();
+    ResourceTextTable texts;
+    texts.Set(37336, L"Prepare Tray");
+    ScopedResourceTextProvider provider(&texts);
+    MachineLayer::MachineRP* machine = AddTrayPrinter(*Db());
+    CWnd owner;
+    ASSERT_TRUE(owner.CreateEx(0, L"STATIC", L"Corvan", WS_POPUP | WS_VISIBLE, CRect(40, 40, 640, 480), nullptr, 0));
+    EditionFacts facts;
+    facts.edition = Edition::Kyvern;
+    KyvernModule& module = KyvernModule::Instance();
+    module.Attach(nullptr, &facts);
+    ASSERT_TRUE(module.Open(3));
+    const HWND container = Container();
+    ASSERT_NE(container, nullptr);
+
+    MSAXMachine other = machine->GetMachineDefinition();
+    other.SetName(L"Second tray");
+    machine->SetMachineDefinition(other);
+    const bool renamed = ::FindWindowW(nullptr, L"Prepare Tray - Second tray") == container;
+    module.Close();
+    module.Attach(nullptr, nullptr);
+    owner.DestroyWindow();
+    EXPECT_TRUE(renamed) << "the title follows the machine";
 }
