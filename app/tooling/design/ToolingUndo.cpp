@@ -11,6 +11,7 @@
 #include "model/scene/database/Database.h"
 #include "model/scene/core/Application.h"
 #include "model/scene/parts/Part.h"
+#include "platform/mfc/CWinApp.h"
 #include "tooling/design/ToolingDesign.h"
 #include "tooling/design/modes/AutoProjectionMode.h"
 #include "tooling/design/pages/PartingPlanesPage.h"

@@ -2,6 +2,7 @@
 // The layers a Zuduv machine builds the parts in: their heights from the machine's height
 // zones (or its one uniform zone) up to the parts' highest point, and which of them are
 // hatched, from the first layer above the parts' lowest point on. Heights are internal units.
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
