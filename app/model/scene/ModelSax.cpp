@@ -397,6 +397,13 @@ bool SAXPartProperties::WriteProperty(const std::wstring& name, MSAXWriter& writ
         if (!material)
             return true;
         MSAXTagWriter tag(writer, L"Material");
+        // A view seeing through the part for a time does not make the file's part so.
+        if (const std::optional<bool> transparent = m_part->GetOwnDisplay().transparent;
+            transparent && *transparent != material->IsTransparent()) {
+            PartMaterial own(*material);
+            own.SetTransparent(*transparent);
+            return own.Write(writer);
+        }
         return material->Write(writer);
     }
     return SAXPropertyCollection::WriteProperty(name, writer);
@@ -466,8 +473,10 @@ bool SAXPart::Write(MSAXWriter& writer) const
     SaxWriteValue(writer, L"Transformation", part->GetTransformation());
     if (!part->GetName().empty() && !writer.WriteValue(L"Name", part->GetName()))
         return false;
-    writer.WriteValue(L"Visible", part->IsVisible());
-    writer.WriteValue(L"Selected", part->IsSelected());
+    // The part as it is of its own, not as a view shows it for a time.
+    const PartOwnDisplay own = part->GetOwnDisplay();
+    writer.WriteValue(L"Visible", own.visible.value_or(part->IsVisible()));
+    writer.WriteValue(L"Selected", own.selected.value_or(part->IsSelected()));
     if (StlMarking* marking = part->GetMarking(); marking && marking->CountMarkedTriangles() > 0) {
         MSAXTagWriter tag(writer, L"MarkedTriangles");
         if (!MStlMarkTrianglesSax(marking, part->GetStl()).Write(writer))

@@ -258,6 +258,32 @@ void Part::SetVisible(bool visible)
     }
 }
 
+void Part::HoldOwnDisplay(const std::shared_ptr<const PartOwnDisplay>& held)
+{
+    std::erase_if(m_ownDisplays, [](const std::weak_ptr<const PartOwnDisplay>& w) { return w.expired(); });
+    if (held)
+        m_ownDisplays.push_back(held);
+}
+
+PartOwnDisplay Part::GetOwnDisplay() const
+{
+    PartOwnDisplay own;
+    for (const std::weak_ptr<const PartOwnDisplay>& w : m_ownDisplays)
+        if (const std::shared_ptr<const PartOwnDisplay> held = w.lock()) {
+            if (!own.visible)
+                own.visible = held->visible;
+            if (!own.selected)
+                own.selected = held->selected;
+            if (!own.transparent)
+                own.transparent = held->transparent;
+        }
+    if (!own.visible)
+        own.visible = IsVisible();
+    if (!own.selected)
+        own.selected = IsSelected();
+    return own;
+}
+
 void Part::LeaveUniquePart()
 {
     UniquePart* u = m_uniquePart;

@@ -4,6 +4,7 @@
 // visibility, marking, identity card and cached boxes.
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,14 @@ class SubPart;
 class UniquePart;
 struct OriginalFileInfo;
 class Part;
+
+// A part's own display state while a view shows the part otherwise for a time (hidden
+// behind a result, seen through): the view that changed it keeps this record for as long
+// as it holds the change, and the project file keeps these values rather than the passing
+// ones. An unset value is not held.
+struct PartOwnDisplay {
+    std::optional<bool> visible, selected, transparent;
+};
 
 // The section information of a part: its mesh under its placement.
 class PartSectionInfo : public MStlSectionInfo {
@@ -94,6 +103,13 @@ public:
     const MMTransformMatrix& GetTransform() const override { return m_transformation; }
     void SetTransform(const MMTransformMatrix& transform) override { SetTransformation(transform); }
     MStlSectionInfo* GetSectionInfo() override;
+
+    // The part only looks at the record: it counts while its holder keeps it alive.
+    void HoldOwnDisplay(const std::shared_ptr<const PartOwnDisplay>& held);
+    // The part's own state: each value from the earliest live record holding it (that one
+    // saw the part before any view changed it), else visibility and selection as they are
+    // now; transparency stays unset unless held.
+    PartOwnDisplay GetOwnDisplay() const;
 
     MStlBase* GetStl() const;
     UniquePart* GetUniquePart() const { return m_uniquePart; }
@@ -170,6 +186,7 @@ private:
     std::unique_ptr<PartSectionInfo> m_sectionInfo;
     std::unique_ptr<SubPart> m_subPart;
     std::shared_ptr<Group> m_group;
+    std::vector<std::weak_ptr<const PartOwnDisplay>> m_ownDisplays;
     IntegerBox m_cornerBox;
     MCacheSlotSet m_cornerBoxCache;
     IntegerBox m_exactBox;

@@ -599,23 +599,25 @@ void AnalysisViews::RestorePartColours()
     mesh.GetTracker(TrackVisibility).MarkChanged();
 }
 
-void AnalysisViews::Hold(HeldState& held, bool on, bool (*change)(CorvanCore::Part&),
-                         void (*restore)(CorvanCore::Part&, bool))
+void AnalysisViews::Hold(HeldState& held, bool on, ChangeHeld change, RestoreHeld restore)
 {
     CorvanCore::Part* part = on ? Part() : held.part;
     if (on && part == held.part)
         return;
     if (on && held.part)
         Hold(held, false, change, restore);
-    held.part = nullptr;
+    const std::shared_ptr<CorvanCore::PartOwnDisplay> own = std::move(held.own);
+    held = {};
     // The part may have gone or been replaced since: only the one still quoted is touched.
     if (!part || part != Part())
         return;
     if (on) {
         held.part = part;
-        held.before = change(*part);
-    } else {
-        restore(*part, held.before);
+        held.own = std::make_shared<CorvanCore::PartOwnDisplay>();
+        change(*part, *held.own);
+        part->HoldOwnDisplay(held.own);
+    } else if (own) {
+        restore(*part, *own);
     }
 }
 
@@ -623,12 +625,17 @@ void AnalysisViews::SeePartThrough(bool on)
 {
     Hold(
         m_seenThrough, on,
-        [](CorvanCore::Part& part) {
+        [](CorvanCore::Part& part, CorvanCore::PartOwnDisplay& own) {
+            // A part transparent of its own keeps its transparency untouched.
             CorvanCore::PartMaterial* material = CorvanCore::GetOrCreatePartMaterial(part);
-            return material && material->SetTransparent(true);
+            if (material && !material->IsTransparent()) {
+                material->SetTransparent(true);
+                own.transparent = false;
+            }
         },
-        [](CorvanCore::Part& part, bool wasTransparent) {
-            if (CorvanCore::PartMaterial* material = CorvanCore::GetOrCreatePartMaterial(part); material && !wasTransparent)
+        [](CorvanCore::Part& part, const CorvanCore::PartOwnDisplay& own) {
+            if (CorvanCore::PartMaterial* material = CorvanCore::GetOrCreatePartMaterial(part);
+                material && own.transparent == false)
                 material->SetTransparent(false);
         });
 }
@@ -637,14 +644,17 @@ void AnalysisViews::HidePartBehindTwin(bool on)
 {
     Hold(
         m_hidden, on,
-        [](CorvanCore::Part& part) {
-            const bool wasVisible = part.IsVisible();
+        [](CorvanCore::Part& part, CorvanCore::PartOwnDisplay& own) {
+            own.visible = part.IsVisible();
+            own.selected = part.IsSelected();
             part.SetVisible(false);
-            return wasVisible;
         },
-        [](CorvanCore::Part& part, bool wasVisible) {
-            if (wasVisible)
+        [](CorvanCore::Part& part, const CorvanCore::PartOwnDisplay& own) {
+            if (own.visible == true)
                 part.SetVisible(true);
+            // Selecting shows the part too, so a part hidden of its own stays unselected.
+            if (own.selected == true && own.visible == true)
+                part.SetSelected(true);
         });
 }
 

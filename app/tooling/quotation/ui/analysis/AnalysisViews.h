@@ -23,6 +23,7 @@ class MNotifier;
 namespace CorvanCore {
 class Database;
 class Part;
+struct PartOwnDisplay;
 } // namespace CorvanCore
 
 namespace quotation::analysis_ui {
@@ -200,20 +201,24 @@ private:
     std::vector<MStlColor> m_savedColours;
     std::vector<bool> m_savedVisible;
     std::unordered_map<const MStlTriangle*, float> m_fractions;
-    // A display state of the quoted part changed for a view, and what it was before.
+    // A display state of the quoted part changed for a view, and the part's own state,
+    // which the part is given to hold so that a project saved meanwhile keeps it.
     struct HeldState {
         CorvanCore::Part* part = nullptr;
-        bool before = false;
+        std::shared_ptr<CorvanCore::PartOwnDisplay> own;
     };
-    // `change` gives the quoted part the view's state and returns the former one, which
-    // `restore` gives back.
-    void Hold(HeldState& held, bool on, bool (*change)(CorvanCore::Part&), void (*restore)(CorvanCore::Part&, bool));
+    // `change` gives the quoted part the view's state, noting in the record what it
+    // changed; `restore` gives that back.
+    using ChangeHeld = void (*)(CorvanCore::Part&, CorvanCore::PartOwnDisplay&);
+    using RestoreHeld = void (*)(CorvanCore::Part&, const CorvanCore::PartOwnDisplay&);
+    void Hold(HeldState& held, bool on, ChangeHeld change, RestoreHeld restore);
     // The mill bands lie in the part's walls: while they show, the quoted part is seen
     // through, and afterwards it is as transparent as it was before.
     void SeePartThrough(bool on);
     HeldState m_seenThrough;
     // The curvature result stands in the scene as the quoted part's twin: while it shows,
-    // the quoted part is hidden behind it, and afterwards as visible as it was before.
+    // the quoted part is hidden behind it (which also deselects it), and afterwards as
+    // visible and selected as it was before.
     void HidePartBehindTwin(bool on);
     HeldState m_hidden;
 };

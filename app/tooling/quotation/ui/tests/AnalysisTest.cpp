@@ -13,6 +13,9 @@
 
 #include "common/MUserUnit.h"
 #include "document/parts/EjectorPins.h"
+#include "document/project/ProjectContexts.h"
+#include "document/project/ProjectFile.h"
+#include "document/project/ProjectInformation.h"
 #include "kernel/formats/MStlFiles.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/core/MStlBaseMasks.h"
@@ -36,6 +39,7 @@
 #include "reports/engine/office/excel/ExcelWorkbook.h"
 #include "platform/win/CodePage.h"
 #include "tooling/quotation/ui/tests/QuotationUiTestSupport.h"
+#include "xmlpersist/MSAXWriter.h"
 #include "ui/controlkit/controls/ColorMapControls.h"
 
 namespace {
@@ -821,6 +825,86 @@ TEST_F(AnalysisDialog, MillMarksItsBandsAndSeesThePartThroughWhileTheyShow)
     ASSERT_TRUE(material.IsTransparent());
     dialog.reset();
     EXPECT_FALSE(material.IsTransparent()) << "the window closed";
+}
+
+// A project saved while a view hides the quoted part behind its twin or sees through it
+// keeps the part as it is of its own; leaving the view gives back its selection too.
+TEST_F(AnalysisDialog, ProjectSavedDuringAViewKeepsThePartsOwnStateAndLeavingReselectsIt)
+{
+    CorvanCore::Database* db = app.GetDatabase();
+    auto* quoted = new CorvanCore::Part(new MStlBase());
+    fixtures::AddBox(*quoted->GetStl(), 0, 0, 0, Mm(20), Mm(20), Mm(2));
+    db->MoveItemToDataSet(db->GetMainDataSet(), quoted, false);
+    quoted->SetName(L"quoted");
+    subject.part = [quoted] { return quoted; };
+    dialog = std::make_unique<CDlgPQAnalysis>(subject, &host);
+    ASSERT_TRUE(dialog->Create());
+    CorvanCore::PartMaterial& material = *CorvanCore::GetOrCreatePartMaterial(*quoted);
+    const std::pair<unsigned, bool> views[] = {{CDlgPQAnalysisPageMill::kTitle, false},
+                                               {CDlgPQAnalysisPageCurvature::kTitle, true}};
+    for (const auto& [title, hides] : views) {
+        quoted->SetSelected(true);
+        ASSERT_TRUE(dialog->SelectPage(title));
+        if (hides)
+            dialog->ActivePage()->SetDlgItemText(int(CDlgPQAnalysisPageCurvature::kPasses), L"1");
+        else
+            Click(*dialog->ActivePage(), CDlgPQAnalysisPageMill::kInside);
+        Click(*dialog->ActivePage(), CDlgPQAnalysisPage::kRun);
+        ASSERT_EQ(!quoted->IsVisible(), hides) << title;
+        ASSERT_EQ(material.IsTransparent(), !hides) << title;
+        EXPECT_FALSE(quoted->IsSelected() && hides);
+
+        const std::string file = s.folder.File("during-view.corvan");
+        ProjectFileWriteContext context(db);
+        context.plainFile = true;
+        CorvanSAXProjectFile root;
+        ASSERT_TRUE(Save(context, root, hvn::win::Utf8ToWide(file))) << title;
+        // The container's records are not plain zip: the same writer into plain XML for xmllint.
+        const std::string xml = s.folder.File("during-view.xml");
+        {
+            MSAXWriter writer;
+            ASSERT_TRUE(writer.OpenXMLBase64(hvn::win::Utf8ToWide(xml).c_str()));
+            CorvanSAXProjectFile plain;
+            EXPECT_TRUE(plain.WriteProject(writer, context));
+            ASSERT_TRUE(writer.Close());
+        }
+        EXPECT_EQ(std::system(("xmllint --noout '" + xml + "'").c_str()), 0);
+        for (const char* part : {"Visible", "Selected"}) {
+            const std::string query = "xmllint --xpath \"string(//*[local-name()='Part'][*[local-name()='Name']="
+                                      "'quoted']/*[local-name()='" +
+                                      std::string(part) + "'])\" '" + xml + "' > '" + xml + ".out'";
+            ASSERT_EQ(std::system(query.c_str()), 0) << part;
+            std::ifstream out(xml + ".out");
+            std::string value;
+            out >> value;
+            EXPECT_EQ(value, "true") << title << ' ' << part;
+        }
+
+        CorvanCore::Database target;
+        CorvanReadContext read(&target);
+        CorvanSAXProjectFile loader;
+        ASSERT_TRUE(Load(read, loader, hvn::win::Utf8ToWide(file))) << title;
+        std::vector<CorvanCore::IDataItem*> items;
+        target.GetAllItems(items);
+        int found = 0;
+        for (CorvanCore::IDataItem* item : items)
+            if (auto* p = dynamic_cast<CorvanCore::Part*>(item)) {
+                if (p->GetName() == L"quoted") {
+                    ++found;
+                    EXPECT_TRUE(p->IsVisible()) << title;
+                    EXPECT_TRUE(p->IsSelected()) << title;
+                    EXPECT_FALSE(CorvanCore::GetOrCreatePartMaterial(*p)->IsTransparent()) << title;
+                }
+                Corvan::RemovePartIndex(p->GetStl());
+            }
+        EXPECT_EQ(found, 1) << title;
+
+        ASSERT_TRUE(dialog->SelectPage(CDlgPQAnalysisPageOrientation::kTitle));
+        EXPECT_TRUE(quoted->IsVisible()) << title;
+        EXPECT_TRUE(quoted->IsSelected()) << title;
+        EXPECT_FALSE(material.IsTransparent()) << title;
+        dialog->ResetAnalyses();
+    }
 }
 
 TEST_F(AnalysisDialog, DesignStudyButtonsFollowTheToolingStage)
