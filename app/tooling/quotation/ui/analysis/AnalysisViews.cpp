@@ -59,7 +59,7 @@ Centroid CentroidOf(const MStlTriangle& t)
 // Result centroids bucketed in a uniform grid of about one per cell.
 class CentroidGrid {
 public:
-    explicit CentroidGrid(const std::vector<MStlTriangle*>& triangles) : m_triangles(triangles)
+    explicit CentroidGrid(const std::vector<MStlTriangle*>& triangles)
     {
         m_centroids.reserve(triangles.size());
         Centroid low{1e300, 1e300, 1e300}, high{-1e300, -1e300, -1e300};
@@ -124,7 +124,6 @@ private:
         return (uint64_t(cell[0] & 0x1FFFFF) << 42) | (uint64_t(cell[1] & 0x1FFFFF) << 21) | uint64_t(cell[2] & 0x1FFFFF);
     }
 
-    const std::vector<MStlTriangle*>& m_triangles;
     std::vector<Centroid> m_centroids;
     Centroid m_low{0, 0, 0};
     double m_size = 1.0;
