@@ -407,7 +407,7 @@ void MProgress::Increment(double amount)
     if (v > 0)
         _SendMessageUpdate(ToPercent(v + 0.5));
     else
-        _RefreshWhenDue();
+        RefreshWhenDue();
     m_nextIncrement = 1.0;
 }
 
@@ -456,7 +456,7 @@ void MProgress::_SendMessageUpdate(int32_t percent)
 {
     Guard guard(*this);
     if (percent <= m_lastSent) {
-        _RefreshWhenDue();
+        RefreshWhenDue();
         return;
     }
     m_lastSent = percent;
@@ -465,7 +465,7 @@ void MProgress::_SendMessageUpdate(int32_t percent)
     _OnActualUpdate(percent);
 }
 
-void MProgress::_RefreshWhenDue()
+void MProgress::RefreshWhenDue()
 {
     Guard guard(*this);
     // A coarse clock read is all a hot loop pays between two refreshes.

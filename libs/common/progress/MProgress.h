@@ -124,6 +124,9 @@ public:
     void SetCurrentPosition(double position);
     void Count(double position);
     void SetAdjustByLowerLevels(bool adjust);
+    // For a step that asks whether to stop without moving its percentage: once its window has
+    // not heard from this level for the refresh interval, the window takes its input.
+    void RefreshWhenDue();
 
     bool IsActive() const { return m_active; }
     int GetLevel() const { return m_level; }
@@ -150,8 +153,6 @@ private:
     void _Begin();
     void _End();
     void _SendMessageUpdate(int32_t percent);
-    // The window has not heard from this level for the refresh interval: let it pump.
-    void _RefreshWhenDue();
     // A child level reached percent: fill this level's next step with it.
     void _AdjustFromChild(int32_t percent);
     void _SendText(HWND window, int level);
