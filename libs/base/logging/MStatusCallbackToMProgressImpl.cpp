@@ -62,6 +62,10 @@ bool MStatusCallbackToMProgressImpl::StatusInc(double step)
 
 bool MStatusCallbackToMProgressImpl::StatusGetAbort()
 {
+    // A Cancel is only heard when the progress window pumps; a step that asks without
+    // reporting progress would otherwise never hear it.
+    if (MProgress* progress = CurrentProgress())
+        progress->RefreshWhenDue();
     return MProgressManager::GetAbortFlag();
 }
 

@@ -11,6 +11,7 @@
 #include "base/logging/MStatusCallbackToMProgressImpl.h"
 #include "common/progress/MProgress.h"
 #include "platform/win/system/Clock.h"
+#include "platform/win/window/RecordingWindow.h"
 
 namespace {
 
@@ -80,6 +81,30 @@ TEST(StatusAdapter, DestructorWithdrawsOnlyItself)
     IStatusCallback::STATUS_END();
     second.StopListen();
     EXPECT_FALSE(IStatusCallback::HasInstance());
+}
+
+// A step that only asks whether to stop still lets the progress window take its input (a
+// Cancel click) at a bounded interval, by its position sent again.
+TEST(StatusAdapter, AskingWhetherToStopRefreshesTheWindowWhenDue)
+{
+    hvn::win::VirtualClockScope clock;
+    MStatusCallbackToMProgressImpl adapter;
+    hvn::win::RecordingWindow window(MProgressManager::WM_PROGRESS_POSITION, MProgressManager::WM_PROGRESS_POSITION);
+    MProgressManager::ResetUITargets();
+    MProgressManager::AttachUITarget(window.Handle());
+    IStatusCallback::STATUS_BEGIN(0.0, 100.0, L"slow");
+    EXPECT_TRUE(IStatusCallback::STATUS_COUNT(30));
+    EXPECT_EQ(window.Take().size(), 1u);
+    std::vector<LPARAM> sent;
+    for (int ask = 0; ask < 20; ++ask) {
+        hvn::win::AdvanceVirtualClock(10);
+        EXPECT_FALSE(IStatusCallback::STATUS_GET_ABORT());
+        for (const hvn::win::RecordedMessage& m : window.Take())
+            sent.push_back(m.lParam);
+    }
+    EXPECT_EQ(sent, (std::vector<LPARAM>{30, 30, 30, 30})) << "every 50 ms over 200 ms, the percentage kept";
+    IStatusCallback::STATUS_END();
+    MProgressManager::ResetUITargets();
 }
 
 TEST(ProgressTimer, StepLinesUseTheProcessClock)

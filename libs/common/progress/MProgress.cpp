@@ -4,6 +4,7 @@
 #include <climits>
 
 #include "common/strings/ResStringHooks.h"
+#include "platform/win/system/Clock.h"
 #include "platform/win/system/Threads.h"
 
 namespace {
@@ -206,6 +207,39 @@ void MProgressManager::SendMessageUpdate(int32_t percent, MProgress* progress)
         parent->_AdjustFromChild(percent);
 }
 
+void MProgressManager::RefreshWindow(MProgress* progress)
+{
+    MProgressManager& m = Instance();
+    MProgress* shown = nullptr;
+    HWND target = nullptr;
+    int level;
+    {
+        Guard guard(m);
+        level = m.IndexLocked(progress);
+        if (level < 0)
+            return;
+        // An inner level without a window of its own is seen through the outer one's bar.
+        auto it = std::find(m.m_active.begin(), m.m_active.end(), progress);
+        for (; level >= 0; --level) {
+            if ((target = m.TargetLocked(level)) != nullptr) {
+                shown = *it;
+                break;
+            }
+            if (it != m.m_active.begin())
+                --it;
+        }
+    }
+    // A window of another thread pumps by itself; posting to it would only fill its queue.
+    if (!target || GetWindowThreadProcessId(target, nullptr) != GetCurrentThreadId())
+        return;
+    int32_t percent;
+    {
+        MProgress::Guard levelGuard(*shown);
+        percent = std::max(shown->m_lastSent, 0);
+    }
+    SendMessageW(target, WM_PROGRESS_POSITION, static_cast<WPARAM>(level), static_cast<LPARAM>(percent));
+}
+
 void MProgressManager::IncrementLast(double amount)
 {
     MProgressManager& m = Instance();
@@ -318,6 +352,7 @@ void MProgress::_Begin()
     m_scaler = 100.0 / m_length;
     m_position = 0.0;
     m_active = true;
+    m_lastSentAt = hvn::win::ClockMilliseconds();
 }
 
 void MProgress::_End()
@@ -371,6 +406,8 @@ void MProgress::Increment(double amount)
     const double v = m_position * m_scaler;
     if (v > 0)
         _SendMessageUpdate(ToPercent(v + 0.5));
+    else
+        RefreshWhenDue();
     m_nextIncrement = 1.0;
 }
 
@@ -418,11 +455,25 @@ void MProgress::SetAdjustByLowerLevels(bool adjust)
 void MProgress::_SendMessageUpdate(int32_t percent)
 {
     Guard guard(*this);
-    if (percent <= m_lastSent)
+    if (percent <= m_lastSent) {
+        RefreshWhenDue();
         return;
+    }
     m_lastSent = percent;
+    m_lastSentAt = hvn::win::ClockMilliseconds();
     MProgressManager::SendMessageUpdate(percent, this);
     _OnActualUpdate(percent);
+}
+
+void MProgress::RefreshWhenDue()
+{
+    Guard guard(*this);
+    // A coarse clock read is all a hot loop pays between two refreshes.
+    const uint64_t now = hvn::win::ClockMilliseconds();
+    if (now - m_lastSentAt < MProgressManager::kRefreshIntervalMs)
+        return;
+    m_lastSentAt = now;
+    MProgressManager::RefreshWindow(this);
 }
 
 void MProgress::_AdjustFromChild(int32_t percent)

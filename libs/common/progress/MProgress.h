@@ -65,6 +65,12 @@ public:
     static unsigned End(MProgress* progress);
     static void SetText(MProgress* progress);
     static void SendMessageUpdate(int32_t percent, MProgress* progress);
+    // Sends the last percentage again to the window that shows the level (its own, else the
+    // nearest outer level's) when that window belongs to this thread, so that it handles its
+    // input while the percentage stands still.
+    static void RefreshWindow(MProgress* progress);
+    // How long a level may report the same percentage before its window is refreshed.
+    static constexpr uint64_t kRefreshIntervalMs = 50;
     static void IncrementLast(double amount);
 
     static void push_back(MProgress* progress);
@@ -118,6 +124,9 @@ public:
     void SetCurrentPosition(double position);
     void Count(double position);
     void SetAdjustByLowerLevels(bool adjust);
+    // For a step that asks whether to stop without moving its percentage: once its window has
+    // not heard from this level for the refresh interval, the window takes its input.
+    void RefreshWhenDue();
 
     bool IsActive() const { return m_active; }
     int GetLevel() const { return m_level; }
@@ -158,5 +167,6 @@ private:
     double m_position = 0.0;
     double m_nextIncrement = 1.0;
     int32_t m_lastSent = -1;
+    uint64_t m_lastSentAt = 0; // clock milliseconds of the last message to the window
     std::wstring m_text;
 };

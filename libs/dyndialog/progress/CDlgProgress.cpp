@@ -3,6 +3,7 @@
 #include "common/progress/MProgress.h"
 #include "common/strings/ResStringHooks.h"
 #include "platform/win/controls/CommCtrl.h"
+#include "platform/win/dialogs/Dialog.h"
 
 namespace {
 
@@ -201,6 +202,10 @@ void CDlgProgress::_Pump()
 {
     MSG msg;
     while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        // The operation's loop pumps here, not the program's: Escape on this window has to be
+        // turned into its Cancel by the window itself.
+        if (msg.message >= WM_KEYFIRST && msg.message <= WM_KEYLAST && ::IsDialogMessageW(m_hWnd, &msg))
+            continue;
         ::TranslateMessage(&msg);
         ::DispatchMessageW(&msg);
     }

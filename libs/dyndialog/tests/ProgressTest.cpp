@@ -175,6 +175,53 @@ TEST_F(Progress, CancelRaisesTheAbortFlagAndTheButtonFollowsMessage2028)
     dlg.DestroyWindow();
 }
 
+// A slow step reports the same percentage for long: a Cancel click or Escape waiting in the
+// queue meanwhile must still be heard before the next per cent, also through an inner level
+// that has no bar of its own, and also before the first per cent.
+TEST_F(Progress, ACancelWaitingWhileThePercentageStandsStillIsHeardBeforeTheNextStep)
+{
+    struct Case {
+        const char* name;
+        bool escape;
+        bool inner;
+        double at; // where the level stands while the input waits
+    };
+    const Case cases[] = {
+        {"the Cancel button at 5 %", false, false, 5.0},
+        {"Escape before the first per cent", true, false, 0.0},
+        {"the Cancel button under an inner level", false, true, 40.0},
+    };
+    for (const Case& c : cases) {
+        hvn::win::VirtualClockScope clock;
+        MProgressManager::ResetAbortFlag();
+        MProgressController controller(L"Nesting", false, false, true, true, nullptr, false);
+        HWND h = controller.GetDialog()->GetSafeHwnd();
+        ASSERT_NE(h, nullptr) << c.name;
+        MProgress outer(0, 100);
+        outer.SetCurrentPosition(c.inner ? 20.0 : c.at);
+        std::unique_ptr<MProgress> inner;
+        if (c.inner) {
+            inner = std::make_unique<MProgress>(0, 100);
+            inner->SetCurrentPosition(c.at);
+        }
+        MProgress& level = c.inner ? *inner : outer;
+        const int bar = BarPosition(h, CDlgProgress::kFirstBar);
+        if (c.escape)
+            PostMessageW(GetDlgItem(h, CDlgProgress::kCancel), WM_KEYDOWN, VK_ESCAPE, 0);
+        else
+            PostMessageW(GetDlgItem(h, CDlgProgress::kCancel), BM_CLICK, 0, 0);
+        bool heard = false;
+        for (int report = 0; report < 100 && !heard; ++report) {
+            hvn::win::AdvanceVirtualClock(5);
+            level.Increment(c.at > 0.0 ? 0.001 : 0.0);
+            heard = MProgressManager::GetAbortFlag();
+        }
+        EXPECT_TRUE(heard) << c.name;
+        EXPECT_EQ(BarPosition(h, CDlgProgress::kFirstBar), bar) << c.name << ": heard in the same per cent";
+        inner.reset();
+    }
+}
+
 TEST_F(Progress, TheDialogIsCentredOnItsParentElseAtAFixedPlace)
 {
     CWnd parent;

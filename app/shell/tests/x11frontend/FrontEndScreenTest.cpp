@@ -427,7 +427,8 @@ TEST(FrontEndScreen, TypedCopiesAndApplyOnTheDuplicatePageLeaveFourParts)
 
 // The nesting page's Apply, clicked, places the platform's part with the typed gaps as one
 // translation step. A second Apply on a crowded platform shows the search's progress; its
-// Cancel, clicked, ends the search with every part where it was and no step.
+// Cancel, clicked, ends the search with every part where it was and no step; so does Escape
+// pressed on the progress window in a third Apply.
 TEST(FrontEndScreen, ApplyOnTheNestingPageMovesThePartAsOneStepAndItsProgressCancels)
 {
     testsupport::TempFolder program{"corvan-light-"};
@@ -445,6 +446,20 @@ TEST(FrontEndScreen, ApplyOnTheNestingPageMovesThePartAsOneStepAndItsProgressCan
             all.push_back({box[0], box[1], box[2], box[3], box[4], box[5]});
         }
         return all;
+    };
+    const auto progressShown = [&] {
+        progress = ShownWindowWhere(
+            [&](HWND w) { return w != container && GetDlgItem(w, int(CDlgProgress::kCancel)) != nullptr; });
+        return progress != nullptr;
+    };
+    const auto searchEnded = [&] { return !IsWindow(progress) && Enabled(container); };
+    const auto nothingChanged = [&] {
+        EXPECT_EQ(app_screen::UndoSteps(), stepsBefore + 1) << "a cancelled search leaves no step";
+        EXPECT_EQ(ShownQuestion(L"Not all parts fit"), nullptr) << "nothing is asked after a cancel";
+        const std::vector<std::array<int32_t, 6>> now = placements();
+        ASSERT_EQ(now.size(), placed.size());
+        for (std::size_t i = 0; i < now.size(); ++i)
+            EXPECT_TRUE(now[i] == placed[i]) << "part " << i << " stays where it was";
     };
     EXPECT_EQ(run.Run({
                   {"the prepare-platform command", [] { return true; },
@@ -473,27 +488,23 @@ TEST(FrontEndScreen, ApplyOnTheNestingPageMovesThePartAsOneStepAndItsProgressCan
                        placed = placements();
                        ClickControl(GetDlgItem(container, kApply));
                    }},
-                  {"the nesting's progress with its Cancel button",
-                   [&] {
-                       progress = ShownWindowWhere([&](HWND w) {
-                           return w != container && GetDlgItem(w, int(CDlgProgress::kCancel)) != nullptr;
-                       });
-                       return progress != nullptr;
-                   },
+                  {"the nesting's progress with its Cancel button", progressShown,
                    [&] {
                        EXPECT_FALSE(Enabled(container)) << "the container waits for the search";
                        AppScreenHarness::FocusOnScreen(progress);
                        ClickControl(GetDlgItem(progress, int(CDlgProgress::kCancel)));
                    }},
-                  {"the search ended", [&] { return !IsWindow(progress) && Enabled(container); },
+                  {"the search ended", searchEnded,
                    [&] {
-                       EXPECT_EQ(app_screen::UndoSteps(), stepsBefore + 1) << "a cancelled search leaves no step";
-                       EXPECT_EQ(ShownQuestion(L"Not all parts fit"), nullptr) << "nothing is asked after a cancel";
-                       const std::vector<std::array<int32_t, 6>> now = placements();
-                       ASSERT_EQ(now.size(), placed.size());
-                       for (std::size_t i = 0; i < now.size(); ++i)
-                           EXPECT_TRUE(now[i] == placed[i]) << "part " << i << " stays where it was";
+                       nothingChanged();
+                       ClickControl(GetDlgItem(container, kApply));
                    }},
+                  {"the second search's progress", progressShown,
+                   [&] {
+                       AppScreenHarness::FocusOnScreen(progress);
+                       AppScreenHarness::Key(0xff1b); // Escape
+                   }},
+                  {"the search ended by Escape", searchEnded, nothingChanged},
               }),
               "");
 }
