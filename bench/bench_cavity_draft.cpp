@@ -1,14 +1,20 @@
 // Drafting a cavity's walls: a block round a lobed trench 40 mm deep (twelve lobes, five
 // rings of points up each wall) of growing size, every wall upright, leant by 1 degree
 // about its top. Checked first: closed, no crossing, every wall at the angle; timed on a
-// fresh copy each run, the draft's own crossing test included.
+// fresh copy each run, the draft's own crossing test included. Beside it, CGAL's
+// self-intersection test on the same drafted trench, whose answer must be ours (none): the
+// check a user would otherwise run to see that a drafted cavity does not cross itself.
 #include <benchmark/benchmark.h>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <vector>
+#include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
+#include <CGAL/Polygon_mesh_processing/self_intersections.h>
+#include <CGAL/Surface_mesh.h>
 #include "BenchMemory.h"
+#include "CgalBenchMeshes.h"
 #include "kernel/boolean/operator/MrtOperatorMarkIntersections.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/elements/MStlEdgeQuery.h"
@@ -107,7 +113,34 @@ void BM_DraftLobedTrench(benchmark::State& state)
     state.counters["peak KB"] = benchmeshes::PeakKilobytes();
 }
 
+using CgalKernel = CGAL::Exact_predicates_inexact_constructions_kernel;
+using CgalMesh = CGAL::Surface_mesh<CgalKernel::Point_3>;
+
+void BM_CgalSelfIntersectionOfDraftedTrench(benchmark::State& state)
+{
+    MStlBase source;
+    LobedTrench(source, int(state.range(0)));
+    if (DraftCavityWalls(source, Draft()) != MtlDraftOutcome::Drafted) {
+        state.SkipWithError("the trench was not drafted");
+        return;
+    }
+    CgalMesh mesh;
+    benchmeshes::CopyToCgal<CgalMesh, CgalKernel::Point_3>(source, mesh);
+    if (CGAL::Polygon_mesh_processing::does_self_intersect<CGAL::Parallel_if_available_tag>(mesh)) {
+        std::fprintf(stderr, "CGAL finds the drafted trench crossing itself, the draft did not\n");
+        std::abort();
+    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(CGAL::Polygon_mesh_processing::does_self_intersect<CGAL::Parallel_if_available_tag>(mesh));
+    state.counters["triangles"] = double(source.CountTriangles());
+    state.counters["ns/triangle"] =
+        benchmark::Counter(double(source.CountTriangles()) * double(state.iterations()),
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
 } // namespace
 
-BENCHMARK(BM_DraftLobedTrench)->Arg(5000)->Arg(10000)->Arg(25000)->Arg(50000)->Unit(benchmark::kMillisecond)->Iterations(1);
+// 100k, 500k and 1M triangles.
+BENCHMARK(BM_DraftLobedTrench)->Arg(5000)->Arg(25000)->Arg(50000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_CgalSelfIntersectionOfDraftedTrench)->Arg(5000)->Arg(25000)->Arg(50000)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK_MAIN();
