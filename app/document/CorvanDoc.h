@@ -363,6 +363,8 @@ public:
     // and the active view takes the focus.
     void DropFiles(HDROP drop);
     void OnFileProjectLoad();
+    // File.Project.New: the application's new project, unless a drag still holds an item.
+    void OnFileProjectNew();
     // File.Part.Import: the import operation with its open dialog.
     void RunImportOperation();
     void OnExportCvx();

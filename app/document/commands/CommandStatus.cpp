@@ -42,6 +42,7 @@ enum class Rule {
     Group,
     Ungroup,
     RemoveFromGroup,
+    NotWhileDragging,
 };
 
 struct RuleEntry {
@@ -105,6 +106,8 @@ const RuleEntry kRules[] = {
     {40595, Rule::Group},
     {40596, Rule::Ungroup},
     {40597, Rule::RemoveFromGroup},
+    {57600, Rule::NotWhileDragging}, // File.Project.New
+    {38254, Rule::NotWhileDragging}, // File.Project.Load
 };
 
 // The fact that fails the rule, or null when the command is enabled.
@@ -114,7 +117,8 @@ const wchar_t* FailedFact(Rule rule, const CommandFacts& f)
     const auto need = [](bool holds, const wchar_t* reason) -> const wchar_t* { return holds ? nullptr : reason; };
     const wchar_t* kFewerThanTwo = L"fewer than two parts selected";
     const wchar_t* kNotOnPlatform = L"no platform active";
-    // Undo and redo wait for the release: the step they would act on is still open.
+    // Undo and redo wait for the release: the step they would act on is still open. A new or
+    // loaded project would throw away the item the pointer still holds.
     const wchar_t* kDragInProgress = L"the mouse button is still held in a drag";
     switch (rule) {
     case Rule::ActiveHasPart:
@@ -180,6 +184,8 @@ const wchar_t* FailedFact(Rule rule, const CommandFacts& f)
         if (!f.partListShown)
             return L"the part list is not shown";
         return need(f.partListRowGroupedAndSelected, L"no grouped part selected in the part list");
+    case Rule::NotWhileDragging:
+        return f.dragInProgress ? kDragInProgress : nullptr;
     }
     return L"unknown rule";
 }

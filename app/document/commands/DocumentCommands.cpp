@@ -113,7 +113,9 @@ const DocumentCommandBinding kBindings[] = {
     {38246, L"Fluxmere.DesignLinkImport", CMD(38246), UI(38246), L"part import"},
     {33503, nullptr, CMD(33503), UI(33503), L"part import"},
     // Native part loading.
-    {38254, L"File.Project.Load", &CCorvanDoc::OnFileProjectLoad, UI_EMPTY},
+    // File.Project.New is the application's; the document holds it back while a drag holds.
+    {57600, nullptr, &CCorvanDoc::OnFileProjectNew, RULE},
+    {38254, L"File.Project.Load", &CCorvanDoc::OnFileProjectLoad, RULE},
     {41532, L"MultiPlatform.LoadPlatform", CMD(41532), UI(41532), L"native part loading"},
     {38669, L"File.BatchImport", &CCorvanDoc::OnToolPageCommand<38669>, &CCorvanDoc::OnUpdateToolPageCommand<38669>},
     // Saving parts to files.

@@ -12,6 +12,7 @@
 #include "common/files/MFileMemory.h"
 #include "document/export/PartExports.h"
 #include "document/CorvanDoc.h"
+#include "document/DocumentHooks.h"
 #include "document/FileNameParts.h"
 #include "document/dialogs/FileDialogs.h"
 #include "kernel/mesh/core/MStlBase.h"
@@ -500,8 +501,19 @@ void CCorvanDoc::OpenDroppedFiles(const std::vector<std::wstring>& files)
             LoadPartFileIntoScene(*this, file);
 }
 
+void CCorvanDoc::OnFileProjectNew()
+{
+    if (DocumentHooks::IsDragInProgress())
+        return;
+    if (CWinApp* app = AfxGetApp())
+        app->OnFileNew();
+}
+
 void CCorvanDoc::OnFileProjectLoad()
 {
+    // The shortcut comes without the update handler's say: a held drag refuses here too.
+    if (DocumentHooks::IsDragInProgress())
+        return;
     const std::wstring filter = ProjectLoadFilter();
     std::unique_ptr<CFileDialogCorvanForm> dialog(
         CreateFileDialogCorvan(TRUE, nullptr, nullptr, OFN_HIDEREADONLY | OFN_ENABLESIZING, filter.c_str(), nullptr));

@@ -9,6 +9,7 @@
 #include "kernel/mesh/core/MStlBase.h"
 #include "model/scene/items/Group.h"
 #include "model/scene/parts/Part.h"
+#include "platform/win/window/Prompter.h"
 #include "platform/win/window/RecordingWindow.h"
 
 using namespace doctest_support;
@@ -126,6 +127,9 @@ TEST(CommandRules, EachCommandFollowsItsRule)
         {57644, undoable, [](CommandFacts& f) { f.structuresOrTetraShellVisible = true; }, false},
         {57643, undoable, [](CommandFacts& f) { f.dragInProgress = true; }, false},
         {57644, undoable, [](CommandFacts& f) { f.dragInProgress = true; }, false},
+        {57600, none, none, true}, // File.Project.New
+        {57600, none, [](CommandFacts& f) { f.dragInProgress = true; }, false},
+        {38254, none, [](CommandFacts& f) { f.dragInProgress = true; }, false}, // File.Project.Load
         {40595, onPlatform, [](CommandFacts& f) { f.canGroupSelection = true; }, true}, // grouping
         {40595, onPlatform, [](CommandFacts& f) { f.canGroupSelection = f.activeIsMain = true; }, false},
         {40596, onPlatform, [](CommandFacts& f) { f.selectionHasGroupedPart = true; }, true},
@@ -288,6 +292,32 @@ TEST_F(EditCommands, AHeldDragHoldsUndoAndRedoBack)
     EXPECT_EQ(Enabled(57643), true);
     Command(57643);
     EXPECT_FALSE(a->IsSelected()) << "released: undo runs";
+    DocumentHooks::GetDragInProgress() = nullptr;
+}
+
+// A new or loaded project would take away the very item the pointer still drags.
+TEST_F(EditCommands, AHeldDragHoldsNewAndOpenBack)
+{
+    AddPart(false);
+    bool held = true;
+    DocumentHooks::GetDragInProgress() = [&] { return held; };
+    for (UINT id : {57600u, 38254u}) {
+        ReasonRecordingCmdUI ui;
+        ui.m_nID = id;
+        document->OnCmdMsg(id, int(CN_UPDATE_COMMAND_UI), &ui, nullptr);
+        EXPECT_FALSE(ui.m_bEnabled) << id;
+        EXPECT_NE(ui.GetReason().find(L"held"), std::wstring::npos) << id;
+    }
+    // The shortcuts reach the handlers without the update: the open dialog is never asked.
+    hvn::win::Prompter::ScriptSteps({hvn::win::PromptStep{IDCANCEL, nullptr, L""}});
+    EXPECT_TRUE(Command(38254));
+    EXPECT_EQ(hvn::win::Prompter::StepsLeft(), 1u);
+    EXPECT_TRUE(Command(57600));
+    EXPECT_EQ(CorvanCore::DataSet::CountParts(Db()->GetActiveDataSet(), false), 1u);
+    hvn::win::Prompter::ClearScript();
+    held = false;
+    EXPECT_EQ(Enabled(38254), true);
+    EXPECT_EQ(Enabled(57600), true);
     DocumentHooks::GetDragInProgress() = nullptr;
 }
 

@@ -257,10 +257,10 @@ TEST_F(DocumentCommands, BindsAllCommandsOnTheDispatcher)
         commands += table[i].command != nullptr;
         statuses += table[i].status != nullptr;
     }
-    EXPECT_EQ(ids.size(), 123u);
-    EXPECT_EQ(commands, 122u);
-    EXPECT_EQ(statuses, 110u);
-    EXPECT_EQ(commands + statuses, 232u);
+    EXPECT_EQ(ids.size(), 124u);
+    EXPECT_EQ(commands, 123u);
+    EXPECT_EQ(statuses, 111u);
+    EXPECT_EQ(commands + statuses, 234u);
 
     // Each bound status is answered by the dispatcher; the document's map answers 38500
     // (command from the dispatcher), the dispatcher 32959 (command from the map).

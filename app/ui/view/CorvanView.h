@@ -419,6 +419,10 @@ protected:
     void OnRButtonDblClk(UINT flags, CPoint point);
     void OnMButtonDblClk(UINT flags, CPoint point);
     void OnMouseMove(UINT flags, CPoint point);
+    // The capture taken by another window, or the focus lost, while the left button is held:
+    // the release will never come here, so the press ends now as a release would end it.
+    void OnCaptureChanged(CWnd* next);
+    void OnKillFocus(CWnd* next);
     BOOL OnMouseWheel(UINT flags, short delta, CPoint point);
     void OnKeyDown(UINT key, UINT repeat, UINT flags);
     void OnKeyUp(UINT key, UINT repeat, UINT flags);
@@ -428,6 +432,8 @@ protected:
     void OnContextMenu(CWnd* wnd, CPoint point);
     // "Edit.Select": the select mode on, or left when it is on.
     void OnSelectCommand();
+    void EndLostLeftPress();
+    void SendLostRelease();
     BOOL PreCreateWindow(CREATESTRUCT& cs) override;
     DECLARE_MESSAGE_MAP()
 
@@ -440,6 +446,7 @@ protected:
     LRESULT OnDisplayChangeMessage(WPARAM, LPARAM);
 
 private:
+    class MouseDispatch;
     friend struct ViewCommandAccess;
     // The view's own commands (ViewCommands.cpp).
     static void RegisterViewCommands(MFCA::CmdMessageDispatcher& commands);
@@ -498,6 +505,14 @@ private:
     UINT_PTR m_cameraTimerId = 0;
     bool m_mouseTracking = false;
     CPoint m_rightButtonDown{-1, -1};
+    // A left press the modes were told of and whose release has not come yet.
+    bool m_leftPressHeld = false;
+    // The release of a lost press went to the modes already: the late real one is swallowed.
+    bool m_lostReleaseSent = false;
+    // Lost while a press or move was being handled: delivered once that handler returns, so
+    // that no mode hears its release inside its own press or move.
+    bool m_lostReleasePending = false;
+    int m_mouseDispatchDepth = 0;
     std::unique_ptr<PerformanceMeasurer> m_performanceMeasurer;
     std::unique_ptr<CorvanCore::ICameraInteraction> m_cameraInteraction;
     bool m_firstInitialUpdate = true;

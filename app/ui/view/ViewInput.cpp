@@ -1,7 +1,9 @@
 // The view's input: mouse buttons, moves, the wheel and keys go to the mouse manager in client
-// pixels; a press holds the capture until its release; a rotation released with Tab held (or
+// pixels; a press holds the capture until its release, or until another window takes the
+// capture or the focus, which ends it as its release would; a rotation released with Tab held (or
 // with the spin preference on) keeps turning on a 20 ms timer until the next press.
 #include <algorithm>
+#include <utility>
 
 #include "model/scene/core/IPreferences.h"
 #include "model/scene/database/AlignData.h"
@@ -68,12 +70,34 @@ bool CCorvanView::BeginPress(BoundHandler bound, UINT flags, CPoint point)
     return !(mouse && (mouse->*bound)(flags, AsPoint(point)));
 }
 
+// Counts the view's mouse handlers on the stack; the outermost one to return delivers a
+// release that was lost meanwhile.
+class CCorvanView::MouseDispatch {
+public:
+    explicit MouseDispatch(CCorvanView& view) : m_view(view) { ++m_view.m_mouseDispatchDepth; }
+    ~MouseDispatch()
+    {
+        if (--m_view.m_mouseDispatchDepth == 0 && m_view.m_lostReleasePending)
+            m_view.SendLostRelease();
+    }
+    MouseDispatch(const MouseDispatch&) = delete;
+    MouseDispatch& operator=(const MouseDispatch&) = delete;
+
+private:
+    CCorvanView& m_view;
+};
+
 void CCorvanView::OnLButtonDown(UINT flags, CPoint point)
 {
-    if (!NavigationBlocked() && BeginPress(&CorvanCore::IMouseManager::BoundLButtonDown, flags, point)) {
-        StopSpinTimer();
-        if (CorvanCore::IMouseManager* mouse = Mouse())
-            mouse->OnLButtonDown(flags, AsPoint(point));
+    MouseDispatch dispatch(*this);
+    if (!NavigationBlocked()) {
+        m_leftPressHeld = true;
+        m_lostReleaseSent = false;
+        if (BeginPress(&CorvanCore::IMouseManager::BoundLButtonDown, flags, point)) {
+            StopSpinTimer();
+            if (CorvanCore::IMouseManager* mouse = Mouse())
+                mouse->OnLButtonDown(flags, AsPoint(point));
+        }
     }
     Default();
 }
@@ -99,10 +123,60 @@ void CCorvanView::OnMButtonDown(UINT flags, CPoint point)
 
 void CCorvanView::OnLButtonUp(UINT flags, CPoint point)
 {
+    // Cleared first: the capture this gives up is no lost press.
+    m_leftPressHeld = false;
     ::ReleaseCapture();
     StopSpinTimer();
+    if (std::exchange(m_lostReleaseSent, false) || m_lostReleasePending)
+        return;
     if (CorvanCore::IMouseManager* mouse = Mouse())
         mouse->OnLButtonUp(flags, AsPoint(point));
+}
+
+void CCorvanView::OnCaptureChanged(CWnd* next)
+{
+    CView::OnCaptureChanged(next);
+    if (::GetCapture() != m_hWnd)
+        EndLostLeftPress();
+}
+
+void CCorvanView::OnKillFocus(CWnd* next)
+{
+    CView::OnKillFocus(next);
+    // A page of the same window may take the keyboard during a press; another window (a
+    // question, a dialog, another program) takes the release with it.
+    HWND to = next ? next->GetSafeHwnd() : nullptr;
+    if (!to || ::GetAncestor(to, GA_ROOT) != ::GetAncestor(m_hWnd, GA_ROOT))
+        EndLostLeftPress();
+}
+
+void CCorvanView::EndLostLeftPress()
+{
+    if (!m_leftPressHeld)
+        return;
+    m_leftPressHeld = false;
+    if (::GetCapture() == m_hWnd)
+        ::ReleaseCapture();
+    m_lostReleasePending = true;
+    if (m_mouseDispatchDepth == 0)
+        SendLostRelease();
+}
+
+void CCorvanView::SendLostRelease()
+{
+    m_lostReleasePending = false;
+    m_lostReleaseSent = true;
+    StopSpinTimer();
+    POINT at{0, 0};
+    ::GetCursorPos(&at);
+    ::ScreenToClient(m_hWnd, &at);
+    UINT flags = 0;
+    if (::GetKeyState(VK_SHIFT) < 0)
+        flags |= MK_SHIFT;
+    if (::GetKeyState(VK_CONTROL) < 0)
+        flags |= MK_CONTROL;
+    if (CorvanCore::IMouseManager* mouse = Mouse())
+        mouse->OnLButtonUp(flags, at);
 }
 
 void CCorvanView::OnMButtonUp(UINT flags, CPoint point)
@@ -176,6 +250,7 @@ void CCorvanView::OnMouseMove(UINT flags, CPoint point)
         m_mouseTracking = ::TrackMouseEvent(&request) != FALSE;
     }
     ::ClipCursor(nullptr);
+    MouseDispatch dispatch(*this);
     if (CorvanCore::IMouseManager* mouse = Mouse())
         mouse->OnMouseMove(flags, AsPoint(point));
 }

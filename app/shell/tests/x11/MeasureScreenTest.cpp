@@ -22,6 +22,7 @@
 #include "measure/items/MeasurementItem.h"
 #include "measure/parameters/ParameterSets.h"
 #include "measure/ui/DistanceMode.h"
+#include "measure/ui/EditMode.h"
 #include "measure/ui/AngleMode.h"
 #include "measure/ui/AllInOnePage.h"
 #include "measure/ui/AnnotationPage.h"
@@ -51,11 +52,13 @@
 #include "ui/mainframe/windows/ToolSheetManager.h"
 #include "ui/mouse/MouseManager.h"
 #include "document/commands/CommandStatus.h"
+#include "platform/tests/x11/XServer.h"
 
 #include <cmath>
 #include <cwchar>
 #include <cwctype>
-// Last: Xlib's key names.
+// Last: Xlib and its key names.
+#include <X11/Xlib.h>
 #include <X11/keysym.h>
 
 using app_screen::AppScreenHarness;
@@ -188,6 +191,33 @@ bool OpenAgainAfterAWhile(unsigned long posted, const std::function<void()>& ope
     if (::GetTickCount() - posted > 3000)
         open();
     return false;
+}
+
+// The cube's name tag, else null.
+Measure::RPAnnotationStlTagName* TagOf(const CorvanCore::Part* cube)
+{
+    for (Measure::RPMeasurement* m : ItemsOfActiveSet<Measure::RPMeasurement>())
+        if (m->IsNameTag() && static_cast<Measure::RPAnnotationStlTagName*>(m)->GetPart() == cube)
+            return static_cast<Measure::RPAnnotationStlTagName*>(m);
+    return nullptr;
+}
+
+// The cube's tag drawn with its text, at the same screen place as at the last look (the view
+// may still be laid out anew: a page docking beside it moves the camera). `at` keeps the place.
+bool TagDrawnWhereItStays(AppScreenHarness& harness, const CorvanCore::Part* cube,
+                          Measure::RPAnnotationStlTagName*& tag, POINT& at)
+{
+    tag = TagOf(cube);
+    harness.Settle();
+    if (!tag || !tag->GetText() || tag->GetText()->GetLabelTemplate().empty())
+        return false;
+    const Measure::RPCoordinateSystem system(ActiveSet()->GetViewPoint());
+    const Measure::MPoint label = tag->GetText()->GetTextPosition(system);
+    POINT now{LONG(std::lround(label.x)), LONG(std::lround(label.y))};
+    ::ClientToScreen(harness.Frame()->GetActiveView()->m_hWnd, &now);
+    const bool same = now.x == at.x && now.y == at.y;
+    at = now;
+    return same;
 }
 
 class MeasureScreenTest : public app_screen::SharedRunTest {};
@@ -1057,13 +1087,7 @@ TEST_F(MeasureScreenTest, ADraggedNameTagIsPutBackByCtrlZ)
     AppScreenHarness& harness = *this->harness;
     CorvanCore::Part* cube = nullptr;
     Measure::RPAnnotationStlTagName* tag = nullptr;
-    const auto cubeTag = [&]() -> Measure::RPAnnotationStlTagName* {
-        for (Measure::RPMeasurement* m : ItemsOfActiveSet<Measure::RPMeasurement>())
-            if (m->IsNameTag() && static_cast<Measure::RPAnnotationStlTagName*>(m)->GetPart() == cube)
-                return static_cast<Measure::RPAnnotationStlTagName*>(m);
-        return nullptr;
-    };
-    HWND viewWindow = nullptr;
+    const auto cubeTag = [&] { return TagOf(cube); };
     POINT pressed{}, dropped{};
     size_t before = 0;
     SHORT zToggle = 0;
@@ -1072,22 +1096,7 @@ TEST_F(MeasureScreenTest, ADraggedNameTagIsPutBackByCtrlZ)
          [&] { return CubeInTheSelectionMode(cube) && !Measure::GetPartTagDisplay().Any(); },
          [&] { ::PostMessageW(frame, WM_COMMAND, 32850, 0); }},
         {"the cube tagged and drawn where it stays",
-         [&] {
-             tag = cubeTag();
-             harness.Settle();
-             if (!tag || !tag->GetText() || tag->GetText()->GetLabelTemplate().empty())
-                 return false;
-             // The view may still be laid out anew (a page docking beside it moves the
-             // camera): the label is pressed once two looks find it at the same place.
-             viewWindow = harness.Frame()->GetActiveView()->m_hWnd;
-             const Measure::RPCoordinateSystem system(ActiveSet()->GetViewPoint());
-             const Measure::MPoint label = tag->GetText()->GetTextPosition(system);
-             POINT now{LONG(std::lround(label.x)), LONG(std::lround(label.y))};
-             ::ClientToScreen(viewWindow, &now);
-             const bool same = now.x == pressed.x && now.y == pressed.y;
-             pressed = now;
-             return same;
-         },
+         [&] { return TagDrawnWhereItStays(harness, cube, tag, pressed); },
          [&] {
              dropped = POINT{pressed.x + 60, pressed.y + 40};
              before = UndoSteps();
@@ -1128,6 +1137,88 @@ TEST_F(MeasureScreenTest, ADraggedNameTagIsPutBackByCtrlZ)
     // A button left held by a stuck step would spoil the next test's clicks.
     if (!stuck.empty())
         AppScreenHarness::Button(dropped, false);
+    for (CorvanCore::Part* part : ItemsOfActiveSet<CorvanCore::Part>())
+        part->SetSelected(false);
+}
+
+// Another program takes the keyboard focus while a name tag is held in a drag: the release
+// will go elsewhere, so the drag ends there as the release would have ended it. The tag stays
+// where it was dragged as one undo step, Undo is offered again at once, the late release adds
+// nothing, and Ctrl+Z puts the tag back.
+TEST_F(MeasureScreenTest, AFocusLostInADragEndsItAsTheReleaseWould)
+{
+    AppScreenHarness& harness = *this->harness;
+    CorvanCore::Part* cube = nullptr;
+    Measure::RPAnnotationStlTagName* tag = nullptr;
+    const auto cubeTag = [&] { return TagOf(cube); };
+    // The other program's window, small and out of the way.
+    Display* observer = x11_test::Observer();
+    const ::Window other = XCreateSimpleWindow(observer, DefaultRootWindow(observer), 0, 0, 8, 8, 0, 0, 0);
+    XMapWindow(observer, other);
+    XSync(observer, False);
+    const auto undoOffered = [] {
+        return IsDocumentCommandEnabled(57643, GatherCommandFacts()) == std::optional<bool>(true);
+    };
+    POINT pressed{}, dropped{};
+    size_t before = 0;
+    // The press lands where an earlier test pressed: it waits so as not to be a double click.
+    const unsigned long started = ::GetTickCount();
+    const std::string stuck = harness.Run({
+        {"the parts loaded, the selection mode running",
+         [&] { return CubeInTheSelectionMode(cube) && !Measure::GetPartTagDisplay().Any(); },
+         [&] { ::PostMessageW(frame, WM_COMMAND, 32850, 0); }},
+        {"the cube tagged and drawn where it stays",
+         [&] {
+             return TagDrawnWhereItStays(harness, cube, tag, pressed) &&
+                    ::GetTickCount() - started > ::GetDoubleClickTime();
+         },
+         [&] {
+             dropped = POINT{pressed.x + 50, pressed.y + 30};
+             before = UndoSteps();
+             AppScreenHarness::MoveTo(pressed);
+             AppScreenHarness::Button(pressed, true);
+         }},
+        {"the tag pressed", [&] { return tag->IsSelected(); },
+         [&] {
+             AppScreenHarness::MoveTo(POINT{pressed.x + 20, pressed.y + 10});
+             AppScreenHarness::MoveTo(dropped);
+         }},
+        {"the tag dragged, Undo held back",
+         [&] { return tag->IsMoved() && Measure::MMouseMeasureEdit::AnyDragInProgress() && !undoOffered(); },
+         [&] {
+             XSetInputFocus(observer, other, RevertToParent, CurrentTime);
+             XFlush(observer);
+         }},
+        {"the drag ended as one step with the button still down, Undo offered",
+         [&] { return !Measure::MMouseMeasureEdit::AnyDragInProgress() && UndoSteps() == before + 1 && undoOffered(); },
+         [&] {
+             EXPECT_TRUE(tag->IsMoved());
+             EXPECT_EQ(LastKind(), 151);
+             AppScreenHarness::Button(dropped, false);
+         }},
+        {"the late release added nothing",
+         [&] {
+             harness.Settle();
+             return true;
+         },
+         [&] {
+             EXPECT_EQ(UndoSteps(), before + 1);
+             EXPECT_TRUE(tag->IsMoved());
+             AppScreenHarness::FocusOnScreen(frame);
+             AppScreenHarness::Key(XK_z, {XK_Control_L});
+         }},
+        {"undone: the tag beside the cube's centre again",
+         [&] { return !tag->IsMoved() && UndoSteps() == before; },
+         [&] { ::PostMessageW(frame, WM_COMMAND, 32850, 0); }},
+        {"the tags gone", [&] { return !cubeTag() && !Measure::GetPartTagDisplay().Any(); }, [] {}},
+    });
+    EXPECT_TRUE(stuck.empty()) << stuck << " (steps " << UndoSteps() - before << ", held "
+                               << Measure::MMouseMeasureEdit::AnyDragInProgress() << ")";
+    if (!stuck.empty())
+        AppScreenHarness::Button(dropped, false);
+    XDestroyWindow(observer, other);
+    XSync(observer, False);
+    AppScreenHarness::FocusOnScreen(frame);
     for (CorvanCore::Part* part : ItemsOfActiveSet<CorvanCore::Part>())
         part->SetSelected(false);
 }

@@ -257,6 +257,10 @@ void RPMeasurement::CopyValuesInto(RPMeasurement& target) const
     copy->extents = extents;
     copy->settings = settings;
     copy->displayMode = displayMode;
+    // What the user typed for each axis of a box lives on the item, not its drawing object.
+    copy->boxAxis = boxAxis;
+    copy->boxRealLife = boxRealLife;
+    copy->boxDesignations = boxDesignations;
 }
 
 void RPMeasurement::FinishClone(RPMeasurement& copy) const

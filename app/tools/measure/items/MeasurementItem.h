@@ -169,7 +169,7 @@ protected:
     // leaves out, a fresh handle state and the item's names.
     void FinishClone(RPMeasurement& copy) const;
     // What the generic copy takes: a clone of the drawing object where it makes one, the
-    // features, names, label, screen values and box extents.
+    // features, names, label, screen values, box extents and the box's per-axis values.
     void CopyValuesInto(RPMeasurement& copy) const;
 
     std::unique_ptr<MAnnotation> m_drawing;

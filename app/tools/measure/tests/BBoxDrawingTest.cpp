@@ -6,6 +6,7 @@
 
 #include "common/files/MFileMemory.h"
 #include "measure/Measurements.h"
+#include "measure/RealLifeValues.h"
 #include "measure/drawing/MeasurementBBox.h"
 #include "measure/features/MeasurementFeatures.h"
 #include "measure/items/MeasurementItem.h"
@@ -98,6 +99,28 @@ TEST(BoundingBoxMeasurement, AnEmptyBoxMeasuresAndDrawsNothing)
     EXPECT_NE(dynamic_cast<RPMeasurementBBox*>(copy.get()), nullptr);
     EXPECT_EQ(std::wstring(copy->GetTypeName()), L"MeasurementDistanceBBox");
     EXPECT_EQ(copy->features[0], &feature);
+}
+
+// Copy and paste, duplicates and the edit preview all copy the item: what the user typed
+// for each axis goes along, and the copy answers for the axis the original stood on.
+TEST(BoundingBoxMeasurement, ACopyKeepsTheValuesTypedForEachAxis)
+{
+    BoxItem made;
+    RPMeasurement& item = *made.item;
+    for (int32_t axis = 1; axis <= 3; ++axis) {
+        item.boxAxis = axis;
+        SetRealLifeValueOf(item, 990 + axis);
+        SetToleranceDesignationOf(item, L"IT" + std::to_wstring(axis));
+    }
+    item.boxAxis = 2;
+    std::unique_ptr<RPMeasurement> copy(item.Clone());
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->boxAxis, 2);
+    for (int32_t axis = 1; axis <= 3; ++axis) {
+        copy->boxAxis = axis;
+        EXPECT_EQ(RealLifeValueOf(*copy), std::optional<int32_t>(990 + axis)) << "axis " << axis;
+        EXPECT_EQ(ToleranceDesignationOf(*copy), L"IT" + std::to_wstring(axis)) << "axis " << axis;
+    }
 }
 
 TEST(BoundingBoxMeasurement, UndoRestoresEveryAxisOfItsOwn)

@@ -3,6 +3,7 @@
 // rotation spins on the 20 ms timer until the next press, blockers hold navigation and the
 // wheel back, and the arrow keys step the active section plane within its range.
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -64,7 +65,13 @@ struct RecordingMouse : CorvanCore::IMouseManager {
         log.push_back("activate " + std::to_string(index));
         return nullptr;
     }
-    void OnLButtonDown(uint32_t, POINT p) override { log.push_back(At("ldown", p)); }
+    std::function<void()> duringLeftPress;
+    void OnLButtonDown(uint32_t, POINT p) override
+    {
+        log.push_back(At("ldown", p));
+        if (duringLeftPress)
+            duringLeftPress();
+    }
     void OnLButtonUp(uint32_t, POINT p) override { log.push_back(At("lup", p)); }
     void OnRButtonDown(uint32_t, POINT p) override
     {
@@ -337,6 +344,44 @@ TEST_F(ViewInput, LeavingTheViewAndTheZoomWindowMessageReachTheManager)
     Move({20, 60});
     Move({viewtest::kW + 20, 10});
     EXPECT_EQ(mouse.Take(), (Log{"leave"}));
+    beside.DestroyWindow();
+}
+
+// A press whose release will never come here ends as a release at the pointer: once, after
+// the press handler has returned, and the late real release is not heard a second time.
+TEST_F(ViewInput, ALostReleaseEndsThePressOnce)
+{
+    CWnd beside;
+    ASSERT_TRUE(beside.CreateEx(0, nullptr, L"beside", WS_POPUP | WS_VISIBLE, viewtest::kW + 10, 0, 50, 50, nullptr, nullptr));
+    struct Case {
+        const char* name;
+        std::function<void()> lose;
+        bool duringPress;
+    };
+    const Case cases[] = {
+        {"another window takes the capture", [&] { SetCapture(beside.m_hWnd); }, false},
+        {"the focus goes to another window", [&] { SetFocus(beside.m_hWnd); }, false},
+        {"the capture goes while the press is handled", [&] { SetCapture(beside.m_hWnd); }, true},
+    };
+    for (const Case& c : cases) {
+        SetFocus(rig.view->m_hWnd);
+        mouse.duringLeftPress = c.duringPress ? c.lose : nullptr;
+        Button(VK_LBUTTON, true, {30, 40});
+        if (!c.duringPress) {
+            Move({32, 44});
+            c.lose();
+            hvn::win::PumpMessages();
+        }
+        mouse.duringLeftPress = nullptr;
+        EXPECT_NE(GetCapture(), rig.view->m_hWnd) << c.name;
+        EXPECT_EQ(mouse.Take(), (Log{"ldown 30,40", c.duringPress ? "lup 30,40" : "lup 32,44"})) << c.name;
+        ReleaseCapture();
+        Button(VK_LBUTTON, false, {32, 44});
+        EXPECT_EQ(mouse.Take(), Log{}) << c.name << ": the real release";
+    }
+    // The next press is heard whole again.
+    Drag(VK_LBUTTON, {10, 10}, {12, 12});
+    EXPECT_EQ(mouse.Take(), (Log{"ldown 10,10", "lup 12,12"}));
     beside.DestroyWindow();
 }
 
