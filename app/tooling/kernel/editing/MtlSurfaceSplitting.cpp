@@ -231,10 +231,13 @@ int32_t SplitSurfaceByChord(MtlPartingSurface& surface, MtlPartingBorderPoint* a
         const uint8_t outer = ca->outer || cb->outer;
         MtlPartingBorderPoint* at = a;
         MtlPartingBorderPoint* q = b;
-        for (uint32_t i = 0, n = cb->pointCount; i < n; ++i, q = q->next)
+        for (uint32_t i = 0, n = cb->pointCount; i < n; ++i, q = q->next) {
             at = border.InsertPointAfter(*q, at);
+            keeper.Moved(q, at);
+        }
         at = border.InsertPointAfter(bCopy, at);
         border.InsertPointAfter(aCopy, at);
+        keeper.GoingContour(cb);
         border.RemoveContour(cb);
         ca->outer = outer;
         if (refill)
@@ -526,12 +529,10 @@ void LinkContourBefore(MtlPartingBorder& border, MtlPartingBorderContour* at, Mt
     LinkContourAfter(border, c, at);
 }
 
-// The bridge comes apart: the ring between the two runs becomes a contour of its own.
-void OpenBridge(MtlPartingSurface& surface, const Seam& seam, RangeKeeper& keeper)
+// The points strictly inside both runs of the seam go; its four end points stay.
+void RemoveSeamInnerPoints(const Seam& seam, RangeKeeper& keeper)
 {
-    MtlPartingBorder& border = surface.Border();
     MtlPartingBorderPoint* first = seam.first;
-    MtlPartingBorderContour* own = first->data.contour;
     MtlPartingBorderPoint* lastEnd = seam.last->next;
     MtlPartingBorderPoint* twinFirst = seam.last->data.twin;
     MtlPartingBorderPoint* twinEnd = first->data.twin->next;
@@ -539,6 +540,17 @@ void OpenBridge(MtlPartingSurface& surface, const Seam& seam, RangeKeeper& keepe
         RemoveKept(first->next, keeper);
     while (twinFirst->next != twinEnd)
         RemoveKept(twinFirst->next, keeper);
+}
+
+// The bridge comes apart: the ring between the two runs becomes a contour of its own.
+void OpenBridge(MtlPartingSurface& surface, const Seam& seam, RangeKeeper& keeper)
+{
+    MtlPartingBorder& border = surface.Border();
+    MtlPartingBorderPoint* first = seam.first;
+    MtlPartingBorderContour* own = first->data.contour;
+    MtlPartingBorderPoint* twinFirst = seam.last->data.twin;
+    MtlPartingBorderPoint* twinEnd = first->data.twin->next;
+    RemoveSeamInnerPoints(seam, keeper);
     MtlPartingBorderContour* ring = border.AppendNewContour();
     while (first->next != twinFirst)
         MovePoint(first->next, border, keeper, keeper);
@@ -576,16 +588,9 @@ void JoinInside(MtlPartingSurface& surface, const Seam& seam, RangeKeeper& keepe
     case SeamKind::Bridge:
         OpenBridge(surface, seam, keeper);
         break;
-    case SeamKind::TwoContours: {
-        MtlPartingBorderPoint* lastEnd = seam.last->next;
-        MtlPartingBorderPoint* twinFirst = seam.last->data.twin;
-        MtlPartingBorderPoint* twinEnd = first->data.twin->next;
-        while (first->next != lastEnd)
-            RemoveKept(first->next, keeper);
-        while (twinFirst->next != twinEnd)
-            RemoveKept(twinFirst->next, keeper);
+    case SeamKind::TwoContours:
+        RemoveSeamInnerPoints(seam, keeper);
         break;
-    }
     default:
         break;
     }

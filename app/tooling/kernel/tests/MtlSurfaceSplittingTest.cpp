@@ -288,6 +288,12 @@ TEST(SurfaceSplitting, JoiningAcrossASeamOfTwoPlanesOrInsideOne)
         EXPECT_EQ(SplitSurfaceByChord(rig.surface, At(outline, 0), At(hole, 0), false), kChordSplitDone);
         return outline;
     };
+    // Two squares side by side, the seam down the left one's right side.
+    const auto sideBySide = [](SurfaceRig& rig) {
+        MtlPartingBorderContour* left = rig.AddSquare(0, 0, 100, 100, false);
+        AddSquareTo(rig, AddSurface(rig), 100, 0, 200, 100, false);
+        return left;
+    };
     const struct {
         const char* name;
         std::function<MtlPartingBorderPoint*(SurfaceRig&)> build; // gives the point to join at
@@ -295,43 +301,57 @@ TEST(SurfaceSplitting, JoiningAcrossASeamOfTwoPlanesOrInsideOne)
         size_t surfaces;
         std::vector<double> areas; // of the contours left, in order; the first the outline
     } cases[] = {
-        {"two planes side by side",
-         [](SurfaceRig& rig) {
-             MtlPartingBorderContour* left = rig.AddSquare(0, 0, 100, 100, false);
-             AddSquareTo(rig, AddSurface(rig), 100, 0, 200, 100, false);
-             return At(left, 2);
-         },
-         true, 1, {20000}},
-        {"a bridge from the outline's side", [&](SurfaceRig& rig) { return At(bridged(rig), 0); }, true, 1,
+        {"two planes side by side", [&](SurfaceRig& rig) { return At(sideBySide(rig), 2); }, true, 1, {20000}},
+        {"a bridge from the outline's side",
+         [&](SurfaceRig& rig) { return At(bridged(rig), 0); },
+         true,
+         1,
          {40000, -1600}},
         // A' has no seam onwards: its predecessor B' starts it, on the hole's side.
-        {"a bridge from the hole's side", [&](SurfaceRig& rig) { return At(bridged(rig), 6); }, true, 1,
+        {"a bridge from the hole's side",
+         [&](SurfaceRig& rig) { return At(bridged(rig), 6); },
+         true,
+         1,
          {40000, -1600}},
         {"a spike out of the right side",
          [](SurfaceRig& rig) {
-             return At(rig.AddContour({{0, 0, 0}, {0, 100, 0}, {100, 100, 0}, {100, 50, 0}, {150, 50, 0},
-                                       {100, 50, 0}, {100, 0, 0}}),
-                       3);
+             return At(
+                 rig.AddContour(
+                     {{0, 0, 0}, {0, 100, 0}, {100, 100, 0}, {100, 50, 0}, {150, 50, 0}, {100, 50, 0}, {100, 0, 0}}),
+                 3);
          },
-         true, 1, {10000}},
-        {"a corner where no seam runs",
+         true,
+         1,
+         {10000}},
+        // Two outlines of one plane meeting along a side: only the side's middle points go.
+        {"two outlines of one plane",
          [](SurfaceRig& rig) {
-             MtlPartingBorderContour* left = rig.AddSquare(0, 0, 100, 100, false);
-             AddSquareTo(rig, AddSurface(rig), 100, 0, 200, 100, false);
-             return At(left, 0);
+             MtlPartingBorderContour* left =
+                 rig.AddContour({{0, 0, 0}, {0, 100, 0}, {100, 100, 0}, {100, 50, 0}, {100, 0, 0}});
+             rig.AddContour({{100, 0, 0}, {100, 50, 0}, {100, 100, 0}, {200, 100, 0}, {200, 0, 0}});
+             return At(left, 2);
          },
-         false, 2, {10000}},
+         true,
+         1,
+         {10000, 10000}},
+        {"a corner where no seam runs", [&](SurfaceRig& rig) { return At(sideBySide(rig), 0); }, false, 2, {10000}},
         {"a plane not joined",
          [&](SurfaceRig& rig) {
              MtlPartingBorderPoint* p = At(bridged(rig), 0);
              rig.surface.joined = false;
              return p;
          },
-         false, 1, {40000 - 1600}},
+         false,
+         1,
+         {40000 - 1600}},
         // Removing the spike would leave a contour of two points.
         {"a contour that is all seam",
-         [](SurfaceRig& rig) { return At(rig.AddContour({{0, 0, 0}, {50, 50, 0}, {100, 100, 0}, {50, 50, 0}}), 1); },
-         false, 1, {0}},
+         [](SurfaceRig& rig) {
+             return At(rig.AddContour({{0, 0, 0}, {50, 50, 0}, {100, 100, 0}, {50, 50, 0}}), 1);
+         },
+         false,
+         1,
+         {0}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -343,12 +363,12 @@ TEST(SurfaceSplitting, JoiningAcrossASeamOfTwoPlanesOrInsideOne)
         std::vector<double> areas;
         for (MtlPartingBorderContour* k = rig.surface.Border().head; k; k = k->next) {
             areas.push_back(k->GetArea());
-            EXPECT_EQ(k->outer, k == rig.surface.Border().head) << areas.size();
+            EXPECT_EQ(k->outer, areas.back() >= 0) << areas.size();
             EXPECT_GE(k->pointCount, 3u);
         }
         EXPECT_EQ(areas, c.areas);
         ExpectConsistent(rig.surface);
-        if (c.joins && c.areas.size() == 2)
+        if (c.joins && c.areas.size() == 2 && c.areas[1] < 0)
             EXPECT_TRUE(Inside(rig.surface.Border().tail, rig.surface.Border().head));
     }
 }
@@ -400,5 +420,20 @@ TEST(SurfaceSplitting, ARangeWhosePointsGoIsNotTakenForOneThatStays)
         EXPECT_EQ(moved.start.point->y, 100);
         EXPECT_EQ(moved.end.point->x, 200);
         EXPECT_EQ(moved.end.point->y, 0);
+    }
+    {
+        // A range end on a bridged hole follows its point into the outline.
+        SurfaceRig rig;
+        MtlPartingBorderContour* outline = rig.AddSquare(-100, -100, 100, 100, false);
+        MtlPartingBorderContour* hole = rig.AddSquare(-20, -20, 20, 20, true);
+        rig.surface.selection.start = {&rig.surface, outline, At(outline, 0)};
+        rig.surface.selection.end = {&rig.surface, hole, At(hole, 2)};
+        ASSERT_EQ(SplitSurfaceByChord(rig.surface, At(outline, 0), At(hole, 0), false), kChordSplitDone);
+        const MtlSelectionPlace& end = rig.surface.selection.end;
+        EXPECT_EQ(rig.surface.selection.start.point, outline->head);
+        ASSERT_TRUE(SurfaceHasPoint(rig.surface, end.point));
+        EXPECT_EQ(end.contour, outline);
+        EXPECT_EQ(end.point->x, 20);
+        EXPECT_EQ(end.point->y, 20);
     }
 }
