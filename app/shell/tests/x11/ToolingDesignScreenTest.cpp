@@ -1660,7 +1660,8 @@ TEST_F(ToolingDesignScreenTest, ThePagesLineButtonsPickTheRangesStartAndAPointOf
 // block's corner shows: the page's Split button starts the point mode for both ends, a
 // click on that corner and one on the part's line nearest it make the range, and Cut,
 // confirmed with Enter, bridges the part's line into the outline: one contour is left, in
-// one undo step of kind 1012 that Ctrl+Z takes back.
+// one undo step of kind 1012. Join, a click on the bridge's corner and Merge take the
+// bridge apart again in a step of kind 10121; Ctrl+Z takes back both.
 TEST_F(ToolingDesignScreenTest, ThePagesSplitCutsFromTheBlocksOutlineToThePartsLine)
 {
     using Page = ToolingDesign::CToolPageMouldPartingPlanes;
@@ -1690,8 +1691,9 @@ TEST_F(ToolingDesignScreenTest, ThePagesSplitCutsFromTheBlocksOutlineToThePartsL
         lastHover = shown;
         return std::abs(shown.x - at.x) <= 2 && std::abs(shown.y - at.y) <= 2;
     };
-    size_t steps0 = 0;
+    size_t steps0 = 0, steps1 = 0;
     uint32_t contours0 = 0;
+    double cornerX = 0, cornerY = 0;
     SettledView settled{view};
     std::vector<Step> steps = setup.Steps(*harness, frame, tooling, 700 * mm, {});
     std::vector<Step> rest = {
@@ -1715,6 +1717,8 @@ TEST_F(ToolingDesignScreenTest, ThePagesSplitCutsFromTheBlocksOutlineToThePartsL
              };
              outlinePoint = nearest(outline, *line->head);
              linePoint = nearest(line, *outlinePoint);
+             cornerX = outlinePoint->x;
+             cornerY = outlinePoint->y;
              mode0 = mouse()->GetActiveModeIndex();
          }},
         {"the outline's corner in the view",
@@ -1785,7 +1789,50 @@ TEST_F(ToolingDesignScreenTest, ThePagesSplitCutsFromTheBlocksOutlineToThePartsL
                     mouse()->GetActiveModeIndex() != ToolingDesign::MMouseTooling3D::kModeIndex;
          },
          [&] {
+             steps1 = app_screen::UndoSteps();
+             AppScreenHarness::Click(PageButton(Page::IDC_JOIN_MODE));
+         }},
+        {"join mode: the point mode on top, Merge enabled",
+         [&] {
+             return mouse()->GetActiveModeIndex() == ToolingDesign::MMouseTooling3D::kModeIndex &&
+                    enabled(Page::IDC_JOIN);
+         },
+         [&] {
+             at = first;
+             AppScreenHarness::MoveTo(at);
+         }},
+        {"the bridge's corner under the cursor", hovered, [&] { AppScreenHarness::Click(at); }},
+        {"the range starts at the bridge's corner",
+         [&] {
+             const MtlPartingBorderPoint* p = current()->selection.start.point;
+             return p && p->x == cornerX && p->y == cornerY;
+         },
+         [&] {
+             // The pick itself is a step of its own (the point's height).
+             steps1 = app_screen::UndoSteps();
+             AppScreenHarness::Click(PageButton(Page::IDC_JOIN));
+         }},
+        {"the part's line a hole of the outline again, in one step, join mode over",
+         [&] {
+             if (!current())
+                 return false;
+             const MtlPartingBorder& b = current()->Border();
+             return b.contourCount == 2 && b.head->outer && !b.head->next->outer &&
+                    app_screen::UndoSteps() == steps1 + 1 && app_screen::LastKind() == 10121 &&
+                    !enabled(Page::IDC_JOIN) &&
+                    mouse()->GetActiveModeIndex() != ToolingDesign::MMouseTooling3D::kModeIndex;
+         },
+         [&] {
+             // Merge, pressed and then greyed, leaves the keyboard focus nowhere.
+             ::SetFocus(frame);
              AppScreenHarness::FocusOnScreen(frame);
+             AppScreenHarness::Key(XK_z, {XK_Control_L});
+         }},
+        {"the merge undone: one bridged contour",
+         [&] { return app_screen::UndoSteps() == steps1 && current() && current()->Border().contourCount == 1; },
+         [&] {
+             // The pick's step, then the cut's.
+             AppScreenHarness::Key(XK_z, {XK_Control_L});
              AppScreenHarness::Key(XK_z, {XK_Control_L});
          }},
         {"undone: the part's line is a contour of its own again",
@@ -1802,7 +1849,8 @@ TEST_F(ToolingDesignScreenTest, ThePagesSplitCutsFromTheBlocksOutlineToThePartsL
                                << "," << first.y << " and " << at.x << "," << at.y << "; hovered " << lastHover.x << ","
                                << lastHover.y << "; view from " << AppScreenHarness::ScreenRect(view).left << ","
                                << AppScreenHarness::ScreenRect(view).top << "; mode " << mouse()->GetActiveModeIndex()
-                               << ", wheel " << wheel;
+                               << ", wheel " << wheel << "; keyboard focus "
+                               << (::GetFocus() ? "somewhere" : "nowhere");
     if (auto* planes = Page::Instance())
         planes->DetachField();
     EndTooling(tooling, setup.part);

@@ -77,22 +77,74 @@ void ResetSides(MtlPartingSurface& s)
             side->Reset();
 }
 
-// A range end that is gone from the border puts the range back at the border's first point.
-void RevalidateSelection(MtlPartingSurface& s)
-{
-    bool valid = true;
-    for (MtlSelectionPlace* place : {&s.selection.start, &s.selection.end}) {
-        if (!SurfaceHasPoint(s, place->point)) {
-            valid = false;
-            continue;
+// The range's ends judged while every point they may name is still alive: a point given
+// back to its contour's pool can come out again as a new point at the same address, so a
+// later look for the old address among the border's points would take a stale end for a
+// kept one. An end that goes (or never was the surface's) puts the whole range back at the
+// border's first point; an end moved to another border follows its copy.
+class RangeKeeper {
+public:
+    explicit RangeKeeper(MtlPartingSurface& s) : m_surface(s)
+    {
+        for (int i = 0; i < 2; ++i) {
+            m_points[i] = Place(i).point;
+            m_kept[i] = SurfaceHasPoint(s, m_points[i]);
         }
-        place->surface = &s;
-        place->contour = place->point->data.contour;
     }
-    if (!valid) {
-        s.ResetSelection();
-        s.selection.wholeContour = false;
+    // For a new surface that may take over ends of another's range, none of them yet.
+    RangeKeeper(MtlPartingSurface& s, const MtlSelectionRange& from) : m_surface(s)
+    {
+        m_points[0] = from.start.point;
+        m_points[1] = from.end.point;
     }
+    void Going(const MtlPartingBorderPoint* p)
+    {
+        for (int i = 0; i < 2; ++i)
+            if (m_points[i] == p)
+                m_kept[i] = false;
+    }
+    // The contour (still alive) leaves the surface.
+    void GoingContour(const MtlPartingBorderContour* c)
+    {
+        for (int i = 0; i < 2; ++i)
+            if (m_kept[i] && m_points[i]->data.contour == c)
+                m_kept[i] = false;
+    }
+    void Moved(const MtlPartingBorderPoint* from, MtlPartingBorderPoint* to)
+    {
+        for (int i = 0; i < 2; ++i)
+            if (m_points[i] == from) {
+                m_points[i] = to;
+                m_kept[i] = true;
+            }
+    }
+    void Apply()
+    {
+        if (!m_kept[0] || !m_kept[1]) {
+            m_surface.ResetSelection();
+            m_surface.selection.wholeContour = false;
+            return;
+        }
+        for (int i = 0; i < 2; ++i) {
+            MtlSelectionPlace& place = Place(i);
+            place.point = m_points[i];
+            place.surface = &m_surface;
+            place.contour = m_points[i]->data.contour;
+        }
+    }
+
+private:
+    MtlSelectionPlace& Place(int i) { return i ? m_surface.selection.end : m_surface.selection.start; }
+    MtlPartingSurface& m_surface;
+    MtlPartingBorderPoint* m_points[2] = {nullptr, nullptr};
+    bool m_kept[2] = {false, false};
+};
+
+// Takes the point out of its border, telling the keeper first.
+void RemoveKept(MtlPartingBorderPoint* p, RangeKeeper& keeper)
+{
+    keeper.Going(p);
+    p->data.border->RemovePoint(p);
 }
 
 void Refill(MtlPartingSurface& s)
@@ -106,13 +158,15 @@ void SearchAgain(MtlPartingSurface& s, float distance, float angle, MtlNearLineT
         SetNearLineSearch(s, distance, angle, (*nearLine)[&s]);
 }
 
-// A copy of `source` goes after `after` (the end of the border's last contour when null);
-// the source leaves its own border.
-MtlPartingBorderPoint* MovePoint(MtlPartingBorderPoint* source, MtlPartingBorder& to, MtlPartingBorderPoint* after)
+// A copy of `source` goes to the end of the last contour of `to`; the source leaves its
+// own border. The keepers follow it out of its surface and into the other.
+MtlPartingBorderPoint* MovePoint(MtlPartingBorderPoint* source, MtlPartingBorder& to, RangeKeeper& from,
+                                 RangeKeeper& into)
 {
     const MtlPartingBorderPoint copy = *source;
-    MtlPartingBorderPoint* moved = after ? to.InsertPointAfter(copy, after) : to.AppendPoint(copy);
-    source->data.border->RemovePoint(source);
+    MtlPartingBorderPoint* moved = to.AppendPoint(copy);
+    into.Moved(source, moved);
+    RemoveKept(source, from);
     return moved;
 }
 
@@ -170,28 +224,34 @@ int32_t SplitSurfaceByChord(MtlPartingSurface& surface, MtlPartingBorderPoint* a
     MtlPartingBorderContour* ca = ContourOf(a);
     MtlPartingBorderContour* cb = ContourOf(b);
     if (border.contourCount > 1) {
+        RangeKeeper keeper(surface);
         ResetSides(surface);
         // The bridge: from a over to b, round b's ring, back from b's place to a's.
         const MtlPartingBorderPoint bCopy = *b, aCopy = *a;
         const uint8_t outer = ca->outer || cb->outer;
         MtlPartingBorderPoint* at = a;
         MtlPartingBorderPoint* q = b;
-        for (uint32_t i = 0, n = cb->pointCount; i < n; ++i, q = q->next)
+        for (uint32_t i = 0, n = cb->pointCount; i < n; ++i, q = q->next) {
             at = border.InsertPointAfter(*q, at);
+            keeper.Moved(q, at);
+        }
         at = border.InsertPointAfter(bCopy, at);
         border.InsertPointAfter(aCopy, at);
+        keeper.GoingContour(cb);
         border.RemoveContour(cb);
         ca->outer = outer;
         if (refill)
             Refill(surface);
-        RevalidateSelection(surface);
+        keeper.Apply();
         return kChordSplitDone;
     }
     MtlPartingSurfaceList& list = surface.field->RootPartingSurfaces();
+    RangeKeeper keeper(surface);
     ResetSides(surface);
     MtlPartingSurface* copy = list.InsertCopyAfter(&surface);
     if (!copy)
         return kChordSplitOutside;
+    RangeKeeper copyKeeper(*copy, surface.selection);
     if (made)
         *made = copy;
     MtlPartingBorder& other = copy->Border();
@@ -199,9 +259,9 @@ int32_t SplitSurfaceByChord(MtlPartingSurface& surface, MtlPartingBorderPoint* a
     other.AppendPoint(*b);
     other.AppendPoint(*a);
     while (a->next != b)
-        MovePoint(a->next, other, nullptr);
-    RevalidateSelection(surface);
-    RevalidateSelection(*copy);
+        MovePoint(a->next, other, keeper, copyKeeper);
+    keeper.Apply();
+    copyKeeper.Apply();
     surface.ComputeBoundsFromBorder();
     copy->ComputeBoundsFromBorder();
     copy->searchDistance = surface.searchDistance;
@@ -290,6 +350,7 @@ void SeparateOuterContours(MtlPartingSurface& surface, bool refill, std::vector<
     if (groups.empty())
         return;
     MtlPartingSurfaceList& list = surface.field->RootPartingSurfaces();
+    RangeKeeper keeper(surface);
     ResetSides(surface);
     MtlPartingSurface* after = &surface;
     std::vector<MtlPartingSurface*> copies;
@@ -297,8 +358,10 @@ void SeparateOuterContours(MtlPartingSurface& surface, bool refill, std::vector<
         MtlPartingSurface* copy = list.InsertCopyAfter(after);
         if (!copy)
             break;
-        for (MtlPartingBorderContour* c : group)
+        for (MtlPartingBorderContour* c : group) {
+            keeper.GoingContour(c);
             MoveContour(border, c, copy->Border());
+        }
         copies.push_back(copy);
         if (made)
             made->push_back(copy);
@@ -320,8 +383,9 @@ void SeparateOuterContours(MtlPartingSurface& surface, bool refill, std::vector<
         if (refill)
             Refill(*copy);
     }
+    // Even without a refill the range must not name a point another surface owns now.
+    keeper.Apply();
     if (refill) {
-        RevalidateSelection(surface);
         surface.ComputeBoundsFromBorder();
         Refill(surface);
     }
@@ -346,11 +410,76 @@ MtlPartingSurface* TwinSurface(MtlPartingSurfaceList& list, const MtlPartingBord
 
 namespace {
 
+enum class SeamKind {
+    None,
+    // With another listed surface: the two become one.
+    OtherSurface,
+    // Inside the surface, one contour running out and back along itself (a spike).
+    Fold,
+    // Inside the surface, one contour running along itself with a ring between: a hole
+    // bridged to its outline, which comes apart again.
+    Bridge,
+    // Inside the surface, between two of its contours: only the seam's inner points go.
+    TwoContours,
+};
+
 struct Seam {
+    SeamKind kind = SeamKind::None;
     MtlPartingSurface* other = nullptr;
     MtlPartingBorderPoint *first = nullptr, *last = nullptr; // the seam's segments on this side
+    uint32_t segments = 0;
     bool allRound = false;
 };
+
+// Whether p is one of the points first ... last along the ring.
+bool InRun(const MtlPartingBorderPoint* first, const MtlPartingBorderPoint* last, const MtlPartingBorderPoint* p)
+{
+    for (const MtlPartingBorderPoint* q = first;; q = q->next) {
+        if (q == p)
+            return true;
+        if (q == last)
+            return false;
+    }
+}
+
+// The points from `from` up to, not including, `to` along the ring.
+uint32_t CountRun(const MtlPartingBorderPoint* from, const MtlPartingBorderPoint* to)
+{
+    uint32_t n = 0;
+    for (const MtlPartingBorderPoint* q = from; q != to; q = q->next)
+        ++n;
+    return n;
+}
+
+// Sorts out a seam inside the surface. Every contour left must keep three points: fewer
+// would be a border without area.
+Seam ClassifyInnerSeam(Seam seam)
+{
+    MtlPartingBorderContour* own = seam.first->data.contour;
+    MtlPartingBorderContour* twinContour = seam.first->data.twin->data.contour;
+    const uint32_t inner = seam.segments - 1;
+    if (own != twinContour) {
+        const bool changes = inner > 0;
+        const bool roomy = own->pointCount >= inner + 3 && twinContour->pointCount >= inner + 3;
+        seam.kind = changes && roomy ? SeamKind::TwoContours : SeamKind::None;
+        return seam;
+    }
+    if (seam.segments >= own->pointCount)
+        return {};
+    if (InRun(seam.first, seam.last, seam.first->data.twin)) {
+        // Out and back: the run is its own twin, the first segment's the last one's.
+        const bool folds = seam.first->data.twin == seam.last && seam.segments % 2 == 0;
+        seam.kind = folds && own->pointCount >= seam.segments + 3 ? SeamKind::Fold : SeamKind::None;
+        return seam;
+    }
+    // first ... lastEnd, then the ring up to twinFirst, then twinFirst ... twinEnd, the rest.
+    const MtlPartingBorderPoint* lastEnd = seam.last->next;
+    const MtlPartingBorderPoint* twinFirst = seam.last->data.twin;
+    const MtlPartingBorderPoint* twinEnd = seam.first->data.twin->next;
+    const bool roomy = CountRun(lastEnd, twinFirst) >= 3 && CountRun(twinEnd->next, seam.first) + 1 >= 3;
+    seam.kind = roomy ? SeamKind::Bridge : SeamKind::None;
+    return seam;
+}
 
 Seam FindSeam(MtlPartingSurface& surface, MtlPartingBorderPoint* p)
 {
@@ -362,55 +491,124 @@ Seam FindSeam(MtlPartingSurface& surface, MtlPartingBorderPoint* p)
         p = p->previous;
         other = TwinSurface(list, p);
     }
-    if (!other || other == &surface)
+    if (!other)
         return {};
     MtlPartingBorderContour* own = p->data.contour;
     MtlPartingBorderContour* twinContour = p->data.twin->data.contour;
-    // Each segment's twin runs the other way along the other surface.
-    Seam seam{other, p, p, false};
-    uint32_t segments = 1;
+    // Each segment's twin runs the other way along the other side of the seam.
+    Seam seam{SeamKind::OtherSurface, other, p, p, 1, false};
     const uint32_t limit = std::min(own->pointCount, twinContour->pointCount);
-    while (segments < limit && seam.first->previous->data.twin &&
+    while (seam.segments < limit && seam.first->previous->data.twin &&
            seam.first->previous->data.twin == seam.first->data.twin->next) {
         seam.first = seam.first->previous;
-        ++segments;
+        ++seam.segments;
     }
-    while (segments < limit && seam.last->next->data.twin &&
+    while (seam.segments < limit && seam.last->next->data.twin &&
            seam.last->next->data.twin == seam.last->data.twin->previous) {
         seam.last = seam.last->next;
-        ++segments;
+        ++seam.segments;
     }
-    seam.allRound = segments == own->pointCount && segments == twinContour->pointCount;
+    if (other == &surface)
+        return ClassifyInnerSeam(seam);
+    seam.allRound = seam.segments == own->pointCount && seam.segments == twinContour->pointCount;
     // A seam round one contour but not the other would leave a contour of one point.
-    if (!seam.allRound && (segments >= own->pointCount || segments >= twinContour->pointCount))
+    if (!seam.allRound && (seam.segments >= own->pointCount || seam.segments >= twinContour->pointCount))
         return {};
     return seam;
 }
 
-} // namespace
-
-bool CanJoinSurfacesAtPoint(MtlPartingSurface& surface, MtlPartingBorderPoint* p)
+// Links `c`, in no list, right before `at` in the border's contour list.
+void LinkContourBefore(MtlPartingBorder& border, MtlPartingBorderContour* at, MtlPartingBorderContour* c)
 {
-    return FindSeam(surface, p).other != nullptr;
+    if (at->previous) {
+        LinkContourAfter(border, at->previous, c);
+        return;
+    }
+    LinkContourAfter(border, at, c);
+    border.UnlinkContour(at);
+    LinkContourAfter(border, c, at);
 }
 
-bool JoinSurfacesAtPoint(MtlPartingSurface& surface, MtlPartingBorderPoint* p)
+// The points strictly inside both runs of the seam go; its four end points stay.
+void RemoveSeamInnerPoints(const Seam& seam, RangeKeeper& keeper)
 {
-    const Seam seam = FindSeam(surface, p);
+    MtlPartingBorderPoint* first = seam.first;
+    MtlPartingBorderPoint* lastEnd = seam.last->next;
+    MtlPartingBorderPoint* twinFirst = seam.last->data.twin;
+    MtlPartingBorderPoint* twinEnd = first->data.twin->next;
+    while (first->next != lastEnd)
+        RemoveKept(first->next, keeper);
+    while (twinFirst->next != twinEnd)
+        RemoveKept(twinFirst->next, keeper);
+}
+
+// The bridge comes apart: the ring between the two runs becomes a contour of its own.
+void OpenBridge(MtlPartingSurface& surface, const Seam& seam, RangeKeeper& keeper)
+{
+    MtlPartingBorder& border = surface.Border();
+    MtlPartingBorderPoint* first = seam.first;
+    MtlPartingBorderContour* own = first->data.contour;
+    MtlPartingBorderPoint* twinFirst = seam.last->data.twin;
+    MtlPartingBorderPoint* twinEnd = first->data.twin->next;
+    RemoveSeamInnerPoints(seam, keeper);
+    MtlPartingBorderContour* ring = border.AppendNewContour();
+    while (first->next != twinFirst)
+        MovePoint(first->next, border, keeper, keeper);
+    // The seam's far side, standing on the same elements as first and the ring's start.
+    RemoveKept(twinFirst, keeper);
+    RemoveKept(twinEnd, keeper);
+    border.UnlinkContour(ring);
+    if (!own->outer) {
+        ring->outer = 0;
+        LinkContourAfter(border, own, ring);
+        return;
+    }
+    // The larger of the two is the outline, its hole right behind it.
+    if (ring->GetArea() > own->GetArea()) {
+        ring->outer = 1;
+        own->outer = 0;
+        LinkContourBefore(border, own, ring);
+    } else {
+        ring->outer = 0;
+        LinkContourAfter(border, own, ring);
+    }
+}
+
+void JoinInside(MtlPartingSurface& surface, const Seam& seam, RangeKeeper& keeper)
+{
+    MtlPartingBorderPoint* first = seam.first;
+    switch (seam.kind) {
+    case SeamKind::Fold: {
+        // Everything after first out to the tip and back onto first's element goes.
+        MtlPartingBorderPoint* stop = seam.last->next->next;
+        while (first->next != stop)
+            RemoveKept(first->next, keeper);
+        break;
+    }
+    case SeamKind::Bridge:
+        OpenBridge(surface, seam, keeper);
+        break;
+    case SeamKind::TwoContours:
+        RemoveSeamInnerPoints(seam, keeper);
+        break;
+    default:
+        break;
+    }
+}
+
+void JoinOther(MtlPartingSurface& surface, const Seam& seam, RangeKeeper& keeper)
+{
     MtlPartingSurface* other = seam.other;
-    if (!other)
-        return false;
     MtlPartingSurfaceList& list = surface.field->RootPartingSurfaces();
     MtlPartingBorderPoint* first = seam.first;
     MtlPartingBorderPoint* last = seam.last;
     MtlPartingBorderContour* own = first->data.contour;
     MtlPartingBorderContour* twinContour = first->data.twin->data.contour;
-    const bool allRound = seam.allRound;
-    ResetSides(surface);
     ResetSides(*other);
     MtlPartingBorder& border = surface.Border();
     MtlPartingBorder& otherBorder = other->Border();
-    if (allRound) {
+    if (seam.allRound) {
+        keeper.GoingContour(own);
         border.RemoveContour(own);
         otherBorder.RemoveContour(twinContour);
         surface.width = surface.width != 0 && other->width != 0 ? surface.width + other->width : 0;
@@ -419,7 +617,7 @@ bool JoinSurfacesAtPoint(MtlPartingSurface& surface, MtlPartingBorderPoint* p)
         MtlPartingBorderPoint* twinEnd = last->data.twin; // on end's element
         MtlPartingBorderPoint* twinStart = first->data.twin->next; // on first's element
         while (first->next != end)
-            border.RemovePoint(first->next);
+            RemoveKept(first->next, keeper);
         while (twinEnd->next != twinStart)
             otherBorder.RemovePoint(twinEnd->next);
         // The other outline from the seam's start round to its end, in its own order.
@@ -432,7 +630,27 @@ bool JoinSurfacesAtPoint(MtlPartingSurface& surface, MtlPartingBorderPoint* p)
     while (otherBorder.head)
         MoveContour(otherBorder, otherBorder.head, border);
     list.Remove(other);
+}
+
+} // namespace
+
+bool CanJoinSurfacesAtPoint(MtlPartingSurface& surface, MtlPartingBorderPoint* p)
+{
+    return FindSeam(surface, p).kind != SeamKind::None;
+}
+
+bool JoinSurfacesAtPoint(MtlPartingSurface& surface, MtlPartingBorderPoint* p)
+{
+    const Seam seam = FindSeam(surface, p);
+    if (seam.kind == SeamKind::None)
+        return false;
+    RangeKeeper keeper(surface);
+    ResetSides(surface);
+    if (seam.kind == SeamKind::OtherSurface)
+        JoinOther(surface, seam, keeper);
+    else
+        JoinInside(surface, seam, keeper);
     Refill(surface);
-    RevalidateSelection(surface);
+    keeper.Apply();
     return true;
 }

@@ -40,12 +40,15 @@ void AssignHoles(MtlPartingBorder& border);
 void SeparateOuterContours(MtlPartingSurface& surface, bool refill, std::vector<MtlPartingSurface*>* made = nullptr,
                            MtlNearLineTable* nearLine = nullptr);
 
-// Joins `surface` with the listed surface across the seam through p (or through p's
-// predecessor): the seam's points go, the two outlines become one and the other surface
-// leaves the list. When the seam runs all the way round both contours (an island in a
-// hole) both contours go and the width is the sum of both widths when neither is 0, else
-// 0; otherwise the width becomes 0. False, nothing changed, when the surface is not joined,
-// no seam runs through p or the seam lies inside the surface itself.
+// Joins across the seam through p (or through p's predecessor), which a segment of the
+// border and its twin running the other way make. With another listed surface the seam's
+// points go, the two outlines become one and the other surface leaves the list; when the
+// seam runs all the way round both contours (an island in a hole) both contours go and
+// the width is the sum of both widths when neither is 0, else 0; otherwise the width
+// becomes 0. A seam inside the surface comes apart: a hole bridged to its outline becomes
+// a contour again (the larger of the two the outline), a spike goes, and between two of
+// its contours only the seam's inner points go. False, nothing changed, when the surface
+// is not joined, no seam runs through p, or a contour would keep fewer than three points.
 bool JoinSurfacesAtPoint(MtlPartingSurface& surface, MtlPartingBorderPoint* p);
 // Whether JoinSurfacesAtPoint would join, changing nothing.
 bool CanJoinSurfacesAtPoint(MtlPartingSurface& surface, MtlPartingBorderPoint* p);

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 #include "FillFixtures.h"
 #include "tooling/kernel/editing/MtlSurfaceSplitting.h"
@@ -24,12 +25,9 @@ MtlPartingSurface& AddSurface(SurfaceRig& rig)
     return s;
 }
 
-MtlPartingBorderContour* AddSquareTo(SurfaceRig& rig, MtlPartingSurface& s, int32_t x0, int32_t y0, int32_t x1,
-                                     int32_t y1, bool hole)
+// A contour of `s` through the corners, each on the rig's field points at its place.
+MtlPartingBorderContour* AddContourTo(SurfaceRig& rig, MtlPartingSurface& s, const std::vector<BorderCorner>& corners)
 {
-    std::vector<BorderCorner> corners = {{x0, y0, 0}, {x0, y1, 0}, {x1, y1, 0}, {x1, y0, 0}};
-    if (hole)
-        std::swap(corners[1], corners[3]);
     MtlPartingBorder& b = s.Border();
     MtlPartingBorderContour* c = b.AppendNewContour();
     for (const BorderCorner& k : corners) {
@@ -38,6 +36,15 @@ MtlPartingBorderContour* AddSquareTo(SurfaceRig& rig, MtlPartingSurface& s, int3
         b.AppendPointAt(rig.root.PartingSurfaces().PointElements(), &rig.lower, lp, &rig.upper, up);
     }
     return c;
+}
+
+MtlPartingBorderContour* AddSquareTo(SurfaceRig& rig, MtlPartingSurface& s, int32_t x0, int32_t y0, int32_t x1,
+                                     int32_t y1, bool hole)
+{
+    std::vector<BorderCorner> corners = {{x0, y0, 0}, {x0, y1, 0}, {x1, y1, 0}, {x1, y0, 0}};
+    if (hole)
+        std::swap(corners[1], corners[3]);
+    return AddContourTo(rig, s, corners);
 }
 
 MtlPartingBorderPoint* At(MtlPartingBorderContour* c, uint32_t i)
@@ -268,5 +275,165 @@ TEST(SurfaceSplitting, AnIslandJoinsIntoItsHole)
         ASSERT_EQ(rig.surface.Border().contourCount, 1u);
         EXPECT_EQ(rig.surface.Border().head, outline);
         EXPECT_EQ(rig.surface.width, c.joined);
+    }
+}
+
+TEST(SurfaceSplitting, JoiningAcrossASeamOfTwoPlanesOrInsideOne)
+{
+    // The outline's lower left corner bridged to the hole's: A, B, the hole's ring, B', A',
+    // the outline's ring.
+    const auto bridged = [](SurfaceRig& rig) {
+        MtlPartingBorderContour* outline = rig.AddSquare(-100, -100, 100, 100, false);
+        MtlPartingBorderContour* hole = rig.AddSquare(-20, -20, 20, 20, true);
+        EXPECT_EQ(SplitSurfaceByChord(rig.surface, At(outline, 0), At(hole, 0), false), kChordSplitDone);
+        return outline;
+    };
+    // Two squares side by side, the seam down the left one's right side.
+    const auto sideBySide = [](SurfaceRig& rig) {
+        MtlPartingBorderContour* left = rig.AddSquare(0, 0, 100, 100, false);
+        AddSquareTo(rig, AddSurface(rig), 100, 0, 200, 100, false);
+        return left;
+    };
+    const struct {
+        const char* name;
+        std::function<MtlPartingBorderPoint*(SurfaceRig&)> build; // gives the point to join at
+        bool joins;
+        size_t surfaces;
+        std::vector<double> areas; // of the contours left, in order; the first the outline
+    } cases[] = {
+        {"two planes side by side", [&](SurfaceRig& rig) { return At(sideBySide(rig), 2); }, true, 1, {20000}},
+        {"a bridge from the outline's side",
+         [&](SurfaceRig& rig) { return At(bridged(rig), 0); },
+         true,
+         1,
+         {40000, -1600}},
+        // A' has no seam onwards: its predecessor B' starts it, on the hole's side.
+        {"a bridge from the hole's side",
+         [&](SurfaceRig& rig) { return At(bridged(rig), 6); },
+         true,
+         1,
+         {40000, -1600}},
+        {"a spike out of the right side",
+         [](SurfaceRig& rig) {
+             return At(
+                 rig.AddContour(
+                     {{0, 0, 0}, {0, 100, 0}, {100, 100, 0}, {100, 50, 0}, {150, 50, 0}, {100, 50, 0}, {100, 0, 0}}),
+                 3);
+         },
+         true,
+         1,
+         {10000}},
+        // Two outlines of one plane meeting along a side: only the side's middle points go.
+        {"two outlines of one plane",
+         [](SurfaceRig& rig) {
+             MtlPartingBorderContour* left =
+                 rig.AddContour({{0, 0, 0}, {0, 100, 0}, {100, 100, 0}, {100, 50, 0}, {100, 0, 0}});
+             rig.AddContour({{100, 0, 0}, {100, 50, 0}, {100, 100, 0}, {200, 100, 0}, {200, 0, 0}});
+             return At(left, 2);
+         },
+         true,
+         1,
+         {10000, 10000}},
+        {"a corner where no seam runs", [&](SurfaceRig& rig) { return At(sideBySide(rig), 0); }, false, 2, {10000}},
+        {"a plane not joined",
+         [&](SurfaceRig& rig) {
+             MtlPartingBorderPoint* p = At(bridged(rig), 0);
+             rig.surface.joined = false;
+             return p;
+         },
+         false,
+         1,
+         {40000 - 1600}},
+        // Removing the spike would leave a contour of two points.
+        {"a contour that is all seam",
+         [](SurfaceRig& rig) {
+             return At(rig.AddContour({{0, 0, 0}, {50, 50, 0}, {100, 100, 0}, {50, 50, 0}}), 1);
+         },
+         false,
+         1,
+         {0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SurfaceRig rig;
+        MtlPartingBorderPoint* p = c.build(rig);
+        EXPECT_EQ(CanJoinSurfacesAtPoint(rig.surface, p), c.joins);
+        EXPECT_EQ(JoinSurfacesAtPoint(rig.surface, p), c.joins);
+        EXPECT_EQ(rig.root.PartingSurfaces().size(), c.surfaces);
+        std::vector<double> areas;
+        for (MtlPartingBorderContour* k = rig.surface.Border().head; k; k = k->next) {
+            areas.push_back(k->GetArea());
+            EXPECT_EQ(k->outer, areas.back() >= 0) << areas.size();
+            EXPECT_GE(k->pointCount, 3u);
+        }
+        EXPECT_EQ(areas, c.areas);
+        ExpectConsistent(rig.surface);
+        if (c.joins && c.areas.size() == 2 && c.areas[1] < 0)
+            EXPECT_TRUE(Inside(rig.surface.Border().tail, rig.surface.Border().head));
+    }
+}
+
+TEST(SurfaceSplitting, ARangeWhosePointsGoIsNotTakenForOneThatStays)
+{
+    {
+        // The left plane's contour fills whole pages of its pool, so the seam points the
+        // join gives back are handed out again for the right plane's corners. Whichever
+        // seam point the range sat on, it must not come back naming one of them.
+        const uint32_t perPage = MCyclicMemoryPool<MtlPartingBorderPoint>::BLOCK_SIZE;
+        const int32_t seamPoints = int32_t(2 * perPage - 2);
+        std::vector<BorderCorner> left = {{0, 0, 0}, {0, 1000, 0}};
+        std::vector<BorderCorner> right;
+        for (int32_t i = 0; i < seamPoints; ++i)
+            left.push_back({100, 1000 - i * 1000 / (seamPoints - 1), 0});
+        for (auto k = left.rbegin(); k + 2 != left.rend(); ++k)
+            right.push_back(*k);
+        right.push_back({200, 1000, 0});
+        right.push_back({200, 0, 0});
+        for (int32_t i = 3; i < seamPoints + 1; ++i) {
+            SCOPED_TRACE(i);
+            SurfaceRig rig;
+            MtlPartingBorderContour* ring = rig.AddContour(left);
+            AddContourTo(rig, AddSurface(rig), right);
+            rig.surface.selection.start = rig.surface.selection.end = {&rig.surface, ring, At(ring, uint32_t(i))};
+            ASSERT_TRUE(JoinSurfacesAtPoint(rig.surface, At(ring, 2)));
+            ASSERT_EQ(ring->pointCount, 6u);
+            EXPECT_EQ(rig.surface.selection.start.point, ring->head);
+            EXPECT_EQ(rig.surface.selection.end.point, ring->head);
+        }
+    }
+    {
+        // A range cut off with the new plane goes with it.
+        SurfaceRig rig;
+        MtlPartingBorderContour* ring =
+            rig.AddContour({{0, 0, 0}, {0, 100, 0}, {100, 100, 0}, {200, 100, 0}, {200, 0, 0}, {100, 0, 0}});
+        rig.surface.selection.start = {&rig.surface, ring, At(ring, 3)};
+        rig.surface.selection.end = {&rig.surface, ring, At(ring, 4)};
+        MtlPartingSurface* made = nullptr;
+        ASSERT_EQ(SplitSurfaceByChord(rig.surface, At(ring, 2), At(ring, 5), false, &made), kChordSplitDone);
+        ASSERT_NE(made, nullptr);
+        EXPECT_EQ(rig.surface.selection.start.point, ring->head);
+        const MtlSelectionRange& moved = made->selection;
+        ASSERT_TRUE(SurfaceHasPoint(*made, moved.start.point));
+        ASSERT_TRUE(SurfaceHasPoint(*made, moved.end.point));
+        EXPECT_EQ(moved.start.surface, made);
+        EXPECT_EQ(moved.start.point->x, 200);
+        EXPECT_EQ(moved.start.point->y, 100);
+        EXPECT_EQ(moved.end.point->x, 200);
+        EXPECT_EQ(moved.end.point->y, 0);
+    }
+    {
+        // A range end on a bridged hole follows its point into the outline.
+        SurfaceRig rig;
+        MtlPartingBorderContour* outline = rig.AddSquare(-100, -100, 100, 100, false);
+        MtlPartingBorderContour* hole = rig.AddSquare(-20, -20, 20, 20, true);
+        rig.surface.selection.start = {&rig.surface, outline, At(outline, 0)};
+        rig.surface.selection.end = {&rig.surface, hole, At(hole, 2)};
+        ASSERT_EQ(SplitSurfaceByChord(rig.surface, At(outline, 0), At(hole, 0), false), kChordSplitDone);
+        const MtlSelectionPlace& end = rig.surface.selection.end;
+        EXPECT_EQ(rig.surface.selection.start.point, outline->head);
+        ASSERT_TRUE(SurfaceHasPoint(rig.surface, end.point));
+        EXPECT_EQ(end.contour, outline);
+        EXPECT_EQ(end.point->x, 20);
+        EXPECT_EQ(end.point->y, 20);
     }
 }
