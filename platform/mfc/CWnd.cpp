@@ -1422,7 +1422,10 @@ BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult
             static_cast<UINT>(wParam), LOWORD(lParam), HIWORD(lParam));
         break;
     case AfxSig_vW:
-        (this->*AfxMemberCast<void (CWnd::*)(CWnd*)>(pfn))(FromHandle(reinterpret_cast<HWND>(wParam)));
+        // The focus messages name the other window in wParam; a capture change names the
+        // window that takes the capture in lParam.
+        (this->*AfxMemberCast<void (CWnd::*)(CWnd*)>(pfn))(
+            FromHandle(reinterpret_cast<HWND>(message == WM_CAPTURECHANGED ? WPARAM(lParam) : wParam)));
         break;
     case AfxSig_vWp:
         (this->*AfxMemberCast<void (CWnd::*)(CWnd*, CPoint)>(pfn))(FromHandle(reinterpret_cast<HWND>(wParam)), point);

@@ -443,6 +443,40 @@ TEST(WindowMessages, AThrowingHandlerAbandonsItsMessageAndTheWindowGoesOn)
     AfxSetCommandFailureLog(nullptr);
 }
 
+// The window handlers hear the other window of a focus or capture change from the field the
+// message carries it in: the old or new focus in wParam, the new capture owner in lParam.
+class CChangeWnd : public CWnd {
+public:
+    HWND captureTakenBy = nullptr, focusTo = nullptr;
+    bool heardCapture = false;
+    void OnCaptureChanged(CWnd* next)
+    {
+        heardCapture = true;
+        captureTakenBy = next ? next->m_hWnd : nullptr;
+    }
+    void OnKillFocus(CWnd* next) { focusTo = next ? next->m_hWnd : nullptr; }
+    DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(CChangeWnd, CWnd)
+ON_WM_CAPTURECHANGED()
+ON_WM_KILLFOCUS()
+END_MESSAGE_MAP()
+
+TEST(WindowMessages, CaptureAndFocusChangesNameTheOtherWindow)
+{
+    CChangeWnd first;
+    CWnd second;
+    ASSERT_TRUE(first.CreateEx(0, nullptr, L"", WS_OVERLAPPED | WS_VISIBLE, 0, 0, 100, 100, nullptr, nullptr));
+    ASSERT_TRUE(second.CreateEx(0, nullptr, L"", WS_OVERLAPPED | WS_VISIBLE, 120, 0, 100, 100, nullptr, nullptr));
+    first.SendMessage(WM_CAPTURECHANGED, 0, reinterpret_cast<LPARAM>(second.m_hWnd));
+    EXPECT_TRUE(first.heardCapture);
+    EXPECT_EQ(first.captureTakenBy, second.m_hWnd);
+    first.SendMessage(WM_KILLFOCUS, reinterpret_cast<WPARAM>(second.m_hWnd), 0);
+    EXPECT_EQ(first.focusTo, second.m_hWnd);
+    second.DestroyWindow();
+    first.DestroyWindow();
+}
+
 // A control's inner window comes back as an object of the control's class, also when the
 // same window was wrapped as a plain CWnd before (the sanitizer checks the calls' types).
 TEST(Controls, InnerWindowsAreWrappedInTheirOwnClass)
