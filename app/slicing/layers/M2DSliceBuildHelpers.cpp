@@ -417,7 +417,7 @@ bool FormatNumber16(double value, const std::string& suffix, std::string& text)
             return false;
     }
     if (negative)
-        body.insert(0, "-");
+        body = "-" + body;
     body.insert(0, 16 - body.size(), ' ');
     text = body + suffix;
     return true;
