@@ -1,6 +1,5 @@
 // The frame's show-all commands of the tool-sheet groups and the toggles of the single
 // fixture pages.
-#include "ui/guiframework/MGuiController.h"
 #include "ui/guiframework/MGuiRegistrar.h"
 #include "ui/mainframe/MainFrame.h"
 #include "ui/mainframe/commands/ToolSheetCommands.h"
@@ -11,16 +10,10 @@ namespace FrameHandling {
 
 namespace {
 
-// The group's title is its command's caption. An edition that registers no such command
-// still titles the box, with the language library's label or else the sheet's name: the box
-// is found again by its title, and an untitled one would be taken for any other untitled box.
+// The group's box is titled as its show-all command reads.
 std::wstring SheetTitle(const ToolSheetCommands::ToolSheet& sheet)
 {
-    MGuiController* controller = MGuiManagement::GetController();
-    std::wstring title = controller ? controller->GetCommandCaption(sheet.name) : std::wstring();
-    if (title.empty())
-        title = CToolSheetManager::GetCommandLabel(sheet.group);
-    return title.empty() ? std::wstring(sheet.name) : title;
+    return CToolSheetManager::GetSheetCaption(sheet.name, sheet.group);
 }
 
 template <uint32_t Command>

@@ -224,6 +224,15 @@ void CToolSheetManager::RegisterPage(CDockToolPage* page)
         }
 }
 
+std::wstring CToolSheetManager::GetSheetCaption(const std::wstring& name, UINT command)
+{
+    MGuiController* controller = MGuiManagement::GetController();
+    std::wstring caption = controller ? controller->GetCommandCaption(name) : std::wstring();
+    if (caption.empty())
+        caption = GetCommandLabel(command);
+    return caption.empty() ? name : caption;
+}
+
 CDockToolBox* CToolSheetManager::GetFreeToolBox()
 {
     for (CDockToolBox* box : m_boxes)
@@ -559,13 +568,7 @@ void CToolSheetManager::ToggleToolPageCommand(UINT command)
         if (kind == KindCount)
             return;
         page = CreateToolPageByName(kSheets[kind].name, false);
-        // Titled as its command reads to the person; the sheet's name only where no label has it.
-        MGuiController* controller = MGuiManagement::GetController();
-        std::wstring title = controller ? controller->GetCommandCaption(kSheets[kind].name) : std::wstring();
-        if (title.empty())
-            title = SheetCommandLabel(kSheets[kind].name);
-        if (title.empty())
-            title = kSheets[kind].name;
+        const std::wstring title = GetSheetCaption(kSheets[kind].name, kSheets[kind].command);
         CDockToolBox* box = FindToolBoxByTitle(title);
         if (!box)
             box = CreateToolBox(title, 0);

@@ -64,6 +64,10 @@ public:
     // The language library's label of a command, without its mnemonic marks, whichever
     // edition registers the command; empty when it has none.
     static std::wstring GetCommandLabel(UINT command);
+    // What a sheet's box reads: its command's caption where the edition registers the name,
+    // else the language library's label of the id, else the name itself (an untitled box
+    // would be taken for any other untitled one).
+    static std::wstring GetSheetCaption(const std::wstring& name, UINT command);
 
     // IToolsheetManager
     void RegisterPage(CDockToolPage* page) override;
