@@ -481,6 +481,13 @@ class ToolingSteps : public IToolingFrame {
 public:
     explicit ToolingSteps(CMainFrame& frame) : m_frame(frame) {}
     void RefreshToolingToolSheet() override { Design().ShowPartingLine(); }
+    // The quoted part moved or was measured again: the open analysis and pricing windows
+    // show what the quotation holds now.
+    void RefreshQuotationPages() override
+    {
+        FrameHandling::Services().Run(FrameHandling::Action::RefreshAnalysisPage);
+        m_frame.RefreshPricingPage();
+    }
     void PartingPlaneStep() override { OnPartingPlanes(m_frame); }
     void SetupStep() override { OnEndStep(m_frame); }
     void FeatureEditingStep() override

@@ -258,6 +258,19 @@ TEST_F(ModuleCommands, TheFixtureModuleIsEnteredAndLeftWithItsQuestion)
     }
 }
 
+// A tool that moves the quoted part tells the frame: the analysis window reads its page
+// again, and the pricing window only where it is open.
+TEST_F(ModuleCommands, TheQuotationsWindowsReadAgainWhenTheQuotedPartChanges)
+{
+    ASSERT_NE(GetToolingFrame(), nullptr);
+    TakeCalls();
+    GetToolingFrame()->RefreshQuotationPages();
+    EXPECT_EQ(TakeCalls(), std::vector<Call>{Ran(Action::RefreshAnalysisPage)});
+    services.existing.insert(Window::QuotationPricing);
+    GetToolingFrame()->RefreshQuotationPages();
+    EXPECT_EQ(TakeCalls(), (std::vector<Call>{Ran(Action::RefreshAnalysisPage), Ran(Action::RefreshPricingPage)}));
+}
+
 TEST_F(ModuleCommands, EnteringTheQuotationChecksThePartBeforeAnythingChanges)
 {
     struct Case {
