@@ -125,8 +125,13 @@ TEST(CompiledResources, AcceleratorsSendCommandsWithHighWordOne)
     EXPECT_TRUE(TranslateAcceleratorW(target.Handle(), table, &f2));
     MSG n{target.Handle(), WM_KEYDOWN, 'N', 0, 0, POINT{0, 0}};
     EXPECT_FALSE(TranslateAcceleratorW(target.Handle(), table, &n)) << "Ctrl is not down";
+    // With no focus window, F2 reaches the active window as a system key without Alt: still F2.
+    MSG sysF2{target.Handle(), WM_SYSKEYDOWN, VK_F2, 0, 0, POINT{0, 0}};
+    EXPECT_TRUE(TranslateAcceleratorW(target.Handle(), table, &sysF2));
+    MSG altF2{target.Handle(), WM_SYSKEYDOWN, VK_F2, LPARAM(1) << 29, 0, POINT{0, 0}};
+    EXPECT_FALSE(TranslateAcceleratorW(target.Handle(), table, &altF2)) << "Alt+F2 is not F2";
     const auto got = target.Messages();
-    ASSERT_EQ(got.size(), 1u);
+    ASSERT_EQ(got.size(), 2u);
     EXPECT_EQ(got[0].wParam, MAKEWPARAM(57601, 1));
     DestroyAcceleratorTable(table);
 }

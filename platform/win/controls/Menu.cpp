@@ -723,7 +723,10 @@ int TranslateAcceleratorW(HWND window, HACCEL table, const MSG* msg)
         entries = it->second;
     }
     const bool shift = GetKeyState(VK_SHIFT) < 0, control = GetKeyState(VK_CONTROL) < 0;
-    const bool alt = GetKeyState(VK_MENU) < 0 || msg->message == WM_SYSKEYDOWN || msg->message == WM_SYSCHAR;
+    // A system key message says whether Alt was held in its context bit: with no focus window every
+    // key reaches the active window as a system key, and Ctrl+Z there is still Ctrl+Z.
+    const bool sysMessage = msg->message == WM_SYSKEYDOWN || msg->message == WM_SYSCHAR;
+    const bool alt = GetKeyState(VK_MENU) < 0 || (sysMessage && (msg->lParam & (LPARAM(1) << 29)) != 0);
     for (const ACCEL& a : entries) {
         bool match = false;
         if (a.fVirt & FVIRTKEY)

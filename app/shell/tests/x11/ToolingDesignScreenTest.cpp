@@ -1823,9 +1823,8 @@ TEST_F(ToolingDesignScreenTest, ThePagesSplitCutsFromTheBlocksOutlineToThePartsL
                     mouse()->GetActiveModeIndex() != ToolingDesign::MMouseTooling3D::kModeIndex;
          },
          [&] {
-             // Merge, pressed and then greyed, leaves the keyboard focus nowhere.
-             ::SetFocus(frame);
-             AppScreenHarness::FocusOnScreen(frame);
+             // Merge, pressed and then greyed, leaves the keyboard focus nowhere: the keys go
+             // to the active window, and Ctrl+Z still undoes.
              AppScreenHarness::Key(XK_z, {XK_Control_L});
          }},
         {"the merge undone: one bridged contour",

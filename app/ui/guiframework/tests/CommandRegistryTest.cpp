@@ -304,14 +304,17 @@ TEST(CommandRegistry, KeysAreOnePerCombinationAndTranslateIntoTheGlobalCommand)
         UINT message;
         WPARAM key;
         uint32_t command; // 0: none
+        LPARAM context = 0;
     } presses[] = {
-        {gui.main.Handle(), WM_KEYDOWN, VK_F2, save.globalId}, {gui.main.Handle(), WM_SYSKEYDOWN, 'S', open.globalId},
-        {gui.main.Handle(), WM_KEYUP, VK_F2, 0},              {gui.main.Handle(), WM_KEYDOWN, 'Q', 0},
+        {gui.main.Handle(), WM_KEYDOWN, VK_F2, save.globalId},
+        {gui.main.Handle(), WM_SYSKEYDOWN, 'S', open.globalId, LPARAM(1) << 29},
+        {gui.main.Handle(), WM_KEYUP, VK_F2, 0},
+        {gui.main.Handle(), WM_KEYDOWN, 'Q', 0},
         {editControl, WM_KEYDOWN, VK_F2, 0},
     };
     for (const auto& p : presses) {
         gui.main.Take();
-        MSG msg{p.window, p.message, p.key, 0, 0, {0, 0}};
+        MSG msg{p.window, p.message, p.key, p.context, 0, {0, 0}};
         EXPECT_EQ(gui.Controller().PreTranslateMessage(CWnd::FromHandle(gui.main.Handle()), &msg), p.command != 0)
             << p.message << " " << p.key;
         const auto commands = gui.main.Take();
