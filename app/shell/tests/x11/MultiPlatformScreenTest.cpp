@@ -73,10 +73,15 @@ TEST_F(MultiPlatformScreenTest, ThePageShowsByItsCommandAndAClickOnACheckBoxHide
     // The pages the part sheets bring are hidden again at the end.
     CToolSheetManager* sheets = harness->Frame()->GetToolSheetManager();
     ASSERT_NE(sheets, nullptr);
-    std::vector<CToolSheetManager::Kind> shownBefore;
-    for (int kind = 0; kind < CToolSheetManager::KindCount; ++kind)
-        if (sheets->IsShown(sheets->GetPage(CToolSheetManager::Kind(kind))))
+    std::vector<CToolSheetManager::Kind> shownBefore, frontBefore;
+    for (int kind = 0; kind < CToolSheetManager::KindCount; ++kind) {
+        CDockToolPage* page = sheets->GetPage(CToolSheetManager::Kind(kind));
+        if (sheets->IsShown(page)) {
             shownBefore.push_back(CToolSheetManager::Kind(kind));
+            if (::IsWindowVisible(page->GetSafeHwnd()))
+                frontBefore.push_back(CToolSheetManager::Kind(kind));
+        }
+    }
 
     POINT box{};
     const std::string stuck = harness->Run({
@@ -106,9 +111,11 @@ TEST_F(MultiPlatformScreenTest, ThePageShowsByItsCommandAndAClickOnACheckBoxHide
     for (int kind = 0; kind < CToolSheetManager::KindCount; ++kind)
         if (std::find(shownBefore.begin(), shownBefore.end(), CToolSheetManager::Kind(kind)) == shownBefore.end())
             sheets->HideToolPage(sheets->GetPage(CToolSheetManager::Kind(kind)));
-    // The part sheets may have turned the boxes to other tabs: the pages shown before are
-    // each its box's visible page again.
+    // The part sheets may have turned the boxes to other tabs: the pages shown before are in
+    // their boxes again, and those in front before are in front again.
     for (CToolSheetManager::Kind kind : shownBefore)
+        sheets->SetToolPageVisible(true, sheets->GetPage(kind), false);
+    for (CToolSheetManager::Kind kind : frontBefore)
         sheets->SetToolPageVisible(true, sheets->GetPage(kind), true);
     db->ActivateDataSet(db->GetMainDataSet());
     for (CorvanCore::Part* part : parts)
