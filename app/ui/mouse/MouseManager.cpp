@@ -313,21 +313,34 @@ void MMouseManagerBase::ForwardRelease(Button button, UINT flags, POINT point)
             PopMode(true);
         bound = true;
     } else {
+        // The button is up once its release is heard: a second release, or a move with another
+        // button, is not the mode's own drag any more. A handler may close the mode's owner and
+        // take the mode with it, so the flag is cleared only on a mode still held.
+        const auto stillHeld = [this, mode] {
+            return std::any_of(m_modes.begin(), m_modes.end(), [mode](const auto& m) { return m.second.get() == mode; }) ||
+                   std::find(m_stack.begin(), m_stack.end(), mode) != m_stack.end();
+        };
         switch (button) {
         case Button::Left:
             if (!mode->IsLeftDown())
                 return;
             mode->OnLButtonUp(flags, point);
+            if (stillHeld())
+                mode->SetLeftDown(false);
             break;
         case Button::Right:
             if (!mode->IsRightDown())
                 return;
             mode->OnRButtonUp(flags, point);
+            if (stillHeld())
+                mode->SetRightDown(false);
             break;
         case Button::Middle:
             if (!mode->IsMiddleDown())
                 return;
             mode->OnMButtonUp(flags, point);
+            if (stillHeld())
+                mode->SetMiddleDown(false);
             break;
         }
     }

@@ -351,6 +351,12 @@ TEST_F(MouseManager, ModeBaseCursorsTrackingAndOverlays)
     manager->OnLButtonDown(MK_LBUTTON, {3, 3});
     manager->OnMouseMove(MK_LBUTTON, {4, 4});
     EXPECT_EQ(Take(), (Log{"0 ldown 3,3 f1", "0 move 4,4"}));
+    // Once let go, the button is no longer the mode's: a second release and a move with
+    // another button are not its drag.
+    manager->OnLButtonUp(0, {4, 4});
+    manager->OnLButtonUp(0, {4, 4});
+    manager->OnMouseMove(MK_RBUTTON, {5, 5});
+    EXPECT_EQ(Take(), (Log{"0 lup 4,4"}));
     manager->FindMode(0)->SetTrackOnlyWhileDown(false);
     manager->OnMouseMove(0, {5, 5});
     manager->OnMouseLeave();
