@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <regex>
 #include <string>
 #include <vector>
@@ -17,6 +18,9 @@
 #include "measure/drawing/MeasurementAngle.h"
 #include "measure/drawing/MeasurementBBox.h"
 #include "measure/drawing/MeasurementDistance.h"
+#include "measure/drawing/MeasurementRadius.h"
+#include "measure/items/AnnotationTextItem.h"
+#include "measure/parameters/ParameterSets.h"
 #include "measure/Measurements.h"
 #include "measure/items/MeasurementKinds.h"
 #include "measure/items/NameTagItem.h"
@@ -500,6 +504,219 @@ TEST_F(MeasurementProject, ANameTagComesBackAsTheTextItShowed)
     const auto* on = dynamic_cast<const Part*>(texts[0]->features[0]->pickedItem);
     ASSERT_NE(on, nullptr);
     EXPECT_EQ(on->GetName(), L"b.stl");
+}
+
+// A quarter of the circle of radius 50 about (100, 100, 0), and a ball of radius 4.
+RPMeasurementArc* QuarterArc()
+{
+    MMArc quarter = MakeCircle({100, 100, 0}, {0, 0, 1}, 50);
+    quarter.SetStart({150, 100, 0});
+    quarter.SetEnd({100, 150, 0});
+    return new RPMeasurementArc(quarter);
+}
+
+RPMeasurementSphere* Ball()
+{
+    MMSphere ball;
+    ball.centre = MMPoint3d<double>(5, 5, 5);
+    ball.radius = 4;
+    return new RPMeasurementSphere(ball);
+}
+
+// The radius kinds with their display flags, and texts: one fixed on the screen in a font
+// of its own, one in the default font. The fixed point is the text's own point, written
+// inside its "FixedPoint" after the reference of the same name, and lies in no data set.
+TEST_F(MeasurementProject, RadiiAndTextsComeBackWithTheirFlagsPointsAndFonts)
+{
+    auto* arc = Feature(QuarterArc(), a);
+    auto* sphere = Feature(Ball(), b);
+    auto* r1 = Feature(new RPMeasurementPoint({10, 0, 0}), a);
+    auto* r2 = Feature(new RPMeasurementPoint({0, 10, 0}), a);
+    auto* r3 = Feature(new RPMeasurementPoint({-10, 0, 0}), a);
+    auto* anchor = Feature(new RPMeasurementPoint({1, 2, 3}), a);
+
+    auto* onArc = Measure(MeasurementKind::RadiusArc, arc, nullptr)->GetDrawing();
+    auto* arcRadius = dynamic_cast<MMeasurementRadius*>(onArc);
+    ASSERT_NE(arcRadius, nullptr);
+    arcRadius->showAsDiameter = false;
+    arcRadius->useExtensionLines = false;
+    arcRadius->textInsideCircle = true;
+    arcRadius->useShelfForText = true;
+    arcRadius->SetExtensionVector({3, 4, 0});
+    Measure(MeasurementKind::RadiusSphere, sphere, nullptr);
+    auto* three = dynamic_cast<MMeasurementRadius3Points*>(Measure(MeasurementKind::Radius3Points, r1, r2, r3)->GetDrawing());
+    ASSERT_NE(three, nullptr);
+    three->closed = true;
+
+    auto* fixedText = new RPAnnotationText();
+    fixedText->CreateTextObject(anchor);
+    fixedText->SetText(L"two\nlines");
+    const MPoint at(40, 50, 0);
+    fixedText->SetFixedPoint(&at);
+    MFontMillimeters courier = RPParametersAnnotations::Shared().GetDefaultFont();
+    LOGFONTW lf = courier.GetLogFont();
+    MLogFont::SetFaceName(lf, L"Courier");
+    courier.SetLogFont(lf);
+    fixedText->SetOwnFont(courier);
+    db->MoveItemToDataSet(set, fixedText, false);
+    auto* plainText = new RPAnnotationText();
+    plainText->CreateTextObject(anchor);
+    plainText->SetText(L"");
+    db->MoveItemToDataSet(set, plainText, false);
+
+    ProjectFileWriteContext context(db);
+    ASSERT_TRUE(SaveTo(context, "r.corvan"));
+    const std::string xml = HeaderText(sandbox, "r.corvan");
+    const std::string lint = projecttest::XmlLint("--noout " + sandbox.File("r.corvan.xml"));
+    EXPECT_TRUE(lint.empty() || lint == "missing") << lint;
+    const std::string text = Outline(xml, "AnnotationText");
+    const size_t reference = text.find("  FixedPoint\n");
+    ASSERT_NE(reference, std::string::npos) << text;
+    const std::string after = text.substr(reference);
+    EXPECT_EQ(after.substr(0, after.find("  Font\n")),
+              "  FixedPoint\n  TextColor\n  Width\n  Height\n"
+              "  FixedPoint\n    id\n    CoordinateSystem\n    Point\n")
+        << text;
+    EXPECT_NE(after.find("  Font\n"), std::string::npos) << text;
+
+    ASSERT_TRUE(LoadFrom("r.corvan"));
+    DataSet* main = target.GetMainDataSet();
+    EXPECT_EQ(MeasuredItemsOf<IMeasurementFeature>(main).size(), 6u) << "the fixed point is the text's alone";
+    const std::vector<RPMeasurement*> items = MeasuredItemsOf<RPMeasurement>(main);
+    ASSERT_EQ(items.size(), 5u);
+    const MeasurementKind kinds[3] = {MeasurementKind::RadiusArc, MeasurementKind::RadiusSphere,
+                                      MeasurementKind::Radius3Points};
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(items[i]->kind, kinds[i]) << i;
+        ASSERT_NE(dynamic_cast<MMeasurementRadius*>(items[i]->GetDrawing()), nullptr) << i;
+    }
+    const auto* backArc = dynamic_cast<MMeasurementRadius*>(items[0]->GetDrawing());
+    EXPECT_FALSE(backArc->showAsDiameter);
+    EXPECT_FALSE(backArc->useExtensionLines);
+    EXPECT_TRUE(backArc->textInsideCircle && backArc->useShelfForText);
+    EXPECT_EQ(backArc->GetExtensionVector(), MPoint(3, 4, 0));
+    EXPECT_DOUBLE_EQ(backArc->GetRadius(), 50.0);
+    EXPECT_DOUBLE_EQ(dynamic_cast<MMeasurementRadius*>(items[1]->GetDrawing())->GetRadius(), 4.0);
+    const auto* backThree = dynamic_cast<MMeasurementRadius3Points*>(items[2]->GetDrawing());
+    ASSERT_NE(backThree, nullptr);
+    EXPECT_TRUE(backThree->closed);
+    ASSERT_NE(backThree->GetCornerStub(), nullptr);
+    const auto* third = dynamic_cast<const IMeasurementPoint*>(backThree->GetCornerStub());
+    ASSERT_NE(third, nullptr);
+    EXPECT_EQ(third->GetPoint(), MPoint(-10, 0, 0));
+    EXPECT_NEAR(backThree->GetRadius(), 10.0, 1e-9);
+
+    auto* fixedBack = dynamic_cast<RPAnnotationText*>(items[3]);
+    auto* plainBack = dynamic_cast<RPAnnotationText*>(items[4]);
+    ASSERT_TRUE(fixedBack && plainBack);
+    ASSERT_TRUE(fixedBack->GetText() && plainBack->GetText());
+    EXPECT_EQ(fixedBack->GetText()->GetLabelTemplate(), L"two\nlines");
+    EXPECT_EQ(fixedBack->label, L"two\nlines");
+    ASSERT_NE(fixedBack->GetFixedPointItem(), nullptr);
+    EXPECT_EQ(fixedBack->GetText()->GetFixedPoint(), dynamic_cast<IMeasurementPoint*>(fixedBack->GetFixedPointItem()));
+    EXPECT_EQ(fixedBack->GetText()->GetFixedPoint()->GetPoint(), at);
+    ASSERT_NE(fixedBack->GetText()->GetLabelFont(), nullptr);
+    EXPECT_EQ(std::wstring(fixedBack->GetText()->GetLabelFont()->GetLogFont().lfFaceName), L"Courier");
+    const auto* anchored = dynamic_cast<const Part*>(fixedBack->features[0] ? fixedBack->features[0]->pickedItem : nullptr);
+    ASSERT_NE(anchored, nullptr);
+    EXPECT_EQ(anchored->GetName(), L"a.stl");
+    EXPECT_EQ(plainBack->GetText()->GetLabelTemplate(), L"");
+    EXPECT_FALSE(plainBack->HasFixedPoint());
+    EXPECT_EQ(plainBack->features[0], fixedBack->features[0]) << "both hang on the one anchor";
+    ASSERT_NE(plainBack->GetText()->GetLabelFont(), nullptr) << "the default font, written as its own";
+    EXPECT_EQ(std::wstring(plainBack->GetText()->GetLabelFont()->GetLogFont().lfFaceName),
+              std::wstring(RPParametersAnnotations::Shared().GetDefaultFont().GetLogFont().lfFaceName));
+
+    // A file in which a distance names the text's own point: the point goes with its text,
+    // so the distance does not get it.
+    std::smatch own;
+    ASSERT_TRUE(std::regex_search(xml, own, std::regex("<FixedPoint><id>([0-9]+)</id>")));
+    const std::string stray = "<Measurement><MeasurementDistancePointToPoint><id>9999</id><StubFrom>" + own[1].str() +
+                              "</StubFrom><StubTo>" + own[1].str() + "</StubTo></MeasurementDistancePointToPoint>"
+                              "</Measurement></Objects>";
+    projecttest::WriteBytes(sandbox.File("stray.xml"),
+                            std::regex_replace(xml, std::regex("</Objects>"), stray, std::regex_constants::format_first_only));
+    Database into;
+    CorvanReadContext read(&into);
+    CorvanSAXProjectFile loader;
+    ASSERT_TRUE(Load(read, loader, sandbox.WFile("stray.xml")));
+    const std::vector<RPMeasurement*> strayItems = MeasuredItemsOf<RPMeasurement>(into.GetMainDataSet());
+    ASSERT_EQ(strayItems.size(), 6u);
+    EXPECT_NE(dynamic_cast<RPAnnotationText*>(strayItems[3])->GetText()->GetFixedPoint(), nullptr);
+    ASSERT_EQ(strayItems[5]->kind, MeasurementKind::DistancePointToPoint);
+    EXPECT_EQ(strayItems[5]->GetDrawing()->GetStubFrom(), nullptr);
+    EXPECT_EQ(strayItems[5]->features[0], nullptr);
+}
+
+// Each kind that measures comes back as itself on the same features in the same slots,
+// measuring the same.
+TEST_F(MeasurementProject, EveryKindComesBackAsItselfOnItsFeatures)
+{
+    IMeasurementFeature* p1 = Feature(new RPMeasurementPoint({1, 2, 3}), a);
+    IMeasurementFeature* p2 = Feature(new RPMeasurementPoint({40, 5, 6}), b);
+    IMeasurementFeature* p3 = Feature(new RPMeasurementPoint({10, -4, 0}), a);
+    IMeasurementFeature* line = Feature(new RPMeasurementLine(MMLine({0, 0, 5}, {0, 9, 5})), a);
+    IMeasurementFeature* cylinder = Feature(new RPMeasurementCylinder(MMCylinder(MMLine({3, 0, 0}, {3, 9, 9}), 2)), b);
+    IMeasurementFeature* floor = Feature(new RPMeasurementPlane(MMPlane({0, 0, 0}, {0, 0, 1})), a);
+    IMeasurementFeature* roof = Feature(new RPMeasurementPlane(MMPlane({0, 0, 7}, {0, 0, 1})), b);
+    IMeasurementFeature* slope = Feature(new RPMeasurementPlane(MMPlane({0, 0, 0}, {1, 0, 1})), b);
+    IMeasurementFeature* arc = Feature(QuarterArc(), a);
+    IMeasurementFeature* sphere = Feature(Ball(), b);
+    const std::vector<IMeasurementFeature*> made{p1, p2, p3, line, cylinder, floor, roof, slope, arc, sphere};
+
+    const struct {
+        MeasurementKind kind;
+        IMeasurementFeature *first, *second, *third;
+    } rows[] = {
+        {MeasurementKind::DistanceLineToLine, line, cylinder, nullptr},
+        {MeasurementKind::DistanceLineToPlane, line, floor, nullptr},
+        {MeasurementKind::DistancePlaneToPlane, floor, roof, nullptr},
+        {MeasurementKind::DistancePointToLine, p2, line, nullptr},
+        {MeasurementKind::DistancePointToPlane, p2, floor, nullptr},
+        {MeasurementKind::DistancePointToPoint, p1, p2, nullptr},
+        {MeasurementKind::AngleLineToLine, line, cylinder, nullptr},
+        {MeasurementKind::AngleLineToPlane, cylinder, floor, nullptr},
+        {MeasurementKind::AnglePlaneToPlane, floor, slope, nullptr},
+        {MeasurementKind::Angle3Points, p1, p2, p3},
+        {MeasurementKind::RadiusArc, arc, nullptr, nullptr},
+        {MeasurementKind::RadiusSphere, sphere, nullptr, nullptr},
+        {MeasurementKind::Radius3Points, p1, p2, p3},
+    };
+    std::vector<double> values;
+    for (const auto& row : rows) {
+        RPMeasurement* item = Measure(row.kind, row.first, row.second, row.third);
+        ASSERT_NE(item->GetDrawing(), nullptr) << MeasurementTypeName(row.kind);
+        values.push_back(dynamic_cast<MMeasurement*>(item->GetDrawing())->GetValue());
+        EXPECT_TRUE(std::isfinite(values.back())) << MeasurementTypeName(row.kind);
+    }
+
+    ProjectFileWriteContext context(db);
+    ASSERT_TRUE(SaveTo(context, "kinds.corvan"));
+    ASSERT_TRUE(LoadFrom("kinds.corvan"));
+    DataSet* main = target.GetMainDataSet();
+    const std::vector<IMeasurementFeature*> features = MeasuredItemsOf<IMeasurementFeature>(main);
+    ASSERT_EQ(features.size(), made.size());
+    const auto loaded = [&](const IMeasurementFeature* source) -> IMeasurementFeature* {
+        for (size_t i = 0; i < made.size(); ++i)
+            if (made[i] == source)
+                return features[i];
+        return nullptr;
+    };
+    for (size_t i = 0; i < made.size(); ++i)
+        EXPECT_EQ(FeatureValues(*features[i]), FeatureValues(*made[i])) << i;
+    const std::vector<RPMeasurement*> items = MeasuredItemsOf<RPMeasurement>(main);
+    ASSERT_EQ(items.size(), std::size(rows));
+    for (size_t i = 0; i < items.size(); ++i) {
+        const auto& row = rows[i];
+        SCOPED_TRACE(hvn::win::WideToUtf8(MeasurementTypeName(row.kind)));
+        EXPECT_EQ(items[i]->kind, row.kind);
+        const auto* m = dynamic_cast<const MMeasurement*>(items[i]->GetDrawing());
+        ASSERT_NE(m, nullptr);
+        EXPECT_NEAR(m->GetValue(), values[i], 1e-9);
+        EXPECT_EQ(items[i]->features[0], loaded(row.first));
+        EXPECT_EQ(items[i]->features[1], loaded(row.second));
+        EXPECT_EQ(items[i]->features[2], loaded(row.third));
+    }
 }
 
 } // namespace

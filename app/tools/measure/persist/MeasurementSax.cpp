@@ -30,6 +30,23 @@ bool PersistWriteSharedSystem(MSAXWriter& writer, const wchar_t* tag)
 
 } // namespace
 
+// A text's own fixed point, read from inside its "FixedPoint". Its id is kept for the text
+// alone: no other element of the file may name the point, which goes when its text goes.
+class CorvanSAXMeasurement::FixedPointReader : public CorvanSAXMeasurementFeature {
+public:
+    FixedPointReader(IMeasurementFeature* point, unsigned int& id) : CorvanSAXMeasurementFeature(point), m_id(id) {}
+    bool HandleTag(const std::wstring& tag, MSAXReader& reader) override
+    {
+        // Files of earlier builds held the point in a "Point3D" element of its own.
+        return tag == L"Point3D" || CorvanSAXMeasurementFeature::HandleTag(tag, reader);
+    }
+    ISAXReference* GetReference() override { return nullptr; }
+    void SetID(unsigned int id) override { m_id = id; }
+
+private:
+    unsigned int& m_id;
+};
+
 std::unique_ptr<RPMeasurement> CreateMeasurementByTypeName(const std::wstring& name)
 {
     MeasurementKind kind{};
@@ -86,22 +103,28 @@ bool CorvanSAXMeasurement::HandleTag(const std::wstring& tag, MSAXReader& reader
     }
     if (tag == L"CoordinateSystem" || tag == L"CoordinateSystemAnnotation")
         return true;
-    if (auto* text = dynamic_cast<RPAnnotationText*>(item); text && text->GetText()) {
-        // The text's own point and font: the point inside "FixedPoint" (the text object reads
-        // the reference to it, an element of the same name holding a number), the font
-        // element itself.
+    auto* text = dynamic_cast<RPAnnotationText*>(item);
+    if (text && text->GetText()) {
+        // The text's own point and font. "FixedPoint" comes twice: the text object's
+        // reference to the point (a number) and the point itself (a container of the point's
+        // id, coordinate system and place).
         if (tag == L"FixedPoint") {
             std::wstring content;
             reader.ReadValue(content);
             if (content.find_first_not_of(L" \t\r\n") == std::wstring::npos) {
-                m_inFixedPoint = true;
+                // Only the first point is taken; its reader lives until the file is read.
+                if (text->GetFixedPointItem())
+                    return false;
+                reader.PushTagHandlerHelper(new FixedPointReader(&text->NewFixedPointForReading(), m_ownPointId));
                 return true;
             }
-        } else if (m_inFixedPoint && tag == L"Point3D") {
-            m_inFixedPoint = false;
-            reader.PushTagHandlerHelper(new CorvanSAXMeasurementFeature(&text->NewFixedPointForReading()));
+            // The reference binds to the text's own point once the file is read, and to
+            // nothing else.
+            unsigned int id = 0;
+            m_fixedPointReference = reader.ReadValue(id) ? id : 0;
             return true;
-        } else if (tag == L"Font") {
+        }
+        if (tag == L"Font") {
             reader.PushTagHandler(&text->NewFontForReading());
             return true;
         }
@@ -110,7 +133,8 @@ bool CorvanSAXMeasurement::HandleTag(const std::wstring& tag, MSAXReader& reader
         return IsScreenAnnotation(*item) && ReadScreenAnnotationElement(*item, tag, reader);
     if (item->GetDrawing()->HandleTag(tag, reader))
         return true;
-    return item->ReadElement(tag, reader);
+    // A text keeps no tolerance designation.
+    return !text && item->ReadElement(tag, reader);
 }
 
 void CorvanSAXMeasurement::InitAfterLoading()
@@ -122,8 +146,12 @@ void CorvanSAXMeasurement::InitAfterLoading()
     // The item shows the names its drawing object was read with.
     item->name = drawing->GetLabelName();
     item->labelFormat = drawing->GetLabelTemplate();
-    if (auto* text = dynamic_cast<RPAnnotationText*>(item))
+    if (auto* text = dynamic_cast<RPAnnotationText*>(item)) {
         text->SetText(drawing->GetLabelTemplate());
+        const bool own = m_fixedPointReference != 0 && m_fixedPointReference == m_ownPointId;
+        if (MAnnotationText* object = text->GetText())
+            object->SetFixedPoint(own ? dynamic_cast<IMeasurementPoint*>(text->GetFixedPointItem()) : nullptr);
+    }
     std::vector<IMeasurementStub*> stubs;
     drawing->CollectStubs(stubs);
     item->features = {};
@@ -168,10 +196,9 @@ bool CorvanSAXMeasurement::Write(MSAXWriter& writer) const
         for (int32_t axis = 1; axis <= 3; ++axis)
             box->SetAxisRealLife(axis, item->boxRealLife[size_t(axis - 1)]);
     ok = drawing->Write(writer) && ok;
-    ok = item->WriteElements(writer) && ok;
     if (const auto* text = dynamic_cast<const RPAnnotationText*>(item))
-        ok = WriteTextElements(*text, writer) && ok;
-    return ok;
+        return WriteTextElements(*text, writer) && ok;
+    return item->WriteElements(writer) && ok;
 }
 
 bool CorvanSAXMeasurement::WriteTextElements(const RPAnnotationText& text, MSAXWriter& writer)
@@ -179,9 +206,7 @@ bool CorvanSAXMeasurement::WriteTextElements(const RPAnnotationText& text, MSAXW
     bool ok = true;
     if (IMeasurementFeature* fixed = text.GetFixedPointItem()) {
         ok = writer.WriteStartTag(L"FixedPoint") && ok;
-        ok = writer.WriteStartTag(fixed->GetTypeName()) && ok;
         ok = CorvanSAXMeasurementFeature(fixed).Write(writer) && ok;
-        ok = writer.WriteEndTag(fixed->GetTypeName()) && ok;
         ok = writer.WriteEndTag(L"FixedPoint") && ok;
     }
     const MAnnotationText* object = text.GetText();

@@ -27,8 +27,8 @@ class RPAnnotationText;
 
 // The empty item the element name stands for, made with the defaults of its kind (no
 // features, the shared distance parameters, X, Y and Z counted; drawings without points,
-// attachments at (0, 0) without a file); null for any other name and for kinds whose
-// values cannot be read yet (texts, radii, boxes, calipers).
+// attachments at (0, 0) without a file, a text with its text object on the shared
+// annotation parameters); null for any other name.
 std::unique_ptr<RPMeasurement> CreateMeasurementByTypeName(const std::wstring& name);
 // The empty feature of that type name ("Point3D", "Line3D", "Plane3D", "Arc3D", "Cylinder",
 // "Sphere", "BBoxFeature"); null for any other.
@@ -68,10 +68,14 @@ public:
     bool Write(MSAXWriter& writer) const override;
 
 private:
-    // A text's own fixed point (as a feature inside "FixedPoint") and its font ("Font").
+    class FixedPointReader;
+    // A text's own fixed point (the point's elements inside "FixedPoint") and its font
+    // ("Font"), in place of the designation other items write.
     static bool WriteTextElements(const RPAnnotationText& text, MSAXWriter& writer);
 
-    bool m_inFixedPoint = false;
+    // A text's reference to its fixed point and the id its own point was read with.
+    unsigned int m_fixedPointReference = 0;
+    unsigned int m_ownPointId = 0;
 };
 
 // One measurement feature.

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
 #include <memory>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -401,6 +403,46 @@ TEST(AnnotationText, ATextWithItsFixedPointAndFontGoesThroughAProjectFile)
     EXPECT_EQ(back->GetText()->GetFixedPoint()->GetPoint(), at);
     ASSERT_NE(back->GetText()->GetLabelFont(), nullptr);
     EXPECT_EQ(std::wstring(back->GetText()->GetLabelFont()->GetLogFont().lfFaceName), L"Courier");
+
+    // Files written elsewhere: the point in a "Point3D" of its own (earlier builds); a
+    // second point after the one the text names, which must not take the named one away; a
+    // reference to another point of the file, which the text does not own.
+    const std::string xml = saxtest::ReadText(file);
+    std::smatch anchorId;
+    ASSERT_TRUE(std::regex_search(xml, anchorId, std::regex("<Point3D><id>([0-9]+)</id>"))) << xml;
+    const struct {
+        const char* what;
+        std::regex pattern;
+        std::string replacement;
+        bool fixed;
+    } edits[] = {
+        {"wrapped", std::regex("<FixedPoint>(<id>[0-9]+</id>.*?)</FixedPoint>"),
+         "<FixedPoint><Point3D>$1</Point3D></FixedPoint>", true},
+        {"twice", std::regex("<FixedPoint>(<id>[0-9]+</id>.*?)</FixedPoint>"),
+         "<FixedPoint>$1</FixedPoint><FixedPoint><id>77</id><Point>9 9 9</Point></FixedPoint>", true},
+        {"the anchor named", std::regex("<FixedPoint>[0-9]+</FixedPoint>"),
+         "<FixedPoint>" + anchorId[1].str() + "</FixedPoint>", false},
+    };
+    for (const auto& edit : edits) {
+        SCOPED_TRACE(edit.what);
+        const std::string changed = std::regex_replace(xml, edit.pattern, edit.replacement);
+        ASSERT_NE(changed, xml);
+        const std::string edited = dir.File("edited.xml");
+        std::ofstream(edited, std::ios::binary | std::ios::trunc) << changed;
+        TextFileRoot again;
+        MSAXReader rereader;
+        saxtest::ReadXml(edited, again, rereader);
+        auto* text = dynamic_cast<RPAnnotationText*>(again.text.get());
+        ASSERT_TRUE(text && text->GetText());
+        EXPECT_EQ(text->GetText()->GetStubFrom(), static_cast<IMeasurementStub*>(&again.anchor));
+        if (!edit.fixed) {
+            EXPECT_EQ(text->GetText()->GetFixedPoint(), nullptr);
+            continue;
+        }
+        ASSERT_NE(text->GetText()->GetFixedPoint(), nullptr);
+        EXPECT_EQ(text->GetText()->GetFixedPoint(), dynamic_cast<IMeasurementPoint*>(text->GetFixedPointItem()));
+        EXPECT_EQ(text->GetText()->GetFixedPoint()->GetPoint(), at);
+    }
 }
 
 } // namespace

@@ -1,12 +1,17 @@
 #pragma once
 // What the drawing-object tests draw with: parameters of fixed sizes, a view system that
-// maps model units one to one onto pixels, and an overlay renderer that logs each call.
+// maps model units one to one onto pixels, an overlay renderer that logs each call, and a
+// drawing pass on a recording device context.
 #include <string>
 #include <vector>
 
 #include "kernel/geometry/transforms/MMTransform.h"
 #include "measure/features/CoordinateSystem.h"
 #include "measure/parameters/ParameterSets.h"
+#include "model/scene/database/ViewPoint.h"
+#include "model/scene/render/RenderingContext.h"
+#include "platform/mfc/AfxGdi.h"
+#include "platform/win/gdi/Gdi.h"
 #include "render/overlay/Render2D.h"
 
 namespace drawingtest {
@@ -88,6 +93,27 @@ private:
     {
         calls.push_back(OverlayCall{op, std::move(points), {}, m_attributes});
     }
+};
+
+// The overlay pass of a 400 by 400 pixel view of the square -200 … 200, drawing on a
+// device context that records what it is asked to draw.
+struct RecordingPass {
+    explicit RecordingPass(double depth = 1000) : dc(hvn::win::CreateRecordingDC(400, 400)), cdc(dc)
+    {
+        view.SetViewportRect(0, 0, 400, 400);
+        view.SetViewWindow(-200, -200, 200, 200);
+        view.SetDepthRange(-depth, depth);
+        context.dc = &cdc;
+        context.viewPoint = &view;
+    }
+    ~RecordingPass() { DeleteDC(dc); }
+    RecordingPass(const RecordingPass&) = delete;
+    RecordingPass& operator=(const RecordingPass&) = delete;
+
+    HDC dc;
+    CDC cdc;
+    CorvanCore::ViewPoint view;
+    CorvanCore::FixedRenderingContext context;
 };
 
 } // namespace drawingtest

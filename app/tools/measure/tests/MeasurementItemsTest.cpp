@@ -9,6 +9,7 @@
 #include "measure/drawing/MeasurementDistance.h"
 #include "measure/items/MeasurementItem.h"
 #include "measure/parameters/ParameterSets.h"
+#include "measure/tests/DrawingTestSupport.h"
 #include "model/operations/parts/PartOperationServices.h"
 #include "model/scene/database/Database.h"
 #include "model/scene/database/ViewPoint.h"
@@ -25,16 +26,7 @@ namespace {
 
 using namespace Measure;
 
-struct ItemsDC {
-    ItemsDC() : dc(hvn::win::CreateRecordingDC(400, 400)), cdc(dc)
-    {
-        view.SetViewportRect(0, 0, 400, 400);
-        view.SetViewWindow(-200, -200, 200, 200);
-        view.SetDepthRange(-1000, 1000);
-        context.dc = &cdc;
-        context.viewPoint = &view;
-    }
-    ~ItemsDC() { DeleteDC(dc); }
+struct ItemsDC : drawingtest::RecordingPass {
     std::vector<hvn::win::DrawRecord> Of(const char* op) const
     {
         std::vector<hvn::win::DrawRecord> out;
@@ -44,10 +36,6 @@ struct ItemsDC {
         return out;
     }
     size_t Count() const { return hvn::win::RecordedPrimitives(dc).size(); }
-    HDC dc;
-    CDC cdc;
-    CorvanCore::ViewPoint view;
-    CorvanCore::FixedRenderingContext context;
 };
 
 // A 3D pass: the context has a renderer.

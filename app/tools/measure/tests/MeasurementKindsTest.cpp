@@ -1,5 +1,5 @@
-// The item kinds by their type names, the features by theirs, and what angle kinds keep
-// through a clone and an undo record.
+// The item kinds by their type names, the features by theirs, and what angle and radius
+// kinds keep through a clone and an undo record.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -9,6 +9,8 @@
 #include "common/files/MFileMemory.h"
 #include "measure/drawing/MeasurementAngle.h"
 #include "measure/drawing/MeasurementDistance.h"
+#include "measure/drawing/MeasurementRadius.h"
+#include "measure/items/AnnotationTextItem.h"
 #include "measure/items/MeasurementKinds.h"
 #include "measure/parameters/ParameterSets.h"
 #include "measure/persist/MeasurementSax.h"
@@ -63,6 +65,12 @@ TEST(MeasurementKinds, TypeNamesMakeTheirKindsExactly)
         ASSERT_EQ(item != nullptr, c.made) << testing::PrintToString(std::wstring(c.name));
         if (!item)
             continue;
+        if (auto* text = dynamic_cast<RPAnnotationText*>(item.get())) {
+            ASSERT_NE(text->GetText(), nullptr) << "the text object is there before any element";
+            EXPECT_EQ(text->GetText()->GetParameters(), &RPParametersAnnotations::Shared());
+            EXPECT_EQ(text->GetText()->GetStubFrom(), nullptr);
+            continue;
+        }
         EXPECT_EQ(std::wstring(MeasurementTypeName(item->kind)), c.name);
         if (!HasDrawingObject(item->kind)) {
             EXPECT_TRUE(item->screenPoints.empty());
@@ -192,6 +200,55 @@ TEST_F(AngleKinds, UndoRestoresTheCornerOfEachAngleKind)
     plane->SetStoredCorner({0, -9, 0});
     ASSERT_TRUE(Load(*planes, bytes));
     EXPECT_EQ(plane->GetStoredCorner(), MPoint(0, 4, 0));
+}
+
+// A radius's clone keeps its four display flags, a three-point one also its third point and
+// whether it is a whole circle; undoing puts back which feature is the third point and the
+// whole-circle flag.
+TEST_F(AngleKinds, RadiiKeepTheirFlagsThirdPointAndWholeCircle)
+{
+    MMArc quarter = MakeCircle({0, 0, 0}, {0, 0, 1}, 10);
+    quarter.SetStart({10, 0, 0});
+    quarter.SetEnd({0, 10, 0});
+    IMeasurementFeature* arc = Add(new RPMeasurementArc(quarter));
+    std::unique_ptr<RPMeasurement> onArc(MakeMeasurement(MeasurementKind::RadiusArc, arc));
+    auto* radius = dynamic_cast<MMeasurementRadius*>(onArc->GetDrawing());
+    ASSERT_NE(radius, nullptr);
+    radius->showAsDiameter = false;
+    radius->useExtensionLines = false;
+    radius->textInsideCircle = true;
+    radius->useShelfForText = true;
+    std::unique_ptr<RPMeasurement> arcCopy(onArc->Clone());
+    const auto* copied = dynamic_cast<const MMeasurementRadius*>(arcCopy->GetDrawing());
+    ASSERT_NE(copied, nullptr);
+    EXPECT_FALSE(copied->showAsDiameter);
+    EXPECT_FALSE(copied->useExtensionLines);
+    EXPECT_TRUE(copied->textInsideCircle);
+    EXPECT_TRUE(copied->useShelfForText);
+
+    IMeasurementFeature* a = Add(new RPMeasurementPoint({10, 0, 0}));
+    IMeasurementFeature* b = Add(new RPMeasurementPoint({0, 10, 0}));
+    IMeasurementFeature* c = Add(new RPMeasurementPoint({-10, 0, 0}));
+    IMeasurementFeature* other = Add(new RPMeasurementPoint({0, -10, 0}));
+    RPMeasurement* three = MakeMeasurement(MeasurementKind::Radius3Points, a, b, c);
+    database.MoveItemToDataSet(database.GetMainDataSet(), three, false);
+    auto* circle = dynamic_cast<MMeasurementRadius3Points*>(three->GetDrawing());
+    ASSERT_NE(circle, nullptr);
+    circle->closed = true;
+    std::unique_ptr<RPMeasurement> threeCopy(three->Clone());
+    const auto* copiedCircle = dynamic_cast<const MMeasurementRadius3Points*>(threeCopy->GetDrawing());
+    ASSERT_NE(copiedCircle, nullptr);
+    EXPECT_EQ(copiedCircle->GetCornerStub(), dynamic_cast<IMeasurementStub*>(c));
+    EXPECT_TRUE(copiedCircle->closed);
+
+    std::vector<unsigned char> bytes = Save(*three);
+    circle->SetCornerStub(dynamic_cast<IMeasurementStub*>(other));
+    three->features[2] = other;
+    circle->closed = false;
+    ASSERT_TRUE(Load(*three, bytes));
+    EXPECT_EQ(circle->GetCornerStub(), dynamic_cast<IMeasurementStub*>(c));
+    EXPECT_EQ(three->features[2], c);
+    EXPECT_TRUE(circle->closed);
 }
 
 } // namespace

@@ -7,9 +7,13 @@
 #include "measure/Measurements.h"
 #include "measure/features/CoordinateSystem.h"
 #include "measure/items/NameTagItem.h"
+#include "measure/tests/DrawingTestSupport.h"
 #include "model/scene/database/Database.h"
+#include "model/scene/database/ViewPoint.h"
 #include "model/scene/parts/Part.h"
 #include "model/scene/parts/UniquePart.h"
+#include "platform/win/gdi/Gdi.h"
+#include "ui/preferences/tests/PreferenceTestRoot.h"
 
 using namespace Measure;
 
@@ -141,6 +145,41 @@ TEST_F(NameTags, AClickOnATagSelectsItsPartAloneAndADragKeepsItsPlace)
     EXPECT_NEAR(moved.y, double(int32_t(label.y) + 25), 1.0);
     EXPECT_TRUE(tag->IsMoved());
     EXPECT_EQ(tag->GetText()->GetHandleState(), 2);
+
+    // Turned, the view shows the label at the same place beside the part.
+    CorvanCore::ViewPoint turned = set.GetViewPoint();
+    double angles[3] = {};
+    turned.GetAngles(angles[0], angles[1], angles[2]);
+    turned.SetAngles(angles[0] + 90, angles[1], angles[2] + 90);
+    const RPCoordinateSystem turnedView(turned);
+    tag->Layout(turnedView, nullptr);
+    const auto* anchor = dynamic_cast<const RPMeasurementPoint*>(tag->features[0]);
+    ASSERT_NE(anchor, nullptr);
+    MPoint corner;
+    turnedView.TransformPoint(corner, anchor->GetPoint() + tag->GetOffset());
+    const MPoint shown = tag->GetText()->GetTextPosition(turnedView);
+    EXPECT_NEAR(shown.x, corner.x + 3, 1.0);
+    EXPECT_NEAR(shown.y, corner.y + 3, 1.0);
+    EXPECT_GT(std::hypot(shown.x - moved.x, shown.y - moved.y), 1.0) << "the turn moved the part on the screen " << shown.x << " " << shown.y << " " << moved.x << " " << moved.y << " off " << tag->GetOffset().x << " " << tag->GetOffset().y << " " << tag->GetOffset().z;
+    EXPECT_EQ(tag->GetText()->GetHandleState(), 2);
+}
+
+TEST_F(NameTags, ATagWithoutTextDrawsNothing)
+{
+    preferencestest::TestRoot test{"measure-tags-"};
+    MeasurementsManager manager(&database);
+    AddPart(L"first");
+    // Paths asked for, but the part was read from no file.
+    GetPartTagDisplay().paths = true;
+    manager.RebuildTagNames(true);
+    ASSERT_EQ(Tags(set).size(), 1u);
+    drawingtest::RecordingPass pass;
+    Tags(set)[0]->Render(&pass.context);
+    EXPECT_TRUE(hvn::win::RecordedPrimitives(pass.dc).empty());
+
+    GetPartTagDisplay().names = true;
+    Tags(set)[0]->Render(&pass.context);
+    EXPECT_FALSE(hvn::win::RecordedPrimitives(pass.dc).empty()) << "with its name it is drawn";
 }
 
 TEST_F(NameTags, OnlyARemovalThatNamesTagsTakesThem)
