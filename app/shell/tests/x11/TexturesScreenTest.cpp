@@ -68,7 +68,32 @@ float FirstScaleU(CorvanCore::Part* part)
     return 0;
 }
 
-using TexturesScreenTest = app_screen::SharedRunTest;
+// The run goes on for other screen tests: what a test textured is undone again, or the part
+// would stay a textured assembly that tools for plain parts ask to convert first.
+class TexturesScreenTest : public app_screen::SharedRunTest {
+protected:
+    void SetUp() override
+    {
+        app_screen::SharedRunTest::SetUp();
+        start = UndoSteps();
+    }
+    void TearDown() override
+    {
+        if (!harness || !harness->Running() || UndoSteps() <= start)
+            return;
+        const std::string stuck = harness->Run({
+            {"the test's steps on the undo list",
+             [] { return true; },
+             [this] {
+                 for (size_t n = UndoSteps() - start; n > 0; --n)
+                     ::PostMessageW(frame, WM_COMMAND, 57643, 0); // Edit.Undo
+             }},
+            {"the test's steps undone", [this] { return UndoSteps() == start; }, {}},
+        });
+        EXPECT_TRUE(stuck.empty()) << stuck;
+    }
+    size_t start = 0;
+};
 
 // The first steps of every textures test: one part selected with all its triangles
 // marked, the annotation sheet's textures page shown, and (the software renderer offers no
