@@ -1,24 +1,27 @@
 // Drafting a cavity's walls: a block round a lobed trench 40 mm deep (twelve lobes, five
 // rings of points up each wall) of growing size, every wall upright, leant by 1 degree
-// about its top. Checked first: closed, no crossing, every wall at the angle; timed on a
-// fresh copy each run, the draft's own crossing test included. Beside it, CGAL's
-// self-intersection test on the same drafted trench, whose answer must be ours (none): the
-// check a user would otherwise run to see that a drafted cavity does not cross itself.
+// about its top. Checked first: closed, no crossing (every pair of triangles, by the sweep
+// of the mesh's heights), every wall at the angle; timed on a fresh copy each run, the
+// draft's own crossing test included. Beside it, CGAL's self-intersection test on the same
+// drafted trench, whose answer must be ours (none): the check a user would otherwise run to
+// see that a drafted cavity does not cross itself.
 #include <benchmark/benchmark.h>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 #include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
 #include <CGAL/Polygon_mesh_processing/self_intersections.h>
 #include <CGAL/Surface_mesh.h>
 #include "BenchMemory.h"
 #include "CgalBenchMeshes.h"
-#include "kernel/boolean/operator/MrtOperatorMarkIntersections.h"
+#include "kernel/geometry/predicates/GridMeshCrossing.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/elements/MStlEdgeQuery.h"
 #include "kernel/mesh/elements/MStlElements.h"
+#include "kernel/mesh/elements/MStlPointContainer.h"
 #include "kernel/mesh/tests/MeshFixtures.h"
 #include "tooling/kernel/calculation/MtlCavityDraft.h"
 
@@ -72,10 +75,27 @@ MtlCavityDraft Draft()
     return d;
 }
 
+// Every pair of the mesh's triangles, by the sweep of its heights that the draft uses too;
+// the trench's heights must be shown clean, or the times would be the pairwise test's.
+bool Crosses(MStlBase& m)
+{
+    GridMesh g;
+    std::unordered_map<const MStlPoint*, uint32_t> number;
+    for (MStlPoint* p = m.GetPointContainer().GetHead(); p; p = p->Next()) {
+        number.emplace(p, uint32_t(g.points.size()));
+        g.points.push_back({p->x, p->y, p->z});
+    }
+    m.ForEachTriangle([&](MStlTriangle* t) {
+        g.triangles.push_back({number.at(t->points[0]), number.at(t->points[1]), number.at(t->points[2])});
+    });
+    const GridMeshCrossing found = FindGridMeshCrossing(g);
+    return found.crosses || !found.levelsShownClean;
+}
+
 void CheckOnce(MStlBase& source)
 {
     std::unique_ptr<MStlBase> m(source.Clone());
-    bool ok = DraftCavityWalls(*m, Draft()) == MtlDraftOutcome::Drafted && CountCrossingTriangles(*m) == 0;
+    bool ok = DraftCavityWalls(*m, Draft()) == MtlDraftOutcome::Drafted && !Crosses(*m);
     MStlEdgeQuery q;
     const double tangent = std::tan(M_PI / 180);
     m->ForEachTriangle([&](MStlTriangle* t) {

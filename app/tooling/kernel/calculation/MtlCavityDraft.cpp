@@ -7,8 +7,7 @@
 #include <unordered_map>
 #include <vector>
 #include "common/progress/ProgressReporter.h"
-#include "kernel/geometry/predicates/GridTriangleCrossing.h"
-#include "kernel/geometry/trees/BoxTree.h"
+#include "kernel/geometry/predicates/GridMeshCrossing.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/elements/MStlElements.h"
 #include "kernel/mesh/elements/MStlPointContainer.h"
@@ -304,51 +303,23 @@ MtlDraftOutcome DraftCavityWalls(MStlBase& mesh, const MtlCavityDraft& draft,
         return MtlDraftOutcome::Cancelled;
 
     // A leant wall must not run into another face of the cavity: every triangle with a moved
-    // corner against every triangle near it, exactly, where they stand after the draft.
-    const auto corners = [&](const Triangle& t, GridPosition g[3]) {
-        for (int k = 0; k < 3; ++k)
-            g[k] = {int32_t(moved[t.corner[k]][0]), int32_t(moved[t.corner[k]][1]), int32_t(moved[t.corner[k]][2])};
-    };
-    std::vector<uint8_t> changed(n, 0);
-    std::vector<const Triangle*> items(n);
+    // corner against every other, exactly, where they stand after the draft.
+    GridMesh after;
+    after.points.resize(points.size());
+    for (size_t c = 0; c < points.size(); ++c)
+        after.points[c] = {int32_t(moved[c][0]), int32_t(moved[c][1]), int32_t(moved[c][2])};
+    after.triangles.resize(n);
+    after.taking.resize(n);
+    after.asked.assign(n, 0);
     for (size_t i = 0; i < n; ++i) {
-        items[i] = &triangles[i];
-        for (const uint32_t c : triangles[i].corner)
-            changed[i] = changed[i] || moved[c][0] != points[c]->x || moved[c][1] != points[c]->y;
-    }
-    const auto box = [&](const Triangle* t) {
-        BoxTreeCore::Box b;
-        GridPosition g[3];
-        corners(*t, g);
-        for (const GridPosition& p : g)
-            for (int axis = 0; axis < 3; ++axis) {
-                b.v[2 * axis] = std::min(b.v[2 * axis], p[size_t(axis)]);
-                b.v[2 * axis + 1] = std::max(b.v[2 * axis + 1], p[size_t(axis)]);
-            }
-        return b;
-    };
-    const BoxTree<const Triangle> tree(items.begin(), items.end(), box, true, true, 8);
-    const auto flat = [&](size_t i) {
+        const Triangle& t = triangles[i];
+        after.triangles[i] = {t.corner[0], t.corner[1], t.corner[2]};
         const Vec& v = normals[i];
-        return v[0] == 0 && v[1] == 0 && v[2] == 0;
-    };
-    bool crosses = false;
-#pragma omp parallel for schedule(dynamic, 256) reduction(|| : crosses)
-    for (long long i = 0; i < (long long)n; ++i) {
-        if (crosses || !changed[size_t(i)] || flat(size_t(i)))
-            continue;
-        GridPosition a[3];
-        corners(triangles[size_t(i)], a);
-        tree.Query(tree.GetRoot(), box(&triangles[size_t(i)]), [&](const Triangle* other) {
-            const size_t j = size_t(other - triangles.data());
-            // A pair of moved triangles is tested once, from the later one.
-            if (crosses || j == size_t(i) || flat(j) || (changed[j] && j > size_t(i)))
-                return;
-            GridPosition b[3];
-            corners(*other, b);
-            crosses = crosses || GridTrianglesCross(a, b);
-        });
+        after.taking[i] = v[0] != 0 || v[1] != 0 || v[2] != 0;
+        for (const uint32_t c : t.corner)
+            after.asked[i] = after.asked[i] || moved[c][0] != points[c]->x || moved[c][1] != points[c]->y;
     }
+    const bool crosses = FindGridMeshCrossing(after).crosses;
     if (crosses)
         return MtlDraftOutcome::WallsWouldCross;
     if (!advance())
