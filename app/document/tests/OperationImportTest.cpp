@@ -4,6 +4,7 @@
 // filter.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <set>
@@ -15,14 +16,19 @@
 #include "document/parts/OperationImport.h"
 #include "document/project/ImportHistory.h"
 #include "kernel/mesh/core/MStlBase.h"
+#include "kernel/mesh/tracking/MStlRevision.h"
 #include "machines/MSAXMachine.h"
 #include "model/exchange/HvnSaxProjectWriter.h"
 #include "model/operations/assemblies/CompositeTranslation.h"
 #include "model/operations/parts/PartOperationServices.h"
 #include "model/scene/core/IPreferences.h"
+#include "model/operations/parts/PartMaterialColours.h"
+#include "model/scene/items/Material.h"
 #include "model/scene/items/MachineLayer.h"
+#include "model/scene/parts/UniquePart.h"
 #include "platform/win/window/Prompter.h"
 #include "ui/preferences/CPreferencesRP.h"
+#include "ui/preferences/PreferenceChapters.h"
 
 using namespace doctest_support;
 
@@ -202,6 +208,52 @@ TEST_F(CadImport, ACadFileBecomesUniquelyNamedSelectedPartsInOneStep)
     EXPECT_FALSE(std::filesystem::exists(holder->LastConversion().resultPath)) << "the result is read once";
     manager.Undo();
     EXPECT_TRUE(Parts().empty());
+}
+
+// A body's colour becomes its part's material, white and an untouched material count as
+// none; every part is a new identity remembering the CAD file's folder, not the file the
+// converter wrote.
+TEST_F(CadImport, PartsTakeTheirBodiesColoursAndAreNewPartsOfTheCadFilesFolder)
+{
+    std::unique_ptr<MStlBase> red(CubeMesh(10)), white(CubeMesh(10, 30)), plain(CubeMesh(10, 60));
+    for (auto& [mesh, diffuse] : {std::pair{red.get(), 0xFF0000FFu}, {white.get(), 0xFFFFFFFFu}}) {
+        MStlDisplayAttributes a = mesh->GetDisplayAttributes();
+        a.colour = diffuse;
+        mesh->SetDisplayAttributes(a);
+    }
+    MStlRevisionSystem::GetIDCard(red.get())->RegenerateGlobalGuid();
+    const MStlRevisionSystem::MGlobalGuid written = MStlRevisionSystem::GetGlobalGuid(red.get());
+    HvnSaxProjectWriter writer;
+    for (MStlBase* mesh : {red.get(), white.get(), plain.get()})
+        writer.AddMesh(mesh);
+    ASSERT_TRUE(writer.Write(W(script + "/interactive-convert.result").c_str(), false));
+    CPreferencesRPMaterials* materials = CPreferencesRP::GetInstance()->GetMaterials();
+    ASSERT_NE(materials, nullptr);
+    const DWORD firstHandedOut = materials->GetCurrentMaterial().GetDiffuse();
+    const int counter = materials->GetCounter();
+
+    RunCommand(IDOK, iges);
+    const std::vector<CorvanCore::Part*> parts = Parts();
+    ASSERT_EQ(parts.size(), 3u);
+    auto diffuse = [](CorvanCore::Part* part) {
+        auto* material = dynamic_cast<CorvanCore::PartMaterial*>(CorvanCore::GetPartMaterialProperty(part));
+        return material ? material->GetColors().GetDiffuse() : 0u;
+    };
+    EXPECT_EQ(diffuse(parts[0]), 0xFF0000FFu);
+    EXPECT_EQ(parts[0]->GetStl()->GetDisplayAttributes().colour, 0xFF0000FFu) << "the view draws the part's material";
+    EXPECT_EQ(parts[0]->GetStl()->GetDisplayAttributes().material0, 0xFF7F7F7Fu) << "the converter's grey light";
+    EXPECT_EQ(diffuse(parts[1]), firstHandedOut) << "white is no colour";
+    EXPECT_EQ(materials->GetCounter(), (counter + 2) % 5) << "the two without colour took the next materials";
+
+    EXPECT_FALSE(MStlRevisionSystem::GetGlobalGuid(parts[0]->GetStl()) == written);
+    // The program's own form of a folder, as the mesh imports record it.
+    std::wstring folderPath = iges.substr(0, iges.find_last_of(L"/\\") + 1);
+    std::replace(folderPath.begin(), folderPath.end(), L'/', L'\\');
+    for (CorvanCore::Part* part : parts) {
+        ASSERT_NE(part->GetOriginalFileInfo(), nullptr);
+        EXPECT_EQ(part->GetOriginalFileInfo()->folder, folderPath);
+        EXPECT_EQ(part->GetOriginalFileInfo()->extension, L".stl");
+    }
 }
 
 TEST_F(CadImport, AFailedConversionIsReportedAndBringsNothing)
