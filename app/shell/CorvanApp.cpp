@@ -26,6 +26,7 @@
 #include "document/CorvanDoc.h"
 #include "document/DocumentPreferences.h"
 #include "document/import/ConverterHolder.h"
+#include "document/import/ImportLogAppender.h"
 #include "document/project/DocumentProjects.h"
 #include "document/dialogs/FileDialogs.h"
 #include "document/dialogs/PartDialogs.h"
@@ -839,6 +840,8 @@ BOOL CCorvanApp::InitInstance()
     InstallQuestionDialogs();
     // 28. The document template; projects open and save through the document's code.
     InstallDocumentProjectFiles();
+    // A logging configuration may name the import's appender from now on.
+    ImportLogAppender::registerClass();
     // The converter starts now, so that it is ready by the first CAD import.
     ConverterHolder::SetLanguageSource([] { return int32_t(MProductDefinition::GetInstance().GetLanguageCode()); });
     ConverterHolder::Start();
