@@ -26,10 +26,12 @@
 #include "kernel/mesh/tracking/MStlRevision.h"
 #include "machines/MSAXMachine.h"
 #include "model/exchange/HvnSaxProjectReader.h"
+#include "model/operations/commands/ProjectModelBridge.h"
 #include "model/operations/undo/LogUtilities.h"
 #include "model/operations/manager/OperationManager.h"
 #include "model/operations/parts/PartMaterialColours.h"
 #include "model/operations/parts/PartOperationServices.h"
+#include "model/projectmodel/database/AMProjectFile.h"
 #include "model/scene/core/IPreferences.h"
 #include "model/scene/database/DataSet.h"
 #include "model/scene/database/Database.h"
@@ -62,6 +64,7 @@ constexpr UINT kTitle = 37051;
 constexpr UINT kHistoryWarning = 40622;
 constexpr UINT kPlacingParts = 34897;
 constexpr UINT kCadFailed = 34998;
+constexpr UINT kUnreadable = 34826;
 // Every file type the import reads.
 constexpr uint32_t kAllImportTypes = 0x3FFF;
 constexpr DWORD kDialogFlags = 0x800006 | OFN_ALLOWMULTISELECT | OFN_FILEMUSTEXIST;
@@ -229,6 +232,27 @@ bool ImportCad(const std::wstring& file, bool intoActive, bool cancelled)
     return made > 0;
 }
 
+// An additive-manufacturing project: its unique parts and loose meshes come in as parts of the
+// data set, its slice sets as imported slice sets there.
+bool ImportAmProject(const std::wstring& file, bool intoActive)
+{
+    Application* app = Application::Instance();
+    Database* db = app ? app->GetDatabase() : nullptr;
+    if (!db)
+        return false;
+    HvnAM::Database project;
+    std::wstring error;
+    if (!HvnAM::ReadProjectFile(file, project, error)) {
+        std::wstring text = ResourceText(kUnreadable);
+        if (text.empty())
+            text = L"The file cannot be read.";
+        AfxMessageBox((text + L"\n\n" + file + (error.empty() ? L"" : L"\n" + error)).c_str(), MB_OK | MB_ICONERROR);
+        return false;
+    }
+    ProjectModelBridge(project, *db).Import(file, intoActive, true, false);
+    return true;
+}
+
 Confirmers::OversizedPartState LoadOversizedState()
 {
     Confirmers::OversizedPartState state;
@@ -366,6 +390,8 @@ bool OperationImport::ReadFile(const std::wstring& file, StlUnitsSizeChecker* un
     if (IsProjectFileName(file))
         return m_document.LoadProject(CString(file.c_str()), p.readerOption, CCorvanDoc::ImportSelectedParts, true,
                                       !p.intoActiveDataSet, p.projectFlag);
+    if (EqualsNoCase(extension, L".HvnAMX"))
+        return ImportAmProject(file, p.intoActiveDataSet);
     return ImportCad(file, p.intoActiveDataSet, m_cancelled);
 }
 

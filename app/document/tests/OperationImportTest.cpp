@@ -23,6 +23,8 @@
 #include "model/operations/parts/PartOperationServices.h"
 #include "model/scene/core/IPreferences.h"
 #include "model/operations/parts/PartMaterialColours.h"
+#include "model/projectmodel/database/AMDatabase.h"
+#include "model/projectmodel/database/AMProjectFile.h"
 #include "model/scene/items/Material.h"
 #include "model/scene/items/MachineLayer.h"
 #include "model/scene/parts/UniquePart.h"
@@ -273,6 +275,43 @@ TEST_F(CadImport, AFailedConversionIsReportedAndBringsNothing)
     }
 }
 
+// An additive-manufacturing project brings its unique parts in as selected parts, in one
+// step; one that cannot be read is told and brings nothing.
+TEST_F(ImportCommand, AnAdditiveManufacturingProjectBringsItsPartsAndABrokenOneIsTold)
+{
+    const std::wstring path = W(folder.File("build.HvnAMX"));
+    {
+        std::unique_ptr<MStlBase> gear(CubeMesh(10)), axle(CubeMesh(20, 40));
+        HvnAM::Database project;
+        project.CreateUniquePart(gear.get());
+        project.CreateUniquePart(axle.get());
+        HvnAM::ProjectFileWriter writer;
+        writer.Source = &project;
+        ASSERT_TRUE(writer.Write(path));
+    }
+    const size_t steps = UndoSteps();
+    hvn::win::Prompter::ClearLog();
+    RunCommand(IDOK, path);
+    EXPECT_TRUE(Messages().empty());
+    const std::vector<CorvanCore::Part*> parts = Parts();
+    ASSERT_EQ(parts.size(), 2u);
+    EXPECT_TRUE(parts[0]->IsSelected() && parts[1]->IsSelected());
+    EXPECT_EQ(parts[1]->GetStl()->CountTriangles(), 12u);
+    EXPECT_EQ(UndoSteps(), steps + 1);
+    manager.Undo();
+    EXPECT_TRUE(Parts().empty());
+
+    const std::wstring broken = W(folder.File("broken.HvnAMX"));
+    WriteFile(folder.File("broken.HvnAMX"), "<not a project/>");
+    hvn::win::Prompter::ClearLog();
+    RunCommand(IDOK, broken, {Answer(IDOK)});
+    const std::vector<std::wstring> messages = Messages();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].rfind(Text(34826), 0), 0u);
+    EXPECT_NE(messages[0].find(broken), std::wstring::npos);
+    EXPECT_TRUE(Parts().empty());
+}
+
 TEST_F(ImportCommand, CancelOnTheHistoryWarningDropsEveryFileWithHistory)
 {
     // The dialog joins its folder and the names with a backslash.
@@ -423,13 +462,14 @@ TEST_F(ImportCommand, TheFilterOffersWhatTheReadersTakeAndBatchImportNoContainer
     const std::wstring all = BuildImportFilter(ImportFileTypes::kAll);
     ASSERT_GE(all.size(), 2u);
     EXPECT_EQ(all.substr(all.size() - 2), L"||");
-    EXPECT_EQ(Patterns(all), (std::vector<std::wstring>{L"*.stl", L"*.corvan", L"*.stl", L"*.corvanPart", L"*.cvx"}));
+    EXPECT_EQ(Patterns(all),
+              (std::vector<std::wstring>{L"*.stl", L"*.corvan", L"*.stl", L"*.corvanPart", L"*.HvnAMX", L"*.cvx"}));
     EXPECT_EQ(Patterns(BuildImportFilter(ImportFileTypes::kBatch)),
               (std::vector<std::wstring>{L"*.stl", L"*.corvan", L"*.corvanPart"}))
-        << "no part containers";
+        << "no part containers, no additive-manufacturing projects";
 
     const std::wstring withAll = AddAllFilesEntry(all);
-    EXPECT_EQ(withAll, Text(37149) + L"|*.stl;*.corvan;*.stl;*.corvanPart;*.cvx|" + all);
+    EXPECT_EQ(withAll, Text(37149) + L"|*.stl;*.corvan;*.stl;*.corvanPart;*.HvnAMX;*.cvx|" + all);
     EXPECT_EQ(AddAllFilesEntry(L"|"), Text(37149) + L"|||") << "no pattern list, no patterns";
 }
 
