@@ -340,14 +340,15 @@ bool OperationImport::ChooseFiles()
     return true;
 }
 
-void OperationImport::FilterHistoryFiles()
+void Import::FilterFilesWithHistory(std::vector<std::wstring>& files)
 {
-    if (m_parameters.historyFiltered || HistoryManager::Instance().IsRecordingEnabled())
+    // History that is recorded anyway needs no warning. One question for all: OK keeps every
+    // file with history, Cancel drops every one.
+    if (HistoryManager::Instance().IsRecordingEnabled())
         return;
-    // History that is recorded anyway needs no warning. One question for all: OK keeps every file with history, Cancel drops every one.
     int answer = 0;
     std::vector<std::wstring> kept;
-    for (const std::wstring& file : m_parameters.files) {
+    for (const std::wstring& file : files) {
         if (!Import::ContainsHistory(file)) {
             kept.push_back(file);
             continue;
@@ -357,7 +358,20 @@ void OperationImport::FilterHistoryFiles()
         if (answer == IDOK)
             kept.push_back(file);
     }
-    m_parameters.files = std::move(kept);
+    files = std::move(kept);
+}
+
+bool Import::ConfirmFileForImport(const std::wstring& path)
+{
+    std::vector<std::wstring> files{path};
+    FilterFilesWithHistory(files);
+    return !files.empty();
+}
+
+void OperationImport::FilterHistoryFiles()
+{
+    if (!m_parameters.historyFiltered)
+        Import::FilterFilesWithHistory(m_parameters.files);
 }
 
 bool OperationImport::_PreOperation()

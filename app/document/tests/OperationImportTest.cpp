@@ -339,6 +339,25 @@ TEST_F(ImportCommand, CancelOnTheHistoryWarningDropsEveryFileWithHistory)
     EXPECT_EQ(Parts().size(), 1u);
 }
 
+// One file about to be opened (a recovery file) passes the same warning.
+TEST_F(ImportCommand, OneFileWithHistoryIsOpenedOnlyWhenTheUserSaysOk)
+{
+    Import::ContainsHistorySlot() = [](const std::wstring& path) {
+        return path.find(L"history") != std::wstring::npos;
+    };
+    for (const auto& [answer, kept] : {std::pair{IDCANCEL, false}, {IDOK, true}}) {
+        hvn::win::Prompter::ClearLog();
+        hvn::win::Prompter::ScriptSteps({Answer(answer)});
+        EXPECT_EQ(Import::ConfirmFileForImport(L"/r/history.corvan"), kept);
+        EXPECT_EQ(Messages(), std::vector<std::wstring>{Text(40622)});
+    }
+    hvn::win::Prompter::ClearLog();
+    EXPECT_TRUE(Import::ConfirmFileForImport(L"/r/plain.corvan"));
+    RecordHistory(true);
+    EXPECT_TRUE(Import::ConfirmFileForImport(L"/r/history.corvan")) << "recorded history needs no warning";
+    EXPECT_TRUE(Messages().empty());
+}
+
 TEST_F(ImportCommand, GivenFilesAreTrimmedToldFileByFileAndPlacedInRowsWhenAsked)
 {
     struct Listener : IPartsLoadedCallback {
