@@ -258,6 +258,41 @@ TEST_F(CadImport, PartsTakeTheirBodiesColoursAndAreNewPartsOfTheCadFilesFolder)
     }
 }
 
+// While the converter works the program goes on handling its messages: a timer of a window
+// fires before the conversion has ended. Without a converter there is only the warning.
+TEST_F(CadImport, MessagesAreHandledWhileTheConverterWorksAndWithoutOneOnlyTheWarningShows)
+{
+    WriteFile(script + "/interactive-convert.delay-ms", "400");
+    static int ticks = 0, ticksWhileBusy = 0;
+    ticks = ticksWhileBusy = 0;
+    WNDCLASSW type{};
+    type.lpfnWndProc = [](HWND window, UINT message, WPARAM w, LPARAM l) -> LRESULT {
+        if (message == WM_TIMER) {
+            ++ticks;
+            MHvnConvertInterface3* client = ConverterHolder::Get() ? ConverterHolder::Get()->GetConverter() : nullptr;
+            ticksWhileBusy += client && client->IsBusy() ? 1 : 0;
+        }
+        return DefWindowProcW(window, message, w, l);
+    };
+    type.lpszClassName = L"CadImportTicks";
+    RegisterClassW(&type);
+    HWND window = CreateWindowExW(0, L"CadImportTicks", L"", 0, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(window, nullptr);
+    SetTimer(window, 1, 50, nullptr);
+    EXPECT_EQ(holder->RunConversion(iges), int(MHvnConvertInterface3::eSuccess));
+    KillTimer(window, 1);
+    DestroyWindow(window);
+    EXPECT_GT(ticksWhileBusy, 0) << "ticks: " << ticks;
+
+    ConverterHolder none{std::wstring()};
+    hvn::win::Prompter::ClearLog();
+    hvn::win::Prompter::ScriptSteps({Answer(IDOK)});
+    EXPECT_EQ(none.RunConversion(iges), int(MHvnConvertInterface3::eNoConverter));
+    const std::vector<std::wstring> messages = Messages();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].rfind(Text(41447), 0), 0u);
+}
+
 TEST_F(CadImport, AFailedConversionIsReportedAndBringsNothing)
 {
     for (const char* reply : {"3", "0"}) {
