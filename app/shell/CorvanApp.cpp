@@ -26,6 +26,7 @@
 #include "document/CorvanDoc.h"
 #include "document/DocumentPreferences.h"
 #include "document/import/ConverterHolder.h"
+#include "document/import/ImportLogAppender.h"
 #include "document/project/DocumentProjects.h"
 #include "document/dialogs/FileDialogs.h"
 #include "document/dialogs/PartDialogs.h"
@@ -105,6 +106,7 @@
 #include "shell/external/MExternalCommandsCorvan.h"
 #include "shell/status/MLogManagerRP.h"
 #include "ui/mainframe/services/CrashReporter.h"
+#include "ui/mainframe/support/TechSupportRequestDialog.h"
 #include "ui/mainframe/services/CustomizeLauncher.h"
 #include "shell/startup/MProductDefinition.h"
 #include "ui/mainframe/bars/MStatusInfo.h"
@@ -838,6 +840,8 @@ BOOL CCorvanApp::InitInstance()
     InstallQuestionDialogs();
     // 28. The document template; projects open and save through the document's code.
     InstallDocumentProjectFiles();
+    // A logging configuration may name the import's appender from now on.
+    ImportLogAppender::registerClass();
     // The converter starts now, so that it is ready by the first CAD import.
     ConverterHolder::SetLanguageSource([] { return int32_t(MProductDefinition::GetInstance().GetLanguageCode()); });
     ConverterHolder::Start();
@@ -845,6 +849,13 @@ BOOL CCorvanApp::InitInstance()
         ConverterHolder* holder = ConverterHolder::Get();
         return holder ? holder->Version() : std::wstring();
     });
+    TechSupportRequest::SetConverterVersionSource([] {
+        ConverterHolder* holder = ConverterHolder::Get();
+        return holder ? holder->Version() : std::wstring();
+    });
+    // Support reads the log: it names the converter the session worked with.
+    if (ConverterHolder* holder = ConverterHolder::Get(); holder && m_logManager)
+        m_logManager->WriteConverterVersion(holder->Version());
     // Before a tooling record is read or a document hands its tooling work over.
     InstallToolingModelServices();
     // The frame's tooling steps (the preprocessor) run through the tooling design.
@@ -1216,6 +1227,7 @@ int CCorvanApp::ExitInstance()
         Corvan::WriteAssociationsAndDefaultPlatforms(m_defaultPlatforms);
     GetProjectPathHooks() = ProjectPathHooks();
     CDlgAbout::SetConverterVersionSource(nullptr);
+    TechSupportRequest::SetConverterVersionSource(nullptr);
     ConverterHolder::Stop();
     // Tooling work another instance handed over goes back to it while the model still
     // holds the project, and the tooling features let go of their parts while the model

@@ -20,18 +20,20 @@ constexpr unsigned kAllImportable = 37149;
 struct Entry {
     uint32_t bits;
     unsigned text;
-    bool containers; // shown for every set but the batch import's
+    bool notForBatch; // shown for the bits' sets but the batch import's, which cannot read it
+    bool anySet; // shown for every set but the batch import's, whatever its bits
 };
 
 // The order the dialog lists them in. Formats without a reader in this program (AMF,
 // vendor formats) and the converter's CAD formats (none without a converter) are not
 // offered.
 constexpr Entry kEntries[] = {
-    {ImportFileTypes::kMeshes, 35668, false},          // STL
-    {ImportFileTypes::kProjects, 2264, false},         // projects
-    {ImportFileTypes::kColouredMeshes, 1518, false},   // STL with colours
-    {ImportFileTypes::kProjects, 1471, false},         // part files
-    {0, 35756, true},                                  // part containers
+    {ImportFileTypes::kMeshes, 35668, false, false}, // STL
+    {ImportFileTypes::kProjects, 2264, false, false}, // projects
+    {ImportFileTypes::kColouredMeshes, 1518, false, false}, // STL with colours
+    {ImportFileTypes::kProjects, 1471, false, false}, // part files
+    {ImportFileTypes::kProjects, 36774, true, false}, // additive-manufacturing projects
+    {0, 35756, true, true}, // part containers
 };
 
 // Splits "a|b|c" at every "|".
@@ -53,7 +55,8 @@ std::wstring BuildImportFilter(uint32_t types)
 {
     std::wstring filter;
     for (const Entry& entry : kEntries) {
-        const bool wanted = entry.containers ? types != 0 && types != ImportFileTypes::kBatch : (types & entry.bits) != 0;
+        const bool wanted = (entry.anySet ? types != 0 : (types & entry.bits) != 0) &&
+                            !(entry.notForBatch && types == ImportFileTypes::kBatch);
         if (!wanted)
             continue;
         // Only the first description and pattern list of a text: it may carry its own end.

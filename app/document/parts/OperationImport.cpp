@@ -5,9 +5,11 @@
 #include <algorithm>
 #include <filesystem>
 #include <cmath>
+#include <optional>
 #include <unordered_set>
 
 #include "common/MInternalUnits.h"
+#include "common/files/MFileName.h"
 #include "document/CorvanDoc.h"
 #include "document/DocumentHooks.h"
 #include "document/FileNameParts.h"
@@ -20,18 +22,25 @@
 #include "document/project/ImportHistory.h"
 #include "document/project/ProjectInformation.h"
 #include "kernel/mesh/core/MStlBase.h"
+#include "kernel/mesh/storage/MStlHybrid.h"
+#include "kernel/mesh/tracking/MStlRevision.h"
 #include "machines/MSAXMachine.h"
 #include "model/exchange/HvnSaxProjectReader.h"
+#include "model/operations/commands/ProjectModelBridge.h"
 #include "model/operations/undo/LogUtilities.h"
 #include "model/operations/manager/OperationManager.h"
+#include "model/operations/parts/PartMaterialColours.h"
 #include "model/operations/parts/PartOperationServices.h"
+#include "model/projectmodel/database/AMProjectFile.h"
 #include "model/scene/core/IPreferences.h"
 #include "model/scene/database/DataSet.h"
 #include "model/scene/database/Database.h"
 #include "model/scene/database/History.h"
 #include "model/scene/items/MStlSectionInfo.h"
+#include "model/scene/items/Material.h"
 #include "model/scene/items/MachineLayer.h"
 #include "model/scene/parts/Part.h"
+#include "model/scene/parts/UniquePart.h"
 #include "model/scene/parts/UniquePartNames.h"
 #include "platform/mfc/CDocView.h"
 #include "platform/mfc/CString.h"
@@ -55,6 +64,7 @@ constexpr UINT kTitle = 37051;
 constexpr UINT kHistoryWarning = 40622;
 constexpr UINT kPlacingParts = 34897;
 constexpr UINT kCadFailed = 34998;
+constexpr UINT kUnreadable = 34826;
 // Every file type the import reads.
 constexpr uint32_t kAllImportTypes = 0x3FFF;
 constexpr DWORD kDialogFlags = 0x800006 | OFN_ALLOWMULTISELECT | OFN_FILEMUSTEXIST;
@@ -95,6 +105,42 @@ void SelectNewItems(DataSet* set, const std::unordered_set<IDataItem*>& before)
     }
 }
 
+// The colour the converter gave the body: the diffuse colour of the mesh's material. A mesh
+// whose material is still a new mesh's was given none, and a white one (every colour bit
+// set) is the converter's word for none.
+std::optional<uint32_t> BodyColour(const MStlBase& mesh)
+{
+    const MStlDisplayAttributes& read = mesh.GetDisplayAttributes();
+    const MStlDisplayAttributes fresh;
+    if (read.material0 == fresh.material0 && read.colour == fresh.colour && read.material2 == fresh.material2 &&
+        read.material3 == fresh.material3 && read.materialValue == fresh.materialValue)
+        return std::nullopt;
+    if ((read.colour & 0xFFFFFFu) == 0xFFFFFFu)
+        return std::nullopt;
+    return read.colour;
+}
+
+// A coloured body shows its colour on the converter's usual grey lighting; one without a
+// colour takes the next part material of the preferences, as every other new part does.
+void GiveBodyMaterial(Part* part, const std::optional<uint32_t>& colour)
+{
+    if (!colour) {
+        GiveNextPartColour(part);
+        return;
+    }
+    PartMaterial* material = GetOrCreatePartMaterial(*part);
+    if (!material)
+        return;
+    MMaterial colours;
+    colours.SetAmbient(0.5f, 0.5f, 0.5f, 1.0f);
+    colours.SetDiffuse(0.75f, 0.75f, 0.75f, 1.0f);
+    colours.SetSpecular(0.5f, 0.5f, 0.5f, 1.0f, 20.0f);
+    colours.SetEmissive(0.0f, 0.0f, 0.0f, 1.0f);
+    colours.SetColorRGBA(*colour);
+    material->SetColors(colours);
+    ApplyPartMaterialToMesh(part);
+}
+
 // The meshes of the converter's result become selected parts of the data set, each named
 // uniquely and remembering its source file in its history. The number of parts made.
 size_t PartsFromConverterResult(const std::wstring& resultPath, const std::wstring& source, bool intoActive,
@@ -116,6 +162,8 @@ size_t PartsFromConverterResult(const std::wstring& resultPath, const std::wstri
         if (!mesh)
             continue;
         const MMTransformMatrix transform = reader.GetMeshTransform(id);
+        mesh->GetHybrid().SetStorageState(MStlStorageState::Standard);
+        const std::optional<uint32_t> colour = BodyColour(*mesh);
         auto* part = new Part(mesh);
         part->SetTransformation(transform);
         std::wstring name = mesh->GetName();
@@ -123,6 +171,19 @@ size_t PartsFromConverterResult(const std::wstring& resultPath, const std::wstri
             name = filenameparts::TitleOf(source);
         names.MakeUniquePartName(name);
         part->SetName(name);
+        // The converter's file gave the mesh the identity of whatever it wrote; the part is
+        // a new one.
+        if (MStlRevisionSystem::MStlIDCard* card = MStlRevisionSystem::GetIDCard(mesh)) {
+            const MStlRevisionSystem::MIDCard cleared(true);
+            card->CopyFrom(cleared);
+        }
+        GiveBodyMaterial(part, colour);
+        // Saving the part offers the CAD file's folder, as an STL file of the part's name.
+        if (OriginalFileInfo* record = part->GetOriginalFileInfo()) {
+            const MFileName file(source.c_str());
+            record->folder = std::wstring(file.GET_DRIVE_PART()) + file.GET_DIR_PART();
+            record->extension = L".stl";
+        }
         part->SetSelected(true);
         {
             HistoryUtilities::ScopedOperationEvent event =
@@ -169,6 +230,27 @@ bool ImportCad(const std::wstring& file, bool intoActive, bool cancelled)
         AfxMessageBox((text + L"\n\n" + file).c_str(), MB_OK | MB_ICONERROR);
     }
     return made > 0;
+}
+
+// An additive-manufacturing project: its unique parts and loose meshes come in as parts of the
+// data set, its slice sets as imported slice sets there.
+bool ImportAmProject(const std::wstring& file, bool intoActive)
+{
+    Application* app = Application::Instance();
+    Database* db = app ? app->GetDatabase() : nullptr;
+    if (!db)
+        return false;
+    HvnAM::Database project;
+    std::wstring error;
+    if (!HvnAM::ReadProjectFile(file, project, error)) {
+        std::wstring text = ResourceText(kUnreadable);
+        if (text.empty())
+            text = L"The file cannot be read.";
+        AfxMessageBox((text + L"\n\n" + file + (error.empty() ? L"" : L"\n" + error)).c_str(), MB_OK | MB_ICONERROR);
+        return false;
+    }
+    ProjectModelBridge(project, *db).Import(file, intoActive, true, false);
+    return true;
 }
 
 Confirmers::OversizedPartState LoadOversizedState()
@@ -258,14 +340,15 @@ bool OperationImport::ChooseFiles()
     return true;
 }
 
-void OperationImport::FilterHistoryFiles()
+void Import::FilterFilesWithHistory(std::vector<std::wstring>& files)
 {
-    if (m_parameters.historyFiltered || HistoryManager::Instance().IsRecordingEnabled())
+    // History that is recorded anyway needs no warning. One question for all: OK keeps every
+    // file with history, Cancel drops every one.
+    if (HistoryManager::Instance().IsRecordingEnabled())
         return;
-    // History that is recorded anyway needs no warning. One question for all: OK keeps every file with history, Cancel drops every one.
     int answer = 0;
     std::vector<std::wstring> kept;
-    for (const std::wstring& file : m_parameters.files) {
+    for (const std::wstring& file : files) {
         if (!Import::ContainsHistory(file)) {
             kept.push_back(file);
             continue;
@@ -275,7 +358,20 @@ void OperationImport::FilterHistoryFiles()
         if (answer == IDOK)
             kept.push_back(file);
     }
-    m_parameters.files = std::move(kept);
+    files = std::move(kept);
+}
+
+bool Import::ConfirmFileForImport(const std::wstring& path)
+{
+    std::vector<std::wstring> files{path};
+    FilterFilesWithHistory(files);
+    return !files.empty();
+}
+
+void OperationImport::FilterHistoryFiles()
+{
+    if (!m_parameters.historyFiltered)
+        Import::FilterFilesWithHistory(m_parameters.files);
 }
 
 bool OperationImport::_PreOperation()
@@ -308,6 +404,8 @@ bool OperationImport::ReadFile(const std::wstring& file, StlUnitsSizeChecker* un
     if (IsProjectFileName(file))
         return m_document.LoadProject(CString(file.c_str()), p.readerOption, CCorvanDoc::ImportSelectedParts, true,
                                       !p.intoActiveDataSet, p.projectFlag);
+    if (EqualsNoCase(extension, L".HvnAMX"))
+        return ImportAmProject(file, p.intoActiveDataSet);
     return ImportCad(file, p.intoActiveDataSet, m_cancelled);
 }
 

@@ -26,6 +26,11 @@ namespace Import {
 // slot when one is set (tests), else the reader of project and part files.
 bool ContainsHistory(const std::wstring& path);
 std::function<bool(const std::wstring& path)>& ContainsHistorySlot();
+// Keeps the files an import may open: while history is not recorded, files with history
+// stay only when the user says OK to the one warning for all of them.
+void FilterFilesWithHistory(std::vector<std::wstring>& files);
+// The same for one file about to be opened: false when the user dropped it.
+bool ConfirmFileForImport(const std::wstring& path);
 } // namespace Import
 
 // Told once per file after its reader returned.

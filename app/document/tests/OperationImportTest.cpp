@@ -4,6 +4,7 @@
 // filter.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <set>
@@ -15,14 +16,21 @@
 #include "document/parts/OperationImport.h"
 #include "document/project/ImportHistory.h"
 #include "kernel/mesh/core/MStlBase.h"
+#include "kernel/mesh/tracking/MStlRevision.h"
 #include "machines/MSAXMachine.h"
 #include "model/exchange/HvnSaxProjectWriter.h"
 #include "model/operations/assemblies/CompositeTranslation.h"
 #include "model/operations/parts/PartOperationServices.h"
 #include "model/scene/core/IPreferences.h"
+#include "model/operations/parts/PartMaterialColours.h"
+#include "model/projectmodel/database/AMDatabase.h"
+#include "model/projectmodel/database/AMProjectFile.h"
+#include "model/scene/items/Material.h"
 #include "model/scene/items/MachineLayer.h"
+#include "model/scene/parts/UniquePart.h"
 #include "platform/win/window/Prompter.h"
 #include "ui/preferences/CPreferencesRP.h"
+#include "ui/preferences/PreferenceChapters.h"
 
 using namespace doctest_support;
 
@@ -204,6 +212,87 @@ TEST_F(CadImport, ACadFileBecomesUniquelyNamedSelectedPartsInOneStep)
     EXPECT_TRUE(Parts().empty());
 }
 
+// A body's colour becomes its part's material, white and an untouched material count as
+// none; every part is a new identity remembering the CAD file's folder, not the file the
+// converter wrote.
+TEST_F(CadImport, PartsTakeTheirBodiesColoursAndAreNewPartsOfTheCadFilesFolder)
+{
+    std::unique_ptr<MStlBase> red(CubeMesh(10)), white(CubeMesh(10, 30)), plain(CubeMesh(10, 60));
+    for (auto& [mesh, diffuse] : {std::pair{red.get(), 0xFF0000FFu}, {white.get(), 0xFFFFFFFFu}}) {
+        MStlDisplayAttributes a = mesh->GetDisplayAttributes();
+        a.colour = diffuse;
+        mesh->SetDisplayAttributes(a);
+    }
+    MStlRevisionSystem::GetIDCard(red.get())->RegenerateGlobalGuid();
+    const MStlRevisionSystem::MGlobalGuid written = MStlRevisionSystem::GetGlobalGuid(red.get());
+    HvnSaxProjectWriter writer;
+    for (MStlBase* mesh : {red.get(), white.get(), plain.get()})
+        writer.AddMesh(mesh);
+    ASSERT_TRUE(writer.Write(W(script + "/interactive-convert.result").c_str(), false));
+    CPreferencesRPMaterials* materials = CPreferencesRP::GetInstance()->GetMaterials();
+    ASSERT_NE(materials, nullptr);
+    const DWORD firstHandedOut = materials->GetCurrentMaterial().GetDiffuse();
+    const int counter = materials->GetCounter();
+
+    RunCommand(IDOK, iges);
+    const std::vector<CorvanCore::Part*> parts = Parts();
+    ASSERT_EQ(parts.size(), 3u);
+    auto diffuse = [](CorvanCore::Part* part) {
+        auto* material = dynamic_cast<CorvanCore::PartMaterial*>(CorvanCore::GetPartMaterialProperty(part));
+        return material ? material->GetColors().GetDiffuse() : 0u;
+    };
+    EXPECT_EQ(diffuse(parts[0]), 0xFF0000FFu);
+    EXPECT_EQ(parts[0]->GetStl()->GetDisplayAttributes().colour, 0xFF0000FFu) << "the view draws the part's material";
+    EXPECT_EQ(parts[0]->GetStl()->GetDisplayAttributes().material0, 0xFF7F7F7Fu) << "the converter's grey light";
+    EXPECT_EQ(diffuse(parts[1]), firstHandedOut) << "white is no colour";
+    EXPECT_EQ(materials->GetCounter(), (counter + 2) % 5) << "the two without colour took the next materials";
+
+    EXPECT_FALSE(MStlRevisionSystem::GetGlobalGuid(parts[0]->GetStl()) == written);
+    // The program's own form of a folder, as the mesh imports record it.
+    std::wstring folderPath = iges.substr(0, iges.find_last_of(L"/\\") + 1);
+    std::replace(folderPath.begin(), folderPath.end(), L'/', L'\\');
+    for (CorvanCore::Part* part : parts) {
+        ASSERT_NE(part->GetOriginalFileInfo(), nullptr);
+        EXPECT_EQ(part->GetOriginalFileInfo()->folder, folderPath);
+        EXPECT_EQ(part->GetOriginalFileInfo()->extension, L".stl");
+    }
+}
+
+// While the converter works the program goes on handling its messages: a timer of a window
+// fires before the conversion has ended. Without a converter there is only the warning.
+TEST_F(CadImport, MessagesAreHandledWhileTheConverterWorksAndWithoutOneOnlyTheWarningShows)
+{
+    WriteFile(script + "/interactive-convert.delay-ms", "400");
+    static int ticks = 0, ticksWhileBusy = 0;
+    ticks = ticksWhileBusy = 0;
+    WNDCLASSW type{};
+    type.lpfnWndProc = [](HWND window, UINT message, WPARAM w, LPARAM l) -> LRESULT {
+        if (message == WM_TIMER) {
+            ++ticks;
+            MHvnConvertInterface3* client = ConverterHolder::Get() ? ConverterHolder::Get()->GetConverter() : nullptr;
+            ticksWhileBusy += client && client->IsBusy() ? 1 : 0;
+        }
+        return DefWindowProcW(window, message, w, l);
+    };
+    type.lpszClassName = L"CadImportTicks";
+    RegisterClassW(&type);
+    HWND window = CreateWindowExW(0, L"CadImportTicks", L"", 0, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(window, nullptr);
+    SetTimer(window, 1, 50, nullptr);
+    EXPECT_EQ(holder->RunConversion(iges), int(MHvnConvertInterface3::eSuccess));
+    KillTimer(window, 1);
+    DestroyWindow(window);
+    EXPECT_GT(ticksWhileBusy, 0) << "ticks: " << ticks;
+
+    ConverterHolder none{std::wstring()};
+    hvn::win::Prompter::ClearLog();
+    hvn::win::Prompter::ScriptSteps({Answer(IDOK)});
+    EXPECT_EQ(none.RunConversion(iges), int(MHvnConvertInterface3::eNoConverter));
+    const std::vector<std::wstring> messages = Messages();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].rfind(Text(41447), 0), 0u);
+}
+
 TEST_F(CadImport, AFailedConversionIsReportedAndBringsNothing)
 {
     for (const char* reply : {"3", "0"}) {
@@ -219,6 +308,43 @@ TEST_F(CadImport, AFailedConversionIsReportedAndBringsNothing)
         EXPECT_TRUE(Parts().empty());
         EXPECT_EQ(UndoSteps(), steps);
     }
+}
+
+// An additive-manufacturing project brings its unique parts in as selected parts, in one
+// step; one that cannot be read is told and brings nothing.
+TEST_F(ImportCommand, AnAdditiveManufacturingProjectBringsItsPartsAndABrokenOneIsTold)
+{
+    const std::wstring path = W(folder.File("build.HvnAMX"));
+    {
+        std::unique_ptr<MStlBase> gear(CubeMesh(10)), axle(CubeMesh(20, 40));
+        HvnAM::Database project;
+        project.CreateUniquePart(gear.get());
+        project.CreateUniquePart(axle.get());
+        HvnAM::ProjectFileWriter writer;
+        writer.Source = &project;
+        ASSERT_TRUE(writer.Write(path));
+    }
+    const size_t steps = UndoSteps();
+    hvn::win::Prompter::ClearLog();
+    RunCommand(IDOK, path);
+    EXPECT_TRUE(Messages().empty());
+    const std::vector<CorvanCore::Part*> parts = Parts();
+    ASSERT_EQ(parts.size(), 2u);
+    EXPECT_TRUE(parts[0]->IsSelected() && parts[1]->IsSelected());
+    EXPECT_EQ(parts[1]->GetStl()->CountTriangles(), 12u);
+    EXPECT_EQ(UndoSteps(), steps + 1);
+    manager.Undo();
+    EXPECT_TRUE(Parts().empty());
+
+    const std::wstring broken = W(folder.File("broken.HvnAMX"));
+    WriteFile(folder.File("broken.HvnAMX"), "<not a project/>");
+    hvn::win::Prompter::ClearLog();
+    RunCommand(IDOK, broken, {Answer(IDOK)});
+    const std::vector<std::wstring> messages = Messages();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].rfind(Text(34826), 0), 0u);
+    EXPECT_NE(messages[0].find(broken), std::wstring::npos);
+    EXPECT_TRUE(Parts().empty());
 }
 
 TEST_F(ImportCommand, CancelOnTheHistoryWarningDropsEveryFileWithHistory)
@@ -246,6 +372,25 @@ TEST_F(ImportCommand, CancelOnTheHistoryWarningDropsEveryFileWithHistory)
     RunCommand(IDOK, h1);
     EXPECT_TRUE(Messages().empty());
     EXPECT_EQ(Parts().size(), 1u);
+}
+
+// One file about to be opened (a recovery file) passes the same warning.
+TEST_F(ImportCommand, OneFileWithHistoryIsOpenedOnlyWhenTheUserSaysOk)
+{
+    Import::ContainsHistorySlot() = [](const std::wstring& path) {
+        return path.find(L"history") != std::wstring::npos;
+    };
+    for (const auto& [answer, kept] : {std::pair{IDCANCEL, false}, {IDOK, true}}) {
+        hvn::win::Prompter::ClearLog();
+        hvn::win::Prompter::ScriptSteps({Answer(answer)});
+        EXPECT_EQ(Import::ConfirmFileForImport(L"/r/history.corvan"), kept);
+        EXPECT_EQ(Messages(), std::vector<std::wstring>{Text(40622)});
+    }
+    hvn::win::Prompter::ClearLog();
+    EXPECT_TRUE(Import::ConfirmFileForImport(L"/r/plain.corvan"));
+    RecordHistory(true);
+    EXPECT_TRUE(Import::ConfirmFileForImport(L"/r/history.corvan")) << "recorded history needs no warning";
+    EXPECT_TRUE(Messages().empty());
 }
 
 TEST_F(ImportCommand, GivenFilesAreTrimmedToldFileByFileAndPlacedInRowsWhenAsked)
@@ -371,13 +516,14 @@ TEST_F(ImportCommand, TheFilterOffersWhatTheReadersTakeAndBatchImportNoContainer
     const std::wstring all = BuildImportFilter(ImportFileTypes::kAll);
     ASSERT_GE(all.size(), 2u);
     EXPECT_EQ(all.substr(all.size() - 2), L"||");
-    EXPECT_EQ(Patterns(all), (std::vector<std::wstring>{L"*.stl", L"*.corvan", L"*.stl", L"*.corvanPart", L"*.cvx"}));
+    EXPECT_EQ(Patterns(all),
+              (std::vector<std::wstring>{L"*.stl", L"*.corvan", L"*.stl", L"*.corvanPart", L"*.HvnAMX", L"*.cvx"}));
     EXPECT_EQ(Patterns(BuildImportFilter(ImportFileTypes::kBatch)),
               (std::vector<std::wstring>{L"*.stl", L"*.corvan", L"*.corvanPart"}))
-        << "no part containers";
+        << "no part containers, no additive-manufacturing projects";
 
     const std::wstring withAll = AddAllFilesEntry(all);
-    EXPECT_EQ(withAll, Text(37149) + L"|*.stl;*.corvan;*.stl;*.corvanPart;*.cvx|" + all);
+    EXPECT_EQ(withAll, Text(37149) + L"|*.stl;*.corvan;*.stl;*.corvanPart;*.HvnAMX;*.cvx|" + all);
     EXPECT_EQ(AddAllFilesEntry(L"|"), Text(37149) + L"|||") << "no pattern list, no patterns";
 }
 

@@ -6,8 +6,12 @@
 #include <iterator>
 #include <string>
 
+#include "DocumentTestSupport.h"
 #include "document/DocumentPreferences.h"
+#include "document/import/IgesVdaConversion.h"
 #include "document/parts/SurfaceConverter.h"
+#include "model/scene/tests/SaxTestSupport.h"
+#include "platform/tests/FinishedProcess.h"
 #include "platform/tests/TempFolder.h"
 #include "platform/win/files/Paths.h"
 #include "platform/win/system/Process.h"
@@ -103,31 +107,24 @@ TEST(SurfaceConverter, SettingsGoThroughThePreferences)
 // Records what would start, with the parameter file as it was at that moment.
 class RecordingLauncher : public hvn::win::ILauncher {
 public:
-    class Done : public hvn::win::IProcess {
-    public:
-        DWORD Id() const override { return 7; }
-        bool Ended(DWORD& code) override
-        {
-            code = 0;
-            return true;
-        }
-        bool Wait(DWORD) override { return true; }
-        bool Terminate(UINT) override { return true; }
-    };
     bool Launch(const hvn::win::LaunchRequest& request, std::shared_ptr<hvn::win::IProcess>& process,
                 DWORD& error) override
     {
         requests.push_back(request);
         if (request.arguments.size() == 2 && request.arguments[1].size() > 1)
             parameters = ReadAll(hvn::win::ToFsPath(std::string_view(request.arguments[1]).substr(1)));
+        if (!writes.empty())
+            std::ofstream(writes) << "solid s\nendsolid s\n";
         if (!starts) {
             error = 2;
             return false;
         }
-        process = std::make_shared<Done>();
+        process = std::make_shared<testsupport::FinishedProcess>();
         return true;
     }
     bool starts = true;
+    // The file the converter writes when it runs, none when empty.
+    std::string writes;
     std::vector<hvn::win::LaunchRequest> requests;
     std::string parameters;
 };
@@ -184,6 +181,70 @@ TEST_F(SurfaceConverterRun, ConverterOfTheKindRunsOnAParameterFileThatIsGoneAfte
     launcher.requests.clear();
     EXPECT_FALSE(RunSurfaceConverter(L"/in/a.stl", Busy(), L"/in/a.igs", 0));
     EXPECT_TRUE(launcher.requests.empty());
+}
+
+// The batch import's own route: the STL file beside the IGES or VDA-FS file, made with fine
+// tolerances, never over a file already there.
+TEST_F(SurfaceConverterRun, IgesAndVdaFilesBecomeTheStlFileBesideThemWhenThereIsNoneYet)
+{
+    ConverterSettings fine;
+    fine.tolerance1 = fine.tolerance2 = fine.tolerance3 = 0.01f;
+    fine.tolerance4 = 0.005f;
+    fine.switch1 = fine.switch2 = fine.switch3 = fine.switch4 = true;
+    std::ofstream(folder.File("taken.stl")) << "mine";
+    const struct {
+        const char* source;
+        bool writes;
+        const char* program; // null: nothing starts
+        bool converted;
+    } cases[] = {
+        {"a.igs", true, "IGTOSTL.EXE", true},
+        {"b.VDA", true, "VDTOSTL.EXE", true},
+        {"taken.vda", true, nullptr, false},
+        {"silent.iges", false, "IGTOSTL.EXE", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.source);
+        launcher.requests.clear();
+        const std::string source = folder.File(c.source);
+        const std::string stl = source.substr(0, source.rfind('.')) + ".stl";
+        launcher.writes = c.writes ? stl : std::string();
+        std::wstring result;
+        const std::wstring path(source.begin(), source.end());
+        EXPECT_EQ(ConvertIgesOrVda(path, result), c.converted);
+        ASSERT_EQ(launcher.requests.size(), c.program ? 1u : 0u);
+        if (c.program) {
+            EXPECT_EQ(launcher.requests[0].program, folder.File(c.program));
+            const std::wstring out(stl.begin(), stl.end());
+            EXPECT_EQ(launcher.parameters,
+                      MakeConverterParameters(out, fine, path, std::string(c.program) == "IGTOSTL.EXE" ? 1 : 2));
+        }
+        EXPECT_EQ(result, c.converted ? std::wstring(stl.begin(), stl.end()) : std::wstring());
+    }
+    EXPECT_EQ(ReadAll(folder.File("taken.stl")), "mine");
+    launcher.requests.clear();
+    std::wstring result;
+    EXPECT_FALSE(ConvertIgesOrVda(L"\\\\server\\share\\e.igs", result)) << "a network path";
+    EXPECT_FALSE(ConvertIgesOrVda(L"/" + std::wstring(300, L'a') + L".igs", result));
+    EXPECT_TRUE(launcher.requests.empty());
+}
+
+TEST(BuiltInCadRoute, ThePreferencesChooseTheKindsAndTheirFilterEntries)
+{
+    CWinApp app(L"BuiltInCadRoute");
+    doctest_support::EnglishResources english;
+    saxtest::MapPreferences preferences;
+    EXPECT_FALSE(IsBuiltInCadRoute(L"/a/b.igs")) << "the converter's route unless chosen";
+    EXPECT_EQ(BuiltInCadFilterEntries(L"STL|*.stl||"), L"");
+    preferences.values[L"Import/Import_IGES|converter"] = int32_t(1);
+    EXPECT_TRUE(IsBuiltInCadRoute(L"/a/b.IGES"));
+    EXPECT_TRUE(IsBuiltInCadRoute(L"/a/b.igs"));
+    EXPECT_FALSE(IsBuiltInCadRoute(L"/a/b.vda"));
+    EXPECT_FALSE(IsBuiltInCadRoute(L"/a/b.step"));
+    EXPECT_EQ(BuiltInCadFilterEntries(L"STL|*.stl||"), L"IGES (*.igs)|*.igs|");
+    EXPECT_EQ(BuiltInCadFilterEntries(L"IGES files|*.igs;*.iges||"), L"") << "the converter's entry has it";
+    preferences.values[L"Import/Import_VDA|converter"] = int32_t(1);
+    EXPECT_EQ(BuiltInCadFilterEntries(L"STL|*.stl||"), L"IGES (*.igs)|*.igs|VDA-FS (*.vda)|*.vda|");
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "document/dialogs/FileDialogCorvan.h"
 #include "document/dialogs/SmallDialogs.h"
 #include "document/import/ConverterHolder.h"
+#include "document/import/IgesVdaConversion.h"
 #include "document/parts/StlFileToPart.h"
 #include "common/progress/MProgress.h"
 #include "dyndialog/progress/MProgressController.h"
@@ -135,6 +136,9 @@ void CDlgBatchImport::OnAddFiles()
     // The CAD formats the converter reads come in through it.
     if (ConverterHolder* holder = ConverterHolder::Get(); holder && filter.size() > 1 && filter.back() == L'|')
         filter.insert(filter.size() - 1, holder->FilterEntries(filter));
+    // IGES and VDA-FS files the program's own converters take, when the converter above does not.
+    if (filter.size() > 1 && filter.back() == L'|')
+        filter.insert(filter.size() - 1, BuiltInCadFilterEntries(filter));
     CFileDialogCorvan dialog(TRUE, nullptr, nullptr,
                              OFN_HIDEREADONLY | OFN_ALLOWMULTISELECT | OFN_FILEMUSTEXIST | OFN_ENABLESIZING,
                              filter.c_str(), this);

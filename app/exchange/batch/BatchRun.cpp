@@ -16,6 +16,7 @@
 #include "common/MInternalUnits.h"
 #include "common/MUserUnit.h"
 #include "document/DocumentHooks.h"
+#include "document/import/IgesVdaConversion.h"
 #include "document/parts/StlFileToPart.h"
 #include "document/project/ProjectFile.h"
 #include "kernel/mesh/core/MStlBase.h"
@@ -406,6 +407,12 @@ RunOutcome Run::Execute(const std::vector<SourceFile>& files)
         if (LowerCase(sourcePath.extension().wstring()) == L".stl") {
             if (auto part = ImportStl(source.path, m_settings, record, oversized))
                 owned.push_back(std::move(part));
+        } else if (IsBuiltInCadRoute(source.path)) {
+            // The STL file the program's own converter writes beside the file stays there.
+            std::wstring stl;
+            if (ConvertIgesOrVda(source.path, stl))
+                if (auto part = ImportStl(stl, m_settings, record, oversized))
+                    owned.push_back(std::move(part));
         } else if (convert) {
             if (const std::wstring result = convert(source.path); !result.empty()) {
                 owned = PartsOfConvertedFile(result, title);

@@ -14,6 +14,10 @@
 #include "kernel/mesh/core/MStlBase.h"
 #include "model/scene/database/Database.h"
 #include "model/scene/parts/Part.h"
+#include "model/scene/tests/SaxTestSupport.h"
+#include "platform/tests/FinishedProcess.h"
+#include "platform/win/files/Registry.h"
+#include "platform/win/system/Process.h"
 
 namespace fs = std::filesystem;
 using namespace BatchImport;
@@ -131,6 +135,59 @@ TEST(BatchRun, TwoFilesOfOneTitleBecomeTwoProjectsAndAFailureIsListed)
     const std::wstring details = ReportDetails(outcome);
     EXPECT_NE(details.find(L"Files that failed:"), std::wstring::npos);
     EXPECT_NE(details.find(L"Output file: " + folder.W("out/part_2.corvan")), std::wstring::npos);
+}
+
+// The program's own converter, as far as a run sees it: it writes the STL file it is told to.
+struct WritingLauncher : hvn::win::ILauncher {
+    bool Launch(const hvn::win::LaunchRequest& request, std::shared_ptr<hvn::win::IProcess>& process, DWORD&) override
+    {
+        programs.push_back(request.program);
+        WriteTriangle(stl, 10);
+        process = std::make_shared<testsupport::FinishedProcess>();
+        return true;
+    }
+    fs::path stl;
+    std::vector<std::string> programs;
+};
+
+TEST(BatchRun, IgesFilesThePreferencesGiveTheProgramsOwnConverterComeInAsItsStlFile)
+{
+    Folder folder;
+    saxtest::MapPreferences preferences;
+    preferences.values[L"Import/Import_IGES|converter"] = int32_t(1);
+    WritingLauncher launcher;
+    launcher.stl = folder.root / "plate.stl";
+    hvn::win::ILauncher* previous = hvn::win::SetLauncherForTesting(&launcher);
+    // The converter's installation folder, named by the registry.
+    std::ofstream(folder.root / "IGTOSTL.EXE") << "converter";
+    fs::permissions(folder.root / "IGTOSTL.EXE", fs::perms::owner_all);
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, L"SOFTWARE\\Harrowgrove\\CorvanV\\Import", 0, nullptr, 0,
+                              KEY_ALL_ACCESS, nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    const std::wstring install = folder.root.wstring();
+    RegSetValueExW(key, L"InstallPath", 0, REG_SZ, reinterpret_cast<const BYTE*>(install.c_str()),
+                   DWORD((install.size() + 1) * 2));
+    RegCloseKey(key);
+    std::ofstream(folder.root / "plate.igs") << "S      1\n";
+    RunSettings settings;
+    settings.saveLogFiles = false;
+    BatchImport::Run run(settings, folder.W("out"));
+    fs::create_directories(folder.root / "out");
+    bool outside = false;
+    run.convert = [&outside](const std::wstring&) {
+        outside = true;
+        return std::wstring();
+    };
+    const RunOutcome outcome = run.Execute({{folder.W("plate.igs")}});
+    hvn::win::SetLauncherForTesting(previous);
+    RegDeleteTreeW(HKEY_CURRENT_USER, L"SOFTWARE\\Harrowgrove\\CorvanV\\Import");
+    EXPECT_EQ(outcome.importedCount, 1);
+    EXPECT_TRUE(outcome.failures.empty());
+    EXPECT_FALSE(outside) << "not through the outside CAD converter";
+    ASSERT_EQ(launcher.programs.size(), 1u);
+    EXPECT_EQ(launcher.programs[0], (folder.root / "IGTOSTL.EXE").string());
+    EXPECT_EQ(TrianglesOfParts(folder.W("out/plate.corvan")), std::vector<uint32_t>{1u});
 }
 
 TEST(BatchRun, StlOutputWithLogsFixingAndAbort)

@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "document/CorvanDoc.h"
+#include "document/parts/OperationImport.h"
 #include "document/project/ProjectContexts.h"
 #include "document/project/ProjectFile.h"
 #include "document/project/RecoveryCopy.h"
@@ -134,6 +135,10 @@ bool CorvanRecoveryClient::RestoreRecoveryFile(const std::wstring& path)
 {
     CorvanCore::Database* database = ApplicationDatabase();
     if (!database)
+        return false;
+    // The recovery file always holds the parts' history; while history is not recorded the
+    // user says whether to take the parts without it.
+    if (!Import::ConfirmFileForImport(path))
         return false;
     const CorvanCore::DataSetQuery<CorvanCore::Part> parts(database->GetActiveDataSet());
     if (!(parts.begin() != parts.end()))

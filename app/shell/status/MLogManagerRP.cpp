@@ -268,6 +268,16 @@ bool MLogManagerRP::WriteLogHeader()
     return true;
 }
 
+bool MLogManagerRP::WriteConverterVersion(const std::wstring& version)
+{
+    if (!IsLogFile() || version.empty())
+        return false;
+    CString label;
+    LoadResourceString(label, 41432);
+    LogInfo(L"# " + std::wstring(label.IsEmpty() ? L"CAD converter" : label.GetString()) + L": " + version);
+    return true;
+}
+
 void MLogManagerRP::StopSession()
 {
     LogInfo(L"---------------------- Normal Session Termination --------------------------------");

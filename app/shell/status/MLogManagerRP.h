@@ -18,6 +18,9 @@ public:
     // The header: user, title and version, system, processor and memory. False, writing
     // nothing, without an open log file.
     bool WriteLogHeader();
+    // The outside CAD converter's version below the header, once the converter has started
+    // (after the header). False, writing nothing, without a log file or a version.
+    bool WriteConverterVersion(const std::wstring& version);
     // The end line.
     void StopSession();
     // The error that ends the program, then the file closed, so that nothing of the

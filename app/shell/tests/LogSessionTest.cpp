@@ -140,6 +140,24 @@ TEST_F(Session, OneUtf16FileWithHeaderStartAndEndInOrder)
     AfxSetResourceHandle(nullptr);
 }
 
+TEST_F(Session, TheConvertersVersionFollowsTheHeaderWhenThereIsOne)
+{
+    CWinApp app(L"LogSessionTest");
+    ASSERT_TRUE(LoadLanguageLibrary(1));
+    std::string file;
+    {
+        MLogManagerRP manager;
+        manager.StartSession();
+        file = hvn::win::ToFsPath(std::wstring_view(manager.GetLogFileName().GET()));
+        EXPECT_FALSE(manager.WriteConverterVersion(L"")) << "no converter, no line";
+        EXPECT_TRUE(manager.WriteConverterVersion(L"8.1.2"));
+    }
+    const std::vector<std::wstring> lines = Utf16Lines(ReadBytes(file));
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(Tail(lines[1]), L"|.||# CAD converter: 8.1.2");
+    AfxSetResourceHandle(nullptr);
+}
+
 TEST_F(Session, NamesTheNextRunAndRemembersThePreviousFile)
 {
     std::wstring first;

@@ -27,6 +27,7 @@
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/tracking/MRegisteredID.h"
 #include "model/exchange/HvnSaxProjectReader.h"
+#include "model/exchange/HvnSaxProjectWriter.h"
 #include "platform/win/CodePage.h"
 #include "platform/mfc/AfxControls.h"
 #include "platform/win/controls/Menu.h"
@@ -319,6 +320,43 @@ TEST_F(ImportScreenTest, WithAConverterInstalledTheImportDialogListsItsFormats)
                             Step{"Escape closes it", [] { return !DialogTitled(kTitle); }, {}}});
     EXPECT_TRUE(stuck.empty()) << "stuck at: " << stuck;
     EXPECT_TRUE(Lists(types, L"IGES files (*.igs;*.iges)")) << "types listed: " << types.size();
+}
+
+// A CAD file typed into the import dialog goes through the converter: its body comes in as
+// one selected part named after the body, the main window usable again afterwards.
+TEST_F(ImportScreenTest, ACadFileTypedIntoTheImportDialogComesInThroughTheConverter)
+{
+    const std::string folder = TypableFolder();
+    const std::string script = folder + "/script";
+    InstallStandIn(script);
+    std::ofstream(script + "/interactive-convert.answer") << "<log><message type=\"info\">read</message></log>";
+    {
+        std::unique_ptr<MStlBase> body(new MStlBase);
+        const int32_t u = 10000;
+        const int32_t corners[4][3] = {{0, 0, 0}, {10 * u, 0, 0}, {0, 10 * u, 0}, {0, 0, 10 * u}};
+        const int faces[4][3] = {{0, 2, 1}, {0, 1, 3}, {0, 3, 2}, {1, 2, 3}};
+        for (const auto& f : faces)
+            body->AddTriangle(corners[f[0]], corners[f[1]], corners[f[2]]);
+        body->SetName(L"Bracket");
+        HvnSaxProjectWriter writer;
+        writer.AddMesh(body.get());
+        ASSERT_TRUE(writer.Write(hvn::win::Utf8ToWide(script + "/interactive-convert.result").c_str(), false));
+    }
+    const std::string path = folder + "/plate.igs";
+    std::ofstream(path) << "S      1\n";
+    const std::vector<CorvanCore::Part*> before = ActiveParts();
+    const std::string stuck = ImportByMenu(
+        path,
+        {Step{"the body comes in",
+              [&] { return !DialogTitled(kTitle) && ActiveParts().size() > before.size() && IsWindowEnabled(frame); },
+              {}}});
+    EXPECT_TRUE(stuck.empty()) << "stuck at: " << stuck;
+    const std::vector<CorvanCore::Part*> after = ActiveParts();
+    ASSERT_EQ(after.size(), before.size() + 1) << "one body, one part";
+    EXPECT_EQ(after.back()->GetName().rfind(L"Bracket", 0), 0u) << "named after its body";
+    EXPECT_EQ(after.back()->GetStl()->CountTriangles(), 4u);
+    EXPECT_TRUE(after.back()->IsSelected());
+    std::filesystem::remove_all(folder);
 }
 
 // The part saved as STEP: the save dialog offers the converter's type, the typed name keeps

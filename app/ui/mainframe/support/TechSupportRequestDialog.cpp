@@ -46,6 +46,12 @@ SupportSources Sources()
     return Provider() ? Provider()() : SupportSources();
 }
 
+std::function<std::wstring()>& ConverterVersion()
+{
+    static std::function<std::wstring()> source;
+    return source;
+}
+
 std::wstring Trimmed(const std::wstring& text)
 {
     const size_t first = text.find_first_not_of(L" \t");
@@ -154,6 +160,11 @@ void SetSourcesProvider(std::function<SupportSources()> provider)
     Provider() = std::move(provider);
 }
 
+void SetConverterVersionSource(std::function<std::wstring()> source)
+{
+    ConverterVersion() = std::move(source);
+}
+
 BOOL CDlgRequest::OnInitDialog()
 {
     CDialogCorvan::OnInitDialog();
@@ -161,7 +172,7 @@ BOOL CDlgRequest::OnInitDialog()
     AddDropContainer(nullptr, kContactFrame, false, false, true);
     AddDropContainer(nullptr, kSendAlongFrame, true, true, true);
     InitDropContainers();
-    m_facts = GatherSupportFacts(std::wstring());
+    m_facts = GatherSupportFacts(ConverterVersion() ? ConverterVersion()() : std::wstring());
     LoadFromSettings();
     _ShowControls();
     HWND offices = ::GetDlgItem(m_hWnd, IDC_OFFICE);

@@ -28,6 +28,9 @@ void BindTechSupportRequest(MFCA::CmdMessageDispatcher& dispatcher);
 
 // Where the additional entries come from; the frame fills it (default: nothing known).
 void SetSourcesProvider(std::function<SupportSources()> provider);
+// Where the outside CAD converter's version comes from (the shell's converter holder); without
+// a source, or when it answers empty, the request names no converter.
+void SetConverterVersionSource(std::function<std::wstring()> source);
 
 class CDlgRequest : public CDialogCorvan {
 public:

@@ -138,6 +138,16 @@ TEST_F(TechSupportRequestDialog, ASentMailGoesToTheOfficeAndKeepsTheSettings)
     EXPECT_EQ(Stored(L"office"), L"Harrowgrove Austria");
 }
 
+TEST_F(TechSupportRequestDialog, TheRequestNamesTheConvertersVersion)
+{
+    TechSupportRequest::SetConverterVersionSource([] { return std::wstring(L"8.1.2"); });
+    EXPECT_EQ(Run({Fill(Form{})}), IDOK);
+    TechSupportRequest::SetConverterVersionSource(nullptr);
+    ASSERT_EQ(transport.sent.size(), 1u);
+    EXPECT_NE(transport.sent[0].body.find(L"\r\nCAD converter: 8.1.2\r\n"), std::wstring::npos)
+        << transport.sent[0].body;
+}
+
 TEST_F(TechSupportRequestDialog, AMailNotSentLeadsToTheSaveQuestion)
 {
     transport.result = MAPI_USER_ABORT;
