@@ -3,6 +3,7 @@
 // workbook following a save under a new name.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -162,6 +163,53 @@ TEST_F(ExcelLink, AnUnsavedQuotationIsSavedFirstAndReLinkingKeepsACopyWhenAsked)
         EXPECT_EQ(asked.front(), L"relink q1.xls");
         EXPECT_EQ(fs::exists(backup), c.copyLeft);
         EXPECT_TRUE(fs::exists(workbook));
+    }
+}
+
+// Re-linking without a copy: a cancel at the template or a template that cannot be read keeps
+// the old workbook, typed cells and all, and the link; only a made link replaces it.
+TEST_F(ExcelLink, AReLinkThatDoesNotHappenKeepsTheOldWorkbook)
+{
+    Save(exchange);
+    document.data.fileName = W(exchange);
+    ASSERT_TRUE(Link());
+    const std::string workbook = folder.Path() + "/q1.xls";
+    keepBackup = false;
+    struct Case {
+        const char* name;
+        bool chosen;
+        std::string templateFile;
+        bool linked;
+    } cases[] = {
+        {"cancelled", false, templatePath, false},
+        {"unreadable template", true, folder.Path() + "/missing.xlsx", false},
+        {"linked", true, templatePath, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            auto book = ExcelWorkbook::Open(W(workbook), false);
+            book->Sheets()[0].SetValue(2, 1, TextCell(L"typed"));
+            book->Save();
+        }
+        const reports::MExcelTagAddressList bindings = document.data.valueBindings;
+        prompts.chooseTemplate = [&c](std::wstring& path) {
+            path = W(c.templateFile);
+            return c.chosen;
+        };
+        EXPECT_EQ(Link(), c.linked);
+        EXPECT_TRUE(document.data.excelLinked);
+        EXPECT_EQ(document.data.workbookName, L"q1.xls");
+        ASSERT_TRUE(fs::exists(workbook)) << "the old workbook is gone";
+        auto book = ExcelWorkbook::Open(W(workbook), true);
+        EXPECT_EQ(book->Sheets()[0].DisplayText(2, 1), c.linked ? L"%%Insert%%" : L"typed");
+        EXPECT_EQ(document.data.valueBindings.Size(), bindings.Size());
+        std::vector<std::string> files;
+        for (const auto& entry : fs::directory_iterator(folder.Path()))
+            if (entry.path().filename().string().rfind("q1.", 0) == 0)
+                files.push_back(entry.path().filename().string());
+        std::sort(files.begin(), files.end());
+        EXPECT_EQ(files, (std::vector<std::string>{"q1.mte", "q1.xls"})) << "nothing left aside";
     }
 }
 
