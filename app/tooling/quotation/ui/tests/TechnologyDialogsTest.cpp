@@ -208,11 +208,15 @@ TEST(TuningDataFile, TheOlderRegistryFormIsReadAndCanBeDropped)
     MPQCustomTunedTag mould(L"Mould", L"from the registry");
     mould.RelevantTechnologies = {L"Cast"};
     stored.Insert(mould);
+    // A tag relevant to no technology has no key of them.
+    stored.Insert(MPQCustomTunedTag(L"Plain", L""));
     ASSERT_TRUE(stored.SaveToRegistry());
     outcome = LoadTuningFromRegistry(*calc, tags);
     EXPECT_TRUE(outcome.found && outcome.complete);
     EXPECT_EQ(calc->technologies.technologies.size(), standard);
     EXPECT_NE(tags.Find(L"Mould"), nullptr);
+    ASSERT_NE(tags.Find(L"Plain"), nullptr);
+    EXPECT_TRUE(tags.Find(L"Plain")->RelevantTechnologies.empty());
     EXPECT_EQ(tags.Find(L"Kept"), nullptr);
 
     // Two technologies; the default value names the current one in another case.
