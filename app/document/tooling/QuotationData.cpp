@@ -6,6 +6,9 @@ void MPricoraData::Link(CorvanCore::Part* part, bool measure)
 {
     const bool changed = part != currentPart;
     currentPart = part;
+    // Another part's surface must not reach this part's reports.
+    if (changed)
+        projectedSurface = 0.0;
     if (!part)
         quotation::ClearSnapshots(snapshots);
     else if (measure && changed)

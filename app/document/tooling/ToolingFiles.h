@@ -52,6 +52,9 @@ public:
     void RefreshPartData();
     // What the analysis shows in the views; 0 nothing.
     int32_t analysisDisplay = 0;
+    // The projected surface the last undercut analysis of the quoted part found, in square
+    // millimetres; 0 before one ran.
+    double projectedSurface = 0.0;
     bool modified = false;
     // Set while a tooling file is read into the quoted work.
     bool loading = false;

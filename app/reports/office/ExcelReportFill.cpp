@@ -720,7 +720,18 @@ IDispatch* XlColumn(COleDispatchDriver& sheet, LONG column)
 }
 
 // The ".mte", then the ".mts" files of the folder (any case), each kind in name order.
-std::vector<std::wstring> ComparisonFiles(const std::wstring& folder)
+
+std::wstring BaseNameOf(const std::wstring& path)
+{
+    const size_t slash = path.find_last_of(L"/\\");
+    std::wstring name = slash == std::wstring::npos ? path : path.substr(slash + 1);
+    const size_t dot = name.find_last_of(L'.');
+    return dot == std::wstring::npos || dot == 0 ? name : name.substr(0, dot);
+}
+
+} // namespace
+
+std::vector<std::wstring> ToolingFilesOf(const std::wstring& folder)
 {
     std::vector<std::wstring> found[2];
     DIR* dir = ::opendir(hvn::win::ToFsPath(folder).c_str());
@@ -750,16 +761,6 @@ std::vector<std::wstring> ComparisonFiles(const std::wstring& folder)
     }
     return files;
 }
-
-std::wstring BaseNameOf(const std::wstring& path)
-{
-    const size_t slash = path.find_last_of(L"/\\");
-    std::wstring name = slash == std::wstring::npos ? path : path.substr(slash + 1);
-    const size_t dot = name.find_last_of(L'.');
-    return dot == std::wstring::npos || dot == 0 ? name : name.substr(0, dot);
-}
-
-} // namespace
 
 bool ExpandCellTags(IDocGenPlainParser& parser, const std::wstring& text, std::wstring& result)
 {
@@ -926,7 +927,7 @@ bool MExcelDocReportImpl::MakeToolingComparison(const std::wstring& templatePath
     if (m_errorCode < 0)
         return false;
     m_output.clear();
-    const std::vector<std::wstring> files = ComparisonFiles(folder);
+    const std::vector<std::wstring> files = ToolingFilesOf(folder);
     if (files.empty()) {
         m_errorCode = -1;
         m_errorSource = ReportText(kNoToolingFiles);

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace reports {
 
@@ -18,6 +19,10 @@ class MExcelDocReportImpl;
 
 // The tag parser of one tooling file's column, over the quotation read from it (`path`); the
 // comparison destroys its chain once the column is filled.
+// The tooling exchange files of a folder: every "*.mte", then every "*.mts" (extensions in
+// any case), each kind in name order.
+std::vector<std::wstring> ToolingFilesOf(const std::wstring& folder);
+
 using ToolingColumnParser = std::function<IDocGenPlainParser*(MDocGenCorvanDoc& file, const std::wstring& path)>;
 
 class IExcelDocReport {

@@ -8,6 +8,8 @@
 #include <mutex>
 
 #include "base/files/Directory.h"
+#include "base/files/MTag.h"
+#include "common/files/MFileName.h"
 #include "document/CorvanDoc.h"
 #include "document/commands/CommandReasons.h"
 #include "kernel/mesh/storage/MStlOnDiskStore.h"
@@ -176,12 +178,14 @@ bool MakeStartHereWorkbook(const std::wstring& templatePath, std::wstring& made,
 namespace {
 
 constexpr unsigned kComparisonFolderTitle = 35401;
+constexpr unsigned kReportFolderTitle = 35397;
+constexpr unsigned kNoReportFiles = 35398;
 
-bool ChooseComparisonFolder(std::wstring& folder)
+bool ChooseFolder(const std::function<bool(std::wstring&)>& answer, unsigned titleId, std::wstring& folder)
 {
-    if (const auto& choose = GetReportTemplateDialogs().chooseComparisonFolder)
-        return choose(folder);
-    const std::wstring title = ReportText(kComparisonFolderTitle);
+    if (answer)
+        return answer(folder);
+    const std::wstring title = ReportText(titleId);
     BROWSEINFOW info{};
     CWnd* main = AfxGetMainWnd();
     info.hwndOwner = main ? main->m_hWnd : nullptr;
@@ -205,7 +209,7 @@ bool MakeToolingComparison(const std::wstring& templatePath, CorvanCore::DataSet
     made.clear();
     failure = {};
     std::wstring folder;
-    if (!ChooseComparisonFolder(folder))
+    if (!ChooseFolder(GetReportTemplateDialogs().chooseComparisonFolder, kComparisonFolderTitle, folder))
         return false;
     const ModuleReportParsers& modules = GetModuleReportParsers();
     auto parserFor = [&modules, set](MDocGenCorvanDoc& file, const std::wstring& path) -> IDocGenPlainParser* {
@@ -217,6 +221,56 @@ bool MakeToolingComparison(const std::wstring& templatePath, CorvanCore::DataSet
     return RunWorkbookReport(
         [&](MExcelDocReport& report) { return report.MakeToolingComparison(templatePath, folder, parserFor); },
         templatePath, made, failure);
+}
+
+int MakeFolderReports(const std::wstring& templatePath, CorvanCore::DataSet* set)
+{
+    if (!WordReport::IsWordTemplate(templatePath))
+        return 0;
+    std::wstring folder;
+    if (!ChooseFolder(GetReportTemplateDialogs().chooseReportFolder, kReportFolderTitle, folder))
+        return 0;
+    const std::vector<std::wstring> files = ToolingFilesOf(folder);
+    if (files.empty()) {
+        std::wstring text = ReportText(kNoReportFiles);
+        const size_t at = text.find(L"%s");
+        if (at != std::wstring::npos)
+            text.replace(at, 2, folder);
+        else
+            text += L" " + folder;
+        const std::wstring caption = ReportText(WordReport::kOfficeMissingCaption);
+        CWnd* main = AfxGetMainWnd();
+        MessageBoxW(main ? main->m_hWnd : nullptr, text.c_str(), caption.c_str(), MB_OK | MB_ICONINFORMATION);
+        return 0;
+    }
+    std::call_once(g_staleFilesCleaned, [] { CleanupStaleStlOnDiskFiles(); });
+    const ModuleReportParsers& modules = GetModuleReportParsers();
+    MDocGenLoopParserFactory factory;
+    struct FactoryScope {
+        explicit FactoryScope(IDocGenLoopParserFactory* f) { SetWordLoopParserFactory(f); }
+        ~FactoryScope() { SetWordLoopParserFactory(nullptr); }
+    } factoryScope(&factory);
+    int made = 0;
+    for (const std::wstring& path : files) {
+        MDocGenCorvanDoc document;
+        MFileTagged file;
+        // A file that is no tagged file is passed over; the loader tells about the others.
+        if (!file.OPEN_READ(MFileName(path.c_str())) || !LoadToolingFile(path, document, file))
+            continue;
+        MWordDocPEReport report(nullptr);
+        if (!report.HasOleShare() || !(report.IsApplicationStarted() || report.StartApplication())) {
+            MessageBoxW(nullptr, ReportText(WordReport::kOfficeMissingText).c_str(),
+                        ReportText(WordReport::kOfficeMissingCaption).c_str(), MB_OK | MB_ICONEXCLAMATION);
+            return made;
+        }
+        CmdParserChain chain;
+        chain.parser = modules.toolingFile ? modules.toolingFile(BuildLoopParserChain(0), set, document.GetQuotation(), path)
+                                           : new MDocGen(BuildLoopParserChain(0), nullptr, set, 0);
+        // A report that fails has shown its error; the next file still gets its own.
+        if (report.GenerateFromTemplate(chain.parser, templatePath))
+            ++made;
+    }
+    return made;
 }
 
 int32_t ReportApplicationMode()

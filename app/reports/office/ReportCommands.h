@@ -38,6 +38,7 @@ struct ReportTemplateDialogs {
     std::function<bool(std::wstring& path)> chooseReportTemplate;
     std::function<bool(const std::wstring& proposed, std::wstring& path)> chooseStartTemplate;
     std::function<bool(std::wstring& folder)> chooseComparisonFolder;
+    std::function<bool(std::wstring& folder)> chooseReportFolder;
 };
 ReportTemplateDialogs& GetReportTemplateDialogs();
 
@@ -105,6 +106,13 @@ bool MakeStartHereWorkbook(const std::wstring& templatePath, std::wstring& made,
 // cancelled the folder.
 bool MakeToolingComparison(const std::wstring& templatePath, CorvanCore::DataSet* set, std::wstring& made,
                            StartHereFailure& failure);
+
+// The quotation reports of a folder: the user picks a folder, and every tooling exchange
+// file in it ("*.mte", then "*.mts") gets a report of its own from the Word template, over
+// the quotation read from that file, left for the user under the template's next free
+// number. The number of reports made; 0 when the user cancelled, the template is no Word
+// template or the folder holds no such file (35398 tells the user so).
+int MakeFolderReports(const std::wstring& templatePath, CorvanCore::DataSet* set);
 
 // The application's module (the view's hook); 0 without one.
 int32_t ReportApplicationMode();

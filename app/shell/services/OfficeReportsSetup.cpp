@@ -11,6 +11,7 @@ namespace {
 
 constexpr UINT kReportCommand = 33636;
 constexpr UINT kStartTemplateCommand = 33677;
+constexpr UINT kFolderReportsCommand = 33803;
 
 CCorvanView* ActiveReportView()
 {
@@ -31,6 +32,12 @@ void InstallOfficeReports()
             std::wstring path;
             if (report.ChooseReportTemplate(path))
                 report.GenerateReport(path);
+        } else if (id == kFolderReportsCommand) {
+            CCorvanView* view = ActiveReportView();
+            reports::WordReport report(view);
+            std::wstring path;
+            if (report.ChooseReportTemplate(path))
+                reports::MakeFolderReports(path, view ? view->GetDataSet() : nullptr);
         } else if (id == kStartTemplateCommand) {
             reports::WordReport(ActiveReportView()).RunOfficeTemplate();
         } else if (previous) {

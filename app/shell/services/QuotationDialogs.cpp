@@ -169,6 +169,10 @@ std::unique_ptr<CWnd> MakeAnalysisWindow(CMainFrame& frame)
         if (MPricoraData* q = same())
             q->modified = true;
     };
+    subject.projectedSurface = [same](double surface) {
+        if (MPricoraData* q = same())
+            q->projectedSurface = surface;
+    };
     subject.viewShown = [](int kind) {
         if (CMainFrame* f = Frame())
             f->OnAnalysisPageEnter(kind);

@@ -43,13 +43,26 @@ bool FileExists(const std::wstring& path)
 }
 
 // Quiet: a quotation just made reads the file when there is one and says nothing otherwise.
+bool SaveTuningData(MPricoraData& quotation);
+
 bool LoadTuningData(MPricoraData& quotation, bool quiet)
 {
     const std::wstring path = TuningDataPath();
     if (!FileExists(path)) {
-        if (!quiet)
+        if (!quiet) {
             quotation::Prompts().ShowError(quotation::ResourceText(34034));
-        return false;
+            return false;
+        }
+        // An earlier installation kept the tuning data in the registry: it is taken from
+        // there and moved into the file once; the keys stay until the file holds all of it.
+        const quotation::technology::RegistryTuning older =
+            quotation::technology::LoadTuningFromRegistry(quotation.Calculation(), quotation.customTags);
+        if (!older.found)
+            return false;
+        if (older.complete && SaveTuningData(quotation))
+            quotation::technology::ForgetRegistryTuning();
+        quotation.Calculation().SelectDefaultTechnology();
+        return true;
     }
     std::wstring error;
     if (!quotation::technology::LoadTuningData(path, quotation.Calculation(), quotation.customTags, error)) {

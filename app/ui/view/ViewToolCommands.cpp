@@ -354,6 +354,8 @@ void CCorvanView::RegisterToolCommands(MFCA::CmdMessageDispatcher& commands)
     // greyed there.
     r.Both(33801, &StandardTemplateSpreadsheet, &UpdateQuotationSpreadsheet);
     r.Both(33802, &ChosenTemplateSpreadsheet, &UpdateQuotationSpreadsheet);
+    r.Forwarded(33803);
+    r.Update(33803, &UpdateQuotationSpreadsheet);
     r.Command(38827, &WhatsNew);
     r.Command(38828, &OpenManual);
     r.Forwarded(33011);

@@ -16,11 +16,17 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
 #include "base/files/MTag.h"
 #include "common/files/MFileName.h"
+#include "tooling/quotation/ui/settings/QuotationPaths.h"
+#include "ui/preferences/PricoraChapters.h"
+#include "platform/win/files/Registry.h"
+#include "common/strings/MString.h"
 #include "document/CorvanDoc.h"
 #include "document/commands/CommandReasons.h"
 #include "document/tooling/ToolingFiles.h"
@@ -37,6 +43,7 @@
 #include "platform/win/window/Window.h"
 #include "platform/tests/TempFolder.h"
 #include "reports/engine/office/excel/ExcelWorkbook.h"
+#include "reports/engine/office/word/WordDocument.h"
 #include "tooling/quotation/TextRules.h"
 #include "tooling/quotation/PricoraCalc.h"
 #include "tooling/quotation/QuotationPrompts.h"
@@ -145,6 +152,17 @@ bool PartListShowsEveryPart(HWND frame)
 bool Shown(HWND w)
 {
     return w && ::IsWindowVisible(w) && AppScreenHarness::Mapped(::GetAncestor(w, GA_ROOT));
+}
+
+// A workbook whose one text cell holds the text.
+void WriteOneCellWorkbook(const std::string& path, int row, int column, const std::wstring& text)
+{
+    auto book = reports::office::ExcelWorkbook::Blank();
+    reports::office::ExcelCell cell;
+    cell.kind = reports::office::ExcelCell::Kind::Text;
+    cell.text = text;
+    book->Sheets()[0].SetValue(row, column, cell);
+    book->SaveAs(hvn::win::Utf8ToWide(path), reports::office::kExcelFormatOpenXml);
 }
 
 // The currency rates dialog while it is open.
@@ -387,12 +405,7 @@ TEST_F(QuotationScreenTest, ReLinkingTheWorkbookAsksWhetherToKeepACopy)
     const std::string exchange = folder.Path() + "/relinked.mte", workbook = folder.Path() + "/relinked.xls",
                       backup = folder.Path() + "/relinked.xlk", templatePath = folder.Path() + "/quote.xlsx";
     {
-        auto book = reports::office::ExcelWorkbook::Blank();
-        reports::office::ExcelCell tag;
-        tag.kind = reports::office::ExcelCell::Kind::Text;
-        tag.text = L"%%CurrentDate%%";
-        book->Sheets()[0].SetValue(1, 1, tag);
-        book->SaveAs(hvn::win::Utf8ToWide(templatePath), reports::office::kExcelFormatOpenXml);
+        WriteOneCellWorkbook(templatePath, 1, 1, L"%%CurrentDate%%");
         fs::copy_file(templatePath, workbook);
     }
     const auto quotation = [&]() -> MPricoraData* {
@@ -756,11 +769,13 @@ TEST_F(QuotationScreenTest, PartingLinePageAndAllAnalysesRunThroughTheWindow)
         {"the all-analyses dialog",
          [&] { return Shown(all = WindowWith(int(CDlgPQAllAnalyses::kPartingCheck), int(CDlgPQAllAnalyses::kMillCheck))); },
          [&] { AppScreenHarness::Click(Centre(AppScreenHarness::ScreenRect(::GetDlgItem(all, IDOK)))); }},
-        {"the ticked analyses run, the orientation view shown",
+        {"the ticked analyses run, the orientation view shown, the projected surface kept for the reports",
          [&] {
              const auto& v = window->Views();
+             const MPricoraData* quotation = Document(*harness)->GetQuotationData();
              return !::IsWindow(all) && v.undercutSet && v.thicknessSet && v.draftSet && v.millSet &&
-                    v.ViewKind() == quotation::analysis_ui::kOrientationView;
+                    v.ViewKind() == quotation::analysis_ui::kOrientationView && quotation &&
+                    quotation->projectedSurface > 0.0 && quotation->projectedSurface == v.projectedSurface;
          },
          [] {}},
         {"the undercut slabs a part of their own in the part list, hidden outside their view",
@@ -803,45 +818,16 @@ void CloseTheMenuAndLeaveTheQuotation(AppScreenHarness& harness, HWND frame)
     }
 }
 
-} // namespace
-
-// The comparison workbook as a person makes it in a quotation: the Modules menu's spreadsheet
-// from a chosen template, the template named in the file dialog, the folder of quotation files
-// clicked in the folder choice; the workbook appears in the documents folder with a column per
-// quotation file and goes to the desktop's opener.
-TEST_F(QuotationScreenTest, TheComparisonWorkbookFromTheModulesMenu)
+// Through the Modules menu in a quotation: the command of the registrar name, the template
+// typed into its file dialog, then the folder "quotes" of the working folder picked in the
+// folder choice of the title; done once `made` holds, then out of the quotation again. The
+// step it got stuck at, else empty.
+std::string FolderCommandSteps(AppScreenHarness& harness, HWND frame, const wchar_t* command,
+                               const std::string& templatePath, const wchar_t* folderTitle,
+                               const std::function<bool()>& made)
 {
-    namespace fs = std::filesystem;
-    testsupport::TempFolder folder{"quotation-compare-"};
-    const std::string templatePath = folder.Path() + "/compare.xlsx", quotes = folder.Path() + "/quotes";
-    {
-        auto book = reports::office::ExcelWorkbook::Blank();
-        reports::office::ExcelCell tag;
-        tag.kind = reports::office::ExcelCell::Kind::Text;
-        tag.text = L"PEProjectName";
-        book->Sheets()[0].SetValue(2, 2, tag);
-        book->SaveAs(hvn::win::Utf8ToWide(templatePath), reports::office::kExcelFormatOpenXml);
-        fs::create_directories(quotes);
-        for (const char* name : {"alpha", "beta"}) {
-            MPricoraData data;
-            data.Calculation().part.projectName = hvn::win::Utf8ToWide(std::string("project ") + name);
-            const std::wstring path = hvn::win::Utf8ToWide(quotes + "/" + name + ".mte");
-            MFileTagged file;
-            std::wstring error;
-            ASSERT_TRUE(file.OPEN_WRITE(MFileName(path.c_str())));
-            ASSERT_TRUE(data.Save(file, error, path, false));
-            file.CLOSE();
-        }
-    }
-    const std::string output = hvn::win::SpecialFolderPath(CSIDL_PERSONAL) + "/compare 1.xlsx";
-    fs::remove(output);
-    // The folder choice opens in the working folder: the quotation folder is a row there.
-    const fs::path here = fs::current_path();
-    fs::current_path(folder.Path());
-    app_screen::OpenerRecorder opener;
-    hvn::win::ILauncher* previous = hvn::win::SetLauncherForTesting(&opener);
     const auto quotation = [&]() -> MPricoraData* {
-        ICorvanDoc* document = Document(*harness);
+        ICorvanDoc* document = Document(harness);
         return document && document->HasQuotationData() ? document->GetQuotationData() : nullptr;
     };
     HMENU menu = nullptr;
@@ -850,7 +836,7 @@ TEST_F(QuotationScreenTest, TheComparisonWorkbookFromTheModulesMenu)
         menu = nullptr;
         HMENU top = ::GetMenu(frame);
         for (int i = 0; top && i < ::GetMenuItemCount(top) && !menu; ++i)
-            if (AppScreenHarness::MenuPosition(harness->Frame(), ::GetSubMenu(top, i), L"Quotation.Spreadsheet.Template") >= 0) {
+            if (AppScreenHarness::MenuPosition(harness.Frame(), ::GetSubMenu(top, i), command) >= 0) {
                 menu = ::GetSubMenu(top, i);
                 bar = UINT(i);
             }
@@ -859,10 +845,10 @@ TEST_F(QuotationScreenTest, TheComparisonWorkbookFromTheModulesMenu)
     HWND dialog = nullptr, choice = nullptr;
     int row = -1;
     const auto folderChoice = [&] {
-        choice = ::FindWindowW(nullptr, L"Choose the folder of the tooling quotations to compare");
+        choice = ::FindWindowW(nullptr, folderTitle);
         return Shown(choice) ? choice : nullptr;
     };
-    const std::string stuck = harness->Run({
+    return harness.Run({
         {"the program ready", [] { return CorvanCore::Application::Instance() && CorvanCore::Application::Instance()->GetDatabase(); },
          [&] {
              SelectOnlyTheFirstPart();
@@ -876,7 +862,7 @@ TEST_F(QuotationScreenTest, TheComparisonWorkbookFromTheModulesMenu)
          }},
         {"the menu open", [] { return AppScreenHarness::MenuPopup() != nullptr; },
          [&] {
-             const int at = AppScreenHarness::MenuPosition(harness->Frame(), menu, L"Quotation.Spreadsheet.Template");
+             const int at = AppScreenHarness::MenuPosition(harness.Frame(), menu, command);
              ASSERT_GE(at, 0);
              RECT item{};
              ::GetMenuItemRect(frame, menu, UINT(at), &item);
@@ -916,16 +902,68 @@ TEST_F(QuotationScreenTest, TheComparisonWorkbookFromTheModulesMenu)
              return folderChoice() && ::SendMessageW(::GetDlgItem(choice, 103), LVM_GETNEXTITEM, WPARAM(-1), LVNI_SELECTED) == row;
          },
          [&] { AppScreenHarness::Click(Centre(AppScreenHarness::ScreenRect(::GetDlgItem(choice, IDOK)))); }},
-        {"the workbook made and handed to the opener", [&] { return fs::exists(output) && !opener.requests.empty(); },
+        {"the result made and handed to the opener", made,
          [&] {
              quotation()->modified = false;
              ::PostMessageW(frame, WM_COMMAND, kLeaveQuotation, 0);
          }},
         {"out of the quotation", [&] { return quotation() == nullptr; }, [] {}},
     });
+}
+
+// The same from the folder holding "quotes" as the working folder (the folder choice opens
+// there, so the quotation folder is a row of it), the finished files handed to the opener;
+// afterwards no menu is left open and the quotation is left.
+std::string RunFolderCommand(AppScreenHarness& harness, HWND frame, const std::string& folder, const wchar_t* command,
+                             const std::string& templatePath, const wchar_t* folderTitle,
+                             app_screen::OpenerRecorder& opener, const std::function<bool()>& made)
+{
+    const std::filesystem::path here = std::filesystem::current_path();
+    std::filesystem::current_path(folder);
+    hvn::win::ILauncher* previous = hvn::win::SetLauncherForTesting(&opener);
+    const std::string stuck = FolderCommandSteps(harness, frame, command, templatePath, folderTitle, made);
     hvn::win::SetLauncherForTesting(previous);
-    fs::current_path(here);
-    CloseTheMenuAndLeaveTheQuotation(*harness, frame);
+    std::filesystem::current_path(here);
+    CloseTheMenuAndLeaveTheQuotation(harness, frame);
+    return stuck;
+}
+
+// Quotation files in the folder "quotes" of `folder`, each with its project name.
+void WriteQuotationFiles(const std::string& folder, std::initializer_list<const char*> names)
+{
+    std::filesystem::create_directories(folder + "/quotes");
+    for (const char* name : names) {
+        MPricoraData data;
+        data.Calculation().part.projectName = hvn::win::Utf8ToWide(std::string("project ") + name);
+        const std::wstring path = hvn::win::Utf8ToWide(folder + "/quotes/" + name + ".mte");
+        MFileTagged file;
+        std::wstring error;
+        ASSERT_TRUE(file.OPEN_WRITE(MFileName(path.c_str())));
+        ASSERT_TRUE(data.Save(file, error, path, false));
+        file.CLOSE();
+    }
+}
+
+} // namespace
+
+// The comparison workbook as a person makes it in a quotation: the Modules menu's spreadsheet
+// from a chosen template, the template named in the file dialog, the folder of quotation files
+// clicked in the folder choice; the workbook appears in the documents folder with a column per
+// quotation file and goes to the desktop's opener.
+TEST_F(QuotationScreenTest, TheComparisonWorkbookFromTheModulesMenu)
+{
+    namespace fs = std::filesystem;
+    testsupport::TempFolder folder{"quotation-compare-"};
+    const std::string templatePath = folder.Path() + "/compare.xlsx";
+    WriteOneCellWorkbook(templatePath, 2, 2, L"PEProjectName");
+    WriteQuotationFiles(folder.Path(), {"alpha", "beta"});
+    const std::string output = hvn::win::SpecialFolderPath(CSIDL_PERSONAL) + "/compare 1.xlsx";
+    fs::remove(output);
+    app_screen::OpenerRecorder opener;
+    const std::string stuck =
+        RunFolderCommand(*harness, frame, folder.Path(), L"Quotation.Spreadsheet.Template", templatePath,
+                         L"Choose the folder of the tooling quotations to compare", opener,
+                         [&] { return fs::exists(output) && !opener.requests.empty(); });
     ASSERT_TRUE(stuck.empty()) << "stuck at: " << stuck;
     ASSERT_FALSE(opener.requests.empty());
     EXPECT_EQ(opener.requests.back().arguments.back(), output);
@@ -937,6 +975,100 @@ TEST_F(QuotationScreenTest, TheComparisonWorkbookFromTheModulesMenu)
     EXPECT_EQ(sheet.DisplayText(3, 3), L"project beta");
     EXPECT_EQ(sheet.DisplayText(3, 4), L"");
     fs::remove(output);
+}
+
+// The reports of a folder from the Modules menu: the Word template, then the folder; each
+// quotation file there gets a report of its own over its own quotation.
+TEST_F(QuotationScreenTest, TheReportsOfAFolderFromTheModulesMenu)
+{
+    namespace fs = std::filesystem;
+    testsupport::TempFolder folder{"quotation-folder-reports-"};
+    const std::string templatePath = folder.Path() + "/quote report.dotx";
+    reports_test::WriteWordTemplate(hvn::win::Utf8ToWide(templatePath), reports_test::Para("Project %%PEProjectName%%"));
+    WriteQuotationFiles(folder.Path(), {"alpha", "beta"});
+    const std::string documents = hvn::win::SpecialFolderPath(CSIDL_PERSONAL);
+    const std::string first = documents + "/quote report 1.docx", second = documents + "/quote report 2.docx";
+    fs::remove(first);
+    fs::remove(second);
+    app_screen::OpenerRecorder opener;
+    const std::string stuck =
+        RunFolderCommand(*harness, frame, folder.Path(), L"Quotation.Reports.Folder", templatePath,
+                         L"Choose the folder of the tooling quotations to report on", opener,
+                         [&] { return fs::exists(second) && opener.requests.size() >= 2; });
+    ASSERT_TRUE(stuck.empty()) << "stuck at: " << stuck;
+    const std::pair<std::string, std::u16string> reports[] = {{first, u"Project project alpha"},
+                                                              {second, u"Project project beta"}};
+    for (const auto& [path, text] : reports) {
+        auto written = reports::office::WordDocument::Open(hvn::win::Utf8ToWide(path), true);
+        ASSERT_TRUE(written) << path;
+        EXPECT_NE(written->StoryText().find(text), std::u16string::npos) << path;
+        fs::remove(path);
+    }
+}
+
+// A person whose earlier installation kept the tuning data in the registry enters a
+// quotation on a computer without a tuning-data file: the quotation prices with the
+// registry's technology and knows its custom tag, the data moves into the file and the old
+// keys go.
+TEST_F(QuotationScreenTest, TuningDataLeftInTheRegistryMovesIntoTheFileOnEntering)
+{
+    namespace fs = std::filesystem;
+    const CPreferencesRPPricora* pricora = CurrentPricoraPreferences();
+    const std::wstring path = pricora && pricora->tuningParameters
+                                  ? quotation::settings::GetTechnologyFilePath(*pricora->tuningParameters)
+                                  : quotation::settings::GetPricoraPrivateTechnologyFile();
+    ASSERT_FALSE(path.empty());
+    const fs::path file(hvn::win::WideToUtf8(path)), kept(hvn::win::WideToUtf8(path + L".kept"));
+    std::error_code ignored;
+    fs::rename(file, kept, ignored);
+    const std::wstring tuning = L"SOFTWARE\\Harrowgrove\\PricoraExpert\\Tuning";
+    const std::wstring cast = tuning + L"\\Die casting";
+    ASSERT_TRUE(MString(L"Die casting").SAVE_REG_STRING(HKEY_CURRENT_USER, tuning.c_str(), nullptr));
+    ASSERT_TRUE(MString(L"Die casting").SAVE_REG_STRING(HKEY_CURRENT_USER, cast.c_str(), nullptr));
+    ASSERT_TRUE(MString(L"95").SAVE_REG_STRING(HKEY_CURRENT_USER, (cast + L"\\List of Materials").c_str(), L"Zamak"));
+    MPQCustomTunedTagList stored;
+    MPQCustomTunedTag tag(L"Inserts", L"from the registry");
+    tag.RelevantTechnologies = {L"Die casting"};
+    stored.Insert(tag);
+    ASSERT_TRUE(stored.SaveToRegistry());
+    const auto quotation = [&]() -> MPricoraData* {
+        ICorvanDoc* document = Document(*harness);
+        return document && document->HasQuotationData() ? document->GetQuotationData() : nullptr;
+    };
+    std::wstring technology;
+    bool tagKnown = false;
+    const std::string stuck = harness->Run({
+        {"the program ready", [] { return CorvanCore::Application::Instance() && CorvanCore::Application::Instance()->GetDatabase(); },
+         [&] {
+             SelectOnlyTheFirstPart();
+             ::PostMessageW(frame, WM_COMMAND, kEnterQuotation, 0);
+         }},
+        {"in the quotation", [&] { return quotation() != nullptr; },
+         [&] {
+             const CPricoraTuningParameters* current = quotation()->Calculation().CurrentTechnology();
+             technology = current ? current->Name : L"";
+             tagKnown = quotation()->customTags.Find(L"inserts") != nullptr;
+             quotation()->modified = false;
+             ::PostMessageW(frame, WM_COMMAND, kLeaveQuotation, 0);
+         }},
+        {"out of the quotation", [&] { return quotation() == nullptr; }, [] {}},
+    });
+    HKEY key = nullptr;
+    const bool keysLeft = RegOpenKeyExW(HKEY_CURRENT_USER, tuning.c_str(), 0, KEY_READ, &key) == ERROR_SUCCESS ||
+                          RegOpenKeyExW(HKEY_CURRENT_USER, quotation::kCustomTagsKey, 0, KEY_READ, &key) == ERROR_SUCCESS;
+    if (key)
+        RegCloseKey(key);
+    const bool written = fs::exists(file);
+    RegDeleteTreeW(HKEY_CURRENT_USER, tuning.c_str());
+    RegDeleteTreeW(HKEY_CURRENT_USER, quotation::kCustomTagsKey);
+    fs::remove(file, ignored);
+    fs::rename(kept, file, ignored);
+    CloseTheMenuAndLeaveTheQuotation(*harness, frame);
+    ASSERT_TRUE(stuck.empty()) << "stuck at: " << stuck;
+    EXPECT_EQ(technology, L"Die casting");
+    EXPECT_TRUE(tagKnown);
+    EXPECT_TRUE(written);
+    EXPECT_FALSE(keysLeft);
 }
 
 // The injection material manager as a person works it in a quotation: the catalogue commands

@@ -20,7 +20,7 @@ bool BoundValue(const reports::MExcelTagAddressList& bindings, const std::wstrin
 }
 
 // The part block's names and the analysed projected surface, by prefix like the vocabulary.
-bool DocumentTagText(const CPricoraCalc& calc, const std::wstring& tag, std::wstring& text)
+bool DocumentTagText(const MPricoraData& data, const CPricoraCalc& calc, const std::wstring& tag, std::wstring& text)
 {
     if (reports::tags::StartsWithNoCase(tag, L"PEProjectName")) {
         text = calc.part.projectName;
@@ -31,9 +31,7 @@ bool DocumentTagText(const CPricoraCalc& calc, const std::wstring& tag, std::wst
         return true;
     }
     if (reports::tags::StartsWithNoCase(tag, L"PEProjectedSurface")) {
-        // The quotation keeps no analysis of the projected surface yet: the field says so
-        // instead of showing a surface of 0.
-        text = L"--";
+        text = FixedText(data.projectedSurface, 2);
         return true;
     }
     return false;
@@ -74,7 +72,7 @@ bool MDocGenTooling::ParseTag(std::wstring& text, const std::wstring& tag,
     text.clear();
     if (MPricoraData* data = Data()) {
         const CPricoraCalc& calc = data->Calculation();
-        if (DocumentTagText(calc, tag, text) || QuotationTagText(calc, tag, text))
+        if (DocumentTagText(*data, calc, tag, text) || QuotationTagText(calc, tag, text))
             return true;
         if (!bindings && data->excelLinked && BoundValue(data->tagBindings, tag, text))
             return true;

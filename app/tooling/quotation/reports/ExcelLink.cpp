@@ -3,6 +3,8 @@
 #include <cwchar>
 #include <filesystem>
 #include <memory>
+#include <optional>
+#include <stdexcept>
 
 #include "base/files/MTag.h"
 #include "common/files/MFileName.h"
@@ -120,6 +122,42 @@ void KeepBackup(const std::filesystem::path& workbook, const ExcelLinkPrompts& p
     excel.ReleaseApplication();
 }
 
+// The workbook a re-link replaces waits under another name until the new link is made: a
+// cancel or a failure on the way puts it back, so that the user's typed cells are never lost
+// to a link that did not happen.
+class ReplacedWorkbook {
+public:
+    explicit ReplacedWorkbook(std::filesystem::path workbook) : m_workbook(std::move(workbook))
+    {
+        m_aside = m_workbook;
+        m_aside += ".relink";
+        std::error_code error;
+        std::filesystem::rename(m_workbook, m_aside, error);
+        if (error)
+            throw std::runtime_error("the linked workbook cannot be moved");
+    }
+    ReplacedWorkbook(const ReplacedWorkbook&) = delete;
+    ReplacedWorkbook& operator=(const ReplacedWorkbook&) = delete;
+    ~ReplacedWorkbook()
+    {
+        std::error_code error;
+        if (m_linked) {
+            std::filesystem::remove(m_aside, error);
+            return;
+        }
+        if (!m_made.empty() && m_made != m_workbook)
+            std::filesystem::remove(m_made, error);
+        std::filesystem::rename(m_aside, m_workbook, error);
+    }
+    // The new workbook is written here; undone with the rest.
+    void Making(const std::filesystem::path& target) { m_made = target; }
+    void Linked() { m_linked = true; }
+
+private:
+    std::filesystem::path m_workbook, m_aside, m_made;
+    bool m_linked = false;
+};
+
 } // namespace
 
 bool LinkExcelWorkbook(MPricoraData& data, ICorvanDoc* document, CorvanCore::DataSet* set,
@@ -134,6 +172,7 @@ bool LinkExcelWorkbook(MPricoraData& data, ICorvanDoc* document, CorvanCore::Dat
         if (data.fileName.empty() || !std::filesystem::exists(FsPath(data.fileName), error))
             return false;
     }
+    std::optional<ReplacedWorkbook> replaced;
     try {
         if (data.excelLinked) {
             const std::filesystem::path old = FsPath(LinkedWorkbookPath(data));
@@ -142,7 +181,8 @@ bool LinkExcelWorkbook(MPricoraData& data, ICorvanDoc* document, CorvanCore::Dat
                 return false;
             if (makeBackup && std::filesystem::exists(old, error))
                 KeepBackup(old, prompts);
-            std::filesystem::remove(old, error);
+            if (std::filesystem::exists(old, error))
+                replaced.emplace(old);
         }
         std::wstring templatePath;
         if (!prompts.chooseTemplate || !prompts.chooseTemplate(templatePath))
@@ -154,6 +194,8 @@ bool LinkExcelWorkbook(MPricoraData& data, ICorvanDoc* document, CorvanCore::Dat
                 return false;
             std::filesystem::remove(target, error);
         }
+        if (replaced)
+            replaced->Making(target);
 
         reports::MExcelIODoc excel;
         PrepareExcel(excel, data, prompts);
@@ -180,6 +222,8 @@ bool LinkExcelWorkbook(MPricoraData& data, ICorvanDoc* document, CorvanCore::Dat
             data.valueBindings = before.valueBindings;
             return false;
         }
+        if (replaced)
+            replaced->Linked();
         return true;
     } catch (...) {
         TellFailure(prompts);

@@ -31,7 +31,8 @@ struct ExcelLinkPrompts {
 
 // Links the quotation to a new workbook made from a template (command 38072): the exchange
 // file is saved first when it is missing; an existing link is replaced after the question,
-// its workbook kept as ".xlk" when asked. True when the link is made and written into the
+// its workbook kept as ".xlk" when asked; a re-link cancelled or failed on the way leaves the
+// old workbook and link as they were. True when the link is made and written into the
 // exchange file.
 bool LinkExcelWorkbook(MPricoraData& data, ICorvanDoc* document, CorvanCore::DataSet* set,
                        const ExcelLinkPrompts& prompts);

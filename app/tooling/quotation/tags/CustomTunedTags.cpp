@@ -255,10 +255,10 @@ bool MPQCustomTunedTag::ReadRegistry(HKEY root, const std::wstring& keyPath, con
     const std::wstring key = keyPath + L"\\" + subkey;
     if (!LoadText(root, key, L"Description", Description) || !TuningParameters.ReadRegistry(root, key.c_str()))
         return false;
+    // A tag relevant to no technology has no key of them (the set writes one subkey per
+    // technology): that is an empty set, not a damaged tag that would end the whole list.
     bool opened = false;
     const std::vector<std::wstring> names = SubkeyNames(root, key + L"\\" + kRelevantKey, opened);
-    if (!opened)
-        return false;
     RelevantTechnologies = std::set<std::wstring>(names.begin(), names.end());
     return true;
 }

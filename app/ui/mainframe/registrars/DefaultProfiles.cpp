@@ -243,8 +243,8 @@ void BuildDesktopDefaultProfile(MGuiProfile& profile, MGuiRegistrarCorvan& regis
                        L"Tooling.MouldSetupEdit", L"Tooling.DrillingPoints", L"Tooling.Edit2D", kSeparator, L"Quotation.Enter", L"Quotation.Leave",
                        kSeparator, L"Quotation.Pricing", L"Quotation.Window", L"Quotation.Snapshots",
                        L"Quotation.TakeSnapshot", L"Quotation.CurrencyRates", kSeparator,
-                       L"Quotation.Spreadsheet.Standard", L"Quotation.Spreadsheet.Template", kSeparator,
-                       L"Holdrex.Enter"});
+                       L"Quotation.Spreadsheet.Standard", L"Quotation.Spreadsheet.Template",
+                       L"Quotation.Reports.Folder", kSeparator, L"Holdrex.Enter"});
     AddItems(*mode.GetOrCreateMenu(L"Options"),
              {L"Options.Main.Customize.All", L"Options.Options", kSeparator, L"Development.Crash",
               L"Development.Hang"});
@@ -377,7 +377,8 @@ void BuildQuotationModeProfile(MGuiProfile& profile)
               L"Quotation.InjectionMaterials", L"Quotation.Machines", L"Quotation.CustomTunedTags", kSeparator,
               L"Quotation.AllAnalyses", L"Quotation.Analysis.RefreshFiltered", L"Quotation.Analysis.RefreshReduced",
               kSeparator, L"Quotation.Excel.Template", L"Quotation.Excel.Document", L"Quotation.Excel.Unlink",
-              kSeparator, L"Quotation.Spreadsheet.Standard", L"Quotation.Spreadsheet.Template"});
+              kSeparator, L"Quotation.Spreadsheet.Standard", L"Quotation.Spreadsheet.Template",
+              L"Quotation.Reports.Folder"});
     AddItems(*mode.GetOrCreateMenu(L"Help"), {L"Help.Manual", kSeparator, L"Help.About"});
 }
 

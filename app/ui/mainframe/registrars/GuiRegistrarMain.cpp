@@ -316,6 +316,7 @@ const RegistrarCommand kCommands[] = {
     {38073, L"Quotation.Excel.Unlink", 0},
     {33801, L"Quotation.Spreadsheet.Standard", 0},
     {33802, L"Quotation.Spreadsheet.Template", 0},
+    {33803, L"Quotation.Reports.Folder", 0},
     {4, nullptr, kSharedGroup}, // the fixture module
 };
 

@@ -314,6 +314,7 @@ Quotation.Excel.Document 38074
 Quotation.Excel.Unlink 38073
 Quotation.Spreadsheet.Standard 33801
 Quotation.Spreadsheet.Template 33802
+Quotation.Reports.Folder 33803
 Holdrex.Enter 33536
 Holdrex.Leave 33535
 Holdrex.File.Load 33545
@@ -386,7 +387,7 @@ TEST(DesktopRegistrar, EveryCommandIsRegisteredInOrderWithItsFlags)
     Built gui;
     const std::vector<const MCommandInfo*> records = gui.Records();
     const std::vector<Expected> expected = ExpectedRecords();
-    ASSERT_EQ(expected.size(), 297u);
+    ASSERT_EQ(expected.size(), 298u);
     ASSERT_EQ(records.size(), expected.size() + 1);
     EXPECT_EQ(records[0]->name, L"Gui.Separator");
     EXPECT_EQ(records[0]->localId, 0);
@@ -412,7 +413,7 @@ TEST(DesktopRegistrar, WithoutTheMakersProgramItsLaunchCommandDoesNotExist)
 {
     MakerProgram absent(false);
     Built gui;
-    EXPECT_EQ(gui.Records().size(), 1u + 296u);
+    EXPECT_EQ(gui.Records().size(), 1u + 297u);
     EXPECT_EQ(gui.registrar->GetCommandName(33634), L"");
     EXPECT_EQ(gui.Registry().FindCommandByName(L"Vantrel.Launch"), nullptr);
     EXPECT_EQ(gui.registrar->GetCommandName(38693), L"MultiPlatform.CreatePlatfromFromPartlist");

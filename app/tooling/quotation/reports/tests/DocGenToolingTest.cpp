@@ -64,6 +64,7 @@ TEST_F(QuotationTags, VocabularyValuesAndFormats)
     ASSERT_NE(calc.CurrentTechnology(), nullptr);
     calc.part.deltaX = 12345000; // 1234.5 mm
     calc.part.projectName = L"Housing";
+    document.data.projectedSurface = 1234.567;
     calc.part.dataQuality = 7;
     calc.cavity.partingPlane = 4;
     calc.cavity.surfaceUpper = 5;
@@ -88,6 +89,7 @@ TEST_F(QuotationTags, VocabularyValuesAndFormats)
         {L"PEDeltaX", L"1234.500"},
         {L"pedeltaxyz", L"1234.500"}, // prefix, any case
         {L"PEProjectNameAndMore", L"Housing"},
+        {L"PEProjectedSurface", L"1234.57"},
         {L"peprojectname", L"Housing"},
         {L"PE3DDataQuality", L"--"},
         {L"PEPartingPlane", L"--"},

@@ -3,8 +3,10 @@
 // workbook following a save under a new name.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,6 +22,8 @@
 #include "reports/office/ReportCommands.h"
 #include "reports/engine/office/OfficeStandIns.h"
 #include "reports/engine/office/excel/ExcelWorkbook.h"
+#include "reports/engine/office/word/WordDocument.h"
+#include "reports/tests/WordTemplates.h"
 #include "tooling/quotation/reports/DocGenTooling.h"
 #include "tooling/quotation/PricoraCalc.h"
 #include "tooling/quotation/reports/ExcelLink.h"
@@ -165,6 +169,53 @@ TEST_F(ExcelLink, AnUnsavedQuotationIsSavedFirstAndReLinkingKeepsACopyWhenAsked)
     }
 }
 
+// Re-linking without a copy: a cancel at the template or a template that cannot be read keeps
+// the old workbook, typed cells and all, and the link; only a made link replaces it.
+TEST_F(ExcelLink, AReLinkThatDoesNotHappenKeepsTheOldWorkbook)
+{
+    Save(exchange);
+    document.data.fileName = W(exchange);
+    ASSERT_TRUE(Link());
+    const std::string workbook = folder.Path() + "/q1.xls";
+    keepBackup = false;
+    struct Case {
+        const char* name;
+        bool chosen;
+        std::string templateFile;
+        bool linked;
+    } cases[] = {
+        {"cancelled", false, templatePath, false},
+        {"unreadable template", true, folder.Path() + "/missing.xlsx", false},
+        {"linked", true, templatePath, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            auto book = ExcelWorkbook::Open(W(workbook), false);
+            book->Sheets()[0].SetValue(2, 1, TextCell(L"typed"));
+            book->Save();
+        }
+        const reports::MExcelTagAddressList bindings = document.data.valueBindings;
+        prompts.chooseTemplate = [&c](std::wstring& path) {
+            path = W(c.templateFile);
+            return c.chosen;
+        };
+        EXPECT_EQ(Link(), c.linked);
+        EXPECT_TRUE(document.data.excelLinked);
+        EXPECT_EQ(document.data.workbookName, L"q1.xls");
+        ASSERT_TRUE(fs::exists(workbook)) << "the old workbook is gone";
+        auto book = ExcelWorkbook::Open(W(workbook), true);
+        EXPECT_EQ(book->Sheets()[0].DisplayText(2, 1), c.linked ? L"%%Insert%%" : L"typed");
+        EXPECT_EQ(document.data.valueBindings.Size(), bindings.Size());
+        std::vector<std::string> files;
+        for (const auto& entry : fs::directory_iterator(folder.Path()))
+            if (entry.path().filename().string().rfind("q1.", 0) == 0)
+                files.push_back(entry.path().filename().string());
+        std::sort(files.begin(), files.end());
+        EXPECT_EQ(files, (std::vector<std::string>{"q1.mte", "q1.xls"})) << "nothing left aside";
+    }
+}
+
 TEST_F(ExcelLink, OnlyANonZeroNumberIsALinkedValue)
 {
     Save(exchange);
@@ -275,6 +326,26 @@ public:
     int launches = 0;
 };
 
+// One report run of a test: the quotation's reports installed and the finished files handed to
+// a recording opener; the hooks and the opener put back afterwards.
+class ReportRun {
+public:
+    ReportRun() : m_previous(hvn::win::SetLauncherForTesting(&launcher)) { quotation::InstallQuotationReports(); }
+    ~ReportRun()
+    {
+        reports::GetReportTemplateDialogs() = {};
+        reports::GetModuleReportParsers() = {};
+        hvn::win::SetLauncherForTesting(m_previous);
+    }
+    ReportRun(const ReportRun&) = delete;
+    ReportRun& operator=(const ReportRun&) = delete;
+
+    RecordingLauncher launcher;
+
+private:
+    hvn::win::ILauncher* m_previous;
+};
+
 } // namespace
 
 // The comparison's columns are the quotation's own tags over each file's quotation, once the
@@ -282,18 +353,8 @@ public:
 TEST_F(ExcelLink, TheComparisonReadsEachFilesQuotationTags)
 {
     testsupport::ScopedEnvironment root("CORVAN_SHELL_ROOT", folder.Path());
-    RecordingLauncher launcher;
-    hvn::win::ILauncher* previous = hvn::win::SetLauncherForTesting(&launcher);
-    quotation::InstallQuotationReports();
-    struct Restore {
-        hvn::win::ILauncher* previous;
-        ~Restore()
-        {
-            reports::GetReportTemplateDialogs().chooseComparisonFolder = nullptr;
-            reports::GetModuleReportParsers() = {};
-            hvn::win::SetLauncherForTesting(previous);
-        }
-    } restore{previous};
+    ReportRun run;
+    RecordingLauncher& launcher = run.launcher;
     auto book = ExcelWorkbook::Blank();
     book->Sheets()[0].SetValue(3, 1, TextCell(L"Project"));
     book->Sheets()[0].SetValue(3, 2, TextCell(L"PEProjectName"));
@@ -327,4 +388,52 @@ TEST_F(ExcelLink, TheComparisonReadsEachFilesQuotationTags)
     EXPECT_EQ(dated.find(L"%%CurrentDate%%"), std::wstring::npos) << hvn::win::WideToUtf8(dated);
     EXPECT_NE(dated.find(L"%%NoSuchTag%%"), std::wstring::npos) << hvn::win::WideToUtf8(dated);
     EXPECT_EQ(sheet.DisplayText(3, 4), L"") << "the tag column is gone";
+}
+
+// The reports of a folder: every quotation file gets its own Word report over its own
+// quotation, the ".mte" files first, each under the template's next number; a folder without
+// quotation files says so.
+TEST_F(ExcelLink, EachQuotationFileOfAFolderGetsAReportOfItsOwn)
+{
+    testsupport::ScopedEnvironment root("CORVAN_SHELL_ROOT", folder.Path());
+    ReportRun run;
+    RecordingLauncher& launcher = run.launcher;
+    const std::string report = folder.Path() + "/quote report.dotx";
+    reports_test::WriteWordTemplate(W(report), reports_test::Para("Project %%PEProjectName%% %%NoSuchTag%%"));
+    const std::string quotes = folder.Path() + "/quotes";
+    fs::create_directories(quotes);
+    for (const char* name : {"b.MTE", "a.mts"}) {
+        document.data.Calculation().part.projectName = W(std::string("project ") + name);
+        Save(quotes + "/" + name);
+    }
+    std::ofstream(quotes + "/notes.txt") << "not a quotation";
+    std::wstring chosen = W(quotes);
+    reports::GetReportTemplateDialogs().chooseReportFolder = [&chosen](std::wstring& folderPath) {
+        folderPath = chosen;
+        return true;
+    };
+    hvn::win::Prompter::ClearLog();
+    EXPECT_EQ(reports::MakeFolderReports(W(report), nullptr), 2);
+    EXPECT_EQ(launcher.launches, 2);
+    const std::pair<const char*, const char16_t*> made[] = {{"/Documents/quote report 1.docx", u"Project project b.MTE "},
+                                                            {"/Documents/quote report 2.docx", u"Project project a.mts "}};
+    for (const auto& [file, text] : made) {
+        auto written = reports::office::WordDocument::Open(W(folder.Path() + file), true);
+        ASSERT_TRUE(written) << file;
+        const std::u16string story = written->StoryText();
+        EXPECT_NE(story.find(text), std::u16string::npos) << file;
+        EXPECT_NE(story.find(u"%%NoSuchTag%%"), std::u16string::npos) << file;
+    }
+    EXPECT_TRUE(hvn::win::Prompter::Log().empty());
+
+    // An empty folder: one message naming it, no report; an Excel template makes none either.
+    const std::string empty = folder.Path() + "/empty";
+    fs::create_directories(empty);
+    chosen = W(empty);
+    EXPECT_EQ(reports::MakeFolderReports(W(report), nullptr), 0);
+    ASSERT_EQ(hvn::win::Prompter::Log().size(), 1u);
+    EXPECT_NE(hvn::win::Prompter::Log()[0].text.find(W(empty)), std::wstring::npos);
+    chosen = W(quotes);
+    EXPECT_EQ(reports::MakeFolderReports(W(templatePath), nullptr), 0);
+    EXPECT_EQ(launcher.launches, 2);
 }

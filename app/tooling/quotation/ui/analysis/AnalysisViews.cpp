@@ -431,6 +431,8 @@ bool AnalysisViews::RunUndercut()
     PlaceResultPart(m_undercutPart, *m_undercut, kUndercutView, kUndercutTitle, kResultPartColour);
     undercutArea = areas.undercut;
     projectedSurface = areas.projectedSurface;
+    if (m_subject.projectedSurface)
+        m_subject.projectedSurface(projectedSurface);
     undercutSet = true;
     Changed();
     Redraw();

@@ -47,6 +47,9 @@ struct AnalysisSubject {
     std::function<CorvanCore::Part*()> part;
     // The quotation data changed.
     std::function<void()> changed;
+    // The undercut analysis found this projected surface (square millimetres), which the
+    // quotation's reports give; null: nobody keeps it.
+    std::function<void(double)> projectedSurface;
     // The frame is told that a page's view shows or is left.
     std::function<void(int kind)> viewShown;
     std::function<void(int kind)> viewLeft;

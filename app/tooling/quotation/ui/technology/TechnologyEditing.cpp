@@ -4,8 +4,11 @@
 #include <filesystem>
 #include <system_error>
 
+#include "common/strings/MString.h"
 #include "platform/win/CodePage.h"
+#include "platform/win/files/Registry.h"
 #include "tooling/quotation/PricoraCalc.h"
+#include "tooling/quotation/Technology.h"
 #include "tooling/quotation/TextRules.h"
 #include "tooling/quotation/tags/CustomTunedTags.h"
 #include "xmlpersist/MSAXReader.h"
@@ -144,6 +147,76 @@ bool LoadTuningData(const std::wstring& path, CPricoraCalc& calc, MPQCustomTuned
     else
         calc.SelectDefaultTechnology();
     return true;
+}
+
+namespace {
+
+constexpr const wchar_t* kRegistryTuningKey = L"SOFTWARE\\Harrowgrove\\PricoraExpert\\Tuning";
+constexpr const wchar_t* kRegistryTagsKey = L"SOFTWARE\\Harrowgrove\\PricoraExpert\\Custom tags";
+
+bool RegistryKeyExists(const wchar_t* path)
+{
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, path, 0, KEY_READ, &key) != ERROR_SUCCESS)
+        return false;
+    RegCloseKey(key);
+    return true;
+}
+
+} // namespace
+
+RegistryTuning LoadTuningFromRegistry(CPricoraCalc& calc, MPQCustomTunedTagList& tags)
+{
+    RegistryTuning outcome;
+    // The tags are read whether or not the technologies' key is there: the migration that
+    // follows drops both keys, and tags left unread would be lost with them.
+    if (RegistryKeyExists(kRegistryTagsKey)) {
+        outcome.found = true;
+        MPQCustomTunedTagList read;
+        outcome.complete = read.LoadFromRegistry();
+        if (outcome.complete)
+            tags = std::move(read);
+    }
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, kRegistryTuningKey, 0, KEY_READ, &key) != ERROR_SUCCESS)
+        return outcome;
+    outcome.found = true;
+    MString currentName;
+    currentName.LOAD_REG_STRING(HKEY_CURRENT_USER, kRegistryTuningKey, nullptr);
+    const std::wstring current = currentName.C_STR() ? currentName.C_STR() : L"";
+    std::vector<CPricoraTuningParameters> read;
+    size_t currentIndex = 0;
+    for (DWORD index = 0;; ++index) {
+        wchar_t name[1024] = {};
+        DWORD chars = 1024;
+        if (RegEnumKeyExW(key, index, name, &chars, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
+            break;
+        HKEY sub = nullptr;
+        if (RegOpenKeyExW(key, name, 0, KEY_ALL_ACCESS, &sub) != ERROR_SUCCESS)
+            continue;
+        CPricoraTuningParameters technology;
+        technology.Name = name;
+        if (technology.ReadFromRegistry(sub) != ERROR_SUCCESS)
+            outcome.complete = false;
+        RegCloseKey(sub);
+        if (EqualNoCase(technology.Name, current))
+            currentIndex = read.size();
+        read.push_back(std::move(technology));
+    }
+    RegCloseKey(key);
+    // A key that lists no technology leaves the calculation its standard ones: a quotation
+    // without any technology could price nothing.
+    if (!read.empty()) {
+        calc.technologies.technologies = std::move(read);
+        calc.SelectTechnology(int32_t(currentIndex));
+    }
+    return outcome;
+}
+
+void ForgetRegistryTuning()
+{
+    RegDeleteTreeW(HKEY_CURRENT_USER, kRegistryTuningKey);
+    RegDeleteTreeW(HKEY_CURRENT_USER, kRegistryTagsKey);
 }
 
 bool SaveTuningData(const std::wstring& path, const CPricoraCalc& calc, const MPQCustomTunedTagList& tags,

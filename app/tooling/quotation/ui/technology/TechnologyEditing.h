@@ -44,6 +44,18 @@ const CPricoraTuningParameters* PickedSource(const MPQTechnologyList& list, size
 // the reason.
 bool LoadTuningData(const std::wstring& path, CPricoraCalc& calc, MPQCustomTunedTagList& tags,
                     std::wstring& error);
+// The older form of the tuning data, kept by earlier installations in the user's registry:
+// the technologies of the "Tuning" key (its default value naming the current one) replace
+// the calculation's when the key lists any, and the "Custom tags" key's tags replace the
+// list. `found`: either key was there; `complete`: everything in them was read, so the
+// keys may be dropped once the data is written to the file.
+struct RegistryTuning {
+    bool found = false;
+    bool complete = true;
+};
+RegistryTuning LoadTuningFromRegistry(CPricoraCalc& calc, MPQCustomTunedTagList& tags);
+// Both keys with their subkeys go, after the data moved into the tuning-data file.
+void ForgetRegistryTuning();
 // Written beside the target first and renamed over it on success, the folders made: a
 // failed write leaves the old file. False with the reason.
 bool SaveTuningData(const std::wstring& path, const CPricoraCalc& calc, const MPQCustomTunedTagList& tags,

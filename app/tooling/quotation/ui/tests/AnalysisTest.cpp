@@ -240,6 +240,7 @@ protected:
         part = std::make_unique<CorvanCore::Part>(mesh);
         subject.part = [this] { return withPart ? part.get() : nullptr; };
         subject.changed = [this] { ++changes; };
+        subject.projectedSurface = [this](double surface) { reportedSurface = surface; };
         subject.viewShown = [this](int kind) { shown.push_back(kind); };
         subject.scene = [this] { return app.GetDatabase(); };
         // No shipped tables unless a test gives its own.
@@ -289,6 +290,7 @@ protected:
     std::unique_ptr<CorvanCore::Part> part;
     bool withPart = true;
     int changes = 0;
+    double reportedSurface = -1.0;
     std::vector<int> shown;
     AnalysisSubject subject;
     CWnd host;
@@ -669,8 +671,9 @@ TEST_F(AnalysisDialog, UndercutRunWaitsForANewLengthAndExportsPartAndSlabs)
     Click(*page, CDlgPQAnalysisPage::kRun);
     ASSERT_TRUE(dialog->Views().undercutSet);
     EXPECT_FALSE(Enabled(*page, CDlgPQAnalysisPage::kRun));
-    // A plain box has no undercut.
+    // A plain box has no undercut; its projected surface goes to the quotation's reports.
     EXPECT_EQ(Text(*page, U::kArea), L"0.000");
+    EXPECT_NEAR(reportedSurface, 400.0, 0.5);
     ASSERT_NE(dialog->Views().UndercutBody(), nullptr);
     page->SetDlgItemText(int(U::kLength), L"0.050");
     EXPECT_FALSE(Enabled(*page, CDlgPQAnalysisPage::kRun)) << "the same length again";

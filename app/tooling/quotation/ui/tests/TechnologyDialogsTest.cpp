@@ -7,8 +7,10 @@
 #include <filesystem>
 #include <fstream>
 
+#include "common/strings/MString.h"
 #include "platform/mfc/CString.h"
 #include "platform/win/CodePage.h"
+#include "platform/win/files/Registry.h"
 #include "platform/win/window/Prompter.h"
 #include "tooling/quotation/PricoraCalc.h"
 #include "tooling/quotation/TextRules.h"
@@ -173,6 +175,75 @@ TEST(TuningDataFile, RoundTripKeepsTheCurrentTechnologyAndABrokenFileChangesNoth
     EXPECT_FALSE(SaveTuningData(L"", calc, tags, error));
     EXPECT_FALSE(error.empty());
     EXPECT_FALSE(fs::exists(".partial"));
+}
+
+// Earlier installations kept the tuning data in the registry; a quotation started without a
+// tuning-data file takes it from there.
+TEST(TuningDataFile, TheOlderRegistryFormIsReadAndCanBeDropped)
+{
+    quotationuitest::Surroundings s("quotation-tuning-registry");
+    const std::wstring tuning = L"SOFTWARE\\Harrowgrove\\PricoraExpert\\Tuning";
+    auto set = [](const std::wstring& key, const wchar_t* name, const wchar_t* text) {
+        ASSERT_TRUE(MString(text).SAVE_REG_STRING(HKEY_CURRENT_USER, key.c_str(), name));
+    };
+    auto fresh = [] {
+        auto calc = std::make_unique<CPricoraCalc>(true);
+        calc->AddStandardTechnologies();
+        return calc;
+    };
+    const size_t standard = fresh()->technologies.technologies.size();
+
+    // Nothing in the registry: nothing found, nothing changed.
+    auto calc = fresh();
+    MPQCustomTunedTagList tags;
+    tags.Insert(MPQCustomTunedTag(L"Kept", L""));
+    RegistryTuning outcome = LoadTuningFromRegistry(*calc, tags);
+    EXPECT_FALSE(outcome.found);
+    EXPECT_EQ(calc->technologies.technologies.size(), standard);
+    EXPECT_NE(tags.Find(L"Kept"), nullptr);
+
+    // Only the custom tags: they are read although the technologies' key is missing (the
+    // move into the file drops both keys); the standard technologies stay.
+    MPQCustomTunedTagList stored;
+    MPQCustomTunedTag mould(L"Mould", L"from the registry");
+    mould.RelevantTechnologies = {L"Cast"};
+    stored.Insert(mould);
+    // A tag relevant to no technology has no key of them.
+    stored.Insert(MPQCustomTunedTag(L"Plain", L""));
+    ASSERT_TRUE(stored.SaveToRegistry());
+    outcome = LoadTuningFromRegistry(*calc, tags);
+    EXPECT_TRUE(outcome.found && outcome.complete);
+    EXPECT_EQ(calc->technologies.technologies.size(), standard);
+    EXPECT_NE(tags.Find(L"Mould"), nullptr);
+    ASSERT_NE(tags.Find(L"Plain"), nullptr);
+    EXPECT_TRUE(tags.Find(L"Plain")->RelevantTechnologies.empty());
+    EXPECT_EQ(tags.Find(L"Kept"), nullptr);
+
+    // Two technologies; the default value names the current one in another case.
+    set(tuning, nullptr, L"cast");
+    for (const wchar_t* name : {L"Moulds", L"Cast"}) {
+        set(tuning + L"\\" + name, nullptr, name);
+        set(tuning + L"\\" + name + L"\\List of Materials", L"PA", L"95");
+    }
+    set(tuning + L"\\Cast", L"Toolmaker wages", L"61");
+    calc = fresh();
+    outcome = LoadTuningFromRegistry(*calc, tags);
+    EXPECT_TRUE(outcome.found && outcome.complete);
+    ASSERT_EQ(calc->technologies.technologies.size(), 2u);
+    ASSERT_NE(calc->CurrentTechnology(), nullptr);
+    EXPECT_EQ(calc->CurrentTechnology()->Name, L"Cast");
+    EXPECT_EQ(calc->CurrentTechnology()->ToolMakerWages, 61.0f);
+
+    // An empty technologies' key leaves the standard technologies.
+    ASSERT_EQ(RegDeleteTreeW(HKEY_CURRENT_USER, (tuning + L"\\Moulds").c_str()), ERROR_SUCCESS);
+    ASSERT_EQ(RegDeleteTreeW(HKEY_CURRENT_USER, (tuning + L"\\Cast").c_str()), ERROR_SUCCESS);
+    calc = fresh();
+    outcome = LoadTuningFromRegistry(*calc, tags);
+    EXPECT_TRUE(outcome.found);
+    EXPECT_EQ(calc->technologies.technologies.size(), standard);
+
+    ForgetRegistryTuning();
+    EXPECT_FALSE(LoadTuningFromRegistry(*calc, tags).found);
 }
 
 class TechnologyDialogs : public ::testing::Test {
