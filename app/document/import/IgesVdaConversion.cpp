@@ -7,6 +7,7 @@
 #include "model/scene/core/IPreferences.h"
 #include "platform/mfc/CString.h"
 #include "platform/win/CodePage.h"
+#include "platform/win/files/Paths.h"
 
 namespace {
 
