@@ -282,6 +282,56 @@ TEST_F(OfficeReports, WordBlocksOverNothingOrWithoutTheirEndStayOrResolveOnce)
     }
 }
 
+// A template that gives its first page and its even pages headers and footers of their own
+// has their tags filled as well as the primary ones'.
+TEST_F(OfficeReports, WordFirstAndEvenPageHeadersAndFootersAreFilled)
+{
+    ASSERT_TRUE(registered);
+    const std::wstring templatePath = Path("title page.dotx");
+    WriteWordTemplate(templatePath, Para("Body %%Project%%"));
+    OoxmlPackage p = OoxmlPackage::Read(templatePath);
+    const std::string rel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
+    const std::string ns = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+    std::string references;
+    const struct {
+        const char* part;
+        const char* kind;
+        const char* text;
+    } parts[] = {
+        {"header1.xml", "default", "Every page %%Project%%"},
+        {"header2.xml", "first", "Title page %%Project%%"},
+        {"footer1.xml", "even", "Even page %%Project%%"},
+    };
+    for (const auto& part : parts) {
+        const bool footer = std::string(part.part).rfind("footer", 0) == 0;
+        const char* root = footer ? "w:ftr" : "w:hdr";
+        p.SetPart(std::string("word/") + part.part, std::string("<?xml version=\"1.0\"?><") + root + " " + kWordNs +
+                                                        ">" + Para(part.text) + "</" + root + ">");
+        p.SetContentTypeOverride(std::string("word/") + part.part,
+                                 std::string("application/vnd.openxmlformats-officedocument.wordprocessingml.") +
+                                     (footer ? "footer" : "header") + "+xml");
+        const std::string id = p.AddRelationship("word/document.xml", rel + (footer ? "footer" : "header"), part.part);
+        references += std::string(footer ? "<w:footerReference" : "<w:headerReference") + " w:type=\"" + part.kind +
+                      "\" r:id=\"" + id + "\"/>";
+    }
+    std::string document = p.Part("word/document.xml");
+    document.replace(document.find("<w:sectPr>"), 10, "<w:sectPr>" + references);
+    document.replace(document.find("</w:sectPr>"), 11, "<w:titlePg/></w:sectPr>");
+    p.SetPart("word/document.xml", document);
+    p.Write(templatePath);
+
+    auto* parser = new TestDocument({{L"Project", L"demo"}}, nullptr, folder.Path());
+    MWordDocReport report;
+    ASSERT_TRUE(report.GenerateFromTemplate(parser, templatePath)) << report.GetErrorText();
+    parser->DestroyChain();
+    const OoxmlPackage written = OoxmlPackage::Read(report.GetOutputPath());
+    EXPECT_NE(written.Part("word/header1.xml").find(">Every page demo<"), std::string::npos);
+    EXPECT_NE(written.Part("word/header2.xml").find(">Title page demo<"), std::string::npos);
+    EXPECT_NE(written.Part("word/footer1.xml").find(">Even page demo<"), std::string::npos);
+    EXPECT_EQ(office::WordDocument::Open(report.GetOutputPath(), true)->StoryText(), u"Body demo\r");
+    CheckOutside(report.GetOutputPath());
+}
+
 namespace {
 
 // `columns` goes before the cell data (a <cols> element); with `styles` the workbook has two

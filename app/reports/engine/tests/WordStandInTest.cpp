@@ -224,8 +224,8 @@ constexpr const char* kWordNamespaces =
 
 // A template whose tags lie in every story the reports walk: the body (one tag in a table
 // row), the text box of an anchored shape (written as a compatibility choice with its VML
-// fallback), the default header and footer of the first section (which the second section
-// inherits) and a first-page header that the reports leave alone.
+// fallback), the default header and footer and a first-page header of the first section
+// (which the second section inherits) and an even-page footer of the second.
 void WriteStoriesTemplate(const std::wstring& path)
 {
     OoxmlPackage p = WordTestFrame("");
@@ -240,7 +240,10 @@ void WriteStoriesTemplate(const std::wstring& path)
             rel +
             "footer\" Target=\"footer1.xml\"/>"
             "<Relationship Id=\"rId4\" Type=\"" +
-            rel + "header\" Target=\"header2.xml\"/></Relationships>");
+            rel +
+            "header\" Target=\"header2.xml\"/>"
+            "<Relationship Id=\"rId5\" Type=\"" +
+            rel + "footer\" Target=\"footer2.xml\"/></Relationships>");
     p.SetPart("word/header1.xml",
               std::string("<?xml version=\"1.0\"?><w:hdr ") + kWordNamespaces +
                   "><w:p><w:r><w:t xml:space=\"preserve\">Head %%Title%%</w:t></w:r></w:p></w:hdr>");
@@ -248,6 +251,8 @@ void WriteStoriesTemplate(const std::wstring& path)
                                       "><w:p><w:r><w:t>%%Page%%</w:t></w:r></w:p></w:ftr>");
     p.SetPart("word/header2.xml", std::string("<?xml version=\"1.0\"?><w:hdr ") + kWordNamespaces +
                                       "><w:p><w:r><w:t>%%First%%</w:t></w:r></w:p></w:hdr>");
+    p.SetPart("word/footer2.xml", std::string("<?xml version=\"1.0\"?><w:ftr ") + kWordNamespaces +
+                                      "><w:p><w:r><w:t>%%Even%%</w:t></w:r></w:p></w:ftr>");
     const std::string box = "<w:txbxContent><w:p><w:r><w:t>%%Box%%</w:t></w:r></w:p></w:txbxContent>";
     p.SetPart(
         "word/document.xml",
@@ -271,7 +276,8 @@ void WriteStoriesTemplate(const std::wstring& path)
             "<w:footerReference w:type=\"default\" r:id=\"rId3\"/><w:headerReference w:type=\"first\" r:id=\"rId4\"/>"
             "<w:pgSz w:w=\"11906\" w:h=\"16838\"/><w:pgMar w:top=\"1440\" w:bottom=\"720\" w:left=\"1000\" "
             "w:right=\"1000\"/></w:sectPr></w:pPr></w:p>"
-            "<w:p><w:r><w:t>second section</w:t></w:r></w:p><w:sectPr/></w:body></w:document>");
+            "<w:p><w:r><w:t>second section</w:t></w:r></w:p>"
+            "<w:sectPr><w:footerReference w:type=\"even\" r:id=\"rId5\"/></w:sectPr></w:body></w:document>");
     p.Write(path);
 }
 
@@ -376,10 +382,11 @@ TEST(WordStandIn, ShapesHeadersFootersAndTablesAreStoriesOfTheirOwn)
                                                       {L"%%Box%%", L"in the box"},
                                                       {L"%%Title%%", L"Report"},
                                                       {L"%%Page%%", L"page one"},
-                                                      {L"%%First%%", L"never"},
+                                                      {L"%%First%%", L"first page"},
+                                                      {L"%%Even%%", L"even page"},
                                                       {L"%%Picture%%", L"jpeg:" + hvn::win::Utf8ToWide(jpeg)}};
     ASSERT_TRUE(RegisterOfficeStandIns());
-    std::vector<std::wstring> body, box, headers, footers;
+    std::vector<std::wstring> body, box, headers, footers, without;
     std::vector<bool> inTable;
     {
         CMSWordDocModel word;
@@ -422,26 +429,30 @@ TEST(WordStandIn, ShapesHeadersFootersAndTablesAreStoriesOfTheirOwn)
                 COleDispatchDriver section(WordItem(sections, s));
                 for (DISPID which : {wordid::kSectionHeaders, wordid::kSectionFooters}) {
                     COleDispatchDriver collection(WordGet(section, which));
-                    COleDispatchDriver primary(WordItem(collection, 1));
-                    COleDispatchDriver inner(WordGet(primary, wordid::kHeaderShapes));
-                    EXPECT_EQ(WordLong(inner, wordid::kCollectionCount), 0);
-                    const std::vector<std::wstring> met = WordFillRange(WordGet(primary, wordid::kItemRange), values);
-                    auto& into = which == wordid::kSectionHeaders ? headers : footers;
-                    into.insert(into.end(), met.begin(), met.end());
+                    ASSERT_EQ(WordLong(collection, wordid::kCollectionCount), 3);
+                    // Primary, first page, even pages; the ranges of those the sections have
+                    // not (nor inherit) fail with words.
+                    for (LONG kind = 1; kind <= 3; ++kind) {
+                        COleDispatchDriver headerFooter(WordItem(collection, kind));
+                        COleDispatchDriver inner(WordGet(headerFooter, wordid::kHeaderShapes));
+                        EXPECT_EQ(WordLong(inner, wordid::kCollectionCount), 0);
+                        IDispatch* range = nullptr;
+                        try {
+                            range = WordGet(headerFooter, wordid::kItemRange);
+                        } catch (const COleDispatchException& e) {
+                            EXPECT_NE(e.m_strDescription.str().find(L"no header or footer"), std::wstring::npos);
+                            without.push_back(std::to_wstring(s) + (which == wordid::kSectionHeaders ? L"h" : L"f") +
+                                              std::to_wstring(kind));
+                            continue;
+                        }
+                        const std::vector<std::wstring> met = WordFillRange(range, values);
+                        auto& into = which == wordid::kSectionHeaders ? headers : footers;
+                        into.insert(into.end(), met.begin(), met.end());
+                    }
                 }
             }
         } catch (const COleDispatchException& e) {
             FAIL() << hvn::win::WideToUtf8(e.m_strDescription.str());
-        }
-        // Only the primary header is served; asking for another one fails with words.
-        try {
-            COleDispatchDriver sections(WordGet(doc, wordid::kDocSections));
-            COleDispatchDriver section(WordItem(sections, 1));
-            COleDispatchDriver collection(WordGet(section, wordid::kSectionHeaders));
-            COleDispatchDriver(WordItem(collection, 2)).ReleaseDispatch();
-            ADD_FAILURE() << "a first-page header was served";
-        } catch (const COleDispatchException& e) {
-            EXPECT_NE(e.m_strDescription.str().find(L"primary"), std::wstring::npos);
         }
         ASSERT_TRUE(word.SaveAsFormat(outPath, 16)) << word.GetErrorText();
     }
@@ -449,16 +460,19 @@ TEST(WordStandIn, ShapesHeadersFootersAndTablesAreStoriesOfTheirOwn)
     EXPECT_EQ(box, (std::vector<std::wstring>{L"%%Box%%"}));
     EXPECT_EQ(body, (std::vector<std::wstring>{L"%%StlName%%", L"%%Count%%", L"%%Picture%%"}));
     EXPECT_EQ(inTable, (std::vector<bool>{false, true, false}));
-    // The second section inherits the first one's header and footer: their tags are gone by then.
-    EXPECT_EQ(headers, (std::vector<std::wstring>{L"%%Title%%"}));
-    EXPECT_EQ(footers, (std::vector<std::wstring>{L"%%Page%%"}));
+    // The second section inherits the first one's headers and footer: their tags are gone by then.
+    EXPECT_EQ(headers, (std::vector<std::wstring>{L"%%Title%%", L"%%First%%"}));
+    EXPECT_EQ(footers, (std::vector<std::wstring>{L"%%Page%%", L"%%Even%%"}));
+    EXPECT_EQ(without, (std::vector<std::wstring>{L"1h3", L"1f2", L"1f3", L"2h3", L"2f2"}));
 
+    // The inline picture is one character of the text, as Word counts it.
     std::unique_ptr<WordDocument> back = WordDocument::Open(outPath, true);
-    EXPECT_EQ(hvn::win::Utf16ToWide(back->StoryText()), L"Part: gear done\r3\rsee  here\r\rsecond section\r");
+    EXPECT_EQ(hvn::win::Utf16ToWide(back->StoryText()), L"Part: gear done\r3\rsee \x01 here\r\rsecond section\r");
     const OoxmlPackage written = OoxmlPackage::Read(outPath);
     EXPECT_NE(written.Part("word/header1.xml").find("Head Report"), std::string::npos);
     EXPECT_NE(written.Part("word/footer1.xml").find("page one"), std::string::npos);
-    EXPECT_NE(written.Part("word/header2.xml").find("%%First%%"), std::string::npos);
+    EXPECT_NE(written.Part("word/header2.xml").find(">first page<"), std::string::npos);
+    EXPECT_NE(written.Part("word/footer2.xml").find(">even page<"), std::string::npos);
     const std::string& xml = written.Part("word/document.xml");
     EXPECT_NE(xml.find(">in the box</w:t>"), std::string::npos) << xml;
     // The stale fallback copy of the text box is gone; the choice stays as written around it.
@@ -505,8 +519,8 @@ TEST(WordStandIn, PicturesAreSizedFromTheirDensityAndOthersRefused)
         const std::pair<double, double> size = doc->AddPicture(WordDocument::kBody, 0, hvn::win::Utf8ToWide(file));
         EXPECT_DOUBLE_EQ(size.first, c.points[0]) << c.what;
         EXPECT_DOUBLE_EQ(size.second, c.points[1]) << c.what;
-        // The picture is no text: the story is the empty paragraph still.
-        EXPECT_EQ(doc->StoryText(), u"\r") << c.what;
+        // The picture is one character before the paragraph's mark.
+        EXPECT_EQ(doc->StoryText(), u"\x01\r") << c.what;
     }
 
     struct Bad {
@@ -568,6 +582,87 @@ std::u16string WordTextAfterSave(WordDocument& doc, testsupport::TempFolder& fol
 }
 
 } // namespace
+
+// Tabs, breaks, special hyphens and inline pictures are one character each, as Word counts
+// them: a tag after them is found where Word would find it, text put over them takes their
+// place, and their markup stays what it was around the edits.
+TEST(WordStandIn, TabsBreaksAndPicturesAreOneCharacterEach)
+{
+    testsupport::TempFolder folder;
+    struct Case {
+        const char* markup; // in a run between "a" and "%%T%%"
+        const char16_t* text; // the story's text
+    };
+    const Case cases[] = {
+        {"<w:tab/>", u"a\t%%T%%\r"},
+        {"<w:ptab w:relativeTo=\"margin\" w:alignment=\"right\" w:leader=\"none\"/>", u"a\t%%T%%\r"},
+        {"<w:br/>", u"a\v%%T%%\r"},
+        {"<w:cr/>", u"a\v%%T%%\r"},
+        {"<w:br w:type=\"page\"/>", u"a\f%%T%%\r"},
+        {"<w:br w:type=\"column\"/>", u"a\x0e%%T%%\r"},
+        {"<w:noBreakHyphen/><w:softHyphen/>", u"a\x1e\x1f%%T%%\r"},
+        {"<w:drawing><wp:inline><wp:extent cx=\"12700\" cy=\"12700\"/><wp:docPr id=\"3\" name=\"p\"/>"
+         "</wp:inline></w:drawing>",
+         u"a\x01%%T%%\r"},
+        {"<w:lastRenderedPageBreak/><w:fldChar w:fldCharType=\"begin\"/>", u"a%%T%%\r"},
+    };
+    for (const Case& c : cases) {
+        OoxmlPackage p = WordTestFrame("");
+        p.SetPart("word/document.xml",
+                  std::string("<?xml version=\"1.0\"?><w:document ") + kWordNamespaces +
+                      "><w:body><w:p><w:r><w:rPr><w:i/></w:rPr><w:t>a</w:t>" + c.markup +
+                      "<w:t>%%T%%</w:t></w:r></w:p><w:sectPr/></w:body></w:document>");
+        const std::wstring path = hvn::win::Utf8ToWide(folder.Path() + "/units.docx");
+        p.Write(path);
+        std::unique_ptr<WordDocument> doc = WordDocument::FromTemplate(path);
+        const std::u16string text = c.text;
+        EXPECT_EQ(doc->StoryText(), text) << c.markup;
+        int32_t s = 0, e = 0;
+        ASSERT_TRUE(doc->Find(u"%%*%%", 0, INT32_MAX, s, e)) << c.markup;
+        EXPECT_EQ(s, int32_t(text.find(u'%'))) << c.markup;
+        doc->ReplaceText(s, e, u"v");
+        // Written over, the units go and the text takes the run's formatting.
+        doc->ReplaceText(1, s, u"-");
+        EXPECT_EQ(WordTextAfterSave(*doc, folder), u"a-v\r") << c.markup;
+        const std::string xml =
+            OoxmlPackage::Read(hvn::win::Utf8ToWide(folder.Path() + "/edited.docx")).Part("word/document.xml");
+        if (s > 1)
+            EXPECT_NE(xml.find("<w:rPr><w:i/></w:rPr><w:t>a</w:t><w:t xml:space=\"preserve\">-</w:t>"),
+                      std::string::npos)
+                << xml;
+    }
+
+    // Copied and pasted, deleted around, written next to: the units stay one character each.
+    OoxmlPackage p = WordTestFrame("");
+    p.SetPart("word/document.xml",
+              std::string("<?xml version=\"1.0\"?><w:document ") + kWordNamespaces +
+                  "><w:body><w:p><w:r><w:t>x</w:t><w:tab/><w:t>y</w:t></w:r></w:p>"
+                  "<w:p><w:r><w:t>z</w:t><w:tab/></w:r></w:p>"
+                  "<w:p><w:pPr><w:rPr><w:b/></w:rPr></w:pPr></w:p><w:sectPr/></w:body></w:document>");
+    const std::wstring path = hvn::win::Utf8ToWide(folder.Path() + "/edits.docx");
+    p.Write(path);
+    std::unique_ptr<WordDocument> doc = WordDocument::FromTemplate(path);
+    ASSERT_EQ(doc->StoryText(), u"x\ty\rz\t\r\r");
+    doc->PasteClip(WordDocument::kBody, 4, doc->CopySpan(WordDocument::kBody, 0, 4));
+    EXPECT_EQ(doc->StoryText(), u"x\ty\rx\ty\rz\t\r\r");
+    doc->DeleteSpan(WordDocument::kBody, 5, 6);
+    EXPECT_EQ(doc->StoryText(), u"x\ty\rxy\rz\t\r\r");
+    // Text at a place without a run of text (the empty paragraph; after the closing tab) goes
+    // in as a run of its own, formatted like the mark or the run beside it.
+    doc->WriteText(WordDocument::kBody, 10, 10, u"new");
+    doc->WriteText(WordDocument::kBody, 9, 9, u"+");
+    EXPECT_EQ(doc->StoryText(), u"x\ty\rxy\rz\t+\rnew\r");
+    // A picture put before the tab: one more character, the tab still after it.
+    const std::string jpeg = folder.Path() + "/p.jpg";
+    WordWriteFile(jpeg, WordTestJpeg(8, 8, 0, 1, 1));
+    doc->AddPicture(WordDocument::kBody, 1, hvn::win::Utf8ToWide(jpeg));
+    EXPECT_EQ(doc->Story(WordDocument::kBody).InlinesWithin(0, 20), (std::vector<int32_t>{1}));
+    EXPECT_EQ(WordTextAfterSave(*doc, folder), u"x\x01\ty\rxy\rz\t+\rnew\r");
+    const std::string xml =
+        OoxmlPackage::Read(hvn::win::Utf8ToWide(folder.Path() + "/edited.docx")).Part("word/document.xml");
+    EXPECT_NE(xml.find("<w:rPr><w:b/></w:rPr><w:t xml:space=\"preserve\">new</w:t>"), std::string::npos) << xml;
+    CheckPackageOutside(folder.Path() + "/edited.docx");
+}
 
 // A picture copied into another document comes along: its id there names its own media
 // part; pasted again into its own document it keeps the one it has.
