@@ -632,6 +632,29 @@ TEST(WordStandIn, TabsBreaksAndPicturesAreOneCharacterEach)
                 << xml;
     }
 
+    // Every span of a paragraph mixing text and units, written over or into, reads back as
+    // the same edit of its text.
+    const std::u16string mixed = u"a\tb\vc\x01" u"d\r";
+    for (int32_t from = 0; from < 7; ++from)
+        for (int32_t to = from; to < 7; ++to) {
+            OoxmlPackage m = WordTestFrame("");
+            m.SetPart("word/document.xml",
+                      std::string("<?xml version=\"1.0\"?><w:document ") + kWordNamespaces +
+                          "><w:body><w:p><w:r><w:t>a</w:t><w:tab/></w:r><w:r><w:t>b</w:t><w:br/><w:t>c</w:t>"
+                          "<w:drawing><wp:inline><wp:extent cx=\"12700\" cy=\"12700\"/><wp:docPr id=\"3\" name=\"p\"/>"
+                          "</wp:inline></w:drawing><w:t>d</w:t></w:r></w:p><w:sectPr/></w:body></w:document>");
+            const std::wstring mixedPath = hvn::win::Utf8ToWide(folder.Path() + "/mixed.docx");
+            m.Write(mixedPath);
+            std::unique_ptr<WordDocument> doc = WordDocument::FromTemplate(mixedPath);
+            ASSERT_EQ(doc->StoryText(), mixed);
+            doc->WriteText(WordDocument::kBody, from, to, u"Z");
+            std::u16string expected = mixed;
+            expected.replace(size_t(from), size_t(to - from), u"Z");
+            ASSERT_EQ(doc->StoryText(), expected) << from << "-" << to;
+            ASSERT_EQ(WordTextAfterSave(*doc, folder), expected) << from << "-" << to;
+            EXPECT_EQ(doc->Story(WordDocument::kBody).InlinesWithin(0, 9).size(), from <= 5 && 5 < to ? 0u : 1u);
+        }
+
     // Copied and pasted, deleted around, written next to: the units stay one character each.
     OoxmlPackage p = WordTestFrame("");
     p.SetPart("word/document.xml",
