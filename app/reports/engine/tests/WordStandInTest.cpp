@@ -555,22 +555,27 @@ TEST(WordStandIn, PicturesAreSizedFromTheirDensityAndOthersRefused)
 
 namespace {
 
+// A document of the body markup given, written as `name` and opened as a template.
+std::unique_ptr<WordDocument> WordBodyDocument(testsupport::TempFolder& folder, const std::string& name,
+                                               const std::string& body)
+{
+    OoxmlPackage p = WordTestFrame("");
+    p.SetPart("word/document.xml", std::string("<?xml version=\"1.0\"?><w:document ") + kWordNamespaces +
+                                       "><w:body>" + body + "<w:sectPr/></w:body></w:document>");
+    const std::wstring path = hvn::win::Utf8ToWide(folder.Path() + "/" + name);
+    p.Write(path);
+    return WordDocument::FromTemplate(path);
+}
+
 // "ab\r" (a bold "a"), "cd\r", a table of one cell "x\r", "ef\r": positions 0-3, 3-6, 6-8, 8-11.
 std::unique_ptr<WordDocument> WordEditDocument(testsupport::TempFolder& folder)
 {
-    OoxmlPackage p = WordTestFrame("");
-    p.SetPart(
-        "word/document.xml",
-        std::string("<?xml version=\"1.0\"?><w:document ") + kWordNamespaces +
-            "><w:body>"
-            "<w:p><w:pPr><w:jc w:val=\"left\"/></w:pPr><w:r><w:rPr><w:b/></w:rPr><w:t>a</w:t></w:r>"
-            "<w:r><w:t>b</w:t></w:r></w:p>"
-            "<w:p><w:pPr><w:jc w:val=\"center\"/></w:pPr><w:bookmarkStart w:id=\"1\"/><w:r><w:t>cd</w:t></w:r></w:p>"
-            "<w:tbl><w:tr><w:tc><w:p><w:r><w:t>x</w:t></w:r></w:p></w:tc></w:tr></w:tbl>"
-            "<w:p><w:r><w:t>ef</w:t></w:r></w:p><w:sectPr/></w:body></w:document>");
-    const std::wstring path = hvn::win::Utf8ToWide(folder.Path() + "/edit.docx");
-    p.Write(path);
-    return WordDocument::FromTemplate(path);
+    return WordBodyDocument(folder, "edit.docx",
+                            "<w:p><w:pPr><w:jc w:val=\"left\"/></w:pPr><w:r><w:rPr><w:b/></w:rPr><w:t>a</w:t></w:r>"
+                            "<w:r><w:t>b</w:t></w:r></w:p>"
+                            "<w:p><w:pPr><w:jc w:val=\"center\"/></w:pPr><w:bookmarkStart w:id=\"1\"/><w:r><w:t>cd</w:t></w:r></w:p>"
+                            "<w:tbl><w:tr><w:tc><w:p><w:r><w:t>x</w:t></w:r></w:p></w:tc></w:tr></w:tbl>"
+                            "<w:p><w:r><w:t>ef</w:t></w:r></w:p>");
 }
 
 // The document's text after a save and a fresh read, so the markup itself is checked.
@@ -607,14 +612,8 @@ TEST(WordStandIn, TabsBreaksAndPicturesAreOneCharacterEach)
         {"<w:lastRenderedPageBreak/><w:fldChar w:fldCharType=\"begin\"/>", u"a%%T%%\r"},
     };
     for (const Case& c : cases) {
-        OoxmlPackage p = WordTestFrame("");
-        p.SetPart("word/document.xml",
-                  std::string("<?xml version=\"1.0\"?><w:document ") + kWordNamespaces +
-                      "><w:body><w:p><w:r><w:rPr><w:i/></w:rPr><w:t>a</w:t>" + c.markup +
-                      "<w:t>%%T%%</w:t></w:r></w:p><w:sectPr/></w:body></w:document>");
-        const std::wstring path = hvn::win::Utf8ToWide(folder.Path() + "/units.docx");
-        p.Write(path);
-        std::unique_ptr<WordDocument> doc = WordDocument::FromTemplate(path);
+        std::unique_ptr<WordDocument> doc = WordBodyDocument(
+            folder, "units.docx", std::string("<w:p><w:r><w:rPr><w:i/></w:rPr><w:t>a</w:t>") + c.markup + "<w:t>%%T%%</w:t></w:r></w:p>");
         const std::u16string text = c.text;
         EXPECT_EQ(doc->StoryText(), text) << c.markup;
         int32_t s = 0, e = 0;
@@ -637,15 +636,11 @@ TEST(WordStandIn, TabsBreaksAndPicturesAreOneCharacterEach)
     const std::u16string mixed = u"a\tb\vc\x01" u"d\r";
     for (int32_t from = 0; from < 7; ++from)
         for (int32_t to = from; to < 7; ++to) {
-            OoxmlPackage m = WordTestFrame("");
-            m.SetPart("word/document.xml",
-                      std::string("<?xml version=\"1.0\"?><w:document ") + kWordNamespaces +
-                          "><w:body><w:p><w:r><w:t>a</w:t><w:tab/></w:r><w:r><w:t>b</w:t><w:br/><w:t>c</w:t>"
-                          "<w:drawing><wp:inline><wp:extent cx=\"12700\" cy=\"12700\"/><wp:docPr id=\"3\" name=\"p\"/>"
-                          "</wp:inline></w:drawing><w:t>d</w:t></w:r></w:p><w:sectPr/></w:body></w:document>");
-            const std::wstring mixedPath = hvn::win::Utf8ToWide(folder.Path() + "/mixed.docx");
-            m.Write(mixedPath);
-            std::unique_ptr<WordDocument> doc = WordDocument::FromTemplate(mixedPath);
+            std::unique_ptr<WordDocument> doc = WordBodyDocument(
+                folder, "mixed.docx",
+                "<w:p><w:r><w:t>a</w:t><w:tab/></w:r><w:r><w:t>b</w:t><w:br/><w:t>c</w:t>"
+                "<w:drawing><wp:inline><wp:extent cx=\"12700\" cy=\"12700\"/><wp:docPr id=\"3\" name=\"p\"/>"
+                "</wp:inline></w:drawing><w:t>d</w:t></w:r></w:p>");
             ASSERT_EQ(doc->StoryText(), mixed);
             doc->WriteText(WordDocument::kBody, from, to, u"Z");
             std::u16string expected = mixed;
@@ -656,15 +651,10 @@ TEST(WordStandIn, TabsBreaksAndPicturesAreOneCharacterEach)
         }
 
     // Copied and pasted, deleted around, written next to: the units stay one character each.
-    OoxmlPackage p = WordTestFrame("");
-    p.SetPart("word/document.xml",
-              std::string("<?xml version=\"1.0\"?><w:document ") + kWordNamespaces +
-                  "><w:body><w:p><w:r><w:t>x</w:t><w:tab/><w:t>y</w:t></w:r></w:p>"
-                  "<w:p><w:r><w:t>z</w:t><w:tab/></w:r></w:p>"
-                  "<w:p><w:pPr><w:rPr><w:b/></w:rPr></w:pPr></w:p><w:sectPr/></w:body></w:document>");
-    const std::wstring path = hvn::win::Utf8ToWide(folder.Path() + "/edits.docx");
-    p.Write(path);
-    std::unique_ptr<WordDocument> doc = WordDocument::FromTemplate(path);
+    std::unique_ptr<WordDocument> doc = WordBodyDocument(folder, "edits.docx",
+                                                         "<w:p><w:r><w:t>x</w:t><w:tab/><w:t>y</w:t></w:r></w:p>"
+                                                         "<w:p><w:r><w:t>z</w:t><w:tab/></w:r></w:p>"
+                                                         "<w:p><w:pPr><w:rPr><w:b/></w:rPr></w:pPr></w:p>");
     ASSERT_EQ(doc->StoryText(), u"x\ty\rz\t\r\r");
     doc->PasteClip(WordDocument::kBody, 4, doc->CopySpan(WordDocument::kBody, 0, 4));
     EXPECT_EQ(doc->StoryText(), u"x\ty\rx\ty\rz\t\r\r");
