@@ -16,6 +16,7 @@
 #include "reports/engine/office/word/WordDocument.h"
 #include "reports/engine/office/word/WordStandIn.h"
 #include "OutsideChecks.h"
+#include "OfficeReadBack.h"
 
 using namespace reports;
 using namespace reports::office;
@@ -161,6 +162,7 @@ TEST(WordStandIn, TagsOfTheBodyAreFoundReplacedAndSaved)
     EXPECT_NE(xml.find("<x14:unknown a=\"b\"/>"), std::string::npos);
 
     CheckPackageOutside(hvn::win::WideToUtf8(outPath));
+    ReadBackInOffice(hvn::win::WideToUtf8(outPath), {"Part: part-\xC3\xA9 done", "3"}, {"%% not a tag", "%%Box%%"});
 }
 
 TEST(WordStandIn, FindsWithinOneParagraphAndRefusesSpansAcrossParagraphs)
@@ -494,6 +496,7 @@ TEST(WordStandIn, ShapesHeadersFootersAndTablesAreStoriesOfTheirOwn)
     EXPECT_EQ(rels[id], "word/media/image1.jpeg");
 
     CheckPackageOutside(hvn::win::WideToUtf8(outPath));
+    ReadBackInOffice(hvn::win::WideToUtf8(outPath), {"Part: gear done", "3", "in the box", "Head Report", "page one", "second section"});
 }
 
 TEST(WordStandIn, PicturesAreSizedFromTheirDensityAndOthersRefused)
@@ -675,6 +678,7 @@ TEST(WordStandIn, TabsBreaksAndPicturesAreOneCharacterEach)
         OoxmlPackage::Read(hvn::win::Utf8ToWide(folder.Path() + "/edited.docx")).Part("word/document.xml");
     EXPECT_NE(xml.find("<w:rPr><w:b/></w:rPr><w:t xml:space=\"preserve\">new</w:t>"), std::string::npos) << xml;
     CheckPackageOutside(folder.Path() + "/edited.docx");
+    ReadBackInOffice(folder.Path() + "/edited.docx", {"x y", "xy", "z +", "new"});
 }
 
 // A picture copied into another document comes along: its id there names its own media
@@ -896,6 +900,7 @@ TEST(WordStandIn, BlocksRepeatThroughAScratchDocumentAndTheStandInsBuffer)
     // the copies.
     EXPECT_EQ(WordDocument::Open(outPath, true)->StoryText(), u"Parts:\r\rName: gear\r\r\rName: axle\r\r\rend\r");
     CheckPackageOutside(hvn::win::WideToUtf8(outPath));
+    ReadBackInOffice(hvn::win::WideToUtf8(outPath), {"Parts: Name: gear Name: axle end"});
 }
 
 namespace {
@@ -1031,6 +1036,7 @@ TEST(WordStandIn, TableRowsRepeatPerItemAndTheTableGoesBack)
     ASSERT_TRUE(back->Story(WordDocument::kBody).TableAt(7, layout));
     EXPECT_EQ(layout.rows.size(), 8u);
     CheckPackageOutside(hvn::win::WideToUtf8(outPath));
+    ReadBackInOffice(hvn::win::WideToUtf8(outPath), {"Before", "gear plain 1 axle plain 2 last", "After"}, {"%%Header%%"});
 }
 
 // A shape named as a picture tag is filled with the picture; the shapes placed in a range and
@@ -1110,6 +1116,7 @@ TEST(WordStandIn, ShapesOfARangeAndPicturesFillingThem)
     EXPECT_EQ(written.Relationships("word/document.xml")[id], "word/media/image1.jpeg");
     EXPECT_FALSE(written.Has("word/media/image2.jpeg")) << "the refused picture left nothing behind";
     CheckPackageOutside(hvn::win::WideToUtf8(outPath));
+    ReadBackInOffice(hvn::win::WideToUtf8(outPath), {"second section"}, {"%%Title%%", "%%StlName%%", "%%Count%%", "%%Box%%", "%%Picture%%", "%%Page%%"});
 }
 
 TEST(WordStandIn, HeadersThatAreBrokenOrMissingAreNamedOrLeftOut)
@@ -1292,4 +1299,5 @@ TEST(WordStandIn, InlinePicturesBecomeShapesAndTheSelectionReplacesThem)
     EXPECT_EQ(xml.find("<wp:anchor", anchor + 1), std::string::npos) << xml;
     EXPECT_EQ(xml.find("<wp:inline", picture + 1), std::string::npos) << xml;
     CheckPackageOutside(hvn::win::WideToUtf8(outPath));
+    ReadBackInOffice(hvn::win::WideToUtf8(outPath), {"Par t: "}, {"%%Title%%", "%%StlName%%", "%%Count%%", "%%Box%%", "%%Picture%%", "%%Page%%"});
 }
