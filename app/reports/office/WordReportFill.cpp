@@ -640,15 +640,19 @@ void MWordDocReport::Generate()
         COleDispatchDriver section(WdItem(sections, s));
         for (DISPID which : {wordid::kSectionHeaders, wordid::kSectionFooters}) {
             COleDispatchDriver collection(WdGet(section, which));
-            COleDispatchDriver primary(WdItem(collection, 1));
-            COleDispatchDriver story;
-            try {
-                story.AttachDispatch(WdGet(primary, wordid::kItemRange));
-            } catch (const COleDispatchException&) {
-                continue; // a section without this header or footer has nothing to fill
+            // The primary one, then the first page's and the even pages' (a template that
+            // gives its first page a header of its own has its tags there too).
+            for (LONG kind = 1; kind <= 3; ++kind) {
+                COleDispatchDriver headerFooter(WdItem(collection, kind));
+                COleDispatchDriver story;
+                try {
+                    story.AttachDispatch(WdGet(headerFooter, wordid::kItemRange));
+                } catch (const COleDispatchException&) {
+                    continue; // a section without this header or footer has nothing to fill
+                }
+                ProcessShapes(WdGet(headerFooter, wordid::kHeaderShapes));
+                ProcessRange(story.DetachDispatch());
             }
-            ProcessShapes(WdGet(primary, wordid::kHeaderShapes));
-            ProcessRange(story.DetachDispatch());
         }
     }
 }

@@ -1,8 +1,9 @@
 #pragma once
 // A Word report: a new document made from a template whose %%tags%% are replaced by texts and
 // pictures of the report engine. The walk covers the floating shapes, the body and every
-// section's primary header and footer; For Each blocks and tables holding loop tags are
-// repeated once per item in a scratch document of the same Word and pasted back.
+// section's primary, first-page and even-page headers and footers; For Each blocks and
+// tables holding loop tags are repeated once per item in a scratch document of the same Word
+// and pasted back.
 #include <cstdint>
 #include <string>
 

@@ -33,6 +33,7 @@
 #include "reports/engine/office/excel/ExcelWorkbook.h"
 #include "reports/engine/office/package/OoxmlPackage.h"
 #include "reports/engine/office/word/WordDocument.h"
+#include "reports/engine/tests/OfficeReadBack.h"
 #include "reports/office/ExcelReportFill.h"
 #include "reports/office/ReportCommands.h"
 #include "reports/office/ReportOutput.h"
@@ -243,6 +244,7 @@ TEST_F(OfficeReports, AWordReportFillsBlocksTablesAndPicturesAndIsLeftForTheUser
     const OoxmlPackage written = OoxmlPackage::Read(output);
     EXPECT_TRUE(written.Has("word/media/image1.jpeg"));
     CheckOutside(output);
+    ReadBackInOffice(hvn::win::WideToUtf8(output), {"Project demo", "Part gear", "Part axle", "Part cam", "gear plain 1.000 axle plain 2.000 cam plain 3.000 demo last"}, {"%%Unknown%%", "%%Header%%"});
 
     // A second report from the same template takes the next free number.
     auto* again = new TestDocument({{L"Project", L"demo"}}, new ItemLoop(kThreeParts, nullptr), folder.Path());
@@ -280,6 +282,57 @@ TEST_F(OfficeReports, WordBlocksOverNothingOrWithoutTheirEndStayOrResolveOnce)
         document->DestroyChain();
         EXPECT_EQ(office::WordDocument::Open(report.GetOutputPath(), true)->StoryText(), c.expected) << n;
     }
+}
+
+// A template that gives its first page and its even pages headers and footers of their own
+// has their tags filled as well as the primary ones'.
+TEST_F(OfficeReports, WordFirstAndEvenPageHeadersAndFootersAreFilled)
+{
+    ASSERT_TRUE(registered);
+    const std::wstring templatePath = Path("title page.dotx");
+    WriteWordTemplate(templatePath, Para("Body %%Project%%"));
+    OoxmlPackage p = OoxmlPackage::Read(templatePath);
+    const std::string rel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
+    const std::string ns = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+    std::string references;
+    const struct {
+        const char* part;
+        const char* kind;
+        const char* text;
+    } parts[] = {
+        {"header1.xml", "default", "Every page %%Project%%"},
+        {"header2.xml", "first", "Title page %%Project%%"},
+        {"footer1.xml", "even", "Even page %%Project%%"},
+    };
+    for (const auto& part : parts) {
+        const bool footer = std::string(part.part).rfind("footer", 0) == 0;
+        const char* root = footer ? "w:ftr" : "w:hdr";
+        p.SetPart(std::string("word/") + part.part, std::string("<?xml version=\"1.0\"?><") + root + " " + kWordNs +
+                                                        ">" + Para(part.text) + "</" + root + ">");
+        p.SetContentTypeOverride(std::string("word/") + part.part,
+                                 std::string("application/vnd.openxmlformats-officedocument.wordprocessingml.") +
+                                     (footer ? "footer" : "header") + "+xml");
+        const std::string id = p.AddRelationship("word/document.xml", rel + (footer ? "footer" : "header"), part.part);
+        references += std::string(footer ? "<w:footerReference" : "<w:headerReference") + " w:type=\"" + part.kind +
+                      "\" r:id=\"" + id + "\"/>";
+    }
+    std::string document = p.Part("word/document.xml");
+    document.replace(document.find("<w:sectPr>"), 10, "<w:sectPr>" + references);
+    document.replace(document.find("</w:sectPr>"), 11, "<w:titlePg/></w:sectPr>");
+    p.SetPart("word/document.xml", document);
+    p.Write(templatePath);
+
+    auto* parser = new TestDocument({{L"Project", L"demo"}}, nullptr, folder.Path());
+    MWordDocReport report;
+    ASSERT_TRUE(report.GenerateFromTemplate(parser, templatePath)) << report.GetErrorText();
+    parser->DestroyChain();
+    const OoxmlPackage written = OoxmlPackage::Read(report.GetOutputPath());
+    EXPECT_NE(written.Part("word/header1.xml").find(">Every page demo<"), std::string::npos);
+    EXPECT_NE(written.Part("word/header2.xml").find(">Title page demo<"), std::string::npos);
+    EXPECT_NE(written.Part("word/footer1.xml").find(">Even page demo<"), std::string::npos);
+    EXPECT_EQ(office::WordDocument::Open(report.GetOutputPath(), true)->StoryText(), u"Body demo\r");
+    CheckOutside(report.GetOutputPath());
+    ReadBackInOffice(hvn::win::WideToUtf8(report.GetOutputPath()), {"Title page demo", "Body demo"});
 }
 
 namespace {
@@ -395,6 +448,7 @@ TEST_F(OfficeReports, AnExcelReportFillsCellsRunsLoopsAndMovesFormulas)
     EXPECT_EQ(bad.rfind(L"ERROR: ", 0), 0u) << bad;
     EXPECT_NE(bad.find(L" in formula \"=SUM((\""), std::wstring::npos) << bad;
     CheckOutside(output);
+    ReadBackInOffice(hvn::win::WideToUtf8(output), {"Made by Ann on today", ",gear,, ,axle,beside, ,cam,, ,below,,", "0,gear,axle,cam"});
 }
 
 TEST(OfficeReportFormulas, RelativeReferencesMoveAndNamesAndTextStay)
@@ -473,6 +527,7 @@ TEST_F(OfficeReports, TheStartHereWorkbookTakesTheNextFreeNameAndIsOpened)
     ASSERT_TRUE(book);
     EXPECT_EQ(book->Sheets().at(0).DisplayText(1, 1), L"Quotation");
     CheckOutside(made);
+    ReadBackInOffice(hvn::win::WideToUtf8(made), {"Quotation"});
 
     EXPECT_FALSE(MakeStartHereWorkbook(Path("missing.xlt"), made, failure));
     EXPECT_TRUE(made.empty());
@@ -612,6 +667,7 @@ TEST_F(OfficeReports, TheToolingComparisonGivesEachQuotationFileAColumn)
               std::string::npos)
         << written.Part("xl/workbook.xml");
     CheckOutside(made);
+    ReadBackInOffice(hvn::win::WideToUtf8(made), {",alpha,beta,gamma", "Project,first,second,third", "Price,about 12 / %%Unknown%% EUR", "Material,ABS,ABS,ABS"}, {"%%Unknown%%"});
 
     // A folder without quotation files: the error names it, nothing is written or opened.
     const std::wstring empty = Path("empty");
@@ -708,6 +764,7 @@ TEST_F(PartsReport, AWordReportOfThePartsHoldsTheirTagsAndPictures)
     EXPECT_EQ(sizes, (std::multiset<std::pair<uint32_t, uint32_t>>{{495, 734}, {468, 648}, {468, 648}}));
     EXPECT_EQ(LeftPictures(), before) << "the run's picture files go";
     CheckOutside(output);
+    ReadBackInOffice(hvn::win::WideToUtf8(output), {"2 parts, 40.000 mm wide", "Part gear of 10.000 mm", "Part axle of 20.000 mm", "gear 1000.000", "axle 8000.000"});
 }
 
 // An Excel report of the same parts: the loop cells run down once per part. A report needs
@@ -730,6 +787,7 @@ TEST_F(PartsReport, AnExcelReportRunsItsLoopPerPartAndNeedsParts)
     for (const auto& c : cells)
         EXPECT_EQ(sheet.DisplayText(c.row, c.column), c.text) << c.row << "," << c.column;
     CheckOutside(command.GetOutputPath());
+    ReadBackInOffice(hvn::win::WideToUtf8(command.GetOutputPath()), {"Parts: 2,", "gear,10.000", "axle,20.000"});
 
     CorvanCore::Database& db = *app.GetDatabase();
     std::vector<CorvanCore::Part*> parts;
@@ -762,6 +820,7 @@ TEST_F(PartsReport, TheStartTemplateIsProvidedOnceAndReportsThePlatform)
         pictures += name.rfind("word/media/", 0) == 0;
     EXPECT_EQ(pictures, 3) << "the platform and each part";
     CheckOutside(output);
+    ReadBackInOffice(hvn::win::WideToUtf8(output), {"Platform report", "Project: Untitled", "Part gear", "Part axle"});
 
     std::ofstream(hvn::win::ToFsPath(start), std::ios::trunc) << "mine";
     EXPECT_EQ(ProvideStartTemplates(hvn::win::Utf8ToWide(CORVAN_START_TEMPLATES), templates), 0);

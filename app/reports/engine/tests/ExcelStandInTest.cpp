@@ -17,6 +17,7 @@
 #include "xmlpersist/zip/MZipArchive.h"
 #include "ExcelTemplates.h"
 #include "OutsideChecks.h"
+#include "OfficeReadBack.h"
 
 using namespace reports;
 using namespace reports::office;
@@ -198,6 +199,7 @@ TEST(ExcelStandIn, AModelFillsAndSavesAWorkbookFromATemplate)
     EXPECT_NE(written.Part("xl/workbook.xml").find("fullCalcOnLoad=\"1\""), std::string::npos);
 
     CheckPackageOutside(hvn::win::WideToUtf8(outPath));
+    ReadBackInOffice(hvn::win::WideToUtf8(outPath), {"Total,=1+1,7", "##Margin##,14,21", ",2.5,"});
 }
 
 TEST(ExcelStandIn, UnregisteredStandInsLookNotInstalled)
@@ -354,6 +356,7 @@ TEST(ExcelStandIn, InsertMovesOnlyTheStripWithItsMergesAndReferences)
     EXPECT_EQ(back->Sheets()[0].DisplayText(4, 3), L"%%Price%%");
     EXPECT_EQ(back->Sheets()[0].Find(3, 3)->formula, L"=C2*2");
     CheckPackageOutside(hvn::win::WideToUtf8(out));
+    ReadBackInOffice(hvn::win::WideToUtf8(out), {"Total,%%Price%%,,, ,,7,, ,##Margin##,14,, ,,%%Price%%"}, {"%%Price%%"});
 }
 
 // Deleting columns C:D, as Excel does: a range keeps what is left of it, a lone cell or a
@@ -429,6 +432,7 @@ TEST(ExcelStandIn, WholeColumnsAndRowsMoveWithTheirRecords)
     EXPECT_EQ(back->Sheets()[0].ColumnWidth(3), 12);
     EXPECT_EQ(back->Sheets()[0].ColumnWidth(2), 8.43) << "the standard width where none is given";
     CheckPackageOutside(hvn::win::WideToUtf8(out));
+    ReadBackInOffice(hvn::win::WideToUtf8(out), {"Total,,7", "##Margin##,,%%Price%%", "#REF!"}, {"%%Price%%"});
 }
 
 // Shared formulas become each cell's own when read, so that an insert moves every one of them
@@ -473,6 +477,7 @@ TEST(ExcelStandIn, SharedFormulasBecomeEachCellsOwn)
     }
     EXPECT_EQ(OoxmlPackage::Read(out).Part("xl/worksheets/sheet1.xml").find("shared"), std::string::npos);
     CheckPackageOutside(hvn::win::WideToUtf8(out));
+    ReadBackInOffice(hvn::win::WideToUtf8(out), {"1,3,7", "2,5,", ",1,"});
 
     // A cell of a group that no cell before it starts is refused with words.
     writeSheet("<x:row r=\"1\"><x:c r=\"B1\"><x:f t=\"shared\" si=\"4\"/></x:c></x:row>");

@@ -16,6 +16,7 @@
 #include "reports/engine/office/word/WordDocument.h"
 #include "reports/engine/office/word/WordStandIn.h"
 #include "OutsideChecks.h"
+#include "OfficeReadBack.h"
 
 using namespace reports;
 using namespace reports::office;
@@ -161,6 +162,7 @@ TEST(WordStandIn, TagsOfTheBodyAreFoundReplacedAndSaved)
     EXPECT_NE(xml.find("<x14:unknown a=\"b\"/>"), std::string::npos);
 
     CheckPackageOutside(hvn::win::WideToUtf8(outPath));
+    ReadBackInOffice(hvn::win::WideToUtf8(outPath), {"Part: part-\xC3\xA9 done", "3"}, {"%% not a tag", "%%Box%%"});
 }
 
 TEST(WordStandIn, FindsWithinOneParagraphAndRefusesSpansAcrossParagraphs)
@@ -224,8 +226,8 @@ constexpr const char* kWordNamespaces =
 
 // A template whose tags lie in every story the reports walk: the body (one tag in a table
 // row), the text box of an anchored shape (written as a compatibility choice with its VML
-// fallback), the default header and footer of the first section (which the second section
-// inherits) and a first-page header that the reports leave alone.
+// fallback), the default header and footer and a first-page header of the first section
+// (which the second section inherits) and an even-page footer of the second.
 void WriteStoriesTemplate(const std::wstring& path)
 {
     OoxmlPackage p = WordTestFrame("");
@@ -240,7 +242,10 @@ void WriteStoriesTemplate(const std::wstring& path)
             rel +
             "footer\" Target=\"footer1.xml\"/>"
             "<Relationship Id=\"rId4\" Type=\"" +
-            rel + "header\" Target=\"header2.xml\"/></Relationships>");
+            rel +
+            "header\" Target=\"header2.xml\"/>"
+            "<Relationship Id=\"rId5\" Type=\"" +
+            rel + "footer\" Target=\"footer2.xml\"/></Relationships>");
     p.SetPart("word/header1.xml",
               std::string("<?xml version=\"1.0\"?><w:hdr ") + kWordNamespaces +
                   "><w:p><w:r><w:t xml:space=\"preserve\">Head %%Title%%</w:t></w:r></w:p></w:hdr>");
@@ -248,6 +253,8 @@ void WriteStoriesTemplate(const std::wstring& path)
                                       "><w:p><w:r><w:t>%%Page%%</w:t></w:r></w:p></w:ftr>");
     p.SetPart("word/header2.xml", std::string("<?xml version=\"1.0\"?><w:hdr ") + kWordNamespaces +
                                       "><w:p><w:r><w:t>%%First%%</w:t></w:r></w:p></w:hdr>");
+    p.SetPart("word/footer2.xml", std::string("<?xml version=\"1.0\"?><w:ftr ") + kWordNamespaces +
+                                      "><w:p><w:r><w:t>%%Even%%</w:t></w:r></w:p></w:ftr>");
     const std::string box = "<w:txbxContent><w:p><w:r><w:t>%%Box%%</w:t></w:r></w:p></w:txbxContent>";
     p.SetPart(
         "word/document.xml",
@@ -271,7 +278,8 @@ void WriteStoriesTemplate(const std::wstring& path)
             "<w:footerReference w:type=\"default\" r:id=\"rId3\"/><w:headerReference w:type=\"first\" r:id=\"rId4\"/>"
             "<w:pgSz w:w=\"11906\" w:h=\"16838\"/><w:pgMar w:top=\"1440\" w:bottom=\"720\" w:left=\"1000\" "
             "w:right=\"1000\"/></w:sectPr></w:pPr></w:p>"
-            "<w:p><w:r><w:t>second section</w:t></w:r></w:p><w:sectPr/></w:body></w:document>");
+            "<w:p><w:r><w:t>second section</w:t></w:r></w:p>"
+            "<w:sectPr><w:footerReference w:type=\"even\" r:id=\"rId5\"/></w:sectPr></w:body></w:document>");
     p.Write(path);
 }
 
@@ -376,10 +384,11 @@ TEST(WordStandIn, ShapesHeadersFootersAndTablesAreStoriesOfTheirOwn)
                                                       {L"%%Box%%", L"in the box"},
                                                       {L"%%Title%%", L"Report"},
                                                       {L"%%Page%%", L"page one"},
-                                                      {L"%%First%%", L"never"},
+                                                      {L"%%First%%", L"first page"},
+                                                      {L"%%Even%%", L"even page"},
                                                       {L"%%Picture%%", L"jpeg:" + hvn::win::Utf8ToWide(jpeg)}};
     ASSERT_TRUE(RegisterOfficeStandIns());
-    std::vector<std::wstring> body, box, headers, footers;
+    std::vector<std::wstring> body, box, headers, footers, without;
     std::vector<bool> inTable;
     {
         CMSWordDocModel word;
@@ -422,26 +431,30 @@ TEST(WordStandIn, ShapesHeadersFootersAndTablesAreStoriesOfTheirOwn)
                 COleDispatchDriver section(WordItem(sections, s));
                 for (DISPID which : {wordid::kSectionHeaders, wordid::kSectionFooters}) {
                     COleDispatchDriver collection(WordGet(section, which));
-                    COleDispatchDriver primary(WordItem(collection, 1));
-                    COleDispatchDriver inner(WordGet(primary, wordid::kHeaderShapes));
-                    EXPECT_EQ(WordLong(inner, wordid::kCollectionCount), 0);
-                    const std::vector<std::wstring> met = WordFillRange(WordGet(primary, wordid::kItemRange), values);
-                    auto& into = which == wordid::kSectionHeaders ? headers : footers;
-                    into.insert(into.end(), met.begin(), met.end());
+                    ASSERT_EQ(WordLong(collection, wordid::kCollectionCount), 3);
+                    // Primary, first page, even pages; the ranges of those the sections have
+                    // not (nor inherit) fail with words.
+                    for (LONG kind = 1; kind <= 3; ++kind) {
+                        COleDispatchDriver headerFooter(WordItem(collection, kind));
+                        COleDispatchDriver inner(WordGet(headerFooter, wordid::kHeaderShapes));
+                        EXPECT_EQ(WordLong(inner, wordid::kCollectionCount), 0);
+                        IDispatch* range = nullptr;
+                        try {
+                            range = WordGet(headerFooter, wordid::kItemRange);
+                        } catch (const COleDispatchException& e) {
+                            EXPECT_NE(e.m_strDescription.str().find(L"no header or footer"), std::wstring::npos);
+                            without.push_back(std::to_wstring(s) + (which == wordid::kSectionHeaders ? L"h" : L"f") +
+                                              std::to_wstring(kind));
+                            continue;
+                        }
+                        const std::vector<std::wstring> met = WordFillRange(range, values);
+                        auto& into = which == wordid::kSectionHeaders ? headers : footers;
+                        into.insert(into.end(), met.begin(), met.end());
+                    }
                 }
             }
         } catch (const COleDispatchException& e) {
             FAIL() << hvn::win::WideToUtf8(e.m_strDescription.str());
-        }
-        // Only the primary header is served; asking for another one fails with words.
-        try {
-            COleDispatchDriver sections(WordGet(doc, wordid::kDocSections));
-            COleDispatchDriver section(WordItem(sections, 1));
-            COleDispatchDriver collection(WordGet(section, wordid::kSectionHeaders));
-            COleDispatchDriver(WordItem(collection, 2)).ReleaseDispatch();
-            ADD_FAILURE() << "a first-page header was served";
-        } catch (const COleDispatchException& e) {
-            EXPECT_NE(e.m_strDescription.str().find(L"primary"), std::wstring::npos);
         }
         ASSERT_TRUE(word.SaveAsFormat(outPath, 16)) << word.GetErrorText();
     }
@@ -449,16 +462,19 @@ TEST(WordStandIn, ShapesHeadersFootersAndTablesAreStoriesOfTheirOwn)
     EXPECT_EQ(box, (std::vector<std::wstring>{L"%%Box%%"}));
     EXPECT_EQ(body, (std::vector<std::wstring>{L"%%StlName%%", L"%%Count%%", L"%%Picture%%"}));
     EXPECT_EQ(inTable, (std::vector<bool>{false, true, false}));
-    // The second section inherits the first one's header and footer: their tags are gone by then.
-    EXPECT_EQ(headers, (std::vector<std::wstring>{L"%%Title%%"}));
-    EXPECT_EQ(footers, (std::vector<std::wstring>{L"%%Page%%"}));
+    // The second section inherits the first one's headers and footer: their tags are gone by then.
+    EXPECT_EQ(headers, (std::vector<std::wstring>{L"%%Title%%", L"%%First%%"}));
+    EXPECT_EQ(footers, (std::vector<std::wstring>{L"%%Page%%", L"%%Even%%"}));
+    EXPECT_EQ(without, (std::vector<std::wstring>{L"1h3", L"1f2", L"1f3", L"2h3", L"2f2"}));
 
+    // The inline picture is one character of the text, as Word counts it.
     std::unique_ptr<WordDocument> back = WordDocument::Open(outPath, true);
-    EXPECT_EQ(hvn::win::Utf16ToWide(back->StoryText()), L"Part: gear done\r3\rsee  here\r\rsecond section\r");
+    EXPECT_EQ(hvn::win::Utf16ToWide(back->StoryText()), L"Part: gear done\r3\rsee \x01 here\r\rsecond section\r");
     const OoxmlPackage written = OoxmlPackage::Read(outPath);
     EXPECT_NE(written.Part("word/header1.xml").find("Head Report"), std::string::npos);
     EXPECT_NE(written.Part("word/footer1.xml").find("page one"), std::string::npos);
-    EXPECT_NE(written.Part("word/header2.xml").find("%%First%%"), std::string::npos);
+    EXPECT_NE(written.Part("word/header2.xml").find(">first page<"), std::string::npos);
+    EXPECT_NE(written.Part("word/footer2.xml").find(">even page<"), std::string::npos);
     const std::string& xml = written.Part("word/document.xml");
     EXPECT_NE(xml.find(">in the box</w:t>"), std::string::npos) << xml;
     // The stale fallback copy of the text box is gone; the choice stays as written around it.
@@ -480,6 +496,7 @@ TEST(WordStandIn, ShapesHeadersFootersAndTablesAreStoriesOfTheirOwn)
     EXPECT_EQ(rels[id], "word/media/image1.jpeg");
 
     CheckPackageOutside(hvn::win::WideToUtf8(outPath));
+    ReadBackInOffice(hvn::win::WideToUtf8(outPath), {"Part: gear done", "3", "in the box", "Head Report", "page one", "second section"});
 }
 
 TEST(WordStandIn, PicturesAreSizedFromTheirDensityAndOthersRefused)
@@ -505,8 +522,8 @@ TEST(WordStandIn, PicturesAreSizedFromTheirDensityAndOthersRefused)
         const std::pair<double, double> size = doc->AddPicture(WordDocument::kBody, 0, hvn::win::Utf8ToWide(file));
         EXPECT_DOUBLE_EQ(size.first, c.points[0]) << c.what;
         EXPECT_DOUBLE_EQ(size.second, c.points[1]) << c.what;
-        // The picture is no text: the story is the empty paragraph still.
-        EXPECT_EQ(doc->StoryText(), u"\r") << c.what;
+        // The picture is one character before the paragraph's mark.
+        EXPECT_EQ(doc->StoryText(), u"\x01\r") << c.what;
     }
 
     struct Bad {
@@ -541,22 +558,27 @@ TEST(WordStandIn, PicturesAreSizedFromTheirDensityAndOthersRefused)
 
 namespace {
 
+// A document of the body markup given, written as `name` and opened as a template.
+std::unique_ptr<WordDocument> WordBodyDocument(testsupport::TempFolder& folder, const std::string& name,
+                                               const std::string& body)
+{
+    OoxmlPackage p = WordTestFrame("");
+    p.SetPart("word/document.xml", std::string("<?xml version=\"1.0\"?><w:document ") + kWordNamespaces +
+                                       "><w:body>" + body + "<w:sectPr/></w:body></w:document>");
+    const std::wstring path = hvn::win::Utf8ToWide(folder.Path() + "/" + name);
+    p.Write(path);
+    return WordDocument::FromTemplate(path);
+}
+
 // "ab\r" (a bold "a"), "cd\r", a table of one cell "x\r", "ef\r": positions 0-3, 3-6, 6-8, 8-11.
 std::unique_ptr<WordDocument> WordEditDocument(testsupport::TempFolder& folder)
 {
-    OoxmlPackage p = WordTestFrame("");
-    p.SetPart(
-        "word/document.xml",
-        std::string("<?xml version=\"1.0\"?><w:document ") + kWordNamespaces +
-            "><w:body>"
-            "<w:p><w:pPr><w:jc w:val=\"left\"/></w:pPr><w:r><w:rPr><w:b/></w:rPr><w:t>a</w:t></w:r>"
-            "<w:r><w:t>b</w:t></w:r></w:p>"
-            "<w:p><w:pPr><w:jc w:val=\"center\"/></w:pPr><w:bookmarkStart w:id=\"1\"/><w:r><w:t>cd</w:t></w:r></w:p>"
-            "<w:tbl><w:tr><w:tc><w:p><w:r><w:t>x</w:t></w:r></w:p></w:tc></w:tr></w:tbl>"
-            "<w:p><w:r><w:t>ef</w:t></w:r></w:p><w:sectPr/></w:body></w:document>");
-    const std::wstring path = hvn::win::Utf8ToWide(folder.Path() + "/edit.docx");
-    p.Write(path);
-    return WordDocument::FromTemplate(path);
+    return WordBodyDocument(folder, "edit.docx",
+                            "<w:p><w:pPr><w:jc w:val=\"left\"/></w:pPr><w:r><w:rPr><w:b/></w:rPr><w:t>a</w:t></w:r>"
+                            "<w:r><w:t>b</w:t></w:r></w:p>"
+                            "<w:p><w:pPr><w:jc w:val=\"center\"/></w:pPr><w:bookmarkStart w:id=\"1\"/><w:r><w:t>cd</w:t></w:r></w:p>"
+                            "<w:tbl><w:tr><w:tc><w:p><w:r><w:t>x</w:t></w:r></w:p></w:tc></w:tr></w:tbl>"
+                            "<w:p><w:r><w:t>ef</w:t></w:r></w:p>");
 }
 
 // The document's text after a save and a fresh read, so the markup itself is checked.
@@ -568,6 +590,96 @@ std::u16string WordTextAfterSave(WordDocument& doc, testsupport::TempFolder& fol
 }
 
 } // namespace
+
+// Tabs, breaks, special hyphens and inline pictures are one character each, as Word counts
+// them: a tag after them is found where Word would find it, text put over them takes their
+// place, and their markup stays what it was around the edits.
+TEST(WordStandIn, TabsBreaksAndPicturesAreOneCharacterEach)
+{
+    testsupport::TempFolder folder;
+    struct Case {
+        const char* markup; // in a run between "a" and "%%T%%"
+        const char16_t* text; // the story's text
+    };
+    const Case cases[] = {
+        {"<w:tab/>", u"a\t%%T%%\r"},
+        {"<w:ptab w:relativeTo=\"margin\" w:alignment=\"right\" w:leader=\"none\"/>", u"a\t%%T%%\r"},
+        {"<w:br/>", u"a\v%%T%%\r"},
+        {"<w:cr/>", u"a\v%%T%%\r"},
+        {"<w:br w:type=\"page\"/>", u"a\f%%T%%\r"},
+        {"<w:br w:type=\"column\"/>", u"a\x0e%%T%%\r"},
+        {"<w:noBreakHyphen/><w:softHyphen/>", u"a\x1e\x1f%%T%%\r"},
+        {"<w:drawing><wp:inline><wp:extent cx=\"12700\" cy=\"12700\"/><wp:docPr id=\"3\" name=\"p\"/>"
+         "</wp:inline></w:drawing>",
+         u"a\x01%%T%%\r"},
+        {"<w:lastRenderedPageBreak/><w:fldChar w:fldCharType=\"begin\"/>", u"a%%T%%\r"},
+    };
+    for (const Case& c : cases) {
+        std::unique_ptr<WordDocument> doc = WordBodyDocument(
+            folder, "units.docx", std::string("<w:p><w:r><w:rPr><w:i/></w:rPr><w:t>a</w:t>") + c.markup + "<w:t>%%T%%</w:t></w:r></w:p>");
+        const std::u16string text = c.text;
+        EXPECT_EQ(doc->StoryText(), text) << c.markup;
+        int32_t s = 0, e = 0;
+        ASSERT_TRUE(doc->Find(u"%%*%%", 0, INT32_MAX, s, e)) << c.markup;
+        EXPECT_EQ(s, int32_t(text.find(u'%'))) << c.markup;
+        doc->ReplaceText(s, e, u"v");
+        // Written over, the units go and the text takes the run's formatting.
+        doc->ReplaceText(1, s, u"-");
+        EXPECT_EQ(WordTextAfterSave(*doc, folder), u"a-v\r") << c.markup;
+        const std::string xml =
+            OoxmlPackage::Read(hvn::win::Utf8ToWide(folder.Path() + "/edited.docx")).Part("word/document.xml");
+        if (s > 1)
+            EXPECT_NE(xml.find("<w:rPr><w:i/></w:rPr><w:t>a</w:t><w:t xml:space=\"preserve\">-</w:t>"),
+                      std::string::npos)
+                << xml;
+    }
+
+    // Every span of a paragraph mixing text and units, written over or into, reads back as
+    // the same edit of its text.
+    const std::u16string mixed = u"a\tb\vc\x01" u"d\r";
+    for (int32_t from = 0; from < 7; ++from)
+        for (int32_t to = from; to < 7; ++to) {
+            std::unique_ptr<WordDocument> doc = WordBodyDocument(
+                folder, "mixed.docx",
+                "<w:p><w:r><w:t>a</w:t><w:tab/></w:r><w:r><w:t>b</w:t><w:br/><w:t>c</w:t>"
+                "<w:drawing><wp:inline><wp:extent cx=\"12700\" cy=\"12700\"/><wp:docPr id=\"3\" name=\"p\"/>"
+                "</wp:inline></w:drawing><w:t>d</w:t></w:r></w:p>");
+            ASSERT_EQ(doc->StoryText(), mixed);
+            doc->WriteText(WordDocument::kBody, from, to, u"Z");
+            std::u16string expected = mixed;
+            expected.replace(size_t(from), size_t(to - from), u"Z");
+            ASSERT_EQ(doc->StoryText(), expected) << from << "-" << to;
+            ASSERT_EQ(WordTextAfterSave(*doc, folder), expected) << from << "-" << to;
+            EXPECT_EQ(doc->Story(WordDocument::kBody).InlinesWithin(0, 9).size(), from <= 5 && 5 < to ? 0u : 1u);
+        }
+
+    // Copied and pasted, deleted around, written next to: the units stay one character each.
+    std::unique_ptr<WordDocument> doc = WordBodyDocument(folder, "edits.docx",
+                                                         "<w:p><w:r><w:t>x</w:t><w:tab/><w:t>y</w:t></w:r></w:p>"
+                                                         "<w:p><w:r><w:t>z</w:t><w:tab/></w:r></w:p>"
+                                                         "<w:p><w:pPr><w:rPr><w:b/></w:rPr></w:pPr></w:p>");
+    ASSERT_EQ(doc->StoryText(), u"x\ty\rz\t\r\r");
+    doc->PasteClip(WordDocument::kBody, 4, doc->CopySpan(WordDocument::kBody, 0, 4));
+    EXPECT_EQ(doc->StoryText(), u"x\ty\rx\ty\rz\t\r\r");
+    doc->DeleteSpan(WordDocument::kBody, 5, 6);
+    EXPECT_EQ(doc->StoryText(), u"x\ty\rxy\rz\t\r\r");
+    // Text at a place without a run of text (the empty paragraph; after the closing tab) goes
+    // in as a run of its own, formatted like the mark or the run beside it.
+    doc->WriteText(WordDocument::kBody, 10, 10, u"new");
+    doc->WriteText(WordDocument::kBody, 9, 9, u"+");
+    EXPECT_EQ(doc->StoryText(), u"x\ty\rxy\rz\t+\rnew\r");
+    // A picture put before the tab: one more character, the tab still after it.
+    const std::string jpeg = folder.Path() + "/p.jpg";
+    WordWriteFile(jpeg, WordTestJpeg(8, 8, 0, 1, 1));
+    doc->AddPicture(WordDocument::kBody, 1, hvn::win::Utf8ToWide(jpeg));
+    EXPECT_EQ(doc->Story(WordDocument::kBody).InlinesWithin(0, 20), (std::vector<int32_t>{1}));
+    EXPECT_EQ(WordTextAfterSave(*doc, folder), u"x\x01\ty\rxy\rz\t+\rnew\r");
+    const std::string xml =
+        OoxmlPackage::Read(hvn::win::Utf8ToWide(folder.Path() + "/edited.docx")).Part("word/document.xml");
+    EXPECT_NE(xml.find("<w:rPr><w:b/></w:rPr><w:t xml:space=\"preserve\">new</w:t>"), std::string::npos) << xml;
+    CheckPackageOutside(folder.Path() + "/edited.docx");
+    ReadBackInOffice(folder.Path() + "/edited.docx", {"x y", "xy", "z +", "new"});
+}
 
 // A picture copied into another document comes along: its id there names its own media
 // part; pasted again into its own document it keeps the one it has.
@@ -788,6 +900,7 @@ TEST(WordStandIn, BlocksRepeatThroughAScratchDocumentAndTheStandInsBuffer)
     // the copies.
     EXPECT_EQ(WordDocument::Open(outPath, true)->StoryText(), u"Parts:\r\rName: gear\r\r\rName: axle\r\r\rend\r");
     CheckPackageOutside(hvn::win::WideToUtf8(outPath));
+    ReadBackInOffice(hvn::win::WideToUtf8(outPath), {"Parts: Name: gear Name: axle end"});
 }
 
 namespace {
@@ -923,6 +1036,7 @@ TEST(WordStandIn, TableRowsRepeatPerItemAndTheTableGoesBack)
     ASSERT_TRUE(back->Story(WordDocument::kBody).TableAt(7, layout));
     EXPECT_EQ(layout.rows.size(), 8u);
     CheckPackageOutside(hvn::win::WideToUtf8(outPath));
+    ReadBackInOffice(hvn::win::WideToUtf8(outPath), {"Before", "gear plain 1 axle plain 2 last", "After"}, {"%%Header%%"});
 }
 
 // A shape named as a picture tag is filled with the picture; the shapes placed in a range and
@@ -1002,6 +1116,7 @@ TEST(WordStandIn, ShapesOfARangeAndPicturesFillingThem)
     EXPECT_EQ(written.Relationships("word/document.xml")[id], "word/media/image1.jpeg");
     EXPECT_FALSE(written.Has("word/media/image2.jpeg")) << "the refused picture left nothing behind";
     CheckPackageOutside(hvn::win::WideToUtf8(outPath));
+    ReadBackInOffice(hvn::win::WideToUtf8(outPath), {"second section"}, {"%%Title%%", "%%StlName%%", "%%Count%%", "%%Box%%", "%%Picture%%", "%%Page%%"});
 }
 
 TEST(WordStandIn, HeadersThatAreBrokenOrMissingAreNamedOrLeftOut)
@@ -1184,4 +1299,5 @@ TEST(WordStandIn, InlinePicturesBecomeShapesAndTheSelectionReplacesThem)
     EXPECT_EQ(xml.find("<wp:anchor", anchor + 1), std::string::npos) << xml;
     EXPECT_EQ(xml.find("<wp:inline", picture + 1), std::string::npos) << xml;
     CheckPackageOutside(hvn::win::WideToUtf8(outPath));
+    ReadBackInOffice(hvn::win::WideToUtf8(outPath), {"Par t: "}, {"%%Title%%", "%%StlName%%", "%%Count%%", "%%Box%%", "%%Picture%%", "%%Page%%"});
 }

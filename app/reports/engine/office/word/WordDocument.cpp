@@ -192,11 +192,40 @@ void WordSetText(XmlNode& t, const std::u16string& value)
     t.SetAttribute("xml:space", "preserve");
 }
 
-// The story units of inline markup (its w:t text), paragraph marks not counted.
+// The character Word counts for markup that stands for one unit of the text: a tab, a line,
+// page or column break, a special hyphen, an inline picture; 0 for other markup.
+char16_t WordUnitOf(const XmlNode& node)
+{
+    if (node.kind != XmlNode::Kind::Element)
+        return 0;
+    const std::string local = WordLocal(node.name);
+    if (local == "tab" || local == "ptab")
+        return u'\t';
+    if (local == "br") {
+        const std::string* type = WordAttribute(node, "type");
+        return type && *type == "page" ? u'\f' : type && *type == "column" ? u'\x0e' : u'\v';
+    }
+    if (local == "cr")
+        return u'\v';
+    if (local == "noBreakHyphen")
+        return u'\x1e';
+    if (local == "softHyphen")
+        return u'\x1f';
+    if (local == "drawing")
+        for (const XmlNode& c : node.children)
+            if (c.kind == XmlNode::Kind::Element && WordLocal(c.name) == "inline")
+                return u'\x01';
+    return 0;
+}
+
+// The story units of inline markup (its w:t text and the one-unit markup), paragraph marks
+// not counted.
 int32_t WordInlineLength(const XmlNode& node)
 {
     if (node.kind != XmlNode::Kind::Element)
         return 0;
+    if (WordUnitOf(node) != 0)
+        return 1;
     const std::string local = WordLocal(node.name);
     if (local == "t")
         return int32_t(WordTextOf(node).size());
@@ -425,21 +454,28 @@ void WordStory::Index()
                 if (c.kind != XmlNode::Kind::Element)
                     continue;
                 const std::string local = WordLocal(c.name);
+                if (const char16_t unit = WordUnitOf(c)) {
+                    path.push_back(i);
+                    if (local == "drawing")
+                        for (size_t k = 0; k < c.children.size(); ++k)
+                            if (c.children[k].kind == XmlNode::Kind::Element &&
+                                WordLocal(c.children[k].name) == "inline") {
+                                std::vector<size_t> at = path;
+                                at.push_back(k);
+                                story.m_inlines.push_back({story.m_segments.size(), std::move(at)});
+                                break;
+                            }
+                    story.m_segments.push_back({path, int32_t(story.m_before.size()), 1, false, true});
+                    story.m_before += unit;
+                    path.pop_back();
+                    continue;
+                }
                 if (WordOutsideStory(local)) {
                     // Anchored shapes have their place before the text that follows them.
                     if (local == "drawing" || local == "AlternateContent") {
                         std::vector<std::vector<size_t>> anchors;
                         WordCollectAnchorsOf(c, anchors);
                         story.m_anchorAt.insert(story.m_anchorAt.end(), anchors.size(), story.m_segments.size());
-                        if (local == "drawing")
-                            for (size_t k = 0; k < c.children.size(); ++k)
-                                if (c.children[k].kind == XmlNode::Kind::Element &&
-                                    WordLocal(c.children[k].name) == "inline") {
-                                    std::vector<size_t> at = path;
-                                    at.push_back(i);
-                                    at.push_back(k);
-                                    story.m_inlines.push_back({story.m_segments.size(), std::move(at)});
-                                }
                     }
                     continue;
                 }
@@ -602,9 +638,13 @@ size_t WordStory::FirstSegmentReaching(int32_t position) const
     return lo;
 }
 
-void WordStory::InsertRun(int32_t position, XmlNode run)
+void WordStory::InsertRun(int32_t position, XmlNode run, bool takeFormatting)
 {
     position = std::max(0, std::min(position, Length()));
+    const auto formatFrom = [&](const XmlNode* properties) {
+        if (takeFormatting && properties && !WordChild(run, "rPr"))
+            run.children.insert(run.children.begin(), *properties);
+    };
     for (size_t k = FirstSegmentReaching(position); k < m_segments.size(); ++k) {
         const Segment& seg = m_segments[k];
         const int32_t ss = SegmentStart(k);
@@ -614,42 +654,57 @@ void WordStory::InsertRun(int32_t position, XmlNode run)
             if (ss != position)
                 continue;
             XmlNode& paragraph = NodeAt(seg.path);
+            const XmlNode* pPr = WordChild(paragraph, "pPr");
+            formatFrom(pPr ? WordChild(*pPr, "rPr") : nullptr);
             paragraph.children.push_back(std::move(run));
             m_changed = true;
             return;
         }
         if (position > ss + seg.length || seg.path.size() < 2)
             continue;
+        // The run the text or unit lies in is split at the place: what lies before stays, the
+        // new run follows, then the rest in a copy of the run.
         std::vector<size_t> runPath(seg.path.begin(), seg.path.end() - 1);
-        const size_t textIndex = seg.path.back();
         const size_t runIndex = runPath.back();
         runPath.pop_back();
         XmlNode& parent = NodeAt(runPath);
-        const auto at = [&](size_t i) { return parent.children.begin() + std::ptrdiff_t(i); };
-        if (position == ss) {
-            parent.children.insert(at(runIndex), std::move(run));
-        } else if (position == ss + seg.length) {
-            parent.children.insert(at(runIndex + 1), std::move(run));
-        } else {
-            // Split the run: the text before stays, the rest goes into a copy after the new run.
-            XmlNode tail = parent.children[runIndex];
-            XmlNode& head = parent.children[runIndex];
-            const std::u16string text =
-                hvn::win::WideToUtf16(hvn::win::Utf8ToWide(head.children[textIndex].InnerText()));
-            const size_t cut = size_t(position - ss);
-            auto setText = [](XmlNode& t, const std::u16string& value) {
-                t.children.assign(1, XmlNode::TextNode(hvn::win::WideToUtf8(hvn::win::Utf16ToWide(value))));
-                t.SetAttribute("xml:space", "preserve");
-            };
-            setText(head.children[textIndex], text.substr(0, cut));
-            setText(tail.children[textIndex], text.substr(cut));
-            parent.children.insert(at(runIndex + 1), std::move(tail));
-            parent.children.insert(at(runIndex + 1), std::move(run));
-        }
+        const XmlNode& old = parent.children[runIndex];
+        int32_t runStart = ss;
+        for (size_t i = 0; i < seg.path.back(); ++i)
+            runStart -= WordInlineLength(old.children[i]);
+        XmlNode head, tail;
+        WordSplitInline(old, position - runStart, head, tail);
+        formatFrom(WordChild(old, "rPr"));
+        const auto holdsContent = [](const XmlNode& r) {
+            return std::any_of(r.children.begin(), r.children.end(), [](const XmlNode& c) {
+                return !(c.kind == XmlNode::Kind::Element && WordIsProperties(WordLocal(c.name)));
+            });
+        };
+        std::vector<XmlNode> out;
+        if (holdsContent(head))
+            out.push_back(std::move(head));
+        out.push_back(std::move(run));
+        if (holdsContent(tail))
+            out.push_back(std::move(tail));
+        parent.children.erase(parent.children.begin() + std::ptrdiff_t(runIndex));
+        parent.children.insert(parent.children.begin() + std::ptrdiff_t(runIndex), std::make_move_iterator(out.begin()),
+                               std::make_move_iterator(out.end()));
         m_changed = true;
         return;
     }
-    throw PackageError(L"There is no paragraph at the place to put the picture.");
+    throw PackageError(L"There is no paragraph at the place to put the text or picture.");
+}
+
+bool WordStory::HasTextRunAt(int32_t position) const
+{
+    for (size_t k = FirstSegmentReaching(position); k < m_segments.size(); ++k) {
+        const int32_t ss = SegmentStart(k);
+        if (ss > position)
+            break;
+        if (!m_segments[k].mark && !m_segments[k].unit && position <= ss + m_segments[k].length)
+            return true;
+    }
+    return false;
 }
 
 // ---- structural edits: copy, delete and paste over paragraphs and whole tables ----------------
@@ -1052,12 +1107,16 @@ void WordDocument::Load()
                 continue;
             const std::string* type = WordAttribute(c, "type");
             const std::string* id = WordAttribute(c, "id");
-            if ((type && *type != "default") || !id)
+            const size_t kind = !type || *type == "default" ? kPrimary
+                                : *type == "first"          ? kFirstPage
+                                : *type == "even"           ? kEvenPages
+                                                            : kHeaderFooterKinds;
+            if (kind == kHeaderFooterKinds || !id)
                 continue;
             const auto target = targets.find(*id);
             if (target == targets.end() || !m_package.Has(target->second))
                 continue;
-            (local == "headerReference" ? section.header : section.footer) = target->second;
+            (local == "headerReference" ? section.header : section.footer)[kind] = target->second;
         }
         m_sections.push_back(section);
         previous = section;
@@ -1079,12 +1138,15 @@ void WordDocument::Load()
         if (properties)
             addSection(*properties);
     }
-    if (m_sections.empty())
-        m_sections.push_back({{}, {}, {72, 72, 72, 72, 612, 792}});
-    for (const Section& s : m_sections) {
-        LoadHeaderFooter(s.header);
-        LoadHeaderFooter(s.footer);
+    if (m_sections.empty()) {
+        m_sections.emplace_back();
+        m_sections.back().page = {72, 72, 72, 72, 612, 792};
     }
+    for (const Section& s : m_sections)
+        for (size_t kind = 0; kind < kHeaderFooterKinds; ++kind) {
+            LoadHeaderFooter(s.header[kind]);
+            LoadHeaderFooter(s.footer[kind]);
+        }
 }
 
 void WordDocument::LoadHeaderFooter(const std::string& part)
@@ -1134,6 +1196,24 @@ void WordDocument::IndexPart(const std::string& part)
     for (size_t i = 0; i < boxOfShape.size(); ++i)
         if (boxOfShape[i] != kNoStory)
             state.shapeStory[i] = state.stories[boxOfShape[i]];
+}
+
+void WordDocument::WriteText(size_t story, int32_t start, int32_t end, const std::u16string& text)
+{
+    WordStory& s = Story(story);
+    if (start != end || s.HasTextRunAt(start) || text.empty()) {
+        s.ReplaceText(start, end, text);
+        return;
+    }
+    // No text to write into there (an empty paragraph, or only a tab or a picture beside the
+    // place): the text goes in as a run of its own, formatted like the one there.
+    const std::string w = WordPrefix(m_parts.at(StoryPart(story)).root.name);
+    XmlNode run = XmlNode::Element(w + "r");
+    XmlNode t = XmlNode::Element(w + "t");
+    WordSetText(t, text);
+    run.children.push_back(std::move(t));
+    s.InsertRun(start, std::move(run), true);
+    IndexPart(StoryPart(story));
 }
 
 WordShape WordDocument::ConvertInlineToShape(size_t story, int32_t position)
@@ -1372,18 +1452,20 @@ std::vector<double> WordDocument::PageSetup() const
     return m_sections.front().page;
 }
 
-size_t WordDocument::HeaderFooterStory(size_t section, bool footer) const
+size_t WordDocument::HeaderFooterStory(size_t section, bool footer, size_t kind) const
 {
-    const std::string& part = HeaderFooterPart(section, footer);
+    const std::string& part = HeaderFooterPart(section, footer, kind);
     if (part.empty())
         return kNoStory;
     return m_parts.at(part).stories.front();
 }
 
-const std::string& WordDocument::HeaderFooterPart(size_t section, bool footer) const
+const std::string& WordDocument::HeaderFooterPart(size_t section, bool footer, size_t kind) const
 {
     const Section& s = m_sections.at(section);
-    return footer ? s.footer : s.header;
+    if (kind >= kHeaderFooterKinds)
+        throw PackageError(L"There is no such kind of header or footer.");
+    return footer ? s.footer[kind] : s.header[kind];
 }
 
 WordDocument::Picture WordDocument::ReadPicture(const std::wstring& file)
@@ -1568,11 +1650,24 @@ void WordStory::ReplaceText(int32_t start, int32_t end, const std::u16string& te
         const int32_t ss = SegmentStart(k);
         if (ss > end || (ss == end && start != end))
             break;
-        const Segment& seg = m_segments[k];
-        if (seg.mark || !touches(ss, ss + seg.length))
+        Segment& seg = m_segments[k];
+        // An insertion goes into the text beside a one-unit mark-up, never in place of it.
+        if (seg.mark || !touches(ss, ss + seg.length) || (seg.unit && start == end))
             continue;
         XmlNode& t = NodeAt(seg.path);
-        const std::u16string old = hvn::win::WideToUtf16(hvn::win::Utf8ToWide(t.InnerText()));
+        std::u16string old;
+        if (seg.unit) {
+            // Written over, the tab, break or picture becomes an empty text in its place, so the
+            // paths of the markup after it stay as they are.
+            t = XmlNode::Element(WordPrefix(t.name) + "t");
+            old.assign(1, u' ');
+            seg.unit = false;
+            m_inlines.erase(std::remove_if(m_inlines.begin(), m_inlines.end(),
+                                           [k](const auto& inlineAt) { return inlineAt.first == k; }),
+                            m_inlines.end());
+        } else {
+            old = hvn::win::WideToUtf16(hvn::win::Utf8ToWide(t.InnerText()));
+        }
         const size_t from = size_t(std::max(start, ss) - ss);
         const size_t to = size_t(std::min(end, ss + seg.length) - ss);
         std::u16string next = old.substr(0, from);

@@ -2,8 +2,10 @@
 // A document of the Word stand-in over its Office Open XML package. Its text lies in stories
 // as Word keeps them: the body, the text box of each anchored shape, and the header and
 // footer parts the sections use. Positions count UTF-16 units as Word counts them, each
-// paragraph ending in a paragraph mark ("\r"). Text put over a span keeps the formatting of
-// the span's first run; everything else in the package stays as written.
+// paragraph ending in a paragraph mark ("\r"), and a tab, a break, a special hyphen or an
+// inline picture one character each ("\t", "\v", "\f", "\x0e", "\x1e", "\x1f", "\x01"). Text
+// put over a span keeps the formatting of the span's first run; everything else in the
+// package stays as written.
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -83,9 +85,12 @@ public:
     // The outermost table whose span holds the position (its end included); false when none.
     bool TableAt(int32_t position, WordTableLayout& layout) const;
     // Puts a run before the text at the position: into the run there (split in two when the
-    // position falls inside it), or at the end of the paragraph when the position is its mark.
+    // position falls inside it), or at the end of the paragraph when the position is its mark;
+    // with `takeFormatting` a run without properties takes those of the run (or mark) there.
     // The part's markup changes shape; the caller reindexes the part's stories.
-    void InsertRun(int32_t position, XmlNode run);
+    void InsertRun(int32_t position, XmlNode run, bool takeFormatting = false);
+    // Whether text put at the position (a collapsed span) has a text run to go into.
+    bool HasTextRunAt(int32_t position) const;
     // The span's content; its ends lie in paragraphs or at the edges of whole tables, or both
     // between rows of one table, which copies those rows (PackageError otherwise).
     WordClip Copy(int32_t start, int32_t end) const;
@@ -111,6 +116,7 @@ private:
         int32_t start = 0;
         int32_t length = 0;
         bool mark = false; // a paragraph mark
+        bool unit = false; // markup counted as one character (a tab, a break, an inline picture)
     };
     // A child of the container that holds text, and the span of its text (marks included).
     struct Block {
@@ -204,6 +210,10 @@ public:
         return Story(kBody).Find(pattern, from, limit, start, end);
     }
 
+    // Puts text over the span of a story, as ReplaceText does; text put at a place without a
+    // text run (an empty paragraph) goes in as a run of its own, the part reindexed.
+    void WriteText(size_t story, int32_t start, int32_t end, const std::u16string& text);
+
     // The inline picture at the place of a part's own story made an anchored shape.
     WordShape ConvertInlineToShape(size_t story, int32_t position);
     // Deletes an anchored shape of the part's own story; returns where it stood there.
@@ -231,12 +241,14 @@ public:
     // The text box's insets (left, top, right, bottom) in points.
     std::vector<double> ShapeMargins(const WordShape& shape) const;
 
-    // Sections in order, each with the part of its default header and footer (inherited from
-    // the section before when it names none; empty when no section before names one either).
+    // The kinds of a section's headers and footers, as Word numbers them from 1.
+    enum HeaderFooterKind : size_t { kPrimary = 0, kFirstPage = 1, kEvenPages = 2, kHeaderFooterKinds = 3 };
+    // Sections in order, each with the part of its header and footer of each kind (inherited
+    // from the section before when it names none; empty when no section before names one).
     size_t SectionCount() const { return m_sections.size(); }
-    // The story of the section's default header or footer; kNoStory when there is none.
-    size_t HeaderFooterStory(size_t section, bool footer) const;
-    const std::string& HeaderFooterPart(size_t section, bool footer) const;
+    // The story of the section's header or footer of the kind; kNoStory when there is none.
+    size_t HeaderFooterStory(size_t section, bool footer, size_t kind = kPrimary) const;
+    const std::string& HeaderFooterPart(size_t section, bool footer, size_t kind = kPrimary) const;
     // The first section's page in points: top, bottom, left and right margins, page width
     // and height (Word's letter page with inch margins for what the document leaves out).
     std::vector<double> PageSetup() const;
@@ -276,8 +288,8 @@ private:
     std::string EmbedPicture(const std::string& part, Picture& picture);
     void ForgetPicture(const std::string& part, const Picture& picture);
     struct Section {
-        std::string header;
-        std::string footer;
+        std::string header[kHeaderFooterKinds];
+        std::string footer[kHeaderFooterKinds];
         std::vector<double> page; // as PageSetup gives it
     };
     void Load();

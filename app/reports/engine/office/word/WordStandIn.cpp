@@ -147,13 +147,10 @@ hvn::com::DispatchMember<T> WordFloatProperty(const wchar_t* name, DISPID id, F 
 }
 
 // A collection as Word serves them: its Count, and Item by an index from 1, over items made
-// when asked for; an item made as null is one the stand-in does not serve (the refusal says so).
+// when asked for.
 class WordCollection final : public DispatchObject<WordCollection> {
 public:
-    explicit WordCollection(std::vector<std::function<IDispatch*()>> items, std::wstring refusal = {})
-        : m_items(std::move(items)), m_refusal(std::move(refusal))
-    {
-    }
+    explicit WordCollection(std::vector<std::function<IDispatch*()>> items) : m_items(std::move(items)) {}
     const GUID& DispatchInterfaceId() const { return IID_IDispatch; }
     static const DispatchTable<WordCollection>& Table()
     {
@@ -173,10 +170,7 @@ public:
                  LONG index = 0;
                  if (!StandInLong(a[0], index) || index < 1 || size_t(index) > c.m_items.size())
                      return WordFail(L"The requested member of the collection does not exist.", DISP_E_BADINDEX);
-                 IDispatch* item = c.m_items[size_t(index - 1)]();
-                 if (!item)
-                     return WordFail(c.m_refusal, E_NOTIMPL);
-                 StandInReturn(out, item);
+                 StandInReturn(out, c.m_items[size_t(index - 1)]());
                  return S_OK;
              },
              nullptr},
@@ -186,7 +180,6 @@ public:
 
 private:
     std::vector<std::function<IDispatch*()>> m_items;
-    std::wstring m_refusal;
 };
 
 // The outermost tables a span of a story meets.
@@ -486,6 +479,8 @@ public:
                      return WordFail(L"The document is closed.");
                  try {
                      const WordShape shape = place.doc->doc->ConvertInlineToShape(place.story, place.start);
+                     // Floating, the picture is no character of the text any more.
+                     place.doc->Moved(place.story, place.start, place.start + 1, 0, nullptr);
                      StandInReturn(out, WordNewShapeObject(place.doc, shape));
                  } catch (const PackageError& e) {
                      return WordFail(e.Message());
@@ -558,6 +553,8 @@ public:
                          span.end = span.start;
                      }
                      size = span.doc->doc->AddPicture(span.story, span.start, file);
+                     // The picture is a character of the story: what follows moves on by one.
+                     span.doc->Moved(span.story, span.start, span.start, 1, &span);
                  } catch (const PackageError& e) {
                      return WordFail(e.Message());
                  }
@@ -643,7 +640,7 @@ public:
                      return WordFail(L"The document is closed.");
                  const std::u16string text = hvn::win::WideToUtf16(hvn::com::BstrToWide(v.bstrVal));
                  try {
-                     s.Story().ReplaceText(s.start, s.end, text);
+                     s.doc->doc->WriteText(s.story, s.start, s.end, text);
                  } catch (const PackageError& e) {
                      return WordFail(e.Message());
                  }
@@ -976,12 +973,12 @@ IDispatch* WordShapesOf(const std::shared_ptr<WordDoc>& doc, const std::string& 
     return new WordCollection(std::move(items));
 }
 
-// A section's default header or footer; a section without one (and none before it) has an
-// empty one that holds no tags.
+// A section's header or footer of one kind (primary, first page, even pages); a section
+// without one (and none before it) has an empty one that holds no tags.
 class WordHeaderFooter final : public DispatchObject<WordHeaderFooter> {
 public:
-    WordHeaderFooter(std::shared_ptr<WordDoc> doc, size_t section, bool footer)
-        : m_doc(std::move(doc)), m_section(section), m_footer(footer)
+    WordHeaderFooter(std::shared_ptr<WordDoc> doc, size_t section, bool footer, size_t kind)
+        : m_doc(std::move(doc)), m_section(section), m_footer(footer), m_kind(kind)
     {
     }
     const GUID& DispatchInterfaceId() const { return IID_IDispatch; }
@@ -994,16 +991,16 @@ public:
              MemberKind::Property,
              {VT_DISPATCH},
              [](H& h, VARIANT*, VARIANT* out) {
-                 const size_t story = h.m_doc->doc->HeaderFooterStory(h.m_section, h.m_footer);
+                 const size_t story = h.m_doc->doc->HeaderFooterStory(h.m_section, h.m_footer, h.m_kind);
                  if (story == WordDocument::kNoStory)
-                     return WordFail(L"This section has no header or footer to write into.", E_FAIL);
+                     return WordFail(L"This section has no header or footer of that kind to write into.", E_FAIL);
                  return WordReturnRange(out, h.m_doc, story, 0, h.m_doc->doc->Story(story).Length());
              },
              nullptr},
             WordObjectMember<H>(L"Shapes", wordid::kHeaderShapes,
                                 [](const H& h) -> IDispatch* {
-                                    return WordShapesOf(h.m_doc,
-                                                        h.m_doc->doc->HeaderFooterPart(h.m_section, h.m_footer));
+                                    return WordShapesOf(h.m_doc, h.m_doc->doc->HeaderFooterPart(
+                                                                     h.m_section, h.m_footer, h.m_kind));
                                 }),
         });
         return table;
@@ -1013,15 +1010,17 @@ private:
     std::shared_ptr<WordDoc> m_doc;
     size_t m_section;
     bool m_footer;
+    size_t m_kind;
 };
 
-// A section's headers or footers: the primary one, and the first-page and even-page ones,
-// which the stand-in does not serve.
+// A section's headers or footers, by Word's numbers: 1 the primary one, 2 the first page's,
+// 3 the even pages'.
 IDispatch* WordHeadersFootersOf(const std::shared_ptr<WordDoc>& doc, size_t section, bool footer)
 {
-    std::vector<std::function<IDispatch*()>> items(3, [] { return static_cast<IDispatch*>(nullptr); });
-    items[0] = [doc, section, footer] { return new WordHeaderFooter(doc, section, footer); };
-    return new WordCollection(std::move(items), L"Only the primary header and footer of a section are served.");
+    std::vector<std::function<IDispatch*()>> items;
+    for (size_t kind = 0; kind < WordDocument::kHeaderFooterKinds; ++kind)
+        items.push_back([doc, section, footer, kind] { return new WordHeaderFooter(doc, section, footer, kind); });
+    return new WordCollection(std::move(items));
 }
 
 class WordSection final : public DispatchObject<WordSection> {
