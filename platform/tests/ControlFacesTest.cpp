@@ -202,6 +202,22 @@ LRESULT CALLBACK_Colouring(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
     return CallWindowProcW(g_galleryProc, hwnd, message, wParam, lParam);
 }
 
+TEST_F(ControlFacesTest, AnIconStaticShowsItsIcon)
+{
+    // A warning sign handed to an icon static, as dialogs set theirs in their first call.
+    HWND sign = CreateWindowExW(0, L"Static", L"", WS_CHILD | WS_VISIBLE | SS_ICON, 2, 2, 40, 40, dialog, nullptr,
+                                nullptr, nullptr);
+    ASSERT_NE(sign, nullptr);
+    SendMessageW(sign, STM_SETICON, WPARAM(LoadIconW(nullptr, IDI_WARNING)), 0);
+    const hvn::gdiplus::DecodedImage image = Picture();
+    int other = 0;
+    for (int y = 2; y < 42; ++y)
+        for (int x = 2; x < 42; ++x)
+            other += At(image, x, y) != GetSysColor(COLOR_BTNFACE) ? 1 : 0;
+    EXPECT_GT(other, 100) << "the sign's pixels show";
+    DestroyWindow(sign);
+}
+
 TEST_F(ControlFacesTest, TheProgramsOwnColoursApply)
 {
     g_fieldBrush = CreateSolidBrush(RGB(255, 240, 200));

@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "platform/win/shell/Clipboard.h"
+#include "platform/win/controls/CommCtrl.h"
 #include "platform/win/controls/ControlPaint.h"
 #include "platform/win/controls/ControlSupport.h"
 #include "platform/win/system/GlobalMemory.h"
@@ -571,6 +572,20 @@ void PaintStatic(HWND hwnd, StaticData& d, HDC dc)
             BitBlt(dc, x, y, bm.bmWidth, bm.bmHeight, memory, 0, 0, SRCCOPY);
             SelectObject(memory, old);
             DeleteDC(memory);
+        } else if (d.image) {
+            // An icon: its opaque pixels over the static's background, as the message boxes'
+            // and the dialogs' warning signs show.
+            const HICON icon = static_cast<HICON>(d.image);
+            int cx = 0, cy = 0;
+            std::vector<uint32_t> pixels;
+            if (hvn::win::IconPixels(icon, cx, cy, pixels)) {
+                int x = client.left, y = client.top;
+                if (style & SS_CENTERIMAGE) {
+                    x += (client.right - client.left - cx) / 2;
+                    y += (client.bottom - client.top - cy) / 2;
+                }
+                DrawIcon(dc, x, y, icon);
+            }
         }
         return;
     }
