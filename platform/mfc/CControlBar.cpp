@@ -699,7 +699,8 @@ RECT CFrameWnd::LayoutDockBars(RECT client)
     }
     for (UINT id : kSideDockBars) {
         CDockBar* dockBar = FindDockBar(id);
-        if (!dockBar)
+        // A hidden side takes no room, as any hidden bar: the view spreads over it.
+        if (!dockBar || !(dockBar->GetStyle() & WS_VISIBLE))
             continue;
         dockBar->m_rectLayout = client;
         const CSize size = dockBar->CalcFixedLayout(TRUE, (dockBar->m_dwStyle & CBRS_ORIENT_HORZ) != 0);

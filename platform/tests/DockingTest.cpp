@@ -109,6 +109,26 @@ TEST_F(Docking, BarsDockInRowsAndARectangleJoinsTheRowItOverlaps)
     EXPECT_EQ(rv.left, ScreenRect(c).right);
 }
 
+// A side hidden with its bars leaves its room to the view, and takes it back when shown.
+TEST_F(Docking, AHiddenSideLeavesItsRoomToTheView)
+{
+    frame.DockControlBar(&c, AFX_IDW_DOCKBAR_RIGHT);
+    CWnd view;
+    ASSERT_TRUE(view.Create(nullptr, L"", WS_CHILD | WS_VISIBLE, CRect(0, 0, 1, 1), &frame, AFX_IDW_PANE_FIRST));
+    CControlBar* right = frame.GetControlBar(AFX_IDW_DOCKBAR_RIGHT);
+    ASSERT_NE(right, nullptr);
+    CRect client;
+    frame.GetClientRect(&client);
+    frame.ClientToScreen(&client);
+    frame.RecalcLayout();
+    EXPECT_EQ(ScreenRect(view).right, ScreenRect(c).left);
+    frame.ShowControlBar(right, FALSE, FALSE);
+    EXPECT_EQ(ScreenRect(view).right, client.right);
+    frame.ShowControlBar(right, TRUE, FALSE);
+    EXPECT_EQ(ScreenRect(view).right, ScreenRect(c).left);
+    EXPECT_LT(ScreenRect(view).right, client.right);
+}
+
 // A hidden bar keeps its last place while the rows shown close over it: a rect over that
 // place joins the row now shown there, not the hidden bar's row.
 TEST_F(Docking, ARectangleOverAHiddenBarsOldPlaceJoinsTheRowShownThere)

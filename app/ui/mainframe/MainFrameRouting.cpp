@@ -33,7 +33,15 @@ BOOL CMainFrame::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO*
 {
     const bool command = nCode == int(CN_COMMAND) || nCode == int(CN_UPDATE_COMMAND_UI);
     const auto* view = dynamic_cast<const CCorvanView*>(GetActiveView());
-    if (command && view && !pHandlerInfo && view->IsCommandBlocked(nID)) {
+    // The managed menus, toolbars and keys send the registry's id, the blockers know a
+    // command by its own: the information page's few open commands were greyed there.
+    UINT own = nID;
+    if (MGuiController* controller = command && view ? GetController() : nullptr) {
+        std::wstring registrar;
+        if (const int32_t local = controller->ToLocalCommand(int32_t(nID), registrar); local > 0)
+            own = UINT(local);
+    }
+    if (command && view && !pHandlerInfo && view->IsCommandBlocked(own)) {
         if (nCode == int(CN_UPDATE_COMMAND_UI) && pExtra)
             static_cast<CCmdUI*>(pExtra)->Enable(FALSE);
         // A blocked command counts as handled: nothing else runs it.

@@ -172,7 +172,7 @@ std::string AppScreenHarness::Start(const std::vector<std::string>& parts)
     std::vector<std::wstring> arguments;
     for (const std::string& part : parts)
         arguments.push_back(hvn::win::Utf8ToWide(part));
-    if (parts.empty()) {
+    if (parts.empty() && !empty_) {
         const std::string part = root + "/open-box.stl";
         WriteOpenBox(part);
         arguments.push_back(hvn::win::Utf8ToWide(part));
@@ -222,6 +222,12 @@ std::string AppScreenHarness::Start(const std::vector<std::string>& parts)
     if (!PumpUntil([&] { return FrameWindow() && Mapped(FrameWindow()); }))
         return std::string("the main window never showed") + (FrameWindow() ? " (not mapped)" : " (no frame)") + (quit_ ? " quit" : "");
     return {};
+}
+
+std::string AppScreenHarness::StartEmpty()
+{
+    empty_ = true;
+    return Start();
 }
 
 CMainFrame* AppScreenHarness::Frame() const

@@ -42,6 +42,8 @@ public:
     // Starts the program with the part files on its command line (an open box of the
     // harness's own when none is given); empty when it runs, else why not.
     std::string Start(const std::vector<std::string>& parts = {});
+    // Starts the program as a person does who names no file: an empty scene.
+    std::string StartEmpty();
     // A binary STL file of closed boxes, each {x0, y0, z0, x1, y1, z1} in millimetres.
     static void WriteBoxes(const std::string& path, const std::vector<std::array<float, 6>>& boxes);
     CCorvanApp& App() { return *app_; }
@@ -126,6 +128,7 @@ private:
     long long nextRound_ = 0;
     std::vector<Step> startSteps_;
     std::string startStuck_;
+    bool empty_ = false;
 };
 
 // A test fixture on the shared run: each case finds it running, its frame shown and given

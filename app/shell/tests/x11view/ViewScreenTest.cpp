@@ -12,17 +12,24 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
+#include <memory>
 
+#include "document/ViewRulers.h"
+#include "kernel/geometry/transforms/MMTransform.h"
 #include "model/scene/core/IMouseManager.h"
 #include "model/scene/database/DataSet.h"
 #include "model/scene/core/IPreferences.h"
 #include "model/scene/parts/Part.h"
-#include "platform/tests/x11/XTestInput.h"
 #include "platform/win/CodePage.h"
 #include "platform/win/controls/CommCtrl.h"
 #include "platform/win/window/Input.h"
 #include "ui/view/CorvanView.h"
+#include "ui/view/InformationBrowser.h"
 #include "ui/view/TabCtrlView.h"
+
+// X11's macros after every other header.
+#include "platform/tests/x11/XTestInput.h"
 
 using app_screen::AppScreenHarness;
 using app_screen::Step;
@@ -35,6 +42,7 @@ constexpr uint32_t kUnselectedDot = 0x646464;
 
 // Commands of the view toolbar.
 constexpr UINT kFit = 32813, kFront = 32787, kRight = 32789, kTop = 32790, kSelect = 32847, kZoomOut = 32824;
+constexpr UINT kBack = 32786, kLeft = 32788, kBottom = 32791, kIsoFrontLeftTop = 32801;
 constexpr UINT kOrientationIndicator = 33338;
 
 struct Picture {
@@ -194,6 +202,79 @@ protected:
         return at;
     }
 
+    // What the two ruler bands show (below the picture and left of it, the corner between them).
+    uint64_t Rulers() const
+    {
+        const RECT r = AppScreenHarness::ScreenRect(view->m_hWnd);
+        const int band = ViewRulers::kBandWidth;
+        return AppScreenHarness::PixelHash(RECT{r.left, r.bottom - band, r.right, r.bottom}) * 31 +
+               AppScreenHarness::PixelHash(RECT{r.left, r.top + CCorvanView::kTabStripHeight, r.left + band, r.bottom});
+    }
+
+    // The width over the height of the block's outline as the camera sees it.
+    double SeenAspect() const
+    {
+        MMTransformMatrix m;
+        Camera().GetViewMatrix(m);
+        double x0 = 1e300, x1 = -1e300, y0 = 1e300, y1 = -1e300;
+        for (int corner = 0; corner < 8; ++corner) {
+            const MMPoint3d<double> at{corner & 1 ? 40.0 : 0.0, corner & 2 ? 20.0 : 0.0, corner & 4 ? 10.0 : 0.0};
+            MMPoint3d<double> seen;
+            m.Transform(seen, at, true);
+            x0 = std::min(x0, seen.x), x1 = std::max(x1, seen.x);
+            y0 = std::min(y0, seen.y), y1 = std::max(y1, seen.y);
+        }
+        return y1 > y0 ? (x1 - x0) / (y1 - y0) : 0;
+    }
+
+    // A person's way through the menu bar to a command: the bar's item clicked, the pointer
+    // on each sub-menu's entry, a click on the command's.
+    std::vector<Step> ByMenu(const wchar_t* command)
+    {
+        struct Level {
+            HMENU menu;
+            int position;
+        };
+        std::vector<Level> path;
+        const std::function<bool(HMENU)> find = [&](HMENU menu) {
+            if (const int at = AppScreenHarness::MenuPosition(harness->Frame(), menu, command); at >= 0) {
+                path.push_back({menu, at});
+                return true;
+            }
+            for (int i = 0; i < GetMenuItemCount(menu); ++i)
+                if (HMENU sub = GetSubMenu(menu, i)) {
+                    path.push_back({menu, i});
+                    if (find(sub))
+                        return true;
+                    path.pop_back();
+                }
+            return false;
+        };
+        if (!find(GetMenu(frame)))
+            return {{"a menu holds the command", [] { return false; }, {}}};
+        auto item = std::make_shared<RECT>();
+        std::vector<Step> steps{{"nothing open", [] { return !AppScreenHarness::MenuPopup(); },
+                                 [this, item, bar = path[0]] {
+                                     GetMenuItemRect(frame, bar.menu, UINT(bar.position), item.get());
+                                     AppScreenHarness::Click(app_screen::Centre(*item));
+                                 }}};
+        for (size_t level = 1; level < path.size(); ++level) {
+            const bool last = level + 1 == path.size();
+            steps.push_back({"the sub-menu opens",
+                             [this, item, at = path[level]] {
+                                 return GetMenuItemRect(frame, at.menu, UINT(at.position), item.get()) != 0;
+                             },
+                             [item, last] {
+                                 if (last)
+                                     AppScreenHarness::Click(app_screen::Centre(*item));
+                                 else
+                                     AppScreenHarness::MoveTo(app_screen::Centre(*item));
+                             }});
+        }
+        steps.push_back({"the menu closes", [] { return !AppScreenHarness::MenuPopup(); }, {}});
+        return steps;
+    }
+
     CorvanCore::ViewPoint& Camera() const { return view->GetDataSet()->GetViewPoint(); }
     double WindowWidth() const
     {
@@ -217,7 +298,7 @@ protected:
 
 
 // A middle drag and a right drag with Shift move the picture by the dragged distance, the
-// same size.
+// same size. The rulers give the scale from the picture's edges, so a pan leaves them.
 TEST_F(ViewScreenTest, PanDragsMoveThePictureByTheDraggedDistance)
 {
     struct Case {
@@ -236,9 +317,11 @@ TEST_F(ViewScreenTest, PanDragsMoveThePictureByTheDraggedDistance)
         Command(kZoomOut);
         Picture before, after;
         ASSERT_TRUE(Settle([](const Picture& p) { return p.box.Width() > 0; }, &before));
+        const uint64_t rulers = Rulers();
         const POINT from = EmptySpot();
         x11_test::Drag(c.button, from.x, from.y, from.x + c.dx, from.y + c.dy, c.modifiers);
         ASSERT_TRUE(Settle([&](const Picture& p) { return !(p.box == before.box); }, &after)) << "the picture moves";
+        EXPECT_EQ(Rulers(), rulers) << "the same scale";
         EXPECT_NEAR(after.box.left - before.box.left, c.dx, 3);
         EXPECT_NEAR(after.box.top - before.box.top, c.dy, 3);
         EXPECT_NEAR(after.box.Width(), before.box.Width(), 1);
@@ -247,17 +330,19 @@ TEST_F(ViewScreenTest, PanDragsMoveThePictureByTheDraggedDistance)
 }
 
 // One notch away grows the picture by the camera's step, the point under the pointer
-// staying where it was.
+// staying where it was; the rulers' ticks follow the scale.
 TEST_F(ViewScreenTest, OneWheelNotchZoomsAboutThePointUnderThePointer)
 {
     const POINT at{start.box.left + start.box.Width() / 4, start.box.top + start.box.Height() / 3};
     const double widthBefore = WindowWidth();
+    const uint64_t rulers = Rulers();
     x11_test::Wheel(at.x, at.y, 1);
     Picture after;
     ASSERT_TRUE(Settle([&](const Picture& p) { return p.box.Width() > start.box.Width(); }, &after));
     const double grown = double(after.box.Width()) / start.box.Width();
     EXPECT_GT(grown, 1.05);
     EXPECT_NEAR(grown, widthBefore / WindowWidth(), 0.02) << "the screen follows the camera's step";
+    EXPECT_NE(Rulers(), rulers) << "the rulers show the new scale";
     // The point under the pointer: the same share of the silhouette on either side.
     const double fx = double(at.x - start.box.left) / start.box.Width();
     const double fy = double(at.y - start.box.top) / start.box.Height();
@@ -314,58 +399,39 @@ TEST_F(ViewScreenTest, ARightDragFromEmptySpaceTurnsThePictureAboutTheFitsCentre
     EXPECT_EQ(AppScreenHarness::MenuPopup(), nullptr) << "a drag opens no context menu";
 }
 
-// The view toolbar's standard views show the block's sides (40 x 20 from the top, 40 x 10
-// from the front, 20 x 10 from the right); Fit after a zoom and a pan brings the whole block
-// back, centred.
-TEST_F(ViewScreenTest, StandardViewsAndFitFromTheToolbarShowTheirSides)
+// The standard views from the view toolbar and the View menu show the block's sides (40 x 20
+// from the top and bottom, 40 x 10 from the front and back, 20 x 10 from the sides), the
+// isometric ones its outline as their camera sees it; Fit and Unzoom after a zoom and a pan
+// bring the whole block back, centred.
+TEST_F(ViewScreenTest, StandardViewsAndFitFromTheToolbarAndMenuShowTheirSides)
 {
     const auto toolbar = [&](UINT id) {
-        return std::vector<Step>{{"the toolbar button", [] { return true; }, [this, id] {
+        // A button the bars do not show fails by its step instead of clicking the corner.
+        return std::vector<Step>{{"the toolbar button", [this, id] { return ToolbarButton(id).x >= 0; }, [this, id] {
                                       const POINT at = ToolbarButton(id);
                                       AppScreenHarness::Click(at);
                                   }}};
     };
+    constexpr double kSeen = 0; // the aspect the camera gives
     struct Case {
         const char* how;
         std::vector<Step> steps;
         int standardView;
         double aspect; // width to height
     };
-    // View > Default views > Top, by the mouse: the sub-menu opens under the pointer.
-    HMENU bar = GetMenu(frame), views = nullptr, defaults = nullptr;
-    int barItem = -1, defaultsItem = -1, topItem = -1;
-    for (int i = 0; bar && i < GetMenuItemCount(bar) && barItem < 0; ++i)
-        for (int j = 0; j < GetMenuItemCount(GetSubMenu(bar, i)); ++j) {
-            HMENU sub = GetSubMenu(GetSubMenu(bar, i), j);
-            const int top = sub ? AppScreenHarness::MenuPosition(harness->Frame(), sub, L"View.DefaultViews.Top") : -1;
-            if (top >= 0) {
-                barItem = i, defaultsItem = j, topItem = top;
-                views = GetSubMenu(bar, i), defaults = sub;
-                break;
-            }
-        }
-    ASSERT_GE(barItem, 0) << "a menu holds the standard views";
-    RECT item{};
-    const auto menu = [&] {
-        return std::vector<Step>{
-            {"nothing open", [] { return !AppScreenHarness::MenuPopup(); },
-             [&, bar, barItem] {
-                 GetMenuItemRect(frame, bar, UINT(barItem), &item);
-                 AppScreenHarness::Click(app_screen::Centre(item));
-             }},
-            {"View opens", [&, views, defaultsItem] { return GetMenuItemRect(frame, views, UINT(defaultsItem), &item) != 0; },
-             [&] { AppScreenHarness::MoveTo(app_screen::Centre(item)); }},
-            {"Default views opens", [&, defaults, topItem] { return GetMenuItemRect(frame, defaults, UINT(topItem), &item) != 0; },
-             [&] { AppScreenHarness::Click(app_screen::Centre(item)); }},
-            {"the menu closes", [] { return !AppScreenHarness::MenuPopup(); }, {}},
-        };
-    };
     const std::vector<Case> cases = {
         {"toolbar Top", toolbar(kTop), 5, 2.0},
         {"toolbar Front", toolbar(kFront), 1, 4.0},
         {"toolbar Right", toolbar(kRight), 4, 2.0},
-        {"View > Default views > Top", menu(), 5, 2.0},
+        {"toolbar Back", toolbar(kBack), 2, 4.0},
+        {"toolbar Left", toolbar(kLeft), 3, 2.0},
+        {"toolbar Bottom", toolbar(kBottom), 6, 2.0},
+        {"toolbar ISO", toolbar(kIsoFrontLeftTop), 7, kSeen},
+        {"View > Default views > Top", ByMenu(L"View.DefaultViews.Top"), 5, 2.0},
+        {"View > Default views > Bottom", ByMenu(L"View.DefaultViews.Bottom"), 6, 2.0},
+        {"View > Default views > ISO > Front right top", ByMenu(L"View.DefaultViews.ISO.FrontRightTop"), 8, kSeen},
     };
+    std::vector<Picture> seen;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.how);
         Command(c.standardView == 5 ? kFront : kTop); // another side first
@@ -373,25 +439,42 @@ TEST_F(ViewScreenTest, StandardViewsAndFitFromTheToolbarShowTheirSides)
         ASSERT_TRUE(Settle([](const Picture& p) { return p.box.Width() > 0; }, &before));
         ASSERT_EQ(harness->Run(c.steps), "");
         ASSERT_TRUE(Settle([&](const Picture& p) { return Camera().GetStandardView() == c.standardView && p.box.Width() > 0; }, &after));
-        EXPECT_NEAR(double(after.box.Width()) / after.box.Height(), c.aspect, c.aspect * 0.05);
+        const double aspect = c.aspect == kSeen ? SeenAspect() : c.aspect;
+        EXPECT_NEAR(double(after.box.Width()) / after.box.Height(), aspect, aspect * 0.05);
+        seen.push_back(after);
     }
+    // Each view its own picture: the isometric ones are neither side nor each other.
+    for (size_t i = 0; i < cases.size(); ++i)
+        for (size_t j = 0; j < i; ++j)
+            if (cases[i].standardView != cases[j].standardView && (cases[i].aspect == kSeen || cases[j].aspect == kSeen))
+                EXPECT_NE(seen[i].hash, seen[j].hash) << cases[i].how << " and " << cases[j].how;
 
-    SCOPED_TRACE("toolbar Fit after a zoom and a pan");
-    const POINT from = EmptySpot();
-    x11_test::Wheel(from.x, from.y, 2);
-    x11_test::Drag(x11_test::kMiddle, from.x, from.y, from.x + 150, from.y + 120);
-    Picture moved, fitted;
-    ASSERT_TRUE(Settle([&](const Picture& p) { return !(p.box == start.box); }, &moved));
-    ASSERT_EQ(harness->Run(toolbar(kFit)), "");
-    const double cx = (area.left + area.right) / 2.0, cy = (area.top + area.bottom) / 2.0;
-    const double w = area.right - area.left, h = area.bottom - area.top;
-    ASSERT_TRUE(Settle(
-        [&](const Picture& p) { return p.box.Width() > 0 && std::abs(p.CentreX() - cx) < 0.05 * w; }, &fitted));
-    EXPECT_GT(fitted.box.left, area.left);
-    EXPECT_GT(fitted.box.top, area.top);
-    EXPECT_LT(fitted.box.right, area.right);
-    EXPECT_LT(fitted.box.bottom, area.bottom);
-    EXPECT_NEAR(fitted.CentreY(), cy, 0.05 * h);
+    struct Fit {
+        const char* how;
+        std::vector<Step> steps;
+    };
+    const Fit fits[] = {{"toolbar Fit", toolbar(kFit)}, {"View > Unzoom", ByMenu(L"View.Zoom.Unzoom")}};
+    for (const Fit& f : fits) {
+        SCOPED_TRACE(f.how);
+        Command(kFit);
+        Picture fittedFirst;
+        ASSERT_TRUE(Settle([](const Picture& p) { return p.box.Width() > 0; }, &fittedFirst));
+        const POINT from = EmptySpot();
+        x11_test::Wheel(from.x, from.y, 2);
+        x11_test::Drag(x11_test::kMiddle, from.x, from.y, from.x + 150, from.y + 120);
+        Picture moved, fitted;
+        ASSERT_TRUE(Settle([&](const Picture& p) { return !(p.box == fittedFirst.box); }, &moved));
+        ASSERT_EQ(harness->Run(f.steps), "");
+        const double cx = (area.left + area.right) / 2.0, cy = (area.top + area.bottom) / 2.0;
+        const double w = area.right - area.left, h = area.bottom - area.top;
+        ASSERT_TRUE(Settle(
+            [&](const Picture& p) { return p.box.Width() > 0 && std::abs(p.CentreX() - cx) < 0.05 * w; }, &fitted));
+        EXPECT_GT(fitted.box.left, area.left);
+        EXPECT_GT(fitted.box.top, area.top);
+        EXPECT_LT(fitted.box.right, area.right);
+        EXPECT_LT(fitted.box.bottom, area.bottom);
+        EXPECT_NEAR(fitted.CentreY(), cy, 0.05 * h);
+    }
 }
 
 // A click on a part's centre dot selects that part alone: its dot turns green, the other's
@@ -433,8 +516,9 @@ TEST_F(ViewScreenTest, AClickOnAPartTurnsItsDotGreenAndTheOthersGrey)
     EXPECT_EQ(after.box, start.box) << "a click moves nothing";
 }
 
-// The information page shows its text instead of the part; drags and the wheel on it leave
-// the camera alone; the scene tab brings the part back and the view takes drags again.
+// The information page shows its text instead of the part, over the tool box's room too;
+// its few open commands stay enabled in the menus; drags and the wheel on it leave the
+// camera alone; the scene tab brings the part back and the view takes drags again.
 TEST_F(ViewScreenTest, TheInformationPageShowsAndTheSceneTabGivesTheViewBack)
 {
     ASSERT_EQ(harness->Run({{"the Information tab", [] { return true; },
@@ -443,6 +527,28 @@ TEST_F(ViewScreenTest, TheInformationPageShowsAndTheSceneTabGivesTheViewBack)
     Picture page;
     ASSERT_TRUE(Settle([&](const Picture& p) { return p.hash != start.hash && p.selectedDot == 0; }, &page))
         << "the page covers the part";
+    RECT client{};
+    GetClientRect(frame, &client);
+    MapWindowPoints(frame, nullptr, reinterpret_cast<POINT*>(&client), 2);
+    EXPECT_EQ(AppScreenHarness::ScreenRect(view->GetInformationBrowser()->m_hWnd).right, client.right)
+        << "the page spreads over the hidden tool box's room";
+
+    HMENU file = nullptr;
+    UINT load = 0, import = 0;
+    ASSERT_EQ(harness->Run({
+                  {"the menu bar's item", [] { return !AppScreenHarness::MenuPopup(); },
+                   [&] { file = AppScreenHarness::OpenMenuHolding(harness->Frame(), L"File.Project.Load"); }},
+                  {"the menu opens", [&] { return file && AppScreenHarness::MenuPopup(); },
+                   [&] {
+                       load = GetMenuState(file, UINT(AppScreenHarness::MenuPosition(harness->Frame(), file, L"File.Project.Load")), MF_BYPOSITION);
+                       import = GetMenuState(file, UINT(AppScreenHarness::MenuPosition(harness->Frame(), file, L"File.Part.Import")), MF_BYPOSITION);
+                       AppScreenHarness::Key(XK_Escape);
+                   }},
+                  {"the menu closes", [] { return !AppScreenHarness::MenuPopup(); }, {}},
+              }),
+              "");
+    EXPECT_EQ(load & MF_GRAYED, 0u) << "Load project stays open under the page";
+    EXPECT_NE(import & MF_GRAYED, 0u) << "Import part waits for the scene";
     const double width = WindowWidth();
     const int viewBefore = Camera().GetStandardView();
     const POINT from = EmptySpot();

@@ -39,6 +39,8 @@
 #include "ui/mainframe/tests/FrameTestSupport.h"
 #include "ui/preferences/CPreferencesRP.h"
 #include "ui/preferences/PreferencesDialog.h"
+#include "platform/win/CodePage.h"
+#include "ui/view/CommandBlocker.h"
 #include "ui/view/CorvanView.h"
 
 namespace {
@@ -440,7 +442,11 @@ TEST_F(MainFrameTest, CommandsGoBlockersTemporaryTargetRegistrarsThenTheBoundHan
         EXPECT_TRUE(handled()) << "an unclaimed command goes on";
 
         CCorvanView view;
-        Blocker blocker(shade);
+        // A blocker knows the command by its own id; the managed entry sends the registry's.
+        const int32_t own = Controller().GetLocalCommandId(L"View.Shading.Shade");
+        ASSERT_GT(own, 0);
+        ASSERT_NE(uint32_t(own), shade);
+        Blocker blocker{UINT(own)};
         view.AddCommandBlocker(&blocker);
         frame->SetActiveView(&view, FALSE);
         target.heard.clear();
@@ -456,6 +462,34 @@ TEST_F(MainFrameTest, CommandsGoBlockersTemporaryTargetRegistrarsThenTheBoundHan
         frame->SetActiveView(nullptr, FALSE);
     }
     EXPECT_EQ(CMainFrame::GetTemporaryCommandTarget(), nullptr);
+}
+
+// Under the information page's blocker the managed entries of its few open commands stay
+// enabled (they come with the registry's ids), every other entry is greyed.
+TEST_F(MainFrameTest, TheInformationPagesBlockerKnowsManagedEntriesByTheirCommands)
+{
+    ASSERT_TRUE(Make());
+    CCorvanView view;
+    CommandBlocker page;
+    view.AddCommandBlocker(&page);
+    frame->SetActiveView(&view, FALSE);
+    struct Case {
+        const wchar_t* name;
+        bool enabled;
+    };
+    for (const Case& c : {Case{L"File.Project.Load", true}, Case{L"File.Project.New", true},
+                          Case{L"Options.Options", true}, Case{L"View.Shading.Shade", false}, Case{L"Edit.Undo", false}}) {
+        SCOPED_TRACE(hvn::win::WideToUtf8(c.name));
+        const uint32_t id = GlobalId(c.name);
+        ASSERT_GT(int32_t(id), 0);
+        CCmdUI ui;
+        ui.m_nID = id;
+        ui.m_bEnabled = TRUE;
+        frame->OnCmdMsg(id, int(CN_UPDATE_COMMAND_UI), &ui, nullptr);
+        EXPECT_EQ(ui.m_bEnabled != FALSE, c.enabled);
+    }
+    frame->SetActiveView(nullptr, FALSE);
+    view.RemoveCommandBlocker(&page);
 }
 
 TEST_F(MainFrameTest, AnAcceleratorReachesItsHandler)
