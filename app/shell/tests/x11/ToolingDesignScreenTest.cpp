@@ -1227,6 +1227,89 @@ TEST_F(ToolingDesignScreenTest, ThePagesDisplayMenuPutsTheRangeToItsLowestHeight
     EXPECT_NE(before, lowest) << "the command had something to change";
 }
 
+// The page's range buttons and height edits: the start stepped on by one point (a single
+// point's end follows it), then a height typed into the range's edit and entered, as one
+// undo step that the linked points follow; Ctrl+Z gives the point its height back, and the
+// frame's range-step command moves the start on once more.
+TEST_F(ToolingDesignScreenTest, ThePagesRangeStepAndTypedHeightMoveAndRaiseThePoint)
+{
+    using Page = ToolingDesign::CToolPageMouldPartingPlanes;
+    const int32_t mm = int32_t(StdBase::MInternalUnits::Get());
+    OneSurfaceSetUp setUp(*harness, frame);
+    ASSERT_NE(setUp.tooling, nullptr);
+    size_t steps0 = 0;
+    double x = 0, y = 0; // where the second point of the line lies
+    int32_t before = 0;
+    const auto current = [] { return Page::Instance() ? Page::Instance()->State().Current() : nullptr; };
+    // The height of the current surface's point at (x, y); INT32_MIN when there is none.
+    const auto height = [&] {
+        MtlPartingSurface* s = current();
+        const MtlPartingBorderContour* c = s ? s->Border().head : nullptr;
+        const MtlPartingBorderPoint* p = c ? c->head : nullptr;
+        for (uint32_t i = 0; p && i < c->pointCount; ++i, p = p->next)
+            if (p->x == x && p->y == y)
+                return p->data.height;
+        return INT32_MIN;
+    };
+    std::vector<Step>& steps = setUp.steps;
+    steps.back().act = [&, attach = steps.back().act] {
+        attach();
+        Page::Instance()->State().SelectNumber(1);
+        MtlPartingSurface* s = current();
+        if (!s->SetSelectionPosition(s->selection.start, 0, 0) || !s->SetSelectionPosition(s->selection.end, 0, 0))
+            return;
+        s->selection.wholeContour = false;
+        x = s->selection.start.point->next->x;
+        y = s->selection.start.point->next->y;
+        before = s->selection.start.point->next->data.height;
+        Page::Instance()->ShowState();
+        AppScreenHarness::Click(PageButton(Page::IDC_START_ON));
+    };
+    steps.push_back({"the range's start on the second point, its end with it",
+                     [&] {
+                         MtlPartingSurface* s = current();
+                         return s && s->selection.start.point && s->selection.start.point->x == x &&
+                                s->selection.start.point->y == y &&
+                                s->selection.end.point == s->selection.start.point;
+                     },
+                     [&] {
+                         steps0 = app_screen::UndoSteps();
+                         AppScreenHarness::Click(PageButton(Page::IDC_RANGE_HEIGHT));
+                         AppScreenHarness::Key(XK_a, {XK_Control_L});
+                         for (unsigned long key : {XK_1, XK_2, XK_period, XK_5})
+                             AppScreenHarness::Key(key);
+                         AppScreenHarness::Key(XK_Return);
+                     }});
+    steps.push_back({"the point at 12.5 mm, one step",
+                     [&] {
+                         return app_screen::UndoSteps() == steps0 + 1 && app_screen::LastKind() == 1017 &&
+                                height() == 125 * mm / 10;
+                     },
+                     [&] {
+                         // Ctrl+Z in an edit is the edit's own: the frame takes the focus
+                         // (leaving the edit applies nothing more).
+                         ::SetFocus(frame);
+                         AppScreenHarness::FocusOnScreen(frame);
+                         AppScreenHarness::Key(XK_z, {XK_Control_L});
+                     }});
+    steps.push_back({"undone: the point's height back",
+                     [&] { return app_screen::UndoSteps() == steps0 && height() == before; },
+                     // The frame's own command for the same step reaches the page.
+                     [&] { ::SendMessageW(frame, WM_COMMAND, 33292, 0); }});
+    steps.push_back({"the frame's step moved the start on again",
+                     [&] {
+                         MtlPartingSurface* s = current();
+                         return s && s->selection.start.point && (s->selection.start.point->x != x || s->selection.start.point->y != y) &&
+                                s->selection.start.point->previous->x == x && s->selection.start.point->previous->y == y;
+                     },
+                     {}});
+    const std::string stuck = harness->Run(steps);
+    EXPECT_TRUE(stuck.empty()) << "stuck at: " << stuck << "; height " << height() << ", before " << before
+                               << ", steps " << app_screen::UndoSteps() << " from " << steps0 << ", last kind "
+                               << app_screen::LastKind();
+    EXPECT_NE(before, 125 * mm / 10) << "the typed height changed something";
+}
+
 // The page's Heights menu, its projection in a picked direction: from the part's leftmost
 // line point the direction window's -X button and OK carry the point across to the block's
 // outline, one undo step of kind 1020; Ctrl+Z takes the new point back.

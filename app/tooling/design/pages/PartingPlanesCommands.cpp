@@ -246,7 +246,7 @@ void CToolPageMouldPartingPlanes::OnPageCommand(UINT id)
         if (dialog.DoModal() != IDOK)
             return;
         CWaitCursorScope wait(*this);
-        m_state.SetSearch(dialog.first, dialog.last, float(dialog.distance), float(dialog.angle), NearLine(), true);
+        m_state.SetSearch(dialog.first, dialog.last, float(dialog.distance), float(dialog.angle), NearLine());
         break;
     }
     case kAutomaticProjection:
@@ -428,7 +428,8 @@ void CToolPageMouldPartingPlanes::OnProperties()
         return;
     CWaitCursorScope wait(*this);
     const int32_t number = m_state.CurrentNumber();
-    m_state.SetSearch(number, number, float(dialog.distance), float(dialog.angle), NearLine(), false);
+    // The search moves the sides' near-line triangles: one step, as the ranged search is.
+    m_state.SetSearch(number, number, float(dialog.distance), float(dialog.angle), NearLine());
     Redraw();
 }
 
