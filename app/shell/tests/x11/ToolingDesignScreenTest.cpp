@@ -1310,6 +1310,30 @@ TEST_F(ToolingDesignScreenTest, ThePagesRangeStepAndTypedHeightMoveAndRaiseThePo
     EXPECT_NE(before, 125 * mm / 10) << "the typed height changed something";
 }
 
+// A press on a menu button while its menu is open closes the menu and opens none again.
+TEST_F(ToolingDesignScreenTest, APressOnTheDisplayButtonWhileItsMenuIsOpenClosesIt)
+{
+    using Page = ToolingDesign::CToolPageMouldPartingPlanes;
+    OneSurfaceSetUp setUp(*harness, frame);
+    ASSERT_NE(setUp.tooling, nullptr);
+    int quiet = 0; // looks at the screen in a row without a menu
+    std::vector<Step>& steps = setUp.steps;
+    steps.back().act = [&, attach = steps.back().act] {
+        attach();
+        AppScreenHarness::Click(PageButton(Page::IDC_DISPLAY_MENU));
+    };
+    steps.push_back({"the Display menu open", [] { return AppScreenHarness::MenuPopup() != nullptr; },
+                     [] { AppScreenHarness::Click(PageButton(Page::IDC_DISPLAY_MENU)); }});
+    steps.push_back({"closed, and not opened again",
+                     [&quiet] {
+                         quiet = AppScreenHarness::MenuPopup() ? 0 : quiet + 1;
+                         return quiet >= 20;
+                     },
+                     {}});
+    const std::string stuck = harness->Run(steps);
+    EXPECT_TRUE(stuck.empty()) << "stuck at: " << stuck;
+}
+
 // The page's Heights menu, its projection in a picked direction: from the part's leftmost
 // line point the direction window's -X button and OK carry the point across to the block's
 // outline, one undo step of kind 1020; Ctrl+Z takes the new point back.

@@ -55,7 +55,7 @@ MtlNearLineTable& NearLine()
     return design ? design->NearLine() : fallback;
 }
 
-constexpr UINT kRangeOffset = 33874, kRangeOffsetPrompt = 36381, kDetach = 33400, kDetachWholeRange = 3348;
+constexpr UINT kRangeOffset = 33874, kRangeOffsetPrompt = 36381, kDetach = 33400;
 
 // The edits of the selection range that need no dialog, with their undo kinds.
 struct RangeCommand {

@@ -59,6 +59,8 @@ public:
                           kSplitSameContour = 34287, kNoSeam = 34286;
     // The popup menus of the three menu buttons.
     static constexpr UINT kDisplayMenu = 475, kHeightsMenu = 488, kPlanesMenu = 486;
+    // The question before the points of a longer range are detached.
+    static constexpr UINT kDetachWholeRange = 3348;
     static constexpr UINT kNoAutomaticProjection = 34290, kGapPrompt = 36466, kNotAllLinked = 36467;
     // The offset cut's question and refusals: wider than 90 % of the plane, a distance that is
     // not positive, nothing left beyond the distance.
