@@ -453,6 +453,14 @@ void InstallToolingDesign()
             page->ShowWindow(SW_SHOW);
         return page;
     });
+    // The frame asked first whether every parting plane is to be laid flat.
+    FrameHandling::RegisterFrameAction(FrameHandling::Action::ToolingProcessList, [](int64_t, int64_t, int64_t) {
+        CToolPageMouldPartingPlanes* page = CToolPageMouldPartingPlanes::Instance();
+        if (!page || !page->State().FlattenAll())
+            return;
+        page->ShowState();
+        page->RedrawViews();
+    });
     FrameHandling::RegisterFrameAction(FrameHandling::Action::ToolingPageCommand, [](int64_t command, int64_t, int64_t) {
         if (CToolPageMouldPartingPlanes* page = CToolPageMouldPartingPlanes::Instance(); page && page->m_hWnd)
             page->SendMessage(WM_COMMAND, WPARAM(command), 0);

@@ -30,6 +30,7 @@
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -1124,6 +1125,22 @@ POINT PageButton(int id)
         AppScreenHarness::ScreenRect(::GetDlgItem(ToolingDesign::CToolPageMouldPartingPlanes::Instance()->m_hWnd, id)));
 }
 
+// Waits for a question over the frame and answers it with its default button (Return).
+Step AnswerWithDefault(const char* what, HWND frame)
+{
+    auto question = std::make_shared<HWND>(nullptr);
+    return {what,
+            [question, frame] {
+                *question = ::GetActiveWindow();
+                return *question && *question != frame && ::IsWindowVisible(*question) &&
+                       ::GetWindow(*question, GW_OWNER) != nullptr;
+            },
+            [question] {
+                AppScreenHarness::FocusOnScreen(*question);
+                AppScreenHarness::Key(XK_Return);
+            }};
+}
+
 // The page's Planes menu, its freeform fill: the range of planes, then the freeform
 // dialog on the current plane's values, which a click on Cancel closes unchanged.
 TEST_F(ToolingDesignScreenTest, ThePagesPlanesMenuOpensTheFreeformDialogForARange)
@@ -1230,7 +1247,8 @@ TEST_F(ToolingDesignScreenTest, ThePagesDisplayMenuPutsTheRangeToItsLowestHeight
 // The page's range buttons and height edits: the start stepped on by one point (a single
 // point's end follows it), then a height typed into the range's edit and entered, as one
 // undo step that the linked points follow; Ctrl+Z gives the point its height back, and the
-// frame's range-step command moves the start on once more.
+// frame's range-step command moves the start on once more; its command that lays every
+// plane flat asks first and is one step.
 TEST_F(ToolingDesignScreenTest, ThePagesRangeStepAndTypedHeightMoveAndRaiseThePoint)
 {
     using Page = ToolingDesign::CToolPageMouldPartingPlanes;
@@ -1301,6 +1319,17 @@ TEST_F(ToolingDesignScreenTest, ThePagesRangeStepAndTypedHeightMoveAndRaiseThePo
                          MtlPartingSurface* s = current();
                          return s && s->selection.start.point && (s->selection.start.point->x != x || s->selection.start.point->y != y) &&
                                 s->selection.start.point->previous->x == x && s->selection.start.point->previous->y == y;
+                     },
+                     [&] {
+                         steps0 = app_screen::UndoSteps();
+                         // The frame asks before every plane is laid flat.
+                         ::PostMessageW(frame, WM_COMMAND, 33165, 0);
+                     }});
+    steps.push_back(AnswerWithDefault("asked whether to lay every plane flat: Yes", frame));
+    steps.push_back({"laid flat, one step",
+                     [&] {
+                         return app_screen::UndoSteps() == steps0 + 1 && app_screen::LastKind() == 1016 && current() &&
+                                current()->plane[2] == 1;
                      },
                      {}});
     const std::string stuck = harness->Run(steps);
@@ -1786,7 +1815,6 @@ TEST_F(ToolingDesignScreenTest, ThePagesSplitCutsFromTheBlocksOutlineToThePartsL
     int wheel = 5, mode0 = -1;
     double lastOff = 0;
     POINT lastHover{-1, -1};
-    HWND question = nullptr;
     // The point mode shows a point under the cursor, where the cursor is.
     const auto hovered = [&] {
         auto* manager = dynamic_cast<MMouseManagerBase*>(mouse());
@@ -1878,16 +1906,7 @@ TEST_F(ToolingDesignScreenTest, ThePagesSplitCutsFromTheBlocksOutlineToThePartsL
              contours0 = current()->Border().contourCount;
              AppScreenHarness::Click(PageButton(Page::IDC_SPLIT));
          }},
-        {"the bridge asked for",
-         [&] {
-             question = ::GetActiveWindow();
-             return question && question != frame && ::IsWindowVisible(question) &&
-                    ::GetWindow(question, GW_OWNER) != nullptr;
-         },
-         [&] {
-             AppScreenHarness::FocusOnScreen(question);
-             AppScreenHarness::Key(XK_Return); // Yes, the box's default
-         }},
+        AnswerWithDefault("the bridge asked for: Yes", frame),
         {"one contour left, one step, split mode over",
          [&] {
              return current() && current()->Border().contourCount == 1 && current()->Border().head->outer &&

@@ -544,4 +544,17 @@ bool PartingPlanesState::ShapeRange(RangeShape shape)
     return true;
 }
 
+bool PartingPlanesState::FlattenAll()
+{
+    if (!m_field || Count() == 0)
+        return false;
+    Snapshot(kFillKind);
+    for (MtlPartingSurface& surface : m_field->RootPartingSurfaces().Surfaces()) {
+        surface.ComputeBoundsFromSides();
+        surface.ProjectSidesOntoPlane();
+    }
+    Refresh();
+    return true;
+}
+
 } // namespace ToolingDesign

@@ -149,6 +149,10 @@ public:
     // of the shape's kind. False, nothing recorded, without a range.
     bool ShapeRange(RangeShape shape);
 
+    // Every surface's default plane made anew from its sides, the sides laid onto it; one
+    // step of the fill kind. False, nothing recorded, when detached or without surfaces.
+    bool FlattenAll();
+
     // ---- cutting and joining the current surface ----
     static constexpr int32_t kSplitKind = 1012, kJoinKind = 10121;
     // Whether the range's ends lie on two contours, one of them an outline: a split then

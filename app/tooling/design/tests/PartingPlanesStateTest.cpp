@@ -296,6 +296,34 @@ TEST(PartingPlanesState, RangeStepsMoveItsEndsAndShapesAreStepsOfTheirKinds)
     EXPECT_EQ(page.kinds.size(), 4u);
 }
 
+// Laying every surface flat: the plane at its lower side's lowest height, the side's
+// triangles onto it, one step; nothing to lay flat records nothing.
+TEST(PartingPlanesState, FlattenAllLaysEverySideOntoItsDefaultPlane)
+{
+    Page page(0);
+    EXPECT_FALSE(page.state.FlattenAll()) << "no surfaces";
+    MtlPartingSurface& s = page.field.RootPartingSurfaces().Append();
+    M2dField& lower = page.field.EnsureChild(FIELD_KIND_LOWER);
+    s.lowerSide = lower.SingleSurfaces().AddSide();
+    M2dFieldTriangle t;
+    t.corners[0] = lower.FindOrAddPoint(0, 0, 0, 0);
+    t.corners[1] = lower.FindOrAddPoint(0, 10, 0, 0);
+    t.corners[2] = lower.FindOrAddPoint(10, 0, 0, 0);
+    M2dFieldZData heights;
+    heights.z[0] = 300, heights.z[1] = 100, heights.z[2] = 200;
+    t.zdata.Insert(heights);
+    s.lowerSide->Triangles().push_back(t);
+    EXPECT_TRUE(page.state.FlattenAll());
+    EXPECT_EQ(s.plane[2], 1);
+    EXPECT_EQ(s.plane[3], 100);
+    const M2dFieldZData& laid = s.lowerSide->Triangles().front().zdata[0];
+    EXPECT_EQ(std::vector<int32_t>(laid.z, laid.z + 3), (std::vector<int32_t>{100, 100, 100}));
+    EXPECT_EQ(page.kinds, std::vector<int32_t>{1016});
+    page.state.Detach();
+    EXPECT_FALSE(page.state.FlattenAll());
+    EXPECT_EQ(page.kinds.size(), 1u);
+}
+
 // The frame's plane helpers reach the page that exists: a picked surface becomes current
 // once (the picking mode recorded the step), the count and the pick scope come from it.
 // A split of the current surface along its range is one step of its kind, a refused chord
