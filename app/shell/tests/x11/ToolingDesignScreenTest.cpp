@@ -1337,6 +1337,17 @@ TEST_F(ToolingDesignScreenTest, ThePagesRangeStepAndTypedHeightMoveAndRaiseThePo
                                << ", steps " << app_screen::UndoSteps() << " from " << steps0 << ", last kind "
                                << app_screen::LastKind();
     EXPECT_NE(before, 125 * mm / 10) << "the typed height changed something";
+    // The buttons' tips say what they do, from the strings of their own identifiers.
+    if (Page* page = Page::Instance(); page && page->ToolTips().m_hWnd) {
+        EXPECT_EQ(page->ToolTips().GetToolCount(), 14);
+        CString tip, text;
+        page->ToolTips().GetText(tip, page->GetDlgItem(Page::IDC_REVERSE));
+        text.LoadString(Page::IDC_REVERSE);
+        EXPECT_FALSE(text.IsEmpty());
+        EXPECT_EQ(std::wstring(tip.GetString()), std::wstring(text.GetString()));
+    } else {
+        ADD_FAILURE() << "the page has no tips";
+    }
 }
 
 // A press on a menu button while its menu is open closes the menu and opens none again.

@@ -131,8 +131,22 @@ BOOL CToolPageMouldPartingPlanes::OnInitDialog()
         m_toleranceEdit.SetMode(MEdit::eDecimal);
         m_toleranceEdit.SetValue(m_pickTolerance, 4);
     }
+    if (m_tips.Create(this)) {
+        for (int id : {IDC_FIRST, IDC_PREVIOUS, IDC_NEXT, IDC_LAST, IDC_PROPERTIES, IDC_SURFACE_PICK, IDC_PLANES_MENU,
+                       IDC_REVERSE, IDC_WHOLE_CONTOUR, IDC_SINGLE_POINT, IDC_SPLIT_MODE, IDC_SPLIT, IDC_JOIN_MODE, IDC_JOIN})
+            if (CWnd* button = GetDlgItem(id))
+                m_tips.AddTool(button, UINT(id));
+        m_tips.Activate(TRUE);
+    }
     ShowValues();
     return TRUE;
+}
+
+BOOL CToolPageMouldPartingPlanes::PreTranslateMessage(MSG* msg)
+{
+    if (m_tips.m_hWnd)
+        m_tips.RelayEvent(msg);
+    return CDockToolPage::PreTranslateMessage(msg);
 }
 
 CComboBox& CToolPageMouldPartingPlanes::Combo(int id)

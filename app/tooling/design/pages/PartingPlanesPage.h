@@ -106,9 +106,12 @@ public:
     void RedrawViews() { Redraw(); }
     // How near a picked point must lie to the parting line to go into it, in millimetres.
     double PickToleranceMm() const;
+    // The buttons' tips; each text is the string of the button's own identifier.
+    CToolTipCtrl& ToolTips() { return m_tips; }
 
 protected:
     BOOL OnInitDialog() override;
+    BOOL PreTranslateMessage(MSG* msg) override;
     void OnOK() override;
     void OnStep(UINT id);
     void OnFillType();
@@ -160,6 +163,7 @@ private:
 
     PartingPlanesState m_state;
     CComboBox m_fillType, m_borderDisplay, m_surfaceDisplay;
+    CToolTipCtrl m_tips;
     bool m_splitMode = false, m_joinMode = false;
     MEditUnit m_heightEdits[3] = {{true, false}, {true, false}, {true, false}};
     MEditUnit m_toleranceEdit{true, false};
