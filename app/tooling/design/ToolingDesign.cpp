@@ -440,6 +440,31 @@ void InstallToolingDesign()
     InstallPlaneModes();
     InstallPartingPlanesHooks();
     InstallToolingUndo();
+    // The frame's range-step commands reach the parting-planes page while it shows; View's
+    // page command shows it on the tooled part's field.
+    FrameHandling::RegisterFrameWindow(FrameHandling::Window::ToolingPage, [](bool show) -> CWnd* {
+        CToolPageMouldPartingPlanes* page = CToolPageMouldPartingPlanes::Instance();
+        if (!show)
+            return page;
+        design.ShowPage(ToolingPages::ToolingPage::PartingPlanes, true);
+        // Hidden through this access, the page is shown again here: its box still has it.
+        page = CToolPageMouldPartingPlanes::Instance();
+        if (page && page->m_hWnd && !page->IsWindowVisible())
+            page->ShowWindow(SW_SHOW);
+        return page;
+    });
+    // The frame asked first whether every parting plane is to be laid flat.
+    FrameHandling::RegisterFrameAction(FrameHandling::Action::ToolingProcessList, [](int64_t, int64_t, int64_t) {
+        CToolPageMouldPartingPlanes* page = CToolPageMouldPartingPlanes::Instance();
+        if (!page || !page->State().FlattenAll())
+            return;
+        page->ShowState();
+        page->RedrawViews();
+    });
+    FrameHandling::RegisterFrameAction(FrameHandling::Action::ToolingPageCommand, [](int64_t command, int64_t, int64_t) {
+        if (CToolPageMouldPartingPlanes* page = CToolPageMouldPartingPlanes::Instance(); page && page->m_hWnd)
+            page->SendMessage(WM_COMMAND, WPARAM(command), 0);
+    });
     // Command 33875 shows the drilling points; the views draw them while it shows.
     IgesPoints::InstallIgesPoints();
     // The frame's editor command and the feature step show the 2D tooling editor.

@@ -101,9 +101,11 @@ public:
     // The shorter of the run and its reverse (the reverse at equal lengths).
     void ChooseShorterDirection();
     bool SelectionIsLevel();
+    // Start and end exchanged; when they coincide the run turns between the point alone
+    // and the whole contour.
+    void ReverseSelection();
 
 private:
-    void ReverseSelection();
     std::unique_ptr<MtlPartingBorder> m_border;
 };
 

@@ -30,6 +30,7 @@
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -1124,6 +1125,22 @@ POINT PageButton(int id)
         AppScreenHarness::ScreenRect(::GetDlgItem(ToolingDesign::CToolPageMouldPartingPlanes::Instance()->m_hWnd, id)));
 }
 
+// Waits for a question over the frame and answers it with its default button (Return).
+Step AnswerWithDefault(const char* what, HWND frame)
+{
+    auto question = std::make_shared<HWND>(nullptr);
+    return {what,
+            [question, frame] {
+                *question = ::GetActiveWindow();
+                return *question && *question != frame && ::IsWindowVisible(*question) &&
+                       ::GetWindow(*question, GW_OWNER) != nullptr;
+            },
+            [question] {
+                AppScreenHarness::FocusOnScreen(*question);
+                AppScreenHarness::Key(XK_Return);
+            }};
+}
+
 // The page's Planes menu, its freeform fill: the range of planes, then the freeform
 // dialog on the current plane's values, which a click on Cancel closes unchanged.
 TEST_F(ToolingDesignScreenTest, ThePagesPlanesMenuOpensTheFreeformDialogForARange)
@@ -1225,6 +1242,136 @@ TEST_F(ToolingDesignScreenTest, ThePagesDisplayMenuPutsTheRangeToItsLowestHeight
                                << ", lowest " << ::testing::PrintToString(lowest) << ", before "
                                << ::testing::PrintToString(before);
     EXPECT_NE(before, lowest) << "the command had something to change";
+}
+
+// The page's range buttons and height edits: the start stepped on by one point (a single
+// point's end follows it), then a height typed into the range's edit and entered, as one
+// undo step that the linked points follow; Ctrl+Z gives the point its height back, and the
+// frame's range-step command moves the start on once more; its command that lays every
+// plane flat asks first and is one step.
+TEST_F(ToolingDesignScreenTest, ThePagesRangeStepAndTypedHeightMoveAndRaiseThePoint)
+{
+    using Page = ToolingDesign::CToolPageMouldPartingPlanes;
+    const int32_t mm = int32_t(StdBase::MInternalUnits::Get());
+    OneSurfaceSetUp setUp(*harness, frame);
+    ASSERT_NE(setUp.tooling, nullptr);
+    size_t steps0 = 0;
+    double x = 0, y = 0; // where the second point of the line lies
+    int32_t before = 0;
+    const auto current = [] { return Page::Instance() ? Page::Instance()->State().Current() : nullptr; };
+    // The height of the current surface's point at (x, y); INT32_MIN when there is none.
+    const auto height = [&] {
+        MtlPartingSurface* s = current();
+        const MtlPartingBorderContour* c = s ? s->Border().head : nullptr;
+        const MtlPartingBorderPoint* p = c ? c->head : nullptr;
+        for (uint32_t i = 0; p && i < c->pointCount; ++i, p = p->next)
+            if (p->x == x && p->y == y)
+                return p->data.height;
+        return INT32_MIN;
+    };
+    std::vector<Step>& steps = setUp.steps;
+    steps.back().act = [&, attach = steps.back().act] {
+        attach();
+        Page::Instance()->State().SelectNumber(1);
+        MtlPartingSurface* s = current();
+        if (!s->SetSelectionPosition(s->selection.start, 0, 0) || !s->SetSelectionPosition(s->selection.end, 0, 0))
+            return;
+        s->selection.wholeContour = false;
+        x = s->selection.start.point->next->x;
+        y = s->selection.start.point->next->y;
+        before = s->selection.start.point->next->data.height;
+        Page::Instance()->ShowState();
+        AppScreenHarness::Click(PageButton(Page::IDC_START_ON));
+    };
+    steps.push_back({"the range's start on the second point, its end with it",
+                     [&] {
+                         MtlPartingSurface* s = current();
+                         return s && s->selection.start.point && s->selection.start.point->x == x &&
+                                s->selection.start.point->y == y &&
+                                s->selection.end.point == s->selection.start.point;
+                     },
+                     [&] {
+                         steps0 = app_screen::UndoSteps();
+                         AppScreenHarness::Click(PageButton(Page::IDC_RANGE_HEIGHT));
+                         AppScreenHarness::Key(XK_a, {XK_Control_L});
+                         for (unsigned long key : {XK_1, XK_2, XK_period, XK_5})
+                             AppScreenHarness::Key(key);
+                         AppScreenHarness::Key(XK_Return);
+                     }});
+    steps.push_back({"the point at 12.5 mm, one step",
+                     [&] {
+                         return app_screen::UndoSteps() == steps0 + 1 && app_screen::LastKind() == 1017 &&
+                                height() == 125 * mm / 10;
+                     },
+                     [&] {
+                         // Ctrl+Z in an edit is the edit's own: the frame takes the focus
+                         // (leaving the edit applies nothing more).
+                         ::SetFocus(frame);
+                         AppScreenHarness::FocusOnScreen(frame);
+                         AppScreenHarness::Key(XK_z, {XK_Control_L});
+                     }});
+    steps.push_back({"undone: the point's height back",
+                     [&] { return app_screen::UndoSteps() == steps0 && height() == before; },
+                     // The frame's own command for the same step reaches the page.
+                     [&] { ::SendMessageW(frame, WM_COMMAND, 33292, 0); }});
+    steps.push_back({"the frame's step moved the start on again",
+                     [&] {
+                         MtlPartingSurface* s = current();
+                         return s && s->selection.start.point && (s->selection.start.point->x != x || s->selection.start.point->y != y) &&
+                                s->selection.start.point->previous->x == x && s->selection.start.point->previous->y == y;
+                     },
+                     [&] {
+                         steps0 = app_screen::UndoSteps();
+                         // The frame asks before every plane is laid flat.
+                         ::PostMessageW(frame, WM_COMMAND, 33165, 0);
+                     }});
+    steps.push_back(AnswerWithDefault("asked whether to lay every plane flat: Yes", frame));
+    steps.push_back({"laid flat, one step",
+                     [&] {
+                         return app_screen::UndoSteps() == steps0 + 1 && app_screen::LastKind() == 1016 && current() &&
+                                current()->plane[2] == 1;
+                     },
+                     {}});
+    const std::string stuck = harness->Run(steps);
+    EXPECT_TRUE(stuck.empty()) << "stuck at: " << stuck << "; height " << height() << ", before " << before
+                               << ", steps " << app_screen::UndoSteps() << " from " << steps0 << ", last kind "
+                               << app_screen::LastKind();
+    EXPECT_NE(before, 125 * mm / 10) << "the typed height changed something";
+    // The buttons' tips say what they do, from the strings of their own identifiers.
+    if (Page* page = Page::Instance(); page && page->ToolTips().m_hWnd) {
+        EXPECT_EQ(page->ToolTips().GetToolCount(), 14);
+        CString tip, text;
+        page->ToolTips().GetText(tip, page->GetDlgItem(Page::IDC_REVERSE));
+        text.LoadString(Page::IDC_REVERSE);
+        EXPECT_FALSE(text.IsEmpty());
+        EXPECT_EQ(std::wstring(tip.GetString()), std::wstring(text.GetString()));
+    } else {
+        ADD_FAILURE() << "the page has no tips";
+    }
+}
+
+// A press on a menu button while its menu is open closes the menu and opens none again.
+TEST_F(ToolingDesignScreenTest, APressOnTheDisplayButtonWhileItsMenuIsOpenClosesIt)
+{
+    using Page = ToolingDesign::CToolPageMouldPartingPlanes;
+    OneSurfaceSetUp setUp(*harness, frame);
+    ASSERT_NE(setUp.tooling, nullptr);
+    int quiet = 0; // looks at the screen in a row without a menu
+    std::vector<Step>& steps = setUp.steps;
+    steps.back().act = [&, attach = steps.back().act] {
+        attach();
+        AppScreenHarness::Click(PageButton(Page::IDC_DISPLAY_MENU));
+    };
+    steps.push_back({"the Display menu open", [] { return AppScreenHarness::MenuPopup() != nullptr; },
+                     [] { AppScreenHarness::Click(PageButton(Page::IDC_DISPLAY_MENU)); }});
+    steps.push_back({"closed, and not opened again",
+                     [&quiet] {
+                         quiet = AppScreenHarness::MenuPopup() ? 0 : quiet + 1;
+                         return quiet >= 20;
+                     },
+                     {}});
+    const std::string stuck = harness->Run(steps);
+    EXPECT_TRUE(stuck.empty()) << "stuck at: " << stuck;
 }
 
 // The page's Heights menu, its projection in a picked direction: from the part's leftmost
@@ -1679,7 +1826,6 @@ TEST_F(ToolingDesignScreenTest, ThePagesSplitCutsFromTheBlocksOutlineToThePartsL
     int wheel = 5, mode0 = -1;
     double lastOff = 0;
     POINT lastHover{-1, -1};
-    HWND question = nullptr;
     // The point mode shows a point under the cursor, where the cursor is.
     const auto hovered = [&] {
         auto* manager = dynamic_cast<MMouseManagerBase*>(mouse());
@@ -1771,16 +1917,7 @@ TEST_F(ToolingDesignScreenTest, ThePagesSplitCutsFromTheBlocksOutlineToThePartsL
              contours0 = current()->Border().contourCount;
              AppScreenHarness::Click(PageButton(Page::IDC_SPLIT));
          }},
-        {"the bridge asked for",
-         [&] {
-             question = ::GetActiveWindow();
-             return question && question != frame && ::IsWindowVisible(question) &&
-                    ::GetWindow(question, GW_OWNER) != nullptr;
-         },
-         [&] {
-             AppScreenHarness::FocusOnScreen(question);
-             AppScreenHarness::Key(XK_Return); // Yes, the box's default
-         }},
+        AnswerWithDefault("the bridge asked for: Yes", frame),
         {"one contour left, one step, split mode over",
          [&] {
              return current() && current()->Border().contourCount == 1 && current()->Border().head->outer &&

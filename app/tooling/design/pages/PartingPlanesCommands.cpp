@@ -55,7 +55,7 @@ MtlNearLineTable& NearLine()
     return design ? design->NearLine() : fallback;
 }
 
-constexpr UINT kRangeOffset = 33874, kRangeOffsetPrompt = 36381, kDetach = 33400, kDetachWholeRange = 3348;
+constexpr UINT kRangeOffset = 33874, kRangeOffsetPrompt = 36381, kDetach = 33400;
 
 // The edits of the selection range that need no dialog, with their undo kinds.
 struct RangeCommand {
@@ -246,7 +246,7 @@ void CToolPageMouldPartingPlanes::OnPageCommand(UINT id)
         if (dialog.DoModal() != IDOK)
             return;
         CWaitCursorScope wait(*this);
-        m_state.SetSearch(dialog.first, dialog.last, float(dialog.distance), float(dialog.angle), NearLine(), true);
+        m_state.SetSearch(dialog.first, dialog.last, float(dialog.distance), float(dialog.angle), NearLine());
         break;
     }
     case kAutomaticProjection:
@@ -428,7 +428,8 @@ void CToolPageMouldPartingPlanes::OnProperties()
         return;
     CWaitCursorScope wait(*this);
     const int32_t number = m_state.CurrentNumber();
-    m_state.SetSearch(number, number, float(dialog.distance), float(dialog.angle), NearLine(), false);
+    // The search moves the sides' near-line triangles: one step, as the ranged search is.
+    m_state.SetSearch(number, number, float(dialog.distance), float(dialog.angle), NearLine());
     Redraw();
 }
 

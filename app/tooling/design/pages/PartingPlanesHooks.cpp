@@ -131,7 +131,12 @@ public:
         const PartingPlanesState* state = State();
         return state && state->BorderDisplay() == 2 ? 2 : 1;
     }
-    double GetScale() const override { return 1.0; }
+    // The page's pick tolerance, in millimetres.
+    double GetScale() const override
+    {
+        const CToolPageMouldPartingPlanes* page = Page();
+        return page ? page->PickToleranceMm() : 1.0;
+    }
     void ShowNameText(const std::wstring& text) override
     {
         if (CToolPageMouldPartingPlanes* page = Page(); page && page->m_hWnd)

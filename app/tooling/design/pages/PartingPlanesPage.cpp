@@ -7,6 +7,7 @@
 #include "document/CorvanDoc.h"
 #include "document/StatusMessages.h"
 #include "kernel/field2d/M2dField.h"
+#include "kernel/field2d/surfaces/MtlPartingBorder.h"
 #include "kernel/field2d/surfaces/MtlPartingSurface.h"
 #include "model/operations/undo/UndoableAction.h"
 #include "platform/mfc/CCmdTarget.h"
@@ -47,6 +48,24 @@ ON_BN_CLICKED(CToolPageMouldPartingPlanes::IDC_SPLIT_MODE, OnSplitMode)
 ON_BN_CLICKED(CToolPageMouldPartingPlanes::IDC_SPLIT, OnSplit)
 ON_BN_CLICKED(CToolPageMouldPartingPlanes::IDC_JOIN_MODE, OnJoinMode)
 ON_BN_CLICKED(CToolPageMouldPartingPlanes::IDC_JOIN, OnJoin)
+ON_COMMAND_RANGE(CToolPageMouldPartingPlanes::IDC_START_BACK, CToolPageMouldPartingPlanes::IDC_END_BACK, OnRangeStep)
+ON_COMMAND_RANGE(CToolPageMouldPartingPlanes::IDC_START_ON, CToolPageMouldPartingPlanes::IDC_END_ON, OnRangeStep)
+ON_COMMAND_RANGE(CToolPageMouldPartingPlanes::IDC_REVERSE, CToolPageMouldPartingPlanes::IDC_REVERSE, OnRangeShape)
+ON_COMMAND_RANGE(CToolPageMouldPartingPlanes::IDC_WHOLE_CONTOUR, CToolPageMouldPartingPlanes::IDC_WHOLE_CONTOUR,
+                 OnRangeShape)
+ON_COMMAND_RANGE(CToolPageMouldPartingPlanes::IDC_SINGLE_POINT, CToolPageMouldPartingPlanes::IDC_SINGLE_POINT,
+                 OnRangeShape)
+ON_CONTROL_RANGE(EN_SETFOCUS, CToolPageMouldPartingPlanes::IDC_START_HEIGHT, CToolPageMouldPartingPlanes::IDC_RANGE_HEIGHT,
+                 OnEditFocus)
+ON_CONTROL_RANGE(EN_SETFOCUS, CToolPageMouldPartingPlanes::IDC_NUMBER, CToolPageMouldPartingPlanes::IDC_NUMBER, OnEditFocus)
+ON_CONTROL_RANGE(EN_SETFOCUS, CToolPageMouldPartingPlanes::IDC_PICK_TOLERANCE,
+                 CToolPageMouldPartingPlanes::IDC_PICK_TOLERANCE, OnEditFocus)
+ON_CONTROL_RANGE(EN_CHANGE, CToolPageMouldPartingPlanes::IDC_START_HEIGHT, CToolPageMouldPartingPlanes::IDC_RANGE_HEIGHT,
+                 OnEditChange)
+ON_CONTROL_RANGE(EN_KILLFOCUS, CToolPageMouldPartingPlanes::IDC_START_HEIGHT,
+                 CToolPageMouldPartingPlanes::IDC_RANGE_HEIGHT, OnEditKillFocus)
+ON_CONTROL_RANGE(EN_KILLFOCUS, CToolPageMouldPartingPlanes::IDC_PICK_TOLERANCE,
+                 CToolPageMouldPartingPlanes::IDC_PICK_TOLERANCE, OnEditKillFocus)
 ON_COMMAND_RANGE(33298, 33303, OnPageCommand)
 ON_COMMAND_RANGE(33305, 33308, OnPageCommand)
 ON_COMMAND_RANGE(33325, 33327, OnPageCommand)
@@ -104,8 +123,30 @@ BOOL CToolPageMouldPartingPlanes::OnInitDialog()
     fill(IDC_FILL_TYPE, kFillTypeNames, 11);
     fill(IDC_BORDER_DISPLAY, kBorderDisplayNames, 3);
     fill(IDC_SURFACE_DISPLAY, kSurfaceDisplayNames, 3);
+    for (int id : {IDC_START_HEIGHT, IDC_END_HEIGHT, IDC_RANGE_HEIGHT}) {
+        HeightEdit(id).SubclassDlgItem(id, this);
+        HeightEdit(id).SetMode(MEdit::eDecimal | MEdit::eSigned);
+    }
+    if (m_toleranceEdit.SubclassDlgItem(IDC_PICK_TOLERANCE, this)) {
+        m_toleranceEdit.SetMode(MEdit::eDecimal);
+        m_toleranceEdit.SetValue(m_pickTolerance, 4);
+    }
+    if (m_tips.Create(this)) {
+        for (int id : {IDC_FIRST, IDC_PREVIOUS, IDC_NEXT, IDC_LAST, IDC_PROPERTIES, IDC_SURFACE_PICK, IDC_PLANES_MENU,
+                       IDC_REVERSE, IDC_WHOLE_CONTOUR, IDC_SINGLE_POINT, IDC_SPLIT_MODE, IDC_SPLIT, IDC_JOIN_MODE, IDC_JOIN})
+            if (CWnd* button = GetDlgItem(id))
+                m_tips.AddTool(button, UINT(id));
+        m_tips.Activate(TRUE);
+    }
     ShowValues();
     return TRUE;
+}
+
+BOOL CToolPageMouldPartingPlanes::PreTranslateMessage(MSG* msg)
+{
+    if (m_tips.m_hWnd)
+        m_tips.RelayEvent(msg);
+    return CDockToolPage::PreTranslateMessage(msg);
 }
 
 CComboBox& CToolPageMouldPartingPlanes::Combo(int id)
@@ -177,6 +218,16 @@ void CToolPageMouldPartingPlanes::ShowValues()
     for (const auto& [id, enabled] : cuts)
         if (CWnd* control = GetDlgItem(id))
             control->EnableWindow(enabled);
+    // Join mode keeps the range at its start; split mode picks its two ends itself.
+    for (int id : {IDC_START_BACK, IDC_START_ON, IDC_END_BACK, IDC_END_ON})
+        if (CWnd* control = GetDlgItem(id))
+            control->EnableWindow(line && !m_joinMode);
+    for (int id : {IDC_REVERSE, IDC_WHOLE_CONTOUR, IDC_SINGLE_POINT})
+        if (CWnd* control = GetDlgItem(id))
+            control->EnableWindow(line && !m_joinMode && !m_splitMode);
+    for (int id : {IDC_START_HEIGHT, IDC_END_HEIGHT, IDC_RANGE_HEIGHT})
+        if (CWnd* control = GetDlgItem(id))
+            control->EnableWindow(line);
     for (int id : {IDC_BORDER_DISPLAY, IDC_SURFACE_DISPLAY})
         if (CWnd* control = GetDlgItem(id))
             control->EnableWindow(attached);
@@ -184,34 +235,39 @@ void CToolPageMouldPartingPlanes::ShowValues()
 
 void CToolPageMouldPartingPlanes::ShowHeights()
 {
+    // What is shown here is no typing of the user's.
+    m_showing = true;
     const PartingPlanesState::RangeHeights heights = m_state.Heights();
     const int ids[3] = {IDC_START_HEIGHT, IDC_END_HEIGHT, IDC_RANGE_HEIGHT};
+    const auto show = [this](int id, int32_t height) {
+        // Millimetres in the user's unit, with four decimals and the user's separator.
+        const double shown = MUserUnit::GetInstance().ConvertFromMmToUI(height / StdBase::MInternalUnits::Get());
+        if (HeightEdit(id).m_hWnd) {
+            HeightEdit(id).SetValue(shown, 4);
+            return;
+        }
+        CString value;
+        value.Format(L"%.4f", shown);
+        SetDlgItemText(id, value);
+    };
     if (!heights.joined) {
         for (int id : ids)
             SetDlgItemText(id, kNoHeights);
-        return;
-    }
-    if (!heights.shown) {
+    } else if (!heights.shown) {
         for (int id : ids)
             SetDlgItemText(id, L"");
-        return;
-    }
-    // Millimetres in the user's unit, with four decimals.
-    const auto text = [](int32_t height) {
-        const double shown = MUserUnit::GetInstance().ConvertFromMmToUI(height / StdBase::MInternalUnits::Get());
-        CString value;
-        value.Format(L"%.4f", shown);
-        return value;
-    };
-    SetDlgItemText(IDC_START_HEIGHT, text(heights.start));
-    SetDlgItemText(IDC_END_HEIGHT, text(heights.end));
-    if (heights.flat) {
-        SetDlgItemText(IDC_RANGE_HEIGHT, text(heights.start));
     } else {
-        CString mixed;
-        mixed.LoadString(kMixedHeights);
-        SetDlgItemText(IDC_RANGE_HEIGHT, mixed);
+        show(IDC_START_HEIGHT, heights.start);
+        show(IDC_END_HEIGHT, heights.end);
+        if (heights.flat) {
+            show(IDC_RANGE_HEIGHT, heights.start);
+        } else {
+            CString mixed;
+            mixed.LoadString(kMixedHeights);
+            SetDlgItemText(IDC_RANGE_HEIGHT, mixed);
+        }
     }
+    m_showing = false;
 }
 
 void CToolPageMouldPartingPlanes::Redraw()
@@ -248,11 +304,23 @@ void CToolPageMouldPartingPlanes::OnStep(UINT id)
     }
 }
 
-// Enter in the number edit selects that surface.
+// Enter in the number edit selects that surface; in a height edit it applies the height.
 void CToolPageMouldPartingPlanes::OnOK()
 {
     CWnd* focus = GetFocus();
-    if (!focus || focus->GetDlgCtrlID() != IDC_NUMBER || !m_state.IsAttached())
+    const int id = focus ? focus->GetDlgCtrlID() : 0;
+    if (id == IDC_PICK_TOLERANCE) {
+        ReadPickTolerance();
+        return;
+    }
+    if (!m_state.IsAttached())
+        return;
+    if (id == IDC_START_HEIGHT || id == IDC_END_HEIGHT || id == IDC_RANGE_HEIGHT) {
+        m_editChanged = false;
+        ApplyTypedHeight(id);
+        return;
+    }
+    if (id != IDC_NUMBER)
         return;
     BOOL read = FALSE;
     const UINT number = GetDlgItemInt(IDC_NUMBER, &read, FALSE);
@@ -260,6 +328,102 @@ void CToolPageMouldPartingPlanes::OnOK()
     ShowValues();
     Redraw();
     ShowSurfaceStatus();
+}
+
+void CToolPageMouldPartingPlanes::ApplyTypedHeight(int id)
+{
+    double typed = 0;
+    if (!HeightEdit(id).m_hWnd || !HeightEdit(id).GetValue(typed)) {
+        ShowHeights();
+        return;
+    }
+    using Typed = PartingPlanesState::Typed;
+    const Typed which = id == IDC_START_HEIGHT ? Typed::Start : id == IDC_END_HEIGHT ? Typed::End : Typed::Range;
+    const int32_t height = ToolingPages::LengthToInternal(MUserUnit::GetInstance().ConvertFromUIToMm(typed));
+    const bool applied = m_state.SetTypedHeight(which, height);
+    ShowValues();
+    if (applied)
+        Redraw();
+}
+
+void CToolPageMouldPartingPlanes::ReadPickTolerance()
+{
+    double typed = 0;
+    if (m_toleranceEdit.m_hWnd && m_toleranceEdit.GetValue(typed) && typed > 0)
+        m_pickTolerance = typed;
+    // The edit shows the value the page keeps, in its own format.
+    if (m_toleranceEdit.m_hWnd)
+        m_toleranceEdit.SetValue(m_pickTolerance, 4);
+}
+
+double CToolPageMouldPartingPlanes::PickToleranceMm() const
+{
+    return MUserUnit::GetInstance().ConvertFromUIToMm(m_pickTolerance);
+}
+
+void CToolPageMouldPartingPlanes::OnEditFocus(UINT id)
+{
+    m_focusedEdit = int(id);
+    m_editChanged = false;
+    if (id == IDC_NUMBER) {
+        ShowSurfaceStatus();
+        return;
+    }
+    const MtlPartingSurface* current = m_state.Current();
+    if ((id != IDC_START_HEIGHT && id != IDC_END_HEIGHT) || !current || !m_state.HasRange())
+        return;
+    const MtlPartingBorderPoint* p = id == IDC_START_HEIGHT ? current->selection.start.point : current->selection.end.point;
+    const double units = StdBase::MInternalUnits::Get();
+    SetStatusMessage(id == IDC_START_HEIGHT ? kStartPointStatus : kEndPointStatus, p->x / units, p->y / units,
+                     p->data.height / units);
+}
+
+void CToolPageMouldPartingPlanes::OnEditChange(UINT)
+{
+    if (!m_showing)
+        m_editChanged = true;
+}
+
+void CToolPageMouldPartingPlanes::OnEditKillFocus(UINT id)
+{
+    if (id == IDC_PICK_TOLERANCE)
+        ReadPickTolerance();
+    else if (m_editChanged && m_state.IsAttached())
+        ApplyTypedHeight(int(id));
+    m_focusedEdit = 0;
+    m_editChanged = false;
+}
+
+void CToolPageMouldPartingPlanes::OnRangeStep(UINT id)
+{
+    if (m_joinMode)
+        return;
+    // The press takes the focus, so that a height typed but not entered is applied first.
+    if (CWnd* button = GetDlgItem(int(id)))
+        button->SetFocus();
+    using RangeStep = PartingPlanesState::RangeStep;
+    const RangeStep step = id == IDC_START_BACK ? RangeStep::StartBack
+                           : id == IDC_START_ON ? RangeStep::StartForward
+                           : id == IDC_END_BACK ? RangeStep::EndBack
+                                                : RangeStep::EndForward;
+    if (!m_state.StepRange(step))
+        return;
+    ShowValues();
+    Redraw();
+}
+
+void CToolPageMouldPartingPlanes::OnRangeShape(UINT id)
+{
+    if (m_joinMode || m_splitMode)
+        return;
+    using RangeShape = PartingPlanesState::RangeShape;
+    const RangeShape shape = id == IDC_REVERSE         ? RangeShape::Reverse
+                             : id == IDC_WHOLE_CONTOUR ? RangeShape::WholeContour
+                                                       : RangeShape::SinglePoint;
+    if (!m_state.ShapeRange(shape))
+        return;
+    ShowValues();
+    Redraw();
 }
 
 void CToolPageMouldPartingPlanes::OnFillType()

@@ -4,6 +4,7 @@
 // number and its fill type, and what the view shows of surfaces and borders.
 #include "platform/mfc/AfxControls.h"
 #include "tooling/design/pages/PartingPlanesState.h"
+#include "ui/controlkit/controls/UnitControls.h"
 #include "ui/controlkit/docking/CDockToolBox.h"
 
 namespace ToolingDesign {
@@ -39,6 +40,15 @@ public:
         IDC_SPLIT = 3199,
         IDC_JOIN_MODE = 3205,
         IDC_JOIN = 3206,
+        // The range's start and end a point back or on; its shape.
+        IDC_START_BACK = 3184,
+        IDC_START_ON = 1385,
+        IDC_END_BACK = 3185,
+        IDC_END_ON = 1386,
+        IDC_REVERSE = 3195,
+        IDC_WHOLE_CONTOUR = 3197,
+        IDC_SINGLE_POINT = 3200,
+        IDC_PICK_TOLERANCE = 3640,
     };
     // The point mode's flag words of the three buttons.
     static constexpr uint32_t kLineStartFlags = 25, kLineEndFlags = 41, kLineBothFlags = 21;
@@ -49,6 +59,8 @@ public:
                           kSplitSameContour = 34287, kNoSeam = 34286;
     // The popup menus of the three menu buttons.
     static constexpr UINT kDisplayMenu = 475, kHeightsMenu = 488, kPlanesMenu = 486;
+    // The question before the points of a longer range are detached.
+    static constexpr UINT kDetachWholeRange = 3348;
     static constexpr UINT kNoAutomaticProjection = 34290, kGapPrompt = 36466, kNotAllLinked = 36467;
     // The offset cut's question and refusals: wider than 90 % of the plane, a distance that is
     // not positive, nothing left beyond the distance.
@@ -60,6 +72,8 @@ public:
     static constexpr UINT kSheetCommand = 38294;
     static constexpr UINT kStatusWithWidth = 36592, kStatusWithoutWidth = 36593, kFillFailed = 34297,
                           kNoWidth = 36461, kFillNotHere = 34298, kMixedHeights = 34285;
+    // Where the range's start or end point lies, shown while its height edit has the focus.
+    static constexpr UINT kStartPointStatus = 34288, kEndPointStatus = 34289;
     // What the height edits show for a surface whose sides are not joined.
     static constexpr const wchar_t* kNoHeights = L"#######";
 
@@ -90,9 +104,14 @@ public:
     // The controls shown anew from the state, and the views redrawn.
     void ShowState() { ShowValues(); }
     void RedrawViews() { Redraw(); }
+    // How near a picked point must lie to the parting line to go into it, in millimetres.
+    double PickToleranceMm() const;
+    // The buttons' tips; each text is the string of the button's own identifier.
+    CToolTipCtrl& ToolTips() { return m_tips; }
 
 protected:
     BOOL OnInitDialog() override;
+    BOOL PreTranslateMessage(MSG* msg) override;
     void OnOK() override;
     void OnStep(UINT id);
     void OnFillType();
@@ -107,6 +126,11 @@ protected:
     void OnSplit();
     void OnJoinMode();
     void OnJoin();
+    void OnRangeStep(UINT id);
+    void OnRangeShape(UINT id);
+    void OnEditFocus(UINT id);
+    void OnEditChange(UINT id);
+    void OnEditKillFocus(UINT id);
     DECLARE_MESSAGE_MAP()
 
 private:
@@ -131,10 +155,22 @@ private:
     void SetCutMode(bool split, bool on);
 
     CComboBox& Combo(int id);
+    // The typed height of edit `id` (start, end or range) applied; nothing when the text
+    // is no number (a shown "several heights" or an unjoined surface's mark).
+    void ApplyTypedHeight(int id);
+    void ReadPickTolerance();
+    MEditUnit& HeightEdit(int id) { return m_heightEdits[size_t(id - IDC_START_HEIGHT)]; }
 
     PartingPlanesState m_state;
     CComboBox m_fillType, m_borderDisplay, m_surfaceDisplay;
+    CToolTipCtrl m_tips;
     bool m_splitMode = false, m_joinMode = false;
+    MEditUnit m_heightEdits[3] = {{true, false}, {true, false}, {true, false}};
+    MEditUnit m_toleranceEdit{true, false};
+    // The edit with the focus and whether it was typed in since: leaving it applies it.
+    int m_focusedEdit = 0;
+    bool m_editChanged = false, m_showing = false;
+    double m_pickTolerance = 1.0; // the user's length unit
 };
 
 } // namespace ToolingDesign

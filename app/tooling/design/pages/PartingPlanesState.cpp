@@ -10,6 +10,7 @@
 #include "tooling/kernel/calculation/MtlProjectionSplit.h"
 #include "tooling/kernel/editing/MtlOffsetCut.h"
 #include "tooling/kernel/editing/MtlProjection.h"
+#include "tooling/kernel/editing/MtlRangeEditing.h"
 #include "tooling/kernel/editing/MtlSurfaceSplitting.h"
 #include "tooling/kernel/calculation/MtlPlaneLinking.h"
 #include "tooling/kernel/fill/MtlFillDispatch.h"
@@ -275,13 +276,11 @@ bool PartingPlanesState::SetFreeform(const MtlBubbleParameters& parameters, bool
     return filled;
 }
 
-void PartingPlanesState::SetSearch(int32_t from, int32_t to, float distance, float angle, MtlNearLineTable& nearLine,
-                                   bool undoable)
+void PartingPlanesState::SetSearch(int32_t from, int32_t to, float distance, float angle, MtlNearLineTable& nearLine)
 {
     if (!m_field)
         return;
-    if (undoable)
-        Snapshot(kSearchKind);
+    Snapshot(kSearchKind);
     for (MtlPartingSurface& surface : m_field->RootPartingSurfaces().Surfaces())
         if (surface.number >= from && surface.number <= to) {
             surface.searchDistance = distance;
@@ -356,8 +355,12 @@ bool PartingPlanesState::CanProjectAutomatically() const
 
 void PartingPlanesState::SetGap(int32_t gap)
 {
-    if (MtlPartingSurface* current = Current())
-        current->SetGap(gap);
+    MtlPartingSurface* current = Current();
+    if (!current)
+        return;
+    // The sides move with the gap: it is a step of its own to take back.
+    Snapshot(kSplitKind);
+    current->SetGap(gap);
 }
 
 bool PartingPlanesState::AllPointsLinked() const
@@ -469,6 +472,89 @@ MtlHeightSearch PartingPlanesState::RangeHeightSearch(double distance, double an
     search.lowest = box.minZ;
     search.highest = box.maxZ;
     return search;
+}
+
+bool PartingPlanesState::SetTypedHeight(Typed which, int32_t height)
+{
+    if (!HasRange() || !Current()->joined)
+        return false;
+    return EditRange(kRangeHeightKind, [which, height](MtlPartingSurface& s) {
+        if (which == Typed::Range)
+            SetRangeHeights(s, height);
+        else
+            SetBorderPointHeight(*(which == Typed::Start ? s.selection.start.point : s.selection.end.point), height,
+                                 false, true);
+    });
+}
+
+bool PartingPlanesState::StepRange(RangeStep step)
+{
+    MtlPartingSurface* current = Current();
+    if (!HasRange() || !current->joined)
+        return false;
+    MtlSelectionRange& r = current->selection;
+    const bool single = RangeIsSinglePoint();
+    const auto back = [](MtlPartingBorderPoint* p) { return p->previous ? p->previous : p; };
+    const auto on = [](MtlPartingBorderPoint* p) { return p->next ? p->next : p; };
+    switch (step) {
+    case RangeStep::StartBack:
+        r.start.point = back(r.start.point);
+        if (single)
+            r.end = r.start;
+        else
+            r.wholeContour = true;
+        break;
+    case RangeStep::StartForward:
+        r.start.point = on(r.start.point);
+        if (single)
+            r.end = r.start;
+        r.wholeContour = false;
+        break;
+    case RangeStep::EndBack:
+        r.end.point = back(r.end.point);
+        r.wholeContour = false;
+        break;
+    case RangeStep::EndForward:
+        r.wholeContour = true;
+        r.end.point = on(r.end.point);
+        break;
+    }
+    r.crossesContours = r.start.contour != r.end.contour;
+    return true;
+}
+
+bool PartingPlanesState::ShapeRange(RangeShape shape)
+{
+    if (!HasRange())
+        return false;
+    MtlSelectionRange& r = Current()->selection;
+    switch (shape) {
+    case RangeShape::Reverse:
+        Snapshot(kReverseKind);
+        Current()->ReverseSelection();
+        break;
+    case RangeShape::WholeContour:
+    case RangeShape::SinglePoint:
+        Snapshot(shape == RangeShape::WholeContour ? kWholeContourKind : kSinglePointKind);
+        r.end = r.start;
+        r.wholeContour = shape == RangeShape::WholeContour;
+        r.crossesContours = false;
+        break;
+    }
+    return true;
+}
+
+bool PartingPlanesState::FlattenAll()
+{
+    if (!m_field || Count() == 0)
+        return false;
+    Snapshot(kFillKind);
+    for (MtlPartingSurface& surface : m_field->RootPartingSurfaces().Surfaces()) {
+        surface.ComputeBoundsFromSides();
+        surface.ProjectSidesOntoPlane();
+    }
+    Refresh();
+    return true;
 }
 
 } // namespace ToolingDesign

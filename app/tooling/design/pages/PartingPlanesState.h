@@ -100,9 +100,8 @@ public:
     int32_t ProjectAndCutFromRangeEnd(double x, double y, bool fill, MtlNearLineTable* nearLine = nullptr);
     // The freeform block on the current surface or the range, fill type 7.
     bool SetFreeform(const MtlBubbleParameters& parameters, bool range);
-    // The search values of the current surface (no undo step) or of the planes from..to,
-    // searched anew.
-    void SetSearch(int32_t from, int32_t to, float distance, float angle, MtlNearLineTable& nearLine, bool undoable);
+    // The search values of the planes from..to, searched anew; one step of the search kind.
+    void SetSearch(int32_t from, int32_t to, float distance, float angle, MtlNearLineTable& nearLine);
     // The shared recompute values, then every border point of the planes from..to.
     void RecomputeHeights(int32_t from, int32_t to, double distance, double angle);
     // The automatic projection's split of its surface with the cut flags (first and second
@@ -117,7 +116,7 @@ public:
                              MtlNearLineTable* nearLine = nullptr);
     // Whether the current surface is the list's first one with exactly two border contours.
     bool CanProjectAutomatically() const;
-    // The current surface's gap (made even); no undo step.
+    // The current surface's gap (made even), one step of the split kind.
     void SetGap(int32_t gap);
     // Whether every border point of the current surface is linked.
     bool AllPointsLinked() const;
@@ -132,6 +131,28 @@ public:
     // One step of `kind`, the edit on the current surface's range, the surface refilled
     // (as the field's autoFill allows). False without a range.
     bool EditRange(int32_t kind, const std::function<void(MtlPartingSurface&)>& edit);
+    // ---- the range's heights typed on the page, its ends and its shape ----
+    static constexpr int32_t kWholeContourKind = 1009, kSinglePointKind = 1010, kReverseKind = 1011;
+    enum class Typed { Start, End, Range };
+    // The typed height (internal units) on the range's start point, its end point or
+    // every point of the run, linked points following; one step of the range-height kind.
+    // False, nothing recorded, without a range or on an unjoined surface.
+    bool SetTypedHeight(Typed which, int32_t height);
+    enum class RangeStep { StartBack, StartForward, EndBack, EndForward };
+    // One end of the range a point back or on along its contour. No undo step: the range
+    // only says where the next edit acts. A start that moves back onto the end of a longer
+    // run makes it the whole contour, one that moves on onto it the point alone. False
+    // without a range or on an unjoined surface.
+    bool StepRange(RangeStep step);
+    enum class RangeShape { Reverse, WholeContour, SinglePoint };
+    // The run reversed, made the whole contour from its start, or its start alone; one step
+    // of the shape's kind. False, nothing recorded, without a range.
+    bool ShapeRange(RangeShape shape);
+
+    // Every surface's default plane made anew from its sides, the sides laid onto it; one
+    // step of the fill kind. False, nothing recorded, when detached or without surfaces.
+    bool FlattenAll();
+
     // ---- cutting and joining the current surface ----
     static constexpr int32_t kSplitKind = 1012, kJoinKind = 10121;
     // Whether the range's ends lie on two contours, one of them an outline: a split then

@@ -1,13 +1,19 @@
 // The parting-planes page's dialogs and windows made from their templates in the language
-// library: what they enable, what they refuse, and the values they hand back.
+// library: what they enable, what they refuse, and the values they hand back; the page's
+// questions before a command.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "common/MInternalUnits.h"
 #include "common/MUserUnit.h"
+#include "kernel/field2d/M2dField.h"
+#include "kernel/field2d/surfaces/MtlPartingSurface.h"
+#include "tooling/design/pages/PartingPlanesPage.h"
 #include "tooling/design/tests/EnglishDialogHost.h"
 #include "tooling/design/dialogs/PartingPlaneDialogs.h"
 #include "tooling/design/dialogs/PartingPlaneWindows.h"
@@ -222,4 +228,93 @@ TEST_F(PlaneDialogs, PartingLineDialogOffersThePositionsWithTheMiddleFirstAndRef
     EXPECT_EQ(dialog.angle, 12.5f);
     EXPECT_EQ(dialog.position, 2);
     Close(dialog);
+}
+
+namespace {
+
+// The page's commands that ask first, on a square of four border points each on an element
+// of its own, the range from the first point to the third.
+class PlaneQuestions : public PlaneDialogs {
+protected:
+    PlaneQuestions()
+    {
+        MtlPartingSurfaceList& list = field.RootPartingSurfaces();
+        MtlPartingSurface& s = list.Append();
+        for (auto [x, y] : {std::pair{0, 0}, {10, 0}, {10, 10}, {0, 10}}) {
+            MPartingBorderPointElement* own = list.PointElements().AddDistinct(MPartingBorderPointElement::NONE,
+                                                                                MPartingBorderPointElement::NONE);
+            s.Border().AppendPoint(MtlPartingBorder::NewPoint(own, x * mm, y * mm));
+        }
+        s.SetSelectionPosition(s.selection.start, 0, 0);
+        s.SetSelectionPosition(s.selection.end, 0, 2);
+        page.State().Attach(&field);
+        field.SetAutoFill(false); // no sides to fill
+        page.State().snapshot = [this](int32_t kind) { kinds.push_back(kind); };
+    }
+    ~PlaneQuestions() override
+    {
+        hvn::win::Prompter::ClearScript();
+        page.State().Detach();
+    }
+    MtlPartingSurface& Surface() { return *page.State().Current(); }
+    // A step that types `value` into the dialog's edit and presses OK.
+    static hvn::win::PromptStep Type(int id, const wchar_t* value)
+    {
+        return {0, [id, value](HWND d) {
+                    ::SetDlgItemTextW(d, id, value);
+                    ::SendMessageW(d, WM_COMMAND, IDOK, 0);
+                },
+                {}};
+    }
+    bool Asked(UINT id) const
+    {
+        const std::vector<std::wstring> said = Messages();
+        return std::find(said.begin(), said.end(), Resource(id)) != said.end();
+    }
+    const double mm = StdBase::MInternalUnits::Get();
+    M2dField field;
+    CToolPageMouldPartingPlanes page;
+    std::vector<int32_t> kinds;
+};
+
+} // namespace
+
+// Detaching a range of more than one point asks first, and No leaves the surface as it is;
+// an offset cut deeper than nine tenths of the surface's width asks too, one on a surface
+// without a width does not; refining a single point is a step that changes nothing.
+TEST_F(PlaneQuestions, TheQuestionsBeforeACommandStopItOnNo)
+{
+    ASSERT_NE(english, nullptr);
+    const uint32_t points = Surface().Border().head->pointCount;
+    hvn::win::Prompter::ScriptSteps({{IDNO, nullptr, {}}});
+    page.OnPageCommand(33400);
+    EXPECT_TRUE(Asked(CToolPageMouldPartingPlanes::kDetachWholeRange));
+    EXPECT_EQ(Surface().Border().head->pointCount, points);
+    EXPECT_TRUE(kinds.empty());
+    hvn::win::Prompter::ScriptSteps({{IDYES, nullptr, {}}});
+    page.OnPageCommand(33400);
+    EXPECT_GT(Surface().Border().head->pointCount, points);
+    EXPECT_EQ(kinds, std::vector<int32_t>{1018});
+
+    kinds.clear();
+    hvn::win::Prompter::ClearLog();
+    Surface().width = 10 * mm;
+    hvn::win::Prompter::ScriptSteps({Type(CDlgMouldPartingPlanesOffsetCut::IDC_DISTANCE, L"9.5"), {IDNO, nullptr, {}}});
+    page.OnPageCommand(38195);
+    EXPECT_TRUE(Asked(CToolPageMouldPartingPlanes::kWiderThanPlane));
+    EXPECT_TRUE(kinds.empty()) << "No changes nothing";
+    hvn::win::Prompter::ClearLog();
+    Surface().width = 0;
+    hvn::win::Prompter::ScriptSteps({Type(CDlgMouldPartingPlanesOffsetCut::IDC_DISTANCE, L"9.5"), {IDOK, nullptr, {}}});
+    page.OnPageCommand(38195);
+    EXPECT_FALSE(Asked(CToolPageMouldPartingPlanes::kWiderThanPlane)) << "no width, no question";
+
+    kinds.clear();
+    Surface().selection.end = Surface().selection.start;
+    Surface().selection.wholeContour = false;
+    const uint32_t before = Surface().Border().head->pointCount;
+    hvn::win::Prompter::ScriptSteps({Type(CDlgMouldPartingPlanesRefineDistance::IDC_LENGTH, L"1")});
+    page.OnPageCommand(33465);
+    EXPECT_EQ(Surface().Border().head->pointCount, before);
+    EXPECT_EQ(kinds, std::vector<int32_t>{1018}) << "the step is taken all the same";
 }

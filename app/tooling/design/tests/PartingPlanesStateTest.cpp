@@ -183,6 +183,147 @@ TEST(PartingPlanesState, AutomaticProjectionNeedsTheFirstSurfaceWithTwoContours)
     EXPECT_FALSE(page.state.CanProjectAutomatically()) << "not the first surface";
 }
 
+// Heights typed on the page: the range's start, its end or the whole run, the points that
+// share an element on a neighbouring surface following; each one step of the height kind,
+// and nothing on a surface whose sides are not joined.
+TEST(PartingPlanesState, TypedHeightsReachTheRangeAndTheLinkedPoints)
+{
+    const int32_t mm = int32_t(StdBase::MInternalUnits::Get());
+    Page page(2);
+    page.field.SetAutoFill(false);
+    const std::vector<std::pair<int, int>> square = {{0, 0}, {10, 0}, {10, 10}, {0, 10}};
+    MtlPartingBorderContour* own = page.AddContourMm(square);
+    page.state.SelectNumber(2);
+    MtlPartingBorderContour* neighbour = page.AddContourMm(square);
+    page.state.SelectNumber(1);
+    MtlPartingSurface& s = *page.state.Current();
+    s.SetSelectionPosition(s.selection.start, 0, 0);
+    s.SetSelectionPosition(s.selection.end, 0, 2);
+    const auto heights = [mm](const MtlPartingBorderContour* c) {
+        std::vector<int32_t> h;
+        const MtlPartingBorderPoint* p = c->head;
+        for (uint32_t i = 0; i < c->pointCount; ++i, p = p->next)
+            h.push_back(p->data.height / (mm / 10));
+        return h;
+    };
+    using Typed = PartingPlanesState::Typed;
+    struct Case {
+        Typed which;
+        int32_t height;
+        std::vector<int32_t> expected; // tenths of a millimetre
+    } cases[] = {{Typed::Start, 5 * mm, {50, 0, 0, 0}},
+                 {Typed::End, -2 * mm, {50, 0, -20, 0}},
+                 {Typed::Range, 7 * mm, {70, 70, 70, 0}}};
+    page.kinds.clear();
+    for (const Case& c : cases) {
+        EXPECT_TRUE(page.state.SetTypedHeight(c.which, c.height));
+        EXPECT_EQ(heights(own), c.expected);
+        EXPECT_EQ(heights(neighbour), c.expected) << "linked points follow";
+    }
+    EXPECT_EQ(page.kinds, (std::vector<int32_t>{1017, 1017, 1017}));
+    EXPECT_TRUE(page.state.Heights().flat);
+    s.joined = false;
+    EXPECT_FALSE(page.state.SetTypedHeight(Typed::Range, 1));
+    EXPECT_EQ(heights(own), (std::vector<int32_t>{70, 70, 70, 0}));
+    EXPECT_EQ(page.kinds.size(), 3u);
+}
+
+// The range's ends stepped along their contour, and its shape: the steps record nothing,
+// each shape change is one step of its kind.
+TEST(PartingPlanesState, RangeStepsMoveItsEndsAndShapesAreStepsOfTheirKinds)
+{
+    Page page(1);
+    page.AddContourMm({{0, 0}, {10, 0}, {10, 10}, {0, 10}});
+    MtlPartingSurface& s = *page.state.Current();
+    const auto place = [&s](int start, int end, bool whole) {
+        s.SetSelectionPosition(s.selection.start, 0, uint32_t(start));
+        s.SetSelectionPosition(s.selection.end, 0, uint32_t(end));
+        s.selection.wholeContour = whole;
+    };
+    const auto index = [&s](const MtlPartingBorderPoint* p) {
+        int i = 0;
+        for (const MtlPartingBorderPoint* q = s.Border().head->head; q != p && i < 4; q = q->next)
+            ++i;
+        return i;
+    };
+    using RangeStep = PartingPlanesState::RangeStep;
+    struct Case {
+        const char* what;
+        int start, end;
+        bool whole;
+        RangeStep step;
+        int toStart, toEnd;
+        bool toWhole;
+    } cases[] = {
+        {"a single point moves back whole", 1, 1, false, RangeStep::StartBack, 0, 0, false},
+        {"a single point moves on whole", 1, 1, false, RangeStep::StartForward, 2, 2, false},
+        {"the start back onto the end: the whole contour", 3, 2, false, RangeStep::StartBack, 2, 2, true},
+        {"the start on onto the end: a single point", 1, 2, false, RangeStep::StartForward, 2, 2, false},
+        {"the start back before the first point", 0, 2, false, RangeStep::StartBack, 3, 2, true},
+        {"the end back", 1, 3, false, RangeStep::EndBack, 1, 2, false},
+        {"the end on onto the start: the whole contour", 1, 0, false, RangeStep::EndForward, 1, 1, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        place(c.start, c.end, c.whole);
+        EXPECT_TRUE(page.state.StepRange(c.step));
+        EXPECT_EQ(index(s.selection.start.point), c.toStart);
+        EXPECT_EQ(index(s.selection.end.point), c.toEnd);
+        EXPECT_EQ(s.selection.wholeContour, c.toWhole);
+    }
+    EXPECT_TRUE(page.kinds.empty()) << "stepping the range is no undo step";
+
+    using RangeShape = PartingPlanesState::RangeShape;
+    place(1, 3, false);
+    EXPECT_TRUE(page.state.ShapeRange(RangeShape::Reverse));
+    EXPECT_EQ(index(s.selection.start.point), 3);
+    EXPECT_EQ(index(s.selection.end.point), 1);
+    EXPECT_TRUE(page.state.ShapeRange(RangeShape::WholeContour));
+    EXPECT_EQ(s.selection.end.point, s.selection.start.point);
+    EXPECT_TRUE(s.selection.wholeContour);
+    EXPECT_TRUE(page.state.ShapeRange(RangeShape::Reverse)) << "the whole contour reversed is its start alone";
+    EXPECT_TRUE(page.state.RangeIsSinglePoint());
+    place(1, 3, false);
+    EXPECT_TRUE(page.state.ShapeRange(RangeShape::SinglePoint));
+    EXPECT_EQ(index(s.selection.end.point), 1);
+    EXPECT_TRUE(page.state.RangeIsSinglePoint());
+    EXPECT_EQ(page.kinds, (std::vector<int32_t>{1011, 1009, 1011, 1010}));
+
+    s.joined = false;
+    EXPECT_FALSE(page.state.StepRange(RangeStep::StartForward)) << "an unjoined surface has no line to step along";
+    s.selection.start = {};
+    EXPECT_FALSE(page.state.ShapeRange(RangeShape::Reverse));
+    EXPECT_EQ(page.kinds.size(), 4u);
+}
+
+// Laying every surface flat: the plane at its lower side's lowest height, the side's
+// triangles onto it, one step; nothing to lay flat records nothing.
+TEST(PartingPlanesState, FlattenAllLaysEverySideOntoItsDefaultPlane)
+{
+    Page page(0);
+    EXPECT_FALSE(page.state.FlattenAll()) << "no surfaces";
+    MtlPartingSurface& s = page.field.RootPartingSurfaces().Append();
+    M2dField& lower = page.field.EnsureChild(FIELD_KIND_LOWER);
+    s.lowerSide = lower.SingleSurfaces().AddSide();
+    M2dFieldTriangle t;
+    t.corners[0] = lower.FindOrAddPoint(0, 0, 0, 0);
+    t.corners[1] = lower.FindOrAddPoint(0, 10, 0, 0);
+    t.corners[2] = lower.FindOrAddPoint(10, 0, 0, 0);
+    M2dFieldZData heights;
+    heights.z[0] = 300, heights.z[1] = 100, heights.z[2] = 200;
+    t.zdata.Insert(heights);
+    s.lowerSide->Triangles().push_back(t);
+    EXPECT_TRUE(page.state.FlattenAll());
+    EXPECT_EQ(s.plane[2], 1);
+    EXPECT_EQ(s.plane[3], 100);
+    const M2dFieldZData& laid = s.lowerSide->Triangles().front().zdata[0];
+    EXPECT_EQ(std::vector<int32_t>(laid.z, laid.z + 3), (std::vector<int32_t>{100, 100, 100}));
+    EXPECT_EQ(page.kinds, std::vector<int32_t>{1016});
+    page.state.Detach();
+    EXPECT_FALSE(page.state.FlattenAll());
+    EXPECT_EQ(page.kinds.size(), 1u);
+}
+
 // The frame's plane helpers reach the page that exists: a picked surface becomes current
 // once (the picking mode recorded the step), the count and the pick scope come from it.
 // A split of the current surface along its range is one step of its kind, a refused chord

@@ -248,4 +248,61 @@ TEST_F(ToolingUndo, ThePagesRangeCommandsChangeTheRangeAndUndoTakesThemBack)
     page.State().Detach();
 }
 
+// The page's typed heights, range shapes, gap and search values, run through the page's
+// own steps: each is one step of its kind, and undo and redo bring the field back as the
+// archive sees it.
+TEST_F(ToolingUndo, ThePagesHeightsShapesGapAndSearchAreStepsUndoTakesBack)
+{
+    using Planes = ToolingDesign::PartingPlanesState;
+    ToolingDesign::CToolPageMouldPartingPlanes page;
+    page.State().Attach(field);
+    field->SetAutoFill(false); // the fixture's surfaces have no sides to fill
+    page.State().SelectNumber(1);
+    manager->ClearUndoHistory();
+    MtlNearLineTable nearLine;
+    struct Case {
+        const char* what;
+        int32_t kind;
+        std::function<bool(Planes&)> change;
+    };
+    const Case cases[] = {
+        {"start height", 1017, [](Planes& s) { return s.SetTypedHeight(Planes::Typed::Start, 77); }},
+        {"range height", 1017, [](Planes& s) { return s.SetTypedHeight(Planes::Typed::Range, 5); }},
+        {"reverse", 1011, [](Planes& s) { return s.ShapeRange(Planes::RangeShape::Reverse); }},
+        {"whole contour", 1009, [](Planes& s) { return s.ShapeRange(Planes::RangeShape::WholeContour); }},
+        {"single point", 1010, [](Planes& s) { return s.ShapeRange(Planes::RangeShape::SinglePoint); }},
+        {"gap", 1012,
+         [](Planes& s) {
+             s.SetGap(6);
+             return true;
+         }},
+        {"search", 1015,
+         [&nearLine](Planes& s) {
+             s.SetSearch(1, 1, 2.5f, 10.0f, nearLine);
+             return true;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // The range as the fixture made it, for every case to change something.
+        First().SetSelectionPosition(First().selection.start, 0, 0);
+        First().SetSelectionPosition(First().selection.end, 0, 2);
+        First().selection.wholeContour = false;
+        const Bytes placed = State();
+        ASSERT_TRUE(c.change(page.State()));
+        const Bytes after = State();
+        ASSERT_NE(after, placed);
+        ASSERT_FALSE(manager->GetUndoList().empty());
+        EXPECT_EQ(manager->GetUndoList().back()->GetOperation()->GetKind(), c.kind);
+        EXPECT_TRUE(manager->Undo());
+        EXPECT_EQ(State(), placed);
+        EXPECT_TRUE(manager->Redo());
+        EXPECT_EQ(State(), after);
+        EXPECT_TRUE(manager->Undo());
+        EXPECT_EQ(State(), placed);
+        manager->ClearUndoHistory();
+    }
+    page.State().Detach();
+}
+
 } // namespace

@@ -93,6 +93,12 @@ void SetRangeLevel(MtlPartingSurface& surface, MtlRangeLevel level)
     }
 }
 
+void SetRangeHeights(MtlPartingSurface& surface, int32_t height)
+{
+    for (MtlPartingBorderPoint* p : RangePoints(surface))
+        SetBorderPointHeight(*p, height, false, true);
+}
+
 void OffsetRangeHeights(MtlPartingSurface& surface, int32_t offset)
 {
     for (MtlPartingBorderPoint* p : RangePoints(surface)) {

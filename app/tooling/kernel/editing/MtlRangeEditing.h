@@ -16,6 +16,8 @@ enum class MtlRangeLevel { Lowest, Highest, Middle };
 // upper pair's smaller and the lower pair's larger halved (integer division).
 void SetRangeLevel(MtlPartingSurface& surface, MtlRangeLevel level);
 void OffsetRangeHeights(MtlPartingSurface& surface, int32_t offset);
+// Every point of the range at one height.
+void SetRangeHeights(MtlPartingSurface& surface, int32_t height);
 void ClearRangeLinks(MtlPartingSurface& surface);
 
 enum class MtlRangeMeasure { Length, X, Y };
