@@ -123,6 +123,31 @@ bool ShownAt(HWND top, int x, int y)
            atX == x && atY == y;
 }
 
+bool UppermostAt(HWND top, int x, int y)
+{
+    const ::Window xid = ::Window(hvn::win::DisplayWindowOf(top));
+    Display* d = Observer();
+    const ::Window root = DefaultRootWindow(d);
+    int atX = 0, atY = 0;
+    ::Window child = 0;
+    if (!xid || !XTranslateCoordinates(d, root, root, x, y, &atX, &atY, &child) || !child)
+        return false;
+    // The root's child there is the top-level itself or a frame a window manager put round it.
+    for (::Window w = xid;;) {
+        if (w == child)
+            return true;
+        ::Window rootOf = 0, parent = 0, *children = nullptr;
+        unsigned int count = 0;
+        if (!XQueryTree(d, w, &rootOf, &parent, &children, &count))
+            return false;
+        if (children)
+            XFree(children);
+        if (!parent || parent == root)
+            return false;
+        w = parent;
+    }
+}
+
 void Click(int x, int y)
 {
     Display* d = Observer();

@@ -33,6 +33,9 @@ bool Mapped(HWND top);
 // (x, y) (screen coordinates): a window just moved by the program is there only once the
 // server has done the move.
 bool ShownAt(HWND top, int x, int y);
+// Whether the server shows the top-level window uppermost at a point of the screen: a popup
+// the program has just closed may still cover it there until the server unmaps it.
+bool UppermostAt(HWND top, int x, int y);
 // A left click at a point of the screen through XTest.
 void Click(int x, int y);
 

@@ -297,7 +297,10 @@ TEST_F(MeasurementPagesScreen, TheAnnotationPageStoresItsSettingsAndEditsTheSele
     ASSERT_TRUE(::IsWindowEnabled(edit));
     RECT button{};
     ::GetWindowRect(edit, &button);
-    x11_test::Click((button.left + button.right) / 2, (button.top + button.bottom) / 2);
+    const POINT middle{(button.left + button.right) / 2, (button.top + button.bottom) / 2};
+    // The style's list, closed by the program, may still lie over the button on the server.
+    ASSERT_TRUE(x11_test::PumpUntil([&] { return x11_test::UppermostAt(host.frame.m_hWnd, middle.x, middle.y); }));
+    x11_test::Click(middle.x, middle.y);
     ASSERT_TRUE(x11_test::PumpUntil([&] { return !edited.empty(); }));
     EXPECT_EQ(edited, std::vector<Measure::RPMeasurement*>{texts[0]});
     texts[1]->selected = true;
