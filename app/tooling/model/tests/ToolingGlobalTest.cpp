@@ -190,6 +190,9 @@ TEST(ToolingGlobal, HandOverWritesAPrivateProjectAndStartsTheCaller)
         tooling.handOver = true;
     }
     EXPECT_EQ(host.launched.size(), 1u);
+    ASSERT_EQ(host.written.size(), 2u);
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(host.written[1]).parent_path()))
+        << "nothing of the failed project stays behind";
     host.writes = true;
     auto replaced = std::make_unique<MToolingGlobal>();
     replaced->handOver = true;
