@@ -1,6 +1,7 @@
 // The application's start-up and shut-down: the product definition checked before any log,
 // the registration switches, the start-up lock across processes, the start-up event, the
 // command file, idle reports, the status record and the memory-state questions.
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -1587,40 +1588,62 @@ TEST_F(Startup, ToolingLoadFileHandsTheWorkBackToItsCallerWhenTheFrameCloses)
                                "<Commands><Command><ToolingLoadFile><ToolingFilename>"
                             << temp.File("t.mte") << "</ToolingFilename><CallerPath>" << caller
                             << "</CallerPath></ToolingLoadFile></Command></Commands></ExternalCommands>\n";
-    ASSERT_TRUE(Make({L"-command", hvn::win::Utf8ToWide(commands)}).InitInstance()) << LogText();
-    ASSERT_EQ(ActiveParts().size(), 1u);
-    EXPECT_FALSE(std::filesystem::exists(temp.File("args.txt"))) << "nothing is handed over before the end";
-    // The frame asks before it closes the session.
-    EXPECT_EQ(FrameHandling::Services().GetFact(FrameHandling::Fact::ToolingHandOver), 1);
-    app->ExitInstance();
-    app.reset();
+    for (const bool byWindow : {true, false}) {
+        SCOPED_TRACE(byWindow ? "closed by its window" : "ended");
+        ASSERT_TRUE(Make({L"-command", hvn::win::Utf8ToWide(commands)}).InitInstance()) << LogText();
+        ASSERT_EQ(ActiveParts().size(), 1u);
+        EXPECT_FALSE(std::filesystem::exists(temp.File("args.txt"))) << "nothing is handed over before the end";
+        // The frame asks before it closes the session.
+        EXPECT_EQ(FrameHandling::Services().GetFact(FrameHandling::Fact::ToolingHandOver), 1);
+        // Closed as the user closes it (the window's close, then the program's end), or ended
+        // without the window's close.
+        if (byWindow) {
+            ASSERT_NE(app->m_pMainWnd, nullptr);
+            hvn::win::Prompter::ClearLog();
+            app->m_pMainWnd->SendMessage(WM_CLOSE);
+            EXPECT_TRUE(hvn::win::Prompter::Log().empty()) << "nothing asked outside the tooling module";
+        }
+        app->ExitInstance();
+        app.reset();
 
-    // The caller runs on its own: wait for what it wrote, for a while at most.
-    for (int i = 0; i < 400 && !std::filesystem::exists(temp.File("args.txt")); ++i)
-        ::usleep(50000);
-    std::ifstream argsFile(temp.File("args.txt"));
-    std::vector<std::string> args;
-    for (std::string line; std::getline(argsFile, line);)
-        args.push_back(line);
-    ASSERT_EQ(args.size(), 2u);
-    EXPECT_EQ(args[0], "-command");
-    std::ifstream receivedFile(temp.File("received.xml"));
-    const std::string received((std::istreambuf_iterator<char>(receivedFile)), std::istreambuf_iterator<char>());
-    EXPECT_NE(received.find("<Caller>Corvan</Caller>"), std::string::npos) << received;
-    EXPECT_NE(received.find("<ProjectClass>Tooling</ProjectClass>"), std::string::npos) << received;
-    const size_t first = received.find("<Filename>");
-    const size_t end = received.find("</Filename>", first);
-    ASSERT_NE(end, std::string::npos) << received;
-    const std::string project = received.substr(first + 10, end - first - 10);
-    EXPECT_EQ(std::filesystem::path(project).extension(), ".mxp");
-    // The caller named no project of its own: an empty second name.
-    EXPECT_NE(received.find("<Filename></Filename>", end), std::string::npos) << received;
-    // The written project loads back with the tooled part.
-    ASSERT_TRUE(Make().InitInstance());
-    CorvanSAXProjectFile loaded;
-    EXPECT_TRUE(LoadProjectFile(hvn::win::Utf8ToWide(project), loaded));
-    EXPECT_EQ(ActiveParts().size(), 1u);
-    std::filesystem::remove_all(std::filesystem::path(project).parent_path());
+        // The caller runs on its own: wait for what it wrote, for a while at most.
+        for (int i = 0; i < 400 && !std::filesystem::exists(temp.File("args.txt")); ++i)
+            ::usleep(50000);
+        std::ifstream argsFile(temp.File("args.txt"));
+        std::vector<std::string> args;
+        for (std::string line; std::getline(argsFile, line);)
+            args.push_back(line);
+        ASSERT_EQ(args.size(), 2u);
+        EXPECT_EQ(args[0], "-command");
+        std::ifstream receivedFile(temp.File("received.xml"));
+        const std::string received((std::istreambuf_iterator<char>(receivedFile)), std::istreambuf_iterator<char>());
+        EXPECT_NE(received.find("<Caller>Corvan</Caller>"), std::string::npos) << received;
+        EXPECT_NE(received.find("<ProjectClass>Tooling</ProjectClass>"), std::string::npos) << received;
+        EXPECT_NE(received.find("<LoadProjects><Filenames><Filename>"), std::string::npos) << received;
+        const size_t first = received.find("<Filename>");
+        const size_t end = received.find("</Filename>", first);
+        ASSERT_NE(end, std::string::npos) << received;
+        const std::string project = received.substr(first + 10, end - first - 10);
+        EXPECT_EQ(std::filesystem::path(project).extension(), ".mxp");
+        // The project another user could read or replace would hand them the work.
+        struct stat projectStat {}, folderStat {};
+        ASSERT_EQ(::stat(project.c_str(), &projectStat), 0) << project;
+        ASSERT_EQ(::stat(std::filesystem::path(project).parent_path().c_str(), &folderStat), 0);
+        EXPECT_EQ(projectStat.st_mode & 0777, 0600u);
+        EXPECT_EQ(folderStat.st_mode & 0777, 0700u);
+        // The caller named no project of its own: an empty second name.
+        EXPECT_NE(received.find("<Filename></Filename>", end), std::string::npos) << received;
+        // The written project loads back with the tooled part.
+        ASSERT_TRUE(Make().InitInstance());
+        CorvanSAXProjectFile loaded;
+        EXPECT_TRUE(LoadProjectFile(hvn::win::Utf8ToWide(project), loaded));
+        EXPECT_EQ(ActiveParts().size(), 1u);
+        app->ExitInstance();
+        app.reset();
+        std::filesystem::remove_all(std::filesystem::path(project).parent_path());
+        for (const char* made : {"args.txt", "received.xml"})
+            std::filesystem::remove(temp.File(made));
+    }
 }
 
 } // namespace
