@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -27,6 +28,10 @@
 #include "document/project/ProjectFile.h"
 #include "ui/mainframe/handlers/FrameServices.h"
 #include "document/tooling/ToolingFiles.h"
+#include "kernel/field2d/M2dFieldBox.h"
+#include "tooling/kernel/calculation/MtlPartingLines.h"
+#include "tooling/model/ToolingGlobal.h"
+#include "tooling/model/ToolingInformation.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/storage/MStlHybrid.h"
 #include "kernel/repair/holes/MStlBaseOperatorHolefiller.h"
@@ -1598,10 +1603,31 @@ TEST_F(Startup, ToolingLoadFileHandsTheWorkBackToItsCallerWhenTheFrameCloses)
         // Closed as the user closes it (the window's close, then the program's end), or ended
         // without the window's close.
         if (byWindow) {
+            // In the tooling module, its parting line calculated: the close asks, and its OK
+            // gives the parting planes back with the part.
+            CCorvanDoc* document = CCorvanDoc::GetCurrent();
+            ASSERT_NE(document, nullptr);
+            MToolingGlobal* tooling = document->GetToolingGlobal();
+            ASSERT_NE(tooling, nullptr);
+            ASSERT_NE(tooling->GetMainPart(), nullptr);
+            M2dField& field = *GetOrCreateToolingInformation(tooling->GetMainPart());
+            field.AttachMesh(tooling->GetMainPart()->GetStl(), 0, 0);
+            M2dFieldBox block;
+            block.minX = block.minY = block.minZ = -20000;
+            block.maxX = block.maxY = block.maxZ = 120000;
+            ComputeBoxOutline(block);
+            MtlNearLineTable nearLine;
+            ASSERT_TRUE(CalculatePartingLines(field, -1, true, true, false, block, nearLine));
+            tooling->SetMode(2);
+            app->SwitchModule(0, 2);
             ASSERT_NE(app->m_pMainWnd, nullptr);
             hvn::win::Prompter::ClearLog();
+            hvn::win::Prompter::Script({IDOK});
             app->m_pMainWnd->SendMessage(WM_CLOSE);
-            EXPECT_TRUE(hvn::win::Prompter::Log().empty()) << "nothing asked outside the tooling module";
+            const auto asked = hvn::win::Prompter::Log();
+            ASSERT_EQ(asked.size(), 1u);
+            EXPECT_EQ(asked[0].buttons, UINT(MB_OKCANCEL));
+            hvn::win::Prompter::ClearScript();
         }
         app->ExitInstance();
         app.reset();
@@ -1637,7 +1663,11 @@ TEST_F(Startup, ToolingLoadFileHandsTheWorkBackToItsCallerWhenTheFrameCloses)
         ASSERT_TRUE(Make().InitInstance());
         CorvanSAXProjectFile loaded;
         EXPECT_TRUE(LoadProjectFile(hvn::win::Utf8ToWide(project), loaded));
-        EXPECT_EQ(ActiveParts().size(), 1u);
+        std::vector<std::wstring> names;
+        for (CorvanCore::Part* part : ActiveParts())
+            names.push_back(part->GetName());
+        EXPECT_EQ(names.size(), byWindow ? 2u : 1u);
+        EXPECT_EQ(std::count(names.begin(), names.end(), L"PartingPlanesExport"), byWindow ? 1 : 0);
         app->ExitInstance();
         app.reset();
         std::filesystem::remove_all(std::filesystem::path(project).parent_path());
