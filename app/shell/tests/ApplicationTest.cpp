@@ -29,6 +29,8 @@
 #include "ui/mainframe/handlers/FrameServices.h"
 #include "document/tooling/ToolingFiles.h"
 #include "kernel/field2d/M2dFieldBox.h"
+#include "tooling/quotation/ui/analysis/AnalysisPages.h"
+#include "tooling/quotation/ui/analysis/DlgPQAnalysis.h"
 #include "tooling/kernel/calculation/MtlPartingLines.h"
 #include "tooling/model/ToolingGlobal.h"
 #include "tooling/model/ToolingInformation.h"
@@ -1674,6 +1676,75 @@ TEST_F(Startup, ToolingLoadFileHandsTheWorkBackToItsCallerWhenTheFrameCloses)
         for (const char* made : {"args.txt", "received.xml"})
             std::filesystem::remove(temp.File(made));
     }
+}
+
+} // namespace
+
+namespace {
+
+// The quotation's design study offers the mould commands by the document's tooling step,
+// which its window reads through the frame.
+TEST_F(Startup, TheQuotationDesignStudyFollowsTheDocumentsToolingStep)
+{
+    const std::string part = temp.File("part.stl");
+    WriteStl(part);
+    ASSERT_TRUE(Make({hvn::win::Utf8ToWide(part)}).InitInstance());
+    ASSERT_EQ(ActiveParts().size(), 1u);
+    CCorvanDoc* document = CCorvanDoc::GetCurrent();
+    ASSERT_NE(document, nullptr);
+    document->CreateQuotationData()->currentPart = ActiveParts()[0];
+    FrameHandling::Services().Run(FrameHandling::Action::MakeAnalysisWindow, 1);
+    auto* frame = dynamic_cast<CMainFrame*>(AfxGetMainWnd());
+    ASSERT_NE(frame, nullptr);
+    auto* window = dynamic_cast<CDlgPQAnalysis*>(frame->GetToolWindow(FrameToolWindow::QuotationAnalysis));
+    ASSERT_TRUE(window && window->GetSafeHwnd());
+    MToolingGlobal* tooling = document->GetToolingGlobal();
+    ASSERT_NE(tooling, nullptr);
+    using Page = CDlgPQAnalysisPageDesignStudy;
+    // Mould set-up, back to the parting planes, to the preview, preview settings.
+    const std::tuple<int, std::vector<bool>> steps[] = {
+        {MToolingGlobal::NO_WORK, {true, false, false, false}},
+        {2, {false, false, true, false}},
+        {4, {true, true, false, true}},
+    };
+    for (const auto& [step, offered] : steps) {
+        tooling->SetMode(step);
+        EXPECT_EQ(FrameHandling::Services().GetFact(FrameHandling::Fact::ToolingStage), step);
+        ASSERT_TRUE(window->SelectPage(Page::kTitle));
+        CWnd* page = window->ActivePage();
+        ASSERT_NE(page, nullptr);
+        std::vector<bool> enabled;
+        for (UINT command : {33693u, 33688u, 33699u, 33696u})
+            enabled.push_back(page->GetDlgItem(int(command))->IsWindowEnabled() != FALSE);
+        EXPECT_EQ(enabled, offered) << step;
+        ASSERT_TRUE(window->SelectPage(CDlgPQAnalysisPageOrientation::kTitle));
+    }
+}
+
+// A caller that cannot be started at the hand-over: the person is told where the written
+// work is kept, and it is there.
+TEST_F(Startup, AToolingCallerThatDoesNotStartLeavesTheWorkWhereTheMessageSays)
+{
+    ASSERT_TRUE(Make().InitInstance());
+    CCorvanDoc* document = CCorvanDoc::GetCurrent();
+    ASSERT_NE(document, nullptr);
+    MToolingGlobal* tooling = document->GetToolingGlobal();
+    ASSERT_NE(tooling, nullptr);
+    tooling->handOver = true;
+    tooling->returnProgram = hvn::win::Utf8ToWide(temp.File("removed-caller"));
+    hvn::win::Prompter::ClearLog();
+    app->ExitInstance();
+    app.reset();
+    const auto asked = hvn::win::Prompter::Log();
+    ASSERT_EQ(asked.size(), 1u);
+    const std::wstring& text = asked[0].text;
+    EXPECT_NE(text.find(L"removed-caller"), std::wstring::npos) << hvn::win::WideToUtf8(text);
+    const size_t name = text.find(L"tooling.mxp");
+    ASSERT_NE(name, std::wstring::npos) << hvn::win::WideToUtf8(text);
+    const size_t start = text.rfind(L' ', name) + 1;
+    const std::filesystem::path project(text.substr(start, name + 11 - start));
+    EXPECT_TRUE(std::filesystem::is_regular_file(project)) << project;
+    std::filesystem::remove_all(project.parent_path());
 }
 
 } // namespace
