@@ -213,5 +213,7 @@ void MToolingGlobal::HandOver()
         std::filesystem::remove_all(std::filesystem::path(project).parent_path(), error);
         return;
     }
-    host.LaunchWithProjects(returnProgram, {project, returnProject}, L"Tooling");
+    // The written project stays in its private folder, where only this program knows it is.
+    if (!host.LaunchWithProjects(returnProgram, {project, returnProject}, L"Tooling"))
+        host.ReportProjectNotHandedOver(returnProgram, project);
 }
