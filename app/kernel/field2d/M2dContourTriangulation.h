@@ -29,6 +29,38 @@ double Turn(const P* o, const P* a, const P* b)
     return PseudoAngle({o->x, o->y}, {a->x, a->y}, {b->x, b->y});
 }
 
+// Turn's value within 1e-14, from lengths by sqrt rather than hypot (a fraction of its
+// cost); false where a leg is out of the range in which that bound holds.
+template <class P>
+bool RoughTurn(const P* o, const P* a, const P* b, double& turn)
+{
+    const double ux = o->x - a->x, uy = o->y - a->y, vx = b->x - o->x, vy = b->y - o->y;
+    const double mu = std::max(std::fabs(ux), std::fabs(uy)), mv = std::max(std::fabs(vx), std::fabs(vy));
+    if (!(mu >= 1e-60 && mu <= 1e120 && mv >= 1e-60 && mv <= 1e120))
+        return false;
+    const double cross = ux * vy - uy * vx, dot = ux * vx + uy * vy;
+    if (cross == 0) {
+        turn = dot < 0 ? 0 : 2;
+        return true;
+    }
+    const double c = std::clamp(dot / (std::sqrt(ux * ux + uy * uy) * std::sqrt(vx * vx + vy * vy)), -1.0, 1.0);
+    turn = cross < 0 ? 1 + c : 3 - c;
+    return true;
+}
+
+// Turn(o1, a1, b1) is neither 0 nor as much as Turn(o2, a2, b2): the rough turns decide
+// where they are clearly apart, the exact ones where they are close.
+template <class P>
+bool TurnNonzeroAndBelow(const P* o1, const P* a1, const P* b1, const P* o2, const P* a2, const P* b2)
+{
+    constexpr double margin = 1e-9;
+    double r1, r2;
+    if (RoughTurn(o1, a1, b1, r1) && RoughTurn(o2, a2, b2, r2) && r1 > margin && std::fabs(r1 - r2) > margin)
+        return r1 < r2;
+    const double t1 = Turn(o1, a1, b1);
+    return t1 != 0 && t1 < Turn(o2, a2, b2);
+}
+
 // The segment p-s meets the edge starting at r (none of the four at p and s).
 template <class P>
 bool BridgeMeetsEdge(const P* p, const P* s, const P* r)
@@ -322,6 +354,9 @@ void MergeHolesIntoContours(Border& set)
 template <class P>
 bool EarAccepted(const P* h, const P* s, const P* sn, uint32_t i, uint32_t n, const M2dEdgeIndex<P>& index)
 {
+    // A corner clearly turning right, far from straight on and from straight back, has a
+    // turn strictly between 0 and 2: none of the first tests below can take it.
+    bool plainRightTurn = false;
     if (i < n) {
         // A corner turning left is refused in the first round whatever its measure (a
         // reflex or straight corner), so its turn needs no lengths; the same products as
@@ -329,10 +364,19 @@ bool EarAccepted(const P* h, const P* s, const P* sn, uint32_t i, uint32_t n, co
         const double ux = s->x - h->x, uy = s->y - h->y, vx = sn->x - s->x, vy = sn->y - s->y;
         const double big = 1e100;
         if ((ux != 0 || uy != 0) && (vx != 0 || vy != 0) && std::fabs(ux) < big && std::fabs(uy) < big &&
-            std::fabs(vx) < big && std::fabs(vy) < big && ux * vy - uy * vx > 0)
-            return false;
+            std::fabs(vx) < big && std::fabs(vy) < big) {
+            const double cross = ux * vy - uy * vx;
+            if (cross > 0)
+                return false;
+            // |cos| below 1 by far more than the rounding of the lengths and their quotient.
+            const double mu = std::max(std::fabs(ux), std::fabs(uy)), mv = std::max(std::fabs(vx), std::fabs(vy));
+            if (cross < 0 && mu >= 1e-60 && mu <= 1e50 && mv >= 1e-60 && mv <= 1e50) {
+                const double dot = ux * vx + uy * vy;
+                plainRightTurn = dot * dot < (1 - 1e-6) * ((ux * ux + uy * uy) * (vx * vx + vy * vy));
+            }
+        }
     }
-    const double t0 = Turn(s, h, sn);
+    const double t0 = plainRightTurn ? 1 : Turn(s, h, sn);
     if (t0 == 0)
         return true;
     // Each test only where the ones before it passed: they are costly, and a refused
@@ -341,12 +385,10 @@ bool EarAccepted(const P* h, const P* s, const P* sn, uint32_t i, uint32_t n, co
         return false;
     if (i < 3 * n) {
         const P* snn = static_cast<const P*>(sn->next);
-        const double na = Turn(sn, h, snn);
-        if (na == 0 || !(na < Turn(sn, s, snn)))
+        if (!TurnNonzeroAndBelow(sn, h, snn, sn, s, snn))
             return false;
         const P* hp = static_cast<const P*>(h->previous);
-        const double ha = Turn(h, hp, sn);
-        if (ha == 0 || !(ha < Turn(h, hp, s)))
+        if (!TurnNonzeroAndBelow(h, hp, sn, h, hp, s))
             return false;
     }
     if (i < 2 * n) {

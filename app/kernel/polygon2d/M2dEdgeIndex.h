@@ -85,10 +85,13 @@ private:
         uint32_t value = 0;
     };
     static const void* Erased() { return reinterpret_cast<const void*>(uintptr_t(1)); }
+    // Near addresses get near places: the points of a ring, made one after another from a
+    // pool and then looked up in ring order, touch few cache lines. The number of the 4 MB
+    // block is scattered, so that blocks do not land on each other's places.
     size_t Home(const void* key) const
     {
-        const uint64_t h = (uint64_t(reinterpret_cast<uintptr_t>(key)) >> 3) * 0x9E3779B97F4A7C15ull;
-        return size_t(h >> 20) & (m_slots.size() - 1);
+        const uint64_t k = uint64_t(reinterpret_cast<uintptr_t>(key));
+        return size_t((k >> 4) + (k >> 22) * 0x9E3779B1ull) & (m_slots.size() - 1);
     }
     void Rehash(size_t cap)
     {
@@ -263,18 +266,19 @@ public:
         const double lineTolerance = margin * (std::fabs(dx) + std::fabs(dy)) + margin * margin;
         // A margin box around the segment's ends reaches at most this far along any direction.
         const double turnedMargin = 1.5 * margin;
+        // Which corners of a box lie farthest to either side of the segment's line: the
+        // side measure below grows with y when dx > 0 and falls with x when dy > 0, also as
+        // rounded, so those two corners answer for all four.
+        const bool dxUp = dx > 0, dyUp = dy > 0;
         return Walk(
             [&](const Box& b) {
                 if (b.minX > qMaxX || b.maxX < qMinX || b.minY > qMaxY || b.maxY < qMinY)
                     return true;
                 // All four corners strictly on one side of the segment's line: no edge
                 // inside the box can touch it.
-                const double c1 = dx * (b.minY - ay) - dy * (b.minX - ax);
-                const double c2 = dx * (b.minY - ay) - dy * (b.maxX - ax);
-                const double c3 = dx * (b.maxY - ay) - dy * (b.minX - ax);
-                const double c4 = dx * (b.maxY - ay) - dy * (b.maxX - ax);
-                return (c1 > lineTolerance && c2 > lineTolerance && c3 > lineTolerance && c4 > lineTolerance) ||
-                       (c1 < -lineTolerance && c2 < -lineTolerance && c3 < -lineTolerance && c4 < -lineTolerance);
+                const double low = dx * ((dxUp ? b.minY : b.maxY) - ay) - dy * ((dyUp ? b.maxX : b.minX) - ax);
+                const double high = dx * ((dxUp ? b.maxY : b.minY) - ay) - dy * ((dyUp ? b.minX : b.maxX) - ax);
+                return low > lineTolerance || high < -lineTolerance;
             },
             [&](const Frame& f) {
                 const double a0 = f.A(ax, ay), a1 = f.A(bx, by);

@@ -325,6 +325,20 @@ void Fill(bool install)
         const MToolingGlobal* tooling = document ? document->GetToolingGlobal() : nullptr;
         return int64_t(tooling && tooling->handOver);
     });
+    // The step of the document's tooling work: closing a handed-over work gives its parting
+    // planes back in steps 1 and 2, and a tooling file can be saved in steps 5 and 8.
+    fact(Fact::FrameToolingState, [] {
+        CCorvanDoc* document = CCorvanDoc::GetCurrent();
+        const MToolingGlobal* tooling = document ? document->GetToolingGlobal() : nullptr;
+        return int64_t(tooling ? tooling->GetMode() : MToolingGlobal::NO_WORK);
+    });
+    // The same step as the stage the update rules and the quotation's design study read;
+    // 0 only where there is no document to hold tooling work.
+    fact(Fact::ToolingStage, [] {
+        CCorvanDoc* document = CCorvanDoc::GetCurrent();
+        const MToolingGlobal* tooling = document ? document->GetToolingGlobal() : nullptr;
+        return int64_t(tooling ? tooling->GetMode() : 0);
+    });
     action(Action::RefreshViews, [](int64_t, int64_t, int64_t) { ViewFit::RedrawAllViews(); });
     action(Action::UpdateAllViews, [](int64_t, int64_t, int64_t) { ViewFit::RedrawAllViews(); });
     action(Action::RefreshViewOverlays, [](int64_t, int64_t, int64_t) { ViewFit::RefreshAllViewOverlays(); });

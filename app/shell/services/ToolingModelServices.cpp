@@ -6,6 +6,9 @@
 #include "document/project/ProjectFile.h"
 #include "model/scene/core/Application.h"
 #include "model/scene/database/Database.h"
+#include "platform/mfc/CString.h"
+#include "platform/win/Format.h"
+#include "platform/win/window/Prompter.h"
 #include "shell/external/MExternalCommandFile.h"
 #include "shell/external/MExternalCommandsCorvan.h"
 #include "tooling/model/ToolingModelHost.h"
@@ -13,6 +16,8 @@
 #include "ui/mainframe/commands/ViewFit.h"
 
 namespace {
+
+constexpr UINT kProjectNotHandedOver = 36298;
 
 class CorvanToolingModelHost : public IToolingModelHost {
 public:
@@ -52,6 +57,18 @@ public:
         commands.SetCaller(L"Corvan");
         commands.AddCommand(load);
         return HandOverCommandFile(program, L"-command", commands, false);
+    }
+    void ReportProjectNotHandedOver(const std::wstring& program, const std::wstring& project) override
+    {
+        CString text;
+        text.LoadString(kProjectNotHandedOver);
+        const std::wstring format =
+            text.IsEmpty() ? std::wstring(L"The program %s could not be started to take the tooling work back. "
+                                          L"The work is kept as %s.")
+                           : std::wstring(text.GetString());
+        const std::wstring message = hvn::win::FormatW(format.c_str(), program.c_str(), project.c_str());
+        // The main window may already be gone: the hand-over runs as the document goes.
+        MessageBoxW(nullptr, message.c_str(), nullptr, MB_OK | MB_ICONWARNING);
     }
 
 private:

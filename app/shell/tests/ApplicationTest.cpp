@@ -1,9 +1,11 @@
 // The application's start-up and shut-down: the product definition checked before any log,
 // the registration switches, the start-up lock across processes, the start-up event, the
 // command file, idle reports, the status record and the memory-state questions.
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -26,6 +28,12 @@
 #include "document/project/ProjectFile.h"
 #include "ui/mainframe/handlers/FrameServices.h"
 #include "document/tooling/ToolingFiles.h"
+#include "kernel/field2d/M2dFieldBox.h"
+#include "tooling/quotation/ui/analysis/AnalysisPages.h"
+#include "tooling/quotation/ui/analysis/DlgPQAnalysis.h"
+#include "tooling/kernel/calculation/MtlPartingLines.h"
+#include "tooling/model/ToolingGlobal.h"
+#include "tooling/model/ToolingInformation.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/storage/MStlHybrid.h"
 #include "kernel/repair/holes/MStlBaseOperatorHolefiller.h"
@@ -1587,40 +1595,156 @@ TEST_F(Startup, ToolingLoadFileHandsTheWorkBackToItsCallerWhenTheFrameCloses)
                                "<Commands><Command><ToolingLoadFile><ToolingFilename>"
                             << temp.File("t.mte") << "</ToolingFilename><CallerPath>" << caller
                             << "</CallerPath></ToolingLoadFile></Command></Commands></ExternalCommands>\n";
-    ASSERT_TRUE(Make({L"-command", hvn::win::Utf8ToWide(commands)}).InitInstance()) << LogText();
+    for (const bool byWindow : {true, false}) {
+        SCOPED_TRACE(byWindow ? "closed by its window" : "ended");
+        ASSERT_TRUE(Make({L"-command", hvn::win::Utf8ToWide(commands)}).InitInstance()) << LogText();
+        ASSERT_EQ(ActiveParts().size(), 1u);
+        EXPECT_FALSE(std::filesystem::exists(temp.File("args.txt"))) << "nothing is handed over before the end";
+        // The frame asks before it closes the session.
+        EXPECT_EQ(FrameHandling::Services().GetFact(FrameHandling::Fact::ToolingHandOver), 1);
+        // Closed as the user closes it (the window's close, then the program's end), or ended
+        // without the window's close.
+        if (byWindow) {
+            // In the tooling module, its parting line calculated: the close asks, and its OK
+            // gives the parting planes back with the part.
+            CCorvanDoc* document = CCorvanDoc::GetCurrent();
+            ASSERT_NE(document, nullptr);
+            MToolingGlobal* tooling = document->GetToolingGlobal();
+            ASSERT_NE(tooling, nullptr);
+            ASSERT_NE(tooling->GetMainPart(), nullptr);
+            M2dField& field = *GetOrCreateToolingInformation(tooling->GetMainPart());
+            field.AttachMesh(tooling->GetMainPart()->GetStl(), 0, 0);
+            M2dFieldBox block;
+            block.minX = block.minY = block.minZ = -20000;
+            block.maxX = block.maxY = block.maxZ = 120000;
+            ComputeBoxOutline(block);
+            MtlNearLineTable nearLine;
+            ASSERT_TRUE(CalculatePartingLines(field, -1, true, true, false, block, nearLine));
+            tooling->SetMode(2);
+            app->SwitchModule(0, 2);
+            ASSERT_NE(app->m_pMainWnd, nullptr);
+            hvn::win::Prompter::ClearLog();
+            hvn::win::Prompter::Script({IDOK});
+            app->m_pMainWnd->SendMessage(WM_CLOSE);
+            const auto asked = hvn::win::Prompter::Log();
+            ASSERT_EQ(asked.size(), 1u);
+            EXPECT_EQ(asked[0].buttons, UINT(MB_OKCANCEL));
+            hvn::win::Prompter::ClearScript();
+        }
+        app->ExitInstance();
+        app.reset();
+
+        // The caller runs on its own: wait for what it wrote, for a while at most.
+        for (int i = 0; i < 400 && !std::filesystem::exists(temp.File("args.txt")); ++i)
+            ::usleep(50000);
+        std::ifstream argsFile(temp.File("args.txt"));
+        std::vector<std::string> args;
+        for (std::string line; std::getline(argsFile, line);)
+            args.push_back(line);
+        ASSERT_EQ(args.size(), 2u);
+        EXPECT_EQ(args[0], "-command");
+        std::ifstream receivedFile(temp.File("received.xml"));
+        const std::string received((std::istreambuf_iterator<char>(receivedFile)), std::istreambuf_iterator<char>());
+        EXPECT_NE(received.find("<Caller>Corvan</Caller>"), std::string::npos) << received;
+        EXPECT_NE(received.find("<ProjectClass>Tooling</ProjectClass>"), std::string::npos) << received;
+        EXPECT_NE(received.find("<LoadProjects><Filenames><Filename>"), std::string::npos) << received;
+        const size_t first = received.find("<Filename>");
+        const size_t end = received.find("</Filename>", first);
+        ASSERT_NE(end, std::string::npos) << received;
+        const std::string project = received.substr(first + 10, end - first - 10);
+        EXPECT_EQ(std::filesystem::path(project).extension(), ".mxp");
+        // The project another user could read or replace would hand them the work.
+        struct stat projectStat {}, folderStat {};
+        ASSERT_EQ(::stat(project.c_str(), &projectStat), 0) << project;
+        ASSERT_EQ(::stat(std::filesystem::path(project).parent_path().c_str(), &folderStat), 0);
+        EXPECT_EQ(projectStat.st_mode & 0777, 0600u);
+        EXPECT_EQ(folderStat.st_mode & 0777, 0700u);
+        // The caller named no project of its own: an empty second name.
+        EXPECT_NE(received.find("<Filename></Filename>", end), std::string::npos) << received;
+        // The written project loads back with the tooled part.
+        ASSERT_TRUE(Make().InitInstance());
+        CorvanSAXProjectFile loaded;
+        EXPECT_TRUE(LoadProjectFile(hvn::win::Utf8ToWide(project), loaded));
+        std::vector<std::wstring> names;
+        for (CorvanCore::Part* part : ActiveParts())
+            names.push_back(part->GetName());
+        EXPECT_EQ(names.size(), byWindow ? 2u : 1u);
+        EXPECT_EQ(std::count(names.begin(), names.end(), L"PartingPlanesExport"), byWindow ? 1 : 0);
+        app->ExitInstance();
+        app.reset();
+        std::filesystem::remove_all(std::filesystem::path(project).parent_path());
+        for (const char* made : {"args.txt", "received.xml"})
+            std::filesystem::remove(temp.File(made));
+    }
+}
+
+} // namespace
+
+namespace {
+
+// The quotation's design study offers the mould commands by the document's tooling step,
+// which its window reads through the frame.
+TEST_F(Startup, TheQuotationDesignStudyFollowsTheDocumentsToolingStep)
+{
+    const std::string part = temp.File("part.stl");
+    WriteStl(part);
+    ASSERT_TRUE(Make({hvn::win::Utf8ToWide(part)}).InitInstance());
     ASSERT_EQ(ActiveParts().size(), 1u);
-    EXPECT_FALSE(std::filesystem::exists(temp.File("args.txt"))) << "nothing is handed over before the end";
-    // The frame asks before it closes the session.
-    EXPECT_EQ(FrameHandling::Services().GetFact(FrameHandling::Fact::ToolingHandOver), 1);
+    CCorvanDoc* document = CCorvanDoc::GetCurrent();
+    ASSERT_NE(document, nullptr);
+    document->CreateQuotationData()->currentPart = ActiveParts()[0];
+    FrameHandling::Services().Run(FrameHandling::Action::MakeAnalysisWindow, 1);
+    auto* frame = dynamic_cast<CMainFrame*>(AfxGetMainWnd());
+    ASSERT_NE(frame, nullptr);
+    auto* window = dynamic_cast<CDlgPQAnalysis*>(frame->GetToolWindow(FrameToolWindow::QuotationAnalysis));
+    ASSERT_TRUE(window && window->GetSafeHwnd());
+    MToolingGlobal* tooling = document->GetToolingGlobal();
+    ASSERT_NE(tooling, nullptr);
+    using Page = CDlgPQAnalysisPageDesignStudy;
+    // Mould set-up, back to the parting planes, to the preview, preview settings.
+    const std::tuple<int, std::vector<bool>> steps[] = {
+        {MToolingGlobal::NO_WORK, {true, false, false, false}},
+        {2, {false, false, true, false}},
+        {4, {true, true, false, true}},
+    };
+    for (const auto& [step, offered] : steps) {
+        tooling->SetMode(step);
+        EXPECT_EQ(FrameHandling::Services().GetFact(FrameHandling::Fact::ToolingStage), step);
+        ASSERT_TRUE(window->SelectPage(Page::kTitle));
+        CWnd* page = window->ActivePage();
+        ASSERT_NE(page, nullptr);
+        std::vector<bool> enabled;
+        for (UINT command : {33693u, 33688u, 33699u, 33696u})
+            enabled.push_back(page->GetDlgItem(int(command))->IsWindowEnabled() != FALSE);
+        EXPECT_EQ(enabled, offered) << step;
+        ASSERT_TRUE(window->SelectPage(CDlgPQAnalysisPageOrientation::kTitle));
+    }
+}
+
+// A caller that cannot be started at the hand-over: the person is told where the written
+// work is kept, and it is there.
+TEST_F(Startup, AToolingCallerThatDoesNotStartLeavesTheWorkWhereTheMessageSays)
+{
+    ASSERT_TRUE(Make().InitInstance());
+    CCorvanDoc* document = CCorvanDoc::GetCurrent();
+    ASSERT_NE(document, nullptr);
+    MToolingGlobal* tooling = document->GetToolingGlobal();
+    ASSERT_NE(tooling, nullptr);
+    tooling->handOver = true;
+    tooling->returnProgram = hvn::win::Utf8ToWide(temp.File("removed-caller"));
+    hvn::win::Prompter::ClearLog();
     app->ExitInstance();
     app.reset();
-
-    // The caller runs on its own: wait for what it wrote, for a while at most.
-    for (int i = 0; i < 400 && !std::filesystem::exists(temp.File("args.txt")); ++i)
-        ::usleep(50000);
-    std::ifstream argsFile(temp.File("args.txt"));
-    std::vector<std::string> args;
-    for (std::string line; std::getline(argsFile, line);)
-        args.push_back(line);
-    ASSERT_EQ(args.size(), 2u);
-    EXPECT_EQ(args[0], "-command");
-    std::ifstream receivedFile(temp.File("received.xml"));
-    const std::string received((std::istreambuf_iterator<char>(receivedFile)), std::istreambuf_iterator<char>());
-    EXPECT_NE(received.find("<Caller>Corvan</Caller>"), std::string::npos) << received;
-    EXPECT_NE(received.find("<ProjectClass>Tooling</ProjectClass>"), std::string::npos) << received;
-    const size_t first = received.find("<Filename>");
-    const size_t end = received.find("</Filename>", first);
-    ASSERT_NE(end, std::string::npos) << received;
-    const std::string project = received.substr(first + 10, end - first - 10);
-    EXPECT_EQ(std::filesystem::path(project).extension(), ".mxp");
-    // The caller named no project of its own: an empty second name.
-    EXPECT_NE(received.find("<Filename></Filename>", end), std::string::npos) << received;
-    // The written project loads back with the tooled part.
-    ASSERT_TRUE(Make().InitInstance());
-    CorvanSAXProjectFile loaded;
-    EXPECT_TRUE(LoadProjectFile(hvn::win::Utf8ToWide(project), loaded));
-    EXPECT_EQ(ActiveParts().size(), 1u);
-    std::filesystem::remove_all(std::filesystem::path(project).parent_path());
+    const auto asked = hvn::win::Prompter::Log();
+    ASSERT_EQ(asked.size(), 1u);
+    const std::wstring& text = asked[0].text;
+    EXPECT_NE(text.find(L"removed-caller"), std::wstring::npos) << hvn::win::WideToUtf8(text);
+    const size_t name = text.find(L"tooling.mxp");
+    ASSERT_NE(name, std::wstring::npos) << hvn::win::WideToUtf8(text);
+    const size_t start = text.rfind(L' ', name) + 1;
+    const std::filesystem::path project(text.substr(start, name + 11 - start));
+    EXPECT_TRUE(std::filesystem::is_regular_file(project)) << project;
+    std::filesystem::remove_all(project.parent_path());
 }
 
 } // namespace

@@ -297,7 +297,10 @@ void EndCavityPreview(MToolingGlobal& tooling)
 CorvanCore::Part* ExportPartingPlanesToPart(MToolingGlobal& tooling)
 {
     M2dField* field = CalculatedField(tooling);
-    if (!field)
+    CorvanCore::DataSet* home = field ? tooling.GetMainPart()->GetDataSet() : nullptr;
+    CorvanCore::Database* db = home ? home->GetDatabase() : nullptr;
+    // A part no database holds would be nobody's, never shown and never freed.
+    if (!db || !db->GetActiveDataSet())
         return nullptr;
     auto mesh = std::make_unique<MStlBase>();
     MtlOutputMeshBuilder builder(*field, *mesh, field->GetRebuildOption());
@@ -305,9 +308,7 @@ CorvanCore::Part* ExportPartingPlanesToPart(MToolingGlobal& tooling)
     mesh->Update(1);
     auto* part = new CorvanCore::Part(mesh.release());
     part->SetName(L"PartingPlanesExport");
-    CorvanCore::DataSet* set = tooling.GetMainPart()->GetDataSet();
-    if (CorvanCore::Database* db = set ? set->GetDatabase() : nullptr)
-        db->MoveItemToDataSet(set, part, true);
+    db->MoveItemToDataSet(db->GetActiveDataSet(), part, true);
     CorvanCore::PostDocumentNotification(CorvanCore::DocPartsChanged, nullptr);
     return part;
 }

@@ -36,7 +36,8 @@ bool BuildCavityPreview(MToolingGlobal& tooling);
 // The switch went off: the preview's field part hidden.
 void EndCavityPreview(MToolingGlobal& tooling);
 // The moulded part's parting planes (with the parting lines as curves) as a new part
-// "PartingPlanesExport" of its data set; null without a calculated field.
+// "PartingPlanesExport" of the active data set of its database; null without a calculated
+// field or when no database holds the moulded part.
 CorvanCore::Part* ExportPartingPlanesToPart(MToolingGlobal& tooling);
 // Every generated mesh the field or its children still own deleted, and the slots that
 // handed theirs over forgotten.

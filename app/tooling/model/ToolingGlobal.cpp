@@ -50,8 +50,10 @@ std::wstring MakeHandOverProjectPath()
         return {};
     const std::filesystem::path file = std::filesystem::path(pattern) / "tooling.mxp";
     const int fd = open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, S_IRUSR | S_IWUSR);
-    if (fd < 0)
+    if (fd < 0) {
+        rmdir(pattern.c_str());
         return {};
+    }
     close(fd);
     return file.wstring();
 }
@@ -204,8 +206,14 @@ void MToolingGlobal::HandOver()
                 m_parts[0] = nullptr;
             }
     IToolingModelHost& host = GetToolingModelHost();
-    // A program handed a project that was not written would load nothing or a stale file.
-    if (!host.WriteProject(project))
+    // A program handed a project that was not written would load nothing or a stale file;
+    // the empty file and its folder would only be left behind in the temporary folder.
+    if (!host.WriteProject(project)) {
+        std::error_code error;
+        std::filesystem::remove_all(std::filesystem::path(project).parent_path(), error);
         return;
-    host.LaunchWithProjects(returnProgram, {project, returnProject}, L"Tooling");
+    }
+    // The written project stays in its private folder, where only this program knows it is.
+    if (!host.LaunchWithProjects(returnProgram, {project, returnProject}, L"Tooling"))
+        host.ReportProjectNotHandedOver(returnProgram, project);
 }

@@ -28,6 +28,9 @@ public:
     {
         return false;
     }
+    // The project was written for the program but the program did not start: the person
+    // is told where the work is, since nothing else will open it.
+    virtual void ReportProjectNotHandedOver(const std::wstring& /*program*/, const std::wstring& /*project*/) {}
 };
 
 void InstallToolingModelHost(IToolingModelHost* host);

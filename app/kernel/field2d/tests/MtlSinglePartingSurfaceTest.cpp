@@ -208,6 +208,46 @@ TEST(ContourTriangulation, StraightRunsAndDegenerateRings)
     }
 }
 
+// The ear test's quick comparison of two turns answers as the exact turns do: also for
+// corners a rounding apart, straight on or back, with a zero-length leg, and at the ends
+// of the coordinates' range, where it leaves the answer to the exact turns.
+TEST(ContourTriangulation, QuickTurnComparisonAnswersAsTheExactTurns)
+{
+    struct Pt {
+        double x, y;
+    };
+    const auto exact = [](const Pt& o1, const Pt& a1, const Pt& b1, const Pt& o2, const Pt& a2, const Pt& b2) {
+        const double t1 = contourtri::Turn(&o1, &a1, &b1);
+        return t1 != 0 && t1 < contourtri::Turn(&o2, &a2, &b2);
+    };
+    std::mt19937 random(7);
+    std::uniform_real_distribution<double> unit(-1, 1);
+    for (const double scale : {1.0, 1e7, 1e-50, 1e-70, 1e110, 1e130}) {
+        for (int k = 0; k < 4000; ++k) {
+            const Pt o{unit(random) * scale, unit(random) * scale};
+            const Pt a{unit(random) * scale, unit(random) * scale};
+            Pt b{unit(random) * scale, unit(random) * scale};
+            // The second corner: the first one's far leg nudged by a few units in the last
+            // place, or put straight on, straight back, or onto the corner itself.
+            Pt b2 = b;
+            switch (k % 5) {
+            case 0: b2 = {std::nextafter(b.x, 2 * b.x), b.y}; break;
+            case 1: b2 = {o.x + (o.x - a.x), o.y + (o.y - a.y)}; break;
+            case 2: b2 = a; break;
+            case 3: b2 = o; break;
+            default: break;
+            }
+            if (k % 7 == 0)
+                b = b2;
+            for (const auto& [first, second] : {std::pair{b, b2}, std::pair{b2, b}}) {
+                EXPECT_EQ(contourtri::TurnNonzeroAndBelow(&o, &a, &first, &o, &a, &second),
+                          exact(o, a, first, o, a, second))
+                    << scale << " " << k;
+            }
+        }
+    }
+}
+
 TEST(MtlSinglePartingSurface, FlatFillAndReset)
 {
     M2dField half(nullptr, FIELD_KIND_LOWER);

@@ -43,22 +43,27 @@ public:
     // line calculated for both halves.
     CavityResultsTest()
     {
-        auto* mesh = new MStlBase;
-        fixtures::AddBox(*mesh, 0, 0, 0, 100 * kMm, 60 * kMm, 40 * kMm);
-        mesh->Update(0xffff);
-        moulded = new Part(mesh);
-        moulded->SetName(L"bracket");
+        block.minX = block.minY = block.minZ = -10 * kMm;
+        block.maxX = 110 * kMm, block.maxY = 70 * kMm, block.maxZ = 50 * kMm;
+        ComputeBoxOutline(block);
+        moulded = CalculatedBox(nearLine).release();
         db.MoveItemToDataSet(db.GetActiveDataSet(), moulded, false);
         tooling->SetMainPart(moulded);
         tooling->setup.searchA = tooling->setup.searchB = true;
         tooling->setup.further = true; // the moulded part too
-        M2dField& field = *GetOrCreateToolingInformation(moulded);
+    }
+    std::unique_ptr<Part> CalculatedBox(MtlNearLineTable& table)
+    {
+        auto* mesh = new MStlBase;
+        fixtures::AddBox(*mesh, 0, 0, 0, 100 * kMm, 60 * kMm, 40 * kMm);
+        mesh->Update(0xffff);
+        auto part = std::make_unique<Part>(mesh);
+        part->SetName(L"bracket");
+        M2dField& field = *GetOrCreateToolingInformation(part.get());
         field.AttachMesh(mesh, 0, 0);
         field.SetNodeSpacing(15 * kMm);
-        block.minX = block.minY = block.minZ = -10 * kMm;
-        block.maxX = 110 * kMm, block.maxY = 70 * kMm, block.maxZ = 50 * kMm;
-        ComputeBoxOutline(block);
-        EXPECT_TRUE(CalculatePartingLines(field, -1, true, true, false, block, nearLine));
+        EXPECT_TRUE(CalculatePartingLines(field, -1, true, true, false, block, table));
+        return part;
     }
     ~CavityResultsTest() override
     {
@@ -211,6 +216,13 @@ TEST_F(CavityResultsTest, ThePartingPlanesExportIsAFlatPartOfItsOwn)
     EXPECT_EQ(low, high);
     EXPECT_EQ(PartsInScene(), 2u);
     EXPECT_FALSE(ToolingDesign::HasCavityResults(*tooling));
+    // A moulded part in no scene gives no part that nothing would hold.
+    MtlNearLineTable table;
+    const std::unique_ptr<Part> loose = CalculatedBox(table);
+    MToolingGlobal outside;
+    outside.SetMainPart(loose.get());
+    EXPECT_EQ(ToolingDesign::ExportPartingPlanesToPart(outside), nullptr);
+    EXPECT_EQ(PartsInScene(), 2u);
     tooling->SetMainPart(nullptr);
     EXPECT_EQ(ToolingDesign::ExportPartingPlanesToPart(*tooling), nullptr) << "no tooled part";
 }

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <utility>
 
 #include "kernel/mesh/core/MStlBase.h"
 #include "model/scene/database/Database.h"
@@ -39,10 +40,15 @@ public:
         launched.push_back(program);
         launchedProjects = projects;
         launchedClass = projectClass;
-        return true;
+        return starts;
+    }
+    void ReportProjectNotHandedOver(const std::wstring& program, const std::wstring& project) override
+    {
+        reported.emplace_back(program, project);
     }
 
-    bool writes = true;
+    bool writes = true, starts = true;
+    std::vector<std::pair<std::wstring, std::wstring>> reported;
     std::vector<std::string> calls;
     std::vector<std::wstring> written, launched, launchedProjects;
     std::wstring launchedClass;
@@ -176,6 +182,7 @@ TEST(ToolingGlobal, HandOverWritesAPrivateProjectAndStartsTheCaller)
     // An empty return project is still the second one named.
     EXPECT_EQ(host.launchedProjects, (std::vector<std::wstring>{project.wstring(), L""}));
     EXPECT_EQ(host.launchedClass, L"Tooling");
+    EXPECT_TRUE(host.reported.empty());
 
     // A project that could not be written starts nothing; nor does a state without a
     // program, or one whose hand-over a new document's state took over.
@@ -190,6 +197,9 @@ TEST(ToolingGlobal, HandOverWritesAPrivateProjectAndStartsTheCaller)
         tooling.handOver = true;
     }
     EXPECT_EQ(host.launched.size(), 1u);
+    ASSERT_EQ(host.written.size(), 2u);
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(host.written[1]).parent_path()))
+        << "nothing of the failed project stays behind";
     host.writes = true;
     auto replaced = std::make_unique<MToolingGlobal>();
     replaced->handOver = true;
@@ -202,4 +212,18 @@ TEST(ToolingGlobal, HandOverWritesAPrivateProjectAndStartsTheCaller)
     EXPECT_TRUE(next.handOver);
     EXPECT_EQ(next.returnProject, L"/tmp/return.mxp");
     next.handOver = false;
+    EXPECT_TRUE(host.reported.empty());
+
+    // A caller that does not start leaves the written work where only this program knows it:
+    // the person is told where, and the work stays there.
+    host.starts = false;
+    {
+        MToolingGlobal tooling;
+        tooling.handOver = true;
+        tooling.returnProgram = L"/opt/caller/bin/gone";
+    }
+    ASSERT_EQ(host.reported.size(), 1u);
+    EXPECT_EQ(host.reported[0].first, L"/opt/caller/bin/gone");
+    EXPECT_EQ(host.reported[0].second, host.written.back());
+    EXPECT_TRUE(std::filesystem::exists(host.written.back()));
 }
