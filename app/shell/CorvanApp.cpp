@@ -844,7 +844,12 @@ BOOL CCorvanApp::InitInstance()
     ImportLogAppender::registerClass();
     // The converter starts now, so that it is ready by the first CAD import.
     ConverterHolder::SetLanguageSource([] { return int32_t(MProductDefinition::GetInstance().GetLanguageCode()); });
-    ConverterHolder::Start();
+    // Support reads the log: it names the converter the session worked with, once the
+    // converter has answered; start-up does not wait for it.
+    ConverterHolder::Start([this](const std::wstring& version) {
+        if (m_logManager)
+            m_logManager->WriteConverterVersion(version);
+    });
     CDlgAbout::SetConverterVersionSource([] {
         ConverterHolder* holder = ConverterHolder::Get();
         return holder ? holder->Version() : std::wstring();
@@ -853,9 +858,6 @@ BOOL CCorvanApp::InitInstance()
         ConverterHolder* holder = ConverterHolder::Get();
         return holder ? holder->Version() : std::wstring();
     });
-    // Support reads the log: it names the converter the session worked with.
-    if (ConverterHolder* holder = ConverterHolder::Get(); holder && m_logManager)
-        m_logManager->WriteConverterVersion(holder->Version());
     // Before a tooling record is read or a document hands its tooling work over.
     InstallToolingModelServices();
     // The frame's tooling steps (the preprocessor) run through the tooling design.

@@ -11,6 +11,7 @@
 #include "platform/mfc/CDialog.h"
 #include "platform/mfc/CString.h"
 #include "platform/mfc/CWinApp.h"
+#include "platform/win/system/Threads.h"
 #include "platform/win/window/Input.h"
 #include "platform/win/window/Window.h"
 #include "document/dialogs/ConversionParametersPage.h"
@@ -22,11 +23,16 @@ namespace ImportExport {
 
 void Callback::Finish()
 {
+    DWORD waiter = 0;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_done = true;
+        waiter = m_waiter;
     }
     m_changed.notify_all();
+    // The waiter sleeps until a message comes.
+    if (waiter)
+        ::PostThreadMessageW(waiter, WM_NULL, 0, 0);
 }
 
 void Callback::ConversionSucceeded(const std::wstring& outputPath)
@@ -59,6 +65,7 @@ void Callback::Reset()
     triangulationReport.clear();
     messages.clear();
     m_done = false;
+    m_waiter = ::GetCurrentThreadId();
 }
 
 bool Callback::IsDone() const
@@ -77,6 +84,30 @@ void Callback::ReplayMessages() const
 {
     for (const auto& [text, level] : messages)
         CorvanCore::LogUtilities::LogMultilineMessage(text, level);
+}
+
+void PumpMessagesUntil(const std::function<bool()>& done)
+{
+    bool quit = false;
+    int quitCode = 0;
+    for (;;) {
+        MSG message;
+        while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+            // The program's end waits for the main loop; it is asked for again there.
+            if (message.message == WM_QUIT) {
+                quit = true;
+                quitCode = int(message.wParam);
+                continue;
+            }
+            ::TranslateMessage(&message);
+            ::DispatchMessageW(&message);
+        }
+        if (done())
+            break;
+        ::WaitMessage();
+    }
+    if (quit)
+        ::PostQuitMessage(quitCode);
 }
 
 } // namespace ImportExport
@@ -100,10 +131,56 @@ constexpr unsigned kNoConverter = 41447;
 
 } // namespace
 
+struct ConverterHolder::Starting {
+    const DWORD waiter = ::GetCurrentThreadId();
+    std::mutex mutex;
+    bool done = false;
+    std::unique_ptr<MHvnConvertInterface3> client;
+    std::wstring version;
+    bool versionAsked = false;
+    UINT_PTR announceTimer = 0;
+};
+
 ConverterHolder::ConverterHolder() : m_fixed(false)
 {
     Current() = this;
-    RecreateConverter();
+    const std::unique_ptr<MInstalledConverter> chosen = SelectInstalledConverter();
+    m_executablePath = chosen ? chosen->executablePath : std::wstring();
+    if (m_executablePath.empty())
+        return;
+    m_starting = std::make_shared<Starting>();
+    m_starter = std::thread([starting = m_starting, path = m_executablePath] {
+        std::unique_ptr<MHvnConvertInterface3> client;
+        std::wstring version;
+        bool asked = false;
+        try {
+            client = std::make_unique<MHvnConvertInterface3>(path);
+            if (client->HasConverter()) {
+                MHvnConvertInterface3::EResultCode result = MHvnConvertInterface3::eSuccess;
+                version = client->GetVersion(&result);
+                asked = result != MHvnConvertInterface3::eBusy;
+                if (result != MHvnConvertInterface3::eSuccess)
+                    version.clear();
+            }
+        } catch (...) {
+            // Out of memory: the holder goes on without client.
+        }
+        UINT_PTR timer = 0;
+        {
+            std::lock_guard<std::mutex> lock(starting->mutex);
+            starting->client = std::move(client);
+            starting->version = version;
+            starting->versionAsked = asked;
+            starting->done = true;
+            timer = starting->announceTimer;
+        }
+        // The interface thread hears of it at once: through the announcement's timer when
+        // one waits, else by a message that wakes whoever waits for the client.
+        if (timer)
+            ::PostThreadMessageW(starting->waiter, WM_TIMER, timer, reinterpret_cast<LPARAM>(&AnnounceTick));
+        else
+            ::PostThreadMessageW(starting->waiter, WM_NULL, 0, 0);
+    });
 }
 
 ConverterHolder::ConverterHolder(const std::wstring& executablePath) : m_fixed(true), m_executablePath(executablePath)
@@ -115,6 +192,16 @@ ConverterHolder::ConverterHolder(const std::wstring& executablePath) : m_fixed(t
 
 ConverterHolder::~ConverterHolder()
 {
+    if (m_announceTimer)
+        ::KillTimer(nullptr, m_announceTimer);
+    // The program's end does not wait for a converter that has not answered: the thread
+    // closes what it started once the converter answers or dies.
+    if (m_starter.joinable()) {
+        if (StartingDone())
+            m_starter.join();
+        else
+            m_starter.detach();
+    }
     // The client closes the converter's copies before the holder is gone.
     m_client.reset();
     if (Current() == this)
@@ -149,7 +236,74 @@ std::vector<MInstalledConverter> Installed()
 
 } // namespace
 
-void ConverterHolder::Start() { StartedHolder() = std::make_unique<ConverterHolder>(); }
+void ConverterHolder::Start(std::function<void(const std::wstring&)> announce)
+{
+    StartedHolder() = std::make_unique<ConverterHolder>();
+    if (announce)
+        StartedHolder()->Announce(std::move(announce));
+}
+
+bool ConverterHolder::StartingDone() const
+{
+    if (!m_starting)
+        return true;
+    std::lock_guard<std::mutex> lock(m_starting->mutex);
+    return m_starting->done;
+}
+
+bool ConverterHolder::FinishStarting(bool wait)
+{
+    if (!m_starter.joinable())
+        return true;
+    if (wait)
+        ImportExport::PumpMessagesUntil([this] { return StartingDone(); });
+    else if (!StartingDone())
+        return false;
+    // A message handled meanwhile may have taken the client over already.
+    if (m_starter.joinable()) {
+        m_starter.join();
+        m_client = std::move(m_starting->client);
+        m_version = m_starting->version;
+        m_versionAsked = m_starting->versionAsked;
+    }
+    return true;
+}
+
+void ConverterHolder::Announce(std::function<void(const std::wstring&)> announce)
+{
+    if (!m_starter.joinable()) {
+        // No converter was installed: nothing to tell.
+        return;
+    }
+    m_announce = std::move(announce);
+    m_announceTimer = ::SetTimer(nullptr, 0, kAnswerBoundMs, &AnnounceTick);
+    {
+        std::lock_guard<std::mutex> lock(m_starting->mutex);
+        m_starting->announceTimer = m_announceTimer;
+        if (!m_starting->done || !m_announceTimer)
+            return;
+    }
+    // It answered already.
+    ::PostThreadMessageW(m_starting->waiter, WM_TIMER, m_announceTimer, reinterpret_cast<LPARAM>(&AnnounceTick));
+}
+
+void ConverterHolder::AnnounceTick(HWND, UINT, UINT_PTR id, DWORD)
+{
+    ConverterHolder* holder = Get();
+    if (!holder || !holder->m_announceTimer || id != holder->m_announceTimer)
+        return;
+    if (!holder->FinishStarting(false)) {
+        // The bound passed: said once, and the version follows when it comes.
+        if (!holder->m_toldNoAnswer && holder->m_announce)
+            holder->m_announce(NoAnswerText());
+        holder->m_toldNoAnswer = true;
+        return;
+    }
+    ::KillTimer(nullptr, holder->m_announceTimer);
+    holder->m_announceTimer = 0;
+    if (holder->m_announce)
+        holder->m_announce(holder->Version());
+}
 
 void ConverterHolder::Stop() { StartedHolder().reset(); }
 
@@ -169,6 +323,7 @@ std::unique_ptr<MInstalledConverter> ConverterHolder::SelectInstalledConverter()
 
 void ConverterHolder::RecreateConverter()
 {
+    FinishStarting(true);
     const std::unique_ptr<MInstalledConverter> chosen = SelectInstalledConverter();
     // The old copies close before the new program starts.
     m_client.reset();
@@ -193,6 +348,7 @@ void ConverterHolder::SetChosenVersion(const std::wstring& text)
     StoreChosenVersion(text);
     if (m_fixed)
         return;
+    FinishStarting(true);
     // Leaving the page stores the choice each time: the converter restarts only for
     // another program.
     const std::vector<MInstalledConverter> installed = Installed();
@@ -221,6 +377,7 @@ std::wstring ConverterHolder::LanguageTag(int32_t language)
 
 MHvnConvertInterface3* ConverterHolder::GetConverter()
 {
+    FinishStarting(true);
     if (!m_fixed) {
         RefreshParameterSets();
         // Without the preference element the last selection stands for it.
@@ -246,6 +403,9 @@ MHvnConvertInterface3* ConverterHolder::GetConverter()
 
 std::wstring ConverterHolder::Version()
 {
+    // The About box and the support request do not wait for a converter still starting.
+    if (!FinishStarting(false))
+        return std::wstring();
     if (!m_versionAsked && GetConverter()) {
         MHvnConvertInterface3::EResultCode result = MHvnConvertInterface3::eSuccess;
         m_version = m_client->GetVersion(&result);
@@ -290,13 +450,7 @@ int ConverterHolder::RunConversion(const std::wstring& inputPath)
     HWND window = main ? main->GetSafeHwnd() : nullptr;
     if (window)
         ::EnableWindow(window, FALSE);
-    while (!m_callback.WaitDone(20)) {
-        MSG message;
-        while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-            ::TranslateMessage(&message);
-            ::DispatchMessageW(&message);
-        }
-    }
+    ImportExport::PumpMessagesUntil([this] { return m_callback.IsDone(); });
     if (window)
         ::EnableWindow(window, TRUE);
     return m_callback.resultCode;

@@ -8,10 +8,12 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
 #include "document/dialogs/ConversionParameters.h"
+#include "platform/win/window/Window.h"
 #include "exchange/converter/HvnConvertInterface.h"
 #include "exchange/converter/InstalledConverters.h"
 
@@ -29,6 +31,7 @@ public:
     void ParseReport(const std::wstring& text) override;
     void TriangulationReport(const std::wstring& text) override;
 
+    // Readies for the next conversion; the calling thread is the one that waits for it.
     void Reset();
     bool IsDone() const;
     // True once the final report came, waiting at most `ms` for it.
@@ -48,7 +51,12 @@ private:
     mutable std::mutex m_mutex;
     std::condition_variable m_changed;
     bool m_done = false;
+    DWORD m_waiter = 0;
 };
+
+// Handles the calling thread's messages until `done` answers true, sleeping while none come;
+// whoever makes `done` true posts a message to this thread to wake it.
+void PumpMessagesUntil(const std::function<bool()>& done);
 
 } // namespace ImportExport
 
@@ -58,7 +66,10 @@ private:
 // and minor version is used, else the newest of all.
 class ConverterHolder : public ImportExport::IConversionParameterSets {
 public:
-    // The installed converter the chosen version selects (none installed: no client).
+    // The installed converter the chosen version selects (none installed: no client). It
+    // starts, and is asked its version, on a thread of the holder's own, so that a converter
+    // that is slow to answer holds nobody up; what needs the client waits for it with the
+    // messages handled.
     ConverterHolder();
     // A fixed converter program, whatever is installed; an empty path makes a holder
     // without client.
@@ -75,15 +86,19 @@ public:
     // The converter's code of a language number (1 English "en-us" to 7 Dutch "nl-nl"),
     // empty for one it has none for.
     static std::wstring LanguageTag(int32_t language);
-    // Start-up: the holder of the program's run, its converter started at once.
-    static void Start();
+    // Start-up: the holder of the program's run, its converter starting at once. `announce`
+    // hears, on this thread, the converter's version once it has answered (empty when it
+    // answered none), and NoAnswerText() when it has not answered within kAnswerBoundMs.
+    static void Start(std::function<void(const std::wstring&)> announce = {});
+    static constexpr unsigned kAnswerBoundMs = 1500;
+    static const wchar_t* NoAnswerText() { return L"no answer yet"; }
     static void Stop();
 
     // The client, or null when no converter is installed or it could not be started. A
     // holder without client, or whose chosen version is no longer installed, makes its
     // client again first.
     MHvnConvertInterface3* GetConverter();
-    // The converter's version, empty without one.
+    // The converter's version, empty without one or while it has not answered yet.
     std::wstring Version();
     // The filter entries of the formats the converter reads whose patterns `filter` does
     // not hold yet; empty without converter.
@@ -111,6 +126,12 @@ private:
     // none is installed. Fills the installed versions.
     std::unique_ptr<MInstalledConverter> SelectInstalledConverter();
     void RecreateConverter();
+    // Takes over the client the start-up thread made once it is done, waiting for it when
+    // asked to; false while it still works and `wait` is false.
+    bool FinishStarting(bool wait);
+    bool StartingDone() const;
+    void Announce(std::function<void(const std::wstring&)> announce);
+    static void AnnounceTick(HWND, UINT, UINT_PTR id, DWORD);
 
     const bool m_fixed;
     std::unique_ptr<MHvnConvertInterface3> m_client;
@@ -120,6 +141,16 @@ private:
     ImportExport::Callback m_callback;
     std::wstring m_version;
     bool m_versionAsked = false;
+
+    // The start-up thread and what it hands over; shared with the thread, which outlives a
+    // holder that did not wait for a converter that never answered.
+    struct Starting;
+    std::thread m_starter;
+    std::shared_ptr<Starting> m_starting;
+    // The version's announcement.
+    std::function<void(const std::wstring&)> m_announce;
+    UINT_PTR m_announceTimer = 0;
+    bool m_toldNoAnswer = false;
 };
 
 // The preferences dialog's CAD conversion page (caption 41432) over the running holder.

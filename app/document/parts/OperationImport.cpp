@@ -64,6 +64,7 @@ constexpr UINT kTitle = 37051;
 constexpr UINT kHistoryWarning = 40622;
 constexpr UINT kPlacingParts = 34897;
 constexpr UINT kCadFailed = 34998;
+constexpr UINT kNoConverterText = 41447;
 constexpr UINT kUnreadable = 34826;
 // Every file type the import reads.
 constexpr uint32_t kAllImportTypes = 0x3FFF;
@@ -143,12 +144,9 @@ void GiveBodyMaterial(Part* part, const std::optional<uint32_t>& colour)
 
 // The meshes of the converter's result become selected parts of the data set, each named
 // uniquely and remembering its source file in its history. The number of parts made.
-size_t PartsFromConverterResult(const std::wstring& resultPath, const std::wstring& source, bool intoActive,
-                                const std::wstring& parameterValues)
+size_t PartsFromConverterResult(const std::wstring& resultPath, const std::wstring& source, Database* db,
+                                DataSet* target, const std::wstring& parameterValues)
 {
-    Application* app = Application::Instance();
-    Database* db = app ? app->GetDatabase() : nullptr;
-    DataSet* target = db ? (intoActive ? db->GetActiveDataSet() : db->GetMainDataSet()) : nullptr;
     HvnSaxProjectReader reader;
     if (!target || !reader.Read(resultPath.c_str()))
         return 0;
@@ -217,7 +215,10 @@ bool ImportCad(const std::wstring& file, bool intoActive, bool cancelled)
         LogUtilities::LogMultilineMessage(done.triangulationReport, log4cxx::Level::INFO_INT);
     size_t made = 0;
     if (code == MHvnConvertInterface3::eSuccess) {
-        made = PartsFromConverterResult(done.resultPath, file, intoActive, done.parameterValues);
+        Application* app = Application::Instance();
+        Database* db = app ? app->GetDatabase() : nullptr;
+        DataSet* target = db ? (intoActive ? db->GetActiveDataSet() : db->GetMainDataSet()) : nullptr;
+        made = PartsFromConverterResult(done.resultPath, file, db, target, done.parameterValues);
         // Only the result file itself goes; its folder is the converter client's.
         std::error_code ignored;
         std::filesystem::remove(std::filesystem::path(done.resultPath), ignored);
@@ -231,6 +232,44 @@ bool ImportCad(const std::wstring& file, bool intoActive, bool cancelled)
     }
     return made > 0;
 }
+
+} // namespace
+
+size_t ImportCadSynchronously(const std::wstring& file, Database& db)
+{
+    ConverterHolder* holder = ConverterHolder::Get();
+    MHvnConvertInterface3* client = holder ? holder->GetConverter() : nullptr;
+    if (!client) {
+        // The caller is another program: a message box would wait for a person.
+        std::wstring text = ResourceText(kNoConverterText);
+        LogUtilities::LogMultilineMessage((text.empty() ? std::wstring(L"No CAD converter is installed.") : text) +
+                                              L" " + file,
+                                          log4cxx::Level::WARN_INT);
+        return 0;
+    }
+    MHvnConvertInterface3::EResultCode result = MHvnConvertInterface3::eSuccess;
+    const std::wstring format = client->GetFileFormatName(file, &result);
+    if (result != MHvnConvertInterface3::eSuccess || format.empty())
+        return 0;
+    std::wstring resultPath;
+    MHvnConvertInterface3::MSynchronousConversionReporter reporter(resultPath, &result);
+    const MHvnConvertInterface3::MParameters fresh;
+    try {
+        client->Convert(L"qvkn", client->WorkFolder() + L"/result.qvkn", file, reporter, false, &fresh);
+    } catch (const std::exception&) {
+        // A converter that broke the protocol, or a parameters file that could not be written.
+        return 0;
+    }
+    if (resultPath.empty())
+        return 0;
+    DataSet* target = db.GetActiveDataSet() ? db.GetActiveDataSet() : db.GetMainDataSet();
+    const size_t made = target ? PartsFromConverterResult(resultPath, file, &db, target, std::wstring()) : 0;
+    std::error_code ignored;
+    std::filesystem::remove(std::filesystem::path(resultPath), ignored);
+    return made;
+}
+
+namespace {
 
 // An additive-manufacturing project: its unique parts and loose meshes come in as parts of the
 // data set, its slice sets as imported slice sets there.
@@ -316,6 +355,9 @@ bool OperationImport::ChooseFiles()
     // The converter's formats go in before the filter's closing bar.
     if (ConverterHolder* holder = ConverterHolder::Get())
         filter.insert(filter.size() - 1, holder->FilterEntries(filter));
+    if (m_parameters.cadOnlyFilter)
+        filter = CadOnlyFilter(filter);
+    m_parameters.cadOnlyFilter = false;
     m_filter = AddAllFilesEntry(filter);
     std::unique_ptr<CFileDialogPreviewBase> dialog(CreatePreviewDialog(TRUE, kDialogFlags));
     dialog->Settings().layoutVariant = 2;

@@ -14,6 +14,9 @@
 
 class CCorvanDoc;
 class StlUnitsSizeChecker;
+namespace CorvanCore {
+class Database;
+}
 namespace Confirmers {
 struct OversizedPartState;
 }
@@ -58,6 +61,8 @@ struct ParametersImport {
     bool deselectExisting = true;
     // The caller asked the history question already (the drop asks once for all it drops).
     bool historyFiltered = false;
+    // The dialog offers the common CAD formats only; cleared once the dialog is built.
+    bool cadOnlyFilter = false;
 };
 
 class OperationImport : public CorvanCore::OperationUndoFileToAddParts<ParametersImport> {
@@ -83,6 +88,7 @@ public:
     const std::vector<std::wstring>& GetFiles() const { return m_parameters.files; }
     bool IsCancelled() const { return m_cancelled; }
     const std::wstring& GetFilter() const { return m_filter; }
+    void OfferOnlyCadFormats() { m_parameters.cadOnlyFilter = true; }
     // Files whose reader succeeded in the last main step.
     size_t GetReadCount() const { return m_readCount; }
 
@@ -97,6 +103,11 @@ private:
     size_t m_readCount = 0;
     bool m_itemsAdded = false;
 };
+
+// A CAD file's bodies as parts of the database's active data set (its main one when none is
+// active), converted with the converter's default batch options, no dialog shown and no undo
+// step made: the number of parts, 0 when the file could not be converted.
+size_t ImportCadSynchronously(const std::wstring& file, CorvanCore::Database& db);
 
 // Runs an import through the operation manager; true when it ran to its end.
 bool RunImport(std::unique_ptr<OperationImport> operation);

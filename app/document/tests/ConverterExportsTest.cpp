@@ -4,8 +4,11 @@
 // the chosen converter version among the installed ones.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <thread>
 
 #include "DocumentFixture.h"
 #include "document/export/ConverterExports.h"
@@ -17,6 +20,7 @@
 #include "model/scene/parts/UniquePart.h"
 #include "platform/win/files/Registry.h"
 #include "platform/win/system/Environment.h"
+#include "platform/win/system/Threads.h"
 #include "platform/win/window/Prompter.h"
 #include "document/dialogs/ConversionParametersPage.h"
 #include "ui/preferences/CPreferencesRP.h"
@@ -209,6 +213,86 @@ protected:
 
     std::string script = folder.File("script");
 };
+
+// Start-up does not wait for the converter: it hears the version on its own thread once the
+// converter answers, told first that there is no answer yet when that takes long; the About
+// box meanwhile asks without waiting, and the end does not wait either.
+TEST_F(InstalledConverterHolder, StartUpGoesOnWhileTheConverterAnswersAndHearsItsVersionThen)
+{
+    using std::chrono::milliseconds;
+    using std::chrono::steady_clock;
+    Install(L"8.1.2", W(CORVAN_CONVERTER_STANDIN));
+    WriteFile(script + "/get-version.answer", "<answer><version>8.1.2</version></answer>");
+    const struct {
+        unsigned delayMs;
+        std::vector<std::wstring> told;
+    } cases[] = {{0, {L"8.1.2"}}, {ConverterHolder::kAnswerBoundMs + 1500, {ConverterHolder::NoAnswerText(), L"8.1.2"}}};
+    for (const auto& c : cases) {
+        WriteFile(script + "/get-version.delay-ms", std::to_string(c.delayMs));
+        std::vector<std::wstring> told;
+        bool elsewhere = false;
+        const DWORD self = GetCurrentThreadId();
+        const auto started = steady_clock::now();
+        ConverterHolder::Start([&](const std::wstring& version) {
+            told.push_back(version);
+            elsewhere |= GetCurrentThreadId() != self;
+        });
+        ASSERT_NE(ConverterHolder::Get(), nullptr);
+        if (c.delayMs)
+            EXPECT_EQ(ConverterHolder::Get()->Version(), L"") << "not answered yet";
+        EXPECT_LT(steady_clock::now() - started, milliseconds(ConverterHolder::kAnswerBoundMs)) << c.delayMs;
+        EXPECT_TRUE(told.empty());
+        const auto deadline = steady_clock::now() + std::chrono::seconds(20);
+        ImportExport::PumpMessagesUntil(
+            [&] { return told.size() >= c.told.size() || steady_clock::now() > deadline; });
+        EXPECT_EQ(told, c.told) << c.delayMs;
+        EXPECT_FALSE(elsewhere);
+        EXPECT_EQ(ConverterHolder::Get()->Version(), L"8.1.2");
+        ConverterHolder::Stop();
+    }
+
+    // Nor does the program's end wait for a converter that has not answered.
+    WriteFile(script + "/get-version.delay-ms", "8000");
+    ConverterHolder::Start();
+    const auto stopping = steady_clock::now();
+    ConverterHolder::Stop();
+    EXPECT_LT(steady_clock::now() - stopping, milliseconds(ConverterHolder::kAnswerBoundMs));
+}
+
+// Waiting for the converter, the interface handles what is already waiting before it looks
+// whether the wait is over, and wakes as soon as another thread ends it.
+TEST(ConverterWait, MessagesAreHandledFromTheStartAndTheEndWakesTheWaiter)
+{
+    static int handled = 0;
+    handled = 0;
+    WNDCLASSW type{};
+    type.lpfnWndProc = [](HWND window, UINT message, WPARAM w, LPARAM l) -> LRESULT {
+        if (message == WM_APP)
+            ++handled;
+        return DefWindowProcW(window, message, w, l);
+    };
+    type.lpszClassName = L"ConverterWaitProbe";
+    RegisterClassW(&type);
+    HWND window = CreateWindowExW(0, L"ConverterWaitProbe", L"", 0, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(window, nullptr);
+    PostMessageW(window, WM_APP, 0, 0);
+    ImportExport::PumpMessagesUntil([] { return true; });
+    EXPECT_EQ(handled, 1) << "handled although the wait was over at once";
+
+    std::atomic<bool> done{false};
+    const DWORD waiter = GetCurrentThreadId();
+    const auto started = std::chrono::steady_clock::now();
+    std::thread finisher([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        done = true;
+        PostThreadMessageW(waiter, WM_NULL, 0, 0);
+    });
+    ImportExport::PumpMessagesUntil([&] { return done.load(); });
+    finisher.join();
+    EXPECT_TRUE(done);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
+    DestroyWindow(window);
+}
 
 TEST_F(InstalledConverterHolder, TheChosenVersionSelectsAnInstallationAndARemovedOneIsReplaced)
 {

@@ -16,6 +16,7 @@
 #include "document/DocumentHooks.h"
 #include "document/parts/CvxExport.h"
 #include "document/parts/EjectorPins.h"
+#include "document/parts/OperationImport.h"
 #include "document/parts/PartContainer.h"
 #include "document/parts/PartSaving.h"
 #include "document/project/ProjectFile.h"
@@ -330,6 +331,11 @@ const hvn::com::DispatchTable<CApplicationCorvan>& CApplicationCorvan::Table()
                                                 a[4].lVal, a[5].lVal, a[6].lVal));
          },
          nullptr},
+        {L"ImportModelCAD", 60, MemberKind::Method, {VT_BSTR},
+         [](Self&, VARIANT* a, VARIANT* r) {
+             return AppBool(r, !AppIsNull(a[0]) && Self::ImportModelCad(AppText(a[0])));
+         },
+         nullptr},
         {L"AutomaticFixing", 61, MemberKind::Method, {},
          [](Self&, VARIANT*, VARIANT* r) { return AppBool(r, Self::AutomaticFixing()); }, nullptr},
         {L"GetCorvanFilePartNames", 111, MemberKind::Method, {VT_BSTR},
@@ -485,6 +491,17 @@ bool CApplicationCorvan::LoadCvx(const std::wstring& path, const std::wstring& p
         return false;
     return LoadPartContainer(nullptr, CString(password.c_str()), document, MFileName(path.c_str()), -1, true, true,
                              true, true);
+}
+
+bool CApplicationCorvan::ImportModelCad(const std::wstring& path)
+{
+    CorvanCore::Application* app = CorvanCore::Application::Instance();
+    CorvanCore::Database* db = app ? app->GetDatabase() : nullptr;
+    if (!db || path.empty() || ImportCadSynchronously(path, *db) == 0)
+        return false;
+    if (CCorvanDoc* document = CCorvanDoc::GetCurrent())
+        document->UpdateAllViews(nullptr);
+    return true;
 }
 
 bool CApplicationCorvan::SaveModelCvx(LONG model, const std::wstring& path, const std::wstring& password)

@@ -55,6 +55,9 @@ public:
     bool LoadProject(const std::wstring& path);
     // A part container with its password; no password dialog asks.
     static bool LoadCvx(const std::wstring& path, const std::wstring& password);
+    // A CAD file's bodies as new parts through the outside converter, with its default
+    // options; false without a converter or when nothing came of the file.
+    static bool ImportModelCad(const std::wstring& path);
     static bool SaveModelCvx(LONG model, const std::wstring& path, const std::wstring& password);
     // Every part: as STL files into the folder, or together into one part container.
     static bool SaveParts(bool separateStls, const std::wstring& path, const std::wstring& password);

@@ -12,8 +12,11 @@
 #include "document/CoordinateSystemServices.h"
 #include "document/DocumentHooks.h"
 #include "kernel/repair/profile/MStlBaseOperatorFixerProfile.h"
+#include "document/import/ConverterHolder.h"
 #include "document/parts/EjectorPins.h"
 #include "kernel/mesh/core/MStlBase.h"
+#include "model/exchange/HvnSaxProjectWriter.h"
+#include "platform/win/window/Prompter.h"
 #include "platform/com/ComServer.h"
 #include "platform/win/CodePage.h"
 #include "platform/tests/Variants.h"
@@ -473,6 +476,48 @@ TEST_F(AutomationObject, AutomaticFixingRepairsWithACopyOfTheUsersProfile)
     EXPECT_EQ(fixes.runs[0].parts, 1u);
     EXPECT_EQ(fixes.runs[0].kind, 95);
     EXPECT_FALSE(fixes.user.automatic.holes || fixes.user.automatic.stitch) << "the user's profile stays";
+}
+
+
+// A CAD file through the converter's stand-in, with its default batch options and no dialog:
+// its bodies become uniquely named parts of the active data set. Without a converter, or for a
+// file the converter does not know, nothing comes, nobody is asked, and the answer is false.
+TEST_F(AutomationObject, ACadFileComesInThroughTheConverterWithoutADialog)
+{
+    const std::string script = folder.File("script");
+    std::filesystem::create_directories(script);
+    setenv("CORVAN_STANDIN_DIR", script.c_str(), 1);
+    std::unique_ptr<MStlBase> a(doctest_support::CubeMesh(10)), b(doctest_support::CubeMesh(20, 30));
+    a->SetName(L"Body");
+    b->SetName(L"Body");
+    HvnSaxProjectWriter writer;
+    writer.AddMesh(a.get());
+    writer.AddMesh(b.get());
+    ASSERT_TRUE(writer.Write(W(script + "/batch-convert.result").c_str(), false));
+    doctest_support::WriteFile(script + "/batch-convert.answer", "<log><message type=\"info\">read</message></log>");
+    doctest_support::WriteFile(folder.File("plate.igs"), "S      1\n");
+    Client client;
+    ASSERT_EQ(client.created, S_OK);
+    Texts t;
+    const VARIANT cad = t(W(folder.File("plate.igs")));
+    hvn::win::Prompter::ClearLog();
+    {
+        ConverterHolder none{std::wstring()};
+        EXPECT_EQ(client.Bool(u"ImportModelCAD", {cad}), 0);
+    }
+    doctest_support::WriteFile(script + "/get-file-format.answer", "<answer><format></format></answer>");
+    {
+        ConverterHolder holder(W(CORVAN_CONVERTER_STANDIN));
+        EXPECT_EQ(client.Bool(u"ImportModelCAD", {cad}), 0) << "a file the converter does not know";
+        doctest_support::WriteFile(script + "/get-file-format.answer", "<answer><format>iges</format></answer>");
+        EXPECT_EQ(client.Bool(u"ImportModelCAD", {cad}), -1);
+        EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(holder.GetConverter()->WorkFolder() + L"/result.qvkn")));
+    }
+    EXPECT_TRUE(hvn::win::Prompter::Log().empty()) << "no dialog for another program";
+    const std::vector<CorvanCore::Part*> parts = Parts();
+    ASSERT_EQ(parts.size(), 2u);
+    EXPECT_NE(parts[0]->GetName(), parts[1]->GetName());
+    unsetenv("CORVAN_STANDIN_DIR");
 }
 
 } // namespace

@@ -2,9 +2,12 @@
 // programmatic id, asks its interface version and converts an STL file into a project file
 // while the parts on the screen stay as they were. The part is small enough to look drawn in
 // inches: no question about its units waits for a person, and nothing of it stays behind.
+// Without a CAD converter a CAD file brings nothing, and no message box waits either.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+
+#include <cstdio>
 
 #include <string>
 #include <typeinfo>
@@ -88,7 +91,22 @@ TEST(AutomationScreenTest, AClientOfTheRunningProgramConvertsAFileAndTheSceneSta
     ASSERT_EQ(Invoke(object, u"GetNumberOfModels", {}, &after.v), S_OK);
     EXPECT_EQ(after.v.lVal, count.v.lVal);
     EXPECT_EQ(itemNames(), itemsBefore);
-    for (VARIANT* v : {&names, &from, &to})
+
+    // The program runs without a CAD converter: a CAD file brings nothing, and no message
+    // box waits for a person the calling program does not have.
+    const std::string cadPath = harness.Folder() + "/bracket.igs";
+    std::FILE* cadFile = std::fopen(cadPath.c_str(), "w");
+    ASSERT_NE(cadFile, nullptr);
+    std::fputs("S      1\n", cadFile);
+    std::fclose(cadFile);
+    testsupport::OwnedVariant cad;
+    VARIANT cadName = Text(cadPath);
+    EXPECT_EQ(Invoke(object, u"ImportModelCAD", {cadName}, &cad.v), S_OK);
+    EXPECT_EQ(cad.v.vt, VT_BOOL);
+    EXPECT_EQ(cad.v.boolVal, VARIANT_FALSE);
+    harness.PumpOnce();
+    EXPECT_EQ(itemNames(), itemsBefore);
+    for (VARIANT* v : {&names, &from, &to, &cadName})
         VariantClear(v);
     object->Release();
 }
