@@ -251,6 +251,18 @@ void DrawSplitChord(IVRender* renderer, const MtlPartingSurface& surface)
     lines.Draw(renderer, kSplitChordColour, false);
 }
 
+// The triangle into the stream in one colour (packed, red in the low byte).
+void AddColouredTriangle(IIVVertexStream<IVVertexPNC>& stream, const MStlTriangle* t, uint32_t c)
+{
+    const uint8_t rgba[4] = {uint8_t(c & 0xFF), uint8_t((c >> 8) & 0xFF), uint8_t((c >> 16) & 0xFF), 255};
+    IVVertexPNC v[3];
+    for (int k = 0; k < 3; ++k)
+        v[k] = IVVertexPNC{{float(t->points[k]->x), float(t->points[k]->y), float(t->points[k]->z)},
+                           {t->normal[0], t->normal[1], t->normal[2]},
+                           {rgba[0], rgba[1], rgba[2], rgba[3]}};
+    stream.AddTriangle(v[0], v[1], v[2]);
+}
+
 // The draft step's rule for a triangle of the part: skipped, or its colour.
 struct DraftShading {
     const ToolingScene& scene;
@@ -515,14 +527,7 @@ void ToolingModeRenderer::DrawDraftColouring(IVRender* renderer, const ToolingSc
     const auto add = [&](const MStlTriangle* t, bool firstPass) {
         if (shading.Skip(t, firstPass))
             return;
-        const uint32_t c = shading.Colour(t, firstPass);
-        const uint8_t rgba[4] = {uint8_t(c & 0xFF), uint8_t((c >> 8) & 0xFF), uint8_t((c >> 16) & 0xFF), 255};
-        IVVertexPNC v[3];
-        for (int k = 0; k < 3; ++k)
-            v[k] = IVVertexPNC{{float(t->points[k]->x), float(t->points[k]->y), float(t->points[k]->z)},
-                               {t->normal[0], t->normal[1], t->normal[2]},
-                               {rgba[0], rgba[1], rgba[2], rgba[3]}};
-        stream->AddTriangle(v[0], v[1], v[2]);
+        AddColouredTriangle(*stream, t, shading.Colour(t, firstPass));
     };
     stream->BeginTriangles();
     mesh->ForEachTriangle([&](MStlTriangle* t) { add(t, true); });
@@ -586,18 +591,11 @@ void ToolingModeRenderer::DrawDraftedWalls(CorvanCore::IRenderingContext* contex
         CorvanCore::ScopedModelMatrix model(context, part->GetTransformation());
         renderer->lighting = true;
         renderer->ApplyLightingSwitch();
-        const uint8_t rgba[4] = {uint8_t(kDraftedWallColour & 0xFF), uint8_t((kDraftedWallColour >> 8) & 0xFF),
-                                 uint8_t((kDraftedWallColour >> 16) & 0xFF), 255};
         stream->BeginTriangles();
         mesh->ForEachTriangle([&](MStlTriangle* t) {
             if (!t->IsVisible() || !IsDraftedWall(*t, scene.draft->draftAngle))
                 return;
-            IVVertexPNC v[3];
-            for (int k = 0; k < 3; ++k)
-                v[k] = IVVertexPNC{{float(t->points[k]->x), float(t->points[k]->y), float(t->points[k]->z)},
-                                   {t->normal[0], t->normal[1], t->normal[2]},
-                                   {rgba[0], rgba[1], rgba[2], rgba[3]}};
-            stream->AddTriangle(v[0], v[1], v[2]);
+            AddColouredTriangle(*stream, t, kDraftedWallColour);
         });
         stream->End();
     }
