@@ -2163,6 +2163,7 @@ TEST_F(ToolingDesignScreenTest, TheDraftPageDraftsTheCavitiesWallsAndUndoStandsT
     int badEdges = -1;
     long crossings = -1;
     bool lidKept = false;
+    size_t leantWalls = 0;
     std::vector<int> unseen, seen;
     const auto control = [&](int id) { return Centre(AppScreenHarness::ScreenRect(::GetDlgItem(page->m_hWnd, id))); };
     const auto cavity = [&](int i) {
@@ -2243,6 +2244,18 @@ TEST_F(ToolingDesignScreenTest, TheDraftPageDraftsTheCavitiesWallsAndUndoStandsT
              crossings = long(GetMeshAnalyser(&mesh).GetIntersectingTrianglesCount());
              lidKept = cavity(1) == upright[1];
              EXPECT_NEAR(draft->draftAngle, 5.f, 1e-6f) << "the page handed the angle to the draft";
+             EXPECT_FALSE(draft->showDrafted);
+             AppScreenHarness::Click(control(CToolPageMouldDraft::IDC_DISPLAY_4));
+         }},
+        {"the drafted cavities shown",
+         [&] {
+             return draft->showDrafted &&
+                    ::IsDlgButtonChecked(page->m_hWnd, CToolPageMouldDraft::IDC_DISPLAY_4) == BST_CHECKED;
+         },
+         [&] {
+             cavity(0)->ForEachTriangle([&](MStlTriangle* t) {
+                 leantWalls += ToolingDesign::IsDraftedWall(*t, draft->draftAngle) ? 1 : 0;
+             });
              menu = nullptr;
              OpenMenuOf(*harness, frame, L"Edit.Undo", menu, entry);
          }},
@@ -2261,6 +2274,12 @@ TEST_F(ToolingDesignScreenTest, TheDraftPageDraftsTheCavitiesWallsAndUndoStandsT
     EXPECT_EQ(badEdges, 0) << "closed and consistently oriented";
     EXPECT_EQ(crossings, 0);
     EXPECT_TRUE(lidKept) << "the upper cavity, the box's flat lid, has no wall to lean";
+    EXPECT_GE(leantWalls, 8u) << "the display's walls: the hollow's four, leant";
+    size_t leantAfterUndo = 0;
+    if (MStlBase* mesh = cavity(0))
+        mesh->ForEachTriangle(
+            [&](MStlTriangle* t) { leantAfterUndo += ToolingDesign::IsDraftedWall(*t, draft->draftAngle) ? 1 : 0; });
+    EXPECT_EQ(leantAfterUndo, 0u) << "stood up again, nothing shows as drafted";
     if (OperationManager* manager = GetGlobalOperationManager())
         manager->ClearUndoHistory();
     EndTooling(tooling, part);

@@ -160,7 +160,7 @@ void CToolPageMouldDraft::Synchronise()
     CheckDlgButton(IDC_DISPLAY_1, m_draft->flagA ? BST_CHECKED : BST_UNCHECKED);
     CheckDlgButton(IDC_DISPLAY_2, m_draft->flagB ? BST_CHECKED : BST_UNCHECKED);
     CheckDlgButton(IDC_DISPLAY_3, m_draft->flagC ? BST_CHECKED : BST_UNCHECKED);
-    CheckDlgButton(IDC_DISPLAY_4, m_display4 ? BST_CHECKED : BST_UNCHECKED);
+    CheckDlgButton(IDC_DISPLAY_4, m_draft->showDrafted ? BST_CHECKED : BST_UNCHECKED);
     if (CWnd* second = GetDlgItem(IDC_DISPLAY_2))
         second->EnableWindow(m_draft->flagA != 0);
 }
@@ -354,12 +354,11 @@ void CToolPageMouldDraft::OnDisplayCheck(UINT id)
 {
     if (!m_draft)
         return;
-    if (id == IDC_DISPLAY_4)
-        m_display4 = !m_display4;
-    else {
-        uint8_t& flag = id == IDC_DISPLAY_1 ? m_draft->flagA : id == IDC_DISPLAY_2 ? m_draft->flagB : m_draft->flagC;
-        flag = flag ? 0 : 1;
-    }
+    uint8_t& flag = id == IDC_DISPLAY_1   ? m_draft->flagA
+                    : id == IDC_DISPLAY_2 ? m_draft->flagB
+                    : id == IDC_DISPLAY_3 ? m_draft->flagC
+                                          : m_draft->showDrafted;
+    flag = flag ? 0 : 1;
     Synchronise();
     Refresh(false);
 }

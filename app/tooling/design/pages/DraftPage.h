@@ -99,7 +99,6 @@ private:
     MToolingDraft* m_draft = nullptr;
     bool m_verticalChanged = false, m_referenceChanged = false;
     bool m_showing = false;
-    bool m_display4 = false;
     MEdit m_edits[3];
 };
 

@@ -251,6 +251,18 @@ void DrawSplitChord(IVRender* renderer, const MtlPartingSurface& surface)
     lines.Draw(renderer, kSplitChordColour, false);
 }
 
+// The triangle into the stream in one colour (packed, red in the low byte).
+void AddColouredTriangle(IIVVertexStream<IVVertexPNC>& stream, const MStlTriangle* t, uint32_t c)
+{
+    const uint8_t rgba[4] = {uint8_t(c & 0xFF), uint8_t((c >> 8) & 0xFF), uint8_t((c >> 16) & 0xFF), 255};
+    IVVertexPNC v[3];
+    for (int k = 0; k < 3; ++k)
+        v[k] = IVVertexPNC{{float(t->points[k]->x), float(t->points[k]->y), float(t->points[k]->z)},
+                           {t->normal[0], t->normal[1], t->normal[2]},
+                           {rgba[0], rgba[1], rgba[2], rgba[3]}};
+    stream.AddTriangle(v[0], v[1], v[2]);
+}
+
 // The draft step's rule for a triangle of the part: skipped, or its colour.
 struct DraftShading {
     const ToolingScene& scene;
@@ -443,6 +455,8 @@ void ToolingModeRenderer::Draw(CorvanCore::IRenderingContext* context, const Too
         }
         DrawPartingGeometry(context, scene, colours);
     }
+    if (scene.stage == kDraftStage)
+        DrawDraftedWalls(context, scene);
     renderer->RestoreState(saved);
     renderer->ApplyLightingSwitch();
 }
@@ -513,14 +527,7 @@ void ToolingModeRenderer::DrawDraftColouring(IVRender* renderer, const ToolingSc
     const auto add = [&](const MStlTriangle* t, bool firstPass) {
         if (shading.Skip(t, firstPass))
             return;
-        const uint32_t c = shading.Colour(t, firstPass);
-        const uint8_t rgba[4] = {uint8_t(c & 0xFF), uint8_t((c >> 8) & 0xFF), uint8_t((c >> 16) & 0xFF), 255};
-        IVVertexPNC v[3];
-        for (int k = 0; k < 3; ++k)
-            v[k] = IVVertexPNC{{float(t->points[k]->x), float(t->points[k]->y), float(t->points[k]->z)},
-                               {t->normal[0], t->normal[1], t->normal[2]},
-                               {rgba[0], rgba[1], rgba[2], rgba[3]}};
-        stream->AddTriangle(v[0], v[1], v[2]);
+        AddColouredTriangle(*stream, t, shading.Colour(t, firstPass));
     };
     stream->BeginTriangles();
     mesh->ForEachTriangle([&](MStlTriangle* t) { add(t, true); });
@@ -549,6 +556,49 @@ void ToolingModeRenderer::DrawTriangleEdges(IVRender* renderer, const ToolingSce
             lines.Add(p[k], p[(k + 1) % 3]);
     });
     lines.Draw(renderer, scene.materialColour, false);
+}
+
+bool IsDraftedWall(const MStlTriangle& t, double degrees)
+{
+    if (!(degrees > 0) || !t.points[0] || !t.points[1] || !t.points[2])
+        return false;
+    const double ax = double(t.points[1]->x) - t.points[0]->x, ay = double(t.points[1]->y) - t.points[0]->y,
+                 az = double(t.points[1]->z) - t.points[0]->z;
+    const double bx = double(t.points[2]->x) - t.points[0]->x, by = double(t.points[2]->y) - t.points[0]->y,
+                 bz = double(t.points[2]->z) - t.points[0]->z;
+    const double nx = ay * bz - az * by, ny = az * bx - ax * bz, nz = ax * by - ay * bx;
+    const double across = std::hypot(nx, ny);
+    if (across == 0)
+        return false;
+    // The wall's lean from the pull is its normal's rise above the horizontal.
+    const double lean = std::atan2(std::fabs(nz), across) * 180 / 3.14159265358979323846;
+    return std::fabs(lean - degrees) <= 0.05 + 0.005 * degrees;
+}
+
+void ToolingModeRenderer::DrawDraftedWalls(CorvanCore::IRenderingContext* context, const ToolingScene& scene)
+{
+    if (!scene.tooling || !scene.draft || !scene.draft->showDrafted)
+        return;
+    IVRender* renderer = context->GetRenderer();
+    for (int side = 0; side < 2; ++side) {
+        CorvanCore::Part* part = scene.tooling->GetPart(side + 1);
+        MStlBase* mesh = part ? part->GetStl() : nullptr;
+        if (!mesh || !part->IsVisible() || !(side == 0 ? scene.draft->doLower : scene.draft->doUpper))
+            continue;
+        std::unique_ptr<IIVVertexStream<IVVertexPNC>> stream(CreateVertexStream<IVVertexPNC>(renderer, true, false));
+        if (!stream)
+            return;
+        CorvanCore::ScopedModelMatrix model(context, part->GetTransformation());
+        renderer->lighting = true;
+        renderer->ApplyLightingSwitch();
+        stream->BeginTriangles();
+        mesh->ForEachTriangle([&](MStlTriangle* t) {
+            if (!t->IsVisible() || !IsDraftedWall(*t, scene.draft->draftAngle))
+                return;
+            AddColouredTriangle(*stream, t, kDraftedWallColour);
+        });
+        stream->End();
+    }
 }
 
 ToolingScene GatherToolingScene()

@@ -36,6 +36,12 @@ struct ToolingColours {
 
 inline constexpr uint32_t kSplitChordColour = 0x00FF00FF; // RGB(255, 0, 255)
 inline constexpr uint32_t kPickedBorderColour = 0x000000FF; // RGB(255, 0, 0)
+inline constexpr uint32_t kDraftedWallColour = 0x00FFFF00; // RGB(0, 255, 255)
+
+// A wall that leans from the pull by the draft angle (degrees), as the draft leaves it:
+// within a twentieth of a degree, and half a percent of the angle for walls whose points
+// lie on chords of a curve. Never a level triangle, nor any for an angle of 0.
+bool IsDraftedWall(const MStlTriangle& t, double degrees);
 
 // What one pass reads of the program around it; gathered by the frame layer, set by hand in
 // tests.
@@ -111,6 +117,8 @@ private:
     void ForgetGoneSurfaces(M2dField* field);
     void DrawDraftColouring(IVRender* renderer, const ToolingScene& scene, const ToolingColours& colours);
     void DrawTriangleEdges(IVRender* renderer, const ToolingScene& scene);
+    // The drafted walls of the chosen cavity parts, over their own drawing.
+    void DrawDraftedWalls(CorvanCore::IRenderingContext* context, const ToolingScene& scene);
 
     std::unique_ptr<VertexContainer> m_surfaces;
     std::map<MtlPartingSurface*, Signature> m_signatures;

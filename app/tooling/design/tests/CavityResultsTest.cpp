@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "EnglishDialogHost.h"
+#include "../../../model/scene/render/tests/RecordingRenderer.h"
 
 #include <algorithm>
 #include <climits>
@@ -24,12 +25,15 @@
 #include "model/scene/database/DataSet.h"
 #include "model/scene/database/Database.h"
 #include "model/scene/parts/Part.h"
+#include "model/scene/render/RenderingContext.h"
 #include "tooling/design/CavityDraft.h"
 #include "tooling/design/CavityResults.h"
+#include "tooling/design/render/ToolingModeRenderer.h"
 #include "tooling/kernel/calculation/MtlPartingLines.h"
 #include "tooling/kernel/tests/SolidChecks.h"
 #include "tooling/model/ToolingGlobal.h"
 #include "tooling/model/ToolingInformation.h"
+#include "tooling/model/draft/ToolingDraft.h"
 
 namespace {
 
@@ -280,4 +284,56 @@ TEST_F(CavityResultsTest, DraftingLeansTheHollowsWallsAsOneStep)
     // The lid alone has no walls.
     request.upper = true;
     EXPECT_EQ(ToolingDesign::DraftCavityResults(*tooling, request), CavityDraftResult::NoWalls);
+}
+
+// The draft page's "Drafted cavities" display: in the draft step, the walls the draft
+// leant are drawn in their own colour over the chosen cavity parts, and only while it is
+// on; the upright hollow shows none.
+TEST_F(CavityResultsTest, TheDraftedCavitiesDisplayShowsTheWallsTheDraftLeant)
+{
+    ASSERT_TRUE(ToolingDesign::CreateCavityResults(*tooling, &nearLine));
+    const auto leant = [](MStlBase& mesh, double angle) {
+        size_t n = 0;
+        mesh.ForEachTriangle([&](MStlTriangle* t) { n += ToolingDesign::IsDraftedWall(*t, angle) ? 1 : 0; });
+        return n;
+    };
+    EXPECT_EQ(leant(*tooling->GetPart(1)->GetStl(), 5), 0u) << "upright walls";
+    ToolingDesign::CavityDraftRequest request;
+    request.angle = 5;
+    ASSERT_EQ(ToolingDesign::DraftCavityResults(*tooling, request), ToolingDesign::CavityDraftResult::Drafted);
+    MStlBase& drafted = *tooling->GetPart(1)->GetStl();
+    const size_t walls = leant(drafted, 5);
+    EXPECT_GE(walls, 8u) << "the hollow's four walls, two triangles at least each";
+    EXPECT_EQ(leant(drafted, 6), 0u) << "at another angle the walls are not the draft's";
+    EXPECT_EQ(leant(drafted, 0), 0u);
+
+    MToolingDraft draft;
+    draft.draftAngle = 5;
+    ToolingDesign::ToolingScene scene;
+    scene.stage = ToolingDesign::ToolingModeRenderer::kDraftStage;
+    scene.tooling = tooling.get();
+    scene.draft = &draft;
+    scenetest::RecordingBackEnd backEnd;
+    CorvanCore::FixedRenderingContext context;
+    context.renderer = backEnd.renderer;
+    ToolingDesign::ToolingModeRenderer renderer;
+    const auto shown = [&] {
+        backEnd.log.Clear();
+        renderer.Draw(&context, scene, {});
+        size_t n = 0;
+        for (const scenetest::Batch& b : backEnd.log.batches) {
+            for (const scenetest::Vertex& v : b.vertices)
+                EXPECT_TRUE(v.colour[0] == 0 && v.colour[1] == 255 && v.colour[2] == 255);
+            n += b.kind == 't' ? b.vertices.size() / 3 : 0;
+        }
+        return n;
+    };
+    EXPECT_EQ(shown(), 0u) << "the display is off";
+    draft.showDrafted = 1;
+    EXPECT_EQ(shown(), walls);
+    draft.doLower = 0;
+    EXPECT_EQ(shown(), 0u) << "only the chosen sides";
+    draft.doLower = 1;
+    tooling->GetPart(1)->SetVisible(false);
+    EXPECT_EQ(shown(), 0u) << "a hidden part shows nothing";
 }

@@ -291,3 +291,82 @@ bool CreateCavities(M2dField& root, bool lower, bool upper, bool undercuts, bool
         CreateMouldedPart(root, opening);
     return !(step && step->IsAborted());
 }
+
+void RelabelZData(M2dField& field, uint8_t to, uint8_t from)
+{
+    for (uint32_t t = 0; t < field.GetTriangleSlotCount(); ++t) {
+        M2dFieldTriangle& tri = field.Triangle(t);
+        if (tri.IsRemoved())
+            continue;
+        for (uint32_t k = 0; k < tri.zdata.size(); ++k)
+            if (tri.zdata[k].origin == from) {
+                tri.zdata[k].origin = to;
+                tri.zdata[k].source = nullptr;
+            }
+    }
+}
+
+namespace {
+
+int32_t DraftedKindOf(const M2dField& half)
+{
+    switch (half.GetKind()) {
+    case FIELD_KIND_LOWER:
+        return FIELD_KIND_DRAFTED_LOWER;
+    case FIELD_KIND_UPPER:
+        return FIELD_KIND_DRAFTED_UPPER;
+    default:
+        return -1;
+    }
+}
+
+bool DraftHalf(M2dField& half, const boost::shared_ptr<IProgressDelegate>& progress)
+{
+    const int32_t kind = DraftedKindOf(half);
+    if (kind < 0)
+        return false;
+    half.SetGeneratedMesh(nullptr, false);
+    M2dField* drafted = half.GetChild(kind);
+    if (!drafted) {
+        drafted = &half.EnsureChild(kind);
+        DetachSides(half);
+        for (const M2dFieldPoint& p : half.Points())
+            drafted->FindOrAddPointValue(p.Value());
+        CopyTrianglesFrom(*drafted, half, 0, false); // a new field is empty
+        RelabelZData(*drafted, 2, 6);
+        RestoreSides(half);
+    }
+    return BuildSideMesh(*drafted, false, progress);
+}
+
+} // namespace
+
+bool CreateDraftedCavity(M2dField& field, const boost::shared_ptr<IProgressDelegate>& progress,
+                         const MtlNearLineTable* nearLine)
+{
+    if (field.GetKind() != FIELD_KIND_ROOT || field.GetParent())
+        return DraftHalf(field, progress);
+    const SavedNearLineHeights pulled(field, nearLine);
+    for (const int32_t kind : {FIELD_KIND_LOWER, FIELD_KIND_UPPER})
+        if (M2dField* half = field.GetChild(kind))
+            if (!DraftHalf(*half, progress))
+                return false;
+    return true;
+}
+
+bool DiscardDraftedCavities(M2dField& field, bool recreate, const boost::shared_ptr<IProgressDelegate>& progress)
+{
+    if (field.GetKind() == FIELD_KIND_ROOT && !field.GetParent()) {
+        for (const int32_t kind : {FIELD_KIND_LOWER, FIELD_KIND_UPPER})
+            if (M2dField* half = field.GetChild(kind))
+                if (!DiscardDraftedCavities(*half, recreate, progress))
+                    return false;
+        return true;
+    }
+    const int32_t kind = DraftedKindOf(field);
+    if (kind < 0)
+        return false;
+    if (field.GetChild(kind))
+        field.DeleteChild(kind);
+    return !recreate || DraftHalf(field, progress);
+}

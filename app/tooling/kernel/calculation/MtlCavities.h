@@ -42,3 +42,16 @@ bool CreateFieldPart(M2dField& root, const boost::shared_ptr<IProgressDelegate>&
 // back afterwards. False when the delegate cancels.
 bool CreateCavities(M2dField& root, bool lower, bool upper, bool undercuts, bool mouldedPart, int32_t opening,
                     const boost::shared_ptr<IProgressDelegate>& progress = {}, const MtlNearLineTable* nearLine = nullptr);
+
+// Every layer of origin `from` takes origin `to`, and no longer names the side it came from.
+void RelabelZData(M2dField& field, uint8_t to, uint8_t from);
+// On a root, its half-fields' drafted copies; on a half-field, its own: a half that has
+// none gets a copy of its layers with its sides' (their origin 6 taken as a side's, 2),
+// then every drafted field's mesh is made anew in its generated slot, the half's own
+// mesh gone. With the near-line records, the heights along the parting lines are pulled
+// for the builds and put back. False when the delegate cancels.
+bool CreateDraftedCavity(M2dField& field, const boost::shared_ptr<IProgressDelegate>& progress = {},
+                         const MtlNearLineTable* nearLine = nullptr);
+// The drafted copies gone (a root's halves', or a half-field's own), made again from the
+// halves as they now stand when `recreate`.
+bool DiscardDraftedCavities(M2dField& field, bool recreate, const boost::shared_ptr<IProgressDelegate>& progress = {});

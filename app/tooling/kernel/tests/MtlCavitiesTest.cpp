@@ -97,6 +97,83 @@ TEST(Cavities, OpenedMouldedPartAndMissingHalves)
     }
 }
 
+// A drafted cavity starts as its half's copy: the same closed solid under its own name,
+// the half's own mesh gone and its layers untouched; discarded, it is gone, and made again
+// on asking.
+TEST(Cavities, DraftedCavitiesCopyTheirHalvesAndAreMadeAgain)
+{
+    CalculatedBox c;
+    ASSERT_TRUE(CreateCavities(c.root, true, true, false, false, 0, {}, &c.nearLine));
+    M2dField* halves[2] = {c.root.GetChild(FIELD_KIND_LOWER), c.root.GetChild(FIELD_KIND_UPPER)};
+    const int32_t kinds[2] = {FIELD_KIND_DRAFTED_LOWER, FIELD_KIND_DRAFTED_UPPER};
+    const wchar_t* names[2] = {L"drafted_lower_cavity_of_bracket", L"drafted_upper_cavity_of_bracket"};
+    double volumes[2] = {};
+    size_t layers[2] = {};
+    const auto countLayers = [](const M2dField& f) {
+        size_t n = 0;
+        for (uint32_t t = 0; t < f.GetTriangleSlotCount(); ++t)
+            n += f.Triangle(t).IsRemoved() ? 0 : f.Triangle(t).zdata.size();
+        return n;
+    };
+    for (int i = 0; i < 2; ++i) {
+        volumes[i] = SignedVolume(*halves[i]->GetGeneratedMesh());
+        layers[i] = countLayers(*halves[i]);
+    }
+    EXPECT_FALSE(c.root.HasDraftedCavity());
+    ASSERT_TRUE(CreateDraftedCavity(c.root, {}, &c.nearLine));
+    const auto check = [&](const char* when) {
+        SCOPED_TRACE(when);
+        EXPECT_TRUE(c.root.HasDraftedCavity());
+        EXPECT_FALSE(c.root.HasModifiedDraftedCavity());
+        for (int i = 0; i < 2; ++i) {
+            SCOPED_TRACE(i);
+            M2dField* drafted = halves[i]->GetChild(kinds[i]);
+            ASSERT_NE(drafted, nullptr);
+            EXPECT_EQ(halves[i]->GetGeneratedMesh(), nullptr);
+            EXPECT_EQ(countLayers(*halves[i]), layers[i]) << "the half keeps its layers and lends its sides back";
+            EXPECT_FALSE(halves[i]->SingleSurfaces().At(0)->Triangles().empty());
+            MStlBase* mesh = drafted->GetGeneratedMesh();
+            ASSERT_NE(mesh, nullptr);
+            EXPECT_STREQ(mesh->GetName(), names[i]);
+            EXPECT_TRUE(IsClosed(*mesh));
+            EXPECT_NEAR(SignedVolume(*mesh), volumes[i], 1e-9 * volumes[i]) << "the half's solid";
+            // The copy holds the half's layers and its sides' too.
+            EXPECT_GT(countLayers(*drafted), layers[i]);
+        }
+    };
+    check("made");
+    ASSERT_TRUE(DiscardDraftedCavities(c.root, false));
+    EXPECT_FALSE(c.root.HasDraftedCavity());
+    ASSERT_TRUE(DiscardDraftedCavities(c.root, true));
+    check("made again");
+    EXPECT_FALSE(CreateDraftedCavity(c.root.EnsureChild(FIELD_KIND_UNDERCUT))) << "only halves are drafted";
+}
+
+// Only the layers of the old origin change, and they no longer name their side.
+TEST(Cavities, RelabellingTakesOnlyTheOldOrigin)
+{
+    M2dField f;
+    const uint32_t t = f.AddTriangle(f.FindOrAddPoint(0, 0, 0, 0), f.FindOrAddPoint(10, 0, 0, 0),
+                                     f.FindOrAddPoint(0, 10, 0, 0));
+    int side = 0;
+    const uint8_t origins[4] = {0, 2, 6, 10};
+    for (int k = 0; k < 4; ++k) {
+        M2dFieldZData r;
+        r.z[0] = r.z[1] = r.z[2] = 100 * k;
+        r.origin = origins[k];
+        r.source = &side;
+        f.Triangle(t).zdata.Insert(r);
+    }
+    RelabelZData(f, 2, 6);
+    const M2dFieldZList& z = f.Triangle(t).zdata;
+    ASSERT_EQ(z.size(), 4u);
+    const uint8_t expected[4] = {0, 2, 2, 10};
+    for (uint32_t k = 0; k < 4; ++k) {
+        EXPECT_EQ(z[k].origin, expected[k]) << k;
+        EXPECT_EQ(z[k].source == nullptr, k == 2) << k;
+    }
+}
+
 namespace {
 
 std::vector<std::wstring> FolderNames(MStlFeature& f)

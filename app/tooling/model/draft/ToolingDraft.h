@@ -70,6 +70,8 @@ public:
     int32_t planeDistanceTolerance = 1000;
     int32_t draftDistance = std::numeric_limits<int32_t>::min();
     uint8_t flagA = 1, flagB = 1, flagC = 1;
+    // The walls of the chosen cavity parts that lean by the draft angle are shown apart.
+    uint8_t showDrafted = 0;
 
 private:
     void RefreshParts();
