@@ -5,8 +5,11 @@
 // 108. The surface list shows the part's surfaces; a click on the id column's title reverses
 // the rows and a click on a row makes its surface the current one; the title of its last
 // column opens the column chooser, and a row dragged onto the lower half of the last row
-// moves there.
+// moves there. Its rows show in the support colours: the current surface's and another
+// selected one's across the list, a surface touching the part in its own text colour.
 #include <X11/keysym.h>
+
+#include <algorithm>
 
 #include <gtest/gtest.h>
 
@@ -89,6 +92,12 @@ std::vector<int32_t> ShownNumbers(CToolPageSupportSurfaceList& page)
     for (const MSupportSurface* s : page.List().Rows())
         ids.push_back(s->index + 1);
     return ids;
+}
+
+bool TheListShowsThreeRows(CToolPageSupportSurfaceList*& page)
+{
+    page = CToolPageSupportSurfaceList::Instance();
+    return page && page->m_hWnd && ::IsWindowVisible(page->List().m_hWnd) && page->List().GetItemCount() == 3;
 }
 
 void LeaveTheSupportModule(AppScreenHarness& harness, HWND frame, CToolPageSupportSurfaceList& page,
@@ -224,12 +233,7 @@ TEST_F(SupportParameterPagesScreen, TheListsColumnTitleOpensTheChooserAndADragMo
     };
     const std::string stuck = harness->Run({
         ThreeSurfacesInTheSupportModule(*harness, frame, part, support),
-        {"the surface list with three rows",
-         [&] {
-             page = CToolPageSupportSurfaceList::Instance();
-             return page && page->m_hWnd && ::IsWindowVisible(page->List().m_hWnd) &&
-                    page->List().GetItemCount() == 3;
-         },
+        {"the surface list with three rows", [&] { return TheListShowsThreeRows(page); },
          [&] {
              CHeaderCtrl* header = page->List().GetHeaderCtrl();
              ASSERT_NE(header, nullptr);
@@ -274,6 +278,52 @@ TEST_F(SupportParameterPagesScreen, TheListsColumnTitleOpensTheChooserAndADragMo
                            LeaveTheSupportModule(*harness, frame, *page, *part);
                        }}});
     }
+}
+
+TEST_F(SupportParameterPagesScreen, TheListsRowsShowTheSupportColours)
+{
+    CorvanCore::Part* part = nullptr;
+    MSupport* support = nullptr;
+    CToolPageSupportSurfaceList* page = nullptr;
+    // What the screen shows of a row, from the list's left edge to its client's right edge.
+    const auto rowPixels = [&](int row) {
+        RECT r{}, client{};
+        page->List().GetItemRect(row, &r, LVIR_BOUNDS);
+        page->List().GetClientRect(&client);
+        POINT corner{0, r.top};
+        ::ClientToScreen(page->List().m_hWnd, &corner);
+        return AppScreenHarness::ScreenPixels(RECT{corner.x, corner.y, corner.x + client.right, corner.y + (r.bottom - r.top)});
+    };
+    const auto share = [](const std::vector<unsigned long>& pixels, unsigned long rgb) {
+        return pixels.empty() ? 0.0
+                              : double(std::count(pixels.begin(), pixels.end(), rgb)) / double(pixels.size());
+    };
+    const std::string stuck = harness->Run({
+        ThreeSurfacesInTheSupportModule(*harness, frame, part, support),
+        {"the surface list with three rows", [&] { return TheListShowsThreeRows(page); },
+         [&] {
+             support->Surface(0)->selected = support->Surface(1)->selected = true;
+             support->currentSurface = support->Surface(0);
+             support->Surface(2)->flagged = true;
+             page->List().SyncSelection();
+         }},
+        {"the first two rows highlighted, the third in the bumping colour",
+         [&] {
+             const std::vector<unsigned long> first = rowPixels(0), second = rowPixels(1), third = rowPixels(2);
+             return share(first, 0x808000) > 0.5 && share(second, 0x800000) > 0.5 &&
+                    share(third, 0x808000) == 0 && share(third, 0x800000) == 0 && share(third, 0xFF0000) > 0;
+         },
+         [&] {
+             // The highlight reaches the client's right edge, past the columns.
+             const std::vector<unsigned long> first = rowPixels(0);
+             ASSERT_FALSE(first.empty());
+             RECT client{};
+             page->List().GetClientRect(&client);
+             EXPECT_EQ(first[size_t(client.right) * 2 - 2], 0x808000ul);
+             LeaveTheSupportModule(*harness, frame, *page, *part);
+         }},
+    });
+    EXPECT_TRUE(stuck.empty()) << stuck;
 }
 
 } // namespace

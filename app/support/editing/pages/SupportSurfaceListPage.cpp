@@ -11,6 +11,7 @@
 #include "model/scene/parts/StlMarking.h"
 #include "platform/mfc/AfxControls.h"
 #include "platform/mfc/CMenu.h"
+#include "platform/mfc/CWinApp.h"
 #include "platform/win/window/Input.h"
 #include "support/editing/commands/SupportCommands.h"
 #include "model/scene/core/Notifications.h"
@@ -87,6 +88,9 @@ BOOL CToolPageSupportSurfaceList::OnInitDialog()
     const RECT rect{10, 5, 235, 96};
     if (!m_list.CreateList(WS_CHILD | WS_VISIBLE | WS_BORDER | WS_VSCROLL, rect, this, kList))
         return FALSE;
+    m_list.SetHighlightMode(CSurfaceListCtrl::HighlightToClientEdge);
+    if (CWinApp* app = AfxGetApp())
+        m_storedHeight = std::clamp(int(app->GetProfileInt(kHeightSection, L"SizeCY", m_storedHeight)), 100, 400);
     CheckDlgButton(int(kSkipNone), PreferenceValue<int32_t>(kSupportChapter, L"SkipNone", 0) == 1 ? BST_CHECKED
                                                                                                    : BST_UNCHECKED);
     Layout();
@@ -449,6 +453,8 @@ LRESULT CToolPageSupportSurfaceList::WindowProc(UINT message, WPARAM wParam, LPA
 {
     if (message == WM_SIZE) {
         const LRESULT result = CDockToolPage::WindowProc(message, wParam, lParam);
+        if (CWinApp* app = AfxGetApp(); app && m_storedHeight >= 0)
+            app->WriteProfileInt(kHeightSection, L"SizeCY", m_storedHeight);
         Layout();
         return result;
     }

@@ -59,6 +59,10 @@ public:
     void SetSurfaceSelected(int32_t number, bool selected);
     std::vector<int32_t> CollectSelectedNumbers() const;
     CSurfaceListCtrl& List() { return m_list; }
+    // The page's height kept in the profile (section kHeightSection, value "SizeCY"), read at
+    // initialisation and held within 100 to 400 pixels; written back on every size change.
+    static constexpr const wchar_t* kHeightSection = L"PartList\\SupportSurfaceList";
+    int StoredHeight() const { return m_storedHeight; }
     // A command of the context menu; false for another id.
     bool RunMenuCommand(UINT id);
     // The context menu at a screen point, unless Alt, Ctrl and Shift are all held.
@@ -90,4 +94,5 @@ private:
     CSurfaceListCtrl m_list;
     MSupport* m_support = nullptr;
     int32_t m_number = 0;
+    int m_storedHeight = -1;
 };

@@ -10,11 +10,13 @@
 #include "platform/win/controls/CommCtrl.h"
 #include "support/MSupport.h"
 #include "support/MSupportSurface.h"
+#include "support/SupportServices.h"
 #include "support/SupportStlSet.h"
 #include "support/editing/edit2d/SupportEditors.h"
 #include "support/editing/parameters/SupportParametersManager.h"
 #include "support/editing/parameters/SupportParametersPage.h"
 #include "support/editing/parameters/SupportParametersTypePage.h"
+#include "support/editing/view/SupportDrawing.h"
 #include "ui/preferences/PreferenceLookup.h"
 
 namespace {
@@ -110,6 +112,13 @@ int32_t BoxValue(const SupportBox& box, uint16_t bit)
     }
 }
 
+void FillSolid(HDC dc, const RECT& r, COLORREF colour)
+{
+    HBRUSH brush = ::CreateSolidBrush(colour);
+    ::FillRect(dc, &r, brush);
+    ::DeleteObject(brush);
+}
+
 } // namespace
 
 CSurfaceListCtrl::CSurfaceListCtrl() = default;
@@ -193,7 +202,7 @@ bool CSurfaceListCtrl::SortAscending()
 
 BOOL CSurfaceListCtrl::CreateList(DWORD style, const RECT& rect, CWnd* parent, UINT id)
 {
-    if (!Create(style | LVS_REPORT | LVS_SHOWSELALWAYS, rect, parent, id))
+    if (!Create(style | LVS_REPORT | LVS_SHOWSELALWAYS | LVS_OWNERDRAWFIXED, rect, parent, id))
         return FALSE;
     SetExtendedStyle(GetExtendedStyle() | LVS_EX_FULLROWSELECT);
     m_columns = Id;
@@ -545,21 +554,6 @@ void CSurfaceListCtrl::CancelRowDrag()
     Invalidate(FALSE);
 }
 
-void CSurfaceListCtrl::DrawDropLine()
-{
-    RECT bounds{};
-    if (!m_dragging || m_dropTarget < 0 || !GetItemRect(m_dropTarget, &bounds, LVIR_BOUNDS))
-        return;
-    // A red line along the edge of the row the dragged rows go next to.
-    HDC dc = ::GetDC(m_hWnd);
-    const LONG y = m_dropLower ? bounds.bottom - 1 : bounds.top;
-    RECT line{bounds.left, y, bounds.right, y + 1};
-    HBRUSH red = ::CreateSolidBrush(RGB(255, 0, 0));
-    ::FillRect(dc, &line, red);
-    ::DeleteObject(red);
-    ::ReleaseDC(m_hWnd, dc);
-}
-
 int CSurfaceListCtrl::DropTargetAt(POINT client, bool& lowerHalf)
 {
     lowerHalf = false;
@@ -595,6 +589,14 @@ LRESULT CSurfaceListCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
     // What a press or a key does to the rows is asked about at most once.
     switch (message) {
+    case WM_SETFOCUS: case WM_KILLFOCUS: {
+        // The selected rows' highlight and the focus rectangle follow the keyboard focus.
+        const LRESULT result = CListCtrlForGradient::WindowProc(message, wParam, lParam);
+        const HWND other = reinterpret_cast<HWND>(wParam);
+        if (m_hWnd && !(other && ::IsChild(m_hWnd, other)))
+            Invalidate(FALSE);
+        return result;
+    }
     case WM_LBUTTONDOWN: case WM_LBUTTONUP: case WM_RBUTTONDOWN: case WM_KEYDOWN:
         if (!m_dragging) {
             Gesture gesture(*this);
@@ -616,11 +618,6 @@ LRESULT CSurfaceListCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
                 Invalidate(FALSE);
             }
             return 0;
-        }
-        case WM_PAINT: {
-            const LRESULT painted = CListCtrlForGradient::WindowProc(message, wParam, lParam);
-            DrawDropLine();
-            return painted;
         }
         case WM_LBUTTONUP: {
             POINT screen = client;
@@ -645,4 +642,116 @@ LRESULT CSurfaceListCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         }
     }
     return CListCtrlForGradient::WindowProc(message, wParam, lParam);
+}
+
+void CSurfaceListCtrl::SetHighlightMode(int mode)
+{
+    m_highlightMode = std::clamp(mode, int(HighlightLabel), int(HighlightToClientEdge));
+    if (m_hWnd)
+        Invalidate(FALSE);
+}
+
+COLORREF CSurfaceListCtrl::HighlightColour(bool current)
+{
+    MColor colour = SupportGeneration::SupportPreferenceColour(current ? L"current_support" : L"normal_support");
+    colour.red *= 0.5f;
+    colour.green *= 0.5f;
+    colour.blue *= 0.5f;
+    return COLORREF(ColorToColorref(colour));
+}
+
+COLORREF CSurfaceListCtrl::BumpsIntoPartColour()
+{
+    return COLORREF(ColorToColorref(SupportGeneration::SupportPreferenceColour(L"support_bumps_into_part")));
+}
+
+MSupportSurface* CSurfaceListCtrl::DrawnSurface(int row) const
+{
+    // A paint may come between an undo that took the support or a surface away and the
+    // page's refresh: nothing of a support the first part no longer has is read.
+    if (!m_support || row < 0 || size_t(row) >= m_rows.size() ||
+        SupportGeneration::GetPartSupport(SupportGeneration::GetFirstPart()) != m_support)
+        return nullptr;
+    MSupportSurface* surface = m_rows[size_t(row)];
+    const auto& held = m_support->Surfaces();
+    return std::any_of(held.begin(), held.end(), [surface](const auto& s) { return s.get() == surface; }) ? surface
+                                                                                                           : nullptr;
+}
+
+void CSurfaceListCtrl::DrawItem(LPDRAWITEMSTRUCT dis)
+{
+    if (!dis || !m_hWnd || int(dis->itemID) < 0)
+        return;
+    const int row = int(dis->itemID);
+    HDC dc = dis->hDC;
+    const RECT item = dis->rcItem;
+    const COLORREF window = ::GetSysColor(COLOR_WINDOW);
+    const MSupportSurface* surface = DrawnSurface(row);
+    if (!surface) {
+        RECT client{};
+        ::GetClientRect(m_hWnd, &client);
+        FillSolid(dc, RECT{item.left, item.top, std::max(item.right, client.right), item.bottom}, window);
+        return;
+    }
+    HGDIOBJ oldFont = nullptr;
+    if (CFont* font = GetFont())
+        oldFont = ::SelectObject(dc, font->GetSafeHandle());
+    SIZE space{};
+    ::GetTextExtentPoint32W(dc, L" ", 1, &space);
+    const std::wstring id = FormatCell(*surface, Id);
+
+    const UINT state = GetItemState(row, LVIS_SELECTED | LVIS_FOCUSED);
+    const bool focused = ::GetFocus() == m_hWnd;
+    const bool highlighted = (state & LVIS_SELECTED) && (focused || (GetStyle() & LVS_SHOWSELALWAYS));
+    RECT label{};
+    if (!GetItemRect(row, &label, LVIR_LABEL))
+        label = item;
+    RECT lit = label;
+    if (m_highlightMode == HighlightLabel) {
+        SIZE text{};
+        ::GetTextExtentPoint32W(dc, id.c_str(), int(id.size()), &text);
+        lit.right = std::min(label.right, label.left + text.cx + 2 * space.cx);
+    } else if (m_highlightMode == HighlightRow) {
+        lit.right = item.right;
+    } else {
+        RECT client{};
+        ::GetClientRect(m_hWnd, &client);
+        lit.right = std::max(item.right, client.right);
+    }
+    lit.top = item.top;
+    lit.bottom = item.bottom;
+
+    FillSolid(dc, lit, highlighted ? HighlightColour(surface == m_support->currentSurface) : window);
+    ::SetBkMode(dc, TRANSPARENT);
+    ::SetTextColor(dc, highlighted ? ::GetSysColor(COLOR_HIGHLIGHTTEXT) : ::GetSysColor(COLOR_WINDOWTEXT));
+    constexpr UINT kFormat = DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS;
+    RECT idRect{label.left + space.cx, label.top, label.right - 2 * space.cx, label.bottom};
+    ::DrawTextW(dc, id.c_str(), int(id.size()), &idRect, kFormat | DT_LEFT);
+
+    if (m_highlightMode == HighlightLabel)
+        ::SetTextColor(dc, ::GetSysColor(COLOR_WINDOWTEXT));
+    if (surface->flagged)
+        ::SetTextColor(dc, BumpsIntoPartColour());
+    const int chooser = ChooserColumn();
+    for (int column = 1; column < chooser; ++column) {
+        RECT cell{};
+        if (!GetSubItemRect(row, column, LVIR_BOUNDS, cell))
+            continue;
+        if (m_highlightMode == HighlightLabel)
+            FillSolid(dc, cell, window);
+        const std::wstring text = FormatCell(*surface, GetColumnBit(column));
+        if (text.empty())
+            continue;
+        RECT inside{cell.left + 2 * space.cx, cell.top, cell.right - 2 * space.cx, cell.bottom};
+        ::DrawTextW(dc, text.c_str(), int(text.size()), &inside, kFormat | DT_LEFT);
+    }
+    if ((state & LVIS_FOCUSED) && focused)
+        ::DrawFocusRect(dc, &lit);
+    if (m_dragging && row == m_dropTarget) {
+        // The dragged rows go in along this edge.
+        const LONG y = m_dropLower ? lit.bottom - 1 : lit.top;
+        FillSolid(dc, RECT{lit.left, y, lit.right, y + 1}, RGB(255, 0, 0));
+    }
+    if (oldFont)
+        ::SelectObject(dc, oldFont);
 }

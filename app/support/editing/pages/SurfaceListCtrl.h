@@ -4,7 +4,9 @@
 // surfaces' selected flags and the support's current surface in both directions. Rows sort
 // by any column (the same column again reverses), go back to index order, or reverse, and
 // the selected rows move by dragging them. After the shown columns an empty one opens the
-// column chooser.
+// column chooser. The control draws its rows itself: a selected row in the support colour of
+// ordinary or current surfaces at half strength, a surface that bumps into the part in the
+// colour the preferences give for that.
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -28,6 +30,17 @@ public:
 
     CSurfaceListCtrl();
     ~CSurfaceListCtrl() override;
+
+    // How far a selected row's highlight reaches.
+    enum HighlightMode { HighlightLabel = 0, HighlightRow = 1, HighlightToClientEdge = 2 };
+    void SetHighlightMode(int mode);
+    int GetHighlightMode() const { return m_highlightMode; }
+    // The highlight of a selected row: the support colour of the current or of an ordinary
+    // surface with red, green and blue halved.
+    static COLORREF HighlightColour(bool current);
+    // The colour of the cells after the id of a surface that touches the part.
+    static COLORREF BumpsIntoPartColour();
+    void DrawItem(LPDRAWITEMSTRUCT dis) override;
 
     // The window with the shown columns of the preferences (the id column always).
     BOOL CreateList(DWORD style, const RECT& rect, CWnd* parent, UINT id);
@@ -117,7 +130,8 @@ private:
         CSurfaceListCtrl& m_list;
     };
     void SetDropHighlight(int row);
-    void DrawDropLine();
+    // The surface a row shows, null when the rows are out of date (their support went).
+    MSupportSurface* DrawnSurface(int row) const;
 
     void InsertColumns();
     void FillRows();
@@ -127,6 +141,7 @@ private:
     std::vector<MSupportSurface*> m_rows;
     uint16_t m_columns = Id;
     bool m_react = true;
+    int m_highlightMode = HighlightLabel;
     bool m_dragging = false;
     int m_dropTarget = -1;
     bool m_dropLower = false;

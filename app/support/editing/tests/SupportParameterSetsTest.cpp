@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <sys/stat.h>
 #include <vector>
@@ -101,6 +102,9 @@ TEST(SupportParameterSets, SavedSetsAreWrittenInOrderAndLoadBack)
     EXPECT_LT(k, coarse);
     EXPECT_LT(coarse, file.find("<BuildParameters>", coarse));
     EXPECT_LT(coarse, fine);
+    // Names with markup characters and a character above U+FFFF stay well-formed XML.
+    if (std::system("command -v xmllint > /dev/null 2>&1") == 0)
+        EXPECT_EQ(std::system(("xmllint --noout '" + f.folder.File("sets.xml") + "' 2>&1").c_str()), 0) << file;
 
     SupportBuildParameters target;
     EXPECT_TRUE(f.library.Load(L"K", L"Fine", target));

@@ -2,7 +2,8 @@
 // structure surfaces showing their mesh's box and no area, sorting (the same column again
 // reverses, equal areas by border length), the rows' selection moving the current surface
 // a hidden column coming back at its place, and the context menu's renumbering and merging,
-// each one undo step; the information page's values in the user unit.
+// each one undo step; the information page's values in the user unit; the rows drawn in the
+// support colours.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -13,6 +14,7 @@
 #include "Edit2DTestSupport.h"
 #include "../../../ui/toolpages/tests/ToolPagesTestSupport.h"
 #include "platform/mfc/CWinApp.h"
+#include "platform/win/files/AppProfile.h"
 #include "platform/win/controls/CommCtrl.h"
 #include "model/scene/parts/StlMarking.h"
 #include "support/SupportStlSet.h"
@@ -26,6 +28,9 @@
 #include "support/editing/edit2d/VolumeMode.h"
 #include "platform/win/window/Prompter.h"
 #include "platform/win/window/Window.h"
+#include "platform/win/gdi/Gdi.h"
+#include "platform/win/gdi/RasterDC.h"
+#include "ui/preferences/PreferenceLookup.h"
 #include "ui/preferences/tests/PreferenceTestRoot.h"
 
 namespace {
@@ -380,4 +385,102 @@ TEST_F(SupportSurfaceList, UnappliedOutlinesAreAskedAboutBeforeTheRowsMoveTheCur
     window->DestroyWindow();
     window.reset();
     RegisterEdit2DWindowParts(false);
+}
+
+TEST_F(SupportSurfaceList, RowsDrawInTheSupportColoursAndABumpingSurfaceInItsOwnTextColour)
+{
+    constexpr const wchar_t* kColours = L"Visualisation/Colors/Support";
+    SetPreferenceValue<MColor>(kColours, L"support_bumps_into_part", MColor(0, 0, 1, 1));
+    ASSERT_EQ(PreferenceValue<MColor>(kColours, L"support_bumps_into_part"), MColor(0, 0, 1, 1));
+    page->Reload();
+    CSurfaceListCtrl& list = page->List();
+    if (!(list.GetColumnSet() & List::TouchesPart))
+        list.ToggleColumn(List::TouchesPart);
+    support->Surface(0)->selected = support->Surface(1)->selected = true;
+    support->currentSurface = support->Surface(0);
+    support->Surface(1)->flagged = true;
+    list.SyncSelection();
+    EXPECT_EQ(list.GetHighlightMode(), List::HighlightToClientEdge) << "the page's lists highlight to the edge";
+
+    RECT client{};
+    list.GetClientRect(&client);
+    HDC screen = ::GetDC(list.m_hWnd);
+    HDC dc = ::CreateCompatibleDC(screen);
+    HBITMAP bitmap = ::CreateCompatibleBitmap(screen, client.right, client.bottom);
+    HGDIOBJ old = ::SelectObject(dc, bitmap);
+    const auto draw = [&] {
+        // As the list's background erase leaves it.
+        HBRUSH brush = ::CreateSolidBrush(::GetSysColor(COLOR_WINDOW));
+        ::FillRect(dc, &client, brush);
+        ::DeleteObject(brush);
+        for (int row = 0; row < list.GetItemCount(); ++row) {
+            RECT bounds{};
+            list.GetItemRect(row, &bounds, LVIR_BOUNDS);
+            const UINT state = (list.GetItemState(row, LVIS_SELECTED) & LVIS_SELECTED) ? ODS_SELECTED : 0;
+            DRAWITEMSTRUCT dis{102, UINT(list.GetDlgCtrlID()), UINT(row), ODA_DRAWENTIRE, state, list.m_hWnd, dc, bounds, 0};
+            list.DrawItem(&dis);
+        }
+    };
+    const auto middle = [&](int row) {
+        RECT bounds{};
+        list.GetItemRect(row, &bounds, LVIR_BOUNDS);
+        return (bounds.top + bounds.bottom) / 2;
+    };
+    // Pixels of the colour in a column's cell of the row.
+    const auto count = [&](int row, int column, COLORREF colour) {
+        RECT cell{};
+        list.GetSubItemRect(row, column, LVIR_BOUNDS, cell);
+        int n = 0;
+        for (int y = cell.top; y < cell.bottom; ++y)
+            for (int x = cell.left; x < cell.right; ++x)
+                n += ::GetPixel(dc, x, y) == colour;
+        return n;
+    };
+    draw();
+    RECT label{};
+    list.GetItemRect(0, &label, LVIR_LABEL);
+    const COLORREF current = RGB(128, 128, 0), normal = RGB(128, 0, 0), window = ::GetSysColor(COLOR_WINDOW);
+    EXPECT_EQ(List::HighlightColour(true), current);
+    EXPECT_EQ(List::HighlightColour(false), normal);
+    EXPECT_EQ(::GetPixel(dc, label.left + 1, middle(0)), current) << "the current surface's row";
+    EXPECT_EQ(::GetPixel(dc, client.right - 2, middle(0)), current) << "to the client's edge";
+    EXPECT_EQ(::GetPixel(dc, client.right - 2, middle(1)), normal);
+    EXPECT_EQ(::GetPixel(dc, label.left + 1, middle(2)), window) << "not selected";
+    const int touching = list.ChooserColumn() - 1;
+    EXPECT_GT(count(1, touching, RGB(0, 0, 255)), 0) << "the surface touching the part";
+    EXPECT_EQ(count(2, touching, RGB(0, 0, 255)), 0);
+
+    // The label alone: the highlight ends after the id, the other cells on the window colour.
+    list.SetHighlightMode(List::HighlightLabel);
+    draw();
+    EXPECT_EQ(::GetPixel(dc, label.left + 1, middle(0)), current);
+    EXPECT_EQ(::GetPixel(dc, label.right - 2, middle(0)), window);
+    EXPECT_EQ(::GetPixel(dc, client.right - 2, middle(0)), window);
+    ::SelectObject(dc, old);
+    ::DeleteObject(bitmap);
+    ::DeleteDC(dc);
+    ::ReleaseDC(list.m_hWnd, screen);
+}
+
+TEST_F(SupportSurfaceList, TheStoredHeightIsHeldWithinItsRangeAndWrittenBackOnASizeChange)
+{
+    hvn::win::AppProfile& profile = hvn::win::AppProfile::Instance();
+    const std::wstring key = profile.registryKey, name = profile.profileName;
+    CWinApp app{L"corvan-surfacelist-height"};
+    app.SetRegistryKey(L"Corvan tests");
+    const struct {
+        int stored, held;
+    } cases[] = {{50, 100}, {250, 250}, {900, 400}};
+    for (const auto& c : cases) {
+        app.WriteProfileInt(CToolPageSupportSurfaceList::kHeightSection, L"SizeCY", c.stored);
+        host.box.RemovePage(page.get(), true);
+        page = std::make_unique<CToolPageSupportSurfaceList>();
+        host.Show(*page);
+        EXPECT_EQ(page->StoredHeight(), c.held) << c.stored;
+        page->SendMessage(WM_SIZE, SIZE_RESTORED, MAKELPARAM(240, 180));
+        EXPECT_EQ(int(app.GetProfileInt(CToolPageSupportSurfaceList::kHeightSection, L"SizeCY", -1)), c.held);
+    }
+    app.WriteProfileString(CToolPageSupportSurfaceList::kHeightSection, nullptr, nullptr);
+    profile.registryKey = key;
+    profile.profileName = name;
 }

@@ -148,9 +148,14 @@ void HighlightSelectedElements(CorvanCore::IRenderingContext* context, CorvanCor
     FillSelectedElements(*stream, *support->currentSurface);
 }
 
+MColor SupportPreferenceColour(const wchar_t* name)
+{
+    return CorvanCore::GetPreference<MColor>(kSupportColours, name, DefaultSupportColour(name));
+}
+
 std::array<float, 4> SupportColour(const wchar_t* name, const ViewParameters& view)
 {
-    const MColor c = CorvanCore::GetPreference<MColor>(kSupportColours, name, DefaultSupportColour(name));
+    const MColor c = SupportPreferenceColour(name);
     const float alpha = (view.displayFlags & ViewParameters::Transparent) ? 0.5f : 1.0f;
     return {c.red, c.green, c.blue, alpha};
 }

@@ -7,6 +7,8 @@
 #include <array>
 #include <cstdint>
 
+#include "common/MColor.h"
+
 namespace CorvanCore {
 class DataSet;
 class IRenderingContext;
@@ -17,6 +19,8 @@ namespace SupportGeneration {
 
 class ViewParameters;
 
+// The colour of the support colour chapter as the preferences hold it (its default without).
+MColor SupportPreferenceColour(const wchar_t* name);
 // The colour of the support colour chapter with alpha 0.5 when supports are drawn
 // transparent, else 1.
 std::array<float, 4> SupportColour(const wchar_t* name, const ViewParameters& view);
