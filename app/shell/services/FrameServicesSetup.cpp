@@ -339,6 +339,12 @@ void Fill(bool install)
         const MToolingGlobal* tooling = document ? document->GetToolingGlobal() : nullptr;
         return int64_t(tooling ? tooling->GetMode() : 0);
     });
+    // A tooling project exists once a part is moulded or a tooling step is under way.
+    fact(Fact::ToolingProject, [] {
+        CCorvanDoc* document = CCorvanDoc::GetCurrent();
+        const MToolingGlobal* tooling = document ? document->GetToolingGlobal() : nullptr;
+        return int64_t(tooling && (tooling->GetMainPart() || tooling->GetMode() != MToolingGlobal::NO_WORK));
+    });
     action(Action::RefreshViews, [](int64_t, int64_t, int64_t) { ViewFit::RedrawAllViews(); });
     action(Action::UpdateAllViews, [](int64_t, int64_t, int64_t) { ViewFit::RedrawAllViews(); });
     action(Action::RefreshViewOverlays, [](int64_t, int64_t, int64_t) { ViewFit::RefreshAllViewOverlays(); });

@@ -1710,6 +1710,9 @@ TEST_F(Startup, TheQuotationDesignStudyFollowsTheDocumentsToolingStep)
     for (const auto& [step, offered] : steps) {
         tooling->SetMode(step);
         EXPECT_EQ(FrameHandling::Services().GetFact(FrameHandling::Fact::ToolingStage), step);
+        EXPECT_EQ(FrameHandling::Services().GetFact(FrameHandling::Fact::ToolingProject) != 0,
+                  step != MToolingGlobal::NO_WORK)
+            << "a tooling project while a step is under way";
         ASSERT_TRUE(window->SelectPage(Page::kTitle));
         CWnd* page = window->ActivePage();
         ASSERT_NE(page, nullptr);
