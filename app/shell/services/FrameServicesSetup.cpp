@@ -339,6 +339,21 @@ void Fill(bool install)
         const MToolingGlobal* tooling = document ? document->GetToolingGlobal() : nullptr;
         return int64_t(tooling ? tooling->GetMode() : 0);
     });
+    // Leaving the quotation asks to save it only when its calculation has changed since; the
+    // answer No forgets those changes and the project's.
+    fact(Fact::QuotationChanged, [] {
+        CCorvanDoc* document = CCorvanDoc::GetCurrent();
+        const MPricoraData* quotation = document ? document->GetQuotationData() : nullptr;
+        return int64_t(quotation && quotation->modified);
+    });
+    action(Action::QuotationClearChanged, [](int64_t, int64_t, int64_t) {
+        CCorvanDoc* document = CCorvanDoc::GetCurrent();
+        if (!document)
+            return;
+        if (MPricoraData* quotation = document->GetQuotationData())
+            quotation->modified = false;
+        document->SetModifiedFlag(FALSE);
+    });
     // A tooling project exists once a part is moulded or a tooling step is under way.
     fact(Fact::ToolingProject, [] {
         CCorvanDoc* document = CCorvanDoc::GetCurrent();

@@ -1724,6 +1724,25 @@ TEST_F(Startup, TheQuotationDesignStudyFollowsTheDocumentsToolingStep)
     }
 }
 
+// Leaving the quotation asks to save it when its calculation changed; No forgets the changes.
+TEST_F(Startup, TheQuotationsChangesAreKnownToTheFrameAndForgottenOnRequest)
+{
+    ASSERT_TRUE(Make().InitInstance());
+    CCorvanDoc* document = CCorvanDoc::GetCurrent();
+    ASSERT_NE(document, nullptr);
+    using FrameHandling::Fact;
+    EXPECT_EQ(FrameHandling::Services().GetFact(Fact::QuotationChanged), 0) << "no quotation";
+    MPricoraData* quotation = document->CreateQuotationData();
+    ASSERT_NE(quotation, nullptr);
+    quotation->modified = true;
+    document->SetModifiedFlag(TRUE);
+    EXPECT_EQ(FrameHandling::Services().GetFact(Fact::QuotationChanged), 1);
+    FrameHandling::Services().Run(FrameHandling::Action::QuotationClearChanged);
+    EXPECT_EQ(FrameHandling::Services().GetFact(Fact::QuotationChanged), 0);
+    EXPECT_FALSE(quotation->modified);
+    EXPECT_FALSE(document->IsModified());
+}
+
 // A caller that cannot be started at the hand-over: the person is told where the written
 // work is kept, and it is there.
 TEST_F(Startup, AToolingCallerThatDoesNotStartLeavesTheWorkWhereTheMessageSays)
