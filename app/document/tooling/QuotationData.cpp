@@ -1,11 +1,14 @@
 // The quotation's snapshot names.
 #include "document/tooling/ToolingFiles.h"
 #include "tooling/quotation/PricoraCalc.h"
+#include "tooling/quotation/analysis/PricoraViews.h"
 
 void MPricoraData::Link(CorvanCore::Part* part, bool measure)
 {
     const bool changed = part != currentPart;
     currentPart = part;
+    if (changed && m_analyses)
+        m_analyses->ClearResults();
     if (!part)
         quotation::ClearSnapshots(snapshots);
     else if (measure && changed)
@@ -27,6 +30,13 @@ CPricoraCalc& MPricoraData::Calculation()
         m_calculation->SelectDefaultTechnology();
     }
     return *m_calculation;
+}
+
+CPricoraViews& MPricoraData::Analyses()
+{
+    if (!m_analyses)
+        m_analyses = std::make_shared<CPricoraViews>();
+    return *m_analyses;
 }
 
 std::wstring MPricoraData::NextSnapshotName() const { return quotation::NextSnapshotName(snapshots); }
