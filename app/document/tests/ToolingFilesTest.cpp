@@ -232,6 +232,10 @@ TEST_F(ToolingFiles, AnalysesTravelInTheFileAndADamagedRecordIsRefusedWithItsGro
     EXPECT_EQ(read.thicknessValues, std::vector<float>({0.5f, 0.5f, 0.5f, 1.0f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f,
                                                         0.5f, 0.5f}));
     EXPECT_FALSE(document->GetQuotationData()->modified);
+    // The results are the quoted part's: another part (or none) drops them, not the settings.
+    document->GetQuotationData()->Link(nullptr);
+    EXPECT_FALSE(read.thicknessMesh);
+    EXPECT_EQ(read.draftAngle, 4.5f);
 
     // The record cut inside the thickness result: refused with that group's text, and the
     // quotation's analyses stay as they were.
