@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <algorithm>
 
 #include <filesystem>
 #include <fstream>
@@ -15,6 +16,9 @@
 #include "platform/win/window/Prompter.h"
 #include "tooling/quotation/PricoraCalc.h"
 #include "tooling/quotation/QuotationPrompts.h"
+#include "tooling/quotation/TextRules.h"
+#include "tooling/quotation/analysis/AnalysisHelpers.h"
+#include "tooling/quotation/analysis/PricoraViews.h"
 
 namespace {
 
@@ -67,6 +71,7 @@ public:
     explicit RecordingFrame(CCorvanDoc& doc) : m_doc(doc) {}
     void SetupStep() override { steps.push_back("setup at " + std::to_string(m_doc.GetToolingGlobal()->GetMode())); }
     void RefreshQuotationPages() override { steps.push_back("pages"); }
+    void StoreAnalyses() override { steps.push_back("analyses stored"); }
     std::vector<std::string> steps;
 
 private:
@@ -190,6 +195,72 @@ TEST_F(ToolingFiles, CalculationAndSnapshotPicturesTravelInTheFileAndReportsSkip
         EXPECT_EQ(data.Load(error, file, bare, true, mode), mode == 2) << mode;
         file.CLOSE();
     }
+}
+
+TEST_F(ToolingFiles, AnalysesTravelInTheFileAndADamagedRecordIsRefusedWithItsGroup)
+{
+    Part* part = AddPart("p");
+    MPricoraData* quotation = document->CreateQuotationData();
+    quotation->currentPart = part;
+    CPricoraViews& saved = quotation->Analyses();
+    saved.draftAngle = 4.5f;
+    saved.millSide = 1;
+    saved.roughnessChoices = {L"VDI", L"Ra", L"3"};
+    saved.thicknessMesh = std::make_unique<MStlBase>();
+    saved.thicknessMesh->CopyFrom(*part->GetStl());
+    saved.thicknessValues.assign(12, 0.5f);
+    saved.thicknessValues[3] = 1.0f;
+    AnswerFile("a.mte");
+    ASSERT_TRUE(document->SaveToolingFile());
+    EXPECT_NE(std::find(frame.steps.begin(), frame.steps.end(), "analyses stored"), frame.steps.end())
+        << "the analysis window stores its state before the file is written";
+    const std::vector<Tag> tags = TagsOf(folder.File("a.mte"));
+    const Tag* analyses = Find(tags, "PEANLS");
+    ASSERT_TRUE(analyses);
+    EXPECT_EQ(analyses->minor, 8);
+
+    saved.draftAngle = 1.0f;
+    saved.ClearResults();
+    document->SetModifiedFlag(FALSE);
+    ASSERT_TRUE(document->OpenToolingFile(W(folder.File("a.mte"))));
+    const CPricoraViews& read = document->GetQuotationData()->Analyses();
+    EXPECT_EQ(read.draftAngle, 4.5f);
+    EXPECT_EQ(read.millSide, 1);
+    EXPECT_EQ(read.roughnessChoices[0], L"VDI");
+    ASSERT_TRUE(read.thicknessMesh);
+    EXPECT_EQ(CollectTriangles(*read.thicknessMesh).size(), 12u);
+    EXPECT_EQ(read.thicknessValues, std::vector<float>({0.5f, 0.5f, 0.5f, 1.0f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f,
+                                                        0.5f, 0.5f}));
+    EXPECT_FALSE(document->GetQuotationData()->modified);
+    // The results are the quoted part's: another part (or none) drops them, not the settings.
+    document->GetQuotationData()->Link(nullptr);
+    EXPECT_FALSE(read.thicknessMesh);
+    EXPECT_EQ(read.draftAngle, 4.5f);
+
+    // The record cut inside the thickness result: refused with that group's text, and the
+    // quotation's analyses stay as they were.
+    const std::wstring cut = W(folder.File("cut.mte"));
+    {
+        MFileTagged file;
+        ASSERT_TRUE(file.OPEN_WRITE(MFileName(cut.c_str())));
+        ASSERT_TRUE(WriteToolingTag(file, "PEFILE", 7, 2, nullptr));
+        ASSERT_TRUE(WriteToolingTag(file, "PECALC", 7, 15, nullptr));
+        ASSERT_TRUE(WriteToolingTag(file, "PEANLS", 7, 8,
+                                    [&] { return file.WRITE(analyses->content.data(), 90) == 90; }));
+        ASSERT_TRUE(WriteToolingTag(file, "PESSHT", 7, 2, nullptr));
+        file.CLOSE();
+    }
+    MFileTagged file;
+    ASSERT_TRUE(file.OPEN_READ(MFileName(cut.c_str())));
+    MPricoraData data;
+    data.Analyses().draftAngle = 9.0f;
+    std::wstring error;
+    EXPECT_FALSE(data.Load(error, file, cut, true));
+    file.CLOSE();
+    EXPECT_EQ(error, quotation::ResourceText(35393));
+    EXPECT_FALSE(error.empty());
+    EXPECT_EQ(data.Analyses().draftAngle, 9.0f);
+    EXPECT_FALSE(data.Analyses().thicknessMesh);
 }
 
 TEST_F(ToolingFiles, QuotedPartOffThePlatformGivesAnEmptyPartTagAndToolingWorkItsFlags)

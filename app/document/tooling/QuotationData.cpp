@@ -1,14 +1,18 @@
 // The quotation's snapshot names.
 #include "document/tooling/ToolingFiles.h"
 #include "tooling/quotation/PricoraCalc.h"
+#include "tooling/quotation/analysis/PricoraViews.h"
 
 void MPricoraData::Link(CorvanCore::Part* part, bool measure)
 {
     const bool changed = part != currentPart;
     currentPart = part;
-    // Another part's surface must not reach this part's reports.
-    if (changed)
+    // Another part's surface and analyses must not reach this part's reports.
+    if (changed) {
         projectedSurface = 0.0;
+        if (m_analyses)
+            m_analyses->ClearResults();
+    }
     if (!part)
         quotation::ClearSnapshots(snapshots);
     else if (measure && changed)
@@ -30,6 +34,13 @@ CPricoraCalc& MPricoraData::Calculation()
         m_calculation->SelectDefaultTechnology();
     }
     return *m_calculation;
+}
+
+CPricoraViews& MPricoraData::Analyses()
+{
+    if (!m_analyses)
+        m_analyses = std::make_shared<CPricoraViews>();
+    return *m_analyses;
 }
 
 std::wstring MPricoraData::NextSnapshotName() const { return quotation::NextSnapshotName(snapshots); }

@@ -15,6 +15,8 @@
 #include "platform/win/CodePage.h"
 #include "tooling/quotation/PricoraCalc.h"
 #include "tooling/quotation/NumberText.h"
+#include "tooling/quotation/analysis/PricoraViews.h"
+#include "tooling/quotation/records/AnalysisRecord.h"
 #include "tooling/quotation/exchange/CostBlock.h"
 
 using CorvanCore::Part;
@@ -174,7 +176,8 @@ bool MPricoraData::Save(MFileTagged& file, std::wstring& error, const std::wstri
     bool ok = WriteToolingTag(file, ToolingTagName(pe, "FILE"), 7, 2, nullptr) &&
               WriteToolingTag(file, ToolingTagName(pe, "CALC"), 7, 15,
                               [&] { return Calculation().Write(file, failure); }) &&
-              WriteToolingTag(file, ToolingTagName(pe, "ANLS"), 7, 8, nullptr) &&
+              WriteToolingTag(file, ToolingTagName(pe, "ANLS"), 7, quotation::kAnalysisRecordVersion,
+                              [&] { return quotation::WriteAnalysisRecord(file, Analyses(), failure); }) &&
               WriteToolingTag(file, ToolingTagName(pe, "SSHT"), 7, 2,
                               [&] { return quotation::WriteSnapshots(snapshots, failure, file); });
     // The lines the pricing pages edit are the calculation's; the block carries them.
@@ -247,6 +250,22 @@ bool MPricoraData::Load(std::wstring& error, MFileTagged& file, const std::wstri
     if ((last = FindToolingTag(file, ToolingTagName(peKind, "ANLS"), 7, calc)) == nullptr) {
         fileName = previous;
         return false;
+    }
+    // Read aside and taken whole: a damaged record leaves the analyses as they were. An
+    // empty tag (files of earlier versions of this program) keeps them too.
+    if (last->GetSkip() > 0) {
+        auto read = std::make_shared<CPricoraViews>();
+        read->activeView = Analyses().activeView;
+        std::wstring analysisError;
+        if (!quotation::ReadAnalysisRecord(file, *read, last->m_vminor, analysisError,
+                                           last->GetDataPos() + last->GetSkip()) ||
+            LeftIn(file, *last) < 0) {
+            fileName = previous;
+            if (!analysisError.empty())
+                error = analysisError;
+            return false;
+        }
+        m_analyses = std::move(read);
     }
     // The reports read a quotation without its pictures.
     if (mode == 0) {

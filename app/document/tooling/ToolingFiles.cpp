@@ -108,6 +108,7 @@ bool CCorvanDoc::SaveToolingFile()
     if (!m_quotation)
         return false;
     Frame().UpdatePricingPage();
+    Frame().StoreAnalyses();
     const bool standAlone = IsQuotationMode();
     const std::wstring extension = standAlone ? L"mts" : L"mte";
     std::wstring filter = Text(standAlone ? 35712 : 35713);

@@ -18,6 +18,7 @@
 #include "tooling/quotation/tags/CustomTunedTags.h"
 
 class CPricoraCalc;
+class CPricoraViews;
 class MFileTagged;
 class MTag;
 namespace CorvanCore {
@@ -41,10 +42,14 @@ public:
     // The calculation the pricing pages edit, made with the standard technologies on first use.
     CPricoraCalc& Calculation();
     bool HasCalculation() const { return bool(m_calculation); }
+    // The analyses' settings and results as the quotation keeps them; a read file replaces
+    // them with a new object, which an open analysis window then takes.
+    CPricoraViews& Analyses();
 
     std::wstring fileName;
     CorvanCore::Part* currentPart = nullptr;
-    // The quoted part replaced; without one the snapshots of the old part go too. `measure`:
+    // The quoted part replaced (the analyses' results of the old one go); without one the
+    // snapshots of the old part go too. `measure`:
     // the part's measures are taken now (a part the person binds; a quotation read from a
     // file brings its own).
     void Link(CorvanCore::Part* part, bool measure = false);
@@ -95,6 +100,7 @@ public:
 private:
     // Shared so that the data stays copyable; a copy works on the same calculation.
     std::shared_ptr<CPricoraCalc> m_calculation;
+    std::shared_ptr<CPricoraViews> m_analyses;
 };
 
 // The linked workbook beside the exchange file, and the name a workbook linked to `exchangeFile`
@@ -121,6 +127,8 @@ public:
     virtual void FeatureEditingStep() {}
     virtual void SwitchToToolingModule() {}
     virtual void UpdatePricingPage() {}
+    // The open analysis window's state into the quotation, before it is written.
+    virtual void StoreAnalyses() {}
 };
 void InstallToolingFrame(IToolingFrame* frame);
 IToolingFrame* GetToolingFrame();

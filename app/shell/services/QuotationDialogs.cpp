@@ -13,6 +13,7 @@
 #include "model/scene/database/Database.h"
 #include "model/scene/core/Notifications.h"
 #include "tooling/quotation/analysis/ComplexityEstimate.h"
+#include "tooling/quotation/analysis/PricoraViews.h"
 #include "tooling/quotation/reports/ExcelLink.h"
 #include "tooling/quotation/ui/QuotationUi.h"
 #include "tooling/quotation/ui/analysis/AnalysisPages.h"
@@ -195,6 +196,10 @@ std::unique_ptr<CWnd> MakeAnalysisWindow(CMainFrame& frame)
         CorvanCore::Application* application = CorvanCore::Application::Instance();
         return application ? application->GetDatabase() : nullptr;
     };
+    subject.record = [same]() -> CPricoraViews* {
+        MPricoraData* q = same();
+        return q ? &q->Analyses() : nullptr;
+    };
     auto window = std::make_unique<CDlgPQAnalysis>(std::move(subject), &frame);
     window->SetOwnerTag(quotation);
     if (!window->Create(&frame))
@@ -222,10 +227,21 @@ void RegisterQuotationDialogs()
             if (CMainFrame* frame = Frame())
                 frame->EnsureToolWindow(FrameToolWindow::QuotationAnalysis);
     });
+    // A quotation read from a file brings its analyses: the window takes them first.
     FrameHandling::RegisterFrameAction(FrameHandling::Action::RefreshAnalysisPage, [](int64_t, int64_t, int64_t) {
-        if (auto* window = dynamic_cast<CDlgPQAnalysis*>(AnalysisWindow(false)); window && window->GetSafeHwnd())
+        if (auto* window = dynamic_cast<CDlgPQAnalysis*>(AnalysisWindow(false)); window && window->GetSafeHwnd()) {
+            window->Views().TakeRecord();
             window->RefreshActivePage();
+        }
     });
+    // Before the quotation is written: what the active page holds goes into its record.
+    FrameHandling::GetServiceSlots().storeAnalyses = [] {
+        if (auto* window = dynamic_cast<CDlgPQAnalysis*>(AnalysisWindow(false)); window && window->GetSafeHwnd()) {
+            if (CDlgPQAnalysisPage* page = window->ActivePage())
+                page->SaveToData();
+            window->Views().StoreRecord();
+        }
+    };
     // The analyses run from one dialog: they need the quoted part.
     FrameHandling::RegisterFrameFact(FrameHandling::Fact::QuotationAnalysis, []() -> int64_t {
         MPricoraData* quotation = ActiveQuotation();

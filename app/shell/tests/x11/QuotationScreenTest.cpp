@@ -733,6 +733,84 @@ TEST_F(QuotationScreenTest, AnalysisWindowWallThicknessColoursThePartAndShowsThe
     EXPECT_TRUE(stuck.empty()) << "stuck at: " << stuck << std::hex << " bottom " << bottom << " top " << top;
 }
 
+// A wall-thickness result saved in the exchange file (33707 and its file dialog) comes back
+// into the analysis window when the file is opened again (33720), the window's own result
+// dropped before.
+TEST_F(QuotationScreenTest, AnAnalysisSavedInTheExchangeFileComesBackIntoTheWindow)
+{
+    using Wall = CDlgPQAnalysisPageWallThickness;
+    constexpr UINT kSaveExchangeFile = 33707, kOpenExchangeFile = 33720;
+    constexpr int kFileName = 104;
+    testsupport::TempFolder folder{"quotation-analyses-"};
+    const std::string file = folder.Path() + "/analysed.mte";
+    const std::wstring path = hvn::win::Utf8ToWide(file);
+    CDlgPQAnalysis* window = nullptr;
+    HWND dialog = nullptr;
+    const auto wall = [&]() -> Wall* { return window ? dynamic_cast<Wall*>(window->ActivePage()) : nullptr; };
+    const auto control = [&](UINT id) -> HWND {
+        Wall* page = wall();
+        return page && page->GetSafeHwnd() ? ::GetDlgItem(page->GetSafeHwnd(), int(id)) : nullptr;
+    };
+    const auto quotation = [&]() -> MPricoraData* {
+        ICorvanDoc* document = Document(*harness);
+        return document && document->HasQuotationData() ? document->GetQuotationData() : nullptr;
+    };
+    HWND box = nullptr, clicked = nullptr;
+    const auto resultBack = [&] {
+        MPricoraData* data = quotation();
+        return data && data->currentPart && window->Views().ThicknessResultPart().mesh &&
+               window->Views().Part() == data->currentPart;
+    };
+    const auto answer = [&] {
+        ::SetDlgItemTextW(dialog, kFileName, path.c_str());
+        AppScreenHarness::Click(Centre(AppScreenHarness::ScreenRect(::GetDlgItem(dialog, IDOK))));
+    };
+    std::vector<app_screen::Step> steps = OpenAnalysisPage(*harness, frame, quotation::ResourceText(Wall::kTitle), window);
+    steps.insert(steps.end(), {
+        {"the wall-thickness page", [&] { return Shown(control(Wall::kRun)) && ::IsWindowEnabled(control(Wall::kRun)); },
+         [&] { AppScreenHarness::Click(Centre(AppScreenHarness::ScreenRect(control(Wall::kRun)))); }},
+        {"the result shown", [&] { return wall() && wall()->ResultsShown(); },
+         [&] { ::PostMessageW(frame, WM_COMMAND, kSaveExchangeFile, 0); }},
+        {"the save dialog", [&] { return Shown(dialog = WindowWith(kFileName, IDOK)); }, answer},
+        {"saved", [&] { return std::filesystem::exists(file) && !quotation()->modified; },
+         [&] {
+             window->ResetAnalyses();
+             if (auto* document = dynamic_cast<CDocument*>(Document(*harness)))
+                 document->SetModifiedFlag(FALSE);
+             ::PostMessageW(frame, WM_COMMAND, kOpenExchangeFile, 0);
+         }},
+        {"the open dialog", [&] { return !window->Views().ThicknessResultPart().mesh && Shown(dialog = WindowWith(kFileName, IDOK)); },
+         answer},
+    });
+    // Reading the quotation tells of its material and machine, new to this user's list, each
+    // in a message box.
+    for (int told = 0; told < 3; ++told)
+        steps.push_back({"the quotation read",
+                         [&] {
+                             if (resultBack())
+                                 return true;
+                             box = WindowWith(IDOK, IDOK);
+                             return box && box != dialog && box != clicked && !::IsWindow(dialog);
+                         },
+                         [&] {
+                             if (resultBack() || !box)
+                                 return;
+                             clicked = box;
+                             AppScreenHarness::Click(Centre(AppScreenHarness::ScreenRect(::GetDlgItem(box, IDOK))));
+                         }});
+    steps.insert(steps.end(), {
+        {"the result back in the window", resultBack, [] {}},
+        {"the probe offered over the result", [&] { return ::IsWindowEnabled(control(Wall::kProbe)); },
+         [&] {
+             quotation()->modified = false;
+             ::PostMessageW(frame, WM_COMMAND, kLeaveQuotation, 0);
+         }},
+        {"out of the quotation", [&] { return !Document(*harness)->HasQuotationData(); }, [] {}},
+    });
+    const std::string stuck = harness->Run(steps);
+    EXPECT_TRUE(stuck.empty()) << "stuck at: " << stuck;
+}
+
 // The parting-line page from the tree: Run colours the part in the view; then the frame's
 // all-analyses command (38077) opens its dialog, whose OK runs the ticked analyses through
 // their pages and ends on the orientation view.

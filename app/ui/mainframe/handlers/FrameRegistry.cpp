@@ -268,5 +268,6 @@ template class ServiceSlot<bool(MFileTagged&)>;
 template class ServiceSlot<bool(const std::wstring&)>;
 template class ServiceSlot<DialogRun()>;
 template class ServiceSlot<bool(double (&)[16])>;
+template class ServiceSlot<void()>;
 
 } // namespace FrameHandling

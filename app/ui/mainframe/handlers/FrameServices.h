@@ -356,6 +356,8 @@ struct ServiceSlots {
     ServiceSlot<bool()> runExcelTemplate{L"runExcelTemplate"};
     ServiceSlot<void(const std::wstring& label)> setSnapshotsLabel{L"setSnapshotsLabel"};
     ServiceSlot<std::wstring()> analysisPageTitle{L"analysisPageTitle"};
+    // The analysis window's settings and results into the quotation before it is written.
+    ServiceSlot<void()> storeAnalyses{L"storeAnalyses"};
     ServiceSlot<bool(MFileTagged&)> readFixtureFile{L"readFixtureFile"};
     ServiceSlot<bool(const std::wstring& folder)> exportFixtureStls{L"exportFixtureStls"};
     ServiceSlot<DialogRun()> exportFixturesCompressed{L"exportFixturesCompressed"};

@@ -488,6 +488,11 @@ public:
         FrameHandling::Services().Run(FrameHandling::Action::RefreshAnalysisPage);
         m_frame.RefreshPricingPage();
     }
+    void StoreAnalyses() override
+    {
+        if (FrameHandling::GetServiceSlots().storeAnalyses)
+            FrameHandling::GetServiceSlots().storeAnalyses();
+    }
     void PartingPlaneStep() override { OnPartingPlanes(m_frame); }
     void SetupStep() override { OnEndStep(m_frame); }
     void FeatureEditingStep() override

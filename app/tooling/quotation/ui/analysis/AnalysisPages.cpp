@@ -94,8 +94,10 @@ void CDlgPQAnalysisPage::AttachUnitEdits(std::initializer_list<UINT> ids, bool s
 
 void CDlgPQAnalysisPage::SaveToData()
 {
-    if (GetSafeHwnd())
-        ExchangeControls(true);
+    if (!GetSafeHwnd())
+        return;
+    ExchangeControls(true);
+    m_views->StoreRecord();
 }
 
 void CDlgPQAnalysisPage::LoadFromData()

@@ -10,6 +10,7 @@
 #include "dyndialog/progress/MProgressController.h"
 #include "common/MUserUnit.h"
 #include "kernel/mesh/core/MStlBase.h"
+#include "kernel/mesh/core/MStlBaseMasks.h"
 #include "kernel/mesh/elements/MStlOperand.h"
 #include "kernel/mesh/regions/MStlMarkTriangles.h"
 #include "kernel/modelling/MStlDivider.h"
@@ -213,8 +214,137 @@ MStlBase* AnalysisViews::PartMesh() const
 
 void AnalysisViews::Changed()
 {
+    if (m_taking)
+        return;
+    StoreRecord();
     if (m_subject.changed)
         m_subject.changed();
+}
+
+CPricoraViews* AnalysisViews::Record() const
+{
+    return m_subject.record ? m_subject.record() : nullptr;
+}
+
+namespace {
+
+std::unique_ptr<MStlBase> CopyOf(const MStlBase* mesh)
+{
+    if (!mesh)
+        return nullptr;
+    auto copy = std::make_unique<MStlBase>();
+    copy->CopyFrom(*mesh);
+    return copy;
+}
+
+} // namespace
+
+void AnalysisViews::StoreRecord()
+{
+    CPricoraViews* r = Record();
+    if (!r || r != m_taken)
+        return;
+    r->activeView = m_viewKind;
+    r->partingLineAngle = partingBandAngle;
+    r->partingLineMode = partingRegion;
+    r->partingLineShown = partingSet;
+    r->draftAngle = draftAngle;
+    r->draftShown = draftSet;
+    r->hideOutside = draftFilter;
+    r->undercutOffset = undercutLength;
+    r->undercutRequested = undercutSet;
+    r->thickness = thickness;
+    r->thickness.sinkMarkThickness = sinkMarkThickness;
+    r->sinkMarkShown = sinkMarkSet ? 1 : 0;
+    r->roughnessChoices = {roughnessTable, roughnessRow, roughnessColumn};
+    r->roughnessShown = roughnessSet;
+    r->millSide = millSide;
+    r->millToolDiameter = millDiameter;
+    r->millStep = millLength;
+    if (m_storedThickness != m_thickness.mesh.get() || !m_thickness.mesh) {
+        r->thicknessMesh = CopyOf(m_thickness.mesh.get());
+        r->thicknessValues.clear();
+        if (m_thickness.mesh && m_thickness.values)
+            for (MStlTriangle* t : CollectTriangles(*m_thickness.mesh))
+                r->thicknessValues.push_back(m_thickness.values->GetInfo(*t));
+        m_storedThickness = m_thickness.mesh.get();
+    }
+    if (m_storedUndercut != m_undercut.get() || !m_undercut) {
+        r->undercutMesh = CopyOf(m_undercut.get());
+        m_storedUndercut = m_undercut.get();
+    }
+    if (m_storedMill != m_mill.get() || !m_mill) {
+        r->millMesh = CopyOf(m_mill.get());
+        m_storedMill = m_mill.get();
+    }
+}
+
+void AnalysisViews::TakeRecord()
+{
+    CPricoraViews* r = Record();
+    if (!r || r == m_taken)
+        return;
+    DropResults();
+    m_taken = r;
+    m_taking = true;
+    partingBandAngle = r->partingLineAngle;
+    partingRegion = r->partingLineMode;
+    draftAngle = r->draftAngle;
+    draftFilter = r->hideOutside;
+    undercutLength = r->undercutOffset;
+    thickness = r->thickness;
+    thickness.ReplaceUnusable();
+    sinkMarkThickness = r->thickness.sinkMarkThickness;
+    roughnessTable = r->roughnessChoices[0];
+    roughnessRow = r->roughnessChoices[1];
+    roughnessColumn = r->roughnessChoices[2];
+    millSide = r->millSide;
+    millDiameter = r->millToolDiameter;
+    millLength = r->millStep;
+    // The thickness values follow the result's triangle order; values that do not fit it
+    // are not this result's.
+    thicknessSet = false;
+    if (r->thicknessMesh) {
+        m_thickness.mesh = CopyOf(r->thicknessMesh.get());
+        const std::vector<MStlTriangle*> triangles = CollectTriangles(*m_thickness.mesh);
+        if (r->thicknessValues.size() == triangles.size() && !triangles.empty()) {
+            m_thickness.values = std::make_unique<MDataMask<MStlTriangle, float>>(&m_thickness.mesh->GetMasks(), 1.0f);
+            for (size_t i = 0; i < triangles.size(); ++i)
+                m_thickness.values->SetInfo(*triangles[i], r->thicknessValues[i]);
+            ApplyThicknessColours(m_thickness, thickness, colours);
+            thicknessSet = true;
+        } else {
+            m_thickness.Reset();
+        }
+    }
+    m_sinkDisplay = false;
+    sinkMarkSet = thicknessSet && r->sinkMarkShown != 0;
+    undercutSet = r->undercutRequested;
+    if (r->undercutMesh) {
+        m_undercut = CopyOf(r->undercutMesh.get());
+        PlaceResultPart(m_undercutPart, *m_undercut, kUndercutView, kUndercutTitle, kResultPartColour);
+    }
+    millSet = false;
+    if (r->millMesh) {
+        m_mill = CopyOf(r->millMesh.get());
+        for (MStlTriangle* t : CollectTriangles(*m_mill))
+            m_mill->GetMarking().Mark(t);
+        PlaceResultPart(m_millPart, *m_mill, kMillView, kMillTitle, kResultPartColour);
+        millSet = true;
+    }
+    m_storedUndercut = m_undercut.get();
+    m_storedMill = m_mill.get();
+    // The results the record does not carry are quick to make again.
+    double area = 0.0;
+    partingSet = r->partingLineShown && RunPartingLine();
+    draftSet = r->draftShown && RunDraft(area);
+    roughnessSet = r->roughnessShown && RunRoughness(area);
+    m_taking = false;
+    // The record's copies stay: they are what the views hold now.
+    m_storedThickness = m_thickness.mesh.get();
+    RestorePartColours();
+    ShowResultOnPart();
+    Redraw();
 }
 
 void AnalysisViews::Redraw()
@@ -348,6 +478,19 @@ void AnalysisViews::SetThicknessDisplayed(bool on)
 
 void AnalysisViews::Reset()
 {
+    DropResults();
+    if (CPricoraViews* r = Record(); r && r == m_taken)
+        r->ClearResults();
+}
+
+void AnalysisViews::Release()
+{
+    StoreRecord();
+    DropResults();
+}
+
+void AnalysisViews::DropResults()
+{
     RestorePartColours();
     m_thickness.Reset();
     m_draft.reset();
@@ -361,6 +504,7 @@ void AnalysisViews::Reset()
     m_curvaturePart.Remove(Scene());
     SeePartThrough(false);
     HidePartBehindTwin(false);
+    m_storedThickness = m_storedUndercut = m_storedMill = nullptr;
     Redraw();
 }
 

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "tooling/quotation/analysis/CurvatureAnalysis.h"
+#include "tooling/quotation/analysis/PricoraViews.h"
 #include "tooling/quotation/analysis/ThicknessAnalysis.h"
 #include "tooling/quotation/ui/analysis/ResultParts.h"
 #include "ui/mouse/marking/MarkTriangle.h"
@@ -66,6 +67,8 @@ struct AnalysisSubject {
     // The scene the undercut slabs and mill bands stand in as parts of their own; null:
     // they are kept for the export only.
     std::function<CorvanCore::Database*()> scene;
+    // Where the quotation keeps the analyses between windows and in its file; null: nowhere.
+    std::function<CPricoraViews*()> record;
     // Where the roughness tables are read; empty: beside the program.
     std::wstring roughnessFolder;
 };
@@ -168,9 +171,19 @@ public:
     CorvanCore::Part* MillPart() const;
     CorvanCore::Part* CurvaturePart() const;
 
-    // Results dropped (the part moved, the window closed): the part's own colours back, the
-    // result parts out of the scene.
+    // Results dropped (the part moved): the part's own colours back, the result parts out of
+    // the scene, and out of the quotation's record too.
     void Reset();
+    // The window goes: the record keeps what the views hold, the scene and the part are
+    // given back as for Reset.
+    void Release();
+
+    // The settings and results into the quotation's record (the meshes copied only when a
+    // run made new ones), unless the record is not the one these views took.
+    void StoreRecord();
+    // The settings and results of the quotation's record, the result parts placed and the
+    // current view shown again; nothing when the views already took that record.
+    void TakeRecord();
 
     // IToolingAnalysisValues over the quoted part's triangles.
     bool FractionAt(const MStlTriangle& triangle, double& fraction) override;
@@ -179,6 +192,15 @@ public:
 
 private:
     class ProgressScope;
+    CPricoraViews* Record() const;
+    void DropResults();
+    // The record these views took and gave to, and the result meshes last copied into it.
+    const CPricoraViews* m_taken = nullptr;
+    const MStlBase* m_storedThickness = nullptr;
+    const MStlBase* m_storedUndercut = nullptr;
+    const MStlBase* m_storedMill = nullptr;
+    // While a record is taken: the reruns it needs change nothing of the quotation.
+    bool m_taking = false;
     // The result of the current view kind on the quoted part, when there is one.
     void ShowResultOnPart();
     void RestorePartColours();

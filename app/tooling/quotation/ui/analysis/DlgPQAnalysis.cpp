@@ -26,6 +26,8 @@ END_MESSAGE_MAP()
 CDlgPQAnalysis::CDlgPQAnalysis(AnalysisSubject subject, CWnd* parent)
     : CDlgPreferences(Text(kTitle), parent), m_views(std::make_unique<AnalysisViews>(std::move(subject)))
 {
+    // The analyses the quotation holds (from its file or an earlier window) come back.
+    m_views->TakeRecord();
     // Once per window; a workbook that cannot be read is told and left out.
     const std::wstring folder = m_views->Subject().roughnessFolder.empty() ? RoughnessTableFolder()
                                                                            : m_views->Subject().roughnessFolder;
@@ -88,8 +90,9 @@ CGridItem* CDlgPQAnalysis::_InitControlsCreate()
 
 void CDlgPQAnalysis::OnDestroy()
 {
-    // The quoted part gets its own colours back while it is surely still there.
-    m_views->Reset();
+    // The quoted part gets its own colours back while it is surely still there; the
+    // quotation keeps the results.
+    m_views->Release();
     if (m_listenedTo) {
         m_listenedTo->RemoveListener(this);
         m_listenedTo = nullptr;

@@ -243,6 +243,7 @@ protected:
         subject.projectedSurface = [this](double surface) { reportedSurface = surface; };
         subject.viewShown = [this](int kind) { shown.push_back(kind); };
         subject.scene = [this] { return app.GetDatabase(); };
+        subject.record = [this] { return &record; };
         // No shipped tables unless a test gives its own.
         subject.roughnessFolder = hvn::win::Utf8ToWide(s.folder.File("no-tables"));
         host.CreateEx(0, nullptr, L"host", WS_POPUP | WS_VISIBLE, CRect(0, 0, 900, 700), nullptr, 0);
@@ -292,10 +293,43 @@ protected:
     int changes = 0;
     double reportedSurface = -1.0;
     std::vector<int> shown;
+    CPricoraViews record;
     AnalysisSubject subject;
     CWnd host;
     std::unique_ptr<CDlgPQAnalysis> dialog;
 };
+
+// The quotation keeps what the window measured: a window made later shows it again, and
+// moved parts drop it there too.
+TEST_F(AnalysisDialog, TheQuotationKeepsTheResultForTheNextWindow)
+{
+    using W = CDlgPQAnalysisPageWallThickness;
+    auto& page = WallPage();
+    Leave(page, W::kMaximum, L"3");
+    Click(page, W::kRun);
+    ASSERT_TRUE(dialog->Views().ThicknessResultPart().mesh);
+    ASSERT_TRUE(record.thicknessMesh);
+    const size_t triangles = CollectTriangles(*record.thicknessMesh).size();
+    EXPECT_EQ(record.thicknessValues.size(), triangles);
+    EXPECT_EQ(record.thickness.maximum, Mm(3));
+    EXPECT_EQ(record.activeView, kWallThicknessView);
+
+    dialog.reset();
+    ASSERT_TRUE(record.thicknessMesh) << "closing the window keeps the result";
+    dialog = std::make_unique<CDlgPQAnalysis>(subject, &host);
+    ASSERT_TRUE(dialog->Create());
+    const ThicknessResult& taken = dialog->Views().ThicknessResultPart();
+    ASSERT_TRUE(taken.mesh && taken.values);
+    EXPECT_EQ(CollectTriangles(*taken.mesh).size(), triangles);
+    EXPECT_EQ(dialog->Views().thickness.maximum, Mm(3));
+    auto& again = WallPage();
+    EXPECT_TRUE(Enabled(again, W::kProbe));
+    EXPECT_EQ(Text(again, W::kMaximum), L"3.000");
+
+    dialog->ResetAnalyses();
+    EXPECT_FALSE(record.thicknessMesh);
+    EXPECT_TRUE(record.thicknessValues.empty());
+}
 
 TEST_F(AnalysisDialog, EnterKeepsItAndPagesSwitchWithTheirViews)
 {
