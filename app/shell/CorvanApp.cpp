@@ -952,6 +952,8 @@ BOOL CCorvanApp::InitInstance()
         ToolingDesign::PrepareVariantStart();
     if (m_automationStart)
         m_pMainWnd->ShowWindow(SW_HIDE);
+    // An empty project opens on the information page.
+    ActivateFirstViewTab(m_pMainWnd);
     // The active view hears that start-up has shown it.
     if (auto* frame = dynamic_cast<CFrameWnd*>(m_pMainWnd))
         if (CView* view = frame->GetActiveView())

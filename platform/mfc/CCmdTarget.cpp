@@ -310,7 +310,9 @@ BOOL CCmdUI::DoUpdate(CCmdTarget* target, BOOL disableIfNoHandler)
         return TRUE;
     m_bEnableChanged = FALSE;
     BOOL handled = target->OnCmdMsg(m_nID, static_cast<int>(CN_UPDATE_COMMAND_UI), this, nullptr);
-    if (!handled && disableIfNoHandler && !m_bEnableChanged) {
+    // A status handler that leaves the state alone does not keep an entry greyed from before
+    // (by a blocker that has gone since): the command's own handler decides.
+    if (disableIfNoHandler && !m_bEnableChanged) {
         // Enabled only when some target handles the command itself.
         AFX_CMDHANDLERINFO info{nullptr, nullptr};
         Enable(target->OnCmdMsg(m_nID, CN_COMMAND, this, &info));

@@ -228,6 +228,20 @@ TEST_F(DocumentShell, StatusRequestsUseTheFrameworkEncoding)
     handled.m_nID = 503;
     handled.DoUpdate(frame, TRUE);
     EXPECT_TRUE(handled.m_bEnabled);
+    // A menu entry greyed before (by a blocker since gone) whose status handler sets only the
+    // check: the command's handler enables it again.
+    CRouteView::continueRouting = false;
+    CMenu menu;
+    ASSERT_TRUE(menu.CreatePopupMenu());
+    menu.AppendMenu(MF_STRING | MF_GRAYED, 502, L"Shared");
+    CCmdUI entry;
+    entry.m_pMenu = &menu;
+    entry.m_nIndex = 0;
+    entry.m_nIndexMax = 1;
+    entry.m_nID = 502;
+    entry.DoUpdate(frame, TRUE);
+    EXPECT_EQ(menu.GetMenuState(0, MF_BYPOSITION) & MF_GRAYED, 0u);
+    EXPECT_EQ(menu.GetMenuState(0, MF_BYPOSITION) & MF_CHECKED, UINT(MF_CHECKED));
 }
 
 TEST_F(DocumentShell, UpdateAllViewsSkipsTheSenderAndSaveModifiedAsks)

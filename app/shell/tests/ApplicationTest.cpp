@@ -111,6 +111,9 @@
 #include "model/scene/items/Material.h"
 #include "ui/sliceviewer/ImportedSlices.h"
 #include "ui/view/ToolingModeRenderer.h"
+#include "ui/toolpages/view/InformationPage.h"
+#include "ui/view/InformationBrowser.h"
+#include "ui/view/TabCtrlView.h"
 
 namespace {
 
@@ -234,6 +237,30 @@ struct Startup : ::testing::Test {
         std::vector<CorvanCore::Part*> parts;
         CorvanCore::CollectPartsOfDataSet(parts, CorvanCore::Application::Instance()->GetDatabase()->GetActiveDataSet());
         return parts;
+    }
+    CCorvanView* View() const
+    {
+        auto* frame = dynamic_cast<CFrameWnd*>(AfxGetMainWnd());
+        return frame ? dynamic_cast<CCorvanView*>(frame->GetActiveView()) : nullptr;
+    }
+    bool PageShown() const
+    {
+        CWnd* page = View() ? View()->GetInformationBrowser() : nullptr;
+        return page && page->m_hWnd && page->IsWindowVisible();
+    }
+    // An empty start opens on the information page, which lets only opening commands
+    // through: a person gets to the rest by loading a part with File > Load project.
+    void LoadAPartFromTheInformationPage()
+    {
+        ASSERT_TRUE(PageShown());
+        const std::string part = temp.File("part.stl");
+        WriteStl(part);
+        hvn::win::Prompter::ScriptSteps({hvn::win::PromptStep{IDOK, nullptr, hvn::win::Utf8ToWide(part)}});
+        ASSERT_TRUE(AfxGetMainWnd()->OnCmdMsg(38254, int(CN_COMMAND), nullptr, nullptr));
+        ASSERT_EQ(hvn::win::Prompter::StepsLeft(), 0u);
+        ASSERT_EQ(ActiveParts().size(), 1u);
+        ASSERT_FALSE(PageShown());
+        ASSERT_TRUE(View()->GetCommandBlockers().empty());
     }
     testsupport::TempFolder temp{"corvan-app-"};
     std::map<std::string, std::pair<std::string, bool>> saved;
@@ -893,6 +920,7 @@ TEST_F(Startup, ModulesHideTheirItemsAndShowThemAgainOnLeaving)
 TEST_F(Startup, TheDivazozOdireModuleShowsItsWizardUntilTheWizardEnds)
 {
     ASSERT_TRUE(Make().InitInstance());
+    LoadAPartFromTheInformationPage();
     auto* frame = dynamic_cast<CMainFrame*>(AfxGetMainWnd());
     ASSERT_NE(frame, nullptr);
     EXPECT_EQ(frame->GetToolWindow(FrameToolWindow::VolumeRemovalWizard), nullptr);
@@ -1180,6 +1208,7 @@ hvn::win::PromptStep Press(int button)
 TEST_F(Startup, ASettingsProfileExportedFromTheFrameImportsBackIntoTheProgram)
 {
     ASSERT_TRUE(Make().InitInstance());
+    LoadAPartFromTheInformationPage();
     auto* frame = dynamic_cast<CMainFrame*>(AfxGetMainWnd());
     ASSERT_NE(frame, nullptr);
     CorvanCore::IPreferences& preferences = *CorvanCore::IPreferences::GetInstance();
@@ -1247,6 +1276,7 @@ TEST_F(Startup, ASettingsProfileExportedFromTheFrameImportsBackIntoTheProgram)
 TEST_F(Startup, ASupportRequestTakesTheProgramsProfilePreferencesAndViewPictures)
 {
     ASSERT_TRUE(Make().InitInstance());
+    LoadAPartFromTheInformationPage();
     auto* frame = dynamic_cast<CMainFrame*>(AfxGetMainWnd());
     ASSERT_NE(frame, nullptr);
     ASSERT_NE(frame->GetActiveView(), nullptr);
@@ -1565,6 +1595,44 @@ TEST_F(Startup, NestedUiBlockersDisableEveryCommandUntilBothAreGone)
         EXPECT_TRUE(frame->OnCmdMsg(57600, CN_COMMAND, nullptr, nullptr));
         (outerFirst ? inner : outer).reset();
         EXPECT_TRUE(enabled(57600));
+    }
+}
+
+// Started without a file, the program shows its information page over the view: its tab
+// is the only one and the active one, the menus' Load project and recent projects stay open,
+// the rest is greyed until a project comes.
+TEST_F(Startup, AnEmptyStartOpensOnTheInformationPage)
+{
+    ASSERT_TRUE(Make().InitInstance());
+    auto* frame = dynamic_cast<CMainFrame*>(AfxGetMainWnd());
+    ASSERT_NE(frame, nullptr);
+    CCorvanView* view = View();
+    ASSERT_NE(view, nullptr);
+    ASSERT_NE(view->GetTabStrip(), nullptr);
+    const TabViewController& tabs = view->GetTabStrip()->GetController();
+    ASSERT_EQ(tabs.GetTabs().size(), 1u);
+    EXPECT_NE(dynamic_cast<InformationPageTab*>(tabs.GetActiveTab().get()), nullptr);
+    EXPECT_EQ(tabs.GetActiveKey(), TabKey(tabs.GetTabs().front().get()));
+    EXPECT_TRUE(tabs.IsVisible());
+    EXPECT_TRUE(PageShown());
+    EXPECT_EQ(view->GetCommandBlockers().size(), 1u);
+
+    const std::wstring project = hvn::win::Utf8ToWide(temp.File("earlier.corvan"));
+    ASSERT_NE(app->GetRecentProjects(), nullptr);
+    app->GetRecentProjects()->Add(project.c_str());
+    MGuiController* controller = frame->GetController();
+    ASSERT_NE(controller, nullptr);
+    // As the managed menus ask: by the registry's ids.
+    for (const auto& [name, open] : {std::pair{L"File.Project.Load", true}, {L"File.Recent.Projects1", true},
+                                     {L"File.Exit", true}, {L"View.Shading.Shade", false}}) {
+        SCOPED_TRACE(hvn::win::WideToUtf8(name));
+        const int32_t id = controller->GetCommandId(name);
+        ASSERT_GT(id, 0);
+        CCmdUI state;
+        state.m_nID = UINT(id);
+        state.m_bEnabled = TRUE;
+        frame->OnCmdMsg(UINT(id), int(CN_UPDATE_COMMAND_UI), &state, nullptr);
+        EXPECT_EQ(state.m_bEnabled == TRUE, open);
     }
 }
 

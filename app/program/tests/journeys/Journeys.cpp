@@ -175,11 +175,35 @@ void Import(Harness& h, const std::string& file)
     });
 }
 
+// An empty start shows the information page, which leaves File > Import greyed: the first
+// part comes as a person brings one there, by File > Load project, its path typed into the
+// open dialog; the second is imported.
 TEST(Journeys, a_import)
 {
     RunJourney("a", [](Harness& h) {
         h.Step("start", [&] { h.StartProgram(); });
-        Import(h, "cube.stl");
+        const TopWindow main = h.Main();
+        const Image page = h.Settled(ViewArea(main));
+        h.Step("Load project opens the file dialog", [&] {
+            OpenMenu(h, "Alt+F");
+            ChooseEntry(h, kOpenProject);
+            h.WaitForWindow("Open");
+        });
+        h.Step("cube.stl typed into it shows in the view", [&] {
+            const TopWindow dialog = h.WaitForWindow("Open");
+            h.MoveTo(dialog.rect.x + dialog.rect.width / 2, dialog.rect.y + dialog.rect.height / 2);
+            h.Type(h.Fixtures() + "/cube.stl");
+            h.Key("Return");
+            h.WaitUntilGone("Open");
+            h.WaitFor("the log has no \"Loading STL\" followed by \"Succeeded\"", [&] {
+                const std::string log = h.SessionLog();
+                const std::size_t load = log.find("Loading STL");
+                return load != std::string::npos && log.find("Succeeded", load) != std::string::npos;
+            });
+            h.WaitFor("the view still shows the information page",
+                      [&] { return DifferentShare(page, h.Shot(ViewArea(main))) > 0.01; });
+        });
+        Import(h, "bar.stl");
         h.Step("exit without saving", [&] { h.ExitProgram(true); });
     });
 }

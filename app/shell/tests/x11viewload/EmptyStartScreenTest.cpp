@@ -1,8 +1,8 @@
 // A start that names no file, as a person starts the program from the desktop: the strip
-// holds only the information page's tab. File > Load project... with an STL file chosen in
-// the open dialog brings the parts scene's tab, makes it the active one and gives the view
-// to the mouse. The program starts only once in a test process, hence a program of
-// its own.
+// holds only the information page's tab, and the page covers the view. File > Load
+// project... with an STL file chosen in the open dialog brings the parts scene's tab, makes
+// it the active one and gives the view to the mouse; the page's tab and the scene's then
+// take turns. The program starts only once in a test process, hence a program of its own.
 #include <gtest/gtest.h>
 
 #include "../x11/AppScreenHarness.h"
@@ -47,6 +47,14 @@ protected:
     }
 
     TabViewController& Tabs() const { return view->GetTabStrip()->GetController(); }
+    // The centre of tab `index` on the screen.
+    POINT Tab(size_t index) const
+    {
+        const RECT r = view->GetTabStrip()->GetContainer().GetEntry(index).rect;
+        POINT at{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+        ClientToScreen(view->GetTabStrip()->m_hWnd, &at);
+        return at;
+    }
     size_t TabCount() const { return view->GetTabStrip()->GetContainer().GetCount(); }
     bool PageShown() const
     {
@@ -63,6 +71,9 @@ protected:
 TEST_F(EmptyStartScreenTest, LoadingAnStlAsAProjectEndsOnTheScenesTabWithTheViewFree)
 {
     EXPECT_EQ(TabCount(), 1u) << "only the information page's tab";
+    EXPECT_EQ(Tabs().GetActiveKey(), view->GetTabStrip()->GetContainer().GetEntry(0).key)
+        << "the information page's tab is the active one";
+    ASSERT_TRUE(harness.PumpUntil([&] { return PageShown(); }, 10)) << "the page covers the view";
     RECT client{};
     GetClientRect(frame, &client);
     MapWindowPoints(frame, nullptr, reinterpret_cast<POINT*>(&client), 2);
@@ -101,6 +112,7 @@ TEST_F(EmptyStartScreenTest, LoadingAnStlAsAProjectEndsOnTheScenesTabWithTheView
     hvn::win::Prompter::SetOverrunHandler(nullptr);
     EXPECT_EQ(unasked, std::vector<std::string>{});
     EXPECT_LT(AppScreenHarness::ScreenRect(view->m_hWnd).right, client.right) << "the tool box shows";
+    EXPECT_EQ(view->GetCommandBlockers().size(), 0u) << "the page's hold on the commands went with it";
     EXPECT_EQ(Tabs().GetActiveKey(), view->GetTabStrip()->GetContainer().GetEntry(1).key)
         << "the scene's tab is the active one";
     ASSERT_TRUE(harness.PumpUntil([&] { return AppScreenHarness::CountPixels(area, kSelectedDot) > 0; }, 10))
@@ -111,6 +123,19 @@ TEST_F(EmptyStartScreenTest, LoadingAnStlAsAProjectEndsOnTheScenesTabWithTheView
     x11_test::Drag(x11_test::kRight, area.left + 20, area.top + 20, area.left + 100, area.top + 50);
     EXPECT_TRUE(harness.PumpUntil([&] { return AppScreenHarness::PixelHash(area) != before; }, 10))
         << "the view turns";
+
+    // The page again from its tab, and the scene's tab gives the view back.
+    AppScreenHarness::Click(Tab(0));
+    ASSERT_TRUE(harness.PumpUntil([&] { return PageShown() && AppScreenHarness::CountPixels(area, kSelectedDot) == 0; }, 10))
+        << "the page covers the part";
+    AppScreenHarness::Click(Tab(1));
+    ASSERT_TRUE(harness.PumpUntil([&] { return !PageShown() && AppScreenHarness::CountPixels(area, kSelectedDot) > 0; }, 10))
+        << "the part is back";
+    EXPECT_TRUE(view->GetCommandBlockers().empty());
+    const uint64_t back = AppScreenHarness::PixelHash(area);
+    x11_test::Drag(x11_test::kRight, area.left + 20, area.top + 20, area.left + 100, area.top + 50);
+    EXPECT_TRUE(harness.PumpUntil([&] { return AppScreenHarness::PixelHash(area) != back; }, 10))
+        << "a right drag turns it";
 }
 
 } // namespace

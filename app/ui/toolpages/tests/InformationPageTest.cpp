@@ -22,14 +22,17 @@
 
 namespace {
 
-TEST(InformationPage, ItsBlockerLetsSixCommandsThrough)
+// The six open commands, the recent projects and parts (38339-38346) and File.Exit.
+TEST(InformationPage, ItsBlockerLetsTheOpenCommandsRecentFilesAndExitThrough)
 {
     const CommandBlocker blocker;
     const struct {
         UINT id;
         bool blocked;
-    } cases[] = {{57600, false}, {38254, false}, {33809, false}, {38574, false}, {38828, false}, {41532, false},
-                 {57665, true},  {38256, true},  {0, true},      {41533, true},  {0xFFFFFFFFu, true}};
+    } cases[] = {{57600, false}, {38254, false}, {33809, false}, {38574, false},      {38828, false},
+                 {41532, false}, {57665, false}, {38339, false}, {38342, false},      {38343, false},
+                 {38346, false}, {38338, true},  {38347, true},  {38256, true},       {0, true},
+                 {41533, true},  {57664, true},  {57666, true},  {0xFFFFFFFFu, true}};
     for (const auto& c : cases)
         EXPECT_EQ(blocker.IsBlocked(c.id), c.blocked) << c.id;
 }
@@ -73,14 +76,14 @@ TEST_F(InformationPageShown, ShowingHidesTheToolBoxAndBlocksHidingUndoesBoth)
     EXPECT_FALSE(ToolBoxShows());
     EXPECT_TRUE(browser.IsWindowVisible());
     ASSERT_EQ(view.GetCommandBlockers().size(), 1u);
-    EXPECT_TRUE(view.IsCommandBlocked(57665));
+    EXPECT_TRUE(view.IsCommandBlocked(57664));
     EXPECT_FALSE(view.IsCommandBlocked(38254));
 
     ASSERT_TRUE(page.Deactivate());
     EXPECT_TRUE(ToolBoxShows());
     EXPECT_FALSE(browser.IsWindowVisible());
     EXPECT_TRUE(view.GetCommandBlockers().empty());
-    EXPECT_FALSE(view.IsCommandBlocked(57665));
+    EXPECT_FALSE(view.IsCommandBlocked(57664));
     EXPECT_FALSE(page.Deactivate());
 }
 
@@ -139,7 +142,7 @@ TEST_F(InformationPageShown, InAFrameNotShownYetHidingStillUndoesShowing)
         EXPECT_EQ(view.GetCommandBlockers().size(), 1u);
         ASSERT_TRUE(page.Deactivate());
         EXPECT_TRUE(view.GetCommandBlockers().empty());
-        EXPECT_FALSE(view.IsCommandBlocked(57665));
+        EXPECT_FALSE(view.IsCommandBlocked(57664));
     }
 }
 

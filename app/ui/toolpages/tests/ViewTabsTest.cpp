@@ -170,7 +170,7 @@ TEST_F(ViewTabs, ClicksAndTheNextSceneMoveTheActiveTabActivatingEachOnce)
     EXPECT_EQ(Label(Tabs().GetActiveTab()), L"info");
     EXPECT_TRUE(PageShows());
     EXPECT_EQ(rig.view->GetCommandBlockers().size(), 1u);
-    EXPECT_TRUE(rig.view->IsCommandBlocked(57665));
+    EXPECT_TRUE(rig.view->IsCommandBlocked(57664));
     rig.view->ActivateNextScene();
     EXPECT_EQ(Label(Tabs().GetActiveTab()), L"P1");
     EXPECT_FALSE(PageShows());

@@ -10,6 +10,7 @@
 #include "model/scene/core/Notifications.h"
 #include "model/scene/database/Database.h"
 #include "model/scene/items/MachineLayer.h"
+#include "platform/mfc/CDocView.h"
 #include "ui/toolpages/view/InformationPage.h"
 #include "ui/view/CorvanView.h"
 #include "ui/view/InformationBrowser.h"
@@ -204,6 +205,14 @@ CorvanTabPtr CorvanTabsSource_Mini::ActiveTabOf(INotification* notification, con
         return nullptr;
     const CorvanCore::Database* database = Database();
     return database ? FindDataSetTab(tabs, database->GetActiveDataSet()) : nullptr;
+}
+
+void ActivateFirstViewTab(CWnd* frame)
+{
+    auto* owner = dynamic_cast<CFrameWnd*>(frame);
+    auto* view = owner && owner->m_hWnd ? dynamic_cast<CCorvanView*>(owner->GetActiveView()) : nullptr;
+    if (CTabCtrlView* strip = view ? view->GetTabStrip() : nullptr)
+        strip->GetController().Refresh();
 }
 
 void RegisterViewTabs()

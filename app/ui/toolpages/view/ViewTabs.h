@@ -85,6 +85,12 @@ private:
     bool m_mainSceneShown = false;
 };
 
+// Start-up, once the window is shown: the active view's tabs built again now that its
+// information page has a window (the first list is made with the view, before it), so an
+// empty project opens on the page and a project with parts on its scene. Nothing without
+// such a view.
+void ActivateFirstViewTab(CWnd* frame);
+
 // Every view's strip gets this source, and the information page is asked of the server
 // once the view's browser exists. Called at start-up before the first view.
 void RegisterViewTabs();
