@@ -1624,7 +1624,8 @@ TEST_F(Startup, AnEmptyStartOpensOnTheInformationPage)
     ASSERT_NE(controller, nullptr);
     // As the managed menus ask: by the registry's ids.
     for (const auto& [name, open] : {std::pair{L"File.Project.Load", true}, {L"File.Recent.Projects1", true},
-                                     {L"File.Exit", true}, {L"View.Shading.Shade", false}}) {
+                                     {L"File.Exit", true}, {L"File.Part.Import", true},
+                                     {L"View.Shading.Shade", false}}) {
         SCOPED_TRACE(hvn::win::WideToUtf8(name));
         const int32_t id = controller->GetCommandId(name);
         ASSERT_GT(id, 0);

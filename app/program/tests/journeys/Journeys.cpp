@@ -175,9 +175,8 @@ void Import(Harness& h, const std::string& file)
     });
 }
 
-// An empty start shows the information page, which leaves File > Import greyed: the first
-// part comes as a person brings one there, by File > Load project, its path typed into the
-// open dialog; the second is imported.
+// An empty start shows the information page: the first part comes by File > Load project,
+// its path typed into the open dialog; the second is imported.
 TEST(Journeys, a_import)
 {
     RunJourney("a", [](Harness& h) {

@@ -534,21 +534,21 @@ TEST_F(ViewScreenTest, TheInformationPageShowsAndTheSceneTabGivesTheViewBack)
         << "the page spreads over the hidden tool box's room";
 
     HMENU file = nullptr;
-    UINT load = 0, import = 0;
+    UINT load = 0, save = 0;
     ASSERT_EQ(harness->Run({
                   {"the menu bar's item", [] { return !AppScreenHarness::MenuPopup(); },
                    [&] { file = AppScreenHarness::OpenMenuHolding(harness->Frame(), L"File.Project.Load"); }},
                   {"the menu opens", [&] { return file && AppScreenHarness::MenuPopup(); },
                    [&] {
                        load = GetMenuState(file, UINT(AppScreenHarness::MenuPosition(harness->Frame(), file, L"File.Project.Load")), MF_BYPOSITION);
-                       import = GetMenuState(file, UINT(AppScreenHarness::MenuPosition(harness->Frame(), file, L"File.Part.Import")), MF_BYPOSITION);
+                       save = GetMenuState(file, UINT(AppScreenHarness::MenuPosition(harness->Frame(), file, L"File.Project.Save")), MF_BYPOSITION);
                        AppScreenHarness::Key(XK_Escape);
                    }},
                   {"the menu closes", [] { return !AppScreenHarness::MenuPopup(); }, {}},
               }),
               "");
     EXPECT_EQ(load & MF_GRAYED, 0u) << "Load project stays open under the page";
-    EXPECT_NE(import & MF_GRAYED, 0u) << "Import part waits for the scene";
+    EXPECT_NE(save & MF_GRAYED, 0u) << "Save project waits for the scene";
     const double width = WindowWidth();
     const int viewBefore = Camera().GetStandardView();
     const POINT from = EmptySpot();
