@@ -860,8 +860,17 @@ TEST_F(ToolingDesignScreenTest, TheEditorCommandShowsTheSectionAlongTheCut)
              AppScreenHarness::Click(POINT{centre.x - 60, centre.y - 50});
          }},
         {"the first point", [&] { return editor->View()->Polyline().size() == 1; },
-         [&] { AppScreenHarness::Click(POINT{centre.x + 60, centre.y - 50}); }},
-        {"the second point", [&] { return editor->View()->Polyline().size() == 2; },
+         [&] {
+             // Six pixels below the first point's row: Shift draws it level with that point.
+             const POINT second{centre.x + 60, centre.y - 44};
+             AppScreenHarness::Button(second, true, 1, {XK_Shift_L});
+             AppScreenHarness::Button(second, false, 1, {XK_Shift_L});
+         }},
+        {"the second point, level with the first",
+         [&] {
+             const auto& line = editor->View()->Polyline();
+             return line.size() == 2 && line[1].y == line[0].y;
+         },
          [&] { AppScreenHarness::Click(POINT{centre.x + 60, centre.y - 50}, 3); }},
         {"the polyline's menu open", [] { return AppScreenHarness::MenuPopup() != nullptr; },
          [] {
@@ -1684,9 +1693,9 @@ uint32_t BorderPointCount(MtlPartingSurface& surface)
 
 // After a mould set-up on a box, seen from the top: the page's Start button starts the
 // parting-line point mode, and a click on a point of the box's outline makes it the range's
-// start, one undo step of kind 1007. Its Point button starts the point pick: a click beside
-// that corner picks the box's corner there and gives the line's point its height, one undo
-// step of kind 1018.
+// start, one undo step of kind 1007. Its Point button starts the point pick: with Show only
+// checked a click beside that corner shows the box's corner there and changes nothing;
+// cleared, the same click gives the line's point that height, one undo step of kind 1018.
 TEST_F(ToolingDesignScreenTest, ThePagesLineButtonsPickTheRangesStartAndAPointOfTheLine)
 {
     using Page = ToolingDesign::CToolPageMouldPartingPlanes;
@@ -1705,6 +1714,19 @@ TEST_F(ToolingDesignScreenTest, ThePagesLineButtonsPickTheRangesStartAndAPointOf
     int32_t pickedHeight = INT32_MIN, heightBefore = INT32_MIN;
     std::pair<double, double> startXY{NAN, NAN}, targetXY{NAN, NAN};
     SettledView settled{view};
+    const auto pointMode = [&] {
+        auto* manager = dynamic_cast<MMouseManagerBase*>(mouse());
+        return manager ? dynamic_cast<ToolingDesign::MMouseSelectPoint*>(manager->GetActiveMode()) : nullptr;
+    };
+    const auto cornerHovered = [&] {
+        auto* points = pointMode();
+        if (!points || !points->Hovered())
+            return false;
+        MMPoint3d<double> local = *points->Hovered();
+        setup.part->GetTransformation().InverseTransform(local, *points->Hovered(), false);
+        pickedHeight = int32_t(std::lround(local.z));
+        return true;
+    };
     std::vector<Step> steps = setup.Steps(*harness, frame, tooling, 700 * mm, {});
     std::vector<Step> rest = {
         {"the page shown, the view settled",
@@ -1766,19 +1788,12 @@ TEST_F(ToolingDesignScreenTest, ThePagesLineButtonsPickTheRangesStartAndAPointOf
              // Beside the target, where the pick finds the box's corner above it.
              side = {at.x + 2, at.y + 1};
              pointsBefore = BorderPointCount(*current());
-             AppScreenHarness::MoveTo(side);
+             AppScreenHarness::Click(PageButton(Page::IDC_POINT_HOLD));
          }},
-        {"the box's corner under the cursor",
-         [&] {
-             auto* manager = dynamic_cast<MMouseManagerBase*>(mouse());
-             auto* points = manager ? dynamic_cast<ToolingDesign::MMouseSelectPoint*>(manager->GetActiveMode()) : nullptr;
-             if (!points || !points->Hovered())
-                 return false;
-             MMPoint3d<double> local = *points->Hovered();
-             setup.part->GetTransformation().InverseTransform(local, *points->Hovered(), false);
-             pickedHeight = int32_t(std::lround(local.z));
-             return true;
-         },
+        {"Show only checked",
+         [&] { return ::IsDlgButtonChecked(Page::Instance()->m_hWnd, Page::IDC_POINT_HOLD) == BST_CHECKED; },
+         [&] { AppScreenHarness::MoveTo(side); }},
+        {"the box's corner under the cursor", cornerHovered,
          [&] {
              // The line's point there another height first, for the pick to change.
              SetBorderPointHeight(*target, pickedHeight - mm / 2, false, true);
@@ -1786,6 +1801,16 @@ TEST_F(ToolingDesignScreenTest, ThePagesLineButtonsPickTheRangesStartAndAPointOf
              steps0 = app_screen::UndoSteps();
              AppScreenHarness::Click(side);
          }},
+        {"shown only: the click let the point go and left the line as it was",
+         [&] {
+             return pointMode() && !pointMode()->Hovered() && app_screen::UndoSteps() == steps0 &&
+                    target->data.height == heightBefore;
+         },
+         [&] { AppScreenHarness::Click(PageButton(Page::IDC_POINT_HOLD)); }},
+        {"Show only cleared",
+         [&] { return ::IsDlgButtonChecked(Page::Instance()->m_hWnd, Page::IDC_POINT_HOLD) == BST_UNCHECKED; },
+         [&] { AppScreenHarness::MoveTo(side); }},
+        {"the box's corner under the cursor again", cornerHovered, [&] { AppScreenHarness::Click(side); }},
         {"the line has the picked height there, one step",
          [&] {
              return app_screen::UndoSteps() == steps0 + 1 && app_screen::LastKind() == 1018 &&
@@ -1805,7 +1830,9 @@ TEST_F(ToolingDesignScreenTest, ThePagesLineButtonsPickTheRangesStartAndAPointOf
 
 // After a mould set-up on a box, seen from the top and zoomed out by the wheel until the
 // block's corner shows: the page's Split button starts the point mode for both ends, a
-// click on that corner and one on the part's line nearest it make the range, and Cut,
+// click on that corner and one on the part's line nearest it make the range; the line
+// button of the end on the part's line, still in split mode, moves that end along the line
+// and back while the other stays on the outline's contour; and Cut,
 // confirmed with Enter, bridges the part's line into the outline: one contour is left, in
 // one undo step of kind 1012. Join, a click on the bridge's corner and Merge take the
 // bridge apart again in a step of kind 10121; Ctrl+Z takes back both.
@@ -1840,6 +1867,22 @@ TEST_F(ToolingDesignScreenTest, ThePagesSplitCutsFromTheBlocksOutlineToThePartsL
     size_t steps0 = 0, steps1 = 0;
     uint32_t contours0 = 0;
     double cornerX = 0, cornerY = 0;
+    int lineButton = 0;
+    MtlPartingBorderPoint* otherLinePoint = nullptr;
+    const auto lineFlags = [&]() -> uint32_t {
+        auto* manager = dynamic_cast<MMouseManagerBase*>(mouse());
+        auto* line = manager ? dynamic_cast<ToolingDesign::MMouseTooling3D*>(manager->GetActiveMode()) : nullptr;
+        return line ? line->Picks().Flags() : 0;
+    };
+    // The range's end the line button moves, and the one it leaves.
+    const auto lineEnd = [&] {
+        const MtlSelectionRange& r = current()->selection;
+        return lineButton == Page::IDC_LINE_START ? r.start.point : r.end.point;
+    };
+    const auto outlineEnd = [&] {
+        const MtlSelectionRange& r = current()->selection;
+        return lineButton == Page::IDC_LINE_START ? r.end.point : r.start.point;
+    };
     SettledView settled{view};
     std::vector<Step> steps = setup.Steps(*harness, frame, tooling, 700 * mm, {});
     std::vector<Step> rest = {
@@ -1912,6 +1955,35 @@ TEST_F(ToolingDesignScreenTest, ThePagesSplitCutsFromTheBlocksOutlineToThePartsL
              return (r.start.point == outlinePoint && r.end.point == linePoint) ||
                     (r.start.point == linePoint && r.end.point == outlinePoint);
          },
+         [&] {
+             // The line button of the end on the part's line moves that end along the line,
+             // away from the outline's contour the other end keeps.
+             lineButton = current()->selection.start.point == linePoint ? Page::IDC_LINE_START : Page::IDC_LINE_END;
+             AppScreenHarness::Click(PageButton(lineButton));
+         }},
+        {"the point mode with the button's split-mode word",
+         [&] { return lineFlags() == Page::LineModeFlags(UINT(lineButton), true); },
+         [&] {
+             // A point of the line far enough from the first to tell them apart on the screen.
+             const POINT from = BorderPointOnScreen(view, setup.part, *linePoint);
+             otherLinePoint = linePoint->next;
+             for (uint32_t i = 0; i < linePoint->data.contour->pointCount; ++i, otherLinePoint = otherLinePoint->next) {
+                 at = BorderPointOnScreen(view, setup.part, *otherLinePoint);
+                 if (std::hypot(double(at.x - from.x), double(at.y - from.y)) >= 12)
+                     break;
+             }
+             AppScreenHarness::MoveTo(at);
+         }},
+        {"the line's other point under the cursor", hovered, [&] { AppScreenHarness::Click(at); }},
+        {"that end moved along the line, the other still on the outline",
+         [&] { return lineEnd() == otherLinePoint && outlineEnd() == outlinePoint; },
+         [&] {
+             at = BorderPointOnScreen(view, setup.part, *linePoint);
+             AppScreenHarness::MoveTo(at);
+         }},
+        {"the line's first point under the cursor again", hovered, [&] { AppScreenHarness::Click(at); }},
+        {"the range back from the outline to the line's first point",
+         [&] { return lineEnd() == linePoint && outlineEnd() == outlinePoint; },
          [&] {
              steps0 = app_screen::UndoSteps();
              contours0 = current()->Border().contourCount;

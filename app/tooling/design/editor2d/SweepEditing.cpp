@@ -128,4 +128,15 @@ MToolingSweep* PickSweep(const std::vector<MToolingFeature*>& features, const Ed
     return best;
 }
 
+void SnapToEighthTurn(int& x, int& y, int fromX, int fromY)
+{
+    if (x == fromX && y == fromY)
+        return;
+    const double dx = double(x) - fromX, dy = double(y) - fromY;
+    const double distance = std::hypot(dx, dy);
+    const double angle = std::round(std::atan2(dy, dx) * 4 / M_PI) * M_PI / 4;
+    x = fromX + int(std::trunc(distance * std::cos(angle)));
+    y = fromY + int(std::trunc(distance * std::sin(angle)));
+}
+
 } // namespace ToolingEditor2D

@@ -47,4 +47,8 @@ std::vector<ToolingPoint3> SweepScenePoints(const MToolingSweep& sweep);
 // the nearest when several do; null for none.
 MToolingSweep* PickSweep(const std::vector<MToolingFeature*>& features, const EditorScene& scene, int x, int y);
 
+// The pixel (x, y) turned about the polyline's last pixel (fromX, fromY) onto the nearest
+// eighth of a turn at the same distance, as Shift draws.
+void SnapToEighthTurn(int& x, int& y, int fromX, int fromY);
+
 } // namespace ToolingEditor2D

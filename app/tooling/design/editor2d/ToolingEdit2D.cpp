@@ -10,6 +10,7 @@
 #include "platform/mfc/CWinApp.h"
 #include "platform/win/gdi/Gdi.h"
 #include "platform/win/gdi/GdiText.h"
+#include "platform/win/window/Input.h"
 #include "ui/mainframe/MainFrame.h"
 #include "ui/mainframe/handlers/FrameServices.h"
 #include "tooling/model/objects/Holes.h"
@@ -324,6 +325,8 @@ void CToolingEdit2DView::OnLButtonDown(UINT flags, CPoint point)
         return;
     }
     if (m_drawing) {
+        if ((flags & MK_SHIFT) && !m_polyline.empty())
+            SnapToEighthTurn(point.x, point.y, m_lastFixed.x, m_lastFixed.y);
         AddPolylinePoint(point);
         return;
     }
@@ -402,6 +405,8 @@ void CToolingEdit2DView::OnMouseMove(UINT flags, CPoint point)
         return;
     }
     if (m_drawing) {
+        if ((flags & MK_SHIFT) && !m_polyline.empty())
+            SnapToEighthTurn(point.x, point.y, m_lastFixed.x, m_lastFixed.y);
         m_cursor = point;
         if (!m_polyline.empty())
             Redraw();
@@ -825,7 +830,7 @@ void CToolingEdit2DView::AddPolylinePoint(CPoint point)
             return;
     }
     m_polyline.push_back(at);
-    m_cursor = point;
+    m_cursor = m_lastFixed = point;
     Redraw();
 }
 

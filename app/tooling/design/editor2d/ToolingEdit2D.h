@@ -205,6 +205,8 @@ private:
     bool m_drawing = false;
     std::vector<ToolingPoint3> m_polyline;
     CPoint m_cursor{-3000, -3000};
+    // The pixel of the polyline's last point, which Shift snaps the next one about.
+    CPoint m_lastFixed{-3000, -3000};
 };
 
 class CToolingEdit2D : public CFrameWnd {

@@ -121,7 +121,7 @@ void ToolingPlaneModes::FinishPoints()
             points->ResetState();
 }
 
-void TogglePointPickMode()
+void TogglePointPickMode(bool hold)
 {
     MMouseManagerBase* mice = Manager();
     if (!mice)
@@ -133,6 +133,14 @@ void TogglePointPickMode()
     if (MMOUSE* points = mice->FindMode(MMouseSelectPoint::kModeIndex))
         points->ResetState();
     mice->ActivateMode(MMouseSelectPoint::kModeIndex);
+    SetPointPickHold(hold);
+}
+
+void SetPointPickHold(bool hold)
+{
+    MMouseManagerBase* mice = Manager();
+    if (auto* points = dynamic_cast<MMouseSelectPoint*>(mice ? mice->FindMode(MMouseSelectPoint::kModeIndex) : nullptr))
+        points->SetHold(hold);
 }
 
 void InstallPlaneModes()

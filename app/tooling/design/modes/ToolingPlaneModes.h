@@ -49,8 +49,10 @@ ToolingPlaneModes& PlaneModes();
 // The contour of the surface's border round the part (the one of the smallest extent; the
 // block's outline is the other), null for an empty border.
 MtlPartingBorderContour* PartOutlineContour(MtlPartingSurface& surface);
-// The point pick (its last point forgotten) on top, or ended when it is on top.
-void TogglePointPickMode();
+// The point pick (its last point forgotten) on top, or ended when it is on top. While
+// `hold` is set it shows the point it would take but puts nothing into the line.
+void TogglePointPickMode(bool hold);
+void SetPointPickHold(bool hold);
 // The frame's hooks gain the modes above; the rest stay as they are.
 void InstallPlaneModes();
 

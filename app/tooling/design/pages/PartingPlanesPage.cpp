@@ -44,6 +44,7 @@ ON_BN_CLICKED(CToolPageMouldPartingPlanes::IDC_PROPERTIES, OnProperties)
 ON_BN_CLICKED(CToolPageMouldPartingPlanes::IDC_SURFACE_PICK, OnSurfacePick)
 ON_COMMAND_RANGE(CToolPageMouldPartingPlanes::IDC_LINE_END, CToolPageMouldPartingPlanes::IDC_LINE_BOTH, OnLineMode)
 ON_BN_CLICKED(CToolPageMouldPartingPlanes::IDC_POINT_PICK, OnPointPick)
+ON_BN_CLICKED(CToolPageMouldPartingPlanes::IDC_POINT_HOLD, OnPointHold)
 ON_BN_CLICKED(CToolPageMouldPartingPlanes::IDC_SPLIT_MODE, OnSplitMode)
 ON_BN_CLICKED(CToolPageMouldPartingPlanes::IDC_SPLIT, OnSplit)
 ON_BN_CLICKED(CToolPageMouldPartingPlanes::IDC_JOIN_MODE, OnJoinMode)
@@ -201,7 +202,7 @@ void CToolPageMouldPartingPlanes::ShowValues()
     ShowHeights();
     const bool surfaces = attached && m_state.Count() > 0;
     for (int id : {IDC_FIRST, IDC_PREVIOUS, IDC_NEXT, IDC_LAST, IDC_NUMBER, IDC_FILL_TYPE, IDC_PROPERTIES, IDC_SURFACE_PICK,
-                   IDC_POINT_PICK})
+                   IDC_POINT_PICK, IDC_POINT_HOLD})
         if (CWnd* control = GetDlgItem(id))
             control->EnableWindow(surfaces);
     // Range ends are points of a parting line: a surface whose sides are not joined has none.
@@ -487,16 +488,30 @@ void CToolPageMouldPartingPlanes::OnLineMode(UINT id)
     auto* frame = dynamic_cast<CMainFrame*>(main);
     if (!current || !current->joined || !frame)
         return;
-    const uint32_t flags = id == IDC_LINE_START ? kLineStartFlags : id == IDC_LINE_END ? kLineEndFlags : kLineBothFlags;
-    ToolingPages::SetPlaneMode(*frame, flags);
+    ToolingPages::SetPlaneMode(*frame, LineModeFlags(id, m_splitMode));
     Redraw();
+}
+
+uint32_t CToolPageMouldPartingPlanes::LineModeFlags(UINT id, bool splitMode)
+{
+    if (id == IDC_LINE_START)
+        return splitMode ? kSplitStartFlags : kLineStartFlags;
+    if (id == IDC_LINE_END)
+        return splitMode ? kSplitEndFlags : kLineEndFlags;
+    return splitMode ? kSplitBothFlags : kLineBothFlags;
 }
 
 // The point under the cursor goes into the parting line; the same button again ends it.
 void CToolPageMouldPartingPlanes::OnPointPick()
 {
     if (m_state.Current())
-        TogglePointPickMode();
+        TogglePointPickMode(m_pointHold);
+}
+
+void CToolPageMouldPartingPlanes::OnPointHold()
+{
+    m_pointHold = IsDlgButtonChecked(IDC_POINT_HOLD) == BST_CHECKED;
+    SetPointPickHold(m_pointHold);
 }
 
 } // namespace ToolingDesign

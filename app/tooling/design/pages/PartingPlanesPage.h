@@ -35,6 +35,8 @@ public:
         IDC_LINE_END = 3192,
         IDC_LINE_BOTH = 3194,
         IDC_POINT_PICK = 3207,
+        // The point pick shows the point it would take and puts nothing into the line.
+        IDC_POINT_HOLD = 3639,
         // Cutting the current surface along the range's chord, joining it across a seam.
         IDC_SPLIT_MODE = 3198,
         IDC_SPLIT = 3199,
@@ -50,8 +52,10 @@ public:
         IDC_SINGLE_POINT = 3200,
         IDC_PICK_TOLERANCE = 3640,
     };
-    // The point mode's flag words of the three buttons.
+    // The point mode's flag words of the three buttons, and in split mode, where the cut's
+    // two ends lie on different contours, the same picks on any contour.
     static constexpr uint32_t kLineStartFlags = 25, kLineEndFlags = 41, kLineBothFlags = 21;
+    static constexpr uint32_t kSplitStartFlags = 26, kSplitEndFlags = 42, kSplitBothFlags = 22;
     // The point mode of split mode (start and end in turn, on any contour) and join mode.
     static constexpr uint32_t kSplitModeFlags = 22, kJoinModeFlags = 84, kModeOffFlags = 256;
     // The questions and refusals of a split.
@@ -104,6 +108,9 @@ public:
     // The controls shown anew from the state, and the views redrawn.
     void ShowState() { ShowValues(); }
     void RedrawViews() { Redraw(); }
+    // The flag word line button `id` starts the point mode with.
+    static uint32_t LineModeFlags(UINT id, bool splitMode);
+    bool InSplitMode() const { return m_splitMode; }
     // How near a picked point must lie to the parting line to go into it, in millimetres.
     double PickToleranceMm() const;
     // The buttons' tips; each text is the string of the button's own identifier.
@@ -122,6 +129,7 @@ protected:
     void OnSurfacePick();
     void OnLineMode(UINT id);
     void OnPointPick();
+    void OnPointHold();
     void OnSplitMode();
     void OnSplit();
     void OnJoinMode();
@@ -170,6 +178,7 @@ private:
     // The edit with the focus and whether it was typed in since: leaving it applies it.
     int m_focusedEdit = 0;
     bool m_editChanged = false, m_showing = false;
+    bool m_pointHold = false;
     double m_pickTolerance = 1.0; // the user's length unit
 };
 

@@ -9,6 +9,7 @@
 #include "kernel/field2d/surfaces/MtlPartingSurface.h"
 #include "tooling/design/modes/AutoProjectionMode.h"
 #include "tooling/design/modes/PartingLineMode.h"
+#include "tooling/design/pages/PartingPlanesPage.h"
 
 namespace {
 
@@ -69,8 +70,9 @@ TEST(PartingLineMode, TheFlagWordChoosesTheCursorAndOnlyTheClearingWordEmptiesIt
         uint32_t flags, kept;
         int cursor;
     };
-    // The page's three buttons, the split mode's word, the join mode's word, the clearing one.
-    const Case cases[] = {{25, 25, 0}, {41, 41, 1}, {21, 21, 0}, {22, 22, 2}, {84, 84, 4}, {0x100, 0, -1}};
+    // The page's three buttons, their split-mode words, the join mode's word, the clearing one.
+    const Case cases[] = {{25, 25, 0}, {41, 41, 1}, {21, 21, 0}, {26, 26, 2},
+                          {42, 42, 3}, {22, 22, 2}, {84, 84, 4}, {0x100, 0, -1}};
     for (const Case& c : cases) {
         PartingLinePicks picks;
         picks.SetEditContext(c.flags);
@@ -160,6 +162,37 @@ TEST(PartingLineMode, AClickSetsTheEndsTheFlagsAskForWithTheirUndoKinds)
     // Nothing within reach: nothing changes.
     EXPECT_FALSE(picks.Click({150, 50}, rig.surface, record));
     EXPECT_EQ(rig.surface.selection.end.point, p[0][2]);
+}
+
+// A cut runs between two contours: in split mode the line buttons' picks reach the other
+// contour, out of it they keep to the range's.
+TEST(PartingLineMode, InSplitModeTheLineButtonsPickOnEveryContour)
+{
+    using Page = CToolPageMouldPartingPlanes;
+    struct Case {
+        UINT button;
+        bool split;
+        bool reachesOther;
+    };
+    const Case cases[] = {{Page::IDC_LINE_END, false, false}, {Page::IDC_LINE_END, true, true},
+                          {Page::IDC_LINE_BOTH, true, true}, {Page::IDC_LINE_START, true, true}};
+    for (const Case& c : cases) {
+        Rig rig;
+        rig.Add({{0, 0}, {100, 0}, {100, 100}, {0, 100}});
+        rig.Add({{40, 40}, {60, 40}, {60, 60}});
+        rig.Range(0, 0, 1);
+        PartingLinePicks picks;
+        picks.SetEditContext(Page::LineModeFlags(c.button, c.split));
+        rig.Build(picks);
+        picks.Click({60, 41}, rig.surface, nullptr);
+        const MtlSelectionRange& r = rig.surface.selection;
+        const MtlPartingBorderPoint* set = c.button == Page::IDC_LINE_END ? r.end.point : r.start.point;
+        EXPECT_EQ(set == rig.points[1][1], c.reachesOther) << c.button << " split " << c.split;
+        if (!c.reachesOther)
+            EXPECT_EQ(r.end.point, rig.points[0][1]);
+    }
+    // Split mode's own word is its Both button's.
+    EXPECT_EQ(Page::LineModeFlags(Page::IDC_LINE_BOTH, true), Page::kSplitModeFlags);
 }
 
 TEST(PartingLineMode, AlternatingPicksSetTheStartThenTheEndAndReturnToTheStart)

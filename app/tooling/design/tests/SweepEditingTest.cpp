@@ -161,6 +161,24 @@ TEST(SweepEditing, ASweepIsPickedByItsLine)
     EXPECT_EQ(PickSweep(features, scene, 200, 102), nullptr) << "drawn along another axis";
 }
 
+TEST(SweepEditing, ShiftTurnsThePointOntoTheNearestEighthTurnAtItsDistance)
+{
+    struct Case {
+        int x, y, fromX, fromY, snappedX, snappedY;
+    };
+    const Case cases[] = {
+        {10, 1, 0, 0, 10, 0}, {7, 6, 0, 0, 6, 6},  {-7, 6, 0, 0, -6, 6},     {1, -10, 0, 0, 0, -10},
+        {5, 5, 5, 5, 5, 5},   // on the last point: unchanged
+        {110, 201, 100, 200, 110, 200},
+    };
+    for (const Case& c : cases) {
+        int x = c.x, y = c.y;
+        SnapToEighthTurn(x, y, c.fromX, c.fromY);
+        EXPECT_EQ(x, c.snappedX) << c.x << "," << c.y;
+        EXPECT_EQ(y, c.snappedY) << c.x << "," << c.y;
+    }
+}
+
 class SweepDialog : public EnglishDialogHost {
 protected:
     SweepDialog() { hvn::win::Prompter::ClearLog(); }
