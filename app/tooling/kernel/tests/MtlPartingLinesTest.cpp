@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <string>
@@ -369,4 +370,94 @@ TEST(PartingLines, OverlappingLongEdgesAreDividedExactly)
     // The shadow's outline: one contour round both, through the two crossings.
     ASSERT_EQ(root.GetBorder().contourCount, 1u);
     EXPECT_EQ(root.GetBorder().head->pointCount, 7u);
+}
+
+namespace {
+
+using XY = std::pair<double, double>;
+
+double Cross(const XY& o, const XY& a, const XY& b)
+{
+    return (a.first - o.first) * (b.second - o.second) - (a.second - o.second) * (b.first - o.first);
+}
+
+// A root field with its half-fields, fed triangles of one flat layer each.
+struct OverlapField {
+    M2dField root;
+    OverlapField()
+    {
+        root.EnsureChild(FIELD_KIND_LOWER);
+        root.EnsureChild(FIELD_KIND_UPPER);
+    }
+    void Add(XY a, XY b, XY c, int32_t z, MStlTriangle* source)
+    {
+        if (Cross(a, b, c) > 0)
+            std::swap(b, c);
+        const uint32_t t = root.AddTriangle(root.FindOrAddPoint(int32_t(a.first), int32_t(a.second), 0, 0),
+                                            root.FindOrAddPoint(int32_t(b.first), int32_t(b.second), 0, 0),
+                                            root.FindOrAddPoint(int32_t(c.first), int32_t(c.second), 0, 0));
+        M2dFieldZData r;
+        r.z[0] = r.z[1] = r.z[2] = z;
+        r.source = source;
+        root.Triangle(t).zdata.Insert(r);
+    }
+    double Area(int32_t kind) const { return LiveArea(*root.GetChild(kind)); }
+};
+
+} // namespace
+
+TEST(PartingLines, SquaresOverlappingInASquareShareTheOverlapBetweenTheHalves)
+{
+    // A square facing down and one facing up, overlapping in [10, 20]^2 mm: below, the
+    // whole lower square; above, the whole upper one (the overlap in both, each half with
+    // its own layer), and the shadow is one outline round both.
+    MStlTriangle down, up;
+    down.normal[2] = -1;
+    up.normal[2] = 1;
+    OverlapField o;
+    const double m = MM;
+    o.Add({0, 0}, {0, 20 * m}, {20 * m, 20 * m}, 0, &down);
+    o.Add({0, 0}, {20 * m, 20 * m}, {20 * m, 0}, 0, &down);
+    o.Add({10 * m, 10 * m}, {10 * m, 30 * m}, {30 * m, 10 * m}, 100, &up);
+    o.Add({10 * m, 30 * m}, {30 * m, 30 * m}, {30 * m, 10 * m}, 100, &up);
+    PrepareDataMode2(o.root, nullptr);
+    std::vector<void*> hidden;
+    EXPECT_GT(DivideData(o.root, true, true, false, &hidden), 0u);
+    EXPECT_TRUE(hidden.empty());
+    const double square = 400 * m * m;
+    for (const auto& [kind, z] : {std::pair{FIELD_KIND_LOWER, 0}, {FIELD_KIND_UPPER, 100}}) {
+        SCOPED_TRACE(kind == FIELD_KIND_LOWER ? "lower" : "upper");
+        EXPECT_NEAR(o.Area(kind), square, 1);
+        const M2dField& f = *o.root.GetChild(kind);
+        for (uint32_t t = 0; t < f.GetTriangleSlotCount(); ++t)
+            if (!f.Triangle(t).IsRemoved()) {
+                ASSERT_EQ(f.Triangle(t).zdata.size(), 1u);
+                EXPECT_EQ(f.Triangle(t).zdata[0].z[0], z);
+            }
+    }
+    ASSERT_EQ(o.root.GetBorder().contourCount, 1u);
+    EXPECT_EQ(o.root.GetBorder().head->pointCount, 8u);
+}
+
+TEST(PartingLines, ThreeEdgesCrossingAtOnePointCloseTheShadowThere)
+{
+    // Three faces facing down whose long sides all cross at the origin: every pair's
+    // crossing is recorded there, and a trace that left by one pair's record and comes
+    // back by another's has closed: the shadow's outline is one contour, and the two
+    // higher faces are hidden from below.
+    MStlTriangle a, b, c;
+    a.normal[2] = b.normal[2] = c.normal[2] = -1;
+    OverlapField o;
+    const double m = MM;
+    o.Add({-20 * m, 0}, {20 * m, 0}, {0, -30 * m}, 0, &a);
+    o.Add({-20 * m, -20 * m}, {20 * m, 20 * m}, {25 * m, -5 * m}, 10, &b);
+    o.Add({-20 * m, 20 * m}, {20 * m, -20 * m}, {-25 * m, -5 * m}, 20, &c);
+    PrepareDataMode2(o.root, nullptr);
+    std::vector<void*> hidden;
+    EXPECT_GT(DivideData(o.root, true, false, false, &hidden), 0u);
+    std::sort(hidden.begin(), hidden.end());
+    std::vector<void*> above{&b, &c};
+    std::sort(above.begin(), above.end());
+    EXPECT_EQ(hidden, above);
+    EXPECT_EQ(o.root.GetBorder().contourCount, 1u);
 }
