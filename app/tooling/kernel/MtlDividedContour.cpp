@@ -113,11 +113,6 @@ double EdgeTurn(const M2dField& f, M2dDirectedEdge first, M2dDirectedEdge second
     return DividedTurnAt(0, 0, -ux, -uy, vx, vy);
 }
 
-double CrossingTurn(const M2dField& f, const M2dFieldCrossing& c)
-{
-    return EdgeTurn(f, {c.edge, c.direction}, {c.otherEdge, c.otherDirection});
-}
-
 void MtlDividedContour::AddTriangle(uint32_t t)
 {
     if (t != M2dField::NONE && m_held.insert(t).second)
