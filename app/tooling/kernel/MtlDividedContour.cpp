@@ -113,11 +113,6 @@ double EdgeTurn(const M2dField& f, M2dDirectedEdge first, M2dDirectedEdge second
     return DividedTurnAt(0, 0, -ux, -uy, vx, vy);
 }
 
-double CrossingTurn(const M2dField& f, const M2dFieldCrossing& c)
-{
-    return EdgeTurn(f, {c.edge, c.direction}, {c.otherEdge, c.otherDirection});
-}
-
 void MtlDividedContour::AddTriangle(uint32_t t)
 {
     if (t != M2dField::NONE && m_held.insert(t).second)
@@ -174,16 +169,18 @@ bool MtlDividedContour::SamePosition(const M2dFieldPosition& a, const M2dFieldPo
         const uint32_t pa = PositionEndPoint(*m_field, a);
         return pa != M2dField::NONE && pa == PositionEndPoint(*m_field, b);
     }
-    // A crossing is recorded once on each side of both its edges: those records are one place.
+    // A crossing is recorded once on each side of both its edges, and where more edges
+    // cross at one point each pair is recorded: all those records are one place. Records
+    // sharing an edge meet at the same point when their parameters on it are equal.
     if (a.IsCrossing() && b.IsCrossing() && a.crossing && b.crossing) {
         const M2dFieldCrossing& x = *a.crossing;
         const M2dFieldCrossing& y = *b.crossing;
-        const bool sameEdges = (x.edge == y.edge && x.otherEdge == y.otherEdge) ||
-                               (x.edge == y.otherEdge && x.otherEdge == y.edge);
-        if (!sameEdges || x.denominator <= 0 || y.denominator <= 0)
+        if (x.denominator <= 0 || y.denominator <= 0)
             return false;
-        const int64_t yOnX = y.edge == x.edge ? y.numerator : y.otherNumerator;
-        return __int128(x.numerator) * y.denominator == __int128(yOnX) * x.denominator;
+        auto on = [](const M2dFieldCrossing& c, uint32_t e) { return c.edge == e ? c.numerator : c.otherNumerator; };
+        for (const uint32_t e : {x.edge, x.otherEdge})
+            if (e == y.edge || e == y.otherEdge)
+                return __int128(on(x, e)) * y.denominator == __int128(on(y, e)) * x.denominator;
     }
     return false;
 }

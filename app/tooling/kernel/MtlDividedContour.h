@@ -64,8 +64,6 @@ struct M2dDirectedEdge {
 // The turn from the first directed edge onto the second at their common place, 0..4 as
 // PseudoAngle, except that going straight back gives 4.
 double EdgeTurn(const M2dField& f, M2dDirectedEdge first, M2dDirectedEdge second);
-// The turn between the two edges of a crossing, each walked in its direction byte.
-double CrossingTurn(const M2dField& f, const M2dFieldCrossing& c);
 
 struct MtlDividedContourPoint {
     M2dFieldPosition position;

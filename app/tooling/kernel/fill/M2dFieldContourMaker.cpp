@@ -30,6 +30,14 @@ M2dDirectedEdge MakerContinuation(const M2dFieldCrossing& c)
 
 } // namespace
 
+// The turn from the edge side being walked onto where the record leads: where more than two
+// edges cross at one place, the records on one side lead onto different edges, and the
+// sharpest turn among them is the face's next side.
+double M2dFieldContourMaker::TurnOnto(uint32_t edge, int side, const M2dFieldCrossing& c) const
+{
+    return EdgeTurn(m_field, {edge, uint8_t(side)}, MakerContinuation(c));
+}
+
 M2dFieldContourMaker::M2dFieldContourMaker(M2dField& field, bool lower, bool upper, bool undercut, int mode)
     : m_field(field), m_contour(field)
 {
@@ -123,7 +131,7 @@ M2dFieldCrossing* M2dFieldContourMaker::NextCrossing(uint32_t edge, int side, co
         }
         const int cmp = MakerCompareFractions(num, c->denominator, MakerParameterOn(*best, edge), best->denominator);
         // The nearest one ahead wins: a smaller parameter walking forward, a larger one back.
-        if (ahead(cmp) || (cmp == 0 && CrossingTurn(m_field, *c) < CrossingTurn(m_field, *best)))
+        if (ahead(cmp) || (cmp == 0 && TurnOnto(edge, side, *c) < TurnOnto(edge, side, *best)))
             best = c.get();
     }
     if (!best)
@@ -237,7 +245,7 @@ void M2dFieldContourMaker::WalkEdgeSide(uint32_t edge, int side)
             if (!o->visited && AcceptCrossing(*o) &&
                 MakerCompareFractions(MakerParameterOn(*o, edge), o->denominator, MakerParameterOn(*c, edge),
                                       c->denominator) == 0 &&
-                CrossingTurn(m_field, *o) < CrossingTurn(m_field, *start))
+                TurnOnto(edge, side, *o) < TurnOnto(edge, side, *start))
                 start = o.get();
         m_contour.AddPosition(M2dFieldPosition::Crossing(start));
         const M2dDirectedEdge next = MakerContinuation(*start);

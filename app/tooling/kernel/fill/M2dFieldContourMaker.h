@@ -83,6 +83,7 @@ private:
     M2dFieldCrossing* NextCrossing(uint32_t edge, int side, const M2dFieldCrossing* from);
     void CloseContour();
     void UndoTrace();
+    double TurnOnto(uint32_t edge, int side, const M2dFieldCrossing& c) const;
 
     std::vector<std::vector<std::unique_ptr<M2dFieldCrossing>>> m_crossings;
     uint32_t m_crossingCount = 0;

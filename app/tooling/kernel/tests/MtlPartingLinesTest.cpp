@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <string>
@@ -369,4 +370,150 @@ TEST(PartingLines, OverlappingLongEdgesAreDividedExactly)
     // The shadow's outline: one contour round both, through the two crossings.
     ASSERT_EQ(root.GetBorder().contourCount, 1u);
     EXPECT_EQ(root.GetBorder().head->pointCount, 7u);
+}
+
+namespace {
+
+using XY = std::pair<double, double>;
+
+double Cross(const XY& o, const XY& a, const XY& b)
+{
+    return (a.first - o.first) * (b.second - o.second) - (a.second - o.second) * (b.first - o.first);
+}
+
+double PolygonArea(const std::vector<XY>& p)
+{
+    double a = 0;
+    for (size_t i = 0, n = p.size(); i < n; ++i)
+        a += p[i].first * p[(i + 1) % n].second - p[(i + 1) % n].first * p[i].second;
+    return std::fabs(a) / 2;
+}
+
+// The part of convex polygon p inside convex polygon q (both clockwise).
+std::vector<XY> ClipConvex(std::vector<XY> p, const std::vector<XY>& q)
+{
+    for (size_t i = 0, n = q.size(); i < n && !p.empty(); ++i) {
+        const XY &a = q[i], &b = q[(i + 1) % n];
+        std::vector<XY> out;
+        for (size_t j = 0, m = p.size(); j < m; ++j) {
+            const XY &s = p[j], &e = p[(j + 1) % m];
+            const double cs = Cross(a, b, s), ce = Cross(a, b, e);
+            if (cs <= 0)
+                out.push_back(s);
+            if ((cs < 0 && ce > 0) || (cs > 0 && ce < 0)) {
+                const double t = cs / (cs - ce);
+                out.push_back({s.first + t * (e.first - s.first), s.second + t * (e.second - s.second)});
+            }
+        }
+        p = std::move(out);
+    }
+    return p;
+}
+
+// Union area of up to three convex shapes by inclusion and exclusion.
+double UnionArea(const std::vector<std::vector<XY>>& t)
+{
+    double a = 0;
+    for (size_t i = 0; i < t.size(); ++i) {
+        a += PolygonArea(t[i]);
+        for (size_t j = i + 1; j < t.size(); ++j) {
+            const std::vector<XY> ij = ClipConvex(t[i], t[j]);
+            a -= PolygonArea(ij);
+            for (size_t k = j + 1; k < t.size(); ++k)
+                a += PolygonArea(ClipConvex(ij, t[k]));
+        }
+    }
+    return a;
+}
+
+// A root field with its half-fields, fed triangles of one flat layer each.
+struct OverlapField {
+    M2dField root;
+    std::vector<std::vector<XY>> shapes; // clockwise, as added
+    OverlapField()
+    {
+        root.EnsureChild(FIELD_KIND_LOWER);
+        root.EnsureChild(FIELD_KIND_UPPER);
+    }
+    void Add(XY a, XY b, XY c, int32_t z, MStlTriangle* source)
+    {
+        if (Cross(a, b, c) > 0)
+            std::swap(b, c);
+        const uint32_t t = root.AddTriangle(root.FindOrAddPoint(int32_t(a.first), int32_t(a.second), 0, 0),
+                                            root.FindOrAddPoint(int32_t(b.first), int32_t(b.second), 0, 0),
+                                            root.FindOrAddPoint(int32_t(c.first), int32_t(c.second), 0, 0));
+        M2dFieldZData r;
+        r.z[0] = r.z[1] = r.z[2] = z;
+        r.source = source;
+        root.Triangle(t).zdata.Insert(r);
+        shapes.push_back({a, b, c});
+    }
+    double Area(int32_t kind) const { return LiveArea(*root.GetChild(kind)); }
+};
+
+} // namespace
+
+TEST(PartingLines, SquaresOverlappingInASquareShareTheOverlapBetweenTheHalves)
+{
+    // A square facing down and one facing up, overlapping in [10, 20]^2 mm: below, the
+    // whole lower square; above, the whole upper one (the overlap in both, each half with
+    // its own layer), and the shadow is one outline round both.
+    MStlTriangle down, up;
+    down.normal[2] = -1;
+    up.normal[2] = 1;
+    OverlapField o;
+    const double m = MM;
+    o.Add({0, 0}, {0, 20 * m}, {20 * m, 20 * m}, 0, &down);
+    o.Add({0, 0}, {20 * m, 20 * m}, {20 * m, 0}, 0, &down);
+    o.Add({10 * m, 10 * m}, {10 * m, 30 * m}, {30 * m, 10 * m}, 100, &up);
+    o.Add({10 * m, 30 * m}, {30 * m, 30 * m}, {30 * m, 10 * m}, 100, &up);
+    PrepareDataMode2(o.root, nullptr);
+    std::vector<void*> hidden;
+    EXPECT_GT(DivideData(o.root, true, true, false, &hidden), 0u);
+    EXPECT_TRUE(hidden.empty());
+    const double square = 400 * m * m;
+    for (const auto& [kind, z] : {std::pair{FIELD_KIND_LOWER, 0}, {FIELD_KIND_UPPER, 100}}) {
+        SCOPED_TRACE(kind == FIELD_KIND_LOWER ? "lower" : "upper");
+        EXPECT_NEAR(o.Area(kind), square, 1);
+        const M2dField& f = *o.root.GetChild(kind);
+        for (uint32_t t = 0; t < f.GetTriangleSlotCount(); ++t)
+            if (!f.Triangle(t).IsRemoved()) {
+                ASSERT_EQ(f.Triangle(t).zdata.size(), 1u);
+                EXPECT_EQ(f.Triangle(t).zdata[0].z[0], z);
+            }
+    }
+    ASSERT_EQ(o.root.GetBorder().contourCount, 1u);
+    EXPECT_EQ(o.root.GetBorder().head->pointCount, 8u);
+}
+
+TEST(PartingLines, ThreeEdgesCrossingAtOnePointDivideTheShadowExactly)
+{
+    // Three faces facing down whose long sides all cross at the origin: every pair's
+    // crossing is recorded there. Each face round the origin turns onto the sharpest of
+    // the edges there, and a trace that left by one pair's record and comes back by
+    // another's has closed: the lower half sees the union once, from the lowest layer,
+    // its outline is one contour, and the two higher faces are hidden from below.
+    MStlTriangle a, b, c;
+    a.normal[2] = b.normal[2] = c.normal[2] = -1;
+    OverlapField o;
+    const double m = MM;
+    o.Add({-20 * m, 0}, {20 * m, 0}, {0, -30 * m}, 0, &a);
+    o.Add({-20 * m, -20 * m}, {20 * m, 20 * m}, {25 * m, -5 * m}, 10, &b);
+    o.Add({-20 * m, 20 * m}, {20 * m, -20 * m}, {-25 * m, -5 * m}, 20, &c);
+    const double shadow = UnionArea(o.shapes);
+    PrepareDataMode2(o.root, nullptr);
+    std::vector<void*> hidden;
+    EXPECT_GT(DivideData(o.root, true, false, false, &hidden), 0u);
+    // Crossing points are rounded to the unit grid: a few units of area a crossing.
+    EXPECT_NEAR(o.Area(FIELD_KIND_LOWER), shadow, shadow * 1e-6);
+    const M2dField& lower = *o.root.GetChild(FIELD_KIND_LOWER);
+    for (uint32_t t = 0; t < lower.GetTriangleSlotCount(); ++t)
+        if (!lower.Triangle(t).IsRemoved()) {
+            ASSERT_EQ(lower.Triangle(t).zdata.size(), 1u);
+        }
+    std::sort(hidden.begin(), hidden.end());
+    std::vector<void*> above{&b, &c};
+    std::sort(above.begin(), above.end());
+    EXPECT_EQ(hidden, above);
+    EXPECT_EQ(o.root.GetBorder().contourCount, 1u);
 }
