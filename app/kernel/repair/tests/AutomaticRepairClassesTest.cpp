@@ -341,18 +341,24 @@ std::vector<Case> Cases()
     return cases;
 }
 
+// The case's broken part in `mesh`, as a file read gives it, for the application's repair.
+void SetUpDefaultRepair(const Case& c, MStlBase& mesh, AutomaticFixTarget& target)
+{
+    for (const Face& f : c.broken())
+        mesh.AddTriangle(f[0].data(), f[1].data(), f[2].data());
+    mesh.MergeCoincidentPoints();
+    ResetToApplicationDefaults(target.ownProfile);
+    target.mesh = &mesh;
+}
+
 TEST(AutomaticRepairClasses, EveryBrokenClassComesOutSoundWithTheCleanVolume)
 {
     FanFillerSlot filler;
     for (const Case& c : Cases()) {
         SCOPED_TRACE(c.name);
         MStlBase mesh;
-        for (const Face& f : c.broken())
-            mesh.AddTriangle(f[0].data(), f[1].data(), f[2].data());
-        mesh.MergeCoincidentPoints();
         AutomaticFixTarget target;
-        ResetToApplicationDefaults(target.ownProfile);
-        target.mesh = &mesh;
+        SetUpDefaultRepair(c, mesh, target);
         const AutomaticFixReport report = RunAutomaticFix(target);
         for (const UndoneFixStep& u : report.undoneSteps)
             ADD_FAILURE() << Narrow(DescribeUndoneStep(u)) << " (loss " << int(u.loss) << ")";
@@ -405,12 +411,8 @@ TEST(AutomaticRepairClasses, AStepFoundToHaveNothingToMendLeavesThePartAsItIs)
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(step.name) + ": " + c.name);
             MStlBase mesh;
-            for (const Face& f : c.broken())
-                mesh.AddTriangle(f[0].data(), f[1].data(), f[2].data());
-            mesh.MergeCoincidentPoints();
             AutomaticFixTarget target;
-            ResetToApplicationDefaults(target.ownProfile);
-            target.mesh = &mesh;
+            SetUpDefaultRepair(c, mesh, target);
             const bool nothing = step.findsNothing(target);
             const Faces before = FacesOf(mesh);
             step.run(target);
