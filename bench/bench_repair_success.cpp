@@ -17,6 +17,9 @@
 //
 // BM_DuplicateStepShare: the share of the sequence's time that the duplicate-face step
 // takes on a 1M-triangle torus with 5 % copied and 5 % turned-over faces.
+//
+// BM_IdleStepLookAhead: on a sound 1M-triangle torus, the mesh copy a judged step that
+// changes nothing used to take, beside the look aheads that now leave such a step out.
 #include <benchmark/benchmark.h>
 
 #ifdef _OPENMP
@@ -433,9 +436,48 @@ void BM_DuplicateStepShare(benchmark::State& state)
     }
 }
 
+// What a judged step that finds nothing to mend cost before it was left out (the copy of
+// the mesh kept to go back to) against the look ahead that now finds it idle, on a sound
+// 1M-triangle torus.
+void BM_IdleStepLookAhead(benchmark::State& state)
+{
+    const std::vector<int32_t> soup = benchmeshes::TorusSoup(state.range(0), false);
+    double copy = 0, holes = 0, sharp = 0;
+    bool idle = true;
+    uint32_t triangles = 0;
+    for (auto _ : state) {
+        // A fresh part each time: nothing it derives is cached yet.
+        MStlBase mesh;
+        benchmeshes::Build(mesh, soup);
+        triangles = mesh.CountTriangles();
+        AutomaticFixTarget target;
+        ResetToApplicationDefaults(target.ownProfile);
+        target.mesh = &mesh;
+        auto a = std::chrono::steady_clock::now();
+        {
+            MStlBase before;
+            before.CopyFrom(mesh);
+        }
+        auto b = std::chrono::steady_clock::now();
+        copy += Seconds(a, b);
+        idle = HoleFillingFindsNothing(target) && idle;
+        a = std::chrono::steady_clock::now();
+        holes += Seconds(b, a);
+        idle = SharpTrianglesFindNothing(target) && idle;
+        sharp += Seconds(a, std::chrono::steady_clock::now());
+    }
+    const double n = double(state.iterations());
+    state.counters["triangles"] = double(triangles);
+    state.counters["copy_ms"] = copy * 1e3 / n;
+    state.counters["holes_look_ms"] = holes * 1e3 / n;
+    state.counters["sharp_look_ms"] = sharp * 1e3 / n;
+    state.counters["idle"] = idle;
+}
+
 } // namespace
 
 BENCHMARK(BM_RepairSuccessOurs)->DenseRange(0, 4)->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK(BM_RepairSuccessOursRemesher)->DenseRange(0, 4)->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK(BM_RepairSuccessAdmesh)->DenseRange(0, 4)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_IdleStepLookAhead)->Arg(1000000)->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DuplicateStepShare)->Arg(1000000)->Iterations(1)->Unit(benchmark::kSecond);

@@ -262,6 +262,21 @@ void SharpTrianglesStep(AutomaticFixTarget& target)
     filter.Run();
 }
 
+bool HoleFillingFindsNothing(const AutomaticFixTarget& target)
+{
+    // The filling's own first look: no border, nothing to fill.
+    return !Ready(target) || target.mesh->GetSurfaceBorder(true).GetCount() == 0;
+}
+
+bool SharpTrianglesFindNothing(const AutomaticFixTarget& target)
+{
+    if (!Ready(target))
+        return true;
+    MStlOperatorSmallTrianglesFilter filter;
+    SetUpSharpTrianglesFilter(filter, target);
+    return filter.FindsNoSharpTriangle();
+}
+
 const wchar_t* AutomaticFixStepName(AutomaticFixStep step)
 {
     // In the order of the steps.
@@ -498,7 +513,8 @@ AutomaticFixReport RunAutomaticFix(AutomaticFixTarget& target)
         judge.Run(AutomaticFixStep::Stitching, [&] { StitchStep(target); });
     if (a.removeNoiseShellsBeforeHoles)
         judge.Run(AutomaticFixStep::NoiseShells, [&] { RemoveNoiseShellsStep(target); });
-    if (a.holes && !closed())
+    // Where a step would find nothing to mend, it is not run, so it takes no copy either.
+    if (a.holes && !closed() && !(target.judgeSteps && HoleFillingFindsNothing(target)))
         judge.Run(AutomaticFixStep::HoleFilling, [&] { FillHolesByProfile(target.mesh, *target.profile); });
     bool unified = false;
     if (a.unify && Ready(target) && settled()) {
@@ -511,7 +527,9 @@ AutomaticFixReport RunAutomaticFix(AutomaticFixTarget& target)
         unified = true;
     } else if (a.unify && !judge.Run(AutomaticFixStep::Unification, [&] { unified = UnifyStep(target); }))
         unified = false;
-    if (a.sharpTriangles)
+    // After a union the filter step also cuts what is still crossing.
+    if (a.sharpTriangles && !(target.judgeSteps && (!unified || now.crossingTriangles == 0) &&
+                              SharpTrianglesFindNothing(target)))
         judge.Run(AutomaticFixStep::SharpTriangles, [&] { FilterSharpTriangles(target, unified, judge); });
     if (a.removeNoiseShellsAfterFilter)
         judge.Run(AutomaticFixStep::NoiseShellsAfterFilter, [&] { RemoveNoiseShellsStep(target); });

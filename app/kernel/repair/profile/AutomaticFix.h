@@ -106,6 +106,11 @@ std::vector<uint32_t> FindNoiseShells(MStlBase* mesh);
 bool UnifyStep(AutomaticFixTarget& target);
 void SharpTrianglesStep(AutomaticFixTarget& target);
 
+// True when the step would leave the mesh as it is, found without changing it: a judged
+// step that would change nothing needs no copy of the mesh to go back to.
+bool HoleFillingFindsNothing(const AutomaticFixTarget& target);
+bool SharpTrianglesFindNothing(const AutomaticFixTarget& target);
+
 // How the steps set their operators up from the profile (the mesh included).
 void SetUpNormalsFixer(MStlBaseOperatorFixNormals& fixer, const AutomaticFixTarget& target);
 void SetUpSharpTrianglesFilter(MStlOperatorSmallTrianglesFilter& filter, const AutomaticFixTarget& target);

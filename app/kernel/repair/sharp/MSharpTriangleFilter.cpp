@@ -291,6 +291,20 @@ bool MSharpTriangleFilterBase::Run()
     return !aborted;
 }
 
+bool MSharpTriangleFilterBase::MeetsNoSharpTriangle() const
+{
+    if (!GetFilterMesh())
+        return true;
+    // The test the first pass puts every triangle to before it counts or queues one.
+    bool none = true;
+    VisitContainer([&](MStlTriangle* t) {
+        if (t && Holds(t) && SharpTest(t).kind != SHARP_NONE)
+            none = false;
+        return none;
+    });
+    return none;
+}
+
 bool MSharpTriangleFilterBase::WorkQueue(IncrementalProgress&)
 {
     IncrementalProgress progress(m_nestedDelegate, "", m_queue.size(), true);

@@ -98,6 +98,9 @@ public:
 
     // True when the run ended normally, false when its progress was aborted; edits made stay.
     bool Run();
+    // True when a run's first pass would meet no sharp triangle: the run would then queue
+    // nothing and leave the mesh as it is. Stops at the first one it meets.
+    bool MeetsNoSharpTriangle() const;
     // The sharp classifications met during the last run.
     int GetSharpCount() const { return m_sharpCount; }
     // The most entries the queue held at once during the last run.

@@ -15,11 +15,17 @@ double MStlOperatorSmallTrianglesFilter::CreaseCosine(double degrees)
 }
 
 template <class Container>
+void MStlOperatorSmallTrianglesFilter::SetUp(MSharpTriangleFilter<Container>& filter) const
+{
+    filter.SetCreaseCosine(CreaseCosine(angle));
+    filter.SetMaximumMove(maximumMove);
+}
+
+template <class Container>
 bool MStlOperatorSmallTrianglesFilter::RunOn(const Container& container)
 {
     MSharpTriangleFilter<Container> filter(container, mode == MODE_DELETE, distance);
-    filter.SetCreaseCosine(CreaseCosine(angle));
-    filter.SetMaximumMove(maximumMove);
+    SetUp(filter);
     MStlSmallTrianglesFilterMarker marker;
     MStlSmallTrianglesFilterAnalyser analyser;
     if (mode == MODE_MARK)
@@ -30,6 +36,18 @@ bool MStlOperatorSmallTrianglesFilter::RunOn(const Container& container)
     if (mode == MODE_COUNT)
         sharpCount = filter.GetSharpCount();
     return result;
+}
+
+bool MStlOperatorSmallTrianglesFilter::FindsNoSharpTriangle() const
+{
+    if (!m_operand.target)
+        return true;
+    if (m_operand.kind != MStlOperand::KIND_MESH)
+        return false;
+    const MStlBaseContainer container(static_cast<MStlBase*>(m_operand.target));
+    MSharpTriangleFilter<MStlBaseContainer> filter(container, mode == MODE_DELETE, distance);
+    SetUp(filter);
+    return filter.MeetsNoSharpTriangle();
 }
 
 bool MStlOperatorSmallTrianglesFilter::Run()

@@ -24,6 +24,9 @@ public:
 
     // The filter's result, or false for an operand kind it does not handle (mesh untouched).
     bool Run() override;
+    // True when Run would leave a mesh operand as it is, found without editing or queueing;
+    // false for the other operand kinds.
+    bool FindsNoSharpTriangle() const;
     void ResetOperand() override { m_operand.Reset(); }
 
     double distance = 1000.0;    // internal length units
@@ -38,4 +41,6 @@ public:
 private:
     template <class Container>
     bool RunOn(const Container& container);
+    template <class Container>
+    void SetUp(MSharpTriangleFilter<Container>& filter) const;
 };

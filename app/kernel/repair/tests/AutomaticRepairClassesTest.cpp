@@ -21,6 +21,7 @@
 #include "kernel/mesh/features/MStlSurfaceBorder.h"
 #include "kernel/mesh/tests/MeshFixtures.h"
 #include "kernel/repair/fixes/DuplicateFaceRemoval.h"
+#include "kernel/repair/holes/FillHolesByProfile.h"
 #include "kernel/repair/holes/MStlBaseOperatorHolefiller.h"
 #include "kernel/repair/profile/AutomaticFix.h"
 
@@ -340,18 +341,24 @@ std::vector<Case> Cases()
     return cases;
 }
 
+// The case's broken part in `mesh`, as a file read gives it, for the application's repair.
+void SetUpDefaultRepair(const Case& c, MStlBase& mesh, AutomaticFixTarget& target)
+{
+    for (const Face& f : c.broken())
+        mesh.AddTriangle(f[0].data(), f[1].data(), f[2].data());
+    mesh.MergeCoincidentPoints();
+    ResetToApplicationDefaults(target.ownProfile);
+    target.mesh = &mesh;
+}
+
 TEST(AutomaticRepairClasses, EveryBrokenClassComesOutSoundWithTheCleanVolume)
 {
     FanFillerSlot filler;
     for (const Case& c : Cases()) {
         SCOPED_TRACE(c.name);
         MStlBase mesh;
-        for (const Face& f : c.broken())
-            mesh.AddTriangle(f[0].data(), f[1].data(), f[2].data());
-        mesh.MergeCoincidentPoints();
         AutomaticFixTarget target;
-        ResetToApplicationDefaults(target.ownProfile);
-        target.mesh = &mesh;
+        SetUpDefaultRepair(c, mesh, target);
         const AutomaticFixReport report = RunAutomaticFix(target);
         for (const UndoneFixStep& u : report.undoneSteps)
             ADD_FAILURE() << Narrow(DescribeUndoneStep(u)) << " (loss " << int(u.loss) << ")";
@@ -379,6 +386,45 @@ MStlBase* CubeWith(const std::function<void(MStlBase&, const Face&)>& add, bool 
     if (!before)
         add(*m, faces.back());
     return m;
+}
+
+// The look ahead that lets the sequence leave a step out, against the step itself on the
+// broken classes and the clean shapes: where it finds nothing, the step leaves every face as
+// it was, and it does find something where the step mends.
+TEST(AutomaticRepairClasses, AStepFoundToHaveNothingToMendLeavesThePartAsItIs)
+{
+    FanFillerSlot filler;
+    std::vector<Case> cases = Cases();
+    cases.push_back({"clean sphere", [] { return Sphere(0); }, 0, 0});
+    cases.push_back({"clean box", [] { return GridBox(0); }, 0, 0});
+    const struct Step {
+        const char* name;
+        std::function<bool(const AutomaticFixTarget&)> findsNothing;
+        std::function<void(AutomaticFixTarget&)> run;
+    } steps[] = {
+        {"hole filling", HoleFillingFindsNothing,
+         [](AutomaticFixTarget& t) { FillHolesByProfile(t.mesh, *t.profile); }},
+        {"sharp triangles", SharpTrianglesFindNothing, SharpTrianglesStep},
+    };
+    for (const Step& step : steps) {
+        int mended = 0;
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(step.name) + ": " + c.name);
+            MStlBase mesh;
+            AutomaticFixTarget target;
+            SetUpDefaultRepair(c, mesh, target);
+            const bool nothing = step.findsNothing(target);
+            const Faces before = FacesOf(mesh);
+            step.run(target);
+            const bool changed = FacesOf(mesh) != before;
+            EXPECT_FALSE(nothing && changed);
+            // A sound part needs no copy for either step.
+            if (c.name.rfind("clean", 0) == 0)
+                EXPECT_TRUE(nothing);
+            mended += changed;
+        }
+        EXPECT_GT(mended, 0) << step.name;
+    }
 }
 
 TEST(AutomaticRepairClasses, CopiesGoAndOfATurnedOverPairTheFaceTheNeighboursAgreeWithStays)
