@@ -2210,11 +2210,25 @@ TEST_F(ToolingDesignScreenTest, TheCavitiesStepPutsTheCavitiesIntoThePartList)
     EndTooling(tooling, part);
 }
 
+// Pixels of the drafted walls' colour however lit: no red, green and blue alike and above
+// the ambient light. The top view sees the leant walls almost edge on, so they are dim;
+// the view's background and the parts all have red in them.
+int CyanPixels(const RECT& area)
+{
+    int count = 0;
+    for (const unsigned long p : AppScreenHarness::ScreenPixels(area)) {
+        const int r = int(p >> 16 & 0xFF), g = int(p >> 8 & 0xFF), b = int(p & 0xFF);
+        count += r < 30 && g > 50 && std::abs(g - b) < 12;
+    }
+    return count;
+}
+
 // The draft step on the cavities of a box parted along its top edge: Modules > Draft shows
 // the draft page, every control whole on the screen with its text; a draft angle typed into
 // its field and a click on Draft cavities lean the lower cavity's hollow walls by it, the
-// cavity staying a closed solid without crossings, the flat lid as it was; Edit > Undo
-// stands the walls up again.
+// cavity staying a closed solid without crossings, the flat lid as it was; the Drafted
+// cavities display shows the leant walls on the screen in cyan; Edit > Undo stands the walls
+// up again.
 TEST_F(ToolingDesignScreenTest, TheDraftPageDraftsTheCavitiesWallsAndUndoStandsThemUp)
 {
     using ToolingDesign::CToolPageMouldDraft;
@@ -2236,6 +2250,7 @@ TEST_F(ToolingDesignScreenTest, TheDraftPageDraftsTheCavitiesWallsAndUndoStandsT
     long crossings = -1;
     bool lidKept = false;
     size_t leantWalls = 0;
+    constexpr UINT kFitView = 32813;
     std::vector<int> unseen, seen;
     const auto control = [&](int id) { return Centre(AppScreenHarness::ScreenRect(::GetDlgItem(page->m_hWnd, id))); };
     const auto cavity = [&](int i) {
@@ -2328,6 +2343,19 @@ TEST_F(ToolingDesignScreenTest, TheDraftPageDraftsTheCavitiesWallsAndUndoStandsT
              cavity(0)->ForEachTriangle([&](MStlTriangle* t) {
                  leantWalls += ToolingDesign::IsDraftedWall(*t, draft->draftAngle) ? 1 : 0;
              });
+             // The lid lies over the hollow in the top view, and the view is still on the
+             // box's first place: the lid is put away and View > Fit shows the cavities.
+             tooling->GetPart(2)->SetVisible(false);
+             ::SendMessageW(frame, WM_COMMAND, kFitView, 0);
+         }},
+        {"the drafted walls in their colour on the screen",
+         [&] {
+             HWND view = harness->Frame()->GetActiveView()->m_hWnd;
+             ::InvalidateRect(view, nullptr, FALSE);
+             ::UpdateWindow(view);
+             return CyanPixels(AppScreenHarness::ScreenRect(view)) >= 20;
+         },
+         [&] {
              menu = nullptr;
              OpenMenuOf(*harness, frame, L"Edit.Undo", menu, entry);
          }},
