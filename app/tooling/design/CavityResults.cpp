@@ -20,6 +20,7 @@
 #include "model/scene/core/Notifications.h"
 #include "model/scene/database/DataSet.h"
 #include "model/scene/database/Database.h"
+#include "tooling/model/ToolingModelHost.h"
 #include "model/scene/parts/Part.h"
 #include "tooling/design/SceneRecord.h"
 #include "tooling/design/pages/FeaturesPage.h"
@@ -234,12 +235,20 @@ bool CreateCavityResults(MToolingGlobal& tooling, const MtlNearLineTable* nearLi
         return false;
     std::unique_ptr<CorvanCore::IOperation> operation =
         std::make_unique<OperationCreateCavities>(tooling, *field, nearLine);
+    bool made;
     if (!GetGlobalOperationManager()) {
         // Without a manager the step still runs, without its undo.
         operation->SaveStateBefore();
-        return operation->_DoOperation();
+        made = operation->_DoOperation();
+    } else {
+        made = ExecuteOperation(operation);
     }
-    return ExecuteOperation(operation);
+    // The cavities stand far outside the moulded part the view was fitted to: shown whole.
+    if (made) {
+        GetToolingModelHost().FitViewPointToActiveDataSet();
+        GetToolingModelHost().RedrawAllViews();
+    }
+    return made;
 }
 
 namespace {

@@ -15,6 +15,7 @@
 
 #include "common/progress/MProgress.h"
 #include "kernel/field2d/M2dFieldBox.h"
+#include "tooling/model/ToolingModelHost.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/elements/MStlElements.h"
 #include "kernel/mesh/tests/MeshFixtures.h"
@@ -90,7 +91,17 @@ public:
 
 TEST_F(CavityResultsTest, TheCavitiesAndTheMouldedPartBecomeClosedPartsThatFillTheBlock)
 {
-    ASSERT_TRUE(ToolingDesign::CreateCavityResults(*tooling, &nearLine));
+    // The view is fitted to the cavities, which stand far outside the moulded part.
+    struct Host : IToolingModelHost {
+        int fits = 0;
+        void FitViewPointToActiveDataSet() override { ++fits; }
+    } host;
+    IToolingModelHost& before = GetToolingModelHost();
+    InstallToolingModelHost(&host);
+    const bool created = ToolingDesign::CreateCavityResults(*tooling, &nearLine);
+    InstallToolingModelHost(&before);
+    ASSERT_TRUE(created);
+    EXPECT_EQ(host.fits, 1);
     const struct {
         int slot;
         const wchar_t* name;
