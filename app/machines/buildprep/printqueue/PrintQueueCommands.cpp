@@ -441,6 +441,11 @@ void PrintQueueCommands::CaptionPrintMenu()
             caption = printer->name;
     ModifyMenuW(place.menu, UINT(place.position), MF_BYPOSITION | MF_POPUP, reinterpret_cast<UINT_PTR>(m_printMenu),
                 caption.c_str());
+    // With no further functions the sub-menu would open on nothing: it is greyed.
+    const bool extras = m_additionalMenu && GetMenuItemCount(m_additionalMenu) > 0;
+    for (int i = 0, n = GetMenuItemCount(m_printMenu); i < n; ++i)
+        if (GetSubMenu(m_printMenu, i) == m_additionalMenu)
+            EnableMenuItem(m_printMenu, UINT(i), MF_BYPOSITION | (extras ? MF_ENABLED : MF_GRAYED));
 }
 
 void PrintQueueCommands::RebuildAdditionalFunctionsMenu()

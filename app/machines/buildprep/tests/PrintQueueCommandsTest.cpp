@@ -257,6 +257,13 @@ TEST_F(PrintQueueCommandsTest, WithoutAServerEveryCommandIsGreyedForIt)
         EXPECT_EQ(State(id), L"no print-queue server") << id;
     HMENU file = GetSubMenu(::GetMenu(frame.GetSafeHwnd()), 0);
     EXPECT_EQ(GetSubMenu(file, 1), module.GetCommands()->PrintMenu()) << "the menu still tells why";
+    // Its further functions are none: their sub-menu, last in the print menu, is greyed.
+    HMENU print = module.GetCommands()->PrintMenu();
+    const int last = GetMenuItemCount(print) - 1;
+    ASSERT_GE(last, 0);
+    ASSERT_NE(GetSubMenu(print, last), nullptr);
+    EXPECT_EQ(GetMenuItemCount(GetSubMenu(print, last)), 0);
+    EXPECT_NE(GetMenuState(print, UINT(last), MF_BYPOSITION) & MF_GRAYED, 0u);
 }
 
 TEST_F(PrintQueueCommandsTest, AFrameWithoutMenuBarBindsOnlyBuild)
