@@ -68,25 +68,6 @@ std::wstring BuildImportFilter(uint32_t types)
     return filter + L"|";
 }
 
-std::wstring CadOnlyFilter(const std::wstring& filter)
-{
-    static const struct {
-        const wchar_t* pattern;
-        unsigned text;
-    } kCadEntries[] = {{L"*.iges", 37875}, {L"*.stp", 37866},     {L"*.x_t", 37867},
-                       {L"*.prt", 37868},  {L"*.CATPart", 37869}, {L"*.SLDPrt", 37876}};
-    std::wstring only;
-    for (const auto& entry : kCadEntries) {
-        if (filter.find(entry.pattern) == std::wstring::npos)
-            continue;
-        const std::vector<std::wstring> fields = Fields(ResourceText(entry.text));
-        if (fields.size() < 2 || fields[0].empty() || fields[1].empty())
-            continue;
-        only += fields[0] + L"|" + fields[1] + L"|";
-    }
-    return only.empty() ? only : only + L"|";
-}
-
 std::wstring AddAllFilesEntry(const std::wstring& filter)
 {
     // Descriptions and pattern lists alternate until an empty field ends the filter.

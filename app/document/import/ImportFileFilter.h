@@ -18,9 +18,6 @@ constexpr uint32_t kBatch = 0x29;
 
 // The entries of the file types of the bits, in their fixed order.
 std::wstring BuildImportFilter(uint32_t types);
-// The entries of the common CAD formats whose patterns `filter` holds, in a fixed order;
-// empty when it holds none of them.
-std::wstring CadOnlyFilter(const std::wstring& filter);
 // The filter with an entry in front that lists every pattern of its entries; a filter
 // without any pattern list gets an entry without patterns.
 std::wstring AddAllFilesEntry(const std::wstring& filter);

@@ -355,9 +355,6 @@ bool OperationImport::ChooseFiles()
     // The converter's formats go in before the filter's closing bar.
     if (ConverterHolder* holder = ConverterHolder::Get())
         filter.insert(filter.size() - 1, holder->FilterEntries(filter));
-    if (m_parameters.cadOnlyFilter)
-        filter = CadOnlyFilter(filter);
-    m_parameters.cadOnlyFilter = false;
     m_filter = AddAllFilesEntry(filter);
     std::unique_ptr<CFileDialogPreviewBase> dialog(CreatePreviewDialog(TRUE, kDialogFlags));
     dialog->Settings().layoutVariant = 2;

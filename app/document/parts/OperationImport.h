@@ -61,8 +61,6 @@ struct ParametersImport {
     bool deselectExisting = true;
     // The caller asked the history question already (the drop asks once for all it drops).
     bool historyFiltered = false;
-    // The dialog offers the common CAD formats only; cleared once the dialog is built.
-    bool cadOnlyFilter = false;
 };
 
 class OperationImport : public CorvanCore::OperationUndoFileToAddParts<ParametersImport> {
@@ -88,7 +86,6 @@ public:
     const std::vector<std::wstring>& GetFiles() const { return m_parameters.files; }
     bool IsCancelled() const { return m_cancelled; }
     const std::wstring& GetFilter() const { return m_filter; }
-    void OfferOnlyCadFormats() { m_parameters.cadOnlyFilter = true; }
     // Files whose reader succeeded in the last main step.
     size_t GetReadCount() const { return m_readCount; }
 

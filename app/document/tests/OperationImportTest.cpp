@@ -293,24 +293,6 @@ TEST_F(CadImport, MessagesAreHandledWhileTheConverterWorksAndWithoutOneOnlyTheWa
     EXPECT_EQ(messages[0].rfind(Text(41447), 0), 0u);
 }
 
-// Asked for, the dialog offers only the common CAD formats among the converter's, once; a
-// filter without any of them gives none.
-TEST_F(CadImport, TheCommonCadFormatsAloneAreOfferedWhenAskedFor)
-{
-    OperationImport import(*document);
-    import.OfferOnlyCadFormats();
-    hvn::win::PromptStep cancel;
-    cancel.answer = IDCANCEL;
-    hvn::win::Prompter::ScriptSteps({cancel});
-    EXPECT_FALSE(import._PreOperation());
-    // The IGES entry closed as a filter.
-    EXPECT_EQ(import.GetFilter(), Text(37149) + L"|*.iges|" + Text(37875));
-    hvn::win::Prompter::ScriptSteps({cancel});
-    EXPECT_FALSE(import._PreOperation());
-    EXPECT_NE(import.GetFilter().find(L"*.stl"), std::wstring::npos) << "the next dialog offers everything again";
-    EXPECT_EQ(CadOnlyFilter(BuildImportFilter(ImportFileTypes::kAll)), L"");
-}
-
 TEST_F(CadImport, AFailedConversionIsReportedAndBringsNothing)
 {
     for (const char* reply : {"3", "0"}) {

@@ -576,16 +576,13 @@ void PaintStatic(HWND hwnd, StaticData& d, HDC dc)
             // An icon: its opaque pixels over the static's background, as the message boxes'
             // and the dialogs' warning signs show.
             const HICON icon = static_cast<HICON>(d.image);
-            int cx = 0, cy = 0;
+            int x = client.left, y = client.top, cx = 0, cy = 0;
             std::vector<uint32_t> pixels;
-            if (hvn::win::IconPixels(icon, cx, cy, pixels)) {
-                int x = client.left, y = client.top;
-                if (style & SS_CENTERIMAGE) {
-                    x += (client.right - client.left - cx) / 2;
-                    y += (client.bottom - client.top - cy) / 2;
-                }
-                DrawIcon(dc, x, y, icon);
+            if ((style & SS_CENTERIMAGE) && hvn::win::IconPixels(icon, cx, cy, pixels)) {
+                x += (client.right - client.left - cx) / 2;
+                y += (client.bottom - client.top - cy) / 2;
             }
+            DrawIcon(dc, x, y, icon);
         }
         return;
     }
