@@ -158,6 +158,12 @@ PartListRowsQuery& GetPartListSelectedRows()
     return query;
 }
 
+SelectedMeasurementsDeleter& GetSelectedMeasurementsDeleter()
+{
+    static SelectedMeasurementsDeleter deleter;
+    return deleter;
+}
+
 UndoStepGuard& GetUndoStepGuard()
 {
     static UndoStepGuard guard;

@@ -15,6 +15,7 @@
 #include "model/operations/undo/PluginUndoProviders.h"
 
 namespace CorvanCore {
+class DataSet;
 class Part;
 }
 struct HWND__;
@@ -304,6 +305,11 @@ ToolPageCommand& GetToolPageCommand(uint32_t id);
 // The page fills the slot when it is made and empties it when it goes.
 using PartListRowsQuery = std::function<bool(std::vector<CorvanCore::Part*>& parts)>;
 PartListRowsQuery& GetPartListSelectedRows();
+
+// Deletes the selected measurements of a data set after asking (part name tags stay); true
+// when they went. The measurement windows fill it at start-up; empty, nothing is deleted.
+using SelectedMeasurementsDeleter = std::function<bool(CorvanCore::DataSet& set)>;
+SelectedMeasurementsDeleter& GetSelectedMeasurementsDeleter();
 
 // Asked before an undo (false) or a redo (true) runs in the modules that refresh their
 // windows after one (AfterUndoRedo): false holds the step back (a window's unapplied edits

@@ -5,6 +5,7 @@
 #include "document/ClipboardManager.h"
 #include "document/commands/CommandReasons.h"
 #include "document/DocumentHooks.h"
+#include "measure/Measurements.h"
 #include "model/operations/manager/OperationManager.h"
 #include "model/operations/parts/PartCollection.h"
 #include "model/scene/core/Application.h"
@@ -256,6 +257,7 @@ CommandFacts GatherCommandFacts()
             selected.push_back(part);
     }
     f.selectedParts = uint32_t(selected.size());
+    f.selectedMeasurements = Measure::AreMeasurementsShown(db) && Measure::HasDeletableSelection(*active);
     for (Part* p : selected) {
         if (p->GetMarking() && p->GetMarking()->CountMarkedTriangles() > 0)
             f.selectedPartHasMarks = true;

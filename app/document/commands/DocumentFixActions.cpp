@@ -29,6 +29,7 @@ constexpr int32_t kCodeNormalsInverted = 23;
 constexpr UINT kUnmarkAllCommand = 32916;
 constexpr int32_t kColourMarkedKind = 305;
 constexpr int kResultChanged = 2;
+constexpr int32_t kSelectionMode = 11;
 
 DocumentHooks::IFixUtilities& Fix()
 {
@@ -273,5 +274,12 @@ void CCorvanDoc::OnShellsToParts()
 
 void CCorvanDoc::OnDeleteSelected()
 {
+    // Measurements are picked in the selection mode only: elsewhere the key means the marks.
+    CorvanCore::Application* application = CorvanCore::Application::Instance();
+    CorvanCore::Database* database = application ? application->GetDatabase() : nullptr;
+    CorvanCore::DataSet* set = database ? database->GetActiveDataSet() : nullptr;
+    const DocumentHooks::SelectedMeasurementsDeleter& deleter = DocumentHooks::GetSelectedMeasurementsDeleter();
+    if (set && deleter && DocumentHooks::GetApplicationHost().GetTopMouseMode() == kSelectionMode && deleter(*set))
+        DocumentHooks::GetCommandHost().RefreshAllViewOverlays();
     DeleteMarkedTriangles();
 }

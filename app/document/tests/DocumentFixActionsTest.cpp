@@ -1,5 +1,7 @@
 // The repair actions: which parts they repair, the stitching profile, and what they post.
 #include "DocumentFixture.h"
+#include "document/commands/CommandStatus.h"
+#include "measure/items/MeasurementItem.h"
 #include "kernel/repair/profile/MStlBaseOperatorFixerProfile.h"
 #include "model/scene/parts/StlMarking.h"
 
@@ -132,6 +134,44 @@ TEST_F(FixActions, DeletingWithoutMarkedTrianglesRunsNothing)
     EXPECT_EQ(fix.calls, std::vector<std::wstring>{L"delete: a"});
     EXPECT_EQ(codes.codes, std::vector<int32_t>{17});
     EXPECT_TRUE(document->IsModified());
+}
+
+// The Delete key in the selection mode first offers the selected measurements to their
+// deletion; the marked triangles of the selected parts go in any case. Other modes leave the
+// measurements alone.
+TEST_F(FixActions, DeleteOffersTheSelectedMeasurementsInTheSelectionModeOnly)
+{
+    std::vector<CorvanCore::DataSet*> offered;
+    DocumentHooks::GetSelectedMeasurementsDeleter() = [&](CorvanCore::DataSet& set) {
+        offered.push_back(&set);
+        return true;
+    };
+    MarkOne(parts[0]);
+    host.topMouseMode = 12;
+    Command(38480);
+    EXPECT_TRUE(offered.empty());
+    EXPECT_EQ(fix.calls, std::vector<std::wstring>{L"delete: a"});
+
+    host.topMouseMode = 11;
+    Command(38480);
+    EXPECT_EQ(offered, std::vector<CorvanCore::DataSet*>{Db()->GetActiveDataSet()});
+    EXPECT_EQ(fix.calls.size(), 2u) << "the marks too";
+    DocumentHooks::GetSelectedMeasurementsDeleter() = nullptr;
+}
+
+// The command is offered for a selected measurement only while measurements are shown.
+TEST_F(FixActions, ASelectedShownMeasurementCountsForTheDeleteCommand)
+{
+    CorvanCore::DataSet* set = Db()->GetActiveDataSet();
+    EXPECT_FALSE(GatherCommandFacts().selectedMeasurements);
+    auto* distance = new Measure::RPMeasurement(Measure::MeasurementKind::DistancePointToPoint);
+    Db()->MoveItemToDataSet(set, distance, false);
+    EXPECT_FALSE(GatherCommandFacts().selectedMeasurements);
+    distance->selected = true;
+    EXPECT_TRUE(GatherCommandFacts().selectedMeasurements);
+    Measure::SetMeasurementsShown(Db(), false);
+    EXPECT_FALSE(GatherCommandFacts().selectedMeasurements);
+    Measure::SetMeasurementsShown(Db(), true);
 }
 
 TEST_F(FixActions, StitchingHalvesTheCurrentTolerance)

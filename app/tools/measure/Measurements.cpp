@@ -761,6 +761,9 @@ bool ResetHandleStates(CorvanCore::DataSet& set)
             drawing->SetHandleState(MAnnotation::kNoHandle);
             changed = true;
         }
+        // A tag lays itself out again at each drawing and would show its grips once more.
+        if (m.IsNameTag())
+            changed = static_cast<RPAnnotationStlTagName&>(m).ClearHoverMark() || changed;
     });
     return changed;
 }
@@ -921,6 +924,32 @@ bool RemoveMeasurementsByFilter(int32_t flags, CorvanCore::DataSet& set)
     MeasurementsManager::Relabel(set);
     scope.End(true);
     return true;
+}
+
+bool HasDeletableSelection(const CorvanCore::DataSet& set)
+{
+    bool found = false;
+    ForEachMeasurement(set, [&](RPMeasurement& m) { found = found || (m.selected && !m.IsNameTag()); });
+    return found;
+}
+
+bool RemoveSelectedMeasurements(CorvanCore::DataSet& set)
+{
+    std::vector<RPMeasurement*> doomed;
+    ForEachMeasurement(set, [&](RPMeasurement& m) {
+        if (m.selected && !m.IsNameTag())
+            doomed.push_back(&m);
+    });
+    if (doomed.empty())
+        return false;
+    CorvanCore::LogUtilities::ScopedLogOperation scope(CorvanCore::LogUtilities::ScopedLogOperation::Execution);
+    CorvanCore::RegisterUndoableAction(151, scope);
+    bool removed = false;
+    for (RPMeasurement* m : doomed)
+        removed = RemoveWithOwnFeatures(m) || removed;
+    MeasurementsManager::Relabel(set);
+    scope.End(true);
+    return removed;
 }
 
 } // namespace Measure

@@ -164,7 +164,8 @@ RPMeasurement* HitTestSelected(CorvanCore::DataSet& set, MPoint& position, const
                                const RPCoordinateSystem& view);
 // The first selected item whose handle state is not none, without looking again.
 RPMeasurement* FindSelectedWithActiveHandle(const CorvanCore::DataSet& set);
-// Every item's handle state back to none; true when one changed.
+// Every item's handle state back to none and the tags' hover marks cleared; true when one
+// changed.
 bool ResetHandleStates(CorvanCore::DataSet& set);
 
 // Texts, drawings and attachments: the annotations among the measurement items.
@@ -179,6 +180,12 @@ std::vector<RPMeasurement*> MeasurementsByFilter(int32_t flags, const CorvanCore
 // Removes, as one undo step of kind 151, the set's measurement items the flags name; only
 // bit 16 reaches beyond this data set. False (no step) when it holds no item.
 bool RemoveMeasurementsByFilter(int32_t flags, CorvanCore::DataSet& set);
+// Whether the set holds a selected item that may be deleted: any but a name tag, which
+// comes and goes with the tag switches alone.
+bool HasDeletableSelection(const CorvanCore::DataSet& set);
+// The set's selected items but name tags, each with the features no other item uses, as
+// one undo step of kind 151; the rest are named again. False (no step) when none is.
+bool RemoveSelectedMeasurements(CorvanCore::DataSet& set);
 
 class RPAnnotationStlTagName;
 

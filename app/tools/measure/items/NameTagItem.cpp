@@ -88,7 +88,7 @@ void RPAnnotationStlTagName::Layout(const RPCoordinateSystem& view, HDC dc)
     if (auto* anchor = dynamic_cast<RPMeasurementPoint*>(features[0]))
         anchor->SetPoint(centre);
     RefreshText();
-    text->SetHandleState(m_moved ? 2 : MAnnotation::kNoHandle);
+    text->SetHandleState(m_hover ? 2 : MAnnotation::kNoHandle);
     MPoint corner;
     view.TransformPoint(corner, centre + m_offset);
     // Measured in the font the label is drawn in, so that the margin holds on the screen.
@@ -127,6 +127,7 @@ void RPAnnotationStlTagName::MoveTag(int32_t x, int32_t y)
         return;
     m_offset = offset;
     m_moved = true;
+    m_hover = true;
 }
 
 void RPAnnotationStlTagName::Render(CorvanCore::IRenderingContext* context)

@@ -5,6 +5,7 @@
 // relative to the part.
 #include <cstdint>
 #include <string>
+#include <utility>
 
 #include "measure/items/AnnotationTextItem.h"
 #include "measure/items/PartTagDisplay.h"
@@ -39,6 +40,10 @@ public:
     void MoveTag(int32_t x, int32_t y);
     const MPoint& GetOffset() const { return m_offset; }
     bool IsMoved() const { return m_moved; }
+    // Set by a drag, so that the tag shows its label grip while it is being moved; the
+    // measurement modes clear it with the other items' handle states. True when it was set.
+    bool HasHoverMark() const { return m_hover; }
+    bool ClearHoverMark() { return std::exchange(m_hover, false); }
 
     // Laid out first; a tag without text draws nothing.
     void Render(CorvanCore::IRenderingContext* context) override;
@@ -52,7 +57,9 @@ private:
     bool PartCentre(MPoint& centre) const;
 
     MPoint m_offset;
+    // Dragged somewhere by the user (kept for undo), and being dragged now.
     bool m_moved = false;
+    bool m_hover = false;
     int32_t m_halfWidth = 0;
     int32_t m_halfHeight = 0;
 };

@@ -204,4 +204,66 @@ TEST_F(NameTags, OnlyARemovalThatNamesTagsTakesThem)
     EXPECT_EQ(Points(), 0u);
 }
 
+// Deleting the selection takes the selected measurements with the features only they use,
+// names the rest again and never takes a tag, selected or not.
+TEST_F(NameTags, DeletingTheSelectionSparesTagsAndRenamesTheRest)
+{
+    MeasurementsManager manager(&database);
+    AddPart(L"first");
+    GetPartTagDisplay().names = true;
+    manager.RebuildTagNames(true);
+    ASSERT_EQ(Tags(set).size(), 1u);
+    RPAnnotationStlTagName* tag = Tags(set)[0];
+    auto* shared = new RPMeasurementPoint(MMPoint3d<double>(0, 0, 0));
+    database.MoveItemToDataSet(&set, shared, false);
+    std::vector<RPMeasurement*> items;
+    for (int i = 0; i < 3; ++i) {
+        auto* own = new RPMeasurementPoint(MMPoint3d<double>(i + 1, 0, 0));
+        database.MoveItemToDataSet(&set, own, false);
+        items.push_back(new RPMeasurement(MeasurementKind::DistancePointToPoint));
+        items.back()->features[0] = shared;
+        items.back()->features[1] = own;
+        manager.Add(items.back(), set);
+    }
+    const size_t points = Points();
+
+    EXPECT_FALSE(HasDeletableSelection(set));
+    tag->SetSelected(true);
+    EXPECT_FALSE(HasDeletableSelection(set)) << "a tag alone is not deletable";
+    EXPECT_FALSE(RemoveSelectedMeasurements(set));
+    EXPECT_EQ(Tags(set).size(), 1u);
+
+    items[1]->selected = true;
+    EXPECT_TRUE(HasDeletableSelection(set));
+    EXPECT_TRUE(RemoveSelectedMeasurements(set));
+    EXPECT_EQ(Tags(set).size(), 1u) << "the selected tag stays";
+    EXPECT_EQ(MeasurementsByFilter(kFilterAll, set), (std::vector<RPMeasurement*>{items[0], items[2]}));
+    EXPECT_EQ(items[2]->name, L"B");
+    EXPECT_EQ(Points(), points - 1) << "its own point goes, the shared one stays";
+    EXPECT_FALSE(HasDeletableSelection(set));
+}
+
+// A dragged tag shows its label grip until the next reset of the handle states; it keeps the
+// place it was dragged to.
+TEST_F(NameTags, ResettingTheHandlesClearsADraggedTagsMark)
+{
+    MeasurementsManager manager(&database);
+    AddPart(L"first");
+    GetPartTagDisplay().names = true;
+    manager.RebuildTagNames(true);
+    RPAnnotationStlTagName* tag = Tags(set).at(0);
+    const RPCoordinateSystem view(set.GetViewPoint());
+    tag->Layout(view, nullptr);
+    EXPECT_FALSE(ResetHandleStates(set)) << "nothing to reset";
+
+    tag->MoveTag(60, 40);
+    tag->Layout(view, nullptr);
+    ASSERT_EQ(tag->GetText()->GetHandleState(), 2);
+    EXPECT_TRUE(ResetHandleStates(set));
+    tag->Layout(view, nullptr);
+    EXPECT_EQ(tag->GetText()->GetHandleState(), MAnnotation::kNoHandle) << "laid out again without its grip";
+    EXPECT_TRUE(tag->IsMoved());
+    EXPECT_FALSE(ResetHandleStates(set));
+}
+
 } // namespace

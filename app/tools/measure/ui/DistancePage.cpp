@@ -9,6 +9,9 @@
 #include "measure/ui/DistanceMode.h"
 #include "measure/ui/InfoMode.h"
 #include "measure/ui/TextMode.h"
+#include "measure/Measurements.h"
+#include "model/scene/core/Application.h"
+#include "model/scene/database/Database.h"
 #include "ui/mouse/MouseManager.h"
 #include "ui/view/CorvanView.h"
 #include "ui/mouse/tooling/ToolingServices.h"
@@ -54,9 +57,31 @@ int32_t KindOfItem(int32_t item)
     }
 }
 
+constexpr UINT kDeleteSelectedCaption = 36401;
+
+// The distance page with a window, whose delete button the selection keeps in step.
+CToolPageMeasureDistance*& LivePage()
+{
+    static CToolPageMeasureDistance* page = nullptr;
+    return page;
+}
+
+CorvanCore::DataSet* ActiveSet()
+{
+    CorvanCore::Application* application = CorvanCore::Application::Instance();
+    CorvanCore::Database* database = application ? application->GetDatabase() : nullptr;
+    return database ? database->GetActiveDataSet() : nullptr;
+}
+
 } // namespace
 
 CToolPageMeasureDistance::CToolPageMeasureDistance() : CMeasurementXYZGroupedDockPropertyPage(kName) {}
+
+CToolPageMeasureDistance::~CToolPageMeasureDistance()
+{
+    if (LivePage() == this)
+        LivePage() = nullptr;
+}
 
 CToolPageMeasureDistance::CToolPageMeasureDistance(const std::wstring& name, bool offersBox)
     : CMeasurementXYZGroupedDockPropertyPage(name), m_offersBox(offersBox)
@@ -87,15 +112,53 @@ BOOL CToolPageMeasureDistance::OnInitDialog()
             for (UINT i = 0; i < kCaliperCaptions; ++i)
                 m_caliper.AddString(LoadResourceText(kFirstCaliperCaption + i).c_str());
             m_caliper.SetCurSel(0);
-            CRect own;
-            GetClientRect(&own);
-            const int bottom = std::max(int(own.bottom), y + 28);
-            SetWindowPos(nullptr, 0, 0, own.Width(), bottom, SWP_NOZORDER | SWP_NOMOVE);
-            SetHeight(bottom);
         }
+        if (m_deleteSelected.Create(LoadResourceText(kDeleteSelectedCaption).c_str(),
+                                    WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON,
+                                    CRect(x, y + 28, x + 110, y + 50), this, kDeleteSelectedButton))
+            m_deleteSelected.SetFont(GetFont());
+        CRect own;
+        GetClientRect(&own);
+        const int bottom = std::max(int(own.bottom), y + 56);
+        SetWindowPos(nullptr, 0, 0, own.Width(), bottom, SWP_NOZORDER | SWP_NOMOVE);
+        SetHeight(bottom);
         UpdateCaliperCombo();
+        LivePage() = this;
+        RefreshDeleteButton();
     }
     return result;
+}
+
+void CToolPageMeasureDistance::RefreshDeleteButton()
+{
+    if (!m_deleteSelected.m_hWnd)
+        return;
+    const CorvanCore::DataSet* set = ActiveSet();
+    m_deleteSelected.EnableWindow(set && CanDeleteSelectedMeasurements(*set) ? TRUE : FALSE);
+}
+
+void CToolPageMeasureDistance::SelectionChanged()
+{
+    if (CToolPageMeasureDistance* page = LivePage())
+        page->RefreshDeleteButton();
+}
+
+bool CToolPageMeasureDistance::DeleteSelected()
+{
+    SetActivePage(this);
+    CorvanCore::DataSet* set = ActiveSet();
+    const bool deleted = set && DeleteSelectedMeasurements(*set);
+    if (deleted)
+        ToolingModes::RedrawViews();
+    // Stale after an undo: greyed now rather than left pressable for nothing.
+    RefreshDeleteButton();
+    return deleted;
+}
+
+BOOL CToolPageMeasureDistance::OnSetActive()
+{
+    RefreshDeleteButton();
+    return CMeasurementXYZGroupedDockPropertyPage::OnSetActive();
 }
 
 int32_t CToolPageMeasureDistance::GetCaliper() const
@@ -128,6 +191,12 @@ LRESULT CToolPageMeasureDistance::WindowProc(UINT message, WPARAM wParam, LPARAM
         reinterpret_cast<HWND>(lParam) == m_caliper.m_hWnd) {
         if (HIWORD(wParam) == CBN_SELCHANGE)
             ChooseCaliper(m_caliper.GetCurSel());
+        return 0;
+    }
+    if (message == WM_COMMAND && LOWORD(wParam) == kDeleteSelectedButton && lParam &&
+        reinterpret_cast<HWND>(lParam) == m_deleteSelected.m_hWnd) {
+        if (HIWORD(wParam) == BN_CLICKED)
+            DeleteSelected();
         return 0;
     }
     return CMeasurementXYZGroupedDockPropertyPage::WindowProc(message, wParam, lParam);

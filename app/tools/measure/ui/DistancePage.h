@@ -3,7 +3,8 @@
 // axes and planes of the active coordinate system after a point), the components measured,
 // and the distance mode it starts and keeps in step with its choices; the bounding box item
 // starts the box measuring mode instead. Between circles, or a circle and a line, the caliper
-// combo chooses centres, nearest or farthest points.
+// combo chooses centres, nearest or farthest points. Its delete button takes the selected
+// measurements.
 #include <cstdint>
 
 #include "measure/ui/MeasurementPages.h"
@@ -30,8 +31,10 @@ public:
         ITEM_SYSTEM = 7
     };
     static constexpr UINT kCaliperCombo = 7032;
+    static constexpr UINT kDeleteSelectedButton = 4723;
 
     CToolPageMeasureDistance();
+    ~CToolPageMeasureDistance() override;
 
     BOOL OnInitDialog() override;
 
@@ -48,6 +51,13 @@ public:
     void ChooseSecond(int32_t item) override;
 
     void StartMode() override;
+    BOOL OnSetActive() override;
+
+    // The delete button follows the selected measurements of the active data set: the
+    // selection and the deletions call it.
+    static void SelectionChanged();
+    // The selected measurements deleted as by the button; false when none went.
+    bool DeleteSelected();
 
 protected:
     // A page of another name offering the distance's features, with or without the box.
@@ -60,8 +70,10 @@ private:
     void FillSecondMenu();
     // Enabled only for two circles, or a circle and a line with either first.
     void UpdateCaliperCombo();
+    void RefreshDeleteButton();
 
     CComboBox m_caliper;
+    CButton m_deleteSelected;
 
     bool m_offersBox = true;
 };

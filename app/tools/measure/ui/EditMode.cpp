@@ -11,6 +11,7 @@
 #include "measure/drawing/AnnotationDrawing.h"
 #include "measure/drawing/MeasurementDistance.h"
 #include "measure/ui/AnnotationPage.h"
+#include "measure/ui/DistancePage.h"
 #include "measure/ui/RealLifeMeasurement.h"
 #include "measure/features/CoordinateSystem.h"
 #include "model/operations/undo/UndoableAction.h"
@@ -365,6 +366,7 @@ bool MeasurementSelection::Press(bool shift, POINT point, const MMTransformMatri
     if (m_changed)
         m_changed();
     CToolPageMeasureAnnotation::SelectionChanged();
+    CToolPageMeasureDistance::SelectionChanged();
     const bool grabbed = m_editor->Grab(point);
     return hit || grabbed;
 }
@@ -399,6 +401,7 @@ void MeasurementSelection::DeselectAll(CorvanCore::DataSet* set)
 {
     AnnotationSelection::DeselectAll(set);
     CToolPageMeasureAnnotation::SelectionChanged();
+    CToolPageMeasureDistance::SelectionChanged();
 }
 
 void MeasurementSelection::Reset()

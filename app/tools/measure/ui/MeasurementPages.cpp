@@ -10,7 +10,13 @@
 #include "platform/win/gdi/Gdi.h"
 #include "platform/win/modules/Resource.h"
 #include "ui/mouse/MouseManager.h"
+#include "ui/preferences/CPreferencesRP.h"
 #include "ui/preferences/PreferencesDialog.h"
+#include "ui/view/CorvanView.h"
+#include "measure/Measurements.h"
+#include "measure/ui/DistancePage.h"
+#include "model/scene/database/DataSet.h"
+#include "ui/controlkit/dialogs/QuestionDialogs.h"
 
 namespace Measure {
 
@@ -24,6 +30,7 @@ std::map<const CMeasurementGroupedDockPropertyPage*, CorvanCore::MeasureInfo>& S
 }
 
 constexpr int kSelectionMode = 11;
+constexpr UINT kApplicationTitle = 57344;
 constexpr UINT kSelectionModeCommand = 32847;
 constexpr uint32_t kPreferencesPageName = 36265;
 
@@ -53,6 +60,36 @@ const CorvanCore::MeasureInfo& GetShownMeasureInfo(const CMeasurementGroupedDock
     return found == ShownRecords().end() ? empty : found->second;
 }
 
+bool CanDeleteSelectedMeasurements(const CorvanCore::DataSet& set)
+{
+    return AreMeasurementsShown(set.GetDatabase()) && HasDeletableSelection(set);
+}
+
+bool DeleteSelectedMeasurements(CorvanCore::DataSet& set)
+{
+    // Hidden measurements are out of the user's sight: the key must not take them unseen.
+    if (!CanDeleteSelectedMeasurements(set))
+        return false;
+    CPreferencesRP* preferences = CPreferencesRP::GetInstance();
+    CPreferenceChapter* chapter = preferences ? preferences->FindChapterPath(L"Module_Settings/MiniCorvan") : nullptr;
+    auto* neverAsk =
+        chapter ? dynamic_cast<CPreferencesElementSimpleRP<bool>*>(chapter->FindElement(L"delete_annotation")) : nullptr;
+    if (!neverAsk || !neverAsk->GetValue()) {
+        CDlgYesNoNeverAskAgain question(LoadResourceText(kApplicationTitle), LoadResourceText(kDeleteSelectedQuestion),
+                                        AfxGetMainWnd());
+        const INT_PTR answer = question.DoModal();
+        if (neverAsk)
+            neverAsk->SetValue(question.m_neverAskAgain);
+        if (answer != IDYES && answer != IDOK)
+            return false;
+    }
+    const bool removed = RemoveSelectedMeasurements(set);
+    if (auto* page = dynamic_cast<CMeasurementGroupedDockPropertyPage*>(CMeasurementGroupedDockPropertyPage::GetActivePage()))
+        ShowMeasureInfo(CorvanCore::MeasureInfo(), *page);
+    CToolPageMeasureDistance::SelectionChanged();
+    return removed;
+}
+
 MeasurementPageServices& GetMeasurementPageServices()
 {
     static MeasurementPageServices services;
@@ -74,6 +111,16 @@ void InstallMeasurementPageServices()
             main->SendMessage(WM_COMMAND, command, 0);
     };
     services.showPreferences = [](const std::wstring& page) { ShowPreferencesDialog(page.c_str()); };
+    DocumentHooks::GetSelectedMeasurementsDeleter() = &DeleteSelectedMeasurements;
+    // The view's delete takes the selected measurements whenever there are some, asked or
+    // not; only without them does it take the marked triangles.
+    CCorvanView::Hooks().deleteSelectedMeasurements = [](CorvanCore::DataSet* set) {
+        if (!set || !CanDeleteSelectedMeasurements(*set))
+            return false;
+        if (DeleteSelectedMeasurements(*set))
+            DocumentHooks::GetCommandHost().RefreshAllViewOverlays();
+        return true;
+    };
 
     MeasurementPageHooks& hooks = GetMeasurementPageHooks();
     hooks.deleteAllMeasurements = [](int32_t filter) {

@@ -10,6 +10,10 @@
 #include "model/scene/items/MeasureInfo.h"
 #include "ui/controlkit/docking/GroupedDockPage.h"
 
+namespace CorvanCore {
+class DataSet;
+}
+
 namespace Measure {
 
 // The record becomes the page's own copy and its text is shown in the information control.
@@ -31,8 +35,17 @@ struct MeasurementPageServices {
     std::function<void(const std::wstring&)> showPreferences;
 };
 MeasurementPageServices& GetMeasurementPageServices();
-// The program's services, and the pages' hooks over them.
+// The program's services, and the pages' hooks over them; also what the Delete key and the
+// view's delete reach: the deletion of the selected measurements below.
 void InstallMeasurementPageServices();
+
+inline constexpr UINT kDeleteSelectedQuestion = 40871;
+// Whether the set shows a selected measurement that may be deleted (part name tags may not).
+bool CanDeleteSelectedMeasurements(const CorvanCore::DataSet& set);
+// The selected measurements of the set (name tags stay) once the user agreed, unless asked
+// never to be asked again; one undo step, and the current measurement page then shows no
+// record. False when nothing went: none selected, measurements hidden, or declined.
+bool DeleteSelectedMeasurements(CorvanCore::DataSet& set);
 
 class CMeasurementXYZGroupedDockPropertyPage : public CMeasurementGroupedDockPropertyPage {
 public:

@@ -14,6 +14,14 @@
 #include "measure/items/AnnotationTextItem.h"
 #include "measure/items/NameTagItem.h"
 #include "measure/Measurements.h"
+#include "measure/ui/DistancePage.h"
+#include "measure/ui/MeasurementPages.h"
+#include "common/strings/LoadResourceText.h"
+#include "platform/mfc/CWinApp.h"
+#include "platform/win/modules/Module.h"
+#include "platform/win/window/Prompter.h"
+#include "ui/controlkit/dialogs/QuestionDialogs.h"
+#include "ui/toolpages/tests/ToolPagesTestSupport.h"
 #include "model/scene/database/DataSet.h"
 #include "model/scene/database/Database.h"
 
@@ -413,6 +421,99 @@ TEST_F(EditMode, AClickedDistanceIsToldFirstAndAListenerMayTakeItOver)
     EXPECT_TRUE(a->selected);
     EXPECT_EQ(listener.heard, (std::vector<RPMeasurement*>{a, a}));
     Measure::ClickNotifier().RemoveListener(&listener);
+}
+
+// The selected measurements go once the user agreed, as one undo step; a refusal or hidden
+// measurements leave everything. Asked never to ask again, the distance page's button
+// deletes at once, and it is greyed while nothing selected is left.
+TEST_F(EditMode, DeletingTheSelectionAsksFirstAndIsOneStep)
+{
+    // The question is a dialog of the language library over the main window.
+    HMODULE english = LoadLibraryW(L"Corvan_English.dll");
+    ASSERT_NE(english, nullptr);
+    HINSTANCE resources = AfxGetResourceHandle();
+    AfxSetResourceHandle(english);
+    CWinApp winApp{L"DeleteSelected"};
+    CWnd main;
+    ASSERT_TRUE(main.CreateEx(0, L"STATIC", L"", WS_POPUP, CRect(0, 0, 400, 300), nullptr, 0));
+    winApp.m_pMainWnd = &main;
+    CorvanCore::DataSet& set = *db.GetMainDataSet();
+    RPMeasurement* a = MeasureBetween(kLowLeft, kLowRight, {150, 240});
+    RPMeasurement* b = MeasureBetween(kHighLeft, kHighRight, {150, 60});
+    CPreferenceChapter* chapter = preferences.FindChapterPath(L"Module_Settings/MiniCorvan");
+    auto* neverAsk =
+        chapter ? dynamic_cast<CPreferencesElementSimpleRP<bool>*>(chapter->FindElement(L"delete_annotation")) : nullptr;
+    ASSERT_NE(neverAsk, nullptr);
+    const size_t steps = Kinds().size();
+    std::wstring question;
+    const auto answer = [&](int id, bool never) {
+        hvn::win::Prompter::ScriptSteps({{0,
+                                          [&question, never](HWND d) {
+                                              wchar_t text[200] = {};
+                                              ::GetWindowTextW(::GetDlgItem(d, questiondialogs::kQuestionText), text, 200);
+                                              question = text;
+                                              if (never)
+                                                  ::SendMessageW(::GetDlgItem(d, questiondialogs::kNeverAskAgain),
+                                                                 BM_SETCHECK, BST_CHECKED, 0);
+                                          },
+                                          {}},
+                                         {id, nullptr, {}}});
+    };
+    // A refusal stands ready: a question asked takes it.
+    const auto notAsked = [] { return hvn::win::Prompter::StepsLeft() == 2; };
+
+    answer(IDCANCEL, false);
+    EXPECT_FALSE(Measure::DeleteSelectedMeasurements(set)) << "nothing selected";
+    EXPECT_TRUE(notAsked()) << "nothing to ask about";
+    a->selected = true;
+    EXPECT_FALSE(Measure::DeleteSelectedMeasurements(set));
+    EXPECT_FALSE(notAsked());
+    EXPECT_EQ(question, LoadResourceText(Measure::kDeleteSelectedQuestion));
+    EXPECT_EQ(view.Items<RPMeasurement>().size(), 2u);
+    EXPECT_EQ(Kinds().size(), steps);
+
+    Measure::SetMeasurementsShown(&db, false);
+    answer(IDCANCEL, false);
+    EXPECT_FALSE(Measure::DeleteSelectedMeasurements(set)) << "hidden measurements stay";
+    EXPECT_TRUE(notAsked());
+    Measure::SetMeasurementsShown(&db, true);
+
+    answer(IDOK, true);
+    EXPECT_TRUE(Measure::DeleteSelectedMeasurements(set));
+    EXPECT_EQ(view.Items<RPMeasurement>(), std::vector<RPMeasurement*>{b});
+    EXPECT_EQ(b->name, L"A");
+    ASSERT_EQ(Kinds().size(), steps + 1);
+    EXPECT_EQ(Kinds().back(), 151);
+    EXPECT_TRUE(neverAsk->GetValue());
+    ASSERT_TRUE(operations.Undo());
+    EXPECT_EQ(view.Items<RPMeasurement>().size(), 2u) << "undone whole";
+
+    {
+        toolpagestest::PageHost host{L"Measure"};
+        Measure::CToolPageMeasureDistance page;
+        host.Show(page);
+        CWnd* button = page.GetDlgItem(int(Measure::CToolPageMeasureDistance::kDeleteSelectedButton));
+        ASSERT_NE(button, nullptr);
+        Measure::DeselectAllMeasurements(set, false);
+        Measure::CToolPageMeasureDistance::SelectionChanged();
+        EXPECT_FALSE(button->IsWindowEnabled());
+        ASSERT_TRUE(selection.Press(false, Grip(*b, 2), identity));
+        selection.Release(Grip(*b, 2));
+        EXPECT_TRUE(button->IsWindowEnabled()) << "a click selected one";
+        answer(IDCANCEL, false);
+        page.SendMessage(WM_COMMAND, MAKEWPARAM(Measure::CToolPageMeasureDistance::kDeleteSelectedButton, BN_CLICKED),
+                         LPARAM(button->m_hWnd));
+        EXPECT_TRUE(notAsked()) << "never asked again";
+        EXPECT_EQ(view.Items<RPMeasurement>().size(), 1u);
+        EXPECT_FALSE(button->IsWindowEnabled());
+        host.box.RemovePage(&page, false);
+    }
+    hvn::win::Prompter::ClearScript();
+    neverAsk->SetValue(false);
+    winApp.m_pMainWnd = nullptr;
+    main.DestroyWindow();
+    AfxSetResourceHandle(resources);
+    FreeLibrary(english);
 }
 
 } // namespace
