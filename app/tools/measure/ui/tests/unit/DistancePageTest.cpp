@@ -1,0 +1,93 @@
+// The distance page's first menu decides what the rest may offer: the bounding box has no
+// second feature or components and starts its own mode, the wall's other side is a point,
+// and the active system's axes and planes follow only a point.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "../../../../../ui/mouse/tests/ToolingTestSupport.h"
+#include "measure/ui/DistanceMode.h"
+#include "measure/ui/DistancePage.h"
+#include "platform/mfc/CWinApp.h"
+#include "platform/win/modules/Module.h"
+#include "ui/toolpages/tests/ToolPagesTestSupport.h"
+
+namespace {
+
+using Page = Measure::CToolPageMeasureDistance;
+
+class DistancePage : public toolingtest::Scene {
+protected:
+    DistancePage()
+    {
+        Measure::RegisterDistanceMode(true);
+        english = LoadLibraryW(L"Corvan_English.dll");
+        resources = AfxGetResourceHandle();
+        if (english)
+            AfxSetResourceHandle(english);
+    }
+    ~DistancePage() override
+    {
+        AfxSetResourceHandle(resources);
+        if (english)
+            FreeLibrary(english);
+        Measure::RegisterDistanceMode(false);
+    }
+    static bool Offers(const MButtonMenu& menu, int32_t item)
+    {
+        return std::any_of(menu.Items().begin(), menu.Items().end(),
+                           [item](const MButtonMenuItem& i) { return i.m_data == item; });
+    }
+
+    HMODULE english = nullptr;
+    HINSTANCE resources = nullptr;
+    CWinApp winApp{L"DistancePage"};
+};
+
+TEST_F(DistancePage, TheFirstFeatureDecidesWhatTheOtherMenusOffer)
+{
+    ASSERT_NE(english, nullptr);
+    // The view's modes, as the frame makes them for its view.
+    for (int index : {Page::kPageMode, Page::kBoxMode})
+        ASSERT_NE(mouse->GetOrCreateMode(&view, index), nullptr) << index;
+    toolpagestest::PageHost host{L"Measure"};
+    Page page;
+    host.Show(page);
+    ASSERT_TRUE(page.m_hWnd);
+
+    const struct {
+        int32_t first;
+        bool secondEnabled, componentsEnabled, systemItems;
+        int mode;
+    } cases[] = {
+        {Page::ITEM_POINT, true, true, true, Page::kPageMode},
+        {Page::ITEM_LINE, true, true, false, Page::kPageMode},
+        {Page::ITEM_THROUGH, false, true, false, Page::kPageMode},
+        {Page::ITEM_BOX, false, false, false, Page::kBoxMode},
+        {Page::ITEM_ARC, true, true, false, Page::kPageMode},
+    };
+    for (const auto& c : cases) {
+        page.ChooseFirst(c.first);
+        EXPECT_EQ(page.SecondMenu().ENABLED(), c.secondEnabled) << c.first;
+        EXPECT_EQ(page.ComponentsMenu().ENABLED(), c.componentsEnabled) << c.first;
+        for (int32_t system = 8; system <= 13; ++system)
+            EXPECT_EQ(Offers(page.SecondMenu(), system), c.systemItems) << c.first << " " << system;
+        EXPECT_EQ(mouse->GetActiveModeIndex(), c.mode) << c.first;
+    }
+
+    // A plane of the active system stays chosen only while the first feature is a point.
+    page.ChooseFirst(Page::ITEM_POINT);
+    page.ChooseSecond(11);
+    EXPECT_EQ(page.GetSecondOption(), 4);
+    page.ChooseFirst(Page::ITEM_LINE);
+    EXPECT_EQ(page.GetSecondItem(), Page::ITEM_POINT);
+    EXPECT_EQ(page.GetSecondOption(), 0);
+    // The wall's other side is a point found through the part, whatever was chosen before.
+    page.ChooseSecond(Page::ITEM_PLANE);
+    page.ChooseFirst(Page::ITEM_THROUGH);
+    EXPECT_EQ(page.GetSecondItem(), Page::ITEM_POINT);
+    EXPECT_EQ(page.GetSecondOption(), Measure::MMouseMeasureDistance::THROUGH_PART);
+    host.box.RemovePage(&page, false);
+}
+
+} // namespace
