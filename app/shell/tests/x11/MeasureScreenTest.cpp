@@ -6,6 +6,7 @@
 // undo step, and a double click on it opens the real-life measurement on the distance.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <optional>
 #include <string>
@@ -17,6 +18,9 @@
 #include "platform/win/window/Input.h"
 
 #include "common/MColor.h"
+#include "common/strings/LoadResourceText.h"
+#include "measure/ui/MeasurementPages.h"
+#include "ui/controlkit/dialogs/QuestionDialogs.h"
 #include "measure/drawing/MeasurementDistance.h"
 #include "measure/features/CoordinateSystem.h"
 #include "measure/items/MeasurementItem.h"
@@ -1291,6 +1295,97 @@ TEST_F(MeasureScreenTest, DeleteAllOnThePageHandsTheKeyboardBackToTheView)
     EXPECT_TRUE(stuck.empty()) << stuck << " (distances " << distances() << ", focus " << ::GetFocus() << ", button "
                                << button << " at " << pressed.x << "," << pressed.y << " under "
                                << ::WindowFromPoint(pressed) << ")";
+}
+
+// A distance picked by its label in the selection mode goes with the Delete key once the
+// question is answered Yes, as one undo step that Ctrl+Z takes back.
+TEST_F(MeasureScreenTest, DeleteTakesTheClickedDistanceAfterTheQuestion)
+{
+    AppScreenHarness& harness = *this->harness;
+    CPreferenceChapter* chapter = CPreferencesRP::GetInstance()->FindChapterPath(L"Module_Settings/MiniCorvan");
+    auto* neverAsk =
+        chapter ? dynamic_cast<CPreferencesElementSimpleRP<bool>*>(chapter->FindElement(L"delete_annotation")) : nullptr;
+    ASSERT_NE(neverAsk, nullptr);
+    const bool wasNeverAsked = neverAsk->GetValue();
+    neverAsk->SetValue(false);
+    const std::wstring asked = LoadResourceText(Measure::kDeleteSelectedQuestion);
+    ASSERT_FALSE(asked.empty());
+    // The question on the screen: a window whose question text is ours.
+    const auto question = [&]() -> HWND {
+        struct Search {
+            const std::wstring* text;
+            HWND found;
+        } search{&asked, nullptr};
+        ::EnumWindows(
+            [](HWND top, LPARAM data) -> BOOL {
+                auto* s = reinterpret_cast<Search*>(data);
+                wchar_t shown[200] = {};
+                if (HWND text = ::GetDlgItem(top, questiondialogs::kQuestionText))
+                    ::GetWindowTextW(text, shown, 200);
+                if (::IsWindowVisible(top) && *s->text == shown) {
+                    s->found = top;
+                    return FALSE;
+                }
+                return TRUE;
+            },
+            LPARAM(&search));
+        return search.found && AppScreenHarness::Mapped(search.found) ? search.found : nullptr;
+    };
+    const auto held = [](Measure::RPMeasurement* m) {
+        const auto items = ItemsOfActiveSet<Measure::RPMeasurement>();
+        return std::find(items.begin(), items.end(), m) != items.end();
+    };
+    Measure::RPMeasurement* distance = nullptr;
+    POINT label{};
+    size_t before = 0;
+    CorvanCore::Part* cube = nullptr;
+    const std::string stuck = harness.Run({
+        {"the cube in the selection mode",
+         [&] { return CubeInTheSelectionMode(cube); },
+         [&] {
+             CorvanCore::IntegerBox box;
+             Cube(box);
+             const double y = (box.v[2] + box.v[3]) / 2.0, z = (box.v[4] + box.v[5]) / 2.0;
+             CorvanCore::DataSet* set = ActiveSet();
+             auto* from = new Measure::RPMeasurementPoint(MMPoint3d<double>(box.v[0], y, z));
+             auto* to = new Measure::RPMeasurementPoint(MMPoint3d<double>(box.v[1], y, z));
+             for (Measure::IMeasurementFeature* f : {static_cast<Measure::IMeasurementFeature*>(from),
+                                                     static_cast<Measure::IMeasurementFeature*>(to)})
+                 set->GetDatabase()->MoveItemToDataSet(set, f, false);
+             distance = Measure::MakeMeasurement(Measure::MeasurementKind::DistancePointToPoint, from, to);
+             set->GetDatabase()->MoveItemToDataSet(set, distance, false);
+             const Measure::RPCoordinateSystem system(set->GetViewPoint());
+             Measure::MPoint grip;
+             ASSERT_TRUE(distance->GetDrawing()->GetHandlePosition(2, grip, &system));
+             label = POINT{LONG(std::lround(grip.x)), LONG(std::lround(grip.y))};
+             ::ClientToScreen(harness.Frame()->GetActiveView()->m_hWnd, &label);
+             harness.Frame()->GetActiveView()->Invalidate();
+             AppScreenHarness::MoveTo(label);
+             AppScreenHarness::Click(label);
+         }},
+        {"the distance selected by its label", [&] { return distance->selected; },
+         [&] {
+             before = UndoSteps();
+             AppScreenHarness::FocusOnScreen(frame);
+             AppScreenHarness::Key(XK_Delete);
+         }},
+        {"the question on the screen", [&] { return question() != nullptr; },
+         [&] { AppScreenHarness::Click(Centre(AppScreenHarness::ScreenRect(::GetDlgItem(question(), IDOK)))); }},
+        {"the distance gone as one step",
+         [&] { return !held(distance) && !question() && UndoSteps() == before + 1; },
+         [&] {
+             EXPECT_EQ(LastKind(), 151);
+             AppScreenHarness::FocusOnScreen(frame);
+             AppScreenHarness::Key(XK_z, {XK_Control_L});
+         }},
+        {"undone: the distance back", [&] { return held(distance) && UndoSteps() == before; }, [] {}},
+    });
+    neverAsk->SetValue(wasNeverAsked);
+    EXPECT_TRUE(stuck.empty()) << stuck << " (label at " << label.x << "," << label.y << ", question "
+                               << question() << ", steps " << UndoSteps() - before << ")";
+    if (HWND open = question())
+        ::PostMessageW(open, WM_COMMAND, IDCANCEL, 0);
+    Measure::DeselectAllMeasurements(*ActiveSet(), false);
 }
 
 } // namespace
