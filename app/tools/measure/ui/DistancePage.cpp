@@ -57,7 +57,7 @@ int32_t KindOfItem(int32_t item)
     }
 }
 
-constexpr UINT kDeleteSelectedCaption = 36401;
+constexpr UINT kDeleteSelectedCaption = 36401, kHideCaption = 36402;
 
 // The distance page with a window, whose delete button the selection keeps in step.
 CToolPageMeasureDistance*& LivePage()
@@ -117,6 +117,9 @@ BOOL CToolPageMeasureDistance::OnInitDialog()
                                     WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON,
                                     CRect(x, y + 28, x + 110, y + 50), this, kDeleteSelectedButton))
             m_deleteSelected.SetFont(GetFont());
+        if (m_hide.Create(LoadResourceText(kHideCaption).c_str(), WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX,
+                          CRect(x + 116, y + 30, x + 260, y + 48), this, kHideMeasurementsCheck))
+            m_hide.SetFont(GetFont());
         CRect own;
         GetClientRect(&own);
         const int bottom = std::max(int(own.bottom), y + 56);
@@ -124,23 +127,50 @@ BOOL CToolPageMeasureDistance::OnInitDialog()
         SetHeight(bottom);
         UpdateCaliperCombo();
         LivePage() = this;
-        RefreshDeleteButton();
+    } else if (CWnd* text = GetDlgItem(int(kInfoText))) {
+        // The page without the box shows no information text: the check box takes its place.
+        CRect info;
+        text->GetWindowRect(&info);
+        ScreenToClient(&info);
+        if (m_hide.Create(LoadResourceText(kHideCaption).c_str(), WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX,
+                          CRect(info.left, info.top, info.left + 160, info.top + 18), this, kHideMeasurementsCheck))
+            m_hide.SetFont(GetFont());
+        // Opened, it shows the measurements, as its box starts unchecked.
+        HideMeasurements(false);
     }
+    RefreshSelectionControls();
     return result;
 }
 
-void CToolPageMeasureDistance::RefreshDeleteButton()
+void CToolPageMeasureDistance::HideMeasurements(bool hide)
 {
+    CorvanCore::DataSet* set = ActiveSet();
+    CorvanCore::Database* database = set ? set->GetDatabase() : nullptr;
+    if (!database)
+        return;
+    const bool changed = AreMeasurementsShown(database) == hide;
+    SetMeasurementsShown(database, !hide);
+    // Hidden measurements may not be deleted: what the user cannot see stays.
+    SelectionChanged();
+    RefreshSelectionControls();
+    if (changed)
+        ToolingModes::RedrawViews();
+}
+
+void CToolPageMeasureDistance::RefreshSelectionControls()
+{
+    const CorvanCore::DataSet* set = ActiveSet();
+    if (m_hide.m_hWnd)
+        m_hide.SetCheck(set && !AreMeasurementsShown(set->GetDatabase()) ? BST_CHECKED : BST_UNCHECKED);
     if (!m_deleteSelected.m_hWnd)
         return;
-    const CorvanCore::DataSet* set = ActiveSet();
     m_deleteSelected.EnableWindow(set && CanDeleteSelectedMeasurements(*set) ? TRUE : FALSE);
 }
 
 void CToolPageMeasureDistance::SelectionChanged()
 {
     if (CToolPageMeasureDistance* page = LivePage())
-        page->RefreshDeleteButton();
+        page->RefreshSelectionControls();
 }
 
 bool CToolPageMeasureDistance::DeleteSelected()
@@ -151,13 +181,13 @@ bool CToolPageMeasureDistance::DeleteSelected()
     if (deleted)
         ToolingModes::RedrawViews();
     // Stale after an undo: greyed now rather than left pressable for nothing.
-    RefreshDeleteButton();
+    RefreshSelectionControls();
     return deleted;
 }
 
 BOOL CToolPageMeasureDistance::OnSetActive()
 {
-    RefreshDeleteButton();
+    RefreshSelectionControls();
     return CMeasurementXYZGroupedDockPropertyPage::OnSetActive();
 }
 
@@ -191,6 +221,12 @@ LRESULT CToolPageMeasureDistance::WindowProc(UINT message, WPARAM wParam, LPARAM
         reinterpret_cast<HWND>(lParam) == m_caliper.m_hWnd) {
         if (HIWORD(wParam) == CBN_SELCHANGE)
             ChooseCaliper(m_caliper.GetCurSel());
+        return 0;
+    }
+    if (message == WM_COMMAND && LOWORD(wParam) == kHideMeasurementsCheck && lParam &&
+        reinterpret_cast<HWND>(lParam) == m_hide.m_hWnd) {
+        if (HIWORD(wParam) == BN_CLICKED)
+            HideMeasurements(m_hide.GetCheck() == BST_CHECKED);
         return 0;
     }
     if (message == WM_COMMAND && LOWORD(wParam) == kDeleteSelectedButton && lParam &&

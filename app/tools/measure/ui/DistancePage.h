@@ -4,7 +4,7 @@
 // and the distance mode it starts and keeps in step with its choices; the bounding box item
 // starts the box measuring mode instead. Between circles, or a circle and a line, the caliper
 // combo chooses centres, nearest or farthest points. Its delete button takes the selected
-// measurements.
+// measurements; its check box hides them all.
 #include <cstdint>
 
 #include "measure/ui/MeasurementPages.h"
@@ -32,6 +32,8 @@ public:
     };
     static constexpr UINT kCaliperCombo = 7032;
     static constexpr UINT kDeleteSelectedButton = 4723;
+    // Checked while the document hides its measurements.
+    static constexpr UINT kHideMeasurementsCheck = 6408;
 
     CToolPageMeasureDistance();
     ~CToolPageMeasureDistance() override;
@@ -58,6 +60,9 @@ public:
     static void SelectionChanged();
     // The selected measurements deleted as by the button; false when none went.
     bool DeleteSelected();
+    // The document's measurements hidden or shown again as by the check box, the views'
+    // overlays drawn again.
+    void HideMeasurements(bool hide);
 
 protected:
     // A page of another name offering the distance's features, with or without the box.
@@ -70,10 +75,12 @@ private:
     void FillSecondMenu();
     // Enabled only for two circles, or a circle and a line with either first.
     void UpdateCaliperCombo();
-    void RefreshDeleteButton();
+    // The check box from the document, the delete button from the selection.
+    void RefreshSelectionControls();
 
     CComboBox m_caliper;
     CButton m_deleteSelected;
+    CButton m_hide;
 
     bool m_offersBox = true;
 };

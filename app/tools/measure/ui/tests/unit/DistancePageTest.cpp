@@ -7,7 +7,11 @@
 
 #include "../../../../../ui/mouse/tests/ToolingTestSupport.h"
 #include "measure/ui/DistanceMode.h"
+#include "measure/ui/AllInOnePage.h"
 #include "measure/ui/DistancePage.h"
+#include "measure/ui/MeasurementPages.h"
+#include "measure/items/MeasurementKinds.h"
+#include "measure/Measurements.h"
 #include "platform/mfc/CWinApp.h"
 #include "platform/win/modules/Module.h"
 #include "ui/toolpages/tests/ToolPagesTestSupport.h"
@@ -87,6 +91,60 @@ TEST_F(DistancePage, TheFirstFeatureDecidesWhatTheOtherMenusOffer)
     page.ChooseFirst(Page::ITEM_THROUGH);
     EXPECT_EQ(page.GetSecondItem(), Page::ITEM_POINT);
     EXPECT_EQ(page.GetSecondOption(), Measure::MMouseMeasureDistance::THROUGH_PART);
+    host.box.RemovePage(&page, false);
+}
+
+// The check box hides every measurement of the document: drawn no more, clicked no more
+// and not deletable, the delete button greyed; unchecked, all comes back. The all-in-one
+// page, opened, shows them again.
+TEST_F(DistancePage, TheCheckBoxHidesTheMeasurementsAndTheirDeletion)
+{
+    ASSERT_NE(english, nullptr);
+    for (int index : {Page::kPageMode, Page::kBoxMode})
+        ASSERT_NE(mouse->GetOrCreateMode(&view, index), nullptr) << index;
+    auto* from = new Measure::RPMeasurementPoint(MMPoint3d<double>(0, 0, 0));
+    auto* to = new Measure::RPMeasurementPoint(MMPoint3d<double>(10, 0, 0));
+    CorvanCore::DataSet& set = *db.GetMainDataSet();
+    for (Measure::IMeasurementFeature* f : {static_cast<Measure::IMeasurementFeature*>(from),
+                                            static_cast<Measure::IMeasurementFeature*>(to)})
+        db.MoveItemToDataSet(&set, f, false);
+    Measure::RPMeasurement* distance =
+        Measure::MakeMeasurement(Measure::MeasurementKind::DistancePointToPoint, from, to);
+    db.MoveItemToDataSet(&set, distance, false);
+    distance->selected = true;
+
+    toolpagestest::PageHost host{L"Measure"};
+    Page page;
+    host.Show(page);
+    CWnd* check = page.GetDlgItem(int(Page::kHideMeasurementsCheck));
+    CWnd* button = page.GetDlgItem(int(Page::kDeleteSelectedButton));
+    ASSERT_TRUE(check && button);
+    const auto click = [&] {
+        check->SendMessage(BM_CLICK, 0, 0);
+    };
+    EXPECT_EQ(page.IsDlgButtonChecked(int(Page::kHideMeasurementsCheck)), UINT(BST_UNCHECKED));
+    EXPECT_TRUE(button->IsWindowEnabled());
+
+    click();
+    EXPECT_FALSE(Measure::AreMeasurementsShown(&db));
+    EXPECT_FALSE(button->IsWindowEnabled()) << "nothing the user sees to delete";
+    EXPECT_FALSE(Measure::DeleteSelectedMeasurements(set));
+    EXPECT_EQ(view.Items<Measure::RPMeasurement>().size(), 1u);
+
+    click();
+    EXPECT_TRUE(Measure::AreMeasurementsShown(&db));
+    EXPECT_TRUE(button->IsWindowEnabled());
+
+    click();
+    ASSERT_FALSE(Measure::AreMeasurementsShown(&db));
+    {
+        Measure::CToolPageMeasureAllInOne allInOne;
+        toolpagestest::PageHost other{L"All"};
+        other.Show(allInOne);
+        EXPECT_TRUE(Measure::AreMeasurementsShown(&db)) << "opened unchecked";
+        EXPECT_EQ(allInOne.IsDlgButtonChecked(int(Page::kHideMeasurementsCheck)), UINT(BST_UNCHECKED));
+        other.box.RemovePage(&allInOne, false);
+    }
     host.box.RemovePage(&page, false);
 }
 
