@@ -219,20 +219,25 @@ uint32_t MeasurementsManager::UpdateAfterOperation(int32_t operation, CorvanCore
     constexpr int32_t kMerged = 55;
     if (!part || (operation != kDividedIntoShells && operation != kMerged))
         return 0;
+    return UnlinkFeaturesOf(*part, set, m_database);
+}
+
+uint32_t UnlinkFeaturesOf(const CorvanCore::Part& part, CorvanCore::DataSet* set, CorvanCore::Database* database)
+{
     uint32_t unlinked = 0;
     const auto unlink = [&](CorvanCore::DataSet* s) {
         if (!s)
             return;
         for (CorvanCore::IDataItem* item : s->GetItems())
-            if (auto* feature = dynamic_cast<IMeasurementFeature*>(item); feature && feature->pickedItem == part) {
+            if (auto* feature = dynamic_cast<IMeasurementFeature*>(item); feature && feature->pickedItem == &part) {
                 feature->pickedItem = nullptr;
                 ++unlinked;
             }
     };
     if (set)
         unlink(set);
-    else if (m_database)
-        for (CorvanCore::DataSet* s : CorvanCore::AllDataSets(*m_database))
+    else if (database)
+        for (CorvanCore::DataSet* s : CorvanCore::AllDataSets(*database))
             unlink(s);
     return unlinked;
 }

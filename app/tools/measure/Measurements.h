@@ -102,6 +102,11 @@ uint32_t FollowItemTranslation(CorvanCore::DataSet& set, const CorvanCore::IPick
 uint32_t UpdateMeasurementsAfterOperation(int32_t code, CorvanCore::Part* part, CorvanCore::DataSet* set,
                                           const CorvanCore::MeasurementUpdateRecord& data);
 
+// The features of the data set (of every data set of the database when none is given)
+// that lie on a part an operation takes away are left on no part; the measurements and
+// their names stay. Returns how many features lost their part.
+uint32_t UnlinkFeaturesOf(const CorvanCore::Part& part, CorvanCore::DataSet* set, CorvanCore::Database* database);
+
 // The one selected measurement or annotation of the data set; null when none or several are.
 RPMeasurement* GetSingleSelectedMeasurement(const CorvanCore::DataSet* set);
 inline constexpr int32_t kAttachmentIconSize = 32;

@@ -73,8 +73,6 @@ constexpr uint32_t kMergingPartsText = 41369;
 constexpr uint32_t kWarningCaption = 57344;
 
 constexpr int32_t kUnifyKind = 411;
-constexpr int32_t kMeasureDivided = 9;
-constexpr int32_t kMeasureMerged = 55;
 
 CorvanCore::Database* Db()
 {
@@ -497,7 +495,7 @@ bool FixTriangleMergeParts(const std::vector<Part*>& parts)
         }
         if (const auto& handOver = CorvanCore::GetPartOperationServices().handOverAttachedSystems)
             handOver(part, merged);
-        Measure::MeasurementsManager(db).UpdateAfterOperation(kMeasureMerged, part, nullptr, nullptr);
+        Measure::UnlinkFeaturesOf(*part, nullptr, db);
         db->RemoveItem(part, true);
         if (++done % 100 == 0)
             progress.Increment(100);
@@ -666,7 +664,7 @@ bool DivideInShells(const std::vector<Part*>& parts)
             }
         }
         snapshot.Release();
-        Measure::MeasurementsManager(db).UpdateAfterOperation(kMeasureDivided, part, nullptr, nullptr);
+        Measure::UnlinkFeaturesOf(*part, nullptr, db);
         db->RemoveItem(main ? main : part, true);
     }
     scope.End(true);

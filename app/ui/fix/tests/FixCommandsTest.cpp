@@ -13,6 +13,7 @@
 #include "model/scene/items/Material.h"
 #include "model/scene/parts/PartPropertySnapshot.h"
 #include "model/scene/parts/UniquePart.h"
+#include "measure/Measurements.h"
 #include "ui/fix/FixCommands.h"
 #include "ui/fix/UserPoints.h"
 
@@ -223,6 +224,33 @@ TEST_F(FixCommands, DivideMakesOnePartPerShellNumberedAndRemovesTheSource)
             EXPECT_NE(LastHistoryKey(p->GetStl()), KeyOf(23)) << p->GetName().c_str();
         }
     }
+}
+
+// Dividing and merging leave the measurements on the parts they take away on no part, and
+// the names go on from the last: the next measurement is never named like one that exists.
+TEST_F(FixCommands, DividingAndMergingKeepTheMeasurementNamesGoingOn)
+{
+    Measure::MeasurementsManager measurements(&Db());
+    Part* many = AddPart(L"many", Cubes(2), true);
+    auto* point = new Measure::RPMeasurementPoint(MMPoint3d<double>(1, 2, 3));
+    point->pickedItem = many;
+    Db().MoveItemToDataSet(Db().GetActiveDataSet(), point, false);
+    for (int i = 0; i < 2; ++i) {
+        auto* distance = new Measure::RPMeasurement(Measure::MeasurementKind::DistancePointToPoint);
+        distance->features[0] = point;
+        measurements.Add(distance, *Db().GetActiveDataSet());
+    }
+    ASSERT_EQ(Measure::MeasurementsManager::NextIndex(), 2u);
+    ASSERT_TRUE(Fix::DivideInShells({many}));
+    EXPECT_EQ(point->pickedItem, nullptr);
+    std::vector<Part*> parts = ActiveParts();
+    ASSERT_EQ(parts.size(), 2u);
+    point->pickedItem = parts[0];
+    ASSERT_TRUE(Fix::FixTriangleMergeParts(parts));
+    EXPECT_EQ(point->pickedItem, nullptr);
+    auto* next = new Measure::RPMeasurement(Measure::MeasurementKind::DistancePointToPoint);
+    measurements.Add(next, *Db().GetActiveDataSet());
+    EXPECT_EQ(next->name, L"C");
 }
 
 TEST_F(FixCommands, MergeAsksForCopiesCancelsBackAndTheLastPartDecidesTheCompensation)
