@@ -92,7 +92,7 @@ void MMouseMeasureAngle::MoveCorner(POINT at)
     angle->MoveCorner(at.x, at.y, &system);
 }
 
-void MMouseMeasureAngle::OnMove(UINT, POINT at)
+void MMouseMeasureAngle::OnMove(UINT flags, POINT at)
 {
     CorvanCore::DataSetView* view = GetOwnerView();
     if (!view)
@@ -102,11 +102,11 @@ void MMouseMeasureAngle::OnMove(UINT, POINT at)
     } else if (m_state == WAIT_THIRD && TwoPlanes()) {
         MoveCorner(at);
     } else if (m_state == WAIT_THIRD) {
-        Hover(KIND_POINT, at);
+        MoveHover(KIND_POINT, at, flags);
     } else if (m_state == WAIT_FIRST) {
-        Hover(m_firstKind, at);
+        MoveHover(m_firstKind, at, flags);
     } else if (m_option == PICK_SECOND) {
-        m_features[SecondSlot()] = Hover(m_secondKind, at);
+        m_features[SecondSlot()] = MoveHover(m_secondKind, at, flags);
         RebuildPreview();
         if (m_preview)
             DragLabel(at);

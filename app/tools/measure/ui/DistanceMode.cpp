@@ -209,7 +209,7 @@ void MMouseMeasureDistance::RebuildPreview()
     }
 }
 
-void MMouseMeasureDistance::OnMove(UINT, POINT at)
+void MMouseMeasureDistance::OnMove(UINT flags, POINT at)
 {
     CorvanCore::DataSetView* view = GetOwnerView();
     if (!view)
@@ -221,7 +221,7 @@ void MMouseMeasureDistance::OnMove(UINT, POINT at)
     }
     if (m_state == WAIT_SECOND && m_option != PICK_SECOND)
         return; // the second feature is built, not picked
-    std::unique_ptr<IMeasurementFeature> hover = Hover(m_state == WAIT_FIRST ? m_firstKind : m_secondKind, at);
+    std::unique_ptr<IMeasurementFeature> hover = MoveHover(m_state == WAIT_FIRST ? m_firstKind : m_secondKind, at, flags);
     if (m_state == WAIT_SECOND && m_option == PICK_SECOND) {
         m_features[SecondSlot()] = std::move(hover);
         RebuildPreview();

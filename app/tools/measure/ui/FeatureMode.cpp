@@ -11,6 +11,8 @@
 #include "model/scene/database/Database.h"
 #include "model/scene/items/CoordinateSystems.h"
 #include "model/scene/items/MeasureInfo.h"
+#include "model/scene/core/IPreferences.h"
+#include "platform/win/window/Input.h"
 #include "ui/mouse/PickQueries.h"
 #include "ui/mouse/TrianglePicker.h"
 #include "ui/mouse/tooling/ToolingServices.h"
@@ -182,6 +184,20 @@ std::unique_ptr<IMeasurementFeature> MMouseMeasureFeatures::Hover(int32_t kind, 
     }
     SetModeState(draw);
     return hover;
+}
+
+std::unique_ptr<IMeasurementFeature> MMouseMeasureFeatures::MoveHover(int32_t kind, POINT at, UINT flags)
+{
+    if (!(flags & MK_LBUTTON)) {
+        const wchar_t* snapping = kind == KIND_POINT                    ? L"points_immediate_snapping"
+                                  : kind == KIND_LINE || kind == KIND_ARC ? L"lines_immediate_snapping"
+                                                                          : L"cylinder_immediate_snapping";
+        if (!CorvanCore::GetPreference<bool>(L"Snapping", snapping, true)) {
+            SetModeState(0);
+            return nullptr;
+        }
+    }
+    return Hover(kind, at);
 }
 
 std::unique_ptr<IMeasurementFeature> MMouseMeasureFeatures::BuiltFeature(int32_t option) const

@@ -58,6 +58,10 @@ protected:
     // Unless `convert`, a compact part under the cursor is not made editable: that asks the
     // user, and a question on every move would stand between the user and the click.
     std::unique_ptr<IMeasurementFeature> Hover(int32_t kind, POINT at, bool convert = false);
+    // The hover of a move (`flags` its keys and buttons): with the left button up, only a kind
+    // the Snapping preferences let snap at once is looked for (points, edges and circles,
+    // the rest); otherwise nothing is highlighted or answered until the click picks it.
+    std::unique_ptr<IMeasurementFeature> MoveHover(int32_t kind, POINT at, UINT flags);
     // The axis or plane of the option built from the active coordinate system.
     std::unique_ptr<IMeasurementFeature> BuiltFeature(int32_t option) const;
     // The preview's label dragged to the window point.

@@ -47,7 +47,7 @@ void MMouseMeasureRadius::RebuildPreview()
     radius->SetHandleState(2);
 }
 
-void MMouseMeasureRadius::OnMove(UINT, POINT at)
+void MMouseMeasureRadius::OnMove(UINT flags, POINT at)
 {
     CorvanCore::DataSetView* view = GetOwnerView();
     if (!view)
@@ -55,7 +55,7 @@ void MMouseMeasureRadius::OnMove(UINT, POINT at)
     if (m_state == WAIT_LABEL)
         DragLabel(at);
     else
-        Hover(m_kind, at);
+        MoveHover(m_kind, at, flags);
     view->RequestOverlayRedraw();
 }
 

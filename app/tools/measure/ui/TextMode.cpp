@@ -80,7 +80,7 @@ void MMouseMeasureAnnotationText::RebuildPreview(POINT at)
     DragLabel(at);
 }
 
-void MMouseMeasureAnnotationText::OnMove(UINT, POINT at)
+void MMouseMeasureAnnotationText::OnMove(UINT flags, POINT at)
 {
     CorvanCore::DataSetView* view = GetOwnerView();
     if (!view)
@@ -88,7 +88,7 @@ void MMouseMeasureAnnotationText::OnMove(UINT, POINT at)
     if (m_state == WAIT_LABEL)
         DragLabel(at);
     else if (Anchored())
-        Hover(KIND_POINT, at);
+        MoveHover(KIND_POINT, at, flags);
     view->RequestOverlayRedraw();
 }
 

@@ -106,6 +106,29 @@ TEST_F(DistanceMode, PointsThenTheLabelClickAddOneDistanceAsOneStep)
     EXPECT_TRUE(view.Items<IMeasurementFeature>().empty());
 }
 
+// Without immediate snapping a move looks for nothing: no feature follows the cursor until
+// the click, which still snaps to the corner under it; with the button held it snaps again.
+TEST_F(DistanceMode, WithoutImmediateSnappingOnlyTheClickSnaps)
+{
+    ASSERT_NE(mode, nullptr);
+    ASSERT_TRUE(preferences.SetValue(L"Snapping", L"points_immediate_snapping", CorvanCore::PreferenceValue(false)));
+    mode->Configure(MMouseMeasureDistance::KIND_POINT, MMouseMeasureDistance::KIND_POINT, 0, {true, true, true});
+    MoveAndClick(kLowLeft);
+    ASSERT_EQ(mode->GetState(), MMouseMeasureDistance::WAIT_SECOND);
+    Move(kLowRight);
+    EXPECT_EQ(mode->GetPreview(), nullptr) << "no second point before the click";
+    mouse->OnMouseMove(MK_LBUTTON, kLowRight);
+    EXPECT_NE(mode->GetPreview(), nullptr) << "a held button snaps";
+    Move(kLowRight);
+    Click(kLowRight);
+    EXPECT_EQ(mode->GetState(), MMouseMeasureDistance::WAIT_LABEL);
+    Click({150, 240});
+    const std::vector<RPMeasurement*> items = view.Items<RPMeasurement>();
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_DOUBLE_EQ(Length(*items[0]), 100.0) << "corner to corner";
+    ASSERT_TRUE(preferences.SetValue(L"Snapping", L"points_immediate_snapping", CorvanCore::PreferenceValue(true)));
+}
+
 TEST_F(DistanceMode, FeaturesTakeTheirSlotsWhateverTheClickOrder)
 {
     const struct {
