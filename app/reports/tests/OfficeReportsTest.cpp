@@ -949,3 +949,44 @@ TEST_F(PartsReport, TheActiveModulePicksTheStartTemplateAndTheParser)
     }
     app.SetActiveModule(0);
 }
+
+// Tables: a part picture in a repeated row takes its cell's size, and a cell taller than the
+// page's writing area gives a square picture; a table inside a For Each block is not repeated
+// per part, its tags take the block's part.
+TEST_F(PartsReport, TablePicturesTakeTheirCellAndBlocksKeepTheirTables)
+{
+    ASSERT_TRUE(registered);
+    const std::wstring templatePath = Path("tables.dotx");
+    std::string tall = Table({"%%StlView:Iso%%"});
+    tall.replace(tall.find("w:val=\"400\""), 11, "w:val=\"16000\"");
+    WriteWordTemplate(templatePath, Table({"%%StlName%%", "%%StlView:Top%%"}) + Para("") + tall + Para("%%For Each:STL%%") +
+                                        Table({"in block %%StlName%%"}) + Para("%%Next:STL%%"));
+    WordReport command(nullptr);
+    ASSERT_TRUE(command.GenerateReport(templatePath));
+    const OoxmlPackage written = OoxmlPackage::Read(command.GetOutputPath());
+    std::multiset<std::pair<uint32_t, uint32_t>> sizes;
+    for (const auto& [name, bytes] : written.Parts()) {
+        if (name.rfind("word/media/", 0) != 0)
+            continue;
+        hvn::gdiplus::DecodedImage image;
+        ASSERT_TRUE(hvn::gdiplus::DecodeJpeg(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), image));
+        sizes.insert({image.width, image.height});
+    }
+    // The cells are 150 points wide less their padding of 5.4 points a side; the rows 20 points
+    // high, the tall one 800, more than a page holds. The rows of every part stay one table.
+    EXPECT_EQ(sizes, (std::multiset<std::pair<uint32_t, uint32_t>>{{139, 20}, {139, 20}, {139, 139}, {139, 139}}));
+    const std::string& body = written.Part("word/document.xml");
+    int tables = 0;
+    for (size_t at = body.find("<w:tbl>"); at != std::string::npos; at = body.find("<w:tbl>", at + 1))
+        ++tables;
+    EXPECT_EQ(tables, 4) << "the two repeated tables and one in each block";
+    const std::string text = hvn::win::WideToUtf8(
+        hvn::win::Utf16ToWide(office::WordDocument::Open(command.GetOutputPath(), true)->StoryText()));
+    EXPECT_NE(text.find("gear\r"), std::string::npos) << text;
+    EXPECT_NE(text.find("axle\r"), std::string::npos) << text;
+    EXPECT_NE(text.find("in block gear\r"), std::string::npos) << text;
+    EXPECT_NE(text.find("in block axle\r"), std::string::npos) << text;
+    EXPECT_EQ(text.find("in block gear\rin block axle"), std::string::npos) << "one row per block: " << text;
+    EXPECT_EQ(text.find("%%"), std::string::npos) << text;
+    CheckOutside(command.GetOutputPath());
+}
