@@ -12,7 +12,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,19 +21,19 @@
 #include "platform/win/system/Process.h"
 #include "reports/engine/office/OfficeStandIns.h"
 #include "reports/engine/office/excel/ExcelWorkbook.h"
-#include "reports/engine/office/package/OoxmlPackage.h"
 #include "reports/engine/office/word/WordDocument.h"
 #include "reports/chain/LoopParserFactory.h"
 #include "reports/engine/template/DocGenParser.h"
 #include "reports/office/ExcelReportFill.h"
 #include "reports/office/WordReportFill.h"
+#include "reports/tests/WordTemplates.h"
 
 namespace {
 
 using namespace reports;
 using namespace reports::office;
 
-using Items = std::vector<std::map<std::wstring, std::wstring>>;
+using reports_test::Items;
 
 // The parts of a report as the part loop gives them: a name and a volume each.
 const Items& PartItems(int count)
@@ -47,44 +46,8 @@ const Items& PartItems(int count)
     return items;
 }
 
-class PartLoop : public IDocGenLoopParserImp<Items::const_iterator, 1> {
-public:
-    PartLoop(const Items& items, IDocGenPlainParser* next)
-        : IDocGenLoopParserImp(items.begin(), items.end(), next), m_items(items)
-    {
-    }
-    bool FindTag(const std::wstring& name, bool& picture) override
-    {
-        picture = false;
-        return !m_items.empty() && m_items.front().count(name) > 0;
-    }
-    bool GetTagValue(const std::wstring& name, std::wstring& value, MSViewParams&) override
-    {
-        if (AtEnd())
-            return false;
-        value = m_current->at(name);
-        return true;
-    }
-
-private:
-    const Items& m_items;
-};
-
-class PartLoops : public IDocGenLoopParserFactory {
-public:
-    explicit PartLoops(const Items& items) : m_items(items) {}
-    IDocGenLoopParser* CreateLoopParser(int32_t kind, IDocGenPlainParser* next) override
-    {
-        return kind == 1 ? new PartLoop(m_items, next) : nullptr;
-    }
-    IDocGenLoopParser* CreateLoopParserByName(const std::wstring& section, IDocGenPlainParser* next) override
-    {
-        return CreateLoopParser(LoopKindOfSection(section), next);
-    }
-
-private:
-    const Items& m_items;
-};
+using reports_test::ItemFactory;
+using reports_test::ItemLoop;
 
 // The document parser in front of the part loop, as the program's chain has one; it knows no
 // tag of its own here.
@@ -121,38 +84,18 @@ struct Bench {
         std::filesystem::remove_all(folder, ec);
     }
 
-    std::string Para(const std::string& text) const
-    {
-        return "<w:p><w:r><w:t xml:space=\"preserve\">" + text + "</w:t></w:r></w:p>";
-    }
     void WriteWord()
     {
+        using reports_test::Para;
         word = hvn::win::Utf8ToWide(folder + "/parts.dotx");
-        OoxmlPackage p;
-        p.SetPart("[Content_Types].xml",
-                  "<?xml version=\"1.0\"?><Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
-                  "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
-                  "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
-                  "<Override PartName=\"/word/document.xml\" "
-                  "ContentType=\"application/vnd.openxmlformats-officedocument.wordprocessingml.template.main+xml\"/>"
-                  "</Types>");
-        p.SetPart("_rels/.rels",
-                  "<?xml version=\"1.0\"?><Relationships "
-                  "xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\"><Relationship Id=\"rId1\" "
-                  "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument\" "
-                  "Target=\"word/document.xml\"/></Relationships>");
         const std::string cell = "<w:tc><w:tcPr><w:tcW w:w=\"3000\" w:type=\"dxa\"/></w:tcPr>";
         const std::string table = "<w:tbl><w:tblPr/><w:tblGrid><w:gridCol w:w=\"3000\"/><w:gridCol w:w=\"3000\"/>"
                                   "</w:tblGrid><w:tr>" + cell + Para("Name") + "</w:tc>" + cell + Para("Volume") +
                                   "</w:tc></w:tr><w:tr>" + cell + Para("%%StlName%%") + "</w:tc>" + cell +
                                   Para("%%StlVolume%%") + "</w:tc></w:tr></w:tbl>";
-        p.SetPart("word/document.xml",
-                  "<?xml version=\"1.0\"?><w:document "
-                  "xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\"><w:body>" +
-                      Para("Parts report") + Para("%%For Each:STL%%") + Para("Part %%StlName%% of %%StlVolume%%") +
-                      Para("%%Next:STL%%") + table + Para("end") +
-                      "<w:sectPr><w:pgSz w:w=\"11906\" w:h=\"16838\"/></w:sectPr></w:body></w:document>");
-        p.Write(word);
+        reports_test::WriteWordTemplate(word, Para("Parts report") + Para("%%For Each:STL%%") +
+                                                  Para("Part %%StlName%% of %%StlVolume%%") + Para("%%Next:STL%%") +
+                                                  table + Para("end"));
     }
     void WriteExcel()
     {
@@ -186,9 +129,9 @@ Bench& TheBench()
 
 std::wstring RunWord(const Items& items)
 {
-    PartLoops factory(items);
+    ItemFactory factory(items);
     SetWordLoopParserFactory(&factory);
-    auto* parser = new Document(new PartLoop(items, nullptr));
+    auto* parser = new Document(new ItemLoop(items, nullptr));
     MWordDocReport report;
     const bool made = report.GenerateFromTemplate(parser, TheBench().word);
     parser->DestroyChain();
@@ -198,8 +141,8 @@ std::wstring RunWord(const Items& items)
 
 std::wstring RunExcel(const Items& items)
 {
-    PartLoops factory(items);
-    auto* parser = new Document(new PartLoop(items, nullptr));
+    ItemFactory factory(items);
+    auto* parser = new Document(new ItemLoop(items, nullptr));
     MExcelDocReport report;
     report.SetLoopParserFactory(&factory);
     const bool made = report.EnsureApplication() && report.GenerateFromTemplate(parser, TheBench().excel);

@@ -48,44 +48,9 @@ using reports::office::OoxmlPackage;
 
 namespace {
 
-using Items = std::vector<std::map<std::wstring, std::wstring>>;
-
-// The loop of the test: items of name/value tables; it knows every name the first item has.
-class ItemLoop : public IDocGenLoopParserImp<Items::const_iterator, 1> {
-public:
-    ItemLoop(const Items& items, IDocGenPlainParser* next) : IDocGenLoopParserImp(items.begin(), items.end(), next), m_items(items) {}
-    bool FindTag(const std::wstring& name, bool& picture) override
-    {
-        picture = false;
-        return !m_items.empty() && m_items.front().count(name) > 0;
-    }
-    bool GetTagValue(const std::wstring& name, std::wstring& value, MSViewParams&) override
-    {
-        if (AtEnd())
-            return false;
-        value = m_current->at(name);
-        return true;
-    }
-
-private:
-    const Items& m_items;
-};
-
-class ItemFactory : public IDocGenLoopParserFactory {
-public:
-    explicit ItemFactory(const Items& items) : m_items(items) {}
-    IDocGenLoopParser* CreateLoopParser(int32_t kind, IDocGenPlainParser* next) override
-    {
-        return kind == 1 ? new ItemLoop(m_items, next) : nullptr;
-    }
-    IDocGenLoopParser* CreateLoopParserByName(const std::wstring& section, IDocGenPlainParser* next) override
-    {
-        return CreateLoopParser(LoopKindOfSection(section), next);
-    }
-
-private:
-    const Items& m_items;
-};
+using reports_test::ItemFactory;
+using reports_test::ItemLoop;
+using reports_test::Items;
 
 // The document parser of the test: fixed texts, and "Pic" pictures written as JPEG files
 // whose requested sizes it keeps.
@@ -195,6 +160,20 @@ const Items kThreeParts = {
     {{L"StlName", L"axle"}, {L"StlVolume", L"2.000"}},
     {{L"StlName", L"cam"}, {L"StlVolume", L"3.000"}},
 };
+
+// The sizes of the pictures a written document embeds.
+std::multiset<std::pair<uint32_t, uint32_t>> MediaSizes(const OoxmlPackage& written)
+{
+    std::multiset<std::pair<uint32_t, uint32_t>> sizes;
+    for (const auto& [name, bytes] : written.Parts()) {
+        if (name.rfind("word/media/", 0) != 0)
+            continue;
+        hvn::gdiplus::DecodedImage image;
+        EXPECT_TRUE(hvn::gdiplus::DecodeJpeg(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), image)) << name;
+        sizes.insert({image.width, image.height});
+    }
+    return sizes;
+}
 
 struct WordRun {
     bool made = false;
@@ -749,15 +728,7 @@ TEST_F(PartsReport, AWordReportOfThePartsHoldsTheirTagsAndPictures)
     EXPECT_EQ(text.find("%%"), std::string::npos) << text;
 
     const OoxmlPackage written = OoxmlPackage::Read(output);
-    std::multiset<std::pair<uint32_t, uint32_t>> sizes;
-    for (const auto& [name, bytes] : written.Parts()) {
-        if (name.rfind("word/media/", 0) != 0)
-            continue;
-        hvn::gdiplus::DecodedImage image;
-        ASSERT_TRUE(hvn::gdiplus::DecodeJpeg(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), image))
-            << name;
-        sizes.insert({image.width, image.height});
-    }
+    const std::multiset<std::pair<uint32_t, uint32_t>> sizes = MediaSizes(written);
     // The platform's picture takes the template's A4 page less its margins, in points. A For
     // Each block is filled in a blank document of Word's own, so its pictures take that
     // document's letter-sized page less inch margins.
@@ -881,14 +852,7 @@ TEST_F(PartsReport, ShapesNamedForAViewBecomePicturesOfTheirSize)
     WordReport command(nullptr);
     ASSERT_TRUE(command.GenerateReport(templatePath));
     const OoxmlPackage written = OoxmlPackage::Read(command.GetOutputPath());
-    std::multiset<std::pair<uint32_t, uint32_t>> sizes;
-    for (const auto& [name, bytes] : written.Parts()) {
-        if (name.rfind("word/media/", 0) != 0)
-            continue;
-        hvn::gdiplus::DecodedImage image;
-        ASSERT_TRUE(hvn::gdiplus::DecodeJpeg(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), image));
-        sizes.insert({image.width, image.height});
-    }
+    const std::multiset<std::pair<uint32_t, uint32_t>> sizes = MediaSizes(written);
     EXPECT_EQ(sizes, (std::multiset<std::pair<uint32_t, uint32_t>>{{100, 50}, {170, 105}}));
     CheckOutside(command.GetOutputPath());
 }
@@ -964,14 +928,7 @@ TEST_F(PartsReport, TablePicturesTakeTheirCellAndBlocksKeepTheirTables)
     WordReport command(nullptr);
     ASSERT_TRUE(command.GenerateReport(templatePath));
     const OoxmlPackage written = OoxmlPackage::Read(command.GetOutputPath());
-    std::multiset<std::pair<uint32_t, uint32_t>> sizes;
-    for (const auto& [name, bytes] : written.Parts()) {
-        if (name.rfind("word/media/", 0) != 0)
-            continue;
-        hvn::gdiplus::DecodedImage image;
-        ASSERT_TRUE(hvn::gdiplus::DecodeJpeg(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), image));
-        sizes.insert({image.width, image.height});
-    }
+    const std::multiset<std::pair<uint32_t, uint32_t>> sizes = MediaSizes(written);
     // The cells are 150 points wide less their padding of 5.4 points a side; the rows 20 points
     // high, the tall one 800, more than a page holds. The rows of every part stay one table.
     EXPECT_EQ(sizes, (std::multiset<std::pair<uint32_t, uint32_t>>{{139, 20}, {139, 20}, {139, 139}, {139, 139}}));
