@@ -13,6 +13,7 @@
 
 #include "../../model/scene/tests/SaxTestSupport.h"
 #include "../../model/scene/tests/SceneTestSupport.h"
+#include "kernel/mesh/core/MStlBase.h"
 #include "model/scene/core/Application.h"
 #include "model/scene/database/DataSet.h"
 #include "model/scene/database/Database.h"
@@ -23,6 +24,7 @@
 #include "platform/win/gdi/RasterDC.h"
 #include "reports/ReportServices.h"
 #include "reports/pictures/SnapshotRenderer.h"
+#include "reports/tags/PartTags.h"
 
 namespace {
 
@@ -217,7 +219,7 @@ size_t DrawnOnBlack(const std::wstring& file)
 } // namespace
 
 // What the off-screen part renderer draws of a part: nothing of a hidden one, only the box
-// lines of one in box mode, the shaded part otherwise.
+// lines of one in box mode or whose mesh is on disk, the shaded part otherwise.
 TEST_F(Snapshot, HiddenPartsDrawNothingAndBoxModeOnlyTheBox)
 {
     CorvanCore::PartMaterial* material = CorvanCore::GetOrCreatePartMaterial(*part);
@@ -242,5 +244,10 @@ TEST_F(Snapshot, HiddenPartsDrawNothingAndBoxModeOnlyTheBox)
     EXPECT_GT(box, 0u) << "the box is drawn";
     EXPECT_LT(box, shaded / 2) << "only the box's lines";
     EXPECT_EQ(hidden, 0u);
+    ASSERT_TRUE(SetPartProperty(part, L"StlStorageMode", L"Disk"));
+    ASSERT_EQ(part->GetStl()->GetStorageState(), MStlStorageState::OnDisk);
+    const size_t onDisk = drawn(true, CorvanCore::PartMaterial::Shaded);
+    EXPECT_GT(onDisk, 0u) << "the box is drawn";
+    EXPECT_LT(onDisk, shaded / 2) << "only the box's lines";
     part->SetVisible(true);
 }
