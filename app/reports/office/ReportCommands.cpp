@@ -13,6 +13,7 @@
 #include "document/CorvanDoc.h"
 #include "document/commands/CommandReasons.h"
 #include "kernel/mesh/storage/MStlOnDiskStore.h"
+#include "model/scene/core/Application.h"
 #include "model/scene/core/IPreferences.h"
 #include "platform/mfc/CommonDialogs.h"
 #include "platform/mfc/CWinApp.h"
@@ -275,8 +276,11 @@ int MakeFolderReports(const std::wstring& templatePath, CorvanCore::DataSet* set
 
 int32_t ReportApplicationMode()
 {
-    const auto& mode = CCorvanView::Hooks().applicationMode;
-    return mode ? mode() : 0;
+    // The fixture design module keeps the program's application mode at 0, so the module
+    // itself decides: only the fixture (4) and tooling quotation (6) modules report their own way.
+    const CorvanCore::Application* application = CorvanCore::Application::Instance();
+    const int32_t module = application ? application->GetActiveModule() : 0;
+    return module == 4 || module == 6 ? module : 0;
 }
 
 std::wstring WordReport::StartTemplateName(int32_t mode)

@@ -114,7 +114,7 @@ bool MakeToolingComparison(const std::wstring& templatePath, CorvanCore::DataSet
 // template or the folder holds no such file (35398 tells the user so).
 int MakeFolderReports(const std::wstring& templatePath, CorvanCore::DataSet* set);
 
-// The application's module (the view's hook); 0 without one.
+// The module the reports are made for: 4 fixture design, 6 tooling quotation, else 0.
 int32_t ReportApplicationMode();
 
 } // namespace reports

@@ -48,44 +48,9 @@ using reports::office::OoxmlPackage;
 
 namespace {
 
-using Items = std::vector<std::map<std::wstring, std::wstring>>;
-
-// The loop of the test: items of name/value tables; it knows every name the first item has.
-class ItemLoop : public IDocGenLoopParserImp<Items::const_iterator, 1> {
-public:
-    ItemLoop(const Items& items, IDocGenPlainParser* next) : IDocGenLoopParserImp(items.begin(), items.end(), next), m_items(items) {}
-    bool FindTag(const std::wstring& name, bool& picture) override
-    {
-        picture = false;
-        return !m_items.empty() && m_items.front().count(name) > 0;
-    }
-    bool GetTagValue(const std::wstring& name, std::wstring& value, MSViewParams&) override
-    {
-        if (AtEnd())
-            return false;
-        value = m_current->at(name);
-        return true;
-    }
-
-private:
-    const Items& m_items;
-};
-
-class ItemFactory : public IDocGenLoopParserFactory {
-public:
-    explicit ItemFactory(const Items& items) : m_items(items) {}
-    IDocGenLoopParser* CreateLoopParser(int32_t kind, IDocGenPlainParser* next) override
-    {
-        return kind == 1 ? new ItemLoop(m_items, next) : nullptr;
-    }
-    IDocGenLoopParser* CreateLoopParserByName(const std::wstring& section, IDocGenPlainParser* next) override
-    {
-        return CreateLoopParser(LoopKindOfSection(section), next);
-    }
-
-private:
-    const Items& m_items;
-};
+using reports_test::ItemFactory;
+using reports_test::ItemLoop;
+using reports_test::Items;
 
 // The document parser of the test: fixed texts, and "Pic" pictures written as JPEG files
 // whose requested sizes it keeps.
@@ -195,6 +160,20 @@ const Items kThreeParts = {
     {{L"StlName", L"axle"}, {L"StlVolume", L"2.000"}},
     {{L"StlName", L"cam"}, {L"StlVolume", L"3.000"}},
 };
+
+// The sizes of the pictures a written document embeds.
+std::multiset<std::pair<uint32_t, uint32_t>> MediaSizes(const OoxmlPackage& written)
+{
+    std::multiset<std::pair<uint32_t, uint32_t>> sizes;
+    for (const auto& [name, bytes] : written.Parts()) {
+        if (name.rfind("word/media/", 0) != 0)
+            continue;
+        hvn::gdiplus::DecodedImage image;
+        EXPECT_TRUE(hvn::gdiplus::DecodeJpeg(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), image)) << name;
+        sizes.insert({image.width, image.height});
+    }
+    return sizes;
+}
 
 struct WordRun {
     bool made = false;
@@ -749,15 +728,7 @@ TEST_F(PartsReport, AWordReportOfThePartsHoldsTheirTagsAndPictures)
     EXPECT_EQ(text.find("%%"), std::string::npos) << text;
 
     const OoxmlPackage written = OoxmlPackage::Read(output);
-    std::multiset<std::pair<uint32_t, uint32_t>> sizes;
-    for (const auto& [name, bytes] : written.Parts()) {
-        if (name.rfind("word/media/", 0) != 0)
-            continue;
-        hvn::gdiplus::DecodedImage image;
-        ASSERT_TRUE(hvn::gdiplus::DecodeJpeg(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), image))
-            << name;
-        sizes.insert({image.width, image.height});
-    }
+    const std::multiset<std::pair<uint32_t, uint32_t>> sizes = MediaSizes(written);
     // The platform's picture takes the template's A4 page less its margins, in points. A For
     // Each block is filled in a blank document of Word's own, so its pictures take that
     // document's letter-sized page less inch margins.
@@ -805,7 +776,11 @@ TEST_F(PartsReport, TheStartTemplateIsProvidedOnceAndReportsThePlatform)
 {
     ASSERT_TRUE(registered);
     const std::wstring templates = Path("templates");
-    ASSERT_EQ(ProvideStartTemplates(hvn::win::Utf8ToWide(CORVAN_START_TEMPLATES), templates), 1);
+    // The program's, the fixture module's and the tooling quotation's.
+    ASSERT_EQ(ProvideStartTemplates(hvn::win::Utf8ToWide(CORVAN_START_TEMPLATES), templates), 3);
+    for (int32_t mode : {4, 6})
+        EXPECT_TRUE(std::filesystem::is_regular_file(hvn::win::ToFsPath(templates + L"/" + WordReport::StartTemplateName(mode))))
+            << mode;
     const std::wstring start = templates + L"/" + WordReport::StartTemplateName(0);
     WordReport command(nullptr);
     ASSERT_TRUE(command.GenerateReport(start));
@@ -820,6 +795,15 @@ TEST_F(PartsReport, TheStartTemplateIsProvidedOnceAndReportsThePlatform)
         pictures += name.rfind("word/media/", 0) == 0;
     EXPECT_EQ(pictures, 3) << "the platform and each part";
     CheckOutside(output);
+    // LibreOffice lays the report out on the template's A4 pages (595.3 by 841.9 points, drawn
+    // whole at 72 dots per inch), the pictures within them.
+    std::string missing;
+    const std::vector<std::pair<int, int>> pages = PageSizesInOffice(hvn::win::WideToUtf8(output), missing);
+    if (missing.empty()) {
+        EXPECT_GE(pages.size(), 2u) << "three pictures of the writing area's width";
+        for (const auto& [width, height] : pages)
+            EXPECT_TRUE(width == 596 && height == 842) << width << " x " << height;
+    }
     ReadBackInOffice(hvn::win::WideToUtf8(output), {"Platform report", "Project: Untitled", "Part gear", "Part axle"});
 
     std::ofstream(hvn::win::ToFsPath(start), std::ios::trunc) << "mine";
@@ -828,4 +812,138 @@ TEST_F(PartsReport, TheStartTemplateIsProvidedOnceAndReportsThePlatform)
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "mine");
     std::ofstream(folder.Path() + "/plain") << "a file";
     EXPECT_EQ(ProvideStartTemplates(hvn::win::Utf8ToWide(CORVAN_START_TEMPLATES), Path("plain/templates")), -1);
+}
+
+namespace {
+
+// A floating shape of the given size in points, with a text box holding `text` when it is not
+// empty, its insets 10, 5, 20 and 10 points.
+std::string FloatingShape(int id, const std::string& name, int width, int height, const std::string& text)
+{
+    const std::string box = text.empty() ? std::string()
+                                         : "<wps:txbx><w:txbxContent>" + Para(text) + "</w:txbxContent></wps:txbx>";
+    return "<w:p><w:r><w:drawing><wp:anchor><wp:extent cx=\"" + std::to_string(width * 12700) + "\" cy=\"" +
+           std::to_string(height * 12700) + "\"/><wp:docPr id=\"" + std::to_string(id) + "\" name=\"" + name +
+           "\"/><a:graphic><a:graphicData uri=\"http://schemas.microsoft.com/office/word/2010/wordprocessingShape\">"
+           "<wps:wsp><wps:spPr><a:xfrm/><a:prstGeom prst=\"rect\"/><a:solidFill/><a:ln/></wps:spPr>" + box +
+           "<wps:bodyPr lIns=\"127000\" tIns=\"63500\" rIns=\"254000\" bIns=\"127000\"/></wps:wsp></a:graphicData>"
+           "</a:graphic></wp:anchor></w:drawing></w:r></w:p>";
+}
+
+} // namespace
+
+// Shapes named for a view become pictures of the platform: one without text takes its whole
+// size, one with text its size less the text box's insets.
+TEST_F(PartsReport, ShapesNamedForAViewBecomePicturesOfTheirSize)
+{
+    ASSERT_TRUE(registered);
+    const std::wstring templatePath = Path("shapes.dotx");
+    WriteWordTemplate(templatePath, FloatingShape(7, "View1:Top", 100, 50, "") +
+                                        FloatingShape(8, "View2:Iso", 200, 120, "caption") + Para("end"));
+    OoxmlPackage p = OoxmlPackage::Read(templatePath);
+    std::string xml = p.Part("word/document.xml");
+    xml.replace(xml.find("<w:document ") + 12, 0,
+                "xmlns:wp=\"http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing\" "
+                "xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\" "
+                "xmlns:wps=\"http://schemas.microsoft.com/office/word/2010/wordprocessingShape\" ");
+    p.SetPart("word/document.xml", xml);
+    p.Write(templatePath);
+
+    WordReport command(nullptr);
+    ASSERT_TRUE(command.GenerateReport(templatePath));
+    const OoxmlPackage written = OoxmlPackage::Read(command.GetOutputPath());
+    const std::multiset<std::pair<uint32_t, uint32_t>> sizes = MediaSizes(written);
+    EXPECT_EQ(sizes, (std::multiset<std::pair<uint32_t, uint32_t>>{{100, 50}, {170, 105}}));
+    CheckOutside(command.GetOutputPath());
+}
+
+// The module the program is in picks the start template proposed and the document parser: the
+// fixture module's and the tooling quotation's own tags answer in their reports only, and the
+// tooling quotation makes no Excel report.
+TEST_F(PartsReport, TheActiveModulePicksTheStartTemplateAndTheParser)
+{
+    ASSERT_TRUE(registered);
+    struct ModuleTags {
+        ~ModuleTags()
+        {
+            GetModuleReportParsers() = {};
+            GetReportTemplateDialogs() = {};
+        }
+    } restore;
+    auto moduleParser = [this](const wchar_t* value) {
+        return [this, value](IDocGenPlainParser* chain, CorvanCore::DataSet* set,
+                             ICorvanDoc* document) -> IDocGenPlainParser* {
+            return new TestDocument({{L"ModuleTag", value}}, new MDocGen(chain, document, set, 0), folder.Path());
+        };
+    };
+    GetModuleReportParsers().fixture = moduleParser(L"fixture");
+    GetModuleReportParsers().tooling = moduleParser(L"tooling");
+    std::wstring proposed;
+    GetReportTemplateDialogs().chooseStartTemplate = [&proposed](const std::wstring& name, std::wstring&) {
+        proposed = name;
+        return false;
+    };
+    const std::wstring word = Path("module.dotx"), excel = Path("module.xltx");
+    WriteWordTemplate(word, Para("Module %%ModuleTag%% of %%NumOfStl%%"));
+    WriteExcelTemplate(excel, "<x:row r=\"1\">" + Cell("A1", "%%NumOfStl%%") + "</x:row>");
+    const struct {
+        int32_t module;
+        const wchar_t* start;
+        const char* text;
+        bool workbook;
+    } cases[] = {
+        {0, L"start here.dot", "Module %%ModuleTag%% of 2", true},
+        {4, L"start here HJ.dot", "Module fixture of 2", true},
+        {6, L"start here PE.dot", "Module tooling of 2", false},
+        {2, L"start here.dot", "Module %%ModuleTag%% of 2", true},
+    };
+    for (const auto& c : cases) {
+        app.SetActiveModule(c.module);
+        WordReport command(nullptr);
+        command.RunOfficeTemplate();
+        ASSERT_GE(proposed.size(), std::wstring(c.start).size()) << c.module;
+        EXPECT_EQ(proposed.substr(proposed.size() - std::wstring(c.start).size()), c.start) << c.module;
+        ASSERT_TRUE(command.GenerateReport(word)) << c.module;
+        const std::string text = hvn::win::WideToUtf8(
+            hvn::win::Utf16ToWide(office::WordDocument::Open(command.GetOutputPath(), true)->StoryText()));
+        EXPECT_NE(text.find(c.text), std::string::npos) << c.module << ": " << text;
+        WordReport sheet(nullptr);
+        EXPECT_EQ(sheet.GenerateExcelReport(excel), c.workbook) << c.module;
+        EXPECT_EQ(sheet.GetOutputPath().empty(), !c.workbook) << c.module;
+    }
+    app.SetActiveModule(0);
+}
+
+// Tables: a part picture in a repeated row takes its cell's size, and a cell taller than the
+// page's writing area gives a square picture; a table inside a For Each block is not repeated
+// per part, its tags take the block's part.
+TEST_F(PartsReport, TablePicturesTakeTheirCellAndBlocksKeepTheirTables)
+{
+    ASSERT_TRUE(registered);
+    const std::wstring templatePath = Path("tables.dotx");
+    std::string tall = Table({"%%StlView:Iso%%"});
+    tall.replace(tall.find("w:val=\"400\""), 11, "w:val=\"16000\"");
+    WriteWordTemplate(templatePath, Table({"%%StlName%%", "%%StlView:Top%%"}) + Para("") + tall + Para("%%For Each:STL%%") +
+                                        Table({"in block %%StlName%%"}) + Para("%%Next:STL%%"));
+    WordReport command(nullptr);
+    ASSERT_TRUE(command.GenerateReport(templatePath));
+    const OoxmlPackage written = OoxmlPackage::Read(command.GetOutputPath());
+    const std::multiset<std::pair<uint32_t, uint32_t>> sizes = MediaSizes(written);
+    // The cells are 150 points wide less their padding of 5.4 points a side; the rows 20 points
+    // high, the tall one 800, more than a page holds. The rows of every part stay one table.
+    EXPECT_EQ(sizes, (std::multiset<std::pair<uint32_t, uint32_t>>{{139, 20}, {139, 20}, {139, 139}, {139, 139}}));
+    const std::string& body = written.Part("word/document.xml");
+    int tables = 0;
+    for (size_t at = body.find("<w:tbl>"); at != std::string::npos; at = body.find("<w:tbl>", at + 1))
+        ++tables;
+    EXPECT_EQ(tables, 4) << "the two repeated tables and one in each block";
+    const std::string text = hvn::win::WideToUtf8(
+        hvn::win::Utf16ToWide(office::WordDocument::Open(command.GetOutputPath(), true)->StoryText()));
+    EXPECT_NE(text.find("gear\r"), std::string::npos) << text;
+    EXPECT_NE(text.find("axle\r"), std::string::npos) << text;
+    EXPECT_NE(text.find("in block gear\r"), std::string::npos) << text;
+    EXPECT_NE(text.find("in block axle\r"), std::string::npos) << text;
+    EXPECT_EQ(text.find("in block gear\rin block axle"), std::string::npos) << "one row per block: " << text;
+    EXPECT_EQ(text.find("%%"), std::string::npos) << text;
+    CheckOutside(command.GetOutputPath());
 }

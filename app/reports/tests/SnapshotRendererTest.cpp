@@ -13,6 +13,7 @@
 
 #include "../../model/scene/tests/SaxTestSupport.h"
 #include "../../model/scene/tests/SceneTestSupport.h"
+#include "kernel/mesh/core/MStlBase.h"
 #include "model/scene/core/Application.h"
 #include "model/scene/database/DataSet.h"
 #include "model/scene/database/Database.h"
@@ -23,6 +24,7 @@
 #include "platform/win/gdi/RasterDC.h"
 #include "reports/ReportServices.h"
 #include "reports/pictures/SnapshotRenderer.h"
+#include "reports/tags/PartTags.h"
 
 namespace {
 
@@ -198,3 +200,54 @@ TEST_F(Snapshot, ReportTagsGetPictureFiles)
 }
 
 } // namespace
+
+namespace {
+
+// Pixels of a picture on black that are not background.
+size_t DrawnOnBlack(const std::wstring& file)
+{
+    const std::vector<uint8_t> bytes = ReadBytes(hvn::win::ToFsPath(file));
+    hvn::gdiplus::DecodedImage image;
+    if (!hvn::gdiplus::DecodeJpeg(bytes.data(), bytes.size(), image))
+        return size_t(-1);
+    size_t drawn = 0;
+    for (uint32_t pixel : image.pixels)
+        drawn += (pixel & 0xFF) > 48 || (pixel >> 8 & 0xFF) > 48 || (pixel >> 16 & 0xFF) > 48;
+    return drawn;
+}
+
+} // namespace
+
+// What the off-screen part renderer draws of a part: nothing of a hidden one, only the box
+// lines of one in box mode or whose mesh is on disk, the shaded part otherwise.
+TEST_F(Snapshot, HiddenPartsDrawNothingAndBoxModeOnlyTheBox)
+{
+    CorvanCore::PartMaterial* material = CorvanCore::GetOrCreatePartMaterial(*part);
+    ASSERT_NE(material, nullptr);
+    PictureScene scene;
+    scene.items = {part};
+    scene.parts = {part};
+    part->GetBoundingBox(scene.box, false, MMTransformMatrix());
+    const PictureParameters p = Parameters(L"StlView:Iso,BgBlack,Unzoom");
+    auto drawn = [&](bool visible, int32_t mode) {
+        part->SetVisible(visible);
+        material->SetViewMode(mode);
+        const std::wstring file = File("scene.jpg");
+        EXPECT_EQ(RenderScenePicture(*set, scene, file, p), kPictureWritten);
+        return DrawnOnBlack(file);
+    };
+    const size_t all = 64 * 48;
+    const size_t shaded = drawn(true, CorvanCore::PartMaterial::Shaded);
+    const size_t box = drawn(true, CorvanCore::PartMaterial::Box);
+    const size_t hidden = drawn(false, CorvanCore::PartMaterial::Shaded);
+    EXPECT_GT(shaded, all / 5) << "the shaded part fills much of the picture";
+    EXPECT_GT(box, 0u) << "the box is drawn";
+    EXPECT_LT(box, shaded / 2) << "only the box's lines";
+    EXPECT_EQ(hidden, 0u);
+    ASSERT_TRUE(SetPartProperty(part, L"StlStorageMode", L"Disk"));
+    ASSERT_EQ(part->GetStl()->GetStorageState(), MStlStorageState::OnDisk);
+    const size_t onDisk = drawn(true, CorvanCore::PartMaterial::Shaded);
+    EXPECT_GT(onDisk, 0u) << "the box is drawn";
+    EXPECT_LT(onDisk, shaded / 2) << "only the box's lines";
+    part->SetVisible(true);
+}

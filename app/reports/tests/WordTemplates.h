@@ -1,9 +1,13 @@
 #pragma once
 // The Word templates report tests write: paragraphs of text in one document part, on an A4
-// page, in a package of just that part.
+// page, in a package of just that part; and the items their loops walk.
+#include <map>
 #include <string>
+#include <vector>
 
+#include "reports/chain/LoopParserFactory.h"
 #include "reports/engine/office/package/OoxmlPackage.h"
+#include "reports/engine/template/DocGenParser.h"
 
 namespace reports_test {
 
@@ -34,5 +38,48 @@ inline void WriteWordTemplate(const std::wstring& path, const std::string& body)
                                        "w:right=\"1000\" w:bottom=\"720\" w:left=\"1000\"/></w:sectPr></w:body></w:document>");
     p.Write(path);
 }
+
+using Items = std::vector<std::map<std::wstring, std::wstring>>;
+
+// A part loop over items of name/value tables; it knows every name the first item has.
+class ItemLoop : public reports::IDocGenLoopParserImp<Items::const_iterator, 1> {
+public:
+    ItemLoop(const Items& items, reports::IDocGenPlainParser* next)
+        : IDocGenLoopParserImp(items.begin(), items.end(), next), m_items(items)
+    {
+    }
+    bool FindTag(const std::wstring& name, bool& picture) override
+    {
+        picture = false;
+        return !m_items.empty() && m_items.front().count(name) > 0;
+    }
+    bool GetTagValue(const std::wstring& name, std::wstring& value, reports::MSViewParams&) override
+    {
+        if (AtEnd())
+            return false;
+        value = m_current->at(name);
+        return true;
+    }
+
+private:
+    const Items& m_items;
+};
+
+class ItemFactory : public reports::IDocGenLoopParserFactory {
+public:
+    explicit ItemFactory(const Items& items) : m_items(items) {}
+    reports::IDocGenLoopParser* CreateLoopParser(int32_t kind, reports::IDocGenPlainParser* next) override
+    {
+        return kind == 1 ? new ItemLoop(m_items, next) : nullptr;
+    }
+    reports::IDocGenLoopParser* CreateLoopParserByName(const std::wstring& section,
+                                                       reports::IDocGenPlainParser* next) override
+    {
+        return CreateLoopParser(reports::LoopKindOfSection(section), next);
+    }
+
+private:
+    const Items& m_items;
+};
 
 } // namespace reports_test

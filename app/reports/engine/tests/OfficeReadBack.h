@@ -15,6 +15,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace office_readback {
@@ -241,6 +242,43 @@ private:
 };
 
 } // namespace office_readback
+
+// The pages of a written document as LibreOffice lays them out: soffice prints it to PDF,
+// pdftoppm draws each page at 72 dots per inch and ImageMagick's identify reads each drawing's
+// size, so a page's size comes back in points. Empty, with the missing tool named in `missing`,
+// when one of them is not installed; a run that gives no page fails the test.
+inline std::vector<std::pair<int, int>> PageSizesInOffice(const std::string& file, std::string& missing)
+{
+    for (const char* tool : {"soffice", "pdftoppm", "identify"})
+        if (std::system(("command -v " + std::string(tool) + " >/dev/null 2>&1").c_str()) != 0) {
+            missing = tool;
+            return {};
+        }
+    const char* base = std::getenv("TMPDIR");
+    std::string folder = std::string(base && *base ? base : "/tmp") + "/corvan-pages-XXXXXX";
+    if (!::mkdtemp(folder.data())) {
+        ADD_FAILURE() << "no folder for the page drawings";
+        return {};
+    }
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const std::string copy = folder + "/report" + fs::path(file).extension().string();
+    fs::copy_file(file, copy, ec);
+    const std::string log = folder + "/tools.log";
+    const std::string command = "cd '" + folder + "' && LANG=C.UTF-8 timeout 300 soffice -env:UserInstallation=file://" +
+                                folder + "/profile --headless --norestore --convert-to pdf --outdir '" + folder + "' '" +
+                                copy + "' >'" + log + "' 2>&1 && pdftoppm -r 72 -png report.pdf page >>'" + log +
+                                "' 2>&1 && identify -format '%w %h\\n' page-*.png >sizes 2>>'" + log + "'";
+    const int code = std::system(command.c_str());
+    std::vector<std::pair<int, int>> pages;
+    std::ifstream sizes(folder + "/sizes");
+    for (int w = 0, h = 0; sizes >> w >> h;)
+        pages.emplace_back(w, h);
+    if (pages.empty())
+        ADD_FAILURE() << "no page of " << file << " drawn (" << code << "):\n" << office_readback::ReadWhole(log);
+    fs::remove_all(folder, ec);
+    return pages;
+}
 
 // Queues a written .docx or .xlsx for LibreOffice to read when the suite ends: `shown` are
 // texts it must find, `kept` tags the test leaves unfilled on purpose (any other "%%" fails).

@@ -996,6 +996,21 @@ void WordStory::Paste(int32_t position, const WordClip& clip)
         return;
     }
     const std::vector<Block> blocks = Blocks();
+    // A whole table pasted where a table ends joins it, as Word joins two tables that meet: a
+    // report repeating every row of a table keeps one table.
+    if (clip.blocks.size() == 1 && WordLocal(clip.blocks[0].name) == "tbl")
+        for (const Block& block : blocks) {
+            const XmlNode& node = NodeAt({block.child});
+            if (block.end != position || node.kind != XmlNode::Kind::Element || WordLocal(node.name) != "tbl")
+                continue;
+            WordClip rows;
+            rows.rows = true;
+            for (const XmlNode& child : clip.blocks[0].children)
+                if (child.kind == XmlNode::Kind::Element && WordLocal(child.name) == "tr")
+                    rows.blocks.push_back(child);
+            PasteRows(position, rows);
+            return;
+        }
     const Place at = InsertionPlace(blocks, position);
     XmlNode& container = NodeAt({});
     std::vector<XmlNode> out;

@@ -437,3 +437,29 @@ TEST_F(ExcelLink, EachQuotationFileOfAFolderGetsAReportOfItsOwn)
     EXPECT_EQ(reports::MakeFolderReports(W(templatePath), nullptr), 0);
     EXPECT_EQ(launcher.launches, 2);
 }
+
+// The tooling quotation's start template that comes with the program reports a quotation file
+// with every tag of it answered.
+TEST_F(ExcelLink, TheModulesStartTemplateReportsAQuotationFileCompletely)
+{
+    testsupport::ScopedEnvironment root("CORVAN_SHELL_ROOT", folder.Path());
+    ReportRun run;
+    const std::wstring templates = W(folder.Path() + "/templates");
+    ASSERT_EQ(reports::ProvideStartTemplates(W(CORVAN_START_TEMPLATES), templates), 3);
+    const std::string quotes = folder.Path() + "/quotes";
+    fs::create_directories(quotes);
+    document.data.Calculation().part.projectName = L"Lid";
+    Save(quotes + "/lid.mte");
+    reports::GetReportTemplateDialogs().chooseReportFolder = [&quotes](std::wstring& chosen) {
+        chosen = W(quotes);
+        return true;
+    };
+    ASSERT_EQ(reports::MakeFolderReports(templates + L"/" + reports::WordReport::StartTemplateName(6), nullptr), 1);
+    EXPECT_EQ(run.launcher.launches, 1);
+    auto written = reports::office::WordDocument::Open(W(folder.Path() + "/Documents/start here PE 1.docx"), true);
+    ASSERT_TRUE(written);
+    const std::string story = hvn::win::WideToUtf8(hvn::win::Utf16ToWide(written->StoryText()));
+    EXPECT_EQ(story.find("%%"), std::string::npos) << story;
+    for (const char* piece : {"Mould quotation", "Project: Lid", "Quotation: "})
+        EXPECT_NE(story.find(piece), std::string::npos) << piece << " in " << story;
+}
