@@ -3,7 +3,8 @@
 // reverses, equal areas by border length), the rows' selection moving the current surface
 // a hidden column coming back at its place, and the context menu's renumbering and merging,
 // each one undo step; the information page's values in the user unit; the rows drawn in the
-// support colours.
+// support colours and with given pictures; the keys the list leaves to the frame; no menu
+// for a right click with Alt, Ctrl and Shift held.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -16,6 +17,8 @@
 #include "platform/mfc/CWinApp.h"
 #include "platform/win/files/AppProfile.h"
 #include "platform/win/controls/CommCtrl.h"
+#include "platform/win/controls/Menu.h"
+#include "platform/win/window/Input.h"
 #include "model/scene/parts/StlMarking.h"
 #include "support/SupportStlSet.h"
 #include "common/MUserUnit.h"
@@ -624,4 +627,39 @@ TEST_F(SupportSurfaceList, RowsOfASupportThePartNoLongerCarriesAreDroppedUnread)
     EXPECT_TRUE(list.Rows().empty());
     EXPECT_EQ(list.GetSupport(), nullptr);
     EXPECT_EQ(list.GetItemCount(), 0);
+}
+
+// A right click on the list opens its context menu, except while Alt, Ctrl and Shift are held.
+TEST_F(SupportSurfaceList, ARightClickWithAltCtrlAndShiftHeldOpensNoMenu)
+{
+    page->Reload();
+    CSurfaceListCtrl& list = page->List();
+    RECT row{};
+    list.GetItemRect(0, &row, LVIR_BOUNDS);
+    const LPARAM at = MAKELPARAM(row.left + 5, (row.top + row.bottom) / 2);
+    const auto menusOfARightClick = [&] {
+        hvn::win::ClearTrackedMenus();
+        list.SendMessage(WM_RBUTTONDOWN, MK_RBUTTON, at);
+        list.SendMessage(WM_RBUTTONUP, 0, at);
+        return hvn::win::TrackedMenus().size();
+    };
+    const auto hold = [](bool down) {
+        for (WORD key : {WORD(VK_MENU), WORD(VK_CONTROL), WORD(VK_SHIFT)}) {
+            INPUT in{};
+            in.type = INPUT_KEYBOARD;
+            in.ki.wVk = key;
+            in.ki.dwFlags = down ? 0u : DWORD(KEYEVENTF_KEYUP);
+            ::SendInput(1, &in, int(sizeof in));
+        }
+        // The key state is the one of the last input taken.
+        MSG msg{};
+        while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
+            ::DispatchMessageW(&msg);
+    };
+    EXPECT_EQ(menusOfARightClick(), 1u);
+    hold(true);
+    ASSERT_LT(::GetKeyState(VK_SHIFT), 0);
+    EXPECT_EQ(menusOfARightClick(), 0u) << "with Alt, Ctrl and Shift held";
+    hold(false);
+    EXPECT_EQ(menusOfARightClick(), 1u);
 }
