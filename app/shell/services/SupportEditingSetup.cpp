@@ -240,6 +240,7 @@ void InstallSupportEditingServices(bool install)
         // The current surface may be another one now: pick-and-place follows it.
         SyncPickAndPlaceSupportMode();
     });
+    fact(Fact::SupportPageForSurfaceVisible, &SupportGeneration::SupportEditorOfSurfaceShown);
     fact(Fact::FirstPartSupportType, &SupportGeneration::FirstPartSupportType);
     fact(Fact::FirstPartSupportSurfaces, &SupportGeneration::FirstPartCurrentSurfaceIndex);
     if (!install)

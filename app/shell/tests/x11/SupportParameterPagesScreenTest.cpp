@@ -6,7 +6,10 @@
 // the rows and a click on a row makes its surface the current one; the title of its last
 // column opens the column chooser, and a row dragged onto the lower half of the last row
 // moves there. Its rows show in the support colours: the current surface's and another
-// selected one's across the list, a surface touching the part in its own text colour.
+// selected one's across the list, a surface touching the part in its own text colour. With
+// the keyboard focus in the list only the up and down arrows move through the rows; the
+// frame's shortcuts (undo) still work, and the list shows no rows of the support undone.
+// The frame ticks its 2D window command while the 2D edit window of the surface shows.
 #include <X11/keysym.h>
 
 #include <algorithm>
@@ -30,6 +33,7 @@
 #include "platform/win/window/Window.h"
 #include "support/MSupport.h"
 #include "support/MSupportSurface.h"
+#include "support/editing/edit2d/DlgEdit2D.h"
 #include "support/editing/pages/SupportSurfaceListPage.h"
 #include "support/editing/parameters/SupportParametersManager.h"
 #include "support/editing/parameters/SupportParametersPage.h"
@@ -194,6 +198,14 @@ TEST_F(SupportParameterPagesScreen, TheSurfaceListReversesOnAHeaderClickAndARowC
                  return false;
              return page->List().GetItemCount() == 3 && ::IsWindowVisible(page->List().m_hWnd);
          },
+         [&] { ::PostMessageW(frame, WM_COMMAND, 38291, 0); }}, // Support.View.Toolsheet.SurfaceList
+        {"the surface list put away by its command", [&] { return !::IsWindowVisible(page->m_hWnd); },
+         [&] { ::PostMessageW(frame, WM_COMMAND, 38291, 0); }},
+        {"the surface list docked again by its command with three rows",
+         [&] {
+             return ::IsWindowVisible(page->m_hWnd) && page->List().GetItemCount() == 3 &&
+                    ::IsWindowVisible(page->List().m_hWnd);
+         },
          [&] {
              EXPECT_EQ(order(), (std::vector<int32_t>{1, 2, 3}));
              CHeaderCtrl* header = page->List().GetHeaderCtrl();
@@ -320,6 +332,84 @@ TEST_F(SupportParameterPagesScreen, TheListsRowsShowTheSupportColours)
              RECT client{};
              page->List().GetClientRect(&client);
              EXPECT_EQ(first[size_t(client.right) * 2 - 2], 0x808000ul);
+             LeaveTheSupportModule(*harness, frame, *page, *part);
+         }},
+    });
+    EXPECT_TRUE(stuck.empty()) << stuck;
+}
+
+TEST_F(SupportParameterPagesScreen, TheFramesShortcutsWorkWhileTheListHasTheFocus)
+{
+    CorvanCore::Part* part = nullptr;
+    MSupport* support = nullptr;
+    CToolPageSupportSurfaceList* page = nullptr;
+    size_t before = 0;
+    const auto rowPoint = [&](int row) {
+        RECT r{};
+        page->List().GetItemRect(row, &r, LVIR_BOUNDS);
+        const RECT screen = AppScreenHarness::ScreenRect(page->List().m_hWnd);
+        return POINT{screen.left + r.left + 20, screen.top + (r.top + r.bottom) / 2};
+    };
+    const std::string stuck = harness->Run({
+        ThreeSurfacesInTheSupportModule(*harness, frame, part, support),
+        {"the surface list with three rows", [&] { return TheListShowsThreeRows(page); },
+         [&] { AppScreenHarness::Click(rowPoint(0)); }},
+        {"the list focused", [&] { return ::GetFocus() == page->List().m_hWnd; },
+         [&] {
+             // End is no key of the list's: only the down arrow moves, to the second row.
+             AppScreenHarness::Key(XK_End);
+             AppScreenHarness::Key(XK_Down);
+         }},
+        {"the second row's surface current, the list still focused",
+         [&] {
+             const auto& rows = page->List().Rows();
+             return rows.size() == 3 && support->currentSurface == rows[1] && ::GetFocus() == page->List().m_hWnd;
+         },
+         [&] {
+             before = UndoSteps();
+             page->SendMessage(WM_COMMAND, CToolPageSupportSurfaceList::kRenumber, 0);
+         }},
+        {"a renumbering step, the list still focused",
+         [&] { return UndoSteps() == before + 1 && ::GetFocus() == page->List().m_hWnd; },
+         [&] { AppScreenHarness::Key(XK_z, {XK_Control_L}); }},
+        {"the step undone by the frame's shortcut", [&] { return UndoSteps() == before; },
+         [&] { LeaveTheSupportModule(*harness, frame, *page, *part); }},
+    });
+    EXPECT_TRUE(stuck.empty()) << stuck;
+}
+
+TEST_F(SupportParameterPagesScreen, TheTwoDWindowCommandIsTickedWhileTheWindowOfTheSurfaceShows)
+{
+    CorvanCore::Part* part = nullptr;
+    MSupport* support = nullptr;
+    CToolPageSupportSurfaceList* page = nullptr;
+    // The tick the frame gives command 33003, from an unticked start.
+    const auto tick = [&] {
+        CCmdUI ui;
+        ui.m_nID = 33003;
+        ui.m_nCheck = 0;
+        EXPECT_TRUE(harness->Frame()->OnCmdMsg(33003, int(CN_UPDATE_COMMAND_UI), &ui, nullptr));
+        return ui.m_nCheck;
+    };
+    const auto editorShown = [] {
+        CDlgEdit2D* editor = CDlgEdit2D::Instance();
+        return editor && editor->m_hWnd && ::IsWindowVisible(editor->m_hWnd);
+    };
+    const std::string stuck = harness->Run({
+        ThreeSurfacesInTheSupportModule(*harness, frame, part, support),
+        {"the surface list with three rows", [&] { return TheListShowsThreeRows(page); },
+         [&] {
+             EXPECT_EQ(tick(), 0);
+             ::PostMessageW(frame, WM_COMMAND, 38398, 0); // Support.Window.2DEdit
+         }},
+        {"the 2D edit window of the block surface shown", editorShown,
+         [&] {
+             EXPECT_EQ(tick(), 1);
+             ::PostMessageW(frame, WM_COMMAND, 38398, 0);
+         }},
+        {"the window hidden again", [&] { return !editorShown(); },
+         [&] {
+             EXPECT_EQ(tick(), 0);
              LeaveTheSupportModule(*harness, frame, *page, *part);
          }},
     });

@@ -3,6 +3,8 @@
 #include "document/CorvanDoc.h"
 #include "model/scene/core/Notifications.h"
 #include "support/MSupport.h"
+#include "support/MSupportSurface.h"
+#include "support/SupportServices.h"
 #include "support/editing/edit2d/DlgEdit2D.h"
 #include "support/editing/edit2d/DlgVolumeEdit2D.h"
 #include "support/editing/edit2d/Edit2DWindows.h"
@@ -97,6 +99,23 @@ bool SupportEditorsAllowSurfaceChange()
     if (!volume || !volume->m_hWnd || !volume->IsWindowVisible() || !volume->askForApply)
         return true;
     return volume->AskApply();
+}
+
+int64_t SupportEditorOfSurfaceShown()
+{
+    const MSupport* support = GetPartSupport(GetFirstPart());
+    const MSupportSurface* surface = support ? support->currentSurface : nullptr;
+    if (!surface)
+        return -1;
+    const auto shown = [](const CWnd* window) { return window && window->m_hWnd && window->IsWindowVisible() ? 1 : 0; };
+    switch (surface->GetTypeClass()) {
+    case SUPPORT_CLASS_NONE: case SUPPORT_CLASS_PLANES: case SUPPORT_CLASS_CONES:
+        return shown(CDlgEdit2D::Instance());
+    case SUPPORT_CLASS_VOLUME:
+        return shown(CDlgVolumeEdit2D::Instance());
+    default:
+        return -1;
+    }
 }
 
 void ListenForNewProjects(bool listen)

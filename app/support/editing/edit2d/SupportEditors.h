@@ -2,6 +2,8 @@
 // What the support windows have in common when the support around them changes: the 2D
 // orientation, a refresh after an edit, undo or redo, the reset when support editing starts
 // over, and the question about unapplied volume outlines before a step would replace them.
+#include <cstdint>
+
 namespace SupportGeneration {
 
 // Passes the stored 2D orientation to the parameter pages and both 2D windows, then lets
@@ -19,6 +21,10 @@ bool SupportViewOrientation2D();
 bool SupportEditorsAllowUndoStep();
 // Before another surface becomes current: false when the user kept the unapplied outlines.
 bool SupportEditorsAllowSurfaceChange();
+// Whether the 2D window that edits the first part's current surface shows: the volume window
+// for a volume surface, the 2D support edit window for the other walled and flat kinds.
+// 1 shown, 0 not; -1 when the part has no current surface or one neither window edits.
+int64_t SupportEditorOfSurfaceShown();
 // Resets the windows at each new project of the current document; off again with false.
 void ListenForNewProjects(bool listen);
 

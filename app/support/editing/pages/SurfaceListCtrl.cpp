@@ -4,6 +4,7 @@
 #include <cwctype>
 
 #include "common/MInternalUnits.h"
+#include "platform/mfc/CWinApp.h"
 #include "platform/win/gdi/Gdi.h"
 #include "platform/win/window/Input.h"
 #include "kernel/mesh/core/MStlBase.h"
@@ -110,6 +111,14 @@ int32_t BoxValue(const SupportBox& box, uint16_t bit)
     case CSurfaceListCtrl::YMax: return box.ymax;
     default: return box.zmax;
     }
+}
+
+SIZE PictureSize(const CImageList* pictures)
+{
+    int cx = 0, cy = 0;
+    if (!pictures || !pictures->GetSafeHandle() || !ImageList_GetIconSize(pictures->GetSafeHandle(), &cx, &cy))
+        return SIZE{0, 0};
+    return SIZE{cx, cy};
 }
 
 void FillSolid(HDC dc, const RECT& r, COLORREF colour)
@@ -367,6 +376,9 @@ int CSurfaceListCtrl::RowOf(const MSupportSurface* surface) const
 
 void CSurfaceListCtrl::Revalidate()
 {
+    // An undo may have replaced the first part's support: the old one is not read again.
+    if (m_support && SupportGeneration::GetPartSupport(SupportGeneration::GetFirstPart()) != m_support)
+        m_support = nullptr;
     if (!m_support) {
         if (!m_rows.empty())
             SetSurfaces(nullptr);
@@ -585,6 +597,18 @@ void CSurfaceListCtrl::DropSelectedAt(int target, bool lowerHalf)
     SyncSelection();
 }
 
+BOOL CSurfaceListCtrl::PreTranslateMessage(MSG* msg)
+{
+    const bool press = msg && (msg->message == WM_KEYDOWN || msg->message == WM_SYSKEYDOWN);
+    if (!press || msg->wParam == VK_UP || msg->wParam == VK_DOWN)
+        return CListCtrlForGradient::PreTranslateMessage(msg);
+    // The frame's shortcuts (deleting, the support tools) work while the list has the focus.
+    CWnd* frame = AfxGetMainWnd();
+    const bool taken = frame && frame != this && frame->PreTranslateMessage(msg);
+    // An Alt key the frame did not take still opens the menus.
+    return taken || msg->message == WM_KEYDOWN;
+}
+
 LRESULT CSurfaceListCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
     // What a press or a key does to the rows is asked about at most once.
@@ -706,11 +730,14 @@ void CSurfaceListCtrl::DrawItem(LPDRAWITEMSTRUCT dis)
     RECT label{};
     if (!GetItemRect(row, &label, LVIR_LABEL))
         label = item;
+    CImageList* states = GetImageList(LVSIL_STATE);
+    CImageList* smalls = GetImageList(LVSIL_SMALL);
     RECT lit = label;
     if (m_highlightMode == HighlightLabel) {
         SIZE text{};
         ::GetTextExtentPoint32W(dc, id.c_str(), int(id.size()), &text);
-        lit.right = std::min(label.right, label.left + text.cx + 2 * space.cx);
+        const LONG pictures = PictureSize(states).cx + PictureSize(smalls).cx;
+        lit.right = std::min(label.right, label.left + pictures + text.cx + 2 * space.cx);
     } else if (m_highlightMode == HighlightRow) {
         lit.right = item.right;
     } else {
@@ -725,7 +752,25 @@ void CSurfaceListCtrl::DrawItem(LPDRAWITEMSTRUCT dis)
     ::SetBkMode(dc, TRANSPARENT);
     ::SetTextColor(dc, highlighted ? ::GetSysColor(COLOR_HIGHLIGHTTEXT) : ::GetSysColor(COLOR_WINDOWTEXT));
     constexpr UINT kFormat = DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS;
-    RECT idRect{label.left + space.cx, label.top, label.right - 2 * space.cx, label.bottom};
+    // The first column's pictures, for a list given picture lists: the row's state picture
+    // (state index 1 is the first picture), then its own, in the selected style when lit.
+    LONG textLeft = label.left;
+    const auto picture = [&](CImageList* pictures, int index, UINT style) {
+        if (!pictures)
+            return;
+        if (index >= 0)
+            pictures->Draw(CDC::FromHandle(dc), index, POINT{textLeft, (label.top + label.bottom - PictureSize(pictures).cy) / 2},
+                           style);
+        textLeft += PictureSize(pictures).cx;
+    };
+    picture(states, int((GetItemState(row, LVIS_STATEIMAGEMASK) & LVIS_STATEIMAGEMASK) >> 12) - 1, ILD_TRANSPARENT);
+    if (smalls) {
+        LVITEMW entry{};
+        entry.mask = LVIF_IMAGE;
+        entry.iItem = row;
+        picture(smalls, GetItem(&entry) ? entry.iImage : -1, ILD_TRANSPARENT | (highlighted ? ILD_BLEND50 : 0u));
+    }
+    RECT idRect{textLeft + space.cx, label.top, label.right - 2 * space.cx, label.bottom};
     ::DrawTextW(dc, id.c_str(), int(id.size()), &idRect, kFormat | DT_LEFT);
 
     if (m_highlightMode == HighlightLabel)

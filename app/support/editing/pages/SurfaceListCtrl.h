@@ -91,7 +91,8 @@ public:
     // The row that shows the surface, -1 when none.
     int RowOf(const MSupportSurface* surface) const;
     bool IsReacting() const { return m_react; }
-    // Rows that no longer match the support's surfaces (some went or came) are made again.
+    // Rows that no longer match the support's surfaces (some went or came) are made again;
+    // none when the first part no longer carries the list's support.
     void Revalidate();
     // The selected rows' numbers (index + 1), in row order.
     std::vector<int32_t> SelectedNumbers() const;
@@ -112,6 +113,10 @@ public:
     int DropTargetAt(POINT client, bool& lowerHalf);
     // The selected rows moved to the target's half, the selection kept.
     void DropSelectedAt(int target, bool lowerHalf);
+
+    // Keys go to the main frame's shortcuts, not to the list; only up and down move through
+    // the rows.
+    BOOL PreTranslateMessage(MSG* msg) override;
 
 protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;

@@ -579,4 +579,30 @@ TEST_F(VolumeWindowScene, ResetEmptiesTheWindowsAndTheOrientationIsStoredAndPass
     EXPECT_EQ(volume->Outlines().size(), 1u);
 }
 
+// The frame ticks its 2D window command while the window that edits the current surface
+// shows, and leaves the tick alone for surfaces neither window edits.
+TEST_F(VolumeWindowScene, TheWindowOfTheCurrentSurfacesKindAnswersWhetherItShows)
+{
+    ASSERT_TRUE(dialog && dialog->m_hWnd);
+    std::unique_ptr<CWnd> edit = MakeSupportEdit2DWindow(nullptr);
+    ASSERT_TRUE(edit && edit->m_hWnd);
+    const struct {
+        int32_t type;
+        bool editShown, volumeShown;
+        int64_t answer;
+    } cases[] = {
+        {1, true, false, 1}, {1, false, true, 0}, {14, true, false, 1}, {13, false, true, 1},
+        {13, true, false, 0}, {15, true, true, -1}, {16, false, false, -1},
+    };
+    for (const auto& c : cases) {
+        surface->supportType = c.type;
+        edit->ShowWindow(c.editShown ? SW_SHOW : SW_HIDE);
+        dialog->ShowWindow(c.volumeShown ? SW_SHOW : SW_HIDE);
+        EXPECT_EQ(SupportGeneration::SupportEditorOfSurfaceShown(), c.answer) << "type " << c.type;
+    }
+    support->currentSurface = nullptr;
+    EXPECT_EQ(SupportGeneration::SupportEditorOfSurfaceShown(), -1);
+    CloseEdit2DWindow(edit);
+}
+
 } // namespace

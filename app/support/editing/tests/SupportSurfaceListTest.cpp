@@ -3,7 +3,8 @@
 // reverses, equal areas by border length), the rows' selection moving the current surface
 // a hidden column coming back at its place, and the context menu's renumbering and merging,
 // each one undo step; the information page's values in the user unit; the rows drawn in the
-// support colours.
+// support colours and with given pictures; the keys the list leaves to the frame; no menu
+// for a right click with Alt, Ctrl and Shift held.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -16,6 +17,8 @@
 #include "platform/mfc/CWinApp.h"
 #include "platform/win/files/AppProfile.h"
 #include "platform/win/controls/CommCtrl.h"
+#include "platform/win/controls/Menu.h"
+#include "platform/win/window/Input.h"
 #include "model/scene/parts/StlMarking.h"
 #include "support/SupportStlSet.h"
 #include "common/MUserUnit.h"
@@ -75,6 +78,52 @@ protected:
     preferencestest::TestRoot m_test{"corvan-surfacelist-"};
     toolpagestest::PageHost host{L"Support"};
     std::unique_ptr<CToolPageSupportSurfaceList> page;
+};
+
+// The rows drawn by the list itself into a picture of its client area, on the background
+// the list's erase leaves.
+class RowCanvas {
+public:
+    explicit RowCanvas(CSurfaceListCtrl& list) : m_list(list)
+    {
+        list.GetClientRect(&client);
+        screen = ::GetDC(list.m_hWnd);
+        dc = ::CreateCompatibleDC(screen);
+        m_bitmap = ::CreateCompatibleBitmap(screen, client.right, client.bottom);
+        m_old = ::SelectObject(dc, m_bitmap);
+    }
+    ~RowCanvas()
+    {
+        ::SelectObject(dc, m_old);
+        ::DeleteObject(m_bitmap);
+        ::DeleteDC(dc);
+        ::ReleaseDC(m_list.m_hWnd, screen);
+    }
+    RowCanvas(const RowCanvas&) = delete;
+    RowCanvas& operator=(const RowCanvas&) = delete;
+    // The first `rows` rows, each in its selection state.
+    void Draw(int rows)
+    {
+        HBRUSH brush = ::CreateSolidBrush(::GetSysColor(COLOR_WINDOW));
+        ::FillRect(dc, &client, brush);
+        ::DeleteObject(brush);
+        for (int row = 0; row < rows; ++row) {
+            RECT bounds{};
+            m_list.GetItemRect(row, &bounds, LVIR_BOUNDS);
+            const UINT state = (m_list.GetItemState(row, LVIS_SELECTED) & LVIS_SELECTED) ? ODS_SELECTED : 0;
+            DRAWITEMSTRUCT dis{102, UINT(m_list.GetDlgCtrlID()), UINT(row), ODA_DRAWENTIRE, state, m_list.m_hWnd, dc, bounds, 0};
+            m_list.DrawItem(&dis);
+        }
+    }
+
+    RECT client{};
+    HDC screen = nullptr;
+    HDC dc = nullptr;
+
+private:
+    CSurfaceListCtrl& m_list;
+    HBITMAP m_bitmap = nullptr;
+    HGDIOBJ m_old = nullptr;
 };
 
 } // namespace
@@ -402,25 +451,10 @@ TEST_F(SupportSurfaceList, RowsDrawInTheSupportColoursAndABumpingSurfaceInItsOwn
     list.SyncSelection();
     EXPECT_EQ(list.GetHighlightMode(), List::HighlightToClientEdge) << "the page's lists highlight to the edge";
 
-    RECT client{};
-    list.GetClientRect(&client);
-    HDC screen = ::GetDC(list.m_hWnd);
-    HDC dc = ::CreateCompatibleDC(screen);
-    HBITMAP bitmap = ::CreateCompatibleBitmap(screen, client.right, client.bottom);
-    HGDIOBJ old = ::SelectObject(dc, bitmap);
-    const auto draw = [&] {
-        // As the list's background erase leaves it.
-        HBRUSH brush = ::CreateSolidBrush(::GetSysColor(COLOR_WINDOW));
-        ::FillRect(dc, &client, brush);
-        ::DeleteObject(brush);
-        for (int row = 0; row < list.GetItemCount(); ++row) {
-            RECT bounds{};
-            list.GetItemRect(row, &bounds, LVIR_BOUNDS);
-            const UINT state = (list.GetItemState(row, LVIS_SELECTED) & LVIS_SELECTED) ? ODS_SELECTED : 0;
-            DRAWITEMSTRUCT dis{102, UINT(list.GetDlgCtrlID()), UINT(row), ODA_DRAWENTIRE, state, list.m_hWnd, dc, bounds, 0};
-            list.DrawItem(&dis);
-        }
-    };
+    RowCanvas canvas(list);
+    const HDC dc = canvas.dc;
+    const RECT client = canvas.client;
+    const auto draw = [&] { canvas.Draw(list.GetItemCount()); };
     const auto middle = [&](int row) {
         RECT bounds{};
         list.GetItemRect(row, &bounds, LVIR_BOUNDS);
@@ -456,10 +490,6 @@ TEST_F(SupportSurfaceList, RowsDrawInTheSupportColoursAndABumpingSurfaceInItsOwn
     EXPECT_EQ(::GetPixel(dc, label.left + 1, middle(0)), current);
     EXPECT_EQ(::GetPixel(dc, label.right - 2, middle(0)), window);
     EXPECT_EQ(::GetPixel(dc, client.right - 2, middle(0)), window);
-    ::SelectObject(dc, old);
-    ::DeleteObject(bitmap);
-    ::DeleteDC(dc);
-    ::ReleaseDC(list.m_hWnd, screen);
 }
 
 TEST_F(SupportSurfaceList, TheStoredHeightIsHeldWithinItsRangeAndWrittenBackOnASizeChange)
@@ -483,4 +513,153 @@ TEST_F(SupportSurfaceList, TheStoredHeightIsHeldWithinItsRangeAndWrittenBackOnAS
     app.WriteProfileString(CToolPageSupportSurfaceList::kHeightSection, nullptr, nullptr);
     profile.registryKey = key;
     profile.profileName = name;
+}
+
+// Keys other than up and down are the main frame's shortcuts while the list has the focus:
+// the frame is offered each and the list never sees it; an Alt key the frame leaves still
+// goes on to the menus.
+TEST_F(SupportSurfaceList, KeysOtherThanUpAndDownGoToTheFramesShortcuts)
+{
+    struct Frame : CWnd {
+        BOOL PreTranslateMessage(MSG* msg) override
+        {
+            offered.push_back(UINT(msg->wParam));
+            return msg->wParam == VK_DELETE || msg->wParam == 'S';
+        }
+        std::vector<UINT> offered;
+    } frame;
+    CWinApp app{L"corvan-surfacelist-keys"};
+    app.m_pMainWnd = &frame;
+    page->Reload();
+    CSurfaceListCtrl& list = page->List();
+    const struct {
+        UINT message, key;
+        BOOL taken;
+        bool offered;
+    } cases[] = {
+        {WM_KEYDOWN, VK_DELETE, TRUE, true}, {WM_KEYDOWN, VK_END, TRUE, true},
+        {WM_KEYDOWN, 'A', TRUE, true},       {WM_SYSKEYDOWN, 'S', TRUE, true},
+        {WM_SYSKEYDOWN, 'F', FALSE, true},   {WM_KEYDOWN, VK_UP, FALSE, false},
+        {WM_KEYDOWN, VK_DOWN, FALSE, false}, {WM_KEYUP, VK_END, FALSE, false},
+    };
+    for (const auto& c : cases) {
+        frame.offered.clear();
+        MSG msg{list.m_hWnd, c.message, WPARAM(c.key), 0, 0, {}};
+        EXPECT_EQ(list.PreTranslateMessage(&msg), c.taken) << c.message << " " << c.key;
+        EXPECT_EQ(frame.offered == std::vector<UINT>{c.key}, c.offered) << c.message << " " << c.key;
+    }
+    app.m_pMainWnd = nullptr;
+}
+
+// A list given picture lists shows, before the id, the row's state picture (state index 2:
+// the second picture) and then the row's own picture.
+TEST_F(SupportSurfaceList, TheFirstColumnShowsTheStatePictureThenTheRowsOwnBeforeTheId)
+{
+    page->Reload();
+    CSurfaceListCtrl& list = page->List();
+    list.SetHighlightMode(List::HighlightLabel);
+    list.SetColumnWidth(0, 80); // room for the id after the pictures
+    constexpr int kSide = 8;
+    RowCanvas canvas(list);
+    const HDC dc = canvas.dc, screen = canvas.screen;
+    const auto add = [&](CImageList& pictures, COLORREF colour) {
+        HBITMAP bitmap = ::CreateCompatibleBitmap(screen, kSide, kSide);
+        HDC paint = ::CreateCompatibleDC(screen);
+        HGDIOBJ old = ::SelectObject(paint, bitmap);
+        HBRUSH brush = ::CreateSolidBrush(colour);
+        const RECT all{0, 0, kSide, kSide};
+        ::FillRect(paint, &all, brush);
+        ::DeleteObject(brush);
+        ::SelectObject(paint, old);
+        ::DeleteDC(paint);
+        ImageList_Add(pictures, bitmap, nullptr);
+        ::DeleteObject(bitmap);
+    };
+    CImageList states, own;
+    ASSERT_TRUE(states.Create(kSide, kSide, ILC_COLOR24, 2, 1));
+    ASSERT_TRUE(own.Create(kSide, kSide, ILC_COLOR24, 1, 1));
+    add(states, RGB(0, 0, 255));
+    add(states, RGB(0, 255, 0));
+    add(own, RGB(255, 0, 0));
+
+    RECT label{};
+    list.GetItemRect(0, &label, LVIR_LABEL);
+    const int y = (label.top + label.bottom) / 2;
+    const COLORREF text = ::GetSysColor(COLOR_WINDOWTEXT);
+    const auto firstText = [&] {
+        for (int x = label.left; x < label.right; ++x)
+            for (int row = label.top; row < label.bottom; ++row)
+                if (::GetPixel(dc, x, row) == text)
+                    return x;
+        return -1;
+    };
+    canvas.Draw(1);
+    const int bare = firstText();
+    ASSERT_GE(bare, label.left) << "the id drawn";
+
+    list.SetImageList(&states, LVSIL_STATE);
+    list.SetImageList(&own, LVSIL_SMALL);
+    list.SetItemState(0, INDEXTOSTATEIMAGEMASK(2u), LVIS_STATEIMAGEMASK);
+    LVITEMW entry{};
+    entry.mask = LVIF_IMAGE;
+    entry.iItem = 0;
+    entry.iImage = 0;
+    EXPECT_TRUE(list.SetItem(&entry));
+    canvas.Draw(1);
+    EXPECT_EQ(::GetPixel(dc, label.left + kSide / 2, y), RGB(0, 255, 0)) << "the second state picture";
+    EXPECT_EQ(::GetPixel(dc, label.left + kSide + kSide / 2, y), RGB(255, 0, 0)) << "the row's own picture";
+    EXPECT_EQ(firstText(), bare + 2 * kSide) << "the id after both pictures";
+
+    list.SetImageList(nullptr, LVSIL_STATE);
+    list.SetImageList(nullptr, LVSIL_SMALL);
+}
+
+// An undo may put another support on the part: the rows of the old one are dropped, never read.
+TEST_F(SupportSurfaceList, RowsOfASupportThePartNoLongerCarriesAreDroppedUnread)
+{
+    page->Reload();
+    CSurfaceListCtrl& list = page->List();
+    ASSERT_EQ(list.Rows().size(), 4u);
+    SupportAttachment::Remove(part->GetStl(), nullptr);
+    support = SupportAttachment::Create(nullptr, part->GetStl())->support;
+    surface = nullptr;
+    list.SortById();
+    EXPECT_TRUE(list.Rows().empty());
+    EXPECT_EQ(list.GetSupport(), nullptr);
+    EXPECT_EQ(list.GetItemCount(), 0);
+}
+
+// A right click on the list opens its context menu, except while Alt, Ctrl and Shift are held.
+TEST_F(SupportSurfaceList, ARightClickWithAltCtrlAndShiftHeldOpensNoMenu)
+{
+    page->Reload();
+    CSurfaceListCtrl& list = page->List();
+    RECT row{};
+    list.GetItemRect(0, &row, LVIR_BOUNDS);
+    const LPARAM at = MAKELPARAM(row.left + 5, (row.top + row.bottom) / 2);
+    const auto menusOfARightClick = [&] {
+        hvn::win::ClearTrackedMenus();
+        list.SendMessage(WM_RBUTTONDOWN, MK_RBUTTON, at);
+        list.SendMessage(WM_RBUTTONUP, 0, at);
+        return hvn::win::TrackedMenus().size();
+    };
+    const auto hold = [](bool down) {
+        for (WORD key : {WORD(VK_MENU), WORD(VK_CONTROL), WORD(VK_SHIFT)}) {
+            INPUT in{};
+            in.type = INPUT_KEYBOARD;
+            in.ki.wVk = key;
+            in.ki.dwFlags = down ? 0u : DWORD(KEYEVENTF_KEYUP);
+            ::SendInput(1, &in, int(sizeof in));
+        }
+        // The key state is the one of the last input taken.
+        MSG msg{};
+        while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
+            ::DispatchMessageW(&msg);
+    };
+    EXPECT_EQ(menusOfARightClick(), 1u);
+    hold(true);
+    ASSERT_LT(::GetKeyState(VK_SHIFT), 0);
+    EXPECT_EQ(menusOfARightClick(), 0u) << "with Alt, Ctrl and Shift held";
+    hold(false);
+    EXPECT_EQ(menusOfARightClick(), 1u);
 }

@@ -48,7 +48,7 @@ enum class Fact : int {
     SupportSelectionTool,
     ViewSupportEditing,      // the active view's support-editing state
     ViewAcceptsSupportEditing,
-    SupportPageForSurfaceVisible,
+    SupportPageForSurfaceVisible, // the 2D window of the first part's current surface shows; -1 none fits
     LabelToolCanStart,
     TetraShellCanStart,
     ActiveHasFixtureData,

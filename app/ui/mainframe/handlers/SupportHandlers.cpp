@@ -81,9 +81,13 @@ void OnUpdateSupportType(CMainFrame&, CCmdUI& ui)
     Enable(ui, type >= 0 && type != 15 && type != 16, L"the first part has no support of a choosable type");
 }
 
+// Ticked while the 2D window that edits the current surface shows; a part without such a
+// surface leaves the tick as it was.
 void OnUpdateSupportPage(CMainFrame&, CCmdUI& ui)
 {
-    EnableAndTick(ui, {}, S().GetFact(Fact::SupportPageForSurfaceVisible) != 0);
+    ui.Enable(TRUE);
+    if (const int64_t shown = S().GetFact(Fact::SupportPageForSurfaceVisible); shown >= 0)
+        ui.SetCheck(shown != 0 ? 1 : 0);
 }
 
 // ---- files, options and profiles --------------------------------------------------------------

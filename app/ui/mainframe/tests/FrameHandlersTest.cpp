@@ -234,6 +234,24 @@ TEST_F(FrameHandlers, SupportTypesAreDisabledOnSurfacesOfTypes15And16)
     EXPECT_TRUE(TakeCalls().empty());
 }
 
+TEST_F(FrameHandlers, TheTwoDWindowTickFollowsItsOwnerAndStaysWhenNoWindowFits)
+{
+    const struct {
+        int64_t shown;
+        int before, after;
+    } cases[] = {{1, 0, 1}, {0, 1, 0}, {-1, 1, 1}, {-1, 0, 0}};
+    for (const auto& c : cases) {
+        services.facts[Fact::SupportPageForSurfaceVisible] = c.shown;
+        CCmdUI ui;
+        ui.m_nID = 33003;
+        ui.m_bEnabled = FALSE;
+        ui.m_nCheck = c.before;
+        ASSERT_TRUE(frame.OnCmdMsg(33003, int(CN_UPDATE_COMMAND_UI), &ui, nullptr));
+        EXPECT_TRUE(ui.m_bEnabled);
+        EXPECT_EQ(ui.m_nCheck, c.after) << c.shown << " from " << c.before;
+    }
+}
+
 TEST_F(FrameHandlers, ExclusiveToolDialogsHoldBackTheTools)
 {
     struct Case {
