@@ -155,7 +155,7 @@ CComboBox& CToolPageMouldPartingPlanes::Combo(int id)
     return id == IDC_FILL_TYPE ? m_fillType : id == IDC_BORDER_DISPLAY ? m_borderDisplay : m_surfaceDisplay;
 }
 
-bool CToolPageMouldPartingPlanes::IsToolpageAvailable() const
+bool CToolPageMouldPartingPlanes::Available()
 {
     const CorvanCore::Application* application = CorvanCore::Application::Instance();
     const int32_t module = application ? application->GetActiveModule() : 0;
@@ -170,13 +170,47 @@ void CToolPageMouldPartingPlanes::AttachField(M2dField* field)
 {
     if (!field)
         return;
+    JoinDocument();
     m_state.Attach(field);
     ShowValues();
     Redraw();
 }
 
+// A notifier that went away took this page's entry with it (the page no longer listens to
+// it) and is never touched again.
+void CToolPageMouldPartingPlanes::JoinDocument()
+{
+    MNotifier* current = CorvanCore::GetDocumentNotifier();
+    if (m_notifier != current)
+        LeaveDocument();
+    if (current && !IsListeningTo(current))
+        current->AddListener(this);
+    m_notifier = current;
+    SetEnabled(true);
+}
+
+void CToolPageMouldPartingPlanes::LeaveDocument()
+{
+    if (m_notifier && IsListeningTo(m_notifier))
+        m_notifier->RemoveListener(this);
+    m_notifier = nullptr;
+}
+
+void CToolPageMouldPartingPlanes::OnNotify(INotification*)
+{
+    if (!m_state.IsAttached())
+        return;
+    if (!m_state.FieldStillHeld()) {
+        DetachField();
+        return;
+    }
+    m_state.DocumentChanged();
+    ShowValues();
+}
+
 void CToolPageMouldPartingPlanes::DetachField()
 {
+    LeaveDocument();
     // A window left open on the field goes with it: the page is usable again.
     m_state.pendingPick = m_state.pendingHeight = 0;
     if (m_hWnd)

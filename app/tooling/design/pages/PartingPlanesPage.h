@@ -2,6 +2,7 @@
 // The docked parting-planes page: steps through the parting surfaces of the tooled part's
 // field, shows which one is current and how many there are, chooses the current surface by
 // number and its fill type, and what the view shows of surfaces and borders.
+#include "model/scene/core/Notifications.h"
 #include "platform/mfc/AfxControls.h"
 #include "tooling/design/pages/PartingPlanesState.h"
 #include "ui/controlkit/controls/UnitControls.h"
@@ -9,7 +10,7 @@
 
 namespace ToolingDesign {
 
-class CToolPageMouldPartingPlanes : public CDockToolPage {
+class CToolPageMouldPartingPlanes : public CDockToolPage, public MListener {
 public:
     enum {
         IDD = 433,
@@ -87,12 +88,18 @@ public:
     // The page that exists, or null.
     static CToolPageMouldPartingPlanes* Instance();
 
+    // While a field is attached the page hears the document's notifier: a change elsewhere
+    // shows anew, and a field whose part went away is let go unread.
     void AttachField(M2dField* field);
     void DetachField();
+    void OnNotify(INotification* notification) override;
     PartingPlanesState& State() { return m_state; }
     // The current surface's number, width and gap in the status bar.
     void ShowSurfaceStatus();
-    bool IsToolpageAvailable() const override;
+    bool IsToolpageAvailable() const override { return Available(); }
+    // The page's rule, also while it is not made yet: the tooling module in its parting
+    // steps (1 and 2), or the tooling quotation.
+    static bool Available();
 
     // What the parting-plane windows hand back: the height (internal units) of the
     // pending height entry, the direction of the pending pick, or neither (the fill-type
@@ -143,6 +150,8 @@ protected:
 
 private:
     void ShowValues();
+    void JoinDocument();
+    void LeaveDocument();
     // The range's heights, "#######" for an unjoined surface, 34285 for mixed heights.
     void ShowHeights();
     void Redraw();
@@ -170,6 +179,8 @@ private:
     MEditUnit& HeightEdit(int id) { return m_heightEdits[size_t(id - IDC_START_HEIGHT)]; }
 
     PartingPlanesState m_state;
+    // The document's notifier heard while attached; the document may have been replaced since.
+    MNotifier* m_notifier = nullptr;
     CComboBox m_fillType, m_borderDisplay, m_surfaceDisplay;
     CToolTipCtrl m_tips;
     bool m_splitMode = false, m_joinMode = false;
