@@ -1351,7 +1351,7 @@ TEST_F(ToolingDesignScreenTest, ThePagesRangeStepAndTypedHeightMoveAndRaiseThePo
     EXPECT_NE(before, 125 * mm / 10) << "the typed height changed something";
     // The buttons' tips say what they do, from the strings of their own identifiers.
     if (Page* page = Page::Instance(); page && page->ToolTips().m_hWnd) {
-        EXPECT_EQ(page->ToolTips().GetToolCount(), 14);
+        EXPECT_EQ(page->ToolTips().GetToolCount(), 15);
         CString tip, text;
         page->ToolTips().GetText(tip, page->GetDlgItem(Page::IDC_REVERSE));
         text.LoadString(Page::IDC_REVERSE);
@@ -1851,6 +1851,11 @@ TEST_F(ToolingDesignScreenTest, ThePagesSplitCutsFromTheBlocksOutlineToThePartsL
     const auto mouse = [] { return CorvanCore::IMouseManager::GetInstance(); };
     const auto current = [] { return Page::Instance() ? Page::Instance()->State().Current() : nullptr; };
     const auto enabled = [](int id) { return ::IsWindowEnabled(::GetDlgItem(Page::Instance()->m_hWnd, id)) != FALSE; };
+    // The strip cell a button shows; the idle pass sets split and join mode's.
+    const auto picture = [](int id) {
+        MButtonBitmap* button = Page::Instance() ? Page::Instance()->PictureButton(id) : nullptr;
+        return button ? button->GetCurrentBitmap() : -1;
+    };
     MtlPartingBorderPoint *outlinePoint = nullptr, *linePoint = nullptr;
     POINT at{0, 0}, first{0, 0};
     int wheel = 5, mode0 = -1;
@@ -1935,10 +1940,10 @@ TEST_F(ToolingDesignScreenTest, ThePagesSplitCutsFromTheBlocksOutlineToThePartsL
                  mouse()->PopMode(true);
              AppScreenHarness::Click(PageButton(Page::IDC_SPLIT_MODE));
          }},
-        {"the point mode on top, Cut enabled",
+        {"the point mode on top, Cut enabled, split mode's pictures",
          [&] {
              return mouse()->GetActiveModeIndex() == ToolingDesign::MMouseTooling3D::kModeIndex &&
-                    enabled(Page::IDC_SPLIT);
+                    enabled(Page::IDC_SPLIT) && picture(Page::IDC_SPLIT_MODE) == 6 && picture(Page::IDC_LINE_BOTH) == 1;
          },
          [&] { AppScreenHarness::MoveTo(at); }},
         {"the outline's corner under the cursor", hovered, [&] { AppScreenHarness::Click(at); }},
@@ -1997,7 +2002,7 @@ TEST_F(ToolingDesignScreenTest, ThePagesSplitCutsFromTheBlocksOutlineToThePartsL
          [&] {
              return current() && current()->Border().contourCount == 1 && current()->Border().head->outer &&
                     app_screen::UndoSteps() == steps0 + 1 && app_screen::LastKind() == 1012 &&
-                    !enabled(Page::IDC_SPLIT) &&
+                    !enabled(Page::IDC_SPLIT) && picture(Page::IDC_SPLIT_MODE) == 5 &&
                     mouse()->GetActiveModeIndex() != ToolingDesign::MMouseTooling3D::kModeIndex;
          },
          [&] {
@@ -2007,7 +2012,7 @@ TEST_F(ToolingDesignScreenTest, ThePagesSplitCutsFromTheBlocksOutlineToThePartsL
         {"join mode: the point mode on top, Merge enabled",
          [&] {
              return mouse()->GetActiveModeIndex() == ToolingDesign::MMouseTooling3D::kModeIndex &&
-                    enabled(Page::IDC_JOIN);
+                    enabled(Page::IDC_JOIN) && picture(Page::IDC_JOIN_MODE) == 9;
          },
          [&] {
              at = first;

@@ -2,6 +2,7 @@
 // The docked parting-planes page: steps through the parting surfaces of the tooled part's
 // field, shows which one is current and how many there are, chooses the current surface by
 // number and its fill type, and what the view shows of surfaces and borders.
+#include "guicontrols/buttons/MButtonBitmap.h"
 #include "model/scene/core/Notifications.h"
 #include "platform/mfc/AfxControls.h"
 #include "tooling/design/pages/PartingPlanesState.h"
@@ -122,6 +123,14 @@ public:
     double PickToleranceMm() const;
     // The buttons' tips; each text is the string of the button's own identifier.
     CToolTipCtrl& ToolTips() { return m_tips; }
+    // The button strips: 16-pixel cells, 20-pixel cells, 40 x 20 cells.
+    static constexpr UINT kStrip16 = 193, kStrip20 = 455, kStrip40 = 456;
+    // The picture button of a control, null for a control without one or before the page
+    // is made.
+    MButtonBitmap* PictureButton(int id);
+    // The idle pass: the pictures of split and join mode follow the modes, the count the
+    // list.
+    void OnUpdateCmdUI() override;
 
 protected:
     BOOL OnInitDialog() override;
@@ -172,6 +181,8 @@ private:
     void SetCutMode(bool split, bool on);
 
     CComboBox& Combo(int id);
+    // The buttons' pictures for the modes the page is in.
+    void ShowModePictures();
     // The typed height of edit `id` (start, end or range) applied; nothing when the text
     // is no number (a shown "several heights" or an unjoined surface's mark).
     void ApplyTypedHeight(int id);
@@ -183,6 +194,8 @@ private:
     MNotifier* m_notifier = nullptr;
     CComboBox m_fillType, m_borderDisplay, m_surfaceDisplay;
     CToolTipCtrl m_tips;
+    static constexpr size_t kPictureButtons = 24;
+    MButtonBitmap m_pictures[kPictureButtons];
     bool m_splitMode = false, m_joinMode = false;
     MEditUnit m_heightEdits[3] = {{true, false}, {true, false}, {true, false}};
     MEditUnit m_toleranceEdit{true, false};
