@@ -126,6 +126,7 @@ bool CorvanMouldToolingDesign::RunSetupDialog(CorvanCore::Part& part, ToolingPag
 {
     CDlgMouldSetup dialog;
     dialog.part = &part;
+    dialog.allowMouldedPart = !values.withOtherParts;
     if (dialog.Run() != IDOK)
         return false;
     TakeDialogValues(dialog, values);
