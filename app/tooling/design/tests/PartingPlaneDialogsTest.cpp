@@ -14,6 +14,7 @@
 #include "kernel/field2d/M2dField.h"
 #include "kernel/field2d/surfaces/MtlPartingSurface.h"
 #include "tooling/design/pages/PartingPlanesPage.h"
+#include "tooling/design/setup/MouldSetupDialog.h"
 #include "tooling/design/tests/EnglishDialogHost.h"
 #include "tooling/design/dialogs/PartingPlaneDialogs.h"
 #include "tooling/design/dialogs/PartingPlaneWindows.h"
@@ -370,4 +371,26 @@ TEST_F(PlaneQuestions, ThePagesButtonsShowTheirStripsCellsAndTheIdlePassFollowsS
     EXPECT_EQ(both->GetCurrentBitmap(), 0);
     page.DetachField();
     page.DestroyWindow();
+}
+
+// Each of the set-up's shape pages shows its own picture of the shape in its picture control.
+TEST_F(PlaneDialogs, EachShapePageOfTheSetUpShowsItsPicture)
+{
+    ASSERT_NE(english, nullptr);
+    using ToolingDesign::CDlgMouldShapePage;
+    ToolingDesign::CDlgMouldSetup setup;
+    std::vector<HBITMAP> shown;
+    for (int tab = 0; tab < 4; ++tab) {
+        SCOPED_TRACE(tab);
+        CDlgMouldShapePage page(setup, CDlgMouldShapePage::Tab(tab));
+        ASSERT_TRUE(page.Create(CDlgMouldShapePage::kTemplates[tab], &host));
+        CWnd* picture = page.GetDlgItem(int(CDlgMouldShapePage::kPictureControls[tab]));
+        ASSERT_NE(picture, nullptr);
+        ASSERT_NE(page.Picture(), nullptr);
+        EXPECT_EQ(HBITMAP(picture->SendMessage(STM_GETIMAGE, IMAGE_BITMAP, 0)), page.Picture());
+        BITMAP info{};
+        ::GetObjectW(page.Picture(), sizeof(info), &info);
+        EXPECT_GT(info.bmWidth, 0);
+        page.DestroyWindow();
+    }
 }
