@@ -16,6 +16,8 @@
 // projection's corner button and a click move that corner's split point. The 2D editor: a
 // punch placed, selected and subtracted from the marked operand through its menu is cut out
 // of the part when the feature step ends, as one undo step that Edit > Undo takes back.
+// View's parting-planes command takes the page out of its box and back onto the field, and
+// Modules > Edit the mould set-up in the cavities step keeps the field and its planes.
 #include <X11/keysym.h>
 
 #include <gtest/gtest.h>
