@@ -12,6 +12,7 @@
 #include "model/scene/core/Application.h"
 #include "model/scene/database/Database.h"
 #include "model/scene/core/Notifications.h"
+#include "tooling/model/ToolingGlobal.h"
 #include "tooling/quotation/analysis/ComplexityEstimate.h"
 #include "tooling/quotation/analysis/PricoraViews.h"
 #include "tooling/quotation/reports/ExcelLink.h"
@@ -270,6 +271,21 @@ void RegisterQuotationDialogs()
             return;
         CDlgPQAllAnalyses dialog(window, Frame());
         dialog.DoModal();
+    });
+    // The parting-planes page's command needs tooling work on a moulded part; while the
+    // analysis window is up, only its design-study page, whose steps make the planes, hands
+    // the page out.
+    FrameHandling::RegisterFrameFact(FrameHandling::Fact::ToolingValid, []() -> int64_t {
+        CCorvanDoc* document = CCorvanDoc::GetCurrent();
+        const MToolingGlobal* tooling = document ? document->GetToolingGlobal() : nullptr;
+        if (!tooling || !tooling->GetMainPart() || tooling->GetMode() == MToolingGlobal::NO_WORK)
+            return 0;
+        auto* window = dynamic_cast<CDlgPQAnalysis*>(AnalysisWindow(false));
+        if (!window || !window->GetSafeHwnd())
+            return 1;
+        CString designStudy;
+        designStudy.LoadString(CDlgPQAnalysisPageDesignStudy::kTitle);
+        return window->ActivePageTitle() == designStudy ? 1 : 0;
     });
     // The snapshot's default name: the analysis page shown, empty without the window.
     FrameHandling::GetServiceSlots().analysisPageTitle = []() -> std::wstring {

@@ -126,6 +126,7 @@ bool CorvanMouldToolingDesign::RunSetupDialog(CorvanCore::Part& part, ToolingPag
 {
     CDlgMouldSetup dialog;
     dialog.part = &part;
+    dialog.allowMouldedPart = !values.withOtherParts;
     if (dialog.Run() != IDOK)
         return false;
     TakeDialogValues(dialog, values);
@@ -452,6 +453,13 @@ void InstallToolingDesign()
         if (page && page->m_hWnd && !page->IsWindowVisible())
             page->ShowWindow(SW_SHOW);
         return page;
+    });
+    // View's page command is the page's own to allow, and hiding it takes it out of its box
+    // (and the box with it when it was the last tab), as the sheet manager's toggle does.
+    FrameHandling::RegisterFrameFact(FrameHandling::Fact::ToolingPageAllows,
+                                     [] { return int64_t(CToolPageMouldPartingPlanes::Available()); });
+    FrameHandling::RegisterFrameWindowHide(FrameHandling::Window::ToolingPage, [] {
+        design.ShowPage(ToolingPages::ToolingPage::PartingPlanes, false);
     });
     // The frame asked first whether every parting plane is to be laid flat.
     FrameHandling::RegisterFrameAction(FrameHandling::Action::ToolingProcessList, [](int64_t, int64_t, int64_t) {

@@ -16,6 +16,8 @@
 // projection's corner button and a click move that corner's split point. The 2D editor: a
 // punch placed, selected and subtracted from the marked operand through its menu is cut out
 // of the part when the feature step ends, as one undo step that Edit > Undo takes back.
+// View's parting-planes command takes the page out of its box and back onto the field, and
+// Modules > Edit the mould set-up in the cavities step keeps the field and its planes.
 #include <X11/keysym.h>
 
 #include <gtest/gtest.h>
@@ -41,6 +43,9 @@
 #include "kernel/repair/profile/MStlAnalyser.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "document/CorvanDoc.h"
+#include "document/commands/CommandReasons.h"
+#include "ui/controlkit/docking/CDockToolBox.h"
+#include "ui/mainframe/windows/ToolSheetManager.h"
 #include "model/scene/core/Application.h"
 #include "model/scene/core/IMouseManager.h"
 #include "model/scene/core/Notifications.h"
@@ -1348,7 +1353,7 @@ TEST_F(ToolingDesignScreenTest, ThePagesRangeStepAndTypedHeightMoveAndRaiseThePo
     EXPECT_NE(before, 125 * mm / 10) << "the typed height changed something";
     // The buttons' tips say what they do, from the strings of their own identifiers.
     if (Page* page = Page::Instance(); page && page->ToolTips().m_hWnd) {
-        EXPECT_EQ(page->ToolTips().GetToolCount(), 14);
+        EXPECT_EQ(page->ToolTips().GetToolCount(), 15);
         CString tip, text;
         page->ToolTips().GetText(tip, page->GetDlgItem(Page::IDC_REVERSE));
         text.LoadString(Page::IDC_REVERSE);
@@ -1848,6 +1853,11 @@ TEST_F(ToolingDesignScreenTest, ThePagesSplitCutsFromTheBlocksOutlineToThePartsL
     const auto mouse = [] { return CorvanCore::IMouseManager::GetInstance(); };
     const auto current = [] { return Page::Instance() ? Page::Instance()->State().Current() : nullptr; };
     const auto enabled = [](int id) { return ::IsWindowEnabled(::GetDlgItem(Page::Instance()->m_hWnd, id)) != FALSE; };
+    // The strip cell a button shows; the idle pass sets split and join mode's.
+    const auto picture = [](int id) {
+        MButtonBitmap* button = Page::Instance() ? Page::Instance()->PictureButton(id) : nullptr;
+        return button ? button->GetCurrentBitmap() : -1;
+    };
     MtlPartingBorderPoint *outlinePoint = nullptr, *linePoint = nullptr;
     POINT at{0, 0}, first{0, 0};
     int wheel = 5, mode0 = -1;
@@ -1932,10 +1942,10 @@ TEST_F(ToolingDesignScreenTest, ThePagesSplitCutsFromTheBlocksOutlineToThePartsL
                  mouse()->PopMode(true);
              AppScreenHarness::Click(PageButton(Page::IDC_SPLIT_MODE));
          }},
-        {"the point mode on top, Cut enabled",
+        {"the point mode on top, Cut enabled, split mode's pictures",
          [&] {
              return mouse()->GetActiveModeIndex() == ToolingDesign::MMouseTooling3D::kModeIndex &&
-                    enabled(Page::IDC_SPLIT);
+                    enabled(Page::IDC_SPLIT) && picture(Page::IDC_SPLIT_MODE) == 6 && picture(Page::IDC_LINE_BOTH) == 1;
          },
          [&] { AppScreenHarness::MoveTo(at); }},
         {"the outline's corner under the cursor", hovered, [&] { AppScreenHarness::Click(at); }},
@@ -1994,7 +2004,7 @@ TEST_F(ToolingDesignScreenTest, ThePagesSplitCutsFromTheBlocksOutlineToThePartsL
          [&] {
              return current() && current()->Border().contourCount == 1 && current()->Border().head->outer &&
                     app_screen::UndoSteps() == steps0 + 1 && app_screen::LastKind() == 1012 &&
-                    !enabled(Page::IDC_SPLIT) &&
+                    !enabled(Page::IDC_SPLIT) && picture(Page::IDC_SPLIT_MODE) == 5 &&
                     mouse()->GetActiveModeIndex() != ToolingDesign::MMouseTooling3D::kModeIndex;
          },
          [&] {
@@ -2004,7 +2014,7 @@ TEST_F(ToolingDesignScreenTest, ThePagesSplitCutsFromTheBlocksOutlineToThePartsL
         {"join mode: the point mode on top, Merge enabled",
          [&] {
              return mouse()->GetActiveModeIndex() == ToolingDesign::MMouseTooling3D::kModeIndex &&
-                    enabled(Page::IDC_JOIN);
+                    enabled(Page::IDC_JOIN) && picture(Page::IDC_JOIN_MODE) == 9;
          },
          [&] {
              at = first;
@@ -2382,6 +2392,87 @@ TEST_F(ToolingDesignScreenTest, TheDraftPageDraftsTheCavitiesWallsAndUndoStandsT
     EXPECT_EQ(leantAfterUndo, 0u) << "stood up again, nothing shows as drafted";
     if (OperationManager* manager = GetGlobalOperationManager())
         manager->ClearUndoHistory();
+    EndTooling(tooling, part);
+}
+
+// View's parting-planes command (33692) in the parting step: live, it takes the page out of
+// its box and the box with it, and brings the page back on the part's field. Then, in the
+// cavities step, Modules > Edit the mould set-up (33234) with its question answered and OK
+// on the same filters keeps the field and its planes.
+TEST_F(ToolingDesignScreenTest, TheViewsPageCommandTakesThePageOutOfItsBoxAndAReEditedSetUpKeepsTheField)
+{
+    using Page = ToolingDesign::CToolPageMouldPartingPlanes;
+    constexpr UINT kPageCommand = 33692, kEndStep = 33153, kEditSetup = 33234;
+    const int32_t mm = int32_t(StdBase::MInternalUnits::Get());
+    auto* document = dynamic_cast<CCorvanDoc*>(harness->Frame()->GetActiveDocument());
+    ASSERT_NE(document, nullptr);
+    MToolingGlobal* tooling = document->GetToolingGlobal();
+    CToolSheetManager* sheets = harness->Frame()->GetToolSheetManager();
+    ASSERT_NE(sheets, nullptr);
+    const auto enabled = [this](UINT id) {
+        ReasonRecordingCmdUI ui;
+        ui.m_nID = id;
+        return harness->Frame()->OnCmdMsg(id, int(CN_UPDATE_COMMAND_UI), &ui, nullptr) && ui.m_bEnabled;
+    };
+    const auto shownOnField = [&](CorvanCore::Part* part) {
+        Page* page = Page::Instance();
+        CDockToolBox* box = page ? page->GetParentToolBox() : nullptr;
+        return page && page->m_hWnd && ::IsWindowVisible(page->m_hWnd) && box && box->IsWindowVisible() &&
+               sheets->IsShown(page) && page->State().Field() == GetToolingInformation(part);
+    };
+    MouldSetupRun setup;
+    CorvanCore::Part*& part = setup.part;
+    CDockToolBox* box = nullptr;
+    bool liveInParting = false, hiddenWithBox = false;
+    M2dField* field = nullptr;
+    const MtlPartingSurface* firstSurface = nullptr;
+    size_t surfaces = 0;
+    HWND dialog = nullptr;
+    std::vector<Step> steps = setup.Steps(*harness, frame, tooling, 700 * mm, {});
+    std::vector<Step> rest = {
+        {"the page in its box on the field", [&] { return shownOnField(part); },
+         [&] {
+             liveInParting = enabled(kPageCommand);
+             box = Page::Instance()->GetParentToolBox();
+             ::PostMessageW(frame, WM_COMMAND, kPageCommand, 0);
+         }},
+        {"the page out of its box, the box gone",
+         [&] {
+             Page* page = Page::Instance();
+             return page && !sheets->IsShown(page) && !::IsWindowVisible(page->m_hWnd) && !box->IsWindowVisible();
+         },
+         [&] {
+             hiddenWithBox = !Page::Instance()->State().IsAttached();
+             ::PostMessageW(frame, WM_COMMAND, kPageCommand, 0);
+         }},
+        {"the page back on the field", [&] { return shownOnField(part); },
+         [&] { ::PostMessageW(frame, WM_COMMAND, kEndStep, 0); }},
+        {"the cavities step", [&] { return tooling->GetMode() == 4; },
+         [&] {
+             field = GetToolingInformation(part);
+             surfaces = field->RootPartingSurfaces().size();
+             firstSurface = surfaces ? &field->RootPartingSurfaces().Surfaces().front() : nullptr;
+             ::PostMessageW(frame, WM_COMMAND, kEditSetup, 0);
+         }},
+        AnswerWithDefault("asked whether the results may go: Yes", frame),
+        {"the set-up dialog on the work",
+         [&] { return (dialog = MouldSetupDialog()) != nullptr && AppScreenHarness::Mapped(dialog); },
+         [&] { AppScreenHarness::Click(Centre(AppScreenHarness::ScreenRect(::GetDlgItem(dialog, IDOK)))); }},
+        {"the cavities step again", [&] { return !MouldSetupDialog() && tooling->GetMode() == 4; }, {}},
+    };
+    steps.insert(steps.end(), rest.begin(), rest.end());
+    const std::string stuck = harness->Run(steps);
+    EXPECT_TRUE(stuck.empty()) << "stuck at: " << stuck;
+    EXPECT_TRUE(liveInParting) << "the command is live in the parting step";
+    EXPECT_TRUE(hiddenWithBox) << "the hidden page lets go of the field";
+    ASSERT_NE(part, nullptr);
+    EXPECT_EQ(GetToolingInformation(part), field) << "the same field";
+    ASSERT_NE(field, nullptr);
+    EXPECT_GT(surfaces, 0u);
+    EXPECT_EQ(field->RootPartingSurfaces().size(), surfaces);
+    EXPECT_EQ(surfaces ? &field->RootPartingSurfaces().Surfaces().front() : nullptr, firstSurface)
+        << "the planes themselves, not planes made anew";
+    ToolingDesign::CorvanMouldToolingDesign::Installed()->ClearFieldResults();
     EndTooling(tooling, part);
 }
 

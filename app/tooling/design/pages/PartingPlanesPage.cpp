@@ -1,6 +1,7 @@
 #include "tooling/design/pages/PartingPlanesPage.h"
 
 #include <cmath>
+#include <iterator>
 
 #include "common/MInternalUnits.h"
 #include "common/MUserUnit.h"
@@ -28,6 +29,56 @@ constexpr UINT kFillTypeNames = 34318; // the eleven fill types in their order
 constexpr UINT kBorderDisplayNames = 34300; // three
 constexpr UINT kSurfaceDisplayNames = 34303; // three
 constexpr int kToolingModule = 2, kQuotationModule = 6;
+
+// Which cell of which strip each picture button shows, and in split or join mode (-1: the
+// same). Buttons with a symbol or a tip show the picture alone, the others beside their
+// caption; the menu buttons' drop arrow stands after it.
+struct Picture {
+    int id;
+    UINT strip;
+    int cx, cell, modeCell;
+    UINT layout; // 1 picture alone, 2 picture before the caption, 3 after it
+};
+using Page = CToolPageMouldPartingPlanes;
+constexpr Picture kPictures[] = {
+    {Page::IDC_FIRST, Page::kStrip16, 16, 0, -1, 1},
+    {Page::IDC_PREVIOUS, Page::kStrip16, 16, 1, -1, 1},
+    {Page::IDC_NEXT, Page::kStrip16, 16, 2, -1, 1},
+    {Page::IDC_LAST, Page::kStrip16, 16, 3, -1, 1},
+    {Page::IDC_PROPERTIES, Page::kStrip20, 20, 4, -1, 2},
+    {Page::IDC_SURFACE_PICK, Page::kStrip16, 16, 7, -1, 2},
+    {Page::IDC_PLANES_MENU, Page::kStrip16, 16, 6, -1, 3},
+    {Page::IDC_DISPLAY_MENU, Page::kStrip16, 16, 6, -1, 3},
+    {Page::IDC_HEIGHTS_MENU, Page::kStrip16, 16, 6, -1, 3},
+    {Page::IDC_START_BACK, Page::kStrip16, 16, 4, -1, 1},
+    {Page::IDC_END_BACK, Page::kStrip16, 16, 4, -1, 1},
+    {Page::IDC_START_ON, Page::kStrip16, 16, 5, -1, 1},
+    {Page::IDC_END_ON, Page::kStrip16, 16, 5, -1, 1},
+    {Page::IDC_LINE_START, Page::kStrip20, 20, 0, 2, 2},
+    {Page::IDC_LINE_END, Page::kStrip20, 20, 1, 3, 2},
+    {Page::IDC_LINE_BOTH, Page::kStrip40, 40, 0, 1, 1},
+    {Page::IDC_REVERSE, Page::kStrip40, 40, 2, -1, 1},
+    {Page::IDC_WHOLE_CONTOUR, Page::kStrip40, 40, 3, -1, 1},
+    {Page::IDC_SINGLE_POINT, Page::kStrip40, 40, 4, -1, 1},
+    {Page::IDC_SPLIT_MODE, Page::kStrip40, 40, 5, 6, 1},
+    {Page::IDC_SPLIT, Page::kStrip40, 40, 7, -1, 1},
+    {Page::IDC_JOIN_MODE, Page::kStrip40, 40, 8, 9, 1},
+    {Page::IDC_JOIN, Page::kStrip40, 40, 10, -1, 1},
+    {Page::IDC_POINT_PICK, Page::kStrip20, 20, 5, -1, 2},
+};
+static_assert(std::size(kPictures) == 24);
+constexpr COLORREF kSeeThrough = RGB(255, 0, 255);
+
+// Which mode's pictures the buttons last showed; the idle pass brings them in step.
+bool g_splitPictures = false, g_joinPictures = false;
+
+size_t PictureIndex(int id)
+{
+    for (size_t i = 0; i < std::size(kPictures); ++i)
+        if (kPictures[i].id == id)
+            return i;
+    return std::size(kPictures);
+}
 } // namespace
 
 BEGIN_MESSAGE_MAP(CToolPageMouldPartingPlanes, CDockToolPage)
@@ -132,15 +183,57 @@ BOOL CToolPageMouldPartingPlanes::OnInitDialog()
         m_toleranceEdit.SetMode(MEdit::eDecimal);
         m_toleranceEdit.SetValue(m_pickTolerance, 4);
     }
+    // Pictures from the language library's strips; the buttons keep their captions as text.
+    for (size_t i = 0; i < std::size(kPictures); ++i) {
+        const Picture& picture = kPictures[i];
+        MButtonBitmap& button = m_pictures[i];
+        if (!button.SubclassDlgItem(picture.id, this))
+            continue;
+        button.ModifyStyle(BS_TYPEMASK, BS_OWNERDRAW, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+        // The disabled look is derived from the picture.
+        button.INIT(picture.strip, picture.cx, kSeeThrough, picture.cell, picture.layout);
+    }
+    g_splitPictures = g_joinPictures = false;
     if (m_tips.Create(this)) {
+        // Both ends in turn has a picture alone too, so it has its tip as well.
         for (int id : {IDC_FIRST, IDC_PREVIOUS, IDC_NEXT, IDC_LAST, IDC_PROPERTIES, IDC_SURFACE_PICK, IDC_PLANES_MENU,
-                       IDC_REVERSE, IDC_WHOLE_CONTOUR, IDC_SINGLE_POINT, IDC_SPLIT_MODE, IDC_SPLIT, IDC_JOIN_MODE, IDC_JOIN})
+                       IDC_REVERSE, IDC_WHOLE_CONTOUR, IDC_SINGLE_POINT, IDC_SPLIT_MODE, IDC_SPLIT, IDC_JOIN_MODE, IDC_JOIN,
+                       IDC_LINE_BOTH})
             if (CWnd* button = GetDlgItem(id))
                 m_tips.AddTool(button, UINT(id));
         m_tips.Activate(TRUE);
     }
     ShowValues();
     return TRUE;
+}
+
+MButtonBitmap* CToolPageMouldPartingPlanes::PictureButton(int id)
+{
+    const size_t i = PictureIndex(id);
+    return i < kPictureButtons && m_pictures[i].m_hWnd ? &m_pictures[i] : nullptr;
+}
+
+void CToolPageMouldPartingPlanes::ShowModePictures()
+{
+    for (size_t i = 0; i < std::size(kPictures); ++i) {
+        const Picture& picture = kPictures[i];
+        if (picture.modeCell < 0 || !m_pictures[i].m_hWnd)
+            continue;
+        const bool join = picture.id == IDC_JOIN_MODE;
+        const bool inMode = join ? g_joinPictures : g_splitPictures;
+        m_pictures[i].SelectBitmap(inMode ? picture.modeCell : picture.cell, -1);
+    }
+}
+
+void CToolPageMouldPartingPlanes::OnUpdateCmdUI()
+{
+    if (m_splitMode != g_splitPictures || m_joinMode != g_joinPictures) {
+        g_splitPictures = m_splitMode;
+        g_joinPictures = m_joinMode;
+        ShowModePictures();
+    }
+    if (m_hWnd && m_state.IsAttached())
+        SetDlgItemText(IDC_COUNT, m_state.CountText().c_str());
 }
 
 BOOL CToolPageMouldPartingPlanes::PreTranslateMessage(MSG* msg)
@@ -155,7 +248,7 @@ CComboBox& CToolPageMouldPartingPlanes::Combo(int id)
     return id == IDC_FILL_TYPE ? m_fillType : id == IDC_BORDER_DISPLAY ? m_borderDisplay : m_surfaceDisplay;
 }
 
-bool CToolPageMouldPartingPlanes::IsToolpageAvailable() const
+bool CToolPageMouldPartingPlanes::Available()
 {
     const CorvanCore::Application* application = CorvanCore::Application::Instance();
     const int32_t module = application ? application->GetActiveModule() : 0;
@@ -170,13 +263,47 @@ void CToolPageMouldPartingPlanes::AttachField(M2dField* field)
 {
     if (!field)
         return;
+    JoinDocument();
     m_state.Attach(field);
     ShowValues();
     Redraw();
 }
 
+// A notifier that went away took this page's entry with it (the page no longer listens to
+// it) and is never touched again.
+void CToolPageMouldPartingPlanes::JoinDocument()
+{
+    MNotifier* current = CorvanCore::GetDocumentNotifier();
+    if (m_notifier != current)
+        LeaveDocument();
+    if (current && !IsListeningTo(current))
+        current->AddListener(this);
+    m_notifier = current;
+    SetEnabled(true);
+}
+
+void CToolPageMouldPartingPlanes::LeaveDocument()
+{
+    if (m_notifier && IsListeningTo(m_notifier))
+        m_notifier->RemoveListener(this);
+    m_notifier = nullptr;
+}
+
+void CToolPageMouldPartingPlanes::OnNotify(INotification*)
+{
+    if (!m_state.IsAttached())
+        return;
+    if (!m_state.FieldStillHeld()) {
+        DetachField();
+        return;
+    }
+    m_state.DocumentChanged();
+    ShowValues();
+}
+
 void CToolPageMouldPartingPlanes::DetachField()
 {
+    LeaveDocument();
     // A window left open on the field goes with it: the page is usable again.
     m_state.pendingPick = m_state.pendingHeight = 0;
     if (m_hWnd)

@@ -2,6 +2,8 @@
 // The docked parting-planes page: steps through the parting surfaces of the tooled part's
 // field, shows which one is current and how many there are, chooses the current surface by
 // number and its fill type, and what the view shows of surfaces and borders.
+#include "guicontrols/buttons/MButtonBitmap.h"
+#include "model/scene/core/Notifications.h"
 #include "platform/mfc/AfxControls.h"
 #include "tooling/design/pages/PartingPlanesState.h"
 #include "ui/controlkit/controls/UnitControls.h"
@@ -9,7 +11,7 @@
 
 namespace ToolingDesign {
 
-class CToolPageMouldPartingPlanes : public CDockToolPage {
+class CToolPageMouldPartingPlanes : public CDockToolPage, public MListener {
 public:
     enum {
         IDD = 433,
@@ -87,12 +89,18 @@ public:
     // The page that exists, or null.
     static CToolPageMouldPartingPlanes* Instance();
 
+    // While a field is attached the page hears the document's notifier: a change elsewhere
+    // shows anew, and a field whose part went away is let go unread.
     void AttachField(M2dField* field);
     void DetachField();
+    void OnNotify(INotification* notification) override;
     PartingPlanesState& State() { return m_state; }
     // The current surface's number, width and gap in the status bar.
     void ShowSurfaceStatus();
-    bool IsToolpageAvailable() const override;
+    bool IsToolpageAvailable() const override { return Available(); }
+    // The page's rule, also while it is not made yet: the tooling module in its parting
+    // steps (1 and 2), or the tooling quotation.
+    static bool Available();
 
     // What the parting-plane windows hand back: the height (internal units) of the
     // pending height entry, the direction of the pending pick, or neither (the fill-type
@@ -115,6 +123,14 @@ public:
     double PickToleranceMm() const;
     // The buttons' tips; each text is the string of the button's own identifier.
     CToolTipCtrl& ToolTips() { return m_tips; }
+    // The button strips: 16-pixel cells, 20-pixel cells, 40 x 20 cells.
+    static constexpr UINT kStrip16 = 193, kStrip20 = 455, kStrip40 = 456;
+    // The picture button of a control, null for a control without one or before the page
+    // is made.
+    MButtonBitmap* PictureButton(int id);
+    // The idle pass: the pictures of split and join mode follow the modes, the count the
+    // list.
+    void OnUpdateCmdUI() override;
 
 protected:
     BOOL OnInitDialog() override;
@@ -143,6 +159,8 @@ protected:
 
 private:
     void ShowValues();
+    void JoinDocument();
+    void LeaveDocument();
     // The range's heights, "#######" for an unjoined surface, 34285 for mixed heights.
     void ShowHeights();
     void Redraw();
@@ -163,6 +181,8 @@ private:
     void SetCutMode(bool split, bool on);
 
     CComboBox& Combo(int id);
+    // The buttons' pictures for the modes the page is in.
+    void ShowModePictures();
     // The typed height of edit `id` (start, end or range) applied; nothing when the text
     // is no number (a shown "several heights" or an unjoined surface's mark).
     void ApplyTypedHeight(int id);
@@ -170,8 +190,12 @@ private:
     MEditUnit& HeightEdit(int id) { return m_heightEdits[size_t(id - IDC_START_HEIGHT)]; }
 
     PartingPlanesState m_state;
+    // The document's notifier heard while attached; the document may have been replaced since.
+    MNotifier* m_notifier = nullptr;
     CComboBox m_fillType, m_borderDisplay, m_surfaceDisplay;
     CToolTipCtrl m_tips;
+    static constexpr size_t kPictureButtons = 24;
+    MButtonBitmap m_pictures[kPictureButtons];
     bool m_splitMode = false, m_joinMode = false;
     MEditUnit m_heightEdits[3] = {{true, false}, {true, false}, {true, false}};
     MEditUnit m_toleranceEdit{true, false};

@@ -7,6 +7,12 @@
 #include "kernel/field2d/M2dField.h"
 #include "kernel/field2d/surfaces/MtlPartingBorder.h"
 #include "kernel/field2d/surfaces/MtlPartingSurface.h"
+#include "model/operations/undo/OperationKinds.h"
+#include "model/scene/core/Application.h"
+#include "model/scene/database/DataSet.h"
+#include "model/scene/database/Database.h"
+#include "model/scene/parts/Part.h"
+#include "tooling/model/ToolingInformation.h"
 #include "tooling/kernel/calculation/MtlProjectionSplit.h"
 #include "tooling/kernel/editing/MtlOffsetCut.h"
 #include "tooling/kernel/editing/MtlProjection.h"
@@ -43,6 +49,30 @@ void PartingPlanesState::Attach(M2dField* field)
 }
 
 void PartingPlanesState::Detach() { m_field = nullptr; }
+
+bool PartingPlanesState::FieldStillHeld() const
+{
+    if (!m_field)
+        return false;
+    const CorvanCore::Application* application = CorvanCore::Application::Instance();
+    CorvanCore::Database* db = application ? application->GetDatabase() : nullptr;
+    if (!db)
+        return false;
+    for (CorvanCore::DataSet* set : CorvanCore::AllDataSets(*db))
+        for (CorvanCore::Part* part : CorvanCore::DataSetQuery<CorvanCore::Part>(set))
+            if (GetToolingInformation(part) == m_field)
+                return true;
+    return false;
+}
+
+void PartingPlanesState::DocumentChanged()
+{
+    if (!m_field)
+        return;
+    Refresh();
+    if (m_surfaceDisplay >= 0)
+        SetAutoFill(*m_field, m_surfaceDisplay != 0);
+}
 
 MtlPartingSurface* PartingPlanesState::Current() const
 {

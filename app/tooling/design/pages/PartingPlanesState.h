@@ -81,6 +81,13 @@ public:
 
     // The current surface's values read again (after an edit elsewhere).
     void Reread() { Refresh(); }
+    // Whether the attached field still belongs to a part the application's database holds.
+    // The field lives in its part, and a part deleted elsewhere takes it along: nothing of
+    // the field may be read before this says so. Parts are compared by address only.
+    bool FieldStillHeld() const;
+    // After a change elsewhere in the document: the current surface read again and the
+    // surface display's autoFill applied again (filling what is not filled while it shows).
+    void DocumentChanged();
     // The range, its last number clamped to the count; the surface of the remembered
     // current number becomes current.
     void SetRange(int32_t from, int32_t to);

@@ -75,6 +75,8 @@ BOOL CDlgMouldShapePage::OnInitDialog()
     CGradientTabDialog::OnInitDialog();
     for (UINT id : EditIds())
         Edit(id).SubclassDlgItem(int(id), this);
+    if (m_picture.SubclassDlgItem(int(kPictureControls[m_tab]), this) && m_pictureBitmap.LoadBitmap(kPictures[m_tab]))
+        m_picture.SetBitmap(Picture());
     return TRUE;
 }
 

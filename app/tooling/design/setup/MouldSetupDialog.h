@@ -9,6 +9,8 @@
 #include "guicontrols/input/MEdit.h"
 #include "guicontrols/skin/CGradientTabCtrl.h"
 #include "tooling/design/setup/MouldSetupValues.h"
+#include "platform/mfc/AfxGdi.h"
+#include "ui/controlkit/controls/TransparentControls.h"
 #include "ui/controlkit/controls/UnitControls.h"
 #include "ui/controlkit/dialogs/CDialogCorvan.h"
 #include "ui/controlkit/dialogs/CGradientTabDialog.h"
@@ -27,6 +29,9 @@ public:
     // In tab order: box, box with cut corners, rounded box, cylinder.
     enum Tab { BoxTab, CutBoxTab, RoundedBoxTab, CylinderTab };
     static constexpr UINT kTemplates[4] = {439, 442, 441, 440};
+    // Each page's picture of its shape (on magenta) and the control that shows it.
+    static constexpr UINT kPictures[4] = {1189, 1191, 1201, 1193};
+    static constexpr UINT kPictureControls[4] = {3031, 3032, 3033, 3034};
 
     CDlgMouldShapePage(CDlgMouldSetup& owner, Tab tab);
     Tab GetTab() const { return m_tab; }
@@ -34,6 +39,8 @@ public:
     void Push(const MouldBlock& block);
     void Pull(MouldBlock& block);
     void EnableEdits(bool enable);
+    // The page's picture, null before the page is made or without its bitmap.
+    HBITMAP Picture() const { return static_cast<HBITMAP>(m_pictureBitmap.GetSafeHandle()); }
 
 protected:
     BOOL OnInitDialog() override;
@@ -47,6 +54,8 @@ private:
 
     CDlgMouldSetup& m_owner;
     Tab m_tab;
+    CTransparentImage m_picture{RGB(255, 0, 255)};
+    CBitmap m_pictureBitmap;
     std::array<MEditUnit, 6> m_edits{{{true, true}, {true, true}, {true, true}, {true, true}, {true, true},
                                       {true, true}}};
 };

@@ -14,6 +14,7 @@
 #include "kernel/field2d/M2dField.h"
 #include "kernel/field2d/surfaces/MtlPartingSurface.h"
 #include "tooling/design/pages/PartingPlanesPage.h"
+#include "tooling/design/setup/MouldSetupDialog.h"
 #include "tooling/design/tests/EnglishDialogHost.h"
 #include "tooling/design/dialogs/PartingPlaneDialogs.h"
 #include "tooling/design/dialogs/PartingPlaneWindows.h"
@@ -317,4 +318,79 @@ TEST_F(PlaneQuestions, TheQuestionsBeforeACommandStopItOnNo)
     page.OnPageCommand(33465);
     EXPECT_EQ(Surface().Border().head->pointCount, before);
     EXPECT_EQ(kinds, std::vector<int32_t>{1018}) << "the step is taken all the same";
+}
+
+// The page made from its template: every picture button is drawn by itself from its strip
+// of the language library, at its cell; split mode's button shows its other cell from the
+// next idle pass on, and its old one again once the mode is left.
+TEST_F(PlaneQuestions, ThePagesButtonsShowTheirStripsCellsAndTheIdlePassFollowsSplitMode)
+{
+    ASSERT_NE(english, nullptr);
+    using Page = CToolPageMouldPartingPlanes;
+    ASSERT_TRUE(page.Create(Page::IDD, &host));
+    page.State().Detach();
+    page.AttachField(&field);
+    field.SetAutoFill(false);
+    struct Case {
+        int id, cell;
+    };
+    const Case cases[] = {{Page::IDC_FIRST, 0}, {Page::IDC_NEXT, 2}, {Page::IDC_PROPERTIES, 4},
+                          {Page::IDC_END_ON, 5}, {Page::IDC_LINE_BOTH, 0}, {Page::IDC_SPLIT_MODE, 5},
+                          {Page::IDC_JOIN_MODE, 8}, {Page::IDC_POINT_PICK, 5}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        MButtonBitmap* button = page.PictureButton(c.id);
+        ASSERT_NE(button, nullptr);
+        EXPECT_EQ(button->GetStyle() & BS_TYPEMASK, DWORD(BS_OWNERDRAW));
+        EXPECT_EQ(button->GetCurrentBitmap(), c.cell);
+    }
+    EXPECT_EQ(page.PictureButton(Page::IDC_FILL_TYPE), nullptr);
+    // The strips hold the cells the buttons ask for.
+    struct Strip {
+        UINT id;
+        int cx, cells;
+    };
+    for (const Strip& strip : {Strip{Page::kStrip16, 16, 8}, Strip{Page::kStrip20, 20, 6}, Strip{Page::kStrip40, 40, 11}}) {
+        CImageList images;
+        ASSERT_TRUE(images.Create(strip.id, strip.cx, 0, RGB(255, 0, 255))) << strip.id;
+        EXPECT_EQ(images.GetImageCount(), strip.cells) << strip.id;
+    }
+    MButtonBitmap* split = page.PictureButton(Page::IDC_SPLIT_MODE);
+    MButtonBitmap* both = page.PictureButton(Page::IDC_LINE_BOTH);
+    ASSERT_TRUE(split && both);
+    page.SendMessage(WM_COMMAND, MAKEWPARAM(Page::IDC_SPLIT_MODE, BN_CLICKED), LPARAM(split->m_hWnd));
+    ASSERT_TRUE(page.InSplitMode());
+    EXPECT_EQ(split->GetCurrentBitmap(), 5) << "until the idle pass";
+    page.OnUpdateCmdUI();
+    EXPECT_EQ(split->GetCurrentBitmap(), 6);
+    EXPECT_EQ(both->GetCurrentBitmap(), 1);
+    page.SendMessage(WM_COMMAND, MAKEWPARAM(Page::IDC_SPLIT_MODE, BN_CLICKED), LPARAM(split->m_hWnd));
+    page.OnUpdateCmdUI();
+    EXPECT_FALSE(page.InSplitMode());
+    EXPECT_EQ(split->GetCurrentBitmap(), 5);
+    EXPECT_EQ(both->GetCurrentBitmap(), 0);
+    page.DetachField();
+    page.DestroyWindow();
+}
+
+// Each of the set-up's shape pages shows its own picture of the shape in its picture control.
+TEST_F(PlaneDialogs, EachShapePageOfTheSetUpShowsItsPicture)
+{
+    ASSERT_NE(english, nullptr);
+    using ToolingDesign::CDlgMouldShapePage;
+    ToolingDesign::CDlgMouldSetup setup;
+    std::vector<HBITMAP> shown;
+    for (int tab = 0; tab < 4; ++tab) {
+        SCOPED_TRACE(tab);
+        CDlgMouldShapePage page(setup, CDlgMouldShapePage::Tab(tab));
+        ASSERT_TRUE(page.Create(CDlgMouldShapePage::kTemplates[tab], &host));
+        CWnd* picture = page.GetDlgItem(int(CDlgMouldShapePage::kPictureControls[tab]));
+        ASSERT_NE(picture, nullptr);
+        ASSERT_NE(page.Picture(), nullptr);
+        EXPECT_EQ(HBITMAP(picture->SendMessage(STM_GETIMAGE, IMAGE_BITMAP, 0)), page.Picture());
+        BITMAP info{};
+        ::GetObjectW(page.Picture(), sizeof(info), &info);
+        EXPECT_GT(info.bmWidth, 0);
+        page.DestroyWindow();
+    }
 }

@@ -18,6 +18,7 @@
 #include "model/operations/manager/OperationManager.h"
 #include "model/operations/undo/UndoableAction.h"
 #include "model/scene/core/Application.h"
+#include "model/scene/core/Notifications.h"
 #include "model/scene/database/DataSet.h"
 #include "model/scene/database/Database.h"
 #include "model/scene/parts/Part.h"
@@ -246,6 +247,34 @@ TEST_F(ToolingUndo, ThePagesRangeCommandsChangeTheRangeAndUndoTakesThemBack)
     for (UINT command : {33399u, 33305u, 33308u, 33385u, 33404u, 33405u})
         EXPECT_TRUE(page.IsCommandAvailable(command));
     page.State().Detach();
+}
+
+// While a field is attached the page hears the document: a surface chosen elsewhere shows as
+// current, and a part deleted elsewhere takes its field along, which the page then lets go
+// without reading it again.
+TEST_F(ToolingUndo, ThePageFollowsTheDocumentAndLetsGoOfADeletedPartsField)
+{
+    MNotifier document;
+    document.SetEnabled(true);
+    CorvanCore::SetDocumentNotifier(&document);
+    {
+        ToolingDesign::CToolPageMouldPartingPlanes page;
+        page.AttachField(field);
+        field->SetAutoFill(false);
+        EXPECT_TRUE(document.HasListener(&page));
+        EXPECT_EQ(page.State().CurrentNumber(), 1);
+        field->PartingSurfaces().SelectByNumber(2);
+        CorvanCore::Notifications::Old::Notification changed(nullptr, CorvanCore::DocPartsChanged);
+        document.Notify(&changed);
+        EXPECT_EQ(page.State().CurrentNumber(), 2);
+        app->GetDatabase()->DetachItem(part, false);
+        part = nullptr;
+        field = nullptr;
+        document.Notify(&changed);
+        EXPECT_FALSE(page.State().IsAttached());
+        EXPECT_FALSE(document.HasListener(&page));
+    }
+    CorvanCore::SetDocumentNotifier(nullptr);
 }
 
 // The page's typed heights, range shapes, gap and search values, run through the page's

@@ -487,6 +487,12 @@ std::map<Window, FrameWindowAccess>& FrameWindows()
     return windows;
 }
 
+std::map<Window, FrameWindowHide>& FrameWindowHides()
+{
+    static std::map<Window, FrameWindowHide> hides;
+    return hides;
+}
+
 // The registered window when it is made and alive.
 CWnd* MadeWindow(Window window)
 {
@@ -507,6 +513,14 @@ void RegisterFrameWindow(Window window, FrameWindowAccess access)
         FrameWindows().erase(window);
 }
 
+void RegisterFrameWindowHide(Window window, FrameWindowHide hide)
+{
+    if (hide)
+        FrameWindowHides()[window] = std::move(hide);
+    else
+        FrameWindowHides().erase(window);
+}
+
 bool IFrameServices::IsWindowVisible(Window window) const
 {
     CWnd* made = MadeWindow(window);
@@ -518,7 +532,13 @@ bool IFrameServices::WindowExists(Window window) const { return MadeWindow(windo
 void IFrameServices::ShowWindow(Window window, bool show)
 {
     if (!show) {
-        if (CWnd* made = MadeWindow(window))
+        CWnd* made = MadeWindow(window);
+        if (!made)
+            return;
+        const auto hide = FrameWindowHides().find(window);
+        if (hide != FrameWindowHides().end() && hide->second)
+            hide->second();
+        else
             made->ShowWindow(SW_HIDE);
         return;
     }

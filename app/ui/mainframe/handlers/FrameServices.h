@@ -290,6 +290,11 @@ public:
 // unregisters.
 using FrameWindowAccess = std::function<CWnd*(bool show)>;
 void RegisterFrameWindow(Window window, FrameWindowAccess access);
+// How the owner hides a window that lives inside another (a docked page leaves its tool
+// box through the tool-sheet manager, which then knows it is gone); without one the window
+// itself is hidden. An empty function unregisters.
+using FrameWindowHide = std::function<void()>;
+void RegisterFrameWindowHide(Window window, FrameWindowHide hide);
 
 // The frame's menu loop as its messages tell it: whether a menu of the frame is open, and
 // the command under the cursor in it (0 on a pop-up's item, a separator or none).

@@ -4,6 +4,7 @@
 #include "document/CorvanDoc.h"
 #include "document/tooling/ToolingFiles.h"
 #include <cmath>
+#include <vector>
 
 #include "base/files/MTag.h"
 #include "common/MInternalUnits.h"
@@ -311,10 +312,12 @@ void OnQuotationSetup(CMainFrame& frame)
     if (tooling->GetMode() != MToolingGlobal::NO_WORK) {
         SetupCurrentPart(frame, QuotationOf(frame));
     } else {
-        for (CorvanCore::Part* part : SelectedPartList()) {
+        const std::vector<CorvanCore::Part*> parts = SelectedPartList();
+        for (CorvanCore::Part* part : parts) {
             if (!AcceptMeshErrors(S().GetMeshErrors(*part)))
                 break;
             ToolingPages::MouldSetup values;
+            values.withOtherParts = parts.size() > 1;
             if (!Design().RunSetupDialog(*part, values))
                 continue;
             if (!RunSetup(*tooling, part, values, false))

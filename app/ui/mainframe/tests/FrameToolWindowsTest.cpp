@@ -304,3 +304,64 @@ TEST(RegisteredFrameWindows, TheTriangleAngleCommandShowsTheRegisteredWindow)
 }
 
 } // namespace
+
+// View's tooling-page command: greyed until the page allows it and the work is valid, then it
+// shows the registered page and, pressed again, hides it the owner's way (the tool-sheet
+// manager takes a docked page out of its box), never by hiding the page inside the box.
+TEST(RegisteredFrameWindows, TheToolingPageCommandHidesThePageTheOwnersWay)
+{
+    using FrameHandling::Fact;
+    using FrameHandling::Window;
+    frametest::HelpApp app;
+    frametest::Host host;
+    MainFrameHooks::InstallFrameHost(&host);
+    FrameHandling::InstallFrameServices(nullptr);
+    int64_t allows = 0, valid = 1;
+    FrameHandling::RegisterFrameFact(Fact::ToolingPageAllows, [&] { return allows; });
+    FrameHandling::RegisterFrameFact(Fact::ToolingValid, [&] { return valid; });
+    CWnd box;
+    CWnd page;
+    ASSERT_TRUE(box.CreateEx(0, L"STATIC", L"", WS_POPUP, CRect(0, 0, 20, 20), nullptr, 0));
+    ASSERT_TRUE(page.CreateEx(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE, CRect(0, 0, 10, 10), &box, 0));
+    FrameHandling::RegisterFrameWindow(Window::ToolingPage, [&](bool show) -> CWnd* {
+        if (show)
+            box.ShowWindow(SW_SHOW);
+        return &page;
+    });
+    int hides = 0;
+    FrameHandling::RegisterFrameWindowHide(Window::ToolingPage, [&] {
+        ++hides;
+        box.ShowWindow(SW_HIDE);
+    });
+    {
+        CMainFrame frame;
+        const auto enabled = [&frame] {
+            CCmdUI ui;
+            ui.m_nID = 33692;
+            ui.m_bEnabled = TRUE;
+            EXPECT_TRUE(frame.OnCmdMsg(33692, int(CN_UPDATE_COMMAND_UI), &ui, nullptr));
+            return ui.m_bEnabled != FALSE;
+        };
+        EXPECT_FALSE(enabled()) << "the page refuses";
+        allows = 1;
+        valid = 0;
+        EXPECT_FALSE(enabled()) << "no valid tooling work";
+        valid = 1;
+        EXPECT_TRUE(enabled());
+        EXPECT_TRUE(frame.OnCmdMsg(33692, int(CN_COMMAND), nullptr, nullptr));
+        EXPECT_TRUE(page.IsWindowVisible());
+        EXPECT_TRUE(frame.OnCmdMsg(33692, int(CN_COMMAND), nullptr, nullptr));
+        EXPECT_EQ(hides, 1);
+        EXPECT_FALSE(box.IsWindowVisible()) << "the box goes with its page";
+        EXPECT_TRUE((page.GetStyle() & WS_VISIBLE) != 0) << "the page itself stays in its box";
+        FrameHandling::RegisterFrameWindowHide(Window::ToolingPage, nullptr);
+        EXPECT_TRUE(frame.OnCmdMsg(33692, int(CN_COMMAND), nullptr, nullptr));
+        EXPECT_TRUE(frame.OnCmdMsg(33692, int(CN_COMMAND), nullptr, nullptr));
+        EXPECT_EQ(hides, 1);
+        EXPECT_FALSE(page.IsWindowVisible()) << "without its owner's way the page itself is hidden";
+    }
+    FrameHandling::RegisterFrameWindow(Window::ToolingPage, nullptr);
+    FrameHandling::RegisterFrameFact(Fact::ToolingPageAllows, nullptr);
+    FrameHandling::RegisterFrameFact(Fact::ToolingValid, nullptr);
+    MainFrameHooks::InstallFrameHost(nullptr);
+}

@@ -455,6 +455,7 @@ struct RecordingDesign : ToolingPages::IMouldToolingDesign {
     bool RunSetupDialog(CorvanCore::Part& part, ToolingPages::MouldSetup& values) override
     {
         Note("setup dialog " + std::string(part.GetName().begin(), part.GetName().end()));
+        setupWithOthers.push_back(values.withOtherParts);
         values = setup;
         return setupAccepted && part.GetName() != L"refused";
     }
@@ -520,6 +521,8 @@ struct RecordingDesign : ToolingPages::IMouldToolingDesign {
     } field;
     std::vector<std::string> calls;
     bool results = false, draftTaken = true, setupAccepted = true;
+    // Whether each set-up dialog was asked for with other parts at once.
+    std::vector<bool> setupWithOthers;
     int32_t outputsStep = 0;
     ToolingPages::MouldSetup setup;
     double reported = 0;
@@ -1136,6 +1139,7 @@ TEST_F(MouldTooling, TheQuotationSetsUpEachSelectedPartInTurn)
     ASSERT_GE(calls.size(), 3u);
     EXPECT_EQ(calls[0], "setup dialog refused");
     EXPECT_EQ(calls[1], "setup dialog second");
+    EXPECT_EQ(design.setupWithOthers, std::vector<bool>(2, true)) << "no moulded part offered for several parts";
     EXPECT_EQ(calls.back(), "show planes");
     EXPECT_EQ(document.GetToolingGlobal()->GetMainPart(), second);
     EXPECT_EQ(State(), 1);

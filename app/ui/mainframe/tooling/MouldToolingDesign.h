@@ -25,6 +25,9 @@ struct MouldSetup {
     bool last = false;
     // Asked by the setup of the current part: the field is built again.
     bool newField = false;
+    // Given to the set-up dialog: the part is set up with others at once, so the moulded
+    // part, which belongs to one part's work, is not offered.
+    bool withOtherParts = false;
 };
 
 // What the tooling preprocessor's dialog answers: its two choices, a length (millimetres)
