@@ -117,6 +117,17 @@ void ClickTab(Holdrex::CToolPageHoldrexFixtures& page, int index)
     AppScreenHarness::Click(at);
 }
 
+// The case's fixtures taken away and the module left, for the next case.
+void LeaveWithoutFixtures(AppScreenHarness& harness, HWND frame)
+{
+    std::vector<Holdrex::MFFixture*> fixtures;
+    Holdrex::CollectFixtures(ActiveSet(), fixtures);
+    std::vector<CorvanCore::IDataItem*> items(fixtures.begin(), fixtures.end());
+    Holdrex::DetachItems(items);
+    ::PostMessageW(frame, WM_COMMAND, 33535, 0);
+    harness.Settle();
+}
+
 TEST_F(FixturesPageScreenTest, ThePageListsTheFixturesAndItsNewButtonAddsARow)
 {
     Holdrex::MFFixture* marked = nullptr;
@@ -269,12 +280,7 @@ TEST_F(FixturesPageScreenTest, ThePageListsTheFixturesAndItsNewButtonAddsARow)
     // What this case added or moved leaves with it.
     if (raised)
         raised->SetTransformation(placed);
-    std::vector<Holdrex::MFFixture*> fixtures;
-    Holdrex::CollectFixtures(ActiveSet(), fixtures);
-    std::vector<CorvanCore::IDataItem*> items(fixtures.begin(), fixtures.end());
-    Holdrex::DetachItems(items);
-    ::PostMessageW(frame, WM_COMMAND, 33535, 0);
-    harness->Settle();
+    LeaveWithoutFixtures(*harness, frame);
 }
 
 // The base tab's Properties button opens the base sizes beside the drawing of the base; a
@@ -369,12 +375,7 @@ TEST_F(FixturesPageScreenTest, TheBaseTabsPropertiesEditTheBaseSizesBesideItsDra
         EXPECT_NE(fixture->base.screwRemoveCylinder, removeScrew);
         EXPECT_FALSE(fixture->meshReady) << "the sizes changed: the fixture is to be built again";
     }
-    std::vector<Holdrex::MFFixture*> fixtures;
-    Holdrex::CollectFixtures(ActiveSet(), fixtures);
-    std::vector<CorvanCore::IDataItem*> items(fixtures.begin(), fixtures.end());
-    Holdrex::DetachItems(items);
-    ::PostMessageW(frame, WM_COMMAND, 33535, 0);
-    harness->Settle();
+    LeaveWithoutFixtures(*harness, frame);
 }
 
 // Export all into a folder that holds the fixture's file already: the overwrite question comes
@@ -438,12 +439,7 @@ TEST_F(FixturesPageScreenTest, ExportAllAsksBeforeOverwritingAndYesToAllOverwrit
     EXPECT_TRUE(stuck.empty()) << stuck;
     EXPECT_NE(asked.find(L"Fixture 01.stl"), std::wstring::npos) << hvn::win::WideToUtf8(asked);
     hvn::win::Prompter::ClearScript();
-    std::vector<Holdrex::MFFixture*> fixtures;
-    Holdrex::CollectFixtures(ActiveSet(), fixtures);
-    std::vector<CorvanCore::IDataItem*> items(fixtures.begin(), fixtures.end());
-    Holdrex::DetachItems(items);
-    ::PostMessageW(frame, WM_COMMAND, 33535, 0);
-    harness->Settle();
+    LeaveWithoutFixtures(*harness, frame);
 }
 
 } // namespace
