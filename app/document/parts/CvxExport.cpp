@@ -148,7 +148,7 @@ void SetCvxExportAsker(CvxExportAsker asker)
 
 bool WriteCvxScene(const std::vector<CorvanCore::Part*>& parts, MFile& file)
 {
-    return Holdrex::Utilities::WriteFixturesCvx(file, parts, {});
+    return Holdrex::Utilities::WriteFixturesCvx(file, parts, {}, Holdrex::Utilities::CvxSceneStyle::PartContainer);
 }
 
 namespace {

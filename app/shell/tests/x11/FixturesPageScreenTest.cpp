@@ -5,10 +5,12 @@
 // fixture shows, on that part), and leaving a second marking unfinished takes only its own
 // new fixture away again. The hollowing tab, chosen by its header, writes a click on its hollow
 // box into the marked fixture; Build then makes it hollow under a part raised clear of it.
-// The base tab's Properties button opens the base's sizes beside its drawing.
+// The base tab's Properties button opens the base's sizes beside its drawing. Export all over
+// a file already there asks on the screen, and its "Yes to all" overwrites.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <memory>
 #include <vector>
 
@@ -32,8 +34,12 @@
 #include "model/scene/database/DataSetView.h"
 #include "model/scene/database/Database.h"
 #include "model/scene/parts/Part.h"
+#include "platform/tests/TempFolder.h"
+#include "platform/win/CodePage.h"
 #include "platform/win/window/Prompter.h"
 #include "platform/win/window/Window.h"
+#include "document/dialogs/SmallDialogs.h"
+#include "ui/controlkit/dialogs/QuestionDialogs.h"
 #include "ui/controlkit/docking/CDockToolBox.h"
 #include "ui/mainframe/windows/ToolSheetManager.h"
 
@@ -109,6 +115,17 @@ void ClickTab(Holdrex::CToolPageHoldrexFixtures& page, int index)
     POINT at{(header.left + header.right) / 2, (header.top + header.bottom) / 2};
     ::ClientToScreen(tabs.m_hWnd, &at);
     AppScreenHarness::Click(at);
+}
+
+// The case's fixtures taken away and the module left, for the next case.
+void LeaveWithoutFixtures(AppScreenHarness& harness, HWND frame)
+{
+    std::vector<Holdrex::MFFixture*> fixtures;
+    Holdrex::CollectFixtures(ActiveSet(), fixtures);
+    std::vector<CorvanCore::IDataItem*> items(fixtures.begin(), fixtures.end());
+    Holdrex::DetachItems(items);
+    ::PostMessageW(frame, WM_COMMAND, 33535, 0);
+    harness.Settle();
 }
 
 TEST_F(FixturesPageScreenTest, ThePageListsTheFixturesAndItsNewButtonAddsARow)
@@ -263,12 +280,7 @@ TEST_F(FixturesPageScreenTest, ThePageListsTheFixturesAndItsNewButtonAddsARow)
     // What this case added or moved leaves with it.
     if (raised)
         raised->SetTransformation(placed);
-    std::vector<Holdrex::MFFixture*> fixtures;
-    Holdrex::CollectFixtures(ActiveSet(), fixtures);
-    std::vector<CorvanCore::IDataItem*> items(fixtures.begin(), fixtures.end());
-    Holdrex::DetachItems(items);
-    ::PostMessageW(frame, WM_COMMAND, 33535, 0);
-    harness->Settle();
+    LeaveWithoutFixtures(*harness, frame);
 }
 
 // The base tab's Properties button opens the base sizes beside the drawing of the base; a
@@ -363,12 +375,71 @@ TEST_F(FixturesPageScreenTest, TheBaseTabsPropertiesEditTheBaseSizesBesideItsDra
         EXPECT_NE(fixture->base.screwRemoveCylinder, removeScrew);
         EXPECT_FALSE(fixture->meshReady) << "the sizes changed: the fixture is to be built again";
     }
-    std::vector<Holdrex::MFFixture*> fixtures;
-    Holdrex::CollectFixtures(ActiveSet(), fixtures);
-    std::vector<CorvanCore::IDataItem*> items(fixtures.begin(), fixtures.end());
-    Holdrex::DetachItems(items);
-    ::PostMessageW(frame, WM_COMMAND, 33535, 0);
-    harness->Settle();
+    LeaveWithoutFixtures(*harness, frame);
+}
+
+// Export all into a folder that holds the fixture's file already: the overwrite question comes
+// up on the screen with its text and its three buttons, and its "Yes to all" overwrites.
+TEST_F(FixturesPageScreenTest, ExportAllAsksBeforeOverwritingAndYesToAllOverwrites)
+{
+    CToolSheetManager* sheets = harness->Frame() ? harness->Frame()->GetToolSheetManager() : nullptr;
+    ASSERT_NE(sheets, nullptr);
+    testsupport::TempFolder folder("corvan-fixture-exportall-");
+    const std::string existing = folder.File("Fixture 01.stl");
+    folder.Write("Fixture 01.stl", "old");
+    Holdrex::CToolPageHoldrexFixtures* page = nullptr;
+    HWND question = nullptr;
+    std::wstring asked;
+    const std::string stuck = harness->Run({
+        {"the program ready", [&] { return ::IsWindowVisible(frame) != FALSE; },
+         [&] { ::PostMessageW(frame, WM_COMMAND, 33536, 0); }},
+        {"the fixture module active", [&] { return CorvanCore::Application::Instance()->GetActiveModule() == 4; },
+         [&] {
+             CorvanCore::Application::Instance()->GetDatabase()->MoveItemToDataSet(
+                 ActiveSet(), new Holdrex::MFFixture(), false);
+             ::PostMessageW(frame, WM_COMMAND, 38738, 0);
+         }},
+        {"the fixtures page shown with its fixture",
+         [&] {
+             page = FixturesPageShown(*sheets);
+             return page && page->List().GetItemCount() == 1 &&
+                    page->GetDlgItem(Holdrex::CToolPageHoldrexFixtures::IDC_EXPORT_ALL)->IsWindowEnabled();
+         },
+         [&] {
+             // The folder is typed into the picker; the question after it is left to the screen.
+             hvn::win::PromptStep chosen;
+             chosen.action = [&](HWND d) {
+                 ::SetDlgItemTextW(d, CDlgDirectory::IDC_PATH, hvn::win::Utf8ToWide(folder.Path()).c_str());
+                 hvn::win::Prompter::ClearScript();
+                 ::SendMessageW(d, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+             };
+             hvn::win::Prompter::ScriptSteps({chosen});
+             AppScreenHarness::Click(Centre(AppScreenHarness::ScreenRect(
+                 page->GetDlgItem(Holdrex::CToolPageHoldrexFixtures::IDC_EXPORT_ALL)->m_hWnd)));
+         }},
+        {"the overwrite question on the screen with Yes, Yes to all and No",
+         [&] {
+             question = ::FindWindowW(nullptr, L"Corvan");
+             if (!question || !AppScreenHarness::Mapped(question))
+                 return false;
+             for (int id : {IDYES, CDlgYesToAll::kYesToAll, IDNO})
+                 if (!::IsWindowVisible(::GetDlgItem(question, id)))
+                     return false;
+             wchar_t text[512] = {};
+             ::GetWindowTextW(::GetDlgItem(question, questiondialogs::kQuestionText), text, 512);
+             asked = text;
+             return true;
+         },
+         [&] {
+             AppScreenHarness::Click(
+                 Centre(AppScreenHarness::ScreenRect(::GetDlgItem(question, CDlgYesToAll::kYesToAll))));
+         }},
+        {"the file overwritten", [&] { return std::filesystem::file_size(existing) > 84; }, [] {}},
+    });
+    EXPECT_TRUE(stuck.empty()) << stuck;
+    EXPECT_NE(asked.find(L"Fixture 01.stl"), std::wstring::npos) << hvn::win::WideToUtf8(asked);
+    hvn::win::Prompter::ClearScript();
+    LeaveWithoutFixtures(*harness, frame);
 }
 
 } // namespace
