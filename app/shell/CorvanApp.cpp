@@ -127,6 +127,7 @@
 #include "ui/tooldialogs/supports/TreeSupportController.h"
 #include "ui/toolpages/view/InformationPage.h"
 #include "ui/toolpages/partinfo/PartFixSummary.h"
+#include "ui/toolpages/partlist/PartListController.h"
 #include "ui/toolpages/partlist/PartToolCommands.h"
 #include "ui/toolpages/view/ViewTabs.h"
 #include "ui/view/ProjectPreview.h"
@@ -1248,6 +1249,10 @@ int CCorvanApp::ExitInstance()
     if (m_pMainWnd && m_pMainWnd->m_hWnd)
         m_pMainWnd->DestroyWindow();
     m_pMainWnd = nullptr;
+    // The part lists went with the frame; their controller goes while the model it listens
+    // to still exists (a controller kept past its database would come back to the next
+    // one without rows).
+    ReleasePartListController();
     Corvan::InstallFrameServices(false);
     InstallAlignmentTools(false);
     InstallCoordinateSystemServices(false);

@@ -33,6 +33,7 @@
 #include "model/operations/parts/PartCollection.h"
 #include "ui/mainframe/commands/ViewFit.h"
 #include "ui/mainframe/handlers/FrameServices.h"
+#include "ui/sliceviewer/SliceManager.h"
 #include "ui/tooldialogs/analysis/TrappedVolumesResults.h"
 #include "ui/tooldialogs/orientation/OrientationToolDialog.h"
 #include "ui/tooldialogs/parttools/FoamCreatorDialog.h"
@@ -307,6 +308,37 @@ void RelinkQuotation()
         quotation->Link(parts.front(), true);
 }
 
+// The active view shows the database's active data set: its slice manager (made on first
+// ask, as the preview makes it) holds slices while parts or slice files show as slices.
+bool ActiveDataSetShowsSlices()
+{
+    CorvanCore::Database* database = TheDatabase();
+    CorvanCore::DataSet* set = database ? database->GetActiveDataSet() : nullptr;
+    return set && SliceViewer::GetSliceManager(*set).HasSlices();
+}
+
+// The slice sets the slice viewer keeps on the first selected part, of the part and of its
+// supports: slicing the part anew replaces them. Only the part's properties are asked.
+int64_t SelectedPartSliceData()
+{
+    const CorvanCore::Database* database = TheDatabase();
+    for (CorvanCore::Part* part : CorvanCore::DataSetQuery<CorvanCore::Part>(database ? database->GetActiveDataSet() : nullptr))
+        if (part->IsSelected())
+            return int64_t(part->GetProperty(SliceViewer::kPartSlicesProperty) ||
+                           part->GetProperty(SliceViewer::kSupportSlicesProperty));
+    return 0;
+}
+
+// Valid tooling work: the document's moulded part still among the database's parts, with
+// the field the parting-planes page edits.
+int64_t ToolingValid()
+{
+    CCorvanDoc* document = CCorvanDoc::GetCurrent();
+    const MToolingGlobal* tooling = document ? document->GetToolingGlobal() : nullptr;
+    const CorvanCore::Database* database = TheDatabase();
+    return int64_t(tooling && database && tooling->HoldsValidWork(*database));
+}
+
 // Each row: what the frame asks and the owner's call. Facts stay cheap: they are read on
 // every idle pass, so none walks a mesh.
 void Fill(bool install)
@@ -409,6 +441,13 @@ void Fill(bool install)
     fact(Fact::SelectedPartMeshErrors, &SelectedPartMeshErrors);
     fact(Fact::MenuTracking, [] { return int64_t(GetFrameMenuLoop().tracking ? 1 : 0); });
     fact(Fact::MenuCommandUnderCursor, [] { return int64_t(GetFrameMenuLoop().commandUnderCursor); });
+    fact(Fact::ToolingValid, &ToolingValid);
+    fact(Fact::SliceManagerBusy, [] { return int64_t(ActiveDataSetShowsSlices()); });
+    fact(Fact::SelectedPartSliceData, &SelectedPartSliceData);
+    // Pick and place warns that the slices shown stay where they are.
+    CCorvanView::Hooks().hasStoredSlices =
+        install ? [](CorvanCore::DataSet* set) { return set && SliceViewer::GetSliceManager(*set).HasSlices(); }
+                : std::function<bool(CorvanCore::DataSet*)>();
     // The vendor of the active machine is its machine class ("Kyvern" for the tray printers).
     GetServiceSlots().activeMachineVendor = install ? [] {
         const CorvanCore::Database* database = TheDatabase();

@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/strings/LoadResourceText.h"
 #include "document/CorvanDoc.h"
 #include "document/commands/CommandReasons.h"
 #include "document/tooling/ToolingFiles.h"
@@ -26,6 +27,7 @@
 #include "model/scene/core/IMouseManager.h"
 #include "model/scene/core/IPreferences.h"
 #include "model/scene/database/Database.h"
+#include "model/scene/items/Material.h"
 #include "model/scene/parts/Part.h"
 #include "model/operations/parts/PartCollection.h"
 #include "platform/tests/TempFolder.h"
@@ -42,8 +44,13 @@
 #include "ui/guiframework/MGuiRegistrar.h"
 #include "ui/history/PartHistoryDialog.h"
 #include "ui/mainframe/MainFrame.h"
+#include "ui/mainframe/windows/ToolSheetManager.h"
 #include "ui/mainframe/commands/ViewFit.h"
+#include "tooling/model/ToolingGlobal.h"
+#include "tooling/model/ToolingInformation.h"
 #include "ui/mainframe/handlers/FrameServices.h"
+#include "ui/sliceviewer/SliceManager.h"
+#include "ui/view/CorvanView.h"
 
 namespace {
 
@@ -269,7 +276,16 @@ TEST_F(FrameServiceRows, FilledCommandsEnableAndDoTheirWork)
         {"the part history shows", 38548,
          [] { return CDlgPartHistory::GetInstance() && CDlgPartHistory::GetInstance()->IsWindowVisible(); }},
         {"the part goes by mail", 828, [&] { return mails.sent.size() == 1 && mails.sent[0].attachments.size() == 1; }},
+        // Edit's part list actions reach the list through the tool sheets, in this order.
+        {"the selection inverted", 38533, [] { return !Part()->IsSelected(); }},
+        {"the unselected part hidden", 38532, [] { return !Part()->IsVisible(); }},
+        {"and every part shown again", 38500, [] { return Part()->IsVisible(); }},
     };
+    // The part list shown, as View > Tool sheets > Part > List shows it (a later start in one
+    // process lays out no boxes).
+    CToolSheetManager& sheets = *frame->GetToolSheetManager();
+    if (!sheets.IsShown(sheets.GetPage(CToolSheetManager::PartList)))
+        frame->SendMessage(WM_COMMAND, 38284);
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         hvn::win::Prompter::ClearLog();
@@ -416,6 +432,48 @@ TEST_F(FrameServiceRows, FilledWorkRunsThroughTheInstalledServices)
     frame->SendMessage(WM_MENUSELECT, MAKEWPARAM(0, 0xFFFF), 0);
     frame->SendMessage(WM_EXITMENULOOP, FALSE, 0);
     EXPECT_EQ(menu(), std::make_pair(int64_t(0), int64_t(0)));
+}
+
+// The facts of the slice viewer and of the tooling work answer from their owners: the
+// preview does not open over slices shown in the view, the slicing tool asks before it
+// drops the part's slice sets, and the tooling work counts as valid only while its moulded
+// part is in the database with its field.
+TEST_F(FrameServiceRows, TheSliceAndToolingFactsAnswerFromTheirOwners)
+{
+    FrameHandling::IFrameServices& services = FrameHandling::Services();
+    CorvanCore::DataSet* set = CorvanCore::Application::Instance()->GetDatabase()->GetActiveDataSet();
+    EXPECT_EQ(services.GetFact(Fact::SliceManagerBusy), 0);
+    CorvanCore::GetOrCreatePartMaterial(*Part())->SetViewMode(SliceViewer::kSliceDisplayMode);
+    EXPECT_EQ(services.GetFact(Fact::SliceManagerBusy), 1);
+    EXPECT_TRUE(CCorvanView::Hooks().hasStoredSlices(set)) << "pick and place warns";
+    frame->SendMessage(WM_COMMAND, 32973);
+    std::vector<hvn::win::Prompt> asked = hvn::win::Prompter::Log();
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].text, LoadResourceText(38894));
+    EXPECT_EQ(asked[0].caption, LoadResourceText(34053));
+    CorvanCore::GetOrCreatePartMaterial(*Part())->SetViewMode(0);
+    EXPECT_EQ(services.GetFact(Fact::SliceManagerBusy), 0);
+
+    // The slicing tool on a part that keeps slice sets asks first; Yes keeps the part.
+    EXPECT_EQ(services.GetFact(Fact::SelectedPartSliceData), 0);
+    Part()->SetProperty(SliceViewer::kSupportSlicesProperty, new SliceViewer::SliceSetProperty(nullptr, nullptr));
+    EXPECT_EQ(services.GetFact(Fact::SelectedPartSliceData), 1);
+    hvn::win::Prompter::ClearLog();
+    frame->StartSlicePreviewTool();
+    asked = hvn::win::Prompter::Log();
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].text, LoadResourceText(35592));
+    Part()->SetSelected(false);
+    EXPECT_EQ(services.GetFact(Fact::SelectedPartSliceData), 0) << "only a selected part's";
+
+    MToolingGlobal& tooling = *CCorvanDoc::GetCurrent()->GetToolingGlobal();
+    EXPECT_EQ(services.GetFact(Fact::ToolingValid), 0);
+    tooling.SetMainPart(Part());
+    EXPECT_EQ(services.GetFact(Fact::ToolingValid), 0) << "no field yet";
+    GetOrCreateToolingInformation(Part());
+    EXPECT_EQ(services.GetFact(Fact::ToolingValid), 1);
+    tooling.Reset();
+    EXPECT_EQ(services.GetFact(Fact::ToolingValid), 0);
 }
 
 // Entering the quotation makes its data anew, bound to the selected part and named after

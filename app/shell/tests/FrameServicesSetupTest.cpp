@@ -8,6 +8,7 @@
 #include "model/scene/parts/Part.h"
 #include "shell/services/FrameServicesSetup.h"
 #include "ui/mainframe/handlers/FrameBinding.h"
+#include "ui/view/CorvanView.h"
 
 namespace {
 
@@ -34,7 +35,8 @@ TEST(FrameServicesSetup, FillsTheRowsWhoseOwnersExistAndEmptiesThemAgain)
                              Action::NewQuotation,
                              Action::RelinkQuotation};
     const Fact facts[] = {Fact::ActiveMachine, Fact::DocumentExists, Fact::SelectedItems, Fact::SelectedPartMeshErrors,
-                          Fact::MenuTracking, Fact::MenuCommandUnderCursor};
+                          Fact::MenuTracking, Fact::MenuCommandUnderCursor, Fact::ToolingValid,
+                          Fact::SliceManagerBusy, Fact::SelectedPartSliceData};
     Corvan::InstallFrameServices(true);
     for (Action a : filled)
         EXPECT_NE(RegisteredAction(a), nullptr) << NameOf(a);
@@ -44,6 +46,9 @@ TEST(FrameServicesSetup, FillsTheRowsWhoseOwnersExistAndEmptiesThemAgain)
     EXPECT_EQ(Services().GetFact(Fact::ActiveMachine), 0);
     EXPECT_EQ(Services().GetFact(Fact::DocumentExists), 0);
     EXPECT_EQ(Services().GetFact(Fact::SelectedItems), 0);
+    EXPECT_EQ(Services().GetFact(Fact::ToolingValid), 0);
+    EXPECT_EQ(Services().GetFact(Fact::SliceManagerBusy), 0);
+    EXPECT_TRUE(CCorvanView::Hooks().hasStoredSlices);
     // Without a document, a view or a mouse manager the work finds nothing to do.
     for (Action a : {Action::ShellRepair, Action::RefreshSelectedParts, Action::MouseMode, Action::ResetViewInteraction,
                      Action::ClearUndoWithoutRecovery, Action::NewQuotation, Action::RelinkQuotation})
@@ -56,6 +61,7 @@ TEST(FrameServicesSetup, FillsTheRowsWhoseOwnersExistAndEmptiesThemAgain)
         EXPECT_EQ(RegisteredAction(a), nullptr) << NameOf(a);
     for (Fact f : facts)
         EXPECT_EQ(RegisteredFact(f), nullptr) << NameOf(f);
+    EXPECT_FALSE(CCorvanView::Hooks().hasStoredSlices);
 }
 
 // Selected items of any kind count, in the active data set only; the mesh errors are the

@@ -72,6 +72,17 @@ void MToolingGlobal::ReleaseToolingObjects()
     meshOperands.clear();
 }
 
+bool MToolingGlobal::HoldsValidWork(const CorvanCore::Database& database) const
+{
+    const CorvanCore::Part* moulded = GetMainPart();
+    if (!moulded)
+        return false;
+    for (const CorvanCore::Part* part : CorvanCore::DatabaseQuery<CorvanCore::Part>(&database))
+        if (part == moulded)
+            return GetToolingInformation(part) != nullptr;
+    return false;
+}
+
 void MToolingGlobal::SetMainPart(CorvanCore::Part* part)
 {
     m_parts[0] = part;

@@ -12,8 +12,9 @@
 #include "tooling/model/objects/ToolingObjects.h"
 
 namespace CorvanCore {
+class Database;
 class Part;
-}
+} // namespace CorvanCore
 
 // The 2D tooling editor while one is open.
 class IToolingEditView {
@@ -48,6 +49,10 @@ public:
     CorvanCore::Part* GetMainPart() const { return m_parts[0]; }
     // Also names the part's mesh after the part.
     void SetMainPart(CorvanCore::Part* part);
+    // Whether the work names a moulded part that the database still holds, with the field
+    // the tooling pages edit. A part removed under the work leaves its pointer behind, so
+    // the part is looked for among the database's items before anything reads it.
+    bool HoldsValidWork(const CorvanCore::Database& database) const;
     int32_t GetMode() const { return m_mode; }
     void SetMode(int32_t mode) { m_mode = mode; }
 

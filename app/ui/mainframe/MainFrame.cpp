@@ -67,6 +67,7 @@ ON_COMMAND_RANGE(CToolSheetManager::kFirstSupportCommand, CToolSheetManager::kLa
 // The support parameters' pages follow the same update rule.
 ON_UPDATE_COMMAND_UI_RANGE(CToolSheetManager::kFirstSupportCommand, CToolSheetManager::kLastSupportCommand,
                            OnUpdateToolSheetCommand)
+ON_COMMAND_RANGE(CToolSheetManager::kFirstPartListCommand, CToolSheetManager::kLastPartListCommand, OnPartListCommand)
 ON_NOTIFY_EX_RANGE(TTN_NEEDTEXTW, 0, 0xFFFF, OnToolTipText)
 ON_NOTIFY_EX_RANGE(TTN_NEEDTEXTA, 0, 0xFFFF, OnToolTipText)
 END_MESSAGE_MAP()
@@ -560,6 +561,14 @@ void CMainFrame::OnUpdateToolSheetCommand(CCmdUI* ui)
         m_toolSheets->UpdateToolPageCommand(ui);
     else if (ui)
         ui->Enable(FALSE);
+}
+
+// The document sends the part list's actions to the tool sheets' window, which is the
+// frame: they go on to the page that carries them out.
+void CMainFrame::OnPartListCommand(UINT id)
+{
+    if (m_toolSheets)
+        m_toolSheets->SendPartListCommand(id);
 }
 
 void CMainFrame::OnSupportSheetCommand(UINT id)

@@ -336,6 +336,7 @@ protected:
     void OnToolSheetCommand(UINT id);
     void OnUpdateToolSheetCommand(CCmdUI* ui);
     void OnSupportSheetCommand(UINT id);
+    void OnPartListCommand(UINT id);
     // The developer hot keys (registered while the frame lives).
     DECLARE_MESSAGE_MAP()
 

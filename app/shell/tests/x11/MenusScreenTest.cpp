@@ -8,6 +8,10 @@
 
 #include <X11/keysym.h>
 
+#include "model/operations/parts/PartCollection.h"
+#include "model/scene/core/Application.h"
+#include "model/scene/database/Database.h"
+#include "model/scene/parts/Part.h"
 #include "platform/win/controls/Menu.h"
 #include "platform/win/system/SystemFacts.h"
 #include "platform/win/window/Window.h"
@@ -172,6 +176,41 @@ TEST_F(MenusScreenTest, KeysWalkTheFileMenuToACommandAndGreyedEntriesAreNeverCho
     EXPECT_EQ(stuckGrey, "") << "heard " << (recorder.heard.empty() ? 0u : recorder.heard[0]) << ", state "
                              << GetMenuState(file, UINT(greyed), MF_BYPOSITION);
     EXPECT_EQ(recorder.heard, std::vector<UINT>{exitId}) << "a greyed entry sends nothing and closes nothing";
+}
+
+// Edit's Invert selection, chosen with the mouse, turns the part list's selection over: the
+// program's one part, selected, is then not.
+TEST_F(MenusScreenTest, EditsInvertSelectionTurnsThePartsSelectionOver)
+{
+    std::vector<CorvanCore::Part*> parts;
+    CorvanCore::CollectPartsOfDataSet(parts, CorvanCore::Application::Instance()->GetDatabase()->GetActiveDataSet());
+    ASSERT_FALSE(parts.empty());
+    for (CorvanCore::Part* part : parts)
+        part->SetSelected(true);
+    const auto noneSelected = [&] {
+        for (CorvanCore::Part* part : parts)
+            if (part->IsSelected())
+                return false;
+        return true;
+    };
+    HMENU edit = GetSubMenu(bar, 1);
+    ASSERT_NE(edit, nullptr);
+    const int invert = AppScreenHarness::MenuPosition(harness->Frame(), edit, L"Edit.SelectedInvert");
+    ASSERT_GE(invert, 0) << "Edit holds Invert selection";
+    RECT entry{};
+    const std::string stuck = harness->Run({
+        Step{"nothing open", [] { return !AppScreenHarness::MenuPopup(); },
+             [&] { AppScreenHarness::Click(Centre(Item(1))); }},
+        Step{"Edit opens", [] { return AppScreenHarness::MenuPopup() != nullptr; },
+             [&] {
+                 GetMenuItemRect(frame, edit, UINT(invert), &entry);
+                 AppScreenHarness::Click(Centre(entry));
+             }},
+        Step{"Invert leaves no part selected", [&] { return !AppScreenHarness::MenuPopup() && noneSelected(); }, {}},
+    });
+    EXPECT_EQ(stuck, "");
+    for (CorvanCore::Part* part : parts)
+        part->SetSelected(true);
 }
 
 } // namespace

@@ -162,6 +162,26 @@ TEST(ToolingGlobal, OutputPartTakesTheFieldsMeshOnceIntoTheMouldedPartsDataSet)
     EXPECT_FALSE(moulded->IsVisible());
 }
 
+// The work is valid only while its moulded part is one of the database's parts and carries
+// its field: a part taken out of the database (kept for undo) no longer is, and neither is
+// one that another data set holds without a field.
+TEST(ToolingGlobal, TheWorkIsValidWhileItsMouldedPartIsInTheDatabaseWithItsField)
+{
+    CorvanCore::Database database;
+    MToolingGlobal tooling;
+    EXPECT_FALSE(tooling.HoldsValidWork(database)) << "no moulded part";
+    auto* moulded = new CorvanCore::Part();
+    database.MoveItemToDataSet(database.GetMainDataSet(), moulded, false);
+    tooling.SetMainPart(moulded);
+    EXPECT_FALSE(tooling.HoldsValidWork(database)) << "no field yet";
+    GetOrCreateToolingInformation(moulded);
+    EXPECT_TRUE(tooling.HoldsValidWork(database));
+    CorvanCore::Database other;
+    EXPECT_FALSE(tooling.HoldsValidWork(other)) << "another database";
+    database.RemoveItem(moulded, true);
+    EXPECT_FALSE(tooling.HoldsValidWork(database)) << "removed, kept only for undo";
+}
+
 TEST(ToolingGlobal, HandOverWritesAPrivateProjectAndStartsTheCaller)
 {
     RecordingHost host;

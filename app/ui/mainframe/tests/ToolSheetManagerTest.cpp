@@ -27,7 +27,16 @@ class Page : public CDockToolPage {
 public:
     explicit Page(const std::wstring& name) : CDockToolPage(name) {}
     bool IsToolpageAvailable() const override { return available; }
+    BOOL OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* info) override
+    {
+        if (!info && UINT(code) == CN_COMMAND) {
+            commands.push_back(id);
+            return TRUE;
+        }
+        return CDockToolPage::OnCmdMsg(id, code, extra, info);
+    }
     bool available = true;
+    std::vector<UINT> commands;
 };
 
 // The support editing's pages by kind, made on demand.
@@ -217,6 +226,21 @@ TEST_F(ToolSheets, AMadeBoxJoinsAColumnWithRoomAndOpensOneWithout)
     EXPECT_NE(r[2].left, r[0].left) << "the full column: a column of its own";
     EXPECT_EQ(r[3].left, r[2].left);
     EXPECT_GE(r[3].top, r[2].bottom);
+}
+
+// The document's Edit commands for the part list reach its page through the manager once
+// a box holds the page; before, nothing takes them and no box is made for them.
+TEST_F(ToolSheets, ThePartListsActionsGoToItsPageOnceABoxHoldsIt)
+{
+    EXPECT_FALSE(manager->SendPartListCommand(38315)) << "no page";
+    auto* list = static_cast<Page*>(Make(Kind::PartList));
+    EXPECT_FALSE(manager->SendPartListCommand(38315)) << "made, in no box yet";
+    EXPECT_EQ(manager->FindToolBoxByTitle(CToolSheetManager::GetSheetName(Kind::PartList)), nullptr);
+    BoxOf({list});
+    ASSERT_NE(list->m_hWnd, nullptr);
+    for (UINT command : {38315u, 38316u, 38318u})
+        EXPECT_TRUE(manager->SendPartListCommand(command));
+    EXPECT_EQ(list->commands, (std::vector<UINT>{38315, 38316, 38318}));
 }
 
 TEST_F(ToolSheets, TheLastHiddenTabHidesItsBoxAndShowingAPageShowsIt)

@@ -428,6 +428,15 @@ CDockToolBox* CToolSheetManager::FindToolBoxByTitle(const std::wstring& title) c
     return nullptr;
 }
 
+bool CToolSheetManager::SendPartListCommand(UINT command) const
+{
+    CDockToolPage* page = m_pages[PartList];
+    if (!page || !page->m_hWnd)
+        return false;
+    page->SendMessage(WM_COMMAND, WPARAM(command), 0);
+    return true;
+}
+
 bool CToolSheetManager::IsShown(const CDockToolPage* page) const
 {
     const CDockToolBox* box = page ? page->GetParentToolBox() : nullptr;

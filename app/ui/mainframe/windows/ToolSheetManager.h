@@ -47,6 +47,9 @@ public:
 
     static constexpr UINT kFirstSheetCommand = 38260, kLastSheetCommand = 38309;
     static constexpr UINT kFirstSupportCommand = 38405, kLastSupportCommand = 38419;
+    // The part list's bulk actions (select all, invert, hide unselected, random colours, show
+    // all), which the document's Edit commands hand to the tool sheets.
+    static constexpr UINT kFirstPartListCommand = 38314, kLastPartListCommand = 38318;
     static constexpr UINT kBoxTemplate = 139;
     // Tool boxes dock on the right.
     static constexpr DWORD kBoxStyle = 0x4100;
@@ -96,6 +99,9 @@ public:
     void PopulateToolBox(const std::vector<bool>& visible, CDockToolBox* box, const std::vector<std::wstring>& names,
                          int activeIndex);
     void ToggleToolPageCommand(UINT command);
+    // The command to the part list page; false when no box holds the page (the layout
+    // changes only by the person's own commands).
+    bool SendPartListCommand(UINT command) const;
     void ToggleSupportParameterPageCommand(UINT command);
     // Both ranges: enabled when the page has a window and is available, ticked when shown.
     void UpdateToolPageCommand(CCmdUI* ui) const;
