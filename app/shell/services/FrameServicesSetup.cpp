@@ -24,6 +24,7 @@
 #include "platform/mfc/CDocView.h"
 #include "platform/mfc/CWinApp.h"
 #include "tooling/model/ToolingGlobal.h"
+#include "shell/services/QuotationDialogs.h"
 #include "ui/fix/FixCommands.h"
 #include "ui/fix/FixRunner.h"
 #include "ui/machines/MachineFileUpdateDialog.h"
@@ -330,13 +331,14 @@ int64_t SelectedPartSliceData()
 }
 
 // Valid tooling work: the document's moulded part still among the database's parts, with
-// the field the parting-planes page edits.
+// the field the parting-planes page edits; during a quotation only from its design study.
 int64_t ToolingValid()
 {
     CCorvanDoc* document = CCorvanDoc::GetCurrent();
     const MToolingGlobal* tooling = document ? document->GetToolingGlobal() : nullptr;
     const CorvanCore::Database* database = TheDatabase();
-    return int64_t(tooling && database && tooling->HoldsValidWork(*database));
+    return int64_t(tooling && database && tooling->HoldsValidWork(*database) &&
+                   quotationshell::AnalysisWindowAllowsPartingPlanes());
 }
 
 // Each row: what the frame asks and the owner's call. Facts stay cheap: they are read on

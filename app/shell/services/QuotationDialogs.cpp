@@ -210,6 +210,22 @@ std::unique_ptr<CWnd> MakeAnalysisWindow(CMainFrame& frame)
 
 } // namespace
 
+namespace quotationshell {
+
+// While the analysis window is up, only its design-study page, whose steps make the planes,
+// hands out the parting-planes page.
+bool AnalysisWindowAllowsPartingPlanes()
+{
+    auto* window = dynamic_cast<CDlgPQAnalysis*>(AnalysisWindow(false));
+    if (!window || !window->GetSafeHwnd())
+        return true;
+    CString designStudy;
+    designStudy.LoadString(CDlgPQAnalysisPageDesignStudy::kTitle);
+    return window->ActivePageTitle() == designStudy;
+}
+
+} // namespace quotationshell
+
 void RegisterQuotationDialogs()
 {
     quotation::ui::InstallQuotationUi();
@@ -271,21 +287,6 @@ void RegisterQuotationDialogs()
             return;
         CDlgPQAllAnalyses dialog(window, Frame());
         dialog.DoModal();
-    });
-    // The parting-planes page's command needs tooling work on a moulded part; while the
-    // analysis window is up, only its design-study page, whose steps make the planes, hands
-    // the page out.
-    FrameHandling::RegisterFrameFact(FrameHandling::Fact::ToolingValid, []() -> int64_t {
-        CCorvanDoc* document = CCorvanDoc::GetCurrent();
-        const MToolingGlobal* tooling = document ? document->GetToolingGlobal() : nullptr;
-        if (!tooling || !tooling->GetMainPart() || tooling->GetMode() == MToolingGlobal::NO_WORK)
-            return 0;
-        auto* window = dynamic_cast<CDlgPQAnalysis*>(AnalysisWindow(false));
-        if (!window || !window->GetSafeHwnd())
-            return 1;
-        CString designStudy;
-        designStudy.LoadString(CDlgPQAnalysisPageDesignStudy::kTitle);
-        return window->ActivePageTitle() == designStudy ? 1 : 0;
     });
     // The snapshot's default name: the analysis page shown, empty without the window.
     FrameHandling::GetServiceSlots().analysisPageTitle = []() -> std::wstring {

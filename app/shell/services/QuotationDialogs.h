@@ -15,4 +15,7 @@ namespace quotationshell {
 CMainFrame* Frame();
 MPricoraData* ActiveQuotation();
 
+// False while the analysis window shows a page other than its design study.
+bool AnalysisWindowAllowsPartingPlanes();
+
 } // namespace quotationshell
