@@ -6,7 +6,9 @@
 // new fixture away again. The hollowing tab, chosen by its header, writes a click on its hollow
 // box into the marked fixture; Build then makes it hollow under a part raised clear of it.
 // The base tab's Properties button opens the base's sizes beside its drawing. Export all over
-// a file already there asks on the screen, and its "Yes to all" overwrites.
+// a file already there asks on the screen, and its "Yes to all" overwrites. The view sheet's
+// fixture page (38300) shows a shading button per item kind; its beams button's menu hides
+// the beams.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -18,6 +20,7 @@
 
 #include "AppScreenHarness.h"
 
+#include "fixtures/items/MFBeam.h"
 #include "fixtures/items/MFFixture.h"
 #include "fixtures/items/MFFixtureData.h"
 #include "fixtures/placement/FixtureGridWork.h"
@@ -27,6 +30,7 @@
 #include "fixtures/ui/dialogs/BasePropertiesDialog.h"
 #include "fixtures/ui/pages/FixtureTabs.h"
 #include "fixtures/ui/pages/FixturesPage.h"
+#include "fixtures/ui/views/ViewHoldrexPage.h"
 #include "kernel/boolean/operator/MrtOperatorMarkIntersections.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/elements/MStlElements.h"
@@ -439,6 +443,78 @@ TEST_F(FixturesPageScreenTest, ExportAllAsksBeforeOverwritingAndYesToAllOverwrit
     EXPECT_TRUE(stuck.empty()) << stuck;
     EXPECT_NE(asked.find(L"Fixture 01.stl"), std::wstring::npos) << hvn::win::WideToUtf8(asked);
     hvn::win::Prompter::ClearScript();
+    LeaveWithoutFixtures(*harness, frame);
+}
+
+// The fixture view page as the running program makes it from its sheet command: three
+// buttons, each picturing its kind, and the beams button's menu entry "Hide" hides the beams.
+TEST_F(FixturesPageScreenTest, TheViewSheetsFixturePageShadesAndHidesEachKind)
+{
+    CToolSheetManager* sheets = harness->Frame() ? harness->Frame()->GetToolSheetManager() : nullptr;
+    ASSERT_NE(sheets, nullptr);
+    Holdrex::CToolPageViewHoldrex* page = nullptr;
+    Holdrex::MFBeam* beam = nullptr;
+    POINT hideAt{};
+    const auto button = [&](int id) { return ::GetDlgItem(page->m_hWnd, id); };
+    const std::string stuck = harness->Run({
+        {"the program ready", [&] { return ::IsWindowVisible(frame) != FALSE; },
+         [&] { ::PostMessageW(frame, WM_COMMAND, 33536, 0); }},
+        {"the fixture module active", [&] { return CorvanCore::Application::Instance()->GetActiveModule() == 4; },
+         [&] {
+             beam = new Holdrex::MFBeam();
+             CorvanCore::Application::Instance()->GetDatabase()->MoveItemToDataSet(ActiveSet(), beam, false);
+             // The command toggles the page: the default layout may show it already.
+             CDockToolPage* shown = sheets->GetPage(CToolSheetManager::ViewHoldrex);
+             if (!shown || !sheets->IsShown(shown))
+                 ::PostMessageW(frame, WM_COMMAND, 38300, 0);
+         }},
+        {"the fixture view page shown with its three buttons",
+         [&] {
+             page = dynamic_cast<Holdrex::CToolPageViewHoldrex*>(sheets->GetPage(CToolSheetManager::ViewHoldrex));
+             if (!page || !page->m_hWnd || !sheets->IsShown(page))
+                 return false;
+             if (CDockToolBox* box = page->GetParentToolBox())
+                 box->Activate(page);
+             for (int id : {Holdrex::CToolPageViewHoldrex::IDC_FIXTURES, Holdrex::CToolPageViewHoldrex::IDC_BEAMS,
+                            Holdrex::CToolPageViewHoldrex::IDC_BASE_PLATES})
+                 if (!::IsWindowVisible(button(id)))
+                     return false;
+             return true;
+         },
+         [&] {
+             EXPECT_EQ(page->BeamsButton().GetCurrentBitmap(), Holdrex::kPictureShadedWire);
+             EXPECT_EQ(page->FixturesButton().GetCurrentBitmap(), Holdrex::kPictureNone);
+             EXPECT_EQ(page->BasePlatesButton().GetCurrentBitmap(), Holdrex::kPictureNone);
+             AppScreenHarness::Click(
+                 Centre(AppScreenHarness::ScreenRect(button(Holdrex::CToolPageViewHoldrex::IDC_BEAMS))));
+         }},
+        {"the shading menu open",
+         [&] {
+             CMenu* menu = page->ShadingMenu().GetMenu();
+             CMenu* items = menu ? menu->GetSubMenu(0) : nullptr;
+             HWND popup = ::FindWindowW(L"#32768", nullptr);
+             if (!items || !popup || !AppScreenHarness::Mapped(popup))
+                 return false;
+             for (int i = 0, n = items->GetMenuItemCount(); i < n; ++i) {
+                 RECT item{};
+                 if (items->GetMenuItemID(i) == Holdrex::kHideKindCommand &&
+                     ::GetMenuItemRect(nullptr, items->GetSafeHmenu(), UINT(i), &item)) {
+                     hideAt = Centre(item);
+                     return true;
+                 }
+             }
+             return false;
+         },
+         [&] { AppScreenHarness::Click(hideAt); }},
+        {"the beams hidden, their button picturing nothing shown",
+         [&] { return !beam->IsVisible() && page->BeamsButton().GetCurrentBitmap() == Holdrex::kPictureNone; },
+         [&] { EXPECT_EQ(beam->displayMode, 2) << "hiding keeps the beams' mode"; }},
+    });
+    EXPECT_TRUE(stuck.empty()) << stuck;
+    if (beam) {
+        std::vector<CorvanCore::IDataItem*> items{beam};
+        Holdrex::DetachItems(items);
+    }
     LeaveWithoutFixtures(*harness, frame);
 }
 
