@@ -463,8 +463,10 @@ TEST_F(FrameServiceRows, TheSliceAndToolingFactsAnswerFromTheirOwners)
     asked = hvn::win::Prompter::Log();
     ASSERT_EQ(asked.size(), 1u);
     EXPECT_EQ(asked[0].text, LoadResourceText(35592));
-    Part()->SetSelected(false);
-    EXPECT_EQ(services.GetFact(Fact::SelectedPartSliceData), 0) << "only a selected part's";
+    // A lone part stays selected (the part list selects its only row), so the fact is shown
+    // to follow the slice sets themselves.
+    Part()->RemoveProperty(SliceViewer::kSupportSlicesProperty);
+    EXPECT_EQ(services.GetFact(Fact::SelectedPartSliceData), 0) << "the part keeps no slice sets";
 
     MToolingGlobal& tooling = *CCorvanDoc::GetCurrent()->GetToolingGlobal();
     EXPECT_EQ(services.GetFact(Fact::ToolingValid), 0);
