@@ -14,13 +14,17 @@
 #include "tooling/kernel/editing/MtlSurfaceSplitting.h"
 #include "tooling/kernel/calculation/MtlPlaneLinking.h"
 #include "tooling/kernel/fill/MtlFillDispatch.h"
+#include "tooling/kernel/fill/MtlOperatorFillFreeform.h"
 
 namespace ToolingDesign {
 
 namespace {
 // User direction (the direction window), horizontal (the height window) and freeform (its
 // parameter dialog) are filled when their window or dialog ends, not here.
-bool NeedsMissingWindow(int32_t type) { return type == 3 || type == 4 || type == 7; }
+bool NeedsMissingWindow(int32_t type)
+{
+    return type == 3 || type == 4 || type == 7;
+}
 } // namespace
 
 void PartingPlanesState::Snapshot(int32_t kind) const
@@ -42,7 +46,10 @@ void PartingPlanesState::Attach(M2dField* field)
     Refresh();
 }
 
-void PartingPlanesState::Detach() { m_field = nullptr; }
+void PartingPlanesState::Detach()
+{
+    m_field = nullptr;
+}
 
 MtlPartingSurface* PartingPlanesState::Current() const
 {
@@ -54,7 +61,10 @@ int32_t PartingPlanesState::Count() const
     return m_field ? int32_t(m_field->RootPartingSurfaces().size()) : 0;
 }
 
-std::wstring PartingPlanesState::CountText() const { return L"# " + std::to_wstring(Count()); }
+std::wstring PartingPlanesState::CountText() const
+{
+    return L"# " + std::to_wstring(Count());
+}
 
 void PartingPlanesState::Refresh()
 {
@@ -258,11 +268,21 @@ int32_t PartingPlanesState::ProjectAndCutFromRangeEnd(double x, double y, bool f
     return code;
 }
 
-bool PartingPlanesState::SetFreeform(const MtlBubbleParameters& parameters, bool range)
+PartingPlanesState::FillResult PartingPlanesState::SetFreeform(const MtlBubbleParameters& parameters, bool range)
 {
     MtlPartingSurface* current = Current();
     if (!current)
-        return false;
+        return FillResult::Failed;
+    auto fits = [&](const MtlPartingSurface& s) {
+        return !s.joined || CheckFreeformGrid(s, parameters) == kFreeformDone;
+    };
+    if (range) {
+        for (const MtlPartingSurface& s : m_field->RootPartingSurfaces().Surfaces())
+            if (s.number >= rangeFrom && s.number <= rangeTo && !fits(s))
+                return FillResult::GridTooFine;
+    } else if (!fits(*current)) {
+        return FillResult::GridTooFine;
+    }
     Snapshot(kFillKind);
     bool filled = true;
     if (range) {
@@ -273,7 +293,7 @@ bool PartingPlanesState::SetFreeform(const MtlBubbleParameters& parameters, bool
         filled = SetSurfaceFillType(*current, 7, true);
     }
     Refresh();
-    return filled;
+    return filled ? FillResult::Filled : FillResult::Failed;
 }
 
 void PartingPlanesState::SetSearch(int32_t from, int32_t to, float distance, float angle, MtlNearLineTable& nearLine)
