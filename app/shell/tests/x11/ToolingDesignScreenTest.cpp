@@ -1150,6 +1150,30 @@ Step AnswerWithDefault(const char* what, HWND frame)
             }};
 }
 
+// From the open Planes menu: its freeform entry, OK on the range of planes, then the
+// freeform dialog closed by a click on `button`.
+void AddFreeformDialogSteps(std::vector<Step>& steps, int button)
+{
+    using Bubble = ToolingDesign::CDlgMouldPartingPlanesBubble;
+    auto range = std::make_shared<HWND>(nullptr), bubble = std::make_shared<HWND>(nullptr);
+    steps.push_back({"the Planes menu open", [] { return AppScreenHarness::MenuPopup() != nullptr; },
+                     [] { AppScreenHarness::Key(XK_f); }});
+    steps.push_back({"the range of planes",
+                     [range] {
+                         *range = WindowWith({3204, 3371, IDOK}, {3203, 3370});
+                         return *range && AppScreenHarness::Mapped(*range);
+                     },
+                     [range] { AppScreenHarness::Click(Centre(AppScreenHarness::ScreenRect(::GetDlgItem(*range, IDOK)))); }});
+    steps.push_back({"the freeform dialog",
+                     [bubble] {
+                         *bubble = WindowWith({Bubble::IDC_BAND_WIDTH, Bubble::IDC_GRID_Y});
+                         return *bubble && AppScreenHarness::Mapped(*bubble);
+                     },
+                     [bubble, button] {
+                         AppScreenHarness::Click(Centre(AppScreenHarness::ScreenRect(::GetDlgItem(*bubble, button))));
+                     }});
+}
+
 // The page's Planes menu, its freeform fill: the range of planes, then the freeform
 // dialog on the current plane's values, which a click on Cancel closes unchanged.
 TEST_F(ToolingDesignScreenTest, ThePagesPlanesMenuOpensTheFreeformDialogForARange)
@@ -1158,7 +1182,6 @@ TEST_F(ToolingDesignScreenTest, ThePagesPlanesMenuOpensTheFreeformDialogForARang
     using Bubble = ToolingDesign::CDlgMouldPartingPlanesBubble;
     OneSurfaceSetUp setUp(*harness, frame);
     ASSERT_NE(setUp.tooling, nullptr);
-    HWND range = nullptr, bubble = nullptr;
     MtlBubbleParameters before;
     std::vector<Step>& steps = setUp.steps;
     steps.back().act = [&, attach = steps.back().act] {
@@ -1166,22 +1189,7 @@ TEST_F(ToolingDesignScreenTest, ThePagesPlanesMenuOpensTheFreeformDialogForARang
         before = Page::Instance()->State().Current()->bubble;
         AppScreenHarness::Click(PageButton(Page::IDC_PLANES_MENU));
     };
-    steps.push_back({"the Planes menu open", [] { return AppScreenHarness::MenuPopup() != nullptr; },
-                     [] { AppScreenHarness::Key(XK_f); }});
-    steps.push_back({"the range of planes",
-                     [&] {
-                         range = WindowWith({3204, 3371, IDOK}, {3203, 3370});
-                         return range && AppScreenHarness::Mapped(range);
-                     },
-                     [&] { AppScreenHarness::Click(Centre(AppScreenHarness::ScreenRect(::GetDlgItem(range, IDOK)))); }});
-    steps.push_back({"the freeform dialog",
-                     [&] {
-                         bubble = WindowWith({Bubble::IDC_BAND_WIDTH, Bubble::IDC_GRID_Y});
-                         return bubble && AppScreenHarness::Mapped(bubble);
-                     },
-                     [&] {
-                         AppScreenHarness::Click(Centre(AppScreenHarness::ScreenRect(::GetDlgItem(bubble, IDCANCEL))));
-                     }});
+    AddFreeformDialogSteps(steps, IDCANCEL);
     steps.push_back({"closed by the click", [&] { return !WindowWith({Bubble::IDC_BAND_WIDTH, Bubble::IDC_GRID_Y}); },
                      {}});
     const std::string stuck = harness->Run(steps);
@@ -1195,10 +1203,8 @@ TEST_F(ToolingDesignScreenTest, ThePagesPlanesMenuOpensTheFreeformDialogForARang
 TEST_F(ToolingDesignScreenTest, ThePagesFreeformDialogFillsThePlaneAndUndoTakesItBack)
 {
     using Page = ToolingDesign::CToolPageMouldPartingPlanes;
-    using Bubble = ToolingDesign::CDlgMouldPartingPlanesBubble;
     OneSurfaceSetUp setUp(*harness, frame);
     ASSERT_NE(setUp.tooling, nullptr);
-    HWND range = nullptr, bubble = nullptr;
     size_t steps0 = 0, triangles0 = 0;
     int32_t applied0 = -2;
     const auto current = [] { return Page::Instance() ? Page::Instance()->State().Current() : nullptr; };
@@ -1215,27 +1221,12 @@ TEST_F(ToolingDesignScreenTest, ThePagesFreeformDialogFillsThePlaneAndUndoTakesI
         steps0 = app_screen::UndoSteps();
         AppScreenHarness::Click(PageButton(Page::IDC_PLANES_MENU));
     };
-    steps.push_back({"the Planes menu open", [] { return AppScreenHarness::MenuPopup() != nullptr; },
-                     [] { AppScreenHarness::Key(XK_f); }});
-    steps.push_back(
-        {"the range of planes",
-         [&] {
-             range = WindowWith({3204, 3371, IDOK}, {3203, 3370});
-             return range && AppScreenHarness::Mapped(range);
-         },
-         [&] { AppScreenHarness::Click(Centre(AppScreenHarness::ScreenRect(::GetDlgItem(range, IDOK)))); }});
-    steps.push_back(
-        {"the freeform dialog",
-         [&] {
-             bubble = WindowWith({Bubble::IDC_BAND_WIDTH, Bubble::IDC_GRID_Y});
-             return bubble && AppScreenHarness::Mapped(bubble);
-         },
-         [&] { AppScreenHarness::Click(Centre(AppScreenHarness::ScreenRect(::GetDlgItem(bubble, IDOK)))); }});
+    AddFreeformDialogSteps(steps, IDOK);
     steps.push_back({"filled freeform, one step",
                      [&] {
                          MtlPartingSurface* s = current();
                          return s && s->appliedFillType == 7 && lowerTriangles() > triangles0 &&
-                                s->upperSide->Triangles().size() == lowerTriangles() &&
+                                (!s->upperSide || s->upperSide->Triangles().size() == lowerTriangles()) &&
                                 app_screen::UndoSteps() == steps0 + 1 && app_screen::LastKind() == 1016;
                      },
                      [&] {

@@ -32,6 +32,7 @@ constexpr UINT kRefine = 33465, kRecompute = 33349, kSmooth = 33627, kAutomaticP
 constexpr UINT kOffsetCut = 38195, kOffsetCutRefill = 38194, kGap = 38197;
 constexpr UINT kTopView = 32790, kFitView = 32813;
 
+
 // The projections of the selection range along the four axes, the one along a picked
 // direction and the two with cuts from the range's end.
 constexpr UINT kProjectFirst = 33305, kProjectLast = 33308, kProjectPicked = 33385, kProjectCut = 33404,
@@ -63,14 +64,10 @@ struct RangeCommand {
     void (*edit)(MtlPartingSurface&);
 };
 constexpr RangeCommand kRangeCommands[] = {
-    {33299, PartingPlanesState::kRangeHeightKind,
-     [](MtlPartingSurface& s) { SetRangeLevel(s, MtlRangeLevel::Lowest); }},
-    {33298, PartingPlanesState::kRangeHeightKind,
-     [](MtlPartingSurface& s) { SetRangeLevel(s, MtlRangeLevel::Highest); }},
-    {33871, PartingPlanesState::kRangeHeightKind,
-     [](MtlPartingSurface& s) { SetRangeLevel(s, MtlRangeLevel::Middle); }},
-    {33628, PartingPlanesState::kRangeSmoothKind,
-     [](MtlPartingSurface& s) { SetRangeLevel(s, MtlRangeLevel::Highest); }},
+    {33299, PartingPlanesState::kRangeHeightKind, [](MtlPartingSurface& s) { SetRangeLevel(s, MtlRangeLevel::Lowest); }},
+    {33298, PartingPlanesState::kRangeHeightKind, [](MtlPartingSurface& s) { SetRangeLevel(s, MtlRangeLevel::Highest); }},
+    {33871, PartingPlanesState::kRangeHeightKind, [](MtlPartingSurface& s) { SetRangeLevel(s, MtlRangeLevel::Middle); }},
+    {33628, PartingPlanesState::kRangeSmoothKind, [](MtlPartingSurface& s) { SetRangeLevel(s, MtlRangeLevel::Highest); }},
     {33300, PartingPlanesState::kRangePointsKind, InsertRangeMidpoints},
     {33399, PartingPlanesState::kRangePointsKind, [](MtlPartingSurface& s) { ThinRange(s, &NearLine()); }},
     {33463, PartingPlanesState::kRangeLinkKind, ClearRangeLinks},
@@ -89,15 +86,9 @@ const RangeCommand* FindRangeCommand(UINT id)
     return nullptr;
 }
 // The range edits that ask for a value first.
-bool AsksForRangeValue(UINT id)
-{
-    return id == kRangeOffset || id == kRefine || id == kRecompute || id == kSmooth;
-}
+bool AsksForRangeValue(UINT id) { return id == kRangeOffset || id == kRefine || id == kRecompute || id == kSmooth; }
 
-double CommandUnits()
-{
-    return StdBase::MInternalUnits::Get();
-}
+double CommandUnits() { return StdBase::MInternalUnits::Get(); }
 
 // The process-wide values the smoothing dialog keeps while the program runs.
 double g_smoothingStrength = 1.0;
@@ -107,10 +98,7 @@ double SmoothFactorOffset()
     return CorvanCore::GetPreference<float>(L"Module_Settings/Tooling/Parting_Line", L"m_smooth_factor_offset", 0.2f);
 }
 
-CMainFrame* PlanesMainFrame()
-{
-    return dynamic_cast<CMainFrame*>(AfxGetMainWnd());
-}
+CMainFrame* PlanesMainFrame() { return dynamic_cast<CMainFrame*>(AfxGetMainWnd()); }
 
 // The frame makes the page's three windows together, the first time any of them is asked for.
 CWnd* PartingWindow(CMainFrame& frame, FrameToolWindow slot)
@@ -198,7 +186,8 @@ void CToolPageMouldPartingPlanes::OnPageCommand(UINT id)
         break;
     }
     case kDetach: {
-        if (!m_state.RangeIsSinglePoint() && AfxMessageBox(kDetachWholeRange, MB_YESNO | MB_ICONQUESTION) != IDYES)
+        if (!m_state.RangeIsSinglePoint() &&
+            AfxMessageBox(kDetachWholeRange, MB_YESNO | MB_ICONQUESTION) != IDYES)
             return;
         MPartingBorderPointElements& elements = m_state.Field()->RootPartingSurfaces().PointElements();
         m_state.EditRange(PartingPlanesState::kRangePointsKind,
@@ -211,8 +200,7 @@ void CToolPageMouldPartingPlanes::OnPageCommand(UINT id)
             return;
         const double length = dialog.length * CommandUnits();
         CWaitCursorScope wait(*this);
-        m_state.EditRange(PartingPlanesState::kRangePointsKind,
-                          [length](MtlPartingSurface& s) { RefineRange(s, length); });
+        m_state.EditRange(PartingPlanesState::kRangePointsKind, [length](MtlPartingSurface& s) { RefineRange(s, length); });
         break;
     }
     case kRecompute: {
@@ -380,11 +368,11 @@ void CToolPageMouldPartingPlanes::OpenDirectionWindow(int32_t pick)
 void CToolPageMouldPartingPlanes::ReportEditResult(int32_t code)
 {
     Redraw();
-    const UINT message = code == kProjectionNoStartHit                                      ? kNoStartImage
-                         : code == kProjectionNoEndHit                                      ? kNoEndImage
+    const UINT message = code == kProjectionNoStartHit   ? kNoStartImage
+                         : code == kProjectionNoEndHit   ? kNoEndImage
                          : code == kProjectionOtherContour || code == kProjectionOutOfOrder ? kImagesApart
-                         : code == kProjectionWrongSide                                     ? kSectionBackwards
-                                                                                            : 0;
+                         : code == kProjectionWrongSide  ? kSectionBackwards
+                                                         : 0;
     if (message)
         AfxMessageBox(message, MB_OK | MB_ICONINFORMATION);
 }
@@ -471,8 +459,8 @@ void CToolPageMouldPartingPlanes::RunOffsetCut(bool refill)
     ShowSurfaceStatus();
     Redraw();
     const UINT refusal = code == kOffsetCutNoDistance || code == kOffsetCutNegativeDistance ? kOffsetNotPositive
-                         : code == kOffsetCutNothingLeft                                    ? kOffsetLeftNothing
-                                                                                            : 0;
+                         : code == kOffsetCutNothingLeft                                   ? kOffsetLeftNothing
+                                                                                           : 0;
     if (refusal)
         AfxMessageBox(refusal, MB_OK | MB_ICONINFORMATION);
 }

@@ -21,10 +21,7 @@ namespace ToolingDesign {
 namespace {
 // User direction (the direction window), horizontal (the height window) and freeform (its
 // parameter dialog) are filled when their window or dialog ends, not here.
-bool NeedsMissingWindow(int32_t type)
-{
-    return type == 3 || type == 4 || type == 7;
-}
+bool NeedsMissingWindow(int32_t type) { return type == 3 || type == 4 || type == 7; }
 } // namespace
 
 void PartingPlanesState::Snapshot(int32_t kind) const
@@ -46,10 +43,7 @@ void PartingPlanesState::Attach(M2dField* field)
     Refresh();
 }
 
-void PartingPlanesState::Detach()
-{
-    m_field = nullptr;
-}
+void PartingPlanesState::Detach() { m_field = nullptr; }
 
 MtlPartingSurface* PartingPlanesState::Current() const
 {
@@ -61,10 +55,7 @@ int32_t PartingPlanesState::Count() const
     return m_field ? int32_t(m_field->RootPartingSurfaces().size()) : 0;
 }
 
-std::wstring PartingPlanesState::CountText() const
-{
-    return L"# " + std::to_wstring(Count());
-}
+std::wstring PartingPlanesState::CountText() const { return L"# " + std::to_wstring(Count()); }
 
 void PartingPlanesState::Refresh()
 {
@@ -273,9 +264,7 @@ PartingPlanesState::FillResult PartingPlanesState::SetFreeform(const MtlBubblePa
     MtlPartingSurface* current = Current();
     if (!current)
         return FillResult::Failed;
-    auto fits = [&](const MtlPartingSurface& s) {
-        return !s.joined || CheckFreeformGrid(s, parameters) == kFreeformDone;
-    };
+    auto fits = [&](const MtlPartingSurface& s) { return !s.joined || CheckFreeformGrid(s, parameters) == kFreeformDone; };
     if (range) {
         for (const MtlPartingSurface& s : m_field->RootPartingSurfaces().Surfaces())
             if (s.number >= rangeFrom && s.number <= rangeTo && !fits(s))

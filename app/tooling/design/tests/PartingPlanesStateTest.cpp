@@ -425,14 +425,11 @@ TEST(PartingPlanesHooks, TheFramesHooksWorkOnThePageThatExists)
             double at[3];
             bool list, found;
             uint32_t points;
-        } splits[] = {{{5, 50000, 70}, false, true, 4},
-                      {{60000, 99996, -20}, true, true, 5},
-                      {{80000, 20000, 0}, false, false, 5}};
+        } splits[] = {{{5, 50000, 70}, false, true, 4}, {{60000, 99996, -20}, true, true, 5}, {{80000, 20000, 0}, false, false, 5}};
         for (const Split& c : splits) {
             SCOPED_TRACE(c.at[1]);
             ToolingPages::PlanePiece piece;
-            const bool found =
-                c.list ? hooks.planes->SplitList(c.at, 10, piece) : hooks.planes->SplitSurface(c.at, 10, false, piece);
+            const bool found = c.list ? hooks.planes->SplitList(c.at, 10, piece) : hooks.planes->SplitSurface(c.at, 10, false, piece);
             EXPECT_EQ(found, c.found);
             EXPECT_EQ(border.head->pointCount, c.points);
             if (found) {

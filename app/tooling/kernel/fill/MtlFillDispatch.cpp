@@ -75,7 +75,6 @@ bool FillSurface(MtlPartingSurface& surface, bool onRequest)
     if (type < FILL_TYPE_X || type > FILL_TYPE_CENTER)
         return false;
     if (type == FILL_TYPE_FREEFORM) {
-        // A grid too fine is refused before the sides are touched: they keep their fill.
         if (!surface.joined) {
             surface.appliedFillType = type;
             return true;
