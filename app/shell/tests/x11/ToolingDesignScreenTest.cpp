@@ -1155,6 +1155,30 @@ Step AnswerWithDefault(const char* what, HWND frame)
             }};
 }
 
+// From the open Planes menu: its freeform entry, OK on the range of planes, then the
+// freeform dialog closed by a click on `button`.
+void AddFreeformDialogSteps(std::vector<Step>& steps, int button)
+{
+    using Bubble = ToolingDesign::CDlgMouldPartingPlanesBubble;
+    auto range = std::make_shared<HWND>(nullptr), bubble = std::make_shared<HWND>(nullptr);
+    steps.push_back({"the Planes menu open", [] { return AppScreenHarness::MenuPopup() != nullptr; },
+                     [] { AppScreenHarness::Key(XK_f); }});
+    steps.push_back({"the range of planes",
+                     [range] {
+                         *range = WindowWith({3204, 3371, IDOK}, {3203, 3370});
+                         return *range && AppScreenHarness::Mapped(*range);
+                     },
+                     [range] { AppScreenHarness::Click(Centre(AppScreenHarness::ScreenRect(::GetDlgItem(*range, IDOK)))); }});
+    steps.push_back({"the freeform dialog",
+                     [bubble] {
+                         *bubble = WindowWith({Bubble::IDC_BAND_WIDTH, Bubble::IDC_GRID_Y});
+                         return *bubble && AppScreenHarness::Mapped(*bubble);
+                     },
+                     [bubble, button] {
+                         AppScreenHarness::Click(Centre(AppScreenHarness::ScreenRect(::GetDlgItem(*bubble, button))));
+                     }});
+}
+
 // The page's Planes menu, its freeform fill: the range of planes, then the freeform
 // dialog on the current plane's values, which a click on Cancel closes unchanged.
 TEST_F(ToolingDesignScreenTest, ThePagesPlanesMenuOpensTheFreeformDialogForARange)
@@ -1163,7 +1187,6 @@ TEST_F(ToolingDesignScreenTest, ThePagesPlanesMenuOpensTheFreeformDialogForARang
     using Bubble = ToolingDesign::CDlgMouldPartingPlanesBubble;
     OneSurfaceSetUp setUp(*harness, frame);
     ASSERT_NE(setUp.tooling, nullptr);
-    HWND range = nullptr, bubble = nullptr;
     MtlBubbleParameters before;
     std::vector<Step>& steps = setUp.steps;
     steps.back().act = [&, attach = steps.back().act] {
@@ -1171,28 +1194,60 @@ TEST_F(ToolingDesignScreenTest, ThePagesPlanesMenuOpensTheFreeformDialogForARang
         before = Page::Instance()->State().Current()->bubble;
         AppScreenHarness::Click(PageButton(Page::IDC_PLANES_MENU));
     };
-    steps.push_back({"the Planes menu open", [] { return AppScreenHarness::MenuPopup() != nullptr; },
-                     [] { AppScreenHarness::Key(XK_f); }});
-    steps.push_back({"the range of planes",
-                     [&] {
-                         range = WindowWith({3204, 3371, IDOK}, {3203, 3370});
-                         return range && AppScreenHarness::Mapped(range);
-                     },
-                     [&] { AppScreenHarness::Click(Centre(AppScreenHarness::ScreenRect(::GetDlgItem(range, IDOK)))); }});
-    steps.push_back({"the freeform dialog",
-                     [&] {
-                         bubble = WindowWith({Bubble::IDC_BAND_WIDTH, Bubble::IDC_GRID_Y});
-                         return bubble && AppScreenHarness::Mapped(bubble);
-                     },
-                     [&] {
-                         AppScreenHarness::Click(Centre(AppScreenHarness::ScreenRect(::GetDlgItem(bubble, IDCANCEL))));
-                     }});
+    AddFreeformDialogSteps(steps, IDCANCEL);
     steps.push_back({"closed by the click", [&] { return !WindowWith({Bubble::IDC_BAND_WIDTH, Bubble::IDC_GRID_Y}); },
                      {}});
     const std::string stuck = harness->Run(steps);
     EXPECT_TRUE(stuck.empty()) << "stuck at: " << stuck;
     if (Page* page = Page::Instance(); page && page->State().Current())
         EXPECT_EQ(page->State().Current()->bubble, before) << "cancelled: the plane keeps its values";
+}
+
+// The same way in with OK: the box's parting plane is filled freeform, a grid of triangles
+// in both sides, as one undo step of the fill kind; Ctrl+Z gives the plane its fill back.
+TEST_F(ToolingDesignScreenTest, ThePagesFreeformDialogFillsThePlaneAndUndoTakesItBack)
+{
+    using Page = ToolingDesign::CToolPageMouldPartingPlanes;
+    OneSurfaceSetUp setUp(*harness, frame);
+    ASSERT_NE(setUp.tooling, nullptr);
+    size_t steps0 = 0, triangles0 = 0;
+    int32_t applied0 = -2;
+    const auto current = [] { return Page::Instance() ? Page::Instance()->State().Current() : nullptr; };
+    const auto lowerTriangles = [&] {
+        MtlPartingSurface* s = current();
+        return s && s->lowerSide ? s->lowerSide->Triangles().size() : size_t(0);
+    };
+    std::vector<Step>& steps = setUp.steps;
+    steps.back().act = [&, attach = steps.back().act] {
+        attach();
+        Page::Instance()->State().SelectNumber(1); // the box's parting plane
+        applied0 = current()->appliedFillType;
+        triangles0 = lowerTriangles();
+        steps0 = app_screen::UndoSteps();
+        AppScreenHarness::Click(PageButton(Page::IDC_PLANES_MENU));
+    };
+    AddFreeformDialogSteps(steps, IDOK);
+    steps.push_back({"filled freeform, one step",
+                     [&] {
+                         MtlPartingSurface* s = current();
+                         return s && s->appliedFillType == 7 && lowerTriangles() > triangles0 &&
+                                (!s->upperSide || s->upperSide->Triangles().size() == lowerTriangles()) &&
+                                app_screen::UndoSteps() == steps0 + 1 && app_screen::LastKind() == 1016;
+                     },
+                     [&] {
+                         AppScreenHarness::FocusOnScreen(frame);
+                         AppScreenHarness::Key(XK_z, {XK_Control_L});
+                     }});
+    steps.push_back({"undone: the plane's fill back",
+                     [&] {
+                         MtlPartingSurface* s = current();
+                         return app_screen::UndoSteps() == steps0 && s && s->appliedFillType == applied0 &&
+                                lowerTriangles() == triangles0;
+                     },
+                     {}});
+    const std::string stuck = harness->Run(steps);
+    EXPECT_TRUE(stuck.empty()) << "stuck at: " << stuck << "; applied " << (current() ? current()->appliedFillType : -9)
+                               << ", lower triangles " << lowerTriangles() << " (before " << triangles0 << ")";
 }
 
 // The page's Display menu puts the range to the lowest height the part allows, as one

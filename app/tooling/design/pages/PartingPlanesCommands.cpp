@@ -333,7 +333,10 @@ bool CToolPageMouldPartingPlanes::OpenFillWindow(int32_t type, bool range)
         dialog.SetValues(given);
         if (dialog.DoModal() == IDOK) {
             CWaitCursorScope wait(*this);
-            if (!m_state.SetFreeform(dialog.GetValues(), range))
+            const PartingPlanesState::FillResult result = m_state.SetFreeform(dialog.GetValues(), range);
+            if (result == PartingPlanesState::FillResult::GridTooFine)
+                AfxMessageBox(kGridTooFine, MB_OK | MB_ICONEXCLAMATION);
+            else if (result != PartingPlanesState::FillResult::Filled)
                 SetStatusMessage(kFillFailed);
         } else if (!range) {
             SetStatusMessage(kFillFailed);

@@ -77,7 +77,8 @@ public:
                           kSectionBackwards = 34350;
     static constexpr UINT kSheetCommand = 38294;
     static constexpr UINT kStatusWithWidth = 36592, kStatusWithoutWidth = 36593, kFillFailed = 34297,
-                          kNoWidth = 36461, kFillNotHere = 34298, kMixedHeights = 34285;
+                          kNoWidth = 36461, kFillNotHere = 34298, kMixedHeights = 34285,
+                          kGridTooFine = 34353;
     // Where the range's start or end point lies, shown while its height edit has the focus.
     static constexpr UINT kStartPointStatus = 34288, kEndPointStatus = 34289;
     // What the height edits show for a surface whose sides are not joined.

@@ -20,6 +20,7 @@
 #include "tooling/kernel/editing/MtlSurfaceSplitting.h"
 #include "tooling/kernel/calculation/MtlPlaneLinking.h"
 #include "tooling/kernel/fill/MtlFillDispatch.h"
+#include "tooling/kernel/fill/MtlOperatorFillFreeform.h"
 
 namespace ToolingDesign {
 
@@ -288,11 +289,19 @@ int32_t PartingPlanesState::ProjectAndCutFromRangeEnd(double x, double y, bool f
     return code;
 }
 
-bool PartingPlanesState::SetFreeform(const MtlBubbleParameters& parameters, bool range)
+PartingPlanesState::FillResult PartingPlanesState::SetFreeform(const MtlBubbleParameters& parameters, bool range)
 {
     MtlPartingSurface* current = Current();
     if (!current)
-        return false;
+        return FillResult::Failed;
+    auto fits = [&](const MtlPartingSurface& s) { return !s.joined || CheckFreeformGrid(s, parameters) == kFreeformDone; };
+    if (range) {
+        for (const MtlPartingSurface& s : m_field->RootPartingSurfaces().Surfaces())
+            if (s.number >= rangeFrom && s.number <= rangeTo && !fits(s))
+                return FillResult::GridTooFine;
+    } else if (!fits(*current)) {
+        return FillResult::GridTooFine;
+    }
     Snapshot(kFillKind);
     bool filled = true;
     if (range) {
@@ -303,7 +312,7 @@ bool PartingPlanesState::SetFreeform(const MtlBubbleParameters& parameters, bool
         filled = SetSurfaceFillType(*current, 7, true);
     }
     Refresh();
-    return filled;
+    return filled ? FillResult::Filled : FillResult::Failed;
 }
 
 void PartingPlanesState::SetSearch(int32_t from, int32_t to, float distance, float angle, MtlNearLineTable& nearLine)

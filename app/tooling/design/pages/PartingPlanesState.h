@@ -23,7 +23,7 @@ public:
     // Undo kinds of the page's changes.
     static constexpr int32_t kSelectKind = 1013, kFillKind = 1016;
     // What a fill-type choice came to.
-    enum class FillResult { Filled, Failed, NoWidth, NotHere };
+    enum class FillResult { Filled, Failed, NoWidth, NotHere, GridTooFine };
     enum class Step { First, Previous, Next, Last };
 
     std::function<void(int32_t kind)> snapshot;
@@ -105,8 +105,10 @@ public:
     // From the range's end point along (x, y), the surface cut along the ray; with
     // `fill` the piece keeps the user-direction fill along it. One step of the pick kind.
     int32_t ProjectAndCutFromRangeEnd(double x, double y, bool fill, MtlNearLineTable* nearLine = nullptr);
-    // The freeform block on the current surface or the range, fill type 7.
-    bool SetFreeform(const MtlBubbleParameters& parameters, bool range);
+    // The freeform block on the current surface or the range, fill type 7. A grid with a
+    // step that is not positive or with too many points, or a negative band, on any joined
+    // surface it would reach changes nothing and records no step (GridTooFine).
+    FillResult SetFreeform(const MtlBubbleParameters& parameters, bool range);
     // The search values of the planes from..to, searched anew; one step of the search kind.
     void SetSearch(int32_t from, int32_t to, float distance, float angle, MtlNearLineTable& nearLine);
     // The shared recompute values, then every border point of the planes from..to.

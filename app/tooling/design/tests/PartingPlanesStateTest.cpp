@@ -492,3 +492,35 @@ TEST(PartingPlanesState, TheOffsetCutIsOneStepAndARefusalRecordsNothing)
     EXPECT_EQ(page.state.CurrentNumber(), 1);
     EXPECT_EQ(surface.Border().contourCount, 2u);
 }
+
+// A freeform grid with too many points is refused before anything changes, on the current
+// surface or on any surface of the numbered range; a sound one fills and is one step.
+TEST(PartingPlanesState, AFreeformGridTooFineChangesNothing)
+{
+    using Result = PartingPlanesState::FillResult;
+    const int32_t mm = int32_t(StdBase::MInternalUnits::Get());
+    for (const bool range : {false, true}) {
+        SCOPED_TRACE(range ? "range" : "current");
+        Page page(2);
+        page.AddContourMm({{0, 0}, {0, 10}, {10, 10}, {10, 0}});
+        page.state.SelectNumber(2);
+        page.AddContourMm({{0, 0}, {0, 10}, {10000, 10}, {10000, 0}});
+        page.state.SelectNumber(range ? 1 : 2);
+        page.state.rangeFrom = 1;
+        page.state.rangeTo = 2;
+        page.kinds.clear();
+        MtlBubbleParameters fine = MtlBubbleParameters::Defaults();
+        fine.gridStepX = fine.gridStepY = mm / 100;
+        const MtlBubbleParameters before = page.state.Current()->bubble;
+        EXPECT_EQ(page.state.SetFreeform(fine, range), Result::GridTooFine);
+        EXPECT_TRUE(page.kinds.empty());
+        for (MtlPartingSurface& s : page.field.RootPartingSurfaces().Surfaces()) {
+            EXPECT_EQ(s.bubble, before) << s.number;
+            EXPECT_NE(s.fillType, 7) << s.number;
+        }
+        fine.gridStepX = fine.gridStepY = 10 * mm;
+        EXPECT_EQ(page.state.SetFreeform(fine, range), Result::Filled);
+        EXPECT_EQ(page.kinds, std::vector<int32_t>{1016});
+        EXPECT_EQ(page.state.Current()->fillType, 7);
+    }
+}

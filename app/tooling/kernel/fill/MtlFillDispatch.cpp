@@ -1,5 +1,6 @@
 #include "tooling/kernel/fill/MtlFillDispatch.h"
 #include <memory>
+#include "tooling/kernel/fill/MtlOperatorFillFreeform.h"
 
 namespace {
 
@@ -74,10 +75,12 @@ bool FillSurface(MtlPartingSurface& surface, bool onRequest)
     if (type < FILL_TYPE_X || type > FILL_TYPE_CENTER)
         return false;
     if (type == FILL_TYPE_FREEFORM) {
-        if (surface.joined)
-            return false;
-        surface.appliedFillType = type;
-        return true;
+        if (!surface.joined) {
+            surface.appliedFillType = type;
+            return true;
+        }
+        // The fill records the types itself: a band's pieces may be offset-filled.
+        return FillFreeform(surface) == kFreeformDone;
     }
     if (type == FILL_TYPE_HORIZONTAL_LOWEST)
         surface.SetHorizontalPlane(surface.lowerMinZ, false);

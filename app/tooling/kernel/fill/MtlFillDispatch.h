@@ -28,8 +28,8 @@ bool FillHorizontally(MtlPartingSurface& surface, MtlOperatorFillHorizontal& op)
 // A refill request (onRequest) while the field's autoFill is clear only resets the sides
 // and marks the surface not filled (false). Otherwise the operator of the fill type runs
 // and the type becomes the applied one (true); a type outside 0..10 changes nothing
-// (false). The freeform fill has no operator here yet: a joined surface of type 7 is left
-// as it is (false).
+// (false). A freeform grid that would be too fine is refused (false) with the sides as they
+// were.
 bool FillSurface(MtlPartingSurface& surface, bool onRequest);
 // The fill type (the applied one too while the surface is filled); with `refill` the
 // surface is filled at once, also while autoFill is clear. The fill's result, or false.

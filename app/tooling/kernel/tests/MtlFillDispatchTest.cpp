@@ -75,7 +75,7 @@ TEST(FillDispatch, TypesAndThePlanesTheyUse)
         {4, true, true, 4, 3, 2},    {5, true, true, 5, -20, 2},
         {6, true, true, 6, 30, 2},   {4, false, true, 4, 3, 2}, // each side flat-filled on its own
         {2, true, true, 2, 3, 2},    {8, true, true, 8, 3, 2},
-        {10, true, true, 10, 3, 2},  {7, true, false, -1, 3, 1}, // no freeform fill here: left as it was
+        {10, true, true, 10, 3, 2},  {7, true, true, 7, 3, 2}, // one grid cell
         {11, true, false, -1, 3, 1}, {-1, true, false, -1, 3, 1},
     };
     for (const auto& tc : cases) {

@@ -113,3 +113,22 @@ TEST(OffsetCut, Refusals)
         EXPECT_DOUBLE_EQ(ring.rig.surface.width, Mm(10));
     }
 }
+
+// Without refill an offset that leaves nothing still makes the new surface, with an empty
+// border, and reports success.
+TEST(OffsetCut, NothingLeftWithoutRefillStillMakesTheRestSurface)
+{
+    SurfaceRig rig;
+    MtlPartingBorderContour* outline = rig.AddSquare(0, 0, Mm(10), Mm(10), false);
+    rig.surface.selection.start = rig.surface.selection.end = {&rig.surface, outline, outline->head};
+    MtlOffsetCutParameters parameters;
+    parameters.distance = Mm(6);
+    parameters.refill = false;
+    int32_t code = -1;
+    MtlPartingSurface* made = OffsetCut(rig.surface, parameters, code);
+    EXPECT_EQ(code, kOffsetCutDone);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->Border().contourCount, 0u);
+    EXPECT_EQ(rig.surface.Border().contourCount, 1u);
+    EXPECT_EQ(rig.root.PartingSurfaces().size(), 2u);
+}

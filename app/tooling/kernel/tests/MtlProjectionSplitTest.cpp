@@ -111,3 +111,38 @@ TEST(ProjectionSplit, DefaultCutsGiveEveryPieceItsSidesDirection)
     }
     EXPECT_EQ(split.Piece(6), &rig.surface);
 }
+
+// The window shows these texts as they stand, one per code.
+TEST(ProjectionSplit, EachCodeHasItsText)
+{
+    const wchar_t* texts[] = {L"Split OK",
+                              L"Not all split points were found!",
+                              L"Not able to project all 4 points!",
+                              L"Not all points were projected on outer contour!",
+                              L"Inner contour not found!",
+                              L"Two inner contours found!",
+                              L"Outer contour not found!",
+                              L"Two outer contours found!",
+                              L"Split points are not in correct order on contour!",
+                              L"Projected points not in correct order!"};
+    for (int32_t code = 0; code < 10; ++code)
+        EXPECT_EQ(MtlProjectionSplit::SplitErrorText(code), texts[code]) << code;
+    for (const int32_t other : {-1, 10, 42})
+        EXPECT_EQ(MtlProjectionSplit::SplitErrorText(other), L"Unknown error!") << other;
+}
+
+// The outline's bottom runs within a millimetre of the part's: the lower side's image is
+// missing, so nothing is cut.
+TEST(ProjectionSplit, AMissedProjectionCutsNothing)
+{
+    const auto mm = [](double v) { return int32_t(std::lround(v * StdBase::MInternalUnits::Get())); };
+    SurfaceRig rig;
+    rig.AddSquare(0, mm(39.5), mm(100), mm(100), false);
+    rig.AddSquare(mm(40), mm(40), mm(60), mm(60), true);
+    MtlProjectionSplit split(&rig.surface);
+    ASSERT_TRUE(split.FindSplitPoints()) << split.result;
+    EXPECT_FALSE(split.ExecuteSplit());
+    EXPECT_EQ(split.result, MtlProjectionSplit::kProjectionMissing);
+    EXPECT_EQ(rig.root.PartingSurfaces().size(), 1u);
+    EXPECT_EQ(rig.surface.Border().contourCount, 2u);
+}
