@@ -305,6 +305,7 @@ void RelinkQuotation()
         CorvanCore::CollectPartsOfDataSet(parts, database->GetActiveDataSet());
     if (!parts.empty())
         quotation->Link(parts.front(), true);
+    FrameHandling::Services().Run(FrameHandling::Action::RefreshAnalysisPage);
 }
 
 // Each row: what the frame asks and the owner's call. Facts stay cheap: they are read on

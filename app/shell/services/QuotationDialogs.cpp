@@ -227,10 +227,12 @@ void RegisterQuotationDialogs()
             if (CMainFrame* frame = Frame())
                 frame->EnsureToolWindow(FrameToolWindow::QuotationAnalysis);
     });
-    // A quotation read from a file brings its analyses: the window takes them first.
+    // A quotation read from a file brings its analyses: the window takes them first; then it
+    // follows the part the quotation is bound to now.
     FrameHandling::RegisterFrameAction(FrameHandling::Action::RefreshAnalysisPage, [](int64_t, int64_t, int64_t) {
         if (auto* window = dynamic_cast<CDlgPQAnalysis*>(AnalysisWindow(false)); window && window->GetSafeHwnd()) {
             window->Views().TakeRecord();
+            window->Views().PartBound();
             window->RefreshActivePage();
         }
     });

@@ -755,7 +755,6 @@ TEST_F(QuotationScreenTest, AnAnalysisSavedInTheExchangeFileComesBackIntoTheWind
         ICorvanDoc* document = Document(*harness);
         return document && document->HasQuotationData() ? document->GetQuotationData() : nullptr;
     };
-    HWND box = nullptr, clicked = nullptr;
     const auto resultBack = [&] {
         MPricoraData* data = quotation();
         return data && data->currentPart && window->Views().ThicknessResultPart().mesh &&
@@ -782,24 +781,10 @@ TEST_F(QuotationScreenTest, AnAnalysisSavedInTheExchangeFileComesBackIntoTheWind
         {"the open dialog", [&] { return !window->Views().ThicknessResultPart().mesh && Shown(dialog = WindowWith(kFileName, IDOK)); },
          answer},
     });
-    // Reading the quotation tells of its material and machine, new to this user's list, each
-    // in a message box.
-    for (int told = 0; told < 3; ++told)
-        steps.push_back({"the quotation read",
-                         [&] {
-                             if (resultBack())
-                                 return true;
-                             box = WindowWith(IDOK, IDOK);
-                             return box && box != dialog && box != clicked && !::IsWindow(dialog);
-                         },
-                         [&] {
-                             if (resultBack() || !box)
-                                 return;
-                             clicked = box;
-                             AppScreenHarness::Click(Centre(AppScreenHarness::ScreenRect(::GetDlgItem(box, IDOK))));
-                         }});
+    // The quotation was saved before a material and a machine were chosen: reading it tells
+    // of no new entries for the user's lists.
     steps.insert(steps.end(), {
-        {"the result back in the window", resultBack, [] {}},
+        {"the result back in the window, no message box shown", resultBack, [] {}},
         {"the probe offered over the result", [&] { return ::IsWindowEnabled(control(Wall::kProbe)); },
          [&] {
              quotation()->modified = false;

@@ -87,9 +87,15 @@ public:
     void Redraw();
 
     int ViewKind() const { return m_viewKind; }
-    // The display of the previous kind goes, that of the kind shows; the frame hears of it.
+    // A page's view entered: the display switches to it and the frame hears of it.
     void ShowView(int kind);
     void LeaveView(int kind);
+    // The display of the kind shown in place of the current one's; the kind already shown
+    // is left as it is.
+    void SetActiveView(int kind);
+    // The quotation bound its part again. Another part than the one analysed drops every
+    // result with the flags that tell of them; the same part shows the current view anew.
+    void PartBound();
 
     ThicknessSettings thickness = ThicknessSettings::Defaults();
     ThicknessColours colours;
@@ -194,6 +200,8 @@ private:
     class ProgressScope;
     CPricoraViews* Record() const;
     void DropResults();
+    // The part the views' results were made on.
+    CorvanCore::Part* m_analysed = nullptr;
     // The record these views took and gave to, and the result meshes last copied into it.
     const CPricoraViews* m_taken = nullptr;
     const MStlBase* m_storedThickness = nullptr;
