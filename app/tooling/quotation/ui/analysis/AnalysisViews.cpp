@@ -378,8 +378,16 @@ void AnalysisViews::PartBound()
         undercutArea = projectedSurface = 0.0;
         return;
     }
-    // Binding the part may have dropped the record's results: the views give theirs again.
-    m_storedThickness = m_storedUndercut = m_storedMill = nullptr;
+    // Binding the part may have dropped the record's results: the views give theirs again
+    // (only those, the meshes are large).
+    if (const CPricoraViews* r = Record(); r && r == m_taken) {
+        if (!r->thicknessMesh)
+            m_storedThickness = nullptr;
+        if (!r->undercutMesh)
+            m_storedUndercut = nullptr;
+        if (!r->millMesh)
+            m_storedMill = nullptr;
+    }
     StoreRecord();
     const int kind = m_viewKind;
     m_viewKind = -1;

@@ -352,10 +352,14 @@ TEST_F(AnalysisDialog, TheShownViewStaysAsItIsAndABindingShowsItAgain)
     dialog->Views().ShowView(kWallThicknessView);
     EXPECT_TRUE(ColorsEqual(GetTriangleColor(mesh, top), STL_NO_COLOR)) << "the view already shown";
     EXPECT_EQ(shown.size(), told + 1) << "the frame still hears of the page";
+    // Binding the part again drops the quotation's results (as relinking does): the window
+    // gives its own back.
+    record.ClearResults();
     dialog->Views().PartBound();
     EXPECT_TRUE(ColorsEqual(GetTriangleColor(mesh, top), coloured)) << "shown anew";
     EXPECT_EQ(dialog->Views().ViewKind(), kWallThicknessView);
     EXPECT_TRUE(record.thicknessMesh);
+    EXPECT_FALSE(record.thicknessValues.empty());
 
     auto* otherMesh = new MStlBase();
     fixtures::AddBox(*otherMesh, 0, 0, 0, Mm(10), Mm(10), Mm(3));
