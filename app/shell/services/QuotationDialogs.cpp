@@ -12,6 +12,8 @@
 #include "model/scene/core/Application.h"
 #include "model/scene/database/Database.h"
 #include "model/scene/core/Notifications.h"
+#include "tooling/design/ToolingDesign.h"
+#include "tooling/model/ToolingGlobal.h"
 #include "tooling/quotation/analysis/ComplexityEstimate.h"
 #include "tooling/quotation/analysis/PricoraViews.h"
 #include "tooling/quotation/reports/ExcelLink.h"
@@ -173,6 +175,16 @@ std::unique_ptr<CWnd> MakeAnalysisWindow(CMainFrame& frame)
     subject.projectedSurface = [same](double surface) {
         if (MPricoraData* q = same())
             q->projectedSurface = surface;
+    };
+    subject.handToTooling = [same](CorvanCore::Part* part) {
+        CCorvanDoc* document = CCorvanDoc::GetCurrent();
+        MToolingGlobal* tooling = same() && document ? document->GetToolingGlobal() : nullptr;
+        if (!tooling)
+            return;
+        std::optional<CWaitCursorScope> wait;
+        if (CMainFrame* f = Frame())
+            wait.emplace(*f);
+        ToolingDesign::HandPartToTooling(*tooling, part);
     };
     subject.viewShown = [](int kind) {
         if (CMainFrame* f = Frame())

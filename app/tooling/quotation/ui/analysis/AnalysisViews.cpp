@@ -376,6 +376,8 @@ void AnalysisViews::PartBound()
         thicknessSet = sinkMarkSet = undercutSet = draftSet = roughnessSet = partingSet = curvatureSet = millSet =
             false;
         undercutArea = projectedSurface = 0.0;
+        if (m_subject.handToTooling)
+            m_subject.handToTooling(m_analysed);
         return;
     }
     // Binding the part may have dropped the record's results: the views give theirs again

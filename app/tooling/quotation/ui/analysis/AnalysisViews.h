@@ -67,6 +67,10 @@ struct AnalysisSubject {
     // The scene the undercut slabs and mill bands stand in as parts of their own; null:
     // they are kept for the export only.
     std::function<CorvanCore::Database*()> scene;
+    // The part analysed changed to another one or none: the document's mould tooling work
+    // starts over on it. A rebinding of the same part (a move, an alignment step) keeps the
+    // work. Null: no tooling.
+    std::function<void(CorvanCore::Part*)> handToTooling;
     // Where the quotation keeps the analyses between windows and in its file; null: nowhere.
     std::function<CPricoraViews*()> record;
     // Where the roughness tables are read; empty: beside the program.
@@ -93,8 +97,9 @@ public:
     // The display of the kind shown in place of the current one's; the kind already shown
     // is left as it is.
     void SetActiveView(int kind);
-    // The quotation bound its part again. Another part than the one analysed drops every
-    // result with the flags that tell of them; the same part shows the current view anew.
+    // The quotation bound its part again. Another part than the one analysed (or none) drops
+    // every result with the flags that tell of them and goes to the tooling work; the same
+    // part shows the current view anew.
     void PartBound();
 
     ThicknessSettings thickness = ThicknessSettings::Defaults();

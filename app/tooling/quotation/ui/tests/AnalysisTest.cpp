@@ -244,6 +244,7 @@ protected:
         subject.viewShown = [this](int kind) { shown.push_back(kind); };
         subject.scene = [this] { return app.GetDatabase(); };
         subject.record = [this] { return &record; };
+        subject.handToTooling = [this](CorvanCore::Part* p) { handedToTooling.push_back(p); };
         // No shipped tables unless a test gives its own.
         subject.roughnessFolder = hvn::win::Utf8ToWide(s.folder.File("no-tables"));
         host.CreateEx(0, nullptr, L"host", WS_POPUP | WS_VISIBLE, CRect(0, 0, 900, 700), nullptr, 0);
@@ -290,6 +291,7 @@ protected:
     CorvanCore::Application app;
     std::unique_ptr<CorvanCore::Part> part;
     bool withPart = true;
+    std::vector<CorvanCore::Part*> handedToTooling;
     int changes = 0;
     double reportedSurface = -1.0;
     std::vector<int> shown;
@@ -332,7 +334,8 @@ TEST_F(AnalysisDialog, TheQuotationKeepsTheResultForTheNextWindow)
 }
 
 // Entering the view already shown leaves its display as it is; the quotation binding the
-// same part again shows the view anew, binding another part drops the results.
+// same part again shows the view anew and keeps the tooling work, binding another part (or
+// none) drops the results and hands it to the tooling.
 TEST_F(AnalysisDialog, TheShownViewStaysAsItIsAndABindingShowsItAgain)
 {
     using W = CDlgPQAnalysisPageWallThickness;
@@ -360,6 +363,7 @@ TEST_F(AnalysisDialog, TheShownViewStaysAsItIsAndABindingShowsItAgain)
     EXPECT_EQ(dialog->Views().ViewKind(), kWallThicknessView);
     EXPECT_TRUE(record.thicknessMesh);
     EXPECT_FALSE(record.thicknessValues.empty());
+    EXPECT_TRUE(handedToTooling.empty()) << "the same part keeps its tooling work";
 
     auto* otherMesh = new MStlBase();
     fixtures::AddBox(*otherMesh, 0, 0, 0, Mm(10), Mm(10), Mm(3));
@@ -370,6 +374,14 @@ TEST_F(AnalysisDialog, TheShownViewStaysAsItIsAndABindingShowsItAgain)
     EXPECT_FALSE(dialog->Views().thicknessSet);
     EXPECT_FALSE(record.thicknessMesh);
     EXPECT_TRUE(ColorsEqual(GetTriangleColor(*part->GetStl(), CollectTriangles(*part->GetStl())[0]), STL_NO_COLOR));
+    EXPECT_EQ(handedToTooling, (std::vector<CorvanCore::Part*>{part.get()})) << "another part starts the tooling anew";
+    // A move resets the analyses, not the tooling; binding no part clears the tooling's.
+    dialog->ResetAnalyses();
+    dialog->Views().PartBound();
+    EXPECT_EQ(handedToTooling.size(), 1u);
+    withPart = false;
+    dialog->Views().PartBound();
+    EXPECT_EQ(handedToTooling, (std::vector<CorvanCore::Part*>{part.get(), nullptr}));
     dialog.reset();
 }
 
