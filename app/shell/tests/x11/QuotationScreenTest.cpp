@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <functional>
 #include <initializer_list>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -736,8 +737,42 @@ TEST_F(QuotationScreenTest, AnalysisWindowWallThicknessColoursThePartAndShowsThe
 // A wall-thickness result saved in the exchange file (33707 and its file dialog) comes back
 // into the analysis window when the file is opened again (33720), the window's own result
 // dropped before.
+// Opening an exchange file makes the document anew with the file's part alone. The run's
+// later tests expect the scene it started with (a lone part is always selected, so they
+// could not choose theirs): the parts as they were are put back.
+class SceneKept {
+public:
+    SceneKept()
+    {
+        for (CorvanCore::Part* part : ActiveParts())
+            m_parts.push_back({std::unique_ptr<CorvanCore::Part>(part->CreateCopy()), part->IsVisible(), part->IsSelected()});
+    }
+    void PutBack()
+    {
+        CorvanCore::Database* db = CorvanCore::Application::Instance()->GetDatabase();
+        for (CorvanCore::Part* part : ActiveParts())
+            db->DetachItem(part, false);
+        for (Kept& kept : m_parts)
+            db->MoveItemToDataSet(db->GetActiveDataSet(), kept.part.get(), false);
+        for (Kept& kept : m_parts) {
+            CorvanCore::Part* part = kept.part.release();
+            part->SetVisible(kept.visible);
+            part->SetSelected(kept.selected);
+        }
+        m_parts.clear();
+    }
+
+private:
+    struct Kept {
+        std::unique_ptr<CorvanCore::Part> part;
+        bool visible, selected;
+    };
+    std::vector<Kept> m_parts;
+};
+
 TEST_F(QuotationScreenTest, AnAnalysisSavedInTheExchangeFileComesBackIntoTheWindow)
 {
+    SceneKept scene;
     using Wall = CDlgPQAnalysisPageWallThickness;
     constexpr UINT kSaveExchangeFile = 33707, kOpenExchangeFile = 33720;
     constexpr int kFileName = 104;
@@ -790,7 +825,12 @@ TEST_F(QuotationScreenTest, AnAnalysisSavedInTheExchangeFileComesBackIntoTheWind
              quotation()->modified = false;
              ::PostMessageW(frame, WM_COMMAND, kLeaveQuotation, 0);
          }},
-        {"out of the quotation", [&] { return !Document(*harness)->HasQuotationData(); }, [] {}},
+        {"out of the quotation", [&] { return !Document(*harness)->HasQuotationData(); },
+         [&] {
+             scene.PutBack();
+             if (auto* document = dynamic_cast<CDocument*>(Document(*harness)))
+                 document->SetModifiedFlag(FALSE);
+         }},
     });
     const std::string stuck = harness->Run(steps);
     EXPECT_TRUE(stuck.empty()) << "stuck at: " << stuck;
