@@ -8,6 +8,7 @@
 #include "document/DocumentHooks.h"
 #include "document/parts/SplitByColour.h"
 #include "document/tooling/ToolingFiles.h"
+#include "shell/services/QuotationDialogs.h"
 #include "dyndialog/progress/MProgressController.h"
 #include "fixtures/items/MFFixtureData.h"
 #include "kernel/mesh/core/MStlBase.h"
@@ -295,6 +296,7 @@ void RelinkQuotation()
     MPricoraData* quotation = document ? document->GetQuotationData() : nullptr;
     if (!quotation)
         return;
+    const CorvanCore::Part* before = quotation->currentPart;
     quotation->currentPart = nullptr;
     CorvanCore::Database* database = TheDatabase();
     if (!database)
@@ -305,6 +307,7 @@ void RelinkQuotation()
         CorvanCore::CollectPartsOfDataSet(parts, database->GetActiveDataSet());
     if (!parts.empty())
         quotation->Link(parts.front(), true);
+    quotationshell::QuotedPartRebound(before);
     FrameHandling::Services().Run(FrameHandling::Action::RefreshAnalysisPage);
 }
 

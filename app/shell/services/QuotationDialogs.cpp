@@ -130,6 +130,19 @@ std::unique_ptr<CWnd> MakePricingWindow(CMainFrame& frame)
     return quotation::ui::MakePricingWindow(std::move(subject), &frame);
 }
 
+// The document's mould tooling work starts over on the quoted part (none: on no part).
+void HandQuotedPartToTooling(CorvanCore::Part* part)
+{
+    CCorvanDoc* document = CCorvanDoc::GetCurrent();
+    MToolingGlobal* tooling = document ? document->GetToolingGlobal() : nullptr;
+    if (!tooling)
+        return;
+    std::optional<CWaitCursorScope> wait;
+    if (CMainFrame* f = Frame())
+        wait.emplace(*f);
+    ToolingDesign::HandPartToTooling(*tooling, part);
+}
+
 // The analysis window over the open quotation; one made over another quotation (since
 // released) is made anew.
 CWnd* AnalysisWindow(bool show)
@@ -177,14 +190,8 @@ std::unique_ptr<CWnd> MakeAnalysisWindow(CMainFrame& frame)
             q->projectedSurface = surface;
     };
     subject.handToTooling = [same](CorvanCore::Part* part) {
-        CCorvanDoc* document = CCorvanDoc::GetCurrent();
-        MToolingGlobal* tooling = same() && document ? document->GetToolingGlobal() : nullptr;
-        if (!tooling)
-            return;
-        std::optional<CWaitCursorScope> wait;
-        if (CMainFrame* f = Frame())
-            wait.emplace(*f);
-        ToolingDesign::HandPartToTooling(*tooling, part);
+        if (same())
+            HandQuotedPartToTooling(part);
     };
     subject.viewShown = [](int kind) {
         if (CMainFrame* f = Frame())
@@ -331,3 +338,17 @@ void RegisterQuotationDialogs()
         return view && RenderViewImage(*view, path, RGB(255, 255, 255), option != 0);
     };
 }
+
+namespace quotationshell {
+
+void QuotedPartRebound(const CorvanCore::Part* before)
+{
+    MPricoraData* quotation = ActiveQuotation();
+    if (!quotation || quotation->currentPart == before)
+        return;
+    if (auto* window = dynamic_cast<CDlgPQAnalysis*>(AnalysisWindow(false)); window && window->GetSafeHwnd())
+        return;
+    HandQuotedPartToTooling(quotation->currentPart);
+}
+
+} // namespace quotationshell
