@@ -8,6 +8,7 @@
 
 #include "DocumentFixture.h"
 #include "base/files/MTag.h"
+#include "common/MUserUnit.h"
 #include "common/files/MFileName.h"
 #include "common/files/StringRecord.h"
 #include "document/tooling/ToolingFiles.h"
@@ -19,6 +20,7 @@
 #include "tooling/quotation/TextRules.h"
 #include "tooling/quotation/analysis/AnalysisHelpers.h"
 #include "tooling/quotation/analysis/PricoraViews.h"
+#include "tooling/quotation/analysis/UndercutAnalysis.h"
 
 namespace {
 
@@ -210,6 +212,9 @@ TEST_F(ToolingFiles, AnalysesTravelInTheFileAndADamagedRecordIsRefusedWithItsGro
     saved.thicknessMesh->CopyFrom(*part->GetStl());
     saved.thicknessValues.assign(12, 0.5f);
     saved.thicknessValues[3] = 1.0f;
+    saved.undercutMesh = std::make_unique<MStlBase>();
+    const UndercutAreas found = UndercutAnalysis(part->GetStl(), MUnit::ConvertFromMmToStlUnits(0.05), *saved.undercutMesh);
+    ASSERT_GT(found.projectedSurface, 0.0);
     AnswerFile("a.mte");
     ASSERT_TRUE(document->SaveToolingFile());
     EXPECT_NE(std::find(frame.steps.begin(), frame.steps.end(), "analyses stored"), frame.steps.end())
@@ -221,6 +226,7 @@ TEST_F(ToolingFiles, AnalysesTravelInTheFileAndADamagedRecordIsRefusedWithItsGro
 
     saved.draftAngle = 1.0f;
     saved.ClearResults();
+    quotation->projectedSurface = 0.0;
     document->SetModifiedFlag(FALSE);
     ASSERT_TRUE(document->OpenToolingFile(W(folder.File("a.mte"))));
     const CPricoraViews& read = document->GetQuotationData()->Analyses();
@@ -232,6 +238,8 @@ TEST_F(ToolingFiles, AnalysesTravelInTheFileAndADamagedRecordIsRefusedWithItsGro
     EXPECT_EQ(read.thicknessValues, std::vector<float>({0.5f, 0.5f, 0.5f, 1.0f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f,
                                                         0.5f, 0.5f}));
     EXPECT_FALSE(document->GetQuotationData()->modified);
+    // The reports give the surface of the undercut result the file brought.
+    EXPECT_NEAR(document->GetQuotationData()->projectedSurface, found.projectedSurface, 1e-9);
     // The results are the quoted part's: another part (or none) drops them, not the settings.
     document->GetQuotationData()->Link(nullptr);
     EXPECT_FALSE(read.thicknessMesh);

@@ -266,6 +266,8 @@ bool MPricoraData::Load(std::wstring& error, MFileTagged& file, const std::wstri
             return false;
         }
         m_analyses = std::move(read);
+        // The reports give the surface of the undercut result the file brought.
+        projectedSurface = m_analyses->projectedSurface;
     }
     // The reports read a quotation without its pictures.
     if (mode == 0) {

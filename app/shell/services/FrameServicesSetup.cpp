@@ -8,6 +8,7 @@
 #include "document/DocumentHooks.h"
 #include "document/parts/SplitByColour.h"
 #include "document/tooling/ToolingFiles.h"
+#include "shell/services/QuotationDialogs.h"
 #include "dyndialog/progress/MProgressController.h"
 #include "fixtures/items/MFFixtureData.h"
 #include "kernel/mesh/core/MStlBase.h"
@@ -297,6 +298,7 @@ void RelinkQuotation()
     MPricoraData* quotation = document ? document->GetQuotationData() : nullptr;
     if (!quotation)
         return;
+    const CorvanCore::Part* before = quotation->currentPart;
     quotation->currentPart = nullptr;
     CorvanCore::Database* database = TheDatabase();
     if (!database)
@@ -307,6 +309,8 @@ void RelinkQuotation()
         CorvanCore::CollectPartsOfDataSet(parts, database->GetActiveDataSet());
     if (!parts.empty())
         quotation->Link(parts.front(), true);
+    quotationshell::QuotedPartRebound(before);
+    FrameHandling::Services().Run(FrameHandling::Action::RefreshAnalysisPage);
 }
 
 // The active view shows the database's active data set: its slice manager (made on first

@@ -12,6 +12,7 @@
 #include "model/scene/core/Application.h"
 #include "model/scene/database/Database.h"
 #include "model/scene/core/Notifications.h"
+#include "tooling/design/ToolingDesign.h"
 #include "tooling/model/ToolingGlobal.h"
 #include "tooling/quotation/analysis/ComplexityEstimate.h"
 #include "tooling/quotation/analysis/PricoraViews.h"
@@ -129,6 +130,19 @@ std::unique_ptr<CWnd> MakePricingWindow(CMainFrame& frame)
     return quotation::ui::MakePricingWindow(std::move(subject), &frame);
 }
 
+// The document's mould tooling work starts over on the quoted part (none: on no part).
+void HandQuotedPartToTooling(CorvanCore::Part* part)
+{
+    CCorvanDoc* document = CCorvanDoc::GetCurrent();
+    MToolingGlobal* tooling = document ? document->GetToolingGlobal() : nullptr;
+    if (!tooling)
+        return;
+    std::optional<CWaitCursorScope> wait;
+    if (CMainFrame* f = Frame())
+        wait.emplace(*f);
+    ToolingDesign::HandPartToTooling(*tooling, part);
+}
+
 // The analysis window over the open quotation; one made over another quotation (since
 // released) is made anew.
 CWnd* AnalysisWindow(bool show)
@@ -174,6 +188,10 @@ std::unique_ptr<CWnd> MakeAnalysisWindow(CMainFrame& frame)
     subject.projectedSurface = [same](double surface) {
         if (MPricoraData* q = same())
             q->projectedSurface = surface;
+    };
+    subject.handToTooling = [same](CorvanCore::Part* part) {
+        if (same())
+            HandQuotedPartToTooling(part);
     };
     subject.viewShown = [](int kind) {
         if (CMainFrame* f = Frame())
@@ -244,10 +262,12 @@ void RegisterQuotationDialogs()
             if (CMainFrame* frame = Frame())
                 frame->EnsureToolWindow(FrameToolWindow::QuotationAnalysis);
     });
-    // A quotation read from a file brings its analyses: the window takes them first.
+    // A quotation read from a file brings its analyses: the window takes them first; then it
+    // follows the part the quotation is bound to now.
     FrameHandling::RegisterFrameAction(FrameHandling::Action::RefreshAnalysisPage, [](int64_t, int64_t, int64_t) {
         if (auto* window = dynamic_cast<CDlgPQAnalysis*>(AnalysisWindow(false)); window && window->GetSafeHwnd()) {
             window->Views().TakeRecord();
+            window->Views().PartBound();
             window->RefreshActivePage();
         }
     });
@@ -334,3 +354,17 @@ void RegisterQuotationDialogs()
         return view && RenderViewImage(*view, path, RGB(255, 255, 255), option != 0);
     };
 }
+
+namespace quotationshell {
+
+void QuotedPartRebound(const CorvanCore::Part* before)
+{
+    MPricoraData* quotation = ActiveQuotation();
+    if (!quotation || quotation->currentPart == before)
+        return;
+    if (auto* window = dynamic_cast<CDlgPQAnalysis*>(AnalysisWindow(false)); window && window->GetSafeHwnd())
+        return;
+    HandQuotedPartToTooling(quotation->currentPart);
+}
+
+} // namespace quotationshell

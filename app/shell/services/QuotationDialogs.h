@@ -5,6 +5,9 @@
 
 class CMainFrame;
 class MPricoraData;
+namespace CorvanCore {
+class Part;
+}
 
 // Called once at start-up.
 void RegisterQuotationDialogs();
@@ -14,6 +17,10 @@ namespace quotationshell {
 // The main frame, and the quotation of its active document; null without them.
 CMainFrame* Frame();
 MPricoraData* ActiveQuotation();
+// The quotation was bound again; `before` is the part it quoted until then (compared only,
+// it may be gone). While the analysis window is open it follows the binding itself;
+// otherwise another part (or none) starts the document's mould tooling work over on it.
+void QuotedPartRebound(const CorvanCore::Part* before);
 
 // False while the analysis window shows a page other than its design study.
 bool AnalysisWindowAllowsPartingPlanes();

@@ -39,6 +39,7 @@
 #include "support/editing/edit2d/DlgEdit2D.h"
 #include "support/editing/edit2d/SupportEditors.h"
 #include "document/DocumentHooks.h"
+#include "tooling/model/ToolingGlobal.h"
 #include "ui/guiframework/MCommandInfoManager.h"
 #include "ui/guiframework/MGuiController.h"
 #include "ui/guiframework/MGuiRegistrar.h"
@@ -510,6 +511,34 @@ TEST_F(FrameServiceRows, NewQuotationBindsTheSelectedPartAndRelinkFindsOne)
     document.ReleaseQuotationData();
     services.Run(Action::RelinkQuotation);
     EXPECT_EQ(document.GetQuotationData(), nullptr);
+}
+
+// Relinking the same part (after a move or an alignment step) keeps the tooling work on it;
+// relinking another part starts the work over on that one.
+TEST_F(FrameServiceRows, RelinkingAnotherPartStartsTheToolingAnewAndTheSamePartKeepsIt)
+{
+    FrameHandling::IFrameServices& services = FrameHandling::Services();
+    CCorvanDoc& document = *CCorvanDoc::GetCurrent();
+    CorvanCore::Part* first = Part();
+    services.Run(Action::NewQuotation, 1);
+    ASSERT_NE(document.GetQuotationData(), nullptr);
+    MToolingGlobal& tooling = *document.GetToolingGlobal();
+    tooling.SetMainPart(first);
+    tooling.SetMode(4);
+    services.Run(Action::RelinkQuotation);
+    EXPECT_EQ(tooling.GetMode(), 4);
+    EXPECT_EQ(tooling.GetMainPart(), first);
+
+    CorvanCore::Database* db = CorvanCore::Application::Instance()->GetDatabase();
+    CorvanCore::Part* other = first->CreateCopy();
+    other->SetName(L"other");
+    db->MoveItemToDataSet(db->GetActiveDataSet(), other, false);
+    first->SetSelected(false);
+    other->SetSelected(true);
+    services.Run(Action::RelinkQuotation);
+    EXPECT_EQ(document.GetQuotationData()->currentPart, other);
+    EXPECT_EQ(tooling.GetMode(), MToolingGlobal::NO_WORK);
+    EXPECT_EQ(tooling.GetMainPart(), other);
 }
 
 // The frame's enter command quotes the selected part; leaving releases the data.

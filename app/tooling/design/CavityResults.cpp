@@ -345,7 +345,7 @@ std::vector<CorvanCore::Part*> TakeResultParts(MToolingGlobal& tooling)
 
 } // namespace
 
-void ForgetVanishedParts(MToolingGlobal& tooling)
+void ForgetVanishedParts(MToolingGlobal& tooling, bool mouldedPart)
 {
     CorvanCore::Application* application = CorvanCore::Application::Instance();
     CorvanCore::Database* db = application ? application->GetDatabase() : nullptr;
@@ -357,7 +357,7 @@ void ForgetVanishedParts(MToolingGlobal& tooling)
         for (CorvanCore::Part* part : CorvanCore::DataSetQuery<CorvanCore::Part>(set))
             held.insert(part);
     const auto gone = [&held](const CorvanCore::Part* part) { return part && !held.count(part); };
-    for (int slot = 1; slot <= 4; ++slot)
+    for (int slot = mouldedPart ? 0 : 1; slot <= 4; ++slot)
         if (gone(tooling.GetPart(slot)))
             tooling.SetPart(slot, nullptr);
     std::erase_if(tooling.operations, [&](const std::unique_ptr<MToolingOperation>& op) {

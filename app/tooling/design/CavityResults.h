@@ -23,8 +23,9 @@ bool CreateCavityResults(MToolingGlobal& tooling, const MtlNearLineTable* nearLi
 // the history first.
 void RemoveCavityResults(MToolingGlobal& tooling);
 // The tooling lets go of result parts, operands and operations whose parts no data set
-// holds any more (deleted from the scene meanwhile); the moulded part stays.
-void ForgetVanishedParts(MToolingGlobal& tooling);
+// holds any more (deleted from the scene meanwhile); the moulded part stays unless asked
+// for too.
+void ForgetVanishedParts(MToolingGlobal& tooling, bool mouldedPart = false);
 // A new set-up's start: the earlier work's result parts stay in the scene as parts of
 // their own, no longer the tooling's; their operands and the operations on them go.
 void ForgetCavityResults(MToolingGlobal& tooling);

@@ -420,6 +420,34 @@ bool CorvanMouldToolingDesign::RunPreviewSettings()
     return dialog.DoModal() == IDOK;
 }
 
+void HandPartToTooling(MToolingGlobal& tooling, CorvanCore::Part* part)
+{
+    CToolPageMouldPartingPlanes* planes = CToolPageMouldPartingPlanes::Instance();
+    if (planes)
+        planes->DetachField();
+    // A moulded part taken out of the scene took its field with it: it is not touched.
+    ForgetVanishedParts(tooling, true);
+    const bool work = tooling.GetMode() != MToolingGlobal::NO_WORK || !tooling.features.empty() ||
+                      !tooling.operations.empty() || !tooling.meshOperands.empty();
+    if (work) {
+        FrameHandling::Services().ShowWindow(FrameHandling::Window::TwoDToolingEditor, false);
+        // The recorded steps hold the work's parts and features.
+        if (OperationManager* manager = GetGlobalOperationManager())
+            manager->ClearUndoHistory();
+    }
+    tooling.mouldedPartOperand.part = nullptr;
+    tooling.ShowToolingParts();
+    tooling.Reset();
+    tooling.previewSettings.flags[0] = 1;
+    if (CToolPageMouldFeatures* features = CToolPageMouldFeatures::Instance(); features && features->Tooling() == &tooling)
+        features->SetTooling(&tooling);
+    if (!part)
+        return;
+    tooling.SetMainPart(part);
+    if (planes && planes->m_hWnd && planes->IsWindowVisible())
+        planes->AttachField(GetToolingInformation(part));
+}
+
 namespace {
 CorvanMouldToolingDesign* g_installed = nullptr;
 } // namespace

@@ -6,6 +6,8 @@
 #include "ui/mainframe/tooling/MouldToolingDesign.h"
 #include "ui/mainframe/tooling/ToolingPageHelpers.h"
 
+class MToolingGlobal;
+
 namespace ToolingDesign {
 
 class CorvanMouldToolingDesign : public ToolingPages::DefaultMouldToolingDesign {
@@ -91,6 +93,13 @@ private:
     bool m_hasBox = false;
     FieldGap m_gap;
 };
+
+// The quotation's analysed part changed (another part, or none): the document's tooling
+// work starts over on it. Nothing may hold the work that goes: the parting-planes page lets
+// go of the old part's field, the features page of the features, the 2D editor closes and
+// the undo steps of the work go. The moulded part becomes `part`; while the page shows, it
+// shows that part's field. The first preview check box is ticked.
+void HandPartToTooling(MToolingGlobal& tooling, CorvanCore::Part* part);
 
 // Installs the design into the frame's tooling steps, its mouse modes into the mode
 // factory and the draft marking into the view. Once at start-up.

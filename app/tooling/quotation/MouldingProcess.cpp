@@ -49,7 +49,7 @@ bool MouldingFail(std::wstring& error, unsigned id)
 } // namespace
 
 CPricoraMouldingProcess::CPricoraMouldingProcess(CPricoraCalc* owner)
-    : calc(owner), material(L"unspecified"), machine(L"unspecified")
+    : calc(owner), material(kUnspecified), machine(kUnspecified)
 {
 }
 

@@ -13,6 +13,9 @@ class MFile;
 
 class CPricoraMouldingProcess {
 public:
+    // The name the material and the machine carry until one is chosen.
+    static constexpr const wchar_t* kUnspecified = L"unspecified";
+
     explicit CPricoraMouldingProcess(CPricoraCalc* owner);
 
     // Always writes the whole record. Files of version 10 and lower hold none; version 12

@@ -44,10 +44,11 @@ std::wstring UnusedListName(const Map& map, std::wstring name)
 }
 
 // Steps 1 and 2 of the merge; false when the user cancelled. The read record is the
-// moulding record's own entry.
+// moulding record's own entry. `listChanged` false: the list has nothing to be written.
 template <class Map, class Property>
-bool MergeIntoList(Map& map, Property& read, bool silent, unsigned newEntryText)
+bool MergeIntoList(Map& map, Property& read, bool silent, unsigned newEntryText, bool& listChanged)
 {
+    listChanged = true;
     auto found = map.find(read.Name);
     if (found != map.end()) {
         Property& present = *found->second;
@@ -66,6 +67,12 @@ bool MergeIntoList(Map& map, Property& read, bool silent, unsigned newEntryText)
         case 2: present = read; return true;
         default: read = present; return true;
         }
+    }
+    // A quotation saved before any material or machine was chosen carries the placeholder:
+    // it is no entry of the user's, and announcing it as one would come back every time.
+    if (read.Name == CPricoraMouldingProcess::kUnspecified && !quotation::ValuesDiffer(read, Property(read.Name))) {
+        listChanged = false;
+        return true;
     }
     if (!silent)
         quotation::Prompts().ShowMessage(
@@ -130,10 +137,11 @@ bool CPricoraCalc::GetMachineNames(std::vector<std::wstring>& names, std::wstrin
 bool CPricoraCalc::MergeInjectionMaterial(bool silent)
 {
     MPQPropertyInjMaterial& read = mouldingProcess->material;
-    if (!MergeIntoList(injectionMaterials, read, silent, 35247))
+    bool listChanged = true;
+    if (!MergeIntoList(injectionMaterials, read, silent, 35247, listChanged))
         return false;
     SelectInjectionMaterial(read.Name);
-    if (!silent)
+    if (!silent && listChanged)
         if (IPropertyListFiles* files = quotation::PropertyListFiles())
             files->WritePropertyListFile(GetInjectionMaterialListPath(), injectionMaterials);
     return true;
@@ -142,10 +150,11 @@ bool CPricoraCalc::MergeInjectionMaterial(bool silent)
 bool CPricoraCalc::MergeMachine(bool silent)
 {
     MPQPropertyMachine& read = mouldingProcess->machine;
-    if (!MergeIntoList(machines, read, silent, 35248))
+    bool listChanged = true;
+    if (!MergeIntoList(machines, read, silent, 35248, listChanged))
         return false;
     SelectMachine(read.Name);
-    if (!silent)
+    if (!silent && listChanged)
         if (IPropertyListFiles* files = quotation::PropertyListFiles())
             files->WritePropertyListFile(GetMachineListPath(), machines);
     return true;

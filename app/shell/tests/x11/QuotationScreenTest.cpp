@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <functional>
 #include <initializer_list>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -736,8 +737,42 @@ TEST_F(QuotationScreenTest, AnalysisWindowWallThicknessColoursThePartAndShowsThe
 // A wall-thickness result saved in the exchange file (33707 and its file dialog) comes back
 // into the analysis window when the file is opened again (33720), the window's own result
 // dropped before.
+// Opening an exchange file makes the document anew with the file's part alone. The run's
+// later tests expect the scene it started with (a lone part is always selected, so they
+// could not choose theirs): the parts as they were are put back.
+class SceneKept {
+public:
+    SceneKept()
+    {
+        for (CorvanCore::Part* part : ActiveParts())
+            m_parts.push_back({std::unique_ptr<CorvanCore::Part>(part->CreateCopy()), part->IsVisible(), part->IsSelected()});
+    }
+    void PutBack()
+    {
+        CorvanCore::Database* db = CorvanCore::Application::Instance()->GetDatabase();
+        for (CorvanCore::Part* part : ActiveParts())
+            db->DetachItem(part, false);
+        for (Kept& kept : m_parts)
+            db->MoveItemToDataSet(db->GetActiveDataSet(), kept.part.get(), false);
+        for (Kept& kept : m_parts) {
+            CorvanCore::Part* part = kept.part.release();
+            part->SetVisible(kept.visible);
+            part->SetSelected(kept.selected);
+        }
+        m_parts.clear();
+    }
+
+private:
+    struct Kept {
+        std::unique_ptr<CorvanCore::Part> part;
+        bool visible, selected;
+    };
+    std::vector<Kept> m_parts;
+};
+
 TEST_F(QuotationScreenTest, AnAnalysisSavedInTheExchangeFileComesBackIntoTheWindow)
 {
+    SceneKept scene;
     using Wall = CDlgPQAnalysisPageWallThickness;
     constexpr UINT kSaveExchangeFile = 33707, kOpenExchangeFile = 33720;
     constexpr int kFileName = 104;
@@ -755,7 +790,6 @@ TEST_F(QuotationScreenTest, AnAnalysisSavedInTheExchangeFileComesBackIntoTheWind
         ICorvanDoc* document = Document(*harness);
         return document && document->HasQuotationData() ? document->GetQuotationData() : nullptr;
     };
-    HWND box = nullptr, clicked = nullptr;
     const auto resultBack = [&] {
         MPricoraData* data = quotation();
         return data && data->currentPart && window->Views().ThicknessResultPart().mesh &&
@@ -782,30 +816,21 @@ TEST_F(QuotationScreenTest, AnAnalysisSavedInTheExchangeFileComesBackIntoTheWind
         {"the open dialog", [&] { return !window->Views().ThicknessResultPart().mesh && Shown(dialog = WindowWith(kFileName, IDOK)); },
          answer},
     });
-    // Reading the quotation tells of its material and machine, new to this user's list, each
-    // in a message box.
-    for (int told = 0; told < 3; ++told)
-        steps.push_back({"the quotation read",
-                         [&] {
-                             if (resultBack())
-                                 return true;
-                             box = WindowWith(IDOK, IDOK);
-                             return box && box != dialog && box != clicked && !::IsWindow(dialog);
-                         },
-                         [&] {
-                             if (resultBack() || !box)
-                                 return;
-                             clicked = box;
-                             AppScreenHarness::Click(Centre(AppScreenHarness::ScreenRect(::GetDlgItem(box, IDOK))));
-                         }});
+    // The quotation was saved before a material and a machine were chosen: reading it tells
+    // of no new entries for the user's lists.
     steps.insert(steps.end(), {
-        {"the result back in the window", resultBack, [] {}},
+        {"the result back in the window, no message box shown", resultBack, [] {}},
         {"the probe offered over the result", [&] { return ::IsWindowEnabled(control(Wall::kProbe)); },
          [&] {
              quotation()->modified = false;
              ::PostMessageW(frame, WM_COMMAND, kLeaveQuotation, 0);
          }},
-        {"out of the quotation", [&] { return !Document(*harness)->HasQuotationData(); }, [] {}},
+        {"out of the quotation", [&] { return !Document(*harness)->HasQuotationData(); },
+         [&] {
+             scene.PutBack();
+             if (auto* document = dynamic_cast<CDocument*>(Document(*harness)))
+                 document->SetModifiedFlag(FALSE);
+         }},
     });
     const std::string stuck = harness->Run(steps);
     EXPECT_TRUE(stuck.empty()) << "stuck at: " << stuck;

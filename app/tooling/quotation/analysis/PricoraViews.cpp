@@ -24,4 +24,5 @@ void CPricoraViews::ClearResults()
     undercutMesh.reset();
     millMesh.reset();
     thicknessValues.clear();
+    projectedSurface = undercutArea = 0.0;
 }

@@ -36,6 +36,9 @@ public:
 
     int32_t undercutOffset = 0; // internal units
     bool undercutRequested = false;
+    // The undercut analysis' areas in square millimetres. The record does not carry them: a
+    // read record measures them on its undercut result.
+    double projectedSurface = 0.0, undercutArea = 0.0;
 
     // The wall-thickness operator's values, the scale and the colour range (internal
     // units); its hide flag is `thickness.hideExtremes`.

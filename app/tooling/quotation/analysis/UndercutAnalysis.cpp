@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <unordered_map>
 #include <vector>
 #include "common/MUserUnit.h"
@@ -61,7 +62,45 @@ void AddSlab(MStlBase& mesh, const std::vector<Fill>& fill, int32_t z0, uint32_t
     }
 }
 
+double PerMmSquared()
+{
+    const double perMm = double(int64_t(MUnit::ConvertFromMmToStlUnits(1.0)));
+    return perMm * perMm;
+}
+
+// A fill triangle's share of a layer's area in square millimetres, both truncated first.
+double FillArea(const MStlTriangle& t, double perMmSquared)
+{
+    return double(int64_t(t.CalculateArea())) / double(int64_t(perMmSquared));
+}
+
 } // namespace
+
+UndercutAreas UndercutAreasOfSlabs(MStlBase& slabs)
+{
+    UndercutAreas areas;
+    // Every slab is symmetric about the reference height, so the body's middle is it.
+    int64_t low = INT64_MAX, high = INT64_MIN;
+    slabs.ForEachTriangle([&](MStlTriangle* t) {
+        for (const MStlPoint* p : t->points) {
+            low = std::min(low, int64_t(p->z));
+            high = std::max(high, int64_t(p->z));
+        }
+    });
+    if (low > high)
+        return areas;
+    const int64_t twiceMiddle = low + high;
+    const double perMmSquared = PerMmSquared();
+    const uint32_t white = UndercutLayerColour(0);
+    slabs.ForEachTriangle([&](MStlTriangle* t) {
+        const int32_t z = t->points[0]->z;
+        if (t->points[1]->z != z || t->points[2]->z != z || 2 * int64_t(z) >= twiceMiddle)
+            return;
+        const bool projected = (uint32_t(GetTriangleColor(slabs, t)) & 0x00FFFFFFu) == white;
+        (projected ? areas.projectedSurface : areas.undercut) += FillArea(*t, perMmSquared);
+    });
+    return areas;
+}
 
 uint32_t UndercutLayerColour(int layer)
 {
@@ -91,7 +130,7 @@ UndercutAreas UndercutAnalysis(MStlBase* placed, int32_t offset, MStlBase& resul
     const int64_t dx = std::llabs(maxX - minX), dy = std::llabs(maxY - minY);
     const int64_t z0 = minZ - std::min(dx, dy) / 2;
     const int64_t perMm = int64_t(MUnit::ConvertFromMmToStlUnits(1.0));
-    const double perMmSquared = double(perMm) * double(perMm);
+    const double perMmSquared = PerMmSquared();
 
     MStlDataXYBorder layers(placed);
     layers.ComputeLevels();
@@ -128,7 +167,7 @@ UndercutAreas UndercutAnalysis(MStlBase* placed, int32_t offset, MStlBase& resul
             if (!t)
                 continue;
             SetTriangleColor(result, t, colour);
-            layerArea += double(int64_t(t->CalculateArea())) / double(int64_t(perMmSquared));
+            layerArea += FillArea(*t, perMmSquared);
         }
         (l == 0 ? areas.projectedSurface : areas.undercut) += layerArea;
         AddSlab(result, fill, int32_t(z0), colour);

@@ -21,3 +21,9 @@ uint32_t UndercutLayerColour(int layer);
 // position (null: nothing is measured). A cancel through the status callback leaves
 // `result` empty and the areas 0.
 UndercutAreas UndercutAnalysis(MStlBase* placed, int32_t offset, MStlBase& result);
+
+// The areas again from a display body that `UndercutAnalysis` made (as a saved quotation
+// brings it back): each slab's fill lies flat below the middle height of the body, its
+// mirror above; layer 0's white fill is the projected surface, the other layers' fill the
+// undercut. Each fill triangle counts as the analysis counted it.
+UndercutAreas UndercutAreasOfSlabs(MStlBase& slabs);

@@ -9,6 +9,7 @@
 #include "tooling/quotation/TextRules.h"
 #include "tooling/quotation/analysis/AnalysisHelpers.h"
 #include "tooling/quotation/analysis/PricoraViews.h"
+#include "tooling/quotation/analysis/UndercutAnalysis.h"
 
 namespace quotation {
 namespace {
@@ -207,6 +208,9 @@ bool ReadAnalysisRecord(MFile& file, CPricoraViews& v, int subVersion, std::wstr
                          !Group(error, kReadUndercutPart, [&] { return GetMesh(file, v.undercutMesh); })))
         return false;
     error.clear();
+    const UndercutAreas areas = v.undercutMesh ? UndercutAreasOfSlabs(*v.undercutMesh) : UndercutAreas{};
+    v.projectedSurface = areas.projectedSurface;
+    v.undercutArea = areas.undercut;
     if (subVersion >= 3 && !Group(error, kReadScale, [&] {
             return Get(file, t.minimum) && (subVersion < 4 || GetFlag(file, t.hideExtremes));
         }))

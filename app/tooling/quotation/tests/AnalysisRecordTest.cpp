@@ -16,6 +16,7 @@
 #include "tooling/quotation/TextRules.h"
 #include "tooling/quotation/analysis/AnalysisHelpers.h"
 #include "tooling/quotation/analysis/PricoraViews.h"
+#include "tooling/quotation/analysis/UndercutAnalysis.h"
 #include "tooling/quotation/records/AnalysisRecord.h"
 
 namespace {
@@ -152,6 +153,33 @@ TEST(AnalysisRecord, RoundTripGivesEveryFieldAndResultBackAndKeepsTheView)
         EXPECT_EQ(TriangleCount(read.undercutMesh), 2u);
         EXPECT_EQ(TriangleCount(read.millMesh), 12u);
         EXPECT_EQ(read.thicknessValues, written.thicknessValues);
+    }
+}
+
+// The record keeps no areas: a read record measures its undercut slabs, to the values the
+// analysis found (an overhang gives both areas); without slabs both are 0.
+TEST(AnalysisRecord, TheUndercutAreasComeBackWithTheSlabs)
+{
+    MStlBase part;
+    fixtures::AddBox(part, 0, 0, 0, Mm(10), Mm(10), Mm(5));
+    fixtures::AddBox(part, Mm(5), 0, Mm(8), Mm(15), Mm(10), Mm(10));
+    auto slabs = std::make_unique<MStlBase>();
+    const UndercutAreas found = UndercutAnalysis(&part, Mm(0.05), *slabs);
+    ASSERT_GT(found.projectedSurface, 0.0);
+    ASSERT_GT(found.undercut, 0.0);
+    for (const bool withSlabs : {true, false}) {
+        CPricoraViews written;
+        if (withSlabs)
+            written.undercutMesh = std::move(slabs);
+        written.projectedSurface = found.projectedSurface;
+        written.undercutArea = found.undercut;
+        std::wstring error;
+        const std::vector<unsigned char> bytes = Written(written, kQuotationByteOrders[0], error);
+        CPricoraViews read;
+        read.projectedSurface = read.undercutArea = 7.0;
+        ASSERT_TRUE(Read(bytes, bytes.size(), kQuotationByteOrders[0], quotation::kAnalysisRecordVersion, read, error));
+        EXPECT_NEAR(read.projectedSurface, withSlabs ? found.projectedSurface : 0.0, 1e-9) << withSlabs;
+        EXPECT_NEAR(read.undercutArea, withSlabs ? found.undercut : 0.0, 1e-9) << withSlabs;
     }
 }
 

@@ -430,6 +430,31 @@ TEST(PricoraLists, ARecordsMachineIsMergedIntoTheList)
     EXPECT_DOUBLE_EQ(calc.machines.at(L"Press 80")->MachineCost, 40.0);
 }
 
+// A quotation saved before a material and a machine were chosen keeps the placeholders on
+// opening without announcing them as new entries of the user's lists; a material the
+// user really named so is merged as any other.
+TEST(PricoraLists, ThePlaceholderOfAnUnchosenEntryIsNoNewEntry)
+{
+    PrivateUserFolders folders;
+    RecordedPrompts recorded;
+    FakeListFiles files;
+    {
+        CPricoraCalc calc(true);
+        EXPECT_TRUE(calc.MergeInjectionMaterial(false));
+        EXPECT_TRUE(calc.MergeMachine(false));
+        EXPECT_TRUE(recorded.prompts.messages.empty());
+        EXPECT_TRUE(calc.injectionMaterials.empty());
+        EXPECT_TRUE(calc.machines.empty());
+        EXPECT_TRUE(files.written.empty());
+        EXPECT_EQ(calc.mouldingProcess->material.Name, CPricoraMouldingProcess::kUnspecified);
+    }
+    CPricoraCalc calc(true);
+    calc.mouldingProcess->material.Density = 1.1;
+    EXPECT_TRUE(calc.MergeInjectionMaterial(false));
+    EXPECT_EQ(recorded.prompts.messages.size(), 1u);
+    EXPECT_EQ(calc.injectionMaterials.count(CPricoraMouldingProcess::kUnspecified), 1u);
+}
+
 TEST(PricoraCalc, AnotherMainCurrencyMovesTheMoneyValues)
 {
     const struct {

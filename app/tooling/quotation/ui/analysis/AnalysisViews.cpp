@@ -162,6 +162,7 @@ AnalysisViews::AnalysisViews(AnalysisSubject subject) : m_subject(std::move(subj
     MMouseMarkTriangle::SetToolingAnalysis(this);
     undercutLength = MUnit::ConvertFromMmToStlUnits(0.05);
     sinkMarkThickness = MUnit::ConvertFromMmToStlUnits(1.0);
+    m_analysed = Part();
 }
 
 AnalysisViews::~AnalysisViews()
@@ -216,6 +217,7 @@ void AnalysisViews::Changed()
 {
     if (m_taking)
         return;
+    m_analysed = Part();
     StoreRecord();
     if (m_subject.changed)
         m_subject.changed();
@@ -253,6 +255,8 @@ void AnalysisViews::StoreRecord()
     r->hideOutside = draftFilter;
     r->undercutOffset = undercutLength;
     r->undercutRequested = undercutSet;
+    r->projectedSurface = projectedSurface;
+    r->undercutArea = undercutArea;
     r->thickness = thickness;
     r->thickness.sinkMarkThickness = sinkMarkThickness;
     r->sinkMarkShown = sinkMarkSet ? 1 : 0;
@@ -286,6 +290,7 @@ void AnalysisViews::TakeRecord()
         return;
     DropResults();
     m_taken = r;
+    m_analysed = Part();
     m_taking = true;
     partingBandAngle = r->partingLineAngle;
     partingRegion = r->partingLineMode;
@@ -320,6 +325,8 @@ void AnalysisViews::TakeRecord()
     m_sinkDisplay = false;
     sinkMarkSet = thicknessSet && r->sinkMarkShown != 0;
     undercutSet = r->undercutRequested;
+    projectedSurface = r->projectedSurface;
+    undercutArea = r->undercutArea;
     if (r->undercutMesh) {
         m_undercut = CopyOf(r->undercutMesh.get());
         PlaceResultPart(m_undercutPart, *m_undercut, kUndercutView, kUndercutTitle, kResultPartColour);
@@ -355,8 +362,46 @@ void AnalysisViews::Redraw()
 
 void AnalysisViews::ShowView(int kind)
 {
-    if (kind != m_viewKind)
-        RestorePartColours();
+    SetActiveView(kind);
+    if (m_subject.viewShown)
+        m_subject.viewShown(kind);
+    Redraw();
+}
+
+void AnalysisViews::PartBound()
+{
+    if (Part() != m_analysed) {
+        m_analysed = Part();
+        Reset();
+        thicknessSet = sinkMarkSet = undercutSet = draftSet = roughnessSet = partingSet = curvatureSet = millSet =
+            false;
+        undercutArea = projectedSurface = 0.0;
+        if (m_subject.handToTooling)
+            m_subject.handToTooling(m_analysed);
+        return;
+    }
+    // Binding the part may have dropped the record's results: the views give theirs again
+    // (only those, the meshes are large).
+    if (const CPricoraViews* r = Record(); r && r == m_taken) {
+        if (!r->thicknessMesh)
+            m_storedThickness = nullptr;
+        if (!r->undercutMesh)
+            m_storedUndercut = nullptr;
+        if (!r->millMesh)
+            m_storedMill = nullptr;
+    }
+    StoreRecord();
+    const int kind = m_viewKind;
+    m_viewKind = -1;
+    SetActiveView(kind);
+    Redraw();
+}
+
+void AnalysisViews::SetActiveView(int kind)
+{
+    if (kind == m_viewKind)
+        return;
+    RestorePartColours();
     m_viewKind = kind;
     m_undercutPart.Show(Scene(), kind == kUndercutView);
     m_millPart.Show(Scene(), kind == kMillView);
@@ -365,9 +410,6 @@ void AnalysisViews::ShowView(int kind)
     HidePartBehindTwin(kind == kCurvatureView && CurvaturePart());
     PrepareThicknessDisplay(kind);
     ShowResultOnPart();
-    if (m_subject.viewShown)
-        m_subject.viewShown(kind);
-    Redraw();
 }
 
 void AnalysisViews::LeaveView(int kind)

@@ -67,6 +67,10 @@ struct AnalysisSubject {
     // The scene the undercut slabs and mill bands stand in as parts of their own; null:
     // they are kept for the export only.
     std::function<CorvanCore::Database*()> scene;
+    // The part analysed changed to another one or none: the document's mould tooling work
+    // starts over on it. A rebinding of the same part (a move, an alignment step) keeps the
+    // work. Null: no tooling.
+    std::function<void(CorvanCore::Part*)> handToTooling;
     // Where the quotation keeps the analyses between windows and in its file; null: nowhere.
     std::function<CPricoraViews*()> record;
     // Where the roughness tables are read; empty: beside the program.
@@ -87,9 +91,16 @@ public:
     void Redraw();
 
     int ViewKind() const { return m_viewKind; }
-    // The display of the previous kind goes, that of the kind shows; the frame hears of it.
+    // A page's view entered: the display switches to it and the frame hears of it.
     void ShowView(int kind);
     void LeaveView(int kind);
+    // The display of the kind shown in place of the current one's; the kind already shown
+    // is left as it is.
+    void SetActiveView(int kind);
+    // The quotation bound its part again. Another part than the one analysed (or none) drops
+    // every result with the flags that tell of them and goes to the tooling work; the same
+    // part shows the current view anew.
+    void PartBound();
 
     ThicknessSettings thickness = ThicknessSettings::Defaults();
     ThicknessColours colours;
@@ -194,6 +205,8 @@ private:
     class ProgressScope;
     CPricoraViews* Record() const;
     void DropResults();
+    // The part the views' results were made on.
+    CorvanCore::Part* m_analysed = nullptr;
     // The record these views took and gave to, and the result meshes last copied into it.
     const CPricoraViews* m_taken = nullptr;
     const MStlBase* m_storedThickness = nullptr;

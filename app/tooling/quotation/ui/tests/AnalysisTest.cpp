@@ -244,6 +244,7 @@ protected:
         subject.viewShown = [this](int kind) { shown.push_back(kind); };
         subject.scene = [this] { return app.GetDatabase(); };
         subject.record = [this] { return &record; };
+        subject.handToTooling = [this](CorvanCore::Part* p) { handedToTooling.push_back(p); };
         // No shipped tables unless a test gives its own.
         subject.roughnessFolder = hvn::win::Utf8ToWide(s.folder.File("no-tables"));
         host.CreateEx(0, nullptr, L"host", WS_POPUP | WS_VISIBLE, CRect(0, 0, 900, 700), nullptr, 0);
@@ -290,6 +291,7 @@ protected:
     CorvanCore::Application app;
     std::unique_ptr<CorvanCore::Part> part;
     bool withPart = true;
+    std::vector<CorvanCore::Part*> handedToTooling;
     int changes = 0;
     double reportedSurface = -1.0;
     std::vector<int> shown;
@@ -329,6 +331,58 @@ TEST_F(AnalysisDialog, TheQuotationKeepsTheResultForTheNextWindow)
     dialog->ResetAnalyses();
     EXPECT_FALSE(record.thicknessMesh);
     EXPECT_TRUE(record.thicknessValues.empty());
+}
+
+// Entering the view already shown leaves its display as it is; the quotation binding the
+// same part again shows the view anew and keeps the tooling work, binding another part (or
+// none) drops the results and hands it to the tooling.
+TEST_F(AnalysisDialog, TheShownViewStaysAsItIsAndABindingShowsItAgain)
+{
+    using W = CDlgPQAnalysisPageWallThickness;
+    Click(WallPage(), W::kRun);
+    ASSERT_TRUE(dialog->Views().ThicknessResultPart().mesh);
+    MStlBase& mesh = *part->GetStl();
+    MStlTriangle* top = nullptr;
+    mesh.ForEachTriangle([&](MStlTriangle* t) {
+        if (!top && t->points[0]->z == Mm(2) && t->points[1]->z == Mm(2) && t->points[2]->z == Mm(2))
+            top = t;
+    });
+    ASSERT_NE(top, nullptr);
+    const MStlColor coloured = GetTriangleColor(mesh, top);
+    ASSERT_FALSE(ColorsEqual(coloured, STL_NO_COLOR));
+    SetTriangleColor(mesh, top, STL_NO_COLOR);
+    const size_t told = shown.size();
+    dialog->Views().ShowView(kWallThicknessView);
+    EXPECT_TRUE(ColorsEqual(GetTriangleColor(mesh, top), STL_NO_COLOR)) << "the view already shown";
+    EXPECT_EQ(shown.size(), told + 1) << "the frame still hears of the page";
+    // Binding the part again drops the quotation's results (as relinking does): the window
+    // gives its own back.
+    record.ClearResults();
+    dialog->Views().PartBound();
+    EXPECT_TRUE(ColorsEqual(GetTriangleColor(mesh, top), coloured)) << "shown anew";
+    EXPECT_EQ(dialog->Views().ViewKind(), kWallThicknessView);
+    EXPECT_TRUE(record.thicknessMesh);
+    EXPECT_FALSE(record.thicknessValues.empty());
+    EXPECT_TRUE(handedToTooling.empty()) << "the same part keeps its tooling work";
+
+    auto* otherMesh = new MStlBase();
+    fixtures::AddBox(*otherMesh, 0, 0, 0, Mm(10), Mm(10), Mm(3));
+    std::unique_ptr<CorvanCore::Part> other = std::make_unique<CorvanCore::Part>(otherMesh);
+    std::swap(part, other);
+    dialog->Views().PartBound();
+    EXPECT_FALSE(dialog->Views().ThicknessResultPart().mesh);
+    EXPECT_FALSE(dialog->Views().thicknessSet);
+    EXPECT_FALSE(record.thicknessMesh);
+    EXPECT_TRUE(ColorsEqual(GetTriangleColor(*part->GetStl(), CollectTriangles(*part->GetStl())[0]), STL_NO_COLOR));
+    EXPECT_EQ(handedToTooling, (std::vector<CorvanCore::Part*>{part.get()})) << "another part starts the tooling anew";
+    // A move resets the analyses, not the tooling; binding no part clears the tooling's.
+    dialog->ResetAnalyses();
+    dialog->Views().PartBound();
+    EXPECT_EQ(handedToTooling.size(), 1u);
+    withPart = false;
+    dialog->Views().PartBound();
+    EXPECT_EQ(handedToTooling, (std::vector<CorvanCore::Part*>{part.get(), nullptr}));
+    dialog.reset();
 }
 
 TEST_F(AnalysisDialog, EnterKeepsItAndPagesSwitchWithTheirViews)
@@ -721,6 +775,23 @@ TEST_F(AnalysisDialog, UndercutRunWaitsForANewLengthAndExportsPartAndSlabs)
     uint32_t count = 0;
     FacetColours(path, count);
     EXPECT_EQ(count, CollectTriangles(*part->GetStl()).size() + CollectTriangles(*dialog->Views().UndercutBody()).size());
+}
+
+// An undercut result the quotation read from its file shows its area on the page again.
+TEST_F(AnalysisDialog, AReadUndercutResultShowsItsAreaAgain)
+{
+    using U = CDlgPQAnalysisPageUndercut;
+    dialog.reset();
+    record.undercutMesh = std::make_unique<MStlBase>();
+    fixtures::AddBox(*record.undercutMesh, 0, 0, -Mm(6), Mm(20), Mm(20), -Mm(5));
+    record.undercutRequested = true;
+    record.undercutArea = 12.5;
+    record.projectedSurface = 400.0;
+    dialog = std::make_unique<CDlgPQAnalysis>(subject, &host);
+    ASSERT_TRUE(dialog->Create());
+    ASSERT_TRUE(dialog->SelectPage(U::kTitle));
+    EXPECT_EQ(Text(*dialog->ActivePage(), U::kArea), L"12.500");
+    EXPECT_EQ(dialog->Views().projectedSurface, 400.0);
 }
 
 TEST_F(AnalysisDialog, SinkMarkPageExportsTheThicknessResult)
