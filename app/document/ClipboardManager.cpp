@@ -25,6 +25,7 @@
 #include "platform/mfc/CWinApp.h"
 #include "platform/win/CodePage.h"
 #include "platform/win/files/FileHandle.h"
+#include "platform/win/window/Input.h"
 #include "platform/win/shell/Clipboard.h"
 #include "platform/win/files/Paths.h"
 #include "measure/Measurements.h"
@@ -279,6 +280,13 @@ void ClipboardManager::ImportFiles(HDROP drop, bool fromDrop, CCorvanDoc* docume
         }
     }
     if (fromDrop) {
+        // A held drag's undo step is still open and its item still held: a project would
+        // take the item away and an import would open a step inside the drag's. The drop
+        // cannot wait for the release, so it is refused with a beep.
+        if (DocumentHooks::IsDragInProgress()) {
+            MessageBeep(MB_ICONWARNING);
+            return;
+        }
         // One question for the whole drop; on Cancel the files with history stay out.
         std::vector<std::wstring> withHistory;
         for (const std::wstring& file : files)

@@ -24,6 +24,7 @@
 #include "document/commands/CommandReasons.h"
 #include "document/CoordinateSystemServices.h"
 #include "document/CorvanDoc.h"
+#include "document/DocumentHooks.h"
 #include "document/DocumentPreferences.h"
 #include "document/import/ConverterHolder.h"
 #include "document/import/ImportLogAppender.h"
@@ -596,6 +597,9 @@ void CCorvanApp::OnOpenRecentProject(UINT id)
     const int index = int(id) - int(kFirstRecentProject);
     if (!m_recentProjects || index < 0 || index >= m_recentProjects->GetSize())
         throw std::invalid_argument("invalid recent-file index");
+    // The shortcut skips the update's say; a held drag's item would go with the scene.
+    if (DocumentHooks::IsDragInProgress())
+        return;
     const CString path = (*m_recentProjects)[index];
     if (path.IsEmpty() || ::access(hvn::win::ToFsPath(path.GetString()).c_str(), F_OK) != 0) {
         // A file that is gone leaves the list without a word.
@@ -641,6 +645,13 @@ void UpdateRecentList(CRecentFileList* list, CCmdUI* ui, const wchar_t* none)
 void CCorvanApp::OnUpdateRecentProjects(CCmdUI* ui)
 {
     UpdateRecentList(m_recentProjects.get(), ui, L"no recent project");
+    // Opening one would take away the item a held drag still moves: every entry greys.
+    if (DocumentHooks::IsDragInProgress()) {
+        if (ui->m_pMenu)
+            for (UINT id = kFirstRecentProject; id <= kFirstRecentProject + 3; ++id)
+                ui->m_pMenu->EnableMenuItem(id, MF_BYCOMMAND | MF_GRAYED);
+        GreyCommand(*ui, CommandReason::kDragHeld);
+    }
 }
 
 void CCorvanApp::OnUpdateRecentParts(CCmdUI* ui)

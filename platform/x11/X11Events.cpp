@@ -316,10 +316,20 @@ void X11Backend::HandleFocus(XFocusChangeEvent& ev, const std::shared_ptr<TopWin
     } else {
         if (tw->ic)
             XUnsetICFocus(tw->ic);
-        OnOwner(tw, [hwnd] {
+        // The keyboard going to another program, not to another window of this one, is the
+        // program's deactivation: it gives up the mouse capture then, so that the capture's
+        // owner hears WM_CAPTURECHANGED and ends its drag instead of waiting for a release
+        // that goes to the other program.
+        ::Window focus = None;
+        int revert = 0;
+        XGetInputFocus(dpy_, &focus, &revert);
+        const bool leavesProgram = focus == None || focus == PointerRoot || !ByXid(focus);
+        OnOwner(tw, [hwnd, leavesProgram] {
             detail::ForgetHeldKeys();
             if (GetActiveWindow() == hwnd)
                 SetActiveWindow(nullptr);
+            if (leavesProgram && GetCapture())
+                ReleaseCapture();
         });
     }
 }

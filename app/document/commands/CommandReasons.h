@@ -38,6 +38,7 @@ inline constexpr const wchar_t* kNoMachine = L"no machine";
 inline constexpr const wchar_t* kAnotherTool = L"another tool open";
 inline constexpr const wchar_t* kNotInModule = L"not in this module";
 inline constexpr const wchar_t* kNoQuotation = L"no quotation";
+inline constexpr const wchar_t* kDragHeld = L"the mouse button is still held in a drag";
 // A command whose work is not built yet: "pending: <who does it>".
 std::wstring Pending(const std::wstring& owner);
 } // namespace CommandReason

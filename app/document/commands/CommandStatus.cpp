@@ -120,7 +120,7 @@ const wchar_t* FailedFact(Rule rule, const CommandFacts& f)
     const wchar_t* kNotOnPlatform = L"no platform active";
     // Undo and redo wait for the release: the step they would act on is still open. A new or
     // loaded project would throw away the item the pointer still holds.
-    const wchar_t* kDragInProgress = L"the mouse button is still held in a drag";
+    const wchar_t* kDragInProgress = kDragHeld;
     switch (rule) {
     case Rule::ActiveHasPart:
         return need(f.activeParts > 0, kNoPart);

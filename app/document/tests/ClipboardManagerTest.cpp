@@ -19,6 +19,7 @@
 #include "platform/win/CodePage.h"
 #include "platform/win/files/Paths.h"
 #include "platform/win/shell/Clipboard.h"
+#include "platform/win/window/Input.h"
 
 using namespace doctest_support;
 
@@ -333,6 +334,38 @@ TEST_F(Clipboard, ADroppedProjectIsOpenedAfterTheSaveQuestionAndTheMeshesJoinIt)
         Drop(clipboard, order);
         EXPECT_EQ(Names(), (std::vector<std::wstring>{L"p", L"m1", L"m2"}));
     }
+}
+
+// A drop cannot wait for a held drag's release: the project would take away the item the
+// pointer holds and the import would open a step inside the drag's.
+TEST_F(Clipboard, ADropWhileADragIsHeldIsRefusedWithABeep)
+{
+    ClipboardManager clipboard(Folder());
+    Import::ContainsHistorySlot() = [](const std::wstring&) { return false; };
+    Import("p.stl", 0);
+    CorvanSAXProjectFile file;
+    ASSERT_TRUE(SaveProjectFile(file, W(folder.File("one.corvan"))));
+    document->OnNewDocument();
+    Import("kept.stl", 60);
+    document->SetModifiedFlag(FALSE);
+    Stl("m1.stl", BinaryStl(Cube(20, 0, 0, 4)));
+    const size_t steps = manager.GetUndoList().size();
+    bool held = true;
+    DocumentHooks::GetDragInProgress() = [&] { return held; };
+    hvn::win::Prompter::ClearLog();
+    hvn::win::ClearBeeps();
+    for (const std::vector<std::string>& drop : {std::vector<std::string>{"one.corvan", "m1.stl"},
+                                                 std::vector<std::string>{"m1.stl"}}) {
+        Drop(clipboard, drop);
+        EXPECT_EQ(Names(), std::vector<std::wstring>{L"kept"});
+    }
+    EXPECT_EQ(manager.GetUndoList().size(), steps);
+    EXPECT_EQ(MessageBoxes(), 0u);
+    EXPECT_EQ(hvn::win::Beeps(), (std::vector<UINT>{MB_ICONWARNING, MB_ICONWARNING}));
+    held = false;
+    Drop(clipboard, {"one.corvan", "m1.stl"});
+    EXPECT_EQ(Names(), (std::vector<std::wstring>{L"p", L"m1"}));
+    DocumentHooks::GetDragInProgress() = nullptr;
 }
 
 TEST_F(Clipboard, FilesWithHistoryAreAskedForOnceForTheWholeDrop)

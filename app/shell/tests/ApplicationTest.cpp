@@ -25,6 +25,8 @@
 #include "common/progress/IStatusCallback.h"
 #include "document/CorvanDoc.h"
 #include "document/DocumentHooks.h"
+#include "document/commands/CommandReasons.h"
+#include "platform/mfc/CMenu.h"
 #include "document/project/ProjectFile.h"
 #include "ui/mainframe/handlers/FrameServices.h"
 #include "document/tooling/ToolingFiles.h"
@@ -1487,6 +1489,41 @@ TEST_F(Startup, RecentProjectsOpenAndDropFilesThatAreGone)
     const int partEntries = parts->GetCount();
     app->OnOpenRecentPart(38343);
     EXPECT_EQ(parts->GetCount(), partEntries - 1);
+}
+
+// A recent project would replace the scene under the item a held drag still moves: the
+// File menu greys every entry and the command, sent without the update, does nothing.
+TEST_F(Startup, RecentProjectsWaitForAHeldDrag)
+{
+    WriteStl(temp.File("a.stl"));
+    ASSERT_TRUE(Make({hvn::win::Utf8ToWide(temp.File("a.stl"))}).InitInstance());
+    CCorvanDoc* document = CCorvanDoc::GetCurrent();
+    ASSERT_NE(document, nullptr);
+    for (const char* name : {"first.corvan", "second.corvan"}) {
+        AnswerSave(hvn::win::Utf8ToWide(temp.File(name)));
+        ASSERT_TRUE(document->SaveProjectAs());
+    }
+    document->OnNewDocument();
+    bool held = true;
+    DocumentHooks::GetDragInProgress() = [&] { return held; };
+    CMenu menu;
+    ASSERT_TRUE(menu.CreatePopupMenu());
+    menu.AppendMenu(MF_STRING, 38339, L"Recent File");
+    ReasonRecordingCmdUI ui;
+    ui.m_nID = 38339;
+    ui.m_pMenu = &menu;
+    ui.m_nIndexMax = menu.GetMenuItemCount();
+    app->OnCmdMsg(38339, CN_UPDATE_COMMAND_UI, &ui, nullptr);
+    ASSERT_EQ(menu.GetMenuItemCount(), 2u);
+    for (UINT id : {38339u, 38340u})
+        EXPECT_TRUE(menu.GetMenuState(id, MF_BYCOMMAND) & MF_GRAYED) << id;
+    EXPECT_EQ(ui.GetReason(), CommandReason::kDragHeld);
+    app->OnCmdMsg(38340, CN_COMMAND, nullptr, nullptr);
+    EXPECT_TRUE(ActiveParts().empty());
+    held = false;
+    app->OnCmdMsg(38340, CN_COMMAND, nullptr, nullptr);
+    EXPECT_EQ(ActiveParts().size(), 1u) << "released: the project opens";
+    DocumentHooks::GetDragInProgress() = nullptr;
 }
 
 TEST_F(Startup, WorkOfAKilledRunIsOfferedAndRestored)

@@ -322,6 +322,33 @@ TEST_F(DisplayTest, CaptureKeepsTheMouseComingOutsideTheWindow)
     ReleaseCapture();
 }
 
+// The keyboard going to another program deactivates this one: a drag's capture ends and
+// its owner is told, as the release it waits for would go to the other program. Within the
+// program the capture stays.
+TEST_F(DisplayTest, CaptureEndsWhenTheKeyboardGoesToAnotherProgram)
+{
+    PaintedWindow top(kRed);
+    ASSERT_TRUE(PumpUntil([&] { return top.Showing(kRedPixel); }));
+    XSetInputFocus(Observer(), top.Xid(), RevertToParent, CurrentTime);
+    XFlush(Observer());
+    ASSERT_TRUE(PumpUntil([&] { return GetActiveWindow() == top.Handle(); }));
+    SetCapture(top.Handle());
+    // Another window of this program taking the keyboard leaves the capture where it is.
+    PaintedWindow second(kRed, RECT{450, 80, 600, 200});
+    ASSERT_TRUE(PumpUntil([&] { return second.Showing(kRedPixel); }));
+    XSetInputFocus(Observer(), second.Xid(), RevertToParent, CurrentTime);
+    XFlush(Observer());
+    ASSERT_TRUE(PumpUntil([&] { return GetActiveWindow() == second.Handle(); }));
+    EXPECT_EQ(GetCapture(), top.Handle());
+    EXPECT_TRUE(top.Of(WM_CAPTURECHANGED).empty());
+    top.window.Clear();
+    XSetInputFocus(Observer(), PointerRoot, RevertToNone, CurrentTime);
+    XFlush(Observer());
+    EXPECT_TRUE(PumpUntil([&] { return !top.Of(WM_CAPTURECHANGED).empty(); }));
+    EXPECT_EQ(GetCapture(), nullptr);
+    ReleaseCapture();
+}
+
 TEST_F(DisplayTest, TypedKeysArriveAsKeysAndCharactersInOrder)
 {
     PaintedWindow top(kRed);

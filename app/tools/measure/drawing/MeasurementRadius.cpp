@@ -546,6 +546,28 @@ MMeasurementRadiusArc::MMeasurementRadiusArc(IMeasurementFeature* feature, IPara
 {
 }
 
+bool MMeasurementRadiusArc::IsMeasurable() const
+{
+    const IRadius* r = RadiusOf(m_stubFrom);
+    if (!r)
+        return false;
+    const MPoint axis = r->GetAxis();
+    const double length = std::sqrt(axis.x * axis.x + axis.y * axis.y + axis.z * axis.z);
+    return length > 0.0 && std::isfinite(length) && std::isfinite(r->GetRadius());
+}
+
+void MMeasurementRadiusArc::DrawDC(HDC dc, const RPCoordinateSystem& view, bool handles)
+{
+    if (IsMeasurable())
+        MMeasurementRadius::DrawDC(dc, view, handles);
+}
+
+void MMeasurementRadiusArc::Draw2D(IVRender2D& r, const RPCoordinateSystem& view, bool handles)
+{
+    if (IsMeasurable())
+        MMeasurementRadius::Draw2D(r, view, handles);
+}
+
 MMeasurementRadiusSphere::MMeasurementRadiusSphere(IMeasurementFeature* feature, IParametersAnnotation* parameters)
     : MMeasurementRadius(RadiusStubOf(feature), parameters)
 {

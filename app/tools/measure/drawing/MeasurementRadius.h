@@ -97,6 +97,11 @@ public:
     MMeasurementRadiusArc() = default;
     MMeasurementRadiusArc(IMeasurementFeature* feature, IParametersAnnotation* parameters);
     MAnnotation* Clone() const override { return new MMeasurementRadiusArc(*this); }
+    // A circle without a plane (no normal) or without a finite radius, as a file may hold
+    // one, spans nothing to measure or draw.
+    bool IsMeasurable() const override;
+    void DrawDC(HDC dc, const RPCoordinateSystem& view, bool handles) override;
+    void Draw2D(IVRender2D& r, const RPCoordinateSystem& view, bool handles) override;
 };
 
 class MMeasurementRadiusSphere : public MMeasurementRadius {

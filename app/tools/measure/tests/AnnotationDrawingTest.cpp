@@ -12,6 +12,8 @@
 #include "measure/drawing/AnnotationDrawing.h"
 #include "measure/features/CoordinateSystem.h"
 #include "measure/items/MeasurementItem.h"
+#include "measure/persist/AnnotationSax.h"
+#include "model/scene/tests/SaxTestSupport.h"
 #include "platform/gdiplus/ImageEncode.h"
 #include "platform/tests/TempFolder.h"
 #include "platform/win/gdi/Gdi.h"
@@ -182,6 +184,62 @@ TEST(ScreenAnnotations, AnAttachmentWithoutARegularFileDrawsNothingAndIsNotReadA
     Measure::RPMeasurement item(Kind::AnnotationAttachment);
     item.screenPoints = {{0, 0}};
     EXPECT_FALSE(dynamic_cast<Measure::MAnnotationAttachment*>(item.GetScreenDrawing())->SetFile(Wide(later)));
+}
+
+// Hands the children of "M" to the item, as its project element would.
+struct ScreenAnnotationReader : ISAXPersist {
+    explicit ScreenAnnotationReader(Measure::RPMeasurement& m) : item(m) {}
+    bool HandleTag(const std::wstring& tag, MSAXReader& reader) override
+    {
+        return Measure::ReadScreenAnnotationElement(item, tag, reader);
+    }
+    Measure::RPMeasurement& item;
+};
+
+std::vector<std::array<int32_t, 2>> ReadBack(Kind kind, const std::string& file)
+{
+    Measure::RPMeasurement item(kind);
+    ScreenAnnotationReader handler(item);
+    saxtest::Root root(L"M", [&](MSAXReader& reader) { reader.PushTagHandler(&handler); });
+    MSAXReader reader;
+    saxtest::ReadXml(file, root, reader);
+    return item.screenPoints;
+}
+
+// Points come in x|y pairs, a lone last number dropped; an attachment's point packs x low and
+// y high, each held to 16 bits so that a far x cannot spill into y.
+TEST(ScreenAnnotations, PointsReadInPairsAndTheScreenPointKeepsYWhole)
+{
+    saxtest::TempDir dir;
+    const struct {
+        const char* text;
+        std::vector<std::array<int32_t, 2>> points;
+    } drawings[] = {{"5|6|7", {{5, 6}}}, {"10|20|30|40|", {{10, 20}, {30, 40}}}, {"", {}}};
+    for (const auto& d : drawings) {
+        const std::string file = dir.File("d.xml");
+        std::ofstream(file) << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<P><M><PointsArray>" << d.text
+                            << "</PointsArray></M></P>";
+        EXPECT_EQ(ReadBack(Kind::DrawingFreehand, file), d.points) << d.text;
+    }
+    const struct {
+        std::array<int32_t, 2> at;
+        const char* packed;
+        std::array<int32_t, 2> back;
+    } attachments[] = {{{300, 2}, "131372", {300, 2}}, {{70000, 3}, "262143", {65535, 3}},
+                       {{-5, 70000}, "4294901760", {0, 65535}}};
+    for (const auto& a : attachments) {
+        const std::string file = dir.File("a.xml");
+        Measure::RPMeasurement item(Kind::AnnotationAttachment);
+        item.screenPoints = {a.at};
+        ASSERT_TRUE(saxtest::WriteXml(file, [&](MSAXWriter& w) {
+            w.WriteStartTag(L"M");
+            const bool ok = Measure::WriteScreenAnnotationElements(item, w);
+            return w.WriteEndTag(L"M") && ok;
+        }));
+        const std::string xml = saxtest::ReadText(file);
+        EXPECT_NE(xml.find(std::string("<ScreenPoint>") + a.packed + "</ScreenPoint>"), std::string::npos) << xml;
+        EXPECT_EQ(ReadBack(Kind::AnnotationAttachment, file), (std::vector<std::array<int32_t, 2>>{a.back})) << a.packed;
+    }
 }
 
 } // namespace

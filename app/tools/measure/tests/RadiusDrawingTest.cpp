@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -183,6 +184,43 @@ TEST(MeasurementRadii, TheSecondArcIsDashedOnADeviceContextAndSolidOnTheOverlay)
         m.SetHandleState(state);
         m.Draw2D(none, kRadiusPixels, false);
         EXPECT_TRUE(none.calls.empty()) << state;
+    }
+}
+
+// Circles as a file may hold them: without a normal, without a finite radius, or far larger
+// than any screen. Each draws a bounded polyline or nothing; one without a normal is not
+// measured at all.
+TEST(MeasurementRadii, CirclesFromAFileDrawBoundedOrNotAtAll)
+{
+    TestParameters p;
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const struct {
+        MPoint normal;
+        double radius;
+        bool measurable;
+    } cases[] = {{{0, 0, 1}, 50, true}, {{0, 0, 0}, 50, false}, {{0, 0, 1}, nan, false}, {{0, 0, 1}, 1e12, true}};
+    for (const auto& c : cases) {
+        MMArc circle = MakeCircle({100, 100, 0}, {0, 0, 1}, 50);
+        circle.normal = c.normal;
+        circle.radius = c.radius;
+        RPMeasurementArc arc(circle);
+        MMeasurementRadiusArc m(&arc, &p);
+        EXPECT_EQ(m.IsMeasurable(), c.measurable) << c.radius << " " << c.normal.z;
+        RecordingOverlay overlay;
+        m.Draw2D(overlay, kRadiusPixels, false);
+        HDC dc = hvn::win::CreateRecordingDC(400, 300);
+        m.DrawDC(dc, kRadiusPixels, false);
+        const size_t drawn = hvn::win::RecordedPrimitives(dc).size();
+        DeleteDC(dc);
+        const size_t chords = m.ArcPolyline(m.MainArc(), kRadiusPixels).size();
+        EXPECT_LE(chords, 722u) << c.radius << ": never finer than 720 chords a circle";
+        if (c.measurable) {
+            EXPECT_GT(chords, 1u) << c.radius;
+            EXPECT_FALSE(overlay.calls.empty()) << c.radius;
+        } else {
+            EXPECT_TRUE(overlay.calls.empty()) << c.radius << " " << c.normal.z;
+            EXPECT_EQ(drawn, 0u) << c.radius << " " << c.normal.z;
+        }
     }
 }
 
