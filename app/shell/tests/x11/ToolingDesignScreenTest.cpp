@@ -14,8 +14,10 @@
 // Ctrl+Z takes back and Edit > Redo sets again, Point
 // and a click on the outline put the picked height into the line (1018); the automatic
 // projection's corner button and a click move that corner's split point. The 2D editor: a
-// punch placed, selected and subtracted from the marked operand through its menu is cut out
-// of the part when the feature step ends, as one undo step that Edit > Undo takes back.
+// punch placed, selected by a click beside its corner and subtracted from the marked operand
+// through its menu is cut out of the part when the feature step ends, as one undo step that
+// Edit > Undo takes back; a double click on a polyline's first point ends it with no sweep.
+// Each case starts from no tooling work, whatever the case before it left.
 #include <X11/keysym.h>
 
 #include <gtest/gtest.h>
@@ -83,6 +85,7 @@
 #include "tooling/design/ToolingDesign.h"
 #include "ui/mainframe/MainFrame.h"
 #include "ui/mouse/MouseManager.h"
+#include "ui/mouse/tooling/FreePointModes.h"
 
 
 namespace {
@@ -91,9 +94,63 @@ using app_screen::AppScreenHarness;
 using app_screen::Centre;
 using app_screen::Step;
 
-class ToolingDesignScreenTest : public app_screen::SharedRunTest {};
-
 const wchar_t* const kPartName = L"leaning box";
+
+// What a case leaves behind when it fails half-way must not hold up the cases after it:
+// each starts with no tooling work on the document, no tooling mode in the view, the 2D
+// editor hidden with none of its own modes, and none of the cases' boxes in the scene.
+void ResetToolingState(AppScreenHarness& run)
+{
+    CMainFrame* main = run.Frame();
+    auto* document = main ? dynamic_cast<CCorvanDoc*>(main->GetActiveDocument()) : nullptr;
+    if (!document)
+        return;
+    if (auto* editor = dynamic_cast<ToolingEditor2D::CToolingEdit2D*>(main->GetToolWindow(FrameToolWindow::ToolingEdit2D));
+        editor && editor->GetSafeHwnd()) {
+        if (editor->View())
+            editor->View()->ClearEditorState();
+        editor->ShowWindow(SW_HIDE);
+    }
+    constexpr int kToolingModes[] = {IgesPoints::MMouseIndicateIgesPoints::kIndex, CorvanCore::MouseModes::DraftMarking,
+                                     ToolingDesign::MMousePartingPlaneAutoProjection::kModeIndex,
+                                     ToolingDesign::MMouseSelectPartingPlane::kModeIndex,
+                                     ToolingDesign::MMouseSelectPoint::kModeIndex, ToolingDesign::MMouseTooling3D::kModeIndex,
+                                     ToolingDesign::MMouseToolingAngle::kModeIndex};
+    if (CorvanCore::IMouseManager* mouse = CorvanCore::IMouseManager::GetInstance())
+        for (int rounds = 0; rounds < 8 && std::find(std::begin(kToolingModes), std::end(kToolingModes),
+                                                     mouse->GetActiveModeIndex()) != std::end(kToolingModes);
+             ++rounds)
+            mouse->PopMode(true);
+    if (MainFrameHooks::FrameHost().GetModule() == 2)
+        MainFrameHooks::FrameHost().SwitchModule(2, 0);
+    // The page lets go of the field before the reset removes it.
+    if (auto* planes = ToolingDesign::CToolPageMouldPartingPlanes::Instance())
+        planes->DetachField();
+    if (MToolingGlobal* tooling = document->GetToolingGlobal()) {
+        tooling->Reset();
+        for (int slot = 0; slot < MToolingGlobal::PART_SLOTS; ++slot)
+            tooling->SetPart(slot, nullptr);
+    }
+    if (MToolingDraft* draft = document->GetToolingDraft())
+        draft->draftType = 0;
+    CorvanCore::Database* db = CorvanCore::Application::Instance()->GetDatabase();
+    std::vector<CorvanCore::Part*> leftovers;
+    for (CorvanCore::Part* part : CorvanCore::DataSetQuery<CorvanCore::Part>(db->GetActiveDataSet()))
+        if (part->GetName() == kPartName)
+            leftovers.push_back(part);
+    for (CorvanCore::Part* part : leftovers)
+        db->RemoveItem(part, false);
+}
+
+class ToolingDesignScreenTest : public app_screen::SharedRunTest {
+protected:
+    void SetUp() override
+    {
+        SharedRunTest::SetUp();
+        if (!HasFatalFailure())
+            ResetToolingState(*harness);
+    }
+};
 
 // A closed box of side s whose corner (s, 0, s) leans `lean` units out along x, moved
 // `shift` units along x.
@@ -795,13 +852,18 @@ TEST_F(ToolingDesignScreenTest, TheEditorCommandShowsTheSectionAlongTheCut)
     int badEdges = -1;
     int32_t crossing = -1;
     POINT centre{};
-    // Where the hole's centre shows in the editor.
-    const auto holeAt = [&] {
-        const auto [x, y] = editor->View()->Scene().ToScreen(hole->position.x, hole->position.y, hole->position.z);
-        POINT at{x, y};
+    // A few pixels out beyond the box hole's corner, where a click picks it.
+    const auto besideHolesCorner = [&] {
+        const auto& scene = editor->View()->Scene();
+        auto* box = dynamic_cast<MHoleBox*>(hole);
+        const auto [cx, cy] = scene.ToScreen(hole->position.x, hole->position.y, hole->position.z);
+        const auto [x, y] = scene.ToScreen(hole->position.x + (box ? box->width / 2 : 0),
+                                           hole->position.y + (box ? box->height / 2 : 0), hole->position.z);
+        POINT at{x + (x >= cx ? 6 : -6), y + (y >= cy ? 6 : -6)};
         ::ClientToScreen(editor->View()->m_hWnd, &at);
         return at;
     };
+    size_t stepsBeforeDoubleClick = 0, stepsAfterDoubleClick = 0;
     const auto pixels = [&](COLORREF colour) {
         HWND view = editor->View()->m_hWnd;
         ::InvalidateRect(view, nullptr, FALSE);
@@ -857,10 +919,23 @@ TEST_F(ToolingDesignScreenTest, TheEditorCommandShowsTheSectionAlongTheCut)
         {"the drawing on", [&] { return !SweepDialog() && editor->View()->IsDrawing(); },
          [&] {
              centre = Centre(AppScreenHarness::ScreenRect(editor->View()->m_hWnd));
+             stepsBeforeDoubleClick = app_screen::UndoSteps();
+             // A double click on a first point ends that polyline without a sweep: the
+             // click after it starts the next one.
+             AppScreenHarness::Click(POINT{centre.x - 60, centre.y + 50});
+             AppScreenHarness::Click(POINT{centre.x - 60, centre.y + 50});
              AppScreenHarness::Click(POINT{centre.x - 60, centre.y - 50});
          }},
-        {"the first point", [&] { return editor->View()->Polyline().size() == 1; },
+        {"the first point, of a new polyline",
          [&] {
+             const auto& line = editor->View()->Polyline();
+             POINT first{centre.x - 60, centre.y - 50};
+             ::ScreenToClient(editor->View()->m_hWnd, &first);
+             const ToolingPoint3 at = ToolingEditor2D::PointAtPixel(editor->View()->Scene(), first.x, first.y);
+             return line.size() == 1 && line[0].x == at.x && line[0].y == at.y;
+         },
+         [&] {
+             stepsAfterDoubleClick = app_screen::UndoSteps();
              // Six pixels below the first point's row: Shift draws it level with that point.
              const POINT second{centre.x + 60, centre.y - 44};
              AppScreenHarness::Button(second, true, 1, {XK_Shift_L});
@@ -895,9 +970,9 @@ TEST_F(ToolingDesignScreenTest, TheEditorCommandShowsTheSectionAlongTheCut)
          [&] { return editor->View()->Scene().axisCode == 3 && ToolingDesign::CToolPageMouldFeatures::Instance(); },
          [&] { AppScreenHarness::Click(ToolbarButtonCentre(editor->ToolBar(), 33202)); }},
         {"the select mode on", [&] { return editor->View()->IsSelecting(); },
-         [&] { AppScreenHarness::Click(holeAt()); }},
+         [&] { AppScreenHarness::Click(besideHolesCorner()); }},
         {"the hole selected", [&] { return editor->View()->SelectedHole() == hole; },
-         [&] { AppScreenHarness::Click(holeAt(), 3); }},
+         [&] { AppScreenHarness::Click(besideHolesCorner(), 3); }},
         {"the hole's menu open", [] { return AppScreenHarness::MenuPopup() != nullptr; },
          [] {
              // Move, Delete, Edit, Build the body, then Subtract from the marked operands.
@@ -927,6 +1002,11 @@ TEST_F(ToolingDesignScreenTest, TheEditorCommandShowsTheSectionAlongTheCut)
                                << sweepPixels << ", " << xPixels << " pixels)";
     EXPECT_EQ(level, 5 * mm) << "the middle of the box's height";
     EXPECT_EQ(harness->Frame()->GetToolWindow(FrameToolWindow::ToolingEdit2D), editor) << "kept";
+    EXPECT_EQ(std::count_if(tooling->features.begin(), tooling->features.end(),
+                            [](const auto& f) { return dynamic_cast<MToolingSweep*>(f.get()) != nullptr; }),
+              1)
+        << "the double-clicked point made none";
+    EXPECT_EQ(stepsAfterDoubleClick, stepsBeforeDoubleClick) << "nor an undo step";
     ASSERT_NE(hole, nullptr) << "a box hole, the dialog's first page";
     EXPECT_EQ(hole->name, L"Hole1");
     if (auto* box = dynamic_cast<MHoleBox*>(hole))

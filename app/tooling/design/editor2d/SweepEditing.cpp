@@ -4,6 +4,8 @@
 #include <cmath>
 
 #include "tooling/design/editor2d/EditorScene.h"
+#include "tooling/design/editor2d/EditorUndo.h"
+#include "tooling/design/editor2d/HoleEditing.h"
 
 namespace ToolingEditor2D {
 
@@ -101,7 +103,8 @@ std::vector<ToolingPoint3> SweepScenePoints(const MToolingSweep& sweep)
     return sweep.ScenePoints();
 }
 
-MToolingSweep* PickSweep(const std::vector<MToolingFeature*>& features, const EditorScene& scene, int x, int y)
+MToolingSweep* PickSweep(const std::vector<MToolingFeature*>& features, const EditorScene& scene, int x, int y,
+                         double* distance)
 {
     constexpr double kGrip = 4;
     MToolingSweep* best = nullptr;
@@ -125,7 +128,34 @@ MToolingSweep* PickSweep(const std::vector<MToolingFeature*>& features, const Ed
             }
         }
     }
+    if (distance)
+        *distance = bestDistance;
     return best;
+}
+
+MToolingSweep* FinishEditorPolyline(MToolingGlobal& tooling, std::vector<ToolingPoint3>& points,
+                                    const SweepValues& values, int axisCode, int32_t level, int& counter)
+{
+    MToolingSweep* sweep = nullptr;
+    if (points.size() >= 2)
+        RunEditorStep(tooling, [&] {
+            sweep = AddEditorSweep(tooling, points, values, axisCode, level, counter);
+            return sweep != nullptr;
+        });
+    points.clear();
+    return sweep;
+}
+
+MToolingFeature* PickEditorFeature(const std::vector<MToolingFeature*>& features, const EditorScene& scene, int x,
+                                   int y)
+{
+    int32_t holeDistance = 0;
+    double sweepDistance = 0;
+    MHole* hole = PickHole(features, scene, x, y, &holeDistance);
+    MToolingSweep* sweep = PickSweep(features, scene, x, y, &sweepDistance);
+    if (hole && (!sweep || holeDistance < sweepDistance))
+        return hole;
+    return sweep;
 }
 
 void SnapToEighthTurn(int& x, int& y, int fromX, int fromY)

@@ -40,12 +40,24 @@ std::wstring NextSweepName(const MToolingGlobal& tooling, int& counter);
 MToolingSweep* AddEditorSweep(MToolingGlobal& tooling, const std::vector<ToolingPoint3>& points,
                               const SweepValues& values, int axisCode, int32_t level, int& counter);
 
+// The polyline's end: with two points or more a sweep along them (AddEditorSweep) as one
+// undo step; fewer make no sweep and run no step at all, since even a refused step costs
+// the redo list. The points are emptied either way.
+MToolingSweep* FinishEditorPolyline(MToolingGlobal& tooling, std::vector<ToolingPoint3>& points,
+                                    const SweepValues& values, int axisCode, int32_t level, int& counter);
+
 // The sweep's points in scene coordinates.
 std::vector<ToolingPoint3> SweepScenePoints(const MToolingSweep& sweep);
 
 // The sweep of the viewing axis whose drawn line passes within a few pixels of the pixel,
-// the nearest when several do; null for none.
-MToolingSweep* PickSweep(const std::vector<MToolingFeature*>& features, const EditorScene& scene, int x, int y);
+// the nearest when several do; null for none. Its distance in pixels goes to `distance`.
+MToolingSweep* PickSweep(const std::vector<MToolingFeature*>& features, const EditorScene& scene, int x, int y,
+                         double* distance = nullptr);
+
+// What a click of the select mode takes: the hole with a corner near it (PickHole), unless
+// a sweep's line passes nearer; null for neither.
+MToolingFeature* PickEditorFeature(const std::vector<MToolingFeature*>& features, const EditorScene& scene, int x,
+                                   int y);
 
 // The pixel (x, y) turned about the polyline's last pixel (fromX, fromY) onto the nearest
 // eighth of a turn at the same distance, as Shift draws.
