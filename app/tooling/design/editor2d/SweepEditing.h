@@ -4,6 +4,7 @@
 // sweep of the tooling, where a sweep lies in the scene and which sweep lies under a pixel.
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tooling/model/ToolingGlobal.h"
@@ -11,6 +12,7 @@
 namespace ToolingEditor2D {
 
 class EditorScene;
+class IEditorCanvas;
 
 // Lengths in internal units. The defaults are those of an editor whose settings were never
 // read.
@@ -58,6 +60,13 @@ MToolingSweep* PickSweep(const std::vector<MToolingFeature*>& features, const Ed
 // a sweep's line passes nearer; null for neither.
 MToolingFeature* PickEditorFeature(const std::vector<MToolingFeature*>& features, const EditorScene& scene, int x,
                                    int y);
+
+// The polyline being drawn, in pixels: a circle of 4 pixels about each point, the segments
+// between them, the rubber segment from the last point to the pointer (when `pointer` is
+// given) and, for a closed outline of two points or more, the closing segment from the
+// first point to the pointer.
+void PaintPolyline(IEditorCanvas& canvas, const std::vector<std::pair<int, int>>& pixels,
+                   const std::pair<int, int>* pointer, bool closed);
 
 // The pixel (x, y) turned about the polyline's last pixel (fromX, fromY) onto the nearest
 // eighth of a turn at the same distance, as Shift draws.

@@ -263,15 +263,12 @@ void CToolingEdit2DView::PaintModeShapes(IEditorCanvas& canvas) const
             m_scene.PaintPlacingShape(canvas, *shape, m_cursor.x, m_cursor.y);
     if (!IsDrawing() || m_polyline.empty())
         return;
-    canvas.SetPen(kSelectedColour, false);
     std::vector<std::pair<int, int>> pixels;
     for (const ToolingPoint3& p : m_polyline)
         pixels.push_back(m_scene.ToScreen(p.x, p.y, p.z));
-    for (size_t i = 1; i < pixels.size(); ++i)
-        canvas.Line(pixels[i - 1].first, pixels[i - 1].second, pixels[i].first, pixels[i].second);
     // The next segment follows the pointer.
-    if (m_cursor != kNoCursor)
-        canvas.Line(pixels.back().first, pixels.back().second, m_cursor.x, m_cursor.y);
+    const std::pair<int, int> pointer{m_cursor.x, m_cursor.y};
+    PaintPolyline(canvas, pixels, m_cursor != kNoCursor ? &pointer : nullptr, m_sweepTemplate.closed);
 }
 
 void CToolingEdit2DView::OnDraw(CDC*) {}
