@@ -327,6 +327,17 @@ TEST_F(ToolingDesignScreenTest, TheDraftMarkingMessageStartsTheModeAndAClickFloo
     CorvanCore::Part *lower = nullptr, *upper = nullptr;
     HWND view = harness->Frame()->GetActiveView()->m_hWnd;
     const auto mouse = [] { return CorvanCore::IMouseManager::GetInstance(); };
+    // The marking colour is green: the pixels at both ends of the row read (either side of
+    // the click, which the pointer's own marks may cover) are plainly so.
+    const auto Green = [](const std::vector<unsigned long>& pixels) {
+        const auto green = [](unsigned long p) {
+            const int r = int((p >> 16) & 0xff), g = int((p >> 8) & 0xff), b = int(p & 0xff);
+            return g > 60 && g > 2 * r && g > 2 * b;
+        };
+        return pixels.size() >= 2 && green(pixels.front()) && green(pixels.back());
+    };
+    RECT clickedAt{};
+    bool greenBefore = true;
     const std::string stuck = harness->Run({
         {"the program ready", [] { return CorvanCore::Application::Instance() != nullptr; },
          [&] {
@@ -352,15 +363,25 @@ TEST_F(ToolingDesignScreenTest, TheDraftMarkingMessageStartsTheModeAndAClickFloo
              dataSetView->GetViewTransformation().Transform(at, MMPoint3d<double>(205 * mm, 5 * mm, 5 * mm), false);
              POINT point{LONG(std::lround(at.x)), LONG(std::lround(at.y))};
              ::ClientToScreen(view, &point);
+             clickedAt = RECT{point.x - 8, point.y, point.x + 9, point.y + 1};
+             greenBefore = Green(AppScreenHarness::ScreenPixels(clickedAt));
              AppScreenHarness::MoveTo(point);
              AppScreenHarness::Click(point);
          }},
         {"the lower cavity's walls marked", [&] { return lower->GetMarking()->CountMarkedTriangles() > 0; },
+         [&] {
+             // The pointer away: the picture under it is read.
+             AppScreenHarness::MoveTo(POINT{clickedAt.left + 300, clickedAt.top + 300});
+             ::InvalidateRect(view, nullptr, FALSE);
+             ::UpdateWindow(view);
+         }},
+        {"the clicked wall in the marking colour", [&] { return Green(AppScreenHarness::ScreenPixels(clickedAt)); },
          [&] { ::PostMessageW(view, WM_VIEW_DRAFT_MARKING, 0, 0); }},
         {"the mode ended", [&] { return !mouse()->IsModeActive(CorvanCore::MouseModes::DraftMarking); }, {}},
     });
     EXPECT_TRUE(stuck.empty()) << "stuck at: " << stuck;
     ASSERT_TRUE(lower && upper);
+    EXPECT_FALSE(greenBefore) << "the wall was not in the marking colour before the click";
     EXPECT_EQ(lower->GetMarking()->CountMarkedTriangles(), 8u) << "the four walls, not the top and bottom";
     EXPECT_EQ(upper->GetMarking()->CountMarkedTriangles(), 0u);
     EXPECT_EQ(draft->draftType, 0) << "the end clears the type";
