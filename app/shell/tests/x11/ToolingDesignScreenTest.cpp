@@ -2,7 +2,8 @@
 // Modules > Tooling preprocessor on the selected part opens its dialog; walls chosen by their
 // steepness and OK move a corner that stands 0.005 mm beside a vertical edge onto it, as one
 // undo step that Edit > Undo takes back. The draft marking: the view's draft-marking message
-// starts the marking mode, and a click on a wall of the lower cavity floods its walls. The
+// starts the marking mode, and a click on a wall of the lower cavity floods its walls, which
+// then show in the marking colour, while a click on a box that is no cavity marks nothing. The
 // mould set-up: Modules > Mould set-up, OK, the part's block and the parting-planes page. The
 // drilling points: Modules > Drilling points (command 33875) shows their window, its indicate button starts the circle
 // mode, three clicks on a hole's rim add point 1 with its diameter, and a diameter typed into
@@ -324,7 +325,7 @@ TEST_F(ToolingDesignScreenTest, TheDraftMarkingMessageStartsTheModeAndAClickFloo
     MToolingGlobal* tooling = document->GetToolingGlobal();
     MToolingDraft* draft = document->GetToolingDraft();
     ASSERT_TRUE(tooling && draft);
-    CorvanCore::Part *lower = nullptr, *upper = nullptr;
+    CorvanCore::Part *lower = nullptr, *upper = nullptr, *other = nullptr;
     HWND view = harness->Frame()->GetActiveView()->m_hWnd;
     const auto mouse = [] { return CorvanCore::IMouseManager::GetInstance(); };
     // The marking colour is green: the pixels at both ends of the row read (either side of
@@ -341,11 +342,13 @@ TEST_F(ToolingDesignScreenTest, TheDraftMarkingMessageStartsTheModeAndAClickFloo
     const std::string stuck = harness->Run({
         {"the program ready", [] { return CorvanCore::Application::Instance() != nullptr; },
          [&] {
-             // Two cavity boxes well beside the run's parts, seen from the front.
+             // Two cavity boxes well beside the run's parts, seen from the front, and a box
+             // that is neither cavity.
              CorvanCore::Database* db = CorvanCore::Application::Instance()->GetDatabase();
              lower = new CorvanCore::Part(LeaningBox(10 * mm, 0, 200 * mm));
              upper = new CorvanCore::Part(LeaningBox(10 * mm, 0, 230 * mm));
-             for (CorvanCore::Part* part : {lower, upper})
+             other = new CorvanCore::Part(LeaningBox(10 * mm, 0, 260 * mm));
+             for (CorvanCore::Part* part : {lower, upper, other})
                  db->MoveItemToDataSet(db->GetActiveDataSet(), part, false);
              tooling->SetPart(1, lower);
              tooling->SetPart(2, upper);
@@ -357,12 +360,20 @@ TEST_F(ToolingDesignScreenTest, TheDraftMarkingMessageStartsTheModeAndAClickFloo
          }},
         {"the draft marking mode", [&] { return mouse() && mouse()->IsModeActive(CorvanCore::MouseModes::DraftMarking); },
          [&] {
-             // The middle of the lower box: its front wall lies in front of it.
+             // The middle of a box: its front wall lies in front of it.
              auto* dataSetView = dynamic_cast<CorvanCore::DataSetView*>(harness->Frame()->GetActiveView());
-             MMPoint3d<double> at;
-             dataSetView->GetViewTransformation().Transform(at, MMPoint3d<double>(205 * mm, 5 * mm, 5 * mm), false);
-             POINT point{LONG(std::lround(at.x)), LONG(std::lround(at.y))};
-             ::ClientToScreen(view, &point);
+             const auto middleOf = [&](double x) {
+                 MMPoint3d<double> at;
+                 dataSetView->GetViewTransformation().Transform(at, MMPoint3d<double>(x, 5 * mm, 5 * mm), false);
+                 POINT point{LONG(std::lround(at.x)), LONG(std::lround(at.y))};
+                 ::ClientToScreen(view, &point);
+                 return point;
+             };
+             // The box that is no cavity first: the click on it marks nothing.
+             const POINT beside = middleOf(265 * mm);
+             AppScreenHarness::MoveTo(beside);
+             AppScreenHarness::Click(beside);
+             const POINT point = middleOf(205 * mm);
              clickedAt = RECT{point.x - 8, point.y, point.x + 9, point.y + 1};
              greenBefore = Green(AppScreenHarness::ScreenPixels(clickedAt));
              AppScreenHarness::MoveTo(point);
@@ -380,14 +391,15 @@ TEST_F(ToolingDesignScreenTest, TheDraftMarkingMessageStartsTheModeAndAClickFloo
         {"the mode ended", [&] { return !mouse()->IsModeActive(CorvanCore::MouseModes::DraftMarking); }, {}},
     });
     EXPECT_TRUE(stuck.empty()) << "stuck at: " << stuck;
-    ASSERT_TRUE(lower && upper);
+    ASSERT_TRUE(lower && upper && other);
     EXPECT_FALSE(greenBefore) << "the wall was not in the marking colour before the click";
     EXPECT_EQ(lower->GetMarking()->CountMarkedTriangles(), 8u) << "the four walls, not the top and bottom";
     EXPECT_EQ(upper->GetMarking()->CountMarkedTriangles(), 0u);
+    EXPECT_EQ(other->GetMarking()->CountMarkedTriangles(), 0u) << "no cavity";
     EXPECT_EQ(draft->draftType, 0) << "the end clears the type";
     tooling->SetPart(1, nullptr);
     tooling->SetPart(2, nullptr);
-    for (CorvanCore::Part* part : {lower, upper})
+    for (CorvanCore::Part* part : {lower, upper, other})
         CorvanCore::Application::Instance()->GetDatabase()->RemoveItem(part, false);
 }
 
