@@ -12,6 +12,7 @@
 #include "model/scene/database/DataSet.h"
 #include "model/scene/database/Database.h"
 #include "model/scene/parts/Part.h"
+#include "EditorTestScene.h"
 #include "tooling/design/editor2d/EditorScene.h"
 #include "tooling/design/editor2d/HoleEditing.h"
 #include "tooling/design/editor2d/SweepEditing.h"
@@ -189,10 +190,7 @@ TEST(HolePlacing, APixelGoesBackOntoTheLevelsPlane)
 TEST(HolePicking, TheNearestCornerWithinAHundredPixelsPicks)
 {
     EditorScene scene;
-    scene.Resize(400, 300);
-    scene.axisCode = 3;
-    scene.Orient();
-    scene.viewPoint.SetViewWindow(-1000, -1000, 1000, 1000);
+    SetUpTestScene(scene, 3);
     MToolingGlobal tooling;
     MHoleBox box;
     box.width = 1200, box.height = 800;

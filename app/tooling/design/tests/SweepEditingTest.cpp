@@ -19,6 +19,7 @@
 #include "model/scene/parts/Part.h"
 #include "tooling/model/objects/Holes.h"
 #include "platform/win/window/Prompter.h"
+#include "EditorTestScene.h"
 #include "tooling/design/editor2d/EditorScene.h"
 #include "tooling/design/editor2d/HoleEditing.h"
 #include "tooling/design/editor2d/SweepEditing.h"
@@ -147,10 +148,7 @@ TEST(SweepEditing, ASweepBuildsARoundTubeAlongItsLine)
 TEST(SweepEditing, ASweepIsPickedByItsLine)
 {
     EditorScene scene;
-    scene.Resize(400, 300);
-    scene.axisCode = 3;
-    scene.Orient();
-    scene.viewPoint.SetViewWindow(-1000, -1000, 1000, 1000);
+    SetUpTestScene(scene, 3);
     MToolingGlobal tooling;
     int counter = -1;
     const ToolingPoint3 a = PointAtPixel(scene, 100, 100), b = PointAtPixel(scene, 300, 100);
