@@ -48,6 +48,7 @@
 #include "model/scene/core/IMouseManager.h"
 #include "model/scene/core/Notifications.h"
 #include "model/scene/database/DataSetView.h"
+#include "model/scene/items/Material.h"
 #include "model/scene/parts/StlMarking.h"
 #include "tooling/model/ToolingGlobal.h"
 #include "tooling/model/draft/ToolingDraft.h"
@@ -348,8 +349,12 @@ TEST_F(ToolingDesignScreenTest, TheDraftMarkingMessageStartsTheModeAndAClickFloo
              lower = new CorvanCore::Part(LeaningBox(10 * mm, 0, 200 * mm));
              upper = new CorvanCore::Part(LeaningBox(10 * mm, 0, 230 * mm));
              other = new CorvanCore::Part(LeaningBox(10 * mm, 0, 260 * mm));
-             for (CorvanCore::Part* part : {lower, upper, other})
+             for (CorvanCore::Part* part : {lower, upper, other}) {
+                 // Grey, whatever part colour the preferences hold now: the marks show green.
+                 if (CorvanCore::PartMaterial* material = CorvanCore::GetOrCreatePartMaterial(*part))
+                     material->SetColorRgb(0.6f, 0.6f, 0.6f);
                  db->MoveItemToDataSet(db->GetActiveDataSet(), part, false);
+             }
              tooling->SetPart(1, lower);
              tooling->SetPart(2, upper);
              // The page's fourth button: the flood.
@@ -375,6 +380,9 @@ TEST_F(ToolingDesignScreenTest, TheDraftMarkingMessageStartsTheModeAndAClickFloo
              AppScreenHarness::Click(beside);
              const POINT point = middleOf(205 * mm);
              clickedAt = RECT{point.x - 8, point.y, point.x + 9, point.y + 1};
+             // The picture of these boxes, not whatever the screen showed there before.
+             ::InvalidateRect(view, nullptr, FALSE);
+             ::UpdateWindow(view);
              greenBefore = Green(AppScreenHarness::ScreenPixels(clickedAt));
              AppScreenHarness::MoveTo(point);
              AppScreenHarness::Click(point);
