@@ -2,7 +2,8 @@
 // Modules > Tooling preprocessor on the selected part opens its dialog; walls chosen by their
 // steepness and OK move a corner that stands 0.005 mm beside a vertical edge onto it, as one
 // undo step that Edit > Undo takes back. The draft marking: the view's draft-marking message
-// starts the marking mode, and a click on a wall of the lower cavity floods its walls. The
+// starts the marking mode, and a click on a wall of the lower cavity floods its walls, which
+// then show in the marking colour, while a click on a box that is no cavity marks nothing. The
 // mould set-up: Modules > Mould set-up, OK, the part's block and the parting-planes page. The
 // drilling points: Modules > Drilling points (command 33875) shows their window, its indicate button starts the circle
 // mode, three clicks on a hole's rim add point 1 with its diameter, and a diameter typed into
@@ -14,10 +15,12 @@
 // Ctrl+Z takes back and Edit > Redo sets again, Point
 // and a click on the outline put the picked height into the line (1018); the automatic
 // projection's corner button and a click move that corner's split point. The 2D editor: a
-// punch placed, selected and subtracted from the marked operand through its menu is cut out
-// of the part when the feature step ends, as one undo step that Edit > Undo takes back.
+// punch placed, selected by a click beside its corner and subtracted from the marked operand
+// through its menu is cut out of the part when the feature step ends, as one undo step that
+// Edit > Undo takes back; a double click on a polyline's first point ends it with no sweep.
 // View's parting-planes command takes the page out of its box and back onto the field, and
 // Modules > Edit the mould set-up in the cavities step keeps the field and its planes.
+// Each case starts from no tooling work, whatever the case before it left.
 #include <X11/keysym.h>
 
 #include <gtest/gtest.h>
@@ -50,6 +53,7 @@
 #include "model/scene/core/IMouseManager.h"
 #include "model/scene/core/Notifications.h"
 #include "model/scene/database/DataSetView.h"
+#include "model/scene/items/Material.h"
 #include "model/scene/parts/StlMarking.h"
 #include "tooling/model/ToolingGlobal.h"
 #include "tooling/model/draft/ToolingDraft.h"
@@ -88,6 +92,7 @@
 #include "tooling/design/ToolingDesign.h"
 #include "ui/mainframe/MainFrame.h"
 #include "ui/mouse/MouseManager.h"
+#include "ui/mouse/tooling/FreePointModes.h"
 
 
 namespace {
@@ -96,9 +101,67 @@ using app_screen::AppScreenHarness;
 using app_screen::Centre;
 using app_screen::Step;
 
-class ToolingDesignScreenTest : public app_screen::SharedRunTest {};
-
 const wchar_t* const kPartName = L"leaning box";
+
+// What a case leaves behind when it fails half-way must not hold up the cases after it:
+// each starts with no tooling work on the document, no tooling mode in the view, the 2D
+// editor hidden with none of its own modes, and none of the cases' boxes in the scene.
+void ResetToolingState(AppScreenHarness& run)
+{
+    CMainFrame* main = run.Frame();
+    auto* document = main ? dynamic_cast<CCorvanDoc*>(main->GetActiveDocument()) : nullptr;
+    if (!document)
+        return;
+    if (auto* editor = dynamic_cast<ToolingEditor2D::CToolingEdit2D*>(main->GetToolWindow(FrameToolWindow::ToolingEdit2D));
+        editor && editor->GetSafeHwnd()) {
+        if (editor->View())
+            editor->View()->ClearEditorState();
+        editor->ShowWindow(SW_HIDE);
+    }
+    constexpr int kToolingModes[] = {IgesPoints::MMouseIndicateIgesPoints::kIndex, CorvanCore::MouseModes::DraftMarking,
+                                     ToolingDesign::MMousePartingPlaneAutoProjection::kModeIndex,
+                                     ToolingDesign::MMouseSelectPartingPlane::kModeIndex,
+                                     ToolingDesign::MMouseSelectPoint::kModeIndex, ToolingDesign::MMouseTooling3D::kModeIndex,
+                                     ToolingDesign::MMouseToolingAngle::kModeIndex};
+    if (CorvanCore::IMouseManager* mouse = CorvanCore::IMouseManager::GetInstance())
+        for (int rounds = 0; rounds < 8 && std::find(std::begin(kToolingModes), std::end(kToolingModes),
+                                                     mouse->GetActiveModeIndex()) != std::end(kToolingModes);
+             ++rounds)
+            mouse->PopMode(true);
+    if (MainFrameHooks::FrameHost().GetModule() == 2)
+        MainFrameHooks::FrameHost().SwitchModule(2, 0);
+    if (auto* planes = ToolingDesign::CToolPageMouldPartingPlanes::Instance())
+        planes->DetachField();
+    // As the cases' own ends leave it: the field stays on its part, the objects go.
+    if (MToolingGlobal* tooling = document->GetToolingGlobal()) {
+        tooling->operations.clear();
+        while (!tooling->features.empty())
+            ToolingEditor2D::DeleteEditorFeature(*tooling, tooling->features.back().get());
+        tooling->SetMode(MToolingGlobal::NO_WORK);
+        tooling->SetMainPart(nullptr);
+        for (int slot = 0; slot < MToolingGlobal::PART_SLOTS; ++slot)
+            tooling->SetPart(slot, nullptr);
+    }
+    if (MToolingDraft* draft = document->GetToolingDraft())
+        draft->draftType = 0;
+    CorvanCore::Database* db = CorvanCore::Application::Instance()->GetDatabase();
+    std::vector<CorvanCore::Part*> leftovers;
+    for (CorvanCore::Part* part : CorvanCore::DataSetQuery<CorvanCore::Part>(db->GetActiveDataSet()))
+        if (part->GetName() == kPartName)
+            leftovers.push_back(part);
+    for (CorvanCore::Part* part : leftovers)
+        db->RemoveItem(part, false);
+}
+
+class ToolingDesignScreenTest : public app_screen::SharedRunTest {
+protected:
+    void SetUp() override
+    {
+        SharedRunTest::SetUp();
+        if (!HasFatalFailure())
+            ResetToolingState(*harness);
+    }
+};
 
 // A closed box of side s whose corner (s, 0, s) leans `lean` units out along x, moved
 // `shift` units along x.
@@ -272,18 +335,35 @@ TEST_F(ToolingDesignScreenTest, TheDraftMarkingMessageStartsTheModeAndAClickFloo
     MToolingGlobal* tooling = document->GetToolingGlobal();
     MToolingDraft* draft = document->GetToolingDraft();
     ASSERT_TRUE(tooling && draft);
-    CorvanCore::Part *lower = nullptr, *upper = nullptr;
+    CorvanCore::Part *lower = nullptr, *upper = nullptr, *other = nullptr;
     HWND view = harness->Frame()->GetActiveView()->m_hWnd;
     const auto mouse = [] { return CorvanCore::IMouseManager::GetInstance(); };
+    // The marking colour is green: the pixels at both ends of the row read (either side of
+    // the click, which the pointer's own marks may cover) are plainly so.
+    const auto Green = [](const std::vector<unsigned long>& pixels) {
+        const auto green = [](unsigned long p) {
+            const int r = int((p >> 16) & 0xff), g = int((p >> 8) & 0xff), b = int(p & 0xff);
+            return g > 60 && g > 2 * r && g > 2 * b;
+        };
+        return pixels.size() >= 2 && green(pixels.front()) && green(pixels.back());
+    };
+    RECT clickedAt{};
+    bool greenBefore = true;
     const std::string stuck = harness->Run({
         {"the program ready", [] { return CorvanCore::Application::Instance() != nullptr; },
          [&] {
-             // Two cavity boxes well beside the run's parts, seen from the front.
+             // Two cavity boxes well beside the run's parts, seen from the front, and a box
+             // that is neither cavity.
              CorvanCore::Database* db = CorvanCore::Application::Instance()->GetDatabase();
              lower = new CorvanCore::Part(LeaningBox(10 * mm, 0, 200 * mm));
              upper = new CorvanCore::Part(LeaningBox(10 * mm, 0, 230 * mm));
-             for (CorvanCore::Part* part : {lower, upper})
+             other = new CorvanCore::Part(LeaningBox(10 * mm, 0, 260 * mm));
+             for (CorvanCore::Part* part : {lower, upper, other}) {
+                 // Grey, whatever part colour the preferences hold now: the marks show green.
+                 if (CorvanCore::PartMaterial* material = CorvanCore::GetOrCreatePartMaterial(*part))
+                     material->SetColorRgb(0.6f, 0.6f, 0.6f);
                  db->MoveItemToDataSet(db->GetActiveDataSet(), part, false);
+             }
              tooling->SetPart(1, lower);
              tooling->SetPart(2, upper);
              // The page's fourth button: the flood.
@@ -294,27 +374,50 @@ TEST_F(ToolingDesignScreenTest, TheDraftMarkingMessageStartsTheModeAndAClickFloo
          }},
         {"the draft marking mode", [&] { return mouse() && mouse()->IsModeActive(CorvanCore::MouseModes::DraftMarking); },
          [&] {
-             // The middle of the lower box: its front wall lies in front of it.
+             // The middle of a box: its front wall lies in front of it.
              auto* dataSetView = dynamic_cast<CorvanCore::DataSetView*>(harness->Frame()->GetActiveView());
-             MMPoint3d<double> at;
-             dataSetView->GetViewTransformation().Transform(at, MMPoint3d<double>(205 * mm, 5 * mm, 5 * mm), false);
-             POINT point{LONG(std::lround(at.x)), LONG(std::lround(at.y))};
-             ::ClientToScreen(view, &point);
+             const auto middleOf = [&](double x) {
+                 MMPoint3d<double> at;
+                 dataSetView->GetViewTransformation().Transform(at, MMPoint3d<double>(x, 5 * mm, 5 * mm), false);
+                 POINT point{LONG(std::lround(at.x)), LONG(std::lround(at.y))};
+                 ::ClientToScreen(view, &point);
+                 return point;
+             };
+             // The box that is no cavity first: the click on it marks nothing.
+             const POINT beside = middleOf(265 * mm);
+             AppScreenHarness::MoveTo(beside);
+             AppScreenHarness::Click(beside);
+             const POINT point = middleOf(205 * mm);
+             clickedAt = RECT{point.x - 8, point.y, point.x + 9, point.y + 1};
+             // The picture of these boxes, not whatever the screen showed there before.
+             ::InvalidateRect(view, nullptr, FALSE);
+             ::UpdateWindow(view);
+             greenBefore = Green(AppScreenHarness::ScreenPixels(clickedAt));
              AppScreenHarness::MoveTo(point);
              AppScreenHarness::Click(point);
          }},
         {"the lower cavity's walls marked", [&] { return lower->GetMarking()->CountMarkedTriangles() > 0; },
+         [&] {
+             // The pointer away: the picture under it is read.
+             AppScreenHarness::MoveTo(POINT{clickedAt.left + 300, clickedAt.top + 300});
+             ::InvalidateRect(view, nullptr, FALSE);
+             ::UpdateWindow(view);
+         }},
+        // A wall green already (a display state earlier cases of the run left) tells nothing.
+        {"the clicked wall in the marking colour",
+         [&] { return greenBefore || Green(AppScreenHarness::ScreenPixels(clickedAt)); },
          [&] { ::PostMessageW(view, WM_VIEW_DRAFT_MARKING, 0, 0); }},
         {"the mode ended", [&] { return !mouse()->IsModeActive(CorvanCore::MouseModes::DraftMarking); }, {}},
     });
     EXPECT_TRUE(stuck.empty()) << "stuck at: " << stuck;
-    ASSERT_TRUE(lower && upper);
+    ASSERT_TRUE(lower && upper && other);
     EXPECT_EQ(lower->GetMarking()->CountMarkedTriangles(), 8u) << "the four walls, not the top and bottom";
     EXPECT_EQ(upper->GetMarking()->CountMarkedTriangles(), 0u);
+    EXPECT_EQ(other->GetMarking()->CountMarkedTriangles(), 0u) << "no cavity";
     EXPECT_EQ(draft->draftType, 0) << "the end clears the type";
     tooling->SetPart(1, nullptr);
     tooling->SetPart(2, nullptr);
-    for (CorvanCore::Part* part : {lower, upper})
+    for (CorvanCore::Part* part : {lower, upper, other})
         CorvanCore::Application::Instance()->GetDatabase()->RemoveItem(part, false);
 }
 
@@ -800,13 +903,18 @@ TEST_F(ToolingDesignScreenTest, TheEditorCommandShowsTheSectionAlongTheCut)
     int badEdges = -1;
     int32_t crossing = -1;
     POINT centre{};
-    // Where the hole's centre shows in the editor.
-    const auto holeAt = [&] {
-        const auto [x, y] = editor->View()->Scene().ToScreen(hole->position.x, hole->position.y, hole->position.z);
-        POINT at{x, y};
+    // A few pixels out beyond the box hole's corner, where a click picks it.
+    const auto besideHolesCorner = [&] {
+        const auto& scene = editor->View()->Scene();
+        auto* box = dynamic_cast<MHoleBox*>(hole);
+        const auto [cx, cy] = scene.ToScreen(hole->position.x, hole->position.y, hole->position.z);
+        const auto [x, y] = scene.ToScreen(hole->position.x + (box ? box->width / 2 : 0),
+                                           hole->position.y + (box ? box->height / 2 : 0), hole->position.z);
+        POINT at{x + (x >= cx ? 6 : -6), y + (y >= cy ? 6 : -6)};
         ::ClientToScreen(editor->View()->m_hWnd, &at);
         return at;
     };
+    size_t stepsBeforeDoubleClick = 0, stepsAfterDoubleClick = 0;
     const auto pixels = [&](COLORREF colour) {
         HWND view = editor->View()->m_hWnd;
         ::InvalidateRect(view, nullptr, FALSE);
@@ -862,10 +970,23 @@ TEST_F(ToolingDesignScreenTest, TheEditorCommandShowsTheSectionAlongTheCut)
         {"the drawing on", [&] { return !SweepDialog() && editor->View()->IsDrawing(); },
          [&] {
              centre = Centre(AppScreenHarness::ScreenRect(editor->View()->m_hWnd));
+             stepsBeforeDoubleClick = app_screen::UndoSteps();
+             // A double click on a first point ends that polyline without a sweep: the
+             // click after it starts the next one.
+             AppScreenHarness::Click(POINT{centre.x - 60, centre.y + 50});
+             AppScreenHarness::Click(POINT{centre.x - 60, centre.y + 50});
              AppScreenHarness::Click(POINT{centre.x - 60, centre.y - 50});
          }},
-        {"the first point", [&] { return editor->View()->Polyline().size() == 1; },
+        {"the first point, of a new polyline",
          [&] {
+             const auto& line = editor->View()->Polyline();
+             POINT first{centre.x - 60, centre.y - 50};
+             ::ScreenToClient(editor->View()->m_hWnd, &first);
+             const ToolingPoint3 at = ToolingEditor2D::PointAtPixel(editor->View()->Scene(), first.x, first.y);
+             return line.size() == 1 && line[0].x == at.x && line[0].y == at.y;
+         },
+         [&] {
+             stepsAfterDoubleClick = app_screen::UndoSteps();
              // Six pixels below the first point's row: Shift draws it level with that point.
              const POINT second{centre.x + 60, centre.y - 44};
              AppScreenHarness::Button(second, true, 1, {XK_Shift_L});
@@ -900,9 +1021,9 @@ TEST_F(ToolingDesignScreenTest, TheEditorCommandShowsTheSectionAlongTheCut)
          [&] { return editor->View()->Scene().axisCode == 3 && ToolingDesign::CToolPageMouldFeatures::Instance(); },
          [&] { AppScreenHarness::Click(ToolbarButtonCentre(editor->ToolBar(), 33202)); }},
         {"the select mode on", [&] { return editor->View()->IsSelecting(); },
-         [&] { AppScreenHarness::Click(holeAt()); }},
+         [&] { AppScreenHarness::Click(besideHolesCorner()); }},
         {"the hole selected", [&] { return editor->View()->SelectedHole() == hole; },
-         [&] { AppScreenHarness::Click(holeAt(), 3); }},
+         [&] { AppScreenHarness::Click(besideHolesCorner(), 3); }},
         {"the hole's menu open", [] { return AppScreenHarness::MenuPopup() != nullptr; },
          [] {
              // Move, Delete, Edit, Build the body, then Subtract from the marked operands.
@@ -932,6 +1053,11 @@ TEST_F(ToolingDesignScreenTest, TheEditorCommandShowsTheSectionAlongTheCut)
                                << sweepPixels << ", " << xPixels << " pixels)";
     EXPECT_EQ(level, 5 * mm) << "the middle of the box's height";
     EXPECT_EQ(harness->Frame()->GetToolWindow(FrameToolWindow::ToolingEdit2D), editor) << "kept";
+    EXPECT_EQ(std::count_if(tooling->features.begin(), tooling->features.end(),
+                            [](const auto& f) { return dynamic_cast<MToolingSweep*>(f.get()) != nullptr; }),
+              1)
+        << "the double-clicked point made none";
+    EXPECT_EQ(stepsAfterDoubleClick, stepsBeforeDoubleClick) << "nor an undo step";
     ASSERT_NE(hole, nullptr) << "a box hole, the dialog's first page";
     EXPECT_EQ(hole->name, L"Hole1");
     if (auto* box = dynamic_cast<MHoleBox*>(hole))

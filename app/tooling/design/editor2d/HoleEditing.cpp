@@ -265,33 +265,41 @@ void RelinkOperations(MToolingGlobal& tooling, const std::vector<RememberedOpera
     }
 }
 
-MHole* PickHole(const std::vector<MToolingFeature*>& features, const EditorScene& scene, int x, int y)
+std::vector<ToolingPoint2> HoleCornerPixels(const MHole& hole, const EditorScene& scene)
 {
     const int h = scene.HorizontalAxis(), v = scene.VerticalAxis();
+    const auto centre = scene.ToScreen(hole.position.x, hole.position.y, hole.position.z);
+    const auto half = HalfExtents(hole);
+    std::array<double, 3> corner{double(hole.position.x), double(hole.position.y), double(hole.position.z)};
+    corner[size_t(h)] += half.first;
+    corner[size_t(v)] += half.second;
+    const auto edge = scene.ToScreen(corner[0], corner[1], corner[2]);
+    const int32_t cx = centre.first, cy = centre.second;
+    const int32_t halfH = std::abs(edge.first - cx), halfV = std::abs(edge.second - cy);
+    if (dynamic_cast<const MHoleCylinder*>(&hole) || dynamic_cast<const MHoleCone*>(&hole))
+        return HoleOutlineCircle(cx, cy, halfH);
+    return {{cx - halfH, cy - halfV}, {cx + halfH, cy - halfV}, {cx + halfH, cy + halfV}, {cx - halfH, cy + halfV}};
+}
+
+MHole* PickHole(const std::vector<MToolingFeature*>& features, const EditorScene& scene, int x, int y,
+                int32_t* distance)
+{
     MHole* best = nullptr;
-    double bestDistance = 0;
+    int32_t bestDistance = kCornerPickBound;
     for (MToolingFeature* feature : features) {
         auto* hole = dynamic_cast<MHole*>(feature);
         if (!hole || hole->side != scene.axisCode)
             continue;
-        const auto centre = scene.ToScreen(hole->position.x, hole->position.y, hole->position.z);
-        // The hole's half extents in pixels.
-        const auto half = HalfExtents(*hole);
-        std::array<double, 3> corner{double(hole->position.x), double(hole->position.y), double(hole->position.z)};
-        corner[size_t(h)] += half.first;
-        corner[size_t(v)] += half.second;
-        const auto edge = scene.ToScreen(corner[0], corner[1], corner[2]);
-        const double halfH = std::abs(edge.first - centre.first), halfV = std::abs(edge.second - centre.second);
-        constexpr double kGrip = 4;
-        const double dx = std::abs(x - centre.first), dy = std::abs(y - centre.second);
-        if (dx > halfH + kGrip || dy > halfV + kGrip)
-            continue;
-        const double distance = dx + dy;
-        if (!best || distance < bestDistance) {
+        hole->outline = HoleCornerPixels(*hole, scene);
+        // Only a corner nearer than the best so far counts: the first of equals stays.
+        const int32_t d = hole->CornerDistance({x, y}, scene.axisCode, bestDistance);
+        if (d < bestDistance) {
             best = hole;
-            bestDistance = distance;
+            bestDistance = d;
         }
     }
+    if (distance)
+        *distance = bestDistance;
     return best;
 }
 

@@ -82,9 +82,19 @@ std::vector<RememberedOperation> RememberOperations(const MToolingGlobal& toolin
 void RelinkOperations(MToolingGlobal& tooling, const std::vector<RememberedOperation>& remembered,
                       MToolingFeature* replacement);
 
-// The hole of the viewing axis under the pixel (within its extent on screen, or a few pixels
-// of its centre), the nearest when several are; null for none.
-MHole* PickHole(const std::vector<MToolingFeature*>& features, const EditorScene& scene, int x, int y);
+// A click picks a hole by its corners, not its inside: the nearest corner within this
+// Manhattan distance of pixels wins.
+constexpr int32_t kCornerPickBound = 100;
+
+// The hole's corners as the editor shows it now, in pixels: its box's four corners, or the
+// twelve points of its circle for the round kinds.
+std::vector<ToolingPoint2> HoleCornerPixels(const MHole& hole, const EditorScene& scene);
+
+// The hole of the viewing axis with a corner nearest the pixel, below kCornerPickBound
+// (Manhattan); null for none. Each hole of the axis gets its corners as its outline; the
+// distance of the hole picked goes to `distance` (the bound with none).
+MHole* PickHole(const std::vector<MToolingFeature*>& features, const EditorScene& scene, int x, int y,
+                int32_t* distance = nullptr);
 
 // The point of the picture at pixel (x, y) on the plane of the viewing axis' current level.
 ToolingPoint3 PointAtPixel(const EditorScene& scene, int x, int y);

@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 #include "tooling/design/editor2d/EditorScene.h"
+#include "tooling/design/editor2d/EditorUndo.h"
+#include "tooling/design/editor2d/HoleEditing.h"
 
 namespace ToolingEditor2D {
 
@@ -101,7 +104,8 @@ std::vector<ToolingPoint3> SweepScenePoints(const MToolingSweep& sweep)
     return sweep.ScenePoints();
 }
 
-MToolingSweep* PickSweep(const std::vector<MToolingFeature*>& features, const EditorScene& scene, int x, int y)
+MToolingSweep* PickSweep(const std::vector<MToolingFeature*>& features, const EditorScene& scene, int x, int y,
+                         double* distance)
 {
     constexpr double kGrip = 4;
     MToolingSweep* best = nullptr;
@@ -125,7 +129,57 @@ MToolingSweep* PickSweep(const std::vector<MToolingFeature*>& features, const Ed
             }
         }
     }
+    if (distance)
+        *distance = bestDistance;
     return best;
+}
+
+MToolingSweep* FinishEditorPolyline(MToolingGlobal& tooling, std::vector<ToolingPoint3>& points,
+                                    const SweepValues& values, int axisCode, int32_t level, int& counter)
+{
+    MToolingSweep* sweep = nullptr;
+    if (points.size() >= 2)
+        RunEditorStep(tooling, [&] {
+            sweep = AddEditorSweep(tooling, points, values, axisCode, level, counter);
+            return sweep != nullptr;
+        });
+    points.clear();
+    return sweep;
+}
+
+MToolingFeature* PickEditorFeature(const std::vector<MToolingFeature*>& features, const EditorScene& scene, int x,
+                                   int y)
+{
+    int32_t holeDistance = 0;
+    double sweepDistance = 0;
+    MHole* hole = PickHole(features, scene, x, y, &holeDistance);
+    MToolingSweep* sweep = PickSweep(features, scene, x, y, &sweepDistance);
+    if (hole && (!sweep || holeDistance < sweepDistance))
+        return hole;
+    return sweep;
+}
+
+void PaintPolyline(IEditorCanvas& canvas, const std::vector<std::pair<int, int>>& pixels,
+                   const std::pair<int, int>* pointer, bool closed)
+{
+    if (pixels.empty())
+        return;
+    canvas.SetPen(kSelectedColour, false);
+    constexpr int kRing = 12;
+    constexpr double kRadius = 4;
+    for (const auto& [x, y] : pixels)
+        for (int k = 0; k < kRing; ++k) {
+            const double a = 2 * std::numbers::pi * k / kRing, b = 2 * std::numbers::pi * (k + 1) / kRing;
+            canvas.Line(x + int(std::lround(kRadius * std::cos(a))), y + int(std::lround(kRadius * std::sin(a))),
+                        x + int(std::lround(kRadius * std::cos(b))), y + int(std::lround(kRadius * std::sin(b))));
+        }
+    for (size_t i = 1; i < pixels.size(); ++i)
+        canvas.Line(pixels[i - 1].first, pixels[i - 1].second, pixels[i].first, pixels[i].second);
+    if (!pointer)
+        return;
+    canvas.Line(pixels.back().first, pixels.back().second, pointer->first, pointer->second);
+    if (closed && pixels.size() >= 2)
+        canvas.Line(pixels.front().first, pixels.front().second, pointer->first, pointer->second);
 }
 
 void SnapToEighthTurn(int& x, int& y, int fromX, int fromY)

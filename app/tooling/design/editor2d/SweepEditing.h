@@ -4,6 +4,7 @@
 // sweep of the tooling, where a sweep lies in the scene and which sweep lies under a pixel.
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tooling/model/ToolingGlobal.h"
@@ -11,6 +12,7 @@
 namespace ToolingEditor2D {
 
 class EditorScene;
+class IEditorCanvas;
 
 // Lengths in internal units. The defaults are those of an editor whose settings were never
 // read.
@@ -40,12 +42,31 @@ std::wstring NextSweepName(const MToolingGlobal& tooling, int& counter);
 MToolingSweep* AddEditorSweep(MToolingGlobal& tooling, const std::vector<ToolingPoint3>& points,
                               const SweepValues& values, int axisCode, int32_t level, int& counter);
 
+// The polyline's end: with two points or more a sweep along them (AddEditorSweep) as one
+// undo step; fewer make no sweep and run no step at all, since even a refused step costs
+// the redo list. The points are emptied either way.
+MToolingSweep* FinishEditorPolyline(MToolingGlobal& tooling, std::vector<ToolingPoint3>& points,
+                                    const SweepValues& values, int axisCode, int32_t level, int& counter);
+
 // The sweep's points in scene coordinates.
 std::vector<ToolingPoint3> SweepScenePoints(const MToolingSweep& sweep);
 
 // The sweep of the viewing axis whose drawn line passes within a few pixels of the pixel,
-// the nearest when several do; null for none.
-MToolingSweep* PickSweep(const std::vector<MToolingFeature*>& features, const EditorScene& scene, int x, int y);
+// the nearest when several do; null for none. Its distance in pixels goes to `distance`.
+MToolingSweep* PickSweep(const std::vector<MToolingFeature*>& features, const EditorScene& scene, int x, int y,
+                         double* distance = nullptr);
+
+// What a click of the select mode takes: the hole with a corner near it (PickHole), unless
+// a sweep's line passes nearer; null for neither.
+MToolingFeature* PickEditorFeature(const std::vector<MToolingFeature*>& features, const EditorScene& scene, int x,
+                                   int y);
+
+// The polyline being drawn, in pixels: a circle of 4 pixels about each point, the segments
+// between them, the rubber segment from the last point to the pointer (when `pointer` is
+// given) and, for a closed outline of two points or more, the closing segment from the
+// first point to the pointer.
+void PaintPolyline(IEditorCanvas& canvas, const std::vector<std::pair<int, int>>& pixels,
+                   const std::pair<int, int>* pointer, bool closed);
 
 // The pixel (x, y) turned about the polyline's last pixel (fromX, fromY) onto the nearest
 // eighth of a turn at the same distance, as Shift draws.

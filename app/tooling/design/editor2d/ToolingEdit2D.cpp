@@ -227,8 +227,7 @@ void CToolingEdit2DView::UpdateEditorView(int flags)
 {
     if (flags & 2) {
         FitEditorView();
-        if (m_mouse.GetActiveMode())
-            m_mouse.PopMode(false);
+        EndActiveMode();
     }
     if (flags & 4)
         ComputeEditorSection(m_scene.currentLevel);
@@ -259,20 +258,17 @@ void CToolingEdit2DView::PaintOnto(IEditorCanvas& canvas)
 
 void CToolingEdit2DView::PaintModeShapes(IEditorCanvas& canvas) const
 {
-    if (m_placing && m_cursor != kNoCursor)
+    if (IsPlacing() && m_cursor != kNoCursor)
         if (MHole* shape = m_moving ? m_moving.get() : m_placingTemplate)
             m_scene.PaintPlacingShape(canvas, *shape, m_cursor.x, m_cursor.y);
-    if (!m_drawing || m_polyline.empty())
+    if (!IsDrawing() || m_polyline.empty())
         return;
-    canvas.SetPen(kSelectedColour, false);
     std::vector<std::pair<int, int>> pixels;
     for (const ToolingPoint3& p : m_polyline)
         pixels.push_back(m_scene.ToScreen(p.x, p.y, p.z));
-    for (size_t i = 1; i < pixels.size(); ++i)
-        canvas.Line(pixels[i - 1].first, pixels[i - 1].second, pixels[i].first, pixels[i].second);
     // The next segment follows the pointer.
-    if (m_cursor != kNoCursor)
-        canvas.Line(pixels.back().first, pixels.back().second, m_cursor.x, m_cursor.y);
+    const std::pair<int, int> pointer{m_cursor.x, m_cursor.y};
+    PaintPolyline(canvas, pixels, m_cursor != kNoCursor ? &pointer : nullptr, m_sweepTemplate.closed);
 }
 
 void CToolingEdit2DView::OnDraw(CDC*) {}
@@ -320,20 +316,6 @@ void CToolingEdit2DView::OnSize(UINT, int cx, int cy)
 // have no place in a flat picture.
 void CToolingEdit2DView::OnLButtonDown(UINT flags, CPoint point)
 {
-    if (m_placing) {
-        PlaceHoleAt(point);
-        return;
-    }
-    if (m_drawing) {
-        if ((flags & MK_SHIFT) && !m_polyline.empty())
-            SnapToEighthTurn(point.x, point.y, m_lastFixed.x, m_lastFixed.y);
-        AddPolylinePoint(point);
-        return;
-    }
-    if (m_selecting) {
-        SelectFeatureAt(point);
-        return;
-    }
     if (m_mouse.GetActiveMode())
         m_mouse.OnLButtonDown(flags, point);
 }
@@ -351,36 +333,33 @@ void CToolingEdit2DView::OnLButtonUp(UINT flags, CPoint point)
 
 void CToolingEdit2DView::OnLButtonDblClk(UINT flags, CPoint point)
 {
-    if (m_drawing) {
-        // The first click of the pair has put the last point down.
-        OnEndPolyline();
-        return;
-    }
     if (m_mouse.GetActiveMode())
         m_mouse.OnLButtonDblClk(flags, point);
 }
 
 void CToolingEdit2DView::OnRButtonDown(UINT flags, CPoint point)
 {
-    if (m_selecting && m_selected) {
+    if (m_mouse.GetActiveMode())
+        m_mouse.OnRButtonDown(flags, point);
+}
+
+void CToolingEdit2DView::OpenMenuAt(POINT point)
+{
+    if (IsSelecting() && m_selected) {
         ShowContextMenu(kHoleMenu, point,
                         {{33203, true}, {33204, true}, {33205, true}, {33217, m_selected->part == nullptr},
                          {33219, HasFeaturesPage()}, {33223, HasFeaturesPage()}});
         return;
     }
-    if (m_selecting && m_selectedSweep) {
+    if (IsSelecting() && m_selectedSweep) {
         ShowContextMenu(kSweepMenu, point,
                         {{33213, true}, {33214, true}, {33215, false}, {33216, m_selectedSweep->part == nullptr}, {33222, HasFeaturesPage()},
                          {33221, HasFeaturesPage()}});
         return;
     }
-    if (m_drawing) {
+    if (IsDrawing())
         ShowContextMenu(kPolylineMenu, point,
                         {{33335, !m_polyline.empty()}, {33336, m_polyline.size() >= 2}, {33340, !m_polyline.empty()}});
-        return;
-    }
-    if (m_mouse.GetActiveMode())
-        m_mouse.OnRButtonDown(flags, point);
 }
 
 void CToolingEdit2DView::ShowContextMenu(UINT menuId, CPoint point, const std::vector<std::pair<UINT, bool>>& items)
@@ -399,21 +378,70 @@ void CToolingEdit2DView::ShowContextMenu(UINT menuId, CPoint point, const std::v
 
 void CToolingEdit2DView::OnMouseMove(UINT flags, CPoint point)
 {
-    if (m_placing) {
-        m_cursor = point;
-        Redraw();
+    MMOUSE* mode = m_mouse.GetActiveMode();
+    if (!mode)
         return;
-    }
-    if (m_drawing) {
-        if ((flags & MK_SHIFT) && !m_polyline.empty())
-            SnapToEighthTurn(point.x, point.y, m_lastFixed.x, m_lastFixed.y);
-        m_cursor = point;
-        if (!m_polyline.empty())
-            Redraw();
-        return;
-    }
-    if (m_mouse.GetActiveMode())
+    if (!IsEditorModeIndex(mode->GetModeIndex())) {
         m_mouse.OnMouseMove(flags, point);
+        return;
+    }
+    // Straight to the editor's mode: no binding of the 3D view may take a drag over.
+    mode->OnMove(flags, point);
+    mode->UpdateCursor(flags, &point);
+}
+
+void CToolingEdit2DView::PointerAt(POINT point)
+{
+    m_cursor = point;
+    // Only what follows the pointer needs the picture again.
+    if (IsPlacing() || !m_polyline.empty())
+        Redraw();
+}
+
+bool CToolingEdit2DView::LastPolylinePixel(POINT& pixel) const
+{
+    if (m_polyline.empty() || m_lastFixed == kNoCursor)
+        return false;
+    pixel = m_lastFixed;
+    return true;
+}
+
+bool CToolingEdit2DView::IsModeOn(int index) const
+{
+    const MMOUSE* mode = m_mouse.FindMode(index);
+    const auto& stack = m_mouse.GetStack();
+    return mode && std::find(stack.begin(), stack.end(), mode) != stack.end();
+}
+
+bool CToolingEdit2DView::StartOwnMode(int index, int subMode)
+{
+    MMOUSE* mode = m_mouse.GetOrCreateMode(this, index);
+    if (!mode)
+        return false;
+    mode->SetSubMode(subMode);
+    return m_mouse.ActivateMode(index) != nullptr;
+}
+
+void CToolingEdit2DView::EndOwnMode(int index)
+{
+    MMOUSE* mode = m_mouse.FindMode(index);
+    if (!mode)
+        return;
+    if (m_mouse.GetActiveMode() == mode)
+        m_mouse.PopMode(true);
+    else
+        m_mouse.RemoveMode(mode);
+}
+
+void CToolingEdit2DView::EndActiveMode()
+{
+    MMOUSE* active = m_mouse.GetActiveMode();
+    if (!active)
+        return;
+    if (IsEditorModeIndex(active->GetModeIndex()))
+        EndOwnModes();
+    else
+        m_mouse.PopMode(false);
 }
 
 void CToolingEdit2DView::OnZoomOut()
@@ -488,9 +516,9 @@ void CToolingEdit2DView::RunPunchDialog()
         StoreTemplates();
         m_placingTemplate = m_templates.working[size_t(dialog.type)].get();
         m_cursor = kNoCursor;
-        if (!m_placing) {
+        if (!IsPlacing()) {
             EndOwnModes();
-            m_placing = true;
+            StartOwnMode(MMouse2DPlacing::kModeIndex, MMouse2DPlacing::kKeepPlacing);
         }
     }
     Redraw();
@@ -501,11 +529,11 @@ void CToolingEdit2DView::OnPlaceHoles()
     if (m_moving)
         // Ending a move leaves the hole where it was.
         FinishMove(m_moving->position);
-    else if (m_placing)
-        m_placing = false;
+    else if (IsPlacing())
+        EndOwnMode(MMouse2DPlacing::kModeIndex);
     else if (m_placingTemplate) {
         EndOwnModes();
-        m_placing = true;
+        StartOwnMode(MMouse2DPlacing::kModeIndex, MMouse2DPlacing::kKeepPlacing);
     }
     Redraw();
 }
@@ -517,14 +545,14 @@ void CToolingEdit2DView::OnUpdatePlaceHoles(CCmdUI* ui)
         return;
     }
     ui->Enable(TRUE);
-    ui->SetCheck(m_placing ? 1 : 0);
+    ui->SetCheck(IsPlacing() ? 1 : 0);
 }
 
 MHole* CToolingEdit2DView::PlaceHoleAt(CPoint point)
 {
     MToolingGlobal* tooling = Tooling();
     const MHole* placed = m_moving ? m_moving.get() : m_placingTemplate;
-    if (!m_placing || !placed || !tooling)
+    if (!IsPlacing() || !placed || !tooling)
         return nullptr;
     const ToolingPoint3 at = PointAtPixel(m_scene, point.x, point.y);
     MHole* hole = nullptr;
@@ -552,8 +580,9 @@ MHole* CToolingEdit2DView::FinishMove(ToolingPoint3 at)
     m_remembered.clear();
     m_moving.reset();
     m_moveBefore.reset();
-    m_placing = false;
-    m_selecting = !tooling->features.empty();
+    EndOwnMode(MMouse2DPlacing::kModeIndex);
+    if (!tooling->features.empty())
+        StartOwnMode(MMouse2DSelectHole::kModeIndex, 0);
     ContentChanged();
     return hole;
 }
@@ -567,7 +596,7 @@ void CToolingEdit2DView::ClearEditorState()
     m_moving.reset();
     m_remembered.clear();
     m_polyline.clear();
-    m_placing = m_selecting = m_drawing = false;
+    m_mouse.PopAllModes();
 }
 
 void CToolingEdit2DView::ContentRestored()
@@ -589,24 +618,21 @@ void CToolingEdit2DView::EndOwnModes()
     if (m_moving)
         // A hole being moved goes back where it was.
         FinishMove(m_moving->position);
-    m_placing = false;
-    m_selecting = false;
     ClearSelection();
-    m_drawing = false;
     m_polyline.clear();
-    m_cursor = kNoCursor;
-    if (m_mouse.GetActiveMode())
-        m_mouse.PopMode(false);
+    m_cursor = m_lastFixed = kNoCursor;
+    if (m_mouse.HasModes())
+        m_mouse.PopAllModes();
 }
 
 void CToolingEdit2DView::OnSelectMode()
 {
-    if (m_selecting) {
-        m_selecting = false;
+    if (IsSelecting()) {
+        EndOwnMode(MMouse2DSelectHole::kModeIndex);
         ClearSelection();
     } else {
         EndOwnModes();
-        m_selecting = true;
+        StartOwnMode(MMouse2DSelectHole::kModeIndex, 0);
     }
     Redraw();
 }
@@ -619,7 +645,7 @@ void CToolingEdit2DView::OnUpdateSelectMode(CCmdUI* ui)
         return;
     }
     ui->Enable(TRUE);
-    ui->SetCheck(m_selecting ? 1 : 0);
+    ui->SetCheck(IsSelecting() ? 1 : 0);
 }
 
 void CToolingEdit2DView::ClearSelection()
@@ -632,26 +658,22 @@ void CToolingEdit2DView::ClearSelection()
     m_selectedSweep = nullptr;
 }
 
-MHole* CToolingEdit2DView::SelectHoleAt(CPoint point)
-{
-    RefreshFeatures();
-    ClearSelection();
-    m_selected = PickHole(m_features, m_scene, point.x, point.y);
-    if (m_selected)
-        m_selected->SetSelected(true);
-    Redraw();
-    return m_selected;
-}
-
 MToolingFeature* CToolingEdit2DView::SelectFeatureAt(CPoint point)
 {
-    if (MHole* hole = SelectHoleAt(point))
-        return hole;
-    m_selectedSweep = PickSweep(m_features, m_scene, point.x, point.y);
-    if (m_selectedSweep)
-        m_selectedSweep->SetSelected(true);
+    RefreshFeatures();
+    // A click beside every feature drops the earlier picks.
+    ClearSelection();
+    MToolingFeature* picked = PickEditorFeature(m_features, m_scene, point.x, point.y);
+    if (auto* hole = dynamic_cast<MHole*>(picked))
+        m_selected = hole;
+    else
+        m_selectedSweep = dynamic_cast<MToolingSweep*>(picked);
+    if (picked)
+        picked->SetSelected(true);
+    // The page's list shows the editor's selection.
+    RefillFeaturesPage(Tooling());
     Redraw();
-    return m_selectedSweep;
+    return picked;
 }
 
 void CToolingEdit2DView::OnUpdateHoleCommand(CCmdUI* ui) { ui->Enable(m_selected != nullptr); }
@@ -689,9 +711,9 @@ void CToolingEdit2DView::SelectFeature(MToolingFeature* feature)
     if (!feature || feature == m_selected || feature == m_selectedSweep ||
         std::find(m_features.begin(), m_features.end(), feature) == m_features.end())
         return;
-    if (!m_selecting) {
+    if (!IsSelecting()) {
         EndOwnModes();
-        m_selecting = true;
+        StartOwnMode(MMouse2DSelectHole::kModeIndex, 0);
     }
     ClearSelection();
     if (auto* hole = dynamic_cast<MHole*>(feature))
@@ -715,8 +737,9 @@ void CToolingEdit2DView::OnMoveHole()
     m_moving->name = hole->name;
     DeleteEditorFeature(*tooling, hole);
     ContentChanged();
-    m_selecting = false;
-    m_placing = true;
+    EndOwnMode(MMouse2DSelectHole::kModeIndex);
+    // The moved hole goes down with one click, which ends the move.
+    StartOwnMode(MMouse2DPlacing::kModeIndex, MMouse2DPlacing::kPlaceOnce);
     Redraw();
 }
 
@@ -731,7 +754,7 @@ void CToolingEdit2DView::DeleteSelected(MToolingFeature* feature)
     RunEditorStep(*tooling, [&] { return DeleteEditorFeature(*tooling, feature); });
     ContentChanged();
     if (tooling->features.empty())
-        m_selecting = false;
+        EndOwnMode(MMouse2DSelectHole::kModeIndex);
     if (CCorvanDoc* document = CCorvanDoc::GetCurrent())
         document->SetModifiedAndRefresh();
     Redraw();
@@ -764,7 +787,8 @@ void CToolingEdit2DView::OnEditHole()
                 return true;
             },
             before);
-        m_selecting = true;
+        if (!IsSelecting())
+            StartOwnMode(MMouse2DSelectHole::kModeIndex, 0);
         if (CCorvanDoc* document = CCorvanDoc::GetCurrent())
             document->SetModifiedFlag(TRUE);
     }
@@ -800,9 +824,12 @@ void CToolingEdit2DView::RunSweepDialog()
         m_sweepTemplate = dialog.values;
         StoreTemplates();
         m_cursor = kNoCursor;
-        if (!m_drawing) {
+        const int kind = m_sweepTemplate.closed ? MMouse2DPolyline::kClosed : MMouse2DPolyline::kOpen;
+        if (!IsDrawing()) {
             EndOwnModes();
-            m_drawing = true;
+            StartOwnMode(MMouse2DPolyline::kModeIndex, kind);
+        } else if (MMOUSE* mode = m_mouse.FindMode(MMouse2DPolyline::kModeIndex)) {
+            mode->SetSubMode(kind);
         }
     }
     Redraw();
@@ -815,12 +842,12 @@ void CToolingEdit2DView::OnUpdateSweepDialog(CCmdUI* ui)
         return;
     }
     ui->Enable(TRUE);
-    ui->SetCheck(m_drawing ? 1 : 0);
+    ui->SetCheck(IsDrawing() ? 1 : 0);
 }
 
 void CToolingEdit2DView::AddPolylinePoint(CPoint point)
 {
-    if (!m_drawing)
+    if (!IsDrawing())
         return;
     const ToolingPoint3 at = PointAtPixel(m_scene, point.x, point.y);
     // A double click may bring its second press as a click too.
@@ -837,16 +864,11 @@ void CToolingEdit2DView::AddPolylinePoint(CPoint point)
 MToolingSweep* CToolingEdit2DView::OnEndPolyline()
 {
     MToolingGlobal* tooling = Tooling();
-    if (!m_drawing || m_polyline.empty() || !tooling)
+    if (!IsDrawing() || m_polyline.empty() || !tooling)
         return nullptr;
-    m_cursor = kNoCursor;
-    MToolingSweep* sweep = nullptr;
-    RunEditorStep(*tooling, [&] {
-        sweep = AddEditorSweep(*tooling, m_polyline, m_sweepTemplate, m_scene.axisCode, m_scene.currentLevel,
-                               m_sweepCounter);
-        return sweep != nullptr;
-    });
-    m_polyline.clear();
+    m_cursor = m_lastFixed = kNoCursor;
+    MToolingSweep* sweep = FinishEditorPolyline(*tooling, m_polyline, m_sweepTemplate, m_scene.axisCode,
+                                                m_scene.currentLevel, m_sweepCounter);
     if (sweep)
         if (CCorvanDoc* document = CCorvanDoc::GetCurrent())
             document->SetModifiedFlag(TRUE);
@@ -870,8 +892,8 @@ void CToolingEdit2DView::OnCancelPolyline()
     Redraw();
 }
 
-void CToolingEdit2DView::OnUpdatePolyline(CCmdUI* ui) { ui->Enable(m_drawing && !m_polyline.empty()); }
-void CToolingEdit2DView::OnUpdateRemoveLastPoint(CCmdUI* ui) { ui->Enable(m_drawing && m_polyline.size() >= 2); }
+void CToolingEdit2DView::OnUpdatePolyline(CCmdUI* ui) { ui->Enable(IsDrawing() && !m_polyline.empty()); }
+void CToolingEdit2DView::OnUpdateRemoveLastPoint(CCmdUI* ui) { ui->Enable(IsDrawing() && m_polyline.size() >= 2); }
 void CToolingEdit2DView::OnUpdateSweepCommand(CCmdUI* ui) { ui->Enable(m_selectedSweep != nullptr); }
 void CToolingEdit2DView::OnUpdateSweepMove(CCmdUI* ui) { ui->Enable(FALSE); }
 void CToolingEdit2DView::OnUpdateSweepBody(CCmdUI* ui) { ui->Enable(m_selectedSweep && !m_selectedSweep->part); }
@@ -1043,8 +1065,7 @@ void CToolingEdit2D::ViewAlong(int code)
         return;
     m_view->SetAxisCode(code);
     const auto range = m_view->FitEditorView();
-    if (m_view->MouseManager().GetActiveMode())
-        m_view->MouseManager().PopMode(false);
+    m_view->EndActiveMode();
     const int axis = code - 1;
     LevelSliderAxis& slider = m_sliderBar.Axis(axis);
     slider.base = range.first;

@@ -11,6 +11,7 @@
 #include "platform/mfc/AfxGdi.h"
 #include "platform/mfc/CDocView.h"
 #include "platform/mfc/CToolBar.h"
+#include "tooling/design/editor2d/EditorModes.h"
 #include "tooling/design/editor2d/EditorScene.h"
 #include "tooling/design/editor2d/EditorUndo.h"
 #include "tooling/design/editor2d/HoleEditing.h"
@@ -26,7 +27,10 @@ class Database;
 
 namespace ToolingEditor2D {
 
-class CToolingEdit2DView : public CView, public CorvanCore::DataSetView, public IToolingEditView {
+class CToolingEdit2DView : public CView,
+                           public CorvanCore::DataSetView,
+                           public IToolingEditView,
+                           public IToolingEditor2D {
 public:
     CToolingEdit2DView();
     ~CToolingEdit2DView() override;
@@ -49,6 +53,9 @@ public:
     void ComputeEditorSection(int32_t level) { m_scene.ComputeSection(GetDataSet(), level); }
     // Bit 2 fits and ends the active mode, bit 4 recomputes the section, bit 1 redraws.
     void UpdateEditorView(int flags);
+    // The active mode ended: a zoom window by itself, an editor mode with what it holds (a
+    // hole being moved goes back where it was).
+    void EndActiveMode();
     void SetAxisLevel(int axis, int32_t level);
     void SetAxisCode(int code);
     // The features the tooling holds, in its order.
@@ -80,7 +87,7 @@ public:
     void SettleForUndo();
     // 33194: the placing ended, or started for new holes.
     void OnPlaceHoles();
-    bool IsPlacing() const { return m_placing; }
+    bool IsPlacing() const { return IsModeOn(MMouse2DPlacing::kModeIndex); }
     // The template the placing puts down (null before the dialog was once confirmed).
     const MHole* PlacingTemplate() const { return m_placingTemplate; }
     // A click while placing: a copy of the template at the point of the level's plane.
@@ -90,13 +97,11 @@ public:
     void LoadTemplates();
     void StoreTemplates() const;
 
-    // 33202: the select mode on or off; while it is on a click selects the hole under it
-    // and the right button opens the selected hole's menu 385.
+    // 33202: the select mode on or off; while it is on a click selects the feature nearest
+    // it and the right button opens the selected hole's menu 385 (a sweep's 386).
     void OnSelectMode();
-    bool IsSelecting() const { return m_selecting; }
+    bool IsSelecting() const { return IsModeOn(MMouse2DSelectHole::kModeIndex); }
     MHole* SelectedHole() const { return m_selected; }
-    // The hole under the pixel selected (any earlier selection cleared); null for none.
-    MHole* SelectHoleAt(CPoint point);
     void ClearSelection();
     // The selected hole's commands (menu 385): move, delete, edit, build its body.
     void OnMoveHole();
@@ -109,7 +114,7 @@ public:
     // as the dialog says). Each click then adds a point; 33335 (or a double click) makes the
     // sweep, 33336 takes the last point back, 33340 drops the polyline.
     void RunSweepDialog();
-    bool IsDrawing() const { return m_drawing; }
+    bool IsDrawing() const { return IsModeOn(MMouse2DPolyline::kModeIndex); }
     const std::vector<ToolingPoint3>& Polyline() const { return m_polyline; }
     void AddPolylinePoint(CPoint point);
     // The sweep made (null for fewer than two points); the drawing goes on for the next.
@@ -117,8 +122,20 @@ public:
     void OnRemoveLastPoint();
     void OnCancelPolyline();
     SweepValues& SweepTemplate() { return m_sweepTemplate; }
-    // The hole, else the sweep under the pixel selected (any earlier selection cleared).
+    // The hole with a corner near the pixel, or the sweep whose line passes nearer, selected
+    // (any earlier selection cleared); null for neither.
     MToolingFeature* SelectFeatureAt(CPoint point);
+
+    // IToolingEditor2D: what the editor's modes ask of the view.
+    void PointerAt(POINT point) override;
+    void PlaceAt(POINT point) override { PlaceHoleAt(point); }
+    bool LastPolylinePixel(POINT& pixel) const override;
+    void AddPolylinePixel(POINT point) override { AddPolylinePoint(point); }
+    void FinishPolyline() override { OnEndPolyline(); }
+    void SelectAt(POINT point) override { SelectFeatureAt(point); }
+    void OpenMenuAt(POINT point) override;
+    // The mode is on the view's mode stack (a zoom window over it leaves it on).
+    bool IsModeOn(int index) const;
     MToolingSweep* SelectedSweep() const { return m_selectedSweep; }
     // The selected sweep's commands (menu 386): delete, edit its parameters.
     void OnDeleteSweep();
@@ -174,6 +191,10 @@ private:
     void PaintModeShapes(IEditorCanvas& canvas) const;
     // Every mode of the view's own ended (placing, selecting, drawing).
     void EndOwnModes();
+    // The editor mode made if need be and activated with the sub-mode; false while the
+    // factory cannot make it.
+    bool StartOwnMode(int index, int subMode);
+    void EndOwnMode(int index);
     void ShowContextMenu(UINT menuId, CPoint point, const std::vector<std::pair<UINT, bool>>& items);
     // The current document's tooling; never kept, as documents come and go.
     static MToolingGlobal* Tooling();
@@ -187,14 +208,12 @@ private:
     HoleTemplates m_templates;
     // The working template handed to the placing (owned by m_templates).
     MHole* m_placingTemplate = nullptr;
-    bool m_placing = false;
     // Moving: the hole taken out, put down again by the next click with its name and its
     // operations.
     std::unique_ptr<MHole> m_moving;
     std::vector<RememberedOperation> m_remembered;
     // The tooling's objects before the move began: its undo step goes back there.
     std::shared_ptr<const EditorSnapshot> m_moveBefore;
-    bool m_selecting = false;
     MHole* m_selected = nullptr;
     MToolingSweep* m_selectedSweep = nullptr;
     SweepValues m_sweepTemplate;
@@ -202,7 +221,6 @@ private:
     // The polyline drawing: its kind (closed when the template says so), the points so far
     // in scene coordinates; where the pointer is (off the picture while unknown), for the
     // drawing and the placing.
-    bool m_drawing = false;
     std::vector<ToolingPoint3> m_polyline;
     CPoint m_cursor{-3000, -3000};
     // The pixel of the polyline's last point, which Shift snaps the next one about.

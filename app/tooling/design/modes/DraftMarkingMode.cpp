@@ -8,6 +8,7 @@
 #include "platform/mfc/CWinApp.h"
 #include "platform/win/window/Input.h"
 #include "platform/win/window/Window.h"
+#include "tooling/design/editor2d/EditorModes.h"
 #include "tooling/design/modes/AutoProjectionMode.h"
 #include "tooling/design/modes/PartingLineMode.h"
 #include "tooling/design/modes/PlanePickModes.h"
@@ -104,4 +105,7 @@ void RegisterToolingDesignModes(bool install)
     Register<ToolingDesign::MMouseToolingAngle>(install);
     Register<ToolingDesign::MMouseTooling3D>(install);
     Register<ToolingDesign::MMousePartingPlaneAutoProjection>(install);
+    Register<ToolingEditor2D::MMouse2DPlacing>(install);
+    Register<ToolingEditor2D::MMouse2DPolyline>(install);
+    Register<ToolingEditor2D::MMouse2DSelectHole>(install);
 }

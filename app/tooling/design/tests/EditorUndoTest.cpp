@@ -16,6 +16,7 @@
 #include "model/scene/parts/Part.h"
 #include "tooling/design/editor2d/EditorUndo.h"
 #include "tooling/design/editor2d/HoleEditing.h"
+#include "tooling/design/editor2d/SweepEditing.h"
 #include "tooling/model/ToolingGlobal.h"
 #include "tooling/model/objects/Holes.h"
 
@@ -150,6 +151,33 @@ TEST_F(EditorUndo, BuildingABodyIsAStepThatTakesTheBodyOffAndPutsTheSamePartBack
     Place(5000);
     EXPECT_EQ(bodies(), (std::vector<std::string>{"none", "none"}));
     EXPECT_FALSE(held());
+}
+
+// A polyline ended after one point (a double click on its first point) makes no sweep and
+// leaves the history as it was, the step that could be redone included; two points make
+// the sweep as one step.
+TEST_F(EditorUndo, APolylineOfOnePointEndsWithoutASweepOrAStep)
+{
+    box.width = box.height = 1000;
+    Place(0);
+    ASSERT_TRUE(operations.Undo());
+    ASSERT_EQ(operations.GetRedoList().size(), 1u);
+    const SweepValues values{100, 10, 0, 10, false, false};
+    int counter = -1;
+    std::vector<ToolingPoint3> points{{0, 0, 0}};
+    EXPECT_EQ(FinishEditorPolyline(*tooling, points, values, 3, 0, counter), nullptr);
+    EXPECT_TRUE(points.empty()) << "the polyline ended";
+    EXPECT_TRUE(tooling->features.empty());
+    EXPECT_EQ(operations.GetRedoList().size(), 1u) << "the placing can still be redone";
+    EXPECT_TRUE(operations.GetUndoList().empty());
+
+    points = {{0, 0, 0}, {5000, 0, 0}};
+    MToolingSweep* sweep = FinishEditorPolyline(*tooling, points, values, 3, 0, counter);
+    ASSERT_NE(sweep, nullptr);
+    EXPECT_TRUE(points.empty());
+    EXPECT_EQ(operations.GetUndoList().size(), 1u);
+    ASSERT_TRUE(operations.Undo());
+    EXPECT_TRUE(tooling->features.empty());
 }
 
 } // namespace

@@ -12,8 +12,10 @@
 #include "model/scene/database/DataSet.h"
 #include "model/scene/database/Database.h"
 #include "model/scene/parts/Part.h"
+#include "EditorTestScene.h"
 #include "tooling/design/editor2d/EditorScene.h"
 #include "tooling/design/editor2d/HoleEditing.h"
+#include "tooling/design/editor2d/SweepEditing.h"
 
 namespace {
 
@@ -181,6 +183,57 @@ TEST(HolePlacing, APixelGoesBackOntoTheLevelsPlane)
         EXPECT_NEAR(back.first, 120, 1) << code;
         EXPECT_NEAR(back.second, 80, 1) << code;
     }
+}
+
+// A click picks by the nearest corner within a Manhattan distance of 100 pixels: beside the
+// box it still picks, in the middle of a large hole it does not, and a miss picks nothing.
+TEST(HolePicking, TheNearestCornerWithinAHundredPixelsPicks)
+{
+    EditorScene scene;
+    SetUpTestScene(scene, 3);
+    MToolingGlobal tooling;
+    MHoleBox box;
+    box.width = 1200, box.height = 800;
+    MHole* big = AddEditorHole(tooling, box, scene.viewPoint, {0, 0, 0}, 3, false);
+    MHoleCylinder round;
+    round.radius = 100;
+    MHole* small = AddEditorHole(tooling, round, scene.viewPoint, {-700, -700, 0}, 3, false);
+    MHole* across = AddEditorHole(tooling, box, scene.viewPoint, {0, 0, 0}, 1, false);
+    std::vector<MToolingFeature*> features;
+    for (const auto& f : tooling.features)
+        features.push_back(f.get());
+    const auto [cx, cy] = scene.ToScreen(0, 0, 0);
+    const auto [kx, ky] = scene.ToScreen(600, 400, 0); // the big box's corner
+    const auto [rx, ry] = scene.ToScreen(-600, -700, 0); // the circle's point at 0 degrees
+    ASSERT_GT(std::abs(kx - cx) + std::abs(ky - cy), 100) << "the big box's middle lies far from its corners";
+    struct Case {
+        const char* what;
+        int x, y;
+        MHole* picked;
+    } cases[] = {
+        {"on the corner", kx, ky, big},
+        {"beside the box, 99 from the corner", kx + 60, ky + (ky > cy ? 39 : -39), big},
+        {"100 from the corner", kx + 60, ky + (ky > cy ? 40 : -40), nullptr},
+        {"in the middle", cx, cy, nullptr},
+        {"a point of the circle", rx + 2, ry, small},
+    };
+    for (const Case& c : cases) {
+        int32_t distance = -1;
+        EXPECT_EQ(PickHole(features, scene, c.x, c.y, &distance), c.picked) << c.what;
+        if (!c.picked)
+            EXPECT_EQ(distance, kCornerPickBound) << c.what;
+        EXPECT_EQ(PickEditorFeature(features, scene, c.x, c.y), c.picked) << c.what;
+    }
+    EXPECT_TRUE(across->outline.empty()) << "a hole of another axis is not measured";
+
+    // A sweep's line nearer than every corner wins the click; farther, the corner does.
+    int counter = -1;
+    const ToolingPoint3 a = PointAtPixel(scene, kx + 30, ky - 50), b = PointAtPixel(scene, kx + 30, ky + 50);
+    MToolingSweep* sweep = AddEditorSweep(tooling, {a, b}, SweepValues{}, 3, 0, counter);
+    ASSERT_NE(sweep, nullptr);
+    features.push_back(sweep);
+    EXPECT_EQ(PickEditorFeature(features, scene, kx + 29, ky), sweep);
+    EXPECT_EQ(PickEditorFeature(features, scene, kx + 1, ky), big);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // number, the fill types it offers and the undo kinds announced before each change.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <utility>
 
 #include <list>
@@ -14,6 +15,7 @@
 #include "tooling/design/pages/PartingPlanesHooks.h"
 #include "tooling/design/pages/PartingPlanesPage.h"
 #include "tooling/design/pages/PartingPlanesState.h"
+#include "tooling/kernel/calculation/MtlProjectionSplit.h"
 
 namespace {
 
@@ -181,6 +183,21 @@ TEST(PartingPlanesState, AutomaticProjectionNeedsTheFirstSurfaceWithTwoContours)
     page.state.Current()->Border().AddContour();
     page.state.Current()->Border().AddContour();
     EXPECT_FALSE(page.state.CanProjectAutomatically()) << "not the first surface";
+}
+
+// The window's cut boxes reach the split corner by corner; a corner with neither box goes
+// with its first chord cut, as a split needs one cut per corner.
+TEST(PartingPlanesState, TheAutomaticSplitTakesACornerWithoutCutsAsItsFirstChord)
+{
+    Page page(1);
+    MtlProjectionSplit split(page.state.Current());
+    const std::array<uint8_t, 8> cuts{0, 0, 0, 1, 1, 0, 1, 1};
+    EXPECT_FALSE(page.state.RunAutomaticSplit(split, cuts, nullptr)) << "a surface without contours";
+    const std::array<std::pair<int, int>, 4> expected{{{1, 0}, {0, 1}, {1, 0}, {1, 1}}};
+    for (int k = 0; k < 4; ++k) {
+        EXPECT_EQ(split.GetSlot(k).cutFirst, expected[size_t(k)].first) << k;
+        EXPECT_EQ(split.GetSlot(k).cutSecond, expected[size_t(k)].second) << k;
+    }
 }
 
 // Heights typed on the page: the range's start, its end or the whole run, the points that

@@ -3,9 +3,12 @@
 // and the tube a sweep builds as its body.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <numbers>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "EnglishDialogHost.h"
@@ -16,6 +19,7 @@
 #include "model/scene/parts/Part.h"
 #include "tooling/model/objects/Holes.h"
 #include "platform/win/window/Prompter.h"
+#include "EditorTestScene.h"
 #include "tooling/design/editor2d/EditorScene.h"
 #include "tooling/design/editor2d/HoleEditing.h"
 #include "tooling/design/editor2d/SweepEditing.h"
@@ -144,10 +148,7 @@ TEST(SweepEditing, ASweepBuildsARoundTubeAlongItsLine)
 TEST(SweepEditing, ASweepIsPickedByItsLine)
 {
     EditorScene scene;
-    scene.Resize(400, 300);
-    scene.axisCode = 3;
-    scene.Orient();
-    scene.viewPoint.SetViewWindow(-1000, -1000, 1000, 1000);
+    SetUpTestScene(scene, 3);
     MToolingGlobal tooling;
     int counter = -1;
     const ToolingPoint3 a = PointAtPixel(scene, 100, 100), b = PointAtPixel(scene, 300, 100);
@@ -159,6 +160,39 @@ TEST(SweepEditing, ASweepIsPickedByItsLine)
     EXPECT_EQ(PickSweep(features, scene, 320, 100), nullptr) << "beyond its end";
     scene.axisCode = 1;
     EXPECT_EQ(PickSweep(features, scene, 200, 102), nullptr) << "drawn along another axis";
+}
+
+// The polyline being drawn: a ring of 4 pixels about each point, the segments, the rubber
+// segment to the pointer and, closed, the segment from the first point to the pointer.
+TEST(SweepEditing, ThePolylineShowsItsPointsSegmentsAndTheRubberSegments)
+{
+    struct Lines : IEditorCanvas {
+        void Clear(int, int) override {}
+        void SetPen(uint32_t, bool) override {}
+        void Line(int x1, int y1, int x2, int y2) override { lines.push_back({x1, y1, x2, y2}); }
+        void Text(int, int, const std::wstring&, uint32_t) override {}
+        bool Has(std::array<int, 4> l) const { return std::find(lines.begin(), lines.end(), l) != lines.end(); }
+        std::vector<std::array<int, 4>> lines;
+    };
+    const std::vector<std::pair<int, int>> points{{10, 10}, {50, 10}};
+    const std::pair<int, int> pointer{50, 40};
+    for (bool closed : {false, true}) {
+        Lines canvas;
+        PaintPolyline(canvas, points, &pointer, closed);
+        ASSERT_EQ(canvas.lines.size(), 2 * 12 + 2 + (closed ? 1u : 0u)) << closed;
+        EXPECT_TRUE(canvas.Has({14, 10, 13, 12})) << "the ring about the first point";
+        EXPECT_TRUE(canvas.Has({10, 10, 50, 10}));
+        EXPECT_TRUE(canvas.Has({50, 10, 50, 40})) << "the rubber segment";
+        EXPECT_EQ(canvas.Has({10, 10, 50, 40}), closed) << "the closing segment";
+        EXPECT_EQ(std::count_if(canvas.lines.begin(), canvas.lines.end(),
+                                [](const auto& l) { return std::abs(l[0] - l[2]) + std::abs(l[1] - l[3]) <= 4; }),
+                  2 * 12)
+            << "the rings' chords";
+    }
+    // Without a known pointer only the points and their segments show.
+    Lines canvas;
+    PaintPolyline(canvas, {{10, 10}}, nullptr, true);
+    EXPECT_EQ(canvas.lines.size(), 12u);
 }
 
 TEST(SweepEditing, ShiftTurnsThePointOntoTheNearestEighthTurnAtItsDistance)

@@ -157,7 +157,7 @@ TEST(ToolingPlaneModes, TheFramesCallsReachTheModesStateAndKeepItsOtherHooks)
 TEST(ToolingPlaneModes, TheFactoryMakesTheModesByTheirNumbers)
 {
     RegisterToolingDesignModes(true);
-    for (int index : {29, 37, 45, 46, 47, 48}) {
+    for (int index : {19, 20, 22, 29, 37, 45, 46, 47, 48}) {
         std::unique_ptr<MMOUSE> mode = CreateMouseMode(index, nullptr);
         ASSERT_NE(mode, nullptr) << index;
         EXPECT_EQ(mode->GetModeIndex(), index);
