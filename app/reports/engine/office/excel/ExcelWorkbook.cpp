@@ -227,6 +227,7 @@ bool ExcelSheet::UsedRange(int32_t& firstRow, int32_t& firstColumn, int32_t& las
 void ExcelSheet::SetValue(int32_t row, int32_t column, ExcelCell value)
 {
     ExcelCell& cell = cells[{row, column}];
+    byColumn.insert({column, row});
     if (value.formula.empty())
         formulaCells.erase({row, column});
     else
@@ -354,11 +355,24 @@ void ExcelSheet::Insert(int32_t r1, int32_t c1, int32_t r2, int32_t c2, bool dow
     const int32_t lo = down ? c1 : r1, hi = down ? c2 : r2;
     const int32_t limit = down ? kExcelMaxRows : kExcelMaxColumns;
     // The cells that can lie in the strip: from row r1 on (down), or rows lo..hi (right).
-    const auto regionBegin = cells.lower_bound(down ? std::make_pair(r1, 0) : std::make_pair(lo, c1));
-    const auto regionEnd = down ? cells.end() : cells.upper_bound(std::make_pair(hi, kExcelMaxColumns));
-    for (auto it = regionBegin; it != regionEnd; ++it)
-        if (WorkbookInStrip(it->first.first, it->first.second, down, first, lo, hi) &&
-            (down ? it->first.first : it->first.second) + by > limit)
+    // The strip's cells in order as (row, column): down, found column by column.
+    std::vector<std::pair<int32_t, int32_t>> strip;
+    if (down) {
+        for (auto it = byColumn.lower_bound({lo, r1}); it != byColumn.end() && it->first <= hi;) {
+            if (it->second < r1) {
+                it = byColumn.lower_bound({it->first, r1});
+                continue;
+            }
+            strip.emplace_back(it->second, it->first);
+            ++it;
+        }
+    } else {
+        for (auto it = cells.lower_bound({lo, c1}); it != cells.end() && it->first.first <= hi; ++it)
+            if (WorkbookInStrip(it->first.first, it->first.second, down, first, lo, hi))
+                strip.push_back(it->first);
+    }
+    for (const auto& [row, column] : strip)
+        if ((down ? row : column) + by > limit)
             throw PackageError(L"The insertion would push cells off the end of the sheet.");
     // Merged areas: inside the strip they move; one that the strip's edge cuts is refused.
     XmlNode* merges = WorkbookChild(root, "mergeCells");
@@ -390,16 +404,13 @@ void ExcelSheet::Insert(int32_t r1, int32_t c1, int32_t r2, int32_t c2, bool dow
             m.SetAttribute("ref", hvn::win::WideToUtf8(CellReference(a, b, false) + L":" + CellReference(c, d, false)));
         }
     std::vector<std::pair<std::pair<int32_t, int32_t>, ExcelCell>> moved;
-    for (auto it = cells.lower_bound(down ? std::make_pair(r1, 0) : std::make_pair(lo, c1));
-         it != cells.end() && (down || it->first.first <= hi);) {
-        if (WorkbookInStrip(it->first.first, it->first.second, down, first, lo, hi)) {
-            moved.emplace_back(it->first, std::move(it->second));
-            if (!moved.back().second.formula.empty())
-                formulaCells.erase(it->first);
-            it = cells.erase(it);
-        } else {
-            ++it;
-        }
+    for (const auto& at : strip) {
+        const auto it = cells.find(at);
+        moved.emplace_back(at, std::move(it->second));
+        if (!moved.back().second.formula.empty())
+            formulaCells.erase(at);
+        cells.erase(it);
+        byColumn.erase({at.second, at.first});
     }
     for (auto& [at, cell] : moved) {
         const int32_t row = down ? at.first + by : at.first;
@@ -408,6 +419,7 @@ void ExcelSheet::Insert(int32_t r1, int32_t c1, int32_t r2, int32_t c2, bool dow
         if (!cell.formula.empty())
             formulaCells.insert({row, column});
         cells.emplace(std::make_pair(row, column), std::move(cell));
+        byColumn.insert({column, row});
     }
     // Only the formulas of the sheet can refer into the strip.
     for (const auto& at : formulaCells) {
@@ -568,6 +580,9 @@ void ExcelSheet::DeleteColumns(int32_t c1, int32_t c2)
         moved.emplace(to, std::move(cell));
     }
     cells = std::move(moved);
+    byColumn.clear();
+    for (const auto& [at, cell] : cells)
+        byColumn.emplace(at.second, at.first);
     for (const auto& at : formulaCells) {
         ExcelCell& cell = cells.at(at);
         // As Excel does: a range loses the deleted columns and keeps the rest; a cell of its
@@ -606,6 +621,8 @@ void ExcelSheet::SetStyle(int32_t row, int32_t column, const std::string* style)
     const auto it = cells.find({row, column});
     if (it == cells.end() && !style)
         return;
+    if (it == cells.end())
+        byColumn.insert({column, row});
     ExcelCell& cell = it == cells.end() ? cells[{row, column}] : it->second;
     if (style)
         cell.node.SetAttribute("s", *style);
@@ -988,7 +1005,8 @@ void ExcelWorkbook::Load()
                     cell.node = std::move(c);
                     if (!cell.formula.empty())
                         sheet.formulaCells.insert({r, cc});
-                    sheet.cells.emplace(std::make_pair(r, cc), std::move(cell));
+                    if (sheet.cells.emplace(std::make_pair(r, cc), std::move(cell)).second)
+                        sheet.byColumn.insert({cc, r});
                 }
                 row.children.clear();
                 sheet.rows.emplace(r, std::move(row));

@@ -35,6 +35,9 @@ struct ExcelSheet {
     std::map<int32_t, XmlNode> rows; // row elements, their cells taken out
     std::map<std::pair<int32_t, int32_t>, ExcelCell> cells; // (row, column), 1-based
     std::set<std::pair<int32_t, int32_t>> formulaCells;     // the cells of `cells` with a formula
+    // The cells of `cells` as (column, row): an insertion down a few columns visits only the
+    // cells it moves, not every cell of the rows below.
+    std::set<std::pair<int32_t, int32_t>> byColumn;
     bool changed = false;
 
     const ExcelCell* Find(int32_t row, int32_t column) const;
