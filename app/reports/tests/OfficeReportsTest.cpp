@@ -857,6 +857,66 @@ TEST_F(PartsReport, ShapesNamedForAViewBecomePicturesOfTheirSize)
     CheckOutside(command.GetOutputPath());
 }
 
+// A shape of a workbook's drawing named for a view becomes a picture of the shape's size, its
+// name read up to the first full stop ("View:Iso.2" is the view "View:Iso"); other shapes
+// keep their fill.
+TEST_F(PartsReport, WorkbookShapesNamedForAViewBecomePicturesOfTheirSize)
+{
+    ASSERT_TRUE(registered);
+    const std::wstring templatePath = Path("shapes.xltx");
+    WriteExcelTemplate(templatePath, "<x:row r=\"1\">" + Cell("A1", "Parts: %%NumOfStl%%") + "</x:row>");
+    OoxmlPackage p = OoxmlPackage::Read(templatePath);
+    std::string sheet = p.Part("xl/worksheets/sheet1.xml");
+    sheet.replace(sheet.rfind("</"), 0, "<x:drawing r:id=\"rId9\"/>");
+    if (sheet.find("xmlns:r=") == std::string::npos)
+        sheet.replace(sheet.find("<x:worksheet ") + 13, 0,
+                      "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\" ");
+    p.SetPart("xl/worksheets/sheet1.xml", sheet);
+    p.SetPart("xl/worksheets/_rels/sheet1.xml.rels",
+              "<?xml version=\"1.0\"?><Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+              "<Relationship Id=\"rId9\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/"
+              "drawing\" Target=\"../drawings/drawing1.xml\"/></Relationships>");
+    p.SetContentTypeOverride("xl/drawings/drawing1.xml", "application/vnd.openxmlformats-officedocument.drawing+xml");
+    const auto shape = [](int id, const char* name, int cx, int cy) {
+        return "<xdr:oneCellAnchor><xdr:from><xdr:col>2</xdr:col><xdr:colOff>0</xdr:colOff><xdr:row>2</xdr:row>"
+               "<xdr:rowOff>0</xdr:rowOff></xdr:from><xdr:ext cx=\"" + std::to_string(cx) + "\" cy=\"" +
+               std::to_string(cy) + "\"/><xdr:sp><xdr:nvSpPr><xdr:cNvPr id=\"" + std::to_string(id) + "\" name=\"" +
+               name + "\"/><xdr:cNvSpPr/></xdr:nvSpPr><xdr:spPr><a:xfrm><a:off x=\"0\" y=\"0\"/><a:ext cx=\"" +
+               std::to_string(cx) + "\" cy=\"" + std::to_string(cy) +
+               "\"/></a:xfrm><a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom><a:solidFill><a:srgbClr val=\"FF0000\"/>"
+               "</a:solidFill></xdr:spPr></xdr:sp><xdr:clientData/></xdr:oneCellAnchor>";
+    };
+    p.SetPart("xl/drawings/drawing1.xml",
+              "<?xml version=\"1.0\"?><xdr:wsDr xmlns:xdr=\"http://schemas.openxmlformats.org/drawingml/2006/"
+              "spreadsheetDrawing\" xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\">" +
+                  shape(2, "View:Iso.2", 1270000, 635000) + shape(3, "Box", 254000, 254000) + "</xdr:wsDr>");
+    p.Write(templatePath);
+
+    WordReport command(nullptr);
+    ASSERT_TRUE(command.GenerateReport(templatePath));
+    const OoxmlPackage written = OoxmlPackage::Read(command.GetOutputPath());
+    std::multiset<std::pair<uint32_t, uint32_t>> sizes;
+    for (const auto& [name, bytes] : written.Parts())
+        if (name.rfind("xl/media/", 0) == 0) {
+            hvn::gdiplus::DecodedImage image;
+            EXPECT_TRUE(hvn::gdiplus::DecodeJpeg(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), image));
+            sizes.insert({image.width, image.height});
+        }
+    EXPECT_EQ(sizes, (std::multiset<std::pair<uint32_t, uint32_t>>{{100, 50}}));
+    const std::string drawing = written.Part("xl/drawings/drawing1.xml");
+    const size_t fill = drawing.find("<a:blipFill");
+    ASSERT_NE(fill, std::string::npos) << drawing;
+    EXPECT_LT(fill, drawing.find("name=\"Box\"")) << drawing;
+    EXPECT_EQ(drawing.find("FF0000"), drawing.rfind("FF0000")) << drawing;
+    const size_t embed = drawing.find("r:embed=\"", fill) + 9;
+    const std::map<std::string, std::string> targets = written.Relationships("xl/drawings/drawing1.xml");
+    const auto target = targets.find(drawing.substr(embed, drawing.find('"', embed) - embed));
+    ASSERT_NE(target, targets.end());
+    EXPECT_TRUE(written.Has(target->second)) << target->second;
+    CheckOutside(command.GetOutputPath());
+    ReadBackInOffice(hvn::win::WideToUtf8(command.GetOutputPath()), {"Parts: 2"});
+}
+
 // The module the program is in picks the start template proposed and the document parser: the
 // fixture module's and the tooling quotation's own tags answer in their reports only, and the
 // tooling quotation makes no Excel report.

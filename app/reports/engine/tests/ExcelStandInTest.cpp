@@ -359,6 +359,36 @@ TEST(ExcelStandIn, InsertMovesOnlyTheStripWithItsMergesAndReferences)
     ReadBackInOffice(hvn::win::WideToUtf8(out), {"Total,%%Price%%,,, ,,7,, ,##Margin##,14,, ,,%%Price%%"}, {"%%Price%%"});
 }
 
+// An insertion down a few columns moves exactly the cells below it in those columns, however
+// they came there: read, written, made by a format, or moved by a column delete.
+TEST(ExcelStandIn, InsertDownMovesTheCellsEarlierEditsLeftInItsColumns)
+{
+    const auto text = [](const wchar_t* value) {
+        ExcelCell cell;
+        cell.kind = ExcelCell::Kind::Text;
+        cell.text = value;
+        return cell;
+    };
+    ExcelSheet sheet;
+    sheet.SetValue(1, 1, text(L"a1"));
+    sheet.SetValue(2, 4, text(L"d2"));
+    const std::string five = "5", seven = "7";
+    sheet.SetStyle(3, 4, &five);
+    sheet.SetValue(5, 2, text(L"b5"));
+    sheet.DeleteColumns(2, 2); // D2 and D3 become C2 and C3, B5 goes
+    sheet.SetStyle(6, 3, &seven);
+    sheet.Insert(1, 3, 1, 3, true);
+    sheet.Insert(2, 1, 2, 3, true);
+    EXPECT_EQ(sheet.DisplayText(1, 1), L"a1");
+    EXPECT_EQ(sheet.DisplayText(4, 3), L"d2");
+    ASSERT_NE(sheet.Style(5, 3), nullptr);
+    EXPECT_EQ(*sheet.Style(5, 3), five);
+    ASSERT_NE(sheet.Style(8, 3), nullptr);
+    EXPECT_EQ(*sheet.Style(8, 3), seven);
+    for (const auto& [row, column] : std::vector<std::pair<int32_t, int32_t>>{{2, 3}, {3, 3}, {6, 3}, {5, 2}, {2, 4}})
+        EXPECT_EQ(sheet.Find(row, column), nullptr) << row << "," << column;
+}
+
 // Deleting columns C:D, as Excel does: a range keeps what is left of it, a lone cell or a
 // range wholly inside the deleted columns reads #REF!, other sheets and texts stay.
 TEST(ExcelStandIn, DeletedColumnsShrinkTheRangesThatReachIntoThem)

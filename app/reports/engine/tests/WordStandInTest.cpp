@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -1300,4 +1301,110 @@ TEST(WordStandIn, InlinePicturesBecomeShapesAndTheSelectionReplacesThem)
     EXPECT_EQ(xml.find("<wp:inline", picture + 1), std::string::npos) << xml;
     CheckPackageOutside(hvn::win::WideToUtf8(outPath));
     ReadBackInOffice(hvn::win::WideToUtf8(outPath), {"Par t: "}, {"%%Title%%", "%%StlName%%", "%%Count%%", "%%Box%%", "%%Picture%%", "%%Page%%"});
+}
+
+namespace {
+
+// What the story's index answers, over all of it: its text, its tables with their rows and
+// cells, where its shapes and inline pictures stand, and each shape's text box.
+std::vector<std::u16string> WordIndexAnswers(const WordDocument& doc)
+{
+    const WordStory& body = doc.Story(WordDocument::kBody);
+    const int32_t length = body.Length();
+    std::vector<std::u16string> out{body.Text()};
+    std::u16string spans;
+    const auto add = [&spans](int32_t value) { spans += hvn::win::WideToUtf16(std::to_wstring(value) + L","); };
+    for (const auto& [start, end] : body.TablesMeeting(0, length)) {
+        add(start);
+        add(end);
+        WordTableLayout layout;
+        if (body.TableAt(start, layout))
+            for (const WordTableLayout::Row& row : layout.rows) {
+                add(row.start);
+                add(row.end);
+                for (const WordTableLayout::Cell& cell : row.cells)
+                    add(cell.start), add(cell.end);
+            }
+        spans += u";";
+    }
+    for (size_t k = 0; k < body.AnchorCount(); ++k)
+        add(body.AnchorPosition(k));
+    spans += u";";
+    for (int32_t at : body.InlinesWithin(0, length))
+        add(at);
+    out.push_back(spans);
+    for (const WordShape& shape : doc.ShapesWithin(WordDocument::kBody, 0, length))
+        out.push_back(hvn::win::WideToUtf16(hvn::win::Utf8ToWide(doc.ShapeName(shape))) + u":" +
+                      (shape.story == WordDocument::kNoStory ? std::u16string(u"-") : doc.Story(shape.story).Text()));
+    return out;
+}
+
+} // namespace
+
+// Reports paste blocks and rows thousands of times, and the stand-in follows each edit in its
+// index rather than reading the story again: after every kind of edit, before, between and
+// after a table, a shape with a text box and inline pictures, the index answers as one read
+// from the saved document does, and the text box is still written where it is.
+TEST(WordStandIn, TheIndexFollowsEachEditAsAFreshReadingOfTheDocument)
+{
+    testsupport::TempFolder folder;
+    const std::string inlinePicture =
+        "<w:drawing><wp:inline><wp:extent cx=\"12700\" cy=\"12700\"/><wp:docPr id=\"3\" name=\"p\"/></wp:inline></w:drawing>";
+    const std::string cell = "<w:tc><w:p><w:r><w:t>";
+    std::unique_ptr<WordDocument> doc = WordBodyDocument(
+        folder, "index.docx",
+        "<w:p><w:r><w:t>ab</w:t></w:r></w:p>"
+        "<w:tbl><w:tr>" + cell + "h</w:t></w:r></w:p></w:tc>" + cell + "i</w:t></w:r></w:p></w:tc></w:tr><w:tr>" + cell +
+            "r</w:t>" + inlinePicture + "</w:r></w:p></w:tc>" + cell + "s</w:t></w:r></w:p></w:tc></w:tr></w:tbl>"
+            "<w:p><w:r><w:t>cd</w:t></w:r><w:r><w:drawing><wp:anchor><wp:extent cx=\"12700\" cy=\"12700\"/>"
+            "<wp:docPr id=\"7\" name=\"View1:Top\"/><a:graphic><a:graphicData><wps:wsp><wps:txbx><w:txbxContent>"
+            "<w:p><w:r><w:t>box</w:t></w:r></w:p></w:txbxContent></wps:txbx></wps:wsp></a:graphicData></a:graphic>"
+            "</wp:anchor></w:drawing></w:r><w:r><w:t>gh</w:t></w:r></w:p>"
+            "<w:p><w:r><w:t>e</w:t>" + inlinePicture + "<w:t>f</w:t></w:r></w:p>");
+    ASSERT_EQ(doc->StoryText(), u"ab\rh\ri\rr\x01\rs\rcdgh\re\x01" u"f\r");
+    const size_t kBody = WordDocument::kBody;
+    const WordClip paragraph = doc->CopySpan(kBody, 0, 3);
+    const WordClip row = doc->CopySpan(kBody, 7, 12);
+    const WordClip table = doc->CopySpan(kBody, 3, 12);
+    ASSERT_TRUE(row.rows);
+    const auto tableAt = [&] {
+        WordTableLayout layout;
+        EXPECT_TRUE(doc->Story(kBody).TableAt(doc->Story(kBody).TablesMeeting(0, doc->StoryLength()).at(0).first, layout));
+        return layout;
+    };
+    const auto tableEnd = [&] { return tableAt().end; };
+    struct Step {
+        const char* what;
+        std::function<void()> edit;
+    };
+    const Step steps[] = {
+        {"paragraph at the end", [&] { doc->PasteClip(kBody, doc->StoryLength() - 1, paragraph); }},
+        {"paragraph at the start", [&] { doc->PasteClip(kBody, 0, paragraph); }},
+        {"paragraph inside a paragraph", [&] { doc->PasteClip(kBody, 1, paragraph); }},
+        {"paragraph before the table", [&] { doc->PasteClip(kBody, tableAt().start, paragraph); }},
+        {"row after the last", [&] { doc->PasteClip(kBody, tableEnd(), row); }},
+        {"row before the second", [&] { doc->PasteClip(kBody, tableAt().rows.at(1).start, row); }},
+        {"table where the table ends", [&] { doc->PasteClip(kBody, tableEnd(), table); }},
+        {"paragraph mark inside a paragraph", [&] { doc->InsertParagraphMark(kBody, 1); }},
+        {"paragraph mark at the end", [&] { doc->InsertParagraphMark(kBody, doc->StoryLength()); }},
+        {"text after the edits", [&] {
+             const int32_t f = int32_t(doc->StoryText().rfind(u'f'));
+             doc->WriteText(kBody, f, f + 1, u"F");
+         }},
+        // The text box and the pictures moved with the edits before them: their markup is
+        // reached where it now is.
+        {"text box written", [&] { doc->WriteText(doc->Shapes(doc->MainPart()).at(0).story, 0, 3, u"moved"); }},
+        {"inline picture made a shape",
+         [&] { doc->ConvertInlineToShape(kBody, doc->Story(kBody).InlinesWithin(0, doc->StoryLength()).back()); }},
+        {"paragraph deleted", [&] { doc->DeleteSpan(kBody, 0, 3); }},
+    };
+    for (const Step& step : steps) {
+        step.edit();
+        const std::wstring path = hvn::win::Utf8ToWide(folder.Path() + "/reread.docx");
+        doc->SaveAs(path, 16);
+        std::unique_ptr<WordDocument> reread = WordDocument::Open(path, true);
+        ASSERT_EQ(WordIndexAnswers(*doc), WordIndexAnswers(*reread)) << step.what;
+    }
+    EXPECT_EQ(WordIndexAnswers(*doc).at(2), u"View1:Top:moved\r");
+    EXPECT_EQ(doc->Shapes(doc->MainPart()).size(), 2u);
 }

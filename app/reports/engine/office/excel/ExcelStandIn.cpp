@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/com/Dispatch.h"
+#include "platform/win/CodePage.h"
 #include "reports/engine/model/OfficeDispatchIds.h"
 #include "reports/engine/office/automation/StandInSupport.h"
 #include "reports/engine/office/excel/ExcelWorkbook.h"
@@ -662,6 +663,138 @@ private:
 
 // ---- worksheet, sheets, workbook, workbooks, application -----------------------------------
 
+// A shape of a sheet's drawing, as its Shape and FillFormat objects name it.
+struct ExcelShapeAt {
+    std::shared_ptr<ExcelBook> book;
+    size_t sheet = 0, shape = 0;
+    // Reads or (with `edit`) changes the shape; a failure becomes the caller's error.
+    template <class F>
+    HRESULT Use(bool edit, F f) const
+    {
+        if (edit && !book->open)
+            return ExcelFail(L"The workbook is closed.");
+        try {
+            f(*book->book);
+        } catch (const PackageError& e) {
+            return ExcelFail(e.Message());
+        }
+        return S_OK;
+    }
+};
+
+class ExcelFillFormat final : public DispatchObject<ExcelFillFormat> {
+public:
+    explicit ExcelFillFormat(ExcelShapeAt at) : m_at(std::move(at)) {}
+    const GUID& DispatchInterfaceId() const { return IID_IDispatch; }
+    static const DispatchTable<ExcelFillFormat>& Table()
+    {
+        using F = ExcelFillFormat;
+        static const DispatchTable<F> table({
+            {L"UserPicture", excelid::kFillUserPicture, MemberKind::Method, {VT_VARIANT},
+             [](F& f, VARIANT* a, VARIANT*) {
+                 std::wstring file;
+                 if (!StandInText(a[0], file))
+                     return ExcelFail(L"UserPicture needs the picture's file name.", DISP_E_TYPEMISMATCH);
+                 return f.m_at.Use(true, [&](ExcelWorkbook& book) {
+                     book.FillShapeWithPicture(f.m_at.sheet, f.m_at.shape, file);
+                 });
+             },
+             nullptr},
+        });
+        return table;
+    }
+
+private:
+    ExcelShapeAt m_at;
+};
+
+class ExcelShape final : public DispatchObject<ExcelShape> {
+public:
+    explicit ExcelShape(ExcelShapeAt at) : m_at(std::move(at)) {}
+    const GUID& DispatchInterfaceId() const { return IID_IDispatch; }
+    static const DispatchTable<ExcelShape>& Table()
+    {
+        using S = ExcelShape;
+        static const DispatchTable<S> table({
+            {L"Name", excelid::kShapeName, MemberKind::Property, {VT_BSTR},
+             [](S& s, VARIANT*, VARIANT* out) {
+                 std::string name;
+                 const HRESULT hr = s.m_at.Use(false, [&](ExcelWorkbook& book) {
+                     name = book.ShapeName(s.m_at.sheet, s.m_at.shape);
+                 });
+                 return FAILED(hr) ? hr : StandInReturnText(out, hvn::win::Utf8ToWide(name));
+             },
+             [](S& s, const VARIANT& v) {
+                 std::wstring name;
+                 if (!StandInText(v, name))
+                     return ExcelFail(L"A shape's name is a text.", DISP_E_TYPEMISMATCH);
+                 return s.m_at.Use(true, [&](ExcelWorkbook& book) {
+                     book.SetShapeName(s.m_at.sheet, s.m_at.shape, hvn::win::WideToUtf8(name));
+                 });
+             }},
+            {L"Width", excelid::kShapeWidth, MemberKind::Property, {VT_R4},
+             [](S& s, VARIANT*, VARIANT* out) { return s.Size(true, out); }, nullptr},
+            {L"Height", excelid::kShapeHeight, MemberKind::Property, {VT_R4},
+             [](S& s, VARIANT*, VARIANT* out) { return s.Size(false, out); }, nullptr},
+            {L"Fill", excelid::kShapeFill, MemberKind::Property, {VT_DISPATCH},
+             [](S& s, VARIANT*, VARIANT* out) {
+                 StandInReturn(out, new ExcelFillFormat(s.m_at));
+                 return S_OK;
+             },
+             nullptr},
+        });
+        return table;
+    }
+
+private:
+    HRESULT Size(bool width, VARIANT* out) const
+    {
+        return m_at.Use(false, [&](ExcelWorkbook& book) {
+            const auto [w, h] = book.ShapeSize(m_at.sheet, m_at.shape);
+            out->vt = VT_R4;
+            out->fltVal = float(width ? w : h);
+        });
+    }
+
+    ExcelShapeAt m_at;
+};
+
+// The shapes of a sheet's drawing, in Excel's order.
+class ExcelShapes final : public DispatchObject<ExcelShapes> {
+public:
+    ExcelShapes(std::shared_ptr<ExcelBook> book, size_t sheet) : m_book(std::move(book)), m_sheet(sheet) {}
+    const GUID& DispatchInterfaceId() const { return IID_IDispatch; }
+    static const DispatchTable<ExcelShapes>& Table()
+    {
+        using S = ExcelShapes;
+        static const DispatchTable<S> table({
+            {L"Count", excelid::kCount, MemberKind::Property, {VT_I4},
+             [](S& s, VARIANT*, VARIANT* out) {
+                 out->vt = VT_I4;
+                 out->lVal = LONG(s.m_book->book->ShapeCount(s.m_sheet));
+                 return S_OK;
+             },
+             nullptr},
+            {L"Item", excelid::kItem, MemberKind::Method, {VT_VARIANT},
+             [](S& s, VARIANT* a, VARIANT* out) {
+                 LONG index = 0;
+                 if (!StandInLong(a[0], index))
+                     return ExcelFail(L"A shape is named by its number.", DISP_E_TYPEMISMATCH);
+                 if (index < 1 || size_t(index) > s.m_book->book->ShapeCount(s.m_sheet))
+                     return ExcelFail(L"The sheet has no such shape.", DISP_E_BADINDEX);
+                 StandInReturn(out, new ExcelShape({s.m_book, s.m_sheet, size_t(index - 1)}));
+                 return S_OK;
+             },
+             nullptr},
+        });
+        return table;
+    }
+
+private:
+    std::shared_ptr<ExcelBook> m_book;
+    size_t m_sheet;
+};
+
 class ExcelWorksheet final : public DispatchObject<ExcelWorksheet> {
 public:
     ExcelWorksheet(std::shared_ptr<ExcelBook> book, size_t sheet) : m_book(std::move(book)), m_sheet(sheet) {}
@@ -713,6 +846,12 @@ public:
             {L"PageSetup", excelid::kSheetPageSetup, MemberKind::Property, {VT_DISPATCH},
              [](W& w, VARIANT*, VARIANT* out) {
                  StandInReturn(out, new ExcelPageSetup(w.m_book, w.m_sheet));
+                 return S_OK;
+             },
+             nullptr},
+            {L"Shapes", excelid::kSheetShapes, MemberKind::Property, {VT_DISPATCH},
+             [](W& w, VARIANT*, VARIANT* out) {
+                 StandInReturn(out, new ExcelShapes(w.m_book, w.m_sheet));
                  return S_OK;
              },
              nullptr},

@@ -1,5 +1,6 @@
 #include "reports/engine/office/excel/ExcelWorkbook.h"
 
+#include <algorithm>
 #include <charconv>
 #include <initializer_list>
 #include <cmath>
@@ -10,6 +11,7 @@
 #include <system_error>
 
 #include "platform/win/CodePage.h"
+#include "platform/win/files/Paths.h"
 
 namespace reports::office {
 
@@ -227,6 +229,7 @@ bool ExcelSheet::UsedRange(int32_t& firstRow, int32_t& firstColumn, int32_t& las
 void ExcelSheet::SetValue(int32_t row, int32_t column, ExcelCell value)
 {
     ExcelCell& cell = cells[{row, column}];
+    byColumn.insert({column, row});
     if (value.formula.empty())
         formulaCells.erase({row, column});
     else
@@ -354,11 +357,24 @@ void ExcelSheet::Insert(int32_t r1, int32_t c1, int32_t r2, int32_t c2, bool dow
     const int32_t lo = down ? c1 : r1, hi = down ? c2 : r2;
     const int32_t limit = down ? kExcelMaxRows : kExcelMaxColumns;
     // The cells that can lie in the strip: from row r1 on (down), or rows lo..hi (right).
-    const auto regionBegin = cells.lower_bound(down ? std::make_pair(r1, 0) : std::make_pair(lo, c1));
-    const auto regionEnd = down ? cells.end() : cells.upper_bound(std::make_pair(hi, kExcelMaxColumns));
-    for (auto it = regionBegin; it != regionEnd; ++it)
-        if (WorkbookInStrip(it->first.first, it->first.second, down, first, lo, hi) &&
-            (down ? it->first.first : it->first.second) + by > limit)
+    // The strip's cells in order as (row, column): down, found column by column.
+    std::vector<std::pair<int32_t, int32_t>> strip;
+    if (down) {
+        for (auto it = byColumn.lower_bound({lo, r1}); it != byColumn.end() && it->first <= hi;) {
+            if (it->second < r1) {
+                it = byColumn.lower_bound({it->first, r1});
+                continue;
+            }
+            strip.emplace_back(it->second, it->first);
+            ++it;
+        }
+    } else {
+        for (auto it = cells.lower_bound({lo, c1}); it != cells.end() && it->first.first <= hi; ++it)
+            if (WorkbookInStrip(it->first.first, it->first.second, down, first, lo, hi))
+                strip.push_back(it->first);
+    }
+    for (const auto& [row, column] : strip)
+        if ((down ? row : column) + by > limit)
             throw PackageError(L"The insertion would push cells off the end of the sheet.");
     // Merged areas: inside the strip they move; one that the strip's edge cuts is refused.
     XmlNode* merges = WorkbookChild(root, "mergeCells");
@@ -390,16 +406,13 @@ void ExcelSheet::Insert(int32_t r1, int32_t c1, int32_t r2, int32_t c2, bool dow
             m.SetAttribute("ref", hvn::win::WideToUtf8(CellReference(a, b, false) + L":" + CellReference(c, d, false)));
         }
     std::vector<std::pair<std::pair<int32_t, int32_t>, ExcelCell>> moved;
-    for (auto it = cells.lower_bound(down ? std::make_pair(r1, 0) : std::make_pair(lo, c1));
-         it != cells.end() && (down || it->first.first <= hi);) {
-        if (WorkbookInStrip(it->first.first, it->first.second, down, first, lo, hi)) {
-            moved.emplace_back(it->first, std::move(it->second));
-            if (!moved.back().second.formula.empty())
-                formulaCells.erase(it->first);
-            it = cells.erase(it);
-        } else {
-            ++it;
-        }
+    for (const auto& at : strip) {
+        const auto it = cells.find(at);
+        moved.emplace_back(at, std::move(it->second));
+        if (!moved.back().second.formula.empty())
+            formulaCells.erase(at);
+        cells.erase(it);
+        byColumn.erase({at.second, at.first});
     }
     for (auto& [at, cell] : moved) {
         const int32_t row = down ? at.first + by : at.first;
@@ -408,6 +421,7 @@ void ExcelSheet::Insert(int32_t r1, int32_t c1, int32_t r2, int32_t c2, bool dow
         if (!cell.formula.empty())
             formulaCells.insert({row, column});
         cells.emplace(std::make_pair(row, column), std::move(cell));
+        byColumn.insert({column, row});
     }
     // Only the formulas of the sheet can refer into the strip.
     for (const auto& at : formulaCells) {
@@ -568,6 +582,9 @@ void ExcelSheet::DeleteColumns(int32_t c1, int32_t c2)
         moved.emplace(to, std::move(cell));
     }
     cells = std::move(moved);
+    byColumn.clear();
+    for (const auto& [at, cell] : cells)
+        byColumn.emplace(at.second, at.first);
     for (const auto& at : formulaCells) {
         ExcelCell& cell = cells.at(at);
         // As Excel does: a range loses the deleted columns and keeps the rest; a cell of its
@@ -606,6 +623,8 @@ void ExcelSheet::SetStyle(int32_t row, int32_t column, const std::string* style)
     const auto it = cells.find({row, column});
     if (it == cells.end() && !style)
         return;
+    if (it == cells.end())
+        byColumn.insert({column, row});
     ExcelCell& cell = it == cells.end() ? cells[{row, column}] : it->second;
     if (style)
         cell.node.SetAttribute("s", *style);
@@ -988,7 +1007,8 @@ void ExcelWorkbook::Load()
                     cell.node = std::move(c);
                     if (!cell.formula.empty())
                         sheet.formulaCells.insert({r, cc});
-                    sheet.cells.emplace(std::make_pair(r, cc), std::move(cell));
+                    if (sheet.cells.emplace(std::make_pair(r, cc), std::move(cell)).second)
+                        sheet.byColumn.insert({cc, r});
                 }
                 row.children.clear();
                 sheet.rows.emplace(r, std::move(row));
@@ -1255,6 +1275,176 @@ void ExcelWorkbook::WritePackage(const std::wstring& path)
         out.SetPart(sheet.part, WriteXml(root));
     }
     out.Write(path);
+}
+
+// ---- drawing shapes ------------------------------------------------------------------------
+
+namespace {
+
+// Points are 12700 EMU.
+constexpr double kWorkbookEmuPerPoint = 12700;
+
+bool WorkbookIsShape(const std::string& local)
+{
+    return local == "sp" || local == "pic" || local == "graphicFrame" || local == "grpSp" || local == "cxnSp";
+}
+
+const std::string* WorkbookAttribute(const XmlNode& node, const char* local)
+{
+    for (const auto& [key, value] : node.attributes)
+        if (WorkbookLocal(key) == local && key.rfind("xmlns", 0) != 0)
+            return &value;
+    return nullptr;
+}
+
+// The shape's non-visual properties (xdr:cNvPr), which hold its name.
+XmlNode* WorkbookShapeProperties(XmlNode& shape)
+{
+    for (XmlNode& c : shape.children)
+        if (c.kind == XmlNode::Kind::Element && WorkbookLocal(c.name).rfind("nv", 0) == 0)
+            return WorkbookChild(c, "cNvPr");
+    return nullptr;
+}
+
+double WorkbookEmu(const XmlNode* ext, const char* key)
+{
+    const std::string* text = ext ? ext->Attribute(key) : nullptr;
+    int64_t value = 0;
+    if (!text || std::from_chars(text->data(), text->data() + text->size(), value).ec != std::errc() || value < 0)
+        return 0;
+    return double(value) / kWorkbookEmuPerPoint;
+}
+
+} // namespace
+
+ExcelWorkbook::Drawing ExcelWorkbook::ReadDrawing(size_t sheet) const
+{
+    Drawing drawing;
+    const ExcelSheet& s = m_sheets.at(sheet);
+    const XmlNode* reference = WorkbookChild(s.root, "drawing");
+    const std::string* id = reference ? WorkbookAttribute(*reference, "id") : nullptr;
+    if (!id)
+        return drawing;
+    const std::map<std::string, std::string> targets = m_package.Relationships(s.part);
+    const auto target = targets.find(*id);
+    if (target == targets.end() || !m_package.Has(target->second))
+        return drawing;
+    drawing.part = target->second;
+    drawing.root = ParseXml(m_package.Part(drawing.part), drawing.part);
+    for (size_t a = 0; a < drawing.root.children.size(); ++a) {
+        const XmlNode& anchor = drawing.root.children[a];
+        if (anchor.kind != XmlNode::Kind::Element)
+            continue;
+        for (size_t k = 0; k < anchor.children.size(); ++k)
+            if (anchor.children[k].kind == XmlNode::Kind::Element && WorkbookIsShape(WorkbookLocal(anchor.children[k].name))) {
+                drawing.shapes.emplace_back(a, k);
+                break;
+            }
+    }
+    return drawing;
+}
+
+XmlNode& ExcelWorkbook::DrawingShape(Drawing& drawing, size_t shape) const
+{
+    if (shape >= drawing.shapes.size())
+        throw PackageError(L"The sheet has no such shape.");
+    return drawing.root.children[drawing.shapes[shape].first].children[drawing.shapes[shape].second];
+}
+
+size_t ExcelWorkbook::ShapeCount(size_t sheet) const
+{
+    return ReadDrawing(sheet).shapes.size();
+}
+
+std::string ExcelWorkbook::ShapeName(size_t sheet, size_t shape) const
+{
+    Drawing drawing = ReadDrawing(sheet);
+    const XmlNode* properties = WorkbookShapeProperties(DrawingShape(drawing, shape));
+    const std::string* name = properties ? properties->Attribute("name") : nullptr;
+    return name ? *name : std::string();
+}
+
+void ExcelWorkbook::SetShapeName(size_t sheet, size_t shape, const std::string& name)
+{
+    Drawing drawing = ReadDrawing(sheet);
+    XmlNode* properties = WorkbookShapeProperties(DrawingShape(drawing, shape));
+    if (!properties)
+        throw PackageError(L"The shape has no name to change.");
+    properties->SetAttribute("name", name);
+    m_package.SetPart(drawing.part, WriteXml(drawing.root));
+}
+
+std::pair<double, double> ExcelWorkbook::ShapeSize(size_t sheet, size_t shape) const
+{
+    Drawing drawing = ReadDrawing(sheet);
+    const XmlNode& element = DrawingShape(drawing, shape);
+    // The shape's own transform, else the extent its anchor gives.
+    for (const char* properties : {"spPr", "grpSpPr", "xfrm"}) {
+        const XmlNode* p = WorkbookChild(element, properties);
+        const XmlNode* xfrm = p && std::string(properties) != "xfrm" ? WorkbookChild(*p, "xfrm") : p;
+        if (const XmlNode* ext = xfrm ? WorkbookChild(*xfrm, "ext") : nullptr)
+            return {WorkbookEmu(ext, "cx"), WorkbookEmu(ext, "cy")};
+    }
+    const XmlNode* ext = WorkbookChild(drawing.root.children[drawing.shapes[shape].first], "ext");
+    return {WorkbookEmu(ext, "cx"), WorkbookEmu(ext, "cy")};
+}
+
+void ExcelWorkbook::FillShapeWithPicture(size_t sheet, size_t shape, const std::wstring& file)
+{
+    Drawing drawing = ReadDrawing(sheet);
+    XmlNode& element = DrawingShape(drawing, shape);
+    XmlNode* properties = WorkbookLocal(element.name) == "sp" ? WorkbookChild(element, "spPr") : nullptr;
+    if (!properties)
+        throw PackageError(L"Only a drawn shape can be filled with a picture.");
+    std::ifstream in(std::filesystem::path(hvn::win::ToFsPath(file)), std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const bool jpeg = bytes.size() > 3 && bytes.compare(0, 3, "\xFF\xD8\xFF") == 0;
+    const bool png = bytes.size() > 8 && bytes.compare(0, 8, "\x89PNG\r\n\x1A\n") == 0;
+    if (!in.good() && bytes.empty())
+        throw PackageError(L"The picture " + file + L" cannot be read.");
+    if (!jpeg && !png)
+        throw PackageError(L"The picture " + file + L" is no JPEG or PNG picture.");
+    const std::string extension = jpeg ? "jpeg" : "png";
+    const size_t slash = drawing.part.rfind('/');
+    const std::string folder = slash == std::string::npos ? std::string() : drawing.part.substr(0, slash);
+    const size_t up = folder.rfind('/');
+    const std::string media = (up == std::string::npos ? std::string() : folder.substr(0, up + 1)) + "media/";
+    std::string name;
+    for (size_t n = 1;; ++n) {
+        name = "image" + std::to_string(n) + "." + extension;
+        if (!m_package.Has(media + name))
+            break;
+    }
+    m_package.SetPart(media + name, bytes);
+    m_package.SetContentTypeDefault(extension, jpeg ? "image/jpeg" : "image/png");
+    const std::string id = m_package.AddRelationship(
+        drawing.part, "http://schemas.openxmlformats.org/officeDocument/2006/relationships/image", "../media/" + name);
+    // The picture takes the place of the shape's fill, after its transform and geometry.
+    auto& children = properties->children;
+    children.erase(std::remove_if(children.begin(), children.end(),
+                                  [](const XmlNode& c) {
+                                      const std::string local = WorkbookLocal(c.name);
+                                      return c.kind == XmlNode::Kind::Element &&
+                                             (local == "noFill" || local == "solidFill" || local == "gradFill" ||
+                                              local == "blipFill" || local == "pattFill" || local == "grpFill");
+                                  }),
+                   children.end());
+    size_t at = 0;
+    while (at < children.size() &&
+           (children[at].kind != XmlNode::Kind::Element || WorkbookLocal(children[at].name) == "xfrm" ||
+            WorkbookLocal(children[at].name) == "custGeom" || WorkbookLocal(children[at].name) == "prstGeom"))
+        ++at;
+    XmlNode fill = XmlNode::Element("a:blipFill");
+    fill.SetAttribute("xmlns:a", "http://schemas.openxmlformats.org/drawingml/2006/main");
+    XmlNode blip = XmlNode::Element("a:blip");
+    blip.SetAttribute("xmlns:r", "http://schemas.openxmlformats.org/officeDocument/2006/relationships");
+    blip.SetAttribute("r:embed", id);
+    XmlNode stretch = XmlNode::Element("a:stretch");
+    stretch.children.push_back(XmlNode::Element("a:fillRect"));
+    fill.children.push_back(std::move(blip));
+    fill.children.push_back(std::move(stretch));
+    children.insert(children.begin() + std::ptrdiff_t(at), std::move(fill));
+    m_package.SetPart(drawing.part, WriteXml(drawing.root));
 }
 
 } // namespace reports::office

@@ -35,6 +35,9 @@ struct ExcelSheet {
     std::map<int32_t, XmlNode> rows; // row elements, their cells taken out
     std::map<std::pair<int32_t, int32_t>, ExcelCell> cells; // (row, column), 1-based
     std::set<std::pair<int32_t, int32_t>> formulaCells;     // the cells of `cells` with a formula
+    // The cells of `cells` as (column, row): an insertion down a few columns visits only the
+    // cells it moves, not every cell of the rows below.
+    std::set<std::pair<int32_t, int32_t>> byColumn;
     bool changed = false;
 
     const ExcelCell* Find(int32_t row, int32_t column) const;
@@ -119,6 +122,17 @@ public:
     void Save();
 
     std::vector<ExcelSheet>& Sheets() { return m_sheets; }
+
+    // The shapes of a sheet's drawing as Excel lists them: each anchored shape, picture,
+    // chart frame, group or connector, in order. PackageError for a shape the sheet lacks.
+    size_t ShapeCount(size_t sheet) const;
+    std::string ShapeName(size_t sheet, size_t shape) const;
+    void SetShapeName(size_t sheet, size_t shape, const std::string& name);
+    // Width and height in points.
+    std::pair<double, double> ShapeSize(size_t sheet, size_t shape) const;
+    // Fills a drawn shape with a JPEG or PNG picture in place of its fill; the picture goes
+    // into the package beside the drawing.
+    void FillShapeWithPicture(size_t sheet, size_t shape, const std::wstring& file);
     const std::wstring& Path() const { return m_path; }
     bool ReadOnly() const { return m_readOnly; }
     int32_t ActiveSheet() const { return m_active; }
@@ -126,6 +140,14 @@ public:
 private:
     void Load();
     void WritePackage(const std::wstring& path);
+    // The sheet's drawing part ("" without one), read with the paths of its shapes.
+    struct Drawing {
+        std::string part;
+        XmlNode root;
+        std::vector<std::pair<size_t, size_t>> shapes; // (anchor, element) below the root
+    };
+    Drawing ReadDrawing(size_t sheet) const;
+    XmlNode& DrawingShape(Drawing& drawing, size_t shape) const;
 
     OoxmlPackage m_package;
     std::vector<ExcelSheet> m_sheets;

@@ -430,79 +430,198 @@ XmlNode& WordStory::NodeAt(const std::vector<size_t>& path)
     return *node;
 }
 
-void WordStory::Index()
+void WordStory::Walk(XmlNode& node, size_t from, size_t to, std::vector<size_t>& path, int tableDepth, Pieces& out)
 {
-    m_segments.clear();
-    m_tables.clear();
-    m_anchorAt.clear();
-    m_inlines.clear();
-    m_shiftFrom = 0;
-    m_shift = 0;
-    m_before.clear();
-    m_after.clear();
-    std::vector<size_t> path;
     // Drawings (their text boxes are stories of their own) and deleted text are not part of
     // the story.
-    struct Walker {
-        WordStory& story;
-        std::vector<size_t>& path;
-        int tableDepth = 0;
-        void Walk(XmlNode& node)
-        {
-            for (size_t i = 0; i < node.children.size(); ++i) {
-                XmlNode& c = node.children[i];
-                if (c.kind != XmlNode::Kind::Element)
-                    continue;
-                const std::string local = WordLocal(c.name);
-                if (const char16_t unit = WordUnitOf(c)) {
-                    path.push_back(i);
-                    if (local == "drawing")
-                        for (size_t k = 0; k < c.children.size(); ++k)
-                            if (c.children[k].kind == XmlNode::Kind::Element &&
-                                WordLocal(c.children[k].name) == "inline") {
-                                std::vector<size_t> at = path;
-                                at.push_back(k);
-                                story.m_inlines.push_back({story.m_segments.size(), std::move(at)});
-                                break;
-                            }
-                    story.m_segments.push_back({path, int32_t(story.m_before.size()), 1, false, true});
-                    story.m_before += unit;
-                    path.pop_back();
-                    continue;
-                }
-                if (WordOutsideStory(local)) {
-                    // Anchored shapes have their place before the text that follows them.
-                    if (local == "drawing" || local == "AlternateContent") {
-                        std::vector<std::vector<size_t>> anchors;
-                        WordCollectAnchorsOf(c, anchors);
-                        story.m_anchorAt.insert(story.m_anchorAt.end(), anchors.size(), story.m_segments.size());
+    const auto here = [&out] { return out.base + int32_t(out.text.size()); };
+    const auto next = [&out] { return out.segmentBase + out.segments.size(); };
+    for (size_t i = from; i < to; ++i) {
+        XmlNode& c = node.children[i];
+        if (c.kind != XmlNode::Kind::Element)
+            continue;
+        const std::string local = WordLocal(c.name);
+        if (const char16_t unit = WordUnitOf(c)) {
+            path.push_back(i);
+            if (local == "drawing")
+                for (size_t k = 0; k < c.children.size(); ++k)
+                    if (c.children[k].kind == XmlNode::Kind::Element && WordLocal(c.children[k].name) == "inline") {
+                        std::vector<size_t> at = path;
+                        at.push_back(k);
+                        out.inlines.push_back({next(), std::move(at)});
+                        break;
                     }
-                    continue;
-                }
-                path.push_back(i);
-                if (local == "t") {
-                    const std::u16string text = hvn::win::WideToUtf16(hvn::win::Utf8ToWide(c.InnerText()));
-                    story.m_segments.push_back({path, int32_t(story.m_before.size()), int32_t(text.size()), false});
-                    story.m_before += text;
-                } else {
-                    const bool table = local == "tbl";
-                    const size_t first = story.m_segments.size();
-                    tableDepth += table ? 1 : 0;
-                    Walk(c);
-                    tableDepth -= table ? 1 : 0;
-                    if (table && tableDepth == 0 && story.m_segments.size() > first)
-                        story.m_tables.emplace_back(first, story.m_segments.size() - 1);
-                    if (local == "p") {
-                        story.m_segments.push_back({path, int32_t(story.m_before.size()), 1, true});
-                        story.m_before += u'\r';
-                    }
-                }
-                path.pop_back();
+            out.segments.push_back({path, here(), 1, false, true});
+            out.text += unit;
+            path.pop_back();
+            continue;
+        }
+        if (WordOutsideStory(local)) {
+            // Anchored shapes have their place before the text that follows them.
+            if (local == "drawing" || local == "AlternateContent") {
+                std::vector<std::vector<size_t>> anchors;
+                WordCollectAnchorsOf(c, anchors);
+                out.anchorAt.insert(out.anchorAt.end(), anchors.size(), next());
+            }
+            continue;
+        }
+        path.push_back(i);
+        if (local == "t") {
+            const std::u16string text = hvn::win::WideToUtf16(hvn::win::Utf8ToWide(c.InnerText()));
+            out.segments.push_back({path, here(), int32_t(text.size()), false});
+            out.text += text;
+        } else {
+            const bool table = local == "tbl";
+            const size_t first = next();
+            Walk(c, 0, c.children.size(), path, tableDepth + (table ? 1 : 0), out);
+            if (table && tableDepth == 0 && next() > first)
+                out.tables.emplace_back(first, next() - 1);
+            if (local == "p") {
+                out.segments.push_back({path, here(), 1, true});
+                out.text += u'\r';
             }
         }
-    } walker{*this, path};
-    if (m_root)
-        walker.Walk(NodeAt({}));
+        path.pop_back();
+    }
+}
+
+void WordStory::Index()
+{
+    m_shiftFrom = 0;
+    m_shift = 0;
+    m_after.clear();
+    m_edit = Edit{};
+    Pieces pieces;
+    if (m_root) {
+        std::vector<size_t> path;
+        XmlNode& container = NodeAt({});
+        Walk(container, 0, container.children.size(), path, 0, pieces);
+    }
+    m_segments = std::move(pieces.segments);
+    m_tables = std::move(pieces.tables);
+    m_anchorAt = std::move(pieces.anchorAt);
+    m_inlines = std::move(pieces.inlines);
+    m_before = std::move(pieces.text);
+}
+
+size_t WordStory::FirstSegmentFrom(const std::vector<size_t>& parent, size_t child) const
+{
+    // Segments lie in document order, so their paths rise.
+    const auto before = [&](const Segment& seg) {
+        const size_t depth = parent.size();
+        for (size_t k = 0; k < depth; ++k) {
+            if (k >= seg.path.size() || seg.path[k] != parent[k])
+                return k >= seg.path.size() || seg.path[k] < parent[k];
+        }
+        return seg.path.size() <= depth || seg.path[depth] < child;
+    };
+    return size_t(std::partition_point(m_segments.begin(), m_segments.end(), before) - m_segments.begin());
+}
+
+bool WordStory::Respan(const Edit& edit, size_t anchorsBefore)
+{
+    if (!edit.known || !m_root || anchorsBefore > m_anchorAt.size())
+        return false;
+    const size_t depth = edit.parent.size();
+    // Edits follow a paragraph or table of the story, or the rows of one of its tables.
+    if (depth > 1)
+        return false;
+    int tableDepth = 0;
+    if (depth == 1) {
+        if (edit.parent[0] >= NodeAt({}).children.size() || WordLocal(NodeAt(edit.parent).name) != "tbl")
+            return false;
+        tableDepth = 1;
+    }
+    XmlNode& parent = NodeAt(edit.parent);
+    if (edit.first + edit.added > parent.children.size())
+        return false;
+    SettleShift(m_segments.size());
+    // The table whose rows the edit replaced: its span is read again below.
+    size_t edited = m_tables.size();
+    if (depth == 1) {
+        const size_t at = size_t(std::partition_point(m_tables.begin(), m_tables.end(),
+                                                      [&](const auto& table) {
+                                                          return m_segments[table.second].path.front() < edit.parent[0];
+                                                      }) -
+                                 m_tables.begin());
+        if (at < m_tables.size() && m_segments[m_tables[at].first].path.front() == edit.parent[0])
+            edited = at;
+    }
+    const size_t lo = FirstSegmentFrom(edit.parent, edit.first);
+    const size_t hi = FirstSegmentFrom(edit.parent, edit.first + edit.removed);
+    const int32_t textStart = lo < m_segments.size() ? m_segments[lo].start : Length();
+    const int32_t textEnd = hi < m_segments.size() ? m_segments[hi].start : Length();
+
+    Pieces pieces;
+    pieces.base = textStart;
+    pieces.segmentBase = lo;
+    std::vector<size_t> path = edit.parent;
+    Walk(parent, edit.first, edit.first + edit.added, path, tableDepth, pieces);
+    if (!pieces.anchorAt.empty())
+        return false;
+
+    const std::ptrdiff_t segmentDelta = std::ptrdiff_t(pieces.segments.size()) - std::ptrdiff_t(hi - lo);
+    const std::ptrdiff_t childDelta = std::ptrdiff_t(edit.added) - std::ptrdiff_t(edit.removed);
+    const int32_t textDelta = int32_t(pieces.text.size()) - (textEnd - textStart);
+    const auto shiftPath = [&](std::vector<size_t>& p) {
+        if (p.size() > depth && std::equal(edit.parent.begin(), edit.parent.end(), p.begin()))
+            p[depth] += size_t(childDelta);
+    };
+    const auto shiftSegment = [&](size_t& segment) { segment = size_t(std::ptrdiff_t(segment) + segmentDelta); };
+
+    MoveGap(textEnd);
+    m_before.resize(size_t(textStart));
+    m_before += pieces.text;
+
+    const size_t added = pieces.segments.size();
+    m_segments.erase(m_segments.begin() + std::ptrdiff_t(lo), m_segments.begin() + std::ptrdiff_t(hi));
+    m_segments.insert(m_segments.begin() + std::ptrdiff_t(lo), std::make_move_iterator(pieces.segments.begin()),
+                      std::make_move_iterator(pieces.segments.end()));
+    for (size_t k = lo + added; k < m_segments.size(); ++k) {
+        m_segments[k].start += textDelta;
+        shiftPath(m_segments[k].path);
+    }
+
+    std::vector<std::pair<size_t, size_t>> tables;
+    tables.reserve(m_tables.size() + pieces.tables.size());
+    for (size_t t = 0; t < m_tables.size(); ++t)
+        if (t != edited && m_tables[t].second < lo)
+            tables.push_back(m_tables[t]);
+    if (depth == 1) {
+        // The edited table's span is read again from its segments.
+        const size_t first = FirstSegmentFrom({}, edit.parent[0]);
+        const size_t end = FirstSegmentFrom({}, edit.parent[0] + 1);
+        if (end > first)
+            tables.emplace_back(first, end - 1);
+    }
+    tables.insert(tables.end(), pieces.tables.begin(), pieces.tables.end());
+    for (size_t t = 0; t < m_tables.size(); ++t)
+        if (auto table = m_tables[t]; t != edited && table.first >= hi) {
+            shiftSegment(table.first);
+            shiftSegment(table.second);
+            tables.push_back(table);
+        }
+    m_tables = std::move(tables);
+
+    for (size_t k = anchorsBefore; k < m_anchorAt.size(); ++k)
+        shiftSegment(m_anchorAt[k]);
+
+    std::vector<std::pair<size_t, std::vector<size_t>>> inlines;
+    inlines.reserve(m_inlines.size() + pieces.inlines.size());
+    size_t k = 0;
+    for (; k < m_inlines.size() && m_inlines[k].first < lo; ++k)
+        inlines.push_back(std::move(m_inlines[k]));
+    for (auto& inlineAt : pieces.inlines)
+        inlines.push_back(std::move(inlineAt));
+    for (; k < m_inlines.size(); ++k)
+        if (m_inlines[k].first >= hi) {
+            shiftSegment(m_inlines[k].first);
+            shiftPath(m_inlines[k].second);
+            inlines.push_back(std::move(m_inlines[k]));
+        }
+    m_inlines = std::move(inlines);
+    m_shiftFrom = m_segments.size();
+    return true;
 }
 
 std::vector<int32_t> WordStory::InlinesWithin(int32_t start, int32_t end) const
@@ -741,6 +860,29 @@ WordStory::Place WordStory::Locate(const std::vector<Block>& blocks, int32_t pos
     return place;
 }
 
+WordStory::Block WordStory::BlockOf(size_t segment) const
+{
+    const size_t child = m_segments[segment].path.front();
+    const size_t first = FirstSegmentFrom({}, child), end = FirstSegmentFrom({}, child + 1);
+    return {child, SegmentStart(first), SegmentStart(end - 1) + m_segments[end - 1].length, first, end};
+}
+
+WordStory::Around WordStory::LocateAround(int32_t position) const
+{
+    // The first block ending after the position holds the first segment ending after it.
+    Around around;
+    const size_t k = FirstSegmentReaching(position + 1);
+    if (k == m_segments.size()) {
+        around.end = true;
+        return around;
+    }
+    around.block = BlockOf(k);
+    around.offset = std::max(0, position - around.block.start);
+    if (around.offset > 0 && !WordIsParagraph(NodeAt({around.block.child})))
+        throw PackageError(L"The span starts or ends inside a table; only whole tables can be copied or moved.");
+    return around;
+}
+
 WordClip WordStory::Copy(int32_t start, int32_t end) const
 {
     start = std::max(0, std::min(start, Length()));
@@ -788,6 +930,7 @@ WordClip WordStory::Copy(int32_t start, int32_t end) const
 
 void WordStory::Delete(int32_t start, int32_t end)
 {
+    m_edit = Edit{};
     start = std::max(0, std::min(start, Length()));
     end = std::max(start, std::min(end, Length()));
     if (start == end)
@@ -947,8 +1090,56 @@ bool WordStory::RowSpan(const std::vector<Block>& blocks, int32_t start, int32_t
     return false;
 }
 
+bool WordStory::PasteRowsAtTable(int32_t position, const WordClip& clip)
+{
+    // The first outermost table not ending before the position, when it is a child of the
+    // container and the position is where one of its rows starts or where it ends.
+    const size_t t = size_t(std::partition_point(m_tables.begin(), m_tables.end(),
+                                                 [&](const auto& table) {
+                                                     return SegmentStart(table.second) + m_segments[table.second].length <
+                                                            position;
+                                                 }) -
+                            m_tables.begin());
+    if (t == m_tables.size() || SegmentStart(m_tables[t].first) > position)
+        return false;
+    const auto [first, last] = m_tables[t];
+    const size_t child = m_segments[first].path.front();
+    if (m_segments[last].path.front() != child || WordLocal(NodeAt({child}).name) != "tbl")
+        return false;
+    XmlNode& table = NodeAt({child});
+    size_t where = table.children.size();
+    if (SegmentStart(last) + m_segments[last].length == position) {
+        // After the last row.
+        for (size_t i = table.children.size(); i-- > 0;)
+            if (table.children[i].kind == XmlNode::Kind::Element && WordLocal(table.children[i].name) == "tr") {
+                where = i + 1;
+                break;
+            }
+    } else {
+        bool found = false;
+        for (size_t k = FirstSegmentReaching(position); k <= last && SegmentStart(k) <= position && !found; ++k) {
+            const Segment& seg = m_segments[k];
+            if (SegmentStart(k) != position || seg.path.size() < 3 || (k > first && m_segments[k - 1].path[1] == seg.path[1]))
+                continue;
+            const XmlNode& tr = table.children[seg.path[1]];
+            if (WordLocal(tr.name) != "tr" || WordLocal(tr.children[seg.path[2]].name) != "tc")
+                return false;
+            where = seg.path[1];
+            found = true;
+        }
+        if (!found)
+            return false;
+    }
+    table.children.insert(table.children.begin() + std::ptrdiff_t(where), clip.blocks.begin(), clip.blocks.end());
+    m_edit = {{child}, where, 0, clip.blocks.size(), true};
+    m_changed = true;
+    return true;
+}
+
 void WordStory::PasteRows(int32_t position, const WordClip& clip)
 {
+    if (PasteRowsAtTable(position, clip))
+        return;
     const std::vector<Block> blocks = Blocks();
     for (size_t b = 0; b < blocks.size(); ++b) {
         if (WordIsParagraph(NodeAt({blocks[b].child})) || position < blocks[b].start || position > blocks[b].end)
@@ -973,6 +1164,7 @@ void WordStory::PasteRows(int32_t position, const WordClip& clip)
                 where = i + 1;
             }
         table.children.insert(table.children.begin() + std::ptrdiff_t(where), clip.blocks.begin(), clip.blocks.end());
+        m_edit = {{blocks[b].child}, where, 0, clip.blocks.size(), true};
         m_changed = true;
         return;
     }
@@ -989,35 +1181,40 @@ WordStory::Place WordStory::InsertionPlace(const std::vector<Block>& blocks, int
 
 void WordStory::Paste(int32_t position, const WordClip& clip)
 {
+    m_edit = Edit{};
     if (clip.blocks.empty())
         return;
     if (clip.rows) {
         PasteRows(position, clip);
         return;
     }
-    const std::vector<Block> blocks = Blocks();
     // A whole table pasted where a table ends joins it, as Word joins two tables that meet: a
     // report repeating every row of a table keeps one table.
-    if (clip.blocks.size() == 1 && WordLocal(clip.blocks[0].name) == "tbl")
-        for (const Block& block : blocks) {
+    if (clip.blocks.size() == 1 && WordLocal(clip.blocks[0].name) == "tbl" && position > 0) {
+        const size_t k = FirstSegmentReaching(position);
+        if (k < m_segments.size()) {
+            const Block block = BlockOf(k);
             const XmlNode& node = NodeAt({block.child});
-            if (block.end != position || node.kind != XmlNode::Kind::Element || WordLocal(node.name) != "tbl")
-                continue;
-            WordClip rows;
-            rows.rows = true;
-            for (const XmlNode& child : clip.blocks[0].children)
-                if (child.kind == XmlNode::Kind::Element && WordLocal(child.name) == "tr")
-                    rows.blocks.push_back(child);
-            PasteRows(position, rows);
-            return;
+            if (block.end == position && node.kind == XmlNode::Kind::Element && WordLocal(node.name) == "tbl") {
+                WordClip rows;
+                rows.rows = true;
+                for (const XmlNode& child : clip.blocks[0].children)
+                    if (child.kind == XmlNode::Kind::Element && WordLocal(child.name) == "tr")
+                        rows.blocks.push_back(child);
+                PasteRows(position, rows);
+                return;
+            }
         }
-    const Place at = InsertionPlace(blocks, position);
+    }
+    const Around at = LocateAround(std::max(0, std::min(position, Length())) == Length() && Length() > 0
+                                       ? Length() - 1
+                                       : std::max(0, std::min(position, Length())));
     XmlNode& container = NodeAt({});
     std::vector<XmlNode> out;
     size_t replaced = 0; // container children the result takes the place of
     size_t where = container.children.size();
-    if (at.block < blocks.size() && WordIsParagraph(container.children[blocks[at.block].child])) {
-        const XmlNode& paragraph = container.children[blocks[at.block].child];
+    if (!at.end && WordIsParagraph(container.children[at.block.child])) {
+        const XmlNode& paragraph = container.children[at.block.child];
         XmlNode current, tail;
         WordSplitInline(paragraph, at.offset, current, tail);
         bool holdsText = at.offset > 0;
@@ -1048,19 +1245,20 @@ void WordStory::Paste(int32_t position, const WordClip& clip)
         }
         WordAppendInlines(current, std::move(tail));
         out.push_back(std::move(current));
-        where = blocks[at.block].child;
+        where = at.block.child;
         replaced = 1;
     } else {
         // Before a table or at the story's end: the clip's blocks go in whole, an open last
         // paragraph with a mark of its own.
         out = clip.blocks;
-        if (at.block < blocks.size())
-            where = blocks[at.block].child;
-        else if (!blocks.empty())
-            where = blocks.back().child + 1;
+        if (!at.end)
+            where = at.block.child;
+        else if (!m_segments.empty())
+            where = m_segments.back().path.front() + 1;
     }
     container.children.erase(container.children.begin() + std::ptrdiff_t(where),
                              container.children.begin() + std::ptrdiff_t(where + replaced));
+    m_edit = {{}, where, replaced, out.size(), true};
     container.children.insert(container.children.begin() + std::ptrdiff_t(where), std::make_move_iterator(out.begin()),
                               std::make_move_iterator(out.end()));
     m_changed = true;
@@ -1068,17 +1266,19 @@ void WordStory::Paste(int32_t position, const WordClip& clip)
 
 void WordStory::InsertParagraphMark(int32_t position)
 {
-    const std::vector<Block> blocks = Blocks();
-    const Place at = InsertionPlace(blocks, position);
+    position = std::max(0, std::min(position, Length()));
+    const Around at = LocateAround(position == Length() && position > 0 ? position - 1 : position);
     XmlNode& container = NodeAt({});
-    size_t where = at.block < blocks.size() ? blocks[at.block].child : container.children.size();
-    if (at.block < blocks.size() && WordIsParagraph(container.children[where])) {
+    size_t where = at.end ? container.children.size() : at.block.child;
+    if (!at.end && WordIsParagraph(container.children[where])) {
         XmlNode head, tail;
         WordSplitInline(container.children[where], at.offset, head, tail);
         container.children[where] = std::move(tail);
         container.children.insert(container.children.begin() + std::ptrdiff_t(where), std::move(head));
+        m_edit = {{}, where, 1, 2, true};
     } else {
         container.children.insert(container.children.begin() + std::ptrdiff_t(where), WordNewParagraph(container));
+        m_edit = {{}, where, 0, 1, true};
     }
     m_changed = true;
 }
@@ -1255,10 +1455,63 @@ int32_t WordDocument::DeleteShape(const WordShape& shape)
     return std::max(0, at);
 }
 
+void WordDocument::Reindexed(size_t story)
+{
+    const std::string& part = StoryPart(story);
+    PartState& state = m_parts.at(part);
+    WordStory& edited = Story(story);
+    const WordStory::Edit edit = edited.TakeEdit();
+    // Reports repeat blocks and rows thousands of times: reading the whole part again after
+    // each would make them quadratic. Only edits of a part's own story whose replaced markup
+    // holds no shape are followed; shapes bring text boxes and their stories along.
+    if (!edit.known || state.stories.empty() || state.stories.front() != story ||
+        edited.AnchorCount() != state.anchors.size()) {
+        IndexPart(part);
+        return;
+    }
+    std::vector<size_t> parent = edited.Container();
+    parent.insert(parent.end(), edit.parent.begin(), edit.parent.end());
+    const size_t depth = parent.size();
+    // Anchors lie in document order: those before the edit come first.
+    size_t before = 0;
+    std::vector<size_t> after; // anchors in the edited element after the replaced children
+    for (size_t i = 0; i < state.anchors.size(); ++i) {
+        const std::vector<size_t>& a = state.anchors[i];
+        if (a.size() <= depth) {
+            IndexPart(part);
+            return;
+        }
+        const auto mismatch = std::mismatch(parent.begin(), parent.end(), a.begin());
+        if (mismatch.first != parent.end()) {
+            if (*mismatch.second < *mismatch.first)
+                ++before;
+            continue;
+        }
+        if (a[depth] < edit.first) {
+            ++before;
+        } else if (a[depth] < edit.first + edit.removed) {
+            IndexPart(part);
+            return;
+        } else {
+            after.push_back(i);
+        }
+    }
+    if (!edited.Respan(edit, before)) {
+        IndexPart(part);
+        return;
+    }
+    const std::ptrdiff_t delta = std::ptrdiff_t(edit.added) - std::ptrdiff_t(edit.removed);
+    for (size_t i : after) {
+        state.anchors[i][depth] += size_t(delta);
+        if (state.shapeStory[i] != kNoStory)
+            Story(state.shapeStory[i]).ShiftContainer(depth, delta);
+    }
+}
+
 void WordDocument::DeleteSpan(size_t story, int32_t start, int32_t end)
 {
     Story(story).Delete(start, end);
-    IndexPart(StoryPart(story));
+    Reindexed(story);
 }
 
 namespace {
@@ -1298,7 +1551,7 @@ void WordDocument::PasteClip(size_t story, int32_t position, const WordClip& cli
     const std::string& part = StoryPart(story);
     if (clip.media.empty()) {
         Story(story).Paste(position, clip);
-        IndexPart(part);
+        Reindexed(story);
         return;
     }
     // A picture this part already relates under the same id with the same bytes is kept;
@@ -1335,13 +1588,13 @@ void WordDocument::PasteClip(size_t story, int32_t position, const WordClip& cli
                 id = found->second;
         });
     Story(story).Paste(position, remapped);
-    IndexPart(part);
+    Reindexed(story);
 }
 
 void WordDocument::InsertParagraphMark(size_t story, int32_t position)
 {
     Story(story).InsertParagraphMark(position);
-    IndexPart(StoryPart(story));
+    Reindexed(story);
 }
 
 std::vector<WordShape> WordDocument::ShapesWithin(size_t story, int32_t start, int32_t end) const

@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "reports/engine/office/package/OoxmlPackage.h"
@@ -110,6 +111,24 @@ public:
     bool Changed() const { return m_changed; }
     const std::vector<size_t>& Container() const { return m_container; }
 
+    // The children one structural edit replaced: below the element at `parent` (a path from
+    // the container), from `first` on, `removed` children were there before and `added` are
+    // there now. Unknown for edits that reshape markup elsewhere.
+    struct Edit {
+        std::vector<size_t> parent;
+        size_t first = 0, removed = 0, added = 0;
+        bool known = false;
+    };
+    // The last structural edit, forgotten by the call.
+    Edit TakeEdit() { return std::exchange(m_edit, Edit{}); }
+    // Reads only the children the edit replaced and moves the index after them, as Index
+    // would leave it; the edit holds no anchored shape, before or after, and the first
+    // `anchorsBefore` anchors of the story stand before it. False when the edit is of a kind
+    // this cannot follow (the caller indexes the whole part then).
+    bool Respan(const Edit& edit, size_t anchorsBefore);
+    // The container's path moved: the index at `depth` changed by `delta`.
+    void ShiftContainer(size_t depth, std::ptrdiff_t delta) { m_container.at(depth) += size_t(delta); }
+
 private:
     struct Segment {
         std::vector<size_t> path; // child indices from the container to the w:t (or the w:p of a mark)
@@ -129,6 +148,32 @@ private:
         int32_t offset = 0;
     };
     std::vector<Block> Blocks() const;
+    // The block the segment lies in, found without walking the story.
+    Block BlockOf(size_t segment) const;
+    // As Locate over Blocks() gives it, without walking the story: the block that holds the
+    // position (`end` when the position is past the last block) and the offset in it.
+    struct Around {
+        bool end = false;
+        Block block;
+        int32_t offset = 0;
+    };
+    Around LocateAround(int32_t position) const;
+    // The first segment whose path from the container is not before (parent..., child).
+    size_t FirstSegmentFrom(const std::vector<size_t>& parent, size_t child) const;
+    // What a walk over markup gives the index, for a whole story or a few of its children.
+    struct Pieces {
+        int32_t base = 0; // the story position the pieces' text starts at
+        size_t segmentBase = 0; // the index their first segment gets
+        std::vector<Segment> segments;
+        std::vector<std::pair<size_t, size_t>> tables;
+        std::vector<size_t> anchorAt;
+        std::vector<std::pair<size_t, std::vector<size_t>>> inlines;
+        std::u16string text;
+    };
+    // Walks the children [from, to) of the node at `path` (from the container), `tableDepth`
+    // tables deep.
+    void Walk(XmlNode& node, size_t from, size_t to, std::vector<size_t>& path, int tableDepth, Pieces& out);
+    bool PasteRowsAtTable(int32_t position, const WordClip& clip);
     // The layout of the table at the block.
     WordTableLayout Layout(const std::vector<Block>& blocks, size_t block) const;
     // For a span inside one table that does not take it whole: true with its rows, which
@@ -175,6 +220,7 @@ private:
     std::u16string m_before;
     std::u16string m_after;
     bool m_changed = false;
+    Edit m_edit;
 };
 
 // An anchored (floating) shape of a part: its name, size and text box.
@@ -297,6 +343,9 @@ private:
     // makes or refreshes their stories.
     void IndexPart(const std::string& part);
     void LoadHeaderFooter(const std::string& part);
+    // After a structural edit of the story: follows the edit in the index when it can, else
+    // indexes the story's part again.
+    void Reindexed(size_t story);
     const XmlNode* ShapeNode(const WordShape& shape) const;
     // An attribute of the shape's drawing properties (wp:docPr), or null.
     const std::string* ShapeProperty(const WordShape& shape, const char* key) const;
