@@ -294,6 +294,11 @@ bool ImportCvxObjects(MFile& stream, CorvanCore::Database* database, CCorvanDoc*
             if (picks[i])
                 chosen.push_back(objects.meshes[i]);
     }
+    // A quotation session's unsaved work would be mixed with the loaded part: the person saves
+    // or drops it first, and Cancel loads nothing. Unattended loads cannot ask, so they go on.
+    if (!chosen.empty() && document && document->HasQuotationData() && !noDialogs && !unattended &&
+        !document->SaveModified())
+        return false;
 
     if (!database)
         if (CorvanCore::Application* application = CorvanCore::Application::Instance())

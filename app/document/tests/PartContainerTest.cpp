@@ -340,6 +340,32 @@ TEST_F(PartContainer, DocumentOpensAndAddsContainers)
     EXPECT_EQ(manager.GetUndoList().size(), steps + 1);
 }
 
+TEST_F(PartContainer, AQuotationSessionSavesOrDropsItsWorkBeforeALoad)
+{
+    ASSERT_TRUE(WriteCvxFile(Path("two.cvx"), L"", TwoParts(), false));
+    ClearParts();
+    document->CreateQuotationData();
+    document->SetModifiedFlag(TRUE);
+    // Cancel on the save question loads nothing and keeps the work unsaved.
+    Prompter::Script({IDCANCEL});
+    EXPECT_FALSE(Load("two.cvx"));
+    ASSERT_EQ(Prompter::Log().size(), 1u);
+    EXPECT_EQ(Prompter::Log()[0].buttons, UINT(MB_YESNOCANCEL));
+    EXPECT_TRUE(Parts().empty());
+    EXPECT_TRUE(document->IsModified());
+    // No drops the work and loads.
+    Prompter::Script({IDNO});
+    EXPECT_TRUE(Load("two.cvx"));
+    EXPECT_EQ(Parts().size(), 2u);
+    // An unattended load cannot ask: it goes on without a question.
+    ClearParts();
+    document->SetModifiedFlag(TRUE);
+    EXPECT_TRUE(Load("two.cvx", CString(), false, true));
+    EXPECT_TRUE(Prompter::Log().empty());
+    EXPECT_EQ(Parts().size(), 2u);
+    document->ReleaseQuotationData();
+}
+
 // Records what the IGES export writes.
 struct RecordingIgesWriter : CorvanCore::IIgesPolylineWriter {
     static inline std::vector<std::vector<MMPoint3d<float>>> lines;
