@@ -124,6 +124,10 @@ class CheckResources(unittest.TestCase):
             (bars.replace('bar_small', 'bar_large').replace('TOOLBAR_SMALL', 'TOOLBAR_LARGE'), icon_map, readme, 1,
              '"toolbars/bar_large.png" is not composed'),
             (bars, icon_map, readme.replace('BAR 2', 'BAR 1-2'), 1, 'the placeholder cells are listed as "BAR 1-2"'),
+            # A file that holds only the first cells holds one per button.
+            (bars, icon_map.replace('bitmap small', 'bitmap small:2'), readme, 0, ''),
+            (bars, icon_map.replace('bitmap small', 'bitmap small:3'), readme, 1,
+             'toolbar BAR has 2 buttons and its small file in resources/icons/icons.map 3 cells'),
             (bars.replace('BAR"', 'OTHER"').replace('::BAR', '::OTHER'), icon_map, readme, 1,
              'toolbar OTHER has no cells'),
             # A page's menu strip: checked once the map has it, left alone while it is drawn by hand.

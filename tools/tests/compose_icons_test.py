@@ -106,6 +106,12 @@ class ComposeIcons(unittest.TestCase):
                 image = Image.open(os.path.join(out, name))
                 self.assertEqual(image.size, size)
                 self.assertEqual(image.getpixel(pixel), colour)
+        # A file that holds only the first cells, beside one of the same bar that holds them all.
+        done = compose(self.root, self.theme, MAP.replace('bitmap small large', 'bitmap small:2 large'), out)
+        self.assertEqual(done.returncode, 0, done.stderr)
+        for name, size in (('toolbars/bar_small.png', (32, 16)), ('toolbars/bar_large.png', (72, 24))):
+            with self.subTest(name=name, limited=True), Image.open(os.path.join(out, name)) as image:
+                self.assertEqual(image.size, size)
         placeholder = Image.open(os.path.join(out, 'toolbars/bar_large.png')).crop((48, 0, 72, 24))
         self.assertGreaterEqual(len(placeholder.getcolors(10000)), 8, 'a placeholder is not a flat square')
         with Image.open(os.path.join(out, 'banner.png')) as banner:
@@ -132,6 +138,8 @@ class ComposeIcons(unittest.TestCase):
             (MAP + 'OTHER 0 X edit-copy\n', 'icons.map:8: toolbar OTHER is not declared above'),
             (MAP.replace('placeholder "nothing shows it yet"', 'placeholder'), 'placeholder "<why>" expected'),
             (MAP + STRIP.replace('25x18', '25'), "icons.map:8: 'strip <NAME> <file> <width>x<height>"),
+            (MAP.replace('small large', 'small:4 large'), "icons.map:1: toolbar BAR's small file asks for 4 cells of its 3"),
+            (MAP.replace('small large', 'small:x large'), "icons.map:1: 'toolbar <RESOURCE>"),
             (MAP + STRIP.replace('25x18 icon=16', '25x18 mask=ffffff'), 'icons.map:8: ' + "'strip <NAME>"),
         ]
         for text, message in cases:

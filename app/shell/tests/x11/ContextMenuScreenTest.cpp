@@ -1,14 +1,15 @@
 // The view's right-click menu and the order of the program's windows, as a person meets
 // them: a still right click in the select mode over an empty part of the view opens the
-// menu of the two interactive tools, named as the tools are; its Move entry sends the
-// translate command and opens that tool's window; and a click on the main window leaves the
-// tool's window above it on the screen.
+// menu of the two interactive tools, named as the tools are and each with its own picture;
+// its Move entry sends the translate command and opens that tool's window; and a click on
+// the main window leaves the tool's window above it on the screen.
 #include <gtest/gtest.h>
 
 #include "AppScreenHarness.h"
 
 #include <X11/keysym.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
@@ -20,6 +21,7 @@
 #include "platform/win/controls/Menu.h"
 #include "platform/win/window/Window.h"
 #include "ui/mainframe/commands/MainToolsMenu.h"
+#include "ui/mainframe/tests/PictureCheck.h"
 #include "ui/tooldialogs/transform/InteractiveTranslateDialog.h"
 
 // Last: Xlib's macros would rename the program's own names.
@@ -39,6 +41,24 @@ std::wstring ShownText(UINT command)
     MPopupMenu* popup = GetMainToolsMenu();
     const _MMenuItem* item = popup && popup->GetPainter() ? popup->GetPainter()->FindMenuItem(int(command)) : nullptr;
     return item ? std::wstring(item->text) : std::wstring();
+}
+
+// The pixels on screen of the picture column at the left of an open entry, where the
+// painter draws the entry's picture before its text.
+std::vector<unsigned long> PictureColumn(HWND frame, HMENU menu, int position)
+{
+    RECT entry{};
+    if (!::GetMenuItemRect(frame, menu, UINT(position), &entry) || entry.bottom - entry.top < 16)
+        return {};
+    const int top = entry.top + (entry.bottom - entry.top - 16) / 2;
+    return AppScreenHarness::ScreenPixels(RECT{entry.left + 2, top, entry.left + 20, top + 16});
+}
+
+// A picture's many colours; the column of an entry without one is the menu's plain face.
+bool ShowsAPicture(std::vector<unsigned long> pixels)
+{
+    std::sort(pixels.begin(), pixels.end());
+    return std::unique(pixels.begin(), pixels.end()) - pixels.begin() >= 8;
 }
 
 std::string Narrow(const std::wstring& text)
@@ -129,6 +149,17 @@ TEST_F(ContextMenuScreenTest, AStillRightClickOpensTheInteractiveToolsMenuAndMov
     std::vector<app_screen::Step> steps = Selecting();
     HMENU menu = nullptr;
     std::wstring first, second;
+    std::vector<unsigned long> movePicture, rotatePicture;
+    steps.push_back({"both entries show a picture", [&] {
+                         MPopupMenu* popup = GetMainToolsMenu();
+                         HMENU open = popup ? popup->GetMenu()->m_hMenu : nullptr;
+                         if (!open || ::GetMenuItemCount(open) != 2)
+                             return false;
+                         movePicture = PictureColumn(harness->FrameWindow(), open, 0);
+                         rotatePicture = PictureColumn(harness->FrameWindow(), open, 1);
+                         return ShowsAPicture(movePicture) && ShowsAPicture(rotatePicture);
+                     },
+                     {}});
     steps.push_back({"the entries read", [&] {
                          MPopupMenu* popup = GetMainToolsMenu();
                          menu = popup ? popup->GetMenu()->m_hMenu : nullptr;
@@ -155,6 +186,7 @@ TEST_F(ContextMenuScreenTest, AStillRightClickOpensTheInteractiveToolsMenuAndMov
     EXPECT_EQ(Narrow(first), Narrow(std::wstring(move))) << "the translate tool's name";
     EXPECT_EQ(Narrow(second), Narrow(std::wstring(rotate)));
     EXPECT_EQ(recorder.heard, std::vector<UINT>{kMove});
+    EXPECT_NE(movePicture, rotatePicture) << "Move and Rotate show the same picture";
 }
 
 TEST_F(ContextMenuScreenTest, MoveOpensTheToolWindowWhichStaysAboveTheMainWindowWhenThatIsClicked)
