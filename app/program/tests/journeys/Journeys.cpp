@@ -365,7 +365,8 @@ TEST(Journeys, d_move_and_rotate)
             if (!h.Poll([&] { return (d = DifferentShare(moved, h.Shot(area))) < 0.005; }))
                 h.Fail(std::to_string(d * 100) + " % of the view differ from the moved picture");
         });
-        h.Step("exit without saving", [&] { h.ExitProgram(true); });
+        // Alt+F4 asks about the moved part as File > Exit does.
+        h.Step("Alt+F4, without saving", [&] { h.ExitProgram(true, true); });
     });
 }
 

@@ -1,8 +1,9 @@
 // The frame's bars in the running program, worked by the pointer as a person works them: a
 // click on a flow step opens its sub-toolbar and ticks the step, a second click closes it;
-// every enabled button of the view bar and of the sub-toolbars sends its own command; the
-// view bar's buttons stand in one column left of the view, all on the screen; the navigation
-// buttons put their mouse modes on top; and the bars stay enabled while their buttons grey.
+// every enabled button of the view bar, the top bar and the sub-toolbars sends its own
+// command; the view bar's buttons stand in one column left of the view, all on the screen;
+// the navigation buttons put their mouse modes on top; and the bars stay enabled while their
+// buttons grey.
 #include <gtest/gtest.h>
 
 #include "AppScreenHarness.h"
@@ -17,6 +18,7 @@
 #include "ui/controlkit/toolbars/SimpleToolbar.h"
 #include "ui/mainframe/MainFrame.h"
 #include "ui/mainframe/toolbars/FixedToolbars.h"
+#include "ui/toolpages/smallpages/TopBar.h"
 #include "model/scene/core/IMouseManager.h"
 
 using app_screen::AppScreenHarness;
@@ -126,7 +128,8 @@ TEST_F(BarsScreenTest, EveryEnabledButtonOfTheViewBarAndTheSubToolbarsSendsItsOw
     const auto clickAll = [&](CToolBar& bar, const std::string& where) {
         int enabled = 0;
         for (const Shown& b : ButtonsOf(bar)) {
-            if (!b.enabled)
+            // The top bar's spring only keeps its right-hand buttons at the edge.
+            if (!b.enabled || b.command == CTopBar::kSpring)
                 continue;
             ++enabled;
             SCOPED_TRACE(where + " " + std::to_string(b.command));
@@ -141,6 +144,12 @@ TEST_F(BarsScreenTest, EveryEnabledButtonOfTheViewBarAndTheSubToolbarsSendsItsOw
         return enabled;
     };
     EXPECT_GE(clickAll(*view, "view bar"), 10) << "navigation, standard views and the view switches";
+    CTopBar* top = nullptr;
+    for (CControlBar* bar : harness->Frame()->GetControlBars())
+        if (auto* t = dynamic_cast<CTopBar*>(bar))
+            top = t;
+    ASSERT_NE(top, nullptr) << "the top bar";
+    EXPECT_GE(clickAll(*top, "top bar"), 5) << "the project's files, select, options and help";
     for (const auto& step : kSteps) {
         CSimpleToolbar* sub = flow->GetSubToolbar(step.id);
         ASSERT_NE(sub, nullptr);

@@ -46,6 +46,12 @@ TEST_F(BoxColumnScreenTest, TheBoxesStandDockedInOneColumnRightOfTheViewOneBelow
                              b->IsMinimized()});
         }
     ASSERT_GE(boxes.size(), 3u) << "the view, part and measuring boxes at least";
+    // The fixing box starts folded, its pages a click away.
+    std::string foldedBoxes;
+    for (const Box& box : boxes)
+        if (box.folded)
+            foldedBoxes += box.caption + " ";
+    EXPECT_EQ(foldedBoxes, "Fix ") << "the folded boxes";
     std::sort(boxes.begin(), boxes.end(), [](const Box& a, const Box& b) { return a.screen.top < b.screen.top; });
 
     CWnd* view = harness->Frame()->GetActiveView();

@@ -2,7 +2,8 @@
 // them: a still right click in the select mode over an empty part of the view opens the
 // menu of the two interactive tools, named as the tools are and each with its own picture;
 // its Move entry sends the translate command and opens that tool's window; and a click on
-// the main window leaves the tool's window above it on the screen.
+// the main window leaves the tool's window, and the modal preferences with the rotate tool's
+// window, above it.
 #include <gtest/gtest.h>
 
 #include "AppScreenHarness.h"
@@ -19,9 +20,11 @@
 #include "model/scene/core/IMouseManager.h"
 #include "platform/tests/x11/XServer.h"
 #include "platform/win/controls/Menu.h"
+#include "platform/win/window/Input.h"
 #include "platform/win/window/Window.h"
 #include "ui/mainframe/commands/MainToolsMenu.h"
 #include "ui/mainframe/tests/PictureCheck.h"
+#include "ui/tooldialogs/transform/InteractiveRotateDialog.h"
 #include "ui/tooldialogs/transform/InteractiveTranslateDialog.h"
 
 // Last: Xlib's macros would rename the program's own names.
@@ -66,6 +69,30 @@ std::string Narrow(const std::wstring& text)
     return std::string(text.begin(), text.end());
 }
 
+// A shown, enabled top-level window the owner owns, other than `except`; null when none.
+HWND OwnedWindow(HWND owner, HWND except)
+{
+    struct Search {
+        HWND owner, except, found;
+    } search{owner, except, nullptr};
+    ::EnumWindows(
+        [](HWND w, LPARAM data) -> BOOL {
+            auto* s = reinterpret_cast<Search*>(data);
+            if (w != s->except && ::GetWindow(w, GW_OWNER) == s->owner && ::IsWindowVisible(w) && ::IsWindowEnabled(w))
+                s->found = w;
+            return s->found ? FALSE : TRUE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+std::string Title(HWND window)
+{
+    wchar_t text[256] = {};
+    ::GetWindowTextW(window, text, 256);
+    return Narrow(text);
+}
+
 // Where each mapped top-level X window with one of the titles lies in the server's stacking
 // order, bottom first; -1 for a title not found.
 std::vector<int> StackingPlaces(const std::vector<std::string>& titles)
@@ -107,11 +134,12 @@ protected:
     }
     void TearDown() override
     {
-        if (CDlgInteractiveTranslate* dialog = CDlgInteractiveTranslate::GetInstance();
-            dialog && dialog->m_hWnd && ::IsWindowVisible(dialog->m_hWnd)) {
-            ::SendMessageW(dialog->m_hWnd, WM_COMMAND, IDCANCEL, 0);
-            harness->Settle();
-        }
+        for (CWnd* dialog : {static_cast<CWnd*>(CDlgInteractiveTranslate::GetInstance()),
+                             static_cast<CWnd*>(CDlgInteractiveRotate::GetInstance())})
+            if (dialog && dialog->m_hWnd && ::IsWindowVisible(dialog->m_hWnd)) {
+                ::SendMessageW(dialog->m_hWnd, WM_COMMAND, IDCANCEL, 0);
+                harness->Settle();
+            }
         SharedRunTest::TearDown();
     }
 
@@ -135,6 +163,17 @@ protected:
              [this] { AppScreenHarness::Click(empty, 3); }},
             {"the menu open", [] { return AppScreenHarness::MenuPopup() != nullptr; }, {}},
         };
+    }
+
+    // A click on an entry of the open menu, by its place.
+    app_screen::Step Choosing(const char* what, int index)
+    {
+        return {what, [] { return true; }, [this, index] {
+                    HMENU menu = GetMainToolsMenu()->GetMenu()->m_hMenu;
+                    RECT entry{};
+                    ::GetMenuItemRect(harness->FrameWindow(), menu, UINT(index), &entry);
+                    AppScreenHarness::Click(Centre(entry));
+                }};
     }
 
     CWnd* view = nullptr;
@@ -199,13 +238,7 @@ TEST_F(ContextMenuScreenTest, MoveOpensTheToolWindowWhichStaysAboveTheMainWindow
     };
     std::string frameTitle, dialogTitle;
     std::vector<int> places;
-    steps.push_back({"Move chosen", [] { return true; },
-                     [&] {
-                         HMENU menu = GetMainToolsMenu()->GetMenu()->m_hMenu;
-                         RECT entry{};
-                         ::GetMenuItemRect(harness->FrameWindow(), menu, 0, &entry);
-                         AppScreenHarness::Click(Centre(entry));
-                     }});
+    steps.push_back(Choosing("Move chosen", 0));
     steps.push_back({"the tool's window shown", shown,
                      [&] {
                          // The status bar: a click on the main window that starts no tool.
@@ -225,6 +258,61 @@ TEST_F(ContextMenuScreenTest, MoveOpensTheToolWindowWhichStaysAboveTheMainWindow
     const std::string stuck = harness->Run(steps, 10);
     EXPECT_EQ(stuck, "") << "\"" << frameTitle << "\" at " << (places.empty() ? -2 : places[0]) << ", \""
                          << dialogTitle << "\" at " << (places.size() < 2 ? -2 : places[1]);
+}
+
+// The windows the main window owns stay above it: with the rotate tool's window open (the
+// menu's second entry) and the preferences asked for from the Options menu, a click on the
+// main window, which the modal preferences disable, brings the preferences to the front and
+// leaves both above the main window in the server's order.
+TEST_F(ContextMenuScreenTest, AClickOnTheMainWindowLeavesThePreferencesAndTheRotateWindowAboveIt)
+{
+    std::vector<app_screen::Step> steps = Selecting();
+    CDlgInteractiveRotate* rotate = nullptr;
+    HWND preferences = nullptr, activeAfterClick = nullptr;
+    HMENU options = nullptr;
+    std::vector<int> places;
+    steps.push_back(Choosing("Rotate chosen", 1));
+    steps.push_back({"the rotate window shown",
+                     [&] {
+                         rotate = CDlgInteractiveRotate::GetInstance();
+                         return !AppScreenHarness::MenuPopup() && rotate && rotate->m_hWnd &&
+                                AppScreenHarness::Mapped(rotate->m_hWnd);
+                     },
+                     [&] { options = AppScreenHarness::OpenMenuHolding(harness->Frame(), L"Options.Options"); }});
+    steps.push_back({"the Options menu open", [&] { return options && AppScreenHarness::MenuPopup(); },
+                     [&] {
+                         const int at = AppScreenHarness::MenuPosition(harness->Frame(), options, L"Options.Options");
+                         RECT entry{};
+                         ::GetMenuItemRect(harness->FrameWindow(), options, UINT(at), &entry);
+                         AppScreenHarness::Click(Centre(entry));
+                     }});
+    steps.push_back({"the preferences shown over the disabled main window",
+                     [&] {
+                         preferences = OwnedWindow(frame, rotate->m_hWnd);
+                         return !AppScreenHarness::MenuPopup() && preferences && !::IsWindowEnabled(frame) &&
+                                AppScreenHarness::Mapped(preferences);
+                     },
+                     [&] {
+                         // The status bar: a part of the main window no tool starts from.
+                         const RECT main = AppScreenHarness::ScreenRect(frame);
+                         AppScreenHarness::Click(POINT{(main.left + main.right) / 2, main.bottom - 8});
+                     }});
+    steps.push_back({"both above the main window, the preferences in front",
+                     [&] {
+                         places = StackingPlaces({Title(frame), Title(rotate->m_hWnd), Title(preferences)});
+                         activeAfterClick = ::GetActiveWindow();
+                         return places[0] >= 0 && places[1] > places[0] && places[2] > places[0] &&
+                                activeAfterClick == preferences;
+                     },
+                     [&] { AppScreenHarness::Key(XK_Escape); }});
+    steps.push_back({"Escape closes the preferences",
+                     [&] { return !::IsWindow(preferences) || !::IsWindowVisible(preferences); },
+                     {}});
+    const std::string stuck = harness->Run(steps, 10);
+    EXPECT_EQ(stuck, "") << "main window at " << (places.empty() ? -2 : places[0]) << ", rotate at "
+                         << (places.size() < 3 ? -2 : places[1]) << ", preferences at "
+                         << (places.size() < 3 ? -2 : places[2]) << "; the active window is the preferences "
+                         << (activeAfterClick == preferences);
 }
 
 } // namespace

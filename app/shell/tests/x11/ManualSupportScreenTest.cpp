@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cmath>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -130,6 +131,19 @@ int ChangedPixels(const std::vector<unsigned long>& before, const RECT& r)
     return changed;
 }
 
+// The captions of the menu bar's items as the bar shows them.
+std::vector<std::wstring> BarCaptions(HWND frame)
+{
+    std::vector<std::wstring> captions;
+    HMENU bar = ::GetMenu(frame);
+    for (int i = 0; bar && i < ::GetMenuItemCount(bar); ++i) {
+        wchar_t text[64] = {};
+        ::GetMenuStringW(bar, UINT(i), text, 64, MF_BYPOSITION);
+        captions.emplace_back(text);
+    }
+    return captions;
+}
+
 bool InModule(int32_t module, const wchar_t* mode)
 {
     CorvanCore::Application* application = CorvanCore::Application::Instance();
@@ -159,6 +173,8 @@ TEST_F(ManualSupportScreen, EnterManualPlaceAPointSeeItUndoItAndExit)
     size_t before = 0;
     int shownChange = 0, leftAfterUndo = -1;
     bool surfacePageShown = false, editorMadeHidden = false, exitInMenu = false;
+    const std::vector<std::wstring> mainBar = BarCaptions(frame);
+    std::vector<std::wstring> supportBar, backBar;
     const auto view = [&] { return harness->Frame()->GetActiveView(); };
     const auto pointTool = [] {
         CorvanCore::IMouseManager* mouse = CorvanCore::IMouseManager::GetInstance();
@@ -213,6 +229,7 @@ TEST_F(ManualSupportScreen, EnterManualPlaceAPointSeeItUndoItAndExit)
          },
          [&] {
              surfacePageShown = true;
+             supportBar = BarCaptions(frame);
              file = ::GetSubMenu(::GetMenu(frame), 0);
              exitInMenu = AppScreenHarness::MenuPosition(harness->Frame(), file, L"Support.Exit") >= 0;
              tools = AppScreenHarness::OpenMenuHolding(harness->Frame(), L"Support.Tools.AddPointSupport");
@@ -284,13 +301,19 @@ TEST_F(ManualSupportScreen, EnterManualPlaceAPointSeeItUndoItAndExit)
              ASSERT_NE(file, nullptr);
          }},
         ChooseFromMenu("File open", *harness, frame, file, L"Support.Exit"),
-        {"back in the main module", [&] { return !AppScreenHarness::MenuPopup() && InModule(0, L"Main"); }, [] {}},
+        {"back in the main module", [&] { return !AppScreenHarness::MenuPopup() && InModule(0, L"Main"); },
+         [&] { backBar = BarCaptions(frame); }},
     });
     EXPECT_TRUE(stuck.empty()) << "stuck at: " << stuck << " (changed pixels "
                                << (picture.empty() ? -1 : ChangedPixels(picture, viewRect)) << ")";
     EXPECT_TRUE(editorMadeHidden) << "the 2D editor is made, hidden, on entering";
     EXPECT_TRUE(surfacePageShown);
     EXPECT_TRUE(exitInMenu) << "the support mode's File menu ends in Exit";
+    // The bar shows the mode of the module: Support's menus inside, Main's again after.
+    EXPECT_EQ(mainBar.size(), 7u);
+    EXPECT_FALSE(supportBar.empty());
+    EXPECT_NE(supportBar, mainBar);
+    EXPECT_EQ(backBar, mainBar);
     EXPECT_GT(shownChange, 30);
     EXPECT_EQ(leftAfterUndo, 0);
     EXPECT_FALSE(pointTool()) << "the placement ends with the module";

@@ -10,6 +10,7 @@
 
 #include "model/operations/parts/PartCollection.h"
 #include "model/scene/core/Application.h"
+#include "model/scene/database/DataSet.h"
 #include "model/scene/database/Database.h"
 #include "model/scene/parts/Part.h"
 #include "platform/win/controls/Menu.h"
@@ -117,8 +118,8 @@ TEST_F(MenusScreenTest, MovingAlongTheBarOpensTheNeighbour)
 
 // Every File entry a person reaches by keys: Alt+F opens it, Down walks the enabled entries
 // (greyed ones are passed over), Enter chooses; the command reaches the frame's routing.
-// A click on a greyed entry leaves the menu open and sends nothing; a click on Exit then
-// chooses it (the journeys see the program end through it).
+// Without a selection Save part is greyed; a click on it leaves the menu open and sends
+// nothing; a click on Exit then chooses it (the journeys see the program end through it).
 TEST_F(MenusScreenTest, KeysWalkTheFileMenuToACommandAndGreyedEntriesAreNeverChosen)
 {
     HMENU file = GetSubMenu(bar, 0);
@@ -147,13 +148,18 @@ TEST_F(MenusScreenTest, KeysWalkTheFileMenuToACommandAndGreyedEntriesAreNeverCho
     EXPECT_EQ(stuck, "");
     EXPECT_EQ(recorder.heard, std::vector<UINT>{exitId});
 
-    // The first greyed command of File (its update greyed it when the menu opened above).
-    int greyed = -1;
-    for (int i = 0; i < GetMenuItemCount(file) && greyed < 0; ++i)
-        if ((GetMenuState(file, UINT(i), MF_BYPOSITION) & (MF_GRAYED | MF_SEPARATOR)) == MF_GRAYED)
-            greyed = i;
-    if (greyed < 0)
-        return; // every command of File works
+    // Without a selection there is no part to save: the update greys File > Save part when
+    // the menu opens.
+    std::vector<CorvanCore::Part*> selected;
+    for (CorvanCore::Part* part : CorvanCore::ItemsOf<CorvanCore::Part>(
+             CorvanCore::Application::Instance()->GetDatabase()->GetActiveDataSet()))
+        if (part->IsSelected()) {
+            selected.push_back(part);
+            part->SetSelected(false);
+        }
+    const int greyed = AppScreenHarness::MenuPosition(harness->Frame(), file, L"File.Part.Save");
+    ASSERT_GE(greyed, 0) << "File holds Save part";
+    bool greyedWhenOpen = false;
     RECT entry{};
     recorder.heard.clear();
     const std::string stuckGrey = harness->Run({
@@ -161,6 +167,7 @@ TEST_F(MenusScreenTest, KeysWalkTheFileMenuToACommandAndGreyedEntriesAreNeverCho
              [&] { AppScreenHarness::Click(Centre(Item(0))); }},
         Step{"File opens", [] { return AppScreenHarness::MenuPopup() != nullptr; },
              [&] {
+                 greyedWhenOpen = (GetMenuState(file, UINT(greyed), MF_BYPOSITION) & MF_GRAYED) != 0;
                  GetMenuItemRect(frame, file, UINT(greyed), &entry);
                  AppScreenHarness::Click(Centre(entry));
              }},
@@ -176,6 +183,9 @@ TEST_F(MenusScreenTest, KeysWalkTheFileMenuToACommandAndGreyedEntriesAreNeverCho
     EXPECT_EQ(stuckGrey, "") << "heard " << (recorder.heard.empty() ? 0u : recorder.heard[0]) << ", state "
                              << GetMenuState(file, UINT(greyed), MF_BYPOSITION);
     EXPECT_EQ(recorder.heard, std::vector<UINT>{exitId}) << "a greyed entry sends nothing and closes nothing";
+    EXPECT_TRUE(greyedWhenOpen) << "Save part without a selection";
+    for (CorvanCore::Part* part : selected)
+        part->SetSelected(true);
 }
 
 // Edit's Invert selection, chosen with the mouse, turns the part list's selection over: the
