@@ -182,7 +182,8 @@ void MButtonBitmap::DrawItem(LPDRAWITEMSTRUCT dis)
             SelectObject(dc.m_hDC, brush);
             SelectObject(dc.m_hDC, pen);
         }
-        m_frame_state |= (GetStyle() & BS_FLAT) ? DFCS_FLAT : DFCS_BUTTONPUSH;
+        // A push face either way: the frame kind's zero value is the check box's square.
+        m_frame_state |= DFCS_BUTTONPUSH | ((GetStyle() & BS_FLAT) ? DFCS_FLAT : 0);
         if (!m_theme)
             InitTheme(GetParent());
         if (m_draw_frame && m_theme_active && m_theme) {

@@ -124,7 +124,7 @@ TEST_F(BitmapButtonsTest, DefaultBorderFocusInsetAndFlatFrame)
     ASSERT_EQ(focus.size(), 1u);
     EXPECT_EQ(Box(focus[0]), CRect(2, 2, 6, 38)) << "8 x 40: inset 2";
     ASSERT_EQ(Only(records, "DrawFrameControl").size(), 1u);
-    EXPECT_EQ(Only(records, "DrawFrameControl")[0].rop & 0xFFFF, DWORD(DFCS_FLAT)) << "BS_FLAT";
+    EXPECT_EQ(Only(records, "DrawFrameControl")[0].rop & 0xFFFF, DWORD(DFCS_BUTTONPUSH | DFCS_FLAT)) << "BS_FLAT: a flat push face";
     button.DestroyWindow();
     narrow.DestroyWindow();
 }

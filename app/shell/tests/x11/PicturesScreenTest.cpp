@@ -25,6 +25,7 @@
 #include "platform/win/controls/CommCtrl.h"
 #include "platform/win/window/Display.h"
 #include "ui/controlkit/toolbars/FlowToolbar.h"
+#include "ui/controlkit/dialogs/CDropContainer.h"
 #include "ui/controlkit/docking/CDockToolBox.h"
 #include "ui/mainframe/tests/PictureCheck.h"
 #include "ui/mainframe/toolbars/FixedToolbars.h"
@@ -327,6 +328,10 @@ TEST_F(PicturesScreenTest, TheFixWizardsButtonsShowTheirPictures)
             auto* button = dynamic_cast<MButtonBitmap*>(CWnd::FromHandlePermanent(w));
             // A button without a strip (Close, Help) draws its caption only.
             if (!button || !::IsWindowVisible(w) || !button->_DRAW_BITMAP())
+                continue;
+            // A drop container's fold button draws a two-colour arrow, not a picture: the
+            // dialogs' screen test judges it.
+            if (dynamic_cast<CDropContainer*>(CWnd::FromHandlePermanent(::GetParent(w))))
                 continue;
             const std::string name = where + " button " + std::to_string(::GetDlgCtrlID(w));
             if (!::IsWindowEnabled(w)) {

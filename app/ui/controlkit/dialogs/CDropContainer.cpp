@@ -70,6 +70,9 @@ BOOL CDropContainer::Create(LPCWSTR caption, UINT placeholderId, CDialogXPStyle*
     if (hasButton && m_resources_drop_icon_id) {
         m_has_button = true;
         m_button.SET_IMAGE_LIST(m_resources_drop_icon_id, kImageWidth, kMagenta);
+        // The arrow alone, centred: the button has no caption of its own (the static beside
+        // it carries the group's text), and a button left in caption mode draws no picture.
+        m_button.SET_BUTTON_MODE(1);
         m_button.Create(L"", WS_CHILD | WS_VISIBLE | BS_FLAT | BS_PUSHLIKE | BS_OWNERDRAW, CRect(10, 10, 34, 28),
                         this, kButtonId);
         m_button.SetFont(font);

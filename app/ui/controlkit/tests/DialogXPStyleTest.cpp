@@ -8,6 +8,7 @@
 #include "KitTestSupport.h"
 #include "platform/mfc/CWinApp.h"
 #include "platform/win/controls/CommCtrl.h"
+#include "platform/win/gdi/RasterDC.h"
 #include "platform/win/modules/Module.h"
 #include "platform/win/system/SystemFacts.h"
 #include "ui/controlkit/dialogs/CDropContainer.h"
@@ -305,6 +306,35 @@ TEST_F(Containers, APointerOverTheContainerLeavesItsControlsClickable)
     };
     EXPECT_EQ(::WindowFromPoint(screenOf(radio)), radio);
     EXPECT_EQ(::WindowFromPoint(screenOf(At(0).GetDropButton().m_hWnd)), At(0).GetDropButton().m_hWnd);
+}
+
+// The fold button's push face covers the whole button: a flat frame asked for without its
+// kind drew a check box's square and left the rest of the button unpainted.
+TEST_F(Containers, TheFoldButtonsFaceReachesItsRightEdge)
+{
+    AddChild(m_dialog, WC_BUTTONW, 201, CRect(10, 10, 250, 130), WS_VISIBLE | BS_GROUPBOX);
+    m_dialog.AddDropContainer(nullptr, 201, true, true, false);
+    m_dialog.InitDropContainers();
+    m_dialog.ShowWindow(SW_SHOW);
+    HWND button = At(0).GetDropButton().m_hWnd;
+    ASSERT_NE(button, nullptr);
+    for (const bool open : {true, false}) {
+        if (!open)
+            m_dialog.UnDrop(201);
+        m_dialog.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+        HBITMAP picture = hvn::win::CaptureWindowPicture(m_dialog.m_hWnd);
+        HDC dc = ::CreateCompatibleDC(nullptr);
+        HGDIOBJ previous = ::SelectObject(dc, picture);
+        const CRect r = RectIn(button, m_dialog);
+        int unpainted = 0;
+        for (int y = r.top + 2; y < r.bottom - 2; ++y)
+            for (int x = r.right - 6; x < r.right - 1; ++x)
+                unpainted += ::GetPixel(dc, x, y) == RGB(0, 0, 0);
+        ::SelectObject(dc, previous);
+        ::DeleteDC(dc);
+        ::DeleteObject(picture);
+        EXPECT_EQ(unpainted, 0) << (open ? "open" : "folded") << ": a black strip at the button's right edge";
+    }
 }
 
 TEST_F(Containers, ColourUnderAPointAndFlatLook)
