@@ -3,7 +3,12 @@
 #include <array>
 #include <cmath>
 #include <limits>
+#include <initializer_list>
 #include <optional>
+#include <unordered_map>
+#include <unordered_set>
+#include "kernel/mesh/features/MStlFeature.h"
+#include "kernel/mesh/features/MStlSurface.h"
 #include "common/progress/ProgressReporter.h"
 #include "kernel/field2d/M2dFieldBox.h"
 #include "kernel/field2d/M2dFieldGeometry.h"
@@ -526,44 +531,35 @@ namespace {
 
 // The pass's outlines to its half-field: every outer contour (and the first, the box's)
 // starts a side, the holes after it join it.
-void HandOverContours(M2dField& root, M2dField& half)
+void HandOverContours(M2dField& root, std::initializer_list<M2dField*> halves)
 {
     MtlSinglePartingBorder& border = root.GetBorder();
     border.MarkOuterContours();
     NestContours(border);
-    MtlSinglePartingSurface* current = nullptr;
+    MtlSinglePartingSurface* current[2] = {nullptr, nullptr};
     bool first = true;
     for (MtlSingleBorderContour* c = border.head; c; c = c->next) {
         if (c->pointCount == 0)
             continue;
         if (first || c->outer) {
-            current = half.SingleSurfaces().AddSide();
-            current->SetBoxSide(first);
+            for (size_t i = 0; i < halves.size(); ++i) {
+                current[i] = halves.begin()[i]->SingleSurfaces().AddSide();
+                current[i]->SetBoxSide(first);
+            }
         }
-        current->AppendContour(root, *c);
-        current->ComputeBounds();
+        for (size_t i = 0; i < halves.size(); ++i) {
+            current[i]->AppendContour(root, *c);
+            current[i]->ComputeBounds();
+        }
         first = false;
     }
     border.DeleteAllContours();
 }
 
-} // namespace
-
-bool CalculatePartingLines(M2dField& field, int32_t surfaceIndex, bool lower, bool upper, bool undercuts,
-                           const M2dFieldBox& box, MtlNearLineTable& nearLine,
-                           const boost::shared_ptr<IProgressDelegate>& progress)
+// The box taken over and the half-fields made anew, the box applied to them.
+void RenewHalfFields(M2dField& root, const M2dFieldBox& box, MtlNearLineTable& nearLine, bool lower, bool upper,
+                     bool undercuts)
 {
-    if (surfaceIndex != -1)
-        return false;
-    M2dField& root = field.Root();
-    std::vector<MStlTriangle*> hiddenTriangles;
-    ResetUndercuts(root, hiddenTriangles);
-    const int passes = int(lower) + int(upper) + int(undercuts);
-    std::optional<IncrementalProgress> step;
-    if (progress)
-        step.emplace(progress, PartingLineProgressText(lower, upper, undercuts), uint64_t(4 * passes), true);
-    auto cancelled = [&] { return step && step->IsAborted(); };
-
     // The surfaces name sides of the half-fields about to go.
     for (MtlPartingSurface& s : root.PartingSurfaces().Surfaces())
         if (auto it = nearLine.find(&s); it != nearLine.end())
@@ -574,6 +570,197 @@ bool CalculatePartingLines(M2dField& field, int32_t surfaceIndex, bool lower, bo
     CreateChildFields(root, lower, upper, undercuts);
     ApplyMouldBox(root, box);
     ResetPass(root);
+}
+
+struct PointPairHash {
+    size_t operator()(const std::pair<const MStlPoint*, const MStlPoint*>& p) const
+    {
+        return std::hash<const void*>()(p.first) * 31u ^ std::hash<const void*>()(p.second);
+    }
+};
+
+// The border of a set of mesh triangles as closed rings of mesh points: every directed
+// side whose reverse is not a side of the set, chained end to start. A point where
+// several rings touch continues along the first side found from it.
+std::vector<std::vector<const MStlPoint*>> FeatureBorder(const std::vector<const MStlTriangle*>& triangles)
+{
+    std::unordered_set<std::pair<const MStlPoint*, const MStlPoint*>, PointPairHash> sides;
+    for (const MStlTriangle* t : triangles)
+        for (int k = 0; k < 3; ++k)
+            sides.emplace(t->points[k], t->points[(k + 1) % 3]);
+    std::unordered_multimap<const MStlPoint*, const MStlPoint*> from;
+    std::vector<std::pair<const MStlPoint*, const MStlPoint*>> order;
+    // Walked in the feature's order (not hash order) so that the rings come out the same each run.
+    for (const MStlTriangle* t : triangles)
+        for (int k = 0; k < 3; ++k) {
+            const MStlPoint* a = t->points[k];
+            const MStlPoint* b = t->points[(k + 1) % 3];
+            if (a != b && !sides.count({b, a})) {
+                from.emplace(a, b);
+                order.emplace_back(a, b);
+            }
+        }
+    std::vector<std::vector<const MStlPoint*>> rings;
+    for (const auto& start : order) {
+        auto it = from.end();
+        for (auto [lo, hi] = from.equal_range(start.first); lo != hi; ++lo)
+            if (lo->second == start.second)
+                it = lo;
+        if (it == from.end())
+            continue; // already in a ring
+        std::vector<const MStlPoint*> ring;
+        const MStlPoint* a = start.first;
+        while (it != from.end()) {
+            ring.push_back(a);
+            const MStlPoint* b = it->second;
+            from.erase(it);
+            a = b;
+            it = from.find(a);
+            if (a == start.first)
+                break;
+        }
+        // An open chain (a non-manifold or unclosed set) closes back on its start.
+        rings.push_back(std::move(ring));
+    }
+    return rings;
+}
+
+} // namespace
+
+MStlFeature* ChooseBaseFeature(M2dField& root)
+{
+    MStlBase* mesh = root.GetMesh();
+    if (!mesh)
+        return nullptr;
+    MStlFeatureFeatureList& top = mesh->GetSurfaceList().Features();
+    MStlFeature* best = nullptr;
+    double bestScore = 0;
+    for (size_t i = 0, n = top.Count(); i < n; ++i) {
+        MStlFeature* f = top.Get(i);
+        double area = 0, weighted = 0;
+        for (size_t j = 0, m = f->Surfaces().Count(); j < m; ++j)
+            for (const MStlTriangle* t = f->Surfaces().Get(j)->GetTriangles().GetHead(); t; t = t->Next()) {
+                const MStlPoint *a = t->points[0], *b = t->points[1], *c = t->points[2];
+                if (!a || !b || !c)
+                    continue;
+                const double cross =
+                    (double(b->x) - a->x) * (double(c->y) - a->y) - (double(b->y) - a->y) * (double(c->x) - a->x);
+                const double at = std::fabs(cross) / 2;
+                area += at;
+                weighted += at * t->normal[2];
+            }
+        if (area > std::ldexp(1.0, -26)) {
+            const double score = weighted / area;
+            if (!best || score > bestScore) {
+                best = f;
+                bestScore = score;
+            }
+        }
+    }
+    return best ? best : top.Count() > 0 ? top.Get(0) : nullptr;
+}
+
+bool SurfaceBasedPartingLines(M2dField& root, MStlFeature& feature, const M2dFieldBox& box, MtlNearLineTable& nearLine,
+                              const boost::shared_ptr<IProgressDelegate>& progress)
+{
+    MStlBase* mesh = root.GetMesh();
+    if (!mesh || feature.GetMesh() != mesh)
+        return false;
+    std::vector<MStlTriangle*> hiddenTriangles;
+    ResetUndercuts(root, hiddenTriangles);
+    RenewHalfFields(root, box, nearLine, true, true, false);
+
+    // The feature's triangles are gathered in a set of their own rather than moved into a
+    // surface and back: the mesh's feature tree is never touched, so nothing can be left
+    // half-moved.
+    std::vector<const MStlTriangle*> featureTriangles;
+    feature.VisitSurfaces([&](MStlSurface* s) {
+        for (const MStlTriangle* t = s->GetTriangles().GetHead(); t; t = t->Next())
+            if (t->points[0] && t->points[1] && t->points[2])
+                featureTriangles.push_back(t);
+    });
+    const std::unordered_set<const MStlTriangle*> inFeature(featureTriangles.begin(), featureTriangles.end());
+    M2dField& lower = root.EnsureChild(FIELD_KIND_LOWER);
+    M2dField& upper = root.EnsureChild(FIELD_KIND_UPPER);
+    mesh->ForEachTriangle([&](MStlTriangle* t) {
+        M2dField& target = inFeature.count(t) ? upper : lower;
+        // Walls carry the part's sides into the half-fields, flat in XY as they are.
+        if (t->normal[2] == 0)
+            target.AddMeshTriangleAsIs(t);
+        else
+            target.AddMeshTriangle(t, false);
+    });
+
+    // A feature seen from above turns its rings counter-clockwise round itself, one seen
+    // from below clockwise; the field's regions run clockwise, holes the other way, so the
+    // rings of a mostly up-facing feature are turned round for its rim to start a region.
+    double turning = 0;
+    for (const MStlTriangle* t : featureTriangles) {
+        const MStlPoint *a = t->points[0], *b = t->points[1], *c = t->points[2];
+        turning += (double(b->x) - a->x) * (double(c->y) - a->y) - (double(b->y) - a->y) * (double(c->x) - a->x);
+    }
+    // The box outline goes first, as in the full calculation: the first pair of sides is
+    // the one marked as the box's, and it must be the pair the outline starts.
+    if (MtlSingleBorderContour* c = AddBoxContour(root); c && c->GetArea() < 0)
+        c->Reverse();
+    MtlSinglePartingBorder& border = root.GetBorder();
+    for (std::vector<const MStlPoint*>& ring : FeatureBorder(featureTriangles)) {
+        if (turning > 0)
+            std::reverse(ring.begin(), ring.end());
+        auto c = std::make_unique<MtlSingleBorderContour>();
+        const MStlPoint* last = nullptr;
+        for (const MStlPoint* p : ring) {
+            // A wall's edge in the ring stands on one XY place: it is one border point.
+            if (last && last->x == p->x && last->y == p->y)
+                continue;
+            MtlSinglePartingBorderElement e;
+            e.fieldPoint = root.FindOrAddPoint(p->x, p->y, FIELD_POINT_FREE, p->z);
+            e.height = p->z;
+            c->AddPoint(e, double(p->x), double(p->y));
+            last = p;
+        }
+        if (c->pointCount > 1 && last && ring.front()->x == last->x && ring.front()->y == last->y)
+            c->RemovePoint(c->head->previous);
+        if (c->pointCount >= 3)
+            border.AppendContour(c.release());
+    }
+    HandOverContours(root, {&lower, &upper});
+
+    if (M2dFieldFilters* filters = root.GetFilters())
+        filters->angle = filters->distance = 0;
+    if (!LinkPartingPlanes(root, nearLine, progress))
+        return false;
+    RefineSurfaceBorders(root, root.GetNodeSpacing());
+    for (MtlPartingSurface& s : root.PartingSurfaces().Surfaces())
+        FillSurface(s, false);
+    return true;
+}
+
+bool CalculatePartingLines(M2dField& field, int32_t surfaceIndex, bool lower, bool upper, bool undercuts,
+                           const M2dFieldBox& box, MtlNearLineTable& nearLine,
+                           const boost::shared_ptr<IProgressDelegate>& progress)
+{
+    M2dField& root = field.Root();
+    if (surfaceIndex != -1) {
+        MStlFeature* feature = nullptr;
+        if (surfaceIndex == -2)
+            feature = ChooseBaseFeature(root);
+        else if (MStlBase* mesh = root.GetMesh(); mesh && surfaceIndex >= 0) {
+            MStlFeatureFeatureList& top = mesh->GetSurfaceList().Features();
+            if (size_t(surfaceIndex) < top.Count())
+                feature = top.Get(size_t(surfaceIndex));
+        }
+        return feature && SurfaceBasedPartingLines(root, *feature, box, nearLine, progress);
+    }
+    std::vector<MStlTriangle*> hiddenTriangles;
+    ResetUndercuts(root, hiddenTriangles);
+    const int passes = int(lower) + int(upper) + int(undercuts);
+    std::optional<IncrementalProgress> step;
+    if (progress)
+        step.emplace(progress, PartingLineProgressText(lower, upper, undercuts), uint64_t(4 * passes), true);
+    auto cancelled = [&] { return step && step->IsAborted(); };
+
+    RenewHalfFields(root, box, nearLine, lower, upper, undercuts);
 
     std::vector<void*> hidden;
     const struct {
@@ -593,7 +780,7 @@ bool CalculatePartingLines(M2dField& field, int32_t surfaceIndex, bool lower, bo
             if (MtlSingleBorderContour* c = AddBoxContour(root); c && c->GetArea() < 0)
                 c->Reverse();
             DivideData(root, h.kind == FIELD_KIND_LOWER, h.kind == FIELD_KIND_UPPER, false, &hidden);
-            HandOverContours(root, root.EnsureChild(h.kind));
+            HandOverContours(root, {&root.EnsureChild(h.kind)});
         }
         ResetPass(root);
         if (step)

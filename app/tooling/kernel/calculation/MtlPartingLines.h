@@ -14,6 +14,7 @@
 #include "tooling/kernel/calculation/MtlPlaneLinking.h"
 
 class IProgressDelegate;
+class MStlFeature;
 
 // XY places of mesh vertices, sorted by x, then y, each once.
 using MtlBoundaryPoints = std::vector<std::pair<int32_t, int32_t>>;
@@ -64,8 +65,21 @@ void ResetPass(M2dField& root);
 uint32_t DivideData(M2dField& root, bool lower, bool upper, bool undercut, std::vector<void*>* hidden,
                     const boost::shared_ptr<IProgressDelegate>& progress = {});
 
-// The full calculation for a part placed for a +Z pull (surfaceIndex -1; parting lines
-// from a surface of the part are not offered and give false at once): the mould box is
+// Index -2's feature: of the mesh's top-level features whose triangles (those of the
+// surfaces directly in it) cover more than 2^-26 in XY, the one of the highest mean normal
+// Z weighted by that area (the first of equals); the first feature when none covers any;
+// null without features.
+MStlFeature* ChooseBaseFeature(M2dField& root);
+// Parting lines taken from one feature: its triangles go to the upper half-field, all
+// others to the lower (walls, normal Z 0, kept flat), and the feature's border rings with
+// the box outline become the sides of both halves, a pair for each contour that starts a
+// region (the box's first, marked as the box side). The planes are then linked with both
+// filters at 0, refined and filled. False for a feature of another mesh or a cancel.
+bool SurfaceBasedPartingLines(M2dField& root, MStlFeature& feature, const M2dFieldBox& box, MtlNearLineTable& nearLine,
+                              const boost::shared_ptr<IProgressDelegate>& progress = {});
+// The full calculation for a part placed for a +Z pull (surfaceIndex -1), or the parting
+// lines from the top-level feature of that index (0 and up) or from ChooseBaseFeature's
+// (-2); any other index, or one naming no feature, gives false at once. The mould box is
 // copied, the half-fields made anew, then the lower ([-1, 0]), upper ([0, 1]) and undercut
 // passes, each handing its outlines to its half-field as sides (the outline of the box
 // first, holes after their outer contour); then the planes are linked and filled. False

@@ -7,6 +7,8 @@
 #include "kernel/field2d/M2dFieldGeometry.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/elements/MStlElements.h"
+#include "kernel/mesh/features/MStlFeature.h"
+#include "kernel/mesh/features/MStlSurface.h"
 #include "kernel/mesh/tests/MeshFixtures.h"
 #include "tooling/kernel/calculation/MtlPartingLines.h"
 
@@ -516,4 +518,116 @@ TEST(PartingLines, ThreeEdgesCrossingAtOnePointDivideTheShadowExactly)
     std::sort(above.begin(), above.end());
     EXPECT_EQ(hidden, above);
     EXPECT_EQ(o.root.GetBorder().contourCount, 1u);
+}
+
+namespace {
+
+// A 100 x 60 x 40 mm block whose faces are spread over top-level features by facing:
+// bottom, top and walls (every wall triangle has normal Z 0). `order` gives the feature
+// each group goes to.
+struct FeatureBlock {
+    MStlBase part;
+    M2dField root;
+    MtlNearLineTable nearLine;
+    std::vector<MStlFeature*> features;
+
+    explicit FeatureBlock(const std::array<int, 3>& order, size_t featureCount = 3)
+    {
+        for (size_t i = 0; i < featureCount; ++i)
+            features.push_back(part.GetSurfaceList().NewFeature());
+        std::vector<MStlSurface*> surfaces;
+        for (MStlFeature* f : features)
+            surfaces.push_back(f->NewSurface());
+        const int32_t x1 = 100 * MM, y1 = 60 * MM, z1 = 40 * MM;
+        const int32_t v[8][3] = {{0, 0, 0},  {x1, 0, 0},  {x1, y1, 0},  {0, y1, 0},
+                                 {0, 0, z1}, {x1, 0, z1}, {x1, y1, z1}, {0, y1, z1}};
+        const int f[12][3] = {{0, 2, 1}, {0, 3, 2}, {4, 5, 6}, {4, 6, 7}, {0, 1, 5}, {0, 5, 4},
+                              {1, 2, 6}, {1, 6, 5}, {2, 3, 7}, {2, 7, 6}, {3, 0, 4}, {3, 4, 7}};
+        for (int i = 0; i < 12; ++i) {
+            const int group = i < 2 ? 0 : i < 4 ? 1 : 2;
+            part.AddTriangle(v[f[i][0]], v[f[i][1]], v[f[i][2]], surfaces[size_t(order[size_t(group)])]);
+        }
+        root.AttachMesh(&part, 0, 0);
+    }
+};
+
+} // namespace
+
+TEST(SurfacePartingLines, TheChosenFeatureAndTheSidesItGives)
+{
+    const struct {
+        const char* name;
+        std::array<int, 3> order; // the feature of bottom, top, walls
+        int32_t index;
+        int chosen; // the feature taken by -2
+    } cases[] = {
+        {"top first", {1, 0, 2}, -2, 0},
+        {"top last", {0, 2, 1}, -2, 2},
+        {"walls first, then bottom, then top", {1, 2, 0}, -2, 2},
+        {"index names the top", {0, 1, 2}, 1, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FeatureBlock b(c.order);
+        EXPECT_EQ(ChooseBaseFeature(b.root), b.features[size_t(c.chosen)]);
+        ASSERT_TRUE(CalculatePartingLines(b.root, c.index, true, true, false, *b.root.GetBox(), b.nearLine));
+        // One closed loop (the top's rim) and the box outline: two pairs of sides.
+        for (int32_t kind : {FIELD_KIND_LOWER, FIELD_KIND_UPPER}) {
+            M2dField* half = b.root.GetChild(kind);
+            ASSERT_NE(half, nullptr);
+            ASSERT_EQ(half->SingleSurfaces().size(), 2u);
+            EXPECT_TRUE(half->SingleSurfaces().At(0)->IsBoxSide());
+            const MtlSinglePartingSurface& own = *half->SingleSurfaces().At(1);
+            EXPECT_FALSE(own.IsBoxSide());
+            EXPECT_EQ(own.XMin(), 0);
+            EXPECT_EQ(own.XMax(), 100 * MM);
+            EXPECT_EQ(own.YMax(), 60 * MM);
+        }
+        ASSERT_EQ(b.root.PartingSurfaces().size(), 2u);
+        const MtlPartingSurface& boxPlane = b.root.PartingSurfaces().Surfaces().front();
+        const MtlPartingSurface& rimPlane = b.root.PartingSurfaces().Surfaces().back();
+        ASSERT_NE(boxPlane.lowerSide, nullptr);
+        EXPECT_TRUE(boxPlane.lowerSide->IsBoxSide());
+        // The feature's plane runs round the top's rim at the rim's height.
+        ASSERT_EQ(rimPlane.Border().contourCount, 1u);
+        const MtlPartingBorderContour* rim = rimPlane.Border().head;
+        ASSERT_EQ(rim->pointCount, 4u);
+        const MtlPartingBorderPoint* p = rim->head;
+        for (uint32_t i = 0; i < 4; ++i, p = MtlPartingBorderContour::Next(p)) {
+            EXPECT_TRUE(p->x == 0 || p->x == 100 * MM) << p->x;
+            EXPECT_TRUE(p->y == 0 || p->y == 60 * MM) << p->y;
+            EXPECT_EQ(p->data.height, 40 * MM);
+        }
+        // The top alone went up: two faces, and its four walls' triangles stayed below.
+        EXPECT_EQ(b.root.GetChild(FIELD_KIND_UPPER)->GetTriangleCount(), 2u);
+        EXPECT_EQ(b.root.GetChild(FIELD_KIND_LOWER)->GetTriangleCount(), 10u);
+        EXPECT_EQ(b.root.GetBorder().contourCount, 0u) << "the line was handed over";
+        EXPECT_EQ(b.part.GetSurfaceList().Features().Count(), 3u) << "the feature tree is left as it was";
+    }
+}
+
+TEST(SurfacePartingLines, ZeroAreaFeaturesAndMissingOnesGiveTheFirstOrNothing)
+{
+    {
+        SCOPED_TRACE("only walls have area-less features: the first is taken");
+        MStlBase part;
+        MStlFeature* a = part.GetSurfaceList().NewFeature();
+        MStlFeature* b = part.GetSurfaceList().NewFeature();
+        part.AddTriangle(0, 0, 0, 10 * MM, 0, 0, 0, 0, 10 * MM, a->NewSurface());
+        part.AddTriangle(0, 0, 0, 0, 10 * MM, 0, 0, 0, 10 * MM, b->NewSurface());
+        M2dField root;
+        root.AttachMesh(&part, 0, 0);
+        EXPECT_EQ(ChooseBaseFeature(root), a);
+    }
+    {
+        SCOPED_TRACE("an index past the features, or none at all");
+        FeatureBlock b({0, 0, 0}, 1);
+        EXPECT_FALSE(CalculatePartingLines(b.root, 1, true, true, false, *b.root.GetBox(), b.nearLine));
+        EXPECT_FALSE(CalculatePartingLines(b.root, -3, true, true, false, *b.root.GetBox(), b.nearLine));
+        MStlBase bare;
+        fixtures::AddBox(bare, 0, 0, 0, MM, MM, MM);
+        M2dField root;
+        root.AttachMesh(&bare, 0, 0);
+        EXPECT_EQ(ChooseBaseFeature(root), nullptr);
+    }
 }
