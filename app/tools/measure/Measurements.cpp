@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <unordered_set>
 #include <cmath>
 
 #include "model/operations/manager/ContractValidators.h"
@@ -150,38 +151,53 @@ void MeasurementsManager::Add(RPMeasurement* measurement, CorvanCore::DataSet& s
 
 namespace {
 
-// The measurement, then its features no other measurement of the set refers to; false when
-// the set does not hold it.
+// The measurements the set holds, then their features no surviving measurement of the set
+// refers to. The set is walked once for the whole batch, not once per measurement: deleting a
+// part or emptying a page would otherwise cost the square of the set. Returns how many of the
+// measurements went.
+uint32_t RemoveWithOwnFeatures(const std::vector<RPMeasurement*>& doomed, CorvanCore::DataSet& set)
+{
+    if (doomed.empty())
+        return 0;
+    // A removed item keeps its data set pointer: membership is the set's list.
+    const std::vector<CorvanCore::IDataItem*>& items = set.GetItems();
+    const std::unordered_set<const CorvanCore::IDataItem*> held(items.begin(), items.end());
+    std::unordered_set<const RPMeasurement*> going;
+    std::vector<RPMeasurement*> taken;
+    for (RPMeasurement* m : doomed)
+        if (m && held.count(m) && going.insert(m).second)
+            taken.push_back(m);
+    if (taken.empty())
+        return 0;
+    std::unordered_set<const IMeasurementFeature*> kept;
+    for (CorvanCore::IDataItem* item : items)
+        if (auto* other = dynamic_cast<RPMeasurement*>(item); other && !going.count(other))
+            for (const IMeasurementFeature* f : other->features)
+                if (f)
+                    kept.insert(f);
+    std::vector<IMeasurementFeature*> own;
+    std::unordered_set<const IMeasurementFeature*> seen;
+    for (RPMeasurement* m : taken)
+        for (IMeasurementFeature* f : m->features)
+            if (f && held.count(f) && !kept.count(f) && seen.insert(f).second)
+                own.push_back(f);
+    const auto remove = [&](CorvanCore::IDataItem* item) {
+        if (CorvanCore::Database* db = set.GetDatabase())
+            db->RemoveItem(item, true);
+        else
+            set.RemoveItem(item, true);
+    };
+    for (RPMeasurement* m : taken)
+        remove(m);
+    for (IMeasurementFeature* f : own)
+        remove(f);
+    return uint32_t(taken.size());
+}
+
 bool RemoveWithOwnFeatures(RPMeasurement* measurement)
 {
     CorvanCore::DataSet* set = measurement ? measurement->GetDataSet() : nullptr;
-    if (!set)
-        return false;
-    // A removed item keeps its data set pointer: membership is the set's list.
-    const std::vector<CorvanCore::IDataItem*>& items = set->GetItems();
-    const auto held = [&items](const CorvanCore::IDataItem* item) {
-        return std::find(items.begin(), items.end(), item) != items.end();
-    };
-    if (!held(measurement))
-        return false;
-    std::vector<IMeasurementFeature*> own;
-    for (IMeasurementFeature* f : measurement->features)
-        if (f && held(f) && std::find(own.begin(), own.end(), f) == own.end())
-            own.push_back(f);
-    for (CorvanCore::IDataItem* item : set->GetItems())
-        if (auto* other = dynamic_cast<RPMeasurement*>(item); other && other != measurement)
-            for (IMeasurementFeature* f : other->features)
-                own.erase(std::remove(own.begin(), own.end(), f), own.end());
-    const auto remove = [&](CorvanCore::IDataItem* item) {
-        if (CorvanCore::Database* db = set->GetDatabase())
-            db->RemoveItem(item, true);
-        else
-            set->RemoveItem(item, true);
-    };
-    remove(measurement);
-    for (IMeasurementFeature* f : own)
-        remove(f);
-    return true;
+    return set && RemoveWithOwnFeatures(std::vector<RPMeasurement*>{measurement}, *set) > 0;
 }
 
 } // namespace
@@ -662,8 +678,7 @@ uint32_t UpdateMeasurementsAfterOperation(int32_t code, CorvanCore::Part* part, 
                         doomed.push_back(m);
                         break;
                     }
-        for (RPMeasurement* m : doomed)
-            removed += RemoveWithOwnFeatures(m) ? 1 : 0;
+        removed += RemoveWithOwnFeatures(doomed, *s);
         if (!doomed.empty() && database && s == database->GetActiveDataSet())
             MeasurementsManager::Relabel(*s);
     }
@@ -886,14 +901,16 @@ namespace {
 // Every feature of the set that no item refers to any more.
 void RemoveLooseFeatures(CorvanCore::DataSet& set)
 {
-    std::vector<CorvanCore::IDataItem*> loose;
-    for (CorvanCore::IDataItem* item : set.GetItems())
-        if (dynamic_cast<IMeasurementFeature*>(item))
-            loose.push_back(item);
+    std::unordered_set<const IMeasurementFeature*> used;
     for (CorvanCore::IDataItem* item : set.GetItems())
         if (const auto* m = dynamic_cast<const RPMeasurement*>(item))
             for (const IMeasurementFeature* f : m->features)
-                loose.erase(std::remove(loose.begin(), loose.end(), f), loose.end());
+                if (f)
+                    used.insert(f);
+    std::vector<CorvanCore::IDataItem*> loose;
+    for (CorvanCore::IDataItem* item : set.GetItems())
+        if (const auto* f = dynamic_cast<const IMeasurementFeature*>(item); f && !used.count(f))
+            loose.push_back(item);
     for (CorvanCore::IDataItem* item : loose) {
         if (CorvanCore::Database* database = set.GetDatabase())
             database->RemoveItem(item, true);
@@ -913,8 +930,7 @@ bool RemoveMeasurementsByFilter(int32_t flags, CorvanCore::DataSet& set)
     const std::vector<RPMeasurement*> doomed = MeasurementsByFilter(flags, set);
     CorvanCore::LogUtilities::ScopedLogOperation scope(CorvanCore::LogUtilities::ScopedLogOperation::Execution);
     CorvanCore::RegisterUndoableAction(151, scope);
-    for (RPMeasurement* m : doomed)
-        RemoveWithOwnFeatures(m);
+    RemoveWithOwnFeatures(doomed, set);
     if (flags & kFilterAll)
         RemoveLooseFeatures(set);
     // Asked for by name: every scene of the model loses its measurements too.
@@ -922,8 +938,7 @@ bool RemoveMeasurementsByFilter(int32_t flags, CorvanCore::DataSet& set)
         for (CorvanCore::DataSet* other : CorvanCore::AllDataSets(*database)) {
             std::vector<RPMeasurement*> items;
             ForEachMeasurement(*other, [&](RPMeasurement& m) { items.push_back(&m); });
-            for (RPMeasurement* m : items)
-                RemoveWithOwnFeatures(m);
+            RemoveWithOwnFeatures(items, *other);
             RemoveLooseFeatures(*other);
         }
     MeasurementsManager::Relabel(set);
@@ -949,9 +964,7 @@ bool RemoveSelectedMeasurements(CorvanCore::DataSet& set)
         return false;
     CorvanCore::LogUtilities::ScopedLogOperation scope(CorvanCore::LogUtilities::ScopedLogOperation::Execution);
     CorvanCore::RegisterUndoableAction(151, scope);
-    bool removed = false;
-    for (RPMeasurement* m : doomed)
-        removed = RemoveWithOwnFeatures(m) || removed;
+    const bool removed = RemoveWithOwnFeatures(doomed, set) > 0;
     MeasurementsManager::Relabel(set);
     scope.End(true);
     return removed;

@@ -78,6 +78,42 @@ TEST(Measurements, RemovingOneRenamesTheRestAndTheNextFollowsThem)
     EXPECT_EQ(next->name, L"D") << "a removal keeps the count it renamed to";
 }
 
+TEST(Measurements, RemovingSeveralAtOnceKeepsOnlyTheFeaturesTheRestStillUse)
+{
+    CorvanCore::Database database;
+    MeasurementsManager manager(&database);
+    CorvanCore::DataSet& set = *database.GetMainDataSet();
+    std::vector<IMeasurementFeature*> points;
+    for (int i = 0; i < 4; ++i) {
+        points.push_back(new RPMeasurementPoint(MMPoint3d<double>(i, 0, 0)));
+        database.MoveItemToDataSet(&set, points.back(), false);
+    }
+    // a and b share point 0, b and the kept c share point 1.
+    const int ends[3][2] = {{0, 2}, {0, 1}, {1, 3}};
+    std::vector<RPMeasurement*> items;
+    for (const auto& end : ends) {
+        items.push_back(new RPMeasurement(MeasurementKind::DistancePointToPoint));
+        items.back()->features[0] = points[size_t(end[0])];
+        items.back()->features[1] = points[size_t(end[1])];
+        manager.Add(items.back(), set);
+    }
+    items[0]->selected = items[1]->selected = true;
+
+    EXPECT_TRUE(RemoveSelectedMeasurements(set));
+    const auto held = [&set](const CorvanCore::IDataItem* item) {
+        const auto& all = set.GetItems();
+        return std::find(all.begin(), all.end(), item) != all.end();
+    };
+    EXPECT_FALSE(held(items[0]));
+    EXPECT_FALSE(held(items[1]));
+    EXPECT_FALSE(held(points[0])) << "used by the removed ones alone";
+    EXPECT_FALSE(held(points[2]));
+    EXPECT_TRUE(held(points[1])) << "the kept one still measures it";
+    EXPECT_TRUE(held(points[3]));
+    EXPECT_EQ(items[2]->name, L"A");
+    EXPECT_FALSE(RemoveSelectedMeasurements(set)) << "nothing selected is left";
+}
+
 TEST(Measurements, FeaturesForgetAPartThatAnOperationTookAway)
 {
     CorvanCore::Database database;
