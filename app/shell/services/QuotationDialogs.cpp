@@ -360,7 +360,12 @@ namespace quotationshell {
 void QuotedPartRebound(const CorvanCore::Part* before)
 {
     MPricoraData* quotation = ActiveQuotation();
-    if (!quotation || quotation->currentPart == before)
+    if (!quotation)
+        return;
+    // Any binding, the same part's too, leaves the document's tooling work to be saved again.
+    if (CCorvanDoc* document = CCorvanDoc::GetCurrent())
+        document->SetModifiedFlag(TRUE);
+    if (quotation->currentPart == before)
         return;
     if (auto* window = dynamic_cast<CDlgPQAnalysis*>(AnalysisWindow(false)); window && window->GetSafeHwnd())
         return;

@@ -20,6 +20,7 @@ MPricoraData* ActiveQuotation();
 // The quotation was bound again; `before` is the part it quoted until then (compared only,
 // it may be gone). While the analysis window is open it follows the binding itself;
 // otherwise another part (or none) starts the document's mould tooling work over on it.
+// Either way the document is marked changed.
 void QuotedPartRebound(const CorvanCore::Part* before);
 
 // False while the analysis window shows a page other than its design study.

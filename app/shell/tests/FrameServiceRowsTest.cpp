@@ -513,8 +513,8 @@ TEST_F(FrameServiceRows, NewQuotationBindsTheSelectedPartAndRelinkFindsOne)
     EXPECT_EQ(document.GetQuotationData(), nullptr);
 }
 
-// Relinking the same part (after a move or an alignment step) keeps the tooling work on it;
-// relinking another part starts the work over on that one.
+// Relinking the same part (after a move or an alignment step) keeps the tooling work on it
+// but marks the document changed; relinking another part starts the work over on that one.
 TEST_F(FrameServiceRows, RelinkingAnotherPartStartsTheToolingAnewAndTheSamePartKeepsIt)
 {
     FrameHandling::IFrameServices& services = FrameHandling::Services();
@@ -525,9 +525,11 @@ TEST_F(FrameServiceRows, RelinkingAnotherPartStartsTheToolingAnewAndTheSamePartK
     MToolingGlobal& tooling = *document.GetToolingGlobal();
     tooling.SetMainPart(first);
     tooling.SetMode(4);
+    document.SetModifiedFlag(FALSE);
     services.Run(Action::RelinkQuotation);
     EXPECT_EQ(tooling.GetMode(), 4);
     EXPECT_EQ(tooling.GetMainPart(), first);
+    EXPECT_TRUE(document.IsModified());
 
     CorvanCore::Database* db = CorvanCore::Application::Instance()->GetDatabase();
     CorvanCore::Part* other = first->CreateCopy();
