@@ -249,6 +249,9 @@ void ClipboardManager::Copy(bool cut)
 
 void ClipboardManager::Paste()
 {
+    // The shortcut skips the update's say; the import would open a step inside a held drag's.
+    if (DocumentHooks::IsDragInProgress())
+        return;
     if (IsClipboardFormatAvailable(CF_HDROP) && OpenClipboard(MainWindow())) {
         if (HANDLE block = GetClipboardData(CF_HDROP)) {
             GlobalLock(block);

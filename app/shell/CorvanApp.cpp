@@ -618,6 +618,9 @@ void CCorvanApp::OnOpenRecentPart(UINT id)
     const int index = int(id) - int(kFirstRecentPart);
     if (!m_recentParts || index < 0 || index >= m_recentParts->GetSize())
         throw std::invalid_argument("invalid recent-file index");
+    // The shortcut skips the update's say; the import would open a step inside a held drag's.
+    if (DocumentHooks::IsDragInProgress())
+        return;
     const CString path = (*m_recentParts)[index];
     CCorvanDoc* document = CCorvanDoc::GetCurrent();
     bool loaded = false;
@@ -640,23 +643,30 @@ void UpdateRecentList(CRecentFileList* list, CCmdUI* ui, const wchar_t* none)
         GreyCommand(*ui, none);
 }
 
+// While a drag's button is held every entry of the list greys: a project would take away the
+// item the drag still moves, and a part's import would open a step inside the drag's.
+void GreyRecentListForAHeldDrag(CCmdUI* ui, UINT first)
+{
+    if (!DocumentHooks::IsDragInProgress())
+        return;
+    if (ui->m_pMenu)
+        for (UINT id = first; id <= first + 3; ++id)
+            ui->m_pMenu->EnableMenuItem(id, MF_BYCOMMAND | MF_GRAYED);
+    GreyCommand(*ui, CommandReason::kDragHeld);
+}
+
 } // namespace
 
 void CCorvanApp::OnUpdateRecentProjects(CCmdUI* ui)
 {
     UpdateRecentList(m_recentProjects.get(), ui, L"no recent project");
-    // Opening one would take away the item a held drag still moves: every entry greys.
-    if (DocumentHooks::IsDragInProgress()) {
-        if (ui->m_pMenu)
-            for (UINT id = kFirstRecentProject; id <= kFirstRecentProject + 3; ++id)
-                ui->m_pMenu->EnableMenuItem(id, MF_BYCOMMAND | MF_GRAYED);
-        GreyCommand(*ui, CommandReason::kDragHeld);
-    }
+    GreyRecentListForAHeldDrag(ui, kFirstRecentProject);
 }
 
 void CCorvanApp::OnUpdateRecentParts(CCmdUI* ui)
 {
     UpdateRecentList(m_recentParts.get(), ui, L"no recent part");
+    GreyRecentListForAHeldDrag(ui, kFirstRecentPart);
 }
 
 void CCorvanApp::LoadPreferenceSet()

@@ -119,7 +119,8 @@ const wchar_t* FailedFact(Rule rule, const CommandFacts& f)
     const wchar_t* kFewerThanTwo = L"fewer than two parts selected";
     const wchar_t* kNotOnPlatform = L"no platform active";
     // Undo and redo wait for the release: the step they would act on is still open. A new or
-    // loaded project would throw away the item the pointer still holds.
+    // loaded project would throw away the item the pointer still holds, and a paste would open
+    // its import step inside the drag's.
     const wchar_t* kDragInProgress = kDragHeld;
     switch (rule) {
     case Rule::ActiveHasPart:
@@ -176,7 +177,7 @@ const wchar_t* FailedFact(Rule rule, const CommandFacts& f)
     case Rule::Copy:
         return need(f.canCopy, L"nothing to copy");
     case Rule::Paste:
-        return need(f.canPaste, L"nothing to paste");
+        return !f.canPaste ? L"nothing to paste" : need(!f.dragInProgress, kDragInProgress);
     case Rule::Group:
         return f.activeIsMain ? kNotOnPlatform : need(f.canGroupSelection, L"nothing to group");
     case Rule::Ungroup:

@@ -13,6 +13,9 @@
 
 #include "DocumentFixture.h"
 #include "document/ClipboardManager.h"
+#include "document/DocumentHooks.h"
+#include "document/commands/CommandReasons.h"
+#include "document/commands/CommandStatus.h"
 #include "document/parts/OperationImport.h"
 #include "document/project/DocumentProjects.h"
 #include "document/project/ProjectFile.h"
@@ -365,6 +368,31 @@ TEST_F(Clipboard, ADropWhileADragIsHeldIsRefusedWithABeep)
     held = false;
     Drop(clipboard, {"one.corvan", "m1.stl"});
     EXPECT_EQ(Names(), (std::vector<std::wstring>{L"p", L"m1"}));
+    DocumentHooks::GetDragInProgress() = nullptr;
+}
+
+// A paste during a held drag would open its import step inside the drag's: greyed with the
+// reason, and the shortcut that skips the update does nothing until the release.
+TEST_F(Clipboard, APasteWaitsForAHeldDrag)
+{
+    ClipboardManager clipboard(Folder());
+    Import("a.stl", 0);
+    clipboard.Copy(false);
+    ASSERT_TRUE(clipboard.CanPaste());
+    const size_t steps = manager.GetUndoList().size();
+    bool held = true;
+    DocumentHooks::GetDragInProgress() = [&] { return held; };
+    CommandFacts facts = GatherCommandFacts();
+    facts.canPaste = true;
+    const wchar_t* reason = nullptr;
+    EXPECT_EQ(IsDocumentCommandEnabled(57637, facts, &reason), std::optional<bool>(false));
+    EXPECT_EQ(reason ? std::wstring(reason) : L"", CommandReason::kDragHeld);
+    clipboard.Paste();
+    EXPECT_EQ(Parts().size(), 1u);
+    EXPECT_EQ(manager.GetUndoList().size(), steps);
+    held = false;
+    clipboard.Paste();
+    EXPECT_EQ(Parts().size(), 2u) << "released: the paste adds the part";
     DocumentHooks::GetDragInProgress() = nullptr;
 }
 

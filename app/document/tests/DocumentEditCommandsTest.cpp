@@ -130,6 +130,8 @@ TEST(CommandRules, EachCommandFollowsItsRule)
         {57600, none, none, true}, // File.Project.New
         {57600, none, [](CommandFacts& f) { f.dragInProgress = true; }, false},
         {38254, none, [](CommandFacts& f) { f.dragInProgress = true; }, false}, // File.Project.Load
+        {57637, [](CommandFacts& f) { f.canPaste = true; }, none, true}, // Edit.Paste
+        {57637, [](CommandFacts& f) { f.canPaste = true; }, [](CommandFacts& f) { f.dragInProgress = true; }, false},
         {40595, onPlatform, [](CommandFacts& f) { f.canGroupSelection = true; }, true}, // grouping
         {40595, onPlatform, [](CommandFacts& f) { f.canGroupSelection = f.activeIsMain = true; }, false},
         {40596, onPlatform, [](CommandFacts& f) { f.selectionHasGroupedPart = true; }, true},

@@ -1491,6 +1491,19 @@ TEST_F(Startup, RecentProjectsOpenAndDropFilesThatAreGone)
     EXPECT_EQ(parts->GetCount(), partEntries - 1);
 }
 
+// Lets the recent list whose first entry is `first` fill `menu`; the reason it gives.
+std::wstring UpdateRecentMenu(CCorvanApp& app, CMenu& menu, UINT first)
+{
+    menu.CreatePopupMenu();
+    menu.AppendMenu(MF_STRING, first, L"Recent File");
+    ReasonRecordingCmdUI ui;
+    ui.m_nID = first;
+    ui.m_pMenu = &menu;
+    ui.m_nIndexMax = menu.GetMenuItemCount();
+    app.OnCmdMsg(first, CN_UPDATE_COMMAND_UI, &ui, nullptr);
+    return ui.GetReason();
+}
+
 // A recent project would replace the scene under the item a held drag still moves: the
 // File menu greys every entry and the command, sent without the update, does nothing.
 TEST_F(Startup, RecentProjectsWaitForAHeldDrag)
@@ -1507,22 +1520,44 @@ TEST_F(Startup, RecentProjectsWaitForAHeldDrag)
     bool held = true;
     DocumentHooks::GetDragInProgress() = [&] { return held; };
     CMenu menu;
-    ASSERT_TRUE(menu.CreatePopupMenu());
-    menu.AppendMenu(MF_STRING, 38339, L"Recent File");
-    ReasonRecordingCmdUI ui;
-    ui.m_nID = 38339;
-    ui.m_pMenu = &menu;
-    ui.m_nIndexMax = menu.GetMenuItemCount();
-    app->OnCmdMsg(38339, CN_UPDATE_COMMAND_UI, &ui, nullptr);
+    const std::wstring reason = UpdateRecentMenu(*app, menu, 38339);
     ASSERT_EQ(menu.GetMenuItemCount(), 2u);
     for (UINT id : {38339u, 38340u})
         EXPECT_TRUE(menu.GetMenuState(id, MF_BYCOMMAND) & MF_GRAYED) << id;
-    EXPECT_EQ(ui.GetReason(), CommandReason::kDragHeld);
+    EXPECT_EQ(reason, CommandReason::kDragHeld);
     app->OnCmdMsg(38340, CN_COMMAND, nullptr, nullptr);
     EXPECT_TRUE(ActiveParts().empty());
     held = false;
     app->OnCmdMsg(38340, CN_COMMAND, nullptr, nullptr);
     EXPECT_EQ(ActiveParts().size(), 1u) << "released: the project opens";
+    DocumentHooks::GetDragInProgress() = nullptr;
+}
+
+// A recent part's import would open its step inside a held drag's: the entries grey with the
+// reason, and the command sent without the update neither imports nor drops the entry.
+TEST_F(Startup, RecentPartsWaitForAHeldDrag)
+{
+    WriteStl(temp.File("a.stl"));
+    ASSERT_TRUE(Make({hvn::win::Utf8ToWide(temp.File("a.stl"))}).InitInstance());
+    CCorvanDoc* document = CCorvanDoc::GetCurrent();
+    ASSERT_NE(document, nullptr);
+    CRecentFileList* parts = app->GetRecentParts();
+    ASSERT_NE(parts, nullptr);
+    ASSERT_EQ(parts->GetCount(), 1);
+    document->OnNewDocument();
+    bool held = true;
+    DocumentHooks::GetDragInProgress() = [&] { return held; };
+    CMenu menu;
+    const std::wstring reason = UpdateRecentMenu(*app, menu, 38343);
+    ASSERT_EQ(menu.GetMenuItemCount(), 1u);
+    EXPECT_TRUE(menu.GetMenuState(38343, MF_BYCOMMAND) & MF_GRAYED);
+    EXPECT_EQ(reason, CommandReason::kDragHeld);
+    app->OnCmdMsg(38343, CN_COMMAND, nullptr, nullptr);
+    EXPECT_TRUE(ActiveParts().empty());
+    EXPECT_EQ(parts->GetCount(), 1);
+    held = false;
+    app->OnCmdMsg(38343, CN_COMMAND, nullptr, nullptr);
+    EXPECT_EQ(ActiveParts().size(), 1u) << "released: the part is imported";
     DocumentHooks::GetDragInProgress() = nullptr;
 }
 
