@@ -319,9 +319,10 @@ UndoStepGuard& GetUndoStepGuard();
 
 // True while a mouse drag is under way with its button still held: the drag's undo step is
 // still being recorded and the item it holds may be one an undo would take away, so undo
-// and redo wait for the release, in every module; so does whatever replaces the scene (New,
-// Load, a recent project), and a drop of files is refused. The selection mode's measurement editing
-// fills it at start-up; empty: no drag ever holds them.
+// and redo wait for the release, in every module; so does whatever replaces the scene or
+// adds to it (New, Load, a recent project or part, Paste), and a drop of files is refused.
+// The selection mode's measurement editing fills it at start-up; empty: no drag ever holds
+// them.
 using DragInProgressQuery = std::function<bool()>;
 DragInProgressQuery& GetDragInProgress();
 bool IsDragInProgress();
