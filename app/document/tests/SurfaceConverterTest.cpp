@@ -134,6 +134,9 @@ protected:
     SurfaceConverterRun()
     {
         previous = hvn::win::SetLauncherForTesting(&launcher);
+        // A registry of its own: the other shards of this program run at the same time and
+        // take the same key away when they end.
+        hvn::win::SetRegistryFolder(folder.Path() + "/registry");
         for (const char* program : {"IGTOSTL.EXE", "VDTOSTL.EXE"}) {
             std::ofstream(folder.File(program)) << "converter";
             ::chmod(folder.File(program).c_str(), 0755);
@@ -151,6 +154,7 @@ protected:
     {
         hvn::win::SetLauncherForTesting(previous);
         RegDeleteTreeW(HKEY_CURRENT_USER, L"SOFTWARE\\Harrowgrove\\CorvanV\\Import");
+        hvn::win::SetRegistryFolder("");
     }
 
     RecordingLauncher launcher;
