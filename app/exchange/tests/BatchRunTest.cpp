@@ -158,7 +158,9 @@ TEST(BatchRun, IgesFilesThePreferencesGiveTheProgramsOwnConverterComeInAsItsStlF
     WritingLauncher launcher;
     launcher.stl = folder.root / "plate.stl";
     hvn::win::ILauncher* previous = hvn::win::SetLauncherForTesting(&launcher);
-    // The converter's installation folder, named by the registry.
+    // The converter's installation folder, named by a registry of the test's own: other test
+    // programs running at the same time set and remove the same key.
+    hvn::win::SetRegistryFolder((folder.root / "registry").string());
     std::ofstream(folder.root / "IGTOSTL.EXE") << "converter";
     fs::permissions(folder.root / "IGTOSTL.EXE", fs::perms::owner_all);
     HKEY key = nullptr;
@@ -182,6 +184,7 @@ TEST(BatchRun, IgesFilesThePreferencesGiveTheProgramsOwnConverterComeInAsItsStlF
     const RunOutcome outcome = run.Execute({{folder.W("plate.igs")}});
     hvn::win::SetLauncherForTesting(previous);
     RegDeleteTreeW(HKEY_CURRENT_USER, L"SOFTWARE\\Harrowgrove\\CorvanV\\Import");
+    hvn::win::SetRegistryFolder("");
     EXPECT_EQ(outcome.importedCount, 1);
     EXPECT_TRUE(outcome.failures.empty());
     EXPECT_FALSE(outside) << "not through the outside CAD converter";
