@@ -67,31 +67,41 @@ void Translate(benchmark::State& state)
         double(state.iterations()) * double(state.range(0)), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
-template <class Removal> void TimedRemoval(benchmark::State& state, Removal removal)
+// A timed removal counts only when it left exactly the measurements it should.
+template <class Removal> void TimedRemoval(benchmark::State& state, Removal removal, int64_t left)
 {
     for (auto _ : state) {
         Scene scene(state.range(0));
         const auto start = Clock::now();
         benchmark::DoNotOptimize(removal(scene));
         state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
+        if (int64_t(MeasurementsByFilter(kFilterAll, scene.set).size()) != left) {
+            state.SkipWithError("the removal left other measurements than it should");
+            return;
+        }
     }
 }
 
 void DeletePart(benchmark::State& state)
 {
-    TimedRemoval(state, [](Scene& scene) {
-        return UpdateMeasurementsAfterOperation(9, scene.parts[7], &scene.set, CorvanCore::MeasurementUpdateRecord());
-    });
+    // Part 7 carries the distances i with i or i + 1 equal to 7 modulo the part count.
+    TimedRemoval(
+        state,
+        [](Scene& scene) {
+            return UpdateMeasurementsAfterOperation(9, scene.parts[7], &scene.set,
+                                                    CorvanCore::MeasurementUpdateRecord());
+        },
+        state.range(0) - 2 * state.range(0) / kParts);
 }
 
 void DeleteAll(benchmark::State& state)
 {
-    TimedRemoval(state, [](Scene& scene) { return RemoveMeasurementsByFilter(kFilterAll, scene.set); });
+    TimedRemoval(state, [](Scene& scene) { return RemoveMeasurementsByFilter(kFilterAll, scene.set); }, 0);
 }
 
 void DeleteSelected(benchmark::State& state)
 {
-    TimedRemoval(state, [](Scene& scene) { return RemoveSelectedMeasurements(scene.set); });
+    TimedRemoval(state, [](Scene& scene) { return RemoveSelectedMeasurements(scene.set); }, 0);
 }
 
 void Relabel(benchmark::State& state)
