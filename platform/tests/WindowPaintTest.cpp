@@ -206,6 +206,36 @@ TEST(WindowPaint, AnInvalidationAfterAValidatedPaintIsPaintedInTheSamePump)
     EXPECT_FALSE(GetUpdateRect(w.Handle(), &update, FALSE));
 }
 
+// A window invalidated again while it paints (a resize or a new request while drawing) keeps
+// that request: the pump goes on without painting it twice, and the next pump paints it.
+TEST(WindowPaint, AnInvalidationDuringAValidatedPaintIsPaintedByTheNextPump)
+{
+    Painted other(RECT{50, 0, 90, 30});
+    int paints = 0;
+    RecordingWindow::Options o;
+    o.style = WS_POPUP | WS_VISIBLE;
+    o.handler = [&paints](HWND hwnd, UINT m, WPARAM, LPARAM) -> std::optional<LRESULT> {
+        if (m != WM_PAINT)
+            return std::nullopt;
+        PAINTSTRUCT ps;
+        BeginPaint(hwnd, &ps);
+        EndPaint(hwnd, &ps);
+        if (++paints == 1)
+            InvalidateRect(hwnd, nullptr, FALSE);
+        return 0;
+    };
+    RecordingWindow w(o, WM_PAINT, WM_PAINT);
+    InvalidateRect(other.Handle(), nullptr, FALSE);
+    hvn::win::PumpMessages();
+    EXPECT_EQ(paints, 1);
+    EXPECT_EQ(other.areas.size(), 1u) << "the other window still paints in the pump";
+    RECT update;
+    EXPECT_TRUE(GetUpdateRect(w.Handle(), &update, FALSE)) << "the request made while painting is kept";
+    hvn::win::PumpMessages();
+    EXPECT_EQ(paints, 2);
+    EXPECT_FALSE(GetUpdateRect(w.Handle(), &update, FALSE));
+}
+
 // A modal loop over a window that is invalid again after every paint (each paint invalidates
 // it, as a control that changes its own state while drawing): paints and timers both wait for
 // an otherwise empty queue, and a due timer still gets its turn between the paints.

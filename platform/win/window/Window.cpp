@@ -37,6 +37,8 @@ POINT CursorPos();
 bool CharacterOf(const MSG& msg, wchar_t& character);
 // Whether Alt went up with nothing pressed while it was down (the question clears it).
 bool TakeAltAlone();
+// Windows whose paint the innermost PumpMessages of this thread holds back until it ends.
+thread_local const std::set<HWND>* t_paintsHeldBack = nullptr;
 } // namespace hvn::win::detail
 
 using namespace hvn::win::detail;
@@ -339,6 +341,8 @@ bool TakePaint(ThreadQueue& queue, MSG* msg, HWND filter, UINT first, UINT last)
     for (uintptr_t key : sys.dirty) {
         auto w = FindLocked(sys, reinterpret_cast<HWND>(key));
         if (!w || w->threadId != queue.threadId || (filter && w->handle != filter))
+            continue;
+        if (t_paintsHeldBack && t_paintsHeldBack->count(w->handle))
             continue;
         if (!(w->invalid || w->frame) || !VisibleLocked(sys, *w) || UpdateLockedLocked(sys, *w))
             continue;
@@ -1038,6 +1042,7 @@ bool TakeUpdate(HWND hwnd, RECT& area, bool& erase, bool& frame)
     erase = w->invalid && w->erase;
     frame = w->frame;
     w->invalid = w->erase = w->frame = false;
+    ++w->paintsTaken;
     sys.dirty.erase(reinterpret_cast<uintptr_t>(hwnd));
     return true;
 }
@@ -2340,10 +2345,27 @@ std::vector<MessageFilter>& Filters()
 int PumpMessages()
 {
     int count = 0;
-    // Windows still invalid right after their own paint. Only those are cut short: one that
-    // painted and validated may be invalidated again by a later message of the same pump (a
-    // command run after a modal loop ended inside this pump), and that paint must come.
+    // Windows still invalid right after a paint that never validated them: their next paint
+    // in this pump is cut short. One that painted and validated may be invalidated again by
+    // a later message of the same pump (a command run after a modal loop ended inside this
+    // pump), and that paint must come.
     std::set<HWND> unvalidated;
+    // Windows that validated in their paint and were invalidated again while painting (a
+    // resize or a new request while drawing): painting them again at once could go on
+    // forever, and dropping the request would leave them showing what they no longer hold.
+    // They stay invalid and paint after this pump; the other windows still paint in it.
+    std::set<HWND> heldBack;
+    struct HoldBack {
+        const std::set<HWND>* outer = detail::t_paintsHeldBack;
+        explicit HoldBack(const std::set<HWND>& own) { detail::t_paintsHeldBack = &own; }
+        ~HoldBack() { detail::t_paintsHeldBack = outer; }
+    } holding(heldBack);
+    const auto paintsTaken = [](HWND hwnd) {
+        WindowSystem& sys = System();
+        std::lock_guard<std::mutex> lock(sys.mutex);
+        auto w = FindLocked(sys, hwnd);
+        return w ? w->paintsTaken : 0u;
+    };
     MSG msg;
     while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
         if (msg.message == WM_QUIT) {
@@ -2364,13 +2386,14 @@ int PumpMessages()
         if (PreTranslate(msg))
             continue;
         TranslateMessage(&msg);
+        const unsigned taken = msg.message == WM_PAINT ? paintsTaken(msg.hwnd) : 0u;
         DispatchMessageW(&msg);
         if (msg.message == WM_PAINT) {
             WindowSystem& sys = System();
             std::lock_guard<std::mutex> lock(sys.mutex);
             auto w = FindLocked(sys, msg.hwnd);
             if (w && (w->invalid || w->frame))
-                unvalidated.insert(msg.hwnd);
+                (w->paintsTaken != taken ? heldBack : unvalidated).insert(msg.hwnd);
         }
     }
     return count;

@@ -137,6 +137,7 @@ struct Window {
     bool erase = false;
     bool frame = false; // the non-client area waits for WM_NCPAINT
     RECT update{0, 0, 0, 0};
+    unsigned paintsTaken = 0; // how often BeginPaint took the update: tells a paint that validated
     HWND lastActivePopup = nullptr;
 };
 
