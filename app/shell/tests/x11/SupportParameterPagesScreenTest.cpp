@@ -373,7 +373,18 @@ TEST_F(SupportParameterPagesScreen, TheFramesShortcutsWorkWhileTheListHasTheFocu
          [&] { return UndoSteps() == before + 1 && ::GetFocus() == page->List().m_hWnd; },
          [&] { AppScreenHarness::Key(XK_z, {XK_Control_L}); }},
         {"the step undone by the frame's shortcut", [&] { return UndoSteps() == before; },
-         [&] { LeaveTheSupportModule(*harness, frame, *page, *part); }},
+         [&] {
+             // The rows are those of the support the undo brought back, with no further command.
+             MSupport* now = SupportGeneration::GetPartSupport(part);
+             ASSERT_NE(now, nullptr);
+             const auto& rows = page->List().Rows();
+             ASSERT_EQ(rows.size(), 3u);
+             ASSERT_EQ(now->SurfaceCount(), 3u);
+             for (MSupportSurface* row : rows)
+                 EXPECT_TRUE(row == now->Surface(0) || row == now->Surface(1) || row == now->Surface(2));
+             EXPECT_EQ(page->ValidSupport(), now);
+             LeaveTheSupportModule(*harness, frame, *page, *part);
+         }},
     });
     EXPECT_TRUE(stuck.empty()) << stuck;
 }

@@ -95,7 +95,15 @@ BOOL CToolPageSupportSurfaceList::OnInitDialog()
                                                                                                    : BST_UNCHECKED);
     Layout();
     Reload();
+    m_notifications.Start();
     return TRUE;
+}
+
+void CToolPageSupportSurfaceList::OnNotify(INotification* notification)
+{
+    auto* coded = dynamic_cast<CorvanCore::Notifications::Old::Notification*>(notification);
+    if (coded && coded->GetCode() == CorvanCore::DocUndoFileRestored && m_hWnd)
+        Reload();
 }
 
 BOOL CToolPageSupportSurfaceList::OnSetActive()
@@ -451,6 +459,8 @@ void CToolPageSupportSurfaceList::OnSize()
 
 LRESULT CToolPageSupportSurfaceList::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
+    if (message == WM_DESTROY)
+        m_notifications.Stop();
     if (message == WM_SIZE) {
         const LRESULT result = CDockToolPage::WindowProc(message, wParam, lParam);
         if (CWinApp* app = AfxGetApp(); app && m_storedHeight >= 0)

@@ -8,13 +8,15 @@
 #include <memory>
 #include <vector>
 
+#include "model/scene/core/Notifications.h"
 #include "support/editing/pages/SurfaceListCtrl.h"
 #include "ui/controlkit/docking/CDockToolBox.h"
 #include "ui/guiframework/FrameRelays.h"
+#include "ui/toolpages/PageNotifications.h"
 
 class MSupport;
 
-class CToolPageSupportSurfaceList : public CDockToolPage, public ISupportSurfaceListPage {
+class CToolPageSupportSurfaceList : public CDockToolPage, public ISupportSurfaceListPage, public MListener {
 public:
     static constexpr const wchar_t* kToolSheetId = L"Support.View.Toolsheet.SurfaceList";
     static constexpr UINT kTemplate = 948;
@@ -82,6 +84,9 @@ public:
     // ISupportSurfaceListPage
     void ReReadCurrentSupport() override { Reload(); }
     void SetCurrentItem(int32_t item) override;
+    // An undo may bring back another support than the one the rows show: they follow it at
+    // once, not at the page's next command.
+    void OnNotify(INotification* notification) override;
 
 protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
@@ -95,4 +100,5 @@ private:
     MSupport* m_support = nullptr;
     int32_t m_number = 0;
     int m_storedHeight = -1;
+    PageNotifications m_notifications{*this};
 };
