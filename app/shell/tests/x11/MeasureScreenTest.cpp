@@ -224,6 +224,25 @@ bool TagDrawnWhereItStays(AppScreenHarness& harness, const CorvanCore::Part* cub
     return same;
 }
 
+// Two corners of the cube's top face, 10 mm apart along x, where the view shows them.
+bool CornersOnScreen(AppScreenHarness& harness, POINT (&corners)[2])
+{
+    CorvanCore::IntegerBox box;
+    Cube(box);
+    auto* view = dynamic_cast<CorvanCore::DataSetView*>(harness.Frame()->GetActiveView());
+    if (!view)
+        return false;
+    const MMTransformMatrix toWindow = view->GetViewTransformation();
+    const double xs[2] = {double(box.v[0]), double(box.v[1])};
+    for (int i = 0; i < 2; ++i) {
+        MMPoint3d<double> at;
+        toWindow.Transform(at, MMPoint3d<double>(xs[i], box.v[2], box.v[5]), false);
+        corners[i] = POINT{LONG(std::lround(at.x)), LONG(std::lround(at.y))};
+        ::ClientToScreen(harness.Frame()->GetActiveView()->m_hWnd, &corners[i]);
+    }
+    return true;
+}
+
 class MeasureScreenTest : public app_screen::SharedRunTest {};
 
 TEST_F(MeasureScreenTest, TwoCornersOfTheCubeMakeOneDistanceStep)
@@ -241,7 +260,7 @@ TEST_F(MeasureScreenTest, TwoCornersOfTheCubeMakeOneDistanceStep)
     // The command toggles the page: shown already as a tab of its box, it goes first, then
     // comes back as the box's active page. While the frame still lays its boxes out, a box
     // restored after the command may take the page again: the command is given again.
-    unsigned long posted = 0;
+    unsigned long posted = 0, cornersSeen = 0;
     const auto openPage = [&] { posted = PostPageCommand(harness, frame, Measure::CToolPageMeasureDistance::kName, 38285); };
     const std::string stuck = harness.Run({
         {"the parts loaded",
@@ -258,20 +277,24 @@ TEST_F(MeasureScreenTest, TwoCornersOfTheCubeMakeOneDistanceStep)
                  openPage();
              return false;
          },
+         [&] { cornersSeen = ::GetTickCount(); }},
+        // While the frame still lays its boxes out the view's size, and with it the camera,
+        // changes: a person clicks once the picture stands still.
+        {"the corners standing where the view shows them",
          [&] {
-             // Two corners of the cube's top face, 10 mm apart along x.
-             CorvanCore::IntegerBox box;
-             Cube(box);
-             auto* view = dynamic_cast<CorvanCore::DataSetView*>(harness.Frame()->GetActiveView());
-             ASSERT_NE(view, nullptr);
-             const MMTransformMatrix toWindow = view->GetViewTransformation();
-             const double xs[2] = {double(box.v[0]), double(box.v[1])};
-             for (int i = 0; i < 2; ++i) {
-                 MMPoint3d<double> at;
-                 toWindow.Transform(at, MMPoint3d<double>(xs[i], box.v[2], box.v[5]), false);
-                 corners[i] = POINT{LONG(std::lround(at.x)), LONG(std::lround(at.y))};
-                 ::ClientToScreen(harness.Frame()->GetActiveView()->m_hWnd, &corners[i]);
+             POINT now[2]{};
+             if (!CornersOnScreen(harness, now))
+                 return false;
+             const bool same = now[0].x == corners[0].x && now[0].y == corners[0].y && now[1].x == corners[1].x &&
+                               now[1].y == corners[1].y;
+             if (!same) {
+                 corners[0] = now[0];
+                 corners[1] = now[1];
+                 cornersSeen = ::GetTickCount();
              }
+             return same && ::GetTickCount() - cornersSeen > 500;
+         },
+         [&] {
              before = UndoSteps();
              measurements = Measurements();
              viewRect = AppScreenHarness::ScreenRect(harness.Frame()->GetActiveView()->m_hWnd);
@@ -295,7 +318,11 @@ TEST_F(MeasureScreenTest, TwoCornersOfTheCubeMakeOneDistanceStep)
          }},
         {"one measurement as one step of kind 150",
          [&] { return UndoSteps() == before + 1 && Measurements() == measurements + 1; },
-         [&] { EXPECT_EQ(LastKind(), 150); }},
+         [&] {
+             EXPECT_EQ(LastKind(), 150);
+             // The pointer leaves the label: under it the line shows in the hover colour.
+             AppScreenHarness::MoveTo(POINT{viewRect.left + 12, viewRect.bottom - 12});
+         }},
         {"the dimension line drawn in the measurement colour",
          [&] {
              linePixelsAfter = AppScreenHarness::CountPixels(viewRect, lineColour, 8);
