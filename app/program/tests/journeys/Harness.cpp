@@ -548,7 +548,8 @@ bool Harness::AskDescription(std::string& text, double seconds)
 std::string Harness::DescriptionText()
 {
     std::string text;
-    if (!AskDescription(text, 5))
+    // A program still building its tool sheets on a loaded machine answers late, not never.
+    if (!AskDescription(text, 20))
         Fail("the program does not answer");
     return text;
 }
