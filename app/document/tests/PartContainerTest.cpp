@@ -366,6 +366,32 @@ TEST_F(PartContainer, AQuotationSessionSavesOrDropsItsWorkBeforeALoad)
     document->ReleaseQuotationData();
 }
 
+TEST_F(PartContainer, OpeningAFileWhoseMeshesThePersonTurnsDownIsNoOpenedFile)
+{
+    ASSERT_TRUE(WriteCvxFile(Path("two.cvx"), L"", TwoParts(), false));
+    ClearParts();
+    SetCvxMeshChooser([](const std::vector<CvxMeshOffer>& meshes, bool) { return std::vector<bool>(meshes.size()); });
+    // The open fails without an error box, so the program keeps neither its name nor a
+    // recent part of it; a password question cancelled is turned down the same way.
+    EXPECT_FALSE(document->OnOpenDocument(Path("two.cvx").c_str()));
+    EXPECT_TRUE(Parts().empty());
+    EXPECT_TRUE(Prompter::Log().empty());
+    bool declined = false;
+    LoadPartContainer(nullptr, CString(), document.get(), MFileName(Path("two.cvx").c_str()), 0, false, true, false,
+                      false, &declined);
+    EXPECT_TRUE(declined);
+    ASSERT_TRUE(WriteCvxFile(Path("locked.cvx"), L"pw", TwoParts(), false));
+    ClearParts();
+    SetContainerPasswordAsker([](const std::wstring&) { return ContainerPasswordPrompt{}; });
+    EXPECT_FALSE(document->OnOpenDocument(Path("locked.cvx").c_str()));
+    EXPECT_TRUE(Prompter::Log().empty());
+    // A file that cannot be read still says so.
+    folder.Write("bad.cvx", "HVNZIP\x02\x01 no objects");
+    EXPECT_FALSE(document->OnOpenDocument(Path("bad.cvx").c_str()));
+    EXPECT_FALSE(Messages().empty());
+    SetCvxMeshChooser(nullptr);
+}
+
 // Records what the IGES export writes.
 struct RecordingIgesWriter : CorvanCore::IIgesPolylineWriter {
     static inline std::vector<std::vector<MMPoint3d<float>>> lines;
