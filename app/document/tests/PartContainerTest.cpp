@@ -392,6 +392,42 @@ TEST_F(PartContainer, OpeningAFileWhoseMeshesThePersonTurnsDownIsNoOpenedFile)
     SetCvxMeshChooser(nullptr);
 }
 
+TEST_F(PartContainer, ExportCompressedMeshWritesTheSelectedPartsAndTheFixturesTheDialogMadeParts)
+{
+    std::vector<CorvanCore::Part*> parts = TwoParts();
+    parts[0]->SetSelected(true);
+    parts[1]->SetSelected(false);
+    // The dialog is offered the selected part and the main data set, and hands back one
+    // fixture made into a part of its own.
+    static CorvanCore::DataSet* offeredSet = nullptr;
+    SetCvxExportAsker([](const std::vector<CorvanCore::Part*>& offered, const std::vector<bool>& ticked,
+                         CorvanCore::DataSet* fixtures) {
+        offeredSet = fixtures;
+        CvxExportChoice choice;
+        choice.ok = offered.size() == 1;
+        choice.ticked = ticked;
+        auto* mesh = new MStlBase();
+        mesh->CopyFrom(*offered[0]->GetStl());
+        auto fixture = std::make_shared<CorvanCore::Part>(mesh);
+        fixture->SetName(L"Fixture 01");
+        choice.fixtureParts.push_back(fixture);
+        return choice;
+    });
+    hvn::win::PromptStep save;
+    save.answer = IDOK;
+    save.text = Path("export.cvx");
+    Prompter::ScriptSteps({save});
+    ExportCvx(*document);
+    SetCvxExportAsker(nullptr);
+    EXPECT_EQ(offeredSet, Db()->GetMainDataSet());
+    ClearParts();
+    ASSERT_TRUE(Load("export.cvx"));
+    std::vector<std::wstring> names;
+    for (CorvanCore::Part* part : Parts())
+        names.push_back(part->GetName());
+    EXPECT_EQ(names, (std::vector<std::wstring>{L"gear", L"Fixture 01"}));
+}
+
 // Records what the IGES export writes.
 struct RecordingIgesWriter : CorvanCore::IIgesPolylineWriter {
     static inline std::vector<std::vector<MMPoint3d<float>>> lines;
