@@ -372,10 +372,15 @@ BOOL CCorvanDoc::OnOpenDocument(LPCWSTR pathArgument)
             // The import tells the user itself why a file does not open.
             ok = OpenPartFile(path);
         } else {
-            ok = LoadPartContainer(nullptr, CString(), this, MFileName(path.c_str()), -1, false, true, false, true)
+            // Turned down by the person, the file was not opened: no error, and the program
+            // does not take it for the document's file or a recent part.
+            bool declined = false;
+            ok = LoadPartContainer(nullptr, CString(), this, MFileName(path.c_str()), -1, false, true, false, true,
+                                   &declined) &&
+                         !declined
                      ? TRUE
                      : FALSE;
-            if (!ok)
+            if (!ok && !declined)
                 AfxMessageBox(kCannotRead, MB_OK | MB_ICONERROR);
         }
         host.DestroySplashWindow();

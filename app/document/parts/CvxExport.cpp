@@ -101,7 +101,8 @@ bool ReadWhole(const std::wstring& path, std::vector<uint8_t>& bytes)
     return !in.bad();
 }
 
-CvxExportChoice AllTicked(const std::vector<CorvanCore::Part*>&, const std::vector<bool>& ticked)
+CvxExportChoice AllTicked(const std::vector<CorvanCore::Part*>&, const std::vector<bool>& ticked,
+                          CorvanCore::DataSet*)
 {
     CvxExportChoice choice;
     choice.ok = true;
@@ -281,7 +282,7 @@ bool SaveCvxWithDialog(bool& cancelled, const std::wstring& path, CorvanCore::Pa
         for (CorvanCore::Part* p : offered)
             ticked.push_back(!preselectSelected || p->IsSelected());
     }
-    const CvxExportChoice choice = (g_exportAsker ? g_exportAsker : AllTicked)(offered, ticked);
+    const CvxExportChoice choice = (g_exportAsker ? g_exportAsker : AllTicked)(offered, ticked, nullptr);
     if (!choice.ok) {
         cancelled = true;
         return false;
@@ -341,13 +342,19 @@ void ExportCvx(CCorvanDoc& document)
             offered.push_back(part);
             ticked.push_back(true);
         }
-    const CvxExportChoice choice = (g_exportAsker ? g_exportAsker : AllTicked)(offered, ticked);
+    // The fixtures of the main data set follow the parts.
+    CorvanCore::Database* database = AppDatabase();
+    const CvxExportChoice choice = (g_exportAsker ? g_exportAsker : AllTicked)(
+        offered, ticked, database ? database->GetMainDataSet() : nullptr);
     if (!choice.ok)
         return;
     std::vector<CorvanCore::Part*> parts;
     for (size_t i = 0; i < offered.size() && i < choice.ticked.size(); ++i)
         if (choice.ticked[i])
             parts.push_back(offered[i]);
+    for (const std::shared_ptr<CorvanCore::Part>& part : choice.fixtureParts)
+        if (part)
+            parts.push_back(part.get());
     if (parts.empty())
         return;
     CString filter, title;

@@ -3,6 +3,7 @@
 // optionally joined to the outside converter program into a self-converting executable;
 // and the border wireframe of parts as IGES polylines.
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -66,10 +67,14 @@ struct CvxExportChoice {
     std::vector<bool> ticked; // one per offered part
     CString password;
     bool withConverter = false;
+    // The ticked fixtures of the offered data set, made into parts for the write (their mesh
+    // and name); they die with the choice.
+    std::vector<std::shared_ptr<CorvanCore::Part>> fixtureParts;
 };
-// Offered parts with their initial ticks; the default shows the export dialog.
+// Offered parts with their initial ticks, and the data set whose fixtures follow them (null:
+// none); the default shows the export dialog.
 using CvxExportAsker = CvxExportChoice (*)(const std::vector<CorvanCore::Part*>& parts,
-                                           const std::vector<bool>& ticked);
+                                           const std::vector<bool>& ticked, CorvanCore::DataSet* fixtures);
 void SetCvxExportAsker(CvxExportAsker asker);
 
 // The part save (one part) and the project save (the main data set's parts): the export

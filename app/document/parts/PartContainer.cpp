@@ -118,8 +118,11 @@ std::string ContainerPasswordBytes(const CString& password)
 // ---- loading ---------------------------------------------------------------------------------
 
 bool LoadPartContainer(CorvanCore::Database* database, CString password, CCorvanDoc* document, MFileName file,
-                       int storageKind, bool noDialogs, bool intoActiveDataSet, bool unattended, bool recordUndo)
+                       int storageKind, bool noDialogs, bool intoActiveDataSet, bool unattended, bool recordUndo,
+                       bool* declined)
 {
+    if (declined)
+        *declined = false;
     const bool quiet = noDialogs || unattended;
     MFile in;
     if (!in.OPEN_READ(file)) {
@@ -153,8 +156,11 @@ bool LoadPartContainer(CorvanCore::Database* database, CString password, CCorvan
             password = GetNdoContainerPassword();
         } else if (!noDialogs) {
             const ContainerPasswordPrompt asked = (g_passwordAsker ? g_passwordAsker : AskPasswordByDialog)(path);
-            if (!asked.ok)
+            if (!asked.ok) {
+                if (declined)
+                    *declined = true;
                 return false;
+            }
             password = asked.password;
         }
     }
@@ -183,10 +189,11 @@ bool LoadPartContainer(CorvanCore::Database* database, CString password, CCorvan
     const std::wstring sourceName = sep == std::wstring::npos ? path : path.substr(sep + 1);
     int made = 0;
     const bool ok = ImportCvxObjects(stream, database, document, storageKind, noDialogs, intoActiveDataSet,
-                                     unattended, recordUndo, sourceName, &made);
+                                     unattended, recordUndo, sourceName, &made, declined);
     stream.CLOSE();
-    // A file the person turned down in the chooser was not opened: it stays out of the list.
-    if (ok && made > 0)
+    // A file the person turned down in the chooser was not opened: it stays out of the list;
+    // so does one an unattended run read for its own ends.
+    if (ok && made > 0 && !unattended)
         AddToRecentFiles(path);
     return ok;
 }
@@ -250,10 +257,12 @@ void SetCvxMeshChooser(CvxMeshChooser chooser)
 
 bool ImportCvxObjects(MFile& stream, CorvanCore::Database* database, CCorvanDoc* document, int storageKind,
                       bool noDialogs, bool intoActiveDataSet, bool unattended, bool recordUndo,
-                      const std::wstring& sourceName, int* made)
+                      const std::wstring& sourceName, int* made, bool* declined)
 {
     if (made)
         *made = 0;
+    if (declined)
+        *declined = false;
     CvxObjects objects;
     for (;;) {
         vis::MHDynBase object;
@@ -293,12 +302,17 @@ bool ImportCvxObjects(MFile& stream, CorvanCore::Database* database, CCorvanDoc*
         for (size_t i = 0; i < objects.meshes.size() && i < picks.size(); ++i)
             if (picks[i])
                 chosen.push_back(objects.meshes[i]);
+        if (chosen.empty() && declined)
+            *declined = true;
     }
     // A quotation session's unsaved work would be mixed with the loaded part: the person saves
     // or drops it first, and Cancel loads nothing. Unattended loads cannot ask, so they go on.
     if (!chosen.empty() && document && document->HasQuotationData() && !noDialogs && !unattended &&
-        !document->SaveModified())
+        !document->SaveModified()) {
+        if (declined)
+            *declined = true;
         return false;
+    }
 
     if (!database)
         if (CorvanCore::Application* application = CorvanCore::Application::Instance())

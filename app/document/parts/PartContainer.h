@@ -26,16 +26,21 @@ enum PartContainerMessage : unsigned {
 
 // Opens a part container and adds its meshes as parts. `database` null: the document's.
 // A non-empty password is used unchanged; ".ndo" files use the built-in password
-// setting; else the password dialog asks (not with `noDialogs` or `unattended`).
+// setting; else the password dialog asks (not with `noDialogs` or `unattended`). A file
+// that gave parts goes into the recent files unless the load was unattended. `declined`,
+// when given, tells that the person turned the load down (no mesh chosen, or Cancel on the
+// save question): nothing was loaded, and nothing failed either.
 bool LoadPartContainer(CorvanCore::Database* database, CString password, CCorvanDoc* document, MFileName file,
-                       int storageKind, bool noDialogs, bool intoActiveDataSet, bool unattended, bool recordUndo);
+                       int storageKind, bool noDialogs, bool intoActiveDataSet, bool unattended, bool recordUndo,
+                       bool* declined = nullptr);
 
 // Turns the object stream that starts at the stream's position into parts. `sourceName`,
 // the container's file name with extension, goes into each new part's history; `made`, when
-// given, the number of parts made (none when the person chose none).
+// given, the number of parts made (none when the person chose none); `declined` as above.
 bool ImportCvxObjects(MFile& stream, CorvanCore::Database* database, CCorvanDoc* document, int storageKind,
                       bool noDialogs, bool intoActiveDataSet, bool unattended, bool recordUndo,
-                      const std::wstring& sourceName = std::wstring(), int* made = nullptr);
+                      const std::wstring& sourceName = std::wstring(), int* made = nullptr,
+                      bool* declined = nullptr);
 
 // The built-in password of ".ndo" containers, a setting (six decimal digits): the value set
 // here, else the preference "Import"/"ndo_password". It only reads, is never logged and

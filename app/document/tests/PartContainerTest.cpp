@@ -366,6 +366,68 @@ TEST_F(PartContainer, AQuotationSessionSavesOrDropsItsWorkBeforeALoad)
     document->ReleaseQuotationData();
 }
 
+TEST_F(PartContainer, OpeningAFileWhoseMeshesThePersonTurnsDownIsNoOpenedFile)
+{
+    ASSERT_TRUE(WriteCvxFile(Path("two.cvx"), L"", TwoParts(), false));
+    ClearParts();
+    SetCvxMeshChooser([](const std::vector<CvxMeshOffer>& meshes, bool) { return std::vector<bool>(meshes.size()); });
+    // The open fails without an error box, so the program keeps neither its name nor a
+    // recent part of it; a password question cancelled is turned down the same way.
+    EXPECT_FALSE(document->OnOpenDocument(Path("two.cvx").c_str()));
+    EXPECT_TRUE(Parts().empty());
+    EXPECT_TRUE(Prompter::Log().empty());
+    bool declined = false;
+    LoadPartContainer(nullptr, CString(), document.get(), MFileName(Path("two.cvx").c_str()), 0, false, true, false,
+                      false, &declined);
+    EXPECT_TRUE(declined);
+    ASSERT_TRUE(WriteCvxFile(Path("locked.cvx"), L"pw", TwoParts(), false));
+    ClearParts();
+    SetContainerPasswordAsker([](const std::wstring&) { return ContainerPasswordPrompt{}; });
+    EXPECT_FALSE(document->OnOpenDocument(Path("locked.cvx").c_str()));
+    EXPECT_TRUE(Prompter::Log().empty());
+    // A file that cannot be read still says so.
+    folder.Write("bad.cvx", "HVNZIP\x02\x01 no objects");
+    EXPECT_FALSE(document->OnOpenDocument(Path("bad.cvx").c_str()));
+    EXPECT_FALSE(Messages().empty());
+    SetCvxMeshChooser(nullptr);
+}
+
+TEST_F(PartContainer, ExportCompressedMeshWritesTheSelectedPartsAndTheFixturesTheDialogMadeParts)
+{
+    std::vector<CorvanCore::Part*> parts = TwoParts();
+    parts[0]->SetSelected(true);
+    parts[1]->SetSelected(false);
+    // The dialog is offered the selected part and the main data set, and hands back one
+    // fixture made into a part of its own.
+    static CorvanCore::DataSet* offeredSet = nullptr;
+    SetCvxExportAsker([](const std::vector<CorvanCore::Part*>& offered, const std::vector<bool>& ticked,
+                         CorvanCore::DataSet* fixtures) {
+        offeredSet = fixtures;
+        CvxExportChoice choice;
+        choice.ok = offered.size() == 1;
+        choice.ticked = ticked;
+        auto* mesh = new MStlBase();
+        mesh->CopyFrom(*offered[0]->GetStl());
+        auto fixture = std::make_shared<CorvanCore::Part>(mesh);
+        fixture->SetName(L"Fixture 01");
+        choice.fixtureParts.push_back(fixture);
+        return choice;
+    });
+    hvn::win::PromptStep save;
+    save.answer = IDOK;
+    save.text = Path("export.cvx");
+    Prompter::ScriptSteps({save});
+    ExportCvx(*document);
+    SetCvxExportAsker(nullptr);
+    EXPECT_EQ(offeredSet, Db()->GetMainDataSet());
+    ClearParts();
+    ASSERT_TRUE(Load("export.cvx"));
+    std::vector<std::wstring> names;
+    for (CorvanCore::Part* part : Parts())
+        names.push_back(part->GetName());
+    EXPECT_EQ(names, (std::vector<std::wstring>{L"gear", L"Fixture 01"}));
+}
+
 // Records what the IGES export writes.
 struct RecordingIgesWriter : CorvanCore::IIgesPolylineWriter {
     static inline std::vector<std::vector<MMPoint3d<float>>> lines;

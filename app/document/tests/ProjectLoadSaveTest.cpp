@@ -250,7 +250,7 @@ TEST_F(ProjectDocument, SaveAsThenLoadGivesTheSceneBack)
 TEST_F(ProjectDocument, SaveAsCompressedMeshWritesAContainerAndKeepsTheProjectPath)
 {
     ASSERT_TRUE(Import("a.stl", 0));
-    SetCvxExportAsker([](const std::vector<CorvanCore::Part*>&, const std::vector<bool>& ticked) {
+    SetCvxExportAsker([](const std::vector<CorvanCore::Part*>&, const std::vector<bool>& ticked, CorvanCore::DataSet*) {
         CvxExportChoice choice;
         choice.ok = true;
         choice.ticked = ticked;

@@ -10,7 +10,10 @@
 #include "document/dialogs/SmallDialogs.h"
 #include "document/import/ConverterHolder.h"
 #include "document/import/IgesVdaConversion.h"
+#include "document/parts/ContainerPasswordCheck.h"
 #include "document/parts/StlFileToPart.h"
+#include "document/project/ProjectInformation.h"
+#include "document/import/ImportFileFilter.h"
 #include "common/progress/MProgress.h"
 #include "dyndialog/progress/MProgressController.h"
 #include "model/scene/core/IPreferences.h"
@@ -71,28 +74,90 @@ BOOL CDlgBatchImport::OnInitDialog()
     return TRUE;
 }
 
+void CDlgBatchImport::AskPasswordIfNeeded(const std::wstring& path)
+{
+    if (BatchImport::LowerCase(fs::path(path).extension().wstring()) != L".cvx")
+        return;
+    bool locked = false;
+    try {
+        locked = IsPasswordProtectedContainer(path);
+    } catch (const BadFileException&) {
+        // No container the test can examine: added as it is, the run tells how it went.
+    }
+    if (!locked) {
+        m_passwords[path].clear();
+        return;
+    }
+    const std::wstring name = fs::path(path).filename().wstring();
+    for (;;) {
+        CDlgPasswordForFile dialog(name, this);
+        if (dialog.DoModal() != IDOK)
+            throw NotAddFileToListException();
+        const std::wstring password = dialog.GetPassword();
+        // A wrong password was told by the check; the question comes again.
+        if (CheckContainerPassword(password, path)) {
+            m_passwords[path] = password;
+            return;
+        }
+    }
+}
+
+void CDlgBatchImport::CheckStlFileBeforeAdding(const std::wstring& path)
+{
+    const fs::path p(path);
+    if (BatchImport::LowerCase(p.extension().wstring()) != L".stl")
+        return;
+    try {
+        ReadStlBounds(StlImportFile{path});
+    } catch (...) {
+        const std::wstring name = L"\"" + p.filename().wstring() + L"\"";
+        AfxMessageBox(hvn::win::FormatW(BatchImport::TextOr(40162, L"The file %s is no readable STL file.").c_str(),
+                                        name.c_str())
+                          .c_str(),
+                      MB_OK | MB_ICONWARNING);
+        throw NotAddFileToListException();
+    }
+}
+
+std::wstring CDlgBatchImport::GetFileTypeText(const std::wstring& path, std::map<std::wstring, std::wstring>& cache)
+{
+    std::wstring key = fs::path(path).extension().wstring();
+    if (!key.empty())
+        key.erase(0, 1);
+    if (auto found = cache.find(key); found != cache.end() && !found->second.empty())
+        return found->second;
+    const std::wstring lower = BatchImport::LowerCase(key);
+    std::wstring text;
+    if (lower == L"cvx" || lower == L"ndo")
+        text = BatchImport::TextOr(1414, L"Compressed mesh");
+    else if (lower == L"corvan")
+        text = BatchImport::TextOr(1415, L"Project");
+    else if (lower == L"hvnpart")
+        text = BatchImport::TextOr(1416, L"Part file");
+    else if (lower == L"qvkn")
+        text = BatchImport::TextOr(1417, L"Exchange file");
+    else if (lower == L"stl")
+        text = L"STL";
+    else {
+        if (!m_parameters)
+            m_parameters = std::make_unique<CDlgBatchImportParameters>(this);
+        text = m_parameters->GetPages().GetFormatName(path);
+        if (text.empty())
+            text = IsBuiltInCadRoute(path) ? BatchImport::UpperCase(key) : BatchImport::TextOr(34637, L"None");
+    }
+    cache[key] = text;
+    return text;
+}
+
 void CDlgBatchImport::AddFiles(const std::vector<std::wstring>& paths)
 {
+    std::map<std::wstring, std::wstring> types;
     for (const std::wstring& path : paths) {
         const fs::path p(path);
-        if (BatchImport::LowerCase(p.extension().wstring()) != L".stl") {
-            const std::wstring name = L"\"" + p.filename().wstring() + L"\"";
-            AfxMessageBox(
-                hvn::win::FormatW(
-                    BatchImport::TextOr(37306, L"Only STL files can be batch imported: %s is not added.").c_str(),
-                    name.c_str())
-                    .c_str(),
-                MB_OK | MB_ICONWARNING);
-            continue;
-        }
         try {
-            ReadStlBounds(StlImportFile{path});
-        } catch (...) {
-            const std::wstring name = L"\"" + p.filename().wstring() + L"\"";
-            AfxMessageBox(hvn::win::FormatW(BatchImport::TextOr(40162, L"The file %s is no readable STL file.").c_str(),
-                                            name.c_str())
-                              .c_str(),
-                          MB_OK | MB_ICONWARNING);
+            AskPasswordIfNeeded(path);
+            CheckStlFileBeforeAdding(path);
+        } catch (const std::exception&) {
             continue;
         }
         std::error_code error;
@@ -102,7 +167,7 @@ void CDlgBatchImport::AddFiles(const std::vector<std::wstring>& paths)
             break;
         row->ADD_CELL(p.stem().wstring().c_str(), false);
         row->ADD_CELL(false);
-        row->ADD_CELL(L"STL", false);
+        row->ADD_CELL(GetFileTypeText(path, types).c_str(), false);
         row->ADD_CELL(path.c_str(), false);
         row->ADD_CELL(SizeText(error ? 0 : bytes).c_str(), false);
     }
@@ -115,8 +180,11 @@ std::vector<BatchImport::SourceFile> CDlgBatchImport::Rows() const
     for (int i = 0; i < m_list.GetItemCount(); ++i) {
         const MCtrlReportCell* path = m_list.GET_CELL(i, kPath);
         const MCtrlReportCell* fix = m_list.GET_CELL(i, kFix);
-        if (path)
-            rows.push_back({std::wstring(path->GetText().C_STR()), fix && fix->GetFlag()});
+        if (!path)
+            continue;
+        const std::wstring file = path->GetText().C_STR();
+        const auto password = m_passwords.find(file);
+        rows.push_back({file, fix && fix->GetFlag(), password == m_passwords.end() ? std::wstring() : password->second});
     }
     return rows;
 }
@@ -132,13 +200,23 @@ std::wstring CDlgBatchImport::ChosenOutputFolder() const
 
 void CDlgBatchImport::OnAddFiles()
 {
-    std::wstring filter = BatchImport::TextOr(37305, L"STL files (*.stl)|*.stl|All files (*.*)|*.*||");
+    // Projects, meshes and compressed meshes the run reads itself, then the CAD formats.
+    std::wstring filter;
+    for (UINT id : {35668u, 2264u, 35756u}) {
+        CString entry;
+        entry.LoadString(id);
+        if (std::wstring(entry.GetString()).find(L'|') != std::wstring::npos)
+            filter += std::wstring(entry.GetString()) + L"|";
+    }
+    filter += L"|";
     // The CAD formats the converter reads come in through it.
     if (ConverterHolder* holder = ConverterHolder::Get(); holder && filter.size() > 1 && filter.back() == L'|')
         filter.insert(filter.size() - 1, holder->FilterEntries(filter));
     // IGES and VDA-FS files the program's own converters take, when the converter above does not.
     if (filter.size() > 1 && filter.back() == L'|')
         filter.insert(filter.size() - 1, BuiltInCadFilterEntries(filter));
+    filter = AddAllFilesEntry(filter);
+    filter.insert(filter.size() - 1, BatchImport::TextOr(37305, L"All files (*.*)|*.*|"));
     CFileDialogCorvan dialog(TRUE, nullptr, nullptr,
                              OFN_HIDEREADONLY | OFN_ALLOWMULTISELECT | OFN_FILEMUSTEXIST | OFN_ENABLESIZING,
                              filter.c_str(), this);
@@ -250,6 +328,29 @@ void CDlgBatchImport::ShowReport(const BatchImport::RunOutcome& outcome, CWnd* p
     const std::wstring details = BatchImport::ReportDetails(outcome);
     CDlgBatchImportReport report(outcome.allSucceeded, summary, details, parent);
     report.DoModal();
+}
+
+CDlgPasswordForFile::CDlgPasswordForFile(const std::wstring& fileName, CWnd* parent)
+    : CDialogCorvan(kTemplate, parent), m_fileName(fileName)
+{
+    m_prompt = hvn::win::FormatW(BatchImport::TextOr(kPromptText, L"The file %s is protected by a password.").c_str(),
+                                 m_fileName.c_str())
+                   .c_str();
+}
+
+BOOL CDlgPasswordForFile::OnInitDialog()
+{
+    CDialogCorvan::OnInitDialog();
+    SetWindowText(
+        hvn::win::FormatW(BatchImport::TextOr(kTitleText, L"Password for %s").c_str(), m_fileName.c_str()).c_str());
+    return TRUE;
+}
+
+void CDlgPasswordForFile::DoDataExchange(CDataExchange* dx)
+{
+    CDialogCorvan::DoDataExchange(dx);
+    DDX_Text(dx, int(kPrompt), m_prompt);
+    DDX_Text(dx, int(kPassword), m_password);
 }
 
 CDlgBatchImportReport::CDlgBatchImportReport(bool allSucceeded, const std::wstring& summary,

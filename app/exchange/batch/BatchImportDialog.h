@@ -1,6 +1,8 @@
 #pragma once
 // File > Batch import: the list of files to bring in unattended, where the results go, and
 // OK to run them; the report of the run follows.
+#include <exception>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -22,12 +24,25 @@ public:
     // The list's columns.
     enum Column { kTitle, kFix, kType, kPath, kSize };
 
+    // A file the checks before adding refuse, or whose password the person did not give.
+    class NotAddFileToListException : public std::exception {
+    public:
+        const char* what() const noexcept override { return "the file is not added"; }
+    };
+
     explicit CDlgBatchImport(CWnd* parent = nullptr);
     ~CDlgBatchImport() override;
 
-    // Appends a row per readable file, in order; an STL file that cannot be read is refused
-    // with a message. The add button calls it with the chosen files.
+    // Appends a row per file, in order: a password-protected compressed mesh only once its
+    // password is given, an STL file only when it can be read (else a message). The add
+    // button calls it with the chosen files.
     void AddFiles(const std::vector<std::wstring>& paths);
+    // A protected ".cvx" asks for its password until one opens it; Cancel throws.
+    void AskPasswordIfNeeded(const std::wstring& path);
+    // An STL file that cannot be read is refused with message 40162.
+    void CheckStlFileBeforeAdding(const std::wstring& path);
+    // The type column's text; `cache` by extension, shared by the files of one adding.
+    std::wstring GetFileTypeText(const std::wstring& path, std::map<std::wstring, std::wstring>& cache);
     std::vector<BatchImport::SourceFile> Rows() const;
     // The folder the results go into; empty: each source file's own folder.
     std::wstring ChosenOutputFolder() const;
@@ -56,9 +71,32 @@ private:
     void UpdateRemove();
 
     MCtrlReport m_list;
+    // The password of each protected compressed mesh of the list (empty: none needed); held
+    // in memory for the dialog's life only, never written or logged.
+    std::map<std::wstring, std::wstring> m_passwords;
     std::wstring m_outputFolder;
     std::optional<BatchImport::RunOutcome> m_outcome;
     std::unique_ptr<CDlgBatchImportParameters> m_parameters;
+};
+
+// Asks the password of one protected compressed mesh file.
+class CDlgPasswordForFile : public CDialogCorvan {
+public:
+    static constexpr UINT kTemplate = 166, kPrompt = 6101, kPassword = 4960;
+    static constexpr UINT kPromptText = 40017, kTitleText = 40018;
+
+    // The file's name with its extension.
+    explicit CDlgPasswordForFile(const std::wstring& fileName, CWnd* parent = nullptr);
+    std::wstring GetPassword() const { return static_cast<LPCWSTR>(m_password); }
+
+protected:
+    BOOL OnInitDialog() override;
+    void DoDataExchange(CDataExchange* dx) override;
+
+private:
+    std::wstring m_fileName;
+    CString m_prompt;
+    CString m_password;
 };
 
 class CDlgBatchImportReport : public CDialog {

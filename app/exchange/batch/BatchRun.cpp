@@ -17,8 +17,11 @@
 #include "common/MUserUnit.h"
 #include "document/DocumentHooks.h"
 #include "document/import/IgesVdaConversion.h"
+#include "document/parts/PartContainer.h"
 #include "document/parts/StlFileToPart.h"
+#include "document/project/ProjectContexts.h"
 #include "document/project/ProjectFile.h"
+#include "document/project/ProjectInformation.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/repair/profile/MStlBaseOperatorFixerProfile.h"
 #include "model/exchange/HvnSaxProjectReader.h"
@@ -153,6 +156,12 @@ std::wstring TextOr(unsigned id, const wchar_t* fallback)
 std::wstring LowerCase(std::wstring text)
 {
     std::transform(text.begin(), text.end(), text.begin(), [](wchar_t c) { return wchar_t(std::towlower(c)); });
+    return text;
+}
+
+std::wstring UpperCase(std::wstring text)
+{
+    std::transform(text.begin(), text.end(), text.begin(), [](wchar_t c) { return wchar_t(std::towupper(c)); });
     return text;
 }
 
@@ -402,11 +411,23 @@ RunOutcome Run::Execute(const std::vector<SourceFile>& files)
                      hvn::win::FormatW(Text(37537, L"File %d of %d").c_str(), int(i + 1), int(files.size())) + L" (" +
                          source.path + L")");
         FileMessage record{source.path, {}};
+        // The file's parts stand in a scene of their own, apart from the application's: a
+        // part file holds only parts that stand in a data set, as the program's own do.
+        CorvanCore::Database scene;
         std::vector<std::unique_ptr<CorvanCore::Part>> owned;
         bool oversized = false;
-        if (LowerCase(sourcePath.extension().wstring()) == L".stl") {
+        const std::wstring extension = LowerCase(sourcePath.extension().wstring());
+        if (extension == L".stl") {
             if (auto part = ImportStl(source.path, m_settings, record, oversized))
                 owned.push_back(std::move(part));
+        } else if (extension == L".cvx") {
+            // Unattended: no question, no message, every mesh of the file.
+            LoadPartContainer(&scene, CString(source.password.c_str()), nullptr, MFileName(source.path.c_str()), 0,
+                              true, false, true, false);
+        } else if (extension == LowerCase(GetProjectExtension())) {
+            CorvanReadContext context(&scene);
+            CorvanSAXProjectFile project;
+            Load(context, project, source.path);
         } else if (IsBuiltInCadRoute(source.path)) {
             // The STL file the program's own converter writes beside the file stays there.
             std::wstring stl;
@@ -426,20 +447,17 @@ RunOutcome Run::Execute(const std::vector<SourceFile>& files)
             m_outcome.failures.push_back({source.path, Text(40163, L"The part is too large and was not rescaled.")});
             continue;
         }
-        if (owned.empty()) {
+        for (auto& part : owned)
+            scene.MoveItemToDataSet(scene.GetMainDataSet(), part.release(), false);
+        std::vector<CorvanCore::Part*> parts;
+        for (CorvanCore::Part* part : CorvanCore::DataSetQuery<CorvanCore::Part>(scene.GetMainDataSet()))
+            parts.push_back(part);
+        if (parts.empty()) {
             m_outcome.allSucceeded = false;
             m_outcome.failures.push_back({source.path, {}});
             continue;
         }
-        m_outcome.importedCount += int32_t(owned.size());
-        // The file's parts stand in a scene of their own, apart from the application's: a
-        // part file holds only parts that stand in a data set, as the program's own do.
-        CorvanCore::Database scene;
-        std::vector<CorvanCore::Part*> parts;
-        for (auto& part : owned) {
-            parts.push_back(part.get());
-            scene.MoveItemToDataSet(scene.GetMainDataSet(), part.release(), false);
-        }
+        m_outcome.importedCount += int32_t(parts.size());
         m_outputFiles.clear();
         if (source.fix && fix)
             fix(parts, m_settings);

@@ -51,6 +51,8 @@ struct RunSettings {
 struct SourceFile {
     std::wstring path;
     bool fix = false;
+    // A protected compressed mesh's password; never written or logged.
+    std::wstring password;
 };
 
 struct RunOutcome {
@@ -74,7 +76,8 @@ public:
     std::function<bool()> aborted;
     // Position 0 to 100 and the text of the step.
     std::function<void(double, const std::wstring&)> progress;
-    // A file that is not STL goes through the CAD converter: the converter's result file,
+    // STL files, compressed meshes (".cvx") and projects are read by the program itself.
+    // Any other file goes through the CAD converter: the converter's result file,
     // empty when it could not be converted. Without it such files fail.
     std::function<std::wstring(const std::wstring&)> convert;
     // The repair of a ticked file's parts; the shell's fix utilities by default.
@@ -104,6 +107,7 @@ std::vector<std::unique_ptr<CorvanCore::Part>> PartsOfConvertedFile(const std::w
 // A text of the language library; the fallback when the library has none.
 std::wstring TextOr(unsigned id, const wchar_t* fallback);
 std::wstring LowerCase(std::wstring text);
+std::wstring UpperCase(std::wstring text);
 
 // The title as used once in the run: a second "part" becomes "part_2", a third "part_3".
 std::wstring MakeUniqueTitle(std::map<std::wstring, int32_t>& used, const std::wstring& title);

@@ -2,6 +2,14 @@
 
 #include <cstdio>
 
+#include "common/progress/MProgress.h"
+#include "dyndialog/progress/MProgressController.h"
+#include "fixtures/items/MFFixture.h"
+#include "fixtures/items/MFFixtureData.h"
+#include "fixtures/placement/FixtureGridWork.h"
+#include "fixtures/placement/FixtureOutput.h"
+#include "kernel/mesh/core/MStlBase.h"
+#include "model/scene/items/Material.h"
 #include "model/scene/parts/Part.h"
 #include "ui/controlkit/toolbars/SimpleToolbar.h"
 #include "ui/toolpages/ToolPageResources.h"
@@ -45,6 +53,67 @@ void CDlgExportCvx::AddPart(CorvanCore::Part* part, bool checked)
 {
     if (part)
         m_entries.push_back({checked, false, part});
+}
+
+void CDlgExportCvx::FillFromDataSet(CorvanCore::DataSet* set)
+{
+    m_fixtureSet = set;
+    std::vector<Holdrex::MFFixture*> fixtures;
+    Holdrex::CollectFixtures(set, fixtures);
+    for (Holdrex::MFFixture* fixture : fixtures)
+        m_entries.push_back({fixture->IsSelected(), false, nullptr, fixture});
+}
+
+void CDlgExportCvx::MakeTemporaryParts()
+{
+    bool wanted = false;
+    for (const Entry& entry : m_entries)
+        wanted = wanted || (entry.checked && !entry.part && entry.source);
+    Holdrex::MFFixtureData* data = wanted && m_fixtureSet ? Holdrex::GetOrCreateFixtureData(*m_fixtureSet) : nullptr;
+    if (!data)
+        return;
+    MProgressController window(Loaded(kPreparingText).GetString(), false, false, false, true, nullptr, false);
+    {
+        MProgress bar(0.0, double(m_entries.size()));
+        for (size_t i = 0; i < m_entries.size(); ++i) {
+            Entry& entry = m_entries[i];
+            bar.SetCurrentPosition(double(i));
+            window.Refresh();
+            auto* fixture = dynamic_cast<Holdrex::MFFixture*>(entry.source);
+            if (!entry.checked || entry.part || !fixture)
+                continue;
+            int code = 0;
+            if (!fixture->meshReady && !Holdrex::FinishFixture(*data, *fixture, code))
+                continue;
+            MStlBase* built = fixture->GetMesh();
+            if (!built || built->CountTriangles() == 0)
+                continue;
+            auto* mesh = new MStlBase();
+            mesh->CopyFrom(*built);
+            auto* part = new CorvanCore::Part(mesh);
+            part->SetName(fixture->GetName());
+            part->SetTransformation(fixture->GetTransform());
+            if (CorvanCore::PartMaterial* material = CorvanCore::GetOrCreatePartMaterial(*part))
+                material->SetColorRgb(fixture->colour[0], fixture->colour[1], fixture->colour[2]);
+            entry.part = part;
+            entry.owned = true;
+            // The fixture now shows its finished mesh instead of the preview.
+            fixture->RefreshDisplay();
+            Holdrex::Manager::Send(Holdrex::Manager::Fixtures);
+        }
+    }
+    window.Stop();
+}
+
+std::vector<std::shared_ptr<CorvanCore::Part>> CDlgExportCvx::TakeTemporaryParts()
+{
+    std::vector<std::shared_ptr<CorvanCore::Part>> parts;
+    for (Entry& entry : m_entries)
+        if (entry.owned && entry.part) {
+            parts.emplace_back(entry.part);
+            entry.owned = false;
+        }
+    return parts;
 }
 
 size_t CDlgExportCvx::CollectCheckedParts(std::vector<CorvanCore::Part*>& parts) const
@@ -105,7 +174,8 @@ void CDlgExportCvx::FillReport()
         if (!row)
             break;
         row->ADD_CELL(L"", entry.checked);
-        row->ADD_CELL(entry.part ? entry.part->GetName().c_str() : L"", false)->ShowFlagImage(false);
+        const std::wstring name = entry.part ? entry.part->GetName() : entry.source ? entry.source->GetName() : L"";
+        row->ADD_CELL(name.c_str(), false)->ShowFlagImage(false);
     }
     m_filling = false;
 }
@@ -230,19 +300,24 @@ void CDlgImportCvx::OnCancel()
 
 namespace CvxDialogs {
 
-CvxExportChoice AskCvxExport(const std::vector<CorvanCore::Part*>& parts, const std::vector<bool>& ticked)
+CvxExportChoice AskCvxExport(const std::vector<CorvanCore::Part*>& parts, const std::vector<bool>& ticked,
+                             CorvanCore::DataSet* fixtures)
 {
     CvxExportChoice choice;
     CDlgExportCvx dialog(false);
     for (size_t i = 0; i < parts.size(); ++i)
         dialog.AddPart(parts[i], i < ticked.size() && ticked[i]);
+    if (fixtures)
+        dialog.FillFromDataSet(fixtures);
     if (dialog.DoModal() != IDOK)
         return choice;
     choice.ok = true;
-    // One tick per offered part, in the order offered.
-    for (const CDlgExportCvx::Entry& entry : dialog.GetEntries())
-        choice.ticked.push_back(entry.checked);
+    // One tick per offered part, in the order offered; the fixtures follow them.
+    for (size_t i = 0; i < dialog.GetEntries().size() && i < parts.size(); ++i)
+        choice.ticked.push_back(dialog.GetEntries()[i].checked);
     choice.ticked.resize(parts.size(), false);
+    dialog.MakeTemporaryParts();
+    choice.fixtureParts = dialog.TakeTemporaryParts();
     choice.password = dialog.password;
     choice.withConverter = dialog.withConverter != 0;
     return choice;

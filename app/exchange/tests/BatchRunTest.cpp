@@ -8,10 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "document/parts/CvxExport.h"
 #include "document/project/ProjectContexts.h"
 #include "document/project/ProjectFile.h"
 #include "exchange/batch/BatchRun.h"
 #include "kernel/mesh/core/MStlBase.h"
+#include "kernel/mesh/tests/MeshFixtures.h"
 #include "model/scene/database/Database.h"
 #include "model/scene/parts/Part.h"
 #include "model/scene/tests/SaxTestSupport.h"
@@ -287,4 +289,56 @@ TEST(BatchRun, SummaryCountsHoursPastADay)
             << std::string(summary.begin(), summary.end());
     }
     EXPECT_EQ(ReportDetails(RunOutcome()), L"") << "no failures, no logs: no details";
+}
+
+TEST(BatchRun, CompressedMeshesAndProjectsAreReadWithTheirPasswordsKeptOutOfEveryFile)
+{
+    Folder folder;
+    // Parts "gear" and "shaft" of 12 triangles each, written every way the run reads them.
+    CorvanCore::Database source;
+    std::vector<CorvanCore::Part*> parts;
+    for (const wchar_t* name : {L"gear", L"shaft"}) {
+        auto* mesh = new MStlBase();
+        fixtures::AddCube(*mesh, 10);
+        auto* part = new CorvanCore::Part(mesh);
+        part->SetName(name);
+        source.MoveItemToDataSet(source.GetMainDataSet(), part, false);
+        parts.push_back(part);
+    }
+    ASSERT_TRUE(WriteCvxFile(folder.W("plain.cvx"), L"", parts, false));
+    ASSERT_TRUE(WriteCvxFile(folder.W("locked.cvx"), L"s3cret", parts, false));
+    ASSERT_TRUE(WritePartListProjectFile(parts, folder.W("both.corvan")));
+    {
+        CorvanCore::Database nothing;
+        ProjectFileWriteContext context(&nothing);
+        CorvanSAXProjectFile file;
+        ASSERT_TRUE(Save(context, file, folder.W("empty.corvan")));
+    }
+    fs::create_directories(folder.root / "out");
+    RunSettings settings;
+    BatchImport::Run run(settings, folder.W("out"));
+    const RunOutcome outcome = run.Execute({{folder.W("plain.cvx")},
+                                            {folder.W("locked.cvx"), false, L"s3cret"},
+                                            {folder.W("locked.cvx"), false, L"wrong"},
+                                            {folder.W("both.corvan")},
+                                            {folder.W("empty.corvan")}});
+    EXPECT_EQ(outcome.importedCount, 6);
+    EXPECT_FALSE(outcome.allSucceeded);
+    // A wrong password and a project without parts import nothing.
+    std::vector<std::wstring> failed;
+    for (const FileMessage& failure : outcome.failures)
+        failed.push_back(failure.file);
+    EXPECT_EQ(failed, (std::vector<std::wstring>{folder.W("locked.cvx"), folder.W("empty.corvan")}));
+    for (const char* written : {"plain.corvan", "locked.corvan", "both.corvan"})
+        EXPECT_EQ(TrianglesOfParts(folder.W(std::string("out/") + written)), (std::vector<uint32_t>{12u, 12u}))
+            << written;
+    EXPECT_FALSE(fs::exists(folder.root / "out" / "locked_2.corvan"));
+    // Neither the report nor any file written holds a password.
+    EXPECT_EQ(ReportDetails(outcome).find(L"s3cret"), std::wstring::npos);
+    size_t logs = 0;
+    for (const auto& entry : fs::directory_iterator(folder.root / "out")) {
+        logs += entry.path().extension() == ".log";
+        EXPECT_EQ(Read(entry.path()).find("s3cret"), std::string::npos) << entry.path();
+    }
+    EXPECT_EQ(logs, 3u);
 }

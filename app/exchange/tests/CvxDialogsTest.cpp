@@ -8,6 +8,7 @@
 #include "document/parts/CvxExport.h"
 #include "document/parts/PartContainer.h"
 #include "exchange/cvx/CvxDialogs.h"
+#include "fixtures/items/MFFixture.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/tests/MeshFixtures.h"
 #include "model/scene/core/Application.h"
@@ -247,4 +248,47 @@ TEST_F(CvxDialogs, TwoOfThreeTickedPartsAreWrittenAndChosenBackByTheReader)
     ASSERT_TRUE(LoadPartContainer(&one, CString(), nullptr, MFileName(path.c_str()), 0, false, false, false, false));
     EXPECT_EQ(Names(one), std::vector<std::wstring>{L"c"});
     EXPECT_EQ(app.recent.size(), 1u);
+}
+
+TEST_F(CvxDialogs, TickedFixturesFollowThePartsAndAreWrittenAsParts)
+{
+    const std::vector<CorvanCore::Part*> parts = ThreeParts();
+    CorvanCore::Database* db = application.GetDatabase();
+    // Two built fixtures of 12 and 24 triangles: the selected one comes ticked.
+    std::vector<Holdrex::MFFixture*> fixtures;
+    for (const wchar_t* name : {L"Fixture 01", L"Fixture 02"}) {
+        auto* fixture = new Holdrex::MFFixture();
+        std::unique_ptr<MStlBase> mesh(new MStlBase());
+        fixtures::AddCube(*mesh, 10);
+        if (fixtures.size() == 1)
+            fixtures::AddCube(*mesh, 5, 30);
+        fixture->ExchangeMesh(mesh);
+        fixture->meshReady = true;
+        fixture->name = name;
+        db->MoveItemToDataSet(db->GetMainDataSet(), fixture, false);
+        fixtures.push_back(fixture);
+    }
+    fixtures[1]->SetSelected(true);
+
+    Shown shown;
+    Prompter::ScriptSteps({Step(CDlgExportCvx::kList, {0, 1}, IDOK, &shown)});
+    CvxExportChoice choice = ::CvxDialogs::AskCvxExport({parts[0], parts[1]}, {true, true}, db->GetMainDataSet());
+    ASSERT_TRUE(choice.ok);
+    EXPECT_EQ(shown.rows, 4);
+    EXPECT_EQ(shown.texts, (std::vector<std::wstring>{L"a", L"b", L"Fixture 01", L"Fixture 02"}));
+    EXPECT_EQ(choice.ticked, (std::vector<bool>{false, false}));
+    ASSERT_EQ(choice.fixtureParts.size(), 1u) << "only the ticked fixture";
+    EXPECT_EQ(choice.fixtureParts[0]->GetName(), L"Fixture 02");
+
+    // The file holds the fixture as a mesh of its own, which loads as a part.
+    const std::wstring path = (folder / "fixture.cvx").wstring();
+    ASSERT_TRUE(WriteCvxFile(path, L"", {choice.fixtureParts[0].get()}, false));
+    CorvanCore::Database target;
+    ASSERT_TRUE(LoadPartContainer(&target, CString(), nullptr, MFileName(path.c_str()), 0, true, false, true, false));
+    const std::vector<std::wstring> names = Names(target);
+    ASSERT_EQ(names, std::vector<std::wstring>{L"Fixture 02"});
+    for (CorvanCore::Part* part : CorvanCore::DataSetQuery<CorvanCore::Part>(target.GetMainDataSet()))
+        EXPECT_EQ(part->GetStl()->CountTriangles(), 24u);
+    // The source fixtures stay in the scene untouched.
+    EXPECT_EQ(Names(*db), (std::vector<std::wstring>{L"a", L"b", L"c"}));
 }

@@ -1,7 +1,9 @@
 // The batch import as a person reaches it in the running program: File > Batch Import (38669)
 // shows its dialog; with two STL files of a scripted folder in its list and the results
 // going into a folder of its own, Run closes it and shows the report, whose details list
-// each written file. In its parameters dialog, automatic fixing greys the manual controls.
+// each written file. In its parameters dialog, automatic fixing greys the manual controls. A
+// password-protected compressed mesh is listed once its password, typed into the question
+// for it, opens the file, and the run reads it with that password.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -9,6 +11,9 @@
 #include <string>
 
 #include "AppScreenHarness.h"
+#include "PartListOnScreen.h"
+
+#include "document/parts/CvxExport.h"
 
 #include "exchange/batch/BatchImportDialog.h"
 #include "exchange/batch/ParametersDialog.h"
@@ -16,6 +21,8 @@
 #include "platform/win/CodePage.h"
 #include "platform/win/window/Input.h"
 #include "platform/win/window/Window.h"
+
+#include <X11/keysym.h>
 
 using app_screen::AppScreenHarness;
 
@@ -57,15 +64,35 @@ void WriteTriangle(const fs::path& path)
     std::ofstream(path, std::ios::binary) << bytes;
 }
 
-TEST(BatchImportScreenTest, TheCommandOpensTheDialogAndRunShowsTheReport)
+// The program shared by the screen tests, with the steps every batch run starts and ends by.
+class BatchImportScreenTest : public app_screen::SharedRunTest {
+protected:
+    app_screen::Step ProgramReady()
+    {
+        return {"the program ready", [this] { return ::IsWindowVisible(frame) != FALSE; },
+                [this] { ::PostMessageW(frame, WM_COMMAND, CDlgBatchImport::kCommand, 0); }};
+    }
+    bool DialogShown()
+    {
+        dialog = ::FindWindowW(nullptr, L"Batch Import");
+        return dialog && AppScreenHarness::Mapped(dialog);
+    }
+    bool ReportShown()
+    {
+        report = ::FindWindowW(nullptr, L"Batch Import Report");
+        return report && AppScreenHarness::Mapped(report);
+    }
+    std::wstring ReportText(UINT id) const { return TextOf(::GetDlgItem(report, int(id))); }
+    app_screen::Step ReportClosed()
+    {
+        return {"the report closed", [this] { return !::IsWindow(report); }, [] {}};
+    }
+
+    HWND dialog = nullptr, report = nullptr;
+};
+
+TEST_F(BatchImportScreenTest, TheCommandOpensTheDialogAndRunShowsTheReport)
 {
-    std::string failure;
-    AppScreenHarness* run = AppScreenHarness::Shared(&failure);
-    ASSERT_NE(run, nullptr) << failure;
-    AppScreenHarness& harness = *run;
-    HWND frame = harness.FrameWindow();
-    ASSERT_NE(frame, nullptr);
-    AppScreenHarness::FocusOnScreen(frame);
 
     const fs::path folder = fs::temp_directory_path() / ("batch-screen-" + std::to_string(::getpid()));
     fs::remove_all(folder);
@@ -73,15 +100,10 @@ TEST(BatchImportScreenTest, TheCommandOpensTheDialogAndRunShowsTheReport)
     WriteTriangle(folder / "gear.stl");
     WriteTriangle(folder / "lever.stl");
 
-    HWND dialog = nullptr, report = nullptr;
-    const std::string stuck = harness.Run({
-        {"the program ready", [&] { return ::IsWindowVisible(frame) != FALSE; },
-         [&] { ::PostMessageW(frame, WM_COMMAND, CDlgBatchImport::kCommand, 0); }},
+    const std::string stuck = harness->Run({
+        ProgramReady(),
         {"the batch dialog on the screen",
-         [&] {
-             dialog = ::FindWindowW(nullptr, L"Batch Import");
-             return dialog && AppScreenHarness::Mapped(dialog);
-         },
+         [&] { return DialogShown(); },
          [&] {
              auto* batch = dynamic_cast<CDlgBatchImport*>(CWnd::FromHandle(dialog));
              ASSERT_NE(batch, nullptr);
@@ -91,53 +113,39 @@ TEST(BatchImportScreenTest, TheCommandOpensTheDialogAndRunShowsTheReport)
              AppScreenHarness::Click(MiddleOf(::GetDlgItem(dialog, IDOK)));
          }},
         {"the report on the screen",
-         [&] {
-             report = ::FindWindowW(nullptr, L"Batch Import Report");
-             return report && AppScreenHarness::Mapped(report);
-         },
+         [&] { return ReportShown(); },
          [&] {
              EXPECT_FALSE(::IsWindow(dialog));
-             const std::wstring details = TextOf(::GetDlgItem(report, int(CDlgBatchImportReport::kDetails)));
+             const std::wstring details = ReportText(CDlgBatchImportReport::kDetails);
              for (const char* name : {"gear.corvan", "lever.corvan"}) {
                  EXPECT_NE(details.find(L"Output file: " + (folder / "out" / name).wstring()), std::wstring::npos)
                      << name << " in " << hvn::win::WideToUtf8(details);
                  EXPECT_TRUE(fs::exists(folder / "out" / name)) << name;
              }
-             EXPECT_NE(TextOf(::GetDlgItem(report, int(CDlgBatchImportReport::kSummary))).find(L"2 parts imported"),
+             EXPECT_NE(ReportText(CDlgBatchImportReport::kSummary).find(L"2 parts imported"),
                        std::wstring::npos);
              AppScreenHarness::Click(MiddleOf(::GetDlgItem(report, IDOK)));
          }},
-        {"the report closed", [&] { return !::IsWindow(report); }, [] {}},
+        ReportClosed(),
     });
     fs::remove_all(folder);
     EXPECT_TRUE(stuck.empty()) << stuck;
 }
 
-TEST(BatchImportScreenTest, AutomaticFixingGreysTheManualControls)
+TEST_F(BatchImportScreenTest, AutomaticFixingGreysTheManualControls)
 {
-    std::string failure;
-    AppScreenHarness* run = AppScreenHarness::Shared(&failure);
-    ASSERT_NE(run, nullptr) << failure;
-    AppScreenHarness& harness = *run;
-    HWND frame = harness.FrameWindow();
-    ASSERT_NE(frame, nullptr);
-    AppScreenHarness::FocusOnScreen(frame);
 
-    HWND dialog = nullptr, parameters = nullptr, automatic = nullptr, manual = nullptr, stitch = nullptr;
+    HWND parameters = nullptr, automatic = nullptr, manual = nullptr, stitch = nullptr;
     auto find = [&] {
         automatic = ChildWithText(parameters, L"Automatic fixing");
         manual = ChildWithText(parameters, L"Manual fixing");
         stitch = ChildWithText(parameters, L"Stitch");
         return automatic && manual && stitch && ::IsWindowVisible(stitch);
     };
-    const std::string stuck = harness.Run({
-        {"the program ready", [&] { return ::IsWindowVisible(frame) != FALSE; },
-         [&] { ::PostMessageW(frame, WM_COMMAND, CDlgBatchImport::kCommand, 0); }},
+    const std::string stuck = harness->Run({
+        ProgramReady(),
         {"the batch dialog with an enabled parameters button",
-         [&] {
-             dialog = ::FindWindowW(nullptr, L"Batch Import");
-             return dialog && AppScreenHarness::Mapped(dialog);
-         },
+         [&] { return DialogShown(); },
          [&] {
              HWND button = ::GetDlgItem(dialog, int(CDlgBatchImport::kParameters));
              EXPECT_TRUE(::IsWindowEnabled(button));
@@ -175,6 +183,64 @@ TEST(BatchImportScreenTest, AutomaticFixingGreysTheManualControls)
          [&] { AppScreenHarness::Click(MiddleOf(::GetDlgItem(dialog, IDCANCEL))); }},
         {"the batch dialog closed", [&] { return !::IsWindow(dialog); }, [] {}},
     });
+    EXPECT_TRUE(stuck.empty()) << stuck;
+}
+
+TEST_F(BatchImportScreenTest, AProtectedCompressedMeshIsListedWithThePasswordTypedForIt)
+{
+    ASSERT_FALSE(app_screen::ActiveParts().empty());
+
+    const fs::path folder = fs::temp_directory_path() / ("batch-locked-" + std::to_string(::getpid()));
+    fs::remove_all(folder);
+    fs::create_directories(folder / "out");
+    const std::wstring locked = (folder / "locked.cvx").wstring();
+    ASSERT_TRUE(WriteCvxFile(locked, L"s3cret", {app_screen::ActiveParts()[0]}, false));
+
+    HWND question = nullptr;
+    CDlgBatchImport* batch = nullptr;
+    const std::string stuck = harness->Run({
+        ProgramReady(),
+        {"the batch dialog on the screen",
+         [&] { return DialogShown(); },
+         [&] {
+             batch = dynamic_cast<CDlgBatchImport*>(CWnd::FromHandle(dialog));
+             ASSERT_NE(batch, nullptr);
+             // Returns once the password question has been answered.
+             batch->AddFiles({locked});
+         }},
+        {"the password question on the screen",
+         [&] {
+             question = ::FindWindowW(nullptr, L"Password for locked.cvx");
+             return question && AppScreenHarness::Mapped(question);
+         },
+         [&] {
+             HWND edit = ::GetDlgItem(question, int(CDlgPasswordForFile::kPassword));
+             AppScreenHarness::FocusOnScreen(question);
+             AppScreenHarness::Click(MiddleOf(edit));
+             for (unsigned long key : {XK_s, XK_3, XK_c, XK_r, XK_e, XK_t})
+                 AppScreenHarness::Key(key);
+         }},
+        {"the password typed",
+         [&] { return TextOf(::GetDlgItem(question, int(CDlgPasswordForFile::kPassword))) == L"s3cret"; },
+         [&] { AppScreenHarness::Click(MiddleOf(::GetDlgItem(question, IDOK))); }},
+        {"the file listed", [&] { return !::IsWindow(question) && batch->Rows().size() == 1; },
+         [&] {
+             ::SetWindowTextW(::GetDlgItem(dialog, int(CDlgBatchImport::kFolder)), (folder / "out").wstring().c_str());
+             AppScreenHarness::Click(MiddleOf(::GetDlgItem(dialog, IDOK)));
+         }},
+        {"the report on the screen",
+         [&] { return ReportShown(); },
+         [&] {
+             EXPECT_TRUE(fs::exists(folder / "out" / "locked.corvan"));
+             EXPECT_NE(ReportText(CDlgBatchImportReport::kSummary).find(L"1 parts imported"),
+                       std::wstring::npos);
+             EXPECT_EQ(ReportText(CDlgBatchImportReport::kDetails).find(L"s3cret"),
+                       std::wstring::npos);
+             AppScreenHarness::Click(MiddleOf(::GetDlgItem(report, IDOK)));
+         }},
+        ReportClosed(),
+    });
+    fs::remove_all(folder);
     EXPECT_TRUE(stuck.empty()) << stuck;
 }
 
