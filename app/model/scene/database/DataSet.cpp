@@ -1,6 +1,7 @@
 #include "model/scene/database/DataSet.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 #include "kernel/mesh/tracking/MIDCardFileIO.h"
 #include "model/projectmodel/Object.h"
@@ -63,6 +64,36 @@ void DataSet::RemoveItem(IDataItem* item, bool recordHistory)
     if (m_database) {
         Notifications::ObjectDeletedNotificationT<IDataItem> n(item);
         m_database->Notify(&n);
+    }
+}
+
+void DataSet::RemoveItems(const std::vector<IDataItem*>& items, bool recordHistory)
+{
+    if (items.size() < 2) {
+        for (IDataItem* item : items)
+            RemoveItem(item, recordHistory);
+        return;
+    }
+    std::unordered_set<const IDataItem*> doomed(items.begin(), items.end());
+    std::unordered_set<const IDataItem*> taken;
+    // Only the first entry of an item leaves, as with RemoveItem.
+    std::erase_if(m_items, [&](IDataItem* item) {
+        if (!doomed.erase(item))
+            return false;
+        taken.insert(item);
+        return true;
+    });
+    for (IDataItem* item : items) {
+        if (!taken.erase(item))
+            continue;
+        if (recordHistory)
+            if (auto* part = dynamic_cast<Part*>(item))
+                if (IPlatformHistoryRecorder* recorder = GetPlatformHistoryRecorder())
+                    recorder->RecordPartRemovedFromPlatform(*this, *part);
+        if (m_database) {
+            Notifications::ObjectDeletedNotificationT<IDataItem> n(item);
+            m_database->Notify(&n);
+        }
     }
 }
 
