@@ -281,6 +281,12 @@ void CToolPageMeasureDistance::ChooseFirst(int32_t item)
 {
     if (FirstMenu().m_hWnd)
         FirstMenu().SET_CURRENT_ITEM(item);
+    FollowFirstItem();
+    StartMode();
+}
+
+void CToolPageMeasureDistance::FollowFirstItem()
+{
     FillSecondMenu();
     // The box measures one part: no second feature, no components; the wall's other side is
     // a point.
@@ -290,7 +296,94 @@ void CToolPageMeasureDistance::ChooseFirst(int32_t item)
     SecondMenu().ENABLE(!box && !through);
     ComponentsMenu().ENABLE(!box);
     UpdateCaliperCombo();
-    StartMode();
+}
+
+namespace {
+
+// The feature item of a kind bit (the inverse of KindOfItem); 0 for none.
+int32_t ItemOfKind(int32_t kind)
+{
+    switch (kind) {
+    case MMouseMeasureDistance::KIND_POINT:
+        return CToolPageMeasureDistance::ITEM_POINT;
+    case MMouseMeasureDistance::KIND_LINE:
+        return CToolPageMeasureDistance::ITEM_LINE;
+    case MMouseMeasureDistance::KIND_ARC:
+        return CToolPageMeasureDistance::ITEM_ARC;
+    case MMouseMeasureDistance::KIND_PLANE:
+        return CToolPageMeasureDistance::ITEM_PLANE;
+    case MMouseMeasureDistance::KIND_CYLINDER:
+        return CToolPageMeasureDistance::ITEM_CYLINDER;
+    case MMouseMeasureDistance::KIND_SPHERE:
+        return CToolPageMeasureDistance::ITEM_SPHERE;
+    default:
+        return 0;
+    }
+}
+
+constexpr int32_t kBoxKind = 64;
+
+} // namespace
+
+void CToolPageMeasureDistance::TakeFirstKind(int32_t kind, int32_t special)
+{
+    if (!FirstMenu().m_hWnd)
+        return;
+    if (kind == 0) {
+        FirstMenu().SET_CHECK(false);
+        return;
+    }
+    int32_t item = ItemOfKind(kind);
+    if (kind == MMouseMeasureDistance::KIND_POINT && special == MMouseMeasureDistance::THROUGH_PART)
+        item = ITEM_THROUGH;
+    else if (kind == kBoxKind)
+        item = m_offersBox ? ITEM_BOX : 0;
+    // An item the menu does not hold is refused by it, and the choice stays.
+    if (item != 0 && item != GetFirstItem() && FirstMenu().SET_CURRENT_ITEM(item))
+        FollowFirstItem();
+}
+
+void CToolPageMeasureDistance::TakeSecondKind(int32_t kind, int32_t special)
+{
+    if (!SecondMenu().m_hWnd)
+        return;
+    if (kind == 0) {
+        SecondMenu().SET_CHECK(false);
+        return;
+    }
+    int32_t item = ItemOfKind(kind);
+    const bool axis = special >= 1 && special <= 3, plane = special >= 4 && special <= 6;
+    if ((axis && kind == MMouseMeasureDistance::KIND_LINE) || (plane && kind == MMouseMeasureDistance::KIND_PLANE))
+        item = ITEM_SYSTEM + special;
+    if (item != 0 && SecondMenu().SET_CURRENT_ITEM(item))
+        UpdateCaliperCombo();
+}
+
+void CToolPageMeasureDistance::RefreshControls()
+{
+    const int32_t first = GetFirstItem();
+    SecondMenu().ENABLE(first != ITEM_BOX && first != ITEM_THROUGH);
+    ComponentsMenu().ENABLE(first != ITEM_BOX);
+    UpdateCaliperCombo();
+    RefreshSelectionControls();
+}
+
+void CToolPageMeasureDistance::ResetPressedLooks()
+{
+    if (!FirstMenu().m_hWnd || !SecondMenu().m_hWnd)
+        return;
+    FirstMenu().SET_CHECK(true);
+    SecondMenu().SET_CHECK(false);
+    const int32_t first = GetFirstItem();
+    SecondMenu().ENABLE(first != ITEM_BOX && first != ITEM_THROUGH);
+}
+
+void CToolPageMeasureDistance::TogglePressedLooks()
+{
+    if (!FirstMenu().m_hWnd || !SecondMenu().m_hWnd)
+        return;
+    FirstMenu().SET_CHECK(!FirstMenu().GET_CHECK());
+    SecondMenu().SET_CHECK(!SecondMenu().GET_CHECK());
 }
 
 void CToolPageMeasureDistance::ChooseSecond(int32_t item)
@@ -338,6 +431,12 @@ void InstallMeasurementTools(bool install)
                                                      ShowMeasureInfo(info, *page);
                                              })
                                        : nullptr;
+    // A measured box leaves the distance page that started its mode with stale controls.
+    services.refreshMeasurementPage = install ? std::function<void()>([] {
+        if (auto* page = dynamic_cast<CToolPageMeasureDistance*>(CMeasurementGroupedDockPropertyPage::GetActivePage()))
+            page->RefreshControls();
+    })
+                                              : nullptr;
     ToolingModes::SetServices(services);
     // The view's distance commands (point to point, kind 7 the wall thickness) name the kind
     // before they activate the distance mode: it starts here with that kind, and their
