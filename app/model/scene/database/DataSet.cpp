@@ -17,6 +17,23 @@ DataSet::DataSet() : m_object(std::make_unique<HvnAM::Object>(true, true)) {}
 
 DataSet::~DataSet() = default;
 
+namespace {
+
+// A part's leaving goes into the platform history; the database's listeners hear of it.
+void AnnounceRemoved(DataSet& set, IDataItem* item, bool recordHistory)
+{
+    if (recordHistory)
+        if (auto* part = dynamic_cast<Part*>(item))
+            if (IPlatformHistoryRecorder* recorder = GetPlatformHistoryRecorder())
+                recorder->RecordPartRemovedFromPlatform(set, *part);
+    if (Database* database = set.GetDatabase()) {
+        Notifications::ObjectDeletedNotificationT<IDataItem> n(item);
+        database->Notify(&n);
+    }
+}
+
+} // namespace
+
 Database* GetItemDatabase(const IDataItem* item)
 {
     const DataSet* set = item ? item->GetDataSet() : nullptr;
@@ -57,14 +74,7 @@ void DataSet::RemoveItem(IDataItem* item, bool recordHistory)
     if (it == m_items.end())
         return;
     m_items.erase(it);
-    if (recordHistory)
-        if (auto* part = dynamic_cast<Part*>(item))
-            if (IPlatformHistoryRecorder* recorder = GetPlatformHistoryRecorder())
-                recorder->RecordPartRemovedFromPlatform(*this, *part);
-    if (m_database) {
-        Notifications::ObjectDeletedNotificationT<IDataItem> n(item);
-        m_database->Notify(&n);
-    }
+    AnnounceRemoved(*this, item, recordHistory);
 }
 
 void DataSet::RemoveItems(const std::vector<IDataItem*>& items, bool recordHistory)
@@ -83,18 +93,9 @@ void DataSet::RemoveItems(const std::vector<IDataItem*>& items, bool recordHisto
         taken.insert(item);
         return true;
     });
-    for (IDataItem* item : items) {
-        if (!taken.erase(item))
-            continue;
-        if (recordHistory)
-            if (auto* part = dynamic_cast<Part*>(item))
-                if (IPlatformHistoryRecorder* recorder = GetPlatformHistoryRecorder())
-                    recorder->RecordPartRemovedFromPlatform(*this, *part);
-        if (m_database) {
-            Notifications::ObjectDeletedNotificationT<IDataItem> n(item);
-            m_database->Notify(&n);
-        }
-    }
+    for (IDataItem* item : items)
+        if (taken.erase(item))
+            AnnounceRemoved(*this, item, recordHistory);
 }
 
 void DataSet::OnRemove()

@@ -1,6 +1,7 @@
 #include "measure/ui/DistancePage.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "common/strings/LoadResourceText.h"
 
@@ -39,22 +40,34 @@ bool IsRound(int32_t item)
 // Centres, nearest points, farthest points.
 constexpr UINT kFirstCaliperCaption = 36398, kCaliperCaptions = 3;
 
+// The feature items and the kind bit each measures.
+constexpr std::pair<int32_t, int32_t> kItemKinds[] = {
+    {CToolPageMeasureDistance::ITEM_POINT, MMouseMeasureDistance::KIND_POINT},
+    {CToolPageMeasureDistance::ITEM_LINE, MMouseMeasureDistance::KIND_LINE},
+    {CToolPageMeasureDistance::ITEM_ARC, MMouseMeasureDistance::KIND_ARC},
+    {CToolPageMeasureDistance::ITEM_PLANE, MMouseMeasureDistance::KIND_PLANE},
+    {CToolPageMeasureDistance::ITEM_CYLINDER, MMouseMeasureDistance::KIND_CYLINDER},
+    {CToolPageMeasureDistance::ITEM_SPHERE, MMouseMeasureDistance::KIND_SPHERE}};
+
+// The bounding box's kind on the frame's side.
+constexpr int32_t kBoxKind = 64;
+
+// Any other item (through the part, the box) measures from a point.
 int32_t KindOfItem(int32_t item)
 {
-    switch (item) {
-    case CToolPageMeasureDistance::ITEM_LINE:
-        return MMouseMeasureDistance::KIND_LINE;
-    case CToolPageMeasureDistance::ITEM_ARC:
-        return MMouseMeasureDistance::KIND_ARC;
-    case CToolPageMeasureDistance::ITEM_PLANE:
-        return MMouseMeasureDistance::KIND_PLANE;
-    case CToolPageMeasureDistance::ITEM_CYLINDER:
-        return MMouseMeasureDistance::KIND_CYLINDER;
-    case CToolPageMeasureDistance::ITEM_SPHERE:
-        return MMouseMeasureDistance::KIND_SPHERE;
-    default:
-        return MMouseMeasureDistance::KIND_POINT;
-    }
+    for (const auto& [i, kind] : kItemKinds)
+        if (i == item)
+            return kind;
+    return MMouseMeasureDistance::KIND_POINT;
+}
+
+// 0 for a kind no feature item measures.
+int32_t ItemOfKind(int32_t kind)
+{
+    for (const auto& [item, k] : kItemKinds)
+        if (k == kind)
+            return item;
+    return 0;
 }
 
 constexpr UINT kDeleteSelectedCaption = 36401, kHideCaption = 36402;
@@ -256,7 +269,7 @@ void CToolPageMeasureDistance::FillSecondMenu()
 
 int32_t CToolPageMeasureDistance::GetFirstKind() const
 {
-    return GetFirstItem() == ITEM_BOX ? 64 : KindOfItem(GetFirstItem());
+    return GetFirstItem() == ITEM_BOX ? kBoxKind : KindOfItem(GetFirstItem());
 }
 
 int32_t CToolPageMeasureDistance::GetSecondKind() const
@@ -297,33 +310,6 @@ void CToolPageMeasureDistance::FollowFirstItem()
     ComponentsMenu().ENABLE(!box);
     UpdateCaliperCombo();
 }
-
-namespace {
-
-// The feature item of a kind bit (the inverse of KindOfItem); 0 for none.
-int32_t ItemOfKind(int32_t kind)
-{
-    switch (kind) {
-    case MMouseMeasureDistance::KIND_POINT:
-        return CToolPageMeasureDistance::ITEM_POINT;
-    case MMouseMeasureDistance::KIND_LINE:
-        return CToolPageMeasureDistance::ITEM_LINE;
-    case MMouseMeasureDistance::KIND_ARC:
-        return CToolPageMeasureDistance::ITEM_ARC;
-    case MMouseMeasureDistance::KIND_PLANE:
-        return CToolPageMeasureDistance::ITEM_PLANE;
-    case MMouseMeasureDistance::KIND_CYLINDER:
-        return CToolPageMeasureDistance::ITEM_CYLINDER;
-    case MMouseMeasureDistance::KIND_SPHERE:
-        return CToolPageMeasureDistance::ITEM_SPHERE;
-    default:
-        return 0;
-    }
-}
-
-constexpr int32_t kBoxKind = 64;
-
-} // namespace
 
 void CToolPageMeasureDistance::TakeFirstKind(int32_t kind, int32_t special)
 {
