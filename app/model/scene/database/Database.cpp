@@ -147,12 +147,9 @@ void Database::RemoveItem(IUndoPersist* object, bool recordHistory)
             Notifications::DataSetActivated activated;
             Notify(&activated);
         }
-        std::vector<IDataItem*> items;
-        for (IDataItem* i : set->GetItems())
-            if (i)
-                items.push_back(i);
-        for (IDataItem* i : items)
-            RemoveItem(i, true);
+        // A copy: the removals take the entries out of the set's own list.
+        const std::vector<IDataItem*> items = set->GetItems();
+        RemoveItems(items, true);
         std::erase(m_dataSets, set);
     }
 }

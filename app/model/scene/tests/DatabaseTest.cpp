@@ -269,6 +269,19 @@ TEST(Database, ABatchRemovalLeavesWhatSingleRemovalsWould)
         EXPECT_TRUE(db.GetUndoPersistItems()->IsRemoved(gone)) << NameOf(gone);
     EXPECT_FALSE(db.GetUndoPersistItems()->IsRemoved(n[0]));
 
+    // A removed data set takes its items in one batch, its parts after the rest.
+    auto* second = new DataSet();
+    db.AddDataSet(second);
+    auto* r = new Named(L"r");
+    Part* held = NewPart(L"H");
+    db.MoveItemToDataSet(second, held, false);
+    db.MoveItemToDataSet(second, r, false);
+    heard.Take();
+    db.RemoveItem(second, true);
+    EXPECT_EQ(heard.Take(), (Heard{L"-set", L"-item:r", L"-item:H", L"-item:H"}));
+    EXPECT_TRUE(db.GetUndoPersistItems()->IsRemoved(r));
+    EXPECT_TRUE(held->IsRemoved());
+
     // A set outside any database only compacts its list.
     DataSet loose;
     Untracked a, b, c;
