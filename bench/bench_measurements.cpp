@@ -67,7 +67,8 @@ void Translate(benchmark::State& state)
         double(state.iterations()) * double(state.range(0)), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
-// A timed removal counts only when it left exactly the measurements it should.
+// A timed removal counts only when it left exactly the measurements it should, each with
+// its own two features, beside every part, and the set's list holds nothing more.
 template <class Removal> void TimedRemoval(benchmark::State& state, Removal removal, int64_t left)
 {
     for (auto _ : state) {
@@ -75,8 +76,11 @@ template <class Removal> void TimedRemoval(benchmark::State& state, Removal remo
         const auto start = Clock::now();
         benchmark::DoNotOptimize(removal(scene));
         state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
-        if (int64_t(MeasurementsByFilter(kFilterAll, scene.set).size()) != left) {
-            state.SkipWithError("the removal left other measurements than it should");
+        const int64_t measurements = int64_t(MeasurementsByFilter(kFilterAll, scene.set).size());
+        const int64_t featureCount = int64_t(CorvanCore::ItemsOf<IMeasurementFeature>(&scene.set).size());
+        if (measurements != left || featureCount != 2 * left ||
+            int64_t(scene.set.GetItemCount()) != kParts + 3 * left) {
+            state.SkipWithError("the removal left other items than it should");
             return;
         }
     }

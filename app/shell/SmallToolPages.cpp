@@ -1,5 +1,7 @@
 #include "shell/SmallToolPages.h"
 
+#include <type_traits>
+
 #include "exchange/tags/PartTagsPage.h"
 #include "exchange/tags/QuenlyPartTags.h"
 #include "measure/ui/AllInOnePage.h"
@@ -41,7 +43,22 @@ public:
             return 0;
         return which == 0 ? page->GetFirstKind() : which == 1 ? page->GetSecondKind() : page->GetSecondOption();
     }
-    void RefreshControls() override {}
+    // A running distance mode's state goes back onto its page; the other pages do not take
+    // one yet.
+    void TakeValue(int32_t which, int32_t value, int32_t third) override
+    {
+        if constexpr (std::is_base_of_v<Measure::CToolPageMeasureDistance, Page>) {
+            if (Page* page = Current())
+                which == 0 ? page->TakeFirstKind(value, third) : page->TakeSecondKind(value, third);
+        }
+    }
+    void RefreshControls() override
+    {
+        if constexpr (std::is_base_of_v<Measure::CToolPageMeasureDistance, Page>) {
+            if (Page* page = Current())
+                page->RefreshControls();
+        }
+    }
 };
 
 using AllInOnePageAccess =
@@ -105,6 +122,17 @@ void InstallSmallToolPageFactories(bool install)
                 return &annotationAccess;
             return InfoPageAccess::Current() ? &infoAccess : nullptr;
         })
+                : nullptr;
+    // A state goes to the page of its kind while that page is the one in use.
+    ToolPages::GetToolPageAccess().measurePage =
+        install ? std::function<ToolPages::IMeasurePage*(ToolPages::IMeasurePage::Kind)>(
+                      [](ToolPages::IMeasurePage::Kind kind) -> ToolPages::IMeasurePage* {
+                          ToolPages::IMeasurePage* active = ToolPages::GetToolPageAccess().activeMeasurePage();
+                          // The all-in-one page takes what is meant for the distance page.
+                          const bool distance = kind == ToolPages::IMeasurePage::Kind::Distance && active &&
+                                                active->GetKind() == ToolPages::IMeasurePage::Kind::AllInOne;
+                          return active && (active->GetKind() == kind || distance) ? active : nullptr;
+                      })
                 : nullptr;
     CMainFrame::RegisterTopBarFactory(
         install ? CMainFrame::TopBarFactory([] { return std::unique_ptr<CSimpleToolbar>(new CTopBar()); }) : nullptr);

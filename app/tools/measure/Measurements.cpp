@@ -151,6 +151,16 @@ void MeasurementsManager::Add(RPMeasurement* measurement, CorvanCore::DataSet& s
 
 namespace {
 
+// One pass over the set's list for the whole batch: one removal at a time would cost the
+// square of the set when a page empties it.
+void RemoveBatch(const std::vector<CorvanCore::IDataItem*>& items, CorvanCore::DataSet& set)
+{
+    if (CorvanCore::Database* db = set.GetDatabase())
+        db->RemoveItems(items, true);
+    else
+        set.RemoveItems(items, true);
+}
+
 // The measurements the set holds, then their features no surviving measurement of the set
 // refers to. The set is walked once for the whole batch, not once per measurement: deleting a
 // part or emptying a page would otherwise cost the square of the set. Returns how many of the
@@ -181,16 +191,9 @@ uint32_t RemoveWithOwnFeatures(const std::vector<RPMeasurement*>& doomed, Corvan
         for (IMeasurementFeature* f : m->features)
             if (f && held.count(f) && !kept.count(f) && seen.insert(f).second)
                 own.push_back(f);
-    const auto remove = [&](CorvanCore::IDataItem* item) {
-        if (CorvanCore::Database* db = set.GetDatabase())
-            db->RemoveItem(item, true);
-        else
-            set.RemoveItem(item, true);
-    };
-    for (RPMeasurement* m : taken)
-        remove(m);
-    for (IMeasurementFeature* f : own)
-        remove(f);
+    std::vector<CorvanCore::IDataItem*> batch(taken.begin(), taken.end());
+    batch.insert(batch.end(), own.begin(), own.end());
+    RemoveBatch(batch, set);
     return uint32_t(taken.size());
 }
 
@@ -595,6 +598,40 @@ bool OpenAttachment(const RPMeasurement& attachment, HWND owner)
     return reinterpret_cast<INT_PTR>(result) > 32;
 }
 
+namespace {
+
+// The features of the set on a picked item the operation reached follow it; a general
+// transform also turns the extension vectors of the items that start on one.
+template <class Reached>
+uint32_t FollowReachedFeatures(int32_t code, CorvanCore::DataSet& set, const CorvanCore::MeasurementUpdateRecord& data,
+                               Reached reached)
+{
+    uint32_t followed = 0;
+    for (CorvanCore::IDataItem* item : set.GetItems()) {
+        if (auto* measurement = dynamic_cast<RPMeasurement*>(item); measurement && code == kFeatureTransformed) {
+            const MAnnotation* drawing = measurement->GetDrawing();
+            const auto* first = drawing ? dynamic_cast<const IMeasurementFeature*>(drawing->GetStubFrom()) : nullptr;
+            if (first && first->pickedItem && reached(first->pickedItem))
+                measurement->FollowTransform(data.transform);
+            continue;
+        }
+        auto* feature = dynamic_cast<IMeasurementFeature*>(item);
+        if (feature && feature->pickedItem && reached(feature->pickedItem)) {
+            feature->FollowOperation(code, data);
+            ++followed;
+        }
+    }
+    // A box item keeps its extents beside its feature: both follow the part.
+    for (CorvanCore::IDataItem* item : set.GetItems())
+        if (auto* measurement = dynamic_cast<RPMeasurement*>(item); measurement && measurement->features[0] &&
+                                                                    measurement->features[0]->pickedItem &&
+                                                                    reached(measurement->features[0]->pickedItem))
+            RefreshBoundingBoxExtents(*measurement);
+    return followed;
+}
+
+} // namespace
+
 uint32_t FollowPartOperation(int32_t code, CorvanCore::Part& part, CorvanCore::DataSet* set,
                              const CorvanCore::MeasurementUpdateRecord& data)
 {
@@ -603,31 +640,28 @@ uint32_t FollowPartOperation(int32_t code, CorvanCore::Part& part, CorvanCore::D
     if (!set || code < kFeatureTranslated || code > kFeatureMirrored)
         return 0;
     const MStlBase* mesh = part.GetPickStl();
+    return FollowReachedFeatures(code, *set, data, [&](CorvanCore::IPickable* picked) {
+        return picked == &part || (code == kFeatureScaled && mesh && picked->GetPickStl() == mesh);
+    });
+}
+
+uint32_t FollowMainPartsTransform(CorvanCore::DataSet& set, int32_t flags, const MMTransformMatrix& moved)
+{
+    CorvanCore::Database* database = set.GetDatabase();
+    const CorvanCore::DataSet* main = database ? database->GetMainDataSet() : nullptr;
+    if (!main)
+        return 0;
+    std::vector<CorvanCore::DataSet*> sets{&set};
+    if (flags & kFilterEverywhere)
+        sets = CorvanCore::AllDataSets(*database);
+    CorvanCore::MeasurementUpdateRecord data;
+    data.transform = moved;
     uint32_t followed = 0;
-    for (CorvanCore::IDataItem* item : set->GetItems()) {
-        // A general transform turns the extension vectors of the items that start on the part.
-        if (auto* measurement = dynamic_cast<RPMeasurement*>(item); measurement && code == kFeatureTransformed) {
-            const MAnnotation* drawing = measurement->GetDrawing();
-            const auto* first = drawing ? dynamic_cast<const IMeasurementFeature*>(drawing->GetStubFrom()) : nullptr;
-            if (first && first->pickedItem == &part)
-                measurement->FollowTransform(data.transform);
-            continue;
-        }
-        auto* feature = dynamic_cast<IMeasurementFeature*>(item);
-        if (!feature || !feature->pickedItem)
-            continue;
-        const bool reached = feature->pickedItem == &part ||
-                             (code == kFeatureScaled && mesh && feature->pickedItem->GetPickStl() == mesh);
-        if (reached) {
-            feature->FollowOperation(code, data);
-            ++followed;
-        }
-    }
-    // A box item keeps its extents beside its feature: both follow the part.
-    for (CorvanCore::IDataItem* item : set->GetItems())
-        if (auto* measurement = dynamic_cast<RPMeasurement*>(item);
-            measurement && measurement->features[0] && measurement->features[0]->pickedItem == &part)
-            RefreshBoundingBoxExtents(*measurement);
+    for (CorvanCore::DataSet* s : sets)
+        followed += FollowReachedFeatures(kFeatureTransformed, *s, data, [main](CorvanCore::IPickable* picked) {
+            const auto* part = dynamic_cast<const CorvanCore::Part*>(picked);
+            return part && part->GetDataSet() == main;
+        });
     return followed;
 }
 
@@ -695,6 +729,11 @@ void InstallMeasurementServices()
             CorvanCore::MeasurementUpdateRecord data;
             data.transform = change;
             UpdateMeasurementsAfterOperation(code, part, set, data);
+        };
+    CorvanCore::GetPartOperationServices().updateDataSetMeasurements =
+        [](CorvanCore::DataSet* set, int32_t flags, const MMTransformMatrix& moved) {
+            if (set)
+                FollowMainPartsTransform(*set, flags, moved);
         };
     CorvanCore::ContractValidatorServices& contract = CorvanCore::GetContractValidatorServices();
     contract.hasBoundingBoxMeasurement = [](CorvanCore::IDataItem* item) {
@@ -911,12 +950,7 @@ void RemoveLooseFeatures(CorvanCore::DataSet& set)
     for (CorvanCore::IDataItem* item : set.GetItems())
         if (const auto* f = dynamic_cast<const IMeasurementFeature*>(item); f && !used.count(f))
             loose.push_back(item);
-    for (CorvanCore::IDataItem* item : loose) {
-        if (CorvanCore::Database* database = set.GetDatabase())
-            database->RemoveItem(item, true);
-        else
-            set.RemoveItem(item, true);
-    }
+    RemoveBatch(loose, set);
 }
 
 } // namespace

@@ -94,6 +94,11 @@ uint32_t FollowPartOperation(int32_t code, CorvanCore::Part& part, CorvanCore::D
 // The features of the data set that lie on the item (any picked item, a part or a fixture
 // beam) after it moved by the vector (internal units), and the anchors the texts hanging on
 // it keep: they move with it. Returns how many features followed.
+// Every part of the main data set moved by the transform (a user coordinate system became
+// active): the features on those parts follow, and the items that start on one turn their
+// extension vectors. With kFilterEverywhere in `flags` every data set's measurements
+// follow, else the given set's. Returns how many features followed.
+uint32_t FollowMainPartsTransform(CorvanCore::DataSet& set, int32_t flags, const MMTransformMatrix& moved);
 uint32_t FollowItemTranslation(CorvanCore::DataSet& set, const CorvanCore::IPickable& item, const double vector[3]);
 // What the part operations report: a part unloaded or deleted (code 9) takes every
 // measurement with a feature on it or on one of its virtual copies out of every data set,

@@ -56,9 +56,10 @@ struct PartOperationServices {
 
     // Measurements and annotations of the part after an operation of the code.
     std::function<void(int32_t code, Part*, DataSet*, const MeasurementUpdateRecord&)> updateMeasurements;
-    // Every measurement of the data set brought to the current placement of what it lies on,
-    // without asking; `flags` say what is updated (18 after a coordinate system was activated).
-    std::function<void(DataSet*, int32_t flags)> updateDataSetMeasurements;
+    // Every part of the main data set was moved by the transform: the measurements on them
+    // follow, without asking. `flags` 18 (after a coordinate system was activated) reach
+    // every data set's measurements, not only the given set's.
+    std::function<void(DataSet*, int32_t flags, const MMTransformMatrix& moved)> updateDataSetMeasurements;
 
     // Tooling-quotation data of the document marked for recalculation, its results cleared.
     std::function<void()> invalidateQuotation;

@@ -1,6 +1,7 @@
 #include "model/scene/database/DataSet.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 #include "kernel/mesh/tracking/MIDCardFileIO.h"
 #include "model/projectmodel/Object.h"
@@ -15,6 +16,23 @@ IDataItem::~IDataItem() = default;
 DataSet::DataSet() : m_object(std::make_unique<HvnAM::Object>(true, true)) {}
 
 DataSet::~DataSet() = default;
+
+namespace {
+
+// A part's leaving goes into the platform history; the database's listeners hear of it.
+void AnnounceRemoved(DataSet& set, IDataItem* item, bool recordHistory)
+{
+    if (recordHistory)
+        if (auto* part = dynamic_cast<Part*>(item))
+            if (IPlatformHistoryRecorder* recorder = GetPlatformHistoryRecorder())
+                recorder->RecordPartRemovedFromPlatform(set, *part);
+    if (Database* database = set.GetDatabase()) {
+        Notifications::ObjectDeletedNotificationT<IDataItem> n(item);
+        database->Notify(&n);
+    }
+}
+
+} // namespace
 
 Database* GetItemDatabase(const IDataItem* item)
 {
@@ -56,14 +74,28 @@ void DataSet::RemoveItem(IDataItem* item, bool recordHistory)
     if (it == m_items.end())
         return;
     m_items.erase(it);
-    if (recordHistory)
-        if (auto* part = dynamic_cast<Part*>(item))
-            if (IPlatformHistoryRecorder* recorder = GetPlatformHistoryRecorder())
-                recorder->RecordPartRemovedFromPlatform(*this, *part);
-    if (m_database) {
-        Notifications::ObjectDeletedNotificationT<IDataItem> n(item);
-        m_database->Notify(&n);
+    AnnounceRemoved(*this, item, recordHistory);
+}
+
+void DataSet::RemoveItems(const std::vector<IDataItem*>& items, bool recordHistory)
+{
+    if (items.size() < 2) {
+        for (IDataItem* item : items)
+            RemoveItem(item, recordHistory);
+        return;
     }
+    std::unordered_set<const IDataItem*> doomed(items.begin(), items.end());
+    std::unordered_set<const IDataItem*> taken;
+    // Only the first entry of an item leaves, as with RemoveItem.
+    std::erase_if(m_items, [&](IDataItem* item) {
+        if (!doomed.erase(item))
+            return false;
+        taken.insert(item);
+        return true;
+    });
+    for (IDataItem* item : items)
+        if (taken.erase(item))
+            AnnounceRemoved(*this, item, recordHistory);
 }
 
 void DataSet::OnRemove()

@@ -63,6 +63,10 @@ public:
     // The first entry of the item leaves the list; its owner stays. Nothing for an item
     // that is not listed.
     void RemoveItem(IDataItem* item, bool recordHistory);
+    // As RemoveItem for each, but the list is compacted once for the whole batch, so
+    // emptying a data set of many items costs its length, not its square. The removals
+    // are announced afterwards, in the batch's order.
+    void RemoveItems(const std::vector<IDataItem*>& items, bool recordHistory);
 
     Database* GetDatabase() const { return m_database; }
     HvnAM::Object* GetObject() const { return m_object.get(); }

@@ -147,12 +147,9 @@ void Database::RemoveItem(IUndoPersist* object, bool recordHistory)
             Notifications::DataSetActivated activated;
             Notify(&activated);
         }
-        std::vector<IDataItem*> items;
-        for (IDataItem* i : set->GetItems())
-            if (i)
-                items.push_back(i);
-        for (IDataItem* i : items)
-            RemoveItem(i, true);
+        // A copy: the removals take the entries out of the set's own list.
+        const std::vector<IDataItem*> items = set->GetItems();
+        RemoveItems(items, true);
         std::erase(m_dataSets, set);
     }
 }
@@ -176,6 +173,33 @@ void Database::DeleteUndoPersist(IUndoPersist* object)
         DetachItem(item, true);
     else
         m_registry->Release(object);
+}
+
+void Database::RemoveItems(const std::vector<IDataItem*>& items, bool recordHistory)
+{
+    std::vector<IDataItem*> whole;
+    std::vector<std::pair<DataSet*, std::vector<IDataItem*>>> bySet;
+    for (IDataItem* item : items) {
+        if (!item)
+            continue;
+        if (dynamic_cast<Part*>(item)) {
+            whole.push_back(item);
+            continue;
+        }
+        m_registry->MarkRemoved(item);
+        DataSet* set = item->GetDataSet();
+        if (!set)
+            continue;
+        // Batches come from one data set or a few: a short search beats a map.
+        auto group = std::find_if(bySet.begin(), bySet.end(), [set](const auto& g) { return g.first == set; });
+        if (group == bySet.end())
+            group = bySet.insert(bySet.end(), {set, {}});
+        group->second.push_back(item);
+    }
+    for (auto& [set, batch] : bySet)
+        set->RemoveItems(batch, recordHistory);
+    for (IDataItem* item : whole)
+        RemoveItem(item, recordHistory);
 }
 
 bool Database::ContainsDataSet(const DataSet* set) const

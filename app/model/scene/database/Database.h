@@ -49,6 +49,9 @@ public:
     // set; parts keep the main part and its platform copies in step, data sets take their
     // items with them.
     void RemoveItem(IUndoPersist* object, bool recordHistory);
+    // RemoveItem for each, with every data set's list compacted once for the batch. Parts,
+    // which take their copies with them, still go one by one, after the rest.
+    void RemoveItems(const std::vector<IDataItem*>& items, bool recordHistory);
     // Takes the item out of the model for good and deletes it.
     void DetachItem(IDataItem* item, bool recordHistory);
     // Data items as DetachItem; other objects are only released (and deleted).

@@ -232,6 +232,66 @@ TEST(Database, RemoveKeepsDetachDeletes)
     EXPECT_TRUE(db.GetUndoPersistItems()->GetRemoved().empty());
 }
 
+TEST(Database, ABatchRemovalLeavesWhatSingleRemovalsWould)
+{
+    struct Named : IDataItem {
+        explicit Named(std::wstring n) : name(std::move(n)) {}
+        std::wstring GetDescription() const override { return name; }
+        std::wstring name;
+    };
+    Database db;
+    History history(db);
+    DataSet* main = db.GetMainDataSet();
+    auto* platform = new DataSet();
+    db.AddDataSet(platform);
+    std::vector<IDataItem*> n;
+    for (const wchar_t* name : {L"n0", L"n1", L"n2", L"n3", L"n4"}) {
+        n.push_back(new Named(name));
+        db.MoveItemToDataSet(main, n.back(), false);
+    }
+    auto* onPlatform = new Named(L"q");
+    db.MoveItemToDataSet(platform, onPlatform, false);
+    Part* part = NewPart(L"P");
+    db.MoveItemToDataSet(main, part, false);
+    Part* copy = part->CreateVirtualCopy();
+    db.MoveItemToDataSet(platform, copy, false);
+    db.RemoveItem(n[3], false);
+    Recorder heard(db);
+    history.calls.clear();
+
+    // Out of order, over two data sets, with a part, a repeat and an item already gone.
+    db.RemoveItems({n[4], part, n[1], onPlatform, n[1], n[3], nullptr}, true);
+    EXPECT_EQ(main->GetItems(), (std::vector<IDataItem*>{n[0], n[2]}));
+    EXPECT_TRUE(platform->GetItems().empty());
+    EXPECT_EQ(heard.Take(), (Heard{L"-item:n4", L"-item:n1", L"-item:q", L"-item:P", L"-item:P"}));
+    EXPECT_EQ(history.calls, (Heard{L"removed:main:P", L"removed:P1:P"}));
+    for (IDataItem* gone : {n[1], n[4], static_cast<IDataItem*>(onPlatform), static_cast<IDataItem*>(copy)})
+        EXPECT_TRUE(db.GetUndoPersistItems()->IsRemoved(gone)) << NameOf(gone);
+    EXPECT_FALSE(db.GetUndoPersistItems()->IsRemoved(n[0]));
+
+    // A removed data set takes its items in one batch, its parts after the rest.
+    auto* second = new DataSet();
+    db.AddDataSet(second);
+    auto* r = new Named(L"r");
+    Part* held = NewPart(L"H");
+    db.MoveItemToDataSet(second, held, false);
+    db.MoveItemToDataSet(second, r, false);
+    heard.Take();
+    db.RemoveItem(second, true);
+    EXPECT_EQ(heard.Take(), (Heard{L"-set", L"-item:r", L"-item:H", L"-item:H"}));
+    EXPECT_TRUE(db.GetUndoPersistItems()->IsRemoved(r));
+    EXPECT_TRUE(held->IsRemoved());
+
+    // A set outside any database only compacts its list.
+    DataSet loose;
+    Untracked a, b, c;
+    for (Untracked* u : {&a, &b, &c})
+        loose.AddItem(u);
+    loose.RemoveItems({&c, &a}, false);
+    EXPECT_EQ(loose.GetItems(), std::vector<IDataItem*>{&b});
+    loose.RemoveItem(&b, false);
+}
+
 TEST(Database, ReleasingAUniquePartDeletesItsParts)
 {
     Database db;

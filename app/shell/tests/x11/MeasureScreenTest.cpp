@@ -304,6 +304,9 @@ TEST_F(MeasureScreenTest, TwoCornersOfTheCubeMakeOneDistanceStep)
         {"the first corner under the cursor", [] { return true; }, [&] { AppScreenHarness::Click(corners[0]); }},
         {"the first corner fixed", [] { return InState(Measure::MMouseMeasureDistance::WAIT_SECOND); },
          [&] {
+             // The page shows the second feature's button pressed while it is picked.
+             EXPECT_FALSE(page->FirstMenu().GET_CHECK());
+             EXPECT_TRUE(page->SecondMenu().GET_CHECK());
              AppScreenHarness::MoveTo(corners[1]);
              AppScreenHarness::Click(corners[1]);
          }},

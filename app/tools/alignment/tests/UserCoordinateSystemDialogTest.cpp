@@ -255,7 +255,9 @@ TEST_F(SystemsWindow, ActivationMovesThePartsOrIsRefusedForSupports)
     CorvanCore::PartOperationServices& services = CorvanCore::GetPartOperationServices();
     const auto kept = services.updateDataSetMeasurements;
     std::vector<int32_t> updates;
-    services.updateDataSetMeasurements = [&](CorvanCore::DataSet*, int32_t flags) { updates.push_back(flags); };
+    services.updateDataSetMeasurements = [&](CorvanCore::DataSet*, int32_t flags, const MMTransformMatrix&) {
+        updates.push_back(flags);
+    };
 
     // What the part pages hear from the document.
     struct Codes : MListener {

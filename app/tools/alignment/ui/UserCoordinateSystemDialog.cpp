@@ -327,7 +327,7 @@ bool CDlgUserCoordinateSystem::Activate(Corvan::CoordinateSystem* system)
         if (CorvanCore::DataSet* shown = m_database->GetActiveDataSet())
             FollowPartsMove(shown->GetViewPoint(), moved);
         if (const auto& update = CorvanCore::GetPartOperationServices().updateDataSetMeasurements)
-            update(m_database->GetActiveDataSet(), 18);
+            update(m_database->GetActiveDataSet(), 18, moved);
         // Every part moved: the part pages showing placements and boxes read them again, as
         // after any tool that moves parts.
         CorvanCore::PostDocumentNotification(CorvanCore::DocPartsChanged, nullptr);

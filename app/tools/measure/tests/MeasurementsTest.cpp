@@ -433,6 +433,46 @@ TEST(Measurements, DeletingAPartTakesTheMeasurementsOnItAndItsCopies)
     CorvanCore::GetPartOperationServices().updateMeasurements = nullptr;
 }
 
+// Activating a user coordinate system moves every main part by one transform: the features
+// on those parts follow it, in the given data set or, with the every-data-set bit, in all;
+// platform copies keep their own placement.
+TEST(Measurements, ACoordinateSystemsMoveTakesTheFeaturesOnMainParts)
+{
+    using V = std::vector<double>;
+    CorvanCore::Database database;
+    CorvanCore::DataSet& main = *database.GetMainDataSet();
+    auto* platform = new CorvanCore::DataSet();
+    database.AddDataSet(platform);
+    auto* part = new CorvanCore::Part(new MStlBase());
+    database.MoveItemToDataSet(&main, part, false);
+    CorvanCore::Part* copy = part->CreateVirtualCopy();
+    database.MoveItemToDataSet(platform, copy, false);
+    const auto pointOn = [&](CorvanCore::Part* on, CorvanCore::DataSet& set) {
+        IMeasurementFeature* f = MakeFeature(FeatureKind::Point, {1, 2, 3});
+        f->pickedItem = on;
+        database.MoveItemToDataSet(&set, f, false);
+        return f;
+    };
+    IMeasurementFeature* onMain = pointOn(part, main);
+    IMeasurementFeature* onCopy = pointOn(copy, *platform);
+    IMeasurementFeature* loose = pointOn(nullptr, main);
+    MMTransformMatrix moved;
+    moved.SetTranslation(MMPoint3d<double>(10, 0, 0));
+
+    InstallMeasurementServices();
+    const auto& update = CorvanCore::GetPartOperationServices().updateDataSetMeasurements;
+    ASSERT_TRUE(update);
+    update(platform, kFilterMeasurements, moved);
+    EXPECT_EQ(FeatureValues(*onMain), (V{1, 2, 3})) << "only the platform was asked";
+    update(platform, kFilterMeasurements | kFilterEverywhere, moved);
+    EXPECT_EQ(FeatureValues(*onMain), (V{11, 2, 3}));
+    EXPECT_EQ(FeatureValues(*onCopy), (V{1, 2, 3})) << "the copy did not move";
+    EXPECT_EQ(FeatureValues(*loose), (V{1, 2, 3}));
+    update(&main, kFilterMeasurements, moved);
+    EXPECT_EQ(FeatureValues(*onMain), (V{21, 2, 3}));
+    CorvanCore::GetPartOperationServices().updateDataSetMeasurements = nullptr;
+}
+
 } // namespace
 
 TEST(Measurements, OnlyABoundingBoxNotYetInHandStartsOnItsFirstAxis)

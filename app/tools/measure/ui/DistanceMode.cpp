@@ -6,6 +6,7 @@
 #include "measure/drawing/Annotation.h"
 #include "measure/drawing/MeasurementDistance.h"
 #include "measure/items/MeasurementKinds.h"
+#include "measure/ui/DistancePage.h"
 #include "kernel/mesh/elements/MStlElements.h"
 #include "kernel/modelling/MStlBaseOperatorRaycast.h"
 #include "model/scene/parts/Part.h"
@@ -100,6 +101,22 @@ void MMouseMeasureDistance::Configure(int32_t firstKind, int32_t secondKind, int
     Reset();
 }
 
+namespace {
+
+// The distance page in use shows which feature the user picks now: the first button pressed
+// while the first is picked, the second while the second is.
+void ShowPickedButton(bool second)
+{
+    auto* page = dynamic_cast<CToolPageMeasureDistance*>(CMeasurementGroupedDockPropertyPage::GetActivePage());
+    if (!page)
+        return;
+    page->ResetPressedLooks();
+    if (second)
+        page->TogglePressedLooks();
+}
+
+} // namespace
+
 void MMouseMeasureDistance::SetSecond(int32_t secondKind, int32_t secondOption)
 {
     if (m_state != WAIT_SECOND) {
@@ -117,6 +134,29 @@ void MMouseMeasureDistance::SetSecond(int32_t secondKind, int32_t secondOption)
     else if (m_option != PICK_SECOND) {
         m_features[SecondSlot()] = BuiltFeature(m_option);
         RebuildPreview();
+    } else {
+        ShowPickedButton(true);
+    }
+}
+
+void MMouseMeasureDistance::Reset()
+{
+    MMouseMeasureFeatures::Reset();
+    ShowPickedButton(false);
+}
+
+void MMouseMeasureDistance::OnActivate(bool active)
+{
+    MMouseMeasureFeatures::OnActivate(active);
+    if (active) {
+        // Back from under a view mode, or started: the button of what is picked now.
+        ShowPickedButton(GetState() == WAIT_SECOND && m_option == PICK_SECOND);
+        return;
+    }
+    // The state of no measuring: no kind on either button.
+    if (auto* page = dynamic_cast<CToolPageMeasureDistance*>(CMeasurementGroupedDockPropertyPage::GetActivePage())) {
+        page->TakeFirstKind(0, 0);
+        page->TakeSecondKind(0, 0);
     }
 }
 
@@ -247,7 +287,9 @@ bool MMouseMeasureDistance::Click(POINT at)
             }
             m_state = WAIT_SECOND;
             ResetPicks();
-            if (m_option != PICK_SECOND) {
+            if (m_option == PICK_SECOND)
+                ShowPickedButton(true);
+            else {
                 m_features[SecondSlot()] = through ? std::move(through) : BuiltFeature(m_option);
                 RebuildPreview();
                 again = true;

@@ -36,6 +36,11 @@ public:
     int32_t GetCaliper() const { return m_caliper; }
     // The second kind or option changed while the first feature stays fixed.
     void SetSecond(int32_t secondKind, int32_t secondOption);
+    // Back to the first feature; the distance page shows its first button pressed again.
+    void Reset() override;
+    // Left, the page's buttons show no feature being picked; back (also from under a view
+    // mode), the button of the feature picked now.
+    void OnActivate(bool active) override;
 
 protected:
     bool Click(POINT at) override;

@@ -1,6 +1,7 @@
 #include "measure/ui/DistancePage.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "common/strings/LoadResourceText.h"
 
@@ -39,22 +40,34 @@ bool IsRound(int32_t item)
 // Centres, nearest points, farthest points.
 constexpr UINT kFirstCaliperCaption = 36398, kCaliperCaptions = 3;
 
+// The feature items and the kind bit each measures.
+constexpr std::pair<int32_t, int32_t> kItemKinds[] = {
+    {CToolPageMeasureDistance::ITEM_POINT, MMouseMeasureDistance::KIND_POINT},
+    {CToolPageMeasureDistance::ITEM_LINE, MMouseMeasureDistance::KIND_LINE},
+    {CToolPageMeasureDistance::ITEM_ARC, MMouseMeasureDistance::KIND_ARC},
+    {CToolPageMeasureDistance::ITEM_PLANE, MMouseMeasureDistance::KIND_PLANE},
+    {CToolPageMeasureDistance::ITEM_CYLINDER, MMouseMeasureDistance::KIND_CYLINDER},
+    {CToolPageMeasureDistance::ITEM_SPHERE, MMouseMeasureDistance::KIND_SPHERE}};
+
+// The bounding box's kind on the frame's side.
+constexpr int32_t kBoxKind = 64;
+
+// Any other item (through the part, the box) measures from a point.
 int32_t KindOfItem(int32_t item)
 {
-    switch (item) {
-    case CToolPageMeasureDistance::ITEM_LINE:
-        return MMouseMeasureDistance::KIND_LINE;
-    case CToolPageMeasureDistance::ITEM_ARC:
-        return MMouseMeasureDistance::KIND_ARC;
-    case CToolPageMeasureDistance::ITEM_PLANE:
-        return MMouseMeasureDistance::KIND_PLANE;
-    case CToolPageMeasureDistance::ITEM_CYLINDER:
-        return MMouseMeasureDistance::KIND_CYLINDER;
-    case CToolPageMeasureDistance::ITEM_SPHERE:
-        return MMouseMeasureDistance::KIND_SPHERE;
-    default:
-        return MMouseMeasureDistance::KIND_POINT;
-    }
+    for (const auto& [i, kind] : kItemKinds)
+        if (i == item)
+            return kind;
+    return MMouseMeasureDistance::KIND_POINT;
+}
+
+// 0 for a kind no feature item measures.
+int32_t ItemOfKind(int32_t kind)
+{
+    for (const auto& [item, k] : kItemKinds)
+        if (k == kind)
+            return item;
+    return 0;
 }
 
 constexpr UINT kDeleteSelectedCaption = 36401, kHideCaption = 36402;
@@ -256,7 +269,7 @@ void CToolPageMeasureDistance::FillSecondMenu()
 
 int32_t CToolPageMeasureDistance::GetFirstKind() const
 {
-    return GetFirstItem() == ITEM_BOX ? 64 : KindOfItem(GetFirstItem());
+    return GetFirstItem() == ITEM_BOX ? kBoxKind : KindOfItem(GetFirstItem());
 }
 
 int32_t CToolPageMeasureDistance::GetSecondKind() const
@@ -281,6 +294,12 @@ void CToolPageMeasureDistance::ChooseFirst(int32_t item)
 {
     if (FirstMenu().m_hWnd)
         FirstMenu().SET_CURRENT_ITEM(item);
+    FollowFirstItem();
+    StartMode();
+}
+
+void CToolPageMeasureDistance::FollowFirstItem()
+{
     FillSecondMenu();
     // The box measures one part: no second feature, no components; the wall's other side is
     // a point.
@@ -290,7 +309,67 @@ void CToolPageMeasureDistance::ChooseFirst(int32_t item)
     SecondMenu().ENABLE(!box && !through);
     ComponentsMenu().ENABLE(!box);
     UpdateCaliperCombo();
-    StartMode();
+}
+
+void CToolPageMeasureDistance::TakeFirstKind(int32_t kind, int32_t special)
+{
+    if (!FirstMenu().m_hWnd)
+        return;
+    if (kind == 0) {
+        FirstMenu().SET_CHECK(false);
+        return;
+    }
+    int32_t item = ItemOfKind(kind);
+    if (kind == MMouseMeasureDistance::KIND_POINT && special == MMouseMeasureDistance::THROUGH_PART)
+        item = ITEM_THROUGH;
+    else if (kind == kBoxKind)
+        item = m_offersBox ? ITEM_BOX : 0;
+    // An item the menu does not hold is refused by it, and the choice stays.
+    if (item != 0 && item != GetFirstItem() && FirstMenu().SET_CURRENT_ITEM(item))
+        FollowFirstItem();
+}
+
+void CToolPageMeasureDistance::TakeSecondKind(int32_t kind, int32_t special)
+{
+    if (!SecondMenu().m_hWnd)
+        return;
+    if (kind == 0) {
+        SecondMenu().SET_CHECK(false);
+        return;
+    }
+    int32_t item = ItemOfKind(kind);
+    const bool axis = special >= 1 && special <= 3, plane = special >= 4 && special <= 6;
+    if ((axis && kind == MMouseMeasureDistance::KIND_LINE) || (plane && kind == MMouseMeasureDistance::KIND_PLANE))
+        item = ITEM_SYSTEM + special;
+    if (item != 0 && SecondMenu().SET_CURRENT_ITEM(item))
+        UpdateCaliperCombo();
+}
+
+void CToolPageMeasureDistance::RefreshControls()
+{
+    const int32_t first = GetFirstItem();
+    SecondMenu().ENABLE(first != ITEM_BOX && first != ITEM_THROUGH);
+    ComponentsMenu().ENABLE(first != ITEM_BOX);
+    UpdateCaliperCombo();
+    RefreshSelectionControls();
+}
+
+void CToolPageMeasureDistance::ResetPressedLooks()
+{
+    if (!FirstMenu().m_hWnd || !SecondMenu().m_hWnd)
+        return;
+    FirstMenu().SET_CHECK(true);
+    SecondMenu().SET_CHECK(false);
+    const int32_t first = GetFirstItem();
+    SecondMenu().ENABLE(first != ITEM_BOX && first != ITEM_THROUGH);
+}
+
+void CToolPageMeasureDistance::TogglePressedLooks()
+{
+    if (!FirstMenu().m_hWnd || !SecondMenu().m_hWnd)
+        return;
+    FirstMenu().SET_CHECK(!FirstMenu().GET_CHECK());
+    SecondMenu().SET_CHECK(!SecondMenu().GET_CHECK());
 }
 
 void CToolPageMeasureDistance::ChooseSecond(int32_t item)
@@ -338,6 +417,12 @@ void InstallMeasurementTools(bool install)
                                                      ShowMeasureInfo(info, *page);
                                              })
                                        : nullptr;
+    // A measured box leaves the distance page that started its mode with stale controls.
+    services.refreshMeasurementPage = install ? std::function<void()>([] {
+        if (auto* page = dynamic_cast<CToolPageMeasureDistance*>(CMeasurementGroupedDockPropertyPage::GetActivePage()))
+            page->RefreshControls();
+    })
+                                              : nullptr;
     ToolingModes::SetServices(services);
     // The view's distance commands (point to point, kind 7 the wall thickness) name the kind
     // before they activate the distance mode: it starts here with that kind, and their

@@ -55,6 +55,21 @@ public:
     void StartMode() override;
     BOOL OnSetActive() override;
 
+    // A running mode's state shown without restarting it: the menus take the items that give
+    // the kinds and the special code (7 through the part, 1 to 6 the active system's axes and
+    // planes). A kind of 0 releases the button's pressed look; a kind no item of the menu
+    // gives leaves the menu as it was.
+    void TakeFirstKind(int32_t kind, int32_t special);
+    void TakeSecondKind(int32_t kind, int32_t special);
+    // The controls again from the page's data and the document.
+    void RefreshControls();
+    // As measuring starts over: the first button pressed, the second released and enabled
+    // again unless the first item rules out a second choice (through the part, the box).
+    void ResetPressedLooks();
+    // The first and second buttons swap their pressed looks, so that the one of the feature
+    // being picked shows pressed.
+    void TogglePressedLooks();
+
     // The delete button follows the selected measurements of the active data set: the
     // selection and the deletions call it.
     static void SelectionChanged();
@@ -73,6 +88,8 @@ protected:
 
 private:
     void FillSecondMenu();
+    // The second and components menus and the caliper combo after the first item changed.
+    void FollowFirstItem();
     // Enabled only for two circles, or a circle and a line with either first.
     void UpdateCaliperCombo();
     // The check box from the document, the delete button from the selection.

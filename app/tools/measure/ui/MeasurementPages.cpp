@@ -150,8 +150,9 @@ CMeasurementXYZGroupedDockPropertyPage::CMeasurementXYZGroupedDockPropertyPage(c
 
 BOOL CMeasurementXYZGroupedDockPropertyPage::OnInitDialog()
 {
-    m_first.INIT(this, kFirstMenu);
-    m_second.INIT(this, kSecondMenu);
+    // Their checked state shows pressed: the feature being picked.
+    m_first.INIT(this, kFirstMenu, 2);
+    m_second.INIT(this, kSecondMenu, 2);
     m_components.INIT(this, kComponentsMenu);
     // The small linking picture between the first two buttons, where the language library
     // has one.

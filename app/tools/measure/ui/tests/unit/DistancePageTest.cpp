@@ -94,6 +94,57 @@ TEST_F(DistancePage, TheFirstFeatureDecidesWhatTheOtherMenusOffer)
     host.box.RemovePage(&page, false);
 }
 
+// A running mode's state shown on the page selects the items that give it and starts no
+// other mode; the buttons show which feature is being picked, and none once measuring ends.
+TEST_F(DistancePage, ARunningModesStateShowsOnTheMenus)
+{
+    ASSERT_NE(english, nullptr);
+    for (int index : {Page::kPageMode, Page::kBoxMode})
+        ASSERT_NE(mouse->GetOrCreateMode(&view, index), nullptr) << index;
+    view.AddPart(50, 0, 0, 0);
+    toolpagestest::PageHost host{L"Measure"};
+    Page page;
+    host.Show(page);
+    ASSERT_TRUE(page.m_hWnd);
+    page.ChooseFirst(Page::ITEM_POINT);
+    auto* mode = dynamic_cast<Measure::MMouseMeasureDistance*>(mouse->GetActiveMode());
+    ASSERT_NE(mode, nullptr);
+    const auto pressed = [&page] { return std::make_pair(page.FirstMenu().GET_CHECK(), page.SecondMenu().GET_CHECK()); };
+    EXPECT_EQ(pressed(), std::make_pair(true, false));
+    mouse->OnMouseMove(0, {100, 200});
+    Click({100, 200}); // a corner of the square: the first point
+    ASSERT_EQ(mode->GetState(), Measure::MMouseMeasureDistance::WAIT_SECOND);
+    EXPECT_EQ(pressed(), std::make_pair(false, true));
+    mode->OnCancel();
+    EXPECT_EQ(pressed(), std::make_pair(true, false));
+
+    const struct {
+        int32_t firstKind, secondKind, special;
+        int32_t firstItem, secondItem;
+        bool secondEnabled;
+    } cases[] = {
+        {1, 1, 7, Page::ITEM_THROUGH, Page::ITEM_POINT, false},
+        {64, 0, 0, Page::ITEM_BOX, Page::ITEM_POINT, false},
+        {1, 8, 2, Page::ITEM_POINT, 9, true},
+        {1, 32, 6, Page::ITEM_POINT, 13, true},
+        {8, 2, 0, Page::ITEM_LINE, Page::ITEM_ARC, true},
+        {3, 5, 0, Page::ITEM_LINE, Page::ITEM_ARC, true}, // kinds no item gives
+    };
+    for (const auto& c : cases) {
+        page.TakeFirstKind(c.firstKind, c.special);
+        page.TakeSecondKind(c.secondKind, c.special);
+        EXPECT_EQ(page.GetFirstItem(), c.firstItem) << c.firstKind;
+        EXPECT_EQ(page.GetSecondItem(), c.secondItem) << c.firstKind;
+        EXPECT_EQ(page.SecondMenu().ENABLED(), c.secondEnabled) << c.firstKind;
+        EXPECT_EQ(mouse->GetActiveMode(), mode) << "shown, not restarted: " << c.firstKind;
+    }
+    EXPECT_FALSE(page.SecondMenu().GET_CHECK()) << "a second kind of 0 releases the button";
+
+    mouse->PopMode(true);
+    EXPECT_EQ(pressed(), std::make_pair(false, false)) << "measuring ended";
+    host.box.RemovePage(&page, false);
+}
+
 // The check box hides every measurement of the document: drawn no more, clicked no more
 // and not deletable, the delete button greyed; unchecked, all comes back. The all-in-one
 // page, opened, shows them again.
