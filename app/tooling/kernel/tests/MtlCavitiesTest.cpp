@@ -149,6 +149,30 @@ TEST(Cavities, DraftedCavitiesCopyTheirHalvesAndAreMadeAgain)
     EXPECT_FALSE(CreateDraftedCavity(c.root.EnsureChild(FIELD_KIND_UNDERCUT))) << "only halves are drafted";
 }
 
+// The moulded part is made from a half's drafted cavity only once that was changed: here
+// its copy of the layers is lowered by 5 mm, which the part's floor shows or does not.
+TEST(Cavities, AModifiedDraftedCavityStandsInForItsHalfInTheMouldedPart)
+{
+    for (const bool modified : {false, true}) {
+        SCOPED_TRACE(modified);
+        CalculatedBox c;
+        ASSERT_TRUE(CreateDraftedCavity(c.root, {}, &c.nearLine));
+        M2dField& drafted = *c.root.GetChild(FIELD_KIND_LOWER)->GetChild(FIELD_KIND_DRAFTED_LOWER);
+        for (uint32_t t = 0; t < drafted.GetTriangleSlotCount(); ++t)
+            for (uint32_t k = 0; k < drafted.Triangle(t).zdata.size(); ++k)
+                for (int32_t& z : drafted.Triangle(t).zdata[k].z)
+                    z -= 5 * MM;
+        drafted.SetModified(modified);
+        ASSERT_TRUE(CreateMouldedPart(c.root, 0));
+        int32_t lowest = INT32_MAX;
+        c.root.GetGeneratedMesh()->ForEachTriangle([&](MStlTriangle* t) {
+            for (const MStlPoint* p : t->points)
+                lowest = std::min(lowest, p->z);
+        });
+        EXPECT_EQ(lowest, modified ? -5 * MM : 0);
+    }
+}
+
 // Only the layers of the old origin change, and they no longer name their side.
 TEST(Cavities, RelabellingTakesOnlyTheOldOrigin)
 {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <cmath>
 #include <memory>
+#include <string>
 #include <vector>
 #include "SolidChecks.h"
 #include "common/progress/MProgress.h"
@@ -153,4 +154,72 @@ TEST(CavityDraft, AFinelySampledRoundPitTakesItsDraftDespiteTheGridsRounding)
     EXPECT_EQ(CountCrossingTriangles(pit), 0);
     // Chords of a circle, on whole units.
     EXPECT_LT(solidchecks::WorstLean(pit, 5), 0.05);
+}
+
+// The drafted cavities take the draft, not the halves' own cavities: only the halves asked
+// for, each mesh left closed in its slot under its name, and what cannot be drafted leaves
+// every mesh as it was.
+TEST(CavityDraft, TheDraftedCavitiesOfTheHalvesAskedForTakeTheDraft)
+{
+    const double t = std::tan(5 * M_PI / 180);
+    const double drafted = 120.0 * 80 * 50 - (240000 - 2 * t * 160 * 800 + 4 * t * t * 64000 / 3);
+    const struct {
+        const char* name;
+        double angle;
+        bool outside, lower, upper, abort;
+        MtlDraftOutcome outcome;
+    } cases[] = {
+        {"both", -5, false, true, true, false, MtlDraftOutcome::Drafted},
+        {"the lower alone", 5, false, true, false, false, MtlDraftOutcome::Drafted},
+        {"the flat lid alone", 5, false, false, true, false, MtlDraftOutcome::NoWalls},
+        {"no angle", 0, false, true, true, false, MtlDraftOutcome::NoWalls},
+        {"past the block's side", 75, true, true, true, false, MtlDraftOutcome::WallsWouldCross},
+        {"cancelled", 5, false, true, true, true, MtlDraftOutcome::Cancelled},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        BoxCavities box;
+        ASSERT_TRUE(CreateDraftedCavity(box.root, {}, &box.nearLine));
+        M2dField& lowerDrafted = *box.root.GetChild(FIELD_KIND_LOWER)->GetChild(FIELD_KIND_DRAFTED_LOWER);
+        M2dField& upperDrafted = *box.root.GetChild(FIELD_KIND_UPPER)->GetChild(FIELD_KIND_DRAFTED_UPPER);
+        const double before[2] = {Volume(*lowerDrafted.GetGeneratedMesh()), Volume(*upperDrafted.GetGeneratedMesh())};
+        const std::wstring name = lowerDrafted.GetGeneratedMesh()->GetName();
+        MProgress bar(0, 1);
+        MProgress::SetAbortFlag(c.abort);
+        EXPECT_EQ(ApplyDraft(box.root, c.angle, MtlCavityDraft::kNoReference, c.outside, c.lower, c.upper,
+                             ProgressStageOnBar::Make(bar, 0)),
+                  c.outcome);
+        MProgress::ResetAbortFlag();
+        MStlBase* lower = lowerDrafted.GetGeneratedMesh();
+        ASSERT_NE(lower, nullptr) << "the mesh stays in its slot";
+        EXPECT_EQ(lower->GetName(), name);
+        EXPECT_TRUE(solidchecks::IsClosed(*lower));
+        EXPECT_NEAR(Volume(*upperDrafted.GetGeneratedMesh()), before[1], 1e-9);
+        if (c.outcome == MtlDraftOutcome::Drafted) {
+            EXPECT_EQ(CountCrossingTriangles(*lower), 0);
+            EXPECT_NEAR(Volume(*lower), drafted, 1) << "turned at the parting line";
+            for (const double lean : solidchecks::WallLeans(*lower))
+                EXPECT_NEAR(lean, 5, 1e-3);
+            // The mould's lower cavity part is the drafted one.
+            const std::unique_ptr<MStlBase> taken = box.root.TakeGeneratedMesh(0);
+            EXPECT_EQ(taken.get(), lower);
+        } else {
+            EXPECT_NEAR(Volume(*lower), before[0], 1e-9);
+        }
+    }
+}
+
+// Without drafted cavities nothing is drafted: the halves' own cavities stay as calculated.
+TEST(CavityDraft, HalvesWithoutDraftedCavitiesKeepTheirOwn)
+{
+    BoxCavities box;
+    const double before = Volume(box.Cavity(FIELD_KIND_LOWER));
+    EXPECT_EQ(ApplyDraft(box.root, 5, MtlCavityDraft::kNoReference, false, true, true), MtlDraftOutcome::NoWalls);
+    EXPECT_EQ(Volume(box.Cavity(FIELD_KIND_LOWER)), before);
+    // A half-field asked directly drafts its own drafted cavity, whatever the halves asked.
+    M2dField& half = *box.root.GetChild(FIELD_KIND_LOWER);
+    ASSERT_TRUE(CreateDraftedCavity(half));
+    EXPECT_EQ(ApplyDraft(half, 5, 20 * MM, false, false, false), MtlDraftOutcome::Drafted);
+    for (const double lean : solidchecks::WallLeans(*half.GetChild(FIELD_KIND_DRAFTED_LOWER)->GetGeneratedMesh()))
+        EXPECT_NEAR(lean, 5, 1e-3);
 }
