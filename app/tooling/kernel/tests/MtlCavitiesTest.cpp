@@ -59,6 +59,7 @@ TEST(Cavities, TheBoxsCavitiesAndMouldedPartAreClosedSolids)
         EXPECT_TRUE(IsClosed(*mesh));
         EXPECT_GT(SignedVolume(*mesh), 0) << "outward";
         EXPECT_EQ(CountCrossingTriangles(*mesh), 0);
+        EXPECT_EQ(solidchecks::CountDuplicateFaces(*mesh), 0u);
     }
     EXPECT_STREQ(c.root.GetChild(FIELD_KIND_LOWER)->GetGeneratedMesh()->GetName(), L"lower_cavity_of_bracket");
     MStlBase* moulded = c.root.GetGeneratedMesh();
@@ -67,6 +68,7 @@ TEST(Cavities, TheBoxsCavitiesAndMouldedPartAreClosedSolids)
     EXPECT_TRUE(IsClosed(*moulded));
     EXPECT_NEAR(SignedVolume(*moulded), 100.0 * MM * 60.0 * MM * 40.0 * MM, 1e6);
     EXPECT_EQ(CountCrossingTriangles(*moulded), 0);
+    EXPECT_EQ(solidchecks::CountDuplicateFaces(*moulded), 0u);
 }
 
 TEST(Cavities, OpenedMouldedPartAndMissingHalves)
@@ -85,6 +87,18 @@ TEST(Cavities, OpenedMouldedPartAndMissingHalves)
                 top = std::max(top, p->z);
         });
         EXPECT_EQ(top, 40 * MM + 125000) << "the upper half lifted by the opening";
+        // The parting planes' layers stay: the gap between the halves is closed round the
+        // part by a slab of the block's outline, 12.5 mm thick.
+        EXPECT_TRUE(IsClosed(*opened));
+        EXPECT_EQ(solidchecks::CountDuplicateFaces(*opened), 0u);
+        const std::vector<M2dOutlinePoint>& outline = c.root.GetBox()->outline;
+        double area = 0; // mm²
+        for (size_t i = 0; i < outline.size(); ++i) {
+            const M2dOutlinePoint &a = outline[i], &b = outline[(i + 1) % outline.size()];
+            area += (double(a.x) * b.y - double(b.x) * a.y) / (2.0 * MM * MM);
+        }
+        EXPECT_NEAR(SignedVolume(*opened) / (double(MM) * MM * MM), 100 * 60 * 52.5 + (std::fabs(area) - 100 * 60) * 12.5,
+                    1e-3);
         // The sides lent for the build are back with their surfaces.
         EXPECT_FALSE(c.root.GetChild(FIELD_KIND_LOWER)->SingleSurfaces().At(0)->Triangles().empty());
     }

@@ -197,6 +197,7 @@ TEST(CavityDraft, TheDraftedCavitiesOfTheHalvesAskedForTakeTheDraft)
         EXPECT_NEAR(Volume(*upperDrafted.GetGeneratedMesh()), before[1], 1e-9);
         if (c.outcome == MtlDraftOutcome::Drafted) {
             EXPECT_EQ(CountCrossingTriangles(*lower), 0);
+            EXPECT_EQ(solidchecks::CountDuplicateFaces(*lower), 0u);
             EXPECT_NEAR(Volume(*lower), drafted, 1) << "turned at the parting line";
             for (const double lean : solidchecks::WallLeans(*lower))
                 EXPECT_NEAR(lean, 5, 1e-3);
