@@ -2,6 +2,8 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <string>
+#include <utility>
 #include "SolidChecks.h"
 #include "kernel/field2d/surfaces/MtlPartingSurface.h"
 #include "kernel/mesh/core/MStlBase.h"
@@ -69,6 +71,61 @@ TEST(Cavities, TheBoxsCavitiesAndMouldedPartAreClosedSolids)
     EXPECT_NEAR(SignedVolume(*moulded), 100.0 * MM * 60.0 * MM * 40.0 * MM, 1e6);
     EXPECT_EQ(CountCrossingTriangles(*moulded), 0);
     EXPECT_EQ(solidchecks::CountDuplicateFaces(*moulded), 0u);
+}
+
+// Every mesh the cavities step leaves, as an outside checker sees it: a ring lying flat
+// (both halves curved, the hole through the block) and two slabs one above the other (the
+// space between them an undercut).
+TEST(Cavities, EveryResultOfCurvedAndUndercutPartsIsAClosedOutwardSolid)
+{
+    const struct {
+        const char* name;
+        void (*add)(MStlBase&);
+        bool undercut;
+    } parts[] = {
+        {"ring",
+         [](MStlBase& m) {
+             fixtures::AddTorus(m, {0, 0, 20 * MM}, 30 * MM, 10 * MM, 24, 12);
+             m.Update(0xffff);
+         },
+         false},
+        {"slabs",
+         [](MStlBase& m) {
+             fixtures::AddBox(m, 0, 0, 0, 50 * MM, 50 * MM, 10 * MM);
+             fixtures::AddBox(m, 0, 0, 20 * MM, 50 * MM, 50 * MM, 30 * MM);
+         },
+         true},
+    };
+    for (const auto& p : parts) {
+        SCOPED_TRACE(p.name);
+        MStlBase part;
+        p.add(part);
+        M2dField root;
+        MtlNearLineTable nearLine;
+        root.AttachMesh(&part, 0, 0);
+        const M2dFieldBox box = *root.GetBox();
+        ASSERT_TRUE(CalculatePartingLines(root, -1, true, true, true, box, nearLine));
+        ASSERT_TRUE(CreateCavities(root, true, true, true, true, 0, {}, &nearLine));
+        const std::pair<const char*, MStlBase*> results[] = {
+            {"lower", root.GetChild(FIELD_KIND_LOWER)->GetGeneratedMesh()},
+            {"upper", root.GetChild(FIELD_KIND_UPPER)->GetGeneratedMesh()},
+            {"undercut", p.undercut ? root.GetChild(FIELD_KIND_UNDERCUT)->GetGeneratedMesh() : nullptr},
+            {"moulded part", root.GetGeneratedMesh()},
+        };
+        for (const auto& [what, mesh] : results) {
+            SCOPED_TRACE(what);
+            if (!mesh && std::string(what) == "undercut" && !p.undercut)
+                continue;
+            ASSERT_NE(mesh, nullptr);
+            EXPECT_TRUE(IsClosed(*mesh));
+            EXPECT_GT(SignedVolume(*mesh), 0) << "outward";
+            EXPECT_EQ(CountCrossingTriangles(*mesh), 0);
+            EXPECT_EQ(solidchecks::CountDuplicateFaces(*mesh), 0u);
+        }
+        if (!p.undercut)
+            EXPECT_NEAR(SignedVolume(*root.GetGeneratedMesh()), SignedVolume(part), 1e-6 * SignedVolume(part))
+                << "the closed mould's part is the part";
+    }
 }
 
 TEST(Cavities, OpenedMouldedPartAndMissingHalves)

@@ -8,6 +8,8 @@
 #include <vector>
 #include "SolidChecks.h"
 #include "common/progress/MProgress.h"
+#include "common/progress/ProgressDelegateLego.h"
+#include "common/progress/ProgressInfo.h"
 #include "common/progress/ProgressStageOnBar.h"
 #include "kernel/boolean/operator/MrtOperatorMarkIntersections.h"
 #include "kernel/field2d/M2dFieldBox.h"
@@ -223,4 +225,46 @@ TEST(CavityDraft, HalvesWithoutDraftedCavitiesKeepTheirOwn)
     EXPECT_EQ(ApplyDraft(half, 5, 20 * MM, false, false, false), MtlDraftOutcome::Drafted);
     for (const double lean : solidchecks::WallLeans(*half.GetChild(FIELD_KIND_DRAFTED_LOWER)->GetGeneratedMesh()))
         EXPECT_NEAR(lean, 5, 1e-3);
+}
+
+// A ring lying flat: both halves have walls to lean. Cancelled while the upper half is
+// drafted, the lower one, drafted already, is left as it was too.
+TEST(CavityDraft, ACancelOnTheSecondHalfLeavesTheFirstAsItWas)
+{
+    for (const bool cancel : {true, false}) {
+        SCOPED_TRACE(cancel);
+        MStlBase ring;
+        fixtures::AddTorus(ring, {0, 0, 20 * MM}, 30 * MM, 10 * MM, 24, 12);
+        ring.Update(0xffff);
+        M2dField root;
+        MtlNearLineTable nearLine;
+        root.AttachMesh(&ring, 0, 0);
+        const M2dFieldBox block = *root.GetBox();
+        CalculatePartingLines(root, -1, true, true, false, block, nearLine);
+        ASSERT_TRUE(CreateCavities(root, true, true, false, false, 0, {}, &nearLine));
+        ASSERT_TRUE(CreateDraftedCavity(root, {}, &nearLine));
+        MStlBase* halves[2] = {root.GetChild(FIELD_KIND_LOWER)->GetChild(FIELD_KIND_DRAFTED_LOWER)->GetGeneratedMesh(),
+                               root.GetChild(FIELD_KIND_UPPER)->GetChild(FIELD_KIND_DRAFTED_UPPER)->GetGeneratedMesh()};
+        const double before[2] = {Volume(*halves[0]), Volume(*halves[1])};
+        auto delegate = ProgressDelegateLego::Create();
+        int drafts = 0;
+        delegate->SetHandlerOnStart([&](const ProgressInfo& info) {
+            if (info.GetProgressId() == "Drafting Cavities ..." && ++drafts == 2 && cancel)
+                delegate->TurnCancelFlagOn();
+        });
+        const MtlDraftOutcome outcome = ApplyDraft(root, 20, MtlCavityDraft::kNoReference, false, true, true, delegate);
+        EXPECT_EQ(drafts, 2);
+        EXPECT_EQ(outcome, cancel ? MtlDraftOutcome::Cancelled : MtlDraftOutcome::Drafted);
+        for (int i = 0; i < 2; ++i) {
+            SCOPED_TRACE(i);
+            MStlBase& mesh = *(i == 0 ? root.GetChild(FIELD_KIND_LOWER)->GetChild(FIELD_KIND_DRAFTED_LOWER)
+                                      : root.GetChild(FIELD_KIND_UPPER)->GetChild(FIELD_KIND_DRAFTED_UPPER))
+                                  ->GetGeneratedMesh();
+            EXPECT_TRUE(solidchecks::IsClosed(mesh));
+            if (cancel)
+                EXPECT_EQ(Volume(mesh), before[i]);
+            else
+                EXPECT_NE(Volume(mesh), before[i]) << "each half's walls lean";
+        }
+    }
 }
