@@ -243,9 +243,13 @@ TEST(CavityDraft, ACancelOnTheSecondHalfLeavesTheFirstAsItWas)
         CalculatePartingLines(root, -1, true, true, false, block, nearLine);
         ASSERT_TRUE(CreateCavities(root, true, true, false, false, 0, {}, &nearLine));
         ASSERT_TRUE(CreateDraftedCavity(root, {}, &nearLine));
-        MStlBase* halves[2] = {root.GetChild(FIELD_KIND_LOWER)->GetChild(FIELD_KIND_DRAFTED_LOWER)->GetGeneratedMesh(),
-                               root.GetChild(FIELD_KIND_UPPER)->GetChild(FIELD_KIND_DRAFTED_UPPER)->GetGeneratedMesh()};
-        const double before[2] = {Volume(*halves[0]), Volume(*halves[1])};
+        // Asked anew each time: a drafted mesh takes its slot in place of the old one.
+        const auto drafted = [&root](int i) -> MStlBase& {
+            return *(i == 0 ? root.GetChild(FIELD_KIND_LOWER)->GetChild(FIELD_KIND_DRAFTED_LOWER)
+                            : root.GetChild(FIELD_KIND_UPPER)->GetChild(FIELD_KIND_DRAFTED_UPPER))
+                        ->GetGeneratedMesh();
+        };
+        const double before[2] = {Volume(drafted(0)), Volume(drafted(1))};
         auto delegate = ProgressDelegateLego::Create();
         int drafts = 0;
         delegate->SetHandlerOnStart([&](const ProgressInfo& info) {
@@ -257,9 +261,7 @@ TEST(CavityDraft, ACancelOnTheSecondHalfLeavesTheFirstAsItWas)
         EXPECT_EQ(outcome, cancel ? MtlDraftOutcome::Cancelled : MtlDraftOutcome::Drafted);
         for (int i = 0; i < 2; ++i) {
             SCOPED_TRACE(i);
-            MStlBase& mesh = *(i == 0 ? root.GetChild(FIELD_KIND_LOWER)->GetChild(FIELD_KIND_DRAFTED_LOWER)
-                                      : root.GetChild(FIELD_KIND_UPPER)->GetChild(FIELD_KIND_DRAFTED_UPPER))
-                                  ->GetGeneratedMesh();
+            MStlBase& mesh = drafted(i);
             EXPECT_TRUE(solidchecks::IsClosed(mesh));
             if (cancel)
                 EXPECT_EQ(Volume(mesh), before[i]);
