@@ -3,6 +3,7 @@
 // hollow with four upright walls and the upper cavity is the flat lid.
 #include <gtest/gtest.h>
 #include <cmath>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "kernel/boolean/operator/MrtOperatorMarkIntersections.h"
 #include "kernel/field2d/M2dFieldBox.h"
 #include "kernel/mesh/core/MStlBase.h"
+#include "kernel/mesh/core/MStlTriangleHelpers.h"
 #include "kernel/mesh/elements/MStlElements.h"
 #include "kernel/mesh/tests/MeshFixtures.h"
 #include "tooling/kernel/calculation/MtlCavities.h"
@@ -268,5 +270,67 @@ TEST(CavityDraft, ACancelOnTheSecondHalfLeavesTheFirstAsItWas)
             else
                 EXPECT_NE(Volume(mesh), before[i]) << "each half's walls lean";
         }
+    }
+}
+
+// A round part widest at its parting line, 10 mm below it and 30 mm above: the parting
+// plane runs from the block's corners to the rim in long thin triangles. Drafted so that
+// the part gains the draft, the rim moves a few millimetres out into that plane, which
+// takes it once its edges are flipped; the cavities stay closed and every wall leans.
+TEST(CavityDraft, ARimMovingIntoAThinlyFannedPartingPlaneIsDrafted)
+{
+    MStlBase part;
+    constexpr int kPoints = 32;
+    const double rings[3][2] = {{19, 0}, {20, 10}, {17, 40}}; // radius, height in mm
+    std::vector<MStlPoint*> ring[3];
+    for (int r = 0; r < 3; ++r)
+        for (int i = 0; i < kPoints; ++i) {
+            const double a = 2 * M_PI * i / kPoints;
+            ring[r].push_back(part.AddPoint(int32_t(std::lround(rings[r][0] * MM * std::cos(a))),
+                                            int32_t(std::lround(rings[r][0] * MM * std::sin(a))),
+                                            int32_t(rings[r][1] * MM), true));
+        }
+    MStlPoint* bottom = part.AddPoint(0, 0, 0, true);
+    MStlPoint* top = part.AddPoint(0, 0, 40 * MM, true);
+    for (int i = 0; i < kPoints; ++i) {
+        const size_t u = size_t(i), v = size_t((i + 1) % kPoints);
+        for (int r = 0; r < 2; ++r) {
+            part.AddTriangle(ring[r][u], ring[r][v], ring[r + 1][v]);
+            part.AddTriangle(ring[r][u], ring[r + 1][v], ring[r + 1][u]);
+        }
+        part.AddTriangle(bottom, ring[0][v], ring[0][u]);
+        part.AddTriangle(top, ring[2][u], ring[2][v]);
+    }
+    part.Update(0xffff);
+    M2dField root;
+    MtlNearLineTable nearLine;
+    root.AttachMesh(&part, 0, 0);
+    M2dFieldBox block;
+    block.minX = block.minY = -30 * MM, block.minZ = -10 * MM;
+    block.maxX = block.maxY = 30 * MM, block.maxZ = 50 * MM;
+    ComputeBoxOutline(block);
+    CalculatePartingLines(root, -1, true, true, false, block, nearLine);
+    ASSERT_TRUE(CreateCavities(root, true, true, false, false, 0, {}, &nearLine));
+    for (const int32_t kind : {FIELD_KIND_LOWER, FIELD_KIND_UPPER}) {
+        SCOPED_TRACE(kind);
+        MStlBase& cavity = *root.GetChild(kind)->GetGeneratedMesh();
+        const auto bySurface = [&cavity] {
+            std::map<const MStlSurface*, size_t> count;
+            cavity.ForEachTriangle([&count](MStlTriangle* t) { ++count[SurfaceOfTriangle(t)]; });
+            return count;
+        };
+        const auto before = bySurface();
+        MtlCavityDraft draft;
+        draft.angle = 20;
+        draft.upper = kind == FIELD_KIND_UPPER;
+        draft.outside = true;
+        ASSERT_EQ(DraftCavityWalls(cavity, draft), MtlDraftOutcome::Drafted);
+        EXPECT_EQ(bySurface(), before) << "the flipped triangles stay in their surfaces";
+        EXPECT_TRUE(solidchecks::IsClosed(cavity));
+        EXPECT_GT(solidchecks::SignedVolume(cavity), 0);
+        EXPECT_EQ(CountCrossingTriangles(cavity), 0);
+        EXPECT_EQ(solidchecks::CountDuplicateFaces(cavity), 0u);
+        // Chords of 32 points round the rim: within a fifth of a degree.
+        EXPECT_LT(solidchecks::WorstLean(cavity, 20), 0.2);
     }
 }
