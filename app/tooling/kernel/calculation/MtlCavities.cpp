@@ -1,4 +1,5 @@
 #include "tooling/kernel/calculation/MtlCavities.h"
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -369,4 +370,65 @@ bool DiscardDraftedCavities(M2dField& field, bool recreate, const boost::shared_
     if (field.GetChild(kind))
         field.DeleteChild(kind);
     return !recreate || DraftHalf(field, progress);
+}
+
+MtlDraftOutcome ApplyDraft(M2dField& field, double angle, int32_t referenceHeight, bool outside, bool lower,
+                           bool upper, const boost::shared_ptr<IProgressDelegate>& progress)
+{
+    if (angle == 0)
+        return MtlDraftOutcome::NoWalls;
+    std::vector<M2dField*> halves;
+    if (field.GetKind() == FIELD_KIND_ROOT && !field.GetParent()) {
+        if (M2dField* half = lower ? field.GetChild(FIELD_KIND_LOWER) : nullptr)
+            halves.push_back(half);
+        if (M2dField* half = upper ? field.GetChild(FIELD_KIND_UPPER) : nullptr)
+            halves.push_back(half);
+    } else if (DraftedKindOf(field) >= 0) {
+        halves.push_back(&field);
+    }
+    struct Drafting {
+        M2dField* drafted;
+        std::unique_ptr<MStlBase> mesh, copy;
+    };
+    std::vector<Drafting> runs;
+    // Every mesh goes back to its slot, drafted only when all were.
+    const auto giveBack = [&runs](bool drafted) {
+        for (Drafting& r : runs)
+            if (drafted && r.copy)
+                r.drafted->SetGeneratedMesh(r.copy.release(), true);
+            else
+                r.drafted->SetGeneratedMesh(r.mesh.release(), true);
+    };
+    MtlDraftOutcome outcome = MtlDraftOutcome::NoWalls;
+    for (M2dField* half : halves) {
+        M2dField* drafted = half->GetChild(DraftedKindOf(*half));
+        std::unique_ptr<MStlBase> mesh = drafted ? drafted->TakeGeneratedMesh(3) : nullptr;
+        if (!mesh)
+            continue;
+        Drafting& r = runs.emplace_back(Drafting{drafted, std::move(mesh), nullptr});
+        // On a copy: a refusal on the second half leaves the first as it was.
+        std::unique_ptr<MStlBase> copy(r.mesh->Clone());
+        copy->SetName(r.mesh->GetName());
+        MtlCavityDraft draft;
+        draft.angle = angle;
+        draft.upper = half->GetKind() == FIELD_KIND_UPPER;
+        draft.outside = outside;
+        draft.referenceHeight = referenceHeight;
+        switch (DraftCavityWalls(*copy, draft, progress)) {
+        case MtlDraftOutcome::Drafted:
+            r.copy = std::move(copy);
+            outcome = MtlDraftOutcome::Drafted;
+            break;
+        case MtlDraftOutcome::NoWalls:
+            break;
+        case MtlDraftOutcome::Cancelled:
+            giveBack(false);
+            return MtlDraftOutcome::Cancelled;
+        case MtlDraftOutcome::WallsWouldCross:
+            giveBack(false);
+            return MtlDraftOutcome::WallsWouldCross;
+        }
+    }
+    giveBack(true);
+    return outcome;
 }

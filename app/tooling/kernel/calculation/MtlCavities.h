@@ -7,6 +7,7 @@
 #include <string>
 #include <boost/shared_ptr.hpp>
 #include "kernel/field2d/M2dField.h"
+#include "tooling/kernel/calculation/MtlCavityDraft.h"
 #include "tooling/kernel/calculation/MtlPlaneLinking.h"
 
 class IProgressDelegate;
@@ -55,3 +56,11 @@ bool CreateDraftedCavity(M2dField& field, const boost::shared_ptr<IProgressDeleg
 // The drafted copies gone (a root's halves', or a half-field's own), made again from the
 // halves as they now stand when `recreate`.
 bool DiscardDraftedCavities(M2dField& field, bool recreate, const boost::shared_ptr<IProgressDelegate>& progress = {});
+// The drafted cavities' meshes given their draft: on a root the halves asked for, on a
+// half-field its own drafted field's. Each mesh is drafted as a cavity part is (its walls
+// lean, it keeps its triangles, so it stays closed); the upper half's walls for a part
+// leaving downwards. A refusal or a cancel on one half leaves every mesh as it was. A mesh
+// the slot no longer owns belongs to a part and is left alone. NoWalls for an angle of 0,
+// and when no asked half has a drafted mesh with walls to lean.
+MtlDraftOutcome ApplyDraft(M2dField& field, double angle, int32_t referenceHeight, bool outside, bool lower,
+                           bool upper, const boost::shared_ptr<IProgressDelegate>& progress = {});

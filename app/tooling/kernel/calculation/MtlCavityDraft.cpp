@@ -9,6 +9,7 @@
 #include "common/progress/ProgressReporter.h"
 #include "kernel/geometry/predicates/GridMeshCrossing.h"
 #include "kernel/mesh/core/MStlBase.h"
+#include "kernel/mesh/core/MStlTriangleHelpers.h"
 #include "kernel/mesh/elements/MStlElements.h"
 #include "kernel/mesh/elements/MStlPointContainer.h"
 
@@ -61,6 +62,111 @@ struct Triangle {
     MStlTriangle* t;
     uint32_t corner[3];
 };
+
+using Moved = std::vector<std::array<int64_t, 3>>;
+
+// The turn of (a, b, c) in XY where the points stand after the draft, exactly.
+int Turn(const Moved& at, uint32_t a, uint32_t b, uint32_t c)
+{
+    const __int128 ux = at[b][0] - at[a][0], uy = at[b][1] - at[a][1];
+    const __int128 vx = at[c][0] - at[a][0], vy = at[c][1] - at[a][1];
+    const __int128 cross = ux * vy - uy * vx;
+    return cross > 0 ? 1 : cross < 0 ? -1 : 0;
+}
+
+// A level face beside moved points, as a parting plane fanned from the block's corners to
+// the part's rim, may have long thin triangles that a rim point moved outwards would turn
+// over though the face itself takes the move. Edges inside such a face are flipped until
+// none of its triangles turns; a flip keeps the face's outline, so the cavity keeps its
+// shape. `changed` marks the triangles whose corners changed; false when some level
+// triangle would still turn over (nothing else is decided here).
+bool FlipLevelFolds(std::vector<Triangle>& triangles, const std::vector<Vec>& normals, const std::vector<uint8_t>& wall,
+                    const std::vector<MStlPoint*>& points, const Moved& moved, std::vector<uint8_t>& changed)
+{
+    const size_t n = triangles.size();
+    const auto facing = [&](size_t i) { return normals[i][2] > 0 ? 1 : -1; };
+    const auto level = [&](size_t i) {
+        const uint32_t* c = triangles[i].corner;
+        return !wall[i] && normals[i][0] == 0 && normals[i][1] == 0 && normals[i][2] != 0 &&
+               points[c[0]]->z == points[c[1]]->z && points[c[0]]->z == points[c[2]]->z;
+    };
+    const auto turns = [&](size_t i) {
+        const uint32_t* c = triangles[i].corner;
+        return Turn(moved, c[0], c[1], c[2]) != facing(i);
+    };
+    std::vector<uint32_t> candidates;
+    bool anyTurns = false;
+    for (size_t i = 0; i < n; ++i)
+        if (level(i)) {
+            const uint32_t* c = triangles[i].corner;
+            bool touched = false;
+            for (int k = 0; k < 3; ++k)
+                touched = touched || moved[c[k]][0] != points[c[k]]->x || moved[c[k]][1] != points[c[k]]->y;
+            if (touched) {
+                candidates.push_back(uint32_t(i));
+                anyTurns = anyTurns || turns(i);
+            }
+        }
+    if (!anyTurns)
+        return true;
+    // Every directed edge of the mesh: a flip must not make an edge that is there already.
+    const auto key = [](uint32_t a, uint32_t b) { return (uint64_t(a) << 32) | b; };
+    std::unordered_map<uint64_t, uint32_t> edges;
+    edges.reserve(3 * n);
+    for (size_t i = 0; i < n; ++i)
+        for (int k = 0; k < 3; ++k)
+            edges.emplace(key(triangles[i].corner[k], triangles[i].corner[(k + 1) % 3]), uint32_t(i));
+    std::vector<uint8_t> queued(n, 0);
+    for (const uint32_t i : candidates)
+        queued[i] = 1;
+    // Each pass flips what it can; a face whose folds no flip mends is left to the refusal.
+    for (size_t pass = 0, flips = 1; flips && pass < 64; ++pass) {
+        flips = 0;
+        for (size_t q = 0; q < candidates.size(); ++q) {
+            const uint32_t i = candidates[q];
+            if (!turns(i))
+                continue;
+            for (int k = 0; k < 3; ++k) {
+                uint32_t* ci = triangles[i].corner;
+                const uint32_t a = ci[k], b = ci[(k + 1) % 3], c = ci[(k + 2) % 3];
+                const auto across = edges.find(key(b, a));
+                if (across == edges.end())
+                    continue;
+                const uint32_t j = across->second;
+                if (j == i || !(queued[j] || level(j)) || facing(j) != facing(i) ||
+                    points[triangles[j].corner[0]]->z != points[a]->z)
+                    continue;
+                uint32_t* cj = triangles[j].corner;
+                const uint32_t d = cj[0] != a && cj[0] != b ? cj[0] : cj[1] != a && cj[1] != b ? cj[1] : cj[2];
+                if (d == c || edges.count(key(c, d)) || edges.count(key(d, c)))
+                    continue;
+                const int f = facing(i);
+                if (Turn(moved, c, a, d) != f || Turn(moved, d, b, c) != f)
+                    continue;
+                for (const uint32_t t : {i, j})
+                    for (int m = 0; m < 3; ++m)
+                        edges.erase(key(triangles[t].corner[m], triangles[t].corner[(m + 1) % 3]));
+                ci[0] = c, ci[1] = a, ci[2] = d;
+                cj[0] = d, cj[1] = b, cj[2] = c;
+                for (const uint32_t t : {i, j}) {
+                    for (int m = 0; m < 3; ++m)
+                        edges[key(triangles[t].corner[m], triangles[t].corner[(m + 1) % 3])] = t;
+                    changed[t] = 1;
+                }
+                if (!queued[j]) {
+                    queued[j] = 1;
+                    candidates.push_back(j);
+                }
+                ++flips;
+                break;
+            }
+        }
+    }
+    for (const uint32_t i : candidates)
+        if (turns(i))
+            return false;
+    return true;
+}
 
 } // namespace
 
@@ -285,6 +391,9 @@ MtlDraftOutcome DraftCavityWalls(MStlBase& mesh, const MtlCavityDraft& draft,
         return MtlDraftOutcome::WallsWouldCross;
     if (!any)
         return MtlDraftOutcome::NoWalls;
+    std::vector<uint8_t> flipped(n, 0);
+    if (!FlipLevelFolds(triangles, normals, wall, points, moved, flipped))
+        return MtlDraftOutcome::WallsWouldCross;
     // No triangle may turn over or shrink to nothing.
     bool folds = false;
 #pragma omp parallel for schedule(static) reduction(|| : folds)
@@ -327,5 +436,15 @@ MtlDraftOutcome DraftCavityWalls(MStlBase& mesh, const MtlCavityDraft& draft,
     for (size_t c = 0; c < points.size(); ++c)
         points[c]->x = int32_t(moved[c][0]), points[c]->y = int32_t(moved[c][1]);
     mesh.PointsMoved();
+    // The flipped level triangles, made anew in their surfaces with their marks.
+    for (size_t i = 0; i < n; ++i) {
+        if (!flipped[i])
+            continue;
+        MStlTriangle* old = triangles[i].t;
+        const uint32_t* c = triangles[i].corner;
+        if (MStlTriangle* made = mesh.AddTriangle(points[c[0]], points[c[1]], points[c[2]], SurfaceOfTriangle(old)))
+            made->CopyAttributesFrom(old, true, true);
+        mesh.RemoveTriangle(old);
+    }
     return MtlDraftOutcome::Drafted;
 }

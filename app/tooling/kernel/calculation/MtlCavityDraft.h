@@ -3,9 +3,10 @@
 // leant to the angle, so that the moulded part leaves the cavity. Each wall turns about a
 // height at which it keeps its place; its points move sideways, along the wall's
 // horizontal normal, in proportion to their height above or below that height. The mesh
-// keeps its triangles and their order round every point, so a closed cavity stays closed
-// and outward; a draft whose walls would fold over or run into the cavity elsewhere is
-// refused and leaves the mesh as it was.
+// keeps its points and triangles, so a closed cavity stays closed and outward; only where a
+// moved point would turn over a thin triangle of a level face (a parting plane) is an edge
+// inside that face flipped, which keeps the face. A draft whose walls would fold over or run
+// into the cavity elsewhere is refused and leaves the mesh as it was.
 #include <cstdint>
 #include <limits>
 #include <boost/shared_ptr.hpp>

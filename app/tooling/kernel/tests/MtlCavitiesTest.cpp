@@ -2,6 +2,8 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <string>
+#include <utility>
 #include "SolidChecks.h"
 #include "kernel/field2d/surfaces/MtlPartingSurface.h"
 #include "kernel/mesh/core/MStlBase.h"
@@ -59,6 +61,7 @@ TEST(Cavities, TheBoxsCavitiesAndMouldedPartAreClosedSolids)
         EXPECT_TRUE(IsClosed(*mesh));
         EXPECT_GT(SignedVolume(*mesh), 0) << "outward";
         EXPECT_EQ(CountCrossingTriangles(*mesh), 0);
+        EXPECT_EQ(solidchecks::CountDuplicateFaces(*mesh), 0u);
     }
     EXPECT_STREQ(c.root.GetChild(FIELD_KIND_LOWER)->GetGeneratedMesh()->GetName(), L"lower_cavity_of_bracket");
     MStlBase* moulded = c.root.GetGeneratedMesh();
@@ -67,6 +70,62 @@ TEST(Cavities, TheBoxsCavitiesAndMouldedPartAreClosedSolids)
     EXPECT_TRUE(IsClosed(*moulded));
     EXPECT_NEAR(SignedVolume(*moulded), 100.0 * MM * 60.0 * MM * 40.0 * MM, 1e6);
     EXPECT_EQ(CountCrossingTriangles(*moulded), 0);
+    EXPECT_EQ(solidchecks::CountDuplicateFaces(*moulded), 0u);
+}
+
+// Every mesh the cavities step leaves, as an outside checker sees it: a ring lying flat
+// (both halves curved, the hole through the block) and two slabs one above the other (the
+// space between them an undercut).
+TEST(Cavities, EveryResultOfCurvedAndUndercutPartsIsAClosedOutwardSolid)
+{
+    const struct {
+        const char* name;
+        void (*add)(MStlBase&);
+        bool undercut;
+    } parts[] = {
+        {"ring",
+         [](MStlBase& m) {
+             fixtures::AddTorus(m, {0, 0, 20 * MM}, 30 * MM, 10 * MM, 24, 12);
+             m.Update(0xffff);
+         },
+         false},
+        {"slabs",
+         [](MStlBase& m) {
+             fixtures::AddBox(m, 0, 0, 0, 50 * MM, 50 * MM, 10 * MM);
+             fixtures::AddBox(m, 0, 0, 20 * MM, 50 * MM, 50 * MM, 30 * MM);
+         },
+         true},
+    };
+    for (const auto& p : parts) {
+        SCOPED_TRACE(p.name);
+        MStlBase part;
+        p.add(part);
+        M2dField root;
+        MtlNearLineTable nearLine;
+        root.AttachMesh(&part, 0, 0);
+        const M2dFieldBox box = *root.GetBox();
+        ASSERT_TRUE(CalculatePartingLines(root, -1, true, true, true, box, nearLine));
+        ASSERT_TRUE(CreateCavities(root, true, true, true, true, 0, {}, &nearLine));
+        const std::pair<const char*, MStlBase*> results[] = {
+            {"lower", root.GetChild(FIELD_KIND_LOWER)->GetGeneratedMesh()},
+            {"upper", root.GetChild(FIELD_KIND_UPPER)->GetGeneratedMesh()},
+            {"undercut", p.undercut ? root.GetChild(FIELD_KIND_UNDERCUT)->GetGeneratedMesh() : nullptr},
+            {"moulded part", root.GetGeneratedMesh()},
+        };
+        for (const auto& [what, mesh] : results) {
+            SCOPED_TRACE(what);
+            if (!mesh && std::string(what) == "undercut" && !p.undercut)
+                continue;
+            ASSERT_NE(mesh, nullptr);
+            EXPECT_TRUE(IsClosed(*mesh));
+            EXPECT_GT(SignedVolume(*mesh), 0) << "outward";
+            EXPECT_EQ(CountCrossingTriangles(*mesh), 0);
+            EXPECT_EQ(solidchecks::CountDuplicateFaces(*mesh), 0u);
+        }
+        if (!p.undercut)
+            EXPECT_NEAR(SignedVolume(*root.GetGeneratedMesh()), SignedVolume(part), 1e-6 * SignedVolume(part))
+                << "the closed mould's part is the part";
+    }
 }
 
 TEST(Cavities, OpenedMouldedPartAndMissingHalves)
@@ -85,6 +144,18 @@ TEST(Cavities, OpenedMouldedPartAndMissingHalves)
                 top = std::max(top, p->z);
         });
         EXPECT_EQ(top, 40 * MM + 125000) << "the upper half lifted by the opening";
+        // The parting planes' layers stay: the gap between the halves is closed round the
+        // part by a slab of the block's outline, 12.5 mm thick.
+        EXPECT_TRUE(IsClosed(*opened));
+        EXPECT_EQ(solidchecks::CountDuplicateFaces(*opened), 0u);
+        const std::vector<M2dOutlinePoint>& outline = c.root.GetBox()->outline;
+        double area = 0; // mm²
+        for (size_t i = 0; i < outline.size(); ++i) {
+            const M2dOutlinePoint &a = outline[i], &b = outline[(i + 1) % outline.size()];
+            area += (double(a.x) * b.y - double(b.x) * a.y) / (2.0 * MM * MM);
+        }
+        EXPECT_NEAR(SignedVolume(*opened) / (double(MM) * MM * MM), 100 * 60 * 52.5 + (std::fabs(area) - 100 * 60) * 12.5,
+                    1e-3);
         // The sides lent for the build are back with their surfaces.
         EXPECT_FALSE(c.root.GetChild(FIELD_KIND_LOWER)->SingleSurfaces().At(0)->Triangles().empty());
     }
@@ -147,6 +218,30 @@ TEST(Cavities, DraftedCavitiesCopyTheirHalvesAndAreMadeAgain)
     ASSERT_TRUE(DiscardDraftedCavities(c.root, true));
     check("made again");
     EXPECT_FALSE(CreateDraftedCavity(c.root.EnsureChild(FIELD_KIND_UNDERCUT))) << "only halves are drafted";
+}
+
+// The moulded part is made from a half's drafted cavity only once that was changed: here
+// its copy of the layers is lowered by 5 mm, which the part's floor shows or does not.
+TEST(Cavities, AModifiedDraftedCavityStandsInForItsHalfInTheMouldedPart)
+{
+    for (const bool modified : {false, true}) {
+        SCOPED_TRACE(modified);
+        CalculatedBox c;
+        ASSERT_TRUE(CreateDraftedCavity(c.root, {}, &c.nearLine));
+        M2dField& drafted = *c.root.GetChild(FIELD_KIND_LOWER)->GetChild(FIELD_KIND_DRAFTED_LOWER);
+        for (uint32_t t = 0; t < drafted.GetTriangleSlotCount(); ++t)
+            for (uint32_t k = 0; k < drafted.Triangle(t).zdata.size(); ++k)
+                for (int32_t& z : drafted.Triangle(t).zdata[k].z)
+                    z -= 5 * MM;
+        drafted.SetModified(modified);
+        ASSERT_TRUE(CreateMouldedPart(c.root, 0));
+        int32_t lowest = INT32_MAX;
+        c.root.GetGeneratedMesh()->ForEachTriangle([&](MStlTriangle* t) {
+            for (const MStlPoint* p : t->points)
+                lowest = std::min(lowest, p->z);
+        });
+        EXPECT_EQ(lowest, modified ? -5 * MM : 0);
+    }
 }
 
 // Only the layers of the old origin change, and they no longer name their side.

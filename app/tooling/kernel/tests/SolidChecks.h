@@ -1,8 +1,10 @@
 #pragma once
 // What an outside checker asks of a mesh that should be a solid.
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cmath>
+#include <functional>
 #include <vector>
 #include "kernel/boolean/operator/MrtOperatorMarkIntersections.h"
 #include "kernel/mesh/core/MStlBase.h"
@@ -21,6 +23,19 @@ inline bool IsClosed(MStlBase& m)
             closed = closed && q.Collect(t->points[k], t->points[(k + 1) % 3]) != nullptr;
     });
     return closed;
+}
+
+// Triangles on the same three corners as an earlier one, whichever way they run.
+inline size_t CountDuplicateFaces(MStlBase& m)
+{
+    std::vector<std::array<const MStlPoint*, 3>> faces;
+    m.ForEachTriangle([&faces](MStlTriangle* t) {
+        std::array<const MStlPoint*, 3> f{t->points[0], t->points[1], t->points[2]};
+        std::sort(f.begin(), f.end(), std::less<const MStlPoint*>());
+        faces.push_back(f);
+    });
+    std::sort(faces.begin(), faces.end());
+    return size_t(faces.end() - std::unique(faces.begin(), faces.end()));
 }
 
 // Positive when the triangles face outwards.
