@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <string>
@@ -710,6 +711,8 @@ constexpr std::uint32_t kOuterContour = 0xD1D100;
 
 // The command that opens the slice viewer.
 constexpr const char* kSlicePreview = "32973";
+// The command of the top bar's Help: the manual.
+constexpr const char* kManual = "38828";
 // The View menu's Tool sheets (counted from Toolbars) and its entry that shows all part
 // sheets, the platforms page among them; that page's Export button and the export dialog's
 // project path.
@@ -856,6 +859,77 @@ TEST(Journeys, h_project)
             h.WaitUntilGone("Open");
         });
         h.Step("exit again, by Alt+F4", [&] { h.ExitProgram(false, true); });
+    });
+}
+
+// The colours of a picture.
+std::size_t Colours(const Image& image)
+{
+    std::vector<std::uint32_t> pixels = image.pixels;
+    std::sort(pixels.begin(), pixels.end());
+    return std::size_t(std::unique(pixels.begin(), pixels.end()) - pixels.begin());
+}
+
+// The desktop's opener of HTML pages, as the journey's own settings name it: a script that
+// writes what it was given to `record` instead of starting a browser on the journey's screen.
+void RecordOpenedPages(Harness& h, const std::string& record)
+{
+    const std::string script = h.Folder() + "/open-page";
+    {
+        std::ofstream out(script);
+        out << "#!/bin/sh\nprintf '%s' \"$1\" > '" << record << "'\n";
+    }
+    std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+    std::filesystem::create_directories(h.Folder() + "/xdg/data/applications");
+    std::ofstream(h.Folder() + "/xdg/data/applications/journey-page.desktop")
+        << "[Desktop Entry]\nType=Application\nName=Journey page\nExec=" << script
+        << " %f\nMimeType=text/html;\n";
+    std::ofstream(h.Folder() + "/xdg/config/mimeapps.list")
+        << "[Default Applications]\ntext/html=journey-page.desktop\n";
+}
+
+// The top bar's Help opens the manual beside the program with the desktop's opener. The
+// about box, the Help menu's last entry, tells which program this is and shows its picture;
+// OK closes it. (The information page of an empty start leaves only a few commands open,
+// the about box not among them: the journey starts from a part.)
+TEST(Journeys, i_help)
+{
+    RunJourney("i", [](Harness& h) {
+        const std::string opened = h.Folder() + "/opened-page";
+        RecordOpenedPages(h, opened);
+        StartWith(h, "cube.stl");
+        h.Step("the top bar's Help opens the manual", [&] {
+            h.WaitFor("the top bar offers no Help", [&] { return ClickBarButton(h, kManual); });
+            std::string page;
+            h.WaitFor("the desktop is asked to open no manual", [&] {
+                std::ifstream in(opened);
+                std::getline(in, page);
+                return page.ends_with("/help/Manual.html");
+            });
+            if (!std::filesystem::exists(page))
+                h.Fail("the manual " + page + " is not there");
+        });
+        TopWindow about;
+        h.Step("Help > About shows the about box", [&] {
+            about = OpenDialog(h, "Alt+H", -1, "About Corvan");
+        });
+        h.Step("its picture is a picture, its text names the program and its version", [&] {
+            const Described picture = h.WaitForThing("the about box has no picture", "window",
+                                                     {{"class", "Static"}, {"id", "5581"}}, 10, &about.rect);
+            const Rect place = picture.Place();
+            std::size_t colours = 0;
+            if (place.width <= 0 || place.height <= 0 ||
+                !h.Poll([&] { return (colours = Colours(h.Shot(place))) >= 8; }))
+                h.Fail("the picture shows " + std::to_string(colours) + " colours");
+            h.WaitForThing("the about box does not name Corvan", "window", {{"text", "Corvan"}}, 10, &about.rect);
+            h.WaitForThing("the about box gives no version", "window", {{"text", "V1.0.0.0"}}, 10, &about.rect);
+        });
+        h.Step("OK closes it", [&] {
+            const Described ok = DialogButton(h, about, "OK");
+            h.Click(ok.CentreX(), ok.CentreY());
+            h.WaitUntilGone("About Corvan");
+        });
+        h.Step("exit", [&] { h.ExitProgram(); });
     });
 }
 

@@ -373,6 +373,120 @@ TEST_F(PicturesScreenTest, TheFixWizardsButtonsShowTheirPictures)
 
 } // namespace
 
+namespace {
+
+// How well the `size`-pixel square `picture` (read from a button) is found in the screen
+// area: the best share, over the places the square fits, of its drawn pixels (those off its
+// own background, its most frequent colour) the area shows within a few steps of each
+// channel. The two faces an icon's soft edges are blended on may differ; its drawing does not.
+double BestMatch(const std::vector<unsigned long>& picture, int size, const RECT& area)
+{
+    const int width = area.right - area.left, height = area.bottom - area.top;
+    const std::vector<unsigned long> shown = AppScreenHarness::ScreenPixels(area);
+    if (picture.size() != size_t(size) * size_t(size) || shown.size() != size_t(width) * size_t(height))
+        return 0;
+    std::vector<unsigned long> sorted = picture;
+    std::sort(sorted.begin(), sorted.end());
+    unsigned long background = 0;
+    size_t longest = 0;
+    for (size_t i = 0; i < sorted.size();) {
+        const size_t j = size_t(std::upper_bound(sorted.begin(), sorted.end(), sorted[i]) - sorted.begin());
+        if (j - i > longest)
+            longest = j - i, background = sorted[i];
+        i = j;
+    }
+    const auto near = [](unsigned long a, unsigned long b, int steps) {
+        for (int shift : {16, 8, 0})
+            if (std::abs(int(a >> shift & 0xFF) - int(b >> shift & 0xFF)) > steps)
+                return false;
+        return true;
+    };
+    double best = 0;
+    for (int dy = 0; dy + size <= height; ++dy)
+        for (int dx = 0; dx + size <= width; ++dx) {
+            size_t drawn = 0, same = 0;
+            for (int y = 0; y < size; ++y)
+                for (int x = 0; x < size; ++x) {
+                    const unsigned long p = picture[size_t(y * size + x)];
+                    if (near(p, background, 24))
+                        continue;
+                    ++drawn;
+                    same += near(p, shown[size_t((dy + y) * width + dx + x)], 40);
+                }
+            if (drawn)
+                best = std::max(best, double(same) / double(drawn));
+        }
+    return best;
+}
+
+} // namespace
+
+// A command in a menu shows the picture its button shows on a sub-toolbar: File > Import is
+// the Parts step's Import, and not its Save.
+TEST_F(PicturesScreenTest, AMenuEntryShowsThePictureOfItsSubToolbarButton)
+{
+    AppScreenHarness& harness = *this->harness;
+    CMainFrame* frame = harness.Frame();
+    ASSERT_NE(frame, nullptr);
+    CFlowToolbar* flow = FixedToolbars::FindFlowToolbar(*frame);
+    ASSERT_NE(flow, nullptr);
+    // The step bar's buttons carry the main registrar's own ids of File.Part.Import and
+    // File.Part.Save; the menu finds the entry by the command's name.
+    constexpr int32_t import = 32925, save = 32865;
+
+    CSimpleToolbar* parts = flow->GetSubToolbar(FixedToolbars::kPartsStep);
+    ASSERT_NE(parts, nullptr);
+    flow->ShowSubToolbar(FixedToolbars::kPartsStep, true);
+    harness.PumpUntil([&] { return parts->IsWindowVisible() != FALSE; }, 5);
+    harness.PumpUntil([] { return false; }, 1);
+    std::vector<Shown> buttons;
+    ReadButtons(*parts, "parts step", buttons);
+    flow->ShowSubToolbar(FixedToolbars::kPartsStep, false);
+    harness.PumpUntil([&] { return parts->IsWindowVisible() == FALSE; }, 5);
+    const auto button = [&](int32_t command) -> const Shown* {
+        for (const Shown& b : buttons)
+            if (b.command == UINT(command) && b.size == 16)
+                return &b;
+        return nullptr;
+    };
+    ASSERT_NE(button(import), nullptr) << "the Parts step shows Import at 16 pixels";
+    ASSERT_NE(button(save), nullptr) << "and Save";
+
+    HMENU file = nullptr;
+    RECT entry{};
+    double same = 0, other = 0;
+    const std::string stuck = harness.Run(
+        {{"the frame at rest", [] { return true; },
+          [&] { file = AppScreenHarness::OpenMenuHolding(frame, L"File.Part.Import"); }},
+         {"Import's entry drawn as its button",
+          [&] {
+              const int at = file && AppScreenHarness::MenuPopup()
+                                 ? AppScreenHarness::MenuPosition(frame, file, L"File.Part.Import")
+                                 : -1;
+              if (at < 0 || !::GetMenuItemRect(frame->GetSafeHwnd(), file, UINT(at), &entry))
+                  return false;
+              // The entry's picture column, left of its text.
+              const RECT column{entry.left, entry.top, entry.left + 24, entry.bottom};
+              same = BestMatch(button(import)->pixels, 16, column);
+              other = BestMatch(button(save)->pixels, 16, column);
+              return same >= 0.9;
+          },
+          [] { AppScreenHarness::Key(XK_Escape); }},
+         // Escape closes the pop-up and leaves the bar's item chosen for the keys; a click on
+         // the status bar, where no tool starts, gives the bar back to the next click.
+         {"the menu closed", [] { return AppScreenHarness::MenuPopup() == nullptr; },
+          [&] {
+              const RECT main = AppScreenHarness::ScreenRect(frame->GetSafeHwnd());
+              AppScreenHarness::Click(POINT{(main.left + main.right) / 2, main.bottom - 8});
+          }},
+         {"the status bar clicked", [] { return true; }, {}}},
+        10);
+    if (AppScreenHarness::MenuPopup())
+        AppScreenHarness::Key(XK_Escape);
+    EXPECT_EQ(stuck, "") << "Import's entry matches its button in " << same * 100 << " % of the drawn pixels";
+    EXPECT_LT(other, 0.6) << "the entry looks like Save's button too: the comparison tells nothing";
+}
+
 TEST_F(PicturesScreenTest, TheMainWindowCarriesTheProgramsIconInBothSizes)
 {
     CMainFrame* frame = this->harness->Frame();
