@@ -172,7 +172,7 @@ void AddHatchFamily(MSupportSurface& s, const CONTOUR_LAYER& layer, uint8_t type
     const int64_t low = int64_t(std::ceil(nLow)), high = int64_t(std::floor(nHigh));
     const int64_t pitch = std::max(pitch0, (high - low) / kMaxHatchLines + 1);
     // The lines reach past the box so that their ends lie outside every contour.
-    const double from = dLow - 1.0, length = dHigh - dLow + 2.0;
+    const double from = dLow - 1.0, length = dHigh - from + 2.0;
     for (int64_t c = NextGridPosition(low, pitch, shift % pitch); c <= high; c += pitch) {
         // A large region's lines each cross its whole border: a cancel must not wait for all.
         if (LayoutStopped(s))
