@@ -375,6 +375,18 @@ AutomaticSupportCount GenerateSupports(const std::vector<CorvanCore::Part*>& par
     for (CorvanCore::Part* part : resolved)
         if (MStlBase* mesh = part ? part->GetStl() : nullptr; mesh && seen.insert(mesh).second)
             owners.push_back(part);
+    // A large part takes long before its first surface and a region of one surface may take
+    // long too: both ask as they go, letting the progress window's messages through now and
+    // then. The first ask lets them through at once.
+    std::chrono::steady_clock::time_point lastPump{};
+    const auto stop = [&] {
+        const auto now = std::chrono::steady_clock::now();
+        if (between && now - lastPump >= std::chrono::milliseconds(30)) {
+            lastPump = now;
+            between();
+        }
+        return MProgress::GetAbortFlag();
+    };
     std::optional<CorvanCore::UndoableActionScope> step;
     // Supports made here, to be dropped again when they stay empty.
     std::vector<std::pair<MStlBase*, MSupport*>> created;
@@ -384,6 +396,12 @@ AutomaticSupportCount GenerateSupports(const std::vector<CorvanCore::Part*>& par
             created.emplace_back(mesh, support);
         return support;
     };
+    // A cancel pressed before the work began: the lift below would be cancelled by it, the
+    // flag cleared with it, and the generation would go on.
+    if (stop()) {
+        total.cancelled = true;
+        return total;
+    }
     // A part reaching below the platform cannot be built, nor supported from it: it rises to
     // the machine's default part height first, in the same step. It has its support by
     // then, so that it moves with its mesh, which the support follows.
@@ -429,13 +447,27 @@ AutomaticSupportCount GenerateSupports(const std::vector<CorvanCore::Part*>& par
             work += need.found.regions.size() + need.found.minima.size();
             needs.push_back(std::move(need));
         }
+        if ((total.cancelled = stop()))
+            break;
     }
+    // A cancel before the first surface takes back any lift with its step.
+    const auto giveUp = [&] {
+        DropEmpty(created);
+        if (step)
+            step->EndUnchanged();
+        total.cancelled = true;
+        return total;
+    };
+    if (total.cancelled)
+        return giveUp();
     if (needs.empty()) {
         DropEmpty(created);
         return total;
     }
     if (!step)
         step.emplace(kGenerateSupportsKind);
+    if (stop())
+        return giveUp();
     struct Touched {
         MStlBase* mesh;
         MSupport* support;
@@ -466,20 +498,11 @@ AutomaticSupportCount GenerateSupports(const std::vector<CorvanCore::Part*>& par
     for (CorvanCore::Part* part : platform)
         if (MStlBase* mesh = part ? part->GetStl() : nullptr;
             mesh && gathered.insert(mesh).second && withinReach(*mesh))
-            if (auto cache = MakeNeighbourObstacles(*mesh, reach))
+            if (auto cache = MakeNeighbourObstacles(*mesh, reach)) {
                 neighbours.emplace_back(mesh, std::move(cache));
-    // A region of one surface may take long: its build asks as it goes, letting the
-    // progress window's messages through now and then.
-    // The first ask lets them through at once: a single region may be all the work there is.
-    std::chrono::steady_clock::time_point lastPump{};
-    const auto stop = [&] {
-        const auto now = std::chrono::steady_clock::now();
-        if (between && now - lastPump >= std::chrono::milliseconds(30)) {
-            lastPump = now;
-            between();
-        }
-        return MProgress::GetAbortFlag();
-    };
+                if (stop())
+                    return giveUp();
+            }
     std::list<MSupport::BuildSurroundings> surroundings;
     MProgress progress(0, double(work));
     for (Need& need : needs) {

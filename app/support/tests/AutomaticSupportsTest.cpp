@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cmath>
 #include <memory>
 #include <numbers>
+#include <thread>
 #include <vector>
 
 #include "../../model/operations/tests/PartOperationsTestSupport.h"
@@ -303,26 +305,47 @@ TEST_F(AutomaticSupports, AStopAskedWhileOneSurfaceIsBuiltLeavesItsWallsUnbuilt)
     EXPECT_GT(WallsOf(s).spans, 0u);
 }
 
-TEST_F(AutomaticSupports, ACancelWhileTheOnlySurfacesWallsAreLaidIsHeardAtOnceAndLeavesNothing)
+TEST_F(AutomaticSupports, ACancelIsHeardBeforeTheFirstSurfaceAndWhileItsWallsAreLaidAndLeavesNothing)
 {
-    CorvanCore::Part* part = Add(supporttest::MakeBox().release(), L"cube");
-    int calls = 0;
-    size_t wallsAtFirstCall = SIZE_MAX;
-    const auto cancel = [&] {
-        if (calls++ == 0) {
+    MachineLayer::MachineRP machine;
+    machine.GetMachineDefinition().GetPlatform().position[2] = 4 * kMm;
+    machine.GetMachineDefinition().GetPlatform().defaultPartPosition[2] = 10 * kMm;
+    // When the cancel comes: before anything, after the lift, inside the surface.
+    enum Moment { kAtOnce, kLifted, kInSurface };
+    for (const Moment when : {kAtOnce, kLifted, kInSurface}) {
+        SCOPED_TRACE(when);
+        // From 0 to 10 mm, into the platform: lifted first, in the step a cancel takes back.
+        CorvanCore::Part* part = Add(supporttest::MakeBox(40.0 * when, 0, 5).release(), L"sunk");
+        size_t wallsWhenCancelled = SIZE_MAX;
+        bool cancelled = false;
+        const auto ask = [&] {
             const MSupport* support = SupportGeneration::GetPartSupport(part);
-            wallsAtFirstCall = support && support->SurfaceCount() > 0 ? support->Surface(0)->planes.Count() : 0;
-        }
-        MProgress::SetAbortFlag(true);
-    };
-    const SupportGeneration::AutomaticSupportCount made = SupportGeneration::GenerateSupports({part}, nullptr, cancel);
-    MProgress::SetAbortFlag(false);
-    EXPECT_TRUE(made.cancelled);
-    EXPECT_EQ(made.surfaces, 0);
-    // Heard before the first wall, not once the surface was done.
-    EXPECT_EQ(wallsAtFirstCall, 0u);
-    EXPECT_EQ(SupportGeneration::GetPartSupport(part), nullptr);
-    EXPECT_EQ(Steps(), 0u);
+            const bool inSurface = support && support->SurfaceCount() > 0;
+            const Moment now = inSurface                                   ? kInSurface
+                               : part->GetStl()->GetBoundingBoxMinZ() > 0 ? kLifted
+                                                                          : kAtOnce;
+            if (cancelled || now != when) {
+                // The next ask lets the messages through again, however soon it comes.
+                std::this_thread::sleep_for(std::chrono::milliseconds(40));
+                return;
+            }
+            wallsWhenCancelled = inSurface ? support->Surface(0)->planes.Count() : 0;
+            cancelled = true;
+            MProgress::SetAbortFlag(true);
+        };
+        const SupportGeneration::AutomaticSupportCount made =
+            SupportGeneration::GenerateSupports({part}, &machine, ask);
+        MProgress::SetAbortFlag(false);
+        EXPECT_TRUE(cancelled);
+        EXPECT_TRUE(made.cancelled);
+        EXPECT_EQ(made.surfaces, 0);
+        // Inside the surface it is heard before its first wall, not once it is done.
+        EXPECT_EQ(wallsWhenCancelled, 0u);
+        EXPECT_EQ(part->GetStl()->GetBoundingBoxMinZ(), 0);
+        const MSupport* after = SupportGeneration::GetPartSupport(part);
+        EXPECT_TRUE(after == nullptr || after->SurfaceCount() == 0);
+        EXPECT_EQ(Steps(), 0u);
+    }
 }
 
 TEST_F(AutomaticSupports, TheHatchTurnsByItsOrientationAndStandsOnItsShiftedGrid)
