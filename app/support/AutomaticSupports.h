@@ -54,8 +54,9 @@ bool LayOutBlockWalls(MSupportSurface& surface);
 // support. A part without a support gets one with the machine's parameters and platform (a
 // support with surfaces keeps its own parameters). Progress per surface; a cancel takes
 // everything back and leaves no step. `between` runs after every surface (a progress window
-// takes its messages there, its Cancel raising the abort flag), and, from the first wall
-// on, now and then while one surface's walls are laid and built. The walls stand on and
+// takes its messages there, its Cancel raising the abort flag), and now and then from the
+// first ask on: before any lift, between the searches of the parts, and while one surface's
+// walls are laid and built. The walls stand on and
 // stop at the parts of `platform` (the supported parts among them or not) as at their own
 // part. The surfaces made.
 AutomaticSupportCount GenerateSupports(const std::vector<CorvanCore::Part*>& parts, MachineLayer::IMachine* machine,
