@@ -8,7 +8,9 @@
 // (off), and diamond perforation of the line walls switched on. Before timing: the grown
 // triangles equal a plain normal test, every border contour closes, every plane's profile
 // lies between the platform and the surface, teeth and holes are cut, and no dip shorter
-// than the limit is left on walls without lower teeth. Peak memory is reported per part
+// than the limit is left on walls without lower teeth. After the timing one more run asks
+// to stop as it goes, as under a progress window, and reports the longest stretch between
+// two asks (how long a Cancel waits inside one surface). Peak memory is reported per part
 // triangle, and the overhang detection reports the part's overhang region count at 30
 // degrees beside it. The automatic supports' region search (every region and lone low
 // corner, on all cores) is timed on the same part. Rings at scale are measured by
@@ -21,6 +23,8 @@
 #include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
 #include <CGAL/Polygon_mesh_processing/connected_components.h>
 #include <CGAL/Surface_mesh.h>
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -277,6 +281,26 @@ void BM_SupportGeneration(benchmark::State& state)
     }
     for (auto _ : state)
         Generate(part);
+    // Once more, untimed, asking to stop as the generation's progress window does: the
+    // longest stretch without an ask is how long its Cancel may wait inside the surface.
+    using Clock = std::chrono::steady_clock;
+    Clock::time_point last = Clock::now();
+    double longest = 0, asks = 0;
+    MSupport::BuildSurroundings asking;
+    asking.stop = [&] {
+        const Clock::time_point now = Clock::now();
+        longest = std::max(longest, std::chrono::duration<double, std::milli>(now - last).count());
+        last = now;
+        ++asks;
+        return false;
+    };
+    part.support->SetBuildSurroundings(&asking);
+    last = Clock::now();
+    Generate(part);
+    part.support->SetBuildSurroundings(nullptr);
+    longest = std::max(longest, std::chrono::duration<double, std::milli>(Clock::now() - last).count());
+    state.counters["longest_ms_without_stop_ask"] = longest;
+    state.counters["stop_asks"] = asks;
     const double n = double(part.mesh->CountTriangles());
     state.counters["triangles"] = n;
     state.counters["planes"] = double(part.surface->planes.Count());

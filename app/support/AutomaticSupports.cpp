@@ -132,23 +132,52 @@ void AddWallsAlongLine(MSupportSurface& s, const CONTOUR_LAYER& layer, const Sid
     }
 }
 
-// The hatch family of plane type 3 stands at x = shift + k * pitch and runs along y; type 4
-// stands at y positions and runs along x.
+bool LayoutStopped(const MSupportSurface& s)
+{
+    return s.owner && s.owner->BuildStopped();
+}
+
+// The hatch families turn by "HatchOrientation" (degrees): type 3 runs along (sin a, cos a)
+// and stands where x cos a - y sin a = XShift + k * XHatching; type 4 runs along
+// (cos a, -sin a) and stands where x sin a + y cos a = YShift + k * YHatching. At 0 degrees
+// type 3 stands at x positions and runs along y, type 4 at y positions along x. These are
+// the frames the phase and crossing of a hatch plane are read back in, so the walls' teeth
+// and a later shift update meet the lines made here.
 void AddHatchFamily(MSupportSurface& s, const CONTOUR_LAYER& layer, uint8_t type)
 {
     const SupportBlockParameters& block = s.parameters.block;
-    const bool alongY = type == 3;
-    const int64_t pitch0 = alongY ? block.XHatching : block.YHatching;
-    const int64_t shift = alongY ? block.XShift : block.YShift;
-    if (pitch0 <= 0)
+    const bool first = type == 3;
+    const int64_t pitch0 = first ? block.XHatching : block.YHatching;
+    const int64_t shift = first ? block.XShift : block.YShift;
+    if (pitch0 <= 0 || s.box.IsEmpty())
         return;
-    const int64_t low = alongY ? s.box.xmin : s.box.ymin, high = alongY ? s.box.xmax : s.box.ymax;
+    const float orientation = std::isfinite(block.HatchOrientation) ? block.HatchOrientation : 0.0f;
+    const double a = double(std::fmod(orientation, 360.0f)) * (M_PI / 180.0);
+    // Exact at the right angles, so that an upright grid stays on whole units.
+    const auto exact = [](double v) {
+        return std::fabs(v) < 1e-12 ? 0.0 : std::fabs(std::fabs(v) - 1.0) < 1e-12 ? std::copysign(1.0, v) : v;
+    };
+    const double sa = exact(std::sin(a)), ca = exact(std::cos(a));
+    // n: across the lines (the grid coordinate), d: along them.
+    const double nx = first ? ca : sa, ny = first ? 0.0 - sa : ca;
+    const double dx = first ? sa : ca, dy = first ? ca : 0.0 - sa;
+    double nLow = INFINITY, nHigh = -INFINITY, dLow = INFINITY, dHigh = -INFINITY;
+    for (const double x : {double(s.box.xmin), double(s.box.xmax)})
+        for (const double y : {double(s.box.ymin), double(s.box.ymax)}) {
+            nLow = std::min(nLow, x * nx + y * ny);
+            nHigh = std::max(nHigh, x * nx + y * ny);
+            dLow = std::min(dLow, x * dx + y * dy);
+            dHigh = std::max(dHigh, x * dx + y * dy);
+        }
+    const int64_t low = int64_t(std::ceil(nLow)), high = int64_t(std::floor(nHigh));
     const int64_t pitch = std::max(pitch0, (high - low) / kMaxHatchLines + 1);
     // The lines reach past the box so that their ends lie outside every contour.
-    const double from = double(alongY ? s.box.ymin : s.box.xmin) - 1.0;
-    const double length = double(alongY ? s.box.ymax : s.box.xmax) - from + 2.0;
+    const double from = dLow - 1.0, length = dHigh - from + 2.0;
     for (int64_t c = NextGridPosition(low, pitch, shift % pitch); c <= high; c += pitch) {
-        const SideLine line = alongY ? SideLine{double(c), from, 0.0, length} : SideLine{from, double(c), length, 0.0};
+        // A large region's lines each cross its whole border: a cancel must not wait for all.
+        if (LayoutStopped(s))
+            return;
+        const SideLine line{double(c) * nx + from * dx, double(c) * ny + from * dy, length * dx, length * dy};
         AddWallsAlongLine(s, layer, line, type);
     }
 }
@@ -236,7 +265,7 @@ bool LayOutBlockWalls(MSupportSurface& s)
     AddHatchFamily(s, border.layer, 3);
     AddHatchFamily(s, border.layer, 4);
     const bool hatched = s.planes.Count() > before;
-    if (hatched && s.parameters.block.Border)
+    if (hatched && s.parameters.block.Border && !LayoutStopped(s))
         AddChains(s, border.layer, 1, 2);
     return hatched;
 }
@@ -282,7 +311,12 @@ AutomaticSupportCount BuildSurfaces(MSupport& support, OverhangFindings& found, 
                                (method == MSupportGlobal::VolumeSupport && CutVolumeUnder(*s)));
         if (!done) {
             ClearStructure(*s);
-            if (point || !LayOutBlockWalls(*s)) {
+            // A stop heard while the walls were laid leaves them half laid; the surface is
+            // taken back with the rest, so it is neither finished nor rebuilt.
+            const bool walls = !point && LayOutBlockWalls(*s);
+            if ((count.cancelled = MProgress::GetAbortFlag() || LayoutStopped(*s)))
+                return count;
+            if (!walls) {
                 AddPointSupportAt(*s, x, y);
             } else if (localMinima) {
                 LocalMinimaFinder finder(*s, true);
@@ -341,6 +375,18 @@ AutomaticSupportCount GenerateSupports(const std::vector<CorvanCore::Part*>& par
     for (CorvanCore::Part* part : resolved)
         if (MStlBase* mesh = part ? part->GetStl() : nullptr; mesh && seen.insert(mesh).second)
             owners.push_back(part);
+    // A large part takes long before its first surface and a region of one surface may take
+    // long too: both ask as they go, letting the progress window's messages through now and
+    // then. The first ask lets them through at once.
+    std::chrono::steady_clock::time_point lastPump{};
+    const auto stop = [&] {
+        const auto now = std::chrono::steady_clock::now();
+        if (between && now - lastPump >= std::chrono::milliseconds(30)) {
+            lastPump = now;
+            between();
+        }
+        return MProgress::GetAbortFlag();
+    };
     std::optional<CorvanCore::UndoableActionScope> step;
     // Supports made here, to be dropped again when they stay empty.
     std::vector<std::pair<MStlBase*, MSupport*>> created;
@@ -350,6 +396,12 @@ AutomaticSupportCount GenerateSupports(const std::vector<CorvanCore::Part*>& par
             created.emplace_back(mesh, support);
         return support;
     };
+    // A cancel pressed before the work began: the lift below would be cancelled by it, the
+    // flag cleared with it, and the generation would go on.
+    if (stop()) {
+        total.cancelled = true;
+        return total;
+    }
     // A part reaching below the platform cannot be built, nor supported from it: it rises to
     // the machine's default part height first, in the same step. It has its support by
     // then, so that it moves with its mesh, which the support follows.
@@ -395,13 +447,27 @@ AutomaticSupportCount GenerateSupports(const std::vector<CorvanCore::Part*>& par
             work += need.found.regions.size() + need.found.minima.size();
             needs.push_back(std::move(need));
         }
+        if ((total.cancelled = stop()))
+            break;
     }
+    // A cancel before the first surface takes back any lift with its step.
+    const auto giveUp = [&] {
+        DropEmpty(created);
+        if (step)
+            step->EndUnchanged();
+        total.cancelled = true;
+        return total;
+    };
+    if (total.cancelled)
+        return giveUp();
     if (needs.empty()) {
         DropEmpty(created);
         return total;
     }
     if (!step)
         step.emplace(kGenerateSupportsKind);
+    if (stop())
+        return giveUp();
     struct Touched {
         MStlBase* mesh;
         MSupport* support;
@@ -432,19 +498,11 @@ AutomaticSupportCount GenerateSupports(const std::vector<CorvanCore::Part*>& par
     for (CorvanCore::Part* part : platform)
         if (MStlBase* mesh = part ? part->GetStl() : nullptr;
             mesh && gathered.insert(mesh).second && withinReach(*mesh))
-            if (auto cache = MakeNeighbourObstacles(*mesh, reach))
+            if (auto cache = MakeNeighbourObstacles(*mesh, reach)) {
                 neighbours.emplace_back(mesh, std::move(cache));
-    // A region of one surface may take long: its build asks as it goes, letting the
-    // progress window's messages through now and then.
-    auto lastPump = std::chrono::steady_clock::now();
-    const auto stop = [&] {
-        const auto now = std::chrono::steady_clock::now();
-        if (between && now - lastPump >= std::chrono::milliseconds(30)) {
-            lastPump = now;
-            between();
-        }
-        return MProgress::GetAbortFlag();
-    };
+                if (stop())
+                    return giveUp();
+            }
     std::list<MSupport::BuildSurroundings> surroundings;
     MProgress progress(0, double(work));
     for (Need& need : needs) {

@@ -43,7 +43,8 @@ float SelectionAngleOf(const MSupport& support);
 
 // The walls of a new block surface: the hatch families of its block parameters clipped to its
 // border, and the border itself when the block asks for it. False when no wall fits (a
-// region narrower than the hatch): the caller gives it a point support instead.
+// region narrower than the hatch): the caller gives it a point support instead. A stop its
+// support's build surroundings ask for ends the lines where they are.
 bool LayOutBlockWalls(MSupportSurface& surface);
 
 // The automatic supports of the parts (each mesh once): a surface per overhang region and per
@@ -53,9 +54,11 @@ bool LayOutBlockWalls(MSupportSurface& surface);
 // support. A part without a support gets one with the machine's parameters and platform (a
 // support with surfaces keeps its own parameters). Progress per surface; a cancel takes
 // everything back and leaves no step. `between` runs after every surface (a progress window
-// takes its messages there, its Cancel raising the abort flag), and now and then while one
-// surface is built. The walls stand on and stop at the parts of `platform` (the supported
-// parts among them or not) as at their own part. The surfaces made.
+// takes its messages there, its Cancel raising the abort flag), and now and then from the
+// first ask on: before any lift, between the searches of the parts, and while one surface's
+// walls are laid and built. The walls stand on and
+// stop at the parts of `platform` (the supported parts among them or not) as at their own
+// part. The surfaces made.
 AutomaticSupportCount GenerateSupports(const std::vector<CorvanCore::Part*>& parts, MachineLayer::IMachine* machine,
                                        const std::function<void()>& between = {},
                                        const std::vector<CorvanCore::Part*>& platform = {});

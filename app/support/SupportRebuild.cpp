@@ -296,10 +296,21 @@ void MSupportSurface::Rebuild()
         owner->boxDirty = true;
 }
 
+namespace {
+
+// A surface of thousands of planes asks plane by plane; the half-built walls a stop leaves
+// are its caller's to take back.
+bool PlaneBuildStopped(const MSupportSurface& s)
+{
+    return s.owner && s.owner->BuildStopped();
+}
+
+} // namespace
+
 void MSupportSurface::PlanePassOne()
 {
     ResetStructure(*this);
-    if (owner && owner->BuildStopped())
+    if (PlaneBuildStopped(*this))
         return;
     MProgress progress(0, double(planes.Count()));
     if (GetSupportContext().newTrimmer) {
@@ -312,6 +323,8 @@ void MSupportSurface::PlanePassOne()
         return;
     }
     for (const auto& p : planes) {
+        if (PlaneBuildStopped(*this))
+            return;
         progress.Increment();
         InitialSpan(*p);
         ApplyCeilings(*p);
@@ -329,11 +342,13 @@ void MSupportSurface::PlanePassOne()
 void MSupportSurface::PlanePassTwo()
 {
     ResetStructure(*this);
-    if (owner && owner->BuildStopped())
+    if (PlaneBuildStopped(*this))
         return;
     MProgress progress(0, double(planes.Count()));
     if (!GetSupportContext().newTrimmer)
         for (const auto& p : planes) {
+            if (PlaneBuildStopped(*this))
+                return;
             progress.Increment();
             ApplyObstacles(*p);
             if (p->type == 5 || p->type == 6)
@@ -360,6 +375,8 @@ void MSupportSurface::PlanePassTwo()
     InitToothContext(upperTeeth, 0);
     InitToothContext(lowerTeeth, 1);
     for (const auto& p : planes) {
+        if (PlaneBuildStopped(*this))
+            return;
         SetUpPlaneTeeth(upperTeeth, lowerTeeth, *p);
         MergeSpans(*p, tolerance);
         OffsetIntoPart(*p, parameters.surfaceOffset.LowerOffset, parameters.surfaceOffset.UpperOffset);

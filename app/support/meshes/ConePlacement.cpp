@@ -330,6 +330,9 @@ void MSupportSurface::PlaceCones()
     for (size_t i = 0; i < points.size(); ++i) {
         if (!inside[i])
             continue;
+        // Each cone costs a cast into the part, and a grid may hold a million of them.
+        if (owner && owner->BuildStopped())
+            break;
         ++k;
         IStatusCallback::STATUS(L"Making cone %d of %d on current support surface", k, n);
         // Up from the platform, wherever it lies: a contact at or below it would hang the

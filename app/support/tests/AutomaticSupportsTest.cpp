@@ -2,7 +2,11 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
+#include <cmath>
 #include <memory>
+#include <numbers>
+#include <thread>
 #include <vector>
 
 #include "../../model/operations/tests/PartOperationsTestSupport.h"
@@ -13,7 +17,9 @@
 #include "support/AutomaticSupports.h"
 #include "support/PlaneProfile.h"
 #include "support/SupportStlSet.h"
+#include "support/SupportPlane.h"
 #include "support/SupportServices.h"
+#include "support/walls/HatchGrid.h"
 
 namespace {
 
@@ -297,4 +303,90 @@ TEST_F(AutomaticSupports, AStopAskedWhileOneSurfaceIsBuiltLeavesItsWallsUnbuilt)
     support->SetBuildSurroundings(nullptr);
     s.Rebuild();
     EXPECT_GT(WallsOf(s).spans, 0u);
+}
+
+TEST_F(AutomaticSupports, ACancelIsHeardBeforeTheFirstSurfaceAndWhileItsWallsAreLaidAndLeavesNothing)
+{
+    MachineLayer::MachineRP machine;
+    machine.GetMachineDefinition().GetPlatform().position[2] = 4 * kMm;
+    machine.GetMachineDefinition().GetPlatform().defaultPartPosition[2] = 10 * kMm;
+    // When the cancel comes: before anything, after the lift, inside the surface.
+    enum Moment { kAtOnce, kLifted, kInSurface };
+    for (const Moment when : {kAtOnce, kLifted, kInSurface}) {
+        SCOPED_TRACE(when);
+        // From 0 to 10 mm, into the platform: lifted first, in the step a cancel takes back.
+        CorvanCore::Part* part = Add(supporttest::MakeBox(40.0 * when, 0, 5).release(), L"sunk");
+        size_t wallsWhenCancelled = SIZE_MAX;
+        bool cancelled = false;
+        const auto ask = [&] {
+            const MSupport* support = SupportGeneration::GetPartSupport(part);
+            const bool inSurface = support && support->SurfaceCount() > 0;
+            const Moment now = inSurface                                   ? kInSurface
+                               : part->GetStl()->GetBoundingBoxMinZ() > 0 ? kLifted
+                                                                          : kAtOnce;
+            if (cancelled || now != when) {
+                // The next ask lets the messages through again, however soon it comes.
+                std::this_thread::sleep_for(std::chrono::milliseconds(40));
+                return;
+            }
+            wallsWhenCancelled = inSurface ? support->Surface(0)->planes.Count() : 0;
+            cancelled = true;
+            MProgress::SetAbortFlag(true);
+        };
+        const SupportGeneration::AutomaticSupportCount made =
+            SupportGeneration::GenerateSupports({part}, &machine, ask);
+        MProgress::SetAbortFlag(false);
+        EXPECT_TRUE(cancelled);
+        EXPECT_TRUE(made.cancelled);
+        EXPECT_EQ(made.surfaces, 0);
+        // Inside the surface it is heard before its first wall, not once it is done.
+        EXPECT_EQ(wallsWhenCancelled, 0u);
+        EXPECT_EQ(part->GetStl()->GetBoundingBoxMinZ(), 0);
+        const MSupport* after = SupportGeneration::GetPartSupport(part);
+        EXPECT_TRUE(after == nullptr || after->SurfaceCount() == 0);
+        EXPECT_EQ(Steps(), 0u);
+    }
+}
+
+TEST_F(AutomaticSupports, TheHatchTurnsByItsOrientationAndStandsOnItsShiftedGrid)
+{
+    const int32_t pitch = 2 * kMm, xShift = pitch / 3, yShift = pitch / 4;
+    double x = 0;
+    for (const float angle : {0.0f, 30.0f, 90.0f, 135.0f, 400.0f}) {
+        SCOPED_TRACE(angle);
+        // 10 mm cubes side by side, each 5 to 15 mm over the platform.
+        CorvanCore::Part* part = Add(supporttest::MakeBox(x, 0, 10).release(), L"cube");
+        MSupport* support = SupportAttachment::Create(nullptr, part->GetStl())->support;
+        ASSERT_NE(support, nullptr);
+        SupportBlockParameters& block = support->buildParameters.block;
+        block.HatchOrientation = angle;
+        block.XHatching = block.YHatching = pitch;
+        block.XShift = xShift;
+        block.YShift = yShift;
+        ASSERT_EQ(SupportGeneration::GenerateSupports({part}, nullptr).surfaces, 1);
+        MSupportSurface& s = *support->Surface(0);
+        size_t families[2] = {0, 0};
+        const double a = double(angle) * std::numbers::pi / 180.0;
+        for (const auto& p : s.planes) {
+            if (p->type != 3 && p->type != 4)
+                continue;
+            ++families[p->type - 3];
+            // Along (sin a, cos a) for type 3, across it for type 4, either way round.
+            const double along = (p->dirX * std::sin(a) + p->dirY * std::cos(a)) / std::hypot(p->dirX, p->dirY);
+            EXPECT_NEAR(std::fabs(along), p->type == 3 ? 1.0 : 0.0, 1e-3);
+            for (const double px : {double(p->startX), double(p->startX) + p->dirX})
+                EXPECT_NEAR(px, x * kMm, 5 * kMm + 1);
+        }
+        // A 10 mm square holds four or five lines of a 2 mm grid at any angle.
+        EXPECT_GE(families[0], 4u);
+        EXPECT_GE(families[1], 4u);
+        // Read back in the frames the walls' teeth and a later shift update use.
+        EXPECT_NEAR(HatchLinePhase(s, 3), xShift, 2);
+        EXPECT_NEAR(HatchLinePhase(s, 4), yShift, 2);
+        const float before = s.parameters.block.HatchOrientation;
+        HatchOrientationFromPlanes(s);
+        const float turned = std::fmod(s.parameters.block.HatchOrientation - before + 720.0f, 180.0f);
+        EXPECT_LT(std::min(turned, 180.0f - turned), 0.05f);
+        x += 20;
+    }
 }

@@ -522,6 +522,9 @@ void PerforateSurface(MSupportSurface& surface)
     for (const auto& p : surface.planes)
         ParkMarkedSpans(*p);
     for (const auto& p : surface.planes) {
+        // A stopped build is taken back whole; its parked spans are still restored below.
+        if (surface.owner && surface.owner->BuildStopped())
+            break;
         const SupportPerforationParameters* block = PerforationBlockFor(surface, *p);
         if (!block || !block->On)
             continue;

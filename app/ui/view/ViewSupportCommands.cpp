@@ -115,6 +115,8 @@ void GenerateSupports(CCmdTarget& target)
     CString header;
     header.LoadString(kGeneratingSupports);
     CWnd* frame = AfxGetMainWnd();
+    // Cleared before the window shows: its Cancel may be pressed while it is first drawn.
+    MProgressManager::ResetAbortFlag();
     CDlgProgress progress(false, false, true, frame, false);
     progress.SetTitle(header.GetString());
     const bool shown = triangles >= kProgressWindowFrom && progress.Create(header.GetString(), frame);
@@ -128,7 +130,6 @@ void GenerateSupports(CCmdTarget& target)
         // Drawn before the first surface, which may take a while on its own.
         progress.ProcessQueuedMessages();
     }
-    MProgressManager::ResetAbortFlag();
     // Every part on the platform stands in the way of the walls, the selected ones too.
     std::vector<CorvanCore::Part*> platform;
     CorvanCore::CollectPartsOfDataSet(platform, view.GetDataSet());

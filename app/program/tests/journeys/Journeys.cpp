@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
@@ -652,6 +653,31 @@ Described SubMenuEntry(Harness& h, const std::string& what, int index)
                           {{"level", "1"}, {"index", std::to_string(index)}});
 }
 
+// Modules > Support > Enter generate chosen from the menus; a greyed entry fails.
+void ChooseEnterGenerate(Harness& h)
+{
+    OpenMenu(h, "Alt+M");
+    ChooseEntry(h, 0); // Support: its sub-menu opens on Enter generate
+    const Described entry = SubMenuEntry(h, "Enter generate", 0);
+    if (entry.Has("grayed")) {
+        h.Key("Escape");
+        h.Key("Escape");
+        h.Fail("Enter generate is greyed");
+    }
+    h.Key("Return");
+}
+
+// The support module's File menu ends in its own Exit, back to the main module.
+void ExitSupportModule(Harness& h)
+{
+    h.Step("the module's File > Exit goes back to the platform's part list", [&] {
+        OpenMenu(h, "Alt+F");
+        ChooseEntry(h, -1);
+        h.WaitForThing("the platform's part list does not come back", "window",
+                       {{"text", "Machine: Journey printer"}});
+    });
+}
+
 TEST(Journeys, f_supports)
 {
     RunJourney("f", [](Harness& h) {
@@ -659,15 +685,7 @@ TEST(Journeys, f_supports)
         Rect area, part;
         const Image before = PartOnPlatform(h, area, &part);
         h.Step("Modules > Support > Enter generate draws supports under the part", [&] {
-            OpenMenu(h, "Alt+M");
-            ChooseEntry(h, 0); // Support: its sub-menu opens on Enter generate
-            const Described entry = SubMenuEntry(h, "Enter generate", 0);
-            if (entry.Has("grayed")) {
-                h.Key("Escape");
-                h.Key("Escape");
-                h.Fail("Enter generate is greyed");
-            }
-            h.Key("Return");
+            ChooseEnterGenerate(h);
             h.WaitFor("the view does not change", [&] { return DifferentShare(before, h.Shot(area)) > 0.01; });
             // The module's bars and the supports come after the menu has gone: a busy
             // program looks settled while it works.
@@ -682,13 +700,77 @@ TEST(Journeys, f_supports)
             h.WaitForThing("the surface list does not count the surface under the cube", "window",
                            {{"text", "1 surfaces"}});
         });
-        // The support module's File menu ends in its own Exit, back to the main module.
-        h.Step("the module's File > Exit goes back to the platform's part list", [&] {
-            OpenMenu(h, "Alt+F");
-            ChooseEntry(h, -1);
-            h.WaitForThing("the platform's part list does not come back", "window",
-                           {{"text", "Machine: Journey printer"}});
+        ExitSupportModule(h);
+        h.Step("exit without saving", [&] { h.ExitProgram(true); });
+    });
+}
+
+// A plate 40 x 40 x 4 mm whose bottom is one face of 204,800 triangles (a grid of 0.125 mm
+// squares): its support is a single surface, enough triangles for the progress window.
+void WritePlate(const std::string& path)
+{
+    constexpr int kCells = 320;
+    constexpr float kSide = 40, kHeight = 4, kStep = kSide / kCells;
+    std::vector<std::array<float, 3>> triangles;
+    const auto add = [&](std::array<float, 3> a, std::array<float, 3> b, std::array<float, 3> c) {
+        triangles.insert(triangles.end(), {a, b, c});
+    };
+    for (int i = 0; i < kCells; ++i)
+        for (int j = 0; j < kCells; ++j) {
+            const float x0 = i * kStep, y0 = j * kStep, x1 = x0 + kStep, y1 = y0 + kStep;
+            // Clockwise from above: the bottom faces down.
+            add({x0, y0, 0}, {x0, y1, 0}, {x1, y0, 0});
+            add({x1, y0, 0}, {x0, y1, 0}, {x1, y1, 0});
+        }
+    std::array<float, 3> p[8];
+    for (int i = 0; i < 8; ++i)
+        p[i] = {(i & 1) ? kSide : 0, (i & 2) ? kSide : 0, (i & 4) ? kHeight : 0};
+    for (const auto& f : {std::array<int, 3>{0, 1, 5}, {0, 5, 4}, {1, 3, 7}, {1, 7, 5}, {3, 2, 6}, {3, 6, 7},
+                          {2, 0, 4}, {2, 4, 6}, {4, 5, 7}, {4, 7, 6}})
+        add(p[f[0]], p[f[1]], p[f[2]]);
+    std::ofstream out(path, std::ios::binary);
+    char header[80] = "Corvan journey plate";
+    out.write(header, 80);
+    const std::uint32_t n = std::uint32_t(triangles.size() / 3);
+    out.write(reinterpret_cast<const char*>(&n), 4);
+    const float normal[3] = {0, 0, 0};
+    for (std::size_t t = 0; t < triangles.size(); t += 3) {
+        out.write(reinterpret_cast<const char*>(normal), 12);
+        for (std::size_t k = 0; k < 3; ++k)
+            out.write(reinterpret_cast<const char*>(triangles[t + k].data()), 12);
+        out.write("\0\0", 2);
+    }
+}
+
+// The progress window's Cancel (its control id).
+constexpr const char* kProgressCancel = "1026";
+
+TEST(Journeys, i_support_cancel)
+{
+    RunJourney("i", [](Harness& h) {
+        WritePlate(h.Fixtures() + "/plate.stl");
+        Rect area;
+        PartOnPlatform(h, area, nullptr, "plate.stl");
+        h.Step("Enter generate on a part of one large face shows the progress window; its Cancel is heard", [&] {
+            ChooseEnterGenerate(h);
+            const TopWindow progress = h.WaitForWindow("Generating supports", 30);
+            // Found and clicked only while the program takes messages inside the one surface.
+            const Described cancel = h.WaitForThing("the progress window's Cancel does not answer", "window",
+                                                    {{"class", "Button"}, {"id", kProgressCancel}}, 10,
+                                                    &progress.rect);
+            h.Click(cancel.CentreX(), cancel.CentreY());
+            h.WaitUntilGone("Generating supports", 30);
         });
+        h.Step("the cancelled generation leaves no surface", [&] {
+            if (h.Poll([&] {
+                    for (const Described& d : h.Describe())
+                        if (d.Field("text").find("1 surfaces") != std::string::npos)
+                            return true;
+                    return false;
+                }, 3))
+                h.Fail("the surface list counts the surface the Cancel should have stopped");
+        });
+        ExitSupportModule(h);
         h.Step("exit without saving", [&] { h.ExitProgram(true); });
     });
 }
