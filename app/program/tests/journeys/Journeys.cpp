@@ -745,9 +745,9 @@ void WritePlate(const std::string& path)
 // The progress window's Cancel (its control id).
 constexpr const char* kProgressCancel = "1026";
 
-TEST(Journeys, i_support_cancel)
+TEST(Journeys, j_support_cancel)
 {
-    RunJourney("i", [](Harness& h) {
+    RunJourney("j", [](Harness& h) {
         WritePlate(h.Fixtures() + "/plate.stl");
         Rect area;
         PartOnPlatform(h, area, nullptr, "plate.stl");
