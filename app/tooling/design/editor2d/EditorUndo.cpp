@@ -1,5 +1,6 @@
 #include "tooling/design/editor2d/EditorUndo.h"
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <utility>
@@ -9,6 +10,7 @@
 #include "model/operations/manager/OperationManager.h"
 #include "model/operations/undo/Operation.h"
 #include "model/scene/core/Application.h"
+#include "model/scene/database/DataSet.h"
 #include "model/scene/database/Database.h"
 #include "model/scene/parts/Part.h"
 #include "tooling/design/SceneRecord.h"
@@ -210,13 +212,43 @@ bool RunEditorStep(MToolingGlobal& tooling, const std::function<bool()>& change,
     return ExecuteOperation(operation);
 }
 
-bool RunEditorBodyStep(MToolingGlobal& tooling, const std::function<bool()>& change)
+bool RunEditorBodyStep(MToolingGlobal& tooling, const std::function<bool()>& change,
+                       std::shared_ptr<const EditorSnapshot> before)
 {
     if (!GetGlobalOperationManager())
         return change();
     std::unique_ptr<CorvanCore::IOperation> operation =
-        std::make_unique<OperationEditorObjects>(tooling, change, nullptr, true);
+        std::make_unique<OperationEditorObjects>(tooling, change, std::move(before), true);
     return ExecuteOperation(operation);
+}
+
+void TakeBodyOutForUndo(MToolingFeature& feature)
+{
+    CorvanCore::Part* body = feature.part;
+    CorvanCore::DataSet* set = body ? body->GetDataSet() : nullptr;
+    CorvanCore::Database* database = set ? set->GetDatabase() : nullptr;
+    if (!GetGlobalOperationManager() || !database || !body->GetRegistry()) {
+        feature.DeletePart();
+        return;
+    }
+    feature.part = nullptr;
+    database->RemoveItem(body, false);
+}
+
+bool RunRemovalStep(MToolingGlobal& tooling, MToolingFeature& removed, const std::function<bool()>& change,
+                    std::shared_ptr<const EditorSnapshot> before)
+{
+    const bool held = std::any_of(tooling.features.begin(), tooling.features.end(),
+                                  [&](const auto& f) { return f.get() == &removed; });
+    if (!held || !removed.part)
+        return RunEditorStep(tooling, change, std::move(before));
+    return RunEditorBodyStep(
+        tooling,
+        [&] {
+            TakeBodyOutForUndo(removed);
+            return change();
+        },
+        std::move(before));
 }
 
 } // namespace ToolingEditor2D

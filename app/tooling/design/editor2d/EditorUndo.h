@@ -2,13 +2,15 @@
 // The 2D editor's changes of the tooling's holes, sweeps and operations as undo steps. A step
 // keeps copies of the features and the operations as they were before the change and, from
 // its first undo, as they were after it; undo and redo put one or the other back. A body a
-// feature has stays with it (the same feature, known by its identifier); a body deleted with
-// its feature does not come back. Building bodies is a step that also keeps which parts the
-// scene holds: undo takes the new bodies out of the scene and off their features, redo puts
-// the same parts back on them.
+// feature has stays with it (the same feature, known by its identifier). Building, rebuilding
+// or taking away bodies is a step that also keeps which parts the scene holds: undo takes the
+// new bodies out of the scene and off their features and puts the old ones back on theirs,
+// redo the other way round, always the same parts. Only a body that goes without such a step
+// (with a hole being moved) does not come back.
 #include <functional>
 #include <memory>
 
+class MToolingFeature;
 class MToolingGlobal;
 
 namespace ToolingEditor2D {
@@ -33,6 +35,18 @@ bool RunEditorStep(MToolingGlobal& tooling, const std::function<bool()>& change,
 // As RunEditorStep for a change that builds features' bodies into the scene: the step also
 // keeps which parts the scene's data sets hold, so undo takes the bodies out (kept for redo,
 // which puts the same parts back on their features).
-bool RunEditorBodyStep(MToolingGlobal& tooling, const std::function<bool()>& change);
+bool RunEditorBodyStep(MToolingGlobal& tooling, const std::function<bool()>& change,
+                       std::shared_ptr<const EditorSnapshot> before = {});
+
+// Inside a body step: the feature lets go of its body, which leaves the scene but stays in
+// the scene's registry, so that undo puts the same part back on the feature. Without an
+// operation manager nothing could bring it back, and the body is deleted.
+void TakeBodyOutForUndo(MToolingFeature& feature);
+
+// Runs `change`, which takes `removed` out of the tooling (deleted or replaced), as one step
+// (`before` as for RunEditorStep). A body the feature has first leaves the scene kept for
+// undo, so that undo gives the feature back with that same body.
+bool RunRemovalStep(MToolingGlobal& tooling, MToolingFeature& removed, const std::function<bool()>& change,
+                    std::shared_ptr<const EditorSnapshot> before = {});
 
 } // namespace ToolingEditor2D

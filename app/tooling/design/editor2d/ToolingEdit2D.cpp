@@ -751,7 +751,7 @@ void CToolingEdit2DView::DeleteSelected(MToolingFeature* feature)
     if (!tooling || !feature)
         return;
     ClearSelection();
-    RunEditorStep(*tooling, [&] { return DeleteEditorFeature(*tooling, feature); });
+    RunRemovalStep(*tooling, *feature, [&] { return DeleteEditorFeature(*tooling, feature); });
     ContentChanged();
     if (tooling->features.empty())
         EndOwnMode(MMouse2DSelectHole::kModeIndex);
@@ -776,8 +776,8 @@ void CToolingEdit2DView::OnEditHole()
     if (dialog.DoModal() == IDOK && added) {
         // The new hole takes the old one's place: its name and its operations.
         ClearSelection();
-        RunEditorStep(
-            *tooling,
+        RunRemovalStep(
+            *tooling, *hole,
             [&] {
                 const std::wstring name = hole->name;
                 const auto remembered = RememberOperations(*tooling, hole);
@@ -789,8 +789,9 @@ void CToolingEdit2DView::OnEditHole()
             before);
         if (!IsSelecting())
             StartOwnMode(MMouse2DSelectHole::kModeIndex, 0);
+        // The old hole's body may have left the scene.
         if (CCorvanDoc* document = CCorvanDoc::GetCurrent())
-            document->SetModifiedFlag(TRUE);
+            document->SetModifiedAndRefresh();
     }
     ContentChanged();
     Redraw();
@@ -934,22 +935,17 @@ void CToolingEdit2DView::OnEditSweep()
     m_sweepTemplate = dialog.values;
     if (dialog.DoModal() == IDOK) {
         m_sweepTemplate = dialog.values;
-        const auto edit = [&] {
+        const bool hadBody = sweep->part != nullptr;
+        bool built = true;
+        if (MToolingGlobal* tooling = Tooling()) {
+            built = EditEditorSweep(*tooling, *sweep, dialog.values, GetDataSet());
+        } else {
             ApplySweepValues(*sweep, dialog.values);
             sweep->viewOutline = SweepScenePoints(*sweep);
-            // The new tube is in no operand's mesh yet.
-            if (MToolingGlobal* tooling = Tooling())
-                for (const auto& op : tooling->operations)
-                    if (op && op->tool == sweep)
-                        op->valueA = 0;
-            return true;
-        };
-        if (MToolingGlobal* tooling = Tooling())
-            RunEditorStep(*tooling, edit);
-        else
-            edit();
-        // A body it has follows its values.
-        if (sweep->part && BuildSweepBody(*sweep))
+        }
+        if (!built)
+            AfxMessageBox(kSweepWithoutBody, MB_OK | MB_ICONWARNING);
+        if (hadBody)
             ComputeEditorSection(m_scene.currentLevel);
         ContentChanged();
         if (CCorvanDoc* document = CCorvanDoc::GetCurrent())
