@@ -252,3 +252,41 @@ bool RunRemovalStep(MToolingGlobal& tooling, MToolingFeature& removed, const std
 }
 
 } // namespace ToolingEditor2D
+
+namespace ToolingEditor2D {
+
+void PickUpHole(MToolingGlobal& tooling, MHole& hole, HoleMove& move)
+{
+    move.before = TakeEditorSnapshot(tooling);
+    move.remembered = RememberOperations(tooling, &hole);
+    move.hole = hole.Clone();
+    move.hole->name = hole.name;
+    move.uid = hole.GetUID();
+    // The hole goes without deleting its body: undo of the move must find it again.
+    move.body = std::exchange(hole.part, nullptr);
+    DeleteEditorFeature(tooling, &hole);
+}
+
+MHole* PutHoleDown(MToolingGlobal& tooling, HoleMove& move, const CorvanCore::ViewPoint& view, ToolingPoint3 at,
+                   bool moved)
+{
+    if (!move.hole)
+        return nullptr;
+    MHole* hole = AddEditorHole(tooling, *move.hole, view, at, move.hole->side, true);
+    hole->SetUID(move.uid);
+    RelinkOperations(tooling, move.remembered, hole);
+    hole->part = std::exchange(move.body, nullptr);
+    if (moved && hole->part)
+        TakeBodyOutForUndo(*hole);
+    move = HoleMove();
+    return hole;
+}
+
+bool RunHoleMoveStep(MToolingGlobal& tooling, const HoleMove& move, const std::function<bool()>& change)
+{
+    if (move.body)
+        return RunEditorBodyStep(tooling, change, move.before);
+    return RunEditorStep(tooling, change, move.before);
+}
+
+} // namespace ToolingEditor2D

@@ -5,13 +5,20 @@
 // feature has stays with it (the same feature, known by its identifier). Building, rebuilding
 // or taking away bodies is a step that also keeps which parts the scene holds: undo takes the
 // new bodies out of the scene and off their features and puts the old ones back on theirs,
-// redo the other way round, always the same parts. Only a body that goes without such a step
-// (with a hole being moved) does not come back.
+// redo the other way round, always the same parts. A hole being moved keeps its body in the
+// scene until it goes down; a move that moves it is a body step that keeps the old body.
 #include <functional>
 #include <memory>
+#include <vector>
+
+#include "tooling/design/editor2d/HoleEditing.h"
 
 class MToolingFeature;
 class MToolingGlobal;
+namespace CorvanCore {
+class Part;
+class ViewPoint;
+} // namespace CorvanCore
 
 namespace ToolingEditor2D {
 
@@ -48,5 +55,25 @@ void TakeBodyOutForUndo(MToolingFeature& feature);
 // undo, so that undo gives the feature back with that same body.
 bool RunRemovalStep(MToolingGlobal& tooling, MToolingFeature& removed, const std::function<bool()>& change,
                     std::shared_ptr<const EditorSnapshot> before = {});
+
+// A hole picked up to be moved: out of the tooling's lists, with what it goes down with
+// again: its operations, its identity and its body, which stays in the scene meanwhile.
+struct HoleMove {
+    std::unique_ptr<MHole> hole;
+    std::vector<RememberedOperation> remembered;
+    // The tooling's objects before the pick-up: the move's step goes back there.
+    std::shared_ptr<const EditorSnapshot> before;
+    vis::UidValue uid;
+    CorvanCore::Part* body = nullptr;
+};
+void PickUpHole(MToolingGlobal& tooling, MHole& hole, HoleMove& move);
+// The hole down at `at` with its operations and identity; the move is empty afterwards.
+// Moved, it is no longer where its body is: the body leaves the scene, kept for undo (call
+// inside RunHoleMoveStep). Put back where it was (`moved` false), it keeps its body.
+MHole* PutHoleDown(MToolingGlobal& tooling, HoleMove& move, const CorvanCore::ViewPoint& view, ToolingPoint3 at,
+                   bool moved);
+// Runs `change`, which puts the hole down moved, as one step back to before the pick-up; a
+// body step when the hole has a body.
+bool RunHoleMoveStep(MToolingGlobal& tooling, const HoleMove& move, const std::function<bool()>& change);
 
 } // namespace ToolingEditor2D

@@ -269,6 +269,60 @@ TEST_F(EditorUndo, ADeletedHoleComesBackWithItsBody)
     EXPECT_EQ(Fate(body), "kept for undo");
 }
 
+// Moving a hole that has a body: put back where it was, it keeps the body and no step is
+// made; put down elsewhere, the move is one step whose undo gives the hole back where it was
+// with that very body in the scene and its operation, and whose redo takes the body away again.
+TEST_F(EditorUndo, AMovedHoleComesBackWithItsBodyOnUndo)
+{
+    box.width = box.height = 1000, box.top = 500;
+    MHole* hole = Place(0);
+    ASSERT_TRUE(RunEditorBodyStep(*tooling, [&] {
+        hole->BuildPart(application.GetDatabase()->GetActiveDataSet());
+        tooling->operations.push_back(std::make_unique<MToolingOperation>(&operand, hole, 1));
+        return hole->part != nullptr;
+    }));
+    const CorvanCore::UndoReference body = ToolingDesign::ReferenceOf(hole->part);
+    ASSERT_NE(body, 0u);
+    const ToolingPoint3 from = hole->position;
+    const size_t steps = operations.GetUndoList().size();
+    const CorvanCore::ViewPoint view;
+    const auto linked = [&] {
+        return tooling->operations.size() == 1 && tooling->operations[0]->tool == tooling->features[0].get();
+    };
+
+    HoleMove move;
+    PickUpHole(*tooling, *hole, move);
+    EXPECT_TRUE(tooling->features.empty());
+    EXPECT_EQ(Fate(body), "in the scene");
+    hole = PutHoleDown(*tooling, move, view, move.hole->position, false);
+    ASSERT_NE(hole, nullptr);
+    EXPECT_EQ(ToolingDesign::ReferenceOf(hole->part), body);
+    EXPECT_EQ(operations.GetUndoList().size(), steps);
+    EXPECT_TRUE(linked());
+
+    PickUpHole(*tooling, *hole, move);
+    ASSERT_TRUE(RunHoleMoveStep(*tooling, move, [&] {
+        return (hole = PutHoleDown(*tooling, move, view, {5000, 0, 0}, true)) != nullptr;
+    }));
+    EXPECT_EQ(operations.GetUndoList().size(), steps + 1);
+    EXPECT_EQ(hole->part, nullptr);
+    EXPECT_NE(hole->position.x, from.x);
+    EXPECT_EQ(Fate(body), "kept for undo");
+    EXPECT_TRUE(linked());
+
+    ASSERT_TRUE(operations.Undo());
+    ASSERT_EQ(Names(), std::vector<std::wstring>{L"Hole1"});
+    EXPECT_EQ(static_cast<const MHole&>(*tooling->features[0]).position.x, from.x);
+    EXPECT_EQ(ToolingDesign::ReferenceOf(tooling->features[0]->part), body);
+    EXPECT_EQ(Fate(body), "in the scene");
+    EXPECT_TRUE(linked());
+    ASSERT_TRUE(operations.Redo());
+    ASSERT_EQ(Names(), std::vector<std::wstring>{L"Hole1"});
+    EXPECT_EQ(tooling->features[0]->part, nullptr);
+    EXPECT_EQ(Fate(body), "kept for undo");
+    EXPECT_TRUE(linked());
+}
+
 // A polyline ended after one point (a double click on its first point) makes no sweep and
 // leaves the history as it was, the step that could be redone included; two points make
 // the sweep as one step.
