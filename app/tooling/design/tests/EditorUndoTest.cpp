@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "kernel/mesh/core/MStlBase.h"
@@ -37,6 +38,20 @@ protected:
             return (placed = AddEditorHole(*tooling, box, CorvanCore::ViewPoint(), {x, 0, 0}, 3, false)) != nullptr;
         }));
         return placed;
+    }
+    // A 1000 x 1000 box hole at 0 with its body built in a step of its own (and, with
+    // `subtracted`, an operation on the operand), and that body.
+    std::pair<MHole*, CorvanCore::UndoReference> PlaceWithBody(bool subtracted)
+    {
+        box.width = box.height = 1000, box.top = 500;
+        MHole* hole = Place(0);
+        EXPECT_TRUE(RunEditorBodyStep(*tooling, [&] {
+            hole->BuildPart(application.GetDatabase()->GetActiveDataSet());
+            if (subtracted)
+                tooling->operations.push_back(std::make_unique<MToolingOperation>(&operand, hole, 1));
+            return hole->part != nullptr;
+        }));
+        return {hole, ToolingDesign::ReferenceOf(hole->part)};
     }
     // Where the scene has the part of the reference: "in the scene" (the active data set),
     // "kept for undo", "elsewhere" or "gone".
@@ -247,13 +262,9 @@ TEST_F(EditorUndo, EditingASweepRebuildsItsBodyInTheSameStep)
 // gives the hole back with that very body in the scene, redo takes both away again.
 TEST_F(EditorUndo, ADeletedHoleComesBackWithItsBody)
 {
-    box.width = box.height = 1000, box.top = 500;
-    MHole* hole = Place(0);
-    ASSERT_TRUE(RunEditorBodyStep(*tooling, [&] {
-        hole->BuildPart(application.GetDatabase()->GetActiveDataSet());
-        return hole->part != nullptr;
-    }));
-    const CorvanCore::UndoReference body = ToolingDesign::ReferenceOf(hole->part);
+    const auto placed = PlaceWithBody(false);
+    MHole* hole = placed.first;
+    const CorvanCore::UndoReference body = placed.second;
     ASSERT_NE(body, 0u);
 
     ASSERT_TRUE(RunRemovalStep(*tooling, *hole, [&] { return DeleteEditorFeature(*tooling, hole); }));
@@ -274,14 +285,9 @@ TEST_F(EditorUndo, ADeletedHoleComesBackWithItsBody)
 // with that very body in the scene and its operation, and whose redo takes the body away again.
 TEST_F(EditorUndo, AMovedHoleComesBackWithItsBodyOnUndo)
 {
-    box.width = box.height = 1000, box.top = 500;
-    MHole* hole = Place(0);
-    ASSERT_TRUE(RunEditorBodyStep(*tooling, [&] {
-        hole->BuildPart(application.GetDatabase()->GetActiveDataSet());
-        tooling->operations.push_back(std::make_unique<MToolingOperation>(&operand, hole, 1));
-        return hole->part != nullptr;
-    }));
-    const CorvanCore::UndoReference body = ToolingDesign::ReferenceOf(hole->part);
+    const auto placed = PlaceWithBody(true);
+    MHole* hole = placed.first;
+    const CorvanCore::UndoReference body = placed.second;
     ASSERT_NE(body, 0u);
     const ToolingPoint3 from = hole->position;
     const size_t steps = operations.GetUndoList().size();
