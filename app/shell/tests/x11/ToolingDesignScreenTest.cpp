@@ -1265,6 +1265,100 @@ TEST_F(ToolingDesignScreenTest, EditingASweepRebuildsItsTubeAndOneUndoGivesTheOl
         CorvanCore::Application::Instance()->GetDatabase()->RemoveItem(part, false);
 }
 
+// The hole menu's Move in the 2D editor on a hole that has its body: a click elsewhere puts
+// the hole down there without the body, which leaves the scene; one Edit > Undo gives the
+// hole back where it was with that same body in the scene.
+TEST_F(ToolingDesignScreenTest, MovingAHoleWithItsBodyIsOneStepWhoseUndoGivesTheBodyBack)
+{
+    using ToolingEditor2D::CToolingEdit2D;
+    constexpr UINT kEditorCommand = 33242, kSelectMode = 33202, kUndo = 57643;
+    const int32_t mm = int32_t(StdBase::MInternalUnits::Get());
+    auto* document = dynamic_cast<CCorvanDoc*>(harness->Frame()->GetActiveDocument());
+    ASSERT_NE(document, nullptr);
+    MToolingGlobal* tooling = document->GetToolingGlobal();
+    ASSERT_NE(tooling, nullptr);
+    CorvanCore::Part* part = nullptr;
+    CToolingEdit2D* editor = nullptr;
+    MHole* hole = nullptr;
+    CorvanCore::UndoReference body = 0;
+    POINT corner{}, target{};
+    int32_t fromX = 0;
+    const auto only = [&]() -> MHole* {
+        return tooling->features.size() == 1 ? dynamic_cast<MHole*>(tooling->features[0].get()) : nullptr;
+    };
+    const std::string stuck = harness->Run({
+        {"the program ready", [] { return CorvanCore::Application::Instance() != nullptr; },
+         [&] {
+             part = AddSelectedBox(0);
+             MainFrameHooks::FrameHost().SwitchModule(MainFrameHooks::FrameHost().GetModule(), 2);
+             MHoleBox box;
+             box.width = box.height = 4 * mm;
+             box.top = 12 * mm;
+             box.bottom = -2 * mm;
+             hole = ToolingEditor2D::AddEditorHole(*tooling, box, CorvanCore::ViewPoint(), {5 * mm, 5 * mm, 5 * mm}, 3,
+                                                   false);
+             hole->BuildPart(CorvanCore::Application::Instance()->GetDatabase()->GetActiveDataSet());
+             body = ToolingDesign::ReferenceOf(hole->part);
+             fromX = hole->position.x;
+             tooling->SetMode(5);
+             ::PostMessageW(frame, WM_COMMAND, kEditorCommand, 0);
+         }},
+        {"the editor shown with the body",
+         [&] {
+             editor = dynamic_cast<CToolingEdit2D*>(harness->Frame()->GetToolWindow(FrameToolWindow::ToolingEdit2D));
+             return body && editor && editor->View() && ::IsWindowVisible(editor->View()->m_hWnd);
+         },
+         [&] { AppScreenHarness::Click(ToolbarButtonCentre(editor->ToolBar(), kSelectMode)); }},
+        {"the select mode on", [&] { return editor->View()->IsSelecting(); },
+         [&] {
+             const auto& scene = editor->View()->Scene();
+             const auto [x, y] = scene.ToScreen(7 * mm, 7 * mm, 5 * mm);
+             const auto [tx, ty] = scene.ToScreen(2 * mm, 5 * mm, 5 * mm);
+             corner = POINT{x + 6, y - 6};
+             target = POINT{tx, ty};
+             ::ClientToScreen(editor->View()->m_hWnd, &corner);
+             ::ClientToScreen(editor->View()->m_hWnd, &target);
+             AppScreenHarness::Click(corner);
+         }},
+        {"the hole selected", [&] { return editor->View()->SelectedHole() == hole; },
+         [&] { AppScreenHarness::Click(corner, 3); }},
+        {"the hole's menu open", [] { return AppScreenHarness::MenuPopup() != nullptr; },
+         [] {
+             // Its first item moves the hole.
+             AppScreenHarness::Key(XK_Down);
+             AppScreenHarness::Key(XK_Return);
+         }},
+        {"the hole picked up", [&] { return tooling->features.empty() && editor->View()->IsPlacing(); },
+         [&] {
+             AppScreenHarness::MoveTo(target);
+             AppScreenHarness::Click(target);
+         }},
+        {"the hole down elsewhere without its body",
+         [&] {
+             MHole* moved = only();
+             return moved && moved->position.x != fromX && !moved->part && !ToolingDesign::LivePart(body);
+         },
+         [&] { ::PostMessageW(frame, WM_COMMAND, kUndo, 0); }},
+        {"undone in one step",
+         [&] { return only() && only()->position.x == fromX && ToolingDesign::ReferenceOf(only()->part) == body; },
+         {}},
+    });
+    EXPECT_TRUE(stuck.empty()) << "stuck at: " << stuck;
+    CorvanCore::Part* back = ToolingDesign::LivePart(body);
+    ASSERT_NE(back, nullptr) << "in the scene again";
+    EXPECT_TRUE(back->IsVisible());
+    if (editor) {
+        editor->View()->ClearEditorState();
+        editor->ShowWindow(SW_HIDE);
+    }
+    if (!tooling->features.empty())
+        ToolingEditor2D::DeleteEditorFeature(*tooling, tooling->features[0].get());
+    tooling->SetMode(MToolingGlobal::NO_WORK);
+    MainFrameHooks::FrameHost().SwitchModule(2, 0);
+    if (part)
+        CorvanCore::Application::Instance()->GetDatabase()->RemoveItem(part, false);
+}
+
 HWND WindowWith(std::initializer_list<int> has, std::initializer_list<int> lacks)
 {
     struct Search {
