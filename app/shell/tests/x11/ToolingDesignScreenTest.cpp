@@ -1170,6 +1170,22 @@ TEST_F(ToolingDesignScreenTest, AClickOnAFeaturesVisibilityCellHidesItsBody)
         CorvanCore::Application::Instance()->GetDatabase()->RemoveItem(part, false);
 }
 
+// After a test in the 2D editor: the editor cleared and hidden, the tooling without features,
+// out of its step and module, and the test's part gone.
+void LeaveEditor(ToolingEditor2D::CToolingEdit2D* editor, MToolingGlobal& tooling, CorvanCore::Part* part)
+{
+    if (editor) {
+        editor->View()->ClearEditorState();
+        editor->ShowWindow(SW_HIDE);
+    }
+    while (!tooling.features.empty())
+        ToolingEditor2D::DeleteEditorFeature(tooling, tooling.features[0].get());
+    tooling.SetMode(MToolingGlobal::NO_WORK);
+    MainFrameHooks::FrameHost().SwitchModule(2, 0);
+    if (part)
+        CorvanCore::Application::Instance()->GetDatabase()->RemoveItem(part, false);
+}
+
 // The sweep menu's Edit in the 2D editor on a sweep that has its body: OK with a new radius
 // builds the tube anew, and one Edit > Undo gives back the old radius with the old tube in
 // the scene.
@@ -1253,16 +1269,7 @@ TEST_F(ToolingDesignScreenTest, EditingASweepRebuildsItsTubeAndOneUndoGivesTheOl
     ASSERT_NE(old, nullptr) << "in the scene again";
     EXPECT_TRUE(old->IsVisible());
     EXPECT_EQ(ToolingDesign::LivePart(thickTube), nullptr) << "the new tube out of the scene";
-    if (editor) {
-        editor->View()->ClearEditorState();
-        editor->ShowWindow(SW_HIDE);
-    }
-    if (!tooling->features.empty())
-        ToolingEditor2D::DeleteEditorFeature(*tooling, tooling->features[0].get());
-    tooling->SetMode(MToolingGlobal::NO_WORK);
-    MainFrameHooks::FrameHost().SwitchModule(2, 0);
-    if (part)
-        CorvanCore::Application::Instance()->GetDatabase()->RemoveItem(part, false);
+    LeaveEditor(editor, *tooling, part);
 }
 
 // The hole menu's Move in the 2D editor on a hole that has its body: a click elsewhere puts
@@ -1347,16 +1354,7 @@ TEST_F(ToolingDesignScreenTest, MovingAHoleWithItsBodyIsOneStepWhoseUndoGivesThe
     CorvanCore::Part* back = ToolingDesign::LivePart(body);
     ASSERT_NE(back, nullptr) << "in the scene again";
     EXPECT_TRUE(back->IsVisible());
-    if (editor) {
-        editor->View()->ClearEditorState();
-        editor->ShowWindow(SW_HIDE);
-    }
-    if (!tooling->features.empty())
-        ToolingEditor2D::DeleteEditorFeature(*tooling, tooling->features[0].get());
-    tooling->SetMode(MToolingGlobal::NO_WORK);
-    MainFrameHooks::FrameHost().SwitchModule(2, 0);
-    if (part)
-        CorvanCore::Application::Instance()->GetDatabase()->RemoveItem(part, false);
+    LeaveEditor(editor, *tooling, part);
 }
 
 HWND WindowWith(std::initializer_list<int> has, std::initializer_list<int> lacks)
