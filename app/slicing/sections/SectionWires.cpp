@@ -2,11 +2,16 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <memory>
+#include <mutex>
 #include <new>
+#include <unistd.h>
 #include "common/progress/IStatusCallback.h"
+#include "kernel/geometry/Parallel.h"
 #include "kernel/mesh/elements/MStlScratchClaim.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/core/MStlTriangleWalk.h"
+#include "kernel/mesh/queries/MSliceTriangleSweep.h"
 
 namespace {
 
@@ -22,6 +27,14 @@ inline void SetState(MStlTriangle* t, int state)
 }
 
 inline int32_t Coordinate(const MStlPoint* p, int k) { return k == 0 ? p->x : (k == 1 ? p->y : p->z); }
+
+// Whether the triangle's span along axis k holds c. Only such triangles had their byte
+// written by the last count; any other's byte is left from earlier work and means nothing.
+inline bool Reaches(const MStlTriangle* t, int k, int32_t c)
+{
+    const int32_t a = Coordinate(t->points[0], k), b = Coordinate(t->points[1], k), d = Coordinate(t->points[2], k);
+    return std::min({a, b, d}) <= c && c <= std::max({a, b, d});
+}
 
 const wchar_t* InconsistencyWarning(SectionAxis axis)
 {
@@ -181,7 +194,7 @@ private:
     {
         if (exit.edge >= 0) {
             MStlTriangle* n = t->GetNeighbourAcrossEdge(exit.edge, false);
-            if (!n || StateOf(n) != kCrossing)
+            if (!n || !Reaches(n, m_a, m_c) || StateOf(n) != kCrossing)
                 return nullptr;
             const int a = n->CornerOf(t->points[exit.edge]);
             const int b = n->CornerOf(t->points[(exit.edge + 1) % 3]);
@@ -197,7 +210,7 @@ private:
         MStlPoint* v = t->points[exit.vertex];
         for (uint32_t i = 0; v->fan && i < v->fanCount; ++i) {
             MStlTriangle* n = v->fan[i];
-            if (n == t || StateOf(n) != kCrossing || CodeOf(n) >= 30)
+            if (n == t || !Reaches(n, m_a, m_c) || StateOf(n) != kCrossing || CodeOf(n) >= 30)
                 continue;
             entry = V(n->CornerOf(v));
             return n;
@@ -356,18 +369,161 @@ int32_t SectionCrossing(int32_t aA, int32_t aB, int32_t pA, int32_t pB, int32_t 
     return Saturate(RoundDivide(n, den));
 }
 
+namespace {
+
+// What is kept for one mesh and axis: whether the mesh is unchanged since its last count, the
+// triangle index along the axis (built at the second count of an unchanged mesh, so that a
+// mesh moved in place for every count is never indexed), and the crossing triangles of the
+// last count in the mesh's order, which the trace starts from.
+struct SectionIndex {
+    const MStlBase* mesh = nullptr;
+    int axis = 2;
+    MCacheSlot geometry, topology;
+    MSliceTriangleSweep sweep;
+    int32_t level = 0;
+    bool listed = false;
+    std::vector<MStlTriangle*> crossing;
+    uint64_t lastUse = 0;
+    uint64_t builds = 0;
+
+    bool Unchanged(MStlBase& m)
+    {
+        return geometry.GetTracker() == &m.GetTracker(TrackGeometry) && geometry.IsValid() && topology.IsValid();
+    }
+    size_t Bytes() const { return sizeof(*this) + sweep.GetMemoryBytes() + crossing.capacity() * sizeof(crossing[0]); }
+};
+
+size_t PhysicalMemory()
+{
+    const long pages = sysconf(_SC_PHYS_PAGES), page = sysconf(_SC_PAGESIZE);
+    return pages > 0 && page > 0 ? size_t(pages) * size_t(page) : size_t(0);
+}
+
+// Process-wide, one lock for all: the indexes register with the meshes' change trackers. The
+// least recently cut go once the indexes together pass a sixteenth of the memory (at least
+// 256 MiB); one whose mesh is gone goes at the next call.
+class SectionIndexCache {
+public:
+    std::mutex lock;
+
+    SectionIndex& Get(const MStlBase* mesh, int axis)
+    {
+        SectionIndex* found = nullptr;
+        for (size_t i = 0; i < m_entries.size();) {
+            SectionIndex& e = *m_entries[i];
+            if (e.mesh == mesh && e.axis == axis)
+                found = &e;
+            else if (e.listed && !e.geometry.IsRegistered()) {
+                m_entries.erase(m_entries.begin() + std::ptrdiff_t(i));
+                continue;
+            }
+            ++i;
+        }
+        if (!found) {
+            m_entries.push_back(std::make_unique<SectionIndex>());
+            found = m_entries.back().get();
+            found->mesh = mesh;
+            found->axis = axis;
+        }
+        found->lastUse = ++m_clock;
+        return *found;
+    }
+
+    SectionIndex* Find(const MStlBase* mesh, int axis)
+    {
+        for (auto& e : m_entries)
+            if (e->mesh == mesh && e->axis == axis)
+                return e.get();
+        return nullptr;
+    }
+
+    void Trim(const SectionIndex& used)
+    {
+        for (;;) {
+            size_t bytes = 0;
+            SectionIndex* oldest = nullptr;
+            for (auto& e : m_entries) {
+                bytes += e->Bytes();
+                if (e.get() != &used && (!oldest || e->lastUse < oldest->lastUse))
+                    oldest = e.get();
+            }
+            if (bytes <= m_budget || !oldest)
+                return;
+            std::erase_if(m_entries, [oldest](const auto& e) { return e.get() == oldest; });
+        }
+    }
+
+private:
+    std::vector<std::unique_ptr<SectionIndex>> m_entries;
+    size_t m_budget = std::max<size_t>(size_t(256) << 20, PhysicalMemory() / 16);
+    uint64_t m_clock = 0;
+};
+
+SectionIndexCache& IndexCache()
+{
+    // Never destroyed: a mesh may outlive the cache's static destruction.
+    static SectionIndexCache* cache = new SectionIndexCache;
+    return *cache;
+}
+
+} // namespace
+
 uint32_t CountCrossingTriangles(MStlBase& mesh, SectionAxis axis, int32_t c)
 {
     const int k = int(axis);
-    uint32_t count = 0;
     MStlScratchClaim claim(&mesh, MStlScratch::TriangleByte, "section classes");
-    mesh.ForEachTriangle([&](MStlTriangle* t) {
+    SectionIndexCache& cache = IndexCache();
+    std::lock_guard<std::mutex> held(cache.lock);
+    SectionIndex& index = cache.Get(&mesh, k);
+    index.crossing.clear();
+    auto classify = [&](MStlTriangle* t) {
         const int32_t a[3] = {Coordinate(t->points[0], k), Coordinate(t->points[1], k), Coordinate(t->points[2], k)};
         const SectionTriangleClass s = ClassifySectionTriangle(a, c);
         t->attributes[3] = Pack(s.code, s.state);
-        count += s.state == kCrossing;
-    });
-    return count;
+        return s.state == kCrossing;
+    };
+    if (index.Unchanged(mesh)) {
+        // Only the triangles whose span holds c, in the mesh's order as a full pass meets them.
+        const uint32_t built = index.sweep.GetBuildCount();
+        index.sweep.Bind(mesh, nullptr, k);
+        index.builds += index.sweep.GetBuildCount() - built;
+        index.sweep.Advance(c, c);
+        std::vector<uint32_t> candidates = index.sweep.GetCandidates();
+        std::sort(candidates.begin(), candidates.end());
+        const std::ptrdiff_t n = std::ptrdiff_t(candidates.size());
+        std::vector<uint8_t> crossing(candidates.size());
+#pragma omp parallel for schedule(static) num_threads(ProcessorCount()) if (n > 16384)
+        for (std::ptrdiff_t i = 0; i < n; ++i)
+            crossing[size_t(i)] = classify(index.sweep.GetTriangle(candidates[size_t(i)]));
+        for (std::ptrdiff_t i = 0; i < n; ++i)
+            if (crossing[size_t(i)])
+                index.crossing.push_back(index.sweep.GetTriangle(candidates[size_t(i)]));
+        // The trace walks from neighbour to neighbour: the fans stay, as the slicer keeps them.
+        if (!mesh.GetKeepFans())
+            mesh.SetKeepFans(true);
+    } else {
+        index.sweep.Unbind();
+        mesh.ForEachTriangle([&](MStlTriangle* t) {
+            if (classify(t))
+                index.crossing.push_back(t);
+        });
+        index.geometry.RegisterCacheSlot(&mesh.GetTracker(TrackGeometry), L"Section index");
+        index.topology.RegisterCacheSlot(&mesh.GetTracker(TrackTopology), L"Section index");
+        index.geometry.Validate();
+        index.topology.Validate();
+    }
+    index.level = c;
+    index.listed = true;
+    cache.Trim(index);
+    return uint32_t(index.crossing.size());
+}
+
+uint64_t GetSectionIndexBuilds(const MStlBase& mesh, SectionAxis axis)
+{
+    SectionIndexCache& cache = IndexCache();
+    std::lock_guard<std::mutex> held(cache.lock);
+    const SectionIndex* index = cache.Find(&mesh, int(axis));
+    return index ? index->builds : 0;
 }
 
 void TraceSectionWires(MStlBase& mesh, std::vector<int32_t>& buffer, size_t& written, SectionAxis axis, int32_t c)
@@ -375,8 +531,17 @@ void TraceSectionWires(MStlBase& mesh, std::vector<int32_t>& buffer, size_t& wri
     MStlScratchClaim claim(&mesh, MStlScratch::TriangleByte, "section wires");
     MStlFansForWalk fans(&mesh);
     Tracer tracer(buffer, written, axis, c);
+    SectionIndexCache& cache = IndexCache();
+    std::lock_guard<std::mutex> held(cache.lock);
+    SectionIndex* index = cache.Find(&mesh, int(axis));
+    if (index && index->listed && index->level == c && index->Unchanged(mesh)) {
+        for (MStlTriangle* t : index->crossing)
+            if (StateOf(t) == kCrossing)
+                tracer.Wire(t);
+        return;
+    }
     mesh.ForEachTriangle([&](MStlTriangle* t) {
-        if (StateOf(t) == kCrossing)
+        if (StateOf(t) == kCrossing && Reaches(t, int(axis), c))
             tracer.Wire(t);
     });
 }

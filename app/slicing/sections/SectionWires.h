@@ -5,7 +5,15 @@
 // trace the wires from triangle to neighbour into a buffer of four integers per crossing
 // triangle, and append them to the wire list (x and y sections merge collinear segments).
 // Integer mesh coordinates throughout; the side tests and crossing points are exact.
-// Standard storage only, on the thread that owns the mesh.
+// Standard storage only, on the thread that owns the mesh; calls on different meshes from
+// different threads wait for each other.
+//
+// The process keeps, per mesh and axis, an index of the triangles by their span along the
+// axis (the slicer's triangle sweep), so that a run of levels over an unchanged mesh costs the
+// triangles near each level rather than a pass over all of them. The index is built at the
+// second count of a mesh unchanged since the first, and built again after any change to the
+// mesh's points or triangles; a mesh moved in place around every count (a turned part) is
+// counted by a full pass each time and never indexed.
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -31,11 +39,13 @@ struct SectionWireRecord {
 // The cut axis; the plane coordinates (p, q) are (y, z), (z, x) and (x, y).
 enum class SectionAxis : int { X = 0, Y = 1, Z = 2 };
 
-// Classifies every triangle against the plane; the number of crossing ones (state 3,
-// triangles lying in the plane included).
+// Classifies the triangles whose span along the axis holds c (the others lie below or above
+// and keep their byte); the number of crossing ones (state 3, triangles lying in the plane
+// included). With the fans off, an indexed mesh has them turned on and kept.
 uint32_t CountCrossingTriangles(MStlBase& mesh, SectionAxis axis, int32_t c);
 
-// Walks the wires through the triangles CountCrossingTriangles left crossing, appending
+// Walks the wires through the triangles CountCrossingTriangles left crossing (the same mesh,
+// axis and c, unchanged since), in the mesh's triangle order, appending
 // (p1, q1, p2, q2) per segment at buffer[written]. Writes nothing past buffer.size();
 // 4 x the count is always room enough.
 void TraceSectionWires(MStlBase& mesh, std::vector<int32_t>& buffer, size_t& written, SectionAxis axis, int32_t c);
@@ -48,8 +58,13 @@ void AppendSectionWires(std::vector<int32_t>& buffer, SectionWireList& list, siz
 // The record's bounds over both ends of every wire (the empty bounds without wires).
 void SectionWireBounds(SectionWireRecord& record);
 
+// How often an index was built for the mesh and axis since the process started (for tests
+// and benchmarks).
+uint64_t GetSectionIndexBuilds(const MStlBase& mesh, SectionAxis axis);
+
 // The per-triangle classification: code 0, 3, 5, 6, 10-12, 21-23 or 33 and state 1 (below),
-// 2 (above), 3 (crossing) or 4 (visited), as CountCrossingTriangles stores it.
+// 2 (above), 3 (crossing) or 4 (visited), as CountCrossingTriangles stores it (for a
+// triangle whose span holds the level last counted).
 struct SectionTriangleClass {
     uint8_t code;
     uint8_t state;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <array>
+#include <functional>
 #include <set>
 #include <vector>
 #include "kernel/mesh/tests/StatusRecorder.h"
@@ -342,4 +343,88 @@ TEST(SectionWires, TraceNeverWritesPastTheBuffer)
         EXPECT_LE(written, size);
         EXPECT_EQ(written % 4, 0u);
     }
+}
+
+namespace {
+
+std::vector<std::array<int32_t, 6>> Ends(const Section& s)
+{
+    std::vector<std::array<int32_t, 6>> out;
+    for (const SECTION_WIRE& w : s.wires)
+        out.push_back({w.x1, w.y1, w.z1, w.x2, w.y2, w.z2});
+    return out;
+}
+
+void AddRing(MStlBase& mesh) { fixtures::AddTorus(mesh, {0, 0, 0}, 400, 150, 40, 24); }
+
+} // namespace
+
+TEST(SectionWires, AnIndexedMeshGivesTheWiresOfAFullPassInTheSameOrder)
+{
+    for (SectionAxis axis : kAxes) {
+        MStlBase indexed;
+        AddRing(indexed);
+        const int32_t low = axis == SectionAxis::Z ? -150 : -550, high = -low;
+        // Up, then back down across the whole range, then a jump: the index moves both ways.
+        std::vector<int32_t> levels;
+        for (int32_t c = low - 10; c <= high + 10; c += 37)
+            levels.push_back(c);
+        for (int32_t c = high; c >= low; c -= 53)
+            levels.push_back(c);
+        levels.push_back(low + 1);
+        levels.push_back(high - 1);
+        for (int32_t c : levels) {
+            MStlBase fresh;
+            AddRing(fresh);
+            const Section expected = Cut(fresh, axis, c);
+            const Section got = Cut(indexed, axis, c);
+            ASSERT_EQ(got.crossing, expected.crossing) << int(axis) << " at " << c;
+            ASSERT_EQ(Ends(got), Ends(expected)) << int(axis) << " at " << c;
+        }
+        EXPECT_EQ(GetSectionIndexBuilds(indexed, axis), 1u) << int(axis);
+    }
+}
+
+TEST(SectionWires, TheIndexIsBuiltAgainAfterTheMeshChanges)
+{
+    MStlBase mesh;
+    fixtures::AddCube(mesh, 100);
+    Cut(mesh, SectionAxis::Z, 50);
+    EXPECT_EQ(GetSectionIndexBuilds(mesh, SectionAxis::Z), 0u);
+    EXPECT_EQ(Cut(mesh, SectionAxis::Z, 50).crossing, 8u);
+    EXPECT_EQ(GetSectionIndexBuilds(mesh, SectionAxis::Z), 1u);
+
+    struct Change {
+        const char* what;
+        std::function<void()> apply;
+        int32_t level;
+        uint32_t crossing;
+        size_t wires;
+    };
+    const Change changes[] = {
+        {"moved up", [&] { mesh.Translate(0, 0, 1000); }, 1050, 8, 8},
+        {"a second cube", [&] { fixtures::AddCube(mesh, 10, 0, 0, 1045); }, 1050, 16, 16},
+    };
+    uint64_t builds = 1;
+    for (const Change& change : changes) {
+        change.apply();
+        // The first count after the change is a full pass, the second builds the index anew.
+        for (int round = 0; round < 2; ++round) {
+            const Section s = Cut(mesh, SectionAxis::Z, change.level);
+            EXPECT_EQ(s.crossing, change.crossing) << change.what << " " << round;
+            EXPECT_EQ(s.wires.size(), change.wires) << change.what << " " << round;
+            EXPECT_TRUE(Cut(mesh, SectionAxis::Z, 50).wires.empty()) << change.what << " " << round;
+        }
+        EXPECT_EQ(GetSectionIndexBuilds(mesh, SectionAxis::Z), ++builds) << change.what;
+    }
+
+    // Moved for every count and back, as a turned part is, the mesh is never indexed.
+    MStlBase turned;
+    fixtures::AddCube(turned, 100);
+    for (int i = 0; i < 4; ++i) {
+        turned.Translate(0, 0, 7);
+        EXPECT_EQ(Cut(turned, SectionAxis::Z, 50).crossing, 8u);
+        turned.Translate(0, 0, -7);
+    }
+    EXPECT_EQ(GetSectionIndexBuilds(turned, SectionAxis::Z), 0u);
 }

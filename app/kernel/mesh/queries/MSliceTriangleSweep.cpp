@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "kernel/geometry/Parallel.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/storage/MStlCompact.h"
 #include "kernel/geometry/transforms/MMTransform.h"
@@ -21,18 +22,44 @@ int32_t Truncated(double v)
     return out;
 }
 
+// Sorted on every core for large inputs: runs sorted apart, then merged pairwise.
+void SortKeys(std::vector<uint64_t>& keys)
+{
+    const std::ptrdiff_t runs =
+        std::ptrdiff_t(std::max<size_t>(1, std::min<size_t>(size_t(ProcessorCount()), keys.size() / 65536)));
+    if (runs == 1) {
+        std::sort(keys.begin(), keys.end());
+        return;
+    }
+    auto at = [&](std::ptrdiff_t r) { return keys.begin() + std::ptrdiff_t(keys.size() * size_t(r) / size_t(runs)); };
+#pragma omp parallel for schedule(static, 1) num_threads(int(runs))
+    for (std::ptrdiff_t r = 0; r < runs; ++r)
+        std::sort(at(r), at(r + 1));
+    for (std::ptrdiff_t width = 1; width < runs; width *= 2) {
+        const std::ptrdiff_t pairs = (runs + 2 * width - 1) / (2 * width);
+#pragma omp parallel for schedule(static, 1) num_threads(int(std::min(pairs, runs)))
+        for (std::ptrdiff_t p = 0; p < pairs; ++p) {
+            const std::ptrdiff_t lo = 2 * width * p, mid = std::min(runs, lo + width), hi = std::min(runs, lo + 2 * width);
+            std::inplace_merge(at(lo), at(mid), at(hi));
+        }
+    }
+}
+
 // Triangle numbers ordered by a Z value (ties by number), and the values in that order.
 void OrderBy(const std::vector<int32_t>& z, std::vector<uint32_t>& order, std::vector<int32_t>& sorted)
 {
+    const std::ptrdiff_t n = std::ptrdiff_t(z.size());
     std::vector<uint64_t> keys(z.size());
-    for (size_t t = 0; t < z.size(); ++t)
-        keys[t] = (uint64_t(uint32_t(z[t]) ^ 0x80000000u) << 32) | t;
-    std::sort(keys.begin(), keys.end());
+#pragma omp parallel for schedule(static) num_threads(ProcessorCount()) if (n > 65536)
+    for (std::ptrdiff_t t = 0; t < n; ++t)
+        keys[size_t(t)] = (uint64_t(uint32_t(z[size_t(t)]) ^ 0x80000000u) << 32) | uint64_t(t);
+    SortKeys(keys);
     order.resize(z.size());
     sorted.resize(z.size());
-    for (size_t i = 0; i < keys.size(); ++i) {
-        order[i] = uint32_t(keys[i]);
-        sorted[i] = int32_t(uint32_t(keys[i] >> 32) ^ 0x80000000u);
+#pragma omp parallel for schedule(static) num_threads(ProcessorCount()) if (n > 65536)
+    for (std::ptrdiff_t i = 0; i < n; ++i) {
+        order[size_t(i)] = uint32_t(keys[size_t(i)]);
+        sorted[size_t(i)] = int32_t(uint32_t(keys[size_t(i)] >> 32) ^ 0x80000000u);
     }
 }
 
@@ -56,9 +83,9 @@ void PlaceSlicePoint(const MMTransform& placement, int32_t x, int32_t y, int32_t
     out[2] = float(placed.z);
 }
 
-bool MSliceTriangleSweep::IsBoundTo(const void* mesh, bool compact, const MMTransform* placement)
+bool MSliceTriangleSweep::IsBoundTo(const void* mesh, bool compact, const MMTransform* placement, int axis)
 {
-    if (mesh != m_mesh || compact != m_compact || placement != m_placement)
+    if (mesh != m_mesh || compact != m_compact || placement != m_placement || axis != m_axis)
         return false;
     if (!m_geometry.IsRegistered() || !m_geometry.IsValid() || !m_topology.IsValid())
         return false;
@@ -94,13 +121,13 @@ void MSliceTriangleSweep::PlacePoint(int32_t x, int32_t y, int32_t z, uint32_t k
 {
     int32_t* out = &m_placed[size_t(key) * 3];
     PlaceSlicePoint(*m_placement, x, y, z, out);
-    m_pointMinZ = std::min(m_pointMinZ, out[2]);
-    m_pointMaxZ = std::max(m_pointMaxZ, out[2]);
+    m_pointMinZ = std::min(m_pointMinZ, out[m_axis]);
+    m_pointMaxZ = std::max(m_pointMaxZ, out[m_axis]);
 }
 
 void MSliceTriangleSweep::Bind(MStlCompact& compact, const MMTransform* placement)
 {
-    if (IsBoundTo(&compact, true, placement))
+    if (IsBoundTo(&compact, true, placement, 2))
         return;
     Unbind();
     m_mesh = &compact;
@@ -132,36 +159,42 @@ void MSliceTriangleSweep::Bind(MStlCompact& compact, const MMTransform* placemen
     Track(compact.GetTrackers()[TrackGeometry], compact.GetTrackers()[TrackTopology]);
 }
 
-void MSliceTriangleSweep::Bind(MStlBase& mesh, const MMTransform* placement)
+void MSliceTriangleSweep::Bind(MStlBase& mesh, const MMTransform* placement, int axis)
 {
-    if (IsBoundTo(&mesh, false, placement))
+    axis = std::clamp(axis, 0, 2);
+    if (IsBoundTo(&mesh, false, placement, axis))
         return;
     Unbind();
     m_mesh = &mesh;
     m_compact = false;
+    m_axis = axis;
     SetPlacement(placement);
+    auto along = [axis](const MStlPoint* p) { return axis == 0 ? p->x : (axis == 1 ? p->y : p->z); };
     if (m_isPlaced) {
         m_placed.assign(size_t(mesh.GetMasks().Points().GetCount()) * 3, 0);
         for (MStlPoint* p = mesh.GetPointContainer().GetHead(); p; p = p->Next())
             PlacePoint(p->x, p->y, p->z, p->index);
     } else {
         for (MStlPoint* p = mesh.GetPointContainer().GetHead(); p; p = p->Next()) {
-            m_pointMinZ = std::min(m_pointMinZ, p->z);
-            m_pointMaxZ = std::max(m_pointMaxZ, p->z);
+            m_pointMinZ = std::min(m_pointMinZ, along(p));
+            m_pointMaxZ = std::max(m_pointMaxZ, along(p));
         }
     }
     m_triangles.reserve(mesh.CountTriangles());
     mesh.ForEachTriangle([this](MStlTriangle* t) { m_triangles.push_back(t); });
-    m_min.resize(m_triangles.size());
-    m_max.resize(m_triangles.size());
-    for (size_t i = 0; i < m_triangles.size(); ++i) {
+    const std::ptrdiff_t n = std::ptrdiff_t(m_triangles.size());
+    m_min.resize(size_t(n));
+    m_max.resize(size_t(n));
+    // The corners are scattered over memory: the spans are read on every core.
+#pragma omp parallel for schedule(static) num_threads(ProcessorCount()) if (n > 65536)
+    for (std::ptrdiff_t i = 0; i < n; ++i) {
         int32_t z[3];
         for (int k = 0; k < 3; ++k) {
-            const MStlPoint* p = m_triangles[i]->points[k];
-            z[k] = m_isPlaced ? m_placed[size_t(p->index) * 3 + 2] : p->z;
+            const MStlPoint* p = m_triangles[size_t(i)]->points[k];
+            z[k] = m_isPlaced ? m_placed[size_t(p->index) * 3 + size_t(axis)] : along(p);
         }
-        m_min[i] = std::min({z[0], z[1], z[2]});
-        m_max[i] = std::max({z[0], z[1], z[2]});
+        m_min[size_t(i)] = std::min({z[0], z[1], z[2]});
+        m_max[size_t(i)] = std::max({z[0], z[1], z[2]});
     }
     Order();
     Track(mesh.GetTracker(TrackGeometry), mesh.GetTracker(TrackTopology));
@@ -177,6 +210,7 @@ size_t MSliceTriangleSweep::GetMemoryBytes() const
 void MSliceTriangleSweep::Unbind()
 {
     m_mesh = nullptr;
+    m_axis = 2;
     m_placement = nullptr;
     m_hasPlacement = m_isPlaced = false;
     m_geometry.UnregisterCacheSlot();

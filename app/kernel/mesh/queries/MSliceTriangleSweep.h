@@ -31,9 +31,10 @@ public:
     MSliceTriangleSweep(const MSliceTriangleSweep&) = delete;
     MSliceTriangleSweep& operator=(const MSliceTriangleSweep&) = delete;
 
-    // Placements that report themselves as identity count as none.
+    // Placements that report themselves as identity count as none. A standard mesh may be
+    // swept along x (0) or y (1) instead of z (2): "Z" below then means that coordinate.
     void Bind(MStlCompact& compact, const MMTransform* placement);
-    void Bind(MStlBase& mesh, const MMTransform* placement);
+    void Bind(MStlBase& mesh, const MMTransform* placement, int axis = 2);
     // Forgets the mesh; the candidates are empty until the next binding.
     void Unbind();
 
@@ -58,7 +59,7 @@ public:
     size_t GetMemoryBytes() const;
 
 private:
-    bool IsBoundTo(const void* mesh, bool compact, const MMTransform* placement);
+    bool IsBoundTo(const void* mesh, bool compact, const MMTransform* placement, int axis);
     void SetPlacement(const MMTransform* placement);
     void Track(MChangeTracker& geometry, MChangeTracker& topology);
     void PlacePoint(int32_t x, int32_t y, int32_t z, uint32_t key);
@@ -68,6 +69,7 @@ private:
 
     const void* m_mesh = nullptr;
     bool m_compact = false;
+    int m_axis = 2;
     bool m_hasPlacement = false;
     bool m_isPlaced = false;
     double m_matrix[16] = {};

@@ -55,6 +55,7 @@
 #include "model/scene/database/DataSetView.h"
 #include "model/scene/items/Material.h"
 #include "model/scene/parts/StlMarking.h"
+#include "tooling/design/SceneRecord.h"
 #include "tooling/model/ToolingGlobal.h"
 #include "tooling/model/draft/ToolingDraft.h"
 #include "ui/mainframe/MainFrameHooks.h"
@@ -1167,6 +1168,193 @@ TEST_F(ToolingDesignScreenTest, AClickOnAFeaturesVisibilityCellHidesItsBody)
     MainFrameHooks::FrameHost().SwitchModule(2, 0);
     if (part)
         CorvanCore::Application::Instance()->GetDatabase()->RemoveItem(part, false);
+}
+
+// After a test in the 2D editor: the editor cleared and hidden, the tooling without features,
+// out of its step and module, and the test's part gone.
+void LeaveEditor(ToolingEditor2D::CToolingEdit2D* editor, MToolingGlobal& tooling, CorvanCore::Part* part)
+{
+    if (editor) {
+        editor->View()->ClearEditorState();
+        editor->ShowWindow(SW_HIDE);
+    }
+    while (!tooling.features.empty())
+        ToolingEditor2D::DeleteEditorFeature(tooling, tooling.features[0].get());
+    tooling.SetMode(MToolingGlobal::NO_WORK);
+    MainFrameHooks::FrameHost().SwitchModule(2, 0);
+    if (part)
+        CorvanCore::Application::Instance()->GetDatabase()->RemoveItem(part, false);
+}
+
+// The sweep menu's Edit in the 2D editor on a sweep that has its body: OK with a new radius
+// builds the tube anew, and one Edit > Undo gives back the old radius with the old tube in
+// the scene.
+TEST_F(ToolingDesignScreenTest, EditingASweepRebuildsItsTubeAndOneUndoGivesTheOldOneBack)
+{
+    using ToolingEditor2D::CToolingEdit2D;
+    constexpr UINT kEditorCommand = 33242, kSelectMode = 33202, kUndo = 57643;
+    const int32_t mm = int32_t(StdBase::MInternalUnits::Get());
+    auto* document = dynamic_cast<CCorvanDoc*>(harness->Frame()->GetActiveDocument());
+    ASSERT_NE(document, nullptr);
+    MToolingGlobal* tooling = document->GetToolingGlobal();
+    ASSERT_NE(tooling, nullptr);
+    CorvanCore::Part* part = nullptr;
+    CToolingEdit2D* editor = nullptr;
+    MToolingSweep* sweep = nullptr;
+    CorvanCore::UndoReference thinTube = 0, thickTube = 0;
+    POINT onLine{};
+    const auto bodyOf = [&] {
+        return tooling->features.empty() ? CorvanCore::UndoReference(0)
+                                         : ToolingDesign::ReferenceOf(tooling->features[0]->part);
+    };
+    const std::string stuck = harness->Run({
+        {"the program ready", [] { return CorvanCore::Application::Instance() != nullptr; },
+         [&] {
+             part = AddSelectedBox(0);
+             // Into the tooling module first: its switch hides what it does not work on.
+             MainFrameHooks::FrameHost().SwitchModule(MainFrameHooks::FrameHost().GetModule(), 2);
+             int counter = -1;
+             const ToolingEditor2D::SweepValues thin{2.0 * mm, 0.1 * mm, 0, 0.1 * mm, false, false};
+             sweep = ToolingEditor2D::AddEditorSweep(*tooling, {{2 * mm, 5 * mm, 5 * mm}, {8 * mm, 5 * mm, 5 * mm}},
+                                                     thin, 3, 5 * mm, counter);
+             sweep->BuildPart(CorvanCore::Application::Instance()->GetDatabase()->GetActiveDataSet());
+             thinTube = bodyOf();
+             tooling->SetMode(5);
+             ::PostMessageW(frame, WM_COMMAND, kEditorCommand, 0);
+         }},
+        {"the editor shown with the tube",
+         [&] {
+             editor = dynamic_cast<CToolingEdit2D*>(harness->Frame()->GetToolWindow(FrameToolWindow::ToolingEdit2D));
+             return thinTube && editor && editor->View() && ::IsWindowVisible(editor->View()->m_hWnd);
+         },
+         [&] { AppScreenHarness::Click(ToolbarButtonCentre(editor->ToolBar(), kSelectMode)); }},
+        {"the select mode on", [&] { return editor->View()->IsSelecting(); },
+         [&] {
+             const auto [x, y] = editor->View()->Scene().ToScreen(5 * mm, 5 * mm, 5 * mm);
+             onLine = POINT{x, y};
+             ::ClientToScreen(editor->View()->m_hWnd, &onLine);
+             AppScreenHarness::Click(onLine);
+         }},
+        {"the sweep selected", [&] { return editor->View()->SelectedSweep() == sweep; },
+         [&] { AppScreenHarness::Click(onLine, 3); }},
+        {"the sweep's menu open", [] { return AppScreenHarness::MenuPopup() != nullptr; },
+         [] {
+             // Delete, then Edit.
+             AppScreenHarness::Key(XK_Down);
+             AppScreenHarness::Key(XK_Down);
+             AppScreenHarness::Key(XK_Return);
+         }},
+        {"the sweep dialog open", [&] { return SweepDialog() != nullptr; },
+         [&] {
+             HWND d = SweepDialog();
+             ::SetWindowTextW(::GetDlgItem(d, ToolingEditor2D::CDlgMouldSweepParam::IDC_RADIUS), L"3");
+             AppScreenHarness::Click(Centre(AppScreenHarness::ScreenRect(::GetDlgItem(d, IDOK))));
+         }},
+        {"the tube built anew",
+         [&] { return !SweepDialog() && sweep->paramA == 3 * mm && bodyOf() != 0 && bodyOf() != thinTube; },
+         [&] {
+             thickTube = bodyOf();
+             ::PostMessageW(frame, WM_COMMAND, kUndo, 0);
+         }},
+        {"undone in one step",
+         [&] {
+             auto* back = tooling->features.empty() ? nullptr : dynamic_cast<MToolingSweep*>(tooling->features[0].get());
+             return back && back->paramA == 2 * mm;
+         },
+         {}},
+    });
+    EXPECT_TRUE(stuck.empty()) << "stuck at: " << stuck;
+    EXPECT_EQ(bodyOf(), thinTube) << "the old tube";
+    CorvanCore::Part* old = ToolingDesign::LivePart(thinTube);
+    ASSERT_NE(old, nullptr) << "in the scene again";
+    EXPECT_TRUE(old->IsVisible());
+    EXPECT_EQ(ToolingDesign::LivePart(thickTube), nullptr) << "the new tube out of the scene";
+    LeaveEditor(editor, *tooling, part);
+}
+
+// The hole menu's Move in the 2D editor on a hole that has its body: a click elsewhere puts
+// the hole down there without the body, which leaves the scene; one Edit > Undo gives the
+// hole back where it was with that same body in the scene.
+TEST_F(ToolingDesignScreenTest, MovingAHoleWithItsBodyIsOneStepWhoseUndoGivesTheBodyBack)
+{
+    using ToolingEditor2D::CToolingEdit2D;
+    constexpr UINT kEditorCommand = 33242, kSelectMode = 33202, kUndo = 57643;
+    const int32_t mm = int32_t(StdBase::MInternalUnits::Get());
+    auto* document = dynamic_cast<CCorvanDoc*>(harness->Frame()->GetActiveDocument());
+    ASSERT_NE(document, nullptr);
+    MToolingGlobal* tooling = document->GetToolingGlobal();
+    ASSERT_NE(tooling, nullptr);
+    CorvanCore::Part* part = nullptr;
+    CToolingEdit2D* editor = nullptr;
+    MHole* hole = nullptr;
+    CorvanCore::UndoReference body = 0;
+    POINT corner{}, target{};
+    int32_t fromX = 0;
+    const auto only = [&]() -> MHole* {
+        return tooling->features.size() == 1 ? dynamic_cast<MHole*>(tooling->features[0].get()) : nullptr;
+    };
+    const std::string stuck = harness->Run({
+        {"the program ready", [] { return CorvanCore::Application::Instance() != nullptr; },
+         [&] {
+             part = AddSelectedBox(0);
+             MainFrameHooks::FrameHost().SwitchModule(MainFrameHooks::FrameHost().GetModule(), 2);
+             MHoleBox box;
+             box.width = box.height = 4 * mm;
+             box.top = 12 * mm;
+             box.bottom = -2 * mm;
+             hole = ToolingEditor2D::AddEditorHole(*tooling, box, CorvanCore::ViewPoint(), {5 * mm, 5 * mm, 5 * mm}, 3,
+                                                   false);
+             hole->BuildPart(CorvanCore::Application::Instance()->GetDatabase()->GetActiveDataSet());
+             body = ToolingDesign::ReferenceOf(hole->part);
+             fromX = hole->position.x;
+             tooling->SetMode(5);
+             ::PostMessageW(frame, WM_COMMAND, kEditorCommand, 0);
+         }},
+        {"the editor shown with the body",
+         [&] {
+             editor = dynamic_cast<CToolingEdit2D*>(harness->Frame()->GetToolWindow(FrameToolWindow::ToolingEdit2D));
+             return body && editor && editor->View() && ::IsWindowVisible(editor->View()->m_hWnd);
+         },
+         [&] { AppScreenHarness::Click(ToolbarButtonCentre(editor->ToolBar(), kSelectMode)); }},
+        {"the select mode on", [&] { return editor->View()->IsSelecting(); },
+         [&] {
+             const auto& scene = editor->View()->Scene();
+             const auto [x, y] = scene.ToScreen(7 * mm, 7 * mm, 5 * mm);
+             const auto [tx, ty] = scene.ToScreen(2 * mm, 5 * mm, 5 * mm);
+             corner = POINT{x + 6, y - 6};
+             target = POINT{tx, ty};
+             ::ClientToScreen(editor->View()->m_hWnd, &corner);
+             ::ClientToScreen(editor->View()->m_hWnd, &target);
+             AppScreenHarness::Click(corner);
+         }},
+        {"the hole selected", [&] { return editor->View()->SelectedHole() == hole; },
+         [&] { AppScreenHarness::Click(corner, 3); }},
+        {"the hole's menu open", [] { return AppScreenHarness::MenuPopup() != nullptr; },
+         [] {
+             // Its first item moves the hole.
+             AppScreenHarness::Key(XK_Down);
+             AppScreenHarness::Key(XK_Return);
+         }},
+        {"the hole picked up", [&] { return tooling->features.empty() && editor->View()->IsPlacing(); },
+         [&] {
+             AppScreenHarness::MoveTo(target);
+             AppScreenHarness::Click(target);
+         }},
+        {"the hole down elsewhere without its body",
+         [&] {
+             MHole* moved = only();
+             return moved && moved->position.x != fromX && !moved->part && !ToolingDesign::LivePart(body);
+         },
+         [&] { ::PostMessageW(frame, WM_COMMAND, kUndo, 0); }},
+        {"undone in one step",
+         [&] { return only() && only()->position.x == fromX && ToolingDesign::ReferenceOf(only()->part) == body; },
+         {}},
+    });
+    EXPECT_TRUE(stuck.empty()) << "stuck at: " << stuck;
+    CorvanCore::Part* back = ToolingDesign::LivePart(body);
+    ASSERT_NE(back, nullptr) << "in the scene again";
+    EXPECT_TRUE(back->IsVisible());
+    LeaveEditor(editor, *tooling, part);
 }
 
 HWND WindowWith(std::initializer_list<int> has, std::initializer_list<int> lacks)

@@ -1,5 +1,6 @@
 #include "tooling/design/editor2d/EditorUndo.h"
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <utility>
@@ -9,6 +10,7 @@
 #include "model/operations/manager/OperationManager.h"
 #include "model/operations/undo/Operation.h"
 #include "model/scene/core/Application.h"
+#include "model/scene/database/DataSet.h"
 #include "model/scene/database/Database.h"
 #include "model/scene/parts/Part.h"
 #include "tooling/design/SceneRecord.h"
@@ -210,13 +212,81 @@ bool RunEditorStep(MToolingGlobal& tooling, const std::function<bool()>& change,
     return ExecuteOperation(operation);
 }
 
-bool RunEditorBodyStep(MToolingGlobal& tooling, const std::function<bool()>& change)
+bool RunEditorBodyStep(MToolingGlobal& tooling, const std::function<bool()>& change,
+                       std::shared_ptr<const EditorSnapshot> before)
 {
     if (!GetGlobalOperationManager())
         return change();
     std::unique_ptr<CorvanCore::IOperation> operation =
-        std::make_unique<OperationEditorObjects>(tooling, change, nullptr, true);
+        std::make_unique<OperationEditorObjects>(tooling, change, std::move(before), true);
     return ExecuteOperation(operation);
+}
+
+void TakeBodyOutForUndo(MToolingFeature& feature)
+{
+    CorvanCore::Part* body = feature.part;
+    CorvanCore::DataSet* set = body ? body->GetDataSet() : nullptr;
+    CorvanCore::Database* database = set ? set->GetDatabase() : nullptr;
+    if (!GetGlobalOperationManager() || !database || !body->GetRegistry()) {
+        feature.DeletePart();
+        return;
+    }
+    feature.part = nullptr;
+    database->RemoveItem(body, false);
+}
+
+bool RunRemovalStep(MToolingGlobal& tooling, MToolingFeature& removed, const std::function<bool()>& change,
+                    std::shared_ptr<const EditorSnapshot> before)
+{
+    const bool held = std::any_of(tooling.features.begin(), tooling.features.end(),
+                                  [&](const auto& f) { return f.get() == &removed; });
+    if (!held || !removed.part)
+        return RunEditorStep(tooling, change, std::move(before));
+    return RunEditorBodyStep(
+        tooling,
+        [&] {
+            TakeBodyOutForUndo(removed);
+            return change();
+        },
+        std::move(before));
+}
+
+} // namespace ToolingEditor2D
+
+namespace ToolingEditor2D {
+
+void PickUpHole(MToolingGlobal& tooling, MHole& hole, HoleMove& move)
+{
+    move.before = TakeEditorSnapshot(tooling);
+    move.remembered = RememberOperations(tooling, &hole);
+    move.hole = hole.Clone();
+    move.hole->name = hole.name;
+    move.uid = hole.GetUID();
+    // The hole goes without deleting its body: undo of the move must find it again.
+    move.body = std::exchange(hole.part, nullptr);
+    DeleteEditorFeature(tooling, &hole);
+}
+
+MHole* PutHoleDown(MToolingGlobal& tooling, HoleMove& move, const CorvanCore::ViewPoint& view, ToolingPoint3 at,
+                   bool moved)
+{
+    if (!move.hole)
+        return nullptr;
+    MHole* hole = AddEditorHole(tooling, *move.hole, view, at, move.hole->side, true);
+    hole->SetUID(move.uid);
+    RelinkOperations(tooling, move.remembered, hole);
+    hole->part = std::exchange(move.body, nullptr);
+    if (moved && hole->part)
+        TakeBodyOutForUndo(*hole);
+    move = HoleMove();
+    return hole;
+}
+
+bool RunHoleMoveStep(MToolingGlobal& tooling, const HoleMove& move, const std::function<bool()>& change)
+{
+    if (move.body)
+        return RunEditorBodyStep(tooling, change, move.before);
+    return RunEditorStep(tooling, change, move.before);
 }
 
 } // namespace ToolingEditor2D

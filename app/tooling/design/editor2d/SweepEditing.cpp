@@ -147,6 +147,30 @@ MToolingSweep* FinishEditorPolyline(MToolingGlobal& tooling, std::vector<Tooling
     return sweep;
 }
 
+bool EditEditorSweep(MToolingGlobal& tooling, MToolingSweep& sweep, const SweepValues& values,
+                     CorvanCore::DataSet* set)
+{
+    const bool hadBody = sweep.part != nullptr;
+    const auto edit = [&] {
+        ApplySweepValues(sweep, values);
+        sweep.viewOutline = SweepScenePoints(sweep);
+        // The new tube is in no operand's mesh yet.
+        for (const auto& op : tooling.operations)
+            if (op && op->tool == &sweep)
+                op->valueA = 0;
+        if (hadBody) {
+            TakeBodyOutForUndo(sweep);
+            sweep.BuildPart(set);
+        }
+        return true;
+    };
+    if (hadBody)
+        RunEditorBodyStep(tooling, edit);
+    else
+        RunEditorStep(tooling, edit);
+    return !hadBody || sweep.part != nullptr;
+}
+
 MToolingFeature* PickEditorFeature(const std::vector<MToolingFeature*>& features, const EditorScene& scene, int x,
                                    int y)
 {

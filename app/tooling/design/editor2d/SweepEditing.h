@@ -9,6 +9,10 @@
 
 #include "tooling/model/ToolingGlobal.h"
 
+namespace CorvanCore {
+class DataSet;
+}
+
 namespace ToolingEditor2D {
 
 class EditorScene;
@@ -47,6 +51,13 @@ MToolingSweep* AddEditorSweep(MToolingGlobal& tooling, const std::vector<Tooling
 // the redo list. The points are emptied either way.
 MToolingSweep* FinishEditorPolyline(MToolingGlobal& tooling, std::vector<ToolingPoint3>& points,
                                     const SweepValues& values, int axisCode, int32_t level, int& counter);
+
+// The sweep takes the values as one undo step; no operation counts it as applied any more.
+// A body it has is built anew into the data set along them, and the old one is kept for undo,
+// which puts it back on the sweep. False when the sweep had a body and no new one could be
+// built (the sweep is left without one; undo brings the old back).
+bool EditEditorSweep(MToolingGlobal& tooling, MToolingSweep& sweep, const SweepValues& values,
+                     CorvanCore::DataSet* set);
 
 // The sweep's points in scene coordinates.
 std::vector<ToolingPoint3> SweepScenePoints(const MToolingSweep& sweep);

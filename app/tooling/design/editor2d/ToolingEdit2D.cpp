@@ -259,7 +259,7 @@ void CToolingEdit2DView::PaintOnto(IEditorCanvas& canvas)
 void CToolingEdit2DView::PaintModeShapes(IEditorCanvas& canvas) const
 {
     if (IsPlacing() && m_cursor != kNoCursor)
-        if (MHole* shape = m_moving ? m_moving.get() : m_placingTemplate)
+        if (MHole* shape = m_moving.hole ? m_moving.hole.get() : m_placingTemplate)
             m_scene.PaintPlacingShape(canvas, *shape, m_cursor.x, m_cursor.y);
     if (!IsDrawing() || m_polyline.empty())
         return;
@@ -526,9 +526,9 @@ void CToolingEdit2DView::RunPunchDialog()
 
 void CToolingEdit2DView::OnPlaceHoles()
 {
-    if (m_moving)
+    if (m_moving.hole)
         // Ending a move leaves the hole where it was.
-        FinishMove(m_moving->position);
+        PutMovedHoleBack();
     else if (IsPlacing())
         EndOwnMode(MMouse2DPlacing::kModeIndex);
     else if (m_placingTemplate) {
@@ -540,7 +540,7 @@ void CToolingEdit2DView::OnPlaceHoles()
 
 void CToolingEdit2DView::OnUpdatePlaceHoles(CCmdUI* ui)
 {
-    if (!m_placingTemplate && !m_moving) {
+    if (!m_placingTemplate && !m_moving.hole) {
         GreyCommand(*ui, CommandReason::Pending(L"confirming the hole punching dialog first"));
         return;
     }
@@ -551,13 +551,13 @@ void CToolingEdit2DView::OnUpdatePlaceHoles(CCmdUI* ui)
 MHole* CToolingEdit2DView::PlaceHoleAt(CPoint point)
 {
     MToolingGlobal* tooling = Tooling();
-    const MHole* placed = m_moving ? m_moving.get() : m_placingTemplate;
+    const MHole* placed = m_moving.hole ? m_moving.hole.get() : m_placingTemplate;
     if (!IsPlacing() || !placed || !tooling)
         return nullptr;
     const ToolingPoint3 at = PointAtPixel(m_scene, point.x, point.y);
     MHole* hole = nullptr;
-    if (m_moving)
-        RunEditorStep(*tooling, [&] { return (hole = FinishMove(at)) != nullptr; }, m_moveBefore);
+    if (m_moving.hole)
+        RunHoleMoveStep(*tooling, m_moving, [&] { return (hole = FinishMove(at, true)) != nullptr; });
     else
         RunEditorStep(*tooling, [&] {
             return (hole = AddEditorHole(*tooling, *placed, m_scene.viewPoint, at, m_scene.axisCode, false)) != nullptr;
@@ -569,17 +569,13 @@ MHole* CToolingEdit2DView::PlaceHoleAt(CPoint point)
     return hole;
 }
 
-MHole* CToolingEdit2DView::FinishMove(ToolingPoint3 at)
+MHole* CToolingEdit2DView::FinishMove(ToolingPoint3 at, bool moved)
 {
     MToolingGlobal* tooling = Tooling();
-    if (!tooling || !m_moving)
+    if (!tooling || !m_moving.hole)
         return nullptr;
     // A move puts the hole down once, with the operations it had.
-    MHole* hole = AddEditorHole(*tooling, *m_moving, m_scene.viewPoint, at, m_moving->side, true);
-    RelinkOperations(*tooling, m_remembered, hole);
-    m_remembered.clear();
-    m_moving.reset();
-    m_moveBefore.reset();
+    MHole* hole = PutHoleDown(*tooling, m_moving, m_scene.viewPoint, at, moved);
     EndOwnMode(MMouse2DPlacing::kModeIndex);
     if (!tooling->features.empty())
         StartOwnMode(MMouse2DSelectHole::kModeIndex, 0);
@@ -593,8 +589,8 @@ void CToolingEdit2DView::ClearEditorState()
     m_features.clear();
     m_selected = nullptr;
     m_selectedSweep = nullptr;
-    m_moving.reset();
-    m_remembered.clear();
+    // A body picked up with a hole stays in the scene; the restore gives the features theirs.
+    m_moving = HoleMove();
     m_polyline.clear();
     m_mouse.PopAllModes();
 }
@@ -607,17 +603,18 @@ void CToolingEdit2DView::ContentRestored()
     Redraw();
 }
 
-void CToolingEdit2DView::SettleForUndo()
+void CToolingEdit2DView::PutMovedHoleBack()
 {
-    if (m_moving)
-        FinishMove(m_moving->position);
+    if (m_moving.hole)
+        FinishMove(m_moving.hole->position, false);
 }
+
+void CToolingEdit2DView::SettleForUndo() { PutMovedHoleBack(); }
 
 void CToolingEdit2DView::EndOwnModes()
 {
-    if (m_moving)
-        // A hole being moved goes back where it was.
-        FinishMove(m_moving->position);
+    // A hole being moved goes back where it was.
+    PutMovedHoleBack();
     ClearSelection();
     m_polyline.clear();
     m_cursor = m_lastFixed = kNoCursor;
@@ -731,11 +728,7 @@ void CToolingEdit2DView::OnMoveHole()
     if (!tooling || !hole)
         return;
     ClearSelection();
-    m_moveBefore = TakeEditorSnapshot(*tooling);
-    m_remembered = RememberOperations(*tooling, hole);
-    m_moving = hole->Clone();
-    m_moving->name = hole->name;
-    DeleteEditorFeature(*tooling, hole);
+    PickUpHole(*tooling, *hole, m_moving);
     ContentChanged();
     EndOwnMode(MMouse2DSelectHole::kModeIndex);
     // The moved hole goes down with one click, which ends the move.
@@ -751,7 +744,7 @@ void CToolingEdit2DView::DeleteSelected(MToolingFeature* feature)
     if (!tooling || !feature)
         return;
     ClearSelection();
-    RunEditorStep(*tooling, [&] { return DeleteEditorFeature(*tooling, feature); });
+    RunRemovalStep(*tooling, *feature, [&] { return DeleteEditorFeature(*tooling, feature); });
     ContentChanged();
     if (tooling->features.empty())
         EndOwnMode(MMouse2DSelectHole::kModeIndex);
@@ -776,8 +769,8 @@ void CToolingEdit2DView::OnEditHole()
     if (dialog.DoModal() == IDOK && added) {
         // The new hole takes the old one's place: its name and its operations.
         ClearSelection();
-        RunEditorStep(
-            *tooling,
+        RunRemovalStep(
+            *tooling, *hole,
             [&] {
                 const std::wstring name = hole->name;
                 const auto remembered = RememberOperations(*tooling, hole);
@@ -789,8 +782,9 @@ void CToolingEdit2DView::OnEditHole()
             before);
         if (!IsSelecting())
             StartOwnMode(MMouse2DSelectHole::kModeIndex, 0);
+        // The old hole's body may have left the scene.
         if (CCorvanDoc* document = CCorvanDoc::GetCurrent())
-            document->SetModifiedFlag(TRUE);
+            document->SetModifiedAndRefresh();
     }
     ContentChanged();
     Redraw();
@@ -934,22 +928,17 @@ void CToolingEdit2DView::OnEditSweep()
     m_sweepTemplate = dialog.values;
     if (dialog.DoModal() == IDOK) {
         m_sweepTemplate = dialog.values;
-        const auto edit = [&] {
+        const bool hadBody = sweep->part != nullptr;
+        bool built = true;
+        if (MToolingGlobal* tooling = Tooling()) {
+            built = EditEditorSweep(*tooling, *sweep, dialog.values, GetDataSet());
+        } else {
             ApplySweepValues(*sweep, dialog.values);
             sweep->viewOutline = SweepScenePoints(*sweep);
-            // The new tube is in no operand's mesh yet.
-            if (MToolingGlobal* tooling = Tooling())
-                for (const auto& op : tooling->operations)
-                    if (op && op->tool == sweep)
-                        op->valueA = 0;
-            return true;
-        };
-        if (MToolingGlobal* tooling = Tooling())
-            RunEditorStep(*tooling, edit);
-        else
-            edit();
-        // A body it has follows its values.
-        if (sweep->part && BuildSweepBody(*sweep))
+        }
+        if (!built)
+            AfxMessageBox(kSweepWithoutBody, MB_OK | MB_ICONWARNING);
+        if (hadBody)
             ComputeEditorSection(m_scene.currentLevel);
         ContentChanged();
         if (CCorvanDoc* document = CCorvanDoc::GetCurrent())

@@ -79,7 +79,9 @@ public:
     void RunPunchDialog();
     // A hole being moved put down at the position with its name and operations; a move put
     // down where it began is no undo step.
-    MHole* FinishMove(ToolingPoint3 at);
+    MHole* FinishMove(ToolingPoint3 at, bool moved);
+    // Ends a move with the hole where it was.
+    void PutMovedHoleBack();
     // After undo or redo put the tooling's objects back: the lists read again, the picture
     // and the features page renewed.
     void ContentRestored();
@@ -208,12 +210,9 @@ private:
     HoleTemplates m_templates;
     // The working template handed to the placing (owned by m_templates).
     MHole* m_placingTemplate = nullptr;
-    // Moving: the hole taken out, put down again by the next click with its name and its
-    // operations.
-    std::unique_ptr<MHole> m_moving;
-    std::vector<RememberedOperation> m_remembered;
-    // The tooling's objects before the move began: its undo step goes back there.
-    std::shared_ptr<const EditorSnapshot> m_moveBefore;
+    // Moving: the hole taken out, put down again by the next click with its name, its
+    // operations and, where it was, its body.
+    HoleMove m_moving;
     MHole* m_selected = nullptr;
     MToolingSweep* m_selectedSweep = nullptr;
     SweepValues m_sweepTemplate;
