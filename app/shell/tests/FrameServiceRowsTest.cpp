@@ -906,16 +906,6 @@ TEST_F(FrameServiceRows, EveryOfferedCommandIsEnabledOrGreyedWithItsReason)
         {"38843 File.Zirov3I", "a sub-menu's header"},
         {"10297 Standard", "a bar's own entry in the menu"},
         {"10298 &Mark", "a bar's own entry in the menu"},
-        // Enabled with nothing to act on in the standard module: faults still open.
-        {"32991 Support.NextSupport", "no support to go to"},
-        {"32992 Support.PreviousSupport", "no support to go to"},
-        {"33008 Support.Select.Support", "no support to select"},
-        {"33009 Support.Select.DeselectAll", "no support selected"},
-        {"33010 Support.Delete.Selected", "no support selected"},
-        {"33025 Support.Delete.Range", "no support selected"},
-        {"33115 Support.Tools.Regenerate", "no support to regenerate"},
-        {"33705 Quotation.Pricing", "no quotation"},
-        {"33706 Quotation.Snapshots", "no quotation"},
     };
     std::set<std::string> unexplained;
     for (const std::string& line : quiet)
