@@ -671,11 +671,11 @@ std::string Changed(const StateRecord& before, const StateRecord& after)
     return names;
 }
 
-// Every command the registrars offer a person and every entry of the module's menu bar,
-// asked as the idle pass asks it with one part selected: a greyed command names why, an
-// enabled one, sent to the frame, changes what a person can tell of the program or asks
-// something. The ones greyed pending are listed. The commands that end the program or
-// stop it answering run in a child process.
+// Every command the registrars offer a person, every entry of the standard and the support
+// module's menu bars and of the view's context menus, asked as the idle pass asks it with
+// one part selected: a greyed command names why, an enabled one, sent to the frame, changes
+// what a person can tell of the program or asks something. The ones greyed pending are
+// listed. The commands that end the program or stop it answering run in a child process.
 TEST_F(FrameServiceRows, EveryOfferedCommandIsEnabledOrGreyedWithItsReason)
 {
     MGuiController* controller = MGuiManagement::GetController();
@@ -704,6 +704,14 @@ TEST_F(FrameServiceRows, EveryOfferedCommandIsEnabledOrGreyedWithItsReason)
         }
     };
     walk(GetMenu(frame->m_hWnd));
+    // The 3D view's context menus: over a tooling project and in the cut mode.
+    for (UINT menu : {CCorvanView::kContextMenu, CCorvanView::kCutContextMenu}) {
+        HMENU loaded = LoadMenuW(AfxGetResourceHandle(), MAKEINTRESOURCEW(menu));
+        EXPECT_NE(loaded, nullptr) << menu;
+        walk(loaded);
+        if (loaded)
+            DestroyMenu(loaded);
+    }
 
     LaunchRecorder launches;
     hvn::win::ILauncher* previousLauncher = hvn::win::SetLauncherForTesting(&launches);
@@ -711,14 +719,13 @@ TEST_F(FrameServiceRows, EveryOfferedCommandIsEnabledOrGreyedWithItsReason)
     hvn::win::IMailTransport* previousMail = hvn::win::SetMailTransport(&mails);
     CorvanCore::IMouseManager& mouse = *CorvanCore::IMouseManager::GetInstance();
     // The parts scene switched off and the next scene take the view to another scene, and
-    // the document's commands with it, for good: they are sent last.
+    // the document's commands with it, for good: they are walked last.
     std::set<UINT> sceneChanges;
     for (const wchar_t* name : {L"View.PartsScene", L"View.ActivateNextScene"})
         if (const MCommandInfo* info = controller->GetRegistry()->FindCommandByName(name))
             sceneChanges.insert(UINT(info->globalId));
     const int startMode = mouse.GetActiveModeIndex();
     const std::string scene = temp.File("two-shells.stl");
-    CorvanCore::Part* const first = Part();
     bool quit = false;
 
     // Each command's own answer: enabled, its reason, its tick (a switch shows its state there).
@@ -798,7 +805,8 @@ TEST_F(FrameServiceRows, EveryOfferedCommandIsEnabledOrGreyedWithItsReason)
             DispatchMessageW(&message);
         }
     };
-    // Back to the scene each row starts from: one selected, shown part of the standard
+    int module = 0;
+    // Back to the scene each row starts from: one selected, shown part of the walked
     // module, no tool open, the starting mouse mode.
     const auto settle = [&] {
         pump();
@@ -819,8 +827,8 @@ TEST_F(FrameServiceRows, EveryOfferedCommandIsEnabledOrGreyedWithItsReason)
         for (HWND window : others.open)
             if (IsWindow(window))
                 SendMessageW(window, WM_CLOSE, 0, 0);
-        if (app->GetActiveModule() != 0)
-            app->SwitchModule(app->GetActiveModule(), 0);
+        if (app->GetActiveModule() != module)
+            app->SwitchModule(app->GetActiveModule(), module);
 
         if (mouse.GetActiveModeIndex() != startMode) {
             mouse.PopAllModes();
@@ -835,45 +843,78 @@ TEST_F(FrameServiceRows, EveryOfferedCommandIsEnabledOrGreyedWithItsReason)
             part->SetVisible(true);
             part->SetSelected(true);
         }
+        // The camera a little off the fitted view, so that fitting shows.
+        if (CorvanCore::DataSet* set = CorvanCore::Application::Instance()->GetDatabase()->GetActiveDataSet())
+            set->GetViewPoint().Zoom(0.9);
         pump();
     };
 
     std::set<std::string> pending, silent, quiet;
     std::set<UINT> sent;
-    std::vector<std::pair<UINT, std::string>> order(offered.begin(), offered.end());
-    std::stable_partition(order.begin(), order.end(), [&](const auto& entry) { return !sceneChanges.count(entry.first); });
-    // Every answer first, in the scene the program started with; then the enabled ones sent.
-    std::set<UINT> enabledCommands;
-    for (const auto& [command, line] : order) {
-        const auto [enabled, reason, check] = ask(command);
-        if (enabled)
-            enabledCommands.insert(command);
-        else if (reason.empty())
-            silent.insert(line);
-        else if (reason.rfind(L"pending: ", 0) == 0)
-            pending.insert(line + " - " + hvn::win::WideToUtf8(reason));
-    }
-    for (const auto& [command, line] : order) {
-        if (!enabledCommands.count(command))
-            continue;
-        const int local = std::stoi(line);
-        if (local == 57665 || local == 38740 || local == 38741)
-            continue; // in a child below
+    // One module's commands: every answer first, in the scene the module starts with; then
+    // the enabled ones sent. Rows of other modules than the standard one carry its number.
+    const auto walkModule = [&](const std::map<UINT, std::string>& commands) {
         settle();
-        if (!std::get<0>(ask(command)))
-            continue; // settling took what it needs; its answer above stands
-        const StateRecord before = record(), beforeMore = recordMore();
-        frame->SendMessage(WM_COMMAND, command);
-        pump();
-        sent.insert(command);
-        const std::string changed = Changed(before, record()) + Changed(beforeMore, recordMore());
-        if (std::getenv("CORVAN_ROWS_TRACE"))
-            std::printf("sent %s: %s | cut %d\n", line.c_str(), changed.c_str(), int(std::get<0>(ask(32896))));
-        if (changed.empty())
-            quiet.insert(line);
-    }
+        const std::string prefix = module ? "module " + std::to_string(module) + ": " : "";
+        const std::vector<std::pair<UINT, std::string>> order(commands.begin(), commands.end());
+        std::set<UINT> enabledCommands;
+        for (const auto& [command, line] : order) {
+            const auto [enabled, reason, check] = ask(command);
+            if (enabled)
+                enabledCommands.insert(command);
+            else if (reason.empty())
+                silent.insert(prefix + line);
+            else if (reason.rfind(L"pending: ", 0) == 0 && !module)
+                pending.insert(line + " - " + hvn::win::WideToUtf8(reason));
+        }
+        for (const auto& [command, line] : order) {
+            if (!enabledCommands.count(command))
+                continue;
+            const int local = std::stoi(line);
+            if (local == 57665 || local == 38740 || local == 38741)
+                continue; // in a child below
+            settle();
+            if (!std::get<0>(ask(command)))
+                continue; // settling took what it needs; its answer above stands
+            const StateRecord before = record(), beforeMore = recordMore();
+            frame->SendMessage(WM_COMMAND, command);
+            pump();
+            sent.insert(command);
+            const std::string changed = Changed(before, record()) + Changed(beforeMore, recordMore());
+            if (std::getenv("CORVAN_ROWS_TRACE"))
+                std::printf("sent %s%s: %s\n", prefix.c_str(), line.c_str(), changed.c_str());
+            if (changed.empty())
+                quiet.insert(prefix + line);
+        }
+    };
+    std::map<UINT, std::string> sceneCommands;
+    for (UINT id : sceneChanges)
+        if (offered.count(id)) {
+            sceneCommands[id] = offered[id];
+            offered.erase(id);
+        }
+    walkModule(offered);
+    // The support module's own menu bar.
+    module = 1;
     settle();
-    (void)first;
+    std::map<UINT, std::string> supportMenus;
+    std::function<void(HMENU)> walkMenus = [&](HMENU menu) {
+        for (int i = 0; menu && i < GetMenuItemCount(menu); ++i) {
+            if (HMENU sub = GetSubMenu(menu, i)) {
+                walkMenus(sub);
+                continue;
+            }
+            const UINT id = GetMenuItemID(menu, i);
+            if (id != 0 && id != UINT(-1))
+                supportMenus[id] = offered.count(id) ? offered[id] : std::to_string(id);
+        }
+    };
+    walkMenus(GetMenu(frame->m_hWnd));
+    EXPECT_FALSE(supportMenus.empty());
+    walkModule(supportMenus);
+    module = 0;
+    walkModule(sceneCommands);
+    settle();
     hvn::win::SetMailTransport(previousMail);
     hvn::win::SetLauncherForTesting(previousLauncher);
 
@@ -884,9 +925,6 @@ TEST_F(FrameServiceRows, EveryOfferedCommandIsEnabledOrGreyedWithItsReason)
     EXPECT_EQ(silent, std::set<std::string>{}) << "greyed without naming why";
     // Enabled, sent, and nothing the record reads changed: only these, each for its reason.
     const std::map<std::string, const char*> unseen = {
-        {"38344 File.Recent.Parts2", "no second recent file: the entry is empty"},
-        {"38345 File.Recent.Parts3", "no third recent file"},
-        {"38346 File.Recent.Parts4", "no fourth recent file"},
         {"38350 PopupMenu.StlHybridState.Standard", "a part's memory state, not read by the record"},
         {"38351 PopupMenu.StlHybridState.Compact", "a part's memory state"},
         {"38352 PopupMenu.StlHybridState.OnDisk", "a part's memory state"},
@@ -906,6 +944,14 @@ TEST_F(FrameServiceRows, EveryOfferedCommandIsEnabledOrGreyedWithItsReason)
         {"38843 File.Zirov3I", "a sub-menu's header"},
         {"10297 Standard", "a bar's own entry in the menu"},
         {"10298 &Mark", "a bar's own entry in the menu"},
+        {"module 1: 10297 Standard", "a bar's own entry in the menu"},
+        {"module 1: 10298 &Mark", "a bar's own entry in the menu"},
+        // Enabled with nothing to act on: faults still open.
+        // Forwarded by the view to a support tool: without one open it may change nothing.
+        {"33011 Support.View.AllSupports", "no support tool open"},
+        {"module 1: 33010 Support.Delete.Selected", "no support in the scene"},
+        {"module 1: 33025 Support.Delete.Range", "no support in the scene"},
+        {"module 1: 33115 Support.Tools.Regenerate", "no support in the scene"},
     };
     std::set<std::string> unexplained;
     for (const std::string& line : quiet)

@@ -234,6 +234,24 @@ TEST_F(FrameHandlers, SupportTypesAreDisabledOnSurfacesOfTypes15And16)
     EXPECT_TRUE(TakeCalls().empty());
 }
 
+// Selecting all of a support surface and deselecting need the support module and the first
+// part's current surface.
+TEST_F(FrameHandlers, SupportSelectionNeedsTheModuleAndASurface)
+{
+    const struct {
+        int32_t mode;
+        int64_t surface;
+        bool enabled;
+    } cases[] = {{0, 2, false}, {1, -1, false}, {1, 0, true}, {1, 2, true}};
+    for (const auto& c : cases) {
+        host.mode = c.mode;
+        services.facts[Fact::FirstPartSupportSurfaces] = c.surface;
+        for (unsigned id : {33008u, 33009u})
+            EXPECT_EQ(Update(id).enabled, c.enabled) << id << " mode " << c.mode << " surface " << c.surface;
+    }
+    host.mode = 0;
+}
+
 TEST_F(FrameHandlers, TheTwoDWindowTickFollowsItsOwnerAndStaysWhenNoWindowFits)
 {
     const struct {
