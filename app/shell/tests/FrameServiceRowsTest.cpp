@@ -688,27 +688,27 @@ TEST_F(FrameServiceRows, EveryOfferedCommandIsEnabledOrGreyedWithItsReason)
         // The id the menus and bars carry; the controller hands it to its registrar.
         offered[UINT(info->globalId)] = std::to_string(info->localId) + " " + hvn::win::WideToUtf8(info->name);
     }
-    // The menu bar's entries, with the registrars' names where they have one.
-    std::function<void(HMENU)> walk = [&](HMENU menu) {
+    // A menu's entries into `into`, with the registrars' names where they have one.
+    std::function<void(HMENU, std::map<UINT, std::string>&)> walk = [&](HMENU menu, std::map<UINT, std::string>& into) {
         for (int i = 0; menu && i < GetMenuItemCount(menu); ++i) {
             if (HMENU sub = GetSubMenu(menu, i)) {
-                walk(sub);
+                walk(sub, into);
                 continue;
             }
             const UINT id = GetMenuItemID(menu, i);
-            if (id != 0 && id != UINT(-1) && !offered.count(id)) {
-                wchar_t text[128] = {};
-                GetMenuStringW(menu, UINT(i), text, 128, MF_BYPOSITION);
-                offered[id] = std::to_string(id) + " " + hvn::win::WideToUtf8(text);
-            }
+            if (id == 0 || id == UINT(-1) || into.count(id))
+                continue;
+            wchar_t text[128] = {};
+            GetMenuStringW(menu, UINT(i), text, 128, MF_BYPOSITION);
+            into[id] = offered.count(id) ? offered[id] : std::to_string(id) + " " + hvn::win::WideToUtf8(text);
         }
     };
-    walk(GetMenu(frame->m_hWnd));
+    walk(GetMenu(frame->m_hWnd), offered);
     // The 3D view's context menus: over a tooling project and in the cut mode.
     for (UINT menu : {CCorvanView::kContextMenu, CCorvanView::kCutContextMenu}) {
         HMENU loaded = LoadMenuW(AfxGetResourceHandle(), MAKEINTRESOURCEW(menu));
         EXPECT_NE(loaded, nullptr) << menu;
-        walk(loaded);
+        walk(loaded, offered);
         if (loaded)
             DestroyMenu(loaded);
     }
@@ -898,18 +898,7 @@ TEST_F(FrameServiceRows, EveryOfferedCommandIsEnabledOrGreyedWithItsReason)
     module = 1;
     settle();
     std::map<UINT, std::string> supportMenus;
-    std::function<void(HMENU)> walkMenus = [&](HMENU menu) {
-        for (int i = 0; menu && i < GetMenuItemCount(menu); ++i) {
-            if (HMENU sub = GetSubMenu(menu, i)) {
-                walkMenus(sub);
-                continue;
-            }
-            const UINT id = GetMenuItemID(menu, i);
-            if (id != 0 && id != UINT(-1))
-                supportMenus[id] = offered.count(id) ? offered[id] : std::to_string(id);
-        }
-    };
-    walkMenus(GetMenu(frame->m_hWnd));
+    walk(GetMenu(frame->m_hWnd), supportMenus);
     EXPECT_FALSE(supportMenus.empty());
     walkModule(supportMenus);
     module = 0;
