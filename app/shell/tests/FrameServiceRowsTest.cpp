@@ -936,8 +936,6 @@ TEST_F(FrameServiceRows, EveryOfferedCommandIsEnabledOrGreyedWithItsReason)
         {"module 1: 10297 Standard", "a bar's own entry in the menu"},
         {"module 1: 10298 &Mark", "a bar's own entry in the menu"},
         // Enabled with nothing to act on: faults still open.
-        // Forwarded by the view to a support tool: without one open it may change nothing.
-        {"33011 Support.View.AllSupports", "no support tool open"},
         {"module 1: 33010 Support.Delete.Selected", "no support in the scene"},
         {"module 1: 33025 Support.Delete.Range", "no support in the scene"},
         {"module 1: 33115 Support.Tools.Regenerate", "no support in the scene"},

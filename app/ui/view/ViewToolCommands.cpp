@@ -307,7 +307,8 @@ void UpdateQuotationSpreadsheet(CCmdTarget& target, CCmdUI& ui)
 void UpdateAllSupports(CCmdTarget& target, CCmdUI& ui)
 {
     ViewOf(target);
-    EnableAndTick(ui, true, Preference(L"Support", L"show_all_supports", false));
+    // Ticked by the preference the frame's toggle inverts and the support drawing reads.
+    EnableAndTick(ui, true, Preference(L"Module_Settings/Support", L"ShowViewAllSupports", false));
 }
 
 } // namespace

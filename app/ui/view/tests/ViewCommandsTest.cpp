@@ -952,6 +952,11 @@ TEST_F(ViewCommands, SupportEditingCommandsOnlyInTheSupportModule)
         Command(id);
     EXPECT_EQ(delegated, ids);
     CCorvanView::Hooks().delegatedCommand = nullptr;
+    // Show all supports is ticked by the preference the support drawing reads.
+    for (bool all : {true, false}) {
+        rig.preferences.SetValue(L"Module_Settings/Support", L"ShowViewAllSupports", all);
+        EXPECT_EQ(Update(33011).check, all ? 1 : 0);
+    }
 }
 
 TEST_F(ViewCommands, TreeSupportToolsOnlyInSupportGenerationAndChosenAgainTurnOff)
