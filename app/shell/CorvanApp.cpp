@@ -635,11 +635,14 @@ void CCorvanApp::OnOpenRecentPart(UINT id)
 namespace {
 
 // The list fills its menu range; without an entry the command is greyed and says why.
-void UpdateRecentList(CRecentFileList* list, CCmdUI* ui, const wchar_t* none)
+void UpdateRecentList(CRecentFileList* list, CCmdUI* ui, UINT first, const wchar_t* none)
 {
     if (list)
         list->UpdateMenu(ui);
-    if (!list || list->GetCount() == 0)
+    // Asked by its own id (a key, a bar, the walk of every command), an entry past the files
+    // the list holds has no file to open.
+    const bool pastTheFiles = !ui->m_pMenu && list && ui->m_nID >= first + UINT(list->GetCount()) && ui->m_nID < first + 4;
+    if (!list || list->GetCount() == 0 || pastTheFiles)
         GreyCommand(*ui, none);
 }
 
@@ -659,13 +662,13 @@ void GreyRecentListForAHeldDrag(CCmdUI* ui, UINT first)
 
 void CCorvanApp::OnUpdateRecentProjects(CCmdUI* ui)
 {
-    UpdateRecentList(m_recentProjects.get(), ui, L"no recent project");
+    UpdateRecentList(m_recentProjects.get(), ui, kFirstRecentProject, L"no recent project");
     GreyRecentListForAHeldDrag(ui, kFirstRecentProject);
 }
 
 void CCorvanApp::OnUpdateRecentParts(CCmdUI* ui)
 {
-    UpdateRecentList(m_recentParts.get(), ui, L"no recent part");
+    UpdateRecentList(m_recentParts.get(), ui, kFirstRecentPart, L"no recent part");
     GreyRecentListForAHeldDrag(ui, kFirstRecentPart);
 }
 

@@ -20,6 +20,7 @@ namespace {
 
 enum class Rule {
     ActiveHasPart,
+    PartListAction, // a part, and the part list page that carries the action out
     PartSelected,
     TriangleReductionWindow, // a part selected, and the window to show
     OffsetWindow,
@@ -52,12 +53,12 @@ struct RuleEntry {
 };
 
 const RuleEntry kRules[] = {
-    // Edit.ShowAll, Edit.SelectedInvert, Edit.SelectedHide, Edit.SelectAll,
+    // Edit.ShowAll, Edit.SelectedInvert, Edit.SelectedHide (the part list's actions), Edit.SelectAll,
     // Tools.Shells.ToParts, Tools.Extrude, Tools.AutoColor, Tools.SmallPartFilter, 33522,
     // File.Email.Part
-    {38500, Rule::ActiveHasPart},
-    {38533, Rule::ActiveHasPart},
-    {38532, Rule::ActiveHasPart},
+    {38500, Rule::PartListAction},
+    {38533, Rule::PartListAction},
+    {38532, Rule::PartListAction},
     {57642, Rule::ActiveHasPart},
     {32923, Rule::ActiveHasPart},
     {32893, Rule::ActiveHasPart},
@@ -122,9 +123,12 @@ const wchar_t* FailedFact(Rule rule, const CommandFacts& f)
     // loaded project would throw away the item the pointer still holds, and a paste would open
     // its import step inside the drag's.
     const wchar_t* kDragInProgress = kDragHeld;
+    const wchar_t* kNoPartList = L"the part list is not shown";
     switch (rule) {
     case Rule::ActiveHasPart:
         return need(f.activeParts > 0, kNoPart);
+    case Rule::PartListAction:
+        return f.activeParts == 0 ? kNoPart : need(f.partListShown, kNoPartList);
     case Rule::PartSelected:
         return need(f.selectedParts > 0, kNoPartSelected);
     case Rule::TriangleReductionWindow:
@@ -157,7 +161,11 @@ const wchar_t* FailedFact(Rule rule, const CommandFacts& f)
     case Rule::Machine:
         return need(f.activeHasMachine, kNoMachine);
     case Rule::DeleteTrianglesOrMeasurements:
-        return need(f.selectedParts > 0 || (f.defaultMouseModeActive && f.selectedMeasurements), kNoPartSelected);
+        // A selected part without marked triangles leaves the command nothing to delete.
+        if (f.defaultMouseModeActive && f.selectedMeasurements)
+            return nullptr;
+        return f.selectedParts == 0 ? kNoPartSelected
+                                    : need(f.selectedPartHasMarks, L"nothing marked or measured to delete");
     case Rule::Undo:
         if (!f.hasUndo)
             return L"nothing to undo";
@@ -184,7 +192,7 @@ const wchar_t* FailedFact(Rule rule, const CommandFacts& f)
         return f.activeIsMain ? kNotOnPlatform : need(f.selectionHasGroupedPart, L"no grouped part selected");
     case Rule::RemoveFromGroup:
         if (!f.partListShown)
-            return L"the part list is not shown";
+            return kNoPartList;
         return need(f.partListRowGroupedAndSelected, L"no grouped part selected in the part list");
     case Rule::NotWhileDragging:
         return f.dragInProgress ? kDragInProgress : nullptr;

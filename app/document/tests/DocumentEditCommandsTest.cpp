@@ -95,7 +95,10 @@ TEST(CommandRules, EachCommandFollowsItsRule)
     } rows[] = {
         {57642, none, none, false}, // Edit.SelectAll
         {57642, onePart, none, true},
-        {38500, onePart, none, true}, // Edit.ShowAll
+        // Edit.ShowAll: the part list carries it out, so it greys while the list is not shown.
+        {38500, onePart, none, false},
+        {38500, onePart, [](CommandFacts& f) { f.partListShown = true; }, true},
+        {38533, [](CommandFacts& f) { f.partListShown = true; }, none, false}, // no part to invert
         {32959, onePart, none, false}, // Tools.TriangleReduction
         {32959, oneSelected, none, true},
         // Without the window it only shows, greyed (it would do nothing).
@@ -119,6 +122,8 @@ TEST(CommandRules, EachCommandFollowsItsRule)
         {32897, none, none, true}, // Edit.Create
         {38253, onePart, [](CommandFacts& f) { f.activeHasMachine = true; }, true}, // VudezorIri.Enter
         {38480, none, [](CommandFacts& f) { f.selectedMeasurements = true; }, false},
+        {38480, oneSelected, none, false}, // nothing marked
+        {38480, oneSelected, [](CommandFacts& f) { f.selectedPartHasMarks = true; }, true},
         {38480, none, [](CommandFacts& f) { f.selectedMeasurements = f.defaultMouseModeActive = true; }, true},
         {57643, undoable, none, true}, // Edit.Undo
         {57643, undoable, [](CommandFacts& f) { f.applicationMode = 3; }, false},
@@ -154,7 +159,10 @@ TEST_F(EditCommands, StatusComesFromTheModelAndTheHost)
     EXPECT_EQ(Enabled(38500), false); // through the message map
     AddPart(false);
     EXPECT_EQ(Enabled(57642), true);
+    EXPECT_EQ(Enabled(38500), false) << "no part list shown to carry it out";
+    DocumentHooks::GetPartListSelectedRows() = [](std::vector<CorvanCore::Part*>&) { return true; };
     EXPECT_EQ(Enabled(38500), true);
+    DocumentHooks::GetPartListSelectedRows() = nullptr;
     EXPECT_EQ(Enabled(32959), false); // nothing selected
     AddPart(true);
     EXPECT_EQ(Enabled(32959), true);

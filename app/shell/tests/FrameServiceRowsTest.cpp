@@ -2,6 +2,7 @@
 // row's command enables and its work changes what it owns (the mesh and the undo list, the
 // mouse mode, the document, the questions asked); the work without a command of its own is
 // run through the installed services.
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
@@ -12,7 +13,12 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -27,13 +33,21 @@
 #include "model/scene/core/IMouseManager.h"
 #include "model/scene/core/IPreferences.h"
 #include "model/scene/database/Database.h"
+#include "model/scene/database/DataSet.h"
+#include "model/scene/database/ViewPoint.h"
+#include "model/scene/items/ItemInterfaces.h"
 #include "model/scene/items/Material.h"
 #include "model/scene/parts/Part.h"
+#include "model/scene/parts/StlMarking.h"
 #include "model/operations/parts/PartCollection.h"
 #include "platform/tests/TempFolder.h"
 #include "platform/win/CodePage.h"
 #include "platform/win/files/Registry.h"
+#include "platform/win/shell/Clipboard.h"
 #include "platform/win/shell/Mail.h"
+#include "platform/win/system/Process.h"
+#include "platform/win/system/Threads.h"
+#include "platform/win/window/Window.h"
 #include "platform/win/window/Prompter.h"
 #include "shell/CorvanApp.h"
 #include "support/editing/edit2d/DlgEdit2D.h"
@@ -45,6 +59,7 @@
 #include "ui/guiframework/MGuiRegistrar.h"
 #include "ui/history/PartHistoryDialog.h"
 #include "ui/mainframe/MainFrame.h"
+#include "ui/preferences/CPreferencesRP.h"
 #include "ui/mainframe/windows/ToolSheetManager.h"
 #include "ui/mainframe/commands/ViewFit.h"
 #include "tooling/model/ToolingGlobal.h"
@@ -571,41 +586,415 @@ std::set<std::string> ListedAsGreyedUntilTheirWorkLands()
     return listed;
 }
 
-// Every command the registrars offer a person, asked as the idle pass asks it with one
-// part selected: a greyed command names why. The ones greyed pending are listed.
+// A recorder of the outside programs the commands start (help pages, mail, viewers).
+struct LaunchRecorder : hvn::win::ILauncher {
+    bool Launch(const hvn::win::LaunchRequest& request, std::shared_ptr<hvn::win::IProcess>&, DWORD& error) override
+    {
+        launched.push_back(request.program);
+        error = ERROR_FILE_NOT_FOUND;
+        return false;
+    }
+    std::vector<std::string> launched;
+};
+
+struct MailRecorder : hvn::win::IMailTransport {
+    ULONG Send(const hvn::win::MailMessage&) override
+    {
+        ++sent;
+        return SUCCESS_SUCCESS;
+    }
+    size_t sent = 0;
+};
+
+// The windows of this thread a person sees: top-level ones by title, the frame's visible
+// descendants (tool boxes, bars, pages) by handle.
+std::string VisibleWindows(HWND frame)
+{
+    struct Collect {
+        std::string text;
+        static BOOL TopLevel(HWND window, LPARAM self)
+        {
+            if (IsWindowVisible(window)) {
+                wchar_t title[128] = {};
+                GetWindowTextW(window, title, 128);
+                reinterpret_cast<Collect*>(self)->text +=
+                    std::to_string(uintptr_t(window)) + ":" + hvn::win::WideToUtf8(title) + ";";
+            }
+            return TRUE;
+        }
+        static BOOL Child(HWND window, LPARAM self)
+        {
+            if (IsWindowVisible(window))
+                reinterpret_cast<Collect*>(self)->text += std::to_string(uintptr_t(window)) + ",";
+            return TRUE;
+        }
+    } collect;
+    EnumThreadWindows(GetCurrentThreadId(), &Collect::TopLevel, LPARAM(&collect));
+    EnumChildWindows(frame, &Collect::Child, LPARAM(&collect));
+    return collect.text;
+}
+
+// Every file under a folder with its size and time of change.
+std::string FilesUnder(const std::string& folder)
+{
+    std::string text;
+    std::error_code error;
+    for (fs::recursive_directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+        if (!it->is_regular_file(error))
+            continue;
+        text += it->path().string() + ":" + std::to_string(it->file_size(error)) + ":" +
+                std::to_string(fs::last_write_time(it->path(), error).time_since_epoch().count()) + ";";
+    }
+    return text;
+}
+
+std::string Matrix(const MMTransformMatrix& m)
+{
+    std::string text;
+    for (double value : m.matrix)
+        text += std::to_string(value) + ",";
+    return text;
+}
+
+// What a command may change that a person could tell: each entry a part of the program's state.
+using StateRecord = std::map<std::string, std::string>;
+
+// The names of the entries that differ.
+std::string Changed(const StateRecord& before, const StateRecord& after)
+{
+    std::string names;
+    for (const auto& [name, value] : after) {
+        const auto it = before.find(name);
+        if (it == before.end() || it->second != value)
+            names += name + " ";
+    }
+    return names;
+}
+
+// Every command the registrars offer a person, every entry of the standard and the support
+// module's menu bars and of the view's context menus, asked as the idle pass asks it with
+// one part selected: a greyed command names why, an enabled one, sent to the frame, changes
+// what a person can tell of the program or asks something. The ones greyed pending are
+// listed. The commands that end the program or stop it answering run in a child process.
 TEST_F(FrameServiceRows, EveryOfferedCommandIsEnabledOrGreyedWithItsReason)
 {
     MGuiController* controller = MGuiManagement::GetController();
     ASSERT_NE(controller, nullptr);
     ASSERT_NE(controller->GetRegistry(), nullptr);
-    size_t enabled = 0, greyed = 0;
-    std::set<std::string> pending;
-    std::set<int32_t> silent;
+    std::map<UINT, std::string> offered; // id the menus and bars carry, "local id name"
     for (const auto& [id, info] : controller->GetRegistry()->GetCommands()) {
         if (!info->registrar || info->localId <= 0 || info->hidden || info->unavailable)
             continue;
         // The id the menus and bars carry; the controller hands it to its registrar.
-        const UINT command = UINT(info->globalId);
+        offered[UINT(info->globalId)] = std::to_string(info->localId) + " " + hvn::win::WideToUtf8(info->name);
+    }
+    // A menu's entries into `into`, with the registrars' names where they have one.
+    std::function<void(HMENU, std::map<UINT, std::string>&)> walk = [&](HMENU menu, std::map<UINT, std::string>& into) {
+        for (int i = 0; menu && i < GetMenuItemCount(menu); ++i) {
+            if (HMENU sub = GetSubMenu(menu, i)) {
+                walk(sub, into);
+                continue;
+            }
+            const UINT id = GetMenuItemID(menu, i);
+            if (id == 0 || id == UINT(-1) || into.count(id))
+                continue;
+            wchar_t text[128] = {};
+            GetMenuStringW(menu, UINT(i), text, 128, MF_BYPOSITION);
+            into[id] = offered.count(id) ? offered[id] : std::to_string(id) + " " + hvn::win::WideToUtf8(text);
+        }
+    };
+    walk(GetMenu(frame->m_hWnd), offered);
+    // The 3D view's context menus: over a tooling project and in the cut mode.
+    for (UINT menu : {CCorvanView::kContextMenu, CCorvanView::kCutContextMenu}) {
+        HMENU loaded = LoadMenuW(AfxGetResourceHandle(), MAKEINTRESOURCEW(menu));
+        EXPECT_NE(loaded, nullptr) << menu;
+        walk(loaded, offered);
+        if (loaded)
+            DestroyMenu(loaded);
+    }
+
+    LaunchRecorder launches;
+    hvn::win::ILauncher* previousLauncher = hvn::win::SetLauncherForTesting(&launches);
+    MailRecorder mails;
+    hvn::win::IMailTransport* previousMail = hvn::win::SetMailTransport(&mails);
+    CorvanCore::IMouseManager& mouse = *CorvanCore::IMouseManager::GetInstance();
+    // The parts scene switched off and the next scene take the view to another scene, and
+    // the document's commands with it, for good: they are walked last.
+    std::set<UINT> sceneChanges;
+    for (const wchar_t* name : {L"View.PartsScene", L"View.ActivateNextScene"})
+        if (const MCommandInfo* info = controller->GetRegistry()->FindCommandByName(name))
+            sceneChanges.insert(UINT(info->globalId));
+    const int startMode = mouse.GetActiveModeIndex();
+    const std::string scene = temp.File("two-shells.stl");
+    bool quit = false;
+
+    // Each command's own answer: enabled, its reason, its tick (a switch shows its state there).
+    const auto ask = [&](UINT command) {
         ReasonRecordingCmdUI ui;
         ui.m_nID = command;
         const bool answered = frame->OnCmdMsg(command, int(CN_UPDATE_COMMAND_UI), &ui, nullptr) != FALSE;
-        const std::string line = std::to_string(info->localId) + " " + hvn::win::WideToUtf8(info->name);
-        if (answered && ui.m_bEnabled) {
-            ++enabled;
-            continue;
+        return std::make_tuple(answered && ui.m_bEnabled, ui.GetReason(), ui.m_nCheck);
+    };
+    const auto record = [&] {
+        StateRecord r;
+        OperationManager& undo = *GetGlobalOperationManager();
+        r["undo"] = std::to_string(undo.GetUndoList().size()) + "/" + std::to_string(undo.GetRedoList().size()) + "/" +
+                    (undo.GetUndoList().empty() ? "" : std::to_string(uintptr_t(undo.GetUndoList().back().get())));
+        r["questions"] = std::to_string(hvn::win::Prompter::Log().size());
+        r["windows"] = VisibleWindows(frame->m_hWnd);
+        r["mouse mode"] = std::to_string(mouse.GetActiveModeIndex()) + "/" + std::to_string(mouse.GetActiveModeSubKind());
+        r["module"] = std::to_string(app->GetActiveModule()) + "/" + std::to_string(app->GetApplicationMode());
+        r["files"] = FilesUnder(temp.Path());
+        r["clipboard"] = std::to_string(GetClipboardSequenceNumber());
+        r["launches"] = std::to_string(launches.launched.size()) + "/" + std::to_string(mails.sent);
+        r["quit"] = quit ? "yes" : "no";
+        CCorvanDoc* document = CCorvanDoc::GetCurrent();
+        r["document"] = document ? std::to_string(uintptr_t(document)) + "/" + std::to_string(document->IsModified())
+                                 : std::string("none");
+        CorvanCore::Database* db = CorvanCore::Application::Instance()->GetDatabase();
+        CorvanCore::DataSet* active = db ? db->GetActiveDataSet() : nullptr;
+        std::string items = std::to_string(uintptr_t(active)) + ";";
+        if (active) {
+            for (CorvanCore::IDataItem* item : active->GetItems()) {
+                items += std::to_string(uintptr_t(item));
+                if (auto* selectable = dynamic_cast<CorvanCore::ISelectable*>(item))
+                    items += selectable->IsSelected() ? "s" : "-";
+                if (auto* part = dynamic_cast<CorvanCore::Part*>(item)) {
+                    items += std::string(part->IsVisible() ? "v" : "h") + Matrix(part->GetTransformation()) +
+                             hvn::win::WideToUtf8(part->GetName());
+                    if (MStlBase* mesh = part->GetStl())
+                        items += "#" + std::to_string(mesh->CountTriangles());
+                    if (part->GetMarking())
+                        items += "m" + std::to_string(part->GetMarking()->CountMarkedTriangles());
+                }
+                items += ";";
+            }
+            const CorvanCore::ViewPoint& view = active->GetViewPoint();
+            double a[3], window[6];
+            view.GetAngles(a[0], a[1], a[2]);
+            view.GetViewWindow(window);
+            r["camera"] = std::to_string(a[0]) + "," + std::to_string(a[1]) + "," + std::to_string(a[2]) + "," +
+                          std::to_string(window[0]) + "," + std::to_string(window[1]) + "," +
+                          std::to_string(window[2]) + "," + std::to_string(window[3]);
         }
-        ++greyed;
-        if (ui.GetReason().empty())
-            silent.insert(info->localId);
-        else if (ui.GetReason().rfind(L"pending: ", 0) == 0)
-            pending.insert(line + " - " + hvn::win::WideToUtf8(ui.GetReason()));
-    }
-    std::printf("offered commands: %zu enabled, %zu greyed, %zu of them pending\n", enabled, greyed, pending.size());
+        r["scene"] = items;
+        return r;
+    };
+    // What the cheap record misses: the preferences and every offered command's tick.
+    const auto recordMore = [&] {
+        StateRecord r;
+        const std::string saved = temp.Path() + "/preferences.xml";
+        if (CPreferencesRP* preferences = CPreferencesRP::GetInstance(); preferences && preferences->Save(hvn::win::Utf8ToWide(saved))) {
+            std::ifstream in(saved, std::ios::binary);
+            r["preferences"].assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+            fs::remove(saved);
+        }
+        for (const auto& [id, line] : offered)
+            r["ticks"] += std::to_string(std::get<2>(ask(id)));
+        return r;
+    };
+    // Posted work runs as the message loop would run it; a quit is noted, not acted on.
+    const auto pump = [&] {
+        MSG message;
+        for (int n = 0; n < 500 && PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE); ++n) {
+            if (message.message == WM_QUIT) {
+                quit = true;
+                continue;
+            }
+            TranslateMessage(&message);
+            DispatchMessageW(&message);
+        }
+    };
+    int module = 0;
+    // Back to the scene each row starts from: one selected, shown part of the walked
+    // module, no tool open, the starting mouse mode.
+    const auto settle = [&] {
+        pump();
+        quit = false;
+        frame->CloseToolWindows();
+        struct Others {
+            HWND frame;
+            std::vector<HWND> open;
+            static BOOL Add(HWND window, LPARAM self)
+            {
+                auto* others = reinterpret_cast<Others*>(self);
+                if (window != others->frame && IsWindowVisible(window))
+                    others->open.push_back(window);
+                return TRUE;
+            }
+        } others{frame->m_hWnd, {}};
+        EnumThreadWindows(GetCurrentThreadId(), &Others::Add, LPARAM(&others));
+        for (HWND window : others.open)
+            if (IsWindow(window))
+                SendMessageW(window, WM_CLOSE, 0, 0);
+        if (app->GetActiveModule() != module)
+            app->SwitchModule(app->GetActiveModule(), module);
+
+        if (mouse.GetActiveModeIndex() != startMode) {
+            mouse.PopAllModes();
+            mouse.ActivateMode(startMode);
+        }
+        if (ActiveParts().size() != 1) {
+            if (CCorvanDoc* document = CCorvanDoc::GetCurrent())
+                document->SetModifiedFlag(FALSE);
+            app->OpenDocumentFile(hvn::win::Utf8ToWide(scene).c_str());
+        }
+        if (CorvanCore::Part* part = Part()) {
+            part->SetVisible(true);
+            part->SetSelected(true);
+        }
+        // The camera a little off the fitted view, so that fitting shows.
+        if (CorvanCore::DataSet* set = CorvanCore::Application::Instance()->GetDatabase()->GetActiveDataSet())
+            set->GetViewPoint().Zoom(0.9);
+        pump();
+    };
+
+    std::set<std::string> pending, silent, quiet;
+    std::set<UINT> sent;
+    // One module's commands: every answer first, in the scene the module starts with; then
+    // the enabled ones sent. Rows of other modules than the standard one carry its number.
+    const auto walkModule = [&](const std::map<UINT, std::string>& commands) {
+        settle();
+        const std::string prefix = module ? "module " + std::to_string(module) + ": " : "";
+        const std::vector<std::pair<UINT, std::string>> order(commands.begin(), commands.end());
+        std::set<UINT> enabledCommands;
+        for (const auto& [command, line] : order) {
+            const auto [enabled, reason, check] = ask(command);
+            if (enabled)
+                enabledCommands.insert(command);
+            else if (reason.empty())
+                silent.insert(prefix + line);
+            else if (reason.rfind(L"pending: ", 0) == 0 && !module)
+                pending.insert(line + " - " + hvn::win::WideToUtf8(reason));
+        }
+        for (const auto& [command, line] : order) {
+            if (!enabledCommands.count(command))
+                continue;
+            const int local = std::stoi(line);
+            if (local == 57665 || local == 38740 || local == 38741)
+                continue; // in a child below
+            settle();
+            if (!std::get<0>(ask(command)))
+                continue; // settling took what it needs; its answer above stands
+            const StateRecord before = record(), beforeMore = recordMore();
+            frame->SendMessage(WM_COMMAND, command);
+            pump();
+            sent.insert(command);
+            const std::string changed = Changed(before, record()) + Changed(beforeMore, recordMore());
+            if (std::getenv("CORVAN_ROWS_TRACE"))
+                std::printf("sent %s%s: %s\n", prefix.c_str(), line.c_str(), changed.c_str());
+            if (changed.empty())
+                quiet.insert(prefix + line);
+        }
+    };
+    std::map<UINT, std::string> sceneCommands;
+    for (UINT id : sceneChanges)
+        if (offered.count(id)) {
+            sceneCommands[id] = offered[id];
+            offered.erase(id);
+        }
+    walkModule(offered);
+    // The support module's own menu bar.
+    module = 1;
+    settle();
+    std::map<UINT, std::string> supportMenus;
+    walk(GetMenu(frame->m_hWnd), supportMenus);
+    EXPECT_FALSE(supportMenus.empty());
+    walkModule(supportMenus);
+    module = 0;
+    walkModule(sceneCommands);
+    settle();
+    hvn::win::SetMailTransport(previousMail);
+    hvn::win::SetLauncherForTesting(previousLauncher);
+
+    std::printf("offered commands: %zu sent, %zu greyed pending\n", sent.size(), pending.size());
     for (const std::string& line : pending)
         std::printf("  %s\n", line.c_str());
-    EXPECT_GT(enabled, 0u);
-    EXPECT_EQ(silent, std::set<int32_t>{}) << "greyed without naming why";
+    EXPECT_GT(sent.size(), 100u);
+    EXPECT_EQ(silent, std::set<std::string>{}) << "greyed without naming why";
+    // Enabled, sent, and nothing the record reads changed: only these, each for its reason.
+    const std::map<std::string, const char*> unseen = {
+        {"38350 PopupMenu.StlHybridState.Standard", "a part's memory state, not read by the record"},
+        {"38351 PopupMenu.StlHybridState.Compact", "a part's memory state"},
+        {"38352 PopupMenu.StlHybridState.OnDisk", "a part's memory state"},
+        {"38477 View.ShowFramerate", "drawn in the view only"},
+        {"38502 View.DoRenderTest", "needs a drawing context this process has not"},
+        {"38589 Tools", "a sub-menu's header"},
+        {"38592 Edit.Units", "a sub-menu's header"},
+        {"38593 View", "a sub-menu's header"},
+        {"38595 View.Toolsheets", "a sub-menu's header"},
+        {"38624 View.Toolsheet.View", "a sub-menu's header"},
+        {"38625 View.Toolsheet.Fix", "a sub-menu's header"},
+        {"38627 View.Toolsheet.Part", "a sub-menu's header"},
+        {"38628 View.Toolsheet.Measure", "a sub-menu's header"},
+        {"38675 Platforms", "a sub-menu's header"},
+        {"38678 Parts", "a sub-menu's header"},
+        {"38680 Tools.Textures", "a sub-menu's header"},
+        {"38843 File.Zirov3I", "a sub-menu's header"},
+        {"10297 Standard", "a bar's own entry in the menu"},
+        {"10298 &Mark", "a bar's own entry in the menu"},
+        {"module 1: 10297 Standard", "a bar's own entry in the menu"},
+        {"module 1: 10298 &Mark", "a bar's own entry in the menu"},
+        // Enabled with nothing to act on: faults still open.
+        {"module 1: 33010 Support.Delete.Selected", "no support in the scene"},
+        {"module 1: 33025 Support.Delete.Range", "no support in the scene"},
+        {"module 1: 33115 Support.Tools.Regenerate", "no support in the scene"},
+    };
+    std::set<std::string> unexplained;
+    for (const std::string& line : quiet)
+        if (!unseen.count(line))
+            unexplained.insert(line);
+    EXPECT_EQ(unexplained, std::set<std::string>{}) << "enabled, sent, and nothing a person could tell changed";
     EXPECT_EQ(ListedAsGreyedUntilTheirWorkLands(), pending) << "ARCHITECTURE.md's list of commands greyed pending";
+}
+
+// The commands that end the program or stop it answering, sent in a child process of the
+// running program: Exit ends it normally, Crash by its fault, and Hang stops answering
+// (ended after two seconds).
+TEST_F(FrameServiceRows, ExitCrashAndHangEndOrStopTheProgramInAChild)
+{
+    enum class End { Normally, ByFault, StopsAnswering };
+    const struct {
+        UINT command;
+        End expected;
+    } rows[] = {{57665, End::Normally}, {38740, End::ByFault}, {38741, End::StopsAnswering}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.command);
+        EXPECT_TRUE(Update(row.command).first);
+        std::fflush(nullptr);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            const HWND window = frame->m_hWnd; // the frame object goes with its window
+            frame->SendMessage(WM_COMMAND, row.command);
+            // The frame goes, or the loop is told to quit.
+            MSG message;
+            bool quit = !IsWindow(window);
+            for (int n = 0; n < 500 && !quit && PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE); ++n) {
+                quit = message.message == WM_QUIT;
+                if (!quit)
+                    DispatchMessageW(&message);
+            }
+            _exit(quit || !IsWindow(window) ? 0 : 3);
+        }
+        int status = 0;
+        bool ended = false;
+        for (int waited = 0; waited < 2000 && !ended; waited += 20) {
+            ended = waitpid(child, &status, WNOHANG) == child;
+            if (!ended)
+                usleep(20000);
+        }
+        if (!ended) {
+            kill(child, SIGKILL);
+            waitpid(child, &status, 0);
+        }
+        End seen = End::StopsAnswering;
+        if (ended)
+            seen = WIFEXITED(status) && WEXITSTATUS(status) == 0 ? End::Normally : End::ByFault;
+        EXPECT_EQ(int(seen), int(row.expected)) << "status " << status;
+        if (ended && WIFEXITED(status))
+            EXPECT_NE(WEXITSTATUS(status), 3) << "the command left the program running";
+    }
 }
 
 } // namespace

@@ -54,6 +54,14 @@ void Enabled(CCmdTarget& target, CCmdUI& ui)
     Enable(ui, true);
 }
 
+// The support editing's selection, deletion, regeneration and stepping act on the support
+// module's structures: elsewhere they would do nothing when clicked.
+void InSupportModule(CCmdTarget& target, CCmdUI& ui)
+{
+    ViewOf(target);
+    EnableCommand(ui, ApplicationMode() == 1, CommandReason::kNotInModule);
+}
+
 // "Tools.Mark" parameters: the tolerances of the preferences in the marking tools' units.
 void MarkingParameters(CCmdTarget& target)
 {
@@ -299,7 +307,8 @@ void UpdateQuotationSpreadsheet(CCmdTarget& target, CCmdUI& ui)
 void UpdateAllSupports(CCmdTarget& target, CCmdUI& ui)
 {
     ViewOf(target);
-    EnableAndTick(ui, true, Preference(L"Support", L"show_all_supports", false));
+    // Ticked by the preference the frame's toggle inverts and the support drawing reads.
+    EnableAndTick(ui, true, Preference(L"Module_Settings/Support", L"ShowViewAllSupports", false));
 }
 
 } // namespace
@@ -360,8 +369,8 @@ void CCorvanView::RegisterToolCommands(MFCA::CmdMessageDispatcher& commands)
     r.Command(38828, &OpenManual);
     r.Forwarded(33011);
     r.Update(33011, &UpdateAllSupports);
-    for (UINT id : {33008u, 33009u, 33010u, 33025u, 33115u}) {
+    for (UINT id : {33008u, 33009u, 33010u, 33025u, 33115u, 32991u, 32992u})
+        r.Update(id, &InSupportModule);
+    for (UINT id : {33008u, 33009u, 33010u, 33025u, 33115u})
         r.Forwarded(id);
-        r.Update(id, &Enabled);
-    }
 }

@@ -68,7 +68,13 @@ void OnSupportSelect(CMainFrame&) { S().Run(Action::SupportSelect); }
 // The selection mode's tool kinds in the 3D view: single walls and meshes, or chains.
 void OnSelectItem(CMainFrame&) { S().Run(Action::SupportSelectTool, 2); }
 void OnSelectPolyline(CMainFrame&) { S().Run(Action::SupportSelectTool, 3); }
-void OnUpdateSelectItem(CMainFrame&, CCmdUI& ui) { Enable(ui, {InModule(SupportMode())}); }
+void OnUpdateInSupportModule(CMainFrame&, CCmdUI& ui) { Enable(ui, {InModule(SupportMode())}); }
+// Selecting and deselecting work on the first part's current support surface: without one
+// they would do nothing.
+void OnUpdateWithSupportSurface(CMainFrame&, CCmdUI& ui)
+{
+    Enable(ui, {InModule(SupportMode()), {S().GetFact(Fact::FirstPartSupportSurfaces) >= 0, L"no support surface"}});
+}
 void OnUpdateSelectPolyline(CMainFrame&, CCmdUI& ui)
 {
     EnableAndTick(ui, {InModule(SupportMode())}, S().GetFact(Fact::SupportSelectionTool) == 2);
@@ -152,9 +158,9 @@ void BindSupportHandlers(Binder& b)
     b.Both(38813, &OnSupportTransform<Window::SupportTranslate>, &OnUpdateFreeSurface).Needs(Window::SupportTranslate);
     b.Both(38804, &NoAction, &OnUpdateFreeSurface).Pending(L"support editing");
     b.Both(38810, &OnSupportEditing, &OnUpdateSupportEditing);
-    b.Command(33009, &OnSupportDeselectAll).Needs(Action::SupportDeselectAll);
-    b.Command(33008, &OnSupportSelect).Needs(Action::SupportSelect);
-    b.Both(33006, &OnSelectItem, &OnUpdateSelectItem).Needs(Action::SupportSelectTool);
+    b.Both(33009, &OnSupportDeselectAll, &OnUpdateWithSupportSurface).Needs(Action::SupportDeselectAll);
+    b.Both(33008, &OnSupportSelect, &OnUpdateWithSupportSurface).Needs(Action::SupportSelect);
+    b.Both(33006, &OnSelectItem, &OnUpdateInSupportModule).Needs(Action::SupportSelectTool);
     b.Both(33021, &OnSelectPolyline, &OnUpdateSelectPolyline).Needs(Action::SupportSelectTool);
     b.Both(33012, &NoAction, &AlwaysEnabled).Pending(L"support selection");
     for (uint32_t id : {33025u, 33010u, 32408u})

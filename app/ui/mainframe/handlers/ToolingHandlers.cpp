@@ -96,16 +96,20 @@ void OnForward(CMainFrame& frame)
     if (frame.m_hWnd)
         frame.SendMessage(WM_COMMAND, First, 0);
 }
-template <Window W>
-void OnUpdateTickVisible(CMainFrame&, CCmdUI& ui)
-{
-    ui.SetCheck(S().IsWindowVisible(W) ? 1 : 0);
-}
 // The second commands are always enabled, ticked while their window shows.
 template <Window W>
 void OnUpdateQuotationForward(CMainFrame&, CCmdUI& ui)
 {
     EnableAndTick(ui, {}, S().IsWindowVisible(W));
+}
+// The snapshots and pricing windows are made over the document's quotation: without one
+// they would not show, so the command waits for one, or hides the window still shown.
+template <Window W>
+void OnUpdateQuotationWindow(CMainFrame& frame, CCmdUI& ui)
+{
+    auto* document = dynamic_cast<ICorvanDoc*>(frame.GetActiveDocument());
+    const bool visible = S().IsWindowVisible(W);
+    EnableAndTick(ui, visible || (document && document->GetQuotationData()), visible, CommandReason::kNoQuotation);
 }
 
 template <Action A, int Argument = 0>
@@ -201,10 +205,10 @@ void BindToolingHandlers(Binder& b)
 
     b.Both(33704, &OnQuotationWindow<Window::Quotation>, &OnUpdateAnalysisWindow).Needs(Window::Quotation);
     b.Both(33745, &OnForward<33704>, &OnUpdateQuotationForward<Window::Quotation>);
-    b.Both(33706, &OnQuotationWindow<Window::QuotationSnapshots>, &OnUpdateTickVisible<Window::QuotationSnapshots>).Needs(Window::QuotationSnapshots);
-    b.Both(33748, &OnForward<33706>, &OnUpdateQuotationForward<Window::QuotationSnapshots>);
-    b.Both(33705, &OnQuotationWindow<Window::QuotationPricing>, &OnUpdateTickVisible<Window::QuotationPricing>).Needs(Window::QuotationPricing);
-    b.Both(33747, &OnForward<33705>, &OnUpdateQuotationForward<Window::QuotationPricing>);
+    b.Both(33706, &OnQuotationWindow<Window::QuotationSnapshots>, &OnUpdateQuotationWindow<Window::QuotationSnapshots>).Needs(Window::QuotationSnapshots);
+    b.Both(33748, &OnForward<33706>, &OnUpdateQuotationWindow<Window::QuotationSnapshots>);
+    b.Both(33705, &OnQuotationWindow<Window::QuotationPricing>, &OnUpdateQuotationWindow<Window::QuotationPricing>).Needs(Window::QuotationPricing);
+    b.Both(33747, &OnForward<33705>, &OnUpdateQuotationWindow<Window::QuotationPricing>);
     b.Command(33701, &NoAction);
     b.Both(33719, &NoAction, &NoChange);
     b.Both(38078, &OnRun<Action::QuotationTechnology>, &OnUpdateQuotationProject).Needs(Action::QuotationTechnology);

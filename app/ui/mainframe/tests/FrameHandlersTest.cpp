@@ -101,7 +101,7 @@ const std::vector<uint32_t> kUpdates = {
     38588, 38720, 33744, 38735, 33516, 38582, 33441, 38697, 38698, 38700, 38701, 38702, 38703, 38704, 38243,
     38209, 33597, 32973, 38248, 33629, 33608, 33609, 33610, 177,   176,   38752, 38775, 38722, 38723, 38724, 38725, 38726,
     38748, 38749, 38750, 33796, 33800, 33799, 33634, 38819, 38820, 32900, 32844, 32829, 38214, 38843, 57607,
-    57609, 57606, 32800, 33875, 38805, 38811, 38812, 38813, 38804, 38810, 33006, 33021, 33012, 178,   181,
+    57609, 57606, 32800, 33875, 38805, 38811, 38812, 38813, 38804, 38810, 33009, 33008, 33006, 33021, 33012, 178,   181,
     183,   184,   185,   180,   182,   179,   188,   189,   33003, 33736, 33541, 33545, 33544, 33722, 38765,
     33464, 33536, 33146, 33156, 33153, 33236, 33234, 33182, 33242, 33199, 33248, 33793, 33249, 33255, 33403,
     33389, 33699, 33688, 33693, 33696, 33680, 33700, 33519, 33704, 33745, 33706, 33748, 33705, 33747, 33719,
@@ -133,7 +133,7 @@ TEST(FrameBinding, EveryIdIsBoundOnceUnderItsKind)
         EXPECT_EQ(sorted, wanted);
     }
     EXPECT_EQ(kCommands.size(), 191u);
-    EXPECT_EQ(kUpdates.size(), 137u);
+    EXPECT_EQ(kUpdates.size(), 139u);
     EXPECT_EQ(kMessages.size(), 20u);
 }
 
@@ -232,6 +232,24 @@ TEST_F(FrameHandlers, SupportTypesAreDisabledOnSurfacesOfTypes15And16)
     services.facts[Fact::FirstPartSupportType] = 3;
     Command(178);
     EXPECT_TRUE(TakeCalls().empty());
+}
+
+// Selecting all of a support surface and deselecting need the support module and the first
+// part's current surface.
+TEST_F(FrameHandlers, SupportSelectionNeedsTheModuleAndASurface)
+{
+    const struct {
+        int32_t mode;
+        int64_t surface;
+        bool enabled;
+    } cases[] = {{0, 2, false}, {1, -1, false}, {1, 0, true}, {1, 2, true}};
+    for (const auto& c : cases) {
+        host.mode = c.mode;
+        services.facts[Fact::FirstPartSupportSurfaces] = c.surface;
+        for (unsigned id : {33008u, 33009u})
+            EXPECT_EQ(Update(id).enabled, c.enabled) << id << " mode " << c.mode << " surface " << c.surface;
+    }
+    host.mode = 0;
 }
 
 TEST_F(FrameHandlers, TheTwoDWindowTickFollowsItsOwnerAndStaysWhenNoWindowFits)

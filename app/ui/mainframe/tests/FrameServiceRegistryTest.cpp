@@ -170,7 +170,7 @@ TEST_F(FrameServiceRegistry, AnUnfilledNeedGreysWithItsReasonBeforeTheRuleRuns)
         {33621, L"pending: action SplitByColour"},
         {32896, L"pending: window Cut"},          // Tools.Cut
         {38214, L"pending: remeshing"},           // Fluxmere.Remesh: no work anywhere yet
-        {33008, L"pending: action SupportSelect"}, // a command without a rule of its own
+        {33008, L"pending: action SupportSelect"}, // the need before its module rule
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.id);

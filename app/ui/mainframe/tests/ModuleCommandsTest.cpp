@@ -786,7 +786,9 @@ TEST_F(ModuleCommands, TheQuotationWindowsSecondCommandsActAsTheFirst)
             CCmdUI ui;
             ui.m_nID = second;
             ASSERT_TRUE(window->OnCmdMsg(second, int(CN_UPDATE_COMMAND_UI), &ui, nullptr));
-            EXPECT_TRUE(ui.m_bEnabled);
+            // Without a quotation the snapshots and pricing windows cannot be made: their
+            // commands can only hide one still shown.
+            EXPECT_EQ(ui.m_bEnabled != FALSE, first == 33704 || shown);
             EXPECT_EQ(ui.m_nCheck, shown ? 1 : 0);
         }
     }

@@ -936,6 +936,29 @@ TEST_F(ViewCommands, RandomColoursReachEveryPartOfTheDataSet)
     }
 }
 
+// Stepping, selecting, deleting and regenerating supports act on the support module's
+// structures: elsewhere they are greyed, in the module enabled and handed to its tools.
+TEST_F(ViewCommands, SupportEditingCommandsOnlyInTheSupportModule)
+{
+    std::vector<UINT> delegated;
+    CCorvanView::Hooks().delegatedCommand = [&](UINT id) { delegated.push_back(id); };
+    const std::vector<UINT> ids{32991, 32992, 33008, 33009, 33010, 33025, 33115};
+    for (int mode : {0, 2, 1}) {
+        CCorvanView::Hooks().applicationMode = [mode] { return mode; };
+        for (UINT id : ids)
+            EXPECT_EQ(Update(id).enabled, mode == 1) << id << " in mode " << mode;
+    }
+    for (UINT id : ids)
+        Command(id);
+    EXPECT_EQ(delegated, ids);
+    CCorvanView::Hooks().delegatedCommand = nullptr;
+    // Show all supports is ticked by the preference the support drawing reads.
+    for (bool all : {true, false}) {
+        rig.preferences.SetValue(L"Module_Settings/Support", L"ShowViewAllSupports", all);
+        EXPECT_EQ(Update(33011).check, all ? 1 : 0);
+    }
+}
+
 TEST_F(ViewCommands, TreeSupportToolsOnlyInSupportGenerationAndChosenAgainTurnOff)
 {
     struct Editor : IViewTreeSupportEditor {
