@@ -9,6 +9,9 @@
 
 #include <X11/keysym.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <map>
 #include <set>
 
 #include "platform/win/CodePage.h"
@@ -87,15 +90,62 @@ Controls Survey(HWND dialog)
     return c;
 }
 
+// The labels and buttons with a text whose screen area shows none: under a few pixels there
+// differ from its most common colour (its background) by more than the gradients' banding.
+std::vector<std::string> BlankOnScreen(HWND dialog)
+{
+    std::vector<HWND> children;
+    EnumChildWindows(
+        dialog,
+        [](HWND w, LPARAM l) -> BOOL {
+            reinterpret_cast<std::vector<HWND>*>(l)->push_back(w);
+            return TRUE;
+        },
+        LPARAM(&children));
+    std::vector<std::string> blank;
+    for (HWND w : children) {
+        const std::wstring cls = ClassOf(w);
+        const LONG style = LONG(GetWindowLongW(w, GWL_STYLE));
+        const bool label = cls == L"Static" && (style & 0x1F) <= 2;
+        if (!IsWindowVisible(w) || (!label && cls != L"Button") || TextOf(w).empty())
+            continue;
+        const RECT r = AppScreenHarness::ScreenRect(w);
+        const std::vector<unsigned long> pixels = AppScreenHarness::ScreenPixels(r);
+        if (pixels.empty())
+            continue;
+        std::map<unsigned long, size_t> counts;
+        for (unsigned long p : pixels)
+            ++counts[p];
+        unsigned long background = 0;
+        size_t most = 0;
+        for (const auto& [colour, n] : counts)
+            if (n > most)
+                background = colour, most = n;
+        constexpr int kBanding = 24;
+        const auto far = [&](unsigned long p) {
+            for (int shift : {0, 8, 16})
+                if (std::abs(int((p >> shift) & 0xFF) - int((background >> shift) & 0xFF)) > kBanding)
+                    return true;
+            return false;
+        };
+        if (std::count_if(pixels.begin(), pixels.end(), far) < 4)
+            blank.push_back(hvn::win::WideToUtf8(cls + L" " + TextOf(w)) + " " + std::to_string(GetDlgCtrlID(w)));
+    }
+    return blank;
+}
+
 TEST_F(DialogsScreenTest, DialogsOpenedByTheirCommandsShowEveryTextAndTabReachesEveryControl)
 {
     struct Case {
         const char* name;
         UINT command;
+        size_t tabStops; // at least, with the run's selection
     };
     const Case cases[] = {
-        {"File.Project.Load", 38254},
-        {"Options.Options (the preferences)", 33809},
+        {"File.Project.Load", 38254, 2},
+        {"Options.Options (the preferences)", 33809, 2},
+        {"Help.About", 57664, 1},
+        {"File.Save As", 57604, 2},
     };
     // Shown before any command (the tool pages' own pop-ups): not the dialogs looked for.
     const std::set<HWND> before = ShownDialogs();
@@ -110,6 +160,7 @@ TEST_F(DialogsScreenTest, DialogsOpenedByTheirCommandsShowEveryTextAndTabReaches
         HWND dialog = nullptr;
         Controls controls;
         std::set<HWND> reached;
+        std::vector<std::string> blank;
         std::vector<Step> steps = {
             {"the command", [&] { return opened() == nullptr; },
              [&] { PostMessageW(frame, WM_COMMAND, c.command, 0); }},
@@ -118,6 +169,8 @@ TEST_F(DialogsScreenTest, DialogsOpenedByTheirCommandsShowEveryTextAndTabReaches
                  controls = Survey(dialog);
                  reached.insert(GetFocus());
              }},
+            // Painting follows the showing: the texts are waited for, and the last look kept.
+            {"every text draws on the screen", [&] { return (blank = BlankOnScreen(dialog)).empty(); }, {}},
         };
         // More Tabs than either dialog has controls: the walk comes round to where it began.
         for (int i = 0; i < 40; ++i)
@@ -130,9 +183,9 @@ TEST_F(DialogsScreenTest, DialogsOpenedByTheirCommandsShowEveryTextAndTabReaches
                              AppScreenHarness::Key(XK_Escape);
                          }});
         steps.push_back({"the dialog closes", [&] { return opened() == nullptr; }, {}});
-        ASSERT_EQ(harness->Run(steps, 10), "");
+        ASSERT_EQ(harness->Run(steps, 10), "") << "texts shown blank: " << ::testing::PrintToString(blank);
         EXPECT_EQ(controls.textless, std::vector<std::string>{});
-        EXPECT_GT(controls.tabStops.size(), 1u);
+        EXPECT_GE(controls.tabStops.size(), c.tabStops);
         std::vector<std::string> missed;
         for (HWND w : controls.tabStops)
             if (!reached.count(w))
