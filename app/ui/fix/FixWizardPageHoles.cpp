@@ -27,18 +27,20 @@ END_MESSAGE_MAP()
 void CDlgFixWizardPageHolesImpl::CStaticEx::OnPaint()
 {
     CPaintDC dc(this);
-    // The parent draws the background first; the paint that this causes draws nothing.
-    if (m_painting)
-        return;
-    m_painting = true;
+    // The page colours the picture's background as for any static: where a group holds it,
+    // the group draws its gradient under it and answers a hollow brush. Asking the page to
+    // repaint under the picture instead invalidated the picture again (the page does not
+    // clip its children), so each paint asked for the next one for ever.
     if (CWnd* parent = GetParent()) {
-        CRect rect;
-        GetWindowRect(&rect);
-        parent->ScreenToClient(&rect);
-        parent->InvalidateRect(&rect, TRUE);
-        parent->UpdateWindow();
+        const auto brush = reinterpret_cast<HBRUSH>(
+            parent->SendMessage(WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc.GetSafeHdc()),
+                                reinterpret_cast<LPARAM>(m_hWnd)));
+        if (brush && brush != static_cast<HBRUSH>(::GetStockObject(HOLLOW_BRUSH))) {
+            CRect client;
+            GetClientRect(&client);
+            ::FillRect(dc.GetSafeHdc(), &client, brush);
+        }
     }
-    m_painting = false;
     if (m_images.m_hImageList)
         m_images.Draw(&dc, m_image, CPoint(0, 0), ILD_TRANSPARENT);
 }

@@ -34,7 +34,6 @@ public:
 
     private:
         int m_image = 0;
-        bool m_painting = false;
     };
 
     explicit CDlgFixWizardPageHolesImpl(IFixWizard* wizard);

@@ -1,12 +1,17 @@
 // Dialogs of the running program opened through their commands, as a person sees them: every
 // label and button shows a text, and Tab steps through every control that takes the focus.
-// Escape closes each again. Controls a drop container holds show over it and take clicks.
+// Escape closes each again. Controls a drop container holds show over it and take clicks; a
+// group with a fold button shows it and folds and opens again on its clicks.
 #include <gtest/gtest.h>
 
 #include "AppScreenHarness.h"
+#include "FixWizardOnScreen.h"
 
 #include <X11/keysym.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <map>
 #include <set>
 
 #include "platform/win/CodePage.h"
@@ -85,15 +90,62 @@ Controls Survey(HWND dialog)
     return c;
 }
 
+// The labels and buttons with a text whose screen area shows none: under a few pixels there
+// differ from its most common colour (its background) by more than the gradients' banding.
+std::vector<std::string> BlankOnScreen(HWND dialog)
+{
+    std::vector<HWND> children;
+    EnumChildWindows(
+        dialog,
+        [](HWND w, LPARAM l) -> BOOL {
+            reinterpret_cast<std::vector<HWND>*>(l)->push_back(w);
+            return TRUE;
+        },
+        LPARAM(&children));
+    std::vector<std::string> blank;
+    for (HWND w : children) {
+        const std::wstring cls = ClassOf(w);
+        const LONG style = LONG(GetWindowLongW(w, GWL_STYLE));
+        const bool label = cls == L"Static" && (style & 0x1F) <= 2;
+        if (!IsWindowVisible(w) || (!label && cls != L"Button") || TextOf(w).empty())
+            continue;
+        const RECT r = AppScreenHarness::ScreenRect(w);
+        const std::vector<unsigned long> pixels = AppScreenHarness::ScreenPixels(r);
+        if (pixels.empty())
+            continue;
+        std::map<unsigned long, size_t> counts;
+        for (unsigned long p : pixels)
+            ++counts[p];
+        unsigned long background = 0;
+        size_t most = 0;
+        for (const auto& [colour, n] : counts)
+            if (n > most)
+                background = colour, most = n;
+        constexpr int kBanding = 24;
+        const auto far = [&](unsigned long p) {
+            for (int shift : {0, 8, 16})
+                if (std::abs(int((p >> shift) & 0xFF) - int((background >> shift) & 0xFF)) > kBanding)
+                    return true;
+            return false;
+        };
+        if (std::count_if(pixels.begin(), pixels.end(), far) < 4)
+            blank.push_back(hvn::win::WideToUtf8(cls + L" " + TextOf(w)) + " " + std::to_string(GetDlgCtrlID(w)));
+    }
+    return blank;
+}
+
 TEST_F(DialogsScreenTest, DialogsOpenedByTheirCommandsShowEveryTextAndTabReachesEveryControl)
 {
     struct Case {
         const char* name;
         UINT command;
+        size_t tabStops; // at least, with the run's selection
     };
     const Case cases[] = {
-        {"File.Project.Load", 38254},
-        {"Options.Options (the preferences)", 33809},
+        {"File.Project.Load", 38254, 2},
+        {"Options.Options (the preferences)", 33809, 2},
+        {"Help.About", 57664, 1},
+        {"File.Save As", 57604, 2},
     };
     // Shown before any command (the tool pages' own pop-ups): not the dialogs looked for.
     const std::set<HWND> before = ShownDialogs();
@@ -108,6 +160,7 @@ TEST_F(DialogsScreenTest, DialogsOpenedByTheirCommandsShowEveryTextAndTabReaches
         HWND dialog = nullptr;
         Controls controls;
         std::set<HWND> reached;
+        std::vector<std::string> blank;
         std::vector<Step> steps = {
             {"the command", [&] { return opened() == nullptr; },
              [&] { PostMessageW(frame, WM_COMMAND, c.command, 0); }},
@@ -116,6 +169,8 @@ TEST_F(DialogsScreenTest, DialogsOpenedByTheirCommandsShowEveryTextAndTabReaches
                  controls = Survey(dialog);
                  reached.insert(GetFocus());
              }},
+            // Painting follows the showing: the texts are waited for, and the last look kept.
+            {"every text draws on the screen", [&] { return (blank = BlankOnScreen(dialog)).empty(); }, {}},
         };
         // More Tabs than either dialog has controls: the walk comes round to where it began.
         for (int i = 0; i < 40; ++i)
@@ -128,9 +183,9 @@ TEST_F(DialogsScreenTest, DialogsOpenedByTheirCommandsShowEveryTextAndTabReaches
                              AppScreenHarness::Key(XK_Escape);
                          }});
         steps.push_back({"the dialog closes", [&] { return opened() == nullptr; }, {}});
-        ASSERT_EQ(harness->Run(steps, 10), "");
+        ASSERT_EQ(harness->Run(steps, 10), "") << "texts shown blank: " << ::testing::PrintToString(blank);
         EXPECT_EQ(controls.textless, std::vector<std::string>{});
-        EXPECT_GT(controls.tabStops.size(), 1u);
+        EXPECT_GE(controls.tabStops.size(), c.tabStops);
         std::vector<std::string> missed;
         for (HWND w : controls.tabStops)
             if (!reached.count(w))
@@ -235,4 +290,76 @@ TEST_F(DialogsScreenTest, TranslateShowsItsDropContainersControlsTakesTheirClick
     EXPECT_GE(containers, 1u);
     EXPECT_GE(controls, 20u) << "the template's edits, labels and buttons";
     EXPECT_EQ(hidden, std::vector<std::string>{}) << "controls another window covers";
+}
+
+// The repair pages of the fix wizard keep their manual steps in a group with a fold button
+// beside its caption: the button and the caption show, a click on the button folds the group
+// to its strip (its controls go, the page shows otherwise), and a second click brings back
+// exactly the controls that were shown.
+TEST_F(DialogsScreenTest, TheFixWizardsManualGroupsShowTheirFoldButtonAndFoldOnItsClick)
+{
+    app_screen::FixWizardOnScreen fix(*harness);
+    ASSERT_EQ(fix.Open(), "");
+    HWND wizard = fix.Wizard()->m_hWnd;
+    const auto shownAt = [wizard](HWND w) {
+        POINT centre = app_screen::Centre(AppScreenHarness::ScreenRect(w));
+        ScreenToClient(wizard, &centre);
+        return hvn::win::WindowShownAt(wizard, centre);
+    };
+    const auto shownInner = [](CDropContainer& group, HWND page) {
+        std::vector<UINT> shown;
+        for (const CInnerControl& inner : group.GetInnerControls())
+            if (IsWindowVisible(GetDlgItem(page, int(inner.m_id))))
+                shown.push_back(inner.m_id);
+        return shown;
+    };
+    std::set<UINT> folded;
+    for (int row = 0; row < fix.List()->GetItemCount(); ++row) {
+        if (fix.IsSeparator(row))
+            continue;
+        CDlgFixWizardPage* page = fix.ShowRow(row);
+        ASSERT_NE(page, nullptr) << "row " << row << " showed no page";
+        HWND window = page->GetWindow()->m_hWnd;
+        for (HWND w = GetWindow(window, GW_CHILD); w; w = GetWindow(w, GW_HWNDNEXT)) {
+            auto* group = dynamic_cast<CDropContainer*>(CWnd::FromHandlePermanent(w));
+            if (!group || !IsWindowVisible(w) || !group->HasButton())
+                continue;
+            const UINT id = UINT(GetDlgCtrlID(w));
+            SCOPED_TRACE("page " + std::to_string(page->GetKey()) + " group " + std::to_string(id));
+            HWND button = group->GetDropButton().m_hWnd, caption = group->GetCaption().m_hWnd;
+            EXPECT_EQ(shownAt(button), button) << "the fold button does not show";
+            EXPECT_EQ(shownAt(caption), caption) << "the caption does not show";
+            EXPECT_FALSE(TextOf(caption).empty());
+            // Opened first when the page keeps it folded, as a person would.
+            for (int clicks = 0; clicks < 2 && !group->IsDrop(); ++clicks) {
+                AppScreenHarness::Click(app_screen::Centre(AppScreenHarness::ScreenRect(button)));
+                harness->PumpUntil([&] { return group->IsDrop(); }, 5);
+            }
+            ASSERT_TRUE(group->IsDrop()) << "clicks on the fold button did not open the group";
+            harness->PumpUntil([] { return false; }, 1);
+            const std::vector<UINT> open = shownInner(*group, window);
+            ASSERT_FALSE(open.empty()) << "the open group shows no control";
+            const RECT area = AppScreenHarness::ScreenRect(window);
+            const uint64_t before = AppScreenHarness::PixelHash(area);
+
+            AppScreenHarness::Click(app_screen::Centre(AppScreenHarness::ScreenRect(button)));
+            ASSERT_TRUE(harness->PumpUntil([&] { return !group->IsDrop(); }, 5)) << "the click did not fold it";
+            harness->PumpUntil([] { return false; }, 1);
+            EXPECT_EQ(AppScreenHarness::ScreenRect(w).bottom - AppScreenHarness::ScreenRect(w).top,
+                      CDropContainer::kCollapsedHeight);
+            EXPECT_EQ(shownInner(*group, window), std::vector<UINT>{}) << "controls the folded group still shows";
+            EXPECT_NE(AppScreenHarness::PixelHash(area), before) << "the page looks the same folded";
+            EXPECT_EQ(shownAt(button), button) << "the folded group's button does not show";
+
+            AppScreenHarness::Click(app_screen::Centre(AppScreenHarness::ScreenRect(button)));
+            ASSERT_TRUE(harness->PumpUntil([&] { return group->IsDrop(); }, 5)) << "the second click did not open it";
+            harness->PumpUntil([] { return false; }, 1);
+            EXPECT_EQ(AppScreenHarness::ScreenRect(w).bottom - AppScreenHarness::ScreenRect(w).top,
+                      group->GetFullHeight());
+            EXPECT_EQ(shownInner(*group, window), open);
+            folded.insert(id);
+        }
+    }
+    EXPECT_TRUE(folded.count(1300)) << "the automatic page's manual group was never folded";
+    EXPECT_TRUE(fix.Close()) << "Close left it open";
 }

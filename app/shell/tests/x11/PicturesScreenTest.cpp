@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "AppScreenHarness.h"
+#include "FixWizardOnScreen.h"
 
 #include <X11/keysym.h>
 
@@ -264,53 +265,16 @@ TEST_F(PicturesScreenTest, TheViewPageButtonsShowTheirStates)
 // picture, and two buttons of one page with different cells show different pictures.
 TEST_F(PicturesScreenTest, TheFixWizardsButtonsShowTheirPictures)
 {
-    AppScreenHarness& harness = *this->harness;
-    CorvanCore::DataSet* parts = CorvanCore::Application::Instance()->GetDatabase()->GetActiveDataSet();
-    std::vector<CorvanCore::Part*> selected;
-    CorvanCore::Part* first = nullptr;
-    for (CorvanCore::Part* part : CorvanCore::DataSetQuery<CorvanCore::Part>(parts)) {
-        first = first ? first : part;
-        if (part->IsSelected())
-            selected.push_back(part);
-    }
-    ASSERT_NE(first, nullptr) << "the run holds no part";
-    if (selected.empty())
-        first->SetSelected(true);
-    CWnd* view = harness.Frame()->GetActiveView();
-    ASSERT_NE(view, nullptr);
-    view->SetFocus();
-    ASSERT_TRUE(harness.PumpUntil([&] { return ::GetFocus() == view->m_hWnd; }, 5));
-    AppScreenHarness::Key(XK_F6);
-    CDlgFixWizard* wizard = nullptr;
-    ASSERT_TRUE(harness.PumpUntil(
-        [&] {
-            wizard = dynamic_cast<CDlgFixWizard*>(Corvan::Fix::GetFixWizard());
-            return wizard && wizard->m_hWnd && AppScreenHarness::Mapped(wizard->m_hWnd);
-        },
-        10))
-        << "F6 opened no fix wizard";
-    auto* list = dynamic_cast<CDlgFixWizardListCtrlEx*>(
-        CWnd::FromHandlePermanent(::GetDlgItem(wizard->m_hWnd, CDlgFixWizard::kPageList)));
-    ASSERT_NE(list, nullptr);
+    app_screen::FixWizardOnScreen fix(*this->harness);
+    ASSERT_EQ(fix.Open(), "");
+    CDlgFixWizard* wizard = fix.Wizard();
 
     constexpr int kCell = 20, kIcon = 16;
     size_t judged = 0;
-    for (int row = 0; row < list->GetItemCount(); ++row) {
-        if (list->isSeparator && list->isSeparator(row))
+    for (int row = 0; row < fix.List()->GetItemCount(); ++row) {
+        if (fix.IsSeparator(row))
             continue;
-        CRect r;
-        ASSERT_TRUE(list->GetItemRect(row, &r, LVIR_BOUNDS));
-        list->ClientToScreen(&r);
-        AppScreenHarness::Click(app_screen::Centre(r));
-        ASSERT_TRUE(harness.PumpUntil(
-            [&] {
-                CDlgFixWizardPage* page = wizard->GetCurrentPage();
-                return list->GetNextItem(-1, LVNI_SELECTED) == row && page && page->GetWindow() &&
-                       page->GetWindow()->IsWindowVisible();
-            },
-            10))
-            << "row " << row << " showed no page";
-        harness.PumpUntil([] { return false; }, 1);
+        ASSERT_NE(fix.ShowRow(row), nullptr) << "row " << row << " showed no page";
         const std::string where = "page " + std::to_string(wizard->GetCurrentPage()->GetKey());
 
         // The page's buttons and the wizard's own (Go), each where it draws its cell: at the
@@ -364,11 +328,7 @@ TEST_F(PicturesScreenTest, TheFixWizardsButtonsShowTheirPictures)
     }
     EXPECT_GE(judged, 15u) << "the pages' picture buttons";
 
-    const CRect close = AppScreenHarness::ScreenRect(::GetDlgItem(wizard->m_hWnd, CDlgFixWizard::kCloseButton));
-    AppScreenHarness::Click(app_screen::Centre(close));
-    EXPECT_TRUE(harness.PumpUntil([] { return Corvan::Fix::GetFixWizard() == nullptr; }, 10)) << "Close left it open";
-    if (selected.empty())
-        first->SetSelected(false);
+    EXPECT_TRUE(fix.Close()) << "Close left it open";
 }
 
 } // namespace

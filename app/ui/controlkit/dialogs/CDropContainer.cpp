@@ -103,11 +103,15 @@ void CDropContainer::Init()
     // Each pass puts the inner controls it meets right behind the container, which reverses
     // them; the second pass walks the order the first one left, so the two reversals give
     // back the dialog's keyboard order (radio groups and tab stops depend on it). Each pass
-    // lists the children before it walks them, as the walk reorders them.
+    // lists the children before it walks them, as the walk reorders them. Another container
+    // of the owner is never inner, even where the two overlap: the owner stacks containers
+    // itself, and one taken as inner would lie over this one's face (and its button), and
+    // would hide with it.
     for (const bool collecting : {true, false}) {
         std::vector<HWND> children;
         for (CWnd* child = m_owner->GetWindow(GW_CHILD); child; child = child->GetNextWindow(GW_HWNDNEXT))
-            if (child->m_hWnd != m_hWnd && child->GetDlgCtrlID() != GetDlgCtrlID())
+            if (child->m_hWnd != m_hWnd && child->GetDlgCtrlID() != GetDlgCtrlID() &&
+                !dynamic_cast<CDropContainer*>(CWnd::FromHandlePermanent(child->m_hWnd)))
                 children.push_back(child->m_hWnd);
         for (HWND child : children)
             if (CWnd* wnd = CWnd::FromHandle(child))

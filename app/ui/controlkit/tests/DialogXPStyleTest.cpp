@@ -308,6 +308,49 @@ TEST_F(Containers, APointerOverTheContainerLeavesItsControlsClickable)
     EXPECT_EQ(::WindowFromPoint(screenOf(At(0).GetDropButton().m_hWnd)), At(0).GetDropButton().m_hWnd);
 }
 
+// A plain background group round a group with a fold button (as a repair page lays them
+// out): neither takes the other as its control, so the inner group and its button lie over
+// the outer one and a click reaches the button; folding hides only the inner group's own.
+TEST_F(Containers, AContainerInsideAnotherStaysItsOwnAndItsButtonTakesThePointer)
+{
+    AddChild(m_dialog, WC_BUTTONW, 201, CRect(10, 10, 280, 500), WS_VISIBLE | BS_GROUPBOX);
+    AddChild(m_dialog, WC_BUTTONW, 202, CRect(20, 100, 270, 300), WS_VISIBLE | BS_GROUPBOX);
+    HWND inner = AddChild(m_dialog, WC_EDITW, 210, CRect(30, 150, 120, 170));
+    m_dialog.AddDropContainer(nullptr, 201, false, true, false);
+    m_dialog.AddDropContainer(L"Manual", 202, true, true, false);
+    m_dialog.InitDropContainers();
+    m_dialog.ShowWindow(SW_SHOW);
+    const auto byId = [&](int id) -> CDropContainer* {
+        for (const CDropContainerInfo& info : m_dialog.GetContainers())
+            if (info.m_container->GetDlgCtrlID() == id)
+                return info.m_container;
+        return nullptr;
+    };
+    CDropContainer* outer = byId(201);
+    CDropContainer* group = byId(202);
+    ASSERT_TRUE(outer && group);
+    EXPECT_FALSE(outer->IsControlMy(202));
+    EXPECT_FALSE(group->IsControlMy(201));
+    EXPECT_TRUE(group->IsControlMy(210));
+
+    HWND button = group->GetDropButton().m_hWnd;
+    ASSERT_NE(button, nullptr);
+    RECT r;
+    ::GetWindowRect(button, &r);
+    const POINT centre{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    // The pointer comes to the button through the dialog, as a person's does.
+    POINT local = centre;
+    m_dialog.ScreenToClient(&local);
+    m_dialog.SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(local.x, local.y));
+    EXPECT_EQ(::WindowFromPoint(centre), button);
+
+    m_dialog.UnDrop(202);
+    EXPECT_FALSE(::IsWindowVisible(inner));
+    EXPECT_TRUE(outer->IsWindowVisible()) << "the outer group folds with nothing";
+    m_dialog.Drop(202);
+    EXPECT_TRUE(::IsWindowVisible(inner));
+}
+
 // The fold button's push face covers the whole button: a flat frame asked for without its
 // kind drew a check box's square and left the rest of the button unpainted.
 TEST_F(Containers, TheFoldButtonsFaceReachesItsRightEdge)

@@ -552,6 +552,25 @@ TEST_F(RepairPages, TheFillTypeShowsItsControlsAndTheDirectionFollowsTheChoice)
     EXPECT_EQ(Text(holes, H::kGridSize), L"0.700");
 }
 
+// The fill-type pictures lie over the page, which does not clip its children: a paint of
+// one leaves nothing to paint, where it used to ask for its own next paint without end.
+TEST_F(RepairPages, TheHolesPicturesPaintOnce)
+{
+    using H = CDlgFixWizardPageHolesImpl;
+    auto* holes = Open<H>(CreateHolesPage);
+    holes->Drop(H::kGroup);
+    for (CWnd* w = holes; w; w = w->GetParent())
+        w->ShowWindow(SW_SHOW);
+    for (UINT i = 0; i < 3; ++i) {
+        HWND picture = ::GetDlgItem(holes->m_hWnd, int(H::kPictures + i));
+        ASSERT_NE(picture, nullptr);
+        ASSERT_TRUE(::IsWindowVisible(picture)) << i;
+        ::InvalidateRect(picture, nullptr, TRUE);
+        ::UpdateWindow(picture);
+        EXPECT_FALSE(::GetUpdateRect(picture, nullptr, FALSE)) << "picture " << i << " asks to be painted again";
+    }
+}
+
 TEST_F(RepairPages, HolesFillEveryHolePlanarOrTheFlaggedBordersByTheChosenType)
 {
     using H = CDlgFixWizardPageHolesImpl;
