@@ -389,7 +389,10 @@ TEST_F(ToolingDesignScreenTest, TheDraftMarkingMessageStartsTheModeAndAClickFloo
              AppScreenHarness::MoveTo(beside);
              AppScreenHarness::Click(beside);
              const POINT point = middleOf(205 * mm);
-             clickedAt = RECT{point.x - 8, point.y, point.x + 9, point.y + 1};
+             // The row's ends 3 mm either side of the click: inside the 10 mm wall however
+             // wide the view is that the earlier cases' boxes leave.
+             const POINT left = middleOf(202 * mm), right = middleOf(208 * mm);
+             clickedAt = RECT{std::min(left.x, point.x - 2), point.y, std::max(right.x, point.x + 2) + 1, point.y + 1};
              // The picture of these boxes, not whatever the screen showed there before.
              ::InvalidateRect(view, nullptr, FALSE);
              ::UpdateWindow(view);
