@@ -21,6 +21,7 @@
 #include "kernel/mesh/core/MStlBase.h"
 #include "ui/preferences/PreferenceLookup.h"
 #include "ui/controlkit/dialogs/CDropContainer.h"
+#include "ui/controlkit/toolbars/SimpleToolbar.h"
 #include "ui/tooldialogs/DialogHelpers.h"
 #include "ui/view/CorvanView.h"
 #include "ui/view/FrameDrawing.h"
@@ -113,6 +114,21 @@ void MoveGroupOnto(CWnd& page, std::initializer_list<UINT> group, UINT anchor, U
         page.ScreenToClient(&r);
         control->MoveWindow(r.left + dx, r.top + dy, r.Width(), r.Height(), FALSE);
     }
+}
+
+// The language library's PNG as a bitmap on magenta where it is see-through, for a picture
+// that shows its page through that colour; null when the library has none or it does not
+// decode.
+HBITMAP PngOnMagenta(UINT id)
+{
+    HBITMAP bitmap = ToolbarImages::LoadPngBitmap(id, nullptr);
+    BITMAP layout{};
+    if (!bitmap || !::GetObjectW(bitmap, sizeof layout, &layout) || !layout.bmBits || layout.bmBitsPixel != 32)
+        return bitmap;
+    auto* pixels = static_cast<uint32_t*>(layout.bmBits);
+    for (size_t i = 0, n = size_t(layout.bmWidth) * size_t(layout.bmHeight); i < n; ++i)
+        pixels[i] = (pixels[i] >> 24) < 128 ? 0x00FF00FFu : (pixels[i] & 0x00FFFFFFu);
+    return bitmap;
 }
 
 CorvanCore::DataSet* ActiveDataSet()
@@ -210,6 +226,8 @@ CDlgCutContainer::~CDlgCutContainer()
 {
     if (m_drawsOverlay)
         CCorvanView::FrameLayers().cutTool = nullptr;
+    if (CCorvanView::FrameLayers().cutPreview == &m_preview)
+        CCorvanView::FrameLayers().cutPreview = nullptr;
 }
 
 BOOL CDlgCutContainer::Create(CWnd* parent) { return CDialogCorvan::Create(kTemplate, parent); }
@@ -336,6 +354,9 @@ BOOL CDlgCutContainer::OnInitDialog()
     if (section.GetDlgItem(int(kNotchPicture)) && m_notchPicture.SubclassDlgItem(int(kNotchPicture), &section) &&
         m_notchBitmap.LoadBitmap(kNotchPicture))
         m_notchPicture.SetBitmap(static_cast<HBITMAP>(m_notchBitmap.GetSafeHandle()));
+    if (section.GetDlgItem(int(kPinsPicture)) && m_pinsPicture.SubclassDlgItem(int(kPinsPicture), &section) &&
+        m_pinsBitmap.Attach(PngOnMagenta(kPinsPng)))
+        m_pinsPicture.SetBitmap(static_cast<HBITMAP>(m_pinsBitmap.GetSafeHandle()));
     HWND feature = ::GetDlgItem(section.m_hWnd, int(kFeature));
     for (UINT text : kFeatureTexts) {
         const std::wstring item = CreatePart::Text(text);
@@ -347,6 +368,13 @@ BOOL CDlgCutContainer::OnInitDialog()
         ::SendMessageW(gapFrom, CB_ADDSTRING, 0, LPARAM(item.c_str()));
     }
     CDialog& straight = Page(kStraight);
+    for (int k = 0; k < 3; ++k) {
+        m_toothPictures[k].SetTransparentColour(RGB(255, 0, 255));
+        if (straight.GetDlgItem(int(kToothPictures[k])) &&
+            m_toothPictures[k].SubclassDlgItem(int(kToothPictures[k]), &straight) &&
+            m_toothBitmaps[k].LoadBitmap(kToothPictures[k]))
+            m_toothPictures[k].SetBitmap(static_cast<HBITMAP>(m_toothBitmaps[k].GetSafeHandle()));
+    }
     straight.SendDlgItemMessage(int(kScale), TBM_SETRANGE, TRUE, MAKELPARAM(1, 200));
     straight.SendDlgItemMessage(int(kOffsetRatio), TBM_SETRANGE, TRUE, MAKELPARAM(0, 100));
     WriteControls();
@@ -488,6 +516,8 @@ void CDlgCutContainer::WriteControls()
         ShowDialogControl(straight, id, customType);
     for (UINT id : {kScale, kOffsetRatio, UINT(5455), UINT(5456)})
         ShowDialogControl(straight, id, !customType);
+    for (int k = 0; k < 3; ++k)
+        ShowDialogControl(straight, kToothPictures[k], m_toothType == k);
 
     CDialog& section = Page(kSection);
     WriteRadio(section, kTypeRadios, m_type);
@@ -505,6 +535,7 @@ void CDlgCutContainer::WriteControls()
     }
     for (UINT id : {kNotchCaption, kNotchPicture})
         ShowDialogControl(section, id, m_feature == 1);
+    ShowDialogControl(section, kPinsPicture, m_feature == 2);
     for (UINT id : kTypeRadios)
         ShowDialogControl(section, id, m_feature == 0);
     Check(section, kGapOn, m_gapOn);
@@ -651,6 +682,10 @@ void CDlgCutContainer::RefreshEnabling()
     if (m_tab == kSection && m_type != 2)
         CutTool::EndContourPicking();
     Enable(sectionPage, {kGap, kGapUnit, kGapFrom, kGapFromLabel}, gapAllowed && Checked(sectionPage, kGapOn));
+    // The cut data lets its preview go on a reset (a tab switch, a stopped run): the views'
+    // preview goes with it, the camera back where it was.
+    if (!m_data.previewShown && m_preview.IsActive())
+        HidePreview();
     const bool preview = m_data.previewShown;
     const size_t points = m_data.modelPoints.size();
 
@@ -782,6 +817,12 @@ void CDlgCutContainer::ShowPreview()
     const CutTool::Outline outline = CutTool::CutOutline(m_data, low, high);
     if (outline.empty())
         return;
+    // The outline is the one the cut takes (rounded corners, teeth, an open line closed
+    // beyond the parts), swept along the direction the line was drawn in.
+    if (!m_preview.Show(PreviewType() == 1, outline, ActiveDataSet(), m_data.frame))
+        return;
+    // Drawn by the views only while it shows: its pass sets the renderer's materials.
+    CCorvanView::FrameLayers().cutPreview = &m_preview;
     m_data.previewPoints = outline;
     m_data.previewShown = true;
     RefreshEnabling();
@@ -792,8 +833,30 @@ void CDlgCutContainer::ClearPreview()
 {
     m_data.previewShown = false;
     m_data.previewPoints.clear();
+    HidePreview();
     RefreshEnabling();
     CorvanCore::RedrawAllViews();
+}
+
+void CDlgCutContainer::HidePreview()
+{
+    m_preview.Hide(ActiveDataSet());
+    if (CCorvanView::FrameLayers().cutPreview == &m_preview)
+        CCorvanView::FrameLayers().cutPreview = nullptr;
+}
+
+int CDlgCutContainer::PreviewType() const
+{
+    switch (m_tab) {
+    case kPolyline:
+        return m_polyPreview;
+    case kCircle:
+        return m_circlePreview;
+    case kStraight:
+        return m_teethPreview;
+    default:
+        return 0;
+    }
 }
 
 void CDlgCutContainer::ClearCuttingLine()
