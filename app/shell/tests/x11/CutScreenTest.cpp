@@ -497,12 +497,14 @@ TEST_F(CutScreenTest, TheSectionPageJoinsTheHalvesWithPinsOrANotchOrLeavesAGap)
              AppScreenHarness::Key(XK_End);
              AppScreenHarness::Key(XK_Return);
          }},
-        // The pins' picture beside their sizes: its pins' colour on the page.
+        // The pins' picture beside their sizes: its pins' colour on the page, which shows
+        // through its see-through parts (neither black nor the picture's key colour).
         {"Pins chosen, their picture drawn",
          [&] {
              HWND pins = FindControl(window->m_hWnd, int(CDlgCutContainer::kPinsPicture));
              return ::SendMessageW(feature, CB_GETCURSEL, 0, 0) == 2 && pins &&
-                    PixelsOfColour(pins, RGB(232, 176, 64), 8) > 100;
+                    PixelsOfColour(pins, RGB(232, 176, 64), 8) > 100 && PixelsOfColour(pins, RGB(0, 0, 0), 24) == 0 &&
+                    PixelsOfColour(pins, RGB(255, 0, 255), 24) == 0;
          },
          [&] { click(::GetDlgItem(window->m_hWnd, int(CDlgCutContainer::kRun))); }},
         {"one cut step: two halves and two pins",

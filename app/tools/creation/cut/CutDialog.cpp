@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <stdexcept>
 #include <string>
 
 #include "common/MInternalUnits.h"
@@ -19,9 +20,10 @@
 #include "tools/creation/PartGeometry.h"
 #include "tools/creation/cut/CutRun.h"
 #include "kernel/mesh/core/MStlBase.h"
+#include "mfcext/Behaviours.h"
+#include "platform/gdiplus/Gdiplus.h"
 #include "ui/preferences/PreferenceLookup.h"
 #include "ui/controlkit/dialogs/CDropContainer.h"
-#include "ui/controlkit/toolbars/SimpleToolbar.h"
 #include "ui/tooldialogs/DialogHelpers.h"
 #include "ui/view/CorvanView.h"
 #include "ui/view/FrameDrawing.h"
@@ -116,19 +118,18 @@ void MoveGroupOnto(CWnd& page, std::initializer_list<UINT> group, UINT anchor, U
     }
 }
 
-// The language library's PNG as a bitmap on magenta where it is see-through, for a picture
-// that shows its page through that colour; null when the library has none or it does not
-// decode.
-HBITMAP PngOnMagenta(UINT id)
+// Under a picture's see-through parts, the page's own shading over the picture's height.
+MFCA::GdiPlusParamBrush PageShadingUnder(CGradientTabDialog& page, CWnd& picture)
 {
-    HBITMAP bitmap = ToolbarImages::LoadPngBitmap(id, nullptr);
-    BITMAP layout{};
-    if (!bitmap || !::GetObjectW(bitmap, sizeof layout, &layout) || !layout.bmBits || layout.bmBitsPixel != 32)
-        return bitmap;
-    auto* pixels = static_cast<uint32_t*>(layout.bmBits);
-    for (size_t i = 0, n = size_t(layout.bmWidth) * size_t(layout.bmHeight); i < n; ++i)
-        pixels[i] = (pixels[i] >> 24) < 128 ? 0x00FF00FFu : (pixels[i] & 0x00FFFFFFu);
-    return bitmap;
+    CRect area;
+    picture.GetWindowRect(&area);
+    page.ScreenToClient(&area);
+    CPoint top(area.left, area.top), bottom(area.left, area.bottom - 1);
+    const COLORREF colours[2] = {page.GetColorOfPoint(top), page.GetColorOfPoint(bottom)};
+    auto colour = [](COLORREF c) { return Gdiplus::Color(255, GetRValue(c), GetGValue(c), GetBValue(c)); };
+    return MFCA::GdiPlusParamBrush(new Gdiplus::LinearGradientBrush(
+        Gdiplus::PointF{0, 0}, Gdiplus::PointF{0, Gdiplus::REAL(std::max(1, area.Height() - 1))},
+        colour(colours[0]), colour(colours[1])));
 }
 
 CorvanCore::DataSet* ActiveDataSet()
@@ -220,6 +221,11 @@ CDlgCutContainer::CDlgCutContainer(CWnd* parent) : CDialogCorvan(kTemplate, pare
     const UINT templates[4] = {kPolylineTemplate, kCircleTemplate, kStraightTemplate, kSectionTemplate};
     for (int tab = 0; tab < 4; ++tab)
         m_pages[tab] = std::make_unique<CDlgCutPage>(templates[tab], *this, tab);
+    try {
+        m_pinsPicture.SetImageFromResource(MAKEINTRESOURCEW(kPinsPng), L"PNG", AfxGetResourceHandle(), 0);
+    } catch (const std::runtime_error&) {
+        // Without its picture the pins' sizes still read.
+    }
 }
 
 CDlgCutContainer::~CDlgCutContainer()
@@ -283,7 +289,7 @@ void CDlgCutContainer::LoadSettings()
 
 void CDlgCutContainer::SaveSettings()
 {
-    SetPreferenceValue<int32_t>(kChapter, L"cur_tab", m_tab);
+    SetPreferenceValue<int32_t>(kChapter, L"cur_tab", m_polylineOnly ? m_storedTab : m_tab);
     SetPreferenceValue<bool>(kChapter, L"show_coordinate", m_showCoordinates);
     SaveDual<double>(kChapter, L"z_cut", m_zLevel);
     SetPreferenceValue<bool>(kChapter, L"neg_dir", m_negativeDirection);
@@ -344,6 +350,14 @@ BOOL CDlgCutContainer::OnInitDialog()
         ::SetWindowPos(m_pages[tab]->m_hWnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
         m_pages[tab]->ShowWindow(SW_HIDE);
     }
+    // The printer takes parts cut along a drawn polyline only.
+    m_polylineOnly = CutTool::PrinterFrontEndActive();
+    if (m_polylineOnly) {
+        for (int tab = 3; tab >= 1; --tab)
+            m_tabs.DeleteItem(tab);
+        m_storedTab = m_tab;
+        m_tab = kPolyline;
+    }
     CDialog& section = Page(kSection);
     // The notch group shares the cut types' area; the template keeps it apart.
     MoveGroupOnto(section,
@@ -354,9 +368,8 @@ BOOL CDlgCutContainer::OnInitDialog()
     if (section.GetDlgItem(int(kNotchPicture)) && m_notchPicture.SubclassDlgItem(int(kNotchPicture), &section) &&
         m_notchBitmap.LoadBitmap(kNotchPicture))
         m_notchPicture.SetBitmap(static_cast<HBITMAP>(m_notchBitmap.GetSafeHandle()));
-    if (section.GetDlgItem(int(kPinsPicture)) && m_pinsPicture.SubclassDlgItem(int(kPinsPicture), &section) &&
-        m_pinsBitmap.Attach(PngOnMagenta(kPinsPng)))
-        m_pinsPicture.SetBitmap(static_cast<HBITMAP>(m_pinsBitmap.GetSafeHandle()));
+    if (section.GetDlgItem(int(kPinsPicture)) && m_pinsPicture.SubclassDlgItem(int(kPinsPicture), &section))
+        MFCA::WndBackground::SetBrush(m_pinsPicture, PageShadingUnder(*m_pages[kSection], m_pinsPicture));
     HWND feature = ::GetDlgItem(section.m_hWnd, int(kFeature));
     for (UINT text : kFeatureTexts) {
         const std::wstring item = CreatePart::Text(text);

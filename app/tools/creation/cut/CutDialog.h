@@ -15,6 +15,7 @@
 #include "ui/controlkit/dialogs/CGradientTabDialog.h"
 #include "ui/controlkit/dialogs/DialogWithLog.h"
 #include "ui/mouse/construct/CutData.h"
+#include "mfcext/Static.h"
 #include "ui/view/CutPreview.h"
 
 class CDlgCutContainer;
@@ -169,12 +170,14 @@ private:
     CBitmap m_notchBitmap;
     CTransparentImage m_toothPictures[3];
     CBitmap m_toothBitmaps[3];
-    CTransparentImage m_pinsPicture{RGB(255, 0, 255)};
-    CBitmap m_pinsBitmap;
+    MFCA::StaticImage m_pinsPicture;
     CutPreview m_preview;
     std::unique_ptr<CDlgCutPage> m_pages[4];
     MCutData m_data;
     int m_tab = 0;
+    // Only the polyline tab is offered (the printer's front end): the stored tab stays stored.
+    bool m_polylineOnly = false;
+    int m_storedTab = 0;
     bool m_writing = false;
     // Set once the pages hold their values: notices from their making are not edits.
     bool m_ready = false;

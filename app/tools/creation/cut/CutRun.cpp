@@ -916,6 +916,8 @@ void ClearContourPicks()
 
 void SetRepairAfterCut(std::function<bool()> wanted) { RepairWanted() = std::move(wanted); }
 
+bool PrinterFrontEndActive() { return RepairWanted() && RepairWanted()(); }
+
 MStlBaseOperatorFixerProfile RepairProfileAfterCut(const MStlBaseOperatorFixerProfile& current)
 {
     MStlBaseOperatorFixerProfile profile(current);
@@ -1070,7 +1072,7 @@ bool RunCut(MCutData& data, const std::function<void(const std::vector<CorvanCor
     CorvanCore::RedrawAllViews();
     // The picks belonged to the contours before the cut.
     ClearContourPicks();
-    if (kept && RepairWanted() && RepairWanted()())
+    if (kept && PrinterFrontEndActive())
         RepairOpenPieces(*active, parts, before);
     CorvanCore::PostDocumentNotificationValue(kCutNotification, 0);
     if (failed)

@@ -66,6 +66,9 @@ void ClearContourPicks();
 // Whether a kept cut has its open pieces repaired with the current fix profile (the printer
 // vendor's front end asks for it while its machine is the active one). Empty: never.
 void SetRepairAfterCut(std::function<bool()> wanted);
+// What that front end answers: its printer is the active machine. The cut window then offers
+// the polyline only.
+bool PrinterFrontEndActive();
 // The current fix profile as the repair after a cut runs it: normals, stitching and the
 // planar hole filler (a cut face is flat), no unifying or sharp-triangle filter. The user's
 // profile itself is left as it was.

@@ -18,6 +18,7 @@
 #include "tools/creation/cut/CutDialog.h"
 #include "tools/creation/cut/CutProfiles.h"
 #include "tools/creation/cut/CutRun.h"
+#include "ui/preferences/PreferenceLookup.h"
 #include "ui/view/CorvanView.h"
 #include "ui/view/FrameDrawing.h"
 #include "ui/mouse/construct/CutData.h"
@@ -283,6 +284,26 @@ TEST_F(CutLineTest, TheWindowResetsPointsOnATabSwitchAndEntersTypedCoordinates)
     window->DestroyWindow();
 }
 
+// Under the printer's front end, with its printer the active machine, only the polyline tab is
+// offered; the tab the user keeps for the other editions stays stored.
+TEST_F(CutLineTest, ThePrintersFrontEndOffersThePolylineTabOnly)
+{
+    for (bool printer : {false, true}) {
+        SCOPED_TRACE(printer);
+        SetPreferenceValue<int32_t>(CDlgCutContainer::kChapter, L"cur_tab", 2);
+        CutTool::SetRepairAfterCut([printer] { return printer; });
+        auto window = std::make_unique<CDlgCutContainer>(&main);
+        ASSERT_TRUE(window->Create(&main));
+        EXPECT_EQ(window->SendDlgItemMessage(int(CDlgCutContainer::kTabs), TCM_GETITEMCOUNT), printer ? 1 : 4);
+        EXPECT_EQ(window->CurrentTab(), printer ? 0 : 2);
+        EXPECT_EQ(window->GetCutData().mode, printer ? MCutData::MODE_POLYLINE : MCutData::MODE_STRAIGHT);
+        EXPECT_TRUE(window->Page(window->CurrentTab()).GetStyle() & WS_VISIBLE) << "its page is the one set to show";
+        window->DestroyWindow();
+        EXPECT_EQ(PreferenceValue<int32_t>(CDlgCutContainer::kChapter, L"cur_tab", -1), 2);
+    }
+    CutTool::SetRepairAfterCut({});
+}
+
 // Whether the page's control is set to show (the window itself need not be on screen).
 bool Shown(CDialog& page, UINT id)
 {
@@ -359,8 +380,11 @@ TEST_F(CutLineTest, ThePreviewSweepsTheLineAsACurtainOrTracesItOnThePartsAndTheP
         window->OnPageCommand(static_cast<CDlgCutPage&>(section), CDlgCutContainer::kFeature, CBN_SELCHANGE);
         EXPECT_EQ(Shown(section, CDlgCutContainer::kPinsPicture), feature == 2) << feature;
     }
-    EXPECT_NE(section.SendDlgItemMessage(int(CDlgCutContainer::kPinsPicture), STM_GETIMAGE, IMAGE_BITMAP, 0), 0)
-        << "the pins' picture has its bitmap";
+    auto* pins = dynamic_cast<MFCA::StaticImage*>(
+        CWnd::FromHandlePermanent(::GetDlgItem(section.m_hWnd, int(CDlgCutContainer::kPinsPicture))));
+    ASSERT_NE(pins, nullptr) << "the pins' picture is the page's image control";
+    ASSERT_NE(pins->GetImage(), nullptr);
+    EXPECT_GT(pins->GetImage()->GetWidth(), 0u) << "decoded from the language library";
     window->DestroyWindow();
 }
 
