@@ -44,6 +44,7 @@
 #include "document/tooling/ToolingFiles.h"
 #include "support/editing/preferences/SupportColoursPage.h"
 #include "kernel/repair/profile/CorvanFixProfileCurrent.h"
+#include "platform/gdiplus/Gdiplus.h"
 #include "measure/items/MeasurementItem.h"
 #include "measure/ui/MeasurementPages.h"
 #include "measure/ui/PartCommands.h"
@@ -706,6 +707,13 @@ BOOL CCorvanApp::InitInstance()
     CSingleLock startupLock(&m_startupMutex, TRUE);
     // 3. OLE, for the automation objects and the preview server.
     m_oleReady = SUCCEEDED(OleInitialize(nullptr));
+    // GDI+ for the windows that paint through it (the dialogs' pictures, the library's
+    // buttons): outside a session it makes no bitmap, so it draws nothing on a window.
+    {
+        Gdiplus::GdiplusStartupInput gdiplus;
+        if (Gdiplus::GdiplusStartup(&m_gdiplusToken, &gdiplus, nullptr) != Gdiplus::Ok)
+            m_gdiplusToken = 0;
+    }
     // Word and Excel reports go to the in-process Office stand-ins; there is no Office here.
     if (m_oleReady)
         reports::office::RegisterOfficeStandIns();
@@ -1306,6 +1314,11 @@ int CCorvanApp::ExitInstance()
         reports::office::UnregisterOfficeStandIns();
         OleUninitialize();
         m_oleReady = false;
+    }
+    // After the windows and the model, the last holders of GDI+ pictures.
+    if (m_gdiplusToken) {
+        Gdiplus::GdiplusShutdown(m_gdiplusToken);
+        m_gdiplusToken = 0;
     }
     return CWinApp::ExitInstance();
 }

@@ -208,6 +208,8 @@ private:
     // The application's registry key was read at start: exit writes it back.
     bool m_registryKeyReady = false;
     bool m_oleReady = false;
+    // GDI+ session: pictures decode only inside one, and the dialogs' pictures are GDI+.
+    ULONG_PTR m_gdiplusToken = 0;
     bool m_appLocked = false;
     std::unique_ptr<PreviewServerRegistration> m_previewServer;
 };

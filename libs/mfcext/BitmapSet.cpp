@@ -1,10 +1,12 @@
 #include "mfcext/BitmapSet.h"
 
 #include <cstring>
+#include <memory>
 #include <new>
 #include <stdexcept>
 
 #include "mfcext/ComStream.h"
+#include "platform/win/Errors.h"
 
 namespace MFCA {
 
@@ -123,14 +125,29 @@ Gdiplus::Bitmap* BitmapFromResource(LPCWSTR name, LPCWSTR type, HINSTANCE module
     }
     if (!stream)
         return nullptr;
-    Gdiplus::Bitmap* bitmap = nullptr;
+    std::unique_ptr<Gdiplus::Bitmap> bitmap;
     try {
-        bitmap = new Gdiplus::Bitmap(stream, FALSE);
+        bitmap.reset(new Gdiplus::Bitmap(stream, FALSE));
     } catch (...) {
-        bitmap = nullptr;
+        bitmap.reset();
     }
     stream->Release();
-    return bitmap;
+    if (!bitmap) {
+        ::SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return nullptr;
+    }
+    // A bitmap that did not decode is an empty picture: callers would draw nothing and
+    // think they drew it, so it goes, and the thread's last error says why.
+    switch (bitmap->GetLastStatus()) {
+    case Gdiplus::Ok:
+        return bitmap.release();
+    case Gdiplus::OutOfMemory:
+        ::SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return nullptr;
+    default:
+        ::SetLastError(ERROR_INVALID_DATA);
+        return nullptr;
+    }
 }
 
 } // namespace MFCA

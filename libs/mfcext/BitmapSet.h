@@ -48,7 +48,9 @@ HVN_MFCA_API Gdiplus::Bitmap* GetBitmapForKey(const IBitmapSet* set, const char*
 HVN_MFCA_API IBitmapSet* CreateBitmapSet(const char* prefix, const wchar_t* folder, const char* suffix);
 // Resources of `module`; type "bmp", "ico", "png" or "gif" (std::logic_error otherwise).
 HVN_MFCA_API IBitmapSet* CreateBitmapSet(const char* prefix, const char* type, HINSTANCE module, WORD language);
-// Name first, then type; a new bitmap the caller owns, or null.
+// Name first, then type; a new, decoded bitmap the caller owns, or null: a missing
+// resource, or one that does not decode (the thread's last error then is
+// ERROR_INVALID_DATA, or ERROR_NOT_ENOUGH_MEMORY).
 HVN_MFCA_API Gdiplus::Bitmap* BitmapFromResource(LPCWSTR name, LPCWSTR type, HINSTANCE module, WORD language);
 
 } // namespace MFCA

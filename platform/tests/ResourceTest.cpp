@@ -57,6 +57,14 @@ TEST(CompiledResources, FindByTypeIdAndLanguageWithNeutralFallback)
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_RESOURCE_TYPE_NOT_FOUND));
     // By "#number" text as well.
     EXPECT_EQ(FindResourceW(program, L"#300", RT_DIALOG), neutral);
+    // The neutral language asks for the thread's: the neutral resource where there is one,
+    // else the one language a library holds it in.
+    EXPECT_EQ(FindResourceExW(program, RT_DIALOG, MAKEINTRESOURCEW(300), LANG_NEUTRAL), neutral);
+    HRSRC only = FindResourceExW(program, L"PNG", MAKEINTRESOURCEW(341), LANG_NEUTRAL);
+    ASSERT_NE(only, nullptr);
+    EXPECT_EQ(hvn::win::ResourceLanguage(only), german);
+    EXPECT_EQ(FindResourceExW(program, L"PNG", MAKEINTRESOURCEW(342), LANG_NEUTRAL), nullptr);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_RESOURCE_NAME_NOT_FOUND));
 }
 
 TEST(CompiledResources, DialogTemplatesParseAndCreate)

@@ -27,6 +27,7 @@
 #include "shell/startup/MProductDefinition.h"
 #include "tooling/design/PartsIntoMemory.h"
 #include "tools/advanced/parttools/RefineAndSmooth.h"
+#include "tools/creation/cut/CutRun.h"
 #include "tools/modification/MarkingHost.h"
 #include "shell/services/ModificationToolsSetup.h"
 #include "ui/machines/MachineFiles.h"
@@ -340,8 +341,17 @@ std::unique_ptr<SimplifiedFrontEnd> StartSimplifiedFrontEnd(Editions::EditionFac
         app->GetKyvernModule().SetStepRunner([](int32_t step) { Editions::KyvernModule::Instance().Open(int(step)); });
         app->GetKyvernModule().SetStepReader([] { return int32_t(Editions::KyvernModule::Instance().PageKind()); });
     }
-    if (frontEnd->host->Facts().edition == Editions::Edition::Kyvern)
+    if (frontEnd->host->Facts().edition == Editions::Edition::Kyvern) {
         DocumentFrontEnd::SetNewDocumentHandler([machine] { machine->Start(); });
+        // A cut's open pieces would stop the printer's job: they are repaired after the cut
+        // while the printer is the active machine.
+        CutTool::SetRepairAfterCut([] {
+            CorvanCore::Application* application = CorvanCore::Application::Instance();
+            CorvanCore::Database* database = application ? application->GetDatabase() : nullptr;
+            MachineLayer::IMachine* active = database ? MachineLayer::GetActiveMachine(database) : nullptr;
+            return active && Editions::IsKyvernMachine(&active->GetMachineDefinition());
+        });
+    }
     return frontEnd;
 }
 
@@ -350,6 +360,7 @@ void StopSimplifiedFrontEnd(std::unique_ptr<SimplifiedFrontEnd>& frontEnd)
     if (!frontEnd)
         return;
     DocumentFrontEnd::SetNewDocumentHandler({});
+    CutTool::SetRepairAfterCut({});
     if (auto* app = dynamic_cast<CCorvanApp*>(AfxGetApp())) {
         app->GetModuleController().SetModule(1, {});
         app->GetModuleController().SetModule(2, {});

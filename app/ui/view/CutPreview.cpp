@@ -103,11 +103,18 @@ CutPreview::~CutPreview() = default;
 
 bool CutPreview::Show(bool traceMode, const std::vector<LinePoint>& line, DataSet* set)
 {
+    return set && Show(traceMode, line, set, set->GetViewPoint().GetRotationMatrix());
+}
+
+bool CutPreview::Show(bool traceMode, const std::vector<LinePoint>& line, DataSet* set,
+                      const MMTransformMatrix& plane)
+{
     if (m_active || line.size() < 2 || !set)
         return false;
     m_active = true;
     m_traceMode = traceMode;
     m_savedViewPoint = set->GetViewPoint();
+    m_plane = std::make_unique<MMTransformMatrix>(plane);
     if (traceMode)
         BuildTrace(line, set);
     else
@@ -133,7 +140,7 @@ void CutPreview::BuildCurtain(const std::vector<LinePoint>& line, DataSet* set)
 {
     std::vector<Part*> parts;
     CorvanCore::CollectSelectedPartsOfDataSet(parts, set);
-    const MMTransformMatrix& rotation = m_savedViewPoint.GetRotationMatrix();
+    const MMTransformMatrix& rotation = *m_plane;
     const MMTransformMatrix identity;
     CorvanCore::IntegerBox box;
     box.SetEmpty();
@@ -205,7 +212,7 @@ void CutPreview::TracePart(Part& part, const std::vector<LinePoint>& line, MStlB
         return;
     const ClearanceTree tree(*triangles, kLeafSize);
     MMTransformMatrix toViewMatrix = part.GetTransformation();
-    toViewMatrix.PreMultiply(m_savedViewPoint.GetRotationMatrix());
+    toViewMatrix.PreMultiply(*m_plane);
     const Affine toView(toViewMatrix);
     const size_t n = line.size();
     for (size_t k = 0; k < n; ++k) {
@@ -243,7 +250,7 @@ void CutPreview::TracePart(Part& part, const std::vector<LinePoint>& line, MStlB
 void CutPreview::AddTracePoint(const MMPoint3d<double>& view, MStlBorderContour*& piece, MStlBorder& trace)
 {
     MMPoint3d<double> model;
-    m_savedViewPoint.GetRotationMatrix().InverseTransform(model, view, false);
+    m_plane->InverseTransform(model, view, false);
     const double xyz[3] = {model.x, model.y, model.z};
     MStlPoint* point = m_mesh->AddPoint(xyz);
     if (!point)

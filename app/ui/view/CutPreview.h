@@ -37,6 +37,10 @@ public:
     // set's camera to give back at Hide. False, doing nothing, while a preview shows or
     // for a line of fewer than two points.
     bool Show(bool traceMode, const std::vector<LinePoint>& line, CorvanCore::DataSet* set);
+    // The same for a line drawn in another plane: `plane` turns scene coordinates into the
+    // line's x, y, the sweep running along its z (a cut drawn before the camera turned).
+    bool Show(bool traceMode, const std::vector<LinePoint>& line, CorvanCore::DataSet* set,
+              const MMTransformMatrix& plane);
     // Drops the preview and gives the camera kept at Show back to the data set; false when
     // none shows.
     bool Hide(CorvanCore::DataSet* set);
@@ -68,6 +72,8 @@ private:
     bool m_traceMode = false;
     std::unique_ptr<MStlBase> m_mesh;
     CorvanCore::ViewPoint m_savedViewPoint;
+    // Scene to the line's plane while a preview shows.
+    std::unique_ptr<MMTransformMatrix> m_plane;
     std::vector<CorvanCore::Part*> m_tracedParts;
     std::vector<std::unique_ptr<MStlBorder>> m_traces;
     Scratch m_triangle;

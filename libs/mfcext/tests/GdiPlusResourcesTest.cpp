@@ -6,12 +6,14 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <stdexcept>
 #include <vector>
 
 #include "mfcext/BitmapSet.h"
 #include "mfcext/ComStream.h"
 #include "mfcext/GdiPlusParams.h"
+#include "platform/win/Errors.h"
 #include "platform/win/gdi/RasterDC.h"
 
 using namespace MFCA;
@@ -250,6 +252,30 @@ TEST_F(Gdip, BitmapsFromResourcesAndTheirSets)
             ASSERT_NE(r.error, nullptr);
             EXPECT_STREQ(e.what(), r.error);
         }
+    }
+}
+
+// A resource that is there but does not decode gives no bitmap, so that no caller takes an
+// empty picture for a drawn one; the thread's last error says why.
+TEST_F(Gdip, AResourceThatDoesNotDecodeGivesNoBitmapAndSaysWhy)
+{
+    const std::vector<uint8_t> bmp = TinyBmp();
+    static const std::vector<uint8_t> damaged[] = {
+        {bmp.begin(), bmp.begin() + 54},                                         // BMP without its pixels
+        {0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0x00, 0x00, 0x00, 0x0d}, // PNG cut in its header
+        {'n', 'o', 't', ' ', 'a', 'n', ' ', 'i', 'm', 'a', 'g', 'e'},
+    };
+    const HINSTANCE module = reinterpret_cast<HINSTANCE>(0x5A5B0);
+    for (const auto& bytes : damaged) {
+        SCOPED_TRACE(testing::PrintToString(std::vector<int>(bytes.begin(), bytes.begin() + 4)));
+        hvn::win::RegisterResource(module, L"PNG", L"ICON_NORMAL", bytes.data(), bytes.size());
+        ::SetLastError(0);
+        std::unique_ptr<Gdiplus::Bitmap> direct(BitmapFromResource(L"ICON_NORMAL", L"PNG", module, 0));
+        EXPECT_EQ(direct, nullptr);
+        EXPECT_EQ(::GetLastError(), DWORD(ERROR_INVALID_DATA));
+        std::unique_ptr<IBitmapSet> set(CreateBitmapSet("ICON", "png", module, 0));
+        EXPECT_EQ(set->GetBitmapForKey("_NORMAL"), nullptr);
+        hvn::win::UnregisterResources(module);
     }
 }
 

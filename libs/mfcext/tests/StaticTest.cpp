@@ -50,14 +50,19 @@ TEST_F(Statics, ImageSetBeforeTheWindowShowsAtTheFirstPaint)
     EXPECT_EQ(Pixel(image, 10, 10), RGB(255, 0, 0)) << "centred at its natural size";
     EXPECT_NE(Pixel(image, 1, 1), RGB(255, 0, 0));
 
+    // Missing, or there but cut short: the picture shown stays.
+    hvn::win::RegisterResource(kModule, L"PNG", L"CUT", kRedPng, 40);
     Gdiplus::Image* before = image.GetImage();
-    try {
-        image.SetImageFromResource(L"MISSING", L"PNG", kModule, 0);
-        FAIL() << "no throw";
-    } catch (const std::runtime_error& e) {
-        EXPECT_STREQ(e.what(), "failed to create image from resource");
+    for (const wchar_t* name : {L"MISSING", L"CUT"}) {
+        try {
+            image.SetImageFromResource(name, L"PNG", kModule, 0);
+            ADD_FAILURE() << "no throw for " << testing::PrintToString(std::wstring(name));
+        } catch (const std::runtime_error& e) {
+            EXPECT_STREQ(e.what(), "failed to create image from resource");
+        }
+        EXPECT_EQ(image.GetImage(), before);
     }
-    EXPECT_EQ(image.GetImage(), before);
+    EXPECT_EQ(Pixel(image, 10, 10), RGB(255, 0, 0));
 }
 
 TEST_F(Statics, TransparentBoxLetsTheMouseThroughAndRepaintsThroughItsParent)

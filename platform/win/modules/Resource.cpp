@@ -55,6 +55,10 @@ extern "C" {
 
 HRSRC FindResourceExW(HMODULE module, LPCWSTR type, LPCWSTR name, WORD language)
 {
+    // The neutral language stands for the calling thread's: the lookup without a language,
+    // which also finds what a language library holds only in its own language.
+    if (language == MAKELANGID(LANG_NEUTRAL, SUBLANG_NEUTRAL))
+        return FindResourceW(module, name, type);
     const HMODULE m = Resolve(module);
     const std::wstring t = Key(type), n = Key(name);
     const WORD wanted[3] = {language, MAKELANGID(PRIMARYLANGID(language), SUBLANG_NEUTRAL), LANG_NEUTRAL};

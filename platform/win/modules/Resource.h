@@ -49,7 +49,8 @@ extern "C" {
 // Any language: neutral first, then US English, then the first registered.
 HVN_PLATFORM_API HRSRC FindResourceW(HMODULE module, LPCWSTR name, LPCWSTR type);
 // That language, else its primary language with the neutral sublanguage, else neutral
-// (ERROR_RESOURCE_LANG_NOT_FOUND when the name exists only in other languages).
+// (ERROR_RESOURCE_LANG_NOT_FOUND when the name exists only in other languages). The neutral
+// language itself means the thread's: as FindResourceW.
 HVN_PLATFORM_API HRSRC FindResourceExW(HMODULE module, LPCWSTR type, LPCWSTR name, WORD language);
 HVN_PLATFORM_API HGLOBAL LoadResource(HMODULE module, HRSRC resource);
 HVN_PLATFORM_API DWORD SizeofResource(HMODULE module, HRSRC resource);

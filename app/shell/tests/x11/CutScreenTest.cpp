@@ -4,7 +4,10 @@
 // keeps the frame, the punched piece is a new part of about the clicked size, one undo step
 // of kind 56; undo brings the whole cube back. Then the Z cut ticked, 4 mm typed as its
 // level and the square drawn and run again: only the 6 mm above the level are punched.
-// On the section page, Pins chosen in the feature list and Run cut the cube along the
+// Before the first run, Traces and Preview show the square's traces on the cube in green in
+// the view, and Clear preview takes them away. The straight page shows the picture of the
+// chosen teeth, another after a click on another kind.
+// On the section page, Pins chosen in the feature list show their picture, and Run cut the cube along the
 // switched-on plane into two drilled halves and two pins; then no feature with the gap
 // ticked and 2 mm typed shows the gap's outline in the view below the plane and leaves the
 // halves apart by it. The unit labels beside the gap and the notch sizes read the unit and
@@ -14,6 +17,7 @@
 #include <X11/keysym.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <optional>
 
 #include "AppScreenHarness.h"
@@ -124,27 +128,45 @@ void RestoreView(std::optional<CorvanCore::ViewPoint>& found)
     CorvanCore::RedrawAllViews();
 }
 
-// Pixels of a label's area, in the picture of the window it is on, clearly darker than the
-// area's corner: its text's ink.
-int TextInk(HWND top, HWND label)
+// Pixels of the window's area, in the picture of its top-level window, that pass the test;
+// the test also gets the area's top-left pixel.
+template <class Test>
+int CountPixels(HWND window, Test test)
 {
-    HBITMAP picture = label ? hvn::win::CaptureWindowPicture(top) : nullptr;
+    HWND top = window ? ::GetAncestor(window, GA_ROOT) : nullptr;
+    HBITMAP picture = top ? hvn::win::CaptureWindowPicture(top) : nullptr;
     if (!picture)
         return 0;
     HDC dc = ::CreateCompatibleDC(nullptr);
     HGDIOBJ previous = ::SelectObject(dc, picture);
-    RECT r = AppScreenHarness::ScreenRect(label);
+    RECT r = AppScreenHarness::ScreenRect(window);
     ::MapWindowPoints(nullptr, top, reinterpret_cast<POINT*>(&r), 2);
-    const auto level = [](COLORREF c) { return int(GetRValue(c)) + GetGValue(c) + GetBValue(c); };
-    const int back = level(::GetPixel(dc, r.left, r.top));
-    int ink = 0;
+    const COLORREF corner = ::GetPixel(dc, r.left, r.top);
+    int count = 0;
     for (int y = r.top; y < r.bottom; ++y)
         for (int x = r.left; x < r.right; ++x)
-            ink += back - level(::GetPixel(dc, x, y)) > 120;
+            count += test(::GetPixel(dc, x, y), corner);
     ::SelectObject(dc, previous);
     ::DeleteDC(dc);
     ::DeleteObject(picture);
-    return ink;
+    return count;
+}
+
+// A label's text ink: pixels clearly darker than the area's corner.
+int TextInk(HWND label)
+{
+    const auto level = [](COLORREF c) { return int(GetRValue(c)) + GetGValue(c) + GetBValue(c); };
+    return CountPixels(label, [&](COLORREF c, COLORREF corner) { return level(corner) - level(c) > 120; });
+}
+
+// Pixels close to the colour.
+int PixelsOfColour(HWND window, COLORREF colour, int tolerance)
+{
+    return CountPixels(window, [&](COLORREF c, COLORREF) {
+        return std::abs(int(GetRValue(c)) - GetRValue(colour)) <= tolerance &&
+               std::abs(int(GetGValue(c)) - GetGValue(colour)) <= tolerance &&
+               std::abs(int(GetBValue(c)) - GetBValue(colour)) <= tolerance;
+    });
 }
 
 // A unit label reads the user unit's abbreviation, "mm" in the English program (plain
@@ -254,7 +276,37 @@ TEST_F(CutScreenTest, FourClicksClosedAndRunPunchASquareOutOfTheCube)
          [&] { clickAt(153, 47); }},
         {"the fourth", [&] { return window->GetCutData().modelPoints.size() == 4; },
          [&] { click(FindControl(window->m_hWnd, int(CDlgCutContainer::kClose))); }},
-        {"the line closed", [&] { return window->GetCutData().closed; },
+    };
+    const Step run = {"the line closed", [&] { return window->GetCutData().closed; },
+                      [&] { click(::GetDlgItem(window->m_hWnd, int(CDlgCutContainer::kRun))); }};
+    // The traces of the line on the cube, drawn in green over the view, and gone again.
+    constexpr COLORREF kTraceGreen = RGB(0, 219, 0);
+    int greenBefore = 0;
+    const std::vector<Step> preview = {
+        {"the line closed, the traces chosen", [&] { return window->GetCutData().closed; },
+         [&] { click(FindControl(window->m_hWnd, int(CDlgCutContainer::kPreviewTypes[1]))); }},
+        {"Traces ticked",
+         [&] {
+             return ::SendMessageW(FindControl(window->m_hWnd, int(CDlgCutContainer::kPreviewTypes[1])), BM_GETCHECK, 0,
+                                   0) == BST_CHECKED;
+         },
+         [&] {
+             greenBefore = PixelsOfColour(view, kTraceGreen, 40);
+             click(FindControl(window->m_hWnd, int(CDlgCutContainer::kPreview)));
+         }},
+        {"the square's traces on the cube, green in the view",
+         [&] {
+             const CutPreview& shown = window->Preview();
+             return shown.IsActive() && shown.IsTraceMode() &&
+                    shown.GetTracedParts() == std::vector<CorvanCore::Part*>{cube} &&
+                    shown.GetMesh().CountPoints() > 0 && PixelsOfColour(view, kTraceGreen, 40) > greenBefore + 20;
+         },
+         [&] { click(FindControl(window->m_hWnd, int(CDlgCutContainer::kClearPreview))); }},
+        {"the preview gone, Preview usable again",
+         [&] {
+             return !window->Preview().IsActive() && PixelsOfColour(view, kTraceGreen, 40) <= greenBefore &&
+                    ::IsWindowEnabled(FindControl(window->m_hWnd, int(CDlgCutContainer::kPreview)));
+         },
          [&] { click(::GetDlgItem(window->m_hWnd, int(CDlgCutContainer::kRun))); }},
     };
     const auto punched = [&](double height) {
@@ -299,10 +351,24 @@ TEST_F(CutScreenTest, FourClicksClosedAndRunPunchASquareOutOfTheCube)
              drawClicked = std::chrono::steady_clock::now();
          }},
     };
+    // The saw teeth's picture (its material colour) beside the sliders, the square teeth's
+    // after a click on their kind.
+    constexpr COLORREF kToothMaterial = RGB(112, 146, 190);
+    const auto picture = [&](int k) { return FindControl(window->m_hWnd, int(CDlgCutContainer::kToothPictures[k])); };
     const std::vector<Step> end = {
         {"the whole cube back again", [&] { return UndoSteps() == steps && ActiveParts().size() == parts; },
          [&] {
              click(FindControl(window->m_hWnd, int(CDlgCutContainer::kZCut)));
+             window->SelectTab(2);
+             click(FindControl(window->m_hWnd, int(CDlgCutContainer::kToothTypes[0])));
+         }},
+        {"the saw teeth drawn on the straight page",
+         [&] { return picture(0) && !picture(1) && PixelsOfColour(picture(0), kToothMaterial, 8) > 100; },
+         [&] { click(FindControl(window->m_hWnd, int(CDlgCutContainer::kToothTypes[1]))); }},
+        {"the square teeth drawn in their place",
+         [&] { return !picture(0) && picture(1) && PixelsOfColour(picture(1), kToothMaterial, 8) > 100; },
+         [&] {
+             window->SelectTab(0);
              window->OnCancel();
              TheDatabase()->RemoveItem(cube, false);
              restoreView();
@@ -310,9 +376,11 @@ TEST_F(CutScreenTest, FourClicksClosedAndRunPunchASquareOutOfTheCube)
     };
     std::vector<Step> all = start;
     all.insert(all.end(), drawAndRun.begin(), drawAndRun.end());
+    all.insert(all.end(), preview.begin(), preview.end());
     all.push_back(punched(10));
     all.insert(all.end(), zCut.begin(), zCut.end());
     all.insert(all.end(), drawAndRun.begin(), drawAndRun.end());
+    all.push_back(run);
     all.push_back(punched(6));
     all.insert(all.end(), end.begin(), end.end());
     const std::string stuck = harness->Run(all);
@@ -429,7 +497,15 @@ TEST_F(CutScreenTest, TheSectionPageJoinsTheHalvesWithPinsOrANotchOrLeavesAGap)
              AppScreenHarness::Key(XK_End);
              AppScreenHarness::Key(XK_Return);
          }},
-        {"Pins chosen", [&] { return ::SendMessageW(feature, CB_GETCURSEL, 0, 0) == 2; },
+        // The pins' picture beside their sizes: its pins' colour on the page, which shows
+        // through its see-through parts (neither black nor the picture's key colour).
+        {"Pins chosen, their picture drawn",
+         [&] {
+             HWND pins = FindControl(window->m_hWnd, int(CDlgCutContainer::kPinsPicture));
+             return ::SendMessageW(feature, CB_GETCURSEL, 0, 0) == 2 && pins &&
+                    PixelsOfColour(pins, RGB(232, 176, 64), 8) > 100 && PixelsOfColour(pins, RGB(0, 0, 0), 24) == 0 &&
+                    PixelsOfColour(pins, RGB(255, 0, 255), 24) == 0;
+         },
          [&] { click(::GetDlgItem(window->m_hWnd, int(CDlgCutContainer::kRun))); }},
         {"one cut step: two halves and two pins",
          [&] { return UndoSteps() == steps + 1 && ActiveParts().size() == parts + 3; },
@@ -477,7 +553,7 @@ TEST_F(CutScreenTest, TheSectionPageJoinsTheHalvesWithPinsOrANotchOrLeavesAGap)
         {"the notch sizes' units drawn",
          [&] {
              for (UINT unit : CDlgCutContainer::kNotchUnits)
-                 if (TextInk(window->m_hWnd, ::GetDlgItem(window->SectionPage().m_hWnd, int(unit))) <= 4)
+                 if (TextInk(::GetDlgItem(window->SectionPage().m_hWnd, int(unit))) <= 4)
                      return false;
              return true;
          },
@@ -533,7 +609,7 @@ TEST_F(CutScreenTest, TheSectionPageJoinsTheHalvesWithPinsOrANotchOrLeavesAGap)
          [&] {
              ExpectUnitLabelText(window->SectionPage().m_hWnd, CDlgCutContainer::kGapUnit);
              gapUnitInk =
-                 TextInk(window->m_hWnd, ::GetDlgItem(window->SectionPage().m_hWnd, int(CDlgCutContainer::kGapUnit)));
+                 TextInk(::GetDlgItem(window->SectionPage().m_hWnd, int(CDlgCutContainer::kGapUnit)));
              EXPECT_GT(gapUnitInk, 4);
              // The label beside it, drawn from its template's text, given the same text.
              ::SetWindowTextW(::GetDlgItem(window->SectionPage().m_hWnd, int(CDlgCutContainer::kGapFromLabel)),
@@ -543,7 +619,7 @@ TEST_F(CutScreenTest, TheSectionPageJoinsTheHalvesWithPinsOrANotchOrLeavesAGap)
          [&] {
              HWND known = ::GetDlgItem(window->SectionPage().m_hWnd, int(CDlgCutContainer::kGapFromLabel));
              // Within a quarter: the page's gradient runs under the two at other levels.
-             const int knownInk = TextInk(window->m_hWnd, known);
+             const int knownInk = TextInk(known);
              return knownInk > 4 && std::abs(knownInk - gapUnitInk) * 4 <= knownInk;
          },
          [&] {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <stdexcept>
 #include <string>
 
 #include "common/MInternalUnits.h"
@@ -19,6 +20,8 @@
 #include "tools/creation/PartGeometry.h"
 #include "tools/creation/cut/CutRun.h"
 #include "kernel/mesh/core/MStlBase.h"
+#include "mfcext/Behaviours.h"
+#include "platform/gdiplus/Gdiplus.h"
 #include "ui/preferences/PreferenceLookup.h"
 #include "ui/controlkit/dialogs/CDropContainer.h"
 #include "ui/tooldialogs/DialogHelpers.h"
@@ -115,6 +118,20 @@ void MoveGroupOnto(CWnd& page, std::initializer_list<UINT> group, UINT anchor, U
     }
 }
 
+// Under a picture's see-through parts, the page's own shading over the picture's height.
+MFCA::GdiPlusParamBrush PageShadingUnder(CGradientTabDialog& page, CWnd& picture)
+{
+    CRect area;
+    picture.GetWindowRect(&area);
+    page.ScreenToClient(&area);
+    CPoint top(area.left, area.top), bottom(area.left, area.bottom - 1);
+    const COLORREF colours[2] = {page.GetColorOfPoint(top), page.GetColorOfPoint(bottom)};
+    auto colour = [](COLORREF c) { return Gdiplus::Color(255, GetRValue(c), GetGValue(c), GetBValue(c)); };
+    return MFCA::GdiPlusParamBrush(new Gdiplus::LinearGradientBrush(
+        Gdiplus::PointF{0, 0}, Gdiplus::PointF{0, Gdiplus::REAL(std::max(1, area.Height() - 1))},
+        colour(colours[0]), colour(colours[1])));
+}
+
 CorvanCore::DataSet* ActiveDataSet()
 {
     CorvanCore::Application* application = CorvanCore::Application::Instance();
@@ -204,12 +221,19 @@ CDlgCutContainer::CDlgCutContainer(CWnd* parent) : CDialogCorvan(kTemplate, pare
     const UINT templates[4] = {kPolylineTemplate, kCircleTemplate, kStraightTemplate, kSectionTemplate};
     for (int tab = 0; tab < 4; ++tab)
         m_pages[tab] = std::make_unique<CDlgCutPage>(templates[tab], *this, tab);
+    try {
+        m_pinsPicture.SetImageFromResource(MAKEINTRESOURCEW(kPinsPng), L"PNG", AfxGetResourceHandle(), 0);
+    } catch (const std::runtime_error&) {
+        // Without its picture the pins' sizes still read.
+    }
 }
 
 CDlgCutContainer::~CDlgCutContainer()
 {
     if (m_drawsOverlay)
         CCorvanView::FrameLayers().cutTool = nullptr;
+    if (CCorvanView::FrameLayers().cutPreview == &m_preview)
+        CCorvanView::FrameLayers().cutPreview = nullptr;
 }
 
 BOOL CDlgCutContainer::Create(CWnd* parent) { return CDialogCorvan::Create(kTemplate, parent); }
@@ -265,7 +289,7 @@ void CDlgCutContainer::LoadSettings()
 
 void CDlgCutContainer::SaveSettings()
 {
-    SetPreferenceValue<int32_t>(kChapter, L"cur_tab", m_tab);
+    SetPreferenceValue<int32_t>(kChapter, L"cur_tab", m_polylineOnly ? m_storedTab : m_tab);
     SetPreferenceValue<bool>(kChapter, L"show_coordinate", m_showCoordinates);
     SaveDual<double>(kChapter, L"z_cut", m_zLevel);
     SetPreferenceValue<bool>(kChapter, L"neg_dir", m_negativeDirection);
@@ -326,6 +350,14 @@ BOOL CDlgCutContainer::OnInitDialog()
         ::SetWindowPos(m_pages[tab]->m_hWnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
         m_pages[tab]->ShowWindow(SW_HIDE);
     }
+    // The printer takes parts cut along a drawn polyline only.
+    m_polylineOnly = CutTool::PrinterFrontEndActive();
+    if (m_polylineOnly) {
+        for (int tab = 3; tab >= 1; --tab)
+            m_tabs.DeleteItem(tab);
+        m_storedTab = m_tab;
+        m_tab = kPolyline;
+    }
     CDialog& section = Page(kSection);
     // The notch group shares the cut types' area; the template keeps it apart.
     MoveGroupOnto(section,
@@ -336,6 +368,8 @@ BOOL CDlgCutContainer::OnInitDialog()
     if (section.GetDlgItem(int(kNotchPicture)) && m_notchPicture.SubclassDlgItem(int(kNotchPicture), &section) &&
         m_notchBitmap.LoadBitmap(kNotchPicture))
         m_notchPicture.SetBitmap(static_cast<HBITMAP>(m_notchBitmap.GetSafeHandle()));
+    if (section.GetDlgItem(int(kPinsPicture)) && m_pinsPicture.SubclassDlgItem(int(kPinsPicture), &section))
+        MFCA::WndBackground::SetBrush(m_pinsPicture, PageShadingUnder(*m_pages[kSection], m_pinsPicture));
     HWND feature = ::GetDlgItem(section.m_hWnd, int(kFeature));
     for (UINT text : kFeatureTexts) {
         const std::wstring item = CreatePart::Text(text);
@@ -347,6 +381,13 @@ BOOL CDlgCutContainer::OnInitDialog()
         ::SendMessageW(gapFrom, CB_ADDSTRING, 0, LPARAM(item.c_str()));
     }
     CDialog& straight = Page(kStraight);
+    for (int k = 0; k < 3; ++k) {
+        m_toothPictures[k].SetTransparentColour(RGB(255, 0, 255));
+        if (straight.GetDlgItem(int(kToothPictures[k])) &&
+            m_toothPictures[k].SubclassDlgItem(int(kToothPictures[k]), &straight) &&
+            m_toothBitmaps[k].LoadBitmap(kToothPictures[k]))
+            m_toothPictures[k].SetBitmap(static_cast<HBITMAP>(m_toothBitmaps[k].GetSafeHandle()));
+    }
     straight.SendDlgItemMessage(int(kScale), TBM_SETRANGE, TRUE, MAKELPARAM(1, 200));
     straight.SendDlgItemMessage(int(kOffsetRatio), TBM_SETRANGE, TRUE, MAKELPARAM(0, 100));
     WriteControls();
@@ -488,6 +529,8 @@ void CDlgCutContainer::WriteControls()
         ShowDialogControl(straight, id, customType);
     for (UINT id : {kScale, kOffsetRatio, UINT(5455), UINT(5456)})
         ShowDialogControl(straight, id, !customType);
+    for (int k = 0; k < 3; ++k)
+        ShowDialogControl(straight, kToothPictures[k], m_toothType == k);
 
     CDialog& section = Page(kSection);
     WriteRadio(section, kTypeRadios, m_type);
@@ -505,6 +548,7 @@ void CDlgCutContainer::WriteControls()
     }
     for (UINT id : {kNotchCaption, kNotchPicture})
         ShowDialogControl(section, id, m_feature == 1);
+    ShowDialogControl(section, kPinsPicture, m_feature == 2);
     for (UINT id : kTypeRadios)
         ShowDialogControl(section, id, m_feature == 0);
     Check(section, kGapOn, m_gapOn);
@@ -651,6 +695,10 @@ void CDlgCutContainer::RefreshEnabling()
     if (m_tab == kSection && m_type != 2)
         CutTool::EndContourPicking();
     Enable(sectionPage, {kGap, kGapUnit, kGapFrom, kGapFromLabel}, gapAllowed && Checked(sectionPage, kGapOn));
+    // The cut data lets its preview go on a reset (a tab switch, a stopped run): the views'
+    // preview goes with it, the camera back where it was.
+    if (!m_data.previewShown && m_preview.IsActive())
+        HidePreview();
     const bool preview = m_data.previewShown;
     const size_t points = m_data.modelPoints.size();
 
@@ -782,6 +830,12 @@ void CDlgCutContainer::ShowPreview()
     const CutTool::Outline outline = CutTool::CutOutline(m_data, low, high);
     if (outline.empty())
         return;
+    // The outline is the one the cut takes (rounded corners, teeth, an open line closed
+    // beyond the parts), swept along the direction the line was drawn in.
+    if (!m_preview.Show(PreviewType() == 1, outline, ActiveDataSet(), m_data.frame))
+        return;
+    // Drawn by the views only while it shows: its pass sets the renderer's materials.
+    CCorvanView::FrameLayers().cutPreview = &m_preview;
     m_data.previewPoints = outline;
     m_data.previewShown = true;
     RefreshEnabling();
@@ -792,8 +846,30 @@ void CDlgCutContainer::ClearPreview()
 {
     m_data.previewShown = false;
     m_data.previewPoints.clear();
+    HidePreview();
     RefreshEnabling();
     CorvanCore::RedrawAllViews();
+}
+
+void CDlgCutContainer::HidePreview()
+{
+    m_preview.Hide(ActiveDataSet());
+    if (CCorvanView::FrameLayers().cutPreview == &m_preview)
+        CCorvanView::FrameLayers().cutPreview = nullptr;
+}
+
+int CDlgCutContainer::PreviewType() const
+{
+    switch (m_tab) {
+    case kPolyline:
+        return m_polyPreview;
+    case kCircle:
+        return m_circlePreview;
+    case kStraight:
+        return m_teethPreview;
+    default:
+        return 0;
+    }
 }
 
 void CDlgCutContainer::ClearCuttingLine()

@@ -15,6 +15,8 @@
 #include "ui/controlkit/dialogs/CGradientTabDialog.h"
 #include "ui/controlkit/dialogs/DialogWithLog.h"
 #include "ui/mouse/construct/CutData.h"
+#include "mfcext/Static.h"
+#include "ui/view/CutPreview.h"
 
 class CDlgCutContainer;
 
@@ -79,12 +81,17 @@ public:
                           kTeethClearance = 1381;
     // Height, base, top, interval, offset.
     static constexpr UINT kToothEdits[5] = {4591, 1375, 1376, 1377, 1378};
+    // The saw teeth, square teeth and dovetails, each shown for its own type (bitmaps of the
+    // same numbers, magenta showing the page through).
+    static constexpr UINT kToothPictures[3] = {5755, 5756, 5757};
     // Section page.
     static constexpr UINT kTypeRadios[3] = {4945, 4944, 4946}, kFeature = 6653, kCutTypeCaption = 41203;
     static constexpr UINT kFeatureTexts[3] = {41362, 41363, 41364}, kLineTitle = 40611, kSectionTitle = 40612;
     // Radius, length, tolerance, spacing, front, side and total clearance, and their labels.
     static constexpr UINT kPinEdits[7] = {6619, 6620, 2412, 6621, 6628, 6636, 6641};
     static constexpr UINT kPinLabels[7] = {6630, 6631, 6632, 6633, 6638, 6639, 6640};
+    // The pins' picture (the PNG resource 1409) beside their sizes.
+    static constexpr UINT kPinsPicture = 6660, kPinsPng = 1409;
     // The notch's height, offset, side clearance and further length, their labels and units.
     static constexpr UINT kNotchEdits[4] = {3205, 1317, 4844, 4845};
     static constexpr UINT kNotchLabels[4] = {5919, 5920, 5922, 6643};
@@ -107,6 +114,8 @@ public:
     BOOL Create(CWnd* parent);
 
     MCutData& GetCutData() { return m_data; }
+    // What the views show of the line before the cut: a curtain or the traces on the parts.
+    const CutPreview& Preview() const { return m_preview; }
     CDialog& Page(int tab) { return *m_pages[tab]; }
     CDialog& SectionPage() { return Page(3); }
     int CurrentTab() const { return m_tab; }
@@ -150,14 +159,25 @@ private:
     void OnPageChanged();
     void ShowPreview();
     void ClearPreview();
+    // The views' preview gone, the camera given back.
+    void HidePreview();
+    // The active line page's preview type: 0 the curtain, 1 the traces.
+    int PreviewType() const;
     void CoordinateEntry();
 
     CGradientTabCtrl m_tabs;
     CTransparentImage m_notchPicture{CTransparentImage::kWhite};
     CBitmap m_notchBitmap;
+    CTransparentImage m_toothPictures[3];
+    CBitmap m_toothBitmaps[3];
+    MFCA::StaticImage m_pinsPicture;
+    CutPreview m_preview;
     std::unique_ptr<CDlgCutPage> m_pages[4];
     MCutData m_data;
     int m_tab = 0;
+    // Only the polyline tab is offered (the printer's front end): the stored tab stays stored.
+    bool m_polylineOnly = false;
+    int m_storedTab = 0;
     bool m_writing = false;
     // Set once the pages hold their values: notices from their making are not edits.
     bool m_ready = false;

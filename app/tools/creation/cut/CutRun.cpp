@@ -11,6 +11,8 @@
 
 #include "common/progress/MProgress.h"
 #include "document/CorvanDoc.h"
+#include "document/DocumentHooks.h"
+#include "kernel/repair/profile/MStlBaseOperatorFixerProfile.h"
 #include "kernel/boolean/operator/MrtMeshCombinations.h"
 #include "kernel/boolean/operator/MrtOperatorBoolean.h"
 #include "kernel/geometry/transforms/MMTransform.h"
@@ -47,6 +49,46 @@
 namespace CutTool {
 
 namespace {
+
+std::function<bool()>& RepairWanted()
+{
+    static std::function<bool()> wanted;
+    return wanted;
+}
+
+std::vector<CorvanCore::Part*> PartsOfSet(CorvanCore::DataSet& set)
+{
+    std::vector<CorvanCore::Part*> out;
+    for (CorvanCore::IDataItem* item : set.GetItems())
+        if (auto* part = dynamic_cast<CorvanCore::Part*>(item))
+            out.push_back(part);
+    return out;
+}
+
+// The pieces of a kept cut (the cut parts and those it added) that came out open, repaired
+// by the current fix profile as an undo step of its own after the cut's.
+void RepairOpenPieces(CorvanCore::DataSet& set, const std::vector<CorvanCore::Part*>& cut,
+                      const std::vector<CorvanCore::Part*>& before)
+{
+    MStlBaseOperatorFixerProfile* current = DocumentHooks::GetFixUtilities().GetCurrentFixProfile();
+    if (!current)
+        return;
+    std::vector<CorvanCore::Part*> open;
+    for (CorvanCore::Part* part : PartsOfSet(set)) {
+        const bool piece = std::find(cut.begin(), cut.end(), part) != cut.end() ||
+                           std::find(before.begin(), before.end(), part) == before.end();
+        if (piece && Operations::GetPartBadEdgeCountWithSubParts(part) > 0)
+            open.push_back(part);
+    }
+    if (open.empty())
+        return;
+    const MStlBaseOperatorFixerProfile profile = RepairProfileAfterCut(*current);
+    DocumentHooks::ScopedStatusMessage status(kRepairStatus);
+    if (CCorvanDoc* document = CCorvanDoc::GetCurrent())
+        document->FixPartsWithProfile(profile, open, kRepairCode);
+    else
+        DocumentHooks::GetFixUtilities().FixParts(profile, open, kRepairCode);
+}
 
 // The pins do not fit the cut face, or their sizes give no pin.
 struct PinsDoNotFit : std::runtime_error {
@@ -872,6 +914,23 @@ void ClearContourPicks()
     CorvanCore::RedrawAllViews();
 }
 
+void SetRepairAfterCut(std::function<bool()> wanted) { RepairWanted() = std::move(wanted); }
+
+bool PrinterFrontEndActive() { return RepairWanted() && RepairWanted()(); }
+
+MStlBaseOperatorFixerProfile RepairProfileAfterCut(const MStlBaseOperatorFixerProfile& current)
+{
+    MStlBaseOperatorFixerProfile profile(current);
+    FixProfileAutomatic& automatic = profile.automatic;
+    automatic.normals = true;
+    automatic.stitch = true;
+    automatic.holes = true;
+    automatic.unify = false;
+    automatic.sharpTriangles = false;
+    profile.holes.holesType = 0;
+    return profile;
+}
+
 bool RunCut(MCutData& data, const std::function<void(const std::vector<CorvanCore::Part*>&)>& step)
 {
     CorvanCore::Database* db = TheDatabase();
@@ -958,6 +1017,7 @@ bool RunCut(MCutData& data, const std::function<void(const std::vector<CorvanCor
     if (!CorvanCore::ValidateOperationContract(supports, Items(parts)))
         return stop();
 
+    const std::vector<CorvanCore::Part*> before = PartsOfSet(*active);
     bool failed = false, incomplete = false, unfit = false, notchUnfit = false, noPicks = false;
     bool kept = false;
     {
@@ -1012,6 +1072,8 @@ bool RunCut(MCutData& data, const std::function<void(const std::vector<CorvanCor
     CorvanCore::RedrawAllViews();
     // The picks belonged to the contours before the cut.
     ClearContourPicks();
+    if (kept && PrinterFrontEndActive())
+        RepairOpenPieces(*active, parts, before);
     CorvanCore::PostDocumentNotificationValue(kCutNotification, 0);
     if (failed)
         AfxMessageBox(incomplete   ? kLineIncomplete

@@ -15,6 +15,7 @@
 #include <vector>
 
 class MCutData;
+class MStlBaseOperatorFixerProfile;
 namespace CorvanCore {
 class Part;
 class DataSet;
@@ -27,6 +28,9 @@ constexpr int32_t kCutNotification = 16;
 constexpr uint32_t kNotAvailable = 37552, kCutFailed = 37553, kNothingToCut = 37554, kLineIncomplete = 37555,
                    kPinsDoNotFit = 37556, kNotchDoesNotFit = 37557, kNoUsablePicks = 37558;
 constexpr uint32_t kOpenPartsQuestion = 36005, kOpenContourQuestion = 34410, kProgressCaption = 40611;
+// The repair of a cut's open pieces: its operation code and status text.
+constexpr int32_t kRepairCode = 95;
+constexpr uint32_t kRepairStatus = 523;
 
 // A plane a x + b y + c z + d = 0 in the scene's coordinates, internal units.
 struct Plane {
@@ -58,6 +62,17 @@ bool StartCutDrawing(MCutData& data);
 bool StartContourPicking();
 void EndContourPicking();
 void ClearContourPicks();
+
+// Whether a kept cut has its open pieces repaired with the current fix profile (the printer
+// vendor's front end asks for it while its machine is the active one). Empty: never.
+void SetRepairAfterCut(std::function<bool()> wanted);
+// What that front end answers: its printer is the active machine. The cut window then offers
+// the polyline only.
+bool PrinterFrontEndActive();
+// The current fix profile as the repair after a cut runs it: normals, stitching and the
+// planar hole filler (a cut face is flat), no unifying or sharp-triangle filter. The user's
+// profile itself is left as it was.
+MStlBaseOperatorFixerProfile RepairProfileAfterCut(const MStlBaseOperatorFixerProfile& current);
 
 // The run over the cut data: the section cuts (along the planes, trimmed to their front, along
 // picked contours, with the pins or the notch) and the drawn lines; an unknown kind says so and

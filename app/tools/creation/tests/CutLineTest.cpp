@@ -18,6 +18,9 @@
 #include "tools/creation/cut/CutDialog.h"
 #include "tools/creation/cut/CutProfiles.h"
 #include "tools/creation/cut/CutRun.h"
+#include "ui/preferences/PreferenceLookup.h"
+#include "ui/view/CorvanView.h"
+#include "ui/view/FrameDrawing.h"
 #include "ui/mouse/construct/CutData.h"
 
 namespace {
@@ -278,6 +281,110 @@ TEST_F(CutLineTest, TheWindowResetsPointsOnATabSwitchAndEntersTypedCoordinates)
     window->SelectTab(2);
     EXPECT_EQ(cut.toothLengths[2], 100000);
     EXPECT_EQ(cut.toothLengths[3], 80000);
+    window->DestroyWindow();
+}
+
+// Under the printer's front end, with its printer the active machine, only the polyline tab is
+// offered; the tab the user keeps for the other editions stays stored.
+TEST_F(CutLineTest, ThePrintersFrontEndOffersThePolylineTabOnly)
+{
+    for (bool printer : {false, true}) {
+        SCOPED_TRACE(printer);
+        SetPreferenceValue<int32_t>(CDlgCutContainer::kChapter, L"cur_tab", 2);
+        CutTool::SetRepairAfterCut([printer] { return printer; });
+        auto window = std::make_unique<CDlgCutContainer>(&main);
+        ASSERT_TRUE(window->Create(&main));
+        EXPECT_EQ(window->SendDlgItemMessage(int(CDlgCutContainer::kTabs), TCM_GETITEMCOUNT), printer ? 1 : 4);
+        EXPECT_EQ(window->CurrentTab(), printer ? 0 : 2);
+        EXPECT_EQ(window->GetCutData().mode, printer ? MCutData::MODE_POLYLINE : MCutData::MODE_STRAIGHT);
+        EXPECT_TRUE(window->Page(window->CurrentTab()).GetStyle() & WS_VISIBLE) << "its page is the one set to show";
+        window->DestroyWindow();
+        EXPECT_EQ(PreferenceValue<int32_t>(CDlgCutContainer::kChapter, L"cur_tab", -1), 2);
+    }
+    CutTool::SetRepairAfterCut({});
+}
+
+// Whether the page's control is set to show (the window itself need not be on screen).
+bool Shown(CDialog& page, UINT id)
+{
+    HWND control = ::GetDlgItem(page.m_hWnd, int(id));
+    return control && (::GetWindowLongW(control, GWL_STYLE) & WS_VISIBLE) != 0;
+}
+
+TEST_F(CutLineTest, ThePreviewSweepsTheLineAsACurtainOrTracesItOnThePartsAndThePagesShowTheirPictures)
+{
+    db.GetActiveDataSet()->GetViewPoint().SetAngles(0, 0, 0);
+    auto window = std::make_unique<CDlgCutContainer>(&main);
+    ASSERT_TRUE(window->Create(&main));
+    window->SelectTab(0);
+    MCutData& cut = window->GetCutData();
+    const double square[4][2] = {{3, 3}, {3, 7}, {7, 7}, {7, 3}};
+    for (const auto& corner : square)
+        window->EnterCoordinates(corner[0], corner[1]);
+    cut.ClosePolyline();
+    auto& poly = static_cast<CDlgCutPage&>(window->Page(0));
+    const CutPreview& preview = window->Preview();
+
+    window->OnPageCommand(poly, CDlgCutContainer::kPreview, BN_CLICKED);
+    ASSERT_TRUE(preview.IsActive());
+    EXPECT_EQ(CCorvanView::FrameLayers().cutPreview, &preview) << "the views draw it";
+    EXPECT_FALSE(preview.IsTraceMode());
+    EXPECT_EQ(const_cast<MStlBase&>(preview.GetMesh()).CountTriangles(), 8u) << "a quad for each side of the square";
+    EXPECT_TRUE(poly.GetDlgItem(int(CDlgCutContainer::kClearPreview))->IsWindowEnabled());
+    EXPECT_FALSE(poly.GetDlgItem(int(CDlgCutContainer::kPreview))->IsWindowEnabled());
+    window->OnPageCommand(poly, CDlgCutContainer::kClearPreview, BN_CLICKED);
+    EXPECT_FALSE(preview.IsActive());
+    EXPECT_FALSE(cut.previewShown);
+    EXPECT_EQ(CCorvanView::FrameLayers().cutPreview, nullptr);
+
+    poly.CheckDlgButton(int(CDlgCutContainer::kPreviewTypes[0]), BST_UNCHECKED);
+    poly.CheckDlgButton(int(CDlgCutContainer::kPreviewTypes[1]), BST_CHECKED);
+    window->OnPageCommand(poly, CDlgCutContainer::kPreview, BN_CLICKED);
+    ASSERT_TRUE(preview.IsActive());
+    ASSERT_TRUE(preview.IsTraceMode());
+    ASSERT_EQ(preview.GetTracedParts(), std::vector<Part*>{cube});
+    // The square's traces on the cube's top and bottom, inside the square.
+    MStlBase& traces = const_cast<MStlBase&>(preview.GetMesh());
+    EXPECT_GT(traces.CountPoints(), 0);
+    for (MStlPoint* p = traces.GetPointContainer().GetHead(); p; p = p->Next()) {
+        EXPECT_TRUE(p->z == 0 || p->z == kSide) << p->z;
+        EXPECT_TRUE(p->x >= 30000 && p->x <= 70000 && p->y >= 30000 && p->y <= 70000) << p->x << " " << p->y;
+    }
+    // Another page starts over: the preview goes with the points.
+    window->SelectTab(1);
+    EXPECT_FALSE(preview.IsActive());
+    EXPECT_EQ(CCorvanView::FrameLayers().cutPreview, nullptr);
+
+    CDialog& straight = window->Page(2);
+    const auto teeth = [&](int type) {
+        for (int k = 0; k < 4; ++k)
+            straight.CheckDlgButton(int(CDlgCutContainer::kToothTypes[k]), k == type ? BST_CHECKED : BST_UNCHECKED);
+        window->OnPageCommand(static_cast<CDlgCutPage&>(straight), CDlgCutContainer::kToothTypes[type], BN_CLICKED);
+    };
+    window->SelectTab(2);
+    for (int type : {0, 1, 2, 3}) {
+        SCOPED_TRACE(type);
+        teeth(type);
+        for (int k = 0; k < 3; ++k) {
+            EXPECT_EQ(Shown(straight, CDlgCutContainer::kToothPictures[k]), k == type);
+            EXPECT_NE(straight.SendDlgItemMessage(int(CDlgCutContainer::kToothPictures[k]), STM_GETIMAGE, IMAGE_BITMAP, 0),
+                      0) << "the picture has its bitmap";
+        }
+    }
+    teeth(0);
+
+    window->SelectTab(3);
+    CDialog& section = window->Page(3);
+    for (int feature : {2, 1, 0}) {
+        ::SendMessageW(::GetDlgItem(section.m_hWnd, int(CDlgCutContainer::kFeature)), CB_SETCURSEL, WPARAM(feature), 0);
+        window->OnPageCommand(static_cast<CDlgCutPage&>(section), CDlgCutContainer::kFeature, CBN_SELCHANGE);
+        EXPECT_EQ(Shown(section, CDlgCutContainer::kPinsPicture), feature == 2) << feature;
+    }
+    auto* pins = dynamic_cast<MFCA::StaticImage*>(
+        CWnd::FromHandlePermanent(::GetDlgItem(section.m_hWnd, int(CDlgCutContainer::kPinsPicture))));
+    ASSERT_NE(pins, nullptr) << "the pins' picture is the page's image control";
+    ASSERT_NE(pins->GetImage(), nullptr);
+    EXPECT_GT(pins->GetImage()->GetWidth(), 0u) << "decoded from the language library";
     window->DestroyWindow();
 }
 

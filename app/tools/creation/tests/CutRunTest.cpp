@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "common/progress/MProgress.h"
+#include "document/DocumentHooks.h"
+#include "kernel/repair/profile/MStlBaseOperatorFixerProfile.h"
 #include "kernel/geometry/transforms/MMTransform.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/repair/profile/MStlAnalyser.h"
@@ -158,6 +160,87 @@ TEST_F(CutRunTest, ACancelledOrFailedStepIsTakenBackAtOnce)
         EXPECT_EQ(hvn::win::Prompter::Log().size(), c.messages);
         hvn::win::Prompter::ClearScript();
     }
+}
+
+// The fix subsystem as the cut sees it: a current profile, and each repair it is asked for
+// recorded with the profile it was given.
+class RecordingFixes : public DocumentHooks::IFixUtilities {
+public:
+    struct Call {
+        std::vector<Part*> parts;
+        int32_t code;
+        MStlBaseOperatorFixerProfile profile;
+    };
+    bool IsFixWizardRunning() const override { return false; }
+    Part* GetFixWizardPart() const override { return nullptr; }
+    MStlBaseOperatorFixerProfile* GetCurrentFixProfile() override { return &current; }
+    int FixParts(const MStlBaseOperatorFixerProfile& profile, const std::vector<Part*>& parts, int32_t code) override
+    {
+        calls.push_back({parts, code, profile});
+        return 0;
+    }
+    int UnifyShells(const std::vector<Part*>&, int32_t) override { return 0; }
+    bool DeleteMarkedTriangles(const std::vector<Part*>&) override { return false; }
+    bool SeparateMarkedTriangles(const std::vector<Part*>&, bool) override { return false; }
+    bool MergeParts(const std::vector<Part*>&) override { return false; }
+    bool DivideInShells(const std::vector<Part*>&) override { return false; }
+
+    MStlBaseOperatorFixerProfile current;
+    std::vector<Call> calls;
+};
+
+TEST_F(CutRunTest, AKeptCutsOpenPiecesAreRepairedWhereAskedWithTheProfileAdjustedAndTheUsersLeftAlone)
+{
+    RecordingFixes fixes;
+    fixes.current.automatic.unify = true;
+    fixes.current.automatic.sharpTriangles = true;
+    fixes.current.holes.holesType = 2;
+    fixes.current.name = L"mine";
+    DocumentHooks::InstallFixUtilities(&fixes);
+    const struct {
+        const char* what;
+        bool wanted, opens, cancels;
+        size_t repairs;
+    } cases[] = {
+        {"an open piece, asked", true, true, false, 1},
+        {"an open piece, not asked", false, true, false, 0},
+        {"closed pieces", true, false, false, 0},
+        {"a cancelled cut", true, true, true, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fixes.calls.clear();
+        CutTool::SetRepairAfterCut([&c] { return c.wanted; });
+        const bool kept = CutTool::RunCut(data, [&c](const std::vector<Part*>& parts) {
+            if (c.opens) {
+                MStlTriangle* first = nullptr;
+                parts[0]->GetStl()->ForEachTriangle([&first](MStlTriangle* t) { first = first ? first : t; });
+                parts[0]->GetStl()->RemoveTriangle(first);
+            }
+            if (c.cancels)
+                MProgress::SetAbortFlag(true);
+        });
+        EXPECT_EQ(kept, !c.cancels);
+        ASSERT_EQ(fixes.calls.size(), c.repairs);
+        if (c.repairs) {
+            const RecordingFixes::Call& call = fixes.calls.front();
+            EXPECT_EQ(call.parts, std::vector<Part*>{cube});
+            EXPECT_EQ(call.code, CutTool::kRepairCode);
+            const FixProfileAutomatic& steps = call.profile.automatic;
+            EXPECT_TRUE(steps.normals && steps.stitch && steps.holes);
+            EXPECT_FALSE(steps.unify || steps.sharpTriangles);
+            EXPECT_EQ(call.profile.holes.holesType, 0) << "a cut face is flat";
+            EXPECT_EQ(call.profile.name, L"mine");
+        }
+        EXPECT_TRUE(fixes.current.automatic.unify && fixes.current.automatic.sharpTriangles);
+        EXPECT_FALSE(fixes.current.automatic.normals);
+        EXPECT_EQ(fixes.current.holes.holesType, 2) << "the user's profile as it was";
+        if (kept)
+            EXPECT_TRUE(operations.Undo());
+        EXPECT_EQ(OpenEdges(*cube->GetStl()), 0);
+    }
+    CutTool::SetRepairAfterCut({});
+    DocumentHooks::InstallFixUtilities(nullptr);
 }
 
 TEST_F(CutRunTest, CutsNotBuiltYetAndRunsWithNothingToCutSaySoAndRecordNothing)

@@ -172,6 +172,28 @@ TEST(CutPreviewCurtain, AStraightCutIsItsQuadBothWaysThroughTheSelectionsDepth)
     EXPECT_NEAR(xHigh, 3000, 2);
 }
 
+// A line drawn before the camera turned is swept along the direction it was drawn in: here
+// the scene's own z, whatever the camera shows now.
+TEST(CutPreviewCurtain, ALineOfAnotherPlaneIsSweptAlongThatPlanesDepth)
+{
+    CutScene scene;
+    scene.AddPart({kSlope});
+    CutPreview preview;
+    const MMTransformMatrix scenePlane;
+    ASSERT_TRUE(preview.Show(false, {{-1000, 2000}, {3000, 2000}}, scene.set, scenePlane));
+    MStlBase& mesh = const_cast<MStlBase&>(preview.GetMesh());
+    EXPECT_EQ(mesh.CountTriangles(), 4u);
+    const double zLow = mesh.GetBoundingBoxMinZ(), zHigh = mesh.GetBoundingBoxMaxZ();
+    mesh.ForEachTriangle([&](MStlTriangle* t) {
+        for (int k = 0; k < 3; ++k) {
+            EXPECT_EQ(t->points[k]->y, 2000);
+            EXPECT_TRUE(t->points[k]->x == -1000 || t->points[k]->x == 3000) << t->points[k]->x;
+        }
+    });
+    EXPECT_LT(zLow, zHigh);
+    preview.Hide(scene.set);
+}
+
 TEST(CutPreviewState, ShowAndHideOnceEachAndTheCameraComesBack)
 {
     CutScene scene;
