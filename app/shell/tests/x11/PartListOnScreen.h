@@ -9,8 +9,10 @@
 #include "model/scene/database/Database.h"
 #include "model/scene/parts/Part.h"
 
+#include "platform/mfc/CWnd.h"
 #include "platform/win/controls/CommCtrl.h"
 #include "platform/win/window/Window.h"
+#include "ui/toolpages/partlist/ToolPagePartList.h"
 
 namespace app_screen {
 
@@ -27,8 +29,10 @@ inline HWND PartListControl(HWND frame)
         [](HWND w, LPARAM l) -> BOOL {
             wchar_t cls[32]{};
             GetClassNameW(w, cls, 32);
-            // A page shown once and hidden again keeps its window: the shown one counts.
-            if (GetDlgCtrlID(w) == kPartListId && std::wstring(cls) == WC_LISTVIEWW) {
+            // A page shown once and hidden again keeps its window: the shown one counts. Other
+            // pages' lists (assemblies, sections, textures) carry the same id.
+            if (GetDlgCtrlID(w) == kPartListId && std::wstring(cls) == WC_LISTVIEWW &&
+                dynamic_cast<CToolPagePartList*>(CWnd::FromHandlePermanent(GetParent(w)))) {
                 reinterpret_cast<Find*>(l)->found = w;
                 return !IsWindowVisible(w);
             }

@@ -25,6 +25,7 @@
 #include "base/files/MTag.h"
 #include "common/files/MFileName.h"
 #include "tooling/quotation/ui/settings/QuotationPaths.h"
+#include "ui/controlkit/docking/CDockToolBox.h"
 #include "ui/preferences/PricoraChapters.h"
 #include "platform/win/files/Registry.h"
 #include "common/strings/MString.h"
@@ -143,6 +144,21 @@ std::vector<CorvanCore::Part*> ActiveParts()
 }
 
 // The shown part list holds a row for every part of the active data set.
+// The part list's tab brought to the front of its box, as a person clicks it when an earlier
+// case left another page of the box in front.
+void PartListToFront(HWND frame)
+{
+    HWND list = app_screen::PartListControl(frame);
+    if (!list || ::IsWindowVisible(list))
+        return;
+    for (HWND w = ::GetParent(list); w; w = ::GetParent(w))
+        if (auto* page = dynamic_cast<CDockToolPage*>(CWnd::FromHandlePermanent(w))) {
+            if (CDockToolBox* box = page->GetParentToolBox())
+                box->Activate(page);
+            return;
+        }
+}
+
 bool PartListShowsEveryPart(HWND frame)
 {
     HWND list = app_screen::PartListControl(frame);
@@ -883,6 +899,7 @@ TEST_F(QuotationScreenTest, PartingLinePageAndAllAnalysesRunThroughTheWindow)
          [] {}},
         {"the undercut slabs a part of their own in the part list, hidden outside their view",
          [&] {
+             PartListToFront(harness->Frame()->GetSafeHwnd());
              CorvanCore::Part* slabs = seenSlabs = window->Views().UndercutPart();
              resultState = !slabs ? "no undercut part" : slabs->IsVisible() ? "shown" : "not in the list";
              const std::vector<CorvanCore::Part*> parts = ActiveParts();
