@@ -1,5 +1,6 @@
 // Image lists, bitmaps from RT_BITMAP resources and the icons image lists hand out.
 #include <algorithm>
+#include <string>
 #include <cstdlib>
 #include <map>
 #include <memory>
@@ -37,7 +38,7 @@ struct Store {
     std::map<HIMAGELIST, std::unique_ptr<ImageList>> lists;
     std::map<HICON, Icon> icons;
     std::map<WORD, HICON> standard;
-    std::map<std::vector<uint8_t>, HICON> loaded; // icons of modules, by their image's bytes
+    std::map<std::string, HICON> loaded; // icons of modules, by their image's bytes
     uintptr_t next = 0x7000;
 };
 
@@ -194,7 +195,7 @@ HICON LoadModuleIcon(HINSTANCE instance, LPCWSTR name, int wanted = 0)
         return nullptr;
     }
     // Keyed by the bytes, not the module: a module's handle may come back for another one.
-    std::vector<uint8_t> key(dib, dib + header + colour + maskRow * size_t(cy));
+    std::string key(reinterpret_cast<const char*>(dib), header + colour + maskRow * size_t(cy));
     {
         std::lock_guard<std::mutex> guard(State().lock);
         auto it = State().loaded.find(key);
