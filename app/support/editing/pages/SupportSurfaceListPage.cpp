@@ -102,7 +102,8 @@ BOOL CToolPageSupportSurfaceList::OnInitDialog()
 void CToolPageSupportSurfaceList::OnNotify(INotification* notification)
 {
     auto* coded = dynamic_cast<CorvanCore::Notifications::Old::Notification*>(notification);
-    if (coded && coded->GetCode() == CorvanCore::DocUndoFileRestored && m_hWnd)
+    // Outside the support module the page is hidden: its activation there reloads it.
+    if (coded && coded->GetCode() == CorvanCore::DocUndoFileRestored && m_hWnd && IsToolpageAvailable())
         Reload();
 }
 
