@@ -510,7 +510,10 @@ int CDlgKyvernSubBuildPlatform::Export(const std::wstring& base, const Preparati
         if (!std::filesystem::exists(std::filesystem::path(path), error))
             continue;
         std::wstring question = LoadResourceText(kOverwriteQuestionText);
-        question += L"\n" + path;
+        if (const size_t at = question.find(L"%s"); at != std::wstring::npos)
+            question.replace(at, 2, path);
+        else
+            question += L"\n" + path;
         if (AfxMessageBox(question.c_str(), MB_YESNO | MB_ICONQUESTION) != IDYES)
             return -1;
     }

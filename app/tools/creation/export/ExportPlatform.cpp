@@ -166,7 +166,12 @@ bool OperationExportPlatform::_DoOperation()
     bool overwriteConfirmed = false;
     if (settings.SaveAsCorvan) {
         if (Exists(p.projectPath) && PreferenceValue<bool>(L"Export", L"ask_overwrite_corvan_file", true)) {
-            if (Ask(kOverwriteQuestion, MB_YESNO | MB_ICONQUESTION, IDYES) != IDYES)
+            CString question;
+            question.LoadString(kOverwriteQuestion);
+            std::wstring text(static_cast<LPCWSTR>(question));
+            if (const size_t at = text.find(L"%s"); at != std::wstring::npos)
+                text.replace(at, 2, std::filesystem::path(hvn::win::ToFsPath(p.projectPath)).filename().wstring());
+            if (MessageBoxOrLog(text, MB_YESNO | MB_ICONQUESTION, IDYES) != IDYES)
                 return false;
             overwriteConfirmed = true;
         }

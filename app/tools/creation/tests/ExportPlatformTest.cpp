@@ -363,6 +363,19 @@ TEST_F(ExportRun, WhatTheSettingsAndAnswersLeaveBehind)
     }
 }
 
+TEST_F(ExportRun, TheOverwriteQuestionNamesTheProjectFile)
+{
+    ASSERT_FALSE(folder.empty());
+    AddPart(L"gear", 0, 0, 100000, 100000);
+    std::wstring log;
+    SetUnattendedMessageLog({true, &log});
+    std::ofstream(folder + "/Untitled.corvan") << "old";
+    Settings(true, false, false, false);
+    EXPECT_TRUE(RunExportPlatform(Folder()));
+    EXPECT_NE(log.find(L"Untitled.corvan already exists"), std::wstring::npos) << std::string(log.begin(), log.end());
+    EXPECT_GT(std::filesystem::file_size(folder + "/Untitled.corvan"), 3u) << "the unattended Yes overwrites it";
+}
+
 TEST_F(ExportRun, TheCommandsNeedAPlatformOtherThanThePartListWithAMachineAndParts)
 {
     RegisterExportCommands();
