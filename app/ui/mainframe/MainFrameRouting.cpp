@@ -4,6 +4,7 @@
 #include <string>
 
 #include "document/GuiProfileCorvan.h"
+#include "document/commands/CommandReasons.h"
 #include "model/scene/core/Application.h"
 #include "model/scene/core/Notifications.h"
 #include "model/scene/database/Database.h"
@@ -24,6 +25,10 @@
 
 namespace {
 
+// The view's blockers (the information page, a window that holds the commands while it is
+// open, another program driving this one) say only whether a command is blocked.
+constexpr wchar_t kBlockedReason[] = L"the information page or an open window holds the commands";
+
 // The help file a registrar's module names stays alive for the application's pointer.
 std::wstring g_helpFilePath;
 
@@ -43,7 +48,7 @@ BOOL CMainFrame::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO*
     }
     if (command && view && !pHandlerInfo && view->IsCommandBlocked(own)) {
         if (nCode == int(CN_UPDATE_COMMAND_UI) && pExtra)
-            static_cast<CCmdUI*>(pExtra)->Enable(FALSE);
+            GreyCommand(*static_cast<CCmdUI*>(pExtra), kBlockedReason);
         // A blocked command counts as handled: nothing else runs it.
         return TRUE;
     }

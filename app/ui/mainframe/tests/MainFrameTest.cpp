@@ -41,6 +41,7 @@
 #include "ui/preferences/PreferencesDialog.h"
 #include "platform/win/CodePage.h"
 #include "ui/view/CommandBlocker.h"
+#include "document/commands/CommandReasons.h"
 #include "ui/view/CorvanView.h"
 
 namespace {
@@ -482,11 +483,14 @@ TEST_F(MainFrameTest, TheInformationPagesBlockerKnowsManagedEntriesByTheirComman
         SCOPED_TRACE(hvn::win::WideToUtf8(c.name));
         const uint32_t id = GlobalId(c.name);
         ASSERT_GT(int32_t(id), 0);
-        CCmdUI ui;
+        ReasonRecordingCmdUI ui;
         ui.m_nID = id;
         ui.m_bEnabled = TRUE;
         frame->OnCmdMsg(id, int(CN_UPDATE_COMMAND_UI), &ui, nullptr);
         EXPECT_EQ(ui.m_bEnabled != FALSE, c.enabled);
+        // A command greyed by the page names why: a person who paged to it by the next-scene
+        // key otherwise sees the whole menu greyed for no reason.
+        EXPECT_EQ(ui.GetReason().empty(), c.enabled);
     }
     frame->SetActiveView(nullptr, FALSE);
     view.RemoveCommandBlocker(&page);
