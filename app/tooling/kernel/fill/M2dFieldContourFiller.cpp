@@ -74,13 +74,12 @@ uint32_t M2dFieldContourFiller::ExpectedUsesOfPoint(uint32_t point)
     return n;
 }
 
-uint32_t M2dFieldContourFiller::ExpectedUses(const M2dFieldPosition& p)
+uint32_t M2dFieldContourFiller::ExpectedUses(const M2dFieldPosition& p, const M2dFieldPointValue& v)
 {
     if (p.IsEnd())
         return ExpectedUsesOfPoint(PositionEndPoint(m_field, p));
     if (!p.IsCrossing() || !p.crossing)
         return NEVER;
-    const M2dFieldPointValue v = PositionPoint(m_field, p);
     const auto it = m_crossingEdges.find({v.x, v.y, v.w});
     return it == m_crossingEdges.end() ? NEVER : uint32_t(2 * it->second.size());
 }
@@ -102,10 +101,19 @@ void M2dFieldContourFiller::AddLayerTo(M2dField* target, const M2dFieldPointValu
     AddRecordOver(*target, pts, z.z, z);
 }
 
+M2dFieldContourFiller::TargetUses& M2dFieldContourFiller::UsesOf(M2dField* target)
+{
+    for (auto& [field, uses] : m_uses)
+        if (field == target)
+            return uses;
+    m_uses.emplace_back(target, TargetUses{});
+    return m_uses.back().second;
+}
+
 void M2dFieldContourFiller::EndPiece()
 {
     for (const Use& u : m_pieceUses) {
-        TargetUses& t = m_uses[u.target];
+        TargetUses& t = UsesOf(u.target);
         if (t.count.size() <= u.point) {
             t.count.resize(u.target->GetPointCount(), 0);
             t.expected.resize(u.target->GetPointCount(), 0);
@@ -125,7 +133,7 @@ void M2dFieldContourFiller::EndPiece()
 
 void M2dFieldContourFiller::HandOver(M2dField& target, uint32_t point)
 {
-    TargetUses& t = m_uses[&target];
+    TargetUses& t = UsesOf(&target);
     if (!t.reducer)
         t.reducer = std::make_unique<M2dFieldReducer>(target);
     if (target.GetKind() == FIELD_KIND_UNDERCUT)
@@ -231,7 +239,7 @@ void M2dFieldContourFiller::PlaceTriples(const std::vector<const MtlDividedPoint
         uint32_t expected[3] = {NEVER, NEVER, NEVER};
         if (m_handOver)
             for (int k = 0; k < 3; ++k)
-                expected[k] = ExpectedUses(c[k]->data.position);
+                expected[k] = ExpectedUses(c[k]->data.position, corners[k]);
         PlaceLayers(PieceLayers(c), corners, expected);
     }
     EndPiece();

@@ -67,7 +67,7 @@ protected:
     // The number of pieces round a position's point: one between each two of the edges
     // there (an end point's edges, or both halves of every edge through a crossing);
     // NEVER when it cannot be told.
-    uint32_t ExpectedUses(const M2dFieldPosition& p);
+    uint32_t ExpectedUses(const M2dFieldPosition& p, const M2dFieldPointValue& at);
     uint32_t ExpectedUsesOfPoint(uint32_t point);
     static constexpr uint32_t NEVER = 0xFFFFFFFFu;
 
@@ -102,7 +102,8 @@ private:
     bool m_handOver = true;
     uint32_t m_handedOver = 0;
     std::vector<Use> m_pieceUses;
-    std::unordered_map<M2dField*, TargetUses> m_uses;
+    TargetUses& UsesOf(M2dField* target);
+    std::vector<std::pair<M2dField*, TargetUses>> m_uses; // a few targets
     std::vector<uint32_t> m_edgesAtPoint; // of the divided field, 0 not yet counted
     std::unordered_map<PointKey, std::vector<uint32_t>, PointKeyHash> m_crossingEdges;
 };
