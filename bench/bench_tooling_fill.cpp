@@ -7,8 +7,10 @@
 // triangles left. The dividing step splits a faceted part of up to 1M triangles under a
 // coarser hidden one into its lower half-field, the points reduced as soon as the pieces
 // round them are written or only after the division; both must leave as many triangles,
-// and the larger number of triangle slots the lower field took is reported.
+// and the triangle slots the lower field took and the heap the division left in use are
+// reported.
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 #include <cmath>
 #include <cstdint>
 #include <memory>
@@ -287,6 +289,13 @@ void BuildHiddenGridRoot(M2dField& root, int g, FacetSources& sources)
         }
 }
 
+// Bytes in use on the heap, large blocks (mapped on their own) included.
+double HeapInUse()
+{
+    const struct mallinfo2 m = mallinfo2();
+    return double(m.uordblks) + double(m.hblkhd);
+}
+
 void BM_DivideHiddenGrid(benchmark::State& state)
 {
     const int g = int(state.range(0));
@@ -294,15 +303,19 @@ void BM_DivideHiddenGrid(benchmark::State& state)
     const int blocks = (g - 1 + 7) / 8;
     FacetSources sources(size_t(blocks) * size_t(blocks) + 1);
     uint32_t slots = 0, triangles = 0;
+    double grown = 0;
     for (auto _ : state) {
         state.PauseTiming();
         M2dField root;
         M2dField& lower = root.EnsureChild(FIELD_KIND_LOWER);
         BuildHiddenGridRoot(root, g, sources);
         PrepareDataMode2(root, nullptr);
+        const double before = HeapInUse();
         state.ResumeTiming();
         DivideData(root, true, false, false, nullptr, {}, reduction);
         state.PauseTiming();
+        // What the division leaves allocated, the lower field's triangles above all.
+        grown = (HeapInUse() - before) / 1e6;
         slots = lower.GetTriangleSlotCount();
         triangles = lower.GetTriangleCount();
         state.ResumeTiming();
@@ -318,6 +331,7 @@ void BM_DivideHiddenGrid(benchmark::State& state)
         if (lower.GetTriangleCount() != triangles)
             state.SkipWithError("the two ways of reducing differ");
     }
+    state.counters["heap_grown_MB"] = grown;
     state.counters["lower_triangle_slots"] = slots;
     state.counters["lower_triangles"] = triangles;
     state.SetItemsProcessed(state.iterations() * 2 * int64_t(g - 1) * (g - 1));
